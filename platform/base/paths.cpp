@@ -1,0 +1,215 @@
+#include "platform/base/paths.h"
+
+#include "platform/base/convert.h"
+#include "platform/base/error.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ftw.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#ifndef QEL_BUILD_DATA_DIR
+#define QEL_BUILD_DATA_DIR ""
+#endif
+#ifndef QEL_INSTALL_DATA_DIR
+#define QEL_INSTALL_DATA_DIR ""
+#endif
+
+namespace {
+
+std::mutex g_lock;
+std::string g_tempFolder;
+std::string g_trelkFolder;
+std::string g_dataFolder;
+
+bool isDirectory(const std::string& p)
+{
+    struct stat st;
+    return !p.empty() && stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string stripSlash(std::string p)
+{
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    return p;
+}
+
+std::string xdgDataHome()
+{
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return stripSlash(xdg);
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return stripSlash(home) + "/.local/share";
+    return {};
+}
+
+int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
+
+void removeTempFolder()
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    if (!g_tempFolder.empty()) nftw(g_tempFolder.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+std::string makeTempFolderLocked()
+{
+    if (!g_tempFolder.empty()) return g_tempFolder;
+    const char* base = std::getenv("TMPDIR");
+    std::string parent = (base && base[0] == '/' && isDirectory(base)) ? stripSlash(base) : "/tmp";
+    std::string templ = parent + "/pellimore-XXXXXX";
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) { // mkdtemp creates the folder with mode 0700
+        QelSetFileError(errno);
+        return {};
+    }
+    g_tempFolder = buf.data();
+    std::atexit(removeTempFolder);
+    return g_tempFolder;
+}
+
+std::string folderOfVariable(std::u16string_view name)
+{
+    if (name == u"Temp") {
+        std::lock_guard<std::mutex> g(g_lock);
+        return makeTempFolderLocked();
+    }
+    if (name == u"UserData") {
+        std::string d = xdgDataHome();
+        return d.empty() ? d : d + "/pellimore-viewer";
+    }
+    if (name == u"UserSharedData") {
+        std::string d = xdgDataHome();
+        return d.empty() ? d : d + "/pellimore-viewer/shared";
+    }
+    if (name == u"SharedData" || name == u"Common") return QelProgramDataFolder();
+    if (name == u"App") return QelProgramFolder();
+    if (name == u"Trelk") {
+        {
+            std::lock_guard<std::mutex> g(g_lock);
+            if (!g_trelkFolder.empty()) return g_trelkFolder;
+        }
+        return QelProgramFolder();
+    }
+    return {};
+}
+
+} // namespace
+
+std::string QelTempFolder()
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    return makeTempFolderLocked();
+}
+
+std::string QelProgramFolder()
+{
+    static const std::string folder = [] {
+        char buf[4096];
+        const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+        if (n <= 0) return std::string();
+        std::string exe(buf, static_cast<size_t>(n));
+        const size_t slash = exe.rfind('/');
+        return slash == std::string::npos ? std::string() : exe.substr(0, slash ? slash : 1);
+    }();
+    return folder;
+}
+
+std::string QelProgramDataFolder()
+{
+    {
+        std::lock_guard<std::mutex> g(g_lock);
+        if (!g_dataFolder.empty()) return g_dataFolder;
+    }
+    // An explicit setting first (tests and developers), then the installed
+    // layout beside the program, then the install prefix, then the source tree
+    // of a development build. Never the current directory.
+    std::string found;
+    const char* env = std::getenv("QEL_DATA_DIR");
+    if (env && env[0] == '/' && isDirectory(env)) {
+        found = stripSlash(env);
+    } else if (std::string app = QelProgramFolder();
+               !app.empty() && isDirectory(app + "/../share/pellimore-viewer")) {
+        found = app + "/../share/pellimore-viewer";
+    } else if (isDirectory(QEL_INSTALL_DATA_DIR)) {
+        found = QEL_INSTALL_DATA_DIR;
+    } else if (isDirectory(QEL_BUILD_DATA_DIR)) {
+        found = QEL_BUILD_DATA_DIR;
+    }
+    std::lock_guard<std::mutex> g(g_lock);
+    if (g_dataFolder.empty()) g_dataFolder = found;
+    return g_dataFolder;
+}
+
+BOOL QelSetFolderVariable(const WCHAR* name, const WCHAR* folder)
+{
+    if (!name || !folder || folder[0] != u'/') return FALSE;
+    const std::u16string_view n(name);
+    std::string value = stripSlash(QelUtf16ToUtf8(folder));
+    std::lock_guard<std::mutex> g(g_lock);
+    if (n == u"${Trelk}") {
+        g_trelkFolder = value;
+    } else if (n == u"${SharedData}" || n == u"${Common}") {
+        g_dataFolder = value;
+    } else {
+        return FALSE;
+    }
+    return TRUE;
+}
+
+std::u16string QelPathToAbsolute(const std::u16string& path)
+{
+    std::u16string rest = path;
+    std::string prefix;
+    bool hadVariable = false;
+    if (rest.rfind(u"${", 0) == 0) {
+        const size_t close = rest.find(u'}');
+        if (close == std::u16string::npos) return {};
+        const std::u16string_view name(rest.data() + 2, close - 2);
+        if (name == u"AppName") {
+            prefix = "PellimoreViewer";
+        } else {
+            prefix = folderOfVariable(name);
+            if (prefix.empty()) return {};
+        }
+        rest.erase(0, close + 1);
+        hadVariable = true;
+    }
+    std::u16string out = QelUtf8ToUtf16(prefix);
+    if (hadVariable) {
+        // Paths written with folder variables use Windows separators.
+        for (char16_t& c : rest)
+            if (c == u'\\') c = u'/';
+        if (!rest.empty() && rest.front() != u'/' && !out.empty() && out.back() != u'/') out.push_back(u'/');
+    }
+    out += rest;
+    if (out.empty()) return {};
+    if (out.front() != u'/') {
+        const std::string app = QelProgramFolder();
+        if (app.empty()) return {};
+        out = QelUtf8ToUtf16(app) + u"/" + out;
+    }
+    return out;
+}
+
+BOOL QelPathToAbsolute(const WCHAR* path, WCHAR* buffer, int size)
+{
+    if (!path || !buffer || size <= 0) {
+        QelSetError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::u16string out = QelPathToAbsolute(std::u16string(path));
+    if (out.empty() || out.size() >= static_cast<size_t>(size)) {
+        buffer[0] = 0;
+        QelSetError(out.empty() ? ERROR_PATH_NOT_FOUND : ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    std::memcpy(buffer, out.data(), out.size() * sizeof(WCHAR));
+    buffer[out.size()] = 0;
+    return TRUE;
+}

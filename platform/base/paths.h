@@ -1,0 +1,35 @@
+// Folder variables and the program's own folders.
+//
+// "${Temp}"           a private folder of this process (created 0700 on first
+//                     use, removed at exit)
+// "${UserData}"       per-user data: $XDG_DATA_HOME/pellimore-viewer
+// "${UserSharedData}" per-user data shared by the maker's programs:
+//                     $XDG_DATA_HOME/pellimore-viewer/shared
+// "${SharedData}", "${Common}"
+//                     the program's read-only data folder
+// "${App}"            the folder of the running program
+// "${Trelk}"          the engine's module folder (registered at start-up,
+//                     "${App}" until then)
+// "${AppName}"        the program's name
+#pragma once
+
+#include "platform/win/types.h"
+
+#include <string>
+
+// Replaces a leading folder variable, turns the Windows separators of the rest
+// into '/', and makes a relative result absolute against the program folder.
+// FALSE (and an empty buffer when there is room) when the variable is unknown,
+// its folder cannot be had, or the result does not fit in size units.
+BOOL QelPathToAbsolute(const WCHAR* path, WCHAR* buffer, int size);
+// The same into a string; empty on failure.
+std::u16string QelPathToAbsolute(const std::u16string& path);
+
+// Sets the value of a variable such as u"${Trelk}" (an absolute folder). Only
+// "${Trelk}" and "${SharedData}"/"${Common}" may be changed.
+BOOL QelSetFolderVariable(const WCHAR* name, const WCHAR* folder);
+
+// UTF-8 forms for the platform's own use.
+std::string QelTempFolder();        // the private "${Temp}" folder, created on demand; empty on failure
+std::string QelProgramFolder();     // folder of the running executable
+std::string QelProgramDataFolder(); // the program's data folder

@@ -1,0 +1,40 @@
+// String resources of modules, in the Windows string-table layout: resource
+// block id / 16 + 1 of type RT_STRING holds 16 entries, each a 16-bit length
+// followed by that many UTF-16 units without terminator.
+//
+// Modules register their texts at start-up (the program's own table is
+// compiled in and registered by its owner); lookups then behave as the
+// Windows resource functions do for RT_STRING.
+#pragma once
+
+#include "platform/win/types.h"
+
+#include <cstddef>
+
+// Integer resource names and types, as MAKEINTRESOURCEW makes them.
+inline LPCWSTR MAKEINTRESOURCEW(UINT_PTR id) { return reinterpret_cast<LPCWSTR>(static_cast<UINT_PTR>(WORD(id))); }
+inline bool IS_INTRESOURCE(LPCWSTR p) { return (reinterpret_cast<UINT_PTR>(p) >> 16) == 0; }
+inline LPCWSTR const RT_STRING = MAKEINTRESOURCEW(6);
+
+struct QelStringResource
+{
+    UINT id;
+    const WCHAR* text;
+};
+
+// The handle under which the program's own resources are registered.
+HINSTANCE QelGetProgramInstance();
+
+// Adds (or replaces) texts of a module. A null text removes the entry.
+void QelRegisterStringResources(HMODULE module, const QelStringResource* entries, size_t count);
+void QelRegisterStringResource(HMODULE module, UINT id, const WCHAR* text);
+// Drops every text of a module.
+void QelUnregisterStringResources(HMODULE module);
+
+// Windows resource look-up, for RT_STRING blocks only: null when the module
+// has no text in that block. The block data stays valid until the module's
+// texts change.
+HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
+HGLOBAL LoadResource(HMODULE module, HRSRC resource);
+LPVOID LockResource(HGLOBAL data);
+DWORD SizeofResource(HMODULE module, HRSRC resource);

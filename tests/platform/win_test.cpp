@@ -1,0 +1,129 @@
+#include "platform/win/bstr.h"
+#include "platform/win/resource.h"
+#include "platform/win/unknown.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+TEST(Bstr, LengthPrefixAndEmbeddedZeros)
+{
+    BSTR s = SysAllocString(u"hello");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(SysStringLen(s), 5u);
+    EXPECT_EQ(SysStringByteLen(s), 10u);
+    EXPECT_EQ(s[5], 0);
+    SysFreeString(s);
+
+    const WCHAR withZero[] = {u'a', 0, u'b'};
+    BSTR z = SysAllocStringLen(withZero, 3);
+    EXPECT_EQ(SysStringLen(z), 3u);
+    EXPECT_EQ(z[2], u'b');
+    SysFreeString(z);
+
+    EXPECT_EQ(SysAllocString(nullptr), nullptr);
+    EXPECT_EQ(SysStringLen(nullptr), 0u);
+    SysFreeString(nullptr);
+}
+
+namespace {
+// Reads entry id from a module's string table the way the Windows loaders do.
+std::u16string lookUp(HMODULE module, UINT id, bool* found)
+{
+    *found = false;
+    HRSRC r = FindResourceW(module, MAKEINTRESOURCEW(id / 16 + 1), RT_STRING);
+    if (!r) return {};
+    const auto* p = static_cast<const WCHAR*>(LockResource(LoadResource(module, r)));
+    const WCHAR* end = p + SizeofResource(module, r) / sizeof(WCHAR);
+    for (UINT i = 0; i < id % 16; ++i)
+        p += 1 + *p;
+    EXPECT_LT(p, end);
+    *found = true;
+    return std::u16string(p + 1, *p);
+}
+} // namespace
+
+TEST(StringResources, WindowsBlockLayout)
+{
+    HMODULE mod = QelGetProgramInstance();
+    const QelStringResource table[] = {{33, u"thirty-three"}, {35, u""}, {47, u"last of block"}};
+    QelRegisterStringResources(mod, table, 3);
+
+    bool found;
+    EXPECT_EQ(lookUp(mod, 33, &found), u"thirty-three");
+    EXPECT_TRUE(found);
+    EXPECT_EQ(lookUp(mod, 47, &found), u"last of block");
+    EXPECT_EQ(lookUp(mod, 34, &found), u""); // missing entry in a present block is empty
+    EXPECT_TRUE(found);
+    EXPECT_EQ(SizeofResource(mod, FindResourceW(mod, MAKEINTRESOURCEW(3), RT_STRING)),
+              (16 + 12 + 13) * sizeof(WCHAR));
+
+    lookUp(mod, 100, &found); // block 7 has no texts
+    EXPECT_FALSE(found);
+    EXPECT_EQ(FindResourceW(mod, MAKEINTRESOURCEW(3), MAKEINTRESOURCEW(5)), nullptr); // other types
+
+    QelRegisterStringResource(mod, 33, u"changed");
+    EXPECT_EQ(lookUp(mod, 33, &found), u"changed");
+
+    HMODULE other = reinterpret_cast<HMODULE>(&found);
+    lookUp(other, 33, &found);
+    EXPECT_FALSE(found);
+    QelUnregisterStringResources(mod);
+    lookUp(mod, 33, &found);
+    EXPECT_FALSE(found);
+}
+
+namespace {
+struct Counted final : IUnknown
+{
+    CQelComRefCount ref;
+    bool* destroyed;
+    explicit Counted(bool* d) : destroyed(d) {}
+    virtual ~Counted() { *destroyed = true; }
+    HRESULT QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (!ppv) return E_POINTER;
+        if (IsEqualIID(riid, IID_IUnknown)) {
+            *ppv = static_cast<IUnknown*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ref.AddRefImpl(); }
+    ULONG Release() override
+    {
+        const ULONG n = ref.ReleaseImpl();
+        if (n == 0) delete this;
+        return n;
+    }
+};
+} // namespace
+
+TEST(ComBase, QueryInterfaceAndLifetime)
+{
+    bool destroyed = false;
+    {
+        CQelComPtr<IUnknown> p;
+        p.Attach(new Counted(&destroyed));
+        void* out = nullptr;
+        EXPECT_EQ(p->QueryInterface(IID_IUnknown, &out), S_OK);
+        static_cast<IUnknown*>(out)->Release();
+        const IID other = {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
+        EXPECT_EQ(p->QueryInterface(other, &out), E_NOINTERFACE);
+        EXPECT_EQ(out, nullptr);
+        CQelComPtr<IUnknown> copy = p;
+        EXPECT_FALSE(destroyed);
+    }
+    EXPECT_TRUE(destroyed);
+}
+
+TEST(WinTypes, ResultCodesAndColours)
+{
+    EXPECT_TRUE(SUCCEEDED(S_FALSE));
+    EXPECT_TRUE(FAILED(E_FAIL));
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), static_cast<HRESULT>(0x80070002u));
+    EXPECT_EQ(RGB(1, 2, 3), 0x030201u);
+    EXPECT_EQ(GetBValue(RGB(1, 2, 3)), 3);
+}
