@@ -267,8 +267,11 @@ const WCHAR* CQelMemoryIO::GetFilePath()
     }
     const std::string folder = QelTempFolder();
     if (folder.empty()) return nullptr;
-    const std::string suffix = "." + QelUtf16ToUtf8(extension);
-    std::string name = folder + "/memXXXXXX" + suffix;
+    std::string suffix(1, '.');
+    suffix += QelUtf16ToUtf8(extension);
+    std::string name = folder;
+    name += "/memXXXXXX";
+    name += suffix;
     const int fd = ::mkstemps(name.data(), static_cast<int>(suffix.size()));
     if (fd < 0) {
         QelSetFileError(errno);
