@@ -162,8 +162,8 @@ void CQelFile::Close()
 
 CQelMemoryIO::CQelMemoryIO(void* block, LONG size)
 {
-    if (!block || size < 0) return; // closed
     m_data = static_cast<BYTE*>(block);
+    if (!block || size < 0) return; // closed (a block is still owned and freed)
     m_capacity = m_size = size;
 }
 
