@@ -9,6 +9,8 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
+    # OOXML packages: zip, XML, compound files (encrypted packages)
+    libzip-dev libpugixml-dev libgsf-1-dev
 )
 
 missing=()
