@@ -94,21 +94,33 @@ void utf16ToUtf8(const char16_t* s, size_t n, std::string& out, bool* replaced)
     }
 }
 
-UINT resolve(UINT codePage) { return codePage == CP_ACP ? g_ansiCodePage.load() : codePage; }
+UINT resolve(UINT codePage)
+{
+    return codePage == CP_ACP ? g_ansiCodePage.load() : codePage;
+}
 
 // The iconv name of a Windows code page.
 std::string iconvName(UINT cp)
 {
     switch (cp) {
-    case 20127: return "ASCII";
-    case 936: return "GBK";
-    case 950: return "BIG5";
-    case 10000: return "MACINTOSH";
-    case 20866: return "KOI8-R";
-    case 21866: return "KOI8-U";
-    case 51949: return "EUC-KR";
-    case 54936: return "GB18030";
-    default: break;
+    case 20127:
+        return "ASCII";
+    case 936:
+        return "GBK";
+    case 950:
+        return "BIG5";
+    case 10000:
+        return "MACINTOSH";
+    case 20866:
+        return "KOI8-R";
+    case 21866:
+        return "KOI8-U";
+    case 51949:
+        return "EUC-KR";
+    case 54936:
+        return "GB18030";
+    default:
+        break;
     }
     if (cp >= 28591 && cp <= 28606) return "ISO-8859-" + std::to_string(cp - 28590);
     return "CP" + std::to_string(cp);
@@ -117,7 +129,8 @@ std::string iconvName(UINT cp)
 struct Iconv
 {
     iconv_t cd;
-    explicit Iconv(const std::string& to, const std::string& from) : cd(iconv_open(to.c_str(), from.c_str())) {}
+    explicit Iconv(const std::string& to, const std::string& from) : cd(iconv_open(to.c_str(), from.c_str()))
+    {}
     ~Iconv()
     {
         if (ok()) iconv_close(cd);
@@ -195,7 +208,10 @@ bool utf16ToLegacy(UINT cp, const char16_t* s, size_t n, std::string& out, const
 
 } // namespace
 
-UINT QelGetAnsiCodePage() { return g_ansiCodePage.load(); }
+UINT QelGetAnsiCodePage()
+{
+    return g_ansiCodePage.load();
+}
 
 BOOL QelIsCodePageSupported(UINT codePage)
 {

@@ -21,7 +21,7 @@ HRESULT CoCreateGuid(GUID* guid)
     std::memcpy(&guid->Data2, bytes + 4, 2);
     std::memcpy(&guid->Data3, bytes + 6, 2);
     std::memcpy(guid->Data4, bytes + 8, 8);
-    guid->Data3 = static_cast<WORD>((guid->Data3 & 0x0FFF) | 0x4000);            // version 4
-    guid->Data4[0] = static_cast<BYTE>((guid->Data4[0] & 0x3F) | 0x80);          // RFC 4122 variant
+    guid->Data3 = static_cast<WORD>((guid->Data3 & 0x0FFF) | 0x4000);   // version 4
+    guid->Data4[0] = static_cast<BYTE>((guid->Data4[0] & 0x3F) | 0x80); // RFC 4122 variant
     return S_OK;
 }

@@ -48,7 +48,10 @@ std::string xdgDataHome()
     return {};
 }
 
-int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
+int removeEntry(const char* path, const struct stat*, int, struct FTW*)
+{
+    return ::remove(path);
+}
 
 void removeTempFolder()
 {

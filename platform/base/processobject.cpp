@@ -26,7 +26,10 @@ Registry& registry()
     return *r;
 }
 
-std::u16string_view keyOf(const WCHAR* key) { return key ? std::u16string_view(key) : std::u16string_view(); }
+std::u16string_view keyOf(const WCHAR* key)
+{
+    return key ? std::u16string_view(key) : std::u16string_view();
+}
 
 } // namespace
 

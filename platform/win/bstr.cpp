@@ -48,4 +48,7 @@ UINT SysStringByteLen(BSTR s)
     return prefix;
 }
 
-UINT SysStringLen(BSTR s) { return SysStringByteLen(s) / sizeof(WCHAR); }
+UINT SysStringLen(BSTR s)
+{
+    return SysStringByteLen(s) / sizeof(WCHAR);
+}

@@ -45,7 +45,10 @@ void setText(ModuleTable& table, UINT id, const WCHAR* text)
 
 } // namespace
 
-HINSTANCE QelGetProgramInstance() { return reinterpret_cast<HINSTANCE>(&programInstanceTag); }
+HINSTANCE QelGetProgramInstance()
+{
+    return reinterpret_cast<HINSTANCE>(&programInstanceTag);
+}
 
 void QelRegisterStringResources(HMODULE module, const QelStringResource* entries, size_t count)
 {
@@ -101,7 +104,10 @@ HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type)
     return reinterpret_cast<HRSRC>(raw);
 }
 
-HGLOBAL LoadResource(HMODULE, HRSRC resource) { return resource; }
+HGLOBAL LoadResource(HMODULE, HRSRC resource)
+{
+    return resource;
+}
 
 LPVOID LockResource(HGLOBAL data)
 {

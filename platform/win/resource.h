@@ -12,8 +12,14 @@
 #include <cstddef>
 
 // Integer resource names and types, as MAKEINTRESOURCEW makes them.
-inline LPCWSTR MAKEINTRESOURCEW(UINT_PTR id) { return reinterpret_cast<LPCWSTR>(static_cast<UINT_PTR>(WORD(id))); }
-inline bool IS_INTRESOURCE(LPCWSTR p) { return (reinterpret_cast<UINT_PTR>(p) >> 16) == 0; }
+inline LPCWSTR MAKEINTRESOURCEW(UINT_PTR id)
+{
+    return reinterpret_cast<LPCWSTR>(static_cast<UINT_PTR>(WORD(id)));
+}
+inline bool IS_INTRESOURCE(LPCWSTR p)
+{
+    return (reinterpret_cast<UINT_PTR>(p) >> 16) == 0;
+}
 inline LPCWSTR const RT_STRING = MAKEINTRESOURCEW(6);
 
 struct QelStringResource

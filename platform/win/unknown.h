@@ -32,6 +32,22 @@ private:
     std::atomic<ULONG> m_count{1};
 };
 
+// Lock count of the program's COM module: every live COM object of the
+// program holds one, so a count of 0 means none is left.
+inline std::atomic<LONG> g_qelModuleLocks{0};
+inline LONG QelModuleLock()
+{
+    return g_qelModuleLocks.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+inline LONG QelModuleUnlock()
+{
+    return g_qelModuleLocks.fetch_sub(1, std::memory_order_relaxed) - 1;
+}
+inline LONG QelModuleLockCount()
+{
+    return g_qelModuleLocks.load(std::memory_order_relaxed);
+}
+
 // Holds one reference to an interface and releases it when it goes.
 template <class T>
 class CQelComPtr

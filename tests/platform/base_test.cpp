@@ -32,7 +32,10 @@ void* makeInt()
     ++g_created;
     return new int(7);
 }
-void* makeNothing() { return nullptr; }
+void* makeNothing()
+{
+    return nullptr;
+}
 } // namespace
 
 TEST(ProcessObject, CreatesOnceCountsHoldersAndRemoves)

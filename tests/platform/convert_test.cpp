@@ -22,19 +22,20 @@ TEST(Convert, InvalidInputIsReplacedNeverFatal)
         std::u16string out;
     };
     const Case cases[] = {
-        {"\xFF", u"\xFFFD"},                    // invalid lead byte
-        {"a\xC3", u"a\xFFFD"},                  // truncated at the end
-        {"\xC3(", u"\xFFFD("},                  // broken continuation
-        {"\xC0\xAF", u"\xFFFD"},                // overlong
-        {"\xED\xA0\x80", u"\xFFFD"},            // encoded surrogate
-        {"\xF4\x90\x80\x80", u"\xFFFD"},        // above U+10FFFF
-        {std::string("x\0y", 3), u"x\0y"s},     // embedded zero kept
+        {"\xFF", u"\xFFFD"},                // invalid lead byte
+        {"a\xC3", u"a\xFFFD"},              // truncated at the end
+        {"\xC3(", u"\xFFFD("},              // broken continuation
+        {"\xC0\xAF", u"\xFFFD"},            // overlong
+        {"\xED\xA0\x80", u"\xFFFD"},        // encoded surrogate
+        {"\xF4\x90\x80\x80", u"\xFFFD"},    // above U+10FFFF
+        {std::string("x\0y", 3), u"x\0y"s}, // embedded zero kept
     };
     for (const Case& c : cases)
         EXPECT_EQ(QelUtf8ToUtf16(c.in), c.out);
 
-    EXPECT_EQ(QelUtf16ToUtf8(std::u16string{0xD800, u'a'}), "\xEF\xBF\xBD" "a"); // lone high
-    EXPECT_EQ(QelUtf16ToUtf8(std::u16string{u'a', 0xDC00}), "a\xEF\xBF\xBD");    // lone low
+    EXPECT_EQ(QelUtf16ToUtf8(std::u16string{0xD800, u'a'}), "\xEF\xBF\xBD"
+                                                            "a");             // lone high
+    EXPECT_EQ(QelUtf16ToUtf8(std::u16string{u'a', 0xDC00}), "a\xEF\xBF\xBD"); // lone low
 }
 
 TEST(Convert, WindowsStyleBufferRules)

@@ -1,0 +1,965 @@
+#include "foundation/params/qelparameterset.h"
+
+#include "platform/base/convert.h"
+#include "platform/base/error.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr UINT kBucketCount = 17;
+constexpr int kNodeBlockSize = 10;
+// Largest element count an array may reach, so byte sizes stay in range.
+constexpr int kMaxArrayItems = INT_MAX / static_cast<int>(sizeof(ParameterItem));
+
+bool isInteger(WORD type)
+{
+    return type >= PARAM_INT8 && type <= PARAM_ULONG;
+}
+
+// Moves the content of src into dst (dst must be clear): dst owns it, src is
+// left borrowing it.
+void takeOver(ParameterItem& dst, ParameterItem& src)
+{
+    dst.type = src.type;
+    dst.flags = static_cast<WORD>(src.flags & ~PARAM_FLAG_BORROWED);
+    dst.value = src.value;
+    dst.handler = src.handler;
+    src.flags |= PARAM_FLAG_BORROWED;
+}
+
+// Fills dst with a borrowed view of src.
+void borrow(ParameterItem& dst, const ParameterItem& src)
+{
+    dst.type = src.type;
+    dst.flags = static_cast<WORD>(src.flags | PARAM_FLAG_BORROWED);
+    dst.value = src.value;
+    dst.handler = src.handler;
+}
+
+// How a pair of items is compared by each set operation; all rules look at
+// nested sets and arrays first and give other pairs to the comparator.
+enum class Rule
+{
+    Equal,         // IsEqual, Compare, arrays compared strictly
+    Contained,     // IsContainedIn
+    Intersect,     // Intersect, arrays compared loosely
+    MarkConflicts, // MergeMarkConflicts
+    RemoveEqual,   // RemoveEqual
+};
+
+BOOL compareArrays(IQelParameterArray* mine, IQelParameterArray* theirs, ParameterItemCompareFn compare,
+                   bool strict);
+
+// Compares the item of this side with the other side's; rules past Contained
+// change this side's nested sets in place.
+BOOL compareByRule(Rule rule, DWORD setId, DWORD itemId, const ParameterItem& mine,
+                   const ParameterItem& theirs, ParameterItemCompareFn compare)
+{
+    const bool mineSet = mine.type == PARAM_SET, theirsSet = theirs.type == PARAM_SET;
+    if (mineSet || theirsSet) {
+        if (!mineSet || !theirsSet) return FALSE;
+        IQelParameterSet* m = mine.value.pSet;
+        IQelParameterSet* t = theirs.value.pSet;
+        if (!m || !t) return m == t;
+        switch (rule) {
+        case Rule::Equal:
+            return m->IsEqual(t, compare);
+        case Rule::Contained:
+            return m->IsContainedIn(t, compare);
+        case Rule::Intersect:
+            m->Intersect(t, compare);
+            return m->GetCount() > 0;
+        case Rule::MarkConflicts:
+            m->MergeMarkConflicts(t, compare);
+            return m->GetCount() > 0;
+        case Rule::RemoveEqual:
+            m->RemoveEqual(t, compare);
+            return m->GetCount() == 0;
+        }
+        return FALSE;
+    }
+    const bool mineArray = mine.type == PARAM_ARRAY, theirsArray = theirs.type == PARAM_ARRAY;
+    if (mineArray || theirsArray) {
+        if (!mineArray || !theirsArray) return FALSE;
+        IQelParameterArray* m = mine.value.pArray;
+        IQelParameterArray* t = theirs.value.pArray;
+        if (!m || !t) return m == t;
+        const bool strict = rule != Rule::Intersect && rule != Rule::MarkConflicts;
+        return compareArrays(m, t, compare, strict);
+    }
+    return (compare ? compare : CompareParameterItems)(setId, itemId, &mine, &theirs);
+}
+
+BOOL compareArrays(IQelParameterArray* mine, IQelParameterArray* theirs, ParameterItemCompareFn compare,
+                   bool strict)
+{
+    const int count = mine->GetCount();
+    if (count != theirs->GetCount()) return FALSE;
+    for (int i = 0; i < count; ++i) {
+        ParameterItem a, b;
+        mine->GetAt(i, &a);
+        theirs->GetAt(i, &b);
+        if (!compareByRule(strict ? Rule::Equal : Rule::Intersect, 0, static_cast<DWORD>(i), a, b, compare))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+class ParameterSetObject final : public IQelParameterSet
+{
+public:
+    explicit ParameterSetObject(DWORD setId) : m_setId(setId) { QelModuleLock(); }
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (!ppv) return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IQelParameterSet) {
+            *ppv = static_cast<IQelParameterSet*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override
+    {
+        const ULONG left = --m_refs;
+        if (left == 0) delete this;
+        return left;
+    }
+
+    DWORD GetSetId() override { return m_setId; }
+    int GetCount() override { return m_count; }
+    ParamPosition GetStartPosition() override { return m_count > 0 ? PARAM_POS_START : 0; }
+
+    DWORD GetNextItem(ParamPosition& pos, ParameterItem* item) override
+    {
+        Node* node = nodeAt(pos);
+        if (!node) return 0;
+        pos = next(node);
+        if (item) borrow(*item, node->item);
+        return node->id;
+    }
+
+    BOOL GetNextId(ParamPosition& pos, DWORD* id) override
+    {
+        Node* node = nodeAt(pos);
+        if (!node) return FALSE;
+        pos = next(node);
+        if (id) *id = node->id;
+        return pos != 0;
+    }
+
+    BOOL GetItem(DWORD id, ParameterItem* item) override
+    {
+        Node* node = find(id);
+        if (!node || !item) return FALSE;
+        item->Clear();
+        borrow(*item, node->item);
+        return TRUE;
+    }
+
+    IQelParameterSet* GetSubSet(DWORD id) override
+    {
+        Node* node = find(id);
+        return node && node->item.type == PARAM_SET ? node->item.value.pSet : nullptr;
+    }
+
+    IQelParameterArray* GetArray(DWORD id) override
+    {
+        Node* node = find(id);
+        return node && node->item.type == PARAM_ARRAY ? node->item.value.pArray : nullptr;
+    }
+
+    BOOL SetItem(DWORD id, ParameterItem* item) override
+    {
+        if (!item) return FALSE;
+        Node* node = find(id);
+        if (node) {
+            node->item.Clear();
+        } else {
+            node = insert(id);
+            if (!node) return FALSE;
+        }
+        takeOver(node->item, *item);
+        return TRUE;
+    }
+
+    BOOL RemoveItem(DWORD id) override
+    {
+        if (!m_buckets) return FALSE;
+        for (Node** link = &m_buckets[bucketOf(id)]; *link; link = &(*link)->next) {
+            if ((*link)->id != id) continue;
+            Node* node = *link;
+            *link = node->next;
+            --m_count;
+            node->item.Clear();
+            node->next = m_free;
+            m_free = node;
+            if (m_count == 0) freeTable();
+            return TRUE;
+        }
+        return FALSE;
+    }
+
+    BOOL SetSubSet(DWORD id, IQelParameterSet* set) override
+    {
+        if (!set) return FALSE;
+        ParameterItem item; // releases the reference when storing fails
+        item.type = PARAM_SET;
+        item.value.pSet = set;
+        return SetItem(id, &item);
+    }
+
+    BOOL SetArray(DWORD id, IQelParameterArray* array) override
+    {
+        if (!array) return FALSE;
+        ParameterItem item;
+        item.type = PARAM_ARRAY;
+        item.value.pArray = array;
+        return SetItem(id, &item);
+    }
+
+    IQelParameterSet* CreateSubSet(DWORD id, DWORD setId) override
+    {
+        IQelParameterSet* set = CreateParameterSet(setId);
+        if (!set || !SetSubSet(id, set)) return nullptr;
+        return set;
+    }
+
+    IQelParameterArray* CreateArray(DWORD id, int count) override
+    {
+        IQelParameterArray* array = CreateParameterArray(count);
+        if (!array || !SetArray(id, array)) return nullptr;
+        return array;
+    }
+
+    BOOL HasItem(DWORD id) override { return find(id) != nullptr; }
+
+    void Reset(DWORD setId) override
+    {
+        freeTable();
+        m_setId = setId;
+    }
+
+    BOOL Merge(IQelParameterSet* other) override
+    {
+        if (!other) return FALSE;
+        for (ParamPosition pos = other->GetStartPosition(); pos;) {
+            ParameterItem theirs;
+            const DWORD id = other->GetNextItem(pos, &theirs);
+            if (theirs.type == PARAM_SET && theirs.value.pSet) {
+                IQelParameterSet* mine = GetSubSet(id);
+                if (mine) {
+                    if (!mine->Merge(theirs.value.pSet)) return FALSE;
+                    continue;
+                }
+            }
+            ParameterItem copy;
+            if (!CopyParameterItem(theirs, copy) || !SetItem(id, &copy)) return FALSE;
+        }
+        return TRUE;
+    }
+
+    IQelParameterSet* Clone() override
+    {
+        IQelParameterSet* set = CreateParameterSet(m_setId);
+        if (set && !set->Merge(this)) {
+            set->Release();
+            return nullptr;
+        }
+        return set;
+    }
+
+    BOOL IsEqual(IQelParameterSet* other, ParameterItemCompareFn compare) override
+    {
+        if (other == this) return TRUE;
+        if (!sameKind(other)) return FALSE;
+        return thisInOther(other, compare, Rule::Equal, true) && otherIdsInThis(other);
+    }
+
+    BOOL Compare(IQelParameterSet* other, ParameterItemCompareFn compare, int mode) override
+    {
+        if (other == this) return TRUE;
+        if (!sameKind(other)) return FALSE;
+        switch (mode) {
+        case 1:
+            return thisInOther(other, compare, Rule::Equal, true);
+        case 2:
+            return otherInThis(other, compare);
+        case 3:
+            return thisInOther(other, compare, Rule::Equal, false);
+        default:
+            return thisInOther(other, compare, Rule::Equal, true) && otherInThis(other, compare);
+        }
+    }
+
+    BOOL IsContainedIn(IQelParameterSet* other, ParameterItemCompareFn compare) override
+    {
+        if (!sameKind(other)) return FALSE;
+        return thisInOther(other, compare, Rule::Contained, true);
+    }
+
+    BOOL Intersect(IQelParameterSet* other, ParameterItemCompareFn compare) override
+    {
+        if (!sameKind(other)) return FALSE;
+        for (ParamPosition pos = GetStartPosition(); pos;) {
+            Node* node = nodeAt(pos);
+            pos = next(node);
+            ParameterItem theirs;
+            if (!other->GetItem(node->id, &theirs) ||
+                !compareByRule(Rule::Intersect, m_setId, node->id, node->item, theirs, compare))
+                RemoveItem(node->id);
+        }
+        return TRUE;
+    }
+
+    BOOL MergeMarkConflicts(IQelParameterSet* other, ParameterItemCompareFn compare) override
+    {
+        if (!sameKind(other)) return FALSE;
+        for (ParamPosition pos = other->GetStartPosition(); pos;) {
+            ParameterItem theirs;
+            const DWORD id = other->GetNextItem(pos, &theirs);
+            Node* node = find(id);
+            if (!node) {
+                ParameterItem copy;
+                if (!CopyParameterItem(theirs, copy) || !SetItem(id, &copy)) return FALSE;
+                continue;
+            }
+            if (node->item.type == PARAM_EMPTY) continue;
+            // Nested sets merge recursively inside the comparison and stay.
+            if (!compareByRule(Rule::MarkConflicts, m_setId, id, node->item, theirs, compare) &&
+                node->item.type != PARAM_SET)
+                node->item.Clear();
+        }
+        return TRUE;
+    }
+
+    BOOL RemoveEqual(IQelParameterSet* other, ParameterItemCompareFn compare) override
+    {
+        if (!sameKind(other)) return FALSE;
+        for (ParamPosition pos = other->GetStartPosition(); pos;) {
+            ParameterItem theirs;
+            const DWORD id = other->GetNextItem(pos, &theirs);
+            Node* node = find(id);
+            if (!node || node->item.type == PARAM_EMPTY) continue;
+            if (compareByRule(Rule::RemoveEqual, m_setId, id, node->item, theirs, compare)) RemoveItem(id);
+        }
+        return TRUE;
+    }
+
+    BOOL RemoveEmptyItems() override
+    {
+        for (ParamPosition pos = GetStartPosition(); pos;) {
+            Node* node = nodeAt(pos);
+            pos = next(node);
+            if (node->item.type == PARAM_EMPTY)
+                RemoveItem(node->id);
+            else if (node->item.type == PARAM_SET && node->item.value.pSet)
+                node->item.value.pSet->RemoveEmptyItems();
+        }
+        return TRUE;
+    }
+
+    BOOL SaveToRegistry(DWORD, const WCHAR*, BOOL, int) override
+    {
+        QelSetError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+    BOOL LoadFromRegistry(DWORD, WORD, const WCHAR*, BOOL, int) override
+    {
+        QelSetError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+
+private:
+    struct Node
+    {
+        Node* next;
+        UINT bucket;
+        DWORD id;
+        ParameterItem item;
+    };
+    // One allocation: the link to the previous block, then the nodes.
+    struct NodeBlock
+    {
+        NodeBlock* prev;
+        Node nodes[kNodeBlockSize];
+    };
+
+    ~ParameterSetObject() override
+    {
+        freeTable();
+        QelModuleUnlock();
+    }
+
+    static UINT bucketOf(DWORD id) { return (id >> 4) % kBucketCount; }
+
+    Node* find(DWORD id) const
+    {
+        if (!m_buckets) return nullptr;
+        for (Node* node = m_buckets[bucketOf(id)]; node; node = node->next)
+            if (node->id == id) return node;
+        return nullptr;
+    }
+
+    Node* firstFrom(UINT bucket) const
+    {
+        for (; bucket < kBucketCount; ++bucket)
+            if (m_buckets[bucket]) return m_buckets[bucket];
+        return nullptr;
+    }
+
+    Node* nodeAt(ParamPosition pos) const
+    {
+        if (pos == 0 || m_count == 0) return nullptr;
+        if (pos == PARAM_POS_START) return firstFrom(0);
+        return reinterpret_cast<Node*>(pos);
+    }
+
+    ParamPosition next(const Node* node) const
+    {
+        const Node* n = node->next ? node->next : firstFrom(node->bucket + 1);
+        return reinterpret_cast<ParamPosition>(n);
+    }
+
+    Node* insert(DWORD id)
+    {
+        if (!m_buckets) {
+            m_buckets = new (std::nothrow) Node* [kBucketCount] {};
+            if (!m_buckets) {
+                QelSetError(QEL_ERROR_OUTOFMEMORY);
+                return nullptr;
+            }
+        }
+        if (!m_free) {
+            auto* block = new (std::nothrow) NodeBlock;
+            if (!block) {
+                QelSetError(QEL_ERROR_OUTOFMEMORY);
+                return nullptr;
+            }
+            block->prev = m_blocks;
+            m_blocks = block;
+            for (int i = kNodeBlockSize - 1; i >= 0; --i) {
+                block->nodes[i].next = m_free;
+                m_free = &block->nodes[i];
+            }
+        }
+        Node* node = m_free;
+        m_free = node->next;
+        node->bucket = bucketOf(id);
+        node->id = id;
+        node->next = m_buckets[node->bucket];
+        m_buckets[node->bucket] = node;
+        ++m_count;
+        return node;
+    }
+
+    void freeTable()
+    {
+        if (m_buckets) {
+            // Unhook the table first so that items released below see a
+            // consistent, empty set.
+            Node** buckets = m_buckets;
+            m_buckets = nullptr;
+            m_count = 0;
+            for (UINT b = 0; b < kBucketCount; ++b)
+                for (Node* node = buckets[b]; node; node = node->next)
+                    node->item.Clear();
+            delete[] buckets;
+        }
+        while (m_blocks) {
+            NodeBlock* prev = m_blocks->prev;
+            delete m_blocks;
+            m_blocks = prev;
+        }
+        m_free = nullptr;
+        m_count = 0;
+    }
+
+    bool sameKind(IQelParameterSet* other) const { return other && other->GetSetId() == m_setId; }
+
+    // Every item of this set is in the other (when required) and equal by rule.
+    BOOL thisInOther(IQelParameterSet* other, ParameterItemCompareFn compare, Rule rule, bool required)
+    {
+        for (ParamPosition pos = GetStartPosition(); pos;) {
+            Node* node = nodeAt(pos);
+            pos = next(node);
+            ParameterItem theirs;
+            if (!other->GetItem(node->id, &theirs)) {
+                if (required) return FALSE;
+                continue;
+            }
+            if (!compareByRule(rule, m_setId, node->id, node->item, theirs, compare)) return FALSE;
+        }
+        return TRUE;
+    }
+
+    // Every item of the other set is in this one and equal, the other's item
+    // given first to the comparator.
+    BOOL otherInThis(IQelParameterSet* other, ParameterItemCompareFn compare)
+    {
+        for (ParamPosition pos = other->GetStartPosition(); pos;) {
+            ParameterItem theirs;
+            const DWORD id = other->GetNextItem(pos, &theirs);
+            Node* node = find(id);
+            if (!node || !compareByRule(Rule::Equal, m_setId, id, theirs, node->item, compare)) return FALSE;
+        }
+        return TRUE;
+    }
+
+    BOOL otherIdsInThis(IQelParameterSet* other)
+    {
+        for (ParamPosition pos = other->GetStartPosition(); pos;) {
+            DWORD id = 0;
+            other->GetNextId(pos, &id);
+            if (!find(id)) return FALSE;
+        }
+        return TRUE;
+    }
+
+    ULONG m_refs = 1;
+    DWORD m_setId;
+    Node** m_buckets = nullptr;
+    int m_count = 0;
+    Node* m_free = nullptr;
+    NodeBlock* m_blocks = nullptr;
+};
+
+class ParameterArrayObject final : public IQelParameterArray
+{
+public:
+    ParameterArrayObject() { QelModuleLock(); }
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (!ppv) return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IQelParameterArray) {
+            *ppv = static_cast<IQelParameterArray*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override
+    {
+        const ULONG left = --m_refs;
+        if (left == 0) delete this;
+        return left;
+    }
+
+    int GetCount() override { return m_count; }
+    BOOL SetCount(int count) override { return ParamArrayResize(count); }
+
+    BOOL GetAt(int index, ParameterItem* item) override
+    {
+        if (!item || index < 0 || index >= m_count) return FALSE;
+        borrow(*item, m_items[index]);
+        return TRUE;
+    }
+
+    BOOL SetAt(int index, ParameterItem* item) override
+    {
+        if (!item || index < 0) return FALSE;
+        if (index >= m_count && !ParamArrayResize(index + 1)) return FALSE;
+        m_items[index].Clear();
+        takeOver(m_items[index], *item);
+        return TRUE;
+    }
+
+    IQelParameterSet* GetSubSetAt(int index) override
+    {
+        if (index < 0 || index >= m_count || m_items[index].type != PARAM_SET) return nullptr;
+        return m_items[index].value.pSet;
+    }
+
+    BOOL SetSubSetAt(int index, IQelParameterSet* set) override
+    {
+        if (!set) return FALSE;
+        ParameterItem item; // releases the reference when storing fails
+        item.type = PARAM_SET;
+        item.value.pSet = set;
+        return SetAt(index, &item);
+    }
+
+    IQelParameterArray* GetArrayAt(int index) override
+    {
+        if (index < 0 || index >= m_count || m_items[index].type != PARAM_ARRAY) return nullptr;
+        return m_items[index].value.pArray;
+    }
+
+    BOOL SetArrayAt(int index, IQelParameterArray* array) override
+    {
+        if (!array) return FALSE;
+        ParameterItem item;
+        item.type = PARAM_ARRAY;
+        item.value.pArray = array;
+        return SetAt(index, &item);
+    }
+
+    BOOL CopyFrom(IQelParameterArray* other) override
+    {
+        if (!other) return FALSE;
+        if (other == this) return TRUE;
+        const int count = other->GetCount();
+        if (!ParamArrayResize(count)) return FALSE;
+        for (int k = 0; k < count; ++k) {
+            ParameterItem src, copy;
+            other->GetAt(k, &src);
+            if (!CopyParameterItem(src, copy)) {
+                ParamArrayResize(k);
+                return FALSE;
+            }
+            m_items[k].Clear();
+            takeOver(m_items[k], copy);
+        }
+        return TRUE;
+    }
+
+    IQelParameterArray* Clone() override
+    {
+        IQelParameterArray* array = CreateParameterArray(m_count);
+        if (array && !array->CopyFrom(this)) {
+            array->Release();
+            return nullptr;
+        }
+        return array;
+    }
+
+    // Resizes to count items: new items are empty, dropped ones are cleared.
+    BOOL ParamArrayResize(int count)
+    {
+        if (count < 0) return FALSE;
+        if (count > kMaxArrayItems) {
+            QelSetError(QEL_ERROR_OUTOFMEMORY);
+            return FALSE;
+        }
+        if (count == 0) {
+            delete[] m_items; // clears every item
+            m_items = nullptr;
+            m_count = m_capacity = 0;
+            return TRUE;
+        }
+        if (!m_items) {
+            m_items = new (std::nothrow) ParameterItem[count];
+            if (!m_items) {
+                QelSetError(QEL_ERROR_OUTOFMEMORY);
+                return FALSE;
+            }
+            m_count = m_capacity = count;
+            return TRUE;
+        }
+        if (count <= m_capacity) {
+            // Items past the count are kept clear, so growing within the
+            // capacity finds them empty; shrinking clears the dropped ones.
+            for (int i = count; i < m_count; ++i)
+                m_items[i].Clear();
+            m_count = count;
+            return TRUE;
+        }
+        const long long grow = m_growBy > 0 ? m_growBy : std::clamp(m_count / 8, 4, 1024);
+        const int capacity = static_cast<int>(
+            std::max<long long>(std::min<long long>(m_capacity + grow, kMaxArrayItems), count));
+        auto* items = new (std::nothrow) ParameterItem[capacity];
+        if (!items) {
+            QelSetError(QEL_ERROR_OUTOFMEMORY);
+            return FALSE;
+        }
+        for (int i = 0; i < m_count; ++i)
+            takeOver(items[i], m_items[i]);
+        delete[] m_items; // the old items only borrow now
+        m_items = items;
+        m_capacity = capacity;
+        m_count = count;
+        return TRUE;
+    }
+
+private:
+    ~ParameterArrayObject() override
+    {
+        delete[] m_items;
+        QelModuleUnlock();
+    }
+
+    ULONG m_refs = 1;
+    ParameterItem* m_items = nullptr;
+    int m_count = 0;
+    int m_capacity = 0;
+    int m_growBy = 0; // 0: grow by an eighth of the count, 4 to 1024 items
+};
+
+IQelParameterSet* setOf(const CQelParameterSet& holder)
+{
+    return holder.Get();
+}
+
+// Clears item and gives it the integer value with the code.
+void initInt(ParameterItem& item, LONG value, WORD type)
+{
+    item.Clear();
+    item.type = type;
+    item.value.lVal = value;
+}
+
+const ParameterItem* itemOf(IQelParameterSet* set, DWORD id, ParameterItem& buffer)
+{
+    return set && set->GetItem(id, &buffer) ? &buffer : nullptr;
+}
+
+} // namespace
+
+void ParameterItem::Clear()
+{
+    if (!IsBorrowed()) {
+        switch (type) {
+        case PARAM_STRING:
+            SysFreeString(value.bstrVal);
+            break;
+        case PARAM_SET:
+            if (value.pSet) value.pSet->Release();
+            break;
+        case PARAM_ARRAY:
+            if (value.pArray) value.pArray->Release();
+            break;
+        case PARAM_CUSTOM:
+            if (value.pCustom && handler) handler->ReleaseValue(value.pCustom);
+            break;
+        default:
+            break;
+        }
+    }
+    type = PARAM_EMPTY;
+    flags = 0;
+    value.raw = 0;
+    handler = nullptr;
+}
+
+BOOL ParameterItem::InitString(const WCHAR* text)
+{
+    if (!text) return FALSE;
+    BSTR copy = SysAllocString(text);
+    if (!copy) {
+        QelSetError(QEL_ERROR_OUTOFMEMORY);
+        return FALSE;
+    }
+    Clear();
+    type = PARAM_STRING;
+    value.bstrVal = copy;
+    return TRUE;
+}
+
+IQelParameterSet* CreateParameterSet(DWORD setId)
+{
+    auto* set = new (std::nothrow) ParameterSetObject(setId);
+    if (!set) QelSetError(QEL_ERROR_OUTOFMEMORY);
+    return set;
+}
+
+IQelParameterArray* CreateParameterArray(int count)
+{
+    if (count < 0) return nullptr;
+    auto* array = new (std::nothrow) ParameterArrayObject;
+    if (!array) {
+        QelSetError(QEL_ERROR_OUTOFMEMORY);
+        return nullptr;
+    }
+    if (!array->ParamArrayResize(count)) {
+        array->Release();
+        return nullptr;
+    }
+    return array;
+}
+
+BOOL CompareParameterItems(DWORD, DWORD, const ParameterItem* item, const ParameterItem* other)
+{
+    if (!item || !other) return FALSE;
+    if (item->type == PARAM_STRING || other->type == PARAM_STRING) {
+        if (item->type != other->type) return FALSE;
+        const UINT len = SysStringLen(item->value.bstrVal);
+        return len == SysStringLen(other->value.bstrVal) &&
+               (len == 0 || std::memcmp(item->value.bstrVal, other->value.bstrVal, len * sizeof(WCHAR)) == 0);
+    }
+    if (item->type == PARAM_CUSTOM || other->type == PARAM_CUSTOM) {
+        if (item->type != other->type || !item->handler) return FALSE;
+        return item->handler->CompareValues(item->value.pCustom, other->value.pCustom) ? TRUE : FALSE;
+    }
+    if ((item->type == PARAM_EMPTY) != (other->type == PARAM_EMPTY)) return FALSE;
+    return item->value.dwVal == other->value.dwVal;
+}
+
+BOOL CopyParameterItem(const ParameterItem& src, ParameterItem& dst)
+{
+    dst.Clear();
+    switch (src.type) {
+    case PARAM_STRING: {
+        BSTR copy = nullptr;
+        if (src.value.bstrVal) {
+            copy = SysAllocStringLen(src.value.bstrVal, SysStringLen(src.value.bstrVal));
+            if (!copy) {
+                QelSetError(QEL_ERROR_OUTOFMEMORY);
+                return FALSE;
+            }
+        }
+        dst.type = PARAM_STRING;
+        dst.value.bstrVal = copy;
+        return TRUE;
+    }
+    case PARAM_SET: {
+        IQelParameterSet* copy = src.value.pSet ? src.value.pSet->Clone() : nullptr;
+        if (src.value.pSet && !copy) return FALSE;
+        dst.type = PARAM_SET;
+        dst.value.pSet = copy;
+        return TRUE;
+    }
+    case PARAM_ARRAY: {
+        IQelParameterArray* copy = src.value.pArray ? src.value.pArray->Clone() : nullptr;
+        if (src.value.pArray && !copy) return FALSE;
+        dst.type = PARAM_ARRAY;
+        dst.value.pArray = copy;
+        return TRUE;
+    }
+    case PARAM_CUSTOM: {
+        if (!src.handler) return FALSE;
+        void* copy = src.value.pCustom ? src.handler->CloneValue(src.value.pCustom) : nullptr;
+        if (src.value.pCustom && !copy) return FALSE;
+        dst.type = PARAM_CUSTOM;
+        dst.value.pCustom = copy;
+        dst.handler = src.handler;
+        return TRUE;
+    }
+    default:
+        borrow(dst, src);
+        return TRUE;
+    }
+}
+
+BOOL ParamSetInt(const CQelParameterSet& set, DWORD id, LONG value, WORD type)
+{
+    if (!setOf(set) || !isInteger(type)) return FALSE;
+    ParameterItem item;
+    initInt(item, value, type);
+    return setOf(set)->SetItem(id, &item);
+}
+
+BOOL ParamSetString(const CQelParameterSet& set, DWORD id, const WCHAR* text)
+{
+    if (!setOf(set)) return FALSE;
+    ParameterItem item;
+    return item.InitString(text) && setOf(set)->SetItem(id, &item);
+}
+
+BOOL ParamSetAnsiString(const CQelParameterSet& set, DWORD id, const char* text)
+{
+    if (!setOf(set) || !text) return FALSE;
+    const int need = QelAnsiToUnicode(CP_ACP, 0, text, -1, nullptr, 0);
+    if (need <= 0) return FALSE;
+    BSTR converted = SysAllocStringLen(nullptr, static_cast<UINT>(need - 1));
+    if (!converted) {
+        QelSetError(QEL_ERROR_OUTOFMEMORY);
+        return FALSE;
+    }
+    // The conversion writes the terminator as well; the BSTR has room for it.
+    if (QelAnsiToUnicode(CP_ACP, 0, text, -1, converted, need) != need) {
+        SysFreeString(converted);
+        return FALSE;
+    }
+    ParameterItem item;
+    item.type = PARAM_STRING;
+    item.value.bstrVal = converted;
+    return setOf(set)->SetItem(id, &item);
+}
+
+BOOL ParamSetSubSet(const CQelParameterSet& set, DWORD id, IQelParameterSet* subSet)
+{
+    if (!setOf(set) || !subSet) return FALSE;
+    subSet->AddRef(); // SetSubSet takes this reference over, or releases it
+    return setOf(set)->SetSubSet(id, subSet);
+}
+
+LONG ParamGetInt(const CQelParameterSet& set, DWORD id)
+{
+    ParameterItem buffer;
+    const ParameterItem* item = itemOf(setOf(set), id, buffer);
+    return item && isInteger(item->type) ? item->value.lVal : 0;
+}
+
+const WCHAR* ParamGetString(const CQelParameterSet& set, DWORD id)
+{
+    ParameterItem buffer;
+    const ParameterItem* item = itemOf(setOf(set), id, buffer);
+    if (!item) return nullptr;
+    if (item->type == PARAM_STRING && item->value.bstrVal) return item->value.bstrVal;
+    return u"";
+}
+
+BOOL ParamCreateSubSet(const CQelParameterSet& set, DWORD id, DWORD setId, CQelParameterSet& out)
+{
+    out = setOf(set) ? setOf(set)->CreateSubSet(id, setId) : nullptr;
+    return out.Get() != nullptr;
+}
+
+BOOL ParamCreateArray(const CQelParameterSet& set, DWORD id, int count, CQelParameterArrayPtr& out)
+{
+    out = setOf(set) ? setOf(set)->CreateArray(id, count) : nullptr;
+    return out.Get() != nullptr;
+}
+
+BOOL ParamGetSubSet(const CQelParameterSet& set, DWORD id, CQelParameterSet& out)
+{
+    out = setOf(set) ? setOf(set)->GetSubSet(id) : nullptr;
+    return out.Get() != nullptr;
+}
+
+BOOL ParamGetArray(const CQelParameterSet& set, DWORD id, CQelParameterArrayPtr& out)
+{
+    out = setOf(set) ? setOf(set)->GetArray(id) : nullptr;
+    return out.Get() != nullptr;
+}
+
+BOOL ParamArraySetInt(const CQelParameterArrayPtr& array, int index, LONG value, WORD type)
+{
+    if (!array.Get() || !isInteger(type)) return FALSE;
+    ParameterItem item;
+    initInt(item, value, type);
+    return array->SetAt(index, &item);
+}
+
+BOOL ParamArraySetString(const CQelParameterArrayPtr& array, int index, const WCHAR* text)
+{
+    if (!array.Get()) return FALSE;
+    ParameterItem item;
+    return item.InitString(text) && array->SetAt(index, &item);
+}
+
+IQelParameterValueHandler* ParamGetItemHandler(const CQelParameterSet& set, DWORD id)
+{
+    ParameterItem buffer;
+    const ParameterItem* item = itemOf(setOf(set), id, buffer);
+    return item ? item->handler : nullptr;
+}
+
+void* ParamGetCustom(const CQelParameterSet& set, DWORD id)
+{
+    ParameterItem buffer;
+    const ParameterItem* item = itemOf(setOf(set), id, buffer);
+    return item && item->type == PARAM_CUSTOM ? item->value.pCustom : nullptr;
+}
+
+BOOL ParamSetCustom(const CQelParameterSet& set, DWORD id, IQelParameterValueHandler* handler, void* value)
+{
+    if (!setOf(set) || !handler) return FALSE;
+    void* copy = value ? handler->CloneValue(value) : nullptr;
+    if (value && !copy) return FALSE;
+    ParameterItem item; // gives the copy back to the handler when storing fails
+    item.type = PARAM_CUSTOM;
+    item.value.pCustom = copy;
+    item.handler = handler;
+    return setOf(set)->SetItem(id, &item);
+}
