@@ -359,6 +359,16 @@ Image* Image::Clone() const
     return image;
 }
 
+Status Image::SetVectorSize(UINT width, UINT height)
+{
+    if (!d_->vector) return setStatus(Status::WrongState);
+    if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide)
+        return setStatus(Status::InvalidArgument);
+    d_->width = width;
+    d_->height = height;
+    return Status::Ok;
+}
+
 ImageType Image::GetType() const
 {
     return d_->type;
