@@ -244,7 +244,9 @@ TEST(Brush, FillPathsAndShading)
     for (const Case& c : cases) {
         ResolvedColor shade;
         ASSERT_EQ(PathShading(c.mode, 255, shade), c.shaded) << c.mode;
-        if (c.shaded) EXPECT_EQ(shade.ToArgb(), c.argb) << c.mode;
+        if (c.shaded) {
+            EXPECT_EQ(shade.ToArgb(), c.argb) << c.mode;
+        }
     }
     ResolvedColor half;
     PathShading(kPathFillDarken, FillShadingAlpha(0.5f), half);
