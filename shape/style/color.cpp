@@ -464,6 +464,9 @@ void CopyModifierList(const ColorModifierList& source, ColorModifierList& target
 
 Rgb PresetColorRgb(int32_t index)
 {
+    // Callers keep to 0..139; anything else reads as black rather than outside
+    // the table.
+    if (index < 0 || index >= Color::kPresetColorCount) return Rgb{0, 0, 0};
     return kPresetColors[index];
 }
 
