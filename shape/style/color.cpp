@@ -195,7 +195,7 @@ Color Color::FromCmyk(BYTE cyan, BYTE magenta, BYTE yellow, BYTE black)
 {
     Color c;
     c.m_kind = kCmyk;
-    c.m_value.cmyk = Shape::Cmyk{cyan, magenta, yellow, black};
+    c.m_value.cmyk = Qel::Shape::Cmyk{cyan, magenta, yellow, black};
     return c;
 }
 
