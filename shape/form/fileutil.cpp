@@ -92,13 +92,6 @@ CQelStringW CombinePath(const CQelStringW& folder, const CQelStringW& name)
     return result;
 }
 
-CQelStringW GetDotExtension(const CQelStringW& path)
-{
-    const int dot = LastDot(path);
-    if (dot < 0 || dot < LastSeparator(path)) return CQelStringW();
-    return path.Mid(dot);
-}
-
 CQelStringW GetFileTitle(const CQelStringW& path)
 {
     const int sep = LastSeparator(path);

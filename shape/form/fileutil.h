@@ -12,8 +12,6 @@ namespace Qel::Util {
 // folder + separator + name. An empty folder stands for the current
 // directory; a separator is added only when the folder does not end with one.
 CQelStringW CombinePath(const CQelStringW& folder, const CQelStringW& name);
-// ".ext" when the last dot lies after the last separator; otherwise empty.
-CQelStringW GetDotExtension(const CQelStringW& path);
 // The name between the last separator and the last dot; empty when the name
 // has no dot.
 CQelStringW GetFileTitle(const CQelStringW& path);

@@ -6,7 +6,7 @@
 #include "foundation/memory/shareptr.h"
 #include "foundation/string/qelstring.h"
 #include "shape/form/form.h"
-#include "shape/form/streamdata.h"
+#include "shape/form/streamdatautil.h"
 
 namespace Qel::Shape {
 
@@ -16,7 +16,7 @@ public:
     virtual ~FormsLoader() = default;
     // Reads the forms of a drawing from bytes or from a file; the shapes,
     // connectors and pictures of its shape tree are kept in document order.
-    virtual void Load(const Qel::Util::StreamDataPtr& data) = 0;
+    virtual void Load(const Qel::Shape::StreamDataPtr& data) = 0;
     virtual void LoadFile(const CQelStringW& path) = 0;
     virtual unsigned GetCount() = 0;
     // Throws std::out_of_range("GetAt") for an index past the end.

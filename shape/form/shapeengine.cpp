@@ -7,7 +7,7 @@
 #include "shape/form/form.h"
 #include "shape/form/formsloader.h"
 #include "shape/form/libraryhandle.h"
-#include "shape/form/streamdata.h"
+#include "shape/form/streamdatautil.h"
 
 #include <new>
 
@@ -49,9 +49,9 @@ void PresetCatalog::Load()
     if (m_loader.IsEmpty()) return;
     Qel::Util::LibraryHandle library;
     if (!library.Load(m_libraryPath)) return;
-    Qel::Util::StreamDataPtr data =
-        Qel::Util::LoadResourceData(u"XML_BINARY", MAKEINTRESOURCEW(kCatalogResourceId), library);
-    if (data.IsEmpty() || data->IsEmpty()) return;
+    Qel::Shape::StreamDataPtr data =
+        LoadResourceData(u"XML_BINARY", MAKEINTRESOURCEW(kCatalogResourceId), library);
+    if (IsEmpty(data)) return;
     std::vector<Qel::Memory::SharePtr<Form>> forms;
     forms.reserve(20);
     m_loader->Load(data);

@@ -1,162 +1,59 @@
 #include "shape/form/streamdata.h"
 
-#include "platform/win/resource.h"
-#include "platform/win/stream.h"
-#include "shape/form/fileutil.h"
-#include "shape/form/libraryhandle.h"
+#include "foundation/string/qelstring.h"
+#include "platform/base/convert.h"
+#include "platform/base/paths.h"
+#include "platform/base/readfile.h"
 
 #include <cstring>
 #include <memory>
 #include <new>
 
-namespace Qel::Util {
+namespace Qel::Shape {
 
-namespace {
-
-void Rewind(IStream* s)
+const BYTE* StreamData::GetBytes(ULONG* size) const
 {
-    LARGE_INTEGER zero{0};
-    s->Seek(zero, STREAM_SEEK_SET, nullptr);
+    if (size) *size = GetSize();
+    return m_bytes.empty() ? nullptr : m_bytes.data();
 }
 
-StreamDataPtr Wrap(IStream* stream)
+bool StreamData::operator==(const StreamData& other) const
 {
-    std::unique_ptr<StreamData> d(new (std::nothrow) StreamData(stream));
-    if (!d) {
-        if (stream) stream->Release();
+    return m_bytes.size() == other.m_bytes.size() &&
+           (m_bytes.empty() || std::memcmp(m_bytes.data(), other.m_bytes.data(), m_bytes.size()) == 0);
+}
+
+StreamDataPtr CreateStreamDataFromBytes(const BYTE* bytes, ULONG count)
+{
+    if (!bytes || count == 0) return StreamDataPtr();
+    std::vector<BYTE> copy;
+    try {
+        copy.assign(bytes, bytes + count);
+    } catch (const std::bad_alloc&) {
         return StreamDataPtr();
     }
-    return StreamDataPtr::Adopt(std::move(d));
-}
-
-} // namespace
-
-StreamData::StreamData(IStream* stream) : m_stream(stream)
-{
-    if (m_stream) Rewind(m_stream);
-}
-
-StreamData::~StreamData()
-{
-    if (m_stream) m_stream->Release();
-}
-
-ULONG StreamData::GetSize() const
-{
-    if (!m_stream) return 0;
-    STATSTG st;
-    if (FAILED(m_stream->Stat(&st, STATFLAG_NONAME))) return 0;
-    return static_cast<ULONG>(st.cbSize.QuadPart & 0xFFFFFFFFu);
-}
-
-const BYTE* StreamData::GetBytes(ULONG* size)
-{
-    if (size) *size = 0;
-    if (!m_stream) return nullptr;
-    const ULONG n = GetSize();
-    if (n == 0) return nullptr;
-    if (m_cache.empty()) {
-        std::vector<BYTE> buf;
-        try {
-            buf.resize(n);
-        } catch (const std::bad_alloc&) {
-            return nullptr;
-        }
-        Rewind(m_stream);
-        ULONG read = 0;
-        const HRESULT hr = m_stream->Read(buf.data(), n, &read);
-        Rewind(m_stream);
-        if (FAILED(hr) || read != n) return nullptr;
-        m_cache = std::move(buf);
-    }
-    if (size) *size = static_cast<ULONG>(m_cache.size());
-    return m_cache.data();
-}
-
-bool StreamData::Equals(StreamData& other)
-{
-    if (m_stream == other.m_stream) return true;
-    if (!m_stream || !other.m_stream) return false;
-    if (GetSize() != other.GetSize()) return false;
-    ULONG na = 0, nb = 0;
-    const BYTE* a = GetBytes(&na);
-    const BYTE* b = other.GetBytes(&nb);
-    if (!a || !b) return !a && !b;
-    return na == nb && std::memcmp(a, b, na) == 0;
-}
-
-StreamDataPtr CreateEmptyStreamData()
-{
-    return StreamDataPtr();
-}
-
-StreamDataPtr CreateStreamDataFromStream(IStream* stream)
-{
-    return Wrap(stream);
-}
-
-StreamDataPtr CreateHGlobalStreamData()
-{
-    IStream* s = nullptr;
-    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &s)) || !s) return StreamDataPtr();
-    return Wrap(s);
-}
-
-StreamDataPtr CreateStreamDataFromBytes(const BYTE* bytes, size_t count)
-{
-    if (!bytes || count == 0 || count > 0xFFFFFFFFu) return StreamDataPtr();
-    IStream* s = nullptr;
-    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &s)) || !s) return StreamDataPtr();
-    ULONG written = 0;
-    if (FAILED(s->Write(bytes, static_cast<ULONG>(count), &written)) || written != count) {
-        s->Release();
-        return StreamDataPtr();
-    }
-    return Wrap(s);
+    std::unique_ptr<StreamData> data(new (std::nothrow) StreamData(std::move(copy)));
+    return StreamDataPtr::Adopt(std::move(data));
 }
 
 StreamDataPtr LoadStreamDataFromFile(const CQelStringW& path)
 {
-    FileBuffer file;
-    if (!file.Open(path)) return StreamDataPtr();
-    return CreateStreamDataFromBytes(file.GetBytes(), file.GetSize());
+    if (path.IsEmpty()) return StreamDataPtr();
+    const std::u16string absolute =
+        QelPathToAbsolute(std::u16string(path.GetString(), size_t(path.GetLength())));
+    if (absolute.empty()) return StreamDataPtr();
+    std::vector<BYTE> bytes;
+    if (FAILED(QelReadRegularFile(QelUtf16ToUtf8(absolute), kMaxStreamDataFileBytes, bytes)) || bytes.empty())
+        return StreamDataPtr();
+    std::unique_ptr<StreamData> data(new (std::nothrow) StreamData(std::move(bytes)));
+    return StreamDataPtr::Adopt(std::move(data));
 }
 
-bool SaveStreamDataToFile(const StreamDataPtr& data, const CQelStringW& path)
+bool StreamDataPtrEquals(const StreamDataPtr& data, const StreamData* other)
 {
+    if (!other) return data.IsEmpty();
     if (data.IsEmpty()) return false;
-    ULONG n = 0;
-    const BYTE* bytes = data->GetBytes(&n);
-    if (!bytes || n == 0) return false;
-    return WriteWholeFile(bytes, n, path);
+    return data.Get() == other || *data == *other;
 }
 
-StreamDataPtr LoadResourceData(LPCWSTR type, LPCWSTR name, const LibraryHandle& module)
-{
-    const ResourceBytes res = LoadResourceRaw(module, type, name);
-    if (!res.data || res.size == 0) return StreamDataPtr();
-    const void* p = LockResource(res.data);
-    StreamDataPtr result =
-        p ? CreateStreamDataFromBytes(static_cast<const BYTE*>(p), res.size) : StreamDataPtr();
-    FreeResource(res.data);
-    return result;
-}
-
-StreamDataPtr CloneStreamData(const StreamDataPtr& data)
-{
-    if (data.IsEmpty() || !data->GetStream()) return StreamDataPtr();
-    IStream* clone = nullptr;
-    if (FAILED(data->GetStream()->Clone(&clone)) || !clone) return StreamDataPtr();
-    return Wrap(clone);
-}
-
-bool StreamDataPtrEquals(const StreamDataPtr& data, StreamData* other)
-{
-    StreamData* mine = data.Get();
-    if (!other) return mine == nullptr;
-    if (!mine) return false;
-    if (mine == other) return true;
-    return mine->Equals(*other);
-}
-
-} // namespace Qel::Util
+} // namespace Qel::Shape

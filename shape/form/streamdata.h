@@ -1,61 +1,54 @@
-// StreamData: shared in-memory bytes (encoded pictures and other embedded
-// data) carried by a COM stream, with a byte cache filled on first use.
-// Handed around as a shared handle; an empty handle and a StreamData without
-// a stream both count as empty.
+// StreamData: the shared in-memory bytes of encoded pictures and other
+// embedded data, passed around as Memory::SharePtr<StreamData>. An empty handle
+// and a StreamData without bytes both count as empty.
 #pragma once
 
 #include "foundation/memory/shareptr.h"
-#include "foundation/string/qelstring.h"
+#include "platform/win/types.h"
 
 #include <vector>
 
-struct IStream;
+class CQelStringW;
 
-namespace Qel::Util {
-
-class LibraryHandle;
+namespace Qel::Shape {
 
 class StreamData
 {
 public:
-    // Takes over the caller's reference and moves the stream to its start.
-    explicit StreamData(IStream* stream);
-    ~StreamData();
-    StreamData(const StreamData&) = delete;
-    StreamData& operator=(const StreamData&) = delete;
+    StreamData() = default;
+    explicit StreamData(std::vector<BYTE>&& bytes) : m_bytes(std::move(bytes)) {}
 
-    // The low 32 bits of the stream's size; 0 without a stream.
-    ULONG GetSize() const;
-    // The whole content, read once into the cache; (null, 0) without a stream,
-    // for an empty stream or when the read fails or comes short.
-    const BYTE* GetBytes(ULONG* size);
-    bool IsEmpty() const { return m_stream == nullptr; }
-    bool HasStream() const { return m_stream != nullptr; }
-    IStream* GetStream() const { return m_stream; }
-
-    // The same stream, both without one, or equal sizes and bytes (two whose
-    // bytes cannot be read count as equal when their sizes agree).
-    bool Equals(StreamData& other);
+    ULONG GetSize() const { return static_cast<ULONG>(m_bytes.size()); }
+    // The bytes and their count; (null, 0) when there are none. The pointer
+    // stays the same for the life of the StreamData.
+    const BYTE* GetBytes(ULONG* size = nullptr) const;
+    bool IsEmpty() const { return m_bytes.empty(); }
+    // Equal sizes and equal bytes.
+    bool operator==(const StreamData& other) const;
+    bool operator!=(const StreamData& other) const { return !(*this == other); }
 
 private:
-    IStream* m_stream;
-    std::vector<BYTE> m_cache;
+    std::vector<BYTE> m_bytes;
 };
 
-using StreamDataPtr = Qel::Memory::SharePtr<StreamData>;
+using StreamDataPtr = Memory::SharePtr<StreamData>;
 
-StreamDataPtr CreateEmptyStreamData();
-StreamDataPtr CreateStreamDataFromStream(IStream* stream);
-StreamDataPtr CreateHGlobalStreamData();
-// Empty for no bytes, a count of 0 or a failed or short write.
-StreamDataPtr CreateStreamDataFromBytes(const BYTE* bytes, size_t count);
+inline bool IsEmpty(const StreamDataPtr& data)
+{
+    return data.IsEmpty() || data->IsEmpty();
+}
+
+// Empty for no bytes or a count of 0.
+StreamDataPtr CreateStreamDataFromBytes(const BYTE* bytes, ULONG count);
+// The whole file at the path (folder variables and either separator allowed);
+// empty when it is not a regular file, is empty, cannot be read or is larger
+// than the limit for encoded data.
 StreamDataPtr LoadStreamDataFromFile(const CQelStringW& path);
-bool SaveStreamDataToFile(const StreamDataPtr& data, const CQelStringW& path);
-// A resource's bytes copied into new StreamData; empty when anything is missing.
-StreamDataPtr LoadResourceData(LPCWSTR type, LPCWSTR name, const LibraryHandle& module);
-// A handle over a clone of the stream (own seek position, same bytes).
-StreamDataPtr CloneStreamData(const StreamDataPtr& data);
-// With no other StreamData, equal when the handle holds none.
-bool StreamDataPtrEquals(const StreamDataPtr& data, StreamData* other);
+// With no other StreamData: equal when the handle holds none; otherwise the
+// same object, or equal bytes.
+bool StreamDataPtrEquals(const StreamDataPtr& data, const StreamData* other);
 
-} // namespace Qel::Util
+// The most bytes read from one file into a StreamData.
+constexpr size_t kMaxStreamDataFileBytes = size_t(256) << 20;
+
+} // namespace Qel::Shape

@@ -1,7 +1,7 @@
 #include "shape/form/units.h"
 
-#include "shape/form/matrix3.h"
 #include "shape/form/shapeengine.h"
+#include "shape/form/transformgeometry.h"
 
 namespace Qel::Shape {
 
@@ -114,25 +114,25 @@ int UnitsToDevice(float length, float zoom)
     return RoundToInt(static_cast<double>(UnitsToPixelsScalar(length)) * zoom);
 }
 
-PointI PixelsToDevicePoint(PointF p, PointF origin, float zoom)
+Point PixelsToDevicePoint(PointF p, PointF origin, float zoom)
 {
     const double z = zoom == 0 ? 1.0 : zoom;
     return {RoundToInt(z * (static_cast<double>(p.x) + origin.x)),
             RoundToInt(z * (static_cast<double>(p.y) + origin.y))};
 }
 
-PointI UnitsToDevicePoint(PointF p, PointF origin, float zoom)
+Point UnitsToDevicePoint(PointF p, PointF origin, float zoom)
 {
     return PixelsToDevicePoint(UnitsToPixels(p), origin, zoom);
 }
 
-PointI PixelsToDevicePointXY(PointF p, PointF zoom, PointF origin)
+Point PixelsToDevicePointXY(PointF p, PointF zoom, PointF origin)
 {
     return {RoundToInt((static_cast<double>(p.x) + origin.x) * zoom.x),
             RoundToInt((static_cast<double>(p.y) + origin.y) * zoom.y)};
 }
 
-PointI UnitsToDevicePointXY(PointF p, PointF zoom, PointF origin)
+Point UnitsToDevicePointXY(PointF p, PointF zoom, PointF origin)
 {
     return PixelsToDevicePointXY(UnitsToPixels(p), zoom, origin);
 }
@@ -169,7 +169,7 @@ OptRect UnitsToDeviceRectXY(const OptRectF& r, PointF origin, PointF zoom)
             RoundToInt(static_cast<double>(w) * zoom.x), RoundToInt(static_cast<double>(h) * zoom.y)};
 }
 
-PointF DeviceToUnits(PointI p, PointF origin, float zoom)
+PointF DeviceToUnits(Point p, PointF origin, float zoom)
 {
     const double z = zoom == 0 ? 1.0 : zoom;
     const float x = F(p.x / z - origin.x);

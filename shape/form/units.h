@@ -45,11 +45,11 @@ OptRectF PixelsToUnitsRect(const OptRectF& r);
 // nearest((length * 96 / R, as float) * zoom)
 int UnitsToDevice(float length, float zoom);
 // Zoom 0 is taken as 1.
-PointI PixelsToDevicePoint(PointF p, PointF origin, float zoom);
-PointI UnitsToDevicePoint(PointF p, PointF origin, float zoom);
+Point PixelsToDevicePoint(PointF p, PointF origin, float zoom);
+Point UnitsToDevicePoint(PointF p, PointF origin, float zoom);
 // Zooms used unchanged.
-PointI PixelsToDevicePointXY(PointF p, PointF zoom, PointF origin);
-PointI UnitsToDevicePointXY(PointF p, PointF zoom, PointF origin);
+Point PixelsToDevicePointXY(PointF p, PointF zoom, PointF origin);
+Point UnitsToDevicePointXY(PointF p, PointF zoom, PointF origin);
 // Zoom 0 is taken as 1; the result is valid.
 OptRect PixelsToDeviceRect(const OptRectF& r, PointF origin, float zoom);
 OptRect PixelsToDeviceRectXY(const OptRectF& r, PointF zoom, PointF origin);
@@ -57,7 +57,7 @@ OptRect PixelsToDeviceRectXY(const OptRectF& r, PointF zoom, PointF origin);
 OptRect UnitsToDeviceRect(const OptRectF& r, PointF origin, float zoom);
 OptRect UnitsToDeviceRectXY(const OptRectF& r, PointF origin, PointF zoom);
 // Zoom 0 is taken as 1.
-PointF DeviceToUnits(PointI p, PointF origin, float zoom);
+PointF DeviceToUnits(Point p, PointF origin, float zoom);
 float DeviceToUnitsLength(int length, float zoom);
 // Always valid; the input's valid byte is not looked at.
 OptRectF DeviceToUnitsRect(const OptRect& r, PointF origin, float zoom);

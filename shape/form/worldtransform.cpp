@@ -74,7 +74,7 @@ Transformation ChildToWorldTransform(const Transformation& G, const OptRectF& Gc
     MatrixFromScaleRotateTranslate(G.rotation, m, sx, sy, gCentre.x, gCentre.y);
     const PointF tCentre = RectCentre(T.frame);
     const PointF cCentre = RectCentre(Gc);
-    const PointF centre = m.MapPoint({tCentre.x - cCentre.x, tCentre.y - cCentre.y});
+    const PointF centre = Matrix3::MapPoint(m, {tCentre.x - cCentre.x, tCentre.y - cCentre.y});
     out.frame.x = centre.x - out.frame.width * 0.5f;
     out.frame.y = centre.y - out.frame.height * 0.5f;
     return out;
@@ -176,7 +176,7 @@ void FitGroupToChildren(Form& group)
     MatrixFromScaleRotateTranslate(G.rotation, m, sx, sy, gCentre.x, gCentre.y);
     const PointF uCentre = RectCentre(U);
     const PointF cCentre = RectCentre(Gc);
-    const PointF centre = m.MapPoint({uCentre.x - cCentre.x, uCentre.y - cCentre.y});
+    const PointF centre = Matrix3::MapPoint(m, {uCentre.x - cCentre.x, uCentre.y - cCentre.y});
     G.frame.width = F(static_cast<double>(U.width) * sx);
     G.frame.height = F(static_cast<double>(U.height) * sy);
     G.frame.x = centre.x - G.frame.width * 0.5f;
@@ -190,9 +190,9 @@ OptRectF GetRotatedBounds(const Transformation& t)
     Matrix3 m;
     MatrixFromRectToRect(t.frame, t.frame, m, t.rotation, RectCentre(t.frame));
     const OptRectF& f = t.frame;
-    const PointF corners[4] = {m.MapPoint({f.x, f.y}), m.MapPoint({f.x + f.width, f.y}),
-                               m.MapPoint({f.x + f.width, f.y + f.height}),
-                               m.MapPoint({f.x, f.y + f.height})};
+    const PointF corners[4] = {Matrix3::MapPoint(m, {f.x, f.y}), Matrix3::MapPoint(m, {f.x + f.width, f.y}),
+                               Matrix3::MapPoint(m, {f.x + f.width, f.y + f.height}),
+                               Matrix3::MapPoint(m, {f.x, f.y + f.height})};
     float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
     for (const PointF& p : corners) {
         minX = std::min(minX, p.x);
@@ -242,7 +242,7 @@ void FlipWorldVertically(Form& form)
         w.frame.height = -w.frame.height;
         w.frame.y = cy - w.frame.height / 2;
     }
-    if (w.rotation != 0) w.rotation = Degree(360 - w.rotation).Value();
+    if (w.rotation.Value() != 0) w.rotation = Degree(360 - w.rotation).Value();
     SetWorldTransform(w, form);
 }
 
@@ -254,7 +254,7 @@ void FlipWorldHorizontally(Form& form)
         w.frame.width = -w.frame.width;
         w.frame.x = cx - w.frame.width / 2;
     }
-    if (w.rotation != 0) w.rotation = Degree(360 - w.rotation).Value();
+    if (w.rotation.Value() != 0) w.rotation = Degree(360 - w.rotation).Value();
     SetWorldTransform(w, form);
 }
 
@@ -313,12 +313,12 @@ Transformation ResizeTransformAtAnchor(const Transformation& W, const OptRectF& 
     const PointF a = AnchorPoint(anchor, A);
     Matrix3 m1;
     MatrixFromRectToRect(A, W.frame, m1, W.rotation, RectCentre(A));
-    const PointF anchorOld = m1.MapPoint(a);
+    const PointF anchorOld = Matrix3::MapPoint(m1, a);
     const PointF wCentre = RectCentre(W.frame);
     const OptRectF N{1, wCentre.x - nw / 2, wCentre.y - nh / 2, nw, nh};
     Matrix3 m2;
     MatrixFromRectToRect(A, N, m2, W.rotation, RectCentre(A));
-    const PointF anchorNew = m2.MapPoint(a);
+    const PointF anchorNew = Matrix3::MapPoint(m2, a);
     Transformation out = W;
     const PointF centre{wCentre.x + (anchorOld.x - anchorNew.x), wCentre.y + (anchorOld.y - anchorNew.y)};
     out.frame = OptRectF{1, centre.x - nw / 2, centre.y - nh / 2, nw, nh};
@@ -436,7 +436,7 @@ PointF LocalToWorldPoint(const Transformation& t, PointF local)
     Matrix3 m;
     const OptRectF box{1, 0, 0, std::fabs(t.frame.width), std::fabs(t.frame.height)};
     MatrixFromRectToRectAboutCentre(m, t.frame, box, t.rotation);
-    return m.MapPoint(local);
+    return Matrix3::MapPoint(m, local);
 }
 
 PointF WorldToLocalPoint(const Transformation& t, PointF world)
@@ -488,10 +488,10 @@ std::unique_ptr<PathCommandList> RotatedFramePath(const Transformation& t)
     const OptRectF& f = t.frame;
     const float r = ShapeEngine::Instance()->unitsPerInch;
     auto path = PathCommandList::Create({r, r}, PathFillNorm, true, true);
-    path->MoveTo(GuidePoint::FromDocumentUnits(m.MapPoint({f.x, f.y})));
-    path->LineTo(GuidePoint::FromDocumentUnits(m.MapPoint({f.x + f.width, f.y})));
-    path->LineTo(GuidePoint::FromDocumentUnits(m.MapPoint({f.x + f.width, f.y + f.height})));
-    path->LineTo(GuidePoint::FromDocumentUnits(m.MapPoint({f.x, f.y + f.height})));
+    path->MoveTo(GuidePoint::FromDocumentUnits(Matrix3::MapPoint(m, {f.x, f.y})));
+    path->LineTo(GuidePoint::FromDocumentUnits(Matrix3::MapPoint(m, {f.x + f.width, f.y})));
+    path->LineTo(GuidePoint::FromDocumentUnits(Matrix3::MapPoint(m, {f.x + f.width, f.y + f.height})));
+    path->LineTo(GuidePoint::FromDocumentUnits(Matrix3::MapPoint(m, {f.x, f.y + f.height})));
     path->Close();
     return path;
 }

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "shape/form/flag.h"
-#include "shape/form/matrix3.h"
+#include "shape/form/transformgeometry.h"
 #include "shape/style/transformation.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #include "shape/render/adjust.h"
 
 #include "shape/form/degree.h"
-#include "shape/form/matrix3.h"
 #include "shape/form/shapeengine.h"
+#include "shape/form/transformgeometry.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -1,9 +1,9 @@
 #include "shape/render/guide.h"
 
 #include "shape/form/guidtext.h"
-#include "shape/form/matrix3.h"
 #include "shape/form/numbertext.h"
 #include "shape/form/shapeengine.h"
+#include "shape/form/transformgeometry.h"
 #include "shape/render/pathtokenizer.h"
 
 #include <cfloat>

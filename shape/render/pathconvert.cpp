@@ -1,8 +1,8 @@
 // Path segment conversion: arcs into lines and curves, points into literal
 // points under a matrix, and translation of literal points.
 #include "shape/form/degree.h"
-#include "shape/form/matrix3.h"
 #include "shape/form/shapeengine.h"
+#include "shape/form/transformgeometry.h"
 #include "shape/render/arcbezier.h"
 #include "shape/render/guide.h"
 #include "shape/render/pathmodel.h"
@@ -22,7 +22,7 @@ PathCommandPtr Share(std::unique_ptr<PathCommand> c)
 // A point of the current path in document units, evaluated with the table.
 void TransformPoint(GuidePoint& p, const Matrix3& m, GuideValueTable* table)
 {
-    p = GuidePoint::FromDocumentUnits(m.MapPoint(p.Evaluate(table)));
+    p = GuidePoint::FromDocumentUnits(Matrix3::MapPoint(m, p.Evaluate(table)));
 }
 
 } // namespace

@@ -1,35 +1,23 @@
 #include "shape/style/transformation.h"
 
-#include "shape/form/degree.h"
-#include "shape/form/shapeengine.h"
+#include <new>
 
 namespace Qel::Shape {
 
-Transformation::Transformation(const OptRectF& f, float r) : frame(f), rotation(Qel::Util::Degree(r).Value())
-{}
-
-std::unique_ptr<Transformation> Transformation::Create(const OptRectF& f, float r)
+std::unique_ptr<Transformation> Transformation::Create(const OptRectF& frame, Util::Degree rotation)
 {
-    return std::make_unique<Transformation>(f, r);
-}
-
-Transformation Transformation::NewShapeDefault(uint32_t flags)
-{
-    const float inch = ShapeEngine::Instance()->unitsPerInch;
-    Transformation t(OptRectF{1, 0, 0, inch, inch}, 0);
-    t.flags = flags;
-    return t;
+    return std::unique_ptr<Transformation>(new (std::nothrow) Transformation(frame, rotation));
 }
 
 void Transformation::CentreOn(float x, float y)
 {
-    frame.x = x - frame.width / 2;
-    frame.y = y - frame.height / 2;
+    frame.x = x - frame.width / 2.0f;
+    frame.y = y - frame.height / 2.0f;
 }
 
 bool Transformation::operator!=(const Transformation& other) const
 {
-    return (flags & 0xFF) != (other.flags & 0xFF) || frame != other.frame || !(rotation == other.rotation);
+    return flags != other.flags || frame != other.frame || rotation.Value() != other.rotation.Value();
 }
 
 } // namespace Qel::Shape

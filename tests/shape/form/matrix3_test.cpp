@@ -1,104 +1,69 @@
+#include "shape/form/imagefilekind.h"
 #include "shape/form/matrix3.h"
+#include "shape/render/optrect.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 using namespace Qel::Shape;
-using Qel::Util::Degree;
 
-namespace {
-
-void ExpectNear(PointF a, PointF b, float eps = 1e-3f)
-{
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-}
-
-} // namespace
-
-TEST(Matrix3, InvertAndMap)
+TEST(Matrix3, DecomposesScaleRotationAndTranslation)
 {
     Matrix3 m;
-    EXPECT_TRUE(m.IsIdentity());
-    PointF p{3, 4};
-    EXPECT_TRUE(m.TransformPointInPlace(p));
-    EXPECT_EQ(p, (PointF{3, 4}));
-
-    ScaleMatrixAboutPoint({10, 10}, m, 2, 3);
-    RotateMatrixAboutPoint(30, {5, 5}, m, 30);
-    m.Translate(7, -2);
-    const PointF q = m.MapPoint({1, 2});
-    ExpectNear(Matrix3::InverseMapPoint(q, m), {1, 2});
-
+    MatrixFromScaleRotateTranslate(30, m, 2, 3, 5, -7);
+    const MatrixParts p = DecomposeMatrix(m);
+    EXPECT_FLOAT_EQ(p.tx, 5);
+    EXPECT_FLOAT_EQ(p.ty, -7);
+    EXPECT_NEAR(p.sx, 2, 1e-5);
+    EXPECT_NEAR(p.sy, 3, 1e-5);
+    EXPECT_NEAR(p.xAngle, M_PI / 6, 1e-5);
+    EXPECT_NEAR(p.yAngle, M_PI / 6, 1e-5);
+    // A quarter turn: the zero diagonal takes the special branches.
+    Matrix3 q;
+    RotateMatrixAboutPoint(90, PointF{}, q, 90);
+    q.m[0][0] = q.m[1][1] = 0;
+    const MatrixParts r = DecomposeMatrix(q);
+    EXPECT_FLOAT_EQ(r.xAngle, 1.5707964f);
+    EXPECT_FLOAT_EQ(r.sx, 1);
+    EXPECT_FLOAT_EQ(r.yAngle, 1.5707964f);
+    EXPECT_FLOAT_EQ(r.sy, 1);
+    // Inverting a singular matrix gives the identity; a regular one maps back.
     Matrix3 singular;
-    ScaleMatrixAboutPoint({0, 0}, singular, 0, 1);
+    singular.m[0][0] = 0;
     singular.Invert();
     EXPECT_TRUE(singular.IsIdentity());
-
-    Matrix3 f;
-    FlipMatrixHorizontally(f, 10);
-    EXPECT_EQ(f.MapPoint({3, 5}), (PointF{17, 5}));
-    Matrix3 v;
-    FlipMatrixVertically(v, 10);
-    EXPECT_EQ(v.MapPoint({3, 5}), (PointF{3, 15}));
-}
-
-TEST(Matrix3, RectToRect)
-{
-    Matrix3 m;
-    // A zero-width source onto a non-zero target is the identity.
-    MatrixFromRectToRect(MakeRect(0, 0, 0, 10), MakeRect(0, 0, 5, 10), m, 0, {0, 0});
-    EXPECT_TRUE(m.IsIdentity());
-
-    MatrixFromRectToRectAboutCentre(m, MakeRect(10, 20, 200, 100), MakeRect(0, 0, 2, 1), 0);
-    ExpectNear(m.MapPoint({0, 0}), {10, 20});
-    ExpectNear(m.MapPoint({2, 1}), {210, 120});
-
-    // Rotation by 90 degrees about the centre of the frame.
-    MatrixFromRectToRectAboutCentre(m, MakeRect(0, 0, 20, 10), MakeRect(0, 0, 20, 10), 90);
-    ExpectNear(m.MapPoint({0, 0}), {15, -5});
-    // A mirrored target: the left edge lands on the right.
-    MatrixFromRectToRectAboutCentre(m, MakeRect(20, 0, -20, 10), MakeRect(0, 0, 20, 10), 0);
-    ExpectNear(m.MapPoint({0, 0}), {20, 0});
-
-    MatrixFromSizeToRect({10, 10}, m, MakeRect(100, 100, 20, 20), 0);
-    ExpectNear(m.MapPoint({10, 10}), {120, 120});
-
-    MatrixFromScaleRotateTranslate(90, m, 2, 1, 5, 5);
-    ExpectNear(m.MapPoint({1, 0}), {5, 7});
-    const MatrixParts parts = DecomposeMatrix(m);
-    EXPECT_NEAR(parts.sx, 2, 1e-5);
-    EXPECT_NEAR(parts.sy, 1, 1e-5);
-    EXPECT_NEAR(parts.xAngle, 1.5707964f, 1e-5);
-    EXPECT_EQ(parts.tx, 5);
-}
-
-TEST(Angles, SnapDirectionAndVector)
-{
-    for (auto [in, out] : {std::pair{7.4f, 0.0f}, {7.5f, 15.0f}, {352.5f, 0.0f}, {100.0f, 105.0f}}) {
-        Degree d(in);
-        SnapDegree(15, d);
-        EXPECT_EQ(d.Value(), out) << in;
-    }
-    EXPECT_FLOAT_EQ(DirectionAngle({0, 0}, {-1, 1}).Value(), 135);
-    EXPECT_FLOAT_EQ(DirectionAngle({0, 0}, {1, -1}).Value(), 315);
-    EXPECT_EQ(DirectionAngle({0, 0}, {0, -1}).Value(), 270);
-    EXPECT_EQ(DirectionAngle({0, 0}, {0, 0}).Value(), 0);
-    EXPECT_FLOAT_EQ(VectorAngle(1, -1), -45);
-    EXPECT_FLOAT_EQ(VectorAngle(-1, -1), 225);
-    EXPECT_EQ(VectorAngle(0, -1), 270);
-    EXPECT_EQ(VectorAngle(-1, 0), 180);
-
-    const PolarPoint pp = DistanceAndAngle({1, 1}, {4, 5});
-    EXPECT_EQ(pp.radius, 5);
-    ExpectNear(PolarOffset(pp), {3, 4});
-    ExpectNear(PointAtPolar(90, {1, 1}, 2), {1, 3});
-    EXPECT_EQ(PointAtPolarInt(180, {10, 10}, 3), (PointI{7, 10}));
+    const PointF back = Matrix3::InverseMapPoint(Matrix3::MapPoint(m, PointF{1, 2}), m);
+    EXPECT_NEAR(back.x, 1, 1e-4);
+    EXPECT_NEAR(back.y, 2, 1e-4);
     EXPECT_EQ(RoundToInt(-2.5), -3);
     EXPECT_EQ(RoundToInt(2.5), 3);
-    EXPECT_EQ(RoundToInt(std::nan("")), 0);
-    EXPECT_EQ(RoundToInt(1e300), 2147483647);
-    EXPECT_EQ(CeilToInt(1.2), 2);
-    EXPECT_EQ(LerpPoint({0, 0}, {10, 20}, 0.5f), (PointF{5, 10}));
+    EXPECT_EQ(CeilToInt(1e300), INT32_MAX);
+}
+
+TEST(RectHelpers, NormaliseUniteAndCentre)
+{
+    EXPECT_EQ(OptRect({1, 10, 10, -4, -6}).Normalized().x, 6);
+    EXPECT_EQ(OptRect({1, 10, 10, -4, -6}).Normalized().height, 6);
+    EXPECT_EQ(OptRect({0, 10, 10, -4, -6}).Normalized().width, -4); // invalid: unchanged
+    OptRectF u;
+    OptRectF::Unite(u, OptRectF{});
+    EXPECT_FALSE(u.valid);
+    OptRectF::Unite(u, OptRectF{1, 0, 0, 2, 2});
+    OptRectF::Unite(u, OptRectF{1, 5, -1, 1, 1});
+    EXPECT_EQ(u, (OptRectF{1, 0, -1, 6, 3}));
+    EXPECT_EQ(OptRectF::Center(u), (PointF{3, 0.5f}));
+    EXPECT_EQ(OptRectF::FromCenter(4, 2, PointF{1, 1}), (OptRectF{1, -1, 0, 4, 2}));
+    EXPECT_LT(CompareWideText(u"abc", u"abd"), 0);
+    EXPECT_EQ(CompareWideText(u"abc", u"abc"), 0);
+}
+
+TEST(ImageFileKinds, ByLowerCasedExtension)
+{
+    EXPECT_EQ(GetImageFileKind(u"C:\\Pictures\\PHOTO.JPEG"), 2);
+    EXPECT_EQ(GetImageFileKind(u"scan.tiff"), 5);
+    EXPECT_EQ(GetImageFileKind(u"folder.svg/name"), 0);
+    EXPECT_EQ(GetImageFileKind(u"noextension"), 0);
+    EXPECT_EQ(GetImageFileExtension(2), CQelStringW(u".jpg"));
+    EXPECT_TRUE(GetImageFileExtension(0).IsEmpty());
 }

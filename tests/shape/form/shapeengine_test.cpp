@@ -18,7 +18,7 @@ namespace {
 class FakeLoader : public FormsLoader
 {
 public:
-    void Load(const Qel::Util::StreamDataPtr& data) override
+    void Load(const Qel::Shape::StreamDataPtr& data) override
     {
         ++loads;
         ULONG n = 0;

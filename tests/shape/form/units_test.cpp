@@ -60,10 +60,10 @@ TEST(Units, DeviceRoundingHalfAwayFromZero)
     EXPECT_EQ(UnitsToDevice(4762.5f, 1), 1);
     EXPECT_EQ(UnitsToDevice(9525 * 3, 2), 6);
 
-    EXPECT_EQ(PixelsToDevicePoint({1.5f, -1.5f}, {0, 0}, 0), (PointI{2, -2}));
-    EXPECT_EQ(PixelsToDevicePoint({1, 2}, {1, 1}, 2), (PointI{4, 6}));
-    EXPECT_EQ(PixelsToDevicePointXY({1, 2}, {2, 3}, {1, 1}), (PointI{4, 9}));
-    EXPECT_EQ(UnitsToDevicePoint({9525, 19050}, {0, 0}, 1), (PointI{1, 2}));
+    EXPECT_EQ(PixelsToDevicePoint({1.5f, -1.5f}, {0, 0}, 0), (Point{2, -2}));
+    EXPECT_EQ(PixelsToDevicePoint({1, 2}, {1, 1}, 2), (Point{4, 6}));
+    EXPECT_EQ(PixelsToDevicePointXY({1, 2}, {2, 3}, {1, 1}), (Point{4, 9}));
+    EXPECT_EQ(UnitsToDevicePoint({9525, 19050}, {0, 0}, 1), (Point{1, 2}));
 
     EXPECT_EQ(Str(UnitsToDeviceRect(MakeRect(9525, 9525, 95250, 47625), {1, 0}, 2)), "1:4,2,20,10");
     // Zoom 0 is used as it is here: a rectangle of size 0 at (0, 0).

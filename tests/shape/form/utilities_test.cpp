@@ -1,9 +1,9 @@
 #include "shape/form/fileutil.h"
 #include "shape/form/flag.h"
 #include "shape/form/guidtext.h"
-#include "shape/form/imagekind.h"
+#include "shape/form/imagefilekind.h"
 #include "shape/form/libraryhandle.h"
-#include "shape/form/streamdata.h"
+#include "shape/form/streamdatautil.h"
 
 #include "platform/base/convert.h"
 #include "platform/base/paths.h"
@@ -54,13 +54,13 @@ TEST(Utilities, PathPieces)
         {u"C:\\dir\\a.b", u".b", u"a", u"a.b"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(U(GetDotExtension(c.path)), c.ext);
+        EXPECT_EQ(U(Qel::Shape::GetDotExtension(c.path)), c.ext);
         EXPECT_EQ(U(GetFileTitle(c.path)), c.title);
         EXPECT_EQ(U(GetFileName(c.path)), c.name);
     }
 }
 
-TEST(Utilities, GuidsNumbersAndKinds)
+TEST(Utilities, GuidsAndNumbers)
 {
     const GUID g{0x12345678, 0x9ABC, 0xDEF0, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}};
     GUID parsed{};
@@ -83,14 +83,6 @@ TEST(Utilities, GuidsNumbersAndKinds)
     EXPECT_FALSE(IsNumberToken(0, nullptr));
     EXPECT_EQ(U(FormatNameNumber(CQelStringW(u"connsiteX"), 3)), u"connsiteX3");
     EXPECT_EQ(U(FormatUnsigned(4000000000u)), u"4000000000");
-
-    EXPECT_EQ(GetImageFileKind(CQelStringW(u"/p/A.JPEG")), 2);
-    EXPECT_EQ(GetImageFileKind(CQelStringW(u"b.tiff")), 5);
-    EXPECT_EQ(GetImageFileKind(CQelStringW(u"/p.png/noext")), 0);
-    EXPECT_EQ(GetImageFileKind(CQelStringW(u"v.svg")), 19);
-    EXPECT_EQ(U(GetImageFileExtension(2)), u".jpg");
-    EXPECT_EQ(U(GetImageFileExtension(5)), u".tif");
-    EXPECT_EQ(U(GetImageFileExtension(20)), u"");
 }
 
 TEST(Utilities, FlagOrder)
@@ -145,41 +137,18 @@ TEST(Utilities, FilesAreWrittenWholeOrNotAtAll)
     unlink(tempPath.c_str());
 }
 
-TEST(Utilities, StreamData)
+TEST(Utilities, StreamDataFilesAndResources)
 {
+    using namespace Qel::Shape;
     const BYTE bytes[] = {'d', 'a', 't', 'a'};
     StreamDataPtr a = CreateStreamDataFromBytes(bytes, 4);
-    ASSERT_FALSE(a.IsEmpty());
-    EXPECT_EQ(a->GetSize(), 4u);
-    ULONG n = 0;
-    const BYTE* p1 = a->GetBytes(&n);
-    EXPECT_EQ(n, 4u);
-    EXPECT_EQ(a->GetBytes(&n), p1);
-    StreamDataPtr clone = CloneStreamData(a);
-    ASSERT_FALSE(clone.IsEmpty());
-    EXPECT_NE(clone.Get(), a.Get());
-    EXPECT_TRUE(StreamDataPtrEquals(clone, a.Get()));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(clone->GetBytes(&n)), n), "data");
-
-    const BYTE other[] = {'d', 'a', 't', 'b'};
-    StreamDataPtr b = CreateStreamDataFromBytes(other, 4);
-    EXPECT_FALSE(StreamDataPtrEquals(a, b.Get()));
-    EXPECT_TRUE(StreamDataPtrEquals(StreamDataPtr(), nullptr));
-    EXPECT_FALSE(StreamDataPtrEquals(StreamDataPtr(), b.Get()));
-    EXPECT_TRUE(CreateStreamDataFromBytes(bytes, 0).IsEmpty());
-    EXPECT_TRUE(CreateStreamDataFromBytes(nullptr, 4).IsEmpty());
-    StreamDataPtr empty = CreateHGlobalStreamData();
-    ASSERT_FALSE(empty.IsEmpty());
-    EXPECT_EQ(empty->GetBytes(&n), nullptr);
-    EXPECT_FALSE(SaveStreamDataToFile(empty, W(QelTempFolder() + "/x.bin")));
-
     const CQelStringW path = W(QelTempFolder() + "/stream.bin");
     ASSERT_TRUE(SaveStreamDataToFile(a, path));
     StreamDataPtr loaded = LoadStreamDataFromFile(path);
     ASSERT_FALSE(loaded.IsEmpty());
-    EXPECT_TRUE(loaded->Equals(*a));
+    EXPECT_TRUE(*loaded == *a);
     unlink(QelUtf16ToUtf8(U(path)).c_str());
-    EXPECT_TRUE(LoadStreamDataFromFile(path).IsEmpty());
+    EXPECT_FALSE(SaveStreamDataToFile(StreamDataPtr(), path));
 
     HMODULE m = QelRegisterModule(u"streamres.dll");
     QelRegisterResourceData(m, u"XML_BINARY", MAKEINTRESOURCEW(101), "xyz", 3);

@@ -1,4 +1,4 @@
-#include "shape/form/matrix3.h"
+#include "shape/form/transformgeometry.h"
 #include "shape/render/arcbezier.h"
 #include "shape/render/guide.h"
 #include "shape/render/pathmodel.h"
@@ -102,7 +102,7 @@ TEST(PathConvert, TranslateAndTransform)
     EXPECT_TRUE(p.GetCommand(1).p1.HasGuide());
 
     Matrix3 m;
-    m.Translate(5, 5);
+    Matrix3::Translate(m, {5, 5});
     p.Transform(m, &table);
     ExpectPoint(p.GetCommand(0).p1, 16, 27);
     EXPECT_FALSE(p.GetCommand(1).p1.HasGuide());
