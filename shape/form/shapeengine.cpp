@@ -8,6 +8,7 @@
 #include "shape/form/formsloader.h"
 #include "shape/form/libraryhandle.h"
 #include "shape/form/streamdatautil.h"
+#include "shape/render/renderengine.h"
 
 #include <new>
 
@@ -140,6 +141,8 @@ ShapeEngine* ShapeEngine::Instance()
 int ShapeEngine::Initialize(const Qel::Memory::SharePtr<FormsLoader>& loader, float unitsPerInchValue,
                             const CQelStringW& folder, HMODULE stringModule)
 {
+    if (Render::RenderEngine* render = Render::GetRenderEngine())
+        if (Render::RenderEngineImplBase* impl = render->GetEngineImpl()) impl->Startup();
     unitsPerInch = unitsPerInchValue;
     initialised = true;
     const CQelStringW libraryPath =
@@ -152,6 +155,8 @@ int ShapeEngine::Initialize(const Qel::Memory::SharePtr<FormsLoader>& loader, fl
 int ShapeEngine::Uninitialize()
 {
     catalog.reset();
+    if (Render::RenderEngine* render = Render::GetRenderEngine())
+        if (Render::RenderEngineImplBase* impl = render->GetEngineImpl()) impl->Shutdown();
     initialised = false;
     return 1;
 }

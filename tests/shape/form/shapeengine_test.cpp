@@ -1,6 +1,7 @@
 #include "shape/form/shapeengine.h"
 
 #include "shape/form/formsloader.h"
+#include "shape/render/renderengine.h"
 
 #include "platform/win/module.h"
 #include "platform/win/resource.h"
@@ -72,6 +73,7 @@ TEST(ShapeEngine, InitializeBuildsAnUnloadedCatalog)
 
     EXPECT_NE(engine->Initialize(loader, 914400.0f, CQelStringW(u"/nowhere/lib"), names), 0);
     EXPECT_TRUE(engine->initialised);
+    EXPECT_TRUE(Render::GetRenderEngine()->GetEngineImpl()->IsStarted());
     ASSERT_TRUE(engine->catalog);
     EXPECT_EQ(std::u16string(engine->catalog->GetLibraryPath().GetString()), u"/nowhere/lib/catalog.dll");
     EXPECT_EQ(std::u16string(engine->GetResourceFolder().GetString()), u"/nowhere/lib");
@@ -99,6 +101,7 @@ TEST(ShapeEngine, InitializeBuildsAnUnloadedCatalog)
 
     engine->Uninitialize();
     EXPECT_FALSE(engine->initialised);
+    EXPECT_FALSE(Render::GetRenderEngine()->GetEngineImpl()->IsStarted());
     EXPECT_FALSE(engine->catalog);
     EXPECT_EQ(engine->unitsPerInch, 914400.0f);
     QelRegisterResourceFile(lib, u"XML_BINARY", MAKEINTRESOURCEW(101), nullptr);
