@@ -1,4 +1,5 @@
 #include "shape/form/worldtransform.h"
+#include "shape/style/brush.h"
 
 #include "shape/form/degree.h"
 #include "shape/form/form.h"
@@ -487,7 +488,7 @@ std::unique_ptr<PathCommandList> RotatedFramePath(const Transformation& t)
     MatrixFromRectToRectAboutCentre(m, t.frame, t.frame, t.rotation);
     const OptRectF& f = t.frame;
     const float r = ShapeEngine::Instance()->unitsPerInch;
-    auto path = PathCommandList::Create({r, r}, PathFillNorm, true, true);
+    auto path = PathCommandList::Create({r, r}, kPathFillNormal, true, true);
     path->MoveTo(GuidePoint::FromDocumentUnits(Matrix3::MapPoint(m, {f.x, f.y})));
     path->LineTo(GuidePoint::FromDocumentUnits(Matrix3::MapPoint(m, {f.x + f.width, f.y})));
     path->LineTo(GuidePoint::FromDocumentUnits(Matrix3::MapPoint(m, {f.x + f.width, f.y + f.height})));
