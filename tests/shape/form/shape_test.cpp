@@ -236,3 +236,26 @@ TEST(PresetCatalog, CreateFormClonesAndFallsBack)
     engine->Uninitialize();
     QelRegisterResourceFile(lib, u"XML_BINARY", MAKEINTRESOURCEW(101), nullptr);
 }
+
+TEST(Shape, ConnectionSitesOnThePage)
+{
+    auto s = Shape::CreateInFrame(OptRectF{1, 100, 100, 200, 100}, 90);
+    auto sites = Qel::Memory::SharePtr<ConnectionSiteList>::Adopt(ConnectionSiteList::Create());
+    sites->sites.push_back(Qel::Memory::SharePtr<ConnectionSite>::Adopt(
+        ConnectionSite::Create(GuidePoint::FromNames(CQelStringW(u"r"), CQelStringW(u"vc")), Variable(0))));
+    s->GetShapeProperties().geometry.connectionSites = sites;
+    const Transformation t = GetWorldTransform(*s);
+    // The right edge's middle, turned by 90 degrees about the centre (200, 150).
+    const PointF p = ConnectionSiteWorldPosition(*s, 0, t);
+    EXPECT_NEAR(p.x, 200, 0.01);
+    EXPECT_NEAR(p.y, 250, 0.01);
+    EXPECT_NEAR(ConnectionSiteWorldAngle(*s, 0), 90, 1e-4);
+    // No such site: the centre, and no direction.
+    const PointF c = ConnectionSiteWorldPosition(*s, 3, t);
+    EXPECT_NEAR(c.x, 200, 0.01);
+    EXPECT_NEAR(c.y, 150, 0.01);
+    EXPECT_EQ(ConnectionSiteWorldAngle(*s, 3), 0.0f);
+    // Mirrored horizontally: the direction turns around.
+    s->SetTransform(Transformation(0, OptRectF{1, 300, 100, -200, 100}, 0));
+    EXPECT_NEAR(ConnectionSiteWorldAngle(*s, 0), 180, 1e-4);
+}
