@@ -1,6 +1,5 @@
 #include "shape/form/streamdata.h"
 
-#include "foundation/string/qelstring.h"
 #include "platform/base/convert.h"
 #include "platform/base/paths.h"
 #include "platform/base/readfile.h"
@@ -9,31 +8,31 @@
 #include <memory>
 #include <new>
 
-namespace Qel::Shape {
+namespace Qel::Util {
 
-const BYTE* StreamData::GetBytes(ULONG* size) const
+const BYTE* StreamData::GetBytes(ULONG* size)
 {
     if (size) *size = GetSize();
     return m_bytes.empty() ? nullptr : m_bytes.data();
 }
 
-bool StreamData::operator==(const StreamData& other) const
+bool StreamData::Equals(StreamData& other)
 {
-    return m_bytes.size() == other.m_bytes.size() &&
-           (m_bytes.empty() || std::memcmp(m_bytes.data(), other.m_bytes.data(), m_bytes.size()) == 0);
+    return this == &other ||
+           (m_bytes.size() == other.m_bytes.size() &&
+            (m_bytes.empty() || std::memcmp(m_bytes.data(), other.m_bytes.data(), m_bytes.size()) == 0));
 }
 
-StreamDataPtr CreateStreamDataFromBytes(const BYTE* bytes, ULONG count)
+StreamDataPtr CreateStreamDataFromBytes(const BYTE* bytes, size_t count)
 {
-    if (!bytes || count == 0) return StreamDataPtr();
+    if (!bytes || count == 0 || count > 0xFFFFFFFFu) return StreamDataPtr();
     std::vector<BYTE> copy;
     try {
         copy.assign(bytes, bytes + count);
     } catch (const std::bad_alloc&) {
         return StreamDataPtr();
     }
-    std::unique_ptr<StreamData> data(new (std::nothrow) StreamData(std::move(copy)));
-    return StreamDataPtr::Adopt(std::move(data));
+    return StreamDataPtr::Adopt(std::unique_ptr<StreamData>(new (std::nothrow) StreamData(std::move(copy))));
 }
 
 StreamDataPtr LoadStreamDataFromFile(const CQelStringW& path)
@@ -41,19 +40,17 @@ StreamDataPtr LoadStreamDataFromFile(const CQelStringW& path)
     if (path.IsEmpty()) return StreamDataPtr();
     const std::u16string absolute =
         QelPathToAbsolute(std::u16string(path.GetString(), size_t(path.GetLength())));
-    if (absolute.empty()) return StreamDataPtr();
     std::vector<BYTE> bytes;
-    if (FAILED(QelReadRegularFile(QelUtf16ToUtf8(absolute), kMaxStreamDataFileBytes, bytes)) || bytes.empty())
+    if (absolute.empty() || FAILED(QelReadRegularFile(QelUtf16ToUtf8(absolute), size_t(256) << 20, bytes)))
         return StreamDataPtr();
-    std::unique_ptr<StreamData> data(new (std::nothrow) StreamData(std::move(bytes)));
-    return StreamDataPtr::Adopt(std::move(data));
+    return CreateStreamDataFromBytes(bytes.data(), bytes.size());
 }
 
-bool StreamDataPtrEquals(const StreamDataPtr& data, const StreamData* other)
+bool StreamDataPtrEquals(const StreamDataPtr& data, StreamData* other)
 {
     if (!other) return data.IsEmpty();
     if (data.IsEmpty()) return false;
-    return data.Get() == other || *data == *other;
+    return data.Get() == other || data->Equals(*other);
 }
 
-} // namespace Qel::Shape
+} // namespace Qel::Util

@@ -21,6 +21,42 @@ class CQelStringW;
 
 namespace Qel::Shape::Render {
 
+using Util::StreamData;
+using Util::StreamDataPtr;
+
+// True for an empty handle and for a StreamData without bytes.
+inline bool IsEmptyData(const StreamDataPtr& data)
+{
+    return data.IsEmpty() || data->IsEmpty();
+}
+
+// Integer sizes (pixels).
+struct SizeI
+{
+    LONG width = 0;
+    LONG height = 0;
+};
+inline bool operator==(const SizeI& a, const SizeI& b)
+{
+    return a.width == b.width && a.height == b.height;
+}
+
+// Image file kinds the renderer tells apart (the full list is in
+// shape/form/imagekind.h).
+enum ImageKind : int
+{
+    kImageUnknown = 0,
+    kImageBmp = 1,
+    kImageJpeg = 2,
+    kImagePng = 3,
+    kImageGif = 4,
+    kImageTiff = 5,
+    kImagePcx = 6,
+    kImageEmf = 7,
+    kImageWmf = 8,
+    kImageSvg = 19,
+};
+
 class ImageImplBase;
 class PenImplBase;
 class BrushImplBase;
@@ -63,8 +99,8 @@ public:
                          float startAngle, float sweepAngle) = 0;
     virtual void DrawPlaceholderFrame(const OptRect& rect) = 0;
     virtual bool DrawImage(const OptRect& target, const ImageImplBase* image, bool highQuality) = 0;
-    virtual bool DrawImage(const Point& point, const ImageImplBase* image, float alpha) = 0;
-    virtual bool DrawImageRotated(const Point& centre, const ImageImplBase* image, float angle) = 0;
+    virtual bool DrawImage(const PointI& point, const ImageImplBase* image, float alpha) = 0;
+    virtual bool DrawImageRotated(const PointI& centre, const ImageImplBase* image, float angle) = 0;
     virtual bool DrawImageFrame(const OptRect& rect, const ImageImplBase* topLeft,
                                 const ImageImplBase* topRight, const ImageImplBase* bottomRight,
                                 const ImageImplBase* bottomLeft, const ImageImplBase* left,
@@ -96,10 +132,10 @@ public:
     virtual UINT GetFrameCount() const = 0;
     virtual void SelectActiveFrame(UINT index, int imageKind) = 0;
     virtual int GetFrameDelay(UINT index) const = 0;
-    virtual ImageImplBase* Redraw(const Size& size, bool fast) const = 0;
+    virtual ImageImplBase* Redraw(const SizeI& size, bool fast) const = 0;
     virtual bool IsValid() const = 0;
     virtual bool IsMetafile() const = 0;
-    virtual Memory::SharePtr<StreamData> SaveToStream(int imageKind) const = 0;
+    virtual StreamDataPtr SaveToStream(int imageKind) const = 0;
     virtual bool SaveToFile(const CQelStringW& path, int imageKind, float dpi) const = 0;
 };
 
@@ -162,24 +198,23 @@ public:
     virtual RenderEngineImplBase* CreateRenderEngineImpl() = 0;
     virtual SurfaceImplBase* CreateMetafileSurfaceImpl(const CQelStringW& path) = 0;
     virtual SurfaceImplBase* CreateCompatibleSurfaceImpl(SurfaceImplBase* parent, const PointF& origin,
-                                                         const Size& size, ImageImplBase* image) = 0;
-    virtual SurfaceImplBase* CreateImageSurfaceImpl(const Size& size) = 0;
+                                                         const SizeI& size, ImageImplBase* image) = 0;
+    virtual SurfaceImplBase* CreateImageSurfaceImpl(const SizeI& size) = 0;
     virtual SurfaceImplBase* CreateDeviceContextSurfaceImpl(HDC dc) = 0;
     virtual SurfaceImplBase* CreateWindowSurfaceImpl(HWND window) = 0;
     virtual SurfaceRestorerImplBase* CreateSurfaceRestorerImpl(SurfaceImplBase* surface) = 0;
     virtual BrushImplBase* CreateSolidBrushImpl(const ResolvedColor& color) = 0;
-    virtual ImageImplBase* CreateBitmapImageImpl(const Size& size) = 0;
-    virtual ImageImplBase* CreateImageImplFromData(const CQelStringW& path,
-                                                   const Memory::SharePtr<StreamData>& bytes,
+    virtual ImageImplBase* CreateBitmapImageImpl(const SizeI& size) = 0;
+    virtual ImageImplBase* CreateImageImplFromData(const CQelStringW& path, const StreamDataPtr& bytes,
                                                    const SizeF& size) = 0;
     virtual ImageImplBase* CreateEmptyImageImpl() = 0;
     virtual bool IsForeignImageKind(int kind) const = 0;
     virtual bool IsScalableImageKind(int kind) const = 0;
     virtual PixelsImplBase* CreatePixelsImpl(ImageImplBase* image) = 0;
     virtual PathImplBase* CreateLinePathImpl(const PointF& from, const PointF& to) = 0;
-    virtual PathImplBase* CreateLinePathImpl(const Point& from, const Point& to) = 0;
+    virtual PathImplBase* CreateLinePathImpl(const PointI& from, const PointI& to) = 0;
     virtual PathImplBase* CreatePolylinePathImpl(const std::vector<PointF>& points) = 0;
-    virtual PathImplBase* CreatePolylinePathImpl(const std::vector<Point>& points) = 0;
+    virtual PathImplBase* CreatePolylinePathImpl(const std::vector<PointI>& points) = 0;
     virtual PathImplBase* CreateRectanglePathImpl(const OptRectF& rect) = 0;
     virtual PathImplBase* CreateRectanglePathImpl(const OptRect& rect) = 0;
     virtual PathImplBase* CreatePathImpl() = 0;

@@ -20,12 +20,12 @@ public:
     explicit Surface(HWND window);
     explicit Surface(HDC dc);
     // Over a new bitmap of the size (each side at least 1).
-    explicit Surface(const Size& size);
+    explicit Surface(const SizeI& size);
     // Offscreen, compatible with parent, for the region at origin of the size.
-    Surface(Surface& parent, const PointF& origin, const Size& size);
+    Surface(Surface& parent, const PointF& origin, const SizeI& size);
     // The same, drawing into image; the image's implementation is taken over
     // and the emptied front deleted.
-    Surface(Surface& parent, const PointF& origin, const Size& size, std::unique_ptr<Image> image);
+    Surface(Surface& parent, const PointF& origin, const SizeI& size, std::unique_ptr<Image> image);
     virtual ~Surface();
 
     SurfaceImplBase* GetImpl() const { return m_impl.get(); }
@@ -150,7 +150,7 @@ public:
 std::unique_ptr<FontImplBase> CreateFont(const WCHAR* family, float size, int style);
 std::unique_ptr<PathImplBase> CreateRectanglePath(const OptRectF& rect);
 std::unique_ptr<PathImplBase> CreateRectanglePath(const OptRect& rect);
-std::unique_ptr<PathImplBase> CreateLinePath(const Point& from, const Point& to);
+std::unique_ptr<PathImplBase> CreateLinePath(const PointI& from, const PointI& to);
 std::unique_ptr<PathImplBase> CreateLinePath(const PointF& from, const PointF& to);
 
 } // namespace Qel::Shape::Render

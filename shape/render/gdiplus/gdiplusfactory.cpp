@@ -1,4 +1,4 @@
-#include "shape/form/imagefilekind.h"
+#include "shape/form/imagekind.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
 
 #include <new>
@@ -36,13 +36,13 @@ SurfaceImplBase* GdiplusImplFactory::CreateMetafileSurfaceImpl(const CQelStringW
 }
 
 SurfaceImplBase* GdiplusImplFactory::CreateCompatibleSurfaceImpl(SurfaceImplBase* parent,
-                                                                 const PointF& origin, const Size& size,
+                                                                 const PointF& origin, const SizeI& size,
                                                                  ImageImplBase* image)
 {
     return SurfaceImpl::Compatible(parent, origin, size, image);
 }
 
-SurfaceImplBase* GdiplusImplFactory::CreateImageSurfaceImpl(const Size& size)
+SurfaceImplBase* GdiplusImplFactory::CreateImageSurfaceImpl(const SizeI& size)
 {
     return SurfaceImpl::ForBitmap(size);
 }
@@ -67,9 +67,9 @@ BrushImplBase* GdiplusImplFactory::CreateSolidBrushImpl(const ResolvedColor& col
     return make<SolidBrushImpl>(color);
 }
 
-ImageImplBase* GdiplusImplFactory::CreateBitmapImageImpl(const Size& size)
+ImageImplBase* GdiplusImplFactory::CreateBitmapImageImpl(const SizeI& size)
 {
-    return make<ImageImpl>(Size{std::max<LONG>(size.width, 1), std::max<LONG>(size.height, 1)});
+    return make<ImageImpl>(SizeI{std::max<LONG>(size.width, 1), std::max<LONG>(size.height, 1)});
 }
 
 ImageImplBase* GdiplusImplFactory::CreateImageImplFromData(const CQelStringW& path,
@@ -103,7 +103,7 @@ PathImplBase* GdiplusImplFactory::CreateLinePathImpl(const PointF& a, const Poin
     return pathOf({{a.x, a.y}, {b.x, b.y}}, true);
 }
 
-PathImplBase* GdiplusImplFactory::CreateLinePathImpl(const Point& a, const Point& b)
+PathImplBase* GdiplusImplFactory::CreateLinePathImpl(const PointI& a, const PointI& b)
 {
     return pathOf({{float(a.x), float(a.y)}, {float(b.x), float(b.y)}}, true);
 }
@@ -117,11 +117,11 @@ PathImplBase* GdiplusImplFactory::CreatePolylinePathImpl(const std::vector<Point
     return pathOf(p, true);
 }
 
-PathImplBase* GdiplusImplFactory::CreatePolylinePathImpl(const std::vector<Point>& points)
+PathImplBase* GdiplusImplFactory::CreatePolylinePathImpl(const std::vector<PointI>& points)
 {
     std::vector<Gdiplus::PointF> p;
     p.reserve(points.size());
-    for (const Point& q : points)
+    for (const PointI& q : points)
         p.push_back({float(q.x), float(q.y)});
     return pathOf(p, true);
 }

@@ -49,7 +49,7 @@ public:
     // No picture.
     ImageImpl() = default;
     // A new 32-bit ARGB bitmap, each side at least 1.
-    explicit ImageImpl(const Size& size);
+    explicit ImageImpl(const SizeI& size);
     // A decoded picture and the bytes it was read from (may be empty).
     ImageImpl(std::unique_ptr<Gdiplus::Image> image, const StreamDataPtr& bytes);
     // Loading by the image file kind of the path: bitmaps and SVG by the
@@ -64,7 +64,7 @@ public:
     UINT GetFrameCount() const override;
     void SelectActiveFrame(UINT index, int imageKind) override;
     int GetFrameDelay(UINT index) const override;
-    ImageImplBase* Redraw(const Size& size, bool fast) const override;
+    ImageImplBase* Redraw(const SizeI& size, bool fast) const override;
     bool IsValid() const override { return !m_image.IsEmpty(); }
     bool IsMetafile() const override;
     StreamDataPtr SaveToStream(int imageKind) const override;
@@ -180,10 +180,10 @@ class SurfaceImpl : public SurfaceImplBase
 public:
     static SurfaceImpl* ForWindow(HWND window);
     static SurfaceImpl* ForDeviceContext(HDC dc);
-    static SurfaceImpl* ForBitmap(const Size& size);
+    static SurfaceImpl* ForBitmap(const SizeI& size);
     // Draws into image (taken over) or a new bitmap of the size, with the
     // parent's quality settings and scale, the origin at the top left.
-    static SurfaceImpl* Compatible(SurfaceImplBase* parent, const PointF& origin, const Size& size,
+    static SurfaceImpl* Compatible(SurfaceImplBase* parent, const PointF& origin, const SizeI& size,
                                    ImageImplBase* image);
     ~SurfaceImpl() override;
 
@@ -202,8 +202,8 @@ public:
                  float startAngle, float sweepAngle) override;
     void DrawPlaceholderFrame(const OptRect& rect) override;
     bool DrawImage(const OptRect& target, const ImageImplBase* image, bool highQuality) override;
-    bool DrawImage(const Point& point, const ImageImplBase* image, float alpha) override;
-    bool DrawImageRotated(const Point& centre, const ImageImplBase* image, float angle) override;
+    bool DrawImage(const PointI& point, const ImageImplBase* image, float alpha) override;
+    bool DrawImageRotated(const PointI& centre, const ImageImplBase* image, float angle) override;
     bool DrawImageFrame(const OptRect& rect, const ImageImplBase* topLeft, const ImageImplBase* topRight,
                         const ImageImplBase* bottomRight, const ImageImplBase* bottomLeft,
                         const ImageImplBase* left, const ImageImplBase* top, const ImageImplBase* right,
@@ -259,13 +259,13 @@ public:
     RenderEngineImplBase* CreateRenderEngineImpl() override;
     SurfaceImplBase* CreateMetafileSurfaceImpl(const CQelStringW& path) override;
     SurfaceImplBase* CreateCompatibleSurfaceImpl(SurfaceImplBase* parent, const PointF& origin,
-                                                 const Size& size, ImageImplBase* image) override;
-    SurfaceImplBase* CreateImageSurfaceImpl(const Size& size) override;
+                                                 const SizeI& size, ImageImplBase* image) override;
+    SurfaceImplBase* CreateImageSurfaceImpl(const SizeI& size) override;
     SurfaceImplBase* CreateDeviceContextSurfaceImpl(HDC dc) override;
     SurfaceImplBase* CreateWindowSurfaceImpl(HWND window) override;
     SurfaceRestorerImplBase* CreateSurfaceRestorerImpl(SurfaceImplBase* surface) override;
     BrushImplBase* CreateSolidBrushImpl(const ResolvedColor& color) override;
-    ImageImplBase* CreateBitmapImageImpl(const Size& size) override;
+    ImageImplBase* CreateBitmapImageImpl(const SizeI& size) override;
     ImageImplBase* CreateImageImplFromData(const CQelStringW& path, const StreamDataPtr& bytes,
                                            const SizeF& size) override;
     ImageImplBase* CreateEmptyImageImpl() override;
@@ -273,9 +273,9 @@ public:
     bool IsScalableImageKind(int kind) const override;
     PixelsImplBase* CreatePixelsImpl(ImageImplBase* image) override;
     PathImplBase* CreateLinePathImpl(const PointF& from, const PointF& to) override;
-    PathImplBase* CreateLinePathImpl(const Point& from, const Point& to) override;
+    PathImplBase* CreateLinePathImpl(const PointI& from, const PointI& to) override;
     PathImplBase* CreatePolylinePathImpl(const std::vector<PointF>& points) override;
-    PathImplBase* CreatePolylinePathImpl(const std::vector<Point>& points) override;
+    PathImplBase* CreatePolylinePathImpl(const std::vector<PointI>& points) override;
     PathImplBase* CreateRectanglePathImpl(const OptRectF& rect) override;
     PathImplBase* CreateRectanglePathImpl(const OptRect& rect) override;
     PathImplBase* CreatePathImpl() override;

@@ -1,6 +1,7 @@
 #include "platform/gdiplus/imageattributes.h"
 #include "platform/win/dc.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
+#include "shape/render/rectops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,12 +108,12 @@ SurfaceImpl* SurfaceImpl::ForDeviceContext(HDC dc)
     return s;
 }
 
-SurfaceImpl* SurfaceImpl::ForBitmap(const Size& size)
+SurfaceImpl* SurfaceImpl::ForBitmap(const SizeI& size)
 {
     auto* s = new (std::nothrow) SurfaceImpl();
     if (!s) return nullptr;
     auto image =
-        std::make_unique<ImageImpl>(Size{std::max<LONG>(size.width, 1), std::max<LONG>(size.height, 1)});
+        std::make_unique<ImageImpl>(SizeI{std::max<LONG>(size.width, 1), std::max<LONG>(size.height, 1)});
     if (!image->IsValid()) return s;
     Gdiplus::Status status;
     s->m_graphics.reset(Gdiplus::Graphics::FromImage(image->GetImage(), &status));
@@ -125,7 +126,7 @@ SurfaceImpl* SurfaceImpl::ForBitmap(const Size& size)
     return s;
 }
 
-SurfaceImpl* SurfaceImpl::Compatible(SurfaceImplBase* parentBase, const PointF& origin, const Size& size,
+SurfaceImpl* SurfaceImpl::Compatible(SurfaceImplBase* parentBase, const PointF& origin, const SizeI& size,
                                      ImageImplBase* given)
 {
     std::unique_ptr<ImageImpl> image(AsImpl(given));
@@ -138,7 +139,7 @@ SurfaceImpl* SurfaceImpl::Compatible(SurfaceImplBase* parentBase, const PointF& 
     if (!pg) return s;
     if (!image)
         image =
-            std::make_unique<ImageImpl>(Size{std::max<LONG>(size.width, 1), std::max<LONG>(size.height, 1)});
+            std::make_unique<ImageImpl>(SizeI{std::max<LONG>(size.width, 1), std::max<LONG>(size.height, 1)});
     if (!image->IsValid()) return s;
     Gdiplus::Status status;
     std::unique_ptr<Gdiplus::Graphics> g(Gdiplus::Graphics::FromImage(image->GetImage(), &status));
@@ -171,7 +172,7 @@ void SurfaceImpl::removeScale()
     Matrix3 m;
     RotateMatrixAboutPoint(float(p.yAngle * kRadiansToDegrees), PointF{}, m,
                            float(p.xAngle * kRadiansToDegrees));
-    Matrix3::Translate(m, PointF{p.tx, p.ty});
+    m.Translate(p.tx, p.ty);
     m_graphics->ResetTransform();
     const Gdiplus::Matrix g = ToGdiplusMatrix(m);
     m_graphics->SetTransform(&g);
@@ -354,7 +355,7 @@ bool SurfaceImpl::DrawImage(const OptRect& target, const ImageImplBase* imageBas
     return ok;
 }
 
-bool SurfaceImpl::DrawImage(const Point& point, const ImageImplBase* imageBase, float alpha)
+bool SurfaceImpl::DrawImage(const PointI& point, const ImageImplBase* imageBase, float alpha)
 {
     const ImageImpl* image = AsImpl(imageBase);
     if (!m_graphics || !image || !image->GetImage()) return false;
@@ -387,7 +388,7 @@ bool SurfaceImpl::DrawImage(const Point& point, const ImageImplBase* imageBase, 
     return s == Status::Ok;
 }
 
-bool SurfaceImpl::DrawImageRotated(const Point& centre, const ImageImplBase* imageBase, float angle)
+bool SurfaceImpl::DrawImageRotated(const PointI& centre, const ImageImplBase* imageBase, float angle)
 {
     const ImageImpl* image = AsImpl(imageBase);
     if (!m_graphics || !image || !image->GetImage()) return false;
@@ -420,7 +421,7 @@ bool SurfaceImpl::DrawImageFrame(const OptRect& rectIn, const ImageImplBase* top
     if (!m_graphics) return false;
     for (const ImageImpl* part : parts)
         if (!part || !part->IsValid()) return false;
-    const OptRect r = rectIn.Normalized();
+    const OptRect r = NormalizeRect(rectIn);
     const INT x = r.x, y = r.y, w = r.width, h = r.height;
     const Gdiplus::GraphicsState state = m_graphics->Save();
     m_graphics->ResetTransform();
