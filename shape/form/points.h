@@ -1,43 +1,10 @@
-// Points and sizes of the shape library, and the operations it performs on
-// optional rectangles (OptRectF).
+// The operations of the shape library on optional rectangles (OptRectF).
 #pragma once
 
+#include "shape/form/matrix3.h"
 #include "shape/render/optrect.h"
 
-#include <cstdint>
-
 namespace Qel::Shape {
-
-struct PointF
-{
-    float x = 0.0f;
-    float y = 0.0f;
-};
-
-struct PointI
-{
-    int32_t x = 0;
-    int32_t y = 0;
-};
-
-struct SizeF
-{
-    float width = 0.0f;
-    float height = 0.0f;
-};
-
-inline bool operator==(const PointF& a, const PointF& b)
-{
-    return a.x == b.x && a.y == b.y;
-}
-inline bool operator==(const PointI& a, const PointI& b)
-{
-    return a.x == b.x && a.y == b.y;
-}
-inline bool operator==(const SizeF& a, const SizeF& b)
-{
-    return a.width == b.width && a.height == b.height;
-}
 
 inline OptRectF MakeRect(float x, float y, float width, float height)
 {

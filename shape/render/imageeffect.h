@@ -23,7 +23,7 @@ public:
     virtual OptRectF GetOutputBounds(const OptRectF& rect, const OptRectF& source) const = 0;
     // Applies the effect to the pixels in rect; returns the offset of the
     // result relative to the input.
-    virtual PointI Apply(Pixels& pixels, const OptRect& rect, const SizeF& scale) = 0;
+    virtual Point Apply(Pixels& pixels, const OptRect& rect, const SizeF& scale) = 0;
 };
 
 using ImageEffectList = std::vector<std::unique_ptr<ImageEffect>>;

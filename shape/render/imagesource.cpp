@@ -3,7 +3,7 @@
 #include "platform/base/convert.h"
 #include "platform/base/paths.h"
 #include "platform/base/readfile.h"
-#include "shape/form/imagekind.h"
+#include "shape/form/imagefilekind.h"
 #include "shape/render/renderengine.h"
 
 #include <algorithm>
@@ -28,7 +28,7 @@ bool drawnAtSize(int kind)
 bool sameBytes(const StreamDataPtr& a, const StreamDataPtr& b)
 {
     if (IsEmptyData(a) || IsEmptyData(b)) return IsEmptyData(a) && IsEmptyData(b);
-    return a.Get() == b.Get() || a->Equals(*b);
+    return a.Get() == b.Get() || *a == *b;
 }
 
 bool sameEffects(const ImageEffectList& a, const ImageEffectList& b)
@@ -93,7 +93,7 @@ StreamDataPtr readLocalFile(const std::u16string& path)
     if (absolute.empty() ||
         FAILED(QelReadRegularFile(QelUtf16ToUtf8(absolute), kMaxLinkedPictureBytes, bytes)))
         return StreamDataPtr();
-    return Util::CreateStreamDataFromBytes(bytes.data(), bytes.size());
+    return CreateStreamDataFromBytes(bytes.data(), bytes.size());
 }
 } // namespace
 
@@ -112,7 +112,7 @@ StreamDataPtr ReadLinkedPicture(const CQelStringW& path)
 // ---- ImageSource ----
 
 ImageSource::ImageSource(const CQelStringW& path, const StreamDataPtr& bytes, bool embedded)
-    : m_path(path), m_bytes(bytes), m_kind(Util::GetImageFileKind(path)), m_embedded(embedded)
+    : m_path(path), m_bytes(bytes), m_kind(GetImageFileKind(path)), m_embedded(embedded)
 {
     if (IsEmptyData(m_bytes)) m_bytes = ReadLinkedPicture(path);
     if (IsEmptyData(m_bytes)) return;
@@ -168,7 +168,7 @@ ImagePtr ImageSource::GetImage(const SizeF& size) const
     ImplFactory* f = factory();
     if (!f || !f->IsScalableImageKind(m_kind) || (size.width == 0 && size.height == 0)) return m_image;
     if (IsEmptyData(m_bytes)) return ImagePtr();
-    ImageImplBase* impl = f->CreateImageImplFromData(Util::GetImageFileExtension(m_kind), m_bytes, size);
+    ImageImplBase* impl = f->CreateImageImplFromData(GetImageFileExtension(m_kind), m_bytes, size);
     if (!impl || !impl->IsValid()) {
         delete impl;
         return ImagePtr();
@@ -273,11 +273,11 @@ ImagePtr RenderImageWithEffects(const SizeF& size, const ImageSource* source, co
     return result;
 }
 
-PointI ApplyImageEffects(const OptRect& rect, const ImageEffectList& effects, Pixels& pixels,
+Point ApplyImageEffects(const OptRect& rect, const ImageEffectList& effects, Pixels& pixels,
                          const SizeF& scale)
 {
     OptRect r = rect;
-    PointI offset;
+    Point offset;
     for (const auto& e : effects) {
         if (!e) continue;
         offset = e->Apply(pixels, r, scale);

@@ -104,7 +104,7 @@ StreamDataPtr ReadLinkedPicture(const CQelStringW& path);
 // without picture when no bitmap could be made.
 ImagePtr RenderImageWithEffects(const SizeF& size, const ImageSource* source, const ImageEffectList& effects);
 // Applies the effects in order to one pixel buffer; returns the last offset.
-PointI ApplyImageEffects(const OptRect& rect, const ImageEffectList& effects, Pixels& pixels,
+Point ApplyImageEffects(const OptRect& rect, const ImageEffectList& effects, Pixels& pixels,
                          const SizeF& scale);
 // The union of the effects' output bounds, each effect taking the running
 // rectangle of the one before.

@@ -10,6 +10,7 @@
 #include "foundation/memory/shareptr.h"
 #include "foundation/type/uncopyable.h"
 #include "platform/win/types.h"
+#include "shape/form/imagefilekind.h"
 #include "shape/form/matrix3.h"
 #include "shape/form/streamdata.h"
 #include "shape/render/optrect.h"
@@ -21,8 +22,8 @@ class CQelStringW;
 
 namespace Qel::Shape::Render {
 
-using Util::StreamData;
-using Util::StreamDataPtr;
+using Qel::Shape::StreamData;
+using Qel::Shape::StreamDataPtr;
 
 // True for an empty handle and for a StreamData without bytes.
 inline bool IsEmptyData(const StreamDataPtr& data)
@@ -40,22 +41,6 @@ inline bool operator==(const SizeI& a, const SizeI& b)
 {
     return a.width == b.width && a.height == b.height;
 }
-
-// Image file kinds the renderer tells apart (the full list is in
-// shape/form/imagekind.h).
-enum ImageKind : int
-{
-    kImageUnknown = 0,
-    kImageBmp = 1,
-    kImageJpeg = 2,
-    kImagePng = 3,
-    kImageGif = 4,
-    kImageTiff = 5,
-    kImagePcx = 6,
-    kImageEmf = 7,
-    kImageWmf = 8,
-    kImageSvg = 19,
-};
 
 class ImageImplBase;
 class PenImplBase;
@@ -99,8 +84,8 @@ public:
                          float startAngle, float sweepAngle) = 0;
     virtual void DrawPlaceholderFrame(const OptRect& rect) = 0;
     virtual bool DrawImage(const OptRect& target, const ImageImplBase* image, bool highQuality) = 0;
-    virtual bool DrawImage(const PointI& point, const ImageImplBase* image, float alpha) = 0;
-    virtual bool DrawImageRotated(const PointI& centre, const ImageImplBase* image, float angle) = 0;
+    virtual bool DrawImage(const Point& point, const ImageImplBase* image, float alpha) = 0;
+    virtual bool DrawImageRotated(const Point& centre, const ImageImplBase* image, float angle) = 0;
     virtual bool DrawImageFrame(const OptRect& rect, const ImageImplBase* topLeft,
                                 const ImageImplBase* topRight, const ImageImplBase* bottomRight,
                                 const ImageImplBase* bottomLeft, const ImageImplBase* left,
@@ -212,9 +197,9 @@ public:
     virtual bool IsScalableImageKind(int kind) const = 0;
     virtual PixelsImplBase* CreatePixelsImpl(ImageImplBase* image) = 0;
     virtual PathImplBase* CreateLinePathImpl(const PointF& from, const PointF& to) = 0;
-    virtual PathImplBase* CreateLinePathImpl(const PointI& from, const PointI& to) = 0;
+    virtual PathImplBase* CreateLinePathImpl(const Point& from, const Point& to) = 0;
     virtual PathImplBase* CreatePolylinePathImpl(const std::vector<PointF>& points) = 0;
-    virtual PathImplBase* CreatePolylinePathImpl(const std::vector<PointI>& points) = 0;
+    virtual PathImplBase* CreatePolylinePathImpl(const std::vector<Point>& points) = 0;
     virtual PathImplBase* CreateRectanglePathImpl(const OptRectF& rect) = 0;
     virtual PathImplBase* CreateRectanglePathImpl(const OptRect& rect) = 0;
     virtual PathImplBase* CreatePathImpl() = 0;

@@ -93,7 +93,7 @@ void Surface::SetOffset(float x, float y)
     ScaleMatrixAboutPoint(PointF{}, m, p.sx, p.sy);
     RotateMatrixAboutPoint(float(p.yAngle * kRadiansToDegrees), PointF{}, m,
                            float(p.xAngle * kRadiansToDegrees));
-    m.Translate(x * p.sx, y * p.sy);
+    Matrix3::Translate(m, PointF{x * p.sx, y * p.sy});
     m_impl->SetTransform(m);
 }
 
@@ -109,7 +109,7 @@ void Surface::SetScale(float a, float b)
     ScaleMatrixAboutPoint(PointF{}, m, a, b);
     RotateMatrixAboutPoint(float(p.yAngle * kRadiansToDegrees), PointF{}, m,
                            float(p.xAngle * kRadiansToDegrees));
-    m.Translate(p.tx / p.sx * a, p.ty / p.sy * b);
+    Matrix3::Translate(m, PointF{p.tx / p.sx * a, p.ty / p.sy * b});
     m_impl->SetTransform(m);
 }
 
@@ -296,7 +296,7 @@ std::unique_ptr<PathImplBase> CreateRectanglePath(const OptRect& rect)
     return std::unique_ptr<PathImplBase>(f ? f->CreateRectanglePathImpl(rect) : nullptr);
 }
 
-std::unique_ptr<PathImplBase> CreateLinePath(const PointI& from, const PointI& to)
+std::unique_ptr<PathImplBase> CreateLinePath(const Point& from, const Point& to)
 {
     ImplFactory* f = factory();
     return std::unique_ptr<PathImplBase>(f ? f->CreateLinePathImpl(from, to) : nullptr);

@@ -150,7 +150,7 @@ public:
 std::unique_ptr<FontImplBase> CreateFont(const WCHAR* family, float size, int style);
 std::unique_ptr<PathImplBase> CreateRectanglePath(const OptRectF& rect);
 std::unique_ptr<PathImplBase> CreateRectanglePath(const OptRect& rect);
-std::unique_ptr<PathImplBase> CreateLinePath(const PointI& from, const PointI& to);
+std::unique_ptr<PathImplBase> CreateLinePath(const Point& from, const Point& to);
 std::unique_ptr<PathImplBase> CreateLinePath(const PointF& from, const PointF& to);
 
 } // namespace Qel::Shape::Render

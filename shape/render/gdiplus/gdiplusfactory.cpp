@@ -1,4 +1,4 @@
-#include "shape/form/imagekind.h"
+#include "shape/form/imagefilekind.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
 
 #include <new>
@@ -103,7 +103,7 @@ PathImplBase* GdiplusImplFactory::CreateLinePathImpl(const PointF& a, const Poin
     return pathOf({{a.x, a.y}, {b.x, b.y}}, true);
 }
 
-PathImplBase* GdiplusImplFactory::CreateLinePathImpl(const PointI& a, const PointI& b)
+PathImplBase* GdiplusImplFactory::CreateLinePathImpl(const Point& a, const Point& b)
 {
     return pathOf({{float(a.x), float(a.y)}, {float(b.x), float(b.y)}}, true);
 }
@@ -117,11 +117,11 @@ PathImplBase* GdiplusImplFactory::CreatePolylinePathImpl(const std::vector<Point
     return pathOf(p, true);
 }
 
-PathImplBase* GdiplusImplFactory::CreatePolylinePathImpl(const std::vector<PointI>& points)
+PathImplBase* GdiplusImplFactory::CreatePolylinePathImpl(const std::vector<Point>& points)
 {
     std::vector<Gdiplus::PointF> p;
     p.reserve(points.size());
-    for (const PointI& q : points)
+    for (const Point& q : points)
         p.push_back({float(q.x), float(q.y)});
     return pathOf(p, true);
 }

@@ -202,8 +202,8 @@ public:
                  float startAngle, float sweepAngle) override;
     void DrawPlaceholderFrame(const OptRect& rect) override;
     bool DrawImage(const OptRect& target, const ImageImplBase* image, bool highQuality) override;
-    bool DrawImage(const PointI& point, const ImageImplBase* image, float alpha) override;
-    bool DrawImageRotated(const PointI& centre, const ImageImplBase* image, float angle) override;
+    bool DrawImage(const Point& point, const ImageImplBase* image, float alpha) override;
+    bool DrawImageRotated(const Point& centre, const ImageImplBase* image, float angle) override;
     bool DrawImageFrame(const OptRect& rect, const ImageImplBase* topLeft, const ImageImplBase* topRight,
                         const ImageImplBase* bottomRight, const ImageImplBase* bottomLeft,
                         const ImageImplBase* left, const ImageImplBase* top, const ImageImplBase* right,
@@ -273,9 +273,9 @@ public:
     bool IsScalableImageKind(int kind) const override;
     PixelsImplBase* CreatePixelsImpl(ImageImplBase* image) override;
     PathImplBase* CreateLinePathImpl(const PointF& from, const PointF& to) override;
-    PathImplBase* CreateLinePathImpl(const PointI& from, const PointI& to) override;
+    PathImplBase* CreateLinePathImpl(const Point& from, const Point& to) override;
     PathImplBase* CreatePolylinePathImpl(const std::vector<PointF>& points) override;
-    PathImplBase* CreatePolylinePathImpl(const std::vector<PointI>& points) override;
+    PathImplBase* CreatePolylinePathImpl(const std::vector<Point>& points) override;
     PathImplBase* CreateRectanglePathImpl(const OptRectF& rect) override;
     PathImplBase* CreateRectanglePathImpl(const OptRect& rect) override;
     PathImplBase* CreatePathImpl() override;

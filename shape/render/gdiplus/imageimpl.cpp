@@ -1,7 +1,7 @@
 #include "foundation/string/qelstring.h"
 #include "platform/base/convert.h"
 #include "platform/base/paths.h"
-#include "shape/form/imagekind.h"
+#include "shape/form/imagefilekind.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
 
 #include <cerrno>
@@ -148,11 +148,11 @@ ImageImpl* ImageImpl::FromData(const CQelStringW& path, const StreamDataPtr& giv
 {
     auto* result = new (std::nothrow) ImageImpl();
     if (!result) return nullptr;
-    const int kind = Util::GetImageFileKind(path);
+    const int kind = GetImageFileKind(path);
     StreamDataPtr bytes = given;
     std::unique_ptr<Gdiplus::Image> image;
     if ((kind >= kImageBmp && kind <= kImageTiff) || kind == kImageSvg) {
-        if (IsEmptyData(bytes)) bytes = Util::LoadStreamDataFromFile(path);
+        if (IsEmptyData(bytes)) bytes = LoadStreamDataFromFile(path);
         if (!IsEmptyData(bytes)) {
             ULONG n = 0;
             const BYTE* data = bytes->GetBytes(&n);
@@ -272,7 +272,7 @@ StreamDataPtr ImageImpl::SaveToStream(int imageKind) const
         return StreamDataPtr();
     std::vector<BYTE> bytes;
     if (m_image->Save(bytes, &clsid) != Gdiplus::Status::Ok || bytes.empty()) return StreamDataPtr();
-    return Util::CreateStreamDataFromBytes(bytes.data(), bytes.size());
+    return CreateStreamDataFromBytes(bytes.data(), bytes.size());
 }
 
 bool ImageImpl::SaveToFile(const CQelStringW& path, int imageKind, float dpi) const

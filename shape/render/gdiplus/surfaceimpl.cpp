@@ -1,7 +1,7 @@
 #include "platform/gdiplus/imageattributes.h"
 #include "platform/win/dc.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
-#include "shape/render/rectops.h"
+#include "shape/render/optrect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -172,7 +172,7 @@ void SurfaceImpl::removeScale()
     Matrix3 m;
     RotateMatrixAboutPoint(float(p.yAngle * kRadiansToDegrees), PointF{}, m,
                            float(p.xAngle * kRadiansToDegrees));
-    m.Translate(p.tx, p.ty);
+    Matrix3::Translate(m, PointF{p.tx, p.ty});
     m_graphics->ResetTransform();
     const Gdiplus::Matrix g = ToGdiplusMatrix(m);
     m_graphics->SetTransform(&g);
@@ -355,7 +355,7 @@ bool SurfaceImpl::DrawImage(const OptRect& target, const ImageImplBase* imageBas
     return ok;
 }
 
-bool SurfaceImpl::DrawImage(const PointI& point, const ImageImplBase* imageBase, float alpha)
+bool SurfaceImpl::DrawImage(const Point& point, const ImageImplBase* imageBase, float alpha)
 {
     const ImageImpl* image = AsImpl(imageBase);
     if (!m_graphics || !image || !image->GetImage()) return false;
@@ -388,7 +388,7 @@ bool SurfaceImpl::DrawImage(const PointI& point, const ImageImplBase* imageBase,
     return s == Status::Ok;
 }
 
-bool SurfaceImpl::DrawImageRotated(const PointI& centre, const ImageImplBase* imageBase, float angle)
+bool SurfaceImpl::DrawImageRotated(const Point& centre, const ImageImplBase* imageBase, float angle)
 {
     const ImageImpl* image = AsImpl(imageBase);
     if (!m_graphics || !image || !image->GetImage()) return false;
@@ -421,7 +421,7 @@ bool SurfaceImpl::DrawImageFrame(const OptRect& rectIn, const ImageImplBase* top
     if (!m_graphics) return false;
     for (const ImageImpl* part : parts)
         if (!part || !part->IsValid()) return false;
-    const OptRect r = NormalizeRect(rectIn);
+    const OptRect r = rectIn.Normalized();
     const INT x = r.x, y = r.y, w = r.width, h = r.height;
     const Gdiplus::GraphicsState state = m_graphics->Save();
     m_graphics->ResetTransform();

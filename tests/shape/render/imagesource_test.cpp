@@ -3,7 +3,7 @@
 #include "platform/base/paths.h"
 #include "platform/gdiplus/startup.h"
 #include "rendertesthelpers.h"
-#include "shape/form/imagekind.h"
+#include "shape/form/imagefilekind.h"
 #include "shape/render/imagesource.h"
 #include "shape/render/renderengine.h"
 
@@ -60,13 +60,13 @@ public:
     {
         return OptRectF{1, rect.x - 1, rect.y, rect.width + 1, rect.height};
     }
-    PointI Apply(Pixels& pixels, const OptRect&, const SizeF&) override
+    Point Apply(Pixels& pixels, const OptRect&, const SizeF&) override
     {
         ++applied;
         DWORD* bits = pixels.GetBits();
         for (UINT i = 0; bits && i < pixels.GetWidth() * pixels.GetHeight(); ++i)
             bits[i] ^= 0x00FFFFFF;
-        return PointI{1, 2};
+        return Point{1, 2};
     }
     static int applied;
 
@@ -177,7 +177,7 @@ TEST(GdiplusImage, SavesThroughEncodersByKind)
         StreamDataPtr bytes = png->SaveToStream(kind);
         ASSERT_FALSE(IsEmptyData(bytes)) << kind;
         std::unique_ptr<ImageImplBase> back(
-            Factory().CreateImageImplFromData(Qel::Util::GetImageFileExtension(kind), bytes, SizeF{}));
+            Factory().CreateImageImplFromData(Qel::Shape::GetImageFileExtension(kind), bytes, SizeF{}));
         EXPECT_EQ(back->GetWidth(), 3u) << kind;
     }
     EXPECT_FALSE(png->SaveToFile(CQelStringW(), kImagePng, 0));
@@ -314,8 +314,8 @@ TEST(ImageEffects, OffsetsChainAndBoundsUnite)
     EXPECT_EQ(u, (OptRectF{1, 8, 10, 7, 5})); // each effect grows the running rectangle by one to the left
     ImagePtr image = ImagePtr::Adopt(std::make_unique<Image>(Factory().CreateBitmapImageImpl(SizeI{2, 2})));
     Pixels pixels(image);
-    const PointI offset = ApplyImageEffects(OptRect{1, 0, 0, 2, 2}, list, pixels, SizeF{1, 1});
-    EXPECT_EQ(offset, (PointI{1, 2}));
+    const Point offset = ApplyImageEffects(OptRect{1, 0, 0, 2, 2}, list, pixels, SizeF{1, 1});
+    EXPECT_EQ(offset, (Point{1, 2}));
     EXPECT_EQ(pixels.GetBits()[0], 0u); // inverted twice
     Pixels other(ImagePtr::Adopt(std::make_unique<Image>(Factory().CreateBitmapImageImpl(SizeI{3, 2}))));
     other.GetBits()[0] = 0xFF123456;

@@ -1,7 +1,7 @@
 // The render surface and its GDI+ implementation, checked by probing pixels.
 #include "platform/win/dc.h"
 #include "rendertesthelpers.h"
-#include "shape/form/imagekind.h"
+#include "shape/form/imagefilekind.h"
 #include "shape/render/renderengine.h"
 #include "shape/render/surface.h"
 
@@ -95,12 +95,12 @@ TEST(RenderSurface, DrawsDecodedPicturesWithOffsetScaleClipAndSavedState)
         auto clip = CreateRectanglePath(OptRectF{1, 0, 0, 10, 20});
         impl->SetClip(clip.get());
         EXPECT_EQ(impl->GetClipBounds().width, 10);
-        ASSERT_TRUE(impl->DrawImage(PointI{9, 12}, blue.get(), 1.5f)); // half of it clipped
+        ASSERT_TRUE(impl->DrawImage(Point{9, 12}, blue.get(), 1.5f)); // half of it clipped
     }
     // The restorer brought back the transform and dropped the clip.
     EXPECT_NEAR(surface->GetOffset().x, 3, 1e-5);
     EXPECT_EQ(impl->GetClipBounds().width, 10);                    // clip bounds are in world units: 20 / 2
-    ASSERT_TRUE(impl->DrawImage(PointI{0, 0}, blue.get(), -0.2f)); // fully transparent
+    ASSERT_TRUE(impl->DrawImage(Point{0, 0}, blue.get(), -0.2f)); // fully transparent
     auto image = Surface::DetachSurfaceImage(std::move(surface));
     ASSERT_TRUE(image);
     const ImageImplBase* out = image->GetImpl();
@@ -123,7 +123,7 @@ TEST(RenderSurface, ClipBoundsFailuresAreNotValidRectangles)
     EXPECT_FALSE(window.GetImpl()->IsValid());
     EXPECT_EQ(window.GetImpl()->DetachImage(), nullptr);
     EXPECT_EQ(window.GetDC(), nullptr);
-    EXPECT_FALSE(window.GetImpl()->DrawImage(PointI{0, 0}, Picture(1, 1, kRed).get(), 1));
+    EXPECT_FALSE(window.GetImpl()->DrawImage(Point{0, 0}, Picture(1, 1, kRed).get(), 1));
 }
 
 TEST(RenderSurface, PlaceholderFrameDrawsItsCrossOnlyWhenThereIsRoom)
