@@ -977,14 +977,18 @@ HRESULT COOXMLPackage::SaveUtf8(const std::string& path)
     }
     std::deque<std::string> buffers;
     bool ok = true;
-    auto add = [&](const std::string& partName, zip_source_t* src) {
+    auto add = [&](const std::string& partName, zip_source_t* src, bool compress = true) {
         if (!src) {
             ok = false;
             return;
         }
-        if (zip_file_add(out, PartName::ToZipName(partName).c_str(), src, ZIP_FL_ENC_UTF_8) < 0) {
+        zip_int64_t index = zip_file_add(out, PartName::ToZipName(partName).c_str(), src, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
             zip_source_free(src);
             ok = false;
+        } else if (compress) {
+            // zlib's usual level: much faster than the strongest, nearly as small.
+            zip_set_file_compression(out, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
         }
     };
     auto addBuffer = [&](const std::string& partName, std::string bytes) {
@@ -993,7 +997,7 @@ HRESULT COOXMLPackage::SaveUtf8(const std::string& path)
     };
     auto addEntry = [&](const std::string& partName, const std::shared_ptr<CZipFile>& zip,
                         const CZipFile::Entry* entry) {
-        add(partName, zip_source_zip(out, zip->GetArchive(), entry->index, ZIP_FL_COMPRESSED, 0, -1));
+        add(partName, zip_source_zip(out, zip->GetArchive(), entry->index, ZIP_FL_COMPRESSED, 0, -1), false);
     };
 
     // [Content_Types].xml
