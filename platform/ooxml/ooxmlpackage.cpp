@@ -487,6 +487,25 @@ HRESULT COOXMLPart::ReadData(std::string& bytes)
     return S_OK;
 }
 
+BOOL COOXMLPart::HasContent() const
+{
+    const Data& d = *m_data;
+    return m_root || d.hasMemory || !d.filePath.empty() || d.entry ? TRUE : FALSE;
+}
+
+HRESULT COOXMLPart::Serialize()
+{
+    if (!m_root) return S_OK;
+    if (m_modified) {
+        std::string bytes = SerializeElementTree(m_root.get());
+        ClearSource(*m_data);
+        m_data->hasMemory = true;
+        m_data->memory = std::move(bytes);
+    }
+    m_root.reset();
+    return S_OK;
+}
+
 HRESULT COOXMLPart::SetData(std::string bytes)
 {
     if (IsRootPart()) return E_INVALIDARG;

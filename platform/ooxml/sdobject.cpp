@@ -267,7 +267,6 @@ void CSDObject::Destroy()
 CSDObject* CSDObject::Clone() const
 {
     CSDObject* copy = new CSDObject(m_type, m_typeIndex);
-    copy->m_flags = m_flags;
     copy->m_attrs = m_attrs;
     copy->m_text = m_text;
     if (m_extra) copy->m_extra = std::make_unique<Extra>(*m_extra);

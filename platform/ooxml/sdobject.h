@@ -231,7 +231,6 @@ private:
 
     DWORD m_type;
     uint16_t m_typeIndex;
-    uint16_t m_flags = 0;
     CSDObject* m_parent = nullptr;
     COOXMLPart* m_part = nullptr;
     CSDObjectList m_children;

@@ -163,6 +163,12 @@ TEST_F(PackageTest, SavesChangedPartsAndNewParts)
         ASSERT_NE(sld, nullptr);
         EXPECT_TRUE(sld->SetBool(At::show, FALSE));
         EXPECT_TRUE(slide->IsModified());
+        // Flushed to bytes, the change survives and the tree is read again on request.
+        EXPECT_EQ(slide->Serialize(), S_OK);
+        EXPECT_FALSE(slide->IsParsed());
+        EXPECT_TRUE(slide->HasContent());
+        ASSERT_NE(slide->GetRootElement(), nullptr);
+        EXPECT_FALSE(slide->GetRootElement()->GetBool(At::show));
 
         // A new part with a fresh relationship id and a relative target.
         COOXMLPart* notes =
