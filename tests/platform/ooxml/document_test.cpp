@@ -4,6 +4,7 @@
 #include "platform/ooxml/ooxmldoc.h"
 #include "platform/ooxml/ooxmlerror.h"
 #include "platform/ooxml/ooxmlutil.h"
+#include "platform/ooxml/saxreader.h"
 #include "platform/ooxml/sdinfo.h"
 #include "platform/ooxml/sdobject.h"
 
@@ -211,4 +212,41 @@ TEST(DocumentTest, WritesANewPresentationPackage)
     CThemeDoc theme;
     EXPECT_FALSE(theme.Open(out.c_str()));
     EXPECT_EQ(theme.GetLastError(), OOXML_E_NOTFOUND);
+}
+
+TEST(SaxReaderTest, ReadsAndWritesStandaloneFiles)
+{
+    TempDir dir;
+    std::string file = dir.File("scheme.xml");
+    ASSERT_TRUE(WriteFile(file,
+                          "<a:fontScheme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                          "name=\"Mine\"><a:majorFont><a:latin typeface=\"Carlito\"/><a:ea typeface=\"\"/>"
+                          "<a:cs typeface=\"\"/></a:majorFont></a:fontScheme>"));
+    COOXMLSaxReader* reader = OOXMLCreateSaxReader();
+    CSDObject* scheme = CSDObject::Create(El::a_fontScheme);
+    std::u16string path = Wide(file);
+    ASSERT_TRUE(reader->ParseFile(path.c_str(), scheme));
+    EXPECT_EQ(Utf8(scheme->GetString(At::name)), "Mine");
+    EXPECT_EQ(
+        Utf8(scheme->GetFirstChild(El::a_majorFont)->GetFirstChild(El::a_latin)->GetString(At::typeface)),
+        "Carlito");
+    // A document of another kind is refused.
+    CSDObject* colors = CSDObject::Create(El::a_clrScheme);
+    EXPECT_FALSE(reader->ParseFile(path.c_str(), colors));
+    EXPECT_FALSE(reader->ParseMemory("<a:clrScheme", 12, colors));
+    EXPECT_EQ(reader->GetLastError(), OOXML_E_BADXML);
+    OOXMLReleaseSaxReader(reader);
+
+    scheme->SetString(At::name, u"Changed");
+    COOXMLSerialize* writer = OOXMLCreateSerialize();
+    std::u16string out = Wide(dir.File("out.xml"));
+    ASSERT_TRUE(writer->WriteFile(scheme, out.c_str()));
+    EXPECT_FALSE(writer->WriteFile(scheme, Wide(dir.File("no/such/dir.xml")).c_str()));
+    OOXMLReleaseSerialize(writer);
+    std::string xml = ReadFile(dir.File("out.xml"));
+    EXPECT_NE(xml.find("<a:fontScheme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                       "name=\"Changed\"><a:majorFont><a:latin typeface=\"Carlito\"/>"),
+              std::string::npos);
+    scheme->Destroy();
+    colors->Destroy();
 }
