@@ -7,6 +7,9 @@ set -euo pipefail
 PACKAGES=(
     # toolchain
     build-essential cmake ninja-build pkg-config
+    # drawing layer: cairo and the picture decoders
+    libcairo2-dev libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev librsvg2-dev
+    libfontconfig-dev fonts-dejavu-core zlib1g-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # OOXML packages: zip, XML, compound files (encrypted packages)

@@ -73,6 +73,10 @@ struct NarrowTraits
     static bool isSpace(Ch c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 };
 
+// Out of line, so the compiler does not take the shared empty blocks, which
+// are never freed, for an argument of free().
+[[gnu::noinline]] void freeBlock(CQelStringData* d) { std::free(d); }
+
 template <class Ch>
 CQelStringData* headerOf(Ch* p)
 {
@@ -137,7 +141,7 @@ struct Impl
     {
         CQelStringData* d = data(p);
         if (d->nRefs < 0) return; // the shared empty block, ours or another module's
-        if (__atomic_sub_fetch(&d->nRefs, 1, __ATOMIC_ACQ_REL) <= 0) std::free(d);
+        if (__atomic_sub_fetch(&d->nRefs, 1, __ATOMIC_ACQ_REL) <= 0) freeBlock(d);
     }
 
     static void addRef(Ch* p)

@@ -1,0 +1,186 @@
+// PNG through libpng: any bit depth and colour type is expanded to 8-bit
+// BGRA, the physical resolution is taken from pHYs.
+#include "platform/gdiplus/internal.h"
+
+#include <png.h>
+
+#include <cmath>
+#include <csetjmp>
+#include <cstring>
+
+namespace Qel::Gdiplus {
+
+namespace {
+
+struct MemoryReader
+{
+    const BYTE* data;
+    size_t size;
+    size_t pos;
+};
+
+void readFn(png_structp png, png_bytep out, png_size_t count)
+{
+    auto* r = static_cast<MemoryReader*>(png_get_io_ptr(png));
+    if (count > r->size - r->pos) png_error(png, "truncated");
+    std::memcpy(out, r->data + r->pos, count);
+    r->pos += count;
+}
+
+void warnFn(png_structp, png_const_charp) {}
+void errorFn(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+struct ReadState
+{
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    png_bytep* rows = nullptr;
+    cairo_surface_t* surface = nullptr;
+};
+
+// Plain C-style body: no object with a destructor lives across setjmp.
+Status readPng(ReadState& st, MemoryReader& reader, DecodedPicture& out)
+{
+    st.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, errorFn, warnFn);
+    if (!st.png) return Status::OutOfMemory;
+    st.info = png_create_info_struct(st.png);
+    if (!st.info) return Status::OutOfMemory;
+    if (setjmp(png_jmpbuf(st.png))) return st.surface ? Status::Ok : Status::UnknownImageFormat;
+    png_set_read_fn(st.png, &reader, readFn);
+    // Sizes are checked below, before any pixel memory is allocated.
+    png_set_user_limits(st.png, 0x7FFFFFFF, 0x7FFFFFFF);
+    png_set_chunk_malloc_max(st.png, 64u << 20);
+    png_read_info(st.png, st.info);
+    png_uint_32 w = 0, h = 0;
+    int depth = 0, colorType = 0, interlace = 0;
+    png_get_IHDR(st.png, st.info, &w, &h, &depth, &colorType, &interlace, nullptr, nullptr);
+    if (!PixelCountAllowed(w, h)) return Status::OutOfMemory;
+    const bool hasAlpha =
+        (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(st.png, st.info, PNG_INFO_tRNS) != 0;
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(st.png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(st.png);
+    if (png_get_valid(st.png, st.info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(st.png);
+    if (depth == 16) png_set_strip_16(st.png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(st.png);
+    png_set_bgr(st.png);
+    png_set_filler(st.png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(st.png);
+    png_read_update_info(st.png, st.info);
+    if (png_get_rowbytes(st.png, st.info) != size_t(w) * 4) return Status::UnknownImageFormat;
+
+    png_uint_32 rx = 0, ry = 0;
+    int unit = 0;
+    if (png_get_pHYs(st.png, st.info, &rx, &ry, &unit) && unit == PNG_RESOLUTION_METER && rx && ry) {
+        out.dpiX = float(std::round(rx * 0.0254 * 100) / 100);
+        out.dpiY = float(std::round(ry * 0.0254 * 100) / 100);
+    }
+    out.pixelFormat = hasAlpha ? PixelFormat32bppARGB
+                               : (colorType == PNG_COLOR_TYPE_PALETTE ? 0x00030803 : PixelFormat24bppRGB);
+
+    st.surface = out.AddFrame(w, h);
+    if (!st.surface) return Status::OutOfMemory;
+    unsigned char* px = cairo_image_surface_get_data(st.surface);
+    const int stride = cairo_image_surface_get_stride(st.surface);
+    st.rows = static_cast<png_bytep*>(png_malloc(st.png, sizeof(png_bytep) * h));
+    for (png_uint_32 y = 0; y < h; ++y)
+        st.rows[y] = px + size_t(y) * stride;
+    // A truncated picture keeps what was read (the error returns Ok above).
+    png_read_image(st.png, st.rows);
+    png_read_end(st.png, nullptr);
+    return Status::Ok;
+}
+
+} // namespace
+
+Status DecodePng(const BYTE* data, size_t size, DecodedPicture& out)
+{
+    MemoryReader reader{data, size, 0};
+    ReadState st;
+    out.rawFormat = ImageFormatPNG;
+    const Status s = readPng(st, reader, out);
+    if (st.rows) png_free(st.png, st.rows);
+    png_destroy_read_struct(st.png ? &st.png : nullptr, st.info ? &st.info : nullptr, nullptr);
+    if (s != Status::Ok) return s;
+    // BGRA straight alpha to premultiplied.
+    unsigned char* px = cairo_image_surface_get_data(st.surface);
+    const int stride = cairo_image_surface_get_stride(st.surface);
+    const int w = cairo_image_surface_get_width(st.surface), h = cairo_image_surface_get_height(st.surface);
+    for (int y = 0; y < h; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(px + size_t(y) * stride);
+        for (int x = 0; x < w; ++x)
+            row[x] = Premultiply(row[x]);
+    }
+    cairo_surface_mark_dirty(st.surface);
+    return Status::Ok;
+}
+
+namespace {
+
+void writeFn(png_structp png, png_bytep data, png_size_t count)
+{
+    auto* out = static_cast<std::vector<BYTE>*>(png_get_io_ptr(png));
+    try {
+        out->insert(out->end(), data, data + count);
+    } catch (...) {
+        png_error(png, "out of memory");
+    }
+}
+void flushFn(png_structp) {}
+
+struct WriteState
+{
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::vector<BYTE>* rowBuffer = nullptr;
+};
+
+Status writePng(WriteState& st, cairo_surface_t* s, float dpiX, float dpiY, std::vector<BYTE>& out, BYTE* row)
+{
+    st.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, errorFn, warnFn);
+    if (!st.png) return Status::OutOfMemory;
+    st.info = png_create_info_struct(st.png);
+    if (!st.info) return Status::OutOfMemory;
+    if (setjmp(png_jmpbuf(st.png))) return Status::Failed;
+    png_set_write_fn(st.png, &out, writeFn, flushFn);
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    png_set_IHDR(st.png, st.info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_pHYs(st.png, st.info, png_uint_32(std::lround(dpiX / 0.0254)),
+                 png_uint_32(std::lround(dpiY / 0.0254)), PNG_RESOLUTION_METER);
+    png_write_info(st.png, st.info);
+    png_set_bgr(st.png);
+    const unsigned char* px = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* in = reinterpret_cast<const uint32_t*>(px + size_t(y) * stride);
+        for (int x = 0; x < w; ++x) {
+            const uint32_t v = Unpremultiply(in[x]);
+            std::memcpy(row + size_t(x) * 4, &v, 4);
+        }
+        png_write_row(st.png, row);
+    }
+    png_write_end(st.png, st.info);
+    return Status::Ok;
+}
+
+} // namespace
+
+Status EncodePng(cairo_surface_t* s, float dpiX, float dpiY, std::vector<BYTE>& out)
+{
+    std::vector<BYTE> row;
+    try {
+        row.resize(size_t(cairo_image_surface_get_width(s)) * 4);
+    } catch (...) {
+        return Status::OutOfMemory;
+    }
+    WriteState st;
+    const Status r = writePng(st, s, dpiX, dpiY, out, row.data());
+    png_destroy_write_struct(st.png ? &st.png : nullptr, st.info ? &st.info : nullptr);
+    return r;
+}
+
+} // namespace Qel::Gdiplus

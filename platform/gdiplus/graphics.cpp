@@ -1,0 +1,1196 @@
+#include "platform/gdiplus/graphics.h"
+
+#include "platform/base/convert.h"
+#include "platform/gdiplus/brush.h"
+#include "platform/gdiplus/imageattributes.h"
+#include "platform/gdiplus/internal.h"
+#include "platform/gdiplus/path.h"
+#include "platform/gdiplus/pen.h"
+#include "platform/gdiplus/text.h"
+#include "platform/win/dc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace Qel::Gdiplus {
+
+namespace {
+
+// One piece of the clip, in device space (the base space of the context).
+struct ClipItem
+{
+    std::vector<PointF> points;
+    std::vector<BYTE> types;
+    FillMode mode = FillMode::Alternate;
+    RectF bounds;
+};
+using ClipList = std::vector<ClipItem>;
+
+struct StateData
+{
+    Matrix world;
+    std::shared_ptr<const ClipList> clip; // null: no clip
+    SmoothingMode smoothing = SmoothingMode::None;
+    InterpolationMode interpolation = InterpolationMode::Bilinear;
+    PixelOffsetMode pixelOffset = PixelOffsetMode::Default;
+    CompositingMode compositing = CompositingMode::SourceOver;
+    TextRenderingHint textHint = TextRenderingHint::SystemDefault;
+    Unit pageUnit = Unit::Display;
+    float pageScale = 1;
+};
+
+cairo_matrix_t toCairo(const Matrix& m)
+{
+    float e[6];
+    m.GetElements(e);
+    cairo_matrix_t c;
+    cairo_matrix_init(&c, e[0], e[1], e[2], e[3], e[4], e[5]);
+    return c;
+}
+
+bool finiteMatrix(const cairo_matrix_t& m)
+{
+    return std::isfinite(m.xx) && std::isfinite(m.yx) && std::isfinite(m.xy) && std::isfinite(m.yy) &&
+           std::isfinite(m.x0) && std::isfinite(m.y0);
+}
+
+bool invertible(const cairo_matrix_t& m)
+{
+    if (!finiteMatrix(m)) return false;
+    const double det = m.xx * m.yy - m.yx * m.xy;
+    return det != 0 && std::isfinite(det) && std::isfinite(1.0 / det);
+}
+
+RectF boundsOf(const std::vector<PointF>& pts)
+{
+    if (pts.empty()) return RectF{};
+    float x0 = pts[0].X, y0 = pts[0].Y, x1 = x0, y1 = y0;
+    for (const PointF& p : pts) {
+        x0 = std::min(x0, p.X);
+        y0 = std::min(y0, p.Y);
+        x1 = std::max(x1, p.X);
+        y1 = std::max(y1, p.Y);
+    }
+    return RectF{x0, y0, x1 - x0, y1 - y0};
+}
+
+RectF intersect(const RectF& a, const RectF& b)
+{
+    const float x0 = std::max(a.X, b.X), y0 = std::max(a.Y, b.Y);
+    const float x1 = std::min(a.X + a.Width, b.X + b.Width), y1 = std::min(a.Y + a.Height, b.Y + b.Height);
+    if (x1 <= x0 || y1 <= y0) return RectF{x0, y0, 0, 0};
+    return RectF{x0, y0, x1 - x0, y1 - y0};
+}
+
+void buildPath(cairo_t* cr, const std::vector<PointF>& pts, const std::vector<BYTE>& types)
+{
+    cairo_new_path(cr);
+    const size_t n = std::min(pts.size(), types.size());
+    for (size_t i = 0; i < n; ++i) {
+        const BYTE t = types[i] & PathPointTypePathTypeMask;
+        if (t == PathPointTypeStart) {
+            cairo_move_to(cr, pts[i].X, pts[i].Y);
+        } else if (t == PathPointTypeBezier && i + 2 < n) {
+            cairo_curve_to(cr, pts[i].X, pts[i].Y, pts[i + 1].X, pts[i + 1].Y, pts[i + 2].X, pts[i + 2].Y);
+            i += 2;
+        } else {
+            cairo_line_to(cr, pts[i].X, pts[i].Y);
+        }
+        if (types[i] & PathPointTypeCloseSubpath) cairo_close_path(cr);
+    }
+}
+
+cairo_filter_t filterFor(InterpolationMode mode)
+{
+    switch (mode) {
+    case InterpolationMode::NearestNeighbor:
+        return CAIRO_FILTER_NEAREST;
+    case InterpolationMode::HighQuality:
+    case InterpolationMode::HighQualityBilinear:
+    case InterpolationMode::HighQualityBicubic:
+    case InterpolationMode::Bicubic:
+        return CAIRO_FILTER_GOOD;
+    default:
+        return CAIRO_FILTER_BILINEAR;
+    }
+}
+
+// Applies a colour matrix to straight colours: the result is a new surface.
+cairo_surface_t* applyColorMatrix(cairo_surface_t* src, const ColorMatrix& cm)
+{
+    cairo_surface_t* dst = CopySurface(src);
+    if (!dst) return nullptr;
+    const int w = cairo_image_surface_get_width(dst), h = cairo_image_surface_get_height(dst);
+    unsigned char* px = cairo_image_surface_get_data(dst);
+    const int stride = cairo_image_surface_get_stride(dst);
+    for (int y = 0; y < h; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(px + size_t(y) * stride);
+        for (int x = 0; x < w; ++x) {
+            const uint32_t v = Unpremultiply(row[x]);
+            const float in[5] = {RedOf(v) / 255.0f, GreenOf(v) / 255.0f, BlueOf(v) / 255.0f,
+                                 AlphaOf(v) / 255.0f, 1};
+            float out[4];
+            for (int c = 0; c < 4; ++c) {
+                float s = 0;
+                for (int k = 0; k < 5; ++k)
+                    s += in[k] * cm.m[k][c];
+                out[c] = std::isfinite(s) ? std::clamp(s, 0.0f, 1.0f) : 0.0f;
+            }
+            auto b = [](float f) { return BYTE(std::lround(f * 255)); };
+            row[x] = Premultiply(MakeARGB(b(out[3]), b(out[0]), b(out[1]), b(out[2])));
+        }
+    }
+    cairo_surface_mark_dirty(dst);
+    return dst;
+}
+
+} // namespace
+
+struct Graphics::Data
+{
+    cairo_t* cr = nullptr;
+    cairo_matrix_t base;  // device space of the layer: the context's matrix at creation
+    RectF targetBounds{}; // extent of the target in base space
+    bool bounded = false;
+    ImageData* image = nullptr; // the bitmap drawn into, if any
+    float dpiX = 96, dpiY = 96;
+    StateData st;
+    std::vector<std::pair<GraphicsState, StateData>> saved;
+    GraphicsState nextState = 1;
+    bool clipDirty = true;
+    HDC handedOut = nullptr;
+
+    ~Data()
+    {
+        if (handedOut) QelDeleteDeviceContext(handedOut);
+        if (cr) {
+            cairo_restore(cr); // the context goes back as it was given
+            if (image && image->Current()) cairo_surface_flush(image->Current());
+            cairo_destroy(cr);
+        }
+        if (image) --image->users;
+    }
+
+    double pageFactor(bool vertical) const
+    {
+        const double dpi = vertical ? dpiY : dpiX;
+        double f = 1;
+        switch (st.pageUnit) {
+        case Unit::Point:
+            f = dpi / 72.0;
+            break;
+        case Unit::Inch:
+            f = dpi;
+            break;
+        case Unit::Document:
+            f = dpi / 300.0;
+            break;
+        case Unit::Millimeter:
+            f = dpi / 25.4;
+            break;
+        default:
+            f = 1;
+            break;
+        }
+        return f * st.pageScale;
+    }
+
+    // world ∘ page ∘ base: world units to the context's device space.
+    cairo_matrix_t deviceMatrix() const
+    {
+        cairo_matrix_t world = toCairo(st.world), page, t, m;
+        cairo_matrix_init_scale(&page, pageFactor(false), pageFactor(true));
+        cairo_matrix_multiply(&t, &world, &page);
+        cairo_matrix_multiply(&m, &t, &base);
+        return m;
+    }
+
+    // world ∘ page: world units to base space, where the clip lives.
+    cairo_matrix_t worldToBase() const
+    {
+        cairo_matrix_t world = toCairo(st.world), page, m;
+        cairo_matrix_init_scale(&page, pageFactor(false), pageFactor(true));
+        cairo_matrix_multiply(&m, &world, &page);
+        return m;
+    }
+
+    void applyClip()
+    {
+        if (!clipDirty) return;
+        // Back to the context's base state (its own clip), then our clip.
+        cairo_restore(cr);
+        cairo_save(cr);
+        if (st.clip) {
+            cairo_set_matrix(cr, &base);
+            cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE); // pixel-centre clip, like regions
+            for (const ClipItem& item : *st.clip) {
+                buildPath(cr, item.points, item.types);
+                cairo_set_fill_rule(cr, item.mode == FillMode::Winding ? CAIRO_FILL_RULE_WINDING
+                                                                       : CAIRO_FILL_RULE_EVEN_ODD);
+                cairo_clip(cr);
+            }
+        }
+        clipDirty = false;
+    }
+
+    // Readies the context for drawing in world units. False when the world
+    // transform is singular or not finite: the drawing then draws nothing.
+    bool prepare()
+    {
+        if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) return false;
+        applyClip();
+        const cairo_matrix_t m = deviceMatrix();
+        if (!invertible(m)) return false;
+        cairo_set_matrix(cr, &m);
+        const bool aa =
+            st.smoothing == SmoothingMode::HighQuality || st.smoothing == SmoothingMode::AntiAlias;
+        cairo_set_antialias(cr, aa ? CAIRO_ANTIALIAS_GOOD : CAIRO_ANTIALIAS_NONE);
+        cairo_set_operator(cr, st.compositing == CompositingMode::SourceCopy ? CAIRO_OPERATOR_SOURCE
+                                                                             : CAIRO_OPERATOR_OVER);
+        cairo_set_tolerance(cr, 0.1);
+        return true;
+    }
+
+    // Clip bounds in base space, within the target's extent.
+    RectF clipBoundsBase() const
+    {
+        RectF r = bounded ? targetBounds : RectF{-4194304, -4194304, 8388608, 8388608};
+        if (st.clip)
+            for (const ClipItem& item : *st.clip)
+                r = intersect(r, item.bounds);
+        return r;
+    }
+
+    Status finish() const
+    {
+        const cairo_status_t s = cairo_status(cr);
+        if (s == CAIRO_STATUS_SUCCESS) return Status::Ok;
+        return s == CAIRO_STATUS_NO_MEMORY ? Status::OutOfMemory : Status::Failed;
+    }
+};
+
+Graphics::Graphics(std::unique_ptr<Data> d) : d_(std::move(d)) {}
+
+Graphics::~Graphics() = default;
+
+Status Graphics::setStatus(Status s) const
+{
+    if (s != Status::Ok) last_ = s;
+    return s;
+}
+
+Status Graphics::GetLastStatus() const
+{
+    const Status s = last_;
+    last_ = Status::Ok;
+    return s;
+}
+
+Graphics* Graphics::FromImage(Image* image, Status* status)
+{
+    auto fail = [status](Status s) -> Graphics* {
+        if (status) *status = s;
+        return nullptr;
+    };
+    if (!image) return fail(Status::InvalidArgument);
+    ImageData& id = DataOf(*image);
+    if (id.type != ImageType::Bitmap || !id.Current()) return fail(Status::WrongState);
+    if (id.locked) return fail(Status::WrongState);
+    std::unique_ptr<Data> d(new (std::nothrow) Data);
+    if (!d) return fail(Status::OutOfMemory);
+    d->cr = cairo_create(id.Current());
+    if (cairo_status(d->cr) != CAIRO_STATUS_SUCCESS) {
+        cairo_destroy(d->cr);
+        d->cr = nullptr;
+        return fail(Status::OutOfMemory);
+    }
+    cairo_save(d->cr);
+    cairo_get_matrix(d->cr, &d->base);
+    d->targetBounds = RectF{0, 0, float(id.width), float(id.height)};
+    d->bounded = true;
+    d->image = &id;
+    ++id.users;
+    d->dpiX = d->dpiY = 96;
+    Graphics* g = new (std::nothrow) Graphics(std::move(d));
+    if (!g) return fail(Status::OutOfMemory);
+    if (status) *status = Status::Ok;
+    return g;
+}
+
+Graphics* Graphics::FromCairo(_cairo* cr, float dpiX, float dpiY, Status* status)
+{
+    auto fail = [status](Status s) -> Graphics* {
+        if (status) *status = s;
+        return nullptr;
+    };
+    if (!cr || !(dpiX > 0) || !(dpiY > 0) || !std::isfinite(dpiX) || !std::isfinite(dpiY))
+        return fail(Status::InvalidArgument);
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) return fail(Status::WrongState);
+    std::unique_ptr<Data> d(new (std::nothrow) Data);
+    if (!d) return fail(Status::OutOfMemory);
+    d->cr = cairo_reference(cr);
+    cairo_save(cr);
+    cairo_get_matrix(cr, &d->base);
+    double x0, y0, x1, y1;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    if (std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1) && x1 > x0 &&
+        y1 > y0 && x1 - x0 < 1e7 && y1 - y0 < 1e7) {
+        d->targetBounds = RectF{float(x0), float(y0), float(x1 - x0), float(y1 - y0)};
+        d->bounded = true;
+    }
+    d->dpiX = dpiX;
+    d->dpiY = dpiY;
+    Graphics* g = new (std::nothrow) Graphics(std::move(d));
+    if (!g) return fail(Status::OutOfMemory);
+    if (status) *status = Status::Ok;
+    return g;
+}
+
+Graphics* Graphics::FromHDC(HDC dc, Status* status)
+{
+    cairo_t* cr = QelGetDeviceContextCairo(dc);
+    if (!cr) {
+        if (status) *status = Status::InvalidArgument;
+        return nullptr;
+    }
+    const int dx = GetDeviceCaps(dc, LOGPIXELSX), dy = GetDeviceCaps(dc, LOGPIXELSY);
+    POINT origin{0, 0};
+    GetWindowOrgEx(dc, &origin);
+    Graphics* g = FromCairo(cr, float(dx > 0 ? dx : 96), float(dy > 0 ? dy : 96), status);
+    if (g) {
+        // Logical units of the device context: device pixels shifted by its window origin.
+        cairo_matrix_translate(&g->d_->base, -origin.x, -origin.y);
+        g->d_->targetBounds.X += float(origin.x);
+        g->d_->targetBounds.Y += float(origin.y);
+    }
+    return g;
+}
+
+// ---- settings ----
+
+Status Graphics::SetSmoothingMode(SmoothingMode mode)
+{
+    if (int(mode) < 0 || int(mode) > 4) return setStatus(Status::InvalidArgument);
+    d_->st.smoothing = mode == SmoothingMode::Default ? SmoothingMode::None : mode;
+    return Status::Ok;
+}
+SmoothingMode Graphics::GetSmoothingMode() const
+{
+    return d_->st.smoothing;
+}
+
+Status Graphics::SetInterpolationMode(InterpolationMode mode)
+{
+    if (int(mode) < 0 || int(mode) > 7) return setStatus(Status::InvalidArgument);
+    d_->st.interpolation = mode == InterpolationMode::Default || mode == InterpolationMode::LowQuality
+                               ? InterpolationMode::Bilinear
+                           : mode == InterpolationMode::HighQuality ? InterpolationMode::HighQualityBicubic
+                                                                    : mode;
+    return Status::Ok;
+}
+InterpolationMode Graphics::GetInterpolationMode() const
+{
+    return d_->st.interpolation;
+}
+
+// Cairo samples pixel centres at half-integers whatever this mode says, so
+// device-aligned pictures copy pixel for pixel; the mode is kept for callers.
+Status Graphics::SetPixelOffsetMode(PixelOffsetMode mode)
+{
+    if (int(mode) < 0 || int(mode) > 4) return setStatus(Status::InvalidArgument);
+    d_->st.pixelOffset = mode;
+    return Status::Ok;
+}
+PixelOffsetMode Graphics::GetPixelOffsetMode() const
+{
+    return d_->st.pixelOffset;
+}
+
+Status Graphics::SetCompositingMode(CompositingMode mode)
+{
+    if (int(mode) < 0 || int(mode) > 1) return setStatus(Status::InvalidArgument);
+    d_->st.compositing = mode;
+    return Status::Ok;
+}
+CompositingMode Graphics::GetCompositingMode() const
+{
+    return d_->st.compositing;
+}
+
+Status Graphics::SetTextRenderingHint(TextRenderingHint hint)
+{
+    if (int(hint) < 0 || int(hint) > 5) return setStatus(Status::InvalidArgument);
+    d_->st.textHint = hint;
+    return Status::Ok;
+}
+TextRenderingHint Graphics::GetTextRenderingHint() const
+{
+    return d_->st.textHint;
+}
+
+Status Graphics::SetPageUnit(Unit unit)
+{
+    if (int(unit) < 0 || int(unit) > 6 || unit == Unit::World) return setStatus(Status::InvalidArgument);
+    d_->st.pageUnit = unit;
+    return Status::Ok;
+}
+Unit Graphics::GetPageUnit() const
+{
+    return d_->st.pageUnit;
+}
+
+Status Graphics::SetPageScale(float scale)
+{
+    if (!(scale > 0) || !std::isfinite(scale)) return setStatus(Status::InvalidArgument);
+    d_->st.pageScale = scale;
+    return Status::Ok;
+}
+float Graphics::GetPageScale() const
+{
+    return d_->st.pageScale;
+}
+float Graphics::GetDpiX() const
+{
+    return d_->dpiX;
+}
+float Graphics::GetDpiY() const
+{
+    return d_->dpiY;
+}
+
+// ---- transform ----
+
+Status Graphics::SetTransform(const Matrix* matrix)
+{
+    if (!matrix || !matrix->IsFinite()) return setStatus(Status::InvalidArgument);
+    d_->st.world = *matrix;
+    return Status::Ok;
+}
+
+Status Graphics::GetTransform(Matrix* matrix) const
+{
+    if (!matrix) return setStatus(Status::InvalidArgument);
+    float e[6];
+    d_->st.world.GetElements(e);
+    return matrix->SetElements(e[0], e[1], e[2], e[3], e[4], e[5]);
+}
+
+Status Graphics::ResetTransform()
+{
+    return d_->st.world.Reset();
+}
+
+namespace {
+// Keeps a transform change only when the result stays finite.
+Status changeWorld(Matrix& world, const Matrix& op, MatrixOrder order)
+{
+    if (!op.IsFinite() || (order != MatrixOrder::Prepend && order != MatrixOrder::Append))
+        return Status::InvalidArgument;
+    Matrix result = world;
+    result.Multiply(op, order);
+    if (!result.IsFinite()) return Status::Overflow;
+    world = result;
+    return Status::Ok;
+}
+} // namespace
+
+Status Graphics::MultiplyTransform(const Matrix* matrix, MatrixOrder order)
+{
+    if (!matrix) return setStatus(Status::InvalidArgument);
+    return setStatus(changeWorld(d_->st.world, *matrix, order));
+}
+
+Status Graphics::TranslateTransform(float dx, float dy, MatrixOrder order)
+{
+    return setStatus(changeWorld(d_->st.world, Matrix(1, 0, 0, 1, dx, dy), order));
+}
+
+Status Graphics::ScaleTransform(float sx, float sy, MatrixOrder order)
+{
+    return setStatus(changeWorld(d_->st.world, Matrix(sx, 0, 0, sy, 0, 0), order));
+}
+
+Status Graphics::RotateTransform(float angle, MatrixOrder order)
+{
+    if (!std::isfinite(angle)) return setStatus(Status::InvalidArgument);
+    Matrix r;
+    r.Rotate(angle);
+    return setStatus(changeWorld(d_->st.world, r, order));
+}
+
+// ---- clip ----
+
+Status Graphics::setClipPath(const GraphicsPath& world, FillMode mode, CombineMode combine)
+{
+    if (combine != CombineMode::Replace && combine != CombineMode::Intersect)
+        return setStatus(Status::NotImplemented);
+    const cairo_matrix_t m = d_->worldToBase();
+    if (!finiteMatrix(m)) return setStatus(Status::InvalidArgument);
+    ClipItem item;
+    try {
+        item.points = world.Points();
+        item.types = world.Types();
+    } catch (const std::bad_alloc&) {
+        return setStatus(Status::OutOfMemory);
+    }
+    for (PointF& p : item.points) {
+        double x = p.X, y = p.Y;
+        cairo_matrix_transform_point(&m, &x, &y);
+        if (!std::isfinite(x) || !std::isfinite(y)) return setStatus(Status::Overflow);
+        p = PointF{float(x), float(y)};
+    }
+    item.mode = mode;
+    item.bounds = boundsOf(item.points);
+    auto list = std::make_shared<ClipList>();
+    if (combine == CombineMode::Intersect && d_->st.clip) *list = *d_->st.clip;
+    list->push_back(std::move(item));
+    d_->st.clip = std::move(list);
+    d_->clipDirty = true;
+    return Status::Ok;
+}
+
+Status Graphics::SetClip(const RectF& rect, CombineMode mode)
+{
+    if (!IsFinite(rect)) return setStatus(Status::InvalidArgument);
+    GraphicsPath p;
+    p.AddRectangle(rect);
+    return setClipPath(p, FillMode::Alternate, mode);
+}
+
+Status Graphics::SetClip(const Rect& rect, CombineMode mode)
+{
+    return SetClip(RectF{float(rect.X), float(rect.Y), float(rect.Width), float(rect.Height)}, mode);
+}
+
+Status Graphics::SetClip(const GraphicsPath* path, CombineMode mode)
+{
+    if (!path) return setStatus(Status::InvalidArgument);
+    return setClipPath(*path, path->GetFillMode(), mode);
+}
+
+Status Graphics::ResetClip()
+{
+    d_->st.clip.reset();
+    d_->clipDirty = true;
+    return Status::Ok;
+}
+
+Status Graphics::TranslateClip(float dx, float dy)
+{
+    if (!std::isfinite(dx) || !std::isfinite(dy)) return setStatus(Status::InvalidArgument);
+    if (!d_->st.clip) return Status::Ok;
+    const cairo_matrix_t m = d_->worldToBase();
+    double vx = dx, vy = dy;
+    cairo_matrix_transform_distance(&m, &vx, &vy);
+    if (!std::isfinite(vx) || !std::isfinite(vy)) return setStatus(Status::Overflow);
+    auto list = std::make_shared<ClipList>(*d_->st.clip);
+    for (ClipItem& item : *list) {
+        for (PointF& p : item.points)
+            p = PointF{float(p.X + vx), float(p.Y + vy)};
+        item.bounds = boundsOf(item.points);
+    }
+    d_->st.clip = std::move(list);
+    d_->clipDirty = true;
+    return Status::Ok;
+}
+
+Status Graphics::GetClipBounds(RectF* rect) const
+{
+    if (!rect) return setStatus(Status::InvalidArgument);
+    const RectF b = d_->clipBoundsBase();
+    if (b.Width <= 0 || b.Height <= 0) {
+        *rect = RectF{};
+        return Status::Ok;
+    }
+    cairo_matrix_t inv = d_->worldToBase();
+    if (!invertible(inv) || cairo_matrix_invert(&inv) != CAIRO_STATUS_SUCCESS)
+        return setStatus(Status::WrongState);
+    std::vector<PointF> corners = {
+        {b.X, b.Y}, {b.X + b.Width, b.Y}, {b.X, b.Y + b.Height}, {b.X + b.Width, b.Y + b.Height}};
+    for (PointF& p : corners) {
+        double x = p.X, y = p.Y;
+        cairo_matrix_transform_point(&inv, &x, &y);
+        if (!std::isfinite(x) || !std::isfinite(y)) return setStatus(Status::Overflow);
+        p = PointF{float(x), float(y)};
+    }
+    *rect = boundsOf(corners);
+    return Status::Ok;
+}
+
+Status Graphics::GetClipBounds(Rect* rect) const
+{
+    if (!rect) return setStatus(Status::InvalidArgument);
+    RectF f;
+    const Status s = GetClipBounds(&f);
+    if (s != Status::Ok) return s;
+    const double x0 = std::floor(f.X), y0 = std::floor(f.Y), x1 = std::ceil(double(f.X) + f.Width),
+                 y1 = std::ceil(double(f.Y) + f.Height);
+    if (std::fabs(x0) > 2e9 || std::fabs(y0) > 2e9 || std::fabs(x1) > 2e9 || std::fabs(y1) > 2e9)
+        return setStatus(Status::Overflow);
+    *rect = Rect{INT(x0), INT(y0), INT(x1 - x0), INT(y1 - y0)};
+    return Status::Ok;
+}
+
+bool Graphics::IsClipEmpty() const
+{
+    const RectF b = d_->clipBoundsBase();
+    return b.Width <= 0 || b.Height <= 0;
+}
+
+GraphicsState Graphics::Save()
+{
+    try {
+        d_->saved.emplace_back(d_->nextState, d_->st);
+    } catch (const std::bad_alloc&) {
+        setStatus(Status::OutOfMemory);
+        return 0;
+    }
+    return d_->nextState++;
+}
+
+Status Graphics::Restore(GraphicsState state)
+{
+    for (size_t i = d_->saved.size(); i-- > 0;) {
+        if (d_->saved[i].first != state) continue;
+        d_->st = std::move(d_->saved[i].second);
+        d_->saved.resize(i);
+        d_->clipDirty = true;
+        return Status::Ok;
+    }
+    return setStatus(Status::InvalidArgument);
+}
+
+// ---- drawing ----
+
+Status Graphics::Clear(ARGB color)
+{
+    cairo_t* cr = d_->cr;
+    d_->applyClip();
+    cairo_save(cr);
+    cairo_set_matrix(cr, &d_->base);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, RedOf(color) / 255.0, GreenOf(color) / 255.0, BlueOf(color) / 255.0,
+                          AlphaOf(color) / 255.0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return setStatus(d_->finish());
+}
+
+Status Graphics::fillPath(const Brush* brush, const GraphicsPath& path)
+{
+    if (!brush) return setStatus(Status::InvalidArgument);
+    if (!d_->prepare()) return Status::Ok;
+    cairo_t* cr = d_->cr;
+    buildPath(cr, path.Points(), path.Types());
+    cairo_set_fill_rule(cr, path.GetFillMode() == FillMode::Winding ? CAIRO_FILL_RULE_WINDING
+                                                                    : CAIRO_FILL_RULE_EVEN_ODD);
+    const Status s = brush->SetSource(cr);
+    if (s != Status::Ok) {
+        cairo_new_path(cr);
+        return setStatus(s);
+    }
+    cairo_pattern_t* source = cairo_get_source(cr);
+    if (cairo_pattern_get_type(source) == CAIRO_PATTERN_TYPE_SURFACE)
+        cairo_pattern_set_filter(source, filterFor(d_->st.interpolation));
+    cairo_fill(cr);
+    return setStatus(d_->finish());
+}
+
+Status Graphics::strokePath(const Pen* pen, const GraphicsPath& path)
+{
+    if (!pen) return setStatus(Status::InvalidArgument);
+    if (!d_->prepare()) return Status::Ok;
+    cairo_t* cr = d_->cr;
+    buildPath(cr, path.Points(), path.Types());
+    const Status s = pen->Apply(cr);
+    if (s != Status::Ok) {
+        cairo_new_path(cr);
+        return setStatus(s);
+    }
+    // Lines never get thinner than one device pixel (a width of 0 included).
+    double wx = cairo_get_line_width(cr), wy = 0, hx = 0, hy = cairo_get_line_width(cr);
+    cairo_user_to_device_distance(cr, &wx, &wy);
+    cairo_user_to_device_distance(cr, &hx, &hy);
+    const double device = std::min(std::hypot(wx, wy), std::hypot(hx, hy));
+    if (!(device >= 1.0)) {
+        const double width = cairo_get_line_width(cr);
+        const double factor = width > 0 && device > 0 ? 1.0 / device : 0;
+        int dashes = cairo_get_dash_count(cr);
+        std::vector<double> dash(size_t(std::max(dashes, 0)));
+        double offset = 0;
+        if (dashes > 0) cairo_get_dash(cr, dash.data(), &offset);
+        cairo_set_matrix(cr, &d_->base);
+        cairo_set_line_width(cr, 1.0);
+        if (dashes > 0) {
+            // Dash lengths follow the width: one device pixel per width unit.
+            const double unit = factor > 0 ? factor * device : 1.0;
+            for (double& v : dash)
+                v = std::max(v / (width > 0 ? width : 1.0) * unit, 0.01);
+            cairo_set_dash(cr, dash.data(), dashes, offset / (width > 0 ? width : 1.0) * unit);
+        }
+    }
+    cairo_stroke(cr);
+    return setStatus(d_->finish());
+}
+
+Status Graphics::FillRectangle(const Brush* brush, const RectF& rect)
+{
+    if (!IsFinite(rect)) return setStatus(Status::InvalidArgument);
+    GraphicsPath p;
+    p.AddRectangle(rect);
+    return fillPath(brush, p);
+}
+
+Status Graphics::FillRectangle(const Brush* brush, const Rect& rect)
+{
+    return FillRectangle(brush, RectF{float(rect.X), float(rect.Y), float(rect.Width), float(rect.Height)});
+}
+
+Status Graphics::FillRectangles(const Brush* brush, const RectF* rects, INT count)
+{
+    if (!rects || count <= 0) return setStatus(Status::InvalidArgument);
+    GraphicsPath p(FillMode::Winding);
+    const Status s = p.AddRectangles(rects, count);
+    if (s != Status::Ok) return setStatus(s);
+    return fillPath(brush, p);
+}
+
+Status Graphics::FillPath(const Brush* brush, const GraphicsPath* path)
+{
+    if (!path) return setStatus(Status::InvalidArgument);
+    return fillPath(brush, *path);
+}
+
+Status Graphics::FillEllipse(const Brush* brush, const RectF& rect)
+{
+    GraphicsPath p;
+    const Status s = p.AddEllipse(rect);
+    if (s != Status::Ok) return setStatus(s);
+    return fillPath(brush, p);
+}
+
+Status Graphics::FillPie(const Brush* brush, const RectF& rect, float startAngle, float sweepAngle)
+{
+    GraphicsPath p;
+    const Status s = p.AddPie(rect, startAngle, sweepAngle);
+    if (s != Status::Ok) return setStatus(s);
+    return fillPath(brush, p);
+}
+
+Status Graphics::FillPie(const Brush* brush, INT x, INT y, INT width, INT height, float startAngle,
+                         float sweepAngle)
+{
+    return FillPie(brush, RectF{float(x), float(y), float(width), float(height)}, startAngle, sweepAngle);
+}
+
+Status Graphics::FillPolygon(const Brush* brush, const PointF* points, INT count, FillMode mode)
+{
+    GraphicsPath p(mode);
+    const Status s = p.AddPolygon(points, count);
+    if (s != Status::Ok) return setStatus(s);
+    return fillPath(brush, p);
+}
+
+Status Graphics::DrawLine(const Pen* pen, float x1, float y1, float x2, float y2)
+{
+    GraphicsPath p;
+    const Status s = p.AddLine(x1, y1, x2, y2);
+    if (s != Status::Ok) return setStatus(s);
+    return strokePath(pen, p);
+}
+
+Status Graphics::DrawLine(const Pen* pen, INT x1, INT y1, INT x2, INT y2)
+{
+    return DrawLine(pen, float(x1), float(y1), float(x2), float(y2));
+}
+
+Status Graphics::DrawLines(const Pen* pen, const PointF* points, INT count)
+{
+    GraphicsPath p;
+    const Status s = p.AddLines(points, count);
+    if (s != Status::Ok) return setStatus(s);
+    return strokePath(pen, p);
+}
+
+Status Graphics::DrawRectangle(const Pen* pen, const RectF& rect)
+{
+    GraphicsPath p;
+    const Status s = p.AddRectangle(rect);
+    if (s != Status::Ok) return setStatus(s);
+    return strokePath(pen, p);
+}
+
+Status Graphics::DrawRectangle(const Pen* pen, const Rect& rect)
+{
+    return DrawRectangle(pen, RectF{float(rect.X), float(rect.Y), float(rect.Width), float(rect.Height)});
+}
+
+Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path)
+{
+    if (!path) return setStatus(Status::InvalidArgument);
+    return strokePath(pen, *path);
+}
+
+Status Graphics::DrawEllipse(const Pen* pen, const RectF& rect)
+{
+    GraphicsPath p;
+    const Status s = p.AddEllipse(rect);
+    if (s != Status::Ok) return setStatus(s);
+    return strokePath(pen, p);
+}
+
+Status Graphics::DrawPie(const Pen* pen, const RectF& rect, float startAngle, float sweepAngle)
+{
+    GraphicsPath p;
+    const Status s = p.AddPie(rect, startAngle, sweepAngle);
+    if (s != Status::Ok) return setStatus(s);
+    return strokePath(pen, p);
+}
+
+Status Graphics::DrawPie(const Pen* pen, INT x, INT y, INT width, INT height, float startAngle,
+                         float sweepAngle)
+{
+    return DrawPie(pen, RectF{float(x), float(y), float(width), float(height)}, startAngle, sweepAngle);
+}
+
+// ---- pictures ----
+
+Status Graphics::DrawImage(const Image* image, float x, float y)
+{
+    if (!image) return setStatus(Status::InvalidArgument);
+    const ImageData& id = DataOf(*image);
+    const float rx = id.dpiX > 0 ? id.dpiX : 96, ry = id.dpiY > 0 ? id.dpiY : 96;
+    const RectF dest{x, y, float(id.width * 96.0 / rx / d_->pageFactor(false)),
+                     float(id.height * 96.0 / ry / d_->pageFactor(true))};
+    return DrawImage(image, dest, RectF{0, 0, float(id.width), float(id.height)});
+}
+
+Status Graphics::DrawImage(const Image* image, const RectF& dest)
+{
+    if (!image) return setStatus(Status::InvalidArgument);
+    const ImageData& id = DataOf(*image);
+    return DrawImage(image, dest, RectF{0, 0, float(id.width), float(id.height)});
+}
+
+Status Graphics::DrawImage(const Image* image, const Rect& dest)
+{
+    return DrawImage(image, RectF{float(dest.X), float(dest.Y), float(dest.Width), float(dest.Height)});
+}
+
+Status Graphics::DrawImage(const Image* image, const Rect& dest, INT srcX, INT srcY, INT srcWidth,
+                           INT srcHeight, Unit srcUnit, const ImageAttributes* attributes)
+{
+    return DrawImage(image, RectF{float(dest.X), float(dest.Y), float(dest.Width), float(dest.Height)},
+                     RectF{float(srcX), float(srcY), float(srcWidth), float(srcHeight)}, srcUnit, attributes);
+}
+
+Status Graphics::DrawImage(const Image* image, const RectF& dest, const RectF& src, Unit srcUnit,
+                           const ImageAttributes* attributes)
+{
+    if (!image || !IsFinite(dest) || !IsFinite(src)) return setStatus(Status::InvalidArgument);
+    if (srcUnit != Unit::Pixel && srcUnit != Unit::World) return setStatus(Status::NotImplemented);
+    const ImageData& id = DataOf(*image);
+    if (!id.Current() && !id.vector) return setStatus(Status::InvalidArgument);
+    if (d_->image && d_->image->Current() && id.Current() == d_->image->Current())
+        return setStatus(Status::Busy); // a bitmap cannot be drawn into itself
+    if (id.locked) return setStatus(Status::WrongState);
+    if (dest.Width == 0 || dest.Height == 0 || src.Width == 0 || src.Height == 0) return Status::Ok;
+    if (!d_->prepare()) return Status::Ok;
+
+    float alpha = 1;
+    const bool hasMatrix = attributes && attributes->HasColorMatrix();
+    const bool alphaOnly = !hasMatrix || attributes->IsAlphaOnly(&alpha);
+    alpha = std::isfinite(alpha) ? std::clamp(alpha, 0.0f, 1.0f) : 1.0f;
+    if (alphaOnly && alpha <= 0) return Status::Ok;
+
+    cairo_t* cr = d_->cr;
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, dest.X, dest.Y, dest.Width, dest.Height);
+    cairo_clip(cr);
+
+    cairo_surface_t* pixels = id.Current();
+    cairo_surface_t* owned = nullptr;
+    if (!pixels || !alphaOnly) {
+        if (!pixels) {
+            // A vector picture: drawn straight unless its colours must change.
+            if (alphaOnly) {
+                cairo_translate(cr, dest.X, dest.Y);
+                cairo_scale(cr, dest.Width / src.Width, dest.Height / src.Height);
+                cairo_translate(cr, -src.X, -src.Y);
+                if (alpha < 1) cairo_push_group(cr);
+                const bool ok = id.vector->Render(cr, id.width, id.height);
+                if (alpha < 1) {
+                    cairo_pop_group_to_source(cr);
+                    cairo_paint_with_alpha(cr, alpha);
+                }
+                cairo_restore(cr);
+                if (!ok) return setStatus(Status::Failed);
+                return setStatus(d_->finish());
+            }
+            owned = NewImageSurface(id.width, id.height);
+            if (owned) {
+                cairo_t* rc = cairo_create(owned);
+                id.vector->Render(rc, id.width, id.height);
+                cairo_destroy(rc);
+            }
+            pixels = owned;
+        }
+        if (pixels && !alphaOnly) {
+            cairo_surface_t* changed = applyColorMatrix(pixels, attributes->GetColorMatrix());
+            cairo_surface_destroy(owned);
+            owned = changed;
+            pixels = changed;
+        }
+        if (!pixels) {
+            cairo_restore(cr);
+            return setStatus(Status::OutOfMemory);
+        }
+    }
+
+    // A whole-pixel source inside the picture samples nothing outside it.
+    double sx = src.X, sy = src.Y;
+    cairo_surface_t* source = pixels;
+    cairo_surface_t* sub = nullptr;
+    const int pw = cairo_image_surface_get_width(pixels), ph = cairo_image_surface_get_height(pixels);
+    if (src.X == std::floor(src.X) && src.Y == std::floor(src.Y) && src.Width == std::floor(src.Width) &&
+        src.Height == std::floor(src.Height) && src.X >= 0 && src.Y >= 0 && src.Width > 0 && src.Height > 0 &&
+        src.X + src.Width <= pw && src.Y + src.Height <= ph &&
+        (src.X != 0 || src.Y != 0 || src.Width != pw || src.Height != ph)) {
+        sub = cairo_surface_create_for_rectangle(pixels, src.X, src.Y, src.Width, src.Height);
+        source = sub;
+        sx = sy = 0;
+    }
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
+    cairo_matrix_t pm;
+    cairo_matrix_init_translate(&pm, sx, sy);
+    cairo_matrix_scale(&pm, src.Width / dest.Width, src.Height / dest.Height);
+    cairo_matrix_translate(&pm, -dest.X, -dest.Y);
+    cairo_pattern_set_matrix(pattern, &pm);
+    cairo_pattern_set_filter(pattern, filterFor(d_->st.interpolation));
+    const WrapMode wrap = attributes ? attributes->GetWrapMode() : WrapMode::Clamp;
+    cairo_pattern_set_extend(pattern, wrap == WrapMode::Clamp        ? CAIRO_EXTEND_PAD
+                                      : wrap == WrapMode::TileFlipXY ? CAIRO_EXTEND_REFLECT
+                                                                     : CAIRO_EXTEND_REPEAT);
+    cairo_set_source(cr, pattern);
+    if (alpha < 1)
+        cairo_paint_with_alpha(cr, alpha);
+    else
+        cairo_paint(cr);
+    cairo_pattern_destroy(pattern);
+    if (sub) cairo_surface_destroy(sub);
+    cairo_restore(cr);
+    cairo_surface_destroy(owned);
+    return setStatus(d_->finish());
+}
+
+// ---- text ----
+
+namespace {
+
+struct TextLine
+{
+    std::string text;
+    double width = 0;
+};
+
+struct TextLayout
+{
+    std::vector<TextLine> lines;
+    double lineHeight = 0, ascent = 0, emSize = 0;
+    INT fitted = 0;
+};
+
+void selectFont(cairo_t* cr, const Font& font, double em)
+{
+    const std::string family = QelUtf16ToUtf8(font.FamilyName());
+    cairo_select_font_face(
+        cr, family.c_str(),
+        (font.GetStyle() & FontStyleItalic) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+        (font.GetStyle() & FontStyleBold) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, em);
+}
+
+double advance(cairo_t* cr, const std::string& s)
+{
+    if (s.empty()) return 0;
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, s.c_str(), &e);
+    return std::isfinite(e.x_advance) ? e.x_advance : 0;
+}
+
+// Breaks the text into lines at line feeds and, within a width, at spaces.
+void layoutText(cairo_t* cr, const std::u16string& text, double width, bool wrap, TextLayout& out)
+{
+    cairo_font_extents_t fe;
+    cairo_font_extents(cr, &fe);
+    out.lineHeight = fe.height;
+    out.ascent = fe.ascent;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(u'\n', start);
+        if (end == std::u16string::npos) end = text.size();
+        std::u16string para = text.substr(start, end - start);
+        if (!para.empty() && para.back() == u'\r') para.pop_back();
+        std::string utf8 = QelUtf16ToUtf8(para);
+        if (!wrap || width <= 0) {
+            out.lines.push_back({utf8, advance(cr, utf8)});
+        } else {
+            // Greedy: words separated by spaces; a word wider than the line stays whole.
+            std::string line;
+            size_t pos = 0;
+            while (pos <= utf8.size()) {
+                size_t sp = utf8.find(' ', pos);
+                if (sp == std::string::npos) sp = utf8.size();
+                const std::string word = utf8.substr(pos, sp - pos);
+                const std::string candidate = line.empty() ? word : line + " " + word;
+                if (!line.empty() && advance(cr, candidate) > width) {
+                    out.lines.push_back({line, advance(cr, line)});
+                    line = word;
+                } else {
+                    line = candidate;
+                }
+                pos = sp + 1;
+            }
+            out.lines.push_back({line, advance(cr, line)});
+        }
+        if (end == text.size()) break;
+        start = end + 1;
+    }
+    out.fitted = INT(text.size());
+}
+
+double alignOffset(StringAlignment a, double box, double size)
+{
+    if (a == StringAlignment::Center) return (box - size) / 2;
+    if (a == StringAlignment::Far) return box - size;
+    return 0;
+}
+
+} // namespace
+
+Status Graphics::DrawString(const WCHAR* text, INT length, const Font* font, const RectF& layout,
+                            const StringFormat* format, const Brush* brush)
+{
+    if (!text || !font || !brush || !IsFinite(layout)) return setStatus(Status::InvalidArgument);
+    if (!font->IsAvailable()) return setStatus(Status::FontFamilyNotFound);
+    std::u16string s = length < 0 ? std::u16string(text) : std::u16string(text, size_t(length));
+    if (!d_->prepare()) return Status::Ok;
+    cairo_t* cr = d_->cr;
+    const double em = font->PixelSize(d_->dpiY) / d_->pageFactor(true);
+    if (!(em > 0) || !std::isfinite(em)) return setStatus(Status::InvalidArgument);
+    const INT flags = format ? format->GetFormatFlags() : 0;
+    cairo_save(cr);
+    selectFont(cr, *font, em);
+    TextLayout tl;
+    tl.emSize = em;
+    layoutText(cr, s, layout.Width, !(flags & StringFormatFlagsNoWrap), tl);
+    if (layout.Width > 0 && layout.Height > 0 && !(flags & StringFormatFlagsNoClip)) {
+        cairo_rectangle(cr, layout.X, layout.Y, layout.Width, layout.Height);
+        cairo_clip(cr);
+    }
+    const TextRenderingHint hint = d_->st.textHint;
+    cairo_font_options_t* fo = cairo_font_options_create();
+    cairo_font_options_set_antialias(fo, hint == TextRenderingHint::SingleBitPerPixel ||
+                                                 hint == TextRenderingHint::SingleBitPerPixelGridFit
+                                             ? CAIRO_ANTIALIAS_NONE
+                                             : CAIRO_ANTIALIAS_GRAY);
+    cairo_set_font_options(cr, fo);
+    cairo_font_options_destroy(fo);
+    Status st = brush->SetSource(cr);
+    if (st == Status::Ok) {
+        const StringAlignment align = format ? format->GetAlignment() : StringAlignment::Near;
+        const StringAlignment valign = format ? format->GetLineAlignment() : StringAlignment::Near;
+        const double total = tl.lineHeight * double(tl.lines.size());
+        double y = layout.Y + alignOffset(valign, layout.Height, total);
+        for (const TextLine& line : tl.lines) {
+            const double x = layout.X + alignOffset(align, layout.Width, line.width);
+            if (!line.text.empty()) {
+                cairo_move_to(cr, x, y + tl.ascent);
+                cairo_show_text(cr, line.text.c_str());
+            }
+            const double thick = std::max(em / 14.0, 0.5);
+            if (font->GetStyle() & FontStyleUnderline) {
+                cairo_rectangle(cr, x, y + tl.ascent + em / 10.0, line.width, thick);
+                cairo_fill(cr);
+            }
+            if (font->GetStyle() & FontStyleStrikeout) {
+                cairo_rectangle(cr, x, y + tl.ascent - em * 0.3, line.width, thick);
+                cairo_fill(cr);
+            }
+            y += tl.lineHeight;
+        }
+        st = d_->finish();
+    }
+    cairo_restore(cr);
+    return setStatus(st);
+}
+
+Status Graphics::MeasureString(const WCHAR* text, INT length, const Font* font, const RectF& layout,
+                               const StringFormat* format, RectF* bounds, INT* codepointsFitted,
+                               INT* linesFilled) const
+{
+    if (!text || !font || !bounds || !IsFinite(layout)) return setStatus(Status::InvalidArgument);
+    if (!font->IsAvailable()) return setStatus(Status::FontFamilyNotFound);
+    std::u16string s = length < 0 ? std::u16string(text) : std::u16string(text, size_t(length));
+    const double em = font->PixelSize(d_->dpiY) / d_->pageFactor(true);
+    if (!(em > 0) || !std::isfinite(em)) return setStatus(Status::InvalidArgument);
+    // Metrics come from a scratch context so the target's state is untouched.
+    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* cr = cairo_create(scratch);
+    selectFont(cr, *font, em);
+    const INT flags = format ? format->GetFormatFlags() : 0;
+    TextLayout tl;
+    layoutText(cr, s, layout.Width, !(flags & StringFormatFlagsNoWrap), tl);
+    const Status st = cairo_status(cr) == CAIRO_STATUS_SUCCESS ? Status::Ok : Status::Failed;
+    cairo_destroy(cr);
+    cairo_surface_destroy(scratch);
+    if (st != Status::Ok) return setStatus(st);
+    double width = 0;
+    for (const TextLine& l : tl.lines)
+        width = std::max(width, l.width);
+    const double height = tl.lineHeight * double(tl.lines.size());
+    const StringAlignment align = format ? format->GetAlignment() : StringAlignment::Near;
+    const StringAlignment valign = format ? format->GetLineAlignment() : StringAlignment::Near;
+    *bounds =
+        RectF{float(layout.X + alignOffset(align, layout.Width, width)),
+              float(layout.Y + alignOffset(valign, layout.Height, height)), float(width), float(height)};
+    if (codepointsFitted) *codepointsFitted = tl.fitted;
+    if (linesFilled) *linesFilled = INT(tl.lines.size());
+    return Status::Ok;
+}
+
+Status Graphics::Flush()
+{
+    cairo_surface_flush(cairo_get_target(d_->cr));
+    return setStatus(d_->finish());
+}
+
+HDC Graphics::GetHDC()
+{
+    if (d_->handedOut) {
+        setStatus(Status::WrongState);
+        return nullptr;
+    }
+    d_->applyClip();
+    cairo_set_matrix(d_->cr, &d_->base);
+    const RectF b = d_->bounded ? d_->targetBounds : RectF{0, 0, 0, 0};
+    d_->handedOut = QelCreateDeviceContext(d_->cr, int(b.X + b.Width), int(b.Y + b.Height), DT_RASDISPLAY,
+                                           int(d_->dpiX), int(d_->dpiY));
+    if (!d_->handedOut) setStatus(Status::OutOfMemory);
+    return d_->handedOut;
+}
+
+void Graphics::ReleaseHDC(HDC dc)
+{
+    if (!dc || dc != d_->handedOut) {
+        setStatus(Status::InvalidArgument);
+        return;
+    }
+    QelDeleteDeviceContext(dc);
+    d_->handedOut = nullptr;
+    d_->clipDirty = true; // the device context may have changed the context's clip
+}
+
+} // namespace Qel::Gdiplus

@@ -1,0 +1,159 @@
+// A drawing target with the classic graphics semantics, on cairo:
+//
+// - world transforms combine in prepend order (the new operation applies
+//   before the existing transform) unless told otherwise, and may be singular:
+//   drawing under a singular or non-finite transform draws nothing;
+// - the clip is held in device space; it can be replaced, intersected and
+//   reset (cairo cannot replace a clip, so the clip is rebuilt from the saved
+//   base state of the context), and its bounds are reported in world units;
+// - Save and Restore keep transform, clip and quality settings; restoring a
+//   state drops every state saved after it;
+// - coordinates that are not finite are refused with InvalidArgument before
+//   they reach cairo, whose context would otherwise stop drawing for good.
+//
+// Drawing of paths, pens, brushes and text goes through the classes of
+// path.h, pen.h, brush.h and text.h; regions and metafile recording are not
+// offered yet.
+#pragma once
+
+#include "platform/gdiplus/matrix.h"
+#include "platform/gdiplus/types.h"
+
+#include <memory>
+
+struct _cairo; // cairo_t
+
+namespace Qel::Gdiplus {
+
+class Brush;
+class Font;
+class GraphicsPath;
+class Image;
+class ImageAttributes;
+class Pen;
+class StringFormat;
+
+class Graphics
+{
+public:
+    ~Graphics();
+    Graphics(const Graphics&) = delete;
+    Graphics& operator=(const Graphics&) = delete;
+
+    // Draws into a bitmap (not into a vector picture: WrongState). Null with
+    // the reason in status on failure.
+    static Graphics* FromImage(Image* image, Status* status = nullptr);
+    // Draws on an existing cairo context (a window's, a PDF surface's). The
+    // context's matrix and clip at this moment are the device space and the
+    // base clip; they are given back unchanged when the graphics is deleted.
+    // dpi is the device resolution the context's unit stands for.
+    static Graphics* FromCairo(_cairo* cr, float dpiX = 96, float dpiY = 96, Status* status = nullptr);
+    // Draws on a device context of the platform (platform/win/dc.h).
+    static Graphics* FromHDC(HDC dc, Status* status = nullptr);
+
+    // Quality settings.
+    Status SetSmoothingMode(SmoothingMode mode);
+    SmoothingMode GetSmoothingMode() const;
+    Status SetInterpolationMode(InterpolationMode mode);
+    InterpolationMode GetInterpolationMode() const;
+    Status SetPixelOffsetMode(PixelOffsetMode mode);
+    PixelOffsetMode GetPixelOffsetMode() const;
+    Status SetCompositingMode(CompositingMode mode);
+    CompositingMode GetCompositingMode() const;
+    Status SetTextRenderingHint(TextRenderingHint hint);
+    TextRenderingHint GetTextRenderingHint() const;
+    Status SetPageUnit(Unit unit);
+    Unit GetPageUnit() const;
+    Status SetPageScale(float scale);
+    float GetPageScale() const;
+    float GetDpiX() const;
+    float GetDpiY() const;
+
+    // World transform.
+    Status SetTransform(const Matrix* matrix);
+    Status GetTransform(Matrix* matrix) const;
+    Status ResetTransform();
+    Status MultiplyTransform(const Matrix* matrix, MatrixOrder order = MatrixOrder::Prepend);
+    Status TranslateTransform(float dx, float dy, MatrixOrder order = MatrixOrder::Prepend);
+    Status ScaleTransform(float sx, float sy, MatrixOrder order = MatrixOrder::Prepend);
+    Status RotateTransform(float angle, MatrixOrder order = MatrixOrder::Prepend);
+
+    // Clip. Replace and Intersect are supported; other modes NotImplemented.
+    Status SetClip(const RectF& rect, CombineMode mode = CombineMode::Replace);
+    Status SetClip(const Rect& rect, CombineMode mode = CombineMode::Replace);
+    Status SetClip(const GraphicsPath* path, CombineMode mode = CombineMode::Replace);
+    Status ResetClip();
+    Status TranslateClip(float dx, float dy);
+    // Bounds of the clip (within the target's extent when it has one) in
+    // world units. WrongState when the world transform cannot be inverted.
+    Status GetClipBounds(RectF* rect) const;
+    Status GetClipBounds(Rect* rect) const;
+    bool IsClipEmpty() const;
+
+    GraphicsState Save();
+    Status Restore(GraphicsState state);
+
+    // Drawing.
+    Status Clear(ARGB color);
+    Status FillRectangle(const Brush* brush, const RectF& rect);
+    Status FillRectangle(const Brush* brush, const Rect& rect);
+    Status FillRectangles(const Brush* brush, const RectF* rects, INT count);
+    Status FillPath(const Brush* brush, const GraphicsPath* path);
+    Status FillEllipse(const Brush* brush, const RectF& rect);
+    Status FillPie(const Brush* brush, const RectF& rect, float startAngle, float sweepAngle);
+    Status FillPie(const Brush* brush, INT x, INT y, INT width, INT height, float startAngle,
+                   float sweepAngle);
+    Status FillPolygon(const Brush* brush, const PointF* points, INT count,
+                       FillMode mode = FillMode::Alternate);
+    Status DrawLine(const Pen* pen, float x1, float y1, float x2, float y2);
+    Status DrawLine(const Pen* pen, INT x1, INT y1, INT x2, INT y2);
+    Status DrawLines(const Pen* pen, const PointF* points, INT count);
+    Status DrawRectangle(const Pen* pen, const RectF& rect);
+    Status DrawRectangle(const Pen* pen, const Rect& rect);
+    Status DrawPath(const Pen* pen, const GraphicsPath* path);
+    Status DrawEllipse(const Pen* pen, const RectF& rect);
+    Status DrawPie(const Pen* pen, const RectF& rect, float startAngle, float sweepAngle);
+    Status DrawPie(const Pen* pen, INT x, INT y, INT width, INT height, float startAngle, float sweepAngle);
+
+    // Pictures. The picture's pixels (source, in Pixel units) are stretched
+    // over the destination in world units; a colour matrix in the attributes
+    // changes the colours on the way (an alpha-only matrix costs nothing
+    // extra). At a point, a picture is drawn at its 96-dpi size.
+    Status DrawImage(const Image* image, float x, float y);
+    Status DrawImage(const Image* image, const RectF& dest);
+    Status DrawImage(const Image* image, const Rect& dest);
+    Status DrawImage(const Image* image, const RectF& dest, const RectF& src, Unit srcUnit = Unit::Pixel,
+                     const ImageAttributes* attributes = nullptr);
+    Status DrawImage(const Image* image, const Rect& dest, INT srcX, INT srcY, INT srcWidth, INT srcHeight,
+                     Unit srcUnit = Unit::Pixel, const ImageAttributes* attributes = nullptr);
+
+    // Text: lines broken at line feeds and, inside a layout width, at spaces.
+    // A layout rectangle of zero width or height neither wraps nor clips.
+    Status DrawString(const WCHAR* text, INT length, const Font* font, const RectF& layout,
+                      const StringFormat* format, const Brush* brush);
+    Status MeasureString(const WCHAR* text, INT length, const Font* font, const RectF& layout,
+                         const StringFormat* format, RectF* bounds, INT* codepointsFitted = nullptr,
+                         INT* linesFilled = nullptr) const;
+
+    Status Flush();
+    // A device context drawing on the same target (platform/win/dc.h), given
+    // back with ReleaseHDC; null when the graphics cannot give one.
+    HDC GetHDC();
+    void ReleaseHDC(HDC dc);
+
+    // Returns the status of the last failed call and clears it.
+    Status GetLastStatus() const;
+
+    struct Data;
+
+private:
+    explicit Graphics(std::unique_ptr<Data> d);
+    Status setStatus(Status s) const;
+    Status fillPath(const Brush* brush, const GraphicsPath& path);
+    Status strokePath(const Pen* pen, const GraphicsPath& path);
+    Status setClipPath(const GraphicsPath& devicePath, FillMode mode, CombineMode combine);
+    std::unique_ptr<Data> d_;
+    mutable Status last_ = Status::Ok;
+};
+
+} // namespace Qel::Gdiplus

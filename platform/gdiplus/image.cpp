@@ -1,0 +1,732 @@
+#include "platform/gdiplus/image.h"
+
+#include "platform/base/readfile.h"
+#include "platform/gdiplus/internal.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Qel::Gdiplus {
+
+const GUID ImageFormatMemoryBMP = {
+    0xB96B3CAA, 0x0728, 0x11D3, {0x9D, 0x7B, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+const GUID ImageFormatBMP = {0xB96B3CAB, 0x0728, 0x11D3, {0x9D, 0x7B, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+const GUID ImageFormatJPEG = {0xB96B3CAE, 0x0728, 0x11D3, {0x9D, 0x7B, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+const GUID ImageFormatPNG = {0xB96B3CAF, 0x0728, 0x11D3, {0x9D, 0x7B, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+const GUID ImageFormatGIF = {0xB96B3CB0, 0x0728, 0x11D3, {0x9D, 0x7B, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+const GUID ImageFormatTIFF = {0xB96B3CB1, 0x0728, 0x11D3, {0x9D, 0x7B, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+// Our own identifier for SVG pictures.
+const GUID ImageFormatSVG = {0x3C1D2F5A, 0x8E41, 0x4B6F, {0x9A, 0x57, 0x51, 0x45, 0x4C, 0x53, 0x56, 0x47}};
+
+namespace {
+
+enum class Encoder
+{
+    Bmp,
+    Jpeg,
+    Gif,
+    Tiff,
+    Png
+};
+
+const ImageCodecInfo kEncoders[] = {
+    {{0x557CF400, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}},
+     ImageFormatBMP,
+     u"Built-in BMP encoder",
+     u"*.BMP;*.DIB;*.RLE",
+     u"image/bmp"},
+    {{0x557CF401, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}},
+     ImageFormatJPEG,
+     u"Built-in JPEG encoder",
+     u"*.JPG;*.JPEG;*.JPE;*.JFIF",
+     u"image/jpeg"},
+    {{0x557CF402, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}},
+     ImageFormatGIF,
+     u"Built-in GIF encoder",
+     u"*.GIF",
+     u"image/gif"},
+    {{0x557CF405, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}},
+     ImageFormatTIFF,
+     u"Built-in TIFF encoder",
+     u"*.TIF;*.TIFF",
+     u"image/tiff"},
+    {{0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}},
+     ImageFormatPNG,
+     u"Built-in PNG encoder",
+     u"*.PNG",
+     u"image/png"},
+};
+constexpr UINT kEncoderCount = sizeof(kEncoders) / sizeof(kEncoders[0]);
+
+bool sameText(const WCHAR* a, const WCHAR* b)
+{
+    if (!a || !b) return false;
+    while (*a && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+bool startsWith(const BYTE* d, size_t n, const char* sig, size_t len)
+{
+    return n >= len && std::memcmp(d, sig, len) == 0;
+}
+
+// SVG is text: skip a byte-order mark and white space, then look for an XML
+// declaration, a comment, a doctype or the svg element near the start.
+bool looksLikeSvg(const BYTE* d, size_t n)
+{
+    size_t i = 0;
+    if (n >= 3 && d[0] == 0xEF && d[1] == 0xBB && d[2] == 0xBF) i = 3;
+    while (i < n && (d[i] == ' ' || d[i] == '\t' || d[i] == '\r' || d[i] == '\n'))
+        ++i;
+    if (i >= n || d[i] != '<') return false;
+    const size_t window = std::min(n, i + size_t(4096));
+    for (size_t k = i; k + 4 <= window; ++k)
+        if (d[k] == '<' && (d[k + 1] == 's' || d[k + 1] == 'S') && (d[k + 2] == 'v' || d[k + 2] == 'V') &&
+            (d[k + 3] == 'g' || d[k + 3] == 'G'))
+            return true;
+    return false;
+}
+
+bool looksLikeMetafile(const BYTE* d, size_t n)
+{
+    // Placeable WMF key, a WMF header (type 1 or 2, header size 9 words), or
+    // an EMF header record with its signature.
+    if (n >= 4 && d[0] == 0xD7 && d[1] == 0xCD && d[2] == 0xC6 && d[3] == 0x9A) return true;
+    if (n >= 18 && (d[0] == 1 || d[0] == 2) && d[1] == 0 && d[2] == 9 && d[3] == 0) return true;
+    return n >= 44 && d[0] == 1 && d[1] == 0 && d[2] == 0 && d[3] == 0 && std::memcmp(d + 40, " EMF", 4) == 0;
+}
+
+} // namespace
+
+bool PixelCountAllowed(uint64_t width, uint64_t height, uint64_t frames)
+{
+    if (width == 0 || height == 0 || frames == 0) return false;
+    if (width > kMaxImageSide || height > kMaxImageSide) return false;
+    return width * height <= kMaxImagePixels / frames;
+}
+
+cairo_surface_t* NewImageSurface(UINT width, UINT height)
+{
+    if (!PixelCountAllowed(width, height)) return nullptr;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width), int(height));
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    return s;
+}
+
+cairo_surface_t* CopySurface(cairo_surface_t* src)
+{
+    if (!src) return nullptr;
+    cairo_surface_flush(src);
+    const int w = cairo_image_surface_get_width(src), h = cairo_image_surface_get_height(src);
+    cairo_surface_t* dst = NewImageSurface(UINT(w), UINT(h));
+    if (!dst) return nullptr;
+    const int ss = cairo_image_surface_get_stride(src), ds = cairo_image_surface_get_stride(dst);
+    const unsigned char* sp = cairo_image_surface_get_data(src);
+    unsigned char* dp = cairo_image_surface_get_data(dst);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(dp + size_t(y) * ds, sp + size_t(y) * ss, size_t(w) * 4);
+    cairo_surface_mark_dirty(dst);
+    return dst;
+}
+
+Status ReadRegularFile(const std::string& path, size_t maxBytes, std::vector<BYTE>& out)
+{
+    const HRESULT hr = QelReadRegularFile(path, maxBytes, out);
+    if (SUCCEEDED(hr)) return Status::Ok;
+    if (hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) || hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND))
+        return Status::FileNotFound;
+    if (hr == E_ACCESSDENIED) return Status::AccessDenied;
+    if (hr == E_OUTOFMEMORY) return Status::OutOfMemory;
+    if (hr == E_INVALIDARG) return Status::InvalidArgument;
+    if (hr == HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE)) return Status::Overflow;
+    return Status::SystemError;
+}
+
+DecodedPicture::~DecodedPicture()
+{
+    for (cairo_surface_t* s : frames)
+        cairo_surface_destroy(s);
+}
+
+cairo_surface_t* DecodedPicture::AddFrame(UINT width, UINT height)
+{
+    cairo_surface_t* s = NewImageSurface(width, height);
+    if (!s) return nullptr;
+    try {
+        frames.push_back(s);
+    } catch (const std::bad_alloc&) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    return s;
+}
+
+ImageData::~ImageData()
+{
+    for (cairo_surface_t* s : frames)
+        cairo_surface_destroy(s);
+}
+
+ImageData& DataOf(Image& image)
+{
+    return *image.d_;
+}
+const ImageData& DataOf(const Image& image)
+{
+    return *image.d_;
+}
+
+UINT GetImageEncoderCount()
+{
+    return kEncoderCount;
+}
+
+Status GetImageEncoders(UINT count, ImageCodecInfo* encoders)
+{
+    if (!encoders) return Status::InvalidArgument;
+    if (count < kEncoderCount) return Status::BufferTooSmall;
+    for (UINT i = 0; i < kEncoderCount; ++i)
+        encoders[i] = kEncoders[i];
+    return Status::Ok;
+}
+
+bool FindEncoderByMimeType(const WCHAR* mime, CLSID* clsid)
+{
+    for (const ImageCodecInfo& e : kEncoders)
+        if (sameText(e.MimeType, mime)) {
+            if (clsid) *clsid = e.Clsid;
+            return true;
+        }
+    return false;
+}
+
+// ---- Image ----
+
+Image::Image(std::unique_ptr<ImageData> data) : d_(std::move(data)) {}
+
+Image::~Image() = default;
+
+Status Image::setStatus(Status s) const
+{
+    if (s != Status::Ok) last_ = s;
+    return s;
+}
+
+Status Image::GetLastStatus() const
+{
+    const Status s = last_;
+    last_ = Status::Ok;
+    return s;
+}
+
+struct ImageFactory
+{
+    static Image* Make(DecodedPicture& pic, Status* status);
+};
+
+Image* ImageFactory::Make(DecodedPicture& pic, Status* status)
+{
+    auto fail = [status](Status s) -> Image* {
+        if (status) *status = s;
+        return nullptr;
+    };
+    std::unique_ptr<ImageData> d(new (std::nothrow) ImageData);
+    if (!d) return fail(Status::OutOfMemory);
+    d->rawFormat = pic.rawFormat;
+    d->pixelFormat = pic.pixelFormat;
+    d->dpiX = pic.dpiX;
+    d->dpiY = pic.dpiY;
+    if (pic.vector) {
+        d->type = ImageType::Metafile;
+        d->vector = pic.vector;
+        const double w = std::ceil(pic.vector->Width()), h = std::ceil(pic.vector->Height());
+        d->width = w >= 1 && w <= kMaxImageSide ? UINT(w) : 1;
+        d->height = h >= 1 && h <= kMaxImageSide ? UINT(h) : 1;
+        if (status) *status = Status::Ok;
+        Image* image = new (std::nothrow) Image(std::move(d));
+        return image ? image : fail(Status::OutOfMemory);
+    }
+    if (pic.frames.empty()) return fail(Status::UnknownImageFormat);
+    d->type = ImageType::Bitmap;
+    d->frames = std::move(pic.frames);
+    pic.frames.clear();
+    d->delays = std::move(pic.delays);
+    d->frameDimension = pic.frameDimension;
+    d->loopCount = pic.loopCount;
+    d->width = UINT(cairo_image_surface_get_width(d->frames[0]));
+    d->height = UINT(cairo_image_surface_get_height(d->frames[0]));
+    if (status) *status = Status::Ok;
+    Bitmap* bitmap = new (std::nothrow) Bitmap(std::move(d));
+    return bitmap ? bitmap : fail(Status::OutOfMemory);
+}
+
+Image* Image::FromMemory(const BYTE* data, size_t size, Status* status)
+{
+    if (!data || size == 0) {
+        if (status) *status = Status::InvalidArgument;
+        return nullptr;
+    }
+    DecodedPicture pic;
+    Status s;
+    if (startsWith(data, size, "\x89PNG\r\n\x1a\n", 8))
+        s = DecodePng(data, size, pic);
+    else if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
+        s = DecodeJpeg(data, size, pic);
+    else if (startsWith(data, size, "GIF87a", 6) || startsWith(data, size, "GIF89a", 6))
+        s = DecodeGif(data, size, pic);
+    else if (startsWith(data, size, "BM", 2))
+        s = DecodeBmp(data, size, pic);
+    else if (startsWith(data, size, "II*\0", 4) || startsWith(data, size, "MM\0*", 4))
+        s = DecodeTiff(data, size, pic);
+    else if (looksLikeMetafile(data, size))
+        s = Status::UnknownImageFormat; // metafiles need their own player
+    else if (looksLikeSvg(data, size))
+        s = DecodeSvg(data, size, pic);
+    else
+        s = Status::UnknownImageFormat;
+    if (s != Status::Ok) {
+        if (status) *status = s;
+        return nullptr;
+    }
+    return ImageFactory::Make(pic, status);
+}
+
+Image* Image::FromDib(const BYTE* data, size_t size, Status* status)
+{
+    DecodedPicture pic;
+    const Status s = data && size ? DecodeDib(data, size, pic) : Status::InvalidArgument;
+    if (s != Status::Ok) {
+        if (status) *status = s;
+        return nullptr;
+    }
+    return ImageFactory::Make(pic, status);
+}
+
+Image* Image::FromFile(const char* path, Status* status)
+{
+    std::vector<BYTE> bytes;
+    const Status s = ReadRegularFile(path ? path : "", kMaxEncodedBytes, bytes);
+    if (s != Status::Ok) {
+        if (status) *status = s;
+        return nullptr;
+    }
+    return FromMemory(bytes.data(), bytes.size(), status);
+}
+
+Image* Image::Clone() const
+{
+    std::unique_ptr<ImageData> d(new (std::nothrow) ImageData);
+    if (!d) {
+        setStatus(Status::OutOfMemory);
+        return nullptr;
+    }
+    d->type = d_->type;
+    d->rawFormat = d_->rawFormat;
+    d->delays = d_->delays;
+    d->frameDimension = d_->frameDimension;
+    d->loopCount = d_->loopCount;
+    d->active = d_->active;
+    d->width = d_->width;
+    d->height = d_->height;
+    d->dpiX = d_->dpiX;
+    d->dpiY = d_->dpiY;
+    d->pixelFormat = d_->pixelFormat;
+    d->vector = d_->vector;
+    for (cairo_surface_t* s : d_->frames) {
+        cairo_surface_t* c = CopySurface(s);
+        if (!c) {
+            setStatus(Status::OutOfMemory);
+            return nullptr;
+        }
+        d->frames.push_back(c);
+    }
+    Image* image = d->type == ImageType::Bitmap ? static_cast<Image*>(new (std::nothrow) Bitmap(std::move(d)))
+                                                : new (std::nothrow) Image(std::move(d));
+    if (!image) setStatus(Status::OutOfMemory);
+    return image;
+}
+
+Status Image::SetVectorSize(UINT width, UINT height)
+{
+    if (!d_->vector) return setStatus(Status::WrongState);
+    if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide)
+        return setStatus(Status::InvalidArgument);
+    d_->width = width;
+    d_->height = height;
+    return Status::Ok;
+}
+
+ImageType Image::GetType() const
+{
+    return d_->type;
+}
+GUID Image::GetRawFormat() const
+{
+    return d_->rawFormat;
+}
+PixelFormat Image::GetPixelFormat() const
+{
+    return d_->pixelFormat;
+}
+UINT Image::GetWidth() const
+{
+    return d_->width;
+}
+UINT Image::GetHeight() const
+{
+    return d_->height;
+}
+float Image::GetHorizontalResolution() const
+{
+    return d_->dpiX;
+}
+float Image::GetVerticalResolution() const
+{
+    return d_->dpiY;
+}
+
+Status Image::GetBounds(RectF* bounds, Unit* unit) const
+{
+    if (!bounds || !unit) return setStatus(Status::InvalidArgument);
+    *bounds = RectF{0, 0, float(d_->width), float(d_->height)};
+    *unit = Unit::Pixel;
+    return Status::Ok;
+}
+
+UINT Image::GetFrameDimensionsCount() const
+{
+    return d_->type == ImageType::Bitmap ? 1 : 0;
+}
+
+Status Image::GetFrameDimensionsList(GUID* ids, UINT count) const
+{
+    if (!ids || count < GetFrameDimensionsCount() || count == 0) return setStatus(Status::InvalidArgument);
+    ids[0] = d_->frameDimension == GUID_NULL ? FrameDimensionPage : d_->frameDimension;
+    return Status::Ok;
+}
+
+UINT Image::GetFrameCount(const GUID* dimension) const
+{
+    if (!dimension || d_->type != ImageType::Bitmap) {
+        setStatus(Status::InvalidArgument);
+        return 0;
+    }
+    const GUID own = d_->frameDimension == GUID_NULL ? FrameDimensionPage : d_->frameDimension;
+    if (!(*dimension == own)) {
+        setStatus(Status::InvalidArgument);
+        return 0;
+    }
+    return UINT(d_->frames.size());
+}
+
+Status Image::SelectActiveFrame(const GUID* dimension, UINT index)
+{
+    if (d_->locked) return setStatus(Status::WrongState);
+    const UINT count = GetFrameCount(dimension);
+    if (count == 0 || index >= count) return setStatus(Status::InvalidArgument);
+    d_->active = index;
+    return Status::Ok;
+}
+
+UINT Image::GetPropertyItemSize(UINT id) const
+{
+    if (id == PropertyTagFrameDelay && !d_->delays.empty())
+        return UINT(sizeof(PropertyItem) + d_->delays.size() * 4);
+    if (id == PropertyTagLoopCount && d_->frameDimension == FrameDimensionTime && d_->frames.size() > 1)
+        return UINT(sizeof(PropertyItem) + 2);
+    setStatus(Status::PropertyNotFound);
+    return 0;
+}
+
+Status Image::GetPropertyItem(UINT id, UINT size, PropertyItem* buffer) const
+{
+    const UINT need = GetPropertyItemSize(id);
+    if (need == 0) return setStatus(Status::PropertyNotFound);
+    if (!buffer || size < need) return setStatus(Status::InvalidArgument);
+    BYTE* value = reinterpret_cast<BYTE*>(buffer) + sizeof(PropertyItem);
+    buffer->Id = id;
+    buffer->Value = value;
+    if (id == PropertyTagFrameDelay) {
+        buffer->Type = PropertyTagTypeLong;
+        buffer->Length = ULONG(d_->delays.size() * 4);
+        std::memcpy(value, d_->delays.data(), d_->delays.size() * 4);
+    } else {
+        buffer->Type = PropertyTagTypeShort;
+        buffer->Length = 2;
+        const WORD loops = WORD(d_->loopCount > 0xFFFF ? 0xFFFF : d_->loopCount);
+        std::memcpy(value, &loops, 2);
+    }
+    return Status::Ok;
+}
+
+Status Image::Save(std::vector<BYTE>& out, const CLSID* clsid, const EncoderParameters* params) const
+{
+    out.clear();
+    if (!clsid) return setStatus(Status::InvalidArgument);
+    const ImageCodecInfo* codec = nullptr;
+    for (const ImageCodecInfo& e : kEncoders)
+        if (e.Clsid == *clsid) codec = &e;
+    if (!codec) return setStatus(Status::FileNotFound); // no such encoder
+    cairo_surface_t* s = d_->Current();
+    cairo_surface_t* rendered = nullptr;
+    if (!s && d_->vector) {
+        // A vector picture is encoded as its rendering at its pixel size.
+        rendered = NewImageSurface(d_->width, d_->height);
+        if (!rendered) return setStatus(Status::OutOfMemory);
+        cairo_t* cr = cairo_create(rendered);
+        d_->vector->Render(cr, d_->width, d_->height);
+        cairo_destroy(cr);
+        s = rendered;
+    }
+    if (!s) return setStatus(Status::WrongState);
+    if (d_->locked) {
+        cairo_surface_destroy(rendered);
+        return setStatus(Status::WrongState);
+    }
+    cairo_surface_flush(s);
+    Status r;
+    const float dx = d_->dpiX > 0 ? d_->dpiX : 96, dy = d_->dpiY > 0 ? d_->dpiY : 96;
+    if (codec->FormatID == ImageFormatPNG)
+        r = EncodePng(s, dx, dy, out);
+    else if (codec->FormatID == ImageFormatJPEG)
+        r = EncodeJpeg(s, dx, dy, params && params->Quality >= 0 ? std::min(params->Quality, 100) : 75, out);
+    else if (codec->FormatID == ImageFormatBMP)
+        r = EncodeBmp(s, dx, dy, out);
+    else if (codec->FormatID == ImageFormatGIF)
+        r = EncodeGif(s, out);
+    else
+        r = EncodeTiff(s, dx, dy, out);
+    cairo_surface_destroy(rendered);
+    if (r != Status::Ok) out.clear();
+    return setStatus(r);
+}
+
+Status Image::Save(const char* path, const CLSID* clsid, const EncoderParameters* params) const
+{
+    if (!path || !*path) return setStatus(Status::InvalidArgument);
+    std::vector<BYTE> bytes;
+    const Status s = Save(bytes, clsid, params);
+    if (s != Status::Ok) return s;
+    // Write beside the target, then rename over it.
+    std::string target(path);
+    const size_t slash = target.rfind('/');
+    std::string temp = (slash == std::string::npos ? std::string(".") : target.substr(0, slash ? slash : 1)) +
+                       "/.qel-save-XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) return setStatus(errno == ENOENT ? Status::FileNotFound : Status::AccessDenied);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    const bool ok = done == bytes.size() && ::fsync(fd) == 0;
+    ::fchmod(fd, 0644);
+    if (::close(fd) != 0 || !ok || ::rename(temp.c_str(), path) != 0) {
+        ::unlink(temp.c_str());
+        return setStatus(Status::SystemError);
+    }
+    return Status::Ok;
+}
+
+// ---- Bitmap ----
+
+Bitmap::Bitmap(std::unique_ptr<ImageData> data) : Image(std::move(data)) {}
+
+Bitmap::Bitmap(INT width, INT height, PixelFormat format) : Image(std::make_unique<ImageData>())
+{
+    ImageData& d = DataOf(*this);
+    d.type = ImageType::Bitmap;
+    d.rawFormat = ImageFormatMemoryBMP;
+    d.pixelFormat = format;
+    cairo_surface_t* s = width > 0 && height > 0 ? NewImageSurface(UINT(width), UINT(height)) : nullptr;
+    if (!s) {
+        setStatus(width > 0 && height > 0 && PixelCountAllowed(UINT(width), UINT(height))
+                      ? Status::OutOfMemory
+                      : Status::InvalidArgument);
+        return;
+    }
+    d.frames.push_back(s);
+    d.width = UINT(width);
+    d.height = UINT(height);
+}
+
+Bitmap::Bitmap(INT width, INT height, INT stride, PixelFormat format, const BYTE* scan0)
+    : Bitmap(width, height)
+{
+    ImageData& d = DataOf(*this);
+    if (d.frames.empty()) return;
+    d.pixelFormat = format;
+    if (!scan0) return;
+    if ((format != PixelFormat32bppARGB && format != PixelFormat32bppPARGB &&
+         format != PixelFormat32bppRGB) ||
+        std::abs(int64_t(stride)) < int64_t(width) * 4) {
+        setStatus(Status::InvalidArgument);
+        return;
+    }
+    cairo_surface_t* s = d.frames[0];
+    unsigned char* dp = cairo_image_surface_get_data(s);
+    const int ds = cairo_image_surface_get_stride(s);
+    for (INT y = 0; y < height; ++y) {
+        const BYTE* row = scan0 + int64_t(y) * stride;
+        uint32_t* out = reinterpret_cast<uint32_t*>(dp + size_t(y) * ds);
+        for (INT x = 0; x < width; ++x) {
+            uint32_t v;
+            std::memcpy(&v, row + size_t(x) * 4, 4);
+            if (format == PixelFormat32bppARGB)
+                v = Premultiply(v);
+            else if (format == PixelFormat32bppRGB)
+                v |= 0xFF000000u;
+            out[x] = v;
+        }
+    }
+    cairo_surface_mark_dirty(s);
+}
+
+Bitmap* Bitmap::Create(INT width, INT height, Status* status)
+{
+    Bitmap* b = new (std::nothrow) Bitmap(width, height);
+    const Status s = b ? b->GetLastStatus() : Status::OutOfMemory;
+    if (status) *status = s;
+    if (s != Status::Ok) {
+        delete b;
+        return nullptr;
+    }
+    return b;
+}
+
+Status Bitmap::LockBits(const Rect* rect, UINT flags, PixelFormat format, BitmapData* data)
+{
+    ImageData& d = DataOf(*this);
+    if (!data) return setStatus(Status::InvalidArgument);
+    if (d.locked) return setStatus(Status::WrongState);
+    cairo_surface_t* s = d.Current();
+    if (!s) return setStatus(Status::WrongState);
+    if (format != PixelFormat32bppARGB && format != PixelFormat32bppPARGB && format != PixelFormat32bppRGB)
+        return setStatus(Status::NotImplemented);
+    Rect r = rect ? *rect : Rect{0, 0, INT(d.width), INT(d.height)};
+    if (r.X < 0 || r.Y < 0 || r.Width <= 0 || r.Height <= 0 || int64_t(r.X) + r.Width > int64_t(d.width) ||
+        int64_t(r.Y) + r.Height > int64_t(d.height))
+        return setStatus(Status::InvalidArgument);
+    const bool user = (flags & ImageLockModeUserInputBuf) != 0;
+    if (user && (!data->Scan0 || std::abs(int64_t(data->Stride)) < int64_t(r.Width) * 4))
+        return setStatus(Status::InvalidArgument);
+    if (!user) {
+        try {
+            d.lockBuffer.assign(size_t(r.Width) * size_t(r.Height), 0);
+        } catch (const std::bad_alloc&) {
+            return setStatus(Status::OutOfMemory);
+        }
+        data->Scan0 = d.lockBuffer.data();
+        data->Stride = r.Width * 4;
+    }
+    if (flags & ImageLockModeRead) {
+        cairo_surface_flush(s);
+        const unsigned char* sp = cairo_image_surface_get_data(s);
+        const int ss = cairo_image_surface_get_stride(s);
+        for (INT y = 0; y < r.Height; ++y) {
+            const uint32_t* in = reinterpret_cast<const uint32_t*>(sp + size_t(r.Y + y) * ss) + r.X;
+            BYTE* out = static_cast<BYTE*>(data->Scan0) + int64_t(y) * data->Stride;
+            for (INT x = 0; x < r.Width; ++x) {
+                uint32_t v = in[x];
+                if (format == PixelFormat32bppARGB)
+                    v = Unpremultiply(v);
+                else if (format == PixelFormat32bppRGB)
+                    v = Unpremultiply(v) | 0xFF000000u;
+                std::memcpy(out + size_t(x) * 4, &v, 4);
+            }
+        }
+    }
+    data->Width = UINT(r.Width);
+    data->Height = UINT(r.Height);
+    data->Format = format;
+    data->Reserved = 0;
+    d.locked = true;
+    d.lockRect = r;
+    d.lockMode = flags;
+    d.lockFormat = format;
+    return Status::Ok;
+}
+
+Status Bitmap::UnlockBits(BitmapData* data)
+{
+    ImageData& d = DataOf(*this);
+    if (!data || !d.locked) return setStatus(Status::WrongState);
+    cairo_surface_t* s = d.Current();
+    if (d.lockMode & ImageLockModeWrite) {
+        unsigned char* sp = cairo_image_surface_get_data(s);
+        const int ss = cairo_image_surface_get_stride(s);
+        const Rect& r = d.lockRect;
+        for (INT y = 0; y < r.Height; ++y) {
+            uint32_t* out = reinterpret_cast<uint32_t*>(sp + size_t(r.Y + y) * ss) + r.X;
+            const BYTE* in = static_cast<const BYTE*>(data->Scan0) + int64_t(y) * data->Stride;
+            for (INT x = 0; x < r.Width; ++x) {
+                uint32_t v;
+                std::memcpy(&v, in + size_t(x) * 4, 4);
+                if (d.lockFormat == PixelFormat32bppARGB)
+                    v = Premultiply(v);
+                else if (d.lockFormat == PixelFormat32bppRGB)
+                    v |= 0xFF000000u;
+                out[x] = v;
+            }
+        }
+        cairo_surface_mark_dirty(s);
+    }
+    d.locked = false;
+    d.lockBuffer.clear();
+    d.lockBuffer.shrink_to_fit();
+    return Status::Ok;
+}
+
+Status Bitmap::GetPixel(INT x, INT y, ARGB* color) const
+{
+    const ImageData& d = DataOf(*this);
+    cairo_surface_t* s = d.Current();
+    if (!color || !s) return setStatus(Status::InvalidArgument);
+    if (x < 0 || y < 0 || UINT(x) >= d.width || UINT(y) >= d.height)
+        return setStatus(Status::InvalidArgument);
+    cairo_surface_flush(s);
+    const unsigned char* p = cairo_image_surface_get_data(s) + size_t(y) * cairo_image_surface_get_stride(s);
+    *color = Unpremultiply(reinterpret_cast<const uint32_t*>(p)[x]);
+    return Status::Ok;
+}
+
+Status Bitmap::SetPixel(INT x, INT y, ARGB color)
+{
+    ImageData& d = DataOf(*this);
+    cairo_surface_t* s = d.Current();
+    if (!s || d.locked) return setStatus(Status::WrongState);
+    if (x < 0 || y < 0 || UINT(x) >= d.width || UINT(y) >= d.height)
+        return setStatus(Status::InvalidArgument);
+    cairo_surface_flush(s);
+    unsigned char* p = cairo_image_surface_get_data(s) + size_t(y) * cairo_image_surface_get_stride(s);
+    reinterpret_cast<uint32_t*>(p)[x] = Premultiply(color);
+    cairo_surface_mark_dirty(s);
+    return Status::Ok;
+}
+
+Status Bitmap::SetResolution(float dpiX, float dpiY)
+{
+    if (!(dpiX > 0) || !(dpiY > 0) || !std::isfinite(dpiX) || !std::isfinite(dpiY))
+        return setStatus(Status::InvalidArgument);
+    ImageData& d = DataOf(*this);
+    d.dpiX = dpiX;
+    d.dpiY = dpiY;
+    return Status::Ok;
+}
+
+} // namespace Qel::Gdiplus

@@ -1,0 +1,133 @@
+// Pictures: decoded bitmaps (BMP/DIB, PNG, JPEG, GIF with its frames, TIFF
+// with its pages), vector pictures (SVG) and new bitmaps to draw into.
+// Pixels are kept premultiplied; LockBits hands out straight ARGB and takes
+// it back on UnlockBits.
+#pragma once
+
+#include "platform/gdiplus/types.h"
+
+#include <memory>
+#include <vector>
+
+namespace Qel::Gdiplus {
+
+struct ImageData;
+
+// Identifiers of picture formats (the raw format of a decoded picture).
+extern const GUID ImageFormatBMP;
+extern const GUID ImageFormatPNG;
+extern const GUID ImageFormatJPEG;
+extern const GUID ImageFormatGIF;
+extern const GUID ImageFormatTIFF;
+extern const GUID ImageFormatSVG;
+extern const GUID ImageFormatMemoryBMP;
+
+struct ImageCodecInfo
+{
+    CLSID Clsid;
+    GUID FormatID;
+    const WCHAR* CodecName;
+    const WCHAR* FilenameExtension;
+    const WCHAR* MimeType;
+};
+
+// The encoders available: image/bmp, image/jpeg, image/png, image/gif, image/tiff.
+UINT GetImageEncoderCount();
+// Copies up to count entries; BufferTooSmall when count is less than the number.
+Status GetImageEncoders(UINT count, ImageCodecInfo* encoders);
+// The encoder whose MIME type equals mime exactly; false when there is none.
+bool FindEncoderByMimeType(const WCHAR* mime, CLSID* clsid);
+
+// Encoder parameters: only the JPEG quality (0..100) is read.
+struct EncoderParameters
+{
+    INT Quality = -1; // -1: the encoder's default (75)
+};
+
+class Image
+{
+public:
+    virtual ~Image();
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    // Decodes encoded bytes; the format is recognised from the bytes. Returns
+    // null with the reason in status on failure. Metafiles (EMF, WMF) are
+    // recognised but cannot be decoded yet: UnknownImageFormat.
+    static Image* FromMemory(const BYTE* data, size_t size, Status* status = nullptr);
+    // Reads a regular file (UTF-8 path) and decodes it.
+    static Image* FromFile(const char* path, Status* status = nullptr);
+    // Decodes a packed DIB (header, colour table, bits; no file header).
+    static Image* FromDib(const BYTE* data, size_t size, Status* status = nullptr);
+
+    Image* Clone() const;
+    // The pixel size a vector picture is drawn at when drawn at its own size
+    // (its natural size until changed); WrongState for bitmaps.
+    Status SetVectorSize(UINT width, UINT height);
+
+    ImageType GetType() const;
+    GUID GetRawFormat() const;
+    PixelFormat GetPixelFormat() const;
+    UINT GetWidth() const;
+    UINT GetHeight() const;
+    // Dots per inch; 0 when the file gave none (callers take 96 then).
+    float GetHorizontalResolution() const;
+    float GetVerticalResolution() const;
+    // The picture's rectangle in pixels.
+    Status GetBounds(RectF* bounds, Unit* unit) const;
+
+    UINT GetFrameDimensionsCount() const;
+    Status GetFrameDimensionsList(GUID* ids, UINT count) const;
+    UINT GetFrameCount(const GUID* dimension) const;
+    Status SelectActiveFrame(const GUID* dimension, UINT index);
+
+    // Property items: PropertyTagFrameDelay and PropertyTagLoopCount of
+    // animations. The item's value follows the item in the caller's buffer.
+    UINT GetPropertyItemSize(UINT id) const;
+    Status GetPropertyItem(UINT id, UINT size, PropertyItem* buffer) const;
+
+    // Encodes the active frame with the encoder of clsid.
+    Status Save(std::vector<BYTE>& out, const CLSID* clsid, const EncoderParameters* params = nullptr) const;
+    // Writes a temporary file beside path and renames it over path.
+    Status Save(const char* path, const CLSID* clsid, const EncoderParameters* params = nullptr) const;
+
+    // Returns the status of the last failed call and clears it.
+    Status GetLastStatus() const;
+
+protected:
+    explicit Image(std::unique_ptr<ImageData> data);
+    Status setStatus(Status s) const;
+
+private:
+    friend struct ImageFactory;
+    friend ImageData& DataOf(Image&);
+    friend const ImageData& DataOf(const Image&);
+    std::unique_ptr<ImageData> d_;
+    mutable Status last_ = Status::Ok;
+};
+
+class Bitmap : public Image
+{
+public:
+    // A new bitmap, all pixels transparent black. Sides of 0 or over the
+    // limits leave an object whose GetLastStatus is InvalidArgument and whose
+    // size is 0; use Create to get null instead.
+    Bitmap(INT width, INT height, PixelFormat format = PixelFormat32bppARGB);
+    // A bitmap holding a copy of the caller's pixels (32-bit ARGB, 32-bit
+    // PARGB or 32-bit RGB rows of the stride).
+    Bitmap(INT width, INT height, INT stride, PixelFormat format, const BYTE* scan0);
+    static Bitmap* Create(INT width, INT height, Status* status = nullptr);
+
+    Status LockBits(const Rect* rect, UINT flags, PixelFormat format, BitmapData* data);
+    Status UnlockBits(BitmapData* data);
+    Status GetPixel(INT x, INT y, ARGB* color) const;
+    Status SetPixel(INT x, INT y, ARGB color);
+    Status SetResolution(float dpiX, float dpiY);
+
+private:
+    friend class Image;
+    friend struct ImageFactory;
+    explicit Bitmap(std::unique_ptr<ImageData> data);
+};
+
+} // namespace Qel::Gdiplus

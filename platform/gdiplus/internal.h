@@ -1,0 +1,160 @@
+// Private to the drawing layer: the cairo-side state behind the public
+// classes. Only sources of platform/gdiplus include this header.
+#pragma once
+
+#include "platform/gdiplus/image.h"
+#include "platform/gdiplus/matrix.h"
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Qel::Gdiplus {
+
+// Limits checked before any picture is decoded or any bitmap allocated, so a
+// small file cannot ask for an enormous amount of memory.
+constexpr UINT kMaxImageSide = 32767;             // cairo's own limit per side
+constexpr uint64_t kMaxImagePixels = 120'000'000; // all frames of one picture together
+constexpr size_t kMaxEncodedBytes = 256u << 20;   // encoded picture bytes read from a file
+
+bool PixelCountAllowed(uint64_t width, uint64_t height, uint64_t frames = 1);
+
+// A picture that draws itself as vectors (SVG now, metafiles later).
+class VectorPicture
+{
+public:
+    virtual ~VectorPicture() = default;
+    // Natural size in pixels at 96 dpi.
+    virtual double Width() const = 0;
+    virtual double Height() const = 0;
+    // Draws the picture stretched over (0, 0, width, height) of the current
+    // user space of cr. Returns false when the picture could not be drawn.
+    virtual bool Render(cairo_t* cr, double width, double height) const = 0;
+};
+
+// What a decoder hands back: frames as premultiplied ARGB32 cairo surfaces,
+// or a vector picture.
+struct DecodedPicture
+{
+    std::vector<cairo_surface_t*> frames; // owned
+    std::vector<UINT> delays;             // hundredths of a second, one per frame (animations)
+    GUID frameDimension = GUID_NULL;      // FrameDimensionTime, FrameDimensionPage or none
+    UINT loopCount = 0;
+    float dpiX = 0, dpiY = 0; // 0 when the file gives none
+    PixelFormat pixelFormat = PixelFormat32bppARGB;
+    GUID rawFormat = GUID_NULL;
+    std::shared_ptr<VectorPicture> vector;
+
+    DecodedPicture() = default;
+    DecodedPicture(const DecodedPicture&) = delete;
+    DecodedPicture& operator=(const DecodedPicture&) = delete;
+    ~DecodedPicture();
+    // Adds a new transparent frame of the size; null when it cannot be made.
+    cairo_surface_t* AddFrame(UINT width, UINT height);
+};
+
+struct ImageData
+{
+    ImageType type = ImageType::Unknown;
+    GUID rawFormat = GUID_NULL;
+    std::vector<cairo_surface_t*> frames; // owned, one per frame, all of one size
+    std::vector<UINT> delays;
+    GUID frameDimension = GUID_NULL;
+    UINT loopCount = 0;
+    UINT active = 0;
+    UINT width = 0, height = 0;
+    float dpiX = 96, dpiY = 96;
+    PixelFormat pixelFormat = PixelFormat32bppARGB;
+    std::shared_ptr<VectorPicture> vector;
+    // Bitmap lock: the converted copy handed out while locked.
+    bool locked = false;
+    std::vector<uint32_t> lockBuffer;
+    Rect lockRect;
+    UINT lockMode = 0;
+    PixelFormat lockFormat = 0;
+    int users = 0; // graphics drawing into this image
+
+    ImageData() = default;
+    ImageData(const ImageData&) = delete;
+    ImageData& operator=(const ImageData&) = delete;
+    ~ImageData();
+
+    cairo_surface_t* Current() const { return frames.empty() ? nullptr : frames[active]; }
+};
+
+// Decoders, by format. Each checks every size and offset it reads and the
+// pixel limits above before allocating; on failure the status says why.
+Status DecodeBmp(const BYTE* data, size_t size, DecodedPicture& out);
+// A packed DIB (a bitmap info header, colour table and bits without file header).
+Status DecodeDib(const BYTE* data, size_t size, DecodedPicture& out);
+Status DecodePng(const BYTE* data, size_t size, DecodedPicture& out);
+Status DecodeJpeg(const BYTE* data, size_t size, DecodedPicture& out);
+Status DecodeGif(const BYTE* data, size_t size, DecodedPicture& out);
+Status DecodeTiff(const BYTE* data, size_t size, DecodedPicture& out);
+Status DecodeSvg(const BYTE* data, size_t size, DecodedPicture& out);
+
+// Encoders: the given frame of the picture, straight from the surface.
+Status EncodeBmp(cairo_surface_t* s, float dpiX, float dpiY, std::vector<BYTE>& out);
+Status EncodePng(cairo_surface_t* s, float dpiX, float dpiY, std::vector<BYTE>& out);
+Status EncodeJpeg(cairo_surface_t* s, float dpiX, float dpiY, int quality, std::vector<BYTE>& out);
+Status EncodeGif(cairo_surface_t* s, std::vector<BYTE>& out);
+Status EncodeTiff(cairo_surface_t* s, float dpiX, float dpiY, std::vector<BYTE>& out);
+
+// Pixel conversions between cairo's premultiplied ARGB32 and straight ARGB.
+inline uint32_t Premultiply(uint32_t argb)
+{
+    const uint32_t a = argb >> 24;
+    if (a == 255) return argb;
+    if (a == 0) return 0;
+    const uint32_t r = ((argb >> 16) & 0xFF) * a, g = ((argb >> 8) & 0xFF) * a, b = (argb & 0xFF) * a;
+    // Exact division by 255 with rounding.
+    auto div = [](uint32_t v) { return (v + 128 + ((v + 128) >> 8)) >> 8; };
+    return (a << 24) | (div(r) << 16) | (div(g) << 8) | div(b);
+}
+inline uint32_t Unpremultiply(uint32_t p)
+{
+    const uint32_t a = p >> 24;
+    if (a == 255) return p;
+    if (a == 0) return 0;
+    auto un = [a](uint32_t v) {
+        const uint32_t c = (v * 255 + a / 2) / a;
+        return c > 255 ? 255u : c;
+    };
+    return (a << 24) | (un((p >> 16) & 0xFF) << 16) | (un((p >> 8) & 0xFF) << 8) | un(p & 0xFF);
+}
+
+// A new ARGB32 surface of the size, or null (limits or memory).
+cairo_surface_t* NewImageSurface(UINT width, UINT height);
+// A copy of a surface (same size, premultiplied ARGB32), or null.
+cairo_surface_t* CopySurface(cairo_surface_t* s);
+
+// Reads a regular file whole (no devices, pipes or folders), at most maxBytes.
+Status ReadRegularFile(const std::string& path, size_t maxBytes, std::vector<BYTE>& out);
+
+class Brush;
+
+// The state of a pen. The stroker reads every field; compound arrays are
+// kept for the stroker that draws compound lines.
+struct PenData
+{
+    float width = 1;
+    ARGB color = 0xFF000000;
+    std::unique_ptr<Brush> brush;              // null: the colour
+    int startCap = 0, endCap = 0, dashCap = 0; // LineCap / DashCap values
+    int join = 0;                              // LineJoin value
+    float miterLimit = 10;
+    int dashStyle = 0; // DashStyle value
+    std::vector<float> dashPattern;
+    float dashOffset = 0;
+    int alignment = 0; // PenAlignment value
+    std::vector<float> compound;
+};
+
+// Internal access to the state of images and graphics.
+ImageData& DataOf(Image& image);
+const ImageData& DataOf(const Image& image);
+
+} // namespace Qel::Gdiplus

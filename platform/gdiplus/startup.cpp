@@ -1,0 +1,23 @@
+#include "platform/gdiplus/startup.h"
+
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
+namespace Qel::Gdiplus {
+
+Status Startup()
+{
+    return FcInit() ? Status::Ok : Status::Failed;
+}
+
+// Nothing to give back while objects may still exist; the caches go with
+// ReleaseCaches.
+void Shutdown() {}
+
+void ReleaseCaches()
+{
+    cairo_debug_reset_static_data();
+    FcFini();
+}
+
+} // namespace Qel::Gdiplus

@@ -1,0 +1,173 @@
+#include "platform/gdiplus/text.h"
+
+#include "platform/base/convert.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <cmath>
+#include <mutex>
+
+namespace Qel::Gdiplus {
+
+namespace {
+
+std::mutex g_fontLock;
+
+// True when an installed font carries the family name (any case).
+bool familyInstalled(const std::string& name)
+{
+    std::lock_guard<std::mutex> g(g_fontLock);
+    if (!FcInit()) return false;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* set = FcFontList(nullptr, pattern, objects);
+    const bool found = set && set->nfont > 0;
+    if (set) FcFontSetDestroy(set);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return found;
+}
+
+// The family the font system picks for a generic name such as "sans-serif".
+std::string matchFamily(const char* generic)
+{
+    std::lock_guard<std::mutex> g(g_fontLock);
+    if (!FcInit()) return std::string();
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(generic));
+    std::string out;
+    if (pattern) {
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result;
+        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+        FcChar8* family = nullptr;
+        if (match && FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch && family)
+            out = reinterpret_cast<const char*>(family);
+        if (match) FcPatternDestroy(match);
+        FcPatternDestroy(pattern);
+    }
+    return out;
+}
+
+} // namespace
+
+FontFamily::FontFamily(const WCHAR* name)
+{
+    if (!name || !*name) {
+        last_ = Status::InvalidArgument;
+        return;
+    }
+    name_ = name;
+    available_ = familyInstalled(QelUtf16ToUtf8(name_));
+    if (!available_) last_ = Status::FontFamilyNotFound;
+}
+
+FontFamily FontFamily::GenericSansSerif()
+{
+    static const std::u16string name = QelUtf8ToUtf16(matchFamily("sans-serif"));
+    FontFamily f;
+    f.name_ = name;
+    f.available_ = !name.empty();
+    if (!f.available_) f.last_ = Status::FontFamilyNotFound;
+    return f;
+}
+
+Status FontFamily::GetFamilyName(WCHAR name[LF_FACESIZE]) const
+{
+    if (!name) return last_ = Status::InvalidArgument;
+    const size_t n = std::min(name_.size(), size_t(LF_FACESIZE - 1));
+    name_.copy(name, n);
+    name[n] = 0;
+    return Status::Ok;
+}
+
+Status FontFamily::GetLastStatus() const
+{
+    const Status s = last_;
+    last_ = Status::Ok;
+    return s;
+}
+
+Font::Font(const FontFamily* family, float emSize, INT style, Unit unit)
+{
+    if (!family || !family->IsAvailable()) {
+        last_ = family ? Status::FontFamilyNotFound : Status::InvalidArgument;
+        return;
+    }
+    if (!(emSize > 0) || !std::isfinite(emSize) ||
+        (unit != Unit::Point && unit != Unit::Pixel && unit != Unit::World && unit != Unit::Inch &&
+         unit != Unit::Millimeter && unit != Unit::Document)) {
+        last_ = Status::InvalidArgument;
+        return;
+    }
+    family_ = family->Name();
+    size_ = emSize;
+    style_ = style;
+    unit_ = unit;
+    available_ = true;
+}
+
+Font* Font::Clone() const
+{
+    return new Font(*this);
+}
+
+Status Font::GetFamily(FontFamily* family) const
+{
+    if (!family) return last_ = Status::InvalidArgument;
+    *family = FontFamily(family_.c_str());
+    return Status::Ok;
+}
+
+float Font::PixelSize(float dpi) const
+{
+    switch (unit_) {
+    case Unit::Point:
+        return size_ * dpi / 72.0f;
+    case Unit::Inch:
+        return size_ * dpi;
+    case Unit::Millimeter:
+        return size_ * dpi / 25.4f;
+    case Unit::Document:
+        return size_ * dpi / 300.0f;
+    default:
+        return size_;
+    }
+}
+
+Status Font::GetLastStatus() const
+{
+    const Status s = last_;
+    last_ = Status::Ok;
+    return s;
+}
+
+Status StringFormat::SetFormatFlags(INT flags)
+{
+    flags_ = flags;
+    return Status::Ok;
+}
+
+Status StringFormat::SetAlignment(StringAlignment align)
+{
+    if (int(align) < 0 || int(align) > 2) return last_ = Status::InvalidArgument;
+    align_ = align;
+    return Status::Ok;
+}
+
+Status StringFormat::SetLineAlignment(StringAlignment align)
+{
+    if (int(align) < 0 || int(align) > 2) return last_ = Status::InvalidArgument;
+    lineAlign_ = align;
+    return Status::Ok;
+}
+
+Status StringFormat::GetLastStatus() const
+{
+    const Status s = last_;
+    last_ = Status::Ok;
+    return s;
+}
+
+} // namespace Qel::Gdiplus

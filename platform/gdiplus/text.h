@@ -1,0 +1,85 @@
+// Font families, fonts and string formats for the simple string drawing of
+// Graphics. Families are looked up among the installed fonts (fontconfig).
+#pragma once
+
+#include "platform/gdiplus/types.h"
+
+#include <string>
+
+namespace Qel::Gdiplus {
+
+class FontFamily
+{
+public:
+    FontFamily() = default;
+    // FontFamilyNotFound (GetLastStatus) when no installed font has the name.
+    explicit FontFamily(const WCHAR* name);
+    // The generic sans-serif family (the family the font system picks for it).
+    static FontFamily GenericSansSerif();
+    bool IsAvailable() const { return available_; }
+    Status GetFamilyName(WCHAR name[LF_FACESIZE]) const;
+    const std::u16string& Name() const { return name_; }
+    Status GetLastStatus() const;
+
+private:
+    std::u16string name_;
+    bool available_ = false;
+    mutable Status last_ = Status::Ok;
+};
+
+class Font
+{
+public:
+    // Sizes are in the unit given: Point, Pixel or World (taken as pixels).
+    Font(const FontFamily* family, float emSize, INT style = FontStyleRegular, Unit unit = Unit::Point);
+    Font* Clone() const;
+    bool IsAvailable() const { return available_; }
+    float GetSize() const { return size_; }
+    INT GetStyle() const { return style_; }
+    Unit GetUnit() const { return unit_; }
+    Status GetFamily(FontFamily* family) const;
+    const std::u16string& FamilyName() const { return family_; }
+    // The em size in pixels for a resolution.
+    float PixelSize(float dpi) const;
+    Status GetLastStatus() const;
+
+private:
+    std::u16string family_;
+    float size_ = 0;
+    INT style_ = FontStyleRegular;
+    Unit unit_ = Unit::Point;
+    bool available_ = false;
+    mutable Status last_ = Status::Ok;
+};
+
+// String format flags.
+enum StringFormatFlags : INT
+{
+    StringFormatFlagsDirectionRightToLeft = 0x0001,
+    StringFormatFlagsNoWrap = 0x1000,
+    StringFormatFlagsNoClip = 0x4000,
+};
+
+class StringFormat
+{
+public:
+    explicit StringFormat(INT flags = 0, LANGID language = 0) : flags_(flags), language_(language) {}
+    StringFormat* Clone() const { return new StringFormat(*this); }
+    INT GetFormatFlags() const { return flags_; }
+    Status SetFormatFlags(INT flags);
+    StringAlignment GetAlignment() const { return align_; }
+    Status SetAlignment(StringAlignment align);
+    StringAlignment GetLineAlignment() const { return lineAlign_; }
+    Status SetLineAlignment(StringAlignment align);
+    LANGID GetLanguage() const { return language_; }
+    Status GetLastStatus() const;
+
+private:
+    INT flags_ = 0;
+    LANGID language_ = 0;
+    StringAlignment align_ = StringAlignment::Near;
+    StringAlignment lineAlign_ = StringAlignment::Near;
+    mutable Status last_ = Status::Ok;
+};
+
+} // namespace Qel::Gdiplus

@@ -1,0 +1,143 @@
+#include "platform/win/dc.h"
+
+#include <mutex>
+#include <new>
+#include <set>
+
+struct HDC__
+{
+    _cairo* cr;
+    int width, height, technology, dpiX, dpiY;
+    RECT clip;
+    POINT origin;
+};
+
+namespace {
+
+// Handles are checked against the set of live device contexts, so a stale or
+// foreign handle is refused instead of being read.
+std::mutex g_lock;
+std::set<HDC>& liveSet()
+{
+    static std::set<HDC>* s = new std::set<HDC>;
+    return *s;
+}
+QelGetWindowDCFn g_get = nullptr;
+QelReleaseWindowDCFn g_release = nullptr;
+
+HDC__* live(HDC dc)
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    return dc && liveSet().count(dc) ? dc : nullptr;
+}
+
+} // namespace
+
+HDC QelCreateDeviceContext(_cairo* cr, int width, int height, int technology, int dpiX, int dpiY)
+{
+    if (!cr || width < 0 || height < 0 || dpiX <= 0 || dpiY <= 0) return nullptr;
+    HDC dc =
+        new (std::nothrow) HDC__{cr, width, height, technology, dpiX, dpiY, {0, 0, width, height}, {0, 0}};
+    if (!dc) return nullptr;
+    std::lock_guard<std::mutex> g(g_lock);
+    liveSet().insert(dc);
+    return dc;
+}
+
+BOOL QelDeleteDeviceContext(HDC dc)
+{
+    {
+        std::lock_guard<std::mutex> g(g_lock);
+        if (!dc || !liveSet().erase(dc)) return FALSE;
+    }
+    delete dc;
+    return TRUE;
+}
+
+_cairo* QelGetDeviceContextCairo(HDC dc)
+{
+    HDC__* d = live(dc);
+    return d ? d->cr : nullptr;
+}
+
+BOOL QelSetDeviceContextClipBox(HDC dc, const RECT& box)
+{
+    HDC__* d = live(dc);
+    if (!d) return FALSE;
+    d->clip = box;
+    return TRUE;
+}
+
+int GetDeviceCaps(HDC dc, int index)
+{
+    HDC__* d = live(dc);
+    if (!d) return 0;
+    switch (index) {
+    case TECHNOLOGY:
+        return d->technology;
+    case HORZRES:
+        return d->width;
+    case VERTRES:
+        return d->height;
+    case LOGPIXELSX:
+        return d->dpiX;
+    case LOGPIXELSY:
+        return d->dpiY;
+    default:
+        return 0;
+    }
+}
+
+int GetClipBox(HDC dc, LPRECT rect)
+{
+    HDC__* d = live(dc);
+    if (!d || !rect) return ERROR;
+    // Logical units: device minus nothing but the window origin.
+    *rect = RECT{d->clip.left + d->origin.x, d->clip.top + d->origin.y, d->clip.right + d->origin.x,
+                 d->clip.bottom + d->origin.y};
+    return rect->right > rect->left && rect->bottom > rect->top ? SIMPLEREGION : NULLREGION;
+}
+
+BOOL GetWindowOrgEx(HDC dc, LPPOINT point)
+{
+    HDC__* d = live(dc);
+    if (!d || !point) return FALSE;
+    *point = d->origin;
+    return TRUE;
+}
+
+BOOL SetWindowOrgEx(HDC dc, int x, int y, LPPOINT previous)
+{
+    HDC__* d = live(dc);
+    if (!d) return FALSE;
+    if (previous) *previous = d->origin;
+    d->origin = POINT{x, y};
+    return TRUE;
+}
+
+void QelSetWindowDCProvider(QelGetWindowDCFn get, QelReleaseWindowDCFn release)
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    g_get = get;
+    g_release = release;
+}
+
+HDC GetDC(HWND window)
+{
+    QelGetWindowDCFn get;
+    {
+        std::lock_guard<std::mutex> g(g_lock);
+        get = g_get;
+    }
+    return get ? get(window) : nullptr;
+}
+
+int ReleaseDC(HWND window, HDC dc)
+{
+    QelReleaseWindowDCFn release;
+    {
+        std::lock_guard<std::mutex> g(g_lock);
+        release = g_release;
+    }
+    return release && dc ? release(window, dc) : 0;
+}

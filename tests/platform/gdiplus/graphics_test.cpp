@@ -1,0 +1,352 @@
+// Graphics semantics on cairo, checked by probing pixels of small bitmaps.
+#include "platform/gdiplus/brush.h"
+#include "platform/gdiplus/graphics.h"
+#include "platform/gdiplus/image.h"
+#include "platform/gdiplus/imageattributes.h"
+#include "platform/gdiplus/path.h"
+#include "platform/gdiplus/pen.h"
+#include "platform/gdiplus/text.h"
+#include "platform/win/dc.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+using namespace Qel::Gdiplus;
+
+namespace {
+
+constexpr ARGB kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
+
+struct Canvas
+{
+    Bitmap bitmap;
+    std::unique_ptr<Graphics> g;
+    Canvas(int w, int h) : bitmap(w, h), g(Graphics::FromImage(&bitmap)) {}
+    ARGB at(int x, int y)
+    {
+        g->Flush();
+        ARGB c = 0;
+        bitmap.GetPixel(x, y, &c);
+        return c;
+    }
+    int count(ARGB colour, int w, int h)
+    {
+        int n = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                n += at(x, y) == colour;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST(Graphics, WorldTransformsPrependAndMayMirror)
+{
+    Canvas c(32, 16);
+    SolidBrush red(kRed);
+    // Prepend: the scale applies first, then the translation.
+    c.g->TranslateTransform(10, 0);
+    c.g->ScaleTransform(2, 2);
+    ASSERT_EQ(c.g->FillRectangle(&red, RectF{1, 1, 1, 1}), Status::Ok);
+    EXPECT_EQ(c.at(12, 2), kRed);
+    EXPECT_EQ(c.at(13, 3), kRed);
+    EXPECT_EQ(c.at(11, 2), 0u);
+    EXPECT_EQ(c.count(kRed, 32, 16), 4);
+
+    // A negative factor mirrors about the origin.
+    c.g->ResetTransform();
+    c.g->TranslateTransform(30, 0);
+    c.g->ScaleTransform(-1, 1);
+    SolidBrush blue(kBlue);
+    c.g->FillRectangle(&blue, RectF{0, 10, 3, 1}); // lands on x 27..29
+    EXPECT_EQ(c.at(27, 10), kBlue);
+    EXPECT_EQ(c.at(29, 10), kBlue);
+    EXPECT_EQ(c.at(30, 10), 0u);
+
+    Matrix m;
+    c.g->GetTransform(&m);
+    float e[6];
+    m.GetElements(e);
+    EXPECT_EQ(e[0], -1.0f);
+    EXPECT_EQ(e[4], 30.0f);
+}
+
+TEST(Graphics, SingularTransformsAndNonFiniteValuesNeverBreakTheContext)
+{
+    Canvas c(8, 8);
+    SolidBrush red(kRed);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    c.g->ScaleTransform(0, 2); // singular: draws nothing, and is no error
+    EXPECT_EQ(c.g->FillRectangle(&red, RectF{0, 0, 8, 8}), Status::Ok);
+    EXPECT_EQ(c.count(kRed, 8, 8), 0);
+    EXPECT_EQ(c.g->ScaleTransform(inf, 1), Status::InvalidArgument);
+    c.g->ResetTransform();
+    EXPECT_EQ(c.g->FillRectangle(&red, RectF{nan, 0, 2, 2}), Status::InvalidArgument);
+    EXPECT_EQ(c.g->DrawLine(nullptr, 0.0f, 0.0f, inf, 0.0f), Status::InvalidArgument);
+    Matrix bad(1, 0, 0, 1, nan, 0);
+    EXPECT_EQ(c.g->SetTransform(&bad), Status::InvalidArgument);
+    EXPECT_EQ(c.g->SetClip(RectF{0, 0, inf, 1}), Status::InvalidArgument);
+    // The context still draws afterwards.
+    EXPECT_EQ(c.g->FillRectangle(&red, RectF{0, 0, 8, 8}), Status::Ok);
+    EXPECT_EQ(c.count(kRed, 8, 8), 64);
+}
+
+TEST(Graphics, ClipReplacesIntersectsResetsAndReportsWorldBounds)
+{
+    Canvas c(20, 20);
+    SolidBrush red(kRed), blue(kBlue);
+    c.g->SetClip(RectF{0, 0, 10, 10});
+    c.g->SetClip(RectF{5, 5, 10, 10}, CombineMode::Intersect);
+    c.g->FillRectangle(&red, RectF{0, 0, 20, 20});
+    EXPECT_EQ(c.count(kRed, 20, 20), 25); // 5..9 x 5..9
+    EXPECT_EQ(c.at(5, 5), kRed);
+    EXPECT_EQ(c.at(10, 10), 0u);
+
+    // Replace leaves the old clip behind completely, even where it excluded.
+    c.g->SetClip(RectF{15, 15, 5, 5}, CombineMode::Replace);
+    c.g->FillRectangle(&blue, RectF{0, 0, 20, 20});
+    EXPECT_EQ(c.count(kBlue, 20, 20), 25);
+    EXPECT_EQ(c.at(17, 17), kBlue);
+
+    // Bounds are in world units: a clip set at scale 1 seen at scale 2.
+    RectF b;
+    c.g->SetClip(RectF{10, 10, 4, 6});
+    c.g->ScaleTransform(2, 2);
+    ASSERT_EQ(c.g->GetClipBounds(&b), Status::Ok);
+    EXPECT_FLOAT_EQ(b.X, 5);
+    EXPECT_FLOAT_EQ(b.Y, 5);
+    EXPECT_FLOAT_EQ(b.Width, 2);
+    EXPECT_FLOAT_EQ(b.Height, 3);
+    // A clip set under the transform is held in device space.
+    c.g->SetClip(RectF{1, 1, 2, 2});
+    c.g->ResetTransform();
+    ASSERT_EQ(c.g->GetClipBounds(&b), Status::Ok);
+    EXPECT_FLOAT_EQ(b.X, 2);
+    EXPECT_FLOAT_EQ(b.Width, 4);
+    // Without a clip the bounds are the bitmap; an inverse that does not exist is a failure.
+    c.g->ResetClip();
+    Rect r;
+    ASSERT_EQ(c.g->GetClipBounds(&r), Status::Ok);
+    EXPECT_EQ(r.Width, 20);
+    EXPECT_EQ(r.Height, 20);
+    c.g->ScaleTransform(0, 1);
+    EXPECT_EQ(c.g->GetClipBounds(&r), Status::WrongState);
+    c.g->ResetTransform();
+    c.g->FillRectangle(&red, RectF{0, 0, 20, 20});
+    EXPECT_EQ(c.count(kRed, 20, 20), 400);
+    EXPECT_EQ(c.g->SetClip(RectF{0, 0, 1, 1}, CombineMode::Xor), Status::NotImplemented);
+}
+
+TEST(Graphics, SaveAndRestoreKeepTransformClipAndModes)
+{
+    Canvas c(10, 10);
+    SolidBrush red(kRed);
+    c.g->SetSmoothingMode(SmoothingMode::AntiAlias);
+    const GraphicsState outer = c.g->Save();
+    c.g->TranslateTransform(5, 0);
+    c.g->SetClip(RectF{0, 0, 2, 10});
+    c.g->SetSmoothingMode(SmoothingMode::HighSpeed);
+    const GraphicsState inner = c.g->Save();
+    c.g->ResetClip();
+    ASSERT_EQ(c.g->Restore(inner), Status::Ok);
+    c.g->FillRectangle(&red, RectF{0, 0, 10, 10}); // clip (0,0,2,10) in world = device 5..6
+    EXPECT_EQ(c.count(kRed, 10, 10), 20);
+    ASSERT_EQ(c.g->Restore(outer), Status::Ok);
+    EXPECT_EQ(c.g->GetSmoothingMode(), SmoothingMode::AntiAlias);
+    Matrix m;
+    c.g->GetTransform(&m);
+    EXPECT_TRUE(m.IsIdentity());
+    EXPECT_EQ(c.g->Restore(inner), Status::InvalidArgument); // dropped with the outer restore
+    c.g->FillRectangle(&red, RectF{0, 0, 10, 10});
+    EXPECT_EQ(c.count(kRed, 10, 10), 100);
+}
+
+TEST(Graphics, DrawImageScalesClipsAndAppliesColourMatrix)
+{
+    Bitmap pic(2, 2);
+    pic.SetPixel(0, 0, kRed);
+    pic.SetPixel(1, 0, kBlue);
+    pic.SetPixel(0, 1, kBlue);
+    pic.SetPixel(1, 1, kRed);
+    Canvas c(8, 8);
+    c.g->SetInterpolationMode(InterpolationMode::NearestNeighbor);
+    ASSERT_EQ(c.g->DrawImage(&pic, RectF{0, 0, 4, 4}), Status::Ok);
+    EXPECT_EQ(c.at(0, 0), kRed);
+    EXPECT_EQ(c.at(1, 1), kRed);
+    EXPECT_EQ(c.at(2, 0), kBlue);
+    EXPECT_EQ(c.at(3, 3), kRed);
+    EXPECT_EQ(c.at(4, 4), 0u);
+
+    // A source rectangle: the blue top-right pixel alone, stretched.
+    ASSERT_EQ(c.g->DrawImage(&pic, Rect{4, 4, 4, 4}, 1, 0, 1, 1), Status::Ok);
+    EXPECT_EQ(c.at(4, 4), kBlue);
+    EXPECT_EQ(c.at(7, 7), kBlue);
+
+    // Alpha through the colour matrix, and a channel swap.
+    Canvas d(4, 1);
+    d.g->Clear(kWhite);
+    ImageAttributes half;
+    ColorMatrix cm{};
+    for (int i = 0; i < 5; ++i)
+        cm.m[i][i] = 1;
+    cm.m[3][3] = 0.5f;
+    half.SetColorMatrix(&cm);
+    float alpha = 0;
+    EXPECT_TRUE(half.IsAlphaOnly(&alpha));
+    d.g->DrawImage(&pic, RectF{0, 0, 1, 1}, RectF{0, 0, 1, 1}, Unit::Pixel, &half);
+    EXPECT_LE(std::abs(int(GreenOf(d.at(0, 0))) - 128), 1);
+    EXPECT_EQ(RedOf(d.at(0, 0)), 255);
+    ColorMatrix swap{};
+    swap.m[0][2] = swap.m[2][0] = swap.m[1][1] = swap.m[3][3] = swap.m[4][4] = 1;
+    ImageAttributes swapped;
+    swapped.SetColorMatrix(&swap);
+    d.g->DrawImage(&pic, RectF{1, 0, 1, 1}, RectF{0, 0, 1, 1}, Unit::Pixel, &swapped);
+    EXPECT_EQ(d.at(1, 0), kBlue);
+
+    // A bitmap cannot be drawn into itself.
+    EXPECT_EQ(c.g->DrawImage(&c.bitmap, RectF{0, 0, 1, 1}), Status::Busy);
+}
+
+TEST(Graphics, PensNeverDrawThinnerThanAPixel)
+{
+    Canvas c(10, 10);
+    Pen hairline(kRed, 0);
+    ASSERT_EQ(c.g->DrawLine(&hairline, 0.0f, 4.5f, 10.0f, 4.5f), Status::Ok);
+    EXPECT_EQ(c.at(5, 4), kRed);
+    c.g->ScaleTransform(0.1f, 0.1f); // a width of 1 is a tenth of a pixel here
+    Pen blue(kBlue, 1);
+    ASSERT_EQ(c.g->DrawLine(&blue, 0.0f, 75.0f, 100.0f, 75.0f), Status::Ok);
+    EXPECT_EQ(c.at(5, 7), kBlue);
+}
+
+TEST(Graphics, TextureBrushesTileFromTheirTransform)
+{
+    Bitmap tile(2, 1);
+    tile.SetPixel(0, 0, kRed);
+    tile.SetPixel(1, 0, kBlue);
+    TextureBrush brush(&tile, WrapMode::Tile);
+    brush.TranslateTransform(1, 0);
+    Canvas c(6, 1);
+    c.g->SetInterpolationMode(InterpolationMode::NearestNeighbor);
+    ASSERT_EQ(c.g->FillRectangle(&brush, RectF{0, 0, 6, 1}), Status::Ok);
+    EXPECT_EQ(c.at(0, 0), kBlue);
+    EXPECT_EQ(c.at(1, 0), kRed);
+    EXPECT_EQ(c.at(2, 0), kBlue);
+    EXPECT_EQ(c.at(5, 0), kRed);
+}
+
+TEST(Graphics, PiesAndEllipsesFollowTheirAngles)
+{
+    Canvas c(40, 40);
+    SolidBrush red(kRed);
+    // A quarter pie from 0 to 90 degrees covers the lower right quadrant (y grows down).
+    ASSERT_EQ(c.g->FillPie(&red, 0, 0, 40, 40, 0, 90), Status::Ok);
+    EXPECT_EQ(c.at(28, 28), kRed);
+    EXPECT_EQ(c.at(12, 28), 0u);
+    EXPECT_EQ(c.at(28, 12), 0u);
+    GraphicsPath p;
+    p.AddEllipse(RectF{0, 0, 40, 20});
+    RectF b;
+    p.GetBounds(&b);
+    EXPECT_NEAR(b.Width, 40, 1e-3);
+    EXPECT_NEAR(b.Height, 20, 1e-3);
+}
+
+TEST(Graphics, DrawsOnAForeignContextAndGivesItBack)
+{
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20);
+    cairo_t* cr = cairo_create(s);
+    cairo_translate(cr, 5, 5);
+    cairo_rectangle(cr, 0, 0, 10, 10);
+    cairo_clip(cr);
+    {
+        std::unique_ptr<Graphics> g(Graphics::FromCairo(cr));
+        ASSERT_TRUE(g);
+        SolidBrush red(kRed);
+        g->SetClip(RectF{-100, -100, 1000, 1000}); // cannot widen the context's own clip
+        g->ScaleTransform(3, 3);
+        g->FillRectangle(&red, RectF{0, 0, 100, 100});
+        RectF b;
+        g->ResetTransform();
+        g->GetClipBounds(&b);
+        EXPECT_FLOAT_EQ(b.Width, 10);
+    }
+    double x0, y0, x1, y1;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    EXPECT_EQ(x1 - x0, 10);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    EXPECT_EQ(m.x0, 5);
+    EXPECT_EQ(m.xx, 1);
+    EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
+    cairo_surface_flush(s);
+    const uint32_t* px = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s));
+    const int stride = cairo_image_surface_get_stride(s) / 4;
+    EXPECT_EQ(px[5 * stride + 5], kRed);
+    EXPECT_EQ(px[14 * stride + 14], kRed);
+    EXPECT_EQ(px[15 * stride + 15], 0u);
+    EXPECT_EQ(px[4 * stride + 4], 0u);
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+}
+
+TEST(Graphics, DeviceContextsCarryResolutionAndOrigin)
+{
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 10);
+    cairo_t* cr = cairo_create(s);
+    HDC dc = QelCreateDeviceContext(cr, 10, 10, DT_RASPRINTER, 300, 300);
+    ASSERT_TRUE(dc);
+    EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASPRINTER);
+    SetWindowOrgEx(dc, 2, 3, nullptr);
+    RECT box;
+    EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+    EXPECT_EQ(box.left, 2);
+    {
+        std::unique_ptr<Graphics> g(Graphics::FromHDC(dc));
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g->GetDpiX(), 300);
+        SolidBrush red(kRed);
+        g->FillRectangle(&red, RectF{2, 3, 1, 1}); // logical (2, 3) is device (0, 0)
+    }
+    cairo_surface_flush(s);
+    EXPECT_EQ(reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s))[0], kRed);
+    EXPECT_TRUE(QelDeleteDeviceContext(dc));
+    EXPECT_FALSE(QelDeleteDeviceContext(dc));
+    EXPECT_FALSE(Graphics::FromHDC(dc));
+    EXPECT_EQ(GetDC(nullptr), nullptr); // no window layer registered
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+}
+
+TEST(Text, DrawsAndMeasuresWithInstalledFonts)
+{
+    FontFamily missing(u"No Such Family 1234");
+    EXPECT_FALSE(missing.IsAvailable());
+    EXPECT_EQ(missing.GetLastStatus(), Status::FontFamilyNotFound);
+    const FontFamily sans = FontFamily::GenericSansSerif();
+    ASSERT_TRUE(sans.IsAvailable());
+    Font font(&sans, 12, FontStyleRegular, Unit::Pixel);
+    ASSERT_TRUE(font.IsAvailable());
+    Canvas c(60, 30);
+    c.g->Clear(kWhite);
+    SolidBrush black(0xFF000000);
+    StringFormat format;
+    RectF one, two;
+    ASSERT_EQ(c.g->MeasureString(u"Hello", -1, &font, RectF{}, &format, &one), Status::Ok);
+    ASSERT_EQ(c.g->MeasureString(u"Hello\nHello", -1, &font, RectF{}, &format, &two), Status::Ok);
+    EXPECT_GT(one.Width, 10);
+    EXPECT_NEAR(two.Height, 2 * one.Height, 0.01);
+    ASSERT_EQ(c.g->DrawString(u"Hello", -1, &font, RectF{2, 2, 0, 0}, &format, &black), Status::Ok);
+    int dark = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 60; ++x)
+            dark += RedOf(c.at(x, y)) < 100;
+    EXPECT_GT(dark, 10);
+    Font none(&missing, 12);
+    EXPECT_EQ(c.g->DrawString(u"x", 1, &none, RectF{}, &format, &black), Status::FontFamilyNotFound);
+}

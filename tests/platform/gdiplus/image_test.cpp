@@ -1,0 +1,461 @@
+// Picture decoding and encoding. Fixtures are made here: by our encoders, by
+// giflib and libtiff for multi-frame pictures, and byte by byte for BMP.
+#include "platform/gdiplus/graphics.h"
+#include "platform/gdiplus/image.h"
+#include "platform/gdiplus/startup.h"
+
+#include <gif_lib.h>
+#include <tiffio.h>
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace Qel::Gdiplus;
+
+namespace {
+
+CLSID encoder(const char16_t* mime)
+{
+    CLSID id{};
+    EXPECT_TRUE(FindEncoderByMimeType(mime, &id));
+    return id;
+}
+
+std::unique_ptr<Image> decode(const std::vector<BYTE>& bytes, Status* status = nullptr)
+{
+    return std::unique_ptr<Image>(Image::FromMemory(bytes.data(), bytes.size(), status));
+}
+
+ARGB pixel(Image& image, int x, int y)
+{
+    ARGB c = 0;
+    EXPECT_EQ(static_cast<Bitmap&>(image).GetPixel(x, y, &c), Status::Ok);
+    return c;
+}
+
+// A 4x3 test card: opaque primaries, white, black and one half-transparent pixel.
+std::unique_ptr<Bitmap> card()
+{
+    auto b = std::make_unique<Bitmap>(4, 3);
+    const ARGB colours[12] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0xFF000000, 0xFF808080,
+                              0xFFFFFF00, 0xFF00FFFF, 0x80FF0000, 0xFF102030, 0xFFC0C0C0, 0xFF404040};
+    for (int i = 0; i < 12; ++i)
+        b->SetPixel(i % 4, i / 4, colours[i]);
+    return b;
+}
+
+int channelDiff(ARGB a, ARGB b)
+{
+    int d = 0;
+    for (int s = 0; s < 32; s += 8)
+        d = std::max(d, std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)));
+    return d;
+}
+
+void put16(std::vector<BYTE>& v, unsigned x)
+{
+    v.push_back(BYTE(x));
+    v.push_back(BYTE(x >> 8));
+}
+void put32(std::vector<BYTE>& v, uint32_t x)
+{
+    put16(v, x & 0xFFFF);
+    put16(v, x >> 16);
+}
+
+// A BMP file: header fields given, colour table and bits appended.
+std::vector<BYTE> bmp(int32_t w, int32_t h, uint16_t bpp, uint32_t compression,
+                      const std::vector<uint32_t>& table, const std::vector<BYTE>& bits)
+{
+    std::vector<BYTE> v = {'B', 'M'};
+    const uint32_t offset = 14 + 40 + uint32_t(table.size()) * 4;
+    put32(v, offset + uint32_t(bits.size()));
+    put32(v, 0);
+    put32(v, offset);
+    put32(v, 40);
+    put32(v, uint32_t(w));
+    put32(v, uint32_t(h));
+    put16(v, 1);
+    put16(v, bpp);
+    put32(v, compression);
+    put32(v, uint32_t(bits.size()));
+    put32(v, 3780); // 96 dpi
+    put32(v, 3780);
+    put32(v, uint32_t(table.size()));
+    put32(v, 0);
+    for (uint32_t c : table)
+        put32(v, c);
+    v.insert(v.end(), bits.begin(), bits.end());
+    return v;
+}
+
+} // namespace
+
+TEST(ImageCodecs, EveryEncoderRoundTripsTheCard)
+{
+    auto src = card();
+    src->SetResolution(150, 150);
+    struct Case
+    {
+        const char16_t* mime;
+        int tolerance; // largest channel difference allowed (lossy formats)
+        bool alpha;    // keeps partial alpha
+    };
+    const Case cases[] = {{u"image/png", 0, true},
+                          {u"image/bmp", 0, true},
+                          {u"image/tiff", 0, true},
+                          {u"image/gif", 8, false},
+                          {u"image/jpeg", -1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mime, c.mime + std::char_traits<char16_t>::length(c.mime)));
+        const CLSID id = encoder(c.mime);
+        std::vector<BYTE> bytes;
+        ASSERT_EQ(src->Save(bytes, &id), Status::Ok);
+        ASSERT_FALSE(bytes.empty());
+        Status s;
+        auto back = decode(bytes, &s);
+        ASSERT_EQ(s, Status::Ok);
+        ASSERT_EQ(back->GetWidth(), 4u);
+        ASSERT_EQ(back->GetHeight(), 3u);
+        for (int i = 0; i < 12 && c.tolerance >= 0; ++i) {
+            const ARGB want = pixel(*src, i % 4, i / 4);
+            if (!c.alpha && (want >> 24) != 0xFF) continue;
+            EXPECT_LE(channelDiff(pixel(*back, i % 4, i / 4), want), c.tolerance) << "pixel " << i;
+        }
+        if (std::u16string(c.mime) != u"image/gif") {
+            EXPECT_NEAR(back->GetHorizontalResolution(), 150, 0.05);
+        }
+    }
+    EXPECT_FALSE(FindEncoderByMimeType(u"image/x-pcx", nullptr));
+    EXPECT_FALSE(FindEncoderByMimeType(u"IMAGE/PNG", nullptr)); // exact match only
+}
+
+TEST(ImageCodecs, JpegKeepsFlatColours)
+{
+    // Chroma subsampling smears the card's single pixels; flat areas survive.
+    Bitmap flat(16, 16);
+    std::unique_ptr<Graphics> g(Graphics::FromImage(&flat));
+    g->Clear(0xFF336699);
+    g.reset();
+    const CLSID id = encoder(u"image/jpeg");
+    std::vector<BYTE> bytes;
+    EncoderParameters best;
+    best.Quality = 95;
+    ASSERT_EQ(flat.Save(bytes, &id, &best), Status::Ok);
+    auto back = decode(bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetRawFormat(), ImageFormatJPEG);
+    EXPECT_LE(channelDiff(pixel(*back, 8, 8), 0xFF336699), 3);
+}
+
+TEST(ImageCodecs, SaveToFileReplacesTheTarget)
+{
+    char folder[] = "/tmp/qel-image-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/card.png";
+    FILE* f = std::fopen(path.c_str(), "w");
+    std::fputs("old", f);
+    std::fclose(f);
+    const CLSID id = encoder(u"image/png");
+    ASSERT_EQ(card()->Save(path.c_str(), &id), Status::Ok);
+    Status s;
+    std::unique_ptr<Image> back(Image::FromFile(path.c_str(), &s));
+    ASSERT_EQ(s, Status::Ok);
+    EXPECT_EQ(back->GetWidth(), 4u);
+    unlink(path.c_str());
+    rmdir(folder);
+}
+
+TEST(ImageCodecs, BmpVariantsDecode)
+{
+    // 1 bit, bottom-up, palette of two: top row black-white, bottom row white-black.
+    {
+        auto b = decode(bmp(2, 2, 1, 0, {0x000000, 0xFFFFFF}, {0x40, 0, 0, 0, 0x80, 0, 0, 0}));
+        ASSERT_TRUE(b);
+        EXPECT_EQ(pixel(*b, 0, 0), 0xFFFFFFFFu);
+        EXPECT_EQ(pixel(*b, 1, 0), 0xFF000000u);
+        EXPECT_EQ(pixel(*b, 0, 1), 0xFF000000u);
+        EXPECT_EQ(pixel(*b, 1, 1), 0xFFFFFFFFu);
+    }
+    // 24 bit top-down (negative height), rows padded to 4 bytes.
+    {
+        auto b = decode(bmp(1, -2, 24, 0, {}, {0x00, 0x00, 0xFF, 0, 0xFF, 0x00, 0x00, 0}));
+        ASSERT_TRUE(b);
+        EXPECT_EQ(pixel(*b, 0, 0), 0xFFFF0000u);
+        EXPECT_EQ(pixel(*b, 0, 1), 0xFF0000FFu);
+    }
+    // RLE8: a run of 3, a delta, an absolute run of 3, end of line, end of picture.
+    {
+        const std::vector<BYTE> bits = {3, 1, 0, 0, 0, 2, 1, 0, 0, 3, 2, 1, 2, 0, 0, 1};
+        auto b = decode(bmp(4, 2, 8, 1, {0x000000, 0xFF0000, 0x00FF00}, bits));
+        ASSERT_TRUE(b);
+        // Bottom-up: the first encoded line is the bottom row; unset pixels stay clear.
+        EXPECT_EQ(pixel(*b, 0, 1), 0xFFFF0000u);
+        EXPECT_EQ(pixel(*b, 2, 1), 0xFFFF0000u);
+        EXPECT_EQ(pixel(*b, 3, 1), 0u);
+        EXPECT_EQ(pixel(*b, 0, 0), 0u);
+        EXPECT_EQ(pixel(*b, 1, 0), 0xFF00FF00u); // absolute run after the delta to (1, 1)
+        EXPECT_EQ(pixel(*b, 2, 0), 0xFFFF0000u);
+        EXPECT_EQ(pixel(*b, 3, 0), 0xFF00FF00u);
+    }
+    // A packed DIB: the same header without the file header.
+    {
+        std::vector<BYTE> file = bmp(1, 1, 24, 0, {}, {0x10, 0x20, 0x30, 0});
+        std::vector<BYTE> dib(file.begin() + 14, file.end());
+        std::unique_ptr<Image> b(Image::FromDib(dib.data(), dib.size()));
+        ASSERT_TRUE(b);
+        EXPECT_EQ(pixel(*b, 0, 0), 0xFF302010u);
+    }
+}
+
+TEST(ImageCodecs, DamagedAndHostileInputFailsCleanly)
+{
+    std::vector<std::vector<BYTE>> bad;
+    bad.push_back(bmp(2, 2, 1, 0, {0, 0xFFFFFF}, {}));            // no bits
+    bad.push_back(bmp(100000, 100000, 24, 0, {}, {1, 2, 3, 4}));  // too large
+    bad.push_back(bmp(2, 2, 7, 0, {}, {1, 2, 3, 4, 5, 6, 7, 8})); // no such depth
+    {
+        std::vector<BYTE> v = bmp(2, 2, 8, 0, {0, 0}, std::vector<BYTE>(8, 0));
+        v[46] = 200; // a colour table of 200 entries that the file does not hold
+        bad.push_back(v);
+    }
+    {
+        std::vector<BYTE> v = bmp(4, 4, 24, 0, {}, std::vector<BYTE>(48, 0x7F));
+        v[14] = 0xFF; // header size larger than the file
+        bad.push_back(v);
+    }
+    bad.push_back({'G', 'I', 'F', '8', '9', 'a', 1, 0});      // truncated GIF
+    bad.push_back({0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F'}); // truncated JPEG
+    bad.push_back({'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0});       // TIFF without entries
+    bad.push_back({'<', 's', 'v', 'g', ' ', 'x', '='});       // broken SVG
+    // An EMF header: recognised, but there is no metafile player yet.
+    {
+        std::vector<BYTE> emf(88, 0);
+        emf[0] = 1;
+        std::memcpy(emf.data() + 40, " EMF", 4);
+        bad.push_back(emf);
+    }
+    for (size_t i = 0; i < bad.size(); ++i) {
+        Status s = Status::Ok;
+        EXPECT_FALSE(decode(bad[i], &s)) << "case " << i;
+        EXPECT_NE(s, Status::Ok) << "case " << i;
+    }
+    Status s;
+    EXPECT_FALSE(Image::FromMemory(nullptr, 0, &s));
+    EXPECT_EQ(s, Status::InvalidArgument);
+}
+
+TEST(ImageCodecs, PngSizeIsCheckedBeforeDecoding)
+{
+    // A valid header claiming 30000 x 30000 pixels, then an empty data chunk.
+    std::vector<BYTE> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&png](std::vector<BYTE> body) {
+        const uint32_t n = uint32_t(body.size() - 4);
+        png.insert(png.end(), {BYTE(n >> 24), BYTE(n >> 16), BYTE(n >> 8), BYTE(n)});
+        png.insert(png.end(), body.begin(), body.end());
+        const uLong crc = crc32(0, body.data(), uInt(body.size()));
+        png.insert(png.end(), {BYTE(crc >> 24), BYTE(crc >> 16), BYTE(crc >> 8), BYTE(crc)});
+    };
+    chunk({'I', 'H', 'D', 'R', 0, 0, 0x75, 0x30, 0, 0, 0x75, 0x30, 8, 6, 0, 0, 0});
+    chunk({'I', 'D', 'A', 'T'});
+    Status s;
+    EXPECT_FALSE(decode(png, &s));
+    EXPECT_EQ(s, Status::OutOfMemory);
+}
+
+TEST(ImageCodecs, GifFramesDelaysAndTransparency)
+{
+    // Two frames of 2x1 made with giflib: red|green (delay 10), then a frame
+    // whose second pixel is transparent over blue|transparent (delay 25).
+    std::vector<BYTE> bytes;
+    int err = 0;
+    GifFileType* gif = EGifOpen(
+        &bytes,
+        [](GifFileType* g, const GifByteType* d, int n) {
+            auto* v = static_cast<std::vector<BYTE>*>(g->UserData);
+            v->insert(v->end(), d, d + n);
+            return n;
+        },
+        &err);
+    ASSERT_TRUE(gif);
+    GifColorType colours[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}};
+    ColorMapObject* map = GifMakeMapObject(4, colours);
+    EGifSetGifVersion(gif, true);
+    ASSERT_NE(EGifPutScreenDesc(gif, 2, 1, 2, 0, map), GIF_ERROR);
+    auto control = [&](int delay, int transparent) {
+        GraphicsControlBlock gcb{};
+        gcb.DelayTime = delay;
+        gcb.TransparentColor = transparent;
+        GifByteType ext[4];
+        EGifGCBToExtension(&gcb, ext);
+        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext);
+    };
+    GifPixelType line1[2] = {0, 1}, line2[2] = {2, 3};
+    control(10, -1);
+    EGifPutImageDesc(gif, 0, 0, 2, 1, false, nullptr);
+    EGifPutLine(gif, line1, 2);
+    control(25, 3);
+    EGifPutImageDesc(gif, 0, 0, 2, 1, false, nullptr);
+    EGifPutLine(gif, line2, 2);
+    EGifCloseFile(gif, &err);
+    GifFreeMapObject(map);
+
+    auto image = decode(bytes);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->GetFrameDimensionsCount(), 1u);
+    GUID dim;
+    ASSERT_EQ(image->GetFrameDimensionsList(&dim, 1), Status::Ok);
+    EXPECT_TRUE(dim == FrameDimensionTime);
+    ASSERT_EQ(image->GetFrameCount(&FrameDimensionTime), 2u);
+    EXPECT_EQ(image->GetFrameCount(&FrameDimensionPage), 0u);
+
+    const UINT size = image->GetPropertyItemSize(PropertyTagFrameDelay);
+    ASSERT_GT(size, sizeof(PropertyItem));
+    std::vector<BYTE> buffer(size);
+    auto* item = reinterpret_cast<PropertyItem*>(buffer.data());
+    ASSERT_EQ(image->GetPropertyItem(PropertyTagFrameDelay, size, item), Status::Ok);
+    ASSERT_EQ(item->Length, 8u);
+    const UINT* delays = static_cast<const UINT*>(item->Value);
+    EXPECT_EQ(delays[0], 10u);
+    EXPECT_EQ(delays[1], 25u);
+
+    EXPECT_EQ(pixel(*image, 0, 0), 0xFFFF0000u);
+    EXPECT_EQ(pixel(*image, 1, 0), 0xFF00FF00u);
+    ASSERT_EQ(image->SelectActiveFrame(&FrameDimensionTime, 1), Status::Ok);
+    EXPECT_EQ(pixel(*image, 0, 0), 0xFF0000FFu);
+    EXPECT_EQ(pixel(*image, 1, 0), 0xFF00FF00u); // transparent: the earlier frame shows through
+    EXPECT_EQ(image->SelectActiveFrame(&FrameDimensionTime, 2), Status::InvalidArgument);
+}
+
+TEST(ImageCodecs, TiffPagesAndResolution)
+{
+    char path[] = "/tmp/qel-tiff-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    TIFF* t = TIFFOpen(path, "w");
+    ASSERT_TRUE(t);
+    for (int page = 0; page < 2; ++page) {
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 2);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, 1);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_CENTIMETER);
+        TIFFSetField(t, TIFFTAG_XRESOLUTION, 118.11f); // 300 dpi
+        TIFFSetField(t, TIFFTAG_YRESOLUTION, 118.11f);
+        BYTE row[6] = {BYTE(page ? 0 : 255), 0, BYTE(page ? 255 : 0), 10, 20, 30};
+        TIFFWriteScanline(t, row, 0, 0);
+        TIFFWriteDirectory(t);
+    }
+    TIFFClose(t);
+    std::unique_ptr<Image> image(Image::FromFile(path));
+    unlink(path);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->GetFrameCount(&FrameDimensionPage), 2u);
+    EXPECT_NEAR(image->GetHorizontalResolution(), 300, 0.1);
+    EXPECT_EQ(pixel(*image, 0, 0), 0xFFFF0000u);
+    EXPECT_EQ(pixel(*image, 1, 0), 0xFF0A141Eu);
+    ASSERT_EQ(image->SelectActiveFrame(&FrameDimensionPage, 1), Status::Ok);
+    EXPECT_EQ(pixel(*image, 0, 0), 0xFF0000FFu);
+}
+
+TEST(ImageCodecs, SvgIsAVectorPictureDrawnAtAnySize)
+{
+    const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'>"
+                            "<rect x='0' y='0' width='10' height='10' fill='#ff0000'/>"
+                            "<rect x='10' y='0' width='10' height='10' fill='#0000ff'/>"
+                            "<image href='file:///etc/passwd' width='1' height='1'/></svg>";
+    std::vector<BYTE> bytes(svg.begin(), svg.end());
+    Status s;
+    auto image = decode(bytes, &s);
+    ASSERT_EQ(s, Status::Ok);
+    EXPECT_EQ(image->GetType(), ImageType::Metafile);
+    EXPECT_EQ(image->GetWidth(), 20u);
+    EXPECT_EQ(image->GetHeight(), 10u);
+    Bitmap target(40, 20);
+    std::unique_ptr<Graphics> g(Graphics::FromImage(&target));
+    ASSERT_EQ(g->DrawImage(image.get(), RectF{0, 0, 40, 20}), Status::Ok);
+    g.reset();
+    EXPECT_EQ(pixel(target, 5, 10), 0xFFFF0000u);
+    EXPECT_EQ(pixel(target, 35, 10), 0xFF0000FFu);
+    // Vector pictures cannot be locked or drawn into.
+    EXPECT_FALSE(Graphics::FromImage(image.get()));
+}
+
+TEST(Bitmap, LockBitsHandsOutStraightAlpha)
+{
+    Bitmap b(3, 2);
+    ASSERT_EQ(b.SetPixel(1, 1, 0x80FF4020), Status::Ok);
+    BitmapData data;
+    const Rect area{1, 1, 2, 1};
+    ASSERT_EQ(b.LockBits(&area, ImageLockModeRead | ImageLockModeWrite, PixelFormat32bppARGB, &data),
+              Status::Ok);
+    EXPECT_EQ(data.Width, 2u);
+    EXPECT_EQ(b.LockBits(nullptr, ImageLockModeRead, PixelFormat32bppARGB, &data), Status::WrongState);
+    auto* px = static_cast<uint32_t*>(data.Scan0);
+    EXPECT_LE(channelDiff(px[0], 0x80FF4020), 1); // premultiplied storage rounds by at most one step
+    px[1] = 0x400000FF;                           // a quarter-opaque blue
+    ASSERT_EQ(b.UnlockBits(&data), Status::Ok);
+    ARGB c;
+    b.GetPixel(2, 1, &c);
+    EXPECT_LE(channelDiff(c, 0x400000FF), 2);
+
+    // The premultiplied view gives the stored values.
+    ASSERT_EQ(b.LockBits(nullptr, ImageLockModeRead, PixelFormat32bppPARGB, &data), Status::Ok);
+    EXPECT_EQ(static_cast<uint32_t*>(data.Scan0)[3 + 2], 0x40000040u);
+    b.UnlockBits(&data);
+    const Rect outside{2, 1, 2, 1};
+    EXPECT_EQ(b.LockBits(&outside, ImageLockModeRead, PixelFormat32bppARGB, &data), Status::InvalidArgument);
+}
+
+TEST(Bitmap, SizesOutsideTheLimitsAreRefused)
+{
+    Status s;
+    EXPECT_FALSE(Bitmap::Create(0, 10, &s));
+    EXPECT_EQ(s, Status::InvalidArgument);
+    EXPECT_FALSE(Bitmap::Create(40000, 10, &s));
+    EXPECT_FALSE(Bitmap::Create(30000, 30000, &s)); // over the pixel budget
+    std::unique_ptr<Bitmap> ok(Bitmap::Create(1, 1, &s));
+    EXPECT_EQ(s, Status::Ok);
+}
+
+TEST(ImageFiles, OnlyRegularFilesAreRead)
+{
+    Status s;
+    EXPECT_FALSE(Image::FromFile("/tmp", &s));
+    EXPECT_EQ(s, Status::AccessDenied);
+    EXPECT_FALSE(Image::FromFile("/dev/zero", &s));
+    EXPECT_EQ(s, Status::AccessDenied);
+    char fifo[] = "/tmp/qel-fifo-XXXXXX";
+    ASSERT_NE(mkdtemp(fifo), nullptr);
+    const std::string path = std::string(fifo) + "/pipe";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    EXPECT_FALSE(Image::FromFile(path.c_str(), &s)); // must not hang waiting for a writer
+    EXPECT_EQ(s, Status::AccessDenied);
+    unlink(path.c_str());
+    rmdir(fifo);
+    EXPECT_FALSE(Image::FromFile("/nonexistent/picture.png", &s));
+    EXPECT_EQ(s, Status::FileNotFound);
+}
+
+namespace {
+// Releases cairo's and the font system's caches after the last test, so the
+// leak checker sees only what the code under test left behind.
+class LayerEnvironment : public ::testing::Environment
+{
+public:
+    void TearDown() override { ReleaseCaches(); }
+};
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new LayerEnvironment);
+} // namespace
