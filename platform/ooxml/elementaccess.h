@@ -29,6 +29,7 @@ struct CSDObject::Extra
     std::vector<UnknownAttribute> attributes;
     std::string raw; // extension content kept as XML text
     bool hasRaw = false;
+    std::vector<std::pair<int, LONG>> values; // kept by the program, never written
 };
 
 class CElementAccess

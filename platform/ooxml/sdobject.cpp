@@ -845,6 +845,30 @@ BOOL CSDObject::SetTLTimeAnimateValueTime(DWORD attr, const CST_TLTimeAnimateVal
                                                  : FormatInteger(value.GetPositiveFixedPercentage()));
 }
 
+// -- values kept by the program ------------------------------------------------------
+
+void CSDObject::SetValue(int key, LONG value)
+{
+    for (auto& v : GetExtra().values) {
+        if (v.first == key) {
+            v.second = value;
+            return;
+        }
+    }
+    m_extra->values.emplace_back(key, value);
+}
+
+BOOL CSDObject::GetValue(int key, LONG* value) const
+{
+    if (m_extra)
+        for (const auto& v : m_extra->values)
+            if (v.first == key) {
+                *value = v.second;
+                return TRUE;
+            }
+    return FALSE;
+}
+
 // -- text ---------------------------------------------------------------------------
 
 CQelStringW CSDObject::GetText() const
