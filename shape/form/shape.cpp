@@ -2,6 +2,7 @@
 
 #include "shape/form/shapeengine.h"
 #include "shape/form/worldtransform.h"
+#include "shape/style/coloreffects.h"
 #include "shape/style/solidbrush.h"
 
 #include <cmath>
@@ -25,31 +26,35 @@ std::unique_ptr<PathList> RectanglePaths(float width, float height)
 
 std::unique_ptr<ShapeRecord> MakeRecord(const Transformation& t, std::unique_ptr<PathList> paths,
                                         const Memory::UniquePtr<Brush>& fill,
+                                        const Memory::UniquePtr<Effects>& effects,
                                         const Memory::UniquePtr<Scene3D>& scene,
                                         const Memory::UniquePtr<Sp3D>& sp)
 {
     auto record = std::make_unique<ShapeRecord>();
-    record->shapeProperties = FormShapeProperties(t, std::move(paths), fill, scene, sp);
+    record->shapeProperties = FormShapeProperties(t, std::move(paths), fill, effects, scene, sp);
     return record;
 }
 
 } // namespace
 
-Shape::Shape(const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Scene3D>& scene3D,
-             const Memory::UniquePtr<Sp3D>& sp3D)
-    : m_record(
-          MakeRecord(Transformation(1, OptRectF{1, 0, 0, Inch(), Inch()}, 0), nullptr, fill, scene3D, sp3D))
+Shape::Shape(const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Effects>& effects,
+             const Memory::UniquePtr<Scene3D>& scene3D, const Memory::UniquePtr<Sp3D>& sp3D)
+    : m_record(MakeRecord(Transformation(1, OptRectF{1, 0, 0, Inch(), Inch()}, 0), nullptr, fill, effects,
+                          scene3D, sp3D))
 {}
 
 Shape::Shape(const OptRectF& frame, const Memory::UniquePtr<Brush>& fill,
-             const Memory::UniquePtr<Scene3D>& scene3D, const Memory::UniquePtr<Sp3D>& sp3D)
-    : m_record(MakeRecord(Transformation(0, frame, 0), RectanglePaths(Inch(), Inch()), fill, scene3D, sp3D))
+             const Memory::UniquePtr<Effects>& effects, const Memory::UniquePtr<Scene3D>& scene3D,
+             const Memory::UniquePtr<Sp3D>& sp3D)
+    : m_record(MakeRecord(Transformation(0, frame, 0), RectanglePaths(Inch(), Inch()), fill, effects, scene3D,
+                          sp3D))
 {}
 
 Shape::Shape(const OptRectF& frame, float rotation)
     : m_record(MakeRecord(Transformation(0, frame, rotation), RectanglePaths(frame.width, frame.height),
                           Memory::UniquePtr<Brush>::Adopt(SolidBrush::Create(Color::FromRgb(128, 128, 128))),
-                          Memory::UniquePtr<Scene3D>(), Memory::UniquePtr<Sp3D>()))
+                          Memory::UniquePtr<Effects>(), Memory::UniquePtr<Scene3D>(),
+                          Memory::UniquePtr<Sp3D>()))
 {}
 
 Shape::Shape(const Shape& other) : m_record(std::make_unique<ShapeRecord>(*other.m_record)) {}
@@ -57,10 +62,11 @@ Shape::Shape(const Shape& other) : m_record(std::make_unique<ShapeRecord>(*other
 Shape::~Shape() = default;
 
 std::unique_ptr<Shape> Shape::Create(const Memory::UniquePtr<Brush>& fill,
+                                     const Memory::UniquePtr<Effects>& effects,
                                      const Memory::UniquePtr<Scene3D>& scene3D,
                                      const Memory::UniquePtr<Sp3D>& sp3D)
 {
-    return std::make_unique<Shape>(fill, scene3D, sp3D);
+    return std::make_unique<Shape>(fill, effects, scene3D, sp3D);
 }
 
 std::unique_ptr<Shape> Shape::CreateInFrame(const OptRectF& frame, float rotation)
@@ -266,6 +272,15 @@ void Shape::GetContentsBackground(OptionalColor& out, const Theme*)
 {
     const Brush* fill = m_record->shapeProperties.fill.Get();
     out = fill ? fill->GetRepresentativeColor() : OptionalColor{};
+}
+
+float Shape::GetContentsAlpha(const Theme*)
+{
+    const Effects* effects = m_record->shapeProperties.effects.Get();
+    if (!effects) return 1.0f;
+    const Memory::SharePtr<Effect> effect = effects->Find(EffectType::AlphaModFix);
+    const auto* alpha = dynamic_cast<const AlphaModFix*>(effect.Get());
+    return alpha ? alpha->GetAmount() : 1.0f;
 }
 
 float Shape::GetFrameHeight() const

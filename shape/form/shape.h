@@ -35,11 +35,12 @@ class Shape : public Form, public ConnectionSitesable, public ContentsSite
 public:
     // A one-inch square at the origin (flags 1) with a custom geometry
     // without paths.
-    Shape(const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Scene3D>& scene3D,
-          const Memory::UniquePtr<Sp3D>& sp3D);
+    Shape(const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Effects>& effects,
+          const Memory::UniquePtr<Scene3D>& scene3D, const Memory::UniquePtr<Sp3D>& sp3D);
     // The frame, with one rectangle path of one inch square.
     Shape(const OptRectF& frame, const Memory::UniquePtr<Brush>& fill,
-          const Memory::UniquePtr<Scene3D>& scene3D, const Memory::UniquePtr<Sp3D>& sp3D);
+          const Memory::UniquePtr<Effects>& effects, const Memory::UniquePtr<Scene3D>& scene3D,
+          const Memory::UniquePtr<Sp3D>& sp3D);
     // The frame and rotation, a grey (128, 128, 128) fill and one rectangle
     // path of the frame's size.
     Shape(const OptRectF& frame, float rotation);
@@ -47,6 +48,7 @@ public:
     ~Shape() override;
 
     static std::unique_ptr<Shape> Create(const Memory::UniquePtr<Brush>& fill,
+                                         const Memory::UniquePtr<Effects>& effects,
                                          const Memory::UniquePtr<Scene3D>& scene3D,
                                          const Memory::UniquePtr<Sp3D>& sp3D);
     static std::unique_ptr<Shape> CreateInFrame(const OptRectF& frame, float rotation);
@@ -106,7 +108,9 @@ public:
     void GetContentsBackground(OptionalColor& out, const Theme* theme) override;
     float GetFrameHeight() const override;
     bool CanFitFrameToContents() const override { return !IsLocked(LockNoResize); }
-    float GetContentsAlpha(const Theme*) override { return 1.0f; }
+    // The amount of the fixed-alpha effect among the shape's effects; 1.0
+    // without one.
+    float GetContentsAlpha(const Theme* theme) override;
 
     // The shape's own state.
     FormShapeProperties& GetShapeProperties() { return m_record->shapeProperties; }

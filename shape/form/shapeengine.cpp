@@ -82,8 +82,8 @@ public:
 
 std::unique_ptr<Form> DefaultShape()
 {
-    return Shape::Create(Qel::Memory::UniquePtr<Brush>(), Qel::Memory::UniquePtr<Scene3D>(),
-                         Qel::Memory::UniquePtr<Sp3D>());
+    return Shape::Create(Qel::Memory::UniquePtr<Brush>(), Qel::Memory::UniquePtr<Effects>(),
+                         Qel::Memory::UniquePtr<Scene3D>(), Qel::Memory::UniquePtr<Sp3D>());
 }
 
 } // namespace

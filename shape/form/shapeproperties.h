@@ -7,6 +7,7 @@
 #include "shape/form/colormap.h"
 #include "shape/render/shapegeometry.h"
 #include "shape/style/brush.h"
+#include "shape/style/effectlist.h"
 #include "shape/style/scene3d.h"
 #include "shape/style/transformation.h"
 
@@ -21,13 +22,12 @@ public:
     // The placement copied; the geometry built from the path list (taken
     // over); mode 0; the values shared.
     FormShapeProperties(const Transformation& transformation, std::unique_ptr<PathList> paths,
-                        const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Scene3D>& scene3D,
-                        const Memory::UniquePtr<Sp3D>& sp3D);
-    static std::unique_ptr<FormShapeProperties> Create(const Transformation& transformation,
-                                                       std::unique_ptr<PathList> paths,
-                                                       const Memory::UniquePtr<Brush>& fill,
-                                                       const Memory::UniquePtr<Scene3D>& scene3D,
-                                                       const Memory::UniquePtr<Sp3D>& sp3D);
+                        const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Effects>& effects,
+                        const Memory::UniquePtr<Scene3D>& scene3D, const Memory::UniquePtr<Sp3D>& sp3D);
+    static std::unique_ptr<FormShapeProperties>
+    Create(const Transformation& transformation, std::unique_ptr<PathList> paths,
+           const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Effects>& effects,
+           const Memory::UniquePtr<Scene3D>& scene3D, const Memory::UniquePtr<Sp3D>& sp3D);
     FormShapeProperties(const FormShapeProperties& other) = default;
     // Copy and swap (assigning a record to itself leaves it unchanged).
     FormShapeProperties& operator=(const FormShapeProperties& other);
@@ -42,6 +42,7 @@ public:
     ShapeGeometry geometry;
     BlackWhiteMode blackWhiteMode = BlackWhiteUnset;
     Memory::UniquePtr<Brush> fill;
+    Memory::UniquePtr<Effects> effects;
     Memory::UniquePtr<Scene3D> scene3D;
     Memory::UniquePtr<Sp3D> sp3D;
 };

@@ -3,6 +3,7 @@
 #include "shape/form/formsloader.h"
 #include "shape/form/shapeengine.h"
 #include "shape/form/worldtransform.h"
+#include "shape/style/coloreffects.h"
 #include "shape/style/solidbrush.h"
 
 #include "platform/win/module.h"
@@ -18,7 +19,7 @@ namespace {
 
 std::unique_ptr<Shape> NewShape()
 {
-    return Shape::Create(UniquePtr<Brush>(), UniquePtr<Scene3D>(), UniquePtr<Sp3D>());
+    return Shape::Create(UniquePtr<Brush>(), UniquePtr<Effects>(), UniquePtr<Scene3D>(), UniquePtr<Sp3D>());
 }
 
 class CountingContents : public Contents
@@ -178,8 +179,8 @@ TEST(Shape, DefaultNamesFromTheCatalog)
 TEST(Shape, ShapePropertiesRecord)
 {
     auto fill = UniquePtr<Brush>::Adopt(SolidBrush::Create(Color::FromRgb(1, 2, 3)));
-    FormShapeProperties a(Transformation(0, OptRectF{1, 0, 0, 5, 5}, 0), nullptr, fill, UniquePtr<Scene3D>(),
-                          UniquePtr<Sp3D>());
+    FormShapeProperties a(Transformation(0, OptRectF{1, 0, 0, 5, 5}, 0), nullptr, fill, UniquePtr<Effects>(),
+                          UniquePtr<Scene3D>(), UniquePtr<Sp3D>());
     FormShapeProperties b = a;
     EXPECT_TRUE(a == b);
     EXPECT_EQ(a.fill.Get(), b.fill.Get()); // shared
@@ -258,4 +259,18 @@ TEST(Shape, ConnectionSitesOnThePage)
     // Mirrored horizontally: the direction turns around.
     s->SetTransform(Transformation(0, OptRectF{1, 300, 100, -200, 100}, 0));
     EXPECT_NEAR(ConnectionSiteWorldAngle(*s, 0), 180, 1e-4);
+}
+
+TEST(Shape, ContentsAlphaFromTheFixedAlphaEffect)
+{
+    auto s = Shape::CreateInFrame(OptRectF{1, 0, 0, 10, 10}, 0);
+    EXPECT_EQ(s->GetContentsAlpha(nullptr), 1.0f);
+    auto effects = Effects::Create();
+    effects->Set(SharePtr<Effect>::Adopt(AlphaModFix::Create(0.4f)));
+    s->GetShapeProperties().effects = UniquePtr<Effects>::Adopt(std::move(effects));
+    EXPECT_FLOAT_EQ(s->GetContentsAlpha(nullptr), 0.4f);
+    auto copy = s->Clone();
+    EXPECT_TRUE(copy->Equals(*s));
+    static_cast<Shape&>(*copy).GetShapeProperties().effects = UniquePtr<Effects>();
+    EXPECT_FALSE(copy->Equals(*s));
 }
