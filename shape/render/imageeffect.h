@@ -3,7 +3,7 @@
 // what fills and pictures render their images with.
 #pragma once
 
-#include "shape/render/optrect.h"
+#include "shape/form/points.h"
 
 #include <memory>
 #include <vector>
