@@ -13,6 +13,7 @@ namespace Qel::Shape {
 
 class Form;
 class FormsLoader;
+class Theme;
 
 // The preset forms read from the catalog library ("catalog.dll", resource
 // "XML_BINARY" 101) through a forms loader, indexed by preset id.
@@ -27,6 +28,13 @@ public:
     // whose forms replace the entries. A missing library, resource or loader
     // leaves the entries as they were.
     void Load();
+
+    // A new form of the preset: a clone of the catalog's form (a shape
+    // without paths of its own placed as a one-inch square at the origin).
+    // A missing catalog, an index past its end, a failed clone or a form
+    // that is no shape give a default shape. The catalog is loaded on the
+    // first request only.
+    std::unique_ptr<Form> CreateForm(int presetId, const Theme* theme);
 
     // The display name of a preset from the string module; empty when missing.
     CQelStringW GetPresetName(int presetId) const;
