@@ -3,6 +3,7 @@
 #include "shape/render/colorbytes.h"
 #include "shape/style/gradientbrush.h"
 #include "shape/style/hatchbrush.h"
+#include "shape/style/imagebrush.h"
 #include "shape/style/solidbrush.h"
 
 #include <new>
@@ -65,6 +66,8 @@ std::unique_ptr<Brush> Brush::CreateOfType(int32_t type)
         return std::unique_ptr<Brush>(new (std::nothrow) GradientBrush());
     case kHatch:
         return std::unique_ptr<Brush>(new (std::nothrow) HatchBrush());
+    case kImage:
+        return std::unique_ptr<Brush>(new (std::nothrow) ImageBrush());
     default:
         return nullptr;
     }
