@@ -12,6 +12,8 @@ PACKAGES=(
     libfontconfig-dev fonts-dejavu-core zlib1g-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
+    # OOXML packages: zip, XML, compound files (encrypted packages)
+    libzip-dev libpugixml-dev libgsf-1-dev
 )
 
 missing=()

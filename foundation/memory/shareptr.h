@@ -75,6 +75,17 @@ public:
         if (ShareReleaseBlock(block)) delete value;
     }
 
+    // A new handle on a live block (count + 1): how an object that keeps its
+    // own block hands out references to itself. A null block gives a null handle.
+    static SharePtr FromBlock(ShareBlock* block)
+    {
+        SharePtr handle;
+        handle.m_block = block;
+        if (block) ++block->count;
+        return handle;
+    }
+    ShareBlock* GetBlock() const { return m_block; }
+
     T* Get() const { return m_block ? static_cast<T*>(m_block->value) : nullptr; }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }

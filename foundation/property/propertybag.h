@@ -332,6 +332,9 @@ public:
     void MergeValue(const PropertyKey& key, const PropertyBagPtr& value, LONG state);
 
     bool IsMerged() const { return m_merged; }
+    // Exports set the flag after writing their values, so that later exports
+    // into the same bag merge instead of copying.
+    void SetMerged(bool merged) { m_merged = merged; }
     size_t GetCount() const { return m_entries.size(); }
     const std::vector<Entry>& GetEntries() const { return m_entries; }
 

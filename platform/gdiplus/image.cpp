@@ -1,6 +1,6 @@
 #include "platform/gdiplus/image.h"
 
-#include "platform/base/paths.h"
+#include "platform/base/readfile.h"
 #include "platform/gdiplus/internal.h"
 
 #include <cerrno>
@@ -144,39 +144,15 @@ cairo_surface_t* CopySurface(cairo_surface_t* src)
 
 Status ReadRegularFile(const std::string& path, size_t maxBytes, std::vector<BYTE>& out)
 {
-    out.clear();
-    if (path.empty()) return Status::InvalidArgument;
-    // O_NONBLOCK so that opening a FIFO cannot hang; it is refused below.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? Status::FileNotFound : Status::AccessDenied;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return Status::AccessDenied;
-    }
-    if (st.st_size < 0 || uint64_t(st.st_size) > maxBytes) {
-        ::close(fd);
-        return Status::Overflow;
-    }
-    try {
-        out.resize(size_t(st.st_size));
-    } catch (const std::bad_alloc&) {
-        ::close(fd);
-        return Status::OutOfMemory;
-    }
-    size_t got = 0;
-    while (got < out.size()) {
-        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += size_t(n);
-    }
-    ::close(fd);
-    if (got != out.size()) {
-        out.clear();
-        return Status::SystemError;
-    }
-    return Status::Ok;
+    const HRESULT hr = QelReadRegularFile(path, maxBytes, out);
+    if (SUCCEEDED(hr)) return Status::Ok;
+    if (hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) || hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND))
+        return Status::FileNotFound;
+    if (hr == E_ACCESSDENIED) return Status::AccessDenied;
+    if (hr == E_OUTOFMEMORY) return Status::OutOfMemory;
+    if (hr == E_INVALIDARG) return Status::InvalidArgument;
+    if (hr == HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE)) return Status::Overflow;
+    return Status::SystemError;
 }
 
 DecodedPicture::~DecodedPicture()
@@ -381,6 +357,16 @@ Image* Image::Clone() const
                                                 : new (std::nothrow) Image(std::move(d));
     if (!image) setStatus(Status::OutOfMemory);
     return image;
+}
+
+Status Image::SetVectorSize(UINT width, UINT height)
+{
+    if (!d_->vector) return setStatus(Status::WrongState);
+    if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide)
+        return setStatus(Status::InvalidArgument);
+    d_->width = width;
+    d_->height = height;
+    return Status::Ok;
 }
 
 ImageType Image::GetType() const

@@ -61,6 +61,9 @@ public:
     static Image* FromDib(const BYTE* data, size_t size, Status* status = nullptr);
 
     Image* Clone() const;
+    // The pixel size a vector picture is drawn at when drawn at its own size
+    // (its natural size until changed); WrongState for bitmaps.
+    Status SetVectorSize(UINT width, UINT height);
 
     ImageType GetType() const;
     GUID GetRawFormat() const;

@@ -10,7 +10,11 @@ Status Startup()
     return FcInit() ? Status::Ok : Status::Failed;
 }
 
-void Shutdown()
+// Nothing to give back while objects may still exist; the caches go with
+// ReleaseCaches.
+void Shutdown() {}
+
+void ReleaseCaches()
 {
     cairo_debug_reset_static_data();
     FcFini();

@@ -16,7 +16,7 @@ ResolvedColor ResolveBaseColor(const ColorContext* context, const Color& color)
         return ResolvedColor::FromRgb(rgb.red, rgb.green, rgb.blue);
     }
     case Color::kCmyk: {
-        Shape::Cmyk cmyk = color.GetCmyk();
+        Qel::Shape::Cmyk cmyk = color.GetCmyk();
         return ResolvedColor::FromCmyk(cmyk.cyan, cmyk.magenta, cmyk.yellow, cmyk.black);
     }
     case Color::kScheme:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/win/types.h"
+#include "shape/form/matrix3.h"
 
 namespace Qel::Shape {
 
@@ -20,6 +21,14 @@ struct OptRectF
                height == other.height;
     }
     bool operator!=(const OptRectF& other) const { return !(*this == other); }
+
+    // target becomes the smallest rectangle holding both; an invalid source
+    // changes nothing and an invalid target takes the source.
+    static void Unite(OptRectF& target, const OptRectF& source);
+    // (x + width / 2, y + height / 2), valid or not.
+    static PointF Center(const OptRectF& rect);
+    // A valid rectangle of the size centred on the point.
+    static OptRectF FromCenter(float width, float height, const PointF& centre);
 };
 
 struct OptRect
@@ -36,6 +45,14 @@ struct OptRect
         return OptRectF{1, static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
                         static_cast<float>(height)};
     }
+
+    // A valid rectangle with a negative width or height gets its origin moved
+    // by it and the extent made positive; an invalid one stays as it is.
+    OptRect Normalized() const;
 };
+
+// Three-way comparison of two UTF-16 texts by code units (either may be null,
+// which sorts first).
+int CompareWideText(const WCHAR* a, const WCHAR* b);
 
 } // namespace Qel::Shape

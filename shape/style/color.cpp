@@ -195,7 +195,7 @@ Color Color::FromCmyk(BYTE cyan, BYTE magenta, BYTE yellow, BYTE black)
 {
     Color c;
     c.m_kind = kCmyk;
-    c.m_value.cmyk = Shape::Cmyk{cyan, magenta, yellow, black};
+    c.m_value.cmyk = Qel::Shape::Cmyk{cyan, magenta, yellow, black};
     return c;
 }
 
@@ -464,6 +464,9 @@ void CopyModifierList(const ColorModifierList& source, ColorModifierList& target
 
 Rgb PresetColorRgb(int32_t index)
 {
+    // Callers keep to 0..139; anything else reads as black rather than outside
+    // the table.
+    if (index < 0 || index >= Color::kPresetColorCount) return Rgb{0, 0, 0};
     return kPresetColors[index];
 }
 

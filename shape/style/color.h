@@ -130,7 +130,7 @@ public:
 
     int32_t GetKind() const { return m_kind; }
     Rgb GetRgb() const { return m_value.rgb; }
-    Shape::Cmyk GetCmyk() const { return m_value.cmyk; }
+    Qel::Shape::Cmyk GetCmyk() const { return m_value.cmyk; }
     // The index of a scheme, system or preset colour.
     int32_t GetIndex() const { return m_value.index; }
     RgbF GetRgbF() const { return m_value.rgbF; }
@@ -166,7 +166,7 @@ private:
     union Payload
     {
         Rgb rgb;
-        Shape::Cmyk cmyk;
+        Qel::Shape::Cmyk cmyk;
         int32_t index;
         RgbF rgbF;
         HueSatLum hsl;

@@ -28,14 +28,34 @@ float PowF(float x, double e)
     return static_cast<float>(std::pow(static_cast<double>(x), e));
 }
 
-float ToLinear(float x)
-{
-    return PowF(Clamp01(x), kEncodeGamma);
-}
-
 float ToEncoded(float l)
 {
     return PowF(l, kDecodeExponent);
+}
+
+// Powers of the 256 byte fractions, computed once; the same values as the
+// direct computation, without a pow call per component.
+struct BytePowers
+{
+    float linear[256];  // frac(u) raised to the encode gamma
+    float display[256]; // frac(u) raised to the display gamma
+    float encoded[256]; // frac(u) raised to the display exponent
+
+    BytePowers()
+    {
+        for (int u = 0; u < 256; ++u) {
+            float x = ByteFraction(static_cast<BYTE>(u));
+            linear[u] = PowF(x, kEncodeGamma);
+            display[u] = PowF(x, kDisplayGamma);
+            encoded[u] = PowF(x, kDisplayExponent);
+        }
+    }
+};
+
+const BytePowers& Powers()
+{
+    static const BytePowers powers;
+    return powers;
 }
 
 float MinOne(float x)
@@ -43,16 +63,16 @@ float MinOne(float x)
     return x < 1.0f ? x : 1.0f;
 }
 
-float Mod(float x, float m)
+float Mod(BYTE u, float m)
 {
-    float l = ToLinear(x);
+    float l = Powers().linear[u];
     float p = static_cast<float>(static_cast<double>(l) * (m > 0.0f ? m : 0.0f));
     return MinOne(ToEncoded(p));
 }
 
-float Off(float x, float o)
+float Off(BYTE u, float o)
 {
-    float l = ToLinear(x);
+    float l = Powers().linear[u];
     float p = static_cast<float>(static_cast<double>(l) + o);
     if (!(p >= 0.0f)) p = 0.0f;
     return MinOne(ToEncoded(p));
@@ -75,16 +95,14 @@ BYTE Shade(BYTE u, float v)
 
 float Tint(BYTE u, float v)
 {
-    float x = Clamp01(ByteFraction(u));
-    float l = PowF(x, kEncodeGamma);
+    float l = Powers().linear[u];
     float t = static_cast<float>(static_cast<double>(l) * v + (1.0 - v));
     return PowF(t, kDecodeExponent);
 }
 
 float Inv(BYTE u)
 {
-    float x = Clamp01(ByteFraction(u));
-    float y = static_cast<float>(1.0 - PowF(x, kEncodeGamma));
+    float y = static_cast<float>(1.0 - Powers().linear[u]);
     return PowF(y, kDecodeExponent);
 }
 
@@ -130,28 +148,28 @@ void ApplyOne(const ColorModifier& m, ResolvedColor& c)
         rgb.red = TruncByte(PowF(Clamp01(v), kDecodeExponent));
         break;
     case ColorMod::RedMod:
-        rgb.red = TruncByte(Mod(ByteFraction(rgb.red), v));
+        rgb.red = TruncByte(Mod(rgb.red, v));
         break;
     case ColorMod::RedOff:
-        rgb.red = TruncByte(Off(ByteFraction(rgb.red), v));
+        rgb.red = TruncByte(Off(rgb.red, v));
         break;
     case ColorMod::Green:
         rgb.green = TruncByte(PowF(Clamp01(v), kDecodeExponent));
         break;
     case ColorMod::GreenMod:
-        rgb.green = TruncByte(Mod(ByteFraction(rgb.green), v));
+        rgb.green = TruncByte(Mod(rgb.green, v));
         break;
     case ColorMod::GreenOff:
-        rgb.green = TruncByte(Off(ByteFraction(rgb.green), v));
+        rgb.green = TruncByte(Off(rgb.green, v));
         break;
     case ColorMod::Blue:
         rgb.blue = TruncByte(PowF(Clamp01(v), kDecodeExponent));
         break;
     case ColorMod::BlueMod:
-        rgb.blue = TruncByte(Mod(ByteFraction(rgb.blue), v));
+        rgb.blue = TruncByte(Mod(rgb.blue, v));
         break;
     case ColorMod::BlueOff:
-        rgb.blue = TruncByte(Off(ByteFraction(rgb.blue), v));
+        rgb.blue = TruncByte(Off(rgb.blue, v));
         break;
     case ColorMod::Hue:
     case ColorMod::HueMod:
@@ -214,14 +232,12 @@ void ApplyOne(const ColorModifier& m, ResolvedColor& c)
         break;
     }
     case ColorMod::Gamma:
-        rgb = Rgb{TruncByte(PowF(ByteFraction(rgb.red), kDisplayExponent)),
-                  TruncByte(PowF(ByteFraction(rgb.green), kDisplayExponent)),
-                  TruncByte(PowF(ByteFraction(rgb.blue), kDisplayExponent))};
+        rgb = Rgb{TruncByte(Powers().encoded[rgb.red]), TruncByte(Powers().encoded[rgb.green]),
+                  TruncByte(Powers().encoded[rgb.blue])};
         break;
     case ColorMod::InvGamma:
-        rgb = Rgb{TruncByte(PowF(ByteFraction(rgb.red), kDisplayGamma)),
-                  TruncByte(PowF(ByteFraction(rgb.green), kDisplayGamma)),
-                  TruncByte(PowF(ByteFraction(rgb.blue), kDisplayGamma))};
+        rgb = Rgb{TruncByte(Powers().display[rgb.red]), TruncByte(Powers().display[rgb.green]),
+                  TruncByte(Powers().display[rgb.blue])};
         break;
     case ColorMod::Inv:
         rgb = Rgb{RoundByte(Clamp01(Inv(rgb.red))), RoundByte(Clamp01(Inv(rgb.green))),

@@ -455,7 +455,7 @@ namespace {
 class LayerEnvironment : public ::testing::Environment
 {
 public:
-    void TearDown() override { Shutdown(); }
+    void TearDown() override { ReleaseCaches(); }
 };
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new LayerEnvironment);
 } // namespace

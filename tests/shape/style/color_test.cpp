@@ -1,5 +1,7 @@
 #include "shape/style/color.h"
 
+#include "foundation/memory/uniqueptr.h"
+
 #include "shape/render/coloroutput.h"
 #include "tests/shape/style/colortestcontext.h"
 
@@ -241,4 +243,24 @@ TEST(ColorResolve, ResolveToRgbKeepsOnlyAlpha)
     Color cmyk = Color::FromCmyk(255, 0, 0, 0);
     cmyk.ResolveToRgb(nullptr);
     EXPECT_EQ(cmyk, Color(0, 255, 255, 1.0f));
+}
+
+TEST(Color, EqualColoursAreInternedOnce)
+{
+    using Qel::Memory::UniquePtr;
+    Color accent = Color::FromScheme(Color::kAccent1);
+    accent.SetAlpha(0.5f);
+    UniquePtr<Color> a = UniquePtr<Color>::Adopt(accent.Clone());
+    UniquePtr<Color> b = UniquePtr<Color>::Adopt(accent.Clone());
+    UniquePtr<Color> other = UniquePtr<Color>::Adopt(Color::FromScheme(Color::kAccent1).Clone());
+    EXPECT_EQ(a.Get(), b.Get());
+    EXPECT_EQ(a.GetRefCount(), 3);
+    EXPECT_NE(a.Get(), other.Get());
+
+    // A change is made on a copy, which is interned again.
+    std::unique_ptr<Color> changed = a.CloneValue();
+    changed->SetAlpha(0.25f);
+    UniquePtr<Color> c = UniquePtr<Color>::Adopt(std::move(changed));
+    EXPECT_NE(c.Get(), a.Get());
+    EXPECT_EQ(*a, accent);
 }

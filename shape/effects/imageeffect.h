@@ -1,0 +1,291 @@
+// Raster picture effects as the shape values make them: the abstract
+// Qel::Shape::Render::ImageEffect and one class per effect holding the
+// parameters it is constructed with, in the order the effect takes them.
+// Lengths are 96-dpi pixels, colours resolved colours, angles degrees.
+//
+// The effects are values: they compare and clone. Applying them to pictures
+// and the areas they cover are added by the picture-effect layer.
+#pragma once
+
+#include "shape/form/degree.h"
+#include "shape/render/rectalignstyle.h"
+#include "shape/render/rendercolor.h"
+
+#include <cstdint>
+#include <memory>
+#include <typeinfo>
+
+namespace Qel::Shape::Render {
+
+class ImageEffect
+{
+public:
+    virtual ~ImageEffect();
+    // The same class with equal parameters.
+    virtual bool Equals(const ImageEffect& other) const = 0;
+    bool NotEquals(const ImageEffect& other) const { return !Equals(other); }
+    // A new effect with equal parameters; null when memory runs out.
+    virtual std::unique_ptr<ImageEffect> Clone() const = 0;
+};
+
+// The shared body of the effect classes: parameters kept as one record.
+template <class Derived, class Params>
+class ParameterEffect : public ImageEffect
+{
+public:
+    explicit ParameterEffect(const Params& params) : m_params(params) {}
+    const Params& GetParams() const { return m_params; }
+
+    bool Equals(const ImageEffect& other) const override
+    {
+        return typeid(other) == typeid(Derived) &&
+               static_cast<const ParameterEffect&>(other).m_params == m_params;
+    }
+    std::unique_ptr<ImageEffect> Clone() const override
+    {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+
+private:
+    Params m_params;
+};
+
+// Colour effects.
+
+struct AlphaModFixParams
+{
+    float amount;
+    bool operator==(const AlphaModFixParams&) const = default;
+};
+class AlphaModFix final : public ParameterEffect<AlphaModFix, AlphaModFixParams>
+{
+public:
+    explicit AlphaModFix(float amount) : ParameterEffect({amount}) {}
+};
+
+struct BiLevelParams
+{
+    float threshold;
+    bool operator==(const BiLevelParams&) const = default;
+};
+class BiLevel final : public ParameterEffect<BiLevel, BiLevelParams>
+{
+public:
+    explicit BiLevel(float threshold) : ParameterEffect({threshold}) {}
+};
+
+struct ColorChangeParams
+{
+    ResolvedColor from;
+    ResolvedColor to;
+    bool useAlpha;
+    bool operator==(const ColorChangeParams&) const = default;
+};
+class ColorChange final : public ParameterEffect<ColorChange, ColorChangeParams>
+{
+public:
+    ColorChange(const ResolvedColor& from, const ResolvedColor& to, bool useAlpha)
+        : ParameterEffect({from, to, useAlpha})
+    {}
+};
+
+struct DuotoneParams
+{
+    ResolvedColor first;
+    ResolvedColor second;
+    bool operator==(const DuotoneParams&) const = default;
+};
+class Duotone final : public ParameterEffect<Duotone, DuotoneParams>
+{
+public:
+    Duotone(const ResolvedColor& first, const ResolvedColor& second) : ParameterEffect({first, second}) {}
+};
+
+struct GrayscaleParams
+{
+    // The light rendition (luminance / 2 + 128) instead of the plain one.
+    bool washedOut;
+    bool operator==(const GrayscaleParams&) const = default;
+};
+class Grayscale final : public ParameterEffect<Grayscale, GrayscaleParams>
+{
+public:
+    explicit Grayscale(bool washedOut = false) : ParameterEffect({washedOut}) {}
+};
+
+struct LuminanceParams
+{
+    float brightness;
+    float contrast;
+    bool operator==(const LuminanceParams&) const = default;
+};
+class Luminance final : public ParameterEffect<Luminance, LuminanceParams>
+{
+public:
+    Luminance(float brightness, float contrast) : ParameterEffect({brightness, contrast}) {}
+};
+
+// Shadows, glow, reflection and soft edge.
+
+struct OuterShadowParams
+{
+    ResolvedColor color;
+    float blur;
+    Util::Degree direction;
+    float distance;
+    RectAlignStyle alignment;
+    float scaleX;
+    float scaleY;
+    Util::Degree skewX;
+    Util::Degree skewY;
+    bool rotateWithShape;
+    bool operator==(const OuterShadowParams&) const = default;
+};
+class OuterShadow final : public ParameterEffect<OuterShadow, OuterShadowParams>
+{
+public:
+    explicit OuterShadow(const OuterShadowParams& params) : ParameterEffect(params) {}
+};
+
+struct InnerShadowParams
+{
+    ResolvedColor color;
+    float blur;
+    Util::Degree direction;
+    float distance;
+    bool operator==(const InnerShadowParams&) const = default;
+};
+class InnerShadow final : public ParameterEffect<InnerShadow, InnerShadowParams>
+{
+public:
+    InnerShadow(const ResolvedColor& color, float blur, Util::Degree direction, float distance)
+        : ParameterEffect({color, blur, direction, distance})
+    {}
+};
+
+struct ReflectionParams
+{
+    float blur;
+    Util::Degree direction;
+    float distance;
+    RectAlignStyle alignment;
+    float startAlpha;
+    float startPosition;
+    float endAlpha;
+    float endPosition;
+    Util::Degree fadeDirection;
+    float scaleX;
+    float scaleY;
+    Util::Degree skewX;
+    Util::Degree skewY;
+    bool rotateWithShape;
+    bool operator==(const ReflectionParams&) const = default;
+};
+class Reflection final : public ParameterEffect<Reflection, ReflectionParams>
+{
+public:
+    explicit Reflection(const ReflectionParams& params) : ParameterEffect(params) {}
+};
+
+struct GlowParams
+{
+    ResolvedColor color;
+    float radius;
+    bool operator==(const GlowParams&) const = default;
+};
+class Glow final : public ParameterEffect<Glow, GlowParams>
+{
+public:
+    Glow(const ResolvedColor& color, float radius) : ParameterEffect({color, radius}) {}
+};
+
+struct SoftEdgeParams
+{
+    float radius;
+    bool operator==(const SoftEdgeParams&) const = default;
+};
+class SoftEdge final : public ParameterEffect<SoftEdge, SoftEdgeParams>
+{
+public:
+    explicit SoftEdge(float radius) : ParameterEffect({radius}) {}
+};
+
+// The blend of an overlay image over a picture. Its blend modes are the value
+// of the fill overlay's blend key.
+struct Blend
+{
+    enum Style : int32_t
+    {
+        kDarken = 0,
+        kLighten = 1,
+        kMultiply = 2,
+        kOverlay = 3,
+        kScreen = 4,
+        kNormal = 5,
+    };
+};
+
+// Artistic effects: up to two style parameters and the transparency, in the
+// order of the style's parameter list. Angles are whole degrees.
+struct ArtisticParams
+{
+    uint32_t first;
+    uint32_t second;
+    float transparency;
+    bool operator==(const ArtisticParams&) const = default;
+};
+
+#define QEL_ARTISTIC_EFFECT_1(Name)                                                                          \
+    class Name final : public ParameterEffect<Name, ArtisticParams>                                          \
+    {                                                                                                        \
+    public:                                                                                                  \
+        Name(uint32_t parameter, float transparency) : ParameterEffect({parameter, 0, transparency}) {}      \
+    }
+#define QEL_ARTISTIC_EFFECT_2(Name)                                                                          \
+    class Name final : public ParameterEffect<Name, ArtisticParams>                                          \
+    {                                                                                                        \
+    public:                                                                                                  \
+        Name(uint32_t first, uint32_t second, float transparency)                                            \
+            : ParameterEffect({first, second, transparency})                                                 \
+        {}                                                                                                   \
+    }
+
+QEL_ARTISTIC_EFFECT_1(Marker);
+QEL_ARTISTIC_EFFECT_1(PaintBrush);
+QEL_ARTISTIC_EFFECT_2(GlowDiffused);
+QEL_ARTISTIC_EFFECT_2(Patchwork);
+QEL_ARTISTIC_EFFECT_1(FilmGrain);
+QEL_ARTISTIC_EFFECT_1(Photocopy);
+QEL_ARTISTIC_EFFECT_1(GlowEdges);
+QEL_ARTISTIC_EFFECT_2(MotionalMoment);
+QEL_ARTISTIC_EFFECT_1(AgingPrintout);
+QEL_ARTISTIC_EFFECT_2(Watercolor);
+QEL_ARTISTIC_EFFECT_2(Afterimage);
+QEL_ARTISTIC_EFFECT_1(Sketch);
+// The texture picture joins the texturizer's parameters with the render images.
+QEL_ARTISTIC_EFFECT_1(Texturizer);
+
+#undef QEL_ARTISTIC_EFFECT_1
+#undef QEL_ARTISTIC_EFFECT_2
+
+// Blur takes its radius only.
+class Blur final : public ParameterEffect<Blur, ArtisticParams>
+{
+public:
+    explicit Blur(uint32_t radius) : ParameterEffect({radius, 0, 0.0f}) {}
+};
+
+struct SoftPortraitParams
+{
+    int32_t first;
+    int32_t second;
+    float third;
+    bool operator==(const SoftPortraitParams&) const = default;
+};
+class SoftPortrait final : public ParameterEffect<SoftPortrait, SoftPortraitParams>
+{
+public:
+    SoftPortrait(int32_t first, int32_t second, float third) : ParameterEffect({first, second, third}) {}
+};
+
+} // namespace Qel::Shape::Render

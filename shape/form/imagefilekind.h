@@ -1,0 +1,33 @@
+// Image file kinds by extension: 0 unknown, 1 bmp, 2 jpeg, 3 png, 4 gif,
+// 5 tiff, 6 pcx, 7 emf, 8 wmf, 9 ai, 10 cdr, 11 cgm, 12 drw, 13 dxf, 14 eps,
+// 15 pic, 16 pct, 17 plt, 18 wpg, 19 svg.
+#pragma once
+
+#include "foundation/string/qelstring.h"
+
+namespace Qel::Shape {
+
+enum ImageFileKind : int
+{
+    kImageUnknown = 0,
+    kImageBmp = 1,
+    kImageJpeg = 2,
+    kImagePng = 3,
+    kImageGif = 4,
+    kImageTiff = 5,
+    kImagePcx = 6,
+    kImageEmf = 7,
+    kImageWmf = 8,
+    kImageSvg = 19,
+};
+
+// From the last '.' to the end, when that dot lies after the last separator
+// ('\' or '/'); otherwise empty.
+CQelStringW GetDotExtension(const CQelStringW& path);
+// The kind of the path's extension, compared in lower case.
+int GetImageFileKind(const CQelStringW& path);
+// The first extension of the kind (".jpg" for 2, ".tif" for 5); empty for
+// kinds without one.
+CQelStringW GetImageFileExtension(int kind);
+
+} // namespace Qel::Shape

@@ -1,0 +1,161 @@
+#include "shape/form/imagefilekind.h"
+#include "shape/render/gdiplus/gdiplusimpl.h"
+
+#include <new>
+
+namespace Qel::Shape::Render::GdiplusImpl {
+
+namespace {
+template <class T, class... A>
+T* make(A&&... args)
+{
+    return new (std::nothrow) T(std::forward<A>(args)...);
+}
+
+PathImplBase* pathOf(const std::vector<Gdiplus::PointF>& points, bool lines)
+{
+    auto* p = make<PathImpl>();
+    if (!p || !p->GetPath()) {
+        delete p;
+        return nullptr;
+    }
+    if (lines && !points.empty()) p->GetPath()->AddLines(points.data(), INT(points.size()));
+    return p;
+}
+} // namespace
+
+RenderEngineImplBase* GdiplusImplFactory::CreateRenderEngineImpl()
+{
+    return make<RenderEngineImpl>();
+}
+
+// Recording enhanced metafiles needs the metafile writer, which does not exist yet.
+SurfaceImplBase* GdiplusImplFactory::CreateMetafileSurfaceImpl(const CQelStringW&)
+{
+    return nullptr;
+}
+
+SurfaceImplBase* GdiplusImplFactory::CreateCompatibleSurfaceImpl(SurfaceImplBase* parent,
+                                                                 const PointF& origin, const Size& size,
+                                                                 ImageImplBase* image)
+{
+    return SurfaceImpl::Compatible(parent, origin, size, image);
+}
+
+SurfaceImplBase* GdiplusImplFactory::CreateImageSurfaceImpl(const Size& size)
+{
+    return SurfaceImpl::ForBitmap(size);
+}
+
+SurfaceImplBase* GdiplusImplFactory::CreateDeviceContextSurfaceImpl(HDC dc)
+{
+    return SurfaceImpl::ForDeviceContext(dc);
+}
+
+SurfaceImplBase* GdiplusImplFactory::CreateWindowSurfaceImpl(HWND window)
+{
+    return SurfaceImpl::ForWindow(window);
+}
+
+SurfaceRestorerImplBase* GdiplusImplFactory::CreateSurfaceRestorerImpl(SurfaceImplBase* surface)
+{
+    return make<SurfaceRestorerImpl>(surface);
+}
+
+BrushImplBase* GdiplusImplFactory::CreateSolidBrushImpl(const ResolvedColor& color)
+{
+    return make<SolidBrushImpl>(color);
+}
+
+ImageImplBase* GdiplusImplFactory::CreateBitmapImageImpl(const Size& size)
+{
+    return make<ImageImpl>(Size{std::max<LONG>(size.width, 1), std::max<LONG>(size.height, 1)});
+}
+
+ImageImplBase* GdiplusImplFactory::CreateImageImplFromData(const CQelStringW& path,
+                                                           const StreamDataPtr& bytes, const SizeF& size)
+{
+    return ImageImpl::FromData(path, bytes, size);
+}
+
+ImageImplBase* GdiplusImplFactory::CreateEmptyImageImpl()
+{
+    return make<ImageImpl>();
+}
+
+bool GdiplusImplFactory::IsForeignImageKind(int kind) const
+{
+    return !((kind >= kImageBmp && kind <= kImageTiff) || kind == kImageSvg);
+}
+
+bool GdiplusImplFactory::IsScalableImageKind(int kind) const
+{
+    return kind == kImageSvg;
+}
+
+PixelsImplBase* GdiplusImplFactory::CreatePixelsImpl(ImageImplBase* image)
+{
+    return make<PixelsImpl>(image);
+}
+
+PathImplBase* GdiplusImplFactory::CreateLinePathImpl(const PointF& a, const PointF& b)
+{
+    return pathOf({{a.x, a.y}, {b.x, b.y}}, true);
+}
+
+PathImplBase* GdiplusImplFactory::CreateLinePathImpl(const Point& a, const Point& b)
+{
+    return pathOf({{float(a.x), float(a.y)}, {float(b.x), float(b.y)}}, true);
+}
+
+PathImplBase* GdiplusImplFactory::CreatePolylinePathImpl(const std::vector<PointF>& points)
+{
+    std::vector<Gdiplus::PointF> p;
+    p.reserve(points.size());
+    for (const PointF& q : points)
+        p.push_back({q.x, q.y});
+    return pathOf(p, true);
+}
+
+PathImplBase* GdiplusImplFactory::CreatePolylinePathImpl(const std::vector<Point>& points)
+{
+    std::vector<Gdiplus::PointF> p;
+    p.reserve(points.size());
+    for (const Point& q : points)
+        p.push_back({float(q.x), float(q.y)});
+    return pathOf(p, true);
+}
+
+PathImplBase* GdiplusImplFactory::CreateRectanglePathImpl(const OptRectF& r)
+{
+    auto* p = static_cast<PathImpl*>(pathOf({}, false));
+    if (p) p->GetPath()->AddRectangle(Gdiplus::RectF{r.x, r.y, r.width, r.height});
+    return p;
+}
+
+PathImplBase* GdiplusImplFactory::CreateRectanglePathImpl(const OptRect& r)
+{
+    return CreateRectanglePathImpl(r.ToOptRectF());
+}
+
+PathImplBase* GdiplusImplFactory::CreatePathImpl()
+{
+    return pathOf({}, false);
+}
+
+FontImplBase* GdiplusImplFactory::CreateFontImpl(const WCHAR* family, float size, int style)
+{
+    return make<FontImpl>(family, size, style);
+}
+
+StringFormatImplBase* GdiplusImplFactory::CreateStringFormatImpl(int alignment)
+{
+    return make<StringFormatImpl>(alignment);
+}
+
+StringFormatImplBase* GdiplusImplFactory::CreateStringFormatImpl()
+{
+    return make<StringFormatImpl>();
+}
+
+} // namespace Qel::Shape::Render::GdiplusImpl

@@ -1,0 +1,289 @@
+#include "foundation/string/qelstring.h"
+#include "platform/base/convert.h"
+#include "platform/base/paths.h"
+#include "shape/form/imagefilekind.h"
+#include "shape/render/gdiplus/gdiplusimpl.h"
+
+#include <cerrno>
+#include <cmath>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <typeinfo>
+#include <unistd.h>
+
+namespace Qel::Shape::Render::GdiplusImpl {
+
+namespace {
+
+Memory::SharePtr<Gdiplus::Image> share(std::unique_ptr<Gdiplus::Image> image)
+{
+    return Memory::SharePtr<Gdiplus::Image>::Adopt(std::move(image));
+}
+
+std::string utf8Path(const CQelStringW& path)
+{
+    const std::u16string absolute =
+        QelPathToAbsolute(std::u16string(path.GetString(), size_t(path.GetLength())));
+    return QelUtf16ToUtf8(absolute);
+}
+
+// The picture loader for kinds the layer is not asked for directly. It takes
+// a file; the layer recognises what it can decode from the content and turns
+// down the rest (metafiles need their own player; EPS and AI are never handed
+// to an interpreter).
+std::unique_ptr<Gdiplus::Image> loadFile(const std::string& path)
+{
+    return std::unique_ptr<Gdiplus::Image>(Gdiplus::Image::FromFile(path.c_str()));
+}
+
+// Bytes for the loader go through a file of our own: made exclusively in the
+// private temporary folder with the picture's extension, removed after use.
+std::unique_ptr<Gdiplus::Image> loadBytesThroughFile(const StreamData& bytes, const CQelStringW& extension)
+{
+    const std::string folder = QelTempFolder();
+    if (folder.empty()) return nullptr;
+    std::string ext = QelUtf16ToUtf8(std::u16string(extension.GetString(), size_t(extension.GetLength())));
+    // Only a plain extension goes into the name.
+    for (char c : ext)
+        if (c == '/' || c == '\0') ext.clear();
+    std::string name = folder + "/~x" + "XXXXXX" + ext;
+    const int fd = mkstemps(name.data(), int(ext.size()));
+    if (fd < 0) return nullptr;
+    ULONG size = 0;
+    const BYTE* data = bytes.GetBytes(&size);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    const bool written = ::close(fd) == 0 && done == size;
+    std::unique_ptr<Gdiplus::Image> image = written ? loadFile(name) : nullptr;
+    ::unlink(name.c_str());
+    return image;
+}
+
+Gdiplus::Bitmap* asBitmap(Gdiplus::Image* image)
+{
+    return image && image->GetType() == Gdiplus::ImageType::Bitmap ? static_cast<Gdiplus::Bitmap*>(image)
+                                                                   : nullptr;
+}
+
+const WCHAR* mimeOfKind(int kind)
+{
+    switch (kind) {
+    case kImageBmp:
+        return u"image/bmp";
+    case kImageJpeg:
+        return u"image/jpeg";
+    case kImagePng:
+        return u"image/png";
+    case kImageGif:
+        return u"image/gif";
+    case kImageTiff:
+        return u"image/tiff";
+    default:
+        return nullptr;
+    }
+}
+
+bool findEncoder(int kind, CLSID* clsid)
+{
+    const WCHAR* mime = mimeOfKind(kind);
+    if (!mime) return false;
+    const UINT count = Gdiplus::GetImageEncoderCount();
+    if (count == 0) return false;
+    std::vector<Gdiplus::ImageCodecInfo> encoders(count);
+    if (Gdiplus::GetImageEncoders(count, encoders.data()) != Gdiplus::Status::Ok) return false;
+    for (const Gdiplus::ImageCodecInfo& e : encoders) {
+        if (std::u16string_view(e.MimeType) == std::u16string_view(mime)) {
+            *clsid = e.Clsid;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+const ImageImpl* AsImpl(const ImageImplBase* image)
+{
+    if (!image) return nullptr;
+    const auto* impl = dynamic_cast<const ImageImpl*>(image);
+    if (!impl) throw std::bad_cast();
+    return impl;
+}
+
+ImageImpl* AsImpl(ImageImplBase* image)
+{
+    return const_cast<ImageImpl*>(AsImpl(static_cast<const ImageImplBase*>(image)));
+}
+
+ImageImpl::ImageImpl(const Size& size)
+{
+    auto bitmap = std::make_unique<Gdiplus::Bitmap>(
+        std::max<LONG>(size.width, 1), std::max<LONG>(size.height, 1), Gdiplus::PixelFormat32bppARGB);
+    if (bitmap->GetLastStatus() == Gdiplus::Status::Ok) m_image = share(std::move(bitmap));
+}
+
+ImageImpl::ImageImpl(std::unique_ptr<Gdiplus::Image> image, const StreamDataPtr& bytes) : m_bytes(bytes)
+{
+    if (image && image->GetLastStatus() == Gdiplus::Status::Ok) m_image = share(std::move(image));
+}
+
+ImageImpl* ImageImpl::FromData(const CQelStringW& path, const StreamDataPtr& given, const SizeF& size)
+{
+    auto* result = new (std::nothrow) ImageImpl();
+    if (!result) return nullptr;
+    const int kind = GetImageFileKind(path);
+    StreamDataPtr bytes = given;
+    std::unique_ptr<Gdiplus::Image> image;
+    if ((kind >= kImageBmp && kind <= kImageTiff) || kind == kImageSvg) {
+        if (IsEmpty(bytes)) bytes = LoadStreamDataFromFile(path);
+        if (!IsEmpty(bytes)) {
+            ULONG n = 0;
+            const BYTE* data = bytes->GetBytes(&n);
+            image.reset(Gdiplus::Image::FromMemory(data, n));
+        }
+        if (image && kind == kImageSvg && (size.width != 0 || size.height != 0)) {
+            // Drawn at the size asked for, whole pixels up.
+            const double w = std::ceil(double(size.width)), h = std::ceil(double(size.height));
+            if (w >= 1 && h >= 1 && w <= 32767 && h <= 32767) image->SetVectorSize(UINT(w), UINT(h));
+        }
+    } else {
+        image =
+            IsEmpty(given) ? loadFile(utf8Path(path)) : loadBytesThroughFile(*given, GetDotExtension(path));
+        bytes = StreamDataPtr();
+    }
+    if (image) {
+        result->m_image = share(std::move(image));
+        result->m_bytes = bytes;
+    }
+    return result;
+}
+
+SizeF ImageImpl::GetResolution() const
+{
+    if (m_image.IsEmpty()) return SizeF{96, 96};
+    const float x = m_image->GetHorizontalResolution(), y = m_image->GetVerticalResolution();
+    return SizeF{x > 0 ? x : 96, y > 0 ? y : 96};
+}
+
+UINT ImageImpl::GetWidth() const
+{
+    return m_image.IsEmpty() ? 0 : m_image->GetWidth();
+}
+UINT ImageImpl::GetHeight() const
+{
+    return m_image.IsEmpty() ? 0 : m_image->GetHeight();
+}
+
+SizeF ImageImpl::GetSize() const
+{
+    if (m_image.IsEmpty()) return SizeF{};
+    const SizeF r = GetResolution();
+    return SizeF{float(GetWidth() / r.width * 96.0), float(GetHeight() / r.height * 96.0)};
+}
+
+UINT ImageImpl::GetFrameCount() const
+{
+    if (m_image.IsEmpty()) return 1;
+    const UINT dims = m_image->GetFrameDimensionsCount();
+    if (dims == 0) return 1;
+    std::vector<GUID> ids(dims);
+    if (m_image->GetFrameDimensionsList(ids.data(), dims) != Gdiplus::Status::Ok) return 0;
+    return m_image->GetFrameCount(&ids[0]);
+}
+
+void ImageImpl::SelectActiveFrame(UINT index, int imageKind)
+{
+    if (m_image.IsEmpty() || index >= GetFrameCount()) return;
+    if (imageKind == kImageGif)
+        m_image->SelectActiveFrame(&Gdiplus::FrameDimensionTime, index);
+    else if (imageKind == kImageTiff)
+        m_image->SelectActiveFrame(&Gdiplus::FrameDimensionPage, index);
+}
+
+int ImageImpl::GetFrameDelay(UINT index) const
+{
+    if (m_image.IsEmpty()) return 0;
+    const UINT count = GetFrameCount();
+    if (count <= 1 || index >= count) return 0;
+    const UINT size = m_image->GetPropertyItemSize(Gdiplus::PropertyTagFrameDelay);
+    if (size == 0) return 0;
+    std::vector<BYTE> buffer(size);
+    auto* item = reinterpret_cast<Gdiplus::PropertyItem*>(buffer.data());
+    if (m_image->GetPropertyItem(Gdiplus::PropertyTagFrameDelay, size, item) != Gdiplus::Status::Ok) return 0;
+    if (item->Length / 4 <= index) return 0;
+    return static_cast<const int*>(item->Value)[index];
+}
+
+ImageImplBase* ImageImpl::Redraw(const Size& requested, bool fast) const
+{
+    if (m_image.IsEmpty()) return nullptr;
+    const bool own = requested.width == 0 && requested.height == 0;
+    const Size size = own ? Size{LONG(GetWidth()), LONG(GetHeight())} : requested;
+    const bool highQuality = !fast && (size.width != LONG(GetWidth()) || size.height != LONG(GetHeight()));
+    {
+        std::unique_ptr<SurfaceImpl> surface(SurfaceImpl::ForBitmap(size));
+        if (surface && surface->DrawImage(OptRect{1, 0, 0, size.width, size.height}, this, highQuality)) {
+            std::unique_ptr<ImageImpl> out(AsImpl(surface->DetachImage()));
+            if (own) {
+                Gdiplus::Bitmap* bitmap = out ? asBitmap(out->GetImage()) : nullptr;
+                if (!bitmap) return nullptr;
+                const SizeF r = GetResolution();
+                bitmap->SetResolution(r.width, r.height);
+            }
+            return out.release();
+        }
+    }
+    // The drawing failed: the picture's 96-dpi size without high quality.
+    const SizeF s = GetSize();
+    const Size fallback{CeilToInt(s.width), CeilToInt(s.height)};
+    std::unique_ptr<SurfaceImpl> surface(SurfaceImpl::ForBitmap(fallback));
+    if (!surface || !surface->DrawImage(OptRect{1, 0, 0, fallback.width, fallback.height}, this, false))
+        return nullptr;
+    return surface->DetachImage();
+}
+
+bool ImageImpl::IsMetafile() const
+{
+    return !m_image.IsEmpty() && m_image->GetType() == Gdiplus::ImageType::Metafile;
+}
+
+StreamDataPtr ImageImpl::SaveToStream(int imageKind) const
+{
+    // Enhanced metafiles cannot be written yet, and other kinds have no encoder.
+    CLSID clsid;
+    if (m_image.IsEmpty() || imageKind == kImageEmf || !findEncoder(imageKind, &clsid))
+        return StreamDataPtr();
+    std::vector<BYTE> bytes;
+    if (m_image->Save(bytes, &clsid) != Gdiplus::Status::Ok || bytes.empty()) return StreamDataPtr();
+    std::unique_ptr<StreamData> data(new (std::nothrow) StreamData(std::move(bytes)));
+    return StreamDataPtr::Adopt(std::move(data));
+}
+
+bool ImageImpl::SaveToFile(const CQelStringW& path, int imageKind, float dpi) const
+{
+    if (path.IsEmpty() || imageKind == kImageEmf) return false;
+    if (dpi != 0) {
+        if (!(dpi > 0) || !std::isfinite(dpi)) return false;
+        const SizeF r = GetResolution();
+        const Size size{CeilToInt(double(dpi) * GetWidth() / r.width),
+                        CeilToInt(double(dpi) * GetHeight() / r.height)};
+        std::unique_ptr<ImageImplBase> redrawn(Redraw(size, false));
+        auto* impl = redrawn ? AsImpl(redrawn.get()) : nullptr;
+        Gdiplus::Bitmap* bitmap = impl ? asBitmap(impl->GetImage()) : nullptr;
+        if (!bitmap) return false;
+        bitmap->SetResolution(dpi, dpi);
+        return impl->SaveToFile(path, imageKind, 0);
+    }
+    CLSID clsid;
+    if (m_image.IsEmpty() || !findEncoder(imageKind, &clsid)) return false;
+    const std::string target = utf8Path(path);
+    return !target.empty() && m_image->Save(target.c_str(), &clsid) == Gdiplus::Status::Ok;
+}
+
+} // namespace Qel::Shape::Render::GdiplusImpl

@@ -1,0 +1,286 @@
+#include "shape/render/imagesource.h"
+
+#include "platform/base/convert.h"
+#include "shape/form/imagefilekind.h"
+#include "shape/render/renderengine.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+
+namespace Qel::Shape::Render {
+
+namespace {
+
+ImplFactory* factory()
+{
+    RenderEngine* engine = GetRenderEngine();
+    return engine ? engine->GetImplFactory() : nullptr;
+}
+
+bool drawnAtSize(int kind)
+{
+    return kind >= 6 && kind <= 19;
+}
+
+bool sameBytes(const StreamDataPtr& a, const StreamDataPtr& b)
+{
+    if (IsEmpty(a) || IsEmpty(b)) return IsEmpty(a) && IsEmpty(b);
+    return a.Get() == b.Get() || *a == *b;
+}
+
+bool sameEffects(const ImageEffectList& a, const ImageEffectList& b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!a[i] || !b[i] || !a[i]->Equals(*b[i])) return false;
+    return true;
+}
+
+int hexValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    return -1;
+}
+
+// The local path of a "file:" URI; empty for another host, a bad escape or
+// an escaped NUL.
+std::u16string pathOfFileUri(std::u16string_view uri)
+{
+    std::u16string_view rest = uri.substr(5); // after "file:"
+    if (rest.substr(0, 2) == u"//") {
+        rest.remove_prefix(2);
+        const size_t slash = rest.find(u'/');
+        std::u16string host(rest.substr(0, slash));
+        for (char16_t& c : host)
+            if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+        if (!host.empty() && host != u"localhost") return std::u16string();
+        if (slash == std::u16string_view::npos) return std::u16string();
+        rest.remove_prefix(slash);
+    }
+    // Escapes are bytes of UTF-8.
+    std::string bytes;
+    const std::string plain = QelUtf16ToUtf8(rest);
+    for (size_t i = 0; i < plain.size(); ++i) {
+        if (plain[i] == '?' || plain[i] == '#') break;
+        if (plain[i] != '%') {
+            bytes.push_back(plain[i]);
+            continue;
+        }
+        if (i + 2 >= plain.size()) return std::u16string();
+        const int hi = hexValue(char16_t(plain[i + 1])), lo = hexValue(char16_t(plain[i + 2]));
+        if (hi < 0 || lo < 0 || (hi == 0 && lo == 0)) return std::u16string();
+        bytes.push_back(char(hi * 16 + lo));
+        i += 2;
+    }
+    return QelUtf8ToUtf16(bytes);
+}
+
+} // namespace
+
+StreamDataPtr ReadLinkedPicture(const CQelStringW& path)
+{
+    const std::u16string_view p(path.GetString(), size_t(path.GetLength()));
+    std::u16string scheme(p.substr(0, 5));
+    for (char16_t& c : scheme)
+        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+    if (scheme != u"file:") return LoadStreamDataFromFile(path);
+    const std::u16string local = pathOfFileUri(p);
+    if (local.empty()) return StreamDataPtr();
+    return LoadStreamDataFromFile(CQelStringW(local.c_str(), int(local.size())));
+}
+
+// ---- ImageSource ----
+
+ImageSource::ImageSource(const CQelStringW& path, const StreamDataPtr& bytes, bool embedded)
+    : m_path(path), m_bytes(bytes), m_kind(GetImageFileKind(path)), m_embedded(embedded)
+{
+    if (IsEmpty(m_bytes)) m_bytes = ReadLinkedPicture(path);
+    if (IsEmpty(m_bytes)) return;
+    ImplFactory* f = factory();
+    ImageImplBase* impl = f ? f->CreateImageImplFromData(path, m_bytes, SizeF{}) : nullptr;
+    if (impl && impl->IsValid())
+        m_image = ImagePtr::Adopt(std::make_unique<Image>(impl));
+    else
+        delete impl;
+}
+
+ImageSource::~ImageSource()
+{
+    if (m_engine) {
+        auto& list = m_engine->GetImageSources();
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+    for (RenderData* d : m_renderData)
+        d->m_listed = false;
+    m_renderData.clear();
+}
+
+ImageSourcePtr ImageSourceRegistry::Acquire(const CQelStringW& path, const StreamDataPtr& given,
+                                            bool embedded)
+{
+    RenderEngine* engine = GetRenderEngine();
+    if (!engine) return ImageSourcePtr();
+    StreamDataPtr bytes = given;
+    if (IsEmpty(bytes)) bytes = ReadLinkedPicture(path);
+    for (ImageSource* s : engine->GetImageSources()) {
+        if (s->m_embedded != embedded) continue;
+        const bool match =
+            embedded ? sameBytes(s->m_bytes, bytes)
+                     : s->m_path.Compare(path.GetString()) == 0 && s->m_path.GetLength() == path.GetLength();
+        if (match) return ImageSourcePtr::FromBlock(s->m_self);
+    }
+    std::unique_ptr<ImageSource> made(new (std::nothrow) ImageSource(path, bytes, embedded));
+    ImageSource* raw = made.get();
+    ImageSourcePtr handle = ImageSourcePtr::Adopt(std::move(made));
+    if (handle.IsEmpty()) return handle;
+    raw->m_self = handle.GetBlock();
+    raw->m_engine = engine;
+    try {
+        engine->GetImageSources().push_back(raw);
+    } catch (const std::bad_alloc&) {
+        raw->m_engine = nullptr;
+    }
+    return handle;
+}
+
+ImagePtr ImageSource::GetImage(const SizeF& size) const
+{
+    ImplFactory* f = factory();
+    if (!f || !f->IsScalableImageKind(m_kind) || (size.width == 0 && size.height == 0)) return m_image;
+    if (IsEmpty(m_bytes)) return ImagePtr();
+    ImageImplBase* impl = f->CreateImageImplFromData(GetImageFileExtension(m_kind), m_bytes, size);
+    if (!impl || !impl->IsValid()) {
+        delete impl;
+        return ImagePtr();
+    }
+    return ImagePtr::Adopt(std::make_unique<Image>(impl));
+}
+
+SizeF ImageSource::GetSize() const
+{
+    return m_image.IsEmpty() ? SizeF{} : m_image->GetImpl()->GetSize();
+}
+
+UINT ImageSource::GetFrameCount() const
+{
+    return m_image.IsEmpty() ? 0 : m_image->GetImpl()->GetFrameCount();
+}
+
+int ImageSource::GetFrameDelay(UINT index) const
+{
+    return m_image.IsEmpty() ? 0 : m_image->GetImpl()->GetFrameDelay(index);
+}
+
+void ImageSource::SetActiveFrame(int index)
+{
+    if (index == m_activeFrame || m_image.IsEmpty() || index < 0) return;
+    m_activeFrame = index;
+    m_image->GetImpl()->SelectActiveFrame(UINT(index), m_kind);
+    for (RenderData* d : m_renderData) {
+        if (d->m_image.IsEmpty()) continue;
+        const SizeF size = drawnAtSize(m_kind) ? d->m_image->GetImpl()->GetSize() : SizeF{};
+        d->m_image = RenderImageWithEffects(size, this, d->m_effects);
+    }
+}
+
+RenderDataPtr ImageSource::GetRenderData(const ImageEffectList& effects, const SizeF& size)
+{
+    auto clones = [&effects](ImageEffectList& out) {
+        for (const auto& e : effects)
+            if (e) out.push_back(e->Clone());
+    };
+    std::unique_ptr<RenderData> made(new (std::nothrow) RenderData());
+    if (!made) return RenderDataPtr();
+    made->m_source = ImageSourcePtr::FromBlock(m_self);
+    if (effects.empty()) {
+        made->m_image = GetImage(size);
+        made->m_size = size;
+        return RenderDataPtr::Adopt(std::move(made));
+    }
+    const SizeF effective = drawnAtSize(m_kind) ? size : SizeF{};
+    const bool anySize = effective.width == 0 && effective.height == 0;
+    for (RenderData* d : m_renderData)
+        if (sameEffects(d->m_effects, effects) && (anySize || d->GetSize() == effective))
+            return RenderDataPtr::FromBlock(d->m_self);
+    clones(made->m_effects);
+    made->m_image = RenderImageWithEffects(effective, this, effects);
+    made->m_size = effective;
+    RenderData* raw = made.get();
+    RenderDataPtr handle = RenderDataPtr::Adopt(std::move(made));
+    if (handle.IsEmpty()) return handle;
+    raw->m_self = handle.GetBlock();
+    try {
+        m_renderData.push_back(raw);
+        raw->m_listed = true;
+    } catch (const std::bad_alloc&) {}
+    return handle;
+}
+
+// ---- RenderData ----
+
+RenderData::~RenderData()
+{
+    if (m_listed && !m_source.IsEmpty()) {
+        auto& list = m_source->m_renderData;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+    m_image.Release();
+    m_effects.clear();
+    m_source.Release();
+}
+
+// ---- effects ----
+
+ImagePtr RenderImageWithEffects(const SizeF& size, const ImageSource* source, const ImageEffectList& effects)
+{
+    if (!source || effects.empty()) return ImagePtr();
+    ImagePtr image = source->GetImage(size);
+    if (image.IsEmpty()) return ImagePtr();
+    ImageImplBase* bitmap =
+        image->GetImpl()->Redraw(Size{CeilToInt(size.width), CeilToInt(size.height)}, false);
+    if (!bitmap) {
+        ImplFactory* f = factory();
+        ImageImplBase* empty = f ? f->CreateEmptyImageImpl() : nullptr;
+        return empty ? ImagePtr::Adopt(std::make_unique<Image>(empty)) : ImagePtr();
+    }
+    ImagePtr result = ImagePtr::Adopt(std::make_unique<Image>(bitmap));
+    {
+        Pixels pixels(result);
+        ApplyImageEffects(OptRect{1, 0, 0, LONG(pixels.GetWidth()), LONG(pixels.GetHeight())}, effects,
+                          pixels, SizeF{1, 1});
+        result = pixels.Detach();
+    }
+    return result;
+}
+
+Point ApplyImageEffects(const OptRect& rect, const ImageEffectList& effects, Pixels& pixels,
+                        const SizeF& scale)
+{
+    OptRect r = rect;
+    Point offset;
+    for (const auto& e : effects) {
+        if (!e) continue;
+        offset = e->Apply(pixels, r, scale);
+        r.x = -offset.x;
+        r.y = -offset.y;
+    }
+    return offset;
+}
+
+OptRectF UniteImageEffectBounds(const OptRectF& bounds, const ImageEffectList& effects, const OptRectF& extra)
+{
+    OptRectF result;
+    OptRectF running = bounds;
+    for (const auto& e : effects) {
+        if (!e) continue;
+        const OptRectF out = e->GetOutputBounds(running, extra);
+        OptRectF::Unite(result, out);
+        OptRectF::Unite(running, out);
+    }
+    return result;
+}
+
+} // namespace Qel::Shape::Render

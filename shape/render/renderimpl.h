@@ -1,0 +1,191 @@
+// The implementation side of the render bridge: the abstract interfaces that
+// every render front holds one object of, and the process-wide factory that
+// makes them. The only implementation is the GDI+ one in shape/render/gdiplus.
+//
+// Interfaces whose operations other parts add (paths, pens, brushes, pixel
+// buffers) are declared here with their deleting destructor; their
+// operations live with their implementations.
+#pragma once
+
+#include "foundation/memory/shareptr.h"
+#include "foundation/type/uncopyable.h"
+#include "platform/win/types.h"
+#include "shape/form/matrix3.h"
+#include "shape/form/streamdata.h"
+#include "shape/render/optrect.h"
+#include "shape/render/rendercolor.h"
+
+#include <vector>
+
+class CQelStringW;
+
+namespace Qel::Shape::Render {
+
+class ImageImplBase;
+class PenImplBase;
+class BrushImplBase;
+class PathImplBase;
+class FontImplBase;
+class StringFormatImplBase;
+
+class RenderEngineImplBase : Type::Uncopyable
+{
+public:
+    virtual ~RenderEngineImplBase() = default;
+    virtual void Startup() = 0;
+    virtual void Shutdown() = 0;
+    virtual bool IsStarted() const = 0;
+};
+
+class SurfaceRestorerImplBase : Type::Uncopyable
+{
+public:
+    virtual ~SurfaceRestorerImplBase() = default;
+};
+
+// The drawing interface behind every Surface. Device coordinates are pixels.
+class SurfaceImplBase : Type::Uncopyable
+{
+public:
+    virtual ~SurfaceImplBase() = default;
+    virtual bool IsPrinter() const = 0;
+    virtual bool FillRect(const OptRectF& rect, const BrushImplBase* brush) = 0;
+    virtual bool FillRect(const OptRect& rect, const BrushImplBase* brush) = 0;
+    virtual bool FillPath(const PathImplBase* path, const BrushImplBase* brush) = 0;
+    virtual bool DrawRect(const OptRectF& rect, PenImplBase* pen) = 0;
+    virtual bool DrawRect(const OptRect& rect, PenImplBase* pen) = 0;
+    virtual bool DrawPath(const PathImplBase* path, PenImplBase* pen) = 0;
+    virtual bool DrawString(const WCHAR* text, int length, const FontImplBase* font, const PointF& origin,
+                            const BrushImplBase* brush, const StringFormatImplBase* format) = 0;
+    virtual void MeasureString(const WCHAR* text, int length, const FontImplBase* font, const PointF& origin,
+                               const StringFormatImplBase* format, OptRectF& bounds) = 0;
+    virtual bool DrawPie(PenImplBase* pen, const BrushImplBase* brush, int x, int y, int width, int height,
+                         float startAngle, float sweepAngle) = 0;
+    virtual void DrawPlaceholderFrame(const OptRect& rect) = 0;
+    virtual bool DrawImage(const OptRect& target, const ImageImplBase* image, bool highQuality) = 0;
+    virtual bool DrawImage(const Point& point, const ImageImplBase* image, float alpha) = 0;
+    virtual bool DrawImageRotated(const Point& centre, const ImageImplBase* image, float angle) = 0;
+    virtual bool DrawImageFrame(const OptRect& rect, const ImageImplBase* topLeft,
+                                const ImageImplBase* topRight, const ImageImplBase* bottomRight,
+                                const ImageImplBase* bottomLeft, const ImageImplBase* left,
+                                const ImageImplBase* top, const ImageImplBase* right,
+                                const ImageImplBase* bottom) = 0;
+    virtual void TranslateTransform(float dx, float dy) = 0;
+    virtual void ScaleTransform(float sx, float sy) = 0;
+    virtual Matrix3 GetTransform() const = 0;
+    virtual void SetTransform(const Matrix3& matrix) = 0;
+    virtual void ResetTransform() = 0;
+    virtual void SetClip(const PathImplBase* path) = 0;
+    virtual OptRect GetClipBounds() const = 0;
+    virtual void ResetClip() = 0;
+    virtual void SetAntialias(bool on) = 0;
+    virtual void SetHighQualityInterpolation(bool on) = 0;
+    virtual ImageImplBase* DetachImage() = 0;
+    virtual bool IsValid() const = 0;
+};
+
+// A decoded picture (bitmap or vector picture).
+class ImageImplBase : Type::Uncopyable
+{
+public:
+    virtual ~ImageImplBase() = default;
+    virtual SizeF GetResolution() const = 0;
+    virtual UINT GetWidth() const = 0;
+    virtual UINT GetHeight() const = 0;
+    virtual SizeF GetSize() const = 0;
+    virtual UINT GetFrameCount() const = 0;
+    virtual void SelectActiveFrame(UINT index, int imageKind) = 0;
+    virtual int GetFrameDelay(UINT index) const = 0;
+    virtual ImageImplBase* Redraw(const Size& size, bool fast) const = 0;
+    virtual bool IsValid() const = 0;
+    virtual bool IsMetafile() const = 0;
+    virtual Memory::SharePtr<StreamData> SaveToStream(int imageKind) const = 0;
+    virtual bool SaveToFile(const CQelStringW& path, int imageKind, float dpi) const = 0;
+};
+
+// A locked pixel buffer of an image: 32-bit straight ARGB words, rows of
+// GetWidth() words, written back when deleted.
+class PixelsImplBase : Type::Uncopyable
+{
+public:
+    virtual ~PixelsImplBase() = default;
+    virtual UINT GetWidth() const = 0;
+    virtual UINT GetHeight() const = 0;
+    virtual DWORD* GetBits() = 0;
+};
+
+class BrushImplBase : Type::Uncopyable
+{
+public:
+    virtual ~BrushImplBase() = default;
+};
+
+class PenImplBase : Type::Uncopyable
+{
+public:
+    virtual ~PenImplBase() = default;
+};
+
+class PathImplBase : Type::Uncopyable
+{
+public:
+    virtual ~PathImplBase() = default;
+    virtual PathImplBase* Clone() const = 0;
+    virtual PointF GetFirstPoint() const = 0;
+    virtual PointF GetLastPoint() const = 0;
+    virtual OptRectF GetBounds(const PenImplBase* pen) const = 0;
+};
+
+class FontImplBase : Type::Uncopyable
+{
+public:
+    virtual ~FontImplBase() = default;
+};
+
+class StringFormatImplBase : Type::Uncopyable
+{
+public:
+    virtual ~StringFormatImplBase() = default;
+    virtual int SetFormatFlags(int flags) = 0;
+    virtual int GetFormatFlags() const = 0;
+    virtual int SetAlignment(int alignment) = 0;
+};
+
+// The one factory of implementations. Every creating operation returns a new
+// object the caller owns, or null when it could not be made. The operations
+// of gradient, hatch and image brushes, pens and 3-D rasterisation are added
+// with those objects.
+class ImplFactory : Type::Uncopyable
+{
+public:
+    virtual ~ImplFactory() = default;
+    virtual RenderEngineImplBase* CreateRenderEngineImpl() = 0;
+    virtual SurfaceImplBase* CreateMetafileSurfaceImpl(const CQelStringW& path) = 0;
+    virtual SurfaceImplBase* CreateCompatibleSurfaceImpl(SurfaceImplBase* parent, const PointF& origin,
+                                                         const Size& size, ImageImplBase* image) = 0;
+    virtual SurfaceImplBase* CreateImageSurfaceImpl(const Size& size) = 0;
+    virtual SurfaceImplBase* CreateDeviceContextSurfaceImpl(HDC dc) = 0;
+    virtual SurfaceImplBase* CreateWindowSurfaceImpl(HWND window) = 0;
+    virtual SurfaceRestorerImplBase* CreateSurfaceRestorerImpl(SurfaceImplBase* surface) = 0;
+    virtual BrushImplBase* CreateSolidBrushImpl(const ResolvedColor& color) = 0;
+    virtual ImageImplBase* CreateBitmapImageImpl(const Size& size) = 0;
+    virtual ImageImplBase* CreateImageImplFromData(const CQelStringW& path,
+                                                   const Memory::SharePtr<StreamData>& bytes,
+                                                   const SizeF& size) = 0;
+    virtual ImageImplBase* CreateEmptyImageImpl() = 0;
+    virtual bool IsForeignImageKind(int kind) const = 0;
+    virtual bool IsScalableImageKind(int kind) const = 0;
+    virtual PixelsImplBase* CreatePixelsImpl(ImageImplBase* image) = 0;
+    virtual PathImplBase* CreateLinePathImpl(const PointF& from, const PointF& to) = 0;
+    virtual PathImplBase* CreateLinePathImpl(const Point& from, const Point& to) = 0;
+    virtual PathImplBase* CreatePolylinePathImpl(const std::vector<PointF>& points) = 0;
+    virtual PathImplBase* CreatePolylinePathImpl(const std::vector<Point>& points) = 0;
+    virtual PathImplBase* CreateRectanglePathImpl(const OptRectF& rect) = 0;
+    virtual PathImplBase* CreateRectanglePathImpl(const OptRect& rect) = 0;
+    virtual PathImplBase* CreatePathImpl() = 0;
+    virtual FontImplBase* CreateFontImpl(const WCHAR* family, float size, int style) = 0;
+    virtual StringFormatImplBase* CreateStringFormatImpl(int alignment) = 0;
+    virtual StringFormatImplBase* CreateStringFormatImpl() = 0;
+};
+
+} // namespace Qel::Shape::Render

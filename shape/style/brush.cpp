@@ -1,0 +1,164 @@
+#include "shape/style/brush.h"
+
+#include "shape/render/colorbytes.h"
+#include "shape/style/solidbrush.h"
+
+#include <new>
+#include <typeinfo>
+
+namespace Qel::Shape {
+
+using Property::PropertyBag;
+using Property::PropertyBagPtr;
+using Property::PropertyStateAttached;
+using Property::PropertyStateMixed;
+
+Brush::~Brush() = default;
+
+int Brush::ClassRank(Type type)
+{
+    switch (type) {
+    case kEmpty:
+        return 0;
+    case kGradient:
+        return 1;
+    case kGroup:
+        return 2;
+    case kHatch:
+        return 3;
+    case kImage:
+        return 4;
+    case kSolid:
+        return 5;
+    default:
+        return 6;
+    }
+}
+
+void Brush::ExportType(PropertyBag& bag, Type type)
+{
+    if (!bag.Contains(BrushKey::Type)) {
+        bag.SetValue<Type>(BrushKey::Type, type, PropertyStateAttached);
+        return;
+    }
+    if (bag.GetState(BrushKey::Type) != PropertyStateMixed && bag.GetValue<Type>(BrushKey::Type) != type)
+        bag.MarkMixed(BrushKey::Type);
+}
+
+bool Brush::AcceptsImport(const PropertyBag& bag) const
+{
+    return !bag.HasValue(BrushKey::Type) || bag.GetValue<Type>(BrushKey::Type) == GetType();
+}
+
+std::unique_ptr<Brush> Brush::CreateOfType(int32_t type)
+{
+    switch (type) {
+    case kEmpty:
+        return std::unique_ptr<Brush>(new (std::nothrow) EmptyBrush());
+    case kSolid:
+        return std::unique_ptr<Brush>(new (std::nothrow) SolidBrush());
+    case kGroup:
+        return std::unique_ptr<Brush>(new (std::nothrow) GroupBrush());
+    default:
+        // Gradient, picture and pattern fills are made by their own kinds.
+        return nullptr;
+    }
+}
+
+std::unique_ptr<EmptyBrush> EmptyBrush::Create()
+{
+    return std::unique_ptr<EmptyBrush>(new (std::nothrow) EmptyBrush());
+}
+
+bool EmptyBrush::Equals(const Brush& other) const
+{
+    return other.GetType() == kEmpty;
+}
+
+bool EmptyBrush::Less(const Brush& other) const
+{
+    return ClassRank(kEmpty) < ClassRank(other.GetType());
+}
+
+std::unique_ptr<Brush> EmptyBrush::CloneWithPlaceholderColor(const Color&) const
+{
+    return Clone();
+}
+
+std::unique_ptr<Brush> EmptyBrush::Clone() const
+{
+    return std::unique_ptr<Brush>(new (std::nothrow) EmptyBrush());
+}
+
+void EmptyBrush::ExportProperties(const PropertyBagPtr& bag) const
+{
+    ExportType(*bag, kEmpty);
+    bag->SetMerged(true);
+}
+
+bool GroupBrush::Equals(const Brush& other) const
+{
+    return other.GetType() == kGroup;
+}
+
+bool GroupBrush::Less(const Brush& other) const
+{
+    return ClassRank(kGroup) < ClassRank(other.GetType());
+}
+
+std::unique_ptr<Brush> GroupBrush::CloneWithPlaceholderColor(const Color&) const
+{
+    return Clone();
+}
+
+std::unique_ptr<Brush> GroupBrush::Clone() const
+{
+    return std::unique_ptr<Brush>(new (std::nothrow) GroupBrush());
+}
+
+void GroupBrush::ExportProperties(const PropertyBagPtr& bag) const
+{
+    ExportType(*bag, kGroup);
+    bag->SetMerged(true);
+}
+
+bool FillsPath(int32_t fillMode, bool unfilledPaths)
+{
+    return unfilledPaths ? fillMode == kPathFillNone : fillMode != kPathFillNone;
+}
+
+BYTE FillShadingAlpha(float alpha)
+{
+    return Render::TruncByte(Render::Clamp01(alpha));
+}
+
+bool PathShading(int32_t fillMode, BYTE shadingAlpha, Render::ResolvedColor& shade)
+{
+    double factor;
+    BYTE level;
+    switch (fillMode) {
+    case kPathFillDarken:
+        factor = 0.5;
+        level = 0;
+        break;
+    case kPathFillDarkenLess:
+        factor = 0.25;
+        level = 0;
+        break;
+    case kPathFillLighten:
+        factor = 0.3;
+        level = 255;
+        break;
+    case kPathFillLightenLess:
+        factor = 0.15;
+        level = 255;
+        break;
+    default:
+        return false;
+    }
+    double fraction = static_cast<double>(Render::ByteFraction(shadingAlpha)) * factor;
+    shade = Render::ResolvedColor::FromRgb(level, level, level, Render::TruncByte(fraction));
+    return true;
+}
+
+} // namespace Qel::Shape

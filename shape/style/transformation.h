@@ -1,0 +1,58 @@
+// The placement records of forms: a Transformation is a frame rectangle in
+// the parent's coordinates (a negative width or height marks a horizontal or
+// vertical flip) and a clockwise rotation about the frame's centre;
+// FormPlacement pairs it with the child frame a form gives its children.
+#pragma once
+
+#include "shape/form/degree.h"
+#include "shape/render/optrect.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Qel::Shape {
+
+class Transformation
+{
+public:
+    uint8_t flags = 0;
+    OptRectF frame;
+    Util::Degree rotation;
+
+    Transformation() = default;
+    Transformation(const OptRectF& frameValue, Util::Degree rotationValue)
+        : frame(frameValue), rotation(rotationValue)
+    {}
+    Transformation(uint8_t flagsValue, const OptRectF& frameValue, Util::Degree rotationValue)
+        : flags(flagsValue), frame(frameValue), rotation(rotationValue)
+    {}
+
+    // The same through an owning pointer; null when memory runs out.
+    static std::unique_ptr<Transformation> Create(const OptRectF& frame, Util::Degree rotation);
+
+    // Moves the frame so that its centre lies at (x, y), keeping its size.
+    void CentreOn(float x, float y);
+
+    bool IsFlippedH() const { return frame.width < 0.0f; }
+    bool IsFlippedV() const { return frame.height < 0.0f; }
+
+    // Flags, frames or rotations (as floats) differ.
+    bool operator!=(const Transformation& other) const;
+    bool operator==(const Transformation& other) const { return !(*this != other); }
+};
+
+struct FormPlacement
+{
+    OptRectF childFrame;
+    Transformation transformation;
+
+    FormPlacement() = default;
+    FormPlacement(BYTE childValid, float childX, float childY, float childWidth, float childHeight,
+                  uint8_t flags, BYTE valid, float x, float y, float width, float height,
+                  Util::Degree rotation)
+        : childFrame{childValid, childX, childY, childWidth, childHeight},
+          transformation(flags, OptRectF{valid, x, y, width, height}, rotation)
+    {}
+};
+
+} // namespace Qel::Shape

@@ -1,0 +1,253 @@
+#include "fixtures.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <zip.h>
+
+namespace OOXMLTest {
+
+TempDir::TempDir()
+{
+    std::string templ = (std::filesystem::temp_directory_path() / "ooxmltestXXXXXX").string();
+    if (mkdtemp(templ.data())) m_path = templ;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
+}
+
+bool WriteZip(const std::string& path, const std::vector<Entry>& entries)
+{
+    int error = 0;
+    zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!za) return false;
+    for (const Entry& e : entries) {
+        zip_source_t* src = zip_source_buffer(za, e.data.data(), e.data.size(), 0);
+        if (!src || zip_file_add(za, e.name.c_str(), src, ZIP_FL_ENC_UTF_8) < 0) {
+            if (src) zip_source_free(src);
+            zip_discard(za);
+            return false;
+        }
+    }
+    return zip_close(za) == 0;
+}
+
+bool ReadZip(const std::string& path, std::vector<Entry>& entries)
+{
+    int error = 0;
+    zip_t* za = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    if (!za) return false;
+    zip_int64_t n = zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st);
+        Entry e;
+        e.name = st.name;
+        e.data.resize(st.size);
+        zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
+        if (!f || zip_fread(f, e.data.data(), st.size) != static_cast<zip_int64_t>(st.size)) {
+            if (f) zip_fclose(f);
+            zip_discard(za);
+            return false;
+        }
+        zip_fclose(f);
+        entries.push_back(std::move(e));
+    }
+    zip_discard(za);
+    return true;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return static_cast<bool>(out);
+}
+
+namespace {
+
+const char* kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+const char* kNs = "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                  "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+                  "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"";
+const char* kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+std::string Rel(const std::string& id, const std::string& type, const std::string& target,
+                bool external = false)
+{
+    std::string type2 = type.find("://") == std::string::npos ? kRelNs + type : type;
+    return "<Relationship Id=\"" + id + "\" Type=\"" + type2 + "\" Target=\"" + target + "\"" +
+           (external ? " TargetMode=\"External\"" : "") + "/>";
+}
+
+std::string Rels(const std::string& body)
+{
+    return std::string(kDecl) +
+           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + body +
+           "</Relationships>";
+}
+
+std::string Shape(int id, const std::string& name, long long x, const std::string& text, bool title)
+{
+    std::string ph = title ? "<p:nvPr><p:ph type=\"title\"/></p:nvPr>" : "<p:nvPr/>";
+    return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + name + "\"/><p:cNvSpPr/>" +
+           ph + "</p:nvSpPr><p:spPr><a:xfrm rot=\"5400000\"><a:off x=\"" + std::to_string(x) +
+           "\" y=\"457200\"/><a:ext cx=\"8229600\" cy=\"1143000\"/></a:xfrm><a:prstGeom "
+           "prst=\"rect\"><a:avLst/>"
+           "</a:prstGeom><a:solidFill><a:schemeClr val=\"accent1\"><a:lumMod val=\"75000\"/></a:schemeClr>"
+           "</a:solidFill><a:ln w=\"12700\"><a:solidFill><a:srgbClr "
+           "val=\"FF0000\"/></a:solidFill></a:ln></p:spPr>"
+           "<p:txBody><a:bodyPr anchor=\"ctr\"/><a:lstStyle/><a:p><a:r><a:rPr lang=\"en-US\" sz=\"2400\" "
+           "b=\"1\"/>"
+           "<a:t>" +
+           text + "</a:t></a:r></a:p></p:txBody></p:sp>";
+}
+
+} // namespace
+
+std::string SlideXml(int index, int shapes)
+{
+    std::string body = Shape(2, "Title 1", 457200, "Slide " + std::to_string(index), true);
+    for (int i = 0; i < shapes; ++i)
+        body += Shape(3 + i, "Rectangle " + std::to_string(i + 1), 457200 + 1000 * i, "Shape text", false);
+    return std::string(kDecl) + "<p:sld " + kNs +
+           "><p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/>" +
+           "<p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>" + body + "</p:spTree></p:cSld>" +
+           "<p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>";
+}
+
+std::vector<Entry> MinimalPresentation(int slides, int shapes)
+{
+    std::vector<Entry> e;
+    std::string types =
+        std::string(kDecl) +
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Default Extension=\"png\" ContentType=\"image/png\"/>"
+        "<Override PartName=\"/ppt/presentation.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml\"/>"
+        "<Override PartName=\"/ppt/slideMasters/slideMaster1.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.presentationml.slideMaster+xml\"/>"
+        "<Override PartName=\"/ppt/slideLayouts/slideLayout1.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.presentationml.slideLayout+xml\"/>"
+        "<Override PartName=\"/ppt/theme/theme1.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.theme+xml\"/>"
+        "<Override PartName=\"/docProps/core.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"
+        "<Override PartName=\"/docProps/app.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.extended-properties+xml\"/>";
+    for (int i = 1; i <= slides; ++i)
+        types +=
+            "<Override PartName=\"/ppt/slides/slide" + std::to_string(i) +
+            ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.presentationml.slide+xml\"/>";
+    types += "</Types>";
+    e.push_back({"[Content_Types].xml", types});
+    e.push_back(
+        {"_rels/.rels",
+         Rels(Rel("rId1", "officeDocument", "ppt/presentation.xml") +
+              Rel("rId2",
+                  "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
+                  "docProps/core.xml") +
+              Rel("rId3", "extended-properties", "docProps/app.xml"))});
+    e.push_back(
+        {"docProps/core.xml",
+         std::string(kDecl) +
+             "<cp:coreProperties "
+             "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+             "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
+             "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><dc:title>Fixture &amp; test</dc:title>"
+             "<dc:creator>Tests</dc:creator><cp:revision>3</cp:revision>"
+             "<dcterms:created xsi:type=\"dcterms:W3CDTF\">2024-01-02T03:04:05Z</dcterms:created>"
+             "</cp:coreProperties>"});
+    e.push_back({"docProps/app.xml",
+                 std::string(kDecl) +
+                     "<Properties "
+                     "xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">"
+                     "<TotalTime>12</TotalTime><Application>Tests</Application><AppVersion>1.0</AppVersion>"
+                     "</Properties>"});
+    std::string ids, presRels = Rel("rId1", "slideMaster", "slideMasters/slideMaster1.xml") +
+                                Rel("rId2", "theme", "theme/theme1.xml");
+    for (int i = 1; i <= slides; ++i) {
+        ids += "<p:sldId id=\"" + std::to_string(255 + i) + "\" r:id=\"rId" + std::to_string(10 + i) + "\"/>";
+        presRels += Rel("rId" + std::to_string(10 + i), "slide", "slides/slide" + std::to_string(i) + ".xml");
+    }
+    e.push_back(
+        {"ppt/presentation.xml",
+         std::string(kDecl) + "<p:presentation " + kNs +
+             " saveSubsetFonts=\"1\"><p:sldMasterIdLst><p:sldMasterId id=\"2147483648\" r:id=\"rId1\"/>"
+             "</p:sldMasterIdLst><p:sldIdLst>" +
+             ids +
+             "</p:sldIdLst><p:sldSz cx=\"9144000\" cy=\"6858000\" type=\"screen4x3\"/>"
+             "<p:notesSz cx=\"6858000\" cy=\"9144000\"/></p:presentation>"});
+    e.push_back({"ppt/_rels/presentation.xml.rels", Rels(presRels)});
+    e.push_back(
+        {"ppt/slideMasters/slideMaster1.xml",
+         std::string(kDecl) + "<p:sldMaster " + kNs +
+             "><p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/>"
+             "</p:nvGrpSpPr><p:grpSpPr/></p:spTree></p:cSld><p:clrMap bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" "
+             "tx2=\"dk2\" accent1=\"accent1\" accent2=\"accent2\" accent3=\"accent3\" accent4=\"accent4\" "
+             "accent5=\"accent5\" accent6=\"accent6\" hlink=\"hlink\" folHlink=\"folHlink\"/>"
+             "<p:sldLayoutIdLst><p:sldLayoutId id=\"2147483649\" r:id=\"rId1\"/></p:sldLayoutIdLst>"
+             "</p:sldMaster>"});
+    e.push_back({"ppt/slideMasters/_rels/slideMaster1.xml.rels",
+                 Rels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") +
+                      Rel("rId2", "theme", "../theme/theme1.xml"))});
+    e.push_back(
+        {"ppt/slideLayouts/slideLayout1.xml",
+         std::string(kDecl) + "<p:sldLayout " + kNs +
+             " type=\"title\" preserve=\"1\"><p:cSld name=\"Title Slide\"><p:spTree><p:nvGrpSpPr>"
+             "<p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/></p:spTree>"
+             "</p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sldLayout>"});
+    e.push_back({"ppt/slideLayouts/_rels/slideLayout1.xml.rels",
+                 Rels(Rel("rId1", "slideMaster", "../slideMasters/slideMaster1.xml"))});
+    e.push_back(
+        {"ppt/theme/theme1.xml",
+         std::string(kDecl) +
+             "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"Office\">"
+             "<a:themeElements><a:clrScheme name=\"Office\"><a:dk1><a:sysClr val=\"windowText\" "
+             "lastClr=\"000000\"/></a:dk1><a:lt1><a:sysClr val=\"window\" lastClr=\"FFFFFF\"/></a:lt1>"
+             "<a:dk2><a:srgbClr val=\"1F497D\"/></a:dk2><a:lt2><a:srgbClr val=\"EEECE1\"/></a:lt2>"
+             "<a:accent1><a:srgbClr val=\"4F81BD\"/></a:accent1><a:accent2><a:srgbClr val=\"C0504D\"/>"
+             "</a:accent2><a:accent3><a:srgbClr val=\"9BBB59\"/></a:accent3><a:accent4><a:srgbClr "
+             "val=\"8064A2\"/></a:accent4><a:accent5><a:srgbClr val=\"4BACC6\"/></a:accent5><a:accent6>"
+             "<a:srgbClr val=\"F79646\"/></a:accent6><a:hlink><a:srgbClr val=\"0000FF\"/></a:hlink>"
+             "<a:folHlink><a:srgbClr val=\"800080\"/></a:folHlink></a:clrScheme><a:fontScheme "
+             "name=\"Office\"><a:majorFont><a:latin typeface=\"Calibri\"/><a:ea typeface=\"\"/><a:cs "
+             "typeface=\"\"/></a:majorFont><a:minorFont><a:latin typeface=\"Calibri\"/><a:ea typeface=\"\"/>"
+             "<a:cs typeface=\"\"/></a:minorFont></a:fontScheme><a:fmtScheme name=\"Office\">"
+             "<a:fillStyleLst><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:fillStyleLst>"
+             "<a:lnStyleLst><a:ln w=\"9525\"/></a:lnStyleLst><a:effectStyleLst><a:effectStyle>"
+             "<a:effectLst/></a:effectStyle></a:effectStyleLst><a:bgFillStyleLst><a:solidFill>"
+             "<a:schemeClr val=\"phClr\"/></a:solidFill></a:bgFillStyleLst></a:fmtScheme>"
+             "</a:themeElements></a:theme>"});
+    for (int i = 1; i <= slides; ++i) {
+        std::string n = std::to_string(i);
+        e.push_back({"ppt/slides/slide" + n + ".xml", SlideXml(i, shapes)});
+        std::string rels = Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml");
+        if (i == 1)
+            rels += Rel("rId2", "image", "../media/image1.png") +
+                    Rel("rId3", "hyperlink", "https://example.org/a%20b?x=1", true);
+        e.push_back({"ppt/slides/_rels/slide" + n + ".xml.rels", Rels(rels)});
+    }
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    png += std::string(64, '\x01');
+    e.push_back({"ppt/media/image1.png", png});
+    return e;
+}
+
+} // namespace OOXMLTest

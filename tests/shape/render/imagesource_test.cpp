@@ -1,0 +1,335 @@
+// GDI+ images, pixel buffers, image sources and their render data.
+#include "platform/base/convert.h"
+#include "platform/base/paths.h"
+#include "platform/gdiplus/startup.h"
+#include "rendertesthelpers.h"
+#include "shape/form/imagefilekind.h"
+#include "shape/render/imagesource.h"
+#include "shape/render/renderengine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qel::Shape;
+using namespace Qel::Shape::Render;
+using Qel::Gdiplus::ARGB;
+using RenderTest::Bytes;
+using RenderTest::EncodedPicture;
+using RenderTest::PixelOf;
+
+namespace {
+
+constexpr ARGB kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
+
+ImplFactory& Factory()
+{
+    return *GetRenderEngine()->GetImplFactory();
+}
+
+std::unique_ptr<ImageImplBase> Load(const char16_t* path, const std::vector<BYTE>& bytes, SizeF size = {})
+{
+    return std::unique_ptr<ImageImplBase>(Factory().CreateImageImplFromData(path, Bytes(bytes), size));
+}
+
+const char* kSvg = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='5'>"
+                   "<rect width='10' height='5' fill='#0000ff'/></svg>";
+
+std::vector<BYTE> SvgBytes()
+{
+    return std::vector<BYTE>(kSvg, kSvg + std::strlen(kSvg));
+}
+
+// Inverts the colours of the pixels; equal when the strength is equal.
+class InvertEffect : public ImageEffect
+{
+public:
+    explicit InvertEffect(int strength = 1) : m_strength(strength) {}
+    bool Equals(const ImageEffect& other) const override
+    {
+        auto* o = dynamic_cast<const InvertEffect*>(&other);
+        return o && o->m_strength == m_strength;
+    }
+    std::unique_ptr<ImageEffect> Clone() const override { return std::make_unique<InvertEffect>(m_strength); }
+    OptRectF GetOutputBounds(const OptRectF& rect, const OptRectF&) const override
+    {
+        return OptRectF{1, rect.x - 1, rect.y, rect.width + 1, rect.height};
+    }
+    Point Apply(Pixels& pixels, const OptRect&, const SizeF&) override
+    {
+        ++applied;
+        DWORD* bits = pixels.GetBits();
+        for (UINT i = 0; bits && i < pixels.GetWidth() * pixels.GetHeight(); ++i)
+            bits[i] ^= 0x00FFFFFF;
+        return Point{1, 2};
+    }
+    static int applied;
+
+private:
+    int m_strength;
+};
+int InvertEffect::applied = 0;
+
+ImageEffectList Effects(int strength)
+{
+    ImageEffectList list;
+    list.push_back(std::make_unique<InvertEffect>(strength));
+    return list;
+}
+
+std::string TempDir()
+{
+    char dir[] = "/tmp/qel-render-XXXXXX";
+    return mkdtemp(dir) ? std::string(dir) : std::string();
+}
+
+void WriteFile(const std::string& path, const std::vector<BYTE>& bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+int FilesIn(const std::string& folder)
+{
+    int n = 0;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d))
+            n += e->d_name[0] != '.';
+        closedir(d);
+    }
+    return n;
+}
+
+CQelStringW Wide(const std::string& s)
+{
+    return CQelStringW(QelUtf8ToUtf16(s).c_str());
+}
+
+} // namespace
+
+TEST(GdiplusImage, ReportsSizesFramesAndResolution)
+{
+    auto empty = std::unique_ptr<ImageImplBase>(Factory().CreateEmptyImageImpl());
+    EXPECT_FALSE(empty->IsValid());
+    EXPECT_EQ(empty->GetFrameCount(), 1u);
+    EXPECT_EQ(empty->GetResolution().width, 96);
+    EXPECT_EQ(empty->GetSize(), SizeF{});
+    EXPECT_TRUE(IsEmpty(empty->SaveToStream(kImagePng)));
+
+    auto png = Load(u"a.PNG", EncodedPicture(20, 10, kRed, u"image/png", 192));
+    ASSERT_TRUE(png->IsValid());
+    EXPECT_NEAR(png->GetSize().width, 10, 0.01); // 20 pixels at 192 dpi
+    EXPECT_FALSE(png->IsMetafile());
+    png->SelectActiveFrame(2, kImagePng); // nothing to select
+    EXPECT_EQ(PixelOf(png.get(), 0, 0), kRed);
+
+    // A BMP without resolution counts as 96 dpi.
+    auto bmp = Load(u"b.bmp", EncodedPicture(4, 4, kRed, u"image/bmp", 96));
+    ASSERT_TRUE(bmp->IsValid());
+    EXPECT_NEAR(bmp->GetResolution().width, 96, 0.05);
+
+    auto gif = Load(u"c.gif", RenderTest::TwoFrameGif());
+    ASSERT_TRUE(gif->IsValid());
+    EXPECT_EQ(gif->GetFrameCount(), 2u);
+    EXPECT_EQ(gif->GetFrameDelay(0), 20);
+    EXPECT_EQ(gif->GetFrameDelay(1), 30);
+    EXPECT_EQ(gif->GetFrameDelay(2), 0);
+    gif->SelectActiveFrame(1, kImageGif);
+    EXPECT_EQ(PixelOf(gif.get(), 1, 1), kBlue);
+    auto single = Load(u"d.gif", EncodedPicture(2, 2, kRed, u"image/gif"));
+    EXPECT_EQ(single->GetFrameDelay(0), 0);
+}
+
+TEST(GdiplusImage, SvgDrawsAtTheSizeAskedForAndRedrawsToBitmaps)
+{
+    auto natural = Load(u"p.svg", SvgBytes());
+    ASSERT_TRUE(natural->IsValid());
+    EXPECT_TRUE(natural->IsMetafile());
+    EXPECT_EQ(natural->GetWidth(), 10u);
+    auto sized = Load(u"p.svg", SvgBytes(), SizeF{30.2f, 15});
+    EXPECT_EQ(sized->GetWidth(), 31u);
+    std::unique_ptr<ImageImplBase> bitmap(natural->Redraw(Size{}, false));
+    ASSERT_TRUE(bitmap);
+    EXPECT_FALSE(bitmap->IsMetafile());
+    EXPECT_EQ(bitmap->GetWidth(), 10u);
+    EXPECT_EQ(bitmap->GetResolution().width, natural->GetResolution().width);
+    EXPECT_EQ(PixelOf(bitmap.get(), 5, 2), kBlue);
+    // Pixel buffers of a vector picture hold its redrawn bitmap.
+    ImagePtr shared = ImagePtr::Adopt(std::make_unique<Image>(Load(u"p.svg", SvgBytes()).release()));
+    Pixels pixels(shared);
+    ASSERT_NE(pixels.GetBits(), nullptr);
+    EXPECT_EQ(pixels.GetWidth(), 10u);
+    EXPECT_EQ(pixels.GetBits()[0], kBlue);
+}
+
+TEST(GdiplusImage, SavesThroughEncodersByKind)
+{
+    auto png = Load(u"a.png", EncodedPicture(3, 2, kRed));
+    EXPECT_TRUE(IsEmpty(png->SaveToStream(kImagePcx))); // no encoder
+    EXPECT_TRUE(IsEmpty(png->SaveToStream(kImageEmf)));
+    for (int kind : {int(kImageBmp), int(kImageJpeg), int(kImagePng), int(kImageGif), int(kImageTiff)}) {
+        StreamDataPtr bytes = png->SaveToStream(kind);
+        ASSERT_FALSE(IsEmpty(bytes)) << kind;
+        std::unique_ptr<ImageImplBase> back(
+            Factory().CreateImageImplFromData(GetImageFileExtension(kind), bytes, SizeF{}));
+        EXPECT_EQ(back->GetWidth(), 3u) << kind;
+    }
+    EXPECT_FALSE(png->SaveToFile(CQelStringW(), kImagePng, 0));
+    const std::string dir = TempDir();
+    ASSERT_TRUE(
+        png->SaveToFile(Wide(dir + "/out.png"), kImagePng, 192)); // redrawn at 192 dpi: twice the pixels
+    std::unique_ptr<ImageImplBase> back(
+        Factory().CreateImageImplFromData(Wide(dir + "/out.png"), StreamDataPtr(), {}));
+    EXPECT_EQ(back->GetWidth(), 6u);
+    EXPECT_NEAR(back->GetResolution().width, 192, 0.05);
+    unlink((dir + "/out.png").c_str());
+    rmdir(dir.c_str());
+}
+
+TEST(GdiplusImage, ForeignKindsLoadThroughATemporaryFileThatIsRemoved)
+{
+    const std::string temp = QelTempFolder();
+    ASSERT_FALSE(temp.empty());
+    const int before = FilesIn(temp);
+    // A metafile cannot be decoded yet: no picture, and nothing left behind.
+    std::vector<BYTE> wmf(40, 0);
+    wmf[0] = 0xD7, wmf[1] = 0xCD, wmf[2] = 0xC6, wmf[3] = 0x9A;
+    auto image = Load(u"clip.wmf", wmf);
+    EXPECT_FALSE(image->IsValid());
+    // A PNG under a foreign name still decodes: the loader looks at the content.
+    auto png = Load(u"odd.pcx", EncodedPicture(2, 2, kRed));
+    EXPECT_TRUE(png->IsValid());
+    // An EPS is never run: it is simply not a picture here.
+    const std::string eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\nquit\n";
+    EXPECT_FALSE(Load(u"x.eps", std::vector<BYTE>(eps.begin(), eps.end()))->IsValid());
+    EXPECT_EQ(FilesIn(temp), before);
+}
+
+TEST(ImageSources, EqualEmbeddedBytesShareOneSourceAndTwinsDoNot)
+{
+    const std::vector<BYTE> red = EncodedPicture(2, 2, kRed);
+    const std::string dir = TempDir();
+    const std::string file = dir + "/pic ture.png";
+    WriteFile(file, red);
+    {
+        ImageSourcePtr a = ImageSourceRegistry::Acquire(u"embedded.png", Bytes(red), true);
+        ImageSourcePtr b = ImageSourceRegistry::Acquire(u"other-name.png", Bytes(red), true);
+        ASSERT_FALSE(a.IsEmpty());
+        EXPECT_EQ(a.Get(), b.Get());
+        EXPECT_EQ(a.GetRefCount(), 2);
+        EXPECT_NEAR(a->GetSize().width, 2, 1e-3);
+        ImageSourcePtr linked = ImageSourceRegistry::AcquireByPath(Wide(file), false);
+        EXPECT_NE(linked.Get(), a.Get()); // the same bytes, embedded once and linked once
+        EXPECT_FALSE(linked->GetImage(SizeF{}).IsEmpty());
+        ImageSourcePtr uri =
+            ImageSourceRegistry::AcquireByPath(Wide("file://" + dir + "/pic%20ture.png"), false);
+        EXPECT_NE(uri.Get(), linked.Get()); // another path text: another source, the same file
+        EXPECT_FALSE(uri->GetImage(SizeF{}).IsEmpty());
+        ImageSourcePtr again = ImageSourceRegistry::AcquireByPath(Wide(file), false);
+        EXPECT_EQ(again.Get(), linked.Get());
+        std::string upper = file;
+        upper.replace(upper.size() - 3, 3, "PNG");
+        EXPECT_NE(ImageSourceRegistry::AcquireByPath(Wide(upper), false).Get(), linked.Get());
+        const size_t living = GetRenderEngine()->GetImageSources().size();
+        b.Release();
+        a.Release();
+        EXPECT_EQ(GetRenderEngine()->GetImageSources().size(), living - 1);
+        // After the last release the same bytes make a new source.
+        ImageSourcePtr fresh = ImageSourceRegistry::Acquire(u"embedded.png", Bytes(red), true);
+        EXPECT_EQ(fresh.GetRefCount(), 1);
+    }
+    unlink(file.c_str());
+    rmdir(dir.c_str());
+}
+
+TEST(ImageSources, LinkedPicturesAreReadSafely)
+{
+    const std::string dir = TempDir();
+    const std::string fifo = dir + "/pipe.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_TRUE(IsEmpty(ReadLinkedPicture(Wide(fifo)))); // not a regular file: never waits on it
+    EXPECT_TRUE(IsEmpty(ReadLinkedPicture(Wide(dir))));  // a folder
+    EXPECT_TRUE(IsEmpty(ReadLinkedPicture(u"file://server/share/p.png")));
+    EXPECT_TRUE(IsEmpty(ReadLinkedPicture(Wide("file://" + dir + "/a%00b.png"))));
+    EXPECT_TRUE(IsEmpty(ReadLinkedPicture(u"file:///%zz")));
+    ImageSourcePtr s = ImageSourceRegistry::AcquireByPath(Wide(fifo), false);
+    ASSERT_FALSE(s.IsEmpty());
+    EXPECT_TRUE(s->GetImage(SizeF{}).IsEmpty());
+    unlink(fifo.c_str());
+    WriteFile(dir + "/x.png", EncodedPicture(1, 1, kRed));
+    EXPECT_FALSE(IsEmpty(ReadLinkedPicture(Wide("FILE://localhost" + dir + "/x.png"))));
+    unlink((dir + "/x.png").c_str());
+    rmdir(dir.c_str());
+}
+
+TEST(ImageSources, RenderDataIsCachedByEffectsAndFollowsTheActiveFrame)
+{
+    ImageSourcePtr png = ImageSourceRegistry::Acquire(u"p.png", Bytes(EncodedPicture(2, 2, kRed)), true);
+    InvertEffect::applied = 0;
+    RenderDataPtr a = png->GetRenderData(Effects(1), SizeF{100, 50});
+    RenderDataPtr b = png->GetRenderData(Effects(1), SizeF{200, 80});
+    EXPECT_EQ(a.Get(), b.Get()); // the size does not matter for bitmaps
+    EXPECT_EQ(InvertEffect::applied, 1);
+    EXPECT_NE(png->GetRenderData(Effects(2), SizeF{}).Get(), a.Get());
+    ASSERT_FALSE(a->GetImage().IsEmpty());
+    EXPECT_EQ(PixelOf(a->GetImage()->GetImpl(), 0, 0), 0xFF00FFFFu); // red inverted
+    RenderDataPtr plain1 = png->GetRenderData({}, SizeF{});
+    RenderDataPtr plain2 = png->GetRenderData({}, SizeF{});
+    EXPECT_NE(plain1.Get(), plain2.Get());
+    EXPECT_EQ(PixelOf(plain1->GetImage()->GetImpl(), 0, 0), kRed);
+
+    ImageSourcePtr svg = ImageSourceRegistry::Acquire(u"p.svg", Bytes(SvgBytes()), true);
+    RenderDataPtr s1 = svg->GetRenderData(Effects(1), SizeF{100, 50});
+    RenderDataPtr s2 = svg->GetRenderData(Effects(1), SizeF{20, 10});
+    EXPECT_NE(s1.Get(), s2.Get());
+    EXPECT_EQ(s1->GetSize(), (SizeF{100, 50}));
+    EXPECT_EQ(s1->GetImage()->GetImpl()->GetWidth(), 100u);
+    EXPECT_EQ(svg->GetRenderData(Effects(1), SizeF{100, 50}).Get(), s1.Get());
+
+    ImageSourcePtr gif = ImageSourceRegistry::Acquire(u"a.gif", Bytes(RenderTest::TwoFrameGif()), true);
+    EXPECT_EQ(gif->GetFrameCount(), 2u);
+    EXPECT_EQ(gif->GetFrameDelay(1), 30);
+    RenderDataPtr g = gif->GetRenderData(Effects(1), SizeF{});
+    EXPECT_EQ(PixelOf(g->GetImage()->GetImpl(), 0, 0), 0xFF00FFFFu);
+    InvertEffect::applied = 0;
+    gif->SetActiveFrame(0); // the current frame: nothing happens
+    EXPECT_EQ(InvertEffect::applied, 0);
+    gif->SetActiveFrame(1);
+    EXPECT_EQ(InvertEffect::applied, 1);
+    EXPECT_EQ(PixelOf(g->GetImage()->GetImpl(), 0, 0), 0xFFFFFF00u); // blue inverted
+}
+
+TEST(ImageEffects, OffsetsChainAndBoundsUnite)
+{
+    ImageEffectList list;
+    list.push_back(std::make_unique<InvertEffect>());
+    list.push_back(std::make_unique<InvertEffect>());
+    const OptRectF u = UniteImageEffectBounds(OptRectF{1, 10, 10, 5, 5}, list, OptRectF{});
+    EXPECT_EQ(u, (OptRectF{1, 8, 10, 7, 5})); // each effect grows the running rectangle by one to the left
+    ImagePtr image = ImagePtr::Adopt(std::make_unique<Image>(Factory().CreateBitmapImageImpl(Size{2, 2})));
+    Pixels pixels(image);
+    const Point offset = ApplyImageEffects(OptRect{1, 0, 0, 2, 2}, list, pixels, SizeF{1, 1});
+    EXPECT_EQ(offset, (Point{1, 2}));
+    EXPECT_EQ(pixels.GetBits()[0], 0u); // inverted twice
+    Pixels other(ImagePtr::Adopt(std::make_unique<Image>(Factory().CreateBitmapImageImpl(Size{3, 2}))));
+    other.GetBits()[0] = 0xFF123456;
+    other.CopyPixels(pixels); // different sizes: nothing copied
+    EXPECT_EQ(pixels.GetBits()[0], 0u);
+}
+
+namespace {
+// Releases cairo's and the font system's caches after the last test, so the
+// leak checker sees only what the code under test left behind.
+class LayerEnvironment : public ::testing::Environment
+{
+public:
+    void TearDown() override { Qel::Gdiplus::ReleaseCaches(); }
+};
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new LayerEnvironment);
+} // namespace
