@@ -1,4 +1,5 @@
 // Shape library benchmarks.
+#include "shape/form/colormap.h"
 #include "shape/style/color.h"
 #include "shape/style/colorcontext.h"
 
@@ -23,10 +24,6 @@ public:
                                  {0xF7, 0x96, 0x46}, {0x00, 0x00, 0xFF}, {0x80, 0x00, 0x80}};
         for (int i = 0; i < 12; ++i)
             m_scheme[i] = Color::FromRgb(colours[i].red, colours[i].green, colours[i].blue);
-        m_map = {{Color::kBg1, Color::kLt1},
-                 {Color::kTx1, Color::kDk1},
-                 {Color::kBg2, Color::kLt2},
-                 {Color::kTx2, Color::kDk2}};
     }
 
 protected:
@@ -36,15 +33,11 @@ protected:
         auto it = m_scheme.find(index);
         return it == m_scheme.end() ? nullptr : &it->second;
     }
-    int MapIndex(int index) const override
-    {
-        auto it = m_map.find(index);
-        return it == m_map.end() ? index : it->second;
-    }
+    int MapIndex(int index) const override { return m_map.Map(index); }
 
 private:
     std::map<int, Color> m_scheme;
-    std::map<int, int> m_map;
+    ColorMap m_map; // the default map
 };
 
 // One million scheme colours, each with three modifiers of the kinds theme

@@ -42,7 +42,7 @@ std::vector<std::unique_ptr<Path>> RandomPaths(int count)
 void BM_FillAndStrokeRandomBeziers(benchmark::State& state, bool brushPerPath)
 {
     const std::vector<std::unique_ptr<Path>> paths = RandomPaths(10000);
-    Surface surface(Size{1920, 1080});
+    Surface surface(SizeI{1920, 1080});
     surface.GetImpl()->SetAntialias(true);
     RenderGradientStops stops;
     AppendStop(stops, ResolvedColor::FromRgb(30, 90, 200), 0);

@@ -105,6 +105,10 @@ Status DecodePng(const BYTE* data, size_t size, DecodedPicture& out)
     if (st.rows) png_free(st.png, st.rows);
     png_destroy_read_struct(st.png ? &st.png : nullptr, st.info ? &st.info : nullptr, nullptr);
     if (s != Status::Ok) return s;
+    if (out.pixelFormat != PixelFormat32bppARGB) {
+        cairo_surface_mark_dirty(st.surface); // opaque: nothing to premultiply
+        return Status::Ok;
+    }
     // BGRA straight alpha to premultiplied.
     unsigned char* px = cairo_image_surface_get_data(st.surface);
     const int stride = cairo_image_surface_get_stride(st.surface);

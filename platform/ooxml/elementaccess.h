@@ -29,6 +29,7 @@ struct CSDObject::Extra
     std::vector<UnknownAttribute> attributes;
     std::string raw; // extension content kept as XML text
     bool hasRaw = false;
+    std::vector<std::pair<int, LONG>> values; // kept by the program, never written
 };
 
 class CElementAccess
@@ -52,6 +53,8 @@ public:
     static const CSDObject::Extra* GetExtra(const CSDObject* e) { return e->m_extra.get(); }
     static CSDObject::Extra& Extra(CSDObject* e) { return e->GetExtra(); }
     static void SetPart(CSDObject* root, COOXMLPart* part) { root->SetPartRecursive(part); }
+    // Moves the attributes, text, children and kept content of one element into another.
+    static void TakeContent(CSDObject* target, CSDObject* source);
     static std::unique_ptr<CSDObject>& Root(COOXMLPart* part) { return part->m_root; }
 };
 

@@ -487,6 +487,25 @@ HRESULT COOXMLPart::ReadData(std::string& bytes)
     return S_OK;
 }
 
+BOOL COOXMLPart::HasContent() const
+{
+    const Data& d = *m_data;
+    return m_root || d.hasMemory || !d.filePath.empty() || d.entry ? TRUE : FALSE;
+}
+
+HRESULT COOXMLPart::Serialize()
+{
+    if (!m_root) return S_OK;
+    if (m_modified) {
+        std::string bytes = SerializeElementTree(m_root.get());
+        ClearSource(*m_data);
+        m_data->hasMemory = true;
+        m_data->memory = std::move(bytes);
+    }
+    m_root.reset();
+    return S_OK;
+}
+
 HRESULT COOXMLPart::SetData(std::string bytes)
 {
     if (IsRootPart()) return E_INVALIDARG;
@@ -977,14 +996,18 @@ HRESULT COOXMLPackage::SaveUtf8(const std::string& path)
     }
     std::deque<std::string> buffers;
     bool ok = true;
-    auto add = [&](const std::string& partName, zip_source_t* src) {
+    auto add = [&](const std::string& partName, zip_source_t* src, bool compress = true) {
         if (!src) {
             ok = false;
             return;
         }
-        if (zip_file_add(out, PartName::ToZipName(partName).c_str(), src, ZIP_FL_ENC_UTF_8) < 0) {
+        zip_int64_t index = zip_file_add(out, PartName::ToZipName(partName).c_str(), src, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
             zip_source_free(src);
             ok = false;
+        } else if (compress) {
+            // zlib's usual level: much faster than the strongest, nearly as small.
+            zip_set_file_compression(out, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
         }
     };
     auto addBuffer = [&](const std::string& partName, std::string bytes) {
@@ -993,7 +1016,7 @@ HRESULT COOXMLPackage::SaveUtf8(const std::string& path)
     };
     auto addEntry = [&](const std::string& partName, const std::shared_ptr<CZipFile>& zip,
                         const CZipFile::Entry* entry) {
-        add(partName, zip_source_zip(out, zip->GetArchive(), entry->index, ZIP_FL_COMPRESSED, 0, -1));
+        add(partName, zip_source_zip(out, zip->GetArchive(), entry->index, ZIP_FL_COMPRESSED, 0, -1), false);
     };
 
     // [Content_Types].xml

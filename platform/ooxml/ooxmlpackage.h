@@ -105,6 +105,12 @@ public:
     // Whether the content differs from the bytes the part was read with.
     BOOL IsModified() const { return m_modified; }
     void MarkModified() { m_modified = true; }
+    // Whether the part holds data or an element tree.
+    BOOL HasContent() const;
+    // Turns a changed element tree into the bytes that will be saved and
+    // frees the tree (an exporter's flush); a later GetRootElement parses
+    // those bytes again. Element pointers into the tree become invalid.
+    HRESULT Serialize();
 
     // The bytes of the part (serialized when its tree was changed).
     HRESULT ReadData(std::string& bytes);

@@ -115,7 +115,8 @@ std::string FromZipName(std::string_view entry)
 {
     if (entry.empty() || entry[0] == '/' || entry[0] == '\\') return {};
     if (entry.size() >= 2 && entry[1] == ':') return {}; // drive letter
-    std::string name = "/" + PercentDecode(entry);
+    std::string name("/");
+    name += PercentDecode(entry);
     if (name.find('\\') != std::string::npos) return {};
     return IsValid(name) ? name : std::string();
 }

@@ -923,6 +923,7 @@ const AttributeName kAttributeNames[] = {
     {kNoNamespace, "smtClean"},
     {kNoNamespace, "smtId"},
     {kNoNamespace, "bmk"},
+    {20, "embossed"},
     {kNoNamespace, "marL"},
     {kNoNamespace, "marR"},
     {kNoNamespace, "lvl"},
@@ -1344,7 +1345,7 @@ const AttributeName kAttributeNames[] = {
     {19, "space"},
     {19, "lang"},
 };
-const size_t kAttributeCount = 600;
+const size_t kAttributeCount = 601;
 
 const char* const kEnumValues[] = {
     "clr", "auto", "gray", "ltGray", "invGray", "grayWhite", "blackGray", "blackWhite", "black", "white", "hidden",
@@ -1869,53 +1870,53 @@ const AttributeDecl kAttributeDecls[] = {
     {178, ValueKind::Bool, 65535, "true", 0}, // CT_TextCharacterProperties
     {179, ValueKind::UInt, 65535, "0", 0}, // CT_TextCharacterProperties
     {180, ValueKind::String, 65535, nullptr, 0}, // CT_TextCharacterProperties
-    {181, ValueKind::Coord32, 65535, nullptr, 0}, // CT_TextParagraphProperties
+    {181, ValueKind::Bool, 65535, nullptr, 0}, // CT_TextCharacterProperties
     {182, ValueKind::Coord32, 65535, nullptr, 0}, // CT_TextParagraphProperties
-    {183, ValueKind::Int, 65535, nullptr, 0}, // CT_TextParagraphProperties
-    {184, ValueKind::Coord32, 65535, nullptr, 0}, // CT_TextParagraphProperties
-    {58, ValueKind::Enum, 36, nullptr, 0}, // CT_TextParagraphProperties
+    {183, ValueKind::Coord32, 65535, nullptr, 0}, // CT_TextParagraphProperties
+    {184, ValueKind::Int, 65535, nullptr, 0}, // CT_TextParagraphProperties
     {185, ValueKind::Coord32, 65535, nullptr, 0}, // CT_TextParagraphProperties
-    {186, ValueKind::Bool, 65535, nullptr, 0}, // CT_TextParagraphProperties
+    {58, ValueKind::Enum, 36, nullptr, 0}, // CT_TextParagraphProperties
+    {186, ValueKind::Coord32, 65535, nullptr, 0}, // CT_TextParagraphProperties
     {187, ValueKind::Bool, 65535, nullptr, 0}, // CT_TextParagraphProperties
-    {188, ValueKind::Enum, 37, nullptr, 0}, // CT_TextParagraphProperties
-    {189, ValueKind::Bool, 65535, nullptr, 0}, // CT_TextParagraphProperties
+    {188, ValueKind::Bool, 65535, nullptr, 0}, // CT_TextParagraphProperties
+    {189, ValueKind::Enum, 37, nullptr, 0}, // CT_TextParagraphProperties
     {190, ValueKind::Bool, 65535, nullptr, 0}, // CT_TextParagraphProperties
+    {191, ValueKind::Bool, 65535, nullptr, 0}, // CT_TextParagraphProperties
     {95, ValueKind::String, 65535, nullptr, 1}, // CT_TextField
     {69, ValueKind::String, 65535, nullptr, 0}, // CT_TextField
     {43, ValueKind::Enum, 10, "plastic", 0}, // CT_Cell3D
-    {181, ValueKind::Coord32, 65535, "91440", 0}, // CT_TableCellProperties
     {182, ValueKind::Coord32, 65535, "91440", 0}, // CT_TableCellProperties
-    {191, ValueKind::Coord32, 65535, "45720", 0}, // CT_TableCellProperties
+    {183, ValueKind::Coord32, 65535, "91440", 0}, // CT_TableCellProperties
     {192, ValueKind::Coord32, 65535, "45720", 0}, // CT_TableCellProperties
+    {193, ValueKind::Coord32, 65535, "45720", 0}, // CT_TableCellProperties
     {143, ValueKind::Enum, 34, "horz", 0}, // CT_TableCellProperties
     {153, ValueKind::Enum, 31, "t", 0}, // CT_TableCellProperties
     {154, ValueKind::Bool, 65535, "false", 0}, // CT_TableCellProperties
     {142, ValueKind::Enum, 33, "clip", 0}, // CT_TableCellProperties
     {39, ValueKind::Coord, 65535, nullptr, 1}, // CT_TableCol
-    {193, ValueKind::Int, 65535, "1", 0}, // CT_TableCell
     {194, ValueKind::Int, 65535, "1", 0}, // CT_TableCell
-    {195, ValueKind::Bool, 65535, "false", 0}, // CT_TableCell
+    {195, ValueKind::Int, 65535, "1", 0}, // CT_TableCell
     {196, ValueKind::Bool, 65535, "false", 0}, // CT_TableCell
+    {197, ValueKind::Bool, 65535, "false", 0}, // CT_TableCell
     {95, ValueKind::String, 65535, nullptr, 0}, // CT_TableCell
     {40, ValueKind::Coord, 65535, nullptr, 1}, // CT_TableRow
-    {186, ValueKind::Bool, 65535, "false", 0}, // CT_TableProperties
-    {197, ValueKind::Bool, 65535, "false", 0}, // CT_TableProperties
+    {187, ValueKind::Bool, 65535, "false", 0}, // CT_TableProperties
     {198, ValueKind::Bool, 65535, "false", 0}, // CT_TableProperties
     {199, ValueKind::Bool, 65535, "false", 0}, // CT_TableProperties
     {200, ValueKind::Bool, 65535, "false", 0}, // CT_TableProperties
     {201, ValueKind::Bool, 65535, "false", 0}, // CT_TableProperties
     {202, ValueKind::Bool, 65535, "false", 0}, // CT_TableProperties
+    {203, ValueKind::Bool, 65535, "false", 0}, // CT_TableProperties
     {13, ValueKind::Enum, 43, "def", 0}, // CT_TableStyleTextStyle
     {168, ValueKind::Enum, 43, "def", 0}, // CT_TableStyleTextStyle
-    {203, ValueKind::String, 65535, nullptr, 1}, // CT_TableStyle
     {204, ValueKind::String, 65535, nullptr, 1}, // CT_TableStyle
-    {205, ValueKind::String, 65535, nullptr, 1}, // CT_TableStyleList
+    {205, ValueKind::String, 65535, nullptr, 1}, // CT_TableStyle
+    {206, ValueKind::String, 65535, nullptr, 1}, // CT_TableStyleList
     {27, ValueKind::String, 65535, nullptr, 1}, // CT_ColorScheme
-    {206, ValueKind::String, 65535, nullptr, 1}, // CT_SupplementalFont
+    {207, ValueKind::String, 65535, nullptr, 1}, // CT_SupplementalFont
     {160, ValueKind::String, 65535, nullptr, 1}, // CT_SupplementalFont
     {27, ValueKind::String, 65535, nullptr, 1}, // CT_FontScheme
     {27, ValueKind::String, 65535, "", 0}, // CT_StyleMatrix
-    {207, ValueKind::Enum, 2, nullptr, 1}, // CT_ColorMapping
     {208, ValueKind::Enum, 2, nullptr, 1}, // CT_ColorMapping
     {209, ValueKind::Enum, 2, nullptr, 1}, // CT_ColorMapping
     {210, ValueKind::Enum, 2, nullptr, 1}, // CT_ColorMapping
@@ -1927,10 +1928,11 @@ const AttributeDecl kAttributeDecls[] = {
     {216, ValueKind::Enum, 2, nullptr, 1}, // CT_ColorMapping
     {217, ValueKind::Enum, 2, nullptr, 1}, // CT_ColorMapping
     {218, ValueKind::Enum, 2, nullptr, 1}, // CT_ColorMapping
+    {219, ValueKind::Enum, 2, nullptr, 1}, // CT_ColorMapping
     {27, ValueKind::String, 65535, "", 0}, // CT_OfficeStyleSheet
-    {219, ValueKind::Bool, 65535, "false", 0}, // CT_ExtensionListModify
-    {220, ValueKind::UInt, 65535, nullptr, 1}, // CT_IndexRange
+    {220, ValueKind::Bool, 65535, "false", 0}, // CT_ExtensionListModify
     {221, ValueKind::UInt, 65535, nullptr, 1}, // CT_IndexRange
+    {222, ValueKind::UInt, 65535, nullptr, 1}, // CT_IndexRange
     {119, ValueKind::String, 65535, nullptr, 1}, // CT_SlideRelationshipListEntry
     {95, ValueKind::UInt, 65535, nullptr, 1}, // CT_CustomShowId
     {119, ValueKind::String, 65535, nullptr, 1}, // CT_CustomerData
@@ -1938,27 +1940,27 @@ const AttributeDecl kAttributeDecls[] = {
     {119, ValueKind::String, 65535, nullptr, 1}, // CT_Rel
     {95, ValueKind::UInt, 65535, nullptr, 1}, // CT_CommentAuthor
     {27, ValueKind::String, 65535, nullptr, 1}, // CT_CommentAuthor
-    {222, ValueKind::String, 65535, nullptr, 1}, // CT_CommentAuthor
-    {223, ValueKind::UInt, 65535, nullptr, 1}, // CT_CommentAuthor
+    {223, ValueKind::String, 65535, nullptr, 1}, // CT_CommentAuthor
     {224, ValueKind::UInt, 65535, nullptr, 1}, // CT_CommentAuthor
-    {225, ValueKind::UInt, 65535, nullptr, 1}, // CT_Comment
-    {226, ValueKind::DateTime, 65535, nullptr, 0}, // CT_Comment
+    {225, ValueKind::UInt, 65535, nullptr, 1}, // CT_CommentAuthor
+    {226, ValueKind::UInt, 65535, nullptr, 1}, // CT_Comment
+    {227, ValueKind::DateTime, 65535, nullptr, 0}, // CT_Comment
     {96, ValueKind::UInt, 65535, nullptr, 1}, // CT_Comment
-    {227, ValueKind::Enum, 77, "none", 0}, // CT_OleObjectEmbed
-    {228, ValueKind::Bool, 65535, "false", 0}, // CT_OleObjectLink
-    {229, ValueKind::String, 65535, nullptr, 0}, // CT_OleObject
+    {228, ValueKind::Enum, 77, "none", 0}, // CT_OleObjectEmbed
+    {229, ValueKind::Bool, 65535, "false", 0}, // CT_OleObjectLink
+    {230, ValueKind::String, 65535, nullptr, 0}, // CT_OleObject
     {27, ValueKind::String, 65535, "", 0}, // CT_OleObject
-    {230, ValueKind::Bool, 65535, "false", 0}, // CT_OleObject
+    {231, ValueKind::Bool, 65535, "false", 0}, // CT_OleObject
     {119, ValueKind::String, 65535, nullptr, 0}, // CT_OleObject
-    {231, ValueKind::Coord32, 65535, nullptr, 0}, // CT_OleObject
     {232, ValueKind::Coord32, 65535, nullptr, 0}, // CT_OleObject
-    {233, ValueKind::String, 65535, nullptr, 0}, // CT_OleObject
-    {229, ValueKind::String, 65535, nullptr, 0}, // CT_Control
+    {233, ValueKind::Coord32, 65535, nullptr, 0}, // CT_OleObject
+    {234, ValueKind::String, 65535, nullptr, 0}, // CT_OleObject
+    {230, ValueKind::String, 65535, nullptr, 0}, // CT_Control
     {27, ValueKind::String, 65535, "", 0}, // CT_Control
-    {230, ValueKind::Bool, 65535, "false", 0}, // CT_Control
+    {231, ValueKind::Bool, 65535, "false", 0}, // CT_Control
     {119, ValueKind::String, 65535, nullptr, 0}, // CT_Control
-    {231, ValueKind::Coord32, 65535, nullptr, 0}, // CT_Control
     {232, ValueKind::Coord32, 65535, nullptr, 0}, // CT_Control
+    {233, ValueKind::Coord32, 65535, nullptr, 0}, // CT_Control
     {95, ValueKind::UInt, 65535, nullptr, 1}, // CT_SlideIdListEntry
     {119, ValueKind::String, 65535, nullptr, 1}, // CT_SlideIdListEntry
     {95, ValueKind::UInt, 65535, nullptr, 0}, // CT_SlideMasterIdListEntry
@@ -1969,285 +1971,284 @@ const AttributeDecl kAttributeDecls[] = {
     {119, ValueKind::String, 65535, nullptr, 1}, // CT_SmartTags
     {27, ValueKind::String, 65535, nullptr, 1}, // CT_CustomShow
     {95, ValueKind::UInt, 65535, nullptr, 1}, // CT_CustomShow
-    {234, ValueKind::Bool, 65535, "false", 0}, // CT_PhotoAlbum
     {235, ValueKind::Bool, 65535, "false", 0}, // CT_PhotoAlbum
-    {236, ValueKind::Enum, 78, "fitToSlide", 0}, // CT_PhotoAlbum
-    {237, ValueKind::Enum, 79, "frameStyle1", 0}, // CT_PhotoAlbum
+    {236, ValueKind::Bool, 65535, "false", 0}, // CT_PhotoAlbum
+    {237, ValueKind::Enum, 78, "fitToSlide", 0}, // CT_PhotoAlbum
+    {238, ValueKind::Enum, 79, "frameStyle1", 0}, // CT_PhotoAlbum
     {3, ValueKind::Coord32, 65535, nullptr, 1}, // CT_SlideSize
     {4, ValueKind::Coord32, 65535, nullptr, 1}, // CT_SlideSize
     {69, ValueKind::Enum, 80, "custom", 0}, // CT_SlideSize
     {165, ValueKind::String, 65535, nullptr, 0}, // CT_Kinsoku
-    {238, ValueKind::String, 65535, nullptr, 1}, // CT_Kinsoku
     {239, ValueKind::String, 65535, nullptr, 1}, // CT_Kinsoku
-    {240, ValueKind::String, 65535, nullptr, 0}, // CT_ModifyVerifier
+    {240, ValueKind::String, 65535, nullptr, 1}, // CT_Kinsoku
     {241, ValueKind::String, 65535, nullptr, 0}, // CT_ModifyVerifier
     {242, ValueKind::String, 65535, nullptr, 0}, // CT_ModifyVerifier
-    {243, ValueKind::UInt, 65535, nullptr, 0}, // CT_ModifyVerifier
-    {244, ValueKind::Enum, 82, nullptr, 0}, // CT_ModifyVerifier
-    {245, ValueKind::Enum, 83, nullptr, 0}, // CT_ModifyVerifier
-    {246, ValueKind::Enum, 84, nullptr, 0}, // CT_ModifyVerifier
-    {247, ValueKind::UInt, 65535, nullptr, 0}, // CT_ModifyVerifier
+    {243, ValueKind::String, 65535, nullptr, 0}, // CT_ModifyVerifier
+    {244, ValueKind::UInt, 65535, nullptr, 0}, // CT_ModifyVerifier
+    {245, ValueKind::Enum, 82, nullptr, 0}, // CT_ModifyVerifier
+    {246, ValueKind::Enum, 83, nullptr, 0}, // CT_ModifyVerifier
+    {247, ValueKind::Enum, 84, nullptr, 0}, // CT_ModifyVerifier
     {248, ValueKind::UInt, 65535, nullptr, 0}, // CT_ModifyVerifier
-    {249, ValueKind::String, 65535, nullptr, 0}, // CT_ModifyVerifier
+    {249, ValueKind::UInt, 65535, nullptr, 0}, // CT_ModifyVerifier
     {250, ValueKind::String, 65535, nullptr, 0}, // CT_ModifyVerifier
     {251, ValueKind::String, 65535, nullptr, 0}, // CT_ModifyVerifier
-    {252, ValueKind::UInt, 65535, nullptr, 0}, // CT_ModifyVerifier
-    {253, ValueKind::String, 65535, nullptr, 0}, // CT_ModifyVerifier
-    {254, ValueKind::UInt, 65535, nullptr, 0}, // CT_ModifyVerifier
-    {255, ValueKind::String, 65535, nullptr, 0}, // CT_ModifyVerifier
-    {256, ValueKind::Percent, 65535, "50%", 0}, // CT_Presentation
-    {257, ValueKind::Int, 65535, "1", 0}, // CT_Presentation
-    {258, ValueKind::Bool, 65535, "true", 0}, // CT_Presentation
-    {186, ValueKind::Bool, 65535, "false", 0}, // CT_Presentation
-    {259, ValueKind::Bool, 65535, "false", 0}, // CT_Presentation
+    {252, ValueKind::String, 65535, nullptr, 0}, // CT_ModifyVerifier
+    {253, ValueKind::UInt, 65535, nullptr, 0}, // CT_ModifyVerifier
+    {254, ValueKind::String, 65535, nullptr, 0}, // CT_ModifyVerifier
+    {255, ValueKind::UInt, 65535, nullptr, 0}, // CT_ModifyVerifier
+    {256, ValueKind::String, 65535, nullptr, 0}, // CT_ModifyVerifier
+    {257, ValueKind::Percent, 65535, "50%", 0}, // CT_Presentation
+    {258, ValueKind::Int, 65535, "1", 0}, // CT_Presentation
+    {259, ValueKind::Bool, 65535, "true", 0}, // CT_Presentation
+    {187, ValueKind::Bool, 65535, "false", 0}, // CT_Presentation
     {260, ValueKind::Bool, 65535, "false", 0}, // CT_Presentation
-    {261, ValueKind::Bool, 65535, "true", 0}, // CT_Presentation
-    {262, ValueKind::Bool, 65535, "false", 0}, // CT_Presentation
+    {261, ValueKind::Bool, 65535, "false", 0}, // CT_Presentation
+    {262, ValueKind::Bool, 65535, "true", 0}, // CT_Presentation
     {263, ValueKind::Bool, 65535, "false", 0}, // CT_Presentation
-    {264, ValueKind::Bool, 65535, "true", 0}, // CT_Presentation
-    {265, ValueKind::UInt, 65535, "1", 0}, // CT_Presentation
-    {266, ValueKind::Enum, 81, nullptr, 0}, // CT_Presentation
-    {267, ValueKind::Bool, 65535, "true", 0}, // CT_HtmlPublishProperties
-    {268, ValueKind::String, 65535, nullptr, 0}, // CT_HtmlPublishProperties
+    {264, ValueKind::Bool, 65535, "false", 0}, // CT_Presentation
+    {265, ValueKind::Bool, 65535, "true", 0}, // CT_Presentation
+    {266, ValueKind::UInt, 65535, "1", 0}, // CT_Presentation
+    {267, ValueKind::Enum, 81, nullptr, 0}, // CT_Presentation
+    {268, ValueKind::Bool, 65535, "true", 0}, // CT_HtmlPublishProperties
+    {269, ValueKind::String, 65535, nullptr, 0}, // CT_HtmlPublishProperties
     {129, ValueKind::String, 65535, "", 0}, // CT_HtmlPublishProperties
     {119, ValueKind::String, 65535, nullptr, 1}, // CT_HtmlPublishProperties
-    {269, ValueKind::Bool, 65535, "false", 0}, // CT_WebProperties
-    {270, ValueKind::Bool, 65535, "true", 0}, // CT_WebProperties
-    {271, ValueKind::Bool, 65535, "false", 0}, // CT_WebProperties
+    {270, ValueKind::Bool, 65535, "false", 0}, // CT_WebProperties
+    {271, ValueKind::Bool, 65535, "true", 0}, // CT_WebProperties
     {272, ValueKind::Bool, 65535, "false", 0}, // CT_WebProperties
-    {273, ValueKind::Bool, 65535, "true", 0}, // CT_WebProperties
+    {273, ValueKind::Bool, 65535, "false", 0}, // CT_WebProperties
     {274, ValueKind::Bool, 65535, "true", 0}, // CT_WebProperties
-    {275, ValueKind::Enum, 86, "800x600", 0}, // CT_WebProperties
-    {276, ValueKind::String, 65535, "", 0}, // CT_WebProperties
-    {277, ValueKind::Enum, 85, "whiteTextOnBlack", 0}, // CT_WebProperties
-    {278, ValueKind::Enum, 87, "slides", 0}, // CT_PrintProperties
-    {279, ValueKind::Enum, 88, "clr", 0}, // CT_PrintProperties
-    {280, ValueKind::Bool, 65535, "false", 0}, // CT_PrintProperties
+    {275, ValueKind::Bool, 65535, "true", 0}, // CT_WebProperties
+    {276, ValueKind::Enum, 86, "800x600", 0}, // CT_WebProperties
+    {277, ValueKind::String, 65535, "", 0}, // CT_WebProperties
+    {278, ValueKind::Enum, 85, "whiteTextOnBlack", 0}, // CT_WebProperties
+    {279, ValueKind::Enum, 87, "slides", 0}, // CT_PrintProperties
+    {280, ValueKind::Enum, 88, "clr", 0}, // CT_PrintProperties
     {281, ValueKind::Bool, 65535, "false", 0}, // CT_PrintProperties
     {282, ValueKind::Bool, 65535, "false", 0}, // CT_PrintProperties
-    {283, ValueKind::Bool, 65535, "true", 0}, // CT_ShowInfoBrowse
-    {284, ValueKind::UInt, 65535, "300000", 0}, // CT_ShowInfoKiosk
-    {285, ValueKind::Bool, 65535, "false", 0}, // CT_ShowProperties
+    {283, ValueKind::Bool, 65535, "false", 0}, // CT_PrintProperties
+    {284, ValueKind::Bool, 65535, "true", 0}, // CT_ShowInfoBrowse
+    {285, ValueKind::UInt, 65535, "300000", 0}, // CT_ShowInfoKiosk
     {286, ValueKind::Bool, 65535, "false", 0}, // CT_ShowProperties
-    {269, ValueKind::Bool, 65535, "true", 0}, // CT_ShowProperties
-    {287, ValueKind::Bool, 65535, "true", 0}, // CT_ShowProperties
-    {288, ValueKind::Bool, 65535, "true", 0}, // CT_HeaderFooter
+    {287, ValueKind::Bool, 65535, "false", 0}, // CT_ShowProperties
+    {270, ValueKind::Bool, 65535, "true", 0}, // CT_ShowProperties
+    {288, ValueKind::Bool, 65535, "true", 0}, // CT_ShowProperties
     {289, ValueKind::Bool, 65535, "true", 0}, // CT_HeaderFooter
     {290, ValueKind::Bool, 65535, "true", 0}, // CT_HeaderFooter
-    {226, ValueKind::Bool, 65535, "true", 0}, // CT_HeaderFooter
+    {291, ValueKind::Bool, 65535, "true", 0}, // CT_HeaderFooter
+    {227, ValueKind::Bool, 65535, "true", 0}, // CT_HeaderFooter
     {69, ValueKind::Enum, 89, "obj", 0}, // CT_Placeholder
-    {291, ValueKind::Enum, 44, "horz", 0}, // CT_Placeholder
+    {292, ValueKind::Enum, 44, "horz", 0}, // CT_Placeholder
     {167, ValueKind::Enum, 90, "full", 0}, // CT_Placeholder
     {96, ValueKind::UInt, 65535, "0", 0}, // CT_Placeholder
-    {292, ValueKind::Bool, 65535, "false", 0}, // CT_Placeholder
-    {293, ValueKind::Bool, 65535, "false", 0}, // CT_ApplicationNonVisualDrawingProps
+    {293, ValueKind::Bool, 65535, "false", 0}, // CT_Placeholder
     {294, ValueKind::Bool, 65535, "false", 0}, // CT_ApplicationNonVisualDrawingProps
-    {295, ValueKind::Bool, 65535, "false", 0}, // CT_Shape
+    {295, ValueKind::Bool, 65535, "false", 0}, // CT_ApplicationNonVisualDrawingProps
+    {296, ValueKind::Bool, 65535, "false", 0}, // CT_Shape
     {104, ValueKind::Enum, 0, nullptr, 0}, // CT_GraphicalObjectFrame
-    {296, ValueKind::Bool, 65535, "false", 0}, // CT_BackgroundProperties
+    {297, ValueKind::Bool, 65535, "false", 0}, // CT_BackgroundProperties
     {104, ValueKind::Enum, 0, "white", 0}, // CT_Background
     {27, ValueKind::String, 65535, "", 0}, // CT_CommonSlideData
-    {297, ValueKind::Bool, 65535, "true", 0}, // CT_Slide
     {298, ValueKind::Bool, 65535, "true", 0}, // CT_Slide
     {299, ValueKind::Bool, 65535, "true", 0}, // CT_Slide
-    {297, ValueKind::Bool, 65535, "true", 0}, // CT_SlideLayout
+    {300, ValueKind::Bool, 65535, "true", 0}, // CT_Slide
     {298, ValueKind::Bool, 65535, "true", 0}, // CT_SlideLayout
-    {300, ValueKind::String, 65535, "", 0}, // CT_SlideLayout
+    {299, ValueKind::Bool, 65535, "true", 0}, // CT_SlideLayout
+    {301, ValueKind::String, 65535, "", 0}, // CT_SlideLayout
     {69, ValueKind::Enum, 91, "cust", 0}, // CT_SlideLayout
-    {301, ValueKind::Bool, 65535, "false", 0}, // CT_SlideLayout
-    {294, ValueKind::Bool, 65535, "false", 0}, // CT_SlideLayout
+    {302, ValueKind::Bool, 65535, "false", 0}, // CT_SlideLayout
+    {295, ValueKind::Bool, 65535, "false", 0}, // CT_SlideLayout
     {95, ValueKind::UInt, 65535, nullptr, 0}, // CT_SlideLayoutIdListEntry
     {119, ValueKind::String, 65535, nullptr, 1}, // CT_SlideLayoutIdListEntry
-    {301, ValueKind::Bool, 65535, "false", 0}, // CT_SlideMaster
-    {297, ValueKind::Bool, 65535, "true", 0}, // CT_NotesSlide
+    {302, ValueKind::Bool, 65535, "false", 0}, // CT_SlideMaster
     {298, ValueKind::Bool, 65535, "true", 0}, // CT_NotesSlide
-    {302, ValueKind::String, 65535, nullptr, 1}, // CT_SlideSyncProperties
-    {303, ValueKind::DateTime, 65535, nullptr, 1}, // CT_SlideSyncProperties
+    {299, ValueKind::Bool, 65535, "true", 0}, // CT_NotesSlide
+    {303, ValueKind::String, 65535, nullptr, 1}, // CT_SlideSyncProperties
     {304, ValueKind::DateTime, 65535, nullptr, 1}, // CT_SlideSyncProperties
+    {305, ValueKind::DateTime, 65535, nullptr, 1}, // CT_SlideSyncProperties
     {27, ValueKind::String, 65535, nullptr, 1}, // CT_StringTag
     {21, ValueKind::String, 65535, nullptr, 1}, // CT_StringTag
     {167, ValueKind::Percent, 65535, nullptr, 1}, // CT_NormalViewPortion
-    {305, ValueKind::Bool, 65535, "true", 0}, // CT_NormalViewPortion
-    {306, ValueKind::Bool, 65535, "true", 0}, // CT_NormalViewProperties
-    {307, ValueKind::Bool, 65535, "false", 0}, // CT_NormalViewProperties
-    {308, ValueKind::Enum, 92, "restored", 0}, // CT_NormalViewProperties
+    {306, ValueKind::Bool, 65535, "true", 0}, // CT_NormalViewPortion
+    {307, ValueKind::Bool, 65535, "true", 0}, // CT_NormalViewProperties
+    {308, ValueKind::Bool, 65535, "false", 0}, // CT_NormalViewProperties
     {309, ValueKind::Enum, 92, "restored", 0}, // CT_NormalViewProperties
-    {310, ValueKind::Bool, 65535, "false", 0}, // CT_NormalViewProperties
-    {311, ValueKind::Bool, 65535, "false", 0}, // CT_CommonViewProperties
+    {310, ValueKind::Enum, 92, "restored", 0}, // CT_NormalViewProperties
+    {311, ValueKind::Bool, 65535, "false", 0}, // CT_NormalViewProperties
+    {312, ValueKind::Bool, 65535, "false", 0}, // CT_CommonViewProperties
     {119, ValueKind::String, 65535, nullptr, 1}, // CT_OutlineViewSlideEntry
-    {312, ValueKind::Bool, 65535, "false", 0}, // CT_OutlineViewSlideEntry
-    {313, ValueKind::Bool, 65535, "true", 0}, // CT_SlideSorterViewProperties
-    {291, ValueKind::Enum, 44, "vert", 0}, // CT_Guide
+    {313, ValueKind::Bool, 65535, "false", 0}, // CT_OutlineViewSlideEntry
+    {314, ValueKind::Bool, 65535, "true", 0}, // CT_SlideSorterViewProperties
+    {292, ValueKind::Enum, 44, "vert", 0}, // CT_Guide
     {73, ValueKind::Coord32, 65535, "0", 0}, // CT_Guide
-    {314, ValueKind::Bool, 65535, "true", 0}, // CT_CommonSlideViewProperties
-    {315, ValueKind::Bool, 65535, "false", 0}, // CT_CommonSlideViewProperties
+    {315, ValueKind::Bool, 65535, "true", 0}, // CT_CommonSlideViewProperties
     {316, ValueKind::Bool, 65535, "false", 0}, // CT_CommonSlideViewProperties
-    {317, ValueKind::Enum, 93, "sldView", 0}, // CT_ViewProperties
-    {318, ValueKind::Bool, 65535, "true", 0}, // CT_ViewProperties
+    {317, ValueKind::Bool, 65535, "false", 0}, // CT_CommonSlideViewProperties
+    {318, ValueKind::Enum, 93, "sldView", 0}, // CT_ViewProperties
+    {319, ValueKind::Bool, 65535, "true", 0}, // CT_ViewProperties
     {38, ValueKind::Enum, 45, "l", 0}, // CT_SideDirectionTransition
     {38, ValueKind::Enum, 46, "lu", 0}, // CT_CornerDirectionTransition
     {38, ValueKind::Enum, 48, "l", 0}, // CT_EightDirectionTransition
     {38, ValueKind::Enum, 44, "horz", 0}, // CT_OrientationTransition
     {38, ValueKind::Enum, 47, "out", 0}, // CT_InOutTransition
-    {319, ValueKind::Bool, 65535, "false", 0}, // CT_OptionalBlackTransition
-    {291, ValueKind::Enum, 44, "horz", 0}, // CT_SplitTransition
+    {320, ValueKind::Bool, 65535, "false", 0}, // CT_OptionalBlackTransition
+    {292, ValueKind::Enum, 44, "horz", 0}, // CT_SplitTransition
     {38, ValueKind::Enum, 47, "out", 0}, // CT_SplitTransition
-    {320, ValueKind::UInt, 65535, "4", 0}, // CT_WheelTransition
-    {285, ValueKind::Bool, 65535, "false", 0}, // CT_TransitionStartSoundAction
-    {321, ValueKind::Enum, 49, "fast", 0}, // CT_SlideTransition
-    {322, ValueKind::Bool, 65535, "true", 0}, // CT_SlideTransition
-    {323, ValueKind::UInt, 65535, nullptr, 0}, // CT_SlideTransition
+    {321, ValueKind::UInt, 65535, "4", 0}, // CT_WheelTransition
+    {286, ValueKind::Bool, 65535, "false", 0}, // CT_TransitionStartSoundAction
+    {322, ValueKind::Enum, 49, "fast", 0}, // CT_SlideTransition
+    {323, ValueKind::Bool, 65535, "true", 0}, // CT_SlideTransition
+    {324, ValueKind::UInt, 65535, nullptr, 0}, // CT_SlideTransition
     {21, ValueKind::TLTime, 65535, nullptr, 1}, // CT_TLIterateIntervalTime
     {21, ValueKind::Percent, 65535, nullptr, 1}, // CT_TLIterateIntervalPercentage
     {69, ValueKind::Enum, 50, "el", 0}, // CT_TLIterateData
-    {324, ValueKind::Bool, 65535, "false", 0}, // CT_TLIterateData
-    {229, ValueKind::String, 65535, nullptr, 1}, // CT_TLSubShapeId
+    {325, ValueKind::Bool, 65535, "false", 0}, // CT_TLIterateData
+    {230, ValueKind::String, 65535, nullptr, 1}, // CT_TLSubShapeId
     {69, ValueKind::Enum, 51, nullptr, 1}, // CT_TLOleChartTargetElement
-    {183, ValueKind::UInt, 65535, "0", 0}, // CT_TLOleChartTargetElement
-    {229, ValueKind::UInt, 65535, nullptr, 1}, // CT_TLShapeTargetElement
+    {184, ValueKind::UInt, 65535, "0", 0}, // CT_TLOleChartTargetElement
+    {230, ValueKind::UInt, 65535, nullptr, 1}, // CT_TLShapeTargetElement
     {21, ValueKind::UInt, 65535, nullptr, 1}, // CT_TLTriggerTimeNodeID
     {21, ValueKind::Enum, 52, nullptr, 1}, // CT_TLTriggerRuntimeNode
-    {325, ValueKind::Enum, 53, nullptr, 0}, // CT_TLTimeCondition
-    {326, ValueKind::TLTime, 65535, nullptr, 0}, // CT_TLTimeCondition
+    {326, ValueKind::Enum, 53, nullptr, 0}, // CT_TLTimeCondition
+    {327, ValueKind::TLTime, 65535, nullptr, 0}, // CT_TLTimeCondition
     {95, ValueKind::UInt, 65535, nullptr, 0}, // CT_TLCommonTimeNodeData
-    {327, ValueKind::Int, 65535, nullptr, 0}, // CT_TLCommonTimeNodeData
-    {328, ValueKind::Enum, 54, nullptr, 0}, // CT_TLCommonTimeNodeData
-    {329, ValueKind::Int, 65535, nullptr, 0}, // CT_TLCommonTimeNodeData
-    {330, ValueKind::TLTime, 65535, nullptr, 0}, // CT_TLCommonTimeNodeData
-    {331, ValueKind::TLTime, 65535, "1000", 0}, // CT_TLCommonTimeNodeData
-    {332, ValueKind::TLTime, 65535, nullptr, 0}, // CT_TLCommonTimeNodeData
-    {321, ValueKind::Percent, 65535, "100%", 0}, // CT_TLCommonTimeNodeData
-    {333, ValueKind::Percent, 65535, "0%", 0}, // CT_TLCommonTimeNodeData
+    {328, ValueKind::Int, 65535, nullptr, 0}, // CT_TLCommonTimeNodeData
+    {329, ValueKind::Enum, 54, nullptr, 0}, // CT_TLCommonTimeNodeData
+    {330, ValueKind::Int, 65535, nullptr, 0}, // CT_TLCommonTimeNodeData
+    {331, ValueKind::TLTime, 65535, nullptr, 0}, // CT_TLCommonTimeNodeData
+    {332, ValueKind::TLTime, 65535, "1000", 0}, // CT_TLCommonTimeNodeData
+    {333, ValueKind::TLTime, 65535, nullptr, 0}, // CT_TLCommonTimeNodeData
+    {322, ValueKind::Percent, 65535, "100%", 0}, // CT_TLCommonTimeNodeData
     {334, ValueKind::Percent, 65535, "0%", 0}, // CT_TLCommonTimeNodeData
-    {335, ValueKind::Bool, 65535, "false", 0}, // CT_TLCommonTimeNodeData
-    {284, ValueKind::Enum, 55, nullptr, 0}, // CT_TLCommonTimeNodeData
+    {335, ValueKind::Percent, 65535, "0%", 0}, // CT_TLCommonTimeNodeData
+    {336, ValueKind::Bool, 65535, "false", 0}, // CT_TLCommonTimeNodeData
+    {285, ValueKind::Enum, 55, nullptr, 0}, // CT_TLCommonTimeNodeData
     {101, ValueKind::Enum, 56, nullptr, 0}, // CT_TLCommonTimeNodeData
-    {336, ValueKind::Enum, 57, nullptr, 0}, // CT_TLCommonTimeNodeData
-    {337, ValueKind::String, 65535, nullptr, 0}, // CT_TLCommonTimeNodeData
+    {337, ValueKind::Enum, 57, nullptr, 0}, // CT_TLCommonTimeNodeData
     {338, ValueKind::String, 65535, nullptr, 0}, // CT_TLCommonTimeNodeData
-    {339, ValueKind::Bool, 65535, nullptr, 0}, // CT_TLCommonTimeNodeData
-    {340, ValueKind::Enum, 58, nullptr, 0}, // CT_TLCommonTimeNodeData
-    {341, ValueKind::Int, 65535, nullptr, 0}, // CT_TLCommonTimeNodeData
-    {342, ValueKind::UInt, 65535, nullptr, 0}, // CT_TLCommonTimeNodeData
-    {343, ValueKind::Bool, 65535, nullptr, 0}, // CT_TLCommonTimeNodeData
-    {344, ValueKind::Enum, 59, nullptr, 0}, // CT_TLCommonTimeNodeData
-    {345, ValueKind::Bool, 65535, nullptr, 0}, // CT_TLCommonTimeNodeData
-    {346, ValueKind::Int, 65535, nullptr, 0}, // CT_TLCommonTimeNodeData
+    {339, ValueKind::String, 65535, nullptr, 0}, // CT_TLCommonTimeNodeData
+    {340, ValueKind::Bool, 65535, nullptr, 0}, // CT_TLCommonTimeNodeData
+    {341, ValueKind::Enum, 58, nullptr, 0}, // CT_TLCommonTimeNodeData
+    {342, ValueKind::Int, 65535, nullptr, 0}, // CT_TLCommonTimeNodeData
+    {343, ValueKind::UInt, 65535, nullptr, 0}, // CT_TLCommonTimeNodeData
+    {344, ValueKind::Bool, 65535, nullptr, 0}, // CT_TLCommonTimeNodeData
+    {345, ValueKind::Enum, 59, nullptr, 0}, // CT_TLCommonTimeNodeData
+    {346, ValueKind::Bool, 65535, nullptr, 0}, // CT_TLCommonTimeNodeData
     {347, ValueKind::Int, 65535, nullptr, 0}, // CT_TLCommonTimeNodeData
-    {348, ValueKind::TLTime, 65535, nullptr, 0}, // CT_TLCommonTimeNodeData
+    {348, ValueKind::Int, 65535, nullptr, 0}, // CT_TLCommonTimeNodeData
     {349, ValueKind::TLTime, 65535, nullptr, 0}, // CT_TLCommonTimeNodeData
-    {350, ValueKind::Double, 65535, nullptr, 0}, // CT_TLCommonTimeNodeData
-    {351, ValueKind::UInt, 65535, nullptr, 0}, // CT_TLCommonTimeNodeData
-    {352, ValueKind::Bool, 65535, nullptr, 0}, // CT_TLTimeNodeSequence
-    {353, ValueKind::Enum, 61, nullptr, 0}, // CT_TLTimeNodeSequence
-    {354, ValueKind::Enum, 60, nullptr, 0}, // CT_TLTimeNodeSequence
-    {355, ValueKind::Enum, 62, nullptr, 0}, // CT_TLCommonBehaviorData
-    {356, ValueKind::Enum, 63, nullptr, 0}, // CT_TLCommonBehaviorData
-    {357, ValueKind::Enum, 64, nullptr, 0}, // CT_TLCommonBehaviorData
-    {358, ValueKind::String, 65535, nullptr, 0}, // CT_TLCommonBehaviorData
+    {350, ValueKind::TLTime, 65535, nullptr, 0}, // CT_TLCommonTimeNodeData
+    {351, ValueKind::Double, 65535, nullptr, 0}, // CT_TLCommonTimeNodeData
+    {352, ValueKind::UInt, 65535, nullptr, 0}, // CT_TLCommonTimeNodeData
+    {353, ValueKind::Bool, 65535, nullptr, 0}, // CT_TLTimeNodeSequence
+    {354, ValueKind::Enum, 61, nullptr, 0}, // CT_TLTimeNodeSequence
+    {355, ValueKind::Enum, 60, nullptr, 0}, // CT_TLTimeNodeSequence
+    {356, ValueKind::Enum, 62, nullptr, 0}, // CT_TLCommonBehaviorData
+    {357, ValueKind::Enum, 63, nullptr, 0}, // CT_TLCommonBehaviorData
+    {358, ValueKind::Enum, 64, nullptr, 0}, // CT_TLCommonBehaviorData
     {359, ValueKind::String, 65535, nullptr, 0}, // CT_TLCommonBehaviorData
     {360, ValueKind::String, 65535, nullptr, 0}, // CT_TLCommonBehaviorData
     {361, ValueKind::String, 65535, nullptr, 0}, // CT_TLCommonBehaviorData
-    {362, ValueKind::Enum, 65, nullptr, 0}, // CT_TLCommonBehaviorData
+    {362, ValueKind::String, 65535, nullptr, 0}, // CT_TLCommonBehaviorData
+    {363, ValueKind::Enum, 65, nullptr, 0}, // CT_TLCommonBehaviorData
     {21, ValueKind::Bool, 65535, nullptr, 1}, // CT_TLAnimVariantBooleanVal
     {21, ValueKind::Int, 65535, nullptr, 1}, // CT_TLAnimVariantIntegerVal
     {21, ValueKind::Double, 65535, nullptr, 1}, // CT_TLAnimVariantFloatVal
     {21, ValueKind::String, 65535, nullptr, 1}, // CT_TLAnimVariantStringVal
-    {363, ValueKind::TLTimeAnimateValueTime, 65535, "indefinite", 0}, // CT_TLTimeAnimateValue
+    {364, ValueKind::TLTimeAnimateValueTime, 65535, "indefinite", 0}, // CT_TLTimeAnimateValue
     {82, ValueKind::String, 65535, "", 0}, // CT_TLTimeAnimateValue
-    {360, ValueKind::String, 65535, nullptr, 0}, // CT_TLAnimateBehavior
-    {358, ValueKind::String, 65535, nullptr, 0}, // CT_TLAnimateBehavior
+    {361, ValueKind::String, 65535, nullptr, 0}, // CT_TLAnimateBehavior
     {359, ValueKind::String, 65535, nullptr, 0}, // CT_TLAnimateBehavior
-    {364, ValueKind::Enum, 66, nullptr, 0}, // CT_TLAnimateBehavior
-    {365, ValueKind::Enum, 67, nullptr, 0}, // CT_TLAnimateBehavior
+    {360, ValueKind::String, 65535, nullptr, 0}, // CT_TLAnimateBehavior
+    {365, ValueKind::Enum, 66, nullptr, 0}, // CT_TLAnimateBehavior
+    {366, ValueKind::Enum, 67, nullptr, 0}, // CT_TLAnimateBehavior
     {12, ValueKind::Percent, 65535, nullptr, 1}, // CT_TLByRgbColorTransform
     {22, ValueKind::Percent, 65535, nullptr, 1}, // CT_TLByRgbColorTransform
     {13, ValueKind::Percent, 65535, nullptr, 1}, // CT_TLByRgbColorTransform
     {40, ValueKind::Int, 65535, nullptr, 1}, // CT_TLByHslColorTransform
-    {366, ValueKind::Percent, 65535, nullptr, 1}, // CT_TLByHslColorTransform
+    {367, ValueKind::Percent, 65535, nullptr, 1}, // CT_TLByHslColorTransform
     {10, ValueKind::Percent, 65535, nullptr, 1}, // CT_TLByHslColorTransform
-    {367, ValueKind::Enum, 68, nullptr, 0}, // CT_TLAnimateColorBehavior
+    {368, ValueKind::Enum, 68, nullptr, 0}, // CT_TLAnimateColorBehavior
     {38, ValueKind::Enum, 69, nullptr, 0}, // CT_TLAnimateColorBehavior
-    {368, ValueKind::Enum, 70, nullptr, 0}, // CT_TLAnimateEffectBehavior
-    {369, ValueKind::String, 65535, nullptr, 0}, // CT_TLAnimateEffectBehavior
+    {369, ValueKind::Enum, 70, nullptr, 0}, // CT_TLAnimateEffectBehavior
     {370, ValueKind::String, 65535, nullptr, 0}, // CT_TLAnimateEffectBehavior
+    {371, ValueKind::String, 65535, nullptr, 0}, // CT_TLAnimateEffectBehavior
     {1, ValueKind::Percent, 65535, nullptr, 1}, // CT_TLPoint
     {2, ValueKind::Percent, 65535, nullptr, 1}, // CT_TLPoint
-    {371, ValueKind::Enum, 71, nullptr, 0}, // CT_TLAnimateMotionBehavior
+    {372, ValueKind::Enum, 71, nullptr, 0}, // CT_TLAnimateMotionBehavior
     {72, ValueKind::String, 65535, nullptr, 0}, // CT_TLAnimateMotionBehavior
-    {372, ValueKind::Enum, 72, nullptr, 0}, // CT_TLAnimateMotionBehavior
-    {373, ValueKind::Int, 65535, nullptr, 0}, // CT_TLAnimateMotionBehavior
-    {374, ValueKind::String, 65535, nullptr, 0}, // CT_TLAnimateMotionBehavior
-    {360, ValueKind::Int, 65535, nullptr, 0}, // CT_TLAnimateRotationBehavior
-    {358, ValueKind::Int, 65535, nullptr, 0}, // CT_TLAnimateRotationBehavior
+    {373, ValueKind::Enum, 72, nullptr, 0}, // CT_TLAnimateMotionBehavior
+    {374, ValueKind::Int, 65535, nullptr, 0}, // CT_TLAnimateMotionBehavior
+    {375, ValueKind::String, 65535, nullptr, 0}, // CT_TLAnimateMotionBehavior
+    {361, ValueKind::Int, 65535, nullptr, 0}, // CT_TLAnimateRotationBehavior
     {359, ValueKind::Int, 65535, nullptr, 0}, // CT_TLAnimateRotationBehavior
-    {375, ValueKind::Bool, 65535, nullptr, 0}, // CT_TLAnimateScaleBehavior
+    {360, ValueKind::Int, 65535, nullptr, 0}, // CT_TLAnimateRotationBehavior
+    {376, ValueKind::Bool, 65535, nullptr, 0}, // CT_TLAnimateScaleBehavior
     {69, ValueKind::Enum, 73, nullptr, 0}, // CT_TLCommandBehavior
-    {376, ValueKind::String, 65535, nullptr, 0}, // CT_TLCommandBehavior
-    {377, ValueKind::Percent, 65535, "50%", 0}, // CT_TLCommonMediaNodeData
-    {378, ValueKind::Bool, 65535, "false", 0}, // CT_TLCommonMediaNodeData
-    {379, ValueKind::UInt, 65535, "1", 0}, // CT_TLCommonMediaNodeData
-    {380, ValueKind::Bool, 65535, "true", 0}, // CT_TLCommonMediaNodeData
-    {381, ValueKind::Bool, 65535, "false", 0}, // CT_TLMediaNodeAudio
-    {382, ValueKind::Bool, 65535, "false", 0}, // CT_TLMediaNodeVideo
-    {183, ValueKind::UInt, 65535, "0", 0}, // CT_TLTemplate
-    {229, ValueKind::UInt, 65535, nullptr, 1}, // CT_TLBuildParagraph
-    {342, ValueKind::UInt, 65535, nullptr, 1}, // CT_TLBuildParagraph
-    {383, ValueKind::Bool, 65535, "false", 0}, // CT_TLBuildParagraph
-    {384, ValueKind::Enum, 74, "whole", 0}, // CT_TLBuildParagraph
-    {341, ValueKind::UInt, 65535, "1", 0}, // CT_TLBuildParagraph
+    {377, ValueKind::String, 65535, nullptr, 0}, // CT_TLCommandBehavior
+    {378, ValueKind::Percent, 65535, "50%", 0}, // CT_TLCommonMediaNodeData
+    {379, ValueKind::Bool, 65535, "false", 0}, // CT_TLCommonMediaNodeData
+    {380, ValueKind::UInt, 65535, "1", 0}, // CT_TLCommonMediaNodeData
+    {381, ValueKind::Bool, 65535, "true", 0}, // CT_TLCommonMediaNodeData
+    {382, ValueKind::Bool, 65535, "false", 0}, // CT_TLMediaNodeAudio
+    {383, ValueKind::Bool, 65535, "false", 0}, // CT_TLMediaNodeVideo
+    {184, ValueKind::UInt, 65535, "0", 0}, // CT_TLTemplate
+    {230, ValueKind::UInt, 65535, nullptr, 1}, // CT_TLBuildParagraph
+    {343, ValueKind::UInt, 65535, nullptr, 1}, // CT_TLBuildParagraph
+    {384, ValueKind::Bool, 65535, "false", 0}, // CT_TLBuildParagraph
+    {385, ValueKind::Enum, 74, "whole", 0}, // CT_TLBuildParagraph
+    {342, ValueKind::UInt, 65535, "1", 0}, // CT_TLBuildParagraph
     {137, ValueKind::Bool, 65535, "false", 0}, // CT_TLBuildParagraph
-    {385, ValueKind::Bool, 65535, "true", 0}, // CT_TLBuildParagraph
+    {386, ValueKind::Bool, 65535, "true", 0}, // CT_TLBuildParagraph
     {16, ValueKind::Bool, 65535, "false", 0}, // CT_TLBuildParagraph
-    {386, ValueKind::TLTime, 65535, "indefinite", 0}, // CT_TLBuildParagraph
-    {229, ValueKind::UInt, 65535, nullptr, 1}, // CT_TLBuildDiagram
-    {342, ValueKind::UInt, 65535, nullptr, 1}, // CT_TLBuildDiagram
-    {383, ValueKind::Bool, 65535, "false", 0}, // CT_TLBuildDiagram
+    {387, ValueKind::TLTime, 65535, "indefinite", 0}, // CT_TLBuildParagraph
+    {230, ValueKind::UInt, 65535, nullptr, 1}, // CT_TLBuildDiagram
+    {343, ValueKind::UInt, 65535, nullptr, 1}, // CT_TLBuildDiagram
+    {384, ValueKind::Bool, 65535, "false", 0}, // CT_TLBuildDiagram
     {136, ValueKind::Enum, 75, "whole", 0}, // CT_TLBuildDiagram
-    {229, ValueKind::UInt, 65535, nullptr, 1}, // CT_TLOleBuildChart
-    {342, ValueKind::UInt, 65535, nullptr, 1}, // CT_TLOleBuildChart
-    {383, ValueKind::Bool, 65535, "false", 0}, // CT_TLOleBuildChart
+    {230, ValueKind::UInt, 65535, nullptr, 1}, // CT_TLOleBuildChart
+    {343, ValueKind::UInt, 65535, nullptr, 1}, // CT_TLOleBuildChart
+    {384, ValueKind::Bool, 65535, "false", 0}, // CT_TLOleBuildChart
     {136, ValueKind::Enum, 76, "allAtOnce", 0}, // CT_TLOleBuildChart
     {137, ValueKind::Bool, 65535, "true", 0}, // CT_TLOleBuildChart
-    {229, ValueKind::UInt, 65535, nullptr, 1}, // CT_TLGraphicalObjectBuild
-    {342, ValueKind::UInt, 65535, nullptr, 1}, // CT_TLGraphicalObjectBuild
-    {383, ValueKind::Bool, 65535, "false", 0}, // CT_TLGraphicalObjectBuild
+    {230, ValueKind::UInt, 65535, nullptr, 1}, // CT_TLGraphicalObjectBuild
+    {343, ValueKind::UInt, 65535, nullptr, 1}, // CT_TLGraphicalObjectBuild
+    {384, ValueKind::Bool, 65535, "false", 0}, // CT_TLGraphicalObjectBuild
     {132, ValueKind::String, 65535, nullptr, 0}, // CT_OfficeArtExtension
     {132, ValueKind::String, 65535, nullptr, 1}, // CT_Extension
-    {387, ValueKind::Bool, 65535, "false", 0}, // CT_QelCcl
-    {388, ValueKind::Int, 65535, "0", 0}, // CT_QelCcl
-    {219, ValueKind::Int, 65535, "0", 0}, // CT_QelCcl
+    {388, ValueKind::Bool, 65535, "false", 0}, // CT_QelCcl
     {389, ValueKind::Int, 65535, "0", 0}, // CT_QelCcl
+    {220, ValueKind::Int, 65535, "0", 0}, // CT_QelCcl
     {390, ValueKind::Int, 65535, "0", 0}, // CT_QelCcl
     {391, ValueKind::Int, 65535, "0", 0}, // CT_QelCcl
-    {392, ValueKind::Int, 65535, "1", 0}, // CT_QelThemeRuzu
+    {392, ValueKind::Int, 65535, "0", 0}, // CT_QelCcl
     {393, ValueKind::Int, 65535, "1", 0}, // CT_QelThemeRuzu
     {394, ValueKind::Int, 65535, "1", 0}, // CT_QelThemeRuzu
     {395, ValueKind::Int, 65535, "1", 0}, // CT_QelThemeRuzu
     {396, ValueKind::Int, 65535, "1", 0}, // CT_QelThemeRuzu
-    {397, ValueKind::Int, 65535, "0", 0}, // CT_QelThemeRuzu
+    {397, ValueKind::Int, 65535, "1", 0}, // CT_QelThemeRuzu
     {398, ValueKind::Int, 65535, "0", 0}, // CT_QelThemeRuzu
-    {399, ValueKind::Int, 65535, "1", 0}, // CT_QelThemeRuzu
-    {330, ValueKind::Int, 65535, "2000", 0}, // CT_QelThemeRuzu
-    {400, ValueKind::Int, 65535, "0", 0}, // CT_QelThemeRuzu
-    {401, ValueKind::String, 65535, nullptr, 0}, // CT_QelThemeRuzu
-    {402, ValueKind::Int, 65535, "0", 0}, // CT_QelThemeRuzu
+    {399, ValueKind::Int, 65535, "0", 0}, // CT_QelThemeRuzu
+    {400, ValueKind::Int, 65535, "1", 0}, // CT_QelThemeRuzu
+    {331, ValueKind::Int, 65535, "2000", 0}, // CT_QelThemeRuzu
+    {401, ValueKind::Int, 65535, "0", 0}, // CT_QelThemeRuzu
+    {402, ValueKind::String, 65535, nullptr, 0}, // CT_QelThemeRuzu
     {403, ValueKind::Int, 65535, "0", 0}, // CT_QelThemeRuzu
     {404, ValueKind::Int, 65535, "0", 0}, // CT_QelThemeRuzu
-    {405, ValueKind::String, 65535, nullptr, 0}, // CT_QelThemeRuzu
+    {405, ValueKind::Int, 65535, "0", 0}, // CT_QelThemeRuzu
+    {406, ValueKind::String, 65535, nullptr, 0}, // CT_QelThemeRuzu
     {69, ValueKind::String, 65535, nullptr, 0}, // CT_QelExtTransition
-    {406, ValueKind::String, 65535, nullptr, 0}, // CT_QelExtTransition
-    {407, ValueKind::String, 65535, nullptr, 0}, // CT_QelGlyphora
-    {408, ValueKind::Int, 65535, "0", 0}, // CT_QelGlyphora
+    {407, ValueKind::String, 65535, nullptr, 0}, // CT_QelExtTransition
+    {408, ValueKind::String, 65535, nullptr, 0}, // CT_QelGlyphora
     {409, ValueKind::Int, 65535, "0", 0}, // CT_QelGlyphora
-    {410, ValueKind::String, 65535, nullptr, 0}, // CT_QelGlyphora
-    {411, ValueKind::Double, 65535, nullptr, 0}, // CT_QelGlyphora
+    {410, ValueKind::Int, 65535, "0", 0}, // CT_QelGlyphora
+    {411, ValueKind::String, 65535, nullptr, 0}, // CT_QelGlyphora
+    {412, ValueKind::Double, 65535, nullptr, 0}, // CT_QelGlyphora
     {13, ValueKind::Bool, 65535, "false", 0}, // CT_QelGlyphora
     {168, ValueKind::Bool, 65535, "false", 0}, // CT_QelGlyphora
-    {295, ValueKind::Bool, 65535, "false", 0}, // CT_QelGlyphora
+    {296, ValueKind::Bool, 65535, "false", 0}, // CT_QelGlyphora
     {28, ValueKind::String, 65535, nullptr, 0}, // CT_QelPictureLayer
-    {412, ValueKind::Percent, 65535, "0", 0}, // CT_QelArtEffect
-    {413, ValueKind::Int, 65535, nullptr, 0}, // CT_QelArtEffect
+    {413, ValueKind::Percent, 65535, "0", 0}, // CT_QelArtEffect
     {414, ValueKind::Int, 65535, nullptr, 0}, // CT_QelArtEffect
     {415, ValueKind::Int, 65535, nullptr, 0}, // CT_QelArtEffect
     {416, ValueKind::Int, 65535, nullptr, 0}, // CT_QelArtEffect
@@ -2260,518 +2261,518 @@ const AttributeDecl kAttributeDecls[] = {
     {423, ValueKind::Int, 65535, nullptr, 0}, // CT_QelArtEffect
     {424, ValueKind::Int, 65535, nullptr, 0}, // CT_QelArtEffect
     {425, ValueKind::Int, 65535, nullptr, 0}, // CT_QelArtEffect
+    {426, ValueKind::Int, 65535, nullptr, 0}, // CT_QelArtEffect
     {119, ValueKind::String, 65535, nullptr, 1}, // CT_RelId
-    {426, ValueKind::String, 65535, nullptr, 1}, // CT_RelIds
     {427, ValueKind::String, 65535, nullptr, 1}, // CT_RelIds
     {428, ValueKind::String, 65535, nullptr, 1}, // CT_RelIds
     {429, ValueKind::String, 65535, nullptr, 1}, // CT_RelIds
-    {430, ValueKind::String, 65535, nullptr, 0}, // CT_XdrShape
+    {430, ValueKind::String, 65535, nullptr, 1}, // CT_RelIds
     {431, ValueKind::String, 65535, nullptr, 0}, // CT_XdrShape
-    {432, ValueKind::Bool, 65535, "true", 0}, // CT_XdrShape
-    {433, ValueKind::Bool, 65535, "false", 0}, // CT_XdrShape
-    {430, ValueKind::String, 65535, nullptr, 0}, // CT_XdrConnector
-    {433, ValueKind::Bool, 65535, "false", 0}, // CT_XdrConnector
-    {430, ValueKind::String, 65535, "", 0}, // CT_XdrPicture
-    {433, ValueKind::Bool, 65535, "false", 0}, // CT_XdrPicture
-    {430, ValueKind::String, 65535, nullptr, 0}, // CT_XdrGraphicalObjectFrame
-    {433, ValueKind::Bool, 65535, "false", 0}, // CT_XdrGraphicalObjectFrame
-    {434, ValueKind::String, 65535, nullptr, 1}, // CT_DspShape
+    {432, ValueKind::String, 65535, nullptr, 0}, // CT_XdrShape
+    {433, ValueKind::Bool, 65535, "true", 0}, // CT_XdrShape
+    {434, ValueKind::Bool, 65535, "false", 0}, // CT_XdrShape
+    {431, ValueKind::String, 65535, nullptr, 0}, // CT_XdrConnector
+    {434, ValueKind::Bool, 65535, "false", 0}, // CT_XdrConnector
+    {431, ValueKind::String, 65535, "", 0}, // CT_XdrPicture
+    {434, ValueKind::Bool, 65535, "false", 0}, // CT_XdrPicture
+    {431, ValueKind::String, 65535, nullptr, 0}, // CT_XdrGraphicalObjectFrame
+    {434, ValueKind::Bool, 65535, "false", 0}, // CT_XdrGraphicalObjectFrame
+    {435, ValueKind::String, 65535, nullptr, 1}, // CT_DspShape
     {95, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
-    {435, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
     {436, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
-    {268, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
     {437, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
-    {129, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
+    {269, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
     {438, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
+    {129, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
     {439, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
     {440, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
     {441, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
-    {442, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShape
-    {443, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
-    {444, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShape
-    {445, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlShape
-    {446, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShape
+    {442, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
+    {443, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShape
+    {444, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
+    {445, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShape
+    {446, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlShape
     {447, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShape
     {448, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShape
     {449, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShape
     {450, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShape
     {451, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShape
     {452, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShape
-    {453, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlShape
-    {454, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
-    {455, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShape
+    {453, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShape
+    {454, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlShape
+    {455, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
     {456, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShape
     {457, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShape
-    {458, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
+    {458, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShape
     {459, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
     {460, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
     {461, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
-    {462, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlShape
+    {462, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
     {463, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlShape
     {464, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlShape
-    {465, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
+    {465, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlShape
     {466, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
-    {467, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShape
-    {468, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
+    {467, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
+    {468, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShape
     {469, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
-    {470, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShape
-    {471, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
+    {470, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
+    {471, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShape
     {472, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
-    {473, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShape
-    {474, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlShape
-    {475, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
+    {473, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
+    {474, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShape
+    {475, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlShape
     {476, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
     {477, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
     {478, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
-    {479, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShape
+    {479, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
     {480, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShape
     {481, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShape
     {482, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShape
     {483, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShape
     {484, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShape
+    {485, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShape
     {69, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
-    {485, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
-    {72, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
     {486, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
+    {72, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
     {487, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
+    {488, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShape
     {95, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
-    {435, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
     {436, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
-    {268, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
     {437, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
-    {129, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
+    {269, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
     {438, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
+    {129, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
     {439, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
     {440, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
     {441, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
-    {442, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShapetype
-    {443, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
-    {444, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShapetype
-    {445, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlShapetype
-    {446, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShapetype
+    {442, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
+    {443, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShapetype
+    {444, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
+    {445, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShapetype
+    {446, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlShapetype
     {447, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShapetype
     {448, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShapetype
     {449, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShapetype
     {450, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShapetype
     {451, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShapetype
     {452, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShapetype
-    {453, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlShapetype
-    {454, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
-    {455, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShapetype
+    {453, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShapetype
+    {454, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlShapetype
+    {455, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
     {456, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShapetype
     {457, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShapetype
-    {458, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
+    {458, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShapetype
     {459, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
     {460, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
     {461, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
-    {462, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlShapetype
+    {462, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
     {463, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlShapetype
     {464, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlShapetype
-    {465, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
+    {465, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlShapetype
     {466, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
-    {467, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShapetype
-    {468, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
+    {467, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
+    {468, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShapetype
     {469, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
-    {470, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShapetype
-    {471, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
+    {470, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
+    {471, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShapetype
     {472, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
-    {473, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShapetype
-    {474, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlShapetype
-    {475, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
+    {473, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
+    {474, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShapetype
+    {475, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlShapetype
     {476, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
     {477, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
     {478, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
-    {479, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShapetype
+    {479, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
     {480, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShapetype
     {481, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShapetype
     {482, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShapetype
     {483, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShapetype
     {484, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShapetype
-    {485, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
+    {485, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShapetype
+    {486, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
     {72, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
-    {488, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
+    {489, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShapetype
     {95, ValueKind::String, 65535, nullptr, 0}, // CT_VmlBasicShape
-    {435, ValueKind::String, 65535, nullptr, 0}, // CT_VmlBasicShape
     {436, ValueKind::String, 65535, nullptr, 0}, // CT_VmlBasicShape
-    {268, ValueKind::String, 65535, nullptr, 0}, // CT_VmlBasicShape
     {437, ValueKind::String, 65535, nullptr, 0}, // CT_VmlBasicShape
-    {129, ValueKind::String, 65535, nullptr, 0}, // CT_VmlBasicShape
+    {269, ValueKind::String, 65535, nullptr, 0}, // CT_VmlBasicShape
     {438, ValueKind::String, 65535, nullptr, 0}, // CT_VmlBasicShape
+    {129, ValueKind::String, 65535, nullptr, 0}, // CT_VmlBasicShape
     {439, ValueKind::String, 65535, nullptr, 0}, // CT_VmlBasicShape
     {440, ValueKind::String, 65535, nullptr, 0}, // CT_VmlBasicShape
     {441, ValueKind::String, 65535, nullptr, 0}, // CT_VmlBasicShape
-    {442, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlBasicShape
-    {443, ValueKind::String, 65535, nullptr, 0}, // CT_VmlBasicShape
-    {444, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlBasicShape
-    {445, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlBasicShape
-    {446, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlBasicShape
+    {442, ValueKind::String, 65535, nullptr, 0}, // CT_VmlBasicShape
+    {443, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlBasicShape
+    {444, ValueKind::String, 65535, nullptr, 0}, // CT_VmlBasicShape
+    {445, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlBasicShape
+    {446, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlBasicShape
     {447, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlBasicShape
     {448, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlBasicShape
     {449, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlBasicShape
     {450, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlBasicShape
     {451, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlBasicShape
     {452, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlBasicShape
-    {453, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlBasicShape
-    {454, ValueKind::String, 65535, nullptr, 0}, // CT_VmlBasicShape
-    {455, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlBasicShape
+    {453, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlBasicShape
+    {454, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlBasicShape
+    {455, ValueKind::String, 65535, nullptr, 0}, // CT_VmlBasicShape
     {456, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlBasicShape
     {457, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlBasicShape
-    {458, ValueKind::String, 65535, nullptr, 0}, // CT_VmlBasicShape
+    {458, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlBasicShape
     {459, ValueKind::String, 65535, nullptr, 0}, // CT_VmlBasicShape
     {460, ValueKind::String, 65535, nullptr, 0}, // CT_VmlBasicShape
     {461, ValueKind::String, 65535, nullptr, 0}, // CT_VmlBasicShape
-    {462, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlBasicShape
+    {462, ValueKind::String, 65535, nullptr, 0}, // CT_VmlBasicShape
     {463, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlBasicShape
     {464, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlBasicShape
-    {465, ValueKind::String, 65535, nullptr, 0}, // CT_VmlBasicShape
+    {465, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlBasicShape
     {466, ValueKind::String, 65535, nullptr, 0}, // CT_VmlBasicShape
-    {467, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlBasicShape
-    {468, ValueKind::String, 65535, nullptr, 0}, // CT_VmlBasicShape
+    {467, ValueKind::String, 65535, nullptr, 0}, // CT_VmlBasicShape
+    {468, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlBasicShape
     {469, ValueKind::String, 65535, nullptr, 0}, // CT_VmlBasicShape
-    {470, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlBasicShape
-    {471, ValueKind::String, 65535, nullptr, 0}, // CT_VmlBasicShape
+    {470, ValueKind::String, 65535, nullptr, 0}, // CT_VmlBasicShape
+    {471, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlBasicShape
     {472, ValueKind::String, 65535, nullptr, 0}, // CT_VmlBasicShape
-    {473, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlBasicShape
-    {474, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlBasicShape
-    {475, ValueKind::String, 65535, nullptr, 0}, // CT_VmlBasicShape
+    {473, ValueKind::String, 65535, nullptr, 0}, // CT_VmlBasicShape
+    {474, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlBasicShape
+    {475, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlBasicShape
     {476, ValueKind::String, 65535, nullptr, 0}, // CT_VmlBasicShape
     {477, ValueKind::String, 65535, nullptr, 0}, // CT_VmlBasicShape
     {478, ValueKind::String, 65535, nullptr, 0}, // CT_VmlBasicShape
-    {479, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlBasicShape
+    {479, ValueKind::String, 65535, nullptr, 0}, // CT_VmlBasicShape
     {480, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlBasicShape
     {481, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlBasicShape
     {482, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlBasicShape
     {483, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlBasicShape
     {484, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlBasicShape
+    {485, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlBasicShape
     {95, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
-    {435, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
     {436, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
-    {268, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
     {437, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
-    {129, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
+    {269, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
     {438, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
+    {129, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
     {439, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
     {440, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
     {441, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
-    {442, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlRoundRect
-    {443, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
-    {444, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlRoundRect
-    {445, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlRoundRect
-    {446, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlRoundRect
+    {442, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
+    {443, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlRoundRect
+    {444, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
+    {445, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlRoundRect
+    {446, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlRoundRect
     {447, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlRoundRect
     {448, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlRoundRect
     {449, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlRoundRect
     {450, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlRoundRect
     {451, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlRoundRect
     {452, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlRoundRect
-    {453, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlRoundRect
-    {454, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
-    {455, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlRoundRect
+    {453, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlRoundRect
+    {454, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlRoundRect
+    {455, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
     {456, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlRoundRect
     {457, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlRoundRect
-    {458, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
+    {458, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlRoundRect
     {459, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
     {460, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
     {461, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
-    {462, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlRoundRect
+    {462, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
     {463, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlRoundRect
     {464, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlRoundRect
-    {465, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
+    {465, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlRoundRect
     {466, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
-    {467, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlRoundRect
-    {468, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
+    {467, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
+    {468, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlRoundRect
     {469, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
-    {470, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlRoundRect
-    {471, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
+    {470, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
+    {471, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlRoundRect
     {472, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
-    {473, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlRoundRect
-    {474, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlRoundRect
-    {475, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
+    {473, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
+    {474, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlRoundRect
+    {475, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlRoundRect
     {476, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
     {477, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
     {478, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
-    {479, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlRoundRect
+    {479, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
     {480, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlRoundRect
     {481, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlRoundRect
     {482, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlRoundRect
     {483, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlRoundRect
     {484, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlRoundRect
-    {489, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
+    {485, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlRoundRect
+    {490, ValueKind::String, 65535, nullptr, 0}, // CT_VmlRoundRect
     {95, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
-    {435, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
     {436, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
-    {268, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
     {437, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
-    {129, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
+    {269, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
     {438, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
+    {129, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
     {439, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
     {440, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
     {441, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
-    {442, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLine
-    {443, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
-    {444, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLine
-    {445, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlLine
-    {446, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLine
+    {442, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
+    {443, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLine
+    {444, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
+    {445, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLine
+    {446, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlLine
     {447, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLine
     {448, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLine
     {449, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLine
     {450, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLine
     {451, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLine
     {452, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLine
-    {453, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlLine
-    {454, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
-    {455, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLine
+    {453, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLine
+    {454, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlLine
+    {455, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
     {456, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLine
     {457, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLine
-    {458, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
+    {458, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLine
     {459, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
     {460, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
     {461, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
-    {462, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlLine
+    {462, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
     {463, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlLine
     {464, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlLine
-    {465, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
+    {465, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlLine
     {466, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
-    {467, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLine
-    {468, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
+    {467, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
+    {468, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLine
     {469, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
-    {470, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLine
-    {471, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
+    {470, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
+    {471, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLine
     {472, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
-    {473, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLine
-    {474, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlLine
-    {475, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
+    {473, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
+    {474, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLine
+    {475, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlLine
     {476, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
     {477, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
     {478, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
-    {479, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLine
+    {479, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
     {480, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLine
     {481, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLine
     {482, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLine
     {483, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLine
     {484, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLine
-    {358, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
+    {485, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLine
     {359, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
+    {360, ValueKind::String, 65535, nullptr, 0}, // CT_VmlLine
     {95, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
-    {435, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
     {436, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
-    {268, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
     {437, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
-    {129, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
+    {269, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
     {438, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
+    {129, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
     {439, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
     {440, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
     {441, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
-    {442, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPolyLine
-    {443, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
-    {444, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPolyLine
-    {445, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlPolyLine
-    {446, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPolyLine
+    {442, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
+    {443, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPolyLine
+    {444, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
+    {445, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPolyLine
+    {446, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlPolyLine
     {447, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPolyLine
     {448, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPolyLine
     {449, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPolyLine
     {450, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPolyLine
     {451, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPolyLine
     {452, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPolyLine
-    {453, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlPolyLine
-    {454, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
-    {455, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPolyLine
+    {453, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPolyLine
+    {454, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlPolyLine
+    {455, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
     {456, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPolyLine
     {457, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPolyLine
-    {458, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
+    {458, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPolyLine
     {459, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
     {460, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
     {461, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
-    {462, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlPolyLine
+    {462, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
     {463, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlPolyLine
     {464, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlPolyLine
-    {465, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
+    {465, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlPolyLine
     {466, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
-    {467, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPolyLine
-    {468, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
+    {467, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
+    {468, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPolyLine
     {469, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
-    {470, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPolyLine
-    {471, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
+    {470, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
+    {471, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPolyLine
     {472, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
-    {473, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPolyLine
-    {474, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlPolyLine
-    {475, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
+    {473, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
+    {474, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPolyLine
+    {475, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlPolyLine
     {476, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
     {477, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
     {478, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
-    {479, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPolyLine
+    {479, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
     {480, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPolyLine
     {481, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPolyLine
     {482, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPolyLine
     {483, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPolyLine
     {484, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPolyLine
-    {490, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
+    {485, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPolyLine
+    {491, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPolyLine
     {95, ValueKind::String, 65535, nullptr, 0}, // CT_VmlArc
-    {435, ValueKind::String, 65535, nullptr, 0}, // CT_VmlArc
     {436, ValueKind::String, 65535, nullptr, 0}, // CT_VmlArc
-    {268, ValueKind::String, 65535, nullptr, 0}, // CT_VmlArc
     {437, ValueKind::String, 65535, nullptr, 0}, // CT_VmlArc
-    {129, ValueKind::String, 65535, nullptr, 0}, // CT_VmlArc
+    {269, ValueKind::String, 65535, nullptr, 0}, // CT_VmlArc
     {438, ValueKind::String, 65535, nullptr, 0}, // CT_VmlArc
+    {129, ValueKind::String, 65535, nullptr, 0}, // CT_VmlArc
     {439, ValueKind::String, 65535, nullptr, 0}, // CT_VmlArc
     {440, ValueKind::String, 65535, nullptr, 0}, // CT_VmlArc
     {441, ValueKind::String, 65535, nullptr, 0}, // CT_VmlArc
-    {442, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlArc
-    {443, ValueKind::String, 65535, nullptr, 0}, // CT_VmlArc
-    {444, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlArc
-    {445, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlArc
-    {446, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlArc
+    {442, ValueKind::String, 65535, nullptr, 0}, // CT_VmlArc
+    {443, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlArc
+    {444, ValueKind::String, 65535, nullptr, 0}, // CT_VmlArc
+    {445, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlArc
+    {446, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlArc
     {447, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlArc
     {448, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlArc
     {449, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlArc
     {450, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlArc
     {451, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlArc
     {452, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlArc
-    {453, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlArc
-    {454, ValueKind::String, 65535, nullptr, 0}, // CT_VmlArc
-    {455, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlArc
+    {453, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlArc
+    {454, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlArc
+    {455, ValueKind::String, 65535, nullptr, 0}, // CT_VmlArc
     {456, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlArc
     {457, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlArc
-    {458, ValueKind::String, 65535, nullptr, 0}, // CT_VmlArc
+    {458, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlArc
     {459, ValueKind::String, 65535, nullptr, 0}, // CT_VmlArc
     {460, ValueKind::String, 65535, nullptr, 0}, // CT_VmlArc
     {461, ValueKind::String, 65535, nullptr, 0}, // CT_VmlArc
-    {462, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlArc
+    {462, ValueKind::String, 65535, nullptr, 0}, // CT_VmlArc
     {463, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlArc
     {464, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlArc
-    {465, ValueKind::String, 65535, nullptr, 0}, // CT_VmlArc
+    {465, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlArc
     {466, ValueKind::String, 65535, nullptr, 0}, // CT_VmlArc
-    {467, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlArc
-    {468, ValueKind::String, 65535, nullptr, 0}, // CT_VmlArc
+    {467, ValueKind::String, 65535, nullptr, 0}, // CT_VmlArc
+    {468, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlArc
     {469, ValueKind::String, 65535, nullptr, 0}, // CT_VmlArc
-    {470, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlArc
-    {471, ValueKind::String, 65535, nullptr, 0}, // CT_VmlArc
+    {470, ValueKind::String, 65535, nullptr, 0}, // CT_VmlArc
+    {471, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlArc
     {472, ValueKind::String, 65535, nullptr, 0}, // CT_VmlArc
-    {473, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlArc
-    {474, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlArc
-    {475, ValueKind::String, 65535, nullptr, 0}, // CT_VmlArc
+    {473, ValueKind::String, 65535, nullptr, 0}, // CT_VmlArc
+    {474, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlArc
+    {475, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlArc
     {476, ValueKind::String, 65535, nullptr, 0}, // CT_VmlArc
     {477, ValueKind::String, 65535, nullptr, 0}, // CT_VmlArc
     {478, ValueKind::String, 65535, nullptr, 0}, // CT_VmlArc
-    {479, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlArc
+    {479, ValueKind::String, 65535, nullptr, 0}, // CT_VmlArc
     {480, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlArc
     {481, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlArc
     {482, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlArc
     {483, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlArc
     {484, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlArc
-    {491, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlArc
+    {485, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlArc
     {492, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlArc
+    {493, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlArc
     {95, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
-    {435, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
     {436, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
-    {268, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
     {437, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
-    {129, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
+    {269, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
     {438, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
+    {129, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
     {439, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
     {440, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
     {441, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
-    {442, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlCurve
-    {443, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
-    {444, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlCurve
-    {445, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlCurve
-    {446, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlCurve
+    {442, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
+    {443, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlCurve
+    {444, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
+    {445, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlCurve
+    {446, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlCurve
     {447, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlCurve
     {448, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlCurve
     {449, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlCurve
     {450, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlCurve
     {451, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlCurve
     {452, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlCurve
-    {453, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlCurve
-    {454, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
-    {455, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlCurve
+    {453, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlCurve
+    {454, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlCurve
+    {455, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
     {456, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlCurve
     {457, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlCurve
-    {458, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
+    {458, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlCurve
     {459, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
     {460, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
     {461, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
-    {462, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlCurve
+    {462, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
     {463, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlCurve
     {464, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlCurve
-    {465, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
+    {465, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlCurve
     {466, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
-    {467, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlCurve
-    {468, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
+    {467, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
+    {468, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlCurve
     {469, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
-    {470, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlCurve
-    {471, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
+    {470, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
+    {471, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlCurve
     {472, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
-    {473, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlCurve
-    {474, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlCurve
-    {475, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
+    {473, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
+    {474, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlCurve
+    {475, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlCurve
     {476, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
     {477, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
     {478, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
-    {479, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlCurve
+    {479, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
     {480, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlCurve
     {481, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlCurve
     {482, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlCurve
     {483, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlCurve
     {484, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlCurve
-    {358, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
-    {493, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
-    {494, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
+    {485, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlCurve
     {359, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
+    {494, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
+    {495, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
+    {360, ValueKind::String, 65535, nullptr, 0}, // CT_VmlCurve
     {95, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
-    {435, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
     {436, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
-    {268, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
     {437, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
-    {129, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
+    {269, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
     {438, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
+    {129, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
     {439, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
     {440, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
     {441, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
-    {442, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImage
-    {443, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
-    {444, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImage
-    {445, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlImage
-    {446, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImage
+    {442, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
+    {443, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImage
+    {444, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
+    {445, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImage
+    {446, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlImage
     {447, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImage
     {448, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImage
     {449, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImage
     {450, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImage
     {451, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImage
     {452, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImage
-    {453, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlImage
-    {454, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
-    {455, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImage
+    {453, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImage
+    {454, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlImage
+    {455, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
     {456, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImage
     {457, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImage
-    {458, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
+    {458, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImage
     {459, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
     {460, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
     {461, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
-    {462, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlImage
+    {462, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
     {463, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlImage
     {464, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlImage
-    {465, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
+    {465, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlImage
     {466, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
-    {467, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImage
-    {468, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
+    {467, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
+    {468, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImage
     {469, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
-    {470, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImage
-    {471, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
+    {470, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
+    {471, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImage
     {472, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
-    {473, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImage
-    {474, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlImage
-    {475, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
+    {473, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
+    {474, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImage
+    {475, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlImage
     {476, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
     {477, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
     {478, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
-    {479, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImage
+    {479, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
     {480, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImage
     {481, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImage
     {482, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImage
     {483, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImage
     {484, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImage
-    {495, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
+    {485, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImage
     {496, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
     {497, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
     {498, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
@@ -2779,130 +2780,130 @@ const AttributeDecl kAttributeDecls[] = {
     {500, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
     {501, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
     {502, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
-    {503, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImage
+    {503, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImage
     {504, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImage
+    {505, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImage
     {95, ValueKind::String, 65535, nullptr, 0}, // CT_VmlGroup
-    {435, ValueKind::String, 65535, nullptr, 0}, // CT_VmlGroup
     {436, ValueKind::String, 65535, nullptr, 0}, // CT_VmlGroup
-    {268, ValueKind::String, 65535, nullptr, 0}, // CT_VmlGroup
     {437, ValueKind::String, 65535, nullptr, 0}, // CT_VmlGroup
-    {129, ValueKind::String, 65535, nullptr, 0}, // CT_VmlGroup
+    {269, ValueKind::String, 65535, nullptr, 0}, // CT_VmlGroup
     {438, ValueKind::String, 65535, nullptr, 0}, // CT_VmlGroup
+    {129, ValueKind::String, 65535, nullptr, 0}, // CT_VmlGroup
     {439, ValueKind::String, 65535, nullptr, 0}, // CT_VmlGroup
     {440, ValueKind::String, 65535, nullptr, 0}, // CT_VmlGroup
     {441, ValueKind::String, 65535, nullptr, 0}, // CT_VmlGroup
-    {442, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlGroup
-    {443, ValueKind::String, 65535, nullptr, 0}, // CT_VmlGroup
-    {444, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlGroup
-    {445, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlGroup
-    {446, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlGroup
+    {442, ValueKind::String, 65535, nullptr, 0}, // CT_VmlGroup
+    {443, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlGroup
+    {444, ValueKind::String, 65535, nullptr, 0}, // CT_VmlGroup
+    {445, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlGroup
+    {446, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlGroup
     {447, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlGroup
     {448, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlGroup
     {449, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlGroup
     {450, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlGroup
     {451, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlGroup
     {452, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlGroup
-    {453, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlGroup
-    {454, ValueKind::String, 65535, nullptr, 0}, // CT_VmlGroup
-    {455, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlGroup
+    {453, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlGroup
+    {454, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlGroup
+    {455, ValueKind::String, 65535, nullptr, 0}, // CT_VmlGroup
     {456, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlGroup
     {457, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlGroup
-    {458, ValueKind::String, 65535, nullptr, 0}, // CT_VmlGroup
+    {458, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlGroup
     {459, ValueKind::String, 65535, nullptr, 0}, // CT_VmlGroup
     {460, ValueKind::String, 65535, nullptr, 0}, // CT_VmlGroup
     {461, ValueKind::String, 65535, nullptr, 0}, // CT_VmlGroup
-    {462, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlGroup
+    {462, ValueKind::String, 65535, nullptr, 0}, // CT_VmlGroup
     {463, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlGroup
     {464, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlGroup
-    {465, ValueKind::String, 65535, nullptr, 0}, // CT_VmlGroup
-    {467, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlGroup
-    {468, ValueKind::String, 65535, nullptr, 0}, // CT_VmlGroup
-    {505, ValueKind::String, 65535, nullptr, 0}, // CT_VmlGroup
+    {465, ValueKind::Int, 65535, nullptr, 0}, // CT_VmlGroup
+    {466, ValueKind::String, 65535, nullptr, 0}, // CT_VmlGroup
+    {468, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlGroup
+    {469, ValueKind::String, 65535, nullptr, 0}, // CT_VmlGroup
     {506, ValueKind::String, 65535, nullptr, 0}, // CT_VmlGroup
     {507, ValueKind::String, 65535, nullptr, 0}, // CT_VmlGroup
+    {508, ValueKind::String, 65535, nullptr, 0}, // CT_VmlGroup
     {95, ValueKind::String, 65535, nullptr, 0}, // CT_VmlFill
     {69, ValueKind::Enum, 98, nullptr, 0}, // CT_VmlFill
-    {508, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlFill
-    {509, ValueKind::String, 65535, nullptr, 0}, // CT_VmlFill
-    {469, ValueKind::String, 65535, nullptr, 0}, // CT_VmlFill
+    {509, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlFill
     {510, ValueKind::String, 65535, nullptr, 0}, // CT_VmlFill
-    {495, ValueKind::String, 65535, nullptr, 0}, // CT_VmlFill
+    {470, ValueKind::String, 65535, nullptr, 0}, // CT_VmlFill
     {511, ValueKind::String, 65535, nullptr, 0}, // CT_VmlFill
+    {496, ValueKind::String, 65535, nullptr, 0}, // CT_VmlFill
     {512, ValueKind::String, 65535, nullptr, 0}, // CT_VmlFill
-    {413, ValueKind::String, 65535, nullptr, 0}, // CT_VmlFill
-    {371, ValueKind::String, 65535, nullptr, 0}, // CT_VmlFill
     {513, ValueKind::String, 65535, nullptr, 0}, // CT_VmlFill
+    {414, ValueKind::String, 65535, nullptr, 0}, // CT_VmlFill
+    {372, ValueKind::String, 65535, nullptr, 0}, // CT_VmlFill
     {514, ValueKind::String, 65535, nullptr, 0}, // CT_VmlFill
     {515, ValueKind::String, 65535, nullptr, 0}, // CT_VmlFill
-    {422, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlFill
-    {516, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlFill
-    {517, ValueKind::String, 65535, nullptr, 0}, // CT_VmlFill
+    {516, ValueKind::String, 65535, nullptr, 0}, // CT_VmlFill
+    {423, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlFill
+    {517, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlFill
     {518, ValueKind::String, 65535, nullptr, 0}, // CT_VmlFill
     {519, ValueKind::String, 65535, nullptr, 0}, // CT_VmlFill
     {520, ValueKind::String, 65535, nullptr, 0}, // CT_VmlFill
-    {521, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlFill
-    {522, ValueKind::String, 65535, nullptr, 0}, // CT_VmlFill
+    {521, ValueKind::String, 65535, nullptr, 0}, // CT_VmlFill
+    {522, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlFill
     {523, ValueKind::String, 65535, nullptr, 0}, // CT_VmlFill
-    {524, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlFill
+    {524, ValueKind::String, 65535, nullptr, 0}, // CT_VmlFill
     {525, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlFill
+    {526, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlFill
     {119, ValueKind::String, 65535, nullptr, 0}, // CT_VmlFill
-    {526, ValueKind::String, 65535, nullptr, 0}, // CT_VmlFill
+    {527, ValueKind::String, 65535, nullptr, 0}, // CT_VmlFill
     {95, ValueKind::String, 65535, nullptr, 0}, // CT_VmlStroke
-    {508, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlStroke
-    {527, ValueKind::String, 65535, nullptr, 0}, // CT_VmlStroke
-    {509, ValueKind::String, 65535, nullptr, 0}, // CT_VmlStroke
-    {469, ValueKind::String, 65535, nullptr, 0}, // CT_VmlStroke
+    {509, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlStroke
     {528, ValueKind::String, 65535, nullptr, 0}, // CT_VmlStroke
-    {529, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlStroke
-    {530, ValueKind::Enum, 96, nullptr, 0}, // CT_VmlStroke
-    {531, ValueKind::Enum, 97, nullptr, 0}, // CT_VmlStroke
-    {532, ValueKind::String, 65535, nullptr, 0}, // CT_VmlStroke
-    {533, ValueKind::String, 65535, nullptr, 0}, // CT_VmlStroke
-    {495, ValueKind::String, 65535, nullptr, 0}, // CT_VmlStroke
-    {534, ValueKind::String, 65535, nullptr, 0}, // CT_VmlStroke
-    {535, ValueKind::String, 65535, nullptr, 0}, // CT_VmlStroke
-    {536, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlStroke
     {510, ValueKind::String, 65535, nullptr, 0}, // CT_VmlStroke
-    {537, ValueKind::String, 65535, nullptr, 0}, // CT_VmlStroke
+    {470, ValueKind::String, 65535, nullptr, 0}, // CT_VmlStroke
+    {529, ValueKind::String, 65535, nullptr, 0}, // CT_VmlStroke
+    {530, ValueKind::Double, 65535, nullptr, 0}, // CT_VmlStroke
+    {531, ValueKind::Enum, 96, nullptr, 0}, // CT_VmlStroke
+    {532, ValueKind::Enum, 97, nullptr, 0}, // CT_VmlStroke
+    {533, ValueKind::String, 65535, nullptr, 0}, // CT_VmlStroke
+    {534, ValueKind::String, 65535, nullptr, 0}, // CT_VmlStroke
+    {496, ValueKind::String, 65535, nullptr, 0}, // CT_VmlStroke
+    {535, ValueKind::String, 65535, nullptr, 0}, // CT_VmlStroke
+    {536, ValueKind::String, 65535, nullptr, 0}, // CT_VmlStroke
+    {537, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlStroke
+    {511, ValueKind::String, 65535, nullptr, 0}, // CT_VmlStroke
     {538, ValueKind::String, 65535, nullptr, 0}, // CT_VmlStroke
     {539, ValueKind::String, 65535, nullptr, 0}, // CT_VmlStroke
     {540, ValueKind::String, 65535, nullptr, 0}, // CT_VmlStroke
     {541, ValueKind::String, 65535, nullptr, 0}, // CT_VmlStroke
     {542, ValueKind::String, 65535, nullptr, 0}, // CT_VmlStroke
-    {511, ValueKind::String, 65535, nullptr, 0}, // CT_VmlStroke
+    {543, ValueKind::String, 65535, nullptr, 0}, // CT_VmlStroke
     {512, ValueKind::String, 65535, nullptr, 0}, // CT_VmlStroke
-    {522, ValueKind::String, 65535, nullptr, 0}, // CT_VmlStroke
-    {479, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlStroke
+    {513, ValueKind::String, 65535, nullptr, 0}, // CT_VmlStroke
+    {523, ValueKind::String, 65535, nullptr, 0}, // CT_VmlStroke
+    {480, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlStroke
     {119, ValueKind::String, 65535, nullptr, 0}, // CT_VmlStroke
-    {473, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlStroke
-    {526, ValueKind::String, 65535, nullptr, 0}, // CT_VmlStroke
+    {474, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlStroke
+    {527, ValueKind::String, 65535, nullptr, 0}, // CT_VmlStroke
     {95, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShadow
-    {508, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShadow
+    {509, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShadow
     {69, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShadow
-    {543, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShadow
-    {509, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShadow
-    {469, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShadow
-    {544, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShadow
+    {544, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlShadow
     {510, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShadow
+    {470, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShadow
     {545, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShadow
-    {371, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShadow
+    {511, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShadow
     {546, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShadow
+    {372, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShadow
+    {547, ValueKind::String, 65535, nullptr, 0}, // CT_VmlShadow
     {95, ValueKind::String, 65535, nullptr, 0}, // CT_VmlTextbox
-    {435, ValueKind::String, 65535, nullptr, 0}, // CT_VmlTextbox
-    {547, ValueKind::String, 65535, nullptr, 0}, // CT_VmlTextbox
-    {548, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlTextbox
-    {465, ValueKind::String, 65535, nullptr, 0}, // CT_VmlTextbox
+    {436, ValueKind::String, 65535, nullptr, 0}, // CT_VmlTextbox
+    {548, ValueKind::String, 65535, nullptr, 0}, // CT_VmlTextbox
+    {549, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlTextbox
+    {466, ValueKind::String, 65535, nullptr, 0}, // CT_VmlTextbox
     {95, ValueKind::String, 65535, nullptr, 0}, // CT_VmlTextPath
-    {435, ValueKind::String, 65535, nullptr, 0}, // CT_VmlTextPath
-    {508, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlTextPath
-    {549, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlTextPath
+    {436, ValueKind::String, 65535, nullptr, 0}, // CT_VmlTextPath
+    {509, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlTextPath
     {550, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlTextPath
     {551, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlTextPath
     {552, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlTextPath
-    {553, ValueKind::String, 65535, nullptr, 0}, // CT_VmlTextPath
+    {553, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlTextPath
+    {554, ValueKind::String, 65535, nullptr, 0}, // CT_VmlTextPath
     {95, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImageData
-    {466, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImageData
-    {495, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImageData
+    {467, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImageData
     {496, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImageData
     {497, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImageData
     {498, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImageData
@@ -2910,69 +2911,70 @@ const AttributeDecl kAttributeDecls[] = {
     {500, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImageData
     {501, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImageData
     {502, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImageData
-    {503, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImageData
+    {503, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImageData
     {504, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImageData
-    {554, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImageData
+    {505, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImageData
     {555, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImageData
-    {522, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImageData
-    {521, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImageData
-    {526, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImageData
-    {119, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImageData
     {556, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImageData
+    {523, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImageData
+    {522, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlImageData
+    {527, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImageData
+    {119, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImageData
     {557, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImageData
+    {558, ValueKind::String, 65535, nullptr, 0}, // CT_VmlImageData
     {95, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPath
-    {558, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPath
     {559, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPath
     {560, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPath
-    {561, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPath
+    {561, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPath
     {562, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPath
     {563, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPath
     {564, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPath
     {565, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPath
     {566, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPath
     {567, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPath
-    {568, ValueKind::Enum, 99, nullptr, 0}, // CT_VmlPath
-    {569, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPath
+    {568, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPath
+    {569, ValueKind::Enum, 99, nullptr, 0}, // CT_VmlPath
     {570, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPath
-    {571, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPath
-    {572, ValueKind::String, 65535, nullptr, 0}, // CT_VmlF
-    {513, ValueKind::String, 65535, nullptr, 0}, // CT_VmlH
-    {573, ValueKind::String, 65535, nullptr, 0}, // CT_VmlH
+    {571, ValueKind::String, 65535, nullptr, 0}, // CT_VmlPath
+    {572, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlPath
+    {573, ValueKind::String, 65535, nullptr, 0}, // CT_VmlF
+    {514, ValueKind::String, 65535, nullptr, 0}, // CT_VmlH
     {574, ValueKind::String, 65535, nullptr, 0}, // CT_VmlH
-    {575, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlH
+    {575, ValueKind::String, 65535, nullptr, 0}, // CT_VmlH
     {576, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlH
     {577, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlH
-    {578, ValueKind::String, 65535, nullptr, 0}, // CT_VmlH
+    {578, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlH
     {579, ValueKind::String, 65535, nullptr, 0}, // CT_VmlH
     {580, ValueKind::String, 65535, nullptr, 0}, // CT_VmlH
-    {581, ValueKind::Enum, 95, nullptr, 0}, // CT_VmlLock
-    {513, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLock
-    {582, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLock
+    {581, ValueKind::String, 65535, nullptr, 0}, // CT_VmlH
+    {582, ValueKind::Enum, 95, nullptr, 0}, // CT_VmlLock
+    {514, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLock
     {583, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLock
     {584, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLock
     {585, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLock
     {586, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLock
     {587, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLock
     {588, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLock
-    {407, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLock
     {589, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLock
+    {408, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLock
     {590, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLock
-    {581, ValueKind::Enum, 95, nullptr, 0}, // CT_VmlComplex
+    {591, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlLock
+    {582, ValueKind::Enum, 95, nullptr, 0}, // CT_VmlComplex
     {168, ValueKind::String, 65535, nullptr, 0}, // CT_VmlInk
-    {591, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlInk
+    {592, ValueKind::Enum, 94, nullptr, 0}, // CT_VmlInk
     {31, ValueKind::String, 65535, nullptr, 0}, // CT_VmlInk
-    {581, ValueKind::Enum, 95, nullptr, 0}, // CT_VmlIdMap
-    {592, ValueKind::String, 65535, nullptr, 0}, // CT_VmlIdMap
-    {581, ValueKind::Enum, 95, nullptr, 0}, // CT_VmlShapeLayout
-    {593, ValueKind::String, 65535, nullptr, 0}, // CT_W3CDTF
-    {413, ValueKind::UInt, 65535, nullptr, 1}, // CT_VtVector
-    {594, ValueKind::String, 65535, nullptr, 1}, // CT_VtVector
-    {595, ValueKind::String, 65535, nullptr, 1}, // CT_Choice
-    {596, ValueKind::String, 65535, nullptr, 0}, // CT_Common
+    {582, ValueKind::Enum, 95, nullptr, 0}, // CT_VmlIdMap
+    {593, ValueKind::String, 65535, nullptr, 0}, // CT_VmlIdMap
+    {582, ValueKind::Enum, 95, nullptr, 0}, // CT_VmlShapeLayout
+    {594, ValueKind::String, 65535, nullptr, 0}, // CT_W3CDTF
+    {414, ValueKind::UInt, 65535, nullptr, 1}, // CT_VtVector
+    {595, ValueKind::String, 65535, nullptr, 1}, // CT_VtVector
+    {596, ValueKind::String, 65535, nullptr, 1}, // CT_Choice
     {597, ValueKind::String, 65535, nullptr, 0}, // CT_Common
     {598, ValueKind::String, 65535, nullptr, 0}, // CT_Common
     {599, ValueKind::String, 65535, nullptr, 0}, // CT_Common
     {600, ValueKind::String, 65535, nullptr, 0}, // CT_Common
+    {601, ValueKind::String, 65535, nullptr, 0}, // CT_Common
     {0, ValueKind::String, 0xFFFF, nullptr, 0},
 };
 
@@ -4575,275 +4577,275 @@ const TypeInfo kTypes[] = {
     {"CT_TextUnderlineFillFollowText", 296, 0, 494, 0, 0},
     {"CT_TextUnderlineFillGroupWrapper", 296, 0, 494, 6, 0},
     {"CT_Boolean", 296, 1, 500, 0, 0},
-    {"CT_TextCharacterProperties", 297, 19, 500, 22, 0},
-    {"CT_TextParagraphProperties", 316, 11, 522, 17, 0},
-    {"CT_TextListStyle", 327, 0, 539, 11, 0},
-    {"CT_RegularTextRun", 327, 0, 550, 2, 0},
-    {"CT_TextLineBreak", 327, 0, 552, 1, 0},
-    {"CT_TextField", 327, 2, 553, 3, 0},
-    {"CT_TextParagraph", 329, 0, 556, 5, 0},
-    {"CT_TextBody", 329, 0, 561, 3, 0},
-    {"CT_Cell3D", 329, 1, 564, 3, 0},
-    {"CT_Headers", 330, 0, 567, 1, 0},
-    {"CT_TableCellProperties", 330, 8, 568, 15, 0},
-    {"CT_TableCol", 338, 1, 583, 1, 0},
-    {"CT_TableGrid", 339, 0, 584, 1, 0},
-    {"CT_TableCell", 339, 5, 585, 3, 0},
-    {"CT_TableRow", 344, 1, 588, 2, 0},
-    {"CT_TableProperties", 345, 7, 590, 11, 0},
-    {"CT_Table", 352, 0, 601, 3, 0},
-    {"CT_ThemeableLineStyle", 352, 0, 604, 2, 0},
-    {"CT_TableStyleTextStyle", 352, 2, 606, 9, 0},
-    {"CT_TableCellBorderStyle", 354, 0, 615, 9, 0},
-    {"CT_TableBackgroundStyle", 354, 0, 624, 4, 0},
-    {"CT_TableStyleCellStyle", 354, 0, 628, 4, 0},
-    {"CT_TablePartStyle", 354, 0, 632, 2, 0},
-    {"CT_TableStyle", 354, 2, 634, 15, 0},
-    {"CT_TableStyleList", 356, 1, 649, 1, 0},
-    {"CT_ColorScheme", 357, 1, 650, 13, 0},
-    {"CT_SupplementalFont", 358, 2, 663, 0, 0},
-    {"CT_FontCollection", 360, 0, 663, 5, 0},
-    {"CT_FontScheme", 360, 1, 668, 3, 0},
-    {"CT_FillStyleList", 361, 0, 671, 6, 0},
-    {"CT_LineStyleList", 361, 0, 677, 1, 0},
-    {"CT_EffectStyleList", 361, 0, 678, 1, 0},
-    {"CT_BackgroundFillStyleList", 361, 0, 679, 6, 0},
-    {"CT_StyleMatrix", 361, 1, 685, 4, 0},
-    {"CT_BaseStyles", 362, 0, 689, 4, 0},
-    {"CT_BaseStylesOverride", 362, 0, 693, 3, 0},
-    {"CT_DefaultShapeDefinition", 362, 0, 696, 5, 0},
-    {"CT_ObjectStyleDefaults", 362, 0, 701, 4, 0},
-    {"CT_ColorMapping", 362, 12, 705, 1, 0},
-    {"CT_ColorMappingOverride", 374, 0, 706, 2, 0},
-    {"CT_ColorSchemeAndMapping", 374, 0, 708, 2, 0},
-    {"CT_ColorSchemeList", 374, 0, 710, 1, 0},
-    {"CT_OfficeStyleSheet", 374, 1, 711, 5, 0},
-    {"CT_ClipboardStyleSheet", 375, 0, 716, 2, 0},
-    {"CT_GvmlUseShapeRectangle", 375, 0, 718, 0, 0},
-    {"CT_GvmlTextShape", 375, 0, 718, 4, 0},
-    {"CT_GvmlShapeNonVisual", 375, 0, 722, 2, 0},
-    {"CT_GvmlShape", 375, 0, 724, 5, 0},
-    {"CT_GvmlConnectorNonVisual", 375, 0, 729, 2, 0},
-    {"CT_GvmlConnector", 375, 0, 731, 4, 0},
-    {"CT_GvmlPictureNonVisual", 375, 0, 735, 2, 0},
-    {"CT_GvmlPicture", 375, 0, 737, 5, 0},
-    {"CT_GvmlGraphicFrameNonVisual", 375, 0, 742, 2, 0},
-    {"CT_GvmlGraphicalObjectFrame", 375, 0, 744, 4, 0},
-    {"CT_GvmlGroupShapeNonVisual", 375, 0, 748, 2, 0},
-    {"CT_GvmlGroupShape", 375, 0, 750, 9, 0},
-    {"CT_ExtensionList", 375, 0, 759, 1, 0},
-    {"CT_ExtensionListModify", 375, 1, 760, 1, 0},
-    {"CT_IndexRange", 376, 2, 761, 0, 0},
-    {"CT_SlideRelationshipListEntry", 378, 1, 761, 0, 0},
-    {"CT_SlideRelationshipList", 379, 0, 761, 1, 0},
-    {"CT_CustomShowId", 379, 1, 762, 0, 0},
-    {"CT_CustomerData", 380, 1, 762, 0, 0},
-    {"CT_TagsData", 381, 1, 762, 0, 0},
-    {"CT_CustomerDataList", 382, 0, 762, 2, 0},
-    {"CT_Rel", 382, 1, 764, 0, 0},
-    {"CT_CommentAuthor", 383, 5, 764, 1, 0},
-    {"CT_CommentAuthorList", 388, 0, 765, 1, 0},
-    {"CT_Comment", 388, 3, 766, 3, 0},
-    {"CT_CommentList", 391, 0, 769, 1, 0},
-    {"CT_OleObjectEmbed", 391, 1, 770, 1, 0},
-    {"CT_OleObjectLink", 392, 1, 771, 1, 0},
-    {"CT_OleObject", 393, 7, 772, 3, 0},
-    {"CT_Control", 400, 6, 775, 2, 0},
-    {"CT_ControlList", 406, 0, 777, 1, 0},
-    {"CT_SlideIdListEntry", 406, 2, 778, 1, 0},
-    {"CT_SlideIdList", 408, 0, 779, 1, 0},
-    {"CT_SlideMasterIdListEntry", 408, 2, 780, 1, 0},
-    {"CT_SlideMasterIdList", 410, 0, 781, 1, 0},
-    {"CT_NotesMasterIdListEntry", 410, 1, 782, 1, 0},
-    {"CT_NotesMasterIdList", 411, 0, 783, 1, 0},
-    {"CT_HandoutMasterIdListEntry", 411, 1, 784, 1, 0},
-    {"CT_HandoutMasterIdList", 412, 0, 785, 1, 0},
-    {"CT_EmbeddedFontDataId", 412, 1, 786, 0, 0},
-    {"CT_EmbeddedFontListEntry", 413, 0, 786, 5, 0},
-    {"CT_EmbeddedFontList", 413, 0, 791, 1, 0},
-    {"CT_SmartTags", 413, 1, 792, 0, 0},
-    {"CT_CustomShow", 414, 2, 792, 2, 0},
-    {"CT_CustomShowList", 416, 0, 794, 1, 0},
-    {"CT_PhotoAlbum", 416, 4, 795, 1, 0},
-    {"CT_SlideSize", 420, 3, 796, 0, 0},
-    {"CT_Kinsoku", 423, 3, 796, 0, 0},
-    {"CT_ModifyVerifier", 426, 16, 796, 0, 0},
-    {"CT_Presentation", 442, 12, 796, 15, 0},
-    {"CT_HtmlPublishProperties", 454, 4, 811, 4, 0},
-    {"CT_WebProperties", 458, 9, 815, 1, 0},
-    {"CT_PrintProperties", 467, 5, 816, 1, 0},
-    {"CT_ShowInfoBrowse", 472, 1, 817, 0, 0},
-    {"CT_ShowInfoKiosk", 473, 1, 817, 0, 0},
-    {"CT_ShowProperties", 474, 4, 817, 8, 0},
-    {"CT_PresentationProperties", 478, 0, 825, 6, 0},
-    {"CT_HeaderFooter", 478, 4, 831, 1, 0},
-    {"CT_Placeholder", 482, 5, 832, 1, 0},
-    {"CT_ApplicationNonVisualDrawingProps", 487, 2, 833, 8, 0},
-    {"CT_ShapeNonVisual", 489, 0, 841, 3, 0},
-    {"CT_Shape", 489, 1, 844, 5, 0},
-    {"CT_ConnectorNonVisual", 490, 0, 849, 3, 0},
-    {"CT_Connector", 490, 0, 852, 4, 0},
-    {"CT_PictureNonVisual", 490, 0, 856, 3, 0},
-    {"CT_Picture", 490, 0, 859, 5, 0},
-    {"CT_GraphicalObjectFrameNonVisual", 490, 0, 864, 3, 0},
-    {"CT_GraphicalObjectFrame", 490, 1, 867, 4, 0},
-    {"CT_GroupShapeNonVisual", 491, 0, 871, 3, 0},
-    {"CT_GroupShape", 491, 0, 874, 10, 0},
-    {"CT_BackgroundProperties", 491, 1, 884, 9, 0},
-    {"CT_Background", 492, 1, 893, 2, 0},
-    {"CT_CommonSlideData", 493, 1, 895, 5, 0},
-    {"CT_Slide", 494, 3, 900, 5, 0},
-    {"CT_SlideLayout", 497, 6, 905, 6, 0},
-    {"CT_SlideMasterTextStyles", 503, 0, 911, 4, 0},
-    {"CT_SlideLayoutIdListEntry", 503, 2, 915, 1, 0},
-    {"CT_SlideLayoutIdList", 505, 0, 916, 1, 0},
-    {"CT_SlideMaster", 505, 1, 917, 8, 0},
-    {"CT_HandoutMaster", 506, 0, 925, 4, 0},
-    {"CT_NotesMaster", 506, 0, 929, 5, 0},
-    {"CT_NotesSlide", 506, 2, 934, 3, 0},
-    {"CT_SlideSyncProperties", 508, 3, 937, 1, 0},
-    {"CT_StringTag", 511, 2, 938, 0, 0},
-    {"CT_TagList", 513, 0, 938, 1, 0},
-    {"CT_NormalViewPortion", 513, 2, 939, 0, 0},
-    {"CT_NormalViewProperties", 515, 5, 939, 3, 0},
-    {"CT_CommonViewProperties", 520, 1, 942, 2, 0},
-    {"CT_NotesTextViewProperties", 521, 0, 944, 2, 0},
-    {"CT_OutlineViewSlideEntry", 521, 2, 946, 0, 0},
-    {"CT_OutlineViewSlideList", 523, 0, 946, 1, 0},
-    {"CT_OutlineViewProperties", 523, 0, 947, 3, 0},
-    {"CT_SlideSorterViewProperties", 523, 1, 950, 2, 0},
-    {"CT_Guide", 524, 2, 952, 0, 0},
-    {"CT_GuideList", 526, 0, 952, 1, 0},
-    {"CT_CommonSlideViewProperties", 526, 3, 953, 2, 0},
-    {"CT_SlideViewProperties", 529, 0, 955, 2, 0},
-    {"CT_NotesViewProperties", 529, 0, 957, 2, 0},
-    {"CT_ViewProperties", 529, 2, 959, 8, 0},
-    {"CT_SideDirectionTransition", 531, 1, 967, 0, 0},
-    {"CT_CornerDirectionTransition", 532, 1, 967, 0, 0},
-    {"CT_EightDirectionTransition", 533, 1, 967, 0, 0},
-    {"CT_OrientationTransition", 534, 1, 967, 0, 0},
-    {"CT_InOutTransition", 535, 1, 967, 0, 0},
-    {"CT_OptionalBlackTransition", 536, 1, 967, 0, 0},
-    {"CT_SplitTransition", 537, 2, 967, 0, 0},
-    {"CT_WheelTransition", 539, 1, 967, 0, 0},
-    {"CT_TransitionStartSoundAction", 540, 1, 967, 1, 0},
-    {"CT_TransitionSoundAction", 541, 0, 968, 2, 0},
-    {"CT_SlideTransition", 541, 3, 970, 24, 0},
-    {"CT_TLIterateIntervalTime", 544, 1, 994, 0, 0},
-    {"CT_TLIterateIntervalPercentage", 545, 1, 994, 0, 0},
-    {"CT_TLIterateData", 546, 2, 994, 2, 0},
-    {"CT_TLSubShapeId", 548, 1, 996, 0, 0},
-    {"CT_TLTextTargetElement", 549, 0, 996, 2, 0},
-    {"CT_TLOleChartTargetElement", 549, 2, 998, 0, 0},
-    {"CT_TLShapeTargetElement", 551, 1, 998, 5, 0},
-    {"CT_TLTimeTargetElement", 552, 0, 1003, 4, 0},
-    {"CT_TLTriggerTimeNodeID", 552, 1, 1007, 0, 0},
-    {"CT_TLTriggerRuntimeNode", 553, 1, 1007, 0, 0},
-    {"CT_TLTimeCondition", 554, 2, 1007, 3, 0},
-    {"CT_TLTimeConditionList", 556, 0, 1010, 1, 0},
-    {"CT_TimeNodeList", 556, 0, 1011, 13, 0},
-    {"CT_TLCommonTimeNodeData", 556, 29, 1024, 6, 0},
-    {"CT_TLTimeNodeParallel", 585, 0, 1030, 1, 0},
-    {"CT_TLTimeNodeSequence", 585, 3, 1031, 3, 0},
-    {"CT_TLTimeNodeExclusive", 588, 0, 1034, 1, 0},
-    {"CT_TLBehaviorAttributeNameList", 588, 0, 1035, 1, 0},
-    {"CT_TLCommonBehaviorData", 588, 8, 1036, 3, 0},
-    {"CT_TLAnimVariantBooleanVal", 596, 1, 1039, 0, 0},
-    {"CT_TLAnimVariantIntegerVal", 597, 1, 1039, 0, 0},
-    {"CT_TLAnimVariantFloatVal", 598, 1, 1039, 0, 0},
-    {"CT_TLAnimVariantStringVal", 599, 1, 1039, 0, 0},
-    {"CT_TLAnimVariant", 600, 0, 1039, 5, 0},
-    {"CT_TLTimeAnimateValue", 600, 2, 1044, 1, 0},
-    {"CT_TLTimeAnimateValueList", 602, 0, 1045, 1, 0},
-    {"CT_TLAnimateBehavior", 602, 5, 1046, 2, 0},
-    {"CT_TLByRgbColorTransform", 607, 3, 1048, 0, 0},
-    {"CT_TLByHslColorTransform", 610, 3, 1048, 0, 0},
-    {"CT_TLByAnimateColorTransform", 613, 0, 1048, 2, 0},
-    {"CT_TLAnimateColorBehavior", 613, 2, 1050, 4, 0},
-    {"CT_TLAnimateEffectBehavior", 615, 3, 1054, 2, 0},
-    {"CT_TLPoint", 618, 2, 1056, 0, 0},
-    {"CT_TLAnimateMotionBehavior", 620, 5, 1056, 5, 0},
-    {"CT_TLAnimateRotationBehavior", 625, 3, 1061, 1, 0},
-    {"CT_TLAnimateScaleBehavior", 628, 1, 1062, 4, 0},
-    {"CT_TLCommandBehavior", 629, 2, 1066, 1, 0},
-    {"CT_TLSetBehavior", 631, 0, 1067, 2, 0},
-    {"CT_TLCommonMediaNodeData", 631, 4, 1069, 2, 0},
-    {"CT_TLMediaNodeAudio", 635, 1, 1071, 1, 0},
-    {"CT_TLMediaNodeVideo", 636, 1, 1072, 1, 0},
-    {"CT_TLTemplate", 637, 1, 1073, 1, 0},
-    {"CT_TLTemplateList", 638, 0, 1074, 1, 0},
-    {"CT_TLBuildParagraph", 638, 9, 1075, 1, 0},
-    {"CT_TLBuildDiagram", 647, 4, 1076, 0, 0},
-    {"CT_TLOleBuildChart", 651, 5, 1076, 0, 0},
-    {"CT_TLGraphicalObjectBuild", 656, 3, 1076, 2, 0},
-    {"CT_BuildList", 659, 0, 1078, 4, 0},
-    {"CT_SlideTiming", 659, 0, 1082, 3, 0},
-    {"CT_OfficeArtExtension", 659, 1, 1085, 2, kTypeExtension},
-    {"CT_Extension", 660, 1, 1087, 2, kTypeExtension},
-    {"CT_QelCcl", 661, 6, 1089, 0, 0},
-    {"CT_QelThemeRuzu", 667, 15, 1089, 0, 0},
-    {"CT_QelExtTransition", 682, 2, 1089, 0, 0},
-    {"CT_QelGlyphora", 684, 8, 1089, 5, 0},
-    {"CT_QelShapeProperties", 692, 0, 1094, 1, 0},
-    {"CT_QelPictureLayer", 692, 1, 1095, 1, 0},
-    {"CT_QelPhoto", 693, 0, 1096, 1, 0},
-    {"CT_QelArtEffect", 693, 14, 1097, 0, 0},
-    {"CT_QelPictureEffect", 707, 0, 1097, 15, 0},
-    {"CT_PicPictureNonVisual", 707, 0, 1112, 2, 0},
-    {"CT_PicPicture", 707, 0, 1114, 3, 0},
-    {"CT_RelId", 707, 1, 1117, 0, 0},
-    {"CT_RelIds", 708, 4, 1117, 0, 0},
-    {"CT_XdrShapeNonVisual", 712, 0, 1117, 2, 0},
-    {"CT_XdrShape", 712, 4, 1119, 4, 0},
-    {"CT_XdrConnectorNonVisual", 716, 0, 1123, 2, 0},
-    {"CT_XdrConnector", 716, 2, 1125, 3, 0},
-    {"CT_XdrPictureNonVisual", 718, 0, 1128, 2, 0},
-    {"CT_XdrPicture", 718, 2, 1130, 4, 0},
-    {"CT_XdrGraphicalObjectFrameNonVisual", 720, 0, 1134, 2, 0},
-    {"CT_XdrGraphicalObjectFrame", 720, 2, 1136, 3, 0},
-    {"CT_XdrGroupShapeNonVisual", 722, 0, 1139, 2, 0},
-    {"CT_XdrGroupShape", 722, 0, 1141, 7, 0},
-    {"CT_DspShapeNonVisual", 722, 0, 1148, 2, 0},
-    {"CT_DspShape", 722, 1, 1150, 6, 0},
-    {"CT_DspGroupShapeNonVisual", 723, 0, 1156, 2, 0},
-    {"CT_DspGroupShape", 723, 0, 1158, 5, 0},
-    {"CT_DspDrawing", 723, 0, 1163, 1, 0},
-    {"CT_VmlShape", 723, 58, 1164, 16, 0},
-    {"CT_VmlShapetype", 781, 56, 1180, 16, 0},
-    {"CT_VmlBasicShape", 837, 53, 1196, 15, 0},
-    {"CT_VmlRoundRect", 890, 54, 1211, 15, 0},
-    {"CT_VmlLine", 944, 55, 1226, 15, 0},
-    {"CT_VmlPolyLine", 999, 54, 1241, 15, 0},
-    {"CT_VmlArc", 1053, 55, 1256, 15, 0},
-    {"CT_VmlCurve", 1108, 57, 1271, 15, 0},
-    {"CT_VmlImage", 1165, 63, 1286, 15, 0},
-    {"CT_VmlGroup", 1228, 39, 1301, 21, 0},
-    {"CT_VmlFill", 1267, 27, 1322, 0, 0},
-    {"CT_VmlStroke", 1294, 29, 1322, 0, 0},
-    {"CT_VmlShadow", 1323, 11, 1322, 0, 0},
-    {"CT_VmlTextbox", 1334, 5, 1322, 0, 0},
-    {"CT_VmlTextPath", 1339, 8, 1322, 0, 0},
-    {"CT_VmlImageData", 1347, 20, 1322, 0, 0},
-    {"CT_VmlPath", 1367, 15, 1322, 0, 0},
-    {"CT_VmlF", 1382, 1, 1322, 0, 0},
-    {"CT_VmlFormulas", 1383, 0, 1322, 1, 0},
-    {"CT_VmlH", 1383, 9, 1323, 0, 0},
-    {"CT_VmlHandles", 1392, 0, 1323, 1, 0},
-    {"CT_VmlLock", 1392, 12, 1324, 0, 0},
-    {"CT_VmlComplex", 1404, 1, 1324, 0, 0},
-    {"CT_VmlInk", 1405, 3, 1324, 0, 0},
-    {"CT_VmlIdMap", 1408, 2, 1324, 0, 0},
-    {"CT_VmlShapeLayout", 1410, 1, 1324, 3, 0},
-    {"CT_VmlDrawing", 1411, 0, 1327, 12, 0},
-    {"CT_W3CDTF", 1411, 1, 1339, 0, kTypeText},
-    {"CT_VtVariant", 1412, 0, 1339, 20, 0},
-    {"CT_VtVector", 1412, 2, 1359, 17, 0},
-    {"CT_VectorHolder", 1414, 0, 1376, 1, 0},
-    {"CT_ExtendedProperties", 1414, 0, 1377, 27, 0},
-    {"CT_CoreProperties", 1414, 0, 1404, 16, 0},
-    {"CT_AlternateContent", 1414, 0, 1420, 2, 0},
-    {"CT_Choice", 1414, 1, 1422, 0, 0},
-    {"CT_Common", 1415, 5, 1422, 0, 0},
+    {"CT_TextCharacterProperties", 297, 20, 500, 22, 0},
+    {"CT_TextParagraphProperties", 317, 11, 522, 17, 0},
+    {"CT_TextListStyle", 328, 0, 539, 11, 0},
+    {"CT_RegularTextRun", 328, 0, 550, 2, 0},
+    {"CT_TextLineBreak", 328, 0, 552, 1, 0},
+    {"CT_TextField", 328, 2, 553, 3, 0},
+    {"CT_TextParagraph", 330, 0, 556, 5, 0},
+    {"CT_TextBody", 330, 0, 561, 3, 0},
+    {"CT_Cell3D", 330, 1, 564, 3, 0},
+    {"CT_Headers", 331, 0, 567, 1, 0},
+    {"CT_TableCellProperties", 331, 8, 568, 15, 0},
+    {"CT_TableCol", 339, 1, 583, 1, 0},
+    {"CT_TableGrid", 340, 0, 584, 1, 0},
+    {"CT_TableCell", 340, 5, 585, 3, 0},
+    {"CT_TableRow", 345, 1, 588, 2, 0},
+    {"CT_TableProperties", 346, 7, 590, 11, 0},
+    {"CT_Table", 353, 0, 601, 3, 0},
+    {"CT_ThemeableLineStyle", 353, 0, 604, 2, 0},
+    {"CT_TableStyleTextStyle", 353, 2, 606, 9, 0},
+    {"CT_TableCellBorderStyle", 355, 0, 615, 9, 0},
+    {"CT_TableBackgroundStyle", 355, 0, 624, 4, 0},
+    {"CT_TableStyleCellStyle", 355, 0, 628, 4, 0},
+    {"CT_TablePartStyle", 355, 0, 632, 2, 0},
+    {"CT_TableStyle", 355, 2, 634, 15, 0},
+    {"CT_TableStyleList", 357, 1, 649, 1, 0},
+    {"CT_ColorScheme", 358, 1, 650, 13, 0},
+    {"CT_SupplementalFont", 359, 2, 663, 0, 0},
+    {"CT_FontCollection", 361, 0, 663, 5, 0},
+    {"CT_FontScheme", 361, 1, 668, 3, 0},
+    {"CT_FillStyleList", 362, 0, 671, 6, 0},
+    {"CT_LineStyleList", 362, 0, 677, 1, 0},
+    {"CT_EffectStyleList", 362, 0, 678, 1, 0},
+    {"CT_BackgroundFillStyleList", 362, 0, 679, 6, 0},
+    {"CT_StyleMatrix", 362, 1, 685, 4, 0},
+    {"CT_BaseStyles", 363, 0, 689, 4, 0},
+    {"CT_BaseStylesOverride", 363, 0, 693, 3, 0},
+    {"CT_DefaultShapeDefinition", 363, 0, 696, 5, 0},
+    {"CT_ObjectStyleDefaults", 363, 0, 701, 4, 0},
+    {"CT_ColorMapping", 363, 12, 705, 1, 0},
+    {"CT_ColorMappingOverride", 375, 0, 706, 2, 0},
+    {"CT_ColorSchemeAndMapping", 375, 0, 708, 2, 0},
+    {"CT_ColorSchemeList", 375, 0, 710, 1, 0},
+    {"CT_OfficeStyleSheet", 375, 1, 711, 5, 0},
+    {"CT_ClipboardStyleSheet", 376, 0, 716, 2, 0},
+    {"CT_GvmlUseShapeRectangle", 376, 0, 718, 0, 0},
+    {"CT_GvmlTextShape", 376, 0, 718, 4, 0},
+    {"CT_GvmlShapeNonVisual", 376, 0, 722, 2, 0},
+    {"CT_GvmlShape", 376, 0, 724, 5, 0},
+    {"CT_GvmlConnectorNonVisual", 376, 0, 729, 2, 0},
+    {"CT_GvmlConnector", 376, 0, 731, 4, 0},
+    {"CT_GvmlPictureNonVisual", 376, 0, 735, 2, 0},
+    {"CT_GvmlPicture", 376, 0, 737, 5, 0},
+    {"CT_GvmlGraphicFrameNonVisual", 376, 0, 742, 2, 0},
+    {"CT_GvmlGraphicalObjectFrame", 376, 0, 744, 4, 0},
+    {"CT_GvmlGroupShapeNonVisual", 376, 0, 748, 2, 0},
+    {"CT_GvmlGroupShape", 376, 0, 750, 9, 0},
+    {"CT_ExtensionList", 376, 0, 759, 1, 0},
+    {"CT_ExtensionListModify", 376, 1, 760, 1, 0},
+    {"CT_IndexRange", 377, 2, 761, 0, 0},
+    {"CT_SlideRelationshipListEntry", 379, 1, 761, 0, 0},
+    {"CT_SlideRelationshipList", 380, 0, 761, 1, 0},
+    {"CT_CustomShowId", 380, 1, 762, 0, 0},
+    {"CT_CustomerData", 381, 1, 762, 0, 0},
+    {"CT_TagsData", 382, 1, 762, 0, 0},
+    {"CT_CustomerDataList", 383, 0, 762, 2, 0},
+    {"CT_Rel", 383, 1, 764, 0, 0},
+    {"CT_CommentAuthor", 384, 5, 764, 1, 0},
+    {"CT_CommentAuthorList", 389, 0, 765, 1, 0},
+    {"CT_Comment", 389, 3, 766, 3, 0},
+    {"CT_CommentList", 392, 0, 769, 1, 0},
+    {"CT_OleObjectEmbed", 392, 1, 770, 1, 0},
+    {"CT_OleObjectLink", 393, 1, 771, 1, 0},
+    {"CT_OleObject", 394, 7, 772, 3, 0},
+    {"CT_Control", 401, 6, 775, 2, 0},
+    {"CT_ControlList", 407, 0, 777, 1, 0},
+    {"CT_SlideIdListEntry", 407, 2, 778, 1, 0},
+    {"CT_SlideIdList", 409, 0, 779, 1, 0},
+    {"CT_SlideMasterIdListEntry", 409, 2, 780, 1, 0},
+    {"CT_SlideMasterIdList", 411, 0, 781, 1, 0},
+    {"CT_NotesMasterIdListEntry", 411, 1, 782, 1, 0},
+    {"CT_NotesMasterIdList", 412, 0, 783, 1, 0},
+    {"CT_HandoutMasterIdListEntry", 412, 1, 784, 1, 0},
+    {"CT_HandoutMasterIdList", 413, 0, 785, 1, 0},
+    {"CT_EmbeddedFontDataId", 413, 1, 786, 0, 0},
+    {"CT_EmbeddedFontListEntry", 414, 0, 786, 5, 0},
+    {"CT_EmbeddedFontList", 414, 0, 791, 1, 0},
+    {"CT_SmartTags", 414, 1, 792, 0, 0},
+    {"CT_CustomShow", 415, 2, 792, 2, 0},
+    {"CT_CustomShowList", 417, 0, 794, 1, 0},
+    {"CT_PhotoAlbum", 417, 4, 795, 1, 0},
+    {"CT_SlideSize", 421, 3, 796, 0, 0},
+    {"CT_Kinsoku", 424, 3, 796, 0, 0},
+    {"CT_ModifyVerifier", 427, 16, 796, 0, 0},
+    {"CT_Presentation", 443, 12, 796, 15, 0},
+    {"CT_HtmlPublishProperties", 455, 4, 811, 4, 0},
+    {"CT_WebProperties", 459, 9, 815, 1, 0},
+    {"CT_PrintProperties", 468, 5, 816, 1, 0},
+    {"CT_ShowInfoBrowse", 473, 1, 817, 0, 0},
+    {"CT_ShowInfoKiosk", 474, 1, 817, 0, 0},
+    {"CT_ShowProperties", 475, 4, 817, 8, 0},
+    {"CT_PresentationProperties", 479, 0, 825, 6, 0},
+    {"CT_HeaderFooter", 479, 4, 831, 1, 0},
+    {"CT_Placeholder", 483, 5, 832, 1, 0},
+    {"CT_ApplicationNonVisualDrawingProps", 488, 2, 833, 8, 0},
+    {"CT_ShapeNonVisual", 490, 0, 841, 3, 0},
+    {"CT_Shape", 490, 1, 844, 5, 0},
+    {"CT_ConnectorNonVisual", 491, 0, 849, 3, 0},
+    {"CT_Connector", 491, 0, 852, 4, 0},
+    {"CT_PictureNonVisual", 491, 0, 856, 3, 0},
+    {"CT_Picture", 491, 0, 859, 5, 0},
+    {"CT_GraphicalObjectFrameNonVisual", 491, 0, 864, 3, 0},
+    {"CT_GraphicalObjectFrame", 491, 1, 867, 4, 0},
+    {"CT_GroupShapeNonVisual", 492, 0, 871, 3, 0},
+    {"CT_GroupShape", 492, 0, 874, 10, 0},
+    {"CT_BackgroundProperties", 492, 1, 884, 9, 0},
+    {"CT_Background", 493, 1, 893, 2, 0},
+    {"CT_CommonSlideData", 494, 1, 895, 5, 0},
+    {"CT_Slide", 495, 3, 900, 5, 0},
+    {"CT_SlideLayout", 498, 6, 905, 6, 0},
+    {"CT_SlideMasterTextStyles", 504, 0, 911, 4, 0},
+    {"CT_SlideLayoutIdListEntry", 504, 2, 915, 1, 0},
+    {"CT_SlideLayoutIdList", 506, 0, 916, 1, 0},
+    {"CT_SlideMaster", 506, 1, 917, 8, 0},
+    {"CT_HandoutMaster", 507, 0, 925, 4, 0},
+    {"CT_NotesMaster", 507, 0, 929, 5, 0},
+    {"CT_NotesSlide", 507, 2, 934, 3, 0},
+    {"CT_SlideSyncProperties", 509, 3, 937, 1, 0},
+    {"CT_StringTag", 512, 2, 938, 0, 0},
+    {"CT_TagList", 514, 0, 938, 1, 0},
+    {"CT_NormalViewPortion", 514, 2, 939, 0, 0},
+    {"CT_NormalViewProperties", 516, 5, 939, 3, 0},
+    {"CT_CommonViewProperties", 521, 1, 942, 2, 0},
+    {"CT_NotesTextViewProperties", 522, 0, 944, 2, 0},
+    {"CT_OutlineViewSlideEntry", 522, 2, 946, 0, 0},
+    {"CT_OutlineViewSlideList", 524, 0, 946, 1, 0},
+    {"CT_OutlineViewProperties", 524, 0, 947, 3, 0},
+    {"CT_SlideSorterViewProperties", 524, 1, 950, 2, 0},
+    {"CT_Guide", 525, 2, 952, 0, 0},
+    {"CT_GuideList", 527, 0, 952, 1, 0},
+    {"CT_CommonSlideViewProperties", 527, 3, 953, 2, 0},
+    {"CT_SlideViewProperties", 530, 0, 955, 2, 0},
+    {"CT_NotesViewProperties", 530, 0, 957, 2, 0},
+    {"CT_ViewProperties", 530, 2, 959, 8, 0},
+    {"CT_SideDirectionTransition", 532, 1, 967, 0, 0},
+    {"CT_CornerDirectionTransition", 533, 1, 967, 0, 0},
+    {"CT_EightDirectionTransition", 534, 1, 967, 0, 0},
+    {"CT_OrientationTransition", 535, 1, 967, 0, 0},
+    {"CT_InOutTransition", 536, 1, 967, 0, 0},
+    {"CT_OptionalBlackTransition", 537, 1, 967, 0, 0},
+    {"CT_SplitTransition", 538, 2, 967, 0, 0},
+    {"CT_WheelTransition", 540, 1, 967, 0, 0},
+    {"CT_TransitionStartSoundAction", 541, 1, 967, 1, 0},
+    {"CT_TransitionSoundAction", 542, 0, 968, 2, 0},
+    {"CT_SlideTransition", 542, 3, 970, 24, 0},
+    {"CT_TLIterateIntervalTime", 545, 1, 994, 0, 0},
+    {"CT_TLIterateIntervalPercentage", 546, 1, 994, 0, 0},
+    {"CT_TLIterateData", 547, 2, 994, 2, 0},
+    {"CT_TLSubShapeId", 549, 1, 996, 0, 0},
+    {"CT_TLTextTargetElement", 550, 0, 996, 2, 0},
+    {"CT_TLOleChartTargetElement", 550, 2, 998, 0, 0},
+    {"CT_TLShapeTargetElement", 552, 1, 998, 5, 0},
+    {"CT_TLTimeTargetElement", 553, 0, 1003, 4, 0},
+    {"CT_TLTriggerTimeNodeID", 553, 1, 1007, 0, 0},
+    {"CT_TLTriggerRuntimeNode", 554, 1, 1007, 0, 0},
+    {"CT_TLTimeCondition", 555, 2, 1007, 3, 0},
+    {"CT_TLTimeConditionList", 557, 0, 1010, 1, 0},
+    {"CT_TimeNodeList", 557, 0, 1011, 13, 0},
+    {"CT_TLCommonTimeNodeData", 557, 29, 1024, 6, 0},
+    {"CT_TLTimeNodeParallel", 586, 0, 1030, 1, 0},
+    {"CT_TLTimeNodeSequence", 586, 3, 1031, 3, 0},
+    {"CT_TLTimeNodeExclusive", 589, 0, 1034, 1, 0},
+    {"CT_TLBehaviorAttributeNameList", 589, 0, 1035, 1, 0},
+    {"CT_TLCommonBehaviorData", 589, 8, 1036, 3, 0},
+    {"CT_TLAnimVariantBooleanVal", 597, 1, 1039, 0, 0},
+    {"CT_TLAnimVariantIntegerVal", 598, 1, 1039, 0, 0},
+    {"CT_TLAnimVariantFloatVal", 599, 1, 1039, 0, 0},
+    {"CT_TLAnimVariantStringVal", 600, 1, 1039, 0, 0},
+    {"CT_TLAnimVariant", 601, 0, 1039, 5, 0},
+    {"CT_TLTimeAnimateValue", 601, 2, 1044, 1, 0},
+    {"CT_TLTimeAnimateValueList", 603, 0, 1045, 1, 0},
+    {"CT_TLAnimateBehavior", 603, 5, 1046, 2, 0},
+    {"CT_TLByRgbColorTransform", 608, 3, 1048, 0, 0},
+    {"CT_TLByHslColorTransform", 611, 3, 1048, 0, 0},
+    {"CT_TLByAnimateColorTransform", 614, 0, 1048, 2, 0},
+    {"CT_TLAnimateColorBehavior", 614, 2, 1050, 4, 0},
+    {"CT_TLAnimateEffectBehavior", 616, 3, 1054, 2, 0},
+    {"CT_TLPoint", 619, 2, 1056, 0, 0},
+    {"CT_TLAnimateMotionBehavior", 621, 5, 1056, 5, 0},
+    {"CT_TLAnimateRotationBehavior", 626, 3, 1061, 1, 0},
+    {"CT_TLAnimateScaleBehavior", 629, 1, 1062, 4, 0},
+    {"CT_TLCommandBehavior", 630, 2, 1066, 1, 0},
+    {"CT_TLSetBehavior", 632, 0, 1067, 2, 0},
+    {"CT_TLCommonMediaNodeData", 632, 4, 1069, 2, 0},
+    {"CT_TLMediaNodeAudio", 636, 1, 1071, 1, 0},
+    {"CT_TLMediaNodeVideo", 637, 1, 1072, 1, 0},
+    {"CT_TLTemplate", 638, 1, 1073, 1, 0},
+    {"CT_TLTemplateList", 639, 0, 1074, 1, 0},
+    {"CT_TLBuildParagraph", 639, 9, 1075, 1, 0},
+    {"CT_TLBuildDiagram", 648, 4, 1076, 0, 0},
+    {"CT_TLOleBuildChart", 652, 5, 1076, 0, 0},
+    {"CT_TLGraphicalObjectBuild", 657, 3, 1076, 2, 0},
+    {"CT_BuildList", 660, 0, 1078, 4, 0},
+    {"CT_SlideTiming", 660, 0, 1082, 3, 0},
+    {"CT_OfficeArtExtension", 660, 1, 1085, 2, kTypeExtension},
+    {"CT_Extension", 661, 1, 1087, 2, kTypeExtension},
+    {"CT_QelCcl", 662, 6, 1089, 0, 0},
+    {"CT_QelThemeRuzu", 668, 15, 1089, 0, 0},
+    {"CT_QelExtTransition", 683, 2, 1089, 0, 0},
+    {"CT_QelGlyphora", 685, 8, 1089, 5, 0},
+    {"CT_QelShapeProperties", 693, 0, 1094, 1, 0},
+    {"CT_QelPictureLayer", 693, 1, 1095, 1, 0},
+    {"CT_QelPhoto", 694, 0, 1096, 1, 0},
+    {"CT_QelArtEffect", 694, 14, 1097, 0, 0},
+    {"CT_QelPictureEffect", 708, 0, 1097, 15, 0},
+    {"CT_PicPictureNonVisual", 708, 0, 1112, 2, 0},
+    {"CT_PicPicture", 708, 0, 1114, 3, 0},
+    {"CT_RelId", 708, 1, 1117, 0, 0},
+    {"CT_RelIds", 709, 4, 1117, 0, 0},
+    {"CT_XdrShapeNonVisual", 713, 0, 1117, 2, 0},
+    {"CT_XdrShape", 713, 4, 1119, 4, 0},
+    {"CT_XdrConnectorNonVisual", 717, 0, 1123, 2, 0},
+    {"CT_XdrConnector", 717, 2, 1125, 3, 0},
+    {"CT_XdrPictureNonVisual", 719, 0, 1128, 2, 0},
+    {"CT_XdrPicture", 719, 2, 1130, 4, 0},
+    {"CT_XdrGraphicalObjectFrameNonVisual", 721, 0, 1134, 2, 0},
+    {"CT_XdrGraphicalObjectFrame", 721, 2, 1136, 3, 0},
+    {"CT_XdrGroupShapeNonVisual", 723, 0, 1139, 2, 0},
+    {"CT_XdrGroupShape", 723, 0, 1141, 7, 0},
+    {"CT_DspShapeNonVisual", 723, 0, 1148, 2, 0},
+    {"CT_DspShape", 723, 1, 1150, 6, 0},
+    {"CT_DspGroupShapeNonVisual", 724, 0, 1156, 2, 0},
+    {"CT_DspGroupShape", 724, 0, 1158, 5, 0},
+    {"CT_DspDrawing", 724, 0, 1163, 1, 0},
+    {"CT_VmlShape", 724, 58, 1164, 16, 0},
+    {"CT_VmlShapetype", 782, 56, 1180, 16, 0},
+    {"CT_VmlBasicShape", 838, 53, 1196, 15, 0},
+    {"CT_VmlRoundRect", 891, 54, 1211, 15, 0},
+    {"CT_VmlLine", 945, 55, 1226, 15, 0},
+    {"CT_VmlPolyLine", 1000, 54, 1241, 15, 0},
+    {"CT_VmlArc", 1054, 55, 1256, 15, 0},
+    {"CT_VmlCurve", 1109, 57, 1271, 15, 0},
+    {"CT_VmlImage", 1166, 63, 1286, 15, 0},
+    {"CT_VmlGroup", 1229, 39, 1301, 21, 0},
+    {"CT_VmlFill", 1268, 27, 1322, 0, 0},
+    {"CT_VmlStroke", 1295, 29, 1322, 0, 0},
+    {"CT_VmlShadow", 1324, 11, 1322, 0, 0},
+    {"CT_VmlTextbox", 1335, 5, 1322, 0, 0},
+    {"CT_VmlTextPath", 1340, 8, 1322, 0, 0},
+    {"CT_VmlImageData", 1348, 20, 1322, 0, 0},
+    {"CT_VmlPath", 1368, 15, 1322, 0, 0},
+    {"CT_VmlF", 1383, 1, 1322, 0, 0},
+    {"CT_VmlFormulas", 1384, 0, 1322, 1, 0},
+    {"CT_VmlH", 1384, 9, 1323, 0, 0},
+    {"CT_VmlHandles", 1393, 0, 1323, 1, 0},
+    {"CT_VmlLock", 1393, 12, 1324, 0, 0},
+    {"CT_VmlComplex", 1405, 1, 1324, 0, 0},
+    {"CT_VmlInk", 1406, 3, 1324, 0, 0},
+    {"CT_VmlIdMap", 1409, 2, 1324, 0, 0},
+    {"CT_VmlShapeLayout", 1411, 1, 1324, 3, 0},
+    {"CT_VmlDrawing", 1412, 0, 1327, 12, 0},
+    {"CT_W3CDTF", 1412, 1, 1339, 0, kTypeText},
+    {"CT_VtVariant", 1413, 0, 1339, 20, 0},
+    {"CT_VtVector", 1413, 2, 1359, 17, 0},
+    {"CT_VectorHolder", 1415, 0, 1376, 1, 0},
+    {"CT_ExtendedProperties", 1415, 0, 1377, 27, 0},
+    {"CT_CoreProperties", 1415, 0, 1404, 16, 0},
+    {"CT_AlternateContent", 1415, 0, 1420, 2, 0},
+    {"CT_Choice", 1415, 1, 1422, 0, 0},
+    {"CT_Common", 1416, 5, 1422, 0, 0},
 };
 const size_t kTypeCount = 441;
 

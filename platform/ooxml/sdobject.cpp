@@ -238,6 +238,27 @@ CSDObject* CElementAccess::NewUnknown(UnknownName name)
     return e;
 }
 
+void CElementAccess::TakeContent(CSDObject* target, CSDObject* source)
+{
+    for (CSDObject* child : target->m_children)
+        delete child;
+    target->m_children = std::move(source->m_children);
+    source->m_children.clear();
+    for (CSDObject* child : target->m_children) {
+        child->m_parent = target;
+        child->SetPartRecursive(target->m_part);
+    }
+    target->m_attrs = std::move(source->m_attrs);
+    target->m_text = std::move(source->m_text);
+    if (source->m_extra) {
+        CSDObject::Extra& extra = target->GetExtra();
+        extra.attributes = std::move(source->m_extra->attributes);
+        extra.raw = std::move(source->m_extra->raw);
+        extra.hasRaw = source->m_extra->hasRaw;
+    }
+    target->Touch();
+}
+
 CSDObject::Extra& CSDObject::GetExtra()
 {
     if (!m_extra) m_extra = std::make_unique<Extra>();
@@ -267,7 +288,6 @@ void CSDObject::Destroy()
 CSDObject* CSDObject::Clone() const
 {
     CSDObject* copy = new CSDObject(m_type, m_typeIndex);
-    copy->m_flags = m_flags;
     copy->m_attrs = m_attrs;
     copy->m_text = m_text;
     if (m_extra) copy->m_extra = std::make_unique<Extra>(*m_extra);
@@ -365,6 +385,15 @@ void CSDObject::Insert(CSDObject* child, bool replace)
             } else {
                 ++i;
             }
+        }
+    }
+    // Exporters write in content order: appending is the usual case.
+    if (!m_children.empty()) {
+        const CSDObject* last = m_children.back();
+        const Schema::Particle* q = last->m_type ? Schema::FindParticle(m_typeIndex, last->m_type) : nullptr;
+        if (q && q->order <= p->order) {
+            m_children.push_back(child);
+            return;
         }
     }
     size_t pos = m_children.size();
@@ -814,6 +843,30 @@ BOOL CSDObject::SetTLTimeAnimateValueTime(DWORD attr, const CST_TLTimeAnimateVal
 {
     return StoreValue(attr, value.GetType() == 2 ? std::string("indefinite")
                                                  : FormatInteger(value.GetPositiveFixedPercentage()));
+}
+
+// -- values kept by the program ------------------------------------------------------
+
+void CSDObject::SetValue(int key, LONG value)
+{
+    for (auto& v : GetExtra().values) {
+        if (v.first == key) {
+            v.second = value;
+            return;
+        }
+    }
+    m_extra->values.emplace_back(key, value);
+}
+
+BOOL CSDObject::GetValue(int key, LONG* value) const
+{
+    if (m_extra)
+        for (const auto& v : m_extra->values)
+            if (v.first == key) {
+                *value = v.second;
+                return TRUE;
+            }
+    return FALSE;
 }
 
 // -- text ---------------------------------------------------------------------------

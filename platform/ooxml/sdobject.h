@@ -204,6 +204,11 @@ public:
     // Sets the content; FALSE (and no change) when the text is not well-formed XML.
     BOOL AttachMaintainData(const WCHAR* xml);
 
+    // Numbers the program keeps with an element while it builds a tree (the
+    // effect and direction of a generated time node); never written to a file.
+    void SetValue(int key, LONG value);
+    BOOL GetValue(int key, LONG* value) const;
+
     ~CSDObject();
     CSDObject(const CSDObject&) = delete;
     CSDObject& operator=(const CSDObject&) = delete;
@@ -231,7 +236,6 @@ private:
 
     DWORD m_type;
     uint16_t m_typeIndex;
-    uint16_t m_flags = 0;
     CSDObject* m_parent = nullptr;
     COOXMLPart* m_part = nullptr;
     CSDObjectList m_children;

@@ -257,17 +257,41 @@ private:
         return false;
     }
 
-    void CollectPrefixes(pugi::xml_node n, std::set<std::string>& used)
+    // The prefixes a subtree uses; false when it nests deeper than the limit.
+    bool CollectPrefixes(pugi::xml_node top, std::set<std::string>& used) const
     {
-        used.insert(std::string(Split(n.name()).prefix));
-        for (pugi::xml_attribute a : n.attributes()) {
-            std::string_view name = a.name();
-            if (IsDeclaration(name)) continue;
-            QName q = Split(a.name());
-            if (!q.prefix.empty() && q.prefix != "xml") used.insert(std::string(q.prefix));
+        uint32_t depth = m_depth + 1;
+        pugi::xml_node n = top;
+        while (n) {
+            if (depth > m_limits.maxDepth) return false;
+            used.insert(std::string(Split(n.name()).prefix));
+            for (pugi::xml_attribute a : n.attributes()) {
+                std::string_view name = a.name();
+                if (IsDeclaration(name)) continue;
+                QName q = Split(a.name());
+                if (!q.prefix.empty() && q.prefix != "xml") used.insert(std::string(q.prefix));
+            }
+            // Next element in document order, without recursion.
+            pugi::xml_node next = n.first_child();
+            while (next && next.type() != pugi::node_element)
+                next = next.next_sibling();
+            if (next) {
+                ++depth;
+                n = next;
+                continue;
+            }
+            while (n && n != top) {
+                next = n.next_sibling();
+                while (next && next.type() != pugi::node_element)
+                    next = next.next_sibling();
+                if (next) break;
+                n = n.parent();
+                --depth;
+            }
+            if (!n || n == top) break;
+            n = next;
         }
-        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
-            if (c.type() == pugi::node_element) CollectPrefixes(c, used);
+        return true;
     }
 
     struct StringWriter : pugi::xml_writer
@@ -290,7 +314,10 @@ private:
             // Make the fragment stand alone: declare the prefixes it uses that
             // were declared further up.
             std::set<std::string> used;
-            CollectPrefixes(c, used);
+            if (!CollectPrefixes(c, used)) {
+                m_hr = OOXML_E_TOODEEP;
+                return;
+            }
             for (const std::string& prefix : used) {
                 std::string attr = prefix.empty() ? std::string("xmlns") : "xmlns:" + prefix;
                 if (c.attribute(attr.c_str())) continue;

@@ -257,7 +257,7 @@ void AppendEscaped(std::string& out, std::string_view text, bool attribute)
             break;
         default:
             if (c < 0x20) {
-                // Not allowed in XML 1.0: written the way Office escapes it.
+                // Not allowed in XML 1.0: written as the _xHHHH_ escape of ST_Xstring.
                 char buffer[8];
                 snprintf(buffer, sizeof buffer, "_x%04X_", c);
                 out += buffer;

@@ -1,23 +1,87 @@
 #include "platform/win/resource.h"
 
+#include "platform/base/convert.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
+// The bytes of one resource, as LockResource hands them out.
 struct Block
 {
-    std::vector<WORD> data; // 16 entries of {length, units}
+    std::vector<BYTE> bytes;
 };
+
+// A resource of another type than RT_STRING: bytes given at registration, or
+// a file read when the resource is first found.
+struct DataResource : Block
+{
+    std::string path;
+    bool loaded = false;
+};
+
+// A resource type or name: an integer id or a text.
+struct ResourceId
+{
+    UINT id = 0;
+    std::u16string text;
+    bool operator<(const ResourceId& o) const { return id != o.id ? id < o.id : text < o.text; }
+};
+
+ResourceId toId(LPCWSTR p)
+{
+    ResourceId r;
+    if (IS_INTRESOURCE(p))
+        r.id = static_cast<UINT>(reinterpret_cast<UINT_PTR>(p));
+    else
+        r.text = p;
+    return r;
+}
 
 struct ModuleTable
 {
     std::map<UINT, std::u16string> texts;
     std::map<UINT, std::unique_ptr<Block>> blocks; // built on demand
+    std::map<std::pair<ResourceId, ResourceId>, std::unique_ptr<DataResource>> data;
 };
+
+// Resource files are read whole; anything larger is refused.
+constexpr size_t kMaxResourceFile = size_t(256) << 20;
+
+bool readFile(const std::string& path, std::vector<BYTE>& out)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
+        static_cast<unsigned long long>(st.st_size) > kMaxResourceFile) {
+        close(fd);
+        return false;
+    }
+    out.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = read(fd, out.data() + done, out.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    close(fd);
+    if (done != out.size()) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
 
 struct Registry
 {
@@ -72,9 +136,50 @@ void QelUnregisterStringResources(HMODULE module)
     r.modules.erase(module);
 }
 
+void QelRegisterResourceFile(HMODULE module, LPCWSTR type, LPCWSTR name, const WCHAR* path)
+{
+    if (!type || !name) return;
+    Registry& r = registry();
+    std::lock_guard<std::mutex> g(r.lock);
+    auto& slot = r.modules[module].data[{toId(type), toId(name)}];
+    if (!path) {
+        slot.reset();
+        return;
+    }
+    slot = std::make_unique<DataResource>();
+    slot->path = QelUtf16ToUtf8(path);
+}
+
+void QelRegisterResourceData(HMODULE module, LPCWSTR type, LPCWSTR name, const void* bytes, size_t size)
+{
+    if (!type || !name) return;
+    Registry& r = registry();
+    std::lock_guard<std::mutex> g(r.lock);
+    auto& slot = r.modules[module].data[{toId(type), toId(name)}];
+    slot = std::make_unique<DataResource>();
+    const BYTE* b = static_cast<const BYTE*>(bytes);
+    if (b) slot->bytes.assign(b, b + size);
+    slot->loaded = true;
+}
+
 HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type)
 {
-    if (type != RT_STRING || !IS_INTRESOURCE(name)) return nullptr;
+    if (!name || !type) return nullptr;
+    if (type != RT_STRING) {
+        Registry& r = registry();
+        std::lock_guard<std::mutex> g(r.lock);
+        auto mod = r.modules.find(module);
+        if (mod == r.modules.end()) return nullptr;
+        auto it = mod->second.data.find({toId(type), toId(name)});
+        if (it == mod->second.data.end() || !it->second) return nullptr;
+        DataResource& d = *it->second;
+        if (!d.loaded) {
+            if (!readFile(d.path, d.bytes)) return nullptr;
+            d.loaded = true;
+        }
+        return reinterpret_cast<HRSRC>(static_cast<Block*>(&d));
+    }
+    if (!IS_INTRESOURCE(name)) return nullptr;
     const UINT blockId = static_cast<UINT>(reinterpret_cast<UINT_PTR>(name));
     if (blockId == 0) return nullptr;
     Registry& r = registry();
@@ -89,16 +194,19 @@ HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type)
     auto it = table.texts.lower_bound(first);
     if (it == table.texts.end() || it->first >= first + 16) return nullptr;
     auto block = std::make_unique<Block>();
+    std::vector<WORD> units; // 16 entries of {length, units}
     for (UINT id = first; id < first + 16; ++id) {
         auto t = table.texts.find(id);
         if (t == table.texts.end()) {
-            block->data.push_back(0);
+            units.push_back(0);
             continue;
         }
         const size_t n = std::min<size_t>(t->second.size(), 0xFFFF);
-        block->data.push_back(static_cast<WORD>(n));
-        block->data.insert(block->data.end(), t->second.begin(), t->second.begin() + n);
+        units.push_back(static_cast<WORD>(n));
+        units.insert(units.end(), t->second.begin(), t->second.begin() + n);
     }
+    block->bytes.resize(units.size() * sizeof(WORD));
+    std::memcpy(block->bytes.data(), units.data(), block->bytes.size());
     Block* raw = block.get();
     table.blocks[blockId] = std::move(block);
     return reinterpret_cast<HRSRC>(raw);
@@ -112,11 +220,16 @@ HGLOBAL LoadResource(HMODULE, HRSRC resource)
 LPVOID LockResource(HGLOBAL data)
 {
     if (!data) return nullptr;
-    return static_cast<Block*>(data)->data.data();
+    return static_cast<Block*>(data)->bytes.data();
 }
 
 DWORD SizeofResource(HMODULE, HRSRC resource)
 {
     if (!resource) return 0;
-    return static_cast<DWORD>(reinterpret_cast<Block*>(resource)->data.size() * sizeof(WORD));
+    return static_cast<DWORD>(reinterpret_cast<Block*>(resource)->bytes.size());
+}
+
+BOOL FreeResource(HGLOBAL)
+{
+    return FALSE; // resources stay with their module
 }

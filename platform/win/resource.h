@@ -1,10 +1,12 @@
-// String resources of modules, in the Windows string-table layout: resource
-// block id / 16 + 1 of type RT_STRING holds 16 entries, each a 16-bit length
-// followed by that many UTF-16 units without terminator.
+// Resources of modules. String resources use the Windows string-table
+// layout: resource block id / 16 + 1 of type RT_STRING holds 16 entries, each
+// a 16-bit length followed by that many UTF-16 units without terminator.
+// Resources of other types are byte blocks, given as bytes or as a file of
+// the program's data that is read when the resource is first found.
 //
-// Modules register their texts at start-up (the program's own table is
+// Modules register their resources at start-up (the program's own table is
 // compiled in and registered by its owner); lookups then behave as the
-// Windows resource functions do for RT_STRING.
+// Windows resource functions do.
 #pragma once
 
 #include "platform/win/types.h"
@@ -37,10 +39,19 @@ void QelRegisterStringResource(HMODULE module, UINT id, const WCHAR* text);
 // Drops every text of a module.
 void QelUnregisterStringResources(HMODULE module);
 
-// Windows resource look-up, for RT_STRING blocks only: null when the module
-// has no text in that block. The block data stays valid until the module's
-// texts change.
+// Registers a resource of another type than RT_STRING (type and name are
+// texts or MAKEINTRESOURCEW ids). The file is read whole when the resource is
+// first found; a missing or unreadable file leaves the resource missing. A
+// null path removes the resource.
+void QelRegisterResourceFile(HMODULE module, LPCWSTR type, LPCWSTR name, const WCHAR* path);
+void QelRegisterResourceData(HMODULE module, LPCWSTR type, LPCWSTR name, const void* bytes, size_t size);
+
+// Windows resource look-up: null when the module has no such resource (for
+// RT_STRING, no text in that block). The data stays valid until the module's
+// resources change.
 HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
 HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 LPVOID LockResource(HGLOBAL data);
 DWORD SizeofResource(HMODULE module, HRSRC resource);
+// Resources stay with their module; always FALSE, as on Windows.
+BOOL FreeResource(HGLOBAL data);

@@ -31,7 +31,7 @@ Point emptyLayer(Pixels& pixels)
     ImplFactory* factory = engine ? engine->GetImplFactory() : nullptr;
     const LONG w = LONG(pixels.GetWidth()), h = LONG(pixels.GetHeight());
     if (!factory || w == 0 || h == 0) return Point{};
-    ImageImplBase* impl = factory->CreateBitmapImageImpl(Size{w, h});
+    ImageImplBase* impl = factory->CreateBitmapImageImpl(SizeI{w, h});
     if (!impl) return Point{};
     Pixels empty(ImagePtr::Adopt(std::make_unique<Image>(impl)));
     pixels.Swap(empty);

@@ -8,15 +8,15 @@ namespace Qel::Shape::Render {
 
 namespace {
 
-Size sizeOf(const ImagePtr& image)
+SizeI sizeOf(const ImagePtr& image)
 {
-    if (image.IsEmpty() || !image->GetImpl()) return Size{};
-    return Size{LONG(image->GetImpl()->GetWidth()), LONG(image->GetImpl()->GetHeight())};
+    if (image.IsEmpty() || !image->GetImpl()) return SizeI{};
+    return SizeI{LONG(image->GetImpl()->GetWidth()), LONG(image->GetImpl()->GetHeight())};
 }
 
 bool drawable(const ImagePtr& image)
 {
-    const Size s = sizeOf(image);
+    const SizeI s = sizeOf(image);
     return s.width > 0 && s.height > 0 && image->GetImpl()->IsValid();
 }
 
@@ -54,7 +54,7 @@ CachedRenderImage ApplyShadowEffect(ImageEffect& effect, const ImagePtr& source,
     if (dynamic_cast<OuterShadow*>(&effect)) {
         CachedRenderImage shadow = ApplyEffectToImage(effect, source, rect, scale);
         if (!with3d) return shadow;
-        const Size s = sizeOf(layer3d->image);
+        const SizeI s = sizeOf(layer3d->image);
         CachedRenderImage shadow3d = ApplyEffectToImage(
             effect, layer3d->image, OptRect{1, rect.x - layer3d->x, rect.y - layer3d->y, s.width, s.height},
             scale);
@@ -86,15 +86,15 @@ PlacedRenderImage CompositeLayers(const ImagePtr& first, const Point& firstOrigi
     OptRect u;
     const bool hasFirst = drawable(first), hasSecond = drawable(second);
     if (hasFirst) {
-        const Size s = sizeOf(first);
+        const SizeI s = sizeOf(first);
         UniteDeviceRects(OptRect{1, firstOrigin.x, firstOrigin.y, s.width, s.height}, u);
     }
     if (hasSecond) {
-        const Size s = sizeOf(second);
+        const SizeI s = sizeOf(second);
         UniteDeviceRects(OptRect{1, secondOrigin.x, secondOrigin.y, s.width, s.height}, u);
     }
     if (!u.valid) return PlacedRenderImage{};
-    auto surface = std::make_unique<Surface>(Size{u.width, u.height});
+    auto surface = std::make_unique<Surface>(SizeI{u.width, u.height});
     if (!surface->GetImpl()) return PlacedRenderImage{};
     if (hasFirst)
         surface->GetImpl()->DrawImage(Point{firstOrigin.x - u.x, firstOrigin.y - u.y}, first->GetImpl(),

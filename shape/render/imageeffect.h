@@ -4,7 +4,7 @@
 // their images with.
 #pragma once
 
-#include "shape/render/optrect.h"
+#include "shape/form/points.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,8 @@
 #include "shape/render/imagesource.h"
 
 #include "platform/base/convert.h"
+#include "platform/base/paths.h"
+#include "platform/base/readfile.h"
 #include "shape/form/imagefilekind.h"
 #include "shape/render/renderengine.h"
 
@@ -25,7 +27,7 @@ bool drawnAtSize(int kind)
 
 bool sameBytes(const StreamDataPtr& a, const StreamDataPtr& b)
 {
-    if (IsEmpty(a) || IsEmpty(b)) return IsEmpty(a) && IsEmpty(b);
+    if (IsEmptyData(a) || IsEmptyData(b)) return IsEmptyData(a) && IsEmptyData(b);
     return a.Get() == b.Get() || *a == *b;
 }
 
@@ -80,16 +82,31 @@ std::u16string pathOfFileUri(std::u16string_view uri)
 
 } // namespace
 
+namespace {
+// Regular files only, and at most this many bytes.
+constexpr size_t kMaxLinkedPictureBytes = size_t(256) << 20;
+
+StreamDataPtr readLocalFile(const std::u16string& path)
+{
+    const std::u16string absolute = QelPathToAbsolute(path);
+    std::vector<BYTE> bytes;
+    if (absolute.empty() ||
+        FAILED(QelReadRegularFile(QelUtf16ToUtf8(absolute), kMaxLinkedPictureBytes, bytes)))
+        return StreamDataPtr();
+    return CreateStreamDataFromBytes(bytes.data(), bytes.size());
+}
+} // namespace
+
 StreamDataPtr ReadLinkedPicture(const CQelStringW& path)
 {
     const std::u16string_view p(path.GetString(), size_t(path.GetLength()));
+    if (p.empty()) return StreamDataPtr();
     std::u16string scheme(p.substr(0, 5));
     for (char16_t& c : scheme)
         if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-    if (scheme != u"file:") return LoadStreamDataFromFile(path);
+    if (scheme != u"file:") return readLocalFile(std::u16string(p));
     const std::u16string local = pathOfFileUri(p);
-    if (local.empty()) return StreamDataPtr();
-    return LoadStreamDataFromFile(CQelStringW(local.c_str(), int(local.size())));
+    return local.empty() ? StreamDataPtr() : readLocalFile(local);
 }
 
 // ---- ImageSource ----
@@ -97,8 +114,8 @@ StreamDataPtr ReadLinkedPicture(const CQelStringW& path)
 ImageSource::ImageSource(const CQelStringW& path, const StreamDataPtr& bytes, bool embedded)
     : m_path(path), m_bytes(bytes), m_kind(GetImageFileKind(path)), m_embedded(embedded)
 {
-    if (IsEmpty(m_bytes)) m_bytes = ReadLinkedPicture(path);
-    if (IsEmpty(m_bytes)) return;
+    if (IsEmptyData(m_bytes)) m_bytes = ReadLinkedPicture(path);
+    if (IsEmptyData(m_bytes)) return;
     ImplFactory* f = factory();
     ImageImplBase* impl = f ? f->CreateImageImplFromData(path, m_bytes, SizeF{}) : nullptr;
     if (impl && impl->IsValid())
@@ -124,7 +141,7 @@ ImageSourcePtr ImageSourceRegistry::Acquire(const CQelStringW& path, const Strea
     RenderEngine* engine = GetRenderEngine();
     if (!engine) return ImageSourcePtr();
     StreamDataPtr bytes = given;
-    if (IsEmpty(bytes)) bytes = ReadLinkedPicture(path);
+    if (IsEmptyData(bytes)) bytes = ReadLinkedPicture(path);
     for (ImageSource* s : engine->GetImageSources()) {
         if (s->m_embedded != embedded) continue;
         const bool match =
@@ -150,7 +167,7 @@ ImagePtr ImageSource::GetImage(const SizeF& size) const
 {
     ImplFactory* f = factory();
     if (!f || !f->IsScalableImageKind(m_kind) || (size.width == 0 && size.height == 0)) return m_image;
-    if (IsEmpty(m_bytes)) return ImagePtr();
+    if (IsEmptyData(m_bytes)) return ImagePtr();
     ImageImplBase* impl = f->CreateImageImplFromData(GetImageFileExtension(m_kind), m_bytes, size);
     if (!impl || !impl->IsValid()) {
         delete impl;
@@ -240,7 +257,7 @@ ImagePtr RenderImageWithEffects(const SizeF& size, const ImageSource* source, co
     ImagePtr image = source->GetImage(size);
     if (image.IsEmpty()) return ImagePtr();
     ImageImplBase* bitmap =
-        image->GetImpl()->Redraw(Size{CeilToInt(size.width), CeilToInt(size.height)}, false);
+        image->GetImpl()->Redraw(SizeI{CeilToInt(size.width), CeilToInt(size.height)}, false);
     if (!bitmap) {
         ImplFactory* f = factory();
         ImageImplBase* empty = f ? f->CreateEmptyImageImpl() : nullptr;
@@ -257,7 +274,7 @@ ImagePtr RenderImageWithEffects(const SizeF& size, const ImageSource* source, co
 }
 
 Point ApplyImageEffects(const OptRect& rect, const ImageEffectList& effects, Pixels& pixels,
-                        const SizeF& scale)
+                         const SizeF& scale)
 {
     OptRect r = rect;
     Point offset;
@@ -277,8 +294,8 @@ OptRectF UniteImageEffectBounds(const OptRectF& bounds, const ImageEffectList& e
     for (const auto& e : effects) {
         if (!e) continue;
         const OptRectF out = e->GetOutputBounds(running, extra);
-        OptRectF::Unite(result, out);
-        OptRectF::Unite(running, out);
+        result = UnionRect(result, out);
+        running = UnionRect(running, out);
     }
     return result;
 }

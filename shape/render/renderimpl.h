@@ -10,6 +10,7 @@
 #include "foundation/memory/shareptr.h"
 #include "foundation/type/uncopyable.h"
 #include "platform/win/types.h"
+#include "shape/form/imagefilekind.h"
 #include "shape/form/matrix3.h"
 #include "shape/form/streamdata.h"
 #include "shape/render/gradientstop.h"
@@ -22,6 +23,26 @@
 class CQelStringW;
 
 namespace Qel::Shape::Render {
+
+using Qel::Shape::StreamData;
+using Qel::Shape::StreamDataPtr;
+
+// True for an empty handle and for a StreamData without bytes.
+inline bool IsEmptyData(const StreamDataPtr& data)
+{
+    return data.IsEmpty() || data->IsEmpty();
+}
+
+// Integer sizes (pixels).
+struct SizeI
+{
+    LONG width = 0;
+    LONG height = 0;
+};
+inline bool operator==(const SizeI& a, const SizeI& b)
+{
+    return a.width == b.width && a.height == b.height;
+}
 
 class ImageImplBase;
 class PenImplBase;
@@ -98,10 +119,10 @@ public:
     virtual UINT GetFrameCount() const = 0;
     virtual void SelectActiveFrame(UINT index, int imageKind) = 0;
     virtual int GetFrameDelay(UINT index) const = 0;
-    virtual ImageImplBase* Redraw(const Size& size, bool fast) const = 0;
+    virtual ImageImplBase* Redraw(const SizeI& size, bool fast) const = 0;
     virtual bool IsValid() const = 0;
     virtual bool IsMetafile() const = 0;
-    virtual Memory::SharePtr<StreamData> SaveToStream(int imageKind) const = 0;
+    virtual StreamDataPtr SaveToStream(int imageKind) const = 0;
     virtual bool SaveToFile(const CQelStringW& path, int imageKind, float dpi) const = 0;
 };
 
@@ -229,8 +250,8 @@ public:
     virtual RenderEngineImplBase* CreateRenderEngineImpl() = 0;
     virtual SurfaceImplBase* CreateMetafileSurfaceImpl(const CQelStringW& path) = 0;
     virtual SurfaceImplBase* CreateCompatibleSurfaceImpl(SurfaceImplBase* parent, const PointF& origin,
-                                                         const Size& size, ImageImplBase* image) = 0;
-    virtual SurfaceImplBase* CreateImageSurfaceImpl(const Size& size) = 0;
+                                                         const SizeI& size, ImageImplBase* image) = 0;
+    virtual SurfaceImplBase* CreateImageSurfaceImpl(const SizeI& size) = 0;
     virtual SurfaceImplBase* CreateDeviceContextSurfaceImpl(HDC dc) = 0;
     virtual SurfaceImplBase* CreateWindowSurfaceImpl(HWND window) = 0;
     virtual SurfaceRestorerImplBase* CreateSurfaceRestorerImpl(SurfaceImplBase* surface) = 0;
@@ -269,9 +290,8 @@ public:
                                                 const PointF& reference, bool flipX, bool flipY) = 0;
     virtual PenImplBase* CreatePenImpl(const BrushImplBase* brush, const LineParameters& line) = 0;
     virtual PenImplBase* CreatePenImpl(const ResolvedColor& color, const LineParameters& line) = 0;
-    virtual ImageImplBase* CreateBitmapImageImpl(const Size& size) = 0;
-    virtual ImageImplBase* CreateImageImplFromData(const CQelStringW& path,
-                                                   const Memory::SharePtr<StreamData>& bytes,
+    virtual ImageImplBase* CreateBitmapImageImpl(const SizeI& size) = 0;
+    virtual ImageImplBase* CreateImageImplFromData(const CQelStringW& path, const StreamDataPtr& bytes,
                                                    const SizeF& size) = 0;
     virtual ImageImplBase* CreateEmptyImageImpl() = 0;
     virtual bool IsForeignImageKind(int kind) const = 0;

@@ -33,18 +33,18 @@ Surface::Surface(HDC dc)
     if (ImplFactory* f = factory()) m_impl.reset(f->CreateDeviceContextSurfaceImpl(dc));
 }
 
-Surface::Surface(const Size& size)
+Surface::Surface(const SizeI& size)
 {
     if (ImplFactory* f = factory()) m_impl.reset(f->CreateImageSurfaceImpl(size));
 }
 
-Surface::Surface(Surface& parent, const PointF& origin, const Size& size)
+Surface::Surface(Surface& parent, const PointF& origin, const SizeI& size)
 {
     if (ImplFactory* f = factory())
         m_impl.reset(f->CreateCompatibleSurfaceImpl(parent.GetImpl(), origin, size, nullptr));
 }
 
-Surface::Surface(Surface& parent, const PointF& origin, const Size& size, std::unique_ptr<Image> image)
+Surface::Surface(Surface& parent, const PointF& origin, const SizeI& size, std::unique_ptr<Image> image)
 {
     ImageImplBase* impl = image ? image->ReleaseImpl() : nullptr;
     image.reset();
@@ -183,7 +183,8 @@ DWORD* Pixels::GetBits()
     if (DWORD* bits = m_impl->GetBits()) return bits;
     // A picture that cannot be locked: draw it into a bitmap of its 96-dpi size.
     const SizeF s = m_image->GetImpl()->GetSize();
-    ImageImplBase* redrawn = m_image->GetImpl()->Redraw(Size{CeilToInt(s.width), CeilToInt(s.height)}, false);
+    ImageImplBase* redrawn =
+        m_image->GetImpl()->Redraw(SizeI{CeilToInt(s.width), CeilToInt(s.height)}, false);
     if (!redrawn) return nullptr;
     Pixels other(ImagePtr::Adopt(std::make_unique<Image>(redrawn)));
     Swap(other);

@@ -20,12 +20,12 @@ public:
     explicit Surface(HWND window);
     explicit Surface(HDC dc);
     // Over a new bitmap of the size (each side at least 1).
-    explicit Surface(const Size& size);
+    explicit Surface(const SizeI& size);
     // Offscreen, compatible with parent, for the region at origin of the size.
-    Surface(Surface& parent, const PointF& origin, const Size& size);
+    Surface(Surface& parent, const PointF& origin, const SizeI& size);
     // The same, drawing into image; the image's implementation is taken over
     // and the emptied front deleted.
-    Surface(Surface& parent, const PointF& origin, const Size& size, std::unique_ptr<Image> image);
+    Surface(Surface& parent, const PointF& origin, const SizeI& size, std::unique_ptr<Image> image);
     virtual ~Surface();
 
     SurfaceImplBase* GetImpl() const { return m_impl.get(); }

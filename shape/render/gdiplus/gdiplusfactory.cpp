@@ -36,13 +36,13 @@ SurfaceImplBase* GdiplusImplFactory::CreateMetafileSurfaceImpl(const CQelStringW
 }
 
 SurfaceImplBase* GdiplusImplFactory::CreateCompatibleSurfaceImpl(SurfaceImplBase* parent,
-                                                                 const PointF& origin, const Size& size,
+                                                                 const PointF& origin, const SizeI& size,
                                                                  ImageImplBase* image)
 {
     return SurfaceImpl::Compatible(parent, origin, size, image);
 }
 
-SurfaceImplBase* GdiplusImplFactory::CreateImageSurfaceImpl(const Size& size)
+SurfaceImplBase* GdiplusImplFactory::CreateImageSurfaceImpl(const SizeI& size)
 {
     return SurfaceImpl::ForBitmap(size);
 }
@@ -131,9 +131,9 @@ PenImplBase* GdiplusImplFactory::CreatePenImpl(const ResolvedColor& color, const
     return make<PenImpl>(color, line);
 }
 
-ImageImplBase* GdiplusImplFactory::CreateBitmapImageImpl(const Size& size)
+ImageImplBase* GdiplusImplFactory::CreateBitmapImageImpl(const SizeI& size)
 {
-    return make<ImageImpl>(Size{std::max<LONG>(size.width, 1), std::max<LONG>(size.height, 1)});
+    return make<ImageImpl>(SizeI{std::max<LONG>(size.width, 1), std::max<LONG>(size.height, 1)});
 }
 
 ImageImplBase* GdiplusImplFactory::CreateImageImplFromData(const CQelStringW& path,

@@ -51,7 +51,7 @@ public:
     // No picture.
     ImageImpl() = default;
     // A new 32-bit ARGB bitmap, each side at least 1.
-    explicit ImageImpl(const Size& size);
+    explicit ImageImpl(const SizeI& size);
     // A decoded picture and the bytes it was read from (may be empty).
     ImageImpl(std::unique_ptr<Gdiplus::Image> image, const StreamDataPtr& bytes);
     // Loading by the image file kind of the path: bitmaps and SVG by the
@@ -66,7 +66,7 @@ public:
     UINT GetFrameCount() const override;
     void SelectActiveFrame(UINT index, int imageKind) override;
     int GetFrameDelay(UINT index) const override;
-    ImageImplBase* Redraw(const Size& size, bool fast) const override;
+    ImageImplBase* Redraw(const SizeI& size, bool fast) const override;
     bool IsValid() const override { return !m_image.IsEmpty(); }
     bool IsMetafile() const override;
     StreamDataPtr SaveToStream(int imageKind) const override;
@@ -331,10 +331,10 @@ class SurfaceImpl : public SurfaceImplBase
 public:
     static SurfaceImpl* ForWindow(HWND window);
     static SurfaceImpl* ForDeviceContext(HDC dc);
-    static SurfaceImpl* ForBitmap(const Size& size);
+    static SurfaceImpl* ForBitmap(const SizeI& size);
     // Draws into image (taken over) or a new bitmap of the size, with the
     // parent's quality settings and scale, the origin at the top left.
-    static SurfaceImpl* Compatible(SurfaceImplBase* parent, const PointF& origin, const Size& size,
+    static SurfaceImpl* Compatible(SurfaceImplBase* parent, const PointF& origin, const SizeI& size,
                                    ImageImplBase* image);
     ~SurfaceImpl() override;
 
@@ -411,8 +411,8 @@ public:
     RenderEngineImplBase* CreateRenderEngineImpl() override;
     SurfaceImplBase* CreateMetafileSurfaceImpl(const CQelStringW& path) override;
     SurfaceImplBase* CreateCompatibleSurfaceImpl(SurfaceImplBase* parent, const PointF& origin,
-                                                 const Size& size, ImageImplBase* image) override;
-    SurfaceImplBase* CreateImageSurfaceImpl(const Size& size) override;
+                                                 const SizeI& size, ImageImplBase* image) override;
+    SurfaceImplBase* CreateImageSurfaceImpl(const SizeI& size) override;
     SurfaceImplBase* CreateDeviceContextSurfaceImpl(HDC dc) override;
     SurfaceImplBase* CreateWindowSurfaceImpl(HWND window) override;
     SurfaceRestorerImplBase* CreateSurfaceRestorerImpl(SurfaceImplBase* surface) override;
@@ -443,7 +443,7 @@ public:
                                         bool flipX, bool flipY) override;
     PenImplBase* CreatePenImpl(const BrushImplBase* brush, const LineParameters& line) override;
     PenImplBase* CreatePenImpl(const ResolvedColor& color, const LineParameters& line) override;
-    ImageImplBase* CreateBitmapImageImpl(const Size& size) override;
+    ImageImplBase* CreateBitmapImageImpl(const SizeI& size) override;
     ImageImplBase* CreateImageImplFromData(const CQelStringW& path, const StreamDataPtr& bytes,
                                            const SizeF& size) override;
     ImageImplBase* CreateEmptyImageImpl() override;

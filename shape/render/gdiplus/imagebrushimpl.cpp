@@ -19,12 +19,12 @@ struct Texture
 
 // The picture redrawn as a bitmap of the size (its own 96-dpi size rounded
 // up when the size is 0 by 0), or nothing.
-SharedImage redrawn(const ImageImpl& image, const Size& size)
+SharedImage redrawn(const ImageImpl& image, const SizeI& size)
 {
-    Size s = size;
+    SizeI s = size;
     if (s.width == 0 && s.height == 0) {
         const SizeF own = image.GetSize();
-        s = Size{CeilToInt(own.width), CeilToInt(own.height)};
+        s = SizeI{CeilToInt(own.width), CeilToInt(own.height)};
     }
     std::unique_ptr<ImageImplBase> copy(image.Redraw(s, false));
     const ImageImpl* impl = copy ? AsImpl(copy.get()) : nullptr;
@@ -40,7 +40,7 @@ std::unique_ptr<Gdiplus::TextureBrush> textureOf(const SharedImage& image)
 // The texture and the image a brush paints. Without redraw (stretched
 // brushes) there is never a texture; a picture of several frames is frozen
 // into a bitmap of its current frame.
-Texture makeTexture(const ImageImpl& image, bool redraw, const Size& size)
+Texture makeTexture(const ImageImpl& image, bool redraw, const SizeI& size)
 {
     Texture t;
     if (!image.GetImage()) return t;
@@ -48,7 +48,7 @@ Texture makeTexture(const ImageImpl& image, bool redraw, const Size& size)
         if (image.IsMetafile() || image.GetFrameCount() <= 1)
             t.image = image.GetSharedImage();
         else
-            t.image = redrawn(image, Size{});
+            t.image = redrawn(image, SizeI{});
         return t;
     }
     SharedImage copy = redrawn(image, size);
@@ -62,7 +62,7 @@ Texture makeTexture(const ImageImpl& image, bool redraw, const Size& size)
     }
     if (fromCopy) return t;
     // The picture itself could not be a texture: try a bitmap of it.
-    SharedImage own = redrawn(image, Size{});
+    SharedImage own = redrawn(image, SizeI{});
     if (own.IsEmpty()) return t;
     t.brush = textureOf(own);
     t.image = std::move(own);
@@ -103,7 +103,7 @@ ImageBrushImpl::ImageBrushImpl(const ImageImplBase* imageBase, const OptRectF& b
     if (size.width == 0 || size.height == 0) return;
     const OptRectF r = flipped(bounds, flipX, flipY);
     const float tw = size.width * scaleX, th = size.height * scaleY;
-    Texture t = makeTexture(*image, true, Size{CeilToInt(tw), CeilToInt(th)});
+    Texture t = makeTexture(*image, true, SizeI{CeilToInt(tw), CeilToInt(th)});
     m_image = t.image;
     if (!t.brush) {
         m_noTexture = true;
@@ -130,7 +130,7 @@ ImageBrushImpl::ImageBrushImpl(const ImageImplBase* imageBase, const OptRectF& b
 {
     const ImageImpl* image = AsImpl(imageBase);
     if (!image || !image->GetImage()) return;
-    Texture t = makeTexture(*image, false, Size{});
+    Texture t = makeTexture(*image, false, SizeI{});
     m_image = t.image;
     m_noTexture = true;
     float w0 = 0, h0 = 0;

@@ -37,13 +37,24 @@ std::unique_ptr<Gdiplus::Image> loadFile(const std::string& path)
     return std::unique_ptr<Gdiplus::Image>(Gdiplus::Image::FromFile(path.c_str()));
 }
 
+// From the last '.' when it lies after the last separator; otherwise empty.
+std::u16string dotExtension(const CQelStringW& path)
+{
+    const std::u16string_view p(path.GetString(), size_t(path.GetLength()));
+    const size_t dot = p.rfind(u'.');
+    const size_t sep = p.find_last_of(u"\\/");
+    if (dot == std::u16string_view::npos || (sep != std::u16string_view::npos && sep > dot))
+        return std::u16string();
+    return std::u16string(p.substr(dot));
+}
+
 // Bytes for the loader go through a file of our own: made exclusively in the
 // private temporary folder with the picture's extension, removed after use.
-std::unique_ptr<Gdiplus::Image> loadBytesThroughFile(const StreamData& bytes, const CQelStringW& extension)
+std::unique_ptr<Gdiplus::Image> loadBytesThroughFile(StreamData& bytes, const std::u16string& extension)
 {
     const std::string folder = QelTempFolder();
     if (folder.empty()) return nullptr;
-    std::string ext = QelUtf16ToUtf8(std::u16string(extension.GetString(), size_t(extension.GetLength())));
+    std::string ext = QelUtf16ToUtf8(extension);
     // Only a plain extension goes into the name.
     for (char c : ext)
         if (c == '/' || c == '\0') ext.clear();
@@ -121,7 +132,7 @@ ImageImpl* AsImpl(ImageImplBase* image)
     return const_cast<ImageImpl*>(AsImpl(static_cast<const ImageImplBase*>(image)));
 }
 
-ImageImpl::ImageImpl(const Size& size)
+ImageImpl::ImageImpl(const SizeI& size)
 {
     auto bitmap = std::make_unique<Gdiplus::Bitmap>(
         std::max<LONG>(size.width, 1), std::max<LONG>(size.height, 1), Gdiplus::PixelFormat32bppARGB);
@@ -141,8 +152,8 @@ ImageImpl* ImageImpl::FromData(const CQelStringW& path, const StreamDataPtr& giv
     StreamDataPtr bytes = given;
     std::unique_ptr<Gdiplus::Image> image;
     if ((kind >= kImageBmp && kind <= kImageTiff) || kind == kImageSvg) {
-        if (IsEmpty(bytes)) bytes = LoadStreamDataFromFile(path);
-        if (!IsEmpty(bytes)) {
+        if (IsEmptyData(bytes)) bytes = LoadStreamDataFromFile(path);
+        if (!IsEmptyData(bytes)) {
             ULONG n = 0;
             const BYTE* data = bytes->GetBytes(&n);
             image.reset(Gdiplus::Image::FromMemory(data, n));
@@ -154,7 +165,7 @@ ImageImpl* ImageImpl::FromData(const CQelStringW& path, const StreamDataPtr& giv
         }
     } else {
         image =
-            IsEmpty(given) ? loadFile(utf8Path(path)) : loadBytesThroughFile(*given, GetDotExtension(path));
+            IsEmptyData(given) ? loadFile(utf8Path(path)) : loadBytesThroughFile(*given, dotExtension(path));
         bytes = StreamDataPtr();
     }
     if (image) {
@@ -220,11 +231,11 @@ int ImageImpl::GetFrameDelay(UINT index) const
     return static_cast<const int*>(item->Value)[index];
 }
 
-ImageImplBase* ImageImpl::Redraw(const Size& requested, bool fast) const
+ImageImplBase* ImageImpl::Redraw(const SizeI& requested, bool fast) const
 {
     if (m_image.IsEmpty()) return nullptr;
     const bool own = requested.width == 0 && requested.height == 0;
-    const Size size = own ? Size{LONG(GetWidth()), LONG(GetHeight())} : requested;
+    const SizeI size = own ? SizeI{LONG(GetWidth()), LONG(GetHeight())} : requested;
     const bool highQuality = !fast && (size.width != LONG(GetWidth()) || size.height != LONG(GetHeight()));
     {
         std::unique_ptr<SurfaceImpl> surface(SurfaceImpl::ForBitmap(size));
@@ -241,7 +252,7 @@ ImageImplBase* ImageImpl::Redraw(const Size& requested, bool fast) const
     }
     // The drawing failed: the picture's 96-dpi size without high quality.
     const SizeF s = GetSize();
-    const Size fallback{CeilToInt(s.width), CeilToInt(s.height)};
+    const SizeI fallback{CeilToInt(s.width), CeilToInt(s.height)};
     std::unique_ptr<SurfaceImpl> surface(SurfaceImpl::ForBitmap(fallback));
     if (!surface || !surface->DrawImage(OptRect{1, 0, 0, fallback.width, fallback.height}, this, false))
         return nullptr;
@@ -261,8 +272,7 @@ StreamDataPtr ImageImpl::SaveToStream(int imageKind) const
         return StreamDataPtr();
     std::vector<BYTE> bytes;
     if (m_image->Save(bytes, &clsid) != Gdiplus::Status::Ok || bytes.empty()) return StreamDataPtr();
-    std::unique_ptr<StreamData> data(new (std::nothrow) StreamData(std::move(bytes)));
-    return StreamDataPtr::Adopt(std::move(data));
+    return CreateStreamDataFromBytes(bytes.data(), bytes.size());
 }
 
 bool ImageImpl::SaveToFile(const CQelStringW& path, int imageKind, float dpi) const
@@ -271,8 +281,8 @@ bool ImageImpl::SaveToFile(const CQelStringW& path, int imageKind, float dpi) co
     if (dpi != 0) {
         if (!(dpi > 0) || !std::isfinite(dpi)) return false;
         const SizeF r = GetResolution();
-        const Size size{CeilToInt(double(dpi) * GetWidth() / r.width),
-                        CeilToInt(double(dpi) * GetHeight() / r.height)};
+        const SizeI size{CeilToInt(double(dpi) * GetWidth() / r.width),
+                         CeilToInt(double(dpi) * GetHeight() / r.height)};
         std::unique_ptr<ImageImplBase> redrawn(Redraw(size, false));
         auto* impl = redrawn ? AsImpl(redrawn.get()) : nullptr;
         Gdiplus::Bitmap* bitmap = impl ? asBitmap(impl->GetImage()) : nullptr;

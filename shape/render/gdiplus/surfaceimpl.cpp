@@ -1,6 +1,7 @@
 #include "platform/gdiplus/imageattributes.h"
 #include "platform/win/dc.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
+#include "shape/render/optrect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,12 +108,12 @@ SurfaceImpl* SurfaceImpl::ForDeviceContext(HDC dc)
     return s;
 }
 
-SurfaceImpl* SurfaceImpl::ForBitmap(const Size& size)
+SurfaceImpl* SurfaceImpl::ForBitmap(const SizeI& size)
 {
     auto* s = new (std::nothrow) SurfaceImpl();
     if (!s) return nullptr;
     auto image =
-        std::make_unique<ImageImpl>(Size{std::max<LONG>(size.width, 1), std::max<LONG>(size.height, 1)});
+        std::make_unique<ImageImpl>(SizeI{std::max<LONG>(size.width, 1), std::max<LONG>(size.height, 1)});
     if (!image->IsValid()) return s;
     Gdiplus::Status status;
     s->m_graphics.reset(Gdiplus::Graphics::FromImage(image->GetImage(), &status));
@@ -125,7 +126,7 @@ SurfaceImpl* SurfaceImpl::ForBitmap(const Size& size)
     return s;
 }
 
-SurfaceImpl* SurfaceImpl::Compatible(SurfaceImplBase* parentBase, const PointF& origin, const Size& size,
+SurfaceImpl* SurfaceImpl::Compatible(SurfaceImplBase* parentBase, const PointF& origin, const SizeI& size,
                                      ImageImplBase* given)
 {
     std::unique_ptr<ImageImpl> image(AsImpl(given));
@@ -138,7 +139,7 @@ SurfaceImpl* SurfaceImpl::Compatible(SurfaceImplBase* parentBase, const PointF& 
     if (!pg) return s;
     if (!image)
         image =
-            std::make_unique<ImageImpl>(Size{std::max<LONG>(size.width, 1), std::max<LONG>(size.height, 1)});
+            std::make_unique<ImageImpl>(SizeI{std::max<LONG>(size.width, 1), std::max<LONG>(size.height, 1)});
     if (!image->IsValid()) return s;
     Gdiplus::Status status;
     std::unique_ptr<Gdiplus::Graphics> g(Gdiplus::Graphics::FromImage(image->GetImage(), &status));

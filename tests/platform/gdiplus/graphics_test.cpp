@@ -8,12 +8,16 @@
 #include "platform/gdiplus/text.h"
 #include "platform/win/dc.h"
 
+#include <cairo-pdf.h>
 #include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qel::Gdiplus;
 
@@ -293,6 +297,38 @@ TEST(Graphics, DrawsOnAForeignContextAndGivesItBack)
     EXPECT_EQ(px[4 * stride + 4], 0u);
     cairo_destroy(cr);
     cairo_surface_destroy(s);
+}
+
+TEST(Graphics, DrawsPicturesIntoPdfSurfaces)
+{
+    char path[] = "/tmp/qel-pdf-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    cairo_surface_t* pdf = cairo_pdf_surface_create(path, 200, 100); // points
+    cairo_t* cr = cairo_create(pdf);
+    {
+        std::unique_ptr<Graphics> g(Graphics::FromCairo(cr, 72, 72));
+        ASSERT_TRUE(g);
+        Bitmap pic(4, 4);
+        std::unique_ptr<Graphics> pg(Graphics::FromImage(&pic));
+        pg->Clear(kRed);
+        pg.reset();
+        g->SetPageUnit(Unit::Inch);
+        EXPECT_EQ(g->DrawImage(&pic, RectF{0.5f, 0.25f, 1, 0.5f}), Status::Ok);
+        RectF b;
+        ASSERT_EQ(g->GetClipBounds(&b), Status::Ok); // the page, in inches
+        EXPECT_NEAR(b.Width, 200.0 / 72, 1e-4);
+    }
+    EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
+    cairo_destroy(cr);
+    cairo_surface_finish(pdf);
+    EXPECT_EQ(cairo_surface_status(pdf), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(pdf);
+    struct stat st;
+    ASSERT_EQ(stat(path, &st), 0);
+    EXPECT_GT(st.st_size, 500);
+    unlink(path);
 }
 
 TEST(Graphics, DeviceContextsCarryResolutionAndOrigin)

@@ -4,13 +4,16 @@
 #include "platform/gdiplus/image.h"
 #include "platform/gdiplus/startup.h"
 
+#include <cstdio> // jpeglib.h needs FILE
 #include <gif_lib.h>
+#include <jpeglib.h>
 #include <tiffio.h>
 #include <zlib.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -155,6 +158,44 @@ TEST(ImageCodecs, JpegKeepsFlatColours)
     ASSERT_TRUE(back);
     EXPECT_EQ(back->GetRawFormat(), ImageFormatJPEG);
     EXPECT_LE(channelDiff(pixel(*back, 8, 8), 0xFF336699), 3);
+}
+
+TEST(ImageCodecs, CmykJpegIsConverted)
+{
+    // An 8x8 CMYK JPEG as Adobe writes them (inverted: 255 is no ink): no
+    // cyan, full magenta and yellow, no black is red.
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* buffer = nullptr;
+    unsigned long length = 0;
+    jpeg_mem_dest(&c, &buffer, &length);
+    c.image_width = 8;
+    c.image_height = 8;
+    c.input_components = 4;
+    c.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 95, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    BYTE row[32];
+    for (int x = 0; x < 8; ++x) {
+        row[x * 4] = 255;
+        row[x * 4 + 1] = 0;
+        row[x * 4 + 2] = 0;
+        row[x * 4 + 3] = 255;
+    }
+    while (c.next_scanline < 8) {
+        JSAMPROW r = row;
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::vector<BYTE> bytes(buffer, buffer + length);
+    std::free(buffer);
+    auto image = decode(bytes);
+    ASSERT_TRUE(image);
+    EXPECT_LE(channelDiff(pixel(*image, 4, 4), 0xFFFF0000), 3);
 }
 
 TEST(ImageCodecs, SaveToFileReplacesTheTarget)

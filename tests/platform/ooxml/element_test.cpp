@@ -264,6 +264,11 @@ TEST_F(ElementTest, FreeStandingElementsAndAlternateContent)
     ASSERT_NE(par, nullptr);
     EXPECT_EQ(par->GetPart(), nullptr);
     par->SetChild(El::p_cTn)->SetEnum(At::presetClass, ST_TLTimeNodePresetClassType::entr);
+    par->SetValue(1, 42); // the generator's effect id travels with the node, not into the file
+    LONG effect = 0;
+    EXPECT_TRUE(par->GetValue(1, &effect));
+    EXPECT_EQ(effect, 42);
+    EXPECT_FALSE(par->GetValue(2, &effect));
     CSDObject* tnLst = sld->SetChild(El::p_timing)->SetChild(El::p_tnLst);
     ASSERT_TRUE(tnLst->AppendChild(par->Clone()));
     par->Destroy();

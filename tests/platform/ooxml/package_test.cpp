@@ -163,6 +163,12 @@ TEST_F(PackageTest, SavesChangedPartsAndNewParts)
         ASSERT_NE(sld, nullptr);
         EXPECT_TRUE(sld->SetBool(At::show, FALSE));
         EXPECT_TRUE(slide->IsModified());
+        // Flushed to bytes, the change survives and the tree is read again on request.
+        EXPECT_EQ(slide->Serialize(), S_OK);
+        EXPECT_FALSE(slide->IsParsed());
+        EXPECT_TRUE(slide->HasContent());
+        ASSERT_NE(slide->GetRootElement(), nullptr);
+        EXPECT_FALSE(slide->GetRootElement()->GetBool(At::show));
 
         // A new part with a fresh relationship id and a relative target.
         COOXMLPart* notes =
@@ -330,6 +336,15 @@ TEST_F(PackageTest, MalformedOrDeepXmlFailsOnlyItsPart)
     entries.push_back(
         {"ppt/deep.xml", "<p:sld xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\">" +
                              deepWellFormed + "</p:sld>"});
+    std::string deepExt;
+    for (int i = 0; i < 100000; ++i)
+        deepExt += "<x:e>";
+    for (int i = 0; i < 100000; ++i)
+        deepExt += "</x:e>";
+    entries.push_back(
+        {"ppt/deepext.xml", "<a:ext xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                            "xmlns:x=\"urn:x\" uri=\"{X}\">" +
+                                deepExt + "</a:ext>"});
     entries.push_back({"ppt/doctype.xml",
                        "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">"
                        "<!ENTITY b \"bbbbbbbb\">]><p:sld xmlns:p=\"http://schemas.openxmlformats.org/"
@@ -344,6 +359,10 @@ TEST_F(PackageTest, MalformedOrDeepXmlFailsOnlyItsPart)
     COOXMLPart* deep = pkg.GetPartUtf8("/ppt/deep.xml");
     EXPECT_EQ(deep->GetRootElement(), nullptr);
     EXPECT_EQ(deep->GetStatus(), OOXML_E_TOODEEP);
+    // Extension content kept as text is held to the same depth.
+    COOXMLPart* deepExtPart = pkg.GetPartUtf8("/ppt/deepext.xml");
+    EXPECT_EQ(deepExtPart->GetRootElement(), nullptr);
+    EXPECT_EQ(deepExtPart->GetStatus(), OOXML_E_TOODEEP);
     // Entities are never loaded or expanded.
     CSDObject* doc = pkg.GetPartUtf8("/ppt/doctype.xml")->GetRootElement();
     ASSERT_NE(doc, nullptr);

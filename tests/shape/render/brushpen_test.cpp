@@ -35,7 +35,7 @@ struct Canvas
 {
     std::unique_ptr<Surface> surface;
     std::unique_ptr<Image> image;
-    Canvas(int w, int h) : surface(std::make_unique<Surface>(Size{w, h}))
+    Canvas(int w, int h) : surface(std::make_unique<Surface>(SizeI{w, h}))
     {
         SolidBrush paper(white);
         surface->GetImpl()->FillRect(OptRect{1, 0, 0, w, h}, paper.GetImpl());
@@ -119,7 +119,7 @@ TEST(RenderPath, BuildsQueriesAndMeasuresItsPoints)
 
     // Hit tests, on the surface's device: a zoomed surface makes the default
     // pen (width 1) wider in device pixels.
-    Surface s(Size{4, 4});
+    Surface s(SizeI{4, 4});
     EXPECT_TRUE(line->IsOutlineVisible(s.GetImpl(), nullptr, PointF{5, 0.4f}));
     EXPECT_FALSE(line->IsOutlineVisible(s.GetImpl(), nullptr, PointF{5, 0.6f}));
     EXPECT_TRUE(line->IsOutlineVisible(s.GetImpl(), pen.get(), Point{5, 1}));
@@ -512,7 +512,7 @@ TEST(RenderImageBrush, StretchedBrushesDrawThePictureIntoTheirDestination)
 
 TEST(RenderPixels, LockOnceAndWriteBack)
 {
-    ImagePtr image = ImagePtr::Adopt(std::make_unique<Image>(Factory().CreateBitmapImageImpl(Size{3, 2})));
+    ImagePtr image = ImagePtr::Adopt(std::make_unique<Image>(Factory().CreateBitmapImageImpl(SizeI{3, 2})));
     {
         std::unique_ptr<PixelsImplBase> px(Factory().CreatePixelsImpl(image->GetImpl()));
         EXPECT_EQ(px->GetWidth(), 3u);

@@ -28,7 +28,7 @@ ImplFactory& Factory()
 
 ImagePtr Filled(int w, int h, ARGB colour)
 {
-    ImagePtr image = ImagePtr::Adopt(std::make_unique<Image>(Factory().CreateBitmapImageImpl(Size{w, h})));
+    ImagePtr image = ImagePtr::Adopt(std::make_unique<Image>(Factory().CreateBitmapImageImpl(SizeI{w, h})));
     Pixels px(image);
     DWORD* bits = px.GetBits();
     for (int i = 0; i < w * h; ++i)

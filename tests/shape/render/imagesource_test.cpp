@@ -120,7 +120,7 @@ TEST(GdiplusImage, ReportsSizesFramesAndResolution)
     EXPECT_EQ(empty->GetFrameCount(), 1u);
     EXPECT_EQ(empty->GetResolution().width, 96);
     EXPECT_EQ(empty->GetSize(), SizeF{});
-    EXPECT_TRUE(IsEmpty(empty->SaveToStream(kImagePng)));
+    EXPECT_TRUE(IsEmptyData(empty->SaveToStream(kImagePng)));
 
     auto png = Load(u"a.PNG", EncodedPicture(20, 10, kRed, u"image/png", 192));
     ASSERT_TRUE(png->IsValid());
@@ -154,7 +154,7 @@ TEST(GdiplusImage, SvgDrawsAtTheSizeAskedForAndRedrawsToBitmaps)
     EXPECT_EQ(natural->GetWidth(), 10u);
     auto sized = Load(u"p.svg", SvgBytes(), SizeF{30.2f, 15});
     EXPECT_EQ(sized->GetWidth(), 31u);
-    std::unique_ptr<ImageImplBase> bitmap(natural->Redraw(Size{}, false));
+    std::unique_ptr<ImageImplBase> bitmap(natural->Redraw(SizeI{}, false));
     ASSERT_TRUE(bitmap);
     EXPECT_FALSE(bitmap->IsMetafile());
     EXPECT_EQ(bitmap->GetWidth(), 10u);
@@ -171,13 +171,13 @@ TEST(GdiplusImage, SvgDrawsAtTheSizeAskedForAndRedrawsToBitmaps)
 TEST(GdiplusImage, SavesThroughEncodersByKind)
 {
     auto png = Load(u"a.png", EncodedPicture(3, 2, kRed));
-    EXPECT_TRUE(IsEmpty(png->SaveToStream(kImagePcx))); // no encoder
-    EXPECT_TRUE(IsEmpty(png->SaveToStream(kImageEmf)));
+    EXPECT_TRUE(IsEmptyData(png->SaveToStream(kImagePcx))); // no encoder
+    EXPECT_TRUE(IsEmptyData(png->SaveToStream(kImageEmf)));
     for (int kind : {int(kImageBmp), int(kImageJpeg), int(kImagePng), int(kImageGif), int(kImageTiff)}) {
         StreamDataPtr bytes = png->SaveToStream(kind);
-        ASSERT_FALSE(IsEmpty(bytes)) << kind;
+        ASSERT_FALSE(IsEmptyData(bytes)) << kind;
         std::unique_ptr<ImageImplBase> back(
-            Factory().CreateImageImplFromData(GetImageFileExtension(kind), bytes, SizeF{}));
+            Factory().CreateImageImplFromData(Qel::Shape::GetImageFileExtension(kind), bytes, SizeF{}));
         EXPECT_EQ(back->GetWidth(), 3u) << kind;
     }
     EXPECT_FALSE(png->SaveToFile(CQelStringW(), kImagePng, 0));
@@ -253,17 +253,17 @@ TEST(ImageSources, LinkedPicturesAreReadSafely)
     const std::string dir = TempDir();
     const std::string fifo = dir + "/pipe.png";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_TRUE(IsEmpty(ReadLinkedPicture(Wide(fifo)))); // not a regular file: never waits on it
-    EXPECT_TRUE(IsEmpty(ReadLinkedPicture(Wide(dir))));  // a folder
-    EXPECT_TRUE(IsEmpty(ReadLinkedPicture(u"file://server/share/p.png")));
-    EXPECT_TRUE(IsEmpty(ReadLinkedPicture(Wide("file://" + dir + "/a%00b.png"))));
-    EXPECT_TRUE(IsEmpty(ReadLinkedPicture(u"file:///%zz")));
+    EXPECT_TRUE(IsEmptyData(ReadLinkedPicture(Wide(fifo)))); // not a regular file: never waits on it
+    EXPECT_TRUE(IsEmptyData(ReadLinkedPicture(Wide(dir))));  // a folder
+    EXPECT_TRUE(IsEmptyData(ReadLinkedPicture(u"file://server/share/p.png")));
+    EXPECT_TRUE(IsEmptyData(ReadLinkedPicture(Wide("file://" + dir + "/a%00b.png"))));
+    EXPECT_TRUE(IsEmptyData(ReadLinkedPicture(u"file:///%zz")));
     ImageSourcePtr s = ImageSourceRegistry::AcquireByPath(Wide(fifo), false);
     ASSERT_FALSE(s.IsEmpty());
     EXPECT_TRUE(s->GetImage(SizeF{}).IsEmpty());
     unlink(fifo.c_str());
     WriteFile(dir + "/x.png", EncodedPicture(1, 1, kRed));
-    EXPECT_FALSE(IsEmpty(ReadLinkedPicture(Wide("FILE://localhost" + dir + "/x.png"))));
+    EXPECT_FALSE(IsEmptyData(ReadLinkedPicture(Wide("FILE://localhost" + dir + "/x.png"))));
     unlink((dir + "/x.png").c_str());
     rmdir(dir.c_str());
 }
@@ -312,12 +312,12 @@ TEST(ImageEffects, OffsetsChainAndBoundsUnite)
     list.push_back(std::make_unique<InvertEffect>());
     const OptRectF u = UniteImageEffectBounds(OptRectF{1, 10, 10, 5, 5}, list, OptRectF{});
     EXPECT_EQ(u, (OptRectF{1, 8, 10, 7, 5})); // each effect grows the running rectangle by one to the left
-    ImagePtr image = ImagePtr::Adopt(std::make_unique<Image>(Factory().CreateBitmapImageImpl(Size{2, 2})));
+    ImagePtr image = ImagePtr::Adopt(std::make_unique<Image>(Factory().CreateBitmapImageImpl(SizeI{2, 2})));
     Pixels pixels(image);
     const Point offset = ApplyImageEffects(OptRect{1, 0, 0, 2, 2}, list, pixels, SizeF{1, 1});
     EXPECT_EQ(offset, (Point{1, 2}));
     EXPECT_EQ(pixels.GetBits()[0], 0u); // inverted twice
-    Pixels other(ImagePtr::Adopt(std::make_unique<Image>(Factory().CreateBitmapImageImpl(Size{3, 2}))));
+    Pixels other(ImagePtr::Adopt(std::make_unique<Image>(Factory().CreateBitmapImageImpl(SizeI{3, 2}))));
     other.GetBits()[0] = 0xFF123456;
     other.CopyPixels(pixels); // different sizes: nothing copied
     EXPECT_EQ(pixels.GetBits()[0], 0u);

@@ -30,7 +30,7 @@ inline std::vector<BYTE> EncodedPicture(int w, int h, Qel::Gdiplus::ARGB colour,
 
 inline Qel::Shape::StreamDataPtr Bytes(const std::vector<BYTE>& v)
 {
-    return Qel::Shape::CreateStreamDataFromBytes(v.data(), ULONG(v.size()));
+    return Qel::Shape::CreateStreamDataFromBytes(v.data(), static_cast<ULONG>(v.size()));
 }
 
 // 2 x 2 pixels, frame 0 red (delay 20), frame 1 blue (delay 30).

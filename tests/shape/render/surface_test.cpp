@@ -35,7 +35,7 @@ std::unique_ptr<ImageImplBase> Picture(int w, int h, ARGB colour)
 
 TEST(RenderSurface, OffsetAndScaleRoundTripUnderAnyRotation)
 {
-    Surface s(Size{10, 10});
+    Surface s(SizeI{10, 10});
     ASSERT_TRUE(s.GetImpl());
     EXPECT_FLOAT_EQ(s.GetZoom(), 1);
     for (float angle : {0.0f, 30.0f, 90.0f, 200.0f}) {
@@ -66,7 +66,7 @@ TEST(RenderSurface, OffsetAndScaleRoundTripUnderAnyRotation)
 
 TEST(RenderSurface, NegativeScalesMirrorAndZeroScalesStayZero)
 {
-    Surface s(Size{4, 4});
+    Surface s(SizeI{4, 4});
     s.GetImpl()->ScaleTransform(-1, 2);
     const Matrix3 m = s.GetTransform();
     EXPECT_EQ(m.m[0][0], -1);
@@ -83,7 +83,7 @@ TEST(RenderSurface, DrawsDecodedPicturesWithOffsetScaleClipAndSavedState)
     auto red = Picture(4, 4, kRed);
     auto blue = Picture(2, 2, kBlue);
     ASSERT_TRUE(red->IsValid());
-    auto surface = std::make_unique<Surface>(Size{20, 20});
+    auto surface = std::make_unique<Surface>(SizeI{20, 20});
     SurfaceImplBase* impl = surface->GetImpl();
     surface->SetScale(2);
     surface->SetOffset(3, 1);
@@ -99,7 +99,7 @@ TEST(RenderSurface, DrawsDecodedPicturesWithOffsetScaleClipAndSavedState)
     }
     // The restorer brought back the transform and dropped the clip.
     EXPECT_NEAR(surface->GetOffset().x, 3, 1e-5);
-    EXPECT_EQ(impl->GetClipBounds().width, 10);                   // clip bounds are in world units: 20 / 2
+    EXPECT_EQ(impl->GetClipBounds().width, 10);                    // clip bounds are in world units: 20 / 2
     ASSERT_TRUE(impl->DrawImage(Point{0, 0}, blue.get(), -0.2f)); // fully transparent
     auto image = Surface::DetachSurfaceImage(std::move(surface));
     ASSERT_TRUE(image);
@@ -114,7 +114,7 @@ TEST(RenderSurface, DrawsDecodedPicturesWithOffsetScaleClipAndSavedState)
 
 TEST(RenderSurface, ClipBoundsFailuresAreNotValidRectangles)
 {
-    Surface s(Size{8, 8});
+    Surface s(SizeI{8, 8});
     EXPECT_TRUE(s.GetClipBounds().valid);
     s.GetImpl()->ScaleTransform(0, 1); // no inverse: the bounds cannot be had
     EXPECT_FALSE(s.GetClipBounds().valid);
@@ -129,7 +129,7 @@ TEST(RenderSurface, ClipBoundsFailuresAreNotValidRectangles)
 TEST(RenderSurface, PlaceholderFrameDrawsItsCrossOnlyWhenThereIsRoom)
 {
     auto draw = [](int w, int h) {
-        auto s = std::make_unique<Surface>(Size{40, 50});
+        auto s = std::make_unique<Surface>(SizeI{40, 50});
         s->GetImpl()->DrawPlaceholderFrame(OptRect{1, 2, 2, w, h});
         return Surface::DetachSurfaceImage(std::move(s));
     };
@@ -169,7 +169,7 @@ TEST(RenderSurface, PrinterPensNeverGetThinnerThanTheDevice)
 TEST(RenderSurface, ImageFrameDrawsCornersAndTiledEdges)
 {
     auto corner = Picture(2, 2, kRed), edge = Picture(1, 2, kBlue), top = Picture(2, 1, kBlue);
-    auto s = std::make_unique<Surface>(Size{12, 12});
+    auto s = std::make_unique<Surface>(SizeI{12, 12});
     ASSERT_TRUE(s->GetImpl()->DrawImageFrame(OptRect{1, 8, 8, -4, -4}, corner.get(), corner.get(),
                                              corner.get(), corner.get(), edge.get(), top.get(), edge.get(),
                                              top.get()));
@@ -186,10 +186,10 @@ TEST(RenderSurface, ImageFrameDrawsCornersAndTiledEdges)
 
 TEST(RenderSurface, CompatibleSurfacesTakeTheParentsScaleAndOrigin)
 {
-    Surface parent(Size{10, 10});
+    Surface parent(SizeI{10, 10});
     parent.Scale(2, 2);
     parent.GetImpl()->SetAntialias(true);
-    auto child = std::make_unique<Surface>(parent, PointF{3, 4}, Size{8, 8});
+    auto child = std::make_unique<Surface>(parent, PointF{3, 4}, SizeI{8, 8});
     SolidBrush red(ResolvedColor::FromRgb(255, 0, 0));
     ASSERT_TRUE(child->GetImpl()->FillRect(OptRectF{1, 3, 4, 1, 1}, red.GetImpl())); // its top-left unit
     auto image = Surface::DetachSurfaceImage(std::move(child));
@@ -200,7 +200,7 @@ TEST(RenderSurface, CompatibleSurfacesTakeTheParentsScaleAndOrigin)
 
 TEST(RenderSurface, TextIsDrawnAndMeasured)
 {
-    auto s = std::make_unique<Surface>(Size{80, 30});
+    auto s = std::make_unique<Surface>(SizeI{80, 30});
     auto font = CreateFont(u"No Such Family", 12, 0); // falls back to the generic sans-serif family
     ASSERT_TRUE(font);
     StringFormat format;

@@ -2,6 +2,7 @@
 // plain maps.
 #pragma once
 
+#include "shape/form/colormap.h"
 #include "shape/style/color.h"
 #include "shape/style/colorcontext.h"
 
@@ -13,17 +14,12 @@ class MapColorContext : public ColorContext
 {
 public:
     std::map<int, Color> scheme;
-    std::map<int, int> colorMap;
     bool hasScheme = true;
+    // No colour map until one is set.
+    const ColorMap* colorMap = nullptr;
 
     // The default colour map: bg1 to lt1, tx1 to dk1, bg2 to lt2, tx2 to dk2.
-    void SetDefaultMap()
-    {
-        colorMap = {{Color::kBg1, Color::kLt1},
-                    {Color::kTx1, Color::kDk1},
-                    {Color::kBg2, Color::kLt2},
-                    {Color::kTx2, Color::kDk2}};
-    }
+    void SetDefaultMap() { colorMap = &m_defaultMap; }
 
 protected:
     bool HasColorScheme() const override { return hasScheme; }
@@ -32,11 +28,10 @@ protected:
         auto it = scheme.find(index);
         return it == scheme.end() ? nullptr : &it->second;
     }
-    int MapIndex(int index) const override
-    {
-        auto it = colorMap.find(index);
-        return it == colorMap.end() ? index : it->second;
-    }
+    int MapIndex(int index) const override { return colorMap ? colorMap->Map(index) : index; }
+
+private:
+    ColorMap m_defaultMap;
 };
 
 } // namespace Qel::Shape::Testing

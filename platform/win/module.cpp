@@ -1,0 +1,86 @@
+#include "platform/win/module.h"
+
+#include "platform/base/error.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace {
+
+struct Module
+{
+    std::u16string name;
+    LONG loads = 0;
+};
+
+struct Registry
+{
+    std::mutex lock;
+    std::map<std::u16string, std::unique_ptr<Module>> byName;
+};
+
+Registry& registry()
+{
+    static Registry* r = new Registry; // lives until exit
+    return *r;
+}
+
+std::u16string lowerAscii(std::u16string s)
+{
+    for (char16_t& c : s)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    return s;
+}
+
+} // namespace
+
+HMODULE QelRegisterModule(const WCHAR* fileName)
+{
+    if (!fileName || !fileName[0]) return nullptr;
+    const std::u16string key = lowerAscii(fileName);
+    Registry& r = registry();
+    std::lock_guard<std::mutex> g(r.lock);
+    auto& slot = r.byName[key];
+    if (!slot) {
+        slot = std::make_unique<Module>();
+        slot->name = fileName;
+    }
+    return reinterpret_cast<HMODULE>(slot.get());
+}
+
+HMODULE LoadLibraryW(const WCHAR* path)
+{
+    if (!path || path[0] != u'/') {
+        QelSetError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    std::u16string p(path);
+    const size_t slash = p.find_last_of(u"/\\");
+    const std::u16string key = lowerAscii(p.substr(slash + 1));
+    Registry& r = registry();
+    std::lock_guard<std::mutex> g(r.lock);
+    auto it = r.byName.find(key);
+    if (key.empty() || it == r.byName.end()) {
+        QelSetError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    ++it->second->loads;
+    return reinterpret_cast<HMODULE>(it->second.get());
+}
+
+BOOL FreeLibrary(HMODULE module)
+{
+    Registry& r = registry();
+    std::lock_guard<std::mutex> g(r.lock);
+    for (auto& [key, m] : r.byName) {
+        if (reinterpret_cast<HMODULE>(m.get()) == module) {
+            if (m->loads <= 0) return FALSE;
+            --m->loads;
+            return TRUE;
+        }
+    }
+    QelSetError(ERROR_INVALID_HANDLE);
+    return FALSE;
+}

@@ -1,0 +1,21 @@
+// Libraries that the program loads by path: resource-only modules such as the
+// preset catalog. They are built into the program: a module is registered at
+// start-up under its file name, together with the resources it carries, and
+// LoadLibraryW finds it by the file name of an absolute path. Relative paths
+// are refused, so nothing is ever looked up in the current directory.
+#pragma once
+
+#include "platform/win/types.h"
+
+// Registers (or finds) the built-in module of that file name ("catalog.dll",
+// compared without regard to ASCII case) and returns its handle.
+HMODULE QelRegisterModule(const WCHAR* fileName);
+
+// The built-in module named by the last component of an absolute path, with
+// one more load count; null (ERROR_MOD_NOT_FOUND) for a relative path or an
+// unknown module.
+HMODULE LoadLibraryW(const WCHAR* path);
+// Drops one load count; FALSE for a handle that is not a loaded module.
+BOOL FreeLibrary(HMODULE module);
+
+constexpr DWORD ERROR_MOD_NOT_FOUND = 126;

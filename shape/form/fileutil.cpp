@@ -1,0 +1,229 @@
+#include "shape/form/fileutil.h"
+
+#include "platform/base/convert.h"
+#include "platform/base/error.h"
+#include "platform/base/paths.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Qel::Util {
+
+namespace {
+
+std::u16string U16(const CQelStringW& s)
+{
+    return std::u16string(s.GetString(), s.GetLength());
+}
+
+CQelStringW W(const std::u16string& s)
+{
+    return CQelStringW(s.data(), static_cast<int>(s.size()));
+}
+
+std::string Narrow(const CQelStringW& s)
+{
+    return QelUtf16ToUtf8(U16(s));
+}
+
+int LastSeparator(const CQelStringW& path)
+{
+    for (int i = path.GetLength() - 1; i >= 0; --i)
+        if (path[i] == u'\\' || path[i] == u'/') return i;
+    return -1;
+}
+
+int LastDot(const CQelStringW& path)
+{
+    for (int i = path.GetLength() - 1; i >= 0; --i)
+        if (path[i] == u'.') return i;
+    return -1;
+}
+
+// Reads up to count bytes, going on after interruptions and partial reads.
+bool ReadAll(int fd, BYTE* out, size_t count)
+{
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = read(fd, out + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const BYTE* bytes, size_t count)
+{
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = write(fd, bytes + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+CQelStringW CombinePath(const CQelStringW& folder, const CQelStringW& name)
+{
+    CQelStringW result = folder;
+    if (result.IsEmpty()) {
+        char buf[PATH_MAX];
+        if (getcwd(buf, sizeof buf)) result = W(QelUtf8ToUtf16(buf));
+    }
+    if (result.IsEmpty()) {
+        result = u"/";
+    } else {
+        const WCHAR last = result[result.GetLength() - 1];
+        if (last != u'\\' && last != u'/') result += u'/';
+    }
+    if (!name.IsEmpty()) result += name;
+    return result;
+}
+
+CQelStringW GetFileTitle(const CQelStringW& path)
+{
+    const int sep = LastSeparator(path);
+    const int dot = LastDot(path);
+    if (dot < 0 || dot < sep) return CQelStringW();
+    return path.Mid(sep + 1, dot - sep - 1);
+}
+
+CQelStringW GetFileName(const CQelStringW& path)
+{
+    const int sep = LastSeparator(path);
+    if (sep < 0) return path;
+    if (sep == 0) return CQelStringW();
+    return path.Mid(sep + 1);
+}
+
+CQelStringW CreateTempFile(const CQelStringW& prefix)
+{
+    const std::string folder = QelTempFolder();
+    if (folder.empty()) return CQelStringW();
+    // The prefix is a plain name part: separators are not allowed to reach
+    // outside the folder.
+    std::string p = Narrow(prefix);
+    std::replace(p.begin(), p.end(), '/', '_');
+    std::string templ = folder + "/" + p + "XXXXXX.tmp";
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    const int fd = mkstemps(buf.data(), 4);
+    if (fd < 0) {
+        QelSetFileError(errno);
+        return CQelStringW();
+    }
+    close(fd);
+    return W(QelUtf8ToUtf16(buf.data()));
+}
+
+FileBuffer::~FileBuffer()
+{
+    Close();
+}
+
+bool FileBuffer::Open(const CQelStringW& path)
+{
+    const int fd = open(Narrow(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        QelSetFileError(errno);
+        return false;
+    }
+    struct stat st;
+    // A file's size is a 32-bit value to its readers; larger files are refused.
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > INT_MAX) {
+        close(fd);
+        return false;
+    }
+    std::vector<BYTE> bytes;
+    try {
+        bytes.resize(static_cast<size_t>(st.st_size));
+    } catch (const std::bad_alloc&) {
+        close(fd);
+        QelSetError(QEL_ERROR_OUTOFMEMORY);
+        return false;
+    }
+    if (!ReadAll(fd, bytes.data(), bytes.size())) {
+        close(fd);
+        return false;
+    }
+    Close();
+    m_fd = fd;
+    m_bytes = std::move(bytes);
+    return true;
+}
+
+void FileBuffer::Close()
+{
+    if (m_fd >= 0) close(m_fd);
+    m_fd = -1;
+    m_bytes.clear();
+    m_bytes.shrink_to_fit();
+}
+
+bool WriteWholeFile(const BYTE* bytes, size_t count, const CQelStringW& path)
+{
+    if (!bytes || path.IsEmpty()) return false;
+    const std::string target = Narrow(path);
+    std::string templ = target + ".XXXXXX";
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    const int fd = mkstemp(buf.data());
+    if (fd < 0) {
+        QelSetFileError(errno);
+        return false;
+    }
+    // Keep the mode of a file that is replaced; a new file is readable by all.
+    struct stat st;
+    fchmod(fd, stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+    bool ok = WriteAll(fd, bytes, count);
+    if (!ok) QelSetFileError(errno ? errno : EIO);
+    if (ok && fsync(fd) != 0) {
+        QelSetFileError(errno);
+        ok = false;
+    }
+    if (close(fd) != 0 && ok) {
+        QelSetFileError(errno);
+        ok = false;
+    }
+    if (ok && rename(buf.data(), target.c_str()) != 0) {
+        QelSetFileError(errno);
+        ok = false;
+    }
+    if (!ok) unlink(buf.data());
+    return ok;
+}
+
+std::unique_ptr<std::vector<CQelStringW>> ListFolder(const CQelStringW& folder, const CQelStringW& pattern)
+{
+    std::string pat = Narrow(pattern);
+    if (pat.empty() || pat == "*.*") pat = "*";
+    std::string dir = Narrow(folder);
+    if (dir.empty()) dir = ".";
+    DIR* d = opendir(dir.c_str());
+    if (!d) return nullptr;
+    std::vector<std::string> names;
+    while (const dirent* e = readdir(d))
+        if (fnmatch(pat.c_str(), e->d_name, FNM_CASEFOLD) == 0) names.emplace_back(e->d_name);
+    closedir(d);
+    if (names.empty()) return nullptr;
+    std::sort(names.begin(), names.end());
+    auto list = std::make_unique<std::vector<CQelStringW>>();
+    list->reserve(names.size());
+    for (const std::string& n : names)
+        list->push_back(CombinePath(folder, W(QelUtf8ToUtf16(n))));
+    return list;
+}
+
+} // namespace Qel::Util

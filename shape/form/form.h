@@ -1,0 +1,132 @@
+// The form interfaces of the shape library. Every form (shape, connector,
+// picture, group, graphic frame) is a Form: a Drawable placed by a
+// Transformable face, with an id, a name, lock flags, an owner and children.
+// Typed access to the concrete class goes through a Visitor (double dispatch).
+#pragma once
+
+#include "foundation/memory/shareptr.h"
+#include "foundation/string/qelstring.h"
+#include "shape/form/colormap.h"
+#include "shape/render/optrect.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Qel::Shape {
+
+class Form;
+class Group;
+class Shape;
+class Connection;
+class Picture;
+class GraphicFrame;
+class Transformation;
+class TransformationRef;
+
+// The lock flags of a form (indexes into its Qel::Type::Flag of locks).
+enum FormLockId : unsigned
+{
+    LockNoAdjustHandles = 0,
+    LockNoChangeArrowheads = 1,
+    LockNoChangeAspect = 2,
+    LockNoMove = 3,
+    LockNoResize = 4,
+    LockNoRot = 5,
+    LockNoChangeShapeType = 6,
+    LockNoEditPoints = 7,
+    LockNoGrp = 8,
+    LockNoSelect = 9,
+    LockNoTextEdit = 10,
+    LockNoUngrp = 11,
+    LockNoCrop = 12,
+    LockNoDrilldown = 13,
+    LockContentsFrozen = 17,
+    LockNo3D = 18,
+    LockSilent = 19,
+    LockCount = 20,
+};
+
+// The view a black-and-white mode is asked for: colour, grayscale or pure
+// black and white.
+enum BlackWhiteContext : int
+{
+    BlackWhiteContextColor = 0,
+    BlackWhiteContextGray = 1,
+    BlackWhiteContextBlackWhite = 2,
+};
+
+class Visitor
+{
+public:
+    virtual ~Visitor() = default;
+    virtual void VisitForm(Form* form) = 0;
+    virtual void VisitGroup(Group* group) = 0;
+    virtual void VisitShape(Shape* shape) = 0;
+    virtual void VisitConnection(Connection* connection) = 0;
+    virtual void VisitPicture(Picture* picture) = 0;
+    virtual void VisitGraphicFrame(GraphicFrame* frame) = 0;
+    virtual void VisitWidget(Form* widget) = 0;
+};
+
+class Drawable
+{
+public:
+    virtual ~Drawable() = default;
+    // The black-and-white mode the form is shown with in a view.
+    virtual BlackWhiteMode GetBlackWhiteMode(int context) const = 0;
+    virtual void SetBlackWhiteMode(BlackWhiteMode mode) = 0;
+};
+
+class Transformable
+{
+public:
+    // The rectangle of the child space the form's frame shows.
+    virtual void GetChildFrame(OptRectF& out) const = 0;
+    virtual void SetChildFrame(const OptRectF& frame) = 0;
+    virtual const Transformation& GetTransform() const = 0;
+    virtual void SetTransform(const Transformation& transformation) = 0;
+    virtual void SetTransformationSource(TransformationRef* source) = 0;
+
+protected:
+    ~Transformable() = default;
+};
+
+class Form : public Drawable, public Transformable
+{
+public:
+    virtual bool Equals(const Form& other) const = 0;
+    bool NotEquals(const Form& other) const { return !Equals(other); }
+    // A copy owned by the caller; null when it cannot be made.
+    virtual std::unique_ptr<Form> Clone() const = 0;
+
+    virtual bool IsLocked(unsigned index) const = 0;
+    virtual void SetLocked(unsigned index, bool value) = 0;
+
+    virtual uint32_t& GetId() = 0;
+    virtual void SetId(uint32_t id) = 0;
+    virtual bool IsHidden() const = 0;
+    virtual void SetHidden(bool hidden) = 0;
+    virtual const CQelStringW& GetName() = 0;
+    virtual void SetName(const CQelStringW& name) = 0;
+    virtual const CQelStringW& GetDescription() const = 0;
+    virtual void SetDescription(const CQelStringW& description) = 0;
+
+    virtual int GetChildCount() const = 0;
+    virtual void GetChild(Memory::SharePtr<Form>& out, int index) const = 0;
+    virtual void AppendChild(const Memory::SharePtr<Form>& child) = 0;
+    virtual void InsertChild(int index, const Memory::SharePtr<Form>& child) = 0;
+    virtual void RemoveChild(Memory::SharePtr<Form>& out, int index) = 0;
+
+    virtual Form* GetOwner() = 0;
+    virtual const Form* GetOwner() const = 0;
+    virtual void SetOwner(Form* owner) = 0;
+
+    // Calls the one visit of the form's own kind.
+    virtual void Accept(Visitor& visitor) = 0;
+    virtual void* GetExtension() = 0;
+    // Drops what was derived from the old state and passes the change on to
+    // the owner.
+    virtual void Changed(int fromChild, bool dropAll) = 0;
+};
+
+} // namespace Qel::Shape

@@ -1,0 +1,174 @@
+#include "shape/form/shapeengine.h"
+
+#include "foundation/process/qelprocessobjectgetter.h"
+#include "platform/base/paths.h"
+#include "platform/win/resource.h"
+#include "shape/form/fileutil.h"
+#include "shape/form/form.h"
+#include "shape/form/formsloader.h"
+#include "shape/form/libraryhandle.h"
+#include "shape/form/streamdatautil.h"
+#include "shape/render/renderengine.h"
+
+#include <new>
+
+namespace Qel::Shape {
+
+namespace {
+
+constexpr UINT kCatalogResourceId = 101;
+
+// A folder the program's libraries can be loaded from: absolute, with folder
+// variables resolved; relative folders are taken against the program folder
+// and an empty one stands for the program's data folder, never the current
+// directory.
+CQelStringW AbsoluteLibraryFolder(const CQelStringW& folder)
+{
+    if (!folder.IsEmpty() && folder[0] == u'/') return folder;
+    const std::u16string in = folder.IsEmpty() ? std::u16string(u"${SharedData}")
+                                               : std::u16string(folder.GetString(), folder.GetLength());
+    const std::u16string out = QelPathToAbsolute(in);
+    return CQelStringW(out.data(), static_cast<int>(out.size()));
+}
+
+} // namespace
+
+// ---- PresetCatalog ----
+
+PresetCatalog::PresetCatalog(const Qel::Memory::SharePtr<FormsLoader>& loader, const CQelStringW& libraryPath,
+                             HMODULE stringModule)
+    : m_loader(loader), m_libraryPath(libraryPath), m_stringModule(stringModule)
+{
+    m_entries.reserve(20);
+}
+
+PresetCatalog::~PresetCatalog() = default;
+
+void PresetCatalog::Load()
+{
+    m_loadTried = true;
+    if (m_loader.IsEmpty()) return;
+    Qel::Util::LibraryHandle library;
+    if (!library.Load(m_libraryPath)) return;
+    Qel::Shape::StreamDataPtr data =
+        LoadResourceData(u"XML_BINARY", MAKEINTRESOURCEW(kCatalogResourceId), library);
+    if (IsEmpty(data)) return;
+    std::vector<Qel::Memory::SharePtr<Form>> forms;
+    forms.reserve(20);
+    m_loader->Load(data);
+    const unsigned n = m_loader->GetCount();
+    for (unsigned i = 0; i < n; ++i)
+        forms.push_back(m_loader->GetAt(i));
+    m_entries.swap(forms);
+}
+
+Qel::Memory::SharePtr<Form> PresetCatalog::GetEntry(unsigned index) const
+{
+    if (index >= m_entries.size()) return Qel::Memory::SharePtr<Form>();
+    return m_entries[index];
+}
+
+CQelStringW PresetCatalog::GetPresetName(int presetId) const
+{
+    WCHAR buffer[257] = {};
+    const int n = LoadResourceString(m_stringModule, NameStringId(presetId), buffer, 257);
+    if (n <= 0) return CQelStringW();
+    return CQelStringW(buffer, n);
+}
+
+namespace {
+
+struct PresetRange
+{
+    int first;
+    int last;
+    int indexOffset; // catalog index = id - indexOffset
+    int nameOffset;  // name string id = id + nameOffset
+};
+
+// The catalog holds its forms in the order 100-109, 200-208, 900-911, 400-431,
+// 500-505, 700-719, 800-815, 300-348, 600-627, 1000-1005; the name strings
+// follow the numeric order of the ids.
+constexpr PresetRange kPresetRanges[] = {
+    {100, 109, 100, 24477}, {200, 208, 190, 24387},   {300, 348, 195, 24296}, {400, 431, 369, 24245},
+    {500, 505, 437, 24177}, {600, 627, 446, 24083},   {700, 719, 631, 24011}, {800, 815, 711, 23931},
+    {900, 911, 881, 23847}, {1000, 1005, 818, 23759},
+};
+
+const PresetRange* FindRange(int id)
+{
+    for (const PresetRange& r : kPresetRanges)
+        if (id >= r.first && id <= r.last) return &r;
+    return nullptr;
+}
+
+} // namespace
+
+unsigned PresetCatalog::IndexOfPreset(int presetId)
+{
+    const PresetRange* r = FindRange(presetId);
+    return r ? static_cast<unsigned>(presetId - r->indexOffset) : 0;
+}
+
+unsigned PresetCatalog::NameStringId(int presetId)
+{
+    const PresetRange* r = FindRange(presetId);
+    return r ? static_cast<unsigned>(presetId + r->nameOffset) : 24576;
+}
+
+// ---- ShapeEngine ----
+
+ShapeEngine::ShapeEngine() = default;
+ShapeEngine::~ShapeEngine() = default;
+
+void* ShapeEngine::Create()
+{
+    return new (std::nothrow) ShapeEngine();
+}
+
+void ShapeEngine::Destroy(void* engine)
+{
+    delete static_cast<ShapeEngine*>(engine);
+}
+
+ShapeEngine* ShapeEngine::Instance()
+{
+    // Released at exit; the last holder destroys the engine.
+    static CQelProcessObjectGetter getter(u"Qel_Shape_Engine", &ShapeEngine::Create, &ShapeEngine::Destroy);
+    return static_cast<ShapeEngine*>(getter.Get());
+}
+
+int ShapeEngine::Initialize(const Qel::Memory::SharePtr<FormsLoader>& loader, float unitsPerInchValue,
+                            const CQelStringW& folder, HMODULE stringModule)
+{
+    if (Render::RenderEngine* render = Render::GetRenderEngine())
+        if (Render::RenderEngineImplBase* impl = render->GetEngineImpl()) impl->Startup();
+    unitsPerInch = unitsPerInchValue;
+    initialised = true;
+    const CQelStringW libraryPath =
+        Qel::Util::CombinePath(AbsoluteLibraryFolder(folder), CQelStringW(u"catalog.dll"));
+    SetCatalog(
+        std::unique_ptr<PresetCatalog>(new (std::nothrow) PresetCatalog(loader, libraryPath, stringModule)));
+    return resourceFolder = folder;
+}
+
+int ShapeEngine::Uninitialize()
+{
+    catalog.reset();
+    if (Render::RenderEngine* render = Render::GetRenderEngine())
+        if (Render::RenderEngineImplBase* impl = render->GetEngineImpl()) impl->Shutdown();
+    initialised = false;
+    return 1;
+}
+
+CQelStringW ShapeEngine::GetResourceFolder() const
+{
+    return resourceFolder;
+}
+
+void ShapeEngine::SetCatalog(std::unique_ptr<PresetCatalog> newCatalog)
+{
+    catalog = std::move(newCatalog);
+}
+
+} // namespace Qel::Shape

@@ -1,0 +1,82 @@
+// The process-wide shape engine ("Qel_Shape_Engine"): the document resolution
+// (units per inch), the default theme that ends every theme lookup, and the
+// catalog of preset forms from which new shapes and connectors are made.
+#pragma once
+
+#include "foundation/memory/shareptr.h"
+#include "foundation/string/qelstring.h"
+
+#include <memory>
+#include <vector>
+
+namespace Qel::Shape {
+
+class Form;
+class FormsLoader;
+
+// The preset forms read from the catalog library ("catalog.dll", resource
+// "XML_BINARY" 101) through a forms loader, indexed by preset id.
+class PresetCatalog
+{
+public:
+    PresetCatalog(const Qel::Memory::SharePtr<FormsLoader>& loader, const CQelStringW& libraryPath,
+                  HMODULE stringModule);
+    ~PresetCatalog();
+
+    // Reads the catalog: the library's resource bytes handed to the loader,
+    // whose forms replace the entries. A missing library, resource or loader
+    // leaves the entries as they were.
+    void Load();
+
+    // The display name of a preset from the string module; empty when missing.
+    CQelStringW GetPresetName(int presetId) const;
+
+    // Catalog position and name string id of a preset (any other id: 0 and 24576).
+    static unsigned IndexOfPreset(int presetId);
+    static unsigned NameStringId(int presetId);
+
+    const CQelStringW& GetLibraryPath() const { return m_libraryPath; }
+    size_t GetCount() const { return m_entries.size(); }
+    // The entry at a catalog index, or an empty handle past the end.
+    Qel::Memory::SharePtr<Form> GetEntry(unsigned index) const;
+
+private:
+    Qel::Memory::SharePtr<FormsLoader> m_loader;
+    CQelStringW m_libraryPath;
+    HMODULE m_stringModule;
+    std::vector<Qel::Memory::SharePtr<Form>> m_entries;
+    bool m_loadTried = false;
+};
+
+class ShapeEngine
+{
+public:
+    // The engine, created on first use with its defaults. Callers use the
+    // result without testing it.
+    static ShapeEngine* Instance();
+
+    ~ShapeEngine();
+
+    // Stores the resolution and the folder of the program's libraries and
+    // makes a new (not yet loaded) preset catalog. Non-zero on success.
+    int Initialize(const Qel::Memory::SharePtr<FormsLoader>& loader, float unitsPerInch,
+                   const CQelStringW& folder, HMODULE stringModule);
+    // Drops the catalog; the resolution and the folder stay.
+    int Uninitialize();
+
+    CQelStringW GetResourceFolder() const;
+    // Replaces (and destroys) the catalog.
+    void SetCatalog(std::unique_ptr<PresetCatalog> catalog);
+
+    bool initialised = false;
+    float unitsPerInch = 914400.0f;
+    std::unique_ptr<PresetCatalog> catalog;
+    CQelStringW resourceFolder;
+
+private:
+    ShapeEngine();
+    static void* Create();
+    static void Destroy(void* engine);
+};
+
+} // namespace Qel::Shape

@@ -1,0 +1,177 @@
+#include "shape/style/art.h"
+
+#include "shape/effects/imageeffect.h"
+#include "shape/form/degree.h"
+
+#include <new>
+
+namespace Qel::Shape {
+
+using Property::PropertyBagPtr;
+using Property::PropertyStateDefault;
+using Property::PropertyStateExplicit;
+using Util::Degree;
+namespace Key = EffectKey;
+
+namespace {
+
+// Defaults of the style parameters 948 to 968; the angles 960 and 965 are
+// degrees.
+constexpr uint32_t kParameterDefaults[] = {
+    3,  // 948 marker
+    2,  // 949 paint brush
+    5,  // 950 glow diffused
+    40, // 951
+    10, // 952 blur
+    4,  // 953 patchwork
+    2,  // 954
+    40, // 955 film grain
+    34, // 956 texturizer
+    3,  // 957 photocopy
+    3,  // 958 glow edges
+    10, // 959 motional moment
+    45, // 960 (angle)
+    10, // 961 aging printout
+    6,  // 962 watercolor
+    50, // 963
+    10, // 964 afterimage
+    45, // 965 (angle)
+    2,  // 966 sketch
+    5,  // 967 soft portrait
+    10, // 968
+};
+
+bool IsAngleKey(LONG key)
+{
+    return key == 960 || key == 965;
+}
+
+template <class T, class... Args>
+std::unique_ptr<Render::ImageEffect> Make(Args... args)
+{
+    return std::unique_ptr<Render::ImageEffect>(new (std::nothrow) T(args...));
+}
+
+} // namespace
+
+Art::Art()
+{
+    m_bag->SetValue<Style>(Key::ArtStyle, kNone, PropertyStateDefault);
+    m_bag->SetValue<float>(Key::ArtTransparency, 0.0f, PropertyStateDefault);
+    for (LONG key = Key::ArtFirstParameter; key <= Key::ArtLastParameter; ++key) {
+        uint32_t value = kParameterDefaults[key - Key::ArtFirstParameter];
+        if (IsAngleKey(key))
+            m_bag->SetValue<Degree>(key, Degree(static_cast<float>(value)), PropertyStateDefault);
+        else
+            m_bag->SetValue<uint32_t>(key, value, PropertyStateDefault);
+    }
+}
+
+std::unique_ptr<Art> Art::Create()
+{
+    return std::unique_ptr<Art>(new (std::nothrow) Art());
+}
+
+Art::Style Art::GetStyle() const
+{
+    return m_bag->GetValue<Style>(Key::ArtStyle);
+}
+
+void Art::SetStyle(Style style)
+{
+    m_bag->SetValue<Style>(Key::ArtStyle, style, PropertyStateExplicit);
+}
+
+std::unique_ptr<Effect> Art::Clone() const
+{
+    return std::unique_ptr<Effect>(new (std::nothrow) Art(*this));
+}
+
+void Art::ExportProperties(const PropertyBagPtr& target) const
+{
+    PropertyBagPtr copy = m_bag->CloneShared();
+    copy->SetMerged(true);
+    target->MergeValue(Key::ArtSlot, copy, PropertyStateExplicit);
+}
+
+void Art::ImportProperties(const PropertyBagPtr& source)
+{
+    PropertyBagPtr nested = NestedBag(source, Key::ArtSlot);
+    if (!nested.IsEmpty() && nested->HasValue(Key::ArtStyle)) m_bag->Apply(*nested, true);
+}
+
+std::unique_ptr<Render::ImageEffect> Art::CreateRenderEffect(const ColorContext*, int) const
+{
+    const Style* style = FindValue<Style>(Key::ArtStyle);
+    const float* transparency = FindValue<float>(Key::ArtTransparency);
+    if (!style || *style < kMarker || *style > kSoftPortrait || !transparency) return nullptr;
+
+    // Parameters in the order the style's effect takes them; angles as whole
+    // degrees.
+    bool missing = false;
+    auto param = [&](LONG key) -> uint32_t {
+        if (IsAngleKey(key)) {
+            const Degree* angle = FindValue<Degree>(key);
+            if (angle) return static_cast<uint32_t>(angle->Value());
+        } else if (const uint32_t* value = FindValue<uint32_t>(key)) {
+            return *value;
+        }
+        missing = true;
+        return 0;
+    };
+    const float t = *transparency;
+    std::unique_ptr<Render::ImageEffect> effect;
+    switch (*style) {
+    case kMarker:
+        effect = Make<Render::Marker>(param(948), t);
+        break;
+    case kPaintBrush:
+        effect = Make<Render::PaintBrush>(param(949), t);
+        break;
+    case kGlowDiffused:
+        effect = Make<Render::GlowDiffused>(param(950), param(951), t);
+        break;
+    case kBlur:
+        effect = Make<Render::Blur>(param(952));
+        break;
+    case kPatchwork:
+        effect = Make<Render::Patchwork>(param(953), param(954), t);
+        break;
+    case kFilmGrain:
+        effect = Make<Render::FilmGrain>(param(955), t);
+        break;
+    case kTexturizer:
+        effect = Make<Render::Texturizer>(param(956), t);
+        break;
+    case kPhotocopy:
+        effect = Make<Render::Photocopy>(param(957), t);
+        break;
+    case kGlowEdges:
+        effect = Make<Render::GlowEdges>(param(958), t);
+        break;
+    case kMotionalMoment:
+        effect = Make<Render::MotionalMoment>(param(959), param(960), t);
+        break;
+    case kAgingPrintout:
+        effect = Make<Render::AgingPrintout>(param(961), t);
+        break;
+    case kWatercolor:
+        effect = Make<Render::Watercolor>(param(962), param(963), t);
+        break;
+    case kAfterimage:
+        effect = Make<Render::Afterimage>(param(964), param(965), t);
+        break;
+    case kSketch:
+        effect = Make<Render::Sketch>(param(966), t);
+        break;
+    case kSoftPortrait:
+        effect =
+            Make<Render::SoftPortrait>(static_cast<int32_t>(param(967)), static_cast<int32_t>(param(968)), t);
+        break;
+    default:
+        break;
+    }
+    return missing ? nullptr : std::move(effect);
+}
+
+} // namespace Qel::Shape

@@ -1,0 +1,74 @@
+// Qel::Shape::Effects: the effects of one owner (a form, a picture fill, an
+// effect style), at most one per effect type id, in type-id order. Lists are
+// values interned through UniquePtr<Effects>; an interned list and its effects
+// are never changed (a change builds a new list).
+#pragma once
+
+#include "foundation/memory/shareptr.h"
+#include "foundation/property/propertybag.h"
+#include "shape/style/effect.h"
+
+#include <map>
+#include <memory>
+#include <span>
+
+namespace Qel::Shape {
+
+class Effects
+{
+public:
+    using Map = std::map<int32_t, Memory::SharePtr<Effect>>;
+
+    Effects() = default;
+    // A deep copy: every effect is cloned.
+    Effects(const Effects& other);
+    Effects& operator=(const Effects&) = delete;
+
+    // A new empty list; null when memory runs out.
+    static std::unique_ptr<Effects> Create();
+
+    // Puts the effect under its type id (nothing for an empty handle).
+    void Set(const Memory::SharePtr<Effect>& effect);
+    // The effect of the type id, or an empty handle.
+    Memory::SharePtr<Effect> Find(int32_t type) const;
+    bool Contains(int32_t type) const { return m_effects.count(type) != 0; }
+    void Erase(int32_t type) { m_effects.erase(type); }
+    size_t GetCount() const { return m_effects.size(); }
+    const Map& GetEffects() const { return m_effects; }
+
+    bool operator==(const Effects& other) const;
+    bool operator!=(const Effects& other) const { return !(*this == other); }
+    // Lexicographic over the entries in type-id order.
+    bool Less(const Effects& other) const;
+    bool operator<(const Effects& other) const { return Less(other); }
+
+    // A deep copy, to be changed (its colours resolved) before it is drawn.
+    std::unique_ptr<Effects> Clone() const;
+    // A new list of each effect's placeholder-colour clone.
+    std::unique_ptr<Effects> CloneWithPlaceholderColor(const Color& color) const;
+
+    // Every effect exports into a fresh bag, which the target then merges.
+    void ExportProperties(const Property::PropertyBagPtr& target) const;
+    // The import of a form's effects, with the removal requests 904 to 909 and
+    // the quick glow and shadow colours 911 and 912.
+    void ImportProperties(const Property::PropertyBagPtr& source);
+    // Resolves the colours of every effect in place; only for a list that is
+    // not shared.
+    void ResolveColors(const ColorContext* context);
+
+private:
+    Map m_effects;
+};
+
+namespace PictureEffects {
+// The import of a picture fill's effects, with the removal keys 808 to 812.
+void ImportProperties(Effects& effects, const Property::PropertyBagPtr& source);
+} // namespace PictureEffects
+
+// The orders in which the render passes apply effects.
+std::span<const int32_t> PictureEffectOrder();
+std::span<const int32_t> ColorEffectOrder();
+std::span<const int32_t> EdgeEffectOrder();
+std::span<const int32_t> OuterEffectOrder();
+
+} // namespace Qel::Shape

@@ -1,0 +1,71 @@
+// Glow, reflection and soft edge: the effects on a form's outline.
+#pragma once
+
+#include "shape/form/degree.h"
+#include "shape/style/effect.h"
+
+namespace Qel::Shape {
+
+class Glow final : public Effect
+{
+public:
+    // Radius 0, no colour.
+    Glow();
+    Glow(const Color& color, float radius);
+    Glow(const Glow& other) = default;
+    static std::unique_ptr<Glow> Create();
+    static std::unique_ptr<Glow> Create(const Color& color, float radius);
+
+    const Color& GetColor() const;
+    void SetColor(const Color& color);
+    float GetRadius() const;
+    void SetRadius(float radius);
+
+    int32_t GetType() const override { return EffectType::Glow; }
+    std::unique_ptr<Effect> Clone() const override;
+    void ExportProperties(const Property::PropertyBagPtr& target) const override;
+    void ImportProperties(const Property::PropertyBagPtr& source) override;
+    std::unique_ptr<Render::ImageEffect> CreateRenderEffect(const ColorContext* context,
+                                                            int outputMode) const override;
+};
+
+class Reflection final : public Effect
+{
+public:
+    Reflection();
+    // Blur, direction, distance, start alpha, end position and vertical scale
+    // set explicitly, not rotating with the shape; the rest keeps its defaults.
+    Reflection(float blurRadius, Util::Degree direction, float distance, float startAlpha, float endPosition,
+               float scaleY);
+    Reflection(const Reflection& other) = default;
+    static std::unique_ptr<Reflection> Create();
+    static std::unique_ptr<Reflection> Create(float blurRadius, Util::Degree direction, float distance,
+                                              float startAlpha, float endPosition, float scaleY);
+
+    int32_t GetType() const override { return EffectType::Reflection; }
+    std::unique_ptr<Effect> Clone() const override;
+    void ExportProperties(const Property::PropertyBagPtr& target) const override;
+    void ImportProperties(const Property::PropertyBagPtr& source) override;
+    std::unique_ptr<Render::ImageEffect> CreateRenderEffect(const ColorContext* context,
+                                                            int outputMode) const override;
+};
+
+class SoftEdge final : public Effect
+{
+public:
+    // No radius until one is set or imported.
+    SoftEdge();
+    SoftEdge(const SoftEdge& other) = default;
+    static std::unique_ptr<SoftEdge> Create();
+
+    void SetRadius(float radius);
+
+    int32_t GetType() const override { return EffectType::SoftEdge; }
+    std::unique_ptr<Effect> Clone() const override;
+    void ExportProperties(const Property::PropertyBagPtr& target) const override;
+    void ImportProperties(const Property::PropertyBagPtr& source) override;
+    std::unique_ptr<Render::ImageEffect> CreateRenderEffect(const ColorContext* context,
+                                                            int outputMode) const override;
+};
+
+} // namespace Qel::Shape

@@ -1,0 +1,67 @@
+// Outer and inner shadows of forms. Both share the slot key 900 in export
+// bags, told apart by key 936.
+#pragma once
+
+#include "shape/form/degree.h"
+#include "shape/render/rectalignstyle.h"
+#include "shape/style/effect.h"
+
+namespace Qel::Shape {
+
+class OuterShadow final : public Effect
+{
+public:
+    // Blur, direction and distance 0, bottom alignment, no skew, scale 1,
+    // rotating with the shape; no colour.
+    OuterShadow();
+    // Colour, blur, direction, distance and rotate-with-shape set explicitly;
+    // the other keys keep their defaults.
+    OuterShadow(const Color& color, float blurRadius, Util::Degree direction, float distance,
+                bool rotateWithShape);
+    OuterShadow(const OuterShadow& other) = default;
+    static std::unique_ptr<OuterShadow> Create();
+    static std::unique_ptr<OuterShadow> Create(const Color& color, float blurRadius, Util::Degree direction,
+                                               float distance, bool rotateWithShape);
+
+    void SetColor(const Color& color);
+    void SetBlurRadius(float radius);
+    void SetDirection(Util::Degree direction);
+    void SetDistance(float distance);
+    void SetAlignment(Render::RectAlignStyle alignment);
+    // Skews and scales are attached values (state 5).
+    void SetSkewX(Util::Degree skew);
+    void SetSkewY(Util::Degree skew);
+    void SetScaleX(float scale);
+    void SetScaleY(float scale);
+    void SetRotateWithShape(bool rotate);
+
+    int32_t GetType() const override { return EffectType::OuterShadow; }
+    std::unique_ptr<Effect> Clone() const override;
+    void ExportProperties(const Property::PropertyBagPtr& target) const override;
+    void ImportProperties(const Property::PropertyBagPtr& source) override;
+    std::unique_ptr<Render::ImageEffect> CreateRenderEffect(const ColorContext* context,
+                                                            int outputMode) const override;
+};
+
+class InnerShadow final : public Effect
+{
+public:
+    // Blur, direction and distance 0; no colour.
+    InnerShadow();
+    InnerShadow(const Color& color, float blurRadius, Util::Degree direction, float distance);
+    InnerShadow(const InnerShadow& other) = default;
+    static std::unique_ptr<InnerShadow> Create();
+    static std::unique_ptr<InnerShadow> Create(const Color& color, float blurRadius, Util::Degree direction,
+                                               float distance);
+
+    void SetColor(const Color& color);
+
+    int32_t GetType() const override { return EffectType::InnerShadow; }
+    std::unique_ptr<Effect> Clone() const override;
+    void ExportProperties(const Property::PropertyBagPtr& target) const override;
+    void ImportProperties(const Property::PropertyBagPtr& source) override;
+    std::unique_ptr<Render::ImageEffect> CreateRenderEffect(const ColorContext* context,
+                                                            int outputMode) const override;
+};
+
+} // namespace Qel::Shape
