@@ -1,6 +1,7 @@
 // Render brushes on layer brushes: solid colours, linear gradients, path,
 // circle and rectangle gradients, and hatches.
 #include "shape/form/degree.h"
+#include "shape/form/transformgeometry.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
 #include "shape/render/hatchstyle.h"
 
@@ -27,24 +28,6 @@ OptRectF positive(OptRectF r)
         r.height = -r.height;
     }
     return r;
-}
-
-// The matrix that maps rectangle a onto b, turned by angle about the image
-// of p (the placement arithmetic of the transform geometry).
-void matrixFromRectToRect(const OptRectF& a, const OptRectF& b, Matrix3& m, float angle, PointF p)
-{
-    m.SetIdentity();
-    if ((a.width == 0 && b.width != 0) || (a.height == 0 && b.height != 0)) return;
-    const PointF ca{a.x + a.width / 2, a.y + a.height / 2}, cb{b.x + b.width / 2, b.y + b.height / 2};
-    const float sx = b.width == a.width ? 1.0f : b.width / a.width;
-    const float sy = b.height == a.height ? 1.0f : b.height / a.height;
-    Matrix3::Translate(m, PointF{-ca.x, -ca.y});
-    ScaleMatrixAboutPoint(PointF{}, m, sx, sy);
-    const float r = std::fabs(sx) * (ca.x - p.x), g = std::fabs(sy) * (ca.y - p.y);
-    Matrix3::Translate(m, PointF{r, g});
-    RotateMatrixAboutPoint(angle, PointF{}, m, angle);
-    Matrix3::Translate(m, PointF{-r, -g});
-    Matrix3::Translate(m, cb);
 }
 
 Gdiplus::PointF toLayer(const PointF& p)
@@ -193,7 +176,7 @@ Matrix3 FlipRotateMatrix(const OptRectF& bounds, float rotation, const PointF& r
         }
     }
     Matrix3 m;
-    matrixFromRectToRect(bounds, f, m, rotation, reference);
+    MatrixFromRectToRect(bounds, f, m, rotation, reference);
     return m;
 }
 
