@@ -6,7 +6,13 @@
 #pragma once
 
 #include "shape/render/imageeffect.h"
+#include "shape/render/renderconverters.h"
 #include "shape/render/surface.h"
+
+namespace Qel::Shape {
+class ColorContext;
+class Effects;
+} // namespace Qel::Shape
 
 namespace Qel::Shape::Render {
 
@@ -30,9 +36,45 @@ struct PlacedRenderImage
     ImagePtr image;
 };
 
+// Whether the collection (may be null) holds an effect of the group.
+bool HasPictureEffects(const Effects* effects);
+bool HasSoftEdgeEffects(const Effects* effects);
+bool HasShadowEffects(const Effects* effects);
+
 // A reflection, or an outer shadow of scales 1 and skews 0: a shadow that may
-// also be cast by a form's 3-D layer.
+// also be cast by a form's 3-D layer. The set form asks the model: a
+// reflection, or an outer shadow whose scales and skews (where set) are 1 and 0.
 bool IsSimpleShadowEffect(const ImageEffect& effect);
+bool IsSimpleShadowSet(const Effects* effects);
+
+// Applies the picture group (bi-level to inner shadow) to the pixels in
+// place, with the surface's scale; nothing without a picture-group effect.
+void ApplyPictureEffects(const Effects* effects, Pixels& pixels, const ColorContext* context,
+                         const SizeF& scale, int outputMode, const FillOverlayRenderer& overlay = {});
+// Applies the soft-edge group (soft edge, then alpha modulation) to the whole
+// buffer and returns the offset the effects report; with leaveOutSoftEdge
+// only the alpha modulation applies.
+Point ApplySoftEdgeEffects(const Effects* effects, Pixels& pixels, const ColorContext* context,
+                           int outputMode, const SizeF& scale, bool leaveOutSoftEdge);
+// The rectangle grown by the soft-edge group's output (the rectangle itself
+// without such effects).
+OptRectF GetSoftEdgeGroupExtents(const OptRectF& rect, const Effects* effects);
+// What the shadow group covers around the rectangle (empty without shadow
+// effects); each effect starts from the rectangle with the earlier effects
+// around it. Drawing flag 4 leaves the glow's area out, flag 8 the outer
+// shadow's and the reflection's. A collecting rectangle receives the running
+// rectangle at a reflection and at the first simple shadow.
+OptRectF GetShadowGroupExtents(const OptRectF& rect, const Effects* effects, const OptRectF& source,
+                               OptRectF* collecting, int drawFlags);
+// The layer of the shadow group for a source image lying at the source
+// rectangle: each later effect works on the source over the layer so far, and
+// its result lies under that layer. The offset is relative to the source
+// rectangle's origin; empty without effects or source.
+CachedRenderImage ApplyShadowEffects(const Effects* effects, const ImagePtr& source,
+                                     const OptRect& sourceRect, const ColorContext* context, int outputMode,
+                                     const SizeF& scale, const CachedRenderImage* layer3d, int skipMask);
+// Every effect replaces its colours by their resolved sRGB values.
+void ResolveEffectColorsToRgb(Effects& effects, const ColorContext* context);
 
 // Applies the effect to the pixels of the image over the rectangle; the
 // layer is the resulting image at the offset the effect reports.

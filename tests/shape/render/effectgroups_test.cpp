@@ -7,7 +7,13 @@
 #include "shape/render/effectgroups.h"
 #include "shape/render/renderconverters.h"
 #include "shape/render/renderengine.h"
+#include "shape/style/art.h"
+#include "shape/style/coloreffects.h"
+#include "shape/style/effectlist.h"
+#include "shape/style/filloverlay.h"
+#include "shape/style/glow.h"
 #include "shape/style/gradientstops.h"
+#include "shape/style/shadow.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +63,21 @@ private:
     Point m_offset;
 };
 
+template <class T>
+Qel::Memory::SharePtr<Effect> Share(std::unique_ptr<T> effect)
+{
+    return Qel::Memory::SharePtr<Effect>::Adopt(std::unique_ptr<Effect>(effect.release()));
+}
+
+template <class T>
+std::vector<const T*> Of(const ImageEffectList& list)
+{
+    std::vector<const T*> out;
+    for (const auto& e : list)
+        out.push_back(dynamic_cast<const T*>(e.get()));
+    return out;
+}
+
 OuterShadowParams Shadow(float scale, float skew)
 {
     return OuterShadowParams{ResolvedColor{}, 4, 45, 3, kRectAlignBottom, scale, scale, skew, 0, true};
@@ -96,12 +117,12 @@ TEST(EffectGroups, CompositeLayersUniteTheirRectangles)
 
 TEST(EffectGroups, ShadowLayersTakeTheThreeDLayerOnlyWhenSimple)
 {
-    EXPECT_TRUE(IsSimpleShadowEffect(OuterShadow(Shadow(1, 0))));
-    EXPECT_FALSE(IsSimpleShadowEffect(OuterShadow(Shadow(0.5f, 0))));
-    EXPECT_FALSE(IsSimpleShadowEffect(OuterShadow(Shadow(1, 10))));
-    EXPECT_FALSE(IsSimpleShadowEffect(Glow(ResolvedColor{}, 5)));
+    EXPECT_TRUE(IsSimpleShadowEffect(Render::OuterShadow(Shadow(1, 0))));
+    EXPECT_FALSE(IsSimpleShadowEffect(Render::OuterShadow(Shadow(0.5f, 0))));
+    EXPECT_FALSE(IsSimpleShadowEffect(Render::OuterShadow(Shadow(1, 10))));
+    EXPECT_FALSE(IsSimpleShadowEffect(Render::Glow(ResolvedColor{}, 5)));
     ReflectionParams r{};
-    EXPECT_TRUE(IsSimpleShadowEffect(Reflection(r)));
+    EXPECT_TRUE(IsSimpleShadowEffect(Render::Reflection(r)));
 
     // An effect applied to an image: its pixels at the reported offset.
     PaintEffect paint(0xFF00FF00, Point{-2, -3});
@@ -114,18 +135,18 @@ TEST(EffectGroups, ShadowLayersTakeTheThreeDLayerOnlyWhenSimple)
     // Shadow-group effects whose raster work is still to come make empty
     // layers and leave the form's own pixels alone.
     ImagePtr form = Filled(5, 5, 0xFFFF0000);
-    OuterShadow shadow(Shadow(1, 0));
+    Render::OuterShadow shadow(Shadow(1, 0));
     CachedRenderImage s = ApplyShadowEffect(shadow, form, OptRect{1, 0, 0, 5, 5}, SizeF{1, 1}, nullptr);
     ASSERT_FALSE(s.image.IsEmpty());
     EXPECT_EQ(PixelOf(s.image->GetImpl(), 2, 2), 0u);
     EXPECT_EQ(PixelOf(form->GetImpl(), 2, 2), 0xFFFF0000u);
-    Glow glow(ResolvedColor::FromRgb(1, 2, 3), 4);
+    Render::Glow glow(ResolvedColor::FromRgb(1, 2, 3), 4);
     EXPECT_EQ(
         PixelOf(ApplyShadowEffect(glow, form, OptRect{1, 0, 0, 5, 5}, SizeF{1, 1}, nullptr).image->GetImpl(),
                 0, 0),
         0u);
     // Any other effect: no layer; picture effects leave pixels as they are.
-    Grayscale grey;
+    Render::Grayscale grey;
     EXPECT_TRUE(ApplyShadowEffect(grey, form, OptRect{1, 0, 0, 5, 5}, SizeF{1, 1}, nullptr).image.IsEmpty());
     EXPECT_EQ(
         PixelOf(ApplyEffectToImage(grey, form, OptRect{1, 0, 0, 5, 5}, SizeF{1, 1}).image->GetImpl(), 1, 1),
@@ -185,4 +206,135 @@ TEST(RenderConverters, LoadImageFileReadsRegularFilesOnly)
     EXPECT_TRUE(LoadImageFile(wide(dir + "/qel_missing.png")).IsEmpty());
     std::remove(png.c_str());
     std::remove(empty.c_str());
+}
+
+TEST(RenderConverters, ModelEffectsBecomeRenderEffectsInTheirGroupsOrder)
+{
+    Testing::MapColorContext context;
+    context.scheme[Color::kAccent2] = Color::FromRgb(0xC0, 0x50, 0x4D);
+    Effects effects;
+    effects.Set(Share(Qel::Shape::Glow::Create(Color::FromScheme(Color::kAccent2), 914400)));
+    effects.Set(Share(Qel::Shape::OuterShadow::Create(Color::FromRgb(0, 0, 0), 457200, 45, 914400, true)));
+    effects.Set(Share(Qel::Shape::Reflection::Create()));
+    auto softEdge = Qel::Shape::SoftEdge::Create();
+    softEdge->SetRadius(914400 / 4);
+    effects.Set(Share(std::move(softEdge)));
+    effects.Set(Share(Qel::Shape::AlphaModFix::Create(0.5f)));
+    effects.Set(Share(Qel::Shape::Duotone::Create(Color::FromRgb(0, 0, 0), Color::FromRgb(255, 255, 255))));
+    effects.Set(Share(Qel::Shape::Grayscale::Create()));
+    effects.Set(Share(Qel::Shape::FillOverlay::Create()));
+    auto art = Qel::Shape::Art::Create();
+    art->SetStyle(Qel::Shape::Art::kTexturizer);
+    effects.Set(Share(std::move(art)));
+
+    // The shadow group: glow, outer shadow, reflection; lengths in pixels,
+    // colours through the context.
+    ImageEffectList shadows = BuildRenderEffects(&effects, &context, kShadowEffects, 0, 0);
+    ASSERT_EQ(shadows.size(), 3u);
+    const auto* glow = dynamic_cast<const Render::Glow*>(shadows[0].get());
+    ASSERT_NE(glow, nullptr);
+    EXPECT_FLOAT_EQ(glow->GetParams().radius, 96);
+    EXPECT_EQ(glow->GetParams().color, ResolvedColor::FromRgb(0xC0, 0x50, 0x4D));
+    const auto* shadow = dynamic_cast<const Render::OuterShadow*>(shadows[1].get());
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_FLOAT_EQ(shadow->GetParams().blur, 48);
+    EXPECT_NE(dynamic_cast<const Render::Reflection*>(shadows[2].get()), nullptr);
+    // Skip masks: 4 the glow only, 8 the outer shadow and the reflection.
+    EXPECT_EQ(BuildRenderEffects(&effects, &context, kShadowEffects, 0, kSkipGlow).size(), 2u);
+    ImageEffectList glowOnly =
+        BuildRenderEffects(&effects, &context, kShadowEffects, 0, kSkipShadowAndReflection);
+    ASSERT_EQ(glowOnly.size(), 1u);
+    EXPECT_NE(dynamic_cast<const Render::Glow*>(glowOnly[0].get()), nullptr);
+    // Without a context colours are opaque black; in output mode 6 black too.
+    EXPECT_EQ(dynamic_cast<const Render::Glow*>(
+                  BuildRenderEffects(&effects, nullptr, kShadowEffects, 0, 0)[0].get())
+                  ->GetParams()
+                  .color,
+              ResolvedColor::FromRgb(0, 0, 0));
+
+    // The soft-edge group: soft edge, then alpha modulation.
+    ImageEffectList edge = BuildRenderEffects(&effects, &context, kSoftEdgeEffects, 0, 0);
+    ASSERT_EQ(edge.size(), 2u);
+    ASSERT_NE(dynamic_cast<const Render::SoftEdge*>(edge[0].get()), nullptr);
+    EXPECT_FLOAT_EQ(dynamic_cast<const Render::SoftEdge*>(edge[0].get())->GetParams().radius, 24);
+    EXPECT_NE(dynamic_cast<const Render::AlphaModFix*>(edge[1].get()), nullptr);
+
+    // The forms' picture group: the fill overlay comes from its renderer,
+    // between the grey scale and the inner shadow; a duotone is dropped in
+    // every output mode but colour.
+    int overlays = 0;
+    FillOverlayRenderer renderer = [&overlays](const Qel::Shape::FillOverlay&, const ColorContext*, int) {
+        ++overlays;
+        return std::unique_ptr<ImageEffect>(std::make_unique<Render::BiLevel>(0.25f));
+    };
+    ImageEffectList picture = BuildRenderEffects(&effects, &context, kShapePictureEffects, 0, 0, renderer);
+    ASSERT_EQ(picture.size(), 3u);
+    EXPECT_NE(dynamic_cast<const Render::Duotone*>(picture[0].get()), nullptr);
+    EXPECT_NE(dynamic_cast<const Render::Grayscale*>(picture[1].get()), nullptr);
+    EXPECT_NE(dynamic_cast<const Render::BiLevel*>(picture[2].get()), nullptr);
+    EXPECT_EQ(overlays, 1);
+    EXPECT_EQ(BuildRenderEffects(&effects, &context, kShapePictureEffects, 1, 0, renderer).size(), 2u);
+    EXPECT_EQ(BuildRenderEffects(&effects, &context, kShapePictureEffects, 0, 0).size(), 2u); // no renderer
+
+    // The picture fill's order: alpha modulation first, the art last, with
+    // the texturizer's canvas picture from the program's data.
+    ImageEffectList fill = BuildPictureRenderEffects(&effects, &context, {}, 0);
+    ASSERT_EQ(fill.size(), 4u);
+    EXPECT_NE(dynamic_cast<const Render::AlphaModFix*>(fill.front().get()), nullptr);
+    const auto* texturizer = dynamic_cast<const Render::Texturizer*>(fill.back().get());
+    ASSERT_NE(texturizer, nullptr);
+    EXPECT_FALSE(texturizer->GetTexture().IsEmpty());
+    EXPECT_TRUE(BuildRenderEffects(nullptr, &context, kShadowEffects, 0, 0).empty());
+}
+
+TEST(EffectGroups, GroupTestsExtentsAndLayersOfModelEffects)
+{
+    Effects effects;
+    EXPECT_FALSE(HasShadowEffects(&effects));
+    EXPECT_FALSE(HasPictureEffects(nullptr));
+    auto shadow = Qel::Shape::OuterShadow::Create(Color::FromRgb(0, 0, 0), 0, 0, 0, true);
+    effects.Set(Share(std::move(shadow)));
+    effects.Set(Share(Qel::Shape::Glow::Create(Color::FromRgb(255, 0, 0), 0)));
+    effects.Set(Share(Qel::Shape::SoftEdge::Create()));
+    EXPECT_TRUE(HasShadowEffects(&effects));
+    EXPECT_TRUE(HasSoftEdgeEffects(&effects));
+    EXPECT_FALSE(HasPictureEffects(&effects));
+    EXPECT_TRUE(IsSimpleShadowSet(&effects));
+    auto skewed = Qel::Shape::OuterShadow::Create(Color::FromRgb(0, 0, 0), 0, 0, 0, true);
+    skewed->SetSkewX(10);
+    Effects other;
+    other.Set(Share(std::move(skewed)));
+    EXPECT_FALSE(IsSimpleShadowSet(&other));
+    other.Set(Share(Qel::Shape::Reflection::Create()));
+    EXPECT_TRUE(IsSimpleShadowSet(&other));
+
+    // Extents: flag 8 keeps the glow, 4 and 8 keep nothing but what the
+    // collecting rectangle receives.
+    const OptRectF r{1, 10, 10, 20, 20};
+    EXPECT_EQ(GetShadowGroupExtents(r, &effects, r, nullptr, 0), r);
+    EXPECT_EQ(GetShadowGroupExtents(r, &effects, r, nullptr, kSkipShadowAndReflection), r);
+    OptRectF collected;
+    EXPECT_FALSE(
+        GetShadowGroupExtents(r, &effects, r, &collected, kSkipGlow | kSkipShadowAndReflection).valid);
+    EXPECT_EQ(collected, r);
+    EXPECT_FALSE(GetShadowGroupExtents(r, nullptr, r, nullptr, 0).valid);
+    EXPECT_EQ(GetSoftEdgeGroupExtents(r, &effects), r);
+
+    // Layers of the shadow group are empty until the raster effects exist;
+    // the form's own pixels are never touched.
+    ImagePtr form = Filled(6, 4, 0xFF00FF00);
+    CachedRenderImage layer =
+        ApplyShadowEffects(&effects, form, OptRect{1, 5, 5, 6, 4}, nullptr, 0, SizeF{1, 1}, nullptr, 0);
+    ASSERT_FALSE(layer.image.IsEmpty());
+    EXPECT_EQ(layer.x, 0);
+    EXPECT_EQ(PixelOf(layer.image->GetImpl(), 3, 2), 0u);
+    EXPECT_EQ(PixelOf(form->GetImpl(), 3, 2), 0xFF00FF00u);
+    EXPECT_TRUE(
+        ApplyShadowEffects(&effects, ImagePtr(), OptRect{1, 0, 0, 1, 1}, nullptr, 0, SizeF{1, 1}, nullptr, 0)
+            .image.IsEmpty());
+
+    // The soft edge left out: the collection keeps it.
+    Pixels pixels(form);
+    EXPECT_EQ(ApplySoftEdgeEffects(&effects, pixels, nullptr, 0, SizeF{1, 1}, true), (Point{}));
+    EXPECT_TRUE(effects.Contains(EffectType::SoftEdge));
 }
