@@ -191,8 +191,8 @@ Status GraphicsPath::append(const PointF* pts, INT count, BYTE type, bool joinFi
             points_.push_back(pts[0]);
             types_.push_back(PathPointTypeStart);
             first = 1;
-        } else if (type == PathPointTypeBezier) {
-            // A Bézier run continues from the current point: the first given
+        } else {
+            // The figure goes on from its current point: the first given
             // point is joined by a line unless it is that point.
             const PointF& last = points_.back();
             if (last.X != pts[0].X || last.Y != pts[0].Y) {

@@ -122,6 +122,14 @@ TEST(PathGeometry, FlattenReverseAndTransformKeepTheFigures)
     m.Flatten(&shift);
     expectNear(m.Points()[1], 15, 7);
 
+    // A figure goes on from its current point without repeating it.
+    GraphicsPath joined;
+    joined.AddLine(0.0f, 0.0f, 10.0f, 0.0f);
+    joined.AddLine(10.0f, 0.0f, 10.0f, 10.0f);
+    EXPECT_EQ(joined.GetPointCount(), 3);
+    joined.AddLine(20.0f, 20.0f, 30.0f, 20.0f);
+    EXPECT_EQ(joined.GetPointCount(), 5);
+
     // Reverse: figures in reverse order, each read backwards, Bézier runs
     // kept, the close flag on the new last point.
     GraphicsPath r;
