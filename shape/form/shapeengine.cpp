@@ -82,7 +82,7 @@ public:
 
 std::unique_ptr<Form> DefaultShape()
 {
-    return Shape::Create(Qel::Memory::UniquePtr<Brush>(), Qel::Memory::UniquePtr<Effects>(),
+    return Shape::Create(Qel::Memory::UniquePtr<Brush>(), Qel::Memory::UniquePtr<Pen>(), Qel::Memory::UniquePtr<Effects>(),
                          Qel::Memory::UniquePtr<Scene3D>(), Qel::Memory::UniquePtr<Sp3D>());
 }
 
