@@ -10,6 +10,7 @@
 #include "shape/style/shadow.h"
 #include "shape/style/solidbrush.h"
 #include "shape/style/style.h"
+#include "shape/style/themeoverride.h"
 #include "tests/shape/style/themetesthelpers.h"
 
 #include <gtest/gtest.h>
@@ -258,4 +259,21 @@ TEST_F(ThemeTest, FormatSchemeSettersAndCopies)
     moved->SetFillStyle(3, Solid(2, 2, 2));
     EXPECT_NE(*moved, *scheme);
     EXPECT_EQ(FormatScheme::Clone(nullptr), nullptr);
+}
+
+TEST_F(ThemeTest, ThemeOverrideCopiesAreDeep)
+{
+    auto source = ThemeOverride::Create();
+    source->SetColorScheme(ColorScheme::CreateDefault());
+    source->SetFormatScheme(CreateDefaultFormatScheme());
+    const auto copy = ThemeOverride::Clone(source.get());
+    ASSERT_NE(copy->GetColorScheme(), nullptr);
+    ASSERT_NE(copy->GetFormatScheme(), nullptr);
+    EXPECT_EQ(copy->GetFontScheme(), nullptr);
+    EXPECT_NE(copy->GetColorScheme(), source->GetColorScheme());
+    EXPECT_EQ(*copy->GetColorScheme(), *source->GetColorScheme());
+    EXPECT_NE(copy->GetFormatScheme(), source->GetFormatScheme());
+    // The matrix entries are interned values: shared, not copied.
+    EXPECT_EQ(copy->GetFormatScheme()->GetFillStyle(1).Get(), source->GetFormatScheme()->GetFillStyle(1).Get());
+    EXPECT_EQ(ThemeOverride::Clone(nullptr), nullptr);
 }
