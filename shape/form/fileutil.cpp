@@ -209,8 +209,9 @@ std::unique_ptr<std::vector<CQelStringW>> ListFolder(const CQelStringW& folder, 
 {
     std::string pat = Narrow(pattern);
     if (pat.empty() || pat == "*.*") pat = "*";
-    std::string dir = Narrow(folder);
-    if (dir.empty()) dir = ".";
+    // Only absolute folders are listed: nothing is read from the current directory.
+    const std::string dir = Narrow(folder);
+    if (dir.empty() || dir[0] != '/') return nullptr;
     DIR* d = opendir(dir.c_str());
     if (!d) return nullptr;
     std::vector<std::string> names;

@@ -50,7 +50,8 @@ bool WriteWholeFile(const BYTE* bytes, size_t count, const CQelStringW& path);
 
 // The full paths of the folder's entries whose names match the pattern
 // (wildcards * and ?, ASCII case ignored; empty or "*.*" matches every name),
-// "." and ".." included, in name order. None when nothing matched.
+// "." and ".." included, in name order. None when nothing matched or the
+// folder is not absolute.
 std::unique_ptr<std::vector<CQelStringW>> ListFolder(const CQelStringW& folder, const CQelStringW& pattern);
 
 } // namespace Qel::Util

@@ -22,6 +22,7 @@ class Picture;
 class GraphicFrame;
 class Transformation;
 class TransformationRef;
+class ConnectionSiteList;
 
 // The lock flags of a form (indexes into its Qel::Type::Flag of locks).
 enum FormLockId : unsigned
@@ -89,6 +90,28 @@ public:
 
 protected:
     ~Transformable() = default;
+};
+
+// Writes the transformation a form is to use (a placeholder's shape follows
+// its layout this way).
+class TransformationRef
+{
+public:
+    virtual void GetTransformation(Transformation& out, const Transformation& current) = 0;
+
+protected:
+    ~TransformationRef() = default;
+};
+
+// The connection sites of a form, where connectors attach.
+class ConnectionSitesable
+{
+public:
+    // Null when the form has none.
+    virtual ConnectionSiteList* GetConnectionSites() = 0;
+
+protected:
+    ~ConnectionSitesable() = default;
 };
 
 class Form : public Drawable, public Transformable

@@ -1,7 +1,5 @@
 #include "shape/form/points.h"
 
-#include <algorithm>
-
 namespace Qel::Shape {
 
 void InflateRect(OptRectF& r, float dx, float dy)
@@ -25,13 +23,9 @@ void InflateRect(OptRectF& r, float dx, float dy)
 
 OptRectF UnionRect(const OptRectF& a, const OptRectF& b)
 {
-    if (!a.valid) return b;
-    if (!b.valid) return a;
-    const float left = std::min(a.x, b.x);
-    const float top = std::min(a.y, b.y);
-    const float right = std::max(a.x + a.width, b.x + b.width);
-    const float bottom = std::max(a.y + a.height, b.y + b.height);
-    return {1, left, top, right - left, bottom - top};
+    OptRectF r = a;
+    OptRectF::Unite(r, b);
+    return r;
 }
 
 } // namespace Qel::Shape

@@ -20,7 +20,7 @@ inline PointF RectOrigin(const OptRectF& r)
 }
 inline PointF RectCentre(const OptRectF& r)
 {
-    return {r.x + r.width / 2, r.y + r.height / 2};
+    return OptRectF::Center(r);
 }
 
 // Grows the rectangle by dx and dy on each side; a mirrored (negative) side

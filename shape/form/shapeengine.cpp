@@ -7,7 +7,9 @@
 #include "shape/form/form.h"
 #include "shape/form/formsloader.h"
 #include "shape/form/libraryhandle.h"
+#include "shape/form/shape.h"
 #include "shape/form/streamdatautil.h"
+#include "shape/form/worldtransform.h"
 #include "shape/render/renderengine.h"
 #include "shape/style/theme.h"
 
@@ -61,6 +63,52 @@ void PresetCatalog::Load()
     for (unsigned i = 0; i < n; ++i)
         forms.push_back(m_loader->GetAt(i));
     m_entries.swap(forms);
+}
+
+namespace {
+
+// Finds out whether a form is a shape (connectors and pictures included).
+class IsShapeVisitor final : public Visitor
+{
+public:
+    void VisitForm(Form*) override {}
+    void VisitGroup(Group*) override {}
+    void VisitShape(Shape* shape) override { found = shape; }
+    void VisitConnection(Connection*) override {}
+    void VisitPicture(Picture*) override {}
+    void VisitGraphicFrame(GraphicFrame*) override {}
+    void VisitWidget(Form*) override {}
+    Shape* found = nullptr;
+};
+
+std::unique_ptr<Form> DefaultShape()
+{
+    return Shape::Create(Qel::Memory::UniquePtr<Brush>(), Qel::Memory::UniquePtr<Effects>(),
+                         Qel::Memory::UniquePtr<Scene3D>(), Qel::Memory::UniquePtr<Sp3D>());
+}
+
+} // namespace
+
+std::unique_ptr<Form> PresetCatalog::CreateForm(int presetId, const Theme*)
+{
+    // An empty catalog is read once; a missing library does not make every
+    // new shape try again.
+    if (m_entries.empty() && !m_loadTried) Load();
+    const Qel::Memory::SharePtr<Form> entry = GetEntry(IndexOfPreset(presetId));
+    if (!entry.Get()) return DefaultShape();
+    std::unique_ptr<Form> clone = entry->Clone();
+    if (!clone) return DefaultShape();
+    IsShapeVisitor visitor;
+    clone->Accept(visitor);
+    if (!visitor.found) return DefaultShape();
+    Shape& shape = *visitor.found;
+    const ShapeGeometry* geometry = shape.GetGeometry();
+    if (!geometry || !geometry->pathList.Get()) {
+        LockGuard guard(shape);
+        const float inch = ShapeEngine::Instance()->unitsPerInch;
+        shape.SetTransform(Transformation(0, OptRectF{1, 0, 0, inch, inch}, 0));
+    }
+    return clone;
 }
 
 Qel::Memory::SharePtr<Form> PresetCatalog::GetEntry(unsigned index) const

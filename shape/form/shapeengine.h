@@ -29,6 +29,13 @@ public:
     // leaves the entries as they were.
     void Load();
 
+    // A new form of the preset: a clone of the catalog's form (a shape
+    // without paths of its own placed as a one-inch square at the origin).
+    // A missing catalog, an index past its end, a failed clone or a form
+    // that is no shape give a default shape. The catalog is loaded on the
+    // first request only.
+    std::unique_ptr<Form> CreateForm(int presetId, const Theme* theme);
+
     // The display name of a preset from the string module; empty when missing.
     CQelStringW GetPresetName(int presetId) const;
 

@@ -1,12 +1,15 @@
 #include "shape/form/worldtransform.h"
+#include "shape/style/brush.h"
 
 #include "shape/form/degree.h"
 #include "shape/form/form.h"
+#include "shape/form/shape.h"
 #include "shape/form/shapeengine.h"
 #include "shape/render/pathmodel.h"
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace Qel::Shape {
 
@@ -481,13 +484,82 @@ void AlignRectWithFrame(const OptRectF& frame, float rotation, OptRectF& q)
     q.y = placed.y;
 }
 
+namespace {
+
+class ShapeFinder final : public Visitor
+{
+public:
+    void VisitForm(Form*) override {}
+    void VisitGroup(Group*) override {}
+    void VisitShape(Shape* s) override { shape = s; }
+    void VisitConnection(Connection*) override {}
+    void VisitPicture(Picture*) override {}
+    void VisitGraphicFrame(GraphicFrame*) override {}
+    void VisitWidget(Form*) override {}
+    Shape* shape = nullptr;
+};
+
+// The site and the guide table it is evaluated with at the size; false when
+// the form has no such site. A shape's own guide table is bound to the size.
+bool FindSite(Form& form, int index, SizeF size, const ConnectionSite*& site, GuideValueTable*& table,
+              GuideValueTable& fresh)
+{
+    ShapeFinder finder;
+    form.Accept(finder);
+    if (!finder.shape || index < 0) return false;
+    const ConnectionSiteList* sites = finder.shape->GetConnectionSites();
+    if (!sites || static_cast<size_t>(index) >= sites->sites.size() || !sites->sites[index].Get())
+        return false;
+    site = sites->sites[index].Get();
+    const ShapeGeometry* geometry = finder.shape->GetGeometry();
+    table = geometry && geometry->guideValues.Get() ? geometry->guideValues.Get() : &fresh;
+    if (table->width != size.width || table->height != size.height) table->SetSize(size);
+    return true;
+}
+
+} // namespace
+
+PointF ConnectionSiteWorldPosition(Form& form, int index, const Transformation& t)
+{
+    const SizeF size{std::fabs(t.frame.width), std::fabs(t.frame.height)};
+    const ConnectionSite* site = nullptr;
+    GuideValueTable* table = nullptr;
+    GuideValueTable fresh;
+    try {
+        if (FindSite(form, index, size, site, table, fresh))
+            return LocalToWorldPoint(t, site->GetPosition(table));
+    } catch (const std::exception&) {
+        // A site whose guides fail to evaluate is taken as the centre.
+    }
+    return RectCentre(GetRotatedBounds(t));
+}
+
+float ConnectionSiteWorldAngle(Form& form, int index)
+{
+    const Transformation w = GetWorldTransform(form);
+    const SizeF size{std::fabs(w.frame.width), std::fabs(w.frame.height)};
+    const ConnectionSite* site = nullptr;
+    GuideValueTable* table = nullptr;
+    GuideValueTable fresh;
+    float a = 0;
+    try {
+        if (!FindSite(form, index, size, site, table, fresh)) return 0.0f;
+        a = site->GetAngle(table);
+    } catch (const std::exception&) {
+        return 0.0f;
+    }
+    if (w.frame.width < 0) a = Degree(180 - a).Value();
+    if (w.frame.height < 0) a = Degree(360 - a).Value();
+    return Degree(a + w.rotation.Value()).Value();
+}
+
 std::unique_ptr<PathCommandList> RotatedFramePath(const Transformation& t)
 {
     Matrix3 m;
     MatrixFromRectToRectAboutCentre(m, t.frame, t.frame, t.rotation);
     const OptRectF& f = t.frame;
     const float r = ShapeEngine::Instance()->unitsPerInch;
-    auto path = PathCommandList::Create({r, r}, PathFillNorm, true, true);
+    auto path = PathCommandList::Create({r, r}, kPathFillNormal, true, true);
     path->MoveTo(GuidePoint::FromDocumentUnits(Matrix3::MapPoint(m, {f.x, f.y})));
     path->LineTo(GuidePoint::FromDocumentUnits(Matrix3::MapPoint(m, {f.x + f.width, f.y})));
     path->LineTo(GuidePoint::FromDocumentUnits(Matrix3::MapPoint(m, {f.x + f.width, f.y + f.height})));

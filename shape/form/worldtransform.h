@@ -72,6 +72,12 @@ PointF WorldToGeometryPoint(const Transformation& t, PointF world, SizeF geometr
 // degrees) and mirrors with it; the rectangle keeps its size.
 void AlignRectWithFrame(const OptRectF& frame, float rotation, OptRectF& rect);
 
+// The page position of a form's connection site for the transformation (the
+// centre of its rotated bounds when the form has no such site), and the
+// site's direction on the page in degrees (0 when there is none).
+PointF ConnectionSiteWorldPosition(Form& form, int index, const Transformation& t);
+float ConnectionSiteWorldAngle(Form& form, int index);
+
 // The frame's outline turned by its rotation, as a closed path in the
 // shape's own space.
 std::unique_ptr<PathCommandList> RotatedFramePath(const Transformation& t);

@@ -1,4 +1,5 @@
 #include "shape/render/pathmodel.h"
+#include "shape/style/brush.h"
 
 #include "shape/form/shapeengine.h"
 #include "shape/render/pathparser.h"
@@ -304,7 +305,7 @@ std::unique_ptr<PathCommandList> PathCommandList::Create(SizeF size, int32_t fil
 
 std::unique_ptr<PathCommandList> PathCommandList::CreateRect(const OptRectF& r)
 {
-    auto p = Create({r.width, r.height}, PathFillNorm, true, true);
+    auto p = Create({r.width, r.height}, kPathFillNormal, true, true);
     p->MoveTo(GuidePoint::FromDocumentUnitsXY(r.x, r.y));
     p->LineTo(GuidePoint::FromDocumentUnitsXY(r.x + r.width, r.y));
     p->LineTo(GuidePoint::FromDocumentUnitsXY(r.x + r.width, r.y + r.height));
@@ -316,7 +317,7 @@ std::unique_ptr<PathCommandList> PathCommandList::CreateRect(const OptRectF& r)
 std::unique_ptr<PathCommandList> PathCommandList::CreateLine(const GuidePoint& from, const GuidePoint& to,
                                                              float w, float h)
 {
-    auto p = Create({w, h}, PathFillNorm, true, true);
+    auto p = Create({w, h}, kPathFillNormal, true, true);
     p->MoveTo(from);
     p->LineTo(to);
     return p;

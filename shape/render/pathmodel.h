@@ -168,18 +168,6 @@ public:
     GuidePoint p3;
 };
 
-// DrawingML path fill modes: 0 norm, 1 darken, 2 darkenLess, 3 lighten,
-// 4 lightenLess, 5 none.
-enum PathFillMode : int32_t
-{
-    PathFillNorm = 0,
-    PathFillDarken = 1,
-    PathFillDarkenLess = 2,
-    PathFillLighten = 3,
-    PathFillLightenLess = 4,
-    PathFillNone = 5,
-};
-
 class PathCommandList
 {
 public:
@@ -232,7 +220,7 @@ public:
     // Replaces every arc by the lines and curves that draw it.
     void ConvertArcs(GuideValueTable* table);
 
-    int32_t fillMode = PathFillNorm;
+    int32_t fillMode = 0; // PathFillMode
     bool stroke = true;
     bool extrusionOk = true;
     float width = 0.0f;

@@ -129,6 +129,8 @@ TEST(Utilities, FilesAreWrittenWholeOrNotAtAll)
     ASSERT_TRUE(all);
     EXPECT_EQ(all->size(), 3u); // ".", ".." and the file
     EXPECT_FALSE(ListFolder(W(folder), CQelStringW(u"*.png")));
+    EXPECT_FALSE(ListFolder(CQelStringW(u"files"), CQelStringW()));
+    EXPECT_FALSE(ListFolder(CQelStringW(), CQelStringW()));
 
     const CQelStringW temp = CreateTempFile(CQelStringW(u"pre/x"));
     ASSERT_FALSE(temp.IsEmpty());

@@ -1,5 +1,6 @@
 #include "shape/render/pathmodel.h"
 #include "shape/render/pathparser.h"
+#include "shape/style/brush.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +92,7 @@ TEST(PathModel, RectangleLineAndSizes)
     EXPECT_TRUE(rect->IsLiteral());
     EXPECT_TRUE(rect->IsClosed());
 
-    auto p = PathCommandList::Create({0, 3}, PathFillNone, true, false);
+    auto p = PathCommandList::Create({0, 3}, kPathFillNone, true, false);
     EXPECT_EQ(p->GetSize(-5, 7), (SizeF{5, 3}));
     EXPECT_TRUE(p->IsClosed()); // empty
     p->Close();                 // nothing to close
@@ -239,8 +240,8 @@ TEST(PathParsers, VmlPaths)
     for (const Case& c : cases)
         EXPECT_EQ(Describe(*VmlPathParser(CQelStringW(c.text))), c.expected) << c.expected;
 
-    auto path = PathCommandList::CreateFromString(CQelStringW(u"m0,0l5,5"), 0, PathFillNone, 10, 10);
-    EXPECT_EQ(path->fillMode, PathFillNone);
+    auto path = PathCommandList::CreateFromString(CQelStringW(u"m0,0l5,5"), 0, kPathFillNone, 10, 10);
+    EXPECT_EQ(path->fillMode, kPathFillNone);
     EXPECT_EQ(path->GetCount(), 2u);
     EXPECT_TRUE(path->stroke);
 }

@@ -1,0 +1,323 @@
+#include "shape/form/shape.h"
+
+#include "shape/form/shapeengine.h"
+#include "shape/form/worldtransform.h"
+#include "shape/style/coloreffects.h"
+#include "shape/style/solidbrush.h"
+
+#include <cmath>
+#include <exception>
+#include <typeinfo>
+
+namespace Qel::Shape {
+
+namespace {
+
+float Inch()
+{
+    return ShapeEngine::Instance()->unitsPerInch;
+}
+
+std::unique_ptr<PathList> RectanglePaths(float width, float height)
+{
+    return PathList::CreateWith(
+        PathCommandListPtr::Adopt(PathCommandList::CreateRect(OptRectF{1, 0, 0, width, height})));
+}
+
+std::unique_ptr<ShapeRecord> MakeRecord(const Transformation& t, std::unique_ptr<PathList> paths,
+                                        const Memory::UniquePtr<Brush>& fill,
+                                        const Memory::UniquePtr<Effects>& effects,
+                                        const Memory::UniquePtr<Scene3D>& scene,
+                                        const Memory::UniquePtr<Sp3D>& sp)
+{
+    auto record = std::make_unique<ShapeRecord>();
+    record->shapeProperties = FormShapeProperties(t, std::move(paths), fill, effects, scene, sp);
+    return record;
+}
+
+} // namespace
+
+Shape::Shape(const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Effects>& effects,
+             const Memory::UniquePtr<Scene3D>& scene3D, const Memory::UniquePtr<Sp3D>& sp3D)
+    : m_record(MakeRecord(Transformation(1, OptRectF{1, 0, 0, Inch(), Inch()}, 0), nullptr, fill, effects,
+                          scene3D, sp3D))
+{}
+
+Shape::Shape(const OptRectF& frame, const Memory::UniquePtr<Brush>& fill,
+             const Memory::UniquePtr<Effects>& effects, const Memory::UniquePtr<Scene3D>& scene3D,
+             const Memory::UniquePtr<Sp3D>& sp3D)
+    : m_record(MakeRecord(Transformation(0, frame, 0), RectanglePaths(Inch(), Inch()), fill, effects, scene3D,
+                          sp3D))
+{}
+
+Shape::Shape(const OptRectF& frame, float rotation)
+    : m_record(MakeRecord(Transformation(0, frame, rotation), RectanglePaths(frame.width, frame.height),
+                          Memory::UniquePtr<Brush>::Adopt(SolidBrush::Create(Color::FromRgb(128, 128, 128))),
+                          Memory::UniquePtr<Effects>(), Memory::UniquePtr<Scene3D>(),
+                          Memory::UniquePtr<Sp3D>()))
+{}
+
+Shape::Shape(const Shape& other) : m_record(std::make_unique<ShapeRecord>(*other.m_record)) {}
+
+Shape::~Shape() = default;
+
+std::unique_ptr<Shape> Shape::Create(const Memory::UniquePtr<Brush>& fill,
+                                     const Memory::UniquePtr<Effects>& effects,
+                                     const Memory::UniquePtr<Scene3D>& scene3D,
+                                     const Memory::UniquePtr<Sp3D>& sp3D)
+{
+    return std::make_unique<Shape>(fill, effects, scene3D, sp3D);
+}
+
+std::unique_ptr<Shape> Shape::CreateInFrame(const OptRectF& frame, float rotation)
+{
+    return std::make_unique<Shape>(frame, rotation);
+}
+
+// ---- Drawable ----
+
+BlackWhiteMode Shape::GetBlackWhiteMode(int context) const
+{
+    if (context == BlackWhiteContextColor) return BlackWhiteColor;
+    BlackWhiteMode mode = m_record->shapeProperties.blackWhiteMode;
+    bool inherited = true;
+    if (mode == BlackWhiteUnset) {
+        if (m_record->owner)
+            mode = m_record->owner->GetBlackWhiteMode(context);
+        else if (m_record->renderSource)
+            mode = m_record->renderSource->GetBlackWhiteMode();
+        else
+            inherited = false;
+    }
+    if (inherited && mode != BlackWhiteAuto) return mode;
+    return context == BlackWhiteContextGray ? BlackWhiteBlackGray : BlackWhiteBlackWhite;
+}
+
+void Shape::SetBlackWhiteMode(BlackWhiteMode mode)
+{
+    m_record->shapeProperties.blackWhiteMode = mode;
+    Changed(0, true);
+}
+
+// ---- Transformable ----
+
+void Shape::GetChildFrame(OptRectF& out) const
+{
+    const PathList* paths = m_record->shapeProperties.geometry.pathList.Get();
+    if (!paths && m_record->renderSource) paths = m_record->renderSource->GetPathList();
+    if (!paths) {
+        out = OptRectF{};
+        return;
+    }
+    const SizeF size = paths->GetMaxSize(0, 0);
+    out = OptRectF{1, 0, 0, size.width, size.height};
+}
+
+const Transformation& Shape::GetTransform() const
+{
+    Transformation& own = m_record->shapeProperties.transformation;
+    if (m_record->transformationSource) {
+        const Transformation current = own;
+        m_record->transformationSource->GetTransformation(own, current);
+    }
+    return own;
+}
+
+void Shape::SetTransform(const Transformation& t)
+{
+    const Transformation current = GetTransform();
+    const bool unchangedSize = t.frame.width == current.frame.width &&
+                               t.frame.height == current.frame.height &&
+                               t.rotation.Value() == current.rotation.Value();
+    // A pure move keeps the cached image.
+    Changed(0, !unchangedSize);
+    ApplyTransformLocks(*this, m_record->shapeProperties.transformation, t);
+    if (!IsLocked(LockSilent) && m_listener) m_listener->OnChanged(Qel::Type::Flag(FormChangeTransform, 0));
+    if (!IsLocked(LockContentsFrozen) && m_record->contents.Get()) m_record->contents->Relayout(0);
+}
+
+void Shape::SetTransformationSource(TransformationRef* source)
+{
+    m_record->transformationSource = source;
+    Changed(0, true);
+}
+
+// ---- Form ----
+
+bool Shape::Equals(const Form& other) const
+{
+    if (typeid(*this) != typeid(other)) return false;
+    const ShapeRecord& a = *m_record;
+    const ShapeRecord& b = *static_cast<const Shape&>(other).m_record;
+    if (&a == &b) return true;
+    return a.locks == b.locks && a.id == b.id && a.hidden == b.hidden && a.name == b.name &&
+           a.description == b.description && a.shapeProperties == b.shapeProperties &&
+           a.contents.Get() == b.contents.Get() && a.textBox == b.textBox &&
+           a.transformationSource == b.transformationSource && a.renderSource == b.renderSource;
+}
+
+std::unique_ptr<Form> Shape::Clone() const
+{
+    return std::make_unique<Shape>(*this);
+}
+
+bool Shape::IsLocked(unsigned index) const
+{
+    if (index == LockNoUngrp || index == LockNoCrop || index == LockNoDrilldown) return true;
+    if (index == 14) return false;
+    return m_record->locks.Get(index);
+}
+
+void Shape::SetLocked(unsigned index, bool value)
+{
+    if (index == LockNoUngrp || index == LockNoCrop || index == LockNoDrilldown) return;
+    if (index == LockContentsFrozen && !value && m_record->contents.Get()) m_record->contents->Relayout(0);
+    m_record->locks.Set(index, value);
+}
+
+const CQelStringW& Shape::GetName()
+{
+    if (m_record->name.IsEmpty()) {
+        CQelStringW name;
+        if (PresetCatalog* catalog = ShapeEngine::Instance()->catalog.get()) {
+            const ShapeGeometry* geometry = GetGeometry();
+            name = catalog->GetPresetName(geometry ? geometry->presetType : 0);
+        }
+        CQelStringW number;
+        number.Format(u"%u", static_cast<unsigned>(m_record->id - 1));
+        name += u" ";
+        name += number;
+        m_record->name = name;
+    }
+    return m_record->name;
+}
+
+void Shape::Accept(Visitor& visitor)
+{
+    visitor.VisitShape(this);
+}
+
+void Shape::Changed(int, bool)
+{
+    // Picture data of the kinds that are drawn again at every size are dropped.
+    if (const Render::RenderData* data = m_renderData.Get()) {
+        const Render::ImageSource* source = data->GetSource().Get();
+        if (source && source->GetKind() >= 6 && source->GetKind() <= 19)
+            m_renderData = Render::RenderDataPtr();
+    }
+    if (PathList* paths = m_pathCache.Get()) paths->ClearCommands();
+    if (m_record->owner) m_record->owner->Changed(1, true);
+}
+
+ShapeGeometry* Shape::GetGeometry()
+{
+    ShapeGeometry& own = m_record->shapeProperties.geometry;
+    if (own.pathList.Get() || !m_record->renderSource) return &own;
+    return m_record->renderSource->GetGeometry();
+}
+
+// ---- ConnectionSitesable ----
+
+ConnectionSiteList* Shape::GetConnectionSites()
+{
+    ShapeGeometry* geometry = GetGeometry();
+    return geometry ? geometry->connectionSites.Get() : nullptr;
+}
+
+// ---- ContentsSite ----
+
+void Shape::GetWorldTransform(Transformation& out) const
+{
+    out = ::Qel::Shape::GetWorldTransform(*this);
+}
+
+void Shape::GetTextRect(OptRectF& out)
+{
+    out = OptRectF{};
+    ShapeGeometry* geometry = GetGeometry();
+    if (!geometry || !geometry->textRect.Get()) return;
+    const OptRectF& frame = GetTransform().frame;
+    if (!geometry->pathList.Get()) {
+        out = OptRectF{1, 0, 0, frame.width, frame.height};
+        return;
+    }
+    // The guides are evaluated for the shape's size; a geometry without a
+    // guide table of its own uses the built-in guides of that size.
+    GuideValueTable local;
+    GuideValueTable* table = geometry->guideValues.Get() ? geometry->guideValues.Get() : &local;
+    const SizeF size{std::fabs(frame.width), std::fabs(frame.height)};
+    if (table->width != size.width || table->height != size.height) table->SetSize(size);
+    const GuideRect& r = *geometry->textRect;
+    try {
+        const int start = table->LastIndex();
+        const float l = EmuToDocumentUnits(r.left.Evaluate(table, start));
+        const float t = EmuToDocumentUnits(r.top.Evaluate(table, start));
+        const float rr = EmuToDocumentUnits(r.right.Evaluate(table, start));
+        const float b = EmuToDocumentUnits(r.bottom.Evaluate(table, start));
+        out = OptRectF{1, l, t, rr - l, b - t};
+    } catch (const std::exception&) {
+        // Guides that cannot be evaluated leave no text rectangle.
+        out = OptRectF{};
+    }
+}
+
+void Shape::SetContents(std::unique_ptr<Contents> contents)
+{
+    if (contents.get() != m_record->contents.Get())
+        m_record->contents = Memory::SharePtr<Contents>::Adopt(std::move(contents));
+    Changed(0, true);
+}
+
+void Shape::GetContentsBackground(OptionalColor& out, const Theme*)
+{
+    const Brush* fill = m_record->shapeProperties.fill.Get();
+    out = fill ? fill->GetRepresentativeColor() : OptionalColor{};
+}
+
+float Shape::GetContentsAlpha(const Theme*)
+{
+    const Effects* effects = m_record->shapeProperties.effects.Get();
+    if (!effects) return 1.0f;
+    const Memory::SharePtr<Effect> effect = effects->Find(EffectType::AlphaModFix);
+    const auto* alpha = dynamic_cast<const AlphaModFix*>(effect.Get());
+    return alpha ? alpha->GetAmount() : 1.0f;
+}
+
+float Shape::GetFrameHeight() const
+{
+    return ::Qel::Shape::GetWorldTransform(*this).frame.height;
+}
+
+void Shape::FitFrameToContents(const OptRectF& rect)
+{
+    if (rect.width == 0 || rect.height == 0) return;
+    const Transformation world = ::Qel::Shape::GetWorldTransform(*this);
+    const bool twice = world.frame.width == 0 || world.frame.height == 0;
+    FitFrameStep(rect);
+    if (twice) FitFrameStep(rect);
+    Changed(0, true);
+}
+
+void Shape::FitFrameStep(const OptRectF& R)
+{
+    const Transformation W = ::Qel::Shape::GetWorldTransform(*this);
+    OptRectF T;
+    GetTextRect(T);
+    if (R.width == 0 || R.height == 0) return;
+    if (T.width == R.width && T.height == R.height) return;
+    const float nw = W.frame.width == 0 || T.width == 0
+                         ? R.width
+                         : static_cast<float>(double(R.width) * W.frame.width / T.width);
+    const float nh = W.frame.height == 0 || T.height == 0
+                         ? R.height
+                         : static_cast<float>(double(R.height) * W.frame.height / T.height);
+    Transformation unrotated = W;
+    unrotated.rotation = 0;
+    const PointF p = LocalToWorldPoint(unrotated, {T.x, T.y});
+    Transformation target = W;
+    target.frame = OptRectF{1, R.x - (p.x - W.frame.x), R.y - (p.y - W.frame.y), nw, nh};
+    LockGuard guard(*this);
+    SetWorldTransform(target, *this);
+}
+
+} // namespace Qel::Shape

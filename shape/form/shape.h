@@ -1,0 +1,141 @@
+// Qel::Shape::Shape: the geometric shape of the shape library, a form with a
+// preset or custom geometry, fill and 3-D values, a hosted text body, an id,
+// a name, a description and lock flags, all kept in one state record.
+#pragma once
+
+#include "shape/form/contents.h"
+#include "shape/form/flag.h"
+#include "shape/form/form.h"
+#include "shape/form/shapeproperties.h"
+#include "shape/render/imagesource.h"
+
+#include <memory>
+
+namespace Qel::Shape {
+
+// The persistent state of a shape; replaced wholesale by undo.
+struct ShapeRecord
+{
+    Qel::Type::Flag locks;
+    uint32_t id = 0;
+    bool hidden = false;
+    CQelStringW name;
+    CQelStringW description;
+    Form* owner = nullptr; // not owned
+    FormShapeProperties shapeProperties;
+    bool creationFlag = false;
+    Memory::SharePtr<Contents> contents;
+    bool textBox = false;
+    TransformationRef* transformationSource = nullptr; // not owned
+    RenderRef* renderSource = nullptr;                 // not owned
+};
+
+class Shape : public Form, public ConnectionSitesable, public ContentsSite
+{
+public:
+    // A one-inch square at the origin (flags 1) with a custom geometry
+    // without paths.
+    Shape(const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Effects>& effects,
+          const Memory::UniquePtr<Scene3D>& scene3D, const Memory::UniquePtr<Sp3D>& sp3D);
+    // The frame, with one rectangle path of one inch square.
+    Shape(const OptRectF& frame, const Memory::UniquePtr<Brush>& fill,
+          const Memory::UniquePtr<Effects>& effects, const Memory::UniquePtr<Scene3D>& scene3D,
+          const Memory::UniquePtr<Sp3D>& sp3D);
+    // The frame and rotation, a grey (128, 128, 128) fill and one rectangle
+    // path of the frame's size.
+    Shape(const OptRectF& frame, float rotation);
+    Shape(const Shape& other);
+    ~Shape() override;
+
+    static std::unique_ptr<Shape> Create(const Memory::UniquePtr<Brush>& fill,
+                                         const Memory::UniquePtr<Effects>& effects,
+                                         const Memory::UniquePtr<Scene3D>& scene3D,
+                                         const Memory::UniquePtr<Sp3D>& sp3D);
+    static std::unique_ptr<Shape> CreateInFrame(const OptRectF& frame, float rotation);
+
+    // Drawable
+    BlackWhiteMode GetBlackWhiteMode(int context) const override;
+    void SetBlackWhiteMode(BlackWhiteMode mode) override;
+
+    // Transformable
+    void GetChildFrame(OptRectF& out) const override;
+    void SetChildFrame(const OptRectF&) override {}
+    const Transformation& GetTransform() const override;
+    void SetTransform(const Transformation& transformation) override;
+    void SetTransformationSource(TransformationRef* source) override;
+
+    // Form
+    bool Equals(const Form& other) const override;
+    std::unique_ptr<Form> Clone() const override;
+    bool IsLocked(unsigned index) const override;
+    void SetLocked(unsigned index, bool value) override;
+    uint32_t& GetId() override { return m_record->id; }
+    void SetId(uint32_t id) override { m_record->id = id; }
+    bool IsHidden() const override { return m_record->hidden; }
+    void SetHidden(bool hidden) override { m_record->hidden = hidden; }
+    // Makes a default name when the shape has none: the preset's catalog
+    // name, a space and the id minus one.
+    const CQelStringW& GetName() override;
+    void SetName(const CQelStringW& name) override { m_record->name = name; }
+    const CQelStringW& GetDescription() const override { return m_record->description; }
+    void SetDescription(const CQelStringW& description) override { m_record->description = description; }
+    int GetChildCount() const override { return 0; }
+    void GetChild(Memory::SharePtr<Form>& out, int) const override { out = Memory::SharePtr<Form>(); }
+    void AppendChild(const Memory::SharePtr<Form>&) override {}
+    void InsertChild(int, const Memory::SharePtr<Form>&) override {}
+    void RemoveChild(Memory::SharePtr<Form>& out, int) override { out = Memory::SharePtr<Form>(); }
+    Form* GetOwner() override { return m_record->owner; }
+    const Form* GetOwner() const override { return m_record->owner; }
+    void SetOwner(Form* owner) override { m_record->owner = owner; }
+    void Accept(Visitor& visitor) override;
+    void* GetExtension() override { return nullptr; }
+    void Changed(int fromChild, bool dropAll) override;
+
+    // ConnectionSitesable
+    ConnectionSiteList* GetConnectionSites() override;
+
+    // ContentsSite
+    void FitFrameToContents(const OptRectF& rect) override;
+    void GetWorldTransform(Transformation& out) const override;
+    void GetTextRect(OptRectF& out) override;
+    void GetContents(Memory::SharePtr<Contents>& out) const override { out = m_record->contents; }
+    void SetContents(std::unique_ptr<Contents> contents) override;
+    int GetFontReference() const override { return 0; }
+    int32_t GetTextDefaultFontRef() const override { return 0; }
+    int32_t GetTextDefaultColor() const override { return 0; }
+    int32_t GetTextDefaultBold() const override { return 0; }
+    int32_t GetTextDefaultItalic() const override { return 0; }
+    void GetContentsBackground(OptionalColor& out, const Theme* theme) override;
+    float GetFrameHeight() const override;
+    bool CanFitFrameToContents() const override { return !IsLocked(LockNoResize); }
+    // The amount of the fixed-alpha effect among the shape's effects; 1.0
+    // without one.
+    float GetContentsAlpha(const Theme* theme) override;
+
+    // The shape's own state.
+    FormShapeProperties& GetShapeProperties() { return m_record->shapeProperties; }
+    const ShapeRecord& GetRecord() const { return *m_record; }
+    ShapeRecord& GetRecord() { return *m_record; }
+    void SetRenderSource(RenderRef* source) { m_record->renderSource = source; }
+    void SetListener(FormListener* listener) { m_listener = listener; }
+    bool UsesOutsetOutline(const Theme*) const { return false; }
+
+    // The geometry the shape uses: its own when that has paths or there is
+    // no render source, else the render source's.
+    ShapeGeometry* GetGeometry();
+    // The laid-out paths, kept until the next change.
+    const Memory::SharePtr<PathList>& GetPathCache() const { return m_pathCache; }
+    void SetPathCache(const Memory::SharePtr<PathList>& paths) { m_pathCache = paths; }
+    const Render::RenderDataPtr& GetRenderData() const { return m_renderData; }
+    void SetRenderData(const Render::RenderDataPtr& data) { m_renderData = data; }
+
+private:
+    void FitFrameStep(const OptRectF& rect);
+
+    std::unique_ptr<ShapeRecord> m_record;
+    FormListener* m_listener = nullptr;
+    Render::RenderDataPtr m_renderData;
+    Memory::SharePtr<PathList> m_pathCache;
+};
+
+} // namespace Qel::Shape

@@ -1,0 +1,276 @@
+#include "shape/form/shape.h"
+
+#include "shape/form/formsloader.h"
+#include "shape/form/shapeengine.h"
+#include "shape/form/worldtransform.h"
+#include "shape/style/coloreffects.h"
+#include "shape/style/solidbrush.h"
+
+#include "platform/win/module.h"
+#include "platform/win/resource.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qel::Shape;
+using Qel::Memory::SharePtr;
+using Qel::Memory::UniquePtr;
+
+namespace {
+
+std::unique_ptr<Shape> NewShape()
+{
+    return Shape::Create(UniquePtr<Brush>(), UniquePtr<Effects>(), UniquePtr<Scene3D>(), UniquePtr<Sp3D>());
+}
+
+class CountingContents : public Contents
+{
+public:
+    void Draw(Surface&, const Qel::Type::Flag&) override {}
+    void Relayout(int) override { ++relayouts; }
+    OptRectF GetTextBounds() const override { return {}; }
+    bool IsFlatText() const override { return false; }
+    int relayouts = 0;
+};
+
+class RecordingListener : public FormListener
+{
+public:
+    void OnChanged(const Qel::Type::Flag& mask) override
+    {
+        ++calls;
+        last = mask.Word(0);
+    }
+    int calls = 0;
+    uint32_t last = 0;
+};
+
+// Yields two shapes: one without paths (locked against moving) and one with.
+class ShapeLoader : public FormsLoader
+{
+public:
+    void Load(const StreamDataPtr&) override
+    {
+        ++loads;
+        auto bare = NewShape();
+        bare->SetTransform(Transformation(0, OptRectF{1, 5, 5, 10, 10}, 30));
+        bare->SetLocked(LockNoMove, true);
+        bare->SetLocked(LockNoRot, true);
+        forms.push_back(SharePtr<Form>::Adopt(std::move(bare)));
+        forms.push_back(SharePtr<Form>::Adopt(Shape::CreateInFrame(OptRectF{1, 1, 2, 30, 40}, 0)));
+    }
+    void LoadFile(const CQelStringW&) override {}
+    unsigned GetCount() override { return static_cast<unsigned>(forms.size()); }
+    SharePtr<Form> GetAt(unsigned i) override { return forms.at(i); }
+    std::vector<SharePtr<Form>> forms;
+    int loads = 0;
+};
+
+} // namespace
+
+TEST(Shape, BlackWhiteModesAndLocks)
+{
+    auto s = NewShape();
+    EXPECT_EQ(s->GetBlackWhiteMode(BlackWhiteContextBlackWhite), BlackWhiteBlackWhite);
+    EXPECT_EQ(s->GetBlackWhiteMode(BlackWhiteContextGray), BlackWhiteBlackGray);
+    EXPECT_EQ(s->GetBlackWhiteMode(BlackWhiteContextColor), BlackWhiteColor);
+    s->SetBlackWhiteMode(BlackWhiteInverseGray);
+    EXPECT_EQ(s->GetBlackWhiteMode(BlackWhiteContextGray), BlackWhiteInverseGray);
+
+    s->SetLocked(LockNoCrop, false);
+    EXPECT_TRUE(s->IsLocked(LockNoCrop));
+    s->SetLocked(14, true);
+    EXPECT_FALSE(s->IsLocked(14));
+    s->SetLocked(70, true);
+    EXPECT_FALSE(s->IsLocked(70));
+    EXPECT_TRUE(s->CanFitFrameToContents());
+    s->SetLocked(LockNoResize, true);
+    EXPECT_FALSE(s->CanFitFrameToContents());
+
+    // The constructors' placements and paths.
+    EXPECT_EQ(s->GetTransform().flags, 1);
+    EXPECT_FALSE(s->GetShapeProperties().geometry.pathList.Get());
+    auto grey = Shape::CreateInFrame(OptRectF{1, 0, 0, 200, 100}, 45);
+    OptRectF child;
+    grey->GetChildFrame(child);
+    EXPECT_EQ(child, (OptRectF{1, 0, 0, 200, 100}));
+    EXPECT_EQ(grey->GetShapeProperties().fill->GetType(), Brush::kSolid);
+    OptRectF text;
+    grey->GetTextRect(text);
+    EXPECT_EQ(text, (OptRectF{1, 0, 0, 200, 100}));
+    s->GetChildFrame(child);
+    EXPECT_EQ(child.valid, 0);
+}
+
+TEST(Shape, TransformUnderLocksNotifiesAndRelaysOut)
+{
+    auto s = Shape::CreateInFrame(OptRectF{1, 0, 0, 100, 100}, 0);
+    RecordingListener listener;
+    s->SetListener(&listener);
+    auto contents = std::make_unique<CountingContents>();
+    CountingContents* text = contents.get();
+    s->SetContents(std::move(contents));
+
+    s->SetLocked(LockNoMove, true);
+    s->SetTransform(Transformation(0, OptRectF{1, 50, 50, 20, 20}, 0));
+    EXPECT_EQ(s->GetTransform().frame, (OptRectF{1, 0, 0, 20, 20}));
+    EXPECT_EQ(listener.calls, 1);
+    EXPECT_EQ(listener.last, FormChangeTransform);
+    EXPECT_EQ(text->relayouts, 1);
+
+    s->SetLocked(LockSilent, true);
+    s->SetLocked(LockContentsFrozen, true);
+    s->SetTransform(Transformation(0, OptRectF{1, 0, 0, 30, 30}, 0));
+    EXPECT_EQ(listener.calls, 1);
+    EXPECT_EQ(text->relayouts, 1);
+    s->SetLocked(LockContentsFrozen, false); // thawing lays the text out at once
+    EXPECT_EQ(text->relayouts, 2);
+
+    // Fitting to a rectangle of zero width changes nothing.
+    s->SetLocked(LockSilent, false);
+    s->FitFrameToContents(OptRectF{1, 0, 0, 0, 10});
+    EXPECT_EQ(listener.calls, 1);
+    EXPECT_EQ(s->GetTransform().frame.width, 30.0f);
+    // A text rectangle of the whole frame: the frame takes the rectangle.
+    s->SetLocked(LockNoMove, true);
+    s->FitFrameToContents(OptRectF{1, 10, 20, 60, 50});
+    EXPECT_EQ(s->GetTransform().frame, (OptRectF{1, 10, 20, 60, 50}));
+    EXPECT_TRUE(s->IsLocked(LockNoMove)); // put back after the guarded change
+}
+
+TEST(Shape, ClonesCompareAndShareTheirText)
+{
+    auto s = Shape::CreateInFrame(OptRectF{1, 0, 0, 100, 100}, 0);
+    s->SetContents(std::make_unique<CountingContents>());
+    s->SetId(7);
+    auto a = s->Clone();
+    auto b = s->Clone();
+    EXPECT_TRUE(a->Equals(*b));
+    EXPECT_TRUE(a->Equals(*s));
+    SharePtr<Contents> ca, cs;
+    static_cast<Shape&>(*a).GetContents(ca);
+    s->GetContents(cs);
+    EXPECT_EQ(ca.Get(), cs.Get());
+    a->SetName(CQelStringW(u"changed"));
+    EXPECT_FALSE(a->Equals(*b));
+    b->SetTransform(Transformation(0, OptRectF{1, 1, 0, 100, 100}, 0));
+    EXPECT_FALSE(b->Equals(*s));
+
+    // The owner takes no part; another class of form is never equal.
+    auto c = s->Clone();
+    c->SetOwner(a.get());
+    EXPECT_TRUE(c->Equals(*s));
+}
+
+TEST(Shape, DefaultNamesFromTheCatalog)
+{
+    ShapeEngine* engine = ShapeEngine::Instance();
+    HMODULE names = QelRegisterModule(u"shapenames.dll");
+    QelRegisterStringResource(names, PresetCatalog::NameStringId(300), u"Rectangle");
+    engine->Initialize(SharePtr<FormsLoader>(), 914400, CQelStringW(u"/nowhere"), names);
+    auto s = Shape::CreateInFrame(OptRectF{1, 0, 0, 1, 1}, 0);
+    s->GetShapeProperties().geometry.presetType = 300;
+    s->SetId(1);
+    EXPECT_EQ(s->GetName(), CQelStringW(u"Rectangle 0"));
+    s->SetId(5);
+    EXPECT_EQ(s->GetName(), CQelStringW(u"Rectangle 0")); // kept once made
+    engine->Uninitialize();
+}
+
+TEST(Shape, ShapePropertiesRecord)
+{
+    auto fill = UniquePtr<Brush>::Adopt(SolidBrush::Create(Color::FromRgb(1, 2, 3)));
+    FormShapeProperties a(Transformation(0, OptRectF{1, 0, 0, 5, 5}, 0), nullptr, fill, UniquePtr<Effects>(),
+                          UniquePtr<Scene3D>(), UniquePtr<Sp3D>());
+    FormShapeProperties b = a;
+    EXPECT_TRUE(a == b);
+    EXPECT_EQ(a.fill.Get(), b.fill.Get()); // shared
+    b = b;
+    EXPECT_TRUE(a == b);
+    b.fill = UniquePtr<Brush>();
+    EXPECT_FALSE(a == b);
+    a.Swap(b);
+    EXPECT_TRUE(a.fill.IsEmpty());
+    EXPECT_FALSE(b.fill.IsEmpty());
+
+    ShapeGeometry g1(PathList::CreateEmpty());
+    ShapeGeometry g2(PathList::CreateEmpty());
+    EXPECT_TRUE(g1 == g2); // no connection sites on either side, equal empty path lists
+    g2.textRect = SharePtr<GuideRect>();
+    EXPECT_FALSE(g1 == g2);
+    g2.Swap(g1);
+    EXPECT_TRUE(g2.textRect.Get());
+}
+
+TEST(PresetCatalog, CreateFormClonesAndFallsBack)
+{
+    ShapeEngine* engine = ShapeEngine::Instance();
+    auto loader = SharePtr<FormsLoader>::Adopt(std::make_unique<ShapeLoader>());
+    auto* fake = static_cast<ShapeLoader*>(loader.Get());
+
+    // No catalog library: a default shape, and the library is tried only once.
+    engine->Initialize(loader, 914400, CQelStringW(u"/nowhere"), nullptr);
+    for (int i = 0; i < 3; ++i) {
+        auto f = engine->catalog->CreateForm(100, nullptr);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->GetTransform().flags, 1);
+    }
+    EXPECT_EQ(fake->loads, 0);
+
+    HMODULE lib = QelRegisterModule(u"catalog.dll");
+    QelRegisterResourceData(lib, u"XML_BINARY", MAKEINTRESOURCEW(101), "<x/>", 4);
+    engine->Initialize(loader, 914400, CQelStringW(u"/nowhere"), nullptr);
+    // Preset 100 is the form without paths: a one-inch square at the origin,
+    // unrotated, whatever its locks; the locks stay.
+    auto square = engine->catalog->CreateForm(100, nullptr);
+    EXPECT_EQ(fake->loads, 1);
+    EXPECT_EQ(square->GetTransform().frame, (OptRectF{1, 0, 0, 914400, 914400}));
+    EXPECT_EQ(square->GetTransform().rotation.Value(), 0.0f);
+    EXPECT_TRUE(square->IsLocked(LockNoMove));
+    EXPECT_TRUE(square->IsLocked(LockNoRot));
+    // Preset 101 has paths: cloned as it is.
+    auto framed = engine->catalog->CreateForm(101, nullptr);
+    EXPECT_EQ(framed->GetTransform().frame, (OptRectF{1, 1, 2, 30, 40}));
+    // An index past the catalog's end gives a default shape.
+    auto beyond = engine->catalog->CreateForm(1005, nullptr);
+    EXPECT_EQ(beyond->GetTransform().flags, 1);
+    EXPECT_EQ(fake->loads, 1);
+    engine->Uninitialize();
+    QelRegisterResourceFile(lib, u"XML_BINARY", MAKEINTRESOURCEW(101), nullptr);
+}
+
+TEST(Shape, ConnectionSitesOnThePage)
+{
+    auto s = Shape::CreateInFrame(OptRectF{1, 100, 100, 200, 100}, 90);
+    auto sites = Qel::Memory::SharePtr<ConnectionSiteList>::Adopt(ConnectionSiteList::Create());
+    sites->sites.push_back(Qel::Memory::SharePtr<ConnectionSite>::Adopt(
+        ConnectionSite::Create(GuidePoint::FromNames(CQelStringW(u"r"), CQelStringW(u"vc")), Variable(0))));
+    s->GetShapeProperties().geometry.connectionSites = sites;
+    const Transformation t = GetWorldTransform(*s);
+    // The right edge's middle, turned by 90 degrees about the centre (200, 150).
+    const PointF p = ConnectionSiteWorldPosition(*s, 0, t);
+    EXPECT_NEAR(p.x, 200, 0.01);
+    EXPECT_NEAR(p.y, 250, 0.01);
+    EXPECT_NEAR(ConnectionSiteWorldAngle(*s, 0), 90, 1e-4);
+    // No such site: the centre, and no direction.
+    const PointF c = ConnectionSiteWorldPosition(*s, 3, t);
+    EXPECT_NEAR(c.x, 200, 0.01);
+    EXPECT_NEAR(c.y, 150, 0.01);
+    EXPECT_EQ(ConnectionSiteWorldAngle(*s, 3), 0.0f);
+    // Mirrored horizontally: the direction turns around.
+    s->SetTransform(Transformation(0, OptRectF{1, 300, 100, -200, 100}, 0));
+    EXPECT_NEAR(ConnectionSiteWorldAngle(*s, 0), 180, 1e-4);
+}
+
+TEST(Shape, ContentsAlphaFromTheFixedAlphaEffect)
+{
+    auto s = Shape::CreateInFrame(OptRectF{1, 0, 0, 10, 10}, 0);
+    EXPECT_EQ(s->GetContentsAlpha(nullptr), 1.0f);
+    auto effects = Effects::Create();
+    effects->Set(SharePtr<Effect>::Adopt(AlphaModFix::Create(0.4f)));
+    s->GetShapeProperties().effects = UniquePtr<Effects>::Adopt(std::move(effects));
+    EXPECT_FLOAT_EQ(s->GetContentsAlpha(nullptr), 0.4f);
+    auto copy = s->Clone();
+    EXPECT_TRUE(copy->Equals(*s));
+    static_cast<Shape&>(*copy).GetShapeProperties().effects = UniquePtr<Effects>();
+    EXPECT_FALSE(copy->Equals(*s));
+}
