@@ -63,7 +63,8 @@ void AppendToRenderPath(const PathCommandList& list, Render::Path& path)
             break;
         }
         case PathCommandType::CubicBezTo:
-            impl->AddBezier(UnitsToPixels(current), Pixels(command.p2), Pixels(command.p3), UnitsToPixels(end));
+            impl->AddBezier(UnitsToPixels(current), Pixels(command.p2), Pixels(command.p3),
+                            UnitsToPixels(end));
             if (command.closesFigure) impl->CloseFigure();
             break;
         default:
@@ -99,32 +100,35 @@ RenderPathList SelectRenderPaths(const PathList& list, int strokeFilter, int ext
     return paths;
 }
 
-std::unique_ptr<Render::SolidBrush> CreateRenderSolidBrush(const SolidBrush& brush, const ColorContext* context,
-                                                           int outputMode)
+std::unique_ptr<Render::Brush> CreateRenderSolidBrush(const SolidBrush& brush, const ColorContext* context,
+                                                      int outputMode)
 {
     Render::ResolvedColor color;
     if (!brush.ResolvePaintColor(context, outputMode, color)) return nullptr;
     auto render = std::make_unique<Render::SolidBrush>(color);
-    return render->GetImpl() ? std::move(render) : nullptr;
+    if (!render->GetImpl()) return nullptr;
+    return render;
 }
 
-std::unique_ptr<Render::HatchBrush> CreateRenderHatchBrush(const HatchBrush& brush, const ColorContext* context,
-                                                           int outputMode)
+std::unique_ptr<Render::Brush> CreateRenderHatchBrush(const HatchBrush& brush, const ColorContext* context,
+                                                      int outputMode)
 {
     int drawingHatch = 0;
     Render::ResolvedColor foreground, background;
     if (!brush.ResolvePaint(context, outputMode, drawingHatch, foreground, background)) return nullptr;
     // The render brush takes the pattern's own style and maps it itself.
-    const int32_t style =
-        brush.GetBag()->Contains(BrushKey::HatchStyle) ? int32_t(brush.GetStyle()) : int32_t(Render::HatchPct5);
+    const int32_t style = brush.GetBag()->Contains(BrushKey::HatchStyle) ? int32_t(brush.GetStyle())
+                                                                         : int32_t(Render::HatchPct5);
     auto render = std::make_unique<Render::HatchBrush>(style, foreground, background);
-    return render->GetImpl() ? std::move(render) : nullptr;
+    if (!render->GetImpl()) return nullptr;
+    return render;
 }
 
 std::unique_ptr<Render::Path> FramePolygonPath(const OptRectF& q, const Transformation& t)
 {
     if (!q.valid) return nullptr;
-    const PointF corners[] = {{q.x, q.y}, {q.x + q.width, q.y}, {q.x + q.width, q.y + q.height}, {q.x, q.y + q.height}};
+    const PointF corners[] = {
+        {q.x, q.y}, {q.x + q.width, q.y}, {q.x + q.width, q.y + q.height}, {q.x, q.y + q.height}};
     std::vector<PointF> points;
     points.reserve(4);
     for (const PointF& c : corners)
@@ -147,7 +151,8 @@ void DrawFrameFeedback(Render::Surface& surface, const Transformation& t)
     line.miterLimit = 10.0f;
     line.headSize = 4;
     line.tailSize = 4;
-    std::unique_ptr<Render::PenImplBase> pen = Render::CreateSolidPen(Render::ResolvedColor::FromRgb(0, 0, 0), line);
+    std::unique_ptr<Render::PenImplBase> pen =
+        Render::CreateSolidPen(Render::ResolvedColor::FromRgb(0, 0, 0), line);
     if (pen) impl->DrawPath(path->GetImpl(), pen.get());
 }
 

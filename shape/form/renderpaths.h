@@ -20,9 +20,7 @@ class Transformation;
 
 namespace Render {
 class Brush;
-class HatchBrush;
 class Path;
-class SolidBrush;
 class Surface;
 } // namespace Render
 
@@ -53,10 +51,10 @@ RenderPathList SelectRenderPaths(const PathList& list, int strokeFilter, int ext
 // The render brushes of solid and pattern fills, their colours resolved with
 // the context (may be null) and the output mode. Null when the fill lacks a
 // colour it needs or the brush cannot be made.
-std::unique_ptr<Render::SolidBrush> CreateRenderSolidBrush(const SolidBrush& brush, const ColorContext* context,
-                                                           int outputMode);
-std::unique_ptr<Render::HatchBrush> CreateRenderHatchBrush(const HatchBrush& brush, const ColorContext* context,
-                                                           int outputMode);
+std::unique_ptr<Render::Brush> CreateRenderSolidBrush(const SolidBrush& brush, const ColorContext* context,
+                                                      int outputMode);
+std::unique_ptr<Render::Brush> CreateRenderHatchBrush(const HatchBrush& brush, const ColorContext* context,
+                                                      int outputMode);
 
 // The rectangle (local to the transformation's frame, document units) placed
 // on the page, as a render polyline in 96-dpi pixels; null for an empty

@@ -24,11 +24,10 @@ std::unique_ptr<PathList> RectanglePaths(float width, float height)
         PathCommandListPtr::Adopt(PathCommandList::CreateRect(OptRectF{1, 0, 0, width, height})));
 }
 
-std::unique_ptr<ShapeRecord> MakeRecord(const Transformation& t, std::unique_ptr<PathList> paths,
-                                        const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Pen>& line,
-                                        const Memory::UniquePtr<Effects>& effects,
-                                        const Memory::UniquePtr<Scene3D>& scene,
-                                        const Memory::UniquePtr<Sp3D>& sp)
+std::unique_ptr<ShapeRecord>
+MakeRecord(const Transformation& t, std::unique_ptr<PathList> paths, const Memory::UniquePtr<Brush>& fill,
+           const Memory::UniquePtr<Pen>& line, const Memory::UniquePtr<Effects>& effects,
+           const Memory::UniquePtr<Scene3D>& scene, const Memory::UniquePtr<Sp3D>& sp)
 {
     auto record = std::make_unique<ShapeRecord>();
     record->shapeProperties = FormShapeProperties(t, std::move(paths), fill, line, effects, scene, sp);
@@ -40,8 +39,8 @@ std::unique_ptr<ShapeRecord> MakeRecord(const Transformation& t, std::unique_ptr
 Shape::Shape(const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Pen>& line,
              const Memory::UniquePtr<Effects>& effects, const Memory::UniquePtr<Scene3D>& scene3D,
              const Memory::UniquePtr<Sp3D>& sp3D)
-    : m_record(MakeRecord(Transformation(1, OptRectF{1, 0, 0, Inch(), Inch()}, 0), nullptr, fill, line, effects,
-                          scene3D, sp3D))
+    : m_record(MakeRecord(Transformation(1, OptRectF{1, 0, 0, Inch(), Inch()}, 0), nullptr, fill, line,
+                          effects, scene3D, sp3D))
 {}
 
 Shape::Shape(const OptRectF& frame, const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Pen>& line,
@@ -54,8 +53,8 @@ Shape::Shape(const OptRectF& frame, const Memory::UniquePtr<Brush>& fill, const 
 Shape::Shape(const OptRectF& frame, float rotation)
     : m_record(MakeRecord(Transformation(0, frame, rotation), RectanglePaths(frame.width, frame.height),
                           Memory::UniquePtr<Brush>::Adopt(SolidBrush::Create(Color::FromRgb(128, 128, 128))),
-                          Memory::UniquePtr<Pen>::Adopt(Pen::CreateDefault()), Memory::UniquePtr<Effects>(), Memory::UniquePtr<Scene3D>(),
-                          Memory::UniquePtr<Sp3D>()))
+                          Memory::UniquePtr<Pen>::Adopt(Pen::CreateDefault()), Memory::UniquePtr<Effects>(),
+                          Memory::UniquePtr<Scene3D>(), Memory::UniquePtr<Sp3D>()))
 {}
 
 Shape::Shape(const Shape& other) : m_record(std::make_unique<ShapeRecord>(*other.m_record)) {}

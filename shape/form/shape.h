@@ -48,7 +48,8 @@ public:
     Shape(const Shape& other);
     ~Shape() override;
 
-    static std::unique_ptr<Shape> Create(const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Pen>& line,
+    static std::unique_ptr<Shape> Create(const Memory::UniquePtr<Brush>& fill,
+                                         const Memory::UniquePtr<Pen>& line,
                                          const Memory::UniquePtr<Effects>& effects,
                                          const Memory::UniquePtr<Scene3D>& scene3D,
                                          const Memory::UniquePtr<Sp3D>& sp3D);

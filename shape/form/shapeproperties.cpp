@@ -10,18 +10,17 @@ FormShapeProperties::FormShapeProperties(const Transformation& t, std::unique_pt
                                          const Memory::UniquePtr<Effects>& effectsValue,
                                          const Memory::UniquePtr<Scene3D>& scene,
                                          const Memory::UniquePtr<Sp3D>& sp)
-    : transformation(t), geometry(std::move(paths)), fill(fillValue), line(lineValue), effects(effectsValue), scene3D(scene),
-      sp3D(sp)
+    : transformation(t), geometry(std::move(paths)), fill(fillValue), line(lineValue), effects(effectsValue),
+      scene3D(scene), sp3D(sp)
 {}
 
-std::unique_ptr<FormShapeProperties>
-FormShapeProperties::Create(const Transformation& t, std::unique_ptr<PathList> paths,
-                            const Memory::UniquePtr<Brush>& fillValue, const Memory::UniquePtr<Pen>& lineValue,
-                            const Memory::UniquePtr<Effects>& effectsValue,
-                            const Memory::UniquePtr<Scene3D>& scene, const Memory::UniquePtr<Sp3D>& sp)
+std::unique_ptr<FormShapeProperties> FormShapeProperties::Create(
+    const Transformation& t, std::unique_ptr<PathList> paths, const Memory::UniquePtr<Brush>& fillValue,
+    const Memory::UniquePtr<Pen>& lineValue, const Memory::UniquePtr<Effects>& effectsValue,
+    const Memory::UniquePtr<Scene3D>& scene, const Memory::UniquePtr<Sp3D>& sp)
 {
-    return std::make_unique<FormShapeProperties>(t, std::move(paths), fillValue, lineValue, effectsValue, scene,
-                                                 sp);
+    return std::make_unique<FormShapeProperties>(t, std::move(paths), fillValue, lineValue, effectsValue,
+                                                 scene, sp);
 }
 
 FormShapeProperties& FormShapeProperties::operator=(const FormShapeProperties& other)

@@ -1,7 +1,10 @@
 #include "shape/render/shapesurface.h"
 
 #include "shape/effects/imageeffect.h"
+#include "shape/form/colormap.h"
 #include "shape/render/imagesource.h"
+#include "shape/style/colorscheme.h"
+#include "shape/style/theme.h"
 
 namespace Qel::Shape {
 
@@ -37,6 +40,38 @@ Surface::Surface(const Render::SizeI& size, const PointF& origin, const ColorMap
         impl->SetAntialias(true);
         impl->SetHighQualityInterpolation(true);
     }
+}
+
+const Theme* Surface::GetTheme() const
+{
+    if (theme) return theme;
+    // The engine keeps its default theme alive; the reference taken here is
+    // only a temporary.
+    return GetDefaultTheme().Get();
+}
+
+const ColorScheme* Surface::GetColorScheme() const
+{
+    const Theme* t = GetTheme();
+    return t ? t->GetColorScheme(true) : nullptr;
+}
+
+SurfaceColorContext::SurfaceColorContext(const Surface& surface)
+    : m_scheme(surface.GetColorScheme()), m_colorMap(surface.GetColorMap())
+{}
+
+SurfaceColorContext::SurfaceColorContext(const ColorScheme* scheme, const ColorMap* colorMap)
+    : m_scheme(scheme), m_colorMap(colorMap)
+{}
+
+const Color* SurfaceColorContext::FindSchemeColor(int index) const
+{
+    return m_scheme && m_scheme->Has(index) ? &m_scheme->Get(index) : nullptr;
+}
+
+int SurfaceColorContext::MapIndex(int index) const
+{
+    return m_colorMap ? m_colorMap->Map(index) : index;
 }
 
 std::unique_ptr<Surface> Surface::CreateCompatibleSurface(const PointF& origin, const Render::SizeI& size)

@@ -6,12 +6,14 @@
 #pragma once
 
 #include "shape/render/surface.h"
+#include "shape/style/colorcontext.h"
 
 #include <memory>
 
 namespace Qel::Shape {
 
 class ColorMap;
+class ColorScheme;
 class Theme;
 
 class Surface : public Render::Surface
@@ -32,8 +34,12 @@ public:
     Surface(const Render::SizeI& size, const PointF& origin, const ColorMap* colorMap, const Theme* theme);
 
     const ColorMap* GetColorMap() const { return colorMap; }
-    // The surface's theme (may be null).
-    const Theme* GetTheme() const { return theme; }
+    // The surface's theme, else the shape engine's default theme (null before
+    // the engine has one).
+    const Theme* GetTheme() const;
+    // The colour scheme of that theme, inherited from its parents; null
+    // without a theme.
+    const ColorScheme* GetColorScheme() const;
 
     std::unique_ptr<Surface> CreateCompatibleSurface(const PointF& origin, const Render::SizeI& size);
     std::unique_ptr<Surface> CreateCompatibleSurface(const PointF& origin, const Render::SizeI& size,
@@ -41,6 +47,27 @@ public:
 
     const ColorMap* colorMap = nullptr;
     const Theme* theme = nullptr;
+};
+
+// The colour context of a drawing: a colour scheme and a colour map (either
+// may be null), by default those of a surface.
+class SurfaceColorContext final : public ColorContext
+{
+public:
+    explicit SurfaceColorContext(const Surface& surface);
+    SurfaceColorContext(const ColorScheme* scheme, const ColorMap* colorMap);
+
+    const ColorScheme* GetScheme() const { return m_scheme; }
+    const ColorMap* GetColorMap() const { return m_colorMap; }
+
+protected:
+    bool HasColorScheme() const override { return m_scheme != nullptr; }
+    const Color* FindSchemeColor(int index) const override;
+    int MapIndex(int index) const override;
+
+private:
+    const ColorScheme* m_scheme;
+    const ColorMap* m_colorMap;
 };
 
 // Replaces the picture the reference holds by a bitmap copy at the size

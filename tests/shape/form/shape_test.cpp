@@ -19,7 +19,8 @@ namespace {
 
 std::unique_ptr<Shape> NewShape()
 {
-    return Shape::Create(UniquePtr<Brush>(), UniquePtr<Pen>(), UniquePtr<Effects>(), UniquePtr<Scene3D>(), UniquePtr<Sp3D>());
+    return Shape::Create(UniquePtr<Brush>(), UniquePtr<Pen>(), UniquePtr<Effects>(), UniquePtr<Scene3D>(),
+                         UniquePtr<Sp3D>());
 }
 
 class CountingContents : public Contents
