@@ -2,6 +2,7 @@
 
 #include "shape/effects/imageeffect.h"
 #include "shape/form/degree.h"
+#include "shape/render/colorbytes.h"
 
 #include <new>
 
@@ -114,12 +115,12 @@ std::unique_ptr<Render::ImageEffect> Art::CreateRenderEffect(const ColorContext*
             const Degree* angle = FindValue<Degree>(key);
             if (angle) return static_cast<uint32_t>(angle->Value());
         } else if (const uint32_t* value = FindValue<uint32_t>(key)) {
-            return *value;
+            return *value < kMaxArtParameter ? *value : kMaxArtParameter;
         }
         missing = true;
         return 0;
     };
-    const float t = *transparency;
+    const float t = Render::Clamp01(*transparency);
     std::unique_ptr<Render::ImageEffect> effect;
     switch (*style) {
     case kMarker:
