@@ -10,6 +10,8 @@ PACKAGES=(
     # drawing layer: cairo and the picture decoders
     libcairo2-dev libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev librsvg2-dev
     libfontconfig-dev fonts-dejavu-core zlib1g-dev
+    # the face the built-in theme's typeface is aliased to (data/fonts/fonts.conf)
+    fonts-nanum
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # OOXML packages: zip, XML, compound files (encrypted packages)

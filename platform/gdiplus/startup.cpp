@@ -1,5 +1,7 @@
 #include "platform/gdiplus/startup.h"
 
+#include "platform/gdiplus/fontsetup.h"
+
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
@@ -7,7 +9,7 @@ namespace Qel::Gdiplus {
 
 Status Startup()
 {
-    return FcInit() ? Status::Ok : Status::Failed;
+    return Detail::InitFontSystem() ? Status::Ok : Status::Failed;
 }
 
 // Nothing to give back while objects may still exist; the caches go with
@@ -18,6 +20,7 @@ void ReleaseCaches()
 {
     cairo_debug_reset_static_data();
     FcFini();
+    Detail::ResetFontSystem();
 }
 
 } // namespace Qel::Gdiplus

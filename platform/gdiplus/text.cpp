@@ -1,6 +1,7 @@
 #include "platform/gdiplus/text.h"
 
 #include "platform/base/convert.h"
+#include "platform/gdiplus/fontsetup.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -14,12 +15,10 @@ namespace {
 std::mutex g_fontLock;
 
 // True when an installed font carries the family name (any case).
-bool familyInstalled(const std::string& name)
+bool familyListed(const FcChar8* name)
 {
-    std::lock_guard<std::mutex> g(g_fontLock);
-    if (!FcInit()) return false;
     FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcPatternAddString(pattern, FC_FAMILY, name);
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
     FcFontSet* set = FcFontList(nullptr, pattern, objects);
     const bool found = set && set->nfont > 0;
@@ -29,11 +28,29 @@ bool familyInstalled(const std::string& name)
     return found;
 }
 
+// True when the family is installed, or when the font rules put an installed
+// family in its place (an alias such as a metric-compatible substitute).
+bool familyInstalled(const std::string& name)
+{
+    std::lock_guard<std::mutex> g(g_fontLock);
+    if (!Detail::InitFontSystem()) return false;
+    const auto* asked = reinterpret_cast<const FcChar8*>(name.c_str());
+    if (familyListed(asked)) return true;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, asked);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcChar8* first = nullptr;
+    const bool found = FcPatternGetString(pattern, FC_FAMILY, 0, &first) == FcResultMatch && first &&
+                       FcStrCmpIgnoreCase(first, asked) != 0 && familyListed(first);
+    FcPatternDestroy(pattern);
+    return found;
+}
+
 // The family the font system picks for a generic name such as "sans-serif".
 std::string matchFamily(const char* generic)
 {
     std::lock_guard<std::mutex> g(g_fontLock);
-    if (!FcInit()) return std::string();
+    if (!Detail::InitFontSystem()) return std::string();
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(generic));
     std::string out;
     if (pattern) {

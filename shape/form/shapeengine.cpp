@@ -11,6 +11,7 @@
 #include "shape/form/streamdatautil.h"
 #include "shape/form/worldtransform.h"
 #include "shape/render/renderengine.h"
+#include "shape/style/theme.h"
 
 #include <new>
 
@@ -193,6 +194,9 @@ int ShapeEngine::Initialize(const Qel::Memory::SharePtr<FormsLoader>& loader, fl
         if (Render::RenderEngineImplBase* impl = render->GetEngineImpl()) impl->Startup();
     unitsPerInch = unitsPerInchValue;
     initialised = true;
+    // Made after the resolution is set: its line widths and distances follow it.
+    defaultTheme =
+        Qel::Memory::SharePtr<Theme>::Adopt(CreateEngineDefaultTheme(Qel::Memory::SharePtr<Theme>()));
     const CQelStringW libraryPath =
         Qel::Util::CombinePath(AbsoluteLibraryFolder(folder), CQelStringW(u"catalog.dll"));
     SetCatalog(
@@ -202,11 +206,17 @@ int ShapeEngine::Initialize(const Qel::Memory::SharePtr<FormsLoader>& loader, fl
 
 int ShapeEngine::Uninitialize()
 {
+    defaultTheme.Release();
     catalog.reset();
     if (Render::RenderEngine* render = Render::GetRenderEngine())
         if (Render::RenderEngineImplBase* impl = render->GetEngineImpl()) impl->Shutdown();
     initialised = false;
     return 1;
+}
+
+Qel::Memory::SharePtr<Theme> ShapeEngine::GetDefaultTheme() const
+{
+    return defaultTheme;
 }
 
 CQelStringW ShapeEngine::GetResourceFolder() const

@@ -69,8 +69,12 @@ public:
     // makes a new (not yet loaded) preset catalog. Non-zero on success.
     int Initialize(const Qel::Memory::SharePtr<FormsLoader>& loader, float unitsPerInch,
                    const CQelStringW& folder, HMODULE stringModule);
-    // Drops the catalog; the resolution and the folder stay.
+    // Drops the default theme and the catalog; the resolution and the folder
+    // stay.
     int Uninitialize();
+
+    // A new reference to the default theme; empty before initialisation.
+    Qel::Memory::SharePtr<Theme> GetDefaultTheme() const;
 
     CQelStringW GetResourceFolder() const;
     // Replaces (and destroys) the catalog.
@@ -78,6 +82,8 @@ public:
 
     bool initialised = false;
     float unitsPerInch = 914400.0f;
+    // The built-in theme every theme lookup ends at.
+    Qel::Memory::SharePtr<Theme> defaultTheme;
     std::unique_ptr<PresetCatalog> catalog;
     CQelStringW resourceFolder;
 

@@ -1,8 +1,13 @@
 #include "shape/style/art.h"
 
+#include "foundation/string/qelstring.h"
 #include "shape/effects/imageeffect.h"
 #include "shape/form/degree.h"
+#include "shape/form/shapeengine.h"
 #include "shape/render/colorbytes.h"
+#include "shape/render/renderconverters.h"
+#include "shape/render/surface.h"
+#include "shape/style/arttexture.h"
 
 #include <new>
 
@@ -141,9 +146,13 @@ std::unique_ptr<Render::ImageEffect> Art::CreateRenderEffect(const ColorContext*
     case kFilmGrain:
         effect = Make<Render::FilmGrain>(param(955), t);
         break;
-    case kTexturizer:
-        effect = Make<Render::Texturizer>(param(956), t);
+    case kTexturizer: {
+        // The texture is the program's canvas picture; without it, none.
+        const std::u16string path = TexturizerTexturePath(ShapeEngine::Instance()->GetResourceFolder());
+        const uint32_t p = param(956);
+        effect = Make<Render::Texturizer>(p, t, Render::LoadImageFile(CQelStringW(path.c_str())));
         break;
+    }
     case kPhotocopy:
         effect = Make<Render::Photocopy>(param(957), t);
         break;

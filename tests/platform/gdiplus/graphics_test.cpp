@@ -386,3 +386,23 @@ TEST(Text, DrawsAndMeasuresWithInstalledFonts)
     Font none(&missing, 12);
     EXPECT_EQ(c.g->DrawString(u"x", 1, &none, RectF{}, &format, &black), Status::FontFamilyNotFound);
 }
+
+TEST(Text, ProgramFontRulesAliasTheThemeFace)
+{
+    // The program's data folder maps the built-in theme's face to an installed
+    // gothic face, so text in it draws.
+    const FontFamily face(u"QEL_GO_B_HINT_GS");
+    ASSERT_TRUE(face.IsAvailable());
+    Font font(&face, 14, FontStyleRegular, Unit::Pixel);
+    ASSERT_TRUE(font.IsAvailable());
+    Canvas c(60, 30);
+    c.g->Clear(kWhite);
+    SolidBrush black(0xFF000000);
+    StringFormat format;
+    ASSERT_EQ(c.g->DrawString(u"Aa\xAC00", -1, &font, RectF{2, 2, 0, 0}, &format, &black), Status::Ok);
+    int dark = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 60; ++x)
+            dark += RedOf(c.at(x, y)) < 100;
+    EXPECT_GT(dark, 10);
+}

@@ -1,0 +1,43 @@
+#include "platform/gdiplus/fontsetup.h"
+
+#include "platform/base/paths.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <mutex>
+#include <sys/stat.h>
+
+namespace Qel::Gdiplus::Detail {
+
+namespace {
+
+std::mutex g_setupLock;
+// The configuration the rules were added to.
+FcConfig* g_ruledConfig = nullptr;
+
+} // namespace
+
+bool InitFontSystem()
+{
+    std::lock_guard<std::mutex> g(g_setupLock);
+    if (!FcInit()) return false;
+    FcConfig* config = FcConfigGetCurrent();
+    if (!config || config == g_ruledConfig) return true;
+    g_ruledConfig = config;
+    const std::string data = QelProgramDataFolder();
+    if (data.empty()) return true;
+    const std::string rules = data + "/fonts/fonts.conf";
+    struct stat st;
+    if (stat(rules.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
+    // Adds the aliases to the configuration in use; its font set stays.
+    FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(rules.c_str()), FcFalse);
+    return true;
+}
+
+void ResetFontSystem()
+{
+    std::lock_guard<std::mutex> g(g_setupLock);
+    g_ruledConfig = nullptr;
+}
+
+} // namespace Qel::Gdiplus::Detail

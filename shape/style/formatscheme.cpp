@@ -1,0 +1,139 @@
+#include "shape/style/formatscheme.h"
+
+#include "shape/form/shapeengine.h"
+#include "shape/style/brush.h"
+#include "shape/style/effectlist.h"
+#include "shape/style/effectstyle.h"
+#include "shape/style/glow.h"
+#include "shape/style/scene3d.h"
+#include "shape/style/shadow.h"
+#include "shape/style/solidbrush.h"
+
+#include <algorithm>
+#include <new>
+
+namespace Qel::Shape {
+
+using Memory::UniquePtr;
+
+namespace {
+
+template <class T>
+void SetEntry(std::map<int32_t, UniquePtr<T>>& map, int32_t idx, const UniquePtr<T>& value)
+{
+    if (value.IsEmpty()) return;
+    map[idx] = value;
+}
+
+template <class T>
+UniquePtr<T> GetEntry(const std::map<int32_t, UniquePtr<T>>& map, int32_t idx)
+{
+    auto it = map.find(idx);
+    return it == map.end() ? UniquePtr<T>() : it->second;
+}
+
+template <class T>
+bool MapsEqual(const std::map<int32_t, UniquePtr<T>>& a, const std::map<int32_t, UniquePtr<T>>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.first == y.first && UniquePtr<T>::Equals(x.second, y.second.Get());
+    });
+}
+
+} // namespace
+
+FormatScheme::FormatScheme() = default;
+FormatScheme::FormatScheme(const FormatScheme& other) = default;
+FormatScheme::~FormatScheme() = default;
+
+std::unique_ptr<FormatScheme> FormatScheme::Create()
+{
+    return std::make_unique<FormatScheme>();
+}
+
+std::unique_ptr<FormatScheme> FormatScheme::Clone(const FormatScheme* scheme)
+{
+    return scheme ? std::make_unique<FormatScheme>(*scheme) : nullptr;
+}
+
+void FormatScheme::SetFillStyle(int32_t idx, const UniquePtr<Brush>& brush)
+{
+    SetEntry(m_fills, idx, brush);
+}
+
+void FormatScheme::SetBackgroundFillStyle(int32_t idx, const UniquePtr<Brush>& brush)
+{
+    SetEntry(m_backgroundFills, idx, brush);
+}
+
+void FormatScheme::SetEffectStyle(int32_t idx, const UniquePtr<EffectStyle>& effectStyle)
+{
+    SetEntry(m_effectStyles, idx, effectStyle);
+}
+
+UniquePtr<Brush> FormatScheme::GetFillStyle(int32_t idx) const
+{
+    return GetEntry(m_fills, idx);
+}
+
+UniquePtr<Brush> FormatScheme::GetBackgroundFillStyle(int32_t idx) const
+{
+    return GetEntry(m_backgroundFills, idx);
+}
+
+UniquePtr<EffectStyle> FormatScheme::GetEffectStyle(int32_t idx) const
+{
+    return GetEntry(m_effectStyles, idx);
+}
+
+bool FormatScheme::operator==(const FormatScheme& other) const
+{
+    return m_name == other.m_name && MapsEqual(m_fills, other.m_fills) &&
+           MapsEqual(m_backgroundFills, other.m_backgroundFills) &&
+           MapsEqual(m_effectStyles, other.m_effectStyles);
+}
+
+// ---- The built-in style matrix ----
+
+namespace {
+
+Color Placeholder()
+{
+    return Color::FromScheme(Color::kPhClr);
+}
+
+UniquePtr<Brush> SolidPlaceholderFill()
+{
+    return UniquePtr<Brush>::Adopt(SolidBrush::Create(Placeholder()));
+}
+
+// An effect style of one effect, without scene or 3-D shape properties.
+UniquePtr<EffectStyle> EffectStyleOf(std::unique_ptr<Effect> effect)
+{
+    std::unique_ptr<Effects> effects = Effects::Create();
+    if (!effects) throw std::bad_alloc();
+    effects->Set(Memory::SharePtr<Effect>::Adopt(std::move(effect)));
+    return UniquePtr<EffectStyle>::Adopt(EffectStyle::Create(UniquePtr<Scene3D>(), UniquePtr<Sp3D>(),
+                                                             UniquePtr<Effects>::Adopt(std::move(effects))));
+}
+
+} // namespace
+
+std::unique_ptr<FormatScheme> CreateDefaultFormatScheme()
+{
+    // Lengths in document units: r / 72 is one point.
+    const float r = ShapeEngine::Instance()->unitsPerInch;
+    std::unique_ptr<FormatScheme> scheme = FormatScheme::Create();
+
+    scheme->SetFillStyle(1, SolidPlaceholderFill());
+    scheme->SetBackgroundFillStyle(1, SolidPlaceholderFill());
+
+    scheme->SetEffectStyle(1, EffectStyleOf(OuterShadow::Create(Color(0, 0, 0, 0.38f), r * 5 / 72, 90.0f,
+                                                                r * 0.04964785651793526f, false)));
+    scheme->SetEffectStyle(2, EffectStyleOf(OuterShadow::Create(Color(0, 0, 0, 0.35f), r * 5 / 72, 90.0f,
+                                                                r * 0.025153105861767278f, false)));
+    scheme->SetEffectStyle(3, EffectStyleOf(Reflection::Create(r / 72, 90.0f, r / 24, 0.26f, 0.28f, -1.0f)));
+    return scheme;
+}
+
+} // namespace Qel::Shape
