@@ -3,9 +3,11 @@
 #include "foundation/string/qelstring.h"
 #include "platform/base/convert.h"
 #include "shape/render/renderengine.h"
+#include "shape/render/shapesurface.h"
 #include "shape/style/effectlist.h"
 #include "shape/style/filloverlay.h"
 #include "shape/style/gradientstops.h"
+#include "shape/style/theme.h"
 
 #include <filesystem>
 #include <system_error>
@@ -80,6 +82,21 @@ ImageEffectList BuildPictureRenderEffects(const Effects* effects, const ColorCon
                                           const FillOverlayRenderer& overlay, int outputMode)
 {
     return buildList(effects, PictureEffectOrder(), context, outputMode, 0, overlay);
+}
+
+ImageEffectList BuildPictureRenderEffects(const Effects* effects, const Theme* theme,
+                                          const ColorMap* colorMap, const FillOverlayRenderer& overlay,
+                                          int outputMode)
+{
+    const SchemeColorContext context(theme ? theme->GetColorScheme(true) : nullptr, colorMap);
+    return BuildPictureRenderEffects(effects, &context, overlay, outputMode);
+}
+
+ImageEffectList BuildSurfaceRenderEffects(const Effects* effects, const Qel::Shape::Surface& surface,
+                                          int outputMode, const FillOverlayRenderer& overlay)
+{
+    const SchemeColorContext context = surface.GetColorContext();
+    return BuildRenderEffects(effects, &context, kShapePictureEffects, outputMode, 0, overlay);
 }
 
 } // namespace Qel::Shape::Render

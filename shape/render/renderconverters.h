@@ -14,9 +14,12 @@ class CQelStringW;
 namespace Qel::Shape {
 
 class ColorContext;
+class ColorMap;
 class Effects;
 class FillOverlay;
 class GradientStops;
+class Surface;
+class Theme;
 
 namespace Render {
 
@@ -55,9 +58,16 @@ using FillOverlayRenderer = std::function<std::unique_ptr<ImageEffect>(
 ImageEffectList BuildRenderEffects(const Effects* effects, const ColorContext* context, int listKind,
                                    int outputMode, int skipMask, const FillOverlayRenderer& overlay = {});
 // The picture fill's effects in their order (alpha modulation, bi-level to
-// inner shadow, artistic effect).
+// inner shadow, artistic effect), colours through the theme's colour scheme
+// (inherited) and the colour map.
 ImageEffectList BuildPictureRenderEffects(const Effects* effects, const ColorContext* context,
                                           const FillOverlayRenderer& overlay, int outputMode);
+ImageEffectList BuildPictureRenderEffects(const Effects* effects, const Theme* theme,
+                                          const ColorMap* colorMap, const FillOverlayRenderer& overlay,
+                                          int outputMode);
+// The forms' picture group with the surface's colour context.
+ImageEffectList BuildSurfaceRenderEffects(const Effects* effects, const Qel::Shape::Surface& surface,
+                                          int outputMode, const FillOverlayRenderer& overlay = {});
 
 } // namespace Render
 } // namespace Qel::Shape

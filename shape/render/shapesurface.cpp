@@ -8,6 +8,29 @@
 
 namespace Qel::Shape {
 
+const Color* SchemeColorContext::FindSchemeColor(int index) const
+{
+    return m_scheme && m_scheme->Has(index) ? &m_scheme->Get(index) : nullptr;
+}
+
+int SchemeColorContext::MapIndex(int index) const
+{
+    return m_map ? m_map->Map(index) : index;
+}
+
+const Theme* Surface::GetTheme() const
+{
+    if (theme) return theme;
+    // The engine keeps its default theme; the reference taken here is only read.
+    return GetDefaultTheme().Get();
+}
+
+const ColorScheme* Surface::GetColorScheme() const
+{
+    const Theme* t = GetTheme();
+    return t ? t->GetColorScheme(true) : nullptr;
+}
+
 Surface::Surface(HWND window, const PointF& offset, float scale, const ColorMap* map, const Theme* t)
     : Render::Surface(window), colorMap(map), theme(t)
 {
@@ -40,38 +63,6 @@ Surface::Surface(const Render::SizeI& size, const PointF& origin, const ColorMap
         impl->SetAntialias(true);
         impl->SetHighQualityInterpolation(true);
     }
-}
-
-const Theme* Surface::GetTheme() const
-{
-    if (theme) return theme;
-    // The engine keeps its default theme alive; the reference taken here is
-    // only a temporary.
-    return GetDefaultTheme().Get();
-}
-
-const ColorScheme* Surface::GetColorScheme() const
-{
-    const Theme* t = GetTheme();
-    return t ? t->GetColorScheme(true) : nullptr;
-}
-
-SurfaceColorContext::SurfaceColorContext(const Surface& surface)
-    : m_scheme(surface.GetColorScheme()), m_colorMap(surface.GetColorMap())
-{}
-
-SurfaceColorContext::SurfaceColorContext(const ColorScheme* scheme, const ColorMap* colorMap)
-    : m_scheme(scheme), m_colorMap(colorMap)
-{}
-
-const Color* SurfaceColorContext::FindSchemeColor(int index) const
-{
-    return m_scheme && m_scheme->Has(index) ? &m_scheme->Get(index) : nullptr;
-}
-
-int SurfaceColorContext::MapIndex(int index) const
-{
-    return m_colorMap ? m_colorMap->Map(index) : index;
 }
 
 std::unique_ptr<Surface> Surface::CreateCompatibleSurface(const PointF& origin, const Render::SizeI& size)

@@ -16,6 +16,26 @@ class ColorMap;
 class ColorScheme;
 class Theme;
 
+// The colour context of a page: a colour scheme and a colour map, either may
+// be null (no scheme: scheme colours are opaque black; no map: every index
+// stands for itself).
+class SchemeColorContext : public ColorContext
+{
+public:
+    SchemeColorContext(const ColorScheme* scheme, const ColorMap* colorMap)
+        : m_scheme(scheme), m_map(colorMap)
+    {}
+
+protected:
+    bool HasColorScheme() const override { return m_scheme != nullptr; }
+    const Color* FindSchemeColor(int index) const override;
+    int MapIndex(int index) const override;
+
+private:
+    const ColorScheme* m_scheme;
+    const ColorMap* m_map;
+};
+
 class Surface : public Render::Surface
 {
 public:
@@ -35,11 +55,12 @@ public:
 
     const ColorMap* GetColorMap() const { return colorMap; }
     // The surface's theme, else the shape engine's default theme (null before
-    // the engine has one).
+    // the engine is initialised).
     const Theme* GetTheme() const;
-    // The colour scheme of that theme, inherited from its parents; null
-    // without a theme.
+    // The colour scheme of that theme, inherited; null without one.
     const ColorScheme* GetColorScheme() const;
+    // {GetColorScheme(), colour map}: what colours drawn here resolve against.
+    SchemeColorContext GetColorContext() const { return SchemeColorContext(GetColorScheme(), colorMap); }
 
     std::unique_ptr<Surface> CreateCompatibleSurface(const PointF& origin, const Render::SizeI& size);
     std::unique_ptr<Surface> CreateCompatibleSurface(const PointF& origin, const Render::SizeI& size,
@@ -47,27 +68,6 @@ public:
 
     const ColorMap* colorMap = nullptr;
     const Theme* theme = nullptr;
-};
-
-// The colour context of a drawing: a colour scheme and a colour map (either
-// may be null), by default those of a surface.
-class SurfaceColorContext final : public ColorContext
-{
-public:
-    explicit SurfaceColorContext(const Surface& surface);
-    SurfaceColorContext(const ColorScheme* scheme, const ColorMap* colorMap);
-
-    const ColorScheme* GetScheme() const { return m_scheme; }
-    const ColorMap* GetColorMap() const { return m_colorMap; }
-
-protected:
-    bool HasColorScheme() const override { return m_scheme != nullptr; }
-    const Color* FindSchemeColor(int index) const override;
-    int MapIndex(int index) const override;
-
-private:
-    const ColorScheme* m_scheme;
-    const ColorMap* m_colorMap;
 };
 
 // Replaces the picture the reference holds by a bitmap copy at the size

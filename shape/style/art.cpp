@@ -4,6 +4,7 @@
 #include "shape/effects/imageeffect.h"
 #include "shape/form/degree.h"
 #include "shape/form/shapeengine.h"
+#include "shape/render/colorbytes.h"
 #include "shape/render/renderconverters.h"
 #include "shape/render/surface.h"
 #include "shape/style/arttexture.h"
@@ -119,12 +120,12 @@ std::unique_ptr<Render::ImageEffect> Art::CreateRenderEffect(const ColorContext*
             const Degree* angle = FindValue<Degree>(key);
             if (angle) return static_cast<uint32_t>(angle->Value());
         } else if (const uint32_t* value = FindValue<uint32_t>(key)) {
-            return *value;
+            return *value < kMaxArtParameter ? *value : kMaxArtParameter;
         }
         missing = true;
         return 0;
     };
-    const float t = *transparency;
+    const float t = Render::Clamp01(*transparency);
     std::unique_ptr<Render::ImageEffect> effect;
     switch (*style) {
     case kMarker:

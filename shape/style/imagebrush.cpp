@@ -313,7 +313,13 @@ void ImageBrush::ExportProperties(const PropertyBagPtr& bag) const
 void ImageBrush::ImportProperties(const PropertyBagPtr& bag)
 {
     if (bag.IsEmpty() || !AcceptsImport(*bag)) return;
-    m_bag->Apply(*bag, true);
+    // The nested effects and the reset request are no settings of the own bag.
+    PropertyBagPtr settings = bag->CloneShared();
+    if (!settings.IsEmpty()) {
+        settings->Remove(BrushKey::ImageEffects);
+        settings->Remove(BrushKey::ImageReset);
+        m_bag->Apply(*settings, true);
+    }
     if (bag->HasValue(BrushKey::ImageEffects)) {
         if (!m_effects) m_effects = Effects::Create();
         if (m_effects)

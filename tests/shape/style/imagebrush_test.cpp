@@ -145,6 +145,8 @@ TEST(ImageBrush, ResetKeyClearsCropAndEffects)
     EXPECT_EQ(brush.GetSourceRect(), Render::OffsetRect());
     EXPECT_EQ(brush.GetBag()->GetState(BrushKey::ImageSourceRect), State::PropertyStateDefault);
     EXPECT_EQ(brush.GetEffects()->GetCount(), 0u);
+    EXPECT_FALSE(brush.GetBag()->Contains(BrushKey::ImageReset));
+    EXPECT_TRUE(brush.Equals(ImageBrush()));
 
     // An imported fill rectangle is clamped again.
     PropertyBagPtr fill = PropertyBag::CreateShared(false);
