@@ -24,49 +24,49 @@ std::unique_ptr<PathList> RectanglePaths(float width, float height)
         PathCommandListPtr::Adopt(PathCommandList::CreateRect(OptRectF{1, 0, 0, width, height})));
 }
 
-std::unique_ptr<ShapeRecord> MakeRecord(const Transformation& t, std::unique_ptr<PathList> paths,
-                                        const Memory::UniquePtr<Brush>& fill,
-                                        const Memory::UniquePtr<Effects>& effects,
-                                        const Memory::UniquePtr<Scene3D>& scene,
-                                        const Memory::UniquePtr<Sp3D>& sp)
+std::unique_ptr<ShapeRecord>
+MakeRecord(const Transformation& t, std::unique_ptr<PathList> paths, const Memory::UniquePtr<Brush>& fill,
+           const Memory::UniquePtr<Pen>& line, const Memory::UniquePtr<Effects>& effects,
+           const Memory::UniquePtr<Scene3D>& scene, const Memory::UniquePtr<Sp3D>& sp)
 {
     auto record = std::make_unique<ShapeRecord>();
-    record->shapeProperties = FormShapeProperties(t, std::move(paths), fill, effects, scene, sp);
+    record->shapeProperties = FormShapeProperties(t, std::move(paths), fill, line, effects, scene, sp);
     return record;
 }
 
 } // namespace
 
-Shape::Shape(const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Effects>& effects,
-             const Memory::UniquePtr<Scene3D>& scene3D, const Memory::UniquePtr<Sp3D>& sp3D)
-    : m_record(MakeRecord(Transformation(1, OptRectF{1, 0, 0, Inch(), Inch()}, 0), nullptr, fill, effects,
-                          scene3D, sp3D))
-{}
-
-Shape::Shape(const OptRectF& frame, const Memory::UniquePtr<Brush>& fill,
+Shape::Shape(const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Pen>& line,
              const Memory::UniquePtr<Effects>& effects, const Memory::UniquePtr<Scene3D>& scene3D,
              const Memory::UniquePtr<Sp3D>& sp3D)
-    : m_record(MakeRecord(Transformation(0, frame, 0), RectanglePaths(Inch(), Inch()), fill, effects, scene3D,
-                          sp3D))
+    : m_record(MakeRecord(Transformation(1, OptRectF{1, 0, 0, Inch(), Inch()}, 0), nullptr, fill, line,
+                          effects, scene3D, sp3D))
+{}
+
+Shape::Shape(const OptRectF& frame, const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Pen>& line,
+             const Memory::UniquePtr<Effects>& effects, const Memory::UniquePtr<Scene3D>& scene3D,
+             const Memory::UniquePtr<Sp3D>& sp3D)
+    : m_record(MakeRecord(Transformation(0, frame, 0), RectanglePaths(Inch(), Inch()), fill, line, effects,
+                          scene3D, sp3D))
 {}
 
 Shape::Shape(const OptRectF& frame, float rotation)
     : m_record(MakeRecord(Transformation(0, frame, rotation), RectanglePaths(frame.width, frame.height),
                           Memory::UniquePtr<Brush>::Adopt(SolidBrush::Create(Color::FromRgb(128, 128, 128))),
-                          Memory::UniquePtr<Effects>(), Memory::UniquePtr<Scene3D>(),
-                          Memory::UniquePtr<Sp3D>()))
+                          Memory::UniquePtr<Pen>::Adopt(Pen::CreateDefault()), Memory::UniquePtr<Effects>(),
+                          Memory::UniquePtr<Scene3D>(), Memory::UniquePtr<Sp3D>()))
 {}
 
 Shape::Shape(const Shape& other) : m_record(std::make_unique<ShapeRecord>(*other.m_record)) {}
 
 Shape::~Shape() = default;
 
-std::unique_ptr<Shape> Shape::Create(const Memory::UniquePtr<Brush>& fill,
+std::unique_ptr<Shape> Shape::Create(const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Pen>& line,
                                      const Memory::UniquePtr<Effects>& effects,
                                      const Memory::UniquePtr<Scene3D>& scene3D,
                                      const Memory::UniquePtr<Sp3D>& sp3D)
 {
-    return std::make_unique<Shape>(fill, effects, scene3D, sp3D);
+    return std::make_unique<Shape>(fill, line, effects, scene3D, sp3D);
 }
 
 std::unique_ptr<Shape> Shape::CreateInFrame(const OptRectF& frame, float rotation)

@@ -35,19 +35,21 @@ class Shape : public Form, public ConnectionSitesable, public ContentsSite
 public:
     // A one-inch square at the origin (flags 1) with a custom geometry
     // without paths.
-    Shape(const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Effects>& effects,
-          const Memory::UniquePtr<Scene3D>& scene3D, const Memory::UniquePtr<Sp3D>& sp3D);
-    // The frame, with one rectangle path of one inch square.
-    Shape(const OptRectF& frame, const Memory::UniquePtr<Brush>& fill,
+    Shape(const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Pen>& line,
           const Memory::UniquePtr<Effects>& effects, const Memory::UniquePtr<Scene3D>& scene3D,
           const Memory::UniquePtr<Sp3D>& sp3D);
-    // The frame and rotation, a grey (128, 128, 128) fill and one rectangle
-    // path of the frame's size.
+    // The frame, with one rectangle path of one inch square.
+    Shape(const OptRectF& frame, const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Pen>& line,
+          const Memory::UniquePtr<Effects>& effects, const Memory::UniquePtr<Scene3D>& scene3D,
+          const Memory::UniquePtr<Sp3D>& sp3D);
+    // The frame and rotation, a grey (128, 128, 128) fill, a default line of
+    // 1/36 inch and one rectangle path of the frame's size.
     Shape(const OptRectF& frame, float rotation);
     Shape(const Shape& other);
     ~Shape() override;
 
     static std::unique_ptr<Shape> Create(const Memory::UniquePtr<Brush>& fill,
+                                         const Memory::UniquePtr<Pen>& line,
                                          const Memory::UniquePtr<Effects>& effects,
                                          const Memory::UniquePtr<Scene3D>& scene3D,
                                          const Memory::UniquePtr<Sp3D>& sp3D);

@@ -19,7 +19,8 @@ namespace {
 
 std::unique_ptr<Shape> NewShape()
 {
-    return Shape::Create(UniquePtr<Brush>(), UniquePtr<Effects>(), UniquePtr<Scene3D>(), UniquePtr<Sp3D>());
+    return Shape::Create(UniquePtr<Brush>(), UniquePtr<Pen>(), UniquePtr<Effects>(), UniquePtr<Scene3D>(),
+                         UniquePtr<Sp3D>());
 }
 
 class CountingContents : public Contents
@@ -179,8 +180,8 @@ TEST(Shape, DefaultNamesFromTheCatalog)
 TEST(Shape, ShapePropertiesRecord)
 {
     auto fill = UniquePtr<Brush>::Adopt(SolidBrush::Create(Color::FromRgb(1, 2, 3)));
-    FormShapeProperties a(Transformation(0, OptRectF{1, 0, 0, 5, 5}, 0), nullptr, fill, UniquePtr<Effects>(),
-                          UniquePtr<Scene3D>(), UniquePtr<Sp3D>());
+    FormShapeProperties a(Transformation(0, OptRectF{1, 0, 0, 5, 5}, 0), nullptr, fill, UniquePtr<Pen>(),
+                          UniquePtr<Effects>(), UniquePtr<Scene3D>(), UniquePtr<Sp3D>());
     FormShapeProperties b = a;
     EXPECT_TRUE(a == b);
     EXPECT_EQ(a.fill.Get(), b.fill.Get()); // shared
@@ -191,6 +192,12 @@ TEST(Shape, ShapePropertiesRecord)
     a.Swap(b);
     EXPECT_TRUE(a.fill.IsEmpty());
     EXPECT_FALSE(b.fill.IsEmpty());
+    a.line = UniquePtr<Pen>::Adopt(Pen::CreateDefault());
+    FormShapeProperties c = a;
+    EXPECT_TRUE(a == c);
+    EXPECT_EQ(a.line.Get(), c.line.Get());
+    c.line = UniquePtr<Pen>();
+    EXPECT_FALSE(a == c);
 
     ShapeGeometry g1(PathList::CreateEmpty());
     ShapeGeometry g2(PathList::CreateEmpty());
