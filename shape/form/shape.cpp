@@ -99,6 +99,38 @@ void Shape::SetBlackWhiteMode(BlackWhiteMode mode)
     Changed(0, true);
 }
 
+// ---- Values ----
+
+void Shape::SetFill(const Memory::UniquePtr<Brush>& fill)
+{
+    m_record->shapeProperties.fill = fill;
+    ValueChanged(FormChangeFill);
+}
+
+void Shape::SetEffects(const Memory::UniquePtr<Effects>& effects)
+{
+    m_record->shapeProperties.effects = effects;
+    ValueChanged(FormChangeEffects);
+}
+
+void Shape::SetScene3D(const Memory::UniquePtr<Scene3D>& scene)
+{
+    m_record->shapeProperties.scene3D = scene;
+    ValueChanged(FormChangeScene3D);
+}
+
+void Shape::SetSp3D(const Memory::UniquePtr<Sp3D>& sp3D)
+{
+    m_record->shapeProperties.sp3D = sp3D;
+    ValueChanged(FormChangeSp3D);
+}
+
+void Shape::ValueChanged(uint32_t mask)
+{
+    if (!IsLocked(LockSilent) && m_listener) m_listener->OnChanged(Qel::Type::Flag(mask, 0));
+    Changed(0, true);
+}
+
 // ---- Transformable ----
 
 void Shape::GetChildFrame(OptRectF& out) const

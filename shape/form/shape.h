@@ -112,6 +112,13 @@ public:
     // without one.
     float GetContentsAlpha(const Theme* theme) override;
 
+    // Store the value, tell the listener (unless lock 19 is set) and drop what
+    // was derived from the old state.
+    void SetFill(const Memory::UniquePtr<Brush>& fill);
+    void SetEffects(const Memory::UniquePtr<Effects>& effects);
+    void SetScene3D(const Memory::UniquePtr<Scene3D>& scene);
+    void SetSp3D(const Memory::UniquePtr<Sp3D>& sp3D);
+
     // The shape's own state.
     FormShapeProperties& GetShapeProperties() { return m_record->shapeProperties; }
     const ShapeRecord& GetRecord() const { return *m_record; }
@@ -131,6 +138,8 @@ public:
 
 private:
     void FitFrameStep(const OptRectF& rect);
+    // The common end of the value setters.
+    void ValueChanged(uint32_t mask);
 
     std::unique_ptr<ShapeRecord> m_record;
     FormListener* m_listener = nullptr;

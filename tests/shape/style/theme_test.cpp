@@ -1,5 +1,8 @@
 #include "shape/style/theme.h"
 
+#include "platform/win/syscolor.h"
+
+#include "shape/form/colormap.h"
 #include "shape/style/brush.h"
 #include "shape/style/colorscheme.h"
 #include "shape/style/effectlist.h"
@@ -7,6 +10,7 @@
 #include "shape/style/fontscheme.h"
 #include "shape/style/formatscheme.h"
 #include "shape/style/scene3d.h"
+#include "shape/style/schemecolorcontext.h"
 #include "shape/style/shadow.h"
 #include "shape/style/solidbrush.h"
 #include "shape/style/style.h"
@@ -274,6 +278,33 @@ TEST_F(ThemeTest, ThemeOverrideCopiesAreDeep)
     EXPECT_EQ(*copy->GetColorScheme(), *source->GetColorScheme());
     EXPECT_NE(copy->GetFormatScheme(), source->GetFormatScheme());
     // The matrix entries are interned values: shared, not copied.
-    EXPECT_EQ(copy->GetFormatScheme()->GetFillStyle(1).Get(), source->GetFormatScheme()->GetFillStyle(1).Get());
+    EXPECT_EQ(copy->GetFormatScheme()->GetFillStyle(1).Get(),
+              source->GetFormatScheme()->GetFillStyle(1).Get());
     EXPECT_EQ(ThemeOverride::Clone(nullptr), nullptr);
+}
+
+TEST_F(ThemeTest, ColoursResolveThroughTheChain)
+{
+    // A theme without colours of its own draws with the default theme's.
+    auto theme = Theme::CreateWithParent(Share(Theme::CreateDefault(false)), false);
+    const ColorMap map; // bg1 -> lt1, tx2 -> dk2 ...
+    const SchemeColorContext context(theme.get(), &map);
+    const struct
+    {
+        int index;
+        DWORD argb;
+    } cases[] = {{Color::kAccent1, 0xFF315F97}, {Color::kTx2, 0xFF1C3D62}, {Color::kFolHlink, 0xFF800080}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Color::FromScheme(c.index).Resolve(&context, 0).ToArgb(), c.argb) << c.index;
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    EXPECT_EQ(
+        Color::FromScheme(Color::kBg1).Resolve(&context, 0).ToArgb(),
+        Render::ResolvedColor::FromRgb(GetRValue(window), GetGValue(window), GetBValue(window)).ToArgb());
+
+    // Its own scheme wins; an index it lacks is no colour.
+    theme->SetColorScheme(SchemeWithAccent(7));
+    const SchemeColorContext own(theme.get(), nullptr);
+    EXPECT_EQ(Color::FromScheme(Color::kAccent1).Resolve(&own, 0).ToArgb(), 0xFF070000u);
+    EXPECT_FALSE(own.HasColor(Color::kAccent2));
+    EXPECT_FALSE(SchemeColorContext(static_cast<const Theme*>(nullptr), nullptr).HasColor(Color::kAccent1));
 }
