@@ -697,10 +697,54 @@ Status Graphics::fillPath(const Brush* brush, const GraphicsPath& path)
     return setStatus(d_->finish());
 }
 
+// Pens cairo cannot stroke as they are meant (compound and inset lines,
+// caps that differ between the ends or from the dash ends, custom caps) are
+// turned into polygons by the layer's stroker and filled.
+Status Graphics::strokeOutline(const Pen* pen, const GraphicsPath& path)
+{
+    cairo_t* cr = d_->cr;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const double sx = std::hypot(m.xx, m.yx), sy = std::hypot(m.xy, m.yy);
+    const double small = std::min(sx, sy), large = std::max(sx, sy);
+    if (!(small > 0) || !std::isfinite(large)) return Status::Ok;
+    const double tol = 0.1 / large;
+    // Lines never get thinner than one device pixel (a width of 0 included).
+    // Lines never get thinner than one device pixel (a width of 0 included);
+    // bands of a compound line cannot be told apart below that.
+    double width = pen->GetWidth();
+    const bool raised = !(width * small >= 1.0);
+    if (raised) width = 1.0 / small;
+    Figures polygons;
+    try {
+        Figures figs;
+        FlattenPath(path.Points().data(), path.Types().data(), path.Points().size(), tol, figs);
+        StrokeStyle style = StrokeStyleOf(pen->Data(), width);
+        if (raised) style.compound.clear();
+        if (!StrokeFigures(figs, style, tol, polygons)) return setStatus(Status::OutOfMemory);
+    } catch (const std::bad_alloc&) {
+        return setStatus(Status::OutOfMemory);
+    }
+    const Status s = pen->Apply(cr);
+    if (s != Status::Ok) return setStatus(s);
+    cairo_new_path(cr);
+    for (const Figure& f : polygons) {
+        if (f.points.empty()) continue;
+        cairo_move_to(cr, f.points[0].x, f.points[0].y);
+        for (size_t i = 1; i < f.points.size(); ++i)
+            cairo_line_to(cr, f.points[i].x, f.points[i].y);
+        cairo_close_path(cr);
+    }
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr);
+    return setStatus(d_->finish());
+}
+
 Status Graphics::strokePath(const Pen* pen, const GraphicsPath& path)
 {
     if (!pen) return setStatus(Status::InvalidArgument);
     if (!d_->prepare()) return Status::Ok;
+    if (!CairoCanStroke(pen->Data())) return strokeOutline(pen, path);
     cairo_t* cr = d_->cr;
     buildPath(cr, path.Points(), path.Types());
     const Status s = pen->Apply(cr);

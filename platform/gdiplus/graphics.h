@@ -12,8 +12,8 @@
 //   they reach cairo, whose context would otherwise stop drawing for good.
 //
 // Drawing of paths, pens, brushes and text goes through the classes of
-// path.h, pen.h, brush.h and text.h; regions and metafile recording are not
-// offered yet.
+// path.h, pen.h, linecap.h, brush.h and text.h; regions and metafile
+// recording are not offered yet.
 #pragma once
 
 #include "platform/gdiplus/matrix.h"
@@ -151,6 +151,7 @@ private:
     Status setStatus(Status s) const;
     Status fillPath(const Brush* brush, const GraphicsPath& path);
     Status strokePath(const Pen* pen, const GraphicsPath& path);
+    Status strokeOutline(const Pen* pen, const GraphicsPath& path);
     Status setClipPath(const GraphicsPath& devicePath, FillMode mode, CombineMode combine);
     std::unique_ptr<Data> d_;
     mutable Status last_ = Status::Ok;

@@ -4,6 +4,7 @@
 
 #include "platform/gdiplus/image.h"
 #include "platform/gdiplus/matrix.h"
+#include "platform/gdiplus/stroker.h"
 
 #include <cairo.h>
 
@@ -136,8 +137,7 @@ Status ReadRegularFile(const std::string& path, size_t maxBytes, std::vector<BYT
 
 class Brush;
 
-// The state of a pen. The stroker reads every field; compound arrays are
-// kept for the stroker that draws compound lines.
+// The state of a pen; cairo strokes what it can, the stroker the rest.
 struct PenData
 {
     float width = 1;
@@ -151,7 +151,16 @@ struct PenData
     float dashOffset = 0;
     int alignment = 0; // PenAlignment value
     std::vector<float> compound;
+    std::shared_ptr<const CapShape> customStart, customEnd;
 };
+
+// The dash pattern of the pen in pen widths; empty for a solid pen.
+std::vector<float> DashPatternOf(const PenData& pen);
+// The stroke of the pen at the given width (world units).
+StrokeStyle StrokeStyleOf(const PenData& pen, double width);
+// Whether cairo's own stroker draws the pen as it is meant: a centred single
+// line, one plain cap for both ends, and dash ends cairo can shape.
+bool CairoCanStroke(const PenData& pen);
 
 // Internal access to the state of images and graphics.
 ImageData& DataOf(Image& image);

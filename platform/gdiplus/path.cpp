@@ -1,11 +1,14 @@
 #include "platform/gdiplus/path.h"
 
+#include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/internal.h"
 #include "platform/gdiplus/matrix.h"
 #include "platform/gdiplus/pen.h"
+#include "platform/gdiplus/stroker.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 
 namespace Qel::Gdiplus {
@@ -26,6 +29,67 @@ std::vector<PointF> toFloat(const Point* pts, INT count)
     return out;
 }
 } // namespace
+
+// Arcs become cubic Béziers of at most a quarter turn each. An angle names
+// the point where its ray meets the ellipse, so it is turned into the
+// ellipse's parameter first (a flat ellipse takes the angle as it is).
+void AppendArcBeziers(std::vector<PointF>& out, const RectF& r, float startAngle, float sweepAngle)
+{
+    if (!IsFinite(r) || !std::isfinite(startAngle) || !std::isfinite(sweepAngle)) return;
+    const double rx = r.Width / 2.0, ry = r.Height / 2.0, cx = r.X + rx, cy = r.Y + ry;
+    const double sweep = std::clamp(double(sweepAngle), -360.0, 360.0) * M_PI / 180.0;
+    const bool flat = rx == 0 || ry == 0;
+    auto param = [&](double a) {
+        const double rad = a * M_PI / 180.0;
+        if (flat) return rad;
+        const double t = std::atan2(rx * std::sin(rad), ry * std::cos(rad));
+        // Keep whole turns so sweeps stay continuous.
+        return t + 2 * M_PI * std::floor((rad - t + M_PI) / (2 * M_PI));
+    };
+    const double t0 = param(startAngle);
+    const double t1 = std::fabs(sweepAngle) >= 360 ? t0 + sweep : param(double(startAngle) + sweepAngle);
+    double total = t1 - t0;
+    if (std::fabs(sweepAngle) < 360) {
+        // Same direction as the sweep.
+        if (sweep > 0 && total < 0) total += 2 * M_PI;
+        if (sweep < 0 && total > 0) total -= 2 * M_PI;
+    }
+    const int segments = std::max(1, int(std::ceil(std::fabs(total) / (M_PI / 2) - 1e-9)));
+    const double step = total / segments;
+    const double k = 4.0 / 3.0 * std::tan(step / 4);
+    out.reserve(out.size() + size_t(segments) * 3 + 1);
+    double t = t0;
+    out.push_back(PointF{float(cx + rx * std::cos(t)), float(cy + ry * std::sin(t))});
+    for (int i = 0; i < segments; ++i) {
+        const double a = t, b = t + step;
+        const double ax = std::cos(a), ay = std::sin(a), bx = std::cos(b), by = std::sin(b);
+        out.push_back(PointF{float(cx + rx * (ax - k * ay)), float(cy + ry * (ay + k * ax))});
+        out.push_back(PointF{float(cx + rx * (bx + k * by)), float(cy + ry * (by - k * bx))});
+        out.push_back(PointF{float(cx + rx * bx), float(cy + ry * by)});
+        t = b;
+    }
+}
+
+// Cardinal spline: the tangent at a point is tension times the chord of its
+// neighbours; each segment's controls lie a third of the tangent away.
+void AppendCurveBeziers(std::vector<PointF>& out, const PointF* pts, INT count, float tension, bool closed)
+{
+    if (!pts || count < 2 || !std::isfinite(tension)) return;
+    const double k = tension / 3.0;
+    auto at = [&](INT i) {
+        if (closed) return pts[((i % count) + count) % count];
+        return pts[std::clamp(i, INT(0), count - 1)];
+    };
+    const INT segments = closed ? count : count - 1;
+    out.reserve(out.size() + size_t(segments) * 3 + 1);
+    out.push_back(pts[0]);
+    for (INT i = 0; i < segments; ++i) {
+        const PointF p0 = at(i - 1), p1 = at(i), p2 = at(i + 1), p3 = at(i + 2);
+        out.push_back(PointF{float(p1.X + (p2.X - p0.X) * k), float(p1.Y + (p2.Y - p0.Y) * k)});
+        out.push_back(PointF{float(p2.X - (p3.X - p1.X) * k), float(p2.Y - (p3.Y - p1.Y) * k)});
+        out.push_back(p2);
+    }
+}
 
 GraphicsPath::GraphicsPath(FillMode mode) : mode_(mode) {}
 
@@ -127,8 +191,8 @@ Status GraphicsPath::append(const PointF* pts, INT count, BYTE type, bool joinFi
             points_.push_back(pts[0]);
             types_.push_back(PathPointTypeStart);
             first = 1;
-        } else if (type == PathPointTypeBezier) {
-            // A Bézier run continues from the current point: the first given
+        } else {
+            // The figure goes on from its current point: the first given
             // point is joined by a line unless it is that point.
             const PointF& last = points_.back();
             if (last.X != pts[0].X || last.Y != pts[0].Y) {
@@ -234,43 +298,11 @@ Status GraphicsPath::AddPolygon(const Point* points, INT count)
     return AddPolygon(f.data(), count);
 }
 
-// Arcs become cubic Béziers of at most a quarter turn each. An angle on the
-// ellipse is turned into the ellipse's parameter first.
 void GraphicsPath::addArcBeziers(const RectF& r, float startAngle, float sweepAngle, bool joinFigure)
 {
-    const double rx = r.Width / 2.0, ry = r.Height / 2.0, cx = r.X + rx, cy = r.Y + ry;
-    double sweep = std::clamp(double(sweepAngle), -360.0, 360.0) * M_PI / 180.0;
-    auto param = [&](double a) {
-        // The point on the ellipse in direction a (degrees → parameter).
-        const double rad = a * M_PI / 180.0;
-        const double t = std::atan2(rx * std::sin(rad), ry * std::cos(rad));
-        // Keep whole turns so sweeps stay continuous.
-        return t + 2 * M_PI * std::floor((rad - t + M_PI) / (2 * M_PI));
-    };
-    const double t0 = param(startAngle);
-    const double t1 = std::fabs(sweepAngle) >= 360 ? t0 + sweep : param(double(startAngle) + sweepAngle);
-    double total = t1 - t0;
-    if (std::fabs(sweepAngle) < 360) {
-        // Same direction as the sweep.
-        if (sweep > 0 && total < 0) total += 2 * M_PI;
-        if (sweep < 0 && total > 0) total -= 2 * M_PI;
-    }
-    const int segments = std::max(1, int(std::ceil(std::fabs(total) / (M_PI / 2) - 1e-9)));
-    const double step = total / segments;
-    const double k = 4.0 / 3.0 * std::tan(step / 4);
     std::vector<PointF> pts;
-    pts.reserve(size_t(segments) * 3 + 1);
-    double t = t0;
-    pts.push_back(PointF{float(cx + rx * std::cos(t)), float(cy + ry * std::sin(t))});
-    for (int i = 0; i < segments; ++i) {
-        const double a = t, b = t + step;
-        const double ax = std::cos(a), ay = std::sin(a), bx = std::cos(b), by = std::sin(b);
-        pts.push_back(PointF{float(cx + rx * (ax - k * ay)), float(cy + ry * (ay + k * ax))});
-        pts.push_back(PointF{float(cx + rx * (bx + k * by)), float(cy + ry * (by - k * bx))});
-        pts.push_back(PointF{float(cx + rx * bx), float(cy + ry * by)});
-        t = b;
-    }
-    append(pts.data(), INT(pts.size()), PathPointTypeBezier, joinFigure);
+    AppendArcBeziers(pts, r, startAngle, sweepAngle);
+    if (!pts.empty()) append(pts.data(), INT(pts.size()), PathPointTypeBezier, joinFigure);
 }
 
 Status GraphicsPath::AddEllipse(const RectF& r)
@@ -288,8 +320,9 @@ Status GraphicsPath::AddEllipse(INT x, INT y, INT width, INT height)
 
 Status GraphicsPath::AddArc(const RectF& r, float startAngle, float sweepAngle)
 {
-    if (!IsFinite(r) || !std::isfinite(startAngle) || !std::isfinite(sweepAngle) || r.Width <= 0 ||
-        r.Height <= 0)
+    // A flat ellipse (one side 0) still gives its arc.
+    if (!IsFinite(r) || !std::isfinite(startAngle) || !std::isfinite(sweepAngle) || r.Width < 0 ||
+        r.Height < 0)
         return setStatus(Status::InvalidArgument);
     addArcBeziers(r, startAngle, sweepAngle, true);
     return Status::Ok;
@@ -350,9 +383,26 @@ Status GraphicsPath::GetLastPoint(PointF* point) const
 Status GraphicsPath::GetBounds(RectF* bounds, const Matrix* matrix, const Pen* pen) const
 {
     if (!bounds) return setStatus(Status::InvalidArgument);
+    if (matrix && !matrix->IsFinite()) return setStatus(Status::InvalidArgument);
     if (points_.empty()) {
         *bounds = RectF{};
         return Status::Ok;
+    }
+    if (pen) {
+        GraphicsPath wide(mode_);
+        try {
+            wide.points_ = points_;
+            wide.types_ = types_;
+        } catch (const std::bad_alloc&) {
+            return setStatus(Status::OutOfMemory);
+        }
+        const Status s = wide.Widen(pen, matrix);
+        if (s != Status::Ok) return setStatus(s);
+        if (wide.points_.empty()) {
+            *bounds = RectF{};
+            return Status::Ok;
+        }
+        return wide.GetBounds(bounds);
     }
     float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
     for (PointF p : points_) {
@@ -361,13 +411,6 @@ Status GraphicsPath::GetBounds(RectF* bounds, const Matrix* matrix, const Pen* p
         y0 = std::min(y0, p.Y);
         x1 = std::max(x1, p.X);
         y1 = std::max(y1, p.Y);
-    }
-    if (pen) {
-        const float half = pen->GetWidth() / 2;
-        x0 -= half;
-        y0 -= half;
-        x1 += half;
-        y1 += half;
     }
     *bounds = RectF{x0, y0, x1 - x0, y1 - y0};
     return Status::Ok;
@@ -382,6 +425,211 @@ Status GraphicsPath::Transform(const Matrix* matrix)
     if (!allFinite(moved.data(), INT(moved.size()))) return setStatus(Status::Overflow);
     points_.swap(moved);
     return Status::Ok;
+}
+
+Status GraphicsPath::AddCurve(const PointF* points, INT count, float tension)
+{
+    if (!points || count < 2 || !std::isfinite(tension) || !allFinite(points, count))
+        return setStatus(Status::InvalidArgument);
+    std::vector<PointF> pts;
+    try {
+        AppendCurveBeziers(pts, points, count, tension, false);
+    } catch (const std::bad_alloc&) {
+        return setStatus(Status::OutOfMemory);
+    }
+    return append(pts.data(), INT(pts.size()), PathPointTypeBezier, true);
+}
+
+Status GraphicsPath::AddClosedCurve(const PointF* points, INT count, float tension)
+{
+    if (!points || count < 3 || !std::isfinite(tension) || !allFinite(points, count))
+        return setStatus(Status::InvalidArgument);
+    std::vector<PointF> pts;
+    try {
+        AppendCurveBeziers(pts, points, count, tension, true);
+    } catch (const std::bad_alloc&) {
+        return setStatus(Status::OutOfMemory);
+    }
+    newFigure_ = true;
+    const Status s = append(pts.data(), INT(pts.size()), PathPointTypeBezier, false);
+    if (s == Status::Ok) CloseFigure();
+    return s;
+}
+
+void GraphicsPath::replace(std::vector<PointF>&& points, std::vector<BYTE>&& types)
+{
+    points_ = std::move(points);
+    types_ = std::move(types);
+    newFigure_ = true;
+}
+
+namespace {
+// Points and type bytes of flattened figures: a start point, lines, and the
+// close flag on the last point of a closed figure.
+Status figuresToPath(const Figures& figs, std::vector<PointF>& pts, std::vector<BYTE>& types)
+{
+    size_t n = 0;
+    for (const Figure& f : figs)
+        n += f.points.size();
+    if (n > size_t(std::numeric_limits<INT>::max())) return Status::OutOfMemory;
+    try {
+        pts.reserve(n);
+        types.reserve(n);
+        for (const Figure& f : figs) {
+            if (f.points.empty()) continue;
+            for (size_t i = 0; i < f.points.size(); ++i) {
+                const PointF p{float(f.points[i].x), float(f.points[i].y)};
+                if (!std::isfinite(p.X) || !std::isfinite(p.Y)) return Status::Overflow;
+                pts.push_back(p);
+                types.push_back(i == 0 ? PathPointTypeStart : PathPointTypeLine);
+            }
+            if (f.closed) types.back() |= PathPointTypeCloseSubpath;
+        }
+    } catch (const std::bad_alloc&) {
+        return Status::OutOfMemory;
+    }
+    return Status::Ok;
+}
+
+// The device scale of a graphics' world units (1 without a graphics): the
+// length in device pixels of the shorter of the two unit axes.
+double deviceScale(const Graphics* g)
+{
+    if (!g) return 1;
+    Matrix m;
+    if (g->GetTransform(&m) != Status::Ok) return 1;
+    float e[6];
+    m.GetElements(e);
+    double page = g->GetPageScale();
+    const double dpi = g->GetDpiX();
+    switch (g->GetPageUnit()) {
+    case Unit::Point:
+        page *= dpi / 72.0;
+        break;
+    case Unit::Inch:
+        page *= dpi;
+        break;
+    case Unit::Document:
+        page *= dpi / 300.0;
+        break;
+    case Unit::Millimeter:
+        page *= dpi / 25.4;
+        break;
+    default:
+        break;
+    }
+    const double s = std::min(std::hypot(e[0], e[1]), std::hypot(e[2], e[3])) * page;
+    return s > 0 && std::isfinite(s) ? s : 1;
+}
+} // namespace
+
+Status GraphicsPath::Flatten(const Matrix* matrix, float flatness)
+{
+    if ((matrix && !matrix->IsFinite()) || !std::isfinite(flatness))
+        return setStatus(Status::InvalidArgument);
+    if (points_.empty()) return Status::Ok;
+    const double tol = std::max(double(flatness), 1e-4);
+    std::vector<PointF> pts;
+    std::vector<BYTE> types;
+    try {
+        Figures figs;
+        FlattenPath(points_.data(), types_.data(), points_.size(), tol, figs, matrix);
+        const Status s = figuresToPath(figs, pts, types);
+        if (s != Status::Ok) return setStatus(s);
+    } catch (const std::bad_alloc&) {
+        return setStatus(Status::OutOfMemory);
+    }
+    replace(std::move(pts), std::move(types));
+    return Status::Ok;
+}
+
+Status GraphicsPath::Widen(const Pen* pen, const Matrix* matrix, float flatness)
+{
+    if (!pen || (matrix && !matrix->IsFinite()) || !std::isfinite(flatness))
+        return setStatus(Status::InvalidArgument);
+    if (points_.empty()) return Status::Ok;
+    const double tol = std::max(double(flatness), 1e-4);
+    std::vector<PointF> pts;
+    std::vector<BYTE> types;
+    try {
+        Figures figs, outline;
+        FlattenPath(points_.data(), types_.data(), points_.size(), tol, figs, matrix);
+        const double w = pen->GetWidth() > 0 ? pen->GetWidth() : 1.0;
+        if (!StrokeFigures(figs, StrokeStyleOf(pen->Data(), w), tol, outline))
+            return setStatus(Status::OutOfMemory);
+        const Status s = figuresToPath(outline, pts, types);
+        if (s != Status::Ok) return setStatus(s);
+    } catch (const std::bad_alloc&) {
+        return setStatus(Status::OutOfMemory);
+    }
+    replace(std::move(pts), std::move(types));
+    mode_ = FillMode::Winding;
+    return Status::Ok;
+}
+
+Status GraphicsPath::Reverse()
+{
+    std::vector<PointF> pts;
+    std::vector<BYTE> types;
+    try {
+        pts.reserve(points_.size());
+        types.reserve(types_.size());
+        // Figures in reverse order, each read backwards: the segment that
+        // ended at a point now ends at its predecessor.
+        size_t end = points_.size();
+        while (end > 0) {
+            size_t start = end - 1;
+            while (start > 0 && (types_[start] & PathPointTypePathTypeMask) != PathPointTypeStart)
+                --start;
+            const bool closed = (types_[end - 1] & PathPointTypeCloseSubpath) != 0;
+            for (size_t i = end; i-- > start;) {
+                pts.push_back(points_[i]);
+                types.push_back(i == end - 1 ? BYTE(PathPointTypeStart)
+                                             : BYTE(types_[i + 1] & PathPointTypePathTypeMask));
+            }
+            if (closed) types.back() |= PathPointTypeCloseSubpath;
+            end = start;
+        }
+    } catch (const std::bad_alloc&) {
+        return setStatus(Status::OutOfMemory);
+    }
+    const bool newFigure = newFigure_;
+    replace(std::move(pts), std::move(types));
+    newFigure_ = newFigure;
+    return Status::Ok;
+}
+
+bool GraphicsPath::IsVisible(float x, float y, const Graphics* graphics) const
+{
+    if (points_.empty() || !std::isfinite(x) || !std::isfinite(y)) return false;
+    try {
+        Figures figs;
+        FlattenPath(points_.data(), types_.data(), points_.size(), 0.25 / deviceScale(graphics), figs);
+        return FiguresContain(figs, x, y, mode_ == FillMode::Winding);
+    } catch (const std::bad_alloc&) {
+        setStatus(Status::OutOfMemory);
+        return false;
+    }
+}
+
+bool GraphicsPath::IsOutlineVisible(float x, float y, const Pen* pen, const Graphics* graphics) const
+{
+    if (!pen) {
+        setStatus(Status::InvalidArgument);
+        return false;
+    }
+    if (points_.empty() || !std::isfinite(x) || !std::isfinite(y)) return false;
+    const double scale = deviceScale(graphics), tol = 0.25 / scale;
+    try {
+        Figures figs, outline;
+        FlattenPath(points_.data(), types_.data(), points_.size(), tol, figs);
+        const double w = std::max(double(pen->GetWidth()), 1.0 / scale);
+        StrokeFigures(figs, StrokeStyleOf(pen->Data(), w), tol, outline);
+        return FiguresContain(outline, x, y, true);
+    } catch (const std::bad_alloc&) {
+        setStatus(Status::OutOfMemory);
+        return false;
+    }
 }
 
 Status GraphicsPath::GetLastStatus() const

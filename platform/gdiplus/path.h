@@ -1,7 +1,8 @@
 // Paths in the classic form: points with a type byte each (start, line,
-// Bézier; close and marker flags), figures started by a start point.
-// Coordinates that are not finite are refused with InvalidArgument, so no
-// such value ever reaches cairo.
+// Bézier; close and marker flags), figures started by a start point. The fill
+// mode is alternate (even-odd) unless set otherwise. Arcs, ellipses, pies and
+// cardinal splines are kept as cubic Béziers. Coordinates that are not finite
+// are refused with InvalidArgument, so no such value ever reaches cairo.
 #pragma once
 
 #include "platform/gdiplus/types.h"
@@ -10,6 +11,7 @@
 
 namespace Qel::Gdiplus {
 
+class Graphics;
 class Matrix;
 class Pen;
 
@@ -23,6 +25,22 @@ enum PathPointType : BYTE
     PathPointTypePathMarker = 0x20,
     PathPointTypeCloseSubpath = 0x80,
 };
+
+// Appends the Béziers of an arc of the ellipse inscribed in rect: its start
+// point, then three points (two controls and an end) per piece of at most a
+// quarter turn. Angles are in degrees, clockwise with y growing downwards,
+// each naming the point where the ray from the centre at that angle meets the
+// ellipse; a sweep beyond one turn is limited to one turn. Needs no surface:
+// geometry code converts its arcs with it. Nothing is appended when a value
+// is not finite.
+void AppendArcBeziers(std::vector<PointF>& out, const RectF& rect, float startAngle, float sweepAngle);
+
+// Appends the Béziers of a cardinal spline through the points: the first
+// point, then three points per segment (closed: one more segment back to the
+// first point). The tension scales the tangents (0 gives straight lines, 0.5
+// the usual smooth curve). Fewer than two points append nothing.
+void AppendCurveBeziers(std::vector<PointF>& out, const PointF* points, INT count, float tension,
+                        bool closed);
 
 class GraphicsPath
 {
@@ -60,6 +78,10 @@ public:
     Status AddArc(const RectF& rect, float startAngle, float sweepAngle);
     Status AddPie(const RectF& rect, float startAngle, float sweepAngle);
     Status AddPath(const GraphicsPath* other, bool connect);
+    // A cardinal spline through at least two points (0.5: the default tension).
+    Status AddCurve(const PointF* points, INT count, float tension = 0.5f);
+    // A closed cardinal spline through at least three points, a figure of its own.
+    Status AddClosedCurve(const PointF* points, INT count, float tension = 0.5f);
 
     INT GetPointCount() const { return INT(points_.size()); }
     Status GetPathPoints(PointF* points, INT count) const;
@@ -68,10 +90,29 @@ public:
     const std::vector<PointF>& Points() const { return points_; }
     const std::vector<BYTE>& Types() const { return types_; }
 
-    // Bounds of the points under the matrix (none: as they are), grown by
-    // half the pen's width when a pen is given.
+    // Without a pen: bounds of the points (control points included) under
+    // the matrix. With a pen: bounds of the outline the pen strokes (as Widen
+    // makes it), a width-0 pen being one unit wide.
     Status GetBounds(RectF* bounds, const Matrix* matrix = nullptr, const Pen* pen = nullptr) const;
     Status Transform(const Matrix* matrix);
+    // Maps the path through the matrix (none: as it is) and replaces every
+    // curve by lines that stay within flatness of it.
+    Status Flatten(const Matrix* matrix = nullptr, float flatness = 0.25f);
+    // Replaces the path by the outline of what the pen strokes along it
+    // (mapped through the matrix first): closed polygons, filled with the
+    // winding rule. A pen of width 0 counts as one unit wide.
+    Status Widen(const Pen* pen, const Matrix* matrix = nullptr, float flatness = 0.25f);
+    // Reverses the order of the points (and of the figures).
+    Status Reverse();
+
+    // Whether the point lies in the filled path (each figure closed, by the
+    // fill mode). With a graphics, the point and the path are taken in its
+    // world units as they land on its device.
+    bool IsVisible(float x, float y, const Graphics* graphics = nullptr) const;
+    // Whether the point lies on the line the pen strokes along the path; a
+    // pen thinner than one device pixel (one unit without a graphics) counts
+    // as that wide.
+    bool IsOutlineVisible(float x, float y, const Pen* pen, const Graphics* graphics = nullptr) const;
 
     // Returns the status of the last failed call and clears it.
     Status GetLastStatus() const;
@@ -80,6 +121,7 @@ private:
     Status setStatus(Status s) const;
     Status append(const PointF* pts, INT count, BYTE type, bool joinFigure);
     void addArcBeziers(const RectF& rect, float startAngle, float sweepAngle, bool joinFigure);
+    void replace(std::vector<PointF>&& points, std::vector<BYTE>&& types);
 
     std::vector<PointF> points_;
     std::vector<BYTE> types_;

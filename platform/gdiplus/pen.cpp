@@ -2,7 +2,9 @@
 
 #include "platform/gdiplus/brush.h"
 #include "platform/gdiplus/internal.h"
+#include "platform/gdiplus/linecap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -48,6 +50,8 @@ Pen* Pen::Clone() const
     o.dashOffset = d_->dashOffset;
     o.alignment = d_->alignment;
     o.compound = d_->compound;
+    o.customStart = d_->customStart;
+    o.customEnd = d_->customEnd;
     return p;
 }
 
@@ -91,21 +95,50 @@ const Brush* Pen::GetBrush() const
 
 Status Pen::SetLineCap(LineCap start, LineCap end, DashCap dash)
 {
-    d_->startCap = int(start);
-    d_->endCap = int(end);
-    d_->dashCap = int(dash);
-    return Status::Ok;
+    SetStartCap(start);
+    SetEndCap(end);
+    return SetDashCap(dash);
 }
 
 Status Pen::SetStartCap(LineCap cap)
 {
     d_->startCap = int(cap);
+    if (cap != LineCap::Custom) d_->customStart.reset();
     return Status::Ok;
 }
 
 Status Pen::SetEndCap(LineCap cap)
 {
     d_->endCap = int(cap);
+    if (cap != LineCap::Custom) d_->customEnd.reset();
+    return Status::Ok;
+}
+
+Status Pen::SetCustomStartCap(const CustomLineCap* cap)
+{
+    if (!cap) {
+        d_->customStart.reset();
+        d_->startCap = int(LineCap::Flat);
+        return Status::Ok;
+    }
+    std::shared_ptr<const CapShape> shape = cap->Shape();
+    if (!shape) return setStatus(Status::OutOfMemory);
+    d_->customStart = std::move(shape);
+    d_->startCap = int(LineCap::Custom);
+    return Status::Ok;
+}
+
+Status Pen::SetCustomEndCap(const CustomLineCap* cap)
+{
+    if (!cap) {
+        d_->customEnd.reset();
+        d_->endCap = int(LineCap::Flat);
+        return Status::Ok;
+    }
+    std::shared_ptr<const CapShape> shape = cap->Shape();
+    if (!shape) return setStatus(Status::OutOfMemory);
+    d_->customEnd = std::move(shape);
+    d_->endCap = int(LineCap::Custom);
     return Status::Ok;
 }
 
@@ -120,8 +153,16 @@ LineCap Pen::GetEndCap() const
 
 Status Pen::SetDashCap(DashCap cap)
 {
+    // Only flat, round and triangle dash ends exist.
+    if (cap != DashCap::Flat && cap != DashCap::Round && cap != DashCap::Triangle)
+        return setStatus(Status::InvalidArgument);
     d_->dashCap = int(cap);
     return Status::Ok;
+}
+
+DashCap Pen::GetDashCap() const
+{
+    return DashCap(d_->dashCap);
 }
 
 Status Pen::SetLineJoin(LineJoin join)
@@ -170,11 +211,29 @@ Status Pen::SetDashPattern(const float* lengths, INT count)
     return Status::Ok;
 }
 
+INT Pen::GetDashPatternCount() const
+{
+    return INT(DashPatternOf(*d_).size());
+}
+
+Status Pen::GetDashPattern(float* lengths, INT count) const
+{
+    const std::vector<float> p = DashPatternOf(*d_);
+    if (!lengths || count < INT(p.size())) return setStatus(Status::InvalidArgument);
+    std::copy(p.begin(), p.end(), lengths);
+    return Status::Ok;
+}
+
 Status Pen::SetDashOffset(float offset)
 {
     if (!std::isfinite(offset)) return setStatus(Status::InvalidArgument);
     d_->dashOffset = offset;
     return Status::Ok;
+}
+
+float Pen::GetDashOffset() const
+{
+    return d_->dashOffset;
 }
 
 Status Pen::SetAlignment(PenAlignment alignment)
@@ -198,6 +257,18 @@ Status Pen::SetCompoundArray(const float* values, INT count)
     return Status::Ok;
 }
 
+INT Pen::GetCompoundArrayCount() const
+{
+    return INT(d_->compound.size());
+}
+
+Status Pen::GetCompoundArray(float* values, INT count) const
+{
+    if (!values || count < INT(d_->compound.size())) return setStatus(Status::InvalidArgument);
+    std::copy(d_->compound.begin(), d_->compound.end(), values);
+    return Status::Ok;
+}
+
 Status Pen::GetLastStatus() const
 {
     const Status s = last_;
@@ -209,6 +280,75 @@ Status Pen::setStatus(Status s) const
 {
     if (s != Status::Ok) last_ = s;
     return s;
+}
+
+std::vector<float> DashPatternOf(const PenData& pen)
+{
+    switch (DashStyle(pen.dashStyle)) {
+    case DashStyle::Dash:
+        return {3, 1};
+    case DashStyle::Dot:
+        return {1, 1};
+    case DashStyle::DashDot:
+        return {3, 1, 1, 1};
+    case DashStyle::DashDotDot:
+        return {3, 1, 1, 1, 1, 1};
+    case DashStyle::Custom:
+        return pen.dashPattern;
+    default:
+        return {};
+    }
+}
+
+StrokeStyle StrokeStyleOf(const PenData& pen, double width)
+{
+    StrokeStyle s;
+    s.width = width;
+    if (!(pen.compound.size() == 2 && pen.compound[0] == 0 && pen.compound[1] == 1))
+        s.compound.assign(pen.compound.begin(), pen.compound.end());
+    s.inset = PenAlignment(pen.alignment) == PenAlignment::Inset;
+    s.startCap = pen.startCap;
+    s.endCap = pen.endCap;
+    s.dashCap = pen.dashCap;
+    s.join = pen.join;
+    s.miterLimit = pen.miterLimit;
+    for (float v : DashPatternOf(pen))
+        s.dash.push_back(v * width);
+    s.dashOffset = pen.dashOffset * width;
+    s.customStart = pen.customStart;
+    s.customEnd = pen.customEnd;
+    return s;
+}
+
+namespace {
+cairo_line_cap_t cairoCap(int cap)
+{
+    switch (LineCap(cap)) {
+    case LineCap::Round:
+    case LineCap::RoundAnchor:
+        return CAIRO_LINE_CAP_ROUND;
+    case LineCap::Square:
+    case LineCap::SquareAnchor:
+        return CAIRO_LINE_CAP_SQUARE;
+    default:
+        return CAIRO_LINE_CAP_BUTT;
+    }
+}
+} // namespace
+
+bool CairoCanStroke(const PenData& pen)
+{
+    const bool single =
+        pen.compound.empty() || (pen.compound.size() == 2 && pen.compound[0] == 0 && pen.compound[1] == 1);
+    if (!single || PenAlignment(pen.alignment) == PenAlignment::Inset) return false;
+    if (pen.customStart || pen.customEnd) return false;
+    if (LineCap(pen.startCap) == LineCap::Triangle || LineCap(pen.endCap) == LineCap::Triangle) return false;
+    const cairo_line_cap_t cap = cairoCap(pen.startCap);
+    if (cap != cairoCap(pen.endCap)) return false;
+    if (DashPatternOf(pen).empty()) return true;
+    // Dashes: cairo puts the line's cap on every dash end.
+    return (DashCap(pen.dashCap) == DashCap::Flat && cap == CAIRO_LINE_CAP_BUTT) ||
+           (DashCap(pen.dashCap) == DashCap::Round && cap == CAIRO_LINE_CAP_ROUND);
 }
 
 Status Pen::Apply(_cairo* cr) const
@@ -224,49 +364,33 @@ Status Pen::Apply(_cairo* cr) const
     }
     const double w = d_->width;
     cairo_set_line_width(cr, w);
-    // Cairo has one cap for both ends: the start cap decides.
-    const LineCap cap = LineCap(d_->startCap);
-    cairo_set_line_cap(cr, cap == LineCap::Round || cap == LineCap::RoundAnchor     ? CAIRO_LINE_CAP_ROUND
-                           : cap == LineCap::Square || cap == LineCap::SquareAnchor ? CAIRO_LINE_CAP_SQUARE
-                                                                                    : CAIRO_LINE_CAP_BUTT);
+    // Cairo has one cap for every end: the start cap decides.
+    cairo_set_line_cap(cr, cairoCap(d_->startCap));
     const LineJoin join = LineJoin(d_->join);
     cairo_set_line_join(cr, join == LineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
                             : join == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
                                                       : CAIRO_LINE_JOIN_MITER);
     cairo_set_miter_limit(cr, d_->miterLimit);
-    // Dash lengths are multiples of the width.
-    static const double dash[] = {3, 1}, dot[] = {1, 1}, dashDot[] = {3, 1, 1, 1},
-                        dashDotDot[] = {3, 1, 1, 1, 1, 1};
-    const double* pattern = nullptr;
-    int count = 0;
-    std::vector<double> custom;
-    switch (DashStyle(d_->dashStyle)) {
-    case DashStyle::Dash:
-        pattern = dash, count = 2;
-        break;
-    case DashStyle::Dot:
-        pattern = dot, count = 2;
-        break;
-    case DashStyle::DashDot:
-        pattern = dashDot, count = 4;
-        break;
-    case DashStyle::DashDotDot:
-        pattern = dashDotDot, count = 6;
-        break;
-    case DashStyle::Custom:
-        custom.assign(d_->dashPattern.begin(), d_->dashPattern.end());
-        pattern = custom.data();
-        count = int(custom.size());
-        break;
-    default:
-        break;
-    }
-    if (pattern && count > 0) {
+    const std::vector<float> pattern = DashPatternOf(*d_);
+    if (!pattern.empty()) {
+        // Dash lengths are multiples of the width. Round dash caps stay
+        // inside their dash: cairo adds them outside, so each dash gives
+        // them a width of its length and the pattern starts half a width on.
         const double unit = w > 0 ? w : 1;
-        std::vector<double> scaled(static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i)
-            scaled[size_t(i)] = pattern[i] * unit;
-        cairo_set_dash(cr, scaled.data(), count, d_->dashOffset * unit);
+        const bool roundInside = DashCap(d_->dashCap) == DashCap::Round;
+        std::vector<double> scaled(pattern.size());
+        for (size_t i = 0; i < pattern.size(); ++i)
+            scaled[i] = pattern[i] * unit;
+        double offset = d_->dashOffset * unit;
+        if (roundInside) {
+            for (size_t i = 0; i + 1 < scaled.size(); i += 2) {
+                const double shorter = std::max(scaled[i] - unit, 0.0);
+                scaled[i + 1] += scaled[i] - shorter;
+                scaled[i] = shorter;
+            }
+            offset -= unit / 2;
+        }
+        cairo_set_dash(cr, scaled.data(), int(scaled.size()), offset);
     } else {
         cairo_set_dash(cr, nullptr, 0, 0);
     }

@@ -1,6 +1,8 @@
 // Pens stroke lines and paths: a width in world units, a colour or a brush,
-// caps, joins and dashes (dash lengths are multiples of the width). Compound
-// lines and custom caps are kept in PenData for the stroker to grow into.
+// caps (the line's own at its ends, dash caps inside every dash), joins,
+// dashes (lengths are multiples of the width), compound lines (bands across
+// the width), inset alignment (closed figures are stroked inside their
+// outline) and custom caps such as arrowheads.
 #pragma once
 
 #include "platform/gdiplus/types.h"
@@ -13,6 +15,7 @@ struct _cairo;
 namespace Qel::Gdiplus {
 
 class Brush;
+class CustomLineCap;
 struct PenData;
 
 enum class LineCap : int
@@ -84,6 +87,11 @@ public:
     LineCap GetStartCap() const;
     LineCap GetEndCap() const;
     Status SetDashCap(DashCap cap);
+    DashCap GetDashCap() const;
+    // A copy of the cap is drawn at the start (end) of every open figure; the
+    // start (end) cap becomes Custom. Null removes it (the cap becomes Flat).
+    Status SetCustomStartCap(const CustomLineCap* cap);
+    Status SetCustomEndCap(const CustomLineCap* cap);
     Status SetLineJoin(LineJoin join);
     LineJoin GetLineJoin() const;
     Status SetMiterLimit(float limit);
@@ -92,17 +100,23 @@ public:
     DashStyle GetDashStyle() const;
     // Lengths in multiples of the width; sets the style to Custom.
     Status SetDashPattern(const float* lengths, INT count);
+    // The pattern of the current dash style (none for a solid pen).
+    INT GetDashPatternCount() const;
+    Status GetDashPattern(float* lengths, INT count) const;
     Status SetDashOffset(float offset);
+    float GetDashOffset() const;
     Status SetAlignment(PenAlignment alignment);
     PenAlignment GetAlignment() const;
     // Compound line: pairs of fractions across the width, ascending in [0, 1].
     Status SetCompoundArray(const float* values, INT count);
+    INT GetCompoundArrayCount() const;
+    Status GetCompoundArray(float* values, INT count) const;
 
     // Returns the status of the last failed call and clears it.
     Status GetLastStatus() const;
 
-    // Layer use: the pen's state, and its set-up on cr for a stroke whose
-    // device-space width floor is minDeviceWidth.
+    // Layer use: the pen's state, and its set-up on cr (source, width, cap,
+    // join, dashes) for cairo's stroker.
     PenData& Data() { return *d_; }
     const PenData& Data() const { return *d_; }
     Status Apply(_cairo* cr) const;

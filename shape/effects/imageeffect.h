@@ -1,13 +1,18 @@
-// Raster picture effects as the shape values make them: the abstract
-// Qel::Shape::Render::ImageEffect and one class per effect holding the
+// Raster picture effects as the shape values make them: one class per
+// effect of the abstract Qel::Shape::Render::ImageEffect, holding the
 // parameters it is constructed with, in the order the effect takes them.
 // Lengths are 96-dpi pixels, colours resolved colours, angles degrees.
 //
-// The effects are values: they compare and clone. Applying them to pictures
-// and the areas they cover are added by the picture-effect layer.
+// The effects are values: they compare and clone. Their raster work (the
+// pixels they change and the area their output covers) belongs to the
+// picture-effect layer; until it gives an effect that work, the effect covers
+// its input rectangle and leaves the pixels as they are, and the effects that
+// make layers of their own (glow, outer shadow, reflection) make empty ones.
 #pragma once
 
+#include "foundation/memory/shareptr.h"
 #include "shape/form/degree.h"
+#include "shape/render/imageeffect.h"
 #include "shape/render/rectalignstyle.h"
 #include "shape/render/rendercolor.h"
 
@@ -17,16 +22,7 @@
 
 namespace Qel::Shape::Render {
 
-class ImageEffect
-{
-public:
-    virtual ~ImageEffect();
-    // The same class with equal parameters.
-    virtual bool Equals(const ImageEffect& other) const = 0;
-    bool NotEquals(const ImageEffect& other) const { return !Equals(other); }
-    // A new effect with equal parameters; null when memory runs out.
-    virtual std::unique_ptr<ImageEffect> Clone() const = 0;
-};
+class Image;
 
 // The shared body of the effect classes: parameters kept as one record.
 template <class Derived, class Params>
@@ -45,6 +41,9 @@ public:
     {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
     }
+    // No raster work yet: the output covers the input, the pixels stay.
+    OptRectF GetOutputBounds(const OptRectF& rect, const OptRectF&) const override { return rect; }
+    Point Apply(Pixels&, const OptRect&, const SizeF&) override { return Point{}; }
 
 private:
     Params m_params;
@@ -145,6 +144,8 @@ class OuterShadow final : public ParameterEffect<OuterShadow, OuterShadowParams>
 {
 public:
     explicit OuterShadow(const OuterShadowParams& params) : ParameterEffect(params) {}
+    // No layer is drawn yet: the pixels become an empty layer of their size.
+    Point Apply(Pixels& pixels, const OptRect& rect, const SizeF& scale) override;
 };
 
 struct InnerShadowParams
@@ -185,6 +186,8 @@ class Reflection final : public ParameterEffect<Reflection, ReflectionParams>
 {
 public:
     explicit Reflection(const ReflectionParams& params) : ParameterEffect(params) {}
+    // No layer is drawn yet: the pixels become an empty layer of their size.
+    Point Apply(Pixels& pixels, const OptRect& rect, const SizeF& scale) override;
 };
 
 struct GlowParams
@@ -197,6 +200,8 @@ class Glow final : public ParameterEffect<Glow, GlowParams>
 {
 public:
     Glow(const ResolvedColor& color, float radius) : ParameterEffect({color, radius}) {}
+    // No layer is drawn yet: the pixels become an empty layer of their size.
+    Point Apply(Pixels& pixels, const OptRect& rect, const SizeF& scale) override;
 };
 
 struct SoftEdgeParams
@@ -262,11 +267,25 @@ QEL_ARTISTIC_EFFECT_1(AgingPrintout);
 QEL_ARTISTIC_EFFECT_2(Watercolor);
 QEL_ARTISTIC_EFFECT_2(Afterimage);
 QEL_ARTISTIC_EFFECT_1(Sketch);
-// The texture picture joins the texturizer's parameters with the render images.
-QEL_ARTISTIC_EFFECT_1(Texturizer);
 
 #undef QEL_ARTISTIC_EFFECT_1
 #undef QEL_ARTISTIC_EFFECT_2
+
+// The texturizer also takes the texture picture (none: no texture).
+class Texturizer final : public ParameterEffect<Texturizer, ArtisticParams>
+{
+public:
+    Texturizer(uint32_t parameter, float transparency);
+    Texturizer(uint32_t parameter, float transparency, const Memory::SharePtr<Image>& texture);
+    Texturizer(const Texturizer& other);
+    ~Texturizer() override;
+    // Equal parameters and the same texture picture.
+    bool Equals(const ImageEffect& other) const override;
+    const Memory::SharePtr<Image>& GetTexture() const { return m_texture; }
+
+private:
+    Memory::SharePtr<Image> m_texture;
+};
 
 // Blur takes its radius only.
 class Blur final : public ParameterEffect<Blur, ArtisticParams>

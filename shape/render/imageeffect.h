@@ -1,6 +1,7 @@
 // Qel::Shape::Render::ImageEffect: a picture effect applied to a locked pixel
-// buffer (the picture effects are its subclasses). Lists of owned effects are
-// what fills and pictures render their images with.
+// buffer (the picture effects of shape/effects/imageeffect.h are its
+// subclasses). Lists of owned effects are what fills and pictures render
+// their images with.
 #pragma once
 
 #include "shape/form/points.h"

@@ -13,9 +13,11 @@
 #include "shape/form/imagefilekind.h"
 #include "shape/form/matrix3.h"
 #include "shape/form/streamdata.h"
+#include "shape/render/gradientstop.h"
 #include "shape/render/optrect.h"
 #include "shape/render/rendercolor.h"
 
+#include <cstdint>
 #include <vector>
 
 class CQelStringW;
@@ -147,14 +149,80 @@ public:
     virtual ~PenImplBase() = default;
 };
 
+// The line parameters of a pen, as the line properties give them: width in
+// world units; dash, compound, cap and join styles, arrowhead styles and
+// sizes and the align style of penstyles.h; the world scale pair of the
+// surface (Surface::GetScale); the half selector of the one-sided stroke
+// (align style 2); an optional custom dash array in line widths, which wins
+// over the dash style.
+struct LineParameters
+{
+    LineParameters() = default;
+    explicit LineParameters(float lineWidth) : width(lineWidth) {}
+
+    float width = 1.0f;
+    int32_t dashStyle = 0;
+    int32_t compoundStyle = 0;
+    int32_t capStyle = 0;
+    int32_t joinStyle = 0;
+    float miterLimit = 10.0f;
+    int32_t headStyle = 0;
+    int32_t headSize = 0;
+    int32_t tailStyle = 0;
+    int32_t tailSize = 0;
+    SizeF scale{1.0f, 1.0f};
+    int32_t alignStyle = 0;
+    bool half = false;
+    std::vector<float> customDash;
+};
+
+// A render path. Coordinates are world units of the surface, angles degrees.
+// A path whose layer path could not be made answers every query with an
+// empty value and ignores every change.
 class PathImplBase : Type::Uncopyable
 {
 public:
     virtual ~PathImplBase() = default;
+    // A copy owned by the caller, or null.
     virtual PathImplBase* Clone() const = 0;
+    virtual void AddLines(const std::vector<PointF>& points) = 0;
+    virtual void AddLine(const PointF& from, const PointF& to) = 0;
+    virtual void AddLine(const Point& from, const Point& to) = 0;
+    // Start, first control, second control, end.
+    virtual void AddBezier(const PointF& p1, const PointF& p2, const PointF& p3, const PointF& p4) = 0;
+    virtual void AddBezier(const Point& p1, const Point& p2, const Point& p3, const Point& p4) = 0;
+    // A cardinal spline through at least two points.
+    virtual void AddCurve(const std::vector<PointF>& points, float tension) = 0;
+    virtual void AddRectangle(const OptRectF& rect) = 0;
+    virtual void AddRectangle(const OptRect& rect) = 0;
+    virtual void AddEllipse(const OptRectF& rect) = 0;
+    virtual void AddEllipse(const OptRect& rect) = 0;
+    // Nothing when the rectangle's width and height are both 0.
+    virtual void AddArc(const OptRectF& rect, float startAngle, float sweepAngle) = 0;
+    virtual void StartFigure() = 0;
+    virtual void CloseFigure() = 0;
+    // (0, 0) for a path without points.
     virtual PointF GetFirstPoint() const = 0;
     virtual PointF GetLastPoint() const = 0;
+    // The caller's list is replaced (emptied when there is nothing to give).
+    virtual void GetPoints(std::vector<PointF>& points) const = 0;
+    // One point-type byte per point (start 0, line 1, Bezier 3; 0x80 closes).
+    virtual void GetTypes(std::vector<BYTE>& types) const = 0;
+    virtual int GetPointCount() const = 0;
+    // The bounds of the outline the pen strokes; without a pen, of the path
+    // itself (through a one-pixel outline). Empty for a path without points.
     virtual OptRectF GetBounds(const PenImplBase* pen) const = 0;
+    // Whether the point lies in the filled path as drawn on the surface.
+    virtual bool IsVisible(const SurfaceImplBase* surface, const PointF& point) const = 0;
+    virtual bool IsVisible(const SurfaceImplBase* surface, const Point& point) const = 0;
+    // Whether the point lies on the outline the pen (none: black, width 1) strokes.
+    virtual bool IsOutlineVisible(const SurfaceImplBase* surface, const PenImplBase* pen,
+                                  const PointF& point) const = 0;
+    virtual bool IsOutlineVisible(const SurfaceImplBase* surface, const PenImplBase* pen,
+                                  const Point& point) const = 0;
+    virtual void Transform(const Matrix3& matrix) = 0;
+    // Every curve becomes lines (flatness 0.25).
+    virtual void Flatten() = 0;
 };
 
 class FontImplBase : Type::Uncopyable
@@ -174,8 +242,7 @@ public:
 
 // The one factory of implementations. Every creating operation returns a new
 // object the caller owns, or null when it could not be made. The operations
-// of gradient, hatch and image brushes, pens and 3-D rasterisation are added
-// with those objects.
+// of 3-D rasterisation are added with those objects.
 class ImplFactory : Type::Uncopyable
 {
 public:
@@ -189,6 +256,40 @@ public:
     virtual SurfaceImplBase* CreateWindowSurfaceImpl(HWND window) = 0;
     virtual SurfaceRestorerImplBase* CreateSurfaceRestorerImpl(SurfaceImplBase* surface) = 0;
     virtual BrushImplBase* CreateSolidBrushImpl(const ResolvedColor& color) = 0;
+    // Gradients: bounds in world units, angles and rotations in degrees, the
+    // tile and fill-to rectangles as fractions of the bounds, the tile style
+    // of the fill, the stops in order of position; the rotation turns about
+    // the reference point.
+    virtual BrushImplBase* CreateLinearGradientBrushImpl(const OptRectF& bounds, float angle, bool scaled,
+                                                         const OffsetRect& tileRect, int32_t tileStyle,
+                                                         const RenderGradientStops& stops, float rotation,
+                                                         const PointF& reference, bool flipX, bool flipY) = 0;
+    virtual BrushImplBase* CreatePathGradientBrushImpl(const PathImplBase* path,
+                                                       const RenderGradientStops& stops) = 0;
+    virtual BrushImplBase* CreateCircleGradientBrushImpl(const OptRectF& bounds, const OffsetRect& centreRect,
+                                                         const OffsetRect& tileRect, int32_t tileStyle,
+                                                         const RenderGradientStops& stops, float rotation,
+                                                         const PointF& reference, bool flipX, bool flipY) = 0;
+    virtual BrushImplBase* CreateRectGradientBrushImpl(const OptRectF& bounds, const OffsetRect& centreRect,
+                                                       const OffsetRect& tileRect, int32_t tileStyle,
+                                                       const RenderGradientStops& stops, float rotation,
+                                                       const PointF& reference, bool flipX, bool flipY) = 0;
+    virtual BrushImplBase* CreateHatchBrushImpl(int32_t style, const ResolvedColor& foreground,
+                                                const ResolvedColor& background) = 0;
+    // Image brushes: stretched over a fill rectangle (a source part of the
+    // picture when the source rectangle is not all 0) ...
+    virtual BrushImplBase* CreateImageBrushImpl(const ImageImplBase* image, const OptRectF& bounds,
+                                                const OffsetRect& fillRect, const OffsetRect& sourceRect,
+                                                float rotation, const PointF& reference, bool flipX,
+                                                bool flipY) = 0;
+    // ... or tiled from an aligned origin (offsets in world units, scales as
+    // fractions, alignment a RectAlignStyle).
+    virtual BrushImplBase* CreateImageBrushImpl(const ImageImplBase* image, const OptRectF& bounds,
+                                                int32_t tileStyle, float offsetX, float offsetY, float scaleX,
+                                                float scaleY, int32_t alignment, float rotation,
+                                                const PointF& reference, bool flipX, bool flipY) = 0;
+    virtual PenImplBase* CreatePenImpl(const BrushImplBase* brush, const LineParameters& line) = 0;
+    virtual PenImplBase* CreatePenImpl(const ResolvedColor& color, const LineParameters& line) = 0;
     virtual ImageImplBase* CreateBitmapImageImpl(const SizeI& size) = 0;
     virtual ImageImplBase* CreateImageImplFromData(const CQelStringW& path, const StreamDataPtr& bytes,
                                                    const SizeF& size) = 0;

@@ -1,7 +1,13 @@
 #include "shape/style/art.h"
 
+#include "foundation/string/qelstring.h"
 #include "shape/effects/imageeffect.h"
 #include "shape/form/degree.h"
+#include "shape/form/shapeengine.h"
+#include "shape/render/colorbytes.h"
+#include "shape/render/renderconverters.h"
+#include "shape/render/surface.h"
+#include "shape/style/arttexture.h"
 
 #include <new>
 
@@ -114,12 +120,12 @@ std::unique_ptr<Render::ImageEffect> Art::CreateRenderEffect(const ColorContext*
             const Degree* angle = FindValue<Degree>(key);
             if (angle) return static_cast<uint32_t>(angle->Value());
         } else if (const uint32_t* value = FindValue<uint32_t>(key)) {
-            return *value;
+            return *value < kMaxArtParameter ? *value : kMaxArtParameter;
         }
         missing = true;
         return 0;
     };
-    const float t = *transparency;
+    const float t = Render::Clamp01(*transparency);
     std::unique_ptr<Render::ImageEffect> effect;
     switch (*style) {
     case kMarker:
@@ -140,9 +146,13 @@ std::unique_ptr<Render::ImageEffect> Art::CreateRenderEffect(const ColorContext*
     case kFilmGrain:
         effect = Make<Render::FilmGrain>(param(955), t);
         break;
-    case kTexturizer:
-        effect = Make<Render::Texturizer>(param(956), t);
+    case kTexturizer: {
+        // The texture is the program's canvas picture; without it, none.
+        const std::u16string path = TexturizerTexturePath(ShapeEngine::Instance()->GetResourceFolder());
+        const uint32_t p = param(956);
+        effect = Make<Render::Texturizer>(p, t, Render::LoadImageFile(CQelStringW(path.c_str())));
         break;
+    }
     case kPhotocopy:
         effect = Make<Render::Photocopy>(param(957), t);
         break;

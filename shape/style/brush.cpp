@@ -1,6 +1,9 @@
 #include "shape/style/brush.h"
 
 #include "shape/render/colorbytes.h"
+#include "shape/style/gradientbrush.h"
+#include "shape/style/hatchbrush.h"
+#include "shape/style/imagebrush.h"
 #include "shape/style/solidbrush.h"
 
 #include <new>
@@ -59,8 +62,13 @@ std::unique_ptr<Brush> Brush::CreateOfType(int32_t type)
         return std::unique_ptr<Brush>(new (std::nothrow) SolidBrush());
     case kGroup:
         return std::unique_ptr<Brush>(new (std::nothrow) GroupBrush());
+    case kGradient:
+        return std::unique_ptr<Brush>(new (std::nothrow) GradientBrush());
+    case kHatch:
+        return std::unique_ptr<Brush>(new (std::nothrow) HatchBrush());
+    case kImage:
+        return std::unique_ptr<Brush>(new (std::nothrow) ImageBrush());
     default:
-        // Gradient, picture and pattern fills are made by their own kinds.
         return nullptr;
     }
 }

@@ -234,4 +234,25 @@ float EffectLengthToPixels(float length)
     return UnitsToPixelsScalar(length);
 }
 
+namespace {
+
+float LimitedPixels(float length, float maximum)
+{
+    const float pixels = EffectLengthToPixels(length);
+    if (!(pixels > 0.0f)) return 0.0f;
+    return pixels < maximum ? pixels : maximum;
+}
+
+} // namespace
+
+float EffectRadiusToPixels(float length)
+{
+    return LimitedPixels(length, kMaxEffectRadiusPixels);
+}
+
+float EffectDistanceToPixels(float length)
+{
+    return LimitedPixels(length, kMaxEffectDistancePixels);
+}
+
 } // namespace Qel::Shape

@@ -199,4 +199,15 @@ Memory::SharePtr<Effect> CreateDefaultEffect(int32_t type);
 // Effect lengths (EMU) in 96-dpi pixels: value x 96 / the engine's resolution.
 float EffectLengthToPixels(float length);
 
+// The limits of what a document can ask of the raster effects: radii (blur,
+// glow, soft edge) and offset distances in pixels, and the artistic effects'
+// style parameters. Far above what editors offer; they keep a hostile value
+// from making an effect work on a huge area.
+constexpr float kMaxEffectRadiusPixels = 500.0f;
+constexpr float kMaxEffectDistancePixels = 2000.0f;
+constexpr uint32_t kMaxArtParameter = 100;
+// A radius or a distance in pixels, limited to [0, the maximum] (NaN gives 0).
+float EffectRadiusToPixels(float length);
+float EffectDistanceToPixels(float length);
+
 } // namespace Qel::Shape

@@ -79,7 +79,7 @@ std::unique_ptr<Render::ImageEffect> Glow::CreateRenderEffect(const ColorContext
     const float* radius = FindValue<float>(Key::GlowRadius);
     if (!ResolveColorKey(Key::GlowColor, context, outputMode, color) || !radius) return nullptr;
     return std::unique_ptr<Render::ImageEffect>(new (std::nothrow)
-                                                    Render::Glow(color, EffectLengthToPixels(*radius)));
+                                                    Render::Glow(color, EffectRadiusToPixels(*radius)));
 }
 
 Reflection::Reflection()
@@ -160,9 +160,9 @@ std::unique_ptr<Render::ImageEffect> Reflection::CreateRenderEffect(const ColorC
     if (!blur || !direction || !distance || !alignment || !startAlpha || !startPosition || !endAlpha ||
         !endPosition || !fade || !scaleX || !scaleY || !skewX || !skewY || !rotate)
         return nullptr;
-    Render::ReflectionParams p{EffectLengthToPixels(*blur),
+    Render::ReflectionParams p{EffectRadiusToPixels(*blur),
                                *direction,
-                               EffectLengthToPixels(*distance),
+                               EffectDistanceToPixels(*distance),
                                *alignment,
                                *startAlpha,
                                *startPosition,
@@ -210,7 +210,7 @@ std::unique_ptr<Render::ImageEffect> SoftEdge::CreateRenderEffect(const ColorCon
     const float* radius = FindValue<float>(Key::SoftEdgeRadius);
     if (!radius) return nullptr;
     return std::unique_ptr<Render::ImageEffect>(new (std::nothrow)
-                                                    Render::SoftEdge(EffectLengthToPixels(*radius)));
+                                                    Render::SoftEdge(EffectRadiusToPixels(*radius)));
 }
 
 } // namespace Qel::Shape

@@ -177,9 +177,9 @@ std::unique_ptr<Render::ImageEffect> OuterShadow::CreateRenderEffect(const Color
     if (!ResolveColorKey(Key::ShadowColor, context, outputMode, p.color) || !blur || !direction ||
         !distance || !alignment || !scaleX || !scaleY || !skewX || !skewY || !rotate)
         return nullptr;
-    p.blur = EffectLengthToPixels(*blur);
+    p.blur = EffectRadiusToPixels(*blur);
     p.direction = *direction;
-    p.distance = EffectLengthToPixels(*distance);
+    p.distance = EffectDistanceToPixels(*distance);
     p.alignment = *alignment;
     p.scaleX = *scaleX;
     p.scaleY = *scaleY;
@@ -250,7 +250,7 @@ std::unique_ptr<Render::ImageEffect> InnerShadow::CreateRenderEffect(const Color
     if (!ResolveColorKey(Key::ShadowColor, context, outputMode, color) || !blur || !direction || !distance)
         return nullptr;
     return std::unique_ptr<Render::ImageEffect>(new (std::nothrow) Render::InnerShadow(
-        color, EffectLengthToPixels(*blur), *direction, EffectLengthToPixels(*distance)));
+        color, EffectRadiusToPixels(*blur), *direction, EffectDistanceToPixels(*distance)));
 }
 
 } // namespace Qel::Shape

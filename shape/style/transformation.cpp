@@ -1,5 +1,7 @@
 #include "shape/style/transformation.h"
 
+#include "shape/form/shapeengine.h"
+
 #include <new>
 
 namespace Qel::Shape {
@@ -7,6 +9,12 @@ namespace Qel::Shape {
 std::unique_ptr<Transformation> Transformation::Create(const OptRectF& frame, Util::Degree rotation)
 {
     return std::unique_ptr<Transformation>(new (std::nothrow) Transformation(frame, rotation));
+}
+
+Transformation Transformation::NewShapeDefault(uint8_t flags)
+{
+    const float inch = ShapeEngine::Instance()->unitsPerInch;
+    return Transformation(flags, OptRectF{1, 0.0f, 0.0f, inch, inch}, Util::Degree(0.0f));
 }
 
 void Transformation::CentreOn(float x, float y)

@@ -29,6 +29,9 @@ public:
 
     // The same through an owning pointer; null when memory runs out.
     static std::unique_ptr<Transformation> Create(const OptRectF& frame, Util::Degree rotation);
+    // The placement of a new shape: one inch square at the origin at the
+    // shape engine's resolution, no rotation.
+    static Transformation NewShapeDefault(uint8_t flags);
 
     // Moves the frame so that its centre lies at (x, y), keeping its size.
     void CentreOn(float x, float y);

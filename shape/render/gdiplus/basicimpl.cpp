@@ -1,5 +1,5 @@
-// The small implementation objects: engine start-up, solid brushes, pens of
-// one colour, paths, pixel buffers, fonts and string formats.
+// The small implementation objects: engine start-up, pixel buffers, fonts
+// and string formats.
 #include "platform/gdiplus/startup.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
 
@@ -26,74 +26,6 @@ void RenderEngineImpl::Shutdown()
     if (!m_started) return;
     Gdiplus::Shutdown();
     m_started = false;
-}
-
-// ---- brushes and pens ----
-
-Memory::SharePtr<Gdiplus::Brush> BrushImpl::SetBrush(const Memory::SharePtr<Gdiplus::Brush>& brush)
-{
-    if (brush.Get() == m_brush.Get()) return Memory::SharePtr<Gdiplus::Brush>();
-    Memory::SharePtr<Gdiplus::Brush> previous = std::move(m_brush);
-    m_brush = brush;
-    return previous;
-}
-
-Memory::SharePtr<Gdiplus::Brush> BrushImpl::TakeBrush()
-{
-    return std::move(m_brush);
-}
-
-SolidBrushImpl::SolidBrushImpl(const ResolvedColor& color)
-{
-    SetBrush(Memory::SharePtr<Gdiplus::Brush>::Adopt(std::make_unique<Gdiplus::SolidBrush>(color.ToArgb())));
-}
-
-PenImpl::PenImpl(const ResolvedColor& color, float width)
-    : m_pen(new (std::nothrow) Gdiplus::Pen(color.ToArgb(), width))
-{}
-
-PenImpl::PenImpl(const BrushImpl& brush, float width) : m_brush(brush.GetShared())
-{
-    if (brush.GetBrush()) m_pen.reset(new (std::nothrow) Gdiplus::Pen(brush.GetBrush(), width));
-}
-
-// ---- paths ----
-
-PathImpl::PathImpl() : m_path(new (std::nothrow) Gdiplus::GraphicsPath(Gdiplus::FillMode::Alternate)) {}
-
-PathImplBase* PathImpl::Clone() const
-{
-    if (!m_path) return nullptr;
-    std::unique_ptr<Gdiplus::GraphicsPath> copy(m_path->Clone());
-    if (!copy) return nullptr;
-    return new (std::nothrow) PathImpl(std::move(copy));
-}
-
-PointF PathImpl::GetFirstPoint() const
-{
-    if (!m_path || m_path->GetPointCount() == 0) return PointF{};
-    const Gdiplus::PointF p = m_path->Points().front();
-    return PointF{p.X, p.Y};
-}
-
-PointF PathImpl::GetLastPoint() const
-{
-    Gdiplus::PointF p;
-    if (!m_path || m_path->GetLastPoint(&p) != Gdiplus::Status::Ok) return PointF{};
-    return PointF{p.X, p.Y};
-}
-
-OptRectF PathImpl::GetBounds(const PenImplBase* penBase) const
-{
-    const PenImpl* pen = nullptr;
-    if (penBase) {
-        pen = dynamic_cast<const PenImpl*>(penBase);
-        if (!pen) throw std::bad_cast();
-    }
-    Gdiplus::RectF r;
-    if (!m_path || m_path->GetBounds(&r, nullptr, pen ? pen->GetPen() : nullptr) != Gdiplus::Status::Ok)
-        return OptRectF{};
-    return OptRectF{1, r.X, r.Y, r.Width, r.Height};
 }
 
 // ---- pixel buffers ----

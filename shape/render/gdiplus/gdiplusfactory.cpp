@@ -67,6 +67,70 @@ BrushImplBase* GdiplusImplFactory::CreateSolidBrushImpl(const ResolvedColor& col
     return make<SolidBrushImpl>(color);
 }
 
+BrushImplBase* GdiplusImplFactory::CreateLinearGradientBrushImpl(
+    const OptRectF& bounds, float angle, bool scaled, const OffsetRect& tileRect, int32_t tileStyle,
+    const RenderGradientStops& stops, float rotation, const PointF& reference, bool flipX, bool flipY)
+{
+    return make<LinearGradientBrushImpl>(bounds, angle, scaled, tileRect, tileStyle, stops, rotation,
+                                         reference, flipX, flipY);
+}
+
+BrushImplBase* GdiplusImplFactory::CreatePathGradientBrushImpl(const PathImplBase* path,
+                                                               const RenderGradientStops& stops)
+{
+    return make<PathGradientBrushImpl>(path, stops);
+}
+
+BrushImplBase* GdiplusImplFactory::CreateCircleGradientBrushImpl(
+    const OptRectF& bounds, const OffsetRect& centreRect, const OffsetRect& tileRect, int32_t tileStyle,
+    const RenderGradientStops& stops, float rotation, const PointF& reference, bool flipX, bool flipY)
+{
+    return make<CircleGradientBrushImpl>(bounds, centreRect, tileRect, tileStyle, stops, rotation, reference,
+                                         flipX, flipY);
+}
+
+BrushImplBase* GdiplusImplFactory::CreateRectGradientBrushImpl(
+    const OptRectF& bounds, const OffsetRect& centreRect, const OffsetRect& tileRect, int32_t tileStyle,
+    const RenderGradientStops& stops, float rotation, const PointF& reference, bool flipX, bool flipY)
+{
+    return make<RectGradientBrushImpl>(bounds, centreRect, tileRect, tileStyle, stops, rotation, reference,
+                                       flipX, flipY);
+}
+
+BrushImplBase* GdiplusImplFactory::CreateHatchBrushImpl(int32_t style, const ResolvedColor& foreground,
+                                                        const ResolvedColor& background)
+{
+    return make<HatchBrushImpl>(style, foreground, background);
+}
+
+BrushImplBase* GdiplusImplFactory::CreateImageBrushImpl(const ImageImplBase* image, const OptRectF& bounds,
+                                                        const OffsetRect& fillRect,
+                                                        const OffsetRect& sourceRect, float rotation,
+                                                        const PointF& reference, bool flipX, bool flipY)
+{
+    return make<ImageBrushImpl>(image, bounds, fillRect, sourceRect, rotation, reference, flipX, flipY);
+}
+
+BrushImplBase* GdiplusImplFactory::CreateImageBrushImpl(const ImageImplBase* image, const OptRectF& bounds,
+                                                        int32_t tileStyle, float offsetX, float offsetY,
+                                                        float scaleX, float scaleY, int32_t alignment,
+                                                        float rotation, const PointF& reference, bool flipX,
+                                                        bool flipY)
+{
+    return make<ImageBrushImpl>(image, bounds, tileStyle, offsetX, offsetY, scaleX, scaleY, alignment,
+                                rotation, reference, flipX, flipY);
+}
+
+PenImplBase* GdiplusImplFactory::CreatePenImpl(const BrushImplBase* brush, const LineParameters& line)
+{
+    return make<PenImpl>(brush, line);
+}
+
+PenImplBase* GdiplusImplFactory::CreatePenImpl(const ResolvedColor& color, const LineParameters& line)
+{
+    return make<PenImpl>(color, line);
+}
+
 ImageImplBase* GdiplusImplFactory::CreateBitmapImageImpl(const SizeI& size)
 {
     return make<ImageImpl>(SizeI{std::max<LONG>(size.width, 1), std::max<LONG>(size.height, 1)});

@@ -8,6 +8,7 @@
 #include "platform/gdiplus/brush.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/image.h"
+#include "platform/gdiplus/linecap.h"
 #include "platform/gdiplus/path.h"
 #include "platform/gdiplus/pen.h"
 #include "platform/gdiplus/text.h"
@@ -25,6 +26,7 @@ Gdiplus::Matrix ToGdiplusMatrix(const Matrix3& m);
 Matrix3 FromGdiplusMatrix(const Gdiplus::Matrix& m);
 
 class ImageImpl;
+class ImageBrushImpl;
 class PenImpl;
 class BrushImpl;
 class PathImpl;
@@ -71,6 +73,7 @@ public:
     bool SaveToFile(const CQelStringW& path, int imageKind, float dpi) const override;
 
     Gdiplus::Image* GetImage() const { return m_image.Get(); }
+    const Memory::SharePtr<Gdiplus::Image>& GetSharedImage() const { return m_image; }
     const StreamDataPtr& GetBytes() const { return m_bytes; }
 
 private:
@@ -92,6 +95,15 @@ public:
     Gdiplus::Brush* GetBrush() const { return m_brush.Get(); }
     const Memory::SharePtr<Gdiplus::Brush>& GetShared() const { return m_brush; }
 
+protected:
+    // Makes the layer brush the brush (nothing when it could not be made).
+    template <class T>
+    void Adopt(std::unique_ptr<T> brush)
+    {
+        SetBrush(Memory::SharePtr<Gdiplus::Brush>::Adopt(std::unique_ptr<Gdiplus::Brush>(brush.release())));
+    }
+    void AdoptSolid(Gdiplus::ARGB color);
+
 private:
     Memory::SharePtr<Gdiplus::Brush> m_brush;
 };
@@ -102,17 +114,132 @@ public:
     explicit SolidBrushImpl(const ResolvedColor& color);
 };
 
+// The layer wrap mode of a tile style (0 tile, 1 clamp, 2 flip y, 3 flip x,
+// 4 flip both; anything else tiles).
+Gdiplus::WrapMode WrapModeOfTileStyle(int32_t tileStyle);
+
+// The start and end points of a linear gradient at angle (degrees, y down)
+// over the rectangle, from the corner the angle leaves.
+void GradientLine(const OptRectF& rect, float angle, PointF& start, PointF& end);
+// The angle of a scaled gradient: the direction whose tangent is width /
+// height times the tangent of the angle, in the angle's quadrant.
+float ScaleAngle(const OptRectF& rect, float angle);
+// The matrix that flips the bounds as asked and turns them by the rotation
+// about the reference point.
+Matrix3 FlipRotateMatrix(const OptRectF& bounds, float rotation, const PointF& reference, bool flipX,
+                         bool flipY);
+
+class LinearGradientBrushImpl : public BrushImpl
+{
+public:
+    LinearGradientBrushImpl(const OptRectF& bounds, float angle, bool scaled, const OffsetRect& tileRect,
+                            int32_t tileStyle, const RenderGradientStops& stops, float rotation,
+                            const PointF& reference, bool flipX, bool flipY);
+};
+
+class PathGradientBrushImpl : public BrushImpl
+{
+public:
+    PathGradientBrushImpl(const PathImplBase* path, const RenderGradientStops& stops);
+};
+
+// Circle and rectangle gradients: a path gradient over a path the subclass
+// makes, with its centre and focus from the fill-to rectangle.
+class CenterGradientBrushImpl : public BrushImpl
+{
+protected:
+    CenterGradientBrushImpl() = default;
+    void Build(std::unique_ptr<Gdiplus::GraphicsPath> path, const OptRectF& bounds,
+               const OffsetRect& centreRect, const OffsetRect& tileRect, int32_t tileStyle,
+               const RenderGradientStops& stops, const Matrix3& flipRotate);
+};
+
+class CircleGradientBrushImpl : public CenterGradientBrushImpl
+{
+public:
+    CircleGradientBrushImpl(const OptRectF& bounds, const OffsetRect& centreRect, const OffsetRect& tileRect,
+                            int32_t tileStyle, const RenderGradientStops& stops, float rotation,
+                            const PointF& reference, bool flipX, bool flipY);
+};
+
+class RectGradientBrushImpl : public CenterGradientBrushImpl
+{
+public:
+    RectGradientBrushImpl(const OptRectF& bounds, const OffsetRect& centreRect, const OffsetRect& tileRect,
+                          int32_t tileStyle, const RenderGradientStops& stops, float rotation,
+                          const PointF& reference, bool flipX, bool flipY);
+};
+
+class HatchBrushImpl : public BrushImpl
+{
+public:
+    HatchBrushImpl(int32_t style, const ResolvedColor& foreground, const ResolvedColor& background);
+};
+
+// Picture and texture fills: a tiled brush paints through a texture brush; a
+// stretched brush (or a tiled one whose texture could not be made) records
+// where the picture lands and the surface draws it directly.
+class ImageBrushImpl : public BrushImpl
+{
+public:
+    // Stretched over the fill rectangle (a source part of the picture when
+    // the source rectangle is not all 0).
+    ImageBrushImpl(const ImageImplBase* image, const OptRectF& bounds, const OffsetRect& fillRect,
+                   const OffsetRect& sourceRect, float rotation, const PointF& reference, bool flipX,
+                   bool flipY);
+    // Tiled from an aligned origin.
+    ImageBrushImpl(const ImageImplBase* image, const OptRectF& bounds, int32_t tileStyle, float offsetX,
+                   float offsetY, float scaleX, float scaleY, int32_t alignment, float rotation,
+                   const PointF& reference, bool flipX, bool flipY);
+
+    // On a texture brush: translate to (x, y), scale by (sx, sy) (negated
+    // by the flips) about (x, y), turn by the rotation about the reference.
+    void SetTextureTransform(float x, float y, float sx, float sy, float rotation, const PointF& reference,
+                             bool flipX, bool flipY);
+
+    Gdiplus::Image* GetImage() const { return m_image.Get(); }
+    Gdiplus::GraphicsPath* GetClipPath() const { return m_clip.get(); }
+    bool IsDrawable() const { return m_drawable; }
+    bool HasNoTexture() const { return m_noTexture; }
+    const OptRectF& GetBounds() const { return m_bounds; }
+    const OptRectF& GetDestination() const { return m_destination; }
+    bool GetFlipX() const { return m_flipX; }
+    bool GetFlipY() const { return m_flipY; }
+    float GetRotation() const { return m_rotation; }
+    const PointF& GetReference() const { return m_reference; }
+
+private:
+    Memory::SharePtr<Gdiplus::Image> m_image;
+    std::unique_ptr<Gdiplus::GraphicsPath> m_clip;
+    bool m_drawable = true;
+    bool m_noTexture = false;
+    OptRectF m_bounds;
+    OptRectF m_destination;
+    bool m_flipX = false;
+    bool m_flipY = false;
+    float m_rotation = 0.0f;
+    PointF m_reference;
+};
+
+// Arrowhead sizes in pen widths across (width) and along (length) the line,
+// by arrow style, the pen width rounded to whole units, and arrow size.
+SizeF GetArrowheadSize(int32_t style, int roundedWidth, int32_t size);
+// The cap of an arrowhead for a pen of the width, or null for no arrowhead.
+std::unique_ptr<Gdiplus::CustomLineCap> CreateArrowCap(float width, const SizeF& scale, int32_t style,
+                                                       int32_t size);
+
 class PenImpl : public PenImplBase
 {
 public:
-    // A pen of one colour and width; the full line parameters come with the
-    // pen converter.
-    PenImpl(const ResolvedColor& color, float width);
-    // A pen filled by a brush.
-    PenImpl(const BrushImpl& brush, float width);
+    // Opaque black, width 1 (where a pen is optional).
+    PenImpl();
+    PenImpl(const ResolvedColor& color, const LineParameters& line);
+    // A pen filled by the brush; it keeps the brush's layer brush alive.
+    PenImpl(const BrushImplBase* brush, const LineParameters& line);
     Gdiplus::Pen* GetPen() const { return m_pen.get(); }
 
 private:
+    void ApplyLineProperties(const LineParameters& line);
     std::unique_ptr<Gdiplus::Pen> m_pen;
     Memory::SharePtr<Gdiplus::Brush> m_brush;
 };
@@ -123,9 +250,33 @@ public:
     PathImpl(); // empty, alternate fill
     explicit PathImpl(std::unique_ptr<Gdiplus::GraphicsPath> path) : m_path(std::move(path)) {}
     PathImplBase* Clone() const override;
+    void AddLines(const std::vector<PointF>& points) override;
+    void AddLine(const PointF& from, const PointF& to) override;
+    void AddLine(const Point& from, const Point& to) override;
+    void AddBezier(const PointF& p1, const PointF& p2, const PointF& p3, const PointF& p4) override;
+    void AddBezier(const Point& p1, const Point& p2, const Point& p3, const Point& p4) override;
+    void AddCurve(const std::vector<PointF>& points, float tension) override;
+    void AddRectangle(const OptRectF& rect) override;
+    void AddRectangle(const OptRect& rect) override;
+    void AddEllipse(const OptRectF& rect) override;
+    void AddEllipse(const OptRect& rect) override;
+    void AddArc(const OptRectF& rect, float startAngle, float sweepAngle) override;
+    void StartFigure() override;
+    void CloseFigure() override;
     PointF GetFirstPoint() const override;
     PointF GetLastPoint() const override;
+    void GetPoints(std::vector<PointF>& points) const override;
+    void GetTypes(std::vector<BYTE>& types) const override;
+    int GetPointCount() const override;
     OptRectF GetBounds(const PenImplBase* pen) const override;
+    bool IsVisible(const SurfaceImplBase* surface, const PointF& point) const override;
+    bool IsVisible(const SurfaceImplBase* surface, const Point& point) const override;
+    bool IsOutlineVisible(const SurfaceImplBase* surface, const PenImplBase* pen,
+                          const PointF& point) const override;
+    bool IsOutlineVisible(const SurfaceImplBase* surface, const PenImplBase* pen,
+                          const Point& point) const override;
+    void Transform(const Matrix3& matrix) override;
+    void Flatten() override;
     Gdiplus::GraphicsPath* GetPath() const { return m_path.get(); }
 
 private:
@@ -231,6 +382,7 @@ private:
     // Removes the scale from the world transform, leaving rotation and translation.
     void removeScale();
     bool drawImageRect(const Gdiplus::Image* image, const Gdiplus::Rect& target, bool retryNearest);
+    bool fillWithImage(const PathImpl& path, const ImageBrushImpl& brush);
     void widenPrinterPen(Gdiplus::Pen* pen) const;
 
     HWND m_window = nullptr;
@@ -265,6 +417,32 @@ public:
     SurfaceImplBase* CreateWindowSurfaceImpl(HWND window) override;
     SurfaceRestorerImplBase* CreateSurfaceRestorerImpl(SurfaceImplBase* surface) override;
     BrushImplBase* CreateSolidBrushImpl(const ResolvedColor& color) override;
+    BrushImplBase* CreateLinearGradientBrushImpl(const OptRectF& bounds, float angle, bool scaled,
+                                                 const OffsetRect& tileRect, int32_t tileStyle,
+                                                 const RenderGradientStops& stops, float rotation,
+                                                 const PointF& reference, bool flipX, bool flipY) override;
+    BrushImplBase* CreatePathGradientBrushImpl(const PathImplBase* path,
+                                               const RenderGradientStops& stops) override;
+    BrushImplBase* CreateCircleGradientBrushImpl(const OptRectF& bounds, const OffsetRect& centreRect,
+                                                 const OffsetRect& tileRect, int32_t tileStyle,
+                                                 const RenderGradientStops& stops, float rotation,
+                                                 const PointF& reference, bool flipX, bool flipY) override;
+    BrushImplBase* CreateRectGradientBrushImpl(const OptRectF& bounds, const OffsetRect& centreRect,
+                                               const OffsetRect& tileRect, int32_t tileStyle,
+                                               const RenderGradientStops& stops, float rotation,
+                                               const PointF& reference, bool flipX, bool flipY) override;
+    BrushImplBase* CreateHatchBrushImpl(int32_t style, const ResolvedColor& foreground,
+                                        const ResolvedColor& background) override;
+    BrushImplBase* CreateImageBrushImpl(const ImageImplBase* image, const OptRectF& bounds,
+                                        const OffsetRect& fillRect, const OffsetRect& sourceRect,
+                                        float rotation, const PointF& reference, bool flipX,
+                                        bool flipY) override;
+    BrushImplBase* CreateImageBrushImpl(const ImageImplBase* image, const OptRectF& bounds, int32_t tileStyle,
+                                        float offsetX, float offsetY, float scaleX, float scaleY,
+                                        int32_t alignment, float rotation, const PointF& reference,
+                                        bool flipX, bool flipY) override;
+    PenImplBase* CreatePenImpl(const BrushImplBase* brush, const LineParameters& line) override;
+    PenImplBase* CreatePenImpl(const ResolvedColor& color, const LineParameters& line) override;
     ImageImplBase* CreateBitmapImageImpl(const SizeI& size) override;
     ImageImplBase* CreateImageImplFromData(const CQelStringW& path, const StreamDataPtr& bytes,
                                            const SizeF& size) override;

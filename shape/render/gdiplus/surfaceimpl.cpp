@@ -221,9 +221,9 @@ bool SurfaceImpl::FillPath(const PathImplBase* pathBase, const BrushImplBase* br
     if (!m_graphics || !path || !path->GetPath()) return false;
     MatrixParts p;
     if (!worldParts(*m_graphics, p) || p.sx == 0 || p.sy == 0) return false;
+    if (const auto* image = dynamic_cast<const ImageBrushImpl*>(brush)) return fillWithImage(*path, *image);
     Gdiplus::Brush* gb = brush ? brush->GetBrush() : nullptr;
     if (!gb) return false;
-    // Image brushes that draw their picture directly come with their brush type.
     if (m_printer && (gb->GetType() == Gdiplus::BrushType::LinearGradient ||
                       gb->GetType() == Gdiplus::BrushType::PathGradient)) {
         // Printers get gradients as a clipped rectangle fill.
@@ -241,6 +241,73 @@ bool SurfaceImpl::FillPath(const PathImplBase* pathBase, const BrushImplBase* br
         return true;
     }
     return m_graphics->FillPath(gb, path->GetPath()) == Status::Ok;
+}
+
+// An image brush paints through its texture, or draws its picture into its
+// destination (mirrored and turned as the brush says) clipped to the path,
+// the path grown by half a unit so that a path matching the bounds shows the
+// picture's edges whole.
+bool SurfaceImpl::fillWithImage(const PathImpl& path, const ImageBrushImpl& brush)
+{
+    if (!brush.IsDrawable()) return false;
+    SurfaceRestorerImpl outer(this);
+    SetAntialias(false);
+    SetHighQualityInterpolation(true);
+    m_graphics->SetPixelOffsetMode(Gdiplus::PixelOffsetMode::None);
+    bool clipped = false;
+    if (brush.GetClipPath()) {
+        m_graphics->SetClip(brush.GetClipPath(), Gdiplus::CombineMode::Intersect);
+        clipped = true;
+    }
+    if (brush.HasNoTexture()) {
+        Gdiplus::Image* image = brush.GetImage();
+        if (!image) return false;
+        std::unique_ptr<PathImplBase> grown(path.Clone());
+        const OptRectF& b = brush.GetBounds();
+        if (grown) {
+            const PointF centre{b.x + b.width / 2, b.y + b.height / 2};
+            Matrix3 m;
+            RotateMatrixAboutPoint(-brush.GetRotation(), brush.GetReference(), m, -brush.GetRotation());
+            grown->Transform(m);
+            m.SetIdentity();
+            ScaleMatrixAboutPoint(centre, m, b.width != 0 ? 1 + 1 / b.width : 1,
+                                  b.height != 0 ? 1 + 1 / b.height : 1);
+            grown->Transform(m);
+            m.SetIdentity();
+            RotateMatrixAboutPoint(brush.GetRotation(), brush.GetReference(), m, brush.GetRotation());
+            grown->Transform(m);
+            m_graphics->SetClip(static_cast<PathImpl*>(grown.get())->GetPath(),
+                                Gdiplus::CombineMode::Intersect);
+            clipped = true;
+        }
+        Status drawn;
+        {
+            SurfaceRestorerImpl inner(this);
+            Matrix3 m = GetTransform();
+            const MatrixParts p = DecomposeMatrix(m);
+            const OptRectF& d = brush.GetDestination();
+            const PointF ref{p.tx + p.sx * brush.GetReference().x, p.ty + p.sy * brush.GetReference().y};
+            const PointF centre{p.tx + p.sx * (d.x + d.width / 2), p.ty + p.sy * (d.y + d.height / 2)};
+            if (brush.GetFlipX()) FlipMatrixHorizontally(m, centre.x);
+            if (brush.GetFlipY()) FlipMatrixVertically(m, centre.y);
+            RotateMatrixAboutPoint(brush.GetRotation(), ref, m, brush.GetRotation());
+            SetTransform(m);
+            const Gdiplus::RectF target = toRectF(d);
+            drawn = m_graphics->DrawImage(image, target);
+            if (drawn == Status::OutOfMemory) {
+                m_graphics->SetInterpolationMode(Gdiplus::InterpolationMode::NearestNeighbor);
+                drawn = m_graphics->DrawImage(image, target);
+            } else if (drawn == Status::SystemError) {
+                drawn = m_graphics->DrawImage(image, target);
+            }
+        }
+        if (drawn != Status::Ok) return false;
+    } else {
+        Gdiplus::Brush* gb = brush.GetBrush();
+        if (!gb || m_graphics->FillPath(gb, path.GetPath()) != Status::Ok) return false;
+    }
+    if (clipped && m_graphics->ResetClip() != Status::Ok) return false;
+    return true;
 }
 
 bool SurfaceImpl::DrawRect(const OptRectF& rect, PenImplBase* penBase)

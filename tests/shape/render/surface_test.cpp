@@ -153,11 +153,11 @@ TEST(RenderSurface, PrinterPensNeverGetThinnerThanTheDevice)
         Surface printer(dc);
         ASSERT_TRUE(printer.GetImpl()->IsPrinter());
         EXPECT_FALSE(printer.GetImpl()->IsValid()); // device-context surfaces have no image
-        GdiplusImpl::PenImpl pen(ResolvedColor::FromRgb(0, 0, 0), 0.5f);
+        GdiplusImpl::PenImpl pen(ResolvedColor::FromRgb(0, 0, 0), LineParameters(0.5f));
         EXPECT_TRUE(printer.GetImpl()->DrawRect(OptRectF{1, 2, 2, 10, 10}, &pen));
         EXPECT_FLOAT_EQ(pen.GetPen()->GetWidth(), 1.1f);
         printer.Scale(2, 2);
-        GdiplusImpl::PenImpl thin(ResolvedColor::FromRgb(0, 0, 0), 0.5f);
+        GdiplusImpl::PenImpl thin(ResolvedColor::FromRgb(0, 0, 0), LineParameters(0.5f));
         printer.GetImpl()->DrawRect(OptRectF{1, 2, 2, 3, 3}, &thin);
         EXPECT_FLOAT_EQ(thin.GetPen()->GetWidth(), 0.55f);
     }

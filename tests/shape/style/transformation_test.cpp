@@ -1,5 +1,7 @@
 #include "shape/style/transformation.h"
 
+#include "shape/form/shapeengine.h"
+
 #include <gtest/gtest.h>
 
 using namespace Qel::Shape;
@@ -45,4 +47,14 @@ TEST(Transformation, CreateAndPlacement)
     EXPECT_EQ(p.transformation.flags, 2);
     EXPECT_EQ(p.transformation.frame, (OptRectF{1, 5.0f, 6.0f, 7.0f, 8.0f}));
     EXPECT_EQ(p.transformation.rotation.Value(), 90.0f);
+}
+
+TEST(Transformation, NewShapeIsOneInchSquare)
+{
+    const Transformation t = Transformation::NewShapeDefault(0);
+    EXPECT_EQ(t.flags, 0);
+    EXPECT_EQ(t.rotation.Value(), 0.0f);
+    const float inch = ShapeEngine::Instance()->unitsPerInch;
+    EXPECT_EQ(t.frame, (OptRectF{1, 0.0f, 0.0f, inch, inch}));
+    EXPECT_EQ(Transformation::NewShapeDefault(3).flags, 3);
 }

@@ -1,0 +1,146 @@
+// Hatch brushes: two-colour 8 x 8 tiles in device pixels.
+#include "platform/gdiplus/brush.h"
+
+#include "platform/gdiplus/internal.h"
+
+#include <new>
+
+namespace Qel::Gdiplus {
+
+namespace {
+
+// Ordered-dither thresholds: the percentage styles set the pixels whose
+// threshold lies below their share of the 64, spread evenly over the tile.
+constexpr BYTE kBayer[8][8] = {
+    {0, 32, 8, 40, 2, 34, 10, 42},    {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
+    {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},    {51, 19, 59, 27, 49, 17, 57, 25},
+    {15, 47, 7, 39, 13, 45, 5, 37},   {63, 31, 55, 23, 61, 29, 53, 21},
+};
+
+// Pixels of the percentage styles 6 (5 %) to 17 (90 %).
+constexpr BYTE kPercentPixels[12] = {3, 6, 13, 16, 19, 26, 32, 38, 45, 48, 51, 58};
+
+// The other styles, one byte per row, the leftmost pixel in the top bit.
+// Index: the style number; the percentage styles are left zero here.
+constexpr BYTE kRows[53][8] = {
+    {0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, // horizontal
+    {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80}, // vertical
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01}, // forward diagonal
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, // backward diagonal
+    {0xFF, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80}, // cross
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}, // diagonal cross
+    {},
+    {},
+    {},
+    {},
+    {},
+    {},
+    {},
+    {},
+    {},
+    {},
+    {},
+    {},                                               // percentages
+    {0x88, 0x44, 0x22, 0x11, 0x88, 0x44, 0x22, 0x11}, // light downward diagonal
+    {0x11, 0x22, 0x44, 0x88, 0x11, 0x22, 0x44, 0x88}, // light upward diagonal
+    {0xCC, 0x66, 0x33, 0x99, 0xCC, 0x66, 0x33, 0x99}, // dark downward diagonal
+    {0x33, 0x66, 0xCC, 0x99, 0x33, 0x66, 0xCC, 0x99}, // dark upward diagonal
+    {0xC1, 0xE0, 0x70, 0x38, 0x1C, 0x0E, 0x07, 0x83}, // wide downward diagonal
+    {0x83, 0x07, 0x0E, 0x1C, 0x38, 0x70, 0xE0, 0xC1}, // wide upward diagonal
+    {0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88}, // light vertical
+    {0xFF, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00}, // light horizontal
+    {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA}, // narrow vertical
+    {0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00}, // narrow horizontal
+    {0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC}, // dark vertical
+    {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00}, // dark horizontal
+    {0x00, 0x00, 0x88, 0x44, 0x22, 0x11, 0x00, 0x00}, // dashed downward diagonal
+    {0x00, 0x00, 0x11, 0x22, 0x44, 0x88, 0x00, 0x00}, // dashed upward diagonal
+    {0xF0, 0x00, 0x00, 0x00, 0x0F, 0x00, 0x00, 0x00}, // dashed horizontal
+    {0x80, 0x80, 0x80, 0x80, 0x08, 0x08, 0x08, 0x08}, // dashed vertical
+    {0x80, 0x08, 0x40, 0x02, 0x10, 0x01, 0x20, 0x04}, // small confetti
+    {0xB1, 0x30, 0x03, 0x1B, 0xD8, 0xC0, 0x0C, 0x8D}, // large confetti
+    {0x81, 0x42, 0x24, 0x18, 0x81, 0x42, 0x24, 0x18}, // zig-zag
+    {0x00, 0x18, 0x25, 0xC0, 0x00, 0x18, 0x25, 0xC0}, // wave
+    {0x01, 0x02, 0x04, 0x08, 0x18, 0x24, 0x42, 0x81}, // diagonal brick
+    {0xFF, 0x80, 0x80, 0x80, 0xFF, 0x08, 0x08, 0x08}, // horizontal brick
+    {0x88, 0x54, 0x22, 0x45, 0x88, 0x14, 0x22, 0x51}, // weave
+    {0xAA, 0x55, 0xAA, 0x55, 0xF0, 0xF0, 0xF0, 0xF0}, // plaid
+    {0x00, 0x20, 0x10, 0x20, 0x00, 0x04, 0x08, 0x04}, // divot
+    {0xAA, 0x00, 0x80, 0x00, 0x80, 0x00, 0x80, 0x00}, // dotted grid
+    {0x80, 0x00, 0x22, 0x00, 0x08, 0x00, 0x22, 0x00}, // dotted diamond
+    {0x03, 0x84, 0x48, 0x30, 0x0C, 0x02, 0x01, 0x01}, // shingle
+    {0xFF, 0x66, 0xFF, 0x99, 0xFF, 0x66, 0xFF, 0x99}, // trellis
+    {0x77, 0x89, 0x8F, 0x8F, 0x77, 0x98, 0xF8, 0xF8}, // sphere
+    {0xFF, 0x88, 0x88, 0x88, 0xFF, 0x88, 0x88, 0x88}, // small grid
+    {0x99, 0x66, 0x66, 0x99, 0x99, 0x66, 0x66, 0x99}, // small checker board
+    {0xF0, 0xF0, 0xF0, 0xF0, 0x0F, 0x0F, 0x0F, 0x0F}, // large checker board
+    {0x82, 0x44, 0x28, 0x10, 0x28, 0x44, 0x82, 0x01}, // outlined diamond
+    {0x10, 0x38, 0x7C, 0xFE, 0x7C, 0x38, 0x10, 0x00}, // solid diamond
+};
+
+uint32_t premultiplied(ARGB c)
+{
+    return Premultiply(c);
+}
+
+} // namespace
+
+HatchBrush::HatchBrush(HatchStyle style, ARGB foreground, ARGB background)
+    : Brush(BrushType::HatchFill), style_(style), fore_(foreground), back_(background)
+{
+    if (int(style) < 0 || int(style) > int(HatchStyle::SolidDiamond)) {
+        valid_ = false;
+        setStatus(Status::InvalidArgument);
+    }
+}
+
+Brush* HatchBrush::Clone() const
+{
+    auto* b = new (std::nothrow) HatchBrush(style_, fore_, back_);
+    if (!b) setStatus(Status::OutOfMemory);
+    return b;
+}
+
+bool HatchBrush::IsForegroundPixel(HatchStyle style, int x, int y)
+{
+    const int s = int(style);
+    if (s < 0 || s > int(HatchStyle::SolidDiamond) || x < 0 || x > 7 || y < 0 || y > 7) return false;
+    if (s >= int(HatchStyle::Percent05) && s <= int(HatchStyle::Percent90))
+        return kBayer[y][x] < kPercentPixels[s - int(HatchStyle::Percent05)];
+    return (kRows[s][y] >> (7 - x)) & 1;
+}
+
+Status HatchBrush::SetSource(_cairo* cr) const
+{
+    if (!cr) return setStatus(Status::InvalidArgument);
+    if (!valid_) {
+        cairo_set_source_rgba(cr, 0, 0, 0, 0);
+        return setStatus(Status::WrongState);
+    }
+    cairo_surface_t* tile = NewImageSurface(8, 8);
+    if (!tile) return setStatus(Status::OutOfMemory);
+    cairo_surface_flush(tile);
+    unsigned char* data = cairo_image_surface_get_data(tile);
+    const int stride = cairo_image_surface_get_stride(tile);
+    const uint32_t f = premultiplied(fore_), b = premultiplied(back_);
+    for (int y = 0; y < 8; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
+        for (int x = 0; x < 8; ++x)
+            row[x] = IsForegroundPixel(style_, x, y) ? f : b;
+    }
+    cairo_surface_mark_dirty(tile);
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(tile);
+    cairo_surface_destroy(tile);
+    // The tile lies in device space: the pattern's space is the device's.
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_pattern_set_matrix(p, &m);
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
+    cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
+    cairo_set_source(cr, p);
+    const cairo_status_t st = cairo_pattern_status(p);
+    cairo_pattern_destroy(p);
+    return st == CAIRO_STATUS_SUCCESS ? Status::Ok : setStatus(Status::OutOfMemory);
+}
+
+} // namespace Qel::Gdiplus

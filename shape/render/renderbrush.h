@@ -1,0 +1,72 @@
+// The gradient, hatch and image brush fronts and the pen makers of the
+// render bridge. Each brush front asks the implementation factory for its
+// implementation; where no reference point is given the rotation turns about
+// the centre of the bounds.
+#pragma once
+
+#include "shape/render/surface.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace Qel::Shape::Render {
+
+class LinearGradientBrush : public Brush
+{
+public:
+    LinearGradientBrush(const OptRectF& bounds, float angle, bool scaled, const OffsetRect& tileRect,
+                        int32_t tileStyle, const RenderGradientStops& stops, float rotation, bool flipX,
+                        bool flipY, std::optional<PointF> reference = std::nullopt);
+};
+
+// A gradient from the outline of a path towards its centre.
+class PathGradientBrush : public Brush
+{
+public:
+    PathGradientBrush(const Path& path, const RenderGradientStops& stops);
+};
+
+// Gradients from a circle through the corners of the tile rectangle (or from
+// the tile rectangle) towards the fill-to rectangle.
+class CircleGradientBrush : public Brush
+{
+public:
+    CircleGradientBrush(const OptRectF& bounds, const OffsetRect& centreRect, const OffsetRect& tileRect,
+                        int32_t tileStyle, const RenderGradientStops& stops, float rotation, bool flipX,
+                        bool flipY, std::optional<PointF> reference = std::nullopt);
+};
+
+class RectGradientBrush : public Brush
+{
+public:
+    RectGradientBrush(const OptRectF& bounds, const OffsetRect& centreRect, const OffsetRect& tileRect,
+                      int32_t tileStyle, const RenderGradientStops& stops, float rotation, bool flipX,
+                      bool flipY, std::optional<PointF> reference = std::nullopt);
+};
+
+class HatchBrush : public Brush
+{
+public:
+    HatchBrush(int32_t style, const ResolvedColor& foreground, const ResolvedColor& background);
+};
+
+class ImageBrush : public Brush
+{
+public:
+    // Stretched over the fill rectangle (a source part of the picture when
+    // the source rectangle is not all 0).
+    ImageBrush(const Image& image, const OptRectF& bounds, const OffsetRect& fillRect,
+               const OffsetRect& sourceRect, float rotation, bool flipX, bool flipY,
+               std::optional<PointF> reference = std::nullopt);
+    // Tiled from an aligned origin.
+    ImageBrush(const Image& image, const OptRectF& bounds, int32_t tileStyle, float offsetX, float offsetY,
+               float scaleX, float scaleY, int32_t alignment, float rotation, bool flipX, bool flipY,
+               std::optional<PointF> reference = std::nullopt);
+};
+
+// A pen of one colour, or filled by a brush; null when it could not be made.
+std::unique_ptr<PenImplBase> CreateSolidPen(const ResolvedColor& color, const LineParameters& line);
+std::unique_ptr<PenImplBase> CreatePen(const Brush& brush, const LineParameters& line);
+
+} // namespace Qel::Shape::Render

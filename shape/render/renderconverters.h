@@ -1,0 +1,73 @@
+// Model-to-render converters: the render objects that drawing needs, made
+// from the shape library's fill, line and effect values with a colour
+// context, a colour output mode and the geometry of the form being drawn.
+#pragma once
+
+#include "shape/render/gradientstop.h"
+#include "shape/render/imageeffect.h"
+#include "shape/render/surface.h"
+
+#include <functional>
+
+class CQelStringW;
+
+namespace Qel::Shape {
+
+class ColorContext;
+class ColorMap;
+class Effects;
+class FillOverlay;
+class GradientStops;
+class Surface;
+class Theme;
+
+namespace Render {
+
+// Each stop's colour resolved with the context and the output mode, at its
+// position; the list then normalised (sorted, with stops at 0 and 1).
+RenderGradientStops ConvertGradientStops(const GradientStops& stops, const ColorContext* context,
+                                         int outputMode);
+
+// A picture read from a file (a regular file that is not empty); empty when
+// it cannot be read.
+ImagePtr LoadImageFile(const CQelStringW& path);
+
+// Lists of render effects. The effects of a collection are taken in the order
+// of the list kind: 1 the soft-edge group (soft edge, alpha modulation), 2 the
+// shadow group (glow, outer shadow, reflection), any other the picture group
+// of forms (bi-level to inner shadow); the picture fills' own order (alpha
+// modulation first, the artistic effect last) has its own function. Each
+// effect makes its render effect with the colour context (may be null: opaque
+// black) and the output mode; one that makes none is left out.
+enum RenderEffectListKind : int
+{
+    kShapePictureEffects = 0,
+    kSoftEdgeEffects = 1,
+    kShadowEffects = 2,
+};
+
+// Skip-mask bits: 4 leaves out the glow, 8 the outer shadow and reflection.
+constexpr int kSkipGlow = 4;
+constexpr int kSkipShadowAndReflection = 8;
+
+// A fill overlay makes no render effect of its own: the fill-overlay
+// renderer paints its fill at the size the caller knows and blends it.
+using FillOverlayRenderer = std::function<std::unique_ptr<ImageEffect>(
+    const FillOverlay& overlay, const ColorContext* context, int outputMode)>;
+
+ImageEffectList BuildRenderEffects(const Effects* effects, const ColorContext* context, int listKind,
+                                   int outputMode, int skipMask, const FillOverlayRenderer& overlay = {});
+// The picture fill's effects in their order (alpha modulation, bi-level to
+// inner shadow, artistic effect), colours through the theme's colour scheme
+// (inherited) and the colour map.
+ImageEffectList BuildPictureRenderEffects(const Effects* effects, const ColorContext* context,
+                                          const FillOverlayRenderer& overlay, int outputMode);
+ImageEffectList BuildPictureRenderEffects(const Effects* effects, const Theme* theme,
+                                          const ColorMap* colorMap, const FillOverlayRenderer& overlay,
+                                          int outputMode);
+// The forms' picture group with the surface's colour context.
+ImageEffectList BuildSurfaceRenderEffects(const Effects* effects, const Qel::Shape::Surface& surface,
+                                          int outputMode, const FillOverlayRenderer& overlay = {});
+
+} // namespace Render
+} // namespace Qel::Shape

@@ -1,0 +1,116 @@
+#include "shape/render/shapesurface.h"
+
+#include "shape/effects/imageeffect.h"
+#include "shape/form/colormap.h"
+#include "shape/render/imagesource.h"
+#include "shape/style/colorscheme.h"
+#include "shape/style/theme.h"
+
+namespace Qel::Shape {
+
+const Color* SchemeColorContext::FindSchemeColor(int index) const
+{
+    return m_scheme && m_scheme->Has(index) ? &m_scheme->Get(index) : nullptr;
+}
+
+int SchemeColorContext::MapIndex(int index) const
+{
+    return m_map ? m_map->Map(index) : index;
+}
+
+const Theme* Surface::GetTheme() const
+{
+    if (theme) return theme;
+    // The engine keeps its default theme; the reference taken here is only read.
+    return GetDefaultTheme().Get();
+}
+
+const ColorScheme* Surface::GetColorScheme() const
+{
+    const Theme* t = GetTheme();
+    return t ? t->GetColorScheme(true) : nullptr;
+}
+
+Surface::Surface(HWND window, const PointF& offset, float scale, const ColorMap* map, const Theme* t)
+    : Render::Surface(window), colorMap(map), theme(t)
+{
+    SetOffset(offset.x, offset.y);
+    SetScale(scale, scale);
+}
+
+Surface::Surface(HDC dc, const PointF& offset, float scale, const ColorMap* map, const Theme* t)
+    : Render::Surface(dc), colorMap(map), theme(t)
+{
+    SetOffset(offset.x, offset.y);
+    SetScale(scale, scale);
+}
+
+Surface::Surface(Surface& parent, const PointF& origin, const Render::SizeI& size)
+    : Render::Surface(parent, origin, size), colorMap(parent.colorMap), theme(parent.GetTheme())
+{}
+
+Surface::Surface(Surface& parent, const PointF& origin, const Render::SizeI& size,
+                 std::unique_ptr<Render::Image> image)
+    : Render::Surface(parent, origin, size, std::move(image)), colorMap(parent.colorMap),
+      theme(parent.GetTheme())
+{}
+
+Surface::Surface(const Render::SizeI& size, const PointF& origin, const ColorMap* map, const Theme* t)
+    : Render::Surface(size), colorMap(map), theme(t)
+{
+    SetOffset(-origin.x, -origin.y);
+    if (Render::SurfaceImplBase* impl = GetImpl()) {
+        impl->SetAntialias(true);
+        impl->SetHighQualityInterpolation(true);
+    }
+}
+
+std::unique_ptr<Surface> Surface::CreateCompatibleSurface(const PointF& origin, const Render::SizeI& size)
+{
+    return std::make_unique<Surface>(*this, origin, size);
+}
+
+std::unique_ptr<Surface> Surface::CreateCompatibleSurface(const PointF& origin, const Render::SizeI& size,
+                                                          std::unique_ptr<Render::Image> image)
+{
+    return std::make_unique<Surface>(*this, origin, size, std::move(image));
+}
+
+void ApplyColorOutputModeToImage(int mode, Render::ImagePtr& image, const SizeF& size)
+{
+    if (image.IsEmpty() || !image->GetImpl() || !image->GetImpl()->IsValid()) return;
+    std::unique_ptr<Render::ImageEffect> effect;
+    switch (mode) {
+    case 1:
+    case 3: // pictures stay plainly grey where colours are inverted
+        effect = std::make_unique<Render::Grayscale>(false);
+        break;
+    case 2:
+        effect = std::make_unique<Render::Grayscale>(true);
+        break;
+    case 5:
+        effect = std::make_unique<Render::BiLevel>(0.0f);
+        break;
+    case 6:
+        effect = std::make_unique<Render::BiLevel>(1.0f);
+        break;
+    default:
+        return;
+    }
+    const Render::SizeI whole{RoundToInt(size.width), RoundToInt(size.height)};
+    Render::ImageImplBase* copy = image->GetImpl()->Redraw(whole, false);
+    if (!copy) return;
+    Render::ImagePtr result = Render::ImagePtr::Adopt(std::make_unique<Render::Image>(copy));
+    if (result.IsEmpty()) return;
+    Render::ImageEffectList list;
+    list.push_back(std::move(effect));
+    {
+        Render::Pixels pixels(result);
+        Render::ApplyImageEffects(OptRect{1, 0, 0, LONG(pixels.GetWidth()), LONG(pixels.GetHeight())}, list,
+                                  pixels, SizeF{1, 1});
+        result = pixels.Detach();
+    }
+    image = std::move(result);
+}
+
+} // namespace Qel::Shape

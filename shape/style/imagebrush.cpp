@@ -1,0 +1,390 @@
+#include "shape/style/imagebrush.h"
+
+#include "shape/form/units.h"
+#include "shape/render/colorbytes.h"
+#include "shape/style/effectlist.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace Qel::Shape {
+
+using Property::PropertyBag;
+using Property::PropertyBagPtr;
+using Property::PropertyKey;
+using Property::PropertyStateAttached;
+using Property::PropertyStateDefault;
+using Property::PropertyStateExplicit;
+
+namespace {
+
+std::unique_ptr<Effects> OrEmpty(std::unique_ptr<Effects> effects)
+{
+    return effects ? std::move(effects) : Effects::Create();
+}
+
+Render::OffsetRect ClampedFillRect(Render::OffsetRect rect)
+{
+    rect.Clamp(-1.0f, 1.0f);
+    return rect;
+}
+
+// One axis of the stretch: the target length over the visible picture
+// length; 1 where the divisor is 0 or the two are equal, and for a 0 result.
+float StretchFactor(float target, float visible)
+{
+    if (visible == 0.0f || target == visible) return 1.0f;
+    const float factor = target / visible;
+    return factor == 0.0f || !std::isfinite(factor) ? 1.0f : factor;
+}
+
+} // namespace
+
+ImageBrush::ImageBrush() : m_bag(PropertyBag::CreateShared(false)), m_effects(Effects::Create())
+{
+    m_bag->SetValue<Render::TileStyle>(BrushKey::ImageTileStyle, Render::TileNoFlip, PropertyStateDefault);
+    m_bag->SetValue<float>(BrushKey::ImageOffsetX, 0.0f, PropertyStateDefault);
+    m_bag->SetValue<float>(BrushKey::ImageOffsetY, 0.0f, PropertyStateDefault);
+    m_bag->SetValue<float>(BrushKey::ImageScaleX, 1.0f, PropertyStateDefault);
+    m_bag->SetValue<float>(BrushKey::ImageScaleY, 1.0f, PropertyStateDefault);
+    m_bag->SetValue<Render::RectAlignStyle>(BrushKey::ImageAlignment, Render::kRectAlignTopLeft,
+                                            PropertyStateDefault);
+    m_bag->SetValue<Render::OffsetRect>(BrushKey::ImageFillRect, Render::OffsetRect(), PropertyStateDefault);
+    m_bag->SetValue<bool>(BrushKey::ImageRotateWithShape, true, PropertyStateExplicit);
+    m_bag->SetValue<Render::OffsetRect>(BrushKey::ImageSourceRect, Render::OffsetRect(),
+                                        PropertyStateDefault);
+}
+
+ImageBrush::ImageBrush(const CQelStringW& path, bool embedded, Render::TileStyle tileStyle, float offsetX,
+                       float offsetY, float scaleX, float scaleY, Render::RectAlignStyle alignment,
+                       bool rotateWithShape, std::unique_ptr<Effects> effects,
+                       const Render::OffsetRect& fillRect)
+    : m_bag(PropertyBag::CreateShared(false))
+{
+    SetFromArguments(Render::ImageSourceRegistry::AcquireByPath(path, embedded), tileStyle, offsetX, offsetY,
+                     scaleX, scaleY, alignment, rotateWithShape, std::move(effects), fillRect);
+}
+
+ImageBrush::ImageBrush(const Render::ImageSourcePtr& source, Render::TileStyle tileStyle, float offsetX,
+                       float offsetY, float scaleX, float scaleY, std::unique_ptr<Effects> effects,
+                       const Render::OffsetRect& fillRect)
+    : m_bag(PropertyBag::CreateShared(false))
+{
+    SetFromArguments(source, tileStyle, offsetX, offsetY, Render::Clamp01(scaleX), Render::Clamp01(scaleY),
+                     Render::kRectAlignTopLeft, true, std::move(effects), fillRect);
+}
+
+ImageBrush::ImageBrush(const ImageBrush& other)
+    : Brush(other), m_bag(other.m_bag->CloneShared()),
+      m_effects(other.m_effects ? other.m_effects->Clone() : Effects::Create())
+{}
+
+ImageBrush::~ImageBrush() = default;
+
+void ImageBrush::SetFromArguments(const Render::ImageSourcePtr& source, Render::TileStyle tileStyle,
+                                  float offsetX, float offsetY, float scaleX, float scaleY,
+                                  Render::RectAlignStyle alignment, bool rotateWithShape,
+                                  std::unique_ptr<Effects> effects, const Render::OffsetRect& fillRect)
+{
+    if (!source.IsEmpty()) SetImageSource(source);
+    SetTileStyle(tileStyle);
+    SetTileOffsetX(offsetX);
+    SetTileOffsetY(offsetY);
+    SetTileScaleX(scaleX);
+    SetTileScaleY(scaleY);
+    SetTileAlignment(alignment);
+    SetFillRect(fillRect);
+    SetRotateWithShape(rotateWithShape);
+    m_bag->SetValue<Render::OffsetRect>(BrushKey::ImageSourceRect, Render::OffsetRect(),
+                                        PropertyStateDefault);
+    m_effects = OrEmpty(std::move(effects));
+}
+
+std::unique_ptr<ImageBrush> ImageBrush::Create()
+{
+    return std::unique_ptr<ImageBrush>(new (std::nothrow) ImageBrush());
+}
+
+std::unique_ptr<ImageBrush> ImageBrush::CreateFromPath(const CQelStringW& path, bool embedded,
+                                                       Render::TileStyle tileStyle, float offsetX,
+                                                       float offsetY, float scaleX, float scaleY,
+                                                       Render::RectAlignStyle alignment, bool rotateWithShape,
+                                                       std::unique_ptr<Effects> effects,
+                                                       const Render::OffsetRect& fillRect)
+{
+    return std::unique_ptr<ImageBrush>(
+        new (std::nothrow) ImageBrush(path, embedded, tileStyle, offsetX, offsetY, scaleX, scaleY, alignment,
+                                      rotateWithShape, std::move(effects), fillRect));
+}
+
+std::unique_ptr<ImageBrush> ImageBrush::Create(const Render::ImageSourcePtr& source,
+                                               Render::TileStyle tileStyle, float offsetX, float offsetY,
+                                               float scaleX, float scaleY, std::unique_ptr<Effects> effects,
+                                               const Render::OffsetRect& fillRect)
+{
+    return std::unique_ptr<ImageBrush>(new (std::nothrow) ImageBrush(
+        source, tileStyle, offsetX, offsetY, scaleX, scaleY, std::move(effects), fillRect));
+}
+
+Render::ImageSourcePtr ImageBrush::GetImageSource() const
+{
+    if (!m_bag->Contains(BrushKey::ImageSource)) return {};
+    return Get<Render::ImageSourcePtr>(BrushKey::ImageSource);
+}
+
+void ImageBrush::SetImageSource(const Render::ImageSourcePtr& source)
+{
+    Set<Render::ImageSourcePtr>(BrushKey::ImageSource, source);
+}
+
+Render::TileStyle ImageBrush::GetTileStyle() const
+{
+    return Get<Render::TileStyle>(BrushKey::ImageTileStyle);
+}
+void ImageBrush::SetTileStyle(Render::TileStyle style)
+{
+    Set<Render::TileStyle>(BrushKey::ImageTileStyle, style);
+}
+float ImageBrush::GetTileOffsetX() const
+{
+    return Get<float>(BrushKey::ImageOffsetX);
+}
+void ImageBrush::SetTileOffsetX(float offset)
+{
+    Set<float>(BrushKey::ImageOffsetX, offset);
+}
+float ImageBrush::GetTileOffsetY() const
+{
+    return Get<float>(BrushKey::ImageOffsetY);
+}
+void ImageBrush::SetTileOffsetY(float offset)
+{
+    Set<float>(BrushKey::ImageOffsetY, offset);
+}
+float ImageBrush::GetTileScaleX() const
+{
+    return Get<float>(BrushKey::ImageScaleX);
+}
+void ImageBrush::SetTileScaleX(float scale)
+{
+    Set<float>(BrushKey::ImageScaleX, scale);
+}
+float ImageBrush::GetTileScaleY() const
+{
+    return Get<float>(BrushKey::ImageScaleY);
+}
+void ImageBrush::SetTileScaleY(float scale)
+{
+    Set<float>(BrushKey::ImageScaleY, scale);
+}
+Render::RectAlignStyle ImageBrush::GetTileAlignment() const
+{
+    return Get<Render::RectAlignStyle>(BrushKey::ImageAlignment);
+}
+void ImageBrush::SetTileAlignment(Render::RectAlignStyle alignment)
+{
+    Set<Render::RectAlignStyle>(BrushKey::ImageAlignment, alignment);
+}
+const Render::OffsetRect& ImageBrush::GetFillRect() const
+{
+    return Get<Render::OffsetRect>(BrushKey::ImageFillRect);
+}
+void ImageBrush::SetFillRect(const Render::OffsetRect& rect)
+{
+    Set<Render::OffsetRect>(BrushKey::ImageFillRect, ClampedFillRect(rect));
+}
+const Render::OffsetRect& ImageBrush::GetSourceRect() const
+{
+    return Get<Render::OffsetRect>(BrushKey::ImageSourceRect);
+}
+void ImageBrush::SetSourceRect(const Render::OffsetRect& rect)
+{
+    Set<Render::OffsetRect>(BrushKey::ImageSourceRect, rect);
+}
+bool ImageBrush::GetRotateWithShape() const
+{
+    return Get<bool>(BrushKey::ImageRotateWithShape);
+}
+void ImageBrush::SetRotateWithShape(bool rotate)
+{
+    Set<bool>(BrushKey::ImageRotateWithShape, rotate);
+}
+DWORD ImageBrush::GetDpi() const
+{
+    return Get<DWORD>(BrushKey::ImageResolution);
+}
+void ImageBrush::SetDpi(DWORD dpi)
+{
+    Set<DWORD>(BrushKey::ImageResolution, dpi);
+}
+
+void ImageBrush::SetEffects(std::unique_ptr<Effects> effects)
+{
+    m_effects = OrEmpty(std::move(effects));
+}
+
+CQelStringW ImageBrush::GetImagePath() const
+{
+    const Render::ImageSourcePtr source = GetImageSource();
+    return source.IsEmpty() ? CQelStringW() : source->GetPath();
+}
+
+void ImageBrush::ResetCrop()
+{
+    m_bag->SetValue<Render::OffsetRect>(BrushKey::ImageSourceRect, Render::OffsetRect(),
+                                        PropertyStateDefault);
+    m_effects = Effects::Create();
+}
+
+bool ImageBrush::Equals(const Brush& other) const
+{
+    if (other.GetType() != kImage) return false;
+    const ImageBrush& o = static_cast<const ImageBrush&>(other);
+    const Effects* a = m_effects.get();
+    const Effects* b = o.m_effects.get();
+    if (a != b && (!a || !b || *a != *b)) return false;
+    return Property::PropertyBagPtrEquals(m_bag, o.m_bag);
+}
+
+bool ImageBrush::Less(const Brush& other) const
+{
+    if (other.GetType() != kImage) return ClassRank(kImage) < ClassRank(other.GetType());
+    const ImageBrush& o = static_cast<const ImageBrush&>(other);
+    const Effects* a = m_effects.get();
+    const Effects* b = o.m_effects.get();
+    if (!a || !b) {
+        if (a || b) return !a;
+    } else {
+        if (*a < *b) return true;
+        if (*b < *a) return false;
+    }
+    return Property::PropertyBagPtrLess(m_bag, o.m_bag);
+}
+
+std::unique_ptr<Brush> ImageBrush::CloneWithPlaceholderColor(const Color& color) const
+{
+    std::unique_ptr<ImageBrush> clone(new (std::nothrow) ImageBrush(*this));
+    if (clone && m_effects) clone->SetEffects(m_effects->CloneWithPlaceholderColor(color));
+    return clone;
+}
+
+std::unique_ptr<Brush> ImageBrush::Clone() const
+{
+    return std::unique_ptr<Brush>(new (std::nothrow) ImageBrush(*this));
+}
+
+bool ImageBrush::HasValue(const PropertyKey& key) const
+{
+    if (key.GetName() == nullptr && key.GetId() == BrushKey::ImageEffects) return m_effects != nullptr;
+    return m_bag->HasValue(key);
+}
+
+bool ImageBrush::IsSet(const PropertyKey& key) const
+{
+    const LONG state = m_bag->GetState(key);
+    return state == PropertyStateExplicit || state == PropertyStateAttached;
+}
+
+void ImageBrush::InheritFrom(const Brush& parent)
+{
+    if (parent.GetType() != kImage) return;
+    const ImageBrush& p = static_cast<const ImageBrush&>(parent);
+    PropertyBagPtr merged = p.m_bag->CloneShared();
+    merged->Apply(*m_bag, false);
+    m_bag = merged;
+    SetEffects(p.m_effects ? p.m_effects->Clone() : nullptr);
+}
+
+void ImageBrush::ExportProperties(const PropertyBagPtr& bag) const
+{
+    if (bag.IsEmpty() || !m_effects) return;
+    ExportType(*bag, kImage);
+    bag->MergeFrom(*m_bag);
+    PropertyBagPtr nested = PropertyBag::CreateShared(true);
+    if (!nested.IsEmpty()) {
+        for (const auto& entry : m_effects->GetEffects())
+            if (!entry.second.IsEmpty()) entry.second->ExportProperties(nested);
+        bag->MergeValue(BrushKey::ImageEffects, nested, PropertyStateAttached);
+    }
+    bag->SetMerged(true);
+}
+
+void ImageBrush::ImportProperties(const PropertyBagPtr& bag)
+{
+    if (bag.IsEmpty() || !AcceptsImport(*bag)) return;
+    // The nested effects and the reset request are no settings of the own bag.
+    PropertyBagPtr settings = bag->CloneShared();
+    if (!settings.IsEmpty()) {
+        settings->Remove(BrushKey::ImageEffects);
+        settings->Remove(BrushKey::ImageReset);
+        m_bag->Apply(*settings, true);
+    }
+    if (bag->HasValue(BrushKey::ImageEffects)) {
+        if (!m_effects) m_effects = Effects::Create();
+        if (m_effects)
+            PictureEffects::ImportProperties(*m_effects,
+                                             bag->GetValue<PropertyBagPtr>(BrushKey::ImageEffects));
+    }
+    if (m_bag->GetState(BrushKey::ImageFillRect) == PropertyStateExplicit) SetFillRect(GetFillRect());
+    if (bag->HasValue(BrushKey::ImageReset)) ResetCrop();
+}
+
+void ImageBrush::ResolveColors(const ColorContext* context)
+{
+    if (!m_effects) return;
+    std::unique_ptr<Effects> resolved = m_effects->Clone();
+    if (!resolved) return;
+    resolved->ResolveColors(context);
+    m_effects = std::move(resolved);
+}
+
+BYTE ImageBrush::GetShadingAlpha() const
+{
+    if (!m_effects) return 255;
+    float amount = 1.0f;
+    const Memory::SharePtr<Effect> fix = m_effects->Find(EffectType::AlphaModFix);
+    if (!fix.IsEmpty() && fix->GetBag()->HasValue(EffectKey::AlphaAmount))
+        amount = fix->GetBag()->GetValue<float>(EffectKey::AlphaAmount);
+    return Render::TruncByte(Render::Clamp01(amount));
+}
+
+void ImageBrush::GetTileOffsetPixels(float& x, float& y) const
+{
+    x = UnitsToPixelsScalar(GetTileOffsetX());
+    y = UnitsToPixelsScalar(GetTileOffsetY());
+}
+
+SizeF PictureStretchFactors(const ImageBrush& brush, const SizeF& pictureSize, const OptRectF& box)
+{
+    OptRectF target = box;
+    if (brush.GetTileStyle() == Render::TileNone) target = brush.GetFillRect().Apply(box);
+    const OptRectF picture =
+        brush.GetSourceRect().Apply(OptRectF{1, 0.0f, 0.0f, pictureSize.width, pictureSize.height});
+    return {StretchFactor(target.width, picture.width), StretchFactor(target.height, picture.height)};
+}
+
+bool PictureRenderSize(const ImageBrush& brush, const SizeF& pictureSize, const OptRectF* box,
+                       const SizeF& worldScale, SizeF& size)
+{
+    size = pictureSize;
+    if (brush.GetTileStyle() != Render::TileNone || !box) return true;
+    // The visible part of the picture: a crop that leaves less than one pixel
+    // would scale that sliver up without bound.
+    const OptRectF visible =
+        brush.GetSourceRect().Apply(OptRectF{1, 0.0f, 0.0f, pictureSize.width, pictureSize.height});
+    if (!(visible.width >= 1.0f) || !(visible.height >= 1.0f)) return false;
+    const SizeF factors = PictureStretchFactors(brush, pictureSize, *box);
+    size.width = std::fabs(pictureSize.width * factors.width * worldScale.width);
+    size.height = std::fabs(pictureSize.height * factors.height * worldScale.height);
+    if (!std::isfinite(size.width) || !std::isfinite(size.height)) return false;
+    const float largest = std::max(size.width, size.height);
+    if (largest > kMaxPictureRenderSide) {
+        const float shrink = kMaxPictureRenderSide / largest;
+        size.width *= shrink;
+        size.height *= shrink;
+    }
+    return true;
+}
+
+} // namespace Qel::Shape
