@@ -8,6 +8,7 @@
 #include "shape/form/form.h"
 #include "shape/form/shapeproperties.h"
 #include "shape/render/imagesource.h"
+#include "shape/style/style.h"
 
 #include <memory>
 
@@ -23,6 +24,7 @@ struct ShapeRecord
     CQelStringW description;
     Form* owner = nullptr; // not owned
     FormShapeProperties shapeProperties;
+    Memory::UniquePtr<Style> style; // references into the theme's style matrix
     bool creationFlag = false;
     Memory::SharePtr<Contents> contents;
     bool textBox = false;
@@ -115,9 +117,14 @@ public:
     // Store the value, tell the listener (unless lock 19 is set) and drop what
     // was derived from the old state.
     void SetFill(const Memory::UniquePtr<Brush>& fill);
+    // With lock 1 (noChangeArrowheads) set, the new line keeps the
+    // arrowheads of the current line (none without one).
+    void SetLine(const Memory::UniquePtr<Pen>& line);
     void SetEffects(const Memory::UniquePtr<Effects>& effects);
     void SetScene3D(const Memory::UniquePtr<Scene3D>& scene);
     void SetSp3D(const Memory::UniquePtr<Sp3D>& sp3D);
+    void SetStyle(const Memory::UniquePtr<Style>& style);
+    const Memory::UniquePtr<Style>& GetStyle() const { return m_record->style; }
 
     // The shape's own state.
     FormShapeProperties& GetShapeProperties() { return m_record->shapeProperties; }

@@ -34,6 +34,7 @@ FormShapeProperties::~FormShapeProperties()
     sp3D.Release();
     scene3D.Release();
     effects.Release();
+    line.Release();
     fill.Release();
 }
 
@@ -46,6 +47,7 @@ void FormShapeProperties::Swap(FormShapeProperties& other)
     geometry.Swap(other.geometry);
     std::swap(blackWhiteMode, other.blackWhiteMode);
     std::swap(fill, other.fill);
+    std::swap(line, other.line);
     std::swap(effects, other.effects);
     std::swap(scene3D, other.scene3D);
     std::swap(sp3D, other.sp3D);
@@ -58,6 +60,7 @@ bool FormShapeProperties::operator==(const FormShapeProperties& other) const
            transformation.rotation.Value() == other.transformation.rotation.Value() &&
            geometry == other.geometry && blackWhiteMode == other.blackWhiteMode &&
            Memory::UniquePtr<Brush>::Equals(fill, other.fill.Get()) &&
+           Memory::UniquePtr<Pen>::Equals(line, other.line.Get()) &&
            Memory::UniquePtr<Effects>::Equals(effects, other.effects.Get()) &&
            Memory::UniquePtr<Scene3D>::Equals(scene3D, other.scene3D.Get()) &&
            Memory::UniquePtr<Sp3D>::Equals(sp3D, other.sp3D.Get());

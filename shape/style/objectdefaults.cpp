@@ -105,9 +105,11 @@ void DefaultProperty::ApplyTo(Form& form, bool skip) const
     // Only what the shape lacks; its own values stay.
     const FormShapeProperties& own = shape->GetShapeProperties();
     if (own.fill.IsEmpty() && !m_fill.IsEmpty()) shape->SetFill(m_fill);
+    if (own.line.IsEmpty() && !m_line.IsEmpty()) shape->SetLine(m_line);
     if (own.effects.IsEmpty() && !m_effects.IsEmpty()) shape->SetEffects(m_effects);
     if (own.scene3D.IsEmpty() && !m_scene.IsEmpty()) shape->SetScene3D(m_scene);
     if (own.sp3D.IsEmpty() && !m_shape3D.IsEmpty()) shape->SetSp3D(m_shape3D);
+    if (shape->GetStyle().IsEmpty() && !m_style.IsEmpty()) shape->SetStyle(m_style);
 }
 
 // ---- ObjectDefaults ----

@@ -4,6 +4,7 @@
 #include "shape/form/shapeengine.h"
 #include "shape/form/worldtransform.h"
 #include "shape/style/coloreffects.h"
+#include "shape/style/pen.h"
 #include "shape/style/solidbrush.h"
 
 #include "platform/win/module.h"
@@ -307,4 +308,28 @@ TEST(Shape, ValueSettersStoreAndNotify)
     s->SetFill(UniquePtr<Brush>::Adopt(EmptyBrush::Create()));
     EXPECT_EQ(listener.calls, 4);
     EXPECT_EQ(s->GetShapeProperties().fill->GetType(), Brush::kEmpty);
+}
+
+TEST(Shape, LineUnderTheArrowheadLockKeepsArrowheads)
+{
+    auto s = Shape::CreateInFrame(OptRectF{1, 0, 0, 100, 100}, 0);
+    auto arrowed = Pen::CreateDefault();
+    arrowed->SetHeadArrowStyle(Render::ArrowDiamond);
+    s->SetLine(UniquePtr<Pen>::Adopt(std::move(arrowed)));
+    s->SetLocked(LockNoChangeArrowheads, true);
+
+    auto plain = Pen::CreateDefault();
+    plain->SetWidth(5000.0f);
+    s->SetLine(UniquePtr<Pen>::Adopt(std::move(plain)));
+    const Pen& line = *s->GetShapeProperties().line;
+    EXPECT_EQ(line.GetHeadArrowStyle(), Render::ArrowDiamond);
+    EXPECT_FLOAT_EQ(line.GetWidth(), 5000.0f);
+    s->SetLine(UniquePtr<Pen>());
+    EXPECT_TRUE(s->GetShapeProperties().line.IsEmpty());
+
+    // Without the lock the new line is stored as it is; styles compare.
+    auto other = Shape::CreateInFrame(OptRectF{1, 0, 0, 100, 100}, 0);
+    EXPECT_TRUE(other->Equals(*Shape::CreateInFrame(OptRectF{1, 0, 0, 100, 100}, 0)));
+    other->SetStyle(UniquePtr<Style>::Adopt(Style::Create(nullptr, nullptr, nullptr, nullptr)));
+    EXPECT_FALSE(other->Equals(*Shape::CreateInFrame(OptRectF{1, 0, 0, 100, 100}, 0)));
 }

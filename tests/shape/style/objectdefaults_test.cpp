@@ -206,3 +206,39 @@ TEST_F(ObjectDefaultsTheme, ThemesInheritObjectDefaults)
     copy->SetObjectDefaults(ObjectDefaults::Create());
     EXPECT_NE(*copy, *standalone);
 }
+
+TEST(ObjectDefaults, BuiltInDefaultsGiveNewShapesTheirStyle)
+{
+    const auto defaults = CreateDefaultObjectDefaults();
+    auto shape = BareShape();
+    shape->GetShapeProperties().geometry.presetType = 300;
+    defaults->ApplyTo(*shape, false);
+    EXPECT_TRUE(shape->GetShapeProperties().fill.IsEmpty());
+    EXPECT_TRUE(shape->GetShapeProperties().line.IsEmpty());
+    ASSERT_FALSE(shape->GetStyle().IsEmpty());
+    EXPECT_EQ(shape->GetStyle()->GetFillRef()->idx, 1);
+    EXPECT_EQ(shape->GetStyle()->GetLineRef()->idx, 2);
+
+    auto connector = BareShape();
+    connector->GetShapeProperties().geometry.presetType = 100;
+    defaults->ApplyTo(*connector, false);
+    EXPECT_EQ(connector->GetStyle()->GetFillRef()->idx, 0);
+    EXPECT_EQ(connector->GetStyle()->GetLineRef()->idx, 1);
+
+    // A text box gets nothing; a shape with a style keeps it.
+    auto textBox = BareShape();
+    textBox->GetRecord().textBox = true;
+    defaults->ApplyTo(*textBox, false);
+    EXPECT_TRUE(textBox->GetStyle().IsEmpty());
+    const UniquePtr<Style> own = connector->GetStyle();
+    connector->GetShapeProperties().geometry.presetType = 300;
+    defaults->ApplyTo(*connector, false);
+    EXPECT_EQ(connector->GetStyle().Get(), own.Get());
+
+    // A set's line reaches a shape without one.
+    auto set = DefaultProperty::Create();
+    set->SetLine(UniquePtr<Pen>::Adopt(Pen::CreateDefault()));
+    auto lined = BareShape();
+    set->ApplyTo(*lined, false);
+    EXPECT_EQ(lined->GetShapeProperties().line.Get(), set->GetLine().Get());
+}
