@@ -99,6 +99,58 @@ void Shape::SetBlackWhiteMode(BlackWhiteMode mode)
     Changed(0, true);
 }
 
+// ---- Values ----
+
+void Shape::SetFill(const Memory::UniquePtr<Brush>& fill)
+{
+    m_record->shapeProperties.fill = fill;
+    ValueChanged(FormChangeFill);
+}
+
+void Shape::SetLine(const Memory::UniquePtr<Pen>& line)
+{
+    Memory::UniquePtr<Pen> stored = line;
+    if (IsLocked(LockNoChangeArrowheads) && line.Get()) {
+        std::unique_ptr<Pen> copy = Pen::Clone(line.Get());
+        if (copy) {
+            copy->CopyArrowheads(m_record->shapeProperties.line.Get());
+            stored = Memory::UniquePtr<Pen>::Adopt(std::move(copy));
+        }
+    }
+    m_record->shapeProperties.line = stored;
+    ValueChanged(FormChangeLine);
+}
+
+void Shape::SetEffects(const Memory::UniquePtr<Effects>& effects)
+{
+    m_record->shapeProperties.effects = effects;
+    ValueChanged(FormChangeEffects);
+}
+
+void Shape::SetScene3D(const Memory::UniquePtr<Scene3D>& scene)
+{
+    m_record->shapeProperties.scene3D = scene;
+    ValueChanged(FormChangeScene3D);
+}
+
+void Shape::SetSp3D(const Memory::UniquePtr<Sp3D>& sp3D)
+{
+    m_record->shapeProperties.sp3D = sp3D;
+    ValueChanged(FormChangeSp3D);
+}
+
+void Shape::SetStyle(const Memory::UniquePtr<Style>& style)
+{
+    m_record->style = style;
+    ValueChanged(FormChangeStyle);
+}
+
+void Shape::ValueChanged(uint32_t mask)
+{
+    if (!IsLocked(LockSilent) && m_listener) m_listener->OnChanged(Qel::Type::Flag(mask, 0));
+    Changed(0, true);
+}
+
 // ---- Transformable ----
 
 void Shape::GetChildFrame(OptRectF& out) const
@@ -152,8 +204,9 @@ bool Shape::Equals(const Form& other) const
     if (&a == &b) return true;
     return a.locks == b.locks && a.id == b.id && a.hidden == b.hidden && a.name == b.name &&
            a.description == b.description && a.shapeProperties == b.shapeProperties &&
-           a.contents.Get() == b.contents.Get() && a.textBox == b.textBox &&
-           a.transformationSource == b.transformationSource && a.renderSource == b.renderSource;
+           Memory::UniquePtr<Style>::Equals(a.style, b.style.Get()) && a.contents.Get() == b.contents.Get() &&
+           a.textBox == b.textBox && a.transformationSource == b.transformationSource &&
+           a.renderSource == b.renderSource;
 }
 
 std::unique_ptr<Form> Shape::Clone() const

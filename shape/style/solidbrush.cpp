@@ -153,7 +153,7 @@ SolidBrush::CreateRenderBrush(Surface& surface, const PathList*, const RenderPat
                               const Render::PenImplBase*, const Transformation*, bool,
                               const Memory::SharePtr<Render::RenderData>&, int outputMode) const
 {
-    SurfaceColorContext context(surface);
+    const SchemeColorContext context = surface.GetColorContext();
     return CreateRenderSolidBrush(*this, &context, outputMode);
 }
 
