@@ -133,7 +133,12 @@ std::unique_ptr<Render::Path> FramePolygonPath(const OptRectF& q, const Transfor
     points.reserve(4);
     for (const PointF& c : corners)
         points.push_back(UnitsToPixels(LocalToWorldPoint(t, c)));
-    return std::make_unique<Render::Path>(points);
+    auto path = std::make_unique<Render::Path>();
+    if (Render::PathImplBase* impl = path->GetImpl()) {
+        impl->AddLines(points);
+        impl->CloseFigure();
+    }
+    return path;
 }
 
 void DrawFrameFeedback(Render::Surface& surface, const Transformation& t)

@@ -57,7 +57,7 @@ std::unique_ptr<Render::Brush> CreateRenderHatchBrush(const HatchBrush& brush, c
                                                       int outputMode);
 
 // The rectangle (local to the transformation's frame, document units) placed
-// on the page, as a render polyline in 96-dpi pixels; null for an empty
+// on the page, as a closed render polygon in 96-dpi pixels; null for an empty
 // rectangle.
 std::unique_ptr<Render::Path> FramePolygonPath(const OptRectF& rect, const Transformation& t);
 // The frame of the transformation filled half-transparent white and outlined

@@ -219,7 +219,8 @@ private:
     bool m_hitPathsBuilt = false;
     Memory::UniquePtr<Effects> m_effectsCache;
     ShapeRenderCache m_renderCache;
-    SizeF m_renderCacheScale; // the surface scale the cached layers were made at
+    SizeF m_renderCacheScale;                           // the surface scale and the black-and-white mode
+    BlackWhiteMode m_renderCacheMode = BlackWhiteUnset; // the cached layers were made for
 };
 
 } // namespace Qel::Shape

@@ -351,14 +351,17 @@ void Shape::Draw(Surface& surface, const Qel::Type::Flag& flags)
         if (reduced && !(f & kDrawFlagTranslucent) && !effectsCount && !in3D) {
             // A large shape without effects is drawn directly.
         } else if (bounds.valid) {
-            // A base image made at another scale than this drawing's is not reused.
-            if (m_renderCache.baseImage.Get() && m_renderCacheScale != scale) m_renderCache.Clear();
+            // Layers made at another scale or in another output mode than this
+            // drawing's are not reused.
+            if (m_renderCache.baseImage.Get() && (m_renderCacheScale != scale || m_renderCacheMode != mode))
+                m_renderCache.Clear();
             ShapeRenderCache temporary;
             ShapeRenderCache& cache = (f & kDrawFlagNoCache) ? temporary : m_renderCache;
             {
                 std::unique_ptr<Render::SurfaceRestorerImplBase> restore = surface.SaveState();
                 if (reduced) {
-                    const double factor = limit / std::max(w, h);
+                    // Two pixels of the limit go to the image's margin.
+                    const double factor = (limit - 2) / std::max(w - 2, h - 2);
                     surface.SetScale(float(scale.width * factor), float(scale.height * factor));
                 }
                 const CachedRenderImagePtr base =
@@ -392,7 +395,10 @@ void Shape::Draw(Surface& surface, const Qel::Type::Flag& flags)
                     const UniquePtr<Effects> counted = effectsCount ? effects : UniquePtr<Effects>();
                     bodyDrawn = ShapeRenderPipeline(bounds, counted, args);
                     contentsWentInto3D = bodyDrawn && contentsIn3D;
-                    if (&cache == &m_renderCache) m_renderCacheScale = scale;
+                    if (&cache == &m_renderCache) {
+                        m_renderCacheScale = scale;
+                        m_renderCacheMode = mode;
+                    }
                 }
             }
         }
