@@ -43,7 +43,8 @@ SharePtr<DefaultProperty> SetWithFill(const UniquePtr<Brush>& fill)
 
 std::unique_ptr<Shape> BareShape()
 {
-    return Shape::Create(UniquePtr<Brush>(), UniquePtr<Effects>(), UniquePtr<Scene3D>(), UniquePtr<Sp3D>());
+    return Shape::Create(UniquePtr<Brush>(), UniquePtr<Pen>(), UniquePtr<Effects>(), UniquePtr<Scene3D>(),
+                         UniquePtr<Sp3D>());
 }
 
 // A custom geometry of one path, open or closed.
