@@ -7,6 +7,9 @@
 #include "shape/render/renderbrush.h"
 #include "shape/style/hatchbrush.h"
 #include "shape/style/solidbrush.h"
+#include "shape/style/transformation.h"
+
+#include <cmath>
 
 namespace Qel::Shape {
 
@@ -98,6 +101,39 @@ RenderPathList SelectRenderPaths(const PathList& list, int strokeFilter, int ext
         if (p.Get() && Chosen(*p, strokeFilter, extrusionFilter)) paths.push_back(BuildRenderPath(*p));
     }
     return paths;
+}
+
+std::unique_ptr<PathList> FillBoxPaths(const OptRectF* bounds, const Transformation* t)
+{
+    if (!bounds || !bounds->valid) return nullptr;
+    auto rect =
+        PathCommandList::CreateRect(OptRectF{1, 0, 0, std::fabs(bounds->width), std::fabs(bounds->height)});
+    std::unique_ptr<PathList> list = PathList::CreateWith(PathCommandListPtr::Adopt(std::move(rect)));
+    const OptRectF frame = t ? t->frame : *bounds;
+    list->LayoutInFrame(nullptr, frame, t ? t->rotation.Value() : 0.0f);
+    return list;
+}
+
+bool FillFollowsForm(bool rotateWithShape, const Transformation* t)
+{
+    return rotateWithShape && t && (t->rotation.Value() != 0 || t->IsFlippedH() || t->IsFlippedV());
+}
+
+OptRectF FillBoxBounds(const PathList& boxPaths, const Transformation* t, bool follows,
+                       const Render::PenImplBase* pen)
+{
+    std::unique_ptr<Render::Path> path;
+    if (follows && t && t->rotation.Value() != 0) {
+        PathList turned(boxPaths);
+        Matrix3 m;
+        const float angle = -t->rotation.Value();
+        RotateMatrixAboutPoint(angle, OptRectF::Center(t->frame), m, angle);
+        turned.Transform(m, nullptr);
+        path = BuildRenderPathFromList(turned, kAllPaths, kAllPaths);
+    } else {
+        path = BuildRenderPathFromList(boxPaths, kAllPaths, kAllPaths);
+    }
+    return path->GetBounds(pen);
 }
 
 std::unique_ptr<Render::Brush> CreateRenderSolidBrush(const SolidBrush& brush, const ColorContext* context,

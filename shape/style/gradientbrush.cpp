@@ -1,5 +1,11 @@
 #include "shape/style/gradientbrush.h"
 
+#include "shape/render/imagesource.h"
+#include "shape/render/pathmodel.h"
+#include "shape/render/renderconverters.h"
+#include "shape/render/shapesurface.h"
+#include "shape/style/transformation.h"
+
 #include <new>
 
 namespace Qel::Shape {
@@ -271,6 +277,41 @@ bool GradientBrush::GetFillAlpha(float& alpha) const
     if (!first) return false;
     alpha = GetModifierListAlpha(first->color.GetModifiers());
     return true;
+}
+
+Memory::SharePtr<Render::RenderData> GradientBrush::Fill(Surface& surface, const PathList& paths,
+                                                         const OptRectF* bounds,
+                                                         const Transformation* transformation,
+                                                         const Memory::SharePtr<Render::RenderData>& cache,
+                                                         bool unfilledPaths, int outputMode) const
+{
+    const RenderPathList outline = SelectRenderPaths(paths, kAllPaths, kAllPaths);
+    const std::unique_ptr<PathList> box = FillBoxPaths(bounds, transformation);
+    std::unique_ptr<Render::Brush> brush = CreateRenderBrush(
+        surface, box ? box.get() : &paths, &outline, nullptr, transformation, false, cache, outputMode);
+    if (!brush) return cache;
+    float alpha = 1.0f;
+    const bool shade = GetFillAlpha(alpha);
+    FillPathsWith(surface, paths, *brush, unfilledPaths, shade, FillShadingAlpha(alpha));
+    return cache;
+}
+
+std::unique_ptr<Render::Brush>
+GradientBrush::CreateRenderBrush(Surface& surface, const PathList* boxPaths,
+                                 const RenderPathList* outlinePaths, const Render::PenImplBase* pen,
+                                 const Transformation* transformation, bool line,
+                                 const Memory::SharePtr<Render::RenderData>&, int outputMode) const
+{
+    if (!boxPaths || !boxPaths->IsLiteral()) return nullptr;
+    const bool rotate = m_bag->HasValue(BrushKey::GradientRotateWithShape) ? GetRotateWithShape() : true;
+    const bool shapeStyle = m_bag->HasValue(BrushKey::GradientStyle) && GetStyle() == kShape;
+    const bool follows = FillFollowsForm(rotate && (line || !shapeStyle), transformation);
+    const OptRectF box = FillBoxBounds(*boxPaths, transformation, follows, pen);
+    if (!box.valid) return nullptr;
+    const Render::Path* outline = outlinePaths && !outlinePaths->empty() ? (*outlinePaths)[0].get() : nullptr;
+    const SchemeColorContext context = surface.GetColorContext();
+    return Render::ConvertGradientBrush(*this, box, outline, &context, outputMode,
+                                        follows ? transformation : nullptr, line);
 }
 
 } // namespace Qel::Shape

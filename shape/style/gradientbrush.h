@@ -74,6 +74,17 @@ public:
     void ResolveColors(const ColorContext* context) override;
     // The first stop's colour; not set without stops.
     OptionalColor GetRepresentativeColor() const override;
+    // The gradient over the box of the paths (turned back with a rotated form
+    // when it turns with it); the shape style follows the outline's first
+    // render path unless it paints a line. Fill returns the cache unchanged.
+    Memory::SharePtr<Render::RenderData> Fill(Surface& surface, const PathList& paths, const OptRectF* bounds,
+                                              const Transformation* transformation,
+                                              const Memory::SharePtr<Render::RenderData>& cache,
+                                              bool unfilledPaths, int outputMode) const override;
+    std::unique_ptr<Render::Brush>
+    CreateRenderBrush(Surface& surface, const PathList* boxPaths, const RenderPathList* outlinePaths,
+                      const Render::PenImplBase* pen, const Transformation* transformation, bool line,
+                      const Memory::SharePtr<Render::RenderData>& cache, int outputMode) const override;
 
     // The colours to draw: each stop as (position, ARGB) resolved through the
     // context and the output mode, in list order; black at 0 and white at 1

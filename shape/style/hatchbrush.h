@@ -44,6 +44,16 @@ public:
     void ResolveColors(const ColorContext* context) override;
     // The foreground; not set without one.
     OptionalColor GetRepresentativeColor() const override;
+    // Both colours resolved with the surface's colour context; a pattern
+    // without them paints nothing.
+    Memory::SharePtr<Render::RenderData> Fill(Surface& surface, const PathList& paths, const OptRectF* bounds,
+                                              const Transformation* transformation,
+                                              const Memory::SharePtr<Render::RenderData>& cache,
+                                              bool unfilledPaths, int outputMode) const override;
+    std::unique_ptr<Render::Brush>
+    CreateRenderBrush(Surface& surface, const PathList* boxPaths, const RenderPathList* outlinePaths,
+                      const Render::PenImplBase* pen, const Transformation* transformation, bool line,
+                      const Memory::SharePtr<Render::RenderData>& cache, int outputMode) const override;
 
     // The pattern and colours to paint with: the drawing layer's hatch style
     // and both colours resolved through the context and the output mode.

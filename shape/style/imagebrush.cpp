@@ -1,5 +1,11 @@
 #include "shape/style/imagebrush.h"
 
+#include "shape/form/worldtransform.h"
+#include "shape/render/pathmodel.h"
+#include "shape/render/renderconverters.h"
+#include "shape/render/shapesurface.h"
+#include "shape/style/transformation.h"
+
 #include "shape/form/units.h"
 #include "shape/render/colorbytes.h"
 #include "shape/style/effectlist.h"
@@ -385,6 +391,54 @@ bool PictureRenderSize(const ImageBrush& brush, const SizeF& pictureSize, const 
         size.height *= shrink;
     }
     return true;
+}
+
+Memory::SharePtr<Render::RenderData> ImageBrush::Fill(Surface& surface, const PathList& paths,
+                                                      const OptRectF* bounds,
+                                                      const Transformation* transformation,
+                                                      const Memory::SharePtr<Render::RenderData>& cache,
+                                                      bool unfilledPaths, int outputMode) const
+{
+    const Render::ImageSourcePtr source = GetImageSource();
+    if (!source.Get()) return cache;
+    const std::unique_ptr<PathList> boxList = FillBoxPaths(bounds, transformation);
+    const PathList* box = boxList ? boxList.get() : &paths;
+
+    const Render::ImagePtr picture = source->GetImage(SizeF{0, 0});
+    if (picture.IsEmpty() || !picture->GetImpl() || !picture->GetImpl()->IsValid()) {
+        if (transformation && surface.GetImpl())
+            surface.GetImpl()->DrawPlaceholderFrame(
+                UnitsToDeviceRect(GetRotatedBounds(*transformation), PointF{0, 0}, 1.0f));
+        return {};
+    }
+    const bool rotate = m_bag->HasValue(BrushKey::ImageRotateWithShape) ? GetRotateWithShape() : true;
+    const OptRectF boxBounds =
+        FillBoxBounds(*box, transformation, FillFollowsForm(rotate, transformation), nullptr);
+    SizeF size;
+    if (!PictureRenderSize(*this, source->GetSize(), boxBounds.valid ? &boxBounds : nullptr,
+                           surface.GetScale(), size))
+        return {};
+    const Render::ImageEffectList effects =
+        Render::BuildPictureRenderEffects(m_effects.get(), surface.GetTheme(), surface.GetColorMap(),
+                                          Render::FillOverlayRenderer(), outputMode);
+    const Memory::SharePtr<Render::RenderData> data = source->GetRenderData(effects, size);
+    std::unique_ptr<Render::Brush> brush =
+        CreateRenderBrush(surface, box, nullptr, nullptr, transformation, false, data, outputMode);
+    if (brush) FillPathsWith(surface, paths, *brush, unfilledPaths, true, GetShadingAlpha());
+    return data;
+}
+
+std::unique_ptr<Render::Brush>
+ImageBrush::CreateRenderBrush(Surface&, const PathList* boxPaths, const RenderPathList*,
+                              const Render::PenImplBase* pen, const Transformation* transformation, bool,
+                              const Memory::SharePtr<Render::RenderData>& cache, int outputMode) const
+{
+    if (!boxPaths || !boxPaths->IsLiteral() || cache.IsEmpty()) return nullptr;
+    const bool rotate = m_bag->HasValue(BrushKey::ImageRotateWithShape) ? GetRotateWithShape() : true;
+    const bool follows = FillFollowsForm(rotate, transformation);
+    const OptRectF box = FillBoxBounds(*boxPaths, transformation, follows, pen);
+    if (!box.valid) return nullptr;
+    return Render::ConvertImageBrush(cache, *this, box, outputMode, follows ? transformation : nullptr);
 }
 
 } // namespace Qel::Shape

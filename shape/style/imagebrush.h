@@ -130,6 +130,18 @@ public:
     // The effects' colours, through a resolved copy of the list.
     void ResolveColors(const ColorContext* context) override;
     OptionalColor GetRepresentativeColor() const override { return {}; }
+    // The picture rendered with its effects at the size it is drawn at (the
+    // render data returned by Fill and passed back in as the cache), stretched
+    // or tiled over the box; a picture that cannot be decoded shows the
+    // missing-picture frame.
+    Memory::SharePtr<Render::RenderData> Fill(Surface& surface, const PathList& paths, const OptRectF* bounds,
+                                              const Transformation* transformation,
+                                              const Memory::SharePtr<Render::RenderData>& cache,
+                                              bool unfilledPaths, int outputMode) const override;
+    std::unique_ptr<Render::Brush>
+    CreateRenderBrush(Surface& surface, const PathList* boxPaths, const RenderPathList* outlinePaths,
+                      const Render::PenImplBase* pen, const Transformation* transformation, bool line,
+                      const Memory::SharePtr<Render::RenderData>& cache, int outputMode) const override;
 
     // The shading alpha of darkened and lightened paths: the amount of the
     // fixed-alpha effect (1.0 without one) as a byte cut toward zero.

@@ -39,7 +39,8 @@ CachedRenderImagePtr Layer(LONG x, LONG y, LONG w, LONG h, BYTE r, BYTE g, BYTE 
 UniquePtr<Effects> GlowAndShadow()
 {
     std::unique_ptr<Effects> list = Effects::Create();
-    list->Set(SharePtr<Effect>::Adopt(std::unique_ptr<Effect>(Glow::Create(Color::FromRgb(0, 255, 0), 4 * kPx))));
+    list->Set(
+        SharePtr<Effect>::Adopt(std::unique_ptr<Effect>(Glow::Create(Color::FromRgb(0, 255, 0), 4 * kPx))));
     list->Set(SharePtr<Effect>::Adopt(std::unique_ptr<Effect>(
         OuterShadow::Create(Color::FromRgb(0, 0, 0), 2 * kPx, Qel::Util::Degree(0), 4 * kPx, false))));
     return UniquePtr<Effects>::Adopt(std::move(list));
@@ -140,7 +141,8 @@ TEST(RenderPipeline, LayersScaleIntoAnotherDestination)
     EXPECT_EQ(c.Pixel(67, 30), 0xFF505050u); // shadow offset 4 becomes 8
 
     CachedRenderImage none;
-    EXPECT_FALSE(DrawPassImage(OptRect{1, 0, 0, 1, 1}, OptRect{1, 0, 0, 1, 1}, &none, *Canvas(4, 4).surface, 1.0f));
+    EXPECT_FALSE(
+        DrawPassImage(OptRect{1, 0, 0, 1, 1}, OptRect{1, 0, 0, 1, 1}, &none, *Canvas(4, 4).surface, 1.0f));
 }
 
 TEST(RenderPipeline, CacheAndExtents)
@@ -163,8 +165,8 @@ TEST(RenderPipeline, CacheAndExtents)
     EXPECT_EQ(GetEffectExtents(f.bounds, cache, f.effects, 0, nullptr, nullptr, 0, noSp, noScene), f.bounds);
     EXPECT_EQ(GetEffectExtents(f.bounds, cache, f.effects, kDrawPlain, nullptr, nullptr, 0, noSp, noScene),
               f.bounds);
-    EXPECT_FALSE(
-        GetEffectExtents(f.bounds, cache, f.effects, kDrawPlain | kDrawLayersOnly, nullptr, nullptr, 0, noSp, noScene)
-            .valid);
+    EXPECT_FALSE(GetEffectExtents(f.bounds, cache, f.effects, kDrawPlain | kDrawLayersOnly, nullptr, nullptr,
+                                  0, noSp, noScene)
+                     .valid);
     EXPECT_EQ(cache.bounds, f.bounds);
 }
