@@ -24,49 +24,49 @@ std::unique_ptr<PathList> RectanglePaths(float width, float height)
         PathCommandListPtr::Adopt(PathCommandList::CreateRect(OptRectF{1, 0, 0, width, height})));
 }
 
-std::unique_ptr<ShapeRecord> MakeRecord(const Transformation& t, std::unique_ptr<PathList> paths,
-                                        const Memory::UniquePtr<Brush>& fill,
-                                        const Memory::UniquePtr<Effects>& effects,
-                                        const Memory::UniquePtr<Scene3D>& scene,
-                                        const Memory::UniquePtr<Sp3D>& sp)
+std::unique_ptr<ShapeRecord>
+MakeRecord(const Transformation& t, std::unique_ptr<PathList> paths, const Memory::UniquePtr<Brush>& fill,
+           const Memory::UniquePtr<Pen>& line, const Memory::UniquePtr<Effects>& effects,
+           const Memory::UniquePtr<Scene3D>& scene, const Memory::UniquePtr<Sp3D>& sp)
 {
     auto record = std::make_unique<ShapeRecord>();
-    record->shapeProperties = FormShapeProperties(t, std::move(paths), fill, effects, scene, sp);
+    record->shapeProperties = FormShapeProperties(t, std::move(paths), fill, line, effects, scene, sp);
     return record;
 }
 
 } // namespace
 
-Shape::Shape(const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Effects>& effects,
-             const Memory::UniquePtr<Scene3D>& scene3D, const Memory::UniquePtr<Sp3D>& sp3D)
-    : m_record(MakeRecord(Transformation(1, OptRectF{1, 0, 0, Inch(), Inch()}, 0), nullptr, fill, effects,
-                          scene3D, sp3D))
-{}
-
-Shape::Shape(const OptRectF& frame, const Memory::UniquePtr<Brush>& fill,
+Shape::Shape(const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Pen>& line,
              const Memory::UniquePtr<Effects>& effects, const Memory::UniquePtr<Scene3D>& scene3D,
              const Memory::UniquePtr<Sp3D>& sp3D)
-    : m_record(MakeRecord(Transformation(0, frame, 0), RectanglePaths(Inch(), Inch()), fill, effects, scene3D,
-                          sp3D))
+    : m_record(MakeRecord(Transformation(1, OptRectF{1, 0, 0, Inch(), Inch()}, 0), nullptr, fill, line,
+                          effects, scene3D, sp3D))
+{}
+
+Shape::Shape(const OptRectF& frame, const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Pen>& line,
+             const Memory::UniquePtr<Effects>& effects, const Memory::UniquePtr<Scene3D>& scene3D,
+             const Memory::UniquePtr<Sp3D>& sp3D)
+    : m_record(MakeRecord(Transformation(0, frame, 0), RectanglePaths(Inch(), Inch()), fill, line, effects,
+                          scene3D, sp3D))
 {}
 
 Shape::Shape(const OptRectF& frame, float rotation)
     : m_record(MakeRecord(Transformation(0, frame, rotation), RectanglePaths(frame.width, frame.height),
                           Memory::UniquePtr<Brush>::Adopt(SolidBrush::Create(Color::FromRgb(128, 128, 128))),
-                          Memory::UniquePtr<Effects>(), Memory::UniquePtr<Scene3D>(),
-                          Memory::UniquePtr<Sp3D>()))
+                          Memory::UniquePtr<Pen>::Adopt(Pen::CreateDefault()), Memory::UniquePtr<Effects>(),
+                          Memory::UniquePtr<Scene3D>(), Memory::UniquePtr<Sp3D>()))
 {}
 
 Shape::Shape(const Shape& other) : m_record(std::make_unique<ShapeRecord>(*other.m_record)) {}
 
 Shape::~Shape() = default;
 
-std::unique_ptr<Shape> Shape::Create(const Memory::UniquePtr<Brush>& fill,
+std::unique_ptr<Shape> Shape::Create(const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Pen>& line,
                                      const Memory::UniquePtr<Effects>& effects,
                                      const Memory::UniquePtr<Scene3D>& scene3D,
                                      const Memory::UniquePtr<Sp3D>& sp3D)
 {
-    return std::make_unique<Shape>(fill, effects, scene3D, sp3D);
+    return std::make_unique<Shape>(fill, line, effects, scene3D, sp3D);
 }
 
 std::unique_ptr<Shape> Shape::CreateInFrame(const OptRectF& frame, float rotation)
@@ -96,6 +96,58 @@ BlackWhiteMode Shape::GetBlackWhiteMode(int context) const
 void Shape::SetBlackWhiteMode(BlackWhiteMode mode)
 {
     m_record->shapeProperties.blackWhiteMode = mode;
+    Changed(0, true);
+}
+
+// ---- Values ----
+
+void Shape::SetFill(const Memory::UniquePtr<Brush>& fill)
+{
+    m_record->shapeProperties.fill = fill;
+    ValueChanged(FormChangeFill);
+}
+
+void Shape::SetLine(const Memory::UniquePtr<Pen>& line)
+{
+    Memory::UniquePtr<Pen> stored = line;
+    if (IsLocked(LockNoChangeArrowheads) && line.Get()) {
+        std::unique_ptr<Pen> copy = Pen::Clone(line.Get());
+        if (copy) {
+            copy->CopyArrowheads(m_record->shapeProperties.line.Get());
+            stored = Memory::UniquePtr<Pen>::Adopt(std::move(copy));
+        }
+    }
+    m_record->shapeProperties.line = stored;
+    ValueChanged(FormChangeLine);
+}
+
+void Shape::SetEffects(const Memory::UniquePtr<Effects>& effects)
+{
+    m_record->shapeProperties.effects = effects;
+    ValueChanged(FormChangeEffects);
+}
+
+void Shape::SetScene3D(const Memory::UniquePtr<Scene3D>& scene)
+{
+    m_record->shapeProperties.scene3D = scene;
+    ValueChanged(FormChangeScene3D);
+}
+
+void Shape::SetSp3D(const Memory::UniquePtr<Sp3D>& sp3D)
+{
+    m_record->shapeProperties.sp3D = sp3D;
+    ValueChanged(FormChangeSp3D);
+}
+
+void Shape::SetStyle(const Memory::UniquePtr<Style>& style)
+{
+    m_record->style = style;
+    ValueChanged(FormChangeStyle);
+}
+
+void Shape::ValueChanged(uint32_t mask)
+{
+    if (!IsLocked(LockSilent) && m_listener) m_listener->OnChanged(Qel::Type::Flag(mask, 0));
     Changed(0, true);
 }
 
@@ -152,8 +204,9 @@ bool Shape::Equals(const Form& other) const
     if (&a == &b) return true;
     return a.locks == b.locks && a.id == b.id && a.hidden == b.hidden && a.name == b.name &&
            a.description == b.description && a.shapeProperties == b.shapeProperties &&
-           a.contents.Get() == b.contents.Get() && a.textBox == b.textBox &&
-           a.transformationSource == b.transformationSource && a.renderSource == b.renderSource;
+           Memory::UniquePtr<Style>::Equals(a.style, b.style.Get()) && a.contents.Get() == b.contents.Get() &&
+           a.textBox == b.textBox && a.transformationSource == b.transformationSource &&
+           a.renderSource == b.renderSource;
 }
 
 std::unique_ptr<Form> Shape::Clone() const

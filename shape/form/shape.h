@@ -8,6 +8,7 @@
 #include "shape/form/form.h"
 #include "shape/form/shapeproperties.h"
 #include "shape/render/imagesource.h"
+#include "shape/style/style.h"
 
 #include <memory>
 
@@ -23,6 +24,7 @@ struct ShapeRecord
     CQelStringW description;
     Form* owner = nullptr; // not owned
     FormShapeProperties shapeProperties;
+    Memory::UniquePtr<Style> style; // references into the theme's style matrix
     bool creationFlag = false;
     Memory::SharePtr<Contents> contents;
     bool textBox = false;
@@ -35,19 +37,21 @@ class Shape : public Form, public ConnectionSitesable, public ContentsSite
 public:
     // A one-inch square at the origin (flags 1) with a custom geometry
     // without paths.
-    Shape(const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Effects>& effects,
-          const Memory::UniquePtr<Scene3D>& scene3D, const Memory::UniquePtr<Sp3D>& sp3D);
-    // The frame, with one rectangle path of one inch square.
-    Shape(const OptRectF& frame, const Memory::UniquePtr<Brush>& fill,
+    Shape(const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Pen>& line,
           const Memory::UniquePtr<Effects>& effects, const Memory::UniquePtr<Scene3D>& scene3D,
           const Memory::UniquePtr<Sp3D>& sp3D);
-    // The frame and rotation, a grey (128, 128, 128) fill and one rectangle
-    // path of the frame's size.
+    // The frame, with one rectangle path of one inch square.
+    Shape(const OptRectF& frame, const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Pen>& line,
+          const Memory::UniquePtr<Effects>& effects, const Memory::UniquePtr<Scene3D>& scene3D,
+          const Memory::UniquePtr<Sp3D>& sp3D);
+    // The frame and rotation, a grey (128, 128, 128) fill, a default line of
+    // 1/36 inch and one rectangle path of the frame's size.
     Shape(const OptRectF& frame, float rotation);
     Shape(const Shape& other);
     ~Shape() override;
 
     static std::unique_ptr<Shape> Create(const Memory::UniquePtr<Brush>& fill,
+                                         const Memory::UniquePtr<Pen>& line,
                                          const Memory::UniquePtr<Effects>& effects,
                                          const Memory::UniquePtr<Scene3D>& scene3D,
                                          const Memory::UniquePtr<Sp3D>& sp3D);
@@ -112,6 +116,18 @@ public:
     // without one.
     float GetContentsAlpha(const Theme* theme) override;
 
+    // Store the value, tell the listener (unless lock 19 is set) and drop what
+    // was derived from the old state.
+    void SetFill(const Memory::UniquePtr<Brush>& fill);
+    // With lock 1 (noChangeArrowheads) set, the new line keeps the
+    // arrowheads of the current line (none without one).
+    void SetLine(const Memory::UniquePtr<Pen>& line);
+    void SetEffects(const Memory::UniquePtr<Effects>& effects);
+    void SetScene3D(const Memory::UniquePtr<Scene3D>& scene);
+    void SetSp3D(const Memory::UniquePtr<Sp3D>& sp3D);
+    void SetStyle(const Memory::UniquePtr<Style>& style);
+    const Memory::UniquePtr<Style>& GetStyle() const { return m_record->style; }
+
     // The shape's own state.
     FormShapeProperties& GetShapeProperties() { return m_record->shapeProperties; }
     const ShapeRecord& GetRecord() const { return *m_record; }
@@ -131,6 +147,8 @@ public:
 
 private:
     void FitFrameStep(const OptRectF& rect);
+    // The common end of the value setters.
+    void ValueChanged(uint32_t mask);
 
     std::unique_ptr<ShapeRecord> m_record;
     FormListener* m_listener = nullptr;

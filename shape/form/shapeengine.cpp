@@ -83,8 +83,9 @@ public:
 
 std::unique_ptr<Form> DefaultShape()
 {
-    return Shape::Create(Qel::Memory::UniquePtr<Brush>(), Qel::Memory::UniquePtr<Effects>(),
-                         Qel::Memory::UniquePtr<Scene3D>(), Qel::Memory::UniquePtr<Sp3D>());
+    return Shape::Create(Qel::Memory::UniquePtr<Brush>(), Qel::Memory::UniquePtr<Pen>(),
+                         Qel::Memory::UniquePtr<Effects>(), Qel::Memory::UniquePtr<Scene3D>(),
+                         Qel::Memory::UniquePtr<Sp3D>());
 }
 
 } // namespace

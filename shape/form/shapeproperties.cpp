@@ -6,20 +6,21 @@ namespace Qel::Shape {
 
 FormShapeProperties::FormShapeProperties(const Transformation& t, std::unique_ptr<PathList> paths,
                                          const Memory::UniquePtr<Brush>& fillValue,
+                                         const Memory::UniquePtr<Pen>& lineValue,
                                          const Memory::UniquePtr<Effects>& effectsValue,
                                          const Memory::UniquePtr<Scene3D>& scene,
                                          const Memory::UniquePtr<Sp3D>& sp)
-    : transformation(t), geometry(std::move(paths)), fill(fillValue), effects(effectsValue), scene3D(scene),
-      sp3D(sp)
+    : transformation(t), geometry(std::move(paths)), fill(fillValue), line(lineValue), effects(effectsValue),
+      scene3D(scene), sp3D(sp)
 {}
 
-std::unique_ptr<FormShapeProperties>
-FormShapeProperties::Create(const Transformation& t, std::unique_ptr<PathList> paths,
-                            const Memory::UniquePtr<Brush>& fillValue,
-                            const Memory::UniquePtr<Effects>& effectsValue,
-                            const Memory::UniquePtr<Scene3D>& scene, const Memory::UniquePtr<Sp3D>& sp)
+std::unique_ptr<FormShapeProperties> FormShapeProperties::Create(
+    const Transformation& t, std::unique_ptr<PathList> paths, const Memory::UniquePtr<Brush>& fillValue,
+    const Memory::UniquePtr<Pen>& lineValue, const Memory::UniquePtr<Effects>& effectsValue,
+    const Memory::UniquePtr<Scene3D>& scene, const Memory::UniquePtr<Sp3D>& sp)
 {
-    return std::make_unique<FormShapeProperties>(t, std::move(paths), fillValue, effectsValue, scene, sp);
+    return std::make_unique<FormShapeProperties>(t, std::move(paths), fillValue, lineValue, effectsValue,
+                                                 scene, sp);
 }
 
 FormShapeProperties& FormShapeProperties::operator=(const FormShapeProperties& other)
@@ -34,6 +35,7 @@ FormShapeProperties::~FormShapeProperties()
     sp3D.Release();
     scene3D.Release();
     effects.Release();
+    line.Release();
     fill.Release();
 }
 
@@ -46,6 +48,7 @@ void FormShapeProperties::Swap(FormShapeProperties& other)
     geometry.Swap(other.geometry);
     std::swap(blackWhiteMode, other.blackWhiteMode);
     std::swap(fill, other.fill);
+    std::swap(line, other.line);
     std::swap(effects, other.effects);
     std::swap(scene3D, other.scene3D);
     std::swap(sp3D, other.sp3D);
@@ -58,6 +61,7 @@ bool FormShapeProperties::operator==(const FormShapeProperties& other) const
            transformation.rotation.Value() == other.transformation.rotation.Value() &&
            geometry == other.geometry && blackWhiteMode == other.blackWhiteMode &&
            Memory::UniquePtr<Brush>::Equals(fill, other.fill.Get()) &&
+           Memory::UniquePtr<Pen>::Equals(line, other.line.Get()) &&
            Memory::UniquePtr<Effects>::Equals(effects, other.effects.Get()) &&
            Memory::UniquePtr<Scene3D>::Equals(scene3D, other.scene3D.Get()) &&
            Memory::UniquePtr<Sp3D>::Equals(sp3D, other.sp3D.Get());

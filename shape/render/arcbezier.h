@@ -1,7 +1,7 @@
-// Cubic Bezier approximation of elliptical arcs, independent of any render
-// surface, with the angle convention of the drawing layer's arcs: angles are
-// degrees clockwise (y down) from the x axis, measured as the direction from
-// the ellipse's centre to the point (not as the ellipse's parameter).
+// Cubic Bezier approximation of elliptical arcs for the geometry code, with
+// point types: the drawing layer's surface-free arc routine (angles are
+// degrees clockwise, y down, each naming the direction from the ellipse's
+// centre to the point).
 #pragma once
 
 #include "shape/form/points.h"
@@ -19,8 +19,8 @@ constexpr uint8_t kPathPointBezier = 3;
 // Appends the arc of the ellipse inscribed in rect from startAngle over
 // sweepAngle degrees (negative sweeps run counter-clockwise; at most one full
 // turn is drawn): a start point, then three points per curve, each curve
-// spanning at most 90 degrees. A zero sweep gives one curve of length 0.
-// Nothing is appended for an empty rectangle or non-finite input.
+// spanning at most a quarter turn. A zero sweep gives one curve of length 0.
+// Nothing is appended for non-finite input.
 void AppendArcBeziers(const OptRectF& rect, float startAngle, float sweepAngle, std::vector<PointF>& points,
                       std::vector<uint8_t>& types);
 

@@ -2,6 +2,7 @@
 
 #include "shape/effects/imageeffect.h"
 #include "shape/render/imagesource.h"
+#include "shape/render/shapesurface.h"
 #include "shape/style/effectlist.h"
 
 #include <algorithm>
@@ -70,14 +71,13 @@ bool IsSimpleShadowSet(const Effects* effects)
            isAngle(EffectKey::SkewY);
 }
 
-void ApplyPictureEffects(const Effects* effects, Pixels& pixels, const ColorContext* context,
-                         const SizeF& scale, int outputMode, const FillOverlayRenderer& overlay)
+void ApplyPictureEffects(const Qel::Shape::Surface& surface, const Effects* effects, Pixels& pixels,
+                         int outputMode, const FillOverlayRenderer& overlay)
 {
     if (!HasPictureEffects(effects)) return;
-    const ImageEffectList list =
-        BuildRenderEffects(effects, context, kShapePictureEffects, outputMode, 0, overlay);
+    const ImageEffectList list = BuildSurfaceRenderEffects(effects, surface, outputMode, overlay);
     ApplyImageEffects(OptRect{1, 0, 0, LONG(pixels.GetWidth()), LONG(pixels.GetHeight())}, list, pixels,
-                      scale);
+                      surface.GetScale());
 }
 
 Point ApplySoftEdgeEffects(const Effects* effects, Pixels& pixels, const ColorContext* context,

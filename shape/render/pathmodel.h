@@ -261,6 +261,15 @@ public:
     void Transform(const Matrix3& m, GuideValueTable* table);
     void ConvertArcs(GuideValueTable* table);
 
+    // Brings every path into the frame (document units; a negative side is a
+    // flip) turned by rotation degrees about its centre: arcs become curves,
+    // guide-named points literal, and each path's laid-out size (its width
+    // and height) becomes the frame's absolute size. The guides are reset for
+    // that size when it changed. Guide failures throw (std::invalid_argument).
+    void LayoutInFrame(GuideValueTable* guides, const OptRectF& frame, float rotation);
+    // The same in each path's own coordinate space.
+    void LayoutAtOwnSize(GuideValueTable* guides);
+
     std::vector<PathCommandListPtr> paths;
 };
 

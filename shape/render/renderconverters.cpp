@@ -2,15 +2,167 @@
 
 #include "foundation/string/qelstring.h"
 #include "platform/base/convert.h"
+#include "shape/form/units.h"
 #include "shape/render/renderengine.h"
+#include "shape/render/shapesurface.h"
 #include "shape/style/effectlist.h"
 #include "shape/style/filloverlay.h"
+#include "shape/style/gradientbrush.h"
 #include "shape/style/gradientstops.h"
+#include "shape/style/imagebrush.h"
+#include "shape/style/pen.h"
+#include "shape/style/theme.h"
+#include "shape/style/transformation.h"
 
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 namespace Qel::Shape::Render {
+
+namespace {
+
+// How a fill follows its form: rotation, mirrors and the point it turns about.
+struct FormFollow
+{
+    float rotation = 0.0f;
+    bool flipX = false;
+    bool flipY = false;
+    PointF centre;
+};
+
+FormFollow followForm(const Transformation* transform, bool rotateWithShape, const OptRectF& bounds)
+{
+    FormFollow f;
+    const bool follows =
+        transform && rotateWithShape &&
+        (transform->rotation.Value() != 0.0f || transform->IsFlippedH() || transform->IsFlippedV());
+    if (!follows) {
+        f.centre = OptRectF::Center(bounds);
+        return f;
+    }
+    f.rotation = transform->rotation.Value();
+    f.flipX = transform->IsFlippedH();
+    f.flipY = transform->IsFlippedV();
+    f.centre = UnitsToPixels(OptRectF::Center(transform->frame));
+    return f;
+}
+
+template <class T, class Getter>
+T valueOr(const Property::PropertyBagPtr& bag, LONG key, T fallback, Getter get)
+{
+    return bag->HasValue(key) ? get() : fallback;
+}
+
+} // namespace
+
+std::unique_ptr<Brush> ConvertGradientBrush(const GradientBrush& brush, const OptRectF& bounds,
+                                            const Path* path, const ColorContext* context, int outputMode,
+                                            const Transformation* transform, bool noOutline)
+{
+    const Property::PropertyBagPtr& bag = brush.GetBag();
+    const FormFollow f = followForm(
+        transform,
+        valueOr(bag, BrushKey::GradientRotateWithShape, true, [&] { return brush.GetRotateWithShape(); }),
+        bounds);
+    RenderGradientStops stops;
+    if (bag->HasValue(BrushKey::GradientStops)) {
+        stops = ConvertGradientStops(brush.GetStops(), context, outputMode);
+    } else {
+        AppendStop(stops, ResolvedColor::FromRgb(0, 0, 0), 0.0f);
+        AppendStop(stops, ResolvedColor::FromRgb(255, 255, 255), 1.0f);
+    }
+    const int32_t style = valueOr(bag, BrushKey::GradientStyle, int32_t(GradientBrush::kLinear),
+                                  [&] { return int32_t(brush.GetStyle()); });
+    const OffsetRect none{};
+    const OffsetRect tile = valueOr(bag, BrushKey::GradientTile, none, [&] { return brush.GetTileRect(); });
+    const int32_t tileStyle =
+        valueOr(bag, BrushKey::GradientTileStyle, int32_t(0), [&] { return int32_t(brush.GetTileStyle()); });
+    const OffsetRect focus =
+        valueOr(bag, BrushKey::GradientFocus, none, [&] { return brush.GetFillToRect(); });
+    switch (style) {
+    case GradientBrush::kLinear:
+        return std::make_unique<LinearGradientBrush>(
+            bounds, valueOr(bag, BrushKey::GradientAngle, 0.0f, [&] { return brush.GetAngle().Value(); }),
+            valueOr(bag, BrushKey::GradientScaled, false, [&] { return brush.IsScaled(); }), tile, tileStyle,
+            stops, f.rotation, f.flipX, f.flipY, f.centre);
+    case GradientBrush::kCircle:
+        return std::make_unique<CircleGradientBrush>(bounds, focus, tile, tileStyle, stops, f.rotation,
+                                                     f.flipX, f.flipY, f.centre);
+    case GradientBrush::kRectangle:
+        return std::make_unique<RectGradientBrush>(bounds, focus, tile, tileStyle, stops, f.rotation, f.flipX,
+                                                   f.flipY, f.centre);
+    case GradientBrush::kShape:
+        if (noOutline || !path)
+            return std::make_unique<CircleGradientBrush>(bounds, OffsetRect{0.5f, 0.5f, 0.5f, 0.5f}, none,
+                                                         tileStyle, stops, f.rotation, f.flipX, f.flipY,
+                                                         f.centre);
+        return std::make_unique<PathGradientBrush>(*path, stops);
+    default:
+        return nullptr;
+    }
+}
+
+std::unique_ptr<ImageBrush> ConvertImageBrush(const RenderDataPtr& data, const Qel::Shape::ImageBrush& brush,
+                                              const OptRectF& fillBounds, int outputMode,
+                                              const Transformation* transform)
+{
+    if (data.IsEmpty() || data->GetImage().IsEmpty()) return nullptr;
+    const Property::PropertyBagPtr& bag = brush.GetBag();
+    const FormFollow f = followForm(
+        transform,
+        valueOr(bag, BrushKey::ImageRotateWithShape, true, [&] { return brush.GetRotateWithShape(); }),
+        fillBounds);
+    // The render data keeps its own picture; the rendition is a new one.
+    ImagePtr image = data->GetImage();
+    ApplyColorOutputModeToImage(outputMode, image, data->GetSize());
+    if (image.IsEmpty()) return nullptr;
+    const OffsetRect none{};
+    const int32_t tileStyle = valueOr(bag, BrushKey::ImageTileStyle, int32_t(TileNoFlip),
+                                      [&] { return int32_t(brush.GetTileStyle()); });
+    if (tileStyle == TileNone)
+        return std::make_unique<ImageBrush>(
+            *image, fillBounds,
+            valueOr(bag, BrushKey::ImageFillRect, none, [&] { return brush.GetFillRect(); }),
+            valueOr(bag, BrushKey::ImageSourceRect, none, [&] { return brush.GetSourceRect(); }), f.rotation,
+            f.flipX, f.flipY, f.centre);
+    float offsetX = 0, offsetY = 0;
+    if (bag->HasValue(BrushKey::ImageOffsetX) && bag->HasValue(BrushKey::ImageOffsetY))
+        brush.GetTileOffsetPixels(offsetX, offsetY);
+    return std::make_unique<ImageBrush>(
+        *image, fillBounds, tileStyle, offsetX, offsetY,
+        valueOr(bag, BrushKey::ImageScaleX, 1.0f, [&] { return brush.GetTileScaleX(); }),
+        valueOr(bag, BrushKey::ImageScaleY, 1.0f, [&] { return brush.GetTileScaleY(); }),
+        valueOr(bag, BrushKey::ImageAlignment, int32_t(kRectAlignTopLeft),
+                [&] { return int32_t(brush.GetTileAlignment()); }),
+        f.rotation, f.flipX, f.flipY, f.centre);
+}
+
+std::unique_ptr<PenImplBase> ConvertPen(const Pen& pen, const Brush& brush, bool forceAlignment,
+                                        const Render::Surface& surface, bool half)
+{
+    try {
+        const PenAlignStyle own = pen.GetAlignStyle();
+        const PenAlignStyle align = forceAlignment && own != PenAlignInset ? PenAlignOutset : own;
+        const RenderPenValues v = pen.GetRenderPenValues(true, align, nullptr);
+        LineParameters line(v.width);
+        line.dashStyle = v.dash;
+        line.compoundStyle = v.compound;
+        line.capStyle = v.cap;
+        line.joinStyle = v.join;
+        line.miterLimit = v.miterLimit;
+        line.headStyle = v.headArrow;
+        line.headSize = v.headArrowSize;
+        line.tailStyle = v.tailArrow;
+        line.tailSize = v.tailArrowSize;
+        line.scale = surface.GetScale();
+        line.alignStyle = v.align;
+        line.half = half;
+        return CreatePen(brush, line);
+    } catch (const std::out_of_range&) {
+        return nullptr; // a line without its values draws nothing
+    }
+}
 
 RenderGradientStops ConvertGradientStops(const GradientStops& stops, const ColorContext* context,
                                          int outputMode)
@@ -80,6 +232,21 @@ ImageEffectList BuildPictureRenderEffects(const Effects* effects, const ColorCon
                                           const FillOverlayRenderer& overlay, int outputMode)
 {
     return buildList(effects, PictureEffectOrder(), context, outputMode, 0, overlay);
+}
+
+ImageEffectList BuildPictureRenderEffects(const Effects* effects, const Theme* theme,
+                                          const ColorMap* colorMap, const FillOverlayRenderer& overlay,
+                                          int outputMode)
+{
+    const SchemeColorContext context(theme ? theme->GetColorScheme(true) : nullptr, colorMap);
+    return BuildPictureRenderEffects(effects, &context, overlay, outputMode);
+}
+
+ImageEffectList BuildSurfaceRenderEffects(const Effects* effects, const Qel::Shape::Surface& surface,
+                                          int outputMode, const FillOverlayRenderer& overlay)
+{
+    const SchemeColorContext context = surface.GetColorContext();
+    return BuildRenderEffects(effects, &context, kShapePictureEffects, outputMode, 0, overlay);
 }
 
 } // namespace Qel::Shape::Render

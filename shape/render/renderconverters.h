@@ -5,6 +5,8 @@
 
 #include "shape/render/gradientstop.h"
 #include "shape/render/imageeffect.h"
+#include "shape/render/imagesource.h"
+#include "shape/render/renderbrush.h"
 #include "shape/render/surface.h"
 
 #include <functional>
@@ -14,11 +16,43 @@ class CQelStringW;
 namespace Qel::Shape {
 
 class ColorContext;
+class ColorMap;
 class Effects;
 class FillOverlay;
+class GradientBrush;
 class GradientStops;
+class ImageBrush;
+class Pen;
+class Surface;
+class Theme;
+class Transformation;
 
 namespace Render {
+
+// Fills turn and mirror with their form when a transform is given that is
+// rotated or flipped and the fill's rotate-with-shape flag is set; they then
+// turn about the centre of the form's frame (in pixels), otherwise not at all
+// about the centre of the bounds. Bounds are in 96-dpi pixels.
+
+// The render brush of a gradient fill: linear, circle, rectangle, or a path
+// gradient over the path (a centred circle gradient when noOutline is set);
+// null for another style. Without stops the gradient runs from black to white.
+std::unique_ptr<Brush> ConvertGradientBrush(const GradientBrush& brush, const OptRectF& bounds,
+                                            const Path* path, const ColorContext* context, int outputMode,
+                                            const Transformation* transform, bool noOutline);
+// The render brush of a picture fill over the render data's picture (in the
+// output mode's rendition): stretched over the fill rectangle (tile style 1)
+// or tiled; null when the render data holds no picture.
+std::unique_ptr<ImageBrush> ConvertImageBrush(const RenderDataPtr& data, const Qel::Shape::ImageBrush& brush,
+                                              const OptRectF& fillBounds, int outputMode,
+                                              const Transformation* transform);
+// The render pen of a line, filled by the render brush: width in pixels, the
+// line's styles, miter limit 10 unless the line has one, the surface's scale
+// for the arrowheads. With forceAlignment a line that is not inset strokes
+// one side of its outline (the half selector picks which). Null when the
+// line's values cannot be read or the pen cannot be made.
+std::unique_ptr<PenImplBase> ConvertPen(const Pen& pen, const Brush& brush, bool forceAlignment,
+                                        const Render::Surface& surface, bool half);
 
 // Each stop's colour resolved with the context and the output mode, at its
 // position; the list then normalised (sorted, with stops at 0 and 1).
@@ -55,9 +89,16 @@ using FillOverlayRenderer = std::function<std::unique_ptr<ImageEffect>(
 ImageEffectList BuildRenderEffects(const Effects* effects, const ColorContext* context, int listKind,
                                    int outputMode, int skipMask, const FillOverlayRenderer& overlay = {});
 // The picture fill's effects in their order (alpha modulation, bi-level to
-// inner shadow, artistic effect).
+// inner shadow, artistic effect), colours through the theme's colour scheme
+// (inherited) and the colour map.
 ImageEffectList BuildPictureRenderEffects(const Effects* effects, const ColorContext* context,
                                           const FillOverlayRenderer& overlay, int outputMode);
+ImageEffectList BuildPictureRenderEffects(const Effects* effects, const Theme* theme,
+                                          const ColorMap* colorMap, const FillOverlayRenderer& overlay,
+                                          int outputMode);
+// The forms' picture group with the surface's colour context.
+ImageEffectList BuildSurfaceRenderEffects(const Effects* effects, const Qel::Shape::Surface& surface,
+                                          int outputMode, const FillOverlayRenderer& overlay = {});
 
 } // namespace Render
 } // namespace Qel::Shape

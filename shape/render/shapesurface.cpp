@@ -1,9 +1,35 @@
 #include "shape/render/shapesurface.h"
 
 #include "shape/effects/imageeffect.h"
+#include "shape/form/colormap.h"
 #include "shape/render/imagesource.h"
+#include "shape/style/colorscheme.h"
+#include "shape/style/theme.h"
 
 namespace Qel::Shape {
+
+const Color* SchemeColorContext::FindSchemeColor(int index) const
+{
+    return m_scheme && m_scheme->Has(index) ? &m_scheme->Get(index) : nullptr;
+}
+
+int SchemeColorContext::MapIndex(int index) const
+{
+    return m_map ? m_map->Map(index) : index;
+}
+
+const Theme* Surface::GetTheme() const
+{
+    if (theme) return theme;
+    // The engine keeps its default theme; the reference taken here is only read.
+    return GetDefaultTheme().Get();
+}
+
+const ColorScheme* Surface::GetColorScheme() const
+{
+    const Theme* t = GetTheme();
+    return t ? t->GetColorScheme(true) : nullptr;
+}
 
 Surface::Surface(HWND window, const PointF& offset, float scale, const ColorMap* map, const Theme* t)
     : Render::Surface(window), colorMap(map), theme(t)

@@ -6,13 +6,35 @@
 #pragma once
 
 #include "shape/render/surface.h"
+#include "shape/style/colorcontext.h"
 
 #include <memory>
 
 namespace Qel::Shape {
 
 class ColorMap;
+class ColorScheme;
 class Theme;
+
+// The colour context of a page: a colour scheme and a colour map, either may
+// be null (no scheme: scheme colours are opaque black; no map: every index
+// stands for itself).
+class SchemeColorContext : public ColorContext
+{
+public:
+    SchemeColorContext(const ColorScheme* scheme, const ColorMap* colorMap)
+        : m_scheme(scheme), m_map(colorMap)
+    {}
+
+protected:
+    bool HasColorScheme() const override { return m_scheme != nullptr; }
+    const Color* FindSchemeColor(int index) const override;
+    int MapIndex(int index) const override;
+
+private:
+    const ColorScheme* m_scheme;
+    const ColorMap* m_map;
+};
 
 class Surface : public Render::Surface
 {
@@ -32,8 +54,13 @@ public:
     Surface(const Render::SizeI& size, const PointF& origin, const ColorMap* colorMap, const Theme* theme);
 
     const ColorMap* GetColorMap() const { return colorMap; }
-    // The surface's theme (may be null).
-    const Theme* GetTheme() const { return theme; }
+    // The surface's theme, else the shape engine's default theme (null before
+    // the engine is initialised).
+    const Theme* GetTheme() const;
+    // The colour scheme of that theme, inherited; null without one.
+    const ColorScheme* GetColorScheme() const;
+    // {GetColorScheme(), colour map}: what colours drawn here resolve against.
+    SchemeColorContext GetColorContext() const { return SchemeColorContext(GetColorScheme(), colorMap); }
 
     std::unique_ptr<Surface> CreateCompatibleSurface(const PointF& origin, const Render::SizeI& size);
     std::unique_ptr<Surface> CreateCompatibleSurface(const PointF& origin, const Render::SizeI& size,

@@ -1,5 +1,9 @@
 #include "shape/style/brush.h"
 
+#include "shape/render/imagesource.h"
+#include "shape/render/pathmodel.h"
+#include "shape/render/shapesurface.h"
+
 #include "shape/render/colorbytes.h"
 #include "shape/style/gradientbrush.h"
 #include "shape/style/hatchbrush.h"
@@ -128,6 +132,43 @@ void GroupBrush::ExportProperties(const PropertyBagPtr& bag) const
 {
     ExportType(*bag, kGroup);
     bag->SetMerged(true);
+}
+
+Memory::SharePtr<Render::RenderData> Brush::Fill(Surface&, const PathList&, const OptRectF*,
+                                                 const Transformation*,
+                                                 const Memory::SharePtr<Render::RenderData>&, bool, int) const
+{
+    return {};
+}
+
+std::unique_ptr<Render::Brush> Brush::CreateRenderBrush(Surface&, const PathList*, const RenderPathList*,
+                                                        const Render::PenImplBase*, const Transformation*,
+                                                        bool, const Memory::SharePtr<Render::RenderData>&,
+                                                        int) const
+{
+    return nullptr;
+}
+
+void Brush::FillPathsWith(Surface& surface, const PathList& paths, const Render::Brush& brush,
+                          bool unfilledPaths, bool shade, BYTE shadingAlpha)
+{
+    Render::SurfaceImplBase* impl = surface.GetImpl();
+    if (!impl || !brush.GetImpl()) return;
+    for (const PathCommandListPtr& p : paths.paths) {
+        if (!p.Get() || !FillsPath(p->fillMode, unfilledPaths)) continue;
+        std::unique_ptr<Render::Path> path = BuildRenderPath(*p);
+        if (path->GetImpl()) impl->FillPath(path->GetImpl(), brush.GetImpl());
+    }
+    if (!shade) return;
+    // Darkened and lightened paths get a black or white wash over the fill,
+    // whatever the path selection was.
+    for (const PathCommandListPtr& p : paths.paths) {
+        Render::ResolvedColor wash;
+        if (!p.Get() || !PathShading(p->fillMode, shadingAlpha, wash)) continue;
+        Render::SolidBrush washBrush(wash);
+        std::unique_ptr<Render::Path> path = BuildRenderPath(*p);
+        if (path->GetImpl() && washBrush.GetImpl()) impl->FillPath(path->GetImpl(), washBrush.GetImpl());
+    }
 }
 
 bool FillsPath(int32_t fillMode, bool unfilledPaths)

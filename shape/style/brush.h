@@ -4,7 +4,9 @@
 // Editing goes through export and import bags.
 #pragma once
 
+#include "foundation/memory/shareptr.h"
 #include "foundation/property/propertybag.h"
+#include "shape/form/renderpaths.h"
 #include "shape/style/color.h"
 
 #include <memory>
@@ -12,6 +14,15 @@
 namespace Qel::Shape {
 
 class ColorContext;
+class PathList;
+class Surface;
+class Transformation;
+
+namespace Render {
+class Brush;
+class PenImplBase;
+class RenderData;
+} // namespace Render
 
 // Property keys of brushes.
 namespace BrushKey {
@@ -93,6 +104,27 @@ public:
     // The colour that stands for the fill, when there is one.
     virtual OptionalColor GetRepresentativeColor() const = 0;
 
+    // Fills the paths of the outline (document units) on the surface: every
+    // path whose fill mode is not 5, or with unfilledPaths only those, then
+    // shades the darkened and lightened paths. The bounds (may be null) give
+    // a box of their own to brushes that need one; the transformation (may be
+    // null) is the form's. Returns the render data to keep for the next call
+    // (a picture's decoded rendering); kinds without a render side draw
+    // nothing and return an empty handle.
+    virtual Memory::SharePtr<Render::RenderData> Fill(Surface& surface, const PathList& paths,
+                                                      const OptRectF* bounds,
+                                                      const Transformation* transformation,
+                                                      const Memory::SharePtr<Render::RenderData>& cache,
+                                                      bool unfilledPaths, int outputMode) const;
+    // The render brush for the surface: boxPaths give the box of brushes with
+    // geometry, outlinePaths the outline's render paths, pen the render pen
+    // when the brush paints a line (line set). Null when there is nothing to
+    // paint with.
+    virtual std::unique_ptr<Render::Brush>
+    CreateRenderBrush(Surface& surface, const PathList* boxPaths, const RenderPathList* outlinePaths,
+                      const Render::PenImplBase* pen, const Transformation* transformation, bool line,
+                      const Memory::SharePtr<Render::RenderData>& cache, int outputMode) const;
+
     // A new default brush of the type; null for any other value.
     static std::unique_ptr<Brush> CreateOfType(int32_t type);
 
@@ -108,6 +140,10 @@ protected:
     static void ExportType(Property::PropertyBag& bag, Type type);
     // False when the bag says it was made for another kind.
     bool AcceptsImport(const Property::PropertyBag& bag) const;
+    // The filling and shading steps of Fill with a made render brush; no
+    // shading when shade is false.
+    static void FillPathsWith(Surface& surface, const PathList& paths, const Render::Brush& brush,
+                              bool unfilledPaths, bool shade, BYTE shadingAlpha);
 };
 
 inline bool operator==(const Brush& a, const Brush& b)

@@ -1,12 +1,14 @@
 #include "shape/style/effectlist.h"
 
 #include "shape/form/shapeengine.h"
+#include "shape/style/brush.h"
 #include "shape/style/color.h"
 #include "shape/style/coloreffects.h"
 #include "shape/style/glow.h"
 #include "shape/style/shadow.h"
 
 #include <new>
+#include <stdexcept>
 
 namespace Qel::Shape {
 
@@ -95,6 +97,45 @@ Effects::Effects(const Effects& other)
 std::unique_ptr<Effects> Effects::Create()
 {
     return std::unique_ptr<Effects>(new (std::nothrow) Effects());
+}
+
+std::unique_ptr<Effects> Effects::Copy(const Effects& list)
+{
+    std::unique_ptr<Effects> copy = Create();
+    if (copy) copy->m_effects = list.m_effects;
+    return copy;
+}
+
+std::unique_ptr<Effects> Effects::CloneResolved(const Effects& list, const ColorContext* context)
+{
+    std::unique_ptr<Effects> copy = Create();
+    if (!copy) return copy;
+    for (const auto& [type, effect] : list.m_effects) {
+        SharePtr<Effect> resolved;
+        if (!effect.IsEmpty()) {
+            resolved = SharePtr<Effect>::Adopt(effect->Clone());
+            if (!resolved.IsEmpty()) resolved->ResolveColors(context);
+        }
+        copy->m_effects[type] = resolved;
+    }
+    return copy;
+}
+
+void Effects::SetAt(int32_t type, const SharePtr<Effect>& effect)
+{
+    auto it = m_effects.find(type);
+    if (it == m_effects.end()) throw std::out_of_range("SetAt");
+    if (it->second.Get() != effect.Get()) it->second = effect;
+}
+
+void Effects::Remove(int32_t type)
+{
+    if (m_effects.erase(type) == 0) throw std::out_of_range("Remove");
+}
+
+void Effects::Insert(int32_t type, const SharePtr<Effect>& effect)
+{
+    if (!m_effects.emplace(type, effect).second) throw std::invalid_argument("이미 등록된 키");
 }
 
 void Effects::Set(const SharePtr<Effect>& effect)
@@ -232,6 +273,41 @@ void PictureEffects::ImportProperties(Effects& effects, const PropertyBagPtr& so
     if (source->Contains(Key::ResetLuminance)) effects.Set(Share(Luminance::Create()));
     if (source->Contains(Key::RemoveDuotone)) effects.Erase(EffectType::Duotone);
     if (source->Contains(Key::RemoveArt)) effects.Erase(EffectType::Art);
+}
+
+void ExportImageEffects(const Effects& effects, const PropertyBagPtr& target)
+{
+    if (target->HasValue(Key::ArtStyle)) target->MarkMixed(Key::ArtStyle);
+    PropertyBagPtr fresh = PropertyBag::CreateShared(true);
+    for (const auto& entry : effects.GetEffects()) {
+        if (!entry.second.IsEmpty()) entry.second->ExportProperties(fresh);
+    }
+    // The defaults of these two always appear, so that a dialog shows them.
+    // They are marked as defaults (state 2), which the import passes over, so
+    // that exporting and importing an unchanged list creates no effect.
+    for (const auto& [slot, type] : {std::pair<LONG, int32_t>{Key::AlphaModFixSlot, EffectType::AlphaModFix},
+                                     std::pair<LONG, int32_t>{Key::LuminanceSlot, EffectType::Luminance}}) {
+        if (fresh->HasValue(slot)) continue;
+        SharePtr<Effect> defaults = CreateDefaultEffect(type);
+        if (defaults.IsEmpty()) continue;
+        defaults->ExportProperties(fresh);
+        if (fresh->Contains(slot))
+            fresh->SetValue<PropertyBagPtr>(slot, fresh->GetValue<PropertyBagPtr>(slot),
+                                            PropertyStateDefault);
+    }
+    target->MergeFrom(*fresh);
+    target->SetMerged(true);
+}
+
+void ExportImageEffectsBag(const Effects* effects, PropertyBag& fillBag)
+{
+    if (effects) {
+        PropertyBagPtr nested = PropertyBag::CreateShared(true);
+        ExportImageEffects(*effects, nested);
+        fillBag.MergeValue(BrushKey::ImageEffects, nested, Property::PropertyStateAttached);
+    } else {
+        fillBag.MergeValue(BrushKey::ImageEffects, PropertyBag::CreateShared(false), PropertyStateMixed);
+    }
 }
 
 std::span<const int32_t> PictureEffectOrder()

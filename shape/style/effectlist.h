@@ -26,13 +26,26 @@ public:
 
     // A new empty list; null when memory runs out.
     static std::unique_ptr<Effects> Create();
+    // A new list holding the same entries; the effects are shared, not copied.
+    static std::unique_ptr<Effects> Copy(const Effects& list);
+    // A new list of every effect's copy with its colours resolved against the
+    // context (may be null: opaque black).
+    static std::unique_ptr<Effects> CloneResolved(const Effects& list, const ColorContext* context);
 
     // Puts the effect under its type id (nothing for an empty handle).
     void Set(const Memory::SharePtr<Effect>& effect);
     // The effect of the type id, or an empty handle.
     Memory::SharePtr<Effect> Find(int32_t type) const;
     bool Contains(int32_t type) const { return m_effects.count(type) != 0; }
+    // Nothing when the type has no entry.
     void Erase(int32_t type) { m_effects.erase(type); }
+    // The entry of the type takes the effect; a missing type throws
+    // std::out_of_range "SetAt".
+    void SetAt(int32_t type, const Memory::SharePtr<Effect>& effect);
+    // A missing type throws std::out_of_range "Remove".
+    void Remove(int32_t type);
+    // Adds an entry; a type already present throws std::invalid_argument.
+    void Insert(int32_t type, const Memory::SharePtr<Effect>& effect);
     size_t GetCount() const { return m_effects.size(); }
     const Map& GetEffects() const { return m_effects; }
 
@@ -55,6 +68,7 @@ public:
     // Resolves the colours of every effect in place; only for a list that is
     // not shared.
     void ResolveColors(const ColorContext* context);
+    void ResolveAll(const ColorContext* context) { ResolveColors(context); }
 
 private:
     Map m_effects;
@@ -64,6 +78,19 @@ namespace PictureEffects {
 // The import of a picture fill's effects, with the removal keys 808 to 812.
 void ImportProperties(Effects& effects, const Property::PropertyBagPtr& source);
 } // namespace PictureEffects
+
+// The export of a picture-effect list: every effect, and the defaults of the
+// fixed alpha (800) and of brightness and contrast (805) where the list has
+// none, merged into the target, whose artistic style (946) turns mixed.
+void ExportImageEffects(const Effects& effects, const Property::PropertyBagPtr& target);
+// The list's export merged under 627 of a fill bag with state 5; without a
+// list an empty bag with state 3.
+void ExportImageEffectsBag(const Effects* effects, Property::PropertyBag& fillBag);
+// The import of a picture-effect list (PictureEffects::ImportProperties).
+inline void ImportImageEffects(Effects& effects, const Property::PropertyBagPtr& source)
+{
+    PictureEffects::ImportProperties(effects, source);
+}
 
 // The orders in which the render passes apply effects.
 std::span<const int32_t> PictureEffectOrder();

@@ -5,6 +5,8 @@
 #include "shape/style/effectlist.h"
 #include "shape/style/effectstyle.h"
 #include "shape/style/glow.h"
+#include "shape/style/gradientbrush.h"
+#include "shape/style/pen.h"
 #include "shape/style/scene3d.h"
 #include "shape/style/shadow.h"
 #include "shape/style/solidbrush.h"
@@ -66,6 +68,11 @@ void FormatScheme::SetBackgroundFillStyle(int32_t idx, const UniquePtr<Brush>& b
     SetEntry(m_backgroundFills, idx, brush);
 }
 
+void FormatScheme::SetLineStyle(int32_t idx, const UniquePtr<Pen>& pen)
+{
+    SetEntry(m_lines, idx, pen);
+}
+
 void FormatScheme::SetEffectStyle(int32_t idx, const UniquePtr<EffectStyle>& effectStyle)
 {
     SetEntry(m_effectStyles, idx, effectStyle);
@@ -79,6 +86,11 @@ UniquePtr<Brush> FormatScheme::GetFillStyle(int32_t idx) const
 UniquePtr<Brush> FormatScheme::GetBackgroundFillStyle(int32_t idx) const
 {
     return GetEntry(m_backgroundFills, idx);
+}
+
+UniquePtr<Pen> FormatScheme::GetLineStyle(int32_t idx) const
+{
+    return GetEntry(m_lines, idx);
 }
 
 UniquePtr<EffectStyle> FormatScheme::GetEffectStyle(int32_t idx) const
@@ -107,6 +119,70 @@ UniquePtr<Brush> SolidPlaceholderFill()
     return UniquePtr<Brush>::Adopt(SolidBrush::Create(Placeholder()));
 }
 
+// A placeholder colour with its transforms, {id, value} in list order.
+Color Placeholder(std::initializer_list<ColorModifier> modifiers)
+{
+    Color color = Placeholder();
+    color.SetModifiers(CreateModifierList());
+    for (const ColorModifier& m : modifiers)
+        AddColorModifier(*color.GetModifiers(), m.id, m.value);
+    return color;
+}
+
+struct Stop
+{
+    float position;
+    std::initializer_list<ColorModifier> modifiers;
+};
+
+GradientStops Stops(std::initializer_list<Stop> stops)
+{
+    GradientStops list;
+    for (const Stop& s : stops)
+        list.Add(GradientStop::Create(Placeholder(s.modifiers), s.position));
+    return list;
+}
+
+// A linear gradient fill at 270 degrees turning with the shape.
+UniquePtr<Brush> LinearFill(bool scaled, const GradientStops& stops)
+{
+    std::unique_ptr<GradientBrush> fill = GradientBrush::Create();
+    if (!fill) throw std::bad_alloc();
+    fill->SetStyle(GradientBrush::kLinear);
+    fill->SetAngle(270.0f);
+    fill->SetScaled(scaled);
+    fill->SetRotateWithShape(true);
+    fill->SetStops(stops);
+    return UniquePtr<Brush>::Adopt(std::move(fill));
+}
+
+// A circular gradient fill from the focus rectangle, turning with the shape.
+UniquePtr<Brush> CircleFill(const Render::OffsetRect& focus, const GradientStops& stops)
+{
+    std::unique_ptr<GradientBrush> fill = GradientBrush::Create();
+    if (!fill) throw std::bad_alloc();
+    fill->SetStyle(GradientBrush::kCircle);
+    fill->SetFillToRect(focus);
+    fill->SetRotateWithShape(true);
+    fill->SetStops(stops);
+    return UniquePtr<Brush>::Adopt(std::move(fill));
+}
+
+// A default pen with a solid placeholder fill: flat caps, a single solid
+// line centred on the outline.
+UniquePtr<Pen> PlaceholderLine(float width)
+{
+    std::unique_ptr<Pen> pen = Pen::CreateDefault();
+    if (!pen) throw std::bad_alloc();
+    pen->SetBrush(SolidPlaceholderFill());
+    pen->SetWidth(width);
+    pen->SetCapStyle(Render::CapFlat);
+    pen->SetCompoundStyle(Render::CompoundSingle);
+    pen->SetAlignStyle(Render::PenAlignCenter);
+    pen->SetDashStyle(Render::DashSolid);
+    return UniquePtr<Pen>::Adopt(std::move(pen));
+}
+
 // An effect style of one effect, without scene or 3-D shape properties.
 UniquePtr<EffectStyle> EffectStyleOf(std::unique_ptr<Effect> effect)
 {
@@ -125,8 +201,28 @@ std::unique_ptr<FormatScheme> CreateDefaultFormatScheme()
     const float r = ShapeEngine::Instance()->unitsPerInch;
     std::unique_ptr<FormatScheme> scheme = FormatScheme::Create();
 
+    using namespace ColorMod;
     scheme->SetFillStyle(1, SolidPlaceholderFill());
+    scheme->SetFillStyle(2, LinearFill(true, Stops({{0.0f, {{Tint, 0.5f}, {SatMod, 3.0f}}},
+                                                    {0.35f, {{Tint, 0.37f}, {SatMod, 3.0f}}},
+                                                    {1.0f, {{Tint, 0.15f}, {SatMod, 3.5f}}}})));
+    scheme->SetFillStyle(3, LinearFill(false, Stops({{0.0f, {{Shade, 0.51f}, {SatMod, 1.3f}}},
+                                                     {0.8f, {{Shade, 0.93f}, {SatMod, 1.3f}}},
+                                                     {1.0f, {{Shade, 0.94f}, {SatMod, 1.35f}}}})));
+
     scheme->SetBackgroundFillStyle(1, SolidPlaceholderFill());
+    scheme->SetBackgroundFillStyle(
+        2,
+        CircleFill({0.5f, -0.8f, 0.5f, 1.8f}, Stops({{0.0f, {{Tint, 0.4f}, {SatMod, 3.5f}}},
+                                                     {0.4f, {{Tint, 0.45f}, {Shade, 0.99f}, {SatMod, 3.5f}}},
+                                                     {1.0f, {{Shade, 0.2f}, {SatMod, 2.55f}}}})));
+    scheme->SetBackgroundFillStyle(
+        3, CircleFill({0.5f, 0.5f, 0.5f, 0.5f}, Stops({{0.0f, {{Tint, 0.8f}, {SatMod, 3.0f}}},
+                                                       {1.0f, {{Shade, 0.3f}, {SatMod, 2.0f}}}})));
+
+    scheme->SetLineStyle(1, PlaceholderLine(r / 72));
+    scheme->SetLineStyle(2, PlaceholderLine(r / 48));
+    scheme->SetLineStyle(3, PlaceholderLine(r / 24));
 
     scheme->SetEffectStyle(1, EffectStyleOf(OuterShadow::Create(Color(0, 0, 0, 0.38f), r * 5 / 72, 90.0f,
                                                                 r * 0.04964785651793526f, false)));

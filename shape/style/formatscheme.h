@@ -15,11 +15,13 @@ namespace Qel::Shape {
 
 class Brush;
 class EffectStyle;
+class Pen;
 
 class FormatScheme
 {
 public:
     using BrushMap = std::map<int32_t, Memory::UniquePtr<Brush>>;
+    using PenMap = std::map<int32_t, Memory::UniquePtr<Pen>>;
     using EffectStyleMap = std::map<int32_t, Memory::UniquePtr<EffectStyle>>;
 
     FormatScheme();
@@ -39,15 +41,18 @@ public:
     // Insert under idx or replace the entry there; an empty handle is ignored.
     void SetFillStyle(int32_t idx, const Memory::UniquePtr<Brush>& brush);
     void SetBackgroundFillStyle(int32_t idx, const Memory::UniquePtr<Brush>& brush);
+    void SetLineStyle(int32_t idx, const Memory::UniquePtr<Pen>& pen);
     void SetEffectStyle(int32_t idx, const Memory::UniquePtr<EffectStyle>& effectStyle);
 
     // The entry under idx, or an empty handle.
     Memory::UniquePtr<Brush> GetFillStyle(int32_t idx) const;
     Memory::UniquePtr<Brush> GetBackgroundFillStyle(int32_t idx) const;
+    Memory::UniquePtr<Pen> GetLineStyle(int32_t idx) const;
     Memory::UniquePtr<EffectStyle> GetEffectStyle(int32_t idx) const;
 
     const BrushMap& GetFillStyles() const { return m_fills; }
     const BrushMap& GetBackgroundFillStyles() const { return m_backgroundFills; }
+    const PenMap& GetLineStyles() const { return m_lines; }
     const EffectStyleMap& GetEffectStyles() const { return m_effectStyles; }
 
     // Names, then each list: same size, equal keys and equal values.
@@ -58,6 +63,7 @@ private:
     CQelStringW m_name;
     BrushMap m_fills;
     BrushMap m_backgroundFills;
+    PenMap m_lines;
     EffectStyleMap m_effectStyles;
 };
 

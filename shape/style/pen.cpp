@@ -15,7 +15,22 @@ using Property::PropertyKey;
 using Property::PropertyStateAttached;
 using Property::PropertyStateDefault;
 using Property::PropertyStateExplicit;
-using namespace Render;
+using Render::ArrowNone;
+using Render::ArrowSizeMediumMedium;
+using Render::ArrowSizeStyle;
+using Render::ArrowStyle;
+using Render::CapFlat;
+using Render::CompoundSingle;
+using Render::DashSolid;
+using Render::DashStyle;
+using Render::JoinRound;
+using Render::LineCapStyle;
+using Render::LineJoinStyle;
+using Render::PenAlignCenter;
+using Render::PenAlignInset;
+using Render::PenAlignOutset;
+using Render::PenAlignStyle;
+using Render::PenCompoundStyle;
 
 namespace {
 

@@ -1,5 +1,8 @@
 #include "shape/style/solidbrush.h"
 
+#include "shape/render/imagesource.h"
+#include "shape/render/shapesurface.h"
+
 #include "shape/form/formbag.h"
 
 #include <new>
@@ -131,6 +134,27 @@ float SolidBrush::GetFillAlpha() const
 {
     if (!m_bag->Contains(BrushKey::SolidColor)) return 1.0f;
     return GetModifierListAlpha(GetColor().GetModifiers());
+}
+
+Memory::SharePtr<Render::RenderData> SolidBrush::Fill(Surface& surface, const PathList& paths,
+                                                      const OptRectF*, const Transformation* transformation,
+                                                      const Memory::SharePtr<Render::RenderData>& cache,
+                                                      bool unfilledPaths, int outputMode) const
+{
+    std::unique_ptr<Render::Brush> brush =
+        CreateRenderBrush(surface, nullptr, nullptr, nullptr, transformation, false, cache, outputMode);
+    if (!brush) return {};
+    FillPathsWith(surface, paths, *brush, unfilledPaths, true, FillShadingAlpha(GetFillAlpha()));
+    return {};
+}
+
+std::unique_ptr<Render::Brush>
+SolidBrush::CreateRenderBrush(Surface& surface, const PathList*, const RenderPathList*,
+                              const Render::PenImplBase*, const Transformation*, bool,
+                              const Memory::SharePtr<Render::RenderData>&, int outputMode) const
+{
+    const SchemeColorContext context = surface.GetColorContext();
+    return CreateRenderSolidBrush(*this, &context, outputMode);
 }
 
 } // namespace Qel::Shape

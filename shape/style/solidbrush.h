@@ -35,6 +35,16 @@ public:
     void ResolveColors(const ColorContext* context) override;
     // Not set for a brush without colour.
     OptionalColor GetRepresentativeColor() const override;
+    // A brush without colour paints nothing.
+    Memory::SharePtr<Render::RenderData> Fill(Surface& surface, const PathList& paths, const OptRectF* bounds,
+                                              const Transformation* transformation,
+                                              const Memory::SharePtr<Render::RenderData>& cache,
+                                              bool unfilledPaths, int outputMode) const override;
+    // The colour resolved with the surface's colour context and the output mode.
+    std::unique_ptr<Render::Brush>
+    CreateRenderBrush(Surface& surface, const PathList* boxPaths, const RenderPathList* outlinePaths,
+                      const Render::PenImplBase* pen, const Transformation* transformation, bool line,
+                      const Memory::SharePtr<Render::RenderData>& cache, int outputMode) const override;
 
     // The colour to paint with: resolved through the context, then the output
     // mode. False (and nothing to paint) for a brush without colour.

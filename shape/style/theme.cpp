@@ -7,6 +7,8 @@
 #include "shape/style/effectstyle.h"
 #include "shape/style/fontscheme.h"
 #include "shape/style/formatscheme.h"
+#include "shape/style/objectdefaults.h"
+#include "shape/style/pen.h"
 #include "shape/style/scene3d.h"
 #include "shape/style/style.h"
 
@@ -34,7 +36,8 @@ Theme::Theme(const Theme& other)
     : m_parent(other.m_parent), m_standalone(other.m_standalone), m_name(other.m_name),
       m_colorScheme(ColorScheme::Clone(other.m_colorScheme.get())),
       m_formatScheme(FormatScheme::Clone(other.m_formatScheme.get())),
-      m_fontScheme(FontScheme::Clone(other.m_fontScheme.get()))
+      m_fontScheme(FontScheme::Clone(other.m_fontScheme.get())),
+      m_objectDefaults(ObjectDefaults::Clone(other.m_objectDefaults.get()))
 {}
 
 // The members are declared in the order parent, flag, name, schemes, so they
@@ -53,6 +56,7 @@ std::unique_ptr<Theme> Theme::CreateWithParent(const SharePtr<Theme>& parent, bo
         theme->m_colorScheme = ColorScheme::CreateDefault();
         theme->m_formatScheme = CreateDefaultFormatScheme();
         theme->m_fontScheme = FontScheme::Create(nullptr, nullptr);
+        theme->m_objectDefaults = CreateDefaultObjectDefaults();
     }
     return theme;
 }
@@ -90,6 +94,11 @@ const FontScheme* Theme::GetFontScheme(bool inherit) const
     return inherit ? Inherited(m_fontScheme.get(), &Theme::GetFontScheme) : m_fontScheme.get();
 }
 
+const ObjectDefaults* Theme::GetObjectDefaults(bool inherit) const
+{
+    return inherit ? Inherited(m_objectDefaults.get(), &Theme::GetObjectDefaults) : m_objectDefaults.get();
+}
+
 void Theme::SetColorScheme(std::unique_ptr<ColorScheme> scheme)
 {
     m_colorScheme = std::move(scheme);
@@ -105,12 +114,18 @@ void Theme::SetFontScheme(std::unique_ptr<FontScheme> scheme)
     m_fontScheme = std::move(scheme);
 }
 
+void Theme::SetObjectDefaults(std::unique_ptr<ObjectDefaults> defaults)
+{
+    m_objectDefaults = std::move(defaults);
+}
+
 bool Theme::operator==(const Theme& other) const
 {
     return m_parent.Get() == other.m_parent.Get() && m_standalone == other.m_standalone &&
            m_name == other.m_name && MembersEqual(m_colorScheme.get(), other.m_colorScheme.get()) &&
            MembersEqual(m_formatScheme.get(), other.m_formatScheme.get()) &&
-           MembersEqual(m_fontScheme.get(), other.m_fontScheme.get());
+           MembersEqual(m_fontScheme.get(), other.m_fontScheme.get()) &&
+           MembersEqual(m_objectDefaults.get(), other.m_objectDefaults.get());
 }
 
 SharePtr<Theme> GetDefaultTheme()
@@ -154,6 +169,12 @@ UniquePtr<Brush> GetBackgroundFillStyle(const Theme* theme, int32_t idx)
     return scheme ? scheme->GetBackgroundFillStyle(idx) : UniquePtr<Brush>();
 }
 
+UniquePtr<Pen> GetLineStyle(const Theme* theme, int32_t idx)
+{
+    const FormatScheme* scheme = MatrixOf(theme);
+    return scheme ? scheme->GetLineStyle(idx) : UniquePtr<Pen>();
+}
+
 UniquePtr<Effects> GetEffectStyleEffects(const Theme* theme, int32_t idx)
 {
     const UniquePtr<EffectStyle> style = EffectStyleOf(theme, idx);
@@ -183,6 +204,20 @@ UniquePtr<Brush> ResolveStyleFill(const Theme* theme, const StyleRef& ref)
                                        : GetFillStyle(theme, ref.idx);
     if (!entry.Get()) return UniquePtr<Brush>();
     return UniquePtr<Brush>::Adopt(entry->CloneWithPlaceholderColor(ref.color));
+}
+
+UniquePtr<Pen> ResolveStyleLine(const Theme* theme, const StyleRef& ref)
+{
+    if (ref.idx == kStyleRefNone || ref.idx == kStyleRefNoneAlt) {
+        std::unique_ptr<Pen> none = Pen::CreateDefault();
+        if (!none) return UniquePtr<Pen>();
+        none->SetBrush(UniquePtr<Brush>::Adopt(EmptyBrush::Create()));
+        none->SetWidth(ShapeEngine::Instance()->unitsPerInch / 36);
+        return UniquePtr<Pen>::Adopt(std::move(none));
+    }
+    const UniquePtr<Pen> entry = GetLineStyle(theme, ref.idx);
+    if (!entry.Get()) return UniquePtr<Pen>();
+    return UniquePtr<Pen>::Adopt(entry->CloneWithPlaceholderColor(ref.color));
 }
 
 UniquePtr<Effects> ResolveStyleEffects(const Theme* theme, const StyleRef& ref)

@@ -19,6 +19,8 @@ class Effects;
 class FontCollection;
 class FontScheme;
 class FormatScheme;
+class ObjectDefaults;
+class Pen;
 class Scene3D;
 class Sp3D;
 struct StyleRef;
@@ -55,11 +57,13 @@ public:
     const ColorScheme* GetColorScheme(bool inherit) const;
     const FormatScheme* GetFormatScheme(bool inherit) const;
     const FontScheme* GetFontScheme(bool inherit) const;
+    const ObjectDefaults* GetObjectDefaults(bool inherit) const;
 
     // Take the new member and delete the old one.
     void SetColorScheme(std::unique_ptr<ColorScheme> scheme);
     void SetFormatScheme(std::unique_ptr<FormatScheme> scheme);
     void SetFontScheme(std::unique_ptr<FontScheme> scheme);
+    void SetObjectDefaults(std::unique_ptr<ObjectDefaults> defaults);
 
     // The same parent object (or none), flag, name (unit by unit) and equal
     // members (two nulls equal, null and present unequal).
@@ -78,6 +82,7 @@ private:
     std::unique_ptr<ColorScheme> m_colorScheme;
     std::unique_ptr<FormatScheme> m_formatScheme;
     std::unique_ptr<FontScheme> m_fontScheme;
+    std::unique_ptr<ObjectDefaults> m_objectDefaults;
 };
 
 // A new reference to the shape engine's default theme; empty until the engine
@@ -91,6 +96,7 @@ std::unique_ptr<Theme> CreateEngineDefaultTheme(const Memory::SharePtr<Theme>& p
 // handle when there is no theme, no format scheme or no entry under idx.
 Memory::UniquePtr<Brush> GetFillStyle(const Theme* theme, int32_t idx);
 Memory::UniquePtr<Brush> GetBackgroundFillStyle(const Theme* theme, int32_t idx);
+Memory::UniquePtr<Pen> GetLineStyle(const Theme* theme, int32_t idx);
 // The parts of the effect style under idx; empty as well when the style
 // lacks that part.
 Memory::UniquePtr<Effects> GetEffectStyleEffects(const Theme* theme, int32_t idx);
@@ -99,9 +105,11 @@ Memory::UniquePtr<Sp3D> GetEffectStyleSp3D(const Theme* theme, int32_t idx);
 
 // A form's style references resolved through a theme: the matrix entry the
 // reference names with every placeholder colour replaced by the reference's
-// colour. A fill reference of 0 or 1000 gives an empty brush; an index with no
-// entry gives an empty handle.
+// colour. A fill reference of 0 or 1000 gives an empty brush, a line
+// reference of 0 or 1000 an invisible line (an empty-brush pen 1/36 inch
+// wide); an index with no entry gives an empty handle.
 Memory::UniquePtr<Brush> ResolveStyleFill(const Theme* theme, const StyleRef& ref);
+Memory::UniquePtr<Pen> ResolveStyleLine(const Theme* theme, const StyleRef& ref);
 Memory::UniquePtr<Effects> ResolveStyleEffects(const Theme* theme, const StyleRef& ref);
 // The major (1) or minor (2) font collection of the theme's inherited font
 // scheme; null for any other index or without a font scheme.

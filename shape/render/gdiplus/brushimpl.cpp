@@ -4,6 +4,7 @@
 #include "shape/form/transformgeometry.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
 #include "shape/render/hatchstyle.h"
+#include "shape/render/tilestyle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,18 +99,7 @@ void BrushImpl::AdoptSolid(Gdiplus::ARGB color)
 
 Gdiplus::WrapMode WrapModeOfTileStyle(int32_t tileStyle)
 {
-    switch (tileStyle) {
-    case 1:
-        return Gdiplus::WrapMode::Clamp;
-    case 2:
-        return Gdiplus::WrapMode::TileFlipY;
-    case 3:
-        return Gdiplus::WrapMode::TileFlipX;
-    case 4:
-        return Gdiplus::WrapMode::TileFlipXY;
-    default:
-        return Gdiplus::WrapMode::Tile;
-    }
+    return Gdiplus::WrapMode(TileStyleToWrapMode(tileStyle));
 }
 
 void GradientLine(const OptRectF& rect, float angle, PointF& start, PointF& end)

@@ -1,6 +1,12 @@
 #include "shape/form/formbag.h"
 
+#include "shape/render/imagesource.h"
 #include "shape/style/color.h"
+#include "shape/style/effectlist.h"
+#include "shape/style/glow.h"
+#include "shape/style/scene3d.h"
+#include "shape/style/solidbrush.h"
+#include "tests/shape/form/testform.h"
 
 #include <gtest/gtest.h>
 
@@ -99,4 +105,146 @@ TEST(FormBag, ColourWithAlphaExportAndImport)
     edit->SetValue<float>(11, 1.0f, 1);
     ImportColorWithAlpha(*own, *edit, 10, 11);
     EXPECT_EQ(own->GetValue<Color>(10), Color::FromRgb(0, 255, 0));
+}
+
+TEST(FormBag, LocksGoOutAndComeBackKeyByKey)
+{
+    TestForm form(OptRectF{1, 0, 0, 10, 10});
+    form.SetLocked(5, true);
+    form.SetLocked(17, true);
+    PropertyBagPtr locks = ExportLocks(form);
+    EXPECT_TRUE(locks->IsMerged());
+    EXPECT_EQ(locks->GetCount(), 17u); // locks 17 to 19 stay out
+    EXPECT_TRUE(locks->GetValue<bool>(305));
+    EXPECT_FALSE(locks->GetValue<bool>(300));
+
+    // Only the keys with a value change their lock.
+    TestForm target(OptRectF{1, 0, 0, 10, 10});
+    target.SetLocked(3, true);
+    PropertyBag bag(false);
+    PropertyBagPtr nested = PropertyBag::CreateShared(false);
+    nested->SetValue<bool>(305, true, 1);
+    nested->SetValue<bool>(303, false, 3);
+    bag.SetValue<PropertyBagPtr>(100, nested, 5);
+    ImportLocks(bag, target);
+    EXPECT_TRUE(target.IsLocked(5));
+    EXPECT_TRUE(target.IsLocked(3));
+    EXPECT_FALSE(target.IsLocked(4));
+
+    PropertyBagPtr top = PropertyBag::CreateShared(false);
+    top->SetValue<PropertyBagPtr>(100, nested, 5);
+    nested->SetValue<bool>(301, false, 1);
+    EXPECT_TRUE(FormBagFlagIsOff(top, 301));
+    EXPECT_FALSE(FormBagFlagIsOff(top, 305)); // on
+    EXPECT_FALSE(FormBagFlagIsOff(top, 303)); // mixed
+    EXPECT_FALSE(FormBagFlagIsOff(top, 316)); // absent
+}
+
+TEST(FormBag, FillSubBagsAndTheirQueries)
+{
+    using Qel::Memory::UniquePtr;
+    // A form without fill writes an empty bag of state 3: a mixed fill is not empty.
+    PropertyBagPtr none = PropertyBag::CreateShared(true);
+    ExportFillBag(*none, nullptr);
+    EXPECT_EQ(none->GetState(102), 3);
+    EXPECT_FALSE(FillBagIsEmpty(none));
+    EXPECT_TRUE(FillBagIsEmpty(PropertyBag::CreateShared(false))); // no 102 at all
+
+    PropertyBagPtr solid = PropertyBag::CreateShared(true);
+    ExportFillBag(*solid, SolidBrush::Create(Color::FromRgb(255, 0, 0)).get());
+    EXPECT_EQ(solid->GetState(102), 5);
+    EXPECT_FALSE(FillBagIsEmpty(solid));
+    PropertyBagPtr empty = PropertyBag::CreateShared(true);
+    ExportFillBag(*empty, EmptyBrush::Create().get());
+    EXPECT_TRUE(FillBagIsEmpty(empty));
+    PropertyBagPtr line = PropertyBag::CreateShared(false);
+    line->SetValue<PropertyBagPtr>(103, empty, 5);
+    EXPECT_TRUE(LineBagIsEmpty(line));
+    EXPECT_FALSE(LineBagIsEmpty(solid));
+
+    // Import: a blue brush takes the red export; a brush of another kind is
+    // replaced by a new one of the exported kind.
+    UniquePtr<Brush> target;
+    ImportFillBag(*solid, 102, SolidBrush::Create(Color::FromRgb(0, 0, 255)), target);
+    ASSERT_NE(target.Get(), nullptr);
+    EXPECT_EQ(static_cast<const SolidBrush*>(target.Get())->GetColor(), Color::FromRgb(255, 0, 0));
+    UniquePtr<Brush> replaced;
+    ImportFillBag(*solid, 102, EmptyBrush::Create(), replaced);
+    ASSERT_NE(replaced.Get(), nullptr);
+    EXPECT_EQ(replaced->GetType(), Brush::kSolid);
+
+    // An empty nested bag, or a mixed brush type, changes nothing.
+    UniquePtr<Brush> untouched;
+    ImportFillBag(*none, 102, SolidBrush::Create(Color::FromRgb(1, 1, 1)), untouched);
+    solid->GetValue<PropertyBagPtr>(102)->MarkMixed(626);
+    ImportFillBag(*solid, 102, SolidBrush::Create(Color::FromRgb(1, 1, 1)), untouched);
+    EXPECT_EQ(untouched.Get(), nullptr);
+
+    PropertyBagPtr image = PropertyBag::CreateShared(false);
+    EXPECT_FALSE(IsImageFillBag(image));
+    EXPECT_FALSE(Key114IsSet(image));
+    image->SetValue<bool>(113, true, 5);
+    image->SetValue<bool>(114, true, 5);
+    EXPECT_TRUE(IsImageFillBag(image));
+    EXPECT_TRUE(Key114IsSet(image));
+    EXPECT_TRUE(GetFillImageSource(image).IsEmpty());
+
+    PropertyBagPtr placement = PropertyBag::CreateShared(false);
+    placement->SetValue<float>(402, 25.0f, 1);
+    image->SetValue<PropertyBagPtr>(101, placement, 5);
+    EXPECT_EQ(GetPlacementValue402(image), std::optional<float>(25.0f));
+    EXPECT_FALSE(GetPlacementValue403(image).has_value());
+}
+
+TEST(FormBag, EffectsAndSceneSubBags)
+{
+    using Qel::Memory::SharePtr;
+    using Qel::Memory::UniquePtr;
+    std::unique_ptr<Effects> list = Effects::Create();
+    list->Set(SharePtr<Effect>::Adopt(std::unique_ptr<Effect>(Glow::Create(Color::FromRgb(1, 2, 3), 9.0f))));
+    PropertyBagPtr bag = PropertyBag::CreateShared(true);
+    ExportEffectsBag(list.get(), *bag);
+    EXPECT_EQ(bag->GetState(104), 5);
+    EXPECT_FALSE(EffectsBagHasReflection(bag));
+
+    UniquePtr<Effects> imported;
+    ImportEffectsBag(*bag, nullptr, imported);
+    ASSERT_NE(imported.Get(), nullptr);
+    EXPECT_TRUE(imported->Contains(EffectType::Glow));
+
+    // Only the scene keys with an own value reach the scene; a removal removes.
+    PropertyBagPtr scene = PropertyBag::CreateShared(false);
+    SetCameraStyle(1100, *scene, Qel::Shape::Render::CameraPerspectiveFront);
+    scene->SetValue<float>(1102, 3.0f, 3);
+    PropertyBag top(false);
+    top.SetValue<PropertyBagPtr>(105, scene, 5);
+    UniquePtr<Scene3D> target;
+    ImportScene3DBag(top, nullptr, target);
+    ASSERT_NE(target.Get(), nullptr);
+    EXPECT_EQ(target->GetCameraStyle(), Qel::Shape::Render::CameraPerspectiveFront);
+    EXPECT_EQ(target->GetCameraZoom(), 1.0f);
+
+    EXPECT_FALSE(HasCameraStyle(*scene));
+    EXPECT_EQ(ExtractCameraStyle(*scene)->GetCount(), 0u);
+    const PropertyBagPtr& full = target->GetProperties();
+    EXPECT_TRUE(HasCameraStyle(*full));
+    PropertyBagPtr camera = ExtractCameraStyle(*full);
+    EXPECT_EQ(camera->GetCount(), 5u);
+    EXPECT_EQ(camera->GetValue<Qel::Shape::Render::CameraStyle>(1100),
+              Qel::Shape::Render::CameraPerspectiveFront);
+
+    try {
+        SetCameraStyle(1102, *scene, Qel::Shape::Render::CameraPerspectiveFront);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::bad_cast& e) {
+        EXPECT_STREQ(e.what(), "SetValue");
+    }
+}
+
+TEST(FormBag, PresetsWithoutThreeD)
+{
+    for (int id : {0, 100, 109, 325, 326, 341, 348, 607, 800, 801, 803, 815})
+        EXPECT_FALSE(PresetAllowsThreeD(id)) << id;
+    for (int id : {1, 99, 110, 324, 340, 349, 802, 816})
+        EXPECT_TRUE(PresetAllowsThreeD(id)) << id;
 }

@@ -4,6 +4,7 @@
 #include "shape/form/shapeengine.h"
 #include "shape/form/worldtransform.h"
 #include "shape/style/coloreffects.h"
+#include "shape/style/pen.h"
 #include "shape/style/solidbrush.h"
 
 #include "platform/win/module.h"
@@ -19,7 +20,8 @@ namespace {
 
 std::unique_ptr<Shape> NewShape()
 {
-    return Shape::Create(UniquePtr<Brush>(), UniquePtr<Effects>(), UniquePtr<Scene3D>(), UniquePtr<Sp3D>());
+    return Shape::Create(UniquePtr<Brush>(), UniquePtr<Pen>(), UniquePtr<Effects>(), UniquePtr<Scene3D>(),
+                         UniquePtr<Sp3D>());
 }
 
 class CountingContents : public Contents
@@ -179,8 +181,8 @@ TEST(Shape, DefaultNamesFromTheCatalog)
 TEST(Shape, ShapePropertiesRecord)
 {
     auto fill = UniquePtr<Brush>::Adopt(SolidBrush::Create(Color::FromRgb(1, 2, 3)));
-    FormShapeProperties a(Transformation(0, OptRectF{1, 0, 0, 5, 5}, 0), nullptr, fill, UniquePtr<Effects>(),
-                          UniquePtr<Scene3D>(), UniquePtr<Sp3D>());
+    FormShapeProperties a(Transformation(0, OptRectF{1, 0, 0, 5, 5}, 0), nullptr, fill, UniquePtr<Pen>(),
+                          UniquePtr<Effects>(), UniquePtr<Scene3D>(), UniquePtr<Sp3D>());
     FormShapeProperties b = a;
     EXPECT_TRUE(a == b);
     EXPECT_EQ(a.fill.Get(), b.fill.Get()); // shared
@@ -191,6 +193,12 @@ TEST(Shape, ShapePropertiesRecord)
     a.Swap(b);
     EXPECT_TRUE(a.fill.IsEmpty());
     EXPECT_FALSE(b.fill.IsEmpty());
+    a.line = UniquePtr<Pen>::Adopt(Pen::CreateDefault());
+    FormShapeProperties c = a;
+    EXPECT_TRUE(a == c);
+    EXPECT_EQ(a.line.Get(), c.line.Get());
+    c.line = UniquePtr<Pen>();
+    EXPECT_FALSE(a == c);
 
     ShapeGeometry g1(PathList::CreateEmpty());
     ShapeGeometry g2(PathList::CreateEmpty());
@@ -273,4 +281,62 @@ TEST(Shape, ContentsAlphaFromTheFixedAlphaEffect)
     EXPECT_TRUE(copy->Equals(*s));
     static_cast<Shape&>(*copy).GetShapeProperties().effects = UniquePtr<Effects>();
     EXPECT_FALSE(copy->Equals(*s));
+}
+
+TEST(Shape, ValueSettersStoreAndNotify)
+{
+    auto s = Shape::CreateInFrame(OptRectF{1, 0, 0, 100, 100}, 0);
+    RecordingListener listener;
+    s->SetListener(&listener);
+    s->SetPathCache(SharePtr<PathList>::Adopt(PathList::CreateWith(
+        SharePtr<PathCommandList>::Adopt(PathCommandList::CreateRect(OptRectF{1, 0, 0, 10, 10})))));
+
+    const UniquePtr<Effects> effects = UniquePtr<Effects>::Adopt(Effects::Create());
+    const UniquePtr<Scene3D> scene = UniquePtr<Scene3D>::Adopt(Scene3D::Create());
+    const UniquePtr<Sp3D> sp3D = UniquePtr<Sp3D>::Adopt(Sp3D::Create(1.0f, 2.0f, 3.0f));
+    s->SetFill(UniquePtr<Brush>());
+    EXPECT_EQ(listener.last, FormChangeFill);
+    s->SetEffects(effects);
+    EXPECT_EQ(listener.last, FormChangeEffects);
+    s->SetScene3D(scene);
+    EXPECT_EQ(listener.last, FormChangeScene3D);
+    s->SetSp3D(sp3D);
+    EXPECT_EQ(listener.last, FormChangeSp3D);
+    EXPECT_EQ(listener.calls, 4);
+    const FormShapeProperties& own = s->GetShapeProperties();
+    EXPECT_TRUE(own.fill.IsEmpty());
+    EXPECT_EQ(own.effects.Get(), effects.Get());
+    EXPECT_EQ(own.scene3D.Get(), scene.Get());
+    EXPECT_EQ(own.sp3D.Get(), sp3D.Get());
+    EXPECT_EQ(s->GetPathCache()->GetAt(0).GetCount(), 0u); // the cached paths were dropped
+
+    // A silent shape changes and drops its caches without telling anyone.
+    s->SetLocked(LockSilent, true);
+    s->SetFill(UniquePtr<Brush>::Adopt(EmptyBrush::Create()));
+    EXPECT_EQ(listener.calls, 4);
+    EXPECT_EQ(s->GetShapeProperties().fill->GetType(), Brush::kEmpty);
+}
+
+TEST(Shape, LineUnderTheArrowheadLockKeepsArrowheads)
+{
+    auto s = Shape::CreateInFrame(OptRectF{1, 0, 0, 100, 100}, 0);
+    auto arrowed = Pen::CreateDefault();
+    arrowed->SetHeadArrowStyle(Render::ArrowDiamond);
+    s->SetLine(UniquePtr<Pen>::Adopt(std::move(arrowed)));
+    s->SetLocked(LockNoChangeArrowheads, true);
+
+    auto plain = Pen::CreateDefault();
+    plain->SetWidth(5000.0f);
+    s->SetLine(UniquePtr<Pen>::Adopt(std::move(plain)));
+    const Pen& line = *s->GetShapeProperties().line;
+    EXPECT_EQ(line.GetHeadArrowStyle(), Render::ArrowDiamond);
+    EXPECT_FLOAT_EQ(line.GetWidth(), 5000.0f);
+    s->SetLine(UniquePtr<Pen>());
+    EXPECT_TRUE(s->GetShapeProperties().line.IsEmpty());
+
+    // Without the lock the new line is stored as it is; styles compare.
+    auto other = Shape::CreateInFrame(OptRectF{1, 0, 0, 100, 100}, 0);
+    EXPECT_TRUE(other->Equals(*Shape::CreateInFrame(OptRectF{1, 0, 0, 100, 100}, 0)));
+    other->SetStyle(UniquePtr<Style>::Adopt(Style::Create(nullptr, nullptr, nullptr, nullptr)));
+    EXPECT_FALSE(other->Equals(*Shape::CreateInFrame(OptRectF{1, 0, 0, 100, 100}, 0)));
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 
 using namespace Qel::Shape;
@@ -122,6 +124,6 @@ TEST(ArcBeziers, EllipseAnglesAreDirections)
     EXPECT_EQ(types[0], kPathPointStart);
     EXPECT_EQ(types[3], kPathPointBezier);
     pts.clear();
-    AppendArcBeziers(OptRectF{1, 0, 0, 0, 2}, 0, 45, pts, types);
+    AppendArcBeziers(OptRectF{1, 0, 0, 4, 2}, 0, std::numeric_limits<float>::quiet_NaN(), pts, types);
     EXPECT_TRUE(pts.empty());
 }

@@ -224,3 +224,70 @@ TEST(Effects, RenderOrders)
     EXPECT_EQ(v(EdgeEffectOrder()), (std::vector<int32_t>{2003, 2001}));
     EXPECT_EQ(v(OuterEffectOrder()), (std::vector<int32_t>{3001, 3002, 3003}));
 }
+
+TEST(Effects, ListOperationsShareAndCheckTheirTypes)
+{
+    SharePtr<Effect> glow = Share(Glow::Create(Color::FromScheme(Color::kAccent1), 5.0f));
+    std::unique_ptr<Effects> list = List({glow});
+
+    // A copy shares the effects; a resolved clone owns resolved copies.
+    std::unique_ptr<Effects> copy = Effects::Copy(*list);
+    EXPECT_EQ(copy->Find(EffectType::Glow).Get(), glow.Get());
+    Testing::MapColorContext ctx;
+    ctx.scheme[Color::kAccent1] = Color::FromRgb(7, 8, 9);
+    std::unique_ptr<Effects> resolved = Effects::CloneResolved(*list, &ctx);
+    EXPECT_NE(resolved->Find(EffectType::Glow).Get(), glow.Get());
+    EXPECT_EQ(static_cast<const Glow&>(*resolved->Find(EffectType::Glow)).GetColor(), Color(7, 8, 9, 1.0f));
+    EXPECT_EQ(static_cast<const Glow&>(*glow).GetColor(), Color::FromScheme(Color::kAccent1));
+
+    SharePtr<Effect> other = Share(Glow::Create(Color::FromRgb(1, 2, 3), 1.0f));
+    copy->SetAt(EffectType::Glow, other);
+    EXPECT_EQ(copy->Find(EffectType::Glow).Get(), other.Get());
+    EXPECT_EQ(list->Find(EffectType::Glow).Get(), glow.Get());
+
+    auto message = [](auto&& call) -> std::string {
+        try {
+            call();
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "none";
+    };
+    EXPECT_EQ(message([&] { copy->SetAt(EffectType::OuterShadow, other); }), "SetAt");
+    EXPECT_EQ(message([&] { copy->Remove(EffectType::OuterShadow); }), "Remove");
+    EXPECT_EQ(message([&] { copy->Insert(EffectType::Glow, other); }), "이미 등록된 키");
+    copy->Remove(EffectType::Glow);
+    EXPECT_EQ(copy->GetCount(), 0u);
+}
+
+TEST(Effects, PictureEffectExportAlwaysShowsTheDefaults)
+{
+    // An empty list still writes the fixed alpha and brightness-contrast defaults.
+    PropertyBagPtr target = PropertyBag::CreateShared(true);
+    target->SetValue<int>(Key::ArtStyle, 3, 1);
+    ExportImageEffects(*Effects::Create(), target);
+    EXPECT_TRUE(target->IsMerged());
+    EXPECT_EQ(target->GetState(Key::ArtStyle), 3);
+    EXPECT_TRUE(target->Contains(Key::AlphaModFixSlot));
+    EXPECT_TRUE(target->Contains(Key::LuminanceSlot));
+
+    // Imported back, those defaults create nothing; a reset request alone
+    // leaves a default brightness-contrast effect in place of the old one.
+    std::unique_ptr<Effects> empty = Effects::Create();
+    ImportImageEffects(*empty, target);
+    EXPECT_EQ(empty->GetCount(), 0u);
+    std::unique_ptr<Effects> bright = List({Share(Luminance::Create(0.4f, 0.2f))});
+    PropertyBagPtr reset = Bag();
+    reset->SetValue<bool>(Key::ResetLuminance, true, 1);
+    ImportImageEffects(*bright, reset);
+    EXPECT_EQ(static_cast<const Luminance&>(*bright->Find(EffectType::Luminance)).GetBrightness(), 0.0f);
+
+    // Under the fill bag: state 5 with a list, an empty bag of state 3 without.
+    PropertyBag fill(false);
+    ExportImageEffectsBag(bright.get(), fill);
+    EXPECT_EQ(fill.GetState(627), 5);
+    PropertyBag none(false);
+    ExportImageEffectsBag(nullptr, none);
+    EXPECT_EQ(none.GetState(627), 3);
+    EXPECT_EQ(none.GetValue<PropertyBagPtr>(627)->GetCount(), 0u);
+}

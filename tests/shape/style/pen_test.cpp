@@ -122,7 +122,7 @@ TEST(Pen, ImportTurnsOnLinesInTheTextColour)
     Pen empty;
     empty.SetBrush(Pen::BrushPtr::Adopt(EmptyBrush::Create()));
     empty.ImportProperties(on);
-    EXPECT_EQ(empty.GetBrush()->GetType(), Brush::kSolid);
+    EXPECT_EQ(empty.GetBrush()->GetType(), Qel::Shape::Brush::kSolid);
 }
 
 TEST(Pen, ExportAndImportTheFillAsANestedBag)
@@ -138,7 +138,7 @@ TEST(Pen, ExportAndImportTheFillAsANestedBag)
     Pen pen;
     pen.SetBrush(Solid(kRed));
     pen.ImportProperties(bag);
-    ASSERT_EQ(pen.GetBrush()->GetType(), Brush::kGradient);
+    ASSERT_EQ(pen.GetBrush()->GetType(), Qel::Shape::Brush::kGradient);
     EXPECT_TRUE(pen.GetBrush()->Equals(gradient));
 
     // Two pens export their fills into one nested bag.

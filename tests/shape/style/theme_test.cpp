@@ -1,11 +1,17 @@
 #include "shape/style/theme.h"
 
+#include "platform/win/syscolor.h"
+
+#include "shape/form/colormap.h"
+#include "shape/render/shapesurface.h"
 #include "shape/style/brush.h"
 #include "shape/style/colorscheme.h"
 #include "shape/style/effectlist.h"
 #include "shape/style/effectstyle.h"
 #include "shape/style/fontscheme.h"
 #include "shape/style/formatscheme.h"
+#include "shape/style/gradientbrush.h"
+#include "shape/style/pen.h"
 #include "shape/style/scene3d.h"
 #include "shape/style/shadow.h"
 #include "shape/style/solidbrush.h"
@@ -274,6 +280,109 @@ TEST_F(ThemeTest, ThemeOverrideCopiesAreDeep)
     EXPECT_EQ(*copy->GetColorScheme(), *source->GetColorScheme());
     EXPECT_NE(copy->GetFormatScheme(), source->GetFormatScheme());
     // The matrix entries are interned values: shared, not copied.
-    EXPECT_EQ(copy->GetFormatScheme()->GetFillStyle(1).Get(), source->GetFormatScheme()->GetFillStyle(1).Get());
+    EXPECT_EQ(copy->GetFormatScheme()->GetFillStyle(1).Get(),
+              source->GetFormatScheme()->GetFillStyle(1).Get());
     EXPECT_EQ(ThemeOverride::Clone(nullptr), nullptr);
+}
+
+TEST_F(ThemeTest, ColoursResolveThroughTheChain)
+{
+    // A theme without colours of its own draws with the default theme's.
+    auto theme = Theme::CreateWithParent(Share(Theme::CreateDefault(false)), false);
+    const ColorMap map; // bg1 -> lt1, tx2 -> dk2 ...
+    const SchemeColorContext context(theme->GetColorScheme(true), &map);
+    const struct
+    {
+        int index;
+        DWORD argb;
+    } cases[] = {{Color::kAccent1, 0xFF315F97}, {Color::kTx2, 0xFF1C3D62}, {Color::kFolHlink, 0xFF800080}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Color::FromScheme(c.index).Resolve(&context, 0).ToArgb(), c.argb) << c.index;
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    EXPECT_EQ(
+        Color::FromScheme(Color::kBg1).Resolve(&context, 0).ToArgb(),
+        Render::ResolvedColor::FromRgb(GetRValue(window), GetGValue(window), GetBValue(window)).ToArgb());
+
+    // Its own scheme wins; an index it lacks is no colour.
+    theme->SetColorScheme(SchemeWithAccent(7));
+    const SchemeColorContext own(theme->GetColorScheme(true), nullptr);
+    EXPECT_EQ(Color::FromScheme(Color::kAccent1).Resolve(&own, 0).ToArgb(), 0xFF070000u);
+    EXPECT_FALSE(own.HasColor(Color::kAccent2));
+}
+
+TEST_F(ThemeTest, DefaultMatrix)
+{
+    const FormatScheme* matrix = GetDefaultTheme()->GetFormatScheme(false);
+    ASSERT_NE(matrix, nullptr);
+    EXPECT_EQ(matrix->GetFillStyles().size(), 3u);
+    EXPECT_EQ(matrix->GetBackgroundFillStyles().size(), 3u);
+    EXPECT_EQ(matrix->GetLineStyles().size(), 3u);
+    EXPECT_EQ(matrix->GetEffectStyles().size(), 3u);
+    EXPECT_EQ(*matrix, *CreateDefaultFormatScheme());
+
+    const Color placeholder = Color::FromScheme(Color::kPhClr);
+    EXPECT_EQ(*matrix->GetFillStyle(1), *SolidBrush::Create(placeholder));
+    EXPECT_EQ(*matrix->GetBackgroundFillStyle(1), *SolidBrush::Create(placeholder));
+
+    // Fill 2: linear at 270 degrees, scaled; its middle stop a tinted placeholder.
+    const auto& fill2 = static_cast<const GradientBrush&>(*matrix->GetFillStyle(2));
+    EXPECT_EQ(fill2.GetStyle(), GradientBrush::kLinear);
+    EXPECT_EQ(fill2.GetAngle().Value(), 270.0f);
+    EXPECT_TRUE(fill2.IsScaled());
+    EXPECT_TRUE(fill2.GetRotateWithShape());
+    ASSERT_EQ(fill2.GetStops().GetCount(), 3u);
+    const GradientStop* middle = fill2.GetStops().GetStop(1);
+    EXPECT_FLOAT_EQ(middle->position, 0.35f);
+    EXPECT_EQ(middle->color.GetIndex(), Color::kPhClr);
+    ASSERT_NE(middle->color.GetModifiers(), nullptr);
+    EXPECT_EQ(*middle->color.GetModifiers(),
+              (ColorModifierList{{ColorMod::Tint, 0.37f}, {ColorMod::SatMod, 3.0f}}));
+    EXPECT_FALSE(static_cast<const GradientBrush&>(*matrix->GetFillStyle(3)).IsScaled());
+
+    // Background fill 2: circular from a focus rectangle reaching outside the shape.
+    const auto& background2 = static_cast<const GradientBrush&>(*matrix->GetBackgroundFillStyle(2));
+    EXPECT_EQ(background2.GetStyle(), GradientBrush::kCircle);
+    EXPECT_FLOAT_EQ(background2.GetFillToRect().top, -0.8f);
+    EXPECT_FLOAT_EQ(background2.GetFillToRect().bottom, 1.8f);
+    EXPECT_EQ(background2.GetStops().GetStop(1)->color.GetModifiers()->size(), 3u);
+
+    // Lines: 1, 1.5 and 3 points at 914400 units per inch.
+    const float widths[] = {12700.0f, 19050.0f, 38100.0f};
+    for (int i = 1; i <= 3; ++i) {
+        const UniquePtr<Pen> line = matrix->GetLineStyle(i);
+        ASSERT_FALSE(line.IsEmpty()) << i;
+        EXPECT_FLOAT_EQ(line->GetWidth(), widths[i - 1]) << i;
+        EXPECT_EQ(line->GetCapStyle(), Render::CapFlat);
+        EXPECT_EQ(line->GetDashStyle(), Render::DashSolid);
+        EXPECT_EQ(*line->GetBrush(), *SolidBrush::Create(placeholder));
+    }
+    // Every list has no index 4.
+    EXPECT_TRUE(matrix->GetFillStyle(4).IsEmpty());
+    EXPECT_TRUE(matrix->GetBackgroundFillStyle(4).IsEmpty());
+    EXPECT_TRUE(matrix->GetLineStyle(4).IsEmpty());
+    EXPECT_TRUE(matrix->GetEffectStyle(4).IsEmpty());
+    EXPECT_TRUE(GetLineStyle(GetDefaultTheme().Get(), 0).IsEmpty());
+}
+
+TEST_F(ThemeTest, LineReferences)
+{
+    const Theme* theme = GetDefaultTheme().Get();
+    const Color accent = Color::FromScheme(Color::kAccent3);
+    for (int32_t none : {0, 1000}) {
+        const UniquePtr<Pen> line = ResolveStyleLine(theme, *StyleRef::Create(none, accent));
+        ASSERT_FALSE(line.IsEmpty()) << none;
+        EXPECT_EQ(line->GetBrush()->GetType(), Brush::kEmpty) << none;
+        EXPECT_FLOAT_EQ(line->GetWidth(), 914400.0f / 36) << none;
+    }
+    const UniquePtr<Pen> line = ResolveStyleLine(theme, *StyleRef::Create(2, accent));
+    ASSERT_FALSE(line.IsEmpty());
+    EXPECT_FLOAT_EQ(line->GetWidth(), 19050.0f);
+    EXPECT_EQ(*line->GetBrush(), *SolidBrush::Create(accent));
+    EXPECT_TRUE(ResolveStyleLine(theme, *StyleRef::Create(4, accent)).IsEmpty());
+
+    // Gradient fills take the reference's colour in every stop.
+    const UniquePtr<Brush> fill = ResolveStyleFill(theme, *StyleRef::Create(1003, accent));
+    const auto& gradient = static_cast<const GradientBrush&>(*fill);
+    ASSERT_EQ(gradient.GetStops().GetCount(), 2u);
+    EXPECT_EQ(gradient.GetStops().GetStop(0)->color.GetIndex(), Color::kAccent3);
 }
