@@ -1,6 +1,9 @@
 #include "shape/style/hatchbrush.h"
 
 #include "shape/form/formbag.h"
+#include "shape/form/renderpaths.h"
+#include "shape/render/imagesource.h"
+#include "shape/render/shapesurface.h"
 
 #include <iterator>
 #include <new>
@@ -215,6 +218,27 @@ float HatchBrush::GetFillAlpha() const
 {
     if (!m_bag->Contains(BrushKey::HatchForeground)) return 1.0f;
     return GetModifierListAlpha(GetForeground().GetModifiers());
+}
+
+std::unique_ptr<Render::Brush>
+HatchBrush::CreateRenderBrush(Surface& surface, const PathList*, const RenderPathList*,
+                              const Render::PenImplBase*, const Transformation*, bool,
+                              const Memory::SharePtr<Render::RenderData>&, int outputMode) const
+{
+    const SchemeColorContext context = surface.GetColorContext();
+    return CreateRenderHatchBrush(*this, &context, outputMode);
+}
+
+Memory::SharePtr<Render::RenderData> HatchBrush::Fill(Surface& surface, const PathList& paths,
+                                                      const OptRectF*, const Transformation* transformation,
+                                                      const Memory::SharePtr<Render::RenderData>& cache,
+                                                      bool unfilledPaths, int outputMode) const
+{
+    std::unique_ptr<Render::Brush> brush =
+        CreateRenderBrush(surface, nullptr, nullptr, nullptr, transformation, false, cache, outputMode);
+    if (!brush) return {};
+    FillPathsWith(surface, paths, *brush, unfilledPaths, true, FillShadingAlpha(GetFillAlpha()));
+    return {};
 }
 
 } // namespace Qel::Shape

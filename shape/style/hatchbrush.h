@@ -44,6 +44,17 @@ public:
     void ResolveColors(const ColorContext* context) override;
     // The foreground; not set without one.
     OptionalColor GetRepresentativeColor() const override;
+    // Fills the outline with the pattern; nothing without both colours.
+    Memory::SharePtr<Render::RenderData> Fill(Surface& surface, const PathList& paths, const OptRectF* bounds,
+                                              const Transformation* transformation,
+                                              const Memory::SharePtr<Render::RenderData>& cache,
+                                              bool unfilledPaths, int outputMode) const override;
+    // The render hatch brush with both colours resolved through the surface;
+    // null without both colours.
+    std::unique_ptr<Render::Brush>
+    CreateRenderBrush(Surface& surface, const PathList* boxPaths, const RenderPathList* outlinePaths,
+                      const Render::PenImplBase* pen, const Transformation* transformation, bool line,
+                      const Memory::SharePtr<Render::RenderData>& cache, int outputMode) const override;
 
     // The pattern and colours to paint with: the drawing layer's hatch style
     // and both colours resolved through the context and the output mode.

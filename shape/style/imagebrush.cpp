@@ -1,8 +1,15 @@
 #include "shape/style/imagebrush.h"
 
 #include "shape/form/units.h"
+#include "shape/form/worldtransform.h"
 #include "shape/render/colorbytes.h"
+#include "shape/render/pathmodel.h"
+#include "shape/render/renderconverters.h"
+#include "shape/render/shapesurface.h"
 #include "shape/style/effectlist.h"
+#include "shape/style/fillgeometry.h"
+#include "shape/style/filloverlay.h"
+#include "shape/style/transformation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -385,6 +392,59 @@ bool PictureRenderSize(const ImageBrush& brush, const SizeF& pictureSize, const 
         size.height *= shrink;
     }
     return true;
+}
+
+std::unique_ptr<Render::Brush>
+ImageBrush::CreateRenderBrush(Surface&, const PathList* boxPaths, const RenderPathList*,
+                              const Render::PenImplBase* pen, const Transformation* transformation, bool,
+                              const Memory::SharePtr<Render::RenderData>& cache, int outputMode) const
+{
+    if (!boxPaths || !boxPaths->IsLiteral() || cache.IsEmpty()) return nullptr;
+    const bool rotate = !m_bag->HasValue(BrushKey::ImageRotateWithShape) || GetRotateWithShape();
+    const Transformation* turn = FillTurnsWithForm(rotate, transformation) ? transformation : nullptr;
+    const OptRectF box = FillBox(*boxPaths, pen, turn);
+    if (!box.valid) return nullptr;
+    return Render::ConvertImageBrush(cache, *this, box, outputMode, turn);
+}
+
+Memory::SharePtr<Render::RenderData> ImageBrush::Fill(Surface& surface, const PathList& paths,
+                                                      const OptRectF* bounds,
+                                                      const Transformation* transformation,
+                                                      const Memory::SharePtr<Render::RenderData>& cache,
+                                                      bool unfilledPaths, int outputMode) const
+{
+    const Render::ImageSourcePtr source = GetImageSource();
+    if (source.IsEmpty()) return cache;
+    std::unique_ptr<PathList> rectangle;
+    if (bounds && bounds->valid) rectangle = BoundingRectPaths(*bounds, transformation);
+    const PathList* boxPaths = rectangle ? rectangle.get() : &paths;
+
+    const Render::ImagePtr picture = source->GetImage(SizeF{});
+    if (picture.IsEmpty() || !picture->GetImpl() || !picture->GetImpl()->IsValid()) {
+        if (transformation && surface.GetImpl())
+            surface.GetImpl()->DrawPlaceholderFrame(
+                UnitsToDeviceRect(GetRotatedBounds(*transformation), PointF{}, 1.0f));
+        return {};
+    }
+
+    // The size the picture is rendered at, with its effects, and the shared
+    // rendering for that size.
+    const OptRectF box = FillBox(*boxPaths, nullptr, nullptr);
+    SizeF size;
+    if (!PictureRenderSize(*this, source->GetSize(), box.valid ? &box : nullptr, surface.GetScale(), size))
+        return {};
+    const SchemeColorContext context = surface.GetColorContext();
+    const Render::FillOverlayRenderer overlay = [&](const FillOverlay& o, const ColorContext*, int mode) {
+        return MakePictureFillOverlay(o, source.Get(), size, surface.GetTheme(), surface.GetColorMap(), mode);
+    };
+    const Render::ImageEffectList effects =
+        Render::BuildPictureRenderEffects(m_effects.get(), &context, overlay, outputMode);
+    const Memory::SharePtr<Render::RenderData> data = source->GetRenderData(effects, size);
+
+    std::unique_ptr<Render::Brush> brush =
+        CreateRenderBrush(surface, boxPaths, nullptr, nullptr, transformation, false, data, outputMode);
+    if (brush) FillPathsWith(surface, paths, *brush, unfilledPaths, true, GetShadingAlpha());
+    return data;
 }
 
 } // namespace Qel::Shape

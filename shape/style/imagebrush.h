@@ -130,6 +130,22 @@ public:
     // The effects' colours, through a resolved copy of the list.
     void ResolveColors(const ColorContext* context) override;
     OptionalColor GetRepresentativeColor() const override { return {}; }
+    // Fills the outline with the picture rendered through its effects at the
+    // size it is drawn at (device resolution for a stretched picture). A
+    // missing or undecodable picture draws the missing-picture placeholder
+    // over the form's frame; a crop that leaves nothing draws nothing.
+    // Returns the render data to pass in again next time.
+    Memory::SharePtr<Render::RenderData> Fill(Surface& surface, const PathList& paths, const OptRectF* bounds,
+                                              const Transformation* transformation,
+                                              const Memory::SharePtr<Render::RenderData>& cache,
+                                              bool unfilledPaths, int outputMode) const override;
+    // The render picture brush over the box of the paths (turned back with
+    // the form when the picture turns with it); null without literal paths
+    // or rendered picture.
+    std::unique_ptr<Render::Brush>
+    CreateRenderBrush(Surface& surface, const PathList* boxPaths, const RenderPathList* outlinePaths,
+                      const Render::PenImplBase* pen, const Transformation* transformation, bool line,
+                      const Memory::SharePtr<Render::RenderData>& cache, int outputMode) const override;
 
     // The shading alpha of darkened and lightened paths: the amount of the
     // fixed-alpha effect (1.0 without one) as a byte cut toward zero.
