@@ -362,12 +362,30 @@ void ImageBrush::GetTileOffsetPixels(float& x, float& y) const
     y = UnitsToPixelsScalar(GetTileOffsetY());
 }
 
+namespace {
+
+// Drawing reads the settings a removing import may have taken away with
+// their defaults, so that painting never throws.
+int32_t TileStyleOf(const ImageBrush& brush)
+{
+    return brush.GetBag()->HasValue(BrushKey::ImageTileStyle) ? int32_t(brush.GetTileStyle())
+                                                              : int32_t(Render::TileNoFlip);
+}
+
+Render::OffsetRect RectOf(const ImageBrush& brush, LONG key)
+{
+    return brush.GetBag()->HasValue(key) ? brush.GetBag()->GetValue<Render::OffsetRect>(key)
+                                         : Render::OffsetRect();
+}
+
+} // namespace
+
 SizeF PictureStretchFactors(const ImageBrush& brush, const SizeF& pictureSize, const OptRectF& box)
 {
     OptRectF target = box;
-    if (brush.GetTileStyle() == Render::TileNone) target = brush.GetFillRect().Apply(box);
-    const OptRectF picture =
-        brush.GetSourceRect().Apply(OptRectF{1, 0.0f, 0.0f, pictureSize.width, pictureSize.height});
+    if (TileStyleOf(brush) == Render::TileNone) target = RectOf(brush, BrushKey::ImageFillRect).Apply(box);
+    const OptRectF picture = RectOf(brush, BrushKey::ImageSourceRect)
+                                 .Apply(OptRectF{1, 0.0f, 0.0f, pictureSize.width, pictureSize.height});
     return {StretchFactor(target.width, picture.width), StretchFactor(target.height, picture.height)};
 }
 
@@ -375,11 +393,11 @@ bool PictureRenderSize(const ImageBrush& brush, const SizeF& pictureSize, const 
                        const SizeF& worldScale, SizeF& size)
 {
     size = pictureSize;
-    if (brush.GetTileStyle() != Render::TileNone || !box) return true;
+    if (TileStyleOf(brush) != Render::TileNone || !box) return true;
     // The visible part of the picture: a crop that leaves less than one pixel
     // would scale that sliver up without bound.
-    const OptRectF visible =
-        brush.GetSourceRect().Apply(OptRectF{1, 0.0f, 0.0f, pictureSize.width, pictureSize.height});
+    const OptRectF visible = RectOf(brush, BrushKey::ImageSourceRect)
+                                 .Apply(OptRectF{1, 0.0f, 0.0f, pictureSize.width, pictureSize.height});
     if (!(visible.width >= 1.0f) || !(visible.height >= 1.0f)) return false;
     const SizeF factors = PictureStretchFactors(brush, pictureSize, *box);
     size.width = std::fabs(pictureSize.width * factors.width * worldScale.width);

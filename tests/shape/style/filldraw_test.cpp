@@ -229,3 +229,26 @@ TEST(FillDraw, FormFillOverlayCoversTheRegion)
         MakeFormFillOverlay(FillOverlay(), *canvas.surface, OptRectF{1, 5, 5, 10, 10}, *paths, false, 0),
         nullptr);
 }
+
+// Imports may remove settings (state 4); painting then uses defaults and
+// never throws.
+TEST(FillDraw, FillsWithRemovedSettingsPaintWithoutThrowing)
+{
+    GradientBrush gradient(RedToBlue(), 0.0f, {}, {});
+    std::unique_ptr<ImageBrush> picture =
+        ImageBrush::Create(Texture(), Render::TileNone, 0, 0, 1, 1, nullptr, Render::OffsetRect{});
+    HatchBrush hatch(Render::HatchCross, Color(), Color());
+    for (LONG key = BrushKey::HatchStyle; key <= BrushKey::ImageSourceRect; ++key) {
+        if (key == BrushKey::ImageSource) continue;
+        gradient.GetBag()->Remove(key);
+        picture->GetBag()->Remove(key);
+        hatch.GetBag()->Remove(key);
+    }
+    for (const Brush* brush : std::initializer_list<const Brush*>{&gradient, picture.get(), &hatch}) {
+        Canvas canvas(8, 8);
+        std::unique_ptr<PathList> paths = RectPaths(0, 0, 8, 8);
+        const Transformation frame(OptRectF{1, 0, 0, PixelsToUnits(8), PixelsToUnits(8)}, 45.0f);
+        EXPECT_NO_THROW(brush->Fill(*canvas.surface, *paths, nullptr, &frame, {}, false, 0));
+        EXPECT_NO_THROW(brush->GetRepresentativeColor());
+    }
+}
