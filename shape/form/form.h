@@ -7,6 +7,7 @@
 #include "foundation/memory/shareptr.h"
 #include "foundation/string/qelstring.h"
 #include "shape/form/colormap.h"
+#include "shape/form/flag.h"
 #include "shape/render/optrect.h"
 
 #include <cstdint>
@@ -23,6 +24,8 @@ class GraphicFrame;
 class Transformation;
 class TransformationRef;
 class ConnectionSiteList;
+class Surface;
+class Theme;
 
 // The lock flags of a form (indexes into its Qel::Type::Flag of locks).
 enum FormLockId : unsigned
@@ -76,6 +79,11 @@ public:
     // The black-and-white mode the form is shown with in a view.
     virtual BlackWhiteMode GetBlackWhiteMode(int context) const = 0;
     virtual void SetBlackWhiteMode(BlackWhiteMode mode) = 0;
+    // Paints the form; the flags' first word holds the draw flags (see
+    // shapedraw.h), the second is passed on to the render pipeline.
+    virtual void Draw(Surface& surface, const Qel::Type::Flag& flags) = 0;
+    // How far that painting reaches, in document units on the page.
+    virtual void GetDrawnBounds(OptRectF& out, const Theme* theme, const Qel::Type::Flag& flags) = 0;
 };
 
 class Transformable
@@ -146,6 +154,11 @@ public:
 
     // Calls the one visit of the form's own kind.
     virtual void Accept(Visitor& visitor) = 0;
+    // Whether a page point (document units) lies on the form's outline drawn
+    // with its line widened by the tolerance, or inside its filled paths
+    // (withFill: only when the form has a visible fill).
+    virtual bool HitTestOutline(Surface& surface, const PointF& point, float tolerance) = 0;
+    virtual bool HitTest(Surface& surface, const PointF& point, bool withFill) = 0;
     virtual void* GetExtension() = 0;
     // Drops what was derived from the old state and passes the change on to
     // the owner.

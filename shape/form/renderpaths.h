@@ -57,11 +57,14 @@ std::unique_ptr<Render::Brush> CreateRenderHatchBrush(const HatchBrush& brush, c
                                                       int outputMode);
 
 // The rectangle (local to the transformation's frame, document units) placed
-// on the page, as a render polyline in 96-dpi pixels; null for an empty
+// on the page, as a closed render polygon in 96-dpi pixels; null for an empty
 // rectangle.
 std::unique_ptr<Render::Path> FramePolygonPath(const OptRectF& rect, const Transformation& t);
 // The frame of the transformation filled half-transparent white and outlined
 // black one device pixel wide at any zoom.
 void DrawFrameFeedback(Render::Surface& surface, const Transformation& t);
+// A one-pixel white line with a half-pixel black dash over it along the path,
+// in device pixels whatever the zoom; the surface is left as it was.
+void DrawDashedPathOutline(Render::Surface& surface, const Render::Path& path);
 
 } // namespace Qel::Shape

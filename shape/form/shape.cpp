@@ -27,10 +27,12 @@ std::unique_ptr<PathList> RectanglePaths(float width, float height)
 std::unique_ptr<ShapeRecord>
 MakeRecord(const Transformation& t, std::unique_ptr<PathList> paths, const Memory::UniquePtr<Brush>& fill,
            const Memory::UniquePtr<Pen>& line, const Memory::UniquePtr<Effects>& effects,
-           const Memory::UniquePtr<Scene3D>& scene, const Memory::UniquePtr<Sp3D>& sp)
+           const Memory::UniquePtr<Scene3D>& scene, const Memory::UniquePtr<Sp3D>& sp,
+           const Memory::UniquePtr<Style>& style)
 {
     auto record = std::make_unique<ShapeRecord>();
     record->shapeProperties = FormShapeProperties(t, std::move(paths), fill, line, effects, scene, sp);
+    record->style = style;
     return record;
 }
 
@@ -38,23 +40,24 @@ MakeRecord(const Transformation& t, std::unique_ptr<PathList> paths, const Memor
 
 Shape::Shape(const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Pen>& line,
              const Memory::UniquePtr<Effects>& effects, const Memory::UniquePtr<Scene3D>& scene3D,
-             const Memory::UniquePtr<Sp3D>& sp3D)
+             const Memory::UniquePtr<Sp3D>& sp3D, const Memory::UniquePtr<Style>& style)
     : m_record(MakeRecord(Transformation(1, OptRectF{1, 0, 0, Inch(), Inch()}, 0), nullptr, fill, line,
-                          effects, scene3D, sp3D))
+                          effects, scene3D, sp3D, style))
 {}
 
 Shape::Shape(const OptRectF& frame, const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Pen>& line,
              const Memory::UniquePtr<Effects>& effects, const Memory::UniquePtr<Scene3D>& scene3D,
-             const Memory::UniquePtr<Sp3D>& sp3D)
+             const Memory::UniquePtr<Sp3D>& sp3D, const Memory::UniquePtr<Style>& style)
     : m_record(MakeRecord(Transformation(0, frame, 0), RectanglePaths(Inch(), Inch()), fill, line, effects,
-                          scene3D, sp3D))
+                          scene3D, sp3D, style))
 {}
 
 Shape::Shape(const OptRectF& frame, float rotation)
     : m_record(MakeRecord(Transformation(0, frame, rotation), RectanglePaths(frame.width, frame.height),
                           Memory::UniquePtr<Brush>::Adopt(SolidBrush::Create(Color::FromRgb(128, 128, 128))),
                           Memory::UniquePtr<Pen>::Adopt(Pen::CreateDefault()), Memory::UniquePtr<Effects>(),
-                          Memory::UniquePtr<Scene3D>(), Memory::UniquePtr<Sp3D>()))
+                          Memory::UniquePtr<Scene3D>(), Memory::UniquePtr<Sp3D>(),
+                          Memory::UniquePtr<Style>()))
 {}
 
 Shape::Shape(const Shape& other) : m_record(std::make_unique<ShapeRecord>(*other.m_record)) {}
@@ -64,9 +67,10 @@ Shape::~Shape() = default;
 std::unique_ptr<Shape> Shape::Create(const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Pen>& line,
                                      const Memory::UniquePtr<Effects>& effects,
                                      const Memory::UniquePtr<Scene3D>& scene3D,
-                                     const Memory::UniquePtr<Sp3D>& sp3D)
+                                     const Memory::UniquePtr<Sp3D>& sp3D,
+                                     const Memory::UniquePtr<Style>& style)
 {
-    return std::make_unique<Shape>(fill, line, effects, scene3D, sp3D);
+    return std::make_unique<Shape>(fill, line, effects, scene3D, sp3D, style);
 }
 
 std::unique_ptr<Shape> Shape::CreateInFrame(const OptRectF& frame, float rotation)
@@ -250,7 +254,7 @@ void Shape::Accept(Visitor& visitor)
     visitor.VisitShape(this);
 }
 
-void Shape::Changed(int, bool)
+void Shape::Changed(int, bool dropAll)
 {
     // Picture data of the kinds that are drawn again at every size are dropped.
     if (const Render::RenderData* data = m_renderData.Get()) {
@@ -259,14 +263,33 @@ void Shape::Changed(int, bool)
             m_renderData = Render::RenderDataPtr();
     }
     if (PathList* paths = m_pathCache.Get()) paths->ClearCommands();
+    DropRenderPaths();
+    m_effectsCache.Release();
+    if (dropAll) {
+        m_renderCache.Clear();
+    } else {
+        // A move keeps the base image, which does not depend on the position.
+        Render::CachedRenderImagePtr base = m_renderCache.GetBaseImage();
+        m_renderCache.Clear();
+        m_renderCache.baseImage = base;
+    }
     if (m_record->owner) m_record->owner->Changed(1, true);
 }
 
-ShapeGeometry* Shape::GetGeometry()
+void Shape::DropRenderPaths()
 {
-    ShapeGeometry& own = m_record->shapeProperties.geometry;
-    if (own.pathList.Get() || !m_record->renderSource) return &own;
-    return m_record->renderSource->GetGeometry();
+    m_outlinePath.Release();
+    m_strokePath.Release();
+    m_extrusionPath.Release();
+    m_hitPaths.clear();
+    m_hitPathsBuilt = false;
+}
+
+int Shape::GetFontReference() const
+{
+    const Style* style = m_record->style.Get();
+    const StyleRef* font = style ? style->GetFontRef() : nullptr;
+    return font ? font->idx : 0;
 }
 
 // ---- ConnectionSitesable ----

@@ -8,11 +8,15 @@
 #include "shape/form/form.h"
 #include "shape/form/shapeproperties.h"
 #include "shape/render/imagesource.h"
+#include "shape/render/renderpipeline.h"
 #include "shape/style/style.h"
 
 #include <memory>
+#include <vector>
 
 namespace Qel::Shape {
+
+class Surface;
 
 // The persistent state of a shape; replaced wholesale by undo.
 struct ShapeRecord
@@ -39,27 +43,28 @@ public:
     // without paths.
     Shape(const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Pen>& line,
           const Memory::UniquePtr<Effects>& effects, const Memory::UniquePtr<Scene3D>& scene3D,
-          const Memory::UniquePtr<Sp3D>& sp3D);
+          const Memory::UniquePtr<Sp3D>& sp3D, const Memory::UniquePtr<Style>& style = {});
     // The frame, with one rectangle path of one inch square.
     Shape(const OptRectF& frame, const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Pen>& line,
           const Memory::UniquePtr<Effects>& effects, const Memory::UniquePtr<Scene3D>& scene3D,
-          const Memory::UniquePtr<Sp3D>& sp3D);
+          const Memory::UniquePtr<Sp3D>& sp3D, const Memory::UniquePtr<Style>& style = {});
     // The frame and rotation, a grey (128, 128, 128) fill, a default line of
     // 1/36 inch and one rectangle path of the frame's size.
     Shape(const OptRectF& frame, float rotation);
     Shape(const Shape& other);
     ~Shape() override;
 
-    static std::unique_ptr<Shape> Create(const Memory::UniquePtr<Brush>& fill,
-                                         const Memory::UniquePtr<Pen>& line,
-                                         const Memory::UniquePtr<Effects>& effects,
-                                         const Memory::UniquePtr<Scene3D>& scene3D,
-                                         const Memory::UniquePtr<Sp3D>& sp3D);
+    static std::unique_ptr<Shape>
+    Create(const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Pen>& line,
+           const Memory::UniquePtr<Effects>& effects, const Memory::UniquePtr<Scene3D>& scene3D,
+           const Memory::UniquePtr<Sp3D>& sp3D, const Memory::UniquePtr<Style>& style = {});
     static std::unique_ptr<Shape> CreateInFrame(const OptRectF& frame, float rotation);
 
     // Drawable
     BlackWhiteMode GetBlackWhiteMode(int context) const override;
     void SetBlackWhiteMode(BlackWhiteMode mode) override;
+    void Draw(Surface& surface, const Qel::Type::Flag& flags) override;
+    void GetDrawnBounds(OptRectF& out, const Theme* theme, const Qel::Type::Flag& flags) override;
 
     // Transformable
     void GetChildFrame(OptRectF& out) const override;
@@ -92,6 +97,8 @@ public:
     const Form* GetOwner() const override { return m_record->owner; }
     void SetOwner(Form* owner) override { m_record->owner = owner; }
     void Accept(Visitor& visitor) override;
+    bool HitTestOutline(Surface& surface, const PointF& point, float tolerance) override;
+    bool HitTest(Surface& surface, const PointF& point, bool withFill) override;
     void* GetExtension() override { return nullptr; }
     void Changed(int fromChild, bool dropAll) override;
 
@@ -104,7 +111,7 @@ public:
     void GetTextRect(OptRectF& out) override;
     void GetContents(Memory::SharePtr<Contents>& out) const override { out = m_record->contents; }
     void SetContents(std::unique_ptr<Contents> contents) override;
-    int GetFontReference() const override { return 0; }
+    int GetFontReference() const override;
     int32_t GetTextDefaultFontRef() const override { return 0; }
     int32_t GetTextDefaultColor() const override { return 0; }
     int32_t GetTextDefaultBold() const override { return 0; }
@@ -134,26 +141,86 @@ public:
     ShapeRecord& GetRecord() { return *m_record; }
     void SetRenderSource(RenderRef* source) { m_record->renderSource = source; }
     void SetListener(FormListener* listener) { m_listener = listener; }
-    bool UsesOutsetOutline(const Theme*) const { return false; }
+    // Whether the outline of closed paths is drawn outset (a picture's is).
+    virtual bool UsesOutsetOutline(const Theme*) const { return false; }
+    // Called around the drawing of the fill (the word-art shape and the
+    // picture hook in here).
+    virtual void BeginFillRender(Surface&, const PathList&, const Transformation&, int) {}
+    virtual void EndFillRender(Surface&, const PathList&, const Transformation&, int) {}
 
     // The geometry the shape uses: its own when that has paths or there is
-    // no render source, else the render source's.
-    ShapeGeometry* GetGeometry();
+    // no render source, else the render source's bound to this shape's size.
+    ShapeGeometry& GetEffectiveGeometry();
+    ShapeGeometry* GetGeometry() { return &GetEffectiveGeometry(); }
+    // Gives the geometry guide values evaluated for the shape's absolute
+    // world size (evaluated again only when that size changed).
+    static void EvaluateGeometryForShape(ShapeGeometry& geometry, const Shape& shape);
+
+    // What the shape looks like: its own values, completed from the render
+    // source and the style references resolved through the theme (may be
+    // null). Each writes an interned handle (empty for none).
+    void GetEffectiveFill(Memory::UniquePtr<Brush>& out, const Theme* theme);
+    void GetEffectiveLine(Memory::UniquePtr<Pen>& out, const Theme* theme);
+    void GetEffectiveEffects(Memory::UniquePtr<Effects>& out, const Theme* theme);
+    void GetEffectiveScene3D(Memory::UniquePtr<Scene3D>& out, const Theme* theme);
+    void GetEffectiveSp3D(Memory::UniquePtr<Sp3D>& out, const Theme* theme);
+    // The style the shape uses: its own, or what the render source makes of it.
+    Memory::UniquePtr<Style> GetEffectiveStyle();
+
+    bool Allows3D();
+    bool HasSceneIn3D(const Theme* theme);
+    bool IsDrawnIn3D(const Theme* theme);
+
+    // The geometry's paths laid out on the page (document units), kept until
+    // the next change; an empty list when the guides cannot be evaluated.
+    void GetGeometryPath(Memory::SharePtr<PathList>& out);
+    // Render paths of the laid-out paths (96-dpi pixels), built on first use:
+    // every path; the stroked paths; for 3-D the paths allowing extrusion
+    // (else every path); one per filled path.
+    void GetOutlineRenderPath(RenderPathPtr& out);
+    void GetStrokeRenderPath(RenderPathPtr& out);
+    void GetExtrusionRenderPath(RenderPathPtr& out, bool for3D, bool forAny);
+    const std::vector<RenderPathPtr>& GetHitPaths();
+
     // The laid-out paths, kept until the next change.
     const Memory::SharePtr<PathList>& GetPathCache() const { return m_pathCache; }
     void SetPathCache(const Memory::SharePtr<PathList>& paths) { m_pathCache = paths; }
     const Render::RenderDataPtr& GetRenderData() const { return m_renderData; }
     void SetRenderData(const Render::RenderDataPtr& data) { m_renderData = data; }
+    ShapeRenderCache& GetRenderCache() { return m_renderCache; }
+    Memory::UniquePtr<Effects>& GetEffectsCache() { return m_effectsCache; }
+
+    // Drawing steps (see shapedraw.cpp).
+    OptRectF GetBaseBounds(const Theme* theme);
+    OptRectF GetLineBounds(const Theme* theme);
+    void DrawFill(Surface& surface, const PathList& paths, const Transformation& transform, int colorMode);
+    void DrawDirect(Surface& surface, int mode);
+    Render::CachedRenderImagePtr RenderShapeImage(Surface& surface, const OptRectF& bounds, int mode,
+                                                  bool useCache, bool in3D);
+    Render::CachedRenderImagePtr RenderContentsImage(Surface& surface, const Qel::Type::Flag& flags);
+    // The pen that measures the line: opaque black of the line's width and
+    // styles; null without a line.
+    std::unique_ptr<Render::PenImplBase> MakeLineRenderPen(const Pen* line, const Theme* theme);
 
 private:
     void FitFrameStep(const OptRectF& rect);
     // The common end of the value setters.
     void ValueChanged(uint32_t mask);
+    void DropRenderPaths();
 
     std::unique_ptr<ShapeRecord> m_record;
     FormListener* m_listener = nullptr;
     Render::RenderDataPtr m_renderData;
     Memory::SharePtr<PathList> m_pathCache;
+    RenderPathPtr m_outlinePath;
+    RenderPathPtr m_strokePath;
+    RenderPathPtr m_extrusionPath;
+    std::vector<RenderPathPtr> m_hitPaths;
+    bool m_hitPathsBuilt = false;
+    Memory::UniquePtr<Effects> m_effectsCache;
+    ShapeRenderCache m_renderCache;
+    SizeF m_renderCacheScale;                           // the surface scale and the black-and-white mode
+    BlackWhiteMode m_renderCacheMode = BlackWhiteUnset; // the cached layers were made for
 };
 
 } // namespace Qel::Shape

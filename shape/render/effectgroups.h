@@ -11,19 +11,26 @@
 
 namespace Qel::Shape {
 class ColorContext;
+class Surface;
 class Effects;
 } // namespace Qel::Shape
 
 namespace Qel::Shape::Render {
 
 // An offscreen layer at an offset in device pixels; an empty image draws
-// nothing.
+// nothing. Layers are made singly owned (Create) and then shared
+// (Memory::SharePtr<CachedRenderImage>::Adopt).
 struct CachedRenderImage
 {
     LONG x = 0;
     LONG y = 0;
     ImagePtr image;
+
+    // A new record sharing the image; null when memory runs out.
+    static std::unique_ptr<CachedRenderImage> Create(LONG x, LONG y, const ImagePtr& image);
+    bool HasImage() const { return !image.IsEmpty() && image->GetImpl(); }
 };
+using CachedRenderImagePtr = Memory::SharePtr<CachedRenderImage>;
 
 // A layer with its whole device rectangle.
 struct PlacedRenderImage
@@ -49,8 +56,8 @@ bool IsSimpleShadowSet(const Effects* effects);
 
 // Applies the picture group (bi-level to inner shadow) to the pixels in
 // place, with the surface's scale; nothing without a picture-group effect.
-void ApplyPictureEffects(const Effects* effects, Pixels& pixels, const ColorContext* context,
-                         const SizeF& scale, int outputMode, const FillOverlayRenderer& overlay = {});
+void ApplyPictureEffects(const Qel::Shape::Surface& surface, const Effects* effects, Pixels& pixels,
+                         int outputMode, const FillOverlayRenderer& overlay = {});
 // Applies the soft-edge group (soft edge, then alpha modulation) to the whole
 // buffer and returns the offset the effects report; with leaveOutSoftEdge
 // only the alpha modulation applies.

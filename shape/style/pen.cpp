@@ -1,6 +1,11 @@
 #include "shape/style/pen.h"
 
+#include "shape/form/renderpaths.h"
 #include "shape/form/shapeengine.h"
+#include "shape/render/imagesource.h"
+#include "shape/render/pathmodel.h"
+#include "shape/render/renderbrush.h"
+#include "shape/render/shapesurface.h"
 #include "shape/style/color.h"
 #include "shape/style/solidbrush.h"
 #include "shape/style/transformation.h"
@@ -372,6 +377,65 @@ RenderPenValues Pen::GetRenderPenValues(bool paint, PenAlignStyle align,
 PenAlignStyle Pen::OutsetAlign() const
 {
     return GetAlignStyle() == PenAlignInset ? PenAlignInset : PenAlignOutset;
+}
+
+namespace {
+
+Render::LineParameters ToLineParameters(const RenderPenValues& v, const SizeF& scale)
+{
+    Render::LineParameters line(v.width);
+    line.dashStyle = v.dash;
+    line.compoundStyle = v.compound;
+    line.capStyle = v.cap;
+    line.joinStyle = v.join;
+    line.miterLimit = v.miterLimit;
+    line.headStyle = v.headArrow;
+    line.headSize = v.headArrowSize;
+    line.tailStyle = v.tailArrow;
+    line.tailSize = v.tailArrowSize;
+    line.scale = scale;
+    line.alignStyle = v.align;
+    return line;
+}
+
+void DrawPaths(Surface& surface, const RenderPathList& paths, Render::PenImplBase* pen)
+{
+    if (!pen || !surface.GetImpl()) return;
+    for (const auto& path : paths)
+        if (path && path->GetImpl()) surface.GetImpl()->DrawPath(path->GetImpl(), pen);
+}
+
+} // namespace
+
+void Pen::Stroke(Surface& surface, const PathList& paths, const Transformation* transformation,
+                 int outputMode, bool outset) const
+{
+    if (DrawsNothing()) return;
+    const PenAlignStyle own = GetAlignStyle();
+    const PenAlignStyle align =
+        outset && own != PenAlignInset && paths.AnyExtrusionOk() ? PenAlignOutset : own;
+    const SizeF scale = surface.GetScale();
+    const RenderPathList stroked = SelectRenderPaths(paths, kStrokedPaths, kAllPaths);
+    if (stroked.empty()) return;
+    // The geometry pen lets a gradient's box take in the line's width.
+    std::unique_ptr<Render::PenImplBase> geometry =
+        Render::CreateSolidPen(Render::ResolvedColor::FromRgb(0, 0, 0),
+                               ToLineParameters(GetRenderPenValues(false, align, transformation), scale));
+    std::unique_ptr<Render::Brush> brush = m_fill->CreateRenderBrush(
+        surface, &paths, &stroked, geometry.get(), transformation, true, {}, outputMode);
+    if (!brush) return;
+    if (!outset) {
+        std::unique_ptr<Render::PenImplBase> pen =
+            Render::CreatePen(*brush, ToLineParameters(GetRenderPenValues(true, own, transformation), scale));
+        DrawPaths(surface, stroked, pen.get());
+        return;
+    }
+    std::unique_ptr<Render::PenImplBase> flat =
+        Render::CreatePen(*brush, ToLineParameters(GetRenderPenValues(true, own, transformation), scale));
+    DrawPaths(surface, SelectRenderPaths(paths, kStrokedPaths, kFlatPaths), flat.get());
+    std::unique_ptr<Render::PenImplBase> outer = Render::CreatePen(
+        *brush, ToLineParameters(GetRenderPenValues(true, OutsetAlign(), transformation), scale));
+    DrawPaths(surface, SelectRenderPaths(paths, kStrokedPaths, kExtrusionPaths), outer.get());
 }
 
 } // namespace Qel::Shape

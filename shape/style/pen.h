@@ -16,6 +16,8 @@ namespace Qel::Shape {
 
 class Color;
 class ColorContext;
+class PathList;
+class Surface;
 class Transformation;
 
 namespace PenKey {
@@ -153,6 +155,12 @@ public:
 
     // Nothing is drawn without a fill or with an empty fill.
     bool DrawsNothing() const;
+    // Strokes the stroked paths of the list (document units) on the surface
+    // with the fill's render brush. The transformation (may be null) is the
+    // form's; with outset, the paths that allow extrusion are stroked outside
+    // the outline unless the pen is inset.
+    void Stroke(Surface& surface, const PathList& paths, const Transformation* transformation, int outputMode,
+                bool outset) const;
     // The settings of the render pens of a stroke. The geometry pen (paint
     // false) uses miter limit 1.0 without a stored one, the painting pen 10.0;
     // the alignment is the given one. A transformation mirrored in exactly one

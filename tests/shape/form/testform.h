@@ -31,6 +31,13 @@ public:
 
     Qel::Shape::BlackWhiteMode GetBlackWhiteMode(int) const override { return Qel::Shape::BlackWhiteColor; }
     void SetBlackWhiteMode(Qel::Shape::BlackWhiteMode) override {}
+    void Draw(Qel::Shape::Surface&, const Qel::Type::Flag&) override {}
+    void GetDrawnBounds(Qel::Shape::OptRectF& out, const Qel::Shape::Theme*, const Qel::Type::Flag&) override
+    {
+        out = transform.frame;
+    }
+    bool HitTestOutline(Qel::Shape::Surface&, const Qel::Shape::PointF&, float) override { return false; }
+    bool HitTest(Qel::Shape::Surface&, const Qel::Shape::PointF&, bool) override { return false; }
     void GetChildFrame(Qel::Shape::OptRectF& out) const override { out = childFrame; }
     void SetChildFrame(const Qel::Shape::OptRectF& frame) override { childFrame = frame; }
     const Qel::Shape::Transformation& GetTransform() const override { return transform; }

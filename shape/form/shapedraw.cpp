@@ -1,0 +1,466 @@
+// Drawing a shape: directly (fill and line straight onto the surface), or
+// through an offscreen base image handed to the render pipeline, which adds
+// the shadow, glow, soft-edge and 3-D layers; and how far that drawing reaches.
+#include "shape/form/drawflags.h"
+#include "shape/form/formhelpers.h"
+#include "shape/form/geometryservices.h"
+#include "shape/form/renderpaths.h"
+#include "shape/form/shape.h"
+#include "shape/form/shapeengine.h"
+#include "shape/form/units.h"
+#include "shape/form/worldtransform.h"
+#include "shape/render/effectgroups.h"
+#include "shape/render/renderbrush.h"
+#include "shape/render/shapesurface.h"
+#include "shape/style/imagebrush.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Qel::Shape {
+
+using Memory::UniquePtr;
+using Render::CachedRenderImagePtr;
+
+namespace {
+
+bool LineVisible(const Pen* line)
+{
+    return line && line->GetBrush().Get() && line->GetBrush()->GetType() != Brush::kEmpty;
+}
+
+bool FillVisible(const Brush* fill)
+{
+    return fill && fill->GetType() != Brush::kEmpty;
+}
+
+// A whole number of device pixels from a computed size; false for sizes that
+// are not finite, not positive or beyond what an image can have.
+bool ToPixelCount(double value, LONG& out)
+{
+    constexpr double kLargest = 32767.0; // the largest side of a drawing-layer image
+    if (!std::isfinite(value) || value < 1.0 || value > kLargest) return false;
+    out = LONG(value);
+    return true;
+}
+
+// The surface's transform without rotation and shear.
+void KeepScaleAndTranslation(Render::Surface& surface)
+{
+    Render::SurfaceImplBase* impl = surface.GetImpl();
+    if (!impl) return;
+    const MatrixParts p = DecomposeMatrix(impl->GetTransform());
+    Matrix3 m;
+    m.m[0][0] = p.sx;
+    m.m[1][1] = p.sy;
+    m.m[0][2] = p.tx;
+    m.m[1][2] = p.ty;
+    impl->SetTransform(m);
+}
+
+OptRect DeviceRectOf(const OptRectF& bounds, const Surface& surface)
+{
+    const SizeF s = surface.GetScale();
+    return UnitsToDeviceRectXY(bounds, surface.GetOffset(), PointF{s.width, s.height});
+}
+
+Point DevicePointOf(const PointF& pixels, const Surface& surface)
+{
+    const SizeF s = surface.GetScale();
+    return PixelsToDevicePointXY(pixels, PointF{s.width, s.height}, surface.GetOffset());
+}
+
+// What the draw flags say about the contents of a shape that has some.
+bool ContentsDrawnWithShape(uint32_t f)
+{
+    return !(f & (kDrawFlagNoContents | kDrawFlagNoDirectContents | kDrawFlagTranslucent));
+}
+
+bool ContentsMayGoIntoImage(uint32_t f)
+{
+    return !(f & (kDrawFlagNoContents | kDrawFlagTranslucent));
+}
+
+int BlackWhiteContextOf(uint32_t f)
+{
+    if (f & kDrawFlagGrayscaleView) return BlackWhiteContextGray;
+    if (f & kDrawFlagBlackWhiteView) return BlackWhiteContextBlackWhite;
+    return BlackWhiteContextColor;
+}
+
+} // namespace
+
+// ---- Bounds ----
+
+std::unique_ptr<Render::PenImplBase> Shape::MakeLineRenderPen(const Pen* line, const Theme* theme)
+{
+    if (!line) return nullptr;
+    Render::LineParameters p(UnitsToPixelsScalar(line->GetWidth()));
+    p.dashStyle = line->GetDashStyle();
+    p.compoundStyle = line->GetCompoundStyle();
+    p.capStyle = line->GetCapStyle();
+    p.joinStyle = line->GetJoinStyle();
+    p.miterLimit = line->HasValue(PenKey::MiterLimit) ? line->GetMiterLimit() : 10.0f;
+    p.headStyle = line->GetHeadArrowStyle();
+    p.headSize = line->GetHeadArrowSize();
+    p.tailStyle = line->GetTailArrowStyle();
+    p.tailSize = line->GetTailArrowSize();
+    p.alignStyle = line->GetAlignStyle();
+    if (p.alignStyle != Render::PenAlignInset && UsesOutsetOutline(theme)) {
+        Memory::SharePtr<PathList> paths;
+        GetGeometryPath(paths);
+        if (paths.Get() && paths->IsClosed()) p.alignStyle = Render::PenAlignOutset;
+    }
+    return Render::CreateSolidPen(Render::ResolvedColor::FromRgb(0, 0, 0), p);
+}
+
+OptRectF Shape::GetLineBounds(const Theme* theme)
+{
+    UniquePtr<Pen> line;
+    GetEffectiveLine(line, theme);
+    if (!LineVisible(line.Get())) return OptRectF{};
+    RenderPathPtr outline;
+    GetOutlineRenderPath(outline);
+    std::unique_ptr<Render::PenImplBase> pen = MakeLineRenderPen(line.Get(), theme);
+    if (outline.IsEmpty() || !pen) return OptRectF{};
+    return PixelsToUnitsRect(outline->GetBounds(pen.get()));
+}
+
+OptRectF Shape::GetBaseBounds(const Theme* theme)
+{
+    if (m_renderCache.bounds.valid) return m_renderCache.bounds;
+    const Transformation world = ::Qel::Shape::GetWorldTransform(*this);
+    if (world.frame.width == 0 && world.frame.height == 0) return world.frame;
+    RenderPathPtr outline;
+    GetOutlineRenderPath(outline);
+    OptRectF bounds = outline.IsEmpty() ? OptRectF{} : PixelsToUnitsRect(outline->GetBounds());
+    OptRectF::Unite(bounds, GetLineBounds(theme));
+    return bounds;
+}
+
+// ---- Direct drawing ----
+
+void Shape::DrawFill(Surface& surface, const PathList& paths, const Transformation& transform, int colorMode)
+{
+    BeginFillRender(surface, paths, transform, colorMode);
+    UniquePtr<Brush> fill;
+    GetEffectiveFill(fill, surface.GetTheme());
+    if (fill.Get())
+        m_renderData =
+            fill->Fill(surface, paths, &transform.frame, &transform, m_renderData, false, colorMode);
+    EndFillRender(surface, paths, transform, colorMode);
+}
+
+void Shape::DrawDirect(Surface& surface, int mode)
+{
+    const Transformation world = ::Qel::Shape::GetWorldTransform(*this);
+    Memory::SharePtr<PathList> paths;
+    GetGeometryPath(paths);
+    if (!paths.Get()) return;
+    DrawFill(surface, *paths, world, BlackWhiteModeToColorMode(mode));
+    const Theme* theme = surface.GetTheme();
+    UniquePtr<Pen> line;
+    UniquePtr<Brush> fill;
+    GetEffectiveLine(line, theme);
+    GetEffectiveFill(fill, theme);
+    DrawOutline(surface, line.Get(), fill.Get(), *paths, BlackWhiteModeToLineColorMode(mode), &world,
+                UsesOutsetOutline(theme));
+}
+
+// ---- Offscreen images ----
+
+CachedRenderImagePtr Shape::RenderShapeImage(Surface& surface, const OptRectF& bounds, int mode,
+                                             bool useCache, bool in3D)
+{
+    if (useCache) {
+        const CachedRenderImagePtr cached = m_renderCache.GetBaseImage();
+        if (cached.Get() && cached->HasImage()) return cached;
+    }
+    std::unique_ptr<Render::SurfaceRestorerImplBase> restore = surface.SaveState();
+    KeepScaleAndTranslation(surface);
+    const SizeF scale = surface.GetScale();
+    if (scale.width == 0 || scale.height == 0 || !bounds.valid) return {};
+
+    const OptRectF px = UnitsToPixelsRect(bounds);
+    const double margin = in3D ? -1.0 : 1.0;
+    LONG width = 0, height = 0;
+    if (!ToPixelCount(std::ceil(double(px.width) * scale.width) + 2 * margin, width) ||
+        !ToPixelCount(std::ceil(double(px.height) * scale.height) + 2 * margin, height))
+        return {};
+    const PointF origin{float(RoundToInt(px.x - margin / scale.width)),
+                        float(RoundToInt(px.y - margin / scale.height))};
+
+    std::unique_ptr<Surface> offscreen =
+        surface.CreateCompatibleSurface(origin, Render::SizeI{width, height});
+    if (!offscreen || !offscreen->GetImpl() || !offscreen->GetImpl()->IsValid()) return {};
+
+    const Transformation world = ::Qel::Shape::GetWorldTransform(*this);
+    Memory::SharePtr<PathList> paths;
+    GetGeometryPath(paths);
+    if (!paths.Get()) return {};
+    const int colorMode = BlackWhiteModeToColorMode(mode);
+    DrawFill(*offscreen, *paths, world, colorMode);
+
+    const Theme* theme = surface.GetTheme();
+    UniquePtr<Effects> effects;
+    GetEffectiveEffects(effects, theme);
+    if (!in3D && Render::HasPictureEffects(effects.Get())) {
+        // The picture effects change the fill's pixels; the outline is drawn
+        // over the result.
+        std::unique_ptr<Render::Image> drawn = Render::Surface::DetachSurfaceImage(std::move(offscreen));
+        if (!drawn) return {};
+        Render::ImagePtr image = Render::ImagePtr::Adopt(std::move(drawn));
+        {
+            Render::Pixels pixels(image);
+            Render::ApplyPictureEffects(surface, effects.Get(), pixels, colorMode);
+            image = pixels.Detach();
+        }
+        if (image.IsEmpty() || !image->GetImpl()) return {};
+        auto owned = std::make_unique<Render::Image>(image->ReleaseImpl());
+        offscreen = surface.CreateCompatibleSurface(origin, Render::SizeI{width, height}, std::move(owned));
+        if (!offscreen || !offscreen->GetImpl() || !offscreen->GetImpl()->IsValid()) return {};
+    }
+
+    UniquePtr<Pen> line;
+    UniquePtr<Brush> fill;
+    GetEffectiveLine(line, theme);
+    GetEffectiveFill(fill, theme);
+    DrawOutline(*offscreen, line.Get(), fill.Get(), *paths, BlackWhiteModeToLineColorMode(mode), &world,
+                UsesOutsetOutline(theme));
+
+    std::unique_ptr<Render::Image> image = Render::Surface::DetachSurfaceImage(std::move(offscreen));
+    if (!image || !image->GetImpl()) return {};
+    const OptRect device = DeviceRectOf(bounds, surface);
+    const Point at = DevicePointOf(origin, surface);
+    return CachedRenderImagePtr::Adopt(Render::CachedRenderImage::Create(
+        at.x - device.x, at.y - device.y, Render::ImagePtr::Adopt(std::move(image))));
+}
+
+CachedRenderImagePtr Shape::RenderContentsImage(Surface& surface, const Qel::Type::Flag& flags)
+{
+    const Contents* contents = m_record->contents.Get();
+    if (!contents) return {};
+    const OptRectF text = UnitsToPixelsRect(ContentsWorldBounds(*this, *contents));
+    const SizeF scale = surface.GetScale();
+    if (!text.valid || scale.width == 0 || scale.height == 0) return {};
+    LONG width = 0, height = 0;
+    if (!ToPixelCount(std::ceil(double(text.width) * scale.width) + 2, width) ||
+        !ToPixelCount(std::ceil(double(text.height) * scale.height) + 2, height))
+        return {};
+    const PointF origin{text.x - 1.0f / scale.width, text.y - 1.0f / scale.height};
+    std::unique_ptr<Surface> offscreen =
+        surface.CreateCompatibleSurface(origin, Render::SizeI{width, height});
+    if (!offscreen || !offscreen->GetImpl() || !offscreen->GetImpl()->IsValid()) return {};
+    m_record->contents->Draw(*offscreen,
+                             Qel::Type::Flag(flags.Word(0) | kDrawFlagContentsImage, flags.Word(1)));
+    std::unique_ptr<Render::Image> image = Render::Surface::DetachSurfaceImage(std::move(offscreen));
+    if (!image || !image->GetImpl()) return {};
+    const OptRect device = DeviceRectOf(GetBaseBounds(surface.GetTheme()), surface);
+    const Point at = DevicePointOf(origin, surface);
+    return CachedRenderImagePtr::Adopt(Render::CachedRenderImage::Create(
+        at.x - device.x, at.y - device.y, Render::ImagePtr::Adopt(std::move(image))));
+}
+
+// ---- Draw ----
+
+void Shape::Draw(Surface& surface, const Qel::Type::Flag& flags)
+{
+    const uint32_t f = flags.Word(0);
+    const Theme* theme = surface.GetTheme();
+
+    if (f & kDrawFlagStrokeFeedbackOnly) {
+        RenderPathPtr stroke;
+        GetStrokeRenderPath(stroke);
+        if (stroke.Get()) DrawDashedPathOutline(surface, *stroke);
+        return;
+    }
+
+    UniquePtr<Pen> line;
+    UniquePtr<Brush> fill;
+    GetEffectiveLine(line, theme);
+    GetEffectiveFill(fill, theme);
+    const bool lineVisible = LineVisible(line.Get());
+    const bool fillVisible = FillVisible(fill.Get());
+    const float lineWidth = lineVisible ? line->GetWidth() : 0.0f;
+
+    if ((f & kDrawFlagTranslucent) && !(f & kDrawFlagDrawInvisible) && !lineVisible && !fillVisible) {
+        DrawFrameFeedback(surface, ::Qel::Shape::GetWorldTransform(*this));
+        return;
+    }
+
+    const auto* imageFill =
+        fill.Get() && fill->GetType() == Brush::kImage ? static_cast<const ImageBrush*>(fill.Get()) : nullptr;
+    if ((f & kDrawFlagNeedImage) && imageFill) {
+        const Render::ImageSourcePtr source = imageFill->GetImageSource();
+        const Render::ImagePtr image = source.Get() ? source->GetImage(SizeF{0, 0}) : Render::ImagePtr();
+        if (image.IsEmpty() || !image->GetImpl() || !image->GetImpl()->IsValid()) return;
+    }
+
+    const BlackWhiteMode mode = GetBlackWhiteMode(BlackWhiteContextOf(f));
+    if (mode == BlackWhiteHidden || IsHidden()) return;
+
+    UniquePtr<Effects> effects;
+    GetEffectiveEffects(effects, theme);
+    const bool effectsCount = effects.Get() && effects->GetCount() != 0 && !(f & kDrawFlagPlain);
+    bool scalableImage = false;
+    if (imageFill) {
+        const Render::ImageSourcePtr source = imageFill->GetImageSource();
+        scalableImage = source.Get() && source->GetKind() >= 6 && source->GetKind() <= 19;
+    }
+
+    const Contents* contents = m_record->contents.Get();
+    const bool contentsDrawn = contents && ContentsDrawnWithShape(f);
+    const bool contentsIntoImage = contents && ContentsMayGoIntoImage(f);
+
+    bool extrusion = false, scene = false, contentsIn3D = false;
+    UniquePtr<Sp3D> sp3D;
+    UniquePtr<Scene3D> scene3D;
+    if (!(f & kDrawFlagNo3D)) {
+        extrusion = IsDrawnIn3D(theme);
+        scene = HasSceneIn3D(theme);
+        GetEffectiveSp3D(sp3D, theme);
+        GetEffectiveScene3D(scene3D, theme);
+        contentsIn3D = contentsDrawn && !(f & kDrawFlagLayersOnly) && scene && !contents->IsFlatText();
+    }
+    const bool in3D = extrusion || scene;
+
+    bool bodyDrawn = false;
+    bool contentsWentInto3D = false;
+    const bool printer = surface.GetImpl() && surface.GetImpl()->IsPrinter();
+    const bool direct = !in3D && !effectsCount &&
+                        (printer || ((f & kDrawFlagNoCache) && !(f & kDrawFlagTranslucent)) ||
+                         (scalableImage && !(f & kDrawFlagTranslucent)));
+    if (direct) {
+        if (!(f & kDrawFlagLayersOnly)) DrawDirect(surface, mode);
+        bodyDrawn = true;
+    }
+
+    const SizeF scale = surface.GetScale();
+    if (!bodyDrawn && (scale.width == 0 || scale.height == 0))
+        bodyDrawn = true; // nothing can be drawn at all
+
+    if (!bodyDrawn) {
+        const OptRectF bounds = GetBaseBounds(theme);
+        const OptRect device = DeviceRectOf(bounds, surface);
+        const double w = double(device.width) + 2, h = double(device.height) + 2;
+        const int limit = in3D ? kBaseImageLimit3D : kBaseImageLimit;
+        // The base image is bounded in area and, since a drawing-layer image
+        // is bounded in its sides, in each side as well.
+        const bool reduced = w * h > double(limit) * limit || std::max(w, h) > limit;
+        if (reduced && !(f & kDrawFlagTranslucent) && !effectsCount && !in3D) {
+            // A large shape without effects is drawn directly.
+        } else if (bounds.valid) {
+            // Layers made at another scale or in another output mode than this
+            // drawing's are not reused.
+            if (m_renderCache.baseImage.Get() && (m_renderCacheScale != scale || m_renderCacheMode != mode))
+                m_renderCache.Clear();
+            ShapeRenderCache temporary;
+            ShapeRenderCache& cache = (f & kDrawFlagNoCache) ? temporary : m_renderCache;
+            {
+                std::unique_ptr<Render::SurfaceRestorerImplBase> restore = surface.SaveState();
+                if (reduced) {
+                    // Two pixels of the limit go to the image's margin.
+                    const double factor = (limit - 2) / std::max(w - 2, h - 2);
+                    surface.SetScale(float(scale.width * factor), float(scale.height * factor));
+                }
+                const CachedRenderImagePtr base =
+                    RenderShapeImage(surface, bounds, mode, !(f & kDrawFlagNoCache), extrusion);
+                if (base.Get() && base->HasImage()) {
+                    CachedRenderImagePtr contentsImage;
+                    if ((contentsIntoImage && !(f & kDrawFlagNoShadow) &&
+                         Render::IsSimpleShadowSet(effects.Get())) ||
+                        contentsIn3D)
+                        contentsImage = RenderContentsImage(surface, flags);
+                    uint32_t pipelineFlags = f;
+                    if ((reduced || scalableImage) && !(f & kDrawFlagTranslucent) && !in3D &&
+                        (!effectsCount || (!Render::HasPictureEffects(effects.Get()) &&
+                                           !Render::HasSoftEdgeEffects(effects.Get()))))
+                        pipelineFlags |= kDrawFlagLayersOnly;
+                    RenderPathPtr path3D;
+                    GetExtrusionRenderPath(path3D, extrusion, scene);
+                    ShapeRenderArgs args;
+                    args.cache = &cache;
+                    args.surface = &surface;
+                    args.baseImage = base;
+                    args.drawFlags = &pipelineFlags;
+                    args.colorMode = BlackWhiteModeToColorMode(mode);
+                    args.contentsImage = contentsImage;
+                    args.destination = device; // at the drawing's own scale
+                    args.path3D = path3D.Get();
+                    args.lineWidth = lineWidth;
+                    if (extrusion) args.sp3D = sp3D;
+                    if (in3D) args.scene3D = scene3D;
+                    args.contentsIn3D = contentsIn3D;
+                    const UniquePtr<Effects> counted = effectsCount ? effects : UniquePtr<Effects>();
+                    bodyDrawn = ShapeRenderPipeline(bounds, counted, args);
+                    contentsWentInto3D = bodyDrawn && contentsIn3D;
+                    if (&cache == &m_renderCache) {
+                        m_renderCacheScale = scale;
+                        m_renderCacheMode = mode;
+                    }
+                }
+            }
+        }
+        if (!bodyDrawn && !(f & kDrawFlagLayersOnly)) DrawDirect(surface, mode);
+    }
+
+    if (contentsDrawn && !(f & kDrawFlagLayersOnly) && !contentsWentInto3D)
+        m_record->contents->Draw(surface, flags);
+
+    if (f & kDrawFlagStrokeFeedback) {
+        RenderPathPtr stroke;
+        GetStrokeRenderPath(stroke);
+        if (stroke.Get()) DrawDashedPathOutline(surface, *stroke);
+    }
+}
+
+void Shape::GetDrawnBounds(OptRectF& out, const Theme* theme, const Qel::Type::Flag& flags)
+{
+    const uint32_t f = flags.Word(0);
+    const OptRectF base = GetBaseBounds(theme);
+    const Contents* contents = m_record->contents.Get();
+    OptRectF text;
+    if (contents && ContentsDrawnWithShape(f)) text = ContentsWorldBounds(*this, *contents);
+
+    UniquePtr<Pen> line;
+    UniquePtr<Brush> fill;
+    GetEffectiveLine(line, theme);
+    GetEffectiveFill(fill, theme);
+    const float lineWidth = LineVisible(line.Get()) ? line->GetWidth() : 0.0f;
+
+    bool extrusion = false, scene = false, contentsIn3D = false;
+    UniquePtr<Sp3D> sp3D;
+    UniquePtr<Scene3D> scene3D;
+    if (!(f & kDrawFlagNo3D)) {
+        extrusion = IsDrawnIn3D(theme);
+        scene = HasSceneIn3D(theme);
+        GetEffectiveSp3D(sp3D, theme);
+        GetEffectiveScene3D(scene3D, theme);
+        contentsIn3D = contents && ContentsDrawnWithShape(f) && !(f & kDrawFlagLayersOnly) && scene &&
+                       !contents->IsFlatText();
+    }
+    UniquePtr<Effects> effects;
+    GetEffectiveEffects(effects, theme);
+    const UniquePtr<Effects> counted =
+        effects.Get() && effects->GetCount() != 0 && !(f & kDrawFlagPlain) ? effects : UniquePtr<Effects>();
+
+    OptRectF imageText;
+    const bool contentsIntoImage = contents && ((ContentsMayGoIntoImage(f) && !(f & kDrawFlagNoShadow) &&
+                                                 Render::IsSimpleShadowSet(effects.Get())) ||
+                                                contentsIn3D);
+    if (contentsIntoImage) imageText = ContentsWorldBounds(*this, *contents);
+
+    RenderPathPtr path3D;
+    GetExtrusionRenderPath(path3D, extrusion, scene);
+    OptRectF result = GetEffectExtents(
+        base, m_renderCache, counted, f, contentsIntoImage ? &imageText : nullptr, path3D.Get(), lineWidth,
+        extrusion ? sp3D : UniquePtr<Sp3D>(), extrusion || scene ? scene3D : UniquePtr<Scene3D>());
+    OptRectF::Unite(result, text);
+    if ((f & kDrawFlagTranslucent) && !(f & kDrawFlagDrawInvisible) && !LineVisible(line.Get()) &&
+        !FillVisible(fill.Get()))
+        OptRectF::Unite(result, GetRotatedBounds(::Qel::Shape::GetWorldTransform(*this)));
+    out = result;
+}
+
+} // namespace Qel::Shape

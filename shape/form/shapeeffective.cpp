@@ -1,0 +1,333 @@
+// What a shape looks like: its effective fill, line, effects, 3-D values and
+// geometry, resolved from its own values, its render source and its style
+// references in the drawing theme; the geometry laid out on the page, the
+// render paths built from it, and the two hit tests.
+#include "shape/form/formbag.h"
+#include "shape/form/geometryservices.h"
+#include "shape/form/renderpaths.h"
+#include "shape/form/shape.h"
+#include "shape/form/shapeengine.h"
+#include "shape/form/units.h"
+#include "shape/form/worldtransform.h"
+#include "shape/render/renderbrush.h"
+#include "shape/render/shapesurface.h"
+#include "shape/style/theme.h"
+
+#include <cmath>
+#include <exception>
+
+namespace Qel::Shape {
+
+using Memory::UniquePtr;
+
+namespace {
+
+bool IsEmptyList(const UniquePtr<Effects>& effects)
+{
+    return !effects.Get() || effects->GetCount() == 0;
+}
+
+const StyleRef* EffectRefOf(const UniquePtr<Style>& style)
+{
+    return style.Get() ? style->GetEffectRef() : nullptr;
+}
+
+} // namespace
+
+// ---- Geometry ----
+
+ShapeGeometry& Shape::GetEffectiveGeometry()
+{
+    ShapeGeometry& own = m_record->shapeProperties.geometry;
+    if (own.pathList.Get() || !m_record->renderSource) return own;
+    ShapeGeometry* lent = m_record->renderSource->GetGeometry();
+    if (!lent) return own;
+    EvaluateGeometryForShape(*lent, *this);
+    return *lent;
+}
+
+void Shape::EvaluateGeometryForShape(ShapeGeometry& geometry, const Shape& shape)
+{
+    if (!geometry.guideValues.Get())
+        geometry.guideValues = Memory::SharePtr<GuideValueTable>::Adopt(GuideValueTable::Create());
+    GuideValueTable* table = geometry.guideValues.Get();
+    if (!table) return;
+    const Transformation world = ::Qel::Shape::GetWorldTransform(shape);
+    const SizeF size{std::fabs(world.frame.width), std::fabs(world.frame.height)};
+    if (table->width != size.width || table->height != size.height) table->SetSize(size);
+}
+
+Memory::UniquePtr<Style> Shape::GetEffectiveStyle()
+{
+    UniquePtr<Style> style = m_record->style;
+    if (m_record->renderSource) m_record->renderSource->GetStyle(style, m_record->style);
+    return style;
+}
+
+// ---- Fill, line, effects, 3-D ----
+
+void Shape::GetEffectiveFill(UniquePtr<Brush>& out, const Theme* theme)
+{
+    const UniquePtr<Brush>& own = m_record->shapeProperties.fill;
+    if (own.Get() && own->GetType() == Brush::kGroup) {
+        // The fill of the nearest enclosing group whose own fill is not a
+        // group fill; forms of this library have no such group yet.
+        out = UniquePtr<Brush>();
+        return;
+    }
+    UniquePtr<Brush> fill = own;
+    if (m_record->renderSource) m_record->renderSource->GetFill(fill, own, m_record->style);
+    if (theme) {
+        const UniquePtr<Style> style = GetEffectiveStyle();
+        if (const StyleRef* ref = style.Get() ? style->GetFillRef() : nullptr) {
+            const UniquePtr<Brush> themed = ResolveStyleFill(theme, *ref);
+            if (!fill.Get()) {
+                out = themed;
+            } else if (themed.Get()) {
+                std::unique_ptr<Brush> merged = fill->Clone();
+                if (merged) {
+                    merged->InheritFrom(*themed);
+                    out = UniquePtr<Brush>::Adopt(std::move(merged));
+                } else {
+                    out = fill;
+                }
+            } else {
+                out = fill;
+            }
+            return;
+        }
+    }
+    out = fill;
+}
+
+void Shape::GetEffectiveLine(UniquePtr<Pen>& out, const Theme* theme)
+{
+    const UniquePtr<Pen>& own = m_record->shapeProperties.line;
+    UniquePtr<Pen> line = own;
+    if (m_record->renderSource) m_record->renderSource->GetLine(line, own, m_record->style);
+    if (theme) {
+        const UniquePtr<Style> style = GetEffectiveStyle();
+        if (const StyleRef* ref = style.Get() ? style->GetLineRef() : nullptr) {
+            const UniquePtr<Pen> themed = ResolveStyleLine(theme, *ref);
+            if (!line.Get()) {
+                out = themed;
+            } else if (themed.Get()) {
+                std::unique_ptr<Pen> completed = Pen::Clone(line.Get());
+                if (completed) {
+                    themed->ApplyAsParentTo(*completed);
+                    out = UniquePtr<Pen>::Adopt(std::move(completed));
+                } else {
+                    out = line;
+                }
+            } else {
+                out = line;
+            }
+            return;
+        }
+    }
+    out = line;
+}
+
+void Shape::GetEffectiveEffects(UniquePtr<Effects>& out, const Theme* theme)
+{
+    if (!IsEmptyList(m_effectsCache)) {
+        out = m_effectsCache;
+        return;
+    }
+    const UniquePtr<Effects>& own = m_record->shapeProperties.effects;
+    UniquePtr<Effects> effects = own;
+    if (IsEmptyList(effects) && m_record->renderSource)
+        m_record->renderSource->GetEffects(effects, own, m_record->style);
+    if (IsEmptyList(effects) && theme) {
+        const UniquePtr<Style> style = GetEffectiveStyle();
+        if (const StyleRef* ref = EffectRefOf(style)) {
+            out = GetStyleEffects(theme, *ref);
+            return;
+        }
+    }
+    out = effects;
+}
+
+void Shape::GetEffectiveScene3D(UniquePtr<Scene3D>& out, const Theme* theme)
+{
+    const UniquePtr<Scene3D>& own = m_record->shapeProperties.scene3D;
+    if (own.Get()) {
+        out = own;
+        return;
+    }
+    if (m_record->renderSource) {
+        UniquePtr<Scene3D> lent;
+        m_record->renderSource->GetScene3D(lent, own, m_record->style);
+        if (lent.Get()) {
+            out = lent;
+            return;
+        }
+    }
+    out = UniquePtr<Scene3D>();
+    if (!theme) return;
+    const UniquePtr<Style> style = GetEffectiveStyle();
+    if (const StyleRef* ref = EffectRefOf(style))
+        out = UniquePtr<Scene3D>::Adopt(GetStyleScene3D(theme, *ref));
+}
+
+void Shape::GetEffectiveSp3D(UniquePtr<Sp3D>& out, const Theme* theme)
+{
+    const UniquePtr<Sp3D>& own = m_record->shapeProperties.sp3D;
+    if (own.Get()) {
+        out = own;
+        return;
+    }
+    if (m_record->renderSource) {
+        UniquePtr<Sp3D> lent;
+        m_record->renderSource->GetSp3D(lent, own, m_record->style);
+        if (lent.Get()) {
+            out = lent;
+            return;
+        }
+    }
+    out = UniquePtr<Sp3D>();
+    if (!theme) return;
+    const UniquePtr<Style> style = GetEffectiveStyle();
+    if (const StyleRef* ref = EffectRefOf(style)) out = UniquePtr<Sp3D>::Adopt(GetStyleSp3D(theme, *ref));
+}
+
+bool Shape::Allows3D()
+{
+    return !IsLocked(LockNo3D) && PresetAllowsThreeD(GetEffectiveGeometry().presetType);
+}
+
+bool Shape::HasSceneIn3D(const Theme* theme)
+{
+    UniquePtr<Scene3D> scene;
+    GetEffectiveScene3D(scene, theme);
+    return scene.Get() && Allows3D();
+}
+
+bool Shape::IsDrawnIn3D(const Theme* theme)
+{
+    UniquePtr<Sp3D> sp;
+    GetEffectiveSp3D(sp, theme);
+    if (!sp.Get()) return false;
+    Memory::SharePtr<PathList> paths;
+    GetGeometryPath(paths);
+    return paths.Get() && paths->AnyExtrusionOk() && Allows3D();
+}
+
+// ---- Laid-out paths ----
+
+void Shape::GetGeometryPath(Memory::SharePtr<PathList>& out)
+{
+    if (m_pathCache.Get() && !m_pathCache->AllEmpty()) {
+        out = m_pathCache;
+        return;
+    }
+    const Transformation world = ::Qel::Shape::GetWorldTransform(*this);
+    ShapeGeometry& geometry = GetEffectiveGeometry();
+    if (const PathList* source = geometry.pathList.Get()) {
+        // The cache gets its own copies of the paths: the layout rewrites them.
+        if (m_pathCache.Get())
+            source->Assign(*m_pathCache);
+        else
+            m_pathCache = Memory::SharePtr<PathList>::Adopt(source->Clone());
+        if (!source->IsLiteral()) EvaluateGeometryForShape(geometry, *this);
+    } else {
+        auto rect = PathCommandList::CreateRect(
+            OptRectF{1, 0, 0, std::fabs(world.frame.width), std::fabs(world.frame.height)});
+        m_pathCache = Memory::SharePtr<PathList>::Adopt(
+            PathList::CreateWith(PathCommandListPtr::Adopt(std::move(rect))));
+    }
+    if (!m_pathCache.Get()) {
+        out = m_pathCache;
+        return;
+    }
+    try {
+        m_pathCache->LayoutInFrame(geometry.guideValues.Get(), world.frame, world.rotation.Value());
+    } catch (const std::exception&) {
+        // Guides that cannot be evaluated leave nothing to draw.
+        m_pathCache->Clear();
+    }
+    out = m_pathCache;
+}
+
+void Shape::GetOutlineRenderPath(RenderPathPtr& out)
+{
+    if (m_outlinePath.IsEmpty()) {
+        Memory::SharePtr<PathList> paths;
+        GetGeometryPath(paths);
+        if (paths.Get())
+            m_outlinePath = RenderPathPtr::Adopt(BuildRenderPathFromList(*paths, kAllPaths, kAllPaths));
+    }
+    out = m_outlinePath;
+}
+
+void Shape::GetStrokeRenderPath(RenderPathPtr& out)
+{
+    if (m_strokePath.IsEmpty()) {
+        Memory::SharePtr<PathList> paths;
+        GetGeometryPath(paths);
+        if (paths.Get())
+            m_strokePath = RenderPathPtr::Adopt(BuildRenderPathFromList(*paths, kStrokedPaths, kAllPaths));
+    }
+    out = m_strokePath;
+}
+
+void Shape::GetExtrusionRenderPath(RenderPathPtr& out, bool for3D, bool forAny)
+{
+    if (m_extrusionPath.IsEmpty() && (for3D || forAny)) {
+        Memory::SharePtr<PathList> paths;
+        GetGeometryPath(paths);
+        if (paths.Get())
+            m_extrusionPath = RenderPathPtr::Adopt(
+                BuildRenderPathFromList(*paths, kAllPaths, for3D ? int(kExtrusionPaths) : int(kAllPaths)));
+    }
+    out = m_extrusionPath;
+}
+
+const std::vector<RenderPathPtr>& Shape::GetHitPaths()
+{
+    if (!m_hitPathsBuilt) {
+        m_hitPaths.clear();
+        Memory::SharePtr<PathList> paths;
+        GetGeometryPath(paths);
+        if (paths.Get()) {
+            for (const PathCommandListPtr& p : paths->paths)
+                if (p.Get() && p->fillMode != kPathFillNone)
+                    m_hitPaths.push_back(RenderPathPtr::Adopt(BuildRenderPath(*p)));
+        }
+        m_hitPathsBuilt = true;
+    }
+    return m_hitPaths;
+}
+
+// ---- Hit tests ----
+
+bool Shape::HitTestOutline(Surface& surface, const PointF& point, float tolerance)
+{
+    UniquePtr<Pen> line;
+    GetEffectiveLine(line, surface.GetTheme());
+    const float width = UnitsToPixelsScalar((line.Get() ? line->GetWidth() : 0.0f) + tolerance);
+    Render::LineParameters parameters(width);
+    parameters.joinStyle = Render::JoinRound;
+    parameters.headSize = parameters.tailSize = Render::ArrowSizeMediumMedium;
+    std::unique_ptr<Render::PenImplBase> pen =
+        Render::CreateSolidPen(Render::ResolvedColor::FromRgb(0, 0, 0), parameters);
+    RenderPathPtr outline;
+    GetOutlineRenderPath(outline);
+    if (!pen || outline.IsEmpty() || !outline->GetImpl()) return false;
+    return outline->GetImpl()->IsOutlineVisible(surface.GetImpl(), pen.get(), UnitsToPixels(point));
+}
+
+bool Shape::HitTest(Surface& surface, const PointF& point, bool withFill)
+{
+    if (withFill) {
+        UniquePtr<Brush> fill;
+        GetEffectiveFill(fill, surface.GetTheme());
+        if (!fill.Get() || fill->GetType() == Brush::kEmpty) return false;
+    }
+    const PointF p = UnitsToPixels(point);
+    for (const RenderPathPtr& path : GetHitPaths())
+        if (path.Get() && path->GetImpl() && path->GetImpl()->IsVisible(surface.GetImpl(), p)) return true;
+    return false;
+}
+
+} // namespace Qel::Shape

@@ -1,0 +1,471 @@
+// Shapes painting themselves: effective values from the theme, direct and
+// pipeline drawing, output modes, draw flags, drawn bounds and hit tests,
+// probed on bitmap surfaces.
+#include "shape/form/drawflags.h"
+#include "shape/form/formhelpers.h"
+#include "shape/form/shape.h"
+#include "shape/form/shapeengine.h"
+#include "shape/form/worldtransform.h"
+#include "shape/render/adjust.h"
+#include "shape/render/imagesource.h"
+#include "shape/style/colorscheme.h"
+#include "shape/style/effectstyle.h"
+#include "shape/style/formatscheme.h"
+#include "shape/style/glow.h"
+#include "shape/style/scene3d.h"
+#include "shape/style/shadow.h"
+#include "shape/style/solidbrush.h"
+#include "shape/style/theme.h"
+#include "tests/shape/form/drawtesthelpers.h"
+#include "tests/shape/style/themetesthelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+
+using namespace Qel::Shape;
+using DrawTest::Canvas;
+using Qel::Memory::SharePtr;
+using Qel::Memory::UniquePtr;
+using Qel::Type::Flag;
+
+namespace {
+
+class ShapeDrawTest : public Testing::EngineTest
+{};
+
+constexpr float kPx = 914400.0f / 96.0f; // document units per 96-dpi pixel
+
+OptRectF Frame(float x, float y, float w, float h)
+{
+    return OptRectF{1, x * kPx, y * kPx, w * kPx, h * kPx};
+}
+
+UniquePtr<Brush> Solid(BYTE r, BYTE g, BYTE b)
+{
+    return UniquePtr<Brush>::Adopt(SolidBrush::Create(Color::FromRgb(r, g, b)));
+}
+
+UniquePtr<Pen> Line(BYTE r, BYTE g, BYTE b, float widthPx)
+{
+    return UniquePtr<Pen>::Adopt(
+        Pen::Create(Color::FromRgb(r, g, b), widthPx * kPx, Render::CompoundSingle, Render::DashSolid,
+                    Render::CapFlat, Render::JoinMiter, Render::ArrowNone, Render::ArrowSizeMediumMedium,
+                    Render::ArrowNone, Render::ArrowSizeMediumMedium, Render::PenAlignCenter));
+}
+
+template <class T>
+SharePtr<Effect> Share(std::unique_ptr<T> effect)
+{
+    return SharePtr<Effect>::Adopt(std::unique_ptr<Effect>(std::move(effect)));
+}
+
+UniquePtr<Effects> List(std::initializer_list<SharePtr<Effect>> effects)
+{
+    std::unique_ptr<Effects> list = Effects::Create();
+    for (const auto& e : effects)
+        list->Set(e);
+    return UniquePtr<Effects>::Adopt(std::move(list));
+}
+
+UniquePtr<Effects> Shadow()
+{
+    return List(
+        {Share(OuterShadow::Create(Color(0, 0, 0, 0.5f), 4 * kPx, Qel::Util::Degree(45), 6 * kPx, false))});
+}
+
+std::unique_ptr<Shape> MakeShape(const OptRectF& frame, const UniquePtr<Brush>& fill,
+                                 const UniquePtr<Pen>& line, const UniquePtr<Effects>& effects = {},
+                                 const UniquePtr<Style>& style = {})
+{
+    return std::make_unique<Shape>(frame, fill, line, effects, UniquePtr<Scene3D>(), UniquePtr<Sp3D>(),
+                                   style);
+}
+
+Flag Flags(uint32_t f)
+{
+    return Flag(f, 0);
+}
+
+BYTE Red(uint32_t argb)
+{
+    return BYTE(argb >> 16);
+}
+
+// A text body of fixed bounds (local to its host) that paints them blue.
+class BoxContents : public Contents
+{
+public:
+    explicit BoxContents(const OptRectF& bounds) : m_bounds(bounds) {}
+    void Draw(Surface& surface, const Flag& flags) override
+    {
+        ++draws;
+        lastFlags = flags.Word(0);
+        (void)surface;
+    }
+    void Relayout(int) override {}
+    OptRectF GetTextBounds() const override { return m_bounds; }
+    bool IsFlatText() const override { return true; }
+
+    int draws = 0;
+    uint32_t lastFlags = 0;
+
+private:
+    OptRectF m_bounds;
+};
+
+// A placeholder lending its geometry.
+class Lender : public RenderRef
+{
+public:
+    BlackWhiteMode GetBlackWhiteMode() override { return BlackWhiteUnset; }
+    void GetFill(UniquePtr<Brush>& out, const UniquePtr<Brush>& own, const UniquePtr<Style>&) override
+    {
+        out = own.Get() ? own : fill;
+    }
+    void GetLine(UniquePtr<Pen>& out, const UniquePtr<Pen>& own, const UniquePtr<Style>&) override
+    {
+        out = own;
+    }
+    void GetEffects(UniquePtr<Effects>& out, const UniquePtr<Effects>& own, const UniquePtr<Style>&) override
+    {
+        out = own;
+    }
+    void GetScene3D(UniquePtr<Scene3D>& out, const UniquePtr<Scene3D>& own, const UniquePtr<Style>&) override
+    {
+        out = own;
+    }
+    void GetSp3D(UniquePtr<Sp3D>& out, const UniquePtr<Sp3D>& own, const UniquePtr<Style>&) override
+    {
+        out = own;
+    }
+    void GetStyle(UniquePtr<Style>& out, const UniquePtr<Style>& own) override { out = own; }
+    PathList* GetPathList() override { return geometry.pathList.Get(); }
+    ShapeGeometry* GetGeometry() override { return &geometry; }
+
+    ShapeGeometry geometry;
+    UniquePtr<Brush> fill;
+};
+
+} // namespace
+
+TEST_F(ShapeDrawTest, SolidShapesPaintTheirFillAndLine)
+{
+    auto shape = MakeShape(Frame(10, 10, 40, 20), Solid(255, 0, 0), Line(0, 0, 255, 4));
+    Canvas c(80, 50);
+    shape->Draw(*c.surface, Flags(0));
+    EXPECT_EQ(c.Pixel(30, 20), 0xFFFF0000u);
+    EXPECT_EQ(c.Pixel(10, 20), 0xFF0000FFu); // the line centred on the edge
+    EXPECT_EQ(c.Pixel(30, 10), 0xFF0000FFu);
+    EXPECT_EQ(c.Pixel(5, 5), 0u);
+    EXPECT_EQ(c.Pixel(60, 40), 0u);
+
+    // Drawn bounds: the frame widened by half the line.
+    OptRectF bounds;
+    shape->GetDrawnBounds(bounds, nullptr, Flags(0));
+    EXPECT_NEAR(bounds.x / kPx, 8, 0.1);
+    EXPECT_NEAR(bounds.width / kPx, 44, 0.1);
+}
+
+TEST_F(ShapeDrawTest, HitTests)
+{
+    auto shape = MakeShape(Frame(10, 10, 40, 20), Solid(255, 0, 0), Line(0, 0, 255, 2));
+    Canvas c(80, 50);
+    const PointF inside{30 * kPx, 20 * kPx}, onEdge{10 * kPx, 20 * kPx}, nearEdge{7 * kPx, 20 * kPx},
+        outside{70 * kPx, 40 * kPx};
+    EXPECT_TRUE(shape->HitTest(*c.surface, inside, true));
+    EXPECT_FALSE(shape->HitTest(*c.surface, outside, false));
+    EXPECT_TRUE(shape->HitTestOutline(*c.surface, onEdge, 0));
+    EXPECT_FALSE(shape->HitTestOutline(*c.surface, nearEdge, 0));
+    EXPECT_TRUE(shape->HitTestOutline(*c.surface, nearEdge, 8 * kPx));
+    EXPECT_FALSE(shape->HitTestOutline(*c.surface, inside, 0));
+
+    // With an empty fill the interior is hit only when the fill does not count.
+    auto empty = MakeShape(Frame(10, 10, 40, 20), UniquePtr<Brush>::Adopt(EmptyBrush::Create()), {});
+    EXPECT_FALSE(empty->HitTest(*c.surface, inside, true));
+    EXPECT_TRUE(empty->HitTest(*c.surface, inside, false));
+    // A path that is not filled is never hit.
+    empty->GetShapeProperties().geometry.pathList->GetAt(0).fillMode = kPathFillNone;
+    empty->Changed(0, true);
+    EXPECT_FALSE(empty->HitTest(*c.surface, inside, false));
+}
+
+TEST_F(ShapeDrawTest, GeometryIsLaidOutInTheFrameAndFallsBackToTheFrame)
+{
+    // A triangle of its own coordinate space, flipped horizontally.
+    auto path = PathCommandList::Create(SizeF{100, 100}, 0, true, true);
+    path->MoveTo(GuidePoint::FromDocumentUnitsXY(0, 0));
+    path->LineTo(GuidePoint::FromDocumentUnitsXY(100, 50));
+    path->LineTo(GuidePoint::FromDocumentUnitsXY(0, 100));
+    path->Close();
+    auto shape = MakeShape(Frame(60, 0, -40, 40), Solid(0, 128, 0), {});
+    shape->GetShapeProperties().geometry =
+        ShapeGeometry(PathList::CreateWith(PathCommandListPtr::Adopt(std::move(path))));
+    Canvas c(80, 50);
+    shape->Draw(*c.surface, Flags(0));
+    EXPECT_EQ(c.Pixel(55, 20), 0xFF008000u); // the tip points left after the flip
+    EXPECT_EQ(c.Pixel(25, 20), 0xFF008000u);
+    EXPECT_EQ(c.Pixel(25, 5), 0u);
+
+    // A geometry without paths draws and hits as its frame.
+    auto bare = MakeShape(Frame(10, 10, 20, 20), Solid(0, 0, 200), {});
+    bare->GetShapeProperties().geometry = ShapeGeometry();
+    bare->Changed(0, true);
+    Canvas d(40, 40);
+    bare->Draw(*d.surface, Flags(0));
+    EXPECT_TRUE(bare->HitTest(*d.surface, PointF{12 * kPx, 28 * kPx}, true));
+    EXPECT_EQ(d.Pixel(12, 28), 0xFF0000C8u);
+}
+
+TEST_F(ShapeDrawTest, PlaceholdersTakeTheLendersGuidesAtTheirOwnSize)
+{
+    Lender lender;
+    auto path = PathCommandList::Create(SizeF{0, 0}, 0, true, true);
+    path->MoveTo(GuidePoint::FromNames(CQelStringW(u"hc"), CQelStringW(u"t")));
+    path->LineTo(GuidePoint::FromNames(CQelStringW(u"r"), CQelStringW(u"b")));
+    path->LineTo(GuidePoint::FromNames(CQelStringW(u"l"), CQelStringW(u"b")));
+    path->Close();
+    lender.geometry = ShapeGeometry(PathList::CreateWith(PathCommandListPtr::Adopt(std::move(path))));
+    lender.fill = Solid(200, 100, 0);
+
+    auto shape = MakeShape(Frame(0, 0, 60, 30), {}, {});
+    shape->GetShapeProperties().geometry = ShapeGeometry();
+    shape->SetRenderSource(&lender);
+    shape->Changed(0, true);
+    Canvas c(70, 40);
+    shape->Draw(*c.surface, Flags(0));
+    EXPECT_EQ(c.Pixel(30, 25), 0xFFC86400u);
+    EXPECT_EQ(c.Pixel(5, 5), 0u);
+    EXPECT_EQ(lender.geometry.guideValues->width, 60 * kPx);
+
+    // A guide that cannot be evaluated leaves nothing to draw.
+    lender.geometry.pathList->GetAt(0).commands[0]->p1 =
+        GuidePoint(Variable::FromName(CQelStringW(u"nosuch")), Variable(0));
+    lender.geometry.guideValues = SharePtr<GuideValueTable>();
+    shape->Changed(0, true);
+    SharePtr<PathList> laid;
+    shape->GetGeometryPath(laid);
+    ASSERT_TRUE(laid.Get());
+}
+
+TEST_F(ShapeDrawTest, OutputModes)
+{
+    auto filled = MakeShape(Frame(10, 10, 30, 20), Solid(255, 0, 0), {});
+    auto outlined = MakeShape(Frame(50, 10, 30, 20), UniquePtr<Brush>::Adopt(EmptyBrush::Create()), {});
+    {
+        // Greyscale view: grey fill, and the line output mode is black, so a
+        // filled shape without line gets a one-pixel black outline.
+        Canvas c(90, 40);
+        filled->Draw(*c.surface, Flags(kDrawFlagGrayscaleView));
+        outlined->Draw(*c.surface, Flags(kDrawFlagGrayscaleView));
+        const uint32_t inside = c.Pixel(25, 20);
+        EXPECT_EQ(Red(inside), BYTE(inside >> 8));
+        EXPECT_EQ(Red(inside), BYTE(inside));
+        EXPECT_NE(Red(inside), 0);
+        EXPECT_EQ(c.Pixel(9, 20), 0x80000000u); // the outer half of the outline
+        EXPECT_EQ(c.Pixel(49, 20), 0u);         // no outline without fill
+    }
+    {
+        // Black-and-white view: a white fill inside the black outline.
+        Canvas c(90, 40);
+        filled->Draw(*c.surface, Flags(kDrawFlagBlackWhiteView));
+        EXPECT_EQ(c.Pixel(25, 20), 0xFFFFFFFFu);
+        EXPECT_EQ(c.Pixel(9, 20), 0x80000000u);
+    }
+    {
+        // Hidden in that view: nothing drawn, but still measured.
+        filled->SetBlackWhiteMode(BlackWhiteHidden);
+        Canvas c(90, 40);
+        filled->Draw(*c.surface, Flags(kDrawFlagBlackWhiteView));
+        EXPECT_EQ(c.Pixel(25, 20), 0u);
+        OptRectF bounds;
+        filled->GetDrawnBounds(bounds, nullptr, Flags(kDrawFlagBlackWhiteView));
+        EXPECT_TRUE(bounds.valid);
+    }
+}
+
+TEST_F(ShapeDrawTest, InvisibleShapesAndTranslucentDrawing)
+{
+    auto invisible = MakeShape(Frame(10, 10, 30, 20), {}, {});
+    Canvas c(50, 40);
+    invisible->Draw(*c.surface, Flags(kDrawFlagTranslucent));
+    EXPECT_EQ(c.Pixel(25, 20), 0x80FFFFFFu); // the frame feedback
+    Canvas d(50, 40);
+    invisible->Draw(*d.surface, Flags(kDrawFlagTranslucent | kDrawFlagDrawInvisible));
+    EXPECT_EQ(d.Pixel(25, 20), 0u);
+    OptRectF bounds;
+    invisible->GetDrawnBounds(bounds, nullptr, Flags(kDrawFlagTranslucent));
+    EXPECT_NEAR(bounds.width / kPx, 30, 0.01);
+}
+
+TEST_F(ShapeDrawTest, EffectsGoThroughTheCachedPipeline)
+{
+    auto shape = MakeShape(Frame(10, 10, 30, 20), Solid(255, 0, 0), {}, Shadow());
+    Canvas c(60, 50);
+    shape->Draw(*c.surface, Flags(0));
+    const Render::CachedRenderImagePtr base = shape->GetRenderCache().GetBaseImage();
+    ASSERT_TRUE(base.Get() && base->HasImage());
+    EXPECT_EQ(base->image->GetImpl()->GetWidth(), 32u); // one pixel of margin on each side
+    EXPECT_EQ(base->x, -1);
+    shape->Draw(*c.surface, Flags(0));
+    EXPECT_EQ(shape->GetRenderCache().GetBaseImage().Get(), base.Get()); // reused
+    EXPECT_EQ(c.Pixel(25, 20), 0xFFFF0000u);
+
+    // A move keeps the base image; a resize drops it.
+    Transformation t = shape->GetTransform();
+    t.frame.x += 5 * kPx;
+    shape->SetTransform(t);
+    EXPECT_EQ(shape->GetRenderCache().GetBaseImage().Get(), base.Get());
+    t.frame.width *= 2;
+    shape->SetTransform(t);
+    EXPECT_EQ(shape->GetRenderCache().GetBaseImage().Get(), nullptr);
+
+    // Layers only: not the body.
+    Canvas d(60, 50);
+    shape->Draw(*d.surface, Flags(kDrawFlagLayersOnly));
+    EXPECT_EQ(d.Pixel(30, 20), 0u);
+    // No cache: the shape's cache stays as it was.
+    Canvas e(60, 50);
+    shape->Draw(*e.surface, Flags(kDrawFlagNoCache));
+    EXPECT_EQ(e.Pixel(30, 20), 0xFFFF0000u);
+}
+
+TEST_F(ShapeDrawTest, LargeShapesGetAReducedBaseImage)
+{
+    // 5000 x 3000 device pixels with a shadow: a base image of at most 3780 a side.
+    auto shape = MakeShape(Frame(0, 0, 5000, 3000), Solid(0, 0, 255), {}, Shadow());
+    Canvas c(100, 100);
+    shape->Draw(*c.surface, Flags(0));
+    const Render::CachedRenderImagePtr base = shape->GetRenderCache().GetBaseImage();
+    ASSERT_TRUE(base.Get() && base->HasImage());
+    EXPECT_EQ(base->image->GetImpl()->GetWidth(), 3780u);
+    EXPECT_NEAR(double(base->image->GetImpl()->GetHeight()), 2268, 2);
+    EXPECT_EQ(c.Pixel(50, 50), 0xFF0000FFu); // scaled back up into the page
+
+    // The same shape without effects is drawn directly.
+    auto plain = MakeShape(Frame(0, 0, 5000, 3000), Solid(0, 0, 255), {});
+    Canvas d(100, 100);
+    plain->Draw(*d.surface, Flags(0));
+    EXPECT_TRUE(plain->GetRenderCache().GetBaseImage().IsEmpty());
+    EXPECT_EQ(d.Pixel(50, 50), 0xFF0000FFu);
+}
+
+TEST_F(ShapeDrawTest, ThemeStylesFillAndOutlineShapesWithoutValues)
+{
+    auto theme = Theme::CreateDefault(false);
+    auto scheme = FormatScheme::Create();
+    scheme->SetFillStyle(1, UniquePtr<Brush>::Adopt(SolidBrush::Create(Color::FromScheme(Color::kPhClr))));
+    scheme->SetLineStyle(
+        1, UniquePtr<Pen>::Adopt(Pen::Create(
+               Color::FromScheme(Color::kPhClr), 2 * kPx, Render::CompoundSingle, Render::DashSolid,
+               Render::CapFlat, Render::JoinMiter, Render::ArrowNone, Render::ArrowSizeMediumMedium,
+               Render::ArrowNone, Render::ArrowSizeMediumMedium, Render::PenAlignCenter)));
+    scheme->SetEffectStyle(1,
+                           UniquePtr<EffectStyle>::Adopt(EffectStyle::Create(
+                               {}, {}, List({Share(Glow::Create(Color::FromScheme(Color::kPhClr), kPx))}))));
+    theme->SetFormatScheme(std::move(scheme));
+    const Color teal = Color::FromRgb(0, 128, 128);
+    const UniquePtr<Style> style = UniquePtr<Style>::Adopt(Style::Create(
+        StyleRef::Create(1, teal), StyleRef::Create(1, teal), StyleRef::Create(1, teal), nullptr));
+
+    auto styled = MakeShape(Frame(10, 10, 30, 20), {}, {}, {}, style);
+    UniquePtr<Brush> fill;
+    styled->GetEffectiveFill(fill, theme.get());
+    ASSERT_TRUE(fill.Get());
+    EXPECT_EQ(static_cast<const SolidBrush&>(*fill).GetColor(), teal);
+    UniquePtr<Pen> line;
+    styled->GetEffectiveLine(line, theme.get());
+    ASSERT_TRUE(line.Get());
+    EXPECT_EQ(static_cast<const SolidBrush&>(*line->GetBrush()).GetColor(), teal);
+    UniquePtr<Effects> effects;
+    styled->GetEffectiveEffects(effects, theme.get());
+    ASSERT_TRUE(effects.Get() && effects->Contains(EffectType::Glow));
+    // Without a theme the references resolve to nothing.
+    styled->GetEffectiveFill(fill, nullptr);
+    EXPECT_FALSE(fill.Get());
+
+    // Own values win; own effects hide the effect style, an empty list does not.
+    auto own = MakeShape(Frame(10, 10, 30, 20), Solid(255, 0, 0), {}, Shadow(), style);
+    own->GetEffectiveFill(fill, theme.get());
+    EXPECT_EQ(static_cast<const SolidBrush&>(*fill).GetColor(), Color::FromRgb(255, 0, 0));
+    own->GetEffectiveEffects(effects, theme.get());
+    EXPECT_FALSE(effects->Contains(EffectType::Glow));
+    auto emptyOwn =
+        MakeShape(Frame(10, 10, 30, 20), {}, {}, UniquePtr<Effects>::Adopt(Effects::Create()), style);
+    emptyOwn->GetEffectiveEffects(effects, theme.get());
+    EXPECT_TRUE(effects->Contains(EffectType::Glow));
+
+    // An index of 1000 names no effect style.
+    const UniquePtr<Style> none =
+        UniquePtr<Style>::Adopt(Style::Create(nullptr, nullptr, StyleRef::Create(1000, teal), nullptr));
+    auto unstyled = MakeShape(Frame(10, 10, 30, 20), {}, {}, {}, none);
+    unstyled->GetEffectiveEffects(effects, theme.get());
+    EXPECT_FALSE(effects.Get());
+
+    // The styled shape paints teal through the surface's theme.
+    Canvas c(50, 40, nullptr, theme.get());
+    styled->Draw(*c.surface, Flags(kDrawFlagPlain));
+    EXPECT_EQ(c.Pixel(25, 20), 0xFF008080u);
+    EXPECT_EQ(c.Pixel(10, 20), 0xFF008080u);
+}
+
+TEST_F(ShapeDrawTest, ThreeDNeedsAnUnlockedShape)
+{
+    const UniquePtr<Sp3D> sp = UniquePtr<Sp3D>::Adopt(Sp3D::Create(0, 10 * kPx, 0));
+    auto shape =
+        std::make_unique<Shape>(Frame(10, 10, 30, 20), Solid(255, 0, 0), UniquePtr<Pen>(),
+                                UniquePtr<Effects>(), UniquePtr<Scene3D>::Adopt(Scene3D::Create()), sp);
+    shape->GetShapeProperties().geometry.presetType = 1; // a preset that takes 3-D
+    EXPECT_TRUE(shape->IsDrawnIn3D(nullptr));
+    EXPECT_TRUE(shape->HasSceneIn3D(nullptr));
+    // The 3-D step gives no image: the shape is drawn flat.
+    Canvas c(50, 40);
+    shape->Draw(*c.surface, Flags(0));
+    EXPECT_EQ(c.Pixel(25, 20), 0xFFFF0000u);
+    shape->SetLocked(LockNo3D, true);
+    EXPECT_FALSE(shape->IsDrawnIn3D(nullptr));
+    EXPECT_FALSE(shape->HasSceneIn3D(nullptr));
+    shape->SetLocked(LockNo3D, false);
+    shape->GetShapeProperties().geometry.presetType = 0; // presets without 3-D
+    EXPECT_FALSE(shape->Allows3D());
+}
+
+TEST_F(ShapeDrawTest, ContentsAndTheirBounds)
+{
+    auto shape = MakeShape(Frame(10, 10, 40, 40), Solid(255, 0, 0), {});
+    auto body = std::make_unique<BoxContents>(OptRectF{1, 5 * kPx, 5 * kPx, 20 * kPx, 10 * kPx});
+    BoxContents* contents = body.get();
+    shape->SetContents(std::move(body));
+    Canvas c(60, 60);
+    shape->Draw(*c.surface, Flags(0));
+    EXPECT_EQ(contents->draws, 1);
+    shape->Draw(*c.surface, Flags(kDrawFlagNoDirectContents));
+    shape->Draw(*c.surface, Flags(kDrawFlagLayersOnly));
+    EXPECT_EQ(contents->draws, 1);
+
+    // Text bounds on the page; upside down in a vertically flipped shape.
+    OptRectF text = ContentsWorldBounds(*shape, *contents);
+    EXPECT_NEAR(text.x / kPx, 15, 0.01);
+    EXPECT_NEAR(text.y / kPx, 15, 0.01);
+    Transformation t = shape->GetTransform();
+    t.frame = Frame(10, 50, 40, -40);
+    shape->SetTransform(t);
+    text = ContentsWorldBounds(*shape, *contents);
+    EXPECT_NEAR(text.y / kPx, 15, 0.01); // mirrored twice: back where it reads
+    EXPECT_NEAR(text.height / kPx, 10, 0.01);
+
+    OptRectF drawn;
+    shape->GetDrawnBounds(drawn, nullptr, Flags(0));
+    EXPECT_TRUE(drawn.valid);
+}
+
+TEST_F(ShapeDrawTest, AdjustHandlesOnThePage)
+{
+    auto shape = MakeShape(Frame(10, 20, 40, 20), Solid(255, 0, 0), {});
+    auto handle = XYAdjust::Create(GuidePoint::FromNames(CQelStringW(u"hc"), CQelStringW(u"vc")));
+    PointF at;
+    AdjustHandleWorldPosition(at, *shape, *handle, GetWorldTransform(*shape));
+    EXPECT_NEAR(at.x / kPx, 30, 0.01);
+    EXPECT_NEAR(at.y / kPx, 30, 0.01);
+}
