@@ -23,6 +23,27 @@ bool Texturizer::Equals(const ImageEffect& other) const
 }
 
 namespace {
+float OpacityOf(float opacity)
+{
+    if (!(opacity > 0.0f)) return 0.0f;
+    return opacity < 1.0f ? opacity : 1.0f;
+}
+} // namespace
+
+Blend::Blend(const Memory::SharePtr<Image>& image, int32_t style, float opacity)
+    : ParameterEffect({style, OpacityOf(opacity)}), m_image(image)
+{}
+
+Blend::Blend(const Blend& other) = default;
+
+Blend::~Blend() = default;
+
+bool Blend::Equals(const ImageEffect& other) const
+{
+    return ParameterEffect::Equals(other) && static_cast<const Blend&>(other).m_image.Get() == m_image.Get();
+}
+
+namespace {
 // Exchanges the pixels for a transparent buffer of the same size, leaving
 // the picture they came from as it was.
 Point emptyLayer(Pixels& pixels)

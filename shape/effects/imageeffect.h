@@ -215,10 +215,17 @@ public:
     explicit SoftEdge(float radius) : ParameterEffect({radius}) {}
 };
 
-// The blend of an overlay image over a picture. Its blend modes are the value
-// of the fill overlay's blend key.
-struct Blend
+// The blend of an overlay image over a picture: the blend mode (the value of
+// the fill overlay's blend key) and the opacity, kept in [0, 1].
+struct BlendParams
 {
+    int32_t style;
+    float opacity;
+    bool operator==(const BlendParams&) const = default;
+};
+class Blend final : public ParameterEffect<Blend, BlendParams>
+{
+public:
     enum Style : int32_t
     {
         kDarken = 0,
@@ -228,6 +235,16 @@ struct Blend
         kScreen = 4,
         kNormal = 5,
     };
+
+    Blend(const Memory::SharePtr<Image>& image, int32_t style, float opacity);
+    Blend(const Blend& other);
+    ~Blend() override;
+    // Equal parameters and the same overlay image.
+    bool Equals(const ImageEffect& other) const override;
+    const Memory::SharePtr<Image>& GetImage() const { return m_image; }
+
+private:
+    Memory::SharePtr<Image> m_image;
 };
 
 // Artistic effects: up to two style parameters and the transparency, in the

@@ -7,9 +7,6 @@
 #include "shape/render/renderbrush.h"
 #include "shape/style/hatchbrush.h"
 #include "shape/style/solidbrush.h"
-#include "shape/style/transformation.h"
-
-#include <cmath>
 
 namespace Qel::Shape {
 
@@ -103,39 +100,6 @@ RenderPathList SelectRenderPaths(const PathList& list, int strokeFilter, int ext
     return paths;
 }
 
-std::unique_ptr<PathList> FillBoxPaths(const OptRectF* bounds, const Transformation* t)
-{
-    if (!bounds || !bounds->valid) return nullptr;
-    auto rect =
-        PathCommandList::CreateRect(OptRectF{1, 0, 0, std::fabs(bounds->width), std::fabs(bounds->height)});
-    std::unique_ptr<PathList> list = PathList::CreateWith(PathCommandListPtr::Adopt(std::move(rect)));
-    const OptRectF frame = t ? t->frame : *bounds;
-    list->LayoutInFrame(nullptr, frame, t ? t->rotation.Value() : 0.0f);
-    return list;
-}
-
-bool FillFollowsForm(bool rotateWithShape, const Transformation* t)
-{
-    return rotateWithShape && t && (t->rotation.Value() != 0 || t->IsFlippedH() || t->IsFlippedV());
-}
-
-OptRectF FillBoxBounds(const PathList& boxPaths, const Transformation* t, bool follows,
-                       const Render::PenImplBase* pen)
-{
-    std::unique_ptr<Render::Path> path;
-    if (follows && t && t->rotation.Value() != 0) {
-        PathList turned(boxPaths);
-        Matrix3 m;
-        const float angle = -t->rotation.Value();
-        RotateMatrixAboutPoint(angle, OptRectF::Center(t->frame), m, angle);
-        turned.Transform(m, nullptr);
-        path = BuildRenderPathFromList(turned, kAllPaths, kAllPaths);
-    } else {
-        path = BuildRenderPathFromList(boxPaths, kAllPaths, kAllPaths);
-    }
-    return path->GetBounds(pen);
-}
-
 std::unique_ptr<Render::Brush> CreateRenderSolidBrush(const SolidBrush& brush, const ColorContext* context,
                                                       int outputMode)
 {
@@ -195,37 +159,6 @@ void DrawFrameFeedback(Render::Surface& surface, const Transformation& t)
     std::unique_ptr<Render::PenImplBase> pen =
         Render::CreateSolidPen(Render::ResolvedColor::FromRgb(0, 0, 0), line);
     if (pen) impl->DrawPath(path->GetImpl(), pen.get());
-}
-
-void DrawDashedPathOutline(Render::Surface& surface, const Render::Path& path)
-{
-    Render::SurfaceImplBase* impl = surface.GetImpl();
-    if (!impl || !path.GetImpl() || path.GetImpl()->GetPointCount() == 0) return;
-    const SizeF scale = surface.GetScale();
-    const PointF offset = surface.GetOffset();
-    std::unique_ptr<Render::SurfaceRestorerImplBase> restore = surface.SaveState();
-    surface.SetScale(1, 1);
-    surface.SetOffset(0, 0);
-    impl->SetAntialias(true);
-    std::unique_ptr<Render::Path> copy = path.Clone();
-    if (!copy || !copy->GetImpl()) return;
-    Matrix3 m;
-    m.m[0][0] = scale.width;
-    m.m[1][1] = scale.height;
-    m.m[0][2] = offset.x * scale.width;
-    m.m[1][2] = offset.y * scale.height;
-    copy->GetImpl()->Transform(m);
-    Render::LineParameters white(1.0f);
-    white.joinStyle = 1;
-    white.miterLimit = 10.0f;
-    white.headSize = white.tailSize = 4;
-    if (auto pen = Render::CreateSolidPen(Render::ResolvedColor::FromRgb(255, 255, 255), white))
-        impl->DrawPath(copy->GetImpl(), pen.get());
-    Render::LineParameters dash = white;
-    dash.width = 0.5f;
-    dash.customDash = {1.0f, 2.0f};
-    if (auto pen = Render::CreateSolidPen(Render::ResolvedColor::FromRgb(0, 0, 0), dash))
-        impl->DrawPath(copy->GetImpl(), pen.get());
 }
 
 } // namespace Qel::Shape

@@ -21,7 +21,6 @@ class Transformation;
 namespace Render {
 class Brush;
 class Path;
-class PenImplBase;
 class Surface;
 } // namespace Render
 
@@ -49,19 +48,6 @@ std::unique_ptr<Render::Path> BuildRenderPathFromList(const PathList& list, int 
 // One render path per chosen path, in order.
 RenderPathList SelectRenderPaths(const PathList& list, int strokeFilter, int extrusionFilter);
 
-// The paths that give a fill its box: a rectangle of the bounding rectangle's
-// size laid out in the transformation (both may be null), or null when there
-// is no bounding rectangle (the outline's own paths then give the box).
-std::unique_ptr<PathList> FillBoxPaths(const OptRectF* bounds, const Transformation* t);
-// Whether a fill that turns with its form follows this transformation: one
-// is given and it is rotated or flipped.
-bool FillFollowsForm(bool rotateWithShape, const Transformation* t);
-// The bounds (96-dpi pixels) of the box paths, turned back by the form's
-// rotation about its frame's centre when the fill follows the form, widened
-// by the pen when one is given.
-OptRectF FillBoxBounds(const PathList& boxPaths, const Transformation* t, bool follows,
-                       const Render::PenImplBase* pen);
-
 // The render brushes of solid and pattern fills, their colours resolved with
 // the context (may be null) and the output mode. Null when the fill lacks a
 // colour it needs or the brush cannot be made.
@@ -77,8 +63,5 @@ std::unique_ptr<Render::Path> FramePolygonPath(const OptRectF& rect, const Trans
 // The frame of the transformation filled half-transparent white and outlined
 // black one device pixel wide at any zoom.
 void DrawFrameFeedback(Render::Surface& surface, const Transformation& t);
-// A one-pixel white line with a half-pixel black dash over it along the path,
-// in device pixels whatever the zoom; the surface is left as it was.
-void DrawDashedPathOutline(Render::Surface& surface, const Render::Path& path);
 
 } // namespace Qel::Shape

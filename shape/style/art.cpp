@@ -78,6 +78,173 @@ std::unique_ptr<Art> Art::Create()
     return std::unique_ptr<Art>(new (std::nothrow) Art());
 }
 
+namespace {
+
+// One parameter of a style factory: a key and its value (angles in degrees).
+struct ArtValue
+{
+    LONG key;
+    double value; // holds every 32-bit parameter exactly
+};
+
+std::unique_ptr<Art> MakeStyle(Art::Style style, std::initializer_list<ArtValue> values,
+                               const float* transparency)
+{
+    std::unique_ptr<Art> art = Art::Create();
+    if (!art) return nullptr;
+    const PropertyBagPtr& bag = art->GetBag();
+    art->SetStyle(style);
+    if (transparency) bag->SetValue<float>(Key::ArtTransparency, *transparency, PropertyStateExplicit);
+    for (const ArtValue& v : values) {
+        if (IsAngleKey(v.key))
+            bag->SetValue<Degree>(v.key, Degree(static_cast<float>(v.value)), PropertyStateExplicit);
+        else
+            bag->SetValue<uint32_t>(v.key, static_cast<uint32_t>(v.value), PropertyStateExplicit);
+    }
+    return art;
+}
+
+double Value(uint32_t v)
+{
+    return v;
+}
+
+uint32_t DefaultOf(LONG key)
+{
+    return kParameterDefaults[key - Key::ArtFirstParameter];
+}
+
+} // namespace
+
+std::unique_ptr<Art> Art::CreateMarker(uint32_t size, float transparency)
+{
+    return MakeStyle(kMarker, {{948, Value(size)}}, &transparency);
+}
+
+std::unique_ptr<Art> Art::CreatePaintBrush(uint32_t size, float transparency)
+{
+    return MakeStyle(kPaintBrush, {{949, Value(size)}}, &transparency);
+}
+
+std::unique_ptr<Art> Art::CreateGlowDiffused(uint32_t first, uint32_t second, float transparency)
+{
+    return MakeStyle(kGlowDiffused, {{950, Value(first)}, {951, Value(second)}}, &transparency);
+}
+
+std::unique_ptr<Art> Art::CreateBlur(uint32_t radius)
+{
+    return MakeStyle(kBlur, {{952, Value(radius)}}, nullptr);
+}
+
+std::unique_ptr<Art> Art::CreatePatchwork(uint32_t first, uint32_t second, float transparency)
+{
+    return MakeStyle(kPatchwork, {{953, Value(first)}, {954, Value(second)}}, &transparency);
+}
+
+std::unique_ptr<Art> Art::CreateFilmGrain(uint32_t grain, float transparency)
+{
+    return MakeStyle(kFilmGrain, {{955, Value(grain)}}, &transparency);
+}
+
+std::unique_ptr<Art> Art::CreateTexturizer(uint32_t scaling, float transparency)
+{
+    return MakeStyle(kTexturizer, {{956, Value(scaling)}}, &transparency);
+}
+
+std::unique_ptr<Art> Art::CreatePhotocopy(uint32_t detail, float transparency)
+{
+    return MakeStyle(kPhotocopy, {{957, Value(detail)}}, &transparency);
+}
+
+std::unique_ptr<Art> Art::CreateGlowEdges(uint32_t smoothness, float transparency)
+{
+    return MakeStyle(kGlowEdges, {{958, Value(smoothness)}}, &transparency);
+}
+
+std::unique_ptr<Art> Art::CreateMotionalMoment(uint32_t amount, Degree angle, float transparency)
+{
+    return MakeStyle(kMotionalMoment, {{959, Value(amount)}, {960, angle.Value()}}, &transparency);
+}
+
+std::unique_ptr<Art> Art::CreateAgingPrintout(uint32_t amount, float transparency)
+{
+    return MakeStyle(kAgingPrintout, {{961, Value(amount)}}, &transparency);
+}
+
+std::unique_ptr<Art> Art::CreateWatercolor(uint32_t first, uint32_t second, float transparency)
+{
+    return MakeStyle(kWatercolor, {{962, Value(first)}, {963, Value(second)}}, &transparency);
+}
+
+std::unique_ptr<Art> Art::CreateAfterimage(uint32_t amount, Degree angle, float transparency)
+{
+    return MakeStyle(kAfterimage, {{964, Value(amount)}, {965, angle.Value()}}, &transparency);
+}
+
+std::unique_ptr<Art> Art::CreateSketch(uint32_t pressure, float transparency)
+{
+    return MakeStyle(kSketch, {{966, Value(pressure)}}, &transparency);
+}
+
+std::unique_ptr<Art> Art::CreateSoftPortrait(uint32_t first, uint32_t second, float transparency)
+{
+    return MakeStyle(kSoftPortrait, {{967, Value(first)}, {968, Value(second)}}, &transparency);
+}
+
+std::unique_ptr<Art> Art::CreateForStyle(int32_t style)
+{
+    const float none = 0.0f;
+    switch (style) {
+    case kMarker:
+        return CreateMarker(DefaultOf(948), none);
+    case kPaintBrush:
+        return CreatePaintBrush(DefaultOf(949), none);
+    case kGlowDiffused:
+        return CreateGlowDiffused(DefaultOf(950), DefaultOf(951), none);
+    case kBlur:
+        return CreateBlur(DefaultOf(952));
+    case kPatchwork:
+        return CreatePatchwork(DefaultOf(953), DefaultOf(954), none);
+    case kFilmGrain:
+        return CreateFilmGrain(DefaultOf(955), none);
+    case kTexturizer:
+        return CreateTexturizer(DefaultOf(956), none);
+    case kPhotocopy:
+        return CreatePhotocopy(DefaultOf(957), none);
+    case kGlowEdges:
+        return CreateGlowEdges(DefaultOf(958), none);
+    case kMotionalMoment:
+        return CreateMotionalMoment(DefaultOf(959), Degree(static_cast<float>(DefaultOf(960))), none);
+    case kAgingPrintout:
+        return CreateAgingPrintout(DefaultOf(961), none);
+    case kWatercolor:
+        return CreateWatercolor(DefaultOf(962), DefaultOf(963), none);
+    case kAfterimage:
+        return CreateAfterimage(DefaultOf(964), Degree(static_cast<float>(DefaultOf(965))), none);
+    case kSketch:
+        return CreateSketch(DefaultOf(966), none);
+    case kSoftPortrait:
+        return CreateSoftPortrait(DefaultOf(967), DefaultOf(968), none);
+    default:
+        return Create();
+    }
+}
+
+float Art::GetTransparency() const
+{
+    return m_bag->GetValue<float>(Key::ArtTransparency);
+}
+
+uint32_t Art::GetParameter(LONG key) const
+{
+    return m_bag->GetValue<uint32_t>(key);
+}
+
+Degree Art::GetAngle(LONG key) const
+{
+    return m_bag->GetValue<Degree>(key);
+}
+
 Art::Style Art::GetStyle() const
 {
     return m_bag->GetValue<Style>(Key::ArtStyle);

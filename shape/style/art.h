@@ -35,9 +35,37 @@ public:
     Art();
     Art(const Art& other) = default;
     static std::unique_ptr<Art> Create();
+    // An Art of the style (0 to 14) whose style, transparency 0 and own
+    // parameters at their defaults are set explicitly; any other value gives
+    // a default Art. Null when memory runs out.
+    static std::unique_ptr<Art> CreateForStyle(int32_t style);
 
+    // The factories of the styles: the style's parameters in the order of its
+    // render effect, then the transparency (not for Blur); all set explicitly.
+    static std::unique_ptr<Art> CreateMarker(uint32_t size, float transparency);
+    static std::unique_ptr<Art> CreatePaintBrush(uint32_t size, float transparency);
+    static std::unique_ptr<Art> CreateGlowDiffused(uint32_t first, uint32_t second, float transparency);
+    static std::unique_ptr<Art> CreateBlur(uint32_t radius);
+    static std::unique_ptr<Art> CreatePatchwork(uint32_t first, uint32_t second, float transparency);
+    static std::unique_ptr<Art> CreateFilmGrain(uint32_t grain, float transparency);
+    static std::unique_ptr<Art> CreateTexturizer(uint32_t scaling, float transparency);
+    static std::unique_ptr<Art> CreatePhotocopy(uint32_t detail, float transparency);
+    static std::unique_ptr<Art> CreateGlowEdges(uint32_t smoothness, float transparency);
+    static std::unique_ptr<Art> CreateMotionalMoment(uint32_t amount, Util::Degree angle, float transparency);
+    static std::unique_ptr<Art> CreateAgingPrintout(uint32_t amount, float transparency);
+    static std::unique_ptr<Art> CreateWatercolor(uint32_t first, uint32_t second, float transparency);
+    static std::unique_ptr<Art> CreateAfterimage(uint32_t amount, Util::Degree angle, float transparency);
+    static std::unique_ptr<Art> CreateSketch(uint32_t pressure, float transparency);
+    static std::unique_ptr<Art> CreateSoftPortrait(uint32_t first, uint32_t second, float transparency);
+
+    // Getters throw std::out_of_range "GetValue" for a missing key.
     Style GetStyle() const;
     void SetStyle(Style style);
+    float GetTransparency() const;
+    // A style parameter (948 to 968 but the angles 960 and 965).
+    uint32_t GetParameter(LONG key) const;
+    // The angle parameters 960 and 965.
+    Util::Degree GetAngle(LONG key) const;
 
     int32_t GetType() const override { return EffectType::Art; }
     std::unique_ptr<Effect> Clone() const override;

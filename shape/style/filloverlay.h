@@ -5,10 +5,20 @@
 
 #include "foundation/memory/uniqueptr.h"
 #include "shape/effects/imageeffect.h"
+#include "shape/render/optrect.h"
 #include "shape/style/brush.h"
 #include "shape/style/effect.h"
 
 namespace Qel::Shape {
+
+class ColorMap;
+class PathList;
+class Surface;
+class Theme;
+
+namespace Render {
+class ImageSource;
+}
 
 class FillOverlay final : public Effect
 {
@@ -35,5 +45,21 @@ public:
                                                             int outputMode) const override;
     void ResolveColors(const ColorContext* context) override;
 };
+
+// The overlay of a picture fill: the overlay's fill drawn into an image of the
+// target size (rounded up; for pictures whose kind takes no caller size, the
+// picture's own pixel size) and blended with the overlay's mode and opacity.
+// Empty without picture or fill.
+std::unique_ptr<Render::ImageEffect> MakePictureFillOverlay(const FillOverlay& overlay,
+                                                            const Render::ImageSource* source,
+                                                            const SizeF& targetSize, const Theme* theme,
+                                                            const ColorMap* colorMap, int outputMode);
+// The overlay of a form: the overlay's fill drawn on the form's paths into an
+// offscreen surface compatible with the surface, over the form's region (96-dpi
+// pixels, one device pixel larger on each side), and blended. Empty without
+// fill or on a surface scaled to nothing.
+std::unique_ptr<Render::ImageEffect> MakeFormFillOverlay(const FillOverlay& overlay, Surface& surface,
+                                                         const OptRectF& region, const PathList& paths,
+                                                         bool unfilledPaths, int outputMode);
 
 } // namespace Qel::Shape

@@ -1,9 +1,11 @@
 #include "shape/style/gradientbrush.h"
 
+#include "shape/form/renderpaths.h"
 #include "shape/render/imagesource.h"
 #include "shape/render/pathmodel.h"
 #include "shape/render/renderconverters.h"
 #include "shape/render/shapesurface.h"
+#include "shape/style/fillgeometry.h"
 #include "shape/style/transformation.h"
 
 #include <new>
@@ -279,23 +281,6 @@ bool GradientBrush::GetFillAlpha(float& alpha) const
     return true;
 }
 
-Memory::SharePtr<Render::RenderData> GradientBrush::Fill(Surface& surface, const PathList& paths,
-                                                         const OptRectF* bounds,
-                                                         const Transformation* transformation,
-                                                         const Memory::SharePtr<Render::RenderData>& cache,
-                                                         bool unfilledPaths, int outputMode) const
-{
-    const RenderPathList outline = SelectRenderPaths(paths, kAllPaths, kAllPaths);
-    const std::unique_ptr<PathList> box = FillBoxPaths(bounds, transformation);
-    std::unique_ptr<Render::Brush> brush = CreateRenderBrush(
-        surface, box ? box.get() : &paths, &outline, nullptr, transformation, false, cache, outputMode);
-    if (!brush) return cache;
-    float alpha = 1.0f;
-    const bool shade = GetFillAlpha(alpha);
-    FillPathsWith(surface, paths, *brush, unfilledPaths, shade, FillShadingAlpha(alpha));
-    return cache;
-}
-
 std::unique_ptr<Render::Brush>
 GradientBrush::CreateRenderBrush(Surface& surface, const PathList* boxPaths,
                                  const RenderPathList* outlinePaths, const Render::PenImplBase* pen,
@@ -303,15 +288,36 @@ GradientBrush::CreateRenderBrush(Surface& surface, const PathList* boxPaths,
                                  const Memory::SharePtr<Render::RenderData>&, int outputMode) const
 {
     if (!boxPaths || !boxPaths->IsLiteral()) return nullptr;
-    const bool rotate = m_bag->HasValue(BrushKey::GradientRotateWithShape) ? GetRotateWithShape() : true;
-    const bool shapeStyle = m_bag->HasValue(BrushKey::GradientStyle) && GetStyle() == kShape;
-    const bool follows = FillFollowsForm(rotate && (line || !shapeStyle), transformation);
-    const OptRectF box = FillBoxBounds(*boxPaths, transformation, follows, pen);
+    const bool rotate = !m_bag->HasValue(BrushKey::GradientRotateWithShape) || GetRotateWithShape();
+    const bool shape = m_bag->HasValue(BrushKey::GradientStyle) && GetStyle() == kShape;
+    // A gradient that follows the outline turns with it by itself when it fills.
+    const Transformation* turn =
+        FillTurnsWithForm(rotate && (line || !shape), transformation) ? transformation : nullptr;
+    const OptRectF box = FillBox(*boxPaths, pen, turn);
     if (!box.valid) return nullptr;
-    const Render::Path* outline = outlinePaths && !outlinePaths->empty() ? (*outlinePaths)[0].get() : nullptr;
+    const Render::Path* outline =
+        outlinePaths && !outlinePaths->empty() ? outlinePaths->front().get() : nullptr;
     const SchemeColorContext context = surface.GetColorContext();
-    return Render::ConvertGradientBrush(*this, box, outline, &context, outputMode,
-                                        follows ? transformation : nullptr, line);
+    return Render::ConvertGradientBrush(*this, box, outline, &context, outputMode, turn, line);
+}
+
+Memory::SharePtr<Render::RenderData> GradientBrush::Fill(Surface& surface, const PathList& paths,
+                                                         const OptRectF* bounds,
+                                                         const Transformation* transformation,
+                                                         const Memory::SharePtr<Render::RenderData>& cache,
+                                                         bool unfilledPaths, int outputMode) const
+{
+    const RenderPathList outline = SelectRenderPaths(paths, kAllPaths, kAllPaths);
+    std::unique_ptr<PathList> rectangle;
+    if (bounds && bounds->valid) rectangle = BoundingRectPaths(*bounds, transformation);
+    const PathList* box = rectangle ? rectangle.get() : &paths;
+    std::unique_ptr<Render::Brush> brush =
+        CreateRenderBrush(surface, box, &outline, nullptr, transformation, false, cache, outputMode);
+    if (!brush) return cache;
+    float alpha = 1.0f;
+    const bool shade = GetFillAlpha(alpha);
+    FillPathsWith(surface, paths, *brush, unfilledPaths, shade, FillShadingAlpha(alpha));
+    return cache;
 }
 
 } // namespace Qel::Shape

@@ -74,13 +74,16 @@ public:
     void ResolveColors(const ColorContext* context) override;
     // The first stop's colour; not set without stops.
     OptionalColor GetRepresentativeColor() const override;
-    // The gradient over the box of the paths (turned back with a rotated form
-    // when it turns with it); the shape style follows the outline's first
-    // render path unless it paints a line. Fill returns the cache unchanged.
+    // Fills the outline with the gradient over its box: the bounding
+    // rectangle's box when one is given, else the outline's. Returns the
+    // cache unchanged.
     Memory::SharePtr<Render::RenderData> Fill(Surface& surface, const PathList& paths, const OptRectF* bounds,
                                               const Transformation* transformation,
                                               const Memory::SharePtr<Render::RenderData>& cache,
                                               bool unfilledPaths, int outputMode) const override;
+    // The render gradient over the bounding box of the box paths (widened by
+    // the pen); turned with the form when it turns with it (a shape gradient
+    // only when it paints a line). Null without literal box paths.
     std::unique_ptr<Render::Brush>
     CreateRenderBrush(Surface& surface, const PathList* boxPaths, const RenderPathList* outlinePaths,
                       const Render::PenImplBase* pen, const Transformation* transformation, bool line,

@@ -1,10 +1,9 @@
 #include "shape/style/hatchbrush.h"
 
-#include "shape/render/imagesource.h"
-#include "shape/render/renderbrush.h"
-#include "shape/render/shapesurface.h"
-
 #include "shape/form/formbag.h"
+#include "shape/form/renderpaths.h"
+#include "shape/render/imagesource.h"
+#include "shape/render/shapesurface.h"
 
 #include <iterator>
 #include <new>
@@ -221,17 +220,6 @@ float HatchBrush::GetFillAlpha() const
     return GetModifierListAlpha(GetForeground().GetModifiers());
 }
 
-Memory::SharePtr<Render::RenderData> HatchBrush::Fill(Surface& surface, const PathList& paths,
-                                                      const OptRectF*, const Transformation* transformation,
-                                                      const Memory::SharePtr<Render::RenderData>& cache,
-                                                      bool unfilledPaths, int outputMode) const
-{
-    std::unique_ptr<Render::Brush> brush =
-        CreateRenderBrush(surface, nullptr, nullptr, nullptr, transformation, false, cache, outputMode);
-    if (brush) FillPathsWith(surface, paths, *brush, unfilledPaths, true, FillShadingAlpha(GetFillAlpha()));
-    return {};
-}
-
 std::unique_ptr<Render::Brush>
 HatchBrush::CreateRenderBrush(Surface& surface, const PathList*, const RenderPathList*,
                               const Render::PenImplBase*, const Transformation*, bool,
@@ -239,6 +227,18 @@ HatchBrush::CreateRenderBrush(Surface& surface, const PathList*, const RenderPat
 {
     const SchemeColorContext context = surface.GetColorContext();
     return CreateRenderHatchBrush(*this, &context, outputMode);
+}
+
+Memory::SharePtr<Render::RenderData> HatchBrush::Fill(Surface& surface, const PathList& paths,
+                                                      const OptRectF*, const Transformation* transformation,
+                                                      const Memory::SharePtr<Render::RenderData>& cache,
+                                                      bool unfilledPaths, int outputMode) const
+{
+    std::unique_ptr<Render::Brush> brush =
+        CreateRenderBrush(surface, nullptr, nullptr, nullptr, transformation, false, cache, outputMode);
+    if (!brush) return {};
+    FillPathsWith(surface, paths, *brush, unfilledPaths, true, FillShadingAlpha(GetFillAlpha()));
+    return {};
 }
 
 } // namespace Qel::Shape

@@ -44,12 +44,13 @@ public:
     void ResolveColors(const ColorContext* context) override;
     // The foreground; not set without one.
     OptionalColor GetRepresentativeColor() const override;
-    // Both colours resolved with the surface's colour context; a pattern
-    // without them paints nothing.
+    // Fills the outline with the pattern; nothing without both colours.
     Memory::SharePtr<Render::RenderData> Fill(Surface& surface, const PathList& paths, const OptRectF* bounds,
                                               const Transformation* transformation,
                                               const Memory::SharePtr<Render::RenderData>& cache,
                                               bool unfilledPaths, int outputMode) const override;
+    // The render hatch brush with both colours resolved through the surface;
+    // null without both colours.
     std::unique_ptr<Render::Brush>
     CreateRenderBrush(Surface& surface, const PathList* boxPaths, const RenderPathList* outlinePaths,
                       const Render::PenImplBase* pen, const Transformation* transformation, bool line,

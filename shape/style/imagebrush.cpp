@@ -1,14 +1,15 @@
 #include "shape/style/imagebrush.h"
 
+#include "shape/form/units.h"
 #include "shape/form/worldtransform.h"
+#include "shape/render/colorbytes.h"
 #include "shape/render/pathmodel.h"
 #include "shape/render/renderconverters.h"
 #include "shape/render/shapesurface.h"
-#include "shape/style/transformation.h"
-
-#include "shape/form/units.h"
-#include "shape/render/colorbytes.h"
 #include "shape/style/effectlist.h"
+#include "shape/style/fillgeometry.h"
+#include "shape/style/filloverlay.h"
+#include "shape/style/transformation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -361,12 +362,30 @@ void ImageBrush::GetTileOffsetPixels(float& x, float& y) const
     y = UnitsToPixelsScalar(GetTileOffsetY());
 }
 
+namespace {
+
+// Drawing reads the settings a removing import may have taken away with
+// their defaults, so that painting never throws.
+int32_t TileStyleOf(const ImageBrush& brush)
+{
+    return brush.GetBag()->HasValue(BrushKey::ImageTileStyle) ? int32_t(brush.GetTileStyle())
+                                                              : int32_t(Render::TileNoFlip);
+}
+
+Render::OffsetRect RectOf(const ImageBrush& brush, LONG key)
+{
+    return brush.GetBag()->HasValue(key) ? brush.GetBag()->GetValue<Render::OffsetRect>(key)
+                                         : Render::OffsetRect();
+}
+
+} // namespace
+
 SizeF PictureStretchFactors(const ImageBrush& brush, const SizeF& pictureSize, const OptRectF& box)
 {
     OptRectF target = box;
-    if (brush.GetTileStyle() == Render::TileNone) target = brush.GetFillRect().Apply(box);
-    const OptRectF picture =
-        brush.GetSourceRect().Apply(OptRectF{1, 0.0f, 0.0f, pictureSize.width, pictureSize.height});
+    if (TileStyleOf(brush) == Render::TileNone) target = RectOf(brush, BrushKey::ImageFillRect).Apply(box);
+    const OptRectF picture = RectOf(brush, BrushKey::ImageSourceRect)
+                                 .Apply(OptRectF{1, 0.0f, 0.0f, pictureSize.width, pictureSize.height});
     return {StretchFactor(target.width, picture.width), StretchFactor(target.height, picture.height)};
 }
 
@@ -374,11 +393,11 @@ bool PictureRenderSize(const ImageBrush& brush, const SizeF& pictureSize, const 
                        const SizeF& worldScale, SizeF& size)
 {
     size = pictureSize;
-    if (brush.GetTileStyle() != Render::TileNone || !box) return true;
+    if (TileStyleOf(brush) != Render::TileNone || !box) return true;
     // The visible part of the picture: a crop that leaves less than one pixel
     // would scale that sliver up without bound.
-    const OptRectF visible =
-        brush.GetSourceRect().Apply(OptRectF{1, 0.0f, 0.0f, pictureSize.width, pictureSize.height});
+    const OptRectF visible = RectOf(brush, BrushKey::ImageSourceRect)
+                                 .Apply(OptRectF{1, 0.0f, 0.0f, pictureSize.width, pictureSize.height});
     if (!(visible.width >= 1.0f) || !(visible.height >= 1.0f)) return false;
     const SizeF factors = PictureStretchFactors(brush, pictureSize, *box);
     size.width = std::fabs(pictureSize.width * factors.width * worldScale.width);
@@ -393,6 +412,19 @@ bool PictureRenderSize(const ImageBrush& brush, const SizeF& pictureSize, const 
     return true;
 }
 
+std::unique_ptr<Render::Brush>
+ImageBrush::CreateRenderBrush(Surface&, const PathList* boxPaths, const RenderPathList*,
+                              const Render::PenImplBase* pen, const Transformation* transformation, bool,
+                              const Memory::SharePtr<Render::RenderData>& cache, int outputMode) const
+{
+    if (!boxPaths || !boxPaths->IsLiteral() || cache.IsEmpty()) return nullptr;
+    const bool rotate = !m_bag->HasValue(BrushKey::ImageRotateWithShape) || GetRotateWithShape();
+    const Transformation* turn = FillTurnsWithForm(rotate, transformation) ? transformation : nullptr;
+    const OptRectF box = FillBox(*boxPaths, pen, turn);
+    if (!box.valid) return nullptr;
+    return Render::ConvertImageBrush(cache, *this, box, outputMode, turn);
+}
+
 Memory::SharePtr<Render::RenderData> ImageBrush::Fill(Surface& surface, const PathList& paths,
                                                       const OptRectF* bounds,
                                                       const Transformation* transformation,
@@ -400,45 +432,37 @@ Memory::SharePtr<Render::RenderData> ImageBrush::Fill(Surface& surface, const Pa
                                                       bool unfilledPaths, int outputMode) const
 {
     const Render::ImageSourcePtr source = GetImageSource();
-    if (!source.Get()) return cache;
-    const std::unique_ptr<PathList> boxList = FillBoxPaths(bounds, transformation);
-    const PathList* box = boxList ? boxList.get() : &paths;
+    if (source.IsEmpty()) return cache;
+    std::unique_ptr<PathList> rectangle;
+    if (bounds && bounds->valid) rectangle = BoundingRectPaths(*bounds, transformation);
+    const PathList* boxPaths = rectangle ? rectangle.get() : &paths;
 
-    const Render::ImagePtr picture = source->GetImage(SizeF{0, 0});
+    const Render::ImagePtr picture = source->GetImage(SizeF{});
     if (picture.IsEmpty() || !picture->GetImpl() || !picture->GetImpl()->IsValid()) {
         if (transformation && surface.GetImpl())
             surface.GetImpl()->DrawPlaceholderFrame(
-                UnitsToDeviceRect(GetRotatedBounds(*transformation), PointF{0, 0}, 1.0f));
+                UnitsToDeviceRect(GetRotatedBounds(*transformation), PointF{}, 1.0f));
         return {};
     }
-    const bool rotate = m_bag->HasValue(BrushKey::ImageRotateWithShape) ? GetRotateWithShape() : true;
-    const OptRectF boxBounds =
-        FillBoxBounds(*box, transformation, FillFollowsForm(rotate, transformation), nullptr);
+
+    // The size the picture is rendered at, with its effects, and the shared
+    // rendering for that size.
+    const OptRectF box = FillBox(*boxPaths, nullptr, nullptr);
     SizeF size;
-    if (!PictureRenderSize(*this, source->GetSize(), boxBounds.valid ? &boxBounds : nullptr,
-                           surface.GetScale(), size))
+    if (!PictureRenderSize(*this, source->GetSize(), box.valid ? &box : nullptr, surface.GetScale(), size))
         return {};
+    const SchemeColorContext context = surface.GetColorContext();
+    const Render::FillOverlayRenderer overlay = [&](const FillOverlay& o, const ColorContext*, int mode) {
+        return MakePictureFillOverlay(o, source.Get(), size, surface.GetTheme(), surface.GetColorMap(), mode);
+    };
     const Render::ImageEffectList effects =
-        Render::BuildPictureRenderEffects(m_effects.get(), surface.GetTheme(), surface.GetColorMap(),
-                                          Render::FillOverlayRenderer(), outputMode);
+        Render::BuildPictureRenderEffects(m_effects.get(), &context, overlay, outputMode);
     const Memory::SharePtr<Render::RenderData> data = source->GetRenderData(effects, size);
+
     std::unique_ptr<Render::Brush> brush =
-        CreateRenderBrush(surface, box, nullptr, nullptr, transformation, false, data, outputMode);
+        CreateRenderBrush(surface, boxPaths, nullptr, nullptr, transformation, false, data, outputMode);
     if (brush) FillPathsWith(surface, paths, *brush, unfilledPaths, true, GetShadingAlpha());
     return data;
-}
-
-std::unique_ptr<Render::Brush>
-ImageBrush::CreateRenderBrush(Surface&, const PathList* boxPaths, const RenderPathList*,
-                              const Render::PenImplBase* pen, const Transformation* transformation, bool,
-                              const Memory::SharePtr<Render::RenderData>& cache, int outputMode) const
-{
-    if (!boxPaths || !boxPaths->IsLiteral() || cache.IsEmpty()) return nullptr;
-    const bool rotate = m_bag->HasValue(BrushKey::ImageRotateWithShape) ? GetRotateWithShape() : true;
-    const bool follows = FillFollowsForm(rotate, transformation);
-    const OptRectF box = FillBoxBounds(*boxPaths, transformation, follows, pen);
-    if (!box.valid) return nullptr;
-    return Render::ConvertImageBrush(cache, *this, box, outputMode, follows ? transformation : nullptr);
 }
 
 } // namespace Qel::Shape

@@ -130,14 +130,18 @@ public:
     // The effects' colours, through a resolved copy of the list.
     void ResolveColors(const ColorContext* context) override;
     OptionalColor GetRepresentativeColor() const override { return {}; }
-    // The picture rendered with its effects at the size it is drawn at (the
-    // render data returned by Fill and passed back in as the cache), stretched
-    // or tiled over the box; a picture that cannot be decoded shows the
-    // missing-picture frame.
+    // Fills the outline with the picture rendered through its effects at the
+    // size it is drawn at (device resolution for a stretched picture). A
+    // missing or undecodable picture draws the missing-picture placeholder
+    // over the form's frame; a crop that leaves nothing draws nothing.
+    // Returns the render data to pass in again next time.
     Memory::SharePtr<Render::RenderData> Fill(Surface& surface, const PathList& paths, const OptRectF* bounds,
                                               const Transformation* transformation,
                                               const Memory::SharePtr<Render::RenderData>& cache,
                                               bool unfilledPaths, int outputMode) const override;
+    // The render picture brush over the box of the paths (turned back with
+    // the form when the picture turns with it); null without literal paths
+    // or rendered picture.
     std::unique_ptr<Render::Brush>
     CreateRenderBrush(Surface& surface, const PathList* boxPaths, const RenderPathList* outlinePaths,
                       const Render::PenImplBase* pen, const Transformation* transformation, bool line,
