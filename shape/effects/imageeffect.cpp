@@ -1,7 +1,11 @@
 #include "shape/effects/imageeffect.h"
 
+#include "shape/effects/rasterops.h"
 #include "shape/render/renderengine.h"
 #include "shape/render/surface.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace Qel::Shape::Render {
 
@@ -60,14 +64,186 @@ Point emptyLayer(Pixels& pixels)
 }
 } // namespace
 
-Point Glow::Apply(Pixels& pixels, const OptRect&, const SizeF&)
+namespace {
+
+// The picture's words, or an empty buffer when they cannot be read.
+PixelBuffer ReadPixels(Pixels& pixels)
 {
-    return emptyLayer(pixels);
+    PixelBuffer buffer(int32_t(pixels.GetWidth()), int32_t(pixels.GetHeight()));
+    const DWORD* bits = pixels.GetBits();
+    if (!bits) return PixelBuffer();
+    std::copy(bits, bits + buffer.words.size(), buffer.words.begin());
+    return buffer;
 }
 
-Point OuterShadow::Apply(Pixels& pixels, const OptRect&, const SizeF&)
+// The picture's pixels exchanged for the buffer's; false when the image
+// cannot be made (the picture is then left as it was).
+bool ExchangePixels(Pixels& pixels, const PixelBuffer& buffer)
 {
-    return emptyLayer(pixels);
+    RenderEngine* engine = GetRenderEngine();
+    ImplFactory* factory = engine ? engine->GetImplFactory() : nullptr;
+    if (!factory || buffer.width <= 0 || buffer.height <= 0) return false;
+    ImageImplBase* impl = factory->CreateBitmapImageImpl(SizeI{buffer.width, buffer.height});
+    if (!impl) return false;
+    Pixels made(ImagePtr::Adopt(std::make_unique<Image>(impl)));
+    DWORD* bits = made.GetBits();
+    if (!bits || made.GetWidth() != UINT(buffer.width) || made.GetHeight() != UINT(buffer.height))
+        return false;
+    std::copy(buffer.words.begin(), buffer.words.end(), bits);
+    pixels.Swap(made);
+    return true;
+}
+
+// A reduced or enlarged copy of the buffer.
+PixelBuffer Resized(const PixelBuffer& source, int32_t width, int32_t height)
+{
+    PixelBuffer result(width, height);
+    ResizeImage(source, result);
+    return result;
+}
+
+// Sizes of working buffers: positive and bounded, so that no computed size
+// can ask for an unbounded allocation.
+constexpr int32_t kLargestSide = 32767;
+bool SizeOk(double w, double h)
+{
+    return std::isfinite(w) && std::isfinite(h) && w >= 1 && h >= 1 && w <= kLargestSide && h <= kLargestSide;
+}
+
+} // namespace
+
+OptRectF Glow::GetOutputBounds(const OptRectF& rect, const OptRectF&) const
+{
+    const float r = GetParams().radius;
+    return OptRectF{rect.valid, rect.x - r, rect.y - r, rect.width + 2 * r, rect.height + 2 * r};
+}
+
+Point Glow::Apply(Pixels& pixels, const OptRect& frame, const SizeF& scale)
+{
+    const float rad = GetParams().radius;
+    const int32_t w = int32_t(pixels.GetWidth()), h = int32_t(pixels.GetHeight());
+    if (w == 0 || h == 0) return emptyLayer(pixels);
+    const int32_t ex = CeilToInt(double(rad) * scale.width), ey = CeilToInt(double(rad) * scale.height);
+    if (ex <= 0 && ey <= 0) return emptyLayer(pixels);
+    const PixelBuffer picture = ReadPixels(pixels);
+    if (picture.words.empty()) return emptyLayer(pixels);
+    const uint32_t colour = GetParams().color.ToArgb();
+    if (scale.width > 1 && scale.height > 1) {
+        // The blur works on a copy at one pixel per unit.
+        const int32_t sw = CeilToInt(w / double(scale.width)), sh = CeilToInt(h / double(scale.height));
+        const int32_t px = CeilToInt(rad), py = CeilToInt(rad);
+        if (px <= 0 && py <= 0) return emptyLayer(pixels);
+        if (!SizeOk(sw + 2.0 * px, sh + 2.0 * py) || !SizeOk(w + 2.0 * ex, h + 2.0 * ey))
+            return emptyLayer(pixels);
+        PixelBuffer glow(sw + 2 * px, sh + 2 * py);
+        MaskFromAlpha(glow, Resized(picture, sw, sh), px, py);
+        AlphaGaussianBlur(glow, rad / 3, rad / 3);
+        SolidifyAlpha(glow);
+        AlphaGaussianBlur(glow, rad / 3, rad / 3);
+        ColorizeMask(colour, glow, glow);
+        if (!ExchangePixels(pixels, Resized(glow, w + 2 * ex, h + 2 * ey))) return emptyLayer(pixels);
+    } else {
+        if (!SizeOk(w + 2.0 * ex, h + 2.0 * ey)) return emptyLayer(pixels);
+        PixelBuffer glow(w + 2 * ex, h + 2 * ey);
+        MaskFromAlpha(glow, picture, ex, ey);
+        const float rx = rad * scale.width / 3, ry = rad * scale.height / 3;
+        AlphaGaussianBlur(glow, rx, ry);
+        SolidifyAlpha(glow);
+        AlphaGaussianBlur(glow, rx, ry);
+        ColorizeMask(colour, glow, glow);
+        if (!ExchangePixels(pixels, glow)) return emptyLayer(pixels);
+    }
+    return Point{-frame.x - ex, -frame.y - ey};
+}
+
+Point SoftEdge::Apply(Pixels& pixels, const OptRect&, const SizeF& scale)
+{
+    const float rad = GetParams().radius;
+    if (!(rad > 0)) return Point{};
+    const int32_t w = int32_t(pixels.GetWidth()), h = int32_t(pixels.GetHeight());
+    if (w == 0 || h == 0) return Point{};
+    const PixelBuffer picture = ReadPixels(pixels);
+    if (picture.words.empty()) return Point{};
+    PixelBuffer mask;
+    if (scale.width > 1 && scale.height > 1) {
+        const int32_t sw = CeilToInt(w / double(scale.width)), sh = CeilToInt(h / double(scale.height));
+        if (!SizeOk(sw, sh)) return Point{};
+        PixelBuffer small = Resized(picture, sw, sh);
+        const float r = rad * 0.5f + 1;
+        SolidifyAlpha(small);
+        AlphaGaussianBlur(small, r, r);
+        ClearPartialAlpha(small);
+        AlphaGaussianBlur(small, r, r);
+        mask = Resized(small, w, h);
+    } else {
+        mask = picture;
+        const float rx = scale.width * rad * 0.5f + 1, ry = scale.height * rad * 0.5f + 1;
+        SolidifyAlpha(mask);
+        AlphaGaussianBlur(mask, rx, ry);
+        ClearPartialAlpha(mask);
+        AlphaGaussianBlur(mask, rx, ry);
+    }
+    ApplyAlphaMask(picture, mask);
+    ExchangePixels(pixels, mask);
+    return Point{};
+}
+
+OptRectF OuterShadow::GetOutputBounds(const OptRectF& rect, const OptRectF& frame) const
+{
+    const OuterShadowParams& p = GetParams();
+    return PlaceEffectImage(frame, p.alignment, rect, p.blur, p.direction, p.distance, p.scaleX, p.scaleY,
+                            p.skewX, p.skewY, 1.0f, 1.0f);
+}
+
+Point OuterShadow::Apply(Pixels& pixels, const OptRect& frame, const SizeF& scale)
+{
+    const OuterShadowParams& p = GetParams();
+    const int32_t w = int32_t(pixels.GetWidth()), h = int32_t(pixels.GetHeight());
+    if (scale.width * p.blur < 0 || scale.height * p.blur < 0 || w == 0 || h == 0) return emptyLayer(pixels);
+    const Util::Degree a = -p.skewX, b = -p.skewY;
+    OptRectF t =
+        TransformedBounds(PointF{0, 0}, OptRectF{1, 0, 0, float(w), float(h)}, p.scaleX, p.scaleY, a, b);
+    const float gx = float(CeilToInt(double(scale.width) * p.blur)),
+                gy = float(CeilToInt(double(scale.height) * p.blur));
+    t.width += 2 * gx;
+    t.height += 2 * gy;
+    const double vw = std::ceil(double(t.width)), vh = std::ceil(double(t.height));
+    if (!SizeOk(vw, vh)) return emptyLayer(pixels);
+    const PixelBuffer picture = ReadPixels(pixels);
+    if (picture.words.empty()) return emptyLayer(pixels);
+    const uint32_t colour = p.color.ToArgb();
+    const uint32_t fill = colour & 0x00FFFFFFu;
+    PixelBuffer canvas{int32_t(vw), int32_t(vh)};
+    if (p.scaleX <= 0.6f || p.scaleY <= 0.6f) {
+        const double sw = std::ceil(w * std::fabs(double(p.scaleX))),
+                     sh = std::ceil(h * std::fabs(double(p.scaleY)));
+        if (!SizeOk(sw, sh)) return emptyLayer(pixels);
+        PixelBuffer shade{int32_t(sw), int32_t(sh)};
+        ColorizeMask(colour, shade, Resized(picture, int32_t(sw), int32_t(sh)));
+        TransformImage(canvas, shade, p.scaleX, p.scaleY, a, b, fill, true);
+    } else {
+        PixelBuffer shade(w, h);
+        ColorizeMask(colour, shade, picture);
+        TransformImage(canvas, shade, p.scaleX, p.scaleY, a, b, fill, false);
+    }
+    if (scale.width * p.blur != 0 || scale.height * p.blur != 0) {
+        if (scale.width > 1 || scale.height > 1) {
+            const double rw = std::ceil(canvas.width / double(scale.width)),
+                         rh = std::ceil(canvas.height / double(scale.height));
+            if (!SizeOk(rw, rh)) return emptyLayer(pixels);
+            PixelBuffer small = Resized(canvas, int32_t(rw), int32_t(rh));
+            AlphaGaussianBlur(small, p.blur, p.blur);
+            ResizeImage(small, canvas);
+        } else {
+            AlphaGaussianBlur(canvas, scale.width * p.blur, scale.height * p.blur);
+        }
+    }
+    if (!ExchangePixels(pixels, canvas)) return emptyLayer(pixels);
+    const OptRectF f{1, float(frame.x), float(frame.y), float(frame.width), float(frame.height)};
+    const OptRectF s =
+        PlaceEffectImage(f, p.alignment, OptRectF{1, 0, 0, float(w), float(h)}, p.blur, p.direction,
+                         p.distance, p.scaleX, p.scaleY, p.skewX, p.skewY, scale.width, scale.height);
+    return Point{-RoundToInt(double(f.x) - s.x), -RoundToInt(double(f.y) - s.y)};
 }
 
 Point Reflection::Apply(Pixels& pixels, const OptRect&, const SizeF&)

@@ -5,9 +5,9 @@
 //
 // The effects are values: they compare and clone. Their raster work (the
 // pixels they change and the area their output covers) belongs to the
-// picture-effect layer; until it gives an effect that work, the effect covers
-// its input rectangle and leaves the pixels as they are, and the effects that
-// make layers of their own (glow, outer shadow, reflection) make empty ones.
+// picture-effect layer. Glow, soft edge and outer shadow have theirs
+// (rasterops.h); every other effect covers its input rectangle and leaves the
+// pixels as they are, and the reflection makes an empty layer.
 #pragma once
 
 #include "foundation/memory/shareptr.h"
@@ -144,8 +144,13 @@ class OuterShadow final : public ParameterEffect<OuterShadow, OuterShadowParams>
 {
 public:
     explicit OuterShadow(const OuterShadowParams& params) : ParameterEffect(params) {}
-    // No layer is drawn yet: the pixels become an empty layer of their size.
-    Point Apply(Pixels& pixels, const OptRect& rect, const SizeF& scale) override;
+    // The shadow image placed about the alignment point of the frame, moved
+    // by the distance and grown by the blur.
+    OptRectF GetOutputBounds(const OptRectF& rect, const OptRectF& frame) const override;
+    // The pixels become the shadow layer: the picture's silhouette in the
+    // shadow colour, scaled and skewed, blurred, on a canvas of its own; the
+    // result is its offset from the frame.
+    Point Apply(Pixels& pixels, const OptRect& frame, const SizeF& scale) override;
 };
 
 struct InnerShadowParams
@@ -200,8 +205,11 @@ class Glow final : public ParameterEffect<Glow, GlowParams>
 {
 public:
     Glow(const ResolvedColor& color, float radius) : ParameterEffect({color, radius}) {}
-    // No layer is drawn yet: the pixels become an empty layer of their size.
-    Point Apply(Pixels& pixels, const OptRect& rect, const SizeF& scale) override;
+    // The bounds grown by the radius on every side.
+    OptRectF GetOutputBounds(const OptRectF& rect, const OptRectF& frame) const override;
+    // The pixels become the glow layer: the silhouette grown and blurred in
+    // the glow colour on a canvas larger by the radius on every side.
+    Point Apply(Pixels& pixels, const OptRect& frame, const SizeF& scale) override;
 };
 
 struct SoftEdgeParams
@@ -213,6 +221,8 @@ class SoftEdge final : public ParameterEffect<SoftEdge, SoftEdgeParams>
 {
 public:
     explicit SoftEdge(float radius) : ParameterEffect({radius}) {}
+    // Fades the border of the picture by the radius.
+    Point Apply(Pixels& pixels, const OptRect& frame, const SizeF& scale) override;
 };
 
 // The blend of an overlay image over a picture: the blend mode (the value of

@@ -321,10 +321,11 @@ TEST_F(ShapeDrawTest, EffectsGoThroughTheCachedPipeline)
     shape->SetTransform(t);
     EXPECT_EQ(shape->GetRenderCache().GetBaseImage().Get(), nullptr);
 
-    // Layers only: not the body.
+    // Layers only: the shadow without the body over it.
     Canvas d(60, 50);
     shape->Draw(*d.surface, Flags(kDrawFlagLayersOnly));
-    EXPECT_EQ(d.Pixel(30, 20), 0u);
+    EXPECT_EQ(d.Pixel(30, 20) & 0xFFFFFFu, 0u);
+    EXPECT_NE(d.Pixel(30, 20), 0u);
     // No cache: the shape's cache stays as it was.
     Canvas e(60, 50);
     shape->Draw(*e.surface, Flags(kDrawFlagNoCache));
@@ -468,4 +469,48 @@ TEST_F(ShapeDrawTest, AdjustHandlesOnThePage)
     AdjustHandleWorldPosition(at, *shape, *handle, GetWorldTransform(*shape));
     EXPECT_NEAR(at.x / kPx, 30, 0.01);
     EXPECT_NEAR(at.y / kPx, 30, 0.01);
+}
+
+TEST_F(ShapeDrawTest, ShadowGlowAndSoftEdgeLayersPaint)
+{
+    // A hard shadow 6 pixels to the right, half-transparent black.
+    const UniquePtr<Effects> shadow =
+        List({Share(OuterShadow::Create(Color(0, 0, 0, 0.5f), 0, Qel::Util::Degree(0), 6 * kPx, false))});
+    auto shaded = MakeShape(Frame(10, 10, 30, 20), Solid(255, 0, 0), {}, shadow);
+    {
+        Canvas c(60, 40);
+        shaded->Draw(*c.surface, Flags(0));
+        EXPECT_EQ(c.Pixel(25, 20), 0xFFFF0000u);
+        EXPECT_NEAR(double(c.Pixel(43, 20) >> 24), 127, 2);
+        EXPECT_EQ(c.Pixel(43, 20) & 0xFFFFFFu, 0u);
+        EXPECT_EQ(c.Pixel(48, 20), 0u);
+    }
+    {
+        Canvas c(60, 40);
+        shaded->Draw(*c.surface, Flags(kDrawFlagNoShadow));
+        EXPECT_EQ(c.Pixel(43, 20), 0u);
+    }
+    OptRectF bounds;
+    shaded->GetDrawnBounds(bounds, nullptr, Flags(0));
+    EXPECT_NEAR((bounds.x + bounds.width) / kPx, 46, 0.01);
+    shaded->GetDrawnBounds(bounds, nullptr, Flags(kDrawFlagNoShadow));
+    EXPECT_NEAR((bounds.x + bounds.width) / kPx, 40, 0.01);
+
+    // A glow shows around the form, under it.
+    auto glowing = MakeShape(Frame(10, 10, 30, 20), Solid(255, 0, 0), {},
+                             List({Share(Glow::Create(Color::FromRgb(0, 255, 0), 5 * kPx))}));
+    Canvas g(60, 40);
+    glowing->Draw(*g.surface, Flags(0));
+    EXPECT_EQ(g.Pixel(25, 20), 0xFFFF0000u);
+    EXPECT_EQ(g.Pixel(8, 20) & 0xFFFFFFu, 0x00FF00u);
+    EXPECT_GT(g.Pixel(8, 20) >> 24, 0x40u);
+
+    // A soft edge fades the form's border.
+    std::unique_ptr<SoftEdge> soft = SoftEdge::Create();
+    soft->SetRadius(6 * kPx);
+    auto softened = MakeShape(Frame(10, 10, 40, 30), Solid(255, 0, 0), {}, List({Share(std::move(soft))}));
+    Canvas s(60, 50);
+    softened->Draw(*s.surface, Flags(0));
+    EXPECT_EQ(s.Pixel(30, 25), 0xFFFF0000u);
+    EXPECT_LT(s.Pixel(10, 25) >> 24, 0x80u);
 }

@@ -132,19 +132,21 @@ TEST(EffectGroups, ShadowLayersTakeTheThreeDLayerOnlyWhenSimple)
     EXPECT_EQ(layer.y, -3);
     EXPECT_EQ(PixelOf(layer.image->GetImpl(), 1, 1), 0xFF00FF00u);
 
-    // Shadow-group effects whose raster work is still to come make empty
-    // layers and leave the form's own pixels alone.
+    // Shadow-group effects make layers of their own in their colour and
+    // leave the form's own pixels alone.
     ImagePtr form = Filled(5, 5, 0xFFFF0000);
     Render::OuterShadow shadow(Shadow(1, 0));
     CachedRenderImage s = ApplyShadowEffect(shadow, form, OptRect{1, 0, 0, 5, 5}, SizeF{1, 1}, nullptr);
     ASSERT_FALSE(s.image.IsEmpty());
-    EXPECT_EQ(PixelOf(s.image->GetImpl(), 2, 2), 0u);
+    EXPECT_EQ(PixelOf(s.image->GetImpl(), 2, 2) & 0xFFFFFFu, 0u);
+    EXPECT_NE(PixelOf(s.image->GetImpl(), 2, 2), 0u);
     EXPECT_EQ(PixelOf(form->GetImpl(), 2, 2), 0xFFFF0000u);
     Render::Glow glow(ResolvedColor::FromRgb(1, 2, 3), 4);
     EXPECT_EQ(
         PixelOf(ApplyShadowEffect(glow, form, OptRect{1, 0, 0, 5, 5}, SizeF{1, 1}, nullptr).image->GetImpl(),
-                0, 0),
-        0u);
+                6, 6) &
+            0xFFFFFFu,
+        0x010203u);
     // Any other effect: no layer; picture effects leave pixels as they are.
     Render::Grayscale grey;
     EXPECT_TRUE(ApplyShadowEffect(grey, form, OptRect{1, 0, 0, 5, 5}, SizeF{1, 1}, nullptr).image.IsEmpty());
@@ -320,14 +322,15 @@ TEST(EffectGroups, GroupTestsExtentsAndLayersOfModelEffects)
     EXPECT_FALSE(GetShadowGroupExtents(r, nullptr, r, nullptr, 0).valid);
     EXPECT_EQ(GetSoftEdgeGroupExtents(r, &effects), r);
 
-    // Layers of the shadow group are empty until the raster effects exist;
-    // the form's own pixels are never touched.
+    // The shadow group's layer (a glow of radius 0 draws nothing, a hard
+    // shadow without distance lies under the form); the form's own pixels are
+    // never touched.
     ImagePtr form = Filled(6, 4, 0xFF00FF00);
     CachedRenderImage layer =
         ApplyShadowEffects(&effects, form, OptRect{1, 5, 5, 6, 4}, nullptr, 0, SizeF{1, 1}, nullptr, 0);
     ASSERT_FALSE(layer.image.IsEmpty());
     EXPECT_EQ(layer.x, 0);
-    EXPECT_EQ(PixelOf(layer.image->GetImpl(), 3, 2), 0u);
+    EXPECT_EQ(PixelOf(layer.image->GetImpl(), 3, 2), 0xFE000000u);
     EXPECT_EQ(PixelOf(form->GetImpl(), 3, 2), 0xFF00FF00u);
     EXPECT_TRUE(
         ApplyShadowEffects(&effects, ImagePtr(), OptRect{1, 0, 0, 1, 1}, nullptr, 0, SizeF{1, 1}, nullptr, 0)

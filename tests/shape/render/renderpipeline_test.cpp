@@ -157,12 +157,19 @@ TEST(RenderPipeline, CacheAndExtents)
     EXPECT_TRUE(f.cache.glowLayer.IsEmpty());
     EXPECT_FALSE(f.cache.bounds.valid);
 
-    // Effects without raster work cover the bounds; flag 2 leaves the
-    // form's own bounds out, flag 1 every effect layer.
+    // The glow reaches 4 pixels around the form, the shadow 4 pixels to the
+    // right plus its blur; flag 2 leaves the form's own bounds out, flag 1
+    // every effect layer, flag 4 the glow.
     ShapeRenderCache cache;
     const UniquePtr<Sp3D> noSp;
     const UniquePtr<Scene3D> noScene;
-    EXPECT_EQ(GetEffectExtents(f.bounds, cache, f.effects, 0, nullptr, nullptr, 0, noSp, noScene), f.bounds);
+    const OptRectF all = GetEffectExtents(f.bounds, cache, f.effects, 0, nullptr, nullptr, 0, noSp, noScene);
+    EXPECT_NEAR(all.x / kPx, 6, 0.01);
+    EXPECT_GE((all.x + all.width) / kPx, 34);
+    const OptRectF noGlow =
+        GetEffectExtents(f.bounds, cache, f.effects, kDrawNoGlow, nullptr, nullptr, 0, noSp, noScene);
+    EXPECT_LT((all.x + all.width) - (noGlow.x + noGlow.width), 0.01 * kPx + 4 * kPx + 1);
+    EXPECT_NEAR(noGlow.x / kPx, 8, 0.01); // the shadow's blur
     EXPECT_EQ(GetEffectExtents(f.bounds, cache, f.effects, kDrawPlain, nullptr, nullptr, 0, noSp, noScene),
               f.bounds);
     EXPECT_FALSE(GetEffectExtents(f.bounds, cache, f.effects, kDrawPlain | kDrawLayersOnly, nullptr, nullptr,
