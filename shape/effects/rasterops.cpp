@@ -58,32 +58,32 @@ struct Recursive
 };
 
 // One row of alpha bytes (stride in words) blurred by the recursive filter
-// over the row extended by one mirrored sample on each side.
+// over the row extended by one mirrored sample on each side. The work rows
+// carry four zeros before and after it, so that the recursions need no tests.
 void RecursiveAlphaRow(uint32_t* row, size_t stride, int32_t length, const Recursive& r,
                        std::vector<double>& x, std::vector<double>& plus, std::vector<double>& minus)
 {
+    constexpr int32_t pad = 4;
     const int32_t p = 1, size = length + 2 * p;
-    x.assign(size_t(size), 0.0);
+    x.assign(size_t(size + 2 * pad), 0.0);
+    plus.assign(x.size(), 0.0);
+    minus.assign(x.size(), 0.0);
+    double* xs = x.data() + pad;
     for (int32_t i = 0; i < length; ++i)
-        x[size_t(i + p)] = AlphaOf(row[size_t(i) * stride]);
-    x[0] = AlphaOf(row[size_t(std::min(1, length - 1)) * stride]);
-    x[size_t(size - 1)] = AlphaOf(row[size_t(length - 1) * stride]);
-    plus.assign(size_t(size), 0.0);
-    minus.assign(size_t(size), 0.0);
-    auto at = [](const std::vector<double>& v, int32_t i) {
-        return i >= 0 && i < int32_t(v.size()) ? v[size_t(i)] : 0.0;
-    };
+        xs[i + p] = AlphaOf(row[size_t(i) * stride]);
+    xs[0] = AlphaOf(row[size_t(std::min(1, length - 1)) * stride]);
+    xs[size - 1] = AlphaOf(row[size_t(length - 1) * stride]);
+    double* yp = plus.data() + pad;
+    double* ym = minus.data() + pad;
     for (int32_t i = 0; i < size; ++i)
-        plus[size_t(i)] = r.n[0] * x[size_t(i)] + r.n[1] * at(x, i - 1) + r.n[2] * at(x, i - 2) +
-                          r.n[3] * at(x, i - 3) - r.d[0] * at(plus, i - 1) - r.d[1] * at(plus, i - 2) -
-                          r.d[2] * at(plus, i - 3) - r.d[3] * at(plus, i - 4);
+        yp[i] = r.n[0] * xs[i] + r.n[1] * xs[i - 1] + r.n[2] * xs[i - 2] + r.n[3] * xs[i - 3] -
+                r.d[0] * yp[i - 1] - r.d[1] * yp[i - 2] - r.d[2] * yp[i - 3] - r.d[3] * yp[i - 4];
     for (int32_t i = size - 1; i >= 0; --i)
-        minus[size_t(i)] = r.m[0] * at(x, i + 1) + r.m[1] * at(x, i + 2) + r.m[2] * at(x, i + 3) +
-                           r.m[3] * at(x, i + 4) - r.d[0] * at(minus, i + 1) - r.d[1] * at(minus, i + 2) -
-                           r.d[2] * at(minus, i + 3) - r.d[3] * at(minus, i + 4);
+        ym[i] = r.m[0] * xs[i + 1] + r.m[1] * xs[i + 2] + r.m[2] * xs[i + 3] + r.m[3] * xs[i + 4] -
+                r.d[0] * ym[i + 1] - r.d[1] * ym[i + 2] - r.d[2] * ym[i + 3] - r.d[3] * ym[i + 4];
     for (int32_t i = 0; i < length; ++i) {
         uint32_t& w = row[size_t(i) * stride];
-        w = WithAlpha(w, AlphaByte(plus[size_t(i + p)] + minus[size_t(i + p)]));
+        w = WithAlpha(w, AlphaByte(yp[i + p] + ym[i + p]));
     }
 }
 
