@@ -161,35 +161,4 @@ void DrawFrameFeedback(Render::Surface& surface, const Transformation& t)
     if (pen) impl->DrawPath(path->GetImpl(), pen.get());
 }
 
-void DrawDashedPathOutline(Render::Surface& surface, const Render::Path& path)
-{
-    Render::SurfaceImplBase* impl = surface.GetImpl();
-    if (!impl || !path.GetImpl() || path.GetImpl()->GetPointCount() == 0) return;
-    const SizeF scale = surface.GetScale();
-    const PointF offset = surface.GetOffset();
-    std::unique_ptr<Render::SurfaceRestorerImplBase> restore = surface.SaveState();
-    surface.SetScale(1, 1);
-    surface.SetOffset(0, 0);
-    impl->SetAntialias(true);
-    std::unique_ptr<Render::Path> copy = path.Clone();
-    if (!copy || !copy->GetImpl()) return;
-    Matrix3 m;
-    m.m[0][0] = scale.width;
-    m.m[1][1] = scale.height;
-    m.m[0][2] = offset.x * scale.width;
-    m.m[1][2] = offset.y * scale.height;
-    copy->GetImpl()->Transform(m);
-    Render::LineParameters white(1.0f);
-    white.joinStyle = 1;
-    white.miterLimit = 10.0f;
-    white.headSize = white.tailSize = 4;
-    if (auto pen = Render::CreateSolidPen(Render::ResolvedColor::FromRgb(255, 255, 255), white))
-        impl->DrawPath(copy->GetImpl(), pen.get());
-    Render::LineParameters dash = white;
-    dash.width = 0.5f;
-    dash.customDash = {1.0f, 2.0f};
-    if (auto pen = Render::CreateSolidPen(Render::ResolvedColor::FromRgb(0, 0, 0), dash))
-        impl->DrawPath(copy->GetImpl(), pen.get());
-}
-
 } // namespace Qel::Shape

@@ -63,8 +63,5 @@ std::unique_ptr<Render::Path> FramePolygonPath(const OptRectF& rect, const Trans
 // The frame of the transformation filled half-transparent white and outlined
 // black one device pixel wide at any zoom.
 void DrawFrameFeedback(Render::Surface& surface, const Transformation& t);
-// A one-pixel white line with a half-pixel black dash over it along the path,
-// in device pixels whatever the zoom; the surface is left as it was.
-void DrawDashedPathOutline(Render::Surface& surface, const Render::Path& path);
 
 } // namespace Qel::Shape

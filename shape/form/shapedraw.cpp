@@ -12,6 +12,7 @@
 #include "shape/render/effectgroups.h"
 #include "shape/render/renderbrush.h"
 #include "shape/render/shapesurface.h"
+#include "shape/style/dashedoutline.h"
 #include "shape/style/imagebrush.h"
 
 #include <algorithm>
