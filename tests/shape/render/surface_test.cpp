@@ -99,7 +99,7 @@ TEST(RenderSurface, DrawsDecodedPicturesWithOffsetScaleClipAndSavedState)
     }
     // The restorer brought back the transform and dropped the clip.
     EXPECT_NEAR(surface->GetOffset().x, 3, 1e-5);
-    EXPECT_EQ(impl->GetClipBounds().width, 10);                    // clip bounds are in world units: 20 / 2
+    EXPECT_EQ(impl->GetClipBounds().width, 10);                   // clip bounds are in world units: 20 / 2
     ASSERT_TRUE(impl->DrawImage(Point{0, 0}, blue.get(), -0.2f)); // fully transparent
     auto image = Surface::DetachSurfaceImage(std::move(surface));
     ASSERT_TRUE(image);
