@@ -75,7 +75,10 @@ struct NarrowTraits
 
 // Out of line, so the compiler does not take the shared empty blocks, which
 // are never freed, for an argument of free().
-[[gnu::noinline]] void freeBlock(CQelStringData* d) { std::free(d); }
+[[gnu::noinline]] void freeBlock(CQelStringData* d)
+{
+    std::free(d);
+}
 
 template <class Ch>
 CQelStringData* headerOf(Ch* p)

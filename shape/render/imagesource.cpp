@@ -274,7 +274,7 @@ ImagePtr RenderImageWithEffects(const SizeF& size, const ImageSource* source, co
 }
 
 Point ApplyImageEffects(const OptRect& rect, const ImageEffectList& effects, Pixels& pixels,
-                         const SizeF& scale)
+                        const SizeF& scale)
 {
     OptRect r = rect;
     Point offset;

@@ -105,7 +105,7 @@ StreamDataPtr ReadLinkedPicture(const CQelStringW& path);
 ImagePtr RenderImageWithEffects(const SizeF& size, const ImageSource* source, const ImageEffectList& effects);
 // Applies the effects in order to one pixel buffer; returns the last offset.
 Point ApplyImageEffects(const OptRect& rect, const ImageEffectList& effects, Pixels& pixels,
-                         const SizeF& scale);
+                        const SizeF& scale);
 // The union of the effects' output bounds, each effect taking the running
 // rectangle of the one before.
 OptRectF UniteImageEffectBounds(const OptRectF& bounds, const ImageEffectList& effects,
