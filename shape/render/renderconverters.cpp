@@ -138,25 +138,31 @@ std::unique_ptr<ImageBrush> ConvertImageBrush(const RenderDataPtr& data, const Q
         f.rotation, f.flipX, f.flipY, f.centre);
 }
 
+LineParameters ToLineParameters(const RenderPenValues& v, const SizeF& scale)
+{
+    LineParameters line(v.width);
+    line.dashStyle = v.dash;
+    line.compoundStyle = v.compound;
+    line.capStyle = v.cap;
+    line.joinStyle = v.join;
+    line.miterLimit = v.miterLimit;
+    line.headStyle = v.headArrow;
+    line.headSize = v.headArrowSize;
+    line.tailStyle = v.tailArrow;
+    line.tailSize = v.tailArrowSize;
+    line.scale = scale;
+    line.alignStyle = v.align;
+    return line;
+}
+
 std::unique_ptr<PenImplBase> ConvertPen(const Pen& pen, const Brush& brush, bool forceAlignment,
                                         const Render::Surface& surface, bool half)
 {
     try {
         const PenAlignStyle own = pen.GetAlignStyle();
         const PenAlignStyle align = forceAlignment && own != PenAlignInset ? PenAlignOutset : own;
-        const RenderPenValues v = pen.GetRenderPenValues(true, align, nullptr);
-        LineParameters line(v.width);
-        line.dashStyle = v.dash;
-        line.compoundStyle = v.compound;
-        line.capStyle = v.cap;
-        line.joinStyle = v.join;
-        line.miterLimit = v.miterLimit;
-        line.headStyle = v.headArrow;
-        line.headSize = v.headArrowSize;
-        line.tailStyle = v.tailArrow;
-        line.tailSize = v.tailArrowSize;
-        line.scale = surface.GetScale();
-        line.alignStyle = v.align;
+        LineParameters line =
+            ToLineParameters(pen.GetRenderPenValues(true, align, nullptr), surface.GetScale());
         line.half = half;
         return CreatePen(brush, line);
     } catch (const std::out_of_range&) {

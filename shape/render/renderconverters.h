@@ -23,6 +23,7 @@ class GradientBrush;
 class GradientStops;
 class ImageBrush;
 class Pen;
+struct RenderPenValues;
 class Surface;
 class Theme;
 class Transformation;
@@ -53,6 +54,9 @@ std::unique_ptr<ImageBrush> ConvertImageBrush(const RenderDataPtr& data, const Q
 // line's values cannot be read or the pen cannot be made.
 std::unique_ptr<PenImplBase> ConvertPen(const Pen& pen, const Brush& brush, bool forceAlignment,
                                         const Render::Surface& surface, bool half);
+// The line parameters of a line's render values, with the arrowheads scaled
+// by the given surface scale.
+LineParameters ToLineParameters(const RenderPenValues& values, const SizeF& scale);
 
 // Each stop's colour resolved with the context and the output mode, at its
 // position; the list then normalised (sorted, with stops at 0 and 1).

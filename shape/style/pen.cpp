@@ -5,6 +5,7 @@
 #include "shape/render/imagesource.h"
 #include "shape/render/pathmodel.h"
 #include "shape/render/renderbrush.h"
+#include "shape/render/renderconverters.h"
 #include "shape/render/shapesurface.h"
 #include "shape/style/color.h"
 #include "shape/style/solidbrush.h"
@@ -381,23 +382,6 @@ PenAlignStyle Pen::OutsetAlign() const
 
 namespace {
 
-Render::LineParameters ToLineParameters(const RenderPenValues& v, const SizeF& scale)
-{
-    Render::LineParameters line(v.width);
-    line.dashStyle = v.dash;
-    line.compoundStyle = v.compound;
-    line.capStyle = v.cap;
-    line.joinStyle = v.join;
-    line.miterLimit = v.miterLimit;
-    line.headStyle = v.headArrow;
-    line.headSize = v.headArrowSize;
-    line.tailStyle = v.tailArrow;
-    line.tailSize = v.tailArrowSize;
-    line.scale = scale;
-    line.alignStyle = v.align;
-    return line;
-}
-
 void DrawPaths(Surface& surface, const RenderPathList& paths, Render::PenImplBase* pen)
 {
     if (!pen || !surface.GetImpl()) return;
@@ -418,23 +402,23 @@ void Pen::Stroke(Surface& surface, const PathList& paths, const Transformation* 
     const RenderPathList stroked = SelectRenderPaths(paths, kStrokedPaths, kAllPaths);
     if (stroked.empty()) return;
     // The geometry pen lets a gradient's box take in the line's width.
-    std::unique_ptr<Render::PenImplBase> geometry =
-        Render::CreateSolidPen(Render::ResolvedColor::FromRgb(0, 0, 0),
-                               ToLineParameters(GetRenderPenValues(false, align, transformation), scale));
+    std::unique_ptr<Render::PenImplBase> geometry = Render::CreateSolidPen(
+        Render::ResolvedColor::FromRgb(0, 0, 0),
+        Render::ToLineParameters(GetRenderPenValues(false, align, transformation), scale));
     std::unique_ptr<Render::Brush> brush = m_fill->CreateRenderBrush(
         surface, &paths, &stroked, geometry.get(), transformation, true, {}, outputMode);
     if (!brush) return;
     if (!outset) {
-        std::unique_ptr<Render::PenImplBase> pen =
-            Render::CreatePen(*brush, ToLineParameters(GetRenderPenValues(true, own, transformation), scale));
+        std::unique_ptr<Render::PenImplBase> pen = Render::CreatePen(
+            *brush, Render::ToLineParameters(GetRenderPenValues(true, own, transformation), scale));
         DrawPaths(surface, stroked, pen.get());
         return;
     }
-    std::unique_ptr<Render::PenImplBase> flat =
-        Render::CreatePen(*brush, ToLineParameters(GetRenderPenValues(true, own, transformation), scale));
+    std::unique_ptr<Render::PenImplBase> flat = Render::CreatePen(
+        *brush, Render::ToLineParameters(GetRenderPenValues(true, own, transformation), scale));
     DrawPaths(surface, SelectRenderPaths(paths, kStrokedPaths, kFlatPaths), flat.get());
     std::unique_ptr<Render::PenImplBase> outer = Render::CreatePen(
-        *brush, ToLineParameters(GetRenderPenValues(true, OutsetAlign(), transformation), scale));
+        *brush, Render::ToLineParameters(GetRenderPenValues(true, OutsetAlign(), transformation), scale));
     DrawPaths(surface, SelectRenderPaths(paths, kStrokedPaths, kExtrusionPaths), outer.get());
 }
 
