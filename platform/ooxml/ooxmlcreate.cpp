@@ -1,4 +1,5 @@
 #include "platform/ooxml/ooxmlcreate.h"
+#include "platform/ooxml/utf.h"
 
 #include "platform/base/convert.h"
 #include "platform/ooxml/ooxmlpackage.h"
@@ -43,15 +44,6 @@ const PartKind kKinds[] = {
     {OOX_CONTENTTYPE_BINARYCHART, "embeddings/", "chart", ".bin", 0, false},
     {OOX_CONTENTTYPE_DRAWING, "drawings/", "drawing", ".xml", El::a_graphic, false},
 };
-
-std::string ToUtf8(const WCHAR* text)
-{
-    if (!text) return {};
-    size_t n = 0;
-    while (text[n])
-        ++n;
-    return QelUtf16ToUtf8(std::u16string_view(text, n));
-}
 
 const WCHAR* RelType(int id)
 {

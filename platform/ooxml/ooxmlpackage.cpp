@@ -1,4 +1,5 @@
 #include "platform/ooxml/ooxmlpackage.h"
+#include "platform/ooxml/utf.h"
 
 #include "platform/base/convert.h"
 #include "platform/base/error.h"
@@ -34,21 +35,6 @@ constexpr const char* kContentTypesName = "/[Content_Types].xml";
 constexpr const char* kContentTypesNs = "http://schemas.openxmlformats.org/package/2006/content-types";
 constexpr const char* kRelationshipsNs = "http://schemas.openxmlformats.org/package/2006/relationships";
 constexpr const char* kExternal = "External";
-
-CQelStringW ToWide(std::string_view utf8)
-{
-    std::u16string wide = QelUtf8ToUtf16(utf8);
-    return CQelStringW(wide.data(), static_cast<int>(wide.size()));
-}
-
-std::string ToUtf8(const WCHAR* text)
-{
-    if (!text) return {};
-    size_t n = 0;
-    while (text[n])
-        ++n;
-    return QelUtf16ToUtf8(std::u16string_view(text, n));
-}
 
 std::string LowerAscii(std::string_view s)
 {

@@ -1,4 +1,5 @@
 #include "platform/ooxml/saxreader.h"
+#include "platform/ooxml/utf.h"
 
 #include "platform/base/convert.h"
 #include "platform/base/error.h"
@@ -13,17 +14,7 @@
 #include <unistd.h>
 
 namespace OOXML {
-namespace {
-
-std::string ToUtf8(const WCHAR* text)
-{
-    size_t n = 0;
-    while (text[n])
-        ++n;
-    return QelUtf16ToUtf8(std::u16string_view(text, n));
-}
-
-} // namespace
+namespace {} // namespace
 
 BOOL COOXMLSaxReader::ParseFile(const WCHAR* path, CSDObject* target)
 {

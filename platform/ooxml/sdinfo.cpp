@@ -1,4 +1,5 @@
 #include "platform/ooxml/sdinfo.h"
+#include "platform/ooxml/utf.h"
 
 #include "platform/base/convert.h"
 #include "platform/ooxml/ooxmlpackage.h"
@@ -17,21 +18,10 @@
 
 namespace {
 
+using OOXML::ToUtf8;
+using OOXML::ToWide;
+
 using namespace OOXML;
-
-std::string ToUtf8(const WCHAR* text)
-{
-    size_t n = 0;
-    while (text[n])
-        ++n;
-    return QelUtf16ToUtf8(std::u16string_view(text, n));
-}
-
-CQelStringW ToWide(std::string_view utf8)
-{
-    std::u16string wide = QelUtf8ToUtf16(utf8);
-    return CQelStringW(wide.data(), static_cast<int>(wide.size()));
-}
 
 std::string Extension(const std::string& path)
 {

@@ -1,4 +1,5 @@
 #include "platform/ooxml/sdobject.h"
+#include "platform/ooxml/utf.h"
 
 #include "platform/base/convert.h"
 #include "platform/ooxml/elementaccess.h"
@@ -16,21 +17,6 @@ namespace OOXML {
 using Schema::ValueKind;
 
 namespace {
-
-CQelStringW ToWide(std::string_view utf8)
-{
-    std::u16string wide = QelUtf8ToUtf16(utf8);
-    return CQelStringW(wide.data(), static_cast<int>(wide.size()));
-}
-
-std::string ToUtf8(const WCHAR* text)
-{
-    if (!text) return {};
-    size_t n = 0;
-    while (text[n])
-        ++n;
-    return QelUtf16ToUtf8(std::u16string_view(text, n));
-}
 
 std::string_view Trim(std::string_view s)
 {
