@@ -43,6 +43,22 @@ Status copyBlend(const std::vector<ARGB>& c, const std::vector<float>& p, ARGB* 
     return Status::Ok;
 }
 
+// Stores a preset blend; the old one is dropped when memory runs out.
+Status assignBlend(std::vector<ARGB>& outColors, std::vector<float>& outPositions, const ARGB* colors,
+                   const float* positions, INT count)
+{
+    if (!validBlend(colors, positions, count)) return Status::InvalidArgument;
+    try {
+        outColors.assign(colors, colors + count);
+        outPositions.assign(positions, positions + count);
+    } catch (const std::bad_alloc&) {
+        outColors.clear();
+        outPositions.clear();
+        return Status::OutOfMemory;
+    }
+    return Status::Ok;
+}
+
 } // namespace
 
 // ---- linear gradients ----
@@ -109,16 +125,8 @@ Status LinearGradientBrush::GetLinePoints(PointF* points) const
 
 Status LinearGradientBrush::SetInterpolationColors(const ARGB* colors, const float* positions, INT count)
 {
-    if (!validBlend(colors, positions, count)) return setStatus(Status::InvalidArgument);
-    try {
-        blendColors_.assign(colors, colors + count);
-        blendPositions_.assign(positions, positions + count);
-    } catch (const std::bad_alloc&) {
-        blendColors_.clear();
-        blendPositions_.clear();
-        return setStatus(Status::OutOfMemory);
-    }
-    return Status::Ok;
+    const Status status = assignBlend(blendColors_, blendPositions_, colors, positions, count);
+    return status == Status::Ok ? status : setStatus(status);
 }
 
 INT LinearGradientBrush::GetInterpolationColorCount() const
@@ -381,16 +389,8 @@ Status PathGradientBrush::GetFocusScales(float* x, float* y) const
 
 Status PathGradientBrush::SetInterpolationColors(const ARGB* colors, const float* positions, INT count)
 {
-    if (!validBlend(colors, positions, count)) return setStatus(Status::InvalidArgument);
-    try {
-        blendColors_.assign(colors, colors + count);
-        blendPositions_.assign(positions, positions + count);
-    } catch (const std::bad_alloc&) {
-        blendColors_.clear();
-        blendPositions_.clear();
-        return setStatus(Status::OutOfMemory);
-    }
-    return Status::Ok;
+    const Status status = assignBlend(blendColors_, blendPositions_, colors, positions, count);
+    return status == Status::Ok ? status : setStatus(status);
 }
 
 INT PathGradientBrush::GetInterpolationColorCount() const
