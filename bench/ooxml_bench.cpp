@@ -3,11 +3,11 @@
 // opened and saved unchanged. Counters: the heap the open package holds and
 // the process's peak resident size (run one benchmark per process for a
 // peak that belongs to it alone).
-#include "../tests/platform/ooxml/fixtures.h"
+#include "../tests/ooxml/fixtures.h"
 
-#include "platform/ooxml/ooxmlpackage.h"
-#include "platform/ooxml/ooxmlutil.h"
-#include "platform/ooxml/sdobject.h"
+#include "ooxml/ooxmlpackage.h"
+#include "ooxml/ooxmlutil.h"
+#include "ooxml/sdobject.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
 // Shape library benchmarks.
-#include "shape/form/colormap.h"
+#include "shape/core/colormap.h"
 #include "shape/style/color.h"
 #include "shape/style/colorcontext.h"
 

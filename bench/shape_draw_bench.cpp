@@ -1,7 +1,7 @@
 // Drawing shapes: 1,000 shapes with a fill, a line and an outer shadow on a
 // full-HD bitmap, first with their caches dropped before every drawing, then
 // from the render pipeline's cached layers.
-#include "shape/form/drawflags.h"
+#include "shape/core/drawflags.h"
 #include "shape/form/formsloader.h"
 #include "shape/form/shape.h"
 #include "shape/form/shapeengine.h"

@@ -1,7 +1,7 @@
 // Drawing through the render bridge: filling and stroking many random
 // Bézier paths on a full-HD bitmap surface.
+#include "shape/core/penstyles.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
-#include "shape/render/penstyles.h"
 #include "shape/render/renderbrush.h"
 
 #include <benchmark/benchmark.h>

@@ -21,14 +21,28 @@ function(qel_library target)
     endif()
 endfunction()
 
-# qel_test(<target> SOURCES ... DEPS ...)
-# One GoogleTest executable per library target; tests are discovered when
-# ctest runs, so building does not execute the binaries.
+# qel_test(<target> SOURCES ... DEPS ... [SHARDS n])
+# One GoogleTest executable per library target. ctest runs each binary whole
+# (or in n shards), not one process per test case: every process pays the
+# sanitizer start-up, the leak check and the font set-up, which would dominate
+# the suite's time. A failing case is named in gtest's own output.
 function(qel_test target)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;DEPS" ${ARGN})
     add_executable(${target} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
     target_compile_definitions(${target} PRIVATE QEL_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-                         PROPERTIES ENVIRONMENT "QEL_DATA_DIR=${QEL_DATA_DIR}")
+    if(NOT ARG_SHARDS)
+        set(ARG_SHARDS 1)
+    endif()
+    if(ARG_SHARDS EQUAL 1)
+        add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+        set_tests_properties(${target} PROPERTIES ENVIRONMENT "QEL_DATA_DIR=${QEL_DATA_DIR}")
+    else()
+        math(EXPR last "${ARG_SHARDS} - 1")
+        foreach(i RANGE ${last})
+            add_test(NAME ${target}.${i} COMMAND ${target} --gtest_brief=1)
+            set_tests_properties(${target}.${i} PROPERTIES ENVIRONMENT
+                "QEL_DATA_DIR=${QEL_DATA_DIR};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}")
+        endforeach()
+    endif()
 endfunction()

@@ -6,7 +6,7 @@ set -euo pipefail
 
 PACKAGES=(
     # toolchain
-    build-essential cmake ninja-build pkg-config
+    build-essential cmake ninja-build pkg-config python3 clang-format git
     # drawing layer: cairo and the picture decoders
     libcairo2-dev libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev librsvg2-dev
     libfontconfig-dev fonts-dejavu-core zlib1g-dev

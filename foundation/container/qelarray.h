@@ -3,7 +3,7 @@
 // library's error 2 and gives FALSE, leaving the array unchanged.
 #pragma once
 
-#include "platform/win/types.h"
+#include "platform/base/wintypes.h"
 
 #include <type_traits>
 

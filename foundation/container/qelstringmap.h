@@ -5,7 +5,7 @@
 #pragma once
 
 #include "foundation/string/qelstring.h"
-#include "platform/win/types.h"
+#include "platform/base/wintypes.h"
 
 struct CQelPlex;
 

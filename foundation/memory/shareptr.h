@@ -4,7 +4,7 @@
 // (virtual, where T has one) destructor. Counts are plain: UI thread only.
 #pragma once
 
-#include "platform/win/types.h"
+#include "platform/base/wintypes.h"
 
 #include <memory>
 

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "foundation/process/qelprocessobjectgetter.h"
-#include "platform/win/types.h"
+#include "platform/base/wintypes.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 // into a set or loads them back.
 #pragma once
 
-#include "platform/win/types.h"
+#include "platform/base/wintypes.h"
 
 class CQelParameterSet;
 struct IQelParameterValueHandler;

@@ -15,7 +15,7 @@
 // every call returns the kept pointer. Getters are used on the UI thread only.
 #pragma once
 
-#include "platform/win/types.h"
+#include "platform/base/wintypes.h"
 
 #include <new>
 #include <typeinfo>

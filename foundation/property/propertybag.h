@@ -11,7 +11,7 @@
 
 #include "foundation/memory/shareptr.h"
 #include "foundation/memory/uniqueptr.h"
-#include "platform/win/types.h"
+#include "platform/base/wintypes.h"
 
 #include <functional>
 #include <memory>

@@ -4,7 +4,7 @@
 // (failed system calls as HRESULTs of facility WIN32).
 #pragma once
 
-#include "platform/win/types.h"
+#include "platform/base/wintypes.h"
 
 class CQelBufIO
 {

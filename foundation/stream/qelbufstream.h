@@ -3,7 +3,7 @@
 // order.
 #pragma once
 
-#include "platform/win/types.h"
+#include "platform/base/wintypes.h"
 
 class CQelBufIO;
 class CQelStringW;

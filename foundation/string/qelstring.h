@@ -8,7 +8,7 @@
 // memory ran out (the base library's error is then 2); the string stays valid.
 #pragma once
 
-#include "platform/win/types.h"
+#include "platform/base/wintypes.h"
 
 #include <cstdarg>
 

@@ -2,7 +2,7 @@
 // stored pair must be set again.
 #pragma once
 
-#include "platform/win/types.h"
+#include "platform/base/wintypes.h"
 
 namespace Qel::Type {
 

@@ -6,7 +6,7 @@
 // code page).
 #pragma once
 
-#include "platform/win/types.h"
+#include "platform/base/wintypes.h"
 
 #include <string>
 #include <string_view>

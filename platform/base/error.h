@@ -2,7 +2,7 @@
 // file errors are kept as HRESULTs of facility WIN32.
 #pragma once
 
-#include "platform/win/types.h"
+#include "platform/base/wintypes.h"
 
 constexpr DWORD QEL_ERROR_OUTOFMEMORY = 2;
 

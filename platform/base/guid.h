@@ -1,6 +1,6 @@
 // GUID creation from the kernel's random source (version 4 GUIDs).
 #pragma once
 
-#include "platform/win/types.h"
+#include "platform/base/wintypes.h"
 
 HRESULT CoCreateGuid(GUID* guid);

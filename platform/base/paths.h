@@ -13,7 +13,7 @@
 // "${AppName}"        the program's name
 #pragma once
 
-#include "platform/win/types.h"
+#include "platform/base/wintypes.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // destroys objects; the last holder does that itself.
 #pragma once
 
-#include "platform/win/types.h"
+#include "platform/base/wintypes.h"
 
 using QelProcessObjectCreateFn = void* (*)();
 

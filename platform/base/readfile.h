@@ -3,7 +3,7 @@
 // could hang or never end), and only up to a byte limit.
 #pragma once
 
-#include "platform/win/types.h"
+#include "platform/base/wintypes.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // (status numbers, pixel formats, mode numbers), implemented on cairo.
 #pragma once
 
-#include "platform/win/types.h"
+#include "platform/base/wintypes.h"
 
 namespace Qel::Gdiplus {
 

@@ -2,7 +2,7 @@
 // bytes before the characters, and a 0 unit follows the text.
 #pragma once
 
-#include "platform/win/types.h"
+#include "platform/base/wintypes.h"
 
 using BSTR = WCHAR*;
 

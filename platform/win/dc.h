@@ -5,7 +5,7 @@
 // through the provider that the window layer registers.
 #pragma once
 
-#include "platform/win/types.h"
+#include "platform/base/wintypes.h"
 
 struct _cairo; // cairo_t
 

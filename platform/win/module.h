@@ -5,7 +5,7 @@
 // are refused, so nothing is ever looked up in the current directory.
 #pragma once
 
-#include "platform/win/types.h"
+#include "platform/base/wintypes.h"
 
 // Registers (or finds) the built-in module of that file name ("catalog.dll",
 // compared without regard to ASCII case) and returns its handle.

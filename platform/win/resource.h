@@ -9,7 +9,7 @@
 // Windows resource functions do.
 #pragma once
 
-#include "platform/win/types.h"
+#include "platform/base/wintypes.h"
 
 #include <cstddef>
 

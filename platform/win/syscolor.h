@@ -2,7 +2,7 @@
 // is no desktop theme to ask on this platform, so the table is fixed.
 #pragma once
 
-#include "platform/win/types.h"
+#include "platform/base/wintypes.h"
 
 constexpr int COLOR_SCROLLBAR = 0;
 constexpr int COLOR_BACKGROUND = 1;

@@ -1,7 +1,7 @@
 // The minimal COM object base: reference counting and interface queries.
 #pragma once
 
-#include "platform/win/types.h"
+#include "platform/base/wintypes.h"
 
 #include <atomic>
 

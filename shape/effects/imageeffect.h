@@ -11,9 +11,9 @@
 #pragma once
 
 #include "foundation/memory/shareptr.h"
-#include "shape/form/degree.h"
-#include "shape/render/imageeffect.h"
-#include "shape/render/rectalignstyle.h"
+#include "shape/core/degree.h"
+#include "shape/core/imageeffect.h"
+#include "shape/core/rectalignstyle.h"
 #include "shape/render/rendercolor.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "shape/effects/rasterops.h"
 
-#include "shape/form/matrix3.h"
-#include "shape/form/transformgeometry.h"
+#include "shape/core/matrix3.h"
+#include "shape/core/transformgeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 // transformed effect image lands. Buffers are rows of straight ARGB words.
 #pragma once
 
-#include "shape/form/degree.h"
-#include "shape/render/optrect.h"
+#include "shape/core/degree.h"
+#include "shape/core/optrect.h"
 
 #include <cstdint>
 #include <vector>

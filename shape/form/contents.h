@@ -6,9 +6,9 @@
 
 #include "foundation/memory/shareptr.h"
 #include "foundation/memory/uniqueptr.h"
-#include "shape/form/colormap.h"
-#include "shape/form/flag.h"
-#include "shape/render/optrect.h"
+#include "shape/core/colormap.h"
+#include "shape/core/flag.h"
+#include "shape/core/optrect.h"
 
 #include <memory>
 

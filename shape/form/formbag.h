@@ -10,7 +10,7 @@
 
 #include "foundation/memory/uniqueptr.h"
 #include "foundation/property/propertybag.h"
-#include "shape/render/style3d.h"
+#include "shape/core/style3d.h"
 
 #include <memory>
 #include <optional>

@@ -3,7 +3,7 @@
 // of colours.
 #pragma once
 
-#include "shape/form/points.h"
+#include "shape/core/points.h"
 #include "shape/style/color.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #include "shape/form/renderpaths.h"
 
+#include "shape/core/hatchstyle.h"
 #include "shape/form/units.h"
 #include "shape/form/worldtransform.h"
-#include "shape/render/hatchstyle.h"
 #include "shape/render/pathmodel.h"
 #include "shape/render/renderbrush.h"
 #include "shape/style/hatchbrush.h"

@@ -4,7 +4,7 @@
 // transformation, and the feedback frame of a form that draws nothing.
 #pragma once
 
-#include "shape/render/optrect.h"
+#include "shape/core/optrect.h"
 
 #include <memory>
 #include <vector>

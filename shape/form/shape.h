@@ -3,8 +3,8 @@
 // a name, a description and lock flags, all kept in one state record.
 #pragma once
 
+#include "shape/core/flag.h"
 #include "shape/form/contents.h"
-#include "shape/form/flag.h"
 #include "shape/form/form.h"
 #include "shape/form/shapeproperties.h"
 #include "shape/render/imagesource.h"

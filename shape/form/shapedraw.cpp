@@ -1,7 +1,7 @@
 // Drawing a shape: directly (fill and line straight onto the surface), or
 // through an offscreen base image handed to the render pipeline, which adds
 // the shadow, glow, soft-edge and 3-D layers; and how far that drawing reaches.
-#include "shape/form/drawflags.h"
+#include "shape/core/drawflags.h"
 #include "shape/form/formhelpers.h"
 #include "shape/form/geometryservices.h"
 #include "shape/form/renderpaths.h"

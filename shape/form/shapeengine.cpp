@@ -212,6 +212,7 @@ int ShapeEngine::Uninitialize()
     if (Render::RenderEngine* render = Render::GetRenderEngine())
         if (Render::RenderEngineImplBase* impl = render->GetEngineImpl()) impl->Shutdown();
     initialised = false;
+    resourceFolder = CQelStringW();
     return 1;
 }
 

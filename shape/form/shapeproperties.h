@@ -4,7 +4,7 @@
 #pragma once
 
 #include "foundation/memory/uniqueptr.h"
-#include "shape/form/colormap.h"
+#include "shape/core/colormap.h"
 #include "shape/render/shapegeometry.h"
 #include "shape/style/brush.h"
 #include "shape/style/effectlist.h"

@@ -1,7 +1,7 @@
 // StreamData to and from files and module resources.
 #pragma once
 
-#include "shape/form/streamdata.h"
+#include "shape/core/streamdata.h"
 
 namespace Qel::Util {
 class LibraryHandle;

@@ -1,7 +1,7 @@
 #include "shape/form/units.h"
 
+#include "shape/core/transformgeometry.h"
 #include "shape/form/shapeengine.h"
-#include "shape/form/transformgeometry.h"
 
 namespace Qel::Shape {
 

@@ -9,7 +9,7 @@
 // each value on its own.
 #pragma once
 
-#include "shape/form/points.h"
+#include "shape/core/points.h"
 
 namespace Qel::Shape {
 

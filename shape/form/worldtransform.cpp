@@ -1,7 +1,7 @@
 #include "shape/form/worldtransform.h"
 #include "shape/style/brush.h"
 
-#include "shape/form/degree.h"
+#include "shape/core/degree.h"
 #include "shape/form/form.h"
 #include "shape/form/shape.h"
 #include "shape/form/shapeengine.h"

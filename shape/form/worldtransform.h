@@ -6,8 +6,8 @@
 // form.
 #pragma once
 
-#include "shape/form/flag.h"
-#include "shape/form/transformgeometry.h"
+#include "shape/core/flag.h"
+#include "shape/core/transformgeometry.h"
 #include "shape/style/transformation.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #include "shape/render/adjust.h"
 
-#include "shape/form/degree.h"
+#include "shape/core/degree.h"
+#include "shape/core/transformgeometry.h"
 #include "shape/form/shapeengine.h"
-#include "shape/form/transformgeometry.h"
 
 #include <cmath>
 #include <stdexcept>

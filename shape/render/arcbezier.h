@@ -4,7 +4,7 @@
 // centre to the point).
 #pragma once
 
-#include "shape/form/points.h"
+#include "shape/core/points.h"
 
 #include <cstdint>
 #include <vector>

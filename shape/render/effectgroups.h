@@ -5,7 +5,7 @@
 // composited, and the device rectangles they cover.
 #pragma once
 
-#include "shape/render/imageeffect.h"
+#include "shape/core/imageeffect.h"
 #include "shape/render/renderconverters.h"
 #include "shape/render/surface.h"
 

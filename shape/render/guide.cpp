@@ -1,9 +1,9 @@
 #include "shape/render/guide.h"
 
-#include "shape/form/guidtext.h"
-#include "shape/form/numbertext.h"
+#include "shape/core/guidtext.h"
+#include "shape/core/numbertext.h"
+#include "shape/core/transformgeometry.h"
 #include "shape/form/shapeengine.h"
-#include "shape/form/transformgeometry.h"
 #include "shape/render/pathtokenizer.h"
 
 #include <cfloat>

@@ -3,7 +3,7 @@
 #include "platform/base/convert.h"
 #include "platform/base/paths.h"
 #include "platform/base/readfile.h"
-#include "shape/form/imagefilekind.h"
+#include "shape/core/imagefilekind.h"
 #include "shape/render/renderengine.h"
 
 #include <algorithm>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "foundation/string/qelstring.h"
-#include "shape/form/streamdata.h"
-#include "shape/render/imageeffect.h"
+#include "shape/core/imageeffect.h"
+#include "shape/core/streamdata.h"
 #include "shape/render/surface.h"
 
 #include <vector>

@@ -1,8 +1,8 @@
 // Path segment conversion: arcs into lines and curves, points into literal
 // points under a matrix, and translation of literal points.
-#include "shape/form/degree.h"
+#include "shape/core/degree.h"
+#include "shape/core/transformgeometry.h"
 #include "shape/form/shapeengine.h"
-#include "shape/form/transformgeometry.h"
 #include "shape/render/arcbezier.h"
 #include "shape/render/guide.h"
 #include "shape/render/pathmodel.h"

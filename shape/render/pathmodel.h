@@ -9,7 +9,7 @@
 
 #include "foundation/memory/shareptr.h"
 #include "foundation/string/qelstring.h"
-#include "shape/form/points.h"
+#include "shape/core/points.h"
 
 #include <cstdint>
 #include <memory>

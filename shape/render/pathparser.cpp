@@ -1,6 +1,6 @@
 #include "shape/render/pathparser.h"
 
-#include "shape/form/numbertext.h"
+#include "shape/core/numbertext.h"
 #include "shape/render/pathtokenizer.h"
 
 #include <cmath>

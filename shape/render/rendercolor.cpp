@@ -1,6 +1,6 @@
 #include "shape/render/rendercolor.h"
 
-#include "shape/render/colorbytes.h"
+#include "shape/core/colorbytes.h"
 
 #include <array>
 

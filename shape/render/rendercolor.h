@@ -5,9 +5,9 @@
 // inset rectangle of picture fills and the tile alignment offset.
 #pragma once
 
-#include "platform/win/types.h"
-#include "shape/form/degree.h"
-#include "shape/render/optrect.h"
+#include "platform/base/wintypes.h"
+#include "shape/core/degree.h"
+#include "shape/core/optrect.h"
 
 namespace Qel::Shape {
 

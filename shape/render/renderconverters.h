@@ -3,8 +3,8 @@
 // context, a colour output mode and the geometry of the form being drawn.
 #pragma once
 
+#include "shape/core/imageeffect.h"
 #include "shape/render/gradientstop.h"
-#include "shape/render/imageeffect.h"
 #include "shape/render/imagesource.h"
 #include "shape/render/renderbrush.h"
 #include "shape/render/surface.h"

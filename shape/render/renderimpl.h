@@ -9,12 +9,12 @@
 
 #include "foundation/memory/shareptr.h"
 #include "foundation/type/uncopyable.h"
-#include "platform/win/types.h"
-#include "shape/form/imagefilekind.h"
-#include "shape/form/matrix3.h"
-#include "shape/form/streamdata.h"
+#include "platform/base/wintypes.h"
+#include "shape/core/imagefilekind.h"
+#include "shape/core/matrix3.h"
+#include "shape/core/optrect.h"
+#include "shape/core/streamdata.h"
 #include "shape/render/gradientstop.h"
-#include "shape/render/optrect.h"
 #include "shape/render/rendercolor.h"
 
 #include <cstdint>
@@ -105,6 +105,10 @@ public:
     virtual void SetHighQualityInterpolation(bool on) = 0;
     virtual ImageImplBase* DetachImage() = 0;
     virtual bool IsValid() const = 0;
+    // A device context on the surface's target, or null where the backend has
+    // none; given back with ReleaseDC.
+    virtual HDC GetDC() { return nullptr; }
+    virtual void ReleaseDC(HDC) {}
 };
 
 // A decoded picture (bitmap or vector picture).

@@ -9,8 +9,8 @@
 
 #include "foundation/memory/shareptr.h"
 #include "foundation/memory/uniqueptr.h"
+#include "shape/core/optrect.h"
 #include "shape/render/effectgroups.h"
-#include "shape/render/optrect.h"
 
 namespace Qel::Shape {
 

@@ -1,6 +1,6 @@
 #include "shape/render/shapegeometry.h"
 
-#include "shape/form/transformgeometry.h"
+#include "shape/core/transformgeometry.h"
 
 #include <cmath>
 #include <utility>

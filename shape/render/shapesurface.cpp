@@ -1,7 +1,7 @@
 #include "shape/render/shapesurface.h"
 
+#include "shape/core/colormap.h"
 #include "shape/effects/imageeffect.h"
-#include "shape/form/colormap.h"
 #include "shape/render/imagesource.h"
 #include "shape/style/colorscheme.h"
 #include "shape/style/theme.h"

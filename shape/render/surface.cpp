@@ -1,6 +1,5 @@
 #include "shape/render/surface.h"
 
-#include "shape/render/gdiplus/gdiplusimpl.h"
 #include "shape/render/renderengine.h"
 
 #include <cmath>
@@ -120,13 +119,12 @@ OptRect Surface::GetClipBounds() const
 
 HDC Surface::GetDC()
 {
-    auto* impl = dynamic_cast<GdiplusImpl::SurfaceImpl*>(m_impl.get());
-    return impl ? impl->GetDC() : nullptr;
+    return m_impl ? m_impl->GetDC() : nullptr;
 }
 
 void Surface::ReleaseDC(HDC dc)
 {
-    if (auto* impl = dynamic_cast<GdiplusImpl::SurfaceImpl*>(m_impl.get())) impl->ReleaseDC(dc);
+    if (m_impl) m_impl->ReleaseDC(dc);
 }
 
 std::unique_ptr<SurfaceRestorerImplBase> Surface::SaveState()

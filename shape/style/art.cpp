@@ -1,10 +1,10 @@
 #include "shape/style/art.h"
 
 #include "foundation/string/qelstring.h"
+#include "shape/core/colorbytes.h"
+#include "shape/core/degree.h"
 #include "shape/effects/imageeffect.h"
-#include "shape/form/degree.h"
 #include "shape/form/shapeengine.h"
-#include "shape/render/colorbytes.h"
 #include "shape/render/renderconverters.h"
 #include "shape/render/surface.h"
 #include "shape/style/arttexture.h"

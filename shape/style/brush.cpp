@@ -4,7 +4,7 @@
 #include "shape/render/pathmodel.h"
 #include "shape/render/shapesurface.h"
 
-#include "shape/render/colorbytes.h"
+#include "shape/core/colorbytes.h"
 #include "shape/style/gradientbrush.h"
 #include "shape/style/hatchbrush.h"
 #include "shape/style/imagebrush.h"

@@ -1,6 +1,6 @@
 #include "shape/style/color.h"
 
-#include "shape/render/colorbytes.h"
+#include "shape/core/colorbytes.h"
 #include "shape/render/coloroutput.h"
 
 #include <algorithm>

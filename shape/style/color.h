@@ -4,7 +4,7 @@
 // resolved against a colour context.
 #pragma once
 
-#include "platform/win/types.h"
+#include "platform/base/wintypes.h"
 #include "shape/render/rendercolor.h"
 
 #include <memory>

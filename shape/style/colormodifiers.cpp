@@ -4,7 +4,7 @@
 // precision, so that the bytes match the drawing exactly.
 #include "shape/style/color.h"
 
-#include "shape/render/colorbytes.h"
+#include "shape/core/colorbytes.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "shape/style/dashedoutline.h"
 
-#include "shape/render/penstyles.h"
+#include "shape/core/penstyles.h"
 #include "shape/render/renderbrush.h"
 #include "shape/render/surface.h"
 

@@ -1,6 +1,6 @@
 #include "shape/style/fillgeometry.h"
 
-#include "shape/form/matrix3.h"
+#include "shape/core/matrix3.h"
 #include "shape/form/renderpaths.h"
 #include "shape/render/pathmodel.h"
 #include "shape/render/surface.h"

@@ -4,7 +4,7 @@
 // the form's rotation when the fill turns with the form.
 #pragma once
 
-#include "shape/render/optrect.h"
+#include "shape/core/optrect.h"
 
 #include <memory>
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "foundation/memory/uniqueptr.h"
+#include "shape/core/optrect.h"
 #include "shape/effects/imageeffect.h"
-#include "shape/render/optrect.h"
 #include "shape/style/brush.h"
 #include "shape/style/effect.h"
 

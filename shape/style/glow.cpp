@@ -1,7 +1,7 @@
 #include "shape/style/glow.h"
 
+#include "shape/core/rectalignstyle.h"
 #include "shape/effects/imageeffect.h"
-#include "shape/render/rectalignstyle.h"
 #include "shape/style/color.h"
 
 #include <new>

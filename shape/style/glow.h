@@ -1,7 +1,7 @@
 // Glow, reflection and soft edge: the effects on a form's outline.
 #pragma once
 
-#include "shape/form/degree.h"
+#include "shape/core/degree.h"
 #include "shape/style/effect.h"
 
 namespace Qel::Shape {

@@ -3,9 +3,9 @@
 // rectangle as circles or rectangles, or inward along the shape's outline.
 #pragma once
 
-#include "shape/form/degree.h"
+#include "shape/core/degree.h"
+#include "shape/core/tilestyle.h"
 #include "shape/render/rendercolor.h"
-#include "shape/render/tilestyle.h"
 #include "shape/style/brush.h"
 #include "shape/style/gradientstops.h"
 

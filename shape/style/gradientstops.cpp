@@ -1,6 +1,6 @@
 #include "shape/style/gradientstops.h"
 
-#include "shape/render/colorbytes.h"
+#include "shape/core/colorbytes.h"
 
 #include <new>
 

@@ -3,7 +3,7 @@
 // each colour without its alpha (603, 604) and the alphas apart (605, 606).
 #pragma once
 
-#include "shape/render/hatchstyle.h"
+#include "shape/core/hatchstyle.h"
 #include "shape/style/brush.h"
 
 namespace Qel::Shape {

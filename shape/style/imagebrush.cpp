@@ -1,8 +1,8 @@
 #include "shape/style/imagebrush.h"
 
+#include "shape/core/colorbytes.h"
 #include "shape/form/units.h"
 #include "shape/form/worldtransform.h"
-#include "shape/render/colorbytes.h"
 #include "shape/render/pathmodel.h"
 #include "shape/render/renderconverters.h"
 #include "shape/render/shapesurface.h"

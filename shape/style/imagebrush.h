@@ -4,10 +4,10 @@
 #pragma once
 
 #include "foundation/property/propertybag.h"
+#include "shape/core/rectalignstyle.h"
+#include "shape/core/tilestyle.h"
 #include "shape/render/imagesource.h"
-#include "shape/render/rectalignstyle.h"
 #include "shape/render/rendercolor.h"
-#include "shape/render/tilestyle.h"
 #include "shape/style/brush.h"
 
 #include <memory>

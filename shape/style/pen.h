@@ -7,7 +7,7 @@
 
 #include "foundation/memory/uniqueptr.h"
 #include "foundation/property/propertybag.h"
-#include "shape/render/penstyles.h"
+#include "shape/core/penstyles.h"
 #include "shape/style/brush.h"
 
 #include <memory>

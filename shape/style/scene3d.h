@@ -6,8 +6,8 @@
 
 #include "foundation/memory/uniqueptr.h"
 #include "foundation/property/propertybag.h"
-#include "shape/form/degree.h"
-#include "shape/render/style3d.h"
+#include "shape/core/degree.h"
+#include "shape/core/style3d.h"
 
 #include <memory>
 

@@ -2,8 +2,8 @@
 // bags, told apart by key 936.
 #pragma once
 
-#include "shape/form/degree.h"
-#include "shape/render/rectalignstyle.h"
+#include "shape/core/degree.h"
+#include "shape/core/rectalignstyle.h"
 #include "shape/style/effect.h"
 
 namespace Qel::Shape {

@@ -4,8 +4,8 @@
 // FormPlacement pairs it with the child frame a form gives its children.
 #pragma once
 
-#include "shape/form/degree.h"
-#include "shape/render/optrect.h"
+#include "shape/core/degree.h"
+#include "shape/core/optrect.h"
 
 #include <cstdint>
 #include <memory>

@@ -137,6 +137,8 @@ struct Form : Record
 
 TEST(SharePtr, SharesAndDestroysAtTheLastRelease)
 {
+    const int formsBefore = Form::formsDestroyed;
+    const int recordsBefore = Record::destroyed;
     EXPECT_TRUE(SharePtr<Record>::Adopt(nullptr).IsEmpty());
     SharePtr<Record> none;
     none.Release(); // nothing to do
@@ -153,8 +155,8 @@ TEST(SharePtr, SharesAndDestroysAtTheLastRelease)
     EXPECT_EQ(a.GetRefCount(), 1);
     EXPECT_EQ(c.GetRefCount(), 2);
     a.Release(); // through the virtual destructor
-    EXPECT_EQ(Form::formsDestroyed, 1);
-    EXPECT_EQ(Record::destroyed, 1);
+    EXPECT_EQ(Form::formsDestroyed - formsBefore, 1);
+    EXPECT_EQ(Record::destroyed - recordsBefore, 1);
 }
 
 TEST(SharePtrList, GetAtChecksTheIndex)

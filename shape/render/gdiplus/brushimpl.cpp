@@ -1,10 +1,10 @@
 // Render brushes on layer brushes: solid colours, linear gradients, path,
 // circle and rectangle gradients, and hatches.
-#include "shape/form/degree.h"
-#include "shape/form/transformgeometry.h"
+#include "shape/core/degree.h"
+#include "shape/core/hatchstyle.h"
+#include "shape/core/tilestyle.h"
+#include "shape/core/transformgeometry.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
-#include "shape/render/hatchstyle.h"
-#include "shape/render/tilestyle.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "shape/form/imagefilekind.h"
+#include "shape/core/imagefilekind.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
 
 #include <new>

@@ -12,7 +12,7 @@
 #include "platform/gdiplus/path.h"
 #include "platform/gdiplus/pen.h"
 #include "platform/gdiplus/text.h"
-#include "shape/form/streamdata.h"
+#include "shape/core/streamdata.h"
 #include "shape/render/renderimpl.h"
 
 #include <memory>
@@ -373,9 +373,8 @@ public:
     bool IsValid() const override;
 
     Gdiplus::Graphics* GetGraphics() const { return m_graphics.get(); }
-    // A device context on the surface's target, or null; give it back with ReleaseDC.
-    HDC GetDC();
-    void ReleaseDC(HDC dc);
+    HDC GetDC() override;
+    void ReleaseDC(HDC dc) override;
 
 private:
     SurfaceImpl() = default;

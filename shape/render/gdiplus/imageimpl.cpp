@@ -1,7 +1,7 @@
 #include "foundation/string/qelstring.h"
 #include "platform/base/convert.h"
 #include "platform/base/paths.h"
-#include "shape/form/imagefilekind.h"
+#include "shape/core/imagefilekind.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
 
 #include <cerrno>

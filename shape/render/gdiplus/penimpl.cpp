@@ -1,6 +1,6 @@
 // Render pens: one configured layer pen each, from the line properties.
+#include "shape/core/penstyles.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
-#include "shape/render/penstyles.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "shape/form/propertybagops.h"
 
-#include "shape/form/degree.h"
+#include "shape/core/degree.h"
 
 #include <gtest/gtest.h>
 

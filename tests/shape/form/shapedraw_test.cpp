@@ -1,7 +1,7 @@
 // Shapes painting themselves: effective values from the theme, direct and
 // pipeline drawing, output modes, draw flags, drawn bounds and hit tests,
 // probed on bitmap surfaces.
-#include "shape/form/drawflags.h"
+#include "shape/core/drawflags.h"
 #include "shape/form/formhelpers.h"
 #include "shape/form/shape.h"
 #include "shape/form/shapeengine.h"

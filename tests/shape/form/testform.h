@@ -2,7 +2,7 @@
 // frame, lock flags, an owner and children.
 #pragma once
 
-#include "shape/form/flag.h"
+#include "shape/core/flag.h"
 #include "shape/form/form.h"
 #include "shape/style/transformation.h"
 

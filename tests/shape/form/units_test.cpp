@@ -1,6 +1,6 @@
 #include "shape/form/units.h"
 
-#include "shape/form/colormap.h"
+#include "shape/core/colormap.h"
 #include "shape/form/shapeengine.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
+#include "shape/core/flag.h"
+#include "shape/core/guidtext.h"
+#include "shape/core/imagefilekind.h"
 #include "shape/form/fileutil.h"
-#include "shape/form/flag.h"
-#include "shape/form/guidtext.h"
-#include "shape/form/imagefilekind.h"
 #include "shape/form/libraryhandle.h"
 #include "shape/form/streamdatautil.h"
 

@@ -2,9 +2,9 @@
 // the GDI+ implementation, checked by their values and by probing pixels.
 #include "foundation/string/qelstring.h"
 #include "rendertesthelpers.h"
+#include "shape/core/hatchstyle.h"
+#include "shape/core/penstyles.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
-#include "shape/render/hatchstyle.h"
-#include "shape/render/penstyles.h"
 #include "shape/render/renderbrush.h"
 #include "shape/render/renderengine.h"
 

@@ -3,7 +3,7 @@
 #include "platform/base/paths.h"
 #include "platform/gdiplus/startup.h"
 #include "rendertesthelpers.h"
-#include "shape/form/imagefilekind.h"
+#include "shape/core/imagefilekind.h"
 #include "shape/render/imagesource.h"
 #include "shape/render/renderengine.h"
 

@@ -1,5 +1,5 @@
-#include "shape/render/hatchstyle.h"
-#include "shape/render/penstyles.h"
+#include "shape/core/hatchstyle.h"
+#include "shape/core/penstyles.h"
 
 #include <gtest/gtest.h>
 

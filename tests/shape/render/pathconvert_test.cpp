@@ -1,4 +1,4 @@
-#include "shape/form/transformgeometry.h"
+#include "shape/core/transformgeometry.h"
 #include "shape/render/arcbezier.h"
 #include "shape/render/guide.h"
 #include "shape/render/pathmodel.h"

@@ -4,7 +4,7 @@
 
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/image.h"
-#include "shape/form/streamdata.h"
+#include "shape/core/streamdata.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
 
 #include <vector>

@@ -1,7 +1,7 @@
 // The render surface and its GDI+ implementation, checked by probing pixels.
 #include "platform/win/dc.h"
 #include "rendertesthelpers.h"
-#include "shape/form/imagefilekind.h"
+#include "shape/core/imagefilekind.h"
 #include "shape/render/renderengine.h"
 #include "shape/render/surface.h"
 

@@ -1,8 +1,8 @@
 // Fills and lines painting shape outlines: gradients, patterns and pictures
 // through their render brushes, and pens with dashes and arrowheads.
+#include "shape/core/hatchstyle.h"
 #include "shape/form/renderpaths.h"
 #include "shape/form/shapeengine.h"
-#include "shape/render/hatchstyle.h"
 #include "shape/render/imagesource.h"
 #include "shape/render/pathmodel.h"
 #include "shape/render/renderbrush.h"

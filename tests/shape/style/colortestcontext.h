@@ -2,7 +2,7 @@
 // plain maps.
 #pragma once
 
-#include "shape/form/colormap.h"
+#include "shape/core/colormap.h"
 #include "shape/style/color.h"
 #include "shape/style/colorcontext.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/win/syscolor.h"
 
-#include "shape/form/colormap.h"
+#include "shape/core/colormap.h"
 #include "shape/render/shapesurface.h"
 #include "shape/style/brush.h"
 #include "shape/style/colorscheme.h"

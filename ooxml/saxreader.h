@@ -1,0 +1,46 @@
+// Reading a standalone XML file (outside any package) into an element, and
+// writing an element as an XML file: the scheme and style files and the
+// program's own resource documents.
+#pragma once
+
+#include "platform/base/wintypes.h"
+
+#include <cstddef>
+
+namespace OOXML {
+
+class CSDObject;
+
+class COOXMLSaxReader
+{
+public:
+    // Parses a file or a block of bytes into an element made by the caller
+    // (CSDObject::Create): the document element must be of the element's kind
+    // (any kind for an element of no known kind); its attributes and children
+    // replace the element's. FALSE on failure (GetLastError says why).
+    BOOL ParseFile(const WCHAR* path, CSDObject* target);
+    BOOL ParseMemory(const void* data, size_t size, CSDObject* target);
+    HRESULT GetLastError() const { return m_error; }
+
+private:
+    HRESULT m_error = S_OK;
+};
+
+class COOXMLSerialize
+{
+public:
+    // Writes an element tree as an XML file, through a temporary file renamed
+    // over the target.
+    BOOL WriteFile(const CSDObject* root, const WCHAR* path);
+    HRESULT GetLastError() const { return m_error; }
+
+private:
+    HRESULT m_error = S_OK;
+};
+
+COOXMLSaxReader* OOXMLCreateSaxReader();
+void OOXMLReleaseSaxReader(COOXMLSaxReader* reader);
+COOXMLSerialize* OOXMLCreateSerialize();
+void OOXMLReleaseSerialize(COOXMLSerialize* serialize);
+
+} // namespace OOXML

@@ -1,0 +1,148 @@
+#include "ooxml/sdinfo.h"
+#include "ooxml/utf.h"
+
+#include "ooxml/ooxmlpackage.h"
+#include "ooxml/ooxmlutil.h"
+#include "ooxml/zipfile.h"
+#include "platform/base/convert.h"
+
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-stdio.h>
+#include <gsf/gsf-utils.h>
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace {
+
+using OOXML::ToUtf8;
+using OOXML::ToWide;
+
+using namespace OOXML;
+
+std::string Extension(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return ext;
+}
+
+bool IsNativeExtension(const std::string& ext)
+{
+    return ext == "tolv" || ext == "kxp";
+}
+
+int TypeOfExtension(const std::string& ext)
+{
+    if (IsNativeExtension(ext)) return sd::SD_DOCTYPE_PRESENTATION_NATIVE;
+    if (ext == "potx" || ext == "potm" || ext == "vmtp") return sd::SD_DOCTYPE_TEMPLATE;
+    if (ext == "ppsx" || ext == "ppsm") return sd::SD_DOCTYPE_SHOW;
+    if (ext == "thmx" || ext == "ztheme") return sd::SD_DOCTYPE_THEME;
+    return sd::SD_DOCTYPE_PRESENTATION;
+}
+
+int TypeOfMainPart(int contentType, bool native)
+{
+    switch (contentType) {
+    case OOX_CONTENTTYPE_PRESENTATION:
+    case OOX_CONTENTTYPE_PRESENTATION_MACRO:
+        return native ? sd::SD_DOCTYPE_PRESENTATION_NATIVE : sd::SD_DOCTYPE_PRESENTATION;
+    case OOX_CONTENTTYPE_TEMPLATE:
+    case OOX_CONTENTTYPE_TEMPLATE_MACRO:
+        return native ? sd::SD_DOCTYPE_PRESENTATION_OTHER : sd::SD_DOCTYPE_TEMPLATE;
+    case OOX_CONTENTTYPE_SLIDESHOW:
+    case OOX_CONTENTTYPE_SLIDESHOW_MACRO:
+        return native ? sd::SD_DOCTYPE_PRESENTATION_OTHER : sd::SD_DOCTYPE_SHOW;
+    case OOX_CONTENTTYPE_THEMEMANAGER:
+    case OOX_CONTENTTYPE_THEME:
+        return sd::SD_DOCTYPE_THEME;
+    default:
+        return 0;
+    }
+}
+
+// Whether a compound file holds the two streams of an encrypted package.
+bool IsEncryptedPackage(const std::string& path)
+{
+    static std::once_flag once;
+    std::call_once(once, [] { gsf_init(); });
+    GError* error = nullptr;
+    GsfInput* input = gsf_input_stdio_new(path.c_str(), &error);
+    if (!input) {
+        if (error) g_error_free(error);
+        return false;
+    }
+    GsfInfile* storage = gsf_infile_msole_new(input, &error);
+    g_object_unref(input);
+    if (!storage) {
+        if (error) g_error_free(error);
+        return false;
+    }
+    GsfInput* info = gsf_infile_child_by_name(storage, "EncryptionInfo");
+    GsfInput* package = gsf_infile_child_by_name(storage, "EncryptedPackage");
+    bool encrypted = info && package;
+    if (info) g_object_unref(info);
+    if (package) g_object_unref(package);
+    g_object_unref(storage);
+    return encrypted;
+}
+
+} // namespace
+
+BOOL GetSDDocInfo(const WCHAR* path, sd::CSDInfo* info)
+{
+    if (!path || !info) return FALSE;
+    *info = sd::CSDInfo();
+    std::string file = ToUtf8(path);
+    info->path = path;
+    std::string ext = Extension(file);
+
+    unsigned char magic[8] = {};
+    FILE* f = fopen(file.c_str(), "rb");
+    if (!f) return FALSE;
+    size_t n = fread(magic, 1, sizeof magic, f);
+    fclose(f);
+
+    static const unsigned char kCompound[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    if (n == 8 && memcmp(magic, kCompound, 8) == 0) {
+        if (!IsEncryptedPackage(file)) return FALSE;
+        info->encrypted = 1;
+        info->docType = TypeOfExtension(ext);
+        return TRUE;
+    }
+    if (n < 4 || magic[0] != 'P' || magic[1] != 'K') return FALSE;
+
+    // OpenDocument: a "mimetype" entry; everything else must be a package.
+    HRESULT hr = S_OK;
+    std::string text;
+    COOXMLPackageLimits limits;
+    if (auto zip = CZipFile::Open(file, limits, &hr, &text)) {
+        for (const CZipFile::Entry& e : zip->GetEntries()) {
+            if (e.rawName != "mimetype") continue;
+            std::string mime;
+            if (zip->Read(e, mime, 256) == S_OK &&
+                (mime == "application/vnd.oasis.opendocument.presentation" ||
+                 mime == "application/vnd.oasis.opendocument.presentation-template")) {
+                info->docType = sd::SD_DOCTYPE_ODP;
+                info->contentType = ToWide(mime);
+                return TRUE;
+            }
+        }
+    }
+    COOXMLPackage package;
+    if (package.OpenUtf8(file) != S_OK) return FALSE;
+    COOXMLPart* main = package.GetRootPart()->GetPartByRelationType(
+        OOXMLUtil::GetRelationshipType(OOX_RELATIONSHIP_OFFICEDOCUMENT));
+    if (!main) return FALSE;
+    info->docType = TypeOfMainPart(main->GetContentTypeId(), IsNativeExtension(ext));
+    info->contentType = main->GetContentType();
+    info->mainPart = main->GetName();
+    return info->docType != 0 ? TRUE : FALSE;
+}

@@ -1,0 +1,36 @@
+// The document probe: what kind of package a file is, and whether it is a
+// password-encrypted package (a compound file with the streams
+// "EncryptionInfo" and "EncryptedPackage"; decryption is the caller's).
+#pragma once
+
+#include "foundation/string/qelstring.h"
+#include "platform/base/wintypes.h"
+
+#include <vector>
+
+namespace sd {
+
+constexpr int SD_DOCTYPE_PRESENTATION_NATIVE = 0x1000001; // presentation under a native extension
+constexpr int SD_DOCTYPE_PRESENTATION_OTHER = 0x1000002;  // template or show under a native extension
+constexpr int SD_DOCTYPE_THEME = 0x1000005;
+constexpr int SD_DOCTYPE_PRESENTATION = 0x1000010;
+constexpr int SD_DOCTYPE_TEMPLATE = 0x1000012;
+constexpr int SD_DOCTYPE_SHOW = 0x1000014;
+constexpr int SD_DOCTYPE_ODP = 0x2000050;
+
+struct CSDInfo
+{
+    int docType = 0;
+    CQelStringW path;        // the file probed
+    CQelStringW contentType; // of the main part (empty for encrypted and OpenDocument files)
+    CQelStringW mainPart;    // name of the main part
+    int encrypted = 0;       // non-zero for a password-encrypted package
+    std::vector<BYTE> buffer;
+};
+
+} // namespace sd
+
+// Fills the record for a file; FALSE (type 0) when the file is none of the
+// document types above. An encrypted package takes its type from the file
+// name's extension, its content being unreadable until it is decrypted.
+BOOL GetSDDocInfo(const WCHAR* path, sd::CSDInfo* info);

@@ -1,0 +1,913 @@
+#include "ooxml/sdobject.h"
+#include "ooxml/utf.h"
+
+#include "ooxml/elementaccess.h"
+#include "ooxml/ooxmlpackage.h"
+#include "ooxml/schema.h"
+#include "platform/base/convert.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace OOXML {
+
+using Schema::ValueKind;
+
+namespace {
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool ParseInteger(std::string_view s, long long* out)
+{
+    s = Trim(s);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return false;
+    long long v = 0;
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || ptr != s.data() + s.size()) return false;
+    *out = v;
+    return true;
+}
+
+bool ParseDouble(std::string_view s, double* out)
+{
+    s = Trim(s);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return false;
+    double v = 0;
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || ptr != s.data() + s.size() || !std::isfinite(v)) return false;
+    *out = v;
+    return true;
+}
+
+bool RoundToInteger(double v, long long* out)
+{
+    v = std::round(v);
+    if (!(v >= -9.2e18 && v <= 9.2e18)) return false;
+    *out = static_cast<long long>(v);
+    return true;
+}
+
+// A number with an optional unit of length, in EMU ("2.5cm", "72pt", "914400").
+bool ParseCoordinate(std::string_view s, long long* out)
+{
+    s = Trim(s);
+    if (ParseInteger(s, out)) return true;
+    static const struct
+    {
+        const char* unit;
+        double emu;
+    } kUnits[] = {{"mm", 36000.0}, {"cm", 360000.0}, {"in", 914400.0},
+                  {"pt", 12700.0}, {"pc", 152400.0}, {"pi", 152400.0}};
+    if (s.size() < 3) return false;
+    std::string_view unit = s.substr(s.size() - 2);
+    for (const auto& u : kUnits) {
+        if (unit == u.unit) {
+            double v;
+            if (!ParseDouble(s.substr(0, s.size() - 2), &v)) return false;
+            return RoundToInteger(v * u.emu, out);
+        }
+    }
+    return false;
+}
+
+// Thousandths of a percent, also written "50%" or "12.5%".
+bool ParsePercent(std::string_view s, long long* out)
+{
+    s = Trim(s);
+    if (!s.empty() && s.back() == '%') {
+        double v;
+        if (!ParseDouble(s.substr(0, s.size() - 1), &v)) return false;
+        return RoundToInteger(v * 1000.0, out);
+    }
+    return ParseInteger(s, out);
+}
+
+bool ParseBool(std::string_view s, bool* out)
+{
+    s = Trim(s);
+    if (s == "1" || s == "true" || s == "t" || s == "on")
+        *out = true;
+    else if (s == "0" || s == "false" || s == "f" || s == "off")
+        *out = false;
+    else
+        return false;
+    return true;
+}
+
+bool ParseHex(std::string_view s, unsigned long long* out)
+{
+    s = Trim(s);
+    if (s.empty() || s.size() > 16) return false;
+    unsigned long long v = 0;
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 16);
+    if (ec != std::errc() || ptr != s.data() + s.size()) return false;
+    *out = v;
+    return true;
+}
+
+// The numeric value of an attribute text as its kind reads it.
+bool ParseNumber(ValueKind kind, std::string_view s, long long* out)
+{
+    switch (kind) {
+    case ValueKind::Coord:
+    case ValueKind::Coord32:
+    case ValueKind::AdjCoord:
+        return ParseCoordinate(s, out);
+    case ValueKind::Percent:
+    case ValueKind::TLTimeAnimateValueTime:
+        return ParsePercent(s, out);
+    case ValueKind::Hex: {
+        unsigned long long v;
+        if (!ParseHex(s, &v) || v > static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
+            return false;
+        *out = static_cast<long long>(v);
+        return true;
+    }
+    case ValueKind::Double: {
+        double d;
+        return ParseDouble(s, &d) && RoundToInteger(d, out);
+    }
+    case ValueKind::Bool: {
+        bool b;
+        if (!ParseBool(s, &b)) return false;
+        *out = b ? 1 : 0;
+        return true;
+    }
+    default:
+        return ParseInteger(s, out);
+    }
+}
+
+std::string FormatInteger(long long v)
+{
+    return std::to_string(v);
+}
+
+std::string FormatDouble(double v)
+{
+    char buffer[64];
+    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return ec == std::errc() ? std::string(buffer, ptr) : std::string("0");
+}
+
+bool IsTrueFalseEnum(uint16_t enumIndex)
+{
+    return Schema::GetEnumCount(enumIndex) >= 2 &&
+           std::strcmp(Schema::GetEnumValue(enumIndex, 0), "t") == 0 &&
+           std::strcmp(Schema::GetEnumValue(enumIndex, 1), "f") == 0;
+}
+
+uint16_t CommonType()
+{
+    static const uint16_t type = Schema::FindType("CT_Common");
+    return type;
+}
+
+} // namespace
+
+// -- special values -----------------------------------------------------------
+
+void CST_AdjCoordinate::SetLiteral(LONGLONG value)
+{
+    m_isGuide = false;
+    m_value = value;
+    m_guide = u"";
+}
+
+void CST_AdjCoordinate::SetGuide(const WCHAR* name)
+{
+    m_isGuide = true;
+    m_value = 0;
+    m_guide = name ? name : u"";
+}
+
+void CST_AdjAngle::SetLiteral(LONG value)
+{
+    m_isGuide = false;
+    m_value = value;
+    m_guide = u"";
+}
+
+void CST_AdjAngle::SetGuide(const WCHAR* name)
+{
+    m_isGuide = true;
+    m_value = 0;
+    m_guide = name ? name : u"";
+}
+
+// -- construction -------------------------------------------------------------
+
+CSDObject::CSDObject(DWORD type, uint16_t typeIndex) : m_type(type), m_typeIndex(typeIndex) {}
+
+CSDObject::~CSDObject()
+{
+    for (CSDObject* child : m_children)
+        delete child;
+}
+
+CSDObject* CElementAccess::NewUnknown(UnknownName name)
+{
+    CSDObject* e = new CSDObject(0, Schema::FindType("CT_Any"));
+    e->GetExtra().name = std::move(name);
+    return e;
+}
+
+void CElementAccess::TakeContent(CSDObject* target, CSDObject* source)
+{
+    for (CSDObject* child : target->m_children)
+        delete child;
+    target->m_children = std::move(source->m_children);
+    source->m_children.clear();
+    for (CSDObject* child : target->m_children) {
+        child->m_parent = target;
+        child->SetPartRecursive(target->m_part);
+    }
+    target->m_attrs = std::move(source->m_attrs);
+    target->m_text = std::move(source->m_text);
+    if (source->m_extra) {
+        CSDObject::Extra& extra = target->GetExtra();
+        extra.attributes = std::move(source->m_extra->attributes);
+        extra.raw = std::move(source->m_extra->raw);
+        extra.hasRaw = source->m_extra->hasRaw;
+    }
+    target->Touch();
+}
+
+CSDObject::Extra& CSDObject::GetExtra()
+{
+    if (!m_extra) m_extra = std::make_unique<Extra>();
+    return *m_extra;
+}
+
+CSDObject* CSDObject::Create(DWORD type)
+{
+    const Schema::ElementInfo* info = Schema::FindElementById(type);
+    return info ? new CSDObject(type, info->defaultType) : nullptr;
+}
+
+void CSDObject::Destroy()
+{
+    if (m_parent) {
+        m_parent->RemoveChild(this);
+        return;
+    }
+    if (m_part && CElementAccess::Root(m_part).get() == this) {
+        m_part->MarkModified();
+        CElementAccess::Root(m_part).reset();
+        return;
+    }
+    delete this;
+}
+
+CSDObject* CSDObject::Clone() const
+{
+    CSDObject* copy = new CSDObject(m_type, m_typeIndex);
+    copy->m_attrs = m_attrs;
+    copy->m_text = m_text;
+    if (m_extra) copy->m_extra = std::make_unique<Extra>(*m_extra);
+    copy->m_children.reserve(m_children.size());
+    for (const CSDObject* child : m_children) {
+        CSDObject* c = child->Clone();
+        c->m_parent = copy;
+        copy->m_children.push_back(c);
+    }
+    return copy;
+}
+
+void CSDObject::Touch()
+{
+    if (m_part) m_part->MarkModified();
+}
+
+void CSDObject::SetPartRecursive(COOXMLPart* part)
+{
+    m_part = part;
+    for (CSDObject* child : m_children)
+        child->SetPartRecursive(part);
+}
+
+// -- names --------------------------------------------------------------------
+
+CQelStringW CSDObject::GetName() const
+{
+    if (const Schema::ElementInfo* info = Schema::FindElementById(m_type)) {
+        std::string name = Schema::kNamespaces[info->ns].prefix;
+        if (!name.empty()) name += ':';
+        name += info->local;
+        return ToWide(name);
+    }
+    if (m_extra) {
+        std::string name = m_extra->name.prefix;
+        if (!name.empty()) name += ':';
+        name += m_extra->name.local;
+        return ToWide(name);
+    }
+    return CQelStringW();
+}
+
+CQelStringW CSDObject::GetNamespaceURI() const
+{
+    if (const Schema::ElementInfo* info = Schema::FindElementById(m_type))
+        return ToWide(Schema::kNamespaces[info->ns].uri);
+    return m_extra ? ToWide(m_extra->name.ns) : CQelStringW();
+}
+
+CQelStringW CSDObject::GetLocalName() const
+{
+    if (const Schema::ElementInfo* info = Schema::FindElementById(m_type)) return ToWide(info->local);
+    return m_extra ? ToWide(m_extra->name.local) : CQelStringW();
+}
+
+// -- children -------------------------------------------------------------------
+
+size_t CSDObject::GetChildren(DWORD type, CSDObjectList& out) const
+{
+    size_t n = 0;
+    for (CSDObject* child : m_children) {
+        if (child->m_type == type) {
+            out.push_back(child);
+            ++n;
+        }
+    }
+    return n;
+}
+
+CSDObject* CSDObject::GetFirstChild(DWORD type) const
+{
+    for (CSDObject* child : m_children)
+        if (child->m_type == type) return child;
+    return nullptr;
+}
+
+void CSDObject::Insert(CSDObject* child, bool replace)
+{
+    const Schema::Particle* p = Schema::FindParticle(m_typeIndex, child->m_type);
+    if (!p) {
+        m_children.push_back(child);
+        return;
+    }
+    if (replace && ((p->choice == 0 && p->max == 1) || (p->choice != 0 && p->choiceMax == 1))) {
+        // The new child takes the place of the one it replaces.
+        for (size_t i = 0; i < m_children.size();) {
+            CSDObject* old = m_children[i];
+            const Schema::Particle* q =
+                old->m_type ? Schema::FindParticle(m_typeIndex, old->m_type) : nullptr;
+            bool same = q && (p->choice == 0 ? q == p : q->choice == p->choice);
+            if (same) {
+                m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(i));
+                delete old;
+            } else {
+                ++i;
+            }
+        }
+    }
+    // Exporters write in content order: appending is the usual case.
+    if (!m_children.empty()) {
+        const CSDObject* last = m_children.back();
+        const Schema::Particle* q = last->m_type ? Schema::FindParticle(m_typeIndex, last->m_type) : nullptr;
+        if (q && q->order <= p->order) {
+            m_children.push_back(child);
+            return;
+        }
+    }
+    size_t pos = m_children.size();
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        const CSDObject* c = m_children[i];
+        const Schema::Particle* q = c->m_type ? Schema::FindParticle(m_typeIndex, c->m_type) : nullptr;
+        if (q && q->order > p->order) {
+            pos = i;
+            break;
+        }
+    }
+    m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(pos), child);
+}
+
+CSDObject* CSDObject::CreateChild(DWORD type, bool replace)
+{
+    const Schema::ElementInfo* info = Schema::FindElementById(type);
+    if (!info) return nullptr;
+    CSDObject* child = new CSDObject(type, Schema::ChildType(m_typeIndex, *info));
+    child->m_parent = this;
+    child->m_part = m_part;
+    Insert(child, replace);
+    Touch();
+    return child;
+}
+
+CSDObject* CSDObject::SetChild(DWORD type)
+{
+    return CreateChild(type, true);
+}
+
+CSDObject* CSDObject::AddChild(DWORD type)
+{
+    return CreateChild(type, false);
+}
+
+BOOL CSDObject::AppendChild(CSDObject* child)
+{
+    if (!child || child->m_parent || child == this) return FALSE;
+    if (child->m_part && CElementAccess::Root(child->m_part).get() == child) return FALSE;
+    for (const CSDObject* a = this; a; a = a->m_parent)
+        if (a == child) return FALSE;
+    if (const Schema::Particle* p =
+            child->m_type ? Schema::FindParticle(m_typeIndex, child->m_type) : nullptr)
+        child->m_typeIndex = p->type;
+    child->m_parent = this;
+    child->SetPartRecursive(m_part);
+    Insert(child, false);
+    Touch();
+    return TRUE;
+}
+
+BOOL CSDObject::RemoveChild(CSDObject* child)
+{
+    CSDObject* detached = DetachChild(child);
+    if (!detached) return FALSE;
+    delete detached;
+    return TRUE;
+}
+
+CSDObject* CSDObject::DetachChild(CSDObject* child)
+{
+    auto it = std::find(m_children.begin(), m_children.end(), child);
+    if (!child || it == m_children.end()) return nullptr;
+    m_children.erase(it);
+    Touch();
+    child->m_parent = nullptr;
+    child->SetPartRecursive(nullptr);
+    return child;
+}
+
+// -- attributes -------------------------------------------------------------------
+
+const std::string* CSDObject::FindValue(DWORD attr) const
+{
+    for (const Attribute& a : m_attrs)
+        if (a.id == attr) return &a.value;
+    return nullptr;
+}
+
+const char* CSDObject::DefaultValue(DWORD attr) const
+{
+    const Schema::AttributeDecl* decl = Schema::FindAttributeDecl(m_typeIndex, attr);
+    return decl ? decl->defaultValue : nullptr;
+}
+
+BOOL CSDObject::StoreValue(DWORD attr, std::string value)
+{
+    const Schema::AttributeDecl* decl = Schema::FindAttributeDecl(m_typeIndex, attr);
+    if (!decl) decl = Schema::FindAttributeDecl(CommonType(), attr);
+    if (!decl || m_type == 0) return FALSE;
+    for (Attribute& a : m_attrs) {
+        if (a.id == attr) {
+            if (a.value != value) {
+                a.value = std::move(value);
+                Touch();
+            }
+            return TRUE;
+        }
+    }
+    // New attributes go in the order the type declares them.
+    const Schema::TypeInfo& t = Schema::GetType(m_typeIndex);
+    auto rank = [&](uint32_t id) {
+        for (uint32_t i = 0; i < t.attrCount; ++i)
+            if (Schema::kAttributeDecls[t.attrFirst + i].attr == id) return i;
+        return t.attrCount + 0u;
+    };
+    uint32_t r = rank(attr);
+    size_t pos = m_attrs.size();
+    for (size_t i = 0; i < m_attrs.size(); ++i) {
+        if (rank(m_attrs[i].id) > r) {
+            pos = i;
+            break;
+        }
+    }
+    m_attrs.insert(m_attrs.begin() + static_cast<std::ptrdiff_t>(pos), Attribute{attr, std::move(value)});
+    Touch();
+    return TRUE;
+}
+
+BOOL CSDObject::HasAttribute(DWORD attr) const
+{
+    return FindValue(attr) != nullptr;
+}
+
+BOOL CSDObject::RemoveAttribute(DWORD attr)
+{
+    for (auto it = m_attrs.begin(); it != m_attrs.end(); ++it) {
+        if (it->id == attr) {
+            m_attrs.erase(it);
+            Touch();
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+const char* CSDObject::GetAttributeText(DWORD attr) const
+{
+    const std::string* v = FindValue(attr);
+    return v ? v->c_str() : nullptr;
+}
+
+BOOL CSDObject::SetAttributeText(DWORD attr, std::string_view utf8)
+{
+    return StoreValue(attr, std::string(utf8));
+}
+
+namespace {
+
+// The text of an attribute as its type reads it: the value, or the schema
+// default when asked for.
+struct Lookup
+{
+    const char* text = nullptr;
+    bool present = false;
+    ValueKind kind = ValueKind::String;
+    uint16_t enumIndex = Schema::kNoEnum;
+};
+
+Lookup MakeLookup(uint16_t typeIndex, DWORD attr, const std::string* value, bool useDefault)
+{
+    Lookup lk;
+    const Schema::AttributeDecl* decl = Schema::FindAttributeDecl(typeIndex, attr);
+    if (decl) {
+        lk.kind = decl->kind;
+        lk.enumIndex = decl->enumIndex;
+    }
+    if (value && !useDefault) {
+        lk.text = value->c_str();
+        lk.present = true;
+    } else if (decl && useDefault) {
+        lk.text = decl->defaultValue;
+    }
+    return lk;
+}
+
+bool ReadNumber(const Lookup& lk, long long* out)
+{
+    if (!lk.text) return false;
+    if (lk.kind == ValueKind::TLTime || lk.kind == ValueKind::TLTimeAnimateValueTime)
+        if (Trim(lk.text) == "indefinite") return false;
+    return ParseNumber(lk.kind, lk.text, out);
+}
+
+bool ReadRanged(const Lookup& lk, long long lo, long long hi, long long* out)
+{
+    long long v;
+    if (!ReadNumber(lk, &v) || v < lo || v > hi) return false;
+    *out = v;
+    return true;
+}
+
+constexpr long long kIntMin = std::numeric_limits<LONG>::min();
+constexpr long long kIntMax = std::numeric_limits<LONG>::max();
+constexpr long long kUIntMax = std::numeric_limits<ULONG>::max();
+constexpr long long kLongMin = std::numeric_limits<long long>::min();
+constexpr long long kLongMax = std::numeric_limits<long long>::max();
+
+} // namespace
+
+BOOL CSDObject::GetBool(DWORD attr, BOOL* value) const
+{
+    const std::string* v = FindValue(attr);
+    bool b;
+    if (!v || !ParseBool(*v, &b)) return FALSE;
+    *value = b ? TRUE : FALSE;
+    return TRUE;
+}
+
+BOOL CSDObject::GetBool(DWORD attr) const
+{
+    BOOL v = FALSE;
+    if (GetBool(attr, &v)) return v;
+    const char* def = DefaultValue(attr);
+    bool b = false;
+    return def && ParseBool(def, &b) && b ? TRUE : FALSE;
+}
+
+BOOL CSDObject::GetInt(DWORD attr, LONG* value) const
+{
+    long long v;
+    if (!ReadRanged(MakeLookup(m_typeIndex, attr, FindValue(attr), false), kIntMin, kIntMax, &v))
+        return FALSE;
+    *value = static_cast<LONG>(v);
+    return TRUE;
+}
+
+LONG CSDObject::GetInt(DWORD attr) const
+{
+    LONG v = 0;
+    if (GetInt(attr, &v)) return v;
+    long long d;
+    return ReadRanged(MakeLookup(m_typeIndex, attr, nullptr, true), kIntMin, kIntMax, &d)
+               ? static_cast<LONG>(d)
+               : 0;
+}
+
+BOOL CSDObject::GetUInt(DWORD attr, ULONG* value) const
+{
+    long long v;
+    if (!ReadRanged(MakeLookup(m_typeIndex, attr, FindValue(attr), false), 0, kUIntMax, &v)) return FALSE;
+    *value = static_cast<ULONG>(v);
+    return TRUE;
+}
+
+ULONG CSDObject::GetUInt(DWORD attr) const
+{
+    ULONG v = 0;
+    if (GetUInt(attr, &v)) return v;
+    long long d;
+    return ReadRanged(MakeLookup(m_typeIndex, attr, nullptr, true), 0, kUIntMax, &d) ? static_cast<ULONG>(d)
+                                                                                     : 0;
+}
+
+BOOL CSDObject::GetLong(DWORD attr, LONGLONG* value) const
+{
+    long long v;
+    if (!ReadRanged(MakeLookup(m_typeIndex, attr, FindValue(attr), false), kLongMin, kLongMax, &v))
+        return FALSE;
+    *value = v;
+    return TRUE;
+}
+
+LONGLONG CSDObject::GetLong(DWORD attr) const
+{
+    LONGLONG v = 0;
+    if (GetLong(attr, &v)) return v;
+    long long d;
+    return ReadRanged(MakeLookup(m_typeIndex, attr, nullptr, true), kLongMin, kLongMax, &d) ? d : 0;
+}
+
+BOOL CSDObject::GetDouble(DWORD attr, double* value) const
+{
+    const std::string* v = FindValue(attr);
+    double d;
+    if (!v || !ParseDouble(*v, &d)) return FALSE;
+    *value = d;
+    return TRUE;
+}
+
+double CSDObject::GetDouble(DWORD attr) const
+{
+    double v = 0;
+    if (GetDouble(attr, &v)) return v;
+    const char* def = DefaultValue(attr);
+    if (def && ParseDouble(def, &v)) return v;
+    return 0;
+}
+
+BOOL CSDObject::GetEnum(DWORD attr, int* value) const
+{
+    Lookup lk = MakeLookup(m_typeIndex, attr, FindValue(attr), false);
+    if (!lk.present || lk.enumIndex == Schema::kNoEnum) return FALSE;
+    int pos = Schema::FindEnumValue(lk.enumIndex, Trim(lk.text));
+    if (pos < 0) return FALSE;
+    *value = pos;
+    return TRUE;
+}
+
+int CSDObject::GetEnum(DWORD attr) const
+{
+    int v = -1;
+    if (GetEnum(attr, &v)) return v;
+    const Schema::AttributeDecl* decl = Schema::FindAttributeDecl(m_typeIndex, attr);
+    if (decl && decl->defaultValue && decl->enumIndex != Schema::kNoEnum)
+        return Schema::FindEnumValue(decl->enumIndex, decl->defaultValue);
+    return -1;
+}
+
+BOOL CSDObject::GetString(DWORD attr, CQelStringW* value) const
+{
+    const std::string* v = FindValue(attr);
+    if (!v) return FALSE;
+    *value = ToWide(*v);
+    return TRUE;
+}
+
+CQelStringW CSDObject::GetString(DWORD attr) const
+{
+    if (const std::string* v = FindValue(attr)) return ToWide(*v);
+    const char* def = DefaultValue(attr);
+    return def ? ToWide(def) : CQelStringW();
+}
+
+BOOL CSDObject::GetAdjCoordinate(DWORD attr, CST_AdjCoordinate* value) const
+{
+    const std::string* v = FindValue(attr);
+    if (!v) return FALSE;
+    long long n;
+    if (ParseCoordinate(*v, &n))
+        value->SetLiteral(n);
+    else
+        value->SetGuide(ToWide(Trim(*v)));
+    return TRUE;
+}
+
+BOOL CSDObject::GetAdjAngle(DWORD attr, CST_AdjAngle* value) const
+{
+    const std::string* v = FindValue(attr);
+    if (!v) return FALSE;
+    long long n;
+    if (ParseInteger(*v, &n) && n >= std::numeric_limits<LONG>::min() &&
+        n <= std::numeric_limits<LONG>::max())
+        value->SetLiteral(static_cast<LONG>(n));
+    else
+        value->SetGuide(ToWide(Trim(*v)));
+    return TRUE;
+}
+
+BOOL CSDObject::GetTLTime(DWORD attr, CST_TLTime* value) const
+{
+    const std::string* v = FindValue(attr);
+    const char* text = v ? v->c_str() : DefaultValue(attr);
+    if (!text) return FALSE;
+    long long n;
+    if (Trim(text) == "indefinite")
+        value->SetTLTimeIndefinite();
+    else if (ParseInteger(text, &n) && n >= 0 && n <= std::numeric_limits<ULONG>::max())
+        value->SetunsignedInt(static_cast<ULONG>(n));
+    else
+        return FALSE;
+    return v ? TRUE : FALSE;
+}
+
+BOOL CSDObject::GetTLTimeAnimateValueTime(DWORD attr, CST_TLTimeAnimateValueTime* value) const
+{
+    const std::string* v = FindValue(attr);
+    const char* text = v ? v->c_str() : DefaultValue(attr);
+    if (!text) return FALSE;
+    long long n;
+    if (Trim(text) == "indefinite")
+        value->SetTLTimeIndefinite();
+    else if (ParsePercent(text, &n) && n >= std::numeric_limits<LONG>::min() &&
+             n <= std::numeric_limits<LONG>::max())
+        value->SetPositiveFixedPercentage(static_cast<LONG>(n));
+    else
+        return FALSE;
+    return v ? TRUE : FALSE;
+}
+
+BOOL CSDObject::SetBool(DWORD attr, BOOL value)
+{
+    const Schema::AttributeDecl* decl = Schema::FindAttributeDecl(m_typeIndex, attr);
+    if (decl && decl->kind == ValueKind::Enum && IsTrueFalseEnum(decl->enumIndex))
+        return StoreValue(attr, value ? "t" : "f");
+    return StoreValue(attr, value ? "1" : "0");
+}
+
+BOOL CSDObject::SetInt(DWORD attr, LONG value)
+{
+    return StoreValue(attr, FormatInteger(value));
+}
+
+BOOL CSDObject::SetUInt(DWORD attr, ULONG value)
+{
+    const Schema::AttributeDecl* decl = Schema::FindAttributeDecl(m_typeIndex, attr);
+    if (decl && decl->kind == ValueKind::Hex) {
+        char buffer[16];
+        snprintf(buffer, sizeof buffer, value > 0xFFFFFF ? "%08X" : "%06X", static_cast<unsigned>(value));
+        return StoreValue(attr, buffer);
+    }
+    return StoreValue(attr, FormatInteger(value));
+}
+
+BOOL CSDObject::SetLong(DWORD attr, LONGLONG value)
+{
+    return StoreValue(attr, FormatInteger(value));
+}
+
+BOOL CSDObject::SetDouble(DWORD attr, double value)
+{
+    if (!std::isfinite(value)) return FALSE;
+    return StoreValue(attr, FormatDouble(value));
+}
+
+BOOL CSDObject::SetEnum(DWORD attr, int position)
+{
+    const Schema::AttributeDecl* decl = Schema::FindAttributeDecl(m_typeIndex, attr);
+    if (!decl || decl->enumIndex == Schema::kNoEnum) return FALSE;
+    const char* text = Schema::GetEnumValue(decl->enumIndex, position);
+    return text ? StoreValue(attr, text) : FALSE;
+}
+
+BOOL CSDObject::SetString(DWORD attr, const WCHAR* value)
+{
+    return StoreValue(attr, ToUtf8(value));
+}
+
+BOOL CSDObject::SetAdjCoordinate(DWORD attr, const CST_AdjCoordinate& value)
+{
+    return StoreValue(attr, value.IsGuide() ? ToUtf8(value.GetGuide()) : FormatInteger(value.GetLiteral()));
+}
+
+BOOL CSDObject::SetAdjAngle(DWORD attr, const CST_AdjAngle& value)
+{
+    return StoreValue(attr, value.IsGuide() ? ToUtf8(value.GetGuide()) : FormatInteger(value.GetLiteral()));
+}
+
+BOOL CSDObject::SetTLTime(DWORD attr, const CST_TLTime& value)
+{
+    return StoreValue(attr, value.GetType() == 2 ? std::string("indefinite")
+                                                 : FormatInteger(value.GetunsignedInt()));
+}
+
+BOOL CSDObject::SetTLTimeAnimateValueTime(DWORD attr, const CST_TLTimeAnimateValueTime& value)
+{
+    return StoreValue(attr, value.GetType() == 2 ? std::string("indefinite")
+                                                 : FormatInteger(value.GetPositiveFixedPercentage()));
+}
+
+// -- values kept by the program ------------------------------------------------------
+
+void CSDObject::SetValue(int key, LONG value)
+{
+    for (auto& v : GetExtra().values) {
+        if (v.first == key) {
+            v.second = value;
+            return;
+        }
+    }
+    m_extra->values.emplace_back(key, value);
+}
+
+BOOL CSDObject::GetValue(int key, LONG* value) const
+{
+    if (m_extra)
+        for (const auto& v : m_extra->values)
+            if (v.first == key) {
+                *value = v.second;
+                return TRUE;
+            }
+    return FALSE;
+}
+
+// -- text ---------------------------------------------------------------------------
+
+CQelStringW CSDObject::GetText() const
+{
+    return ToWide(m_text);
+}
+
+BOOL CSDObject::SetText(const WCHAR* text)
+{
+    return SetTextUtf8(ToUtf8(text));
+}
+
+BOOL CSDObject::SetTextUtf8(std::string_view text)
+{
+    if (m_text != text) {
+        m_text.assign(text);
+        Touch();
+    }
+    return TRUE;
+}
+
+// -- extension content ----------------------------------------------------------------
+
+BOOL CSDObject::HasMaintainData() const
+{
+    return m_extra && m_extra->hasRaw ? TRUE : FALSE;
+}
+
+CQelStringW CSDObject::GetMaintainData() const
+{
+    return m_extra && m_extra->hasRaw ? ToWide(m_extra->raw) : CQelStringW();
+}
+
+CQelStringW CSDObject::DetachMaintainElementList()
+{
+    if (!m_extra || !m_extra->hasRaw) return CQelStringW();
+    CQelStringW text = ToWide(m_extra->raw);
+    m_extra->raw.clear();
+    m_extra->hasRaw = false;
+    Touch();
+    return text;
+}
+
+BOOL CSDObject::AttachMaintainData(const WCHAR* xml)
+{
+    if (!(Schema::GetType(m_typeIndex).flags & Schema::kTypeExtension)) return FALSE;
+    std::string text = ToUtf8(xml);
+    if (!IsWellFormedFragment(text)) return FALSE;
+    Extra& extra = GetExtra();
+    extra.raw = std::move(text);
+    extra.hasRaw = true;
+    Touch();
+    return TRUE;
+}
+
+} // namespace OOXML

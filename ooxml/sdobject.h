@@ -1,0 +1,247 @@
+// The element model: every XML part of a package is a tree of CSDObject
+// elements, one per XML element, typed by an element id (namespace in the high
+// byte, OOXML::El) and described by the generated element table (attribute
+// types, schema defaults, enumeration values, content order).
+//
+// Elements belong to their parent and the root to its package part; callers
+// free none of them. Create makes a free-standing element that its caller owns
+// until it is appended somewhere (or destroyed with Destroy).
+//
+// Attribute getters return the schema default when the attribute is absent;
+// the forms with an out-parameter return FALSE for an absent (or unreadable)
+// attribute and leave the out-value unchanged. Enumerations are positions in
+// the schema's list of values, counted from 0.
+#pragma once
+
+#include "foundation/string/qelstring.h"
+#include "ooxml/ooxmlids.h"
+#include "platform/base/wintypes.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace OOXML {
+
+class COOXMLPart;
+class CSDObject;
+using CSDObjectList = std::vector<CSDObject*>;
+
+// ST_AdjCoordinate: a coordinate in EMU or the name of a geometry guide.
+class CST_AdjCoordinate
+{
+public:
+    bool IsGuide() const { return m_isGuide; }
+    LONGLONG GetLiteral() const { return m_value; }
+    const CQelStringW& GetGuide() const { return m_guide; }
+    void SetLiteral(LONGLONG value);
+    void SetGuide(const WCHAR* name);
+
+private:
+    bool m_isGuide = false;
+    LONGLONG m_value = 0;
+    CQelStringW m_guide;
+};
+
+// ST_AdjAngle: an angle in 60000ths of a degree or the name of a guide.
+class CST_AdjAngle
+{
+public:
+    bool IsGuide() const { return m_isGuide; }
+    LONG GetLiteral() const { return m_value; }
+    const CQelStringW& GetGuide() const { return m_guide; }
+    void SetLiteral(LONG value);
+    void SetGuide(const WCHAR* name);
+
+private:
+    bool m_isGuide = false;
+    LONG m_value = 0;
+    CQelStringW m_guide;
+};
+
+// ST_TLTime: milliseconds (type 1) or indefinite (type 2).
+class CST_TLTime
+{
+public:
+    int GetType() const { return m_type; }
+    ULONG GetunsignedInt() const { return m_value; }
+    void SetunsignedInt(ULONG ms)
+    {
+        m_type = 1;
+        m_value = ms;
+    }
+    void SetTLTimeIndefinite()
+    {
+        m_type = 2;
+        m_value = 0;
+    }
+
+private:
+    int m_type = 1;
+    ULONG m_value = 0;
+};
+
+// ST_TLTimeAnimateValueTime: a position in thousandths of a percent (type 1)
+// or indefinite (type 2).
+class CST_TLTimeAnimateValueTime
+{
+public:
+    int GetType() const { return m_type; }
+    LONG GetPositiveFixedPercentage() const { return m_value; }
+    void SetPositiveFixedPercentage(LONG value)
+    {
+        m_type = 1;
+        m_value = value;
+    }
+    void SetTLTimeIndefinite()
+    {
+        m_type = 2;
+        m_value = 0;
+    }
+
+private:
+    int m_type = 2;
+    LONG m_value = 0;
+};
+
+class CSDObject
+{
+public:
+    // A free-standing element of a kind; null for a kind the table does not know.
+    static CSDObject* Create(DWORD type);
+    // Deletes the element and its subtree; an element in a tree is first removed from it.
+    void Destroy();
+    // A free-standing deep copy.
+    CSDObject* Clone() const;
+
+    DWORD GetType() const { return m_type; }
+    COOXMLPart* GetPart() const { return m_part; }
+    CSDObject* GetParent() const { return m_parent; }
+    // The name as written: "p:sld"; for an element the table does not know, its local name.
+    CQelStringW GetName() const;
+    // The namespace URI and local name (also of elements the table does not know).
+    CQelStringW GetNamespaceURI() const;
+    CQelStringW GetLocalName() const;
+
+    // Children in document order.
+    const CSDObjectList& GetChildList() const { return m_children; }
+    size_t GetChildCount() const { return m_children.size(); }
+    CSDObject* GetChildAt(size_t index) const
+    {
+        return index < m_children.size() ? m_children[index] : nullptr;
+    }
+    // Appends the children of one kind to out; returns how many there are.
+    size_t GetChildren(DWORD type, CSDObjectList& out) const;
+    CSDObject* GetFirstChild(DWORD type) const;
+
+    // Creates a child of a kind at its place in the content order and returns
+    // it. A child that occurs at most once replaces the existing one, and so
+    // does a member of a choice that holds one member (the other members go).
+    CSDObject* SetChild(DWORD type);
+    // Creates one more child of a kind at the end of its run.
+    CSDObject* AddChild(DWORD type);
+    // Adopts a free-standing element as the last child of its kind (or last).
+    BOOL AppendChild(CSDObject* child);
+    // Deletes a child.
+    BOOL RemoveChild(CSDObject* child);
+    // Takes a child out of the tree; the caller owns it.
+    CSDObject* DetachChild(CSDObject* child);
+
+    BOOL HasAttribute(DWORD attr) const;
+    BOOL RemoveAttribute(DWORD attr);
+
+    BOOL GetBool(DWORD attr) const;
+    BOOL GetBool(DWORD attr, BOOL* value) const;
+    LONG GetInt(DWORD attr) const;
+    BOOL GetInt(DWORD attr, LONG* value) const;
+    ULONG GetUInt(DWORD attr) const;
+    BOOL GetUInt(DWORD attr, ULONG* value) const;
+    LONGLONG GetLong(DWORD attr) const;
+    BOOL GetLong(DWORD attr, LONGLONG* value) const;
+    double GetDouble(DWORD attr) const;
+    BOOL GetDouble(DWORD attr, double* value) const;
+    // -1 when absent without a default, or not a value of the enumeration.
+    int GetEnum(DWORD attr) const;
+    BOOL GetEnum(DWORD attr, int* value) const;
+    CQelStringW GetString(DWORD attr) const;
+    BOOL GetString(DWORD attr, CQelStringW* value) const;
+    BOOL GetAdjCoordinate(DWORD attr, CST_AdjCoordinate* value) const;
+    BOOL GetAdjAngle(DWORD attr, CST_AdjAngle* value) const;
+    BOOL GetTLTime(DWORD attr, CST_TLTime* value) const;
+    BOOL GetTLTimeAnimateValueTime(DWORD attr, CST_TLTimeAnimateValueTime* value) const;
+
+    // Setters answer FALSE when the element's type has no such attribute (or
+    // the enumeration no such position).
+    BOOL SetBool(DWORD attr, BOOL value);
+    BOOL SetInt(DWORD attr, LONG value);
+    BOOL SetUInt(DWORD attr, ULONG value);
+    BOOL SetLong(DWORD attr, LONGLONG value);
+    BOOL SetDouble(DWORD attr, double value);
+    BOOL SetEnum(DWORD attr, int position);
+    BOOL SetString(DWORD attr, const WCHAR* value);
+    BOOL SetAdjCoordinate(DWORD attr, const CST_AdjCoordinate& value);
+    BOOL SetAdjAngle(DWORD attr, const CST_AdjAngle& value);
+    BOOL SetTLTime(DWORD attr, const CST_TLTime& value);
+    BOOL SetTLTimeAnimateValueTime(DWORD attr, const CST_TLTimeAnimateValueTime& value);
+
+    // The value as written in the file (UTF-8), or null when absent.
+    const char* GetAttributeText(DWORD attr) const;
+    BOOL SetAttributeText(DWORD attr, std::string_view utf8);
+
+    // Text content of elements with simple content (a:t, dc:title ...).
+    CQelStringW GetText() const;
+    BOOL SetText(const WCHAR* text);
+    const std::string& GetTextUtf8() const { return m_text; }
+    BOOL SetTextUtf8(std::string_view text);
+
+    // Extension content the program does not interpret (p:ext, a:ext), kept as
+    // XML text and written back unchanged.
+    BOOL HasMaintainData() const;
+    CQelStringW GetMaintainData() const;
+    // Moves the content out of the element.
+    CQelStringW DetachMaintainElementList();
+    // Sets the content; FALSE (and no change) when the text is not well-formed XML.
+    BOOL AttachMaintainData(const WCHAR* xml);
+
+    // Numbers the program keeps with an element while it builds a tree (the
+    // effect and direction of a generated time node); never written to a file.
+    void SetValue(int key, LONG value);
+    BOOL GetValue(int key, LONG* value) const;
+
+    ~CSDObject();
+    CSDObject(const CSDObject&) = delete;
+    CSDObject& operator=(const CSDObject&) = delete;
+
+private:
+    friend class CElementAccess;
+
+    struct Attribute
+    {
+        uint32_t id;
+        std::string value;
+    };
+    struct Extra;
+
+    CSDObject(DWORD type, uint16_t typeIndex);
+    const std::string* FindValue(DWORD attr) const;
+    const char* DefaultValue(DWORD attr) const;
+    BOOL StoreValue(DWORD attr, std::string value);
+    CSDObject* CreateChild(DWORD type, bool replace);
+    void Insert(CSDObject* child, bool replace);
+    void Adopt(CSDObject* child);
+    void Touch();
+    void SetPartRecursive(COOXMLPart* part);
+    Extra& GetExtra();
+
+    DWORD m_type;
+    uint16_t m_typeIndex;
+    CSDObject* m_parent = nullptr;
+    COOXMLPart* m_part = nullptr;
+    CSDObjectList m_children;
+    std::vector<Attribute> m_attrs;
+    std::string m_text;
+    std::unique_ptr<Extra> m_extra;
+};
+
+} // namespace OOXML

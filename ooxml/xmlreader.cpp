@@ -1,0 +1,420 @@
+// Reading an XML part into an element tree. pugixml parses the text (it never
+// loads a DTD or an external entity, and expands only the predefined and
+// numeric character references); the walk below resolves namespaces, applies
+// markup compatibility and caps the nesting depth.
+#include "ooxml/elementaccess.h"
+#include "ooxml/ooxmlerror.h"
+#include "ooxml/schema.h"
+
+#include <pugixml.hpp>
+
+#include <cstring>
+#include <set>
+
+namespace OOXML {
+namespace {
+
+constexpr std::string_view kMarkupCompatibility =
+    "http://schemas.openxmlformats.org/markup-compatibility/2006";
+constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
+
+struct Binding
+{
+    std::string_view prefix;
+    std::string_view uri;
+};
+
+struct QName
+{
+    std::string_view prefix;
+    std::string_view local;
+};
+
+QName Split(const char* name)
+{
+    std::string_view s(name);
+    size_t colon = s.find(':');
+    if (colon == std::string_view::npos) return {{}, s};
+    return {s.substr(0, colon), s.substr(colon + 1)};
+}
+
+bool IsDeclaration(std::string_view name)
+{
+    return name == "xmlns" || name.substr(0, 6) == "xmlns:";
+}
+
+class Reader
+{
+public:
+    Reader(COOXMLPart* part, const COOXMLPackageLimits& limits) : m_part(part), m_limits(limits) {}
+
+    HRESULT Run(pugi::xml_node element, std::unique_ptr<CSDObject>& root)
+    {
+        m_root = &root;
+        Element(element, nullptr);
+        if (m_hr == S_OK && !root) m_hr = OOXML_E_NOTXML;
+        return m_hr;
+    }
+
+private:
+    struct Marks
+    {
+        size_t scope, ignorable, process;
+    };
+
+    Marks Mark() const { return {m_scope.size(), m_ignorable.size(), m_process.size()}; }
+    void Restore(const Marks& m)
+    {
+        m_scope.resize(m.scope);
+        m_ignorable.resize(m.ignorable);
+        m_process.resize(m.process);
+    }
+
+    std::string_view Resolve(std::string_view prefix, bool* declared = nullptr) const
+    {
+        if (prefix == "xml") {
+            if (declared) *declared = true;
+            return kXmlNamespace;
+        }
+        for (auto it = m_scope.rbegin(); it != m_scope.rend(); ++it) {
+            if (it->prefix == prefix) {
+                if (declared) *declared = true;
+                return it->uri;
+            }
+        }
+        if (declared) *declared = prefix.empty();
+        return {};
+    }
+
+    // Namespace declarations and the markup-compatibility attributes of an element.
+    void Declare(pugi::xml_node n)
+    {
+        for (pugi::xml_attribute a : n.attributes()) {
+            std::string_view name = a.name();
+            if (name == "xmlns")
+                m_scope.push_back({{}, a.value()});
+            else if (name.substr(0, 6) == "xmlns:")
+                m_scope.push_back({name.substr(6), a.value()});
+        }
+        for (pugi::xml_attribute a : n.attributes()) {
+            QName q = Split(a.name());
+            if (q.prefix.empty() || Resolve(q.prefix) != kMarkupCompatibility) continue;
+            if (q.local == "Ignorable") {
+                ForEachToken(a.value(), [&](std::string_view token) {
+                    bool declared = false;
+                    std::string_view uri = Resolve(token, &declared);
+                    if (declared && !uri.empty()) m_ignorable.push_back(uri);
+                });
+            } else if (q.local == "ProcessContent") {
+                ForEachToken(a.value(), [&](std::string_view token) {
+                    size_t colon = token.find(':');
+                    if (colon == std::string_view::npos) return;
+                    std::string_view uri = Resolve(token.substr(0, colon));
+                    if (!uri.empty())
+                        m_process.push_back(std::string(uri) + '|' + std::string(token.substr(colon + 1)));
+                });
+            }
+        }
+    }
+
+    template <class F>
+    static void ForEachToken(std::string_view text, F f)
+    {
+        size_t pos = 0;
+        while (pos < text.size()) {
+            while (pos < text.size() &&
+                   (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n' || text[pos] == '\r'))
+                ++pos;
+            size_t end = pos;
+            while (end < text.size() &&
+                   !(text[end] == ' ' || text[end] == '\t' || text[end] == '\n' || text[end] == '\r'))
+                ++end;
+            if (end > pos) f(text.substr(pos, end - pos));
+            pos = end;
+        }
+    }
+
+    bool IsIgnorable(std::string_view uri) const
+    {
+        for (std::string_view u : m_ignorable)
+            if (u == uri) return true;
+        return false;
+    }
+
+    bool ProcessesContent(std::string_view uri, std::string_view local) const
+    {
+        std::string any = std::string(uri) + "|*";
+        std::string one = std::string(uri) + '|' + std::string(local);
+        for (const std::string& p : m_process)
+            if (p == any || p == one) return true;
+        return false;
+    }
+
+    static bool Understood(std::string_view uri) { return Schema::FindNamespace(uri) >= 0; }
+
+    void Attach(CSDObject* parent, CSDObject* e)
+    {
+        if (parent) {
+            CElementAccess::AppendParsed(parent, e);
+        } else if (!*m_root) {
+            m_root->reset(e);
+            CElementAccess::SetPart(e, m_part);
+        } else {
+            delete e; // a second top-level element (from an alternate content at the top)
+        }
+    }
+
+    void Children(pugi::xml_node n, CSDObject* parent)
+    {
+        for (pugi::xml_node c = n.first_child(); c && m_hr == S_OK; c = c.next_sibling())
+            if (c.type() == pugi::node_element) Element(c, parent);
+    }
+
+    static void AppendText(pugi::xml_node n, std::string& text)
+    {
+        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+            if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) text += c.value();
+    }
+
+    void AlternateContent(pugi::xml_node ac, CSDObject* parent)
+    {
+        pugi::xml_node chosen, fallback;
+        for (pugi::xml_node c = ac.first_child(); c && !chosen; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element) continue;
+            QName q = Split(c.name());
+            Marks m = Mark();
+            Declare(c);
+            if (Resolve(q.prefix) == kMarkupCompatibility) {
+                if (q.local == "Choice") {
+                    bool ok = true;
+                    ForEachToken(c.attribute("Requires").value(), [&](std::string_view token) {
+                        bool declared = false;
+                        std::string_view uri = Resolve(token, &declared);
+                        if (!declared || !Understood(uri)) ok = false;
+                    });
+                    if (ok && c.attribute("Requires")) chosen = c;
+                } else if (q.local == "Fallback" && !fallback) {
+                    fallback = c;
+                }
+            }
+            Restore(m);
+        }
+        if (!chosen) chosen = fallback;
+        if (!chosen) return;
+        Marks m = Mark();
+        Declare(chosen);
+        Children(chosen, parent);
+        Restore(m);
+    }
+
+    void Attributes(pugi::xml_node n, CSDObject* e)
+    {
+        auto& attrs = CElementAccess::Attributes(e);
+        for (pugi::xml_attribute a : n.attributes()) {
+            std::string_view name = a.name();
+            if (IsDeclaration(name)) continue;
+            QName q = Split(a.name());
+            uint16_t ns = Schema::kNoNamespace;
+            std::string_view uri;
+            if (!q.prefix.empty()) {
+                bool declared = false;
+                uri = Resolve(q.prefix, &declared);
+                if (uri == kMarkupCompatibility) continue; // consumed while reading
+                int index = declared ? Schema::FindNamespace(uri) : -1;
+                if (index < 0) {
+                    if (declared && IsIgnorable(uri)) continue;
+                    CElementAccess::Extra(e).attributes.push_back(
+                        {{std::string(uri), std::string(q.prefix), std::string(q.local)}, a.value()});
+                    continue;
+                }
+                ns = static_cast<uint16_t>(index);
+            }
+            uint16_t id = Schema::FindAttribute(ns, q.local);
+            if (id && e->GetType() != 0)
+                attrs.push_back({id, a.value()});
+            else
+                CElementAccess::Extra(e).attributes.push_back(
+                    {{std::string(uri), std::string(q.prefix), std::string(q.local)}, a.value()});
+        }
+    }
+
+    // Children of an extension that the model does not know stay XML text.
+    bool KeepsRaw(pugi::xml_node n, uint16_t type)
+    {
+        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element) continue;
+            Marks m = Mark();
+            Declare(c);
+            QName q = Split(c.name());
+            int ns = Schema::FindNamespace(Resolve(q.prefix));
+            const Schema::ElementInfo* info = Schema::FindElement(ns, q.local);
+            bool known = info && Schema::FindParticle(type, info->id);
+            Restore(m);
+            if (!known) return true;
+        }
+        return false;
+    }
+
+    // The prefixes a subtree uses; false when it nests deeper than the limit.
+    bool CollectPrefixes(pugi::xml_node top, std::set<std::string>& used) const
+    {
+        uint32_t depth = m_depth + 1;
+        pugi::xml_node n = top;
+        while (n) {
+            if (depth > m_limits.maxDepth) return false;
+            used.insert(std::string(Split(n.name()).prefix));
+            for (pugi::xml_attribute a : n.attributes()) {
+                std::string_view name = a.name();
+                if (IsDeclaration(name)) continue;
+                QName q = Split(a.name());
+                if (!q.prefix.empty() && q.prefix != "xml") used.insert(std::string(q.prefix));
+            }
+            // Next element in document order, without recursion.
+            pugi::xml_node next = n.first_child();
+            while (next && next.type() != pugi::node_element)
+                next = next.next_sibling();
+            if (next) {
+                ++depth;
+                n = next;
+                continue;
+            }
+            while (n && n != top) {
+                next = n.next_sibling();
+                while (next && next.type() != pugi::node_element)
+                    next = next.next_sibling();
+                if (next) break;
+                n = n.parent();
+                --depth;
+            }
+            if (!n || n == top) break;
+            n = next;
+        }
+        return true;
+    }
+
+    struct StringWriter : pugi::xml_writer
+    {
+        std::string* out;
+        void write(const void* data, size_t size) override
+        {
+            out->append(static_cast<const char*>(data), size);
+        }
+    };
+
+    void KeepRaw(pugi::xml_node n, CSDObject* e)
+    {
+        std::string& raw = CElementAccess::Extra(e).raw;
+        CElementAccess::Extra(e).hasRaw = true;
+        StringWriter writer;
+        writer.out = &raw;
+        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element) continue;
+            // Make the fragment stand alone: declare the prefixes it uses that
+            // were declared further up.
+            std::set<std::string> used;
+            if (!CollectPrefixes(c, used)) {
+                m_hr = OOXML_E_TOODEEP;
+                return;
+            }
+            for (const std::string& prefix : used) {
+                std::string attr = prefix.empty() ? std::string("xmlns") : "xmlns:" + prefix;
+                if (c.attribute(attr.c_str())) continue;
+                bool declared = false;
+                std::string_view uri = Resolve(prefix, &declared);
+                if (!declared || (prefix.empty() && uri.empty())) continue;
+                c.prepend_attribute(attr.c_str()).set_value(std::string(uri).c_str());
+            }
+            c.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+        }
+    }
+
+    void Unknown(pugi::xml_node n, CSDObject* parent, std::string_view uri, QName q)
+    {
+        CSDObject* e =
+            CElementAccess::NewUnknown({std::string(uri), std::string(q.prefix), std::string(q.local)});
+        Attach(parent, e);
+        Attributes(n, e);
+        AppendText(n, CElementAccess::Text(e));
+        Children(n, e);
+    }
+
+    void Element(pugi::xml_node n, CSDObject* parent)
+    {
+        if (++m_depth > m_limits.maxDepth) {
+            m_hr = OOXML_E_TOODEEP;
+            return;
+        }
+        Marks marks = Mark();
+        Declare(n);
+        QName q = Split(n.name());
+        bool declared = false;
+        std::string_view uri = Resolve(q.prefix, &declared);
+        int ns = declared ? Schema::FindNamespace(uri) : -1;
+        if (uri == kMarkupCompatibility) {
+            if (q.local == "AlternateContent") AlternateContent(n, parent);
+        } else if (ns < 0 && declared && !uri.empty() && IsIgnorable(uri)) {
+            if (ProcessesContent(uri, q.local)) Children(n, parent);
+        } else if (const Schema::ElementInfo* info = ns >= 0 ? Schema::FindElement(ns, q.local) : nullptr) {
+            uint16_t type = parent && parent->GetType()
+                                ? Schema::ChildType(CElementAccess::TypeIndex(parent), *info)
+                                : info->defaultType;
+            CSDObject* e = CElementAccess::NewElement(info->id, type);
+            Attach(parent, e);
+            Attributes(n, e);
+            uint8_t flags = Schema::GetType(type).flags;
+            if (flags & Schema::kTypeText) AppendText(n, CElementAccess::Text(e));
+            if ((flags & Schema::kTypeExtension) && KeepsRaw(n, type))
+                KeepRaw(n, e);
+            else
+                Children(n, e);
+        } else {
+            Unknown(n, parent, uri, q);
+        }
+        Restore(marks);
+        --m_depth;
+    }
+
+    COOXMLPart* m_part;
+    const COOXMLPackageLimits& m_limits;
+    std::unique_ptr<CSDObject>* m_root = nullptr;
+    std::vector<Binding> m_scope;
+    std::vector<std::string_view> m_ignorable;
+    std::vector<std::string> m_process;
+    uint32_t m_depth = 0;
+    HRESULT m_hr = S_OK;
+};
+
+} // namespace
+
+std::unique_ptr<CSDObject> ParseElementTree(std::string_view xml, COOXMLPart* part,
+                                            const COOXMLPackageLimits& limits, HRESULT* hr)
+{
+    pugi::xml_document doc;
+    pugi::xml_parse_result result =
+        doc.load_buffer(xml.data(), xml.size(), kParseOptions, pugi::encoding_auto);
+    if (!result) {
+        *hr = OOXML_E_BADXML;
+        return nullptr;
+    }
+    pugi::xml_node top = doc.document_element();
+    if (!top) {
+        *hr = OOXML_E_NOTXML;
+        return nullptr;
+    }
+    std::unique_ptr<CSDObject> root;
+    Reader reader(part, limits);
+    *hr = reader.Run(top, root);
+    if (*hr != S_OK) root.reset();
+    return root;
+}
+
+bool IsWellFormedFragment(std::string_view xml)
+{
+    pugi::xml_document doc;
+    return static_cast<bool>(doc.load_buffer(
+        xml.data(), xml.size(), pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8));
+}
+
+} // namespace OOXML

@@ -1,0 +1,158 @@
+#include "ooxml/zipfile.h"
+
+#include "ooxml/ooxmlerror.h"
+#include "ooxml/partname.h"
+#include "platform/base/error.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+#include <zip.h>
+
+namespace OOXML {
+
+CZipFile::~CZipFile()
+{
+    if (m_archive) zip_discard(m_archive);
+}
+
+std::shared_ptr<CZipFile> CZipFile::Open(const std::string& path, const COOXMLPackageLimits& limits,
+                                         HRESULT* hr, std::string* text)
+{
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file) {
+        int err = errno;
+        QelSetFileError(err);
+        *hr = HRESULT_FROM_WIN32(QelWin32ErrorFromErrno(err));
+        *text = "cannot open the file";
+        return nullptr;
+    }
+    zip_error_t error;
+    zip_error_init(&error);
+    // The source owns the file from here on and keeps it open while the
+    // archive lives, so a file later renamed over this path does not matter.
+    zip_source_t* source = zip_source_filep_create(file, 0, -1, &error);
+    if (!source) {
+        fclose(file);
+        zip_error_fini(&error);
+        *hr = OOXML_E_NOTZIP;
+        *text = "cannot read the file";
+        return nullptr;
+    }
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!archive) {
+        zip_source_free(source);
+        *hr = OOXML_E_NOTZIP;
+        *text = std::string("not a readable zip archive: ") + zip_error_strerror(&error);
+        zip_error_fini(&error);
+        return nullptr;
+    }
+    zip_error_fini(&error);
+
+    std::shared_ptr<CZipFile> zipFile(new CZipFile);
+    zipFile->m_archive = archive;
+    zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (count < 0 || static_cast<uint64_t>(count) > limits.maxEntries) {
+        *hr = OOXML_E_TOOLARGE;
+        *text = "the archive has too many entries";
+        return nullptr;
+    }
+    uint64_t total = 0;
+    zipFile->m_entries.reserve(static_cast<size_t>(count));
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+            continue;
+        Entry entry;
+        entry.index = static_cast<uint64_t>(i);
+        entry.rawName = st.name;
+        entry.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+        entry.compressedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+        if (!entry.rawName.empty() && entry.rawName.back() != '/')
+            entry.partName = PartName::FromZipName(entry.rawName);
+        if (entry.size > limits.maxPartSize)
+            entry.status = OOXML_E_TOOLARGE;
+        else if (entry.size > limits.ratioThreshold &&
+                 entry.size / (entry.compressedSize ? entry.compressedSize : 1) > limits.maxRatio)
+            entry.status = OOXML_E_TOOLARGE;
+        else if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+            entry.status = OOXML_E_READ;
+        if (entry.status == S_OK) total += entry.size;
+        zipFile->m_entries.push_back(std::move(entry));
+    }
+    if (total > limits.maxTotalSize) {
+        *hr = OOXML_E_TOOLARGE;
+        *text = "the archive is too large once uncompressed";
+        return nullptr;
+    }
+    *hr = S_OK;
+    return zipFile;
+}
+
+HRESULT CZipFile::Read(const Entry& entry, std::string& out, uint64_t maxSize) const
+{
+    out.clear();
+    if (entry.status != S_OK) return entry.status;
+    if (entry.size > maxSize) return OOXML_E_TOOLARGE;
+    zip_file_t* file = zip_fopen_index(m_archive, entry.index, 0);
+    if (!file) return OOXML_E_READ;
+    out.resize(static_cast<size_t>(entry.size));
+    uint64_t done = 0;
+    HRESULT hr = S_OK;
+    while (done < entry.size) {
+        zip_int64_t n = zip_fread(file, out.data() + done, entry.size - done);
+        if (n <= 0) {
+            hr = OOXML_E_READ;
+            break;
+        }
+        done += static_cast<uint64_t>(n);
+    }
+    if (hr == S_OK) {
+        // The entry must end where its directory says: anything more is damage.
+        char extra;
+        if (zip_fread(file, &extra, 1) != 0) hr = OOXML_E_READ;
+    }
+    zip_fclose(file);
+    if (hr != S_OK) out.clear();
+    return hr;
+}
+
+HRESULT CZipFile::CopyTo(const Entry& entry, int fd) const
+{
+    if (entry.status != S_OK) return entry.status;
+    zip_file_t* file = zip_fopen_index(m_archive, entry.index, 0);
+    if (!file) return OOXML_E_READ;
+    char buffer[65536];
+    uint64_t done = 0;
+    HRESULT hr = S_OK;
+    for (;;) {
+        zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
+        if (n < 0) {
+            hr = OOXML_E_READ;
+            break;
+        }
+        if (n == 0) break;
+        done += static_cast<uint64_t>(n);
+        if (done > entry.size) {
+            hr = OOXML_E_READ;
+            break;
+        }
+        for (zip_int64_t off = 0; off < n;) {
+            ssize_t w = write(fd, buffer + off, static_cast<size_t>(n - off));
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                QelSetFileError(errno);
+                hr = OOXML_E_WRITE;
+                break;
+            }
+            off += w;
+        }
+        if (hr != S_OK) break;
+    }
+    zip_fclose(file);
+    if (hr == S_OK && done != entry.size) hr = OOXML_E_READ;
+    return hr;
+}
+
+} // namespace OOXML

@@ -1,0 +1,48 @@
+// A zip archive read through libzip with the checks a package from anywhere
+// needs: entry names, entry count, sizes and compression ratios. Internal to
+// ooxml; shared by the packages whose parts it holds.
+#pragma once
+
+#include "ooxml/ooxmlpackage.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct zip;
+
+namespace OOXML {
+
+class CZipFile
+{
+public:
+    struct Entry
+    {
+        std::string rawName;  // as stored in the archive
+        std::string partName; // its part name; empty when the name was rejected
+        uint64_t index = 0;
+        uint64_t size = 0;
+        uint64_t compressedSize = 0;
+        HRESULT status = S_OK; // why the entry cannot be read (size, ratio, encryption)
+    };
+
+    ~CZipFile();
+    // Opens an archive; null with a result and a text on failure.
+    static std::shared_ptr<CZipFile> Open(const std::string& path, const COOXMLPackageLimits& limits,
+                                          HRESULT* hr, std::string* text);
+
+    const std::vector<Entry>& GetEntries() const { return m_entries; }
+    // Reads a whole entry (at most maxSize bytes).
+    HRESULT Read(const Entry& entry, std::string& out, uint64_t maxSize) const;
+    // Copies a whole entry into an open file descriptor.
+    HRESULT CopyTo(const Entry& entry, int fd) const;
+    zip* GetArchive() const { return m_archive; }
+
+private:
+    CZipFile() = default;
+    zip* m_archive = nullptr;
+    std::vector<Entry> m_entries;
+};
+
+} // namespace OOXML

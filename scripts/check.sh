@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Cheap checks that CI runs before building: the generated OOXML element
+# tables match their schema files, and every C++ file follows .clang-format.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+python3 ooxml/schema/generate.py --check
+
+mapfile -t files < <(git ls-files '*.h' '*.cpp' 2>/dev/null || find . -path ./build -prune -o \( -name '*.h' -o -name '*.cpp' \) -print)
+if ((${#files[@]})); then
+    log=$(mktemp)
+    trap 'rm -f "$log"' EXIT
+    if ! clang-format --dry-run --Werror "${files[@]}" 2>"$log"; then
+        grep -E '^[^ ].*: (error|warning):' "$log" | cut -d: -f1 | sort -u | sed 's/^/needs clang-format: /' >&2
+        echo "check: run clang-format -i on the files above" >&2
+        exit 1
+    fi
+fi

@@ -1,0 +1,32 @@
+// The operations of the shape library on optional rectangles (OptRectF).
+#pragma once
+
+#include "shape/core/matrix3.h"
+#include "shape/core/optrect.h"
+
+namespace Qel::Shape {
+
+inline OptRectF MakeRect(float x, float y, float width, float height)
+{
+    return OptRectF{1, x, y, width, height};
+}
+inline SizeF RectSize(const OptRectF& r)
+{
+    return {r.width, r.height};
+}
+inline PointF RectOrigin(const OptRectF& r)
+{
+    return {r.x, r.y};
+}
+inline PointF RectCentre(const OptRectF& r)
+{
+    return OptRectF::Center(r);
+}
+
+// Grows the rectangle by dx and dy on each side; a mirrored (negative) side
+// grows the other way so that it stays mirrored. Nothing for an empty one.
+void InflateRect(OptRectF& r, float dx, float dy);
+// The bounding rectangle of both; an empty side takes the other.
+OptRectF UnionRect(const OptRectF& a, const OptRectF& b);
+
+} // namespace Qel::Shape

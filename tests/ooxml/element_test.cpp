@@ -1,0 +1,437 @@
+#include "fixtures.h"
+
+#include "ooxml/ooxmlerror.h"
+#include "ooxml/ooxmlpackage.h"
+#include "ooxml/sdobject.h"
+
+#include <gtest/gtest.h>
+
+using namespace OOXML;
+using namespace OOXMLTest;
+
+namespace {
+
+std::string Utf8(const CQelStringW& s)
+{
+    std::string out;
+    for (int i = 0; i < s.GetLength(); ++i)
+        out += s[i] < 0x80 ? static_cast<char>(s[i]) : '?';
+    return out;
+}
+
+const char* kNs = "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                  "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+                  "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"";
+
+// A package with one XML part holding the given text; the root element of that part.
+class ElementTest : public ::testing::Test
+{
+protected:
+    CSDObject* Load(const std::string& xml, const std::string& name = "ppt/slides/slide1.xml")
+    {
+        std::vector<Entry> entries = MinimalPresentation();
+        for (Entry& e : entries)
+            if (e.name == name) e.data = xml;
+        m_path = m_dir.File("t.pptx");
+        EXPECT_TRUE(WriteZip(m_path, entries));
+        m_pkg = std::make_unique<COOXMLPackage>();
+        EXPECT_EQ(m_pkg->OpenUtf8(m_path), S_OK);
+        m_part = m_pkg->GetPartUtf8("/" + name);
+        return m_part ? m_part->GetRootElement() : nullptr;
+    }
+
+    // Saves, reopens and answers the root element and the saved XML of the part.
+    CSDObject* Reload(std::string* xml = nullptr)
+    {
+        std::string out = m_dir.File("saved.pptx");
+        EXPECT_EQ(m_pkg->SaveUtf8(out), S_OK) << m_pkg->GetErrorText();
+        std::string name = m_part->GetNameUtf8();
+        m_pkg = std::make_unique<COOXMLPackage>();
+        EXPECT_EQ(m_pkg->OpenUtf8(out), S_OK);
+        m_part = m_pkg->GetPartUtf8(name);
+        if (xml) {
+            EXPECT_EQ(m_part->ReadData(*xml), S_OK);
+        }
+        return m_part->GetRootElement();
+    }
+
+    TempDir m_dir;
+    std::string m_path;
+    std::unique_ptr<COOXMLPackage> m_pkg;
+    COOXMLPart* m_part = nullptr;
+};
+
+} // namespace
+
+TEST_F(ElementTest, TreeOfTypedElements)
+{
+    CSDObject* sld = Load(SlideXml(1, 3));
+    ASSERT_NE(sld, nullptr);
+    EXPECT_EQ(Utf8(sld->GetName()), "p:sld");
+    CSDObject* tree = sld->GetFirstChild(El::p_cSld)->GetFirstChild(El::p_spTree);
+    ASSERT_NE(tree, nullptr);
+    // Children in document order, children of one kind, the first of a kind.
+    ASSERT_EQ(tree->GetChildCount(), 6u);
+    EXPECT_EQ(tree->GetChildAt(0)->GetType(), El::p_nvGrpSpPr);
+    EXPECT_EQ(tree->GetChildAt(1)->GetType(), El::p_grpSpPr);
+    CSDObjectList shapes;
+    EXPECT_EQ(tree->GetChildren(El::p_sp, shapes), 4u);
+    EXPECT_EQ(shapes[0], tree->GetFirstChild(El::p_sp));
+    EXPECT_EQ(shapes[0]->GetParent(), tree);
+
+    CSDObject* sp = shapes[1];
+    CSDObject* cNvPr = sp->GetFirstChild(El::p_nvSpPr)->GetFirstChild(El::p_cNvPr);
+    EXPECT_EQ(cNvPr->GetUInt(At::id), 3u);
+    EXPECT_EQ(Utf8(cNvPr->GetString(At::name)), "Rectangle 1");
+    // Absent attributes give the schema default; the out forms report absence.
+    EXPECT_FALSE(cNvPr->GetBool(At::hidden));
+    BOOL hidden = 7;
+    EXPECT_FALSE(cNvPr->GetBool(At::hidden, &hidden));
+    EXPECT_EQ(hidden, 7);
+    EXPECT_TRUE(sld->GetBool(At::show));
+    EXPECT_TRUE(sld->GetBool(At::showMasterSp));
+
+    CSDObject* spPr = sp->GetFirstChild(El::p_spPr);
+    CSDObject* xfrm = spPr->GetFirstChild(El::a_xfrm);
+    EXPECT_EQ(xfrm->GetInt(At::rot), 5400000);
+    EXPECT_FALSE(xfrm->GetBool(At::flipH));
+    // a:ext here is a size (cx, cy) in 64-bit EMU.
+    CSDObject* ext = xfrm->GetFirstChild(El::a_ext);
+    EXPECT_EQ(ext->GetLong(At::cx), 8229600);
+    EXPECT_EQ(ext->GetLong(At::cy), 1143000);
+    // Enumerations in schema order.
+    EXPECT_EQ(spPr->GetFirstChild(El::a_prstGeom)->GetEnum(At::prst), ST_ShapeType::rect);
+    CSDObject* scheme = spPr->GetFirstChild(El::a_solidFill)->GetFirstChild(El::a_schemeClr);
+    EXPECT_EQ(scheme->GetEnum(At::val), ST_SchemeColorVal::accent1);
+    EXPECT_EQ(scheme->GetFirstChild(El::a_lumMod)->GetInt(At::val), 75000);
+    EXPECT_EQ(spPr->GetFirstChild(El::a_ln)
+                  ->GetFirstChild(El::a_solidFill)
+                  ->GetFirstChild(El::a_srgbClr)
+                  ->GetUInt(At::val),
+              0xFF0000u);
+    CSDObject* txBody = sp->GetFirstChild(El::p_txBody);
+    EXPECT_EQ(txBody->GetFirstChild(El::a_bodyPr)->GetEnum(At::anchor), ST_TextAnchoringType::ctr);
+    CSDObject* run = txBody->GetFirstChild(El::a_p)->GetFirstChild(El::a_r);
+    EXPECT_EQ(Utf8(run->GetFirstChild(El::a_t)->GetText()), "Shape text");
+    CSDObject* rPr = run->GetFirstChild(El::a_rPr);
+    EXPECT_EQ(rPr->GetInt(At::sz), 2400);
+    EXPECT_TRUE(rPr->GetBool(At::b));
+    CQelStringW lang;
+    EXPECT_TRUE(rPr->GetString(At::lang, &lang));
+    EXPECT_EQ(Utf8(lang), "en-US");
+    EXPECT_FALSE(rPr->GetString(At::altLang, &lang));
+    EXPECT_FALSE(m_part->IsModified());
+}
+
+TEST_F(ElementTest, ValueForms)
+{
+    CSDObject* sld =
+        Load(std::string("<p:sld ") + kNs +
+             "><p:cSld><p:spTree><p:sp><p:spPr><a:xfrm><a:off x=\"2.54cm\" y=\"72pt\"/></a:xfrm>"
+             "<a:custGeom><a:gdLst><a:gd name=\"g\" fmla=\"val 5\"/></a:gdLst><a:pathLst><a:path>"
+             "<a:moveTo><a:pt x=\"g\" y=\"12700\"/></a:moveTo><a:arcTo wR=\"w\" hR=\"10\" stAng=\"cd4\" "
+             "swAng=\"5400000\"/></a:path></a:pathLst></a:custGeom></p:spPr></p:sp></p:spTree></p:cSld>"
+             "<p:timing><p:tnLst><p:par><p:cTn id=\"1\" dur=\"indefinite\" spd=\"50%\" "
+             "nodeType=\"tmRoot\" presetSubtype=\"bad\"/></p:par></p:tnLst></p:timing></p:sld>");
+    ASSERT_NE(sld, nullptr);
+    CSDObject* spPr = sld->GetFirstChild(El::p_cSld)
+                          ->GetFirstChild(El::p_spTree)
+                          ->GetFirstChild(El::p_sp)
+                          ->GetFirstChild(El::p_spPr);
+    CSDObject* off = spPr->GetFirstChild(El::a_xfrm)->GetFirstChild(El::a_off);
+    EXPECT_EQ(off->GetLong(At::x), 914400); // universal measures become EMU
+    EXPECT_EQ(off->GetLong(At::y), 914400);
+    CSDObject* path =
+        spPr->GetFirstChild(El::a_custGeom)->GetFirstChild(El::a_pathLst)->GetFirstChild(El::a_path);
+    CST_AdjCoordinate x, y;
+    ASSERT_TRUE(path->GetFirstChild(El::a_moveTo)->GetFirstChild(El::a_pt)->GetAdjCoordinate(At::x, &x));
+    ASSERT_TRUE(path->GetFirstChild(El::a_moveTo)->GetFirstChild(El::a_pt)->GetAdjCoordinate(At::y, &y));
+    EXPECT_TRUE(x.IsGuide());
+    EXPECT_EQ(Utf8(x.GetGuide()), "g");
+    EXPECT_FALSE(y.IsGuide());
+    EXPECT_EQ(y.GetLiteral(), 12700);
+    CST_AdjAngle st, sw;
+    CSDObject* arc = path->GetFirstChild(El::a_arcTo);
+    ASSERT_TRUE(arc->GetAdjAngle(At::stAng, &st));
+    ASSERT_TRUE(arc->GetAdjAngle(At::swAng, &sw));
+    EXPECT_TRUE(st.IsGuide());
+    EXPECT_EQ(sw.GetLiteral(), 5400000);
+    EXPECT_EQ(path->GetBool(At::stroke), TRUE);
+
+    CSDObject* cTn = sld->GetFirstChild(El::p_timing)
+                         ->GetFirstChild(El::p_tnLst)
+                         ->GetFirstChild(El::p_par)
+                         ->GetFirstChild(El::p_cTn);
+    CST_TLTime dur, repeat;
+    ASSERT_TRUE(cTn->GetTLTime(At::dur, &dur));
+    EXPECT_EQ(dur.GetType(), 2);
+    EXPECT_FALSE(cTn->GetTLTime(At::repeatCount, &repeat)); // absent: the default, reported absent
+    EXPECT_EQ(repeat.GetType(), 1);
+    EXPECT_EQ(repeat.GetunsignedInt(), 1000u);
+    EXPECT_EQ(cTn->GetInt(At::spd), 50000);                           // "50%" in thousandths
+    EXPECT_EQ(cTn->GetInt(At::accel), 0);                             // default "0%"
+    EXPECT_EQ(cTn->GetEnum(At::nodeType), ST_TLTimeNodeType::tmRoot); // 8
+    EXPECT_EQ(cTn->GetEnum(At::fill), -1);                            // absent, no default
+    LONG subtype = -5;
+    EXPECT_FALSE(cTn->GetInt(At::presetSubtype, &subtype)); // unreadable counts as absent
+    EXPECT_EQ(subtype, -5);
+
+    // Writing values back.
+    CST_TLTime t;
+    t.SetunsignedInt(500);
+    EXPECT_TRUE(cTn->SetTLTime(At::dur, t));
+    EXPECT_TRUE(cTn->SetEnum(At::fill, ST_TLTimeNodeFillType::hold));
+    EXPECT_FALSE(cTn->SetEnum(At::fill, 99));
+    EXPECT_FALSE(cTn->SetInt(At::cx, 1)); // not an attribute of p:cTn
+    EXPECT_TRUE(cTn->SetInt(At::zp_presetID, 17));
+    CST_AdjCoordinate guide;
+    guide.SetGuide(u"h");
+    EXPECT_TRUE(arc->SetAdjCoordinate(At::hR, guide));
+    EXPECT_TRUE(m_part->IsModified());
+
+    std::string xml;
+    CSDObject* again = Reload(&xml);
+    ASSERT_NE(again, nullptr);
+    cTn = again->GetFirstChild(El::p_timing)
+              ->GetFirstChild(El::p_tnLst)
+              ->GetFirstChild(El::p_par)
+              ->GetFirstChild(El::p_cTn);
+    EXPECT_EQ(cTn->GetEnum(At::fill), 2);
+    ASSERT_TRUE(cTn->GetTLTime(At::dur, &t));
+    EXPECT_EQ(t.GetunsignedInt(), 500u);
+    EXPECT_EQ(cTn->GetInt(At::zp_presetID), 17);
+    // The program's own namespace is declared and marked ignorable.
+    EXPECT_NE(xml.find("xmlns:zp=\"urn:pellimore-viewer:ooxml:2010:main\""), std::string::npos);
+    EXPECT_NE(xml.find("mc:Ignorable=\"zp\""), std::string::npos);
+    EXPECT_NE(xml.find("zp:presetID=\"17\""), std::string::npos);
+}
+
+TEST_F(ElementTest, ChildrenGoToTheirPlaceInTheContentOrder)
+{
+    CSDObject* sld = Load(SlideXml(1, 0));
+    ASSERT_NE(sld, nullptr);
+    // timing before transition in call order; the schema puts transition first.
+    CSDObject* timing = sld->SetChild(El::p_timing);
+    CSDObject* transition = sld->SetChild(El::p_transition);
+    ASSERT_NE(timing, nullptr);
+    ASSERT_NE(transition, nullptr);
+    const CSDObjectList& kids = sld->GetChildList();
+    ASSERT_EQ(kids.size(), 4u);
+    EXPECT_EQ(kids[0]->GetType(), El::p_cSld);
+    EXPECT_EQ(kids[1]->GetType(), El::p_clrMapOvr);
+    EXPECT_EQ(kids[2]->GetType(), El::p_transition);
+    EXPECT_EQ(kids[3]->GetType(), El::p_timing);
+    // A single child is replaced, not added.
+    CSDObject* second = sld->SetChild(El::p_transition);
+    EXPECT_EQ(sld->GetChildCount(), 4u);
+    EXPECT_EQ(sld->GetChildAt(2), second);
+    // A member of a choice that holds one member replaces the other members.
+    CSDObject* spPr = sld->GetFirstChild(El::p_cSld)
+                          ->GetFirstChild(El::p_spTree)
+                          ->GetFirstChild(El::p_sp)
+                          ->GetFirstChild(El::p_spPr);
+    spPr->SetChild(El::a_noFill);
+    EXPECT_EQ(spPr->GetFirstChild(El::a_solidFill), nullptr);
+    ASSERT_NE(spPr->GetFirstChild(El::a_noFill), nullptr);
+    EXPECT_EQ(spPr->GetChildAt(2)->GetType(), El::a_noFill); // after xfrm and prstGeom, before ln
+    // Lists grow at the end of their run.
+    CSDObject* tnLst = timing->SetChild(El::p_tnLst);
+    CSDObject* p1 = tnLst->SetChild(El::p_par);
+    CSDObject* p2 = tnLst->AddChild(El::p_seq);
+    CSDObject* p3 = tnLst->SetChild(El::p_par); // unbounded choice: one more
+    ASSERT_EQ(tnLst->GetChildCount(), 3u);
+    EXPECT_EQ(tnLst->GetChildAt(0), p1);
+    EXPECT_EQ(tnLst->GetChildAt(1), p2);
+    EXPECT_EQ(tnLst->GetChildAt(2), p3);
+    // A child of a kind the table does not know is refused.
+    EXPECT_EQ(sld->SetChild(0x0A7FFFFF), nullptr);
+    // a:ext under a transform is a size; under an extension list an extension.
+    CSDObject* xfrm = spPr->GetFirstChild(El::a_xfrm);
+    EXPECT_TRUE(xfrm->SetChild(El::a_ext)->SetLong(At::cx, 5000000000LL));
+    CSDObject* extLst = spPr->SetChild(El::a_extLst);
+    CSDObject* ext = extLst->AddChild(El::a_ext);
+    EXPECT_FALSE(ext->SetLong(At::cx, 1));
+    EXPECT_TRUE(ext->SetString(At::uri, u"{X}"));
+    EXPECT_EQ(xfrm->GetFirstChild(El::a_ext)->GetLong(At::cx), 5000000000LL);
+}
+
+TEST_F(ElementTest, FreeStandingElementsAndAlternateContent)
+{
+    CSDObject* sld = Load(SlideXml(1, 0));
+    ASSERT_NE(sld, nullptr);
+    // The timing generators build a free-standing node and copy it in.
+    CSDObject* par = CSDObject::Create(El::p_par);
+    ASSERT_NE(par, nullptr);
+    EXPECT_EQ(par->GetPart(), nullptr);
+    par->SetChild(El::p_cTn)->SetEnum(At::presetClass, ST_TLTimeNodePresetClassType::entr);
+    par->SetValue(1, 42); // the generator's effect id travels with the node, not into the file
+    LONG effect = 0;
+    EXPECT_TRUE(par->GetValue(1, &effect));
+    EXPECT_EQ(effect, 42);
+    EXPECT_FALSE(par->GetValue(2, &effect));
+    CSDObject* tnLst = sld->SetChild(El::p_timing)->SetChild(El::p_tnLst);
+    ASSERT_TRUE(tnLst->AppendChild(par->Clone()));
+    par->Destroy();
+    ASSERT_EQ(tnLst->GetChildCount(), 1u);
+    EXPECT_EQ(tnLst->GetChildAt(0)->GetPart(), m_part);
+    EXPECT_EQ(tnLst->GetChildAt(0)->GetFirstChild(El::p_cTn)->GetEnum(At::presetClass), 0);
+
+    // An extended transition with a standard fallback.
+    CSDObject* ac = CSDObject::Create(El::mc_AlternateContent);
+    CSDObject* choice = ac->SetChild(El::mc_Choice);
+    choice->SetString(At::Requires, u"zp");
+    choice->SetChild(El::p_transition)->SetChild(El::zp_qelExtTransition)->SetString(At::type, u"ripple");
+    ac->SetChild(El::mc_Fallback)
+        ->SetChild(El::p_transition)
+        ->SetChild(El::p_fade)
+        ->SetBool(At::thruBlk, FALSE);
+    ASSERT_TRUE(sld->AppendChild(ac));
+    EXPECT_FALSE(sld->AppendChild(ac)); // already in the tree
+
+    std::string xml;
+    CSDObject* again = Reload(&xml);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(xml.find("<mc:AlternateContent><mc:Choice Requires=\"zp\">"), std::string::npos);
+    EXPECT_NE(xml.find("xmlns:mc="), std::string::npos);
+    EXPECT_NE(xml.find("xmlns:zp="), std::string::npos);
+    // Read back, the choice this model understands is taken.
+    CSDObject* transition = again->GetFirstChild(El::p_transition);
+    ASSERT_NE(transition, nullptr);
+    EXPECT_EQ(again->GetFirstChild(El::mc_AlternateContent), nullptr);
+    ASSERT_NE(transition->GetFirstChild(El::zp_qelExtTransition), nullptr);
+    EXPECT_EQ(Utf8(transition->GetFirstChild(El::zp_qelExtTransition)->GetString(At::type)), "ripple");
+}
+
+TEST_F(ElementTest, MarkupCompatibilityOnRead)
+{
+    std::string xml =
+        std::string("<p:sld ") + kNs +
+        " xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\""
+        " xmlns:p14=\"http://schemas.microsoft.com/office/powerpoint/2010/main\""
+        " xmlns:x15=\"urn:unknown:x15\" mc:Ignorable=\"p14\" p14:foo=\"1\" x15:bar=\"2\">"
+        "<p:cSld><p:spTree/></p:cSld>"
+        "<p14:ignored><p:bogus/></p14:ignored>"
+        "<mc:AlternateContent xmlns:p15=\"http://schemas.microsoft.com/office/powerpoint/2012/main\">"
+        "<mc:Choice Requires=\"p14\"><p:transition spd=\"slow\"><p14:prism/></p:transition></mc:Choice>"
+        "<mc:Choice Requires=\"p15 p14\"><p:transition spd=\"med\"/></mc:Choice>"
+        "<mc:Fallback><p:transition spd=\"fast\"><p:fade/></p:transition></mc:Fallback>"
+        "</mc:AlternateContent>"
+        "<x15:kept a=\"1\"><x15:inner>t</x15:inner></x15:kept>"
+        "</p:sld>";
+    CSDObject* sld = Load(xml);
+    ASSERT_NE(sld, nullptr);
+    // The fallback: neither p14 nor p15 is understood.
+    CSDObject* transition = sld->GetFirstChild(El::p_transition);
+    ASSERT_NE(transition, nullptr);
+    EXPECT_EQ(transition->GetEnum(At::spd), ST_TransitionSpeed::fast);
+    EXPECT_NE(transition->GetFirstChild(El::p_fade), nullptr);
+    // Ignorable content is dropped, unknown content that is not ignorable is kept.
+    ASSERT_EQ(sld->GetChildCount(), 3u);
+    CSDObject* kept = sld->GetChildAt(2);
+    EXPECT_EQ(kept->GetType(), 0u);
+    EXPECT_EQ(Utf8(kept->GetLocalName()), "kept");
+    EXPECT_EQ(Utf8(kept->GetNamespaceURI()), "urn:unknown:x15");
+    EXPECT_EQ(Utf8(kept->GetChildAt(0)->GetText()), "t");
+
+    std::string saved;
+    sld->SetBool(At::show, FALSE);
+    ASSERT_NE(Reload(&saved), nullptr);
+    EXPECT_EQ(saved.find("p14"), std::string::npos);
+    EXPECT_NE(saved.find("x15:bar=\"2\""), std::string::npos);
+    EXPECT_NE(saved.find("<x15:kept a=\"1\"><x15:inner>t</x15:inner></x15:kept>"), std::string::npos);
+    EXPECT_NE(saved.find("xmlns:x15=\"urn:unknown:x15\""), std::string::npos);
+}
+
+TEST_F(ElementTest, UninterpretedExtensionsStayText)
+{
+    std::string ext = "<a14:hiddenFill xmlns:a14=\"http://schemas.microsoft.com/office/drawing/2010/main\">"
+                      "<a:solidFill><a:srgbClr val=\"FFFFFF\"/></a:solidFill></a14:hiddenFill>";
+    std::string xml = std::string("<p:sld ") + kNs +
+                      "><p:cSld><p:spTree><p:sp><p:spPr><a:extLst><a:ext uri=\"{909E8E84}\">" + ext +
+                      "</a:ext></a:extLst></p:spPr></p:sp></p:spTree></p:cSld><p:extLst>"
+                      "<p:ext uri=\"4E2CAFE9-79F3-46ef-8B4E-3D505A737EB8\"><zp:qelCCL "
+                      "xmlns:zp=\"urn:pellimore-viewer:ooxml:2010:main\" cclDoc=\"1\" com=\"7\"/></p:ext>"
+                      "</p:extLst></p:sld>";
+    CSDObject* sld = Load(xml);
+    ASSERT_NE(sld, nullptr);
+    CSDObject* aExt = sld->GetFirstChild(El::p_cSld)
+                          ->GetFirstChild(El::p_spTree)
+                          ->GetFirstChild(El::p_sp)
+                          ->GetFirstChild(El::p_spPr)
+                          ->GetFirstChild(El::a_extLst)
+                          ->GetFirstChild(El::a_ext);
+    ASSERT_NE(aExt, nullptr);
+    EXPECT_EQ(Utf8(aExt->GetString(At::uri)), "{909E8E84}");
+    ASSERT_TRUE(aExt->HasMaintainData());
+    EXPECT_EQ(aExt->GetChildCount(), 0u);
+    // The fragment stands alone: the a prefix declared further up comes with it.
+    std::string kept = Utf8(aExt->GetMaintainData());
+    EXPECT_NE(kept.find("xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""),
+              std::string::npos);
+    EXPECT_NE(kept.find("<a:srgbClr val=\"FFFFFF\"/>"), std::string::npos);
+
+    // The program's own extension is read as elements.
+    CSDObject* pExt = sld->GetFirstChild(El::p_extLst)->GetFirstChild(El::p_ext);
+    EXPECT_FALSE(pExt->HasMaintainData());
+    CSDObject* ccl = pExt->GetFirstChild(El::zp_qelCCL);
+    ASSERT_NE(ccl, nullptr);
+    EXPECT_TRUE(ccl->GetBool(At::cclDoc));
+    EXPECT_EQ(ccl->GetInt(At::com), 7);
+
+    // Detached and attached again, the text is written back unchanged.
+    CQelStringW data = aExt->DetachMaintainElementList();
+    EXPECT_FALSE(aExt->HasMaintainData());
+    EXPECT_FALSE(aExt->AttachMaintainData(u"<unclosed>"));
+    ASSERT_TRUE(aExt->AttachMaintainData(data));
+    std::string saved;
+    ASSERT_NE(Reload(&saved), nullptr);
+    EXPECT_NE(saved.find(kept), std::string::npos);
+}
+
+TEST_F(ElementTest, TextAndEscapes)
+{
+    CSDObject* core =
+        Load(std::string("<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/"
+                         "metadata/core-properties\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+                         "<dc:title>A &amp; B</dc:title><cp:keywords> </cp:keywords>"
+                         "</cp:coreProperties>"),
+             "docProps/core.xml");
+    ASSERT_NE(core, nullptr);
+    EXPECT_EQ(core->GetType(), El::cp_coreProperties);
+    EXPECT_EQ(core->GetType(), 0x16000004u);
+    CSDObject* title = core->GetFirstChild(El::dc_title);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->GetType(), 0x1A000006u);
+    EXPECT_EQ(Utf8(title->GetText()), "A & B");
+    EXPECT_EQ(Utf8(core->GetFirstChild(El::cp_keywords)->GetText()), " ");
+    title->SetText(u"<x> & \"q\"\x01");
+    std::string saved;
+    CSDObject* again = Reload(&saved);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(saved.find("<dc:title>&lt;x&gt; &amp; \"q\"_x0001_</dc:title>"), std::string::npos);
+    EXPECT_EQ(Utf8(again->GetFirstChild(El::dc_title)->GetText()), "<x> & \"q\"_x0001_");
+}
+
+TEST(ElementIdTest, IdsCarryTheirNamespace)
+{
+    EXPECT_EQ(El::p_transition, 0x0A00006Du);
+    EXPECT_EQ(El::p_par, 0x0A0000B1u);
+    EXPECT_EQ(El::zp_qelExtTransition, 0x0A000201u);
+    EXPECT_EQ(El::mc_AlternateContent, 0x1F000001u);
+    EXPECT_EQ(El::ep_TotalTime, 0x18000027u);
+    EXPECT_EQ(El::a_solidFill >> 24, 0x01u);
+    EXPECT_EQ(El::p_sld >> 24, 0x0Au);
+    EXPECT_EQ(El::v_shape >> 24, 0x0Du);
+    EXPECT_EQ(ST_SlideSizeType::custom, 6);
+    EXPECT_EQ(ST_TLTriggerEvent::onNext, 8);
+    EXPECT_EQ(ST_ShapeType::chartPlus, 186);
+    EXPECT_EQ(ST_PresetColorVal::yellowGreen, 139);
+    // Free-standing elements of every kind the generators use.
+    for (DWORD type : {El::p_par, El::mc_AlternateContent, El::mc_Choice, El::mc_Fallback, El::a_graphic}) {
+        CSDObject* e = CSDObject::Create(type);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->GetType(), type);
+        e->Destroy();
+    }
+    EXPECT_EQ(CSDObject::Create(0x0A7FFFFF), nullptr);
+}

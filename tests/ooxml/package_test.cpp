@@ -1,0 +1,448 @@
+#include "fixtures.h"
+
+#include "ooxml/ooxmlerror.h"
+#include "ooxml/ooxmlpackage.h"
+#include "ooxml/ooxmlutil.h"
+#include "ooxml/partname.h"
+#include "ooxml/sdobject.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+using namespace OOXML;
+using namespace OOXMLTest;
+
+namespace {
+
+std::string Utf8(const CQelStringW& s)
+{
+    std::string out;
+    for (int i = 0; i < s.GetLength(); ++i)
+        out += static_cast<char>(s[i]);
+    return out;
+}
+
+const WCHAR* Rel(int id)
+{
+    return OOXMLUtil::GetRelationshipType(id);
+}
+
+class PackageTest : public ::testing::Test
+{
+protected:
+    std::string Write(const std::string& name, const std::vector<Entry>& entries)
+    {
+        std::string path = m_dir.File(name);
+        EXPECT_TRUE(WriteZip(path, entries));
+        return path;
+    }
+    TempDir m_dir;
+};
+
+} // namespace
+
+TEST(PartNameTest, ResolvesAndRelatesTargets)
+{
+    struct Case
+    {
+        const char* source;
+        const char* target;
+        const char* resolved;
+    } cases[] = {
+        {"/ppt/slides/slide1.xml", "../slideLayouts/slideLayout1.xml", "/ppt/slideLayouts/slideLayout1.xml"},
+        {"/ppt/presentation.xml", "slides/slide1.xml", "/ppt/slides/slide1.xml"},
+        {"/", "ppt/presentation.xml", "/ppt/presentation.xml"},
+        {"/ppt/slides/slide1.xml", "/ppt/media/image%201.png", "/ppt/media/image 1.png"},
+        {"/ppt/slides/slide1.xml", "./../media/./image1.png#frag", "/ppt/media/image1.png"},
+        {"/ppt/slides/slide1.xml", "..\\media\\image1.png", "/ppt/media/image1.png"},
+        {"/ppt/slides/slide1.xml", "../../../etc/passwd", ""},
+        {"/ppt/slides/slide1.xml", "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PartName::Resolve(c.source, c.target), c.resolved) << c.target;
+
+    EXPECT_EQ(PartName::MakeRelative("/ppt/slides/slide1.xml", "/ppt/slideLayouts/slideLayout1.xml"),
+              "../slideLayouts/slideLayout1.xml");
+    EXPECT_EQ(PartName::MakeRelative("/", "/ppt/presentation.xml"), "ppt/presentation.xml");
+    EXPECT_EQ(PartName::MakeRelative("/ppt/slides/slide1.xml", "/ppt/media/a b.png"), "../media/a%20b.png");
+    EXPECT_EQ(PartName::RelationshipsPartOf("/ppt/presentation.xml"), "/ppt/_rels/presentation.xml.rels");
+    EXPECT_EQ(PartName::SourceOfRelationshipsPart("/_rels/.rels"), "/");
+    EXPECT_EQ(PartName::SourceOfRelationshipsPart("/ppt/slides/_rels/slide1.xml.rels"),
+              "/ppt/slides/slide1.xml");
+
+    for (const char* bad :
+         {"../x.xml", "/abs.xml", "a/../../b.xml", "C:/x.xml", "a//b.xml", "a/./b.xml", "dir/"})
+        EXPECT_EQ(PartName::FromZipName(bad), "") << bad;
+    EXPECT_EQ(PartName::FromZipName("ppt/slides/slide1.xml"), "/ppt/slides/slide1.xml");
+}
+
+TEST_F(PackageTest, OpensMinimalPresentation)
+{
+    std::string path = Write("min.pptx", MinimalPresentation());
+    COOXMLPackage pkg;
+    ASSERT_EQ(pkg.OpenUtf8(path), S_OK) << pkg.GetErrorText();
+    EXPECT_EQ(pkg.GetPartCount(), 8);
+
+    COOXMLPart* root = pkg.GetRootPart();
+    EXPECT_TRUE(root->IsRootPart());
+    COOXMLPart* pres = root->GetPartByRelationType(Rel(OOX_RELATIONSHIP_OFFICEDOCUMENT));
+    ASSERT_NE(pres, nullptr);
+    EXPECT_EQ(pres->GetNameUtf8(), "/ppt/presentation.xml");
+    EXPECT_EQ(pres->GetContentTypeId(), OOX_CONTENTTYPE_PRESENTATION);
+    EXPECT_FALSE(pres->IsParsed());
+    EXPECT_EQ(pkg.GetPart(u"/PPT/Presentation.XML"), pres); // names compare without case
+
+    // Relationships by id, type and content type, and relative targets.
+    COOXMLPart* slide = pres->GetPartByID(u"rId11");
+    ASSERT_NE(slide, nullptr);
+    EXPECT_EQ(slide->GetNameUtf8(), "/ppt/slides/slide1.xml");
+    COOXMLPart* layout = slide->GetPartByRelationType(Rel(OOX_RELATIONSHIP_SLIDELAYOUT));
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->GetNameUtf8(), "/ppt/slideLayouts/slideLayout1.xml");
+    EXPECT_EQ(slide->GetPartByContentType(OOXMLUtil::GetContentType(OOX_CONTENTTYPE_PNG)),
+              pkg.GetPartUtf8("/ppt/media/image1.png"));
+    EXPECT_EQ(Utf8(slide->GetRelationshipID(layout)), "rId1");
+
+    // An external relationship keeps its target text and leads to no part.
+    COOXMLRelationship rel;
+    ASSERT_TRUE(slide->GetRelationshipByID(u"rId3", &rel));
+    EXPECT_EQ(rel.targetMode, OOXML_TARGETMODE_EXTERNAL);
+    EXPECT_EQ(Utf8(rel.target), "https://example.org/a%20b?x=1");
+    EXPECT_EQ(slide->GetPartByID(u"rId3"), nullptr);
+    EXPECT_EQ(slide->GetPartByID(u"rId99"), nullptr);
+
+    // The root element of a related part, parsed on request.
+    CQelStringW name;
+    CSDObject* sld = pres->GetObjClassByID(u"rId11", &name);
+    ASSERT_NE(sld, nullptr);
+    EXPECT_EQ(Utf8(name), "/ppt/slides/slide1.xml");
+    EXPECT_EQ(sld->GetType(), El::p_sld);
+    EXPECT_EQ(sld->GetPart(), slide);
+    EXPECT_TRUE(slide->IsParsed());
+    EXPECT_FALSE(slide->IsModified());
+
+    CSDObject* master = pres->GetObjClassByRelationType(Rel(OOX_RELATIONSHIP_SLIDEMASTER));
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(master->GetType(), El::p_sldMaster);
+}
+
+TEST_F(PackageTest, OpenSaveUnchangedKeepsEveryPartByteForByte)
+{
+    std::vector<Entry> source = MinimalPresentation(3, 2);
+    std::string in = Write("in.pptx", source);
+    std::string out = m_dir.File("out.pptx");
+    COOXMLPackage pkg;
+    ASSERT_EQ(pkg.OpenUtf8(in), S_OK);
+    // Parsing parts without changing them must not change their bytes.
+    ASSERT_NE(pkg.GetPartUtf8("/ppt/slides/slide2.xml")->GetRootElement(), nullptr);
+    ASSERT_NE(pkg.GetPartUtf8("/ppt/presentation.xml")->GetRootElement(), nullptr);
+    EXPECT_GT(pkg.GetRootPart()->GetRelationshipCount(), 0);
+    ASSERT_EQ(pkg.SaveUtf8(out), S_OK) << pkg.GetErrorText();
+
+    std::vector<Entry> saved;
+    ASSERT_TRUE(ReadZip(out, saved));
+    ASSERT_EQ(saved.size(), source.size());
+    std::map<std::string, std::string> byName;
+    for (const Entry& e : saved)
+        byName[e.name] = e.data;
+    EXPECT_EQ(saved.front().name, "[Content_Types].xml");
+    for (const Entry& e : source)
+        EXPECT_EQ(byName[e.name], e.data) << e.name;
+}
+
+TEST_F(PackageTest, SavesChangedPartsAndNewParts)
+{
+    std::string path = Write("in.pptx", MinimalPresentation());
+    {
+        COOXMLPackage pkg;
+        ASSERT_EQ(pkg.OpenUtf8(path), S_OK);
+        COOXMLPart* slide = pkg.GetPartUtf8("/ppt/slides/slide1.xml");
+        CSDObject* sld = slide->GetRootElement();
+        ASSERT_NE(sld, nullptr);
+        EXPECT_TRUE(sld->SetBool(At::show, FALSE));
+        EXPECT_TRUE(slide->IsModified());
+        // Flushed to bytes, the change survives and the tree is read again on request.
+        EXPECT_EQ(slide->Serialize(), S_OK);
+        EXPECT_FALSE(slide->IsParsed());
+        EXPECT_TRUE(slide->HasContent());
+        ASSERT_NE(slide->GetRootElement(), nullptr);
+        EXPECT_FALSE(slide->GetRootElement()->GetBool(At::show));
+
+        // A new part with a fresh relationship id and a relative target.
+        COOXMLPart* notes =
+            pkg.CreatePartUtf8(pkg.MakeUniquePartName("/ppt/notesSlides/", "notesSlide", ".xml"),
+                               OOXMLUtil::GetContentTypeUtf8(OOX_CONTENTTYPE_NOTESSLIDE));
+        ASSERT_NE(notes, nullptr);
+        EXPECT_EQ(notes->GetNameUtf8(), "/ppt/notesSlides/notesSlide1.xml");
+        EXPECT_EQ(pkg.CreatePartUtf8("/ppt/notesSlides/notesSlide1.xml", "x"), nullptr); // taken
+        CQelStringW id = slide->AddRelationship(Rel(OOX_RELATIONSHIP_NOTESSLIDE), notes);
+        EXPECT_EQ(Utf8(id), "rId4");
+        EXPECT_EQ(Utf8(slide->AddRelationship(Rel(OOX_RELATIONSHIP_NOTESSLIDE), notes)),
+                  "rId4"); // no duplicate
+        COOXMLRelationship rel;
+        ASSERT_TRUE(slide->GetRelationshipByID(id, &rel));
+        EXPECT_EQ(Utf8(rel.target), "../notesSlides/notesSlide1.xml");
+        CSDObject* root = notes->CreateRootElement(El::p_notes);
+        ASSERT_NE(root, nullptr);
+        root->SetChild(El::p_cSld)->SetChild(El::p_spTree);
+        EXPECT_EQ(Utf8(notes->AddRelationship(Rel(OOX_RELATIONSHIP_SLIDE), slide)), "rId1");
+        ASSERT_EQ(pkg.SaveUtf8(path), S_OK) << pkg.GetErrorText(); // over the file it reads from
+    }
+    COOXMLPackage again;
+    ASSERT_EQ(again.OpenUtf8(path), S_OK) << again.GetErrorText();
+    COOXMLPart* slide = again.GetPartUtf8("/ppt/slides/slide1.xml");
+    ASSERT_NE(slide->GetRootElement(), nullptr);
+    EXPECT_FALSE(slide->GetRootElement()->GetBool(At::show));
+    COOXMLPart* notes = slide->GetPartByRelationType(Rel(OOX_RELATIONSHIP_NOTESSLIDE));
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(notes->GetContentTypeId(), OOX_CONTENTTYPE_NOTESSLIDE);
+    ASSERT_NE(notes->GetRootElement(), nullptr);
+    EXPECT_EQ(notes->GetRootElement()->GetType(), El::p_notes);
+    EXPECT_EQ(notes->GetPartByRelationType(Rel(OOX_RELATIONSHIP_SLIDE)), slide);
+    EXPECT_EQ(again.GetPartUtf8("/ppt/media/image1.png")->GetContentTypeId(), OOX_CONTENTTYPE_PNG);
+}
+
+TEST_F(PackageTest, FailedSaveLeavesTheTargetUntouched)
+{
+    std::string path = Write("in.pptx", MinimalPresentation());
+    std::string before = ReadFile(path);
+    std::string media = m_dir.File("picture.png");
+    ASSERT_TRUE(WriteFile(media, "png bytes"));
+    {
+        COOXMLPackage pkg;
+        ASSERT_EQ(pkg.OpenUtf8(path), S_OK);
+        COOXMLPart* part = pkg.CreatePartUtf8("/ppt/media/image9.png", "image/png");
+        ASSERT_EQ(part->SetDataFromFile(u"/nonexistent/dir/x.png"), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+        std::u16string wide(media.begin(), media.end());
+        ASSERT_EQ(part->SetDataFromFile(wide.c_str()), S_OK);
+        std::filesystem::remove(media); // gone by the time the package is written
+        EXPECT_EQ(pkg.SaveUtf8(path), OOXML_E_WRITE);
+        EXPECT_FALSE(pkg.GetErrorText().empty());
+    }
+    EXPECT_EQ(ReadFile(path), before);
+    size_t files = 0;
+    for (const auto& f : std::filesystem::directory_iterator(m_dir.Path()))
+        files += f.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1u); // no temporary file left behind
+}
+
+TEST_F(PackageTest, ReportsDamagedAndUnsafePackages)
+{
+    std::vector<Entry> min = MinimalPresentation();
+
+    // Truncated archive.
+    std::string good = Write("good.pptx", min);
+    std::string bytes = ReadFile(good);
+    std::string truncated = m_dir.File("truncated.pptx");
+    ASSERT_TRUE(WriteFile(truncated, bytes.substr(0, bytes.size() / 2)));
+    // Not a zip at all, missing and doubled [Content_Types].xml, malformed types.
+    std::string text = m_dir.File("text.pptx");
+    ASSERT_TRUE(WriteFile(text, "hello"));
+    std::vector<Entry> noTypes(min.begin() + 1, min.end());
+    std::vector<Entry> twoTypes = min;
+    twoTypes.push_back({"[content_types].xml", min[0].data});
+    std::vector<Entry> badTypes = min;
+    badTypes[0].data = "<Types><Default";
+
+    struct Case
+    {
+        std::string path;
+        HRESULT hr;
+    } cases[] = {
+        {truncated, OOXML_E_NOTZIP},
+        {text, OOXML_E_NOTZIP},
+        {m_dir.File("missing.pptx"), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
+        {Write("notypes.pptx", noTypes), OOXML_E_NOCONTENTTYPES},
+        {Write("twotypes.pptx", twoTypes), OOXML_E_DUPCONTENTTYPES},
+        {Write("badtypes.pptx", badTypes), OOXML_E_BADCONTENTTYPES},
+    };
+    for (const Case& c : cases) {
+        COOXMLPackage pkg;
+        EXPECT_EQ(pkg.OpenUtf8(c.path), c.hr) << c.path;
+        EXPECT_FALSE(pkg.GetErrorText().empty());
+        EXPECT_EQ(pkg.GetPartCount(), 0);
+    }
+
+    // Entries that would escape the package are left out; the rest opens.
+    std::vector<Entry> escaping = min;
+    escaping.push_back({"../evil.xml", "<x/>"});
+    escaping.push_back({"ppt/../../evil2.xml", "<x/>"});
+    COOXMLPackage pkg;
+    ASSERT_EQ(pkg.OpenUtf8(Write("escape.pptx", escaping)), S_OK);
+    ASSERT_EQ(pkg.GetRejectedEntries().size(), 2u);
+    EXPECT_EQ(pkg.GetRejectedEntries()[0].second, OOXML_E_UNSAFENAME);
+    EXPECT_EQ(pkg.GetPartCount(), 8);
+}
+
+TEST_F(PackageTest, CapsSizesAndRatios)
+{
+    std::vector<Entry> entries = MinimalPresentation(1, 20);
+    entries.push_back({"ppt/media/bomb.bin", std::string(4 << 20, '\0')});
+    std::string path = Write("bomb.pptx", entries);
+
+    COOXMLPackageLimits limits;
+    limits.maxRatio = 100;
+    limits.ratioThreshold = 1 << 20;
+    COOXMLPackage pkg;
+    pkg.SetLimits(limits);
+    ASSERT_EQ(pkg.OpenUtf8(path), S_OK);
+    COOXMLPart* bomb = pkg.GetPartUtf8("/ppt/media/bomb.bin");
+    ASSERT_NE(bomb, nullptr);
+    std::string data;
+    EXPECT_EQ(bomb->ReadData(data), OOXML_E_TOOLARGE);
+    EXPECT_TRUE(data.empty());
+    EXPECT_TRUE(bomb->GetLocalFilePath().IsEmpty());
+    // The rest of the package is unaffected.
+    EXPECT_NE(pkg.GetPartUtf8("/ppt/slides/slide1.xml")->GetRootElement(), nullptr);
+
+    // The total of the uncompressed sizes.
+    limits = COOXMLPackageLimits();
+    limits.maxRatio = 1u << 30;
+    limits.maxTotalSize = 1 << 20;
+    COOXMLPackage small;
+    small.SetLimits(limits);
+    EXPECT_EQ(small.OpenUtf8(path), OOXML_E_TOOLARGE);
+
+    // An XML part larger than the parse limit fails on its own.
+    limits = COOXMLPackageLimits();
+    limits.maxXmlSize = 8 << 10; // the slide is larger, the other XML parts are not
+    COOXMLPackage xml;
+    xml.SetLimits(limits);
+    ASSERT_EQ(xml.OpenUtf8(path), S_OK);
+    COOXMLPart* slide = xml.GetPartUtf8("/ppt/slides/slide1.xml");
+    EXPECT_EQ(slide->GetRootElement(), nullptr);
+    EXPECT_EQ(slide->GetStatus(), OOXML_E_TOOLARGE);
+}
+
+TEST_F(PackageTest, MalformedOrDeepXmlFailsOnlyItsPart)
+{
+    std::vector<Entry> entries = MinimalPresentation(2);
+    for (Entry& e : entries) {
+        if (e.name == "ppt/slides/slide1.xml") e.data = "<p:sld xmlns:p=\"x\"><unclosed></p:sld>";
+        if (e.name == "ppt/slides/slide2.xml") {
+            std::string deep;
+            for (int i = 0; i < 5000; ++i)
+                deep += "<a>";
+            e.data = deep; // unterminated as well as deep
+        }
+    }
+    std::string deepWellFormed;
+    for (int i = 0; i < 300; ++i)
+        deepWellFormed += "<p:grpSp>";
+    for (int i = 0; i < 300; ++i)
+        deepWellFormed += "</p:grpSp>";
+    entries.push_back(
+        {"ppt/deep.xml", "<p:sld xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\">" +
+                             deepWellFormed + "</p:sld>"});
+    std::string deepExt;
+    for (int i = 0; i < 100000; ++i)
+        deepExt += "<x:e>";
+    for (int i = 0; i < 100000; ++i)
+        deepExt += "</x:e>";
+    entries.push_back(
+        {"ppt/deepext.xml", "<a:ext xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                            "xmlns:x=\"urn:x\" uri=\"{X}\">" +
+                                deepExt + "</a:ext>"});
+    entries.push_back({"ppt/doctype.xml",
+                       "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">"
+                       "<!ENTITY b \"bbbbbbbb\">]><p:sld xmlns:p=\"http://schemas.openxmlformats.org/"
+                       "presentationml/2006/main\"><p:cSld name=\"&e;&b;\"/></p:sld>"});
+    COOXMLPackage pkg;
+    ASSERT_EQ(pkg.OpenUtf8(Write("bad.pptx", entries)), S_OK);
+    COOXMLPart* s1 = pkg.GetPartUtf8("/ppt/slides/slide1.xml");
+    EXPECT_EQ(s1->GetRootElement(), nullptr);
+    EXPECT_EQ(s1->GetStatus(), OOXML_E_BADXML);
+    EXPECT_EQ(s1->GetRootElement(), nullptr); // stays failed
+    EXPECT_EQ(pkg.GetPartUtf8("/ppt/slides/slide2.xml")->GetRootElement(), nullptr);
+    COOXMLPart* deep = pkg.GetPartUtf8("/ppt/deep.xml");
+    EXPECT_EQ(deep->GetRootElement(), nullptr);
+    EXPECT_EQ(deep->GetStatus(), OOXML_E_TOODEEP);
+    // Extension content kept as text is held to the same depth.
+    COOXMLPart* deepExtPart = pkg.GetPartUtf8("/ppt/deepext.xml");
+    EXPECT_EQ(deepExtPart->GetRootElement(), nullptr);
+    EXPECT_EQ(deepExtPart->GetStatus(), OOXML_E_TOODEEP);
+    // Entities are never loaded or expanded.
+    CSDObject* doc = pkg.GetPartUtf8("/ppt/doctype.xml")->GetRootElement();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(Utf8(doc->GetFirstChild(El::p_cSld)->GetString(At::name)), "&e;&b;");
+    EXPECT_NE(pkg.GetPartUtf8("/ppt/presentation.xml")->GetRootElement(), nullptr);
+}
+
+TEST_F(PackageTest, LocalCopiesArePrivateAndRemovedWithThePackage)
+{
+    std::string path = Write("in.pptx", MinimalPresentation());
+    std::string local;
+    {
+        COOXMLPackage pkg;
+        ASSERT_EQ(pkg.OpenUtf8(path), S_OK);
+        CQelStringW copy = pkg.GetPartUtf8("/ppt/media/image1.png")->GetLocalFilePath();
+        ASSERT_FALSE(copy.IsEmpty());
+        local = Utf8(copy);
+        EXPECT_EQ(local.substr(local.size() - 4), ".png");
+        EXPECT_EQ(local.find("image1"), std::string::npos); // not named after the package's entry
+        struct stat st;
+        ASSERT_EQ(stat(local.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        std::string data;
+        ASSERT_EQ(pkg.GetPartUtf8("/ppt/media/image1.png")->ReadData(data), S_OK);
+        EXPECT_EQ(ReadFile(local), data);
+    }
+    EXPECT_FALSE(std::filesystem::exists(local));
+}
+
+TEST_F(PackageTest, AdoptsPartsOfAnotherPackageWithTheirRelationships)
+{
+    std::string path = Write("in.pptx", MinimalPresentation(2));
+    COOXMLPackage src;
+    ASSERT_EQ(src.OpenUtf8(path), S_OK);
+
+    COOXMLPackage dst;
+    COOXMLPart* layout = dst.CreatePartUtf8("/ppt/slideLayouts/slideLayout1.xml",
+                                            OOXMLUtil::GetContentTypeUtf8(OOX_CONTENTTYPE_SLIDELAYOUT));
+    ASSERT_TRUE(layout->SetData("<layout/>") == S_OK);
+    COOXMLPart* slide =
+        dst.CreatePartUtf8("/ppt/slides/slide7.xml", OOXMLUtil::GetContentTypeUtf8(OOX_CONTENTTYPE_SLIDE));
+    ASSERT_TRUE(slide->AdoptContent(src.GetPartUtf8("/ppt/slides/slide1.xml")));
+    COOXMLPart* other =
+        dst.CreatePartUtf8("/ppt/slides/slide8.xml", OOXMLUtil::GetContentTypeUtf8(OOX_CONTENTTYPE_SLIDE));
+    ASSERT_TRUE(other->AdoptContent(src.GetPartUtf8("/ppt/slides/slide2.xml")));
+
+    // The layout link goes to this package's layout, the picture is copied
+    // once, the hyperlink stays external with the same ids.
+    EXPECT_EQ(slide->GetPartByID(u"rId1"), layout);
+    EXPECT_EQ(other->GetPartByID(u"rId1"), layout);
+    COOXMLPart* image = slide->GetPartByID(u"rId2");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetPackage(), &dst);
+    EXPECT_EQ(image->GetNameUtf8(), "/ppt/media/image1.png");
+    COOXMLRelationship rel;
+    ASSERT_TRUE(slide->GetRelationshipByID(u"rId3", &rel));
+    EXPECT_EQ(rel.targetMode, OOXML_TARGETMODE_EXTERNAL);
+
+    std::string out = m_dir.File("out.pptx");
+    ASSERT_EQ(dst.SaveUtf8(out), S_OK) << dst.GetErrorText();
+    std::vector<Entry> saved;
+    ASSERT_TRUE(ReadZip(out, saved));
+    std::map<std::string, std::string> byName;
+    for (const Entry& e : saved)
+        byName[e.name] = e.data;
+    EXPECT_EQ(byName["ppt/slides/slide7.xml"], SlideXml(1, 1)); // bytes unchanged
+    EXPECT_EQ(byName["ppt/media/image1.png"].substr(1, 3), "PNG");
+    EXPECT_EQ(byName.count("ppt/media/image2.png"), 0u);
+}
+
+TEST(OOXMLUtilTest, TypesByNumber)
+{
+    EXPECT_STREQ(OOXMLUtil::GetRelationshipTypeUtf8(OOX_RELATIONSHIP_SLIDELAYOUT),
+                 "http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideLayout");
+    EXPECT_STREQ(OOXMLUtil::GetRelationshipTypeUtf8(OOX_RELATIONSHIP_COREPROPERTIES),
+                 "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties");
+    EXPECT_STREQ(OOXMLUtil::GetContentTypeUtf8(OOX_CONTENTTYPE_NOTESSLIDE),
+                 "application/vnd.openxmlformats-officedocument.presentationml.notesSlide+xml");
+    EXPECT_EQ(OOXMLUtil::GetRelationshipType(63), nullptr);
+    EXPECT_EQ(OOXMLUtil::FindContentType(u"IMAGE/PNG"), OOX_CONTENTTYPE_PNG);
+    EXPECT_EQ(OOXMLUtil::FindRelationshipType(OOXMLUtil::GetRelationshipType(OOX_RELATIONSHIP_VMLDRAWING)),
+              OOX_RELATIONSHIP_VMLDRAWING);
+}
