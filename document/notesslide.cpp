@@ -1,0 +1,197 @@
+#include "document/notesslide.h"
+
+#include "document/notesmaster.h"
+#include "document/presentation.h"
+#include "document/shapes/placeholder.h"
+#include "document/slidelayout.h"
+#include "document/slidepage.h"
+#include "document/sliderender.h"
+#include "shape/render/surface.h"
+#include "shape/style/theme.h"
+#include "shape/style/themeoverride.h"
+
+using namespace Qel::Shape;
+using Qel::Memory::SharePtr;
+
+namespace {
+
+ParentLinkRef NewLink(CZorBaseSlide* parent)
+{
+    auto link = std::make_unique<ParentLink>();
+    link->page = parent;
+    return ParentLinkRef::Adopt(std::move(link));
+}
+
+} // namespace
+
+CZorNotesSlide::CZorNotesSlide(CZorNotesMaster* notesMaster)
+    : CZorBaseSlide(nullptr, nullptr), m_notesMaster(notesMaster), m_parentLink(NewLink(notesMaster))
+{
+    if (notesMaster) notesMaster->AddNotesSlide(this);
+    SetNotesMaster(*this, notesMaster);
+}
+
+CZorNotesSlide::CZorNotesSlide(const CZorNotesSlide& other)
+    : CZorBaseSlide(other), ruzuMasterAnimations(other.ruzuMasterAnimations),
+      ruzuMasterShapes(other.ruzuMasterShapes), m_notesMaster(other.m_notesMaster),
+      m_themeOverride(other.m_themeOverride), m_parentLink(NewLink(other.m_notesMaster))
+{
+    if (m_notesMaster) m_notesMaster->AddNotesSlide(this);
+    SetNotesMaster(*this, m_notesMaster);
+}
+
+CZorNotesSlide::CZorNotesSlide(CZorNotesMaster* notesMaster, const CZorNotesSlide& other)
+    : CZorBaseSlide(other), ruzuMasterAnimations(other.ruzuMasterAnimations),
+      ruzuMasterShapes(other.ruzuMasterShapes), m_notesMaster(notesMaster), m_parentLink(NewLink(notesMaster))
+{
+    if (notesMaster) m_themeOverride = notesMaster->GetTheme();
+    if (m_notesMaster) m_notesMaster->AddNotesSlide(this);
+    SetNotesMaster(*this, m_notesMaster);
+}
+
+CZorNotesSlide::~CZorNotesSlide()
+{
+    if (m_notesMaster) m_notesMaster->RemoveNotesSlide(this);
+}
+
+std::unique_ptr<SlideBackground> CZorNotesSlide::GetBackground()
+{
+    if (GetContent().HasFill()) return CloneBackground();
+    return m_notesMaster ? m_notesMaster->GetBackground() : nullptr;
+}
+
+const ColorMap* CZorNotesSlide::GetColorMap()
+{
+    if (const ColorMap* own = GetOwnColorMap()) return own;
+    return m_notesMaster ? m_notesMaster->GetOwnColorMap() : nullptr;
+}
+
+CZorBaseSlide* CZorNotesSlide::GetParent()
+{
+    return m_notesMaster;
+}
+
+std::unique_ptr<FormList> CZorNotesSlide::GetDrawForms()
+{
+    std::unique_ptr<FormList> forms = CZorBaseSlide::GetDrawForms();
+    return WithSlideNumber(*forms, GetContent().GetForms(), GetSlideNumber());
+}
+
+bool CZorNotesSlide::ShowsMasterShapes()
+{
+    EnsureLoaded();
+    return ruzuMasterShapes != 0;
+}
+
+CZorPlaceholder* CZorNotesSlide::FindPlaceholder(const CZorPlaceholder& key)
+{
+    EnsureLoaded();
+    CZorBaseSlide* parent = m_parentLink.Get() ? m_parentLink->page : nullptr;
+    if (key.GetIndex() == kNoPlaceholderIndex) return parent ? parent->FindPlaceholder(key) : nullptr;
+    for (CZorPlaceholder* placeholder : OwnPlaceholders())
+        if (placeholder->GetIndex() == key.GetIndex()) return placeholder;
+    return nullptr;
+}
+
+int CZorNotesSlide::HasPlaceholder(const CZorPlaceholder& key, const CZorPlaceholder* except)
+{
+    EnsureLoaded();
+    CZorBaseSlide* parent = m_parentLink.Get() ? m_parentLink->page : nullptr;
+    if (key.GetIndex() != kNoPlaceholderIndex) {
+        for (CZorPlaceholder* placeholder : OwnPlaceholders()) {
+            if (placeholder->GetIndex() != key.GetIndex()) continue;
+            if (!except || !(placeholder->GetRecord() == except->GetRecord()) ||
+                placeholder->GetParentLinkRef().Get() != except->GetParentLinkRef().Get())
+                return 1;
+        }
+    }
+    return parent ? parent->HasPlaceholder(key, except) : 0;
+}
+
+const SharePtr<Theme>& CZorNotesSlide::GetTheme()
+{
+    if (m_themeOverride.Get()) return m_themeOverride;
+    return m_notesMaster ? m_notesMaster->GetTheme() : NoTheme();
+}
+
+GUID CZorNotesSlide::GetMasterId()
+{
+    return m_notesMaster ? m_notesMaster->GetMasterId() : GUID{};
+}
+
+IZorTextStyles* CZorNotesSlide::GetTextStyle(int kind)
+{
+    return m_notesMaster ? m_notesMaster->GetTextStyle(kind) : nullptr;
+}
+
+ThumbnailStore* CZorNotesSlide::GetThumbnailStore()
+{
+    return m_notesMaster ? m_notesMaster->GetThumbnailStore() : nullptr;
+}
+
+SharePtr<KinsokuHolder> CZorNotesSlide::GetKinsoku()
+{
+    return m_notesMaster ? m_notesMaster->GetKinsoku() : SharePtr<KinsokuHolder>();
+}
+
+SharePtr<Render::Image> CZorNotesSlide::RenderSlideImage(float width, float, int colorMode)
+{
+    PresentationModel* presentation = m_notesMaster ? m_notesMaster->GetPresentation() : nullptr;
+    if (!m_page || !presentation) return {};
+    const SlideSizeRecord& size = presentation->SlideSize();
+    return RenderSlidePicture(*m_page, SizeF{float(size.cx), float(size.cy)}, width, colorMode);
+}
+
+std::vector<CZorPlaceholder*> CZorNotesSlide::FindDependentPlaceholders(const CZorPlaceholder& parent)
+{
+    EnsureLoaded();
+    for (CZorPlaceholder* placeholder : OwnPlaceholders())
+        if (placeholder->GetType() == parent.GetType()) return {placeholder};
+    return {};
+}
+
+std::unique_ptr<CZorNotesSlide> CZorNotesSlide::Clone(CZorNotesSlide& source)
+{
+    source.EnsureLoaded();
+    return std::make_unique<CZorNotesSlide>(source);
+}
+
+void CZorNotesSlide::SetNotesMaster(CZorNotesSlide& notes, CZorNotesMaster* notesMaster)
+{
+    if (notes.m_notesMaster != notesMaster) {
+        if (notes.m_notesMaster) notes.m_notesMaster->RemoveNotesSlide(&notes);
+        if (notesMaster) notesMaster->AddNotesSlide(&notes);
+    }
+    notes.m_parentLink = NewLink(notesMaster);
+    notes.m_notesMaster = notesMaster;
+    notes.RelinkPlaceholders();
+}
+
+void CZorNotesSlide::SetSlideNumber(CZorNotesSlide& notes, int number)
+{
+    SetFormsSlideNumber(notes, number);
+}
+
+int CZorNotesSlide::GetSlideNumber()
+{
+    return m_page ? m_page->GetSlideNumber() : 0;
+}
+
+std::unique_ptr<ThemeOverride> CZorNotesSlide::GetThemeOverride()
+{
+    EnsureLoaded();
+    return MakeThemeOverrideRecord(m_themeOverride);
+}
+
+void CZorNotesSlide::ApplyThemeOverride(std::unique_ptr<ThemeOverride> record)
+{
+    const SharePtr<Theme> inherited = GetTheme();
+    ApplyThemeOverrideTo(m_themeOverride, inherited, std::move(record));
+}
+
+void CZorNotesSlide::DetachNotesMaster(CZorNotesMaster* notesMaster)
+{
+    if (m_notesMaster != notesMaster) return;
+    m_notesMaster = nullptr;
+    m_parentLink = NewLink(nullptr);
+}
