@@ -496,9 +496,21 @@ bool CZorPlaceholder::Equals(const Form& other) const
 {
     const auto* p = dynamic_cast<const CZorPlaceholder*>(&other);
     if (!p || !(m_record == p->m_record) || m_parentLink.Get() != p->m_parentLink.Get()) return false;
-    const Form* a = m_inner.Get();
-    const Form* b = p->m_inner.Get();
-    return a == b || (a && b && a->Equals(*b));
+    Form* a = GetLibraryForm();
+    Form* b = p->GetLibraryForm();
+    if (a == b) return true;
+    if (!a || !b) return false;
+    // Each placeholder points its shape at its own references: compare the
+    // shapes as if they used the same ones.
+    Shape* mine = AsLibraryShape(a);
+    Shape* theirs = AsLibraryShape(b);
+    if (!mine || !theirs) return a->Equals(*b);
+    std::unique_ptr<Form> copy = theirs->Clone();
+    auto* aligned = dynamic_cast<Shape*>(copy.get());
+    if (!aligned) return false;
+    aligned->GetRecord().transformationSource = mine->GetRecord().transformationSource;
+    aligned->GetRecord().renderSource = mine->GetRecord().renderSource;
+    return mine->Equals(*aligned);
 }
 
 std::unique_ptr<Form> CZorPlaceholder::Clone() const
