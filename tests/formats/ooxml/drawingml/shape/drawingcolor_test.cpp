@@ -2,13 +2,12 @@
 #include "ooxml/ooxmlids.h"
 #include "platform/win/syscolor.h"
 #include "shape/core/colormap.h"
-#include "shape/style/colorcontext.h"
+#include "tests/shape/style/colortestcontext.h"
 
 #include "../../../testelements.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 
 using namespace OOXML;
@@ -45,23 +44,6 @@ std::string Modifiers(const Color& c)
         out += std::to_string(m.id) + "=" + std::to_string(m.value).substr(0, 6) + " ";
     return out;
 }
-
-// Scheme colours from a map and the page's colour map.
-class SchemeContext : public ColorContext
-{
-public:
-    std::map<int, Color> scheme;
-    const ColorMap* map = nullptr;
-
-protected:
-    bool HasColorScheme() const override { return true; }
-    const Color* FindSchemeColor(int index) const override
-    {
-        auto it = scheme.find(index);
-        return it == scheme.end() ? nullptr : &it->second;
-    }
-    int MapIndex(int index) const override { return map ? map->Map(index) : index; }
-};
 
 } // namespace
 
@@ -217,10 +199,10 @@ TEST(DrawingColor, ColourMapsRoundTripAndMapSchemeColours)
 
     // A scheme colour read from a file resolves through the map read from the
     // file: tx1 -> lt2, with its modifier applied.
-    SchemeContext context;
+    Testing::MapColorContext context;
     context.scheme[Color::kLt2] = Color::FromRgb(200, 100, 50);
     context.scheme[Color::kDk1] = Color::FromRgb(0, 0, 0);
-    context.map = map.get();
+    context.colorMap = map.get();
     std::unique_ptr<Color> text = Read("<a:schemeClr val=\"tx1\"><a:alpha val=\"50000\"/></a:schemeClr>");
     ASSERT_TRUE(text);
     const Render::ResolvedColor resolved = text->Resolve(&context, 0);
