@@ -10,7 +10,11 @@
 #include "shape/render/surface.h"
 #include "shape/style/brush.h"
 #include "shape/style/color.h"
+#include "shape/style/colorscheme.h"
+#include "shape/style/fontscheme.h"
+#include "shape/style/formatscheme.h"
 #include "shape/style/theme.h"
+#include "shape/style/themeoverride.h"
 
 using namespace Qel::Shape;
 using Qel::Memory::SharePtr;
@@ -82,6 +86,59 @@ CZorBaseSlide::~CZorBaseSlide()
     m_legacyLayout.Release();
     m_headerFooter.reset();
     m_colorMap.reset();
+}
+
+namespace {
+
+std::unique_ptr<ThemeOverride> MakeThemeOverrideRecord(const SharePtr<Theme>& theme)
+{
+    if (!theme.Get()) return nullptr;
+    auto record = ThemeOverride::Create();
+    record->SetColorScheme(ColorScheme::Clone(theme->GetColorScheme(false)));
+    record->SetFormatScheme(FormatScheme::Clone(theme->GetFormatScheme(false)));
+    record->SetFontScheme(FontScheme::Clone(theme->GetFontScheme(false)));
+    return record;
+}
+
+void ApplyThemeOverrideTo(SharePtr<Theme>& field, const SharePtr<Theme>& inherited,
+                          std::unique_ptr<ThemeOverride> record)
+{
+    if (!record) {
+        field = SharePtr<Theme>();
+        return;
+    }
+    std::unique_ptr<Theme> theme = Theme::CreateWithParent(inherited, false);
+    if (!theme) return;
+    if (record->GetColorScheme()) theme->SetColorScheme(ColorScheme::Clone(record->GetColorScheme()));
+    if (record->GetFormatScheme()) theme->SetFormatScheme(FormatScheme::Clone(record->GetFormatScheme()));
+    if (record->GetFontScheme()) theme->SetFontScheme(FontScheme::Clone(record->GetFontScheme()));
+    field = SharePtr<Theme>::Adopt(std::move(theme));
+}
+
+} // namespace
+
+ParentLinkRef NewParentLink(CZorBaseSlide* parent)
+{
+    auto link = std::make_unique<ParentLink>();
+    link->page = parent;
+    return ParentLinkRef::Adopt(std::move(link));
+}
+
+std::unique_ptr<ThemeOverride> CZorBaseSlide::GetThemeOverride()
+{
+    EnsureLoaded();
+    return MakeThemeOverrideRecord(m_themeOverride);
+}
+
+void CZorBaseSlide::ApplyThemeOverride(std::unique_ptr<ThemeOverride> record)
+{
+    const SharePtr<Theme> inherited = GetTheme();
+    ApplyThemeOverrideTo(m_themeOverride, inherited, std::move(record));
+}
+
+void CZorBaseSlide::SetThemeOverride(const SharePtr<Theme>& theme)
+{
+    m_themeOverride = theme;
 }
 
 const SharePtr<Theme>& CZorBaseSlide::NoTheme()

@@ -25,6 +25,7 @@ namespace Qel::Shape {
 class Color;
 class ColorMap;
 class Theme;
+class ThemeOverride;
 namespace Render {
 class Image;
 }
@@ -95,6 +96,8 @@ struct ParentLink
     CZorBaseSlide* page = nullptr;
 };
 using ParentLinkRef = Qel::Memory::SharePtr<ParentLink>;
+// A new box holding the parent (null allowed).
+ParentLinkRef NewParentLink(CZorBaseSlide* parent);
 
 // The page kinds (GetPageType).
 enum PageType : int
@@ -283,6 +286,15 @@ public:
     // The placeholders among the own forms, in list order.
     std::vector<CZorPlaceholder*> OwnPlaceholders();
 
+    // The theme override of slide pages, layouts and notes slides: the
+    // override's own schemes as a record (null without one), and a new
+    // override theme over the current one taking a record's schemes (a null
+    // record drops the override).
+    std::unique_ptr<Qel::Shape::ThemeOverride> GetThemeOverride();
+    void ApplyThemeOverride(std::unique_ptr<Qel::Shape::ThemeOverride> record);
+    const Qel::Memory::SharePtr<Qel::Shape::Theme>& GetOwnThemeOverride() const { return m_themeOverride; }
+    void SetThemeOverride(const Qel::Memory::SharePtr<Qel::Shape::Theme>& theme);
+
 protected:
     // EnsureLoaded of pages that may be pending (slide pages, layouts, notes
     // slides).
@@ -291,6 +303,7 @@ protected:
     static const Qel::Memory::SharePtr<Qel::Shape::Theme>& NoTheme();
 
     int32_t m_pending = 0;
+    Qel::Memory::SharePtr<Qel::Shape::Theme> m_themeOverride;
 
 private:
     SlideContent m_content;

@@ -1,6 +1,7 @@
 #include "document/notesslide.h"
 
 #include "document/notesmaster.h"
+#include "document/pageplaceholders.h"
 #include "document/presentation.h"
 #include "document/shapes/placeholder.h"
 #include "document/slidelayout.h"
@@ -13,19 +14,8 @@
 using namespace Qel::Shape;
 using Qel::Memory::SharePtr;
 
-namespace {
-
-ParentLinkRef NewLink(CZorBaseSlide* parent)
-{
-    auto link = std::make_unique<ParentLink>();
-    link->page = parent;
-    return ParentLinkRef::Adopt(std::move(link));
-}
-
-} // namespace
-
 CZorNotesSlide::CZorNotesSlide(CZorNotesMaster* notesMaster)
-    : CZorBaseSlide(nullptr, nullptr), m_notesMaster(notesMaster), m_parentLink(NewLink(notesMaster))
+    : CZorBaseSlide(nullptr, nullptr), m_notesMaster(notesMaster), m_parentLink(NewParentLink(notesMaster))
 {
     if (notesMaster) notesMaster->AddNotesSlide(this);
     SetNotesMaster(*this, notesMaster);
@@ -34,15 +24,17 @@ CZorNotesSlide::CZorNotesSlide(CZorNotesMaster* notesMaster)
 CZorNotesSlide::CZorNotesSlide(const CZorNotesSlide& other)
     : CZorBaseSlide(other), ruzuMasterAnimations(other.ruzuMasterAnimations),
       ruzuMasterShapes(other.ruzuMasterShapes), m_notesMaster(other.m_notesMaster),
-      m_themeOverride(other.m_themeOverride), m_parentLink(NewLink(other.m_notesMaster))
+      m_parentLink(NewParentLink(other.m_notesMaster))
 {
+    SetThemeOverride(other.GetOwnThemeOverride());
     if (m_notesMaster) m_notesMaster->AddNotesSlide(this);
     SetNotesMaster(*this, m_notesMaster);
 }
 
 CZorNotesSlide::CZorNotesSlide(CZorNotesMaster* notesMaster, const CZorNotesSlide& other)
     : CZorBaseSlide(other), ruzuMasterAnimations(other.ruzuMasterAnimations),
-      ruzuMasterShapes(other.ruzuMasterShapes), m_notesMaster(notesMaster), m_parentLink(NewLink(notesMaster))
+      ruzuMasterShapes(other.ruzuMasterShapes), m_notesMaster(notesMaster),
+      m_parentLink(NewParentLink(notesMaster))
 {
     if (notesMaster) m_themeOverride = notesMaster->GetTheme();
     if (m_notesMaster) m_notesMaster->AddNotesSlide(this);
@@ -85,27 +77,12 @@ bool CZorNotesSlide::ShowsMasterShapes()
 
 CZorPlaceholder* CZorNotesSlide::FindPlaceholder(const CZorPlaceholder& key)
 {
-    EnsureLoaded();
-    CZorBaseSlide* parent = m_parentLink.Get() ? m_parentLink->page : nullptr;
-    if (key.GetIndex() == kNoPlaceholderIndex) return parent ? parent->FindPlaceholder(key) : nullptr;
-    for (CZorPlaceholder* placeholder : OwnPlaceholders())
-        if (placeholder->GetIndex() == key.GetIndex()) return placeholder;
-    return nullptr;
+    return FindPlaceholderByIndex(*this, m_parentLink.Get() ? m_parentLink->page : nullptr, key);
 }
 
 int CZorNotesSlide::HasPlaceholder(const CZorPlaceholder& key, const CZorPlaceholder* except)
 {
-    EnsureLoaded();
-    CZorBaseSlide* parent = m_parentLink.Get() ? m_parentLink->page : nullptr;
-    if (key.GetIndex() != kNoPlaceholderIndex) {
-        for (CZorPlaceholder* placeholder : OwnPlaceholders()) {
-            if (placeholder->GetIndex() != key.GetIndex()) continue;
-            if (!except || !(placeholder->GetRecord() == except->GetRecord()) ||
-                placeholder->GetParentLinkRef().Get() != except->GetParentLinkRef().Get())
-                return 1;
-        }
-    }
-    return parent ? parent->HasPlaceholder(key, except) : 0;
+    return HasPlaceholderByIndex(*this, m_parentLink.Get() ? m_parentLink->page : nullptr, key, except);
 }
 
 const SharePtr<Theme>& CZorNotesSlide::GetTheme()
@@ -162,7 +139,7 @@ void CZorNotesSlide::SetNotesMaster(CZorNotesSlide& notes, CZorNotesMaster* note
         if (notes.m_notesMaster) notes.m_notesMaster->RemoveNotesSlide(&notes);
         if (notesMaster) notesMaster->AddNotesSlide(&notes);
     }
-    notes.m_parentLink = NewLink(notesMaster);
+    notes.m_parentLink = NewParentLink(notesMaster);
     notes.m_notesMaster = notesMaster;
     notes.RelinkPlaceholders();
 }
@@ -177,21 +154,9 @@ int CZorNotesSlide::GetSlideNumber()
     return m_page ? m_page->GetSlideNumber() : 0;
 }
 
-std::unique_ptr<ThemeOverride> CZorNotesSlide::GetThemeOverride()
-{
-    EnsureLoaded();
-    return MakeThemeOverrideRecord(m_themeOverride);
-}
-
-void CZorNotesSlide::ApplyThemeOverride(std::unique_ptr<ThemeOverride> record)
-{
-    const SharePtr<Theme> inherited = GetTheme();
-    ApplyThemeOverrideTo(m_themeOverride, inherited, std::move(record));
-}
-
 void CZorNotesSlide::DetachNotesMaster(CZorNotesMaster* notesMaster)
 {
     if (m_notesMaster != notesMaster) return;
     m_notesMaster = nullptr;
-    m_parentLink = NewLink(nullptr);
+    m_parentLink = NewParentLink(nullptr);
 }

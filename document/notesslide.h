@@ -58,16 +58,11 @@ public:
     // The notes master is going away: the notes slide no longer refers to it.
     void DetachNotesMaster(CZorNotesMaster* notesMaster);
 
-    std::unique_ptr<Qel::Shape::ThemeOverride> GetThemeOverride();
-    void ApplyThemeOverride(std::unique_ptr<Qel::Shape::ThemeOverride> record);
-    const Qel::Memory::SharePtr<Qel::Shape::Theme>& GetOwnThemeOverride() const { return m_themeOverride; }
-
     int32_t ruzuMasterAnimations = 1;
     int32_t ruzuMasterShapes = 1;
 
 private:
     CZorNotesMaster* m_notesMaster;
-    Qel::Memory::SharePtr<Qel::Shape::Theme> m_themeOverride;
     ParentLinkRef m_parentLink;
     CZorSlidePage* m_page = nullptr;
 };

@@ -92,6 +92,31 @@ void NotifyPlaceholderChanged(CZorBaseSlide& slide, uint32_t flags, CZorPlacehol
     }
 }
 
+CZorPlaceholder* FindPlaceholderByIndex(CZorBaseSlide& page, CZorBaseSlide* parent,
+                                        const CZorPlaceholder& key)
+{
+    page.EnsureLoaded();
+    if (key.GetIndex() == kNoPlaceholderIndex) return parent ? parent->FindPlaceholder(key) : nullptr;
+    for (CZorPlaceholder* placeholder : page.OwnPlaceholders())
+        if (placeholder->GetIndex() == key.GetIndex()) return placeholder;
+    return nullptr;
+}
+
+int HasPlaceholderByIndex(CZorBaseSlide& page, CZorBaseSlide* parent, const CZorPlaceholder& key,
+                          const CZorPlaceholder* except)
+{
+    page.EnsureLoaded();
+    if (key.GetIndex() != kNoPlaceholderIndex) {
+        for (CZorPlaceholder* placeholder : page.OwnPlaceholders()) {
+            if (placeholder->GetIndex() != key.GetIndex()) continue;
+            if (!except || !(placeholder->GetRecord() == except->GetRecord()) ||
+                placeholder->GetParentLinkRef().Get() != except->GetParentLinkRef().Get())
+                return 1;
+        }
+    }
+    return parent ? parent->HasPlaceholder(key, except) : 0;
+}
+
 namespace {
 
 struct PromptRow

@@ -36,6 +36,15 @@ void NotifyShapesOfMaster(CZorBaseSlide& slide);
 // sync is off.
 void NotifyPlaceholderChanged(CZorBaseSlide& slide, uint32_t flags, CZorPlaceholder* placeholder);
 
+// The look-up of pages that answer by index (layouts, notes slides): a key
+// without index goes to the parent page; any other is answered by the first
+// own placeholder of its index only. The existence test falls back to the
+// parent when no own placeholder other than except has the index.
+CZorPlaceholder* FindPlaceholderByIndex(CZorBaseSlide& page, CZorBaseSlide* parent,
+                                        const CZorPlaceholder& key);
+int HasPlaceholderByIndex(CZorBaseSlide& page, CZorBaseSlide* parent, const CZorPlaceholder& key,
+                          const CZorPlaceholder* except);
+
 // The prompt text of an empty placeholder of the type on a page of the kind;
 // false when the page kind shows none for it.
 bool GetPlaceholderPromptText(CQelStringW& out, int pageType, int placeholderType);

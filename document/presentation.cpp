@@ -264,26 +264,32 @@ void PresentationModel::LoadPendingSlides()
 
 // ---- Notes and handout masters ----
 
-void PresentationModel::AddNotesMaster(const SharePtr<CZorNotesMaster>& master)
+namespace {
+
+// Binds a notes or handout master and lists it once.
+template <class Master>
+void AddDesignPage(PresentationModel& presentation, Qel::Memory::SharePtrList<Master>& list,
+                   const SharePtr<Master>& master)
 {
-    if (!master.Get() || SharePtrListOps::IndexOf(m_notesMasters, master.Get()) >= 0) return;
-    master->SetPresentation(this);
-    master->AttachTextSites(GetDefaultTextStyle(), nullptr);
+    if (!master.Get() || SharePtrListOps::IndexOf(list, master.Get()) >= 0) return;
+    master->SetPresentation(&presentation);
+    master->AttachTextSites(presentation.GetDefaultTextStyle(), nullptr);
     uint32_t flags = kBindFlags;
     master->PropagatePlaceholderChange(flags, nullptr);
-    m_notesMasters.GetItems().push_back(master);
+    list.GetItems().push_back(master);
     if (master->GetPlaceholderSync()) UpdatePlaceholders(*master, kNewMasterFlags);
+}
+
+} // namespace
+
+void PresentationModel::AddNotesMaster(const SharePtr<CZorNotesMaster>& master)
+{
+    AddDesignPage(*this, m_notesMasters, master);
 }
 
 void PresentationModel::AddHandoutMaster(const SharePtr<CZorHandoutMaster>& master)
 {
-    if (!master.Get() || SharePtrListOps::IndexOf(m_handoutMasters, master.Get()) >= 0) return;
-    master->SetPresentation(this);
-    master->AttachTextSites(GetDefaultTextStyle(), nullptr);
-    uint32_t flags = kBindFlags;
-    master->PropagatePlaceholderChange(flags, nullptr);
-    m_handoutMasters.GetItems().push_back(master);
-    if (master->GetPlaceholderSync()) UpdatePlaceholders(*master, kNewMasterFlags);
+    AddDesignPage(*this, m_handoutMasters, master);
 }
 
 void PresentationModel::UpdateMasterPlaceholders()

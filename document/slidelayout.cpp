@@ -15,26 +15,15 @@
 using namespace Qel::Shape;
 using Qel::Memory::SharePtr;
 
-namespace {
-
-ParentLinkRef NewLink(CZorBaseSlide* parent)
-{
-    auto link = std::make_unique<ParentLink>();
-    link->page = parent;
-    return ParentLinkRef::Adopt(std::move(link));
-}
-
-} // namespace
-
 CZorSlideLayout::CZorSlideLayout(CZorSlideMaster* master)
-    : CZorActiveSlide(nullptr, nullptr), m_master(master), m_parentLink(NewLink(master))
+    : CZorActiveSlide(nullptr, nullptr), m_master(master), m_parentLink(NewParentLink(master))
 {}
 
 CZorSlideLayout::CZorSlideLayout(const CZorSlideLayout& other)
     : CZorActiveSlide(other), preserve(other.preserve), matchingName(other.matchingName),
       layoutType(other.layoutType), userDrawn(other.userDrawn),
       ruzuMasterAnimations(other.ruzuMasterAnimations), ruzuMasterShapes(other.ruzuMasterShapes),
-      m_master(other.m_master), m_parentLink(NewLink(other.m_master))
+      m_master(other.m_master), m_parentLink(NewParentLink(other.m_master))
 {}
 
 CZorSlideLayout::~CZorSlideLayout()
@@ -126,44 +115,14 @@ bool CZorSlideLayout::ShowsMasterShapes()
     return ruzuMasterShapes != 0;
 }
 
-namespace {
-
-// Placeholder look-up of a dependent page: an index-less key goes to the
-// parent page, any other is answered by index only.
-CZorPlaceholder* FindByIndex(CZorBaseSlide& page, CZorBaseSlide* parent, const CZorPlaceholder& key)
-{
-    page.EnsureLoaded();
-    if (key.GetIndex() == kNoPlaceholderIndex) return parent ? parent->FindPlaceholder(key) : nullptr;
-    for (CZorPlaceholder* placeholder : page.OwnPlaceholders())
-        if (placeholder->GetIndex() == key.GetIndex()) return placeholder;
-    return nullptr;
-}
-
-int HasByIndex(CZorBaseSlide& page, CZorBaseSlide* parent, const CZorPlaceholder& key,
-               const CZorPlaceholder* except)
-{
-    page.EnsureLoaded();
-    if (key.GetIndex() != kNoPlaceholderIndex) {
-        for (CZorPlaceholder* placeholder : page.OwnPlaceholders()) {
-            if (placeholder->GetIndex() != key.GetIndex()) continue;
-            if (!except || !(placeholder->GetRecord() == except->GetRecord()) ||
-                placeholder->GetParentLinkRef().Get() != except->GetParentLinkRef().Get())
-                return 1;
-        }
-    }
-    return parent ? parent->HasPlaceholder(key, except) : 0;
-}
-
-} // namespace
-
 CZorPlaceholder* CZorSlideLayout::FindPlaceholder(const CZorPlaceholder& key)
 {
-    return FindByIndex(*this, m_parentLink.Get() ? m_parentLink->page : nullptr, key);
+    return FindPlaceholderByIndex(*this, m_parentLink.Get() ? m_parentLink->page : nullptr, key);
 }
 
 int CZorSlideLayout::HasPlaceholder(const CZorPlaceholder& key, const CZorPlaceholder* except)
 {
-    return HasByIndex(*this, m_parentLink.Get() ? m_parentLink->page : nullptr, key, except);
+    return HasPlaceholderByIndex(*this, m_parentLink.Get() ? m_parentLink->page : nullptr, key, except);
 }
 
 const SharePtr<Theme>& CZorSlideLayout::GetTheme()
@@ -261,7 +220,7 @@ void CZorSlideLayout::Refresh()
 void CZorSlideLayout::SetMaster(CZorSlideLayout& layout, CZorSlideMaster* master)
 {
     layout.EnsureLoaded();
-    layout.m_parentLink = NewLink(master);
+    layout.m_parentLink = NewParentLink(master);
     layout.m_master = master;
     layout.RelinkPlaceholders();
     NotifyShapesOfMaster(layout);
@@ -269,23 +228,11 @@ void CZorSlideLayout::SetMaster(CZorSlideLayout& layout, CZorSlideMaster* master
     layout.UpdateForms();
 }
 
-std::unique_ptr<ThemeOverride> CZorSlideLayout::GetThemeOverride()
-{
-    EnsureLoaded();
-    return MakeThemeOverrideRecord(m_themeOverride);
-}
-
-void CZorSlideLayout::ApplyThemeOverride(std::unique_ptr<ThemeOverride> record)
-{
-    const SharePtr<Theme> inherited = GetTheme();
-    ApplyThemeOverrideTo(m_themeOverride, inherited, std::move(record));
-}
-
 void CZorSlideLayout::DetachMaster(CZorSlideMaster* master)
 {
     if (m_master != master) return;
     m_master = nullptr;
-    m_parentLink = NewLink(nullptr);
+    m_parentLink = NewParentLink(nullptr);
 }
 
 void CZorSlideLayout::AddPage(CZorSlidePage* page)
@@ -304,29 +251,4 @@ CZorPlaceholder* TitlePlaceholder(CZorSlideLayout& layout)
     for (CZorPlaceholder* placeholder : layout.OwnPlaceholders())
         if (IsTitleClass(placeholder->GetType())) return placeholder;
     return nullptr;
-}
-
-std::unique_ptr<ThemeOverride> MakeThemeOverrideRecord(const SharePtr<Theme>& theme)
-{
-    if (!theme.Get()) return nullptr;
-    auto record = ThemeOverride::Create();
-    record->SetColorScheme(ColorScheme::Clone(theme->GetColorScheme(false)));
-    record->SetFormatScheme(FormatScheme::Clone(theme->GetFormatScheme(false)));
-    record->SetFontScheme(FontScheme::Clone(theme->GetFontScheme(false)));
-    return record;
-}
-
-void ApplyThemeOverrideTo(SharePtr<Theme>& field, const SharePtr<Theme>& inherited,
-                          std::unique_ptr<ThemeOverride> record)
-{
-    if (!record) {
-        field = SharePtr<Theme>();
-        return;
-    }
-    std::unique_ptr<Theme> theme = Theme::CreateWithParent(inherited, false);
-    if (!theme) return;
-    if (record->GetColorScheme()) theme->SetColorScheme(ColorScheme::Clone(record->GetColorScheme()));
-    if (record->GetFormatScheme()) theme->SetFormatScheme(FormatScheme::Clone(record->GetFormatScheme()));
-    if (record->GetFontScheme()) theme->SetFontScheme(FontScheme::Clone(record->GetFontScheme()));
-    field = SharePtr<Theme>::Adopt(std::move(theme));
 }

@@ -68,11 +68,6 @@ public:
     void DetachMaster(CZorSlideMaster* master);
 
     // The override's own schemes as a record (null without an override).
-    std::unique_ptr<Qel::Shape::ThemeOverride> GetThemeOverride();
-    // A new override theme over the current theme, taking the record's schemes.
-    void ApplyThemeOverride(std::unique_ptr<Qel::Shape::ThemeOverride> record);
-    const Qel::Memory::SharePtr<Qel::Shape::Theme>& GetOwnThemeOverride() const { return m_themeOverride; }
-    void SetThemeOverride(const Qel::Memory::SharePtr<Qel::Shape::Theme>& theme) { m_themeOverride = theme; }
 
     // The slide pages that use the layout (not owned).
     const std::vector<CZorSlidePage*>& GetPages() const { return m_pages; }
@@ -90,7 +85,6 @@ private:
     CZorSlideMaster* m_master;
     ParentLinkRef m_parentLink;
     std::vector<CZorSlidePage*> m_pages;
-    Qel::Memory::SharePtr<Qel::Shape::Theme> m_themeOverride;
 };
 
 // The layout's first placeholder of title or centred-title type (read first
@@ -103,12 +97,3 @@ void RemovePageFromList(T* page, std::vector<T*>& list)
 {
     std::erase(list, page);
 }
-
-// Theme overrides of pages (slides, layouts, notes slides).
-std::unique_ptr<Qel::Shape::ThemeOverride>
-MakeThemeOverrideRecord(const Qel::Memory::SharePtr<Qel::Shape::Theme>& theme);
-// The field becomes a new theme over the inherited one holding the record's
-// schemes; a null record empties it.
-void ApplyThemeOverrideTo(Qel::Memory::SharePtr<Qel::Shape::Theme>& field,
-                          const Qel::Memory::SharePtr<Qel::Shape::Theme>& inherited,
-                          std::unique_ptr<Qel::Shape::ThemeOverride> record);

@@ -22,13 +22,6 @@ using Qel::Memory::SharePtr;
 
 namespace {
 
-ParentLinkRef NewLink(CZorBaseSlide* parent)
-{
-    auto link = std::make_unique<ParentLink>();
-    link->page = parent;
-    return ParentLinkRef::Adopt(std::move(link));
-}
-
 // Whether the form's text, or the text of any form inside it, shows a slide
 // number.
 bool ShowsSlideNumber(Form& form)
@@ -98,7 +91,7 @@ void SetFormsSlideNumber(CZorBaseSlide& slide, int number)
 }
 
 CZorSlidePage::CZorSlidePage(CZorSlideLayout* layout)
-    : CZorActiveSlide(nullptr, nullptr), m_layout(layout), m_parentLink(NewLink(layout))
+    : CZorActiveSlide(nullptr, nullptr), m_layout(layout), m_parentLink(NewParentLink(layout))
 {
     m_comments.reserve(20);
     if (layout) layout->AddPage(this);
@@ -107,8 +100,9 @@ CZorSlidePage::CZorSlidePage(CZorSlideLayout* layout)
 CZorSlidePage::CZorSlidePage(const CZorSlidePage& other)
     : CZorActiveSlide(other), ruzuMasterAnimations(other.ruzuMasterAnimations),
       ruzuMasterShapes(other.ruzuMasterShapes), ruzu(other.ruzu), m_layout(other.m_layout),
-      m_parentLink(NewLink(other.m_layout)), m_themeOverride(other.m_themeOverride), m_ink(other.m_ink)
+      m_parentLink(NewParentLink(other.m_layout)), m_ink(other.m_ink)
 {
+    SetThemeOverride(other.GetOwnThemeOverride());
     m_comments.reserve(other.m_comments.size());
     for (const SharePtr<Comment>& comment : other.m_comments)
         if (comment.Get()) m_comments.push_back(SharePtr<Comment>::Adopt(comment->Clone()));
@@ -131,7 +125,7 @@ void CZorSlidePage::DetachFromLayout(CZorSlideLayout* layout)
 {
     if (m_layout != layout) return;
     m_layout = nullptr;
-    m_parentLink = NewLink(nullptr);
+    m_parentLink = NewParentLink(nullptr);
 }
 
 std::unique_ptr<SlideBackground> CZorSlidePage::GetBackground()
@@ -258,7 +252,7 @@ void CZorSlidePage::SetLayout(CZorSlidePage& page, CZorSlideLayout* layout)
             }
         }
     }
-    page.m_parentLink = NewLink(layout);
+    page.m_parentLink = NewParentLink(layout);
     page.RelinkPlaceholders();
     NotifyShapesOfMaster(page);
     UpdatePlaceholders(page, 0x23);
@@ -319,18 +313,6 @@ void CZorSlidePage::RemoveInkAt(int index)
 {
     FormList::FormPtr removed = m_ink.RemoveAt(index);
     removed.Release();
-}
-
-std::unique_ptr<ThemeOverride> CZorSlidePage::GetThemeOverride()
-{
-    EnsureLoaded();
-    return MakeThemeOverrideRecord(m_themeOverride);
-}
-
-void CZorSlidePage::ApplyThemeOverride(std::unique_ptr<ThemeOverride> record)
-{
-    const SharePtr<Theme> inherited = GetTheme();
-    ApplyThemeOverrideTo(m_themeOverride, inherited, std::move(record));
 }
 
 bool CZorSlidePage::Equals(CZorSlidePage& a, CZorSlidePage& b)

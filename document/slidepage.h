@@ -76,10 +76,6 @@ public:
     FormList& GetInk();
     void RemoveInkAt(int index);
 
-    std::unique_ptr<Qel::Shape::ThemeOverride> GetThemeOverride();
-    void ApplyThemeOverride(std::unique_ptr<Qel::Shape::ThemeOverride> record);
-    const Qel::Memory::SharePtr<Qel::Shape::Theme>& GetOwnThemeOverride() const { return m_themeOverride; }
-
     // Base slides, timeline and transition objects, layout, flags and
     // comments equal.
     static bool Equals(CZorSlidePage& a, CZorSlidePage& b);
@@ -93,7 +89,6 @@ private:
     std::vector<Qel::Memory::SharePtr<Comment>> m_comments;
     Qel::Memory::SharePtr<CZorNotesSlide> m_notes;
     ParentLinkRef m_parentLink;
-    Qel::Memory::SharePtr<Qel::Shape::Theme> m_themeOverride;
     FormList m_ink;
 };
 

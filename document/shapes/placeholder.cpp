@@ -89,19 +89,6 @@ Contents* ContentsOf(const ContentsSite& site)
     return contents.Get();
 }
 
-class GraphicFrameTest final : public Visitor
-{
-public:
-    void VisitForm(Form*) override {}
-    void VisitGroup(Group*) override {}
-    void VisitShape(Shape*) override {}
-    void VisitConnection(Connection*) override {}
-    void VisitPicture(Picture*) override {}
-    void VisitGraphicFrame(GraphicFrame*) override { found = true; }
-    void VisitWidget(Form*) override {}
-    bool found = false;
-};
-
 // The own set takes the inherited items it lacks (own items win); an empty
 // own set becomes a copy of the inherited one.
 void MergeInherited(CQelParameterSet& own, IQelParameterSet* inherited)
@@ -249,9 +236,7 @@ bool CZorPlaceholder::HasContent()
 
 bool CZorPlaceholder::IsGraphicFrame() const
 {
-    GraphicFrameTest test;
-    if (Form* form = GetLibraryForm()) form->Accept(test);
-    return test.found;
+    return IsGraphicFrameForm(GetLibraryForm());
 }
 
 IZorTextStyles* CZorPlaceholder::GetInheritedTextStyles()
@@ -763,25 +748,31 @@ IQelParameterSet* AskStyles(IZorTextStyles* styles, CZorBaseSlide* page, Query q
     return set;
 }
 
+// The inherited part of a level query: the parent placeholder's answer, else
+// the master's text styles; 1 when something was inherited.
+template <class AskParent, class AskLevel>
+int InheritLevel(CZorPlaceholder& self, CQelParameterSet& inherited, AskParent askParent, AskLevel askStyles)
+{
+    if (CZorPlaceholder* parent = self.GetParentPlaceholder()) return askParent(*parent, inherited);
+    IQelParameterSet* set = AskStyles(self.GetInheritedTextStyles(), self.GetPage(), askStyles);
+    inherited = set;
+    if (!set) return 0;
+    set->Release();
+    return 1;
+}
+
 } // namespace
 
 int CZorPlaceholder::GetLevelParagraphProperties(int level, CQelParameterSet& inOut, int32_t& value)
 {
-    int result = 0;
     CQelParameterSet inherited;
     int32_t inheritedValue = 0;
-    if (CZorPlaceholder* parent = GetParentPlaceholder()) {
-        result = parent->GetLevelParagraphProperties(level, inherited, inheritedValue);
-    } else {
-        IQelParameterSet* set = AskStyles(GetInheritedTextStyles(), m_page, [&](IZorTextStyles& s) {
-            return s.GetLevelParagraph(level, inheritedValue);
-        });
-        inherited = set;
-        if (set) {
-            set->Release();
-            result = 1;
-        }
-    }
+    const int result = InheritLevel(
+        *this, inherited,
+        [&](CZorPlaceholder& p, CQelParameterSet& out) {
+            return p.GetLevelParagraphProperties(level, out, inheritedValue);
+        },
+        [&](IZorTextStyles& s) { return s.GetLevelParagraph(level, inheritedValue); });
     int32_t ownValue = 0;
     Inner()->GetLevelParagraphProperties(level, inOut, ownValue);
     value = ownValue != 0 ? ownValue : inheritedValue;
@@ -791,19 +782,11 @@ int CZorPlaceholder::GetLevelParagraphProperties(int level, CQelParameterSet& in
 
 int CZorPlaceholder::GetLevelFont(int level, CQelParameterSet& inOut)
 {
-    int result = 0;
     CQelParameterSet inherited;
-    if (CZorPlaceholder* parent = GetParentPlaceholder()) {
-        result = parent->GetLevelFont(level, inherited);
-    } else {
-        IQelParameterSet* set = AskStyles(GetInheritedTextStyles(), m_page,
-                                          [&](IZorTextStyles& s) { return s.GetLevelFont(level); });
-        inherited = set;
-        if (set) {
-            set->Release();
-            result = 1;
-        }
-    }
+    const int result = InheritLevel(
+        *this, inherited,
+        [&](CZorPlaceholder& p, CQelParameterSet& out) { return p.GetLevelFont(level, out); },
+        [&](IZorTextStyles& s) { return s.GetLevelFont(level); });
     Inner()->GetLevelFont(level, inOut);
     MergeInherited(inOut, inherited);
     return result;
@@ -811,22 +794,14 @@ int CZorPlaceholder::GetLevelFont(int level, CQelParameterSet& inOut)
 
 int CZorPlaceholder::GetLevelBrush(int level, CQelParameterSet& inOut)
 {
-    int result = 0;
     CQelParameterSet inherited;
-    if (CZorPlaceholder* parent = GetParentPlaceholder()) {
-        result = parent->GetLevelBrush(level, inherited);
-    } else {
-        IQelParameterSet* set = AskStyles(GetInheritedTextStyles(), m_page,
-                                          [&](IZorTextStyles& s) { return s.GetLevelBrush(level); });
-        inherited = set;
-        if (set) {
-            set->Release();
-            result = 1;
-        }
-    }
+    const int result = InheritLevel(
+        *this, inherited,
+        [&](CZorPlaceholder& p, CQelParameterSet& out) { return p.GetLevelBrush(level, out); },
+        [&](IZorTextStyles& s) { return s.GetLevelBrush(level); });
     Inner()->GetLevelBrush(level, inOut);
     // An own fill is never completed item by item.
-    if ((!inOut || inOut->GetCount() == 0) && inherited) MergeInherited(inOut, inherited);
+    if (!inOut || inOut->GetCount() == 0) MergeInherited(inOut, inherited);
     return result;
 }
 

@@ -223,6 +223,11 @@ CZorInk* AsInk(Form* form)
     return holder.held;
 }
 
+bool IsGraphicFrameForm(Form* form)
+{
+    return KindOf(form).graphicFrame;
+}
+
 Shape* AsLibraryShape(Form* form)
 {
     return KindOf(form).shape;

@@ -90,6 +90,8 @@ IZorShape* AsZorShape(Qel::Shape::Form* form);
 CZorPlaceholder* AsPlaceholder(Qel::Shape::Form* form);
 CZorGlyphora* AsGlyphora(Qel::Shape::Form* form);
 CZorInk* AsInk(Qel::Shape::Form* form);
+// Whether the form is, or wraps, a graphic frame.
+bool IsGraphicFrameForm(Qel::Shape::Form* form);
 // The library shape a form is or wraps (shapes, connectors and pictures).
 Qel::Shape::Shape* AsLibraryShape(Qel::Shape::Form* form);
 

@@ -32,6 +32,17 @@ Contents* ContentsOf(const ContentsSite& site)
     return contents.Get();
 }
 
+// Calls the action on every member of a group that is a slide shape.
+template <class Action>
+void ForEachMember(Form& form, Action action)
+{
+    for (int i = 0; i < form.GetChildCount(); ++i) {
+        SharePtr<Form> child;
+        form.GetChild(child, i);
+        if (IZorShape* member = AsZorShape(child.Get())) action(*member);
+    }
+}
+
 } // namespace
 
 const char* NullFormArgumentText()
@@ -384,11 +395,7 @@ int CZorShape::ResetTextFormatting(int kind)
             result = 1;
         }
     }
-    for (int i = 0; i < m_form->GetChildCount(); ++i) {
-        SharePtr<Form> child;
-        m_form->GetChild(child, i);
-        if (IZorShape* member = AsZorShape(child.Get())) result |= member->ResetTextFormatting(kind);
-    }
+    ForEachMember(*m_form, [&](IZorShape& member) { result |= member.ResetTextFormatting(kind); });
     return result;
 }
 
@@ -397,11 +404,7 @@ void CZorShape::SetTextStyleContext(const GUID& masterId, int pageType)
     if (Contents* contents = ContentsOf(*this))
         if (ZorTextServices* text = TextServicesFor(contents))
             text->SetStyleContext(*contents, masterId, pageType);
-    for (int i = 0; i < m_form->GetChildCount(); ++i) {
-        SharePtr<Form> child;
-        m_form->GetChild(child, i);
-        if (IZorShape* member = AsZorShape(child.Get())) member->SetTextStyleContext(masterId, pageType);
-    }
+    ForEachMember(*m_form, [&](IZorShape& member) { member.SetTextStyleContext(masterId, pageType); });
 }
 
 bool CZorShape::GetBodyProperties(CQelParameterSet&)
@@ -441,22 +444,14 @@ void CZorShape::SetTextOwner(const SharePtr<KinsokuHolder>& owner)
     if (owner.IsEmpty()) return;
     if (Contents* contents = ContentsOf(*this))
         if (ZorTextServices* text = TextServicesFor(contents)) text->SetOwnerObject(*contents, owner);
-    for (int i = 0; i < m_form->GetChildCount(); ++i) {
-        SharePtr<Form> child;
-        m_form->GetChild(child, i);
-        if (IZorShape* member = AsZorShape(child.Get())) member->SetTextOwner(owner);
-    }
+    ForEachMember(*m_form, [&](IZorShape& member) { member.SetTextOwner(owner); });
 }
 
 void CZorShape::SetTextBackgroundColor(const Color& color)
 {
     if (Contents* contents = ContentsOf(*this))
         if (ZorTextServices* text = TextServicesFor(contents)) text->SetBackgroundColor(*contents, color);
-    for (int i = 0; i < m_form->GetChildCount(); ++i) {
-        SharePtr<Form> child;
-        m_form->GetChild(child, i);
-        if (IZorShape* member = AsZorShape(child.Get())) member->SetTextBackgroundColor(color);
-    }
+    ForEachMember(*m_form, [&](IZorShape& member) { member.SetTextBackgroundColor(color); });
 }
 
 void CZorShape::SetExtensionList(std::unique_ptr<CZOR_UserExtensionLst> list)
