@@ -34,7 +34,6 @@ class Image;
 class CZorBaseSlide;
 class CZorPlaceholder;
 class IZorTextStyles;
-struct KinsokuSettings;
 struct KinsokuHolder;
 
 // A presentation's page thumbnails; the keys are the pages' thumbnail

@@ -58,7 +58,7 @@ TEST(Presentation, NewPresentationDefaults)
     EXPECT_EQ(p.GetSlides().GetCount(), 0u);
     EXPECT_EQ(p.GetDefaultTextStyle(), nullptr);
     ASSERT_NE(p.GetKinsoku(), nullptr);
-    EXPECT_EQ(p.GetKinsoku()->present, 0);
+    EXPECT_EQ(p.GetKinsoku()->ownSets, 0);
 
     // A size record held elsewhere keeps its values when the size changes.
     const SharePtr<SlideSizeRecord> before = p.GetSlideSizeRef();
