@@ -40,7 +40,7 @@ LONG PictureSide(float side, float scale)
 }
 
 // The black-and-white mode a background is drawn with in a view.
-int BackgroundOutputMode(const SlideBackground* background, uint32_t word0)
+ColorOutputMode BackgroundOutputMode(const SlideBackground* background, uint32_t word0)
 {
     BlackWhiteMode mode = background ? background->bwMode : BlackWhiteUnset;
     if (word0 & kRenderGrayscale) {
@@ -52,7 +52,7 @@ int BackgroundOutputMode(const SlideBackground* background, uint32_t word0)
         if (mode == BlackWhiteUnset || mode == BlackWhiteAuto || mode == BlackWhiteHidden)
             mode = BlackWhiteWhite;
     } else {
-        return 0;
+        return kColorOutputAsIs;
     }
     return BlackWhiteModeToColorMode(mode);
 }
@@ -162,7 +162,7 @@ SlidePicture RenderPage(CZorBaseSlide& page, const Render::SizeI& pixels, const 
         surface->SetScale(sx, sy);
         surface->SetOffset(0.0f, 0.0f);
         Qel::Type::Flag flags(options.Word(0), options.Word(1) | kRenderWhiteUnderlay);
-        const int outputMode = BackgroundOutputMode(background.get(), flags.Word(0));
+        const ColorOutputMode outputMode = BackgroundOutputMode(background.get(), flags.Word(0));
         const OptRectF whole{1, 0.0f, 0.0f, pageSize.width, pageSize.height};
         DrawSlideBackground(*surface, background.get(), whole, outputMode, flags);
         flags = Qel::Type::Flag(flags.Word(0) | 0xE00, flags.Word(1));

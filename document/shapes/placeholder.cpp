@@ -425,7 +425,7 @@ void CZorPlaceholder::FillFrame(Surface& surface)
         PathList::CreateWith(PathCommandListPtr::Adopt(PathCommandList::CreateRect(GetTransform().frame)));
     if (!paths) return;
     SolidBrush black(Color::FromRgb(0, 0, 0));
-    black.Fill(surface, *paths, nullptr, nullptr, {}, false, 0);
+    black.Fill(surface, *paths, nullptr, nullptr, {}, PathSubset::kFilledPaths, kColorOutputAsIs);
 }
 
 void CZorPlaceholder::GetDrawnBounds(OptRectF& out, const Theme* theme, const Qel::Type::Flag& flags)
