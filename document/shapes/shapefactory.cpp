@@ -88,6 +88,15 @@ public:
     bool graphicFrame = false;
 };
 
+// What the holder caught when the form accepted it.
+template <class Holder>
+auto HeldBy(Form* form)
+{
+    Holder holder;
+    if (form) form->Accept(holder);
+    return holder.held;
+}
+
 LibraryKind KindOf(Form* form)
 {
     LibraryKind kind;
@@ -197,30 +206,22 @@ bool IsMediaPicture6(Form* form)
 
 IZorShape* AsZorShape(Form* form)
 {
-    ZorShapeHolder holder;
-    if (form) form->Accept(holder);
-    return holder.held;
+    return HeldBy<ZorShapeHolder>(form);
 }
 
 CZorPlaceholder* AsPlaceholder(Form* form)
 {
-    PlaceholderHolder holder;
-    if (form) form->Accept(holder);
-    return holder.held;
+    return HeldBy<PlaceholderHolder>(form);
 }
 
 CZorGlyphora* AsGlyphora(Form* form)
 {
-    GlyphoraHolder holder;
-    if (form) form->Accept(holder);
-    return holder.held;
+    return HeldBy<GlyphoraHolder>(form);
 }
 
 CZorInk* AsInk(Form* form)
 {
-    InkHolder holder;
-    if (form) form->Accept(holder);
-    return holder.held;
+    return HeldBy<InkHolder>(form);
 }
 
 bool IsGraphicFrameForm(Form* form)

@@ -13,6 +13,7 @@
 #include "shape/render/surface.h"
 #include "shape/style/theme.h"
 #include "tests/document/documenttesthelpers.h"
+#include "tests/shape/form/drawtesthelpers.h"
 #include "tests/shape/render/rendertesthelpers.h"
 
 #include <gtest/gtest.h>
@@ -26,25 +27,6 @@ using Qel::Shape::OptRectF;
 namespace {
 
 constexpr DWORD kRgbMask = 0x00FFFFFF;
-
-// A 96 x 96 pixel canvas showing the page from its origin at scale 1.
-struct Canvas
-{
-    Canvas()
-        : surface(std::make_unique<Qel::Shape::Surface>(Qel::Shape::Render::SizeI{96, 96},
-                                                        Qel::Shape::PointF{0, 0}, nullptr, nullptr))
-    {
-        Qel::Shape::Render::SolidBrush white(Qel::Shape::Render::ResolvedColor::FromRgb(255, 255, 255));
-        surface->GetImpl()->FillRect(Qel::Shape::OptRect{1, 0, 0, 96, 96}, white.GetImpl());
-    }
-    DWORD Pixel(int x, int y)
-    {
-        if (surface) image = Qel::Shape::Render::Surface::DetachSurfaceImage(std::move(surface));
-        return image ? RenderTest::PixelOf(image->GetImpl(), x, y) & kRgbMask : 0xDEAD;
-    }
-    std::unique_ptr<Qel::Shape::Surface> surface;
-    std::unique_ptr<Qel::Shape::Render::Image> image;
-};
 
 // List styles whose level records are sets holding the level under item 1;
 // a style can be made to answer only once bound to its master.
@@ -272,19 +254,19 @@ TEST(SlideShapes, PlaceholderDrawingRequests)
     SharePtr<Form> form = Placeholder(kPhDate, 0, &frame, Solid(0x20, 0x80, 0xE0));
     CZorPlaceholder* date = AsPlaceholder(form.Get());
     {
-        Canvas canvas;
+        DrawTest::Canvas canvas(96, 96);
         date->Draw(*canvas.surface, Qel::Type::Flag(0, kDrawRequestNoHeaderFooter));
-        EXPECT_EQ(canvas.Pixel(32, 32), 0xFFFFFFu); // left out
+        EXPECT_EQ(canvas.Pixel(32, 32) >> 24, 0u); // left out
     }
     {
-        Canvas canvas;
+        DrawTest::Canvas canvas(96, 96);
         date->Draw(*canvas.surface, Qel::Type::Flag(0, 0));
-        EXPECT_EQ(canvas.Pixel(32, 32), 0x2080E0u);
+        EXPECT_EQ(canvas.Pixel(32, 32), 0xFF2080E0u);
     }
     {
-        Canvas canvas;
+        DrawTest::Canvas canvas(96, 96);
         date->Draw(*canvas.surface, Qel::Type::Flag(0, kDrawRequestMarkDate));
-        EXPECT_EQ(canvas.Pixel(32, 32), 0x000000u); // the header-footer preview mark
+        EXPECT_EQ(canvas.Pixel(32, 32), 0xFF000000u); // the header-footer preview mark
     }
 
     // An unfilled slide image is hit anywhere inside its outline.
@@ -292,7 +274,7 @@ TEST(SlideShapes, PlaceholderDrawingRequests)
     CZorPlaceholder* image = AsPlaceholder(imageForm.Get());
     EXPECT_NE(dynamic_cast<CZorSlideImage*>(image->GetLibraryForm()), nullptr);
     EXPECT_TRUE(image->IsLocked(Qel::Shape::LockNoTextEdit));
-    Canvas canvas;
+    DrawTest::Canvas canvas(96, 96);
     EXPECT_TRUE(image->HitTest(*canvas.surface, Qel::Shape::PointF{9525.0f * 32, 9525.0f * 32}, true));
 }
 
@@ -364,9 +346,9 @@ TEST(SlideShapes, SlideImageShowsItsSlide)
     // Without a picture the slide image draws its shape only.
     Qel::Shape::Shape plain(OptRectF{1, 0, 0, 9525.0f * 64, 9525.0f * 64}, 0.0f);
     CZorSlideImage empty(plain, {});
-    Canvas canvas;
+    DrawTest::Canvas canvas(96, 96);
     empty.Draw(*canvas.surface, Qel::Type::Flag(0, 0));
-    EXPECT_EQ(canvas.Pixel(32, 32), 0x808080u);
+    EXPECT_EQ(canvas.Pixel(32, 32), 0xFF808080u);
     empty.SetLocked(Qel::Shape::LockNoTextEdit, false);
     EXPECT_TRUE(empty.IsLocked(Qel::Shape::LockNoTextEdit));
     EXPECT_TRUE(empty.IsLocked(Qel::Shape::LockNoRot));
