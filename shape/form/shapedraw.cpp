@@ -36,42 +36,6 @@ bool FillVisible(const Brush* fill)
     return fill && fill->GetType() != Brush::kEmpty;
 }
 
-// A whole number of device pixels from a computed size; false for sizes that
-// are not finite, not positive or beyond what an image can have.
-bool ToPixelCount(double value, LONG& out)
-{
-    constexpr double kLargest = 32767.0; // the largest side of a drawing-layer image
-    if (!std::isfinite(value) || value < 1.0 || value > kLargest) return false;
-    out = LONG(value);
-    return true;
-}
-
-// The surface's transform without rotation and shear.
-void KeepScaleAndTranslation(Render::Surface& surface)
-{
-    Render::SurfaceImplBase* impl = surface.GetImpl();
-    if (!impl) return;
-    const MatrixParts p = DecomposeMatrix(impl->GetTransform());
-    Matrix3 m;
-    m.m[0][0] = p.sx;
-    m.m[1][1] = p.sy;
-    m.m[0][2] = p.tx;
-    m.m[1][2] = p.ty;
-    impl->SetTransform(m);
-}
-
-OptRect DeviceRectOf(const OptRectF& bounds, const Surface& surface)
-{
-    const SizeF s = surface.GetScale();
-    return UnitsToDeviceRectXY(bounds, surface.GetOffset(), PointF{s.width, s.height});
-}
-
-Point DevicePointOf(const PointF& pixels, const Surface& surface)
-{
-    const SizeF s = surface.GetScale();
-    return PixelsToDevicePointXY(pixels, PointF{s.width, s.height}, surface.GetOffset());
-}
-
 // What the draw flags say about the contents of a shape that has some.
 bool ContentsDrawnWithShape(uint32_t f)
 {
@@ -81,13 +45,6 @@ bool ContentsDrawnWithShape(uint32_t f)
 bool ContentsMayGoIntoImage(uint32_t f)
 {
     return !(f & (kDrawFlagNoContents | kDrawFlagTranslucent));
-}
-
-int BlackWhiteContextOf(uint32_t f)
-{
-    if (f & kDrawFlagGrayscaleView) return BlackWhiteContextGray;
-    if (f & kDrawFlagBlackWhiteView) return BlackWhiteContextBlackWhite;
-    return BlackWhiteContextColor;
 }
 
 } // namespace

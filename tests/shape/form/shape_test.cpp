@@ -31,6 +31,7 @@ public:
     void Relayout(int) override { ++relayouts; }
     OptRectF GetTextBounds() const override { return {}; }
     bool IsFlatText() const override { return false; }
+    std::unique_ptr<Contents> Clone() const override { return std::make_unique<CountingContents>(*this); }
     int relayouts = 0;
 };
 

@@ -107,6 +107,7 @@ public:
     void Relayout(int) override {}
     OptRectF GetTextBounds() const override { return m_bounds; }
     bool IsFlatText() const override { return true; }
+    std::unique_ptr<Contents> Clone() const override { return std::make_unique<BoxContents>(*this); }
 
     int draws = 0;
     uint32_t lastFlags = 0;
