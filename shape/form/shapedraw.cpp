@@ -3,6 +3,7 @@
 // the shadow, glow, soft-edge and 3-D layers; and how far that drawing reaches.
 #include "shape/core/drawflags.h"
 #include "shape/form/formhelpers.h"
+#include "shape/form/formtree.h"
 #include "shape/form/geometryservices.h"
 #include "shape/form/renderpaths.h"
 #include "shape/form/shape.h"
@@ -104,9 +105,14 @@ void Shape::DrawFill(Surface& surface, const PathList& paths, const Transformati
     BeginFillRender(surface, paths, transform, colorMode);
     UniquePtr<Brush> fill;
     GetEffectiveFill(fill, surface.GetTheme());
-    if (fill.Get())
-        m_renderData =
-            fill->Fill(surface, paths, &transform.frame, &transform, m_renderData, false, colorMode);
+    if (fill.Get()) {
+        // A group fill lies over the whole group that supplies it.
+        Transformation frame = transform;
+        const Brush* own = m_record->shapeProperties.fill.Get();
+        if (own && own->GetType() == Brush::kGroup && FindGroupFillSource(*this))
+            frame = GetGroupFillPlacement(*this).worldTransform;
+        m_renderData = fill->Fill(surface, paths, &frame.frame, &frame, m_renderData, false, colorMode);
+    }
     EndFillRender(surface, paths, transform, colorMode);
 }
 

@@ -10,6 +10,8 @@
 #include "platform/win/module.h"
 #include "platform/win/resource.h"
 
+#include "tests/shape/form/formtesthelpers.h"
+
 #include <gtest/gtest.h>
 
 using namespace Qel::Shape;
@@ -33,18 +35,6 @@ public:
     bool IsFlatText() const override { return false; }
     std::unique_ptr<Contents> Clone() const override { return std::make_unique<CountingContents>(*this); }
     int relayouts = 0;
-};
-
-class RecordingListener : public FormListener
-{
-public:
-    void OnChanged(const Qel::Type::Flag& mask) override
-    {
-        ++calls;
-        last = mask.Word(0);
-    }
-    int calls = 0;
-    uint32_t last = 0;
 };
 
 // Yields two shapes: one without paths (locked against moving) and one with.
@@ -107,7 +97,7 @@ TEST(Shape, BlackWhiteModesAndLocks)
 TEST(Shape, TransformUnderLocksNotifiesAndRelaysOut)
 {
     auto s = Shape::CreateInFrame(OptRectF{1, 0, 0, 100, 100}, 0);
-    RecordingListener listener;
+    FormTest::RecordingListener listener;
     s->SetListener(&listener);
     auto contents = std::make_unique<CountingContents>();
     CountingContents* text = contents.get();
@@ -287,7 +277,7 @@ TEST(Shape, ContentsAlphaFromTheFixedAlphaEffect)
 TEST(Shape, ValueSettersStoreAndNotify)
 {
     auto s = Shape::CreateInFrame(OptRectF{1, 0, 0, 100, 100}, 0);
-    RecordingListener listener;
+    FormTest::RecordingListener listener;
     s->SetListener(&listener);
     s->SetPathCache(SharePtr<PathList>::Adopt(PathList::CreateWith(
         SharePtr<PathCommandList>::Adopt(PathCommandList::CreateRect(OptRectF{1, 0, 0, 10, 10})))));
