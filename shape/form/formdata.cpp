@@ -26,6 +26,34 @@ void DrawnBounds(Form& form, OptRectF& out, const Theme* theme)
     form.GetDrawnBounds(out, theme, Qel::Type::Flag(0, 0));
 }
 
+// The fields shape and group records share: identity (bit 0) and owner
+// (bit 1). Swapping exchanges them as they are.
+template <class Record>
+void CopyCommon(const Qel::Type::Flag& flags, const Record& from, Record& to)
+{
+    if (Has(flags, SnapshotPart::Identity)) {
+        to.locks = from.locks;
+        to.id = from.id;
+        to.hidden = from.hidden;
+        to.name = from.name;
+        to.description = from.description;
+    }
+    if (Has(flags, SnapshotPart::Owner)) to.owner = from.owner;
+}
+
+template <class Record>
+void SwapCommon(const Qel::Type::Flag& flags, Record& a, Record& b)
+{
+    if (Has(flags, SnapshotPart::Identity)) {
+        std::swap(a.locks, b.locks);
+        std::swap(a.id, b.id);
+        std::swap(a.hidden, b.hidden);
+        std::swap(a.name, b.name);
+        std::swap(a.description, b.description);
+    }
+    if (Has(flags, SnapshotPart::Owner)) std::swap(a.owner, b.owner);
+}
+
 } // namespace
 
 // ---- ShapeData ----
@@ -33,14 +61,7 @@ void DrawnBounds(Form& form, OptRectF& out, const Theme* theme)
 ShapeData::ShapeData(Shape& shape, const Qel::Type::Flag& flags) : m_flags(flags), m_form(&shape)
 {
     const ShapeRecord& live = shape.GetRecord();
-    if (Has(flags, SnapshotPart::Identity)) {
-        m_saved.locks = live.locks;
-        m_saved.id = live.id;
-        m_saved.hidden = live.hidden;
-        m_saved.name = live.name;
-        m_saved.description = live.description;
-    }
-    if (Has(flags, SnapshotPart::Owner)) m_saved.owner = live.owner;
+    CopyCommon(flags, live, m_saved);
     const FormShapeProperties& p = live.shapeProperties;
     FormShapeProperties& s = m_saved.shapeProperties;
     if (Has(flags, SnapshotPart::Placement)) s.transformation = p.transformation;
@@ -65,14 +86,7 @@ ShapeData::~ShapeData() = default;
 int ShapeData::Swap()
 {
     ShapeRecord& live = m_form->GetRecord();
-    if (Has(m_flags, SnapshotPart::Identity)) {
-        std::swap(m_saved.locks, live.locks);
-        std::swap(m_saved.id, live.id);
-        std::swap(m_saved.hidden, live.hidden);
-        std::swap(m_saved.name, live.name);
-        std::swap(m_saved.description, live.description);
-    }
-    if (Has(m_flags, SnapshotPart::Owner)) std::swap(m_saved.owner, live.owner);
+    SwapCommon(m_flags, m_saved, live);
     FormShapeProperties& p = live.shapeProperties;
     FormShapeProperties& s = m_saved.shapeProperties;
     if (Has(m_flags, SnapshotPart::Placement)) SwapTransformation(s.transformation, p.transformation);
@@ -109,14 +123,7 @@ void Shape::CreateData(Memory::SharePtr<Data>& out, const Qel::Type::Flag& parts
 GroupData::GroupData(Group& group, const Qel::Type::Flag& flags) : m_flags(flags), m_form(&group)
 {
     const GroupRecord& live = group.GetRecord();
-    if (Has(flags, SnapshotPart::Identity)) {
-        m_saved.locks = live.locks;
-        m_saved.id = live.id;
-        m_saved.hidden = live.hidden;
-        m_saved.name = live.name;
-        m_saved.description = live.description;
-    }
-    if (Has(flags, SnapshotPart::Owner)) m_saved.owner = live.owner;
+    CopyCommon(flags, live, m_saved);
     if (Has(flags, SnapshotPart::Placement)) {
         m_saved.transformation = live.transformation;
         m_saved.childFrame = live.childFrame;
@@ -153,14 +160,7 @@ GroupData::~GroupData()
 int GroupData::Swap()
 {
     GroupRecord& live = m_form->GetRecord();
-    if (Has(m_flags, SnapshotPart::Identity)) {
-        std::swap(m_saved.locks, live.locks);
-        std::swap(m_saved.id, live.id);
-        std::swap(m_saved.hidden, live.hidden);
-        std::swap(m_saved.name, live.name);
-        std::swap(m_saved.description, live.description);
-    }
-    if (Has(m_flags, SnapshotPart::Owner)) std::swap(m_saved.owner, live.owner);
+    SwapCommon(m_flags, m_saved, live);
     if (Has(m_flags, SnapshotPart::Placement)) {
         SwapTransformation(m_saved.transformation, live.transformation);
         std::swap(m_saved.childFrame, live.childFrame);

@@ -77,6 +77,18 @@ inline Qel::Memory::SharePtr<Qel::Shape::Form> AsForm(std::unique_ptr<Qel::Shape
         std::unique_ptr<Qel::Shape::Form>(std::move(group)));
 }
 
+// A text body that counts how often it is laid out again.
+class CountingContents : public Qel::Shape::Contents
+{
+public:
+    void Draw(Qel::Shape::Surface&, const Qel::Type::Flag&) override {}
+    void Relayout(int) override { ++relayouts; }
+    Qel::Shape::OptRectF GetTextBounds() const override { return {}; }
+    bool IsFlatText() const override { return false; }
+    std::unique_ptr<Qel::Shape::Contents> Clone() const override { return std::make_unique<CountingContents>(*this); }
+    int relayouts = 0;
+};
+
 // Counts the changes a form reports and keeps the last mask.
 class RecordingListener : public Qel::Shape::FormListener
 {

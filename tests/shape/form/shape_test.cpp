@@ -26,16 +26,6 @@ std::unique_ptr<Shape> NewShape()
                          UniquePtr<Sp3D>());
 }
 
-class CountingContents : public Contents
-{
-public:
-    void Draw(Surface&, const Qel::Type::Flag&) override {}
-    void Relayout(int) override { ++relayouts; }
-    OptRectF GetTextBounds() const override { return {}; }
-    bool IsFlatText() const override { return false; }
-    std::unique_ptr<Contents> Clone() const override { return std::make_unique<CountingContents>(*this); }
-    int relayouts = 0;
-};
 
 // Yields two shapes: one without paths (locked against moving) and one with.
 class ShapeLoader : public FormsLoader
@@ -99,8 +89,8 @@ TEST(Shape, TransformUnderLocksNotifiesAndRelaysOut)
     auto s = Shape::CreateInFrame(OptRectF{1, 0, 0, 100, 100}, 0);
     FormTest::RecordingListener listener;
     s->SetListener(&listener);
-    auto contents = std::make_unique<CountingContents>();
-    CountingContents* text = contents.get();
+    auto contents = std::make_unique<FormTest::CountingContents>();
+    FormTest::CountingContents* text = contents.get();
     s->SetContents(std::move(contents));
 
     s->SetLocked(LockNoMove, true);
@@ -133,7 +123,7 @@ TEST(Shape, TransformUnderLocksNotifiesAndRelaysOut)
 TEST(Shape, ClonesCompareAndShareTheirText)
 {
     auto s = Shape::CreateInFrame(OptRectF{1, 0, 0, 100, 100}, 0);
-    s->SetContents(std::make_unique<CountingContents>());
+    s->SetContents(std::make_unique<FormTest::CountingContents>());
     s->SetId(7);
     auto a = s->Clone();
     auto b = s->Clone();

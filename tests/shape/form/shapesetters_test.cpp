@@ -19,16 +19,6 @@ namespace {
 class ShapeSettersTest : public Testing::EngineTest
 {};
 
-class CountingContents : public Contents
-{
-public:
-    void Draw(Surface&, const Qel::Type::Flag&) override {}
-    void Relayout(int) override { ++relayouts; }
-    OptRectF GetTextBounds() const override { return {}; }
-    bool IsFlatText() const override { return true; }
-    std::unique_ptr<Contents> Clone() const override { return std::make_unique<CountingContents>(*this); }
-    int relayouts = 0;
-};
 
 std::unique_ptr<PathList> Rect(float w, float h)
 {
