@@ -85,7 +85,10 @@ public:
     void Relayout(int) override { ++relayouts; }
     Qel::Shape::OptRectF GetTextBounds() const override { return {}; }
     bool IsFlatText() const override { return false; }
-    std::unique_ptr<Qel::Shape::Contents> Clone() const override { return std::make_unique<CountingContents>(*this); }
+    std::unique_ptr<Qel::Shape::Contents> Clone() const override
+    {
+        return std::make_unique<CountingContents>(*this);
+    }
     int relayouts = 0;
 };
 

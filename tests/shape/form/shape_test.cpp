@@ -26,7 +26,6 @@ std::unique_ptr<Shape> NewShape()
                          UniquePtr<Sp3D>());
 }
 
-
 // Yields two shapes: one without paths (locked against moving) and one with.
 class ShapeLoader : public FormsLoader
 {

@@ -19,7 +19,6 @@ namespace {
 class ShapeSettersTest : public Testing::EngineTest
 {};
 
-
 std::unique_ptr<PathList> Rect(float w, float h)
 {
     return PathList::CreateWith(
