@@ -171,12 +171,13 @@ TEST(Placeholders, DrawListsInheritOnlyNonPlaceholderShapes)
     SharePtr<CZorSlidePage> third = deck.AddSlide();
     Add(*third, own);
 
-    std::unique_ptr<FormList> forms = third->GetDrawForms();
+    std::unique_ptr<Qel::Shape::Forms> forms = third->GetDrawForms();
     ASSERT_EQ(forms->GetCount(), 3);
     EXPECT_EQ(forms->GetAt(0).Get(), logo.Get());
     // The footer is drawn as a copy that shows the slide's own number.
     EXPECT_NE(forms->GetAt(1).Get(), footer.Get());
     EXPECT_EQ(TextOf(*forms->GetAt(1))->number, 3);
+    EXPECT_EQ(TextOf(*footer)->number, 0); // the master's shape is unchanged
     EXPECT_EQ(forms->GetAt(2).Get(), own.Get());
 
     third->ruzuMasterShapes = 0;

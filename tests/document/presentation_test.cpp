@@ -210,7 +210,7 @@ TEST(Presentation, FailedLoadIsReportedAndKeepsThePart)
     // The loader gets half-way before it fails.
     CZorSlidePage::SetPendingLoader(1, *slide, std::make_unique<TestLoader>(false, &calls, [&] {
                                         raw->GetContent().GetForms().Append(
-                                            kFormIdAssignTop,
+                                            Qel::Shape::IdPolicy::AssignTop,
                                             ZorRect({1, 0, 0, kInch, kInch}, Solid(1, 2, 3)));
                                     }));
     EXPECT_EQ(slide->EnsureLoaded(), kPageLoadFailed);

@@ -177,7 +177,7 @@ TEST(SlideRendering, SizesInkBackdropsAndThumbnails)
     EXPECT_EQ(quarter->GetImpl()->GetHeight(), 181u);
 
     // Ink is drawn on slide pictures, never on layouts.
-    deck.first->GetInk().Append(kFormIdAssignTop,
+    deck.first->GetInk().Append(Qel::Shape::IdPolicy::AssignTop,
                                 ZorRect({1, 0, 6 * kInch, kInch, kInch}, Solid(0x10, 0x10, 0x10)));
     const SlidePicture inked = RenderSlideToImage(deck.Size(), *deck.first, 0.5f, {});
     EXPECT_EQ(Pixel(inked, Px(0.5f), Px(6.5f)), 0x101010u);

@@ -7,7 +7,9 @@
 #include "document/sliderender.h"
 #include "foundation/params/qelparameterset.h"
 #include "platform/gdiplus/startup.h"
+#include "shape/form/formdata.h"
 #include "shape/form/formsloader.h"
+#include "shape/form/group.h"
 #include "shape/form/shapeengine.h"
 #include "shape/render/shapesurface.h"
 #include "shape/render/surface.h"
@@ -108,15 +110,21 @@ TEST(SlideShapes, ClassificationAndFactories)
     EXPECT_EQ(AsGlyphora(slideShape.Get()), nullptr);
     EXPECT_EQ(AsInk(slideShape.Get()), nullptr);
 
-    std::unique_ptr<FormFactory> shapes = CreateFormFactory(0);
-    std::unique_ptr<FormFactory> placeholders = CreateFormFactory(1);
-    EXPECT_EQ(shapes->WrapForm({}).Get(), nullptr);
-    EXPECT_EQ(shapes->CreateForm(0x0A000201).Get(), nullptr);
-    SharePtr<Form> wrapped = shapes->WrapForm(library);
+    std::unique_ptr<Qel::Shape::FormFactory> shapes = CreateFormFactory(0);
+    std::unique_ptr<Qel::Shape::FormFactory> placeholders = CreateFormFactory(1);
+    SharePtr<Form> made = library;
+    shapes->Wrap(made, {});
+    EXPECT_EQ(made.Get(), nullptr);
+    shapes->CreateOfKind(made, 0x0A000201);
+    EXPECT_EQ(made.Get(), nullptr);
+    SharePtr<Form> wrapped;
+    shapes->Wrap(wrapped, library);
     EXPECT_TRUE(AsZorShape(wrapped.Get()) && !IsPlaceholder(wrapped.Get()));
-    SharePtr<Form> asPlaceholder = placeholders->WrapForm(LibraryRect({1, 0, 0, 1, 1}, {}));
+    SharePtr<Form> asPlaceholder;
+    placeholders->Wrap(asPlaceholder, LibraryRect({1, 0, 0, 1, 1}, {}));
     EXPECT_EQ(GetPlaceholderType(asPlaceholder.Get()), kPhObject);
-    EXPECT_EQ(placeholders->WrapForm({}).Get(), nullptr);
+    placeholders->Wrap(asPlaceholder, {});
+    EXPECT_EQ(asPlaceholder.Get(), nullptr);
 
     try {
         CZorShape none{SharePtr<Form>()};
@@ -160,6 +168,36 @@ TEST(SlideShapes, EqualityCopiesAndExtensions)
     ASSERT_NE(AsPlaceholder(phCopy.get())->GetExtensionList(), nullptr);
     EXPECT_FALSE(a.Equals(*placeholder));
     EXPECT_FALSE(placeholder->Equals(a));
+}
+
+TEST(SlideShapes, WrappedGroupsOwnTheirChildren)
+{
+    CZorShape group(SharePtr<Form>::Adopt(Qel::Shape::Group::CreateGroup()));
+    EXPECT_EQ(ClassifyShape(&group), kShapeKindGroup);
+    SharePtr<Form> child = ZorRect({1, 0, 0, kInch, kInch}, Solid(1, 1, 1));
+    group.AppendChild(child);
+    EXPECT_EQ(child->GetOwner(), &group); // the wrapper, not the wrapped group
+
+    std::unique_ptr<Form> copy = group.Clone();
+    ASSERT_EQ(copy->GetChildCount(), 1);
+    SharePtr<Form> copiedChild;
+    copy->GetChild(copiedChild, 0);
+    EXPECT_EQ(copiedChild->GetOwner(), copy.get());
+}
+
+TEST(SlideShapes, PlaceholderSnapshotsSwapTheInnerShape)
+{
+    const OptRectF frame{1, 0, 0, kInch, kInch};
+    SharePtr<Form> form = Placeholder(kPhBody, 0, &frame, Solid(10, 10, 10));
+    CZorPlaceholder* body = AsPlaceholder(form.Get());
+    SharePtr<Qel::Shape::Data> snapshot;
+    body->CreateData(snapshot, Qel::Type::Flag(Qel::Shape::SnapshotPart::Values, 0));
+    ASSERT_TRUE(snapshot.Get());
+    LibraryShapeOf(body)->SetFill(Solid(200, 0, 0));
+    snapshot->Swap(); // undo
+    EXPECT_TRUE(LibraryShapeOf(body)->GetShapeProperties().fill->Equals(*Solid(10, 10, 10)));
+    snapshot->Swap(); // redo
+    EXPECT_TRUE(LibraryShapeOf(body)->GetShapeProperties().fill->Equals(*Solid(200, 0, 0)));
 }
 
 TEST(SlideShapes, HyperlinkRecords)
