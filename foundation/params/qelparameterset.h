@@ -149,7 +149,12 @@ struct IQelParameterSet : IUnknown
     virtual BOOL MergeMarkConflicts(IQelParameterSet* other, ParameterItemCompareFn compare) = 0;
     virtual BOOL RemoveEqual(IQelParameterSet* other, ParameterItemCompareFn compare) = 0;
     virtual BOOL RemoveEmptyItems() = 0;
-    // Registry persistence is not available in this build: both give FALSE.
+    // Settings-store persistence below keyName (null: the program's default
+    // key). itemId 0 saves the whole set, replacing what an earlier save left
+    // (all or nothing); otherwise that one item. Loading takes the whole set
+    // when itemId and type are 0, otherwise that one item as the given type
+    // (codes 1 to 9). Floats, empty and custom items do not survive a round
+    // trip.
     virtual BOOL SaveToRegistry(DWORD itemId, const WCHAR* keyName, BOOL nested, int option) = 0;
     virtual BOOL LoadFromRegistry(DWORD itemId, WORD type, const WCHAR* keyName, BOOL nested, int option) = 0;
 
