@@ -4,6 +4,7 @@
 #include "platform/base/error.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ftw.h>
@@ -62,9 +63,7 @@ void removeTempFolder()
 std::string makeTempFolderLocked()
 {
     if (!g_tempFolder.empty()) return g_tempFolder;
-    const char* base = std::getenv("TMPDIR");
-    std::string parent = (base && base[0] == '/' && isDirectory(base)) ? stripSlash(base) : "/tmp";
-    std::string templ = parent + "/pellimore-XXXXXX";
+    std::string templ = QelSystemTempFolder() + "/pellimore-XXXXXX";
     std::vector<char> buf(templ.begin(), templ.end());
     buf.push_back('\0');
     if (!mkdtemp(buf.data())) { // mkdtemp creates the folder with mode 0700
@@ -108,6 +107,47 @@ std::string QelTempFolder()
 {
     std::lock_guard<std::mutex> g(g_lock);
     return makeTempFolderLocked();
+}
+
+std::string QelSystemTempFolder()
+{
+    const char* base = std::getenv("TMPDIR");
+    return (base && base[0] == '/' && isDirectory(base)) ? stripSlash(base) : "/tmp";
+}
+
+std::string QelCacheFolder()
+{
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg && xdg[0] == '/') return stripSlash(xdg);
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return stripSlash(home) + "/.cache";
+    return {};
+}
+
+std::string QelDocumentsFolder()
+{
+    const char* homeEnv = std::getenv("HOME");
+    if (!homeEnv || homeEnv[0] != '/') return {};
+    const std::string home = stripSlash(homeEnv);
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const std::string dirs = (xdg && xdg[0] == '/' ? stripSlash(xdg) : home + "/.config") + "/user-dirs.dirs";
+    if (FILE* f = std::fopen(dirs.c_str(), "re")) {
+        char line[1024];
+        std::string found;
+        while (std::fgets(line, sizeof line, f)) {
+            std::string l(line);
+            const std::string key = "XDG_DOCUMENTS_DIR=\"";
+            if (l.rfind(key, 0) != 0) continue;
+            const size_t end = l.find('"', key.size());
+            if (end == std::string::npos) continue;
+            std::string value = l.substr(key.size(), end - key.size());
+            if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
+            if (!value.empty() && value[0] == '/') found = stripSlash(value);
+        }
+        std::fclose(f);
+        if (!found.empty()) return found;
+    }
+    return isDirectory(home + "/Documents") ? home + "/Documents" : home;
 }
 
 std::string QelProgramFolder()
