@@ -379,14 +379,17 @@ void GetLanguageSuffix(CQelStringW& out)
 void GetLocalizedIconPath(const CQelStringW& relative, CQelStringW& out)
 {
     static const std::u16string icons = resolve(u"${Trelk}") + u"/Icons";
+    // Image names may use either separator; the files are found with '/'.
+    std::u16string rel(view(relative));
+    std::replace(rel.begin(), rel.end(), u'\\', u'/');
     CQelStringW korean = str(icons + u"/kr");
-    JoinPath(korean, relative);
+    JoinPath(korean, str(rel));
     if (isFile(narrow(korean)) && languageSuffix() == u"Kor") {
         out = korean;
         return;
     }
     out = str(icons + u"/en");
-    JoinPath(out, relative);
+    JoinPath(out, str(rel));
 }
 
 int GetImageFormatId(const CQelStringW& path)

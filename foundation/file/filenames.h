@@ -78,7 +78,8 @@ void GetResourceModulePath(CQelStringW& out);
 // ".kor", ".enu" or ".jpn" (in this order); else empty.
 void GetLanguageSuffix(CQelStringW& out);
 // The icon under "${Trelk}/Icons/kr" when it exists and the language is
-// Korean, else the one under "${Trelk}/Icons/en".
+// Korean, else the one under "${Trelk}/Icons/en" ('\' in the relative path
+// taken as '/').
 void GetLocalizedIconPath(const CQelStringW& relative, CQelStringW& out);
 
 // The picture kind of the path's extension (case-insensitive): 1 hif, 2 bmp,

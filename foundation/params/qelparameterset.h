@@ -71,6 +71,8 @@ struct ParameterItem
     ParameterItem& operator=(const ParameterItem&) = delete;
 
     bool IsBorrowed() const { return (flags & PARAM_FLAG_BORROWED) != 0; }
+    // The value of an integer item (codes 2 to 9), else 0.
+    LONG GetInt() const { return type >= PARAM_INT8 && type <= PARAM_ULONG ? value.lVal : 0; }
     // Frees what an owned item holds, then zeroes every field.
     void Clear();
     // Makes this a string item holding a copy of the text; FALSE when the copy
@@ -216,6 +218,8 @@ BOOL CopyParameterItem(const ParameterItem& src, ParameterItem& dst);
 // type is an integer code 2 to 9; other codes are refused.
 BOOL ParamSetInt(const CQelParameterSet& set, DWORD id, LONG value, WORD type);
 BOOL ParamSetString(const CQelParameterSet& set, DWORD id, const WCHAR* text);
+// Stores a float item (code 10); the set's SetItem result.
+BOOL ParamSetFloat(const CQelParameterSet& set, DWORD id, FLOAT value);
 // Converts the 8-bit text from the ANSI code page.
 BOOL ParamSetAnsiString(const CQelParameterSet& set, DWORD id, const char* text);
 // The caller keeps its own reference; the stored item holds one of its own.

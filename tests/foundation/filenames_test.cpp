@@ -227,6 +227,8 @@ TEST(FileNames, ProgramFolders)
     CQelStringW icon;
     GetLocalizedIconPath(CQelStringW(u"a/b.png"), icon);
     EXPECT_EQ(QelUtf16ToUtf8(u(icon)), QelProgramFolder() + "/Icons/en/a/b.png");
+    GetLocalizedIconPath(CQelStringW(u"Common\\x.png"), icon);
+    EXPECT_EQ(QelUtf16ToUtf8(u(icon)), QelProgramFolder() + "/Icons/en/Common/x.png");
     CQelStringW dll;
     GetExtRuzuDllPath(dll);
     EXPECT_EQ(QelUtf16ToUtf8(u(dll)), QelProgramFolder() + "/QelExtRuzu.dll");
