@@ -1,6 +1,7 @@
 #include "foundation/container/intmap.h"
 #include "foundation/file/imagenames.h"
 #include "foundation/params/qelparameterset.h"
+#include "foundation/record/hyperlinksound.h"
 #include "foundation/string/qelstring.h"
 #include "foundation/text/linkdetect.h"
 
@@ -96,4 +97,24 @@ TEST(ImageNames, ByKindStateAndLanguage)
     EXPECT_EQ(u(GetFrameShadowImageName(FrameShadowSide::RightBottom)),
               u"Common\\frame_shadow_rightbottom.png");
     EXPECT_EQ(u(GetAudioObjectImageName()), u"Common/audio_object.png");
+}
+
+TEST(HyperlinkSoundRecord, KindsAndEquality)
+{
+    const CQelStringW path(u"C:\\Gallery\\ding.wav"), name(u"ding.wav");
+    HyperlinkSound gallery(path, name, 1);
+    EXPECT_EQ(gallery.kind, 0);
+    EXPECT_EQ(gallery.cacheId, 0);
+    EXPECT_EQ(gallery.path.GetString(), path.GetString()); // the text is shared
+    EXPECT_TRUE(gallery.IsEqual(HyperlinkSound(CQelStringW(u"C:\\Gallery\\ding.wav"), name, 1)));
+    EXPECT_FALSE(gallery.IsEqual(HyperlinkSound(path, CQelStringW(u"Ding.wav"), 1))); // case counts
+    EXPECT_FALSE(gallery.IsEqual(HyperlinkSound(path, name, 0)));
+
+    HyperlinkSound stored(0, name, 0);
+    EXPECT_EQ(stored.kind, 1);
+    EXPECT_TRUE(stored.path.IsEmpty());
+    EXPECT_FALSE(HyperlinkSound(CQelStringW(), name, 0).IsEqual(stored)); // kind 0 and 1 never equal
+    auto copy = std::make_unique<HyperlinkSound>(stored);
+    EXPECT_TRUE(copy->IsEqual(stored));
+    DeleteHyperlinkSound(std::move(copy));
 }
