@@ -848,15 +848,6 @@ BOOL ParamSetInt(const CQelParameterSet& set, DWORD id, LONG value, WORD type)
     return setOf(set)->SetItem(id, &item);
 }
 
-BOOL ParamSetFloat(const CQelParameterSet& set, DWORD id, FLOAT value)
-{
-    if (!setOf(set)) return FALSE;
-    ParameterItem item;
-    item.type = PARAM_FLOAT;
-    item.value.fltVal = value;
-    return setOf(set)->SetItem(id, &item);
-}
-
 BOOL ParamSetString(const CQelParameterSet& set, DWORD id, const WCHAR* text)
 {
     if (!setOf(set)) return FALSE;

@@ -218,8 +218,6 @@ BOOL CopyParameterItem(const ParameterItem& src, ParameterItem& dst);
 // type is an integer code 2 to 9; other codes are refused.
 BOOL ParamSetInt(const CQelParameterSet& set, DWORD id, LONG value, WORD type);
 BOOL ParamSetString(const CQelParameterSet& set, DWORD id, const WCHAR* text);
-// Stores a float item (code 10); the set's SetItem result.
-BOOL ParamSetFloat(const CQelParameterSet& set, DWORD id, FLOAT value);
 // Converts the 8-bit text from the ANSI code page.
 BOOL ParamSetAnsiString(const CQelParameterSet& set, DWORD id, const char* text);
 // The caller keeps its own reference; the stored item holds one of its own.
