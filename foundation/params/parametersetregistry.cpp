@@ -75,6 +75,18 @@ Text setKeyOf(const Text& base, DWORD setId, bool nested)
     return base + (nested ? u"-" : u"\\") + hex(setId, 8);
 }
 
+// The key below which the item at id (a set's item id or an array's index)
+// keeps its nested set ("-<set id>" is added by the nested flag) or array.
+Text childKey(const Text& key, DWORD id)
+{
+    return key + u"\\" + hex(id, 8);
+}
+
+Text arrayKey(const Text& key, DWORD id, int count, bool upper = true)
+{
+    return childKey(key, id) + u"=" + hex(DWORD(count), 4, upper);
+}
+
 class Saver
 {
 public:
@@ -97,31 +109,10 @@ public:
         for (ParamPosition pos = set->GetStartPosition(); pos;) {
             ParameterItem item;
             const DWORD id = set->GetNextItem(pos, &item);
-            const Text name = hex(id, 8) + u"-" + hex(item.type, 4);
-            switch (item.type) {
-            case PARAM_STRING:
-                if (!writeText(reg, name, item)) return false;
-                break;
-            case PARAM_SET:
-                if (!item.value.pSet ||
-                    !reg.WriteDwordValue(nullptr, name.c_str(), item.value.pSet->GetSetId()) ||
-                    !Set(item.value.pSet, key + u"\\" + hex(id, 8), true, depth + 1))
-                    return false;
-                break;
-            case PARAM_ARRAY: {
-                IQelParameterArray* array = item.value.pArray;
-                const int count = array ? array->GetCount() : 0;
-                if (!reg.WriteDwordValue(nullptr, name.c_str(), DWORD(count))) return false;
-                if (array && !Array(array, key + u"\\" + hex(id, 8) + u"=" + hex(DWORD(count), 4), depth + 1))
-                    return false;
-                break;
-            }
-            case PARAM_CUSTOM:
-                break;
-            default:
-                if (!reg.WriteDwordValue(nullptr, name.c_str(), wordOf(item))) return false;
-                break;
-            }
+            // A set writes nothing for a custom item.
+            if (item.type != PARAM_CUSTOM &&
+                !Item(reg, hex(id, 8) + u"-" + hex(item.type, 4), item, key, id, depth))
+                return false;
         }
         return true;
     }
@@ -135,30 +126,9 @@ public:
         for (int i = 0; i < count; ++i) {
             ParameterItem item;
             if (!array->GetAt(i, &item)) continue;
-            const Text name = hex(DWORD(i), 8, false) + u"=" + hex(item.type, 4, false);
-            switch (item.type) {
-            case PARAM_STRING:
-                if (!writeText(reg, name, item)) return false;
-                break;
-            case PARAM_SET:
-                if (!item.value.pSet ||
-                    !reg.WriteDwordValue(nullptr, name.c_str(), item.value.pSet->GetSetId()) ||
-                    !Set(item.value.pSet, key + u"\\" + hex(DWORD(i), 8), true, depth + 1))
-                    return false;
-                break;
-            case PARAM_ARRAY: {
-                IQelParameterArray* inner = item.value.pArray;
-                const int n = inner ? inner->GetCount() : 0;
-                if (!reg.WriteDwordValue(nullptr, name.c_str(), DWORD(n))) return false;
-                if (inner &&
-                    !Array(inner, key + u"\\" + hex(DWORD(i), 8) + u"=" + hex(DWORD(n), 4), depth + 1))
-                    return false;
-                break;
-            }
-            default: // custom elements are written as 0
-                if (!reg.WriteDwordValue(nullptr, name.c_str(), wordOf(item))) return false;
-                break;
-            }
+            if (!Item(reg, hex(DWORD(i), 8, false) + u"=" + hex(item.type, 4, false), item, key, DWORD(i),
+                      depth))
+                return false;
         }
         return true;
     }
@@ -166,10 +136,29 @@ public:
 private:
     int m_option;
 
-    static bool writeText(CQelRegistry& reg, const Text& name, const ParameterItem& item)
+    // One item of a set or element of an array (at id) under the name; a
+    // custom element is written as 0.
+    bool Item(CQelRegistry& reg, const Text& name, const ParameterItem& item, const Text& key, DWORD id,
+              int depth)
     {
-        const std::vector<BYTE> bytes = textBytes(item);
-        return reg.WriteBinaryValue(nullptr, name.c_str(), bytes.data(), DWORD(bytes.size()));
+        switch (item.type) {
+        case PARAM_STRING: {
+            const std::vector<BYTE> bytes = textBytes(item);
+            return reg.WriteBinaryValue(nullptr, name.c_str(), bytes.data(), DWORD(bytes.size()));
+        }
+        case PARAM_SET:
+            return item.value.pSet &&
+                   reg.WriteDwordValue(nullptr, name.c_str(), item.value.pSet->GetSetId()) &&
+                   Set(item.value.pSet, childKey(key, id), true, depth + 1);
+        case PARAM_ARRAY: {
+            IQelParameterArray* array = item.value.pArray;
+            const int count = array ? array->GetCount() : 0;
+            return reg.WriteDwordValue(nullptr, name.c_str(), DWORD(count)) &&
+                   (!array || Array(array, arrayKey(key, id, count), depth + 1));
+        }
+        default:
+            return reg.WriteDwordValue(nullptr, name.c_str(), wordOf(item));
+        }
     }
 };
 
@@ -204,6 +193,41 @@ bool readInt(CQelRegistry& reg, const WCHAR* name, WORD type, ParameterItem& ite
     return true;
 }
 
+// Where a loaded item goes: an item id of a set, or an index of an array.
+struct Place
+{
+    IQelParameterSet* set;
+    IQelParameterArray* array;
+    DWORD at;
+
+    bool Store(ParameterItem& item) const
+    {
+        return set ? set->SetItem(at, &item) : array->SetAt(int(at), &item);
+    }
+    // The nested set already there, or a new one with the set id.
+    IQelParameterSet* SubSet(DWORD setId) const
+    {
+        if (set) {
+            IQelParameterSet* inner = set->GetSubSet(at);
+            return inner ? inner : set->CreateSubSet(at, setId);
+        }
+        if (IQelParameterSet* inner = array->GetSubSetAt(int(at))) return inner;
+        // The array takes over the new set's reference.
+        IQelParameterSet* made = CreateParameterSet(setId);
+        return made && array->SetSubSetAt(int(at), made) ? made : nullptr;
+    }
+    IQelParameterArray* SubArray(int count) const
+    {
+        if (set) {
+            IQelParameterArray* inner = set->GetArray(at);
+            return inner ? inner : set->CreateArray(at, count);
+        }
+        if (IQelParameterArray* inner = array->GetArrayAt(int(at))) return inner;
+        IQelParameterArray* made = CreateParameterArray(count);
+        return made && array->SetArrayAt(int(at), made) ? made : nullptr;
+    }
+};
+
 class Loader
 {
 public:
@@ -218,31 +242,7 @@ public:
         if (!reg.SetRegistryKey(key.c_str(), HKEY_CURRENT_USER) || !namesOf(reg, names)) return false;
         for (const Text& name : names) {
             const DWORD id = parseField(name, 0, 8);
-            const WORD type = WORD(parseField(name, 9, 4));
-            if (id == 0) continue;
-            ParameterItem item;
-            if (type == PARAM_STRING || isInteger(type)) {
-                if (!(type == PARAM_STRING ? readText(reg, name.c_str(), item)
-                                           : readInt(reg, name.c_str(), type, item)) ||
-                    !set->SetItem(id, &item))
-                    return false;
-            } else if (type == PARAM_SET) {
-                DWORD nestedId = 0;
-                if (!reg.GetDwordValue(nullptr, name.c_str(), &nestedId)) return false;
-                IQelParameterSet* inner = set->GetSubSet(id);
-                if (!inner) inner = set->CreateSubSet(id, nestedId);
-                if (!inner || !Set(inner, key + u"\\" + hex(id, 8), true, depth + 1)) return false;
-            } else if (type == PARAM_ARRAY) {
-                DWORD count = 0;
-                if (!reg.GetDwordValue(nullptr, name.c_str(), &count) || count > kMaxLoadedArrayCount)
-                    return false;
-                IQelParameterArray* array = set->GetArray(id);
-                if (!array) array = set->CreateArray(id, int(count));
-                if (!array ||
-                    !Array(array, key + u"\\" + hex(id, 8) + u"=" + hex(DWORD(array->GetCount()), 4, false),
-                           depth + 1))
-                    return false;
-            }
+            if (id != 0 && !Item(reg, name, Place{set, nullptr, id}, key, depth)) return false;
         }
         return true;
     }
@@ -257,45 +257,41 @@ public:
         if (!reg.SetRegistryKey(key.c_str(), HKEY_CURRENT_USER) || !namesOf(reg, names)) return false;
         for (const Text& name : names) {
             const LONG index = LONG(parseField(name, 0, 8));
-            const WORD type = WORD(parseField(name, 9, 4));
-            if (index < 0 || index >= array->GetCount()) continue;
-            ParameterItem item;
-            if (type == PARAM_STRING || isInteger(type)) {
-                if (!(type == PARAM_STRING ? readText(reg, name.c_str(), item)
-                                           : readInt(reg, name.c_str(), type, item)) ||
-                    !array->SetAt(index, &item))
-                    return false;
-            } else if (type == PARAM_SET) {
-                DWORD nestedId = 0;
-                if (!reg.GetDwordValue(nullptr, name.c_str(), &nestedId)) return false;
-                IQelParameterSet* inner = array->GetSubSetAt(index);
-                if (!inner) {
-                    // The array takes over the new set's reference.
-                    inner = CreateParameterSet(nestedId);
-                    if (!inner || !array->SetSubSetAt(index, inner)) return false;
-                }
-                if (!Set(inner, key + u"\\" + hex(DWORD(index), 8), true, depth + 1)) return false;
-            } else if (type == PARAM_ARRAY) {
-                DWORD count = 0;
-                if (!reg.GetDwordValue(nullptr, name.c_str(), &count) || count > kMaxLoadedArrayCount)
-                    return false;
-                IQelParameterArray* inner = array->GetArrayAt(index);
-                if (!inner) {
-                    inner = CreateParameterArray(int(count));
-                    if (!inner || !array->SetArrayAt(index, inner)) return false;
-                }
-                if (!Array(inner,
-                           key + u"\\" + hex(DWORD(index), 8) + u"=" +
-                               hex(DWORD(inner->GetCount()), 4, false),
-                           depth + 1))
-                    return false;
-            }
+            if (index >= 0 && index < array->GetCount() &&
+                !Item(reg, name, Place{nullptr, array, DWORD(index)}, key, depth))
+                return false;
         }
         return true;
     }
 
 private:
     int m_option;
+
+    // One value: its type from the name after the ninth unit; unknown types
+    // are skipped.
+    bool Item(CQelRegistry& reg, const Text& name, const Place& place, const Text& key, int depth)
+    {
+        const WORD type = WORD(parseField(name, 9, 4));
+        if (type == PARAM_STRING || isInteger(type)) {
+            ParameterItem item;
+            return (type == PARAM_STRING ? readText(reg, name.c_str(), item)
+                                         : readInt(reg, name.c_str(), type, item)) &&
+                   place.Store(item);
+        }
+        DWORD value = 0;
+        if (type == PARAM_SET) {
+            if (!reg.GetDwordValue(nullptr, name.c_str(), &value)) return false;
+            IQelParameterSet* inner = place.SubSet(value);
+            return inner && Set(inner, childKey(key, place.at), true, depth + 1);
+        }
+        if (type == PARAM_ARRAY) {
+            if (!reg.GetDwordValue(nullptr, name.c_str(), &value) || value > kMaxLoadedArrayCount)
+                return false;
+            IQelParameterArray* inner = place.SubArray(int(value));
+            return inner && Array(inner, arrayKey(key, place.at, inner->GetCount(), false), depth + 1);
+        }
+        return true;
+    }
 
     static bool namesOf(CQelRegistry& reg, std::vector<Text>& names)
     {

@@ -40,13 +40,20 @@ std::string stripSlash(std::string p)
     return p;
 }
 
-std::string xdgDataHome()
+// An XDG base folder: the variable when it is absolute, else the folder
+// below the home folder; empty without either.
+std::string xdgFolder(const char* variable, const char* belowHome)
 {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* xdg = std::getenv(variable);
     if (xdg && xdg[0] == '/') return stripSlash(xdg);
     const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return stripSlash(home) + "/.local/share";
+    if (home && home[0] == '/') return stripSlash(home) + belowHome;
     return {};
+}
+
+std::string xdgDataHome()
+{
+    return xdgFolder("XDG_DATA_HOME", "/.local/share");
 }
 
 int removeEntry(const char* path, const struct stat*, int, struct FTW*)
@@ -117,11 +124,12 @@ std::string QelSystemTempFolder()
 
 std::string QelCacheFolder()
 {
-    const char* xdg = std::getenv("XDG_CACHE_HOME");
-    if (xdg && xdg[0] == '/') return stripSlash(xdg);
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return stripSlash(home) + "/.cache";
-    return {};
+    return xdgFolder("XDG_CACHE_HOME", "/.cache");
+}
+
+std::string QelConfigFolder()
+{
+    return xdgFolder("XDG_CONFIG_HOME", "/.config");
 }
 
 std::string QelDocumentsFolder()
@@ -129,8 +137,7 @@ std::string QelDocumentsFolder()
     const char* homeEnv = std::getenv("HOME");
     if (!homeEnv || homeEnv[0] != '/') return {};
     const std::string home = stripSlash(homeEnv);
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    const std::string dirs = (xdg && xdg[0] == '/' ? stripSlash(xdg) : home + "/.config") + "/user-dirs.dirs";
+    const std::string dirs = QelConfigFolder() + "/user-dirs.dirs";
     if (FILE* f = std::fopen(dirs.c_str(), "re")) {
         char line[1024];
         std::string found;

@@ -2,6 +2,7 @@
 
 #include "platform/base/atomicfile.h"
 #include "platform/base/error.h"
+#include "platform/base/paths.h"
 #include "platform/base/readfile.h"
 #include "platform/registry/registrytree.h"
 
@@ -105,11 +106,8 @@ struct File
 
 std::string defaultUserFile()
 {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && xdg[0] == '/') return std::string(xdg) + "/pellimore-viewer/registry";
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return std::string(home) + "/.config/pellimore-viewer/registry";
-    return {};
+    const std::string config = QelConfigFolder();
+    return config.empty() ? config : config + "/pellimore-viewer/registry";
 }
 
 bool makeFolders(const std::string& file)
