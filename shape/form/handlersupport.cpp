@@ -2,11 +2,37 @@
 
 #include "shape/core/imagefilekind.h"
 #include "shape/core/picturesize.h"
+#include "shape/form/form.h"
 #include "shape/form/formbag.h"
+#include "shape/form/formtree.h"
 #include "shape/render/renderimpl.h"
 #include "shape/render/surface.h"
 
 namespace Qel::Shape {
+
+void VisitLeafForms(Visitor& visitor, Form& form, FormHandleIterator excludedBegin,
+                    FormHandleIterator excludedEnd)
+{
+    const int count = form.GetChildCount();
+    if (count == 0) {
+        for (auto it = excludedBegin; it != excludedEnd; ++it)
+            if (!it->IsEmpty() && FormTreeContains(**it, form)) return;
+        form.Accept(visitor);
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        Memory::SharePtr<Form> child;
+        form.GetChild(child, i);
+        if (!child.IsEmpty()) VisitLeafForms(visitor, *child, excludedBegin, excludedEnd);
+    }
+}
+
+bool FormListContainsId(uint32_t id, FormHandleIterator begin, FormHandleIterator end)
+{
+    for (auto it = begin; it != end; ++it)
+        if (!it->IsEmpty() && FormTreeContainsId(**it, id)) return true;
+    return false;
+}
 
 bool BagHasKey118AndFlag301Off(const Property::PropertyBagPtr& bag)
 {

@@ -3,13 +3,29 @@
 // picture's size.
 #pragma once
 
+#include "foundation/memory/shareptr.h"
 #include "foundation/property/propertybag.h"
 #include "foundation/string/qelstring.h"
 #include "shape/render/imagesource.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Qel::Shape {
+
+class Form;
+class Visitor;
+
+using FormHandleIterator = std::vector<Memory::SharePtr<Form>>::const_iterator;
+
+// Lets every leaf form below the form (a form without children, a group
+// without children too) accept the visitor, in child order, skipping the
+// leaves that a form of the excluded range is or holds. Forms with children
+// are never visited themselves.
+void VisitLeafForms(Visitor& visitor, Form& form, FormHandleIterator excludedBegin,
+                    FormHandleIterator excludedEnd);
+// Whether a form of the range, or a form below one, has the id.
+bool FormListContainsId(uint32_t id, FormHandleIterator begin, FormHandleIterator end);
 
 // The bag has an entry under key 118 (whatever its state), and the nested
 // lock bag under key 100 has an own value under key 301 that is off.
