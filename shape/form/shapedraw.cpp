@@ -142,14 +142,15 @@ OptRectF Shape::GetBaseBounds(const Theme* theme)
 
 // ---- Direct drawing ----
 
-void Shape::DrawFill(Surface& surface, const PathList& paths, const Transformation& transform, int colorMode)
+void Shape::DrawFill(Surface& surface, const PathList& paths, const Transformation& transform,
+                     ColorOutputMode colorMode)
 {
     BeginFillRender(surface, paths, transform, colorMode);
     UniquePtr<Brush> fill;
     GetEffectiveFill(fill, surface.GetTheme());
     if (fill.Get())
-        m_renderData =
-            fill->Fill(surface, paths, &transform.frame, &transform, m_renderData, false, colorMode);
+        m_renderData = fill->Fill(surface, paths, &transform.frame, &transform, m_renderData,
+                                  PathSubset::kFilledPaths, colorMode);
     EndFillRender(surface, paths, transform, colorMode);
 }
 
@@ -200,7 +201,7 @@ CachedRenderImagePtr Shape::RenderShapeImage(Surface& surface, const OptRectF& b
     Memory::SharePtr<PathList> paths;
     GetGeometryPath(paths);
     if (!paths.Get()) return {};
-    const int colorMode = BlackWhiteModeToColorMode(mode);
+    const ColorOutputMode colorMode = BlackWhiteModeToColorMode(mode);
     DrawFill(*offscreen, *paths, world, colorMode);
 
     const Theme* theme = surface.GetTheme();
