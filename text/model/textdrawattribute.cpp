@@ -58,6 +58,23 @@ float PixelsToUnitsTrunc(LONG pixels)
     return float(LONG(Resolution() * float(pixels) / 96.0f));
 }
 
+TextLevelStyle* TextLevelTable::Find(int key)
+{
+    auto it = m_styles.find(key);
+    return it == m_styles.end() ? nullptr : &it->second;
+}
+
+const TextLevelStyle* TextLevelTable::Find(int key) const
+{
+    auto it = m_styles.find(key);
+    return it == m_styles.end() ? nullptr : &it->second;
+}
+
+void TextLevelTable::Set(int key, const TextLevelStyle& style)
+{
+    m_styles.insert_or_assign(key, style);
+}
+
 CZorTextDrawAttribute::CZorTextDrawAttribute() = default;
 
 CZorTextDrawAttribute::CZorTextDrawAttribute(const CZorTextDrawAttribute& other)
@@ -65,7 +82,8 @@ CZorTextDrawAttribute::CZorTextDrawAttribute(const CZorTextDrawAttribute& other)
       zoomX(other.zoomX), zoomY(other.zoomY), reserved(other.reserved), overrideFont(other.overrideFont),
       forcedBrush(other.forcedBrush), useOverrideFont(other.useOverrideFont), offsetX(other.offsetX),
       offsetY(other.offsetY), frameOffsetX(other.frameOffsetX), frameOffsetY(other.frameOffsetY),
-      refit(other.refit), m_color(CloneColor(other.m_color)), m_forcedColor(CloneColor(other.m_forcedColor))
+      levelTable(other.levelTable), refit(other.refit), m_color(CloneColor(other.m_color)),
+      m_forcedColor(CloneColor(other.m_forcedColor))
 {}
 
 CZorTextDrawAttribute& CZorTextDrawAttribute::operator=(const CZorTextDrawAttribute& other)

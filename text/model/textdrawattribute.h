@@ -7,6 +7,7 @@
 
 #include "text/model/textbrush.h"
 #include "text/model/textfont.h"
+#include "text/model/textlevelstyle.h"
 
 #include <memory>
 
@@ -58,6 +59,7 @@ public:
     LONG useOverrideFont = 0;
     float offsetX = 0, offsetY = 0;           // relative to the layout rectangle or frame
     float frameOffsetX = 0, frameOffsetY = 0; // relative to the pixel frame
+    TextLevelTable levelTable;
     LONG refit = 0;
 
     // Keys 0x7000 pixel frame, 0x7001 layout rectangle, 0x7002 the frame in

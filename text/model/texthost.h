@@ -10,6 +10,10 @@
 class CQelParameterSet;
 class CZorTextBrush;
 
+namespace Qel::Shape {
+class Color;
+}
+
 class IZorShapeTextHost
 {
 public:
@@ -25,6 +29,9 @@ public:
     // The placeholder type (0 title ... 15 picture) when the shape is a
     // placeholder, else -1.
     virtual int GetPlaceholderType() const = 0;
+    // The font reference of the shape's style: the theme font index (1 major,
+    // 2 minor) and the text colour; false when the shape has none.
+    virtual bool GetTextFontReference(int& themeFontIndex, Qel::Shape::Color& colour) const = 0;
 
 protected:
     ~IZorShapeTextHost() = default;

@@ -237,6 +237,7 @@ void CZorTextObject::ClearCaches(int kind)
     if (kind == 0 || kind == 2)
         for (int i = 0; i < m_document->ParagraphCount(); ++i)
             m_document->ParagraphAt(i)->ResetResolved();
+    if (kind == 0 || kind == 6) m_drawAttribute.levelTable.Clear();
     if (kind == 0 || (kind >= 3 && kind <= 5)) {
         for (auto it = m_string->Begin(); it != m_string->End(); ++it) {
             it->SetFontValid(false);

@@ -110,7 +110,7 @@ public:
     // A table cell host (no table cells exist in this build).
     bool IsInTableCell() const { return false; }
     // 0 everything; 1 the override; 2 resolved paragraph data; 3-5 the
-    // resolved character formats.
+    // resolved character formats; 6 the inherited level styles.
     void ClearCaches(int kind);
 
     static void SetFontReferenceValues(CZorTextObject& text, const FaceTableKey& key) { text.m_key = key; }

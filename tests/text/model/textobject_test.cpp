@@ -3,6 +3,7 @@
 #include "shape/render/shapesurface.h"
 #include "shape/style/brush.h"
 #include "shape/style/transformation.h"
+#include "tests/text/model/fakehost.h"
 #include "tests/text/textenv.h"
 #include "text/model/texthost.h"
 #include "text/model/textmetastring.h"
@@ -18,46 +19,6 @@ namespace {
 using Qel::Shape::OptRectF;
 
 constexpr char16_t M = 0xFFFF;
-
-// A slide shape with a text frame of 2 by 1 inches at (1, 1) inch.
-class FakeHost final : public Qel::Shape::ContentsSite, public IZorShapeTextHost
-{
-public:
-    Qel::Shape::BlackWhiteMode grayMode = Qel::Shape::BlackWhiteGray;
-    OptRectF frame{1, 914400, 914400, 2 * 914400, 914400};
-    OptRectF fitted;
-    int placeholderType = -1;
-    CQelParameterSet inherited;
-
-    Qel::Shape::BlackWhiteMode GetBlackWhiteMode(int) const override { return grayMode; }
-    void FitFrameToContents(const OptRectF& rect) override { fitted = rect; }
-    void GetWorldTransform(Qel::Shape::Transformation& out) const override
-    {
-        out = Qel::Shape::Transformation(frame, 0.0f);
-    }
-    void GetTextRect(OptRectF& out) override { out = OptRectF{1, 0, 0, frame.width, frame.height}; }
-    void GetContents(Qel::Memory::SharePtr<Qel::Shape::Contents>&) const override {}
-    void SetContents(std::unique_ptr<Qel::Shape::Contents>) override {}
-    int GetFontReference() const override { return 0; }
-    int32_t GetTextDefaultFontRef() const override { return 0; }
-    int32_t GetTextDefaultColor() const override { return 0; }
-    int32_t GetTextDefaultBold() const override { return 0; }
-    int32_t GetTextDefaultItalic() const override { return 0; }
-    void GetContentsBackground(Qel::Shape::OptionalColor&, const Qel::Shape::Theme*) override {}
-    float GetFrameHeight() const override { return frame.height; }
-    bool CanFitFrameToContents() const override { return true; }
-    float GetContentsAlpha(const Qel::Shape::Theme*) override { return 0.5f; }
-
-    int GetInheritedBodySet(CQelParameterSet& out) override
-    {
-        out = inherited.Get();
-        return inherited.Get() ? 1 : 0;
-    }
-    int GetLevelParaDataSet(int, CQelParameterSet&, CZorTextBrush*) override { return 0; }
-    int GetLevelFontSet(int, CQelParameterSet&) override { return 0; }
-    int GetLevelBrushSet(int, CQelParameterSet&) override { return 0; }
-    int GetPlaceholderType() const override { return placeholderType; }
-};
 
 // Text with paragraphs separated by '|'.
 void SetText(CZorTextObject& text, const std::u16string& units)
