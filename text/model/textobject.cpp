@@ -123,7 +123,12 @@ void CZorTextObject::SwapContents(CZorTextObject& a, CZorTextObject& b)
     std::swap(a.m_fitting, b.m_fitting);
 }
 
-std::unique_ptr<CZorTextObject> CZorTextObject::Clone() const
+std::unique_ptr<Qel::Shape::Contents> CZorTextObject::Clone() const
+{
+    return CloneText();
+}
+
+std::unique_ptr<CZorTextObject> CZorTextObject::CloneText() const
 {
     return std::make_unique<CZorTextObject>(*this);
 }

@@ -59,7 +59,9 @@ public:
 
     bool Equals(const CZorTextObject& other) const;
     bool NotEquals(const CZorTextObject& other) const { return !Equals(other); }
-    std::unique_ptr<CZorTextObject> Clone() const;
+    // A copy made by the copy constructor; CloneText keeps the type.
+    std::unique_ptr<Qel::Shape::Contents> Clone() const override;
+    std::unique_ptr<CZorTextObject> CloneText() const;
     bool HasLayoutRect() const;
     void LayoutInFrame(const Qel::Shape::OptRectF& frame);
     void SetHost(Qel::Shape::ContentsSite* host) { m_host = host; }

@@ -98,7 +98,7 @@ TEST(TextObject, SaveLoadCloneAndCompare)
     EXPECT_EQ(loaded->GetDrawAttribute()->pixelFrame.right, 30);
     EXPECT_TRUE(loaded->GetString()->At(1).GetRunFormat().GetFont().IsBold());
 
-    const auto clone = text->Clone();
+    const auto clone = text->CloneText();
     EXPECT_TRUE(clone->Equals(*text));
     EXPECT_EQ(clone->GetDocument()->ParagraphAt(1)->GetString(), clone->GetString());
     clone->GetDocument()->ParagraphAt(1)->ParaData().SetAlignment(ZorAlignRight);
