@@ -1,5 +1,6 @@
 #include "text/model/textobject.h"
 
+#include "shape/form/shape.h"
 #include "shape/render/shapesurface.h"
 #include "shape/style/brush.h"
 #include "shape/style/transformation.h"
@@ -422,6 +423,33 @@ TEST(TextObject, HostsFitTheirFrameToTheText)
     EXPECT_TRUE(host.fitted.valid);
     EXPECT_EQ(rect.right - rect.left, 61); // the text's width and the pixel added back
     EXPECT_NEAR(host.fitted.width, 61 * 9525 + 2 * 91440, 9525);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TextObject, IsTheContentsOfALibraryShape)
+{
+    const auto locale = UsEnglish();
+    auto shape = Qel::Shape::Shape::CreateInFrame(OptRectF{1, 914400, 914400, 2 * 914400, 914400}, 0);
+    auto owned = CZorTextObject::Create(nullptr, shape.get(), nullptr, 0, FaceTableKey());
+    CZorTextObject* text = owned.get();
+    SetText(*text, u"inside");
+    shape->SetContents(std::move(owned));
+    Qel::Memory::SharePtr<Qel::Shape::Contents> held;
+    shape->GetContents(held);
+    ASSERT_EQ(held.Get(), text);
+
+    // Moving the shape relays its text out in the new frame.
+    shape->SetTransform(Qel::Shape::Transformation(0, OptRectF{1, 0, 0, 914400, 914400}, 0));
+    EXPECT_EQ(text->GetDrawAttribute()->pixelFrame.left, 9); // the 0.1 inch inset
+    EXPECT_EQ(text->GetDrawAttribute()->pixelFrame.top, 4);
+
+    const std::unique_ptr<Qel::Shape::Contents> copy = held->Clone();
+    const auto* copied = dynamic_cast<const CZorTextObject*>(copy.get());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_TRUE(copied->Equals(*text));
 }
 
 } // namespace
