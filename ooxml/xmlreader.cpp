@@ -45,6 +45,16 @@ bool IsDeclaration(std::string_view name)
     return name == "xmlns" || name.substr(0, 6) == "xmlns:";
 }
 
+// A name that namespaces allow: a local name, or a prefix and a local name
+// joined by one colon. XML itself also allows ":", "a:" and "a:b:c", which no
+// namespace-aware reader accepts and which cannot be written back as read.
+bool IsQName(std::string_view name)
+{
+    size_t colon = name.find(':');
+    if (colon == std::string_view::npos) return !name.empty();
+    return colon > 0 && colon + 1 < name.size() && name.find(':', colon + 1) == std::string_view::npos;
+}
+
 class Reader
 {
 public:
@@ -54,7 +64,8 @@ public:
     {
         m_root = &root;
         Element(element, nullptr);
-        if (m_hr == S_OK && !root) m_hr = OOXML_E_NOTXML;
+        if (m_hr == S_OK && !root) m_hr = m_dropped ? OOXML_E_BADXML : OOXML_E_NOTXML;
+        if (m_hr == S_OK && m_dropped) m_hr = OOXML_S_NAMESDROPPED;
         return m_hr;
     }
 
@@ -95,7 +106,7 @@ private:
             std::string_view name = a.name();
             if (name == "xmlns")
                 m_scope.push_back({{}, a.value()});
-            else if (name.substr(0, 6) == "xmlns:")
+            else if (name.substr(0, 6) == "xmlns:" && IsQName(name))
                 m_scope.push_back({name.substr(6), a.value()});
         }
         for (pugi::xml_attribute a : n.attributes()) {
@@ -154,15 +165,17 @@ private:
 
     static bool Understood(std::string_view uri) { return Schema::FindNamespace(uri) >= 0; }
 
+    // A part has one root: further top-level elements (the second element of
+    // an alternate-content choice at the top) are not read.
+    bool HasPlace(const CSDObject* parent) const { return parent || !*m_root; }
+
     void Attach(CSDObject* parent, CSDObject* e)
     {
         if (parent) {
             CElementAccess::AppendParsed(parent, e);
-        } else if (!*m_root) {
+        } else {
             m_root->reset(e);
             CElementAccess::SetPart(e, m_part);
-        } else {
-            delete e; // a second top-level element (from an alternate content at the top)
         }
     }
 
@@ -209,11 +222,44 @@ private:
         Restore(m);
     }
 
+    // Whether the element already has an attribute that would be written
+    // with the same name (XML allows an attribute once).
+    static bool HasAttribute(CSDObject* e, uint16_t id, std::string_view uri, std::string_view local)
+    {
+        if (id) {
+            for (const auto& a : CElementAccess::Attributes(e))
+                if (a.id == id) return true;
+        } else if (uri.empty()) {
+            id = Schema::FindAttribute(Schema::kNoNamespace, local);
+            if (id)
+                for (const auto& a : CElementAccess::Attributes(e))
+                    if (a.id == id) return true;
+        }
+        if (const auto* extra = CElementAccess::GetExtra(e))
+            for (const auto& a : extra->attributes)
+                if (a.name.local == local && a.name.ns == uri) return true;
+        return false;
+    }
+
+    void AddExtraAttribute(CSDObject* e, std::string_view uri, QName q, const char* value)
+    {
+        if (HasAttribute(e, 0, uri, q.local)) {
+            m_dropped = true;
+            return;
+        }
+        CElementAccess::Extra(e).attributes.push_back(
+            {{std::string(uri), std::string(q.prefix), std::string(q.local)}, value});
+    }
+
     void Attributes(pugi::xml_node n, CSDObject* e)
     {
         auto& attrs = CElementAccess::Attributes(e);
         for (pugi::xml_attribute a : n.attributes()) {
             std::string_view name = a.name();
+            if (!IsQName(name)) {
+                m_dropped = true;
+                continue;
+            }
             if (IsDeclaration(name)) continue;
             QName q = Split(a.name());
             uint16_t ns = Schema::kNoNamespace;
@@ -225,18 +271,20 @@ private:
                 int index = declared ? Schema::FindNamespace(uri) : -1;
                 if (index < 0) {
                     if (declared && IsIgnorable(uri)) continue;
-                    CElementAccess::Extra(e).attributes.push_back(
-                        {{std::string(uri), std::string(q.prefix), std::string(q.local)}, a.value()});
+                    AddExtraAttribute(e, uri, q, a.value());
                     continue;
                 }
                 ns = static_cast<uint16_t>(index);
             }
             uint16_t id = Schema::FindAttribute(ns, q.local);
-            if (id && e->GetType() != 0)
-                attrs.push_back({id, a.value()});
-            else
-                CElementAccess::Extra(e).attributes.push_back(
-                    {{std::string(uri), std::string(q.prefix), std::string(q.local)}, a.value()});
+            if (id && e->GetType() != 0) {
+                if (HasAttribute(e, id, uri, q.local))
+                    m_dropped = true;
+                else
+                    attrs.push_back({id, a.value()});
+            } else {
+                AddExtraAttribute(e, uri, q, a.value());
+            }
         }
     }
 
@@ -257,16 +305,27 @@ private:
         return false;
     }
 
-    // The prefixes a subtree uses; false when it nests deeper than the limit.
-    bool CollectPrefixes(pugi::xml_node top, std::set<std::string>& used) const
+    enum class Fragment
+    {
+        Ok,
+        TooDeep,
+        BadName, // a name that could not be read back, or an attribute given twice
+    };
+
+    // The prefixes a subtree uses, and whether it can be kept as it is.
+    Fragment CollectPrefixes(pugi::xml_node top, std::set<std::string>& used) const
     {
         uint32_t depth = m_depth + 1;
         pugi::xml_node n = top;
         while (n) {
-            if (depth > m_limits.maxDepth) return false;
+            if (depth > m_limits.maxDepth) return Fragment::TooDeep;
+            if (!IsQName(n.name())) return Fragment::BadName;
             used.insert(std::string(Split(n.name()).prefix));
             for (pugi::xml_attribute a : n.attributes()) {
                 std::string_view name = a.name();
+                if (!IsQName(name)) return Fragment::BadName;
+                for (pugi::xml_attribute b = n.first_attribute(); b != a; b = b.next_attribute())
+                    if (name == b.name()) return Fragment::BadName;
                 if (IsDeclaration(name)) continue;
                 QName q = Split(a.name());
                 if (!q.prefix.empty() && q.prefix != "xml") used.insert(std::string(q.prefix));
@@ -291,7 +350,7 @@ private:
             if (!n || n == top) break;
             n = next;
         }
-        return true;
+        return Fragment::Ok;
     }
 
     struct StringWriter : pugi::xml_writer
@@ -314,9 +373,14 @@ private:
             // Make the fragment stand alone: declare the prefixes it uses that
             // were declared further up.
             std::set<std::string> used;
-            if (!CollectPrefixes(c, used)) {
+            Fragment kept = CollectPrefixes(c, used);
+            if (kept == Fragment::TooDeep) {
                 m_hr = OOXML_E_TOODEEP;
                 return;
+            }
+            if (kept == Fragment::BadName) {
+                m_dropped = true;
+                continue;
             }
             for (const std::string& prefix : used) {
                 std::string attr = prefix.empty() ? std::string("xmlns") : "xmlns:" + prefix;
@@ -332,6 +396,7 @@ private:
 
     void Unknown(pugi::xml_node n, CSDObject* parent, std::string_view uri, QName q)
     {
+        if (!HasPlace(parent)) return;
         CSDObject* e =
             CElementAccess::NewUnknown({std::string(uri), std::string(q.prefix), std::string(q.local)});
         Attach(parent, e);
@@ -348,6 +413,13 @@ private:
         }
         Marks marks = Mark();
         Declare(n);
+        if (!IsQName(n.name())) {
+            // The element and its content are lost; the part says so.
+            m_dropped = true;
+            Restore(marks);
+            --m_depth;
+            return;
+        }
         QName q = Split(n.name());
         bool declared = false;
         std::string_view uri = Resolve(q.prefix, &declared);
@@ -357,18 +429,20 @@ private:
         } else if (ns < 0 && declared && !uri.empty() && IsIgnorable(uri)) {
             if (ProcessesContent(uri, q.local)) Children(n, parent);
         } else if (const Schema::ElementInfo* info = ns >= 0 ? Schema::FindElement(ns, q.local) : nullptr) {
-            uint16_t type = parent && parent->GetType()
-                                ? Schema::ChildType(CElementAccess::TypeIndex(parent), *info)
-                                : info->defaultType;
-            CSDObject* e = CElementAccess::NewElement(info->id, type);
-            Attach(parent, e);
-            Attributes(n, e);
-            uint8_t flags = Schema::GetType(type).flags;
-            if (flags & Schema::kTypeText) AppendText(n, CElementAccess::Text(e));
-            if ((flags & Schema::kTypeExtension) && KeepsRaw(n, type))
-                KeepRaw(n, e);
-            else
-                Children(n, e);
+            if (HasPlace(parent)) {
+                uint16_t type = parent && parent->GetType()
+                                    ? Schema::ChildType(CElementAccess::TypeIndex(parent), *info)
+                                    : info->defaultType;
+                CSDObject* e = CElementAccess::NewElement(info->id, type);
+                Attach(parent, e);
+                Attributes(n, e);
+                uint8_t flags = Schema::GetType(type).flags;
+                if (flags & Schema::kTypeText) AppendText(n, CElementAccess::Text(e));
+                if ((flags & Schema::kTypeExtension) && KeepsRaw(n, type))
+                    KeepRaw(n, e);
+                else
+                    Children(n, e);
+            }
         } else {
             Unknown(n, parent, uri, q);
         }
@@ -384,6 +458,7 @@ private:
     std::vector<std::string> m_process;
     uint32_t m_depth = 0;
     HRESULT m_hr = S_OK;
+    bool m_dropped = false; // something with an invalid name was left out
 };
 
 } // namespace
@@ -406,7 +481,7 @@ std::unique_ptr<CSDObject> ParseElementTree(std::string_view xml, COOXMLPart* pa
     std::unique_ptr<CSDObject> root;
     Reader reader(part, limits);
     *hr = reader.Run(top, root);
-    if (*hr != S_OK) root.reset();
+    if (FAILED(*hr)) root.reset();
     return root;
 }
 
