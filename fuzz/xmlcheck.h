@@ -19,7 +19,10 @@ inline bool IsQName(std::string_view name)
 {
     size_t colon = name.find(':');
     if (colon == std::string_view::npos) return !name.empty();
-    return colon > 0 && colon + 1 < name.size() && name.find(':', colon + 1) == std::string_view::npos;
+    if (colon == 0 || colon + 1 == name.size() || name.find(':', colon + 1) != std::string_view::npos)
+        return false;
+    const char c = name[colon + 1];
+    return !(c >= '0' && c <= '9') && c != '-' && c != '.';
 }
 
 inline std::string_view PrefixOf(std::string_view name)

@@ -8,8 +8,10 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
+#include <vector>
 
 namespace OOXML {
 namespace {
@@ -46,13 +48,18 @@ bool IsDeclaration(std::string_view name)
 }
 
 // A name that namespaces allow: a local name, or a prefix and a local name
-// joined by one colon. XML itself also allows ":", "a:" and "a:b:c", which no
-// namespace-aware reader accepts and which cannot be written back as read.
+// (a name in its own right) joined by one colon. XML itself also allows ":",
+// "a:", "a:1" and "a:b:c", which no namespace-aware reader accepts and which
+// cannot be written back as read.
 bool IsQName(std::string_view name)
 {
     size_t colon = name.find(':');
     if (colon == std::string_view::npos) return !name.empty();
-    return colon > 0 && colon + 1 < name.size() && name.find(':', colon + 1) == std::string_view::npos;
+    if (colon == 0 || colon + 1 == name.size() || name.find(':', colon + 1) != std::string_view::npos)
+        return false;
+    // The local part starts a name of its own ("a:1" would be written as "1").
+    const char c = name[colon + 1];
+    return !(c >= '0' && c <= '9') && c != '-' && c != '.';
 }
 
 class Reader
@@ -104,10 +111,18 @@ private:
     {
         for (pugi::xml_attribute a : n.attributes()) {
             std::string_view name = a.name();
-            if (name == "xmlns")
+            if (name == "xmlns") {
                 m_scope.push_back({{}, a.value()});
-            else if (name.substr(0, 6) == "xmlns:" && IsQName(name))
-                m_scope.push_back({name.substr(6), a.value()});
+            } else if (name.substr(0, 6) == "xmlns:") {
+                // A prefix is bound to a namespace (never undeclared with ""),
+                // xmlns never, xml only to its own.
+                std::string_view prefix = name.substr(6), uri = a.value();
+                if (IsQName(name) && !uri.empty() && prefix != "xmlns" &&
+                    (prefix == "xml") == (uri == kXmlNamespace))
+                    m_scope.push_back({prefix, uri});
+                else
+                    m_dropped = true;
+            }
         }
         for (pugi::xml_attribute a : n.attributes()) {
             QName q = Split(a.name());
@@ -267,10 +282,16 @@ private:
             if (!q.prefix.empty()) {
                 bool declared = false;
                 uri = Resolve(q.prefix, &declared);
+                if (!declared) {
+                    // Without its namespace the attribute would come back as
+                    // another one (r:id as id).
+                    m_dropped = true;
+                    continue;
+                }
                 if (uri == kMarkupCompatibility) continue; // consumed while reading
-                int index = declared ? Schema::FindNamespace(uri) : -1;
+                int index = Schema::FindNamespace(uri);
                 if (index < 0) {
-                    if (declared && IsIgnorable(uri)) continue;
+                    if (IsIgnorable(uri)) continue;
                     AddExtraAttribute(e, uri, q, a.value());
                     continue;
                 }
@@ -312,23 +333,71 @@ private:
         BadName, // a name that could not be read back, or an attribute given twice
     };
 
-    // The prefixes a subtree uses, and whether it can be kept as it is.
+    // The prefixes a subtree uses that it does not declare itself, and whether
+    // it can be kept as it is: names that namespaces allow, every prefix
+    // declared (inside or further up), no attribute twice.
     Fragment CollectPrefixes(pugi::xml_node top, std::set<std::string>& used) const
     {
         uint32_t depth = m_depth + 1;
+        std::vector<std::pair<uint32_t, Binding>> inner; // declarations inside, by depth
+        auto resolve = [&](std::string_view prefix, bool* declared) -> std::string_view {
+            if (prefix == "xml") {
+                *declared = true;
+                return kXmlNamespace;
+            }
+            for (auto it = inner.rbegin(); it != inner.rend(); ++it)
+                if (it->second.prefix == prefix) {
+                    *declared = true;
+                    return it->second.uri;
+                }
+            return Resolve(prefix, declared);
+        };
         pugi::xml_node n = top;
         while (n) {
             if (depth > m_limits.maxDepth) return Fragment::TooDeep;
-            if (!IsQName(n.name())) return Fragment::BadName;
-            used.insert(std::string(Split(n.name()).prefix));
+            while (!inner.empty() && inner.back().first >= depth)
+                inner.pop_back();
+            std::string_view name = n.name();
+            if (!IsQName(name)) return Fragment::BadName;
             for (pugi::xml_attribute a : n.attributes()) {
-                std::string_view name = a.name();
-                if (!IsQName(name)) return Fragment::BadName;
+                std::string_view an = a.name();
+                if (!IsQName(an)) return Fragment::BadName;
                 for (pugi::xml_attribute b = n.first_attribute(); b != a; b = b.next_attribute())
-                    if (name == b.name()) return Fragment::BadName;
-                if (IsDeclaration(name)) continue;
-                QName q = Split(a.name());
-                if (!q.prefix.empty() && q.prefix != "xml") used.insert(std::string(q.prefix));
+                    if (an == b.name()) return Fragment::BadName;
+                if (!IsDeclaration(an)) continue;
+                std::string_view prefix = an == "xmlns" ? std::string_view() : an.substr(6);
+                std::string_view uri = a.value();
+                if (prefix == "xmlns" || (prefix == "xml") != (uri == kXmlNamespace) ||
+                    (!prefix.empty() && uri.empty()))
+                    return Fragment::BadName;
+                inner.push_back({depth, {prefix, uri}});
+            }
+            QName q = Split(name.data());
+            if (q.prefix == "xmlns") return Fragment::BadName;
+            bool declared = false;
+            resolve(q.prefix, &declared);
+            if (!declared && !q.prefix.empty()) return Fragment::BadName;
+            if (q.prefix.empty() || !std::any_of(inner.begin(), inner.end(),
+                                                 [&](const auto& d) { return d.second.prefix == q.prefix; }))
+                used.insert(std::string(q.prefix));
+            // Attributes: prefixes declared, expanded names all different.
+            std::vector<std::pair<std::string_view, std::string_view>> expanded;
+            for (pugi::xml_attribute a : n.attributes()) {
+                if (IsDeclaration(a.name())) continue;
+                QName aq = Split(a.name());
+                std::string_view uri;
+                if (!aq.prefix.empty()) {
+                    bool known = false;
+                    uri = resolve(aq.prefix, &known);
+                    if (!known) return Fragment::BadName;
+                    if (aq.prefix != "xml" && !std::any_of(inner.begin(), inner.end(), [&](const auto& d) {
+                            return d.second.prefix == aq.prefix;
+                        }))
+                        used.insert(std::string(aq.prefix));
+                }
+                for (const auto& e : expanded)
+                    if (e.first == uri && e.second == aq.local) return Fragment::BadName;
+                expanded.emplace_back(uri, aq.local);
             }
             // Next element in document order, without recursion.
             pugi::xml_node next = n.first_child();

@@ -18,7 +18,7 @@ seconds=${2:-60}
 jobs=${FUZZ_JOBS:-1}
 build="$root/build/fuzz"
 
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" --fuzz
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
     -DQEL_FUZZ=ON -DQEL_SANITIZE=ON -DQEL_BUILD_TESTS=OFF -DQEL_BUILD_BENCH=OFF -DQEL_BUILD_TOOLS=OFF >/dev/null
@@ -38,6 +38,7 @@ for t in "${targets[@]}"; do
     logs="$build/logs/$t"
     mkdir -p "$corpus" "$artifacts" "$logs"
     rm -f "$logs"/fuzz-*.log
+    touch "$logs/start"
     dict=()
     [[ -f "$root/fuzz/dicts/$t.dict" ]] && dict=("-dict=$root/fuzz/dicts/$t.dict")
     echo "== $t: $seconds s, $jobs job(s)"
@@ -48,10 +49,11 @@ for t in "${targets[@]}"; do
         -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 -artifact_prefix="$artifacts/" \
         -jobs="$jobs" -workers="$jobs" -print_final_stats=1 "${dict[@]}" ${FUZZ_FLAGS:-} \
         >"$logs/main.log" 2>&1) || status=$?
-    runs=$(cat "$logs"/*.log | sed -n 's/^stat::number_of_executed_units: *//p' | awk '{s += $1} END {print s + 0}')
+    runs=$(grep -ah '^stat::number_of_executed_units:' "$logs"/*.log | awk '{s += $2} END {print s + 0}')
     echo "   $runs executions; exit status $status; logs in $logs"
-    if ls "$artifacts"/* >/dev/null 2>&1; then
+    mapfile -t failed < <(find "$artifacts" -type f -newer "$logs/start")
+    if ((${#failed[@]})); then
         echo "   inputs that failed:"
-        ls "$artifacts"
+        printf '   %s\n' "${failed[@]}"
     fi
 done

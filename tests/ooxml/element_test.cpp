@@ -482,9 +482,10 @@ TEST_F(ElementTest, InvalidNamesAreLeftOutAndSavesStayReadable)
         {"<p:cSld/><x:a:b xmlns:x=\"urn:x\"/>", 1, 0},
         {"<p:cSld :show=\"1\" p:=\"2\" name=\"n\"/>", 1, 1},
         {"<p:cSld name=\"n\" name=\"m\"/>", 1, 1},
-        // An undeclared prefix leaves the attribute without a namespace,
-        // where it meets the other one of that name.
+        // Without its undeclared (or wrongly declared) prefix the attribute
+        // would come back as another one.
         {"<p:cSld name=\"n\" u:name=\"m\"/>", 1, 1},
+        {"<p:cSld xmlns:u=\"\" u:name=\"m\"/>", 1, 0},
         {"<p:cSld/><x:e xmlns:x=\"urn:x\" xmlns:y=\"urn:x\" x:a=\"1\" y:a=\"2\"/>", 2, 0},
     };
     for (const Case& c : cases) {
@@ -504,10 +505,13 @@ TEST_F(ElementTest, InvalidNamesAreLeftOutAndSavesStayReadable)
         EXPECT_EQ(again->GetChildCount(), c.children);
     }
 
-    // Extension content kept as text loses the fragments it could not write back.
+    // Extension content kept as text loses the fragments it could not write
+    // back: bad names, attributes twice, prefixes declared nowhere.
     CSDObject* sld = Load("<p:sld " + std::string(kNs) +
                           "><p:cSld/><p:extLst><p:ext uri=\"u\"><x:a xmlns:x=\"urn:x\"/><x:b "
                           "xmlns:x=\"urn:x\" k=\"1\" k=\"2\"/><x:c xmlns:x=\"urn:x\"><x:/></x:c>"
+                          "<x:d xmlns:x=\"urn:x\" y:k=\"1\"/><z:e/><x:f xmlns:x=\"urn:x\" "
+                          "xmlns:w=\"urn:x\" x:k=\"1\" w:k=\"2\"/>"
                           "</p:ext></p:extLst></p:sld>");
     ASSERT_NE(sld, nullptr);
     EXPECT_EQ(m_part->GetStatus(), OOXML_S_NAMESDROPPED);

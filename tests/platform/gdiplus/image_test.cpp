@@ -502,6 +502,40 @@ TEST(ImageCodecs, TiffPagesAndResolution)
     EXPECT_EQ(pixel(*image, 0, 0), 0xFF0000FFu);
 }
 
+// Premultiplied (associated) alpha from a file may hold a colour above its
+// alpha, which premultiplied pixels cannot: it is cut to the alpha.
+TEST(ImageCodecs, TiffColoursAboveTheirAlphaAreCut)
+{
+    char path[] = "/tmp/qel-tiff-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    TIFF* t = TIFFOpen(path, "w");
+    ASSERT_TRUE(t);
+    const uint16_t extra[] = {EXTRASAMPLE_ASSOCALPHA};
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 2);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 1);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 4);
+    TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    BYTE row[8] = {255, 0, 200, 128, 64, 32, 0, 128};
+    TIFFWriteScanline(t, row, 0, 0);
+    TIFFClose(t);
+    std::unique_ptr<Image> image(Image::FromFile(path));
+    unlink(path);
+    ASSERT_TRUE(image);
+    // Drawn over black, a half-transparent colour gives half its strength.
+    Bitmap target(2, 1);
+    std::unique_ptr<Graphics> g(Graphics::FromImage(&target));
+    g->Clear(0xFF000000);
+    ASSERT_EQ(g->DrawImage(image.get(), RectF{0, 0, 2, 1}), Status::Ok);
+    g.reset();
+    EXPECT_LE(channelDiff(pixel(target, 0, 0), 0xFF800080u), 1);
+    EXPECT_LE(channelDiff(pixel(target, 1, 0), 0xFF402000u), 1);
+}
+
 TEST(ImageCodecs, SvgIsAVectorPictureDrawnAtAnySize)
 {
     const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'>"
