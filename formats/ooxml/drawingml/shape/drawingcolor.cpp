@@ -315,25 +315,27 @@ void DrawingColorTransformExport(const ColorModifierList& modifiers, CSDObject* 
     }
 }
 
-void DrawingColorExport(const Color& color, CSDObject* parent)
+void DrawingColorExport(const Color& color, CSDObject* parent, bool append)
 {
     if (!parent) return;
+    const auto create = [parent, append](DWORD type) {
+        return append ? parent->AddChild(type) : parent->SetChild(type);
+    };
     CSDObject* e = nullptr;
     switch (color.GetKind()) {
     case Color::kSrgb: {
         const Rgb rgb = color.GetRgb();
-        if ((e = parent->SetChild(El::a_srgbClr)))
+        if ((e = create(El::a_srgbClr)))
             e->SetUInt(At::val, (ULONG(rgb.red) << 16) | (ULONG(rgb.green) << 8) | ULONG(rgb.blue));
         break;
     }
     case Color::kScheme:
-        if ((e = parent->SetChild(El::a_schemeClr)))
-            e->SetEnum(At::val, SchemeValueFromIndex(color.GetIndex()));
+        if ((e = create(El::a_schemeClr))) e->SetEnum(At::val, SchemeValueFromIndex(color.GetIndex()));
         break;
     case Color::kSystem: {
         const int value = SystemColorValueFromIndex(color.GetIndex());
         if (value < 0) return;
-        if ((e = parent->SetChild(El::a_sysClr))) {
+        if ((e = create(El::a_sysClr))) {
             e->SetEnum(At::val, value);
             const COLORREF c = GetSysColor(color.GetIndex());
             e->SetUInt(At::lastClr, ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
@@ -341,11 +343,11 @@ void DrawingColorExport(const Color& color, CSDObject* parent)
         break;
     }
     case Color::kPreset:
-        if ((e = parent->SetChild(El::a_prstClr))) e->SetEnum(At::val, color.GetIndex());
+        if ((e = create(El::a_prstClr))) e->SetEnum(At::val, color.GetIndex());
         break;
     case Color::kScRgb: {
         const RgbF c = color.GetRgbF();
-        if ((e = parent->SetChild(El::a_scrgbClr))) {
+        if ((e = create(El::a_scrgbClr))) {
             e->SetInt(At::r, FractionToPercent(c.red));
             e->SetInt(At::g, FractionToPercent(c.green));
             e->SetInt(At::b, FractionToPercent(c.blue));
@@ -354,7 +356,7 @@ void DrawingColorExport(const Color& color, CSDObject* parent)
     }
     case Color::kHueSatLum: {
         const HueSatLum c = color.GetHueSatLum();
-        if ((e = parent->SetChild(El::a_hslClr))) {
+        if ((e = create(El::a_hslClr))) {
             const double hue = std::trunc(static_cast<double>(Util::Degree(c.hue).Value()) * 60000.0);
             e->SetInt(At::hue, static_cast<LONG>(hue));
             e->SetInt(At::sat, FractionToPercent(c.saturation));
