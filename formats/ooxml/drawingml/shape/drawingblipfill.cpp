@@ -8,7 +8,7 @@
 #include "ooxml/ooxmlids.h"
 #include "ooxml/ooxmlpackage.h"
 #include "platform/base/convert.h"
-#include "platform/base/paths.h"
+#include "platform/base/tempfile.h"
 #include "shape/core/imagefilekind.h"
 #include "shape/effects/imageeffect.h"
 #include "shape/render/imagesource.h"
@@ -366,11 +366,7 @@ PictureExportContext::~PictureExportContext()
 
 const std::string& PictureExportContext::GetFolder()
 {
-    if (!m_folder.empty()) return m_folder;
-    const std::string temp = QelTempFolder();
-    if (temp.empty()) return m_folder;
-    std::string pattern = temp + "/picturesXXXXXX";
-    if (mkdtemp(pattern.data())) m_folder = pattern;
+    if (m_folder.empty()) m_folder = QelCreateTempFolder("pictures");
     return m_folder;
 }
 
