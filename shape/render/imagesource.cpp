@@ -108,9 +108,9 @@ StreamDataPtr ReadLinkedPicture(const CQelStringW& path)
         // Any other URI ("http:", "smb:" ...) names a picture elsewhere,
         // which is never fetched; a one-letter scheme is a drive letter.
         size_t n = 0;
-        while (n < p.size() && ((p[n] >= u'a' && p[n] <= u'z') || (p[n] >= u'A' && p[n] <= u'Z') ||
-                                (n > 0 && ((p[n] >= u'0' && p[n] <= u'9') || p[n] == u'+' || p[n] == u'-' ||
-                                           p[n] == u'.'))))
+        while (n < p.size() &&
+               ((p[n] >= u'a' && p[n] <= u'z') || (p[n] >= u'A' && p[n] <= u'Z') ||
+                (n > 0 && ((p[n] >= u'0' && p[n] <= u'9') || p[n] == u'+' || p[n] == u'-' || p[n] == u'.'))))
             ++n;
         if (n >= 2 && n < p.size() && p[n] == u':') return StreamDataPtr();
         return readLocalFile(std::u16string(p));

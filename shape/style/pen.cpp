@@ -148,7 +148,8 @@ void Pen::SetCompoundStyle(PenCompoundStyle style)
 }
 const std::vector<float>* Pen::GetCustomDash() const
 {
-    return m_bag->HasValue(PenKey::CustomDash) ? &m_bag->GetValue<std::vector<float>>(PenKey::CustomDash) : nullptr;
+    return m_bag->HasValue(PenKey::CustomDash) ? &m_bag->GetValue<std::vector<float>>(PenKey::CustomDash)
+                                               : nullptr;
 }
 
 void Pen::SetCustomDash(const std::vector<float>& dashes)

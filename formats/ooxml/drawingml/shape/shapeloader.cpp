@@ -223,6 +223,28 @@ void ReadDrawingPropsInto(const CSDObject* cNvPr, Form& form, bool withType)
         shape->GetShapeProperties().geometry.presetType = PresetIdFromShapeType(type);
 }
 
+Memory::SharePtr<Form> LoadChild(const CSDObject* child)
+{
+    if (!child) return {};
+    switch (child->GetType()) {
+    case El::p_sp:
+    case El::a_sp:
+    case El::xdr_sp:
+    case El::zp_glyphora: {
+        ShapeLoader loader;
+        return loader.Load(child);
+    }
+    case El::p_cxnSp:
+    case El::a_cxnSp:
+    case El::xdr_cxnSp: {
+        ConnectionLoader loader;
+        return loader.Load(child);
+    }
+    default:
+        return {};
+    }
+}
+
 // ---- ShapeLoader ----
 
 ShapeLoader::~ShapeLoader() = default;
@@ -292,6 +314,60 @@ bool ShapeLoader::ReadContents(const CSDObject*)
 }
 
 bool ShapeLoader::Finish(const CSDObject*)
+{
+    return true;
+}
+
+// ---- ConnectionLoader ----
+
+ConnectionLoader::~ConnectionLoader() = default;
+
+std::unique_ptr<Form> ConnectionLoader::CreateForm(const CSDObject*)
+{
+    return Shape::Create({}, {}, {}, {}, {});
+}
+
+Memory::SharePtr<Form> ConnectionLoader::Load(const CSDObject* element)
+{
+    m_form = Memory::SharePtr<Form>::Adopt(CreateForm(element));
+    Shape* shape = AsShape(m_form.Get());
+    const ShapeElementKind* kind = FindShapeElementKind(element);
+    if (!shape || !kind) return {};
+    const CSDObject* spPr = element->GetFirstChild(kind->shapeProperties);
+    if (!spPr) return {};
+    std::unique_ptr<FormShapeProperties> props = ReadShapeProperties(spPr);
+    if (!props) return {};
+    shape->GetShapeProperties().Swap(*props);
+    shape->Changed(0, true);
+    if (const CSDObject* style = element->GetFirstChild(kind->style)) shape->SetStyle(ReadShapeStyle(style));
+    if (const CSDObject* nv = element->GetFirstChild(kind->nonVisual)) {
+        const LoadContext context{element, nv};
+        ReadDrawingProps(context);
+        ReadConnectorProps(context);
+        ReadApplicationProps(context);
+    }
+    return m_form;
+}
+
+bool ConnectionLoader::ReadDrawingProps(const LoadContext& context)
+{
+    const ShapeElementKind* kind = FindShapeElementKind(context.element);
+    if (!kind || !m_form.Get()) return false;
+    ReadDrawingPropsInto(context.nonVisual->GetFirstChild(kind->drawingProps), *m_form, true);
+    return true;
+}
+
+bool ConnectionLoader::ReadConnectorProps(const LoadContext& context)
+{
+    const ShapeElementKind* kind = FindShapeElementKind(context.element);
+    if (!kind || !m_form.Get()) return false;
+    const CSDObject* props = context.nonVisual->GetFirstChild(kind->kindProps);
+    if (!props) return false;
+    if (const CSDObject* locks = props->GetFirstChild(El::a_cxnSpLocks)) ReadLocks(locks, *m_form);
+    return true;
+}
+
+bool ConnectionLoader::ReadApplicationProps(const LoadContext&)
 {
     return true;
 }

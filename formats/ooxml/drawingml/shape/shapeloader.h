@@ -71,6 +71,11 @@ void ReadDrawingPropsInto(const OOXML::CSDObject* cNvPr, Form& form, bool withTy
 // Whether a preset is drawn flat: its forms lose 3-D values on loading.
 bool IsNo3DPreset(int presetId);
 
+// The loaders' child dispatcher: the form of a shape, connector, picture,
+// group or graphic-frame element (p:, a: and xdr: schemas) made by a fresh
+// loader of its kind; empty for any other element or a failed load.
+Memory::SharePtr<Form> LoadChild(const OOXML::CSDObject* child);
+
 class ShapeLoader : Qel::Type::Uncopyable
 {
 public:
@@ -84,6 +89,24 @@ public:
     virtual bool ReadApplicationProps(const LoadContext& context);
     virtual bool ReadContents(const OOXML::CSDObject* element);
     virtual bool Finish(const OOXML::CSDObject* element);
+
+    const Memory::SharePtr<Form>& GetForm() const { return m_form; }
+
+protected:
+    Memory::SharePtr<Form> m_form;
+};
+
+// Connectors: a shape with two ends that may be attached to connection sites
+// of other forms (cxnSp).
+class ConnectionLoader : Qel::Type::Uncopyable
+{
+public:
+    virtual ~ConnectionLoader();
+    virtual Memory::SharePtr<Form> Load(const OOXML::CSDObject* element);
+    virtual std::unique_ptr<Form> CreateForm(const OOXML::CSDObject* element);
+    virtual bool ReadDrawingProps(const LoadContext& context);
+    virtual bool ReadConnectorProps(const LoadContext& context);
+    virtual bool ReadApplicationProps(const LoadContext& context);
 
     const Memory::SharePtr<Form>& GetForm() const { return m_form; }
 
