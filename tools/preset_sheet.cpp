@@ -15,6 +15,7 @@
 #include "platform/gdiplus/startup.h"
 #include "shape/core/imagefilekind.h"
 #include "shape/form/form.h"
+#include "shape/form/holders.h"
 #include "shape/form/shape.h"
 #include "shape/form/shapeengine.h"
 #include "shape/render/renderengine.h"
@@ -40,19 +41,6 @@ constexpr int kFrame = 84; // the longer side of a form's frame, in pixels
 
 const int kPresetRanges[][2] = {{100, 109}, {200, 208}, {300, 348}, {400, 431}, {500, 505},
                                 {600, 627}, {700, 719}, {800, 815}, {900, 911}, {1000, 1005}};
-
-class ShapeFinder final : public Visitor
-{
-public:
-    void VisitForm(Form*) override {}
-    void VisitGroup(Group*) override {}
-    void VisitShape(Shape* s) override { shape = s; }
-    void VisitConnection(Connection*) override {}
-    void VisitPicture(Picture*) override {}
-    void VisitGraphicFrame(GraphicFrame*) override {}
-    void VisitWidget(Form*) override {}
-    Shape* shape = nullptr;
-};
 
 // Sets every adjust value that a handle drives to the handle's literal bound.
 void SetAdjustValuesToBounds(Shape& shape, bool maximum)
@@ -142,10 +130,8 @@ int main(int argc, char** argv)
                 const float cellX = float(int(i) % kColumns * kCellWidth);
                 const float cellY = float(int(i) / kColumns * kCellHeight);
                 std::unique_ptr<Form> form = catalog->CreateForm(ids[i], nullptr);
-                ShapeFinder finder;
-                if (form) form->Accept(finder);
-                if (finder.shape) {
-                    Shape& shape = *finder.shape;
+                if (Shape* found = ShapeHolder(form.get()).Get()) {
+                    Shape& shape = *found;
                     if (setMin || setMax) SetAdjustValuesToBounds(shape, setMax);
                     const float w = kFrame * aspectW, h = kFrame * aspectH;
                     const float x = cellX + (kCellWidth - w) / 2, y = cellY + 8 + (kFrame - h) / 2;

@@ -496,7 +496,7 @@ PictureFile ExportPictureFile(PictureExportContext& context, bool force, const R
     if (context.renderAll || art) {
         if (art) {
             Render::ImageEffectList effects;
-            if (std::unique_ptr<Render::ImageEffect> effect = art->CreateRenderEffect(nullptr, 0))
+            if (std::unique_ptr<Render::ImageEffect> effect = art->CreateRenderEffect(nullptr, kColorOutputAsIs))
                 effects.push_back(std::move(effect));
             Memory::SharePtr<Render::RenderData> data =
                 const_cast<Render::ImageSource*>(source)->GetRenderData(effects, SizeF{});

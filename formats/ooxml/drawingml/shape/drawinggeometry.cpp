@@ -5,6 +5,7 @@
 #include "formats/ooxml/drawingml/shape/valuetable.h"
 #include "ooxml/ooxmlids.h"
 #include "shape/form/form.h"
+#include "shape/form/holders.h"
 #include "shape/form/shape.h"
 #include "shape/form/shapeengine.h"
 #include "shape/form/shapeproperties.h"
@@ -28,20 +29,6 @@ constexpr ValuePair kFillModes[] = {
     {ST_PathFillMode::lighten, kPathFillLighten},
     {ST_PathFillMode::lightenLess, kPathFillLightenLess},
     {ST_PathFillMode::none, kPathFillNone},
-};
-
-// The first form of a catalog for a preset, as a shape.
-class ShapeFinder final : public Visitor
-{
-public:
-    void VisitForm(Form*) override {}
-    void VisitGroup(Group*) override {}
-    void VisitShape(Shape* s) override { shape = s; }
-    void VisitConnection(Connection*) override {}
-    void VisitPicture(Picture*) override {}
-    void VisitGraphicFrame(GraphicFrame*) override {}
-    void VisitWidget(Form*) override {}
-    Shape* shape = nullptr;
 };
 
 CQelStringW Text(const CSDObject* e, DWORD attribute)
@@ -341,11 +328,9 @@ void ReadPresetGeometry(const CSDObject* prstGeom, FormShapeProperties& properti
     ShapeGeometry geometry;
     if (PresetCatalog* catalog = ShapeEngine::Instance()->catalog.get()) {
         std::unique_ptr<Form> form = catalog->CreateForm(presetId, nullptr);
-        ShapeFinder finder;
-        if (form) form->Accept(finder);
-        if (finder.shape) {
-            properties.transformation = finder.shape->GetTransform();
-            geometry = finder.shape->GetEffectiveGeometry();
+        if (Shape* shape = ShapeHolder(form.get()).Get()) {
+            properties.transformation = shape->GetTransform();
+            geometry = shape->GetEffectiveGeometry();
         }
     }
     geometry.presetType = presetId;

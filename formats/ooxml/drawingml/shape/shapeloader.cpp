@@ -9,6 +9,8 @@
 #include "formats/ooxml/drawingml/shape/presettypes.h"
 #include "formats/ooxml/drawingml/shape/valuetable.h"
 #include "ooxml/ooxmlids.h"
+#include "shape/form/group.h"
+#include "shape/form/holders.h"
 #include "shape/form/shape.h"
 #include "shape/form/shapeproperties.h"
 #include "shape/style/effectlist.h"
@@ -70,24 +72,9 @@ constexpr ValuePair kBlackWhiteModes[] = {
     {ST_BlackWhiteMode::hidden, BlackWhiteHidden},
 };
 
-class ShapeFinder final : public Visitor
-{
-public:
-    void VisitForm(Form*) override {}
-    void VisitGroup(Group*) override {}
-    void VisitShape(Shape* s) override { shape = s; }
-    void VisitConnection(Connection*) override {}
-    void VisitPicture(Picture*) override {}
-    void VisitGraphicFrame(GraphicFrame*) override {}
-    void VisitWidget(Form*) override {}
-    Shape* shape = nullptr;
-};
-
 Shape* AsShape(Form* form)
 {
-    ShapeFinder finder;
-    if (form) form->Accept(finder);
-    return finder.shape;
+    return ShapeHolder(form).Get();
 }
 
 // The program's preset extension of an spPr: the preset geometry of the
@@ -240,6 +227,13 @@ Memory::SharePtr<Form> LoadChild(const CSDObject* child)
         ConnectionLoader loader;
         return loader.Load(child);
     }
+    case El::p_grpSp:
+    case El::a_grpSp:
+    case El::xdr_grpSp:
+    case El::lc_lockedCanvas: {
+        GroupLoader loader;
+        return loader.Load(child);
+    }
     default:
         return {};
     }
@@ -370,6 +364,82 @@ bool ConnectionLoader::ReadConnectorProps(const LoadContext& context)
 bool ConnectionLoader::ReadApplicationProps(const LoadContext&)
 {
     return true;
+}
+
+// ---- GroupLoader ----
+
+GroupLoader::~GroupLoader() = default;
+
+std::unique_ptr<Form> GroupLoader::CreateForm(const CSDObject*)
+{
+    return Group::CreateGroup();
+}
+
+Memory::SharePtr<Form> GroupLoader::Load(const CSDObject* element)
+{
+    m_form = Memory::SharePtr<Form>::Adopt(CreateForm(element));
+    Group* group = GroupHolder(m_form.Get()).Get();
+    const ShapeElementKind* kind = FindShapeElementKind(element);
+    if (!group || !kind) return {};
+    const CSDObject* grpSpPr = element->GetFirstChild(kind->shapeProperties);
+    if (!grpSpPr) return {};
+    GroupRecord& record = group->GetRecord();
+    int mode = 0;
+    if (grpSpPr->GetEnum(At::bwMode, &mode)) record.blackWhiteMode = BlackWhiteModeFromFile(mode);
+    if (const CSDObject* xfrm = grpSpPr->GetFirstChild(El::a_xfrm)) {
+        if (std::unique_ptr<Transformation> t = ReadGroupTransform(xfrm)) record.transformation = *t;
+        ReadChildFrame(xfrm, record.childFrame);
+    }
+    if (const CSDObject* fill = FindFillChild(grpSpPr))
+        if (std::unique_ptr<Brush> brush = DrawingFillImport(fill))
+            record.fill = Memory::UniquePtr<Brush>::Adopt(std::move(brush));
+    if (const CSDObject* list = grpSpPr->GetFirstChild(El::a_effectLst))
+        if (std::unique_ptr<Effects> effects = DrawingEffectListImport(list))
+            record.effects = Memory::UniquePtr<Effects>::Adopt(std::move(effects));
+    if (const CSDObject* nv = element->GetFirstChild(kind->nonVisual)) {
+        const LoadContext context{element, nv};
+        ReadDrawingProps(context);
+        ReadGroupProps(context);
+        ReadApplicationProps(context);
+    }
+    // Children are taken as the file has them, a child locked against
+    // grouping included.
+    for (const CSDObject* child : element->GetChildList()) {
+        Memory::SharePtr<Form> form = LoadChild(child);
+        if (form.IsEmpty()) continue;
+        record.children.Append(IdPolicy::Keep, form);
+        form->SetOwner(group);
+    }
+    group->Changed(0, true);
+    return m_form;
+}
+
+bool GroupLoader::ReadDrawingProps(const LoadContext& context)
+{
+    const ShapeElementKind* kind = FindShapeElementKind(context.element);
+    if (!kind || !m_form.Get()) return false;
+    ReadDrawingPropsInto(context.nonVisual->GetFirstChild(kind->drawingProps), *m_form, false);
+    return true;
+}
+
+bool GroupLoader::ReadGroupProps(const LoadContext& context)
+{
+    const ShapeElementKind* kind = FindShapeElementKind(context.element);
+    if (!kind || !m_form.Get()) return false;
+    const CSDObject* props = context.nonVisual->GetFirstChild(kind->kindProps);
+    if (!props) return false;
+    if (const CSDObject* locks = props->GetFirstChild(El::a_grpSpLocks)) ReadLocks(locks, *m_form);
+    return true;
+}
+
+bool GroupLoader::ReadApplicationProps(const LoadContext&)
+{
+    return true;
+}
+
+Memory::SharePtr<Form> GroupLoader::LoadChild(const CSDObject* child)
+{
+    return OOXml::LoadChild(child);
 }
 
 } // namespace Qel::Shape::OOXml

@@ -114,4 +114,24 @@ protected:
     Memory::SharePtr<Form> m_form;
 };
 
+// Groups: the group's placement, child frame, fill and effects, and a form
+// for every child element that loads.
+class GroupLoader : Qel::Type::Uncopyable
+{
+public:
+    virtual ~GroupLoader();
+    virtual Memory::SharePtr<Form> Load(const OOXML::CSDObject* element);
+    virtual std::unique_ptr<Form> CreateForm(const OOXML::CSDObject* element);
+    virtual bool ReadDrawingProps(const LoadContext& context);
+    virtual bool ReadGroupProps(const LoadContext& context);
+    virtual bool ReadApplicationProps(const LoadContext& context);
+    // The form of one child element (the base dispatcher).
+    virtual Memory::SharePtr<Form> LoadChild(const OOXML::CSDObject* child);
+
+    const Memory::SharePtr<Form>& GetForm() const { return m_form; }
+
+protected:
+    Memory::SharePtr<Form> m_form;
+};
+
 } // namespace Qel::Shape::OOXml

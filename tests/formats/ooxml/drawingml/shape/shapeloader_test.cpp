@@ -1,5 +1,7 @@
 #include "formats/ooxml/drawingml/shape/shapeloader.h"
 #include "ooxml/ooxmlids.h"
+#include "shape/form/group.h"
+#include "shape/form/holders.h"
 #include "shape/form/shape.h"
 #include "shape/style/effectlist.h"
 #include "shape/style/imagebrush.h"
@@ -247,4 +249,49 @@ TEST(ShapeLoaderTables, BlackWhiteModesAndFlatPresets)
         EXPECT_TRUE(IsNo3DPreset(id)) << id;
     for (int id : {110, 200, 324, 340, 606, 802, 816, 1000})
         EXPECT_FALSE(IsNo3DPreset(id)) << id;
+}
+
+TEST_F(ShapeLoaderTest, GroupsPlaceTheirChildrenThroughTheChildFrame)
+{
+    // The children's space (0, 0, 100, 100) px shown in a frame of 50 x 50
+    // at (10, 10): a child at (50, 50) of 50 x 50 lands at (35, 35) of 25 x 25.
+    const std::string child =
+        Sp(50, 50, 50, 50,
+           std::string(kRectangle) + "<a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
+                                     "<a:ln><a:noFill/></a:ln>");
+    const std::string locked =
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"9\" name=\"locked\"/><p:cNvSpPr><a:spLocks noGrp=\"1\"/>"
+        "</p:cNvSpPr><p:nvPr/></p:nvSpPr><p:spPr>" +
+        std::string(kRectangle) + "</p:spPr></p:sp>";
+    m_element = Parse(El::p_grpSp,
+                      "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"4\" name=\"Group\" hidden=\"0\"/><p:cNvGrpSpPr>"
+                      "<a:grpSpLocks noUngrp=\"1\"/></p:cNvGrpSpPr><p:nvPr/></p:nvGrpSpPr>"
+                      "<p:grpSpPr bwMode=\"gray\"><a:xfrm><a:off x=\"" +
+                          Px(10) + "\" y=\"" + Px(10) + "\"/><a:ext cx=\"" + Px(50) + "\" cy=\"" + Px(50) +
+                          "\"/><a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"" + Px(100) + "\" cy=\"" + Px(100) +
+                          "\"/></a:xfrm><a:grpFill/><a:effectLst><a:softEdge rad=\"100\"/>"
+                          "</a:effectLst></p:grpSpPr>" +
+                          child + locked + "<p:extLst/></p:grpSp>");
+    m_form = LoadChild(m_element.get());
+    Group* group = GroupHolder(m_form.Get()).Get();
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->GetId(), 4u);
+    EXPECT_EQ(group->GetRecord().blackWhiteMode, BlackWhiteGray);
+    EXPECT_TRUE(group->IsLocked(LockNoUngrp));
+    EXPECT_EQ(group->GetRecord().childFrame, (OptRectF{1, 0, 0, 100.0f * kPx, 100.0f * kPx}));
+    ASSERT_FALSE(group->GetFill().IsEmpty());
+    EXPECT_EQ(group->GetFill()->GetType(), Brush::kGroup);
+    EXPECT_FALSE(group->GetEffects().IsEmpty());
+    // Both children, the one locked against grouping too, owned by the group.
+    ASSERT_EQ(group->GetChildCount(), 2);
+    Qel::Memory::SharePtr<Form> second;
+    group->GetChild(second, 1);
+    EXPECT_EQ(second->GetId(), 9u);
+    EXPECT_EQ(second->GetOwner(), group);
+
+    DrawTest::Canvas canvas(80, 80);
+    group->Draw(*canvas.surface, Qel::Type::Flag());
+    EXPECT_TRUE(IsRed(canvas.Pixel(47, 47)));
+    EXPECT_TRUE(IsBlank(canvas.Pixel(30, 47)));
+    EXPECT_TRUE(IsBlank(canvas.Pixel(65, 65)));
 }
