@@ -1,6 +1,7 @@
 #include "formats/ooxml/drawingml/shape/drawingblipfill.h"
 
 #include "formats/ooxml/drawingml/shape/drawingcolor.h"
+#include "formats/ooxml/drawingml/shape/drawingeffect.h"
 #include "formats/ooxml/drawingml/shape/drawingfill.h"
 #include "formats/ooxml/drawingml/shape/drawingunits.h"
 #include "formats/ooxml/drawingml/shape/valuetable.h"
@@ -34,12 +35,6 @@ using Property::PropertyStateExplicit;
 
 // The uri of the program's picture extension of a blip.
 constexpr const char16_t* kPictureExtensionUri = u"783A4284-B454-46f5-B8C8-42B5039CE256";
-
-constexpr ValuePair kBlendModes[] = {
-    {ST_BlendMode::over, Render::Blend::kOverlay},    {ST_BlendMode::mult, Render::Blend::kMultiply},
-    {ST_BlendMode::screen, Render::Blend::kScreen},   {ST_BlendMode::darken, Render::Blend::kDarken},
-    {ST_BlendMode::lighten, Render::Blend::kLighten},
-};
 
 // The artistic effects: the element of each style and its parameters in the
 // order the effect takes them (the transparency first where the style has one).
@@ -99,12 +94,6 @@ const T& Value(const Effect& effect, LONG key)
     return effect.GetBag()->GetValue<T>(key);
 }
 
-LONG AngleValue(float degrees)
-{
-    const double v = std::trunc(static_cast<double>(degrees) * 60000.0);
-    return std::isfinite(v) ? static_cast<LONG>(v) : 0;
-}
-
 Render::ImageSourcePtr SourceFor(const CQelStringW& path, const StreamDataPtr& bytes, bool embedded)
 {
     return Render::ImageSourceRegistry::Acquire(path, bytes, embedded);
@@ -156,19 +145,6 @@ void ReadColorPair(const CSDObject* first, const CSDObject* second, bool exactly
     if (std::unique_ptr<Color> c = DrawingColorImport(second)) b = *c;
 }
 
-std::unique_ptr<FillOverlay> ReadFillOverlay(const CSDObject* e)
-{
-    if (e->GetChildCount() != 1) return nullptr;
-    std::unique_ptr<Brush> fill = DrawingFillImport(e->GetChildAt(0));
-    if (!fill) return nullptr;
-    auto overlay = FillOverlay::Create();
-    if (!overlay) return nullptr;
-    overlay->SetFill(Memory::UniquePtr<Brush>::Adopt(std::move(fill)));
-    overlay->SetBlendMode(static_cast<Render::Blend::Style>(
-        ModelFromFile(kBlendModes, e->GetEnum(At::blend), Render::Blend::kOverlay)));
-    return overlay;
-}
-
 void ReadPictureEffect(const CSDObject* e, Effects& effects)
 {
     switch (e->GetType()) {
@@ -206,7 +182,7 @@ void ReadPictureEffect(const CSDObject* e, Effects& effects)
         break;
     }
     case El::a_fillOverlay:
-        Put(effects, ReadFillOverlay(e));
+        Put(effects, ReadFillOverlayEffect(e));
         break;
     default:
         break;
@@ -301,15 +277,8 @@ void WritePictureEffects(const Effects& effects, CSDObject* blip, PictureExportC
                 x->SetInt(At::contrast, FractionToPercent(Value<float>(*e, EffectKey::Contrast)));
         }
     }
-    if (auto e = effects.Find(EffectType::FillOverlay); !e.IsEmpty()) {
-        if (CSDObject* x = blip->AddChild(El::a_fillOverlay)) {
-            const auto& overlay = static_cast<const FillOverlay&>(*e);
-            if (IsSet(*e, EffectKey::BlendMode))
-                x->SetEnum(At::blend, FileFromModel(kBlendModes, overlay.GetBlendMode(), ST_BlendMode::over));
-            const Memory::UniquePtr<Brush> fill = overlay.GetFill();
-            if (!fill.IsEmpty()) DrawingFillExport(*fill, x, context);
-        }
-    }
+    if (auto e = effects.Find(EffectType::FillOverlay); !e.IsEmpty())
+        WriteFillOverlayEffect(*e, blip->AddChild(El::a_fillOverlay), context);
 }
 
 // Writes the artistic effect into the program's picture extension with the
@@ -337,7 +306,7 @@ const Art* WriteArtExtension(CSDObject* blip, const ImageBrush& brush, const Eff
     for (int i = 0; i < s.count; ++i) {
         const ArtParameter& p = s.parameters[i];
         if (IsArtAngle(p.key))
-            x->SetInt(p.attribute, AngleValue(art.GetAngle(p.key).Value()));
+            x->SetInt(p.attribute, DegreesToAngle(art.GetAngle(p.key).Value()));
         else
             x->SetInt(p.attribute, static_cast<LONG>(art.GetParameter(p.key)));
     }
@@ -496,7 +465,8 @@ PictureFile ExportPictureFile(PictureExportContext& context, bool force, const R
     if (context.renderAll || art) {
         if (art) {
             Render::ImageEffectList effects;
-            if (std::unique_ptr<Render::ImageEffect> effect = art->CreateRenderEffect(nullptr, kColorOutputAsIs))
+            if (std::unique_ptr<Render::ImageEffect> effect =
+                    art->CreateRenderEffect(nullptr, kColorOutputAsIs))
                 effects.push_back(std::move(effect));
             Memory::SharePtr<Render::RenderData> data =
                 const_cast<Render::ImageSource*>(source)->GetRenderData(effects, SizeF{});

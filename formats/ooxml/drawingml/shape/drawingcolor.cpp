@@ -300,11 +300,9 @@ void DrawingColorTransformExport(const ColorModifierList& modifiers, CSDObject* 
         CSDObject* child = colorElement->AddChild(t->element);
         if (!child) continue;
         switch (t->value) {
-        case TransformValue::Angle: {
-            const double v = std::trunc(static_cast<double>(m.value) * 60000.0);
-            child->SetInt(At::val, std::isfinite(v) ? static_cast<LONG>(v) : 0);
+        case TransformValue::Angle:
+            child->SetInt(At::val, DegreesToAngle(m.value));
             break;
-        }
         case TransformValue::Percent:
         case TransformValue::Tint:
             child->SetInt(At::val, FractionToPercent(m.value));
@@ -357,8 +355,7 @@ void DrawingColorExport(const Color& color, CSDObject* parent, bool append)
     case Color::kHueSatLum: {
         const HueSatLum c = color.GetHueSatLum();
         if ((e = create(El::a_hslClr))) {
-            const double hue = std::trunc(static_cast<double>(Util::Degree(c.hue).Value()) * 60000.0);
-            e->SetInt(At::hue, static_cast<LONG>(hue));
+            e->SetInt(At::hue, DegreesToAngle(Util::Degree(c.hue).Value()));
             e->SetInt(At::sat, FractionToPercent(c.saturation));
             e->SetInt(At::lum, FractionToPercent(c.luminance));
         }

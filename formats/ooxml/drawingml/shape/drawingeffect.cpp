@@ -129,7 +129,9 @@ std::unique_ptr<Effect> ReadReflection(const CSDObject* e)
     return r;
 }
 
-std::unique_ptr<Effect> ReadFillOverlay(const CSDObject* e)
+} // namespace
+
+std::unique_ptr<Effect> ReadFillOverlayEffect(const CSDObject* e)
 {
     if (e->GetChildCount() != 1) return nullptr;
     std::unique_ptr<Brush> fill = DrawingFillImport(e->GetChildAt(0));
@@ -141,6 +143,8 @@ std::unique_ptr<Effect> ReadFillOverlay(const CSDObject* e)
     return overlay;
 }
 
+namespace {
+
 // ---- export ----
 
 template <class T>
@@ -149,16 +153,10 @@ const T* Own(const Effect& effect, LONG key)
     return effect.IsSet(Property::PropertyKey(key)) ? &effect.GetBag()->GetValue<T>(key) : nullptr;
 }
 
-LONG AngleValue(float degrees)
-{
-    const double v = std::trunc(static_cast<double>(degrees) * 60000.0);
-    return std::isfinite(v) ? static_cast<LONG>(v) : 0;
-}
-
 // A skew read from a negative angle is written back negative.
 LONG SkewValue(float degrees)
 {
-    return AngleValue(degrees >= 270.0f && degrees < 360.0f ? degrees - 360.0f : degrees);
+    return DegreesToAngle(degrees >= 270.0f && degrees < 360.0f ? degrees - 360.0f : degrees);
 }
 
 void WriteLength(const Effect& effect, LONG key, CSDObject* e, DWORD attribute)
@@ -168,7 +166,7 @@ void WriteLength(const Effect& effect, LONG key, CSDObject* e, DWORD attribute)
 
 void WriteAngle(const Effect& effect, LONG key, CSDObject* e, DWORD attribute)
 {
-    if (const Degree* v = Own<Degree>(effect, key)) e->SetInt(attribute, AngleValue(v->Value()));
+    if (const Degree* v = Own<Degree>(effect, key)) e->SetInt(attribute, DegreesToAngle(v->Value()));
 }
 
 void WriteSkew(const Effect& effect, LONG key, CSDObject* e, DWORD attribute)
@@ -193,6 +191,17 @@ void WriteRotateWithShape(const Effect& effect, CSDObject* e)
     if (const bool* v = Own<bool>(effect, Key::RotateWithShape)) e->SetBool(At::rotWithShape, *v);
 }
 
+// The scales, skews, alignment and rotation of a shadow or reflection.
+void WriteScaleSkewAndAlignment(const Effect& effect, CSDObject* e)
+{
+    WriteFraction(effect, Key::ScaleX, e, At::sx);
+    WriteFraction(effect, Key::ScaleY, e, At::sy);
+    WriteSkew(effect, Key::SkewX, e, At::kx);
+    WriteSkew(effect, Key::SkewY, e, At::ky);
+    WriteAlignment(effect, e);
+    WriteRotateWithShape(effect, e);
+}
+
 void WriteColor(const Effect& effect, LONG key, CSDObject* e)
 {
     if (const Color* c = Own<Color>(effect, key)) DrawingColorExport(*c, e);
@@ -212,11 +221,11 @@ void WriteSphere(const Scene3D& scene, LONG latitude, CSDObject* parent)
     CSDObject* rot = parent->SetChild(El::a_rot);
     if (!rot) return;
     const Property::PropertyBagPtr& bag = scene.GetProperties();
-    rot->SetInt(At::lat, AngleValue(bag->GetValue<Degree>(latitude).Value()));
+    rot->SetInt(At::lat, DegreesToAngle(bag->GetValue<Degree>(latitude).Value()));
     if (scene.IsSet(latitude + 1))
-        rot->SetInt(At::lon, AngleValue(bag->GetValue<Degree>(latitude + 1).Value()));
+        rot->SetInt(At::lon, DegreesToAngle(bag->GetValue<Degree>(latitude + 1).Value()));
     if (scene.IsSet(latitude + 2))
-        rot->SetInt(At::rev, AngleValue(bag->GetValue<Degree>(latitude + 2).Value()));
+        rot->SetInt(At::rev, DegreesToAngle(bag->GetValue<Degree>(latitude + 2).Value()));
 }
 
 // Writes three lengths (the first always, the others when set) into x, y, z
@@ -268,7 +277,7 @@ std::unique_ptr<Effects> DrawingEffectListImport(const CSDObject* list)
             effect = ReadReflection(child);
             break;
         case El::a_fillOverlay:
-            effect = ReadFillOverlay(child);
+            effect = ReadFillOverlayEffect(child);
             break;
         default:
             break;
@@ -282,15 +291,8 @@ void DrawingEffectListExport(CSDObject* parent, const Effects& effects, PictureE
 {
     CSDObject* list = parent ? parent->SetChild(El::a_effectLst) : nullptr;
     if (!list || effects.GetCount() == 0) return;
-    if (auto e = effects.Find(EffectType::FillOverlay); !e.IsEmpty()) {
-        if (CSDObject* x = list->SetChild(El::a_fillOverlay)) {
-            const auto& overlay = static_cast<const FillOverlay&>(*e);
-            if (Own<Render::Blend::Style>(*e, Key::BlendMode))
-                x->SetEnum(At::blend, FileFromModel(kBlendModes, overlay.GetBlendMode(), ST_BlendMode::over));
-            const Memory::UniquePtr<Brush> fill = overlay.GetFill();
-            if (!fill.IsEmpty()) DrawingFillExport(*fill, x, context);
-        }
-    }
+    if (auto e = effects.Find(EffectType::FillOverlay); !e.IsEmpty())
+        WriteFillOverlayEffect(*e, list->SetChild(El::a_fillOverlay), context);
     if (auto e = effects.Find(EffectType::Glow); !e.IsEmpty()) {
         if (CSDObject* x = list->SetChild(El::a_glow)) {
             WriteLength(*e, Key::GlowRadius, x, At::rad);
@@ -310,12 +312,7 @@ void DrawingEffectListExport(CSDObject* parent, const Effects& effects, PictureE
             WriteLength(*e, Key::BlurRadius, x, At::blurRad);
             WriteLength(*e, Key::Distance, x, At::dist);
             WriteAngle(*e, Key::Direction, x, At::dir);
-            WriteFraction(*e, Key::ScaleX, x, At::sx);
-            WriteFraction(*e, Key::ScaleY, x, At::sy);
-            WriteSkew(*e, Key::SkewX, x, At::kx);
-            WriteSkew(*e, Key::SkewY, x, At::ky);
-            WriteAlignment(*e, x);
-            WriteRotateWithShape(*e, x);
+            WriteScaleSkewAndAlignment(*e, x);
             WriteColor(*e, Key::ShadowColor, x);
         }
     }
@@ -329,16 +326,21 @@ void DrawingEffectListExport(CSDObject* parent, const Effects& effects, PictureE
             WriteLength(*e, Key::Distance, x, At::dist);
             WriteAngle(*e, Key::Direction, x, At::dir);
             WriteAngle(*e, Key::FadeDirection, x, At::fadeDir);
-            WriteFraction(*e, Key::ScaleX, x, At::sx);
-            WriteFraction(*e, Key::ScaleY, x, At::sy);
-            WriteSkew(*e, Key::SkewX, x, At::kx);
-            WriteSkew(*e, Key::SkewY, x, At::ky);
-            WriteAlignment(*e, x);
-            WriteRotateWithShape(*e, x);
+            WriteScaleSkewAndAlignment(*e, x);
         }
     }
     if (auto e = effects.Find(EffectType::SoftEdge); !e.IsEmpty())
         if (CSDObject* x = list->SetChild(El::a_softEdge)) WriteLength(*e, Key::SoftEdgeRadius, x, At::rad);
+}
+
+void WriteFillOverlayEffect(const Effect& effect, CSDObject* e, PictureExportContext* context)
+{
+    if (!e || effect.GetType() != EffectType::FillOverlay) return;
+    const auto& overlay = static_cast<const FillOverlay&>(effect);
+    if (Own<Render::Blend::Style>(effect, Key::BlendMode))
+        e->SetEnum(At::blend, FileFromModel(kBlendModes, overlay.GetBlendMode(), ST_BlendMode::over));
+    const Memory::UniquePtr<Brush> fill = overlay.GetFill();
+    if (!fill.IsEmpty()) DrawingFillExport(*fill, e, context);
 }
 
 void DrawingScene3DExport(const Scene3D& scene, CSDObject* scene3d)
@@ -350,7 +352,7 @@ void DrawingScene3DExport(const Scene3D& scene, CSDObject* scene3d)
             camera->SetAttributeText(
                 At::prst, NameOr(Render::kCameraStyleNames, scene.GetCameraStyle(), "legacyObliqueTopLeft"));
             if (scene.IsSet(Key3D::CameraFov))
-                camera->SetInt(At::fov, AngleValue(scene.GetCameraFov().Value()));
+                camera->SetInt(At::fov, DegreesToAngle(scene.GetCameraFov().Value()));
             if (scene.IsSet(Key3D::CameraZoom))
                 camera->SetInt(At::zoom, FractionToPercent(scene.GetCameraZoom()));
             WriteSphere(scene, Key3D::CameraLatitude, camera);

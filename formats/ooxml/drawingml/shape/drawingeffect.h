@@ -9,6 +9,7 @@
 #include <memory>
 
 namespace Qel::Shape {
+class Effect;
 class Effects;
 class Scene3D;
 class Sp3D;
@@ -24,6 +25,13 @@ std::unique_ptr<Effects> DrawingEffectListImport(const OOXML::CSDObject* effectL
 // Creates the effectLst of the parent (replacing its effect properties) and
 // writes the effects' own values into it.
 void DrawingEffectListExport(OOXML::CSDObject* parent, const Effects& effects, PictureExportContext* context);
+
+// The fill overlay of a fillOverlay element (of an effect list or a blip):
+// its blend and exactly one fill child, else none. The writer writes the
+// blend when it is the effect's own and the overlay's fill.
+std::unique_ptr<Effect> ReadFillOverlayEffect(const OOXML::CSDObject* fillOverlay);
+void WriteFillOverlayEffect(const Effect& overlay, OOXML::CSDObject* fillOverlay,
+                            PictureExportContext* context);
 
 // Write the own values of the 3-D values into a scene3d and an sp3d element
 // made by the caller.

@@ -142,8 +142,7 @@ void WriteGradientFill(const GradientBrush& brush, CSDObject* e)
     if (IsSet(brush, BrushKey::GradientStyle)) {
         if (brush.GetStyle() == GradientBrush::kLinear) {
             if (CSDObject* lin = e->SetChild(El::a_lin)) {
-                const double ang = std::trunc(static_cast<double>(brush.GetAngle().Value()) * 60000.0);
-                lin->SetInt(At::ang, static_cast<LONG>(ang));
+                lin->SetInt(At::ang, DegreesToAngle(brush.GetAngle().Value()));
                 lin->SetBool(At::scaled, brush.IsScaled());
             }
         } else if (CSDObject* path = e->SetChild(El::a_path)) {

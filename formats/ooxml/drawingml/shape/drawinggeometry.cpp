@@ -13,13 +13,12 @@
 
 namespace Qel::Shape::OOXml {
 
+const char16_t* const kPresetExtensionUri = u"36F3E880-8CC0-4c8e-B270-7056DCC08B6F";
+
 namespace {
 
 using namespace OOXML;
 
-// The uri of the program's shape-properties extension, which carries the
-// program's extra preset.
-constexpr const char16_t* kPresetExtensionUri = u"36F3E880-8CC0-4c8e-B270-7056DCC08B6F";
 constexpr int kExtraPresetId = 348;
 
 constexpr ValuePair kFillModes[] = {
@@ -156,10 +155,15 @@ void WritePresetExtension(CSDObject* shapeProperties, const ShapeGeometry& geome
 
 } // namespace
 
-bool CoordinateFromAdj(const CSDObject* e, DWORD attribute, Variable& out)
+namespace {
+
+// A literal (through the length conversion) or a guide reference of an
+// ST_AdjCoordinate or ST_AdjAngle value.
+template <class Value, class Getter>
+bool ReadAdjValue(const CSDObject* e, DWORD attribute, Variable& out, Getter get)
 {
-    CST_AdjCoordinate value;
-    if (!e || !e->GetAdjCoordinate(attribute, &value)) return false;
+    Value value;
+    if (!e || !(e->*get)(attribute, &value)) return false;
     if (value.IsGuide()) {
         if (value.GetGuide().IsEmpty()) return false;
         out = Variable::FromName(value.GetGuide());
@@ -169,17 +173,16 @@ bool CoordinateFromAdj(const CSDObject* e, DWORD attribute, Variable& out)
     return true;
 }
 
+} // namespace
+
+bool CoordinateFromAdj(const CSDObject* e, DWORD attribute, Variable& out)
+{
+    return ReadAdjValue<CST_AdjCoordinate>(e, attribute, out, &CSDObject::GetAdjCoordinate);
+}
+
 bool CoordinateFromAdjAngle(const CSDObject* e, DWORD attribute, Variable& out)
 {
-    CST_AdjAngle value;
-    if (!e || !e->GetAdjAngle(attribute, &value)) return false;
-    if (value.IsGuide()) {
-        if (value.GetGuide().IsEmpty()) return false;
-        out = Variable::FromName(value.GetGuide());
-    } else {
-        out = Variable(EmuToUnits(value.GetLiteral()));
-    }
-    return true;
+    return ReadAdjValue<CST_AdjAngle>(e, attribute, out, &CSDObject::GetAdjAngle);
 }
 
 bool PointFromAdj(const CSDObject* point, GuidePoint& out)

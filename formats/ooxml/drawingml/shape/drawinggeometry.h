@@ -21,6 +21,10 @@ class Variable;
 
 namespace Qel::Shape::OOXml {
 
+// The uri of the program's shape-properties extension (a:ext of an spPr),
+// which carries the program's own extra preset.
+extern const char16_t* const kPresetExtensionUri;
+
 // A prstGeom: the catalog form's placement and geometry (with the preset id)
 // replace the properties' own, then the adjust values of avLst are merged
 // into a copy of the catalog's guides (by name, in place; new names at the

@@ -209,6 +209,13 @@ float AngleToDegrees(LONG angle)
     return Util::Degree(static_cast<float>(angle) / 60000.0f);
 }
 
+LONG DegreesToAngle(float degrees)
+{
+    const LONGLONG v = TruncateToLong(static_cast<double>(degrees) * 60000.0);
+    constexpr LONGLONG kMax = std::numeric_limits<LONG>::max();
+    return static_cast<LONG>(v > kMax ? kMax : v < -kMax ? -kMax : v);
+}
+
 std::unique_ptr<Transformation> ReadTransform(const OOXML::CSDObject* xfrm)
 {
     if (!IsTransformElement(xfrm)) return nullptr;

@@ -37,6 +37,9 @@ float PercentToFraction(LONG percent);
 LONG FractionToPercent(float fraction);
 // An angle in 60000ths of a degree as degrees in 0 ... 360.
 float AngleToDegrees(LONG angle);
+// Degrees in 60000ths of a degree, truncated toward zero (NaN gives 0;
+// values beyond the 32-bit range are limited to it).
+LONG DegreesToAngle(float degrees);
 
 // The placement of an a:xfrm, p:xfrm, xdr:xfrm or dsp:txXfrm element; null
 // for any other element. Starts from a one-inch square at the origin.

@@ -24,10 +24,6 @@ namespace {
 
 using namespace OOXML;
 
-// The uri of the program's shape-properties extension, which carries the
-// program's own presets.
-constexpr const char16_t* kPresetExtensionUri = u"36F3E880-8CC0-4c8e-B270-7056DCC08B6F";
-
 constexpr ShapeElementKind kKinds[] = {
     // shapes
     {El::p_sp, El::p_spPr, El::p_style, El::p_nvSpPr, El::p_cNvPr, El::p_cNvSpPr, 0, El::p_txBody},
@@ -126,6 +122,38 @@ std::unique_ptr<StyleRef> ReadFontReference(const CSDObject* e)
     if (e->GetChildCount() == 0) return StyleRef::Create(index, Color::FromScRgb(0.0f, 0.0f, 0.0f));
     std::unique_ptr<Color> c = DrawingColorImport(e->GetChildAt(0));
     return c ? StyleRef::Create(index, *c) : nullptr;
+}
+
+// The steps every loader of a shape-like form shares: the shape properties
+// (required) swapped into the shape, then the style. False without shape
+// properties.
+bool ReadShapeElement(Shape& shape, const CSDObject* element, const ShapeElementKind& kind)
+{
+    const CSDObject* spPr = element->GetFirstChild(kind.shapeProperties);
+    if (!spPr) return false;
+    std::unique_ptr<FormShapeProperties> props = ReadShapeProperties(spPr);
+    if (!props) return false;
+    shape.GetShapeProperties().Swap(*props);
+    shape.Changed(0, true);
+    if (const CSDObject* style = kind.style ? element->GetFirstChild(kind.style) : nullptr)
+        shape.SetStyle(ReadShapeStyle(style));
+    return true;
+}
+
+// The cNvPr of a load into the form; false without an element kind or form.
+bool ReadDrawingPropsOf(const LoadContext& context, Form* form, bool withType)
+{
+    const ShapeElementKind* kind = FindShapeElementKind(context.element);
+    if (!kind || !form) return false;
+    ReadDrawingPropsInto(context.nonVisual->GetFirstChild(kind->drawingProps), *form, withType);
+    return true;
+}
+
+// The kind's own non-visual properties element (cNvSpPr ...); null without one.
+const CSDObject* KindProps(const LoadContext& context)
+{
+    const ShapeElementKind* kind = FindShapeElementKind(context.element);
+    return kind ? context.nonVisual->GetFirstChild(kind->kindProps) : nullptr;
 }
 
 } // namespace
@@ -254,14 +282,7 @@ Memory::SharePtr<Form> ShapeLoader::Load(const CSDObject* element)
     Shape* shape = AsShape(m_form.Get());
     const ShapeElementKind* kind = FindShapeElementKind(element);
     if (!shape || !kind) return {};
-    const CSDObject* spPr = element->GetFirstChild(kind->shapeProperties);
-    if (!spPr) return {};
-    std::unique_ptr<FormShapeProperties> props = ReadShapeProperties(spPr);
-    if (!props) return {};
-    shape->GetShapeProperties().Swap(*props);
-    shape->Changed(0, true);
-    if (const CSDObject* style = kind->style ? element->GetFirstChild(kind->style) : nullptr)
-        shape->SetStyle(ReadShapeStyle(style));
+    if (!ReadShapeElement(*shape, element, *kind)) return {};
     if (const CSDObject* nv = element->GetFirstChild(kind->nonVisual)) {
         const LoadContext context{element, nv};
         ReadDrawingProps(context);
@@ -279,19 +300,14 @@ Memory::SharePtr<Form> ShapeLoader::Load(const CSDObject* element)
 
 bool ShapeLoader::ReadDrawingProps(const LoadContext& context)
 {
-    const ShapeElementKind* kind = FindShapeElementKind(context.element);
-    if (!kind || !m_form.Get()) return false;
-    ReadDrawingPropsInto(context.nonVisual->GetFirstChild(kind->drawingProps), *m_form, true);
-    return true;
+    return ReadDrawingPropsOf(context, m_form.Get(), true);
 }
 
 bool ShapeLoader::ReadShapeProps(const LoadContext& context)
 {
-    const ShapeElementKind* kind = FindShapeElementKind(context.element);
     Shape* shape = AsShape(m_form.Get());
-    if (!kind || !shape) return false;
-    const CSDObject* props = context.nonVisual->GetFirstChild(kind->kindProps);
-    if (!props) return false;
+    const CSDObject* props = KindProps(context);
+    if (!shape || !props) return false;
     shape->GetRecord().textBox = props->GetBool(At::txBox) != FALSE;
     if (const CSDObject* locks = props->GetFirstChild(El::a_spLocks)) ReadLocks(locks, *shape);
     return true;
@@ -327,13 +343,7 @@ Memory::SharePtr<Form> ConnectionLoader::Load(const CSDObject* element)
     Shape* shape = AsShape(m_form.Get());
     const ShapeElementKind* kind = FindShapeElementKind(element);
     if (!shape || !kind) return {};
-    const CSDObject* spPr = element->GetFirstChild(kind->shapeProperties);
-    if (!spPr) return {};
-    std::unique_ptr<FormShapeProperties> props = ReadShapeProperties(spPr);
-    if (!props) return {};
-    shape->GetShapeProperties().Swap(*props);
-    shape->Changed(0, true);
-    if (const CSDObject* style = element->GetFirstChild(kind->style)) shape->SetStyle(ReadShapeStyle(style));
+    if (!ReadShapeElement(*shape, element, *kind)) return {};
     if (const CSDObject* nv = element->GetFirstChild(kind->nonVisual)) {
         const LoadContext context{element, nv};
         ReadDrawingProps(context);
@@ -345,18 +355,13 @@ Memory::SharePtr<Form> ConnectionLoader::Load(const CSDObject* element)
 
 bool ConnectionLoader::ReadDrawingProps(const LoadContext& context)
 {
-    const ShapeElementKind* kind = FindShapeElementKind(context.element);
-    if (!kind || !m_form.Get()) return false;
-    ReadDrawingPropsInto(context.nonVisual->GetFirstChild(kind->drawingProps), *m_form, true);
-    return true;
+    return ReadDrawingPropsOf(context, m_form.Get(), true);
 }
 
 bool ConnectionLoader::ReadConnectorProps(const LoadContext& context)
 {
-    const ShapeElementKind* kind = FindShapeElementKind(context.element);
-    if (!kind || !m_form.Get()) return false;
-    const CSDObject* props = context.nonVisual->GetFirstChild(kind->kindProps);
-    if (!props) return false;
+    const CSDObject* props = KindProps(context);
+    if (!props || !m_form.Get()) return false;
     if (const CSDObject* locks = props->GetFirstChild(El::a_cxnSpLocks)) ReadLocks(locks, *m_form);
     return true;
 }
@@ -416,18 +421,13 @@ Memory::SharePtr<Form> GroupLoader::Load(const CSDObject* element)
 
 bool GroupLoader::ReadDrawingProps(const LoadContext& context)
 {
-    const ShapeElementKind* kind = FindShapeElementKind(context.element);
-    if (!kind || !m_form.Get()) return false;
-    ReadDrawingPropsInto(context.nonVisual->GetFirstChild(kind->drawingProps), *m_form, false);
-    return true;
+    return ReadDrawingPropsOf(context, m_form.Get(), false);
 }
 
 bool GroupLoader::ReadGroupProps(const LoadContext& context)
 {
-    const ShapeElementKind* kind = FindShapeElementKind(context.element);
-    if (!kind || !m_form.Get()) return false;
-    const CSDObject* props = context.nonVisual->GetFirstChild(kind->kindProps);
-    if (!props) return false;
+    const CSDObject* props = KindProps(context);
+    if (!props || !m_form.Get()) return false;
     if (const CSDObject* locks = props->GetFirstChild(El::a_grpSpLocks)) ReadLocks(locks, *m_form);
     return true;
 }
