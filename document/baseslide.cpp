@@ -34,15 +34,15 @@ std::unique_ptr<SlideBackground> SlideContent::CloneBackground() const
     return m_background ? std::make_unique<SlideBackground>(*m_background) : nullptr;
 }
 
-void SlideContent::RemoveForm(const FormList::FormPtr& form)
+void SlideContent::RemoveForm(const Qel::Shape::Forms::FormPtr& form)
 {
-    FormList::FormPtr removed = m_forms.Remove(form);
+    Qel::Shape::Forms::FormPtr removed = m_forms.Remove(form);
     removed.Release();
 }
 
 void SlideContent::RemoveFormAt(int index)
 {
-    FormList::FormPtr removed = m_forms.RemoveAt(index);
+    Qel::Shape::Forms::FormPtr removed = m_forms.RemoveAt(index);
     removed.Release();
 }
 
@@ -51,16 +51,16 @@ bool SlideContent::Equals(const SlideContent& other) const
     const SlideBackground* a = m_background.get();
     const SlideBackground* b = other.m_background.get();
     if (a != b && (!a || !b || !(*a == *b))) return false;
-    return FormList::ListsEqual(m_forms, other.m_forms) && m_name == other.m_name;
+    return Qel::Shape::FormListsEqual(m_forms, other.m_forms) && m_name == other.m_name;
 }
 
-std::unique_ptr<FormList> SlideContent::MergeDrawForms(const FormList& inherited) const
+std::unique_ptr<Qel::Shape::Forms> SlideContent::MergeDrawForms(const Qel::Shape::Forms& inherited) const
 {
-    auto result = std::make_unique<FormList>(false);
-    for (const FormList::FormPtr& form : inherited)
-        if (form.Get() && !AsPlaceholder(form.Get())) result->Append(kFormIdKeep, form);
-    for (const FormList::FormPtr& form : m_forms)
-        result->Append(kFormIdKeep, form);
+    auto result = std::make_unique<Qel::Shape::Forms>(false);
+    for (const Qel::Shape::Forms::FormPtr& form : inherited)
+        if (form.Get() && !AsPlaceholder(form.Get())) result->Append(Qel::Shape::IdPolicy::Keep, form);
+    for (const Qel::Shape::Forms::FormPtr& form : m_forms)
+        result->Append(Qel::Shape::IdPolicy::Keep, form);
     return result;
 }
 
@@ -232,19 +232,19 @@ void CZorBaseSlide::SetThumbnail(const SharePtr<Render::Image>& picture)
     (*store)[m_thumbnailIndex] = picture;
 }
 
-std::unique_ptr<FormList> CZorBaseSlide::GetDrawForms()
+std::unique_ptr<Qel::Shape::Forms> CZorBaseSlide::GetDrawForms()
 {
-    std::unique_ptr<FormList> inherited;
+    std::unique_ptr<Qel::Shape::Forms> inherited;
     CZorBaseSlide* parent = ShowsMasterShapes() ? GetParent() : nullptr;
     if (parent) inherited = parent->GetDrawForms();
-    if (!inherited) inherited = std::make_unique<FormList>(false);
+    if (!inherited) inherited = std::make_unique<Qel::Shape::Forms>(false);
     return m_content.MergeDrawForms(*inherited);
 }
 
 std::vector<CZorPlaceholder*> CZorBaseSlide::OwnPlaceholders()
 {
     std::vector<CZorPlaceholder*> result;
-    for (const FormList::FormPtr& form : m_content.GetForms())
+    for (const Qel::Shape::Forms::FormPtr& form : m_content.GetForms())
         if (CZorPlaceholder* placeholder = AsPlaceholder(form.Get())) result.push_back(placeholder);
     return result;
 }
@@ -275,14 +275,14 @@ SharePtr<Render::Image> CZorBaseSlide::RenderSlideImage(float, float, int)
 void CZorBaseSlide::AttachTextSites(IZorTextStyles* defaultStyle, IZorTextStyles* otherStyle)
 {
     const SharePtr<KinsokuHolder> kinsoku = GetKinsoku();
-    for (const FormList::FormPtr& form : m_content.GetForms()) {
+    for (const Qel::Shape::Forms::FormPtr& form : m_content.GetForms()) {
         if (!form.Get()) continue;
         // A placeholder's text takes its styles from the placeholder chain;
         // only a table it frames is bound here, as tables bind their cells.
         if (!AsPlaceholder(form.Get())) AttachTextSite(*form, defaultStyle, otherStyle);
     }
     if (kinsoku.IsEmpty()) return;
-    for (const FormList::FormPtr& form : m_content.GetForms())
+    for (const Qel::Shape::Forms::FormPtr& form : m_content.GetForms())
         if (IZorShape* shape = AsZorShape(form.Get())) shape->SetTextOwner(kinsoku);
 }
 
@@ -306,7 +306,7 @@ void RelayoutText(Form& form, int reason)
 
 void CZorBaseSlide::InvalidateTextLayout(int reason)
 {
-    for (const FormList::FormPtr& form : m_content.GetForms())
+    for (const Qel::Shape::Forms::FormPtr& form : m_content.GetForms())
         if (form.Get()) RelayoutText(*form, reason);
 }
 
@@ -451,7 +451,7 @@ void CZorActiveSlide::ResetBackground()
 void CZorActiveSlide::UpdateForms()
 {
     const Color color = GetSlideBackgroundColor(*this, GetTheme().Get());
-    for (const FormList::FormPtr& form : GetContent().GetForms())
+    for (const Qel::Shape::Forms::FormPtr& form : GetContent().GetForms())
         if (IZorShape* shape = AsZorShape(form.Get())) shape->SetTextBackgroundColor(color);
 }
 

@@ -11,11 +11,11 @@
 // CZorActiveSlide adds an owned animation timeline and transition settings.
 #pragma once
 
-#include "document/formlist.h"
 #include "document/slidebackground.h"
 #include "foundation/memory/shareptr.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
+#include "shape/form/forms.h"
 
 #include <map>
 #include <memory>
@@ -34,7 +34,6 @@ class Image;
 class CZorBaseSlide;
 class CZorPlaceholder;
 class IZorTextStyles;
-struct KinsokuSettings;
 struct KinsokuHolder;
 
 // A presentation's page thumbnails; the keys are the pages' thumbnail
@@ -145,9 +144,9 @@ public:
     // The own background exists and has a fill record.
     bool HasFill() const { return m_background && m_background->HasFill(); }
 
-    FormList& GetForms() { return m_forms; }
-    const FormList& GetForms() const { return m_forms; }
-    void RemoveForm(const FormList::FormPtr& form);
+    Qel::Shape::Forms& GetForms() { return m_forms; }
+    const Qel::Shape::Forms& GetForms() const { return m_forms; }
+    void RemoveForm(const Qel::Shape::Forms::FormPtr& form);
     void RemoveFormAt(int index);
 
     const CQelStringW& GetName() const { return m_name; }
@@ -157,12 +156,12 @@ public:
     bool Equals(const SlideContent& other) const;
     // Every inherited form that is no placeholder, in the inherited order,
     // then every own form.
-    std::unique_ptr<FormList> MergeDrawForms(const FormList& inherited) const;
+    std::unique_ptr<Qel::Shape::Forms> MergeDrawForms(const Qel::Shape::Forms& inherited) const;
 
 private:
     friend class CZorBaseSlide;
     std::unique_ptr<SlideBackground> m_background;
-    FormList m_forms;
+    Qel::Shape::Forms m_forms{true};
     CQelStringW m_name;
 };
 
@@ -214,7 +213,7 @@ public:
     virtual void SetThumbnail(const Qel::Memory::SharePtr<Qel::Shape::Render::Image>& picture);
     // The forms to draw: the parent's inherited non-placeholder forms first
     // (when the page shows master shapes), then the page's own.
-    virtual std::unique_ptr<FormList> GetDrawForms();
+    virtual std::unique_ptr<Qel::Shape::Forms> GetDrawForms();
     virtual bool ShowsMasterShapes() { return false; }
     // The own placeholder that answers a placeholder key: the first of the
     // key's type, a title for a centred-title key, or a body for a body-like

@@ -63,9 +63,9 @@ CZorBaseSlide* CZorNotesSlide::GetParent()
     return m_notesMaster;
 }
 
-std::unique_ptr<FormList> CZorNotesSlide::GetDrawForms()
+std::unique_ptr<Qel::Shape::Forms> CZorNotesSlide::GetDrawForms()
 {
-    std::unique_ptr<FormList> forms = CZorBaseSlide::GetDrawForms();
+    std::unique_ptr<Qel::Shape::Forms> forms = CZorBaseSlide::GetDrawForms();
     return WithSlideNumber(*forms, GetContent().GetForms(), GetSlideNumber());
 }
 

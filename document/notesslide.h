@@ -31,7 +31,7 @@ public:
     CZorBaseSlide* GetParent() override;
     ParentLinkRef GetParentLink() override { return m_parentLink; }
     int GetPageType() override { return kPageNotesSlide; }
-    std::unique_ptr<FormList> GetDrawForms() override;
+    std::unique_ptr<Qel::Shape::Forms> GetDrawForms() override;
     bool ShowsMasterShapes() override;
     CZorPlaceholder* FindPlaceholder(const CZorPlaceholder& key) override;
     int HasPlaceholder(const CZorPlaceholder& key, const CZorPlaceholder* except) override;

@@ -19,7 +19,8 @@ void AttachPlaceholderToSlide(CZorPlaceholder* placeholder, CZorBaseSlide& slide
     placeholder->AttachToPage(&slide);
 }
 
-void AddFormToSlide(const FormList::FormPtr& form, CZorBaseSlide& slide, int idPolicy)
+void AddFormToSlide(const Qel::Shape::Forms::FormPtr& form, CZorBaseSlide& slide,
+                    Qel::Shape::IdPolicy idPolicy)
 {
     if (!form.Get()) return;
     AttachPlaceholderToSlide(AsPlaceholder(form.Get()), slide);
@@ -63,7 +64,7 @@ int ApplyPlaceholderChange(uint32_t flags, CZorBaseSlide& slide, CZorPlaceholder
 void ReattachShapeTextStyles(CZorBaseSlide& slide, IZorTextStyles* defaultStyle)
 {
     IZorTextStyles* other = slide.GetTextStyle(kTextStyleOther);
-    for (const FormList::FormPtr& form : slide.GetContent().GetForms())
+    for (const Qel::Shape::Forms::FormPtr& form : slide.GetContent().GetForms())
         if (form.Get() && !AsPlaceholder(form.Get())) AttachTextSite(*form, defaultStyle, other);
 }
 
@@ -72,7 +73,7 @@ void NotifyShapesOfMaster(CZorBaseSlide& slide)
     slide.EnsureLoaded();
     const GUID master = slide.GetMasterId();
     const int pageType = slide.GetPageType();
-    for (const FormList::FormPtr& form : slide.GetContent().GetForms())
+    for (const Qel::Shape::Forms::FormPtr& form : slide.GetContent().GetForms())
         if (IZorShape* shape = AsZorShape(form.Get())) shape->SetTextStyleContext(master, pageType);
 }
 

@@ -4,7 +4,7 @@
 // and telling shapes their master.
 #pragma once
 
-#include "document/formlist.h"
+#include "shape/form/forms.h"
 
 #include <cstdint>
 
@@ -14,8 +14,9 @@ class CZorPlaceholder;
 class IZorTextStyles;
 
 // Links the form when it is a placeholder, then appends it with the id
-// policy (FormIdPolicy).
-void AddFormToSlide(const FormList::FormPtr& form, CZorBaseSlide& slide, int idPolicy);
+// policy (Qel::Shape::IdPolicy).
+void AddFormToSlide(const Qel::Shape::Forms::FormPtr& form, CZorBaseSlide& slide,
+                    Qel::Shape::IdPolicy idPolicy);
 // Gives the placeholder the page's parent link (telling it when that changed)
 // and attaches it to the page.
 void AttachPlaceholderToSlide(CZorPlaceholder* placeholder, CZorBaseSlide& slide);

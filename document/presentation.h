@@ -17,6 +17,7 @@
 #include "foundation/memory/shareptrlist.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
+#include "text/edit/linebreakrule.h"
 
 #include <map>
 #include <memory>
@@ -81,14 +82,12 @@ SlideSizeExtent SlideSizePreset(int32_t type, bool portrait);
 // when none does.
 int32_t SlideSizeTypeOf(const SlideSizeExtent& size);
 
-// The presentation's line-breaking character rules.
-struct KinsokuSettings
-{
-    int32_t language = 0; // 0 stands for "ko-KR", the only language written back
-    int32_t present = 0;  // 1 once the element was read
-    CQelStringW invalidStartChars;
-    CQelStringW invalidEndChars;
-};
+// The presentation's line-breaking character rules (p:kinsoku) are the text
+// engine's line-break rule record: its leading value is the language
+// selector (0 stands for "ko-KR", the only language written back), its
+// own-sets flag says that the element was read, and its two strings are the
+// characters that may not start and may not end a line.
+using KinsokuSettings = LineBreakRuleRecord;
 
 // The owning holder the presentation shares its kinsoku settings through.
 struct KinsokuHolder

@@ -83,12 +83,12 @@ UniquePtr<Brush> SlideBackground::ResolveBrush(const Theme* theme) const
 
 namespace {
 
-void FillRect(Surface& surface, const Brush& brush, const OptRectF& rect, int outputMode)
+void FillRect(Surface& surface, const Brush& brush, const OptRectF& rect, ColorOutputMode outputMode)
 {
     std::unique_ptr<PathList> paths =
         PathList::CreateWith(PathCommandListPtr::Adopt(PathCommandList::CreateRect(rect)));
     if (!paths) return;
-    brush.Fill(surface, *paths, nullptr, nullptr, {}, false, outputMode);
+    brush.Fill(surface, *paths, nullptr, nullptr, {}, PathSubset::kFilledPaths, outputMode);
 }
 
 bool IsWhite(const Render::ResolvedColor& c)
@@ -100,7 +100,7 @@ bool IsWhite(const Render::ResolvedColor& c)
 } // namespace
 
 void DrawSlideBackground(Surface& surface, const SlideBackground* background, const OptRectF& rect,
-                         int outputMode, const Qel::Type::Flag& options)
+                         ColorOutputMode outputMode, const Qel::Type::Flag& options)
 {
     if (!(rect.width > 0.0f) || !(rect.height > 0.0f)) return;
     const uint32_t flags = options.Word(1);
@@ -109,7 +109,7 @@ void DrawSlideBackground(Surface& surface, const SlideBackground* background, co
         OptRectF inner = rect;
         inner.width -= 1.0f;
         inner.height -= 1.0f;
-        FillRect(surface, white, inner, 0);
+        FillRect(surface, white, inner, kColorOutputAsIs);
     }
     UniquePtr<Brush> brush;
     if (flags & kRenderPlainWhiteBackground)
@@ -120,7 +120,7 @@ void DrawSlideBackground(Surface& surface, const SlideBackground* background, co
     if ((flags & kRenderSkipWhiteBackground) && brush->GetType() == Brush::kSolid) {
         const SchemeColorContext context = surface.GetColorContext();
         Render::ResolvedColor resolved;
-        if (static_cast<const SolidBrush&>(*brush).ResolvePaintColor(&context, 0, resolved) &&
+        if (static_cast<const SolidBrush&>(*brush).ResolvePaintColor(&context, kColorOutputAsIs, resolved) &&
             IsWhite(resolved))
             return;
     }

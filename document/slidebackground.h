@@ -6,6 +6,7 @@
 #include "foundation/memory/shareptr.h"
 #include "foundation/memory/uniqueptr.h"
 #include "shape/core/colormap.h"
+#include "shape/core/coloroutputmode.h"
 #include "shape/core/flag.h"
 #include "shape/core/optrect.h"
 
@@ -77,4 +78,5 @@ enum SlideRenderOption : uint32_t
 // white underlay first, then the resolved brush in the colour output mode.
 // A rectangle without area draws nothing.
 void DrawSlideBackground(Qel::Shape::Surface& surface, const SlideBackground* background,
-                         const Qel::Shape::OptRectF& rect, int outputMode, const Qel::Type::Flag& options);
+                         const Qel::Shape::OptRectF& rect, Qel::Shape::ColorOutputMode outputMode,
+                         const Qel::Type::Flag& options);

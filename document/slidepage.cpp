@@ -60,22 +60,23 @@ void SetNumber(Form& form, int number)
 
 } // namespace
 
-std::unique_ptr<FormList> WithSlideNumber(const FormList& forms, const FormList& own, int number)
+std::unique_ptr<Qel::Shape::Forms> WithSlideNumber(const Qel::Shape::Forms& forms,
+                                                   const Qel::Shape::Forms& own, int number)
 {
-    auto result = std::make_unique<FormList>(false);
-    for (const FormList::FormPtr& form : forms) {
+    auto result = std::make_unique<Qel::Shape::Forms>(false);
+    for (const Qel::Shape::Forms::FormPtr& form : forms) {
         if (!form.Get() || own.Contains(form) || !AsZorShape(form.Get()) || AsPlaceholder(form.Get()) ||
             !ShowsSlideNumber(*form)) {
-            result->Append(kFormIdKeep, form);
+            result->Append(Qel::Shape::IdPolicy::Keep, form);
             continue;
         }
-        FormList::FormPtr copy = FormList::FormPtr::Adopt(form->Clone());
+        Qel::Shape::Forms::FormPtr copy = Qel::Shape::Forms::FormPtr::Adopt(form->Clone());
         if (!copy.Get()) {
-            result->Append(kFormIdKeep, form);
+            result->Append(Qel::Shape::IdPolicy::Keep, form);
             continue;
         }
         SetNumber(*copy, number);
-        result->Append(kFormIdKeep, copy);
+        result->Append(Qel::Shape::IdPolicy::Keep, copy);
     }
     return result;
 }
@@ -83,7 +84,7 @@ std::unique_ptr<FormList> WithSlideNumber(const FormList& forms, const FormList&
 void SetFormsSlideNumber(CZorBaseSlide& slide, int number)
 {
     slide.EnsureLoaded();
-    for (const FormList::FormPtr& form : slide.GetContent().GetForms()) {
+    for (const Qel::Shape::Forms::FormPtr& form : slide.GetContent().GetForms()) {
         if (!form.Get() || !ShowsSlideNumber(*form)) continue;
         SetNumber(*form, number);
         UpdatePlaceholders(slide, 0x22);
@@ -166,9 +167,9 @@ void CZorSlidePage::ClearContent()
     m_ink.Clear();
 }
 
-std::unique_ptr<FormList> CZorSlidePage::GetDrawForms()
+std::unique_ptr<Qel::Shape::Forms> CZorSlidePage::GetDrawForms()
 {
-    std::unique_ptr<FormList> forms = CZorBaseSlide::GetDrawForms();
+    std::unique_ptr<Qel::Shape::Forms> forms = CZorBaseSlide::GetDrawForms();
     return WithSlideNumber(*forms, GetContent().GetForms(), GetSlideNumber());
 }
 
@@ -232,7 +233,7 @@ void CZorSlidePage::SetLayout(CZorSlidePage& page, CZorSlideLayout* layout)
         if (!(from == to)) {
             ZorTextServices* services = GetTextServices();
             std::vector<Form*> pending;
-            for (const FormList::FormPtr& form : page.GetContent().GetForms())
+            for (const Qel::Shape::Forms::FormPtr& form : page.GetContent().GetForms())
                 if (form.Get()) pending.push_back(form.Get());
             while (services && !pending.empty()) {
                 Form* form = pending.back();
@@ -303,7 +304,7 @@ void CZorSlidePage::RemoveCommentAt(int index)
     m_comments.erase(m_comments.begin() + index);
 }
 
-FormList& CZorSlidePage::GetInk()
+Qel::Shape::Forms& CZorSlidePage::GetInk()
 {
     EnsureLoaded();
     return m_ink;
@@ -311,7 +312,7 @@ FormList& CZorSlidePage::GetInk()
 
 void CZorSlidePage::RemoveInkAt(int index)
 {
-    FormList::FormPtr removed = m_ink.RemoveAt(index);
+    Qel::Shape::Forms::FormPtr removed = m_ink.RemoveAt(index);
     removed.Release();
 }
 

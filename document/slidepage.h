@@ -37,7 +37,7 @@ public:
     // Also the comments and the ink.
     void ClearContent() override;
     // Inherited shapes with slide-number fields show this page's number.
-    std::unique_ptr<FormList> GetDrawForms() override;
+    std::unique_ptr<Qel::Shape::Forms> GetDrawForms() override;
     bool ShowsMasterShapes() override { return ruzuMasterShapes != 0; }
     const Qel::Memory::SharePtr<Qel::Shape::Theme>& GetTheme() override;
     GUID GetMasterId() override;
@@ -73,7 +73,7 @@ public:
     std::vector<Qel::Memory::SharePtr<Comment>>& GetComments() { return m_comments; }
     // std::out_of_range "Remove" outside the list.
     void RemoveCommentAt(int index);
-    FormList& GetInk();
+    Qel::Shape::Forms& GetInk();
     void RemoveInkAt(int index);
 
     // Base slides, timeline and transition objects, layout, flags and
@@ -89,7 +89,7 @@ private:
     std::vector<Qel::Memory::SharePtr<Comment>> m_comments;
     Qel::Memory::SharePtr<CZorNotesSlide> m_notes;
     ParentLinkRef m_parentLink;
-    FormList m_ink;
+    Qel::Shape::Forms m_ink{true};
 };
 
 // The presentation of a page, through its layout and master; null when the
@@ -102,4 +102,5 @@ void SetFormsSlideNumber(CZorBaseSlide& slide, int number);
 
 // The draw list with every inherited shape that shows a slide number
 // replaced by a copy showing the number; own forms are kept as they are.
-std::unique_ptr<FormList> WithSlideNumber(const FormList& forms, const FormList& own, int number);
+std::unique_ptr<Qel::Shape::Forms> WithSlideNumber(const Qel::Shape::Forms& forms,
+                                                   const Qel::Shape::Forms& own, int number);

@@ -40,7 +40,7 @@ LONG PictureSide(float side, float scale)
 }
 
 // The black-and-white mode a background is drawn with in a view.
-int BackgroundOutputMode(const SlideBackground* background, uint32_t word0)
+ColorOutputMode BackgroundOutputMode(const SlideBackground* background, uint32_t word0)
 {
     BlackWhiteMode mode = background ? background->bwMode : BlackWhiteUnset;
     if (word0 & kRenderGrayscale) {
@@ -52,7 +52,7 @@ int BackgroundOutputMode(const SlideBackground* background, uint32_t word0)
         if (mode == BlackWhiteUnset || mode == BlackWhiteAuto || mode == BlackWhiteHidden)
             mode = BlackWhiteWhite;
     } else {
-        return 0;
+        return kColorOutputAsIs;
     }
     return BlackWhiteModeToColorMode(mode);
 }
@@ -73,14 +73,14 @@ bool IsPreset(Form* form, int32_t preset)
 
 } // namespace
 
-void DrawFormsClipped(Surface& surface, const Qel::Type::Flag& options, const FormList& forms)
+void DrawFormsClipped(Surface& surface, const Qel::Type::Flag& options, const Qel::Shape::Forms& forms)
 {
     const OptRect clip = surface.GetClipBounds();
     const SizeF scale = surface.GetScale();
     const float padX = scale.width != 0.0f ? 1.0f / std::fabs(scale.width) : 1.0f;
     const float padY = scale.height != 0.0f ? 1.0f / std::fabs(scale.height) : 1.0f;
     const uint32_t filters = options.Word(1);
-    for (const FormList::FormPtr& form : forms) {
+    for (const Qel::Shape::Forms::FormPtr& form : forms) {
         Form* f = form.Get();
         if (!f) continue;
         const bool placeholder = IsPlaceholder(f);
@@ -125,14 +125,14 @@ namespace {
 
 // The forms of the draw list that are not the page's own (by identity or
 // equality).
-std::unique_ptr<FormList> InheritedOnly(const FormList& all, const FormList& own)
+std::unique_ptr<Qel::Shape::Forms> InheritedOnly(const Qel::Shape::Forms& all, const Qel::Shape::Forms& own)
 {
-    auto inherited = std::make_unique<FormList>(false);
-    for (const FormList::FormPtr& form : all) {
+    auto inherited = std::make_unique<Qel::Shape::Forms>(false);
+    for (const Qel::Shape::Forms::FormPtr& form : all) {
         bool isOwn = own.Contains(form);
-        for (const FormList::FormPtr& o : own)
+        for (const Qel::Shape::Forms::FormPtr& o : own)
             if (!isOwn && o.Get() && form.Get() && o->Equals(*form)) isOwn = true;
-        if (!isOwn) inherited->Append(kFormIdKeep, form);
+        if (!isOwn) inherited->Append(Qel::Shape::IdPolicy::Keep, form);
     }
     return inherited;
 }
@@ -144,12 +144,12 @@ SlidePicture RenderPage(CZorBaseSlide& page, const Render::SizeI& pixels, const 
     const ColorMap* colorMap = page.GetColorMap();
     const Qel::Memory::SharePtr<Theme> theme = page.GetTheme();
     const std::unique_ptr<SlideBackground> background = page.GetBackground();
-    std::unique_ptr<FormList> forms = page.GetDrawForms();
+    std::unique_ptr<Qel::Shape::Forms> forms = page.GetDrawForms();
     if (backdrop) forms = InheritedOnly(*forms, page.GetContent().GetForms());
-    FormList noInk(false);
+    Qel::Shape::Forms noInk(false);
     auto* slide =
         !backdrop && page.GetPageType() == kPageSlide ? dynamic_cast<CZorSlidePage*>(&page) : nullptr;
-    const FormList& ink = slide ? slide->GetInk() : noInk;
+    const Qel::Shape::Forms& ink = slide ? slide->GetInk() : noInk;
 
     const Render::SizeI size{std::max<LONG>(pixels.width, 1), std::max<LONG>(pixels.height, 1)};
     auto surface = std::make_unique<Surface>(size, PointF{0, 0}, colorMap, theme.Get());
@@ -162,7 +162,7 @@ SlidePicture RenderPage(CZorBaseSlide& page, const Render::SizeI& pixels, const 
         surface->SetScale(sx, sy);
         surface->SetOffset(0.0f, 0.0f);
         Qel::Type::Flag flags(options.Word(0), options.Word(1) | kRenderWhiteUnderlay);
-        const int outputMode = BackgroundOutputMode(background.get(), flags.Word(0));
+        const ColorOutputMode outputMode = BackgroundOutputMode(background.get(), flags.Word(0));
         const OptRectF whole{1, 0.0f, 0.0f, pageSize.width, pageSize.height};
         DrawSlideBackground(*surface, background.get(), whole, outputMode, flags);
         flags = Qel::Type::Flag(flags.Word(0) | 0xE00, flags.Word(1));

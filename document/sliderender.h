@@ -11,6 +11,7 @@
 #include <memory>
 
 namespace Qel::Shape {
+class Forms;
 class Surface;
 struct OptRectF;
 namespace Render {
@@ -21,7 +22,6 @@ struct SizeI;
 
 class CZorBaseSlide;
 class CZorSlideMaster;
-class FormList;
 
 using SlidePicture = Qel::Memory::SharePtr<Qel::Shape::Render::Image>;
 
@@ -68,7 +68,8 @@ SlidePicture RenderThemeThumbnail(CZorSlideMaster* master, const Qel::Type::Flag
 
 // Draws the forms whose drawn bounds meet the surface's clip, skipping what
 // the word 1 filters of the options leave out.
-void DrawFormsClipped(Qel::Shape::Surface& surface, const Qel::Type::Flag& options, const FormList& forms);
+void DrawFormsClipped(Qel::Shape::Surface& surface, const Qel::Type::Flag& options,
+                      const Qel::Shape::Forms& forms);
 // The rectangle outline and a line segment in device units with the pen
 // colour and width given in pixels (antialiasing off).
 void DrawRectOutline(Qel::Shape::Surface& surface, const Qel::Shape::OptRectF& rect, float width);

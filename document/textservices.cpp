@@ -6,7 +6,7 @@ ZorTextServices* g_textServices = nullptr;
 
 ZorTextServices* GetTextServices()
 {
-    return g_textServices;
+    return g_textServices ? g_textServices : TextObjectTextServices();
 }
 
 void SetTextServices(ZorTextServices* services)

@@ -2,10 +2,10 @@
 // (IZorTextStyles: ten level records, level 0 the default level, 1 to 9 the
 // outline levels) and the operations they drive on a shape's hosted text.
 //
-// The text model plugs in here: it registers its ZorTextServices with
-// SetTextServices. While none is registered a shape's contents are not text
-// of the model's kind and every text query answers "none" (no slide-number
-// field, nothing to reset, no prompt).
+// The services of the text model's text object answer by default; another
+// set may be registered in their place (SetTextServices) and is then asked
+// instead. Contents that the services do not know as text answer every text
+// query with "none" (no slide-number field, nothing to reset, no prompt).
 #pragma once
 
 #include "foundation/memory/shareptr.h"
@@ -91,10 +91,12 @@ public:
     virtual void RemoveFaceEntry(const GUID& masterId) = 0;
 };
 
-// The registered text services; null while the text model has registered
-// none. The registration is not owned.
+// The text services in use: the registered ones, else those of the text
+// object (never null). The registration is not owned; null drops it.
 ZorTextServices* GetTextServices();
 void SetTextServices(ZorTextServices* services);
+// The services of the text model's text object.
+ZorTextServices* TextObjectTextServices();
 
 // The hosted text of contents when the text model knows them as text.
 inline ZorTextServices* TextServicesFor(Qel::Shape::Contents* contents)

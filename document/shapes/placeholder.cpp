@@ -9,6 +9,7 @@
 #include "document/shapes/userextension.h"
 #include "document/shapes/zorshape.h"
 #include "document/textservices.h"
+#include "shape/form/formdata.h"
 #include "shape/form/shape.h"
 #include "shape/form/shapeengine.h"
 #include "shape/render/pathmodel.h"
@@ -425,7 +426,7 @@ void CZorPlaceholder::FillFrame(Surface& surface)
         PathList::CreateWith(PathCommandListPtr::Adopt(PathCommandList::CreateRect(GetTransform().frame)));
     if (!paths) return;
     SolidBrush black(Color::FromRgb(0, 0, 0));
-    black.Fill(surface, *paths, nullptr, nullptr, {}, false, 0);
+    black.Fill(surface, *paths, nullptr, nullptr, {}, PathSubset::kFilledPaths, kColorOutputAsIs);
 }
 
 void CZorPlaceholder::GetDrawnBounds(OptRectF& out, const Theme* theme, const Qel::Type::Flag& flags)
@@ -575,6 +576,58 @@ void CZorPlaceholder::GetChild(SharePtr<Form>& out, int) const
 void CZorPlaceholder::RemoveChild(SharePtr<Form>& out, int)
 {
     out = SharePtr<Form>();
+}
+
+void CZorPlaceholder::ExportProperties(Qel::Property::PropertyBag& bag, const Theme* theme)
+{
+    Inner()->ExportProperties(bag, theme);
+}
+
+void CZorPlaceholder::ImportProperties(Qel::Property::PropertyBag& bag, const Theme* theme)
+{
+    Inner()->ImportProperties(bag, theme);
+    NotifyPlacementChanged(true);
+}
+
+// The undo snapshot of a placeholder: the inner shape's snapshot, and the
+// placeholder told of each exchange.
+class CZorPlaceholderData final : public Qel::Shape::Data
+{
+public:
+    CZorPlaceholderData(const Qel::Type::Flag& parts, CZorPlaceholder* placeholder);
+    int Swap() override;
+    void GetBounds(Qel::Shape::OptRectF& out, const Qel::Shape::Theme* theme) override;
+
+private:
+    Qel::Type::Flag m_parts;
+    CZorPlaceholder* m_placeholder;
+    Qel::Memory::SharePtr<Qel::Shape::Data> m_inner;
+};
+
+void CZorPlaceholder::CreateData(SharePtr<Data>& out, const Qel::Type::Flag& parts)
+{
+    out = SharePtr<Data>::Adopt(std::make_unique<CZorPlaceholderData>(parts, this));
+}
+
+CZorPlaceholderData::CZorPlaceholderData(const Qel::Type::Flag& parts, CZorPlaceholder* placeholder)
+    : m_parts(parts), m_placeholder(placeholder)
+{
+    if (placeholder) placeholder->GetWrappedForm()->CreateData(m_inner, parts);
+}
+
+int CZorPlaceholderData::Swap()
+{
+    if (m_inner.Get()) m_inner->Swap();
+    if (m_placeholder) m_placeholder->Changed(0, true);
+    return 0;
+}
+
+void CZorPlaceholderData::GetBounds(OptRectF& out, const Theme* theme)
+{
+    if (m_inner.Get())
+        m_inner->GetBounds(out, theme);
+    else
+        out = OptRectF{};
 }
 
 void CZorPlaceholder::Accept(Visitor& visitor)

@@ -214,6 +214,11 @@ public:
     Qel::Shape::Form* GetOwner() override { return nullptr; }
     const Qel::Shape::Form* GetOwner() const override { return nullptr; }
     void SetOwner(Qel::Shape::Form*) override {}
+    void ExportProperties(Qel::Property::PropertyBag& bag, const Qel::Shape::Theme* theme) override;
+    // Then, on a page, the own text formatting is dropped and the page told.
+    void ImportProperties(Qel::Property::PropertyBag& bag, const Qel::Shape::Theme* theme) override;
+    // A snapshot of the inner shape that tells the placeholder when swapped.
+    void CreateData(Qel::Memory::SharePtr<Qel::Shape::Data>& out, const Qel::Type::Flag& parts) override;
     void Accept(Qel::Shape::Visitor& visitor) override;
     bool HitTestOutline(Qel::Shape::Surface& surface, const Qel::Shape::PointF& point,
                         float tolerance) override;

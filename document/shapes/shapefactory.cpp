@@ -3,6 +3,7 @@
 #include "document/shapes/hyperlinkinfo.h"
 #include "document/shapes/placeholder.h"
 #include "document/shapes/zorshape.h"
+#include "shape/form/holders.h"
 #include "shape/form/shape.h"
 #include "shape/form/shapeengine.h"
 #include "shape/style/objectdefaults.h"
@@ -68,31 +69,13 @@ public:
     CZorInk* held = nullptr;
 };
 
-// The library's kind tests: plain visitors, so slide shapes let them see the
-// form they wrap.
-class LibraryKind final : public Visitor
+// What the holder caught when the form accepted it.
+template <class Holder>
+auto HeldBy(Form* form)
 {
-public:
-    void VisitForm(Form*) override {}
-    void VisitGroup(Group*) override { group = true; }
-    void VisitShape(Shape* s) override { shape = s; }
-    void VisitConnection(Connection*) override { connector = true; }
-    void VisitPicture(Picture*) override { picture = true; }
-    void VisitGraphicFrame(GraphicFrame*) override { graphicFrame = true; }
-    void VisitWidget(Form*) override {}
-
-    Shape* shape = nullptr;
-    bool connector = false;
-    bool picture = false;
-    bool group = false;
-    bool graphicFrame = false;
-};
-
-LibraryKind KindOf(Form* form)
-{
-    LibraryKind kind;
-    if (form) form->Accept(kind);
-    return kind;
+    Holder holder;
+    if (form) form->Accept(holder);
+    return holder.held;
 }
 
 bool IsMediaPicture(Form* form, int mediaKind)
@@ -108,27 +91,21 @@ bool IsMediaPicture(Form* form, int mediaKind)
 
 } // namespace
 
-SharePtr<Form> FormFactory::CreateForm(int)
-{
-    return SharePtr<Form>();
-}
-
 std::unique_ptr<CZorShapeFactory> CZorShapeFactory::Create()
 {
     return std::make_unique<CZorShapeFactory>();
 }
 
-SharePtr<Form> CZorShapeFactory::WrapForm(const SharePtr<Form>& form)
+void CZorShapeFactory::Wrap(SharePtr<Form>& out, const SharePtr<Form>& form)
 {
-    if (!form.Get()) return SharePtr<Form>();
-    return SharePtr<Form>::Adopt(NewZorShape(form));
+    out = form.Get() ? SharePtr<Form>::Adopt(NewZorShape(form)) : SharePtr<Form>();
 }
 
-SharePtr<Form> CZorShapeFactory::CreateForm(int)
+void CZorShapeFactory::CreateOfKind(SharePtr<Form>& out, int)
 {
     // Word art (0x0A000202) is made by the word-art shape, which the program
-    // does not have yet; no other id makes a form.
-    return SharePtr<Form>();
+    // does not have yet; no other kind makes a form.
+    out = SharePtr<Form>();
 }
 
 std::unique_ptr<CZorPlaceholderFactory> CZorPlaceholderFactory::Create()
@@ -136,10 +113,9 @@ std::unique_ptr<CZorPlaceholderFactory> CZorPlaceholderFactory::Create()
     return std::make_unique<CZorPlaceholderFactory>();
 }
 
-SharePtr<Form> CZorPlaceholderFactory::WrapForm(const SharePtr<Form>& form)
+void CZorPlaceholderFactory::Wrap(SharePtr<Form>& out, const SharePtr<Form>& form)
 {
-    if (!form.Get()) return SharePtr<Form>();
-    return SharePtr<Form>::Adopt(NewPlaceholder(form));
+    out = form.Get() ? SharePtr<Form>::Adopt(NewPlaceholder(form)) : SharePtr<Form>();
 }
 
 std::unique_ptr<FormFactory> CreatePlaceholderFactory()
@@ -156,15 +132,15 @@ std::unique_ptr<FormFactory> CreateFormFactory(int placeholder)
 int ClassifyShape(Form* form)
 {
     if (!form) return kShapeKindNone;
-    const LibraryKind kind = KindOf(form);
-    if (kind.connector) return kShapeKindConnector;
-    if (kind.picture) return kShapeKindPicture;
-    if (kind.group) return kShapeKindGroup;
+    if (ConnectionHolder(form).Get()) return kShapeKindConnector;
+    if (PictureHolder(form).Get()) return kShapeKindPicture;
+    if (GroupHolder(form).Get()) return kShapeKindGroup;
     // Tables, charts and OLE objects are graphics of graphic frames; word art
     // and ink are program forms.
     if (AsGlyphora(form)) return kShapeKindWordArt;
     if (AsInk(form)) return kShapeKindInk;
-    if (kind.shape) return kind.shape->GetRecord().textBox ? kShapeKindTextBox : kShapeKindShape;
+    if (Shape* shape = ShapeHolder(form).Get())
+        return shape->GetRecord().textBox ? kShapeKindTextBox : kShapeKindShape;
     if (AsPlaceholder(form)) return kShapeKindPlaceholder;
     return kShapeKindNone;
 }
@@ -197,40 +173,32 @@ bool IsMediaPicture6(Form* form)
 
 IZorShape* AsZorShape(Form* form)
 {
-    ZorShapeHolder holder;
-    if (form) form->Accept(holder);
-    return holder.held;
+    return HeldBy<ZorShapeHolder>(form);
 }
 
 CZorPlaceholder* AsPlaceholder(Form* form)
 {
-    PlaceholderHolder holder;
-    if (form) form->Accept(holder);
-    return holder.held;
+    return HeldBy<PlaceholderHolder>(form);
 }
 
 CZorGlyphora* AsGlyphora(Form* form)
 {
-    GlyphoraHolder holder;
-    if (form) form->Accept(holder);
-    return holder.held;
+    return HeldBy<GlyphoraHolder>(form);
 }
 
 CZorInk* AsInk(Form* form)
 {
-    InkHolder holder;
-    if (form) form->Accept(holder);
-    return holder.held;
+    return HeldBy<InkHolder>(form);
 }
 
 bool IsGraphicFrameForm(Form* form)
 {
-    return KindOf(form).graphicFrame;
+    return GraphicFrameHolder(form).Get() != nullptr;
 }
 
 Shape* AsLibraryShape(Form* form)
 {
-    return KindOf(form).shape;
+    return ShapeHolder(form).Get();
 }
 
 std::unique_ptr<CZorShape> CreateTextBox(const Theme* theme)

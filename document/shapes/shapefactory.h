@@ -4,6 +4,7 @@
 #pragma once
 
 #include "document/shapes/izorshape.h"
+#include "shape/form/formdata.h"
 
 #include <memory>
 
@@ -12,48 +13,31 @@ class Shape;
 class Theme;
 } // namespace Qel::Shape
 
-// What a loader's forms become. The library default keeps a form as it is
-// and creates nothing for a form type id.
-class FormFactory
-{
-public:
-    FormFactory() = default;
-    FormFactory(const FormFactory&) = delete;
-    FormFactory& operator=(const FormFactory&) = delete;
-    virtual ~FormFactory() = default;
-    virtual Qel::Memory::SharePtr<Qel::Shape::Form>
-    WrapForm(const Qel::Memory::SharePtr<Qel::Shape::Form>& form)
-    {
-        return form;
-    }
-    virtual Qel::Memory::SharePtr<Qel::Shape::Form> CreateForm(int formTypeId);
-};
-
-// Wraps forms in slide shapes.
-class CZorShapeFactory final : public FormFactory
+// Wraps the loaders' forms in slide shapes.
+class CZorShapeFactory final : public Qel::Shape::FormFactory
 {
 public:
     static std::unique_ptr<CZorShapeFactory> Create();
     // An empty share gives an empty share.
-    Qel::Memory::SharePtr<Qel::Shape::Form>
-    WrapForm(const Qel::Memory::SharePtr<Qel::Shape::Form>& form) override;
-    // Word art (0x0A000202) is made by the word-art shape; every other id gives
-    // an empty share.
-    Qel::Memory::SharePtr<Qel::Shape::Form> CreateForm(int formTypeId) override;
+    void Wrap(Qel::Memory::SharePtr<Qel::Shape::Form>& out,
+              const Qel::Memory::SharePtr<Qel::Shape::Form>& form) override;
+    // Word art (0x0A000202) is made by the word-art shape; every other kind
+    // gives an empty share.
+    void CreateOfKind(Qel::Memory::SharePtr<Qel::Shape::Form>& out, int formTypeId) override;
 };
 
-// Wraps forms in placeholders.
-class CZorPlaceholderFactory final : public FormFactory
+// Wraps the loaders' forms in placeholders.
+class CZorPlaceholderFactory final : public Qel::Shape::FormFactory
 {
 public:
     static std::unique_ptr<CZorPlaceholderFactory> Create();
-    Qel::Memory::SharePtr<Qel::Shape::Form>
-    WrapForm(const Qel::Memory::SharePtr<Qel::Shape::Form>& form) override;
+    void Wrap(Qel::Memory::SharePtr<Qel::Shape::Form>& out,
+              const Qel::Memory::SharePtr<Qel::Shape::Form>& form) override;
 };
 
-std::unique_ptr<FormFactory> CreatePlaceholderFactory();
+std::unique_ptr<Qel::Shape::FormFactory> CreatePlaceholderFactory();
 // The placeholder factory when the flag is non-zero, else the shape factory.
-std::unique_ptr<FormFactory> CreateFormFactory(int placeholder);
+std::unique_ptr<Qel::Shape::FormFactory> CreateFormFactory(int placeholder);
 
 // The kind codes of ClassifyShape.
 enum ZorShapeKind : int

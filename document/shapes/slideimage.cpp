@@ -65,9 +65,11 @@ void CZorSlideImage::EndFillRender(Surface& surface, const PathList& paths,
     const Transformation* turn = FillTurnsWithForm(true, &transformation) ? &transformation : nullptr;
     const OptRectF box = FillBox(paths, nullptr, turn);
     if (!box.valid) return;
-    Render::ImageBrush brush(*image, box, Render::OffsetRect{}, Render::OffsetRect{},
-                             transformation.rotation.Value(), transformation.IsFlippedH(),
-                             transformation.IsFlippedV());
+    Render::BrushOrientation orientation;
+    orientation.rotation = transformation.rotation.Value();
+    orientation.flipX = transformation.IsFlippedH();
+    orientation.flipY = transformation.IsFlippedV();
+    Render::ImageBrush brush(*image, box, Render::OffsetRect{}, Render::OffsetRect{}, orientation);
     if (!brush.GetImpl()) return;
     for (const PathCommandListPtr& p : paths.paths) {
         if (!p.Get()) continue;

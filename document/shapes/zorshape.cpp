@@ -6,6 +6,7 @@
 #include "document/shapes/userextension.h"
 #include "document/shareutil.h"
 #include "document/textservices.h"
+#include "shape/form/formdata.h"
 #include "shape/form/shape.h"
 #include "shape/form/shapeengine.h"
 #include "shape/style/transformation.h"
@@ -64,6 +65,13 @@ CZorShape::CZorShape(const CZorShape& other) : m_userDrawn(other.m_userDrawn)
     if (other.m_hyperlink.Get()) m_hyperlink = SharePtr<HyperlinkInfo>::Adopt(other.m_hyperlink->Clone());
     // The extensions belong to the element the copy is saved as, too.
     if (other.m_extensions) m_extensions = other.m_extensions->Clone();
+    // The library's shape copy shares the hosted text: the copy gets a text
+    // of its own.
+    if (Shape* shape = AsLibraryShape(m_form.Get())) {
+        SharePtr<Contents> contents;
+        shape->GetContents(contents);
+        if (contents.Get()) shape->SetContents(contents->Clone());
+    }
     for (int i = 0; i < m_form->GetChildCount(); ++i) {
         SharePtr<Form> child;
         m_form->GetChild(child, i);
@@ -245,6 +253,21 @@ const Form* CZorShape::GetOwner() const
 void CZorShape::SetOwner(Form* owner)
 {
     m_form->SetOwner(owner);
+}
+
+void CZorShape::ExportProperties(Qel::Property::PropertyBag& bag, const Theme* theme)
+{
+    m_form->ExportProperties(bag, theme);
+}
+
+void CZorShape::ImportProperties(Qel::Property::PropertyBag& bag, const Theme* theme)
+{
+    m_form->ImportProperties(bag, theme);
+}
+
+void CZorShape::CreateData(SharePtr<Data>& out, const Qel::Type::Flag& parts)
+{
+    m_form->CreateData(out, parts);
 }
 
 void CZorShape::Accept(Visitor& visitor)

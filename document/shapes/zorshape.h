@@ -57,6 +57,9 @@ public:
     Qel::Shape::Form* GetOwner() override;
     const Qel::Shape::Form* GetOwner() const override;
     void SetOwner(Qel::Shape::Form* owner) override;
+    void ExportProperties(Qel::Property::PropertyBag& bag, const Qel::Shape::Theme* theme) override;
+    void ImportProperties(Qel::Property::PropertyBag& bag, const Qel::Shape::Theme* theme) override;
+    void CreateData(Qel::Memory::SharePtr<Qel::Shape::Data>& out, const Qel::Type::Flag& parts) override;
     // Program visitors visit this shape; library visitors the wrapped form.
     void Accept(Qel::Shape::Visitor& visitor) override;
     bool HitTestOutline(Qel::Shape::Surface& surface, const Qel::Shape::PointF& point,

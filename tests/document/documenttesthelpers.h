@@ -88,7 +88,7 @@ inline SharePtr<Qel::Shape::Form> Placeholder(int32_t type, uint32_t idx,
 // (null for other forms).
 inline CZorPlaceholder* Add(CZorBaseSlide& page, const SharePtr<Qel::Shape::Form>& form)
 {
-    AddFormToSlide(form, page, kFormIdAssignTop);
+    AddFormToSlide(form, page, Qel::Shape::IdPolicy::AssignTop);
     return AsPlaceholder(form.Get());
 }
 
@@ -163,6 +163,7 @@ public:
     void Relayout(int) override { ++relayouts; }
     Qel::Shape::OptRectF GetTextBounds() const override { return {}; }
     bool IsFlatText() const override { return true; }
+    std::unique_ptr<Qel::Shape::Contents> Clone() const override { return std::make_unique<FakeText>(*this); }
 
     bool numberField;
     int number = 0;

@@ -193,7 +193,7 @@ TEST(Pages, SlideCopiesAndEquality)
 {
     Deck deck;
     SharePtr<CZorSlidePage> slide = deck.AddSlide();
-    slide->GetContent().GetForms().Append(kFormIdAssignTop,
+    slide->GetContent().GetForms().Append(Qel::Shape::IdPolicy::AssignTop,
                                           ZorRect({1, 0, 0, kInch, kInch}, Solid(200, 0, 0)));
     std::unique_ptr<CZorSlidePage> copy = CZorSlidePage::Clone(*slide);
     EXPECT_TRUE(CZorSlidePage::Equals(*slide, *copy));

@@ -4,8 +4,12 @@
 #include "shape/style/style.h"
 #include "shape/style/theme.h"
 #include "tests/document/documenttesthelpers.h"
+#include "text/fonts/fontmanager.h"
+#include "text/model/textobject.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using namespace DocTest;
 using Qel::Shape::OptRectF;
@@ -171,12 +175,13 @@ TEST(Placeholders, DrawListsInheritOnlyNonPlaceholderShapes)
     SharePtr<CZorSlidePage> third = deck.AddSlide();
     Add(*third, own);
 
-    std::unique_ptr<FormList> forms = third->GetDrawForms();
+    std::unique_ptr<Qel::Shape::Forms> forms = third->GetDrawForms();
     ASSERT_EQ(forms->GetCount(), 3);
     EXPECT_EQ(forms->GetAt(0).Get(), logo.Get());
     // The footer is drawn as a copy that shows the slide's own number.
     EXPECT_NE(forms->GetAt(1).Get(), footer.Get());
     EXPECT_EQ(TextOf(*forms->GetAt(1))->number, 3);
+    EXPECT_EQ(TextOf(*footer)->number, 0); // the master's shape is unchanged
     EXPECT_EQ(forms->GetAt(2).Get(), own.Get());
 
     third->ruzuMasterShapes = 0;
@@ -250,4 +255,34 @@ TEST(Placeholders, PlaceholderShapeRules)
     EXPECT_EQ(child.width, kTitleFrame.width);
     title->SetLocked(Qel::Shape::LockContentsFrozen, false);
     EXPECT_EQ(title->GetTransform().frame, kTitleFrame);
+}
+
+TEST(Placeholders, TheTextObjectReceivesItsPageContext)
+{
+    Deck deck;
+    SharePtr<CZorSlidePage> slide = deck.AddSlide();
+    CZorPlaceholder* title = Add(*slide, Placeholder(kPhTitle, 0));
+    auto created = CZorTextObject::Create(&TextFontManagerObject()->GetFaceNameTable(), title, nullptr, 0,
+                                          FaceTableKey{});
+    ASSERT_NE(created, nullptr);
+    CZorTextObject* text = created.get();
+    title->SetContents(std::move(created));
+    EXPECT_TRUE(title->HasContent()); // an empty text that shows no prompt counts as text
+
+    // Attaching binds the text to the master's face sets and the page kind;
+    // the line-break rules are the presentation's.
+    title->AttachToPage(slide.Get());
+    const GUID master = deck.master->GetMasterId();
+    FaceTableKey expected;
+    std::memcpy(expected.values, &master, sizeof(GUID));
+    EXPECT_TRUE(text->GetFontReference() == expected);
+    EXPECT_EQ(text->GetKind(), kPageSlide);
+    slide->AttachTextSites(nullptr, nullptr);
+    EXPECT_EQ(text->GetOwnerObject(), deck.presentation->GetKinsoku());
+
+    // A new master gets an entry of its own in the face-name table.
+    FaceTableKey key;
+    const GUID id = deck.master->GetMasterId();
+    std::memcpy(key.values, &id, sizeof(GUID));
+    EXPECT_TRUE(TextFontManagerObject()->GetFaceNameTable().HasKey(key));
 }

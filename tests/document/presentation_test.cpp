@@ -58,7 +58,7 @@ TEST(Presentation, NewPresentationDefaults)
     EXPECT_EQ(p.GetSlides().GetCount(), 0u);
     EXPECT_EQ(p.GetDefaultTextStyle(), nullptr);
     ASSERT_NE(p.GetKinsoku(), nullptr);
-    EXPECT_EQ(p.GetKinsoku()->present, 0);
+    EXPECT_EQ(p.GetKinsoku()->ownSets, 0);
 
     // A size record held elsewhere keeps its values when the size changes.
     const SharePtr<SlideSizeRecord> before = p.GetSlideSizeRef();
@@ -210,7 +210,7 @@ TEST(Presentation, FailedLoadIsReportedAndKeepsThePart)
     // The loader gets half-way before it fails.
     CZorSlidePage::SetPendingLoader(1, *slide, std::make_unique<TestLoader>(false, &calls, [&] {
                                         raw->GetContent().GetForms().Append(
-                                            kFormIdAssignTop,
+                                            Qel::Shape::IdPolicy::AssignTop,
                                             ZorRect({1, 0, 0, kInch, kInch}, Solid(1, 2, 3)));
                                     }));
     EXPECT_EQ(slide->EnsureLoaded(), kPageLoadFailed);
