@@ -98,6 +98,14 @@ std::unique_ptr<Form> PresetCatalog::CreateForm(int presetId, const Theme*)
     return clone;
 }
 
+std::unique_ptr<Form> PresetCatalog::CreateConnection(int presetId, const Theme* theme)
+{
+    if (presetId < 100 || presetId >= 110) return nullptr;
+    std::unique_ptr<Form> form = CreateForm(presetId, theme);
+    if (!form || !ConnectionHolder(*form).Get()) return nullptr;
+    return form;
+}
+
 Qel::Memory::SharePtr<Form> PresetCatalog::GetEntry(unsigned index) const
 {
     if (index >= m_entries.size()) return Qel::Memory::SharePtr<Form>();
