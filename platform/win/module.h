@@ -18,4 +18,12 @@ HMODULE LoadLibraryW(const WCHAR* path);
 // Drops one load count; FALSE for a handle that is not a loaded module.
 BOOL FreeLibrary(HMODULE module);
 
+// The functions a built-in module exports: registered with the module,
+// found by name (null, ERROR_PROC_NOT_FOUND, when the module has none of that
+// name; a null function removes the export).
+using FARPROC = void (*)();
+void QelRegisterModuleProc(HMODULE module, const char* name, FARPROC proc);
+FARPROC GetProcAddress(HMODULE module, const char* name);
+
 constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
+constexpr DWORD ERROR_PROC_NOT_FOUND = 127;

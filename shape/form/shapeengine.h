@@ -83,6 +83,9 @@ public:
     Qel::Memory::SharePtr<Theme> GetDefaultTheme() const;
 
     CQelStringW GetResourceFolder() const;
+    // The absolute path of a library of the program's library folder (the
+    // folder given at initialisation, else the program's shared data).
+    CQelStringW GetLibraryPath(const WCHAR* fileName) const;
     // Replaces (and destroys) the catalog.
     void SetCatalog(std::unique_ptr<PresetCatalog> catalog);
 
