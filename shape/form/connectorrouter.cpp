@@ -53,26 +53,26 @@ struct RouteRow
 // One end attached: row c + 10 f + 40 e (f the attached end's facing right,
 // down, left, up; e 1 when only the end is attached).
 constexpr std::array<RouteRow, 80> kOneEndRows = {{
-    {0, 0, 0, 0, 0, 0},     {0, 0, 0, 0, 0, 0},     {1, 0, 0, 1, 0, 0},     {1, 0, 0, 1, 0, 0},
-    {1, 0, 0, 1, 0, 0},     {1, 0, 0, 1, 1, 0},     {1, 0, 0, 1, 1, 0},     {1, 0, 0, 1, 1, 0},
-    {1, 0, 0, 0, 1, 0},     {1, 0, 0, 0, 1, 0},     {1, 1, 90, 0, 0, 1},    {1, 1, 90, 0, 0, 1},
-    {1, 1, 90, 1, 0, 1},    {1, 1, 90, 1, 0, 1},    {1, 1, 90, 1, 0, 1},    {1, 1, 90, 1, 1, 1},
-    {1, 1, 90, 1, 1, 1},    {1, 1, 90, 1, 1, 1},    {1, 1, 270, 1, 0, 1},   {1, 1, 270, 1, 0, 1},
-    {1, 0, 180, 0, 0, 0},   {1, 0, 180, 0, 0, 0},   {1, 0, 180, 1, 0, 0},   {1, 0, 180, 1, 0, 0},
-    {1, 0, 180, 1, 0, 0},   {1, 0, 180, 1, 1, 0},   {1, 0, 180, 1, 1, 0},   {1, 0, 180, 1, 1, 0},
-    {1, 0, 180, 0, 1, 0},   {1, 0, 180, 0, 1, 0},   {1, 1, 90, 1, 1, 1},    {1, 1, 90, 1, 1, 1},
-    {1, 1, 270, 1, 0, 1},   {1, 1, 270, 1, 0, 1},   {1, 1, 270, 1, 0, 1},   {1, 1, 270, 1, 1, 1},
-    {1, 1, 270, 1, 1, 1},   {1, 1, 270, 1, 1, 1},   {1, 1, 270, 0, 1, 1},   {1, 1, 270, 0, 1, 1},
-    {1, 0, 180, 0, 0, 0},   {1, 1, 270, 0, 1, 0},   {1, 1, 90, 1, 1, 1},    {0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0},     {0, 0, 0, 0, 0, 0},     {0, 0, 0, 0, 0, 0},     {1, 1, 270, 1, 0, 1},
-    {1, 1, 90, 0, 0, 0},    {1, 0, 180, 0, 1, 0},   {1, 1, 90, 1, 1, 0},    {1, 0, 0, 0, 1, 0},
-    {1, 0, 0, 0, 0, 0},     {1, 1, 270, 1, 0, 1},   {1, 1, 270, 1, 0, 1},   {1, 1, 90, 0, 0, 1},
-    {1, 1, 90, 0, 0, 1},    {1, 0, 180, 0, 1, 0},   {1, 0, 180, 0, 0, 0},   {1, 1, 270, 0, 1, 0},
-    {0, 0, 0, 0, 0, 0},     {1, 1, 270, 1, 0, 0},   {1, 1, 90, 0, 0, 1},    {1, 0, 180, 0, 1, 0},
-    {1, 0, 180, 0, 1, 0},   {1, 0, 180, 0, 0, 0},   {1, 0, 180, 0, 0, 0},   {1, 1, 270, 0, 1, 1},
-    {1, 1, 90, 1, 1, 0},    {1, 0, 0, 0, 1, 0},     {1, 1, 90, 0, 0, 0},    {1, 0, 180, 0, 1, 0},
-    {1, 0, 180, 0, 0, 0},   {1, 1, 270, 0, 1, 1},   {1, 1, 270, 0, 1, 1},   {1, 1, 90, 1, 1, 1},
-    {1, 1, 90, 1, 1, 1},    {1, 0, 0, 0, 1, 0},     {1, 0, 0, 0, 0, 0},     {1, 1, 270, 1, 0, 0},
+    {0, 0, 0, 0, 0, 0},   {0, 0, 0, 0, 0, 0},   {1, 0, 0, 1, 0, 0},   {1, 0, 0, 1, 0, 0},
+    {1, 0, 0, 1, 0, 0},   {1, 0, 0, 1, 1, 0},   {1, 0, 0, 1, 1, 0},   {1, 0, 0, 1, 1, 0},
+    {1, 0, 0, 0, 1, 0},   {1, 0, 0, 0, 1, 0},   {1, 1, 90, 0, 0, 1},  {1, 1, 90, 0, 0, 1},
+    {1, 1, 90, 1, 0, 1},  {1, 1, 90, 1, 0, 1},  {1, 1, 90, 1, 0, 1},  {1, 1, 90, 1, 1, 1},
+    {1, 1, 90, 1, 1, 1},  {1, 1, 90, 1, 1, 1},  {1, 1, 270, 1, 0, 1}, {1, 1, 270, 1, 0, 1},
+    {1, 0, 180, 0, 0, 0}, {1, 0, 180, 0, 0, 0}, {1, 0, 180, 1, 0, 0}, {1, 0, 180, 1, 0, 0},
+    {1, 0, 180, 1, 0, 0}, {1, 0, 180, 1, 1, 0}, {1, 0, 180, 1, 1, 0}, {1, 0, 180, 1, 1, 0},
+    {1, 0, 180, 0, 1, 0}, {1, 0, 180, 0, 1, 0}, {1, 1, 90, 1, 1, 1},  {1, 1, 90, 1, 1, 1},
+    {1, 1, 270, 1, 0, 1}, {1, 1, 270, 1, 0, 1}, {1, 1, 270, 1, 0, 1}, {1, 1, 270, 1, 1, 1},
+    {1, 1, 270, 1, 1, 1}, {1, 1, 270, 1, 1, 1}, {1, 1, 270, 0, 1, 1}, {1, 1, 270, 0, 1, 1},
+    {1, 0, 180, 0, 0, 0}, {1, 1, 270, 0, 1, 0}, {1, 1, 90, 1, 1, 1},  {0, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 0, 0},   {0, 0, 0, 0, 0, 0},   {0, 0, 0, 0, 0, 0},   {1, 1, 270, 1, 0, 1},
+    {1, 1, 90, 0, 0, 0},  {1, 0, 180, 0, 1, 0}, {1, 1, 90, 1, 1, 0},  {1, 0, 0, 0, 1, 0},
+    {1, 0, 0, 0, 0, 0},   {1, 1, 270, 1, 0, 1}, {1, 1, 270, 1, 0, 1}, {1, 1, 90, 0, 0, 1},
+    {1, 1, 90, 0, 0, 1},  {1, 0, 180, 0, 1, 0}, {1, 0, 180, 0, 0, 0}, {1, 1, 270, 0, 1, 0},
+    {0, 0, 0, 0, 0, 0},   {1, 1, 270, 1, 0, 0}, {1, 1, 90, 0, 0, 1},  {1, 0, 180, 0, 1, 0},
+    {1, 0, 180, 0, 1, 0}, {1, 0, 180, 0, 0, 0}, {1, 0, 180, 0, 0, 0}, {1, 1, 270, 0, 1, 1},
+    {1, 1, 90, 1, 1, 0},  {1, 0, 0, 0, 1, 0},   {1, 1, 90, 0, 0, 0},  {1, 0, 180, 0, 1, 0},
+    {1, 0, 180, 0, 0, 0}, {1, 1, 270, 0, 1, 1}, {1, 1, 270, 0, 1, 1}, {1, 1, 90, 1, 1, 1},
+    {1, 1, 90, 1, 1, 1},  {1, 0, 0, 0, 1, 0},   {1, 0, 0, 0, 0, 0},   {1, 1, 270, 1, 0, 0},
 }};
 
 // Both ends attached: the start faces left or right, or up or down.
@@ -81,10 +81,10 @@ constexpr std::array<RouteRow, 2> kTwoEndRows = {{{0, 0, 0, 0, 0, 0}, {0, 1, 90,
 // An attached end as the router sees it.
 struct RouteEnd
 {
-    OptRectF b;     // the form's rotated bounds on the page
-    OptRectF o;     // those grown by the margin
-    PointF s;       // this end's point
-    PointF other;   // the other end's point
+    OptRectF b;   // the form's rotated bounds on the page
+    OptRectF o;   // those grown by the margin
+    PointF s;     // this end's point
+    PointF other; // the other end's point
     int side = kLeft;
 
     float Near() const { return Pick(b.x, b.y, b.x + b.width, b.y + b.height); }
@@ -148,10 +148,14 @@ bool WhollyAhead(const RouteEnd& p, const RouteEnd& q)
 {
     const OptRectF &P = p.b, &Q = q.b;
     switch (p.side) {
-    case kLeft: return P.x > Q.x + Q.width;
-    case kUp: return P.y > Q.y + Q.height;
-    case kRight: return Q.x > P.x + P.width;
-    default: return Q.y > P.y + P.height;
+    case kLeft:
+        return P.x > Q.x + Q.width;
+    case kUp:
+        return P.y > Q.y + Q.height;
+    case kRight:
+        return Q.x > P.x + P.width;
+    default:
+        return Q.y > P.y + P.height;
     }
 }
 
@@ -159,10 +163,14 @@ bool WhollyBehind(const RouteEnd& p, const RouteEnd& q)
 {
     const OptRectF &P = p.b, &Q = q.b;
     switch (p.side) {
-    case kLeft: return Q.x > P.x + P.width;
-    case kUp: return Q.y > P.y + P.height;
-    case kRight: return P.x > Q.x + Q.width;
-    default: return P.y > Q.y + Q.height;
+    case kLeft:
+        return Q.x > P.x + P.width;
+    case kUp:
+        return Q.y > P.y + P.height;
+    case kRight:
+        return P.x > Q.x + Q.width;
+    default:
+        return P.y > Q.y + Q.height;
     }
 }
 
@@ -170,10 +178,14 @@ bool WhollyCw(const RouteEnd& p, const RouteEnd& q)
 {
     const OptRectF &P = p.b, &Q = q.b;
     switch (p.side) {
-    case kLeft: return P.y > Q.y + Q.height;
-    case kUp: return Q.x > P.x + P.width;
-    case kRight: return Q.y > P.y + P.height;
-    default: return P.x > Q.x + Q.width;
+    case kLeft:
+        return P.y > Q.y + Q.height;
+    case kUp:
+        return Q.x > P.x + P.width;
+    case kRight:
+        return Q.y > P.y + P.height;
+    default:
+        return P.x > Q.x + Q.width;
     }
 }
 
@@ -181,10 +193,14 @@ bool WhollyCcw(const RouteEnd& p, const RouteEnd& q)
 {
     const OptRectF &P = p.b, &Q = q.b;
     switch (p.side) {
-    case kLeft: return Q.y > P.y + P.height;
-    case kUp: return P.x > Q.x + Q.width;
-    case kRight: return P.y > Q.y + Q.height;
-    default: return Q.x > P.x + P.width;
+    case kLeft:
+        return Q.y > P.y + P.height;
+    case kUp:
+        return P.x > Q.x + Q.width;
+    case kRight:
+        return P.y > Q.y + Q.height;
+    default:
+        return Q.x > P.x + P.width;
     }
 }
 
@@ -245,9 +261,11 @@ Decision DecideBoth(const RouteEnd& S, const RouteEnd& E)
             const bool leftOrDown = S.side == kLeft || S.side == kDown;
             float bend2;
             if (leftOrDown)
-                bend2 = S.ClockSide() ? std::min(E.OuterCcw(), S.OuterCw()) : std::max(E.OuterCw(), S.OuterCcw());
+                bend2 =
+                    S.ClockSide() ? std::min(E.OuterCcw(), S.OuterCw()) : std::max(E.OuterCw(), S.OuterCcw());
             else
-                bend2 = S.ClockSide() ? std::max(E.OuterCcw(), S.OuterCw()) : std::min(E.OuterCw(), S.OuterCcw());
+                bend2 =
+                    S.ClockSide() ? std::max(E.OuterCcw(), S.OuterCw()) : std::min(E.OuterCw(), S.OuterCcw());
             Set(d, 3, true, S.OuterNear(), bend2, E.OuterNear());
         }
     } else if (E.side == S.side) {
@@ -359,15 +377,16 @@ int PlainKind(int32_t kind)
     return kind;
 }
 
-// A form of the kind from the preset catalog; null when the catalog has
-// none with a geometry of its own (a catalog that could not be read hands
-// out placeholder shapes without paths).
-std::unique_ptr<Form> CatalogForm(int kind)
+// The form of the member kind the route is drawn with: a connector preset
+// from the catalog (null when the catalog has none with paths of its own: a
+// catalog that could not be read hands out placeholder shapes without
+// paths); for any other kind the connector's own geometry, so that a custom
+// or non-connector geometry keeps its kind.
+std::unique_ptr<Form> MemberForm(const Connection& connection, int kind)
 {
+    if (kind < 100 || kind > 109) return connection.Clone();
     PresetCatalog* catalog = ShapeEngine::Instance()->catalog.get();
-    if (!catalog) return nullptr;
-    std::unique_ptr<Form> form = kind >= 100 && kind <= 109 ? catalog->CreateConnection(kind, nullptr)
-                                                            : catalog->CreateForm(kind, nullptr);
+    std::unique_ptr<Form> form = catalog ? catalog->CreateConnection(kind, nullptr) : nullptr;
     Shape* shape = ShapeHolder(form.get()).Get();
     if (!shape || !shape->GetEffectiveGeometry().pathList.Get()) return nullptr;
     return form;
@@ -426,10 +445,14 @@ void Route(Connection& connection, PointF start, PointF end, int32_t kind)
         d = DecideOne(MakeRouteEnd(*endForm, b.GetSiteIndex(), end, start), true);
 
     const OptRectF frame = FrameOf(d.row, start, dx, dy);
-    std::unique_ptr<Form> temporary = CatalogForm(MemberKind(kind, d.k));
+    std::unique_ptr<Form> temporary = MemberForm(connection, MemberKind(kind, d.k));
     if (!temporary) return;
     temporary->SetOwner(connection.GetOwner());
-    SetWorldTransform(Transformation(0, frame, d.row.rotation), *temporary);
+    {
+        // A copy of the connector itself is placed without its locks.
+        LockGuard unlocked(*temporary);
+        SetWorldTransform(Transformation(0, frame, d.row.rotation), *temporary);
+    }
     LockGuard guard(connection);
     connection.SetTransform(temporary->GetTransform());
     if (Shape* shape = ShapeHolder(*temporary).Get()) {
@@ -484,7 +507,8 @@ void PlaceStraight(Connection& connection, PointF start, PointF end, int32_t kin
     std::unique_ptr<Form> temporary = catalog ? catalog->CreateForm(PlainKind(kind), nullptr) : nullptr;
     if (!temporary) return;
     LockGuard guard(connection);
-    if (Connection* plain = ConnectionHolder(*temporary).Get()) connection.SetGeometry(plain->GetEffectiveGeometry());
+    if (Connection* plain = ConnectionHolder(*temporary).Get())
+        connection.SetGeometry(plain->GetEffectiveGeometry());
     SetWorldTransform(StraightTransform(start, end), connection);
 }
 
