@@ -29,6 +29,11 @@ enum Side : int
     kDown = 3,
 };
 
+int Clockwise(int side)
+{
+    return (side + 1) % 4;
+}
+
 int CounterClockwise(int side)
 {
     return (side + 3) % 4;
@@ -78,6 +83,32 @@ constexpr std::array<RouteRow, 80> kOneEndRows = {{
 // Both ends attached: the start faces left or right, or up or down.
 constexpr std::array<RouteRow, 2> kTwoEndRows = {{{0, 0, 0, 0, 0, 0}, {0, 1, 90, 0, 1, 1}}};
 
+// The edges of a rectangle as seen from a facing side: the edge on that
+// side, the opposite one, and whether a value lies further in its direction.
+float NearEdge(int side, const OptRectF& r)
+{
+    switch (side) {
+    case kLeft:
+        return r.x;
+    case kUp:
+        return r.y;
+    case kRight:
+        return r.x + r.width;
+    default:
+        return r.y + r.height;
+    }
+}
+
+float FarEdge(int side, const OptRectF& r)
+{
+    return NearEdge((side + 2) % 4, r);
+}
+
+bool Beyond(int side, float a, float b)
+{
+    return side == kLeft || side == kUp ? a < b : a > b;
+}
+
 // An attached end as the router sees it.
 struct RouteEnd
 {
@@ -87,15 +118,18 @@ struct RouteEnd
     PointF other; // the other end's point
     int side = kLeft;
 
-    float Near() const { return Pick(b.x, b.y, b.x + b.width, b.y + b.height); }
-    float Far() const { return Pick(b.x + b.width, b.y + b.height, b.x, b.y); }
-    float CwEdge() const { return Pick(b.y, b.x + b.width, b.y + b.height, b.x); }
-    float CcwEdge() const { return Pick(b.y + b.height, b.x, b.y, b.x + b.width); }
-    float OuterNear() const { return Pick(o.x, o.y, o.x + o.width, o.y + o.height); }
-    float OuterCw() const { return Pick(o.y, o.x + o.width, o.y + o.height, o.x); }
-    float OuterCcw() const { return Pick(o.y + o.height, o.x, o.y, o.x + o.width); }
+    float Near() const { return NearEdge(side, b); }
+    float Far() const { return FarEdge(side, b); }
+    float CwEdge() const { return NearEdge(Clockwise(side), b); }
+    float CcwEdge() const { return NearEdge(CounterClockwise(side), b); }
+    float OuterNear() const { return NearEdge(side, o); }
+    float OuterCw() const { return NearEdge(Clockwise(side), o); }
+    float OuterCcw() const { return NearEdge(CounterClockwise(side), o); }
 
-    bool Behind() const { return PickB(other.x > s.x, other.y > s.y, s.x > other.x, s.y > other.y); }
+    // The other point lies behind the site, against its facing.
+    bool Behind() const { return Beyond((side + 2) % 4, Along(other), Along(s)); }
+    // Not quite the opposite: level with a site facing right or down, the
+    // other point is neither behind nor ahead.
     bool Ahead() const { return PickB(other.x <= s.x, other.y <= s.y, other.x > s.x, other.y > s.y); }
     bool ClockSide() const { return PickB(other.y <= s.y, other.x > s.x, other.y > s.y, other.x <= s.x); }
     bool WithinSpan() const
@@ -103,10 +137,7 @@ struct RouteEnd
         return Horizontal(side) ? b.y < other.y && other.y < b.y + b.height
                                 : b.x < other.x && other.x < b.x + b.width;
     }
-    bool BeyondFar() const
-    {
-        return PickB(other.x > b.x + b.width, other.y > b.y + b.height, b.x > other.x, b.y > other.y);
-    }
+    bool BeyondFar() const { return Beyond((side + 2) % 4, Along(other), Far()); }
     bool AlongAxis() const
     {
         const float ax = std::fabs(other.x - s.x), ay = std::fabs(other.y - s.y);
@@ -117,15 +148,13 @@ struct RouteEnd
         if (Horizontal(side)) return Mid(other.y > s.y ? b.y + b.height : b.y, other.y);
         return Mid(other.x > s.x ? b.x + b.width : b.x, other.x);
     }
-    float MidFar() const { return Mid(Far(), Horizontal(side) ? other.x : other.y); }
+    float MidFar() const { return Mid(Far(), Along(other)); }
 
     static float Mid(float a, float c) { return a - (a - c) * 0.5f; }
 
 private:
-    float Pick(float left, float up, float right, float down) const
-    {
-        return side == kLeft ? left : side == kUp ? up : side == kRight ? right : down;
-    }
+    // The coordinate along the facing axis.
+    float Along(PointF p) const { return Horizontal(side) ? p.x : p.y; }
     bool PickB(bool left, bool up, bool right, bool down) const
     {
         return side == kLeft ? left : side == kUp ? up : side == kRight ? right : down;
@@ -143,65 +172,31 @@ float Outermost(int side, float a, float b)
     return side == kLeft || side == kUp ? std::min(a, b) : std::max(a, b);
 }
 
-// Whether Q lies wholly ahead of, behind, clockwise or counter-clockwise of P.
+// Q lies wholly beyond P in the direction of the side: ahead of P, behind
+// it, or to its clockwise or counter-clockwise side.
+bool WhollyToward(int side, const RouteEnd& p, const RouteEnd& q)
+{
+    return Beyond(side, FarEdge(side, q.b), NearEdge(side, p.b));
+}
+
 bool WhollyAhead(const RouteEnd& p, const RouteEnd& q)
 {
-    const OptRectF &P = p.b, &Q = q.b;
-    switch (p.side) {
-    case kLeft:
-        return P.x > Q.x + Q.width;
-    case kUp:
-        return P.y > Q.y + Q.height;
-    case kRight:
-        return Q.x > P.x + P.width;
-    default:
-        return Q.y > P.y + P.height;
-    }
+    return WhollyToward(p.side, p, q);
 }
 
 bool WhollyBehind(const RouteEnd& p, const RouteEnd& q)
 {
-    const OptRectF &P = p.b, &Q = q.b;
-    switch (p.side) {
-    case kLeft:
-        return Q.x > P.x + P.width;
-    case kUp:
-        return Q.y > P.y + P.height;
-    case kRight:
-        return P.x > Q.x + Q.width;
-    default:
-        return P.y > Q.y + Q.height;
-    }
+    return WhollyToward((p.side + 2) % 4, p, q);
 }
 
 bool WhollyCw(const RouteEnd& p, const RouteEnd& q)
 {
-    const OptRectF &P = p.b, &Q = q.b;
-    switch (p.side) {
-    case kLeft:
-        return P.y > Q.y + Q.height;
-    case kUp:
-        return Q.x > P.x + P.width;
-    case kRight:
-        return Q.y > P.y + P.height;
-    default:
-        return P.x > Q.x + Q.width;
-    }
+    return WhollyToward(Clockwise(p.side), p, q);
 }
 
 bool WhollyCcw(const RouteEnd& p, const RouteEnd& q)
 {
-    const OptRectF &P = p.b, &Q = q.b;
-    switch (p.side) {
-    case kLeft:
-        return Q.y > P.y + P.height;
-    case kUp:
-        return P.x > Q.x + Q.width;
-    case kRight:
-        return P.y > Q.y + Q.height;
-    default:
-        return Q.x > P.x + P.width;
-    }
+    return WhollyToward(CounterClockwise(p.side), p, q);
 }
 
 // Q's site lies strictly inside P's bounds across P's facing axis.

@@ -56,20 +56,6 @@ bool IsScalableKind(const Render::RenderDataPtr& data)
     return source && source->GetKind() >= 6 && source->GetKind() <= 19;
 }
 
-OptRectF Normalized(OptRectF r)
-{
-    if (!r.valid) return r;
-    if (r.width < 0) {
-        r.x += r.width;
-        r.width = -r.width;
-    }
-    if (r.height < 0) {
-        r.y += r.height;
-        r.height = -r.height;
-    }
-    return r;
-}
-
 bool HasTrue(const PropertyBag& bag, LONG key)
 {
     return bag.HasValue(key) && bag.GetValue<bool>(key);
@@ -83,8 +69,9 @@ Picture::Picture(const CQelStringW& path, bool embedded, bool sizeToImage)
     : Shape(OptRectF{1, 0, 0, Inch(), Inch()}, UniquePtr<Brush>(), UniquePtr<Pen>(), UniquePtr<Effects>(),
             UniquePtr<Scene3D>(), UniquePtr<Sp3D>())
 {
-    Initialise(ImageBrush::CreateFromPath(path, embedded, Render::TileNone, 0, 0, 1, 1, Render::RectAlignStyle(0),
-                                          true, Effects::Create(), Render::OffsetRect{}),
+    Initialise(ImageBrush::CreateFromPath(path, embedded, Render::TileNone, 0, 0, 1, 1,
+                                          Render::RectAlignStyle(0), true, Effects::Create(),
+                                          Render::OffsetRect{}),
                sizeToImage);
 }
 
@@ -120,7 +107,8 @@ Picture::~Picture()
     m_imageFill.reset();
 }
 
-std::unique_ptr<Picture> Picture::CreatePictureFromPath(const CQelStringW& path, bool embedded, bool sizeToImage)
+std::unique_ptr<Picture> Picture::CreatePictureFromPath(const CQelStringW& path, bool embedded,
+                                                        bool sizeToImage)
 {
     return std::make_unique<Picture>(path, embedded, sizeToImage);
 }
@@ -179,7 +167,8 @@ std::unique_ptr<Form> Picture::Clone() const
 
 bool Picture::IsLocked(unsigned index) const
 {
-    if (index == LockNoTextEdit || index == LockNoUngrp || index == LockNoDrilldown || index == 14) return true;
+    if (index == LockNoTextEdit || index == LockNoUngrp || index == LockNoDrilldown || index == 14)
+        return true;
     if (index == LockNoCrop) return GetRecord().locks.Get(index);
     return Shape::IsLocked(index);
 }
@@ -298,8 +287,8 @@ OptRectF LaidOutBounds(Shape& shape, const OptRectF& frame)
 OptRectF Picture::GetUncroppedRect()
 {
     const Transformation& t = GetTransform();
-    const OptRectF f = Normalized(t.frame);
-    const OptRectF b = Normalized(LaidOutBounds(*this, f));
+    const OptRectF f = t.frame.Normalized();
+    const OptRectF b = LaidOutBounds(*this, f).Normalized();
     const Render::OffsetRect s = GetSourceRect();
     OptRectF r;
     r.valid = 1;
@@ -426,7 +415,9 @@ void Picture::CropToRect(const OptRectF& q)
     const PointF qCentre = OptRectF::Center(q);
     const PolarPoint back = DistanceAndAngle(qCentre, turned);
     const PointF p = PointAtPolar(back.angle - t.rotation.Value(), qCentre, back.radius);
-    auto ratio = [](float numerator, float denominator) { return numerator == 0 ? 0.0f : numerator / denominator; };
+    auto ratio = [](float numerator, float denominator) {
+        return numerator == 0 ? 0.0f : numerator / denominator;
+    };
     SetSourceRect(Render::OffsetRect{ratio(p.x - q.x, q.width), ratio(p.y - q.y, q.height),
                                      ratio((q.x + q.width) - (p.x + e.width), q.width),
                                      ratio((q.y + q.height) - (p.y + e.height), q.height)});
@@ -439,7 +430,7 @@ void Picture::ResetSize(bool fit)
     if (n.width == 0 && n.height == 0) return;
     const Transformation w = ::Qel::Shape::GetWorldTransform(*this);
     const bool flipH = w.frame.width < 0, flipV = w.frame.height < 0;
-    const OptRectF r = Normalized(w.frame);
+    const OptRectF r = w.frame.Normalized();
     LockGuard guard(*this);
     SizeF size = n;
     if (!fit) {
@@ -504,8 +495,9 @@ void Picture::ImportProperties(PropertyBag& bag, const Theme* theme)
 {
     const ImageBrush* brush = GetImageBrush();
     if (!brush || !brush->GetEffects()) return;
-    const PropertyBagPtr placement =
-        bag.HasValue(FormBagKey::Placement) ? bag.GetValue<PropertyBagPtr>(FormBagKey::Placement) : PropertyBagPtr();
+    const PropertyBagPtr placement = bag.HasValue(FormBagKey::Placement)
+                                         ? bag.GetValue<PropertyBagPtr>(FormBagKey::Placement)
+                                         : PropertyBagPtr();
     {
         // Relative sizes are the picture's own business (below).
         std::unique_ptr<PropertyKeyShield> shield;
@@ -527,7 +519,8 @@ void Picture::ImportProperties(PropertyBag& bag, const Theme* theme)
     if (bag.Contains(FormBagKey::Fill)) {
         const PropertyBagPtr fill = bag.GetValue<PropertyBagPtr>(FormBagKey::Fill);
         if (fill.Get() && fill->HasValue(BrushKey::ImageEffects)) {
-            std::unique_ptr<Effects> effects = GetImageEffects() ? GetImageEffects()->Clone() : Effects::Create();
+            std::unique_ptr<Effects> effects =
+                GetImageEffects() ? GetImageEffects()->Clone() : Effects::Create();
             ImportImageEffects(*effects, fill->GetValue<PropertyBagPtr>(BrushKey::ImageEffects));
             SetImageEffects(std::move(effects));
         }
@@ -561,7 +554,8 @@ void Picture::ImportProperties(PropertyBag& bag, const Theme* theme)
     const SizeF n = GetImageSize();
     const Render::OffsetRect s = GetSourceRect();
     const float current[4] = {s.left * n.width, s.top * n.height, s.right * n.width, s.bottom * n.height};
-    const LONG keys[4] = {PictureKey::CropLeft, PictureKey::CropTop, PictureKey::CropRight, PictureKey::CropBottom};
+    const LONG keys[4] = {PictureKey::CropLeft, PictureKey::CropTop, PictureKey::CropRight,
+                          PictureKey::CropBottom};
     for (int edge = 0; edge < 4; ++edge)
         if (p.HasValue(keys[edge]) && p.GetValue<float>(keys[edge]) != current[edge])
             SetCropEdge(edge, p.GetValue<float>(keys[edge]));
