@@ -181,10 +181,11 @@ Render::CachedRenderImagePtr RenderGroupToImage(Group& group, Surface& surface, 
 void DrawGroupEffectLayers(const Memory::UniquePtr<Effects>& effects, GroupEffectCache& record,
                            Surface& surface, const OptRectF& content, const OptRectF& base,
                            const Render::CachedRenderImagePtr& source, const Qel::Type::Flag& flags,
-                           int colorMode, const OptRect& destination);
-Render::CachedRenderImagePtr RenderGroupGlowLayer(GroupEffectCache& record, Surface& surface, int colorMode);
+                           ColorOutputMode colorMode, const OptRect& destination);
+Render::CachedRenderImagePtr RenderGroupGlowLayer(GroupEffectCache& record, Surface& surface,
+                                                  ColorOutputMode colorMode);
 Render::CachedRenderImagePtr RenderGroupShadowLayer(GroupEffectCache& record, Surface& surface,
-                                                    int colorMode);
+                                                    ColorOutputMode colorMode);
 // What the group's drawing covers beyond the children under the flags.
 OptRectF GetGroupEffectExtents(GroupEffectCache& record, const Memory::UniquePtr<Effects>& effects,
                                const OptRectF& base, const OptRectF& content, uint32_t flags);

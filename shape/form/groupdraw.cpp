@@ -147,7 +147,8 @@ void Group::GetDrawnBounds(OptRectF& out, const Theme* theme, const Qel::Type::F
 
 // ---- Layers ----
 
-CachedRenderImagePtr RenderGroupGlowLayer(GroupEffectCache& record, Surface& surface, int colorMode)
+CachedRenderImagePtr RenderGroupGlowLayer(GroupEffectCache& record, Surface& surface,
+                                          ColorOutputMode colorMode)
 {
     if (HasImage(record.glowLayer)) return record.glowLayer;
     if (!HasEffect(record, EffectType::Glow) || !HasImage(record.sourceImage)) return {};
@@ -165,7 +166,8 @@ CachedRenderImagePtr RenderGroupGlowLayer(GroupEffectCache& record, Surface& sur
     return record.glowLayer;
 }
 
-CachedRenderImagePtr RenderGroupShadowLayer(GroupEffectCache& record, Surface& surface, int colorMode)
+CachedRenderImagePtr RenderGroupShadowLayer(GroupEffectCache& record, Surface& surface,
+                                            ColorOutputMode colorMode)
 {
     if (HasImage(record.shadowLayer)) return record.shadowLayer;
     if (!(HasEffect(record, EffectType::OuterShadow) || HasEffect(record, EffectType::Reflection)) ||
@@ -199,7 +201,8 @@ CachedRenderImagePtr RenderGroupShadowLayer(GroupEffectCache& record, Surface& s
 
 void DrawGroupEffectLayers(const UniquePtr<Effects>& effects, GroupEffectCache& record, Surface& surface,
                            const OptRectF& content, const OptRectF& base, const CachedRenderImagePtr& source,
-                           const Qel::Type::Flag& flags, int colorMode, const OptRect& destination)
+                           const Qel::Type::Flag& flags, ColorOutputMode colorMode,
+                           const OptRect& destination)
 {
     const uint32_t f = flags.Word(0);
     record.effects = effects;

@@ -215,7 +215,8 @@ public:
     // Drawing steps (see shapedraw.cpp).
     OptRectF GetBaseBounds(const Theme* theme);
     OptRectF GetLineBounds(const Theme* theme);
-    void DrawFill(Surface& surface, const PathList& paths, const Transformation& transform, int colorMode);
+    void DrawFill(Surface& surface, const PathList& paths, const Transformation& transform,
+                  ColorOutputMode colorMode);
     void DrawDirect(Surface& surface, int mode);
     Render::CachedRenderImagePtr RenderShapeImage(Surface& surface, const OptRectF& bounds, int mode,
                                                   bool useCache, bool in3D);

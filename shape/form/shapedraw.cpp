@@ -100,7 +100,8 @@ OptRectF Shape::GetBaseBounds(const Theme* theme)
 
 // ---- Direct drawing ----
 
-void Shape::DrawFill(Surface& surface, const PathList& paths, const Transformation& transform, int colorMode)
+void Shape::DrawFill(Surface& surface, const PathList& paths, const Transformation& transform,
+                     ColorOutputMode colorMode)
 {
     BeginFillRender(surface, paths, transform, colorMode);
     UniquePtr<Brush> fill;
@@ -111,7 +112,8 @@ void Shape::DrawFill(Surface& surface, const PathList& paths, const Transformati
         const Brush* own = m_record->shapeProperties.fill.Get();
         if (own && own->GetType() == Brush::kGroup && FindGroupFillSource(*this))
             frame = GetGroupFillPlacement(*this).worldTransform;
-        m_renderData = fill->Fill(surface, paths, &frame.frame, &frame, m_renderData, false, colorMode);
+        m_renderData = fill->Fill(surface, paths, &frame.frame, &frame, m_renderData,
+                                  PathSubset::kFilledPaths, colorMode);
     }
     EndFillRender(surface, paths, transform, colorMode);
 }
@@ -163,7 +165,7 @@ CachedRenderImagePtr Shape::RenderShapeImage(Surface& surface, const OptRectF& b
     Memory::SharePtr<PathList> paths;
     GetGeometryPath(paths);
     if (!paths.Get()) return {};
-    const int colorMode = BlackWhiteModeToColorMode(mode);
+    const ColorOutputMode colorMode = BlackWhiteModeToColorMode(mode);
     DrawFill(*offscreen, *paths, world, colorMode);
 
     const Theme* theme = surface.GetTheme();

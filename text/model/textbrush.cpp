@@ -85,7 +85,7 @@ DWORD ColorToArgbRaw(const Color* color)
 }
 
 DWORD ColorToArgb(const Qel::Shape::ColorMap* colorMap, const Qel::Shape::Theme* theme, const Color* color,
-                  int outputMode)
+                  Qel::Shape::ColorOutputMode outputMode)
 {
     if (!color || !theme || !colorMap) return ColorToArgbRaw(color);
     const Qel::Shape::SchemeColorContext context(theme->GetColorScheme(true), colorMap);
@@ -102,10 +102,9 @@ std::unique_ptr<Color> CloneShapeColor(const Color* color)
     return color ? color->Clone() : nullptr;
 }
 
-std::unique_ptr<Qel::Gdiplus::Brush> MakeTextFillBrush(const CZorTextBrush& brush,
-                                                       const Qel::Shape::ColorMap* colorMap,
-                                                       const Qel::Shape::Theme* theme, int outputMode,
-                                                       const TextFillRect&)
+std::unique_ptr<Qel::Gdiplus::Brush>
+MakeTextFillBrush(const CZorTextBrush& brush, const Qel::Shape::ColorMap* colorMap,
+                  const Qel::Shape::Theme* theme, Qel::Shape::ColorOutputMode outputMode, const TextFillRect&)
 {
     if (!theme || !colorMap) return nullptr;
     const CZorTextBrush::BrushHandle& fill = brush.GetBrush();

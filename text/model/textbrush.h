@@ -5,6 +5,7 @@
 #pragma once
 
 #include "foundation/memory/uniqueptr.h"
+#include "shape/core/coloroutputmode.h"
 #include "text/model/textparameterset.h"
 
 #include <memory>
@@ -58,7 +59,7 @@ private:
 // colour resolved through the theme's colour scheme and the map, with the
 // output mode.
 DWORD ColorToArgb(const Qel::Shape::ColorMap* colorMap, const Qel::Shape::Theme* theme,
-                  const Qel::Shape::Color* color, int outputMode);
+                  const Qel::Shape::Color* color, Qel::Shape::ColorOutputMode outputMode);
 DWORD ColorToArgbRaw(const Qel::Shape::Color* color);
 // Opaque white without modifiers.
 std::unique_ptr<Qel::Shape::Color> MakeWhiteColor();
@@ -76,5 +77,6 @@ struct TextFillRect
 // fill brushes, not here: they give null.
 std::unique_ptr<Qel::Gdiplus::Brush> MakeTextFillBrush(const CZorTextBrush& brush,
                                                        const Qel::Shape::ColorMap* colorMap,
-                                                       const Qel::Shape::Theme* theme, int outputMode,
+                                                       const Qel::Shape::Theme* theme,
+                                                       Qel::Shape::ColorOutputMode outputMode,
                                                        const TextFillRect& run);

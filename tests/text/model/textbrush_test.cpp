@@ -56,9 +56,10 @@ TEST(TextBrush, SavedFillsLoadAsEqualFills)
 
 TEST(TextBrush, ColourUtilities)
 {
-    EXPECT_EQ(ColorToArgb(nullptr, nullptr, nullptr, 0), 0xFF000000u);
+    EXPECT_EQ(ColorToArgb(nullptr, nullptr, nullptr, Qel::Shape::kColorOutputAsIs), 0xFF000000u);
     const Color withAlpha(10, 20, 30, 0.5f);
-    EXPECT_EQ(ColorToArgb(nullptr, nullptr, &withAlpha, 0), 0xFF0A141Eu); // no theme: stored bytes
+    EXPECT_EQ(ColorToArgb(nullptr, nullptr, &withAlpha, Qel::Shape::kColorOutputAsIs),
+              0xFF0A141Eu); // no theme: stored bytes
     EXPECT_EQ(ColorToArgbRaw(&withAlpha), 0xFF0A141Eu);
     const std::unique_ptr<Color> white = MakeWhiteColor();
     EXPECT_EQ(ColorToArgbRaw(white.get()), 0xFFFFFFFFu);
@@ -68,18 +69,21 @@ TEST(TextBrush, ColourUtilities)
 
     const Qel::Shape::ColorMap map;
     const std::unique_ptr<Qel::Shape::Theme> theme = Qel::Shape::Theme::CreateDefault(true);
-    EXPECT_EQ(ColorToArgb(&map, theme.get(), &withAlpha, 0), 0x7F0A141Eu); // resolved: the alpha applies
+    EXPECT_EQ(ColorToArgb(&map, theme.get(), &withAlpha, Qel::Shape::kColorOutputAsIs),
+              0x7F0A141Eu); // resolved: the alpha applies
 }
 
 TEST(TextBrush, RunFillBrushes)
 {
     const Qel::Shape::ColorMap map;
     const std::unique_ptr<Qel::Shape::Theme> theme = Qel::Shape::Theme::CreateDefault(true);
-    EXPECT_EQ(MakeTextFillBrush(CZorTextBrush(), &map, nullptr, 0, {}), nullptr);
-    const auto transparent = MakeTextFillBrush(CZorTextBrush(), &map, theme.get(), 0, {});
+    EXPECT_EQ(MakeTextFillBrush(CZorTextBrush(), &map, nullptr, Qel::Shape::kColorOutputAsIs, {}), nullptr);
+    const auto transparent =
+        MakeTextFillBrush(CZorTextBrush(), &map, theme.get(), Qel::Shape::kColorOutputAsIs, {});
     ASSERT_NE(transparent, nullptr);
     EXPECT_EQ(static_cast<Qel::Gdiplus::SolidBrush&>(*transparent).GetColor(), 0x00000000u);
-    const auto red = MakeTextFillBrush(CZorTextBrush(Color::FromRgb(255, 0, 0)), &map, theme.get(), 0, {});
+    const auto red = MakeTextFillBrush(CZorTextBrush(Color::FromRgb(255, 0, 0)), &map, theme.get(),
+                                       Qel::Shape::kColorOutputAsIs, {});
     ASSERT_NE(red, nullptr);
     EXPECT_EQ(static_cast<Qel::Gdiplus::SolidBrush&>(*red).GetColor(), 0xFFFF0000u);
 }

@@ -205,7 +205,7 @@ TEST(DrawingColor, ColourMapsRoundTripAndMapSchemeColours)
     context.colorMap = map.get();
     std::unique_ptr<Color> text = Read("<a:schemeClr val=\"tx1\"><a:alpha val=\"50000\"/></a:schemeClr>");
     ASSERT_TRUE(text);
-    const Render::ResolvedColor resolved = text->Resolve(&context, 0);
+    const Render::ResolvedColor resolved = text->Resolve(&context, kColorOutputAsIs);
     EXPECT_EQ(resolved.value[0], 200);
     EXPECT_EQ(resolved.value[1], 100);
     EXPECT_EQ(resolved.value[2], 50);
