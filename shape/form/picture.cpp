@@ -216,7 +216,8 @@ void Picture::EndFillRender(Surface& surface, const PathList& paths, const Trans
 {
     const Brush* fill = m_imageFill->fill.Get();
     if (!fill || fill->GetType() != Brush::kImage) return;
-    m_imageRenderData = fill->Fill(surface, paths, nullptr, &transform, m_imageRenderData, false, colorMode);
+    m_imageRenderData = fill->Fill(surface, paths, nullptr, &transform, m_imageRenderData,
+                                   PathSubset::kFilledPaths, static_cast<ColorOutputMode>(colorMode));
 }
 
 // ---- Queries ----
