@@ -55,7 +55,8 @@ void ConnectionEnd::SetForm(const SharePtr<Form>& form)
 
 bool ConnectionEnd::operator==(const ConnectionEnd& other) const
 {
-    return m_formId == other.m_formId && m_siteIndex == other.m_siteIndex && m_form.Get() == other.m_form.Get();
+    return m_formId == other.m_formId && m_siteIndex == other.m_siteIndex &&
+           m_form.Get() == other.m_form.Get();
 }
 
 void ConnectionEnd::Swap(ConnectionEnd& other) noexcept
@@ -192,8 +193,10 @@ void Connection::SetConnectorFamily(int family)
     if (family == GetConnectorFamily()) return;
     const PointF start = GetStartPoint(), end = GetEndPoint();
     PresetCatalog* catalog = ShapeEngine::Instance()->catalog.get();
-    std::unique_ptr<Form> temporary = catalog ? catalog->CreateForm(family == 1 ? 103 : family == 2 ? 107 : 101,
-                                                                      nullptr)
+    std::unique_ptr<Form> temporary = catalog ? catalog->CreateForm(family == 1   ? 103
+                                                                    : family == 2 ? 107
+                                                                                  : 101,
+                                                                    nullptr)
                                               : nullptr;
     if (Shape* shape = ShapeHolder(temporary.get()).Get()) SetGeometry(shape->GetEffectiveGeometry());
     ConnectorRouter::Reroute(*this, start, end);

@@ -1,8 +1,8 @@
 #include "shape/form/graphicframe.h"
 
 #include "shape/form/renderpaths.h"
-#include "shape/render/shapesurface.h"
 #include "shape/form/worldtransform.h"
+#include "shape/render/shapesurface.h"
 
 #include <typeinfo>
 
@@ -64,8 +64,8 @@ GraphicFrame::GraphicFrame(const SharePtr<Form>& graphic)
 {}
 
 GraphicFrame::GraphicFrame(const GraphicFrame& other)
-    : Form(other), ConnectionSitesable(other), m_content(std::make_unique<GraphicFrameContent>(*other.m_content)),
-      m_own(other.m_own)
+    : Form(other), ConnectionSitesable(other),
+      m_content(std::make_unique<GraphicFrameContent>(*other.m_content)), m_own(other.m_own)
 {}
 
 GraphicFrame::~GraphicFrame() = default;
@@ -326,7 +326,8 @@ int GraphicFrameData::Swap()
     auto* saved = dynamic_cast<Graphic*>(m_saved.graphic.Get());
     auto* live = dynamic_cast<Graphic*>(m_frame->GetGraphic().Get());
     if (saved && live) saved->SwapData(*live);
-    if (m_flags.Word(0) & SnapshotPart::Geometry) std::swap(m_saved.sites.sites, m_frame->GetContent().sites.sites);
+    if (m_flags.Word(0) & SnapshotPart::Geometry)
+        std::swap(m_saved.sites.sites, m_frame->GetContent().sites.sites);
     m_frame->Changed(0, true);
     return 0;
 }
