@@ -334,22 +334,32 @@ TEST_F(ShapeDrawTest, EffectsGoThroughTheCachedPipeline)
 
 TEST_F(ShapeDrawTest, LargeShapesGetAReducedBaseImage)
 {
-    // 5000 x 3000 device pixels with a shadow: a base image of at most 3780 a side.
-    auto shape = MakeShape(Frame(0, 0, 5000, 3000), Solid(0, 0, 255), {}, Shadow());
-    Canvas c(100, 100);
-    shape->Draw(*c.surface, Flags(0));
-    const Render::CachedRenderImagePtr base = shape->GetRenderCache().GetBaseImage();
-    ASSERT_TRUE(base.Get() && base->HasImage());
-    EXPECT_EQ(base->image->GetImpl()->GetWidth(), 3780u);
-    EXPECT_NEAR(double(base->image->GetImpl()->GetHeight()), 2268, 2);
-    EXPECT_EQ(c.Pixel(50, 50), 0xFF0000FFu); // scaled back up into the page
+    // A shape with effects wider than 3780 device pixels is rendered into a
+    // base image reduced to 3780 a side, its aspect kept. Thin shapes keep the
+    // images small; the widths are those whose float scale used to round the
+    // image one pixel past the limit.
+    struct Case
+    {
+        float width, height;
+    } cases[] = {{5000, 30}, {4000, 10}, {6000, 10}};
+    for (const Case& k : cases) {
+        auto shape = MakeShape(Frame(0, 0, k.width, k.height), Solid(0, 0, 255), {}, Shadow());
+        Canvas c(100, 40);
+        shape->Draw(*c.surface, Flags(0));
+        const Render::CachedRenderImagePtr base = shape->GetRenderCache().GetBaseImage();
+        ASSERT_TRUE(base.Get() && base->HasImage()) << k.width;
+        EXPECT_EQ(base->image->GetImpl()->GetWidth(), 3780u) << k.width;
+        EXPECT_NEAR(double(base->image->GetImpl()->GetHeight()), std::ceil(k.height * 3778 / k.width) + 2, 1)
+            << k.width;
+        EXPECT_EQ(c.Pixel(50, 5), 0xFF0000FFu) << k.width; // scaled back up into the page
+    }
 
     // The same shape without effects is drawn directly.
-    auto plain = MakeShape(Frame(0, 0, 5000, 3000), Solid(0, 0, 255), {});
-    Canvas d(100, 100);
+    auto plain = MakeShape(Frame(0, 0, 5000, 30), Solid(0, 0, 255), {});
+    Canvas d(100, 40);
     plain->Draw(*d.surface, Flags(0));
     EXPECT_TRUE(plain->GetRenderCache().GetBaseImage().IsEmpty());
-    EXPECT_EQ(d.Pixel(50, 50), 0xFF0000FFu);
+    EXPECT_EQ(d.Pixel(50, 5), 0xFF0000FFu);
 }
 
 TEST_F(ShapeDrawTest, ThemeStylesFillAndOutlineShapesWithoutValues)
