@@ -16,8 +16,8 @@
 #include "shape/style/shadow.h"
 #include "shape/style/solidbrush.h"
 #include "shape/style/theme.h"
-#include "tests/shape/form/drawtesthelpers.h"
 #include "tests/shape/style/themetesthelpers.h"
+#include "tests/shape/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +25,10 @@
 #include <stdexcept>
 
 using namespace Qel::Shape;
-using DrawTest::Canvas;
 using Qel::Memory::SharePtr;
 using Qel::Memory::UniquePtr;
 using Qel::Type::Flag;
+using ShapeTest::Canvas;
 
 namespace {
 

@@ -12,14 +12,14 @@
 #include "shape/style/imagebrush.h"
 #include "shape/style/pen.h"
 #include "shape/style/transformation.h"
-#include "tests/shape/form/drawtesthelpers.h"
+#include "tests/shape/testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
 using namespace Qel::Shape;
-using DrawTest::Canvas;
+using ShapeTest::Canvas;
 
 namespace {
 
@@ -37,14 +37,9 @@ PathList Outline(float x, float y, float w, float h, float rotation = 0)
 // A picture whose left half is red and right half blue.
 Render::ImageSourcePtr HalfPicture()
 {
-    auto surface = std::make_unique<Render::Surface>(Render::SizeI{8, 8});
-    Render::SolidBrush red(Render::ResolvedColor::FromRgb(255, 0, 0)),
-        blue(Render::ResolvedColor::FromRgb(0, 0, 255));
-    surface->GetImpl()->FillRect(OptRect{1, 0, 0, 4, 8}, red.GetImpl());
-    surface->GetImpl()->FillRect(OptRect{1, 4, 0, 4, 8}, blue.GetImpl());
-    std::unique_ptr<Render::Image> image = Render::Surface::DetachSurfaceImage(std::move(surface));
-    return Render::ImageSourceRegistry::Acquire(CQelStringW(u"half.png"),
-                                                image->GetImpl()->SaveToStream(kImagePng), true);
+    return Render::ImageSourceRegistry::Acquire(
+        CQelStringW(u"half.png"), ShapeTest::Bytes(ShapeTest::EncodedHalves(8, 8, 0xFFFF0000, 0xFF0000FF)),
+        true);
 }
 
 } // namespace

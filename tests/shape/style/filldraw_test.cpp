@@ -14,13 +14,13 @@
 #include "shape/style/imagebrush.h"
 #include "shape/style/solidbrush.h"
 #include "shape/style/transformation.h"
-#include "tests/shape/form/drawtesthelpers.h"
+#include "tests/shape/testsupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace Qel::Shape;
-using DrawTest::Canvas;
 using Qel::Gdiplus::ARGB;
+using ShapeTest::Canvas;
 
 namespace {
 
@@ -214,7 +214,7 @@ TEST(FillDraw, PictureFillOverlayBlendsAtThePicturesSize)
     // A bitmap picture takes no caller size: its own 128 x 128 pixels.
     EXPECT_EQ(blend->GetImage()->GetImpl()->GetWidth(), 128u);
     EXPECT_EQ(blend->GetImage()->GetImpl()->GetHeight(), 128u);
-    EXPECT_EQ(RenderTest::PixelOf(blend->GetImage()->GetImpl(), 64, 64), 0xFFFF0000u);
+    EXPECT_EQ(ShapeTest::PixelOf(blend->GetImage()->GetImpl(), 64, 64), 0xFFFF0000u);
     EXPECT_EQ(MakePictureFillOverlay(overlay, nullptr, SizeF{50, 50}, nullptr, nullptr, kColorOutputAsIs),
               nullptr);
 }
@@ -235,8 +235,8 @@ TEST(FillDraw, FormFillOverlayCoversTheRegion)
     ASSERT_FALSE(blend->GetImage().IsEmpty());
     // 10 pixels at scale 2 plus a device pixel on each side.
     EXPECT_EQ(blend->GetImage()->GetImpl()->GetWidth(), 22u);
-    EXPECT_EQ(RenderTest::PixelOf(blend->GetImage()->GetImpl(), 11, 11), 0xFF00FF00u);
-    EXPECT_EQ(RenderTest::PixelOf(blend->GetImage()->GetImpl(), 0, 0), 0u);
+    EXPECT_EQ(ShapeTest::PixelOf(blend->GetImage()->GetImpl(), 11, 11), 0xFF00FF00u);
+    EXPECT_EQ(ShapeTest::PixelOf(blend->GetImage()->GetImpl(), 0, 0), 0u);
     // Without fill nothing is made.
     EXPECT_EQ(MakeFormFillOverlay(FillOverlay(), *canvas.surface, OptRectF{1, 5, 5, 10, 10}, *paths,
                                   PathSubset::kFilledPaths, kColorOutputAsIs),
