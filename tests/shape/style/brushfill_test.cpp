@@ -11,6 +11,7 @@
 #include "shape/style/hatchbrush.h"
 #include "shape/style/imagebrush.h"
 #include "shape/style/pen.h"
+#include "shape/style/solidbrush.h"
 #include "shape/style/transformation.h"
 #include "tests/shape/testsupport.h"
 
@@ -69,6 +70,26 @@ TEST(BrushFill, GradientsRunAcrossTheBox)
                   kColorOutputAsIs);
     EXPECT_GT(BYTE(d.Pixel(12, 20)), 230);
     EXPECT_GT(BYTE(d.Pixel(108, 20) >> 16), 230);
+}
+
+TEST(BrushFill, SolidFillsPaintTheirColourOrNothing)
+{
+    const PathList paths = Outline(0, 0, 8, 8);
+    Canvas c(8, 8);
+    SolidBrush(Color::FromRgb(255, 0, 0))
+        .Fill(*c.surface, paths, nullptr, nullptr, {}, PathSubset::kFilledPaths, kColorOutputAsIs);
+    EXPECT_EQ(c.Pixel(4, 4), 0xFFFF0000u);
+
+    // A solid fill that never got a colour, even once its colours are
+    // resolved, paints nothing.
+    SolidBrush none;
+    none.ResolveColors(nullptr);
+    EXPECT_FALSE(none.HasValue(BrushKey::SolidColor));
+    Canvas d(8, 8);
+    none.Fill(*d.surface, paths, nullptr, nullptr, {}, PathSubset::kFilledPaths, kColorOutputAsIs);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(d.Pixel(x, y), 0u) << x << "," << y;
 }
 
 TEST(BrushFill, PatternsShowBothColours)
