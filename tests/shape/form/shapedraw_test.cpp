@@ -16,6 +16,7 @@
 #include "shape/style/shadow.h"
 #include "shape/style/solidbrush.h"
 #include "shape/style/theme.h"
+#include "tests/shape/form/formtesthelpers.h"
 #include "tests/shape/style/themetesthelpers.h"
 #include "tests/shape/testsupport.h"
 
@@ -25,6 +26,12 @@
 #include <stdexcept>
 
 using namespace Qel::Shape;
+using FormTest::EffectList;
+using FormTest::Frame;
+using FormTest::kPx;
+using FormTest::Line;
+using FormTest::ShareEffect;
+using FormTest::Solid;
 using Qel::Memory::SharePtr;
 using Qel::Memory::UniquePtr;
 using Qel::Type::Flag;
@@ -35,44 +42,10 @@ namespace {
 class ShapeDrawTest : public Testing::EngineTest
 {};
 
-constexpr float kPx = 914400.0f / 96.0f; // document units per 96-dpi pixel
-
-OptRectF Frame(float x, float y, float w, float h)
-{
-    return OptRectF{1, x * kPx, y * kPx, w * kPx, h * kPx};
-}
-
-UniquePtr<Brush> Solid(BYTE r, BYTE g, BYTE b)
-{
-    return UniquePtr<Brush>::Adopt(SolidBrush::Create(Color::FromRgb(r, g, b)));
-}
-
-UniquePtr<Pen> Line(BYTE r, BYTE g, BYTE b, float widthPx)
-{
-    return UniquePtr<Pen>::Adopt(
-        Pen::Create(Color::FromRgb(r, g, b), widthPx * kPx, Render::CompoundSingle, Render::DashSolid,
-                    Render::CapFlat, Render::JoinMiter, Render::ArrowNone, Render::ArrowSizeMediumMedium,
-                    Render::ArrowNone, Render::ArrowSizeMediumMedium, Render::PenAlignCenter));
-}
-
-template <class T>
-SharePtr<Effect> Share(std::unique_ptr<T> effect)
-{
-    return SharePtr<Effect>::Adopt(std::unique_ptr<Effect>(std::move(effect)));
-}
-
-UniquePtr<Effects> List(std::initializer_list<SharePtr<Effect>> effects)
-{
-    std::unique_ptr<Effects> list = Effects::Create();
-    for (const auto& e : effects)
-        list->Set(e);
-    return UniquePtr<Effects>::Adopt(std::move(list));
-}
-
 UniquePtr<Effects> Shadow()
 {
-    return List(
-        {Share(OuterShadow::Create(Color(0, 0, 0, 0.5f), 4 * kPx, Qel::Util::Degree(45), 6 * kPx, false))});
+    return EffectList({ShareEffect(
+        OuterShadow::Create(Color(0, 0, 0, 0.5f), 4 * kPx, Qel::Util::Degree(45), 6 * kPx, false))});
 }
 
 std::unique_ptr<Shape> MakeShape(const OptRectF& frame, const UniquePtr<Brush>& fill,
@@ -107,45 +80,13 @@ public:
     void Relayout(int) override {}
     OptRectF GetTextBounds() const override { return m_bounds; }
     bool IsFlatText() const override { return true; }
+    std::unique_ptr<Contents> Clone() const override { return std::make_unique<BoxContents>(*this); }
 
     int draws = 0;
     uint32_t lastFlags = 0;
 
 private:
     OptRectF m_bounds;
-};
-
-// A placeholder lending its geometry.
-class Lender : public RenderRef
-{
-public:
-    BlackWhiteMode GetBlackWhiteMode() override { return BlackWhiteUnset; }
-    void GetFill(UniquePtr<Brush>& out, const UniquePtr<Brush>& own, const UniquePtr<Style>&) override
-    {
-        out = own.Get() ? own : fill;
-    }
-    void GetLine(UniquePtr<Pen>& out, const UniquePtr<Pen>& own, const UniquePtr<Style>&) override
-    {
-        out = own;
-    }
-    void GetEffects(UniquePtr<Effects>& out, const UniquePtr<Effects>& own, const UniquePtr<Style>&) override
-    {
-        out = own;
-    }
-    void GetScene3D(UniquePtr<Scene3D>& out, const UniquePtr<Scene3D>& own, const UniquePtr<Style>&) override
-    {
-        out = own;
-    }
-    void GetSp3D(UniquePtr<Sp3D>& out, const UniquePtr<Sp3D>& own, const UniquePtr<Style>&) override
-    {
-        out = own;
-    }
-    void GetStyle(UniquePtr<Style>& out, const UniquePtr<Style>& own) override { out = own; }
-    PathList* GetPathList() override { return geometry.pathList.Get(); }
-    ShapeGeometry* GetGeometry() override { return &geometry; }
-
-    ShapeGeometry geometry;
-    UniquePtr<Brush> fill;
 };
 
 } // namespace
@@ -220,7 +161,7 @@ TEST_F(ShapeDrawTest, GeometryIsLaidOutInTheFrameAndFallsBackToTheFrame)
 
 TEST_F(ShapeDrawTest, PlaceholdersTakeTheLendersGuidesAtTheirOwnSize)
 {
-    Lender lender;
+    FormTest::Lender lender;
     auto path = PathCommandList::Create(SizeF{0, 0}, 0, true, true);
     path->MoveTo(GuidePoint::FromNames(CQelStringW(u"hc"), CQelStringW(u"t")));
     path->LineTo(GuidePoint::FromNames(CQelStringW(u"r"), CQelStringW(u"b")));
@@ -372,9 +313,9 @@ TEST_F(ShapeDrawTest, ThemeStylesFillAndOutlineShapesWithoutValues)
                Color::FromScheme(Color::kPhClr), 2 * kPx, Render::CompoundSingle, Render::DashSolid,
                Render::CapFlat, Render::JoinMiter, Render::ArrowNone, Render::ArrowSizeMediumMedium,
                Render::ArrowNone, Render::ArrowSizeMediumMedium, Render::PenAlignCenter)));
-    scheme->SetEffectStyle(1,
-                           UniquePtr<EffectStyle>::Adopt(EffectStyle::Create(
-                               {}, {}, List({Share(Glow::Create(Color::FromScheme(Color::kPhClr), kPx))}))));
+    scheme->SetEffectStyle(
+        1, UniquePtr<EffectStyle>::Adopt(EffectStyle::Create(
+               {}, {}, EffectList({ShareEffect(Glow::Create(Color::FromScheme(Color::kPhClr), kPx))}))));
     theme->SetFormatScheme(std::move(scheme));
     const Color teal = Color::FromRgb(0, 128, 128);
     const UniquePtr<Style> style = UniquePtr<Style>::Adopt(Style::Create(
@@ -484,8 +425,8 @@ TEST_F(ShapeDrawTest, AdjustHandlesOnThePage)
 TEST_F(ShapeDrawTest, ShadowGlowAndSoftEdgeLayersPaint)
 {
     // A hard shadow 6 pixels to the right, half-transparent black.
-    const UniquePtr<Effects> shadow =
-        List({Share(OuterShadow::Create(Color(0, 0, 0, 0.5f), 0, Qel::Util::Degree(0), 6 * kPx, false))});
+    const UniquePtr<Effects> shadow = EffectList(
+        {ShareEffect(OuterShadow::Create(Color(0, 0, 0, 0.5f), 0, Qel::Util::Degree(0), 6 * kPx, false))});
     auto shaded = MakeShape(Frame(10, 10, 30, 20), Solid(255, 0, 0), {}, shadow);
     {
         Canvas c(60, 40);
@@ -508,7 +449,7 @@ TEST_F(ShapeDrawTest, ShadowGlowAndSoftEdgeLayersPaint)
 
     // A glow shows around the form, under it.
     auto glowing = MakeShape(Frame(10, 10, 30, 20), Solid(255, 0, 0), {},
-                             List({Share(Glow::Create(Color::FromRgb(0, 255, 0), 5 * kPx))}));
+                             EffectList({ShareEffect(Glow::Create(Color::FromRgb(0, 255, 0), 5 * kPx))}));
     Canvas g(60, 40);
     glowing->Draw(*g.surface, Flags(0));
     EXPECT_EQ(g.Pixel(25, 20), 0xFFFF0000u);
@@ -518,7 +459,8 @@ TEST_F(ShapeDrawTest, ShadowGlowAndSoftEdgeLayersPaint)
     // A soft edge fades the form's border.
     std::unique_ptr<SoftEdge> soft = SoftEdge::Create();
     soft->SetRadius(6 * kPx);
-    auto softened = MakeShape(Frame(10, 10, 40, 30), Solid(255, 0, 0), {}, List({Share(std::move(soft))}));
+    auto softened =
+        MakeShape(Frame(10, 10, 40, 30), Solid(255, 0, 0), {}, EffectList({ShareEffect(std::move(soft))}));
     Canvas s(60, 50);
     softened->Draw(*s.surface, Flags(0));
     EXPECT_EQ(s.Pixel(30, 25), 0xFFFF0000u);
