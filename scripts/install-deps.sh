@@ -16,6 +16,8 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # OOXML packages: zip, XML, compound files (encrypted packages)
     libzip-dev libpugixml-dev libgsf-1-dev
+    # message boxes, monitors and dialogs; printers
+    libgtk-3-dev libcups2-dev
 )
 
 missing=()
