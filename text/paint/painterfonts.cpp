@@ -151,7 +151,6 @@ Font* CZorTextGdiplusPainter::GetFontForChar(WCHAR ch)
     if (family.GetLastStatus() == Status::FontFamilyNotFound) {
         // No family of that name: the GDI path draws the character.
         DropFonts();
-        d.fontCached = true;
         d.fontSlot = slot;
         d.fontFace = name;
         d.fontRunFont = CZorTextFont();
@@ -162,7 +161,6 @@ Font* CZorTextGdiplusPainter::GetFontForChar(WCHAR ch)
     const FontFamily sans = FontFamily::GenericSansSerif();
     auto font = std::make_unique<Font>(family.IsAvailable() ? &family : &sans, GetPixelFontSize(), style,
                                        Unit::Pixel);
-    d.fontCached = true;
     d.fontSlot = slot;
     d.fontRunFont = d.runFont;
     d.fontZoom = d.zoom;
@@ -190,7 +188,6 @@ Font* CZorTextGdiplusPainter::GetFontForFace(const CQelStringW& name, WCHAR ch)
     const FontFamily sans = FontFamily::GenericSansSerif();
     d.font = std::make_unique<Font>(family.IsAvailable() ? &family : &sans, GetPixelFontSize(), style,
                                     Unit::Pixel);
-    d.fontCached = true;
     d.fontSlot = slot;
     d.fontRunFont = d.runFont;
     d.fontZoom = d.zoom;
@@ -206,8 +203,8 @@ HFONT CZorTextGdiplusPainter::GetGdiFontForChar(WCHAR ch)
     if (d.gdiFont) {
         CQelStringW drawn;
         const bool fallback = !d.table || RunNeedsFallback(d.runFont, *d.table, ch, d.key, drawn);
-        if (!fallback && d.fontCached && drawn == d.fontFace && slot == d.fontSlot &&
-            d.runFont == d.fontRunFont && d.zoom == d.fontZoom && d.vertical == d.fontVertical)
+        if (!fallback && drawn == d.gdiFace && slot == d.gdiSlot && d.runFont == d.gdiRunFont &&
+            d.zoom == d.gdiZoom && d.vertical == d.gdiVertical)
             return d.gdiFont;
         DeleteObject(d.gdiFont);
         d.gdiFont = nullptr;
@@ -223,6 +220,7 @@ HFONT CZorTextGdiplusPainter::GetGdiFontForChar(WCHAR ch)
     lf.lfQuality = ANTIALIASED_QUALITY;
     CQelStringW face;
     if (d.table) RunFaceNameForChar(face, d.runFont, *d.table, ch, d.key);
+    const CQelStringW chosen = face;
     if (d.format->GetFormatFlags() & StringFormatFlagsDirectionVertical) {
         face = CQelStringW(u"@") + face;
         lf.lfEscapement = lf.lfOrientation = 2700;
@@ -231,13 +229,14 @@ HFONT CZorTextGdiplusPainter::GetGdiFontForChar(WCHAR ch)
     std::copy(face.GetString(), face.GetString() + n, lf.lfFaceName);
     HFONT font = CreateFontIndirectW(&lf);
     if (!font) return nullptr;
+    // The GDI font keeps its own key: a device font built since for another
+    // character must not make it look current.
     d.gdiFont = font;
-    d.fontCached = true;
-    d.fontSlot = slot;
-    d.fontRunFont = d.runFont;
-    d.fontZoom = d.zoom;
-    d.fontVertical = d.vertical;
-    d.fontFace = CQelStringW(lf.lfFaceName);
+    d.gdiSlot = slot;
+    d.gdiRunFont = d.runFont;
+    d.gdiZoom = d.zoom;
+    d.gdiVertical = d.vertical;
+    d.gdiFace = chosen;
     return font;
 }
 

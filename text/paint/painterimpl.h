@@ -41,10 +41,15 @@ struct CZorTextGdiplusPainter::Impl
     int fontZoom = 100;
     int fontVertical = 0;
     CQelStringW fontFace;
-    bool fontCached = false; // the entry holds a key (a font or the GDI path)
     FaceTableKey key{};
     HFONT widthFont = nullptr;
+    // The GDI font and what it was built for.
     HFONT gdiFont = nullptr;
+    int gdiSlot = 0;
+    CZorTextFont gdiRunFont;
+    int gdiZoom = 100;
+    int gdiVertical = 0;
+    CQelStringW gdiFace; // as run face choice names it
     std::map<CQelStringW, std::unique_ptr<Qel::Gdiplus::GraphicsPath>> glyphPaths;
     int transparency = 0;
     DWORD options[2] = {0, 0};
