@@ -89,14 +89,24 @@ void DecorateRun(cairo_t* cr, INT style, double em, const std::vector<PlacedGlyp
     cairo_fill(cr);
 }
 
-bool DriverArgs(const WORD* text, INT length, const Font* font, const PointF* positions, INT flags,
-                const Matrix* matrix)
+// Whether a driver string can be placed: its arguments, the font's family.
+Status DriverArgs(const WORD* text, INT length, const Font* font, const PointF* positions, INT flags,
+                  const Matrix* matrix)
 {
-    if (!text || length < 0 || !font || !positions || (matrix && !matrix->IsFinite())) return false;
+    if (!text || length < 0 || !font || !positions || (matrix && !matrix->IsFinite()))
+        return Status::InvalidArgument;
     const INT count = (flags & DriverStringOptionsRealizedAdvance) ? std::min(length, 1) : length;
     for (INT i = 0; i < count; ++i)
-        if (!IsFinite(positions[i])) return false;
-    return true;
+        if (!IsFinite(positions[i])) return Status::InvalidArgument;
+    return font->IsAvailable() ? Status::Ok : Status::FontFamilyNotFound;
+}
+
+// The face of a font drawn at the em.
+Status FaceAt(const Font& font, double em, FacePtr& face)
+{
+    if (!(em > 0) || !std::isfinite(em)) return Status::InvalidArgument;
+    face = FaceOf(font);
+    return face ? Status::Ok : Status::FontFamilyNotFound;
 }
 
 // One line of a plain string, shaped from the origin.
@@ -200,9 +210,8 @@ Status Graphics::DrawString(const WCHAR* text, INT length, const Font* font, con
     if (!text || !font || !brush || !IsFinite(layout)) return setStatus(Status::InvalidArgument);
     if (!font->IsAvailable()) return setStatus(Status::FontFamilyNotFound);
     const double em = fontEm(*font);
-    if (!(em > 0) || !std::isfinite(em)) return setStatus(Status::InvalidArgument);
-    const FacePtr face = FaceOf(*font);
-    if (!face) return setStatus(Status::FontFamilyNotFound);
+    FacePtr face;
+    if (const Status checked = FaceAt(*font, em, face); checked != Status::Ok) return setStatus(checked);
     cairo_t* cr = beginDrawing();
     if (!cr || !EmDrawable(cr, em)) return Status::Ok;
     const std::u16string s = length < 0 ? std::u16string(text) : std::u16string(text, size_t(length));
@@ -264,9 +273,8 @@ Status Graphics::MeasureString(const WCHAR* text, INT length, const Font* font, 
     if (!text || !font || !bounds || !IsFinite(layout)) return setStatus(Status::InvalidArgument);
     if (!font->IsAvailable()) return setStatus(Status::FontFamilyNotFound);
     const double em = fontEm(*font);
-    if (!(em > 0) || !std::isfinite(em)) return setStatus(Status::InvalidArgument);
-    const FacePtr face = FaceOf(*font);
-    if (!face) return setStatus(Status::FontFamilyNotFound);
+    FacePtr face;
+    if (const Status checked = FaceAt(*font, em, face); checked != Status::Ok) return setStatus(checked);
     const std::u16string s = length < 0 ? std::u16string(text) : std::u16string(text, size_t(length));
     const INT flags = format ? format->GetFormatFlags() : 0;
     const bool vertical = (flags & StringFormatFlagsDirectionVertical) != 0;
@@ -297,14 +305,13 @@ Status Graphics::MeasureString(const WCHAR* text, INT length, const Font* font, 
 Status Graphics::DrawDriverString(const WORD* text, INT length, const Font* font, const Brush* brush,
                                   const PointF* positions, INT flags, const Matrix* matrix)
 {
-    if (!brush || !DriverArgs(text, length, font, positions, flags, matrix))
-        return setStatus(Status::InvalidArgument);
-    if (!font->IsAvailable()) return setStatus(Status::FontFamilyNotFound);
+    Status checked =
+        brush ? DriverArgs(text, length, font, positions, flags, matrix) : Status::InvalidArgument;
+    if (checked != Status::Ok) return setStatus(checked);
     if (length == 0) return Status::Ok;
     const double em = fontEm(*font);
-    if (!(em > 0) || !std::isfinite(em)) return setStatus(Status::InvalidArgument);
-    const FacePtr face = FaceOf(*font);
-    if (!face) return setStatus(Status::FontFamilyNotFound);
+    FacePtr face;
+    if ((checked = FaceAt(*font, em, face)) != Status::Ok) return setStatus(checked);
     cairo_t* cr = beginDrawing();
     if (!cr) return Status::Ok;
     cairo_save(cr);
@@ -339,15 +346,14 @@ Status Graphics::DrawDriverString(const WORD* text, INT length, const Font* font
 Status Graphics::MeasureDriverString(const WORD* text, INT length, const Font* font, const PointF* positions,
                                      INT flags, const Matrix* matrix, RectF* bounds) const
 {
-    if (!bounds || !DriverArgs(text, length, font, positions, flags, matrix))
-        return setStatus(Status::InvalidArgument);
-    if (!font->IsAvailable()) return setStatus(Status::FontFamilyNotFound);
+    Status checked =
+        bounds ? DriverArgs(text, length, font, positions, flags, matrix) : Status::InvalidArgument;
+    if (checked != Status::Ok) return setStatus(checked);
     *bounds = RectF{};
     if (length == 0) return Status::Ok;
     const double em = fontEm(*font);
-    if (!(em > 0) || !std::isfinite(em)) return setStatus(Status::InvalidArgument);
-    const FacePtr face = FaceOf(*font);
-    if (!face) return setStatus(Status::FontFamilyNotFound);
+    FacePtr face;
+    if ((checked = FaceAt(*font, em, face)) != Status::Ok) return setStatus(checked);
     std::vector<PlacedGlyph> glyphs;
     if (!Detail::PlaceGlyphs(*face, em, text, length, positions, flags, glyphs))
         return setStatus(Status::OutOfMemory);

@@ -428,16 +428,18 @@ FontFamily MetricFamily(const CQelStringW& name, const Font* font)
 
 } // namespace
 
-SHORT CZorTextGdiplusPainter::GetAscent(WCHAR ch)
+SHORT CZorTextGdiplusPainter::CellMetric(WCHAR ch, bool ascent)
 {
     CQelStringW name;
     if (m_impl->table) RunFaceNameForChar(name, m_impl->runFont, *m_impl->table, ch, m_impl->key);
     const INT style = GetFontStyle();
     Font* font = GetFontForChar(ch);
     const FontFamily family = MetricFamily(name, font);
-    if (family.IsAvailable() && family.GetEmHeight(style) == 0) return 0;
+    const WORD em = family.GetEmHeight(style);
+    if (family.IsAvailable() && em == 0) return 0;
     if (font && family.IsAvailable())
-        return SHORT(font->GetSize() * family.GetCellAscent(style) / family.GetEmHeight(style));
+        return SHORT(font->GetSize() * (ascent ? family.GetCellAscent(style) : family.GetCellDescent(style)) /
+                     em);
     HFONT gdi = CreateFontW(-LONG(GetPixelFontSize()), 0, 0, 0, FW_DONTCARE, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
                             0, name.GetString());
     if (!gdi) return 0;
@@ -447,29 +449,17 @@ SHORT CZorTextGdiplusPainter::GetAscent(WCHAR ch)
         if (screen.Dc()) GetTextMetricsW(screen.Dc(), &tm);
     }
     DeleteObject(gdi);
-    return SHORT(tm.tmAscent);
+    return SHORT(ascent ? tm.tmAscent : tm.tmDescent);
+}
+
+SHORT CZorTextGdiplusPainter::GetAscent(WCHAR ch)
+{
+    return CellMetric(ch, true);
 }
 
 SHORT CZorTextGdiplusPainter::GetDescent(WCHAR ch)
 {
-    CQelStringW name;
-    if (m_impl->table) RunFaceNameForChar(name, m_impl->runFont, *m_impl->table, ch, m_impl->key);
-    const INT style = GetFontStyle();
-    Font* font = GetFontForChar(ch);
-    const FontFamily family = MetricFamily(name, font);
-    if (family.IsAvailable() && family.GetEmHeight(style) == 0) return 0;
-    if (font && family.IsAvailable())
-        return SHORT(font->GetSize() * family.GetCellDescent(style) / family.GetEmHeight(style));
-    HFONT gdi = CreateFontW(-LONG(GetPixelFontSize()), 0, 0, 0, FW_DONTCARE, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
-                            0, name.GetString());
-    if (!gdi) return 0;
-    TEXTMETRICW tm{};
-    {
-        ScreenFont screen(gdi);
-        if (screen.Dc()) GetTextMetricsW(screen.Dc(), &tm);
-    }
-    DeleteObject(gdi);
-    return SHORT(tm.tmDescent);
+    return CellMetric(ch, false);
 }
 
 int CZorTextGdiplusPainter::GetFontMetrics(WCHAR ch, float* ascent, float* descent, float* lineHeight)

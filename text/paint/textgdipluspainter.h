@@ -168,6 +168,8 @@ private:
     struct Impl;
     int MeasureCharWithFont(Qel::Gdiplus::Font* font, const WCHAR* text, unsigned count, float size[2]);
     int MeasureCharWithGdi(const WCHAR* text, unsigned count, float size[2]);
+    // The cell ascent (or descent) of the face chosen for the character.
+    SHORT CellMetric(WCHAR ch, bool ascent);
     void DropFonts();
     void DrawSegment(const WCHAR* text, int count, const TextPointF* positions);
     int InvertWithGdi(int what, const RECT* rect, const POINT* from, const POINT* to);
