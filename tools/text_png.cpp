@@ -55,19 +55,24 @@ CZorTextFont MakeFont(const Sample& s, FaceNameTable& table, const FaceTableKey&
     return font;
 }
 
-// Positions as the layout makes them: one advance after the other.
+// Positions as the layout makes them: one advance after the other, an
+// old-Hangul syllable block as one unit as wide as a modern syllable.
 std::vector<TextPointF> Place(IZorTextPainter& painter, const std::u16string& text, float x, float y,
                               bool vertical)
 {
     std::vector<TextPointF> at;
-    for (size_t i = 0; i < text.size(); ++i) {
-        at.push_back(TextPointF{x, y});
+    for (size_t i = 0; i < text.size();) {
+        const int block = QelGetJamoBlock(text.data() + i, int(text.size() - i), nullptr, nullptr, nullptr);
+        const size_t n = block > 1 ? size_t(block) : 1;
         float size[2] = {0, 0};
-        painter.MeasureChars(text.data() + i, 1, size);
+        painter.MeasureChars(n > 1 ? u"\uAC00" : text.data() + i, 1, size);
+        for (size_t k = 0; k < n; ++k)
+            at.push_back(TextPointF{x, y});
         if (vertical)
             y += size[1];
         else
             x += size[0];
+        i += n;
     }
     return at;
 }
