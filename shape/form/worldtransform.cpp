@@ -155,17 +155,7 @@ void FitGroupToChildren(Form& group)
         if (!child.Get()) continue;
         FitGroupToChildren(*child);
         const Transformation& ct = child->GetTransform();
-        OptRectF f = ct.frame;
-        if (f.valid) {
-            if (f.width < 0) {
-                f.x += f.width;
-                f.width = -f.width;
-            }
-            if (f.height < 0) {
-                f.y += f.height;
-                f.height = -f.height;
-            }
-        }
+        OptRectF f = ct.frame.Normalized();
         if (SwapsAxes(ct.rotation)) {
             const PointF c = RectCentre(f);
             f = OptRectF{1, c.x - f.height / 2, c.y - f.width / 2, f.height, f.width};
