@@ -1029,180 +1029,23 @@ Status Graphics::DrawImage(const Image* image, const RectF& dest, const RectF& s
     return setStatus(d_->finish());
 }
 
-// ---- text ----
+// ---- text (textdraw.cpp draws through these) ----
 
-namespace {
-
-struct TextLine
+_cairo* Graphics::beginDrawing()
 {
-    std::string text;
-    double width = 0;
-};
-
-struct TextLayout
-{
-    std::vector<TextLine> lines;
-    double lineHeight = 0, ascent = 0, emSize = 0;
-    INT fitted = 0;
-};
-
-void selectFont(cairo_t* cr, const Font& font, double em)
-{
-    const std::string family = QelUtf16ToUtf8(font.FamilyName());
-    cairo_select_font_face(
-        cr, family.c_str(),
-        (font.GetStyle() & FontStyleItalic) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-        (font.GetStyle() & FontStyleBold) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, em);
+    return d_->prepare() ? d_->cr : nullptr;
 }
 
-double advance(cairo_t* cr, const std::string& s)
+Status Graphics::endDrawing() const
 {
-    if (s.empty()) return 0;
-    cairo_text_extents_t e;
-    cairo_text_extents(cr, s.c_str(), &e);
-    return std::isfinite(e.x_advance) ? e.x_advance : 0;
+    return d_->finish();
 }
 
-// Breaks the text into lines at line feeds and, within a width, at spaces.
-void layoutText(cairo_t* cr, const std::u16string& text, double width, bool wrap, TextLayout& out)
+double Graphics::fontEm(const Font& font) const
 {
-    cairo_font_extents_t fe;
-    cairo_font_extents(cr, &fe);
-    out.lineHeight = fe.height;
-    out.ascent = fe.ascent;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(u'\n', start);
-        if (end == std::u16string::npos) end = text.size();
-        std::u16string para = text.substr(start, end - start);
-        if (!para.empty() && para.back() == u'\r') para.pop_back();
-        std::string utf8 = QelUtf16ToUtf8(para);
-        if (!wrap || width <= 0) {
-            out.lines.push_back({utf8, advance(cr, utf8)});
-        } else {
-            // Greedy: words separated by spaces; a word wider than the line stays whole.
-            std::string line;
-            size_t pos = 0;
-            while (pos <= utf8.size()) {
-                size_t sp = utf8.find(' ', pos);
-                if (sp == std::string::npos) sp = utf8.size();
-                const std::string word = utf8.substr(pos, sp - pos);
-                const std::string candidate = line.empty() ? word : line + " " + word;
-                if (!line.empty() && advance(cr, candidate) > width) {
-                    out.lines.push_back({line, advance(cr, line)});
-                    line = word;
-                } else {
-                    line = candidate;
-                }
-                pos = sp + 1;
-            }
-            out.lines.push_back({line, advance(cr, line)});
-        }
-        if (end == text.size()) break;
-        start = end + 1;
-    }
-    out.fitted = INT(text.size());
-}
-
-double alignOffset(StringAlignment a, double box, double size)
-{
-    if (a == StringAlignment::Center) return (box - size) / 2;
-    if (a == StringAlignment::Far) return box - size;
-    return 0;
-}
-
-} // namespace
-
-Status Graphics::DrawString(const WCHAR* text, INT length, const Font* font, const RectF& layout,
-                            const StringFormat* format, const Brush* brush)
-{
-    if (!text || !font || !brush || !IsFinite(layout)) return setStatus(Status::InvalidArgument);
-    if (!font->IsAvailable()) return setStatus(Status::FontFamilyNotFound);
-    std::u16string s = length < 0 ? std::u16string(text) : std::u16string(text, size_t(length));
-    if (!d_->prepare()) return Status::Ok;
-    cairo_t* cr = d_->cr;
-    const double em = font->PixelSize(d_->dpiY) / d_->pageFactor(true);
-    if (!(em > 0) || !std::isfinite(em)) return setStatus(Status::InvalidArgument);
-    const INT flags = format ? format->GetFormatFlags() : 0;
-    cairo_save(cr);
-    selectFont(cr, *font, em);
-    TextLayout tl;
-    tl.emSize = em;
-    layoutText(cr, s, layout.Width, !(flags & StringFormatFlagsNoWrap), tl);
-    if (layout.Width > 0 && layout.Height > 0 && !(flags & StringFormatFlagsNoClip)) {
-        cairo_rectangle(cr, layout.X, layout.Y, layout.Width, layout.Height);
-        cairo_clip(cr);
-    }
-    const TextRenderingHint hint = d_->st.textHint;
-    cairo_font_options_t* fo = cairo_font_options_create();
-    cairo_font_options_set_antialias(fo, hint == TextRenderingHint::SingleBitPerPixel ||
-                                                 hint == TextRenderingHint::SingleBitPerPixelGridFit
-                                             ? CAIRO_ANTIALIAS_NONE
-                                             : CAIRO_ANTIALIAS_GRAY);
-    cairo_set_font_options(cr, fo);
-    cairo_font_options_destroy(fo);
-    Status st = brush->SetSource(cr);
-    if (st == Status::Ok) {
-        const StringAlignment align = format ? format->GetAlignment() : StringAlignment::Near;
-        const StringAlignment valign = format ? format->GetLineAlignment() : StringAlignment::Near;
-        const double total = tl.lineHeight * double(tl.lines.size());
-        double y = layout.Y + alignOffset(valign, layout.Height, total);
-        for (const TextLine& line : tl.lines) {
-            const double x = layout.X + alignOffset(align, layout.Width, line.width);
-            if (!line.text.empty()) {
-                cairo_move_to(cr, x, y + tl.ascent);
-                cairo_show_text(cr, line.text.c_str());
-            }
-            const double thick = std::max(em / 14.0, 0.5);
-            if (font->GetStyle() & FontStyleUnderline) {
-                cairo_rectangle(cr, x, y + tl.ascent + em / 10.0, line.width, thick);
-                cairo_fill(cr);
-            }
-            if (font->GetStyle() & FontStyleStrikeout) {
-                cairo_rectangle(cr, x, y + tl.ascent - em * 0.3, line.width, thick);
-                cairo_fill(cr);
-            }
-            y += tl.lineHeight;
-        }
-        st = d_->finish();
-    }
-    cairo_restore(cr);
-    return setStatus(st);
-}
-
-Status Graphics::MeasureString(const WCHAR* text, INT length, const Font* font, const RectF& layout,
-                               const StringFormat* format, RectF* bounds, INT* codepointsFitted,
-                               INT* linesFilled) const
-{
-    if (!text || !font || !bounds || !IsFinite(layout)) return setStatus(Status::InvalidArgument);
-    if (!font->IsAvailable()) return setStatus(Status::FontFamilyNotFound);
-    std::u16string s = length < 0 ? std::u16string(text) : std::u16string(text, size_t(length));
-    const double em = font->PixelSize(d_->dpiY) / d_->pageFactor(true);
-    if (!(em > 0) || !std::isfinite(em)) return setStatus(Status::InvalidArgument);
-    // Metrics come from a scratch context so the target's state is untouched.
-    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-    cairo_t* cr = cairo_create(scratch);
-    selectFont(cr, *font, em);
-    const INT flags = format ? format->GetFormatFlags() : 0;
-    TextLayout tl;
-    layoutText(cr, s, layout.Width, !(flags & StringFormatFlagsNoWrap), tl);
-    const Status st = cairo_status(cr) == CAIRO_STATUS_SUCCESS ? Status::Ok : Status::Failed;
-    cairo_destroy(cr);
-    cairo_surface_destroy(scratch);
-    if (st != Status::Ok) return setStatus(st);
-    double width = 0;
-    for (const TextLine& l : tl.lines)
-        width = std::max(width, l.width);
-    const double height = tl.lineHeight * double(tl.lines.size());
-    const StringAlignment align = format ? format->GetAlignment() : StringAlignment::Near;
-    const StringAlignment valign = format ? format->GetLineAlignment() : StringAlignment::Near;
-    *bounds =
-        RectF{float(layout.X + alignOffset(align, layout.Width, width)),
-              float(layout.Y + alignOffset(valign, layout.Height, height)), float(width), float(height)};
-    if (codepointsFitted) *codepointsFitted = tl.fitted;
-    if (linesFilled) *linesFilled = INT(tl.lines.size());
-    return Status::Ok;
+    // A size in world units stands as it is; other units go through the
+    // resolution and the page transform.
+    return font.GetUnit() == Unit::World ? font.GetSize() : font.PixelSize(d_->dpiY) / d_->pageFactor(true);
 }
 
 Status Graphics::Flush()

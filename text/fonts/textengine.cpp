@@ -3,6 +3,7 @@
 #include "foundation/string/qelstring.h"
 #include "platform/base/convert.h"
 #include "text/fonts/fontmanager.h"
+#include "text/fonts/oldhangul.h"
 #include "text/model/textformats.h"
 
 #include <cstdio>
@@ -23,4 +24,5 @@ void ShutDownTextEngine()
 {
     ReleaseTextFontManager();
     ReleaseTextFormats();
+    ReleaseTextOldHangulChecker();
 }
