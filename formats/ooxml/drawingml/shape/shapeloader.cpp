@@ -6,14 +6,18 @@
 #include "formats/ooxml/drawingml/shape/drawinggeometry.h"
 #include "formats/ooxml/drawingml/shape/drawingline.h"
 #include "formats/ooxml/drawingml/shape/drawingunits.h"
+#include "formats/ooxml/drawingml/shape/graphicloader.h"
 #include "formats/ooxml/drawingml/shape/presettypes.h"
 #include "formats/ooxml/drawingml/shape/valuetable.h"
 #include "ooxml/ooxmlids.h"
+#include "shape/form/connection.h"
 #include "shape/form/group.h"
 #include "shape/form/holders.h"
+#include "shape/form/picture.h"
 #include "shape/form/shape.h"
 #include "shape/form/shapeproperties.h"
 #include "shape/style/effectlist.h"
+#include "shape/style/imagebrush.h"
 #include "shape/style/style.h"
 
 #include <iterator>
@@ -262,6 +266,19 @@ Memory::SharePtr<Form> LoadChild(const CSDObject* child)
         GroupLoader loader;
         return loader.Load(child);
     }
+    case El::p_pic:
+    case El::a_pic:
+    case El::xdr_pic:
+    case El::pic_pic: {
+        PictureLoader loader;
+        return loader.Load(child);
+    }
+    case El::p_graphicFrame:
+    case El::a_graphicFrame:
+    case El::xdr_graphicFrame: {
+        GraphicFrameLoader loader;
+        return loader.Load(child);
+    }
     default:
         return {};
     }
@@ -334,7 +351,7 @@ ConnectionLoader::~ConnectionLoader() = default;
 
 std::unique_ptr<Form> ConnectionLoader::CreateForm(const CSDObject*)
 {
-    return Shape::Create({}, {}, {}, {}, {});
+    return Connection::Create();
 }
 
 Memory::SharePtr<Form> ConnectionLoader::Load(const CSDObject* element)
@@ -363,6 +380,18 @@ bool ConnectionLoader::ReadConnectorProps(const LoadContext& context)
     const CSDObject* props = KindProps(context);
     if (!props || !m_form.Get()) return false;
     if (const CSDObject* locks = props->GetFirstChild(El::a_cxnSpLocks)) ReadLocks(locks, *m_form);
+    // The ends: the form id and site index; an index of -1 leaves an end
+    // unattached. The forms are bound once the whole tree is read.
+    if (Connection* connection = ConnectionHolder(m_form.Get()).Get()) {
+        const auto readEnd = [](const CSDObject* e, ConnectionEnd& end) {
+            if (!e) return;
+            LONG index = 0;
+            if (!e->GetInt(At::idx, &index)) index = static_cast<LONG>(e->GetUInt(At::idx));
+            end.Set(static_cast<int32_t>(e->GetUInt(At::id)), index, {});
+        };
+        readEnd(props->GetFirstChild(El::a_stCxn), connection->GetStart());
+        readEnd(props->GetFirstChild(El::a_endCxn), connection->GetEnd());
+    }
     return true;
 }
 
@@ -440,6 +469,58 @@ bool GroupLoader::ReadApplicationProps(const LoadContext&)
 Memory::SharePtr<Form> GroupLoader::LoadChild(const CSDObject* child)
 {
     return OOXml::LoadChild(child);
+}
+
+// ---- PictureLoader ----
+
+PictureLoader::~PictureLoader() = default;
+
+std::unique_ptr<Form> PictureLoader::CreateForm(const CSDObject*)
+{
+    return Picture::CreatePicture(ImageBrush::Create(), false);
+}
+
+Memory::SharePtr<Form> PictureLoader::Load(const CSDObject* element)
+{
+    m_form = Memory::SharePtr<Form>::Adopt(CreateForm(element));
+    const ShapeElementKind* kind = FindShapeElementKind(element);
+    if (!kind || !kind->pictureFill) return {};
+    const CSDObject* blipFill = element->GetFirstChild(kind->pictureFill);
+    std::unique_ptr<Brush> brush = blipFill ? DrawingFillImport(blipFill) : nullptr;
+    if (!brush || brush->GetType() != Brush::kImage) return {};
+    // A picture that cannot be decoded is kept with its bytes: it draws as
+    // the missing-picture placeholder.
+    Picture* picture = PictureHolder(m_form.Get()).Get();
+    if (!picture) return {};
+    picture->GetImageFill().fill = Memory::UniquePtr<Brush>::Adopt(std::move(brush));
+    if (!ReadShapeElement(*picture, element, *kind)) return {};
+    if (const CSDObject* nv = element->GetFirstChild(kind->nonVisual)) {
+        const LoadContext context{element, nv};
+        ReadDrawingProps(context);
+        ReadPictureProps(context);
+        ReadApplicationProps(context);
+    }
+    return m_form;
+}
+
+bool PictureLoader::ReadDrawingProps(const LoadContext& context)
+{
+    return ReadDrawingPropsOf(context, m_form.Get(), true);
+}
+
+bool PictureLoader::ReadPictureProps(const LoadContext& context)
+{
+    Picture* picture = PictureHolder(m_form.Get()).Get();
+    const CSDObject* props = KindProps(context);
+    if (!picture || !props) return false;
+    if (const CSDObject* locks = props->GetFirstChild(El::a_picLocks)) ReadLocks(locks, *picture);
+    picture->GetImageFill().scaleToImage = props->GetBool(At::preferRelativeResize) != FALSE;
+    return true;
+}
+
+bool PictureLoader::ReadApplicationProps(const LoadContext&)
+{
+    return true;
 }
 
 } // namespace Qel::Shape::OOXml

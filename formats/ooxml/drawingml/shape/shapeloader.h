@@ -134,4 +134,23 @@ protected:
     Memory::SharePtr<Form> m_form;
 };
 
+// Pictures: the picture fill (blipFill) as the picture's image, then the
+// shape properties like a shape.
+class PictureLoader : Qel::Type::Uncopyable
+{
+public:
+    virtual ~PictureLoader();
+    virtual Memory::SharePtr<Form> Load(const OOXML::CSDObject* element);
+    // A new picture without an image source.
+    virtual std::unique_ptr<Form> CreateForm(const OOXML::CSDObject* element);
+    virtual bool ReadDrawingProps(const LoadContext& context);
+    virtual bool ReadPictureProps(const LoadContext& context);
+    virtual bool ReadApplicationProps(const LoadContext& context);
+
+    const Memory::SharePtr<Form>& GetForm() const { return m_form; }
+
+protected:
+    Memory::SharePtr<Form> m_form;
+};
+
 } // namespace Qel::Shape::OOXml
