@@ -505,7 +505,7 @@ PointF ConnectionSiteWorldPosition(Form& form, int index, const Transformation& 
     try {
         if (FindSite(form, index, size, site, table, fresh))
             return LocalToWorldPoint(t, site->GetPosition(table));
-    } catch (const std::exception&) {
+    } catch (const GuideError&) {
         // A site whose guides fail to evaluate is taken as the centre.
     }
     return RectCentre(GetRotatedBounds(t));
@@ -522,7 +522,7 @@ float ConnectionSiteWorldAngle(Form& form, int index)
     try {
         if (!FindSite(form, index, size, site, table, fresh)) return 0.0f;
         a = site->GetAngle(table);
-    } catch (const std::exception&) {
+    } catch (const GuideError&) {
         return 0.0f;
     }
     if (w.frame.width < 0) a = Degree(180 - a).Value();
