@@ -76,16 +76,12 @@ Memory::SharePtr<Form> GraphicFrameLoader::Load(const CSDObject* element)
 
 bool GraphicFrameLoader::ReadDrawingProps(const LoadContext& context)
 {
-    const ShapeElementKind* kind = FindShapeElementKind(context.element);
-    if (!kind || !m_form.Get()) return false;
-    ReadDrawingPropsInto(context.nonVisual->GetFirstChild(kind->drawingProps), *m_form, false);
-    return true;
+    return ReadDrawingPropsOf(context, m_form.Get(), false);
 }
 
 bool GraphicFrameLoader::ReadFrameProps(const LoadContext& context)
 {
-    const ShapeElementKind* kind = FindShapeElementKind(context.element);
-    const CSDObject* props = kind ? context.nonVisual->GetFirstChild(kind->kindProps) : nullptr;
+    const CSDObject* props = FindKindProps(context);
     if (!props || !m_form.Get()) return false;
     if (const CSDObject* locks = props->GetFirstChild(El::a_graphicFrameLocks)) ReadLocks(locks, *m_form);
     return true;

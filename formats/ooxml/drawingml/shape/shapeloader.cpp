@@ -144,22 +144,6 @@ bool ReadShapeElement(Shape& shape, const CSDObject* element, const ShapeElement
     return true;
 }
 
-// The cNvPr of a load into the form; false without an element kind or form.
-bool ReadDrawingPropsOf(const LoadContext& context, Form* form, bool withType)
-{
-    const ShapeElementKind* kind = FindShapeElementKind(context.element);
-    if (!kind || !form) return false;
-    ReadDrawingPropsInto(context.nonVisual->GetFirstChild(kind->drawingProps), *form, withType);
-    return true;
-}
-
-// The kind's own non-visual properties element (cNvSpPr ...); null without one.
-const CSDObject* KindProps(const LoadContext& context)
-{
-    const ShapeElementKind* kind = FindShapeElementKind(context.element);
-    return kind ? context.nonVisual->GetFirstChild(kind->kindProps) : nullptr;
-}
-
 } // namespace
 
 const ShapeElementKind* FindShapeElementKind(const CSDObject* element)
@@ -178,6 +162,20 @@ BlackWhiteMode BlackWhiteModeFromFile(int value)
 int BlackWhiteModeToFile(BlackWhiteMode mode)
 {
     return FileFromModel(kBlackWhiteModes, mode, -1);
+}
+
+bool ReadDrawingPropsOf(const LoadContext& context, Form* form, bool withType)
+{
+    const ShapeElementKind* kind = FindShapeElementKind(context.element);
+    if (!kind || !form) return false;
+    ReadDrawingPropsInto(context.nonVisual->GetFirstChild(kind->drawingProps), *form, withType);
+    return true;
+}
+
+const CSDObject* FindKindProps(const LoadContext& context)
+{
+    const ShapeElementKind* kind = FindShapeElementKind(context.element);
+    return kind ? context.nonVisual->GetFirstChild(kind->kindProps) : nullptr;
 }
 
 bool IsNo3DPreset(int presetId)
@@ -323,7 +321,7 @@ bool ShapeLoader::ReadDrawingProps(const LoadContext& context)
 bool ShapeLoader::ReadShapeProps(const LoadContext& context)
 {
     Shape* shape = AsShape(m_form.Get());
-    const CSDObject* props = KindProps(context);
+    const CSDObject* props = FindKindProps(context);
     if (!shape || !props) return false;
     shape->GetRecord().textBox = props->GetBool(At::txBox) != FALSE;
     if (const CSDObject* locks = props->GetFirstChild(El::a_spLocks)) ReadLocks(locks, *shape);
@@ -377,7 +375,7 @@ bool ConnectionLoader::ReadDrawingProps(const LoadContext& context)
 
 bool ConnectionLoader::ReadConnectorProps(const LoadContext& context)
 {
-    const CSDObject* props = KindProps(context);
+    const CSDObject* props = FindKindProps(context);
     if (!props || !m_form.Get()) return false;
     if (const CSDObject* locks = props->GetFirstChild(El::a_cxnSpLocks)) ReadLocks(locks, *m_form);
     // The ends: the form id and site index; an index of -1 leaves an end
@@ -455,7 +453,7 @@ bool GroupLoader::ReadDrawingProps(const LoadContext& context)
 
 bool GroupLoader::ReadGroupProps(const LoadContext& context)
 {
-    const CSDObject* props = KindProps(context);
+    const CSDObject* props = FindKindProps(context);
     if (!props || !m_form.Get()) return false;
     if (const CSDObject* locks = props->GetFirstChild(El::a_grpSpLocks)) ReadLocks(locks, *m_form);
     return true;
@@ -511,7 +509,7 @@ bool PictureLoader::ReadDrawingProps(const LoadContext& context)
 bool PictureLoader::ReadPictureProps(const LoadContext& context)
 {
     Picture* picture = PictureHolder(m_form.Get()).Get();
-    const CSDObject* props = KindProps(context);
+    const CSDObject* props = FindKindProps(context);
     if (!picture || !props) return false;
     if (const CSDObject* locks = props->GetFirstChild(El::a_picLocks)) ReadLocks(locks, *picture);
     picture->GetImageFill().scaleToImage = props->GetBool(At::preferRelativeResize) != FALSE;

@@ -68,6 +68,13 @@ Memory::UniquePtr<Style> ReadShapeStyle(const OOXML::CSDObject* style);
 // program's catalogue stores with a form) into the form.
 void ReadDrawingPropsInto(const OOXML::CSDObject* cNvPr, Form& form, bool withType);
 
+// The cNvPr of a load's non-visual element into the form (see
+// ReadDrawingPropsInto); false without an element kind or form.
+bool ReadDrawingPropsOf(const LoadContext& context, Form* form, bool withType);
+// The kind's own element of a load's non-visual element (cNvSpPr,
+// cNvCxnSpPr, cNvPicPr, cNvGrpSpPr, cNvGraphicFramePr); null without one.
+const OOXML::CSDObject* FindKindProps(const LoadContext& context);
+
 // Whether a preset is drawn flat: its forms lose 3-D values on loading.
 bool IsNo3DPreset(int presetId);
 
