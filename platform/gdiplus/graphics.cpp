@@ -23,6 +23,7 @@ struct ClipItem
     std::vector<PointF> points;
     std::vector<BYTE> types;
     FillMode mode = FillMode::Alternate;
+    bool exclude = false; // the clip keeps what lies outside the path
     RectF bounds;
 };
 using ClipList = std::vector<ClipItem>;
@@ -160,6 +161,7 @@ struct Graphics::Data
     GraphicsState nextState = 1;
     bool clipDirty = true;
     HDC handedOut = nullptr;
+    int cairoOperator = -1; // metafile raster operations: in place of the compositing mode
 
     ~Data()
     {
@@ -196,6 +198,13 @@ struct Graphics::Data
         return f * st.pageScale;
     }
 
+    // The em size of a font in world units: a size in world units stands as
+    // it is, other units go through the resolution and the page transform.
+    double emSize(const Font& font) const
+    {
+        return font.GetUnit() == Unit::World ? font.GetSize() : font.PixelSize(dpiY) / pageFactor(true);
+    }
+
     // world ∘ page ∘ base: world units to the context's device space.
     cairo_matrix_t deviceMatrix() const
     {
@@ -226,8 +235,16 @@ struct Graphics::Data
             cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE); // pixel-centre clip, like regions
             for (const ClipItem& item : *st.clip) {
                 buildPath(cr, item.points, item.types);
-                cairo_set_fill_rule(cr, item.mode == FillMode::Winding ? CAIRO_FILL_RULE_WINDING
-                                                                       : CAIRO_FILL_RULE_EVEN_ODD);
+                if (item.exclude) {
+                    // The area around the path, less the path.
+                    double x0, y0, x1, y1;
+                    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+                    cairo_rectangle(cr, x0 - 1, y0 - 1, x1 - x0 + 2, y1 - y0 + 2);
+                    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+                } else {
+                    cairo_set_fill_rule(cr, item.mode == FillMode::Winding ? CAIRO_FILL_RULE_WINDING
+                                                                           : CAIRO_FILL_RULE_EVEN_ODD);
+                }
                 cairo_clip(cr);
             }
         }
@@ -246,8 +263,9 @@ struct Graphics::Data
         const bool aa =
             st.smoothing == SmoothingMode::HighQuality || st.smoothing == SmoothingMode::AntiAlias;
         cairo_set_antialias(cr, aa ? CAIRO_ANTIALIAS_GOOD : CAIRO_ANTIALIAS_NONE);
-        cairo_set_operator(cr, st.compositing == CompositingMode::SourceCopy ? CAIRO_OPERATOR_SOURCE
-                                                                             : CAIRO_OPERATOR_OVER);
+        cairo_set_operator(cr, cairoOperator >= 0 ? cairo_operator_t(cairoOperator)
+                               : st.compositing == CompositingMode::SourceCopy ? CAIRO_OPERATOR_SOURCE
+                                                                               : CAIRO_OPERATOR_OVER);
         cairo_set_tolerance(cr, 0.1);
         return true;
     }
@@ -258,7 +276,7 @@ struct Graphics::Data
         RectF r = bounded ? targetBounds : RectF{-4194304, -4194304, 8388608, 8388608};
         if (st.clip)
             for (const ClipItem& item : *st.clip)
-                r = intersect(r, item.bounds);
+                if (!item.exclude) r = intersect(r, item.bounds);
         return r;
     }
 
@@ -271,6 +289,12 @@ struct Graphics::Data
 };
 
 Graphics::Graphics(std::unique_ptr<Data> d) : d_(std::move(d)) {}
+
+void SetCairoOperator(Graphics& graphics, int cairoOperator)
+{
+    graphics.d_->cairoOperator =
+        cairoOperator >= 0 && cairoOperator <= CAIRO_OPERATOR_HSL_LUMINOSITY ? cairoOperator : -1;
+}
 
 Graphics::~Graphics() = default;
 
@@ -523,7 +547,8 @@ Status Graphics::RotateTransform(float angle, MatrixOrder order)
 
 Status Graphics::setClipPath(const GraphicsPath& world, FillMode mode, CombineMode combine)
 {
-    if (combine != CombineMode::Replace && combine != CombineMode::Intersect)
+    if (combine != CombineMode::Replace && combine != CombineMode::Intersect &&
+        combine != CombineMode::Exclude)
         return setStatus(Status::NotImplemented);
     const cairo_matrix_t m = d_->worldToBase();
     if (!finiteMatrix(m)) return setStatus(Status::InvalidArgument);
@@ -541,9 +566,10 @@ Status Graphics::setClipPath(const GraphicsPath& world, FillMode mode, CombineMo
         p = PointF{float(x), float(y)};
     }
     item.mode = mode;
+    item.exclude = combine == CombineMode::Exclude;
     item.bounds = boundsOf(item.points);
     auto list = std::make_shared<ClipList>();
-    if (combine == CombineMode::Intersect && d_->st.clip) *list = *d_->st.clip;
+    if (combine != CombineMode::Replace && d_->st.clip) *list = *d_->st.clip;
     list->push_back(std::move(item));
     d_->st.clip = std::move(list);
     d_->clipDirty = true;
@@ -907,14 +933,16 @@ Status Graphics::DrawImage(const Image* image, float x, float y)
     const float rx = id.dpiX > 0 ? id.dpiX : 96, ry = id.dpiY > 0 ? id.dpiY : 96;
     const RectF dest{x, y, float(id.width * 96.0 / rx / d_->pageFactor(false)),
                      float(id.height * 96.0 / ry / d_->pageFactor(true))};
-    return DrawImage(image, dest, RectF{0, 0, float(id.width), float(id.height)});
+    return DrawImage(image, dest,
+                     RectF{float(id.originX), float(id.originY), float(id.width), float(id.height)});
 }
 
 Status Graphics::DrawImage(const Image* image, const RectF& dest)
 {
     if (!image) return setStatus(Status::InvalidArgument);
     const ImageData& id = DataOf(*image);
-    return DrawImage(image, dest, RectF{0, 0, float(id.width), float(id.height)});
+    return DrawImage(image, dest,
+                     RectF{float(id.originX), float(id.originY), float(id.width), float(id.height)});
 }
 
 Status Graphics::DrawImage(const Image* image, const Rect& dest)
@@ -929,12 +957,14 @@ Status Graphics::DrawImage(const Image* image, const Rect& dest, INT srcX, INT s
                      RectF{float(srcX), float(srcY), float(srcWidth), float(srcHeight)}, srcUnit, attributes);
 }
 
-Status Graphics::DrawImage(const Image* image, const RectF& dest, const RectF& src, Unit srcUnit,
+Status Graphics::DrawImage(const Image* image, const RectF& dest, const RectF& srcIn, Unit srcUnit,
                            const ImageAttributes* attributes)
 {
-    if (!image || !IsFinite(dest) || !IsFinite(src)) return setStatus(Status::InvalidArgument);
+    if (!image || !IsFinite(dest) || !IsFinite(srcIn)) return setStatus(Status::InvalidArgument);
     if (srcUnit != Unit::Pixel && srcUnit != Unit::World) return setStatus(Status::NotImplemented);
     const ImageData& id = DataOf(*image);
+    // Source rectangles of vector pictures count from their bounds' origin.
+    const RectF src{srcIn.X - float(id.originX), srcIn.Y - float(id.originY), srcIn.Width, srcIn.Height};
     if (!id.Current() && !id.vector) return setStatus(Status::InvalidArgument);
     if (d_->image && d_->image->Current() && id.Current() == d_->image->Current())
         return setStatus(Status::Busy); // a bitmap cannot be drawn into itself
@@ -1048,12 +1078,7 @@ struct TextLayout
 
 void selectFont(cairo_t* cr, const Font& font, double em)
 {
-    const std::string family = QelUtf16ToUtf8(font.FamilyName());
-    cairo_select_font_face(
-        cr, family.c_str(),
-        (font.GetStyle() & FontStyleItalic) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-        (font.GetStyle() & FontStyleBold) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, em);
+    SelectCairoFont(cr, font.FamilyName(), font.GetStyle(), em);
 }
 
 double advance(cairo_t* cr, const std::string& s)
@@ -1122,7 +1147,7 @@ Status Graphics::DrawString(const WCHAR* text, INT length, const Font* font, con
     std::u16string s = length < 0 ? std::u16string(text) : std::u16string(text, size_t(length));
     if (!d_->prepare()) return Status::Ok;
     cairo_t* cr = d_->cr;
-    const double em = font->PixelSize(d_->dpiY) / d_->pageFactor(true);
+    const double em = d_->emSize(*font);
     if (!(em > 0) || !std::isfinite(em)) return setStatus(Status::InvalidArgument);
     const INT flags = format ? format->GetFormatFlags() : 0;
     cairo_save(cr);
@@ -1178,7 +1203,7 @@ Status Graphics::MeasureString(const WCHAR* text, INT length, const Font* font, 
     if (!text || !font || !bounds || !IsFinite(layout)) return setStatus(Status::InvalidArgument);
     if (!font->IsAvailable()) return setStatus(Status::FontFamilyNotFound);
     std::u16string s = length < 0 ? std::u16string(text) : std::u16string(text, size_t(length));
-    const double em = font->PixelSize(d_->dpiY) / d_->pageFactor(true);
+    const double em = d_->emSize(*font);
     if (!(em > 0) || !std::isfinite(em)) return setStatus(Status::InvalidArgument);
     // Metrics come from a scratch context so the target's state is untouched.
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
@@ -1203,6 +1228,163 @@ Status Graphics::MeasureString(const WCHAR* text, INT length, const Font* font, 
     if (codepointsFitted) *codepointsFitted = tl.fitted;
     if (linesFilled) *linesFilled = INT(tl.lines.size());
     return Status::Ok;
+}
+
+namespace {
+
+// Glyphs of a driver string in the font selected on cr, placed as asked;
+// advances[i] is the advance of glyphs[i].
+bool layoutGlyphs(cairo_t* cr, const WORD* text, INT length, INT flags, const PointF* positions,
+                  std::vector<cairo_glyph_t>& glyphs, std::vector<double>& advances)
+{
+    cairo_scaled_font_t* sf = cairo_get_scaled_font(cr);
+    if (cairo_scaled_font_status(sf) != CAIRO_STATUS_SUCCESS) return false;
+    const bool realized = (flags & DriverStringOptionsRealizedAdvance) != 0;
+    double x = positions[0].X, y = positions[0].Y;
+    for (INT i = 0; i < length; ++i) {
+        unsigned long index = text[i];
+        if (flags & DriverStringOptionsCmapLookup) {
+            char32_t cp = text[i];
+            const INT at = i;
+            if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < length && text[i + 1] >= 0xDC00 &&
+                text[i + 1] < 0xE000)
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
+            if (!realized) {
+                x = positions[at].X;
+                y = positions[at].Y;
+            }
+            const std::string utf8 = QelUtf16ToUtf8(
+                std::u16string(reinterpret_cast<const char16_t*>(text + at), size_t(i - at + 1)));
+            cairo_glyph_t* found = nullptr;
+            int count = 0;
+            if (cairo_scaled_font_text_to_glyphs(sf, 0, 0, utf8.c_str(), int(utf8.size()), &found, &count,
+                                                 nullptr, nullptr, nullptr) != CAIRO_STATUS_SUCCESS ||
+                count < 1) {
+                cairo_glyph_free(found);
+                continue;
+            }
+            index = found[0].index;
+            cairo_glyph_free(found);
+        } else if (!realized) {
+            x = positions[i].X;
+            y = positions[i].Y;
+        }
+        cairo_glyph_t g{index, x, y};
+        cairo_text_extents_t e;
+        cairo_scaled_font_glyph_extents(sf, &g, 1, &e);
+        const double adv = std::isfinite(e.x_advance) ? e.x_advance : 0;
+        glyphs.push_back(g);
+        advances.push_back(adv);
+        x += adv;
+    }
+    return true;
+}
+
+bool driverStringArgs(const WORD* text, INT length, const Font* font, const PointF* positions, INT flags,
+                      const Matrix* matrix)
+{
+    if (!text || length < 0 || !font || !positions || (matrix && !matrix->IsFinite())) return false;
+    const INT count = (flags & DriverStringOptionsRealizedAdvance) ? std::min(length, 1) : length;
+    for (INT i = 0; i < count; ++i)
+        if (!IsFinite(positions[i])) return false;
+    return true;
+}
+
+} // namespace
+
+Status Graphics::DrawDriverString(const WORD* text, INT length, const Font* font, const Brush* brush,
+                                  const PointF* positions, INT flags, const Matrix* matrix)
+{
+    if (!brush || !driverStringArgs(text, length, font, positions, flags, matrix))
+        return setStatus(Status::InvalidArgument);
+    if (!font->IsAvailable()) return setStatus(Status::FontFamilyNotFound);
+    if (length == 0) return Status::Ok;
+    const double em = d_->emSize(*font);
+    if (!(em > 0) || !std::isfinite(em)) return setStatus(Status::InvalidArgument);
+    if (!d_->prepare()) return Status::Ok;
+    cairo_t* cr = d_->cr;
+    cairo_save(cr);
+    if (matrix) {
+        const cairo_matrix_t m = toCairo(*matrix);
+        if (!invertible(m)) {
+            cairo_restore(cr);
+            return Status::Ok;
+        }
+        cairo_transform(cr, &m);
+    }
+    selectFont(cr, *font, em);
+    const TextRenderingHint hint = d_->st.textHint;
+    cairo_font_options_t* fo = cairo_font_options_create();
+    cairo_font_options_set_antialias(fo, hint == TextRenderingHint::SingleBitPerPixel ||
+                                                 hint == TextRenderingHint::SingleBitPerPixelGridFit
+                                             ? CAIRO_ANTIALIAS_NONE
+                                             : CAIRO_ANTIALIAS_GRAY);
+    cairo_set_font_options(cr, fo);
+    cairo_font_options_destroy(fo);
+    std::vector<cairo_glyph_t> glyphs;
+    std::vector<double> advances;
+    Status st = Status::Ok;
+    try {
+        if (!layoutGlyphs(cr, text, length, flags, positions, glyphs, advances)) st = Status::Failed;
+    } catch (const std::bad_alloc&) {
+        st = Status::OutOfMemory;
+    }
+    if (st == Status::Ok && !glyphs.empty()) st = brush->SetSource(cr);
+    if (st == Status::Ok && !glyphs.empty()) {
+        cairo_show_glyphs(cr, glyphs.data(), int(glyphs.size()));
+        const INT style = font->GetStyle();
+        if (style & (FontStyleUnderline | FontStyleStrikeout)) {
+            const double x0 = glyphs.front().x, x1 = glyphs.back().x + advances.back(), y = glyphs.front().y;
+            const double thick = std::max(em / 14.0, 0.5);
+            if (style & FontStyleUnderline) cairo_rectangle(cr, x0, y + em / 10.0, x1 - x0, thick);
+            if (style & FontStyleStrikeout) cairo_rectangle(cr, x0, y - em * 0.3, x1 - x0, thick);
+            cairo_fill(cr);
+        }
+        st = d_->finish();
+    }
+    cairo_restore(cr);
+    return setStatus(st);
+}
+
+Status Graphics::MeasureDriverString(const WORD* text, INT length, const Font* font, const PointF* positions,
+                                     INT flags, const Matrix* matrix, RectF* bounds) const
+{
+    if (!bounds || !driverStringArgs(text, length, font, positions, flags, matrix))
+        return setStatus(Status::InvalidArgument);
+    if (!font->IsAvailable()) return setStatus(Status::FontFamilyNotFound);
+    *bounds = RectF{};
+    if (length == 0) return Status::Ok;
+    const double em = d_->emSize(*font);
+    if (!(em > 0) || !std::isfinite(em)) return setStatus(Status::InvalidArgument);
+    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* cr = cairo_create(scratch);
+    selectFont(cr, *font, em);
+    std::vector<cairo_glyph_t> glyphs;
+    std::vector<double> advances;
+    Status st = Status::Ok;
+    try {
+        if (!layoutGlyphs(cr, text, length, flags, positions, glyphs, advances)) st = Status::Failed;
+    } catch (const std::bad_alloc&) {
+        st = Status::OutOfMemory;
+    }
+    cairo_font_extents_t fe;
+    cairo_font_extents(cr, &fe);
+    cairo_destroy(cr);
+    cairo_surface_destroy(scratch);
+    if (st != Status::Ok) return setStatus(st);
+    if (glyphs.empty()) return Status::Ok;
+    double x0 = glyphs[0].x, x1 = x0, y0 = glyphs[0].y - fe.ascent, y1 = glyphs[0].y + fe.descent;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        x0 = std::min({x0, glyphs[i].x, glyphs[i].x + advances[i]});
+        x1 = std::max({x1, glyphs[i].x, glyphs[i].x + advances[i]});
+        y0 = std::min(y0, glyphs[i].y - fe.ascent);
+        y1 = std::max(y1, glyphs[i].y + fe.descent);
+    }
+    std::vector<PointF> corners = {
+        {float(x0), float(y0)}, {float(x1), float(y0)}, {float(x0), float(y1)}, {float(x1), float(y1)}};
+    if (matrix) matrix->TransformPoints(corners.data(), 4);
+    *bounds = boundsOf(corners);
+    return IsFinite(*bounds) ? Status::Ok : setStatus(Status::Overflow);
 }
 
 Status Graphics::Flush()

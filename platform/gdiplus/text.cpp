@@ -2,9 +2,11 @@
 
 #include "platform/base/convert.h"
 #include "platform/gdiplus/fontsetup.h"
+#include "platform/gdiplus/internal.h"
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -97,6 +99,64 @@ Status FontFamily::GetFamilyName(WCHAR name[LF_FACESIZE]) const
     name_.copy(name, n);
     name[n] = 0;
     return Status::Ok;
+}
+
+namespace {
+
+// Design metrics at an em of 2048 units, from the face cairo picks for the
+// family: ascent, descent and line spacing.
+struct DesignMetrics
+{
+    WORD ascent = 0, descent = 0, spacing = 0;
+};
+
+DesignMetrics designMetrics(const std::u16string& family, INT style)
+{
+    DesignMetrics m;
+    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* cr = cairo_create(scratch);
+    SelectCairoFont(cr, family, style, 2048);
+    cairo_font_extents_t fe;
+    cairo_font_extents(cr, &fe);
+    if (cairo_status(cr) == CAIRO_STATUS_SUCCESS) {
+        auto clamp = [](double v) {
+            return WORD(std::isfinite(v) ? std::clamp(std::lround(v), 0L, 65535L) : 0);
+        };
+        m.ascent = clamp(fe.ascent);
+        m.descent = clamp(fe.descent);
+        m.spacing = clamp(fe.height);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(scratch);
+    return m;
+}
+
+} // namespace
+
+void SelectCairoFont(cairo_t* cr, const std::u16string& family, INT style, double em)
+{
+    const std::string name = QelUtf16ToUtf8(family);
+    cairo_select_font_face(cr, name.c_str(),
+                           (style & FontStyleItalic) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                           (style & FontStyleBold) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, em);
+}
+
+WORD FontFamily::GetEmHeight(INT) const
+{
+    return available_ ? 2048 : 0;
+}
+WORD FontFamily::GetCellAscent(INT style) const
+{
+    return available_ ? designMetrics(name_, style).ascent : 0;
+}
+WORD FontFamily::GetCellDescent(INT style) const
+{
+    return available_ ? designMetrics(name_, style).descent : 0;
+}
+WORD FontFamily::GetLineSpacing(INT style) const
+{
+    return available_ ? designMetrics(name_, style).spacing : 0;
 }
 
 Status FontFamily::GetLastStatus() const

@@ -18,6 +18,13 @@ public:
     static FontFamily GenericSansSerif();
     bool IsAvailable() const { return available_; }
     Status GetFamilyName(WCHAR name[LF_FACESIZE]) const;
+    // Design metrics of the family's face of the style, in units of an em
+    // of GetEmHeight units: the cell above and below the baseline and the
+    // distance between baselines. 0 when the family is not available.
+    WORD GetEmHeight(INT style) const;
+    WORD GetCellAscent(INT style) const;
+    WORD GetCellDescent(INT style) const;
+    WORD GetLineSpacing(INT style) const;
     const std::u16string& Name() const { return name_; }
     Status GetLastStatus() const;
 
@@ -50,6 +57,15 @@ private:
     Unit unit_ = Unit::Point;
     bool available_ = false;
     mutable Status last_ = Status::Ok;
+};
+
+// Options of strings drawn glyph by glyph (Graphics::DrawDriverString).
+enum DriverStringOptions : INT
+{
+    DriverStringOptionsCmapLookup = 0x1,      // the values are characters, else glyph indices of the face
+    DriverStringOptionsVertical = 0x2,        // not supported: drawn horizontally
+    DriverStringOptionsRealizedAdvance = 0x4, // one position, the glyphs' advances place the rest
+    DriverStringOptionsLimitSubpixel = 0x8,
 };
 
 // String format flags.
