@@ -1076,6 +1076,18 @@ struct TextLayout
     INT fitted = 0;
 };
 
+// Fonts beyond this many device pixels to the em are not drawn: the font
+// system cannot make them.
+constexpr double kMaxDeviceEm = 32768;
+
+bool emDrawable(cairo_t* cr, double em)
+{
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const double device = em * std::max(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy));
+    return std::isfinite(device) && device <= kMaxDeviceEm;
+}
+
 void selectFont(cairo_t* cr, const Font& font, double em)
 {
     SelectCairoFont(cr, font.FamilyName(), font.GetStyle(), em);
@@ -1150,6 +1162,7 @@ Status Graphics::DrawString(const WCHAR* text, INT length, const Font* font, con
     const double em = d_->emSize(*font);
     if (!(em > 0) || !std::isfinite(em)) return setStatus(Status::InvalidArgument);
     const INT flags = format ? format->GetFormatFlags() : 0;
+    if (!emDrawable(cr, em)) return Status::Ok;
     cairo_save(cr);
     selectFont(cr, *font, em);
     TextLayout tl;
@@ -1232,52 +1245,70 @@ Status Graphics::MeasureString(const WCHAR* text, INT length, const Font* font, 
 
 namespace {
 
-// Glyphs of a driver string in the font selected on cr, placed as asked;
-// advances[i] is the advance of glyphs[i].
-bool layoutGlyphs(cairo_t* cr, const WORD* text, INT length, INT flags, const PointF* positions,
-                  std::vector<cairo_glyph_t>& glyphs, std::vector<double>& advances)
+// Glyph advances are measured at this em and scaled: measuring at the size
+// to be drawn would hand the font system sizes it cannot make.
+constexpr double kMeasureEm = 1024;
+
+// Glyphs of a driver string in the font at the em, placed as asked;
+// advances[i] is the advance of glyphs[i]; ascent and descent are the
+// font's at the em.
+bool layoutGlyphs(const Font& font, double em, const WORD* text, INT length, INT flags,
+                  const PointF* positions, std::vector<cairo_glyph_t>& glyphs, std::vector<double>& advances,
+                  double& ascent, double& descent)
 {
+    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* cr = cairo_create(scratch);
+    SelectCairoFont(cr, font.FamilyName(), font.GetStyle(), kMeasureEm);
     cairo_scaled_font_t* sf = cairo_get_scaled_font(cr);
-    if (cairo_scaled_font_status(sf) != CAIRO_STATUS_SUCCESS) return false;
-    const bool realized = (flags & DriverStringOptionsRealizedAdvance) != 0;
-    double x = positions[0].X, y = positions[0].Y;
-    for (INT i = 0; i < length; ++i) {
-        unsigned long index = text[i];
-        if (flags & DriverStringOptionsCmapLookup) {
-            char32_t cp = text[i];
-            const INT at = i;
-            if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < length && text[i + 1] >= 0xDC00 &&
-                text[i + 1] < 0xE000)
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
-            if (!realized) {
-                x = positions[at].X;
-                y = positions[at].Y;
-            }
-            const std::string utf8 = QelUtf16ToUtf8(
-                std::u16string(reinterpret_cast<const char16_t*>(text + at), size_t(i - at + 1)));
-            cairo_glyph_t* found = nullptr;
-            int count = 0;
-            if (cairo_scaled_font_text_to_glyphs(sf, 0, 0, utf8.c_str(), int(utf8.size()), &found, &count,
-                                                 nullptr, nullptr, nullptr) != CAIRO_STATUS_SUCCESS ||
-                count < 1) {
+    const bool ok = cairo_scaled_font_status(sf) == CAIRO_STATUS_SUCCESS;
+    const double k = em / kMeasureEm;
+    if (ok) {
+        cairo_font_extents_t fe;
+        cairo_scaled_font_extents(sf, &fe);
+        ascent = fe.ascent * k;
+        descent = fe.descent * k;
+        const bool realized = (flags & DriverStringOptionsRealizedAdvance) != 0;
+        double x = positions[0].X, y = positions[0].Y;
+        for (INT i = 0; i < length; ++i) {
+            unsigned long index = text[i];
+            if (flags & DriverStringOptionsCmapLookup) {
+                char32_t cp = text[i];
+                const INT at = i;
+                if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < length && text[i + 1] >= 0xDC00 &&
+                    text[i + 1] < 0xE000)
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
+                if (!realized) {
+                    x = positions[at].X;
+                    y = positions[at].Y;
+                }
+                const std::string utf8 = QelUtf16ToUtf8(
+                    std::u16string(reinterpret_cast<const char16_t*>(text + at), size_t(i - at + 1)));
+                cairo_glyph_t* found = nullptr;
+                int count = 0;
+                if (cairo_scaled_font_text_to_glyphs(sf, 0, 0, utf8.c_str(), int(utf8.size()), &found, &count,
+                                                     nullptr, nullptr, nullptr) != CAIRO_STATUS_SUCCESS ||
+                    count < 1) {
+                    cairo_glyph_free(found);
+                    continue;
+                }
+                index = found[0].index;
                 cairo_glyph_free(found);
-                continue;
+            } else if (!realized) {
+                x = positions[i].X;
+                y = positions[i].Y;
             }
-            index = found[0].index;
-            cairo_glyph_free(found);
-        } else if (!realized) {
-            x = positions[i].X;
-            y = positions[i].Y;
+            cairo_glyph_t g{index, 0, 0};
+            cairo_text_extents_t e;
+            cairo_scaled_font_glyph_extents(sf, &g, 1, &e);
+            const double adv = std::isfinite(e.x_advance) ? e.x_advance * k : 0;
+            glyphs.push_back(cairo_glyph_t{index, x, y});
+            advances.push_back(adv);
+            x += adv;
         }
-        cairo_glyph_t g{index, x, y};
-        cairo_text_extents_t e;
-        cairo_scaled_font_glyph_extents(sf, &g, 1, &e);
-        const double adv = std::isfinite(e.x_advance) ? e.x_advance : 0;
-        glyphs.push_back(g);
-        advances.push_back(adv);
-        x += adv;
     }
-    return true;
+    cairo_destroy(cr);
+    cairo_surface_destroy(scratch);
+    return ok;
 }
 
 bool driverStringArgs(const WORD* text, INT length, const Font* font, const PointF* positions, INT flags,
@@ -1312,6 +1343,10 @@ Status Graphics::DrawDriverString(const WORD* text, INT length, const Font* font
         }
         cairo_transform(cr, &m);
     }
+    if (!emDrawable(cr, em)) {
+        cairo_restore(cr);
+        return Status::Ok;
+    }
     selectFont(cr, *font, em);
     const TextRenderingHint hint = d_->st.textHint;
     cairo_font_options_t* fo = cairo_font_options_create();
@@ -1323,9 +1358,11 @@ Status Graphics::DrawDriverString(const WORD* text, INT length, const Font* font
     cairo_font_options_destroy(fo);
     std::vector<cairo_glyph_t> glyphs;
     std::vector<double> advances;
+    double ascent = 0, descent = 0;
     Status st = Status::Ok;
     try {
-        if (!layoutGlyphs(cr, text, length, flags, positions, glyphs, advances)) st = Status::Failed;
+        if (!layoutGlyphs(*font, em, text, length, flags, positions, glyphs, advances, ascent, descent))
+            st = Status::Failed;
     } catch (const std::bad_alloc&) {
         st = Status::OutOfMemory;
     }
@@ -1356,29 +1393,24 @@ Status Graphics::MeasureDriverString(const WORD* text, INT length, const Font* f
     if (length == 0) return Status::Ok;
     const double em = d_->emSize(*font);
     if (!(em > 0) || !std::isfinite(em)) return setStatus(Status::InvalidArgument);
-    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-    cairo_t* cr = cairo_create(scratch);
-    selectFont(cr, *font, em);
     std::vector<cairo_glyph_t> glyphs;
     std::vector<double> advances;
+    double ascent = 0, descent = 0;
     Status st = Status::Ok;
     try {
-        if (!layoutGlyphs(cr, text, length, flags, positions, glyphs, advances)) st = Status::Failed;
+        if (!layoutGlyphs(*font, em, text, length, flags, positions, glyphs, advances, ascent, descent))
+            st = Status::Failed;
     } catch (const std::bad_alloc&) {
         st = Status::OutOfMemory;
     }
-    cairo_font_extents_t fe;
-    cairo_font_extents(cr, &fe);
-    cairo_destroy(cr);
-    cairo_surface_destroy(scratch);
     if (st != Status::Ok) return setStatus(st);
     if (glyphs.empty()) return Status::Ok;
-    double x0 = glyphs[0].x, x1 = x0, y0 = glyphs[0].y - fe.ascent, y1 = glyphs[0].y + fe.descent;
+    double x0 = glyphs[0].x, x1 = x0, y0 = glyphs[0].y - ascent, y1 = glyphs[0].y + descent;
     for (size_t i = 0; i < glyphs.size(); ++i) {
         x0 = std::min({x0, glyphs[i].x, glyphs[i].x + advances[i]});
         x1 = std::max({x1, glyphs[i].x, glyphs[i].x + advances[i]});
-        y0 = std::min(y0, glyphs[i].y - fe.ascent);
-        y1 = std::max(y1, glyphs[i].y + fe.descent);
+        y0 = std::min(y0, glyphs[i].y - ascent);
+        y1 = std::max(y1, glyphs[i].y + descent);
     }
     std::vector<PointF> corners = {
         {float(x0), float(y0)}, {float(x1), float(y0)}, {float(x0), float(y1)}, {float(x1), float(y1)}};

@@ -158,6 +158,8 @@ bool parseEmf(const BYTE* data, size_t size, Mf::MetafileInfo& info)
             info.plusDpiY = float(dy);
             info.dpiX = float(dx);
             info.dpiY = float(dy);
+            info.reportScaleX = dx / (ppmX * 25.4);
+            info.reportScaleY = dy / (ppmY * 25.4);
         }
     }
     return true;
@@ -315,18 +317,18 @@ public:
     {
         // The pixel size at the reported resolution; a frame beyond the
         // largest picture side keeps its proportions at a lower resolution.
-        double w = info_.right - info_.left, h = info_.bottom - info_.top;
+        const double sx = info_.reportScaleX, sy = info_.reportScaleY;
+        double w = (info_.right - info_.left) * sx, h = (info_.bottom - info_.top) * sy;
+        x_ = info_.left * sx;
+        y_ = info_.top * sy;
         const double over = std::max(w, h) / kMaxImageSide;
         if (over > 1) {
             w /= over;
             h /= over;
+            x_ /= over;
+            y_ /= over;
             info_.dpiX = float(info_.dpiX / over);
             info_.dpiY = float(info_.dpiY / over);
-            x_ = info_.left / over;
-            y_ = info_.top / over;
-        } else {
-            x_ = info_.left;
-            y_ = info_.top;
         }
         width_ = std::max(1.0, std::round(w));
         height_ = std::max(1.0, std::round(h));
@@ -531,6 +533,38 @@ std::unique_ptr<Image> DecodeDibParts(const BYTE* info, size_t infoSize, const B
         return nullptr;
     }
     return std::unique_ptr<Image>(Image::FromDib(packed.data(), packed.size()));
+}
+
+Status DrawImageClamped(Graphics& g, const Image* image, RectF dest, RectF src,
+                        const ImageAttributes* attributes)
+{
+    if (!image || !IsFinite(dest) || !IsFinite(src)) return Status::InvalidArgument;
+    if (src.Width == 0 || src.Height == 0 || dest.Width == 0 || dest.Height == 0) return Status::Ok;
+    if (src.Width < 0) {
+        src.X += src.Width;
+        src.Width = -src.Width;
+        dest.X += dest.Width;
+        dest.Width = -dest.Width;
+    }
+    if (src.Height < 0) {
+        src.Y += src.Height;
+        src.Height = -src.Height;
+        dest.Y += dest.Height;
+        dest.Height = -dest.Height;
+    }
+    RectF bounds;
+    Unit unit;
+    if (image->GetBounds(&bounds, &unit) != Status::Ok) return Status::InvalidArgument;
+    const double x0 = std::max<double>(src.X, bounds.X), y0 = std::max<double>(src.Y, bounds.Y);
+    const double x1 = std::min<double>(double(src.X) + src.Width, double(bounds.X) + bounds.Width);
+    const double y1 = std::min<double>(double(src.Y) + src.Height, double(bounds.Y) + bounds.Height);
+    if (!(x1 > x0) || !(y1 > y0)) return Status::Ok;
+    const double kx = dest.Width / double(src.Width), ky = dest.Height / double(src.Height);
+    const RectF part{float(dest.X + (x0 - src.X) * kx), float(dest.Y + (y0 - src.Y) * ky),
+                     float((x1 - x0) * kx), float((y1 - y0) * ky)};
+    if (!IsFinite(part) || part.Width == 0 || part.Height == 0) return Status::Ok;
+    return g.DrawImage(image, part, RectF{float(x0), float(y0), float(x1 - x0), float(y1 - y0)}, Unit::Pixel,
+                       attributes);
 }
 
 std::u16string TextFromAnsi(const BYTE* text, size_t length)

@@ -13,8 +13,6 @@
 
 #include "platform/gdiplus/image.h"
 
-QEL_DECLARE_HANDLE(HMETAFILE);
-
 // A copy of an enhanced metafile's bytes, or null when they are not one.
 HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* data);
 // Copies the bytes out; with no buffer (or size 0), the size they need. 0 on failure.

@@ -1075,7 +1075,7 @@ void EmfPlusPlayer::State::record(uint16_t type, uint16_t flags, Reader r)
         const ImageAttributes* attrs = a ? a->attributes.get() : nullptr;
         if (type == kDrawImage) {
             const RectF dest = readRect(r, compressed);
-            if (r.Ok()) g.DrawImage(o->image.get(), dest, src, Unit::Pixel, attrs);
+            if (r.Ok()) DrawImageClamped(g, o->image.get(), dest, src, attrs);
             return;
         }
         const uint32_t n = r.U32();
@@ -1085,7 +1085,7 @@ void EmfPlusPlayer::State::record(uint16_t type, uint16_t flags, Reader r)
         if (m.GetLastStatus() != Status::Ok || !m.IsFinite()) return;
         const GraphicsState s = g.Save();
         g.MultiplyTransform(&m, MatrixOrder::Prepend);
-        g.DrawImage(o->image.get(), RectF{0, 0, 1, 1}, src, Unit::Pixel, attrs);
+        DrawImageClamped(g, o->image.get(), RectF{0, 0, 1, 1}, src, attrs);
         g.Restore(s);
         return;
     }

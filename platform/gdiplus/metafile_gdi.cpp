@@ -1645,8 +1645,8 @@ void GdiPlayer::DrawBlit(Blit& blit)
     g_.SetInterpolationMode(st_.stretchMode == 4 || scale < 1 ? InterpolationMode::HighQualityBilinear
                                                               : InterpolationMode::NearestNeighbor);
     if (op >= 0) SetCairoOperator(g_, op);
-    g_.DrawImage(image, dest, RectF{float(blit.sx), float(blit.sy), float(blit.sw), float(blit.sh)},
-                 Unit::Pixel, attrs);
+    DrawImageClamped(g_, image, dest, RectF{float(blit.sx), float(blit.sy), float(blit.sw), float(blit.sh)},
+                     attrs);
     if (op >= 0) SetCairoOperator(g_, -1);
     g_.Restore(saved);
     applied_ = Applied::Logical;

@@ -21,6 +21,10 @@
 
 struct _cairo;
 
+namespace Qel::Gdiplus {
+class ImageAttributes;
+}
+
 namespace Qel::Gdiplus::Mf {
 
 // Little-endian reads that never run past the end: a read past the end
@@ -160,6 +164,9 @@ struct MetafileInfo
     // mapping modes), the EMF+ logical resolution, the object table size.
     double pixelsPerMmX = 96 / 25.4, pixelsPerMmY = 96 / 25.4;
     float plusDpiX = 96, plusDpiY = 96;
+    // Reported pixels per device pixel: EMF+ files report their frame at
+    // their logical resolution.
+    double reportScaleX = 1, reportScaleY = 1;
     uint32_t handles = 0;
     // Windows metafiles: where the records start, the object table size,
     // whether the frame came from a placeable header.
@@ -225,6 +232,13 @@ inline ARGB ArgbOfColorRef(COLORREF c)
 {
     return MakeARGB(255, BYTE(c & 0xFF), BYTE((c >> 8) & 0xFF), BYTE((c >> 16) & 0xFF));
 }
+
+// Draws the part of a source rectangle that lies on the picture (there are
+// no pixels beyond it) onto the matching part of the destination, so no
+// rectangle a file gives can push the target's transforms out of range.
+// Negative sides mirror.
+Status DrawImageClamped(Graphics& g, const Image* image, RectF dest, RectF src,
+                        const ImageAttributes* attributes);
 
 // A DIB given as its info block and its bits (as enhanced and Windows
 // metafiles store them) decoded into a picture, or null. Palette-indexed

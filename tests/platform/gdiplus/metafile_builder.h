@@ -170,19 +170,20 @@ public:
     {
         Bytes body = body_;
         body.u32(14).u32(20).u32(0).u32(0).u32(20); // EMR_EOF
+        // A reference device of 20 by 10 inches: whole millimetres at any whole resolution.
         const uint32_t headerSize = 108;
-        const int mmX = int(1920 * 25.4 / dpi_ + 0.5), mmY = int(1080 * 25.4 / dpi_ + 0.5);
+        const int mmX = 508, mmY = 254;
         Bytes h;
         h.u32(1).u32(headerSize);
         h.words({0, 0, width_ - 1, height_ - 1});                                               // bounds
         h.words({0, 0, int(width_ * 2540.0 / dpi_ + 0.5), int(height_ * 2540.0 / dpi_ + 0.5)}); // frame
         h.u32(0x464D4520).u32(0x10000);
         h.u32(uint32_t(headerSize + body.size())).u32(uint32_t(records_ + 2)).u16(handles_).u16(0);
-        h.u32(0).u32(0).u32(0);      // description, palette entries
-        h.words({1920, 1080});       // device pixels
-        h.words({mmX, mmY});         // device millimetres
-        h.u32(0).u32(0).u32(0);      // pixel format, OpenGL
-        h.u32(uint32_t(mmX * 1000)); // micrometres
+        h.u32(0).u32(0).u32(0);          // description, palette entries
+        h.words({20 * dpi_, 10 * dpi_}); // device pixels
+        h.words({mmX, mmY});             // device millimetres
+        h.u32(0).u32(0).u32(0);          // pixel format, OpenGL
+        h.u32(uint32_t(mmX * 1000));     // micrometres
         h.u32(uint32_t(mmY * 1000));
         h.append(body);
         return h.b;
