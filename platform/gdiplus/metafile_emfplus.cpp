@@ -530,6 +530,30 @@ std::unique_ptr<CustomLineCap> readCap(Reader& r)
     return cap;
 }
 
+// The anchor caps as shapes in pen widths around the line's end.
+std::unique_ptr<CustomLineCap> anchorCap(int32_t cap)
+{
+    GraphicsPath shape;
+    switch (cap) {
+    case 0x11: // square
+        shape.AddRectangle(RectF{-1, -1, 2, 2});
+        break;
+    case 0x12: // round
+        shape.AddEllipse(RectF{-1, -1, 2, 2});
+        break;
+    case 0x13: { // diamond
+        const PointF d[4] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
+        shape.AddPolygon(d, 4);
+        break;
+    }
+    case 0x14: // arrow
+        return std::make_unique<AdjustableArrowCap>(2.0f, 2.0f, true);
+    default:
+        return nullptr;
+    }
+    return std::make_unique<CustomLineCap>(&shape, nullptr, LineCap::Flat, 0.0f);
+}
+
 std::unique_ptr<Pen> readPen(Reader& r)
 {
     r.Skip(8); // version, type
@@ -590,6 +614,8 @@ std::unique_ptr<Pen> readPen(Reader& r)
     if (std::isfinite(dashOffset)) pen->SetDashOffset(dashOffset);
     if (alignment == 1) pen->SetAlignment(PenAlignment::Inset);
     if (compound.size() >= 2) pen->SetCompoundArray(compound.data(), INT(compound.size() & ~size_t(1)));
+    if (!customStart) customStart = anchorCap(startCap);
+    if (!customEnd) customEnd = anchorCap(endCap);
     if (customStart) pen->SetCustomStartCap(customStart.get());
     if (customEnd) pen->SetCustomEndCap(customEnd.get());
     return pen;
