@@ -70,7 +70,7 @@ void BM_ResolveThemeColours(benchmark::State& state)
     for (auto _ : state) {
         DWORD sum = 0;
         for (const Color& c : colours)
-            sum += c.Resolve(&context, 0).ToArgb();
+            sum += c.Resolve(&context, kColorOutputAsIs).ToArgb();
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(colours.size()));
@@ -89,7 +89,7 @@ void BM_ResolveThemeColoursNoModifiers(benchmark::State& state)
     for (auto _ : state) {
         DWORD sum = 0;
         for (const Color& c : colours)
-            sum += c.Resolve(&context, 0).ToArgb();
+            sum += c.Resolve(&context, kColorOutputAsIs).ToArgb();
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(colours.size()));

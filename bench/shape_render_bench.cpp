@@ -51,13 +51,12 @@ void BM_FillAndStrokeRandomBeziers(benchmark::State& state, bool brushPerPath)
     LineParameters line(3);
     line.dashStyle = DashDash;
     std::unique_ptr<PenImplBase> pen(CreateSolidPen(ResolvedColor::FromRgb(20, 20, 20), line));
-    LinearGradientBrush shared(OptRectF{1, 0, 0, 1920, 1080}, 30, false, OffsetRect{}, 0, stops, 0, false,
-                               false);
+    LinearGradientBrush shared(OptRectF{1, 0, 0, 1920, 1080}, 30, false, OffsetRect{}, 0, stops);
     for (auto _ : state) {
         for (const auto& p : paths) {
             if (brushPerPath) {
                 const OptRectF b = p->GetBounds();
-                LinearGradientBrush own(b, 45, true, OffsetRect{}, 0, stops, 0, false, false);
+                LinearGradientBrush own(b, 45, true, OffsetRect{}, 0, stops);
                 surface.GetImpl()->FillPath(p->GetImpl(), own.GetImpl());
             } else {
                 surface.GetImpl()->FillPath(p->GetImpl(), shared.GetImpl());

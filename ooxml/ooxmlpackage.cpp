@@ -9,7 +9,7 @@
 #include "ooxml/zipfile.h"
 #include "platform/base/convert.h"
 #include "platform/base/error.h"
-#include "platform/base/paths.h"
+#include "platform/base/tempfile.h"
 
 #include <pugixml.hpp>
 #include <zip.h>
@@ -822,23 +822,8 @@ BOOL COOXMLPackage::DeletePart(COOXMLPart* part)
 
 std::string COOXMLPackage::MakeTempFile(std::string_view extension, int* fd)
 {
-    std::string folder = QelTempFolder();
-    if (folder.empty()) return {};
-    // Only a short alphanumeric extension survives from the package.
-    std::string ext;
-    for (char c : extension) {
-        if (ext.size() >= 8) break;
-        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) ext += c;
-    }
-    std::string path = folder + "/partXXXXXX" + (ext.empty() ? std::string() : "." + ext);
-    int suffix = ext.empty() ? 0 : static_cast<int>(ext.size() + 1);
-    *fd = mkstemps(path.data(), suffix);
-    if (*fd < 0) {
-        QelSetFileError(errno);
-        return {};
-    }
-    fchmod(*fd, 0600);
-    m_tempFiles.push_back(path);
+    std::string path = QelCreateTempFile("part", extension, fd);
+    if (!path.empty()) m_tempFiles.push_back(path);
     return path;
 }
 

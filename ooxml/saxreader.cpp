@@ -3,6 +3,7 @@
 
 #include "ooxml/elementaccess.h"
 #include "ooxml/ooxmlerror.h"
+#include "platform/base/atomicfile.h"
 #include "platform/base/convert.h"
 #include "platform/base/error.h"
 
@@ -83,34 +84,10 @@ BOOL COOXMLSerialize::WriteFile(const CSDObject* root, const WCHAR* path)
     }
     std::string target = ToUtf8(path);
     std::string xml = SerializeElementTree(root);
-    std::string temp = target + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        int err = errno;
-        QelSetFileError(err);
-        m_error = HRESULT_FROM_WIN32(QelWin32ErrorFromErrno(err));
-        return FALSE;
-    }
-    bool ok = true;
-    for (size_t off = 0; off < xml.size();) {
-        ssize_t w = write(fd, xml.data() + off, xml.size() - off);
-        if (w < 0 && errno == EINTR) continue;
-        if (w < 0) {
-            QelSetFileError(errno);
-            ok = false;
-            break;
-        }
-        off += static_cast<size_t>(w);
-    }
-    // A replaced file keeps its permissions; a new one is readable by all.
-    struct stat st;
-    mode_t mode = stat(target.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0644;
-    ok = fchmod(fd, mode) == 0 && ok;
-    ok = close(fd) == 0 && ok;
-    if (!ok || rename(temp.c_str(), target.c_str()) != 0) {
-        if (ok) QelSetFileError(errno);
-        unlink(temp.c_str());
-        m_error = OOXML_E_WRITE;
+    if (const int err = QelWriteFileAtomic(target, xml.data(), xml.size())) {
+        m_error = err == ENOENT || err == ENOTDIR || err == EACCES || err == EPERM || err == EROFS
+                      ? HRESULT_FROM_WIN32(QelWin32ErrorFromErrno(err))
+                      : OOXML_E_WRITE;
         return FALSE;
     }
     m_error = S_OK;

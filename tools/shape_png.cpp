@@ -3,9 +3,12 @@
 //
 //   shape_png OUTPUT.png [color|gray|bw] [scale]
 //
-// The page shows three rows: fills (solid, gradient, pattern, picture),
-// lines (dashed, arrowed, compound, a filled shape without line) and effects
-// (outer shadow, glow, soft edge, all three). The view mode picks the
+// The page shows four rows: fills (solid, gradient, pattern, picture),
+// lines (dashed, arrowed, compound, a filled shape without line), effects
+// (outer shadow, glow, soft edge, all three) and groups (three nested levels,
+// turned and mirrored, with arrows that show which way each level points; a
+// group casting one glow and shadow; children painting their group's
+// gradient fill; a turned group with a glow). The view mode picks the
 // black-and-white rendition of every shape.
 #include "foundation/string/qelstring.h"
 #include "platform/base/convert.h"
@@ -13,6 +16,7 @@
 #include "shape/core/drawflags.h"
 #include "shape/core/hatchstyle.h"
 #include "shape/form/formsloader.h"
+#include "shape/form/group.h"
 #include "shape/form/shape.h"
 #include "shape/form/shapeengine.h"
 #include "shape/render/imagesource.h"
@@ -88,6 +92,21 @@ std::unique_ptr<PathList> Triangle()
     return PathList::CreateWith(p);
 }
 
+// An arrow pointing right.
+std::unique_ptr<PathList> Arrow()
+{
+    PathCommandListPtr p = NewPath();
+    p->MoveTo(At(0, kSize * 0.3f));
+    p->LineTo(At(kSize * 0.6f, kSize * 0.3f));
+    p->LineTo(At(kSize * 0.6f, 0));
+    p->LineTo(At(kSize, kSize / 2));
+    p->LineTo(At(kSize * 0.6f, kSize));
+    p->LineTo(At(kSize * 0.6f, kSize * 0.7f));
+    p->LineTo(At(0, kSize * 0.7f));
+    p->Close();
+    return PathList::CreateWith(p);
+}
+
 std::unique_ptr<PathList> Wave()
 {
     PathCommandListPtr p = NewPath(false);
@@ -154,7 +173,82 @@ struct Item
     float rotation = 0;
 };
 
-std::vector<std::unique_ptr<Shape>> BuildPage()
+SharePtr<Form> MakeShape(float x, float y, float w, float h, std::unique_ptr<PathList> paths,
+                         const UniquePtr<Brush>& fill, const UniquePtr<Pen>& line,
+                         const UniquePtr<Effects>& effects = {}, float rotation = 0)
+{
+    auto shape = std::make_unique<Shape>(OptRectF{1, Px(x), Px(y), Px(w), Px(h)}, fill, line, effects,
+                                         UniquePtr<Scene3D>(), UniquePtr<Sp3D>());
+    shape->GetShapeProperties().geometry = ShapeGeometry(std::move(paths));
+    if (rotation != 0) {
+        Transformation t = shape->GetTransform();
+        t.rotation = rotation;
+        shape->SetTransform(t);
+    }
+    return SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(shape)));
+}
+
+// A group at the frame (pixels; a negative side mirrors it) showing the
+// child frame.
+std::unique_ptr<Group> MakeGroup(float x, float y, float w, float h, float cx, float cy, float cw, float ch,
+                                 float rotation = 0)
+{
+    auto group = Group::CreateGroup();
+    group->GetRecord().transformation = Transformation(0, OptRectF{1, Px(x), Px(y), Px(w), Px(h)}, rotation);
+    group->GetRecord().childFrame = OptRectF{1, Px(cx), Px(cy), Px(cw), Px(ch)};
+    return group;
+}
+
+SharePtr<Form> Adopt(std::unique_ptr<Group> group)
+{
+    return SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(group)));
+}
+
+// The row of groups.
+void AddGroups(std::vector<SharePtr<Form>>& forms)
+{
+    const Color black = Color::FromRgb(0, 0, 0);
+    // Three levels: turned by 20 degrees, mirrored, turned by 90 degrees.
+    auto inner = MakeGroup(0, 40, 60, 50, 0, 0, 60, 50, 90);
+    inner->AppendChild(MakeShape(0, 0, 50, 20, Arrow(), Solid(40, 90, 200), Line(black, 1)));
+    auto middle = MakeGroup(120, 0, -60, 90, 0, 0, 60, 90);
+    middle->AppendChild(MakeShape(0, 0, 40, 20, Arrow(), Solid(40, 160, 70), Line(black, 1)));
+    middle->AppendChild(Adopt(std::move(inner)));
+    auto outer = MakeGroup(20, 420, 120, 90, 0, 0, 120, 90, 20);
+    outer->AppendChild(MakeShape(0, 0, 60, 30, Arrow(), Solid(240, 140, 30), Line(black, 1)));
+    outer->AppendChild(Adopt(std::move(middle)));
+    forms.push_back(Adopt(std::move(outer)));
+
+    // One glow and one shadow for two shapes.
+    auto lit = MakeGroup(180, 430, 100, 70, 0, 0, 100, 70);
+    lit->AppendChild(MakeShape(0, 0, 60, 50, Ellipse(), Solid(220, 60, 50), {}));
+    lit->AppendChild(MakeShape(45, 25, 55, 45, Rectangle(), Solid(40, 90, 200), {}));
+    lit->SetEffects(EffectList(
+        {Share(Glow::Create(Color(255, 200, 0, 0.8f), Px(6))),
+         Share(OuterShadow::Create(Color(0, 0, 0, 0.5f), Px(4), Qel::Util::Degree(45), Px(10), false))}));
+    forms.push_back(Adopt(std::move(lit)));
+
+    // The group's gradient runs across all its children.
+    std::unique_ptr<GradientStops> stops = GradientStops::Create();
+    stops->Add(GradientStop::Create(Color::FromRgb(250, 220, 60), 0.0f));
+    stops->Add(GradientStop::Create(Color::FromRgb(40, 90, 200), 1.0f));
+    auto filled = MakeGroup(320, 420, 120, 90, 0, 0, 120, 90);
+    const UniquePtr<Brush> groupFill = UniquePtr<Brush>::Adopt(std::make_unique<GroupBrush>());
+    filled->AppendChild(MakeShape(0, 0, 55, 40, Rectangle(), groupFill, Line(black, 1)));
+    filled->AppendChild(MakeShape(65, 0, 55, 40, Ellipse(), groupFill, Line(black, 1)));
+    filled->AppendChild(MakeShape(20, 50, 80, 40, Triangle(), groupFill, Line(black, 1)));
+    filled->SetFill(UniquePtr<Brush>::Adopt(GradientBrush::Create(*stops, Qel::Util::Degree(0), {}, {})));
+    forms.push_back(Adopt(std::move(filled)));
+
+    // A turned group with a glow.
+    auto turned = MakeGroup(480, 430, 100, 60, 0, 0, 100, 60, 30);
+    turned->AppendChild(MakeShape(0, 0, 45, 60, Rectangle(), Solid(60, 170, 120), Line(black, 1)));
+    turned->AppendChild(MakeShape(55, 15, 45, 30, Arrow(), Solid(250, 250, 250), Line(black, 1)));
+    turned->SetEffects(EffectList({Share(Glow::Create(Color(80, 80, 255, 0.6f), Px(7)))}));
+    forms.push_back(Adopt(std::move(turned)));
+}
+
+std::vector<SharePtr<Form>> BuildPage()
 {
     const Color black = Color::FromRgb(0, 0, 0);
     const Color navy = Color::FromRgb(20, 40, 110);
@@ -237,20 +331,12 @@ std::vector<std::unique_ptr<Shape>> BuildPage()
          EffectList({Share(Glow::Create(Color(80, 80, 255, 0.6f), Px(8))),
                      Share(OuterShadow::Create(shade, Px(4), Qel::Util::Degree(90), Px(10), false))})});
 
-    std::vector<std::unique_ptr<Shape>> shapes;
-    for (Item& item : items) {
-        auto shape =
-            std::make_unique<Shape>(OptRectF{1, Px(item.x), Px(item.y), Px(item.w), Px(item.h)}, item.fill,
-                                    item.line, item.effects, UniquePtr<Scene3D>(), UniquePtr<Sp3D>());
-        shape->GetShapeProperties().geometry = ShapeGeometry(std::move(item.paths));
-        if (item.rotation != 0) {
-            Transformation t = shape->GetTransform();
-            t.rotation = item.rotation;
-            shape->SetTransform(t);
-        }
-        shapes.push_back(std::move(shape));
-    }
-    return shapes;
+    std::vector<SharePtr<Form>> forms;
+    for (Item& item : items)
+        forms.push_back(MakeShape(item.x, item.y, item.w, item.h, std::move(item.paths), item.fill, item.line,
+                                  item.effects, item.rotation));
+    AddGroups(forms);
+    return forms;
 }
 
 } // namespace
@@ -270,8 +356,8 @@ int main(int argc, char** argv)
     ShapeEngine::Instance()->Initialize(SharePtr<FormsLoader>(), 914400.0f, CQelStringW(), nullptr);
     int result = 1;
     {
-        std::vector<std::unique_ptr<Shape>> shapes = BuildPage();
-        const Render::SizeI size{LONG(620 * scale), LONG(400 * scale)};
+        std::vector<SharePtr<Form>> shapes = BuildPage();
+        const Render::SizeI size{LONG(620 * scale), LONG(530 * scale)};
         auto surface = std::make_unique<Surface>(size, PointF{0, 0}, nullptr, nullptr);
         if (surface->GetImpl()) {
             surface->SetScale(scale);

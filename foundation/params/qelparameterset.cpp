@@ -883,6 +883,22 @@ BOOL ParamSetSubSet(const CQelParameterSet& set, DWORD id, IQelParameterSet* sub
     return setOf(set)->SetSubSet(id, subSet);
 }
 
+BOOL ParamSetFloat(const CQelParameterSet& set, DWORD id, FLOAT value)
+{
+    if (!setOf(set)) return FALSE;
+    ParameterItem item;
+    item.type = PARAM_FLOAT;
+    item.value.fltVal = value;
+    return setOf(set)->SetItem(id, &item);
+}
+
+FLOAT ParamGetFloat(const CQelParameterSet& set, DWORD id)
+{
+    ParameterItem buffer;
+    const ParameterItem* item = itemOf(setOf(set), id, buffer);
+    return item && (item->type == PARAM_FLOAT || item->type == PARAM_FLOAT2) ? item->value.fltVal : 0.0f;
+}
+
 LONG ParamGetInt(const CQelParameterSet& set, DWORD id)
 {
     ParameterItem buffer;

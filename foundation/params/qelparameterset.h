@@ -215,6 +215,10 @@ BOOL ParamSetString(const CQelParameterSet& set, DWORD id, const WCHAR* text);
 BOOL ParamSetAnsiString(const CQelParameterSet& set, DWORD id, const char* text);
 // The caller keeps its own reference; the stored item holds one of its own.
 BOOL ParamSetSubSet(const CQelParameterSet& set, DWORD id, IQelParameterSet* subSet);
+// A 32-bit float item (code 10).
+BOOL ParamSetFloat(const CQelParameterSet& set, DWORD id, FLOAT value);
+// The value of a float item (codes 10 and 11), else 0.
+FLOAT ParamGetFloat(const CQelParameterSet& set, DWORD id);
 // The value of an integer item (codes 2 to 9), else 0.
 LONG ParamGetInt(const CQelParameterSet& set, DWORD id);
 // The text of a string item, an empty text for another item, null when absent.

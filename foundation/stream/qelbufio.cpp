@@ -1,8 +1,9 @@
 #include "foundation/stream/qelbufio.h"
 
+#include "platform/base/atomicfile.h"
 #include "platform/base/convert.h"
 #include "platform/base/error.h"
-#include "platform/base/paths.h"
+#include "platform/base/tempfile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -28,20 +29,6 @@ bool copyText(WCHAR* dst, size_t size, const WCHAR* src)
     if (n >= size) return false;
     std::copy(src, src + n, dst);
     dst[n] = 0;
-    return true;
-}
-
-bool writeAll(int fd, const BYTE* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
     return true;
 }
 
@@ -99,7 +86,7 @@ LONG CQelFile::Write(const void* buffer, LONG count)
         setInvalidArg();
         return -1;
     }
-    if (!writeAll(m_fd, static_cast<const BYTE*>(buffer), static_cast<size_t>(count))) {
+    if (!QelWriteAll(m_fd, static_cast<const BYTE*>(buffer), static_cast<size_t>(count))) {
         QelSetFileError(errno);
         return -1;
     }
@@ -265,19 +252,10 @@ const WCHAR* CQelMemoryIO::GetFilePath()
         setInvalidArg();
         return nullptr;
     }
-    const std::string folder = QelTempFolder();
-    if (folder.empty()) return nullptr;
-    std::string suffix(1, '.');
-    suffix += QelUtf16ToUtf8(extension);
-    std::string name = folder;
-    name += "/memXXXXXX";
-    name += suffix;
-    const int fd = ::mkstemps(name.data(), static_cast<int>(suffix.size()));
-    if (fd < 0) {
-        QelSetFileError(errno);
-        return nullptr;
-    }
-    const bool written = writeAll(fd, m_data, static_cast<size_t>(std::max<LONG>(m_size, 0)));
+    int fd = -1;
+    const std::string name = QelCreateTempFile("mem", QelUtf16ToUtf8(extension), &fd);
+    if (name.empty()) return nullptr;
+    const bool written = QelWriteAll(fd, m_data, static_cast<size_t>(std::max<LONG>(m_size, 0)));
     const int savedErrno = errno;
     const bool closed = ::close(fd) == 0;
     const std::u16string path = QelUtf8ToUtf16(name);

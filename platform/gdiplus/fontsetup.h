@@ -4,6 +4,8 @@
 // the drawing layer.
 #pragma once
 
+#include <fontconfig/fontconfig.h>
+
 namespace Qel::Gdiplus::Detail {
 
 // Initialises fontconfig and, once per configuration, adds the program's
@@ -11,5 +13,8 @@ namespace Qel::Gdiplus::Detail {
 bool InitFontSystem();
 // Forgets that the rules were added (the configuration was torn down).
 void ResetFontSystem();
+// True when an installed font carries the family name (fontconfig's family
+// comparison: case and blanks ignored).
+bool FamilyListed(const FcChar8* name);
 
 } // namespace Qel::Gdiplus::Detail

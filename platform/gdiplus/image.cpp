@@ -1,5 +1,6 @@
 #include "platform/gdiplus/image.h"
 
+#include "platform/base/atomicfile.h"
 #include "platform/base/readfile.h"
 #include "platform/gdiplus/internal.h"
 #include "platform/gdiplus/metafile.h"
@@ -541,26 +542,10 @@ Status Image::Save(const char* path, const CLSID* clsid, const EncoderParameters
     std::vector<BYTE> bytes;
     const Status s = Save(bytes, clsid, params);
     if (s != Status::Ok) return s;
-    // Write beside the target, then rename over it.
-    std::string target(path);
-    const size_t slash = target.rfind('/');
-    std::string temp = (slash == std::string::npos ? std::string(".") : target.substr(0, slash ? slash : 1)) +
-                       "/.qel-save-XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) return setStatus(errno == ENOENT ? Status::FileNotFound : Status::AccessDenied);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += size_t(n);
-    }
-    const bool ok = done == bytes.size() && ::fsync(fd) == 0;
-    ::fchmod(fd, 0644);
-    if (::close(fd) != 0 || !ok || ::rename(temp.c_str(), path) != 0) {
-        ::unlink(temp.c_str());
-        return setStatus(Status::SystemError);
-    }
+    const int err = QelWriteFileAtomic(path, bytes.data(), bytes.size());
+    if (err == ENOENT || err == ENOTDIR) return setStatus(Status::FileNotFound);
+    if (err == EACCES || err == EPERM || err == EROFS) return setStatus(Status::AccessDenied);
+    if (err) return setStatus(Status::SystemError);
     return Status::Ok;
 }
 

@@ -16,20 +16,6 @@ namespace {
 
 std::mutex g_fontLock;
 
-// True when an installed font carries the family name (any case).
-bool familyListed(const FcChar8* name)
-{
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, name);
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-    FcFontSet* set = FcFontList(nullptr, pattern, objects);
-    const bool found = set && set->nfont > 0;
-    if (set) FcFontSetDestroy(set);
-    FcObjectSetDestroy(objects);
-    FcPatternDestroy(pattern);
-    return found;
-}
-
 // True when the family is installed, or when the font rules put an installed
 // family in its place (an alias such as a metric-compatible substitute).
 bool familyInstalled(const std::string& name)
@@ -37,13 +23,13 @@ bool familyInstalled(const std::string& name)
     std::lock_guard<std::mutex> g(g_fontLock);
     if (!Detail::InitFontSystem()) return false;
     const auto* asked = reinterpret_cast<const FcChar8*>(name.c_str());
-    if (familyListed(asked)) return true;
+    if (Detail::FamilyListed(asked)) return true;
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, asked);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcChar8* first = nullptr;
     const bool found = FcPatternGetString(pattern, FC_FAMILY, 0, &first) == FcResultMatch && first &&
-                       FcStrCmpIgnoreCase(first, asked) != 0 && familyListed(first);
+                       FcStrCmpIgnoreCase(first, asked) != 0 && Detail::FamilyListed(first);
     FcPatternDestroy(pattern);
     return found;
 }

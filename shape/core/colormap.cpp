@@ -22,55 +22,55 @@ int ColorMap::Map(int index) const
     return it == m_entries.end() ? index : it->second;
 }
 
-int BlackWhiteModeToColorMode(int mode)
+ColorOutputMode BlackWhiteModeToColorMode(int mode)
 {
     switch (mode) {
     case BlackWhiteGray:
-        return 1;
+        return kColorOutputGray;
     case BlackWhiteLightGray:
-        return 2;
+        return kColorOutputLightGray;
     case BlackWhiteInverseGray:
-        return 3;
+        return kColorOutputInverseGray;
     case BlackWhiteGrayOutline:
-        return 4;
+        return kColorOutputGray160;
     case BlackWhiteGrayWhite:
-        return 5;
+        return kColorOutputWhite;
     case BlackWhiteBlackGray:
-        return 1;
+        return kColorOutputGray;
     case BlackWhiteBlackWhite:
-        return 5;
+        return kColorOutputWhite;
     case BlackWhiteBlack:
-        return 6;
+        return kColorOutputBlack;
     case BlackWhiteWhite:
-        return 5;
+        return kColorOutputWhite;
     default:
-        return 0;
+        return kColorOutputAsIs;
     }
 }
 
-int BlackWhiteModeToLineColorMode(int mode)
+ColorOutputMode BlackWhiteModeToLineColorMode(int mode)
 {
     switch (mode) {
     case BlackWhiteGray:
-        return 1;
+        return kColorOutputGray;
     case BlackWhiteLightGray:
-        return 2;
+        return kColorOutputLightGray;
     case BlackWhiteInverseGray:
-        return 3;
+        return kColorOutputInverseGray;
     case BlackWhiteGrayOutline:
-        return 4;
+        return kColorOutputGray160;
     case BlackWhiteGrayWhite:
-        return 4;
+        return kColorOutputGray160;
     case BlackWhiteBlackGray:
-        return 6;
+        return kColorOutputBlack;
     case BlackWhiteBlackWhite:
-        return 6;
+        return kColorOutputBlack;
     case BlackWhiteBlack:
-        return 6;
+        return kColorOutputBlack;
     case BlackWhiteWhite:
-        return 5;
+        return kColorOutputWhite;
     default:
-        return 0;
+        return kColorOutputAsIs;
     }
 }
 

@@ -3,6 +3,8 @@
 // select.
 #pragma once
 
+#include "shape/core/coloroutputmode.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -48,9 +50,8 @@ enum BlackWhiteMode : int32_t
     BlackWhiteColor = 12,
 };
 
-// The colour output mode (0 as is ... 6 black) for fills and all other
-// colours, and for outlines.
-int BlackWhiteModeToColorMode(int mode);
-int BlackWhiteModeToLineColorMode(int mode);
+// The colour output mode for fills and all other colours, and for outlines.
+ColorOutputMode BlackWhiteModeToColorMode(int mode);
+ColorOutputMode BlackWhiteModeToLineColorMode(int mode);
 
 } // namespace Qel::Shape

@@ -24,6 +24,13 @@ public:
             m_words[index / 32] &= ~bit;
     }
     uint32_t Word(int i) const { return m_words[i & 1]; }
+    // A mask holding the one bit (empty for bits 63 and above).
+    static Flag FromBit(unsigned bit)
+    {
+        Flag f;
+        if (bit < 63) f.Set(bit, true);
+        return f;
+    }
 
     bool operator==(const Flag& o) const { return m_words[0] == o.m_words[0] && m_words[1] == o.m_words[1]; }
     bool operator!=(const Flag& o) const { return !(*this == o); }

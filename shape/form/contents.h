@@ -37,6 +37,9 @@ public:
     virtual OptRectF GetTextBounds() const = 0;
     // The text stays flat in a 3-D scene.
     virtual bool IsFlatText() const = 0;
+    // A deep copy (undo snapshots keep one of the text they replace); null
+    // when it cannot be made.
+    virtual std::unique_ptr<Contents> Clone() const = 0;
 };
 
 // The observer of a form, told the change bits (FormChangeMask) of each change.

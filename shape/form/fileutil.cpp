@@ -1,8 +1,9 @@
 #include "shape/form/fileutil.h"
 
+#include "platform/base/atomicfile.h"
 #include "platform/base/convert.h"
 #include "platform/base/error.h"
-#include "platform/base/paths.h"
+#include "platform/base/tempfile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -61,18 +62,6 @@ bool ReadAll(int fd, BYTE* out, size_t count)
     return true;
 }
 
-bool WriteAll(int fd, const BYTE* bytes, size_t count)
-{
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t n = write(fd, bytes + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 CQelStringW CombinePath(const CQelStringW& folder, const CQelStringW& name)
@@ -110,22 +99,7 @@ CQelStringW GetFileName(const CQelStringW& path)
 
 CQelStringW CreateTempFile(const CQelStringW& prefix)
 {
-    const std::string folder = QelTempFolder();
-    if (folder.empty()) return CQelStringW();
-    // The prefix is a plain name part: separators are not allowed to reach
-    // outside the folder.
-    std::string p = Narrow(prefix);
-    std::replace(p.begin(), p.end(), '/', '_');
-    std::string templ = folder + "/" + p + "XXXXXX.tmp";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    const int fd = mkstemps(buf.data(), 4);
-    if (fd < 0) {
-        QelSetFileError(errno);
-        return CQelStringW();
-    }
-    close(fd);
-    return W(QelUtf8ToUtf16(buf.data()));
+    return W(QelUtf8ToUtf16(QelCreateTempFile(Narrow(prefix), "tmp")));
 }
 
 FileBuffer::~FileBuffer()
@@ -175,34 +149,7 @@ void FileBuffer::Close()
 bool WriteWholeFile(const BYTE* bytes, size_t count, const CQelStringW& path)
 {
     if (!bytes || path.IsEmpty()) return false;
-    const std::string target = Narrow(path);
-    std::string templ = target + ".XXXXXX";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    const int fd = mkstemp(buf.data());
-    if (fd < 0) {
-        QelSetFileError(errno);
-        return false;
-    }
-    // Keep the mode of a file that is replaced; a new file is readable by all.
-    struct stat st;
-    fchmod(fd, stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-    bool ok = WriteAll(fd, bytes, count);
-    if (!ok) QelSetFileError(errno ? errno : EIO);
-    if (ok && fsync(fd) != 0) {
-        QelSetFileError(errno);
-        ok = false;
-    }
-    if (close(fd) != 0 && ok) {
-        QelSetFileError(errno);
-        ok = false;
-    }
-    if (ok && rename(buf.data(), target.c_str()) != 0) {
-        QelSetFileError(errno);
-        ok = false;
-    }
-    if (!ok) unlink(buf.data());
-    return ok;
+    return QelWriteFileAtomic(Narrow(path), bytes, count) == 0;
 }
 
 std::unique_ptr<std::vector<CQelStringW>> ListFolder(const CQelStringW& folder, const CQelStringW& pattern)

@@ -13,6 +13,10 @@
 #include <cstdint>
 #include <memory>
 
+namespace Qel::Property {
+class PropertyBag;
+} // namespace Qel::Property
+
 namespace Qel::Shape {
 
 class Form;
@@ -26,6 +30,7 @@ class TransformationRef;
 class ConnectionSiteList;
 class Surface;
 class Theme;
+class Data;
 
 // The lock flags of a form (indexes into its Qel::Type::Flag of locks).
 enum FormLockId : unsigned
@@ -117,6 +122,8 @@ class ConnectionSitesable
 public:
     // Null when the form has none.
     virtual ConnectionSiteList* GetConnectionSites() = 0;
+    // Takes the list over (a form without sites of its own drops it).
+    virtual void SetConnectionSites(std::unique_ptr<ConnectionSiteList> sites) = 0;
 
 protected:
     ~ConnectionSitesable() = default;
@@ -151,6 +158,15 @@ public:
     virtual Form* GetOwner() = 0;
     virtual const Form* GetOwner() const = 0;
     virtual void SetOwner(Form* owner) = 0;
+
+    // Writes what the form looks like into a bag that may already hold the
+    // merged values of other forms (a selection), and applies an edited bag
+    // back; keys without a value are left alone.
+    virtual void ExportProperties(Property::PropertyBag& bag, const Theme* theme) = 0;
+    virtual void ImportProperties(Property::PropertyBag& bag, const Theme* theme) = 0;
+    // A snapshot of the parts of the state the bits of parts choose (see
+    // formdata.h); its Swap exchanges them with the live state (undo, redo).
+    virtual void CreateData(Memory::SharePtr<Data>& out, const Qel::Type::Flag& parts) = 0;
 
     // Calls the one visit of the form's own kind.
     virtual void Accept(Visitor& visitor) = 0;

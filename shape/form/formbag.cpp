@@ -1,11 +1,14 @@
 #include "shape/form/formbag.h"
 
 #include "shape/form/form.h"
+#include "shape/form/holders.h"
 #include "shape/render/imagesource.h"
 #include "shape/style/brush.h"
 #include "shape/style/color.h"
 #include "shape/style/effectlist.h"
+#include "shape/style/pen.h"
 #include "shape/style/scene3d.h"
+#include "shape/style/style.h"
 
 #include <algorithm>
 #include <iterator>
@@ -75,19 +78,6 @@ constexpr LONG kCameraKeys[] = {1100, 1101, 1103, 1104, 1105};
 constexpr int32_t kNoThreeDPresets[] = {0,   100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 325, 326,
                                         341, 342, 343, 344, 345, 346, 347, 348, 607, 800, 801, 803, 804,
                                         805, 806, 807, 808, 809, 810, 811, 812, 813, 814, 815};
-
-class PictureFinder final : public Visitor
-{
-public:
-    void VisitForm(Form*) override {}
-    void VisitGroup(Group*) override {}
-    void VisitShape(Shape*) override {}
-    void VisitConnection(Connection*) override {}
-    void VisitPicture(Picture*) override { found = true; }
-    void VisitGraphicFrame(GraphicFrame*) override {}
-    void VisitWidget(Form*) override {}
-    bool found = false;
-};
 
 } // namespace
 
@@ -232,6 +222,64 @@ void ImportScene3DBag(const PropertyBag& bag, std::unique_ptr<Scene3D> scene,
     target = Memory::UniquePtr<Scene3D>::Adopt(std::move(scene));
 }
 
+void ExportLineBag(PropertyBag& bag, const Pen* line)
+{
+    PropertyBagPtr nested;
+    if (line) {
+        nested = PropertyBag::CreateShared(true);
+        line->ExportProperties(nested);
+    }
+    MergeSubBag(bag, FormBagKey::Line, nested);
+}
+
+void ExportScene3DBag(PropertyBag& bag, const Scene3D* scene)
+{
+    MergeSubBag(bag, FormBagKey::Scene3D, scene ? scene->GetProperties()->CloneShared() : PropertyBagPtr());
+}
+
+void ExportSp3DBag(PropertyBag& bag, const Sp3D* sp3D)
+{
+    MergeSubBag(bag, FormBagKey::Sp3D, sp3D ? sp3D->GetProperties()->CloneShared() : PropertyBagPtr());
+}
+
+void ImportLineBag(const PropertyBag& bag, std::unique_ptr<Pen> pen, Memory::UniquePtr<Pen>& target)
+{
+    PropertyBagPtr nested = Nested(bag, FormBagKey::Line);
+    if (IsEmptyBag(nested)) return;
+    if (!pen) pen = Pen::CreateDefault();
+    if (!pen) return;
+    pen->ImportProperties(nested);
+    target = Memory::UniquePtr<Pen>::Adopt(std::move(pen));
+}
+
+void ImportSp3DBag(const PropertyBag& bag, std::unique_ptr<Sp3D> sp3D, Memory::UniquePtr<Sp3D>& target)
+{
+    PropertyBagPtr nested = Nested(bag, FormBagKey::Sp3D);
+    if (IsEmptyBag(nested)) return;
+    if (!sp3D) sp3D = std::make_unique<Sp3D>();
+    sp3D->GetProperties()->Apply(*nested, true);
+    target = Memory::UniquePtr<Sp3D>::Adopt(std::move(sp3D));
+}
+
+void MergeStyle(PropertyBag& bag, const PropertyKey& key, const Memory::UniquePtr<Style>& style, LONG state)
+{
+    using StylePtr = Memory::UniquePtr<Style>;
+    if (!bag.Contains(key)) {
+        if (bag.IsMerged() && state != PropertyStateAttached) state = PropertyStateMixed;
+        bag.SetValue<StylePtr>(key, style, state);
+        // Style values are stored attached; a mixed state is set afterwards.
+        if (state == PropertyStateMixed) bag.MarkMixed(key);
+        return;
+    }
+    const StylePtr& stored = StoredValue<StylePtr>(bag, key);
+    if (state == PropertyStateMixed) {
+        bag.MarkMixed(key);
+        return;
+    }
+    if (bag.GetState(key) == PropertyStateMixed) return;
+    if (!StylePtr::Equals(stored, style.Get())) bag.MarkMixed(key);
+}
+
 bool HasCameraStyle(const PropertyBag& bag)
 {
     return std::all_of(std::begin(kCameraKeys), std::end(kCameraKeys),
@@ -319,9 +367,7 @@ bool EffectsBagHasReflection(const PropertyBagPtr& bag)
 
 bool ContainsPicture(Form& form, bool deep)
 {
-    PictureFinder finder;
-    form.Accept(finder);
-    if (finder.found) return true;
+    if (PictureHolder(form).Get()) return true;
     if (!deep) return false;
     const int count = form.GetChildCount();
     for (int i = 0; i < count; ++i) {

@@ -21,7 +21,10 @@ class Brush;
 class Color;
 class Effects;
 class Form;
+class Pen;
 class Scene3D;
+class Sp3D;
+class Style;
 
 namespace Render {
 class ImageSource;
@@ -29,14 +32,27 @@ class ImageSource;
 
 // Top-level keys of a form's bag.
 namespace FormBagKey {
-constexpr LONG Locks = 100;     // nested: 300 + i holds lock i (0 to 16), 317 scale to image
-constexpr LONG Placement = 101; // nested: the placement keys 400 to 417
-constexpr LONG Fill = 102;      // nested: the fill brush's export
-constexpr LONG Line = 103;      // nested: the pen's export
-constexpr LONG Effects = 104;   // nested: the effect list's export
-constexpr LONG Scene3D = 105;   // nested: the 3-D scene's keys 1100 to 1119
-constexpr LONG ImageFill = 113; // bool: the fill is an image fill
-constexpr LONG Key114 = 114;    // bool: written true by shape, group and table exports
+constexpr LONG Locks = 100;         // nested: 300 + i holds lock i (0 to 16), 317 scale to image
+constexpr LONG Placement = 101;     // nested: the placement keys 400 to 417
+constexpr LONG Fill = 102;          // nested: the fill brush's export
+constexpr LONG Line = 103;          // nested: the pen's export
+constexpr LONG Effects = 104;       // nested: the effect list's export
+constexpr LONG Scene3D = 105;       // nested: the 3-D scene's keys 1100 to 1119
+constexpr LONG Sp3D = 106;          // nested: the 3-D shape properties' keys
+constexpr LONG Style = 107;         // UniquePtr<Style>: the shape's style references (export)
+constexpr LONG GeometryFrom = 108;  // Shape*: a shape whose geometry is taken over (import)
+constexpr LONG ApplyStyle = 109;    // UniquePtr<Style>: a style to apply (import)
+constexpr LONG RemoveScene3D = 110; // bool: remove the 3-D scene (import)
+constexpr LONG RemoveSp3D = 111;    // bool: remove the 3-D shape properties (import)
+constexpr LONG CanChangeType = 112; // bool: the shape type may be changed
+constexpr LONG ImageFill = 113;     // bool: the fill is an image fill
+constexpr LONG Key114 = 114;        // bool: written true by shape, group and table exports
+constexpr LONG GroupKey115 = 115;   // bools written true by group exports
+constexpr LONG GroupKey116 = 116;
+constexpr LONG GroupKey117 = 117;
+constexpr LONG Arrowheads = 118;    // bool: arrowheads apply (an open or custom path)
+constexpr LONG CanExtrude = 119;    // bool: the shape can be extruded
+constexpr LONG ThreeDApplies = 120; // bool: 3-D applies
 constexpr LONG FirstLock = 300;
 constexpr LONG ScaleToImage = 317;
 constexpr LONG PlacementWidth = 402;
@@ -94,6 +110,23 @@ void ImportEffectsBag(const Property::PropertyBag& bag, std::unique_ptr<Effects>
 // scene (a new default one when none is given), interns it and assigns it.
 void ImportScene3DBag(const Property::PropertyBag& bag, std::unique_ptr<Scene3D> scene,
                       Memory::UniquePtr<Scene3D>& target);
+// The line's export (a copy of the 3-D value's bag) merged under 103 (105,
+// 106) with state 5; without a value an empty bag with state 3.
+void ExportLineBag(Property::PropertyBag& bag, const Pen* line);
+void ExportScene3DBag(Property::PropertyBag& bag, const Scene3D* scene);
+void ExportSp3DBag(Property::PropertyBag& bag, const Sp3D* sp3D);
+// When 103 (106) has a value whose bag is not empty, the pen (a default one
+// when none is given) imports it, is interned and assigned to the target;
+// otherwise nothing changes.
+void ImportLineBag(const Property::PropertyBag& bag, std::unique_ptr<Pen> pen,
+                   Memory::UniquePtr<Pen>& target);
+void ImportSp3DBag(const Property::PropertyBag& bag, std::unique_ptr<Sp3D> sp3D,
+                   Memory::UniquePtr<Sp3D>& target);
+// A missing key is inserted with the state (3 once the bag is merged, unless
+// the state is 5); a present key becomes mixed when the state is 3 or the
+// style differs.
+void MergeStyle(Property::PropertyBag& bag, const Property::PropertyKey& key,
+                const Memory::UniquePtr<Style>& style, LONG state);
 
 // True when 1100, 1101, 1103, 1104 and 1105 all have values.
 bool HasCameraStyle(const Property::PropertyBag& bag);

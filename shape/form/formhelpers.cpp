@@ -1,14 +1,58 @@
 #include "shape/form/formhelpers.h"
 
+#include "shape/core/drawflags.h"
 #include "shape/form/contents.h"
 #include "shape/form/renderpaths.h"
 #include "shape/form/shape.h"
 #include "shape/form/units.h"
 #include "shape/form/worldtransform.h"
 #include "shape/render/adjust.h"
+#include "shape/render/shapesurface.h"
 #include "shape/render/surface.h"
 
+#include <cmath>
+
 namespace Qel::Shape {
+
+void KeepScaleAndTranslation(Render::Surface& surface)
+{
+    Render::SurfaceImplBase* impl = surface.GetImpl();
+    if (!impl) return;
+    const MatrixParts p = DecomposeMatrix(impl->GetTransform());
+    Matrix3 m;
+    m.m[0][0] = p.sx;
+    m.m[1][1] = p.sy;
+    m.m[0][2] = p.tx;
+    m.m[1][2] = p.ty;
+    impl->SetTransform(m);
+}
+
+OptRect DeviceRectOf(const OptRectF& bounds, const Surface& surface)
+{
+    const SizeF s = surface.GetScale();
+    return UnitsToDeviceRectXY(bounds, surface.GetOffset(), PointF{s.width, s.height});
+}
+
+Point DevicePointOf(const PointF& pixels, const Surface& surface)
+{
+    const SizeF s = surface.GetScale();
+    return PixelsToDevicePointXY(pixels, PointF{s.width, s.height}, surface.GetOffset());
+}
+
+int BlackWhiteContextOf(uint32_t f)
+{
+    if (f & kDrawFlagGrayscaleView) return BlackWhiteContextGray;
+    if (f & kDrawFlagBlackWhiteView) return BlackWhiteContextBlackWhite;
+    return BlackWhiteContextColor;
+}
+
+bool ToPixelCount(double value, LONG& out)
+{
+    constexpr double kLargest = 32767.0; // the largest side of a drawing-layer image
+    if (!std::isfinite(value) || value < 1.0 || value > kLargest) return false;
+    out = LONG(value);
+    return true;
+}
 
 std::unique_ptr<Render::Path> ContentsBoundsPath(ContentsSite& site, const Contents& contents)
 {
@@ -45,6 +89,12 @@ void AdjustHandleWorldPosition(PointF& out, Shape& shape, const Adjust& handle, 
         return;
     }
     out = LocalToWorldPoint(world, handle.GetPosition(*table));
+}
+
+void CopyPresetGeometry(Shape& source, Shape& target)
+{
+    if (target.IsLocked(LockNoChangeShapeType) || target.IsLocked(LockNoEditPoints)) return;
+    target.SetGeometry(source.GetEffectiveGeometry());
 }
 
 } // namespace Qel::Shape

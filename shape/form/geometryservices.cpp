@@ -48,8 +48,8 @@ std::unique_ptr<Sp3D> GetStyleSp3D(const Theme* theme, const StyleRef& ref)
     return sp.Get() ? std::make_unique<Sp3D>(*sp) : nullptr;
 }
 
-void DrawOutline(Surface& surface, const Pen* pen, const Brush* fill, const PathList& paths, int outlineMode,
-                 const Transformation* transformation, bool outset)
+void DrawOutline(Surface& surface, const Pen* pen, const Brush* fill, const PathList& paths,
+                 ColorOutputMode outlineMode, const Transformation* transformation, bool outset)
 {
     const bool penVisible = pen && Visible(pen->GetBrush().Get());
     std::unique_ptr<Pen> fallback;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "foundation/memory/uniqueptr.h"
+#include "shape/core/coloroutputmode.h"
 
 #include <memory>
 
@@ -30,7 +31,7 @@ std::unique_ptr<Sp3D> GetStyleSp3D(const Theme* theme, const StyleRef& ref);
 
 // Strokes the outline of the paths with the pen. In the black output mode a
 // filled form without a visible line is outlined one pixel wide in black.
-void DrawOutline(Surface& surface, const Pen* pen, const Brush* fill, const PathList& paths, int outlineMode,
-                 const Transformation* transformation, bool outset);
+void DrawOutline(Surface& surface, const Pen* pen, const Brush* fill, const PathList& paths,
+                 ColorOutputMode outlineMode, const Transformation* transformation, bool outset);
 
 } // namespace Qel::Shape

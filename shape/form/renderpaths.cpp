@@ -101,7 +101,7 @@ RenderPathList SelectRenderPaths(const PathList& list, int strokeFilter, int ext
 }
 
 std::unique_ptr<Render::Brush> CreateRenderSolidBrush(const SolidBrush& brush, const ColorContext* context,
-                                                      int outputMode)
+                                                      ColorOutputMode outputMode)
 {
     Render::ResolvedColor color;
     if (!brush.ResolvePaintColor(context, outputMode, color)) return nullptr;
@@ -111,7 +111,7 @@ std::unique_ptr<Render::Brush> CreateRenderSolidBrush(const SolidBrush& brush, c
 }
 
 std::unique_ptr<Render::Brush> CreateRenderHatchBrush(const HatchBrush& brush, const ColorContext* context,
-                                                      int outputMode)
+                                                      ColorOutputMode outputMode)
 {
     int drawingHatch = 0;
     Render::ResolvedColor foreground, background;

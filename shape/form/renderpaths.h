@@ -4,6 +4,7 @@
 // transformation, and the feedback frame of a form that draws nothing.
 #pragma once
 
+#include "shape/core/coloroutputmode.h"
 #include "shape/core/optrect.h"
 
 #include <memory>
@@ -52,9 +53,9 @@ RenderPathList SelectRenderPaths(const PathList& list, int strokeFilter, int ext
 // the context (may be null) and the output mode. Null when the fill lacks a
 // colour it needs or the brush cannot be made.
 std::unique_ptr<Render::Brush> CreateRenderSolidBrush(const SolidBrush& brush, const ColorContext* context,
-                                                      int outputMode);
+                                                      ColorOutputMode outputMode);
 std::unique_ptr<Render::Brush> CreateRenderHatchBrush(const HatchBrush& brush, const ColorContext* context,
-                                                      int outputMode);
+                                                      ColorOutputMode outputMode);
 
 // The rectangle (local to the transformation's frame, document units) placed
 // on the page, as a closed render polygon in 96-dpi pixels; null for an empty

@@ -149,10 +149,99 @@ void Shape::SetStyle(const Memory::UniquePtr<Style>& style)
     ValueChanged(FormChangeStyle);
 }
 
+void Shape::SetShapeProperties(const FormShapeProperties& properties)
+{
+    m_record->shapeProperties = properties;
+    ValueChanged(FormChangeGeometry | FormChangeFill | FormChangeLine | FormChangeEffects |
+                 FormChangeScene3D | FormChangeSp3D | FormChangeStyle);
+}
+
 void Shape::ValueChanged(uint32_t mask)
 {
-    if (!IsLocked(LockSilent) && m_listener) m_listener->OnChanged(Qel::Type::Flag(mask, 0));
+    Notify(mask);
     Changed(0, true);
+}
+
+void Shape::Notify(uint32_t mask)
+{
+    if (!IsLocked(LockSilent) && m_listener) m_listener->OnChanged(Qel::Type::Flag(mask, 0));
+}
+
+// ---- Geometry ----
+
+namespace {
+
+// Stores an owned part unless it already is the stored object.
+template <class T>
+void StorePart(Memory::SharePtr<T>& slot, std::unique_ptr<T> part)
+{
+    if (part.get() == slot.Get()) {
+        (void)part.release(); // already owned by the slot
+        return;
+    }
+    slot = Memory::SharePtr<T>::Adopt(std::move(part));
+}
+
+} // namespace
+
+void Shape::TakeOverEffectiveGeometry()
+{
+    if (!m_record->renderSource) return;
+    ShapeGeometry& own = m_record->shapeProperties.geometry;
+    ShapeGeometry& effective = GetEffectiveGeometry();
+    if (&effective != &own) own = effective;
+}
+
+void Shape::RelayoutContents()
+{
+    if (m_record->contents.Get()) m_record->contents->Relayout(0);
+}
+
+void Shape::SetGeometry(const ShapeGeometry& geometry)
+{
+    m_record->shapeProperties.geometry = geometry;
+    Notify(FormChangeGeometry);
+    RelayoutContents();
+    Changed(0, true);
+}
+
+void Shape::SetGuideValues(std::unique_ptr<GuideValueTable> values)
+{
+    if (IsLocked(LockNoAdjustHandles)) return;
+    TakeOverEffectiveGeometry();
+    StorePart(m_record->shapeProperties.geometry.guideValues, std::move(values));
+    ValueChanged(FormChangeGeometry);
+}
+
+void Shape::SetPathList(std::unique_ptr<PathList> paths)
+{
+    if (IsLocked(LockNoEditPoints) || !paths) return;
+    TakeOverEffectiveGeometry();
+    StorePart(m_record->shapeProperties.geometry.pathList, std::move(paths));
+    ValueChanged(FormChangeGeometry);
+}
+
+void Shape::SetAdjustHandles(std::unique_ptr<AdjustList> handles)
+{
+    TakeOverEffectiveGeometry();
+    StorePart(m_record->shapeProperties.geometry.adjustHandles, std::move(handles));
+    ValueChanged(FormChangeGeometry);
+}
+
+void Shape::SetTextRectangle(std::unique_ptr<GuideRect> rect)
+{
+    TakeOverEffectiveGeometry();
+    StorePart(m_record->shapeProperties.geometry.textRect, std::move(rect));
+    Notify(FormChangeGeometry);
+    RelayoutContents();
+    Changed(0, true);
+}
+
+void Shape::SetConnectionSites(std::unique_ptr<ConnectionSiteList> sites)
+{
+    TakeOverEffectiveGeometry();
+    StorePart(m_record->shapeProperties.geometry.connectionSites, std::move(sites));
+    Notify(FormChangeGeometry);
 }
 
 // ---- Transformable ----

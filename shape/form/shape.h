@@ -102,8 +102,15 @@ public:
     void* GetExtension() override { return nullptr; }
     void Changed(int fromChild, bool dropAll) override;
 
+    void ExportProperties(Property::PropertyBag& bag, const Theme* theme) override;
+    void ImportProperties(Property::PropertyBag& bag, const Theme* theme) override;
+    void CreateData(Memory::SharePtr<Data>& out, const Qel::Type::Flag& parts) override;
+
     // ConnectionSitesable
     ConnectionSiteList* GetConnectionSites() override;
+    // Tells the listener but keeps the caches: the sites take no part in
+    // drawing.
+    void SetConnectionSites(std::unique_ptr<ConnectionSiteList> sites) override;
 
     // ContentsSite
     void FitFrameToContents(const OptRectF& rect) override;
@@ -134,6 +141,21 @@ public:
     void SetSp3D(const Memory::UniquePtr<Sp3D>& sp3D);
     void SetStyle(const Memory::UniquePtr<Style>& style);
     const Memory::UniquePtr<Style>& GetStyle() const { return m_record->style; }
+    // The whole shape properties, copied (the placement included, but the
+    // listener hears every part except the placement).
+    void SetShapeProperties(const FormShapeProperties& properties);
+
+    // The parts of the own geometry. A shape that draws a geometry lent by
+    // its render source first takes that geometry over, so that the part is
+    // replaced in a complete geometry of its own. The owned arguments are
+    // taken over (and destroyed when a lock refuses them).
+    void SetGeometry(const ShapeGeometry& geometry);
+    // Refused under lock 0 (noAdjustHandles).
+    void SetGuideValues(std::unique_ptr<GuideValueTable> values);
+    // Refused under lock 7 (noEditPoints); a null list changes nothing.
+    void SetPathList(std::unique_ptr<PathList> paths);
+    void SetAdjustHandles(std::unique_ptr<AdjustList> handles);
+    void SetTextRectangle(std::unique_ptr<GuideRect> rect);
 
     // The shape's own state.
     FormShapeProperties& GetShapeProperties() { return m_record->shapeProperties; }
@@ -193,7 +215,8 @@ public:
     // Drawing steps (see shapedraw.cpp).
     OptRectF GetBaseBounds(const Theme* theme);
     OptRectF GetLineBounds(const Theme* theme);
-    void DrawFill(Surface& surface, const PathList& paths, const Transformation& transform, int colorMode);
+    void DrawFill(Surface& surface, const PathList& paths, const Transformation& transform,
+                  ColorOutputMode colorMode);
     void DrawDirect(Surface& surface, int mode);
     Render::CachedRenderImagePtr RenderShapeImage(Surface& surface, const OptRectF& bounds, int mode,
                                                   bool useCache, bool in3D);
@@ -206,6 +229,11 @@ private:
     void FitFrameStep(const OptRectF& rect);
     // The common end of the value setters.
     void ValueChanged(uint32_t mask);
+    // Tells the listener the change bits unless the shape is silent.
+    void Notify(uint32_t mask);
+    // Copies a lent geometry into the own one (nothing without a render source).
+    void TakeOverEffectiveGeometry();
+    void RelayoutContents();
     void DropRenderPaths();
 
     std::unique_ptr<ShapeRecord> m_record;

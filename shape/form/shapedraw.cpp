@@ -3,6 +3,7 @@
 // the shadow, glow, soft-edge and 3-D layers; and how far that drawing reaches.
 #include "shape/core/drawflags.h"
 #include "shape/form/formhelpers.h"
+#include "shape/form/formtree.h"
 #include "shape/form/geometryservices.h"
 #include "shape/form/renderpaths.h"
 #include "shape/form/shape.h"
@@ -36,42 +37,6 @@ bool FillVisible(const Brush* fill)
     return fill && fill->GetType() != Brush::kEmpty;
 }
 
-// A whole number of device pixels from a computed size; false for sizes that
-// are not finite, not positive or beyond what an image can have.
-bool ToPixelCount(double value, LONG& out)
-{
-    constexpr double kLargest = 32767.0; // the largest side of a drawing-layer image
-    if (!std::isfinite(value) || value < 1.0 || value > kLargest) return false;
-    out = LONG(value);
-    return true;
-}
-
-// The surface's transform without rotation and shear.
-void KeepScaleAndTranslation(Render::Surface& surface)
-{
-    Render::SurfaceImplBase* impl = surface.GetImpl();
-    if (!impl) return;
-    const MatrixParts p = DecomposeMatrix(impl->GetTransform());
-    Matrix3 m;
-    m.m[0][0] = p.sx;
-    m.m[1][1] = p.sy;
-    m.m[0][2] = p.tx;
-    m.m[1][2] = p.ty;
-    impl->SetTransform(m);
-}
-
-OptRect DeviceRectOf(const OptRectF& bounds, const Surface& surface)
-{
-    const SizeF s = surface.GetScale();
-    return UnitsToDeviceRectXY(bounds, surface.GetOffset(), PointF{s.width, s.height});
-}
-
-Point DevicePointOf(const PointF& pixels, const Surface& surface)
-{
-    const SizeF s = surface.GetScale();
-    return PixelsToDevicePointXY(pixels, PointF{s.width, s.height}, surface.GetOffset());
-}
-
 // What the draw flags say about the contents of a shape that has some.
 bool ContentsDrawnWithShape(uint32_t f)
 {
@@ -81,13 +46,6 @@ bool ContentsDrawnWithShape(uint32_t f)
 bool ContentsMayGoIntoImage(uint32_t f)
 {
     return !(f & (kDrawFlagNoContents | kDrawFlagTranslucent));
-}
-
-int BlackWhiteContextOf(uint32_t f)
-{
-    if (f & kDrawFlagGrayscaleView) return BlackWhiteContextGray;
-    if (f & kDrawFlagBlackWhiteView) return BlackWhiteContextBlackWhite;
-    return BlackWhiteContextColor;
 }
 
 } // namespace
@@ -142,14 +100,21 @@ OptRectF Shape::GetBaseBounds(const Theme* theme)
 
 // ---- Direct drawing ----
 
-void Shape::DrawFill(Surface& surface, const PathList& paths, const Transformation& transform, int colorMode)
+void Shape::DrawFill(Surface& surface, const PathList& paths, const Transformation& transform,
+                     ColorOutputMode colorMode)
 {
     BeginFillRender(surface, paths, transform, colorMode);
     UniquePtr<Brush> fill;
     GetEffectiveFill(fill, surface.GetTheme());
-    if (fill.Get())
-        m_renderData =
-            fill->Fill(surface, paths, &transform.frame, &transform, m_renderData, false, colorMode);
+    if (fill.Get()) {
+        // A group fill lies over the whole group that supplies it.
+        Transformation frame = transform;
+        const Brush* own = m_record->shapeProperties.fill.Get();
+        if (own && own->GetType() == Brush::kGroup && FindGroupFillSource(*this))
+            frame = GetGroupFillPlacement(*this).worldTransform;
+        m_renderData = fill->Fill(surface, paths, &frame.frame, &frame, m_renderData,
+                                  PathSubset::kFilledPaths, colorMode);
+    }
     EndFillRender(surface, paths, transform, colorMode);
 }
 
@@ -200,7 +165,7 @@ CachedRenderImagePtr Shape::RenderShapeImage(Surface& surface, const OptRectF& b
     Memory::SharePtr<PathList> paths;
     GetGeometryPath(paths);
     if (!paths.Get()) return {};
-    const int colorMode = BlackWhiteModeToColorMode(mode);
+    const ColorOutputMode colorMode = BlackWhiteModeToColorMode(mode);
     DrawFill(*offscreen, *paths, world, colorMode);
 
     const Theme* theme = surface.GetTheme();

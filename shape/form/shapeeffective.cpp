@@ -3,6 +3,7 @@
 // references in the drawing theme; the geometry laid out on the page, the
 // render paths built from it, and the two hit tests.
 #include "shape/form/formbag.h"
+#include "shape/form/formtree.h"
 #include "shape/form/geometryservices.h"
 #include "shape/form/renderpaths.h"
 #include "shape/form/shape.h"
@@ -71,8 +72,8 @@ void Shape::GetEffectiveFill(UniquePtr<Brush>& out, const Theme* theme)
     const UniquePtr<Brush>& own = m_record->shapeProperties.fill;
     if (own.Get() && own->GetType() == Brush::kGroup) {
         // The fill of the nearest enclosing group whose own fill is not a
-        // group fill; forms of this library have no such group yet.
-        out = UniquePtr<Brush>();
+        // group fill.
+        out = GetGroupFillSourceFill(*this);
         return;
     }
     UniquePtr<Brush> fill = own;

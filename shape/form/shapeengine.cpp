@@ -6,6 +6,7 @@
 #include "shape/form/fileutil.h"
 #include "shape/form/form.h"
 #include "shape/form/formsloader.h"
+#include "shape/form/holders.h"
 #include "shape/form/libraryhandle.h"
 #include "shape/form/shape.h"
 #include "shape/form/streamdatautil.h"
@@ -67,20 +68,6 @@ void PresetCatalog::Load()
 
 namespace {
 
-// Finds out whether a form is a shape (connectors and pictures included).
-class IsShapeVisitor final : public Visitor
-{
-public:
-    void VisitForm(Form*) override {}
-    void VisitGroup(Group*) override {}
-    void VisitShape(Shape* shape) override { found = shape; }
-    void VisitConnection(Connection*) override {}
-    void VisitPicture(Picture*) override {}
-    void VisitGraphicFrame(GraphicFrame*) override {}
-    void VisitWidget(Form*) override {}
-    Shape* found = nullptr;
-};
-
 std::unique_ptr<Form> DefaultShape()
 {
     return Shape::Create(Qel::Memory::UniquePtr<Brush>(), Qel::Memory::UniquePtr<Pen>(),
@@ -99,10 +86,9 @@ std::unique_ptr<Form> PresetCatalog::CreateForm(int presetId, const Theme*)
     if (!entry.Get()) return DefaultShape();
     std::unique_ptr<Form> clone = entry->Clone();
     if (!clone) return DefaultShape();
-    IsShapeVisitor visitor;
-    clone->Accept(visitor);
-    if (!visitor.found) return DefaultShape();
-    Shape& shape = *visitor.found;
+    Shape* found = ShapeHolder(*clone).Get();
+    if (!found) return DefaultShape();
+    Shape& shape = *found;
     const ShapeGeometry* geometry = shape.GetGeometry();
     if (!geometry || !geometry->pathList.Get()) {
         LockGuard guard(shape);
@@ -120,8 +106,13 @@ Qel::Memory::SharePtr<Form> PresetCatalog::GetEntry(unsigned index) const
 
 CQelStringW PresetCatalog::GetPresetName(int presetId) const
 {
+    return GetString(NameStringId(presetId));
+}
+
+CQelStringW PresetCatalog::GetString(unsigned id) const
+{
     WCHAR buffer[257] = {};
-    const int n = LoadResourceString(m_stringModule, NameStringId(presetId), buffer, 257);
+    const int n = LoadResourceString(m_stringModule, id, buffer, 257);
     if (n <= 0) return CQelStringW();
     return CQelStringW(buffer, n);
 }

@@ -38,6 +38,9 @@ public:
 
     // The display name of a preset from the string module; empty when missing.
     CQelStringW GetPresetName(int presetId) const;
+    // A text of the string module (24766: the name of a group); empty when
+    // missing.
+    CQelStringW GetString(unsigned id) const;
 
     // Catalog position and name string id of a preset (any other id: 0 and 24576).
     static unsigned IndexOfPreset(int presetId);

@@ -3,6 +3,7 @@
 
 #include "shape/core/degree.h"
 #include "shape/form/form.h"
+#include "shape/form/holders.h"
 #include "shape/form/shape.h"
 #include "shape/form/shapeengine.h"
 #include "shape/render/pathmodel.h"
@@ -486,32 +487,18 @@ void AlignRectWithFrame(const OptRectF& frame, float rotation, OptRectF& q)
 
 namespace {
 
-class ShapeFinder final : public Visitor
-{
-public:
-    void VisitForm(Form*) override {}
-    void VisitGroup(Group*) override {}
-    void VisitShape(Shape* s) override { shape = s; }
-    void VisitConnection(Connection*) override {}
-    void VisitPicture(Picture*) override {}
-    void VisitGraphicFrame(GraphicFrame*) override {}
-    void VisitWidget(Form*) override {}
-    Shape* shape = nullptr;
-};
-
 // The site and the guide table it is evaluated with at the size; false when
 // the form has no such site. A shape's own guide table is bound to the size.
 bool FindSite(Form& form, int index, SizeF size, const ConnectionSite*& site, GuideValueTable*& table,
               GuideValueTable& fresh)
 {
-    ShapeFinder finder;
-    form.Accept(finder);
-    if (!finder.shape || index < 0) return false;
-    const ConnectionSiteList* sites = finder.shape->GetConnectionSites();
+    Shape* shape = ShapeHolder(form).Get();
+    if (!shape || index < 0) return false;
+    const ConnectionSiteList* sites = shape->GetConnectionSites();
     if (!sites || static_cast<size_t>(index) >= sites->sites.size() || !sites->sites[index].Get())
         return false;
     site = sites->sites[index].Get();
-    const ShapeGeometry* geometry = finder.shape->GetGeometry();
+    const ShapeGeometry* geometry = shape->GetGeometry();
     table = geometry && geometry->guideValues.Get() ? geometry->guideValues.Get() : &fresh;
     if (table->width != size.width || table->height != size.height) table->SetSize(size);
     return true;

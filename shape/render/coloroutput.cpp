@@ -52,7 +52,7 @@ ResolvedColor ResolveBaseColor(const ColorContext* context, const Color& color)
     }
 }
 
-void ApplyColorOutputMode(ResolvedColor& color, int mode)
+void ApplyColorOutputMode(ResolvedColor& color, ColorOutputMode mode)
 {
     switch (mode) {
     case kColorOutputGray:

@@ -2,25 +2,13 @@
 // the base colour of each colour kind and the colour output mode of a drawing.
 #pragma once
 
+#include "shape/core/coloroutputmode.h"
 #include "shape/render/rendercolor.h"
 
 namespace Qel::Shape {
 
 class Color;
 class ColorContext;
-
-// Colour output modes: how a drawing turns colours into grey, black or white
-// renditions for black-and-white views.
-enum ColorOutputMode : int
-{
-    kColorOutputAsIs = 0,
-    kColorOutputGray = 1,
-    kColorOutputLightGray = 2,
-    kColorOutputInverseGray = 3,
-    kColorOutputGray160 = 4,
-    kColorOutputWhite = 5,
-    kColorOutputBlack = 6,
-};
 
 // The base colour of the colour's kind with alpha 255 (a scheme colour takes
 // the alpha its scheme entry resolves to). Scheme colours go through the context
@@ -29,6 +17,6 @@ Render::ResolvedColor ResolveBaseColor(const ColorContext* context, const Color&
 
 // Modes 1 to 6 make the colour RGB with red = green = blue and keep its alpha;
 // mode 0 and any other value leave it unchanged.
-void ApplyColorOutputMode(Render::ResolvedColor& color, int mode);
+void ApplyColorOutputMode(Render::ResolvedColor& color, ColorOutputMode mode);
 
 } // namespace Qel::Shape

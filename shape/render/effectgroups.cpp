@@ -78,7 +78,7 @@ bool IsSimpleShadowSet(const Effects* effects)
 }
 
 void ApplyPictureEffects(const Qel::Shape::Surface& surface, const Effects* effects, Pixels& pixels,
-                         int outputMode, const FillOverlayRenderer& overlay)
+                         ColorOutputMode outputMode, const FillOverlayRenderer& overlay)
 {
     if (!HasPictureEffects(effects)) return;
     const ImageEffectList list = BuildSurfaceRenderEffects(effects, surface, outputMode, overlay);
@@ -87,7 +87,7 @@ void ApplyPictureEffects(const Qel::Shape::Surface& surface, const Effects* effe
 }
 
 Point ApplySoftEdgeEffects(const Effects* effects, Pixels& pixels, const ColorContext* context,
-                           int outputMode, const SizeF& scale, bool leaveOutSoftEdge)
+                           ColorOutputMode outputMode, const SizeF& scale, bool leaveOutSoftEdge)
 {
     if (!HasSoftEdgeEffects(effects)) return Point{};
     ImageEffectList list;
@@ -107,7 +107,7 @@ Point ApplySoftEdgeEffects(const Effects* effects, Pixels& pixels, const ColorCo
 OptRectF GetSoftEdgeGroupExtents(const OptRectF& rect, const Effects* effects)
 {
     if (!HasSoftEdgeEffects(effects)) return rect;
-    const ImageEffectList list = BuildRenderEffects(effects, nullptr, kSoftEdgeEffects, 0, 0);
+    const ImageEffectList list = BuildRenderEffects(effects, nullptr, kSoftEdgeEffects, kColorOutputAsIs, 0);
     if (list.empty()) return rect;
     return UniteImageEffectBounds(rect, list, OptRectF{});
 }
@@ -116,7 +116,7 @@ OptRectF GetShadowGroupExtents(const OptRectF& rect, const Effects* effects, con
                                OptRectF* collecting, int drawFlags)
 {
     if (!HasShadowEffects(effects)) return OptRectF{};
-    const ImageEffectList list = BuildRenderEffects(effects, nullptr, kShadowEffects, 0, 0);
+    const ImageEffectList list = BuildRenderEffects(effects, nullptr, kShadowEffects, kColorOutputAsIs, 0);
     OptRectF running = rect, result;
     bool simpleMet = false;
     for (const auto& e : list) {
@@ -141,8 +141,9 @@ OptRectF GetShadowGroupExtents(const OptRectF& rect, const Effects* effects, con
 }
 
 CachedRenderImage ApplyShadowEffects(const Effects* effects, const ImagePtr& source,
-                                     const OptRect& sourceRect, const ColorContext* context, int outputMode,
-                                     const SizeF& scale, const CachedRenderImage* layer3d, int skipMask)
+                                     const OptRect& sourceRect, const ColorContext* context,
+                                     ColorOutputMode outputMode, const SizeF& scale,
+                                     const CachedRenderImage* layer3d, int skipMask)
 {
     ImageEffectList list = BuildRenderEffects(effects, context, kShadowEffects, outputMode, skipMask);
     if (list.empty() || !drawable(source)) return CachedRenderImage{};

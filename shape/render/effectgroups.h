@@ -57,12 +57,12 @@ bool IsSimpleShadowSet(const Effects* effects);
 // Applies the picture group (bi-level to inner shadow) to the pixels in
 // place, with the surface's scale; nothing without a picture-group effect.
 void ApplyPictureEffects(const Qel::Shape::Surface& surface, const Effects* effects, Pixels& pixels,
-                         int outputMode, const FillOverlayRenderer& overlay = {});
+                         ColorOutputMode outputMode, const FillOverlayRenderer& overlay = {});
 // Applies the soft-edge group (soft edge, then alpha modulation) to the whole
 // buffer and returns the offset the effects report; with leaveOutSoftEdge
 // only the alpha modulation applies.
 Point ApplySoftEdgeEffects(const Effects* effects, Pixels& pixels, const ColorContext* context,
-                           int outputMode, const SizeF& scale, bool leaveOutSoftEdge);
+                           ColorOutputMode outputMode, const SizeF& scale, bool leaveOutSoftEdge);
 // The rectangle grown by the soft-edge group's output (the rectangle itself
 // without such effects).
 OptRectF GetSoftEdgeGroupExtents(const OptRectF& rect, const Effects* effects);
@@ -78,8 +78,9 @@ OptRectF GetShadowGroupExtents(const OptRectF& rect, const Effects* effects, con
 // its result lies under that layer. The offset is relative to the source
 // rectangle's origin; empty without effects or source.
 CachedRenderImage ApplyShadowEffects(const Effects* effects, const ImagePtr& source,
-                                     const OptRect& sourceRect, const ColorContext* context, int outputMode,
-                                     const SizeF& scale, const CachedRenderImage* layer3d, int skipMask);
+                                     const OptRect& sourceRect, const ColorContext* context,
+                                     ColorOutputMode outputMode, const SizeF& scale,
+                                     const CachedRenderImage* layer3d, int skipMask);
 // Every effect replaces its colours by their resolved sRGB values.
 void ResolveEffectColorsToRgb(Effects& effects, const ColorContext* context);
 

@@ -12,20 +12,19 @@ ImplFactory* factory()
     return engine ? engine->GetImplFactory() : nullptr;
 }
 
-PointF referenceOf(const std::optional<PointF>& reference, const OptRectF& bounds)
+PointF referenceOf(const BrushOrientation& orientation, const OptRectF& bounds)
 {
-    return reference ? *reference : OptRectF::Center(bounds);
+    return orientation.reference ? *orientation.reference : OptRectF::Center(bounds);
 }
 
 } // namespace
 
 LinearGradientBrush::LinearGradientBrush(const OptRectF& bounds, float angle, bool scaled,
                                          const OffsetRect& tileRect, int32_t tileStyle,
-                                         const RenderGradientStops& stops, float rotation, bool flipX,
-                                         bool flipY, std::optional<PointF> reference)
+                                         const RenderGradientStops& stops, const BrushOrientation& o)
     : Brush(factory() ? factory()->CreateLinearGradientBrushImpl(bounds, angle, scaled, tileRect, tileStyle,
-                                                                 stops, rotation,
-                                                                 referenceOf(reference, bounds), flipX, flipY)
+                                                                 stops, o.rotation, referenceOf(o, bounds),
+                                                                 o.flipX, o.flipY)
                       : nullptr)
 {}
 
@@ -35,22 +34,20 @@ PathGradientBrush::PathGradientBrush(const Path& path, const RenderGradientStops
 
 CircleGradientBrush::CircleGradientBrush(const OptRectF& bounds, const OffsetRect& centreRect,
                                          const OffsetRect& tileRect, int32_t tileStyle,
-                                         const RenderGradientStops& stops, float rotation, bool flipX,
-                                         bool flipY, std::optional<PointF> reference)
+                                         const RenderGradientStops& stops, const BrushOrientation& o)
     : Brush(factory() ? factory()->CreateCircleGradientBrushImpl(bounds, centreRect, tileRect, tileStyle,
-                                                                 stops, rotation,
-                                                                 referenceOf(reference, bounds), flipX, flipY)
+                                                                 stops, o.rotation, referenceOf(o, bounds),
+                                                                 o.flipX, o.flipY)
                       : nullptr)
 {}
 
 RectGradientBrush::RectGradientBrush(const OptRectF& bounds, const OffsetRect& centreRect,
                                      const OffsetRect& tileRect, int32_t tileStyle,
-                                     const RenderGradientStops& stops, float rotation, bool flipX, bool flipY,
-                                     std::optional<PointF> reference)
-    : Brush(factory() ? factory()->CreateRectGradientBrushImpl(bounds, centreRect, tileRect, tileStyle, stops,
-                                                               rotation, referenceOf(reference, bounds),
-                                                               flipX, flipY)
-                      : nullptr)
+                                     const RenderGradientStops& stops, const BrushOrientation& o)
+    : Brush(factory()
+                ? factory()->CreateRectGradientBrushImpl(bounds, centreRect, tileRect, tileStyle, stops,
+                                                         o.rotation, referenceOf(o, bounds), o.flipX, o.flipY)
+                : nullptr)
 {}
 
 HatchBrush::HatchBrush(int32_t style, const ResolvedColor& foreground, const ResolvedColor& background)
@@ -58,20 +55,17 @@ HatchBrush::HatchBrush(int32_t style, const ResolvedColor& foreground, const Res
 {}
 
 ImageBrush::ImageBrush(const Image& image, const OptRectF& bounds, const OffsetRect& fillRect,
-                       const OffsetRect& sourceRect, float rotation, bool flipX, bool flipY,
-                       std::optional<PointF> reference)
-    : Brush(factory()
-                ? factory()->CreateImageBrushImpl(image.GetImpl(), bounds, fillRect, sourceRect, rotation,
-                                                  referenceOf(reference, bounds), flipX, flipY)
-                : nullptr)
+                       const OffsetRect& sourceRect, const BrushOrientation& o)
+    : Brush(factory() ? factory()->CreateImageBrushImpl(image.GetImpl(), bounds, fillRect, sourceRect,
+                                                        o.rotation, referenceOf(o, bounds), o.flipX, o.flipY)
+                      : nullptr)
 {}
 
-ImageBrush::ImageBrush(const Image& image, const OptRectF& bounds, int32_t tileStyle, float offsetX,
-                       float offsetY, float scaleX, float scaleY, int32_t alignment, float rotation,
-                       bool flipX, bool flipY, std::optional<PointF> reference)
-    : Brush(factory() ? factory()->CreateImageBrushImpl(image.GetImpl(), bounds, tileStyle, offsetX, offsetY,
-                                                        scaleX, scaleY, alignment, rotation,
-                                                        referenceOf(reference, bounds), flipX, flipY)
+ImageBrush::ImageBrush(const Image& image, const OptRectF& bounds, const ImageTiling& t,
+                       const BrushOrientation& o)
+    : Brush(factory() ? factory()->CreateImageBrushImpl(image.GetImpl(), bounds, t.style, t.offsetX,
+                                                        t.offsetY, t.scaleX, t.scaleY, t.alignment,
+                                                        o.rotation, referenceOf(o, bounds), o.flipX, o.flipY)
                       : nullptr)
 {}
 

@@ -12,12 +12,36 @@
 
 namespace Qel::Shape::Render {
 
+// How a brush turns and mirrors with its form: the rotation in degrees about
+// the reference point (the centre of the bounds when none is given), and the
+// horizontal and vertical mirrors.
+struct BrushOrientation
+{
+    float rotation = 0.0f;
+    bool flipX = false;
+    bool flipY = false;
+    std::optional<PointF> reference = std::nullopt;
+};
+
+// The tiles of a tiled picture brush: the tile style, the offsets of the
+// first tile (world units), the scales (fractions of the picture's size) and
+// the alignment of the first tile (a RectAlignStyle).
+struct ImageTiling
+{
+    int32_t style = 0;
+    float offsetX = 0.0f;
+    float offsetY = 0.0f;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    int32_t alignment = 0;
+};
+
 class LinearGradientBrush : public Brush
 {
 public:
     LinearGradientBrush(const OptRectF& bounds, float angle, bool scaled, const OffsetRect& tileRect,
-                        int32_t tileStyle, const RenderGradientStops& stops, float rotation, bool flipX,
-                        bool flipY, std::optional<PointF> reference = std::nullopt);
+                        int32_t tileStyle, const RenderGradientStops& stops,
+                        const BrushOrientation& orientation = {});
 };
 
 // A gradient from the outline of a path towards its centre.
@@ -33,16 +57,16 @@ class CircleGradientBrush : public Brush
 {
 public:
     CircleGradientBrush(const OptRectF& bounds, const OffsetRect& centreRect, const OffsetRect& tileRect,
-                        int32_t tileStyle, const RenderGradientStops& stops, float rotation, bool flipX,
-                        bool flipY, std::optional<PointF> reference = std::nullopt);
+                        int32_t tileStyle, const RenderGradientStops& stops,
+                        const BrushOrientation& orientation = {});
 };
 
 class RectGradientBrush : public Brush
 {
 public:
     RectGradientBrush(const OptRectF& bounds, const OffsetRect& centreRect, const OffsetRect& tileRect,
-                      int32_t tileStyle, const RenderGradientStops& stops, float rotation, bool flipX,
-                      bool flipY, std::optional<PointF> reference = std::nullopt);
+                      int32_t tileStyle, const RenderGradientStops& stops,
+                      const BrushOrientation& orientation = {});
 };
 
 class HatchBrush : public Brush
@@ -57,12 +81,10 @@ public:
     // Stretched over the fill rectangle (a source part of the picture when
     // the source rectangle is not all 0).
     ImageBrush(const Image& image, const OptRectF& bounds, const OffsetRect& fillRect,
-               const OffsetRect& sourceRect, float rotation, bool flipX, bool flipY,
-               std::optional<PointF> reference = std::nullopt);
+               const OffsetRect& sourceRect, const BrushOrientation& orientation = {});
     // Tiled from an aligned origin.
-    ImageBrush(const Image& image, const OptRectF& bounds, int32_t tileStyle, float offsetX, float offsetY,
-               float scaleX, float scaleY, int32_t alignment, float rotation, bool flipX, bool flipY,
-               std::optional<PointF> reference = std::nullopt);
+    ImageBrush(const Image& image, const OptRectF& bounds, const ImageTiling& tiling,
+               const BrushOrientation& orientation = {});
 };
 
 // A pen of one colour, or filled by a brush; null when it could not be made.

@@ -22,29 +22,22 @@ namespace Qel::Shape::Render {
 
 namespace {
 
-// How a fill follows its form: rotation, mirrors and the point it turns about.
-struct FormFollow
+// How a fill follows its form: the form's rotation and mirrors about the
+// centre of its frame, or none about the centre of the bounds.
+BrushOrientation followForm(const Transformation* transform, bool rotateWithShape, const OptRectF& bounds)
 {
-    float rotation = 0.0f;
-    bool flipX = false;
-    bool flipY = false;
-    PointF centre;
-};
-
-FormFollow followForm(const Transformation* transform, bool rotateWithShape, const OptRectF& bounds)
-{
-    FormFollow f;
+    BrushOrientation f;
     const bool follows =
         transform && rotateWithShape &&
         (transform->rotation.Value() != 0.0f || transform->IsFlippedH() || transform->IsFlippedV());
     if (!follows) {
-        f.centre = OptRectF::Center(bounds);
+        f.reference = OptRectF::Center(bounds);
         return f;
     }
     f.rotation = transform->rotation.Value();
     f.flipX = transform->IsFlippedH();
     f.flipY = transform->IsFlippedV();
-    f.centre = UnitsToPixels(OptRectF::Center(transform->frame));
+    f.reference = UnitsToPixels(OptRectF::Center(transform->frame));
     return f;
 }
 
@@ -57,11 +50,12 @@ T valueOr(const Property::PropertyBagPtr& bag, LONG key, T fallback, Getter get)
 } // namespace
 
 std::unique_ptr<Brush> ConvertGradientBrush(const GradientBrush& brush, const OptRectF& bounds,
-                                            const Path* path, const ColorContext* context, int outputMode,
-                                            const Transformation* transform, bool noOutline)
+                                            const Path* path, const ColorContext* context,
+                                            ColorOutputMode outputMode, const Transformation* transform,
+                                            bool noOutline)
 {
     const Property::PropertyBagPtr& bag = brush.GetBag();
-    const FormFollow f = followForm(
+    const BrushOrientation f = followForm(
         transform,
         valueOr(bag, BrushKey::GradientRotateWithShape, true, [&] { return brush.GetRotateWithShape(); }),
         bounds);
@@ -85,18 +79,15 @@ std::unique_ptr<Brush> ConvertGradientBrush(const GradientBrush& brush, const Op
         return std::make_unique<LinearGradientBrush>(
             bounds, valueOr(bag, BrushKey::GradientAngle, 0.0f, [&] { return brush.GetAngle().Value(); }),
             valueOr(bag, BrushKey::GradientScaled, false, [&] { return brush.IsScaled(); }), tile, tileStyle,
-            stops, f.rotation, f.flipX, f.flipY, f.centre);
+            stops, f);
     case GradientBrush::kCircle:
-        return std::make_unique<CircleGradientBrush>(bounds, focus, tile, tileStyle, stops, f.rotation,
-                                                     f.flipX, f.flipY, f.centre);
+        return std::make_unique<CircleGradientBrush>(bounds, focus, tile, tileStyle, stops, f);
     case GradientBrush::kRectangle:
-        return std::make_unique<RectGradientBrush>(bounds, focus, tile, tileStyle, stops, f.rotation, f.flipX,
-                                                   f.flipY, f.centre);
+        return std::make_unique<RectGradientBrush>(bounds, focus, tile, tileStyle, stops, f);
     case GradientBrush::kShape:
         if (noOutline || !path)
             return std::make_unique<CircleGradientBrush>(bounds, OffsetRect{0.5f, 0.5f, 0.5f, 0.5f}, none,
-                                                         tileStyle, stops, f.rotation, f.flipX, f.flipY,
-                                                         f.centre);
+                                                         tileStyle, stops, f);
         return std::make_unique<PathGradientBrush>(*path, stops);
     default:
         return nullptr;
@@ -104,12 +95,12 @@ std::unique_ptr<Brush> ConvertGradientBrush(const GradientBrush& brush, const Op
 }
 
 std::unique_ptr<ImageBrush> ConvertImageBrush(const RenderDataPtr& data, const Qel::Shape::ImageBrush& brush,
-                                              const OptRectF& fillBounds, int outputMode,
+                                              const OptRectF& fillBounds, ColorOutputMode outputMode,
                                               const Transformation* transform)
 {
     if (data.IsEmpty() || data->GetImage().IsEmpty()) return nullptr;
     const Property::PropertyBagPtr& bag = brush.GetBag();
-    const FormFollow f = followForm(
+    const BrushOrientation f = followForm(
         transform,
         valueOr(bag, BrushKey::ImageRotateWithShape, true, [&] { return brush.GetRotateWithShape(); }),
         fillBounds);
@@ -124,18 +115,16 @@ std::unique_ptr<ImageBrush> ConvertImageBrush(const RenderDataPtr& data, const Q
         return std::make_unique<ImageBrush>(
             *image, fillBounds,
             valueOr(bag, BrushKey::ImageFillRect, none, [&] { return brush.GetFillRect(); }),
-            valueOr(bag, BrushKey::ImageSourceRect, none, [&] { return brush.GetSourceRect(); }), f.rotation,
-            f.flipX, f.flipY, f.centre);
-    float offsetX = 0, offsetY = 0;
+            valueOr(bag, BrushKey::ImageSourceRect, none, [&] { return brush.GetSourceRect(); }), f);
+    ImageTiling tiling;
+    tiling.style = tileStyle;
     if (bag->HasValue(BrushKey::ImageOffsetX) && bag->HasValue(BrushKey::ImageOffsetY))
-        brush.GetTileOffsetPixels(offsetX, offsetY);
-    return std::make_unique<ImageBrush>(
-        *image, fillBounds, tileStyle, offsetX, offsetY,
-        valueOr(bag, BrushKey::ImageScaleX, 1.0f, [&] { return brush.GetTileScaleX(); }),
-        valueOr(bag, BrushKey::ImageScaleY, 1.0f, [&] { return brush.GetTileScaleY(); }),
-        valueOr(bag, BrushKey::ImageAlignment, int32_t(kRectAlignTopLeft),
-                [&] { return int32_t(brush.GetTileAlignment()); }),
-        f.rotation, f.flipX, f.flipY, f.centre);
+        brush.GetTileOffsetPixels(tiling.offsetX, tiling.offsetY);
+    tiling.scaleX = valueOr(bag, BrushKey::ImageScaleX, 1.0f, [&] { return brush.GetTileScaleX(); });
+    tiling.scaleY = valueOr(bag, BrushKey::ImageScaleY, 1.0f, [&] { return brush.GetTileScaleY(); });
+    tiling.alignment = valueOr(bag, BrushKey::ImageAlignment, int32_t(kRectAlignTopLeft),
+                               [&] { return int32_t(brush.GetTileAlignment()); });
+    return std::make_unique<ImageBrush>(*image, fillBounds, tiling, f);
 }
 
 LineParameters ToLineParameters(const RenderPenValues& v, const SizeF& scale)
@@ -171,7 +160,7 @@ std::unique_ptr<PenImplBase> ConvertPen(const Pen& pen, const Brush& brush, bool
 }
 
 RenderGradientStops ConvertGradientStops(const GradientStops& stops, const ColorContext* context,
-                                         int outputMode)
+                                         ColorOutputMode outputMode)
 {
     RenderGradientStops out;
     out.reserve(stops.GetCount());
@@ -201,7 +190,7 @@ ImagePtr LoadImageFile(const CQelStringW& path)
 namespace {
 
 ImageEffectList buildList(const Effects* effects, std::span<const int32_t> order, const ColorContext* context,
-                          int outputMode, int skipMask, const FillOverlayRenderer& overlay)
+                          ColorOutputMode outputMode, int skipMask, const FillOverlayRenderer& overlay)
 {
     ImageEffectList out;
     if (!effects) return out;
@@ -226,7 +215,8 @@ ImageEffectList buildList(const Effects* effects, std::span<const int32_t> order
 } // namespace
 
 ImageEffectList BuildRenderEffects(const Effects* effects, const ColorContext* context, int listKind,
-                                   int outputMode, int skipMask, const FillOverlayRenderer& overlay)
+                                   ColorOutputMode outputMode, int skipMask,
+                                   const FillOverlayRenderer& overlay)
 {
     const std::span<const int32_t> order = listKind == kSoftEdgeEffects ? EdgeEffectOrder()
                                            : listKind == kShadowEffects ? OuterEffectOrder()
@@ -235,21 +225,21 @@ ImageEffectList BuildRenderEffects(const Effects* effects, const ColorContext* c
 }
 
 ImageEffectList BuildPictureRenderEffects(const Effects* effects, const ColorContext* context,
-                                          const FillOverlayRenderer& overlay, int outputMode)
+                                          const FillOverlayRenderer& overlay, ColorOutputMode outputMode)
 {
     return buildList(effects, PictureEffectOrder(), context, outputMode, 0, overlay);
 }
 
 ImageEffectList BuildPictureRenderEffects(const Effects* effects, const Theme* theme,
                                           const ColorMap* colorMap, const FillOverlayRenderer& overlay,
-                                          int outputMode)
+                                          ColorOutputMode outputMode)
 {
     const SchemeColorContext context(theme ? theme->GetColorScheme(true) : nullptr, colorMap);
     return BuildPictureRenderEffects(effects, &context, overlay, outputMode);
 }
 
 ImageEffectList BuildSurfaceRenderEffects(const Effects* effects, const Qel::Shape::Surface& surface,
-                                          int outputMode, const FillOverlayRenderer& overlay)
+                                          ColorOutputMode outputMode, const FillOverlayRenderer& overlay)
 {
     const SchemeColorContext context = surface.GetColorContext();
     return BuildRenderEffects(effects, &context, kShapePictureEffects, outputMode, 0, overlay);

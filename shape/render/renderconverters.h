@@ -3,6 +3,7 @@
 // context, a colour output mode and the geometry of the form being drawn.
 #pragma once
 
+#include "shape/core/coloroutputmode.h"
 #include "shape/core/imageeffect.h"
 #include "shape/render/gradientstop.h"
 #include "shape/render/imagesource.h"
@@ -39,13 +40,14 @@ namespace Render {
 // gradient over the path (a centred circle gradient when noOutline is set);
 // null for another style. Without stops the gradient runs from black to white.
 std::unique_ptr<Brush> ConvertGradientBrush(const GradientBrush& brush, const OptRectF& bounds,
-                                            const Path* path, const ColorContext* context, int outputMode,
-                                            const Transformation* transform, bool noOutline);
+                                            const Path* path, const ColorContext* context,
+                                            ColorOutputMode outputMode, const Transformation* transform,
+                                            bool noOutline);
 // The render brush of a picture fill over the render data's picture (in the
 // output mode's rendition): stretched over the fill rectangle (tile style 1)
 // or tiled; null when the render data holds no picture.
 std::unique_ptr<ImageBrush> ConvertImageBrush(const RenderDataPtr& data, const Qel::Shape::ImageBrush& brush,
-                                              const OptRectF& fillBounds, int outputMode,
+                                              const OptRectF& fillBounds, ColorOutputMode outputMode,
                                               const Transformation* transform);
 // The render pen of a line, filled by the render brush: width in pixels, the
 // line's styles, miter limit 10 unless the line has one, the surface's scale
@@ -61,7 +63,7 @@ LineParameters ToLineParameters(const RenderPenValues& values, const SizeF& scal
 // Each stop's colour resolved with the context and the output mode, at its
 // position; the list then normalised (sorted, with stops at 0 and 1).
 RenderGradientStops ConvertGradientStops(const GradientStops& stops, const ColorContext* context,
-                                         int outputMode);
+                                         ColorOutputMode outputMode);
 
 // A picture read from a file (a regular file that is not empty); empty when
 // it cannot be read.
@@ -88,21 +90,23 @@ constexpr int kSkipShadowAndReflection = 8;
 // A fill overlay makes no render effect of its own: the fill-overlay
 // renderer paints its fill at the size the caller knows and blends it.
 using FillOverlayRenderer = std::function<std::unique_ptr<ImageEffect>(
-    const FillOverlay& overlay, const ColorContext* context, int outputMode)>;
+    const FillOverlay& overlay, const ColorContext* context, ColorOutputMode outputMode)>;
 
 ImageEffectList BuildRenderEffects(const Effects* effects, const ColorContext* context, int listKind,
-                                   int outputMode, int skipMask, const FillOverlayRenderer& overlay = {});
+                                   ColorOutputMode outputMode, int skipMask,
+                                   const FillOverlayRenderer& overlay = {});
 // The picture fill's effects in their order (alpha modulation, bi-level to
 // inner shadow, artistic effect), colours through the theme's colour scheme
 // (inherited) and the colour map.
 ImageEffectList BuildPictureRenderEffects(const Effects* effects, const ColorContext* context,
-                                          const FillOverlayRenderer& overlay, int outputMode);
+                                          const FillOverlayRenderer& overlay, ColorOutputMode outputMode);
 ImageEffectList BuildPictureRenderEffects(const Effects* effects, const Theme* theme,
                                           const ColorMap* colorMap, const FillOverlayRenderer& overlay,
-                                          int outputMode);
+                                          ColorOutputMode outputMode);
 // The forms' picture group with the surface's colour context.
 ImageEffectList BuildSurfaceRenderEffects(const Effects* effects, const Qel::Shape::Surface& surface,
-                                          int outputMode, const FillOverlayRenderer& overlay = {});
+                                          ColorOutputMode outputMode,
+                                          const FillOverlayRenderer& overlay = {});
 
 } // namespace Render
 } // namespace Qel::Shape

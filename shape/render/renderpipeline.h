@@ -74,7 +74,7 @@ struct ShapeRenderArgs
     Surface* surface = nullptr;
     Render::CachedRenderImagePtr baseImage;
     const uint32_t* drawFlags = nullptr; // null reads as 0
-    int colorMode = 0;
+    ColorOutputMode colorMode = kColorOutputAsIs;
     Render::CachedRenderImagePtr contentsImage;
     OptRect destination;                  // device pixels; invalid: the bounds' device rectangle
     const Render::Path* path3D = nullptr; // the form's 3-D render path, 96-dpi pixels

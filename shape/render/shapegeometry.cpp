@@ -66,6 +66,11 @@ GuideRect::GuideRect()
       right(Variable::FromName(CQelStringW(u"r"))), bottom(Variable::FromName(CQelStringW(u"b")))
 {}
 
+std::unique_ptr<GuideRect> GuideRect::Create()
+{
+    return std::make_unique<GuideRect>();
+}
+
 bool GuideRect::operator==(const GuideRect& other) const
 {
     return left == other.left && top == other.top && right == other.right && bottom == other.bottom;

@@ -20,6 +20,8 @@ public:
     GuideRect(const Variable& l, const Variable& t, const Variable& r, const Variable& b)
         : left(l), top(t), right(r), bottom(b)
     {}
+    // The whole shape ("l", "t", "r", "b") through an owning pointer.
+    static std::unique_ptr<GuideRect> Create();
     bool operator==(const GuideRect& other) const;
 
     Variable left;

@@ -76,7 +76,7 @@ std::unique_ptr<Surface> Surface::CreateCompatibleSurface(const PointF& origin, 
     return std::make_unique<Surface>(*this, origin, size, std::move(image));
 }
 
-void ApplyColorOutputModeToImage(int mode, Render::ImagePtr& image, const SizeF& size)
+void ApplyColorOutputModeToImage(ColorOutputMode mode, Render::ImagePtr& image, const SizeF& size)
 {
     if (image.IsEmpty() || !image->GetImpl() || !image->GetImpl()->IsValid()) return;
     std::unique_ptr<Render::ImageEffect> effect;

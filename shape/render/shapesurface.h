@@ -5,6 +5,7 @@
 // Also the colour output mode's rendition of pictures.
 #pragma once
 
+#include "shape/core/coloroutputmode.h"
 #include "shape/render/surface.h"
 #include "shape/style/colorcontext.h"
 
@@ -74,6 +75,6 @@ public:
 // (rounded to whole pixels) in the output mode's rendition: modes 1 and 3
 // grey, 2 light grey, 5 all white, 6 all black; modes 0 and 4 (and any other
 // value) keep the picture.
-void ApplyColorOutputModeToImage(int mode, Render::ImagePtr& image, const SizeF& size);
+void ApplyColorOutputModeToImage(ColorOutputMode mode, Render::ImagePtr& image, const SizeF& size);
 
 } // namespace Qel::Shape

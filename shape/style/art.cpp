@@ -273,7 +273,7 @@ void Art::ImportProperties(const PropertyBagPtr& source)
     if (!nested.IsEmpty() && nested->HasValue(Key::ArtStyle)) m_bag->Apply(*nested, true);
 }
 
-std::unique_ptr<Render::ImageEffect> Art::CreateRenderEffect(const ColorContext*, int) const
+std::unique_ptr<Render::ImageEffect> Art::CreateRenderEffect(const ColorContext*, ColorOutputMode) const
 {
     const Style* style = FindValue<Style>(Key::ArtStyle);
     const float* transparency = FindValue<float>(Key::ArtTransparency);

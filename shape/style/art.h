@@ -73,7 +73,7 @@ public:
     void ImportProperties(const Property::PropertyBagPtr& source) override;
     // The raster effect of the style; empty for style 15 and unknown styles.
     std::unique_ptr<Render::ImageEffect> CreateRenderEffect(const ColorContext* context,
-                                                            int outputMode) const override;
+                                                            ColorOutputMode outputMode) const override;
 };
 
 } // namespace Qel::Shape

@@ -136,26 +136,27 @@ void GroupBrush::ExportProperties(const PropertyBagPtr& bag) const
 
 Memory::SharePtr<Render::RenderData> Brush::Fill(Surface&, const PathList&, const OptRectF*,
                                                  const Transformation*,
-                                                 const Memory::SharePtr<Render::RenderData>&, bool, int) const
+                                                 const Memory::SharePtr<Render::RenderData>&, PathSubset,
+                                                 ColorOutputMode) const
 {
     return {};
 }
 
 std::unique_ptr<Render::Brush> Brush::CreateRenderBrush(Surface&, const PathList*, const RenderPathList*,
                                                         const Render::PenImplBase*, const Transformation*,
-                                                        bool, const Memory::SharePtr<Render::RenderData>&,
-                                                        int) const
+                                                        BrushUse, const Memory::SharePtr<Render::RenderData>&,
+                                                        ColorOutputMode) const
 {
     return nullptr;
 }
 
 void Brush::FillPathsWith(Surface& surface, const PathList& paths, const Render::Brush& brush,
-                          bool unfilledPaths, bool shade, BYTE shadingAlpha)
+                          PathSubset subset, bool shade, BYTE shadingAlpha)
 {
     Render::SurfaceImplBase* impl = surface.GetImpl();
     if (!impl || !brush.GetImpl()) return;
     for (const PathCommandListPtr& p : paths.paths) {
-        if (!p.Get() || !FillsPath(p->fillMode, unfilledPaths)) continue;
+        if (!p.Get() || !FillsPath(p->fillMode, subset)) continue;
         std::unique_ptr<Render::Path> path = BuildRenderPath(*p);
         if (path->GetImpl()) impl->FillPath(path->GetImpl(), brush.GetImpl());
     }
@@ -171,9 +172,9 @@ void Brush::FillPathsWith(Surface& surface, const PathList& paths, const Render:
     }
 }
 
-bool FillsPath(int32_t fillMode, bool unfilledPaths)
+bool FillsPath(int32_t fillMode, PathSubset subset)
 {
-    return unfilledPaths ? fillMode == kPathFillNone : fillMode != kPathFillNone;
+    return subset == PathSubset::kUnfilledPaths ? fillMode == kPathFillNone : fillMode != kPathFillNone;
 }
 
 BYTE FillShadingAlpha(float alpha)

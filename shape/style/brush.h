@@ -9,6 +9,7 @@
 #include "shape/form/renderpaths.h"
 #include "shape/style/color.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace Qel::Shape {
@@ -57,6 +58,22 @@ constexpr LONG ImageEffects = 627;
 constexpr LONG ImageReset = 628;
 } // namespace BrushKey
 
+// Which paths of an outline a fill fills: every path whose fill mode is not
+// kPathFillNone, or only those whose mode is (the outline's unfilled paths).
+enum class PathSubset : uint8_t
+{
+    kFilledPaths,
+    kUnfilledPaths,
+};
+
+// What a render brush is made for: filling an outline, or painting a line
+// (the render pen is then given, so that the brush's box takes in its width).
+enum class BrushUse : uint8_t
+{
+    kFill,
+    kLine,
+};
+
 // A colour that may be absent.
 struct OptionalColor
 {
@@ -104,26 +121,24 @@ public:
     // The colour that stands for the fill, when there is one.
     virtual OptionalColor GetRepresentativeColor() const = 0;
 
-    // Fills the paths of the outline (document units) on the surface: every
-    // path whose fill mode is not 5, or with unfilledPaths only those, then
-    // shades the darkened and lightened paths. The bounds (may be null) give
-    // a box of their own to brushes that need one; the transformation (may be
-    // null) is the form's. Returns the render data to keep for the next call
-    // (a picture's decoded rendering); kinds without a render side draw
-    // nothing and return an empty handle.
+    // Fills the paths of the outline (document units) on the surface that the
+    // subset selects, then shades the darkened and lightened paths. The bounds
+    // (may be null) give a box of their own to brushes that need one; the
+    // transformation (may be null) is the form's. Returns the render data to
+    // keep for the next call (a picture's decoded rendering); kinds without a
+    // render side draw nothing and return an empty handle.
     virtual Memory::SharePtr<Render::RenderData> Fill(Surface& surface, const PathList& paths,
                                                       const OptRectF* bounds,
                                                       const Transformation* transformation,
                                                       const Memory::SharePtr<Render::RenderData>& cache,
-                                                      bool unfilledPaths, int outputMode) const;
+                                                      PathSubset subset, ColorOutputMode outputMode) const;
     // The render brush for the surface: boxPaths give the box of brushes with
     // geometry, outlinePaths the outline's render paths, pen the render pen
-    // when the brush paints a line (line set). Null when there is nothing to
-    // paint with.
+    // of a line. Null when there is nothing to paint with.
     virtual std::unique_ptr<Render::Brush>
     CreateRenderBrush(Surface& surface, const PathList* boxPaths, const RenderPathList* outlinePaths,
-                      const Render::PenImplBase* pen, const Transformation* transformation, bool line,
-                      const Memory::SharePtr<Render::RenderData>& cache, int outputMode) const;
+                      const Render::PenImplBase* pen, const Transformation* transformation, BrushUse use,
+                      const Memory::SharePtr<Render::RenderData>& cache, ColorOutputMode outputMode) const;
 
     // A new default brush of the type; null for any other value.
     static std::unique_ptr<Brush> CreateOfType(int32_t type);
@@ -143,7 +158,7 @@ protected:
     // The filling and shading steps of Fill with a made render brush; no
     // shading when shade is false.
     static void FillPathsWith(Surface& surface, const PathList& paths, const Render::Brush& brush,
-                              bool unfilledPaths, bool shade, BYTE shadingAlpha);
+                              PathSubset subset, bool shade, BYTE shadingAlpha);
 };
 
 inline bool operator==(const Brush& a, const Brush& b)
@@ -208,9 +223,8 @@ enum PathFillMode : int32_t
     kPathFillNone = 5,
 };
 
-// Whether a fill fills a path of the mode: every path but those of mode 5, or
-// only those when the caller asks for the unfilled paths.
-bool FillsPath(int32_t fillMode, bool unfilledPaths);
+// Whether a fill of the subset fills a path of the fill mode.
+bool FillsPath(int32_t fillMode, PathSubset subset);
 // The alpha byte of a fill's shading: 255 a truncated, with a limited to
 // [0, 1] first so that a negative alpha cannot wrap to an opaque byte.
 BYTE FillShadingAlpha(float alpha);

@@ -383,7 +383,7 @@ void Color::ReplacePlaceholder(const Color& other)
     m_value = other.m_value;
 }
 
-Render::ResolvedColor Color::Resolve(const ColorContext* context, int outputMode) const
+Render::ResolvedColor Color::Resolve(const ColorContext* context, ColorOutputMode outputMode) const
 {
     Render::ResolvedColor out = ResolveBaseColor(context, *this);
     if (m_modifiers) ApplyColorModifiers(*m_modifiers, out);
@@ -393,7 +393,7 @@ Render::ResolvedColor Color::Resolve(const ColorContext* context, int outputMode
 
 void Color::ResolveToRgb(const ColorContext* context)
 {
-    Render::ResolvedColor resolved = Resolve(context, 0);
+    Render::ResolvedColor resolved = Resolve(context, kColorOutputAsIs);
     Rgb rgb = resolved.GetRgb();
     Color result(rgb.red, rgb.green, rgb.blue, static_cast<float>(resolved.alpha) / 255.0f);
     Swap(result);

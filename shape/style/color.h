@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/base/wintypes.h"
+#include "shape/core/coloroutputmode.h"
 #include "shape/render/rendercolor.h"
 
 #include <memory>
@@ -158,7 +159,7 @@ public:
 
     // The colour to draw: base colour through the context (may be null), the
     // modifiers in list order, then the colour output mode (0 leaves it).
-    Render::ResolvedColor Resolve(const ColorContext* context, int outputMode) const;
+    Render::ResolvedColor Resolve(const ColorContext* context, ColorOutputMode outputMode) const;
     // Replaces the colour by its resolved sRGB value with one alpha modifier.
     void ResolveToRgb(const ColorContext* context);
 

@@ -16,7 +16,7 @@ void ColorContext::GetColor(int index, Render::ResolvedColor& out) const
 {
     const Color* color = HasColorScheme() ? FindSchemeColor(MapIndex(index)) : nullptr;
     if (!color) throw std::out_of_range("GetColor");
-    out = color->Resolve(nullptr, 0);
+    out = color->Resolve(nullptr, kColorOutputAsIs);
 }
 
 } // namespace Qel::Shape

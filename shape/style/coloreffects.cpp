@@ -94,7 +94,8 @@ void AlphaModFix::ImportProperties(const PropertyBagPtr& source)
         Reclamp(*m_bag, Key::AlphaAmount, [this](float v) { SetAmount(v); });
 }
 
-std::unique_ptr<Render::ImageEffect> AlphaModFix::CreateRenderEffect(const ColorContext*, int) const
+std::unique_ptr<Render::ImageEffect> AlphaModFix::CreateRenderEffect(const ColorContext*,
+                                                                     ColorOutputMode) const
 {
     const float* amount = FindValue<float>(Key::AlphaAmount);
     if (!amount || *amount == 1.0f) return nullptr;
@@ -139,7 +140,7 @@ void BiLevel::ImportProperties(const PropertyBagPtr& source)
         Reclamp(*m_bag, Key::Threshold, [this](float v) { SetThreshold(v); });
 }
 
-std::unique_ptr<Render::ImageEffect> BiLevel::CreateRenderEffect(const ColorContext*, int) const
+std::unique_ptr<Render::ImageEffect> BiLevel::CreateRenderEffect(const ColorContext*, ColorOutputMode) const
 {
     const float* threshold = FindValue<float>(Key::Threshold);
     if (!threshold) return nullptr;
@@ -175,14 +176,15 @@ void ColorChange::ImportProperties(const PropertyBagPtr& source)
     ApplyNested(*m_bag, source, Key::ColorChangeSlot);
 }
 
-std::unique_ptr<Render::ImageEffect> ColorChange::CreateRenderEffect(const ColorContext* context, int) const
+std::unique_ptr<Render::ImageEffect> ColorChange::CreateRenderEffect(const ColorContext* context,
+                                                                     ColorOutputMode) const
 {
     // The colours are matched against the picture's own, so they are resolved
     // in colour whatever the drawing's output mode.
     Render::ResolvedColor from, to;
     const bool* useAlpha = FindValue<bool>(Key::UseAlpha);
-    if (!ResolveColorKey(Key::ColorFrom, context, 0, from) ||
-        !ResolveColorKey(Key::ColorTo, context, 0, to) || !useAlpha)
+    if (!ResolveColorKey(Key::ColorFrom, context, kColorOutputAsIs, from) ||
+        !ResolveColorKey(Key::ColorTo, context, kColorOutputAsIs, to) || !useAlpha)
         return nullptr;
     return Make<Render::ColorChange>(from, to, *useAlpha);
 }
@@ -216,11 +218,12 @@ void Duotone::ImportProperties(const PropertyBagPtr& source)
 }
 
 std::unique_ptr<Render::ImageEffect> Duotone::CreateRenderEffect(const ColorContext* context,
-                                                                 int outputMode) const
+                                                                 ColorOutputMode outputMode) const
 {
     Render::ResolvedColor first, second;
-    if (outputMode != 0 || !ResolveColorKey(Key::DuotoneColor1, context, 0, first) ||
-        !ResolveColorKey(Key::DuotoneColor2, context, 0, second))
+    if (outputMode != kColorOutputAsIs ||
+        !ResolveColorKey(Key::DuotoneColor1, context, kColorOutputAsIs, first) ||
+        !ResolveColorKey(Key::DuotoneColor2, context, kColorOutputAsIs, second))
         return nullptr;
     return Make<Render::Duotone>(first, second);
 }
@@ -249,7 +252,7 @@ void Grayscale::ImportProperties(const PropertyBagPtr& source)
     ApplyNested(*m_bag, source, Key::GrayscaleSlot);
 }
 
-std::unique_ptr<Render::ImageEffect> Grayscale::CreateRenderEffect(const ColorContext*, int) const
+std::unique_ptr<Render::ImageEffect> Grayscale::CreateRenderEffect(const ColorContext*, ColorOutputMode) const
 {
     return Make<Render::Grayscale>(false);
 }
@@ -316,7 +319,7 @@ void Luminance::ImportProperties(const PropertyBagPtr& source)
     }
 }
 
-std::unique_ptr<Render::ImageEffect> Luminance::CreateRenderEffect(const ColorContext*, int) const
+std::unique_ptr<Render::ImageEffect> Luminance::CreateRenderEffect(const ColorContext*, ColorOutputMode) const
 {
     const float* brightness = FindValue<float>(Key::Brightness);
     const float* contrast = FindValue<float>(Key::Contrast);

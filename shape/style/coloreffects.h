@@ -26,7 +26,7 @@ public:
     void ExportProperties(const Property::PropertyBagPtr& target) const override;
     void ImportProperties(const Property::PropertyBagPtr& source) override;
     std::unique_ptr<Render::ImageEffect> CreateRenderEffect(const ColorContext* context,
-                                                            int outputMode) const override;
+                                                            ColorOutputMode outputMode) const override;
 };
 
 class BiLevel final : public Effect
@@ -46,7 +46,7 @@ public:
     void ExportProperties(const Property::PropertyBagPtr& target) const override;
     void ImportProperties(const Property::PropertyBagPtr& source) override;
     std::unique_ptr<Render::ImageEffect> CreateRenderEffect(const ColorContext* context,
-                                                            int outputMode) const override;
+                                                            ColorOutputMode outputMode) const override;
 };
 
 class ColorChange final : public Effect
@@ -62,7 +62,7 @@ public:
     void ExportProperties(const Property::PropertyBagPtr& target) const override;
     void ImportProperties(const Property::PropertyBagPtr& source) override;
     std::unique_ptr<Render::ImageEffect> CreateRenderEffect(const ColorContext* context,
-                                                            int outputMode) const override;
+                                                            ColorOutputMode outputMode) const override;
 };
 
 class Duotone final : public Effect
@@ -78,7 +78,7 @@ public:
     void ImportProperties(const Property::PropertyBagPtr& source) override;
     // Nothing in any colour output mode but 0.
     std::unique_ptr<Render::ImageEffect> CreateRenderEffect(const ColorContext* context,
-                                                            int outputMode) const override;
+                                                            ColorOutputMode outputMode) const override;
 };
 
 class Grayscale final : public Effect
@@ -93,7 +93,7 @@ public:
     void ExportProperties(const Property::PropertyBagPtr& target) const override;
     void ImportProperties(const Property::PropertyBagPtr& source) override;
     std::unique_ptr<Render::ImageEffect> CreateRenderEffect(const ColorContext* context,
-                                                            int outputMode) const override;
+                                                            ColorOutputMode outputMode) const override;
 };
 
 class Luminance final : public Effect
@@ -118,7 +118,7 @@ public:
     void ExportProperties(const Property::PropertyBagPtr& target) const override;
     void ImportProperties(const Property::PropertyBagPtr& source) override;
     std::unique_ptr<Render::ImageEffect> CreateRenderEffect(const ColorContext* context,
-                                                            int outputMode) const override;
+                                                            ColorOutputMode outputMode) const override;
 };
 
 } // namespace Qel::Shape

@@ -53,7 +53,7 @@ void ColorScheme::Set(int32_t index, const Color& color)
 
 void ColorScheme::Resolve(int32_t index, Render::ResolvedColor& out) const
 {
-    out = Get(index).Resolve(nullptr, 0);
+    out = Get(index).Resolve(nullptr, kColorOutputAsIs);
 }
 
 bool ColorScheme::operator==(const ColorScheme& other) const

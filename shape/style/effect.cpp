@@ -163,7 +163,7 @@ void Effect::ImportWithSplitColor(const PropertyBagPtr& nested, LONG colorKey, L
     m_bag->Apply(*nested, true);
 }
 
-bool Effect::ResolveColorKey(LONG key, const ColorContext* context, int outputMode,
+bool Effect::ResolveColorKey(LONG key, const ColorContext* context, ColorOutputMode outputMode,
                              Render::ResolvedColor& out) const
 {
     if (!context) {

@@ -8,6 +8,7 @@
 
 #include "foundation/memory/shareptr.h"
 #include "foundation/property/propertybag.h"
+#include "shape/core/coloroutputmode.h"
 #include "shape/render/rendercolor.h"
 
 #include <memory>
@@ -133,7 +134,7 @@ public:
     // (or lacks a parameter it needs). The context may be null: colours are then
     // opaque black.
     virtual std::unique_ptr<Render::ImageEffect> CreateRenderEffect(const ColorContext* context,
-                                                                    int outputMode) const = 0;
+                                                                    ColorOutputMode outputMode) const = 0;
     // Replaces each colour by its resolved sRGB value (state 1).
     virtual void ResolveColors(const ColorContext* context);
     // The key holds state 1 or 5.
@@ -167,7 +168,7 @@ protected:
     }
     // Resolves the colour under the key for drawing: opaque black without a
     // context; false when the context is given but the colour is missing.
-    bool ResolveColorKey(LONG key, const ColorContext* context, int outputMode,
+    bool ResolveColorKey(LONG key, const ColorContext* context, ColorOutputMode outputMode,
                          Render::ResolvedColor& out) const;
 
     Property::PropertyBagPtr m_bag;

@@ -71,7 +71,8 @@ void FillOverlay::ImportProperties(const PropertyBagPtr& source)
     if (!nested.IsEmpty()) m_bag->Apply(*nested, true);
 }
 
-std::unique_ptr<Render::ImageEffect> FillOverlay::CreateRenderEffect(const ColorContext*, int) const
+std::unique_ptr<Render::ImageEffect> FillOverlay::CreateRenderEffect(const ColorContext*,
+                                                                     ColorOutputMode) const
 {
     return nullptr;
 }

@@ -42,7 +42,7 @@ public:
     void ImportProperties(const Property::PropertyBagPtr& source) override;
     // Always empty.
     std::unique_ptr<Render::ImageEffect> CreateRenderEffect(const ColorContext* context,
-                                                            int outputMode) const override;
+                                                            ColorOutputMode outputMode) const override;
     void ResolveColors(const ColorContext* context) override;
 };
 
@@ -50,16 +50,15 @@ public:
 // target size (rounded up; for pictures whose kind takes no caller size, the
 // picture's own pixel size) and blended with the overlay's mode and opacity.
 // Empty without picture or fill.
-std::unique_ptr<Render::ImageEffect> MakePictureFillOverlay(const FillOverlay& overlay,
-                                                            const Render::ImageSource* source,
-                                                            const SizeF& targetSize, const Theme* theme,
-                                                            const ColorMap* colorMap, int outputMode);
+std::unique_ptr<Render::ImageEffect>
+MakePictureFillOverlay(const FillOverlay& overlay, const Render::ImageSource* source, const SizeF& targetSize,
+                       const Theme* theme, const ColorMap* colorMap, ColorOutputMode outputMode);
 // The overlay of a form: the overlay's fill drawn on the form's paths into an
 // offscreen surface compatible with the surface, over the form's region (96-dpi
 // pixels, one device pixel larger on each side), and blended. Empty without
 // fill or on a surface scaled to nothing.
 std::unique_ptr<Render::ImageEffect> MakeFormFillOverlay(const FillOverlay& overlay, Surface& surface,
                                                          const OptRectF& region, const PathList& paths,
-                                                         bool unfilledPaths, int outputMode);
+                                                         PathSubset subset, ColorOutputMode outputMode);
 
 } // namespace Qel::Shape

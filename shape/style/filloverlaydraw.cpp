@@ -37,10 +37,9 @@ std::unique_ptr<Render::ImageEffect> BlendOf(const FillOverlay& overlay, std::un
 
 } // namespace
 
-std::unique_ptr<Render::ImageEffect> MakePictureFillOverlay(const FillOverlay& overlay,
-                                                            const Render::ImageSource* source,
-                                                            const SizeF& targetSize, const Theme* theme,
-                                                            const ColorMap* colorMap, int outputMode)
+std::unique_ptr<Render::ImageEffect>
+MakePictureFillOverlay(const FillOverlay& overlay, const Render::ImageSource* source, const SizeF& targetSize,
+                       const Theme* theme, const ColorMap* colorMap, ColorOutputMode outputMode)
 {
     const Memory::UniquePtr<Brush> fill = overlay.GetFill();
     if (!source || fill.IsEmpty()) return nullptr;
@@ -67,13 +66,13 @@ std::unique_ptr<Render::ImageEffect> MakePictureFillOverlay(const FillOverlay& o
     std::unique_ptr<PathList> paths =
         PathList::CreateWith(PathCommandListPtr::Adopt(PathCommandList::CreateRect(whole)));
     if (!paths) return nullptr;
-    fill->Fill(*surface, *paths, nullptr, nullptr, {}, false, outputMode);
+    fill->Fill(*surface, *paths, nullptr, nullptr, {}, PathSubset::kFilledPaths, outputMode);
     return BlendOf(overlay, std::move(surface));
 }
 
 std::unique_ptr<Render::ImageEffect> MakeFormFillOverlay(const FillOverlay& overlay, Surface& surface,
                                                          const OptRectF& region, const PathList& paths,
-                                                         bool unfilledPaths, int outputMode)
+                                                         PathSubset subset, ColorOutputMode outputMode)
 {
     const SizeF scale = surface.GetScale();
     const Memory::UniquePtr<Brush> fill = overlay.GetFill();
@@ -88,7 +87,7 @@ std::unique_ptr<Render::ImageEffect> MakeFormFillOverlay(const FillOverlay& over
     std::unique_ptr<Surface> offscreen =
         surface.CreateCompatibleSurface(origin, Render::SizeI{width, height});
     if (!offscreen || !offscreen->GetImpl()) return nullptr;
-    fill->Fill(*offscreen, paths, nullptr, nullptr, {}, unfilledPaths, outputMode);
+    fill->Fill(*offscreen, paths, nullptr, nullptr, {}, subset, outputMode);
     return BlendOf(overlay, std::move(offscreen));
 }
 

@@ -73,7 +73,7 @@ void Glow::ImportProperties(const PropertyBagPtr& source)
 }
 
 std::unique_ptr<Render::ImageEffect> Glow::CreateRenderEffect(const ColorContext* context,
-                                                              int outputMode) const
+                                                              ColorOutputMode outputMode) const
 {
     Render::ResolvedColor color;
     const float* radius = FindValue<float>(Key::GlowRadius);
@@ -141,7 +141,8 @@ void Reflection::ImportProperties(const PropertyBagPtr& source)
     if (!nested.IsEmpty()) m_bag->Apply(*nested, true);
 }
 
-std::unique_ptr<Render::ImageEffect> Reflection::CreateRenderEffect(const ColorContext*, int) const
+std::unique_ptr<Render::ImageEffect> Reflection::CreateRenderEffect(const ColorContext*,
+                                                                    ColorOutputMode) const
 {
     const float* blur = FindValue<float>(Key::BlurRadius);
     const Degree* direction = FindValue<Degree>(Key::Direction);
@@ -205,7 +206,7 @@ void SoftEdge::ImportProperties(const PropertyBagPtr& source)
     if (!nested.IsEmpty()) m_bag->Apply(*nested, true);
 }
 
-std::unique_ptr<Render::ImageEffect> SoftEdge::CreateRenderEffect(const ColorContext*, int) const
+std::unique_ptr<Render::ImageEffect> SoftEdge::CreateRenderEffect(const ColorContext*, ColorOutputMode) const
 {
     const float* radius = FindValue<float>(Key::SoftEdgeRadius);
     if (!radius) return nullptr;

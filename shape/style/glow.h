@@ -26,7 +26,7 @@ public:
     void ExportProperties(const Property::PropertyBagPtr& target) const override;
     void ImportProperties(const Property::PropertyBagPtr& source) override;
     std::unique_ptr<Render::ImageEffect> CreateRenderEffect(const ColorContext* context,
-                                                            int outputMode) const override;
+                                                            ColorOutputMode outputMode) const override;
 };
 
 class Reflection final : public Effect
@@ -47,7 +47,7 @@ public:
     void ExportProperties(const Property::PropertyBagPtr& target) const override;
     void ImportProperties(const Property::PropertyBagPtr& source) override;
     std::unique_ptr<Render::ImageEffect> CreateRenderEffect(const ColorContext* context,
-                                                            int outputMode) const override;
+                                                            ColorOutputMode outputMode) const override;
 };
 
 class SoftEdge final : public Effect
@@ -65,7 +65,7 @@ public:
     void ExportProperties(const Property::PropertyBagPtr& target) const override;
     void ImportProperties(const Property::PropertyBagPtr& source) override;
     std::unique_ptr<Render::ImageEffect> CreateRenderEffect(const ColorContext* context,
-                                                            int outputMode) const override;
+                                                            ColorOutputMode outputMode) const override;
 };
 
 } // namespace Qel::Shape

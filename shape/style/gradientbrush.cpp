@@ -256,7 +256,7 @@ OptionalColor GradientBrush::GetRepresentativeColor() const
 }
 
 std::vector<GradientBrush::RenderStop> GradientBrush::GetRenderStops(const ColorContext* context,
-                                                                     int outputMode) const
+                                                                     ColorOutputMode outputMode) const
 {
     std::vector<RenderStop> result;
     if (!m_bag->HasValue(BrushKey::GradientStops)) {
@@ -281,15 +281,15 @@ bool GradientBrush::GetFillAlpha(float& alpha) const
     return true;
 }
 
-std::unique_ptr<Render::Brush>
-GradientBrush::CreateRenderBrush(Surface& surface, const PathList* boxPaths,
-                                 const RenderPathList* outlinePaths, const Render::PenImplBase* pen,
-                                 const Transformation* transformation, bool line,
-                                 const Memory::SharePtr<Render::RenderData>&, int outputMode) const
+std::unique_ptr<Render::Brush> GradientBrush::CreateRenderBrush(
+    Surface& surface, const PathList* boxPaths, const RenderPathList* outlinePaths,
+    const Render::PenImplBase* pen, const Transformation* transformation, BrushUse use,
+    const Memory::SharePtr<Render::RenderData>&, ColorOutputMode outputMode) const
 {
     if (!boxPaths || !boxPaths->IsLiteral()) return nullptr;
     const bool rotate = !m_bag->HasValue(BrushKey::GradientRotateWithShape) || GetRotateWithShape();
     const bool shape = m_bag->HasValue(BrushKey::GradientStyle) && GetStyle() == kShape;
+    const bool line = use == BrushUse::kLine;
     // A gradient that follows the outline turns with it by itself when it fills.
     const Transformation* turn =
         FillTurnsWithForm(rotate && (line || !shape), transformation) ? transformation : nullptr;
@@ -305,18 +305,18 @@ Memory::SharePtr<Render::RenderData> GradientBrush::Fill(Surface& surface, const
                                                          const OptRectF* bounds,
                                                          const Transformation* transformation,
                                                          const Memory::SharePtr<Render::RenderData>& cache,
-                                                         bool unfilledPaths, int outputMode) const
+                                                         PathSubset subset, ColorOutputMode outputMode) const
 {
     const RenderPathList outline = SelectRenderPaths(paths, kAllPaths, kAllPaths);
     std::unique_ptr<PathList> rectangle;
     if (bounds && bounds->valid) rectangle = BoundingRectPaths(*bounds, transformation);
     const PathList* box = rectangle ? rectangle.get() : &paths;
-    std::unique_ptr<Render::Brush> brush =
-        CreateRenderBrush(surface, box, &outline, nullptr, transformation, false, cache, outputMode);
+    std::unique_ptr<Render::Brush> brush = CreateRenderBrush(surface, box, &outline, nullptr, transformation,
+                                                             BrushUse::kFill, cache, outputMode);
     if (!brush) return cache;
     float alpha = 1.0f;
     const bool shade = GetFillAlpha(alpha);
-    FillPathsWith(surface, paths, *brush, unfilledPaths, shade, FillShadingAlpha(alpha));
+    FillPathsWith(surface, paths, *brush, subset, shade, FillShadingAlpha(alpha));
     return cache;
 }
 

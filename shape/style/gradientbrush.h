@@ -80,14 +80,16 @@ public:
     Memory::SharePtr<Render::RenderData> Fill(Surface& surface, const PathList& paths, const OptRectF* bounds,
                                               const Transformation* transformation,
                                               const Memory::SharePtr<Render::RenderData>& cache,
-                                              bool unfilledPaths, int outputMode) const override;
+                                              PathSubset subset, ColorOutputMode outputMode) const override;
     // The render gradient over the bounding box of the box paths (widened by
     // the pen); turned with the form when it turns with it (a shape gradient
     // only when it paints a line). Null without literal box paths.
-    std::unique_ptr<Render::Brush>
-    CreateRenderBrush(Surface& surface, const PathList* boxPaths, const RenderPathList* outlinePaths,
-                      const Render::PenImplBase* pen, const Transformation* transformation, bool line,
-                      const Memory::SharePtr<Render::RenderData>& cache, int outputMode) const override;
+    std::unique_ptr<Render::Brush> CreateRenderBrush(Surface& surface, const PathList* boxPaths,
+                                                     const RenderPathList* outlinePaths,
+                                                     const Render::PenImplBase* pen,
+                                                     const Transformation* transformation, BrushUse use,
+                                                     const Memory::SharePtr<Render::RenderData>& cache,
+                                                     ColorOutputMode outputMode) const override;
 
     // The colours to draw: each stop as (position, ARGB) resolved through the
     // context and the output mode, in list order; black at 0 and white at 1
@@ -97,7 +99,7 @@ public:
         float position;
         DWORD argb;
     };
-    std::vector<RenderStop> GetRenderStops(const ColorContext* context, int outputMode) const;
+    std::vector<RenderStop> GetRenderStops(const ColorContext* context, ColorOutputMode outputMode) const;
     // The alpha fraction of the first stop's colour for the shading of
     // darkened and lightened paths; false (no shading) without stops.
     bool GetFillAlpha(float& alpha) const;

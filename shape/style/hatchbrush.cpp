@@ -202,7 +202,7 @@ OptionalColor HatchBrush::GetRepresentativeColor() const
     return result;
 }
 
-bool HatchBrush::ResolvePaint(const ColorContext* context, int outputMode, int& drawingHatch,
+bool HatchBrush::ResolvePaint(const ColorContext* context, ColorOutputMode outputMode, int& drawingHatch,
                               Render::ResolvedColor& foreground, Render::ResolvedColor& background) const
 {
     if (!m_bag->Contains(BrushKey::HatchForeground) || !m_bag->Contains(BrushKey::HatchBackground))
@@ -222,8 +222,8 @@ float HatchBrush::GetFillAlpha() const
 
 std::unique_ptr<Render::Brush>
 HatchBrush::CreateRenderBrush(Surface& surface, const PathList*, const RenderPathList*,
-                              const Render::PenImplBase*, const Transformation*, bool,
-                              const Memory::SharePtr<Render::RenderData>&, int outputMode) const
+                              const Render::PenImplBase*, const Transformation*, BrushUse,
+                              const Memory::SharePtr<Render::RenderData>&, ColorOutputMode outputMode) const
 {
     const SchemeColorContext context = surface.GetColorContext();
     return CreateRenderHatchBrush(*this, &context, outputMode);
@@ -232,12 +232,12 @@ HatchBrush::CreateRenderBrush(Surface& surface, const PathList*, const RenderPat
 Memory::SharePtr<Render::RenderData> HatchBrush::Fill(Surface& surface, const PathList& paths,
                                                       const OptRectF*, const Transformation* transformation,
                                                       const Memory::SharePtr<Render::RenderData>& cache,
-                                                      bool unfilledPaths, int outputMode) const
+                                                      PathSubset subset, ColorOutputMode outputMode) const
 {
-    std::unique_ptr<Render::Brush> brush =
-        CreateRenderBrush(surface, nullptr, nullptr, nullptr, transformation, false, cache, outputMode);
+    std::unique_ptr<Render::Brush> brush = CreateRenderBrush(
+        surface, nullptr, nullptr, nullptr, transformation, BrushUse::kFill, cache, outputMode);
     if (!brush) return {};
-    FillPathsWith(surface, paths, *brush, unfilledPaths, true, FillShadingAlpha(GetFillAlpha()));
+    FillPathsWith(surface, paths, *brush, subset, true, FillShadingAlpha(GetFillAlpha()));
     return {};
 }
 

@@ -48,18 +48,20 @@ public:
     Memory::SharePtr<Render::RenderData> Fill(Surface& surface, const PathList& paths, const OptRectF* bounds,
                                               const Transformation* transformation,
                                               const Memory::SharePtr<Render::RenderData>& cache,
-                                              bool unfilledPaths, int outputMode) const override;
+                                              PathSubset subset, ColorOutputMode outputMode) const override;
     // The render hatch brush with both colours resolved through the surface;
     // null without both colours.
-    std::unique_ptr<Render::Brush>
-    CreateRenderBrush(Surface& surface, const PathList* boxPaths, const RenderPathList* outlinePaths,
-                      const Render::PenImplBase* pen, const Transformation* transformation, bool line,
-                      const Memory::SharePtr<Render::RenderData>& cache, int outputMode) const override;
+    std::unique_ptr<Render::Brush> CreateRenderBrush(Surface& surface, const PathList* boxPaths,
+                                                     const RenderPathList* outlinePaths,
+                                                     const Render::PenImplBase* pen,
+                                                     const Transformation* transformation, BrushUse use,
+                                                     const Memory::SharePtr<Render::RenderData>& cache,
+                                                     ColorOutputMode outputMode) const override;
 
     // The pattern and colours to paint with: the drawing layer's hatch style
     // and both colours resolved through the context and the output mode.
     // False (nothing to paint) unless the brush has both colours.
-    bool ResolvePaint(const ColorContext* context, int outputMode, int& drawingHatch,
+    bool ResolvePaint(const ColorContext* context, ColorOutputMode outputMode, int& drawingHatch,
                       Render::ResolvedColor& foreground, Render::ResolvedColor& background) const;
     // The alpha fraction of the foreground for the shading of darkened and
     // lightened paths (1.0 without foreground).

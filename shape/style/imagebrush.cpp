@@ -414,8 +414,9 @@ bool PictureRenderSize(const ImageBrush& brush, const SizeF& pictureSize, const 
 
 std::unique_ptr<Render::Brush>
 ImageBrush::CreateRenderBrush(Surface&, const PathList* boxPaths, const RenderPathList*,
-                              const Render::PenImplBase* pen, const Transformation* transformation, bool,
-                              const Memory::SharePtr<Render::RenderData>& cache, int outputMode) const
+                              const Render::PenImplBase* pen, const Transformation* transformation, BrushUse,
+                              const Memory::SharePtr<Render::RenderData>& cache,
+                              ColorOutputMode outputMode) const
 {
     if (!boxPaths || !boxPaths->IsLiteral() || cache.IsEmpty()) return nullptr;
     const bool rotate = !m_bag->HasValue(BrushKey::ImageRotateWithShape) || GetRotateWithShape();
@@ -429,7 +430,7 @@ Memory::SharePtr<Render::RenderData> ImageBrush::Fill(Surface& surface, const Pa
                                                       const OptRectF* bounds,
                                                       const Transformation* transformation,
                                                       const Memory::SharePtr<Render::RenderData>& cache,
-                                                      bool unfilledPaths, int outputMode) const
+                                                      PathSubset subset, ColorOutputMode outputMode) const
 {
     const Render::ImageSourcePtr source = GetImageSource();
     if (source.IsEmpty()) return cache;
@@ -452,16 +453,17 @@ Memory::SharePtr<Render::RenderData> ImageBrush::Fill(Surface& surface, const Pa
     if (!PictureRenderSize(*this, source->GetSize(), box.valid ? &box : nullptr, surface.GetScale(), size))
         return {};
     const SchemeColorContext context = surface.GetColorContext();
-    const Render::FillOverlayRenderer overlay = [&](const FillOverlay& o, const ColorContext*, int mode) {
+    const Render::FillOverlayRenderer overlay = [&](const FillOverlay& o, const ColorContext*,
+                                                    ColorOutputMode mode) {
         return MakePictureFillOverlay(o, source.Get(), size, surface.GetTheme(), surface.GetColorMap(), mode);
     };
     const Render::ImageEffectList effects =
         Render::BuildPictureRenderEffects(m_effects.get(), &context, overlay, outputMode);
     const Memory::SharePtr<Render::RenderData> data = source->GetRenderData(effects, size);
 
-    std::unique_ptr<Render::Brush> brush =
-        CreateRenderBrush(surface, boxPaths, nullptr, nullptr, transformation, false, data, outputMode);
-    if (brush) FillPathsWith(surface, paths, *brush, unfilledPaths, true, GetShadingAlpha());
+    std::unique_ptr<Render::Brush> brush = CreateRenderBrush(
+        surface, boxPaths, nullptr, nullptr, transformation, BrushUse::kFill, data, outputMode);
+    if (brush) FillPathsWith(surface, paths, *brush, subset, true, GetShadingAlpha());
     return data;
 }
 

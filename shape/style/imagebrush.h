@@ -138,14 +138,16 @@ public:
     Memory::SharePtr<Render::RenderData> Fill(Surface& surface, const PathList& paths, const OptRectF* bounds,
                                               const Transformation* transformation,
                                               const Memory::SharePtr<Render::RenderData>& cache,
-                                              bool unfilledPaths, int outputMode) const override;
+                                              PathSubset subset, ColorOutputMode outputMode) const override;
     // The render picture brush over the box of the paths (turned back with
     // the form when the picture turns with it); null without literal paths
     // or rendered picture.
-    std::unique_ptr<Render::Brush>
-    CreateRenderBrush(Surface& surface, const PathList* boxPaths, const RenderPathList* outlinePaths,
-                      const Render::PenImplBase* pen, const Transformation* transformation, bool line,
-                      const Memory::SharePtr<Render::RenderData>& cache, int outputMode) const override;
+    std::unique_ptr<Render::Brush> CreateRenderBrush(Surface& surface, const PathList* boxPaths,
+                                                     const RenderPathList* outlinePaths,
+                                                     const Render::PenImplBase* pen,
+                                                     const Transformation* transformation, BrushUse use,
+                                                     const Memory::SharePtr<Render::RenderData>& cache,
+                                                     ColorOutputMode outputMode) const override;
 
     // The shading alpha of darkened and lightened paths: the amount of the
     // fixed-alpha effect (1.0 without one) as a byte cut toward zero.

@@ -1,6 +1,7 @@
 #include "shape/style/objectdefaults.h"
 
 #include "shape/form/form.h"
+#include "shape/form/holders.h"
 #include "shape/form/shape.h"
 #include "shape/render/pathmodel.h"
 #include "shape/render/shapegeometry.h"
@@ -16,21 +17,6 @@ using Memory::SharePtr;
 using Memory::UniquePtr;
 
 namespace {
-
-// The shape a form is, or null.
-class ShapeOf final : public Visitor
-{
-public:
-    explicit ShapeOf(Form& form) { form.Accept(*this); }
-    void VisitForm(Form*) override {}
-    void VisitGroup(Group*) override {}
-    void VisitShape(Shape* shape) override { found = shape; }
-    void VisitConnection(Connection*) override {}
-    void VisitPicture(Picture*) override {}
-    void VisitGraphicFrame(GraphicFrame*) override {}
-    void VisitWidget(Form*) override {}
-    Shape* found = nullptr;
-};
 
 // Connector presets (100 to 109) and the line-like presets 341 to 347 take
 // the line defaults, and so does a custom geometry with an open path.
@@ -100,7 +86,7 @@ std::unique_ptr<DefaultProperty> DefaultProperty::Clone() const
 void DefaultProperty::ApplyTo(Form& form, bool skip) const
 {
     if (skip) return;
-    Shape* shape = ShapeOf(form).found;
+    Shape* shape = ShapeHolder(form).Get();
     if (!shape) return;
     // Only what the shape lacks; its own values stay.
     const FormShapeProperties& own = shape->GetShapeProperties();
@@ -150,7 +136,7 @@ void ObjectDefaults::SetTextDefaults(const SetPtr& set)
 
 void ObjectDefaults::ApplyTo(Form& form, bool skip) const
 {
-    Shape* shape = ShapeOf(form).found;
+    Shape* shape = ShapeHolder(form).Get();
     if (!shape) return;
     const SetPtr& set = shape->GetRecord().textBox ? m_textDefaults
                         : IsLineLike(*shape)       ? m_lineDefaults

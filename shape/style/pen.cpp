@@ -392,7 +392,7 @@ void DrawPaths(Surface& surface, const RenderPathList& paths, Render::PenImplBas
 } // namespace
 
 void Pen::Stroke(Surface& surface, const PathList& paths, const Transformation* transformation,
-                 int outputMode, bool outset) const
+                 ColorOutputMode outputMode, bool outset) const
 {
     if (DrawsNothing()) return;
     const PenAlignStyle own = GetAlignStyle();
@@ -406,7 +406,7 @@ void Pen::Stroke(Surface& surface, const PathList& paths, const Transformation* 
         Render::ResolvedColor::FromRgb(0, 0, 0),
         Render::ToLineParameters(GetRenderPenValues(false, align, transformation), scale));
     std::unique_ptr<Render::Brush> brush = m_fill->CreateRenderBrush(
-        surface, &paths, &stroked, geometry.get(), transformation, true, {}, outputMode);
+        surface, &paths, &stroked, geometry.get(), transformation, BrushUse::kLine, {}, outputMode);
     if (!brush) return;
     if (!outset) {
         std::unique_ptr<Render::PenImplBase> pen = Render::CreatePen(

@@ -159,8 +159,8 @@ public:
     // with the fill's render brush. The transformation (may be null) is the
     // form's; with outset, the paths that allow extrusion are stroked outside
     // the outline unless the pen is inset.
-    void Stroke(Surface& surface, const PathList& paths, const Transformation* transformation, int outputMode,
-                bool outset) const;
+    void Stroke(Surface& surface, const PathList& paths, const Transformation* transformation,
+                ColorOutputMode outputMode, bool outset) const;
     // The settings of the render pens of a stroke. The geometry pen (paint
     // false) uses miter limit 1.0 without a stored one, the painting pen 10.0;
     // the alignment is the given one. A transformation mirrored in exactly one

@@ -162,7 +162,7 @@ void OuterShadow::ImportProperties(const PropertyBagPtr& source)
 }
 
 std::unique_ptr<Render::ImageEffect> OuterShadow::CreateRenderEffect(const ColorContext* context,
-                                                                     int outputMode) const
+                                                                     ColorOutputMode outputMode) const
 {
     Render::OuterShadowParams p{};
     const float* blur = FindValue<float>(Key::BlurRadius);
@@ -241,7 +241,7 @@ void InnerShadow::ImportProperties(const PropertyBagPtr& source)
 }
 
 std::unique_ptr<Render::ImageEffect> InnerShadow::CreateRenderEffect(const ColorContext* context,
-                                                                     int outputMode) const
+                                                                     ColorOutputMode outputMode) const
 {
     Render::ResolvedColor color;
     const float* blur = FindValue<float>(Key::BlurRadius);

@@ -40,7 +40,7 @@ public:
     void ExportProperties(const Property::PropertyBagPtr& target) const override;
     void ImportProperties(const Property::PropertyBagPtr& source) override;
     std::unique_ptr<Render::ImageEffect> CreateRenderEffect(const ColorContext* context,
-                                                            int outputMode) const override;
+                                                            ColorOutputMode outputMode) const override;
 };
 
 class InnerShadow final : public Effect
@@ -61,7 +61,7 @@ public:
     void ExportProperties(const Property::PropertyBagPtr& target) const override;
     void ImportProperties(const Property::PropertyBagPtr& source) override;
     std::unique_ptr<Render::ImageEffect> CreateRenderEffect(const ColorContext* context,
-                                                            int outputMode) const override;
+                                                            ColorOutputMode outputMode) const override;
 };
 
 } // namespace Qel::Shape

@@ -122,7 +122,7 @@ OptionalColor SolidBrush::GetRepresentativeColor() const
     return result;
 }
 
-bool SolidBrush::ResolvePaintColor(const ColorContext* context, int outputMode,
+bool SolidBrush::ResolvePaintColor(const ColorContext* context, ColorOutputMode outputMode,
                                    Render::ResolvedColor& out) const
 {
     if (!m_bag->Contains(BrushKey::SolidColor)) return false;
@@ -139,19 +139,19 @@ float SolidBrush::GetFillAlpha() const
 Memory::SharePtr<Render::RenderData> SolidBrush::Fill(Surface& surface, const PathList& paths,
                                                       const OptRectF*, const Transformation* transformation,
                                                       const Memory::SharePtr<Render::RenderData>& cache,
-                                                      bool unfilledPaths, int outputMode) const
+                                                      PathSubset subset, ColorOutputMode outputMode) const
 {
-    std::unique_ptr<Render::Brush> brush =
-        CreateRenderBrush(surface, nullptr, nullptr, nullptr, transformation, false, cache, outputMode);
+    std::unique_ptr<Render::Brush> brush = CreateRenderBrush(
+        surface, nullptr, nullptr, nullptr, transformation, BrushUse::kFill, cache, outputMode);
     if (!brush) return {};
-    FillPathsWith(surface, paths, *brush, unfilledPaths, true, FillShadingAlpha(GetFillAlpha()));
+    FillPathsWith(surface, paths, *brush, subset, true, FillShadingAlpha(GetFillAlpha()));
     return {};
 }
 
 std::unique_ptr<Render::Brush>
 SolidBrush::CreateRenderBrush(Surface& surface, const PathList*, const RenderPathList*,
-                              const Render::PenImplBase*, const Transformation*, bool,
-                              const Memory::SharePtr<Render::RenderData>&, int outputMode) const
+                              const Render::PenImplBase*, const Transformation*, BrushUse,
+                              const Memory::SharePtr<Render::RenderData>&, ColorOutputMode outputMode) const
 {
     const SchemeColorContext context = surface.GetColorContext();
     return CreateRenderSolidBrush(*this, &context, outputMode);

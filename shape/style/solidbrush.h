@@ -39,16 +39,19 @@ public:
     Memory::SharePtr<Render::RenderData> Fill(Surface& surface, const PathList& paths, const OptRectF* bounds,
                                               const Transformation* transformation,
                                               const Memory::SharePtr<Render::RenderData>& cache,
-                                              bool unfilledPaths, int outputMode) const override;
+                                              PathSubset subset, ColorOutputMode outputMode) const override;
     // The colour resolved with the surface's colour context and the output mode.
-    std::unique_ptr<Render::Brush>
-    CreateRenderBrush(Surface& surface, const PathList* boxPaths, const RenderPathList* outlinePaths,
-                      const Render::PenImplBase* pen, const Transformation* transformation, bool line,
-                      const Memory::SharePtr<Render::RenderData>& cache, int outputMode) const override;
+    std::unique_ptr<Render::Brush> CreateRenderBrush(Surface& surface, const PathList* boxPaths,
+                                                     const RenderPathList* outlinePaths,
+                                                     const Render::PenImplBase* pen,
+                                                     const Transformation* transformation, BrushUse use,
+                                                     const Memory::SharePtr<Render::RenderData>& cache,
+                                                     ColorOutputMode outputMode) const override;
 
     // The colour to paint with: resolved through the context, then the output
     // mode. False (and nothing to paint) for a brush without colour.
-    bool ResolvePaintColor(const ColorContext* context, int outputMode, Render::ResolvedColor& out) const;
+    bool ResolvePaintColor(const ColorContext* context, ColorOutputMode outputMode,
+                           Render::ResolvedColor& out) const;
     // The alpha fraction of the colour's modifier list (1.0 without colour or
     // modifiers), used for the shading of darkened and lightened paths.
     float GetFillAlpha() const;

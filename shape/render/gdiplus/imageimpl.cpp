@@ -1,6 +1,8 @@
 #include "foundation/string/qelstring.h"
+#include "platform/base/atomicfile.h"
 #include "platform/base/convert.h"
 #include "platform/base/paths.h"
+#include "platform/base/tempfile.h"
 #include "platform/gdiplus/metafile.h"
 #include "shape/core/imagefilekind.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
@@ -53,25 +55,13 @@ std::u16string dotExtension(const CQelStringW& path)
 // private temporary folder with the picture's extension, removed after use.
 std::unique_ptr<Gdiplus::Image> loadBytesThroughFile(StreamData& bytes, const std::u16string& extension)
 {
-    const std::string folder = QelTempFolder();
-    if (folder.empty()) return nullptr;
-    std::string ext = QelUtf16ToUtf8(extension);
-    // Only a plain extension goes into the name.
-    for (char c : ext)
-        if (c == '/' || c == '\0') ext.clear();
-    std::string name = folder + "/~x" + "XXXXXX" + ext;
-    const int fd = mkstemps(name.data(), int(ext.size()));
-    if (fd < 0) return nullptr;
+    int fd = -1;
+    const std::string name = QelCreateTempFile("~x", QelUtf16ToUtf8(extension), &fd);
+    if (name.empty()) return nullptr;
     ULONG size = 0;
     const BYTE* data = bytes.GetBytes(&size);
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += size_t(n);
-    }
-    const bool written = ::close(fd) == 0 && done == size;
+    const bool complete = QelWriteAll(fd, data, size);
+    const bool written = ::close(fd) == 0 && complete;
     std::unique_ptr<Gdiplus::Image> image = written ? loadFile(name) : nullptr;
     ::unlink(name.c_str());
     return image;

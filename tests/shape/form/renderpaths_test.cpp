@@ -70,7 +70,7 @@ TEST(RenderPaths, SolidFillsFillTheirPathsAndShadeDarkenedOnes)
     SolidBrush red(Color::FromRgb(255, 0, 0));
     {
         Canvas c(30, 10);
-        red.Fill(*c.surface, list, nullptr, nullptr, {}, false, 0);
+        red.Fill(*c.surface, list, nullptr, nullptr, {}, PathSubset::kFilledPaths, kColorOutputAsIs);
         EXPECT_EQ(c.Pixel(5, 5), 0u);
         EXPECT_EQ(c.Pixel(15, 5), 0xFFFF0000u);
         // Half-alpha black over red.
@@ -78,13 +78,14 @@ TEST(RenderPaths, SolidFillsFillTheirPathsAndShadeDarkenedOnes)
     }
     {
         Canvas c(30, 10);
-        red.Fill(*c.surface, list, nullptr, nullptr, {}, true, 6); // unfilled paths only, all black
+        red.Fill(*c.surface, list, nullptr, nullptr, {}, PathSubset::kUnfilledPaths,
+                 kColorOutputBlack); // unfilled paths only, all black
         EXPECT_EQ(c.Pixel(5, 5), 0xFF000000u);
         EXPECT_EQ(c.Pixel(15, 5), 0u);
     }
     // A solid brush without colour paints nothing.
     Canvas c(30, 10);
-    SolidBrush().Fill(*c.surface, list, nullptr, nullptr, {}, false, 0);
+    SolidBrush().Fill(*c.surface, list, nullptr, nullptr, {}, PathSubset::kFilledPaths, kColorOutputAsIs);
     EXPECT_EQ(c.Pixel(15, 5), 0u);
 }
 

@@ -10,6 +10,8 @@
 #include "platform/win/module.h"
 #include "platform/win/resource.h"
 
+#include "tests/shape/form/formtesthelpers.h"
+
 #include <gtest/gtest.h>
 
 using namespace Qel::Shape;
@@ -23,28 +25,6 @@ std::unique_ptr<Shape> NewShape()
     return Shape::Create(UniquePtr<Brush>(), UniquePtr<Pen>(), UniquePtr<Effects>(), UniquePtr<Scene3D>(),
                          UniquePtr<Sp3D>());
 }
-
-class CountingContents : public Contents
-{
-public:
-    void Draw(Surface&, const Qel::Type::Flag&) override {}
-    void Relayout(int) override { ++relayouts; }
-    OptRectF GetTextBounds() const override { return {}; }
-    bool IsFlatText() const override { return false; }
-    int relayouts = 0;
-};
-
-class RecordingListener : public FormListener
-{
-public:
-    void OnChanged(const Qel::Type::Flag& mask) override
-    {
-        ++calls;
-        last = mask.Word(0);
-    }
-    int calls = 0;
-    uint32_t last = 0;
-};
 
 // Yields two shapes: one without paths (locked against moving) and one with.
 class ShapeLoader : public FormsLoader
@@ -106,10 +86,10 @@ TEST(Shape, BlackWhiteModesAndLocks)
 TEST(Shape, TransformUnderLocksNotifiesAndRelaysOut)
 {
     auto s = Shape::CreateInFrame(OptRectF{1, 0, 0, 100, 100}, 0);
-    RecordingListener listener;
+    FormTest::RecordingListener listener;
     s->SetListener(&listener);
-    auto contents = std::make_unique<CountingContents>();
-    CountingContents* text = contents.get();
+    auto contents = std::make_unique<FormTest::CountingContents>();
+    FormTest::CountingContents* text = contents.get();
     s->SetContents(std::move(contents));
 
     s->SetLocked(LockNoMove, true);
@@ -142,7 +122,7 @@ TEST(Shape, TransformUnderLocksNotifiesAndRelaysOut)
 TEST(Shape, ClonesCompareAndShareTheirText)
 {
     auto s = Shape::CreateInFrame(OptRectF{1, 0, 0, 100, 100}, 0);
-    s->SetContents(std::make_unique<CountingContents>());
+    s->SetContents(std::make_unique<FormTest::CountingContents>());
     s->SetId(7);
     auto a = s->Clone();
     auto b = s->Clone();
@@ -286,7 +266,7 @@ TEST(Shape, ContentsAlphaFromTheFixedAlphaEffect)
 TEST(Shape, ValueSettersStoreAndNotify)
 {
     auto s = Shape::CreateInFrame(OptRectF{1, 0, 0, 100, 100}, 0);
-    RecordingListener listener;
+    FormTest::RecordingListener listener;
     s->SetListener(&listener);
     s->SetPathCache(SharePtr<PathList>::Adopt(PathList::CreateWith(
         SharePtr<PathCommandList>::Adopt(PathCommandList::CreateRect(OptRectF{1, 0, 0, 10, 10})))));

@@ -17,6 +17,7 @@
 #include "shape/style/solidbrush.h"
 #include "shape/style/theme.h"
 #include "tests/shape/form/drawtesthelpers.h"
+#include "tests/shape/form/formtesthelpers.h"
 #include "tests/shape/style/themetesthelpers.h"
 
 #include <gtest/gtest.h>
@@ -107,45 +108,13 @@ public:
     void Relayout(int) override {}
     OptRectF GetTextBounds() const override { return m_bounds; }
     bool IsFlatText() const override { return true; }
+    std::unique_ptr<Contents> Clone() const override { return std::make_unique<BoxContents>(*this); }
 
     int draws = 0;
     uint32_t lastFlags = 0;
 
 private:
     OptRectF m_bounds;
-};
-
-// A placeholder lending its geometry.
-class Lender : public RenderRef
-{
-public:
-    BlackWhiteMode GetBlackWhiteMode() override { return BlackWhiteUnset; }
-    void GetFill(UniquePtr<Brush>& out, const UniquePtr<Brush>& own, const UniquePtr<Style>&) override
-    {
-        out = own.Get() ? own : fill;
-    }
-    void GetLine(UniquePtr<Pen>& out, const UniquePtr<Pen>& own, const UniquePtr<Style>&) override
-    {
-        out = own;
-    }
-    void GetEffects(UniquePtr<Effects>& out, const UniquePtr<Effects>& own, const UniquePtr<Style>&) override
-    {
-        out = own;
-    }
-    void GetScene3D(UniquePtr<Scene3D>& out, const UniquePtr<Scene3D>& own, const UniquePtr<Style>&) override
-    {
-        out = own;
-    }
-    void GetSp3D(UniquePtr<Sp3D>& out, const UniquePtr<Sp3D>& own, const UniquePtr<Style>&) override
-    {
-        out = own;
-    }
-    void GetStyle(UniquePtr<Style>& out, const UniquePtr<Style>& own) override { out = own; }
-    PathList* GetPathList() override { return geometry.pathList.Get(); }
-    ShapeGeometry* GetGeometry() override { return &geometry; }
-
-    ShapeGeometry geometry;
-    UniquePtr<Brush> fill;
 };
 
 } // namespace
@@ -220,7 +189,7 @@ TEST_F(ShapeDrawTest, GeometryIsLaidOutInTheFrameAndFallsBackToTheFrame)
 
 TEST_F(ShapeDrawTest, PlaceholdersTakeTheLendersGuidesAtTheirOwnSize)
 {
-    Lender lender;
+    FormTest::Lender lender;
     auto path = PathCommandList::Create(SizeF{0, 0}, 0, true, true);
     path->MoveTo(GuidePoint::FromNames(CQelStringW(u"hc"), CQelStringW(u"t")));
     path->LineTo(GuidePoint::FromNames(CQelStringW(u"r"), CQelStringW(u"b")));

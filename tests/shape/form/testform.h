@@ -4,6 +4,7 @@
 
 #include "shape/core/flag.h"
 #include "shape/form/form.h"
+#include "shape/form/formdata.h"
 #include "shape/style/transformation.h"
 
 #include <vector>
@@ -63,6 +64,12 @@ public:
     Form* GetOwner() override { return owner; }
     const Form* GetOwner() const override { return owner; }
     void SetOwner(Form* o) override { owner = o; }
+    void ExportProperties(Qel::Property::PropertyBag&, const Qel::Shape::Theme*) override {}
+    void ImportProperties(Qel::Property::PropertyBag&, const Qel::Shape::Theme*) override {}
+    void CreateData(Qel::Memory::SharePtr<Qel::Shape::Data>& out, const Qel::Type::Flag&) override
+    {
+        out = Qel::Memory::SharePtr<Qel::Shape::Data>();
+    }
     void Accept(Qel::Shape::Visitor& v) override { v.VisitForm(this); }
     void* GetExtension() override { return nullptr; }
     void Changed(int, bool) override {}

@@ -207,7 +207,7 @@ TEST(RenderPen, TurnsLinePropertiesIntoOnePen)
     // A pen filled by a brush paints with it; a brush without layer brush
     // makes no pen.
     LinearGradientBrush gradient(OptRectF{1, 0, 0, 10, 10}, 0, false, OffsetRect{}, 0,
-                                 Stops({{red, 0}, {blue, 1}}), 0, false, false);
+                                 Stops({{red, 0}, {blue, 1}}));
     std::unique_ptr<PenImplBase> filled(CreatePen(gradient, LineParameters(2)));
     EXPECT_EQ(LayerPen(*filled).GetBrush()->GetType(), Qel::Gdiplus::BrushType::LinearGradient);
     GdiplusImpl::BrushImpl empty;
@@ -278,7 +278,7 @@ TEST(RenderGradient, StopsNormaliseStablyAndKeepHardEdges)
     EXPECT_EQ(s[3]->color, blue);
 
     Canvas c(100, 20);
-    LinearGradientBrush edge(OptRectF{1, 0, 0, 100, 20}, 0, false, OffsetRect{}, 0, s, 0, false, false);
+    LinearGradientBrush edge(OptRectF{1, 0, 0, 100, 20}, 0, false, OffsetRect{}, 0, s);
     c.Impl()->FillRect(OptRectF{1, 0, 0, 100, 20}, edge.GetImpl());
     EXPECT_TRUE(Near(c.At(49, 10), kRed, 12));
     EXPECT_EQ(c.At(51, 10), kBlue);
@@ -315,10 +315,10 @@ TEST(RenderGradient, LinesRunFromTheCornerTheAngleLeaves)
     // Painted: a vertical gradient, flipped vertically, rotated by 90 degrees.
     Canvas c(100, 100);
     LinearGradientBrush down(OptRectF{1, 0, 0, 100, 50}, 90, false, OffsetRect{}, 0,
-                             Stops({{red, 0}, {blue, 1}}), 0, false, false);
+                             Stops({{red, 0}, {blue, 1}}));
     c.Impl()->FillRect(OptRectF{1, 0, 0, 100, 50}, down.GetImpl());
     LinearGradientBrush up(OptRectF{1, 0, 50, 100, 50}, 90, false, OffsetRect{}, 0,
-                           Stops({{red, 0}, {blue, 1}}), 0, false, true);
+                           Stops({{red, 0}, {blue, 1}}), BrushOrientation{.flipY = true});
     c.Impl()->FillRect(OptRectF{1, 0, 50, 100, 50}, up.GetImpl());
     EXPECT_TRUE(Near(c.At(50, 1), kRed));
     EXPECT_TRUE(Near(c.At(50, 48), 0xFF0A00F5, 12)); // almost blue at the bottom of the first
@@ -327,9 +327,8 @@ TEST(RenderGradient, LinesRunFromTheCornerTheAngleLeaves)
 
     // A gradient of one stop paints its colour, of none opaque black.
     Canvas s(20, 10);
-    LinearGradientBrush one(OptRectF{1, 0, 0, 10, 10}, 0, false, OffsetRect{}, 0, Stops({{blue, 0.4f}}), 0,
-                            false, false);
-    LinearGradientBrush none(OptRectF{1, 0, 0, 10, 10}, 0, false, OffsetRect{}, 0, {}, 0, false, false);
+    LinearGradientBrush one(OptRectF{1, 0, 0, 10, 10}, 0, false, OffsetRect{}, 0, Stops({{blue, 0.4f}}));
+    LinearGradientBrush none(OptRectF{1, 0, 0, 10, 10}, 0, false, OffsetRect{}, 0, {});
     s.Impl()->FillRect(OptRectF{1, 0, 0, 10, 10}, one.GetImpl());
     s.Impl()->FillRect(OptRectF{1, 10, 0, 10, 10}, none.GetImpl());
     EXPECT_EQ(s.At(5, 5), kBlue);
@@ -343,7 +342,7 @@ TEST(RenderGradient, CircleRectangleAndPathGradients)
     Canvas c(100, 50);
     const RenderGradientStops stops = Stops({{red, 0}, {blue, 1}});
     const OffsetRect centre{0.5f, 0.5f, 0.5f, 0.5f};
-    CircleGradientBrush circle(OptRectF{1, 0, 0, 100, 50}, centre, OffsetRect{}, 0, stops, 0, false, false);
+    CircleGradientBrush circle(OptRectF{1, 0, 0, 100, 50}, centre, OffsetRect{}, 0, stops);
     ASSERT_TRUE(c.Impl()->FillRect(OptRectF{1, 0, 0, 100, 50}, circle.GetImpl()));
     EXPECT_TRUE(Near(c.At(50, 25), kRed, 12));
     const float r = std::hypot(50.0f, 25.0f); // 55.9
@@ -362,8 +361,7 @@ TEST(RenderGradient, CircleRectangleAndPathGradients)
 
     // A rectangle gradient towards the top-left corner.
     Canvas q(100, 100);
-    RectGradientBrush rect(OptRectF{1, 0, 0, 100, 100}, OffsetRect{0, 0, 1, 1}, OffsetRect{}, 0, stops, 0,
-                           false, false);
+    RectGradientBrush rect(OptRectF{1, 0, 0, 100, 100}, OffsetRect{0, 0, 1, 1}, OffsetRect{}, 0, stops);
     q.Impl()->FillRect(OptRectF{1, 0, 0, 100, 100}, rect.GetImpl());
     EXPECT_TRUE(Near(q.At(1, 1), kRed, 20));
     EXPECT_TRUE(Near(q.At(98, 98), kBlue, 20));
@@ -402,7 +400,7 @@ TEST(RenderImageBrush, TiledBrushesAlignScaleAndClamp)
     Image tile(Factory().CreateImageImplFromData(
         u"t.png", RenderTest::Bytes(RenderTest::EncodedPicture(10, 10, kRed)), SizeF{}));
     // Centre alignment of a 10 x 10 tile in 100 x 50: the origin at (45, 20).
-    ImageBrush centred(tile, OptRectF{1, 0, 0, 100, 50}, 0, 0, 0, 1, 1, 4, 0, false, false);
+    ImageBrush centred(tile, OptRectF{1, 0, 0, 100, 50}, ImageTiling{0, 0, 0, 1, 1, 4});
     auto* impl = dynamic_cast<GdiplusImpl::ImageBrushImpl*>(centred.GetImpl());
     ASSERT_TRUE(impl->GetBrush());
     EXPECT_TRUE(impl->IsDrawable());
@@ -412,13 +410,13 @@ TEST(RenderImageBrush, TiledBrushesAlignScaleAndClamp)
     EXPECT_NEAR(m.OffsetX(), 45, 1e-3);
     EXPECT_NEAR(m.OffsetY(), 20, 1e-3);
     // Tile style 1 tiles on an image brush.
-    ImageBrush stretchStyle(tile, OptRectF{1, 0, 0, 100, 50}, 1, 0, 0, 1, 1, 0, 0, false, false);
+    ImageBrush stretchStyle(tile, OptRectF{1, 0, 0, 100, 50}, ImageTiling{1, 0, 0, 1, 1, 0});
     EXPECT_EQ(static_cast<Qel::Gdiplus::TextureBrush*>(LayerBrush(stretchStyle))->GetWrapMode(),
               Qel::Gdiplus::WrapMode::Tile);
     // Scales are clamped: 2 counts as 1, -0.5 as 0 (not drawable).
-    ImageBrush big(tile, OptRectF{1, 0, 0, 100, 50}, 0, 0, 0, 2, 2, 0, 0, false, false);
+    ImageBrush big(tile, OptRectF{1, 0, 0, 100, 50}, ImageTiling{0, 0, 0, 2, 2, 0});
     EXPECT_TRUE(dynamic_cast<GdiplusImpl::ImageBrushImpl*>(big.GetImpl())->IsDrawable());
-    ImageBrush gone(tile, OptRectF{1, 0, 0, 100, 50}, 0, 0, 0, -0.5f, 1, 0, 0, false, false);
+    ImageBrush gone(tile, OptRectF{1, 0, 0, 100, 50}, ImageTiling{0, 0, 0, -0.5f, 1, 0});
     EXPECT_FALSE(dynamic_cast<GdiplusImpl::ImageBrushImpl*>(gone.GetImpl())->IsDrawable());
     Canvas n(10, 10);
     EXPECT_FALSE(n.Impl()->FillRect(OptRectF{1, 0, 0, 10, 10}, gone.GetImpl()));
@@ -437,7 +435,7 @@ TEST(RenderImageBrush, TiledBrushesAlignScaleAndClamp)
     two.Save(bytes, &png);
     Image halves(Factory().CreateImageImplFromData(u"h.png", RenderTest::Bytes(bytes), SizeF{}));
     Canvas c(40, 10);
-    ImageBrush tiled(halves, OptRectF{1, 0, 0, 40, 10}, 0, 0, 0, 0.5f, 1, 0, 0, false, false);
+    ImageBrush tiled(halves, OptRectF{1, 0, 0, 40, 10}, ImageTiling{0, 0, 0, 0.5f, 1, 0});
     ASSERT_TRUE(c.Impl()->FillRect(OptRectF{1, 0, 0, 40, 10}, tiled.GetImpl()));
     EXPECT_TRUE(Near(c.At(1, 5), kRed, 30));
     EXPECT_TRUE(Near(c.At(4, 5), kBlue, 30));
@@ -445,7 +443,7 @@ TEST(RenderImageBrush, TiledBrushesAlignScaleAndClamp)
     EXPECT_TRUE(Near(c.At(9, 5), kBlue, 30));
     // Tile flip x: every other tile mirrored.
     Canvas f(40, 10);
-    ImageBrush flipped(halves, OptRectF{1, 0, 0, 40, 10}, 3, 0, 0, 1, 1, 0, 0, false, false);
+    ImageBrush flipped(halves, OptRectF{1, 0, 0, 40, 10}, ImageTiling{3, 0, 0, 1, 1, 0});
     f.Impl()->FillRect(OptRectF{1, 0, 0, 40, 10}, flipped.GetImpl());
     EXPECT_EQ(f.At(2, 5), kRed);
     EXPECT_EQ(f.At(7, 5), kBlue);
@@ -469,7 +467,7 @@ TEST(RenderImageBrush, StretchedBrushesDrawThePictureIntoTheirDestination)
     Image halves(Factory().CreateImageImplFromData(u"h.png", RenderTest::Bytes(bytes), SizeF{}));
 
     const OptRectF bounds{1, 0, 0, 100, 50};
-    ImageBrush whole(halves, bounds, OffsetRect{}, OffsetRect{}, 0, false, false);
+    ImageBrush whole(halves, bounds, OffsetRect{}, OffsetRect{});
     auto* impl = dynamic_cast<GdiplusImpl::ImageBrushImpl*>(whole.GetImpl());
     EXPECT_TRUE(impl->HasNoTexture());
     EXPECT_EQ(impl->GetBrush(), nullptr);
@@ -481,7 +479,8 @@ TEST(RenderImageBrush, StretchedBrushesDrawThePictureIntoTheirDestination)
 
     // Flipped horizontally: the destination starts at the right edge minus
     // the drawn width, and the picture is mirrored.
-    ImageBrush mirrored(halves, bounds, OffsetRect{0, 0, 0.5f, 0}, OffsetRect{}, 0, true, false);
+    ImageBrush mirrored(halves, bounds, OffsetRect{0, 0, 0.5f, 0}, OffsetRect{},
+                        BrushOrientation{.flipX = true});
     impl = dynamic_cast<GdiplusImpl::ImageBrushImpl*>(mirrored.GetImpl());
     EXPECT_EQ(impl->GetDestination(), (OptRectF{1, 50, 0, 50, 50}));
     Canvas m(100, 50);
@@ -492,18 +491,18 @@ TEST(RenderImageBrush, StretchedBrushesDrawThePictureIntoTheirDestination)
 
     // A source part: the right half of the picture over the whole bounds,
     // clipped to the fill rectangle.
-    ImageBrush part(halves, bounds, OffsetRect{}, OffsetRect{0.5f, 0, 0, 0}, 0, false, false);
+    ImageBrush part(halves, bounds, OffsetRect{}, OffsetRect{0.5f, 0, 0, 0});
     Canvas p(100, 50);
     ASSERT_TRUE(p.Impl()->FillRect(bounds, part.GetImpl()));
     EXPECT_EQ(p.At(15, 25), kBlue);
     EXPECT_EQ(p.At(95, 25), kBlue);
     // A source part of no width is not drawable.
-    ImageBrush none(halves, bounds, OffsetRect{}, OffsetRect{0.5f, 0, 0.5f, 0}, 0, false, false);
+    ImageBrush none(halves, bounds, OffsetRect{}, OffsetRect{0.5f, 0, 0.5f, 0});
     EXPECT_FALSE(dynamic_cast<GdiplusImpl::ImageBrushImpl*>(none.GetImpl())->IsDrawable());
 
     // No picture: no image and no texture.
     Image empty(Factory().CreateEmptyImageImpl());
-    ImageBrush blank(empty, bounds, OffsetRect{}, OffsetRect{}, 0, false, false);
+    ImageBrush blank(empty, bounds, OffsetRect{}, OffsetRect{});
     impl = dynamic_cast<GdiplusImpl::ImageBrushImpl*>(blank.GetImpl());
     EXPECT_TRUE(impl->IsDrawable());
     EXPECT_FALSE(impl->HasNoTexture());

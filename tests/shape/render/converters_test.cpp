@@ -52,7 +52,8 @@ TEST(RenderConverters, GradientFillsFollowTheirFormOnlyWhenAsked)
     const OptRectF bounds{1, 0, 0, 100, 20};
     // No stops: black to white.
     GradientBrush plain;
-    auto brush = Render::ConvertGradientBrush(plain, bounds, nullptr, nullptr, 0, nullptr, false);
+    auto brush =
+        Render::ConvertGradientBrush(plain, bounds, nullptr, nullptr, kColorOutputAsIs, nullptr, false);
     auto image = Paint(brush.get(), 100, 20);
     EXPECT_TRUE(Near(PixelOf(image->GetImpl(), 0, 10), kBlack));
     EXPECT_TRUE(Near(PixelOf(image->GetImpl(), 99, 10), kWhite));
@@ -63,29 +64,34 @@ TEST(RenderConverters, GradientFillsFollowTheirFormOnlyWhenAsked)
     g.SetStops(RedToBlue());
     Transformation flipped(OptRectF{1, 914400, 0, -914400, 190500}, 0); // 96 x 20 pixels, mirrored
     g.SetRotateWithShape(true);
-    image =
-        Paint(Render::ConvertGradientBrush(g, bounds, nullptr, nullptr, 0, &flipped, false).get(), 100, 20);
+    image = Paint(
+        Render::ConvertGradientBrush(g, bounds, nullptr, nullptr, kColorOutputAsIs, &flipped, false).get(),
+        100, 20);
     EXPECT_TRUE(Near(PixelOf(image->GetImpl(), 2, 10), kBlue, 20));
     EXPECT_TRUE(Near(PixelOf(image->GetImpl(), 97, 10), kRed, 20));
     g.SetRotateWithShape(false);
-    image =
-        Paint(Render::ConvertGradientBrush(g, bounds, nullptr, nullptr, 0, &flipped, false).get(), 100, 20);
+    image = Paint(
+        Render::ConvertGradientBrush(g, bounds, nullptr, nullptr, kColorOutputAsIs, &flipped, false).get(),
+        100, 20);
     EXPECT_TRUE(Near(PixelOf(image->GetImpl(), 2, 10), kRed, 20));
 
     // A shape gradient without outline: a circle gradient centred in the
     // bounds, its first stop in the middle.
     g.SetStyle(GradientBrush::kShape);
-    image = Paint(Render::ConvertGradientBrush(g, bounds, nullptr, nullptr, 0, nullptr, true).get(), 100, 20);
+    image = Paint(
+        Render::ConvertGradientBrush(g, bounds, nullptr, nullptr, kColorOutputAsIs, nullptr, true).get(), 100,
+        20);
     EXPECT_TRUE(Near(PixelOf(image->GetImpl(), 50, 10), kRed, 20));
     // With an outline: a path gradient over it.
     Render::Path outline(std::vector<PointF>{{0, 0}, {100, 0}, {100, 20}, {0, 20}});
-    auto shape = Render::ConvertGradientBrush(g, bounds, &outline, nullptr, 0, nullptr, false);
+    auto shape = Render::ConvertGradientBrush(g, bounds, &outline, nullptr, kColorOutputAsIs, nullptr, false);
     EXPECT_EQ(dynamic_cast<Render::GdiplusImpl::BrushImpl*>(shape->GetImpl())->GetBrush()->GetType(),
               Qel::Gdiplus::BrushType::PathGradient);
     // Greyscale output through the stops.
     g.SetStyle(GradientBrush::kLinear);
-    image =
-        Paint(Render::ConvertGradientBrush(g, bounds, nullptr, nullptr, 6, nullptr, false).get(), 100, 20);
+    image = Paint(
+        Render::ConvertGradientBrush(g, bounds, nullptr, nullptr, kColorOutputBlack, nullptr, false).get(),
+        100, 20);
     EXPECT_EQ(PixelOf(image->GetImpl(), 50, 10), kBlack);
 }
 
@@ -98,7 +104,8 @@ TEST(RenderConverters, PictureFillsStretchOrTileTheirRenderData)
     ImageBrush fill;
     fill.SetImageSource(source);
     fill.SetTileStyle(Render::TileNone);
-    auto stretched = Render::ConvertImageBrush(data, fill, OptRectF{1, 0, 0, 40, 20}, 0, nullptr);
+    auto stretched =
+        Render::ConvertImageBrush(data, fill, OptRectF{1, 0, 0, 40, 20}, kColorOutputAsIs, nullptr);
     ASSERT_TRUE(stretched);
     auto image = Paint(stretched.get(), 40, 20);
     EXPECT_EQ(PixelOf(image->GetImpl(), 35, 15), kBlue);
@@ -106,19 +113,19 @@ TEST(RenderConverters, PictureFillsStretchOrTileTheirRenderData)
     fill.SetTileStyle(Render::TileNoFlip);
     fill.SetTileScaleX(0.5f);
     fill.SetTileScaleY(0.5f);
-    auto tiled = Render::ConvertImageBrush(data, fill, OptRectF{1, 0, 0, 40, 20}, 0, nullptr);
+    auto tiled = Render::ConvertImageBrush(data, fill, OptRectF{1, 0, 0, 40, 20}, kColorOutputAsIs, nullptr);
     auto* impl = dynamic_cast<Render::GdiplusImpl::ImageBrushImpl*>(tiled->GetImpl());
     ASSERT_TRUE(impl && impl->GetBrush());
     EXPECT_EQ(impl->GetImage()->GetWidth(), 5u);
     // In an output mode the brush paints a rendition; the render data keeps
     // its own picture.
     const Render::ImagePtr before = data->GetImage();
-    auto grey = Render::ConvertImageBrush(data, fill, OptRectF{1, 0, 0, 40, 20}, 1, nullptr);
+    auto grey = Render::ConvertImageBrush(data, fill, OptRectF{1, 0, 0, 40, 20}, kColorOutputGray, nullptr);
     ASSERT_TRUE(grey);
     EXPECT_EQ(data->GetImage().Get(), before.Get());
     // No picture: no brush.
-    EXPECT_FALSE(
-        Render::ConvertImageBrush(Render::RenderDataPtr(), fill, OptRectF{1, 0, 0, 4, 4}, 0, nullptr));
+    EXPECT_FALSE(Render::ConvertImageBrush(Render::RenderDataPtr(), fill, OptRectF{1, 0, 0, 4, 4},
+                                           kColorOutputAsIs, nullptr));
 }
 
 TEST(RenderConverters, LinesBecomePensInPixels)

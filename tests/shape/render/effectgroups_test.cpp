@@ -167,7 +167,7 @@ TEST(RenderConverters, GradientStopsResolveThroughTheColourMapInEveryOutputMode)
     stops.Insert(0, Color::FromScheme(Color::kAccent1), 0.2f);
     stops.Insert(2, Color(255, 0, 0, 0.5f), 0.8f);
 
-    RenderGradientStops colour = ConvertGradientStops(stops, &context, 0);
+    RenderGradientStops colour = ConvertGradientStops(stops, &context, kColorOutputAsIs);
     ASSERT_EQ(colour.size(), 5u); // sorted, with stops added at 0 and 1, the hard edge kept
     EXPECT_EQ(colour[0]->color, ResolvedColor::FromRgb(0x4F, 0x81, 0xBD));
     EXPECT_EQ(colour[2]->color, ResolvedColor::FromRgb(0x10, 0x20, 0x30));
@@ -177,16 +177,22 @@ TEST(RenderConverters, GradientStopsResolveThroughTheColourMapInEveryOutputMode)
     const BYTE l = GetLuminance(0x4F, 0x81, 0xBD);
     struct Case
     {
-        int mode;
+        ColorOutputMode mode;
         BYTE grey;
-    } cases[] = {{1, l}, {2, BYTE(l / 2 + 128)}, {3, BYTE(255 - l)}, {4, 160}, {5, 255}, {6, 0}};
+    } cases[] = {{kColorOutputGray, l},
+                 {kColorOutputLightGray, BYTE(l / 2 + 128)},
+                 {kColorOutputInverseGray, BYTE(255 - l)},
+                 {kColorOutputGray160, 160},
+                 {kColorOutputWhite, 255},
+                 {kColorOutputBlack, 0}};
     for (const Case& c : cases) {
         RenderGradientStops s = ConvertGradientStops(stops, &context, c.mode);
         EXPECT_EQ(s[1]->color, ResolvedColor::FromRgb(c.grey, c.grey, c.grey)) << c.mode;
         EXPECT_EQ(s[3]->color.alpha, 127) << c.mode; // alpha kept
     }
     // Without a context scheme colours are opaque black.
-    EXPECT_EQ(ConvertGradientStops(stops, nullptr, 0)[1]->color, ResolvedColor::FromRgb(0, 0, 0));
+    EXPECT_EQ(ConvertGradientStops(stops, nullptr, kColorOutputAsIs)[1]->color,
+              ResolvedColor::FromRgb(0, 0, 0));
 }
 
 TEST(RenderConverters, LoadImageFileReadsRegularFilesOnly)
@@ -231,7 +237,7 @@ TEST(RenderConverters, ModelEffectsBecomeRenderEffectsInTheirGroupsOrder)
 
     // The shadow group: glow, outer shadow, reflection; lengths in pixels,
     // colours through the context.
-    ImageEffectList shadows = BuildRenderEffects(&effects, &context, kShadowEffects, 0, 0);
+    ImageEffectList shadows = BuildRenderEffects(&effects, &context, kShadowEffects, kColorOutputAsIs, 0);
     ASSERT_EQ(shadows.size(), 3u);
     const auto* glow = dynamic_cast<const Render::Glow*>(shadows[0].get());
     ASSERT_NE(glow, nullptr);
@@ -242,20 +248,20 @@ TEST(RenderConverters, ModelEffectsBecomeRenderEffectsInTheirGroupsOrder)
     EXPECT_FLOAT_EQ(shadow->GetParams().blur, 48);
     EXPECT_NE(dynamic_cast<const Render::Reflection*>(shadows[2].get()), nullptr);
     // Skip masks: 4 the glow only, 8 the outer shadow and the reflection.
-    EXPECT_EQ(BuildRenderEffects(&effects, &context, kShadowEffects, 0, kSkipGlow).size(), 2u);
+    EXPECT_EQ(BuildRenderEffects(&effects, &context, kShadowEffects, kColorOutputAsIs, kSkipGlow).size(), 2u);
     ImageEffectList glowOnly =
-        BuildRenderEffects(&effects, &context, kShadowEffects, 0, kSkipShadowAndReflection);
+        BuildRenderEffects(&effects, &context, kShadowEffects, kColorOutputAsIs, kSkipShadowAndReflection);
     ASSERT_EQ(glowOnly.size(), 1u);
     EXPECT_NE(dynamic_cast<const Render::Glow*>(glowOnly[0].get()), nullptr);
     // Without a context colours are opaque black; in output mode 6 black too.
     EXPECT_EQ(dynamic_cast<const Render::Glow*>(
-                  BuildRenderEffects(&effects, nullptr, kShadowEffects, 0, 0)[0].get())
+                  BuildRenderEffects(&effects, nullptr, kShadowEffects, kColorOutputAsIs, 0)[0].get())
                   ->GetParams()
                   .color,
               ResolvedColor::FromRgb(0, 0, 0));
 
     // The soft-edge group: soft edge, then alpha modulation.
-    ImageEffectList edge = BuildRenderEffects(&effects, &context, kSoftEdgeEffects, 0, 0);
+    ImageEffectList edge = BuildRenderEffects(&effects, &context, kSoftEdgeEffects, kColorOutputAsIs, 0);
     ASSERT_EQ(edge.size(), 2u);
     ASSERT_NE(dynamic_cast<const Render::SoftEdge*>(edge[0].get()), nullptr);
     EXPECT_FLOAT_EQ(dynamic_cast<const Render::SoftEdge*>(edge[0].get())->GetParams().radius, 24);
@@ -269,24 +275,28 @@ TEST(RenderConverters, ModelEffectsBecomeRenderEffectsInTheirGroupsOrder)
         ++overlays;
         return std::unique_ptr<ImageEffect>(std::make_unique<Render::BiLevel>(0.25f));
     };
-    ImageEffectList picture = BuildRenderEffects(&effects, &context, kShapePictureEffects, 0, 0, renderer);
+    ImageEffectList picture =
+        BuildRenderEffects(&effects, &context, kShapePictureEffects, kColorOutputAsIs, 0, renderer);
     ASSERT_EQ(picture.size(), 3u);
     EXPECT_NE(dynamic_cast<const Render::Duotone*>(picture[0].get()), nullptr);
     EXPECT_NE(dynamic_cast<const Render::Grayscale*>(picture[1].get()), nullptr);
     EXPECT_NE(dynamic_cast<const Render::BiLevel*>(picture[2].get()), nullptr);
     EXPECT_EQ(overlays, 1);
-    EXPECT_EQ(BuildRenderEffects(&effects, &context, kShapePictureEffects, 1, 0, renderer).size(), 2u);
-    EXPECT_EQ(BuildRenderEffects(&effects, &context, kShapePictureEffects, 0, 0).size(), 2u); // no renderer
+    EXPECT_EQ(
+        BuildRenderEffects(&effects, &context, kShapePictureEffects, kColorOutputGray, 0, renderer).size(),
+        2u);
+    EXPECT_EQ(BuildRenderEffects(&effects, &context, kShapePictureEffects, kColorOutputAsIs, 0).size(),
+              2u); // no renderer
 
     // The picture fill's order: alpha modulation first, the art last, with
     // the texturizer's canvas picture from the program's data.
-    ImageEffectList fill = BuildPictureRenderEffects(&effects, &context, {}, 0);
+    ImageEffectList fill = BuildPictureRenderEffects(&effects, &context, {}, kColorOutputAsIs);
     ASSERT_EQ(fill.size(), 4u);
     EXPECT_NE(dynamic_cast<const Render::AlphaModFix*>(fill.front().get()), nullptr);
     const auto* texturizer = dynamic_cast<const Render::Texturizer*>(fill.back().get());
     ASSERT_NE(texturizer, nullptr);
     EXPECT_FALSE(texturizer->GetTexture().IsEmpty());
-    EXPECT_TRUE(BuildRenderEffects(nullptr, &context, kShadowEffects, 0, 0).empty());
+    EXPECT_TRUE(BuildRenderEffects(nullptr, &context, kShadowEffects, kColorOutputAsIs, 0).empty());
 }
 
 TEST(EffectGroups, GroupTestsExtentsAndLayersOfModelEffects)
@@ -326,18 +336,19 @@ TEST(EffectGroups, GroupTestsExtentsAndLayersOfModelEffects)
     // shadow without distance lies under the form); the form's own pixels are
     // never touched.
     ImagePtr form = Filled(6, 4, 0xFF00FF00);
-    CachedRenderImage layer =
-        ApplyShadowEffects(&effects, form, OptRect{1, 5, 5, 6, 4}, nullptr, 0, SizeF{1, 1}, nullptr, 0);
+    CachedRenderImage layer = ApplyShadowEffects(&effects, form, OptRect{1, 5, 5, 6, 4}, nullptr,
+                                                 kColorOutputAsIs, SizeF{1, 1}, nullptr, 0);
     ASSERT_FALSE(layer.image.IsEmpty());
     EXPECT_EQ(layer.x, 0);
     EXPECT_EQ(PixelOf(layer.image->GetImpl(), 3, 2), 0xFE000000u);
     EXPECT_EQ(PixelOf(form->GetImpl(), 3, 2), 0xFF00FF00u);
-    EXPECT_TRUE(
-        ApplyShadowEffects(&effects, ImagePtr(), OptRect{1, 0, 0, 1, 1}, nullptr, 0, SizeF{1, 1}, nullptr, 0)
-            .image.IsEmpty());
+    EXPECT_TRUE(ApplyShadowEffects(&effects, ImagePtr(), OptRect{1, 0, 0, 1, 1}, nullptr, kColorOutputAsIs,
+                                   SizeF{1, 1}, nullptr, 0)
+                    .image.IsEmpty());
 
     // The soft edge left out: the collection keeps it.
     Pixels pixels(form);
-    EXPECT_EQ(ApplySoftEdgeEffects(&effects, pixels, nullptr, 0, SizeF{1, 1}, true), (Point{}));
+    EXPECT_EQ(ApplySoftEdgeEffects(&effects, pixels, nullptr, kColorOutputAsIs, SizeF{1, 1}, true),
+              (Point{}));
     EXPECT_TRUE(effects.Contains(EffectType::SoftEdge));
 }

@@ -42,18 +42,18 @@ TEST(ShapeSurface, PicturesInOutputModesAreCopiesAtTheSize)
             u"p.png", RenderTest::Bytes(RenderTest::EncodedPicture(4, 4, 0xFF336699)), SizeF{})));
     Render::ImagePtr same = picture;
     for (int mode : {0, 4, 7, -1}) {
-        ApplyColorOutputModeToImage(mode, same, SizeF{8, 8});
+        ApplyColorOutputModeToImage(ColorOutputMode(mode), same, SizeF{8, 8});
         EXPECT_EQ(same.Get(), picture.Get()) << mode;
     }
     for (int mode : {1, 2, 3, 5, 6}) {
         Render::ImagePtr rendition = picture;
-        ApplyColorOutputModeToImage(mode, rendition, SizeF{7.5f, 2.4f});
+        ApplyColorOutputModeToImage(ColorOutputMode(mode), rendition, SizeF{7.5f, 2.4f});
         ASSERT_NE(rendition.Get(), picture.Get()) << mode;
         EXPECT_EQ(rendition->GetImpl()->GetWidth(), 8u);
         EXPECT_EQ(rendition->GetImpl()->GetHeight(), 2u);
     }
     Render::ImagePtr none;
-    ApplyColorOutputModeToImage(1, none, SizeF{8, 8});
+    ApplyColorOutputModeToImage(kColorOutputGray, none, SizeF{8, 8});
     EXPECT_TRUE(none.IsEmpty());
 }
 
@@ -80,24 +80,25 @@ TEST_F(ShapeSurfaceColours, SchemeColoursGoThroughTheThemeAndTheColourMapInEvery
     Surface s(Render::SizeI{2, 2}, PointF{}, &map, theme.get());
     const SchemeColorContext context = s.GetColorContext();
     const Color text = Color::FromScheme(Color::kTx1);
-    EXPECT_EQ(text.Resolve(&context, 0), Render::ResolvedColor::FromRgb(0x4F, 0x81, 0xBD));
+    EXPECT_EQ(text.Resolve(&context, kColorOutputAsIs), Render::ResolvedColor::FromRgb(0x4F, 0x81, 0xBD));
     const BYTE l = Render::GetLuminance(0x4F, 0x81, 0xBD);
     const BYTE grey[7] = {0, l, BYTE(l / 2 + 128), BYTE(255 - l), 160, 255, 0};
     for (int mode = 1; mode <= 6; ++mode)
-        EXPECT_EQ(text.Resolve(&context, mode),
+        EXPECT_EQ(text.Resolve(&context, ColorOutputMode(mode)),
                   Render::ResolvedColor::FromRgb(grey[mode], grey[mode], grey[mode]))
             << mode;
     // An index the scheme lacks is opaque black; no scheme at all as well.
-    EXPECT_EQ(Color::FromScheme(Color::kPhClr).Resolve(&context, 0), Render::ResolvedColor::FromRgb(0, 0, 0));
+    EXPECT_EQ(Color::FromScheme(Color::kPhClr).Resolve(&context, kColorOutputAsIs),
+              Render::ResolvedColor::FromRgb(0, 0, 0));
     const SchemeColorContext none(nullptr, &map);
-    EXPECT_EQ(text.Resolve(&none, 0), Render::ResolvedColor::FromRgb(0, 0, 0));
+    EXPECT_EQ(text.Resolve(&none, kColorOutputAsIs), Render::ResolvedColor::FromRgb(0, 0, 0));
 
     // The forms' effects take the surface's colours.
     Effects effects;
     effects.Set(Qel::Memory::SharePtr<Effect>::Adopt(
         std::unique_ptr<Effect>(Qel::Shape::Glow::Create(Color::FromScheme(Color::kTx1), 0).release())));
     Render::ImageEffectList glow =
-        Render::BuildRenderEffects(&effects, &context, Render::kShadowEffects, 6, 0);
+        Render::BuildRenderEffects(&effects, &context, Render::kShadowEffects, kColorOutputBlack, 0);
     ASSERT_EQ(glow.size(), 1u);
     EXPECT_EQ(dynamic_cast<const Render::Glow&>(*glow[0]).GetParams().color,
               Render::ResolvedColor::FromRgb(0, 0, 0));

@@ -29,23 +29,24 @@ TEST(ArtStyles, CreateForStyleSetsTheStylesOwnParameters)
     std::unique_ptr<Art> none = Art::CreateForStyle(20);
     EXPECT_EQ(none->GetStyle(), Art::kNone);
     EXPECT_TRUE(none->Equals(Art()));
-    EXPECT_EQ(none->CreateRenderEffect(nullptr, 0), nullptr);
+    EXPECT_EQ(none->CreateRenderEffect(nullptr, kColorOutputAsIs), nullptr);
 }
 
 TEST(ArtStyles, FactoriesPassTheirParametersToTheRenderEffect)
 {
-    auto blur = Art::CreateBlur(7)->CreateRenderEffect(nullptr, 0);
+    auto blur = Art::CreateBlur(7)->CreateRenderEffect(nullptr, kColorOutputAsIs);
     ASSERT_NE(dynamic_cast<const Render::Blur*>(blur.get()), nullptr);
     EXPECT_EQ(dynamic_cast<const Render::Blur*>(blur.get())->GetParams().first, 7u);
 
-    auto motion = Art::CreateMotionalMoment(20, Degree(359.9f), 0.25f)->CreateRenderEffect(nullptr, 0);
+    auto motion =
+        Art::CreateMotionalMoment(20, Degree(359.9f), 0.25f)->CreateRenderEffect(nullptr, kColorOutputAsIs);
     const auto* m = dynamic_cast<const Render::MotionalMoment*>(motion.get());
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->GetParams().first, 20u);
     EXPECT_EQ(m->GetParams().second, 359u); // whole degrees, cut toward zero
     EXPECT_EQ(m->GetParams().transparency, 0.25f);
 
-    auto portrait = Art::CreateSoftPortrait(4, 9, 0.5f)->CreateRenderEffect(nullptr, 0);
+    auto portrait = Art::CreateSoftPortrait(4, 9, 0.5f)->CreateRenderEffect(nullptr, kColorOutputAsIs);
     EXPECT_NE(dynamic_cast<const Render::SoftPortrait*>(portrait.get()), nullptr);
 }
 
@@ -54,14 +55,14 @@ TEST(ArtStyles, TexturizerWithoutItsTextureStillRenders)
     ShapeEngine* engine = ShapeEngine::Instance();
     const CQelStringW saved = engine->resourceFolder;
     engine->resourceFolder = CQelStringW(u"/nonexistent-resource-folder");
-    auto missing = Art::CreateTexturizer(34, 0.0f)->CreateRenderEffect(nullptr, 0);
+    auto missing = Art::CreateTexturizer(34, 0.0f)->CreateRenderEffect(nullptr, kColorOutputAsIs);
     engine->resourceFolder = saved;
     const auto* texturizer = dynamic_cast<const Render::Texturizer*>(missing.get());
     ASSERT_NE(texturizer, nullptr);
     EXPECT_TRUE(texturizer->GetTexture().IsEmpty());
 
     // With the program's data folder the canvas picture is found.
-    auto found = Art::CreateTexturizer(34, 0.0f)->CreateRenderEffect(nullptr, 0);
+    auto found = Art::CreateTexturizer(34, 0.0f)->CreateRenderEffect(nullptr, kColorOutputAsIs);
     ASSERT_NE(dynamic_cast<const Render::Texturizer*>(found.get()), nullptr);
     EXPECT_FALSE(dynamic_cast<const Render::Texturizer*>(found.get())->GetTexture().IsEmpty());
 }

@@ -201,7 +201,7 @@ TEST(SolidBrush, NoColourIsPassedOverWithoutThrowing)
 {
     SolidBrush none;
     ResolvedColor out;
-    EXPECT_FALSE(none.ResolvePaintColor(nullptr, 0, out));
+    EXPECT_FALSE(none.ResolvePaintColor(nullptr, kColorOutputAsIs, out));
     EXPECT_NO_THROW(none.ResolveColors(nullptr));
     EXPECT_FALSE(none.GetRepresentativeColor().set);
     EXPECT_EQ(none.GetFillAlpha(), 1.0f);
@@ -209,16 +209,16 @@ TEST(SolidBrush, NoColourIsPassedOverWithoutThrowing)
     EXPECT_NE(none.CloneWithPlaceholderColor(Color::FromRgb(1, 2, 3)), nullptr);
 
     SolidBrush red(Red(0.5f));
-    ASSERT_TRUE(red.ResolvePaintColor(nullptr, 1, out));
+    ASSERT_TRUE(red.ResolvePaintColor(nullptr, kColorOutputGray, out));
     EXPECT_EQ(out.ToArgb(), 0x7F363636u);
 }
 
 TEST(Brush, FillPathsAndShading)
 {
-    EXPECT_TRUE(FillsPath(kPathFillNormal, false));
-    EXPECT_FALSE(FillsPath(kPathFillNone, false));
-    EXPECT_TRUE(FillsPath(kPathFillNone, true));
-    EXPECT_FALSE(FillsPath(kPathFillDarken, true));
+    EXPECT_TRUE(FillsPath(kPathFillNormal, PathSubset::kFilledPaths));
+    EXPECT_FALSE(FillsPath(kPathFillNone, PathSubset::kFilledPaths));
+    EXPECT_TRUE(FillsPath(kPathFillNone, PathSubset::kUnfilledPaths));
+    EXPECT_FALSE(FillsPath(kPathFillDarken, PathSubset::kUnfilledPaths));
 
     EXPECT_EQ(FillShadingAlpha(1.0f), 255);
     EXPECT_EQ(FillShadingAlpha(0.5f), 127);

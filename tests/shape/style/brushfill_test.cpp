@@ -58,7 +58,7 @@ TEST(BrushFill, GradientsRunAcrossTheBox)
     const PathList paths = Outline(10, 10, 100, 20);
     const Transformation t(OptRectF{1, 10 * kPx, 10 * kPx, 100 * kPx, 20 * kPx}, 0);
     Canvas c(120, 40);
-    gradient.Fill(*c.surface, paths, &t.frame, &t, {}, false, 0);
+    gradient.Fill(*c.surface, paths, &t.frame, &t, {}, PathSubset::kFilledPaths, kColorOutputAsIs);
     const uint32_t left = c.Pixel(12, 20), right = c.Pixel(108, 20);
     EXPECT_GT(BYTE(left >> 16), 230);
     EXPECT_LT(BYTE(left), 25);
@@ -70,7 +70,8 @@ TEST(BrushFill, GradientsRunAcrossTheBox)
     const Transformation turned(OptRectF{1, 10 * kPx, 10 * kPx, 100 * kPx, 20 * kPx}, 180);
     const PathList turnedPaths = Outline(10, 10, 100, 20, 180);
     Canvas d(120, 40);
-    gradient.Fill(*d.surface, turnedPaths, &turned.frame, &turned, {}, false, 0);
+    gradient.Fill(*d.surface, turnedPaths, &turned.frame, &turned, {}, PathSubset::kFilledPaths,
+                  kColorOutputAsIs);
     EXPECT_GT(BYTE(d.Pixel(12, 20)), 230);
     EXPECT_GT(BYTE(d.Pixel(108, 20) >> 16), 230);
 }
@@ -81,7 +82,7 @@ TEST(BrushFill, PatternsShowBothColours)
         HatchBrush::Create(Render::HatchDiagCross, Color::FromRgb(0, 0, 0), Color::FromRgb(255, 255, 255));
     const PathList paths = Outline(0, 0, 32, 32);
     Canvas c(32, 32);
-    pattern->Fill(*c.surface, paths, nullptr, nullptr, {}, false, 0);
+    pattern->Fill(*c.surface, paths, nullptr, nullptr, {}, PathSubset::kFilledPaths, kColorOutputAsIs);
     c.Finish();
     std::set<uint32_t> colours;
     for (int y = 4; y < 28; ++y)
@@ -91,7 +92,7 @@ TEST(BrushFill, PatternsShowBothColours)
 
     // Without its colours a pattern paints nothing.
     Canvas d(32, 32);
-    HatchBrush().Fill(*d.surface, paths, nullptr, nullptr, {}, false, 0);
+    HatchBrush().Fill(*d.surface, paths, nullptr, nullptr, {}, PathSubset::kFilledPaths, kColorOutputAsIs);
     EXPECT_EQ(d.Pixel(16, 16), 0u);
 }
 
@@ -102,7 +103,8 @@ TEST(BrushFill, PicturesStretchOverTheBoxAndKeepTheirRendering)
     const PathList paths = Outline(10, 10, 40, 20);
     const Transformation t(OptRectF{1, 10 * kPx, 10 * kPx, 40 * kPx, 20 * kPx}, 0);
     Canvas c(60, 40);
-    const Render::RenderDataPtr data = picture->Fill(*c.surface, paths, &t.frame, &t, {}, false, 0);
+    const Render::RenderDataPtr data =
+        picture->Fill(*c.surface, paths, &t.frame, &t, {}, PathSubset::kFilledPaths, kColorOutputAsIs);
     ASSERT_FALSE(data.IsEmpty());
     EXPECT_EQ(c.Pixel(15, 20), 0xFFFF0000u);
     EXPECT_EQ(c.Pixel(45, 20), 0xFF0000FFu);
@@ -111,7 +113,8 @@ TEST(BrushFill, PicturesStretchOverTheBoxAndKeepTheirRendering)
     // Flipped with its form, the halves change sides.
     const Transformation flipped(OptRectF{1, 50 * kPx, 10 * kPx, -40 * kPx, 20 * kPx}, 0);
     Canvas d(60, 40);
-    picture->Fill(*d.surface, paths, &flipped.frame, &flipped, data, false, 0);
+    picture->Fill(*d.surface, paths, &flipped.frame, &flipped, data, PathSubset::kFilledPaths,
+                  kColorOutputAsIs);
     EXPECT_EQ(d.Pixel(15, 20), 0xFF0000FFu);
     EXPECT_EQ(d.Pixel(45, 20), 0xFFFF0000u);
 
@@ -120,7 +123,8 @@ TEST(BrushFill, PicturesStretchOverTheBoxAndKeepTheirRendering)
         Render::ImageSourceRegistry::Acquire(CQelStringW(u"broken.png"), StreamDataPtr(), true),
         Render::TileNone, 0, 0, 1, 1, nullptr, Render::OffsetRect{});
     Canvas e(60, 40);
-    EXPECT_TRUE(broken->Fill(*e.surface, paths, &t.frame, &t, {}, false, 0).IsEmpty());
+    EXPECT_TRUE(broken->Fill(*e.surface, paths, &t.frame, &t, {}, PathSubset::kFilledPaths, kColorOutputAsIs)
+                    .IsEmpty());
     EXPECT_NE(e.Pixel(10, 10), 0u);
 }
 
@@ -134,7 +138,7 @@ TEST(BrushFill, PensStrokeDashesAndArrowheads)
                     Render::CapFlat, Render::JoinRound, Render::ArrowNone, Render::ArrowSizeMediumMedium,
                     Render::ArrowTriangle, Render::ArrowSizeMediumMedium, Render::PenAlignCenter);
     Canvas c(130, 40);
-    dashed->Stroke(*c.surface, line, nullptr, 0, false);
+    dashed->Stroke(*c.surface, line, nullptr, kColorOutputAsIs, false);
     c.Finish();
     int on = 0, off = 0;
     for (int x = 12; x < 90; ++x)
@@ -147,13 +151,13 @@ TEST(BrushFill, PensStrokeDashesAndArrowheads)
 
     // A pen without fill draws nothing; in mode 6 any colour turns black.
     Canvas d(130, 40);
-    Pen().Stroke(*d.surface, line, nullptr, 0, false);
+    Pen().Stroke(*d.surface, line, nullptr, kColorOutputAsIs, false);
     EXPECT_EQ(d.Pixel(12, 20), 0u);
     auto red =
         Pen::Create(Color::FromRgb(255, 0, 0), 4 * kPx, Render::CompoundSingle, Render::DashSolid,
                     Render::CapFlat, Render::JoinRound, Render::ArrowNone, Render::ArrowSizeMediumMedium,
                     Render::ArrowNone, Render::ArrowSizeMediumMedium, Render::PenAlignCenter);
     Canvas e(130, 40);
-    red->Stroke(*e.surface, line, nullptr, 6, false);
+    red->Stroke(*e.surface, line, nullptr, kColorOutputBlack, false);
     EXPECT_EQ(e.Pixel(50, 20), 0xFF000000u);
 }

@@ -194,13 +194,13 @@ TEST(ColorResolve, BaseColourOfEveryKind)
         {Color::FromHueSatLum(120.0f, 1.0f, 0.5f), 0xFF00FF00},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.color.Resolve(&ctx, 0).ToArgb(), c.argb) << std::hex << c.argb;
+        EXPECT_EQ(c.color.Resolve(&ctx, kColorOutputAsIs).ToArgb(), c.argb) << std::hex << c.argb;
 
     EXPECT_EQ(ResolveBaseColor(&ctx, Color::FromCmyk(1, 2, 3, 4)), ResolvedColor::FromCmyk(1, 2, 3, 4));
     // Without a context or without a scheme, scheme colours are black.
-    EXPECT_EQ(Color::FromScheme(Color::kAccent1).Resolve(nullptr, 0).ToArgb(), 0xFF000000u);
+    EXPECT_EQ(Color::FromScheme(Color::kAccent1).Resolve(nullptr, kColorOutputAsIs).ToArgb(), 0xFF000000u);
     ctx.hasScheme = false;
-    EXPECT_EQ(Color::FromScheme(Color::kAccent1).Resolve(&ctx, 0).ToArgb(), 0xFF000000u);
+    EXPECT_EQ(Color::FromScheme(Color::kAccent1).Resolve(&ctx, kColorOutputAsIs).ToArgb(), 0xFF000000u);
 }
 
 TEST(ColorResolve, ContextLookups)
@@ -226,7 +226,7 @@ TEST(ColorResolve, OutputModes)
     const DWORD expected[] = {0x7FFF0000, 0x7F363636, 0x7F9B9B9B, 0x7FC9C9C9,
                               0x7FA0A0A0, 0x7FFFFFFF, 0x7F000000, 0x7FFF0000};
     for (int mode = 0; mode <= 7; ++mode)
-        EXPECT_EQ(red.Resolve(nullptr, mode).ToArgb(), expected[mode]) << mode;
+        EXPECT_EQ(red.Resolve(nullptr, ColorOutputMode(mode)).ToArgb(), expected[mode]) << mode;
     ResolvedColor cmyk = ResolvedColor::FromCmyk(0, 0, 0, 255);
     ApplyColorOutputMode(cmyk, kColorOutputGray160);
     EXPECT_EQ(cmyk, ResolvedColor::FromRgb(160, 160, 160));

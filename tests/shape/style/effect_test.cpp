@@ -224,7 +224,7 @@ TEST(Effect, RenderEffectsConvertLengthsAndColours)
     ctx.scheme[Color::kAccent1] = Color::FromRgb(0x4F, 0x81, 0xBD);
 
     OuterShadow shadow(Color::FromScheme(Color::kAccent1), 457200.0f, Degree(45.0f), 914400.0f, false);
-    auto rendered = shadow.CreateRenderEffect(&ctx, 0);
+    auto rendered = shadow.CreateRenderEffect(&ctx, kColorOutputAsIs);
     const auto* outer = As<Render::OuterShadow>(rendered);
     ASSERT_NE(outer, nullptr);
     EXPECT_FLOAT_EQ(outer->GetParams().blur, 48.0f);
@@ -235,40 +235,40 @@ TEST(Effect, RenderEffectsConvertLengthsAndColours)
     EXPECT_FALSE(outer->GetParams().rotateWithShape);
 
     // Grey output mode, and black without a context.
-    auto grey = shadow.CreateRenderEffect(&ctx, 1);
+    auto grey = shadow.CreateRenderEffect(&ctx, kColorOutputGray);
     EXPECT_EQ(As<Render::OuterShadow>(grey)->GetParams().color.ToArgb(), 0xFF7A7A7Au);
-    auto black = shadow.CreateRenderEffect(nullptr, 0);
+    auto black = shadow.CreateRenderEffect(nullptr, kColorOutputAsIs);
     EXPECT_EQ(As<Render::OuterShadow>(black)->GetParams().color.ToArgb(), 0xFF000000u);
 
     Glow glow(Color::FromRgb(1, 2, 3), 101600.0f);
-    auto g = glow.CreateRenderEffect(&ctx, 0);
+    auto g = glow.CreateRenderEffect(&ctx, kColorOutputAsIs);
     ASSERT_NE(As<Render::Glow>(g), nullptr);
     EXPECT_NEAR(As<Render::Glow>(g)->GetParams().radius, 10.6667f, 1e-3);
     EXPECT_TRUE(g->Equals(*g->Clone()));
     EXPECT_FALSE(g->Equals(*rendered));
 
     // Nothing to draw.
-    EXPECT_EQ(AlphaModFix(1.0f).CreateRenderEffect(&ctx, 0), nullptr);
-    EXPECT_EQ(Luminance(0.0f, 0.0f).CreateRenderEffect(&ctx, 0), nullptr);
-    EXPECT_NE(Luminance(0.0f, 0.01f).CreateRenderEffect(&ctx, 0), nullptr);
+    EXPECT_EQ(AlphaModFix(1.0f).CreateRenderEffect(&ctx, kColorOutputAsIs), nullptr);
+    EXPECT_EQ(Luminance(0.0f, 0.0f).CreateRenderEffect(&ctx, kColorOutputAsIs), nullptr);
+    EXPECT_NE(Luminance(0.0f, 0.01f).CreateRenderEffect(&ctx, kColorOutputAsIs), nullptr);
     Duotone duo(Color::FromRgb(0, 0, 0), Color::FromRgb(255, 255, 255));
-    EXPECT_EQ(duo.CreateRenderEffect(&ctx, 1), nullptr);
-    EXPECT_NE(duo.CreateRenderEffect(&ctx, 0), nullptr);
-    EXPECT_EQ(FillOverlay().CreateRenderEffect(&ctx, 0), nullptr);
-    EXPECT_EQ(Art().CreateRenderEffect(&ctx, 0), nullptr);
+    EXPECT_EQ(duo.CreateRenderEffect(&ctx, kColorOutputGray), nullptr);
+    EXPECT_NE(duo.CreateRenderEffect(&ctx, kColorOutputAsIs), nullptr);
+    EXPECT_EQ(FillOverlay().CreateRenderEffect(&ctx, kColorOutputAsIs), nullptr);
+    EXPECT_EQ(Art().CreateRenderEffect(&ctx, kColorOutputAsIs), nullptr);
 
     // Effects lacking a parameter they need are skipped instead of failing the
     // drawing.
-    EXPECT_EQ(SoftEdge().CreateRenderEffect(&ctx, 0), nullptr);
-    EXPECT_EQ(Glow().CreateRenderEffect(&ctx, 0), nullptr);
+    EXPECT_EQ(SoftEdge().CreateRenderEffect(&ctx, kColorOutputAsIs), nullptr);
+    EXPECT_EQ(Glow().CreateRenderEffect(&ctx, kColorOutputAsIs), nullptr);
     SoftEdge soft;
     soft.SetRadius(9144.0f);
-    auto s = soft.CreateRenderEffect(&ctx, 0);
+    auto s = soft.CreateRenderEffect(&ctx, kColorOutputAsIs);
     EXPECT_FLOAT_EQ(As<Render::SoftEdge>(s)->GetParams().radius, 0.96f);
 
     // The colours of a colour change are matched in colour whatever the mode.
     ColorChange change(Color::FromScheme(Color::kAccent1), Color::FromRgb(255, 0, 0));
-    auto cc = change.CreateRenderEffect(&ctx, 6);
+    auto cc = change.CreateRenderEffect(&ctx, kColorOutputBlack);
     EXPECT_EQ(As<Render::ColorChange>(cc)->GetParams().from.ToArgb(), 0xFF4F81BDu);
     EXPECT_TRUE(As<Render::ColorChange>(cc)->GetParams().useAlpha);
 }
@@ -278,19 +278,19 @@ TEST(Effect, ArtStyles)
     Art art;
     EXPECT_EQ(art.GetStyle(), Art::kNone);
     art.SetStyle(Art::kBlur);
-    auto blur = art.CreateRenderEffect(nullptr, 0);
+    auto blur = art.CreateRenderEffect(nullptr, kColorOutputAsIs);
     ASSERT_NE(As<Render::Blur>(blur), nullptr);
     EXPECT_EQ(As<Render::Blur>(blur)->GetParams().first, 10u);
 
     art.SetStyle(Art::kMotionalMoment);
     art.GetBag()->SetValue<Degree>(960, Degree(359.9f), 1);
-    auto motion = art.CreateRenderEffect(nullptr, 0);
+    auto motion = art.CreateRenderEffect(nullptr, kColorOutputAsIs);
     ASSERT_NE(As<Render::MotionalMoment>(motion), nullptr);
     EXPECT_EQ(As<Render::MotionalMoment>(motion)->GetParams().first, 10u);
     EXPECT_EQ(As<Render::MotionalMoment>(motion)->GetParams().second, 359u);
 
     art.GetBag()->SetValue<Art::Style>(Key::ArtStyle, static_cast<Art::Style>(20), 1);
-    EXPECT_EQ(art.CreateRenderEffect(nullptr, 0), nullptr);
+    EXPECT_EQ(art.CreateRenderEffect(nullptr, kColorOutputAsIs), nullptr);
 
     // A nested bag without a style changes nothing; with one it is applied.
     PropertyBagPtr bag = Fresh();

@@ -43,30 +43,31 @@ TEST(EffectLimits, RadiiAndDistancesInPixels)
 TEST(EffectLimits, ShadowsGlowsReflectionsAndSoftEdges)
 {
     OuterShadow outer(Color(), kHuge, Degree(0.0f), kHuge, true);
-    auto o = outer.CreateRenderEffect(nullptr, 0);
+    auto o = outer.CreateRenderEffect(nullptr, kColorOutputAsIs);
     ASSERT_TRUE(o);
     EXPECT_EQ(ParamsOf<Render::OuterShadow>(o).blur, kMaxEffectRadiusPixels);
     EXPECT_EQ(ParamsOf<Render::OuterShadow>(o).distance, kMaxEffectDistancePixels);
 
     InnerShadow inner(Color(), -1.0f, Degree(0.0f), kHuge);
-    auto i = inner.CreateRenderEffect(nullptr, 0);
+    auto i = inner.CreateRenderEffect(nullptr, kColorOutputAsIs);
     ASSERT_TRUE(i);
     EXPECT_EQ(ParamsOf<Render::InnerShadow>(i).blur, 0.0f);
     EXPECT_EQ(ParamsOf<Render::InnerShadow>(i).distance, kMaxEffectDistancePixels);
 
-    auto g = Glow(Color(), kHuge).CreateRenderEffect(nullptr, 0);
+    auto g = Glow(Color(), kHuge).CreateRenderEffect(nullptr, kColorOutputAsIs);
     ASSERT_TRUE(g);
     EXPECT_EQ(ParamsOf<Render::Glow>(g).radius, kMaxEffectRadiusPixels);
-    auto small = Glow(Color(), 101600.0f).CreateRenderEffect(nullptr, 0);
+    auto small = Glow(Color(), 101600.0f).CreateRenderEffect(nullptr, kColorOutputAsIs);
     EXPECT_NEAR(ParamsOf<Render::Glow>(small).radius, 10.6667f, 1e-3f);
 
     SoftEdge edge;
     edge.SetRadius(kHuge);
-    auto e = edge.CreateRenderEffect(nullptr, 0);
+    auto e = edge.CreateRenderEffect(nullptr, kColorOutputAsIs);
     ASSERT_TRUE(e);
     EXPECT_EQ(ParamsOf<Render::SoftEdge>(e).radius, kMaxEffectRadiusPixels);
 
-    auto r = Reflection(kHuge, Degree(90.0f), kHuge, 0.5f, 0.35f, -1.0f).CreateRenderEffect(nullptr, 0);
+    auto r = Reflection(kHuge, Degree(90.0f), kHuge, 0.5f, 0.35f, -1.0f)
+                 .CreateRenderEffect(nullptr, kColorOutputAsIs);
     ASSERT_TRUE(r);
     EXPECT_EQ(ParamsOf<Render::Reflection>(r).blur, kMaxEffectRadiusPixels);
     EXPECT_EQ(ParamsOf<Render::Reflection>(r).distance, kMaxEffectDistancePixels);
@@ -77,13 +78,13 @@ TEST(EffectLimits, ArtisticParameters)
     Art art;
     art.SetStyle(Art::kBlur);
     art.GetBag()->SetValue<uint32_t>(952, 4000000000u, 1);
-    auto blur = art.CreateRenderEffect(nullptr, 0);
+    auto blur = art.CreateRenderEffect(nullptr, kColorOutputAsIs);
     ASSERT_TRUE(blur);
     EXPECT_EQ(ParamsOf<Render::Blur>(blur).first, kMaxArtParameter);
 
     art.SetStyle(Art::kMarker);
     art.GetBag()->SetValue<float>(947, 7.0f, 1);
-    auto marker = art.CreateRenderEffect(nullptr, 0);
+    auto marker = art.CreateRenderEffect(nullptr, kColorOutputAsIs);
     ASSERT_TRUE(marker);
     EXPECT_EQ(ParamsOf<Render::Marker>(marker).first, 3u); // its default
     EXPECT_EQ(ParamsOf<Render::Marker>(marker).transparency, 1.0f);

@@ -60,7 +60,8 @@ TEST(FillDraw, LinearGradientRunsAcrossTheBox)
 {
     Canvas canvas(40, 10);
     std::unique_ptr<PathList> paths = RectPaths(0, 0, 40, 10);
-    GradientBrush(RedToBlue(), 0.0f, {}, {}).Fill(*canvas.surface, *paths, nullptr, nullptr, {}, false, 0);
+    GradientBrush(RedToBlue(), 0.0f, {}, {})
+        .Fill(*canvas.surface, *paths, nullptr, nullptr, {}, PathSubset::kFilledPaths, kColorOutputAsIs);
     EXPECT_GT(Red(canvas.Pixel(1, 5)), 200);
     EXPECT_LT(Blue(canvas.Pixel(1, 5)), 60);
     EXPECT_GT(Blue(canvas.Pixel(38, 5)), 200);
@@ -68,7 +69,8 @@ TEST(FillDraw, LinearGradientRunsAcrossTheBox)
 
     // Without stops: black to white.
     Canvas plain(40, 10);
-    GradientBrush().Fill(*plain.surface, *paths, nullptr, nullptr, {}, false, 0);
+    GradientBrush().Fill(*plain.surface, *paths, nullptr, nullptr, {}, PathSubset::kFilledPaths,
+                         kColorOutputAsIs);
     EXPECT_LT(Red(plain.Pixel(1, 5)), 30);
     EXPECT_GT(Red(plain.Pixel(38, 5)), 225);
 }
@@ -80,14 +82,15 @@ TEST(FillDraw, ShapeGradientPaintingALineIsACircleGradient)
     GradientBrush brush(RedToBlue(), 0.0f, {}, {});
     brush.SetStyle(GradientBrush::kShape);
     const RenderPathList outline = SelectRenderPaths(*paths, kAllPaths, kAllPaths);
-    auto asFill =
-        brush.CreateRenderBrush(*canvas.surface, paths.get(), &outline, nullptr, nullptr, false, {}, 0);
-    auto asLine =
-        brush.CreateRenderBrush(*canvas.surface, paths.get(), &outline, nullptr, nullptr, true, {}, 0);
+    auto asFill = brush.CreateRenderBrush(*canvas.surface, paths.get(), &outline, nullptr, nullptr,
+                                          BrushUse::kFill, {}, kColorOutputAsIs);
+    auto asLine = brush.CreateRenderBrush(*canvas.surface, paths.get(), &outline, nullptr, nullptr,
+                                          BrushUse::kLine, {}, kColorOutputAsIs);
     EXPECT_NE(dynamic_cast<Render::PathGradientBrush*>(asFill.get()), nullptr);
     EXPECT_NE(dynamic_cast<Render::CircleGradientBrush*>(asLine.get()), nullptr);
     // No box paths: no brush.
-    EXPECT_EQ(brush.CreateRenderBrush(*canvas.surface, nullptr, &outline, nullptr, nullptr, false, {}, 0),
+    EXPECT_EQ(brush.CreateRenderBrush(*canvas.surface, nullptr, &outline, nullptr, nullptr, BrushUse::kFill,
+                                      {}, kColorOutputAsIs),
               nullptr);
 }
 
@@ -118,7 +121,7 @@ TEST(FillDraw, SimpleLinePatternsDrawTheirOwnLines)
         auto canvas = std::make_unique<Canvas>(16, 16);
         std::unique_ptr<PathList> paths = RectPaths(0, 0, 16, 16);
         HatchBrush(style, Color::FromRgb(0, 0, 0), Color::FromRgb(255, 255, 255))
-            .Fill(*canvas->surface, *paths, nullptr, nullptr, {}, false, 0);
+            .Fill(*canvas->surface, *paths, nullptr, nullptr, {}, PathSubset::kFilledPaths, kColorOutputAsIs);
         return canvas;
     };
     // Horizontal lines: rows are uniform and some row is black.
@@ -140,7 +143,8 @@ TEST(FillDraw, SimpleLinePatternsDrawTheirOwnLines)
     // Without colours a pattern draws nothing.
     Canvas none(4, 4);
     std::unique_ptr<PathList> paths = RectPaths(0, 0, 4, 4);
-    HatchBrush().Fill(*none.surface, *paths, nullptr, nullptr, {}, false, 0);
+    HatchBrush().Fill(*none.surface, *paths, nullptr, nullptr, {}, PathSubset::kFilledPaths,
+                      kColorOutputAsIs);
     EXPECT_EQ(none.Pixel(1, 1), 0u);
 }
 
@@ -150,8 +154,8 @@ TEST(FillDraw, PictureFillRendersAndKeepsItsRenderData)
         ImageBrush::Create(Texture(), Render::TileNone, 0, 0, 1, 1, nullptr, Render::OffsetRect{});
     Canvas canvas(32, 32);
     std::unique_ptr<PathList> paths = RectPaths(0, 0, 32, 32);
-    Qel::Memory::SharePtr<Render::RenderData> data =
-        brush->Fill(*canvas.surface, *paths, nullptr, nullptr, {}, false, 0);
+    Qel::Memory::SharePtr<Render::RenderData> data = brush->Fill(
+        *canvas.surface, *paths, nullptr, nullptr, {}, PathSubset::kFilledPaths, kColorOutputAsIs);
     ASSERT_FALSE(data.IsEmpty());
     EXPECT_EQ(data->GetSize().width, 32.0f); // rendered at the size it is drawn
     const ARGB c = canvas.Pixel(16, 16);
@@ -162,7 +166,10 @@ TEST(FillDraw, PictureFillRendersAndKeepsItsRenderData)
     brush->SetSourceRect(Render::OffsetRect{0.6f, 0.0f, 0.6f, 0.0f});
     Canvas cropped(8, 8);
     std::unique_ptr<PathList> small = RectPaths(0, 0, 8, 8);
-    EXPECT_TRUE(brush->Fill(*cropped.surface, *small, nullptr, nullptr, {}, false, 0).IsEmpty());
+    EXPECT_TRUE(
+        brush
+            ->Fill(*cropped.surface, *small, nullptr, nullptr, {}, PathSubset::kFilledPaths, kColorOutputAsIs)
+            .IsEmpty());
     EXPECT_EQ(cropped.Pixel(4, 4), 0u);
 }
 
@@ -174,14 +181,16 @@ TEST(FillDraw, MissingPictureDrawsThePlaceholder)
     Canvas canvas(40, 40);
     std::unique_ptr<PathList> paths = RectPaths(0, 0, 40, 40);
     const Transformation frame(OptRectF{1, 0, 0, PixelsToUnits(40), PixelsToUnits(40)}, 0.0f);
-    EXPECT_TRUE(brush->Fill(*canvas.surface, *paths, nullptr, &frame, {}, false, 0).IsEmpty());
+    EXPECT_TRUE(
+        brush->Fill(*canvas.surface, *paths, nullptr, &frame, {}, PathSubset::kFilledPaths, kColorOutputAsIs)
+            .IsEmpty());
     int drawn = 0;
     for (int i = 0; i < 40; ++i)
         drawn += canvas.Pixel(i, 0) != 0u;
     EXPECT_GT(drawn, 0);
     // No picture at all: nothing drawn, nothing thrown.
     Canvas none(4, 4);
-    ImageBrush().Fill(*none.surface, *paths, nullptr, &frame, {}, false, 0);
+    ImageBrush().Fill(*none.surface, *paths, nullptr, &frame, {}, PathSubset::kFilledPaths, kColorOutputAsIs);
     EXPECT_EQ(none.Pixel(1, 1), 0u);
 }
 
@@ -189,12 +198,14 @@ TEST(FillDraw, PictureFillOverlayBlendsAtThePicturesSize)
 {
     const Render::ImageSourcePtr texture = Texture();
     FillOverlay overlay;
-    EXPECT_EQ(MakePictureFillOverlay(overlay, texture.Get(), SizeF{50, 50}, nullptr, nullptr, 0), nullptr);
+    EXPECT_EQ(
+        MakePictureFillOverlay(overlay, texture.Get(), SizeF{50, 50}, nullptr, nullptr, kColorOutputAsIs),
+        nullptr);
 
     overlay.SetFill(Qel::Memory::UniquePtr<Brush>::Adopt(SolidBrush::Create(Color::FromRgb(255, 0, 0))));
     overlay.SetBlendMode(Render::Blend::kMultiply);
     std::unique_ptr<Render::ImageEffect> effect =
-        MakePictureFillOverlay(overlay, texture.Get(), SizeF{50, 50}, nullptr, nullptr, 0);
+        MakePictureFillOverlay(overlay, texture.Get(), SizeF{50, 50}, nullptr, nullptr, kColorOutputAsIs);
     const auto* blend = dynamic_cast<const Render::Blend*>(effect.get());
     ASSERT_NE(blend, nullptr);
     EXPECT_EQ(blend->GetParams().style, Render::Blend::kMultiply);
@@ -204,7 +215,8 @@ TEST(FillDraw, PictureFillOverlayBlendsAtThePicturesSize)
     EXPECT_EQ(blend->GetImage()->GetImpl()->GetWidth(), 128u);
     EXPECT_EQ(blend->GetImage()->GetImpl()->GetHeight(), 128u);
     EXPECT_EQ(RenderTest::PixelOf(blend->GetImage()->GetImpl(), 64, 64), 0xFFFF0000u);
-    EXPECT_EQ(MakePictureFillOverlay(overlay, nullptr, SizeF{50, 50}, nullptr, nullptr, 0), nullptr);
+    EXPECT_EQ(MakePictureFillOverlay(overlay, nullptr, SizeF{50, 50}, nullptr, nullptr, kColorOutputAsIs),
+              nullptr);
 }
 
 TEST(FillDraw, FormFillOverlayCoversTheRegion)
@@ -216,7 +228,8 @@ TEST(FillDraw, FormFillOverlayCoversTheRegion)
     canvas.surface->SetScale(2.0f, 2.0f);
     std::unique_ptr<PathList> paths = RectPaths(5, 5, 10, 10);
     std::unique_ptr<Render::ImageEffect> effect =
-        MakeFormFillOverlay(overlay, *canvas.surface, OptRectF{1, 5, 5, 10, 10}, *paths, false, 0);
+        MakeFormFillOverlay(overlay, *canvas.surface, OptRectF{1, 5, 5, 10, 10}, *paths,
+                            PathSubset::kFilledPaths, kColorOutputAsIs);
     const auto* blend = dynamic_cast<const Render::Blend*>(effect.get());
     ASSERT_NE(blend, nullptr);
     ASSERT_FALSE(blend->GetImage().IsEmpty());
@@ -225,9 +238,9 @@ TEST(FillDraw, FormFillOverlayCoversTheRegion)
     EXPECT_EQ(RenderTest::PixelOf(blend->GetImage()->GetImpl(), 11, 11), 0xFF00FF00u);
     EXPECT_EQ(RenderTest::PixelOf(blend->GetImage()->GetImpl(), 0, 0), 0u);
     // Without fill nothing is made.
-    EXPECT_EQ(
-        MakeFormFillOverlay(FillOverlay(), *canvas.surface, OptRectF{1, 5, 5, 10, 10}, *paths, false, 0),
-        nullptr);
+    EXPECT_EQ(MakeFormFillOverlay(FillOverlay(), *canvas.surface, OptRectF{1, 5, 5, 10, 10}, *paths,
+                                  PathSubset::kFilledPaths, kColorOutputAsIs),
+              nullptr);
 }
 
 // Imports may remove settings (state 4); painting then uses defaults and
@@ -248,7 +261,8 @@ TEST(FillDraw, FillsWithRemovedSettingsPaintWithoutThrowing)
         Canvas canvas(8, 8);
         std::unique_ptr<PathList> paths = RectPaths(0, 0, 8, 8);
         const Transformation frame(OptRectF{1, 0, 0, PixelsToUnits(8), PixelsToUnits(8)}, 45.0f);
-        EXPECT_NO_THROW(brush->Fill(*canvas.surface, *paths, nullptr, &frame, {}, false, 0));
+        EXPECT_NO_THROW(brush->Fill(*canvas.surface, *paths, nullptr, &frame, {}, PathSubset::kFilledPaths,
+                                    kColorOutputAsIs));
         EXPECT_NO_THROW(brush->GetRepresentativeColor());
     }
 }

@@ -86,7 +86,7 @@ TEST(GradientBrush, EqualityAfterAnImportRemovedKeysDoesNotThrow)
 TEST(GradientBrush, StopsDrawAndRepresent)
 {
     GradientBrush none;
-    std::vector<GradientBrush::RenderStop> stops = none.GetRenderStops(nullptr, 0);
+    std::vector<GradientBrush::RenderStop> stops = none.GetRenderStops(nullptr, kColorOutputAsIs);
     ASSERT_EQ(stops.size(), 2u);
     EXPECT_EQ(stops[0].position, 0.0f);
     EXPECT_EQ(stops[0].argb, 0xFF000000u);
@@ -97,7 +97,7 @@ TEST(GradientBrush, StopsDrawAndRepresent)
     EXPECT_FALSE(none.GetFillAlpha(alpha));
 
     GradientBrush two(RedToBlue(), 0.0f, {}, {});
-    stops = two.GetRenderStops(nullptr, 1);
+    stops = two.GetRenderStops(nullptr, kColorOutputGray);
     ASSERT_EQ(stops.size(), 2u);
     EXPECT_EQ(stops[0].argb >> 24, 127u);
     EXPECT_EQ(stops[0].argb & 0xFF, (stops[0].argb >> 8) & 0xFF); // grey in output mode 1
@@ -110,7 +110,7 @@ TEST(GradientBrush, StopsDrawAndRepresent)
     GradientBrush empty(GradientStops(), 0.0f, {}, {});
     EXPECT_FALSE(empty.GetRepresentativeColor().set);
     EXPECT_FALSE(empty.GetFillAlpha(alpha));
-    EXPECT_TRUE(empty.GetRenderStops(nullptr, 0).empty());
+    EXPECT_TRUE(empty.GetRenderStops(nullptr, kColorOutputAsIs).empty());
 }
 
 TEST(GradientBrush, PlaceholderCloneAndResolution)

@@ -55,18 +55,18 @@ TEST(HatchBrush, PaintNeedsBothColours)
     Render::ResolvedColor fg;
     Render::ResolvedColor bg;
     HatchBrush none;
-    EXPECT_FALSE(none.ResolvePaint(nullptr, 0, hatch, fg, bg));
+    EXPECT_FALSE(none.ResolvePaint(nullptr, kColorOutputAsIs, hatch, fg, bg));
     EXPECT_FALSE(none.GetRepresentativeColor().set);
     none.ResolveColors(nullptr); // nothing to resolve, nothing thrown
 
     HatchBrush grid(Render::HatchLgGrid, Color(255, 0, 0, 0.5f), Color::FromRgb(0, 255, 0));
-    ASSERT_TRUE(grid.ResolvePaint(nullptr, 0, hatch, fg, bg));
+    ASSERT_TRUE(grid.ResolvePaint(nullptr, kColorOutputAsIs, hatch, fg, bg));
     EXPECT_EQ(hatch, 4);
     EXPECT_EQ(fg.ToArgb(), 0x7FFF0000u);
     EXPECT_EQ(bg.ToArgb(), 0xFF00FF00u);
     EXPECT_EQ(grid.GetFillAlpha(), 0.5f);
     grid.SetStyle(static_cast<Render::HatchStyle>(60));
-    ASSERT_TRUE(grid.ResolvePaint(nullptr, 0, hatch, fg, bg));
+    ASSERT_TRUE(grid.ResolvePaint(nullptr, kColorOutputAsIs, hatch, fg, bg));
     EXPECT_EQ(hatch, 7);
 }
 

@@ -297,16 +297,16 @@ TEST_F(ThemeTest, ColoursResolveThroughTheChain)
         DWORD argb;
     } cases[] = {{Color::kAccent1, 0xFF315F97}, {Color::kTx2, 0xFF1C3D62}, {Color::kFolHlink, 0xFF800080}};
     for (const auto& c : cases)
-        EXPECT_EQ(Color::FromScheme(c.index).Resolve(&context, 0).ToArgb(), c.argb) << c.index;
+        EXPECT_EQ(Color::FromScheme(c.index).Resolve(&context, kColorOutputAsIs).ToArgb(), c.argb) << c.index;
     const COLORREF window = GetSysColor(COLOR_WINDOW);
     EXPECT_EQ(
-        Color::FromScheme(Color::kBg1).Resolve(&context, 0).ToArgb(),
+        Color::FromScheme(Color::kBg1).Resolve(&context, kColorOutputAsIs).ToArgb(),
         Render::ResolvedColor::FromRgb(GetRValue(window), GetGValue(window), GetBValue(window)).ToArgb());
 
     // Its own scheme wins; an index it lacks is no colour.
     theme->SetColorScheme(SchemeWithAccent(7));
     const SchemeColorContext own(theme->GetColorScheme(true), nullptr);
-    EXPECT_EQ(Color::FromScheme(Color::kAccent1).Resolve(&own, 0).ToArgb(), 0xFF070000u);
+    EXPECT_EQ(Color::FromScheme(Color::kAccent1).Resolve(&own, kColorOutputAsIs).ToArgb(), 0xFF070000u);
     EXPECT_FALSE(own.HasColor(Color::kAccent2));
 }
 

@@ -1,0 +1,65 @@
+#include "platform/base/locale.h"
+
+#include "platform/base/langtable.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const char* ProcessLocaleName()
+{
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(var);
+        if (value && *value) return value;
+    }
+    return nullptr;
+}
+
+std::u16string Widen(const std::string& ascii)
+{
+    return std::u16string(ascii.begin(), ascii.end());
+}
+
+} // namespace
+
+LCID QelLcidFromLocaleName(const char* name)
+{
+    if (!name) return QEL_LCID_EN_US;
+    // language[_territory][.codeset][@modifier]
+    std::string text(name);
+    text = text.substr(0, text.find_first_of(".@"));
+    const size_t sep = text.find('_');
+    const std::string language = text.substr(0, sep);
+    if (language.empty() || language == "C" || language == "POSIX") return QEL_LCID_EN_US;
+    for (char c : text)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+            return QEL_LCID_EN_US;
+    if (sep != std::string::npos) {
+        const std::u16string tag = Widen(language + "-" + text.substr(sep + 1));
+        if (const QelLanguageRow* row = QelFindLanguageByTag(tag.c_str())) return row->langId;
+    }
+    // A territory the table does not list: the first row of the language.
+    const std::u16string prefix = Widen(language + "-");
+    const QelLanguageRow* rows = QelLanguageRows();
+    for (size_t i = 0; i < QelLanguageRowCount(); ++i) {
+        const std::u16string tag(rows[i].tag);
+        if (rows[i].langId != 0 && tag.compare(0, prefix.size(), prefix) == 0) return rows[i].langId;
+    }
+    return QEL_LCID_EN_US;
+}
+
+LCID QelGetUserLCID()
+{
+    return QelLcidFromLocaleName(ProcessLocaleName());
+}
+
+LCID GetUserDefaultLCID()
+{
+    return QelGetUserLCID();
+}
+
+LANGID GetUserDefaultLangID()
+{
+    return LANGID(QelGetUserLCID() & 0xFFFF);
+}

@@ -1,0 +1,235 @@
+#include "platform/gdiplus/fontinfo.h"
+
+#include "platform/base/convert.h"
+#include "platform/base/langtable.h"
+#include "platform/base/locale.h"
+#include "platform/gdiplus/fontsetup.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Qel::Gdiplus::Detail::FamilyListed;
+using Qel::Gdiplus::Detail::InitFontSystem;
+
+std::mutex g_lock;
+// Class lists by slot and face; dropped by QelDRDestroyFontInformationSimple.
+std::map<std::pair<int, std::string>, std::vector<std::string>> g_classLists;
+
+// A name no font carries: its substitution gives the generic fallbacks only.
+constexpr const char* kProbeFamily = "qel-no-such-face-0b6e";
+
+bool WriteName(WCHAR* buffer, const std::string& utf8)
+{
+    if (!buffer) return false;
+    const std::u16string name = QelUtf8ToUtf16(utf8);
+    const size_t n = std::min(name.size(), size_t(QEL_DR_FACE_BUFFER - 1));
+    name.copy(buffer, n);
+    buffer[n] = 0;
+    return n > 0;
+}
+
+std::string Utf8(const WCHAR* face)
+{
+    return face ? QelUtf16ToUtf8(face) : std::string();
+}
+
+// The language part of the user's locale ("ko" of "ko-KR"), for fontconfig.
+std::string UserLanguage()
+{
+    const QelLanguageRow* row = QelFindLanguageById(LANGID(QelGetUserLCID() & 0xFFFF));
+    const std::string tag = row ? QelUtf16ToUtf8(row->tag) : std::string("en");
+    return tag.substr(0, tag.find('-'));
+}
+
+// The family list fontconfig makes of a family name: the name, the aliases
+// the rules add, then the generic fallbacks.
+std::vector<std::string> SubstitutedFamilies(const std::string& family)
+{
+    std::vector<std::string> out;
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return out;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcChar8* name = nullptr;
+    for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+        out.emplace_back(reinterpret_cast<const char*>(name));
+    FcPatternDestroy(pattern);
+    return out;
+}
+
+bool HasCjkGlyphs(FcPattern* font)
+{
+    FcCharSet* charset = nullptr;
+    if (FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch || !charset) return false;
+    return FcCharSetHasChar(charset, 0x4E00) || FcCharSetHasChar(charset, 0xAC00) ||
+           FcCharSetHasChar(charset, 0x3042);
+}
+
+bool FamilyHasCjkGlyphs(const std::string& family)
+{
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return false;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_CHARSET, nullptr);
+    FcFontSet* set = objects ? FcFontList(nullptr, pattern, objects) : nullptr;
+    bool found = false;
+    for (int i = 0; set && i < set->nfont && !found; ++i)
+        found = HasCjkGlyphs(set->fonts[i]);
+    if (set) FcFontSetDestroy(set);
+    if (objects) FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return found;
+}
+
+std::string FirstFamily(FcPattern* font)
+{
+    FcChar8* family = nullptr;
+    if (FcPatternGetString(font, FC_FAMILY, 0, &family) != FcResultMatch || !family) return std::string();
+    return reinterpret_cast<const char*>(family);
+}
+
+// Installed families sorted by closeness to the face, without the face itself.
+std::vector<std::string> ClassList(int slot, const std::string& face)
+{
+    std::vector<std::string> out;
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return out;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    if (sorted) {
+        for (int i = 0; i < sorted->nfont; ++i) {
+            FcPattern* font = sorted->fonts[i];
+            if (slot == QEL_DR_EAST_ASIAN && !HasCjkGlyphs(font)) continue;
+            const std::string family = FirstFamily(font);
+            if (family.empty() || FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(family.c_str()),
+                                                     reinterpret_cast<const FcChar8*>(face.c_str())) == 0)
+                continue;
+            bool seen = false;
+            for (const std::string& known : out)
+                seen = seen || known == family;
+            if (!seen) out.push_back(family);
+        }
+        FcFontSetDestroy(sorted);
+    }
+    FcPatternDestroy(pattern);
+    return out;
+}
+
+} // namespace
+
+BOOL QelDRInitFontInformationSimple()
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    return InitFontSystem() ? TRUE : FALSE;
+}
+
+void QelDRDestroyFontInformationSimple()
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    g_classLists.clear();
+}
+
+BOOL QelDRFontExistSimple(int, const WCHAR* face)
+{
+    const std::string name = Utf8(face);
+    if (name.empty()) return FALSE;
+    std::lock_guard<std::mutex> g(g_lock);
+    if (!InitFontSystem()) return FALSE;
+    return FamilyListed(reinterpret_cast<const FcChar8*>(name.c_str())) ? TRUE : FALSE;
+}
+
+BOOL QelDRGetFontNameSimple(int slot, const WCHAR* face, WCHAR* buffer)
+{
+    if (buffer) buffer[0] = 0;
+    const std::string name = Utf8(face);
+    if (name.empty() || !buffer) return FALSE;
+    std::lock_guard<std::mutex> g(g_lock);
+    if (!InitFontSystem()) return FALSE;
+    // The families the rules and aliases give the name stand before the
+    // generic fallbacks, which every name gets in the same order (those of a
+    // name no font carries).
+    const std::vector<std::string> generic = SubstitutedFamilies(kProbeFamily);
+    const std::vector<std::string> families = SubstitutedFamilies(name);
+    size_t end = families.size();
+    constexpr size_t kRun = 3;
+    if (generic.size() > kRun) {
+        for (size_t i = 0; i + kRun <= families.size(); ++i) {
+            if (std::equal(generic.begin() + 1, generic.begin() + 1 + kRun, families.begin() + long(i))) {
+                end = i;
+                break;
+            }
+        }
+    }
+    for (size_t i = 0; i < end; ++i) {
+        const auto* f = reinterpret_cast<const FcChar8*>(families[i].c_str());
+        if (FcStrCmpIgnoreCase(f, reinterpret_cast<const FcChar8*>(name.c_str())) == 0) continue;
+        if (!FamilyListed(f)) continue;
+        if (slot == QEL_DR_EAST_ASIAN && !FamilyHasCjkGlyphs(families[i])) continue;
+        return WriteName(buffer, families[i]) ? TRUE : FALSE;
+    }
+    return FALSE;
+}
+
+BOOL QelDRGetClassFontNameSimple(int slot, const WCHAR* face, WCHAR* buffer, int* position, int* state)
+{
+    if (buffer) buffer[0] = 0;
+    const std::string name = Utf8(face);
+    if (!buffer || !position || *position < 0) return FALSE;
+    std::lock_guard<std::mutex> g(g_lock);
+    if (!InitFontSystem()) return FALSE;
+    const int kind = slot == QEL_DR_EAST_ASIAN ? QEL_DR_EAST_ASIAN : QEL_DR_ANY_SLOT;
+    auto key = std::make_pair(kind, name);
+    auto it = g_classLists.find(key);
+    if (it == g_classLists.end()) it = g_classLists.emplace(key, ClassList(kind, name)).first;
+    const std::vector<std::string>& list = it->second;
+    if (state) *state = int(list.size());
+    if (size_t(*position) >= list.size()) return FALSE;
+    const std::string& family = list[size_t(*position)];
+    ++*position;
+    return WriteName(buffer, family) ? TRUE : FALSE;
+}
+
+BOOL QelDRGetUnicodeFontNameSimple(WCHAR* buffer, WCHAR character)
+{
+    if (buffer) buffer[0] = 0;
+    if (!buffer) return FALSE;
+    std::lock_guard<std::mutex> g(g_lock);
+    if (!InitFontSystem()) return FALSE;
+    FcPattern* pattern = FcPatternCreate();
+    FcCharSet* charset = FcCharSetCreate();
+    if (!pattern || !charset) {
+        if (pattern) FcPatternDestroy(pattern);
+        if (charset) FcCharSetDestroy(charset);
+        return FALSE;
+    }
+    FcCharSetAddChar(charset, character);
+    FcPatternAddCharSet(pattern, FC_CHARSET, charset);
+    const std::string language = UserLanguage();
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language.c_str()));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    std::string found;
+    for (int i = 0; sorted && i < sorted->nfont && found.empty(); ++i) {
+        FcCharSet* has = nullptr;
+        if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &has) == FcResultMatch && has &&
+            FcCharSetHasChar(has, character))
+            found = FirstFamily(sorted->fonts[i]);
+    }
+    if (sorted) FcFontSetDestroy(sorted);
+    FcCharSetDestroy(charset);
+    FcPatternDestroy(pattern);
+    return WriteName(buffer, found) ? TRUE : FALSE;
+}

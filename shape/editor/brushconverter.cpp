@@ -1,0 +1,449 @@
+#include "shape/editor/brushconverter.h"
+
+#include "foundation/params/qelparameterset.h"
+#include "platform/base/error.h"
+#include "shape/core/degree.h"
+#include "shape/core/hatchstyle.h"
+#include "shape/core/tilestyle.h"
+#include "shape/render/rendercolor.h"
+#include "shape/style/brush.h"
+#include "shape/style/color.h"
+#include "shape/style/gradientbrush.h"
+#include "shape/style/gradientstops.h"
+
+#include <algorithm>
+
+namespace Qel::Shape {
+
+using Property::PropertyBag;
+using Property::PropertyBagPtr;
+using Property::PropertyStateAttached;
+using Property::PropertyStateExplicit;
+
+namespace {
+
+// Item ids of the colour set.
+constexpr DWORD kColorKind = 0xA004;
+constexpr DWORD kColorModifiers = 0xA012;
+
+constexpr WORD kValueType = PARAM_UINT8; // the item type of plain values and flags
+
+float Clamp01(float v)
+{
+    return std::clamp(v, 0.0f, 1.0f);
+}
+
+// A new set (one reference held by the holder), or an empty holder (error 2).
+CQelParameterSet NewSet(DWORD setId)
+{
+    CQelParameterSet holder;
+    holder.Attach(CreateParameterSet(setId));
+    return holder;
+}
+
+// The nested set under the item: reset to the id when present, else created.
+CQelParameterSet NestedSetFor(const CQelParameterSet& set, DWORD item, DWORD setId)
+{
+    CQelParameterSet nested;
+    if (IQelParameterSet* present = set->GetSubSet(item)) {
+        present->Reset(setId);
+        nested = present;
+    } else {
+        nested = set->CreateSubSet(item, setId);
+    }
+    return nested;
+}
+
+// A colour item: the nested colour set filled from the colour.
+bool WriteColorItem(const CQelParameterSet& set, DWORD item, const Color& color)
+{
+    const CQelParameterSet nested = NestedSetFor(set, item, ParameterSet::ColorSetId);
+    return nested.Get() && ColorToParameterSet(color, nested);
+}
+
+// A colour item into a bag key: set only when the item converts.
+void ReadColorItem(const CQelParameterSet& set, DWORD item, PropertyBag& bag, LONG key)
+{
+    CQelParameterSet nested;
+    if (!ParamGetSubSet(set, item, nested)) return;
+    Color color;
+    if (ColorFromParameterSet(nested, color)) bag.SetValue<Color>(key, color, PropertyStateExplicit);
+}
+
+void WriteOffsetRect(const CQelParameterSet& set, DWORD item, const Render::OffsetRect& rect)
+{
+    const CQelParameterSet nested = NestedSetFor(set, item, ParameterSet::OffsetRectSetId);
+    if (!nested.Get()) return;
+    ParamSetFloat(nested, 0xA001, rect.left);
+    ParamSetFloat(nested, 0xA002, rect.top);
+    ParamSetFloat(nested, 0xA003, rect.right);
+    ParamSetFloat(nested, 0xA004, rect.bottom);
+}
+
+void ReadOffsetRect(const CQelParameterSet& set, DWORD item, PropertyBag& bag, LONG key)
+{
+    CQelParameterSet nested;
+    if (!ParamGetSubSet(set, item, nested)) return;
+    Render::OffsetRect rect;
+    rect.left = ParamGetFloat(nested, 0xA001);
+    rect.top = ParamGetFloat(nested, 0xA002);
+    rect.right = ParamGetFloat(nested, 0xA003);
+    rect.bottom = ParamGetFloat(nested, 0xA004);
+    bag.SetValue<Render::OffsetRect>(key, rect, PropertyStateExplicit);
+}
+
+bool Has(const CQelParameterSet& set, DWORD item)
+{
+    return set.Get() && set->HasItem(item);
+}
+
+// A float alpha key written as transparency.
+void WriteTransparency(const PropertyBag& bag, LONG key, const CQelParameterSet& set, DWORD item)
+{
+    if (bag.HasValue(key)) ParamSetFloat(set, item, 1.0f - bag.GetValue<float>(key));
+}
+
+void ReadTransparency(const CQelParameterSet& set, DWORD item, PropertyBag& bag, LONG key)
+{
+    if (Has(set, item)) bag.SetValue<float>(key, 1.0f - ParamGetFloat(set, item), PropertyStateExplicit);
+}
+
+PropertyBagPtr BagOfType(Brush::Type type)
+{
+    PropertyBagPtr bag = PropertyBag::CreateShared(true);
+    bag->SetValue<Brush::Type>(BrushKey::Type, type, PropertyStateAttached);
+    return bag;
+}
+
+PropertyBagPtr ExportBag(const Brush& brush)
+{
+    PropertyBagPtr bag = PropertyBag::CreateShared(true);
+    brush.ExportProperties(bag);
+    return bag;
+}
+
+} // namespace
+
+bool ColorToParameterSet(const Color& color, const CQelParameterSet& set)
+{
+    if (!set.Get()) return false;
+    set->Reset(set->GetSetId());
+    const int32_t kind = color.GetKind();
+    ParamSetInt(set, kColorKind, kind, kValueType);
+    switch (kind) {
+    case Color::kSrgb:
+        ParamSetInt(set, 0xA005, color.GetRgb().red, kValueType);
+        ParamSetInt(set, 0xA006, color.GetRgb().green, kValueType);
+        ParamSetInt(set, 0xA007, color.GetRgb().blue, kValueType);
+        break;
+    case Color::kCmyk:
+        ParamSetInt(set, 0xA008, color.GetCmyk().cyan, kValueType);
+        ParamSetInt(set, 0xA009, color.GetCmyk().magenta, kValueType);
+        ParamSetInt(set, 0xA00A, color.GetCmyk().yellow, kValueType);
+        ParamSetInt(set, 0xA00B, color.GetCmyk().black, kValueType);
+        break;
+    case Color::kScheme:
+        ParamSetInt(set, 0xA001, color.GetIndex(), kValueType);
+        break;
+    case Color::kSystem:
+        ParamSetInt(set, 0xA002, color.GetIndex(), kValueType);
+        break;
+    case Color::kPreset:
+        ParamSetInt(set, 0xA003, color.GetIndex(), kValueType);
+        break;
+    case Color::kScRgb:
+        ParamSetFloat(set, 0xA00C, color.GetRgbF().red);
+        ParamSetFloat(set, 0xA00D, color.GetRgbF().green);
+        ParamSetFloat(set, 0xA00E, color.GetRgbF().blue);
+        break;
+    case Color::kHueSatLum:
+        ParamSetFloat(set, 0xA00F, Util::Degree(color.GetHueSatLum().hue).Value());
+        ParamSetFloat(set, 0xA010, color.GetHueSatLum().saturation);
+        ParamSetFloat(set, 0xA011, color.GetHueSatLum().luminance);
+        break;
+    default:
+        return false;
+    }
+    if (const ColorModifierList* list = color.GetModifiers()) {
+        IQelParameterArray* array = set->CreateArray(kColorModifiers, int(list->size()));
+        if (!array) return true;
+        for (size_t i = 0; i < list->size(); ++i) {
+            CQelParameterSet element = NewSet(ParameterSet::ColorModifierSetId);
+            if (!element.Get()) continue;
+            ParamSetInt(element, 0xA001, (*list)[i].id, PARAM_UINT32);
+            ParamSetFloat(element, 0xA002, (*list)[i].value);
+            array->SetSubSetAt(int(i), element.Detach());
+        }
+    }
+    return true;
+}
+
+bool ColorFromParameterSet(const CQelParameterSet& set, Color& color)
+{
+    if (!Has(set, kColorKind)) return false;
+    const LONG kind = ParamGetInt(set, kColorKind);
+    auto all = [&](std::initializer_list<DWORD> items) {
+        for (DWORD item : items)
+            if (!set->HasItem(item)) return false;
+        return true;
+    };
+    auto byte = [&](DWORD item) { return BYTE(ParamGetInt(set, item) & 0xFF); };
+    switch (kind) {
+    case Color::kSrgb:
+        if (!all({0xA005, 0xA006, 0xA007})) return false;
+        color = Color::FromRgb(byte(0xA005), byte(0xA006), byte(0xA007));
+        break;
+    case Color::kCmyk:
+        if (!all({0xA008, 0xA009, 0xA00A, 0xA00B})) return false;
+        color = Color::FromCmyk(byte(0xA008), byte(0xA009), byte(0xA00A), byte(0xA00B));
+        break;
+    case Color::kScheme:
+        if (!all({0xA001})) return false;
+        color = Color::FromScheme(ParamGetInt(set, 0xA001));
+        break;
+    case Color::kSystem:
+        if (!all({0xA002})) return false;
+        color = Color::FromSystem(ParamGetInt(set, 0xA002));
+        break;
+    case Color::kPreset:
+        if (!all({0xA003})) return false;
+        color = Color::FromPreset(ParamGetInt(set, 0xA003));
+        break;
+    case Color::kScRgb:
+        if (!all({0xA00C, 0xA00D, 0xA00E})) return false;
+        color = Color::FromScRgb(Clamp01(ParamGetFloat(set, 0xA00C)), Clamp01(ParamGetFloat(set, 0xA00D)),
+                                 Clamp01(ParamGetFloat(set, 0xA00E)));
+        break;
+    case Color::kHueSatLum:
+        if (!all({0xA00F, 0xA010, 0xA011})) return false;
+        color =
+            Color::FromHueSatLum(Util::Degree(ParamGetFloat(set, 0xA00F)).Value(),
+                                 Clamp01(ParamGetFloat(set, 0xA010)), Clamp01(ParamGetFloat(set, 0xA011)));
+        break;
+    default:
+        break; // an unknown kind keeps the colour and takes the modifiers
+    }
+    if (IQelParameterArray* array = set->GetArray(kColorModifiers)) {
+        std::unique_ptr<ColorModifierList> list = CreateModifierList();
+        for (int i = 0; i < array->GetCount(); ++i) {
+            const CQelParameterSet element(array->GetSubSetAt(i));
+            if (!element.Get()) continue;
+            if (!element->HasItem(0xA001) || !element->HasItem(0xA002)) break;
+            AddColorModifier(*list, ParamGetInt(element, 0xA001), ParamGetFloat(element, 0xA002));
+        }
+        color.SetModifiers(std::move(list));
+    }
+    return true;
+}
+
+namespace ParameterSet {
+
+IQelParameterSet* SolidBrushConverter::ToParameterSet(const PropertyBagPtr& bag) const
+{
+    CQelParameterSet set = NewSet(SolidSetId);
+    if (!set.Get()) return nullptr;
+    WriteTransparency(*bag, BrushKey::SolidAlpha, set, 0xA001);
+    if (bag->HasValue(BrushKey::SolidColor))
+        WriteColorItem(set, 0xA002, bag->GetValue<Color>(BrushKey::SolidColor));
+    else
+        NestedSetFor(set, 0xA002, ColorSetId);
+    return set.Detach();
+}
+
+PropertyBagPtr SolidBrushConverter::FromParameterSet(const CQelParameterSet& set) const
+{
+    PropertyBagPtr bag = BagOfType(Brush::kSolid);
+    ReadTransparency(set, 0xA001, *bag, BrushKey::SolidAlpha);
+    ReadColorItem(set, 0xA002, *bag, BrushKey::SolidColor);
+    return bag;
+}
+
+IQelParameterSet* HatchBrushConverter::ToParameterSet(const PropertyBagPtr& bag) const
+{
+    CQelParameterSet set = NewSet(HatchSetId);
+    if (!set.Get()) return nullptr;
+    if (bag->HasValue(BrushKey::HatchStyle))
+        ParamSetInt(set, 0xA001, bag->GetValue<Render::HatchStyle>(BrushKey::HatchStyle), kValueType);
+    WriteTransparency(*bag, BrushKey::HatchForegroundAlpha, set, 0xA004);
+    if (bag->HasValue(BrushKey::HatchForeground))
+        WriteColorItem(set, 0xA002, bag->GetValue<Color>(BrushKey::HatchForeground));
+    else
+        NestedSetFor(set, 0xA002, ColorSetId);
+    WriteTransparency(*bag, BrushKey::HatchBackgroundAlpha, set, 0xA005);
+    if (bag->HasValue(BrushKey::HatchBackground))
+        WriteColorItem(set, 0xA003, bag->GetValue<Color>(BrushKey::HatchBackground));
+    else
+        NestedSetFor(set, 0xA003, ColorSetId);
+    return set.Detach();
+}
+
+PropertyBagPtr HatchBrushConverter::FromParameterSet(const CQelParameterSet& set) const
+{
+    PropertyBagPtr bag = BagOfType(Brush::kHatch);
+    if (Has(set, 0xA001))
+        bag->SetValue<Render::HatchStyle>(BrushKey::HatchStyle, Render::HatchStyle(ParamGetInt(set, 0xA001)),
+                                          PropertyStateExplicit);
+    ReadTransparency(set, 0xA004, *bag, BrushKey::HatchForegroundAlpha);
+    ReadTransparency(set, 0xA005, *bag, BrushKey::HatchBackgroundAlpha);
+    ReadColorItem(set, 0xA002, *bag, BrushKey::HatchForeground);
+    ReadColorItem(set, 0xA003, *bag, BrushKey::HatchBackground);
+    return bag;
+}
+
+IQelParameterSet* GradientBrushConverter::ToParameterSet(const PropertyBagPtr& bag) const
+{
+    CQelParameterSet set = NewSet(GradientSetId);
+    if (!set.Get()) return nullptr;
+    if (bag->HasValue(BrushKey::GradientStyle)) {
+        const auto style = bag->GetValue<GradientBrush::Style>(BrushKey::GradientStyle);
+        ParamSetInt(set, 0xA001, style, kValueType);
+        if (style == GradientBrush::kLinear) {
+            if (bag->HasValue(BrushKey::GradientAngle))
+                ParamSetFloat(set, 0xA002, bag->GetValue<Util::Degree>(BrushKey::GradientAngle).Value());
+            if (bag->HasValue(BrushKey::GradientScaled))
+                ParamSetInt(set, 0xA003, bag->GetValue<bool>(BrushKey::GradientScaled) ? 1 : 0, kValueType);
+        } else if (style == GradientBrush::kCircle || style == GradientBrush::kRectangle) {
+            if (bag->HasValue(BrushKey::GradientFocus))
+                WriteOffsetRect(set, 0xA004, bag->GetValue<Render::OffsetRect>(BrushKey::GradientFocus));
+        }
+        if (bag->HasValue(BrushKey::GradientTile))
+            WriteOffsetRect(set, 0xA005, bag->GetValue<Render::OffsetRect>(BrushKey::GradientTile));
+    }
+    if (bag->HasValue(BrushKey::GradientTileStyle))
+        ParamSetInt(set, 0xA006, bag->GetValue<Render::TileStyle>(BrushKey::GradientTileStyle), kValueType);
+    if (bag->HasValue(BrushKey::GradientRotateWithShape))
+        ParamSetInt(set, 0xA007, bag->GetValue<bool>(BrushKey::GradientRotateWithShape) ? 1 : 0, kValueType);
+    if (bag->HasValue(BrushKey::GradientStops)) {
+        const GradientStops& stops = bag->GetValue<GradientStops>(BrushKey::GradientStops);
+        IQelParameterArray* array = set->CreateArray(0xA008, int(stops.GetCount()));
+        for (size_t i = 0; array && i < stops.GetCount(); ++i) {
+            const GradientStop* stop = stops.GetStop(i);
+            CQelParameterSet element = stop ? NewSet(GradientStopSetId) : CQelParameterSet();
+            if (!element.Get()) continue;
+            WriteColorItem(element, 0xA001, stop->color);
+            ParamSetFloat(element, 0xA002, 1.0f - GetModifierListAlpha(stop->color.GetModifiers()));
+            ParamSetFloat(element, 0xA003, stop->position);
+            array->SetSubSetAt(int(i), element.Detach());
+        }
+    }
+    return set.Detach();
+}
+
+PropertyBagPtr GradientBrushConverter::FromParameterSet(const CQelParameterSet& set) const
+{
+    PropertyBagPtr bag = BagOfType(Brush::kGradient);
+    if (Has(set, 0xA001))
+        bag->SetValue<GradientBrush::Style>(
+            BrushKey::GradientStyle, GradientBrush::Style(ParamGetInt(set, 0xA001)), PropertyStateExplicit);
+    if (Has(set, 0xA002))
+        bag->SetValue<Util::Degree>(BrushKey::GradientAngle, Util::Degree(ParamGetFloat(set, 0xA002)),
+                                    PropertyStateExplicit);
+    if (Has(set, 0xA003))
+        bag->SetValue<bool>(BrushKey::GradientScaled, ParamGetInt(set, 0xA003) != 0, PropertyStateExplicit);
+    ReadOffsetRect(set, 0xA004, *bag, BrushKey::GradientFocus);
+    ReadOffsetRect(set, 0xA005, *bag, BrushKey::GradientTile);
+    if (Has(set, 0xA006))
+        bag->SetValue<Render::TileStyle>(BrushKey::GradientTileStyle,
+                                         Render::TileStyle(ParamGetInt(set, 0xA006)), PropertyStateExplicit);
+    if (Has(set, 0xA007))
+        bag->SetValue<bool>(BrushKey::GradientRotateWithShape, ParamGetInt(set, 0xA007) != 0,
+                            PropertyStateExplicit);
+    if (IQelParameterArray* array = set->GetArray(0xA008)) {
+        GradientStops stops;
+        for (int i = 0; i < array->GetCount(); ++i) {
+            const CQelParameterSet element(array->GetSubSetAt(i));
+            CQelParameterSet colorSet;
+            Color color;
+            if (!element.Get() || !ParamGetSubSet(element, 0xA001, colorSet) ||
+                !ColorFromParameterSet(colorSet, color))
+                continue;
+            // The stop's transparency decides its alpha; a colour that already
+            // has that alpha keeps its list as it is.
+            const float alpha = Clamp01(1.0f - ParamGetFloat(element, 0xA002));
+            if (GetModifierListAlpha(color.GetModifiers()) != alpha) color.SetAlpha(alpha);
+            stops.Add(GradientStop::Create(color, Clamp01(ParamGetFloat(element, 0xA003))));
+        }
+        bag->SetValue<GradientStops>(BrushKey::GradientStops, stops, PropertyStateExplicit);
+    }
+    return bag;
+}
+
+} // namespace ParameterSet
+
+std::unique_ptr<ParameterSet::BrushConverterBase> CreateBrushConverter(int32_t fillType)
+{
+    switch (fillType) {
+    case Brush::kSolid:
+        return std::make_unique<ParameterSet::SolidBrushConverter>();
+    case Brush::kGradient:
+        return std::make_unique<ParameterSet::GradientBrushConverter>();
+    case Brush::kHatch:
+        return std::make_unique<ParameterSet::HatchBrushConverter>();
+    default:
+        return nullptr;
+    }
+}
+
+IQelParameterSet* BrushBagToParameterSet(const PropertyBagPtr& bag)
+{
+    CQelParameterSet set = NewSet(ParameterSet::BrushSetId);
+    if (!set.Get()) return nullptr;
+    if (bag.IsEmpty() || !bag->HasValue(BrushKey::Type) ||
+        bag->GetValue<Brush::Type>(BrushKey::Type) == Brush::kGroup) {
+        ParamSetInt(set, 0xA001, 1, PARAM_ULONG);
+        return set.Detach();
+    }
+    const Brush::Type type = bag->GetValue<Brush::Type>(BrushKey::Type);
+    if (type == Brush::kEmpty) {
+        ParamSetInt(set, 0xA002, 0, kValueType);
+        return set.Detach();
+    }
+    const std::unique_ptr<ParameterSet::BrushConverterBase> converter = CreateBrushConverter(type);
+    if (!converter) return set.Detach();
+    IQelParameterSet* nested = converter->ToParameterSet(bag);
+    if (!nested) return set.Detach();
+    ParamSetInt(set, 0xA002, type, kValueType);
+    set->SetSubSet(converter->GetItemId(), nested);
+    return set.Detach();
+}
+
+IQelParameterSet* BrushToParameterSet(const Brush& brush)
+{
+    return BrushBagToParameterSet(ExportBag(brush));
+}
+
+IQelParameterSet* GradientBrushToParameterSet(const Brush& brush)
+{
+    if (brush.GetType() != Brush::kGradient) return nullptr;
+    return ParameterSet::GradientBrushConverter().ToParameterSet(ExportBag(brush));
+}
+
+IQelParameterSet* HatchBrushToParameterSet(const Brush& brush)
+{
+    if (brush.GetType() != Brush::kHatch) return nullptr;
+    return ParameterSet::HatchBrushConverter().ToParameterSet(ExportBag(brush));
+}
+
+PropertyBagPtr ParameterSetToBrushBag(const CQelParameterSet& set)
+{
+    if (!Has(set, 0xA002)) return PropertyBag::CreateShared(true);
+    const LONG type = ParamGetInt(set, 0xA002);
+    if (type == Brush::kEmpty) return BagOfType(Brush::kEmpty);
+    const std::unique_ptr<ParameterSet::BrushConverterBase> converter = CreateBrushConverter(type);
+    CQelParameterSet nested;
+    if (!converter || !ParamGetSubSet(set, converter->GetItemId(), nested))
+        return PropertyBag::CreateShared(true);
+    return converter->FromParameterSet(nested);
+}
+
+Memory::UniquePtr<Brush> CreateBrushFromParameterSet(const CQelParameterSet& set)
+{
+    const PropertyBagPtr bag = ParameterSetToBrushBag(set);
+    if (bag.IsEmpty() || !bag->HasValue(BrushKey::Type)) return {};
+    std::unique_ptr<Brush> brush = Brush::CreateOfType(bag->GetValue<Brush::Type>(BrushKey::Type));
+    if (!brush) return {};
+    brush->ImportProperties(bag);
+    return Memory::UniquePtr<Brush>::Adopt(std::move(brush));
+}
+
+} // namespace Qel::Shape

@@ -1,0 +1,62 @@
+#include "shape/form/connectioncollector.h"
+
+#include "shape/form/form.h"
+
+namespace Qel::Shape {
+
+ConnectionCollector::ConnectionCollector()
+    : m_impl(Memory::SharePtr<ConnectionCollectorImpl>::Adopt(std::make_unique<ConnectionCollectorImpl>()))
+{}
+
+std::unique_ptr<ConnectionCollector> ConnectionCollector::Create()
+{
+    return std::make_unique<ConnectionCollector>();
+}
+
+void ConnectionCollector::Collect(const Memory::SharePtr<Form>& form)
+{
+    Form* f = form.Get();
+    if (!f || m_impl.IsEmpty()) return;
+    const int count = f->GetChildCount();
+    if (count > 0) {
+        for (int i = 0; i < count; ++i) {
+            Memory::SharePtr<Form> child;
+            f->GetChild(child, i);
+            Collect(child);
+        }
+        return;
+    }
+    f->Accept(*m_impl);
+}
+
+void ConnectionCollector::CollectRange(Forms::const_iterator first, Forms::const_iterator last)
+{
+    if (m_impl.IsEmpty()) return;
+    m_impl->connections.clear();
+    for (auto it = first; it != last; ++it)
+        Collect(*it);
+}
+
+std::vector<Connection*>::const_iterator ConnectionCollector::begin() const
+{
+    return m_impl->connections.begin();
+}
+
+std::vector<Connection*>::const_iterator ConnectionCollector::end() const
+{
+    return m_impl->connections.end();
+}
+
+size_t ConnectionCollector::GetCount() const
+{
+    return m_impl.IsEmpty() ? 0 : m_impl->connections.size();
+}
+
+void RebindClonedConnections(Forms& list)
+{
+    ConnectionCollector collector;
+    collector.CollectRange(list.begin(), list.end());
+    // No connector class is built yet: nothing to re-bind.
+}
+
+} // namespace Qel::Shape

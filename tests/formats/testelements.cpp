@@ -1,0 +1,67 @@
+#include "testelements.h"
+
+#include "ooxml/saxreader.h"
+
+#include <gtest/gtest.h>
+
+namespace FormatsTest {
+
+namespace {
+
+const char* const kNamespaces =
+    " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
+    " xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\""
+    " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\""
+    " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\""
+    " xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\""
+    " xmlns:dsp=\"http://schemas.microsoft.com/office/drawing/2008/diagram\""
+    " xmlns:lc=\"http://schemas.openxmlformats.org/drawingml/2006/lockedCanvas\""
+    " xmlns:zp=\"urn:pellimore-viewer:ooxml:2010:main\"";
+
+std::string Narrow(const CQelStringW& s)
+{
+    std::string out;
+    for (int i = 0; i < s.GetLength(); ++i)
+        out += s[i] < 0x80 ? static_cast<char>(s[i]) : '?';
+    return out;
+}
+
+} // namespace
+
+ElementPtr Parse(DWORD type, const std::string& xml)
+{
+    std::string text = xml;
+    const size_t nameEnd = text.find_first_of(" />", 1);
+    if (nameEnd != std::string::npos) text.insert(nameEnd, kNamespaces);
+    ElementPtr root(OOXML::CSDObject::Create(type));
+    OOXML::COOXMLSaxReader reader;
+    if (!root || !reader.ParseMemory(text.data(), text.size(), root.get())) {
+        ADD_FAILURE() << "cannot parse " << xml;
+        return nullptr;
+    }
+    return root;
+}
+
+ElementPtr Make(DWORD type)
+{
+    return ElementPtr(OOXML::CSDObject::Create(type));
+}
+
+std::string Attr(const OOXML::CSDObject* e, DWORD attribute)
+{
+    const char* text = e ? e->GetAttributeText(attribute) : nullptr;
+    return text ? text : "";
+}
+
+std::string ChildNames(const OOXML::CSDObject* e)
+{
+    std::string out;
+    if (!e) return out;
+    for (const OOXML::CSDObject* child : e->GetChildList()) {
+        if (!out.empty()) out += ' ';
+        out += Narrow(child->GetLocalName());
+    }
+    return out;
+}
+
+} // namespace FormatsTest

@@ -1,0 +1,31 @@
+// Element trees the format tests build from XML text.
+#pragma once
+
+#include "ooxml/sdobject.h"
+
+#include <memory>
+#include <string>
+
+namespace FormatsTest {
+
+struct ElementDeleter
+{
+    void operator()(OOXML::CSDObject* e) const
+    {
+        if (e) e->Destroy();
+    }
+};
+using ElementPtr = std::unique_ptr<OOXML::CSDObject, ElementDeleter>;
+
+// Parses XML whose root element is of the given kind; the prefixes a, p, r,
+// pic, xdr, dsp, lc and zp need no declarations (they are added to the root).
+// Fails the test and gives null when the text does not parse.
+ElementPtr Parse(DWORD type, const std::string& xml);
+// A new free-standing element of a kind.
+ElementPtr Make(DWORD type);
+// The attribute's text as written, "" when absent.
+std::string Attr(const OOXML::CSDObject* e, DWORD attribute);
+// The local names of the element's children, separated by spaces.
+std::string ChildNames(const OOXML::CSDObject* e);
+
+} // namespace FormatsTest

@@ -1,0 +1,119 @@
+#include "platform/base/inputlanguage.h"
+#include "platform/base/jamo.h"
+#include "platform/base/langtable.h"
+#include "platform/base/locale.h"
+#include "platform/base/numstring.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(LanguageTable, RowsAndFirstMatches)
+{
+    EXPECT_EQ(QelLanguageRowCount(), 211u);
+    EXPECT_EQ(std::u16string(QelLanguageRows()[0].tag), u"af-ZA");
+    ASSERT_NE(QelFindLanguageById(0x0412), nullptr);
+    EXPECT_EQ(QelFindLanguageById(0x0412)->codePage, 949);
+    EXPECT_EQ(std::u16string(QelFindLanguageById(0x0000)->tag), u""); // before "ne-IN"
+    EXPECT_EQ(QelFindLanguageByTag(u"")->langId, 0x0455);
+    EXPECT_EQ(QelFindLanguageByTag(u"hi-IN")->codePage, 0);
+    EXPECT_EQ(QelFindLanguageByTag(u"nope"), nullptr);
+}
+
+TEST(UserLocale, PosixLocaleNamesGiveWindowsIds)
+{
+    struct Case
+    {
+        const char* name;
+        LCID lcid;
+    };
+    const Case cases[] = {
+        {"ko_KR.UTF-8", 0x0412},
+        {"en_US", 0x0409},
+        {"ja_JP.eucJP@x", 0x0411},
+        {"zh_TW.UTF-8", 0x0404},
+        {"de_AT", 0x0C07},
+        {"de_XX.UTF-8", 0x0C07},
+        {"C", 0x0409},
+        {"POSIX", 0x0409},
+        {"C.UTF-8", 0x0409},
+        {"", 0x0409},
+        {"../../etc", 0x0409},
+        {"qq_QQ", 0x0409},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QelLcidFromLocaleName(c.name), c.lcid) << c.name;
+    EXPECT_EQ(QelLcidFromLocaleName(nullptr), 0x0409u);
+}
+
+TEST(UserLocale, InputLanguageIsASettingThatDefaultsToTheLocale)
+{
+    const LANGID old = QelGetInputLanguageSetting();
+    QelSetInputLanguage(0);
+    EXPECT_EQ(ZimControl(nullptr, ZIM_GET_INPUT_LANGUAGE, 0x40002, 0), 0);
+    EXPECT_EQ(reinterpret_cast<UINT_PTR>(GetKeyboardLayout(0)) & 0xFFFF, GetUserDefaultLangID());
+    QelSetInputLanguage(0x0411);
+    EXPECT_EQ(ZimControl(nullptr, ZIM_GET_INPUT_LANGUAGE, 0x40002, 0), 0x0411);
+    EXPECT_EQ(reinterpret_cast<UINT_PTR>(GetKeyboardLayout(0)) & 0xFFFF, 0x0411u);
+    EXPECT_EQ(ZimControl(nullptr, 1, 0, 0), 0);
+    QelSetInputLanguage(old);
+}
+
+TEST(Jamo, SyllableBlocks)
+{
+    struct Case
+    {
+        std::u16string text;
+        int length;
+        int units;
+        WCHAR l, v, t;
+    };
+    const Case cases[] = {
+        {u"\u1100\u1161\u11A8x", -1, 3, 0x1100, 0x1161, 0x11A8},
+        {u"\u1100\u1161x", -1, 2, 0x1100, 0x1161, 0},
+        {u"\u1100\u11A8", -1, 1, 0x1100, 0, 0}, // no vowel: the trailing jamo starts a block of its own
+        {u"\u1161\u11A8", -1, 2, 0, 0x1161, 0x11A8},
+        {u"\u11A8", -1, 1, 0, 0, 0x11A8},
+        {u"\uA960\uD7B0\uD7CB", -1, 3, 0xA960, 0xD7B0, 0xD7CB},
+        {u"\u1100\u1161\u11A8", 2, 2, 0x1100, 0x1161, 0}, // the length limits the block
+        {u"a\u1100", -1, 0, 0, 0, 0},
+        {u"\uAC00", -1, 0, 0, 0, 0}, // a precomposed syllable is no jamo
+    };
+    for (const Case& c : cases) {
+        WCHAR l = 1, v = 1, t = 1;
+        EXPECT_EQ(QelGetJamoBlock(c.text.c_str(), c.length, &l, &v, &t), c.units);
+        EXPECT_EQ(l, c.l);
+        EXPECT_EQ(v, c.v);
+        EXPECT_EQ(t, c.t);
+    }
+    EXPECT_EQ(QelGetJamoBlock(nullptr, -1, nullptr, nullptr, nullptr), 0);
+}
+
+TEST(NumString, NativeAndDecimalNumerals)
+{
+    struct Case
+    {
+        LONG number;
+        int style;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {0, QEL_NUMSTYLE_NATIVE, u"〇"},       {7, QEL_NUMSTYLE_NATIVE, u"七"},
+        {10, QEL_NUMSTYLE_NATIVE, u"十"},      {12, QEL_NUMSTYLE_NATIVE, u"十二"},
+        {31, QEL_NUMSTYLE_NATIVE, u"三十一"},  {2026, QEL_NUMSTYLE_NATIVE, u"二千二十六"},
+        {10000, QEL_NUMSTYLE_NATIVE, u"一万"}, {120005, QEL_NUMSTYLE_NATIVE, u"十二万五"},
+        {-3, QEL_NUMSTYLE_NATIVE, u"－三"},    {2026, QEL_NUMSTYLE_DECIMAL, u"2026"},
+    };
+    for (const Case& c : cases) {
+        WCHAR buffer[32];
+        EXPECT_EQ(QelMakeNumString(c.number, c.style, buffer, 32), int(c.text.size()));
+        EXPECT_EQ(std::u16string(buffer), c.text);
+    }
+    WCHAR small[3];
+    EXPECT_EQ(QelMakeNumString(2026, QEL_NUMSTYLE_NATIVE, small, 3), 0);
+    EXPECT_EQ(small[0], 0);
+}
+
+} // namespace

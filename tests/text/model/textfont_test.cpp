@@ -1,0 +1,266 @@
+#include "text/model/textfont.h"
+
+#include "tests/text/textenv.h"
+#include "text/fonts/facenametable.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace ZorFontKey;
+
+TEST(TextFont, NewFontLanguagesFollowTheLocale)
+{
+    {
+        const auto locale = UsEnglish();
+        const CZorTextFont font;
+        EXPECT_TRUE(font.Has(Language));
+        EXPECT_FALSE(font.Has(AltLanguage));
+        EXPECT_TRUE(font.GetLanguage().IsEqual(u"en-US"));
+    }
+    {
+        const ScopedTextLocale locale("ko_KR.UTF-8", 0x0412);
+        const CZorTextFont font;
+        EXPECT_TRUE(font.GetLanguage().IsEqual(u"ko-KR"));
+        ASSERT_TRUE(font.Has(AltLanguage));
+        EXPECT_TRUE(font.GetAltLanguage().IsEqual(u"en-US"));
+    }
+}
+
+TEST(TextFont, GettersGiveDefaultsAndLimits)
+{
+    const auto locale = UsEnglish();
+    CZorTextFont font;
+    EXPECT_EQ(font.GetSize(), 18.0f);
+    font.SetSize(0.5f);
+    EXPECT_EQ(font.GetSize(), 1.0f);
+    font.SetCharSpacing(6000);
+    EXPECT_EQ(font.GetCharSpacing(), 5555);
+    font.SetCharSpacing(-150);
+    EXPECT_EQ(font.GetCharSpacing(), -99);
+    EXPECT_EQ(font.GetOwnFaceIndex(), 0);
+    font.SetFaceIndex(4);
+    EXPECT_EQ(font.GetOwnFaceIndex(), 4);
+    EXPECT_EQ(font.GetStyleFaceIndex(), 4);
+    font.SetInt(OwnFaceIndex, 2, PARAM_UINT16);
+    EXPECT_EQ(font.GetOwnFaceIndex(), 2);
+}
+
+TEST(TextFont, SuperAndSubscriptExcludeEachOther)
+{
+    const auto locale = UsEnglish();
+    CZorTextFont font;
+    font.SetSubscript(true, -24);
+    font.SetSuperscript(true, 30);
+    EXPECT_FALSE(font.Has(Subscript));
+    EXPECT_EQ(font.GetInt(Superscript), 1);
+    EXPECT_EQ(font.GetBaselineOffset(), 30);
+    EXPECT_EQ(font.GetStyleFlags(), 0x100u);
+    EXPECT_EQ(font.GetInt(Regular), 0);
+    font.SetSuperscript(false, 30);
+    EXPECT_FALSE(font.Has(Superscript));
+    EXPECT_EQ(font.GetBaselineOffset(), 0);
+    EXPECT_EQ(font.GetInt(Regular), 1);
+    font.SetBold(true);
+    font.SetItalic(true);
+    EXPECT_EQ(font.GetStyleFlags(), 0x3u);
+    font.ClearStyleFlags();
+    EXPECT_EQ(font.GetStyleFlags(), 0u);
+    EXPECT_TRUE(font.Has(Flag7003));
+}
+
+TEST(TextFont, FillMissingInheritsEveryFlag)
+{
+    const auto locale = UsEnglish();
+    CZorTextFont base;
+    base.SetBold(true);
+    base.SetSize(24);
+    CZorTextFont run;
+    run.SetItalic(true);
+    run.FillMissing(&base);
+    for (DWORD key : {Bold, Italic, Underline, Strikeout, Superscript, Subscript, Embossed, Flag7009, Shadow})
+        EXPECT_TRUE(run.Has(key)) << std::hex << key;
+    EXPECT_FALSE(run.Has(Flag7003));
+    EXPECT_TRUE(run.IsBold() && run.IsItalic());
+    EXPECT_EQ(run.GetSize(), 24.0f);
+    EXPECT_TRUE(run.Has(FaceIndex) && run.Has(BaselineOffset) && run.Has(CharSpacing));
+
+    base.ClearStyleFlags();
+    CZorTextFont other;
+    other.FillMissing(&base);
+    EXPECT_TRUE(other.Has(Flag7003));
+    EXPECT_EQ(other.GetSize(), 24.0f);
+    CZorTextFont third;
+    third.FillMissing(&other);
+    EXPECT_EQ(CZorTextFont().GetSize(), 18.0f);
+    other.FillMissing(nullptr);
+}
+
+TEST(TextFont, CollectingRecordsOffOnAndMixed)
+{
+    const auto locale = UsEnglish();
+    FaceNameTable table;
+    CZorTextFontInfo info;
+    info.Reset();
+    CZorTextFont twelve;
+    twelve.SetSize(12);
+    twelve.SetBold(true);
+    CZorTextFont plain;
+    plain.SetSize(12);
+    plain.SetBold(false);
+    ASSERT_EQ(info.CollectFont(twelve, table), 1);
+    ASSERT_EQ(info.CollectFont(twelve, table), 1);
+    // Equal sizes are one size, not a mixed one.
+    EXPECT_EQ(info.GetState(ZorFontAttr::Size), FontStateOn);
+    EXPECT_EQ(info.size, 12.0f);
+    info.CollectFont(plain, table);
+    EXPECT_EQ(info.GetState(ZorFontAttr::Bold), FontStateMixed);
+    CZorTextFont fourteen;
+    fourteen.SetSize(14.7f);
+    info.CollectFont(fourteen, table);
+    EXPECT_EQ(info.GetState(ZorFontAttr::Size), FontStateMixed);
+    EXPECT_EQ(info.size, 12.0f); // the smaller one
+    info.CollectFont(twelve, table);
+    EXPECT_EQ(info.GetState(ZorFontAttr::Size), FontStateMixed); // mixed stays mixed
+    EXPECT_EQ(info.GetState(ZorFontAttr::Bold), FontStateMixed);
+}
+
+TEST(TextFont, SuperAndSubscriptAreRecordedAsOneAttribute)
+{
+    const auto locale = UsEnglish();
+    FaceNameTable table;
+    CZorTextFontInfo info;
+    CZorTextFont raised;
+    raised.SetInt(Superscript, 1, PARAM_LONG);
+    CZorTextFont notLowered;
+    notLowered.SetInt(Subscript, 0, PARAM_LONG);
+    info.CollectFont(raised, table);
+    EXPECT_EQ(info.GetState(ZorFontAttr::Superscript), FontStateOn);
+    info.CollectFont(notLowered, table);
+    EXPECT_EQ(info.GetState(ZorFontAttr::Superscript), FontStateMixed);
+    EXPECT_EQ(info.GetState(ZorFontAttr::Subscript), FontStateMixed);
+
+    CZorTextFontInfo fresh;
+    fresh.CollectFont(CZorTextFont(), table); // neither key: nothing recorded
+    EXPECT_EQ(fresh.GetState(ZorFontAttr::Superscript), FontStateNone);
+    EXPECT_EQ(fresh.GetState(ZorFontAttr::Subscript), FontStateNone);
+
+    // Outside collecting, switching superscript on drops subscript.
+    fresh.collecting = 0;
+    fresh.SetFlag(true, ZorFontAttr::Subscript);
+    fresh.SetSuperscript(true, 30);
+    EXPECT_EQ(fresh.GetState(ZorFontAttr::Subscript), FontStateNone);
+    EXPECT_EQ(fresh.baselineOffset, 30);
+}
+
+TEST(TextFont, ApplyingAgainstABaseRemovesWhatItInherits)
+{
+    const auto locale = UsEnglish();
+    CZorTextFont base;
+    base.SetSize(20);
+    base.SetBold(true);
+    CZorTextFontInfo info;
+    info.collecting = 0;
+    info.SetSize(20);
+    info.SetFlag(true, ZorFontAttr::Bold);
+    info.SetFlag(true, ZorFontAttr::Italic);
+    info.SetLanguage(CQelStringW(u"ko-KR"));
+    CZorTextFont run;
+    run.SetSize(30);
+    const DWORD bits = run.ApplyFontInfoAttributes(info, &base);
+    EXPECT_EQ(bits, ZorFontApplied::Size | ZorFontApplied::Bold | ZorFontApplied::Italic |
+                        ZorFontApplied::Language);
+    EXPECT_FALSE(run.Has(Size)); // equals the base's
+    EXPECT_EQ(run.GetInt(SizeExplicit), 0);
+    EXPECT_FALSE(run.Has(Bold));
+    EXPECT_TRUE(run.IsItalic());
+    EXPECT_TRUE(run.GetLanguage().IsEqual(u"ko-KR"));
+
+    CZorTextFont alone;
+    info.explicitSize = 1;
+    alone.ApplyFontInfoAttributes(info, nullptr);
+    EXPECT_EQ(alone.GetSize(), 20.0f);
+    EXPECT_TRUE(alone.IsSizeExplicit());
+    EXPECT_TRUE(alone.IsBold());
+}
+
+TEST(TextFont, FaceNamesApplyOnlyWhenUniform)
+{
+    const auto locale = UsEnglish();
+    FaceNameTable table;
+    FaceTableKey key;
+    key.values[0] = 7;
+    table.AddEntry({{1, CQelStringW(u"Arial")}}, key);
+    CZorTextFontInfo info(key);
+    info.SetFaceName(1, CQelStringW(u"Courier"));
+    info.SetFaceName(1, CQelStringW(u"Times")); // two names: not uniform
+    CZorTextFont font;
+    EXPECT_EQ(font.ApplyFontInfo(&info, table) & ZorFontApplied::Faces, 0u);
+    EXPECT_FALSE(font.Has(FaceIndex));
+
+    info.Reset();
+    info.SetFaceName(0, CQelStringW(u"Batang"));
+    EXPECT_EQ(font.ApplyFontInfo(&info, table) & ZorFontApplied::Faces, ZorFontApplied::Faces);
+    FaceMap faces;
+    ASSERT_TRUE(table.GetEntry(font.GetFaceIndex(), faces, key));
+    EXPECT_TRUE(faces[0].IsEqual(u"Batang"));
+    EXPECT_TRUE(faces[1].IsEqual(u"Arial"));
+
+    // A font whose face set cannot be read changes nothing.
+    CZorTextFontInfo otherKey;
+    otherKey.SetFaceName(1, CQelStringW(u"X"));
+    otherKey.SetSize(50);
+    CZorTextFont untouched;
+    EXPECT_EQ(untouched.ApplyFontInfo(&otherKey, table), 0u);
+    EXPECT_FALSE(untouched.Has(Size));
+}
+
+TEST(TextFont, RelativeApplyDropsFacesEqualToTheBase)
+{
+    const auto locale = UsEnglish();
+    FaceNameTable table;
+    const FaceTableKey key;
+    const WORD baseFaces = table.AddEntry({{1, CQelStringW(u"Arial")}, {0, CQelStringW(u"Gulim")}}, key);
+    struct Changer : CZorTextFontInfo
+    {
+        bool IsFontChanger() const override { return true; }
+    } changer;
+    changer.SetFaceName(1, CQelStringW(u"Arial"));
+    changer.SetFaceName(0, CQelStringW(u"Batang"));
+    CZorTextFont base;
+    base.SetFaceIndex(baseFaces);
+    CZorTextFont run;
+    run.SetFaceIndex(baseFaces);
+    EXPECT_EQ(run.ApplyFontInfoRelative(&base, &changer, table, u'A') & ZorFontApplied::Faces,
+              ZorFontApplied::Faces);
+    FaceMap faces;
+    ASSERT_TRUE(table.GetEntry(run.GetFaceIndex(), faces, key));
+    EXPECT_EQ(faces.size(), 1u); // Arial is inherited from the base
+    EXPECT_TRUE(faces[0].IsEqual(u"Batang"));
+}
+
+TEST(TextFont, SaveLoadAndEquality)
+{
+    const auto locale = UsEnglish();
+    CZorTextFont font;
+    font.SetBold(true);
+    font.SetSize(11.5f);
+    CQelParameterSet holder;
+    holder.Attach(CreateParameterSet(0x1234));
+    ParamSetInt(holder, 0x7FFF, 1, PARAM_LONG);
+    ASSERT_EQ(font.Save(holder), 1);
+    EXPECT_EQ(holder->GetSetId(), ZorTextClass::Font);
+    EXPECT_FALSE(holder->HasItem(0x7FFF)); // no stale key of the set's former class
+    CZorTextFont loaded;
+    ASSERT_EQ(loaded.Load(holder), 1);
+    EXPECT_TRUE(loaded == font);
+    loaded.SetItalic(true);
+    EXPECT_TRUE(loaded != font);
+    EXPECT_EQ(loaded.Load(CQelParameterSet()), 0);
+    // Copies are values: changing one leaves the other.
+    CZorTextFont copy(font);
+    copy.SetSize(99);
+    EXPECT_EQ(font.GetSize(), 11.5f);
+}
+
+} // namespace

@@ -1,0 +1,183 @@
+#include "text/model/textstring.h"
+
+#include "shape/style/color.h"
+#include "tests/text/textenv.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A string holding the units (0xFFFF as paragraph marks) with default formats.
+CZorTextString StringOf(std::u16string units)
+{
+    CZorTextString s;
+    s.Clear();
+    s.InsertText(0, units.data(), int(units.size()), CZorTextFont(), CZorTextBrush(), 0);
+    s.Erase(s.Length() - 1, 1); // the mark Clear left behind
+    return s;
+}
+
+std::u16string Raw(const CZorTextString& s)
+{
+    std::u16string out;
+    for (auto it = s.Begin(); it != s.End(); ++it)
+        out += it->GetCode();
+    return out;
+}
+
+constexpr char16_t M = 0xFFFF;
+
+TEST(TextString, NewClearedAndErasedStringsKeepOneParagraphMark)
+{
+    CZorTextString s;
+    EXPECT_EQ(s.Length(), 1);
+    EXPECT_EQ(s.Length(true), 0);
+    EXPECT_EQ(s.At(0).GetCode(), M);
+
+    CZorTextString long_ = StringOf(std::u16string(u"abc") + M + u"def" + M);
+    long_.Clear();
+    EXPECT_EQ(Raw(long_), std::u16string(1, M));
+
+    CZorTextString whole = StringOf(std::u16string(u"ab") + M);
+    EXPECT_EQ(whole.Erase(0, 4), 0); // one past the length: refused, nothing changes
+    EXPECT_EQ(whole.Length(), 3);
+    EXPECT_EQ(whole.Erase(0, 3), 1);
+    EXPECT_EQ(Raw(whole), std::u16string(1, M));
+}
+
+TEST(TextString, GetTextConvertsInnerMarksAndDropsTheFinalOne)
+{
+    const CZorTextString s = StringOf(std::u16string(u"ab") + M + u"c" + M);
+    CQelStringW text;
+    EXPECT_EQ(s.GetText(0, text), 4);
+    EXPECT_EQ(std::u16string(text.GetString(), 4), std::u16string(u"ab") + char16_t(0) + u"c");
+    EXPECT_EQ(s.GetText(0, text, 0, true), 4);
+    EXPECT_EQ(text[2], M);
+    EXPECT_EQ(s.Length(true), 4);
+
+    // The reach-the-end test is on the whole length: start 3, count 3 of six
+    // keeps the final mark.
+    const CZorTextString six = StringOf(std::u16string(u"abcde") + M);
+    EXPECT_EQ(six.GetText(3, text, 3), 3);
+    EXPECT_EQ(std::u16string(text.GetString(), 3), std::u16string(u"de") + char16_t(0));
+    EXPECT_EQ(six.GetText(2, text, 1), 2);
+    EXPECT_EQ(std::u16string(text.GetString(), 2), u"bc");
+}
+
+TEST(TextString, IndexQueriesStopAtTheEnd)
+{
+    CZorTextString s = StringOf(std::u16string(u"xy") + M);
+    CZorTextChar ch;
+    EXPECT_EQ(s.GetChar(1, ch), 1);
+    EXPECT_EQ(ch.GetCode(), u'y');
+    EXPECT_EQ(s.GetChar(3, ch), 0);
+    CZorTextString::Iterator it, last;
+    EXPECT_EQ(s.IteratorAt(3, it), 0);
+    EXPECT_TRUE(it == s.End());
+    EXPECT_EQ(s.GetRange(3, 1, it, last), 0);
+    EXPECT_EQ(s.GetRange(0, 0, it, last), 0);
+    EXPECT_EQ(s.GetRange(1, 10, it, last), 1);
+    EXPECT_TRUE(last == s.End());
+    EXPECT_EQ(s.InsertChar(5, ch), 0); // outside 0 to the length: refused
+}
+
+TEST(TextString, InsertTextGivesEveryUnitTheSameFormatAndMask)
+{
+    const auto locale = UsEnglish();
+    CZorTextString s;
+    CZorTextFont bold;
+    bold.SetBold(true);
+    EXPECT_EQ(s.InsertText(0, u"", 0, bold, CZorTextBrush(), 0), 0);
+    EXPECT_EQ(s.Length(), 1);
+    ASSERT_EQ(s.InsertText(0, u"ab", 2, CZorTextFont(), CZorTextBrush(), 0), 1);
+    ASSERT_EQ(s.InsertText(1, u"xy", 2, bold, CZorTextBrush(), 0x8000), 1);
+    EXPECT_EQ(Raw(s), std::u16string(u"axyb") + M);
+    EXPECT_TRUE(s.At(1).GetRunFormat() == s.At(2).GetRunFormat());
+    EXPECT_TRUE(s.At(1).GetRunFormat().GetFont().IsBold());
+    EXPECT_EQ(s.At(2).GetMask(), 0x8000);
+    EXPECT_FALSE(s.At(0).GetRunFormat() == s.At(1).GetRunFormat());
+}
+
+TEST(TextString, BrushAndFontChangesKeepTheMaskAndDropValidity)
+{
+    const auto locale = UsEnglish();
+    CZorTextChar ch;
+    ch.SetMask(0x8000);
+    ch.SetEffectiveFormat(CZorTextFont(), CZorTextBrush());
+    EXPECT_TRUE(ch.IsFontValid() && ch.IsBrushValid());
+    ch.SetBrush(CZorTextBrush(Qel::Shape::Color::FromRgb(1, 2, 3)));
+    EXPECT_EQ(ch.GetMask(), 0x9000);
+    EXPECT_FALSE(ch.IsBrushValid());
+    EXPECT_TRUE(ch.IsFontValid());
+    EXPECT_TRUE(ch.GetRunFormat().GetBrush().IsSet());
+    CZorTextFont italic;
+    italic.SetItalic(true);
+    ch.SetFontWithMask(italic, 0x40);
+    EXPECT_EQ(ch.GetMask(), 0x9040);
+    EXPECT_FALSE(ch.IsFontValid());
+    EXPECT_TRUE(ch.GetRunFormat().GetBrush().IsSet()); // the brush stays
+}
+
+TEST(TextString, SaveAndLoadRoundTrip)
+{
+    const auto locale = UsEnglish();
+    CZorTextString s = StringOf(std::u16string(u"ab") + M);
+    CZorTextFont big;
+    big.SetSize(40);
+    s.At(1).SetFontWithMask(big, 0x1);
+    s.At(0).SetEffectiveFormat(CZorTextFont(), CZorTextBrush());
+
+    CQelParameterSet set;
+    ASSERT_EQ(s.Save(set), 1);
+    EXPECT_EQ(set->GetSetId(), ZorTextClass::String);
+
+    CZorTextString loaded;
+    ASSERT_EQ(loaded.Load(set), 1);
+    EXPECT_EQ(Raw(loaded), Raw(s));
+    EXPECT_EQ(loaded.At(1).GetRunFormat().GetFont().GetSize(), 40.0f);
+    EXPECT_TRUE(loaded.At(1).GetRunFormat() == s.At(1).GetRunFormat()); // interned again
+    EXPECT_EQ(loaded.At(1).GetMask(), 0x1);
+    EXPECT_FALSE(loaded.At(0).IsFontValid()); // loaded characters are never resolved
+
+    // Saving twice into the same holder gives the same tree.
+    CQelParameterSet again;
+    s.Save(again);
+    s.Save(again);
+    EXPECT_TRUE(again->IsEqual(set.Get(), nullptr));
+}
+
+TEST(TextString, LoadKeepsWhatTheSetLacks)
+{
+    CZorTextString s = StringOf(std::u16string(u"q") + M);
+    CQelParameterSet noChars;
+    noChars.Attach(CreateParameterSet(ZorTextClass::String));
+    EXPECT_EQ(s.Load(noChars), 1);
+    EXPECT_EQ(s.Length(), 2);
+
+    CQelParameterSet emptyArray;
+    emptyArray.Attach(CreateParameterSet(ZorTextClass::String));
+    emptyArray->CreateArray(0x7000, 0);
+    EXPECT_EQ(s.Load(emptyArray), 1);
+    EXPECT_EQ(s.Length(), 0); // exactly what the set holds, not even a mark
+
+    EXPECT_EQ(s.Load(CQelParameterSet()), 0);
+
+    // A character set without its format reference keeps the current format.
+    const auto locale = UsEnglish();
+    CZorTextChar ch;
+    CZorTextFont font;
+    font.SetBold(true);
+    ch.SetRunFormat(font, CZorTextBrush());
+    CQelParameterSet codeOnly;
+    codeOnly.Attach(CreateParameterSet(ZorTextClass::Char));
+    ParamSetInt(codeOnly, ZorCharKey::Code, u'z', PARAM_UINT16);
+    ParamSetInt(codeOnly, 0x7123, 5, PARAM_LONG); // unknown to the character: kept
+    ASSERT_EQ(ch.Load(codeOnly), 1);
+    EXPECT_EQ(ch.GetCode(), u'z');
+    EXPECT_TRUE(ch.GetRunFormat().GetFont().IsBold());
+    CQelParameterSet saved;
+    ch.Save(saved);
+    EXPECT_EQ(ParamGetInt(saved, 0x7123), 5);
+}
+
+} // namespace

@@ -1,0 +1,118 @@
+#include "text/fonts/facenametable.h"
+
+#include <cstring>
+#include <string_view>
+
+bool FaceTableKey::operator==(const FaceTableKey& o) const
+{
+    return std::memcmp(values, o.values, sizeof(values)) == 0;
+}
+
+bool FaceTableKey::operator<(const FaceTableKey& o) const
+{
+    return std::memcmp(values, o.values, sizeof(values)) < 0;
+}
+
+FaceNameTable::FaceNameTable() = default;
+FaceNameTable::~FaceNameTable() = default;
+
+WORD FaceNameTable::AddEntry(const FaceMap& faces, const FaceTableKey& key)
+{
+    std::vector<FaceSet>& list = m_lists[key];
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].faces == faces) return WORD(i);
+    FaceSet set;
+    set.faces = faces;
+    list.push_back(std::move(set));
+    return WORD(list.size() - 1);
+}
+
+WORD FaceNameTable::AddEntryToKey(const FaceSet& set, const FaceTableKey& key)
+{
+    auto it = m_lists.find(key);
+    if (it == m_lists.end()) return 0;
+    std::vector<FaceSet>& list = it->second;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i] == set) return WORD(i);
+    FaceSet copy = set;
+    copy.flag = 0;
+    list.push_back(std::move(copy));
+    return WORD(list.size() - 1);
+}
+
+bool FaceNameTable::GetEntry(int index, FaceMap& out, const FaceTableKey& key) const
+{
+    auto it = m_lists.find(key);
+    if (it == m_lists.end() || index < 0 || size_t(index) >= it->second.size()) return false;
+    out = it->second[size_t(index)].faces;
+    return true;
+}
+
+FaceSet* FaceNameTable::EntryAt(int index, const FaceTableKey& key)
+{
+    auto it = m_lists.find(key);
+    if (it == m_lists.end() || index < 0 || size_t(index) >= it->second.size()) return nullptr;
+    return &it->second[size_t(index)];
+}
+
+int FaceNameTable::EnsureKey(const FaceTableKey& key)
+{
+    m_lists.try_emplace(key);
+    return 1;
+}
+
+int FaceNameTable::CopyKey(const FaceTableKey& destination, const FaceTableKey& source)
+{
+    auto it = m_lists.find(source);
+    if (it == m_lists.end()) return 0;
+    if (destination == source) return 1;
+    std::vector<FaceSet> copy = it->second;
+    m_lists[destination] = std::move(copy);
+    return 1;
+}
+
+void FaceNameTable::RemoveKey(const FaceTableKey& key)
+{
+    m_lists.erase(key);
+}
+
+bool FaceNameTable::HasKey(const FaceTableKey& key) const
+{
+    return m_lists.count(key) != 0;
+}
+
+bool FaceNameTable::ResolveThemeFace(CQelStringW&, const CQelStringW&, const CQelStringW&, const CQelStringW&,
+                                     WCHAR, const FaceTableKey&) const
+{
+    // No theme font scheme is registered under any key in this build.
+    return false;
+}
+
+namespace {
+
+struct ThemeRef
+{
+    const WCHAR* name;
+    int slot;
+};
+
+constexpr ThemeRef kThemeRefs[] = {
+    {u"+mn-lt", 1}, {u"+mn-ea", 0}, {u"+mn-cs", 2}, {u"+mn-sym", 3}, {u"+mn-sys", 3},
+    {u"+mj-lt", 1}, {u"+mj-ea", 0}, {u"+mj-cs", 2}, {u"+mj-sym", 3}, {u"+mj-sys", 3},
+};
+
+} // namespace
+
+int ThemeFontRefSlot(const WCHAR* name)
+{
+    if (!name || name[0] != u'+') return -1;
+    const std::u16string_view text(name);
+    for (const ThemeRef& ref : kThemeRefs)
+        if (text == ref.name) return ref.slot;
+    return -1;
+}
+
+bool IsThemeFontRef(const WCHAR* name)
+{
+    return ThemeFontRefSlot(name) >= 0;
+}

@@ -1,0 +1,82 @@
+// The face-name table: run fonts keep no face names but face-set indexes. A
+// face set maps each font slot (0 East Asian, 1 Latin, 2 complex script,
+// 3 symbol) to a face name, a real face or a theme font reference such as
+// "+mn-lt"; the table keeps one list of face sets per FaceTableKey, the key a
+// slide master makes for itself and that every text object under it carries.
+// Sets are never removed from a list, so an index stays valid while its key
+// exists.
+#pragma once
+
+#include "foundation/string/qelstring.h"
+#include "platform/base/wintypes.h"
+
+#include <map>
+#include <vector>
+
+// Four 32-bit values (a slide master's GUID), ordered as a byte string.
+struct FaceTableKey
+{
+    DWORD values[4] = {0, 0, 0, 0};
+
+    bool operator==(const FaceTableKey& o) const;
+    bool operator!=(const FaceTableKey& o) const { return !(*this == o); }
+    bool operator<(const FaceTableKey& o) const;
+};
+
+// Font slot -> face name.
+using FaceMap = std::map<int, CQelStringW>;
+
+struct FaceSet
+{
+    FaceMap faces;
+    // Written by the face resolution of a run; not compared.
+    FaceMap mergedFaces;
+    int flag = 0;
+
+    // Equal face maps (names compared exactly).
+    bool operator==(const FaceSet& o) const { return faces == o.faces; }
+};
+
+class FaceNameTable
+{
+public:
+    FaceNameTable();
+    ~FaceNameTable();
+    FaceNameTable(const FaceNameTable&) = delete;
+    FaceNameTable& operator=(const FaceNameTable&) = delete;
+
+    // The index of a face set equal to the faces in the key's list, appended
+    // when there is none (the key's list is made when missing).
+    WORD AddEntry(const FaceMap& faces, const FaceTableKey& key);
+    // The same with a copy of the set (its flag cleared); 0 and nothing added
+    // when the key has no list.
+    WORD AddEntryToKey(const FaceSet& set, const FaceTableKey& key);
+    // Copies the faces of the index into out; false (out untouched) when the
+    // key is absent or the index is not below its list's length.
+    bool GetEntry(int index, FaceMap& out, const FaceTableKey& key) const;
+    // The face set itself, or null on the same conditions.
+    FaceSet* EntryAt(int index, const FaceTableKey& key);
+    // 1 when the key is present or was added with an empty list.
+    int EnsureKey(const FaceTableKey& key);
+    // The destination's list becomes a copy of the source's; 0 when the
+    // source is absent.
+    int CopyKey(const FaceTableKey& destination, const FaceTableKey& source);
+    void RemoveKey(const FaceTableKey& key);
+    bool HasKey(const FaceTableKey& key) const;
+
+    // The theme face a theme font reference stands for under the key, for the
+    // languages and the character; false when the key has no theme font
+    // scheme (none is registered yet) or the scheme names no face.
+    bool ResolveThemeFace(CQelStringW& out, const CQelStringW& altLanguage, const CQelStringW& language,
+                          const CQelStringW& reference, WCHAR character, const FaceTableKey& key) const;
+
+private:
+    std::map<FaceTableKey, std::vector<FaceSet>> m_lists;
+};
+
+// The eight theme font references ("+mn-lt", "+mn-ea", "+mn-cs", the symbol
+// references, and their "+mj-" forms). The symbol references are read as
+// "+mn-sym"/"+mj-sym" and, as some files spell them, "+mn-sys"/"+mj-sys".
+bool IsThemeFontRef(const WCHAR* name);
+// The font slot a theme font reference stands in (-1 for other names).
+int ThemeFontRefSlot(const WCHAR* name);

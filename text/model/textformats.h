@@ -1,0 +1,109 @@
+// Interned character formats. A format is the pair (run font, text brush);
+// every format is stored once in the process-wide table CZorTextFormats and
+// characters refer to it through counted CZorTextFormatRef handles. Entry 0
+// is the default format, kept until the table goes; any other entry is
+// removed when its last reference goes, and entry indexes are never reused.
+#pragma once
+
+#include "text/model/textbrush.h"
+#include "text/model/textfont.h"
+
+#include <memory>
+#include <vector>
+
+class CZorTextFormatRef;
+
+class CZorTextFormats
+{
+public:
+    class CZorTextFormat : public IZorTextParameterSet
+    {
+    public:
+        CZorTextFormat();
+        CZorTextFormat(const CZorTextFont& font, const CZorTextBrush& brush);
+        virtual ~CZorTextFormat();
+
+        CZorTextFont font;
+        CZorTextBrush brush;
+        int count = 0;
+
+        // Equal brushes and equal fonts.
+        bool Equals(const CZorTextFont& otherFont, const CZorTextBrush& otherBrush) const;
+
+        // Key 0x7001 the font, 0x7002 the brush (only when it holds a fill).
+        // Loading fills this value's own font and brush: only for values
+        // that are not in the table.
+        int Save(CQelParameterSet& holder) override;
+        int Load(const CQelParameterSet& holder) override;
+    };
+
+    struct Entry
+    {
+        std::unique_ptr<CZorTextFormat> format;
+        int index;
+    };
+    using Entries = std::vector<Entry>;
+
+    // The process-wide table, made on first use.
+    static CZorTextFormats* Instance();
+
+    // One entry, the default format (a default font, no fill), index 0.
+    CZorTextFormats();
+    ~CZorTextFormats();
+    CZorTextFormats(const CZorTextFormats&) = delete;
+    CZorTextFormats& operator=(const CZorTextFormats&) = delete;
+
+    // A reference to the first entry equal to (font, brush), appended (with
+    // copies of both) when there is none.
+    CZorTextFormatRef FindOrAdd(const CZorTextFont& font, const CZorTextBrush& brush);
+    CZorTextFormatRef MakeRef(const CZorTextFont& font, const CZorTextBrush& brush);
+    CZorTextFormatRef DefaultRef();
+    Entries::iterator FindByIndex(int index);
+    Entries::iterator FindEqual(const CZorTextFont& font, const CZorTextBrush& brush);
+    Entries::iterator End() { return m_entries.end(); }
+    // Index 0: nothing, 1. An index not in the table: 0. Else the format is
+    // destroyed and its entry erased: 1.
+    int Remove(int index);
+
+    size_t GetCount() const { return m_entries.size(); }
+    const Entries& GetEntries() const { return m_entries; }
+
+private:
+    Entries m_entries;
+    int m_nextIndex = 0;
+};
+
+// The create callback and the release of the table's process object.
+void* CreateTextFormats();
+void ReleaseTextFormats();
+
+class CZorTextFormatRef : public IZorTextParameterSet
+{
+public:
+    // Refers to the default format.
+    CZorTextFormatRef();
+    CZorTextFormatRef(const CZorTextFormatRef& other);
+    CZorTextFormatRef& operator=(const CZorTextFormatRef& other);
+    virtual ~CZorTextFormatRef();
+
+    int GetIndex() const { return m_index; }
+    const CZorTextFormats::CZorTextFormat* GetFormat() const { return m_format; }
+    const CZorTextFont& GetFont() const { return m_format->font; }
+    const CZorTextBrush& GetBrush() const { return m_format->brush; }
+    bool operator==(const CZorTextFormatRef& other) const { return m_format == other.m_format; }
+    bool operator!=(const CZorTextFormatRef& other) const { return m_format != other.m_format; }
+
+    // Key 0x7000 the index, key 0x7001 the whole format. Loading interns the
+    // loaded format: the reference ends at the equal entry of this process's
+    // table, whatever index the saving process used.
+    int Save(CQelParameterSet& holder) override;
+    int Load(const CQelParameterSet& holder) override;
+
+private:
+    friend class CZorTextFormats;
+    CZorTextFormatRef(int index, CZorTextFormats::CZorTextFormat* format);
+    void Release();
+
+    int m_index = 0;
+    CZorTextFormats::CZorTextFormat* m_format = nullptr;
+};

@@ -1,0 +1,150 @@
+// The characters of a text body: CZorTextString holds them all in reading
+// order, with a paragraph mark (0xFFFF) at the end of every paragraph, so it
+// always ends with one. Each CZorTextChar carries its code, the mask of the
+// attributes set on it directly, its run format (what the file or the user
+// gave it) and its effective format (what the style resolution computed and
+// layout and painting read), both counted references into the interned
+// format table.
+#pragma once
+
+#include "text/model/textformats.h"
+
+#include <memory>
+#include <vector>
+
+class CZorTextFontInfo;
+class FaceNameTable;
+
+// Character codes with a meaning of their own.
+constexpr WCHAR ZorParagraphMark = 0xFFFF;
+constexpr WCHAR ZorLineBreak = 11;
+
+// Keys of a character set.
+namespace ZorCharKey {
+constexpr DWORD Code = 0x7000;
+constexpr DWORD Mask = 0x7001;
+constexpr DWORD RunFormat = 0x7002;
+} // namespace ZorCharKey
+
+// Mask bit: the brush was set on the character.
+constexpr WORD ZorCharMaskBrush = 0x1000;
+
+class CZorTextChar : public IZorTextParameterSet
+{
+public:
+    // No code, no mask, both formats the default one, nothing valid.
+    CZorTextChar();
+    CZorTextChar(const CZorTextChar& other);
+    CZorTextChar(CZorTextChar&& other) noexcept;
+    CZorTextChar& operator=(const CZorTextChar& other);
+    CZorTextChar& operator=(CZorTextChar&& other) noexcept;
+    virtual ~CZorTextChar();
+    void Swap(CZorTextChar& other) noexcept;
+
+    // The code (0 when it has none) and the mask (0 when none).
+    WCHAR GetCode() const;
+    WORD GetMask() const;
+    bool HasCode() const;
+    void SetCode(WCHAR code);
+    void SetMask(WORD mask);
+    // Appends the code when the character has one.
+    void AppendCodeTo(CQelStringW& text) const;
+
+    const CZorTextFormatRef& GetRunFormat() const;
+    const CZorTextFormatRef& GetEffectiveFormat() const;
+    bool IsFontValid() const;
+    bool IsBrushValid() const;
+    void SetFontValid(bool valid);
+    void SetBrushValid(bool valid);
+
+    // The run format becomes the interned (font, brush).
+    void SetRunFormat(const CZorTextFont& font, const CZorTextBrush& brush);
+    // Run format (its font, brush); mask gains the brush bit; brush invalid.
+    void SetBrush(const CZorTextBrush& brush);
+    // Run format (font, its brush); mask gains the bits; font invalid.
+    void SetFontWithMask(const CZorTextFont& font, WORD mask);
+    // The run format becomes the reference; both invalid.
+    void SetRunFormatRef(const CZorTextFormatRef& format);
+    // Applies a font info to the run font; when it reports bits, the run
+    // format takes the changed font and the mask the bits. Returns the bits.
+    DWORD ApplyFontInfo(const CZorTextFontInfo* info, FaceNameTable& table);
+    // Applies a font info relative to a base font; the mask stays; font
+    // invalid. Returns the bits.
+    DWORD ApplyFontChange(const CZorTextFontInfo* info, const CZorTextFont* base, FaceNameTable& table,
+                          WCHAR character);
+    // The effective format becomes the interned (font, brush), or (font, its
+    // brush); both valid.
+    void SetEffectiveFormat(const CZorTextFont& font, const CZorTextBrush& brush);
+    void SetEffectiveFont(const CZorTextFont& font);
+
+    // Code and mask, then the run format under 0x7002. Load makes both
+    // formats invalid first.
+    int Save(CQelParameterSet& holder) override;
+    int Load(const CQelParameterSet& holder) override;
+
+private:
+    struct Body;
+    std::unique_ptr<Body> m_body;
+};
+
+class CZorTextString : public IZorTextParameterSet
+{
+public:
+    using Chars = std::vector<CZorTextChar>;
+    using Iterator = Chars::iterator;
+    using ConstIterator = Chars::const_iterator;
+
+    // One paragraph mark.
+    CZorTextString();
+    CZorTextString(const CZorTextString& other);
+    CZorTextString& operator=(const CZorTextString& other);
+    virtual ~CZorTextString();
+
+    // Characters, marks included; with asText the length of GetText of the
+    // whole string (the final mark not counted).
+    int Length(bool asText = false) const;
+    // 0 when the index is at or past the end.
+    int GetChar(int index, CZorTextChar& out) const;
+    int IteratorAt(int index, Iterator& out);
+    Iterator Begin() { return m_chars.begin(); }
+    Iterator End() { return m_chars.end(); }
+    ConstIterator Begin() const { return m_chars.begin(); }
+    ConstIterator End() const { return m_chars.end(); }
+    // [start, start + count), the end iterator when it reaches past the end;
+    // 0 when count is 0 or start is the length (or beyond).
+    int GetRange(int start, int count, Iterator& first, Iterator& last);
+    // The character at the index (no bounds check; index below Length()).
+    CZorTextChar& At(int index) { return m_chars[size_t(index)]; }
+    const CZorTextChar& At(int index) const { return m_chars[size_t(index)]; }
+
+    // The text of [start, start + count) (count 0: the whole string); a range
+    // that counts as reaching the end (count 0 or at least the length) loses
+    // its final mark, and unless raw every other mark becomes U+0000.
+    int GetText(int count, CQelStringW& out, int start = 0, bool raw = false) const;
+
+    // Insertions before an index of 0 to the length; 0 for an index outside.
+    int InsertChar(int index, const CZorTextChar& ch);
+    int InsertRange(int index, ConstIterator first, ConstIterator last);
+    void Append(ConstIterator first, ConstIterator last);
+    // Inserts the text's units with one format and mask; 0 for empty text.
+    int InsertText(int index, const WCHAR* text, int length, const CZorTextFont& font,
+                   const CZorTextBrush& brush, WORD mask);
+    // 0 when start + count exceeds the length; else removes the range and
+    // keeps a final paragraph mark.
+    int Erase(int start, int count);
+    void Clear();
+    void EnsureParagraphMark();
+
+    // Key 0x7000: the characters as an array of character sets. A loaded
+    // string holds exactly the loaded characters.
+    int Save(CQelParameterSet& holder) override;
+    int Load(const CQelParameterSet& holder) override;
+
+    const Chars& GetChars() const { return m_chars; }
+
+private:
+    Chars m_chars;
+};
+
+// Replaces every unit equal to find by the replacement; returns the count.
+int ReplaceAllChars(WCHAR find, CQelStringW& text, WCHAR replacement);
