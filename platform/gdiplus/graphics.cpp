@@ -198,6 +198,19 @@ struct Graphics::Data
         return f * st.pageScale;
     }
 
+    // Glyphs are smoothed unless the text hint asks for single-bit pixels.
+    void applyTextHint() const
+    {
+        const TextRenderingHint hint = st.textHint;
+        cairo_font_options_t* fo = cairo_font_options_create();
+        cairo_font_options_set_antialias(fo, hint == TextRenderingHint::SingleBitPerPixel ||
+                                                     hint == TextRenderingHint::SingleBitPerPixelGridFit
+                                                 ? CAIRO_ANTIALIAS_NONE
+                                                 : CAIRO_ANTIALIAS_GRAY);
+        cairo_set_font_options(cr, fo);
+        cairo_font_options_destroy(fo);
+    }
+
     // The em size of a font in world units: a size in world units stands as
     // it is, other units go through the resolution and the page transform.
     double emSize(const Font& font) const
@@ -1172,14 +1185,7 @@ Status Graphics::DrawString(const WCHAR* text, INT length, const Font* font, con
         cairo_rectangle(cr, layout.X, layout.Y, layout.Width, layout.Height);
         cairo_clip(cr);
     }
-    const TextRenderingHint hint = d_->st.textHint;
-    cairo_font_options_t* fo = cairo_font_options_create();
-    cairo_font_options_set_antialias(fo, hint == TextRenderingHint::SingleBitPerPixel ||
-                                                 hint == TextRenderingHint::SingleBitPerPixelGridFit
-                                             ? CAIRO_ANTIALIAS_NONE
-                                             : CAIRO_ANTIALIAS_GRAY);
-    cairo_set_font_options(cr, fo);
-    cairo_font_options_destroy(fo);
+    d_->applyTextHint();
     Status st = brush->SetSource(cr);
     if (st == Status::Ok) {
         const StringAlignment align = format ? format->GetAlignment() : StringAlignment::Near;
@@ -1252,10 +1258,18 @@ constexpr double kMeasureEm = 1024;
 // Glyphs of a driver string in the font at the em, placed as asked;
 // advances[i] is the advance of glyphs[i]; ascent and descent are the
 // font's at the em.
-bool layoutGlyphs(const Font& font, double em, const WORD* text, INT length, INT flags,
-                  const PointF* positions, std::vector<cairo_glyph_t>& glyphs, std::vector<double>& advances,
-                  double& ascent, double& descent)
+struct GlyphRun
 {
+    std::vector<cairo_glyph_t> glyphs;
+    std::vector<double> advances;
+    double ascent = 0, descent = 0;
+};
+
+bool layoutGlyphRun(const Font& font, double em, const WORD* text, INT length, INT flags,
+                    const PointF* positions, GlyphRun& run)
+{
+    std::vector<cairo_glyph_t>& glyphs = run.glyphs;
+    std::vector<double>& advances = run.advances;
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
     cairo_t* cr = cairo_create(scratch);
     SelectCairoFont(cr, font.FamilyName(), font.GetStyle(), kMeasureEm);
@@ -1265,8 +1279,8 @@ bool layoutGlyphs(const Font& font, double em, const WORD* text, INT length, INT
     if (ok) {
         cairo_font_extents_t fe;
         cairo_scaled_font_extents(sf, &fe);
-        ascent = fe.ascent * k;
-        descent = fe.descent * k;
+        run.ascent = fe.ascent * k;
+        run.descent = fe.descent * k;
         const bool realized = (flags & DriverStringOptionsRealizedAdvance) != 0;
         double x = positions[0].X, y = positions[0].Y;
         for (INT i = 0; i < length; ++i) {
@@ -1311,6 +1325,16 @@ bool layoutGlyphs(const Font& font, double em, const WORD* text, INT length, INT
     return ok;
 }
 
+Status layoutGlyphs(const Font& font, double em, const WORD* text, INT length, INT flags,
+                    const PointF* positions, GlyphRun& run)
+{
+    try {
+        return layoutGlyphRun(font, em, text, length, flags, positions, run) ? Status::Ok : Status::Failed;
+    } catch (const std::bad_alloc&) {
+        return Status::OutOfMemory;
+    }
+}
+
 bool driverStringArgs(const WORD* text, INT length, const Font* font, const PointF* positions, INT flags,
                       const Matrix* matrix)
 {
@@ -1348,30 +1372,17 @@ Status Graphics::DrawDriverString(const WORD* text, INT length, const Font* font
         return Status::Ok;
     }
     selectFont(cr, *font, em);
-    const TextRenderingHint hint = d_->st.textHint;
-    cairo_font_options_t* fo = cairo_font_options_create();
-    cairo_font_options_set_antialias(fo, hint == TextRenderingHint::SingleBitPerPixel ||
-                                                 hint == TextRenderingHint::SingleBitPerPixelGridFit
-                                             ? CAIRO_ANTIALIAS_NONE
-                                             : CAIRO_ANTIALIAS_GRAY);
-    cairo_set_font_options(cr, fo);
-    cairo_font_options_destroy(fo);
-    std::vector<cairo_glyph_t> glyphs;
-    std::vector<double> advances;
-    double ascent = 0, descent = 0;
-    Status st = Status::Ok;
-    try {
-        if (!layoutGlyphs(*font, em, text, length, flags, positions, glyphs, advances, ascent, descent))
-            st = Status::Failed;
-    } catch (const std::bad_alloc&) {
-        st = Status::OutOfMemory;
-    }
+    d_->applyTextHint();
+    GlyphRun run;
+    Status st = layoutGlyphs(*font, em, text, length, flags, positions, run);
+    const std::vector<cairo_glyph_t>& glyphs = run.glyphs;
     if (st == Status::Ok && !glyphs.empty()) st = brush->SetSource(cr);
     if (st == Status::Ok && !glyphs.empty()) {
         cairo_show_glyphs(cr, glyphs.data(), int(glyphs.size()));
         const INT style = font->GetStyle();
         if (style & (FontStyleUnderline | FontStyleStrikeout)) {
-            const double x0 = glyphs.front().x, x1 = glyphs.back().x + advances.back(), y = glyphs.front().y;
+            const double x0 = glyphs.front().x, x1 = glyphs.back().x + run.advances.back(),
+                         y = glyphs.front().y;
             const double thick = std::max(em / 14.0, 0.5);
             if (style & FontStyleUnderline) cairo_rectangle(cr, x0, y + em / 10.0, x1 - x0, thick);
             if (style & FontStyleStrikeout) cairo_rectangle(cr, x0, y - em * 0.3, x1 - x0, thick);
@@ -1393,24 +1404,17 @@ Status Graphics::MeasureDriverString(const WORD* text, INT length, const Font* f
     if (length == 0) return Status::Ok;
     const double em = d_->emSize(*font);
     if (!(em > 0) || !std::isfinite(em)) return setStatus(Status::InvalidArgument);
-    std::vector<cairo_glyph_t> glyphs;
-    std::vector<double> advances;
-    double ascent = 0, descent = 0;
-    Status st = Status::Ok;
-    try {
-        if (!layoutGlyphs(*font, em, text, length, flags, positions, glyphs, advances, ascent, descent))
-            st = Status::Failed;
-    } catch (const std::bad_alloc&) {
-        st = Status::OutOfMemory;
-    }
+    GlyphRun run;
+    Status st = layoutGlyphs(*font, em, text, length, flags, positions, run);
     if (st != Status::Ok) return setStatus(st);
+    const std::vector<cairo_glyph_t>& glyphs = run.glyphs;
     if (glyphs.empty()) return Status::Ok;
-    double x0 = glyphs[0].x, x1 = x0, y0 = glyphs[0].y - ascent, y1 = glyphs[0].y + descent;
+    double x0 = glyphs[0].x, x1 = x0, y0 = glyphs[0].y - run.ascent, y1 = glyphs[0].y + run.descent;
     for (size_t i = 0; i < glyphs.size(); ++i) {
-        x0 = std::min({x0, glyphs[i].x, glyphs[i].x + advances[i]});
-        x1 = std::max({x1, glyphs[i].x, glyphs[i].x + advances[i]});
-        y0 = std::min(y0, glyphs[i].y - ascent);
-        y1 = std::max(y1, glyphs[i].y + descent);
+        x0 = std::min({x0, glyphs[i].x, glyphs[i].x + run.advances[i]});
+        x1 = std::max({x1, glyphs[i].x, glyphs[i].x + run.advances[i]});
+        y0 = std::min(y0, glyphs[i].y - run.ascent);
+        y1 = std::max(y1, glyphs[i].y + run.descent);
     }
     std::vector<PointF> corners = {
         {float(x0), float(y0)}, {float(x1), float(y0)}, {float(x0), float(y1)}, {float(x1), float(y1)}};

@@ -685,15 +685,25 @@ Bitmap* Bitmap::FromHBITMAP(HBITMAP handle, Status* status)
 
 using namespace Qel::Gdiplus;
 
-HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* data)
+namespace {
+// A handle to a copy of metafile bytes of the kind (an enhanced metafile,
+// or the records of a Windows metafile without placeable header).
+template <class H>
+H metafileHandle(UINT size, const BYTE* data, HandleEntry::Kind kind)
 {
     Mf::MetafileInfo info;
-    if (!data || !Mf::ParseMetafileInfo(data, size, info) || info.type == MetafileType::Wmf ||
-        info.type == MetafileType::WmfPlaceable)
-        return nullptr;
-    auto entry = std::make_unique<HandleEntry>(HandleEntry{HandleEntry::Emf, copyBytes(data, size)});
+    if (!data || !Mf::ParseMetafileInfo(data, size, info)) return nullptr;
+    const bool windows = info.type == MetafileType::Wmf || info.type == MetafileType::WmfPlaceable;
+    if (kind == HandleEntry::Emf ? windows : info.type != MetafileType::Wmf) return nullptr;
+    auto entry = std::make_unique<HandleEntry>(HandleEntry{kind, copyBytes(data, size)});
     if (!entry->bytes) return nullptr;
-    return addHandle<HENHMETAFILE>(std::move(entry));
+    return addHandle<H>(std::move(entry));
+}
+} // namespace
+
+HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* data)
+{
+    return metafileHandle<HENHMETAFILE>(size, data, HandleEntry::Emf);
 }
 
 UINT GetEnhMetaFileBits(HENHMETAFILE handle, UINT size, BYTE* data)
@@ -709,11 +719,7 @@ BOOL DeleteEnhMetaFile(HENHMETAFILE handle)
 
 HMETAFILE SetMetaFileBitsEx(UINT size, const BYTE* data)
 {
-    Mf::MetafileInfo info;
-    if (!data || !Mf::ParseMetafileInfo(data, size, info) || info.type != MetafileType::Wmf) return nullptr;
-    auto entry = std::make_unique<HandleEntry>(HandleEntry{HandleEntry::Wmf, copyBytes(data, size)});
-    if (!entry->bytes) return nullptr;
-    return addHandle<HMETAFILE>(std::move(entry));
+    return metafileHandle<HMETAFILE>(size, data, HandleEntry::Wmf);
 }
 
 UINT GetMetaFileBitsEx(HMETAFILE handle, UINT size, void* data)

@@ -321,10 +321,7 @@ void playGdiRecord(GdiPlayer& gdi, uint32_t type, const Reader& rec)
         p->color = r.U32();
         if (!r.Ok()) return;
         p->width = std::fabs(p->width);
-        GdiObject o;
-        o.kind = GdiObject::Pen;
-        o.pen = p;
-        gdi.SetObject(i, std::move(o));
+        gdi.SetObject(i, GdiObject(p));
         return;
     }
     case 39: { // CREATEBRUSHINDIRECT
@@ -335,10 +332,7 @@ void playGdiRecord(GdiPlayer& gdi, uint32_t type, const Reader& rec)
         b->hatch = r.U32();
         if (!r.Ok()) return;
         if (b->style != kBsNull && b->style != kBsHatched) b->style = kBsSolid;
-        GdiObject o;
-        o.kind = GdiObject::Brush;
-        o.brush = b;
-        gdi.SetObject(i, std::move(o));
+        gdi.SetObject(i, GdiObject(b));
         return;
     }
     case 41: { // ANGLEARC
@@ -397,10 +391,7 @@ void playGdiRecord(GdiPlayer& gdi, uint32_t type, const Reader& rec)
             r.Skip(1);
             pal.entries[start + k] = COLORREF(red | (green << 8) | (blue << 16));
         }
-        GdiObject o;
-        o.kind = GdiObject::Palette;
-        o.palette = std::make_shared<GdiPalette>(std::move(pal));
-        gdi.SetObject(i, std::move(o));
+        gdi.SetObject(i, GdiObject(std::make_shared<GdiPalette>(std::move(pal))));
         return;
     }
     case 56: // POLYDRAW
@@ -640,10 +631,7 @@ void playGdiRecord(GdiPlayer& gdi, uint32_t type, const Reader& rec)
             f->face.push_back(c);
         }
         if (!r.Ok()) return;
-        GdiObject o;
-        o.kind = GdiObject::Font;
-        o.font = f;
-        gdi.SetObject(i, std::move(o));
+        gdi.SetObject(i, GdiObject(f));
         return;
     }
     case 83:
@@ -656,10 +644,8 @@ void playGdiRecord(GdiPlayer& gdi, uint32_t type, const Reader& rec)
         const uint32_t i = r.U32(), usage = r.U32(), offBmi = r.U32(), cbBmi = r.U32(), offBits = r.U32(),
                        cbBits = r.U32();
         if (!r.Ok()) return;
-        GdiObject o;
-        o.kind = GdiObject::Brush;
-        o.brush = patternBrush(rec, usage, offBmi, cbBmi, offBits, cbBits, type == 93, gdi);
-        gdi.SetObject(i, std::move(o));
+        gdi.SetObject(i,
+                      GdiObject(patternBrush(rec, usage, offBmi, cbBmi, offBits, cbBits, type == 93, gdi)));
         return;
     }
     case 95: { // EXTCREATEPEN
@@ -678,10 +664,7 @@ void playGdiRecord(GdiPlayer& gdi, uint32_t type, const Reader& rec)
         if ((p->style & kPsStyleMask) == kPsUserStyle && entries <= r.Left() / 4 && entries <= 64)
             for (uint32_t k = 0; k < entries; ++k)
                 p->userDashes.push_back(r.U32());
-        GdiObject o;
-        o.kind = GdiObject::Pen;
-        o.pen = p;
-        gdi.SetObject(i, std::move(o));
+        gdi.SetObject(i, GdiObject(p));
         return;
     }
     case 118: { // GRADIENTFILL

@@ -113,6 +113,13 @@ struct GdiObject
     std::shared_ptr<const GdiFont> font;
     std::shared_ptr<const GdiPalette> palette;
     std::shared_ptr<const GdiRegion> region;
+
+    GdiObject() = default;
+    explicit GdiObject(std::shared_ptr<const GdiPen> p) : kind(Pen), pen(std::move(p)) {}
+    explicit GdiObject(std::shared_ptr<const GdiBrush> b) : kind(Brush), brush(std::move(b)) {}
+    explicit GdiObject(std::shared_ptr<const GdiFont> f) : kind(Font), font(std::move(f)) {}
+    explicit GdiObject(std::shared_ptr<const GdiPalette> p) : kind(Palette), palette(std::move(p)) {}
+    explicit GdiObject(std::shared_ptr<const GdiRegion> r) : kind(Region), region(std::move(r)) {}
 };
 
 // A stock object (index 0x80000000 + its number); an unknown number gives none.

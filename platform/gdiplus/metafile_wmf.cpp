@@ -10,12 +10,9 @@ namespace {
 
 GdiObject placeholderBrush()
 {
-    GdiObject o;
-    o.kind = GdiObject::Brush;
     auto b = std::make_shared<GdiBrush>();
     b->style = kBsNull;
-    o.brush = b;
-    return o;
+    return GdiObject(b);
 }
 
 bool readPoints(Reader& r, int count, std::vector<PointF>& out)
@@ -287,10 +284,7 @@ void playRecord(GdiPlayer& gdi, uint16_t fn, Reader r, size_t words)
         p->width = std::abs(r.I16());
         r.Skip(2);
         p->color = r.U32();
-        GdiObject o;
-        o.kind = GdiObject::Pen;
-        o.pen = p;
-        gdi.AddObject(std::move(o));
+        gdi.AddObject(GdiObject(p));
         return;
     }
     case 0x02FC: // CREATEBRUSHINDIRECT
@@ -300,10 +294,7 @@ void playRecord(GdiPlayer& gdi, uint16_t fn, Reader r, size_t words)
         b->color = r.U32();
         b->hatch = r.U16();
         if (b->style != kBsNull && b->style != kBsHatched) b->style = kBsSolid;
-        GdiObject o;
-        o.kind = GdiObject::Brush;
-        o.brush = b;
-        gdi.AddObject(std::move(o));
+        gdi.AddObject(GdiObject(b));
         return;
     }
     case 0x02FB: // CREATEFONTINDIRECT
@@ -325,10 +316,7 @@ void playRecord(GdiPlayer& gdi, uint16_t fn, Reader r, size_t words)
             face.push_back(c);
         }
         f->face = TextFromAnsi(face.data(), face.size());
-        GdiObject o;
-        o.kind = GdiObject::Font;
-        o.font = f;
-        gdi.AddObject(std::move(o));
+        gdi.AddObject(GdiObject(f));
         return;
     }
     case 0x0142: // DIBCREATEPATTERNBRUSH
@@ -338,10 +326,7 @@ void playRecord(GdiPlayer& gdi, uint16_t fn, Reader r, size_t words)
         auto b = std::make_shared<GdiBrush>();
         b->style = kBsDibPatternPt;
         if (r.Ok()) b->pattern = packedDib(r, usage, gdi);
-        GdiObject o;
-        o.kind = GdiObject::Brush;
-        o.brush = b;
-        gdi.AddObject(std::move(o));
+        gdi.AddObject(GdiObject(b));
         return;
     }
     case 0x01F9: // CREATEPATTERNBRUSH (device bitmaps): a placeholder keeps the table in step
@@ -357,18 +342,12 @@ void playRecord(GdiPlayer& gdi, uint16_t fn, Reader r, size_t words)
             r.Skip(1);
             pal.entries.push_back(COLORREF(red | (green << 8) | (blue << 16)));
         }
-        GdiObject o;
-        o.kind = GdiObject::Palette;
-        o.palette = std::make_shared<GdiPalette>(std::move(pal));
-        gdi.AddObject(std::move(o));
+        gdi.AddObject(GdiObject(std::make_shared<GdiPalette>(std::move(pal))));
         return;
     }
     case 0x06FF: // CREATEREGION
     {
-        GdiObject o;
-        o.kind = GdiObject::Region;
-        o.region = readRegion(r);
-        gdi.AddObject(std::move(o));
+        gdi.AddObject(GdiObject(readRegion(r)));
         return;
     }
     case 0x012D: // SELECTOBJECT
