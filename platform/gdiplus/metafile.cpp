@@ -471,6 +471,9 @@ std::unique_ptr<Image> DecodeDibParts(const BYTE* info, size_t infoSize, const B
     }
     if (!r.Ok() || width <= 0 || height == 0) return nullptr;
     const int64_t rows = height < 0 ? -height : height;
+    // Decoding is work the drawing pays for like the bytes it plays.
+    if (!CurrentBudget().Charge(size_t(std::min<int64_t>(width * rows, int64_t(1) << 40) / 4)))
+        return nullptr;
     if (compression == 4 || compression == 5) // JPEG or PNG bits
         return std::unique_ptr<Image>(Image::FromMemory(bits, bitsSize));
     const uint64_t rowBytes = ((uint64_t(width) * bpp + 31) / 32) * 4;

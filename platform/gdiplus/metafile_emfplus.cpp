@@ -271,6 +271,7 @@ std::unique_ptr<Image> readImage(Reader& r)
     }
     if (dataType != 0 || width <= 0 || height <= 0 || !PixelCountAllowed(uint32_t(width), uint32_t(height)))
         return nullptr;
+    if (!CurrentBudget().Charge(size_t(width) * size_t(height) / 4)) return nullptr;
     std::vector<ARGB> palette;
     if (format & 0x00010000) {
         r.Skip(4);

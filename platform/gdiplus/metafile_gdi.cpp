@@ -212,6 +212,8 @@ void GdiClip::regionOf(const PathItem& path, pixman_region32_t* out) const
     while ((bx1 - bx0) / step * ((by1 - by0) / step) > double(1 << 20))
         step *= 2;
     const int w = int(std::ceil((bx1 - bx0) / step)), h = int(std::ceil((by1 - by0) / step));
+    // Rasterising is work the drawing pays for like the bytes it plays.
+    if (!CurrentBudget().Charge(size_t(w) * size_t(h) / 4)) return;
     cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
     cairo_t* cr = cairo_create(mask);
     cairo_scale(cr, 1 / step, 1 / step);
