@@ -102,6 +102,21 @@ void buildPath(cairo_t* cr, const std::vector<PointF>& pts, const std::vector<BY
     }
 }
 
+// Whether the target is made of pixels (not a vector target such as PDF).
+bool pixelTarget(cairo_t* cr)
+{
+    switch (cairo_surface_get_type(cairo_get_group_target(cr))) {
+    case CAIRO_SURFACE_TYPE_PDF:
+    case CAIRO_SURFACE_TYPE_PS:
+    case CAIRO_SURFACE_TYPE_SVG:
+    case CAIRO_SURFACE_TYPE_RECORDING:
+    case CAIRO_SURFACE_TYPE_SCRIPT:
+        return false;
+    default:
+        return true;
+    }
+}
+
 cairo_filter_t filterFor(InterpolationMode mode)
 {
     switch (mode) {
@@ -804,10 +819,20 @@ Status Graphics::strokePath(const Pen* pen, const GraphicsPath& path)
         double offset = 0;
         if (dashes > 0) cairo_get_dash(cr, dash.data(), &offset);
         cairo_set_matrix(cr, &d_->base);
-        cairo_set_line_width(cr, 1.0);
+        // One unit of the base space, and on pixel targets at least one of
+        // their pixels (a picture drawn smaller keeps its hairlines).
+        double line = 1.0;
+        if (pixelTarget(cr)) {
+            double ax = 1, ay = 0, bx = 0, by = 1;
+            cairo_user_to_device_distance(cr, &ax, &ay);
+            cairo_user_to_device_distance(cr, &bx, &by);
+            const double unitPixels = std::min(std::hypot(ax, ay), std::hypot(bx, by));
+            if (unitPixels > 0 && unitPixels < 1) line = 1.0 / unitPixels;
+        }
+        cairo_set_line_width(cr, line);
         if (dashes > 0) {
             // Dash lengths follow the width: one device pixel per width unit.
-            const double unit = factor > 0 ? factor * device : 1.0;
+            const double unit = (factor > 0 ? factor * device : 1.0) * line;
             for (double& v : dash)
                 v = std::max(v / (width > 0 ? width : 1.0) * unit, 0.01);
             cairo_set_dash(cr, dash.data(), dashes, offset / (width > 0 ? width : 1.0) * unit);

@@ -21,7 +21,7 @@ namespace {
 // and are never given twice, so a stale or foreign value is simply not found.
 struct HandleEntry
 {
-    enum Kind
+    enum Kind : int
     {
         Emf,
         Wmf,

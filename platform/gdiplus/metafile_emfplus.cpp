@@ -81,7 +81,7 @@ constexpr uint32_t kNodeAnd = 1, kNodeOr = 2, kNodeXor = 3, kNodeExclude = 4, kN
 
 struct Object
 {
-    enum Kind
+    enum Kind : int
     {
         None = 0,
         Brush = 1,

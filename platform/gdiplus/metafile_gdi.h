@@ -99,7 +99,7 @@ struct GdiRegion
 
 struct GdiObject
 {
-    enum Kind
+    enum Kind : int
     {
         None,
         Pen,

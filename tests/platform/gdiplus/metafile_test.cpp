@@ -304,6 +304,9 @@ TEST(EmfDrawing, PensKeepTheirWidthDashesAndNullStyle)
     EXPECT_LT(dashInk, 190); // gaps
     EXPECT_EQ(count(*b, 0, 25, 200, 26, kBlack, 80), 200);
     EXPECT_EQ(count(*b, 100, 41, 101, 50, kRed), 8); // flat caps, 8 wide
+    // Drawn at a third of its size, the one-pixel line keeps a pixel.
+    auto small = render(e.bytes(), 67, 20);
+    EXPECT_GT(count(*small, 0, 2, 67, 5, kBlack, 120), 20);
     EXPECT_EQ(at(*b, 19, 45), kWhite);
     EXPECT_EQ(count(*b, 0, 53, 200, 58, kBlack, 80), 0);
 }
