@@ -233,3 +233,74 @@ BOOL QelDRGetUnicodeFontNameSimple(WCHAR* buffer, WCHAR character)
     FcPatternDestroy(pattern);
     return WriteName(buffer, found) ? TRUE : FALSE;
 }
+
+BOOL QelDRGetFaceCoverageSimple(const WCHAR* face, BYTE* bitmap)
+{
+    const std::string name = Utf8(face);
+    if (!bitmap || name.empty()) return FALSE;
+    std::lock_guard<std::mutex> g(g_lock);
+    if (!InitFontSystem()) return FALSE;
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return FALSE;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    FcCharSet* charset = nullptr;
+    if (!match || FcPatternGetCharSet(match, FC_CHARSET, 0, &charset) != FcResultMatch || !charset) {
+        if (match) FcPatternDestroy(match);
+        return FALSE;
+    }
+    auto mark = [&](unsigned u) { bitmap[u / 8] |= BYTE(0x80u >> (u % 8)); };
+    bool symbol = false;
+    FcChar32 page[FC_CHARSET_MAP_SIZE];
+    FcChar32 next = 0;
+    for (FcChar32 base = FcCharSetFirstPage(charset, page, &next); base != FC_CHARSET_DONE && base < 0x10000;
+         base = FcCharSetNextPage(charset, page, &next)) {
+        for (int i = 0; i < FC_CHARSET_MAP_SIZE; ++i) {
+            for (int bit = 0; bit < 32; ++bit) {
+                if (!(page[i] & (1u << bit))) continue;
+                const unsigned u = base + unsigned(i) * 32 + unsigned(bit);
+                if (u > 0xFFFF) continue;
+                mark(u);
+                symbol = symbol || (u >= 0xF020 && u <= 0xF0FF);
+            }
+        }
+    }
+    if (symbol)
+        for (unsigned u = 0x20; u <= 0x255; ++u)
+            mark(u);
+    FcPatternDestroy(match);
+    return TRUE;
+}
+
+int QelDRGetRasterSizesSimple(const WCHAR* face, WORD* sizes, int max)
+{
+    const std::string name = Utf8(face);
+    if (name.empty()) return 0;
+    std::lock_guard<std::mutex> g(g_lock);
+    if (!InitFontSystem()) return 0;
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return 0;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_SCALABLE, FC_PIXEL_SIZE, nullptr);
+    FcFontSet* set = objects ? FcFontList(nullptr, pattern, objects) : nullptr;
+    int count = 0;
+    for (int i = 0; set && i < set->nfont; ++i) {
+        FcBool scalable = FcFalse;
+        if (FcPatternGetBool(set->fonts[i], FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable) {
+            count = 0; // a scalable face has no raster sizes
+            break;
+        }
+        double pixels = 0;
+        if (FcPatternGetDouble(set->fonts[i], FC_PIXEL_SIZE, 0, &pixels) == FcResultMatch && count < max &&
+            sizes)
+            sizes[count++] = WORD(pixels * 72.0 / 96.0);
+    }
+    if (set) FcFontSetDestroy(set);
+    if (objects) FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return count;
+}

@@ -2,6 +2,8 @@
 
 #include "foundation/string/qelstring.h"
 #include "platform/base/convert.h"
+#include "text/fonts/fontmanager.h"
+#include "text/model/textformats.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,4 +17,10 @@ void TextEngineObjectMissing(const std::type_info& type)
                  text.c_str());
     std::fflush(stderr);
     std::abort();
+}
+
+void ShutDownTextEngine()
+{
+    ReleaseTextFontManager();
+    ReleaseTextFormats();
 }

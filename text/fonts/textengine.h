@@ -38,3 +38,7 @@ void ReleaseTextEngineObject(QelProcessObjectNewFn create)
 {
     TextEngineGetter<T>(create).RemoveObject();
 }
+
+// Releases the text engine's process-wide objects in their shut-down order
+// (font manager, then the interned formats). Every text must be gone.
+void ShutDownTextEngine();

@@ -770,6 +770,24 @@ TEST(MetafileHostileInput, DamagedFilesDrawWhatTheyCanAndNeverRunAway)
              t.b[41] = 0xFF;
              e.rec(kTextOutW, t);
          })},
+        {"a path gradient reaching far beyond the picture", afterRed([](Emf& e) {
+             EmfPlus p;
+             p.header(true);
+             p.rec(0x4008, 0x0100,
+                   Bytes()
+                       .u32(0xDBC01002)
+                       .u32(3)
+                       .u32(0)
+                       .i32(0)
+                       .u32(kRed)
+                       .floats({10, 10})
+                       .u32(1)
+                       .u32(kBlue)
+                       .u32(4)
+                       .floats({0, 0, 2e20f, 7e28f, 50, 50, 0, 50}));
+             p.rec(0x400A, 0, Bytes().u32(0).u32(1).floats({25, 0, 25, 50}));
+             e.plus(p);
+         })},
         {"EMF+ records of broken sizes", afterRed([](Emf& e) {
              EmfPlus p;
              p.header(true);
