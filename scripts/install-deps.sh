@@ -9,7 +9,7 @@ PACKAGES=(
     # toolchain
     build-essential cmake ninja-build pkg-config python3 clang-format git
     # drawing layer: cairo and the picture decoders
-    libcairo2-dev libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev librsvg2-dev
+    libcairo2-dev libpixman-1-dev libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev librsvg2-dev
     libfontconfig-dev fonts-dejavu-core zlib1g-dev
     # text: faces opened with FreeType, shaped with HarfBuzz
     libfreetype-dev libharfbuzz-dev

@@ -23,6 +23,7 @@ struct ClipItem
     std::vector<PointF> points;
     std::vector<BYTE> types;
     FillMode mode = FillMode::Alternate;
+    bool exclude = false; // the clip keeps what lies outside the path
     RectF bounds;
 };
 using ClipList = std::vector<ClipItem>;
@@ -101,6 +102,21 @@ void buildPath(cairo_t* cr, const std::vector<PointF>& pts, const std::vector<BY
     }
 }
 
+// Whether the target is made of pixels (not a vector target such as PDF).
+bool pixelTarget(cairo_t* cr)
+{
+    switch (cairo_surface_get_type(cairo_get_group_target(cr))) {
+    case CAIRO_SURFACE_TYPE_PDF:
+    case CAIRO_SURFACE_TYPE_PS:
+    case CAIRO_SURFACE_TYPE_SVG:
+    case CAIRO_SURFACE_TYPE_RECORDING:
+    case CAIRO_SURFACE_TYPE_SCRIPT:
+        return false;
+    default:
+        return true;
+    }
+}
+
 cairo_filter_t filterFor(InterpolationMode mode)
 {
     switch (mode) {
@@ -160,6 +176,7 @@ struct Graphics::Data
     GraphicsState nextState = 1;
     bool clipDirty = true;
     HDC handedOut = nullptr;
+    int cairoOperator = -1; // metafile raster operations: in place of the compositing mode
 
     ~Data()
     {
@@ -196,6 +213,26 @@ struct Graphics::Data
         return f * st.pageScale;
     }
 
+    // Glyphs are smoothed unless the text hint asks for single-bit pixels.
+    void applyTextHint() const
+    {
+        const TextRenderingHint hint = st.textHint;
+        cairo_font_options_t* fo = cairo_font_options_create();
+        cairo_font_options_set_antialias(fo, hint == TextRenderingHint::SingleBitPerPixel ||
+                                                     hint == TextRenderingHint::SingleBitPerPixelGridFit
+                                                 ? CAIRO_ANTIALIAS_NONE
+                                                 : CAIRO_ANTIALIAS_GRAY);
+        cairo_set_font_options(cr, fo);
+        cairo_font_options_destroy(fo);
+    }
+
+    // The em size of a font in world units: a size in world units stands as
+    // it is, other units go through the resolution and the page transform.
+    double emSize(const Font& font) const
+    {
+        return font.GetUnit() == Unit::World ? font.GetSize() : font.PixelSize(dpiY) / pageFactor(true);
+    }
+
     // world ∘ page ∘ base: world units to the context's device space.
     cairo_matrix_t deviceMatrix() const
     {
@@ -226,8 +263,16 @@ struct Graphics::Data
             cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE); // pixel-centre clip, like regions
             for (const ClipItem& item : *st.clip) {
                 buildPath(cr, item.points, item.types);
-                cairo_set_fill_rule(cr, item.mode == FillMode::Winding ? CAIRO_FILL_RULE_WINDING
-                                                                       : CAIRO_FILL_RULE_EVEN_ODD);
+                if (item.exclude) {
+                    // The area around the path, less the path.
+                    double x0, y0, x1, y1;
+                    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+                    cairo_rectangle(cr, x0 - 1, y0 - 1, x1 - x0 + 2, y1 - y0 + 2);
+                    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+                } else {
+                    cairo_set_fill_rule(cr, item.mode == FillMode::Winding ? CAIRO_FILL_RULE_WINDING
+                                                                           : CAIRO_FILL_RULE_EVEN_ODD);
+                }
                 cairo_clip(cr);
             }
         }
@@ -246,8 +291,9 @@ struct Graphics::Data
         const bool aa =
             st.smoothing == SmoothingMode::HighQuality || st.smoothing == SmoothingMode::AntiAlias;
         cairo_set_antialias(cr, aa ? CAIRO_ANTIALIAS_GOOD : CAIRO_ANTIALIAS_NONE);
-        cairo_set_operator(cr, st.compositing == CompositingMode::SourceCopy ? CAIRO_OPERATOR_SOURCE
-                                                                             : CAIRO_OPERATOR_OVER);
+        cairo_set_operator(cr, cairoOperator >= 0 ? cairo_operator_t(cairoOperator)
+                               : st.compositing == CompositingMode::SourceCopy ? CAIRO_OPERATOR_SOURCE
+                                                                               : CAIRO_OPERATOR_OVER);
         cairo_set_tolerance(cr, 0.1);
         return true;
     }
@@ -258,7 +304,7 @@ struct Graphics::Data
         RectF r = bounded ? targetBounds : RectF{-4194304, -4194304, 8388608, 8388608};
         if (st.clip)
             for (const ClipItem& item : *st.clip)
-                r = intersect(r, item.bounds);
+                if (!item.exclude) r = intersect(r, item.bounds);
         return r;
     }
 
@@ -271,6 +317,12 @@ struct Graphics::Data
 };
 
 Graphics::Graphics(std::unique_ptr<Data> d) : d_(std::move(d)) {}
+
+void SetCairoOperator(Graphics& graphics, int cairoOperator)
+{
+    graphics.d_->cairoOperator =
+        cairoOperator >= 0 && cairoOperator <= CAIRO_OPERATOR_HSL_LUMINOSITY ? cairoOperator : -1;
+}
 
 Graphics::~Graphics() = default;
 
@@ -523,7 +575,8 @@ Status Graphics::RotateTransform(float angle, MatrixOrder order)
 
 Status Graphics::setClipPath(const GraphicsPath& world, FillMode mode, CombineMode combine)
 {
-    if (combine != CombineMode::Replace && combine != CombineMode::Intersect)
+    if (combine != CombineMode::Replace && combine != CombineMode::Intersect &&
+        combine != CombineMode::Exclude)
         return setStatus(Status::NotImplemented);
     const cairo_matrix_t m = d_->worldToBase();
     if (!finiteMatrix(m)) return setStatus(Status::InvalidArgument);
@@ -541,9 +594,10 @@ Status Graphics::setClipPath(const GraphicsPath& world, FillMode mode, CombineMo
         p = PointF{float(x), float(y)};
     }
     item.mode = mode;
+    item.exclude = combine == CombineMode::Exclude;
     item.bounds = boundsOf(item.points);
     auto list = std::make_shared<ClipList>();
-    if (combine == CombineMode::Intersect && d_->st.clip) *list = *d_->st.clip;
+    if (combine != CombineMode::Replace && d_->st.clip) *list = *d_->st.clip;
     list->push_back(std::move(item));
     d_->st.clip = std::move(list);
     d_->clipDirty = true;
@@ -765,10 +819,20 @@ Status Graphics::strokePath(const Pen* pen, const GraphicsPath& path)
         double offset = 0;
         if (dashes > 0) cairo_get_dash(cr, dash.data(), &offset);
         cairo_set_matrix(cr, &d_->base);
-        cairo_set_line_width(cr, 1.0);
+        // One unit of the base space, and on pixel targets at least one of
+        // their pixels (a picture drawn smaller keeps its hairlines).
+        double line = 1.0;
+        if (pixelTarget(cr)) {
+            double ax = 1, ay = 0, bx = 0, by = 1;
+            cairo_user_to_device_distance(cr, &ax, &ay);
+            cairo_user_to_device_distance(cr, &bx, &by);
+            const double unitPixels = std::min(std::hypot(ax, ay), std::hypot(bx, by));
+            if (unitPixels > 0 && unitPixels < 1) line = 1.0 / unitPixels;
+        }
+        cairo_set_line_width(cr, line);
         if (dashes > 0) {
             // Dash lengths follow the width: one device pixel per width unit.
-            const double unit = factor > 0 ? factor * device : 1.0;
+            const double unit = (factor > 0 ? factor * device : 1.0) * line;
             for (double& v : dash)
                 v = std::max(v / (width > 0 ? width : 1.0) * unit, 0.01);
             cairo_set_dash(cr, dash.data(), dashes, offset / (width > 0 ? width : 1.0) * unit);
@@ -907,14 +971,16 @@ Status Graphics::DrawImage(const Image* image, float x, float y)
     const float rx = id.dpiX > 0 ? id.dpiX : 96, ry = id.dpiY > 0 ? id.dpiY : 96;
     const RectF dest{x, y, float(id.width * 96.0 / rx / d_->pageFactor(false)),
                      float(id.height * 96.0 / ry / d_->pageFactor(true))};
-    return DrawImage(image, dest, RectF{0, 0, float(id.width), float(id.height)});
+    return DrawImage(image, dest,
+                     RectF{float(id.originX), float(id.originY), float(id.width), float(id.height)});
 }
 
 Status Graphics::DrawImage(const Image* image, const RectF& dest)
 {
     if (!image) return setStatus(Status::InvalidArgument);
     const ImageData& id = DataOf(*image);
-    return DrawImage(image, dest, RectF{0, 0, float(id.width), float(id.height)});
+    return DrawImage(image, dest,
+                     RectF{float(id.originX), float(id.originY), float(id.width), float(id.height)});
 }
 
 Status Graphics::DrawImage(const Image* image, const Rect& dest)
@@ -929,12 +995,14 @@ Status Graphics::DrawImage(const Image* image, const Rect& dest, INT srcX, INT s
                      RectF{float(srcX), float(srcY), float(srcWidth), float(srcHeight)}, srcUnit, attributes);
 }
 
-Status Graphics::DrawImage(const Image* image, const RectF& dest, const RectF& src, Unit srcUnit,
+Status Graphics::DrawImage(const Image* image, const RectF& dest, const RectF& srcIn, Unit srcUnit,
                            const ImageAttributes* attributes)
 {
-    if (!image || !IsFinite(dest) || !IsFinite(src)) return setStatus(Status::InvalidArgument);
+    if (!image || !IsFinite(dest) || !IsFinite(srcIn)) return setStatus(Status::InvalidArgument);
     if (srcUnit != Unit::Pixel && srcUnit != Unit::World) return setStatus(Status::NotImplemented);
     const ImageData& id = DataOf(*image);
+    // Source rectangles of vector pictures count from their bounds' origin.
+    const RectF src{srcIn.X - float(id.originX), srcIn.Y - float(id.originY), srcIn.Width, srcIn.Height};
     if (!id.Current() && !id.vector) return setStatus(Status::InvalidArgument);
     if (d_->image && d_->image->Current() && id.Current() == d_->image->Current())
         return setStatus(Status::Busy); // a bitmap cannot be drawn into itself

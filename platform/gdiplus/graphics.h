@@ -12,8 +12,8 @@
 //   they reach cairo, whose context would otherwise stop drawing for good.
 //
 // Drawing of paths, pens, brushes and text goes through the classes of
-// path.h, pen.h, linecap.h, brush.h and text.h; regions and metafile
-// recording are not offered yet.
+// path.h, pen.h, linecap.h, brush.h and text.h; metafile recording is not
+// offered yet.
 #pragma once
 
 #include "platform/gdiplus/matrix.h"
@@ -32,6 +32,10 @@ class Image;
 class ImageAttributes;
 class Pen;
 class StringFormat;
+
+class Graphics;
+// Layer use (internal.h).
+void SetCairoOperator(Graphics& graphics, int cairoOperator);
 
 class Graphics
 {
@@ -78,7 +82,9 @@ public:
     Status ScaleTransform(float sx, float sy, MatrixOrder order = MatrixOrder::Prepend);
     Status RotateTransform(float angle, MatrixOrder order = MatrixOrder::Prepend);
 
-    // Clip. Replace and Intersect are supported; other modes NotImplemented.
+    // Clip. Replace, Intersect and Exclude are supported; other modes
+    // NotImplemented. An excluded path is taken with the alternate rule
+    // against the area around it (exact for figures that do not overlap).
     Status SetClip(const RectF& rect, CombineMode mode = CombineMode::Replace);
     Status SetClip(const Rect& rect, CombineMode mode = CombineMode::Replace);
     Status SetClip(const GraphicsPath* path, CombineMode mode = CombineMode::Replace);
@@ -161,6 +167,7 @@ public:
     struct Data;
 
 private:
+    friend void SetCairoOperator(Graphics& graphics, int cairoOperator);
     explicit Graphics(std::unique_ptr<Data> d);
     Status setStatus(Status s) const;
     // The context readied for drawing in world units; null when nothing can
