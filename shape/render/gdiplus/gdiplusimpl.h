@@ -17,6 +17,10 @@
 
 #include <memory>
 
+namespace Qel::Shape::Render {
+struct Shape3DAdapter;
+} // namespace Qel::Shape::Render
+
 namespace Qel::Shape::Render::GdiplusImpl {
 
 // Matrix3 to a layer matrix (m11 = row 1 column 1, m12 = row 2 column 1,
@@ -459,6 +463,12 @@ public:
     FontImplBase* CreateFontImpl(const WCHAR* family, float size, int style) override;
     StringFormatImplBase* CreateStringFormatImpl(int alignment) override;
     StringFormatImplBase* CreateStringFormatImpl() override;
+    SizeI MeasureShape3D(const Shape3DInput& input) override;
+    Shape3DImage RenderShape3D(const Shape3DInput& input) override;
 };
+
+// The 3-D rasterisation through a given adapter of the 3-D shape library:
+// the size only, or (render) the rendering too.
+Shape3DImage RasteriseShape3D(const Render::Shape3DAdapter& adapter, const Shape3DInput& input, bool render);
 
 } // namespace Qel::Shape::Render::GdiplusImpl
