@@ -526,8 +526,8 @@ TEST(ImageCodecs, TiffColoursAboveTheirAlphaAreCut)
     g->Clear(0xFF000000);
     ASSERT_EQ(g->DrawImage(image.get(), RectF{0, 0, 2, 1}), Status::Ok);
     g.reset();
-    EXPECT_LE(channelDiff(pixel(target, 0, 0), 0xFF800080u), 1);
-    EXPECT_LE(channelDiff(pixel(target, 1, 0), 0xFF402000u), 1);
+    EXPECT_LE(GdiplusTest::ChannelDiff(pixel(target, 0, 0), 0xFF800080u), 1);
+    EXPECT_LE(GdiplusTest::ChannelDiff(pixel(target, 1, 0), 0xFF402000u), 1);
 }
 
 TEST(ImageCodecs, SvgIsAVectorPictureDrawnAtAnySize)
