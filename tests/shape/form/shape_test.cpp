@@ -248,11 +248,11 @@ TEST(Shape, ConnectionSitesOnThePage)
     s->SetTransform(Transformation(0, OptRectF{1, 300, 100, -200, 100}, 0));
     EXPECT_NEAR(ConnectionSiteWorldAngle(*s, 0), 180, 1e-4);
 
-    // A site whose guide fails (a division by zero) is taken as the centre,
+    // A site whose guide fails (it refers to itself) is taken as the centre,
     // without direction.
     auto guides = Qel::Memory::SharePtr<GuideValueTable>::Adopt(std::make_unique<GuideValueTable>());
     guides->Append(Qel::Memory::SharePtr<Guide>::Adopt(
-        Guide::Create(GuideKindFormula, CQelStringW(u"bad"), CQelStringW(u"*/ 1 1 0"))));
+        Guide::Create(GuideKindFormula, CQelStringW(u"bad"), CQelStringW(u"+- bad 1 0"))));
     s->GetShapeProperties().geometry.guideValues = guides;
     sites->sites.push_back(Qel::Memory::SharePtr<ConnectionSite>::Adopt(
         ConnectionSite::Create(GuidePoint::FromNames(CQelStringW(u"bad"), CQelStringW(u"vc")), Variable(0))));
