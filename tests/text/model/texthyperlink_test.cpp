@@ -86,4 +86,50 @@ TEST(TextHyperlink, SavedRecordsGoThroughTheRegisteredReader)
     EXPECT_NE(dynamic_cast<const CZorTextLinkSet*>(ReadTextLinkRecord(RecordSet(5, u"x")).get()), nullptr);
 }
 
+TEST(TextHyperlink, SavedRecordsReadBackAsWritten)
+{
+    // Without a reader the tooltip, the target of another presentation
+    // (kind 4), a custom show's return flag and the mailto flag all come
+    // back as they were written.
+    struct Case
+    {
+        LONG kind;
+        DWORD setKey;
+        DWORD setClass;
+        DWORD key;
+        bool text;
+    } cases[] = {
+        {4, 0x7005, 0x3082, 0x7000, true},  // other presentation: its target
+        {3, 0x7008, 0x3085, 0x7001, false}, // custom show: the return flag
+        {7, 0x7009, 0x3086, 0x7000, false}, // URL: the mailto flag
+    };
+    for (const Case& c : cases) {
+        CQelParameterSet record = RecordSet(c.kind, u"tip");
+        CQelParameterSet action;
+        action.Attach(CreateParameterSet(c.setClass));
+        if (c.text)
+            ParamSetString(action, c.key, u"deck.pptx");
+        else
+            ParamSetInt(action, c.key, 1, PARAM_UINT8);
+        ParamSetSubSet(record, c.setKey, action.Get());
+        CZorTextHyperLink link(0, 4);
+        link.SetRecord(ReadTextLinkRecord(record));
+        CQelParameterSet saved;
+        ASSERT_EQ(link.Save(saved), 1);
+        CZorTextHyperLink loaded;
+        ASSERT_EQ(loaded.Load(saved), 1);
+        CQelParameterSet again;
+        ASSERT_EQ(loaded.Save(again), 1);
+        const CQelParameterSet back(again->GetSubSet(0x7007));
+        ASSERT_NE(back.Get(), nullptr) << c.kind;
+        EXPECT_EQ(std::u16string(ParamGetString(back, 0x7001)), u"tip");
+        const CQelParameterSet backAction(back->GetSubSet(c.setKey));
+        ASSERT_NE(backAction.Get(), nullptr) << c.kind;
+        if (c.text)
+            EXPECT_EQ(std::u16string(ParamGetString(backAction, c.key)), u"deck.pptx");
+        else
+            EXPECT_EQ(ParamGetInt(backAction, c.key), 1) << c.kind;
+    }
+}
+
 } // namespace
