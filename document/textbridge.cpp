@@ -10,14 +10,19 @@
 
 #include <cstring>
 
+FaceTableKey FaceKeyOfMaster(const GUID& masterId)
+{
+    static_assert(sizeof(FaceTableKey::values) == sizeof(GUID));
+    FaceTableKey key;
+    std::memcpy(key.values, &masterId, sizeof(GUID));
+    return key;
+}
+
 namespace {
 
 FaceTableKey KeyOf(const GUID& guid)
 {
-    static_assert(sizeof(FaceTableKey::values) == sizeof(GUID));
-    FaceTableKey key;
-    std::memcpy(key.values, &guid, sizeof(GUID));
-    return key;
+    return FaceKeyOfMaster(guid);
 }
 
 class TextObjectServices final : public ZorTextServices

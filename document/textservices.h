@@ -20,7 +20,11 @@ class Contents;
 class Theme;
 } // namespace Qel::Shape
 
+struct FaceTableKey;
 struct KinsokuHolder;
+
+// The face-name table key of a master: its GUID.
+FaceTableKey FaceKeyOfMaster(const GUID& masterId);
 
 // A list style of the text model, held through SharePtr by the presentation
 // (default text style), masters (title, body and other styles), notes masters

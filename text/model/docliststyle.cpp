@@ -35,6 +35,8 @@ CZorDocTextListStyle::CZorDocTextListStyle(const CZorDocTextListStyle& other) : 
         if (record.Get()) m_levels[level] = SharePtr<DocTextParagraphProperties>::Adopt(record->Clone());
 }
 
+CZorDocTextListStyle::CZorDocTextListStyle() = default;
+
 CZorDocTextListStyle::~CZorDocTextListStyle() = default;
 
 std::unique_ptr<CZorDocTextListStyle> CZorDocTextListStyle::Clone() const

@@ -30,7 +30,7 @@ class CZorDocTextListStyle
 public:
     static constexpr int kLevels = 10;
 
-    CZorDocTextListStyle() = default;
+    CZorDocTextListStyle();
     // Level records copied (converted flags clear), conversions shared.
     CZorDocTextListStyle(const CZorDocTextListStyle& other);
     CZorDocTextListStyle& operator=(const CZorDocTextListStyle&) = delete;
