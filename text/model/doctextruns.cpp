@@ -85,3 +85,30 @@ void CZorDocTextField::SetTypeName(const CQelStringW& name)
     typeName = name;
     type = TypeCodeOf(name);
 }
+
+DocTextParagraph::DocTextParagraph() = default;
+DocTextParagraph::~DocTextParagraph() = default;
+
+void DocTextParagraph::SetProperties(std::unique_ptr<DocTextParagraphProperties> properties)
+{
+    if (properties && properties.get() == m_properties.Get()) {
+        (void)properties.release();
+        return;
+    }
+    m_properties = SharePtr<DocTextParagraphProperties>::Adopt(std::move(properties));
+}
+
+void DocTextParagraph::SetEndProperties(std::unique_ptr<DocTextRunProperties> properties)
+{
+    if (properties && properties.get() == m_endProperties.Get()) {
+        (void)properties.release();
+        return;
+    }
+    m_endProperties = SharePtr<DocTextRunProperties>::Adopt(std::move(properties));
+}
+
+void DocTextParagraph::AppendRun(std::unique_ptr<IZorDocTextRun> run)
+{
+    auto handle = SharePtr<IZorDocTextRun>::Adopt(std::move(run));
+    if (handle.Get()) m_runs.push_back(std::move(handle));
+}

@@ -8,6 +8,7 @@
 #include "platform/base/wintypes.h"
 
 #include <memory>
+#include <vector>
 
 class DocTextParagraphProperties;
 class DocTextRunProperties;
@@ -104,4 +105,27 @@ public:
 private:
     CQelStringW m_text;
     Qel::Memory::SharePtr<DocTextParagraphProperties> m_paragraphProperties;
+};
+
+// A document-side paragraph (a:p): its properties, its runs (shared between
+// copies) and the properties of its end mark.
+class DocTextParagraph
+{
+public:
+    DocTextParagraph();
+    DocTextParagraph(const DocTextParagraph&) = default;
+    DocTextParagraph& operator=(const DocTextParagraph&) = delete;
+    ~DocTextParagraph();
+
+    const Qel::Memory::SharePtr<DocTextParagraphProperties>& GetProperties() const { return m_properties; }
+    void SetProperties(std::unique_ptr<DocTextParagraphProperties> properties);
+    const Qel::Memory::SharePtr<DocTextRunProperties>& GetEndProperties() const { return m_endProperties; }
+    void SetEndProperties(std::unique_ptr<DocTextRunProperties> properties);
+    const std::vector<Qel::Memory::SharePtr<IZorDocTextRun>>& GetRuns() const { return m_runs; }
+    void AppendRun(std::unique_ptr<IZorDocTextRun> run);
+
+private:
+    Qel::Memory::SharePtr<DocTextParagraphProperties> m_properties;
+    std::vector<Qel::Memory::SharePtr<IZorDocTextRun>> m_runs;
+    Qel::Memory::SharePtr<DocTextRunProperties> m_endProperties;
 };
