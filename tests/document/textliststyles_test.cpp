@@ -2,38 +2,18 @@
 // demand under the bound master's face sets, handed out as copies.
 #include "document/textliststyles.h"
 
+#include "tests/text/model/fakelevelconverter.h"
 #include "text/model/docliststyle.h"
 #include "text/model/doctextprops.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 namespace {
-
-FaceTableKey g_lastKey;
-int g_conversions = 0;
-
-// Stands in for the record-to-paragraph conversion: the data, font and
-// brush sets carry the level's left margin.
-int Convert(const DocTextParagraphProperties& record, CQelParameterSet& out, const FaceTableKey* key)
-{
-    ++g_conversions;
-    if (key) g_lastKey = *key;
-    const LONG margin = ParamGetInt(record.GetAttributes(), DocParaKey::MarL);
-    out.Attach(CreateParameterSet(0x30CC));
-    ParamSetInt(CQelParameterSet(out->CreateSubSet(0x7000, 0x30CB)), 1, margin, PARAM_LONG);
-    IQelParameterSet* format =
-        out->CreateSubSet(0x7001, 0x30D0)->CreateSubSet(0x7002, 0x30CF)->CreateSubSet(0x7001, 0x30DC);
-    ParamSetInt(CQelParameterSet(format->CreateSubSet(0x7001, 0x30CD)), 1, margin, PARAM_LONG);
-    ParamSetInt(CQelParameterSet(format->CreateSubSet(0x7002, 0x30C8)), 1, margin, PARAM_LONG);
-    return 1;
-}
 
 TEST(TextListStyles, LevelSetsUnderTheBoundMaster)
 {
-    SetListLevelConverter(Convert);
-    g_conversions = 0;
+    FakeLevelConverter::Reset();
+    SetListLevelConverter(&FakeLevelConverter::Convert);
     CZorTextListStyles styles;
     EXPECT_TRUE(styles.IsEmpty());
     auto level = std::make_unique<DocTextParagraphProperties>();
@@ -50,14 +30,14 @@ TEST(TextListStyles, LevelSetsUnderTheBoundMaster)
     ASSERT_NE(paragraph.Get(), nullptr);
     EXPECT_EQ(value, 0);
     EXPECT_EQ(ParamGetInt(paragraph, 1), 457200);
-    EXPECT_EQ(g_lastKey.values[0], 7u);
+    EXPECT_EQ(FakeLevelConverter::lastKey.values[0], 7u);
     CQelParameterSet font, brush;
     font.Attach(styles.GetLevelFont(1));
     brush.Attach(styles.GetLevelBrush(1));
     ASSERT_NE(font.Get(), nullptr);
     ASSERT_NE(brush.Get(), nullptr);
     EXPECT_EQ(font->GetSetId(), DWORD(0x30CD));
-    EXPECT_EQ(g_conversions, 1); // converted once
+    EXPECT_EQ(FakeLevelConverter::conversions, 1); // converted once
     EXPECT_EQ(styles.GetLevelFont(2), nullptr);
 
     // Copies are handed out: changing one leaves the style's own alone.
@@ -70,8 +50,8 @@ TEST(TextListStyles, LevelSetsUnderTheBoundMaster)
     master.Data1 = 8;
     styles.BindToMaster(master);
     again.Attach(styles.GetLevelFont(1));
-    EXPECT_EQ(g_conversions, 2);
-    EXPECT_EQ(g_lastKey.values[0], 8u);
+    EXPECT_EQ(FakeLevelConverter::conversions, 2);
+    EXPECT_EQ(FakeLevelConverter::lastKey.values[0], 8u);
 
     const auto copy = styles.Clone();
     EXPECT_FALSE(copy->IsEmpty());

@@ -5,6 +5,7 @@
 #include "shape/render/guide.h"
 #include "shape/render/shapegeometry.h"
 #include "text/fonts/fontmanager.h"
+#include "text/model/doctextprops.h"
 #include "text/model/textdocument.h"
 #include "text/model/textobject.h"
 #include "text/model/textparameterset.h"
@@ -28,17 +29,6 @@ bool SameValue(const SharePtr<T>& a, const SharePtr<T>& b)
 {
     if (!a.Get() || !b.Get()) return !a.Get() && !b.Get();
     return a.Get() == b.Get() || *a == *b;
-}
-
-template <class T>
-bool Store(SharePtr<T>& member, std::unique_ptr<T> value)
-{
-    if (value && value.get() == member.Get()) {
-        (void)value.release();
-        return false;
-    }
-    member = SharePtr<T>::Adopt(std::move(value));
-    return true;
 }
 
 bool Has(const CQelParameterSet& set, DWORD key)
@@ -113,18 +103,18 @@ int CZorDocTextBodyProperties::SetAnchor(int value)
 
 void CZorDocTextBodyProperties::SetTextWarp(std::unique_ptr<TextWarp> warp)
 {
-    if (Store(m_warp, std::move(warp))) Invalidate();
+    if (StoreShared(m_warp, std::move(warp))) Invalidate();
 }
 
 void CZorDocTextBodyProperties::SetAutofit(std::unique_ptr<TextAutofit> autofit)
 {
-    if (Store(m_autofit, std::move(autofit))) Invalidate();
+    if (StoreShared(m_autofit, std::move(autofit))) Invalidate();
 }
 
 void CZorDocTextBodyProperties::SetFlatTextDepth(std::unique_ptr<int32_t> depth)
 {
     // The depth reaches the document settings too.
-    if (Store(m_depth, std::move(depth))) Invalidate();
+    if (StoreShared(m_depth, std::move(depth))) Invalidate();
 }
 
 bool CZorDocTextBodyProperties::Equals(const CZorDocTextBodyProperties& other) const

@@ -86,16 +86,6 @@ void ShareMissing(Qel::Memory::UniquePtr<T>& own, const Qel::Memory::UniquePtr<T
     if (own.IsEmpty()) own = other;
 }
 
-template <class T>
-void Store(SharePtr<T>& member, std::unique_ptr<T> value)
-{
-    if (value && value.get() == member.Get()) {
-        (void)value.release();
-        return;
-    }
-    member = SharePtr<T>::Adopt(std::move(value));
-}
-
 } // namespace
 
 // TextFace, TextBullet, TabStopList
@@ -200,17 +190,17 @@ void DocTextRunProperties::SetEffects(const DocEffectMap& effects)
 
 void DocTextRunProperties::SetFace(FaceSlot slot, std::unique_ptr<TextFace> face)
 {
-    Store(m_faces[slot], std::move(face));
+    StoreShared(m_faces[slot], std::move(face));
 }
 
 void DocTextRunProperties::SetClickLink(std::unique_ptr<IZorTextLinkRecord> link)
 {
-    Store(m_clickLink, std::move(link));
+    StoreShared(m_clickLink, std::move(link));
 }
 
 void DocTextRunProperties::SetHoverLink(std::unique_ptr<IZorTextLinkRecord> link)
 {
-    Store(m_hoverLink, std::move(link));
+    StoreShared(m_hoverLink, std::move(link));
 }
 
 void DocTextRunProperties::SetEmbossed(int flag)
@@ -285,37 +275,37 @@ std::unique_ptr<DocTextParagraphProperties> DocTextParagraphProperties::Clone() 
 
 void DocTextParagraphProperties::SetLineSpacing(std::unique_ptr<TextSpacing> spacing)
 {
-    Store(m_lineSpacing, std::move(spacing));
+    StoreShared(m_lineSpacing, std::move(spacing));
 }
 
 void DocTextParagraphProperties::SetSpaceBefore(std::unique_ptr<TextSpacing> spacing)
 {
-    Store(m_spaceBefore, std::move(spacing));
+    StoreShared(m_spaceBefore, std::move(spacing));
 }
 
 void DocTextParagraphProperties::SetSpaceAfter(std::unique_ptr<TextSpacing> spacing)
 {
-    Store(m_spaceAfter, std::move(spacing));
+    StoreShared(m_spaceAfter, std::move(spacing));
 }
 
 void DocTextParagraphProperties::SetBulletSize(std::unique_ptr<TextSpacing> size)
 {
-    Store(m_bulletSize, std::move(size));
+    StoreShared(m_bulletSize, std::move(size));
 }
 
 void DocTextParagraphProperties::SetBulletFace(std::unique_ptr<TextFace> face)
 {
-    Store(m_bulletFace, std::move(face));
+    StoreShared(m_bulletFace, std::move(face));
 }
 
 void DocTextParagraphProperties::SetBullet(std::unique_ptr<TextBullet> bullet)
 {
-    Store(m_bullet, std::move(bullet));
+    StoreShared(m_bullet, std::move(bullet));
 }
 
 void DocTextParagraphProperties::SetDefaultRunProperties(std::unique_ptr<DocTextRunProperties> properties)
 {
-    Store(m_defaultRun, std::move(properties));
+    StoreShared(m_defaultRun, std::move(properties));
 }
 
 int DocTextParagraphProperties::MergeFrom(const DocTextParagraphProperties* other)

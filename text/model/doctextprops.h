@@ -290,6 +290,19 @@ private:
     CQelParameterSet m_attributes;
 };
 
+// Wraps the record in a new shared block in place of the held one; a record
+// that is the held one already stays as it is.
+template <class T>
+bool StoreShared(Qel::Memory::SharePtr<T>& member, std::unique_ptr<T> value)
+{
+    if (value && value.get() == member.Get()) {
+        (void)value.release();
+        return false;
+    }
+    member = Qel::Memory::SharePtr<T>::Adopt(std::move(value));
+    return true;
+}
+
 // Both absent, the same record or equal records.
 bool SameDocRunProperties(const DocTextRunProperties* a, const DocTextRunProperties* b);
 bool SameDocParagraphProperties(const DocTextParagraphProperties* a, const DocTextParagraphProperties* b);

@@ -8,11 +8,7 @@ using Qel::Memory::SharePtr;
 
 void IZorDocTextRun::SetRunProperties(std::unique_ptr<DocTextRunProperties> properties)
 {
-    if (properties && properties.get() == m_runProperties.Get()) {
-        (void)properties.release();
-        return;
-    }
-    m_runProperties = SharePtr<DocTextRunProperties>::Adopt(std::move(properties));
+    StoreShared(m_runProperties, std::move(properties));
 }
 
 bool IZorDocTextRun::SameRunProperties(const IZorDocTextRun& other) const
@@ -91,20 +87,12 @@ DocTextParagraph::~DocTextParagraph() = default;
 
 void DocTextParagraph::SetProperties(std::unique_ptr<DocTextParagraphProperties> properties)
 {
-    if (properties && properties.get() == m_properties.Get()) {
-        (void)properties.release();
-        return;
-    }
-    m_properties = SharePtr<DocTextParagraphProperties>::Adopt(std::move(properties));
+    StoreShared(m_properties, std::move(properties));
 }
 
 void DocTextParagraph::SetEndProperties(std::unique_ptr<DocTextRunProperties> properties)
 {
-    if (properties && properties.get() == m_endProperties.Get()) {
-        (void)properties.release();
-        return;
-    }
-    m_endProperties = SharePtr<DocTextRunProperties>::Adopt(std::move(properties));
+    StoreShared(m_endProperties, std::move(properties));
 }
 
 void DocTextParagraph::AppendRun(std::unique_ptr<IZorDocTextRun> run)

@@ -2,30 +2,12 @@
 // and merging levels from another style, and equality.
 #include "text/model/docliststyle.h"
 
+#include "tests/text/model/fakelevelconverter.h"
 #include "text/model/doctextprops.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-int g_conversions = 0;
-bool g_fail = false;
-
-// A converter standing in for the record-to-paragraph conversion: a saved
-// paragraph whose data, font and brush carry the record's left margin.
-int Convert(const DocTextParagraphProperties& record, CQelParameterSet& out, const FaceTableKey*)
-{
-    ++g_conversions;
-    if (g_fail) return 0;
-    const LONG margin = ParamGetInt(record.GetAttributes(), DocParaKey::MarL);
-    out.Attach(CreateParameterSet(0x30CC));
-    ParamSetInt(CQelParameterSet(out->CreateSubSet(0x7000, 0x30CB)), 1, margin, PARAM_LONG);
-    IQelParameterSet* format =
-        out->CreateSubSet(0x7001, 0x30D0)->CreateSubSet(0x7002, 0x30CF)->CreateSubSet(0x7001, 0x30DC);
-    ParamSetInt(CQelParameterSet(format->CreateSubSet(0x7001, 0x30CD)), 1, margin, PARAM_LONG);
-    ParamSetInt(CQelParameterSet(format->CreateSubSet(0x7002, 0x30C8)), 1, margin, PARAM_LONG);
-    return 1;
-}
 
 std::unique_ptr<DocTextParagraphProperties> Level(LONG marL, LONG marR = -1)
 {
@@ -40,9 +22,8 @@ class ListStyle : public ::testing::Test
 protected:
     void SetUp() override
     {
-        g_conversions = 0;
-        g_fail = false;
-        SetListLevelConverter(Convert);
+        FakeLevelConverter::Reset();
+        SetListLevelConverter(&FakeLevelConverter::Convert);
     }
     void TearDown() override { SetListLevelConverter(nullptr); }
 
@@ -56,15 +37,15 @@ TEST_F(ListStyle, LevelsConvertOnceAndOnDemand)
     style.PrepareLevels(nullptr);
     CQelParameterSet out;
     EXPECT_EQ(style.GetLevelFontSet(1, out), 0);
-    EXPECT_EQ(g_conversions, 0);
+    EXPECT_EQ(FakeLevelConverter::conversions, 0);
 
     style.SetLevelProperties(1, Level(100));
     style.PrepareLevel(2, nullptr); // no record: nothing
-    EXPECT_EQ(g_conversions, 0);
+    EXPECT_EQ(FakeLevelConverter::conversions, 0);
     EXPECT_EQ(style.GetLevelParaDataSet(1, out), 0); // not converted yet
     style.PrepareLevels(nullptr);
     style.PrepareLevels(nullptr);
-    EXPECT_EQ(g_conversions, 1);
+    EXPECT_EQ(FakeLevelConverter::conversions, 1);
     CQelParameterSet data, font, brush;
     ASSERT_EQ(style.GetLevelParaDataSet(1, data), 1);
     ASSERT_EQ(style.GetLevelFontSet(1, font), 1);
@@ -86,11 +67,11 @@ TEST_F(ListStyle, LevelsConvertOnceAndOnDemand)
     EXPECT_EQ(style.GetLevelProperties(1)->converted, 0);
 
     // A failed conversion is tried again.
-    g_fail = true;
+    FakeLevelConverter::fail = true;
     style.PrepareLevel(1, nullptr);
     EXPECT_EQ(style.GetLevelProperties(1)->converted, 1);
     EXPECT_EQ(style.GetLevelFontSet(1, font), 0);
-    g_fail = false;
+    FakeLevelConverter::fail = false;
     style.PrepareLevel(1, nullptr);
     EXPECT_EQ(style.GetLevelFontSet(1, font), 1);
     EXPECT_EQ(style.GetLevelBulletPicture(1), nullptr);
