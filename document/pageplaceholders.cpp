@@ -6,7 +6,6 @@
 #include "document/shapes/zorshape.h"
 #include "document/strings.h"
 #include "foundation/string/qelstring.h"
-#include "platform/win/resource.h"
 
 void AttachPlaceholderToSlide(CZorPlaceholder* placeholder, CZorBaseSlide& slide)
 {
@@ -166,7 +165,6 @@ bool GetPlaceholderPromptText(CQelStringW& out, int pageType, int placeholderTyp
 {
     const unsigned id = PlaceholderPromptId(pageType, placeholderType);
     if (id == 0) return false;
-    EnsureDocumentStrings();
-    out.LoadString(QelGetProgramInstance(), id);
+    out.LoadString(DocumentResourceModule(), id);
     return true;
 }
