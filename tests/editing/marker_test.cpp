@@ -261,7 +261,7 @@ TEST_F(MarkerTest, CurrentThemeFollowsTheCollectionTheViewModeEdits)
         EXPECT_EQ(marker->GetCurrentTheme(), c.theme) << c.mode;
     }
     // The master collection's current page decides: the second master.
-    marker->GetPages(kZorPagesSlideMasters)->SelectPage(2, TRUE);
+    marker->GetPages(kZorPagesSlideMasters)->Select(2, TRUE);
     site.viewMode = 11;
     EXPECT_EQ(marker->GetCurrentTheme(), themeB.Get());
     // Notes pages: this deck has none.
