@@ -490,7 +490,7 @@ void* CZorMarker::SelectEditorForm(int index, void* form, int flag)
 int CZorMarker::GetPlaceholderPrompt(int pageType, int placeholderType, CQelStringW& out)
 {
     if (pageType < 1 || pageType > 6) return 0;
-    return GetPlaceholderPromptText(out, pageType, placeholderType) ? 1 : 0;
+    return GetPlaceholderPrompt(pageType, placeholderType, out);
 }
 
 HMODULE CZorMarker::GetResourceModule()
