@@ -184,7 +184,7 @@ void CZorDocument::LoadAllSlides()
         if (slide.Get()) CZorBaseSlide::FinishLoading(*slide);
 }
 
-void CZorDocument::SetPartLoader(std::unique_ptr<CPartDelayLoader> loader)
+void CZorDocument::SetPartLoader(std::unique_ptr<CZorSerializeHandler> loader)
 {
     m_partLoader = std::move(loader);
 }
@@ -250,4 +250,9 @@ void CZorDocument::GetNotesSizeF(float& cx, float& cy) const
     m_presentation->GetNotesSize(notes);
     cx = static_cast<float>(notes.cx);
     cy = static_cast<float>(notes.cy);
+}
+
+CQelStringW CZorDocument::GetAppVersion() const
+{
+    return m_summary ? m_summary->GetApplication().appVersion : CQelStringW();
 }

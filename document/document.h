@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-class CPartDelayLoader;
+class CZorSerializeHandler;
 class CZorDocument;
 class DocumentSoundList;
 class DocumentSummary;
@@ -162,9 +162,11 @@ public:
     // Every slide whose part is still pending is read and its loader dropped
     // (notes slides are left as they are).
     void LoadAllSlides();
+    // The application version the document properties record; empty without them.
+    CQelStringW GetAppVersion() const;
     // The loader the package import leaves for parts read later.
-    void SetPartLoader(std::unique_ptr<CPartDelayLoader> loader);
-    CPartDelayLoader* GetPartLoader() const { return m_partLoader.get(); }
+    void SetPartLoader(std::unique_ptr<CZorSerializeHandler> loader);
+    CZorSerializeHandler* GetPartLoader() const { return m_partLoader.get(); }
 
     // The presentation's kinsoku holder (the document must have a
     // presentation); setting it does nothing without one.
@@ -222,7 +224,7 @@ private:
     XBaseDocument m_baseFace{this};
     IUnknown* m_container = nullptr;
     IUnknown* m_cached = nullptr;
-    std::unique_ptr<CPartDelayLoader> m_partLoader;
+    std::unique_ptr<CZorSerializeHandler> m_partLoader;
     Qel::Memory::SharePtr<PresentationModel> m_presentation;
     Qel::Memory::SharePtr<ViewProperties> m_viewProperties;
     Qel::Memory::SharePtr<PresentationProperties> m_properties;
