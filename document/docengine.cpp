@@ -136,9 +136,16 @@ int PageTextContext::SaveEmptyText(PageTextContext& context, CQelParameterSet& s
 
     Qel::Shape::ShapeEngine* engine = Qel::Shape::ShapeEngine::Instance();
     SharePtr<Qel::Shape::Form> form;
+    // Without a catalog (an engine not started) the template is a plain
+    // shape, as the catalog itself answers for a preset it cannot make.
     if (engine->catalog)
         form = SharePtr<Qel::Shape::Form>::Adopt(
             engine->catalog->CreateForm(kTemplatePreset, context.theme.Get()));
+    else
+        form = SharePtr<Qel::Shape::Form>::Adopt(Qel::Shape::Shape::Create(
+            Qel::Memory::UniquePtr<Qel::Shape::Brush>(), Qel::Memory::UniquePtr<Qel::Shape::Pen>(),
+            Qel::Memory::UniquePtr<Qel::Shape::Effects>(), Qel::Memory::UniquePtr<Qel::Shape::Scene3D>(),
+            Qel::Memory::UniquePtr<Qel::Shape::Sp3D>()));
     context.templateShape = form.Get() ? NewZorShape(form) : nullptr;
     if (!context.templateShape) return 0;
 

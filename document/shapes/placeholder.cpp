@@ -228,7 +228,7 @@ bool CZorPlaceholder::HasText()
 {
     Contents* contents = ContentsOf(*this);
     ZorTextServices* text = TextServicesFor(contents);
-    return text && !text->IsEmpty(*contents) && !text->IsShowingPrompt(*contents);
+    return text && !text->IsShowingPrompt(*contents);
 }
 
 bool CZorPlaceholder::HasContent()

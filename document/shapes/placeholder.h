@@ -162,7 +162,8 @@ public:
     void SetWrappedForm(const Qel::Memory::SharePtr<Qel::Shape::Form>& form);
     // The library form inside the inner slide shape.
     Qel::Shape::Form* GetLibraryForm() const;
-    // Hosted text that is neither empty nor showing its prompt.
+    // Hosted text that is not showing its prompt (an empty text without the
+    // prompt counts as text).
     bool HasText();
     // False only for a plain shape without text.
     bool HasContent();
