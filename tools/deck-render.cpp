@@ -6,11 +6,12 @@
 //   deck-render FILE --png DIR [--scale S] [--password-stdin]
 //
 // The PDF is printed through the printing layer as the viewer prints to a
-// PDF file: one slide per page, scaled to fit A4, centred, with hidden slides
-// included. PNG files are DIR/slide-001.png and on, 96 pixels per inch times
-// the scale (0.1 to 8, default 1). An encrypted file's password is read from
-// the first line of standard input with --password-stdin (never from the
-// command line, where other users could see it).
+// PDF file, on pages the size of the slides: one slide per page, hidden
+// slides included, without frames. PNG files are DIR/slide-001.png and on,
+// 96 pixels per inch times the scale (0.1 to 8, default 1). An encrypted
+// file's password is read from the first line of standard input with
+// --password-stdin (never from the command line, where other users could see
+// it).
 //
 // Progress goes to standard error, one line per slide on decks of more than
 // a few slides. Exit status: 0 done, 1 wrong usage, 2 the file cannot be
@@ -27,18 +28,25 @@
 #include "formats/filter/builtinitems.h"
 #include "formats/filter/filtermanager.h"
 #include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
+#include "foundation/print/printerinfo.h"
 #include "foundation/string/qelstring.h"
 #include "ooxml/sdinfo.h"
 #include "platform/base/convert.h"
 #include "platform/gdiplus/startup.h"
+#include "platform/print/printdc.h"
 #include "platform/ui/ui.h"
 #include "platform/win/resource.h"
+#include "print/printercache.h"
 #include "print/printservice.h"
 #include "shape/core/imagefilekind.h"
+#include "shape/form/shapeengine.h"
 #include "shape/render/renderimpl.h"
 #include "shape/render/surface.h"
+#include "text/fonts/textengine.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -188,6 +196,23 @@ bool IsPresentationFormat(const WCHAR* name)
     return false;
 }
 
+// The PDF file printer prints on paper the size of the slides.
+void UseSlideSizedPaper(CZorDocument& document)
+{
+    float width = 0.0f, height = 0.0f;
+    document.GetSlideSizeF(width, height);
+    PrinterInfo* printer = GetPrinterInfo(ZorPrinterCache(), kQelPdfPrinterName);
+    DEVMODEW* settings = printer ? printer->GetDevMode() : nullptr;
+    if (!settings || !(width > 0.0f) || !(height > 0.0f)) return;
+    // Tenths of a millimetre, as the paper's portrait width and length.
+    const auto tenths = [](float emu) { return SHORT(std::clamp(std::lround(emu / 36000.0), 1L, 32767L)); };
+    settings->dmPaperSize = DMPAPER_USER;
+    settings->dmPaperWidth = tenths(std::min(width, height));
+    settings->dmPaperLength = tenths(std::max(width, height));
+    settings->dmFields |= DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH;
+    printer->SaveDevMode();
+}
+
 int WritePngs(CZorDocument& document, const Options& options)
 {
     if (mkdir(options.pngFolder.c_str(), 0777) != 0 && errno != EEXIST)
@@ -214,7 +239,9 @@ int WritePngs(CZorDocument& document, const Options& options)
     return kDone;
 }
 
-int Run(const Options& options)
+// What can be told before the engines start: the file can be read, holds a
+// presentation format, and whether it is encrypted.
+int Check(const Options& options, CZorFilterManager& filters, WCHAR (&format)[32], bool& encrypted)
 {
     const std::u16string path = Wide(options.file);
     const int fd = open(options.file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -225,17 +252,21 @@ int Run(const Options& options)
     close(fd);
     if (!regular) return Fail(kUnreadable, "cannot read " + options.file + ": not a file");
 
-    CZorFilterManager filters;
-    WCHAR format[32] = {};
     if (!filters.DetectFormatEx(path.c_str(), format, 32) || !IsPresentationFormat(format))
         return Fail(kUnsupported, options.file + " is not a presentation this program reads");
 
     sd::CSDInfo info;
-    const bool encrypted = GetSDDocInfo(path.c_str(), &info) && info.encrypted;
+    encrypted = GetSDDocInfo(path.c_str(), &info) && info.encrypted;
+    if (encrypted && !options.passwordFromStdin)
+        return Fail(kPassword, options.file + " is protected with a password; give it on standard input "
+                                              "with --password-stdin");
+    return kDone;
+}
+
+int Run(const Options& options, CZorFilterManager& filters, const WCHAR* format, bool encrypted)
+{
+    const std::u16string path = Wide(options.file);
     if (encrypted) {
-        if (!options.passwordFromStdin)
-            return Fail(kPassword, options.file + " is protected with a password; give it on standard input "
-                                                  "with --password-stdin");
         std::string line;
         std::getline(std::cin, line);
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -260,6 +291,8 @@ int Run(const Options& options)
     } else {
         marker->AttachDocument(document.get());
         if (!options.pdf.empty()) {
+            UseSlideSizedPaper(*document);
+            if (IZorPdfProperty* pdf = marker->GetPdfProperty()) pdf->SetFrameSlides(0);
             SetPrintingPanelFactory([] { return std::make_unique<ConsolePanel>(); });
             if (!marker->PrintToPdfFile(Wide(options.pdf).c_str()))
                 status = Fail(kOutputFailed, "cannot print " + options.file + " to " + options.pdf);
@@ -284,11 +317,21 @@ int main(int argc, char** argv)
 
     QelUiSetHeadless(true);
     QelLoadProgramStringTable();
+    CZorFilterManager filters;
+    WCHAR format[32] = {};
+    bool encrypted = false;
+    if (const int status = Check(options, filters, format, encrypted)) return status;
+
     Qel::Shape::OOXml::InitializeShapeEngine(914400.0f);
     RegisterPrintService();
     ToolEngine engine;
     SetZorEngine(&engine);
-    const int status = Run(options);
+    const int status = Run(options, filters, format, encrypted);
     SetZorEngine(nullptr);
+    // The engines and the caches of the drawing and font layers go before
+    // exit, so that nothing is left behind.
+    Qel::Shape::ShapeEngine::Instance()->Uninitialize();
+    ShutDownTextEngine();
+    Qel::Gdiplus::ReleaseCaches();
     return status;
 }

@@ -82,7 +82,9 @@ PrintDc* find(HDC dc)
     return it == printDcs().end() ? nullptr : it->second.get();
 }
 
-// The page of the settings in millimetres, turned for landscape.
+// The page of the settings in millimetres: a known paper size, else the
+// paper's own width and length; landscape makes it wider than tall, portrait
+// taller than wide.
 void paperOf(const DEVMODEW& s, double& width, double& height)
 {
     width = 210.0;
@@ -96,8 +98,7 @@ void paperOf(const DEVMODEW& s, double& width, double& height)
                 known = true;
             }
     }
-    if (!known && (s.dmFields & DM_PAPERWIDTH) && (s.dmFields & DM_PAPERLENGTH) && s.dmPaperWidth > 0 &&
-        s.dmPaperLength > 0) {
+    if (!known && s.dmPaperWidth > 0 && s.dmPaperLength > 0) {
         width = s.dmPaperWidth / 10.0;
         height = s.dmPaperLength / 10.0;
     }
