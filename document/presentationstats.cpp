@@ -146,7 +146,9 @@ void SetDocumentCreated(CZorDocument& document, std::unique_ptr<SYSTEMTIME> time
 void CompleteSummaryForSave(CZorDocument& document)
 {
     DocumentSummary* summary = SummaryOf(document);
-    if (!summary || !document.GetText1().IsEmpty() || !summary->title.IsEmpty()) return;
+    if (!summary) return;
+    document.StampSummaryForSave();
+    if (!document.GetText1().IsEmpty() || !summary->title.IsEmpty()) return;
     if (document.GetSlideCount() == 0) return;
     const SharePtr<CZorSlidePage> first = document.GetSlideAt(0);
     if (!first.Get()) return;

@@ -43,6 +43,7 @@ CQelStringW GetDocumentKeywords(const CZorDocument& document);
 CQelStringW GetDocumentLastModifiedBy(const CZorDocument& document);
 // Replaces the summary's created time (nothing without a summary).
 void SetDocumentCreated(CZorDocument& document, std::unique_ptr<SYSTEMTIME> time);
-// Before a save: a summary without a title (of a document without its own
+// Before a save: the summary is stamped (modified time, revision, last
+// author), and a summary without a title (of a document without its own
 // title text) takes the text of the first slide's title placeholder.
 void CompleteSummaryForSave(CZorDocument& document);

@@ -10,7 +10,7 @@
 
 #include <cstring>
 
-FaceTableKey FaceKeyOfMaster(const GUID& masterId)
+FaceTableKey MasterFaceKey(const GUID& masterId)
 {
     static_assert(sizeof(FaceTableKey::values) == sizeof(GUID));
     FaceTableKey key;
@@ -19,11 +19,6 @@ FaceTableKey FaceKeyOfMaster(const GUID& masterId)
 }
 
 namespace {
-
-FaceTableKey KeyOf(const GUID& guid)
-{
-    return FaceKeyOfMaster(guid);
-}
 
 class TextObjectServices final : public ZorTextServices
 {
@@ -39,7 +34,7 @@ public:
     }
     void SetStyleContext(Qel::Shape::Contents& c, const GUID& masterId, int pageType) override
     {
-        CZorTextObject::SetFontReferenceValues(*Of(c), KeyOf(masterId));
+        CZorTextObject::SetFontReferenceValues(*Of(c), MasterFaceKey(masterId));
         Of(c)->SetKind(pageType);
     }
     void SetBackgroundColor(Qel::Shape::Contents& c, const Qel::Shape::Color& color) override
@@ -63,17 +58,17 @@ public:
     bool AddFaceEntry(const GUID& masterId) override
     {
         FaceNameTable& table = TextFontManagerObject()->GetFaceNameTable();
-        const FaceTableKey key = KeyOf(masterId);
+        const FaceTableKey key = MasterFaceKey(masterId);
         if (table.HasKey(key)) return false;
         return table.EnsureKey(key) != 0;
     }
     void CopyFaceEntry(const GUID& masterId, const GUID& sourceId) override
     {
-        TextFontManagerObject()->GetFaceNameTable().CopyKey(KeyOf(masterId), KeyOf(sourceId));
+        TextFontManagerObject()->GetFaceNameTable().CopyKey(MasterFaceKey(masterId), MasterFaceKey(sourceId));
     }
     void RemoveFaceEntry(const GUID& masterId) override
     {
-        TextFontManagerObject()->GetFaceNameTable().RemoveKey(KeyOf(masterId));
+        TextFontManagerObject()->GetFaceNameTable().RemoveKey(MasterFaceKey(masterId));
     }
 };
 

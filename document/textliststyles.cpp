@@ -28,7 +28,7 @@ std::unique_ptr<IZorTextStyles> CZorTextListStyles::Clone() const
 
 void CZorTextListStyles::BindToMaster(const GUID& masterId)
 {
-    const FaceTableKey key = FaceKeyOfMaster(masterId);
+    const FaceTableKey key = MasterFaceKey(masterId);
     if (key == m_key) return;
     m_key = key;
     m_style->ClearLevels();
@@ -59,4 +59,15 @@ IQelParameterSet* CZorTextListStyles::GetLevelBrush(int level)
 bool CZorTextListStyles::IsEmpty() const
 {
     return m_style->IsEmpty();
+}
+
+void CZorTextListStyles::ClearLevels()
+{
+    m_style->ClearLevels();
+}
+
+bool CZorTextListStyles::Equals(const IZorTextStyles& other) const
+{
+    const auto* o = dynamic_cast<const CZorTextListStyles*>(&other);
+    return o && (o == this || m_style->LevelsEqual(*o->m_style));
 }

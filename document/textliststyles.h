@@ -29,6 +29,9 @@ public:
     IQelParameterSet* GetLevelFont(int level) override;
     IQelParameterSet* GetLevelBrush(int level) override;
     bool IsEmpty() const override;
+    void ClearLevels() override;
+    // Another list style of the text model with equal level records.
+    bool Equals(const IZorTextStyles& other) const override;
 
     CZorDocTextListStyle& GetStyle() { return *m_style; }
 

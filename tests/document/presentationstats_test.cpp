@@ -106,6 +106,7 @@ TEST(PresentationStatistics, SummaryBeforeASave)
     EXPECT_TRUE(GetDocumentAuthor(*p.document) == u"Ann");
     CompleteSummaryForSave(*p.document);
     EXPECT_TRUE(GetDocumentTitle(*p.document) == u"Quarterly results");
+    ASSERT_NE(p.document->GetSummary()->GetRevision(), nullptr); // stamped for the save
     p.document->GetSummary()->title = u"Kept";
     CompleteSummaryForSave(*p.document);
     EXPECT_TRUE(GetDocumentTitle(*p.document) == u"Kept");
