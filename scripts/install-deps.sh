@@ -16,7 +16,7 @@ PACKAGES=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # OOXML packages: zip, XML, compound files (encrypted packages)
-    libzip-dev libpugixml-dev libgsf-1-dev
+    libzip-dev libpugixml-dev libgsf-1-dev libssl-dev
     # message boxes, monitors and dialogs; printers
     libgtk-3-dev libcups2-dev
 )

@@ -20,14 +20,6 @@ class DocumentSummary;
 class PresentationModel;
 class ProgressSink;
 
-// One entry of the presentation's id lists: the id and the relationship to
-// the part.
-struct PresentationListEntry
-{
-    ULONG id = 0;
-    CQelStringW relationshipId;
-};
-
 class CPresentationPart : public CPartBase
 {
 public:

@@ -15,6 +15,8 @@
 #include "formats/ooxml/package/partbase.h"
 #include "foundation/memory/shareptr.h"
 
+#include <vector>
+
 class CZorNotesMaster;
 class CZorNotesSlide;
 class CZorSlideLayout;
@@ -48,6 +50,8 @@ public:
     OOXMLElement* root = nullptr;
     const SlidePageRegistry* slidePages = nullptr;
     Qel::Memory::SharePtr<Qel::Shape::Theme> theme;
+    // The master's layout id list, in order (the master reader fills it).
+    std::vector<PresentationListEntry> layoutIds;
 
 private:
     Qel::Memory::SharePtr<CZorSlideMaster> m_page;

@@ -68,7 +68,8 @@ private:
 void NamePage(CZorBaseSlide* page, OOXMLElement* root)
 {
     if (!page) return;
-    if (OOXMLElement* cSld = root->GetFirstChild(El::p_cSld)) page->SetName(cSld->GetString(At::name));
+    if (OOXMLElement* cSld = root->GetFirstChild(El::p_cSld))
+        if (cSld->HasAttribute(At::name)) page->SetName(cSld->GetString(At::name));
 }
 
 } // namespace
@@ -134,6 +135,7 @@ TestReaders::TestReaders()
     };
     r.slideMaster = [this](OOXMLElement* root, CSlideMasterPart& part) {
         NamePage(part.GetPage(), root);
+        ReadIdList(root, El::p_sldLayoutIdLst, El::p_sldLayoutId, part.layoutIds);
         return Read("slideMaster", root) ? 1 : 0;
     };
     r.slideLayout = [this](OOXMLElement* root, CSlideLayoutPart& part) {
