@@ -195,7 +195,9 @@ bool COOXMLFilter_Import::ImportViewProperties()
     return result != 0 || !root;
 }
 
-SharePtr<Qel::Shape::Theme> COOXMLFilter_Import::ImportMasterTheme(CSDObject* masterElement)
+SharePtr<Qel::Shape::Theme> ImportRelatedTheme(CSDObject* masterElement,
+                                               PartRegistry<std::shared_ptr<CThemePart>>& themeParts,
+                                               COOXMLFilterBase& filter)
 {
     COOXMLPart* masterPart = masterElement ? masterElement->GetPart() : nullptr;
     CSDObject* themeRoot =
@@ -204,12 +206,40 @@ SharePtr<Qel::Shape::Theme> COOXMLFilter_Import::ImportMasterTheme(CSDObject* ma
     if (!themeRoot || !themeRoot->GetPart()) return {};
     const CQelStringW name = themeRoot->GetPart()->GetName();
     std::shared_ptr<CThemePart> part;
-    if (!m_themeParts.Find(name, part)) {
+    if (!themeParts.Find(name, part)) {
         part = std::make_shared<CThemePart>();
-        part->Load(themeRoot, *this, GetDocument());
-        m_themeParts.Insert(name, part);
+        part->Load(themeRoot, filter, filter.GetDocument());
+        themeParts.Insert(name, part);
     }
     return part->GetThemeRef();
+}
+
+bool ImportMasterLayouts(CSlideMasterPart& master, COOXMLFilterBase& filter,
+                         PartRegistry<SharePtr<CZorSlideLayout>>* layoutPages,
+                         PartRegistry<std::shared_ptr<CSlideLayoutPart>>& layoutParts,
+                         const PartRegistry<SharePtr<CZorSlidePage>>* slidePages)
+{
+    COOXMLPart* masterPart = master.GetPackagePart();
+    if (!master.GetPageRef().Get() || !masterPart) return true;
+    for (const PresentationListEntry& entry : master.layoutIds) {
+        COOXMLPart* layoutPackagePart = masterPart->GetPartByID(entry.relationshipId.GetString());
+        auto layoutPart = std::make_shared<CSlideLayoutPart>();
+        layoutPart->slidePages = slidePages;
+        const bool read =
+            layoutPart->Load(filter, filter.GetDocument(), master.GetPageRef().Get(), layoutPackagePart) != 0;
+        if (layoutPackagePart) {
+            if (layoutPages)
+                layoutPages->RegisterIfAbsent(layoutPackagePart->GetName(), layoutPart->GetPageRef());
+            layoutParts.RegisterIfAbsent(layoutPackagePart->GetName(), layoutPart);
+        }
+        if (!read) return false;
+    }
+    return true;
+}
+
+SharePtr<Qel::Shape::Theme> COOXMLFilter_Import::ImportMasterTheme(CSDObject* masterElement)
+{
+    return ImportRelatedTheme(masterElement, m_themeParts, *this);
 }
 
 bool COOXMLFilter_Import::ImportSlideMasters()
@@ -226,21 +256,7 @@ bool COOXMLFilter_Import::ImportSlideMasters()
         const SharePtr<Qel::Shape::Theme> theme = ImportMasterTheme(element);
         result = part.Load(element, *this, GetDocument(), theme) != 0;
         if (IsStopped()) return false;
-        if (part.GetPageRef().Get()) {
-            // A master's layouts stand in its part's layout list.
-            for (const PresentationListEntry& entry : part.layoutIds) {
-                COOXMLPart* layoutPackagePart = packagePart->GetPartByID(entry.relationshipId.GetString());
-                auto layoutPart = std::make_shared<CSlideLayoutPart>();
-                layoutPart->slidePages = &m_slidePages;
-                const bool read =
-                    layoutPart->Load(*this, GetDocument(), part.GetPageRef().Get(), layoutPackagePart) != 0;
-                if (layoutPackagePart) {
-                    m_layoutPages.RegisterIfAbsent(layoutPackagePart->GetName(), layoutPart->GetPageRef());
-                    m_layoutParts.RegisterIfAbsent(layoutPackagePart->GetName(), layoutPart);
-                }
-                if (!read) return false;
-            }
-        }
+        if (!ImportMasterLayouts(part, *this, &m_layoutPages, m_layoutParts, &m_slidePages)) return false;
         Progress(30 + 20 * (i + 1) / n);
     }
     return result;

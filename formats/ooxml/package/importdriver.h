@@ -28,6 +28,7 @@ class Theme;
 class CNotesSlidePart;
 class CPresentationPart;
 class CSlideLayoutPart;
+class CSlideMasterPart;
 class CSlidePart;
 class CThemePart;
 class CZorBaseSlide;
@@ -88,6 +89,19 @@ private:
     std::shared_ptr<CPresentationPart> m_presentationPart;
     CQelStringW m_progressText;
 };
+
+// The theme a master, notes master or handout master element relates, read
+// once per theme part and shared by the masters that relate the same part;
+// empty when it relates none.
+Qel::Memory::SharePtr<Qel::Shape::Theme>
+ImportRelatedTheme(OOXML::CSDObject* masterElement, PartRegistry<std::shared_ptr<CThemePart>>& themeParts,
+                   COOXMLFilterBase& filter);
+// The layouts of a master that was read, left pending, in the order of the
+// master's layout list, registered by part name; false when one could not be made.
+bool ImportMasterLayouts(CSlideMasterPart& master, COOXMLFilterBase& filter,
+                         PartRegistry<Qel::Memory::SharePtr<CZorSlideLayout>>* layoutPages,
+                         PartRegistry<std::shared_ptr<CSlideLayoutPart>>& layoutParts,
+                         const PartRegistry<Qel::Memory::SharePtr<CZorSlidePage>>* slidePages);
 
 // Opens the presentation package at the path and imports it into the
 // document; false when the package cannot be opened or the user stopped the
