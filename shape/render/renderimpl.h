@@ -320,6 +320,11 @@ public:
                                                 const PointF& reference, bool flipX, bool flipY) = 0;
     virtual PenImplBase* CreatePenImpl(const BrushImplBase* brush, const LineParameters& line) = 0;
     virtual PenImplBase* CreatePenImpl(const ResolvedColor& color, const LineParameters& line) = 0;
+    // Pictures of GDI handles, which they take over: deleted with the
+    // picture, or at once when no picture can be made.
+    virtual ImageImplBase* CreateImageImplFromEmf(HENHMETAFILE emf) = 0;
+    virtual ImageImplBase* CreateImageImplFromWmf(HMETAFILE wmf) = 0;
+    virtual ImageImplBase* CreateImageImplFromBitmap(HBITMAP bitmap) = 0;
     virtual ImageImplBase* CreateBitmapImageImpl(const SizeI& size) = 0;
     virtual ImageImplBase* CreateImageImplFromData(const CQelStringW& path, const StreamDataPtr& bytes,
                                                    const SizeF& size) = 0;

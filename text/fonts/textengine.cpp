@@ -3,6 +3,8 @@
 #include "foundation/string/qelstring.h"
 #include "platform/base/convert.h"
 #include "text/fonts/fontmanager.h"
+#include "text/fonts/oldhangul.h"
+#include "text/model/textbulletpicture.h"
 #include "text/model/textformats.h"
 
 #include <cstdio>
@@ -21,6 +23,8 @@ void TextEngineObjectMissing(const std::type_info& type)
 
 void ShutDownTextEngine()
 {
+    ReleaseTextBulletManager();
     ReleaseTextFontManager();
     ReleaseTextFormats();
+    ReleaseTextOldHangulChecker();
 }

@@ -197,7 +197,7 @@ TEST(GdiplusImage, ForeignKindsLoadThroughATemporaryFileThatIsRemoved)
     const std::string temp = QelTempFolder();
     ASSERT_FALSE(temp.empty());
     const int before = FilesIn(temp);
-    // A metafile cannot be decoded yet: no picture, and nothing left behind.
+    // A broken metafile: no picture, and nothing left behind.
     std::vector<BYTE> wmf(40, 0);
     wmf[0] = 0xD7, wmf[1] = 0xCD, wmf[2] = 0xC6, wmf[3] = 0x9A;
     auto image = Load(u"clip.wmf", wmf);
