@@ -25,8 +25,6 @@ namespace Qel::Shape {
 class Theme;
 }
 
-using SlidePageRegistry = PartRegistry<Qel::Memory::SharePtr<CZorSlidePage>>;
-
 class CSlideMasterPart : public CCommonSlidePartBase
 {
 public:
@@ -46,7 +44,6 @@ public:
              const Qel::Memory::SharePtr<Qel::Shape::Theme>& theme);
 
     OOXMLElement* root = nullptr;
-    const SlidePageRegistry* slidePages = nullptr;
     Qel::Memory::SharePtr<Qel::Shape::Theme> theme;
 
 private:
@@ -79,7 +76,6 @@ public:
 
     OOXMLElement* root = nullptr;
     CZorSlideMaster* master = nullptr;
-    const SlidePageRegistry* slidePages = nullptr;
 
 private:
     void InstallLoader(COOXMLFilterBase& filter);
@@ -111,7 +107,6 @@ public:
 
     OOXMLElement* root = nullptr;
     Qel::Memory::SharePtr<CZorSlideLayout> layout;
-    const SlidePageRegistry* slidePages = nullptr;
 
 private:
     void InstallLoader(COOXMLFilterBase& filter);
@@ -140,7 +135,6 @@ public:
     void RearmPending(COOXMLFilterBase& filter, OOXML::COOXMLPart* packagePart);
 
     OOXMLElement* root = nullptr;
-    const SlidePageRegistry* slidePages = nullptr;
 
 private:
     void InstallLoader(COOXMLFilterBase& filter);
