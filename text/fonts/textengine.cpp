@@ -4,6 +4,8 @@
 #include "platform/base/convert.h"
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/oldhangul.h"
+#include "text/model/textbulletpicture.h"
+#include "text/model/textdatetime.h"
 #include "text/model/textformats.h"
 
 #include <cstdio>
@@ -22,7 +24,9 @@ void TextEngineObjectMissing(const std::type_info& type)
 
 void ShutDownTextEngine()
 {
+    ReleaseTextBulletManager();
     ReleaseTextFontManager();
     ReleaseTextFormats();
+    ReleaseDateTimeManager();
     ReleaseTextOldHangulChecker();
 }
