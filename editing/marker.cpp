@@ -8,6 +8,7 @@
 #include "document/slidepage.h"
 #include "document/sliderender.h"
 #include "editing/markersite.h"
+#include "editing/printservice.h"
 #include "formats/engine/zorengine.h"
 #include "formats/strings.h"
 #include "foundation/property/propertybag.h"
@@ -59,6 +60,10 @@ CZorMarker::CZorMarker(CZorDocument* document)
 {
     m_themeList->owner = this;
     m_themeOverride->owner = this;
+    if (IZorPrintService* print = GetZorPrintService()) {
+        m_print = print->CreatePrintProperty(m_document, m_pages.get());
+        m_pdf = print->CreatePdfProperty(m_document, m_pages.get());
+    }
 }
 
 CZorMarker::~CZorMarker()
@@ -103,6 +108,10 @@ void CZorMarker::AttachDocument(CZorDocument* document)
     m_themeList->owner = this;
     m_themeList->refresh = 1;
     m_themeOverride->owner = this;
+    if (IZorPrintService* print = GetZorPrintService()) {
+        if (m_print) print->SetDocument(*m_print, document);
+        if (m_pdf) print->SetDocument(*m_pdf, document);
+    }
 }
 
 bool CZorMarker::IsPreviewRunning()
@@ -366,22 +375,24 @@ int CZorMarker::SiteStepBackward()
     return UpdateEditingViews(&before);
 }
 
-int CZorMarker::PrintDocument(int /*flag*/, int /*usePdf*/)
+int CZorMarker::PrintDocument(int flag, int usePdf)
 {
-    // A print job runs over the print or the PDF settings, which the printing
-    // layer makes for the marker; without them nothing can be printed.
-    return 0;
+    // A print job runs in the printing layer over the marker's settings;
+    // without that layer nothing can be printed.
+    IZorPrintService* print = GetZorPrintService();
+    return print ? print->Print(*this, flag, usePdf) : 0;
 }
 
-int CZorMarker::PrintToPrinter(const WCHAR* /*printerName*/)
+int CZorMarker::PrintToPrinter(const WCHAR* printerName)
 {
-    return PrintDocument(1, 0);
+    IZorPrintService* print = GetZorPrintService();
+    return print ? print->PrintToPrinter(*this, printerName) : 0;
 }
 
 int CZorMarker::PrintToPdfFile(const WCHAR* path)
 {
-    if (!path) return 0;
-    return PrintDocument(1, 1);
+    IZorPrintService* print = GetZorPrintService();
+    return print && path ? print->PrintToPdf(*this, path) : 0;
 }
 
 Qel::Memory::SharePtr<PresentationModel>& CZorMarker::CreatePageSnapshot()

@@ -2,6 +2,11 @@
 
 #include "platform/win/resource.h"
 
+void RegisterTextEngineStrings()
+{
+    QelLoadProgramStringTable();
+}
+
 CQelStringW TextEngineString(UINT id)
 {
     QelLoadProgramStringTable();
