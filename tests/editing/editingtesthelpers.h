@@ -2,6 +2,7 @@
 // views of a list walked in order. Tests derive from it for what they watch.
 #pragma once
 
+#include "editing/marker.h"
 #include "editing/markersite.h"
 #include "foundation/memory/shareptr.h"
 
@@ -9,6 +10,16 @@
 #include <vector>
 
 namespace EditingTest {
+
+// A marker released (not deleted) when the test is done with it.
+struct MarkerRelease
+{
+    void operator()(CZorMarker* marker) const
+    {
+        if (marker) marker->Release();
+    }
+};
+using MarkerPtr = std::unique_ptr<CZorMarker, MarkerRelease>;
 
 template <class View>
 class SiteBase : public IZorMarkerSite

@@ -25,16 +25,8 @@
 
 namespace {
 
+using EditingTest::MarkerPtr;
 using Qel::Memory::SharePtr;
-
-struct MarkerRelease
-{
-    void operator()(CZorMarker* marker) const
-    {
-        if (marker) marker->Release();
-    }
-};
-using MarkerPtr = std::unique_ptr<CZorMarker, MarkerRelease>;
 
 // A view that counts its updates.
 class TestView final : public IZorView

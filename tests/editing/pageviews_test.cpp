@@ -26,16 +26,9 @@ using Qel::Shape::OptRectF;
 
 namespace {
 
-constexpr float kIn = 914400.0f;
+using EditingTest::MarkerPtr;
 
-struct MarkerRelease
-{
-    void operator()(CZorMarker* marker) const
-    {
-        if (marker) marker->Release();
-    }
-};
-using MarkerPtr = std::unique_ptr<CZorMarker, MarkerRelease>;
+constexpr float kIn = 914400.0f;
 
 // A view that records the hints it is sent and places areas at 96 dpi.
 class HintView final : public IZorView
