@@ -11,9 +11,11 @@
 #include "formats/engine/zorengine.h"
 #include "formats/strings.h"
 #include "foundation/property/propertybag.h"
+#include "foundation/ui/messagebox.h"
 #include "platform/base/convert.h"
 #include "platform/base/disk.h"
 #include "platform/base/paths.h"
+#include "platform/ui/ui.h"
 #include "platform/win/resource.h"
 #include "shape/core/optrect.h"
 #include "shape/form/form.h"
@@ -388,7 +390,9 @@ int CZorMarker::SiteStepBackward()
 int CZorMarker::PrintDocument(int /*flag*/, int /*usePdf*/)
 {
     // A print job runs over the print or the PDF settings, which the printing
-    // layer makes for the marker; without them nothing can be printed.
+    // layer makes for the marker; without them nothing can be printed, and
+    // the user is told so.
+    RuzuResourceMessageBox(MB_OK | MB_ICONEXCLAMATION, FormatsResourceModule(), 17614);
     return 0;
 }
 

@@ -20,6 +20,8 @@ public:
     // 10 for a media file action.
     virtual int GetKind() const = 0;
     virtual bool IsEqual(const IZorHyperlinkAction& other) const = 0;
+    // A new action of the same class with the same values.
+    virtual std::unique_ptr<IZorHyperlinkAction> Clone() const = 0;
 };
 
 // The media action (kind 10): plain media 0, WAV audio 2, audio file 3,

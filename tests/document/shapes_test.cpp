@@ -224,6 +224,7 @@ TEST(SlideShapes, HyperlinkRecords)
             auto* jump = dynamic_cast<const Jump*>(&other);
             return jump && jump->m_to == m_to;
         }
+        std::unique_ptr<IZorHyperlinkAction> Clone() const override { return std::make_unique<Jump>(m_to); }
 
     private:
         int m_to;
