@@ -9,9 +9,6 @@
 #include "platform/base/wintypes.h"
 #include "shape/form/forms.h"
 
-#include <cstdint>
-#include <string>
-
 class CZorPlaceholder;
 
 // Walks a form list and stands only on placeholders (or at the end).
@@ -43,9 +40,6 @@ private:
 // distribute, one fewer each with the flag.
 bool CanAlignShapes(const Qel::Property::PropertyBagPtr& bag, bool flag, int alignment, int count);
 
-// The largest picture a file may hold, in pixels.
-constexpr uint64_t kMaxPicturePixels = 50'000'000;
-
 enum PictureLoadStatus : int
 {
     kPictureLoaded = 0,
@@ -61,11 +55,7 @@ struct PictureLoadResult
 
 // A new picture shape of the image file (aspect ratio locked). Files of no
 // picture kind, and the drawing formats the program cannot place, give
-// status 1 without being read; a picture whose header declares more than
-// kMaxPicturePixels gives status 2 before it is decoded, as does a decoded
-// picture that turns out larger.
+// status 1 without being read; a picture larger than the shape library's
+// insertion limit gives status 2, refused before decoding when its header
+// declares the size (LoadPictureSource).
 PictureLoadResult LoadPictureFile(const CQelStringW& path, bool embedded);
-
-// The pixel size a PNG, GIF, BMP or JPEG file declares in its header; false
-// for other files or a header that cannot be read.
-bool ReadDeclaredPixelSize(const std::string& path, uint64_t* width, uint64_t* height);

@@ -85,7 +85,7 @@ TEST(EditServices, AlignmentNeedsTwoShapesAndDistributionThreeOneFewerWithTheFla
     EXPECT_FALSE(CanAlignShapes(bag, true, 0, 5));
 }
 
-TEST(EditServices, PicturesAreRefusedByKindAndByTheSizeTheirHeaderDeclares)
+TEST(EditServices, PictureFilesBecomeAspectLockedPicturesOrAreRefusedWithTheirStatus)
 {
     const std::string dir = QelCreateTempFolder("pictures");
     ASSERT_FALSE(dir.empty());
@@ -97,15 +97,9 @@ TEST(EditServices, PicturesAreRefusedByKindAndByTheSizeTheirHeaderDeclares)
     EXPECT_EQ(load("missing.cdr").status, kPictureUnusable);
     EXPECT_EQ(load("notes.txt").status, kPictureUnusable);
 
-    // 7072 x 7072 is beyond the limit and refused before decoding; 7071 x 7071
-    // is within it, so this header-only file goes on to decoding and fails there.
+    // The shape library's limit, checked on the header before decoding.
     ASSERT_TRUE(WriteFile(file("huge.png"), PngHeader(7072, 7072)));
     EXPECT_EQ(load("huge.png").status, kPictureTooLarge);
-    ASSERT_TRUE(WriteFile(file("edge.png"), PngHeader(7071, 7071)));
-    EXPECT_EQ(load("edge.png").status, kPictureUnusable);
-    // Sizes whose product overflows 32 bits.
-    ASSERT_TRUE(WriteFile(file("wide.png"), PngHeader(0x10000, 0x10000)));
-    EXPECT_EQ(load("wide.png").status, kPictureTooLarge);
 
     ASSERT_TRUE(WriteFile(
         file("dot.png"),

@@ -334,6 +334,14 @@ bool COOXMLFilter_Export::ExportSlideLayout(COOXMLPart* layoutPart, const ShareP
     return ok;
 }
 
+bool COOXMLFilter_Export::ExportOwnTheme(COOXMLPart* masterPart, const SharePtr<Qel::Shape::Theme>& theme)
+{
+    if (!theme.Get()) return true;
+    COOXMLPart* themePart = CreatePart(masterPart, OOX_RELATIONSHIP_THEME, OOX_CONTENTTYPE_THEME);
+    m_themeRoots.emplace(theme.Get(), themePart);
+    return ExportTheme(themePart, *theme);
+}
+
 bool COOXMLFilter_Export::ExportNotesMasters()
 {
     COOXMLPart* main = GetPackageDocument()->GetMainPart();
@@ -351,12 +359,7 @@ bool COOXMLFilter_Export::ExportNotesMasters()
         part.mediaContext = m_media.get();
         part.SetPageRef(master);
         m_notesMasterRoots[master.Get()] = masterPart;
-        // Each notes master writes a theme part of its own.
-        if (const SharePtr<Qel::Shape::Theme>& theme = master->GetTheme(); theme.Get()) {
-            COOXMLPart* themePart = CreatePart(masterPart, OOX_RELATIONSHIP_THEME, OOX_CONTENTTYPE_THEME);
-            ok = ExportTheme(themePart, *theme) && ok;
-            m_themeRoots.emplace(theme.Get(), themePart);
-        }
+        ok = ExportOwnTheme(masterPart, master->GetTheme()) && ok;
         ok = part.Save(RootOf(masterPart), *this, GetDocument()) &&
              part.GetLoadStatus() < PartLoadPartFailed && ok;
         m_presentationPart->writtenNotesMasters.push_back(masterPart);
@@ -383,11 +386,7 @@ bool COOXMLFilter_Export::ExportHandoutMasters()
         CHandoutMasterPart part;
         part.mediaContext = m_media.get();
         part.SetPageRef(master);
-        if (const SharePtr<Qel::Shape::Theme>& theme = master->GetTheme(); theme.Get()) {
-            COOXMLPart* themePart = CreatePart(masterPart, OOX_RELATIONSHIP_THEME, OOX_CONTENTTYPE_THEME);
-            ok = ExportTheme(themePart, *theme) && ok;
-            m_themeRoots.emplace(theme.Get(), themePart);
-        }
+        ok = ExportOwnTheme(masterPart, master->GetTheme()) && ok;
         ok = part.Save(RootOf(masterPart), *this, GetDocument()) &&
              part.GetLoadStatus() < PartLoadPartFailed && ok;
         m_presentationPart->writtenHandoutMasters.push_back(masterPart);
