@@ -27,8 +27,6 @@ namespace Qel::Shape {
 class Theme;
 }
 
-using SlidePageRegistry = PartRegistry<Qel::Memory::SharePtr<CZorSlidePage>>;
-
 class CSlideMasterPart : public CCommonSlidePartBase
 {
 public:
@@ -50,7 +48,6 @@ public:
     int Save(OOXMLElement* root, COOXMLFilterBase& filter, CZorDocument* document);
 
     OOXMLElement* root = nullptr;
-    const SlidePageRegistry* slidePages = nullptr;
     Qel::Memory::SharePtr<Qel::Shape::Theme> theme;
     // The master's layout id list, in order (the master reader fills it).
     std::vector<PresentationListEntry> layoutIds;
@@ -86,7 +83,6 @@ public:
 
     OOXMLElement* root = nullptr;
     CZorSlideMaster* master = nullptr;
-    const SlidePageRegistry* slidePages = nullptr;
 
 private:
     void InstallLoader(COOXMLFilterBase& filter);
@@ -119,7 +115,6 @@ public:
 
     OOXMLElement* root = nullptr;
     Qel::Memory::SharePtr<CZorSlideLayout> layout;
-    const SlidePageRegistry* slidePages = nullptr;
 
 private:
     void InstallLoader(COOXMLFilterBase& filter);
@@ -152,7 +147,6 @@ public:
     void RearmPending(COOXMLFilterBase& filter, OOXML::COOXMLPart* packagePart);
 
     OOXMLElement* root = nullptr;
-    const SlidePageRegistry* slidePages = nullptr;
 
 private:
     void InstallLoader(COOXMLFilterBase& filter);
