@@ -209,19 +209,124 @@ void CST_AdjAngle::SetGuide(const WCHAR* name)
 
 // -- construction -------------------------------------------------------------
 
-CSDObject::CSDObject(DWORD type, uint16_t typeIndex) : m_type(type), m_typeIndex(typeIndex) {}
+CSDObject::CSDObject(ElementArena* arena, DWORD type, uint16_t typeIndex)
+    : m_type(type), m_typeIndex(typeIndex), m_arena(arena)
+{
+    arena->Hold();
+}
+
+CSDObject* CSDObject::Make(ElementArena* arena, DWORD type, uint16_t typeIndex)
+{
+    return ::new (arena->Allocate(sizeof(CSDObject))) CSDObject(arena, type, typeIndex);
+}
+
+namespace {
+
+// Child lists of trees that went, kept by capacity for the trees read next
+// on this thread: reading part after part then takes no new heap blocks for
+// them (their type, a std::vector, keeps them out of the arena).
+// Lists of trees that go after the thread's pool (at exit) are freed as usual.
+thread_local bool t_childListsGone = false;
+
+class ChildListPool
+{
+public:
+    static constexpr size_t kLargest = 16;      // capacities pooled: 1 to 16
+    static constexpr size_t kBudget = 8u << 20; // bytes of pooled lists
+
+    void Keep(CSDObjectList& list)
+    {
+        const size_t capacity = list.capacity();
+        if (capacity == 0 || capacity > kLargest || m_bytes + capacity * sizeof(void*) > kBudget) return;
+        list.clear();
+        m_lists[capacity].push_back(std::move(list));
+        m_bytes += capacity * sizeof(void*);
+    }
+
+    // A list of exactly that capacity, or an empty one.
+    CSDObjectList Take(size_t capacity)
+    {
+        if (capacity == 0 || capacity > kLargest || m_lists[capacity].empty()) return {};
+        CSDObjectList list = std::move(m_lists[capacity].back());
+        m_lists[capacity].pop_back();
+        m_bytes -= capacity * sizeof(void*);
+        return list;
+    }
+
+    ~ChildListPool() { t_childListsGone = true; }
+
+private:
+    std::vector<CSDObjectList> m_lists[kLargest + 1];
+    size_t m_bytes = 0;
+};
+
+ChildListPool* ChildLists()
+{
+    if (t_childListsGone) return nullptr;
+    thread_local ChildListPool pool;
+    return &pool;
+}
+
+} // namespace
 
 CSDObject::~CSDObject()
 {
+    if (m_children.capacity() == 0) {
+        if (m_text) m_text->~basic_string();
+        return;
+    }
     for (CSDObject* child : m_children)
         delete child;
+    if (ChildListPool* pool = ChildLists()) pool->Keep(m_children);
+    if (m_text) m_text->~basic_string();
 }
 
-CSDObject* CElementAccess::NewUnknown(UnknownName name)
+void CElementAccess::SetParsedChildren(CSDObject* e, CSDObject* const* first, CSDObject* const* last)
 {
-    CSDObject* e = new CSDObject(0, Schema::FindType("CT_Any"));
+    const size_t count = size_t(last - first);
+    if (count == 0) return;
+    if (ChildListPool* pool = ChildLists(); pool && e->m_children.empty()) e->m_children = pool->Take(count);
+    e->m_children.assign(first, last);
+}
+
+void CSDObject::operator delete(CSDObject* e, std::destroying_delete_t)
+{
+    ElementArena* arena = e->m_arena;
+    e->~CSDObject();
+    arena->Release();
+}
+
+const std::string& CSDObject::NoText()
+{
+    static const std::string none;
+    return none;
+}
+
+CSDObject* CElementAccess::NewUnknown(ElementArena* arena, UnknownName name)
+{
+    static const uint16_t any = Schema::FindType("CT_Any");
+    CSDObject* e = CSDObject::Make(arena, 0, any);
     e->GetExtra().name = std::move(name);
     return e;
+}
+
+void CElementAccess::SetParsedAttributes(CSDObject* e, const Attribute* attributes, size_t count)
+{
+    count = std::min<size_t>(count, std::numeric_limits<uint16_t>::max());
+    if (count == 0) return;
+    auto* array = static_cast<Attribute*>(e->m_arena->Allocate(count * sizeof(Attribute)));
+    std::copy(attributes, attributes + count, array);
+    e->m_attrs = array;
+    e->m_attrCount = e->m_attrCapacity = static_cast<uint16_t>(count);
+}
+
+void CElementAccess::SetParsedText(CSDObject* e, std::string_view text)
+{
+    if (text.empty()) return;
+    if (e->m_text)
+        e->m_text->assign(text);
+    else
+        e->m_text = ::new (e->m_arena->Allocate(sizeof(std::string))) std::string(text);
 }
 
 void CElementAccess::TakeContent(CSDObject* target, CSDObject* source)
@@ -231,11 +336,17 @@ void CElementAccess::TakeContent(CSDObject* target, CSDObject* source)
     target->m_children = std::move(source->m_children);
     source->m_children.clear();
     for (CSDObject* child : target->m_children) {
-        child->m_parent = target;
-        child->SetPartRecursive(target->m_part);
+        child->SetParent(target);
     }
-    target->m_attrs = std::move(source->m_attrs);
-    target->m_text = std::move(source->m_text);
+    // The values move into the target's own memory.
+    target->m_attrs = nullptr;
+    target->m_attrCount = target->m_attrCapacity = 0;
+    for (uint16_t i = 0; i < source->m_attrCount; ++i) {
+        const Attribute& a = source->m_attrs[i];
+        target->InsertAttribute(i, Attribute{a.id, a.size, target->m_arena->CopyText(a.Value())});
+    }
+    if (target->m_text) target->m_text->clear();
+    SetParsedText(target, source->GetTextUtf8());
     if (source->m_extra) {
         CSDObject::Extra& extra = target->GetExtra();
         extra.attributes = std::move(source->m_extra->attributes);
@@ -254,18 +365,18 @@ CSDObject::Extra& CSDObject::GetExtra()
 CSDObject* CSDObject::Create(DWORD type)
 {
     const Schema::ElementInfo* info = Schema::FindElementById(type);
-    return info ? new CSDObject(type, info->defaultType) : nullptr;
+    return info ? Make(ElementArena::Create(), type, info->defaultType) : nullptr;
 }
 
 void CSDObject::Destroy()
 {
-    if (m_parent) {
-        m_parent->RemoveChild(this);
+    if (CSDObject* parent = GetParent()) {
+        parent->RemoveChild(this);
         return;
     }
-    if (m_part && CElementAccess::Root(m_part).get() == this) {
-        m_part->MarkModified();
-        CElementAccess::Root(m_part).reset();
+    if (COOXMLPart* part = GetPart(); part && CElementAccess::Root(part).get() == this) {
+        part->MarkModified();
+        CElementAccess::Root(part).reset();
         return;
     }
     delete this;
@@ -273,14 +384,24 @@ void CSDObject::Destroy()
 
 CSDObject* CSDObject::Clone() const
 {
-    CSDObject* copy = new CSDObject(m_type, m_typeIndex);
-    copy->m_attrs = m_attrs;
-    copy->m_text = m_text;
+    return CopyInto(ElementArena::Create());
+}
+
+CSDObject* CSDObject::CopyInto(ElementArena* arena) const
+{
+    CSDObject* copy = Make(arena, m_type, m_typeIndex);
+    if (m_attrCount) {
+        copy->m_attrs = static_cast<Attribute*>(arena->Allocate(m_attrCount * sizeof(Attribute)));
+        for (uint16_t i = 0; i < m_attrCount; ++i)
+            copy->m_attrs[i] = Attribute{m_attrs[i].id, m_attrs[i].size, arena->CopyText(m_attrs[i].Value())};
+        copy->m_attrCount = copy->m_attrCapacity = m_attrCount;
+    }
+    CElementAccess::SetParsedText(copy, GetTextUtf8());
     if (m_extra) copy->m_extra = std::make_unique<Extra>(*m_extra);
     copy->m_children.reserve(m_children.size());
     for (const CSDObject* child : m_children) {
-        CSDObject* c = child->Clone();
-        c->m_parent = copy;
+        CSDObject* c = child->CopyInto(arena);
+        c->SetParent(copy);
         copy->m_children.push_back(c);
     }
     return copy;
@@ -288,14 +409,15 @@ CSDObject* CSDObject::Clone() const
 
 void CSDObject::Touch()
 {
-    if (m_part) m_part->MarkModified();
+    if (COOXMLPart* part = GetPart()) part->MarkModified();
 }
 
-void CSDObject::SetPartRecursive(COOXMLPart* part)
+COOXMLPart* CSDObject::GetPart() const
 {
-    m_part = part;
-    for (CSDObject* child : m_children)
-        child->SetPartRecursive(part);
+    const CSDObject* e = this;
+    while (const CSDObject* parent = e->GetParent())
+        e = parent;
+    return e->m_up & 1 ? reinterpret_cast<COOXMLPart*>(e->m_up & ~uintptr_t(1)) : nullptr;
 }
 
 // -- names --------------------------------------------------------------------
@@ -398,9 +520,8 @@ CSDObject* CSDObject::CreateChild(DWORD type, bool replace)
 {
     const Schema::ElementInfo* info = Schema::FindElementById(type);
     if (!info) return nullptr;
-    CSDObject* child = new CSDObject(type, Schema::ChildType(m_typeIndex, *info));
-    child->m_parent = this;
-    child->m_part = m_part;
+    CSDObject* child = Make(m_arena, type, Schema::ChildType(m_typeIndex, *info));
+    child->SetParent(this);
     Insert(child, replace);
     Touch();
     return child;
@@ -418,15 +539,14 @@ CSDObject* CSDObject::AddChild(DWORD type)
 
 BOOL CSDObject::AppendChild(CSDObject* child)
 {
-    if (!child || child->m_parent || child == this) return FALSE;
-    if (child->m_part && CElementAccess::Root(child->m_part).get() == child) return FALSE;
-    for (const CSDObject* a = this; a; a = a->m_parent)
+    if (!child || child->GetParent() || child == this) return FALSE;
+    if (COOXMLPart* part = child->GetPart(); part && CElementAccess::Root(part).get() == child) return FALSE;
+    for (const CSDObject* a = this; a; a = a->GetParent())
         if (a == child) return FALSE;
     if (const Schema::Particle* p =
             child->m_type ? Schema::FindParticle(m_typeIndex, child->m_type) : nullptr)
         child->m_typeIndex = p->type;
-    child->m_parent = this;
-    child->SetPartRecursive(m_part);
+    child->SetParent(this);
     Insert(child, false);
     Touch();
     return TRUE;
@@ -446,17 +566,16 @@ CSDObject* CSDObject::DetachChild(CSDObject* child)
     if (!child || it == m_children.end()) return nullptr;
     m_children.erase(it);
     Touch();
-    child->m_parent = nullptr;
-    child->SetPartRecursive(nullptr);
+    child->SetParent(nullptr);
     return child;
 }
 
 // -- attributes -------------------------------------------------------------------
 
-const std::string* CSDObject::FindValue(DWORD attr) const
+const CSDObject::Attribute* CSDObject::FindValue(DWORD attr) const
 {
-    for (const Attribute& a : m_attrs)
-        if (a.id == attr) return &a.value;
+    for (uint16_t i = 0; i < m_attrCount; ++i)
+        if (m_attrs[i].id == attr) return &m_attrs[i];
     return nullptr;
 }
 
@@ -466,20 +585,39 @@ const char* CSDObject::DefaultValue(DWORD attr) const
     return decl ? decl->defaultValue : nullptr;
 }
 
-BOOL CSDObject::StoreValue(DWORD attr, std::string value)
+void CSDObject::InsertAttribute(size_t pos, const Attribute& a)
+{
+    if (m_attrCount == m_attrCapacity) {
+        // The old array stays in the arena until the tree goes.
+        const size_t capacity = std::min<size_t>(std::max<size_t>(4, size_t(m_attrCapacity) * 2),
+                                                 std::numeric_limits<uint16_t>::max());
+        auto* grown = static_cast<Attribute*>(m_arena->Allocate(capacity * sizeof(Attribute)));
+        std::copy(m_attrs, m_attrs + m_attrCount, grown);
+        m_attrs = grown;
+        m_attrCapacity = static_cast<uint16_t>(capacity);
+    }
+    std::copy_backward(m_attrs + pos, m_attrs + m_attrCount, m_attrs + m_attrCount + 1);
+    m_attrs[pos] = a;
+    ++m_attrCount;
+}
+
+BOOL CSDObject::StoreValue(DWORD attr, std::string_view value)
 {
     const Schema::AttributeDecl* decl = Schema::FindAttributeDecl(m_typeIndex, attr);
     if (!decl) decl = Schema::FindAttributeDecl(CommonType(), attr);
-    if (!decl || m_type == 0) return FALSE;
-    for (Attribute& a : m_attrs) {
+    if (!decl || m_type == 0 || value.size() > std::numeric_limits<uint32_t>::max()) return FALSE;
+    for (uint16_t i = 0; i < m_attrCount; ++i) {
+        Attribute& a = m_attrs[i];
         if (a.id == attr) {
-            if (a.value != value) {
-                a.value = std::move(value);
+            if (a.Value() != value) {
+                a.text = m_arena->CopyText(value);
+                a.size = static_cast<uint32_t>(value.size());
                 Touch();
             }
             return TRUE;
         }
     }
+    if (m_attrCount == std::numeric_limits<uint16_t>::max()) return FALSE;
     // New attributes go in the order the type declares them.
     const Schema::TypeInfo& t = Schema::GetType(m_typeIndex);
     auto rank = [&](uint32_t id) {
@@ -488,14 +626,14 @@ BOOL CSDObject::StoreValue(DWORD attr, std::string value)
         return t.attrCount + 0u;
     };
     uint32_t r = rank(attr);
-    size_t pos = m_attrs.size();
-    for (size_t i = 0; i < m_attrs.size(); ++i) {
+    size_t pos = m_attrCount;
+    for (size_t i = 0; i < m_attrCount; ++i) {
         if (rank(m_attrs[i].id) > r) {
             pos = i;
             break;
         }
     }
-    m_attrs.insert(m_attrs.begin() + static_cast<std::ptrdiff_t>(pos), Attribute{attr, std::move(value)});
+    InsertAttribute(pos, Attribute{attr, static_cast<uint32_t>(value.size()), m_arena->CopyText(value)});
     Touch();
     return TRUE;
 }
@@ -507,9 +645,10 @@ BOOL CSDObject::HasAttribute(DWORD attr) const
 
 BOOL CSDObject::RemoveAttribute(DWORD attr)
 {
-    for (auto it = m_attrs.begin(); it != m_attrs.end(); ++it) {
-        if (it->id == attr) {
-            m_attrs.erase(it);
+    for (uint16_t i = 0; i < m_attrCount; ++i) {
+        if (m_attrs[i].id == attr) {
+            std::copy(m_attrs + i + 1, m_attrs + m_attrCount, m_attrs + i);
+            --m_attrCount;
             Touch();
             return TRUE;
         }
@@ -519,13 +658,13 @@ BOOL CSDObject::RemoveAttribute(DWORD attr)
 
 const char* CSDObject::GetAttributeText(DWORD attr) const
 {
-    const std::string* v = FindValue(attr);
-    return v ? v->c_str() : nullptr;
+    const Attribute* v = FindValue(attr);
+    return v ? v->text : nullptr;
 }
 
 BOOL CSDObject::SetAttributeText(DWORD attr, std::string_view utf8)
 {
-    return StoreValue(attr, std::string(utf8));
+    return StoreValue(attr, utf8);
 }
 
 namespace {
@@ -540,7 +679,8 @@ struct Lookup
     uint16_t enumIndex = Schema::kNoEnum;
 };
 
-Lookup MakeLookup(uint16_t typeIndex, DWORD attr, const std::string* value, bool useDefault)
+template <class Value>
+Lookup MakeLookup(uint16_t typeIndex, DWORD attr, const Value* value, bool useDefault)
 {
     Lookup lk;
     const Schema::AttributeDecl* decl = Schema::FindAttributeDecl(typeIndex, attr);
@@ -549,7 +689,7 @@ Lookup MakeLookup(uint16_t typeIndex, DWORD attr, const std::string* value, bool
         lk.enumIndex = decl->enumIndex;
     }
     if (value && !useDefault) {
-        lk.text = value->c_str();
+        lk.text = value->text;
         lk.present = true;
     } else if (decl && useDefault) {
         lk.text = decl->defaultValue;
@@ -583,9 +723,9 @@ constexpr long long kLongMax = std::numeric_limits<long long>::max();
 
 BOOL CSDObject::GetBool(DWORD attr, BOOL* value) const
 {
-    const std::string* v = FindValue(attr);
+    const Attribute* v = FindValue(attr);
     bool b;
-    if (!v || !ParseBool(*v, &b)) return FALSE;
+    if (!v || !ParseBool(v->Value(), &b)) return FALSE;
     *value = b ? TRUE : FALSE;
     return TRUE;
 }
@@ -613,7 +753,7 @@ LONG CSDObject::GetInt(DWORD attr) const
     LONG v = 0;
     if (GetInt(attr, &v)) return v;
     long long d;
-    return ReadRanged(MakeLookup(m_typeIndex, attr, nullptr, true), kIntMin, kIntMax, &d)
+    return ReadRanged(MakeLookup<Attribute>(m_typeIndex, attr, nullptr, true), kIntMin, kIntMax, &d)
                ? static_cast<LONG>(d)
                : 0;
 }
@@ -631,8 +771,9 @@ ULONG CSDObject::GetUInt(DWORD attr) const
     ULONG v = 0;
     if (GetUInt(attr, &v)) return v;
     long long d;
-    return ReadRanged(MakeLookup(m_typeIndex, attr, nullptr, true), 0, kUIntMax, &d) ? static_cast<ULONG>(d)
-                                                                                     : 0;
+    return ReadRanged(MakeLookup<Attribute>(m_typeIndex, attr, nullptr, true), 0, kUIntMax, &d)
+               ? static_cast<ULONG>(d)
+               : 0;
 }
 
 BOOL CSDObject::GetLong(DWORD attr, LONGLONG* value) const
@@ -649,14 +790,15 @@ LONGLONG CSDObject::GetLong(DWORD attr) const
     LONGLONG v = 0;
     if (GetLong(attr, &v)) return v;
     long long d;
-    return ReadRanged(MakeLookup(m_typeIndex, attr, nullptr, true), kLongMin, kLongMax, &d) ? d : 0;
+    return ReadRanged(MakeLookup<Attribute>(m_typeIndex, attr, nullptr, true), kLongMin, kLongMax, &d) ? d
+                                                                                                       : 0;
 }
 
 BOOL CSDObject::GetDouble(DWORD attr, double* value) const
 {
-    const std::string* v = FindValue(attr);
+    const Attribute* v = FindValue(attr);
     double d;
-    if (!v || !ParseDouble(*v, &d)) return FALSE;
+    if (!v || !ParseDouble(v->Value(), &d)) return FALSE;
     *value = d;
     return TRUE;
 }
@@ -692,48 +834,48 @@ int CSDObject::GetEnum(DWORD attr) const
 
 BOOL CSDObject::GetString(DWORD attr, CQelStringW* value) const
 {
-    const std::string* v = FindValue(attr);
+    const Attribute* v = FindValue(attr);
     if (!v) return FALSE;
-    *value = ToWide(*v);
+    *value = ToWide(v->Value());
     return TRUE;
 }
 
 CQelStringW CSDObject::GetString(DWORD attr) const
 {
-    if (const std::string* v = FindValue(attr)) return ToWide(*v);
+    if (const Attribute* v = FindValue(attr)) return ToWide(v->Value());
     const char* def = DefaultValue(attr);
     return def ? ToWide(def) : CQelStringW();
 }
 
 BOOL CSDObject::GetAdjCoordinate(DWORD attr, CST_AdjCoordinate* value) const
 {
-    const std::string* v = FindValue(attr);
+    const Attribute* v = FindValue(attr);
     if (!v) return FALSE;
     long long n;
-    if (ParseCoordinate(*v, &n))
+    if (ParseCoordinate(v->Value(), &n))
         value->SetLiteral(n);
     else
-        value->SetGuide(ToWide(Trim(*v)));
+        value->SetGuide(ToWide(Trim(v->Value())));
     return TRUE;
 }
 
 BOOL CSDObject::GetAdjAngle(DWORD attr, CST_AdjAngle* value) const
 {
-    const std::string* v = FindValue(attr);
+    const Attribute* v = FindValue(attr);
     if (!v) return FALSE;
     long long n;
-    if (ParseInteger(*v, &n) && n >= std::numeric_limits<LONG>::min() &&
+    if (ParseInteger(v->Value(), &n) && n >= std::numeric_limits<LONG>::min() &&
         n <= std::numeric_limits<LONG>::max())
         value->SetLiteral(static_cast<LONG>(n));
     else
-        value->SetGuide(ToWide(Trim(*v)));
+        value->SetGuide(ToWide(Trim(v->Value())));
     return TRUE;
 }
 
 BOOL CSDObject::GetTLTime(DWORD attr, CST_TLTime* value) const
 {
-    const std::string* v = FindValue(attr);
-    const char* text = v ? v->c_str() : DefaultValue(attr);
+    const Attribute* v = FindValue(attr);
+    const char* text = v ? v->text : DefaultValue(attr);
     if (!text) return FALSE;
     long long n;
     if (Trim(text) == "indefinite")
@@ -747,8 +889,8 @@ BOOL CSDObject::GetTLTime(DWORD attr, CST_TLTime* value) const
 
 BOOL CSDObject::GetTLTimeAnimateValueTime(DWORD attr, CST_TLTimeAnimateValueTime* value) const
 {
-    const std::string* v = FindValue(attr);
-    const char* text = v ? v->c_str() : DefaultValue(attr);
+    const Attribute* v = FindValue(attr);
+    const char* text = v ? v->text : DefaultValue(attr);
     if (!text) return FALSE;
     long long n;
     if (Trim(text) == "indefinite")
@@ -859,7 +1001,7 @@ BOOL CSDObject::GetValue(int key, LONG* value) const
 
 CQelStringW CSDObject::GetText() const
 {
-    return ToWide(m_text);
+    return ToWide(GetTextUtf8());
 }
 
 BOOL CSDObject::SetText(const WCHAR* text)
@@ -869,8 +1011,11 @@ BOOL CSDObject::SetText(const WCHAR* text)
 
 BOOL CSDObject::SetTextUtf8(std::string_view text)
 {
-    if (m_text != text) {
-        m_text.assign(text);
+    if (GetTextUtf8() != text) {
+        if (m_text)
+            m_text->assign(text);
+        else
+            CElementAccess::SetParsedText(this, text);
         Touch();
     }
     return TRUE;

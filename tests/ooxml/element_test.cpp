@@ -523,3 +523,79 @@ TEST_F(ElementTest, InvalidNamesAreLeftOutAndSavesStayReadable)
     EXPECT_EQ(Load("<:sld/>"), nullptr);
     EXPECT_EQ(m_part->GetStatus(), OOXML_E_BADXML);
 }
+
+// The reader's handling of XML itself: references, line ends, white space,
+// CDATA sections, comments and processing instructions, encodings, and
+// text that is not well-formed.
+TEST(XmlReadingTest, CharacterDataAndEncodings)
+{
+    const std::string open = "<dc:title xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+                             "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/"
+                             "core-properties\"";
+    struct Case
+    {
+        std::string xml;
+        const char* text; // of dc:title
+    } cases[] = {
+        {open + ">A &amp; B &lt;&gt;&quot;&apos; &#x41;&#66; &unknown; &#0;</dc:title>",
+         "A & B <>\"' AB &unknown; &#0;"},
+        {open + ">one\r\ntwo\rthree</dc:title>", "one\ntwo\nthree"},
+        {open + "> </dc:title>", " "}, // white space alone is kept
+        {open + "><!-- c --> <?pi x?>text<![CDATA[<b>&amp;\r\n]]></dc:title>", "text<b>&amp;\n"},
+        {"\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<!-- first --><!DOCTYPE t [<!ENTITY e \"x\">]>" + open +
+             ">&e;</dc:title>",
+         "&e;"},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + open + ">caf\xE9</dc:title>", "caf\xC3\xA9"},
+    };
+    COOXMLSaxReader reader;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        CSDObject* title = CSDObject::Create(El::dc_title);
+        ASSERT_TRUE(reader.ParseMemory(c.xml.data(), c.xml.size(), title));
+        EXPECT_EQ(title->GetTextUtf8(), c.text);
+        title->Destroy();
+    }
+
+    // UTF-16 either way round, with a byte order mark.
+    const std::string ascii = open + ">x\xE2\x82\xAC</dc:title>";
+    for (bool big : {false, true}) {
+        std::string wide = big ? "\xFE\xFF" : "\xFF\xFE";
+        for (size_t i = 0; i < ascii.size(); ++i) {
+            unsigned char c = static_cast<unsigned char>(ascii[i]);
+            char16_t u = c;
+            if (c == 0xE2) { // the euro sign, written out as one unit
+                u = 0x20AC;
+                i += 2;
+            }
+            wide += big ? char(u >> 8) : char(u & 0xFF);
+            wide += big ? char(u & 0xFF) : char(u >> 8);
+        }
+        CSDObject* title = CSDObject::Create(El::dc_title);
+        ASSERT_TRUE(reader.ParseMemory(wide.data(), wide.size(), title)) << big;
+        EXPECT_EQ(title->GetTextUtf8(), "x\xE2\x82\xAC");
+        title->Destroy();
+    }
+
+    // Attribute values: quotes either way, references, white space as spaces.
+    const std::string attrs =
+        "<p:cSld xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\" "
+        "name='a\tb\r\nc&#10;d &quot;e&quot; x<y'/>";
+    CSDObject* cSld = CSDObject::Create(El::p_cSld);
+    ASSERT_TRUE(reader.ParseMemory(attrs.data(), attrs.size(), cSld));
+    EXPECT_STREQ(cSld->GetAttributeText(At::name), "a b c\nd \"e\" x<y");
+    cSld->Destroy();
+
+    // Text that is not well-formed fails as a whole.
+    static const char kNulInValue[] = " a=\"x\0y\">z</dc:title>";
+    for (const std::string& bad :
+         {open + ">x</dc:titl>", open + ">x</dc:title", open + " a=\"1\"b=\"2\">x</dc:title>",
+          open + " a=1>x</dc:title>", open + ">x<!-- open</dc:title>", open + " a=\"1", std::string("   "),
+          std::string("text"), open + std::string(kNulInValue, sizeof kNulInValue - 1),
+          open + "><![CDATA[x</dc:title>"}) {
+        SCOPED_TRACE(bad);
+        CSDObject* title = CSDObject::Create(El::dc_title);
+        EXPECT_FALSE(reader.ParseMemory(bad.data(), bad.size(), title));
+        EXPECT_EQ(reader.GetLastError(), OOXML_E_BADXML);
+        title->Destroy();
+    }
+}
