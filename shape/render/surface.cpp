@@ -199,6 +199,20 @@ void Pixels::CopyPixels(Pixels& target)
     if (from && to) std::memcpy(to, from, size_t(w) * h * 4);
 }
 
+bool Pixels::ReadAlpha(BYTE* out, size_t stride)
+{
+    if (!m_impl || m_image.IsEmpty() || !m_image->GetImpl() || !m_image->GetImpl()->IsValid()) return false;
+    if (m_impl->ReadAlpha(out, stride)) return true;
+    // A picture that cannot be locked as it is: through its words.
+    const DWORD* bits = GetBits();
+    if (!bits) return false;
+    const UINT w = GetWidth(), h = GetHeight();
+    for (UINT y = 0; y < h; ++y)
+        for (UINT x = 0; x < w; ++x)
+            out[size_t(y) * stride + x] = BYTE(bits[size_t(y) * w + x] >> 24);
+    return true;
+}
+
 ImagePtr Pixels::Detach()
 {
     m_impl.reset();
