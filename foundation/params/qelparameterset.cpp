@@ -1,5 +1,7 @@
 #include "foundation/params/qelparameterset.h"
 
+#include "foundation/params/parametersetregistry.h"
+
 #include "platform/base/convert.h"
 #include "platform/base/error.h"
 
@@ -366,15 +368,13 @@ public:
         return TRUE;
     }
 
-    BOOL SaveToRegistry(DWORD, const WCHAR*, BOOL, int) override
+    BOOL SaveToRegistry(DWORD itemId, const WCHAR* keyName, BOOL nested, int option) override
     {
-        QelSetError(ERROR_NOT_SUPPORTED);
-        return FALSE;
+        return SaveParameterSetToRegistry(this, itemId, keyName, nested, option);
     }
-    BOOL LoadFromRegistry(DWORD, WORD, const WCHAR*, BOOL, int) override
+    BOOL LoadFromRegistry(DWORD itemId, WORD type, const WCHAR* keyName, BOOL nested, int option) override
     {
-        QelSetError(ERROR_NOT_SUPPORTED);
-        return FALSE;
+        return LoadParameterSetFromRegistry(this, itemId, type, keyName, nested, option);
     }
 
 private:

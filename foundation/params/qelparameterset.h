@@ -71,6 +71,8 @@ struct ParameterItem
     ParameterItem& operator=(const ParameterItem&) = delete;
 
     bool IsBorrowed() const { return (flags & PARAM_FLAG_BORROWED) != 0; }
+    // The value of an integer item (codes 2 to 9), else 0.
+    LONG GetInt() const { return type >= PARAM_INT8 && type <= PARAM_ULONG ? value.lVal : 0; }
     // Frees what an owned item holds, then zeroes every field.
     void Clear();
     // Makes this a string item holding a copy of the text; FALSE when the copy
@@ -149,7 +151,12 @@ struct IQelParameterSet : IUnknown
     virtual BOOL MergeMarkConflicts(IQelParameterSet* other, ParameterItemCompareFn compare) = 0;
     virtual BOOL RemoveEqual(IQelParameterSet* other, ParameterItemCompareFn compare) = 0;
     virtual BOOL RemoveEmptyItems() = 0;
-    // Registry persistence is not available in this build: both give FALSE.
+    // Settings-store persistence below keyName (null: the program's default
+    // key). itemId 0 saves the whole set, replacing what an earlier save left
+    // (all or nothing); otherwise that one item. Loading takes the whole set
+    // when itemId and type are 0, otherwise that one item as the given type
+    // (codes 1 to 9). Floats, empty and custom items do not survive a round
+    // trip.
     virtual BOOL SaveToRegistry(DWORD itemId, const WCHAR* keyName, BOOL nested, int option) = 0;
     virtual BOOL LoadFromRegistry(DWORD itemId, WORD type, const WCHAR* keyName, BOOL nested, int option) = 0;
 

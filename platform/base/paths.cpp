@@ -4,6 +4,7 @@
 #include "platform/base/error.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ftw.h>
@@ -39,13 +40,20 @@ std::string stripSlash(std::string p)
     return p;
 }
 
-std::string xdgDataHome()
+// An XDG base folder: the variable when it is absolute, else the folder
+// below the home folder; empty without either.
+std::string xdgFolder(const char* variable, const char* belowHome)
 {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* xdg = std::getenv(variable);
     if (xdg && xdg[0] == '/') return stripSlash(xdg);
     const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return stripSlash(home) + "/.local/share";
+    if (home && home[0] == '/') return stripSlash(home) + belowHome;
     return {};
+}
+
+std::string xdgDataHome()
+{
+    return xdgFolder("XDG_DATA_HOME", "/.local/share");
 }
 
 int removeEntry(const char* path, const struct stat*, int, struct FTW*)
@@ -62,9 +70,7 @@ void removeTempFolder()
 std::string makeTempFolderLocked()
 {
     if (!g_tempFolder.empty()) return g_tempFolder;
-    const char* base = std::getenv("TMPDIR");
-    std::string parent = (base && base[0] == '/' && isDirectory(base)) ? stripSlash(base) : "/tmp";
-    std::string templ = parent + "/pellimore-XXXXXX";
+    std::string templ = QelSystemTempFolder() + "/pellimore-XXXXXX";
     std::vector<char> buf(templ.begin(), templ.end());
     buf.push_back('\0');
     if (!mkdtemp(buf.data())) { // mkdtemp creates the folder with mode 0700
@@ -108,6 +114,47 @@ std::string QelTempFolder()
 {
     std::lock_guard<std::mutex> g(g_lock);
     return makeTempFolderLocked();
+}
+
+std::string QelSystemTempFolder()
+{
+    const char* base = std::getenv("TMPDIR");
+    return (base && base[0] == '/' && isDirectory(base)) ? stripSlash(base) : "/tmp";
+}
+
+std::string QelCacheFolder()
+{
+    return xdgFolder("XDG_CACHE_HOME", "/.cache");
+}
+
+std::string QelConfigFolder()
+{
+    return xdgFolder("XDG_CONFIG_HOME", "/.config");
+}
+
+std::string QelDocumentsFolder()
+{
+    const char* homeEnv = std::getenv("HOME");
+    if (!homeEnv || homeEnv[0] != '/') return {};
+    const std::string home = stripSlash(homeEnv);
+    const std::string dirs = QelConfigFolder() + "/user-dirs.dirs";
+    if (FILE* f = std::fopen(dirs.c_str(), "re")) {
+        char line[1024];
+        std::string found;
+        while (std::fgets(line, sizeof line, f)) {
+            std::string l(line);
+            const std::string key = "XDG_DOCUMENTS_DIR=\"";
+            if (l.rfind(key, 0) != 0) continue;
+            const size_t end = l.find('"', key.size());
+            if (end == std::string::npos) continue;
+            std::string value = l.substr(key.size(), end - key.size());
+            if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
+            if (!value.empty() && value[0] == '/') found = stripSlash(value);
+        }
+        std::fclose(f);
+        if (!found.empty()) return found;
+    }
+    return isDirectory(home + "/Documents") ? home + "/Documents" : home;
 }
 
 std::string QelProgramFolder()

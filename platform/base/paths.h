@@ -33,3 +33,9 @@ BOOL QelSetFolderVariable(const WCHAR* name, const WCHAR* folder);
 std::string QelTempFolder();        // the private "${Temp}" folder, created on demand; empty on failure
 std::string QelProgramFolder();     // folder of the running executable
 std::string QelProgramDataFolder(); // the program's data folder
+std::string QelSystemTempFolder();  // $TMPDIR when it is an absolute folder, else /tmp (no trailing '/')
+std::string QelCacheFolder();       // $XDG_CACHE_HOME, else ~/.cache; empty without either
+std::string QelConfigFolder();      // $XDG_CONFIG_HOME, else ~/.config; empty without either
+// The user's documents folder: XDG_DOCUMENTS_DIR of user-dirs.dirs, else
+// ~/Documents when it exists, else the home folder; empty without a home.
+std::string QelDocumentsFolder();

@@ -233,3 +233,32 @@ BOOL QelDRGetUnicodeFontNameSimple(WCHAR* buffer, WCHAR character)
     FcPatternDestroy(pattern);
     return WriteName(buffer, found) ? TRUE : FALSE;
 }
+
+int QelDRGetRasterSizesSimple(const WCHAR* face, WORD* sizes, int max)
+{
+    const std::string name = Utf8(face);
+    if (name.empty()) return 0;
+    std::lock_guard<std::mutex> g(g_lock);
+    if (!InitFontSystem()) return 0;
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return 0;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_SCALABLE, FC_PIXEL_SIZE, nullptr);
+    FcFontSet* set = objects ? FcFontList(nullptr, pattern, objects) : nullptr;
+    int count = 0;
+    for (int i = 0; set && i < set->nfont; ++i) {
+        FcBool scalable = FcFalse;
+        if (FcPatternGetBool(set->fonts[i], FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable) {
+            count = 0; // a scalable face has no raster sizes
+            break;
+        }
+        double pixels = 0;
+        if (FcPatternGetDouble(set->fonts[i], FC_PIXEL_SIZE, 0, &pixels) == FcResultMatch && count < max &&
+            sizes)
+            sizes[count++] = WORD(pixels * 72.0 / 96.0);
+    }
+    if (set) FcFontSetDestroy(set);
+    if (objects) FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return count;
+}

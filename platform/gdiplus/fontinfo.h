@@ -32,3 +32,7 @@ BOOL QelDRGetClassFontNameSimple(int slot, const WCHAR* face, WCHAR* buffer, int
 // An installed face that has a glyph for the character, preferring faces of
 // the user's language; FALSE and the empty name when none has one.
 BOOL QelDRGetUnicodeFontNameSimple(WCHAR* buffer, WCHAR character);
+
+// The point sizes (at 96 dpi) of a raster face, at most max of them; 0 for a
+// scalable face or one that is not installed.
+int QelDRGetRasterSizesSimple(const WCHAR* face, WORD* sizes, int max);

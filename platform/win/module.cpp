@@ -1,6 +1,12 @@
 #include "platform/win/module.h"
 
+#include "platform/base/convert.h"
 #include "platform/base/error.h"
+#include "platform/base/paths.h"
+#include "platform/win/resource.h"
+
+#include <algorithm>
+#include <unistd.h>
 
 #include <map>
 #include <memory>
@@ -13,6 +19,7 @@ struct Module
 {
     std::u16string name;
     LONG loads = 0;
+    std::map<std::string, FARPROC> procs;
 };
 
 struct Registry
@@ -83,4 +90,78 @@ BOOL FreeLibrary(HMODULE module)
     }
     QelSetError(ERROR_INVALID_HANDLE);
     return FALSE;
+}
+
+namespace {
+
+// The registered module of a handle; the registry's lock must be held.
+Module* findModule(Registry& r, HMODULE module)
+{
+    for (auto& [key, m] : r.byName)
+        if (reinterpret_cast<HMODULE>(m.get()) == module) return m.get();
+    return nullptr;
+}
+
+} // namespace
+
+void QelRegisterModuleProc(HMODULE module, const char* name, FARPROC proc)
+{
+    if (!name) return;
+    Registry& r = registry();
+    std::lock_guard<std::mutex> g(r.lock);
+    Module* m = findModule(r, module);
+    if (!m) return;
+    if (proc)
+        m->procs[name] = proc;
+    else
+        m->procs.erase(name);
+}
+
+FARPROC GetProcAddress(HMODULE module, const char* name)
+{
+    Registry& r = registry();
+    std::lock_guard<std::mutex> g(r.lock);
+    Module* m = findModule(r, module);
+    if (!m) {
+        QelSetError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    auto it = name ? m->procs.find(name) : m->procs.end();
+    if (it == m->procs.end()) {
+        QelSetError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    return it->second;
+}
+
+DWORD GetModuleFileNameW(HMODULE module, WCHAR* buffer, DWORD size)
+{
+    std::u16string path;
+    if (!module || module == QelGetProgramInstance()) {
+        char exe[4096];
+        const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+        if (n > 0) path = QelUtf8ToUtf16(std::string_view(exe, size_t(n)));
+    } else {
+        Registry& r = registry();
+        std::lock_guard<std::mutex> g(r.lock);
+        for (auto& [key, m] : r.byName)
+            if (reinterpret_cast<HMODULE>(m.get()) == module)
+                path = QelUtf8ToUtf16(QelProgramFolder()) + u"/" + m->name;
+    }
+    if (path.empty()) {
+        QelSetError(ERROR_MOD_NOT_FOUND);
+        return 0;
+    }
+    if (!buffer || size == 0) {
+        QelSetError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    const DWORD n = DWORD(std::min<size_t>(path.size(), size - 1));
+    std::copy(path.begin(), path.begin() + n, buffer);
+    buffer[n] = 0;
+    if (n < path.size()) {
+        QelSetError(ERROR_INSUFFICIENT_BUFFER);
+        return size;
+    }
+    return n;
 }

@@ -4,11 +4,13 @@
 // shape size; and the solver that finds the adjust value that moves a handle
 // to the pointer.
 //
-// Lengths are EMU and angles 60000ths of a degree, all as floats. Failures
-// throw std::invalid_argument with the formula messages below (wrong argument
-// count, division by zero, unknown operator, recursion, guide reference
-// without a table, a result that is not a finite number); index errors throw
-// std::out_of_range ("GetAt", "SetAt").
+// Lengths are EMU and angles 60000ths of a degree, all as floats. A division
+// by zero gives 0, and so does the square root of a negative number.
+// Evaluation failures throw GuideError (an invalid-argument error) with the
+// formula messages (wrong argument count, unknown operator, recursion, guide
+// reference without a table or outside it, a result that is not a finite
+// number); the table's own index errors throw std::out_of_range
+// ("GetAt", "SetAt").
 #pragma once
 
 #include "foundation/memory/shareptr.h"

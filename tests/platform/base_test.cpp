@@ -2,11 +2,13 @@
 #include "platform/base/guid.h"
 #include "platform/base/paths.h"
 #include "platform/base/processobject.h"
+#include "platform/base/usagedata.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -115,4 +117,28 @@ TEST(Guid, RandomVersion4)
     EXPECT_EQ(a.Data3 >> 12, 4);
     EXPECT_EQ(a.Data4[0] & 0xC0, 0x80);
     EXPECT_EQ(CoCreateGuid(nullptr), E_INVALIDARG);
+}
+
+TEST(UsageData, ProcessorsAreKeptByTypeAndRecordsStayInMemory)
+{
+    CQelUfbDataMgr& manager = CQelUfbDataMgr::Get();
+    ASSERT_EQ(manager.GetProcInst(1), nullptr);
+    auto processor = std::make_unique<IQelUfbDataProc>(1);
+    IQelUfbDataProc* raw = processor.get();
+    ASSERT_TRUE(manager.AddProcInst(std::move(processor)));
+    EXPECT_EQ(manager.GetProcInst(1), raw);
+    EXPECT_EQ(manager.GetProcInst(1)->GetProcType(), 1);
+    EXPECT_FALSE(manager.AddProcInst(std::make_unique<IQelUfbDataProc>(1))); // one per type
+
+    const int before = manager.GetRecordCount();
+    for (int i = 0; i < CQelUfbDataMgr::kMaxRecords + 3; ++i) {
+        auto record = std::make_unique<CQelUfbData>(5, raw->GetProcType());
+        EXPECT_TRUE(record->SetField(4, u"x"));
+        EXPECT_FALSE(record->SetField(5, u"x"));
+        manager.Submit(std::move(record));
+    }
+    EXPECT_LE(before, CQelUfbDataMgr::kMaxRecords);
+    EXPECT_EQ(manager.GetRecordCount(), CQelUfbDataMgr::kMaxRecords);
+    EXPECT_TRUE(manager.RemoveProcInst(1));
+    EXPECT_FALSE(manager.RemoveProcInst(1));
 }

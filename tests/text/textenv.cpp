@@ -1,5 +1,10 @@
 #include "tests/text/textenv.h"
 
+#include "platform/gdiplus/startup.h"
+#include "text/fonts/textengine.h"
+
+#include <gtest/gtest.h>
+
 namespace {
 
 // The text tests run in an en-US user locale unless a test says otherwise,
@@ -12,5 +17,18 @@ struct DefaultTextLocale
         QelSetInputLanguage(0);
     }
 } g_defaultTextLocale;
+
+// After the last test: the text engine's objects and the font system's
+// caches go, so the leak checker sees only what the code under test left.
+class TextEnvironment : public ::testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        ShutDownTextEngine();
+        Qel::Gdiplus::ReleaseCaches();
+    }
+};
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new TextEnvironment);
 
 } // namespace

@@ -81,11 +81,11 @@ bool FaceNameTable::HasKey(const FaceTableKey& key) const
     return m_lists.count(key) != 0;
 }
 
-bool FaceNameTable::ResolveThemeFace(CQelStringW&, const CQelStringW&, const CQelStringW&, const CQelStringW&,
-                                     WCHAR, const FaceTableKey&) const
+bool FaceNameTable::ResolveThemeFace(CQelStringW& out, const CQelStringW& altLanguage,
+                                     const CQelStringW& language, const CQelStringW& reference,
+                                     WCHAR character, const FaceTableKey& key) const
 {
-    // No theme font scheme is registered under any key in this build.
-    return false;
+    return m_schemes.ResolveFace(key, language, altLanguage, reference, character, out) != 0;
 }
 
 namespace {

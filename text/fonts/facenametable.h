@@ -8,20 +8,11 @@
 #pragma once
 
 #include "foundation/string/qelstring.h"
-#include "platform/base/wintypes.h"
+#include "text/fonts/facetablekey.h"
+#include "text/fonts/themefontscheme.h"
 
 #include <map>
 #include <vector>
-
-// Four 32-bit values (a slide master's GUID), ordered as a byte string.
-struct FaceTableKey
-{
-    DWORD values[4] = {0, 0, 0, 0};
-
-    bool operator==(const FaceTableKey& o) const;
-    bool operator!=(const FaceTableKey& o) const { return !(*this == o); }
-    bool operator<(const FaceTableKey& o) const;
-};
 
 // Font slot -> face name.
 using FaceMap = std::map<int, CQelStringW>;
@@ -66,12 +57,16 @@ public:
 
     // The theme face a theme font reference stands for under the key, for the
     // languages and the character; false when the key has no theme font
-    // scheme (none is registered yet) or the scheme names no face.
+    // scheme or the scheme names no face.
     bool ResolveThemeFace(CQelStringW& out, const CQelStringW& altLanguage, const CQelStringW& language,
                           const CQelStringW& reference, WCHAR character, const FaceTableKey& key) const;
+    // The font schemes of the themes in use, by master key.
+    ThemeFontSchemeCache& ThemeSchemes() { return m_schemes; }
+    const ThemeFontSchemeCache& ThemeSchemes() const { return m_schemes; }
 
 private:
     std::map<FaceTableKey, std::vector<FaceSet>> m_lists;
+    ThemeFontSchemeCache m_schemes;
 };
 
 // The eight theme font references ("+mn-lt", "+mn-ea", "+mn-cs", the symbol

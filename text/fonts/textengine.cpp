@@ -2,6 +2,9 @@
 
 #include "foundation/string/qelstring.h"
 #include "platform/base/convert.h"
+#include "text/fonts/fontmanager.h"
+#include "text/fonts/oldhangul.h"
+#include "text/model/textformats.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,4 +18,11 @@ void TextEngineObjectMissing(const std::type_info& type)
                  text.c_str());
     std::fflush(stderr);
     std::abort();
+}
+
+void ShutDownTextEngine()
+{
+    ReleaseTextFontManager();
+    ReleaseTextFormats();
+    ReleaseTextOldHangulChecker();
 }

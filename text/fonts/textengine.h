@@ -38,3 +38,8 @@ void ReleaseTextEngineObject(QelProcessObjectNewFn create)
 {
     TextEngineGetter<T>(create).RemoveObject();
 }
+
+// Releases the text engine's process-wide objects in their shut-down order
+// (font manager, the interned formats, the old-Hangul checker). Every text
+// must be gone.
+void ShutDownTextEngine();

@@ -1,0 +1,89 @@
+#include "platform/base/usagedata.h"
+
+#include <deque>
+#include <map>
+#include <mutex>
+
+CQelUfbData::CQelUfbData(int count, BYTE type) : m_type(type), m_fields(size_t(count > 0 ? count : 0)) {}
+
+BOOL CQelUfbData::SetField(int index, const std::u16string& text)
+{
+    if (index < 0 || index >= GetCount()) return FALSE;
+    m_fields[size_t(index)] = text;
+    return TRUE;
+}
+
+const std::u16string& CQelUfbData::GetField(int index) const
+{
+    static const std::u16string empty;
+    return index < 0 || index >= GetCount() ? empty : m_fields[size_t(index)];
+}
+
+IQelUfbDataProc::~IQelUfbDataProc() = default;
+
+BYTE IQelUfbDataProc::GetProcType() const
+{
+    return m_type;
+}
+
+void IQelUfbDataProc::Record(const void*) {}
+
+struct CQelUfbDataMgr::State
+{
+    mutable std::mutex lock;
+    std::map<BYTE, std::unique_ptr<IQelUfbDataProc>> processors;
+    std::deque<std::unique_ptr<CQelUfbData>> records;
+};
+
+CQelUfbDataMgr& CQelUfbDataMgr::Get()
+{
+    static CQelUfbDataMgr* manager = new CQelUfbDataMgr; // lives until exit
+    return *manager;
+}
+
+CQelUfbDataMgr::State& CQelUfbDataMgr::state() const
+{
+    static State* s = new State;
+    return *s;
+}
+
+IQelUfbDataProc* CQelUfbDataMgr::GetProcInst(BYTE type)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    const auto it = s.processors.find(type);
+    return it == s.processors.end() ? nullptr : it->second.get();
+}
+
+BOOL CQelUfbDataMgr::AddProcInst(std::unique_ptr<IQelUfbDataProc> processor)
+{
+    if (!processor) return FALSE;
+    State& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    const BYTE type = processor->GetProcType();
+    return s.processors.emplace(type, std::move(processor)).second;
+}
+
+BOOL CQelUfbDataMgr::RemoveProcInst(BYTE type)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    return s.processors.erase(type) > 0;
+}
+
+void CQelUfbDataMgr::Submit(std::unique_ptr<CQelUfbData> record)
+{
+    if (!record) return;
+    State& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    s.records.push_back(std::move(record));
+    while (s.records.size() > size_t(kMaxRecords))
+        s.records.pop_front();
+}
+
+int CQelUfbDataMgr::GetRecordCount() const
+{
+    State& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    return int(s.records.size());
+}

@@ -1,0 +1,67 @@
+// Usage data: records about what the user does, made by processors (one per
+// type) and handed to the manager, which keeps the latest of them in memory.
+// Nothing is written anywhere or sent anywhere.
+#pragma once
+
+#include "platform/base/wintypes.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// One record: a number of text fields, tagged with the type of the processor
+// that made it.
+class CQelUfbData
+{
+public:
+    CQelUfbData(int count, BYTE type);
+    BYTE GetType() const { return m_type; }
+    int GetCount() const { return int(m_fields.size()); }
+    // FALSE for an index outside the record.
+    BOOL SetField(int index, const std::u16string& text);
+    const std::u16string& GetField(int index) const;
+
+private:
+    BYTE m_type;
+    std::vector<std::u16string> m_fields;
+};
+
+// A source of usage records. Its type is fixed when it is made; the manager
+// keeps it under that type.
+class IQelUfbDataProc
+{
+public:
+    explicit IQelUfbDataProc(BYTE type) : m_type(type) {}
+    virtual ~IQelUfbDataProc();
+    virtual BYTE GetProcType() const;
+    // A record of an event; the base processor ignores it.
+    virtual void Record(const void* event);
+
+private:
+    BYTE m_type;
+};
+
+class CQelUfbDataMgr
+{
+public:
+    // The process's manager.
+    static CQelUfbDataMgr& Get();
+
+    // The processor of the type, or null.
+    IQelUfbDataProc* GetProcInst(BYTE type);
+    // Takes the processor; FALSE (the processor destroyed) when its type is
+    // already taken or it is null.
+    BOOL AddProcInst(std::unique_ptr<IQelUfbDataProc> processor);
+    // Destroys the processor of the type; FALSE when there is none.
+    BOOL RemoveProcInst(BYTE type);
+
+    // Keeps the record (the latest kMaxRecords of them).
+    void Submit(std::unique_ptr<CQelUfbData> record);
+    int GetRecordCount() const;
+    static constexpr int kMaxRecords = 256;
+
+private:
+    CQelUfbDataMgr() = default;
+    struct State;
+    State& state() const;
+};

@@ -1,0 +1,192 @@
+#include "platform/print/printer.h"
+
+#include "platform/base/convert.h"
+#include "platform/ui/printdialog.h"
+#include "platform/ui/ui.h"
+
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr WORD kDriverVersion = 0x0100;
+
+struct Media
+{
+    const char* keyword;
+    SHORT paper;
+};
+// The common media names of the print system and their paper sizes.
+const Media kMedia[] = {
+    {"a4", DMPAPER_A4},         {"iso_a4_210x297mm", DMPAPER_A4},
+    {"letter", DMPAPER_LETTER}, {"na_letter_8.5x11in", DMPAPER_LETTER},
+    {"legal", DMPAPER_LEGAL},   {"na_legal_8.5x14in", DMPAPER_LEGAL},
+    {"a3", DMPAPER_A3},         {"iso_a3_297x420mm", DMPAPER_A3},
+    {"a5", DMPAPER_A5},         {"iso_a5_148x210mm", DMPAPER_A5},
+};
+
+void copyName(WCHAR* dst, size_t size, const std::u16string& src)
+{
+    std::fill(dst, dst + size, 0);
+    std::copy(src.begin(), src.begin() + long(std::min(src.size(), size - 1)), dst);
+}
+
+std::u16string text(const char* s)
+{
+    return s ? QelUtf8ToUtf16(s) : std::u16string();
+}
+
+class CupsPrintSystem final : public IQelPrintSystem
+{
+public:
+    std::vector<QelPrinterEntry> Printers() override
+    {
+        std::vector<QelPrinterEntry> out;
+        cups_dest_t* dests = nullptr;
+        const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+        for (int i = 0; i < n; ++i) {
+            const cups_dest_t& d = dests[i];
+            QelPrinterEntry e;
+            e.name = text(d.name);
+            if (d.instance) e.name += u"/" + text(d.instance);
+            auto option = [&](const char* key) { return cupsGetOption(key, d.num_options, d.options); };
+            e.driver = text(option("printer-make-and-model"));
+            e.port = text(option("device-uri"));
+            e.comment = text(option("printer-info"));
+            const char* state = option("printer-state");
+            if (state && std::strcmp(state, "5") == 0) e.status = PRINTER_STATUS_PAUSED;
+            if (state && std::strcmp(state, "4") == 0) e.status = PRINTER_STATUS_PRINTING;
+            QelInitDevMode(e.settings, e.name);
+            if (const char* copies = option("copies"))
+                e.settings.dmCopies = SHORT(std::clamp(std::atoi(copies), 1, 999));
+            if (const char* o = option("orientation-requested"); o && std::strcmp(o, "4") == 0)
+                e.settings.dmOrientation = DMORIENT_LANDSCAPE;
+            if (const char* media = option("media")) {
+                for (const Media& m : kMedia)
+                    if (strcasecmp(media, m.keyword) == 0) e.settings.dmPaperSize = m.paper;
+                copyName(e.settings.dmFormName, CCHFORMNAME, text(media));
+            }
+            if (const char* sides = option("sides")) {
+                if (std::strcmp(sides, "two-sided-long-edge") == 0) e.settings.dmDuplex = DMDUP_VERTICAL;
+                if (std::strcmp(sides, "two-sided-short-edge") == 0) e.settings.dmDuplex = DMDUP_HORIZONTAL;
+            }
+            if (const char* color = option("print-color-mode");
+                color && std::strcmp(color, "monochrome") == 0)
+                e.settings.dmColor = DMCOLOR_MONOCHROME;
+            if (const char* slot = option("media-source"); slot && std::strcmp(slot, "manual") == 0)
+                e.settings.dmDefaultSource = DMBIN_MANUAL;
+            out.push_back(std::move(e));
+        }
+        cupsFreeDests(n, dests);
+        return out;
+    }
+
+    std::u16string DefaultPrinter() override
+    {
+        cups_dest_t* dests = nullptr;
+        const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+        std::u16string name;
+        if (const cups_dest_t* d = cupsGetDest(nullptr, nullptr, n, dests)) {
+            name = text(d->name);
+            if (d->instance) name += u"/" + text(d->instance);
+        }
+        cupsFreeDests(n, dests);
+        return name;
+    }
+};
+
+std::atomic<IQelPrintSystem*> g_system{nullptr};
+
+IQelPrintSystem& printSystem()
+{
+    static CupsPrintSystem cups;
+    IQelPrintSystem* s = g_system.load();
+    return s ? *s : cups;
+}
+
+// An open printer: its name and the entry as it was when it was opened.
+struct OpenPrinter
+{
+    QelPrinterEntry entry;
+};
+
+} // namespace
+
+void QelSetPrintSystem(IQelPrintSystem* system)
+{
+    g_system.store(system);
+}
+
+std::vector<QelPrinterEntry> QelEnumPrinters()
+{
+    return printSystem().Printers();
+}
+
+std::u16string QelGetDefaultPrinterName()
+{
+    return printSystem().DefaultPrinter();
+}
+
+HANDLE QelOpenPrinter(const WCHAR* name)
+{
+    if (!name || !*name) return nullptr;
+    for (QelPrinterEntry& e : QelEnumPrinters())
+        if (e.name == name) return new OpenPrinter{std::move(e)};
+    return nullptr;
+}
+
+void QelClosePrinter(HANDLE printer)
+{
+    delete static_cast<OpenPrinter*>(printer);
+}
+
+void QelInitDevMode(DEVMODEW& s, const std::u16string& deviceName)
+{
+    std::memset(&s, 0, sizeof s);
+    copyName(s.dmDeviceName, CCHDEVICENAME_DM, deviceName);
+    s.dmSpecVersion = DM_SPECVERSION;
+    s.dmDriverVersion = kDriverVersion;
+    s.dmSize = sizeof(DEVMODEW);
+    s.dmDriverExtra = 0;
+    s.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_DEFAULTSOURCE | DM_COLOR | DM_DUPLEX |
+                 DM_COLLATE | DM_FORMNAME;
+    s.dmOrientation = DMORIENT_PORTRAIT;
+    s.dmPaperSize = DMPAPER_A4;
+    s.dmScale = 100;
+    s.dmCopies = 1;
+    s.dmDefaultSource = DMBIN_AUTO;
+    s.dmColor = DMCOLOR_COLOR;
+    s.dmDuplex = DMDUP_SIMPLEX;
+    s.dmCollate = DMCOLLATE_TRUE;
+}
+
+LONG QelDocumentProperties(HWND owner, HANDLE printer, DEVMODEW* out, const DEVMODEW* in, DWORD mode)
+{
+    const auto* p = static_cast<const OpenPrinter*>(printer);
+    if (!p) return -1;
+    if (mode == 0) return LONG(p->entry.settings.dmSize + p->entry.settings.dmDriverExtra);
+    if (!(mode & DM_OUT_BUFFER) || !out) return -1;
+    DEVMODEW result = p->entry.settings;
+    if ((mode & DM_IN_BUFFER) && in) {
+        const DWORD f = in->dmFields;
+        if (f & DM_ORIENTATION) result.dmOrientation = in->dmOrientation;
+        if (f & DM_PAPERSIZE) result.dmPaperSize = in->dmPaperSize;
+        if (f & DM_PAPERLENGTH) result.dmPaperLength = in->dmPaperLength;
+        if (f & DM_PAPERWIDTH) result.dmPaperWidth = in->dmPaperWidth;
+        if (f & DM_COPIES) result.dmCopies = in->dmCopies;
+        if (f & DM_DEFAULTSOURCE) result.dmDefaultSource = in->dmDefaultSource;
+        if (f & DM_COLOR) result.dmColor = in->dmColor;
+        if (f & DM_DUPLEX) result.dmDuplex = in->dmDuplex;
+        if (f & DM_COLLATE) result.dmCollate = in->dmCollate;
+        if (f & DM_FORMNAME)
+            std::copy(std::begin(in->dmFormName), std::end(in->dmFormName), result.dmFormName);
+    }
+    int answer = IDOK;
+    if (mode & DM_IN_PROMPT) answer = QelShowPrinterSettingsDialog(owner, p->entry.name.c_str(), &result);
+    if (answer == IDOK) *out = result;
+    return answer;
+}

@@ -1,0 +1,58 @@
+// Printers of the print system (CUPS): the list with each printer's driver,
+// device, description, state and default settings, opening a printer, and the
+// settings block (DEVMODEW) of a printer with its dialog.
+//
+// Tests put a print system of their own in place, so nothing depends on a
+// running print server.
+#pragma once
+
+#include "platform/base/devmode.h"
+
+#include <string>
+#include <vector>
+
+constexpr DWORD PRINTER_STATUS_PAUSED = 0x00000001;
+constexpr DWORD PRINTER_STATUS_ERROR = 0x00000002;
+constexpr DWORD PRINTER_STATUS_OFFLINE = 0x00000080;
+constexpr DWORD PRINTER_STATUS_PRINTING = 0x00000400;
+
+struct QelPrinterEntry
+{
+    std::u16string name;    // queue name (with "/instance" for an instance)
+    std::u16string driver;  // make and model
+    std::u16string port;    // device URI
+    std::u16string comment; // description
+    DWORD status = 0;
+    DEVMODEW settings{}; // the printer's default settings
+};
+
+class IQelPrintSystem
+{
+public:
+    virtual ~IQelPrintSystem() = default;
+    virtual std::vector<QelPrinterEntry> Printers() = 0;
+    // Empty when no default printer is set.
+    virtual std::u16string DefaultPrinter() = 0;
+};
+
+// Puts a print system in place (null: CUPS again). The caller keeps it alive.
+void QelSetPrintSystem(IQelPrintSystem* system);
+
+// The local and connected printers in the print system's order.
+std::vector<QelPrinterEntry> QelEnumPrinters();
+std::u16string QelGetDefaultPrinterName();
+
+// A handle of the printer of that exact name; null when there is none.
+HANDLE QelOpenPrinter(const WCHAR* name);
+void QelClosePrinter(HANDLE printer);
+
+// Settings of an open printer. mode 0: the size of its settings block.
+// DM_OUT_BUFFER: out gets the printer's defaults, with the fields that in
+// marks (dmFields) taken from in when DM_IN_BUFFER is set; DM_IN_PROMPT then
+// shows the printer's settings dialog on out and returns its answer (IDOK,
+// IDCANCEL). Otherwise IDOK; a negative value on failure.
+LONG QelDocumentProperties(HWND owner, HANDLE printer, DEVMODEW* out, const DEVMODEW* in, DWORD mode);
+
+// The defaults of a settings block: the fields the program uses, filled with
+// the print system's usual values.
+void QelInitDevMode(DEVMODEW& settings, const std::u16string& deviceName);

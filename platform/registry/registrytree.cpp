@@ -1,0 +1,253 @@
+#include "platform/registry/registrytree.h"
+
+#include "platform/base/convert.h"
+
+#include <cstdio>
+
+namespace QelRegistryTree {
+
+namespace {
+
+constexpr size_t kMaxNameUnits = 255;
+
+bool mustEscape(unsigned char c)
+{
+    return c < 0x20 || c == 0x7F || c == '%' || c == '"' || c == '[' || c == ']' || c == '=' || c == '\\';
+}
+
+std::string escapeName(std::u16string_view name)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : QelUtf16ToUtf8(name)) {
+        const auto u = static_cast<unsigned char>(c);
+        if (mustEscape(u)) {
+            out += '%';
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool unescapeName(std::string_view text, std::u16string& out)
+{
+    std::string bytes;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            bytes += text[i];
+            continue;
+        }
+        const int hi = i + 1 < text.size() ? hexDigit(text[i + 1]) : -1;
+        const int lo = i + 2 < text.size() ? hexDigit(text[i + 2]) : -1;
+        if (hi < 0 || lo < 0) return false;
+        bytes += static_cast<char>(hi * 16 + lo);
+        i += 2;
+    }
+    out = QelUtf8ToUtf16(bytes);
+    return true;
+}
+
+void serializeKey(const Key& key, std::string& path, std::string& out)
+{
+    if (!path.empty() && (!key.values.empty() || key.subkeys.empty())) {
+        out += '[';
+        out += path;
+        out += "]\n";
+        for (const auto& [folded, value] : key.values) {
+            out += '"';
+            out += escapeName(value.name);
+            out += "\"=";
+            if (value.type == 4 && value.data.size() == 4) {
+                char buf[16];
+                const DWORD v = DWORD(value.data[0]) | DWORD(value.data[1]) << 8 |
+                                DWORD(value.data[2]) << 16 | DWORD(value.data[3]) << 24;
+                std::snprintf(buf, sizeof buf, "dword:%08X", unsigned(v));
+                out += buf;
+            } else {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "hex(%X):", unsigned(value.type));
+                out += value.type == 3 ? std::string("hex:") : std::string(buf);
+                for (size_t i = 0; i < value.data.size(); ++i) {
+                    std::snprintf(buf, sizeof buf, i ? ",%02X" : "%02X", unsigned(value.data[i]));
+                    out += buf;
+                }
+            }
+            out += '\n';
+        }
+        out += '\n';
+    }
+    for (const auto& [folded, sub] : key.subkeys) {
+        const size_t mark = path.size();
+        if (!path.empty()) path += '\\';
+        path += escapeName(sub->name);
+        serializeKey(*sub, path, out);
+        path.resize(mark);
+    }
+}
+
+// "hex:..." / "hex(T):..." / "dword:XXXXXXXX" into a value; false when malformed.
+bool parseData(std::string_view text, Value& value)
+{
+    if (text.rfind("dword:", 0) == 0) {
+        text.remove_prefix(6);
+        if (text.empty() || text.size() > 8) return false;
+        DWORD v = 0;
+        for (char c : text) {
+            const int d = hexDigit(c);
+            if (d < 0) return false;
+            v = v << 4 | DWORD(d);
+        }
+        value.type = 4;
+        value.data = {BYTE(v), BYTE(v >> 8), BYTE(v >> 16), BYTE(v >> 24)};
+        return true;
+    }
+    if (text.rfind("hex:", 0) == 0) {
+        value.type = 3;
+        text.remove_prefix(4);
+    } else if (text.rfind("hex(", 0) == 0) {
+        const size_t close = text.find("):");
+        if (close == std::string_view::npos || close < 5 || close > 12) return false;
+        DWORD type = 0;
+        for (char c : text.substr(4, close - 4)) {
+            const int d = hexDigit(c);
+            if (d < 0) return false;
+            type = type << 4 | DWORD(d);
+        }
+        value.type = type;
+        text.remove_prefix(close + 2);
+    } else {
+        return false;
+    }
+    value.data.clear();
+    value.data.reserve(text.size() / 3 + 1);
+    for (size_t i = 0; i < text.size();) {
+        if (i + 2 > text.size()) return false;
+        const int hi = hexDigit(text[i]), lo = hexDigit(text[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        value.data.push_back(BYTE(hi * 16 + lo));
+        i += 2;
+        if (i < text.size()) {
+            if (text[i] != ',') return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::u16string Fold(std::u16string_view name)
+{
+    std::u16string out(name);
+    for (char16_t& c : out)
+        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+    return out;
+}
+
+bool SplitPath(std::u16string_view path, std::vector<std::u16string>& out)
+{
+    out.clear();
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find(u'\\', start);
+        if (end == std::u16string_view::npos) end = path.size();
+        if (end > start) {
+            if (end - start > kMaxNameUnits) return false;
+            out.emplace_back(path.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+Key* Find(Key& root, const std::vector<std::u16string>& path)
+{
+    Key* key = &root;
+    for (const std::u16string& part : path) {
+        auto it = key->subkeys.find(Fold(part));
+        if (it == key->subkeys.end()) return nullptr;
+        key = it->second.get();
+    }
+    return key;
+}
+
+Key& Make(Key& root, const std::vector<std::u16string>& path)
+{
+    Key* key = &root;
+    for (const std::u16string& part : path) {
+        std::unique_ptr<Key>& slot = key->subkeys[Fold(part)];
+        if (!slot) {
+            slot = std::make_unique<Key>();
+            slot->name = part;
+        }
+        key = slot.get();
+    }
+    return *key;
+}
+
+bool Remove(Key& root, const std::vector<std::u16string>& path)
+{
+    if (path.empty()) return false;
+    std::vector<std::u16string> parentPath(path.begin(), path.end() - 1);
+    Key* parent = Find(root, parentPath);
+    return parent && parent->subkeys.erase(Fold(path.back())) > 0;
+}
+
+std::unique_ptr<Key> Parse(std::string_view text)
+{
+    auto root = std::make_unique<Key>();
+    Key* current = nullptr;
+    while (!text.empty()) {
+        size_t eol = text.find('\n');
+        std::string_view line = text.substr(0, eol);
+        text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        if (line[0] == '[') {
+            current = nullptr;
+            if (line.back() != ']') continue;
+            std::vector<std::u16string> path;
+            bool ok = true;
+            std::string_view rest = line.substr(1, line.size() - 2);
+            while (ok && !rest.empty()) {
+                const size_t sep = rest.find('\\');
+                std::u16string part;
+                ok = unescapeName(rest.substr(0, sep), part) && part.size() <= kMaxNameUnits;
+                if (ok && !part.empty()) path.push_back(std::move(part));
+                rest.remove_prefix(sep == std::string_view::npos ? rest.size() : sep + 1);
+            }
+            if (ok && !path.empty()) current = &Make(*root, path);
+            continue;
+        }
+        if (!current || line[0] != '"') continue;
+        const size_t close = line.find('"', 1);
+        if (close == std::string_view::npos || close + 1 >= line.size() || line[close + 1] != '=') continue;
+        Value value;
+        if (!unescapeName(line.substr(1, close - 1), value.name) || !parseData(line.substr(close + 2), value))
+            continue;
+        std::u16string folded = Fold(value.name);
+        current->values[std::move(folded)] = std::move(value);
+    }
+    return root;
+}
+
+std::string Serialize(const Key& root)
+{
+    std::string out = "; Pellimore Viewer settings, written by the program.\n\n";
+    std::string path;
+    serializeKey(root, path, out);
+    return out;
+}
+
+} // namespace QelRegistryTree

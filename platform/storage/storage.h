@@ -1,0 +1,92 @@
+// Compound files (structured storage) on libgsf: a file holding named streams
+// and storages (folders of streams), opened with StgOpenStorage or made with
+// StgCreateDocfile.
+//
+// The whole tree is read when the file is opened; stream contents are read
+// when a stream is first opened. Changes are kept in memory and written, as
+// one atomic replacement of the file, by Commit of the root storage or when
+// its last reference goes (unless the storage is transacted, where only
+// Commit writes). Sharing follows the mode: a share-exclusive storage locks
+// the file against every other opening, any other mode against exclusive
+// ones (locks of the open file, so two openings in one process conflict
+// too); a conflict fails with STG_E_SHAREVIOLATION.
+//
+// Not offered (STG_E_INVALIDFUNCTION): CopyTo, MoveElementTo, EnumElements,
+// RenameElement, SetElementTimes, SetStateBits. Stat gives no name.
+#pragma once
+
+#include "platform/win/stream.h"
+
+constexpr DWORD STGM_READ = 0x0;
+constexpr DWORD STGM_WRITE = 0x1;
+constexpr DWORD STGM_READWRITE = 0x2;
+constexpr DWORD STGM_SHARE_DENY_NONE = 0x40;
+constexpr DWORD STGM_SHARE_DENY_READ = 0x30;
+constexpr DWORD STGM_SHARE_DENY_WRITE = 0x20;
+constexpr DWORD STGM_SHARE_EXCLUSIVE = 0x10;
+constexpr DWORD STGM_DIRECT = 0x0;
+constexpr DWORD STGM_TRANSACTED = 0x10000;
+constexpr DWORD STGM_FAILIFTHERE = 0x0;
+constexpr DWORD STGM_CREATE = 0x1000;
+constexpr DWORD STGM_DELETEONRELEASE = 0x4000000;
+
+constexpr DWORD STGTY_STORAGE = 1;
+constexpr DWORD STGC_DEFAULT = 0;
+
+constexpr HRESULT STG_E_FILENOTFOUND = static_cast<HRESULT>(0x80030002u);
+constexpr HRESULT STG_E_PATHNOTFOUND = static_cast<HRESULT>(0x80030003u);
+constexpr HRESULT STG_E_ACCESSDENIED = static_cast<HRESULT>(0x80030005u);
+constexpr HRESULT STG_E_INSUFFICIENTMEMORY = static_cast<HRESULT>(0x80030008u);
+constexpr HRESULT STG_E_WRITEFAULT = static_cast<HRESULT>(0x8003001Du);
+constexpr HRESULT STG_E_READFAULT = static_cast<HRESULT>(0x8003001Eu);
+constexpr HRESULT STG_E_SHAREVIOLATION = static_cast<HRESULT>(0x80030020u);
+constexpr HRESULT STG_E_FILEALREADYEXISTS = static_cast<HRESULT>(0x80030050u);
+constexpr HRESULT STG_E_INVALIDNAME = static_cast<HRESULT>(0x800300FCu);
+constexpr HRESULT STG_E_INVALIDFLAG = static_cast<HRESULT>(0x800300FFu);
+constexpr HRESULT STG_E_REVERTED = static_cast<HRESULT>(0x80030102u);
+
+using SNB = WCHAR**;
+struct IEnumSTATSTG;
+
+// {0000000b-0000-0000-C000-000000000046}
+constexpr IID IID_IStorage = {0x0000000b, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+struct IStorage : IUnknown
+{
+    // Element names are 1 to 31 units without '/', '\', ':' or '!'.
+    virtual HRESULT CreateStream(const WCHAR* name, DWORD mode, DWORD reserved1, DWORD reserved2,
+                                 IStream** stream) = 0;
+    virtual HRESULT OpenStream(const WCHAR* name, void* reserved1, DWORD mode, DWORD reserved2,
+                               IStream** stream) = 0;
+    virtual HRESULT CreateStorage(const WCHAR* name, DWORD mode, DWORD reserved1, DWORD reserved2,
+                                  IStorage** storage) = 0;
+    virtual HRESULT OpenStorage(const WCHAR* name, IStorage* priority, DWORD mode, SNB exclude,
+                                DWORD reserved, IStorage** storage) = 0;
+    virtual HRESULT CopyTo(DWORD excludeCount, const IID* exclude, SNB excludeNames, IStorage* target) = 0;
+    virtual HRESULT MoveElementTo(const WCHAR* name, IStorage* target, const WCHAR* newName, DWORD flags) = 0;
+    virtual HRESULT Commit(DWORD flags) = 0;
+    virtual HRESULT Revert() = 0;
+    virtual HRESULT EnumElements(DWORD reserved1, void* reserved2, DWORD reserved3,
+                                 IEnumSTATSTG** elements) = 0;
+    virtual HRESULT DestroyElement(const WCHAR* name) = 0;
+    virtual HRESULT RenameElement(const WCHAR* oldName, const WCHAR* newName) = 0;
+    virtual HRESULT SetElementTimes(const WCHAR* name, const FILETIME* created, const FILETIME* accessed,
+                                    const FILETIME* modified) = 0;
+    virtual HRESULT SetClass(REFCLSID clsid) = 0;
+    virtual HRESULT SetStateBits(DWORD bits, DWORD mask) = 0;
+    virtual HRESULT Stat(STATSTG* stat, DWORD flags) = 0;
+
+protected:
+    ~IStorage() = default;
+};
+
+// Opens a compound file. STG_E_FILENOTFOUND / STG_E_PATHNOTFOUND when it is
+// missing, STG_E_ACCESSDENIED when it cannot be opened or is not a regular
+// file, STG_E_SHAREVIOLATION when the sharing conflicts, and
+// STG_E_FILEALREADYEXISTS when the file is not a compound file.
+HRESULT StgOpenStorage(const WCHAR* name, IStorage* priority, DWORD mode, SNB exclude, DWORD reserved,
+                       IStorage** storage);
+// Makes an empty compound file (replacing an existing one only with
+// STGM_CREATE, else STG_E_FILEALREADYEXISTS). A null name makes a temporary
+// file in the program's private temporary folder, removed with the storage.
+HRESULT StgCreateDocfile(const WCHAR* name, DWORD mode, DWORD reserved, IStorage** storage);

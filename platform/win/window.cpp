@@ -1,0 +1,41 @@
+#include "platform/win/window.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<IQelWindowSystem*> g_system{nullptr};
+}
+
+void QelSetWindowSystem(IQelWindowSystem* system)
+{
+    g_system.store(system);
+}
+
+HWND FindWindowW(const WCHAR* className, const WCHAR* title)
+{
+    IQelWindowSystem* s = g_system.load();
+    return s ? s->FindTopLevel(className, title) : nullptr;
+}
+
+HWND GetWindow(HWND window, UINT command)
+{
+    IQelWindowSystem* s = g_system.load();
+    return s && window && command == GW_OWNER ? s->Owner(window) : nullptr;
+}
+
+HWND GetLastActivePopup(HWND window)
+{
+    IQelWindowSystem* s = g_system.load();
+    if (!s || !window) return window;
+    HWND popup = s->LastActivePopup(window);
+    return popup ? popup : window;
+}
+
+LONG GetWindowLongW(HWND window, int index)
+{
+    IQelWindowSystem* s = g_system.load();
+    if (!s || !window) return 0;
+    if (index == GWL_STYLE) return s->Style(window);
+    if (index == GWL_EXSTYLE) return s->ExStyle(window);
+    return 0;
+}

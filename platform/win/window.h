@@ -1,0 +1,35 @@
+// Queries about the program's windows: finding a top-level window by class,
+// owners, the last active pop-up and the style words. The window layer
+// answers them through the window system it puts in place; until then there
+// are no windows and every query answers null or 0.
+#pragma once
+
+#include "platform/base/wintypes.h"
+
+constexpr UINT GW_OWNER = 4;
+constexpr int GWL_STYLE = -16;
+constexpr int GWL_EXSTYLE = -20;
+constexpr LONG WS_POPUP = LONG(0x80000000u);
+constexpr LONG WS_EX_TOOLWINDOW = 0x00000080;
+
+class IQelWindowSystem
+{
+public:
+    virtual ~IQelWindowSystem() = default;
+    virtual HWND FindTopLevel(const WCHAR* className, const WCHAR* title) = 0;
+    virtual HWND Owner(HWND window) = 0;
+    virtual HWND LastActivePopup(HWND window) = 0;
+    virtual LONG Style(HWND window) = 0;
+    virtual LONG ExStyle(HWND window) = 0;
+};
+
+// Puts the window system in place (null: none). The caller keeps it alive.
+void QelSetWindowSystem(IQelWindowSystem* system);
+
+HWND FindWindowW(const WCHAR* className, const WCHAR* title);
+// GW_OWNER only; null for other commands.
+HWND GetWindow(HWND window, UINT command);
+// The window itself when it has no active pop-up.
+HWND GetLastActivePopup(HWND window);
+// GWL_STYLE and GWL_EXSTYLE.
+LONG GetWindowLongW(HWND window, int index);

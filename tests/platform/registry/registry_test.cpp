@@ -1,0 +1,209 @@
+#include "platform/base/atomicfile.h"
+#include "platform/base/error.h"
+#include "platform/base/tempfile.h"
+#include "platform/registry/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+std::string readText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeText(const std::string& path, const std::string& text)
+{
+    ASSERT_EQ(QelWriteFileAtomic(path, text.data(), text.size()), 0);
+}
+
+DWORD lastWin32()
+{
+    return QelGetError() & 0xFFFF;
+}
+
+// Each test gets its own pair of settings files.
+class Registry : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = QelCreateTempFolder("registry");
+        ASSERT_FALSE(folder.empty());
+        user = folder + "/config/pellimore-viewer/registry";
+        machine = folder + "/machine";
+        QelRegistrySetFiles(user, machine);
+    }
+    void TearDown() override { QelRegistrySetFiles({}, {}); }
+
+    std::string folder, user, machine;
+};
+
+DWORD dwordAt(const WCHAR* key, const WCHAR* name, HKEY root = HKEY_CURRENT_USER)
+{
+    CQelRegistry reg;
+    DWORD v = 0xDEAD;
+    if (!reg.SetRegistryKey(key, root) || !reg.GetDwordValue(nullptr, name, &v)) return 0xDEAD;
+    return v;
+}
+
+} // namespace
+
+TEST_F(Registry, ValuesRoundTripThroughTheFile)
+{
+    CQelRegistry reg;
+    ASSERT_TRUE(reg.SetRegistryKey(u"Software\\Test\\Set", HKEY_CURRENT_USER));
+    ASSERT_TRUE(reg.WriteDwordValue(nullptr, u"Count", 7));
+    const BYTE bytes[] = {'a', 0, 'b', 0, 0, 0};
+    ASSERT_TRUE(reg.WriteBinaryValue(u"Inner", u"Text \"quoted\" [x]=%", bytes, sizeof bytes));
+    EXPECT_EQ(readText(user), "; Pellimore Viewer settings, written by the program.\n\n"
+                              "[Software\\Test\\Set]\n"
+                              "\"Count\"=dword:00000007\n\n"
+                              "[Software\\Test\\Set\\Inner]\n"
+                              "\"Text %22quoted%22 %5Bx%5D%3D%25\"=hex:61,00,62,00,00,00\n\n");
+    struct stat st;
+    ASSERT_EQ(::stat((folder + "/config/pellimore-viewer").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // A fresh start reads the file; names compare without regard to case.
+    QelRegistrySetFiles(user, machine);
+    EXPECT_EQ(dwordAt(u"SOFTWARE\\test\\SET", u"count"), 7u);
+    CQelRegistry again;
+    ASSERT_TRUE(again.SetRegistryKey(u"Software\\Test\\Set\\Inner", HKEY_CURRENT_USER));
+    BYTE small[2];
+    DWORD size = sizeof small;
+    EXPECT_FALSE(again.GetBinaryValue(nullptr, u"text \"QUOTED\" [x]=%", small, &size));
+    EXPECT_EQ(lastWin32(), ERROR_MORE_DATA);
+    EXPECT_EQ(size, 6u);
+    BYTE big[16];
+    size = sizeof big;
+    ASSERT_TRUE(again.GetBinaryValue(nullptr, u"Text \"quoted\" [x]=%", big, &size));
+    EXPECT_EQ(size, 6u);
+    EXPECT_EQ(big[2], 'b');
+    DWORD v;
+    EXPECT_FALSE(again.GetDwordValue(nullptr, u"missing", &v));
+    EXPECT_EQ(lastWin32(), ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(again.GetDwordValue(nullptr, u"Text \"quoted\" [x]=%", &v)); // not a 32-bit value
+}
+
+TEST_F(Registry, EnumerationAndDeletion)
+{
+    CQelRegistry reg;
+    ASSERT_TRUE(reg.SetRegistryKey(u"Software\\Test", HKEY_CURRENT_USER));
+    EXPECT_FALSE(reg.InitEnumeration()); // no such key yet
+    ASSERT_TRUE(reg.WriteDwordValue(nullptr, u"b", 2));
+    ASSERT_TRUE(reg.WriteDwordValue(nullptr, u"A", 1));
+    ASSERT_TRUE(reg.WriteDwordValue(u"Sub\\Deeper", u"x", 3));
+    ASSERT_TRUE(reg.InitEnumeration());
+    WCHAR name[8];
+    std::u16string seen;
+    while (reg.GetNextValueName(name, 8))
+        seen += std::u16string(name) + u";";
+    EXPECT_EQ(seen, u"A;b;");
+    EXPECT_EQ(lastWin32(), ERROR_NO_MORE_ITEMS);
+    reg.EndEnumeration();
+
+    ASSERT_TRUE(reg.DeleteSubKey(u"SUB"));
+    EXPECT_EQ(dwordAt(u"Software\\Test\\Sub\\Deeper", u"x"), 0xDEADu);
+    EXPECT_FALSE(reg.DeleteSubKey(u"Sub"));
+    EXPECT_TRUE(reg.DeleteValue(nullptr, u"a"));
+    EXPECT_EQ(dwordAt(u"Software\\Test", u"A"), 0xDEADu);
+    EXPECT_EQ(dwordAt(u"Software\\Test", u"b"), 2u);
+}
+
+TEST_F(Registry, MachineSettingsAreReadOnlyAndDamagedLinesAreSkipped)
+{
+    writeText(machine, "[Software\\Policies\\Test]\n"
+                       "\"Good\"=dword:0000002A\n"
+                       "\"Bad\"=dword:xyz\n"
+                       "\"Odd\"=hex:6\n"
+                       "garbage line\n"
+                       "[unterminated\n"
+                       "\"Orphan\"=dword:00000001\n"
+                       "[Software\\Policies\\Test]\n"
+                       "\"Bytes\"=hex:01,02\n");
+    EXPECT_EQ(dwordAt(u"Software\\Policies\\Test", u"Good", HKEY_LOCAL_MACHINE), 42u);
+    CQelRegistry reg;
+    ASSERT_TRUE(reg.SetRegistryKey(u"Software\\Policies\\Test", HKEY_LOCAL_MACHINE));
+    ASSERT_TRUE(reg.InitEnumeration());
+    WCHAR name[16];
+    int count = 0;
+    while (reg.GetNextValueName(name, 16))
+        ++count;
+    EXPECT_EQ(count, 2); // Good and Bytes
+    EXPECT_FALSE(reg.WriteDwordValue(nullptr, u"Good", 1));
+    EXPECT_EQ(lastWin32(), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(reg.DeleteSubKey(u"x"));
+    // The user's settings are a root of their own.
+    EXPECT_EQ(dwordAt(u"Software\\Policies\\Test", u"Good"), 0xDEADu);
+}
+
+TEST_F(Registry, TransactionsWriteAllOrNothing)
+{
+    CQelRegistry reg;
+    ASSERT_TRUE(reg.SetRegistryKey(u"Software\\Test", HKEY_CURRENT_USER));
+    ASSERT_TRUE(reg.WriteDwordValue(nullptr, u"Old", 1));
+    const std::string before = readText(user);
+    {
+        CQelRegistryTransaction t;
+        ASSERT_TRUE(reg.DeleteValue(nullptr, u"Old"));
+        ASSERT_TRUE(reg.WriteDwordValue(nullptr, u"New", 2));
+        EXPECT_EQ(dwordAt(u"Software\\Test", u"New"), 2u); // visible here
+        EXPECT_EQ(readText(user), before);                 // not yet on disk
+    }                                                      // no Commit: dropped
+    EXPECT_EQ(dwordAt(u"Software\\Test", u"New"), 0xDEADu);
+    EXPECT_EQ(dwordAt(u"Software\\Test", u"Old"), 1u);
+    EXPECT_EQ(readText(user), before);
+
+    {
+        CQelRegistryTransaction outer;
+        ASSERT_TRUE(reg.WriteDwordValue(nullptr, u"New", 2));
+        {
+            CQelRegistryTransaction inner;
+            ASSERT_TRUE(reg.WriteDwordValue(nullptr, u"Inner", 3));
+        } // left without Commit: the whole transaction fails
+        EXPECT_FALSE(outer.Commit());
+    }
+    EXPECT_EQ(dwordAt(u"Software\\Test", u"New"), 0xDEADu);
+    {
+        CQelRegistryTransaction outer;
+        ASSERT_TRUE(reg.WriteDwordValue(nullptr, u"New", 2));
+        ASSERT_TRUE(reg.DeleteValue(nullptr, u"Old"));
+        EXPECT_TRUE(outer.Commit());
+    }
+    QelRegistrySetFiles(user, machine);
+    EXPECT_EQ(dwordAt(u"Software\\Test", u"New"), 2u);
+    EXPECT_EQ(dwordAt(u"Software\\Test", u"Old"), 0xDEADu);
+}
+
+TEST_F(Registry, WritesMergeWithAnotherProcessAndNeverOverwriteAnUnreadableFile)
+{
+    CQelRegistry reg;
+    ASSERT_TRUE(reg.SetRegistryKey(u"Software\\Test", HKEY_CURRENT_USER));
+    ASSERT_TRUE(reg.WriteDwordValue(nullptr, u"Mine", 1));
+    // Another process of the program adds a value of its own.
+    writeText(user, readText(user) + "[Software\\Other]\n\"Theirs\"=dword:00000002\n");
+    ASSERT_TRUE(reg.WriteDwordValue(nullptr, u"Mine", 5));
+    QelRegistrySetFiles(user, machine);
+    EXPECT_EQ(dwordAt(u"Software\\Other", u"Theirs"), 2u);
+    EXPECT_EQ(dwordAt(u"Software\\Test", u"Mine"), 5u);
+
+    // A settings file that cannot be read (here: a folder in its place) is
+    // left alone.
+    const std::string blocked = folder + "/blocked";
+    ASSERT_EQ(::mkdir(blocked.c_str(), 0700), 0);
+    QelRegistrySetFiles(blocked, machine);
+    EXPECT_FALSE(reg.WriteDwordValue(nullptr, u"Mine", 6));
+    EXPECT_EQ(lastWin32(), ERROR_ACCESS_DENIED);
+    struct stat st;
+    ASSERT_EQ(::stat(blocked.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}

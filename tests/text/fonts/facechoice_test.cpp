@@ -1,0 +1,178 @@
+#include "text/fonts/facechoice.h"
+
+#include "shape/style/fontscheme.h"
+#include "shape/style/theme.h"
+#include "text/fonts/fontmanager.h"
+#include "text/fonts/scriptclass.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+FaceTableKey Key(DWORD first)
+{
+    FaceTableKey key;
+    key.values[0] = first;
+    return key;
+}
+
+CQelStringW W(const WCHAR* text)
+{
+    return CQelStringW(text);
+}
+
+// A theme whose font scheme has the given faces (minor collection; the
+// major one is the default).
+std::unique_ptr<Qel::Shape::Theme> ThemeWith(const WCHAR* latin, const WCHAR* eastAsian, const WCHAR* complex,
+                                             const WCHAR* hang)
+{
+    using namespace Qel::Shape;
+    auto minor =
+        FontCollection::Create(ThemeFont::Create(W(latin), 1, 0), ThemeFont::Create(W(eastAsian), 1, 0),
+                               ThemeFont::Create(W(complex), 1, 0));
+    if (hang)
+        minor->AddScriptFont(
+            Qel::Memory::SharePtr<ScriptFont>::Adopt(ScriptFont::Create(W(u"Hang"), W(hang))));
+    auto theme = Theme::CreateDefault(false);
+    theme->SetFontScheme(FontScheme::Create(CreateDefaultFontCollection(), std::move(minor)));
+    return theme;
+}
+
+TEST(FaceChoice, InterningFaceNames)
+{
+    FaceNameTable table;
+    EXPECT_EQ(InternFaceName(W(u"+mj-ea"), table, Key(1)), 0); // a key without a list gets one
+    EXPECT_EQ(InternFaceName(W(u"+mj-ea"), table, Key(1)), 0);
+    EXPECT_EQ(InternFaceName(W(u""), table, Key(1)), -1);
+    FaceMap faces;
+    ASSERT_TRUE(table.GetEntry(0, faces, Key(1)));
+    EXPECT_EQ(faces.size(), 1u);
+    EXPECT_TRUE(faces[FontSlotEastAsian].IsEqual(u"+mj-ea"));
+
+    // An installed face is registered with every charset: all four slots.
+    const int index = InternFaceName(W(u"DejaVu Sans"), table, Key(1));
+    ASSERT_TRUE(table.GetEntry(index, faces, Key(1)));
+    EXPECT_EQ(faces.size(), 4u);
+
+    // A refused face as the only name: the empty set.
+    const int empty = InternFaceNames(W(u""), W(u"No Such Face 9"), W(u""), W(u""), table, Key(1));
+    ASSERT_TRUE(table.GetEntry(empty, faces, Key(1)));
+    EXPECT_TRUE(faces.empty());
+    EXPECT_EQ(InternFaceNames(W(u""), W(u""), W(u""), W(u""), table, Key(1)), -1);
+    const int refs = InternFaceNames(W(u""), W(u"+mn-lt"), W(u"+mn-ea"), W(u"+mn-cs"), table, Key(1));
+    ASSERT_TRUE(table.GetEntry(refs, faces, Key(1)));
+    EXPECT_EQ(faces.size(), 3u);
+}
+
+TEST(FaceChoice, RunFacesComeFromTheOwnSetThenTheStyleSet)
+{
+    FaceNameTable table;
+    const int own = table.AddEntry({{FontSlotComplex, W(u"DejaVu Serif")}}, Key(2));
+    const int style = table.AddEntry({{FontSlotEastAsian, W(u"NanumGothic")}}, Key(2));
+    CQelStringW out;
+    // No Latin face anywhere: the style's East-Asian face stands in.
+    ASSERT_TRUE(
+        ResolveRunFace(table, own, style, own, FontSlotLatin, u'A', W(u"en-US"), W(u"ko-KR"), Key(2), out));
+    EXPECT_TRUE(out.IsEqual(u"NanumGothic"));
+    EXPECT_EQ(table.EntryAt(own, Key(2))->mergedFaces.size(), 2u);
+    EXPECT_FALSE(ResolveRunFace(table, 9, style, own, FontSlotLatin, u'A', W(u"en-US"), W(u""), Key(2), out));
+}
+
+TEST(FaceChoice, CharactersGetACoveringFace)
+{
+    FaceNameTable table;
+    const int latinOnly =
+        table.AddEntry({{FontSlotLatin, W(u"DejaVu Sans")}, {FontSlotEastAsian, W(u"DejaVu Sans")}}, Key(3));
+    CZorTextFontManager& manager = *TextFontManagerObject();
+    CQelStringW name;
+    const int forA =
+        FontIndexForChar(table, latinOnly, latinOnly, latinOnly, u'A', W(u"en-US"), W(u""), Key(3));
+    manager.GetFaceName(forA, name);
+    EXPECT_TRUE(name.IsEqual(u"DejaVu Sans"));
+    // DejaVu has no Hangul: a face that has it is chosen.
+    const int forGa =
+        FontIndexForChar(table, latinOnly, latinOnly, latinOnly, 0xAC00, W(u"ko-KR"), W(u""), Key(3));
+    EXPECT_TRUE(FaceCoversChar(forGa, 0xAC00));
+    CQelStringW out;
+    EXPECT_TRUE(
+        RunNeedsFallback(table, latinOnly, latinOnly, latinOnly, 0xAC00, W(u"ko-KR"), W(u""), Key(3), out));
+    EXPECT_FALSE(
+        RunNeedsFallback(table, latinOnly, latinOnly, latinOnly, u'b', W(u"ko-KR"), W(u""), Key(3), out));
+    EXPECT_TRUE(out.IsEqual(u"DejaVu Sans"));
+    // A run without a face set draws with the default face.
+    const int none = FontIndexForChar(table, 50, 50, 50, 0xAC00, W(u"ko-KR"), W(u""), Key(3));
+    EXPECT_TRUE(FaceCoversChar(none, 0xAC00));
+
+    CQelStringW face(u"DejaVu Sans");
+    ReplaceFaceForChar(0xAC00, face);
+    EXPECT_FALSE(face.IsEqual(u"DejaVu Sans"));
+}
+
+TEST(FaceChoice, ThemeReferencesResolveThroughTheMastersScheme)
+{
+    FaceNameTable table;
+    const auto theme = ThemeWith(u"DejaVu Serif", u"NanumMyeongjo", u"", u"NanumGothic");
+    ASSERT_EQ(table.ThemeSchemes().SetScheme(theme.get(), Key(4)), 1);
+    const int refs = InternFaceNames(W(u""), W(u"+mn-lt"), W(u"+mn-ea"), W(u"+mn-cs"), table, Key(4));
+    CQelStringW out;
+    ASSERT_TRUE(
+        ResolveRunFace(table, refs, refs, refs, FontSlotLatin, u'A', W(u"en-US"), W(u""), Key(4), out));
+    EXPECT_TRUE(out.IsEqual(u"DejaVu Serif"));
+    // A Korean character in a Korean run: the scheme's Hangul script font.
+    ASSERT_TRUE(
+        ResolveRunFace(table, refs, refs, refs, FontSlotEastAsian, 0xAC00, W(u"ko-KR"), W(u""), Key(4), out));
+    EXPECT_TRUE(out.IsEqual(u"NanumGothic"));
+    // An English run with a Korean alternate language looks for the Korean script font too.
+    ASSERT_TRUE(ResolveRunFace(table, refs, refs, refs, FontSlotEastAsian, 0xAC00, W(u"en-US"), W(u"ko-KR"),
+                               Key(4), out));
+    EXPECT_TRUE(out.IsEqual(u"NanumGothic"));
+    ASSERT_TRUE(
+        ResolveRunFace(table, refs, refs, refs, FontSlotEastAsian, 0x4E00, W(u"ja-JP"), W(u""), Key(4), out));
+    EXPECT_TRUE(out.IsEqual(u"NanumMyeongjo"));
+    // The empty complex-script face leaves the reference as it is; a key
+    // without a scheme does too.
+    ASSERT_TRUE(
+        ResolveRunFace(table, refs, refs, refs, FontSlotComplex, 0x05D0, W(u"he-IL"), W(u""), Key(4), out));
+    EXPECT_TRUE(out.IsEqual(u"DejaVu Serif")); // the empty entry moves on to the Latin face
+    CQelStringW name(u"+mn-lt");
+    EXPECT_FALSE(ResolveThemeFontRefInPlace(W(u""), name, table, W(u"en-US"), u'A', Key(5)));
+    EXPECT_TRUE(name.IsEqual(u"+mn-lt"));
+    name = u"+mn-sym";
+    EXPECT_FALSE(ResolveThemeFontRefInPlace(W(u""), name, table, W(u"en-US"), 0xF041, Key(4)));
+}
+
+TEST(FaceChoice, EqualSchemesAreShared)
+{
+    ThemeFontSchemeCache cache;
+    const auto a = ThemeWith(u"DejaVu Serif", u"NanumGothic", u"", nullptr);
+    const auto b = ThemeWith(u"DejaVu Serif", u"NanumGothic", u"", nullptr);
+    const auto c = ThemeWith(u"DejaVu Sans", u"NanumGothic", u"", nullptr);
+    EXPECT_EQ(cache.Remove(Key(1)), 0);
+    cache.SetScheme(a.get(), Key(1));
+    cache.SetScheme(b.get(), Key(2));
+    EXPECT_EQ(cache.Find(Key(1)), cache.Find(Key(2)));
+    EXPECT_EQ(cache.ShareCount(Key(1)), 2);
+    cache.SetScheme(c.get(), Key(2)); // re-registering replaces the key's entry
+    EXPECT_NE(cache.Find(Key(1)), cache.Find(Key(2)));
+    EXPECT_EQ(cache.Remove(Key(2)), 1);
+    EXPECT_NE(cache.Find(Key(1)), nullptr);
+    FaceTableKey found;
+    ASSERT_EQ(cache.FindKey(b.get(), found), 1);
+    EXPECT_TRUE(found == Key(1));
+    EXPECT_EQ(ThemeFontKind(u"+mj-sym"), 1);
+    EXPECT_EQ(ThemeFontKind(u"+mn-sys"), 2);
+    EXPECT_EQ(ThemeFontKind(u"Arial"), 0);
+}
+
+TEST(FaceChoice, PercentRounding)
+{
+    EXPECT_EQ(MulPercent(7, 50), 4);
+    EXPECT_EQ(MulPercent(-7, 50), -4);
+    EXPECT_EQ(MulPercent(0, 50), 0);
+    POINT p{10, -3};
+    ScalePointPercent(150, p);
+    EXPECT_EQ(p.x, 15);
+    EXPECT_EQ(p.y, -5);
+}
+
+} // namespace

@@ -1,0 +1,77 @@
+#include "text/fonts/fontmanager.h"
+
+#include "text/fonts/scriptclass.h"
+#include "text/fonts/textengine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The fonts the project installs: DejaVu and Nanum.
+
+TEST(FontManager, FacesRegisterOnceWithEveryCharset)
+{
+    CZorTextFontNames names;
+    EXPECT_EQ(names.FindFace(u"DejaVu Sans"), -1);
+    EXPECT_EQ(names.GetFaceFlags(u"DejaVu Sans"), ZorAllCharsets);
+    EXPECT_EQ(names.GetFaceCount(), 1);
+    EXPECT_EQ(names.GetFaceFlags(u"DejaVu Sans"), ZorAllCharsets);
+    EXPECT_EQ(names.GetFaceCount(), 1);
+    EXPECT_EQ(names.FindFace(u"DejaVu Sans"), 0);
+    // Positions never move: an index handed out stays the face's.
+    ASSERT_EQ(names.AddFace(u"NanumGothic"), 1);
+    EXPECT_EQ(names.FindFace(u"DejaVu Sans"), 0);
+    EXPECT_EQ(names.FindFace(u"NanumGothic"), 1);
+    CQelStringW name;
+    ASSERT_EQ(names.GetFaceName(0, name), 1);
+    EXPECT_TRUE(name.IsEqual(u"DejaVu Sans"));
+    EXPECT_EQ(names.GetFaceName(2, name), 0);
+    // A face the font system does not know is refused.
+    EXPECT_EQ(names.AddFace(u"No Such Face 7"), 0);
+    EXPECT_EQ(names.GetFaceFlags(u"No Such Face 7"), 0u);
+    EXPECT_EQ(names.IsPrivateFace(u"NanumGothic"), 0);
+    EXPECT_EQ(FontSlotOfChar(0xFFFF), FontSlotEastAsian);
+}
+
+TEST(FontManager, CoverageComesFromTheFacesCharacterMap)
+{
+    const int dejavu = FaceIndexOf(CQelStringW(u"DejaVu Sans"), FontSlotLatin);
+    const int nanum = FaceIndexOf(CQelStringW(u"NanumGothic"), FontSlotEastAsian);
+    EXPECT_TRUE(FaceCoversChar(dejavu, u'A'));
+    EXPECT_FALSE(FaceCoversChar(dejavu, 0xAC00));
+    EXPECT_TRUE(FaceCoversChar(nanum, 0xAC00));
+    EXPECT_FALSE(FaceCoversChar(100000, u'A')); // no such registry index
+}
+
+TEST(FontManager, FallbackFaces)
+{
+    CQelStringW out;
+    EXPECT_TRUE(FaceFallbackName(FontSlotLatin, CQelStringW(u"Foo Missing"), out));
+    EXPECT_TRUE(out.IsEqual(u"Arial"));
+    EXPECT_TRUE(FaceFallbackName(FontSlotEastAsian, CQelStringW(u"Foo Missing"), out));
+    EXPECT_TRUE(out.IsEqual(u"NanumGothic"));
+    EXPECT_TRUE(FaceFallbackName(FontSlotEastAsian, CQelStringW(u"DejaVu Serif"), out)); // installed: itself
+    EXPECT_TRUE(out.IsEqual(u"DejaVu Serif"));
+    // The program's rules map the built-in theme's face.
+    for (const WCHAR* face : {u"QEL_GO_B_HINT_GS", u"Malgun Gothic", u"굴림", u"GulimChe"}) {
+        EXPECT_TRUE(FaceFallbackName(FontSlotEastAsian, CQelStringW(face), out));
+        EXPECT_TRUE(out.IsEqual(u"NanumGothic") || out.IsEqual(u"NanumGothicCoding")) << int(face[0]);
+    }
+}
+
+TEST(FontManager, TheManagerIsOnePerProcessAndReleasedCleanly)
+{
+    CZorTextFontManager* first = TextFontManagerObject();
+    EXPECT_EQ(TextFontManagerObject(), first);
+    FaceTableKey key;
+    key.values[0] = 42;
+    first->GetFaceNameTable().AddEntry({{1, CQelStringW(u"A")}}, key);
+    ReleaseTextFontManager();
+    // A later use gets a new manager, not the destroyed one.
+    CZorTextFontManager* second = TextFontManagerObject();
+    ASSERT_NE(second, nullptr);
+    FaceMap faces;
+    EXPECT_FALSE(second->GetFaceNameTable().GetEntry(0, faces, key));
+}
+
+} // namespace

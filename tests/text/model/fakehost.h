@@ -1,0 +1,79 @@
+// A slide shape hosting a text, for the text model's tests.
+#pragma once
+
+#include "shape/form/contents.h"
+#include "shape/style/brush.h"
+#include "shape/style/color.h"
+#include "shape/style/transformation.h"
+#include "text/model/textbrush.h"
+#include "text/model/texthost.h"
+
+#include <map>
+
+namespace {
+
+using Qel::Shape::OptRectF;
+
+// A slide shape with a text frame of 2 by 1 inches at (1, 1) inch.
+class FakeHost : public Qel::Shape::ContentsSite, public IZorShapeTextHost
+{
+public:
+    Qel::Shape::BlackWhiteMode grayMode = Qel::Shape::BlackWhiteGray;
+    OptRectF frame{1, 914400, 914400, 2 * 914400, 914400};
+    OptRectF fitted;
+    int placeholderType = -1;
+    CQelParameterSet inherited;
+
+    Qel::Shape::BlackWhiteMode GetBlackWhiteMode(int) const override { return grayMode; }
+    void FitFrameToContents(const OptRectF& rect) override { fitted = rect; }
+    void GetWorldTransform(Qel::Shape::Transformation& out) const override
+    {
+        out = Qel::Shape::Transformation(frame, 0.0f);
+    }
+    void GetTextRect(OptRectF& out) override { out = OptRectF{1, 0, 0, frame.width, frame.height}; }
+    void GetContents(Qel::Memory::SharePtr<Qel::Shape::Contents>&) const override {}
+    void SetContents(std::unique_ptr<Qel::Shape::Contents>) override {}
+    int GetFontReference() const override { return 0; }
+    int32_t GetTextDefaultFontRef() const override { return 0; }
+    int32_t GetTextDefaultColor() const override { return 0; }
+    int32_t GetTextDefaultBold() const override { return 0; }
+    int32_t GetTextDefaultItalic() const override { return 0; }
+    void GetContentsBackground(Qel::Shape::OptionalColor&, const Qel::Shape::Theme*) override {}
+    float GetFrameHeight() const override { return frame.height; }
+    bool CanFitFrameToContents() const override { return true; }
+    float GetContentsAlpha(const Qel::Shape::Theme*) override { return 0.5f; }
+
+    int GetInheritedBodySet(CQelParameterSet& out) override
+    {
+        out = inherited.Get();
+        return inherited.Get() ? 1 : 0;
+    }
+    int GetLevelParaDataSet(int level, CQelParameterSet& out, CZorTextBrush*) override
+    {
+        return Give(levelParaData, level, out);
+    }
+    int GetLevelFontSet(int level, CQelParameterSet& out) override { return Give(levelFonts, level, out); }
+    int GetLevelBrushSet(int level, CQelParameterSet& out) override { return Give(levelBrushes, level, out); }
+    static int Give(const std::map<int, CQelParameterSet>& sets, int level, CQelParameterSet& out)
+    {
+        auto it = sets.find(level);
+        if (it == sets.end()) return 0;
+        out = it->second.Get();
+        return 1;
+    }
+    int GetPlaceholderType() const override { return placeholderType; }
+    bool GetTextFontReference(int& index, Qel::Shape::Color& colour) const override
+    {
+        if (!fontRefIndex) return false;
+        index = fontRefIndex;
+        colour = fontRefColour;
+        return true;
+    }
+
+    int fontRefIndex = 0;
+    Qel::Shape::Color fontRefColour;
+    // Level styles by level + 1.
+    std::map<int, CQelParameterSet> levelParaData, levelFonts, levelBrushes;
+};
+
+} // namespace

@@ -1,0 +1,179 @@
+#include "text/model/texteffective.h"
+
+#include "shape/style/color.h"
+#include "tests/text/model/fakehost.h"
+#include "tests/text/textenv.h"
+#include "text/fonts/facechoice.h"
+#include "text/fonts/fontmanager.h"
+#include "text/fonts/scriptclass.h"
+#include "text/model/textlevelstyle.h"
+#include "text/model/textobject.h"
+#include "text/paint/textpainter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Qel::Shape::Color;
+
+// A host whose level 0 style (key 1) is 24-point bold Latin "NanumGothic",
+// green, centred.
+struct StyledHost : FakeHost
+{
+    FaceNameTable& table = TextFontManagerObject()->GetFaceNameTable();
+    int levelFaces = 0;
+
+    StyledHost()
+    {
+        levelFaces = InternFaceName(CQelStringW(u"NanumGothic"), table, FaceTableKey());
+        CZorTextFont font;
+        font.SetSize(24);
+        font.SetBold(true);
+        font.SetFaceIndex(WORD(levelFaces));
+        font.Save(levelFonts[1]);
+        CZorTextBrush(Color::FromRgb(0, 128, 0)).Save(levelBrushes[1]);
+        CZorTextParaData data;
+        data.SetAlignment(ZorAlignCentre);
+        data.SetSpaceBefore(6, false);
+        data.Save(levelParaData[1]);
+    }
+};
+
+std::unique_ptr<CZorTextObject> TextIn(Qel::Shape::ContentsSite& host, const WCHAR* units)
+{
+    auto text = CZorTextObject::Create(nullptr, &host, nullptr, 0, FaceTableKey());
+    const std::u16string s(units);
+    text->GetString()->InsertText(0, s.data(), int(s.size()), CZorTextFont(), CZorTextBrush(), 0);
+    text->GetDocument()->AdjustLength(0, int(s.size()));
+    return text;
+}
+
+TEST(TextEffective, RunsTakeWhatTheyLackFromTheLevelStyle)
+{
+    const auto locale = UsEnglish();
+    StyledHost host;
+    const auto text = TextIn(host, u"ab");
+    TextStyleContext context(text.get());
+    EnsureTextLevelStyle(context, 0, 0);
+    ASSERT_NE(GetLevelParaData(context, 0, 0), nullptr);
+
+    // A run with a face set of its own keeps it and records it; the level's
+    // face set is the style index.
+    CZorTextFont own;
+    own.SetItalic(true);
+    const int ownFaces = InternFaceName(CQelStringW(u"DejaVu Sans"), host.table, FaceTableKey());
+    own.SetFaceIndex(WORD(ownFaces));
+    text->GetString()->At(0).SetRunFormat(own, CZorTextBrush());
+    CZorTextFont resolved;
+    ASSERT_TRUE(ResolveRunFont(context, 0, 0, text->GetString()->Begin(), resolved));
+    EXPECT_EQ(resolved.GetFaceIndex(), ownFaces);
+    EXPECT_EQ(resolved.GetOwnFaceIndex(), ownFaces);
+    EXPECT_EQ(resolved.GetStyleFaceIndex(), host.levelFaces);
+    EXPECT_TRUE(resolved.IsItalic() && resolved.IsBold());
+    EXPECT_EQ(resolved.GetSize(), 24.0f);
+
+    CZorTextBrush brush;
+    ASSERT_TRUE(ResolveRunBrush(text->GetString()->Begin(), 0, context, brush, 0));
+    Color colour;
+    ASSERT_TRUE(brush.GetSolidColor(colour));
+    EXPECT_EQ(colour.GetRgb().green, 128);
+
+    ResolveCharFormat(0, text->GetString()->Begin(), context, 0);
+    EXPECT_TRUE(text->GetString()->At(0).IsFontValid());
+    EXPECT_TRUE(text->GetString()->At(0).GetEffectiveFormat().GetFont().IsBold());
+
+    // A level without a style resolves nothing.
+    CZorTextFont other;
+    EXPECT_FALSE(ResolveRunFont(context, 0, 3, text->GetString()->Begin(), other));
+}
+
+TEST(TextEffective, TheShapesFontReferenceComesBeforeTheLevel)
+{
+    const auto locale = UsEnglish();
+    StyledHost host;
+    host.fontRefIndex = 1;
+    host.fontRefColour = Color::FromRgb(200, 10, 10);
+    const auto text = TextIn(host, u"x");
+    TextStyleContext context(text.get());
+    EnsureTextLevelStyle(context, 0, 0);
+    CZorTextFont resolved;
+    ResolveRunFont(context, 0, 0, text->GetString()->Begin(), resolved);
+    FaceMap faces;
+    ASSERT_TRUE(host.table.GetEntry(resolved.GetFaceIndex(), faces, FaceTableKey()));
+    EXPECT_TRUE(faces[FontSlotLatin].IsEqual(u"+mj-lt"));
+    EXPECT_TRUE(faces[FontSlotEastAsian].IsEqual(u"+mj-ea"));
+    // The reference colour, even though the level has a brush.
+    CZorTextBrush brush;
+    ASSERT_TRUE(ResolveRunBrush(text->GetString()->Begin(), 0, context, brush, 0));
+    Color colour;
+    brush.GetSolidColor(colour);
+    EXPECT_EQ(colour.GetRgb().red, 200);
+}
+
+TEST(TextEffective, ParagraphsInheritAndCentreWithTheAnchor)
+{
+    const auto locale = UsEnglish();
+    StyledHost host;
+    const auto text = TextIn(host, u"p");
+    TextStyleContext context(text.get());
+    EnsureTextLevelStyle(context, 0, 0);
+    CZorTextParagraph& paragraph = *text->GetDocument()->ParagraphAt(0);
+    CZorTextParaData right;
+    right.SetAlignment(ZorAlignRight);
+    paragraph.SetParaData(right);
+    ResolveParaData(context, paragraph);
+    EXPECT_TRUE(paragraph.IsResolved());
+    EXPECT_EQ(paragraph.GetResolvedData().GetAlignment(), ZorAlignRight);
+    EXPECT_EQ(paragraph.GetResolvedData().GetSpaceBefore(), 6);
+    text->GetDocument()->SetAnchorCentred(true);
+    ResolveParaData(context, paragraph);
+    EXPECT_EQ(paragraph.GetResolvedData().GetAlignment(), ZorAlignCentre);
+}
+
+TEST(TextEffective, HostBodySettingsBeforeLayout)
+{
+    const auto locale = UsEnglish();
+    FakeHost host;
+    const auto text = TextIn(host, u"v");
+    CQelParameterSet inherited;
+    inherited.Attach(CreateParameterSet(ZorTextClass::Document));
+    ParamSetInt(inherited, ZorBodyKey::Vertical, 1, PARAM_LONG);
+    host.inherited = inherited.Get();
+    TextStyleContext context(text.get());
+    int vertical = 0;
+    ASSERT_TRUE(ApplyHostBodySettings(context, nullptr, vertical));
+    EXPECT_EQ(vertical, 1);
+    EXPECT_TRUE(text->GetDocument()->GetUseOverride());
+    context.Clear();
+    EXPECT_FALSE(text->GetDocument()->GetUseOverride());
+    EXPECT_EQ(context.text, nullptr);
+}
+
+TEST(TextEffective, ContrastColours)
+{
+    struct Case
+    {
+        DWORD a, b, expected;
+    };
+    for (const Case& c : {Case{0xFFFFFF, 0x000000, 0xFF808080}, Case{0x000000, 0xFFFFFF, 0xFFC0C0C0},
+                          Case{0x808080, 0x808080, 0xFF000000}, Case{0x101010, 0x808080, 0xFFFFFFFF},
+                          Case{0xFF0000, 0x00FF00, 0xFFC0C0C0}, Case{0xFF0000, 0x808080, 0xFFFFFFFF},
+                          Case{0x80FF10, 0xFFFFFF, 0xFFC0C0C0}})
+        EXPECT_EQ(ContrastColour(c.a, c.b), c.expected) << std::hex << c.a << " on " << c.b;
+
+    std::unique_ptr<Color> link;
+    MakeHyperlinkColor(true, link);
+    EXPECT_EQ(link->GetIndex(), Color::kFolHlink);
+    MakeHyperlinkColor(false, link);
+    EXPECT_EQ(link->GetIndex(), Color::kHlink);
+
+    CQelParameterArrayPtr array;
+    array.Attach(CreateParameterArray(2));
+    ParamArraySetFloat(array, 0, 2.5f);
+    ParamArraySetInt(array, 1, 7, PARAM_LONG);
+    EXPECT_EQ(ParamArrayGetFloat(array, 0), 2.5f);
+    EXPECT_EQ(ParamArrayGetFloat(array, 1), 0.0f);
+    EXPECT_EQ(ParamArrayGetFloat(array, 5), 0.0f);
+}
+
+} // namespace

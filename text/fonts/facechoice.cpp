@@ -1,0 +1,256 @@
+#include "text/fonts/facechoice.h"
+
+#include "platform/gdiplus/fontinfo.h"
+#include "text/fonts/fontmanager.h"
+#include "text/fonts/scriptclass.h"
+#include "text/fonts/textstrings.h"
+#include "text/model/textfont.h"
+
+namespace {
+
+constexpr LONG kUnknown = 0x7FFFFFFF;
+
+// A face name as the registry holds it, registering it when needed; -1 when
+// the font system does not know it.
+int RegisteredIndex(const CQelStringW& name)
+{
+    CZorTextFontManager& manager = *TextFontManagerObject();
+    int index = manager.FindFace(name);
+    if (index < 0 && manager.AddFace(name)) index = manager.FindFace(name);
+    return index;
+}
+
+CQelStringW RegistryName(int index)
+{
+    CQelStringW name;
+    TextFontManagerObject()->GetFaceName(index, name);
+    return name;
+}
+
+int SlotOf(WCHAR character)
+{
+    return character == 0xFFFF ? FontSlotEastAsian : TextFontSlotOf(character);
+}
+
+// The index a run without faces draws a character with: Wingdings for the
+// symbol area, Symbol for the symbol slot, else the default face.
+int DefaultFaceIndex(int slot, WCHAR character, LONG& wingdings, LONG& symbol, LONG& fallback, bool once)
+{
+    if (!once || wingdings == kUnknown) wingdings = FaceIndexOf(CQelStringW(u"Wingdings"), 2);
+    if (!once || symbol == kUnknown) symbol = FaceIndexOf(CQelStringW(u"Symbol"), 3);
+    if (!once || fallback == kUnknown) fallback = FaceIndexOf(TextEngineString(IDS_TEXT_FACE_DEFAULT), 0);
+    if (character >= 0xF020 && character <= 0xF0FF) return wingdings;
+    if (slot == FontSlotSymbol) return symbol;
+    return fallback;
+}
+
+} // namespace
+
+int InternFaceName(const CQelStringW& name, FaceNameTable& table, const FaceTableKey& key)
+{
+    if (name.IsEmpty()) return -1;
+    FaceMap faces;
+    const int refSlot = ThemeFontRefSlot(name);
+    if (refSlot >= 0) {
+        faces[refSlot] = name;
+    } else {
+        const DWORD mask = TextFontManagerObject()->GetFaceFlags(name);
+        if (IsLatinCharsetMask(mask)) faces[FontSlotLatin] = name;
+        if (IsEastAsianCharsetMask(mask)) faces[FontSlotEastAsian] = name;
+        if (IsComplexCharsetMask(mask)) faces[FontSlotComplex] = name;
+        if (mask & CharsetMask::Symbol) faces[FontSlotSymbol] = name;
+    }
+    return table.AddEntry(faces, key);
+}
+
+int InternFaceNames(const CQelStringW& symbol, const CQelStringW& latin, const CQelStringW& eastAsian,
+                    const CQelStringW& complex, FaceNameTable& table, const FaceTableKey& key)
+{
+    if (symbol.IsEmpty() && latin.IsEmpty() && eastAsian.IsEmpty() && complex.IsEmpty()) return -1;
+    FaceMap faces;
+    auto suits = [](const CQelStringW& name, bool (*test)(DWORD)) {
+        return IsThemeFontRef(name) || test(TextFontManagerObject()->GetFaceFlags(name));
+    };
+    if (!latin.IsEmpty() && suits(latin, IsLatinCharsetMask)) faces[FontSlotLatin] = latin;
+    if (!eastAsian.IsEmpty() && suits(eastAsian, IsEastAsianCharsetMask))
+        faces[FontSlotEastAsian] = eastAsian;
+    if (!complex.IsEmpty() && suits(complex, IsComplexCharsetMask)) faces[FontSlotComplex] = complex;
+    if (!symbol.IsEmpty() && suits(symbol, [](DWORD mask) { return (mask & CharsetMask::Symbol) != 0; }))
+        faces[FontSlotSymbol] = symbol;
+    return table.AddEntry(faces, key);
+}
+
+bool ResolveThemeFontRefInPlace(const CQelStringW& altLanguage, CQelStringW& name, const FaceNameTable& table,
+                                const CQelStringW& language, WCHAR character, const FaceTableKey& key)
+{
+    if (name.IsEmpty() || !IsThemeFontRef(name)) return false;
+    CQelStringW face;
+    if (!table.ResolveThemeFace(face, altLanguage, language, name, character, key)) return false;
+    name = face;
+    return true;
+}
+
+bool ResolveThemeFace(CQelStringW& out, const CQelStringW& altLanguage, const CQelStringW& language,
+                      const FaceNameTable& table, const CQelStringW& reference, WCHAR character,
+                      const FaceTableKey& key)
+{
+    return table.ResolveThemeFace(out, altLanguage, language, reference, character, key);
+}
+
+bool ResolveRunFace(FaceNameTable& table, int own, int style, int merge, int slot, WCHAR character,
+                    const CQelStringW& language, const CQelStringW& altLanguage, const FaceTableKey& key,
+                    CQelStringW& out)
+{
+    FaceSet* ownSet = table.EntryAt(own, key);
+    FaceSet* mergeSet = table.EntryAt(merge, key);
+    if (!ownSet || !mergeSet) return false;
+    const FaceSet* styleSet = table.EntryAt(style, key);
+    CQelStringW name;
+    bool found = false;
+    auto it = ownSet->faces.find(slot);
+    if (it != ownSet->faces.end()) {
+        name = it->second;
+        found = true;
+    } else if (styleSet) {
+        auto s = styleSet->faces.find(slot);
+        if (s == styleSet->faces.end() && slot == FontSlotLatin) s = styleSet->faces.find(FontSlotEastAsian);
+        if (s != styleSet->faces.end()) {
+            name = s->second;
+            found = true;
+        }
+    }
+    FaceMap merged = ownSet->faces;
+    if (styleSet) merged.insert(styleSet->faces.begin(), styleSet->faces.end());
+    mergeSet->mergedFaces = std::move(merged);
+    if (!found) return false;
+    ResolveThemeFontRefInPlace(altLanguage, name, table, language, character, key);
+    out = name;
+    return true;
+}
+
+int CoveringFaceIndex(int slot, WCHAR character, const CQelStringW& name)
+{
+    auto covering = [&](const CQelStringW& candidate) {
+        const int index = RegisteredIndex(candidate);
+        return index >= 0 && FaceCoversChar(index, character) ? index : -1;
+    };
+    CQelStringW candidate;
+    int position = 0, state = -1;
+    while (NextClassFontName(slot, name, candidate, position, state))
+        if (const int index = covering(candidate); index >= 0) return index;
+    WCHAR buffer[QEL_DR_FACE_BUFFER];
+    if (QelDRGetUnicodeFontNameSimple(buffer, character))
+        if (const int index = covering(CQelStringW(buffer)); index >= 0) return index;
+    if (FaceFallbackName(slot, name, candidate))
+        if (const int index = covering(candidate); index >= 0) return index;
+    return 0;
+}
+
+int LastResortFaceIndex(int slot, int index, WCHAR character)
+{
+    CZorTextFontManager& manager = *TextFontManagerObject();
+    if (index < 0 || index >= manager.GetFaceCount()) return index;
+    CQelStringW fallback;
+    if (FaceFallbackName(slot, RegistryName(index), fallback)) {
+        const int candidate = FaceIndexOf(fallback, slot);
+        if (FaceCoversChar(candidate, character)) return candidate;
+    }
+    const int second = FaceIndexOf(TextEngineString(IDS_TEXT_FACE_LAST_RESORT), 0);
+    if (FaceCoversChar(second, character)) return second;
+    return FaceIndexOf(CQelStringW(u"GulimChe"), 0);
+}
+
+int FontIndexForChar(FaceNameTable& table, int own, int style, int merge, WCHAR character,
+                     const CQelStringW& language, const CQelStringW& altLanguage, const FaceTableKey& key)
+{
+    const int slot = SlotOf(character);
+    CQelStringW name;
+    if (ResolveRunFace(table, own, style, merge, slot, character, language, altLanguage, key, name)) {
+        const int index = FaceIndexOf(name, slot);
+        if (FaceCoversChar(index, character)) return index;
+        const int covering = CoveringFaceIndex(slot, character, name);
+        if (FaceCoversChar(covering, character)) return covering;
+        return LastResortFaceIndex(slot, index, character);
+    }
+    LONG wingdings = kUnknown, symbol = kUnknown, fallback = kUnknown;
+    const int index = DefaultFaceIndex(slot, character, wingdings, symbol, fallback, false);
+    return FaceCoversChar(index, character) ? index : LastResortFaceIndex(slot, index, character);
+}
+
+bool RunNeedsFallback(FaceNameTable& table, int own, int style, int merge, WCHAR character,
+                      const CQelStringW& language, const CQelStringW& altLanguage, const FaceTableKey& key,
+                      CQelStringW& out)
+{
+    static LONG wingdings = kUnknown, symbol = kUnknown, fallback = kUnknown;
+    const int slot = SlotOf(character);
+    CQelStringW name;
+    int index;
+    if (ResolveRunFace(table, own, style, merge, slot, character, language, altLanguage, key, name))
+        index = FaceIndexOf(name, slot);
+    else
+        index = DefaultFaceIndex(slot, character, wingdings, symbol, fallback, true);
+    if (!FaceCoversChar(index, character)) return true;
+    out = name;
+    return false;
+}
+
+namespace {
+
+void RunIndexes(const CZorTextFont& font, int& own, int& style, int& merge)
+{
+    own = font.Has(ZorFontKey::FaceIndex) ? font.GetFaceIndex() : 0;
+    style = font.GetStyleFaceIndex();
+    merge = font.GetOwnFaceIndex();
+}
+
+} // namespace
+
+void RunFaceNameForChar(CQelStringW& out, const CZorTextFont& font, FaceNameTable& table, WCHAR character,
+                        const FaceTableKey& key)
+{
+    const int index = RunFaceIndexForChar(font, table, character, key);
+    CQelStringW name;
+    if (TextFontManagerObject()->GetFaceName(index, name)) out = name;
+}
+
+int RunFaceIndexForChar(const CZorTextFont& font, FaceNameTable& table, WCHAR character,
+                        const FaceTableKey& key)
+{
+    int own = 0, style = 0, merge = 0;
+    RunIndexes(font, own, style, merge);
+    return FontIndexForChar(table, own, style, merge, character, font.GetLanguage(), font.GetAltLanguage(),
+                            key);
+}
+
+bool RunNeedsFallback(const CZorTextFont& font, FaceNameTable& table, WCHAR character,
+                      const FaceTableKey& key, CQelStringW& out)
+{
+    int own = 0, style = 0, merge = 0;
+    RunIndexes(font, own, style, merge);
+    return RunNeedsFallback(table, own, style, merge, character, font.GetLanguage(), font.GetAltLanguage(),
+                            key, out);
+}
+
+bool ReplaceFaceForChar(WCHAR character, CQelStringW& name)
+{
+    const int slot = SlotOf(character);
+    const int index = FaceIndexOf(name, slot);
+    if (FaceCoversChar(index, character)) return true;
+    int choice = CoveringFaceIndex(slot, character, name);
+    if (!FaceCoversChar(choice, character)) choice = LastResortFaceIndex(slot, index, character);
+    CQelStringW replacement;
+    if (TextFontManagerObject()->GetFaceName(choice, replacement)) name = replacement;
+    return true;
+}
+
+LONG MulPercent(LONG value, LONG percent)
+{
+    const double product = double(value) * double(percent) / 100.0;
+    return LONG(value > 0 ? product + 0.5 : product - 0.5);
+}
+
+void ScalePointPercent(WORD percent, POINT& point)
+{
+    point.x = MulPercent(point.x, percent);
+    point.y = MulPercent(point.y, percent);
+}

@@ -1,0 +1,57 @@
+// Face choice: interning face names into face sets, resolving theme font
+// references, and choosing the registered face that draws one character of
+// a run (its own face set first, the level style's second, then faces that
+// cover the character, then the fixed last resorts).
+#pragma once
+
+#include "foundation/string/qelstring.h"
+#include "text/fonts/facenametable.h"
+
+class CZorTextFont;
+
+// The face-set index of a set made from one name (by its kind: a reference
+// fills its own slot, a face the slots its charsets serve), -1 for no name.
+int InternFaceName(const CQelStringW& name, FaceNameTable& table, const FaceTableKey& key);
+// The same from up to four names, each kept only when it suits its slot; -1
+// when all four are empty.
+int InternFaceNames(const CQelStringW& symbol, const CQelStringW& latin, const CQelStringW& eastAsian,
+                    const CQelStringW& complex, FaceNameTable& table, const FaceTableKey& key);
+
+// Replaces a theme font reference by its theme face; false (name kept) when
+// it is no reference or cannot be resolved.
+bool ResolveThemeFontRefInPlace(const CQelStringW& altLanguage, CQelStringW& name, const FaceNameTable& table,
+                                const CQelStringW& language, WCHAR character, const FaceTableKey& key);
+bool ResolveThemeFace(CQelStringW& out, const CQelStringW& altLanguage, const CQelStringW& language,
+                      const FaceNameTable& table, const CQelStringW& reference, WCHAR character,
+                      const FaceTableKey& key);
+
+// The face a run's sets give a slot: the own set (a), else the style set (b,
+// with the East-Asian face standing in for a missing Latin one); the merge set
+// (c) records the union. Theme references come back resolved.
+bool ResolveRunFace(FaceNameTable& table, int own, int style, int merge, int slot, WCHAR character,
+                    const CQelStringW& language, const CQelStringW& altLanguage, const FaceTableKey& key,
+                    CQelStringW& out);
+// The registry index of the face that draws the character.
+int FontIndexForChar(FaceNameTable& table, int own, int style, int merge, WCHAR character,
+                     const CQelStringW& language, const CQelStringW& altLanguage, const FaceTableKey& key);
+// False and the run's face name when that face draws the character; true
+// when it needs a fallback.
+bool RunNeedsFallback(FaceNameTable& table, int own, int style, int merge, WCHAR character,
+                      const CQelStringW& language, const CQelStringW& altLanguage, const FaceTableKey& key,
+                      CQelStringW& out);
+// The same choices for a run font's three face-set indexes.
+void RunFaceNameForChar(CQelStringW& out, const CZorTextFont& font, FaceNameTable& table, WCHAR character,
+                        const FaceTableKey& key);
+int RunFaceIndexForChar(const CZorTextFont& font, FaceNameTable& table, WCHAR character,
+                        const FaceTableKey& key);
+bool RunNeedsFallback(const CZorTextFont& font, FaceNameTable& table, WCHAR character,
+                      const FaceTableKey& key, CQelStringW& out);
+// Replaces the name by one whose face draws the character when it does not.
+bool ReplaceFaceForChar(WCHAR character, CQelStringW& name);
+// A related registered face that draws the character, or 0.
+int CoveringFaceIndex(int slot, WCHAR character, const CQelStringW& name);
+int LastResortFaceIndex(int slot, int index, WCHAR character);
+
+// value x percent / 100, rounded half away from zero.
+LONG MulPercent(LONG value, LONG percent);
+void ScalePointPercent(WORD percent, POINT& point);

@@ -1,0 +1,79 @@
+// CZorTextDrawAttribute: the geometry and drawing state of a text as its
+// host shows it: the text frame in document units and in 96-dpi pixels, the
+// rectangle the laid-out text occupies, the zoom of the current drawing, the
+// anchor offsets of the text block, an override font and a forced text
+// colour for special hosts.
+#pragma once
+
+#include "text/model/textbrush.h"
+#include "text/model/textfont.h"
+#include "text/model/textlevelstyle.h"
+
+#include <memory>
+
+namespace Qel::Shape {
+class Color;
+}
+
+class CZorTextDrawAttribute : public IZorTextParameterSet
+{
+public:
+    struct FrameF
+    {
+        float x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const FrameF& o) const
+        {
+            return x == o.x && y == o.y && width == o.width && height == o.height;
+        }
+    };
+
+    CZorTextDrawAttribute();
+    // Copies every field but the second colour and the second font.
+    CZorTextDrawAttribute(const CZorTextDrawAttribute& other);
+    // Takes only the fields Swap exchanges.
+    CZorTextDrawAttribute& operator=(const CZorTextDrawAttribute& other);
+    virtual ~CZorTextDrawAttribute();
+    void Assign(const CZorTextDrawAttribute& other) { *this = other; }
+    // Exchanges the pixel frame, layout rectangle, zoom, override font, forced
+    // colour, slide colour, reserved value and the two flags.
+    void Swap(CZorTextDrawAttribute& other) noexcept;
+
+    // The slide colour (ownership passes; the old one is freed).
+    void SetColor(std::unique_ptr<Qel::Shape::Color> color);
+    const Qel::Shape::Color* GetColor() const;
+    void SetForcedColor(std::unique_ptr<Qel::Shape::Color> color);
+    const Qel::Shape::Color* GetForcedColor() const;
+    // With the forced-brush flag, the brush becomes a solid text brush of the
+    // forced colour; out receives the resulting brush.
+    void GetForcedBrush(CZorTextBrush& out, const CZorTextBrush& brush) const;
+
+    RECT pixelFrame{};
+    RECT layoutRect{};
+    FrameF unitFrame;
+    LONG zoomX = 100;
+    LONG zoomY = 100;
+    LONG reserved = 0;
+    CZorTextFont overrideFont;
+    CZorTextFont secondFont;
+    LONG forcedBrush = 0;
+    LONG useOverrideFont = 0;
+    float offsetX = 0, offsetY = 0;           // relative to the layout rectangle or frame
+    float frameOffsetX = 0, frameOffsetY = 0; // relative to the pixel frame
+    TextLevelTable levelTable;
+    LONG refit = 0;
+
+    // Keys 0x7000 pixel frame, 0x7001 layout rectangle, 0x7002 the frame in
+    // units as integer edges; each a nested set (class 0x3002) of four
+    // 32-bit integers.
+    int Save(CQelParameterSet& holder) override;
+    int Load(const CQelParameterSet& holder) override;
+
+private:
+    std::unique_ptr<Qel::Shape::Color> m_color;
+    std::unique_ptr<Qel::Shape::Color> m_secondColor;
+    std::unique_ptr<Qel::Shape::Color> m_forcedColor;
+};
+
+// Document units and 96-dpi pixels, truncated toward zero.
+LONG UnitsToPixelsTrunc(float units);
+float PixelsToUnitsTrunc(LONG pixels);

@@ -1,0 +1,350 @@
+#include "text/model/texteffective.h"
+
+#include "platform/gdiplus/brush.h"
+#include "shape/form/shape.h"
+#include "shape/style/color.h"
+#include "shape/style/solidbrush.h"
+#include "shape/style/style.h"
+#include "text/fonts/facechoice.h"
+#include "text/fonts/fontmanager.h"
+#include "text/model/textdrawattribute.h"
+#include "text/model/texthost.h"
+#include "text/model/textlevelstyle.h"
+#include "text/model/textobject.h"
+#include "text/paint/textpainter.h"
+
+#include <algorithm>
+#include <array>
+
+using Qel::Shape::Color;
+
+namespace {
+
+// The effective text object: the text itself (a text body answers layout
+// kind 0).
+CZorTextObject* EffectiveText(const TextStyleContext& context)
+{
+    return context.text && context.text->GetHost(context.index) ? context.text : nullptr;
+}
+
+TextLevelTable* LevelTable(const TextStyleContext& context)
+{
+    CZorTextObject* text = EffectiveText(context);
+    return text ? &text->GetDrawAttribute()->levelTable : nullptr;
+}
+
+FaceNameTable& TableOf(const CZorTextObject& text)
+{
+    FaceNameTable* table = text.GetFaceNameTable();
+    return table ? *table : TextFontManagerObject()->GetFaceNameTable();
+}
+
+// The host's font reference: its theme font index and text colour.
+bool HostFontReference(Qel::Shape::ContentsSite* host, int& index, Color& colour)
+{
+    if (auto* shapeHost = dynamic_cast<IZorShapeTextHost*>(host))
+        return shapeHost->GetTextFontReference(index, colour);
+    if (auto* shape = dynamic_cast<Qel::Shape::Shape*>(host)) {
+        const Qel::Shape::Style* style = shape->GetRecord().style.Get();
+        const Qel::Shape::StyleRef* ref = style ? style->GetFontRef() : nullptr;
+        if (!ref) return false;
+        index = ref->idx;
+        colour = ref->color;
+        return true;
+    }
+    return false;
+}
+
+bool LevelRecordFont(const TextStyleContext& context, int level, CZorTextFont& font)
+{
+    TextLevelTable* table = LevelTable(context);
+    const TextLevelStyle* record = table ? table->Find(level + 1) : nullptr;
+    if (!record || !record->hasFont) return false;
+    font.FillMissing(&record->font);
+    font.SetInt(ZorFontKey::StyleFaceIndex, record->font.GetFaceIndex(), PARAM_UINT16);
+    return true;
+}
+
+// Steps 3 to 7 of the run font's resolution, over a copy of the run font.
+bool ResolveFont(const TextStyleContext& context, int index, int level, CZorTextFont& font)
+{
+    CZorTextObject* text = context.text;
+    Qel::Shape::ContentsSite* host = text ? text->GetHost(index) : nullptr;
+    if (!host) return false;
+    bool hasFaces = false;
+    if (font.Has(ZorFontKey::FaceIndex)) {
+        font.SetInt(ZorFontKey::OwnFaceIndex, font.GetFaceIndex(), PARAM_UINT16);
+        FaceMap faces;
+        hasFaces =
+            TableOf(*text).GetEntry(font.GetFaceIndex(), faces, text->GetFontReference()) && !faces.empty();
+    }
+    int themeFont = 0;
+    Color colour;
+    if (!hasFaces && HostFontReference(host, themeFont, colour) && (themeFont == 1 || themeFont == 2)) {
+        const bool major = themeFont == 1;
+        const int interned = InternFaceNames(CQelStringW(), CQelStringW(major ? u"+mj-lt" : u"+mn-lt"),
+                                             CQelStringW(major ? u"+mj-ea" : u"+mn-ea"),
+                                             CQelStringW(major ? u"+mj-cs" : u"+mn-cs"), TableOf(*text),
+                                             text->GetFontReference());
+        if (interned != -1) font.SetFaceIndex(WORD(interned));
+    }
+    return LevelRecordFont(context, level, font);
+}
+
+// Steps 2 to 5 of the run brush's resolution.
+bool ResolveHostBrush(const TextStyleContext& context, int index, int level, CZorTextBrush& out)
+{
+    Qel::Shape::ContentsSite* host = context.text ? context.text->GetHost(index) : nullptr;
+    if (!host) return false;
+    int themeFont = 0;
+    Color colour;
+    if (HostFontReference(host, themeFont, colour)) {
+        out = CZorTextBrush(colour);
+        return true;
+    }
+    TextLevelTable* table = LevelTable(context);
+    const TextLevelStyle* record = table ? table->Find(level + 1) : nullptr;
+    if (!record || !record->hasBrush) return false;
+    out = record->brush;
+    return true;
+}
+
+} // namespace
+
+TextStyleContext::TextStyleContext(CZorTextObject* object)
+    : text(object), attribute(object ? object->GetDrawAttribute() : nullptr)
+{}
+
+void TextStyleContext::Clear()
+{
+    if (text && text->GetDocument(0)) text->GetDocument(0)->SetUseOverride(false);
+    text = nullptr;
+    attribute = nullptr;
+    index = 0;
+}
+
+TextStyleContext& CurrentTextStyleContext()
+{
+    static TextStyleContext context;
+    return context;
+}
+
+void EnsureTextLevelStyle(TextStyleContext& context, int level, int index)
+{
+    if (!context.text) return;
+    context.index = index;
+    CZorTextObject* text = EffectiveText(context);
+    if (!text) return;
+    TextLevelTable& table = text->GetDrawAttribute()->levelTable;
+    if (table.Find(level + 1)) return;
+    auto* shape = dynamic_cast<IZorShapeTextHost*>(text->GetHost(index));
+    // Hosts other than slide shapes (a site object's list styles) are not
+    // available in this build.
+    if (!shape) return;
+    TextLevelStyle record;
+    CQelParameterSet set;
+    CZorTextBrush picture;
+    if (shape->GetLevelParaDataSet(level + 1, set, &picture)) {
+        CZorTextParaData data;
+        if (data.Load(set)) {
+            if (picture.IsSet()) data.SetBulletPictureBrush(picture);
+            record.SetParaData(data);
+        }
+    }
+    set = nullptr;
+    if (shape->GetLevelFontSet(level + 1, set)) {
+        CZorTextFont font;
+        if (font.Load(set)) record.SetFont(font);
+    }
+    set = nullptr;
+    if (shape->GetLevelBrushSet(level + 1, set)) {
+        CZorTextBrush brush;
+        if (brush.Load(set)) record.SetBrush(brush);
+    }
+    if (record.hasAny) table.Set(level + 1, record);
+}
+
+const TextLevelStyle* GetLevelParaData(const TextStyleContext& context, int, int level)
+{
+    TextLevelTable* table = LevelTable(context);
+    return table ? table->Find(level + 1) : nullptr;
+}
+
+bool GetLevelFont(const TextStyleContext& context, int level, CZorTextFont& out, int index)
+{
+    return ResolveFontOverBase(context, CZorTextFont(), level, out, index);
+}
+
+void GetLevelBrush(CZorTextBrush& out, int index, const TextStyleContext& context, int level)
+{
+    CZorTextBrush brush;
+    if (ResolveHostBrush(context, index, level, brush)) out = brush;
+}
+
+bool ResolveRunFont(const TextStyleContext& context, int index, int level, CZorTextString::ConstIterator it,
+                    CZorTextFont& out)
+{
+    if (!context.text || !context.text->GetHost(index)) return false;
+    out = it->GetRunFormat().GetFont();
+    return ResolveFont(context, index, level, out);
+}
+
+bool ResolveFontOverBase(const TextStyleContext& context, const CZorTextFont& base, int level,
+                         CZorTextFont& out, int index)
+{
+    if (!context.text || !context.text->GetHost(index)) return false;
+    out = base;
+    return ResolveFont(context, index, level, out);
+}
+
+bool ResolveRunBrush(CZorTextString::ConstIterator it, int level, const TextStyleContext& context,
+                     CZorTextBrush& out, int index)
+{
+    const CZorTextBrush& own = it->GetRunFormat().GetBrush();
+    if (own.IsSet()) {
+        out = own;
+        return true;
+    }
+    return ResolveHostBrush(context, index, level, out);
+}
+
+bool ResolveBrushInCurrentContext(int level, const CZorTextBrush& brush, CZorTextBrush& out, int index)
+{
+    if (brush.IsSet()) {
+        out = brush;
+        return true;
+    }
+    return ResolveHostBrush(CurrentTextStyleContext(), index, level, out);
+}
+
+void ResolveCharFormat(int index, CZorTextString::Iterator it, const TextStyleContext& context, int level)
+{
+    CZorTextFont font;
+    ResolveRunFont(context, index, level, it, font);
+    CZorTextBrush brush;
+    ResolveRunBrush(it, level, context, brush, index);
+    it->SetEffectiveFormat(font, brush);
+}
+
+bool ResolveParaDataInto(const CZorTextParagraph& paragraph, CZorTextParaData& out,
+                         const TextStyleContext& context)
+{
+    if (!context.text) return false;
+    out.Assign(paragraph.GetParaData());
+    const int level = paragraph.GetLevel();
+    TextLevelTable* table = LevelTable(context);
+    const TextLevelStyle* record = table ? table->Find(level + 1) : nullptr;
+    if (!record || !record->hasParaData) return false;
+    out.InheritFrom(record->paraData);
+    const CZorTextDocument* document = context.text->GetDocument(context.index);
+    if (document && document->IsAnchorCentred()) out.SetAlignment(ZorAlignCentre);
+    return true;
+}
+
+void ResolveParaData(const TextStyleContext& context, CZorTextParagraph& paragraph)
+{
+    CZorTextParaData data;
+    ResolveParaDataInto(paragraph, data, context);
+    paragraph.ResolvedData().Assign(data);
+    paragraph.SetResolved(true);
+}
+
+bool ApplyHostBodySettings(const TextStyleContext& context, IZorTextPainter* painter, int& vertical)
+{
+    if (!context.text) return false;
+    if (context.text->GetLayoutKind() != 0) return context.text->GetLayoutKind() != 0;
+    Qel::Shape::ContentsSite* host = context.text->GetHost(0);
+    CZorTextDocument* document = context.text->GetDocument(0);
+    if (!host || !document) return false;
+    if (document->IsOverrideValid()) {
+        document->SetUseOverride(true);
+    } else {
+        auto* shape = dynamic_cast<IZorShapeTextHost*>(host);
+        if (!shape) return false;
+        CQelParameterSet set;
+        if (shape->GetInheritedBodySet(set) && document->BuildOverrideSettings(set))
+            document->SetUseOverride(true);
+    }
+    if (document->GetVertical() != 1) return true;
+    vertical = 1;
+    if (painter) painter->SetVertical(1);
+    return true;
+}
+
+void ApplyDrawAttributeBrush(const CZorTextBrush& brush, const TextStyleContext& context, CZorTextBrush& out)
+{
+    out = brush;
+    if (context.text && context.text->GetDrawAttribute()->forcedBrush)
+        context.text->GetDrawAttribute()->GetForcedBrush(out, brush);
+}
+
+std::unique_ptr<Qel::Gdiplus::Brush>
+MakeRunGdiplusBrush(const CZorTextBrush& brush, const TextStyleContext& context,
+                    const Qel::Shape::ColorMap* colorMap, const Qel::Shape::Theme* theme,
+                    Qel::Shape::ColorOutputMode outputMode, const TextFillRect& run)
+{
+    if (!context.text || !colorMap || !theme) return std::make_unique<Qel::Gdiplus::SolidBrush>(0xFF000000);
+    CZorTextBrush fill = brush;
+    if (!fill.IsSet()) fill = CZorTextBrush(Color::FromScheme(Color::kTx1));
+    return MakeTextFillBrush(fill, colorMap, theme, outputMode, run);
+}
+
+int MakeHyperlinkColor(bool visited, std::unique_ptr<Color>& out)
+{
+    out = std::make_unique<Color>(Color::FromScheme(visited ? Color::kFolHlink : Color::kHlink));
+    return 1;
+}
+
+DWORD ContrastColour(DWORD first, DWORD second)
+{
+    auto channels = [](DWORD argb) {
+        return std::array<int, 3>{int((argb >> 16) & 0xFF), int((argb >> 8) & 0xFF), int(argb & 0xFF)};
+    };
+    const auto a = channels(first), b = channels(second);
+    const bool greyA = a[0] == a[1] && a[1] == a[2], greyB = b[0] == b[1] && b[1] == b[2];
+    if (greyA && greyB) {
+        const int x = a[0], y = b[0];
+        if (x < y) return y >= 240 ? 0xFFC0C0C0 : 0xFFFFFFFF;
+        if (x > y) {
+            if (y < 16) return x < 240 ? 0xFFFFFFFF : 0xFF808080;
+            return y < 240 ? 0xFF000000 : 0xFFC0C0C0;
+        }
+        if (y < 16) return 0xFFFFFFFF;
+        return y < 240 ? 0xFF000000 : 0xFFC0C0C0;
+    }
+    auto kind = [](int v) { return v <= 15 ? 0 : v < 240 ? 1 : 2; }; // dark, mid, bright
+    auto count = [&](const std::array<int, 3>& c, int k) {
+        return int(std::count_if(c.begin(), c.end(), [&](int v) { return kind(v) == k; }));
+    };
+    int classA = 3; // mixed
+    for (int k = 0; k < 3; ++k)
+        if (count(a, k) >= 2) classA = k;
+    switch (classA) {
+    case 0:
+        return count(b, 1) == 0 && count(b, 2) >= 1 ? 0xFFC0C0C0 : 0xFFFFFFFF;
+    case 1:
+        if (count(b, 0) == 3) return 0xFFFFFFFF;
+        return count(b, 2) == 3 ? 0xFFC0C0C0 : 0xFF000000;
+    case 2:
+        if (count(b, 0) == 3) return 0xFF808080;
+        return count(b, 2) == 3 ? 0xFFC0C0C0 : 0xFF000000;
+    default:
+        return count(b, 2) >= 2 ? 0xFFC0C0C0 : 0xFF000000;
+    }
+}
+
+float ParamArrayGetFloat(IQelParameterArray* array, int index)
+{
+    ParameterItem item;
+    if (!array || !array->GetAt(index, &item)) return 0.0f;
+    return item.type == PARAM_FLOAT || item.type == PARAM_FLOAT2 ? item.value.fltVal : 0.0f;
+}
+
+BOOL ParamArraySetFloat(IQelParameterArray* array, int index, float value)
+{
+    if (!array) return FALSE;
+    ParameterItem item;
+    item.type = PARAM_FLOAT;
+    item.value.fltVal = value;
+    return array->SetAt(index, &item);
+}

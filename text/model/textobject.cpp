@@ -1,0 +1,862 @@
+#include "text/model/textobject.h"
+
+#include "shape/form/shapeengine.h"
+#include "shape/form/worldtransform.h"
+#include "shape/render/shapesurface.h"
+#include "shape/style/brush.h"
+#include "shape/style/transformation.h"
+#include "text/model/texthost.h"
+#include "text/model/textmetastring.h"
+#include "text/model/textservices.h"
+#include "text/paint/textpainter.h"
+
+#include <algorithm>
+#include <cmath>
+
+using Qel::Shape::OptRectF;
+using Qel::Shape::PointF;
+
+namespace {
+
+constexpr DWORD kStringKey = 0x7000;
+constexpr DWORD kDocumentKey = 0x7001;
+constexpr DWORD kDrawAttributeKey = 0x7002;
+
+float Resolution()
+{
+    return Qel::Shape::ShapeEngine::Instance()->unitsPerInch;
+}
+
+LONG ToPixels(float units)
+{
+    return LONG(units * 96.0f / Resolution());
+}
+
+float ToUnits(LONG pixels)
+{
+    return float(LONG(Resolution() * float(pixels) / 96.0f));
+}
+
+LONG RoundHalfAway(float v)
+{
+    return LONG(v < 0 ? v - 0.5f : v + 0.5f);
+}
+
+// The host's world placement without its rotation (the rotation is applied
+// when drawing).
+Qel::Shape::Transformation UnrotatedPlacement(Qel::Shape::ContentsSite& host)
+{
+    Qel::Shape::Transformation world;
+    host.GetWorldTransform(world);
+    world.rotation = 0;
+    return world;
+}
+
+// A rectangle of the host's text space mapped onto the page, normalised.
+OptRectF MapToPage(const Qel::Shape::Transformation& placement, const OptRectF& rect)
+{
+    const PointF a = Qel::Shape::LocalToWorldPoint(placement, {rect.x, rect.y});
+    const PointF b = Qel::Shape::LocalToWorldPoint(placement, {rect.x + rect.width, rect.y + rect.height});
+    return OptRectF{1, std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+}
+
+bool SetsEqual(const CQelParameterSet& a, const CQelParameterSet& b)
+{
+    if (!a.Get() || !b.Get()) return a.Get() == b.Get();
+    return a->IsEqual(b.Get(), nullptr) != FALSE;
+}
+
+} // namespace
+
+// Construction
+
+std::unique_ptr<CZorTextObject> CZorTextObject::Create(FaceNameTable* table, Qel::Shape::ContentsSite* host,
+                                                       void* owner, int kind, const FaceTableKey& key)
+{
+    return std::make_unique<CZorTextObject>(table, host, owner, kind, key);
+}
+
+CZorTextObject::CZorTextObject(FaceNameTable* table, Qel::Shape::ContentsSite* host, void* owner, int kind,
+                               const FaceTableKey& key)
+    : m_string(std::make_unique<CZorTextString>()),
+      m_document(std::make_unique<CZorTextDocument>(m_string.get())),
+      m_site(std::make_unique<CZorTextDocumentSite>()), m_owner(owner), m_faceTable(table), m_host(host),
+      m_key(key), m_kind(kind)
+{}
+
+CZorTextObject::CZorTextObject(const CZorTextObject& other)
+    : m_string(std::make_unique<CZorTextString>(*other.m_string)),
+      m_document(std::make_unique<CZorTextDocument>(*other.m_document, m_string.get())),
+      m_site(std::make_unique<CZorTextDocumentSite>(*other.m_site)), m_owner(other.m_owner),
+      m_faceTable(other.m_faceTable), m_drawAttribute(other.m_drawAttribute), m_reserved(other.m_reserved),
+      m_host(other.m_host), m_formatting(other.m_formatting), m_siteObject(other.m_siteObject),
+      m_key(other.m_key), m_kind(other.m_kind), m_layoutDirty(other.m_layoutDirty),
+      m_fitting(other.m_fitting), m_previousFrame(other.m_previousFrame)
+{
+    // A copy of a text being edited no longer shows its placeholder prompt.
+    if (other.m_editing && other.m_string->Length() > 1) m_document->SetPlaceholderTextFlag(0);
+}
+
+CZorTextObject::~CZorTextObject()
+{
+    m_site.reset();
+    m_document.reset();
+    m_string.reset();
+}
+
+void CZorTextObject::SwapContents(CZorTextObject& a, CZorTextObject& b)
+{
+    std::swap(*a.m_string, *b.m_string);
+    a.m_document->Swap(*b.m_document);
+    a.m_site->Swap(*b.m_site);
+    a.m_drawAttribute.Swap(b.m_drawAttribute);
+    std::swap(a.m_owner, b.m_owner);
+    std::swap(a.m_faceTable, b.m_faceTable);
+    std::swap(a.m_reserved, b.m_reserved);
+    std::swap(a.m_editing, b.m_editing);
+    std::swap(a.m_host, b.m_host);
+    std::swap(a.m_formatting, b.m_formatting);
+    std::swap(a.m_siteObject, b.m_siteObject);
+    std::swap(a.m_key, b.m_key);
+    std::swap(a.m_kind, b.m_kind);
+    std::swap(a.m_layoutDirty, b.m_layoutDirty);
+    std::swap(a.m_fitting, b.m_fitting);
+}
+
+std::unique_ptr<Qel::Shape::Contents> CZorTextObject::Clone() const
+{
+    return CloneText();
+}
+
+std::unique_ptr<CZorTextObject> CZorTextObject::CloneText() const
+{
+    return std::make_unique<CZorTextObject>(*this);
+}
+
+// Simple queries
+
+bool CZorTextObject::IsEmpty() const
+{
+    return m_string->Length() == 1;
+}
+
+bool CZorTextObject::IsFlatText() const
+{
+    return HasTextSpacing();
+}
+
+bool CZorTextObject::HasTextSpacing() const
+{
+    return ParamGetInt(m_document->BaseSet(), ZorBodyKey::HasTextSpacing) != 0;
+}
+
+bool CZorTextObject::HasLayoutRect() const
+{
+    const RECT& r = m_drawAttribute.layoutRect;
+    return r.left || r.top || r.right || r.bottom;
+}
+
+CQelStringW CZorTextObject::GetPlainText() const
+{
+    CQelStringW text;
+    m_string->GetText(0, text, 0, true);
+    ReplaceAllChars(ZorParagraphMark, text, u'\n');
+    return text;
+}
+
+IZorShapeTextHost* CZorTextObject::GetShapeHost() const
+{
+    return dynamic_cast<IZorShapeTextHost*>(m_host);
+}
+
+int CZorTextObject::GetPlaceholderType() const
+{
+    const IZorShapeTextHost* shape = GetShapeHost();
+    return shape ? shape->GetPlaceholderType() : -1;
+}
+
+bool CZorTextObject::IsPlaceholderText() const
+{
+    return GetPlaceholderType() != -1;
+}
+
+bool CZorTextObject::IsPlaceholderTextShown() const
+{
+    return IsPlaceholderText() && m_document->GetPlaceholderTextFlag() != 0;
+}
+
+void CZorTextObject::SetPlaceholderTextShown(int value)
+{
+    m_document->SetPlaceholderTextFlag(value);
+}
+
+Qel::Shape::BlackWhiteMode CZorTextObject::GetBlackWhiteMode(int requested) const
+{
+    using namespace Qel::Shape;
+    switch (requested) {
+    case BlackWhiteUnset:
+        return BlackWhiteColor;
+    case BlackWhiteAuto:
+        return BlackWhiteGray;
+    case BlackWhiteGray: {
+        const int host = m_host ? m_host->GetBlackWhiteMode(BlackWhiteGray) : BlackWhiteUnset;
+        switch (host) {
+        case BlackWhiteGray:
+        case BlackWhiteLightGray:
+        case BlackWhiteInverseGray:
+        case BlackWhiteGrayOutline:
+        case BlackWhiteBlack:
+        case BlackWhiteWhite:
+        case BlackWhiteHidden:
+        case BlackWhiteColor:
+            return BlackWhiteMode(host);
+        case BlackWhiteGrayWhite:
+            return BlackWhiteGrayOutline;
+        default:
+            return BlackWhiteBlack;
+        }
+    }
+    default:
+        return BlackWhiteColor;
+    }
+}
+
+int CZorTextObject::GetContentsBackground(Qel::Shape::OptionalColor& out, const Qel::Shape::Theme* theme)
+{
+    if (!theme || !m_host) return 0;
+    Qel::Shape::OptionalColor colour;
+    m_host->GetContentsBackground(colour, theme);
+    if (colour.set) out.color = colour.color;
+    out.set = colour.set;
+    return colour.set ? 1 : 0;
+}
+
+void CZorTextObject::ClearParagraphSites()
+{
+    m_site->EraseAllParagraphSites();
+}
+
+void CZorTextObject::ClearCaches(int kind)
+{
+    if (kind == 0 || kind == 1) m_document->SetOverrideValid(false);
+    if (kind == 0 || kind == 2)
+        for (int i = 0; i < m_document->ParagraphCount(); ++i)
+            m_document->ParagraphAt(i)->ResetResolved();
+    if (kind == 0 || kind == 6) m_drawAttribute.levelTable.Clear();
+    if (kind == 0 || (kind >= 3 && kind <= 5)) {
+        for (auto it = m_string->Begin(); it != m_string->End(); ++it) {
+            it->SetFontValid(false);
+            it->SetBrushValid(false);
+        }
+    }
+}
+
+void CZorTextObject::AttachSiteObject(CZorTextObject& text, void* object)
+{
+    if (object) text.m_siteObject = object;
+}
+
+void CZorTextObject::SetShapeFitNoWrap(CZorTextObject& text)
+{
+    ParamSetInt(text.m_document->BaseSet(), ZorBodyKey::AutofitKind, ZorAutofitShape, PARAM_ULONG);
+    ParamSetInt(text.m_document->BaseSet(), ZorBodyKey::WordWrap, 0, PARAM_LONG);
+}
+
+bool CZorTextObject::Equals(const CZorTextObject& other) const
+{
+    const CZorTextString& a = *m_string;
+    const CZorTextString& b = *other.m_string;
+    if (a.Length() != b.Length()) return false;
+    for (int i = 0; i < a.Length(); ++i) {
+        if (a.At(i).GetCode() != b.At(i).GetCode() || a.At(i).GetMask() != b.At(i).GetMask() ||
+            a.At(i).GetRunFormat() != b.At(i).GetRunFormat())
+            return false;
+    }
+    const CZorTextDocument& x = *m_document;
+    const CZorTextDocument& y = *other.m_document;
+    if (x.ParagraphCount() != y.ParagraphCount() || !SetsEqual(x.BaseSet(), y.BaseSet()) ||
+        !(x.RangeDatas() == y.RangeDatas()))
+        return false;
+    for (int i = 0; i < x.ParagraphCount(); ++i) {
+        const CZorTextParagraph& p = *x.ParagraphAt(i);
+        const CZorTextParagraph& q = *y.ParagraphAt(i);
+        const CZorTextParaData& d = p.GetParaData();
+        const CZorTextParaData& e = q.GetParaData();
+        if (p.GetStart() != q.GetStart() || p.GetLength() != q.GetLength() || !SetsEqual(d.Set(), e.Set()) ||
+            !d.Bullet().IsEqual(e.Bullet()) || !SetsEqual(d.Spacing().Set(), e.Spacing().Set()))
+            return false;
+    }
+    return true;
+}
+
+// Editing the whole text
+
+void CZorTextObject::Clear()
+{
+    m_string->Clear();
+    m_document->RemoveAllParagraphs();
+    ClearParagraphSites();
+}
+
+void CZorTextObject::AppendFrom(Qel::Shape::Contents& contents)
+{
+    auto* other = dynamic_cast<CZorTextObject*>(&contents);
+    if (!other || other == this || other->m_string->Length() <= 1) return;
+    const int previousLength = m_string->Length();
+    m_string->Append(other->m_string->Begin(), other->m_string->End());
+    for (int i = 0; i < other->m_document->ParagraphCount(); ++i) {
+        CZorTextParagraph copy(*other->m_document->ParagraphAt(i));
+        copy.SetString(m_string.get());
+        copy.SetStart(copy.GetStart() + DWORD(previousLength));
+        m_document->InsertParagraphAt(m_document->ParagraphCount(), copy);
+    }
+    const CZorTextRangeDatas& ranges = other->m_document->RangeDatas();
+    for (int i = 0; i < ranges.GetCount(); ++i) {
+        std::unique_ptr<IZorTextRangeData> element = ranges.GetAt(i)->Clone();
+        element->SetStart(WORD(std::min(0xFFFF, element->GetStart() + previousLength)));
+        element->SetEnd(WORD(std::min(0xFFFF, element->GetEnd() + previousLength)));
+        m_document->RangeDatas().Append(std::move(element));
+    }
+    other->m_string->Clear();
+    other->m_document->RemoveAllParagraphs();
+    other->ClearParagraphSites();
+    m_layoutDirty = 1;
+}
+
+// Fields
+
+bool CZorTextObject::HasSlideNumberField() const
+{
+    return FindSlideNumberField(*this) >= 0;
+}
+
+void CZorTextObject::SetSlideNumber(int number)
+{
+    const int position = FindSlideNumberField(*this);
+    if (position < 0) return;
+    CQelStringW text;
+    text.Format(u"%d", number);
+    SetMetaStringText(this, position, text, u"en-US");
+}
+
+int FindSlideNumberField(const CZorTextObject& text)
+{
+    const CZorTextDocument* document = text.GetDocument();
+    if (!document) return -1;
+    const CZorTextRangeDatas& ranges = document->RangeDatas();
+    for (int i = 0; i < ranges.GetCount(); ++i) {
+        const auto* field = dynamic_cast<const CZorTextMetaString*>(ranges.GetAt(i));
+        if (field && field->GetFieldName().Compare(u"slidenum") == 0) return field->GetStart();
+    }
+    return -1;
+}
+
+namespace {
+
+// Replaces the characters [start, end) of one paragraph by the text with
+// one format; later ranges move with the change (the skipped element's range
+// is left to the caller). False when the range or the result does not fit.
+bool ReplaceInParagraph(CZorTextObject& object, int start, int end, const CQelStringW& text,
+                        const CZorTextFont& font, const CZorTextBrush& brush,
+                        const IZorTextRangeData* skipped)
+{
+    CZorTextString& string = *object.GetString();
+    CZorTextDocument& document = *object.GetDocument();
+    int index = 0;
+    if (start < 0 || start >= string.Length() || !document.ParagraphOfChar(start, index)) return false;
+    const CZorTextParagraph& paragraph = *document.ParagraphAt(index);
+    end = std::clamp(end, start, int(paragraph.GetStart() + paragraph.GetLength()));
+    const int delta = text.GetLength() - (end - start);
+    if (string.Length() + delta > 0xFFFF) return false;
+    if (end > start) {
+        string.Erase(start, end - start);
+        document.AdjustLength(index, start - end);
+    }
+    if (text.GetLength() > 0) {
+        string.InsertText(start, text.GetString(), text.GetLength(), font, brush, 0);
+        document.AdjustLength(index, text.GetLength());
+    }
+    CZorTextRangeDatas& ranges = document.RangeDatas();
+    for (int i = 0; i < ranges.GetCount(); ++i) {
+        IZorTextRangeData* element = ranges.GetAt(i);
+        if (element != skipped) element->ShiftPosition(end, delta);
+    }
+    object.SetLayoutDirty(1);
+    return true;
+}
+
+} // namespace
+
+int SetMetaStringText(CZorTextObject* text, int position, const CQelStringW& newText, const WCHAR* language)
+{
+    if (!text || !text->GetDocument() || !text->GetString()) return 0;
+    CZorTextDocument& document = *text->GetDocument();
+    CZorTextString& string = *text->GetString();
+    auto* field =
+        dynamic_cast<CZorTextMetaString*>(document.RangeDatas().FindOfTypeAt(position, ZorRangeMetaString));
+    if (!field) {
+        // An empty field has no interval: the field starting at the position.
+        for (int i = 0; i < document.RangeDatas().GetCount() && !field; ++i) {
+            auto* candidate = dynamic_cast<CZorTextMetaString*>(document.RangeDatas().GetAt(i));
+            if (candidate && candidate->GetStart() == position) field = candidate;
+        }
+    }
+    if (field) {
+        // The field at the position is updated where it stands.
+        if (field->GetText() == newText && !newText.IsEmpty()) return 0;
+        const int start = field->GetStart();
+        if (start >= string.Length()) return 0;
+        const CZorTextFormatRef format = string.At(start).GetRunFormat();
+        CZorTextFont font(format.GetFont());
+        font.SetLanguage(language);
+        if (!ReplaceInParagraph(*text, start, field->GetEnd(), newText, font, format.GetBrush(), field))
+            return 0;
+        field->SetEnd(WORD(start + newText.GetLength()));
+        field->SetText(newText);
+        return 1;
+    }
+    // No field there: the whole text becomes a new field.
+    const CZorTextFormatRef format = string.At(0).GetRunFormat();
+    CZorTextFont font(format.GetFont());
+    font.SetLanguage(language);
+    const CZorTextBrush brush = format.GetBrush();
+    if (!text->IsEmpty()) text->Clear();
+    if (newText.IsEmpty()) return 1;
+    if (!ReplaceInParagraph(*text, 0, 0, newText, font, brush, nullptr)) return 1;
+    auto created = std::make_unique<CZorTextMetaString>(0, WORD(newText.GetLength()), nullptr);
+    created->SetText(newText);
+    document.RangeDatas().Add(std::move(created));
+    return 1;
+}
+
+// Frames and layout
+
+void CZorTextObject::UpdateTextFrame(bool autofitCheck)
+{
+    if (!m_host || !m_document) return;
+    OptRectF textRect;
+    m_host->GetTextRect(textRect);
+    const Qel::Shape::Transformation placement = UnrotatedPlacement(*m_host);
+    const OptRectF rect = MapToPage(placement, textRect);
+
+    CZorTextDocument& document = *m_document;
+    if (IZorShapeTextHost* shape = GetShapeHost()) {
+        if (!document.IsOverrideValid()) {
+            CQelParameterSet inherited;
+            if (shape->GetInheritedBodySet(inherited)) {
+                document.BuildOverrideSettings(inherited);
+                document.SetUseOverride(true);
+            }
+        } else {
+            document.SetUseOverride(true);
+        }
+    }
+    const float left = document.GetLeftInset(), top = document.GetTopInset();
+    const float right = document.GetRightInset(), bottom = document.GetBottomInset();
+    document.SetUseOverride(false);
+    CZorTextDrawAttribute::FrameF frame{rect.x + left, rect.y + top, rect.width - left - right,
+                                        rect.height - top - bottom};
+    const CZorTextDrawAttribute::FrameF previous = m_drawAttribute.unitFrame;
+
+    constexpr float kTiny = 1.1920929e-07f;
+    if (autofitCheck && !m_editing && !m_fitting && previous.width > kTiny && previous.height > kTiny &&
+        document.GetAutofitKind() == ZorAutofitShape &&
+        (frame.width != previous.width || frame.height != previous.height)) {
+        bool wrap = false;
+        if (!(document.GetVertical() & 1)) {
+            if (frame.y == previous.y) {
+                frame.height = previous.height;
+                wrap = true;
+            } else if (frame.y + frame.height == previous.y + previous.height) {
+                frame.height = previous.height;
+                wrap = true;
+            } else {
+                wrap = frame.width != previous.width;
+            }
+        } else {
+            const float right0 = previous.x + previous.width;
+            if (frame.x + frame.width == right0 && frame.x > previous.x) {
+                frame.x = frame.x + frame.width - previous.width;
+                frame.width = previous.width;
+                wrap = true;
+            } else if (frame.x + frame.width == right0) {
+                frame.x = previous.x;
+                frame.width = previous.width;
+                wrap = true;
+            } else if (frame.x == previous.x) {
+                frame.x = frame.x + frame.width - previous.width;
+                frame.width = previous.width;
+                wrap = true;
+            } else {
+                wrap = frame.height != previous.height;
+            }
+        }
+        if (wrap) {
+            ParamSetInt(document.BaseSet(), ZorBodyKey::WordWrap, 1, PARAM_LONG);
+            document.SetOverrideValid(false);
+        }
+    }
+
+    m_drawAttribute.unitFrame = frame;
+    const LONG l = LONG(frame.x), t = LONG(frame.y);
+    const LONG r = LONG(frame.x + frame.width), b = LONG(frame.y + frame.height);
+    m_drawAttribute.pixelFrame.left = ToPixels(float(l));
+    m_drawAttribute.pixelFrame.top = ToPixels(float(t));
+    m_drawAttribute.pixelFrame.bottom = ToPixels(float(b));
+    // One pixel less than the other edges' rule (the fit adds it back).
+    m_drawAttribute.pixelFrame.right = -1 - LONG(float(r) * -96.0f / Resolution());
+    if (!(frame == previous) && document.GetFontScale() != 10000) document.LayoutValue(1) = 0;
+}
+
+void CZorTextObject::LayoutWithScreenPainter(int a, int b, int c, int d)
+{
+    IZorTextEngineServices* services = GetTextEngineServices();
+    if (!services) return;
+    std::unique_ptr<IZorTextPainter> painter = services->CreateScreenPainter(m_faceTable);
+    if (!painter) return;
+    services->Format(*this, *painter, a, b, c, d);
+}
+
+void CZorTextObject::Relayout(int)
+{
+    UpdateTextFrame(true);
+    IZorTextEngineServices* services = GetTextEngineServices();
+    if (m_editing || m_layoutDirty || (services && services->IsFormatterBusy())) return;
+    ClearParagraphSites();
+    LayoutWithScreenPainter(1, 1, 0, 0);
+}
+
+void CZorTextObject::LayoutInFrame(const OptRectF& given)
+{
+    OptRectF frame = given;
+    if (frame.valid) {
+        if (frame.width < 0) {
+            frame.x += frame.width;
+            frame.width = -frame.width;
+        }
+        if (frame.height < 0) {
+            frame.y += frame.height;
+            frame.height = -frame.height;
+        }
+    }
+    const float left = m_document->GetLeftInset(), top = m_document->GetTopInset();
+    const float right = m_document->GetRightInset(), bottom = m_document->GetBottomInset();
+    const CZorTextDrawAttribute::FrameF inner{frame.x + left, frame.y + top, frame.width - left - right,
+                                              frame.height - top - bottom};
+    const CZorTextDrawAttribute::FrameF previous = m_drawAttribute.unitFrame;
+    m_drawAttribute.unitFrame = inner;
+    RECT& pixels = m_drawAttribute.pixelFrame;
+    pixels = {ToPixels(inner.x), ToPixels(inner.y), ToPixels(inner.x + inner.width),
+              ToPixels(inner.y + inner.height)};
+    const RECT& layout = m_drawAttribute.layoutRect;
+    const bool resized = std::abs((pixels.right - pixels.left) - (layout.right - layout.left)) > 1 ||
+                         std::abs((pixels.bottom - pixels.top) - (layout.bottom - layout.top)) > 1;
+    if (resized && !m_editing && !m_layoutDirty) {
+        if (inner.width != previous.width || inner.height != previous.height) {
+            ClearParagraphSites();
+            if (m_document->GetFontScale() != 10000) m_document->LayoutValue(1) = 0;
+        }
+        m_formatting = 1;
+        LayoutWithScreenPainter(1, 0, 1, 0);
+        m_formatting = 0;
+    }
+    if (m_editing) {
+        RECT extent;
+        m_site->GetExtentRect(extent);
+        const LONG width = extent.right - extent.left, height = extent.bottom - extent.top;
+        const LONG frameHeight = pixels.bottom - pixels.top;
+        if (width > 0 && height > 0) {
+            RECT rect = pixels;
+            if (height < frameHeight) {
+                const int anchor = m_document->GetAnchor();
+                if (anchor == ZorAnchorMiddle)
+                    rect.top = pixels.top + LONG(float(frameHeight) * 0.5f) - LONG(float(height) * 0.5f);
+                else if (anchor == ZorAnchorBottom)
+                    rect.top = pixels.bottom - height;
+                rect.bottom = rect.top + height;
+            }
+            m_drawAttribute.layoutRect = rect;
+        }
+    } else {
+        m_drawAttribute.layoutRect = pixels;
+    }
+}
+
+OptRectF CZorTextObject::GetTextBounds() const
+{
+    auto& self = const_cast<CZorTextObject&>(*this);
+    if (m_layoutDirty) {
+        self.UpdateTextFrame(true);
+        self.ClearParagraphSites();
+        self.LayoutWithScreenPainter(1, 1, 0, 0);
+        self.m_layoutDirty = 0;
+    }
+    if (!m_host) return OptRectF{};
+    RECT rect{};
+    if (IsPlaceholderTextShown()) {
+        rect = m_drawAttribute.pixelFrame;
+    } else {
+        m_site->GetExtentRect(rect);
+        const int last = m_site->ParagraphSiteCount() - 1;
+        if (const CZorTextParagraphSite* site = m_site->ParagraphSiteAt(last)) {
+            if (site->LineCount() > 0)
+                rect.bottom += LONG(site->LineAt(site->LineCount() - 1)->overhang + 0.5f);
+        }
+        const LONG dx = m_drawAttribute.pixelFrame.left + LONG(m_drawAttribute.offsetX + 0.5f);
+        const LONG dy = m_drawAttribute.pixelFrame.top + LONG(m_drawAttribute.offsetY + 0.5f);
+        rect = {rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
+    }
+    // The pixel rectangle is on the page already (the frame was mapped
+    // through the host's placement without its rotation); the host rotates it.
+    const float x0 = ToUnits(rect.left), y0 = ToUnits(rect.top);
+    const float x1 = ToUnits(rect.right), y1 = ToUnits(rect.bottom);
+    return OptRectF{1, std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
+}
+
+OptRectF CZorTextObject::GetDrawnBounds() const
+{
+    const float res = Resolution();
+    const RECT& p = m_drawAttribute.pixelFrame;
+    return OptRectF{1, res * float(p.left) / 96.0f, res * float(p.top) / 96.0f,
+                    res * float(p.right - p.left) / 96.0f, res * float(p.bottom - p.top) / 96.0f};
+}
+
+void CZorTextObject::GetDrawnBounds(OptRectF& out, const Qel::Shape::Theme*, const Qel::Type::Flag&)
+{
+    out = GetDrawnBounds();
+}
+
+int CZorTextObject::AdjustRectToText(RECT& rect)
+{
+    if (!m_document || !m_site) return 0;
+    RECT extent;
+    m_site->GetExtentRect(extent);
+    const LONG tw = extent.right - extent.left, th = extent.bottom - extent.top;
+    const CZorTextParagraph* first = m_document->ParagraphAt(0);
+    const int alignment = first ? first->GetParaData().GetAlignment() : ZorAlignLeft;
+    const bool vertical = m_document->IsVertical();
+    const bool wrap = m_document->GetWordWrap() != 0;
+    const LONG frameWidth = m_drawAttribute.pixelFrame.right - m_drawAttribute.pixelFrame.left;
+    LONG width = rect.right - rect.left, height = rect.bottom - rect.top;
+    if (!wrap) {
+        width = tw;
+        height = th;
+    } else if (vertical) {
+        width = tw;
+    } else {
+        height = th;
+    }
+    if (vertical)
+        rect.left = rect.right - width;
+    else
+        rect.right = rect.left + width;
+    rect.bottom = rect.top + height;
+    if (!wrap && (alignment == ZorAlignCentre || alignment == ZorAlignRight)) {
+        LONG shift = frameWidth - width;
+        if (alignment == ZorAlignCentre) shift /= 2;
+        rect.left += shift;
+        rect.right += shift;
+    }
+    m_drawAttribute.pixelFrame = rect;
+    m_drawAttribute.layoutRect = rect;
+    return 1;
+}
+
+int CZorTextObject::FitHostToText(RECT& rect)
+{
+    if (!m_document || !m_host) return 0;
+    if (GetPlainText().IsEmpty() && !m_editing) return 0;
+    if (m_document->GetAutofitKind() != ZorAutofitShape && !IsInTableCell()) return 0;
+    if (!AdjustRectToText(rect)) return 0;
+    if (m_formatting) return 0;
+    const float left = m_document->GetLeftInset(), top = m_document->GetTopInset();
+    const float right = m_document->GetRightInset(), bottom = m_document->GetBottomInset();
+    rect.right += 1;
+    const CZorTextDrawAttribute::FrameF& units = m_drawAttribute.unitFrame;
+    auto edge = [&](LONG pixels, float exact) { return ToPixels(exact) == pixels ? exact : ToUnits(pixels); };
+    const float l = edge(rect.left, units.x), t = edge(rect.top, units.y);
+    const float r = edge(rect.right, units.x + units.width), b = edge(rect.bottom, units.y + units.height);
+    Qel::Shape::Transformation world;
+    m_host->GetWorldTransform(world);
+    OptRectF asked{1, l - float(LONG(left)), t - float(LONG(top)),
+                   r - l + float(LONG(left)) + float(LONG(right)),
+                   b - t + float(LONG(top)) + float(LONG(bottom))};
+    if (world.IsFlippedH()) {
+        asked.x = l - float(LONG(right));
+        asked.width = -(r - l + float(LONG(left)) + float(LONG(right)));
+    }
+    if (world.IsFlippedV()) asked.y = world.frame.y;
+    m_fitting = 1;
+    m_host->FitFrameToContents(asked);
+    m_fitting = 0;
+    return 1;
+}
+
+// Drawing
+
+void CZorTextObject::Draw(Qel::Shape::Surface& surface, const Qel::Type::Flag& flags)
+{
+    DrawText(surface, flags, 0, -1, 0);
+}
+
+int CZorTextObject::DrawWithRange(Qel::Shape::Surface& surface, const Qel::Type::Flag& flags, int first,
+                                  int count)
+{
+    return DrawText(surface, flags, 1, first, count);
+}
+
+int CZorTextObject::DrawText(Qel::Shape::Surface& surface, const Qel::Type::Flag& flags, int mode, int first,
+                             int count)
+{
+    if (flags.Word(0) & 0x1000) return 1;
+    if (m_editing && !(flags.Word(1) & 0x20000)) return m_editing;
+    IZorTextEngineServices* services = GetTextEngineServices();
+    if (!services) return 0;
+    const PointF offset = surface.GetOffset();
+    const Qel::Shape::SizeF scale = surface.GetScale();
+    const POINT deviceOffset{LONG(offset.x * scale.width + 0.5f), LONG(offset.y * scale.height + 0.5f)};
+    std::unique_ptr<IZorTextPainter> painter = services->CreateSurfacePainter(surface, m_faceTable, flags);
+    if (!painter) return 0;
+    if (m_layoutDirty) {
+        UpdateTextFrame(true);
+        ClearParagraphSites();
+        services->Format(*this, *painter, 1, 1, 0, 0);
+        m_layoutDirty = 0;
+    }
+    const LONG zoomX = m_drawAttribute.zoomX, zoomY = m_drawAttribute.zoomY;
+    const int editing = m_editing;
+    m_editing = 0;
+    m_drawAttribute.zoomX = LONG(scale.width * 100.0f + 0.5f);
+    m_drawAttribute.zoomY = LONG(scale.height * 100.0f + 0.5f);
+    const RECT& layout = m_drawAttribute.layoutRect;
+    auto zoomed = [](LONG v, LONG zoom) { return RoundHalfAway(float(v) * float(zoom) / 100.0f); };
+    const RECT bounds{zoomed(layout.left, m_drawAttribute.zoomX) + deviceOffset.x,
+                      zoomed(layout.top, m_drawAttribute.zoomY) + deviceOffset.y,
+                      zoomed(layout.right, m_drawAttribute.zoomX) + deviceOffset.x,
+                      zoomed(layout.bottom, m_drawAttribute.zoomY) + deviceOffset.y};
+    painter->SetBounds(&bounds);
+    if (m_host) {
+        bool rotated = false;
+        Qel::Shape::Transformation world;
+        m_host->GetWorldTransform(world);
+        const Qel::Shape::Matrix3 transform = surface.GetTransform();
+        auto devicePoint = [&](float x, float y) {
+            const PointF p = Qel::Shape::Matrix3::MapPoint(transform, PointF{x, y});
+            return POINT{RoundHalfAway(p.x), RoundHalfAway(p.y)};
+        };
+        int angle = m_document->GetRotation();
+        if (angle != 0) {
+            if (world.frame.height < 0) angle = (angle + 180) % 360;
+            const RECT& frame = m_drawAttribute.pixelFrame;
+            const POINT centre =
+                devicePoint(float(frame.left + frame.right) / 2.0f, float(frame.top + frame.bottom) / 2.0f);
+            painter->SetBaseRotation(angle, &centre);
+            rotated = true;
+        }
+        if (float(world.rotation) != 0.0f) {
+            const OptRectF f = world.frame;
+            const POINT centre = devicePoint((f.x + f.width / 2.0f) * 96.0f / Resolution(),
+                                             (f.y + f.height / 2.0f) * 96.0f / Resolution());
+            painter->SetRotation(int(float(world.rotation)), &centre);
+            rotated = true;
+        }
+        const auto* shapeSurface = dynamic_cast<const Qel::Shape::Surface*>(&surface);
+        const Qel::Shape::Theme* theme = shapeSurface ? shapeSurface->GetTheme() : nullptr;
+        painter->SetTransparency(int(255.0f - m_host->GetContentsAlpha(theme) * 255.0f));
+        services->DrawLaidOutText(*this, *painter, theme, flags, deviceOffset, mode, first, count);
+        if (rotated) painter->ResetRotations();
+        painter->SetDrawFlag(1);
+    }
+    m_drawAttribute.zoomX = zoomX;
+    m_drawAttribute.zoomY = zoomY;
+    m_editing = editing;
+    return 1;
+}
+
+int CZorTextObject::DrawToAnimationContainer(Qel::Shape::Surface& surface, const Qel::Type::Flag& flags,
+                                             void* context)
+{
+    IZorTextEngineServices* services = GetTextEngineServices();
+    if (!services) return 0;
+    std::unique_ptr<IZorTextPainter> painter =
+        services->CreateAnimationContainerPainter(surface, m_faceTable, context);
+    if (!painter) return 0;
+    services->Format(*this, *painter, 0, 0, 1, 0);
+    if (!GetShapeHost()) return 1;
+    const PointF offset = surface.GetOffset();
+    const Qel::Shape::SizeF scale = surface.GetScale();
+    const POINT deviceOffset{LONG(offset.x * scale.width), LONG(offset.y * scale.height)};
+    const LONG zoomX = LONG(scale.width * 100.0f), zoomY = LONG(scale.height * 100.0f);
+    const RECT& layout = m_drawAttribute.layoutRect;
+    const RECT bounds{layout.left * zoomX / 100 + deviceOffset.x, layout.top * zoomY / 100 + deviceOffset.y,
+                      layout.right * zoomX / 100 + deviceOffset.x,
+                      layout.bottom * zoomY / 100 + deviceOffset.y};
+    painter->SetBounds(&bounds);
+    Qel::Shape::Transformation world;
+    m_host->GetWorldTransform(world);
+    const RECT& frame = m_drawAttribute.pixelFrame;
+    const bool moved = float(world.rotation) == 0.0f;
+    const RECT container =
+        moved ? RECT{frame.left * zoomX / 100 + deviceOffset.x, frame.top * zoomY / 100 + deviceOffset.y,
+                     frame.right * zoomX / 100 + deviceOffset.x, frame.bottom * zoomY / 100 + deviceOffset.y}
+              : frame;
+    painter->BeginTextContainer(0, 0, 0, container.left, container.top, container.right, container.bottom,
+                                float(world.rotation), moved ? 1 : 0);
+    services->DrawLaidOutText(*this, *painter, nullptr, flags, deviceOffset, 0, -1, 0);
+    return 1;
+}
+
+// Formatting by class id and persistence
+
+int CZorTextObject::CollectRangeProperties(int first, int last, CQelParameterSet& holder)
+{
+    if (!holder.Get()) return 1;
+    const DWORD classId = holder->GetSetId();
+    if (classId != ZorTextClass::Brush && classId != ZorTextClass::Font &&
+        classId != ZorTextClass::ParaData && classId != ZorTextClass::Document)
+        return 1;
+    IZorTextEditServices* edit = GetTextEditServices();
+    return edit ? edit->CollectRange(*this, first, last, holder, classId) : 0;
+}
+
+int CZorTextObject::Save(CQelParameterSet& holder)
+{
+    if (!holder.Get()) return 0;
+    const DWORD classId = holder->GetSetId();
+    if (classId == ZorTextClass::TextObject) {
+        if (!PrepareTextSet(holder, ZorTextClass::TextObject)) return 0;
+        SaveTextMember(holder, kStringKey, ZorTextClass::String, *m_string);
+        SaveTextMember(holder, kDocumentKey, ZorTextClass::Document, *m_document);
+        SaveTextMember(holder, kDrawAttributeKey, ZorTextClass::DrawAttribute, m_drawAttribute);
+        return 1;
+    }
+    if (classId == ZorTextClass::Brush || classId == ZorTextClass::Font ||
+        classId == ZorTextClass::ParaData || classId == ZorTextClass::Document ||
+        classId == ZorTextClass::TextProperties) {
+        IZorTextEditServices* edit = GetTextEditServices();
+        return edit ? edit->SaveByClass(*this, holder, classId) : 0;
+    }
+    return 0;
+}
+
+int CZorTextObject::Load(const CQelParameterSet& holder)
+{
+    if (!holder.Get()) return 0;
+    const DWORD classId = holder->GetSetId();
+    if (classId == ZorTextClass::TextObject) {
+        int result = LoadTextMember(holder, kStringKey, *m_string);
+        result &= LoadTextMember(holder, kDocumentKey, *m_document);
+        result &= LoadTextMember(holder, kDrawAttributeKey, m_drawAttribute);
+        // Sets also arrive from other processes: the paragraphs, ranges and
+        // counts are made to fit the loaded string.
+        m_document->RepairAgainstString();
+        m_layoutDirty = 1;
+        return result ? 1 : 0;
+    }
+    if (classId == ZorTextClass::Brush || classId == ZorTextClass::Font ||
+        classId == ZorTextClass::ParaData || classId == ZorTextClass::Document) {
+        IZorTextEditServices* edit = GetTextEditServices();
+        return edit ? edit->ApplyByClass(*this, holder, classId) : 0;
+    }
+    return 1;
+}

@@ -1,0 +1,161 @@
+// CZorTextObject: the text body held by a shape, a table cell or a notes
+// page. It owns the character string, the document (paragraphs and body
+// settings) over it, the layout result and the draw attribute. For the shape
+// library it is the contents of its host: the host asks it to draw itself, to
+// report its bounds and to lay itself out when the host frame changes. Laying
+// out and painting go through the text engine's services (textservices.h).
+#pragma once
+
+#include "shape/form/contents.h"
+#include "shape/form/form.h"
+#include "text/fonts/facenametable.h"
+#include "text/model/textdocument.h"
+#include "text/model/textdrawattribute.h"
+#include "text/model/textsite.h"
+
+#include <memory>
+
+class IZorShapeTextHost;
+class IZorTextPainter;
+
+namespace Qel::Shape {
+struct OptionalColor;
+}
+
+class CZorTextObject final : public Qel::Shape::Contents,
+                             public Qel::Shape::Drawable,
+                             public IZorTextParameterSet
+{
+public:
+    // A new text with one paragraph mark; null when it cannot be made.
+    static std::unique_ptr<CZorTextObject> Create(FaceNameTable* table, Qel::Shape::ContentsSite* host,
+                                                  void* owner, int kind, const FaceTableKey& key);
+    CZorTextObject(FaceNameTable* table, Qel::Shape::ContentsSite* host, void* owner, int kind,
+                   const FaceTableKey& key);
+    // A copy of everything but the editing value (the copy is not edited).
+    CZorTextObject(const CZorTextObject& other);
+    CZorTextObject& operator=(const CZorTextObject&) = delete;
+    ~CZorTextObject() override;
+    // Exchanges everything two text objects hold; each document is then
+    // bound to the string of the object that holds it.
+    static void SwapContents(CZorTextObject& a, CZorTextObject& b);
+
+    // Drawable and Contents.
+    Qel::Shape::BlackWhiteMode GetBlackWhiteMode(int requested) const override;
+    void SetBlackWhiteMode(Qel::Shape::BlackWhiteMode) override {}
+    void Draw(Qel::Shape::Surface& surface, const Qel::Type::Flag& flags) override;
+    void GetDrawnBounds(Qel::Shape::OptRectF& out, const Qel::Shape::Theme* theme,
+                        const Qel::Type::Flag& flags) override;
+    void Relayout(int argument) override;
+    Qel::Shape::OptRectF GetTextBounds() const override;
+    bool IsFlatText() const override;
+
+    // The result of a draw: 1 for the skipped and drawn cases, the editing
+    // value while the text is edited, 0 when nothing could be drawn.
+    int DrawText(Qel::Shape::Surface& surface, const Qel::Type::Flag& flags, int mode, int first, int count);
+    int DrawWithRange(Qel::Shape::Surface& surface, const Qel::Type::Flag& flags, int first, int count);
+    int DrawToAnimationContainer(Qel::Shape::Surface& surface, const Qel::Type::Flag& flags, void* context);
+    Qel::Shape::OptRectF GetDrawnBounds() const;
+
+    bool Equals(const CZorTextObject& other) const;
+    bool NotEquals(const CZorTextObject& other) const { return !Equals(other); }
+    // A copy made by the copy constructor; CloneText keeps the type.
+    std::unique_ptr<Qel::Shape::Contents> Clone() const override;
+    std::unique_ptr<CZorTextObject> CloneText() const;
+    bool HasLayoutRect() const;
+    void LayoutInFrame(const Qel::Shape::OptRectF& frame);
+    void SetHost(Qel::Shape::ContentsSite* host) { m_host = host; }
+    Qel::Shape::ContentsSite* GetHost(int = 0) const { return m_host; }
+    bool HasSlideNumberField() const;
+    // Writes the number into the slide-number field; no field, no change.
+    void SetSlideNumber(int number);
+    // Moves the other text to the end of this one (the other keeps one mark).
+    void AppendFrom(Qel::Shape::Contents& contents);
+    void Clear();
+    bool HasTextSpacing() const;
+    int FitHostToText(RECT& rect);
+
+    CZorTextString* GetString(int = 0) { return m_string.get(); }
+    const CZorTextString* GetString(int = 0) const { return m_string.get(); }
+    CZorTextDocument* GetDocument(int = 0) { return m_document.get(); }
+    const CZorTextDocument* GetDocument(int = 0) const { return m_document.get(); }
+    CZorTextDocumentSite* GetDocumentSite(int = 0) { return m_site.get(); }
+    const CZorTextDocumentSite* GetDocumentSite(int = 0) const { return m_site.get(); }
+    CZorTextDrawAttribute* GetDrawAttribute() { return &m_drawAttribute; }
+    const CZorTextDrawAttribute* GetDrawAttribute() const { return &m_drawAttribute; }
+    int GetLayoutKind() const { return 0; }
+    bool IsEmpty() const;
+    void SetEditing(int value) { m_editing = value; }
+    int GetEditing() const { return m_editing; }
+    FaceNameTable* GetFaceNameTable() const { return m_faceTable; }
+    int GetDocumentCount() const { return 1; }
+    void ClearParagraphSites();
+    void SetOwnerObject(void* owner) { m_owner = owner; }
+    void* GetOwnerObject() const { return m_owner; }
+    void* GetReserved() const { return m_reserved; }
+    void* GetSiteObject() const { return m_siteObject; }
+    void GetFontReference(FaceTableKey& out) const { out = m_key; }
+    const FaceTableKey& GetFontReference() const { return m_key; }
+    // Every paragraph mark as a line feed.
+    CQelStringW GetPlainText() const;
+    bool IsPlaceholderText() const;
+    int GetPlaceholderType() const;
+    int GetKind() const { return m_kind; }
+    void SetKind(int kind) { m_kind = kind; }
+    bool IsPlaceholderTextShown() const;
+    void SetPlaceholderTextShown(int value);
+    int GetContentsBackground(Qel::Shape::OptionalColor& out, const Qel::Shape::Theme* theme);
+    int CollectRangeProperties(int first, int last, CQelParameterSet& holder);
+    void ClearLayout(int = 0) { ClearParagraphSites(); }
+    int IsLayoutDirty() const { return m_layoutDirty; }
+    void SetLayoutDirty(int value) { m_layoutDirty = value; }
+    // A table cell host (no table cells exist in this build).
+    bool IsInTableCell() const { return false; }
+    // 0 everything; 1 the override; 2 resolved paragraph data; 3-5 the
+    // resolved character formats; 6 the inherited level styles.
+    void ClearCaches(int kind);
+
+    static void SetFontReferenceValues(CZorTextObject& text, const FaceTableKey& key) { text.m_key = key; }
+    static void AttachSiteObject(CZorTextObject& text, void* object);
+    static void SetShapeFitNoWrap(CZorTextObject& text);
+
+    // Updates the frame from the host (insets, autofit on resize, pixels).
+    void UpdateTextFrame(bool autofitCheck);
+    // Lays the text out with a painter on the screen.
+    void LayoutWithScreenPainter(int a, int b, int c, int d);
+    // Fits the pixel rectangle to the laid-out text.
+    int AdjustRectToText(RECT& rect);
+    // The host as a slide shape, when it is one.
+    IZorShapeTextHost* GetShapeHost() const;
+
+    // By the class id of the holder's set: 0x30DA the whole body (string
+    // 0x7000, document 0x7001, draw attribute 0x7002); the formatting classes
+    // through the text edit services.
+    int Save(CQelParameterSet& holder) override;
+    int Load(const CQelParameterSet& holder) override;
+
+private:
+    std::unique_ptr<CZorTextString> m_string;
+    std::unique_ptr<CZorTextDocument> m_document;
+    std::unique_ptr<CZorTextDocumentSite> m_site;
+    void* m_owner = nullptr;
+    FaceNameTable* m_faceTable = nullptr;
+    CZorTextDrawAttribute m_drawAttribute;
+    void* m_reserved = nullptr;
+    int m_editing = 0;
+    Qel::Shape::ContentsSite* m_host = nullptr;
+    int m_formatting = 0;
+    void* m_siteObject = nullptr;
+    FaceTableKey m_key;
+    int m_kind = 0;
+    int m_layoutDirty = 0;
+    int m_fitting = 0;
+    CZorTextDrawAttribute::FrameF m_previousFrame;
+};
+
+// Replaces the text of the field at the position (or, with no field there,
+// the whole text by a new field) by the text in the language; 1 when the
+// text object changed.
+int SetMetaStringText(CZorTextObject* text, int position, const CQelStringW& newText, const WCHAR* language);
+// The start of the first slide-number field, or -1 when there is none.
+int FindSlideNumberField(const CZorTextObject& text);

@@ -1,0 +1,195 @@
+#include "text/model/textparagraph.h"
+
+#include <algorithm>
+
+struct CZorTextParagraph::Body
+{
+    CZorTextParaData data;
+    CZorTextString* string = nullptr;
+    CZorTextChar mark;
+    DWORD start = 0;
+    DWORD length = 0;
+    CZorTextParaData resolved;
+    int isResolved = 0;
+};
+
+CZorTextParagraph::CZorTextParagraph(CZorTextString* string) : m_body(std::make_unique<Body>())
+{
+    m_body->string = string;
+}
+
+CZorTextParagraph::CZorTextParagraph(const CZorTextParagraph& other)
+    : m_body(std::make_unique<Body>(*other.m_body))
+{
+    std::copy(std::begin(other.values), std::end(other.values), values);
+}
+
+CZorTextParagraph& CZorTextParagraph::operator=(const CZorTextParagraph& other)
+{
+    if (this != &other) {
+        CZorTextParagraph copy(other);
+        Swap(copy);
+    }
+    return *this;
+}
+
+CZorTextParagraph::~CZorTextParagraph() = default;
+
+void CZorTextParagraph::Swap(CZorTextParagraph& other) noexcept
+{
+    m_body.swap(other.m_body);
+    std::swap(values, other.values);
+}
+
+CZorTextString* CZorTextParagraph::GetString() const
+{
+    return m_body->string;
+}
+void CZorTextParagraph::SetString(CZorTextString* string)
+{
+    m_body->string = string;
+}
+DWORD CZorTextParagraph::GetStart() const
+{
+    return m_body->start;
+}
+void CZorTextParagraph::SetStart(DWORD start)
+{
+    m_body->start = start;
+}
+DWORD CZorTextParagraph::GetLength() const
+{
+    return m_body->length;
+}
+void CZorTextParagraph::SetLength(DWORD length)
+{
+    m_body->length = length;
+}
+const CZorTextParaData& CZorTextParagraph::GetParaData() const
+{
+    return m_body->data;
+}
+CZorTextParaData& CZorTextParagraph::ParaData()
+{
+    m_body->isResolved = 0;
+    return m_body->data;
+}
+void CZorTextParagraph::SetParaData(const CZorTextParaData& data)
+{
+    m_body->data = data;
+    m_body->isResolved = 0;
+}
+const CZorTextParaData& CZorTextParagraph::GetResolvedData() const
+{
+    return m_body->resolved;
+}
+CZorTextParaData& CZorTextParagraph::ResolvedData()
+{
+    return m_body->resolved;
+}
+bool CZorTextParagraph::IsResolved() const
+{
+    return m_body->isResolved != 0;
+}
+void CZorTextParagraph::SetResolved(bool resolved)
+{
+    m_body->isResolved = resolved ? 1 : 0;
+}
+CZorTextChar& CZorTextParagraph::Mark()
+{
+    return m_body->mark;
+}
+const CZorTextChar& CZorTextParagraph::Mark() const
+{
+    return m_body->mark;
+}
+
+SHORT CZorTextParagraph::GetLevel() const
+{
+    return m_body->data.GetLevel();
+}
+
+CZorTextString::Iterator CZorTextParagraph::Begin(bool* nonEmpty) const
+{
+    if (nonEmpty) *nonEmpty = m_body->length != 0;
+    CZorTextString::Iterator it;
+    if (m_body->string) m_body->string->IteratorAt(int(m_body->start), it);
+    return it;
+}
+
+CZorTextString::Iterator CZorTextParagraph::End(bool* nonEmpty) const
+{
+    if (nonEmpty) *nonEmpty = m_body->length != 0;
+    CZorTextString::Iterator it;
+    if (m_body->string) m_body->string->IteratorAt(int(m_body->start + m_body->length), it);
+    return it;
+}
+
+bool CZorTextParagraph::HasStartInString() const
+{
+    return m_body->string && m_body->start < DWORD(m_body->string->Length());
+}
+
+bool CZorTextParagraph::Contains(DWORD position) const
+{
+    return m_body->start <= position && position <= m_body->start + m_body->length;
+}
+
+void CZorTextParagraph::ResetResolved()
+{
+    m_body->isResolved = 0;
+    if (m_body->resolved.Bullet().Set().Get())
+        m_body->resolved.Bullet().Set()->RemoveItem(ZorBulletKey::Code);
+    m_body->resolved.Bullet().picture.reset();
+    m_body->data.Bullet().picture.reset();
+}
+
+void CZorTextParagraph::InsertMark()
+{
+    CZorTextString* string = m_body->string;
+    if (!string) return;
+    const int at = int(m_body->start + m_body->length);
+    const int length = string->Length();
+    if (at > length) return;
+    CZorTextChar model;
+    const bool atEnd = at >= length;
+    if (!atEnd) model = string->At(at);
+    if ((atEnd || model.GetCode() == ZorParagraphMark) && m_body->length > 0 && at >= 1)
+        model = string->At(at - 1);
+    model.SetCode(ZorParagraphMark);
+    string->InsertChar(at, model);
+}
+
+void CZorTextParagraph::SyncMarkFormat()
+{
+    CZorTextString* string = m_body->string;
+    if (!string || m_body->length < 1) return;
+    const int mark = int(m_body->start + m_body->length);
+    if (mark >= string->Length()) return;
+    const CZorTextFormatRef last = string->At(mark - 1).GetRunFormat();
+    string->At(mark).SetBrush(last.GetBrush());
+    string->At(mark).SetFontWithMask(last.GetFont(), 0xFFFF);
+}
+
+int CZorTextParagraph::Save(CQelParameterSet& holder)
+{
+    if (!PrepareTextSet(holder, ZorTextClass::Paragraph)) return 0;
+    SaveTextMember(holder, ZorParagraphKey::Data, ZorTextClass::ParaData, m_body->data);
+    SaveTextMember(holder, ZorParagraphKey::Mark, ZorTextClass::Char, m_body->mark);
+    ParamSetInt(holder, ZorParagraphKey::Start, LONG(m_body->start), PARAM_ULONG);
+    ParamSetInt(holder, ZorParagraphKey::Length, LONG(m_body->length), PARAM_ULONG);
+    return 1;
+}
+
+int CZorTextParagraph::Load(const CQelParameterSet& holder)
+{
+    if (!holder.Get()) return 0;
+    LoadTextMember(holder, ZorParagraphKey::Data, m_body->data);
+    LoadTextMember(holder, ZorParagraphKey::Mark, m_body->mark);
+    if (holder->HasItem(ZorParagraphKey::Start))
+        m_body->start = DWORD(ParamGetInt(holder, ZorParagraphKey::Start));
+    if (holder->HasItem(ZorParagraphKey::Length))
+        m_body->length = DWORD(ParamGetInt(holder, ZorParagraphKey::Length));
+    m_body->isResolved = 0;
+    return 1;
+}

@@ -1,0 +1,75 @@
+// CZorTextParagraph: one entry of a text document's paragraph list. It marks
+// a range of the body's string (start and length, the paragraph mark after
+// it not counted) and carries the paragraph's own data and the resolved data
+// the effective formatting computes from it.
+#pragma once
+
+#include "text/model/textparadata.h"
+#include "text/model/textstring.h"
+
+#include <memory>
+
+// Keys of a paragraph set.
+namespace ZorParagraphKey {
+constexpr DWORD Data = 0x7000;
+constexpr DWORD Mark = 0x7001;
+constexpr DWORD Start = 0x7002;
+constexpr DWORD Length = 0x7003;
+} // namespace ZorParagraphKey
+
+class CZorTextParagraph : public IZorTextParameterSet
+{
+public:
+    explicit CZorTextParagraph(CZorTextString* string = nullptr);
+    CZorTextParagraph(const CZorTextParagraph& other);
+    CZorTextParagraph& operator=(const CZorTextParagraph& other);
+    virtual ~CZorTextParagraph();
+    void Assign(const CZorTextParagraph& other) { *this = other; }
+    void Swap(CZorTextParagraph& other) noexcept;
+
+    CZorTextString* GetString() const;
+    void SetString(CZorTextString* string);
+    DWORD GetStart() const;
+    void SetStart(DWORD start);
+    DWORD GetLength() const;
+    void SetLength(DWORD length);
+
+    const CZorTextParaData& GetParaData() const;
+    CZorTextParaData& ParaData();
+    // A copy of the data becomes the own data; resolved := 0.
+    void SetParaData(const CZorTextParaData& data);
+    const CZorTextParaData& GetResolvedData() const;
+    CZorTextParaData& ResolvedData();
+    bool IsResolved() const;
+    void SetResolved(bool resolved);
+    CZorTextChar& Mark();
+    const CZorTextChar& Mark() const;
+
+    // The own data's outline level.
+    SHORT GetLevel() const;
+    // Iterators at the first character and at the mark; nonEmpty tells
+    // whether the length is not 0.
+    CZorTextString::Iterator Begin(bool* nonEmpty = nullptr) const;
+    CZorTextString::Iterator End(bool* nonEmpty = nullptr) const;
+    bool HasStartInString() const;
+    // start <= position <= start + length (the mark belongs to it).
+    bool Contains(DWORD position) const;
+    // Resolved := 0; the resolved bullet record loses its character code;
+    // cached bullet pictures are dropped.
+    void ResetResolved();
+    // Inserts a paragraph mark at start + length (splitting the paragraph).
+    void InsertMark();
+    // The mark takes the brush and the font of the last character.
+    void SyncMarkFormat();
+
+    // Set by the DrawingML import while it builds the paragraph.
+    int tag = 0;
+    int values[4] = {0, 0, 0, 0};
+
+    int Save(CQelParameterSet& holder) override;
+    int Load(const CQelParameterSet& holder) override;
+
+private:
+    struct Body;
+    std::unique_ptr<Body> m_body;
+};

@@ -1,0 +1,65 @@
+// The seams between the text object and the parts of the text engine that
+// lay text out, paint it and edit it. The text object reaches them through
+// these interfaces, registered once at start-up; until they are, the text
+// object lays nothing out and draws nothing, and the formatting it would save
+// or apply by class id is reported as not done.
+#pragma once
+
+#include "platform/base/wintypes.h"
+
+#include <memory>
+
+class CQelParameterSet;
+class CZorTextObject;
+class FaceNameTable;
+class IZorTextPainter;
+
+namespace Qel::Shape {
+class Surface;
+class Theme;
+} // namespace Qel::Shape
+namespace Qel::Type {
+class Flag;
+}
+
+// Painters, the formatter and the drawer of laid-out text.
+class IZorTextEngineServices
+{
+public:
+    virtual ~IZorTextEngineServices() = default;
+    // A painter on the screen, for measuring.
+    virtual std::unique_ptr<IZorTextPainter> CreateScreenPainter(FaceNameTable* table) = 0;
+    // A painter drawing on a render surface with the draw flags.
+    virtual std::unique_ptr<IZorTextPainter> CreateSurfacePainter(Qel::Shape::Surface& surface,
+                                                                  FaceNameTable* table,
+                                                                  const Qel::Type::Flag& flags) = 0;
+    // A text-animation container painter on the surface's device context.
+    virtual std::unique_ptr<IZorTextPainter>
+    CreateAnimationContainerPainter(Qel::Shape::Surface& surface, FaceNameTable* table, void* context) = 0;
+    // Lays the text out with the painter (the process-wide formatter).
+    virtual int Format(CZorTextObject& text, IZorTextPainter& painter, int a, int b, int c, int d) = 0;
+    virtual bool IsFormatterBusy() = 0;
+    // Paints the laid-out lines (mode 0 everything, 1 the range).
+    virtual void DrawLaidOutText(CZorTextObject& text, IZorTextPainter& painter,
+                                 const Qel::Shape::Theme* theme, const Qel::Type::Flag& flags,
+                                 POINT deviceOffset, int mode, int first, int count) = 0;
+};
+
+// The text edit operations that save, apply and collect formatting by class
+// id (brush 0x30C8, font 0x30CD, paragraph data 0x30CB, document settings
+// 0x30D5, further text properties 0x307A).
+class IZorTextEditServices
+{
+public:
+    virtual ~IZorTextEditServices() = default;
+    virtual int SaveByClass(CZorTextObject& text, CQelParameterSet& holder, DWORD classId) = 0;
+    virtual int ApplyByClass(CZorTextObject& text, const CQelParameterSet& holder, DWORD classId) = 0;
+    virtual int CollectRange(CZorTextObject& text, int first, int last, CQelParameterSet& holder,
+                             DWORD classId) = 0;
+};
+
+// Registered by their owners at start-up (not owned here); null until then.
+void SetTextEngineServices(IZorTextEngineServices* services);
+IZorTextEngineServices* GetTextEngineServices();
+void SetTextEditServices(IZorTextEditServices* services);
+IZorTextEditServices* GetTextEditServices();

@@ -1,0 +1,122 @@
+// IZorTextPainter: the text engine's output device. The layout measures
+// characters and asks for font metrics through it, the text object makes one
+// for every layout or drawing pass and the drawer of laid-out text draws runs,
+// lines, marks and pictures with it. Painters live for one pass. Coordinates
+// are device pixels unless an operation says otherwise.
+#pragma once
+
+#include "foundation/string/qelstring.h"
+#include "platform/base/wintypes.h"
+
+#include <vector>
+
+class CZorTextFont;
+class CZorTextBulletRecord;
+class FaceNameTable;
+struct FaceTableKey;
+
+namespace Qel::Gdiplus {
+class Brush;
+class Image;
+class Matrix;
+} // namespace Qel::Gdiplus
+
+// A position of the drawing of a run: where a character's cell starts and
+// its baseline.
+struct TextPointF
+{
+    float x = 0;
+    float y = 0;
+};
+
+// An x position of a positioned string (the second value is not read).
+struct TextXPosition
+{
+    LONG x = 0;
+    LONG reserved = 0;
+};
+
+class IZorTextPainter
+{
+public:
+    virtual ~IZorTextPainter() = default;
+
+    // Measuring: size[0] the advance, size[1] the height; non-zero when measured.
+    virtual int MeasureChars(const WCHAR* text, unsigned count, float size[2]) = 0;
+    virtual int MeasureString(const CQelStringW& text, float size[2]) = 0;
+    virtual int MeasureBounds(const WCHAR* text, unsigned count, float size[2]) = 0;
+
+    // Drawing text.
+    virtual int DrawString(int x, int y, const CQelStringW& text) = 0;
+    virtual void DrawPositionedString(int x, int y, const std::vector<TextXPosition>* positions,
+                                      const CQelStringW& text) = 0;
+    virtual void DrawRun(const CQelStringW& run, int start, int count, const TextPointF* positions) = 0;
+
+    // Capture hooks of the text-animation container painter; the drawing
+    // painter ignores them.
+    virtual void BeginTextContainer(DWORD reference, DWORD value1, DWORD value2, LONG left, LONG top,
+                                    LONG right, LONG bottom, float rotation, int moved) = 0;
+    virtual void ResetTextContainer() = 0;
+    virtual void BeginParagraph(int level, int paragraphIndex, int capture) = 0;
+    virtual void EndParagraph(int capture) = 0;
+    virtual int IsCapturing() = 0;
+    virtual void CaptureReserved(DWORD, DWORD, DWORD, DWORD, DWORD, DWORD) = 0;
+    virtual void CaptureRun(const WCHAR* text, int count, const TextPointF* positions,
+                            const CZorTextFont* font, COLORREF colour, DWORD value, int flags) = 0;
+    virtual void CaptureShadow(float offset, COLORREF colour) = 0;
+    virtual void CaptureRelief(float offset, DWORD value) = 0;
+
+    // Marks, lines and pictures.
+    virtual void DrawPicture(const CZorTextBulletRecord& bullet, const RECT* rect, int grey) = 0;
+    virtual void DrawUnderline(const POINT* from, const POINT* to, Qel::Gdiplus::Brush* brush, int width) = 0;
+    virtual void DrawLine(const POINT* from, const POINT* to, DWORD rgb, unsigned width, int dashStyle) = 0;
+    virtual void DrawStrikethrough(const POINT* from, const POINT* to, Qel::Gdiplus::Brush* brush,
+                                   int width) = 0;
+    virtual void DrawRectangle(COLORREF colour, const RECT* rect, int width) = 0;
+    virtual int FillRectangle(int x, int y, int width, int height, DWORD argb, int antialias) = 0;
+    virtual int FillRect(const RECT* rect, DWORD argb, int antialias) = 0;
+    virtual int InvertRectangle(const RECT* rect) = 0;
+    virtual int DrawDottedXorLine(const POINT* from, const POINT* to) = 0;
+    virtual int InvertLine(const POINT* from, const POINT* to) = 0;
+    virtual int InvertRectangleInterior(const RECT* rect) = 0;
+    virtual void DrawPainterImage(int x, int y, IZorTextPainter* source) = 0;
+    virtual int DrawImage(Qel::Gdiplus::Image* const* image, const RECT* rect, int grey) = 0;
+    virtual int DrawImagePart(Qel::Gdiplus::Image* const* image, int x, int y, int sourceX, int sourceY,
+                              int sourceWidth, int sourceHeight) = 0;
+
+    // State.
+    virtual void SetFont(const CZorTextFont& font) = 0;
+    virtual void SetBrush(Qel::Gdiplus::Brush* brush) = 0; // takes ownership
+    virtual Qel::Gdiplus::Brush* GetBrush() = 0;
+    virtual void SetDrawFlag(int flag) = 0;
+    virtual void SetZoom(int percent) = 0;
+    virtual int GetZoom() = 0;
+    virtual void SetOriginF(float x, float y) = 0;
+    virtual void SetOrigin(int x, int y) = 0;
+    virtual const float* GetOrigin() = 0;
+    virtual SHORT GetDpi() = 0;
+    virtual void GetBounds(RECT* out) = 0;
+    virtual void SetBounds(const RECT* bounds) = 0;
+    virtual void SetVertical(int vertical) = 0;
+    virtual int IsVertical() = 0;
+    virtual WORD GetFontPixelHeight() = 0;
+    virtual SHORT GetAscent(WCHAR ch) = 0;
+    virtual SHORT GetDescent(WCHAR ch) = 0;
+    virtual float GetLineHeight() = 0;
+    virtual int GetFontMetrics(WCHAR ch, float* ascent, float* descent, float* lineHeight) = 0;
+    virtual void SetRotation(int degrees, const POINT* centre) = 0;
+    virtual void SetBaseRotation(int degrees, const POINT* centre) = 0;
+    virtual int GetRotation() = 0;
+    virtual POINT* GetRotationCentre(POINT* out) = 0;
+    virtual int ResetRotations() = 0;
+    virtual POINT* SetDeviceOffset(POINT* oldOut, int dx, int dy) = 0;
+    virtual POINT* GetDeviceOffset(POINT* out) = 0;
+    virtual void SetDeviceKind(int kind) = 0;
+    virtual FaceNameTable* GetFaceNameTable() = 0;
+    virtual void SetFaceTableKey(const FaceTableKey& key) = 0;
+    virtual int MultiplyTransform(const Qel::Gdiplus::Matrix* const* matrix) = 0;
+    virtual void SetClipRect(const RECT* rect) = 0;
+    virtual void ResetClip() = 0;
+    virtual int GetTransparency() = 0;
+    virtual void SetTransparency(int transparency) = 0;
+};
