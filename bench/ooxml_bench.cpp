@@ -227,6 +227,19 @@ double Median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// The figures of alternated runs of ours and the floor: the median times and
+// the median and least ratio of one run to the floor run beside it.
+void RatioCounters(benchmark::State& state, const std::vector<double>& ours, const std::vector<double>& floor)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < ours.size() && i < floor.size(); ++i)
+        if (floor[i] > 0) ratios.push_back(ours[i] / floor[i]);
+    state.counters["ours_ms"] = Median(ours);
+    state.counters["floor_ms"] = Median(floor);
+    state.counters["ratio"] = Median(ratios);
+    state.counters["ratio_min"] = ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end());
+}
+
 // CPU time of the process: on a machine shared with other work it follows
 // the work done, where wall time follows the machine's load.
 double CpuMs()
@@ -270,9 +283,7 @@ void BM_OpenAndParseVsFloor(benchmark::State& state)
     }
     state.counters["elements"] = double(elements);
     state.counters["floor_elements"] = double(floorElements);
-    state.counters["ours_ms"] = Median(ours);
-    state.counters["floor_ms"] = Median(floor);
-    state.counters["ratio"] = Median(ours) / Median(floor);
+    RatioCounters(state, ours, floor);
 }
 BENCHMARK(BM_OpenAndParseVsFloor)->Unit(benchmark::kMillisecond)->Iterations(15);
 

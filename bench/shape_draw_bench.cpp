@@ -114,6 +114,19 @@ double Median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// The figures of alternated runs of ours and the floor: the median times and
+// the median and least ratio of one run to the floor run beside it.
+void RatioCounters(benchmark::State& state, const std::vector<double>& ours, const std::vector<double>& floor)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < ours.size() && i < floor.size(); ++i)
+        if (floor[i] > 0) ratios.push_back(ours[i] / floor[i]);
+    state.counters["ours_ms"] = Median(ours);
+    state.counters["floor_ms"] = Median(floor);
+    state.counters["ratio"] = Median(ratios);
+    state.counters["ratio_min"] = ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end());
+}
+
 // -- the floor: plain cairo --------------------------------------------------------
 
 // The box sizes whose three passes make a Gaussian of the deviation.
@@ -308,9 +321,7 @@ void BM_ShadowedShapesVsFloor(benchmark::State& state)
         }
         cairo_destroy(cr);
         cairo_surface_destroy(target);
-        state.counters["ours_ms"] = Median(oursMs);
-        state.counters["floor_ms"] = Median(floorMs);
-        state.counters["ratio"] = Median(oursMs) / Median(floorMs);
+        RatioCounters(state, oursMs, floorMs);
     }
     ShapeEngine::Instance()->Uninitialize();
 }
@@ -342,9 +353,7 @@ void BM_ShadowBlurVsFloor(benchmark::State& state)
         oursMs.push_back(t1 - t0);
         floorMs.push_back(t2 - t1);
     }
-    state.counters["ours_ms"] = Median(oursMs);
-    state.counters["floor_ms"] = Median(floorMs);
-    state.counters["ratio"] = Median(oursMs) / Median(floorMs);
+    RatioCounters(state, oursMs, floorMs);
 }
 BENCHMARK(BM_ShadowBlurVsFloor)->Unit(benchmark::kMillisecond)->Iterations(9);
 

@@ -47,7 +47,6 @@ public:
     static CSDObject* NewUnknown(ElementArena* arena, UnknownName name);
     static ElementArena* Arena(const CSDObject* e) { return e->m_arena; }
     static uint16_t TypeIndex(const CSDObject* e) { return e->m_typeIndex; }
-    static CSDObjectList& Children(CSDObject* e) { return e->m_children; }
     // A child of the reader: its place in the parent's list is given later,
     // when the reader has every child (SetParsedChildren).
     static void AdoptParsed(CSDObject* parent, CSDObject* child) { child->SetParent(parent); }

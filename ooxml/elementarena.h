@@ -10,8 +10,11 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 namespace OOXML {
+
+class CSDObject;
 
 class ElementArena
 {
@@ -32,11 +35,28 @@ public:
     char* TextData() { return m_text; }
     bool HoldsText(const char* p) const { return p >= m_text && p < m_text + m_textSize; }
 
-    void Hold() { ++m_holders; }
-    // Frees the arena when the last holder lets go.
-    void Release()
+    // A tree read whole into this arena and not changed in its shape since
+    // (a change says so with BreakWholeTree): its root and number of
+    // elements. Such a tree ends without a walk over its elements: only the
+    // elements that hold memory of their own (AddOwner: texts, kept
+    // content) are visited.
+    void SetWholeTree(const CSDObject* root, size_t elements)
     {
-        if (--m_holders == 0) delete this;
+        m_wholeRoot = root;
+        m_wholeCount = elements;
+    }
+    const CSDObject* WholeTree() const { return m_wholeRoot; }
+    size_t WholeTreeSize() const { return m_wholeCount; }
+    void BreakWholeTree() { m_wholeRoot = nullptr; }
+    void AddOwner(CSDObject* e) { m_owners.push_back(e); }
+    const std::vector<CSDObject*>& Owners() const { return m_owners; }
+
+    void Hold() { ++m_holders; }
+    // Frees the arena when the last holder lets go (count holders at once).
+    void Release(size_t count = 1)
+    {
+        m_holders -= count;
+        if (m_holders == 0) delete this;
     }
 
     ElementArena(const ElementArena&) = delete;
@@ -60,6 +80,9 @@ private:
     size_t m_holders = 0;
     char* m_text = nullptr;
     size_t m_textSize = 0;
+    const CSDObject* m_wholeRoot = nullptr;
+    size_t m_wholeCount = 0;
+    std::vector<CSDObject*> m_owners;
 };
 
 inline void* ElementArena::Allocate(size_t size)

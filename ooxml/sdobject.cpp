@@ -220,78 +220,71 @@ CSDObject* CSDObject::Make(ElementArena* arena, DWORD type, uint16_t typeIndex)
     return ::new (arena->Allocate(sizeof(CSDObject))) CSDObject(arena, type, typeIndex);
 }
 
-namespace {
-
-// Child lists of trees that went, kept by capacity for the trees read next
-// on this thread: reading part after part then takes no new heap blocks for
-// them (their type, a std::vector, keeps them out of the arena).
-// Lists of trees that go after the thread's pool (at exit) are freed as usual.
-thread_local bool t_childListsGone = false;
-
-class ChildListPool
-{
-public:
-    static constexpr size_t kLargest = 16;      // capacities pooled: 1 to 16
-    static constexpr size_t kBudget = 8u << 20; // bytes of pooled lists
-
-    void Keep(CSDObjectList& list)
-    {
-        const size_t capacity = list.capacity();
-        if (capacity == 0 || capacity > kLargest || m_bytes + capacity * sizeof(void*) > kBudget) return;
-        list.clear();
-        m_lists[capacity].push_back(std::move(list));
-        m_bytes += capacity * sizeof(void*);
-    }
-
-    // A list of exactly that capacity, or an empty one.
-    CSDObjectList Take(size_t capacity)
-    {
-        if (capacity == 0 || capacity > kLargest || m_lists[capacity].empty()) return {};
-        CSDObjectList list = std::move(m_lists[capacity].back());
-        m_lists[capacity].pop_back();
-        m_bytes -= capacity * sizeof(void*);
-        return list;
-    }
-
-    ~ChildListPool() { t_childListsGone = true; }
-
-private:
-    std::vector<CSDObjectList> m_lists[kLargest + 1];
-    size_t m_bytes = 0;
-};
-
-ChildListPool* ChildLists()
-{
-    if (t_childListsGone) return nullptr;
-    thread_local ChildListPool pool;
-    return &pool;
-}
-
-} // namespace
-
 CSDObject::~CSDObject()
 {
-    if (m_children.capacity() == 0) {
-        if (m_text) m_text->~basic_string();
-        return;
+    // Children made in this element's arena that hold nothing of their own
+    // (most leaves of a read tree) only give their hold on it back, at once.
+    size_t plain = 0;
+    for (uint32_t i = 0; i < m_childCount; ++i) {
+        CSDObject* child = m_children[i];
+        if (child->m_arena == m_arena && !child->m_childCount && !child->m_text && !child->m_extra)
+            ++plain;
+        else
+            delete child;
     }
-    for (CSDObject* child : m_children)
-        delete child;
-    if (ChildListPool* pool = ChildLists()) pool->Keep(m_children);
+    if (plain) m_arena->Release(plain); // this element still holds the arena
     if (m_text) m_text->~basic_string();
+}
+
+void CSDObject::ReserveChildren(size_t count)
+{
+    if (count <= m_childCapacity) return;
+    if (count > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
+    // The old array stays in the arena until the tree goes.
+    auto* grown = static_cast<CSDObject**>(m_arena->Allocate(count * sizeof(CSDObject*)));
+    if (m_childCount) std::memcpy(grown, m_children, m_childCount * sizeof(CSDObject*));
+    m_children = grown;
+    m_childCapacity = static_cast<uint32_t>(count);
+}
+
+void CSDObject::InsertChildAt(size_t pos, CSDObject* child)
+{
+    if (m_childCount == m_childCapacity) ReserveChildren(std::max<size_t>(4, size_t(m_childCapacity) * 2));
+    std::copy_backward(m_children + pos, m_children + m_childCount, m_children + m_childCount + 1);
+    m_children[pos] = child;
+    ++m_childCount;
+}
+
+void CSDObject::EraseChildAt(size_t pos)
+{
+    std::copy(m_children + pos + 1, m_children + m_childCount, m_children + pos);
+    --m_childCount;
 }
 
 void CElementAccess::SetParsedChildren(CSDObject* e, CSDObject* const* first, CSDObject* const* last)
 {
     const size_t count = size_t(last - first);
     if (count == 0) return;
-    if (ChildListPool* pool = ChildLists(); pool && e->m_children.empty()) e->m_children = pool->Take(count);
-    e->m_children.assign(first, last);
+    e->ReserveChildren(e->m_childCount + count);
+    std::memcpy(e->m_children + e->m_childCount, first, count * sizeof(CSDObject*));
+    e->m_childCount += static_cast<uint32_t>(count);
 }
 
 void CSDObject::operator delete(CSDObject* e, std::destroying_delete_t)
 {
     ElementArena* arena = e->m_arena;
+    if (arena->WholeTree() == e) {
+        // Every element of the arena is in this tree: only the memory the
+        // elements hold of their own goes one by one.
+        for (CSDObject* owner : arena->Owners()) {
+            if (owner->m_text) owner->m_text->~basic_string();
+            owner->m_text = nullptr;
+            owner->m_extra.reset();
+        }
+        arena->BreakWholeTree();
+        arena->Release(arena->WholeTreeSize());
+        return;
+    }
     e->~CSDObject();
     arena->Release();
 }
@@ -325,19 +318,26 @@ void CElementAccess::SetParsedText(CSDObject* e, std::string_view text)
     if (text.empty()) return;
     if (e->m_text)
         e->m_text->assign(text);
-    else
+    else {
         e->m_text = ::new (e->m_arena->Allocate(sizeof(std::string))) std::string(text);
+        e->m_arena->AddOwner(e);
+    }
 }
 
 void CElementAccess::TakeContent(CSDObject* target, CSDObject* source)
 {
-    for (CSDObject* child : target->m_children)
-        delete child;
-    target->m_children = std::move(source->m_children);
-    source->m_children.clear();
-    for (CSDObject* child : target->m_children) {
+    target->m_arena->BreakWholeTree();
+    source->m_arena->BreakWholeTree();
+    for (uint32_t i = 0; i < target->m_childCount; ++i)
+        delete target->m_children[i];
+    // The list moves into the target's own memory.
+    target->m_childCount = 0;
+    target->ReserveChildren(source->m_childCount);
+    for (CSDObject* child : source->GetChildList()) {
         child->SetParent(target);
+        target->m_children[target->m_childCount++] = child;
     }
+    source->m_childCount = 0;
     // The values move into the target's own memory.
     target->m_attrs = nullptr;
     target->m_attrCount = target->m_attrCapacity = 0;
@@ -358,7 +358,10 @@ void CElementAccess::TakeContent(CSDObject* target, CSDObject* source)
 
 CSDObject::Extra& CSDObject::GetExtra()
 {
-    if (!m_extra) m_extra = std::make_unique<Extra>();
+    if (!m_extra) {
+        m_extra = std::make_unique<Extra>();
+        m_arena->AddOwner(this);
+    }
     return *m_extra;
 }
 
@@ -397,12 +400,12 @@ CSDObject* CSDObject::CopyInto(ElementArena* arena) const
         copy->m_attrCount = copy->m_attrCapacity = m_attrCount;
     }
     CElementAccess::SetParsedText(copy, GetTextUtf8());
-    if (m_extra) copy->m_extra = std::make_unique<Extra>(*m_extra);
-    copy->m_children.reserve(m_children.size());
-    for (const CSDObject* child : m_children) {
+    if (m_extra) copy->GetExtra() = *m_extra;
+    copy->ReserveChildren(m_childCount);
+    for (const CSDObject* child : GetChildList()) {
         CSDObject* c = child->CopyInto(arena);
         c->SetParent(copy);
-        copy->m_children.push_back(c);
+        copy->m_children[copy->m_childCount++] = c;
     }
     return copy;
 }
@@ -457,7 +460,7 @@ CQelStringW CSDObject::GetLocalName() const
 size_t CSDObject::GetChildren(DWORD type, CSDObjectList& out) const
 {
     size_t n = 0;
-    for (CSDObject* child : m_children) {
+    for (CSDObject* child : GetChildList()) {
         if (child->m_type == type) {
             out.push_back(child);
             ++n;
@@ -468,27 +471,29 @@ size_t CSDObject::GetChildren(DWORD type, CSDObjectList& out) const
 
 CSDObject* CSDObject::GetFirstChild(DWORD type) const
 {
-    for (CSDObject* child : m_children)
+    for (CSDObject* child : GetChildList())
         if (child->m_type == type) return child;
     return nullptr;
 }
 
 void CSDObject::Insert(CSDObject* child, bool replace)
 {
+    m_arena->BreakWholeTree();
+    child->m_arena->BreakWholeTree();
     const Schema::Particle* p = Schema::FindParticle(m_typeIndex, child->m_type);
     if (!p) {
-        m_children.push_back(child);
+        InsertChildAt(m_childCount, child);
         return;
     }
     if (replace && ((p->choice == 0 && p->max == 1) || (p->choice != 0 && p->choiceMax == 1))) {
         // The new child takes the place of the one it replaces.
-        for (size_t i = 0; i < m_children.size();) {
+        for (size_t i = 0; i < m_childCount;) {
             CSDObject* old = m_children[i];
             const Schema::Particle* q =
                 old->m_type ? Schema::FindParticle(m_typeIndex, old->m_type) : nullptr;
             bool same = q && (p->choice == 0 ? q == p : q->choice == p->choice);
             if (same) {
-                m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(i));
+                EraseChildAt(i);
                 delete old;
             } else {
                 ++i;
@@ -496,16 +501,16 @@ void CSDObject::Insert(CSDObject* child, bool replace)
         }
     }
     // Exporters write in content order: appending is the usual case.
-    if (!m_children.empty()) {
-        const CSDObject* last = m_children.back();
+    if (m_childCount) {
+        const CSDObject* last = m_children[m_childCount - 1];
         const Schema::Particle* q = last->m_type ? Schema::FindParticle(m_typeIndex, last->m_type) : nullptr;
         if (q && q->order <= p->order) {
-            m_children.push_back(child);
+            InsertChildAt(m_childCount, child);
             return;
         }
     }
-    size_t pos = m_children.size();
-    for (size_t i = 0; i < m_children.size(); ++i) {
+    size_t pos = m_childCount;
+    for (size_t i = 0; i < m_childCount; ++i) {
         const CSDObject* c = m_children[i];
         const Schema::Particle* q = c->m_type ? Schema::FindParticle(m_typeIndex, c->m_type) : nullptr;
         if (q && q->order > p->order) {
@@ -513,7 +518,7 @@ void CSDObject::Insert(CSDObject* child, bool replace)
             break;
         }
     }
-    m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(pos), child);
+    InsertChildAt(pos, child);
 }
 
 CSDObject* CSDObject::CreateChild(DWORD type, bool replace)
@@ -562,9 +567,12 @@ BOOL CSDObject::RemoveChild(CSDObject* child)
 
 CSDObject* CSDObject::DetachChild(CSDObject* child)
 {
-    auto it = std::find(m_children.begin(), m_children.end(), child);
-    if (!child || it == m_children.end()) return nullptr;
-    m_children.erase(it);
+    CSDObject** end = m_children + m_childCount;
+    CSDObject** it = std::find(m_children, end, child);
+    if (!child || it == end) return nullptr;
+    m_arena->BreakWholeTree();
+    child->m_arena->BreakWholeTree();
+    EraseChildAt(size_t(it - m_children));
     Touch();
     child->SetParent(nullptr);
     return child;

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -128,13 +129,10 @@ public:
     CQelStringW GetNamespaceURI() const;
     CQelStringW GetLocalName() const;
 
-    // Children in document order.
-    const CSDObjectList& GetChildList() const { return m_children; }
-    size_t GetChildCount() const { return m_children.size(); }
-    CSDObject* GetChildAt(size_t index) const
-    {
-        return index < m_children.size() ? m_children[index] : nullptr;
-    }
+    // Children in document order (valid until the children change).
+    std::span<CSDObject* const> GetChildList() const { return {m_children, m_childCount}; }
+    size_t GetChildCount() const { return m_childCount; }
+    CSDObject* GetChildAt(size_t index) const { return index < m_childCount ? m_children[index] : nullptr; }
     // Appends the children of one kind to out; returns how many there are.
     size_t GetChildren(DWORD type, CSDObjectList& out) const;
     CSDObject* GetFirstChild(DWORD type) const;
@@ -241,6 +239,9 @@ private:
     BOOL StoreValue(DWORD attr, std::string_view value);
     void InsertAttribute(size_t pos, const Attribute& a);
     CSDObject* CopyInto(ElementArena* arena) const;
+    void ReserveChildren(size_t count);
+    void InsertChildAt(size_t pos, CSDObject* child);
+    void EraseChildAt(size_t pos);
     CSDObject* CreateChild(DWORD type, bool replace);
     void Insert(CSDObject* child, bool replace);
     void Adopt(CSDObject* child);
@@ -253,12 +254,14 @@ private:
     uint16_t m_typeIndex;
     uint16_t m_attrCount = 0;
     uint16_t m_attrCapacity = 0;
+    uint32_t m_childCount = 0;
+    uint32_t m_childCapacity = 0;
     uintptr_t m_up = 0; // the parent; for a root the part it belongs to, marked by the low bit
     ElementArena* m_arena;
     Attribute* m_attrs = nullptr;  // in the arena
     std::string* m_text = nullptr; // in the arena; null: no text
     std::unique_ptr<Extra> m_extra;
-    CSDObjectList m_children;
+    CSDObject** m_children = nullptr; // in the arena
 };
 
 } // namespace OOXML

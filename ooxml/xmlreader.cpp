@@ -18,6 +18,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -55,7 +56,7 @@ struct CharTable
             const bool name = start || (i >= '0' && i <= '9') || i == '-' || i == '.';
             const bool space = i == ' ' || i == '\t' || i == '\n' || i == '\r';
             c[i] = uint8_t((space ? kSpace : 0) | (start ? kNameStart : 0) | (name ? kName : 0) |
-                           (space || i == '&' || i == 0 ? kDecode : 0));
+                           (i == '\t' || i == '\n' || i == '\r' || i == '&' || i == 0 ? kDecode : 0));
         }
     }
 };
@@ -317,8 +318,14 @@ struct Gathered
     Name name;
     const char* value;
     size_t size;
-    int binding = -1; // the declaration of its prefix; -1: none or no prefix
+    int binding = -1;         // the declaration of its prefix; -1: none or no prefix
+    bool declaration = false; // xmlns or xmlns:prefix
 };
+
+bool IsDeclaration(std::string_view name)
+{
+    return name.size() >= 5 && name[0] == 'x' && (name == "xmlns" || StartsWith(name, "xmlns:"));
+}
 
 struct StartTag
 {
@@ -326,13 +333,36 @@ struct StartTag
     Name name;
     size_t attrs = 0;          // its attributes on m_gathered from here
     bool empty = false;        // "<a/>"
+    bool declares = false;     // an attribute is a namespace declaration
+    bool prefixed = false;     // an attribute other than a declaration has a prefix
     const char* end = nullptr; // after '>'
 };
 
-bool IsDeclaration(std::string_view name)
+// Look-ups remembered on this thread: the element and attribute tables by
+// namespace and local name, and the type of a child element under its
+// parent's type. A part names the same few elements and attributes again and
+// again, and these small tables stay near the processor where the generated
+// tables do not. Zero is an empty slot (namespaces and types are stored plus one).
+struct NameMemo
 {
-    return name.size() >= 5 && name[0] == 'x' && (name == "xmlns" || StartsWith(name, "xmlns:"));
-}
+    uint64_t head;  // the name's first eight bytes, zero-filled
+    uint32_t ns1;   // the namespace index plus one
+    uint16_t size;  // of the local name
+    uint32_t value; // the entry number from 1, 0 when not in the table
+    const char* name;
+};
+constexpr size_t kMemoBits = 8;
+thread_local NameMemo t_elementMemo[size_t(1) << kMemoBits];
+thread_local NameMemo t_attributeMemo[size_t(1) << kMemoBits];
+
+struct ChildTypeEntry
+{
+    uint32_t child;
+    uint16_t parent1; // the parent's type plus one
+    uint16_t type;
+    uint8_t flags;
+};
+thread_local ChildTypeEntry t_childTypes[512];
 
 class Reader
 {
@@ -355,6 +385,8 @@ public:
         return m_hr;
     }
 
+    size_t ElementCount() const { return m_elements; }
+
 private:
     // -- the tokenizer ---------------------------------------------------------
 
@@ -367,8 +399,10 @@ private:
 
     void SkipSpace()
     {
-        while (m_p < m_end && IsSpace(*m_p))
-            ++m_p;
+        const char* p = m_p;
+        while (p < m_end && IsSpace(*p))
+            ++p;
+        m_p = const_cast<char*>(p);
     }
 
     bool At(std::string_view s) const
@@ -393,12 +427,15 @@ private:
     {
         Name n;
         const char* start = m_p;
+        const char* p = start;
+        const char* end = m_end;
         size_t colons = 0;
-        while (m_p < m_end && IsNameChar(*m_p)) {
-            if (*m_p == ':' && colons++ == 0) n.colon = size_t(m_p - start);
-            ++m_p;
+        while (p < end && IsNameChar(*p)) {
+            if (*p == ':' && colons++ == 0) n.colon = size_t(p - start);
+            ++p;
         }
-        n.text = std::string_view(start, size_t(m_p - start));
+        m_p = const_cast<char*>(p);
+        n.text = std::string_view(start, size_t(p - start));
         if (colons == 0) {
             n.valid = !n.text.empty();
         } else if (colons == 1 && n.colon > 0 && n.colon + 1 < n.text.size()) {
@@ -460,6 +497,7 @@ private:
         ++m_p;
         tag.name = ReadName();
         tag.attrs = m_gathered.size();
+        tag.declares = tag.prefixed = false;
         for (;;) {
             const char* before = m_p;
             SkipSpace();
@@ -476,7 +514,8 @@ private:
                 break;
             }
             if (m_p == before || !IsNameStart(*m_p)) return Fail(); // attributes are parted by white space
-            Gathered g;
+            // Made in place: the fields are written where they stay.
+            Gathered& g = m_gathered.emplace_back();
             g.name = ReadName();
             SkipSpace();
             if (m_p >= m_end || *m_p != '=') return Fail();
@@ -484,15 +523,18 @@ private:
             SkipSpace();
             if (m_p >= m_end || (*m_p != '"' && *m_p != '\'')) return Fail();
             const char quote = *m_p++;
-            char* close = static_cast<char*>(std::memchr(m_p, quote, size_t(m_end - m_p)));
-            if (!close) return Fail();
+            // Most values hold nothing to decode: the look for the closing
+            // quote tells.
             char* value = m_p;
+            char* close = value;
+            while (close < m_end && *close != quote && !Is(*close, kDecode))
+                ++close;
+            const size_t k = size_t(close - value);
+            if (close < m_end && *close != quote)
+                close = static_cast<char*>(std::memchr(close, quote, size_t(m_end - close)));
+            if (!close || close >= m_end) return Fail();
             m_p = close + 1;
             size_t size = size_t(close - value);
-            // Most values hold nothing to decode: one look tells.
-            size_t k = 0;
-            while (k < size && !Is(value[k], kDecode))
-                ++k;
             if (k < size) {
                 if (std::memchr(value + k, 0, size - k)) return Fail(); // a value ends at its NUL
                 if (decode) size = k + DecodeInPlace(value + k, size - k, true);
@@ -500,7 +542,9 @@ private:
             if (decode) value[size] = 0;
             g.value = value;
             g.size = size;
-            m_gathered.push_back(g);
+            g.declaration = IsDeclaration(g.name.text);
+            tag.declares = tag.declares || g.declaration;
+            tag.prefixed = tag.prefixed || (!g.declaration && g.name.colon != npos);
         }
         tag.end = m_p;
         return true;
@@ -584,7 +628,7 @@ private:
                 if (!ReadStartTag(tag, decode)) return;
                 hasChild = true;
                 child(tag);
-                m_gathered.resize(tag.attrs);
+                m_gathered.erase(m_gathered.begin() + std::ptrdiff_t(tag.attrs), m_gathered.end());
             } else {
                 Fail();
                 return;
@@ -641,9 +685,12 @@ private:
     Marks Mark() const { return {m_scope.size(), m_ignorable.size(), m_process.size()}; }
     void Restore(const Marks& m)
     {
-        if (m_scope.size() != m.scope) m_scope.resize(m.scope);
-        if (m_ignorable.size() != m.ignorable) m_ignorable.resize(m.ignorable);
-        if (m_process.size() != m.process) m_process.resize(m.process);
+        if (m_scope.size() != m.scope)
+            m_scope.erase(m_scope.begin() + std::ptrdiff_t(m.scope), m_scope.end());
+        if (m_ignorable.size() != m.ignorable)
+            m_ignorable.erase(m_ignorable.begin() + std::ptrdiff_t(m.ignorable), m_ignorable.end());
+        if (m_process.size() != m.process)
+            m_process.erase(m_process.begin() + std::ptrdiff_t(m.process), m_process.end());
     }
 
     // The declaration in scope of a prefix: its index in the scope, -1 when
@@ -694,9 +741,9 @@ private:
     // markup-compatibility attributes apply.
     void Bind(const StartTag& tag, bool decoded)
     {
-        for (size_t i = tag.attrs; i < m_gathered.size(); ++i) {
+        for (size_t i = tag.declares ? tag.attrs : m_gathered.size(); i < m_gathered.size(); ++i) {
             const Gathered& g = m_gathered[i];
-            if (!IsDeclaration(g.name.text)) continue;
+            if (!g.declaration) continue;
             const std::string_view uri = Value(g, decoded);
             if (g.name.text.size() == 5) {
                 m_scope.push_back({{}, uri, Schema::FindNamespace(uri)});
@@ -712,9 +759,9 @@ private:
                 m_dropped = true;
         }
         bool compatibility = false;
-        for (size_t i = tag.attrs; i < m_gathered.size(); ++i) {
+        for (size_t i = tag.prefixed ? tag.attrs : m_gathered.size(); i < m_gathered.size(); ++i) {
             Gathered& g = m_gathered[i];
-            if (g.name.colon == npos || IsDeclaration(g.name.text)) continue;
+            if (g.name.colon == npos || g.declaration) continue;
             g.binding = FindBinding(g.name.Prefix());
             compatibility =
                 compatibility || (g.binding >= 0 && m_scope[size_t(g.binding)].ns == McNamespace());
@@ -799,18 +846,77 @@ private:
 
     // -- building the tree ------------------------------------------------------------
 
+    // The first eight bytes of a name in the text, zero-filled.
+    uint64_t Head(std::string_view s) const
+    {
+        uint64_t head = 0;
+        if (std::endian::native == std::endian::little && s.data() + 8 <= m_end) {
+            std::memcpy(&head, s.data(), 8);
+            if (s.size() < 8) head &= (uint64_t(1) << (8 * s.size())) - 1;
+        } else {
+            for (size_t i = 0; i < s.size() && i < 8; ++i)
+                head |= uint64_t(uint8_t(s[i])) << (8 * i);
+        }
+        return head;
+    }
+
+    // A table's entry for a name through the thread's memo of it.
+    template <class Find>
+    uint32_t Remembered(NameMemo* memo, uint16_t ns, std::string_view local, Find find) const
+    {
+        const uint64_t head = Head(local);
+        const uint32_t ns1 = uint32_t(ns) + 1;
+        NameMemo& m =
+            memo[((head ^ uint64_t(ns1) << 40 ^ local.size()) * 0x9E3779B97F4A7C15ull) >> (64 - kMemoBits)];
+        if (m.ns1 == ns1 && m.size == local.size() && m.head == head &&
+            (local.size() <= 8 || std::memcmp(m.name + 8, local.data() + 8, local.size() - 8) == 0))
+            return m.value;
+        const auto [value, name] = find();
+        // A longer name is remembered only with the table's copy of it.
+        if (local.size() <= 0xFFFF && (name || local.size() <= 8))
+            m = {head, ns1, uint16_t(local.size()), value, name};
+        return value;
+    }
+
+    const Schema::ElementInfo* FindElement(int ns, std::string_view local) const
+    {
+        if (ns < 0 || ns > 0xFFFF) return Schema::FindElement(ns, local);
+        const uint32_t n = Remembered(t_elementMemo, uint16_t(ns), local, [&] {
+            const Schema::ElementInfo* info = Schema::FindElement(ns, local);
+            return std::pair<uint32_t, const char*>(info ? uint32_t(info - Schema::kElements) + 1 : 0,
+                                                    info ? info->local : nullptr);
+        });
+        return n ? &Schema::kElements[n - 1] : nullptr;
+    }
+
+    uint16_t FindAttribute(uint16_t ns, std::string_view local) const
+    {
+        return uint16_t(Remembered(t_attributeMemo, ns, local, [&] {
+            const uint16_t id = Schema::FindAttribute(ns, local);
+            const Schema::AttributeName* name = id ? Schema::GetAttributeName(id) : nullptr;
+            return std::pair<uint32_t, const char*>(id, name ? name->local : nullptr);
+        }));
+    }
+
     // The type of a child under a parent type, remembered: a part asks the
     // same few pairs again and again.
-    uint16_t ChildType(uint16_t parentType, const Schema::ElementInfo& child)
+    // The flags of the type are remembered with it.
+    struct TypeAndFlags
+    {
+        uint16_t type;
+        uint8_t flags;
+    };
+    TypeAndFlags ChildType(uint16_t parentType, const Schema::ElementInfo& child)
     {
         const uint32_t key = uint32_t(parentType) << 16 ^ (child.id & 0xFFFF) ^ (child.id >> 16);
-        ChildTypeEntry& slot = m_childTypes[(key * 0x9E3779B1u) >> (32 - 9)];
-        if (slot.parent != parentType || slot.child != child.id) {
-            slot.parent = parentType;
+        ChildTypeEntry& slot = t_childTypes[(key * 0x9E3779B1u) >> (32 - 9)];
+        if (slot.parent1 != uint16_t(parentType + 1) || slot.child != child.id) {
+            slot.parent1 = uint16_t(parentType + 1);
             slot.child = child.id;
             slot.type = Schema::ChildType(parentType, child);
+            slot.flags = Schema::GetType(slot.type).flags;
         }
-        return slot.type;
+        return {slot.type, slot.flags};
     }
 
     // A part has one root: further top-level elements (the second element of
@@ -821,6 +927,7 @@ private:
     // (m_children holds them until then), or becomes the root.
     void Attach(CSDObject* parent, CSDObject* e)
     {
+        ++m_elements;
         if (parent) {
             CElementAccess::AdoptParsed(parent, e);
             m_children.push_back(e);
@@ -874,7 +981,7 @@ private:
                 m_dropped = true;
                 continue;
             }
-            if (IsDeclaration(g.name.text)) continue;
+            if (g.declaration) continue;
             uint16_t ns = Schema::kNoNamespace;
             std::string_view uri;
             if (g.name.colon != npos) {
@@ -900,7 +1007,7 @@ private:
                 }
                 ns = static_cast<uint16_t>(index);
             }
-            const uint16_t id = Schema::FindAttribute(ns, g.name.Local());
+            const uint16_t id = FindAttribute(ns, g.name.Local());
             if (id && e->GetType() != 0) {
                 if (HasAttribute(e, first, id, uri, g.name.Local()))
                     m_dropped = true;
@@ -944,8 +1051,11 @@ private:
     void Element(StartTag& tag, CSDObject* parent)
     {
         if (!Enter()) return;
-        const Marks marks = Mark();
-        Bind(tag, true);
+        // Only declarations and prefixed attributes (markup compatibility)
+        // bring anything into scope.
+        const bool binds = tag.declares || tag.prefixed;
+        const Marks marks = binds ? Mark() : Marks{};
+        if (binds) Bind(tag, true);
         if (!tag.name.valid) {
             // The element and its content are lost; the part says so.
             m_dropped = true;
@@ -965,16 +1075,17 @@ private:
                     Content(tag, true, nullptr, nullptr, [&](StartTag& child) { Element(child, parent); });
                 else
                     SkipContent(tag);
-            } else if (const Schema::ElementInfo* info =
-                           r.ns >= 0 ? Schema::FindElement(r.ns, local) : nullptr) {
+            } else if (const Schema::ElementInfo* info = r.ns >= 0 ? FindElement(r.ns, local) : nullptr) {
                 if (HasPlace(parent)) {
-                    const uint16_t type = parent && parent->GetType()
-                                              ? ChildType(CElementAccess::TypeIndex(parent), *info)
-                                              : info->defaultType;
+                    const TypeAndFlags tf =
+                        parent && parent->GetType()
+                            ? ChildType(CElementAccess::TypeIndex(parent), *info)
+                            : TypeAndFlags{info->defaultType, Schema::GetType(info->defaultType).flags};
+                    const uint16_t type = tf.type;
+                    const uint8_t flags = tf.flags;
                     CSDObject* e = CElementAccess::NewElement(m_arena, info->id, type);
                     Attach(parent, e);
                     Attributes(tag, e);
-                    const uint8_t flags = Schema::GetType(type).flags;
                     if (!(flags & Schema::kTypeExtension) || !KeepRaw(tag, e, type))
                         ElementContent(tag, e, (flags & Schema::kTypeText) != 0);
                 } else {
@@ -984,7 +1095,7 @@ private:
                 Unknown(tag, parent, r.uri);
             }
         }
-        Restore(marks);
+        if (binds) Restore(marks);
         --m_depth;
     }
 
@@ -1147,7 +1258,7 @@ private:
             Bind(child, false);
             const Resolved r = ResolveName(child.name);
             const Schema::ElementInfo* info =
-                child.name.valid && r.ns >= 0 ? Schema::FindElement(r.ns, child.name.Local()) : nullptr;
+                child.name.valid && r.ns >= 0 ? FindElement(r.ns, child.name.Local()) : nullptr;
             f.known = info && Schema::FindParticle(type, info->id);
             raw = raw || !f.known;
             Restore(m);
@@ -1202,14 +1313,8 @@ private:
     std::vector<CElementAccess::Attribute> m_typed; // typed attributes of the element being read
     std::vector<CSDObject*> m_children;             // children of the elements being read
     std::deque<std::string> m_decoded;              // values decoded for a first look
-    struct ChildTypeEntry
-    {
-        uint32_t child = 0;
-        uint16_t parent = 0xFFFF;
-        uint16_t type = 0;
-    };
-    ChildTypeEntry m_childTypes[512];
     uint32_t m_depth = 0;
+    size_t m_elements = 0; // made in the arena, all in the tree
     HRESULT m_hr = S_OK;
     bool m_bad = false;     // the text is not well-formed
     bool m_dropped = false; // something with an invalid name was left out
@@ -1229,7 +1334,10 @@ std::unique_ptr<CSDObject> ParseElementTree(ElementArena* arena, COOXMLPart* par
     std::unique_ptr<CSDObject> root;
     Reader reader(part, limits, arena);
     *hr = reader.Run(arena->TextData(), arena->Text().size(), root);
-    if (FAILED(*hr)) root.reset();
+    if (FAILED(*hr))
+        root.reset();
+    else if (root)
+        arena->SetWholeTree(root.get(), reader.ElementCount());
     arena->Release();
     return root;
 }

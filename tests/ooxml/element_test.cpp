@@ -216,7 +216,7 @@ TEST_F(ElementTest, ChildrenGoToTheirPlaceInTheContentOrder)
     CSDObject* transition = sld->SetChild(El::p_transition);
     ASSERT_NE(timing, nullptr);
     ASSERT_NE(transition, nullptr);
-    const CSDObjectList& kids = sld->GetChildList();
+    const auto kids = sld->GetChildList();
     ASSERT_EQ(kids.size(), 4u);
     EXPECT_EQ(kids[0]->GetType(), El::p_cSld);
     EXPECT_EQ(kids[1]->GetType(), El::p_clrMapOvr);
@@ -598,4 +598,99 @@ TEST(XmlReadingTest, CharacterDataAndEncodings)
         EXPECT_EQ(reader.GetLastError(), OOXML_E_BADXML);
         title->Destroy();
     }
+}
+
+// The first element of a type under an element (or itself), depth first.
+CSDObject* FindFirst(CSDObject* e, DWORD type)
+{
+    if (e->GetType() == type) return e;
+    for (CSDObject* c : e->GetChildList())
+        if (CSDObject* found = FindFirst(c, type)) return found;
+    return nullptr;
+}
+
+std::string FirstText(CSDObject* e)
+{
+    const CSDObject* t = FindFirst(e, El::a_t);
+    return t ? t->GetTextUtf8() : std::string();
+}
+
+// A tree read from a part ends at once with its memory; elements taken out
+// of it or copied from it outlive it, and what is added to it after the
+// reading (texts, kept numbers, many children) goes with it.
+TEST_F(ElementTest, ReadTreesEndWithTheirPartAndKeepWhatWasTakenOut)
+{
+    CSDObject* sld = Load(SlideXml(1, 3));
+    ASSERT_NE(sld, nullptr);
+    CSDObject* spTree = sld->GetFirstChild(El::p_cSld)->GetFirstChild(El::p_spTree);
+    ASSERT_NE(spTree, nullptr);
+    CSDObjectList shapes;
+    ASSERT_EQ(spTree->GetChildren(El::p_sp, shapes), 4u);
+    CSDObject* taken = spTree->DetachChild(shapes[1]);
+    CSDObject* copy = shapes[2]->Clone();
+    m_pkg.reset();
+    EXPECT_EQ(FirstText(taken), "Shape text");
+    EXPECT_EQ(FirstText(copy), "Shape text");
+    taken->Destroy();
+    copy->Destroy();
+
+    // Unchanged in shape, but with texts and numbers that hold memory of their own.
+    sld = Load(SlideXml(1, 2));
+    ASSERT_NE(sld, nullptr);
+    sld->SetValue(3, 7);
+    CSDObject* t = FindFirst(sld, El::a_t);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->SetTextUtf8(std::string(200, 'x')));
+    m_pkg.reset();
+
+    // Many children added, some removed: the order holds and survives a save.
+    sld = Load(SlideXml(1, 0));
+    ASSERT_NE(sld, nullptr);
+    spTree = sld->GetFirstChild(El::p_cSld)->GetFirstChild(El::p_spTree);
+    const size_t before = spTree->GetChildCount();
+    std::vector<CSDObject*> added;
+    for (int i = 0; i < 40; ++i) {
+        added.push_back(spTree->AddChild(El::p_sp));
+        added.back()->SetChild(El::p_nvSpPr)->SetChild(El::p_cNvPr)->SetUInt(At::id, ULONG(100 + i));
+    }
+    ASSERT_TRUE(spTree->RemoveChild(added[0]));
+    ASSERT_TRUE(spTree->RemoveChild(added[20]));
+    ASSERT_EQ(spTree->GetChildCount(), before + 38);
+    CSDObject* again = Reload();
+    ASSERT_NE(again, nullptr);
+    spTree = again->GetFirstChild(El::p_cSld)->GetFirstChild(El::p_spTree);
+    ASSERT_EQ(spTree->GetChildCount(), before + 38);
+    std::vector<ULONG> ids;
+    for (size_t i = before; i < spTree->GetChildCount(); ++i)
+        ids.push_back(
+            spTree->GetChildAt(i)->GetFirstChild(El::p_nvSpPr)->GetFirstChild(El::p_cNvPr)->GetUInt(At::id));
+    std::vector<ULONG> expected;
+    for (int i = 1; i < 40; ++i)
+        if (i != 20) expected.push_back(ULONG(100 + i));
+    EXPECT_EQ(ids, expected);
+}
+
+// Names that begin alike (the same first eight characters and length) stay
+// apart, in either order: known elements and attributes and unknown ones.
+TEST(XmlReadingTest, NamesThatBeginAlikeStayApart)
+{
+    const std::string xml =
+        "<p:spPr xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\" "
+        "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+        "<a:solidFilX/><a:solidFill/><a:solidFilX/><a:bodyPr anchorCtX=\"0\" anchorCtr=\"1\"/>"
+        "<a:bodyPr anchorCtr=\"1\" anchorCtX=\"0\"/></p:spPr>";
+    COOXMLSaxReader reader;
+    CSDObject* spPr = CSDObject::Create(El::p_spPr);
+    ASSERT_TRUE(reader.ParseMemory(xml.data(), xml.size(), spPr));
+    ASSERT_EQ(spPr->GetChildCount(), 5u);
+    for (size_t i : {0u, 2u}) {
+        EXPECT_EQ(spPr->GetChildAt(i)->GetType(), 0u);
+        EXPECT_EQ(Utf8(spPr->GetChildAt(i)->GetLocalName()), "solidFilX");
+    }
+    EXPECT_EQ(spPr->GetChildAt(1)->GetType(), El::a_solidFill);
+    for (size_t i : {3u, 4u}) {
+        EXPECT_EQ(spPr->GetChildAt(i)->GetType(), El::a_bodyPr);
+        EXPECT_STREQ(spPr->GetChildAt(i)->GetAttributeText(At::anchorCtr), "1");
+    }
+    spPr->Destroy();
 }
