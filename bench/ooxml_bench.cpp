@@ -16,6 +16,8 @@
 #include "ooxml/ooxmlutil.h"
 #include "ooxml/sdobject.h"
 
+#include "benchratio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <pugixml.hpp>
@@ -32,6 +34,7 @@
 #include <unistd.h>
 
 using namespace OOXML;
+using namespace QelBench;
 
 namespace {
 
@@ -67,6 +70,22 @@ double HeapMiB()
     return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
 }
 
+// The number of elements of a tree (0 for none), each visited.
+size_t CountElements(const CSDObject* root)
+{
+    size_t elements = 0;
+    std::vector<const CSDObject*> stack;
+    if (root) stack.push_back(root);
+    while (!stack.empty()) {
+        const CSDObject* e = stack.back();
+        stack.pop_back();
+        ++elements;
+        for (const CSDObject* c : e->GetChildList())
+            stack.push_back(c);
+    }
+    return elements;
+}
+
 // Opens the package and parses the root element of every slide; answers the
 // number of elements.
 size_t OpenAndParse(COOXMLPackage& pkg)
@@ -77,17 +96,8 @@ size_t OpenAndParse(COOXMLPackage& pkg)
     std::vector<COOXMLPart*> slides;
     pres->GetPartsByRelationType(OOXMLUtil::GetRelationshipType(OOX_RELATIONSHIP_SLIDE), slides);
     size_t elements = 0;
-    std::vector<const CSDObject*> stack;
-    for (COOXMLPart* slide : slides) {
-        stack.push_back(slide->GetRootElement());
-        while (!stack.empty()) {
-            const CSDObject* e = stack.back();
-            stack.pop_back();
-            ++elements;
-            for (const CSDObject* c : e->GetChildList())
-                stack.push_back(c);
-        }
-    }
+    for (COOXMLPart* slide : slides)
+        elements += CountElements(slide->GetRootElement());
     return elements;
 }
 
@@ -161,20 +171,12 @@ size_t OpenAndParseAllParts(COOXMLPackage& pkg)
 {
     pkg.OpenUtf8(Package());
     size_t elements = 0;
-    std::vector<const CSDObject*> stack;
     for (int i = -1; i < pkg.GetPartCount(); ++i) {
         COOXMLPart* part = i < 0 ? pkg.GetRootPart() : pkg.GetPartAt(i);
         part->GetRelationshipCount();
         const std::string& type = part->GetContentTypeUtf8();
         if (i < 0 || type.size() < 3 || type.compare(type.size() - 3, 3, "xml") != 0) continue;
-        if (const CSDObject* root = part->GetRootElement()) stack.push_back(root);
-        while (!stack.empty()) {
-            const CSDObject* e = stack.back();
-            stack.pop_back();
-            ++elements;
-            for (const CSDObject* c : e->GetChildList())
-                stack.push_back(c);
-        }
+        elements += CountElements(part->GetRootElement());
     }
     return elements;
 }
@@ -219,34 +221,6 @@ size_t FloorParseAll(FloorDocuments& out)
     }
     zip_close(za);
     return elements;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// The figures of alternated runs of ours and the floor: the median times and
-// the median and least ratio of one run to the floor run beside it.
-void RatioCounters(benchmark::State& state, const std::vector<double>& ours, const std::vector<double>& floor)
-{
-    std::vector<double> ratios;
-    for (size_t i = 0; i < ours.size() && i < floor.size(); ++i)
-        if (floor[i] > 0) ratios.push_back(ours[i] / floor[i]);
-    state.counters["ours_ms"] = Median(ours);
-    state.counters["floor_ms"] = Median(floor);
-    state.counters["ratio"] = Median(ratios);
-    state.counters["ratio_min"] = ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end());
-}
-
-// CPU time of the process: on a machine shared with other work it follows
-// the work done, where wall time follows the machine's load.
-double CpuMs()
-{
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 void BM_OpenAndParseVsFloor(benchmark::State& state)

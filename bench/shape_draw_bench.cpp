@@ -23,6 +23,8 @@
 
 #include "shape/effects/rasterops.h"
 
+#include "benchratio.h"
+
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -35,6 +37,7 @@
 #include <vector>
 
 using namespace Qel::Shape;
+using namespace QelBench;
 using Qel::Memory::SharePtr;
 using Qel::Memory::UniquePtr;
 
@@ -99,32 +102,6 @@ double Heap()
 {
     const struct mallinfo2 m = mallinfo2();
     return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
-}
-
-double CpuMs()
-{
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// The figures of alternated runs of ours and the floor: the median times and
-// the median and least ratio of one run to the floor run beside it.
-void RatioCounters(benchmark::State& state, const std::vector<double>& ours, const std::vector<double>& floor)
-{
-    std::vector<double> ratios;
-    for (size_t i = 0; i < ours.size() && i < floor.size(); ++i)
-        if (floor[i] > 0) ratios.push_back(ours[i] / floor[i]);
-    state.counters["ours_ms"] = Median(ours);
-    state.counters["floor_ms"] = Median(floor);
-    state.counters["ratio"] = Median(ratios);
-    state.counters["ratio_min"] = ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end());
 }
 
 // -- the floor: plain cairo --------------------------------------------------------

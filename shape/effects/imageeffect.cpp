@@ -111,19 +111,6 @@ AlphaPlane Resized(const AlphaPlane& source, int32_t width, int32_t height)
     return result;
 }
 
-// The source placed at (dx, dy) in the destination.
-void Place(AlphaPlane& destination, const AlphaPlane& source, int32_t dx, int32_t dy)
-{
-    for (int32_t y = 0; y < source.height; ++y) {
-        const int32_t ty = y + dy;
-        if (ty < 0 || ty >= destination.height) continue;
-        for (int32_t x = 0; x < source.width; ++x) {
-            const int32_t tx = x + dx;
-            if (tx >= 0 && tx < destination.width) destination.Row(ty)[tx] = source.Row(y)[x];
-        }
-    }
-}
-
 // The pixels exchanged for a layer of the plane's alpha in the colour: a
 // mask where the implementation keeps them, else a colour bitmap. False
 // when the layer cannot be made (the picture is then left as it was).
@@ -179,7 +166,7 @@ Point Glow::Apply(Pixels& pixels, const OptRect& frame, const SizeF& scale)
         if (!SizeOk(sw + 2.0 * px, sh + 2.0 * py) || !SizeOk(w + 2.0 * ex, h + 2.0 * ey))
             return emptyLayer(pixels);
         AlphaPlane glow(sw + 2 * px, sh + 2 * py);
-        Place(glow, Resized(picture, sw, sh), px, py);
+        PlaceAlpha(glow, Resized(picture, sw, sh), px, py);
         AlphaGaussianBlur(glow, rad / 3, rad / 3);
         SolidifyAlpha(glow);
         AlphaGaussianBlur(glow, rad / 3, rad / 3);
@@ -188,7 +175,7 @@ Point Glow::Apply(Pixels& pixels, const OptRect& frame, const SizeF& scale)
     } else {
         if (!SizeOk(w + 2.0 * ex, h + 2.0 * ey)) return emptyLayer(pixels);
         layer = AlphaPlane(w + 2 * ex, h + 2 * ey);
-        Place(layer, picture, ex, ey);
+        PlaceAlpha(layer, picture, ex, ey);
         const float rx = rad * scale.width / 3, ry = rad * scale.height / 3;
         AlphaGaussianBlur(layer, rx, ry);
         SolidifyAlpha(layer);

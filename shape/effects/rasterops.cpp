@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Qel::Shape::Render {
 
@@ -401,17 +402,18 @@ void TransformImage(AlphaPlane& destination, const AlphaPlane& source, float sx,
         const int32_t dx = (destination.width - source.width) / 2,
                       dy = (destination.height - source.height) / 2;
         std::fill(destination.bytes.begin(), destination.bytes.end(), uint8_t(0));
-        for (int32_t y = 0; y < source.height; ++y) {
-            const int32_t ty = y + dy;
-            if (ty < 0 || ty >= destination.height) continue;
-            for (int32_t x = 0; x < source.width; ++x) {
-                const int32_t tx = x + dx;
-                if (tx >= 0 && tx < destination.width) destination.Row(ty)[tx] = source.Row(y)[x];
-            }
-        }
+        PlaceAlpha(destination, source, dx, dy);
         return;
     }
     Transform(destination, source, sx, sy, a, b, uint8_t(0), inverseScale);
+}
+
+void PlaceAlpha(AlphaPlane& destination, const AlphaPlane& source, int32_t dx, int32_t dy)
+{
+    const int32_t x0 = std::max(0, -dx), x1 = std::min(source.width, destination.width - dx);
+    if (x1 <= x0) return;
+    for (int32_t y = std::max(0, -dy); y < source.height && y + dy < destination.height; ++y)
+        std::memcpy(destination.Row(y + dy) + x0 + dx, source.Row(y) + x0, size_t(x1 - x0));
 }
 
 OptRectF TransformedBounds(PointF c, const OptRectF& rect, float sx, float sy, Util::Degree a, Util::Degree b)

@@ -65,6 +65,9 @@ void ApplyAlphaMask(const AlphaPlane& mask, PixelBuffer& picture);
 // shrinks, a linear filter where it grows, each axis on its own.
 void ResizeImage(const PixelBuffer& source, PixelBuffer& destination);
 void ResizeImage(const AlphaPlane& source, AlphaPlane& destination);
+// The source copied into the destination with its origin at (dx, dy); what
+// falls outside the destination is left out, the rest of it is unchanged.
+void PlaceAlpha(AlphaPlane& destination, const AlphaPlane& source, int32_t dx, int32_t dy);
 // The source mapped about its centre onto the destination's centre: scaled
 // by (sx, sy) (negative mirrors), turned with the angles a (y axis) and b
 // (x axis); with inverseScale the scale is taken out first. Pixels that map

@@ -131,6 +131,14 @@ public:
     virtual bool SaveToFile(const CQelStringW& path, int imageKind, float dpi) const = 0;
 };
 
+// The alpha bytes of rows of straight ARGB words into rows stride bytes apart.
+inline void AlphaOfWords(const DWORD* bits, UINT width, UINT height, BYTE* out, size_t stride)
+{
+    for (UINT y = 0; y < height; ++y)
+        for (UINT x = 0; x < width; ++x)
+            out[size_t(y) * stride + x] = BYTE(bits[size_t(y) * width + x] >> 24);
+}
+
 // A locked pixel buffer of an image: 32-bit straight ARGB words, rows of
 // GetWidth() words, written back when deleted.
 class PixelsImplBase : Type::Uncopyable
@@ -146,10 +154,7 @@ public:
     {
         const DWORD* bits = GetBits();
         if (!bits) return false;
-        const UINT w = GetWidth(), h = GetHeight();
-        for (UINT y = 0; y < h; ++y)
-            for (UINT x = 0; x < w; ++x)
-                out[size_t(y) * stride + x] = BYTE(bits[size_t(y) * w + x] >> 24);
+        AlphaOfWords(bits, GetWidth(), GetHeight(), out, stride);
         return true;
     }
 };

@@ -206,10 +206,7 @@ bool Pixels::ReadAlpha(BYTE* out, size_t stride)
     // A picture that cannot be locked as it is: through its words.
     const DWORD* bits = GetBits();
     if (!bits) return false;
-    const UINT w = GetWidth(), h = GetHeight();
-    for (UINT y = 0; y < h; ++y)
-        for (UINT x = 0; x < w; ++x)
-            out[size_t(y) * stride + x] = BYTE(bits[size_t(y) * w + x] >> 24);
+    AlphaOfWords(bits, GetWidth(), GetHeight(), out, stride);
     return true;
 }
 
