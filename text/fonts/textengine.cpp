@@ -4,7 +4,9 @@
 #include "platform/base/convert.h"
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/oldhangul.h"
+#include "text/fonts/privatefonts.h"
 #include "text/model/textbulletpicture.h"
+#include "text/model/textdatetime.h"
 #include "text/model/textformats.h"
 
 #include <cstdio>
@@ -23,8 +25,10 @@ void TextEngineObjectMissing(const std::type_info& type)
 
 void ShutDownTextEngine()
 {
+    ReleasePrivateFontManager();
     ReleaseTextBulletManager();
     ReleaseTextFontManager();
     ReleaseTextFormats();
+    ReleaseDateTimeManager();
     ReleaseTextOldHangulChecker();
 }
