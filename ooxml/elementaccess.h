@@ -2,9 +2,11 @@
 // and the package. Internal to ooxml.
 #pragma once
 
+#include "ooxml/elementarena.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/sdobject.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -37,30 +39,39 @@ class CElementAccess
 public:
     using Attribute = CSDObject::Attribute;
 
-    static CSDObject* NewElement(DWORD type, uint16_t typeIndex) { return new CSDObject(type, typeIndex); }
-    static CSDObject* NewUnknown(UnknownName name);
-    static uint16_t TypeIndex(const CSDObject* e) { return e->m_typeIndex; }
-    static CSDObjectList& Children(CSDObject* e) { return e->m_children; }
-    static void AppendParsed(CSDObject* parent, CSDObject* child)
+    // Elements made in the arena (which they hold).
+    static CSDObject* NewElement(ElementArena* arena, DWORD type, uint16_t typeIndex)
     {
-        child->m_parent = parent;
-        child->m_part = parent->m_part;
-        parent->m_children.push_back(child);
+        return CSDObject::Make(arena, type, typeIndex);
     }
-    static std::vector<Attribute>& Attributes(CSDObject* e) { return e->m_attrs; }
-    static const std::vector<Attribute>& Attributes(const CSDObject* e) { return e->m_attrs; }
-    static std::string& Text(CSDObject* e) { return e->m_text; }
+    static CSDObject* NewUnknown(ElementArena* arena, UnknownName name);
+    static ElementArena* Arena(const CSDObject* e) { return e->m_arena; }
+    static uint16_t TypeIndex(const CSDObject* e) { return e->m_typeIndex; }
+    // A child of the reader: its place in the parent's list is given later,
+    // when the reader has every child (SetParsedChildren).
+    static void AdoptParsed(CSDObject* parent, CSDObject* child) { child->SetParent(parent); }
+    static void SetParsedChildren(CSDObject* e, CSDObject* const* first, CSDObject* const* last);
+    static std::span<const Attribute> Attributes(const CSDObject* e) { return {e->m_attrs, e->m_attrCount}; }
+    // The attributes of a newly read element, in the element's arena (values
+    // already there or in the arena's text stay where they are).
+    static void SetParsedAttributes(CSDObject* e, const Attribute* attributes, size_t count);
+    // The text of a newly read element.
+    static void SetParsedText(CSDObject* e, std::string_view text);
     static const CSDObject::Extra* GetExtra(const CSDObject* e) { return e->m_extra.get(); }
     static CSDObject::Extra& Extra(CSDObject* e) { return e->GetExtra(); }
-    static void SetPart(CSDObject* root, COOXMLPart* part) { root->SetPartRecursive(part); }
+    static void SetPart(CSDObject* root, COOXMLPart* part) { root->SetRootPart(part); }
     // Moves the attributes, text, children and kept content of one element into another.
     static void TakeContent(CSDObject* target, CSDObject* source);
     static std::unique_ptr<CSDObject>& Root(COOXMLPart* part) { return part->m_root; }
 };
 
-// Parses the bytes of an XML part into an element tree owned by the caller;
+// Parses the text of an XML part into an element tree owned by the caller;
 // markup compatibility is applied and uninterpreted extension content kept as
-// text. Null with a result on failure.
+// text. The tree is made in the arena, which holds the text (AllocateText):
+// attribute values point into it. Null with a result on failure.
+std::unique_ptr<CSDObject> ParseElementTree(ElementArena* arena, COOXMLPart* part,
+                                            const COOXMLPackageLimits& limits, HRESULT* hr);
+// The same for text given as bytes (copied into a new arena).
 std::unique_ptr<CSDObject> ParseElementTree(std::string_view xml, COOXMLPart* part,
                                             const COOXMLPackageLimits& limits, HRESULT* hr);
 // Whether a text is a well-formed XML fragment (extension content).

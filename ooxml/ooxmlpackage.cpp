@@ -361,14 +361,23 @@ BOOL COOXMLPart::RemoveRelationship(const WCHAR* id)
 
 HRESULT COOXMLPart::ParseRoot()
 {
-    std::string xml;
     Data& d = *m_data;
-    HRESULT hr;
-    if (d.entry && !d.hasMemory && d.filePath.empty())
-        hr = d.zip->Read(*d.entry, xml, m_package->m_limits.maxXmlSize);
-    else
-        hr = ReadData(xml);
-    if (hr == S_OK && xml.size() > m_package->m_limits.maxXmlSize) hr = OOXML_E_TOOLARGE;
+    const uint64_t maxSize = m_package->m_limits.maxXmlSize;
+    HRESULT hr = S_OK;
+    if (d.entry && !d.hasMemory && d.filePath.empty()) {
+        // Read straight into the tree's memory, which keeps the text.
+        if (d.entry->status != S_OK) return d.entry->status;
+        if (d.entry->size > maxSize) return OOXML_E_TOOLARGE;
+        ElementArena* arena = ElementArena::Create();
+        arena->Hold();
+        hr = d.zip->ReadInto(*d.entry, arena->AllocateText(static_cast<size_t>(d.entry->size)));
+        if (hr == S_OK) m_root = ParseElementTree(arena, this, m_package->m_limits, &hr);
+        arena->Release();
+        return hr;
+    }
+    std::string xml;
+    hr = ReadData(xml);
+    if (hr == S_OK && xml.size() > maxSize) hr = OOXML_E_TOOLARGE;
     if (hr != S_OK) return hr;
     m_root = ParseElementTree(xml, this, m_package->m_limits, &hr);
     return hr;

@@ -1,8 +1,9 @@
-// Look-ups in the generated element table. The hash maps are built once, on
-// first use.
+// Look-ups in the generated element table. The hash tables are built once,
+// on first use.
 #include "ooxml/schema.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -10,22 +11,95 @@
 namespace OOXML::Schema {
 namespace {
 
-std::string Key(uint16_t ns, std::string_view local)
+// A table of names by namespace and local name, looked up without building
+// a string: open addressing over slots that hold the first sixteen bytes of
+// their name, so that a look-up mostly touches one slot only.
+class NameTable
 {
-    std::string key;
-    key.reserve(local.size() + 2);
-    key.push_back(static_cast<char>(ns & 0xFF));
-    key.push_back(static_cast<char>(ns >> 8));
-    key.append(local);
-    return key;
-}
+public:
+    template <class Entry>
+    void Build(size_t count, Entry entry)
+    {
+        size_t size = 16;
+        while (size < count * 2)
+            size *= 2;
+        m_mask = size - 1;
+        m_slots.assign(size, Slot{});
+        for (size_t i = 0; i < count; ++i) {
+            const auto [ns, local] = entry(i);
+            size_t slot = Hash(ns, local) & m_mask;
+            while (m_slots[slot].entry != 0)
+                slot = (slot + 1) & m_mask;
+            Slot& s = m_slots[slot];
+            s.entry = uint32_t(i + 1);
+            s.ns = ns;
+            s.size = uint16_t(std::min<size_t>(local.size(), 0xFFFF));
+            Head(local, s.head);
+            s.name = local.data();
+        }
+    }
+
+    // The entry number, counted from 1; 0 when the name is not in the table.
+    uint32_t Find(uint16_t ns, std::string_view local) const
+    {
+        uint64_t head[2];
+        Head(local, head);
+        for (size_t slot = Hash(ns, local) & m_mask;; slot = (slot + 1) & m_mask) {
+            const Slot& s = m_slots[slot];
+            if (s.entry == 0) return 0;
+            if (s.ns == ns && s.size == local.size() && s.head[0] == head[0] && s.head[1] == head[1] &&
+                (local.size() <= 16 || std::memcmp(s.name + 16, local.data() + 16, local.size() - 16) == 0))
+                return s.entry;
+        }
+    }
+
+private:
+    struct alignas(32) Slot
+    {
+        uint32_t entry = 0;
+        uint16_t ns = 0;
+        uint16_t size = 0;
+        uint64_t head[2] = {0, 0}; // the name's first sixteen bytes, zero-filled
+        const char* name = nullptr;
+    };
+
+    static void Head(std::string_view s, uint64_t head[2])
+    {
+        char bytes[16] = {};
+        for (size_t i = 0; i < s.size() && i < 16; ++i)
+            bytes[i] = s[i];
+        std::memcpy(head, bytes, 16);
+    }
+
+    // Eight characters at a time: names are short.
+    static size_t Hash(uint16_t ns, std::string_view s)
+    {
+        uint64_t h = (uint64_t(ns) << 32 | s.size()) * 0x9E3779B97F4A7C15ull;
+        size_t i = 0;
+        for (; i + 8 <= s.size(); i += 8) {
+            uint64_t chunk;
+            std::memcpy(&chunk, s.data() + i, 8);
+            h = (h ^ chunk) * 0xFF51AFD7ED558CCDull;
+        }
+        if (i < s.size()) {
+            uint64_t chunk = 0;
+            for (size_t j = i; j < s.size(); ++j)
+                chunk |= uint64_t(static_cast<unsigned char>(s[j])) << (8 * (j - i));
+            h = (h ^ chunk) * 0xFF51AFD7ED558CCDull;
+        }
+        return size_t(h ^ (h >> 32));
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+};
 
 struct Maps
 {
     std::unordered_map<std::string_view, int> namespaces;
     std::unordered_map<std::string_view, int> prefixes;
-    std::unordered_map<std::string, const ElementInfo*> elements;
-    std::unordered_map<std::string, uint16_t> attributes;
+    NameTable elements;
+    NameTable attributes;
     std::vector<std::unordered_map<std::string_view, int>> enums;
 
     Maps()
@@ -34,13 +108,12 @@ struct Maps
             namespaces.emplace(kNamespaces[i].uri, static_cast<int>(i));
             if (*kNamespaces[i].prefix) prefixes.emplace(kNamespaces[i].prefix, static_cast<int>(i));
         }
-        elements.reserve(kElementCount);
-        for (size_t i = 0; i < kElementCount; ++i)
-            elements.emplace(Key(kElements[i].ns, kElements[i].local), &kElements[i]);
-        attributes.reserve(kAttributeCount);
-        for (size_t i = 0; i < kAttributeCount; ++i)
-            attributes.emplace(Key(kAttributeNames[i].ns, kAttributeNames[i].local),
-                               static_cast<uint16_t>(i + 1));
+        elements.Build(kElementCount, [](size_t i) {
+            return std::pair<uint16_t, std::string_view>(kElements[i].ns, kElements[i].local);
+        });
+        attributes.Build(kAttributeCount, [](size_t i) {
+            return std::pair<uint16_t, std::string_view>(kAttributeNames[i].ns, kAttributeNames[i].local);
+        });
         enums.resize(kEnumCount);
         for (size_t e = 0; e < kEnumCount; ++e)
             for (int v = 0; v < kEnums[e].count; ++v)
@@ -73,9 +146,8 @@ int FindNamespaceByPrefix(std::string_view prefix)
 const ElementInfo* FindElement(int ns, std::string_view local)
 {
     if (ns < 0) return nullptr;
-    const auto& map = GetMaps().elements;
-    auto it = map.find(Key(static_cast<uint16_t>(ns), local));
-    return it == map.end() ? nullptr : it->second;
+    const uint32_t n = GetMaps().elements.Find(static_cast<uint16_t>(ns), local);
+    return n ? &kElements[n - 1] : nullptr;
 }
 
 const ElementInfo* FindElementById(uint32_t id)
@@ -88,9 +160,7 @@ const ElementInfo* FindElementById(uint32_t id)
 
 uint16_t FindAttribute(uint16_t ns, std::string_view local)
 {
-    const auto& map = GetMaps().attributes;
-    auto it = map.find(Key(ns, local));
-    return it == map.end() ? 0 : it->second;
+    return static_cast<uint16_t>(GetMaps().attributes.Find(ns, local));
 }
 
 const AttributeName* GetAttributeName(uint32_t attr)

@@ -209,33 +209,144 @@ void CST_AdjAngle::SetGuide(const WCHAR* name)
 
 // -- construction -------------------------------------------------------------
 
-CSDObject::CSDObject(DWORD type, uint16_t typeIndex) : m_type(type), m_typeIndex(typeIndex) {}
+CSDObject::CSDObject(ElementArena* arena, DWORD type, uint16_t typeIndex)
+    : m_type(type), m_typeIndex(typeIndex), m_arena(arena)
+{
+    arena->Hold();
+}
+
+CSDObject* CSDObject::Make(ElementArena* arena, DWORD type, uint16_t typeIndex)
+{
+    return ::new (arena->Allocate(sizeof(CSDObject))) CSDObject(arena, type, typeIndex);
+}
 
 CSDObject::~CSDObject()
 {
-    for (CSDObject* child : m_children)
-        delete child;
+    // Children made in this element's arena that hold nothing of their own
+    // (most leaves of a read tree) only give their hold on it back, at once.
+    size_t plain = 0;
+    for (uint32_t i = 0; i < m_childCount; ++i) {
+        CSDObject* child = m_children[i];
+        if (child->m_arena == m_arena && !child->m_childCount && !child->m_text && !child->m_extra)
+            ++plain;
+        else
+            delete child;
+    }
+    if (plain) m_arena->Release(plain); // this element still holds the arena
+    if (m_text) m_text->~basic_string();
 }
 
-CSDObject* CElementAccess::NewUnknown(UnknownName name)
+void CSDObject::ReserveChildren(size_t count)
 {
-    CSDObject* e = new CSDObject(0, Schema::FindType("CT_Any"));
+    if (count <= m_childCapacity) return;
+    if (count > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
+    // The old array stays in the arena until the tree goes.
+    auto* grown = static_cast<CSDObject**>(m_arena->Allocate(count * sizeof(CSDObject*)));
+    if (m_childCount) std::memcpy(grown, m_children, m_childCount * sizeof(CSDObject*));
+    m_children = grown;
+    m_childCapacity = static_cast<uint32_t>(count);
+}
+
+void CSDObject::InsertChildAt(size_t pos, CSDObject* child)
+{
+    if (m_childCount == m_childCapacity) ReserveChildren(std::max<size_t>(4, size_t(m_childCapacity) * 2));
+    std::copy_backward(m_children + pos, m_children + m_childCount, m_children + m_childCount + 1);
+    m_children[pos] = child;
+    ++m_childCount;
+}
+
+void CSDObject::EraseChildAt(size_t pos)
+{
+    std::copy(m_children + pos + 1, m_children + m_childCount, m_children + pos);
+    --m_childCount;
+}
+
+void CElementAccess::SetParsedChildren(CSDObject* e, CSDObject* const* first, CSDObject* const* last)
+{
+    const size_t count = size_t(last - first);
+    if (count == 0) return;
+    e->ReserveChildren(e->m_childCount + count);
+    std::memcpy(e->m_children + e->m_childCount, first, count * sizeof(CSDObject*));
+    e->m_childCount += static_cast<uint32_t>(count);
+}
+
+void CSDObject::operator delete(CSDObject* e, std::destroying_delete_t)
+{
+    ElementArena* arena = e->m_arena;
+    if (arena->WholeTree() == e) {
+        // Every element of the arena is in this tree: only the memory the
+        // elements hold of their own goes one by one.
+        for (CSDObject* owner : arena->Owners()) {
+            if (owner->m_text) owner->m_text->~basic_string();
+            owner->m_text = nullptr;
+            owner->m_extra.reset();
+        }
+        arena->BreakWholeTree();
+        arena->Release(arena->WholeTreeSize());
+        return;
+    }
+    e->~CSDObject();
+    arena->Release();
+}
+
+const std::string& CSDObject::NoText()
+{
+    static const std::string none;
+    return none;
+}
+
+CSDObject* CElementAccess::NewUnknown(ElementArena* arena, UnknownName name)
+{
+    static const uint16_t any = Schema::FindType("CT_Any");
+    CSDObject* e = CSDObject::Make(arena, 0, any);
     e->GetExtra().name = std::move(name);
     return e;
 }
 
+void CElementAccess::SetParsedAttributes(CSDObject* e, const Attribute* attributes, size_t count)
+{
+    count = std::min<size_t>(count, std::numeric_limits<uint16_t>::max());
+    if (count == 0) return;
+    auto* array = static_cast<Attribute*>(e->m_arena->Allocate(count * sizeof(Attribute)));
+    std::copy(attributes, attributes + count, array);
+    e->m_attrs = array;
+    e->m_attrCount = e->m_attrCapacity = static_cast<uint16_t>(count);
+}
+
+void CElementAccess::SetParsedText(CSDObject* e, std::string_view text)
+{
+    if (text.empty()) return;
+    if (e->m_text)
+        e->m_text->assign(text);
+    else {
+        e->m_text = ::new (e->m_arena->Allocate(sizeof(std::string))) std::string(text);
+        e->m_arena->AddOwner(e);
+    }
+}
+
 void CElementAccess::TakeContent(CSDObject* target, CSDObject* source)
 {
-    for (CSDObject* child : target->m_children)
-        delete child;
-    target->m_children = std::move(source->m_children);
-    source->m_children.clear();
-    for (CSDObject* child : target->m_children) {
-        child->m_parent = target;
-        child->SetPartRecursive(target->m_part);
+    target->m_arena->BreakWholeTree();
+    source->m_arena->BreakWholeTree();
+    for (uint32_t i = 0; i < target->m_childCount; ++i)
+        delete target->m_children[i];
+    // The list moves into the target's own memory.
+    target->m_childCount = 0;
+    target->ReserveChildren(source->m_childCount);
+    for (CSDObject* child : source->GetChildList()) {
+        child->SetParent(target);
+        target->m_children[target->m_childCount++] = child;
     }
-    target->m_attrs = std::move(source->m_attrs);
-    target->m_text = std::move(source->m_text);
+    source->m_childCount = 0;
+    // The values move into the target's own memory.
+    target->m_attrs = nullptr;
+    target->m_attrCount = target->m_attrCapacity = 0;
+    for (uint16_t i = 0; i < source->m_attrCount; ++i) {
+        const Attribute& a = source->m_attrs[i];
+        target->InsertAttribute(i, Attribute{a.id, a.size, target->m_arena->CopyText(a.Value())});
+    }
+    if (target->m_text) target->m_text->clear();
+    SetParsedText(target, source->GetTextUtf8());
     if (source->m_extra) {
         CSDObject::Extra& extra = target->GetExtra();
         extra.attributes = std::move(source->m_extra->attributes);
@@ -247,25 +358,28 @@ void CElementAccess::TakeContent(CSDObject* target, CSDObject* source)
 
 CSDObject::Extra& CSDObject::GetExtra()
 {
-    if (!m_extra) m_extra = std::make_unique<Extra>();
+    if (!m_extra) {
+        m_extra = std::make_unique<Extra>();
+        m_arena->AddOwner(this);
+    }
     return *m_extra;
 }
 
 CSDObject* CSDObject::Create(DWORD type)
 {
     const Schema::ElementInfo* info = Schema::FindElementById(type);
-    return info ? new CSDObject(type, info->defaultType) : nullptr;
+    return info ? Make(ElementArena::Create(), type, info->defaultType) : nullptr;
 }
 
 void CSDObject::Destroy()
 {
-    if (m_parent) {
-        m_parent->RemoveChild(this);
+    if (CSDObject* parent = GetParent()) {
+        parent->RemoveChild(this);
         return;
     }
-    if (m_part && CElementAccess::Root(m_part).get() == this) {
-        m_part->MarkModified();
-        CElementAccess::Root(m_part).reset();
+    if (COOXMLPart* part = GetPart(); part && CElementAccess::Root(part).get() == this) {
+        part->MarkModified();
+        CElementAccess::Root(part).reset();
         return;
     }
     delete this;
@@ -273,29 +387,40 @@ void CSDObject::Destroy()
 
 CSDObject* CSDObject::Clone() const
 {
-    CSDObject* copy = new CSDObject(m_type, m_typeIndex);
-    copy->m_attrs = m_attrs;
-    copy->m_text = m_text;
-    if (m_extra) copy->m_extra = std::make_unique<Extra>(*m_extra);
-    copy->m_children.reserve(m_children.size());
-    for (const CSDObject* child : m_children) {
-        CSDObject* c = child->Clone();
-        c->m_parent = copy;
-        copy->m_children.push_back(c);
+    return CopyInto(ElementArena::Create());
+}
+
+CSDObject* CSDObject::CopyInto(ElementArena* arena) const
+{
+    CSDObject* copy = Make(arena, m_type, m_typeIndex);
+    if (m_attrCount) {
+        copy->m_attrs = static_cast<Attribute*>(arena->Allocate(m_attrCount * sizeof(Attribute)));
+        for (uint16_t i = 0; i < m_attrCount; ++i)
+            copy->m_attrs[i] = Attribute{m_attrs[i].id, m_attrs[i].size, arena->CopyText(m_attrs[i].Value())};
+        copy->m_attrCount = copy->m_attrCapacity = m_attrCount;
+    }
+    CElementAccess::SetParsedText(copy, GetTextUtf8());
+    if (m_extra) copy->GetExtra() = *m_extra;
+    copy->ReserveChildren(m_childCount);
+    for (const CSDObject* child : GetChildList()) {
+        CSDObject* c = child->CopyInto(arena);
+        c->SetParent(copy);
+        copy->m_children[copy->m_childCount++] = c;
     }
     return copy;
 }
 
 void CSDObject::Touch()
 {
-    if (m_part) m_part->MarkModified();
+    if (COOXMLPart* part = GetPart()) part->MarkModified();
 }
 
-void CSDObject::SetPartRecursive(COOXMLPart* part)
+COOXMLPart* CSDObject::GetPart() const
 {
-    m_part = part;
-    for (CSDObject* child : m_children)
-        child->SetPartRecursive(part);
+    const CSDObject* e = this;
+    while (const CSDObject* parent = e->GetParent())
+        e = parent;
+    return e->m_up & 1 ? reinterpret_cast<COOXMLPart*>(e->m_up & ~uintptr_t(1)) : nullptr;
 }
 
 // -- names --------------------------------------------------------------------
@@ -335,7 +460,7 @@ CQelStringW CSDObject::GetLocalName() const
 size_t CSDObject::GetChildren(DWORD type, CSDObjectList& out) const
 {
     size_t n = 0;
-    for (CSDObject* child : m_children) {
+    for (CSDObject* child : GetChildList()) {
         if (child->m_type == type) {
             out.push_back(child);
             ++n;
@@ -346,27 +471,29 @@ size_t CSDObject::GetChildren(DWORD type, CSDObjectList& out) const
 
 CSDObject* CSDObject::GetFirstChild(DWORD type) const
 {
-    for (CSDObject* child : m_children)
+    for (CSDObject* child : GetChildList())
         if (child->m_type == type) return child;
     return nullptr;
 }
 
 void CSDObject::Insert(CSDObject* child, bool replace)
 {
+    m_arena->BreakWholeTree();
+    child->m_arena->BreakWholeTree();
     const Schema::Particle* p = Schema::FindParticle(m_typeIndex, child->m_type);
     if (!p) {
-        m_children.push_back(child);
+        InsertChildAt(m_childCount, child);
         return;
     }
     if (replace && ((p->choice == 0 && p->max == 1) || (p->choice != 0 && p->choiceMax == 1))) {
         // The new child takes the place of the one it replaces.
-        for (size_t i = 0; i < m_children.size();) {
+        for (size_t i = 0; i < m_childCount;) {
             CSDObject* old = m_children[i];
             const Schema::Particle* q =
                 old->m_type ? Schema::FindParticle(m_typeIndex, old->m_type) : nullptr;
             bool same = q && (p->choice == 0 ? q == p : q->choice == p->choice);
             if (same) {
-                m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(i));
+                EraseChildAt(i);
                 delete old;
             } else {
                 ++i;
@@ -374,16 +501,16 @@ void CSDObject::Insert(CSDObject* child, bool replace)
         }
     }
     // Exporters write in content order: appending is the usual case.
-    if (!m_children.empty()) {
-        const CSDObject* last = m_children.back();
+    if (m_childCount) {
+        const CSDObject* last = m_children[m_childCount - 1];
         const Schema::Particle* q = last->m_type ? Schema::FindParticle(m_typeIndex, last->m_type) : nullptr;
         if (q && q->order <= p->order) {
-            m_children.push_back(child);
+            InsertChildAt(m_childCount, child);
             return;
         }
     }
-    size_t pos = m_children.size();
-    for (size_t i = 0; i < m_children.size(); ++i) {
+    size_t pos = m_childCount;
+    for (size_t i = 0; i < m_childCount; ++i) {
         const CSDObject* c = m_children[i];
         const Schema::Particle* q = c->m_type ? Schema::FindParticle(m_typeIndex, c->m_type) : nullptr;
         if (q && q->order > p->order) {
@@ -391,16 +518,15 @@ void CSDObject::Insert(CSDObject* child, bool replace)
             break;
         }
     }
-    m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(pos), child);
+    InsertChildAt(pos, child);
 }
 
 CSDObject* CSDObject::CreateChild(DWORD type, bool replace)
 {
     const Schema::ElementInfo* info = Schema::FindElementById(type);
     if (!info) return nullptr;
-    CSDObject* child = new CSDObject(type, Schema::ChildType(m_typeIndex, *info));
-    child->m_parent = this;
-    child->m_part = m_part;
+    CSDObject* child = Make(m_arena, type, Schema::ChildType(m_typeIndex, *info));
+    child->SetParent(this);
     Insert(child, replace);
     Touch();
     return child;
@@ -418,15 +544,14 @@ CSDObject* CSDObject::AddChild(DWORD type)
 
 BOOL CSDObject::AppendChild(CSDObject* child)
 {
-    if (!child || child->m_parent || child == this) return FALSE;
-    if (child->m_part && CElementAccess::Root(child->m_part).get() == child) return FALSE;
-    for (const CSDObject* a = this; a; a = a->m_parent)
+    if (!child || child->GetParent() || child == this) return FALSE;
+    if (COOXMLPart* part = child->GetPart(); part && CElementAccess::Root(part).get() == child) return FALSE;
+    for (const CSDObject* a = this; a; a = a->GetParent())
         if (a == child) return FALSE;
     if (const Schema::Particle* p =
             child->m_type ? Schema::FindParticle(m_typeIndex, child->m_type) : nullptr)
         child->m_typeIndex = p->type;
-    child->m_parent = this;
-    child->SetPartRecursive(m_part);
+    child->SetParent(this);
     Insert(child, false);
     Touch();
     return TRUE;
@@ -442,21 +567,23 @@ BOOL CSDObject::RemoveChild(CSDObject* child)
 
 CSDObject* CSDObject::DetachChild(CSDObject* child)
 {
-    auto it = std::find(m_children.begin(), m_children.end(), child);
-    if (!child || it == m_children.end()) return nullptr;
-    m_children.erase(it);
+    CSDObject** end = m_children + m_childCount;
+    CSDObject** it = std::find(m_children, end, child);
+    if (!child || it == end) return nullptr;
+    m_arena->BreakWholeTree();
+    child->m_arena->BreakWholeTree();
+    EraseChildAt(size_t(it - m_children));
     Touch();
-    child->m_parent = nullptr;
-    child->SetPartRecursive(nullptr);
+    child->SetParent(nullptr);
     return child;
 }
 
 // -- attributes -------------------------------------------------------------------
 
-const std::string* CSDObject::FindValue(DWORD attr) const
+const CSDObject::Attribute* CSDObject::FindValue(DWORD attr) const
 {
-    for (const Attribute& a : m_attrs)
-        if (a.id == attr) return &a.value;
+    for (uint16_t i = 0; i < m_attrCount; ++i)
+        if (m_attrs[i].id == attr) return &m_attrs[i];
     return nullptr;
 }
 
@@ -466,20 +593,39 @@ const char* CSDObject::DefaultValue(DWORD attr) const
     return decl ? decl->defaultValue : nullptr;
 }
 
-BOOL CSDObject::StoreValue(DWORD attr, std::string value)
+void CSDObject::InsertAttribute(size_t pos, const Attribute& a)
+{
+    if (m_attrCount == m_attrCapacity) {
+        // The old array stays in the arena until the tree goes.
+        const size_t capacity = std::min<size_t>(std::max<size_t>(4, size_t(m_attrCapacity) * 2),
+                                                 std::numeric_limits<uint16_t>::max());
+        auto* grown = static_cast<Attribute*>(m_arena->Allocate(capacity * sizeof(Attribute)));
+        std::copy(m_attrs, m_attrs + m_attrCount, grown);
+        m_attrs = grown;
+        m_attrCapacity = static_cast<uint16_t>(capacity);
+    }
+    std::copy_backward(m_attrs + pos, m_attrs + m_attrCount, m_attrs + m_attrCount + 1);
+    m_attrs[pos] = a;
+    ++m_attrCount;
+}
+
+BOOL CSDObject::StoreValue(DWORD attr, std::string_view value)
 {
     const Schema::AttributeDecl* decl = Schema::FindAttributeDecl(m_typeIndex, attr);
     if (!decl) decl = Schema::FindAttributeDecl(CommonType(), attr);
-    if (!decl || m_type == 0) return FALSE;
-    for (Attribute& a : m_attrs) {
+    if (!decl || m_type == 0 || value.size() > std::numeric_limits<uint32_t>::max()) return FALSE;
+    for (uint16_t i = 0; i < m_attrCount; ++i) {
+        Attribute& a = m_attrs[i];
         if (a.id == attr) {
-            if (a.value != value) {
-                a.value = std::move(value);
+            if (a.Value() != value) {
+                a.text = m_arena->CopyText(value);
+                a.size = static_cast<uint32_t>(value.size());
                 Touch();
             }
             return TRUE;
         }
     }
+    if (m_attrCount == std::numeric_limits<uint16_t>::max()) return FALSE;
     // New attributes go in the order the type declares them.
     const Schema::TypeInfo& t = Schema::GetType(m_typeIndex);
     auto rank = [&](uint32_t id) {
@@ -488,14 +634,14 @@ BOOL CSDObject::StoreValue(DWORD attr, std::string value)
         return t.attrCount + 0u;
     };
     uint32_t r = rank(attr);
-    size_t pos = m_attrs.size();
-    for (size_t i = 0; i < m_attrs.size(); ++i) {
+    size_t pos = m_attrCount;
+    for (size_t i = 0; i < m_attrCount; ++i) {
         if (rank(m_attrs[i].id) > r) {
             pos = i;
             break;
         }
     }
-    m_attrs.insert(m_attrs.begin() + static_cast<std::ptrdiff_t>(pos), Attribute{attr, std::move(value)});
+    InsertAttribute(pos, Attribute{attr, static_cast<uint32_t>(value.size()), m_arena->CopyText(value)});
     Touch();
     return TRUE;
 }
@@ -507,9 +653,10 @@ BOOL CSDObject::HasAttribute(DWORD attr) const
 
 BOOL CSDObject::RemoveAttribute(DWORD attr)
 {
-    for (auto it = m_attrs.begin(); it != m_attrs.end(); ++it) {
-        if (it->id == attr) {
-            m_attrs.erase(it);
+    for (uint16_t i = 0; i < m_attrCount; ++i) {
+        if (m_attrs[i].id == attr) {
+            std::copy(m_attrs + i + 1, m_attrs + m_attrCount, m_attrs + i);
+            --m_attrCount;
             Touch();
             return TRUE;
         }
@@ -519,13 +666,13 @@ BOOL CSDObject::RemoveAttribute(DWORD attr)
 
 const char* CSDObject::GetAttributeText(DWORD attr) const
 {
-    const std::string* v = FindValue(attr);
-    return v ? v->c_str() : nullptr;
+    const Attribute* v = FindValue(attr);
+    return v ? v->text : nullptr;
 }
 
 BOOL CSDObject::SetAttributeText(DWORD attr, std::string_view utf8)
 {
-    return StoreValue(attr, std::string(utf8));
+    return StoreValue(attr, utf8);
 }
 
 namespace {
@@ -540,7 +687,8 @@ struct Lookup
     uint16_t enumIndex = Schema::kNoEnum;
 };
 
-Lookup MakeLookup(uint16_t typeIndex, DWORD attr, const std::string* value, bool useDefault)
+template <class Value>
+Lookup MakeLookup(uint16_t typeIndex, DWORD attr, const Value* value, bool useDefault)
 {
     Lookup lk;
     const Schema::AttributeDecl* decl = Schema::FindAttributeDecl(typeIndex, attr);
@@ -549,7 +697,7 @@ Lookup MakeLookup(uint16_t typeIndex, DWORD attr, const std::string* value, bool
         lk.enumIndex = decl->enumIndex;
     }
     if (value && !useDefault) {
-        lk.text = value->c_str();
+        lk.text = value->text;
         lk.present = true;
     } else if (decl && useDefault) {
         lk.text = decl->defaultValue;
@@ -583,9 +731,9 @@ constexpr long long kLongMax = std::numeric_limits<long long>::max();
 
 BOOL CSDObject::GetBool(DWORD attr, BOOL* value) const
 {
-    const std::string* v = FindValue(attr);
+    const Attribute* v = FindValue(attr);
     bool b;
-    if (!v || !ParseBool(*v, &b)) return FALSE;
+    if (!v || !ParseBool(v->Value(), &b)) return FALSE;
     *value = b ? TRUE : FALSE;
     return TRUE;
 }
@@ -613,7 +761,7 @@ LONG CSDObject::GetInt(DWORD attr) const
     LONG v = 0;
     if (GetInt(attr, &v)) return v;
     long long d;
-    return ReadRanged(MakeLookup(m_typeIndex, attr, nullptr, true), kIntMin, kIntMax, &d)
+    return ReadRanged(MakeLookup<Attribute>(m_typeIndex, attr, nullptr, true), kIntMin, kIntMax, &d)
                ? static_cast<LONG>(d)
                : 0;
 }
@@ -631,8 +779,9 @@ ULONG CSDObject::GetUInt(DWORD attr) const
     ULONG v = 0;
     if (GetUInt(attr, &v)) return v;
     long long d;
-    return ReadRanged(MakeLookup(m_typeIndex, attr, nullptr, true), 0, kUIntMax, &d) ? static_cast<ULONG>(d)
-                                                                                     : 0;
+    return ReadRanged(MakeLookup<Attribute>(m_typeIndex, attr, nullptr, true), 0, kUIntMax, &d)
+               ? static_cast<ULONG>(d)
+               : 0;
 }
 
 BOOL CSDObject::GetLong(DWORD attr, LONGLONG* value) const
@@ -649,14 +798,15 @@ LONGLONG CSDObject::GetLong(DWORD attr) const
     LONGLONG v = 0;
     if (GetLong(attr, &v)) return v;
     long long d;
-    return ReadRanged(MakeLookup(m_typeIndex, attr, nullptr, true), kLongMin, kLongMax, &d) ? d : 0;
+    return ReadRanged(MakeLookup<Attribute>(m_typeIndex, attr, nullptr, true), kLongMin, kLongMax, &d) ? d
+                                                                                                       : 0;
 }
 
 BOOL CSDObject::GetDouble(DWORD attr, double* value) const
 {
-    const std::string* v = FindValue(attr);
+    const Attribute* v = FindValue(attr);
     double d;
-    if (!v || !ParseDouble(*v, &d)) return FALSE;
+    if (!v || !ParseDouble(v->Value(), &d)) return FALSE;
     *value = d;
     return TRUE;
 }
@@ -692,48 +842,48 @@ int CSDObject::GetEnum(DWORD attr) const
 
 BOOL CSDObject::GetString(DWORD attr, CQelStringW* value) const
 {
-    const std::string* v = FindValue(attr);
+    const Attribute* v = FindValue(attr);
     if (!v) return FALSE;
-    *value = ToWide(*v);
+    *value = ToWide(v->Value());
     return TRUE;
 }
 
 CQelStringW CSDObject::GetString(DWORD attr) const
 {
-    if (const std::string* v = FindValue(attr)) return ToWide(*v);
+    if (const Attribute* v = FindValue(attr)) return ToWide(v->Value());
     const char* def = DefaultValue(attr);
     return def ? ToWide(def) : CQelStringW();
 }
 
 BOOL CSDObject::GetAdjCoordinate(DWORD attr, CST_AdjCoordinate* value) const
 {
-    const std::string* v = FindValue(attr);
+    const Attribute* v = FindValue(attr);
     if (!v) return FALSE;
     long long n;
-    if (ParseCoordinate(*v, &n))
+    if (ParseCoordinate(v->Value(), &n))
         value->SetLiteral(n);
     else
-        value->SetGuide(ToWide(Trim(*v)));
+        value->SetGuide(ToWide(Trim(v->Value())));
     return TRUE;
 }
 
 BOOL CSDObject::GetAdjAngle(DWORD attr, CST_AdjAngle* value) const
 {
-    const std::string* v = FindValue(attr);
+    const Attribute* v = FindValue(attr);
     if (!v) return FALSE;
     long long n;
-    if (ParseInteger(*v, &n) && n >= std::numeric_limits<LONG>::min() &&
+    if (ParseInteger(v->Value(), &n) && n >= std::numeric_limits<LONG>::min() &&
         n <= std::numeric_limits<LONG>::max())
         value->SetLiteral(static_cast<LONG>(n));
     else
-        value->SetGuide(ToWide(Trim(*v)));
+        value->SetGuide(ToWide(Trim(v->Value())));
     return TRUE;
 }
 
 BOOL CSDObject::GetTLTime(DWORD attr, CST_TLTime* value) const
 {
-    const std::string* v = FindValue(attr);
-    const char* text = v ? v->c_str() : DefaultValue(attr);
+    const Attribute* v = FindValue(attr);
+    const char* text = v ? v->text : DefaultValue(attr);
     if (!text) return FALSE;
     long long n;
     if (Trim(text) == "indefinite")
@@ -747,8 +897,8 @@ BOOL CSDObject::GetTLTime(DWORD attr, CST_TLTime* value) const
 
 BOOL CSDObject::GetTLTimeAnimateValueTime(DWORD attr, CST_TLTimeAnimateValueTime* value) const
 {
-    const std::string* v = FindValue(attr);
-    const char* text = v ? v->c_str() : DefaultValue(attr);
+    const Attribute* v = FindValue(attr);
+    const char* text = v ? v->text : DefaultValue(attr);
     if (!text) return FALSE;
     long long n;
     if (Trim(text) == "indefinite")
@@ -859,7 +1009,7 @@ BOOL CSDObject::GetValue(int key, LONG* value) const
 
 CQelStringW CSDObject::GetText() const
 {
-    return ToWide(m_text);
+    return ToWide(GetTextUtf8());
 }
 
 BOOL CSDObject::SetText(const WCHAR* text)
@@ -869,8 +1019,11 @@ BOOL CSDObject::SetText(const WCHAR* text)
 
 BOOL CSDObject::SetTextUtf8(std::string_view text)
 {
-    if (m_text != text) {
-        m_text.assign(text);
+    if (GetTextUtf8() != text) {
+        if (m_text)
+            m_text->assign(text);
+        else
+            CElementAccess::SetParsedText(this, text);
         Touch();
     }
     return TRUE;

@@ -17,7 +17,10 @@
 #include "ooxml/ooxmlids.h"
 #include "platform/base/wintypes.h"
 
+#include <cstdint>
 #include <memory>
+#include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +29,7 @@ namespace OOXML {
 
 class COOXMLPart;
 class CSDObject;
+class ElementArena;
 using CSDObjectList = std::vector<CSDObject*>;
 
 // ST_AdjCoordinate: a coordinate in EMU or the name of a geometry guide.
@@ -116,21 +120,19 @@ public:
     CSDObject* Clone() const;
 
     DWORD GetType() const { return m_type; }
-    COOXMLPart* GetPart() const { return m_part; }
-    CSDObject* GetParent() const { return m_parent; }
+    // The part of the tree's root (null for a free-standing tree).
+    COOXMLPart* GetPart() const;
+    CSDObject* GetParent() const { return m_up & 1 ? nullptr : reinterpret_cast<CSDObject*>(m_up); }
     // The name as written: "p:sld"; for an element the table does not know, its local name.
     CQelStringW GetName() const;
     // The namespace URI and local name (also of elements the table does not know).
     CQelStringW GetNamespaceURI() const;
     CQelStringW GetLocalName() const;
 
-    // Children in document order.
-    const CSDObjectList& GetChildList() const { return m_children; }
-    size_t GetChildCount() const { return m_children.size(); }
-    CSDObject* GetChildAt(size_t index) const
-    {
-        return index < m_children.size() ? m_children[index] : nullptr;
-    }
+    // Children in document order (valid until the children change).
+    std::span<CSDObject* const> GetChildList() const { return {m_children, m_childCount}; }
+    size_t GetChildCount() const { return m_childCount; }
+    CSDObject* GetChildAt(size_t index) const { return index < m_childCount ? m_children[index] : nullptr; }
     // Appends the children of one kind to out; returns how many there are.
     size_t GetChildren(DWORD type, CSDObjectList& out) const;
     CSDObject* GetFirstChild(DWORD type) const;
@@ -192,7 +194,7 @@ public:
     // Text content of elements with simple content (a:t, dc:title ...).
     CQelStringW GetText() const;
     BOOL SetText(const WCHAR* text);
-    const std::string& GetTextUtf8() const { return m_text; }
+    const std::string& GetTextUtf8() const { return m_text ? *m_text : NoText(); }
     BOOL SetTextUtf8(std::string_view text);
 
     // Extension content the program does not interpret (p:ext, a:ext), kept as
@@ -212,36 +214,54 @@ public:
     ~CSDObject();
     CSDObject(const CSDObject&) = delete;
     CSDObject& operator=(const CSDObject&) = delete;
+    // Elements live in the memory of their tree: delete (as the owners do)
+    // ends the element and gives its memory back to the tree's arena.
+    void operator delete(CSDObject* e, std::destroying_delete_t);
 
 private:
     friend class CElementAccess;
 
+    // An attribute value: NUL-terminated text in the part's XML or the arena.
     struct Attribute
     {
         uint32_t id;
-        std::string value;
+        uint32_t size;
+        const char* text;
+        std::string_view Value() const { return std::string_view(text, size); }
     };
     struct Extra;
 
-    CSDObject(DWORD type, uint16_t typeIndex);
-    const std::string* FindValue(DWORD attr) const;
+    CSDObject(ElementArena* arena, DWORD type, uint16_t typeIndex);
+    static CSDObject* Make(ElementArena* arena, DWORD type, uint16_t typeIndex);
+    static const std::string& NoText();
+    const Attribute* FindValue(DWORD attr) const;
     const char* DefaultValue(DWORD attr) const;
-    BOOL StoreValue(DWORD attr, std::string value);
+    BOOL StoreValue(DWORD attr, std::string_view value);
+    void InsertAttribute(size_t pos, const Attribute& a);
+    CSDObject* CopyInto(ElementArena* arena) const;
+    void ReserveChildren(size_t count);
+    void InsertChildAt(size_t pos, CSDObject* child);
+    void EraseChildAt(size_t pos);
     CSDObject* CreateChild(DWORD type, bool replace);
     void Insert(CSDObject* child, bool replace);
     void Adopt(CSDObject* child);
     void Touch();
-    void SetPartRecursive(COOXMLPart* part);
+    void SetParent(CSDObject* parent) { m_up = reinterpret_cast<uintptr_t>(parent); }
+    void SetRootPart(COOXMLPart* part) { m_up = part ? reinterpret_cast<uintptr_t>(part) | 1 : 0; }
     Extra& GetExtra();
 
     DWORD m_type;
     uint16_t m_typeIndex;
-    CSDObject* m_parent = nullptr;
-    COOXMLPart* m_part = nullptr;
-    CSDObjectList m_children;
-    std::vector<Attribute> m_attrs;
-    std::string m_text;
+    uint16_t m_attrCount = 0;
+    uint16_t m_attrCapacity = 0;
+    uint32_t m_childCount = 0;
+    uint32_t m_childCapacity = 0;
+    uintptr_t m_up = 0; // the parent; for a root the part it belongs to, marked by the low bit
+    ElementArena* m_arena;
+    Attribute* m_attrs = nullptr;  // in the arena
+    std::string* m_text = nullptr; // in the arena; null: no text
     std::unique_ptr<Extra> m_extra;
+    CSDObject** m_children = nullptr; // in the arena
 };
 
 } // namespace OOXML

@@ -169,10 +169,8 @@ private:
 
     void Element(const CSDObject* e, bool root)
     {
-        size_t nameStart = m_out.size() + 1;
         m_out += '<';
         Name(e);
-        std::string name = m_out.substr(nameStart);
         if (root) {
             for (int ns : m_known)
                 Attribute("xmlns", Schema::kNamespaces[ns].prefix, Schema::kNamespaces[ns].uri);
@@ -193,7 +191,7 @@ private:
             if (root && a.id == At::mc_Ignorable && !m_ignorable.empty()) continue;
             std::string_view prefix =
                 attr->ns == Schema::kNoNamespace ? std::string_view() : Schema::kNamespaces[attr->ns].prefix;
-            Attribute(prefix, attr->local, a.value);
+            Attribute(prefix, attr->local, a.Value());
         }
         const auto* extra = CElementAccess::GetExtra(e);
         if (extra)
@@ -211,7 +209,7 @@ private:
             Element(c, false);
         if (raw) m_out += extra->raw;
         m_out += "</";
-        m_out += name;
+        Name(e);
         m_out += '>';
     }
 

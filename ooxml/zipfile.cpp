@@ -95,13 +95,21 @@ HRESULT CZipFile::Read(const Entry& entry, std::string& out, uint64_t maxSize) c
     out.clear();
     if (entry.status != S_OK) return entry.status;
     if (entry.size > maxSize) return OOXML_E_TOOLARGE;
+    out.resize(static_cast<size_t>(entry.size));
+    HRESULT hr = ReadInto(entry, out.data());
+    if (hr != S_OK) out.clear();
+    return hr;
+}
+
+HRESULT CZipFile::ReadInto(const Entry& entry, char* out) const
+{
+    if (entry.status != S_OK) return entry.status;
     zip_file_t* file = zip_fopen_index(m_archive, entry.index, 0);
     if (!file) return OOXML_E_READ;
-    out.resize(static_cast<size_t>(entry.size));
     uint64_t done = 0;
     HRESULT hr = S_OK;
     while (done < entry.size) {
-        zip_int64_t n = zip_fread(file, out.data() + done, entry.size - done);
+        zip_int64_t n = zip_fread(file, out + done, entry.size - done);
         if (n <= 0) {
             hr = OOXML_E_READ;
             break;
@@ -114,7 +122,6 @@ HRESULT CZipFile::Read(const Entry& entry, std::string& out, uint64_t maxSize) c
         if (zip_fread(file, &extra, 1) != 0) hr = OOXML_E_READ;
     }
     zip_fclose(file);
-    if (hr != S_OK) out.clear();
     return hr;
 }
 

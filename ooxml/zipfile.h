@@ -35,6 +35,8 @@ public:
     const std::vector<Entry>& GetEntries() const { return m_entries; }
     // Reads a whole entry (at most maxSize bytes).
     HRESULT Read(const Entry& entry, std::string& out, uint64_t maxSize) const;
+    // Reads a whole entry into room for entry.size bytes.
+    HRESULT ReadInto(const Entry& entry, char* out) const;
     // Copies a whole entry into an open file descriptor.
     HRESULT CopyTo(const Entry& entry, int fd) const;
     zip* GetArchive() const { return m_archive; }

@@ -1097,6 +1097,39 @@ Status Graphics::DrawImage(const Image* image, const RectF& dest, const RectF& s
     return setStatus(d_->finish());
 }
 
+Status Graphics::FillAlphaMask(ARGB color, const BYTE* alpha, INT width, INT height, INT stride,
+                               const RectF& dest)
+{
+    if (!alpha || width <= 0 || height <= 0 || stride < width || stride % 4 != 0 || !IsFinite(dest))
+        return setStatus(Status::InvalidArgument);
+    if (dest.Width == 0 || dest.Height == 0 || (color >> 24) == 0) return Status::Ok;
+    if (!d_->prepare()) return Status::Ok;
+    cairo_surface_t* mask =
+        cairo_image_surface_create_for_data(const_cast<BYTE*>(alpha), CAIRO_FORMAT_A8, width, height, stride);
+    if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(mask);
+        return setStatus(Status::InvalidArgument);
+    }
+    cairo_t* cr = d_->cr;
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, dest.X, dest.Y, dest.Width, dest.Height);
+    cairo_clip(cr);
+    cairo_set_source_rgba(cr, ((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
+                          (color & 0xFF) / 255.0, (color >> 24) / 255.0);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(mask);
+    cairo_matrix_t pm;
+    cairo_matrix_init_scale(&pm, width / dest.Width, height / dest.Height);
+    cairo_matrix_translate(&pm, -dest.X, -dest.Y);
+    cairo_pattern_set_matrix(pattern, &pm);
+    cairo_pattern_set_filter(pattern, filterFor(d_->st.interpolation));
+    cairo_mask(cr, pattern);
+    cairo_pattern_destroy(pattern);
+    cairo_restore(cr);
+    cairo_surface_destroy(mask);
+    return setStatus(d_->finish());
+}
+
 // ---- text (textdraw.cpp draws through these) ----
 
 _cairo* Graphics::beginDrawing()

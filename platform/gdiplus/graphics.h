@@ -132,6 +132,11 @@ public:
                      const ImageAttributes* attributes = nullptr);
     Status DrawImage(const Image* image, const Rect& dest, INT srcX, INT srcY, INT srcWidth, INT srcHeight,
                      Unit srcUnit = Unit::Pixel, const ImageAttributes* attributes = nullptr);
+    // An alpha mask (width x height bytes, rows stride bytes apart, stride a
+    // multiple of four) painted in one colour over the destination (world
+    // units), stretched when the sizes differ: a layer that keeps its alpha
+    // alone (a shape's shadow or glow) is drawn so.
+    Status FillAlphaMask(ARGB color, const BYTE* alpha, INT width, INT height, INT stride, const RectF& dest);
 
     // Text: lines broken at line feeds and, inside a layout width, at spaces.
     // A layout rectangle of zero width or height neither wraps nor clips.

@@ -94,12 +94,41 @@ bool ExchangePixels(Pixels& pixels, const PixelBuffer& buffer)
     return true;
 }
 
-// A reduced or enlarged copy of the buffer.
-PixelBuffer Resized(const PixelBuffer& source, int32_t width, int32_t height)
+// The picture's alpha, or an empty plane when it cannot be read.
+AlphaPlane ReadAlpha(Pixels& pixels)
 {
-    PixelBuffer result(width, height);
+    AlphaPlane plane(int32_t(pixels.GetWidth()), int32_t(pixels.GetHeight()));
+    if (plane.width <= 0 || plane.height <= 0 || !pixels.ReadAlpha(plane.bytes.data(), size_t(plane.stride)))
+        return AlphaPlane();
+    return plane;
+}
+
+// A reduced or enlarged copy of the plane.
+AlphaPlane Resized(const AlphaPlane& source, int32_t width, int32_t height)
+{
+    AlphaPlane result(width, height);
     ResizeImage(source, result);
     return result;
+}
+
+// The pixels exchanged for a layer of the plane's alpha in the colour: a
+// mask where the implementation keeps them, else a colour bitmap. False
+// when the layer cannot be made (the picture is then left as it was).
+bool ExchangeForMask(Pixels& pixels, AlphaPlane&& plane, uint32_t argb)
+{
+    RenderEngine* engine = GetRenderEngine();
+    ImplFactory* factory = engine ? engine->GetImplFactory() : nullptr;
+    if (!factory || plane.width <= 0 || plane.height <= 0) return false;
+    if (ImageImplBase* mask = factory->CreateMaskImageImpl(std::move(plane), argb & 0x00FFFFFFu)) {
+        Pixels made(ImagePtr::Adopt(std::make_unique<Image>(mask)));
+        pixels.Swap(made);
+        return true;
+    }
+    PixelBuffer words(plane.width, plane.height);
+    for (int32_t y = 0; y < plane.height; ++y)
+        for (int32_t x = 0; x < plane.width; ++x)
+            words.Row(y)[x] = (argb & 0x00FFFFFFu) | uint32_t(plane.Row(y)[x]) << 24;
+    return ExchangePixels(pixels, words);
 }
 
 // Sizes of working buffers: positive and bounded, so that no computed size
@@ -125,9 +154,10 @@ Point Glow::Apply(Pixels& pixels, const OptRect& frame, const SizeF& scale)
     if (w == 0 || h == 0) return emptyLayer(pixels);
     const int32_t ex = CeilToInt(double(rad) * scale.width), ey = CeilToInt(double(rad) * scale.height);
     if (ex <= 0 && ey <= 0) return emptyLayer(pixels);
-    const PixelBuffer picture = ReadPixels(pixels);
-    if (picture.words.empty()) return emptyLayer(pixels);
+    const AlphaPlane picture = ReadAlpha(pixels);
+    if (picture.bytes.empty()) return emptyLayer(pixels);
     const uint32_t colour = GetParams().color.ToArgb();
+    AlphaPlane layer;
     if (scale.width > 1 && scale.height > 1) {
         // The blur works on a copy at one pixel per unit.
         const int32_t sw = CeilToInt(w / double(scale.width)), sh = CeilToInt(h / double(scale.height));
@@ -135,24 +165,24 @@ Point Glow::Apply(Pixels& pixels, const OptRect& frame, const SizeF& scale)
         if (px <= 0 && py <= 0) return emptyLayer(pixels);
         if (!SizeOk(sw + 2.0 * px, sh + 2.0 * py) || !SizeOk(w + 2.0 * ex, h + 2.0 * ey))
             return emptyLayer(pixels);
-        PixelBuffer glow(sw + 2 * px, sh + 2 * py);
-        MaskFromAlpha(glow, Resized(picture, sw, sh), px, py);
+        AlphaPlane glow(sw + 2 * px, sh + 2 * py);
+        PlaceAlpha(glow, Resized(picture, sw, sh), px, py);
         AlphaGaussianBlur(glow, rad / 3, rad / 3);
         SolidifyAlpha(glow);
         AlphaGaussianBlur(glow, rad / 3, rad / 3);
-        ColorizeMask(colour, glow, glow);
-        if (!ExchangePixels(pixels, Resized(glow, w + 2 * ex, h + 2 * ey))) return emptyLayer(pixels);
+        ScaleAlpha(glow, colour >> 24);
+        layer = Resized(glow, w + 2 * ex, h + 2 * ey);
     } else {
         if (!SizeOk(w + 2.0 * ex, h + 2.0 * ey)) return emptyLayer(pixels);
-        PixelBuffer glow(w + 2 * ex, h + 2 * ey);
-        MaskFromAlpha(glow, picture, ex, ey);
+        layer = AlphaPlane(w + 2 * ex, h + 2 * ey);
+        PlaceAlpha(layer, picture, ex, ey);
         const float rx = rad * scale.width / 3, ry = rad * scale.height / 3;
-        AlphaGaussianBlur(glow, rx, ry);
-        SolidifyAlpha(glow);
-        AlphaGaussianBlur(glow, rx, ry);
-        ColorizeMask(colour, glow, glow);
-        if (!ExchangePixels(pixels, glow)) return emptyLayer(pixels);
+        AlphaGaussianBlur(layer, rx, ry);
+        SolidifyAlpha(layer);
+        AlphaGaussianBlur(layer, rx, ry);
+        ScaleAlpha(layer, colour >> 24);
     }
+    if (!ExchangeForMask(pixels, std::move(layer), colour)) return emptyLayer(pixels);
     return Point{-frame.x - ex, -frame.y - ey};
 }
 
@@ -162,13 +192,16 @@ Point SoftEdge::Apply(Pixels& pixels, const OptRect&, const SizeF& scale)
     if (!(rad > 0)) return Point{};
     const int32_t w = int32_t(pixels.GetWidth()), h = int32_t(pixels.GetHeight());
     if (w == 0 || h == 0) return Point{};
-    const PixelBuffer picture = ReadPixels(pixels);
+    PixelBuffer picture = ReadPixels(pixels);
     if (picture.words.empty()) return Point{};
-    PixelBuffer mask;
+    AlphaPlane mask(w, h);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            mask.Row(y)[x] = uint8_t(picture.Row(y)[x] >> 24);
     if (scale.width > 1 && scale.height > 1) {
         const int32_t sw = CeilToInt(w / double(scale.width)), sh = CeilToInt(h / double(scale.height));
         if (!SizeOk(sw, sh)) return Point{};
-        PixelBuffer small = Resized(picture, sw, sh);
+        AlphaPlane small = Resized(mask, sw, sh);
         const float r = rad * 0.5f + 1;
         SolidifyAlpha(small);
         AlphaGaussianBlur(small, r, r);
@@ -176,15 +209,14 @@ Point SoftEdge::Apply(Pixels& pixels, const OptRect&, const SizeF& scale)
         AlphaGaussianBlur(small, r, r);
         mask = Resized(small, w, h);
     } else {
-        mask = picture;
         const float rx = scale.width * rad * 0.5f + 1, ry = scale.height * rad * 0.5f + 1;
         SolidifyAlpha(mask);
         AlphaGaussianBlur(mask, rx, ry);
         ClearPartialAlpha(mask);
         AlphaGaussianBlur(mask, rx, ry);
     }
-    ApplyAlphaMask(picture, mask);
-    ExchangePixels(pixels, mask);
+    ApplyAlphaMask(mask, picture);
+    ExchangePixels(pixels, picture);
     return Point{};
 }
 
@@ -209,36 +241,34 @@ Point OuterShadow::Apply(Pixels& pixels, const OptRect& frame, const SizeF& scal
     t.height += 2 * gy;
     const double vw = std::ceil(double(t.width)), vh = std::ceil(double(t.height));
     if (!SizeOk(vw, vh)) return emptyLayer(pixels);
-    const PixelBuffer picture = ReadPixels(pixels);
-    if (picture.words.empty()) return emptyLayer(pixels);
+    AlphaPlane picture = ReadAlpha(pixels);
+    if (picture.bytes.empty()) return emptyLayer(pixels);
     const uint32_t colour = p.color.ToArgb();
-    const uint32_t fill = colour & 0x00FFFFFFu;
-    PixelBuffer canvas{int32_t(vw), int32_t(vh)};
+    AlphaPlane canvas{int32_t(vw), int32_t(vh)};
     if (p.scaleX <= 0.6f || p.scaleY <= 0.6f) {
         const double sw = std::ceil(w * std::fabs(double(p.scaleX))),
                      sh = std::ceil(h * std::fabs(double(p.scaleY)));
         if (!SizeOk(sw, sh)) return emptyLayer(pixels);
-        PixelBuffer shade{int32_t(sw), int32_t(sh)};
-        ColorizeMask(colour, shade, Resized(picture, int32_t(sw), int32_t(sh)));
-        TransformImage(canvas, shade, p.scaleX, p.scaleY, a, b, fill, true);
+        AlphaPlane shade = Resized(picture, int32_t(sw), int32_t(sh));
+        ScaleAlpha(shade, colour >> 24);
+        TransformImage(canvas, shade, p.scaleX, p.scaleY, a, b, true);
     } else {
-        PixelBuffer shade(w, h);
-        ColorizeMask(colour, shade, picture);
-        TransformImage(canvas, shade, p.scaleX, p.scaleY, a, b, fill, false);
+        ScaleAlpha(picture, colour >> 24);
+        TransformImage(canvas, picture, p.scaleX, p.scaleY, a, b, false);
     }
     if (scale.width * p.blur != 0 || scale.height * p.blur != 0) {
         if (scale.width > 1 || scale.height > 1) {
             const double rw = std::ceil(canvas.width / double(scale.width)),
                          rh = std::ceil(canvas.height / double(scale.height));
             if (!SizeOk(rw, rh)) return emptyLayer(pixels);
-            PixelBuffer small = Resized(canvas, int32_t(rw), int32_t(rh));
+            AlphaPlane small = Resized(canvas, int32_t(rw), int32_t(rh));
             AlphaGaussianBlur(small, p.blur, p.blur);
             ResizeImage(small, canvas);
         } else {
             AlphaGaussianBlur(canvas, scale.width * p.blur, scale.height * p.blur);
         }
     }
-    if (!ExchangePixels(pixels, canvas)) return emptyLayer(pixels);
+    if (!ExchangeForMask(pixels, std::move(canvas), colour)) return emptyLayer(pixels);
     const OptRectF f{1, float(frame.x), float(frame.y), float(frame.width), float(frame.height)};
     const OptRectF s =
         PlaceEffectImage(f, p.alignment, OptRectF{1, 0, 0, float(w), float(h)}, p.blur, p.direction,

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Qel::Shape::Render {
 
@@ -20,13 +21,6 @@ uint32_t AlphaOf(uint32_t w)
 uint32_t WithAlpha(uint32_t w, uint32_t a)
 {
     return (w & 0x00FFFFFFu) | (a << 24);
-}
-
-BYTE AlphaByte(double v)
-{
-    if (!(v > 0)) return 0;
-    if (v >= 255) return 255;
-    return BYTE(std::nearbyint(v)); // ties to even under the default rounding mode
 }
 
 // The coefficients of the fourth-order recursive Gaussian.
@@ -57,54 +51,81 @@ struct Recursive
     double n[4], d[4], m[4];
 };
 
-// One row of alpha bytes (stride in words) blurred by the recursive filter
-// over the row extended by one mirrored sample on each side. The work rows
-// carry four zeros before and after it, so that the recursions need no tests.
-void RecursiveAlphaRow(uint32_t* row, size_t stride, int32_t length, const Recursive& r,
-                       std::vector<double>& x, std::vector<double>& plus, std::vector<double>& minus)
+// The recursive filter over a block of up to kLanes lines at once: the
+// lines are the lanes of each sample, so that the inner loops run over
+// lanes (and vectorise). Each line is extended by one mirrored sample on
+// each side and padded with four zeros, so that the recursions need no tests.
+constexpr int32_t kLanes = 16;
+constexpr int32_t kPad = 4;
+
+// x: the samples, (length + 2 + 2 * kPad) of kLanes lanes, the line from
+// sample kPad + 1 on; y receives the filtered line at the same places.
+void RecursiveLanes(float* x, float* y, int32_t length, const Recursive& r)
 {
-    constexpr int32_t pad = 4;
-    const int32_t p = 1, size = length + 2 * p;
-    x.assign(size_t(size + 2 * pad), 0.0);
-    plus.assign(x.size(), 0.0);
-    minus.assign(x.size(), 0.0);
-    double* xs = x.data() + pad;
-    for (int32_t i = 0; i < length; ++i)
-        xs[i + p] = AlphaOf(row[size_t(i) * stride]);
-    xs[0] = AlphaOf(row[size_t(std::min(1, length - 1)) * stride]);
-    xs[size - 1] = AlphaOf(row[size_t(length - 1) * stride]);
-    double* yp = plus.data() + pad;
-    double* ym = minus.data() + pad;
-    for (int32_t i = 0; i < size; ++i)
-        yp[i] = r.n[0] * xs[i] + r.n[1] * xs[i - 1] + r.n[2] * xs[i - 2] + r.n[3] * xs[i - 3] -
-                r.d[0] * yp[i - 1] - r.d[1] * yp[i - 2] - r.d[2] * yp[i - 3] - r.d[3] * yp[i - 4];
-    for (int32_t i = size - 1; i >= 0; --i)
-        ym[i] = r.m[0] * xs[i + 1] + r.m[1] * xs[i + 2] + r.m[2] * xs[i + 3] + r.m[3] * xs[i + 4] -
-                r.d[0] * ym[i + 1] - r.d[1] * ym[i + 2] - r.d[2] * ym[i + 3] - r.d[3] * ym[i + 4];
-    for (int32_t i = 0; i < length; ++i) {
-        uint32_t& w = row[size_t(i) * stride];
-        w = WithAlpha(w, AlphaByte(yp[i + p] + ym[i + p]));
+    const int32_t size = length + 2;
+    float* xs = x + size_t(kPad) * kLanes;
+    float* ys = y + size_t(kPad) * kLanes;
+    for (int32_t l = 0; l < kLanes; ++l) {
+        xs[l] = xs[size_t(std::min(1, length - 1) + 1) * kLanes + size_t(l)];
+        xs[size_t(size - 1) * kLanes + size_t(l)] = xs[size_t(length) * kLanes + size_t(l)];
+    }
+    const float n0 = float(r.n[0]), n1 = float(r.n[1]), n2 = float(r.n[2]), n3 = float(r.n[3]);
+    const float m0 = float(r.m[0]), m1 = float(r.m[1]), m2 = float(r.m[2]), m3 = float(r.m[3]);
+    const float d0 = float(r.d[0]), d1 = float(r.d[1]), d2 = float(r.d[2]), d3 = float(r.d[3]);
+    constexpr ptrdiff_t L = kLanes;
+    for (int32_t i = 0; i < size; ++i) {
+        float* yi = ys + ptrdiff_t(i) * L;
+        const float* xi = xs + ptrdiff_t(i) * L;
+        for (ptrdiff_t l = 0; l < L; ++l)
+            yi[l] = n0 * xi[l] + n1 * xi[l - L] + n2 * xi[l - 2 * L] + n3 * xi[l - 3 * L] - d0 * yi[l - L] -
+                    d1 * yi[l - 2 * L] - d2 * yi[l - 3 * L] - d3 * yi[l - 4 * L];
+    }
+    // The anticausal part, backwards, added to the causal one.
+    float b0[kLanes] = {}, b1[kLanes] = {}, b2[kLanes] = {}, b3[kLanes] = {};
+    for (int32_t i = size - 1; i >= 0; --i) {
+        const float* x1 = xs + ptrdiff_t(i + 1) * L;
+        float* yi = ys + ptrdiff_t(i) * L;
+        for (ptrdiff_t l = 0; l < L; ++l) {
+            const float now = m0 * x1[l] + m1 * x1[l + L] + m2 * x1[l + 2 * L] + m3 * x1[l + 3 * L] -
+                              d0 * b0[l] - d1 * b1[l] - d2 * b2[l] - d3 * b3[l];
+            b3[l] = b2[l];
+            b2[l] = b1[l];
+            b1[l] = b0[l];
+            b0[l] = now;
+            yi[l] += now;
+        }
     }
 }
 
-// One row of alpha bytes blurred by the sampled kernel; taps beyond the row
-// are dropped, so the alpha fades at the border.
-void KernelAlphaRow(uint32_t* row, size_t stride, int32_t length, const std::vector<double>& w,
-                    std::vector<double>& x)
+// The sampled kernel over a block of lanes; taps beyond the line are
+// dropped, so the alpha fades at the border.
+void KernelLanes(const float* x, float* y, int32_t length, const std::vector<double>& w)
 {
     const int32_t n = int32_t(w.size()) - 1;
-    x.resize(size_t(length));
-    for (int32_t i = 0; i < length; ++i)
-        x[size_t(i)] = AlphaOf(row[size_t(i) * stride]);
+    constexpr ptrdiff_t L = kLanes;
     for (int32_t j = 0; j < length; ++j) {
-        double v = w[0] * x[size_t(j)];
+        float* yj = y + ptrdiff_t(j) * L;
+        const float* xj = x + ptrdiff_t(j) * L;
+        const float w0 = float(w[0]);
+        for (ptrdiff_t l = 0; l < L; ++l)
+            yj[l] = w0 * xj[l];
         for (int32_t k = 1; k <= n; ++k) {
-            if (j - k >= 0) v += w[size_t(k)] * x[size_t(j - k)];
-            if (j + k < length) v += w[size_t(k)] * x[size_t(j + k)];
+            const float wk = float(w[size_t(k)]);
+            if (j - k >= 0)
+                for (ptrdiff_t l = 0; l < L; ++l)
+                    yj[l] += wk * xj[l - k * L];
+            if (j + k < length)
+                for (ptrdiff_t l = 0; l < L; ++l)
+                    yj[l] += wk * xj[l + k * L];
         }
-        uint32_t& word = row[size_t(j) * stride];
-        word = WithAlpha(word, AlphaByte(v));
     }
+}
+
+uint8_t AlphaByte(float v)
+{
+    if (!(v > 0)) return 0;
+    if (v >= 255) return 255;
+    return uint8_t(std::nearbyint(v)); // ties to even under the default rounding mode
 }
 
 std::vector<double> Kernel(double s, int32_t length)
@@ -128,39 +149,81 @@ std::vector<double> Kernel(double s, int32_t length)
     return w;
 }
 
-// One direction of the blur: rows of the given length, count of them.
-void AlphaPass(PixelBuffer& b, double sigma, bool horizontal)
+// One direction of the blur: lines of the given length, count of them,
+// taken kLanes at a time.
+void AlphaPass(AlphaPlane& b, double sigma, bool horizontal)
 {
     const int32_t length = horizontal ? b.width : b.height;
     const int32_t count = horizontal ? b.height : b.width;
-    const size_t stride = horizontal ? 1 : size_t(b.width);
-    std::vector<double> x, plus, minus;
-    if (sigma > 1.5) {
-        const Recursive r(sigma);
-        for (int32_t i = 0; i < count; ++i)
-            RecursiveAlphaRow(horizontal ? b.Row(i) : b.words.data() + i, stride, length, r, x, plus, minus);
-    } else if (sigma > 0.01) {
-        const std::vector<double> w = Kernel(sigma, length);
-        for (int32_t i = 0; i < count; ++i)
-            KernelAlphaRow(horizontal ? b.Row(i) : b.words.data() + i, stride, length, w, x);
+    const bool recursive = sigma > 1.5;
+    if (!recursive && !(sigma > 0.01)) return;
+    const Recursive r(recursive ? sigma : 2.0);
+    const std::vector<double> w = recursive ? std::vector<double>() : Kernel(sigma, length);
+    const size_t samples = size_t(length + 2 + 2 * kPad) * kLanes;
+    std::vector<float> x(samples), y(samples);
+    // Where sample 0 of the line lies in x and y.
+    const size_t at = recursive ? size_t(kPad + 1) * kLanes : 0;
+    for (int32_t first = 0; first < count; first += kLanes) {
+        const int32_t lanes = std::min(kLanes, count - first);
+        std::fill(x.begin(), x.end(), 0.0f);
+        std::fill(y.begin(), y.end(), 0.0f);
+        float* in = x.data() + at;
+        if (horizontal) {
+            for (int32_t l = 0; l < lanes; ++l) {
+                const uint8_t* row = b.Row(first + l);
+                for (int32_t i = 0; i < length; ++i)
+                    in[size_t(i) * kLanes + size_t(l)] = row[i];
+            }
+        } else {
+            for (int32_t i = 0; i < length; ++i) {
+                const uint8_t* row = b.Row(i) + first;
+                for (int32_t l = 0; l < lanes; ++l)
+                    in[size_t(i) * kLanes + size_t(l)] = row[l];
+            }
+        }
+        if (recursive)
+            RecursiveLanes(x.data(), y.data(), length, r);
+        else
+            KernelLanes(in, y.data(), length, w);
+        const float* out = y.data() + at;
+        if (horizontal) {
+            for (int32_t l = 0; l < lanes; ++l) {
+                uint8_t* row = b.Row(first + l);
+                for (int32_t i = 0; i < length; ++i)
+                    row[i] = AlphaByte(out[size_t(i) * kLanes + size_t(l)]);
+            }
+        } else {
+            for (int32_t i = 0; i < length; ++i) {
+                uint8_t* row = b.Row(i) + first;
+                for (int32_t l = 0; l < lanes; ++l)
+                    row[l] = AlphaByte(out[size_t(i) * kLanes + size_t(l)]);
+            }
+        }
     }
 }
 
-struct Span
+// The channels of a pixel, for the resampling: four of a word, one of an
+// alpha byte.
+template <class P>
+constexpr int kChannels = sizeof(P) == 4 ? 4 : 1;
+
+template <class P>
+uint32_t Channel(P w, int c)
 {
-    int32_t first;
-    int32_t end;
-};
+    return (uint32_t(w) >> (8 * c)) & 0xFF;
+}
 
 // Resamples count lines of length from to length to: each line is read with
 // the source stride and written with the destination stride.
-void ResampleLines(const uint32_t* src, size_t srcStep, size_t srcLine, uint32_t* dst, size_t dstStep,
-                   size_t dstLine, int32_t from, int32_t to, int32_t count)
+template <class P>
+void ResampleLines(const P* src, size_t srcStep, size_t srcLine, P* dst, size_t dstStep, size_t dstLine,
+                   int32_t from, int32_t to, int32_t count)
 {
+    constexpr int channels = kChannels<P>;
     const float r = float(from) / float(to);
     for (int32_t line = 0; line < count; ++line) {
-        const uint32_t* s = src + size_t(line) * srcLine;
-        uint32_t* d = dst + size_t(line) * dstLine;
+        const P* s = src + size_t(line) * srcLine;
+        P* d = dst + size_t(line) * dstLine;
         for (int32_t i = 0; i < to; ++i) {
             uint32_t out = 0;
             if (to < from) {
@@ -169,114 +232,73 @@ void ResampleLines(const uint32_t* src, size_t srcStep, size_t srcLine, uint32_t
                 if (end <= first) end = std::min(first + 1, from);
                 uint64_t sum[4] = {0, 0, 0, 0};
                 for (int32_t k = first; k < end; ++k) {
-                    const uint32_t w = s[size_t(k) * srcStep];
-                    for (int c = 0; c < 4; ++c)
-                        sum[c] += (w >> (8 * c)) & 0xFF;
+                    const P w = s[size_t(k) * srcStep];
+                    for (int c = 0; c < channels; ++c)
+                        sum[c] += Channel(w, c);
                 }
                 const int32_t n = std::max(end - first, 1);
-                for (int c = 0; c < 4; ++c)
+                for (int c = 0; c < channels; ++c)
                     out |= uint32_t(sum[c] / uint64_t(n)) << (8 * c);
             } else {
                 const float q = float(r * float(i));
                 const int32_t i0 = std::min(int32_t(q), from - 1), i1 = std::min(i0 + 1, from - 1);
-                const uint32_t w0 = s[size_t(i0) * srcStep];
+                const P w0 = s[size_t(i0) * srcStep];
                 if (i0 == i1) {
-                    out = w0;
+                    out = uint32_t(w0);
                 } else {
-                    const uint32_t w1 = s[size_t(i1) * srcStep];
+                    const P w1 = s[size_t(i1) * srcStep];
                     const float weight1 = float(q - float(i0)), weight0 = 1 - weight1;
-                    for (int c = 0; c < 4; ++c) {
-                        const float v =
-                            float(((w0 >> (8 * c)) & 0xFF) * weight0 + ((w1 >> (8 * c)) & 0xFF) * weight1);
+                    for (int c = 0; c < channels; ++c) {
+                        const float v = float(Channel(w0, c) * weight0 + Channel(w1, c) * weight1);
                         out |= uint32_t(std::lround(v) & 0xFF) << (8 * c);
                     }
                 }
             }
-            d[size_t(i) * dstStep] = out;
+            d[size_t(i) * dstStep] = P(out);
         }
     }
 }
 
-} // namespace
-
-void AlphaGaussianBlur(PixelBuffer& buffer, float radiusX, float radiusY)
+// Row access shared by pixel buffers and alpha planes.
+size_t LineOf(const PixelBuffer& b)
 {
-    const double scale = 4.0 / (3.0 * std::sqrt(2 * kPi));
-    if (buffer.width > 1) AlphaPass(buffer, scale * radiusX, true);
-    if (buffer.height > 1) AlphaPass(buffer, scale * radiusY, false);
+    return size_t(b.width);
 }
 
-void SolidifyAlpha(PixelBuffer& buffer)
+size_t LineOf(const AlphaPlane& b)
 {
-    for (uint32_t& w : buffer.words)
-        if (AlphaOf(w) > 0) w = WithAlpha(w, 255);
+    return size_t(b.stride);
 }
 
-void ClearPartialAlpha(PixelBuffer& buffer)
-{
-    for (uint32_t& w : buffer.words)
-        if (AlphaOf(w) < 255) w = WithAlpha(w, 0);
-}
-
-void MaskFromAlpha(PixelBuffer& destination, const PixelBuffer& source, int32_t dx, int32_t dy)
-{
-    for (int32_t y = 0; y < source.height; ++y) {
-        const int32_t ty = y + dy;
-        if (ty < 0 || ty >= destination.height) continue;
-        for (int32_t x = 0; x < source.width; ++x) {
-            const int32_t tx = x + dx;
-            if (tx < 0 || tx >= destination.width) continue;
-            destination.Row(ty)[tx] = WithAlpha(0x00FFFFFFu, AlphaOf(source.Row(y)[x]));
-        }
-    }
-}
-
-void ColorizeMask(uint32_t argb, PixelBuffer& destination, const PixelBuffer& source)
-{
-    const uint32_t colourAlpha = AlphaOf(argb);
-    const int32_t w = std::min(destination.width, source.width),
-                  h = std::min(destination.height, source.height);
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x)
-            destination.Row(y)[x] = WithAlpha(argb, AlphaOf(source.Row(y)[x]) * colourAlpha / 256);
-}
-
-void ApplyAlphaMask(const PixelBuffer& source, PixelBuffer& destination)
-{
-    const int32_t w = std::min(destination.width, source.width),
-                  h = std::min(destination.height, source.height);
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) {
-            const uint32_t m = AlphaOf(destination.Row(y)[x]);
-            const uint32_t s = source.Row(y)[x];
-            const uint32_t a = m == 0 ? 0 : m == 255 ? AlphaOf(s) : AlphaOf(s) * m / 256;
-            destination.Row(y)[x] = WithAlpha(s, a);
-        }
-}
-
-void ResizeImage(const PixelBuffer& source, PixelBuffer& destination)
+template <class Buffer>
+void Resize(const Buffer& source, Buffer& destination)
 {
     const int32_t w = source.width, h = source.height, W = destination.width, H = destination.height;
     if (w <= 0 || h <= 0 || W <= 0 || H <= 0) return;
+    const size_t sl = LineOf(source), dl = LineOf(destination);
     if (w == W && h == H) {
-        destination.words = source.words;
+        for (int32_t y = 0; y < h; ++y)
+            std::copy(source.Row(y), source.Row(y) + w, destination.Row(y));
         return;
     }
     if (h == H) {
-        ResampleLines(source.words.data(), 1, size_t(w), destination.words.data(), 1, size_t(W), w, W, h);
+        ResampleLines(source.Row(0), 1, sl, destination.Row(0), 1, dl, w, W, h);
         return;
     }
-    PixelBuffer columns(w, H);
-    ResampleLines(source.words.data(), size_t(w), 1, columns.words.data(), size_t(w), 1, h, H, w);
+    Buffer columns(w, H);
+    const size_t cl = LineOf(columns);
+    ResampleLines(source.Row(0), sl, 1, columns.Row(0), cl, 1, h, H, w);
     if (w == W) {
-        destination.words = columns.words;
+        for (int32_t y = 0; y < H; ++y)
+            std::copy(columns.Row(y), columns.Row(y) + w, destination.Row(y));
         return;
     }
-    ResampleLines(columns.words.data(), 1, size_t(w), destination.words.data(), 1, size_t(W), w, W, H);
+    ResampleLines(columns.Row(0), 1, cl, destination.Row(0), 1, dl, w, W, H);
 }
 
-void TransformImage(PixelBuffer& destination, const PixelBuffer& source, float sx, float sy, Util::Degree a,
-                    Util::Degree b, uint32_t fill, bool inverseScale)
+template <class Buffer, class P>
+void Transform(Buffer& destination, const Buffer& source, float sx, float sy, Util::Degree a, Util::Degree b,
+               P fill, bool inverseScale)
 {
     Matrix3 m;
     Matrix3::Translate(m, PointF{-(source.width - 1) / 2.0f, -(source.height - 1) / 2.0f});
@@ -291,7 +313,7 @@ void TransformImage(PixelBuffer& destination, const PixelBuffer& source, float s
     const double m00 = m.m[0][0], m01 = m.m[0][1], m02 = m.m[0][2];
     const double m10 = m.m[1][0], m11 = m.m[1][1], m12 = m.m[1][2];
     for (int32_t y = 0; y < destination.height; ++y) {
-        uint32_t* row = destination.Row(y);
+        auto* row = destination.Row(y);
         for (int32_t x = 0; x < destination.width; ++x) {
             const double fu = x * m00 + y * m01 + m02, fv = x * m10 + y * m11 + m12;
             if (!(fu > -1.0 && fu < double(source.width) && fv > -1.0 && fv < double(source.height))) {
@@ -302,6 +324,96 @@ void TransformImage(PixelBuffer& destination, const PixelBuffer& source, float s
             row[x] = (u >= 0 && u < source.width && v >= 0 && v < source.height) ? source.Row(v)[u] : fill;
         }
     }
+}
+
+} // namespace
+
+void AlphaGaussianBlur(AlphaPlane& plane, float radiusX, float radiusY)
+{
+    const double scale = 4.0 / (3.0 * std::sqrt(2 * kPi));
+    if (plane.width > 1) AlphaPass(plane, scale * radiusX, true);
+    if (plane.height > 1) AlphaPass(plane, scale * radiusY, false);
+}
+
+void AlphaGaussianBlur(PixelBuffer& buffer, float radiusX, float radiusY)
+{
+    AlphaPlane plane(buffer.width, buffer.height);
+    for (int32_t y = 0; y < buffer.height; ++y)
+        for (int32_t x = 0; x < buffer.width; ++x)
+            plane.Row(y)[x] = uint8_t(AlphaOf(buffer.Row(y)[x]));
+    AlphaGaussianBlur(plane, radiusX, radiusY);
+    for (int32_t y = 0; y < buffer.height; ++y)
+        for (int32_t x = 0; x < buffer.width; ++x)
+            buffer.Row(y)[x] = WithAlpha(buffer.Row(y)[x], plane.Row(y)[x]);
+}
+
+void SolidifyAlpha(AlphaPlane& plane)
+{
+    for (uint8_t& a : plane.bytes)
+        if (a > 0) a = 255;
+}
+
+void ClearPartialAlpha(AlphaPlane& plane)
+{
+    for (uint8_t& a : plane.bytes)
+        if (a < 255) a = 0;
+}
+
+void ScaleAlpha(AlphaPlane& plane, uint32_t factor)
+{
+    if (factor >= 256) return;
+    for (uint8_t& a : plane.bytes)
+        a = uint8_t(a * factor / 256);
+}
+
+void ApplyAlphaMask(const AlphaPlane& mask, PixelBuffer& picture)
+{
+    const int32_t w = std::min(mask.width, picture.width), h = std::min(mask.height, picture.height);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const uint32_t m = mask.Row(y)[x];
+            uint32_t& s = picture.Row(y)[x];
+            s = WithAlpha(s, m == 0 ? 0 : m == 255 ? AlphaOf(s) : AlphaOf(s) * m / 256);
+        }
+}
+
+void ResizeImage(const PixelBuffer& source, PixelBuffer& destination)
+{
+    Resize(source, destination);
+}
+
+void ResizeImage(const AlphaPlane& source, AlphaPlane& destination)
+{
+    Resize(source, destination);
+}
+
+void TransformImage(PixelBuffer& destination, const PixelBuffer& source, float sx, float sy, Util::Degree a,
+                    Util::Degree b, uint32_t fill, bool inverseScale)
+{
+    Transform(destination, source, sx, sy, a, b, fill, inverseScale);
+}
+
+void TransformImage(AlphaPlane& destination, const AlphaPlane& source, float sx, float sy, Util::Degree a,
+                    Util::Degree b, bool inverseScale)
+{
+    if (sx == 1 && sy == 1 && a.Value() == 0 && b.Value() == 0 &&
+        (destination.width - source.width) % 2 == 0 && (destination.height - source.height) % 2 == 0) {
+        // No scale and no skew: the source lies at the centre as it is.
+        const int32_t dx = (destination.width - source.width) / 2,
+                      dy = (destination.height - source.height) / 2;
+        std::fill(destination.bytes.begin(), destination.bytes.end(), uint8_t(0));
+        PlaceAlpha(destination, source, dx, dy);
+        return;
+    }
+    Transform(destination, source, sx, sy, a, b, uint8_t(0), inverseScale);
+}
+
+void PlaceAlpha(AlphaPlane& destination, const AlphaPlane& source, int32_t dx, int32_t dy)
+{
+    const int32_t x0 = std::max(0, -dx), x1 = std::min(source.width, destination.width - dx);
+    if (x1 <= x0) return;
+    for (int32_t y = std::max(0, -dy); y < source.height && y + dy < destination.height; ++y)
+        std::memcpy(destination.Row(y + dy) + x0 + dx, source.Row(y) + x0, size_t(x1 - x0));
 }
 
 OptRectF TransformedBounds(PointF c, const OptRectF& rect, float sx, float sy, Util::Degree a, Util::Degree b)

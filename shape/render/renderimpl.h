@@ -44,6 +44,7 @@ inline bool operator==(const SizeI& a, const SizeI& b)
     return a.width == b.width && a.height == b.height;
 }
 
+struct AlphaPlane;
 class ImageImplBase;
 class PenImplBase;
 class BrushImplBase;
@@ -130,6 +131,14 @@ public:
     virtual bool SaveToFile(const CQelStringW& path, int imageKind, float dpi) const = 0;
 };
 
+// The alpha bytes of rows of straight ARGB words into rows stride bytes apart.
+inline void AlphaOfWords(const DWORD* bits, UINT width, UINT height, BYTE* out, size_t stride)
+{
+    for (UINT y = 0; y < height; ++y)
+        for (UINT x = 0; x < width; ++x)
+            out[size_t(y) * stride + x] = BYTE(bits[size_t(y) * width + x] >> 24);
+}
+
 // A locked pixel buffer of an image: 32-bit straight ARGB words, rows of
 // GetWidth() words, written back when deleted.
 class PixelsImplBase : Type::Uncopyable
@@ -139,6 +148,15 @@ public:
     virtual UINT GetWidth() const = 0;
     virtual UINT GetHeight() const = 0;
     virtual DWORD* GetBits() = 0;
+    // The alpha bytes alone, rows stride bytes apart, without locking the
+    // colours (an implementation may read them more cheaply than GetBits).
+    virtual bool ReadAlpha(BYTE* out, size_t stride)
+    {
+        const DWORD* bits = GetBits();
+        if (!bits) return false;
+        AlphaOfWords(bits, GetWidth(), GetHeight(), out, stride);
+        return true;
+    }
 };
 
 class BrushImplBase : Type::Uncopyable
@@ -332,6 +350,15 @@ public:
     virtual bool IsForeignImageKind(int kind) const = 0;
     virtual bool IsScalableImageKind(int kind) const = 0;
     virtual PixelsImplBase* CreatePixelsImpl(ImageImplBase* image) = 0;
+    // A layer of alpha alone in one colour (the plane is taken over; rgb the
+    // colour without alpha): shadows and glows keep theirs so, at a quarter
+    // of a colour bitmap's memory. Null when the implementation has none.
+    virtual ImageImplBase* CreateMaskImageImpl(AlphaPlane&& plane, uint32_t rgb)
+    {
+        (void)plane;
+        (void)rgb;
+        return nullptr;
+    }
     virtual PathImplBase* CreateLinePathImpl(const PointF& from, const PointF& to) = 0;
     virtual PathImplBase* CreateLinePathImpl(const Point& from, const Point& to) = 0;
     virtual PathImplBase* CreatePolylinePathImpl(const std::vector<PointF>& points) = 0;

@@ -199,6 +199,17 @@ void Pixels::CopyPixels(Pixels& target)
     if (from && to) std::memcpy(to, from, size_t(w) * h * 4);
 }
 
+bool Pixels::ReadAlpha(BYTE* out, size_t stride)
+{
+    if (!m_impl || m_image.IsEmpty() || !m_image->GetImpl() || !m_image->GetImpl()->IsValid()) return false;
+    if (m_impl->ReadAlpha(out, stride)) return true;
+    // A picture that cannot be locked as it is: through its words.
+    const DWORD* bits = GetBits();
+    if (!bits) return false;
+    AlphaOfWords(bits, GetWidth(), GetHeight(), out, stride);
+    return true;
+}
+
 ImagePtr Pixels::Detach()
 {
     m_impl.reset();

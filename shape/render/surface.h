@@ -86,6 +86,9 @@ public:
     DWORD* GetBits();
     // Copies all pixels when both buffers have the same non-zero size.
     void CopyPixels(Pixels& target);
+    // The alpha bytes alone (GetWidth() x GetHeight(), rows stride bytes
+    // apart), without handing out the colours; false when they cannot be read.
+    bool ReadAlpha(BYTE* out, size_t stride);
     // Writes the pixels back and returns the image.
     ImagePtr Detach();
     void Swap(Pixels& other);

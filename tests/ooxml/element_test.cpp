@@ -216,7 +216,7 @@ TEST_F(ElementTest, ChildrenGoToTheirPlaceInTheContentOrder)
     CSDObject* transition = sld->SetChild(El::p_transition);
     ASSERT_NE(timing, nullptr);
     ASSERT_NE(transition, nullptr);
-    const CSDObjectList& kids = sld->GetChildList();
+    const auto kids = sld->GetChildList();
     ASSERT_EQ(kids.size(), 4u);
     EXPECT_EQ(kids[0]->GetType(), El::p_cSld);
     EXPECT_EQ(kids[1]->GetType(), El::p_clrMapOvr);
@@ -522,4 +522,175 @@ TEST_F(ElementTest, InvalidNamesAreLeftOutAndSavesStayReadable)
     // A root element of such a name leaves the part unreadable.
     EXPECT_EQ(Load("<:sld/>"), nullptr);
     EXPECT_EQ(m_part->GetStatus(), OOXML_E_BADXML);
+}
+
+// The reader's handling of XML itself: references, line ends, white space,
+// CDATA sections, comments and processing instructions, encodings, and
+// text that is not well-formed.
+TEST(XmlReadingTest, CharacterDataAndEncodings)
+{
+    const std::string open = "<dc:title xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+                             "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/"
+                             "core-properties\"";
+    struct Case
+    {
+        std::string xml;
+        const char* text; // of dc:title
+    } cases[] = {
+        {open + ">A &amp; B &lt;&gt;&quot;&apos; &#x41;&#66; &unknown; &#0;</dc:title>",
+         "A & B <>\"' AB &unknown; &#0;"},
+        {open + ">one\r\ntwo\rthree</dc:title>", "one\ntwo\nthree"},
+        {open + "> </dc:title>", " "}, // white space alone is kept
+        {open + "><!-- c --> <?pi x?>text<![CDATA[<b>&amp;\r\n]]></dc:title>", "text<b>&amp;\n"},
+        {"\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<!-- first --><!DOCTYPE t [<!ENTITY e \"x\">]>" + open +
+             ">&e;</dc:title>",
+         "&e;"},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + open + ">caf\xE9</dc:title>", "caf\xC3\xA9"},
+    };
+    COOXMLSaxReader reader;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        CSDObject* title = CSDObject::Create(El::dc_title);
+        ASSERT_TRUE(reader.ParseMemory(c.xml.data(), c.xml.size(), title));
+        EXPECT_EQ(title->GetTextUtf8(), c.text);
+        title->Destroy();
+    }
+
+    // UTF-16 either way round, with a byte order mark.
+    const std::string ascii = open + ">x\xE2\x82\xAC</dc:title>";
+    for (bool big : {false, true}) {
+        std::string wide = big ? "\xFE\xFF" : "\xFF\xFE";
+        for (size_t i = 0; i < ascii.size(); ++i) {
+            unsigned char c = static_cast<unsigned char>(ascii[i]);
+            char16_t u = c;
+            if (c == 0xE2) { // the euro sign, written out as one unit
+                u = 0x20AC;
+                i += 2;
+            }
+            wide += big ? char(u >> 8) : char(u & 0xFF);
+            wide += big ? char(u & 0xFF) : char(u >> 8);
+        }
+        CSDObject* title = CSDObject::Create(El::dc_title);
+        ASSERT_TRUE(reader.ParseMemory(wide.data(), wide.size(), title)) << big;
+        EXPECT_EQ(title->GetTextUtf8(), "x\xE2\x82\xAC");
+        title->Destroy();
+    }
+
+    // Attribute values: quotes either way, references, white space as spaces.
+    const std::string attrs =
+        "<p:cSld xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\" "
+        "name='a\tb\r\nc&#10;d &quot;e&quot; x<y'/>";
+    CSDObject* cSld = CSDObject::Create(El::p_cSld);
+    ASSERT_TRUE(reader.ParseMemory(attrs.data(), attrs.size(), cSld));
+    EXPECT_STREQ(cSld->GetAttributeText(At::name), "a b c\nd \"e\" x<y");
+    cSld->Destroy();
+
+    // Text that is not well-formed fails as a whole.
+    static const char kNulInValue[] = " a=\"x\0y\">z</dc:title>";
+    for (const std::string& bad :
+         {open + ">x</dc:titl>", open + ">x</dc:title", open + " a=\"1\"b=\"2\">x</dc:title>",
+          open + " a=1>x</dc:title>", open + ">x<!-- open</dc:title>", open + " a=\"1", std::string("   "),
+          std::string("text"), open + std::string(kNulInValue, sizeof kNulInValue - 1),
+          open + "><![CDATA[x</dc:title>"}) {
+        SCOPED_TRACE(bad);
+        CSDObject* title = CSDObject::Create(El::dc_title);
+        EXPECT_FALSE(reader.ParseMemory(bad.data(), bad.size(), title));
+        EXPECT_EQ(reader.GetLastError(), OOXML_E_BADXML);
+        title->Destroy();
+    }
+}
+
+// The first element of a type under an element (or itself), depth first.
+CSDObject* FindFirst(CSDObject* e, DWORD type)
+{
+    if (e->GetType() == type) return e;
+    for (CSDObject* c : e->GetChildList())
+        if (CSDObject* found = FindFirst(c, type)) return found;
+    return nullptr;
+}
+
+std::string FirstText(CSDObject* e)
+{
+    const CSDObject* t = FindFirst(e, El::a_t);
+    return t ? t->GetTextUtf8() : std::string();
+}
+
+// A tree read from a part ends at once with its memory; elements taken out
+// of it or copied from it outlive it, and what is added to it after the
+// reading (texts, kept numbers, many children) goes with it.
+TEST_F(ElementTest, ReadTreesEndWithTheirPartAndKeepWhatWasTakenOut)
+{
+    CSDObject* sld = Load(SlideXml(1, 3));
+    ASSERT_NE(sld, nullptr);
+    CSDObject* spTree = sld->GetFirstChild(El::p_cSld)->GetFirstChild(El::p_spTree);
+    ASSERT_NE(spTree, nullptr);
+    CSDObjectList shapes;
+    ASSERT_EQ(spTree->GetChildren(El::p_sp, shapes), 4u);
+    CSDObject* taken = spTree->DetachChild(shapes[1]);
+    CSDObject* copy = shapes[2]->Clone();
+    m_pkg.reset();
+    EXPECT_EQ(FirstText(taken), "Shape text");
+    EXPECT_EQ(FirstText(copy), "Shape text");
+    taken->Destroy();
+    copy->Destroy();
+
+    // Unchanged in shape, but with texts and numbers that hold memory of their own.
+    sld = Load(SlideXml(1, 2));
+    ASSERT_NE(sld, nullptr);
+    sld->SetValue(3, 7);
+    CSDObject* t = FindFirst(sld, El::a_t);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->SetTextUtf8(std::string(200, 'x')));
+    m_pkg.reset();
+
+    // Many children added, some removed: the order holds and survives a save.
+    sld = Load(SlideXml(1, 0));
+    ASSERT_NE(sld, nullptr);
+    spTree = sld->GetFirstChild(El::p_cSld)->GetFirstChild(El::p_spTree);
+    const size_t before = spTree->GetChildCount();
+    std::vector<CSDObject*> added;
+    for (int i = 0; i < 40; ++i) {
+        added.push_back(spTree->AddChild(El::p_sp));
+        added.back()->SetChild(El::p_nvSpPr)->SetChild(El::p_cNvPr)->SetUInt(At::id, ULONG(100 + i));
+    }
+    ASSERT_TRUE(spTree->RemoveChild(added[0]));
+    ASSERT_TRUE(spTree->RemoveChild(added[20]));
+    ASSERT_EQ(spTree->GetChildCount(), before + 38);
+    CSDObject* again = Reload();
+    ASSERT_NE(again, nullptr);
+    spTree = again->GetFirstChild(El::p_cSld)->GetFirstChild(El::p_spTree);
+    ASSERT_EQ(spTree->GetChildCount(), before + 38);
+    std::vector<ULONG> ids;
+    for (size_t i = before; i < spTree->GetChildCount(); ++i)
+        ids.push_back(
+            spTree->GetChildAt(i)->GetFirstChild(El::p_nvSpPr)->GetFirstChild(El::p_cNvPr)->GetUInt(At::id));
+    std::vector<ULONG> expected;
+    for (int i = 1; i < 40; ++i)
+        if (i != 20) expected.push_back(ULONG(100 + i));
+    EXPECT_EQ(ids, expected);
+}
+
+// Names that begin alike (the same first eight characters and length) stay
+// apart, in either order: known elements and attributes and unknown ones.
+TEST(XmlReadingTest, NamesThatBeginAlikeStayApart)
+{
+    const std::string xml =
+        "<p:spPr xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\" "
+        "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+        "<a:solidFilX/><a:solidFill/><a:solidFilX/><a:bodyPr anchorCtX=\"0\" anchorCtr=\"1\"/>"
+        "<a:bodyPr anchorCtr=\"1\" anchorCtX=\"0\"/></p:spPr>";
+    COOXMLSaxReader reader;
+    CSDObject* spPr = CSDObject::Create(El::p_spPr);
+    ASSERT_TRUE(reader.ParseMemory(xml.data(), xml.size(), spPr));
+    ASSERT_EQ(spPr->GetChildCount(), 5u);
+    for (size_t i : {0u, 2u}) {
+        EXPECT_EQ(spPr->GetChildAt(i)->GetType(), 0u);
+        EXPECT_EQ(Utf8(spPr->GetChildAt(i)->GetLocalName()), "solidFilX");
+    }
+    EXPECT_EQ(spPr->GetChildAt(1)->GetType(), El::a_solidFill);
+    for (size_t i : {3u, 4u}) {
+        EXPECT_EQ(spPr->GetChildAt(i)->GetType(), El::a_bodyPr);
+        EXPECT_STREQ(spPr->GetChildAt(i)->GetAttributeText(At::anchorCtr), "1");
+    }
+    spPr->Destroy();
 }

@@ -1,7 +1,10 @@
 // The small implementation objects: engine start-up, pixel buffers, fonts
 // and string formats.
 #include "platform/gdiplus/startup.h"
+#include "shape/effects/rasterops.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
+
+#include <cstring>
 
 #include <new>
 #include <typeinfo>
@@ -60,6 +63,40 @@ DWORD* PixelsImpl::GetBits()
         return nullptr;
     m_bits = static_cast<DWORD*>(m_lock->Scan0);
     return m_bits;
+}
+
+bool PixelsImpl::ReadAlpha(BYTE* out, size_t stride)
+{
+    if (!m_image) return false;
+    const UINT w = m_image->GetWidth(), h = m_image->GetHeight();
+    if (const auto* mask = dynamic_cast<const MaskImageImpl*>(m_image); mask && mask->GetMask() && !m_bits) {
+        for (UINT y = 0; y < h; ++y)
+            std::memcpy(out + size_t(y) * stride, mask->GetMask()->Row(int32_t(y)), w);
+        return true;
+    }
+    if (m_bits) {
+        for (UINT y = 0; y < h; ++y)
+            for (UINT x = 0; x < w; ++x)
+                out[size_t(y) * stride + x] = BYTE(m_bits[size_t(y) * w + x] >> 24);
+        return true;
+    }
+    Gdiplus::Image* image = m_image->GetImage();
+    if (!image || image->GetType() != Gdiplus::ImageType::Bitmap) return false;
+    auto* bitmap = static_cast<Gdiplus::Bitmap*>(image);
+    Gdiplus::BitmapData data{};
+    const Gdiplus::Rect all{0, 0, INT(w), INT(h)};
+    // Premultiplied words carry the same alpha: nothing is converted.
+    if (bitmap->LockBits(&all, Gdiplus::ImageLockModeRead, Gdiplus::PixelFormat32bppPARGB, &data) !=
+        Gdiplus::Status::Ok)
+        return false;
+    for (UINT y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(data.Scan0) +
+                                                            int64_t(y) * data.Stride);
+        for (UINT x = 0; x < w; ++x)
+            out[size_t(y) * stride + x] = BYTE(row[x] >> 24);
+    }
+    bitmap->UnlockBits(&data);
+    return true;
 }
 
 // ---- text objects ----

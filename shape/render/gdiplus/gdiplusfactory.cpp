@@ -1,4 +1,5 @@
 #include "shape/core/imagefilekind.h"
+#include "shape/effects/rasterops.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
 
 #include <new>
@@ -175,6 +176,12 @@ bool GdiplusImplFactory::IsScalableImageKind(int kind) const
 PixelsImplBase* GdiplusImplFactory::CreatePixelsImpl(ImageImplBase* image)
 {
     return make<PixelsImpl>(image);
+}
+
+ImageImplBase* GdiplusImplFactory::CreateMaskImageImpl(AlphaPlane&& plane, uint32_t rgb)
+{
+    if (plane.width <= 0 || plane.height <= 0) return nullptr;
+    return make<MaskImageImpl>(std::move(plane), rgb);
 }
 
 PathImplBase* GdiplusImplFactory::CreateLinePathImpl(const PointF& a, const PointF& b)

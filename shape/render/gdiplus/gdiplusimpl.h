@@ -84,16 +84,58 @@ public:
     StreamDataPtr SaveToStream(int imageKind) const override;
     bool SaveToFile(const CQelStringW& path, int imageKind, float dpi) const override;
 
-    Gdiplus::Image* GetImage() const { return m_image.Get(); }
-    const Memory::SharePtr<Gdiplus::Image>& GetSharedImage() const { return m_image; }
+    Gdiplus::Image* GetImage() const { return GetSharedImage().Get(); }
+    const Memory::SharePtr<Gdiplus::Image>& GetSharedImage() const
+    {
+        if (m_image.IsEmpty()) Materialize();
+        return m_image;
+    }
     const StreamDataPtr& GetBytes() const { return m_bytes; }
     HENHMETAFILE GetEnhMetaFile() const { return m_emf; }
 
+protected:
+    // Makes the picture on demand (a mask layer's colour bitmap); by
+    // default there is nothing to make.
+    virtual void Materialize() const {}
+    mutable Memory::SharePtr<Gdiplus::Image> m_image;
+
 private:
-    Memory::SharePtr<Gdiplus::Image> m_image;
     StreamDataPtr m_bytes;
     HBITMAP m_bitmap = nullptr;   // owned, deleted with the image
     HENHMETAFILE m_emf = nullptr; // the metafile's own, deleted by it
+};
+
+// A layer of alpha alone in one colour (a shape's shadow or glow): an 8-bit
+// plane that the surfaces paint in the colour. Asked for its picture (to
+// be read as pixels, saved or used as a brush), it becomes a colour bitmap
+// once and stays one.
+class MaskImageImpl : public ImageImpl
+{
+public:
+    MaskImageImpl(AlphaPlane&& plane, uint32_t rgb);
+    ~MaskImageImpl() override;
+
+    SizeF GetResolution() const override;
+    UINT GetWidth() const override;
+    UINT GetHeight() const override;
+    SizeF GetSize() const override;
+    UINT GetFrameCount() const override { return 1; }
+    ImageImplBase* Redraw(const SizeI& size, bool fast) const override;
+    bool IsValid() const override;
+    StreamDataPtr SaveToStream(int imageKind) const override;
+    bool SaveToFile(const CQelStringW& path, int imageKind, float dpi) const override;
+
+    // The plane while the layer is a mask (null once it became a bitmap) and its colour.
+    const AlphaPlane* GetMask() const;
+    uint32_t GetColor() const { return m_rgb; }
+
+protected:
+    void Materialize() const override;
+
+private:
+    mutable std::unique_ptr<AlphaPlane> m_plane;
+    uint32_t m_rgb;
+    int32_t m_width, m_height;
 };
 
 // A downcast that refuses objects of another implementation (bad_cast); null
@@ -308,6 +350,9 @@ public:
     UINT GetWidth() const override;
     UINT GetHeight() const override;
     DWORD* GetBits() override;
+    // Straight from a mask, else through a read-only lock of the
+    // premultiplied words (nothing converted, nothing written back).
+    bool ReadAlpha(BYTE* out, size_t stride) override;
 
 private:
     ImageImpl* m_image;
@@ -369,6 +414,8 @@ public:
     void DrawPlaceholderFrame(const OptRect& rect) override;
     bool DrawImage(const OptRect& target, const ImageImplBase* image, bool highQuality) override;
     bool DrawImage(const Point& point, const ImageImplBase* image, float alpha) override;
+    // A mask layer painted in its colour (at the opacity) into the target.
+    bool DrawMask(const OptRect& target, const MaskImageImpl& mask, bool highQuality, float alpha);
     bool DrawImageRotated(const Point& centre, const ImageImplBase* image, float angle) override;
     bool DrawImageFrame(const OptRect& rect, const ImageImplBase* topLeft, const ImageImplBase* topRight,
                         const ImageImplBase* bottomRight, const ImageImplBase* bottomLeft,
@@ -467,6 +514,7 @@ public:
     bool IsForeignImageKind(int kind) const override;
     bool IsScalableImageKind(int kind) const override;
     PixelsImplBase* CreatePixelsImpl(ImageImplBase* image) override;
+    ImageImplBase* CreateMaskImageImpl(AlphaPlane&& plane, uint32_t rgb) override;
     PathImplBase* CreateLinePathImpl(const PointF& from, const PointF& to) override;
     PathImplBase* CreateLinePathImpl(const Point& from, const Point& to) override;
     PathImplBase* CreatePolylinePathImpl(const std::vector<PointF>& points) override;

@@ -5,8 +5,10 @@
 #include "platform/base/tempfile.h"
 #include "platform/gdiplus/metafile.h"
 #include "shape/core/imagefilekind.h"
+#include "shape/effects/rasterops.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <new>
@@ -332,6 +334,96 @@ bool ImageImpl::SaveToFile(const CQelStringW& path, int imageKind, float dpi) co
     if (m_image.IsEmpty() || !findEncoder(imageKind, &clsid)) return false;
     const std::string target = utf8Path(path);
     return !target.empty() && m_image->Save(target.c_str(), &clsid) == Gdiplus::Status::Ok;
+}
+
+} // namespace Qel::Shape::Render::GdiplusImpl
+
+namespace Qel::Shape::Render::GdiplusImpl {
+
+// ---- mask layers ----
+
+MaskImageImpl::MaskImageImpl(AlphaPlane&& plane, uint32_t rgb)
+    : m_plane(std::make_unique<AlphaPlane>(std::move(plane))), m_rgb(rgb & 0x00FFFFFFu),
+      m_width(m_plane->width), m_height(m_plane->height)
+{}
+
+MaskImageImpl::~MaskImageImpl() = default;
+
+SizeF MaskImageImpl::GetResolution() const
+{
+    return SizeF{96, 96};
+}
+
+UINT MaskImageImpl::GetWidth() const
+{
+    return UINT(std::max(m_width, 0));
+}
+
+UINT MaskImageImpl::GetHeight() const
+{
+    return UINT(std::max(m_height, 0));
+}
+
+SizeF MaskImageImpl::GetSize() const
+{
+    return SizeF{float(GetWidth()), float(GetHeight())};
+}
+
+bool MaskImageImpl::IsValid() const
+{
+    return (m_plane && m_width > 0 && m_height > 0) || ImageImpl::IsValid();
+}
+
+const AlphaPlane* MaskImageImpl::GetMask() const
+{
+    return m_plane.get();
+}
+
+ImageImplBase* MaskImageImpl::Redraw(const SizeI& size, bool fast) const
+{
+    GetImage();
+    return ImageImpl::Redraw(size, fast);
+}
+
+StreamDataPtr MaskImageImpl::SaveToStream(int imageKind) const
+{
+    GetImage();
+    return ImageImpl::SaveToStream(imageKind);
+}
+
+bool MaskImageImpl::SaveToFile(const CQelStringW& path, int imageKind, float dpi) const
+{
+    GetImage();
+    return ImageImpl::SaveToFile(path, imageKind, dpi);
+}
+
+void MaskImageImpl::Materialize() const
+{
+    if (!m_plane || m_width <= 0 || m_height <= 0) return;
+    auto bitmap = std::make_unique<Gdiplus::Bitmap>(m_width, m_height, Gdiplus::PixelFormat32bppARGB);
+    if (bitmap->GetLastStatus() != Gdiplus::Status::Ok) return;
+    Gdiplus::BitmapData data{};
+    const Gdiplus::Rect all{0, 0, m_width, m_height};
+    if (bitmap->LockBits(&all, Gdiplus::ImageLockModeWrite, Gdiplus::PixelFormat32bppPARGB, &data) !=
+        Gdiplus::Status::Ok)
+        return;
+    // The colour times each alpha, premultiplied as the drawing layer keeps it.
+    const uint32_t r = (m_rgb >> 16) & 0xFF, g = (m_rgb >> 8) & 0xFF, b = m_rgb & 0xFF;
+    auto times = [](uint32_t c, uint32_t a) {
+        const uint32_t v = c * a + 128;
+        return (v + (v >> 8)) >> 8;
+    };
+    for (int32_t y = 0; y < m_height; ++y) {
+        const uint8_t* alpha = m_plane->Row(y);
+        auto* out = reinterpret_cast<uint32_t*>(static_cast<BYTE*>(data.Scan0) + int64_t(y) * data.Stride);
+        for (int32_t x = 0; x < m_width; ++x) {
+            const uint32_t a = alpha[x];
+            out[x] = a << 24 | times(r, a) << 16 | times(g, a) << 8 | times(b, a);
+        }
+    }
+    bitmap->UnlockBits(&data);
+    m_image = share(std::move(bitmap));
+    m_plane.reset();
 }
 
 } // namespace Qel::Shape::Render::GdiplusImpl

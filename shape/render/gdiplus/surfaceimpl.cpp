@@ -1,6 +1,7 @@
 #include "platform/gdiplus/imageattributes.h"
 #include "platform/win/dc.h"
 #include "shape/core/optrect.h"
+#include "shape/effects/rasterops.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
 
 #include <algorithm>
@@ -404,6 +405,8 @@ void SurfaceImpl::DrawPlaceholderFrame(const OptRect& rect)
 bool SurfaceImpl::DrawImage(const OptRect& target, const ImageImplBase* imageBase, bool highQuality)
 {
     const ImageImpl* image = AsImpl(imageBase);
+    if (const auto* mask = dynamic_cast<const MaskImageImpl*>(image); mask && mask->GetMask())
+        return DrawMask(target, *mask, highQuality, 1.0f);
     if (!m_graphics || !image || !image->GetImage()) return false;
     MatrixParts p;
     if (!worldParts(*m_graphics, p)) return false;
@@ -425,8 +428,11 @@ bool SurfaceImpl::DrawImage(const OptRect& target, const ImageImplBase* imageBas
 bool SurfaceImpl::DrawImage(const Point& point, const ImageImplBase* imageBase, float alpha)
 {
     const ImageImpl* image = AsImpl(imageBase);
-    if (!m_graphics || !image || !image->GetImage()) return false;
     alpha = std::isnan(alpha) ? 0.0f : std::clamp(alpha, 0.0f, 1.0f);
+    if (const auto* mask = dynamic_cast<const MaskImageImpl*>(image); mask && mask->GetMask())
+        return DrawMask(OptRect{1, point.x, point.y, LONG(mask->GetWidth()), LONG(mask->GetHeight())}, *mask,
+                        false, alpha);
+    if (!m_graphics || !image || !image->GetImage()) return false;
     MatrixParts p;
     if (!worldParts(*m_graphics, p)) return false;
     const Gdiplus::GraphicsState state = m_graphics->Save();
@@ -451,6 +457,27 @@ bool SurfaceImpl::DrawImage(const Point& point, const ImageImplBase* imageBase, 
         if (s == Status::SystemError)
             s = m_graphics->DrawImage(image->GetImage(), dest, 0, 0, w, h, Gdiplus::Unit::Pixel, &attributes);
     }
+    m_graphics->Restore(state);
+    return s == Status::Ok;
+}
+
+bool SurfaceImpl::DrawMask(const OptRect& target, const MaskImageImpl& mask, bool highQuality, float alpha)
+{
+    const AlphaPlane* plane = mask.GetMask();
+    if (!m_graphics || !plane) return false;
+    MatrixParts p;
+    if (!worldParts(*m_graphics, p)) return false;
+    const Gdiplus::GraphicsState state = m_graphics->Save();
+    removeScale();
+    SetAntialias(false);
+    SetHighQualityInterpolation(highQuality);
+    m_graphics->SetPixelOffsetMode(Gdiplus::PixelOffsetMode::None);
+    const Gdiplus::RectF dest{float(RoundToInt(double(target.x) - p.tx)),
+                              float(RoundToInt(double(target.y) - p.ty)), float(target.width),
+                              float(target.height)};
+    const Gdiplus::ARGB color = Gdiplus::ARGB(std::lround(alpha * 255.0f)) << 24 | mask.GetColor();
+    const Status s = m_graphics->FillAlphaMask(color, plane->bytes.data(), plane->width, plane->height,
+                                               plane->stride, dest);
     m_graphics->Restore(state);
     return s == Status::Ok;
 }

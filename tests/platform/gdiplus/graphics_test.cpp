@@ -19,6 +19,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qel::Gdiplus;
 
@@ -195,6 +196,43 @@ TEST(Graphics, DrawImageScalesClipsAndAppliesColourMatrix)
 
     // A bitmap cannot be drawn into itself.
     EXPECT_EQ(c.g->DrawImage(&c.bitmap, RectF{0, 0, 1, 1}), Status::Busy);
+}
+
+// A mask of alpha alone painted in one colour: at its size, stretched, at
+// an opacity, and into a PDF page that outlives the mask's bytes.
+TEST(Graphics, FillAlphaMaskPaintsOneColourThroughTheMask)
+{
+    const BYTE mask[8] = {0, 64, 128, 255, 0, 0, 0, 0}; // 4 x 1, rows 4 bytes apart
+    Canvas c(8, 4);
+    c.g->SetInterpolationMode(InterpolationMode::NearestNeighbor);
+    ASSERT_EQ(c.g->FillAlphaMask(0xFF336699, mask, 4, 1, 4, RectF{0, 0, 4, 1}), Status::Ok);
+    EXPECT_EQ(c.at(0, 0), 0u);
+    EXPECT_EQ(c.at(3, 0), 0xFF336699u);
+    EXPECT_EQ(AlphaOf(c.at(1, 0)), 64);
+    EXPECT_LE(std::abs(int(BlueOf(c.at(2, 0))) - 0x99), 2);
+    // Stretched to twice its size, at half opacity.
+    ASSERT_EQ(c.g->FillAlphaMask(0x80336699, mask, 4, 1, 4, RectF{0, 2, 8, 2}), Status::Ok);
+    EXPECT_EQ(AlphaOf(c.at(6, 2)), 128);
+    EXPECT_EQ(AlphaOf(c.at(7, 3)), 128);
+    EXPECT_EQ(AlphaOf(c.at(1, 3)), 0);
+    EXPECT_EQ(c.g->FillAlphaMask(kRed, mask, 4, 1, 3, RectF{0, 0, 4, 1}), Status::InvalidArgument);
+
+    char path[] = "/tmp/qel-pdf-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    cairo_surface_t* pdf = cairo_pdf_surface_create(path, 100, 100);
+    cairo_t* cr = cairo_create(pdf);
+    {
+        std::unique_ptr<Graphics> g(Graphics::FromCairo(cr));
+        std::vector<BYTE> bytes(16 * 16, 200);
+        EXPECT_EQ(g->FillAlphaMask(kBlue, bytes.data(), 16, 16, 16, RectF{10, 10, 16, 16}), Status::Ok);
+    } // the bytes are gone before the page is written
+    cairo_destroy(cr);
+    cairo_surface_finish(pdf);
+    EXPECT_EQ(cairo_surface_status(pdf), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(pdf);
+    unlink(path);
 }
 
 TEST(Graphics, PensNeverDrawThinnerThanAPixel)

@@ -2,10 +2,14 @@
 // affine placement, and glow, soft edge and outer shadow on real pixels.
 #include "shape/effects/imageeffect.h"
 #include "shape/effects/rasterops.h"
+#include "shape/render/gdiplus/gdiplusimpl.h"
 #include "shape/render/renderengine.h"
 #include "shape/render/surface.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace Qel::Shape;
 using namespace Qel::Shape::Render;
@@ -39,6 +43,9 @@ ImagePtr Picture(int32_t w, int32_t h, uint32_t argb)
 
 TEST(RasterOps, AlphaBlurFadesTheBorderOnly)
 {
+    // Rows of four bytes a multiple of four apart: the drawing layer takes them as they lie.
+    EXPECT_EQ(AlphaPlane(5, 2).stride, 8);
+
     PixelBuffer none = Opaque(20, 20);
     AlphaGaussianBlur(none, 0, 0);
     EXPECT_EQ(none.words, Opaque(20, 20).words);
@@ -54,31 +61,72 @@ TEST(RasterOps, AlphaBlurFadesTheBorderOnly)
     }
 }
 
+// The blur's values, each axis in blocks of lines (more lines than a block
+// and a partial one): those of the double-precision filter it replaced, for
+// the sampled kernel and the recursive filter at two sizes.
+TEST(RasterOps, AlphaBlurKeepsTheFiltersValues)
+{
+    // Rows 15 and 21 (the second in a partial block of rows), columns 20 and
+    // 35 (in a partial block of columns), at every third pixel.
+    struct Case
+    {
+        float radius;
+        int row15[14], row21[14], column20[10], column35[10];
+    } cases[] = {
+        {2,
+         {0, 0, 0, 79, 200, 254, 255, 255, 255, 253, 80, 0, 0, 0},
+         {0, 0, 0, 70, 221, 223, 223, 223, 223, 221, 70, 0, 0, 0},
+         {0, 0, 0, 255, 255, 255, 255, 223, 0, 0},
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {8,
+         {3, 16, 51, 113, 180, 227, 247, 248, 230, 184, 116, 52, 16, 3},
+         {2, 9, 31, 69, 109, 137, 148, 148, 137, 109, 69, 31, 10, 2},
+         {0, 4, 60, 190, 246, 249, 238, 148, 29, 1},
+         {0, 0, 6, 19, 25, 25, 24, 15, 3, 0}},
+        {20,
+         {38, 54, 73, 94, 112, 126, 133, 133, 126, 113, 94, 74, 54, 38},
+         {25, 35, 48, 61, 74, 83, 88, 88, 83, 74, 62, 48, 36, 25},
+         {13, 33, 65, 100, 127, 135, 120, 89, 53, 25},
+         {6, 15, 29, 45, 57, 61, 54, 40, 24, 11}},
+    };
+    for (const Case& c : cases) {
+        AlphaPlane b(40, 30);
+        for (int y = 8; y < 22; ++y)
+            std::fill(b.Row(y) + 10, b.Row(y) + 30, uint8_t(255));
+        b.Row(15)[12] = 0x40;
+        AlphaGaussianBlur(b, c.radius, c.radius * 0.5f);
+        for (int i = 0; i < 14; ++i) {
+            EXPECT_NEAR(b.Row(15)[3 * i], c.row15[i], 1) << c.radius << " column " << 3 * i;
+            EXPECT_NEAR(b.Row(21)[3 * i], c.row21[i], 1) << c.radius << " column " << 3 * i;
+        }
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_NEAR(b.Row(3 * i)[20], c.column20[i], 1) << c.radius << " row " << 3 * i;
+            EXPECT_NEAR(b.Row(3 * i)[35], c.column35[i], 1) << c.radius << " row " << 3 * i;
+        }
+    }
+}
+
 TEST(RasterOps, MasksAndPointOperations)
 {
-    PixelBuffer b(4, 1);
-    b.words = {0x00000000u, 0x01000000u, 0xFE000000u, 0xFF000000u};
-    PixelBuffer solid = b;
+    AlphaPlane b(4, 1);
+    b.bytes = {0x00, 0x01, 0xFE, 0xFF};
+    AlphaPlane solid = b;
     SolidifyAlpha(solid);
-    EXPECT_EQ(solid.words, (std::vector<uint32_t>{0x00000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u}));
+    EXPECT_EQ(solid.bytes, (std::vector<uint8_t>{0x00, 0xFF, 0xFF, 0xFF}));
     ClearPartialAlpha(b);
-    EXPECT_EQ(b.words, (std::vector<uint32_t>{0, 0, 0, 0xFF000000u}));
+    EXPECT_EQ(b.bytes, (std::vector<uint8_t>{0, 0, 0, 0xFF}));
+    AlphaPlane colour(2, 1);
+    colour.bytes = {0x80, 0xFF, 0, 0};
+    ScaleAlpha(colour, 0x80);
+    EXPECT_EQ(colour.Row(0)[0], 0x40u);
+    EXPECT_EQ(colour.Row(0)[1], 0x7Fu);
 
-    PixelBuffer source(10, 1);
-    source.words.assign(10, 0x80123456u);
-    PixelBuffer mask(10, 1);
-    MaskFromAlpha(mask, source, -5, 0);
-    EXPECT_EQ(mask.Row(0)[4], 0x80FFFFFFu);
-    EXPECT_EQ(mask.Row(0)[5], 0u);
-    ColorizeMask(0x80FF0000u, mask, mask);
-    EXPECT_EQ(mask.Row(0)[0], 0x40FF0000u);
-
-    PixelBuffer dest(3, 1);
-    dest.words = {0x00000000u, 0xFF000000u, 0x80000000u};
+    AlphaPlane mask(3, 1);
+    mask.bytes = {0x00, 0xFF, 0x80, 0};
     PixelBuffer pic(3, 1);
     pic.words.assign(3, 0xC0ABCDEFu);
-    ApplyAlphaMask(pic, dest);
-    EXPECT_EQ(dest.words, (std::vector<uint32_t>{0x00ABCDEFu, 0xC0ABCDEFu, 0x60ABCDEFu}));
+    ApplyAlphaMask(mask, pic);
+    EXPECT_EQ(pic.words, (std::vector<uint32_t>{0x00ABCDEFu, 0xC0ABCDEFu, 0x60ABCDEFu}));
 }
 
 TEST(RasterOps, ResamplingAndPlacement)
@@ -164,5 +212,54 @@ TEST(RasterOps, GlowSoftEdgeAndShadowLayers)
         EXPECT_EQ(shadow.Apply(pixels, OptRect{1, 0, 0, 10, 10}, SizeF{1, 1}), (Point{6, 0}));
         ASSERT_EQ(pixels.GetWidth(), 10u);
         EXPECT_EQ(pixels.GetBits()[55], 0x7F000000u); // alpha 255 x 128 / 256
+    }
+}
+
+// Shadow and glow layers keep an 8-bit plane in one colour (a quarter of a
+// colour bitmap) and are drawn as the colour bitmap they stand for.
+TEST(RasterOps, ShadowAndGlowLayersAreMasksDrawnInTheirColour)
+{
+    OuterShadowParams p{ResolvedColor::FromRgb(20, 40, 60, 200),
+                        3,
+                        Util::Degree(0),
+                        0,
+                        kRectAlignCenter,
+                        1,
+                        1,
+                        Util::Degree(0),
+                        Util::Degree(0),
+                        false};
+    OuterShadow shadow(p);
+    Glow glow(ResolvedColor::FromRgb(255, 128, 0), 3);
+    for (ImageEffect* effect : std::initializer_list<ImageEffect*>{&shadow, &glow}) {
+        Pixels pixels(Picture(12, 8, 0xFF0000FFu));
+        effect->Apply(pixels, OptRect{1, 0, 0, 12, 8}, SizeF{1, 1});
+        const ImagePtr layer = pixels.Detach();
+        const auto* mask = dynamic_cast<const GdiplusImpl::MaskImageImpl*>(layer->GetImpl());
+        ASSERT_NE(mask, nullptr);
+        ASSERT_NE(mask->GetMask(), nullptr);
+        const AlphaPlane plane = *mask->GetMask();
+        const int w = plane.width, h = plane.height;
+        EXPECT_EQ(plane.bytes.size(), size_t(plane.stride) * size_t(h));
+
+        // Over white, each pixel is the colour at the plane's alpha.
+        auto surface = std::make_unique<Surface>(SizeI{w, h});
+        std::unique_ptr<BrushImplBase> whiteBrush(
+            GetRenderEngine()->GetImplFactory()->CreateSolidBrushImpl(ResolvedColor::FromRgb(255, 255, 255)));
+        ASSERT_TRUE(surface->GetImpl()->FillRect(OptRect{1, 0, 0, w, h}, whiteBrush.get()));
+        ASSERT_TRUE(surface->GetImpl()->DrawImage(Point{0, 0}, layer->GetImpl(), 1.0f));
+        Pixels drawn(ImagePtr::Adopt(Surface::DetachSurfaceImage(std::move(surface))));
+        const uint32_t rgb = mask->GetColor();
+        int worst = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint32_t a = plane.Row(y)[x], got = drawn.GetBits()[y * w + x];
+                for (int c = 0; c < 3; ++c) {
+                    const double want = ((rgb >> (8 * c)) & 0xFF) * a / 255.0 + 255.0 * (255 - a) / 255.0;
+                    worst = std::max(worst, int(std::lround(std::fabs(want - ((got >> (8 * c)) & 0xFF)))));
+                }
+            }
+        EXPECT_LE(worst, 1);
+        EXPECT_GT(plane.Row(h / 2)[w / 2], 0u);
     }
 }
