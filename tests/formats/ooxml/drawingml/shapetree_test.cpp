@@ -7,6 +7,7 @@
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/userextension.h"
+#include "document/sliderender.h"
 #include "formats/ooxml/drawingml/shapetree.h"
 #include "ooxml/ooxmlcreate.h"
 #include "ooxml/ooxmlids.h"
@@ -15,6 +16,9 @@
 #include "shape/form/forms.h"
 #include "tests/formats/ooxml/presentationml/deckfixture.h"
 #include "tests/formats/testelements.h"
+#include "tests/shape/testsupport.h"
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -111,4 +115,16 @@ TEST(ShapeTree, ShapesComeInAsSlideShapesInDocumentOrder)
     EXPECT_EQ(inner->GetId(), 12u);
     EXPECT_NE(inner->GetHyperlink(), nullptr);
     EXPECT_EQ(ClassifyShape(second.Get()), kShapeKindGroup);
+
+    // Drawn: the red box where the file places it (1 to 3 inches across, 1 to
+    // 2 down), nothing left of it.
+    const SlidePicture picture = RenderSlideToImage({9144000.0f, 6858000.0f}, *part.GetPage(), 0.25f, {});
+    ASSERT_NE(picture.Get(), nullptr);
+    if (const char* folder = std::getenv("QEL_FORMATS_PNG_DIR")) {
+        const std::string path = std::string(folder) + "/shapetree.png";
+        picture->GetImpl()->SaveToFile(CQelStringW(QelUtf8ToUtf16(path).c_str()), Qel::Shape::kImagePng,
+                                       96.0f);
+    }
+    EXPECT_EQ(ShapeTest::PixelOf(picture->GetImpl(), 48, 36) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_NE(ShapeTest::PixelOf(picture->GetImpl(), 12, 36) & 0xFFFFFFu, 0xFF0000u);
 }
