@@ -78,6 +78,14 @@ enum PartKind : int
     PartKindOther = 99,
 };
 
+// One entry of an id list of the presentation or of a slide master: the id
+// and the relationship to the part it lists.
+struct PresentationListEntry
+{
+    ULONG id = 0;
+    CQelStringW relationshipId;
+};
+
 class CPartBase
 {
 public:
