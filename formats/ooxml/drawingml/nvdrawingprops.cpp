@@ -232,10 +232,8 @@ void CZOR_ApplicationNonVisualDrawingProps::RegisterHandlers()
 {
     AddChildHandler(El::p_ph, &CZOR_ApplicationNonVisualDrawingProps::ReadPlaceholder);
     AddChildHandler(El::a_audioCd, &CZOR_ApplicationNonVisualDrawingProps::ReadAudioCd);
-    AddChildHandler(El::a_wavAudioFile, &CZOR_ApplicationNonVisualDrawingProps::ReadWavAudio);
-    AddChildHandler(El::a_audioFile, &CZOR_ApplicationNonVisualDrawingProps::ReadAudioFile);
-    AddChildHandler(El::a_videoFile, &CZOR_ApplicationNonVisualDrawingProps::ReadVideoFile);
-    AddChildHandler(El::a_quickTimeFile, &CZOR_ApplicationNonVisualDrawingProps::ReadQuickTimeFile);
+    for (const DWORD media : {El::a_wavAudioFile, El::a_audioFile, El::a_videoFile, El::a_quickTimeFile})
+        AddChildHandler(media, &CZOR_ApplicationNonVisualDrawingProps::ReadMediaReference);
     AddChildHandler(El::p_custDataLst, &CZOR_ApplicationNonVisualDrawingProps::IgnoreChild);
     AddChildHandler(El::p_extLst, &CZOR_ApplicationNonVisualDrawingProps::IgnoreChild);
 }
@@ -272,27 +270,23 @@ int CZOR_ApplicationNonVisualDrawingProps::ReadAudioCd(OOXMLElement*)
     return 1;
 }
 
-int CZOR_ApplicationNonVisualDrawingProps::ReadWavAudio(OOXMLElement* element)
+int CZOR_ApplicationNonVisualDrawingProps::ReadMediaReference(OOXMLElement* element)
 {
-    ReadMedia(element, Target(), Media::Wav);
-    return 1;
-}
-
-int CZOR_ApplicationNonVisualDrawingProps::ReadAudioFile(OOXMLElement* element)
-{
-    ReadMedia(element, Target(), Media::Audio);
-    return 1;
-}
-
-int CZOR_ApplicationNonVisualDrawingProps::ReadVideoFile(OOXMLElement* element)
-{
-    ReadMedia(element, Target(), Media::Video);
-    return 1;
-}
-
-int CZOR_ApplicationNonVisualDrawingProps::ReadQuickTimeFile(OOXMLElement* element)
-{
-    ReadMedia(element, Target(), Media::QuickTime);
+    if (!element) return 1;
+    switch (element->GetType()) {
+    case El::a_wavAudioFile:
+        ReadMedia(element, Target(), Media::Wav);
+        break;
+    case El::a_audioFile:
+        ReadMedia(element, Target(), Media::Audio);
+        break;
+    case El::a_videoFile:
+        ReadMedia(element, Target(), Media::Video);
+        break;
+    default:
+        ReadMedia(element, Target(), Media::QuickTime);
+        break;
+    }
     return 1;
 }
 

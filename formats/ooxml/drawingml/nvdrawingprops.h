@@ -61,10 +61,9 @@ private:
     // p:ph: 0 without a placeholder target.
     int ReadPlaceholder(OOXMLElement* element);
     int ReadAudioCd(OOXMLElement* element);
-    int ReadWavAudio(OOXMLElement* element);
-    int ReadAudioFile(OOXMLElement* element);
-    int ReadVideoFile(OOXMLElement* element);
-    int ReadQuickTimeFile(OOXMLElement* element);
+    // a:wavAudioFile, a:audioFile, a:videoFile, a:quickTimeFile into the
+    // target's hyperlink; the walk goes on whatever they give.
+    int ReadMediaReference(OOXMLElement* element);
 
     IZorShape* m_shape;
     CZorPlaceholder* m_placeholder;

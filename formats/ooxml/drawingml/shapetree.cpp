@@ -169,14 +169,14 @@ void CZOR_GroupShape::RegisterHandlers()
 {
     for (const DWORD ignored : {El::p_nvGrpSpPr, El::a_nvGrpSpPr, El::a_grpSpPr, El::p_extLst})
         AddChildHandler(ignored, &CZOR_GroupShape::IgnoreChild);
-    AddChildHandler(El::p_sp, &CZOR_GroupShape::ReadShape);
-    AddChildHandler(El::a_sp, &CZOR_GroupShape::ReadShape);
-    AddChildHandler(El::p_grpSp, &CZOR_GroupShape::ReadGroup);
-    AddChildHandler(El::a_grpSp, &CZOR_GroupShape::ReadGroup);
-    AddChildHandler(El::p_cxnSp, &CZOR_GroupShape::ReadConnector);
-    AddChildHandler(El::a_cxnSp, &CZOR_GroupShape::ReadConnector);
-    AddChildHandler(El::p_pic, &CZOR_GroupShape::ReadPicture);
-    AddChildHandler(El::a_pic, &CZOR_GroupShape::ReadPicture);
+    AddChildHandler(El::p_sp, &CZOR_GroupShape::Read<CZorShapeLoader>);
+    AddChildHandler(El::a_sp, &CZOR_GroupShape::Read<CZorShapeLoader>);
+    AddChildHandler(El::p_grpSp, &CZOR_GroupShape::Read<CZorGroupLoader>);
+    AddChildHandler(El::a_grpSp, &CZOR_GroupShape::Read<CZorGroupLoader>);
+    AddChildHandler(El::p_cxnSp, &CZOR_GroupShape::Read<CZorConnectionLoader>);
+    AddChildHandler(El::a_cxnSp, &CZOR_GroupShape::Read<CZorConnectionLoader>);
+    AddChildHandler(El::p_pic, &CZOR_GroupShape::Read<CZorPictureLoader>);
+    AddChildHandler(El::a_pic, &CZOR_GroupShape::Read<CZorPictureLoader>);
 }
 
 int CZOR_GroupShape::Add(OOXMLElement* element, const SharePtr<Form>& form)
@@ -188,24 +188,10 @@ int CZOR_GroupShape::Add(OOXMLElement* element, const SharePtr<Form>& form)
     return 1;
 }
 
-int CZOR_GroupShape::ReadShape(OOXMLElement* element)
+template <class Loader>
+int CZOR_GroupShape::Read(OOXMLElement* element)
 {
-    return element ? Add(element, CZorShapeLoader(GetPart()).Load(element)) : 0;
-}
-
-int CZOR_GroupShape::ReadGroup(OOXMLElement* element)
-{
-    return element ? Add(element, CZorGroupLoader(GetPart()).Load(element)) : 0;
-}
-
-int CZOR_GroupShape::ReadConnector(OOXMLElement* element)
-{
-    return element ? Add(element, CZorConnectionLoader(GetPart()).Load(element)) : 0;
-}
-
-int CZOR_GroupShape::ReadPicture(OOXMLElement* element)
-{
-    return element ? Add(element, CZorPictureLoader(GetPart()).Load(element)) : 0;
+    return element ? Add(element, Loader(GetPart()).Load(element)) : 0;
 }
 
 int ImportShapeTree(OOXMLElement* tree, CCommonSlidePartBase& part)

@@ -25,10 +25,9 @@ public:
     void RegisterHandlers() override;
 
 private:
-    int ReadShape(OOXMLElement* element);
-    int ReadGroup(OOXMLElement* element);
-    int ReadConnector(OOXMLElement* element);
-    int ReadPicture(OOXMLElement* element);
+    // A shape element loaded by its presentation loader and added to the page.
+    template <class Loader>
+    int Read(OOXMLElement* element);
     int Add(OOXMLElement* element, const Qel::Memory::SharePtr<Qel::Shape::Form>& form);
 
     CCommonSlidePartBase* m_slidePart;
