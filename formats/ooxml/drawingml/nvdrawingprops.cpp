@@ -256,9 +256,14 @@ int CZOR_ApplicationNonVisualDrawingProps::ImportProperties()
 int CZOR_ApplicationNonVisualDrawingProps::ReadPlaceholder(OOXMLElement* element)
 {
     if (!element || !m_placeholder) return 0;
-    m_placeholder->SetType(element->GetEnum(At::type));
-    m_placeholder->SetOrientation(element->GetEnum(At::orient));
-    m_placeholder->SetSize(element->GetEnum(At::sz));
+    // A value outside the schema's lists reads as the schema's default.
+    const auto value = [&](DWORD attribute, int fallback) {
+        const int v = element->GetEnum(attribute);
+        return v < 0 ? fallback : v;
+    };
+    m_placeholder->SetType(value(At::type, kPhObject));
+    m_placeholder->SetOrientation(value(At::orient, 0));
+    m_placeholder->SetSize(value(At::sz, 0));
     m_placeholder->SetIndex(element->GetUInt(At::idx));
     m_placeholder->SetHasCustomPrompt(element->GetBool(At::hasCustomPrompt) ? 1 : 0);
     return 1;

@@ -189,6 +189,18 @@ TEST(NonVisualProps, PlaceholdersUserDrawnAndLinkedMedia)
     EXPECT_EQ(bigPh->GetRecord().sz, 2);
     EXPECT_EQ(bigPh->GetRecord().orient, 1);
     EXPECT_EQ(bigPh->GetRecord().hasCustomPrompt, 1);
+
+    // Values outside the schema's lists read as its defaults.
+    Loaded odd =
+        Load(deck, "<p:nvPr><p:ph type=\"hologram\" sz=\"huge\" orient=\"diagonal\"/></p:nvPr>", "", true);
+    CZorPlaceholder* oddPh = AsPlaceholder(odd.form.Get());
+    ASSERT_NE(oddPh, nullptr);
+    CZOR_ApplicationNonVisualDrawingProps oddImporter(NvSpPr(odd)->GetFirstChild(El::p_nvPr), &part, nullptr,
+                                                      oddPh);
+    oddImporter.ImportProperties();
+    EXPECT_EQ(oddPh->GetType(), kPhObject);
+    EXPECT_EQ(oddPh->GetRecord().sz, 0);
+    EXPECT_EQ(oddPh->GetRecord().orient, 0);
 }
 
 TEST(NonVisualProps, StoredMediaGoThroughTheBinaryCacheAndBack)
