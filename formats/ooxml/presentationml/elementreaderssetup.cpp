@@ -2,8 +2,12 @@
 
 #include "formats/ooxml/drawingml/shape/themeloader.h"
 #include "formats/ooxml/package/elementreaders.h"
+#include "formats/ooxml/package/exportdriver.h"
+#include "formats/ooxml/package/partbase.h"
 #include "formats/ooxml/package/themeparts.h"
 #include "formats/ooxml/presentationml/customshows.h"
+#include "ooxml/ooxmlids.h"
+#include "ooxml/sdobject.h"
 #include "shape/style/brush.h"
 #include "shape/style/colorscheme.h"
 #include "shape/style/effectlist.h"
@@ -60,4 +64,31 @@ void RegisterPresentationElementReaders()
         return Qel::Shape::OOXml::DrawingFormatSchemeImport(element);
     };
     readers.customShows = &ImportCustomShows;
+}
+
+void RegisterPresentationElementWriters()
+{
+    namespace Dml = Qel::Shape::OOXml;
+    namespace El = OOXML::El;
+    PartElementWriters& writers = GetPartElementWriters();
+    writers.theme = [](OOXMLElement* root, CPartBase& part, const Qel::Shape::Theme& theme) {
+        if (!root) return 0;
+        Dml::ThemeSaver().Save(root, theme, part.mediaContext);
+        return 1;
+    };
+    writers.colorScheme = [](OOXMLElement* parent, const Qel::Shape::ColorScheme& scheme) {
+        OOXMLElement* element = parent ? parent->SetChild(El::a_clrScheme) : nullptr;
+        if (element) Dml::DrawingColorSchemeExport(scheme, element);
+        return element ? 1 : 0;
+    };
+    writers.fontScheme = [](OOXMLElement* parent, const Qel::Shape::FontScheme& scheme) {
+        OOXMLElement* element = parent ? parent->SetChild(El::a_fontScheme) : nullptr;
+        if (element) Dml::DrawingFontSchemeExport(scheme, element);
+        return element ? 1 : 0;
+    };
+    writers.formatScheme = [](OOXMLElement* parent, CPartBase& part, const Qel::Shape::FormatScheme& scheme) {
+        OOXMLElement* element = parent ? parent->SetChild(El::a_fmtScheme) : nullptr;
+        if (element) Dml::DrawingFormatSchemeExport(scheme, element, part.mediaContext);
+        return element ? 1 : 0;
+    };
 }

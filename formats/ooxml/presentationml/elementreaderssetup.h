@@ -6,3 +6,8 @@
 #pragma once
 
 void RegisterPresentationElementReaders();
+
+// The element writers that exist so far: themes (the DrawingML theme saver;
+// the object defaults' text parts are written empty) and the schemes of
+// theme overrides.
+void RegisterPresentationElementWriters();

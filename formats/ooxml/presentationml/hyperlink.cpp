@@ -22,7 +22,7 @@ namespace At = OOXML::At;
 
 namespace {
 
-HyperlinkSoundServices* g_soundServices = nullptr;
+HyperlinkMediaServices* g_mediaServices = nullptr;
 
 std::u16string Text(const CQelStringW& s)
 {
@@ -44,14 +44,14 @@ bool FindRelationship(OOXMLElement* element, const CQelStringW& id, OOXML::COOXM
 
 } // namespace
 
-void SetHyperlinkSoundServices(HyperlinkSoundServices* services)
+void SetHyperlinkMediaServices(HyperlinkMediaServices* services)
 {
-    g_soundServices = services;
+    g_mediaServices = services;
 }
 
-HyperlinkSoundServices* GetHyperlinkSoundServices()
+HyperlinkMediaServices* GetHyperlinkMediaServices()
 {
-    return g_soundServices;
+    return g_mediaServices;
 }
 
 CQelStringW LinkTargetToPath(const CQelStringW& target)
@@ -172,7 +172,7 @@ int CZORD_Hyperlink::ReadAttributes()
 
 int CZORD_Hyperlink::ReadSound(OOXMLElement* sound)
 {
-    HyperlinkSoundServices* services = GetHyperlinkSoundServices();
+    HyperlinkMediaServices* services = GetHyperlinkMediaServices();
     if (!sound || !services) return 0;
     const CQelStringW name = sound->GetString(At::name);
     if (sound->GetBool(At::builtIn) && services->FindGallerySound(name) >= 0) {
@@ -184,7 +184,7 @@ int CZORD_Hyperlink::ReadSound(OOXMLElement* sound)
         rel.targetMode != OOXML::OOXML_TARGETMODE_INTERNAL)
         return 0;
     OOXML::COOXMLPart* file = sound->GetPart()->GetPartByID(rel.id.GetString());
-    const int cacheId = file ? services->AddToBinaryCache(file) : -2;
+    const int cacheId = file ? services->AddToBinaryCache(file, false) : -2;
     if (cacheId == -2) return 0;
     if (GetPart() && GetPart()->GetDocument())
         services->RegisterEmbeddedSound(*GetPart()->GetDocument(), cacheId, name);
@@ -203,9 +203,9 @@ std::unique_ptr<HyperlinkInfo> ImportHyperlink(OOXMLElement* element, CPartBase*
     return link.Clone();
 }
 
-CQelStringW CZORD_Hyperlink_Export::LinkOfPath(const CQelStringW& path) const
+CQelStringW LinkOfLinkedFile(const CQelStringW& path, CPartBase* part)
 {
-    CZorDocument* document = m_part ? m_part->GetDocument() : nullptr;
+    CZorDocument* document = part ? part->GetDocument() : nullptr;
     if (document && document->copyLinkedFiles) {
         const CQelStringW copy = CopyBesideDocument(path, document->GetPath());
         if (!copy.IsEmpty()) return PathToLinkTarget(copy);
@@ -260,7 +260,7 @@ int CZORD_Hyperlink_Export::WriteAttributes()
     case kHyperlinkActionPresentation: {
         const auto& pres = static_cast<const CZorHyperlinkPresAction&>(action);
         text.SetPres(pres.slideIndex, true, pres.slideTitle);
-        setId(OOXML::CreateHyperlinkPart(from, LinkOfPath(pres.path).GetString()));
+        setId(OOXML::CreateHyperlinkPart(from, LinkOfLinkedFile(pres.path, m_part).GetString()));
         break;
     }
     case kHyperlinkActionFile:
@@ -270,7 +270,8 @@ int CZORD_Hyperlink_Export::WriteAttributes()
         else
             text.SetProgram();
         setId(OOXML::CreateHyperlinkPart(
-            from, LinkOfPath(static_cast<const CZorHyperlinkTargetAction&>(action).target).GetString()));
+            from, LinkOfLinkedFile(static_cast<const CZorHyperlinkTargetAction&>(action).target, m_part)
+                      .GetString()));
         break;
     case kHyperlinkActionTarget:
         setId(OOXML::CreateHyperlinkPart(
@@ -292,7 +293,7 @@ int CZORD_Hyperlink_Export::WriteSound()
     const HyperlinkSound* sound = m_source.GetSound();
     if (!m_target || !sound) return 1;
     OOXMLElement* element = m_target->SetChild(El::a_snd);
-    HyperlinkSoundServices* services = GetHyperlinkSoundServices();
+    HyperlinkMediaServices* services = GetHyperlinkMediaServices();
     if (!element || !services || !services->HasBinaryCache()) return 0;
     CQelStringW path;
     bool builtIn = false;

@@ -7,7 +7,7 @@
 // Links to files keep the path the link names (a "file:" URI becomes the
 // path it stands for); nothing is opened or run here. Sounds come from the
 // sound gallery or, stored in the package, go into the document's binary
-// cache; these services are reached through HyperlinkSoundServices, and
+// cache; these services are reached through HyperlinkMediaServices, and
 // without them sounds are neither read nor written.
 #pragma once
 
@@ -23,12 +23,12 @@ class COOXMLPart;
 class CZorDocument;
 class HyperlinkInfo;
 
-// What hyperlink sounds need of the sound gallery, the binary cache and the
-// document's sound list.
-class HyperlinkSoundServices
+// What hyperlink sounds and shape media need of the sound gallery, the
+// document engine's binary cache and the document's sound list.
+class HyperlinkMediaServices
 {
 public:
-    virtual ~HyperlinkSoundServices() = default;
+    virtual ~HyperlinkMediaServices() = default;
     // The gallery sound whose file name without folder and extension equals
     // the name (ordinal compare); -1 when none.
     virtual int FindGallerySound(const CQelStringW& name) = 0;
@@ -36,10 +36,13 @@ public:
     virtual CQelStringW GetGallerySoundPath(int index) = 0;
     // Whether the document engine offers its binary cache.
     virtual bool HasBinaryCache() = 0;
-    // Adds the bytes of a package part to the cache: its id, -2 when refused.
-    virtual int AddToBinaryCache(OOXML::COOXMLPart* part) = 0;
+    // Adds the bytes of a package part to the cache (movies are kept as a
+    // file): its id, -2 when refused.
+    virtual int AddToBinaryCache(OOXML::COOXMLPart* part, bool keepAsFile) = 0;
     // The file of a cache entry written out with the extension; empty when none.
     virtual CQelStringW GetCachedFilePath(int cacheId, const WCHAR* extension) = 0;
+    // The name of the file an entry was cached from (empty when unknown).
+    virtual CQelStringW GetCachedSourceName(int cacheId) = 0;
     // The document's sound list: records a stored sound under its name, and
     // gives the file of the sound of a name (empty when none).
     virtual void RegisterEmbeddedSound(CZorDocument& document, int cacheId, const CQelStringW& name) = 0;
@@ -47,8 +50,8 @@ public:
 };
 
 // The process-wide services (null: none); the owner keeps the object alive.
-void SetHyperlinkSoundServices(HyperlinkSoundServices* services);
-HyperlinkSoundServices* GetHyperlinkSoundServices();
+void SetHyperlinkMediaServices(HyperlinkMediaServices* services);
+HyperlinkMediaServices* GetHyperlinkMediaServices();
 
 // The importer of one hyperlink element into a record.
 class CZORD_Hyperlink : public CSDImportHelper<CZORD_Hyperlink>
@@ -88,9 +91,6 @@ public:
     int WriteSound();
 
 private:
-    // The relationship target of a linked file's path.
-    CQelStringW LinkOfPath(const CQelStringW& path) const;
-
     const HyperlinkInfo& m_source;
     CPartBase* m_part;
     OOXMLElement* m_target;
@@ -102,6 +102,10 @@ void ExportHyperlink(const HyperlinkInfo& link, CPartBase* part, OOXMLElement* e
 // The path a linked file's relationship target names: a "file:" URI as its
 // local path, another target percent-decoded with backslash separators.
 CQelStringW LinkTargetToPath(const CQelStringW& target);
+// The relationship target of a linked file of the part's document: a copy's
+// bare name when the document copies linked files beside itself (and the
+// copy succeeds), else the path's target (below).
+CQelStringW LinkOfLinkedFile(const CQelStringW& path, CPartBase* part);
 // The relationship target of a path: a "file:" URI for an absolute path, a
 // relative reference otherwise (fully percent-encoded).
 CQelStringW PathToLinkTarget(const CQelStringW& path);

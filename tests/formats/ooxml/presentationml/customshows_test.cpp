@@ -71,6 +71,7 @@ TEST(CustomShows, MissingSlidesAreLeftOutAloneAndPositionsBecomeIds)
     part.customShowList = deck.Root("/ppt/presentation.xml")->GetFirstChild(El::p_custShowLst);
     ASSERT_NE(part.customShowList, nullptr);
     ASSERT_EQ(part.LoadCustomShows(deck.slideParts), 1);
+    GetPartElementReaders() = PartElementReaders();
     EXPECT_EQ(part.GetLoadStatus(), PartLoadChildFailed);
 
     // The shows go to the presentation the part read.

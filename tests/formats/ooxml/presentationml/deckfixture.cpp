@@ -60,4 +60,9 @@ void DeckFixture::Register(std::vector<int> leaveOut)
     }
 }
 
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
 } // namespace FormatsTest

@@ -7,9 +7,14 @@
 #include "document/slidepage.h"
 #include "formats/ooxml/package/filterbase.h"
 #include "formats/ooxml/package/slideparts.h"
+#include "formats/ooxml/presentationml/hyperlink.h"
 #include "ooxml/ooxmldoc.h"
+#include "ooxml/ooxmlpackage.h"
+#include "platform/base/convert.h"
 #include "tests/formats/packagefixtures.h"
 
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +44,65 @@ public:
     std::vector<std::shared_ptr<CSlidePart>> slides;
     SlidePartRegistry slideParts;
     SlidePageRegistry slidePages;
+};
+
+void WriteFile(const std::string& path, const std::string& bytes);
+
+// A gallery of one sound ("Applause") and a binary cache in memory whose
+// entries are written out on request.
+class FakeMediaServices final : public HyperlinkMediaServices
+{
+public:
+    explicit FakeMediaServices(std::string folder) : m_folder(std::move(folder))
+    {
+        WriteFile(m_folder + "/applause.wav", "RIFF gallery");
+        SetHyperlinkMediaServices(this);
+    }
+    ~FakeMediaServices() override { SetHyperlinkMediaServices(nullptr); }
+
+    int FindGallerySound(const CQelStringW& name) override
+    {
+        return QelUtf16ToUtf8(name.GetString()) == "Applause" ? 0 : -1;
+    }
+    CQelStringW GetGallerySoundPath(int index) override
+    {
+        return index == 0 ? CQelStringW(QelUtf8ToUtf16(m_folder + "/applause.wav").c_str()) : CQelStringW();
+    }
+    bool HasBinaryCache() override { return cache; }
+    int AddToBinaryCache(OOXML::COOXMLPart* part, bool) override
+    {
+        std::string bytes;
+        if (FAILED(part->ReadData(bytes))) return -2;
+        entries[++m_next] = bytes;
+        sources[m_next] = part->GetNameUtf8();
+        return m_next;
+    }
+    CQelStringW GetCachedFilePath(int id, const WCHAR* extension) override
+    {
+        if (!entries.count(id)) return CQelStringW();
+        const std::string path = m_folder + "/cache" + std::to_string(id) + "." + QelUtf16ToUtf8(extension);
+        WriteFile(path, entries[id]);
+        return CQelStringW(QelUtf8ToUtf16(path).c_str());
+    }
+    // The part's name is the name an entry was cached from.
+    CQelStringW GetCachedSourceName(int id) override
+    {
+        return sources.count(id) ? CQelStringW(QelUtf8ToUtf16(sources[id]).c_str()) : CQelStringW();
+    }
+    void RegisterEmbeddedSound(CZorDocument&, int id, const CQelStringW& name) override
+    {
+        registered[QelUtf16ToUtf8(name.GetString())] = id;
+    }
+    CQelStringW GetSoundFilePath(CZorDocument&, const CQelStringW&) override { return CQelStringW(); }
+
+    bool cache = true;
+    std::map<int, std::string> entries;
+    std::map<int, std::string> sources;
+    std::map<std::string, int> registered;
+
+private:
+    std::string m_folder;
+    int m_next = 0;
 };
 
 } // namespace FormatsTest

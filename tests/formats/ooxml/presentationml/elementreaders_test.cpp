@@ -2,12 +2,14 @@
 // the theme part and a theme override part their schemes.
 #include "formats/ooxml/package/themeparts.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
+#include "ooxml/ooxmlids.h"
 #include "shape/style/colorscheme.h"
 #include "shape/style/fontscheme.h"
 #include "shape/style/formatscheme.h"
 #include "shape/style/theme.h"
 #include "shape/style/themeoverride.h"
 #include "tests/formats/ooxml/presentationml/deckfixture.h"
+#include "tests/formats/testelements.h"
 
 #include <gtest/gtest.h>
 
@@ -50,5 +52,25 @@ TEST(ElementReaders, ThemePartsReadTheirSchemesThroughTheRegisteredReaders)
     ASSERT_FALSE(override.GetThemeOverrideRef().IsEmpty());
     ASSERT_NE(override.GetThemeOverrideRef()->GetColorScheme(), nullptr);
     EXPECT_EQ(override.GetThemeOverrideRef()->GetColorScheme()->GetColors().size(), 2u);
+
+    // Written back by the registered writers and read again: the same schemes.
+    RegisterPresentationElementWriters();
+    ElementPtr themeRoot = Make(OOXML::El::a_theme);
+    CThemePart themeOut;
+    ASSERT_EQ(themeOut.Save(themeRoot.get(), *filter, deck.document.get(), t), 1);
+    EXPECT_EQ(themeOut.GetLoadStatus(), PartLoadClean);
+    CThemePart again;
+    again.Load(themeRoot.get(), *filter, deck.document.get());
+    ASSERT_FALSE(again.GetThemeRef().IsEmpty());
+    ASSERT_NE(again.GetThemeRef()->GetColorScheme(false), nullptr);
+    EXPECT_EQ(again.GetThemeRef()->GetColorScheme(false)->GetColors(), t.GetColorScheme(false)->GetColors());
+
+    ElementPtr overrideRoot = Make(OOXML::El::a_themeOverride);
+    CThemeOverridePart overrideOut;
+    overrideOut.Save(overrideRoot.get(), *filter, deck.document.get(), *override.GetThemeOverrideRef());
+    EXPECT_EQ(overrideOut.GetLoadStatus(), PartLoadClean);
+    EXPECT_EQ(ChildNames(overrideRoot.get()), "clrScheme");
     filter->Release();
+    GetPartElementReaders() = PartElementReaders();
+    GetPartElementWriters() = PartElementWriters();
 }

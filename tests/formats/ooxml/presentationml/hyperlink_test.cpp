@@ -41,63 +41,11 @@ OOXML::CSDObject* Place(DeckFixture& deck, const std::string& xml = "<a:hlinkCli
     return e.release();
 }
 
-void WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
-
-// A gallery of one sound ("Applause") and a binary cache in memory whose
-// entries are written out on request.
-class FakeSounds final : public HyperlinkSoundServices
-{
-public:
-    explicit FakeSounds(std::string folder) : m_folder(std::move(folder))
-    {
-        WriteFile(m_folder + "/applause.wav", "RIFF gallery");
-        SetHyperlinkSoundServices(this);
-    }
-    ~FakeSounds() override { SetHyperlinkSoundServices(nullptr); }
-
-    int FindGallerySound(const CQelStringW& name) override { return Utf8(name) == "Applause" ? 0 : -1; }
-    CQelStringW GetGallerySoundPath(int index) override
-    {
-        return index == 0 ? CQelStringW(QelUtf8ToUtf16(m_folder + "/applause.wav").c_str()) : CQelStringW();
-    }
-    bool HasBinaryCache() override { return cache; }
-    int AddToBinaryCache(OOXML::COOXMLPart* part) override
-    {
-        std::string bytes;
-        if (FAILED(part->ReadData(bytes))) return -2;
-        entries[++m_next] = bytes;
-        return m_next;
-    }
-    CQelStringW GetCachedFilePath(int id, const WCHAR* extension) override
-    {
-        if (!entries.count(id)) return CQelStringW();
-        const std::string path = m_folder + "/cache" + std::to_string(id) + "." + QelUtf16ToUtf8(extension);
-        WriteFile(path, entries[id]);
-        return CQelStringW(QelUtf8ToUtf16(path).c_str());
-    }
-    void RegisterEmbeddedSound(CZorDocument&, int id, const CQelStringW& name) override
-    {
-        registered[Utf8(name)] = id;
-    }
-    CQelStringW GetSoundFilePath(CZorDocument&, const CQelStringW&) override { return CQelStringW(); }
-
-    bool cache = true;
-    std::map<int, std::string> entries;
-    std::map<std::string, int> registered;
-
-private:
-    std::string m_folder;
-    int m_next = 0;
-};
 
 std::unique_ptr<HyperlinkInfo> Link(std::unique_ptr<IZorHyperlinkAction> action)
 {
@@ -315,7 +263,7 @@ TEST(Hyperlinks, SoundsComeFromTheGalleryOrThePackage)
     AddPart(entries, "ppt/media/audio1.wav", "audio/wav", "RIFF stored");
     AddRelationship(entries, "ppt/slides/slide1.xml", "rId20", "audio", "../media/audio1.wav");
     DeckFixture deck(entries);
-    FakeSounds sounds(deck.dir.File(""));
+    FakeMediaServices sounds(deck.dir.File(""));
     CSlidePart& part = deck.Reading(1);
 
     // A gallery sound; a built-in sound the gallery lacks is the stored one.

@@ -1,0 +1,202 @@
+#include "formats/ooxml/drawingml/shapetree.h"
+
+#include "document/baseslide.h"
+#include "document/pageplaceholders.h"
+#include "document/shapes/hyperlinkinfo.h"
+#include "document/shapes/izorshape.h"
+#include "document/shapes/placeholder.h"
+#include "document/shapes/shapefactory.h"
+#include "document/shapes/userextension.h"
+#include "document/shapes/zorshape.h"
+#include "formats/ooxml/drawingml/nvdrawingprops.h"
+#include "formats/ooxml/drawingml/shape/shapeloader.h"
+#include "formats/ooxml/presentationml/extensionlist.h"
+#include "ooxml/ooxmlids.h"
+#include "ooxml/sdobject.h"
+#include "shape/form/forms.h"
+
+namespace El = OOXML::El;
+namespace At = OOXML::At;
+using Qel::Memory::SharePtr;
+using Qel::Shape::Form;
+using Qel::Shape::OOXml::LoadContext;
+
+namespace {
+
+// The presentation's form of a library form: a placeholder when the element
+// is one, else a slide shape.
+std::unique_ptr<Form> Wrap(std::unique_ptr<Form> form, const OOXMLElement* element, bool mayBePlaceholder)
+{
+    if (!form) return nullptr;
+    const SharePtr<Form> shared = SharePtr<Form>::Adopt(std::move(form));
+    if (mayBePlaceholder && IsPlaceholderElement(element)) return NewPlaceholder(shared);
+    return NewZorShape(shared);
+}
+
+// cNvPr into a slide shape (hyperlinks); a placeholder takes none.
+bool ReadSlideDrawingProps(const LoadContext& context, Form* form, CPartBase* part)
+{
+    const auto* kind = Qel::Shape::OOXml::FindShapeElementKind(context.element);
+    OOXMLElement* cNvPr =
+        kind && context.nonVisual ? context.nonVisual->GetFirstChild(kind->drawingProps) : nullptr;
+    if (!cNvPr) return true;
+    IZorShape* shape = AsZorShape(form);
+    if (!shape || AsPlaceholder(form)) return false;
+    CZORD_NonVisualDrawingProps importer(cNvPr, part, *shape);
+    importer.ImportProperties();
+    return true;
+}
+
+// p:nvPr into the placeholder or the slide shape.
+bool ReadSlideApplicationProps(const LoadContext& context, Form* form, CPartBase* part)
+{
+    OOXMLElement* nvPr = context.nonVisual ? context.nonVisual->GetFirstChild(El::p_nvPr) : nullptr;
+    if (!nvPr) return false;
+    CZorPlaceholder* placeholder = AsPlaceholder(form);
+    IZorShape* shape = placeholder ? nullptr : AsZorShape(form);
+    if (!placeholder && !shape) return false;
+    CZOR_ApplicationNonVisualDrawingProps importer(nvPr, part, shape, placeholder);
+    importer.ImportProperties();
+    return true;
+}
+
+// The presentation loader over a library loader: its form is wrapped and
+// reads the slide's non-visual properties.
+template <class Base, bool MayBePlaceholder>
+class SlideLoader : public Base
+{
+public:
+    explicit SlideLoader(CPartBase* part) : m_part(part) {}
+    std::unique_ptr<Form> CreateForm(const OOXML::CSDObject* element) override
+    {
+        return Wrap(Base::CreateForm(element), element, MayBePlaceholder);
+    }
+    bool ReadDrawingProps(const LoadContext& context) override
+    {
+        if (!Base::ReadDrawingProps(context)) return false;
+        return ReadSlideDrawingProps(context, this->m_form.Get(), m_part);
+    }
+    bool ReadApplicationProps(const LoadContext& context) override
+    {
+        return ReadSlideApplicationProps(context, this->m_form.Get(), m_part);
+    }
+
+protected:
+    CPartBase* m_part;
+};
+
+using CZorShapeLoader = SlideLoader<Qel::Shape::OOXml::ShapeLoader, true>;
+using CZorConnectionLoader = SlideLoader<Qel::Shape::OOXml::ConnectionLoader, true>;
+using CZorPictureLoader = SlideLoader<Qel::Shape::OOXml::PictureLoader, true>;
+
+class CZorGroupLoader final : public SlideLoader<Qel::Shape::OOXml::GroupLoader, false>
+{
+public:
+    using SlideLoader::SlideLoader;
+    // Children are slide shapes too (they keep no extension list and are not
+    // added to the page: the group is).
+    SharePtr<Form> LoadChild(const OOXML::CSDObject* child) override
+    {
+        switch (child->GetType()) {
+        case El::p_sp:
+        case El::a_sp:
+            return CZorShapeLoader(m_part).Load(child);
+        case El::p_cxnSp:
+        case El::a_cxnSp:
+            return CZorConnectionLoader(m_part).Load(child);
+        case El::p_pic:
+        case El::a_pic:
+            return CZorPictureLoader(m_part).Load(child);
+        case El::p_grpSp:
+        case El::a_grpSp:
+            return CZorGroupLoader(m_part).Load(child);
+        default:
+            return GroupLoader::LoadChild(child);
+        }
+    }
+};
+
+} // namespace
+
+bool IsPlaceholderElement(const OOXMLElement* element)
+{
+    if (!element) return false;
+    for (const DWORD type : {El::p_nvSpPr, El::p_nvGraphicFramePr, El::p_nvCxnSpPr, El::p_nvPicPr}) {
+        const OOXMLElement* nv = element->GetFirstChild(type);
+        const OOXMLElement* nvPr = nv ? nv->GetFirstChild(El::p_nvPr) : nullptr;
+        if (nvPr && nvPr->GetFirstChild(El::p_ph)) return true;
+    }
+    return false;
+}
+
+void ScanShapeIds(const OOXMLElement* tree, CPartBase& part)
+{
+    if (!tree) return;
+    for (const OOXMLElement* child : tree->GetChildList()) {
+        DWORD nvType = 0;
+        switch (child->GetType()) {
+        case El::p_sp:
+            nvType = El::p_nvSpPr;
+            break;
+        case El::p_cxnSp:
+            nvType = El::p_nvCxnSpPr;
+            break;
+        case El::p_pic:
+            nvType = El::p_nvPicPr;
+            break;
+        case El::p_graphicFrame:
+            nvType = El::p_nvGraphicFramePr;
+            break;
+        case El::p_grpSp:
+            ScanShapeIds(child, part);
+            nvType = El::p_nvGrpSpPr;
+            break;
+        default:
+            continue;
+        }
+        const OOXMLElement* nv = child->GetFirstChild(nvType);
+        const OOXMLElement* cNvPr = nv ? nv->GetFirstChild(El::p_cNvPr) : nullptr;
+        ULONG id = 0;
+        if (cNvPr && cNvPr->GetUInt(At::id, &id) && id > part.shapeIdCounter) part.shapeIdCounter = id;
+    }
+}
+
+CZOR_GroupShape::CZOR_GroupShape(OOXMLElement* source, CCommonSlidePartBase* part)
+    : CSDImportHelper(source, part), m_slidePart(part)
+{}
+
+void CZOR_GroupShape::RegisterHandlers()
+{
+    for (const DWORD ignored : {El::p_nvGrpSpPr, El::a_nvGrpSpPr, El::a_grpSpPr, El::p_extLst})
+        AddChildHandler(ignored, &CZOR_GroupShape::IgnoreChild);
+    AddChildHandler(El::p_sp, &CZOR_GroupShape::Read<CZorShapeLoader>);
+    AddChildHandler(El::a_sp, &CZOR_GroupShape::Read<CZorShapeLoader>);
+    AddChildHandler(El::p_grpSp, &CZOR_GroupShape::Read<CZorGroupLoader>);
+    AddChildHandler(El::a_grpSp, &CZOR_GroupShape::Read<CZorGroupLoader>);
+    AddChildHandler(El::p_cxnSp, &CZOR_GroupShape::Read<CZorConnectionLoader>);
+    AddChildHandler(El::a_cxnSp, &CZOR_GroupShape::Read<CZorConnectionLoader>);
+    AddChildHandler(El::p_pic, &CZOR_GroupShape::Read<CZorPictureLoader>);
+    AddChildHandler(El::a_pic, &CZOR_GroupShape::Read<CZorPictureLoader>);
+}
+
+int CZOR_GroupShape::Add(OOXMLElement* element, const SharePtr<Form>& form)
+{
+    CZorBaseSlide* page = m_slidePart ? m_slidePart->GetPage() : nullptr;
+    if (!form.Get() || !page) return 0;
+    if (IZorShape* shape = AsZorShape(form.Get())) shape->SetExtensionList(ImportUserExtensions(element));
+    AddFormToSlide(form, *page, Qel::Shape::IdPolicy::Keep);
+    return 1;
+}
+
+template <class Loader>
+int CZOR_GroupShape::Read(OOXMLElement* element)
+{
+    return element ? Add(element, Loader(GetPart()).Load(element)) : 0;
+}
+
+int ImportShapeTree(OOXMLElement* tree, CCommonSlidePartBase& part)
+{
+    ScanShapeIds(tree, part);
+    CZOR_GroupShape importer(tree, &part);
+    return importer.Import();
+}

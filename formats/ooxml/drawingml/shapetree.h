@@ -1,0 +1,47 @@
+// The shape tree of a page (p:spTree of a slide, layout, master, notes or
+// handout page; lc:lockedCanvas of a clipboard drawing) read into the page's
+// forms, in document order. Each shape element is loaded by a presentation
+// loader built on the shape library's loader of its kind: the library form
+// is wrapped in a slide shape, or in a placeholder when its p:nvPr holds a
+// p:ph, and gets what only a slide has (its hyperlink, the placeholder
+// binding, media, the user-drawn flag, the preserved extension list).
+//
+// Text bodies are not read yet: shapes come in without their text.
+#pragma once
+
+#include "formats/ooxml/package/elementreaders.h"
+#include "formats/ooxml/presentationml/importhelper.h"
+
+class CCommonSlidePartBase;
+namespace Qel::Shape {
+class Form;
+}
+
+// The walk over a shape tree's children; forms go to the part's page.
+class CZOR_GroupShape : public CSDImportHelper<CZOR_GroupShape>
+{
+public:
+    CZOR_GroupShape(OOXMLElement* source, CCommonSlidePartBase* part);
+    void RegisterHandlers() override;
+
+private:
+    // A shape element loaded by its presentation loader and added to the page.
+    template <class Loader>
+    int Read(OOXMLElement* element);
+    int Add(OOXMLElement* element, const Qel::Memory::SharePtr<Qel::Shape::Form>& form);
+
+    CCommonSlidePartBase* m_slidePart;
+};
+
+// Whether a shape element is a placeholder: its non-visual element's p:nvPr
+// holds a p:ph (never for a group).
+bool IsPlaceholderElement(const OOXMLElement* element);
+
+// Raises the part's shape id counter to the highest cNvPr id of the
+// PresentationML shapes of the tree (groups scanned inside first).
+void ScanShapeIds(const OOXMLElement* tree, CPartBase& part);
+
+// Reads the shape tree into the part's page: the id scan, then the walk.
+// 1 when every shape was loaded; the caller raises the part's status to 2
+// on 0 (the forms read stay on the page).
+int ImportShapeTree(OOXMLElement* tree, CCommonSlidePartBase& part);
