@@ -4,6 +4,7 @@
 #include "platform/base/convert.h"
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/oldhangul.h"
+#include "text/model/textbulletpicture.h"
 #include "text/model/textformats.h"
 
 #include <cstdio>
@@ -22,6 +23,7 @@ void TextEngineObjectMissing(const std::type_info& type)
 
 void ShutDownTextEngine()
 {
+    ReleaseTextBulletManager();
     ReleaseTextFontManager();
     ReleaseTextFormats();
     ReleaseTextOldHangulChecker();

@@ -281,12 +281,13 @@ void ApplyDrawAttributeBrush(const CZorTextBrush& brush, const TextStyleContext&
 std::unique_ptr<Qel::Gdiplus::Brush>
 MakeRunGdiplusBrush(const CZorTextBrush& brush, const TextStyleContext& context,
                     const Qel::Shape::ColorMap* colorMap, const Qel::Shape::Theme* theme,
-                    Qel::Shape::ColorOutputMode outputMode, const TextFillRect& run)
+                    Qel::Shape::ColorOutputMode outputMode, const TextFillRect& run, int picturePercent,
+                    const float* pictureOffset)
 {
     if (!context.text || !colorMap || !theme) return std::make_unique<Qel::Gdiplus::SolidBrush>(0xFF000000);
     CZorTextBrush fill = brush;
     if (!fill.IsSet()) fill = CZorTextBrush(Color::FromScheme(Color::kTx1));
-    return MakeTextFillBrush(fill, colorMap, theme, outputMode, run);
+    return MakeTextFillBrush(fill, colorMap, theme, outputMode, run, picturePercent, pictureOffset);
 }
 
 int MakeHyperlinkColor(bool visited, std::unique_ptr<Color>& out)
