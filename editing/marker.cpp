@@ -33,24 +33,6 @@ bool SameIid(REFIID a, REFIID b)
     return std::memcmp(&a, &b, sizeof(IID)) == 0;
 }
 
-// The collection kind the view mode edits; 0 for none.
-int PagesKindOfViewMode(int mode)
-{
-    switch (mode) {
-    case 3:
-        return kZorPagesNotesSlides;
-    case 4:
-    case 11:
-        return kZorPagesSlideMasters;
-    case 5:
-        return kZorPagesHandoutMaster;
-    case 6:
-        return kZorPagesNotesMaster;
-    default:
-        return mode >= 1 && mode <= 11 ? kZorPagesSlides : 0;
-    }
-}
-
 bool IsEditingView(int kind)
 {
     return kind == 1 || (kind >= 3 && kind <= 6);
@@ -120,8 +102,7 @@ void CZorMarker::AttachDocument(CZorDocument* document)
 {
     UnlockDocumentFile(1);
     m_document = document;
-    m_pages->SetDocument(document);
-    m_pages->Fill();
+    m_pages->Fill(document);
     m_undo->SetDocument(document);
     m_previewUndo->SetDocument(document);
     m_themeList->owner = this;
@@ -288,7 +269,7 @@ IZorDocPages* CZorMarker::GetPages(int kind)
 
 IZorDocPages* CZorMarker::GetCurrentPages()
 {
-    return m_pages->GetPages(m_pages->GetCurrentKind());
+    return m_pages->GetCurrentPages();
 }
 
 void CZorMarker::SetCurrentPagesKind(int kind)
@@ -299,7 +280,7 @@ void CZorMarker::SetCurrentPagesKind(int kind)
 Qel::Shape::Theme* CZorMarker::GetCurrentTheme()
 {
     if (!m_site) return nullptr;
-    const int kind = PagesKindOfViewMode(m_site->GetViewMode());
+    const int kind = CZorFacadeDocPages::KindOfView(m_site->GetViewMode());
     IZorDocPages* pages = kind ? m_pages->GetPages(kind) : nullptr;
     CZorBaseSlide* page = pages ? pages->GetCurrentPage() : nullptr;
     return page ? page->GetTheme().Get() : nullptr;
@@ -520,7 +501,7 @@ void* CZorMarker::SelectEditorForm(int index, void* form, int flag)
 int CZorMarker::GetPlaceholderPrompt(int pageType, int placeholderType, CQelStringW& out)
 {
     if (pageType < 1 || pageType > 6) return 0;
-    return GetPlaceholderPromptText(out, pageType, placeholderType) ? 1 : 0;
+    return GetPlaceholderPrompt(pageType, placeholderType, out);
 }
 
 HMODULE CZorMarker::GetResourceModule()

@@ -71,16 +71,6 @@ protected:
     ~IZorUndoManager() = default;
 };
 
-// The marker's page collections by kind.
-enum ZorPagesKind : int
-{
-    kZorPagesSlides = 1,
-    kZorPagesSlideMasters = 2, // slide masters with their layouts
-    kZorPagesNotesSlides = 3,
-    kZorPagesNotesMaster = 4,
-    kZorPagesHandoutMaster = 5,
-};
-
 // The two numbers GetSiteOrigin fills.
 struct ZorSiteOrigin
 {

@@ -9,7 +9,7 @@ void RegisterTextEngineStrings()
 
 CQelStringW TextEngineString(UINT id)
 {
-    RegisterTextEngineStrings();
+    QelLoadProgramStringTable();
     CQelStringW text;
     text.LoadString(QelGetProgramInstance(), id);
     return text;
