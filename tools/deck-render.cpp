@@ -28,6 +28,7 @@
 #include "formats/filter/builtinitems.h"
 #include "formats/filter/filtermanager.h"
 #include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
+#include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "foundation/print/printerinfo.h"
 #include "foundation/string/qelstring.h"
 #include "ooxml/sdinfo.h"
@@ -323,6 +324,7 @@ int main(int argc, char** argv)
     if (const int status = Check(options, filters, format, encrypted)) return status;
 
     Qel::Shape::OOXml::InitializeShapeEngine(914400.0f);
+    RegisterPresentationElementReaders();
     RegisterPrintService();
     ToolEngine engine;
     SetZorEngine(&engine);

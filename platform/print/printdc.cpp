@@ -83,8 +83,8 @@ PrintDc* find(HDC dc)
 }
 
 // The page of the settings in millimetres: a known paper size, else the
-// paper's own width and length; landscape makes it wider than tall, portrait
-// taller than wide.
+// paper's own width and length when the settings carry them; landscape makes
+// it wider than tall, portrait taller than wide.
 void paperOf(const DEVMODEW& s, double& width, double& height)
 {
     width = 210.0;
@@ -98,7 +98,8 @@ void paperOf(const DEVMODEW& s, double& width, double& height)
                 known = true;
             }
     }
-    if (!known && s.dmPaperWidth > 0 && s.dmPaperLength > 0) {
+    if (!known && (s.dmFields & DM_PAPERWIDTH) && (s.dmFields & DM_PAPERLENGTH) && s.dmPaperWidth > 0 &&
+        s.dmPaperLength > 0) {
         width = s.dmPaperWidth / 10.0;
         height = s.dmPaperLength / 10.0;
     }

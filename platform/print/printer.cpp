@@ -244,6 +244,10 @@ LONG QelDocumentProperties(HWND owner, HANDLE printer, DEVMODEW* out, const DEVM
         if (f & DM_COLLATE) result.dmCollate = in->dmCollate;
         if (f & DM_FORMNAME)
             std::copy(std::begin(in->dmFormName), std::end(in->dmFormName), result.dmFormName);
+        // The result says which of the caller's fields it carries (a user
+        // paper's width and length are not among the printer's defaults).
+        result.dmFields |= f & (DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_COPIES |
+                                DM_DEFAULTSOURCE | DM_COLOR | DM_DUPLEX | DM_COLLATE | DM_FORMNAME);
     }
     int answer = IDOK;
     if (mode & DM_IN_PROMPT) answer = QelShowPrinterSettingsDialog(owner, p->entry.name.c_str(), &result);

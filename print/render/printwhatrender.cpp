@@ -60,6 +60,18 @@ double DeviceFactorOf(HDC dc)
     return factor == 0.0 ? 1.0 : factor;
 }
 
+// The zoom that fits content into the available size (both in units): the
+// smaller of the two ratios (the width's when equal); 0 when that is not
+// positive.
+double FitZoom(double availableWidth, double availableHeight, double contentWidth, double contentHeight)
+{
+    if (!(contentWidth > 0.0) || !(contentHeight > 0.0)) return 0.0;
+    const double sx = availableWidth / contentWidth;
+    const double sy = availableHeight / contentHeight;
+    const double zoom = sx <= sy ? sx : sy;
+    return zoom > 0.0 && std::isfinite(zoom) ? zoom : 0.0;
+}
+
 } // namespace
 
 int CZorPrintWhatRender::GetPageSlide(uint32_t)
@@ -113,6 +125,39 @@ void CZorPrintWhatRender::DrawSlidePage(HDC dc, const PointF& origin, float zoom
     if (frame) DrawRectOutline(*surface, bounds, 1.0f);
 }
 
+void CZorPrintWhatRender::DrawSlideInRect(Render::Surface& surface, uint32_t slide, int level, bool frame,
+                                          bool printPreset348, const OptRectF& rect)
+{
+    CZorDocument* document = GetDocument();
+    if (!document) return;
+    float width = 0.0f, height = 0.0f;
+    document->GetSlideSizeF(width, height);
+    if (!rect.valid) return;
+    HDC dc = surface.GetDC();
+    if (!dc) return;
+    const double res = Resolution();
+    // The page's zoom in 96-dpi pixels: the surface's scale without the
+    // device factor of a printer.
+    const double pageZoom = surface.GetZoom() / DeviceFactorOf(dc);
+    // The rectangle in whole pixels at that zoom, and the zoom that fits the
+    // slide into them.
+    const double pixelsWide = std::round(rect.width * 96.0 / res * pageZoom);
+    const double pixelsHigh = std::round(rect.height * 96.0 / res * pageZoom);
+    const double zoom = FitZoom(pixelsWide * res / 96.0, pixelsHigh * res / 96.0, width, height);
+    if (zoom > 0.0) {
+        // The rectangle's corner where the page surface puts it, and half the
+        // room the slide leaves in the rectangle, so the slide is centred.
+        const PointF offset = surface.GetOffset();
+        const double cornerX = (rect.x * 96.0 / res + offset.x) * pageZoom;
+        const double cornerY = (rect.y * 96.0 / res + offset.y) * pageZoom;
+        const double spareX = (pixelsWide / zoom - width * 96.0 / res) / 2.0;
+        const double spareY = (pixelsHigh / zoom - height * 96.0 / res) / 2.0;
+        const PointF origin{float(cornerX / zoom + spareX), float(cornerY / zoom + spareY)};
+        DrawSlidePage(dc, origin, float(zoom), slide, level, frame, printPreset348);
+    }
+    surface.ReleaseDC(dc);
+}
+
 SizeF GetPrintPaperSize(HDC dc)
 {
     const double res = Resolution();
@@ -155,11 +200,7 @@ float ComputeFitToPaperScale(CZorPrintWhatRender& renderer, HDC dc)
     // One margin per axis in total, in whole pixels like the paper.
     const double availableWidth = (WholePixels(paper.width) - WholePixels(margin.width)) * res / 96.0;
     const double availableHeight = (WholePixels(paper.height) - WholePixels(margin.height)) * res / 96.0;
-    if (!(content.width > 0.0f) || !(content.height > 0.0f)) return 0.0f;
-    const double sx = availableWidth / content.width;
-    const double sy = availableHeight / content.height;
-    const double scale = sx <= sy ? sx : sy;
-    return scale > 0.0 && std::isfinite(scale) ? float(scale) : 0.0f;
+    return float(FitZoom(availableWidth, availableHeight, content.width, content.height));
 }
 
 PointF ComputePageOrigin(HDC dc, CZorPrintWhatRender& renderer, float scale)

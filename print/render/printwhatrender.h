@@ -18,12 +18,16 @@
 #include "platform/base/wintypes.h"
 #include "shape/core/coloroutputmode.h"
 #include "shape/core/matrix3.h"
+#include "shape/core/optrect.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 class CZorDocument;
+namespace Qel::Shape::Render {
+class Surface;
+}
 struct IZorPrintProperty;
 
 // Colour levels of printed pages.
@@ -68,6 +72,12 @@ public:
     // An index that names no slide draws nothing.
     void DrawSlidePage(HDC dc, const Qel::Shape::PointF& origin, float zoom, uint32_t slide, int level,
                        bool frame, bool printPreset348);
+    // Draws the slide at the index as large as fits into the rectangle
+    // (document units on the surface's page), centred in it, through the
+    // surface's device context: for pages of several slides or of a slide
+    // and its notes, whose surface exists already.
+    void DrawSlideInRect(Qel::Shape::Render::Surface& surface, uint32_t slide, int level, bool frame,
+                         bool printPreset348, const Qel::Shape::OptRectF& rect);
 
 private:
     IZorPrintProperty* m_settings;

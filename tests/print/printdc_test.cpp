@@ -1,5 +1,10 @@
+#include "platform/gdiplus/brush.h"
+#include "platform/gdiplus/graphics.h"
+#include "platform/gdiplus/text.h"
 #include "platform/print/printdc.h"
 #include "tests/print/printtestsupport.h"
+
+#include <memory>
 
 #include <cairo.h>
 
@@ -116,6 +121,31 @@ TEST(PrintDeviceContext, ThePdfPrinterWritesItsFileInOneStep)
     EXPECT_FALSE(PrintPagesTo(dc, Wide(blocked), 1));
     EXPECT_EQ(FilesIn(folder), 2);
     EXPECT_TRUE(DeleteDC(dc));
+}
+
+TEST(PrintDeviceContext, TextDrawnOnThePageStaysTextInThePdf)
+{
+    const std::string path = TempFolder() + "/text.pdf";
+    HDC dc = CreateDCW(nullptr, kQelPdfPrinterName, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    const std::u16string output = Wide(path);
+    DOCINFOW info{sizeof(DOCINFOW), u"Text", output.c_str(), nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &info), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    {
+        std::unique_ptr<Qel::Gdiplus::Graphics> g(Qel::Gdiplus::Graphics::FromHDC(dc));
+        ASSERT_NE(g, nullptr);
+        const Qel::Gdiplus::FontFamily family = Qel::Gdiplus::FontFamily::GenericSansSerif();
+        const Qel::Gdiplus::Font font(&family, 24.0f);
+        const Qel::Gdiplus::SolidBrush black(0xFF000000u);
+        const std::u16string words = u"Searchable printed words";
+        EXPECT_EQ(g->DrawString(words.c_str(), INT(words.size()), &font, {100, 100, 0, 0}, nullptr, &black),
+                  Qel::Gdiplus::Status::Ok);
+    }
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    EXPECT_TRUE(DeleteDC(dc));
+    EXPECT_NE(PdfText(path, 1).find("Searchable printed words"), std::string::npos) << PdfText(path, 1);
 }
 
 TEST(PrintDeviceContext, TheAbortProcedureStopsTheDocument)

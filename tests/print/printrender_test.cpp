@@ -1,5 +1,6 @@
 #include "print/render/printwhatslide.h"
 #include "shape/core/colormap.h"
+#include "shape/render/shapesurface.h"
 #include "tests/print/printtestsupport.h"
 
 #include <cmath>
@@ -150,4 +151,55 @@ TEST(SlideRenderer, DrawsTheSlideInColourGreyAndWithAFrame)
     const int left = int(std::lround(1123 / 2.0 - 480.0 * scale));
     EXPECT_EQ(page.Pixel(left - 3, 397), 0xFFFFFFu);
     EXPECT_EQ(page.Pixel(left + 150, 397), 0x20A040u);
+}
+
+TEST(SlideRenderer, FitsTheSlideCentredIntoARectangleOfAPageSurface)
+{
+    DocDeck deck(1); // 10 x 7.5 inches
+    CZorPrintWhatSlideRender renderer(deck.marker->GetPrintProperty());
+
+    // A page surface at half size, its logical origin moved by (10, 20)
+    // pixels; a square of 4 inches at (2, 1) inches is (101, 58) to (293, 250)
+    // in device pixels. The slide fits its width: 192 x 144 pixels, 24 below
+    // the square's top.
+    struct Case
+    {
+        int technology, dpi;
+    };
+    for (const Case c : {Case{DT_RASPRINTER, 96}, Case{DT_RASPRINTER, 192}, Case{DT_RASDISPLAY, 96}}) {
+        SCOPED_TRACE(c.dpi);
+        const int f = c.technology == DT_RASDISPLAY ? 1 : c.dpi / 96; // device pixels per 96-dpi pixel
+        PictureDc page(480 * f, 360 * f, c.technology, c.dpi);
+        {
+            Qel::Shape::Surface surface(page.dc, {10, 20}, 0.5f * float(f), nullptr, nullptr);
+            renderer.DrawSlideInRect(surface, 0, kPrintLevelColor, true, true,
+                                     {1, 2 * kInch, kInch, 4 * kInch, 4 * kInch});
+        }
+        if (f == 1 && c.technology == DT_RASPRINTER) page.Keep("slide-in-rect");
+        // The slide's rectangle (1, 2) to (4, 4) inches at zoom 0.2, from (101, 82).
+        EXPECT_EQ(page.Pixel(150 * f, 140 * f), 0x20A040u);
+        EXPECT_EQ(page.Pixel(115 * f, 140 * f), 0xFFFFFFu);
+        // The master's mark near the slide's bottom right corner (293, 226).
+        EXPECT_EQ(page.Pixel(283 * f, 216 * f), 0xE02020u);
+        // The frame runs round the slide (101, 82) to (293, 226), within a
+        // device pixel or two of its edges, not round the square.
+        const auto blackNear = [&](int x, int y, int dx, int dy) {
+            for (int i = -2 * f; i <= f; ++i)
+                if (page.Pixel(x * f + i * dx, y * f + i * dy) == 0u) return true;
+            return false;
+        };
+        EXPECT_TRUE(blackNear(101, 150, 1, 0));
+        EXPECT_TRUE(blackNear(293, 150, 1, 0));
+        EXPECT_TRUE(blackNear(150, 82, 0, 1));
+        EXPECT_TRUE(blackNear(150, 226, 0, 1));
+        EXPECT_EQ(page.Pixel(150 * f, 70 * f), 0xFFFFFFu);
+        EXPECT_EQ(page.Pixel(150 * f, 240 * f), 0xFFFFFFu);
+    }
+    // A rectangle of no size draws nothing.
+    PictureDc empty(100, 100);
+    {
+        Qel::Shape::Surface surface(empty.dc, {0, 0}, 1.0f, nullptr, nullptr);
+        renderer.DrawSlideInRect(surface, 0, kPrintLevelColor, true, true, {1, 0, 0, 0, kInch});
+    }
+    EXPECT_EQ(empty.Pixel(0, 0), 0xFFFFFFu);
 }

@@ -1,7 +1,10 @@
 #include "foundation/print/printerinfo.h"
 #include "print/printercache.h"
 #include "print/printservice.h"
+#include "shape/render/imagesource.h"
+#include "shape/style/imagebrush.h"
 #include "tests/print/printtestsupport.h"
+#include "tests/shape/testsupport.h"
 
 using namespace PrintTest;
 
@@ -75,4 +78,26 @@ TEST(MarkerPrinting, PrintingToAPrinterSpoolsThePrintSettingsPages)
     EXPECT_EQ(deck.marker->PrintDocument(1, 0), 1);
     EXPECT_EQ(system.submittedTo, u"Office");
     ZorPrinterCache().current = nullptr;
+}
+
+TEST(MarkerPrinting, PicturesKeepTheirPixelsInThePdf)
+{
+    QuietPanels quiet;
+    RecordingPrintSystem system;
+    DocDeck deck(1);
+    // A picture of 150 x 100 pixels stretched over 6 x 4 inches.
+    const auto source = Qel::Shape::Render::ImageSourceRegistry::Acquire(
+        CQelStringW(u"print-test-picture.png"),
+        ShapeTest::Bytes(ShapeTest::EncodedPicture(150, 100, 0xFF3080C0)), true);
+    const auto fill = UniquePtr<Qel::Shape::Brush>::Adopt(Qel::Shape::ImageBrush::Create(
+        source, Qel::Shape::Render::TileNone, 0, 0, 1, 1, nullptr, Qel::Shape::Render::OffsetRect{}));
+    Add(*deck.Slide(0), ZorRect({1, 2 * kInch, kInch, 6 * kInch, 4 * kInch}, fill));
+    const std::string path = TempFolder() + "/picture.pdf";
+
+    ASSERT_EQ(deck.marker->PrintToPdfFile(Wide(path).c_str()), 1);
+    KeepPdf(path, "picture");
+    // pdfimages lists "page num type width height ...": the picture is there
+    // at its own size, not drawn again at the page's resolution.
+    const std::string images = PrintTest::Run("pdfimages -list '" + path + "'");
+    EXPECT_NE(images.find(" 150   100 "), std::string::npos) << images;
 }

@@ -76,14 +76,21 @@ TEST(SampleDecks, EveryDeckPrintsOnePagePerSlideWithItsWords)
     const std::map<std::string, Expected> decks = ReadExpected();
     ASSERT_EQ(decks.size(), 4u);
     const std::string folder = TempFolder();
+    std::map<std::string, Result> runs;
+    bool anyOpened = false;
+    for (const auto& [name, expected] : decks) {
+        runs[name] = DeckRender({QEL_SAMPLES_DIR "/" + name, "--pdf", folder + "/" + name + ".pdf"});
+        anyOpened = anyOpened || runs[name].status != 5;
+    }
+    // Until the open road (package import, PresentationML and DrawingML
+    // readers) is complete no deck opens; once one does, every one must.
+    if (!anyOpened)
+        GTEST_SKIP() << "opening presentations is not complete yet: deck-render says: "
+                     << runs.begin()->second.errors;
     for (const auto& [name, expected] : decks) {
         SCOPED_TRACE(name);
         const std::string pdf = folder + "/" + name + ".pdf";
-        const Result run = DeckRender({QEL_SAMPLES_DIR "/" + name, "--pdf", pdf});
-        if (run.status == 5)
-            GTEST_SKIP() << "opening presentations is not complete yet (the package import and the "
-                            "PresentationML and DrawingML importers): deck-render says: "
-                         << run.errors;
+        const Result& run = runs[name];
         ASSERT_EQ(run.status, 0) << run.errors;
         ASSERT_EQ(PdfPages(pdf), expected.slides);
         for (int page = 1; page <= expected.slides; ++page) {
