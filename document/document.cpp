@@ -222,6 +222,14 @@ void CZorDocument::SetSummary(std::unique_ptr<DocumentSummary> summary)
     m_summary = std::move(summary);
 }
 
+const Qel::Memory::SharePtr<Qel::Shape::Table::TableStyleList>& CZorDocument::GetTableStyles()
+{
+    if (!m_tableStyles.Get())
+        m_tableStyles = Qel::Shape::Table::TableStyleList::Create(
+            Qel::Memory::SharePtr<Qel::Shape::Table::TableStylesLoader>(), CQelStringW());
+    return m_tableStyles;
+}
+
 CQelStringW CZorDocument::GetAppVersion() const
 {
     return m_summary ? m_summary->GetApplication().appVersion : CQelStringW();

@@ -10,6 +10,7 @@
 #include "foundation/memory/shareptr.h"
 #include "foundation/string/qelstring.h"
 #include "platform/win/unknown.h"
+#include "shape/table/style/tablestylelist.h"
 
 #include <map>
 #include <memory>
@@ -151,6 +152,10 @@ public:
     void SetSummary(std::unique_ptr<DocumentSummary> summary);
     // The application version the document properties record; empty without them.
     CQelStringW GetAppVersion() const;
+    // The table styles of the document's own (its table styles part): the
+    // styles its tables use, looked up before the table engine's list. Made
+    // empty on first request.
+    const Qel::Memory::SharePtr<Qel::Shape::Table::TableStyleList>& GetTableStyles();
     // The loader the package import leaves for parts read later.
     void SetPartLoader(std::unique_ptr<CZorSerializeHandler> loader);
     CZorSerializeHandler* GetPartLoader() const { return m_partLoader.get(); }
@@ -223,6 +228,7 @@ private:
     SecretText m_modifyPassword;
     std::unique_ptr<LicenceMarking> m_licence;
     std::unique_ptr<DocumentSummary> m_summary;
+    Qel::Memory::SharePtr<Qel::Shape::Table::TableStyleList> m_tableStyles;
 };
 
 // A new document with one reference held by the handle.
