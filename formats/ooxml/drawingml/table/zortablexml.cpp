@@ -41,6 +41,22 @@ std::u16string ParagraphText(const CSDObject* p)
 
 } // namespace
 
+std::unique_ptr<Form> CZorTableLoader::LoadGraphicData(const CSDObject* graphicData)
+{
+    return Bind(LoadTableFromGraphicData(graphicData));
+}
+
+std::unique_ptr<Form> CZorTableLoader::LoadFrame(const CSDObject* frame)
+{
+    return Bind(LoadTableFromFrame(frame));
+}
+
+std::unique_ptr<Form> CZorTableLoader::Bind(std::unique_ptr<Table::Table> table) const
+{
+    if (table) table->GetStyleSettings().SetDocumentStyles(m_documentStyles);
+    return table;
+}
+
 void CZorTableLoader::LoadCellText(Table::Cell& cell, const CSDObject* txBody)
 {
     auto* text = dynamic_cast<CZorTextObject*>(cell.contents.Get());
@@ -105,11 +121,13 @@ void CZorTableGraphicSaver::SaveCellText(CSDObject* tc, const Table::Cell& cell)
     }
 }
 
-void RegisterTableGraphicLoader()
+CZorTableLoader& RegisterTableGraphicLoader()
 {
-    GraphicLoaderMap::Instance()->Register(
-        CQelStringW(Table::kTableGraphicDataUri),
-        Memory::SharePtr<GraphicLoader>::Adopt(std::make_unique<CZorTableLoader>()));
+    auto loader = std::make_unique<CZorTableLoader>();
+    CZorTableLoader& registered = *loader;
+    GraphicLoaderMap::Instance()->Register(CQelStringW(Table::kTableGraphicDataUri),
+                                           Memory::SharePtr<GraphicLoader>::Adopt(std::move(loader)));
+    return registered;
 }
 
 } // namespace Qel::Shape::OOXml

@@ -10,8 +10,20 @@ namespace Qel::Shape::OOXml {
 
 class CZorTableLoader final : public TableLoader
 {
+public:
+    // The tables it loads look their style ids up in the document's own
+    // styles first (the styles of the document being read).
+    void SetDocumentStyles(const Table::TableStyleListPtr& styles) { m_documentStyles = styles; }
+    std::unique_ptr<Form> LoadGraphicData(const OOXML::CSDObject* graphicData) override;
+    std::unique_ptr<Form> LoadFrame(const OOXML::CSDObject* frame) override;
+
 protected:
     void LoadCellText(Table::Cell& cell, const OOXML::CSDObject* txBody) override;
+
+private:
+    std::unique_ptr<Form> Bind(std::unique_ptr<Table::Table> table) const;
+
+    Table::TableStyleListPtr m_documentStyles;
 };
 
 class CZorTableGraphicSaver final : public TableSaver
@@ -20,7 +32,8 @@ protected:
     void SaveCellText(OOXML::CSDObject* tc, const Table::Cell& cell) override;
 };
 
-// Registers the table loader for the graphic data of tables.
-void RegisterTableGraphicLoader();
+// Registers a table loader for the graphic data of tables and returns it
+// (the importer of a document gives it the document's styles).
+CZorTableLoader& RegisterTableGraphicLoader();
 
 } // namespace Qel::Shape::OOXml

@@ -11,6 +11,7 @@
 #include "shape/style/pen.h"
 #include "shape/style/transformation.h"
 #include "shape/table/style/tablestyle.h"
+#include "shape/table/tableengine.h"
 #include "text/model/textobject.h"
 
 #include "../../../testelements.h"
@@ -360,4 +361,40 @@ TEST_F(TableXml, FramesGiveTheirPlacementAndWithoutOneNoTable)
     const auto form = frames.Load(frame.get());
     ASSERT_TRUE(form.Get());
     EXPECT_TRUE(TableFromGraphicFrame(form.Get()));
+}
+
+TEST_F(TableXml, LoadedTablesLookTheirStyleUpInTheirDocumentFirst)
+{
+    // Another document brought a style under the same custom id before.
+    const std::string id = "{ABCDEF00-1111-2222-3333-444455556666}";
+    GUID guid{};
+    Qel::Util::ParseGuidOrCreate(guid, CQelStringW(u"{ABCDEF00-1111-2222-3333-444455556666}"));
+    const TableStyleListPtr engine = TableEngine::Instance()->GetStyleList();
+    ASSERT_TRUE(engine.Get());
+    engine->Insert(guid, TableStylePtr::Adopt(TableStyle::Create(CQelStringW(u"Theirs"))));
+    auto mine = TableStyleList::Create({}, CQelStringW());
+    mine->Insert(guid, TableStylePtr::Adopt(TableStyle::Create(CQelStringW(u"Mine"))));
+
+    auto data =
+        Parse(El::a_graphicData, "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/"
+                                 "table\"><a:tbl><a:tblPr><a:tableStyleId>" +
+                                     id +
+                                     "</a:tableStyleId></a:tblPr><a:tblGrid><a:gridCol w=\"100\"/>"
+                                     "</a:tblGrid><a:tr h=\"100\"><a:tc><a:tcPr/></a:tc></a:tr></a:tbl>"
+                                     "</a:graphicData>");
+    ASSERT_TRUE(data);
+    CZorTableLoader loader;
+    loader.SetDocumentStyles(mine);
+    std::unique_ptr<Form> form = loader.LoadGraphicData(data.get());
+    auto* table = dynamic_cast<TableForm*>(form.get());
+    ASSERT_NE(table, nullptr);
+    const TableStylePtr style = table->GetStyleSettings().GetStyle();
+    ASSERT_TRUE(style.Get());
+    EXPECT_EQ(Text(style->GetName()), "Mine");
+    // Without the document's styles the engine's list answers.
+    CZorTableLoader bare;
+    form = bare.LoadGraphicData(data.get());
+    table = dynamic_cast<TableForm*>(form.get());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(Text(table->GetStyleSettings().GetStyle()->GetName()), "Theirs");
 }
