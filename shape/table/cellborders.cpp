@@ -165,12 +165,7 @@ void BorderWalk::InsideVertical()
 
 void BorderWalk::Diagonal(int index)
 {
-    CellSelection range;
-    range.valid = true;
-    range.anchorRow = m_r0;
-    range.currentRow = m_r1;
-    range.anchorColumn = m_c0;
-    range.currentColumn = m_c1;
+    const CellSelection range = CellSelection::Between(m_r0, m_c0, m_r1, m_c1);
     const CellRangeIterator end = CellRangeIterator::End(m_table, range);
     for (CellRangeIterator it = CellRangeIterator::Begin(m_table, range); it != end; it.Next())
         it.GetCell()->SetBorderPen(index, m_pen);
@@ -254,11 +249,8 @@ void NotifyRoot(Table& table)
 CellSelection BorderTargetRange(const Table& table)
 {
     if (table.GetCellSelection().valid) return table.GetCellSelection();
-    CellSelection whole;
-    whole.valid = true;
-    whole.currentRow = table.GetRowCount() == 0 ? 0 : table.GetRowCount() - 1;
-    whole.currentColumn = table.GetColumnCount() == 0 ? 0 : table.GetColumnCount() - 1;
-    return whole;
+    const uint32_t rows = table.GetRowCount(), columns = table.GetColumnCount();
+    return CellSelection::Between(0, 0, rows == 0 ? 0 : rows - 1, columns == 0 ? 0 : columns - 1);
 }
 
 void ApplyBorderPresetMode(Table& table, int mode, const UniquePtr<Pen>& pen)
@@ -278,10 +270,7 @@ void SetCellDiagonal(Table& table, uint32_t row, uint32_t column, const UniquePt
 {
     const CellArea area = table.GetCellSpan(row, column);
     table.GetCell(area.firstRow, area.firstColumn)->SetBorderPen(downward ? kPenTlToBr : kPenBlToTr, pen);
-    CellSelection selection;
-    selection.valid = true;
-    selection.anchorRow = selection.currentRow = row;
-    selection.anchorColumn = selection.currentColumn = column;
+    CellSelection selection = CellSelection::Between(row, column, row, column);
     selection.marker = table.GetCellSelection().marker;
     table.SetCellSelection(selection);
     NotifyRoot(table);

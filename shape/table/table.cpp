@@ -626,52 +626,50 @@ void Table::SetTransform(const Transformation& requested)
 
 // ---- Merges ----
 
+namespace {
+
+// One direction of the normalisation: along each line the spans are clipped
+// to the line, every other cell loses its merge flag, and the cells a span
+// covers continue it and take the origin's span and flag of the other
+// direction.
+template <class At>
+void NormalizeSpans(uint32_t lines, uint32_t length, At at, uint32_t Cell::*span, bool Cell::*merge,
+                    uint32_t Cell::*otherSpan, bool Cell::*otherMerge)
+{
+    for (uint32_t i = 0; i < lines; ++i) {
+        for (uint32_t j = 0; j < length;) {
+            Cell& origin = at(i, j);
+            uint32_t n = origin.*span;
+            if (n < 2) {
+                origin.*merge = false;
+                ++j;
+                continue;
+            }
+            n = std::min(n, length - j);
+            origin.*span = std::max<uint32_t>(n, 1);
+            for (uint32_t k = j + 1; k < j + n; ++k) {
+                Cell& covered = at(i, k);
+                covered.*span = 1;
+                covered.*merge = true;
+                covered.*otherSpan = std::max<uint32_t>(origin.*otherSpan, 1);
+                covered.*otherMerge = origin.*otherMerge;
+            }
+            j += n;
+        }
+    }
+}
+
+} // namespace
+
 void NormalizeTableMerges(Table& table)
 {
     const uint32_t rows = table.GetRowCount(), columns = table.GetColumnCount();
-    const auto at = [&table](uint32_t r, uint32_t c) -> Cell& { return *table.GetCell(r, c); };
-    for (uint32_t r = 0; r < rows; ++r) {
-        for (uint32_t c = 0; c < columns;) {
-            Cell& origin = at(r, c);
-            uint32_t g = origin.gridSpan;
-            if (g < 2) {
-                origin.hMerge = false;
-                ++c;
-                continue;
-            }
-            g = std::min(g, columns - c);
-            origin.gridSpan = std::max<uint32_t>(g, 1);
-            for (uint32_t k = c + 1; k < c + g; ++k) {
-                Cell& covered = at(r, k);
-                covered.gridSpan = 1;
-                covered.hMerge = true;
-                covered.rowSpan = std::max<uint32_t>(origin.rowSpan, 1);
-                covered.vMerge = origin.vMerge;
-            }
-            c += g;
-        }
-    }
-    for (uint32_t c = 0; c < columns; ++c) {
-        for (uint32_t r = 0; r < rows;) {
-            Cell& origin = at(r, c);
-            uint32_t s = origin.rowSpan;
-            if (s < 2) {
-                origin.vMerge = false;
-                ++r;
-                continue;
-            }
-            s = std::min(s, rows - r);
-            origin.rowSpan = std::max<uint32_t>(s, 1);
-            for (uint32_t k = r + 1; k < r + s; ++k) {
-                Cell& covered = at(k, c);
-                covered.rowSpan = 1;
-                covered.vMerge = true;
-                covered.gridSpan = std::max<uint32_t>(origin.gridSpan, 1);
-                covered.hMerge = origin.hMerge;
-            }
-            r += s;
-        }
-    }
+    NormalizeSpans(
+        rows, columns, [&table](uint32_t r, uint32_t c) -> Cell& { return *table.GetCell(r, c); },
+        &Cell::gridSpan, &Cell::hMerge, &Cell::rowSpan, &Cell::vMerge);
+    NormalizeSpans(
+        columns, rows, [&table](uint32_t c, uint32_t r) -> Cell& { return *table.GetCell(r, c); },
+        &Cell::rowSpan, &Cell::vMerge, &Cell::gridSpan, &Cell::hMerge);
 }
 
 Table* TableFromForm(Form* form)

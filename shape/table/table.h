@@ -91,6 +91,19 @@ struct CellSelection
     uint32_t currentColumn = 0;
     bool marker = true;
 
+    // A valid range from the anchor to the current corner.
+    static CellSelection Between(uint32_t anchorRow, uint32_t anchorColumn, uint32_t currentRow,
+                                 uint32_t currentColumn)
+    {
+        CellSelection s;
+        s.valid = true;
+        s.anchorRow = anchorRow;
+        s.anchorColumn = anchorColumn;
+        s.currentRow = currentRow;
+        s.currentColumn = currentColumn;
+        return s;
+    }
+
     uint32_t FirstRow() const { return anchorRow < currentRow ? anchorRow : currentRow; }
     uint32_t LastRow() const { return anchorRow < currentRow ? currentRow : anchorRow; }
     uint32_t FirstColumn() const { return anchorColumn < currentColumn ? anchorColumn : currentColumn; }

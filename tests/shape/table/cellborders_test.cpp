@@ -19,17 +19,6 @@ std::unique_ptr<TableForm> Grid()
         3, 3, Transformation(0, FormTest::Frame(0, 0, 300, 90), Qel::Util::Degree(0)), {}, {}, true, true);
 }
 
-CellSelection Range(uint32_t r0, uint32_t c0, uint32_t r1, uint32_t c1)
-{
-    CellSelection s;
-    s.valid = true;
-    s.anchorRow = r0;
-    s.anchorColumn = c0;
-    s.currentRow = r1;
-    s.currentColumn = c1;
-    return s;
-}
-
 // The sides (L T R B) of each cell holding the pen, row by row: "LT.|..." .
 std::string Edges(const TableForm& table, const UniquePtr<Pen>& pen)
 {
@@ -70,7 +59,7 @@ TEST(BorderPresets, EdgesOfTheWholeTableAndOfASelection)
     };
     for (const Case& c : cases) {
         auto table = Grid();
-        if (c.select) table->SetCellSelection(Range(1, 1, 1, 1));
+        if (c.select) table->SetCellSelection(CellSelection::Between(1, 1, 1, 1));
         ApplyBorderPresetMode(*table, c.mode, pen);
         EXPECT_EQ(Edges(*table, pen), c.edges) << c.what;
     }
@@ -89,7 +78,7 @@ TEST(BorderPresets, AMergedCellReachingOutOfTheRangeTakesTheOutline)
     // (1, 0) and (1, 1) merged; the range is the middle column.
     table->GetCell(1, 0)->gridSpan = 2;
     NormalizeTableMerges(*table);
-    table->SetCellSelection(Range(0, 1, 2, 1));
+    table->SetCellSelection(CellSelection::Between(0, 1, 2, 1));
     ApplyBorderPresetMode(*table, kBorderPresetLeft, pen);
     // The merged cell's left, its top and bottom (the jogs of the outline),
     // and the facing pens of the cells beyond the jogs.

@@ -32,13 +32,7 @@ void Merge(TableForm& table, uint32_t row, uint32_t column, uint32_t rows, uint3
 
 CellSelection Range(uint32_t r0, uint32_t c0, uint32_t r1, uint32_t c1)
 {
-    CellSelection s;
-    s.valid = true;
-    s.anchorRow = r0;
-    s.anchorColumn = c0;
-    s.currentRow = r1;
-    s.currentColumn = c1;
-    return s;
+    return CellSelection::Between(r0, c0, r1, c1);
 }
 
 std::vector<std::pair<uint32_t, uint32_t>> Walk(const TableForm& table, const CellSelection& range)
