@@ -359,7 +359,7 @@ public:
     // are emptied.
     void SwapData(Graphic& other) override;
 
-    const CQelStringW& GetGraphicDataUri() const { return m_data->graphicDataUri; }
+    CQelStringW GetGraphicDataUri() const override { return m_data->graphicDataUri; }
     void SetGraphicDataUri(const CQelStringW& uri) { m_data->graphicDataUri = uri; }
     // Clearing the active flag also clears the cell selection.
     void SetSelectionActive(bool active);

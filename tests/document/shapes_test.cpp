@@ -1,5 +1,6 @@
 #include "document/notesmaster.h"
 #include "document/notesslide.h"
+#include "document/shapes/hyperlinkactions.h"
 #include "document/shapes/hyperlinkinfo.h"
 #include "document/shapes/placeholdermenu.h"
 #include "document/shapes/slideimage.h"
@@ -28,37 +29,6 @@ using Qel::Shape::OptRectF;
 namespace {
 
 constexpr DWORD kRgbMask = 0x00FFFFFF;
-
-// List styles whose level records are sets holding the level under item 1;
-// a style can be made to answer only once bound to its master.
-class LevelStyles final : public IZorTextStyles
-{
-public:
-    explicit LevelStyles(LONG mark, bool needsBinding = false) : m_mark(mark), m_bound(!needsBinding) {}
-    std::unique_ptr<IZorTextStyles> Clone() const override { return std::make_unique<LevelStyles>(*this); }
-    void BindToMaster(const GUID&) override { m_bound = true; }
-    IQelParameterSet* GetLevelParagraph(int level, int32_t& value) override
-    {
-        value = m_mark;
-        return Make(level);
-    }
-    IQelParameterSet* GetLevelFont(int level) override { return Make(level); }
-    IQelParameterSet* GetLevelBrush(int level) override { return Make(level); }
-    bool IsEmpty() const override { return false; }
-
-private:
-    IQelParameterSet* Make(int level)
-    {
-        if (!m_bound) return nullptr;
-        IQelParameterSet* set = CreateParameterSet(1);
-        CQelParameterSet holder(set);
-        ParamSetInt(holder, 1, level, PARAM_INT32);
-        ParamSetInt(holder, 2, m_mark, PARAM_INT32);
-        return set;
-    }
-    LONG m_mark;
-    bool m_bound;
-};
 
 struct EngineEnvironment : ::testing::Environment
 {
@@ -214,25 +184,11 @@ TEST(SlideShapes, HyperlinkRecords)
     EXPECT_FALSE(a == b);
     EXPECT_TRUE(HyperlinkInfo().GetTargetFrame().IsEmpty());
 
-    class Jump final : public IZorHyperlinkAction
-    {
-    public:
-        explicit Jump(int to) : m_to(to) {}
-        int GetKind() const override { return 1; }
-        bool IsEqual(const IZorHyperlinkAction& other) const override
-        {
-            auto* jump = dynamic_cast<const Jump*>(&other);
-            return jump && jump->m_to == m_to;
-        }
-
-    private:
-        int m_to;
-    };
     HyperlinkInfo c, d;
-    c.SetAction(std::make_unique<Jump>(3));
-    d.SetAction(std::make_unique<Jump>(3));
+    c.SetAction(std::make_unique<CZorHyperlinkRuzuJumpAction>(3));
+    d.SetAction(std::make_unique<CZorHyperlinkRuzuJumpAction>(3));
     EXPECT_TRUE(c == d);
-    d.SetAction(std::make_unique<Jump>(4));
+    d.SetAction(std::make_unique<CZorHyperlinkRuzuJumpAction>(4));
     EXPECT_FALSE(c == d);
 }
 

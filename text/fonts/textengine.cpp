@@ -5,6 +5,7 @@
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/oldhangul.h"
 #include "text/model/textbulletpicture.h"
+#include "text/model/textdatetime.h"
 #include "text/model/textformats.h"
 
 #include <cstdio>
@@ -26,5 +27,6 @@ void ShutDownTextEngine()
     ReleaseTextBulletManager();
     ReleaseTextFontManager();
     ReleaseTextFormats();
+    ReleaseDateTimeManager();
     ReleaseTextOldHangulChecker();
 }

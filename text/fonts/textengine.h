@@ -40,6 +40,6 @@ void ReleaseTextEngineObject(QelProcessObjectNewFn create)
 }
 
 // Releases the text engine's process-wide objects in their shut-down order
-// (bullet manager, font manager, the interned formats, the old-Hangul
-// checker). Every text must be gone.
+// (bullet manager, font manager, the interned formats, the date-time
+// formatter, the old-Hangul checker). Every text must be gone.
 void ShutDownTextEngine();

@@ -6,6 +6,7 @@
 #include "formats/ooxml/drawingml/shape/drawingline.h"
 #include "formats/ooxml/drawingml/shape/drawingunits.h"
 #include "formats/ooxml/drawingml/shape/shapeloader.h"
+#include "formats/ooxml/drawingml/shape/themeloader.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/saxreader.h"
 #include "shape/core/guidtext.h"
@@ -82,36 +83,6 @@ int OnOffToFile(int32_t value)
     return ST_OnOffStyleType::on;
 }
 
-std::unique_ptr<ThemeFont> ReadTextFont(const CSDObject* e)
-{
-    if (!e) return nullptr;
-    return ThemeFont::Create(e->GetString(At::typeface), uint8_t(e->GetInt(At::charset)),
-                             uint8_t(e->GetInt(At::pitchFamily)));
-}
-
-void WriteTextFont(const ThemeFont* font, CSDObject* e)
-{
-    if (!e) return;
-    e->SetString(At::typeface, font ? font->typeface.GetString() : u"");
-    if (!font) return;
-    if (font->pitchFamily != 0) e->SetInt(At::pitchFamily, font->pitchFamily);
-    if (font->charset != 1) e->SetInt(At::charset, font->charset);
-}
-
-std::unique_ptr<FontSet> ReadFontCollection(const CSDObject* e)
-{
-    return FontSet::Create(ReadTextFont(e->GetFirstChild(El::a_latin)),
-                           ReadTextFont(e->GetFirstChild(El::a_ea)),
-                           ReadTextFont(e->GetFirstChild(El::a_cs)));
-}
-
-void WriteFontCollection(const FontSet& fonts, CSDObject* e)
-{
-    WriteTextFont(fonts.GetLatin(), e->SetChild(El::a_latin));
-    WriteTextFont(fonts.GetEastAsian(), e->SetChild(El::a_ea));
-    WriteTextFont(fonts.GetComplexScript(), e->SetChild(El::a_cs));
-}
-
 // A reference element (lnRef, fillRef, effectRef) with its idx and colour.
 void WriteStyleReference(const StyleRef& ref, CSDObject* e)
 {
@@ -163,7 +134,7 @@ std::unique_ptr<TableTextStyle> ReadTableTextStyle(const CSDObject* e)
     if (std::unique_ptr<StyleRef> ref = ReadFontReference(e->GetFirstChild(El::a_fontRef)))
         text->SetFontRef(FontRef::Create(ref->idx, ref->color));
     if (const CSDObject* font = e->GetFirstChild(El::a_font))
-        text->SetFont(UniquePtr<FontSet>::Adopt(ReadFontCollection(font)));
+        text->SetFont(UniquePtr<FontSet>::Adopt(DrawingFontCollectionImport(font)));
     for (const CSDObject* child : e->GetChildList()) {
         if (!child) break;
         if (!IsColorElement(child)) continue;
@@ -251,7 +222,7 @@ void WriteTableTextStyle(const TableTextStyle& text, CSDObject* e)
             DrawingColorExport(ref->color, element);
         }
     } else if (const FontSet* font = text.GetFont().Get()) {
-        if (CSDObject* element = e->SetChild(El::a_font)) WriteFontCollection(*font, element);
+        if (CSDObject* element = e->SetChild(El::a_font)) DrawingFontCollectionExport(*font, element);
     }
     if (const Color* color = text.GetColor().Get()) DrawingColorExport(*color, e);
 }

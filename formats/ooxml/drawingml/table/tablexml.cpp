@@ -264,6 +264,12 @@ TableStyleSettings TableLoader::ReadTableProperties(const CSDObject* tblPr)
 
 // Saving
 
+bool TableSaver::Save(CSDObject* graphicData, Form& graphic, PictureExportContext* context)
+{
+    const auto* table = dynamic_cast<const Table::Table*>(&graphic);
+    return table && SaveGraphic(graphicData, *table, context);
+}
+
 bool TableSaver::SaveGraphic(CSDObject* graphicData, const Table::Table& table, PictureExportContext* context)
 {
     if (!graphicData) return false;

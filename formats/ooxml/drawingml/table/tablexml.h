@@ -5,14 +5,13 @@
 #pragma once
 
 #include "formats/ooxml/drawingml/shape/graphicloader.h"
+#include "formats/ooxml/drawingml/shape/shapesaver.h"
 #include "ooxml/sdobject.h"
 #include "shape/table/table.h"
 
 #include <memory>
 
 namespace Qel::Shape::OOXml {
-
-class PictureExportContext;
 
 // How the last load of a table ended.
 enum class TableLoadStatus
@@ -59,10 +58,11 @@ private:
     TableLoadStatus m_status = TableLoadStatus::Loaded;
 };
 
-class TableSaver
+class TableSaver : public GraphicSaver
 {
 public:
-    virtual ~TableSaver() = default;
+    // GraphicSaver: the table of a frame (false for any other graphic).
+    bool Save(OOXML::CSDObject* graphicData, Form& graphic, PictureExportContext* context) override;
 
     // Writes the table as the a:tbl of the graphic data (and its uri); false
     // when the a:tbl cannot be made.

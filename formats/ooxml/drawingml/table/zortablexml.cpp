@@ -127,6 +127,9 @@ CZorTableLoader& RegisterTableGraphicLoader()
     CZorTableLoader& registered = *loader;
     GraphicLoaderMap::Instance()->Register(CQelStringW(Table::kTableGraphicDataUri),
                                            Memory::SharePtr<GraphicLoader>::Adopt(std::move(loader)));
+    GraphicSaverMap::Instance()->Register(
+        CQelStringW(Table::kTableGraphicDataUri),
+        Memory::SharePtr<GraphicSaver>::Adopt(std::make_unique<CZorTableGraphicSaver>()));
     return registered;
 }
 

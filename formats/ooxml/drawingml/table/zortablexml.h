@@ -32,8 +32,9 @@ protected:
     void SaveCellText(OOXML::CSDObject* tc, const Table::Cell& cell) override;
 };
 
-// Registers a table loader for the graphic data of tables and returns it
-// (the importer of a document gives it the document's styles).
+// Registers a table loader and a table saver for the graphic data of tables
+// and returns the loader (the importer of a document gives it the
+// document's styles).
 CZorTableLoader& RegisterTableGraphicLoader();
 
 } // namespace Qel::Shape::OOXml

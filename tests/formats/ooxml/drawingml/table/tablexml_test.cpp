@@ -361,6 +361,14 @@ TEST_F(TableXml, FramesGiveTheirPlacementAndWithoutOneNoTable)
     const auto form = frames.Load(frame.get());
     ASSERT_TRUE(form.Get());
     EXPECT_TRUE(TableFromGraphicFrame(form.Get()));
+
+    // And the registered saver writes the frame's table back.
+    auto saved = FormatsTest::Make(El::p_graphicFrame);
+    ASSERT_TRUE(GraphicFrameSaver(form).Save(saved.get(), nullptr));
+    const CSDObject* data = saved->GetFirstChild(El::a_graphic)->GetFirstChild(El::a_graphicData);
+    EXPECT_EQ(Attr(data, At::uri), "http://schemas.openxmlformats.org/drawingml/2006/table");
+    EXPECT_EQ(ChildNames(data->GetFirstChild(El::a_tbl)), "tblPr tblGrid tr");
+    EXPECT_EQ(Attr(saved->GetFirstChild(El::p_xfrm)->GetFirstChild(El::a_off), At::x), "914400");
 }
 
 TEST_F(TableXml, LoadedTablesLookTheirStyleUpInTheirDocumentFirst)
