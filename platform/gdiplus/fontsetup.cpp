@@ -5,7 +5,9 @@
 #include <fontconfig/fontconfig.h>
 
 #include <mutex>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace Qel::Gdiplus::Detail {
 
@@ -14,6 +16,8 @@ namespace {
 std::mutex g_setupLock;
 // The configuration the rules were added to.
 FcConfig* g_ruledConfig = nullptr;
+// Font files the program added; a configuration made anew gets them again.
+std::vector<std::string> g_appFonts;
 
 } // namespace
 
@@ -24,6 +28,8 @@ bool InitFontSystem()
     FcConfig* config = FcConfigGetCurrent();
     if (!config || config == g_ruledConfig) return true;
     g_ruledConfig = config;
+    for (const std::string& file : g_appFonts)
+        FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str()));
     const std::string data = QelProgramDataFolder();
     if (data.empty()) return true;
     const std::string rules = data + "/fonts/fonts.conf";
@@ -38,6 +44,16 @@ void ResetFontSystem()
 {
     std::lock_guard<std::mutex> g(g_setupLock);
     g_ruledConfig = nullptr;
+}
+
+bool AddApplicationFont(const std::string& file)
+{
+    if (!InitFontSystem()) return false;
+    std::lock_guard<std::mutex> g(g_setupLock);
+    if (!FcConfigAppFontAddFile(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(file.c_str())))
+        return false;
+    g_appFonts.push_back(file);
+    return true;
 }
 
 bool FamilyListed(const FcChar8* name)

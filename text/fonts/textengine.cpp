@@ -4,6 +4,7 @@
 #include "platform/base/convert.h"
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/oldhangul.h"
+#include "text/fonts/privatefonts.h"
 #include "text/model/textbulletpicture.h"
 #include "text/model/textdatetime.h"
 #include "text/model/textformats.h"
@@ -24,6 +25,7 @@ void TextEngineObjectMissing(const std::type_info& type)
 
 void ShutDownTextEngine()
 {
+    ReleasePrivateFontManager();
     ReleaseTextBulletManager();
     ReleaseTextFontManager();
     ReleaseTextFormats();
