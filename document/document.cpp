@@ -252,6 +252,14 @@ void CZorDocument::GetNotesSizeF(float& cx, float& cy) const
     cy = static_cast<float>(notes.cy);
 }
 
+const Qel::Memory::SharePtr<Qel::Shape::Table::TableStyleList>& CZorDocument::GetTableStyles()
+{
+    if (!m_tableStyles.Get())
+        m_tableStyles = Qel::Shape::Table::TableStyleList::Create(
+            Qel::Memory::SharePtr<Qel::Shape::Table::TableStylesLoader>(), CQelStringW());
+    return m_tableStyles;
+}
+
 CQelStringW CZorDocument::GetAppVersion() const
 {
     return m_summary ? m_summary->GetApplication().appVersion : CQelStringW();

@@ -11,6 +11,7 @@
 #include "foundation/memory/shareptr.h"
 #include "foundation/string/qelstring.h"
 #include "platform/win/unknown.h"
+#include "shape/table/style/tablestylelist.h"
 
 #include <map>
 #include <memory>
@@ -168,6 +169,10 @@ public:
     void LoadAllSlides();
     // The application version the document properties record; empty without them.
     CQelStringW GetAppVersion() const;
+    // The table styles of the document's own (its table styles part): the
+    // styles its tables use, looked up before the table engine's list. Made
+    // empty on first request.
+    const Qel::Memory::SharePtr<Qel::Shape::Table::TableStyleList>& GetTableStyles();
     // The loader the package import leaves for parts read later.
     void SetPartLoader(std::unique_ptr<CZorSerializeHandler> loader);
     CZorSerializeHandler* GetPartLoader() const { return m_partLoader.get(); }
@@ -242,6 +247,7 @@ private:
     CQelStringW m_text2;
     SecretText m_modifyPassword;
     std::unique_ptr<LicenceMarking> m_licence;
+    Qel::Memory::SharePtr<Qel::Shape::Table::TableStyleList> m_tableStyles;
 };
 
 // A new document with one reference held by the handle.

@@ -2,8 +2,8 @@
 # Cheap checks that CI runs before building: the generated OOXML element
 # tables match their schema files, the preset shape catalogue matches its
 # generator (where the standard's definitions are at hand), the sample
-# presentations match their generator, and every C++ file follows
-# .clang-format.
+# presentations and the built-in table styles match their generators, and
+# every C++ file follows .clang-format.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -11,6 +11,7 @@ cd "$root"
 python3 ooxml/schema/generate.py --check
 python3 scripts/make-preset-catalog.py --check
 python3 scripts/make-samples.py --check
+python3 scripts/make-table-styles.py --check
 
 mapfile -t files < <(git ls-files '*.h' '*.cpp' 2>/dev/null || find . -path ./build -prune -o \( -name '*.h' -o -name '*.cpp' \) -print)
 if ((${#files[@]})); then

@@ -27,6 +27,30 @@ void ParseGuidOrCreate(GUID& guid, const CQelStringW& text)
         guid.Data4[i] = static_cast<BYTE>(ParseHexPrefix(s + kBytePositions[i], 2));
 }
 
+bool ParseGuidText(const CQelStringW& text, GUID& guid)
+{
+    const int length = text.GetLength();
+    if (length != 36 && length != 38) return false;
+    const WCHAR* s = text.GetString();
+    if (length == 38) {
+        if (s[0] != u'{' || s[37] != u'}') return false;
+        ++s;
+    }
+    for (int i = 0; i < 36; ++i) {
+        const WCHAR c = s[i];
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (dash ? c != u'-' : !hex) return false;
+    }
+    guid.Data1 = static_cast<DWORD>(ParseHexPrefix(s, 8));
+    guid.Data2 = static_cast<WORD>(ParseHexPrefix(s + 9, 4));
+    guid.Data3 = static_cast<WORD>(ParseHexPrefix(s + 14, 4));
+    static const int kBytePositions[8] = {19, 21, 24, 26, 28, 30, 32, 34};
+    for (int i = 0; i < 8; ++i)
+        guid.Data4[i] = static_cast<BYTE>(ParseHexPrefix(s + kBytePositions[i], 2));
+    return true;
+}
+
 bool GuidEquals(const GUID& a, const GUID& b)
 {
     return std::memcmp(&a, &b, sizeof(GUID)) == 0;

@@ -9,6 +9,9 @@ void NewGuid(GUID& guid);
 // The 38-character braced text read piece by piece as hexadecimal; any other
 // length gives a new GUID.
 void ParseGuidOrCreate(GUID& guid, const CQelStringW& text);
+// A GUID written in full, braced (38 characters) or not (36): hexadecimal
+// digits in the groups 8-4-4-4-12. False (the GUID untouched) for any other text.
+bool ParseGuidText(const CQelStringW& text, GUID& guid);
 bool GuidEquals(const GUID& a, const GUID& b);
 // Byte-wise order of the 16 stored bytes.
 bool GuidLess(const GUID& a, const GUID& b);

@@ -14,6 +14,7 @@
 
 namespace Qel::Shape {
 
+class ContentsSite;
 class Brush;
 class Effects;
 class Pen;
@@ -40,6 +41,15 @@ public:
     // A deep copy (undo snapshots keep one of the text they replace); null
     // when it cannot be made.
     virtual std::unique_ptr<Contents> Clone() const = 0;
+    // Tells the contents which host holds them now (a copied table cell
+    // hands its copied text to itself).
+    virtual void SetHost(ContentsSite*) {}
+    // Lays the contents out in a rectangle of the host (document units): a
+    // table cell's area. Contents that follow their host's frame ignore it.
+    virtual void LayoutInFrame(const OptRectF&) {}
+    // Whether the contents carry a layout box of their own; false while they
+    // still have the default one (a cell's text until its table lays it out).
+    virtual bool HasCustomInsets() const { return true; }
 };
 
 // The observer of a form, told the change bits (FormChangeMask) of each change.
@@ -121,6 +131,17 @@ public:
 
 protected:
     ~ContentsSite() = default;
+};
+
+// Makes the contents (a text body) a new host gets when it is built without
+// any: a table cell asks the table engine's factory, which the text engine
+// registers.
+class ContentsFactory
+{
+public:
+    virtual ~ContentsFactory() = default;
+    // New empty contents hosted by the site; null when none can be made.
+    virtual std::unique_ptr<Contents> Create(ContentsSite& host) = 0;
 };
 
 } // namespace Qel::Shape

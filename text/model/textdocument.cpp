@@ -332,6 +332,11 @@ int CZorTextDocument::GetAnchor() const
     return anchor == ZorAnchorMiddle || anchor == ZorAnchorBottom ? anchor : ZorAnchorTop;
 }
 
+void CZorTextDocument::SetAnchor(int anchor)
+{
+    ParamSetInt(m_body->base, ZorBodyKey::Anchor, anchor, PARAM_LONG);
+}
+
 int CZorTextDocument::GetVertical() const
 {
     return SettingInt(ZorBodyKey::Vertical, 0);

@@ -112,6 +112,8 @@ public:
     // base set; a missing key gives the default.
     SHORT GetRotation() const;
     int GetAnchor() const;
+    // ZorAnchorTop, ZorAnchorMiddle or ZorAnchorBottom.
+    void SetAnchor(int anchor);
     int GetVertical() const;
     bool IsVertical();
     int GetWordWrap() const;

@@ -5,6 +5,7 @@
 #include "shape/render/shapesurface.h"
 #include "shape/style/brush.h"
 #include "shape/style/transformation.h"
+#include "shape/table/table.h"
 #include "text/model/texthost.h"
 #include "text/model/textmetastring.h"
 #include "text/model/textservices.h"
@@ -526,8 +527,29 @@ void CZorTextObject::Relayout(int)
     LayoutWithScreenPainter(1, 1, 0, 0);
 }
 
+bool CZorTextObject::IsInTableCell() const
+{
+    return dynamic_cast<const Qel::Shape::Table::Cell*>(m_host) != nullptr;
+}
+
+void CZorTextObject::TakeCellBodySettings()
+{
+    const auto* cell = dynamic_cast<const Qel::Shape::Table::Cell*>(m_host);
+    if (!cell) return;
+    m_document->SetLeftInset(cell->margins[0]);
+    m_document->SetTopInset(cell->margins[1]);
+    m_document->SetRightInset(cell->margins[2]);
+    m_document->SetBottomInset(cell->margins[3]);
+    int anchor = ZorAnchorTop;
+    if (cell->anchor == Qel::Shape::Table::kCellAnchorCenter) anchor = ZorAnchorMiddle;
+    if (cell->anchor == Qel::Shape::Table::kCellAnchorBottom) anchor = ZorAnchorBottom;
+    m_document->SetAnchor(anchor);
+    m_document->SetAnchorCentred(cell->anchorCentered);
+}
+
 void CZorTextObject::LayoutInFrame(const OptRectF& given)
 {
+    TakeCellBodySettings();
     OptRectF frame = given;
     if (frame.valid) {
         if (frame.width < 0) {

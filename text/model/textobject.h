@@ -63,8 +63,8 @@ public:
     std::unique_ptr<Qel::Shape::Contents> Clone() const override;
     std::unique_ptr<CZorTextObject> CloneText() const;
     bool HasLayoutRect() const;
-    void LayoutInFrame(const Qel::Shape::OptRectF& frame);
-    void SetHost(Qel::Shape::ContentsSite* host) { m_host = host; }
+    void LayoutInFrame(const Qel::Shape::OptRectF& frame) override;
+    void SetHost(Qel::Shape::ContentsSite* host) override { m_host = host; }
     Qel::Shape::ContentsSite* GetHost(int = 0) const { return m_host; }
     bool HasSlideNumberField() const;
     // Writes the number into the slide-number field; no field, no change.
@@ -109,8 +109,10 @@ public:
     void ClearLayout(int = 0) { ClearParagraphSites(); }
     int IsLayoutDirty() const { return m_layoutDirty; }
     void SetLayoutDirty(int value) { m_layoutDirty = value; }
-    // A table cell host (no table cells exist in this build).
-    bool IsInTableCell() const { return false; }
+    // Hosted by a table cell (whose margins and anchor the text takes).
+    bool IsInTableCell() const;
+    // The table has given the text a layout box of its own.
+    bool HasCustomInsets() const override { return HasLayoutRect(); }
     // 0 everything; 1 the override; 2 resolved paragraph data; 3-5 the
     // resolved character formats; 6 the inherited level styles.
     void ClearCaches(int kind);
@@ -135,6 +137,9 @@ public:
     int Load(const CQelParameterSet& holder) override;
 
 private:
+    // A cell's margins become the text's insets, its anchor the text's.
+    void TakeCellBodySettings();
+
     std::unique_ptr<CZorTextString> m_string;
     std::unique_ptr<CZorTextDocument> m_document;
     std::unique_ptr<CZorTextDocumentSite> m_site;

@@ -5,6 +5,7 @@
 #include "document/presentation.h"
 #include "document/shapes/comment.h"
 #include "document/slidepage.h"
+#include "formats/ooxml/drawingml/table/tablestylexml.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/sdobject.h"
 
@@ -76,7 +77,10 @@ int CTableStyleListPart::Load(OOXMLElement* element, COOXMLFilterBase& filter, C
     Begin(*this, filter, document, element);
     // The table styles are entered into the table engine's style registry;
     // without a table engine there is none.
-    return 0;
+    if (!document) return 0;
+    const int result = Qel::Shape::OOXml::ImportTableStyles(element, *document->GetTableStyles());
+    filter.MergePartStatus(*this);
+    return result;
 }
 
 int CPresentationPropertiesPart::Load(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document)

@@ -70,6 +70,21 @@ TEST(Utilities, GuidsAndNumbers)
     ParseGuidOrCreate(made, CQelStringW(u"12345678-9ABC-DEF0-0123-456789ABCDEF"));
     EXPECT_FALSE(GuidEquals(made, g));
     EXPECT_FALSE(GuidEquals(made, GUID_NULL));
+    // Full GUID texts, braced or not; anything else leaves the GUID as it was.
+    for (const char16_t* text :
+         {u"{12345678-9abc-DEF0-0123-456789ABCDEF}", u"12345678-9ABC-DEF0-0123-456789ABCDEF"}) {
+        GUID read{};
+        EXPECT_TRUE(ParseGuidText(CQelStringW(text), read));
+        EXPECT_TRUE(GuidEquals(read, g));
+    }
+    for (const char16_t* text :
+         {u"", u"my-style", u"{12345678-9ABC-DEF0-0123-456789ABCDEZ}",
+          u"[12345678-9ABC-DEF0-0123-456789ABCDEF]", u"12345678x9ABC-DEF0-0123-456789ABCDEF"}) {
+        GUID read = g;
+        read.Data1 = 7;
+        EXPECT_FALSE(ParseGuidText(CQelStringW(text), read));
+        EXPECT_EQ(read.Data1, 7u);
+    }
     GUID lower = g;
     lower.Data4[7] = 0xEE;
     EXPECT_TRUE(GuidLess(lower, g));

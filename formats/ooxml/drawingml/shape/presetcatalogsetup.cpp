@@ -1,11 +1,17 @@
 #include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 
 #include "formats/ooxml/drawingml/shape/ooxmlformsloader.h"
+#include "formats/ooxml/drawingml/table/tablestylexml.h"
+#include "formats/ooxml/drawingml/table/zortablexml.h"
 #include "platform/base/convert.h"
 #include "platform/base/paths.h"
 #include "platform/win/module.h"
 #include "platform/win/resource.h"
+#include "shape/editor/editorengine.h"
+#include "shape/form/contents.h"
 #include "shape/form/shapeengine.h"
+#include "shape/table/tableengine.h"
+#include "text/model/celltextfactory.h"
 
 namespace Qel::Shape::OOXml {
 
@@ -31,7 +37,21 @@ int InitializeShapeEngine(float unitsPerInch)
 {
     RegisterPresetCatalogLibrary();
     auto loader = Memory::SharePtr<FormsLoader>::Adopt(std::make_unique<OOXmlFormsLoader>());
-    return ShapeEngine::Instance()->Initialize(loader, unitsPerInch, CQelStringW(), QelGetProgramInstance());
+    const int result =
+        ShapeEngine::Instance()->Initialize(loader, unitsPerInch, CQelStringW(), QelGetProgramInstance());
+    InitializeTableEngine();
+    return result;
+}
+
+void InitializeTableEngine()
+{
+    EditorEngine::Instance()->Initialize();
+    const std::u16string folder = QelUtf8ToUtf16(QelProgramDataFolder());
+    auto styles =
+        Memory::SharePtr<Table::TableStylesLoader>::Adopt(std::make_unique<OOXmlTableStylesLoader>());
+    Table::TableEngine::Instance()->Init(styles, CQelStringW(folder.c_str()), QelGetProgramInstance(),
+                                         CreateCellTextFactory());
+    RegisterTableGraphicLoader();
 }
 
 } // namespace Qel::Shape::OOXml

@@ -17,7 +17,15 @@ HMODULE RegisterPresetCatalogLibrary();
 // Initialises the shape engine: the catalogue library registered, the OOXML
 // forms loader given to the engine with the resolution, the program's data
 // folder as the folder of the program's libraries and the program's string
-// table for the preset names. The engine's result.
+// table for the preset names; then the table engine. The shape engine's
+// result.
 int InitializeShapeEngine(float unitsPerInch);
+
+// The editor engine initialised, then the table engine over the program's
+// data folder (its built-in table styles, "TableStyles.xml", read by the
+// DrawingML style list loader), the program's string table (the default
+// table name) and the text engine's factory of cell texts; and the loader of
+// tables registered for their graphic data.
+void InitializeTableEngine();
 
 } // namespace Qel::Shape::OOXml

@@ -97,7 +97,24 @@ bool ReadPresetExtension(const CSDObject* spPr, FormShapeProperties& properties)
     return false;
 }
 
-// A style reference of lnRef, fillRef or effectRef: exactly one colour child.
+// The steps every loader of a shape-like form shares: the shape properties
+// (required) swapped into the shape, then the style. False without shape
+// properties.
+bool ReadShapeElement(Shape& shape, const CSDObject* element, const ShapeElementKind& kind)
+{
+    const CSDObject* spPr = element->GetFirstChild(kind.shapeProperties);
+    if (!spPr) return false;
+    std::unique_ptr<FormShapeProperties> props = ReadShapeProperties(spPr);
+    if (!props) return false;
+    shape.GetShapeProperties().Swap(*props);
+    shape.Changed(0, true);
+    if (const CSDObject* style = kind.style ? element->GetFirstChild(kind.style) : nullptr)
+        shape.SetStyle(ReadShapeStyle(style));
+    return true;
+}
+
+} // namespace
+
 std::unique_ptr<StyleRef> ReadMatrixReference(const CSDObject* e)
 {
     if (!e || e->GetChildCount() != 1) return nullptr;
@@ -127,24 +144,6 @@ std::unique_ptr<StyleRef> ReadFontReference(const CSDObject* e)
     std::unique_ptr<Color> c = DrawingColorImport(e->GetChildAt(0));
     return c ? StyleRef::Create(index, *c) : nullptr;
 }
-
-// The steps every loader of a shape-like form shares: the shape properties
-// (required) swapped into the shape, then the style. False without shape
-// properties.
-bool ReadShapeElement(Shape& shape, const CSDObject* element, const ShapeElementKind& kind)
-{
-    const CSDObject* spPr = element->GetFirstChild(kind.shapeProperties);
-    if (!spPr) return false;
-    std::unique_ptr<FormShapeProperties> props = ReadShapeProperties(spPr);
-    if (!props) return false;
-    shape.GetShapeProperties().Swap(*props);
-    shape.Changed(0, true);
-    if (const CSDObject* style = kind.style ? element->GetFirstChild(kind.style) : nullptr)
-        shape.SetStyle(ReadShapeStyle(style));
-    return true;
-}
-
-} // namespace
 
 const ShapeElementKind* FindShapeElementKind(const CSDObject* element)
 {

@@ -24,6 +24,7 @@ namespace Qel::Shape {
 class Form;
 class FormShapeProperties;
 class Style;
+struct StyleRef;
 } // namespace Qel::Shape
 
 namespace Qel::Shape::OOXml {
@@ -61,6 +62,14 @@ int BlackWhiteModeToFile(BlackWhiteMode mode);
 // square at the origin marked unset), the geometry (the program's preset
 // extension, else prstGeom then custGeom), the black-and-white mode, fill,
 // line and effects. Null when memory runs out.
+// A style matrix reference (lnRef, fillRef, effectRef): its idx and exactly
+// one colour child; null otherwise.
+std::unique_ptr<StyleRef> ReadMatrixReference(const OOXML::CSDObject* reference);
+// A font reference (fontRef): idx major, minor or none (any other value
+// major) and its colour (black without a colour child); null when the colour
+// child cannot be read.
+std::unique_ptr<StyleRef> ReadFontReference(const OOXML::CSDObject* reference);
+
 std::unique_ptr<FormShapeProperties> ReadShapeProperties(const OOXML::CSDObject* shapeProperties);
 // The style of a style element: all four references must read, else none.
 Memory::UniquePtr<Style> ReadShapeStyle(const OOXML::CSDObject* style);

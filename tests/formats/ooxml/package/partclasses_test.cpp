@@ -245,7 +245,7 @@ TEST_F(PackageTest, EachPartTakesTheStatusItsFailureGives)
     EXPECT_EQ(none.GetLoadStatus(), 0);
     CViewPropertiesPart noView;
     EXPECT_EQ(noView.Load(nullptr, *m_filter, m_document.get()), 0);
-    // Table styles go to the table engine, which does not exist here.
+    // Table styles are read from an a:tblStyleLst root only.
     CTableStyleListPart tableStyles;
     EXPECT_EQ(tableStyles.Load(Root("/ppt/presProps.xml"), *m_filter, m_document.get()), 0);
 }

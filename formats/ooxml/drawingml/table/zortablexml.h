@@ -1,0 +1,40 @@
+// The presentation's table loader and saver: the DrawingML table reader and
+// writer with the cell texts filled in. Until the DrawingML text bodies are
+// read and written whole, a cell's text keeps the characters of its
+// paragraphs, runs, fields and line breaks, without their formatting.
+#pragma once
+
+#include "formats/ooxml/drawingml/table/tablexml.h"
+
+namespace Qel::Shape::OOXml {
+
+class CZorTableLoader final : public TableLoader
+{
+public:
+    // The tables it loads look their style ids up in the document's own
+    // styles first (the styles of the document being read).
+    void SetDocumentStyles(const Table::TableStyleListPtr& styles) { m_documentStyles = styles; }
+    std::unique_ptr<Form> LoadGraphicData(const OOXML::CSDObject* graphicData) override;
+    std::unique_ptr<Form> LoadFrame(const OOXML::CSDObject* frame) override;
+
+protected:
+    void LoadCellText(Table::Cell& cell, const OOXML::CSDObject* txBody) override;
+
+private:
+    std::unique_ptr<Form> Bind(std::unique_ptr<Table::Table> table) const;
+
+    Table::TableStyleListPtr m_documentStyles;
+};
+
+class CZorTableGraphicSaver final : public TableSaver
+{
+protected:
+    void SaveCellText(OOXML::CSDObject* tc, const Table::Cell& cell) override;
+};
+
+// Registers a table loader and a table saver for the graphic data of tables
+// and returns the loader (the importer of a document gives it the
+// document's styles).
+CZorTableLoader& RegisterTableGraphicLoader();
+
+} // namespace Qel::Shape::OOXml

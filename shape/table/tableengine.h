@@ -1,0 +1,82 @@
+// The process-wide table engine ("Qel_Table_Engine"): the one table style
+// list of the process (the built-in styles, read from "TableStyles.xml" on
+// the first look-up, and the styles documents bring), the resource module of
+// the default table name, the pens of the border-drawing tool and the factory
+// that makes the text of new cells.
+#pragma once
+
+#include "foundation/memory/shareptr.h"
+#include "foundation/memory/uniqueptr.h"
+#include "foundation/string/qelstring.h"
+#include "platform/base/wintypes.h"
+#include "shape/table/style/tablestylelist.h"
+
+namespace Qel::Shape {
+class Contents;
+class ContentsFactory;
+class ContentsSite;
+class Pen;
+} // namespace Qel::Shape
+
+namespace Qel::Shape::Table {
+
+class TableEngine
+{
+public:
+    // The engine, created on first use.
+    static TableEngine* Instance();
+
+    TableEngine(const TableEngine&) = delete;
+    TableEngine& operator=(const TableEngine&) = delete;
+    ~TableEngine();
+
+    // At start-up, after the editor engine (without it nothing happens): a
+    // new style list over "TableStyles.xml" of the folder read by the loader,
+    // the resource module, the draw pen (1 pt, text colour tx1) and the
+    // contents factory (a different one replaces the engine's).
+    void Init(const Memory::SharePtr<TableStylesLoader>& loader, const CQelStringW& folder, HMODULE resources,
+              const Memory::SharePtr<ContentsFactory>& contents);
+    // At shut-down: the draw pen and the style list go; the eraser pen, the
+    // factory and the cell-guides flag stay.
+    void Term();
+
+    bool IsInitialized() const { return m_initialised; }
+    const TableStyleListPtr& GetStyleList() const { return m_styleList; }
+    // Nothing when it is the list already held.
+    void SetStyleList(const TableStyleListPtr& list);
+
+    // String 24767 of the resource module (at most 255 characters); empty
+    // when missing.
+    CQelStringW GetDefaultTableName() const;
+
+    // The eraser pen in eraser mode, else the draw pen.
+    const Memory::UniquePtr<Pen>& GetDrawPen() const;
+    void SetDrawPen(const Memory::UniquePtr<Pen>& pen) { m_drawPen = pen; }
+    bool IsEraserMode() const { return m_eraserMode; }
+    void SetEraserMode(bool on) { m_eraserMode = on; }
+
+    // New contents for a cell from the factory; empty without a factory.
+    Memory::SharePtr<Contents> CreateCellContents(ContentsSite& cell) const;
+    const Memory::SharePtr<ContentsFactory>& GetContentsFactory() const { return m_contentsFactory; }
+
+    // The snap distance of the table operations: units per inch x 7/90,
+    // halved (35560 at 914400 units per inch).
+    float GetMinimumExtent() const;
+    // Whether an edited table shows its cell guides.
+    bool ShowsCellGuides() const { return m_cellGuides; }
+
+private:
+    friend struct TableEngineAccess;
+    TableEngine();
+
+    TableStyleListPtr m_styleList;
+    bool m_initialised = false;
+    HMODULE m_resourceModule = nullptr;
+    bool m_cellGuides = true;
+    Memory::UniquePtr<Pen> m_drawPen;
+    Memory::UniquePtr<Pen> m_eraserPen;
+    bool m_eraserMode = false;
+    Memory::SharePtr<ContentsFactory> m_contentsFactory;
+};
+
+} // namespace Qel::Shape::Table
