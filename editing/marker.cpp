@@ -12,9 +12,11 @@
 #include "formats/engine/zorengine.h"
 #include "formats/strings.h"
 #include "foundation/property/propertybag.h"
+#include "foundation/ui/messagebox.h"
 #include "platform/base/convert.h"
 #include "platform/base/disk.h"
 #include "platform/base/paths.h"
+#include "platform/ui/ui.h"
 #include "platform/win/resource.h"
 #include "shape/core/optrect.h"
 #include "shape/form/form.h"
@@ -378,9 +380,13 @@ int CZorMarker::SiteStepBackward()
 int CZorMarker::PrintDocument(int flag, int usePdf)
 {
     // A print job runs in the printing layer over the marker's settings;
-    // without that layer nothing can be printed.
+    // without that layer nothing can be printed, and the user is told so.
     IZorPrintService* print = GetZorPrintService();
-    return print ? print->Print(*this, flag, usePdf) : 0;
+    if (!print) {
+        RuzuResourceMessageBox(MB_OK | MB_ICONEXCLAMATION, FormatsResourceModule(), 17614);
+        return 0;
+    }
+    return print->Print(*this, flag, usePdf);
 }
 
 int CZorMarker::PrintToPrinter(const WCHAR* printerName)

@@ -2,13 +2,21 @@
 
 #include "document/document.h"
 #include "formats/engine/zorengine.h"
+#include "formats/filter/odfconvert.h"
 #include "formats/marker/izormarker.h"
+#include "formats/ooxml/package/exportdriver.h"
 #include "formats/ooxml/package/importdriver.h"
+#include "formats/ooxml/package/themeimport.h"
 #include "formats/strings.h"
 #include "foundation/string/qelstring.h"
 #include "foundation/ui/messagebox.h"
+#include "platform/base/convert.h"
 #include "platform/base/error.h"
+#include "platform/base/tempfile.h"
 #include "platform/ui/ui.h"
+
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -53,17 +61,31 @@ int ProbeTypeOf(int row)
     }
 }
 
-// An encrypted theme or OpenDocument file cannot be opened: the user is told
-// once, the filter manager shows no second message, and the detection stops.
-int RefuseEncrypted()
+// Tells the user why a file cannot be taken; the filter manager then shows
+// no second message.
+int Refuse(UINT textId)
 {
     CQelStringW text;
-    text.LoadShortString(FormatsResourceModule(), 280);
+    text.LoadShortString(FormatsResourceModule(), textId);
     RuzuMessageBox(MB_ICONEXCLAMATION, text.GetString(), nullptr);
     if (IZorEngine* engine = GetZorEngine())
         if (IZorGlobal* global = engine->GetGlobal()) global->SetErrorReported(1);
+    return 0;
+}
+
+// An encrypted theme or OpenDocument file cannot be opened: the user is told
+// once and the detection stops.
+int RefuseEncrypted()
+{
+    Refuse(280);
     QelSetError(ERROR_ACCESS_DENIED);
     return 0;
+}
+
+// OpenDocument presentations need the office suite's converter.
+int RefuseWithoutConverter()
+{
+    return Refuse(17613);
 }
 
 } // namespace
@@ -105,25 +127,75 @@ int CZorFilterItemPackage::PrepareImport(IZorMarker* marker, const WCHAR* path, 
 
 int CZorFilterItemPackage::ImportEx(IZorMarker* marker, const WCHAR* path, WCHAR*, int)
 {
-    if (!IsPresentationRow() || !marker) return 0;
-    if (GetWorkingPath().IsEmpty() && path) SetWorkingPath(CQelStringW(path));
-    IZorEngine* engine = marker->GetEngine();
-    if (!engine) return 0;
-    IZorDocument* face = marker->GetDocumentInterface();
-    CZorDocument* document = face ? face->GetDocument() : nullptr;
-    if (!document) return 0;
-    IZorEngineSite* site = engine->GetSite();
-    ProgressSink* progress = site ? site->GetProgress() : nullptr;
-    CQelStringW text;
-    text.LoadShortString(FormatsResourceModule(), 319);
-    if (progress) progress->SetProgress(10, 100, text.GetString());
-    // A decrypted copy goes with the package that reads from it.
-    const bool copy = HasTemporaryCopy();
-    if (copy) ReleaseTemporaryCopy();
-    const int result =
-        ImportPresentationPackage(GetWorkingPath().GetString(), document, progress, copy) ? 1 : 0;
-    if (progress) progress->SetProgress(100, 100, nullptr);
-    return result;
+    const int row = GetRow();
+    if (IsPresentationRow()) return ImportPresentation(marker, path, 100);
+    if (row == kFilterZTHEME || row == kFilterTHMX) {
+        CZorDocument* document = MarkerDocument(marker);
+        return document && path && ImportThemePackage(path, document) ? 1 : 0;
+    }
+    if (row == kFilterODP) return ImportOpenDocument(marker, path);
+    return 0;
+}
+
+int CZorFilterItemPackage::Export(IZorMarker* marker, const WCHAR* path, const WCHAR* options)
+{
+    switch (GetRow()) {
+    case kFilterVMTP:
+        return ExportPresentation(marker, path, kExportDesignTemplate, false);
+    case kFilterPPTX:
+        return ExportPresentation(marker, path, kExportPresentation, MatchesExportOption(options));
+    case kFilterPOTX:
+        return ExportPresentation(marker, path, kExportTemplate, MatchesExportOption(options));
+    case kFilterPPSX:
+        return ExportPresentation(marker, path, kExportShow, MatchesExportOption(options));
+    case kFilterODP:
+        return ExportOpenDocument(marker, path);
+    case kFilterPDF:
+        // The printing layer answers whether the file was written.
+        return marker && path && marker->PrintToPdfFile(path) ? 1 : 0;
+    default:
+        // Theme packages are read, but not written yet.
+        return 0;
+    }
+}
+
+int CZorFilterItemPackage::ImportOpenDocument(IZorMarker* marker, const WCHAR* path)
+{
+    CZorDocument* document = MarkerDocument(marker);
+    IZorEngine* engine = marker ? marker->GetEngine() : nullptr;
+    if (!document || !engine || !path) return 0;
+    if (!OpenDocumentConverterAvailable()) return RefuseWithoutConverter();
+    ProgressSink* progress = EngineProgress(engine);
+    ShowProgress(progress, 10, 319);
+    // The converted package is a private temporary file that goes with the
+    // document once nothing is read from it any more.
+    const std::string package = ConvertOpenDocumentToPackage(path);
+    const bool read = !package.empty() &&
+                      ImportPresentationPackage(QelUtf8ToUtf16(package).c_str(), document, progress, true);
+    ShowProgress(progress, 100, 0);
+    return read ? 1 : 0;
+}
+
+int CZorFilterItemPackage::ExportOpenDocument(IZorMarker* marker, const WCHAR* path)
+{
+    CZorDocument* document = MarkerDocument(marker);
+    IZorEngine* engine = marker ? marker->GetEngine() : nullptr;
+    if (!document || !engine || !path) return 0;
+    if (!OpenDocumentConverterAvailable()) return RefuseWithoutConverter();
+    ProgressSink* progress = EngineProgress(engine);
+    ShowProgress(progress, 10, 320);
+    const std::string package = QelCreateTempFile("~odp", "pptx");
+    if (package.empty()) return 0;
+    bool ok = WritePresentationPackage(document, QelUtf8ToUtf16(package).c_str(), kExportPresentation, false,
+                                       0.0f, progress);
+    if (ok) {
+        ShowProgress(progress, 95, 320);
+        ok = ConvertPackageToOpenDocument(package, path);
+    }
+    // The parts still pending keep their data open; the file itself goes.
+    ::unlink(package.c_str());
+    ShowProgress(progress, 100, 0);
+    return ok ? 1 : 0;
 }
 
 bool IsPackageFilterRow(int row)

@@ -1,6 +1,7 @@
 // The package filter items: design templates (VMTP), the program's theme
 // files (ZTHEME), OOXML presentations (PPTX), templates (POTX), shows (PPSX)
-// and themes (THMX), OpenDocument presentations (ODP) and the PDF export.
+// and themes (THMX), OpenDocument presentations (ODP, through an installed
+// converter) and the PDF export.
 // Each recognises its files by their content through the OOXML document
 // probe (and VMTP and POTX also by their extension).
 #pragma once
@@ -15,13 +16,23 @@ public:
     int Detect(const WCHAR* path) override;
     // Presentations, templates and shows: the package read into the marker's
     // document through the OOXML import.
+    // Themes: the theme package's masters, layouts and themes read into the
+    // document. OpenDocument presentations: converted into a private
+    // temporary package, which is read.
     int ImportEx(IZorMarker* marker, const WCHAR* path, WCHAR* options, int capacity) override;
+    // Presentations, templates and shows: the document written as a package
+    // of the item's kind (encrypted when the document has an open password).
+    // OpenDocument: a private temporary package converted into the target.
+    // PDF: the marker prints into the file. Themes are not written yet (0).
+    int Export(IZorMarker* marker, const WCHAR* path, const WCHAR* options) override;
     // The path becomes the working path; an encrypted package is decrypted
     // with the password first (0 when that fails).
     int PrepareImport(IZorMarker* marker, const WCHAR* path, const WCHAR* password) override;
 
 private:
     bool IsPresentationRow() const;
+    int ImportOpenDocument(IZorMarker* marker, const WCHAR* path);
+    int ExportOpenDocument(IZorMarker* marker, const WCHAR* path);
 };
 
 // Whether a row of the built-in table is a package item, and a new item for it.

@@ -15,19 +15,23 @@
 #include "formats/ooxml/package/slideparts.h"
 #include "formats/ooxml/package/themeparts.h"
 #include "formats/strings.h"
+#include "foundation/ui/messagebox.h"
 #include "ooxml/ooxmlcreate.h"
 #include "ooxml/ooxmldoc.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/ooxmlutil.h"
 #include "ooxml/sdobject.h"
 #include "platform/base/convert.h"
+#include "platform/base/disk.h"
 #include "platform/base/tempfile.h"
+#include "platform/ui/ui.h"
 #include "shape/core/imagefilekind.h"
 #include "shape/render/renderimpl.h"
 #include "shape/render/surface.h"
 #include "shape/style/theme.h"
 #include "shape/style/themeoverride.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using Qel::Memory::SharePtr;
@@ -57,6 +61,27 @@ COOXMLPart* RelatedPart(COOXMLPart* part, int relationshipType, CQelStringW* id)
         return part->GetPartByID(rel.id.GetString());
     }
     return nullptr;
+}
+
+// Whether the target's drive has room for the pictures written for the
+// package, with 3 MB more on drives that are not removable. A drive whose
+// free space cannot be read passes: the save itself then tells.
+bool EnoughSpaceFor(const WCHAR* path, MediaExportContext& media)
+{
+    uint64_t needed = 0;
+    for (const CQelStringW& file : media.GetWrittenFiles()) {
+        struct stat st;
+        if (::stat(QelUtf16ToUtf8(file.GetString()).c_str(), &st) == 0)
+            needed += static_cast<uint64_t>(st.st_size);
+    }
+    const std::string target = QelUtf16ToUtf8(path);
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    if (QelGetDriveType(folder) != DRIVE_REMOVABLE) needed += 0x300000;
+    ULONGLONG available = 0;
+    ULONGLONG total = 0;
+    if (!QelGetDiskFreeSpaceEx(folder, &available, &total)) return true;
+    return available >= needed;
 }
 
 } // namespace
@@ -309,6 +334,14 @@ bool COOXMLFilter_Export::ExportSlideLayout(COOXMLPart* layoutPart, const ShareP
     return ok;
 }
 
+bool COOXMLFilter_Export::ExportOwnTheme(COOXMLPart* masterPart, const SharePtr<Qel::Shape::Theme>& theme)
+{
+    if (!theme.Get()) return true;
+    COOXMLPart* themePart = CreatePart(masterPart, OOX_RELATIONSHIP_THEME, OOX_CONTENTTYPE_THEME);
+    m_themeRoots.emplace(theme.Get(), themePart);
+    return ExportTheme(themePart, *theme);
+}
+
 bool COOXMLFilter_Export::ExportNotesMasters()
 {
     COOXMLPart* main = GetPackageDocument()->GetMainPart();
@@ -326,12 +359,7 @@ bool COOXMLFilter_Export::ExportNotesMasters()
         part.mediaContext = m_media.get();
         part.SetPageRef(master);
         m_notesMasterRoots[master.Get()] = masterPart;
-        // Each notes master writes a theme part of its own.
-        if (const SharePtr<Qel::Shape::Theme>& theme = master->GetTheme(); theme.Get()) {
-            COOXMLPart* themePart = CreatePart(masterPart, OOX_RELATIONSHIP_THEME, OOX_CONTENTTYPE_THEME);
-            ok = ExportTheme(themePart, *theme) && ok;
-            m_themeRoots.emplace(theme.Get(), themePart);
-        }
+        ok = ExportOwnTheme(masterPart, master->GetTheme()) && ok;
         ok = part.Save(RootOf(masterPart), *this, GetDocument()) &&
              part.GetLoadStatus() < PartLoadPartFailed && ok;
         m_presentationPart->writtenNotesMasters.push_back(masterPart);
@@ -358,11 +386,7 @@ bool COOXMLFilter_Export::ExportHandoutMasters()
         CHandoutMasterPart part;
         part.mediaContext = m_media.get();
         part.SetPageRef(master);
-        if (const SharePtr<Qel::Shape::Theme>& theme = master->GetTheme(); theme.Get()) {
-            COOXMLPart* themePart = CreatePart(masterPart, OOX_RELATIONSHIP_THEME, OOX_CONTENTTYPE_THEME);
-            ok = ExportTheme(themePart, *theme) && ok;
-            m_themeRoots.emplace(theme.Get(), themePart);
-        }
+        ok = ExportOwnTheme(masterPart, master->GetTheme()) && ok;
         ok = part.Save(RootOf(masterPart), *this, GetDocument()) &&
              part.GetLoadStatus() < PartLoadPartFailed && ok;
         m_presentationPart->writtenHandoutMasters.push_back(masterPart);
@@ -559,6 +583,12 @@ bool WritePresentationPackage(CZorDocument* document, const WCHAR* path, int mod
     exporter->mode = mode;
     exporter->AdoptPackageDocument(std::move(package));
     const bool exported = exporter->ExportPackage(document, screenRequest, pictureResolution);
+    if (!EnoughSpaceFor(path, exporter->GetMediaContext())) {
+        RuzuResourceMessageBox(MB_OK | MB_ICONHAND, FormatsResourceModule(), 17612);
+        exporter->FinishExport();
+        exporter->Release();
+        return false;
+    }
     // The package is written beside the target and renamed over it.
     const bool saved = raw->Save(path) != FALSE;
     exporter->FinishExport();

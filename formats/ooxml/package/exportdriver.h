@@ -90,6 +90,8 @@ private:
     bool ExportSlideLayout(OOXML::COOXMLPart* layoutPart,
                            const Qel::Memory::SharePtr<CZorSlideLayout>& layout);
     bool ExportTheme(OOXML::COOXMLPart* themePart, const Qel::Shape::Theme& theme);
+    // Notes and handout masters write a theme part of their own.
+    bool ExportOwnTheme(OOXML::COOXMLPart* masterPart, const Qel::Memory::SharePtr<Qel::Shape::Theme>& theme);
     bool ExportNotesMasters();
     bool ExportHandoutMasters();
     bool ExportSlides();

@@ -4,6 +4,8 @@
 #include "formats/engine/zorengine.h"
 #include "formats/marker/izormarker.h"
 #include "formats/ooxml/package/encryptedpackage.h"
+#include "formats/ooxml/package/exportdriver.h"
+#include "formats/ooxml/package/importdriver.h"
 #include "formats/strings.h"
 #include "foundation/file/filenames.h"
 #include "foundation/ui/messagebox.h"
@@ -253,4 +255,67 @@ CQelStringW CZorFilterItemOOXMLBase::MakeWorkFolderPath()
         return CQelStringW(QelUtf8ToUtf16(path).c_str());
     }
     return CQelStringW();
+}
+
+CZorDocument* CZorFilterItemOOXMLBase::MarkerDocument(IZorMarker* marker)
+{
+    IZorDocument* face = marker ? marker->GetDocumentInterface() : nullptr;
+    return face ? face->GetDocument() : nullptr;
+}
+
+ProgressSink* CZorFilterItemOOXMLBase::EngineProgress(IZorEngine* engine)
+{
+    IZorEngineSite* site = engine ? engine->GetSite() : nullptr;
+    return site ? site->GetProgress() : nullptr;
+}
+
+void CZorFilterItemOOXMLBase::ShowProgress(ProgressSink* progress, int position, int textId)
+{
+    if (!progress) return;
+    CQelStringW text;
+    if (textId) text.LoadShortString(FormatsResourceModule(), static_cast<UINT>(textId));
+    progress->SetProgress(position, 100, textId ? text.GetString() : nullptr);
+}
+
+int CZorFilterItemOOXMLBase::ImportPresentation(IZorMarker* marker, const WCHAR* path, int donePosition)
+{
+    if (m_workingPath.IsEmpty() && path) SetWorkingPath(CQelStringW(path));
+    CZorDocument* document = MarkerDocument(marker);
+    IZorEngine* engine = marker ? marker->GetEngine() : nullptr;
+    if (!document || !engine || m_workingPath.IsEmpty()) return 0;
+    ProgressSink* progress = EngineProgress(engine);
+    ShowProgress(progress, 10, 319);
+    // A decrypted copy goes with the package that reads from it.
+    const bool copy = m_ownsWorkingPath;
+    m_ownsWorkingPath = false;
+    const bool read = ImportPresentationPackage(m_workingPath.GetString(), document, progress, copy);
+    ShowProgress(progress, donePosition, donePosition < 100 ? 319 : 0);
+    return read ? 1 : 0;
+}
+
+int CZorFilterItemOOXMLBase::ExportPresentation(IZorMarker* marker, const WCHAR* path, int mode,
+                                                bool screenRequest)
+{
+    CZorDocument* document = MarkerDocument(marker);
+    IZorEngine* engine = marker ? marker->GetEngine() : nullptr;
+    if (!document || !engine || !path) return 0;
+    ProgressSink* progress = EngineProgress(engine);
+    ShowProgress(progress, 10, 320);
+    const float resolution = GetPictureResolution();
+    if (document->HasOpenPassword()) {
+        // The plain package goes to a private copy, which the encryption
+        // writes beside the target and renames over it, then deletes.
+        if (!PrepareEncryptedSave()) return 0;
+        const bool written = WritePresentationPackage(document, m_workingPath.GetString(), mode,
+                                                      screenRequest, resolution, progress);
+        if (!written) {
+            DropWorkingCopy();
+            return 0;
+        }
+        if (!EncryptPackage(marker, path)) return 0;
+    } else if (!WritePresentationPackage(document, path, mode, screenRequest, resolution, progress)) {
+        return 0;
+    }
+    ShowProgress(progress, 100, 0);
+    return 1;
 }

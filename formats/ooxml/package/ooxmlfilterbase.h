@@ -18,7 +18,10 @@
 
 #include <cstdint>
 
+class CZorDocument;
+class IZorEngine;
 class IZorMarker;
+class ProgressSink;
 
 class CZorFilterItemOOXMLBase
 {
@@ -51,6 +54,19 @@ public:
     // Writes the plain package at the working path encrypted with the
     // document's password to the destination, then deletes the plain copy.
     bool EncryptPackage(IZorMarker* marker, const WCHAR* destination);
+    // The package import the presentation items and the native item share:
+    // the package at the working path (the given path when none is set)
+    // read into the marker's document, with the engine's progress (10 and
+    // "reading" first, donePosition at the end). 0 without a marker, its
+    // document or the engine, or when the package cannot be read.
+    int ImportPresentation(IZorMarker* marker, const WCHAR* path, int donePosition);
+    // The package export they share: the marker's document written as a
+    // package of the export mode at the path. A document with an open
+    // password is written to a private plain copy first and encrypted into
+    // the path; when that fails the target is left as it was and the
+    // progress is not completed. 0 without a marker, its document or the
+    // engine, or when the package could not be written whole.
+    int ExportPresentation(IZorMarker* marker, const WCHAR* path, int mode, bool screenRequest);
     // Whether an export option text asks for screen-resolution pictures.
     static bool MatchesExportOption(const WCHAR* options);
     // The resolution saved pictures are compressed to (0: keep them).
@@ -63,12 +79,18 @@ public:
     static CQelStringW MakeWorkFolderPath();
 
 protected:
+    // The document of the marker, the progress of the engine's site (null
+    // when there is none), and a progress step with a string resource (0: no text).
+    static CZorDocument* MarkerDocument(IZorMarker* marker);
+    static ProgressSink* EngineProgress(IZorEngine* engine);
+    static void ShowProgress(ProgressSink* progress, int position, int textId);
+    void DropWorkingCopy();
+
     sd::CSDInfo m_docInfo;
 
 private:
     // A new private temporary file "~X..." with the extension of the path.
     static CQelStringW NewCopyPath(const CQelStringW& like);
-    void DropWorkingCopy();
     void DropLockedCopy();
 
     int m_reserved = 0;

@@ -1,0 +1,117 @@
+#include "formats/filter/odfconvert.h"
+
+#include "platform/base/atomicfile.h"
+#include "platform/base/childprocess.h"
+#include "platform/base/convert.h"
+#include "platform/base/tempfile.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+// The converter gets this long for one file before it is stopped.
+constexpr int kConversionTimeLimitMs = 120000;
+
+std::string Converter()
+{
+    return QelFindProgram("soffice");
+}
+
+// Runs the converter on the source (a file of the extension from) into a
+// private work folder and answers the path of the file of the extension to
+// that it wrote there, or empty. The work folder is returned for the caller
+// to remove.
+std::string Convert(const std::string& source, const char* from, const char* to, std::string* work)
+{
+    const std::string program = Converter();
+    if (program.empty()) return {};
+    *work = QelCreateTempFolder("convert");
+    if (work->empty()) return {};
+    const std::string out = *work + "/out";
+    std::error_code error;
+    if (!std::filesystem::create_directory(out, error)) return {};
+    // A copy under a fixed name: the source's own name never reaches the
+    // converter's command line, where a leading '-' would read as an option.
+    const std::string input = *work + "/in." + from;
+    if (!std::filesystem::copy_file(source, input, error)) return {};
+    // The converter's own profile: no settings of the user's are read or
+    // changed, and a converter the user is running does not take the job.
+    const std::vector<std::string> argv = {program,
+                                           "-env:UserInstallation=file://" + *work + "/profile",
+                                           "--headless",
+                                           "--norestore",
+                                           "--nolockcheck",
+                                           "--convert-to",
+                                           to,
+                                           "--outdir",
+                                           out,
+                                           input};
+    if (QelRunProgram(argv, *work, kConversionTimeLimitMs) != 0) return {};
+    const std::string result = out + "/in." + to;
+    return std::filesystem::is_regular_file(result, error) ? result : std::string();
+}
+
+std::string Absolute(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(path, error);
+    return error ? std::string() : full.string();
+}
+
+} // namespace
+
+bool OpenDocumentConverterAvailable()
+{
+    return !Converter().empty();
+}
+
+std::string ConvertOpenDocumentToPackage(const WCHAR* path)
+{
+    if (!path) return {};
+    const std::string source = Absolute(QelUtf16ToUtf8(path));
+    if (source.empty()) return {};
+    std::string work;
+    std::string package;
+    const std::string converted = Convert(source, "odp", "pptx", &work);
+    if (!converted.empty()) {
+        package = QelCreateTempFile("~odp", "pptx");
+        std::error_code error;
+        if (!package.empty()) {
+            std::filesystem::rename(converted, package, error);
+            if (error) {
+                ::unlink(package.c_str());
+                package.clear();
+            }
+        }
+    }
+    std::error_code ignored;
+    if (!work.empty()) std::filesystem::remove_all(work, ignored);
+    return package;
+}
+
+bool ConvertPackageToOpenDocument(const std::string& packagePath, const WCHAR* target)
+{
+    if (!target) return false;
+    std::string work;
+    const std::string converted = Convert(packagePath, "pptx", "odp", &work);
+    bool ok = false;
+    if (!converted.empty()) {
+        FILE* in = std::fopen(converted.c_str(), "rb");
+        if (in) {
+            ok = QelWriteFileAtomic(QelUtf16ToUtf8(target), [in](int fd) {
+                     char buffer[65536];
+                     size_t n = 0;
+                     while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+                         if (!QelWriteAll(fd, buffer, n)) return false;
+                     return std::ferror(in) == 0;
+                 }) == 0;
+            std::fclose(in);
+        }
+    }
+    std::error_code ignored;
+    if (!work.empty()) std::filesystem::remove_all(work, ignored);
+    return ok;
+}

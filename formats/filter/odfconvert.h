@@ -1,0 +1,27 @@
+// OpenDocument presentations through an installed office suite's headless
+// converter ("soffice"): the system has no reader or writer of its own for
+// them. The converter runs as a child process with its own profile in a
+// private temporary folder and a time limit; every file it makes stays in
+// that folder, which goes when the conversion ends.
+#pragma once
+
+#include "platform/base/wintypes.h"
+
+#include <string>
+
+class CZorDocument;
+class ProgressSink;
+
+// Whether a converter is installed.
+bool OpenDocumentConverterAvailable();
+
+// Converts the OpenDocument presentation at the path into a private
+// temporary OOXML presentation (0600) and returns its path; empty when
+// there is no converter or the conversion failed.
+std::string ConvertOpenDocumentToPackage(const WCHAR* path);
+
+// Converts the OOXML presentation at packagePath into an OpenDocument
+// presentation written to the target (beside it first, then renamed over
+// it, so a failed conversion leaves the target as it was). False when there
+// is no converter or the conversion failed.
+bool ConvertPackageToOpenDocument(const std::string& packagePath, const WCHAR* target);

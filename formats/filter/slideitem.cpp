@@ -1,0 +1,47 @@
+#include "formats/filter/slideitem.h"
+
+#include "document/document.h"
+#include "formats/ooxml/package/exportdriver.h"
+#include "platform/base/error.h"
+
+#include <new>
+
+int CZorFilterItemSlide::Probe(const WCHAR* path)
+{
+    if (!path || !GetSDDocInfo(path, &m_docInfo)) return 0;
+    if (m_docInfo.docType != sd::SD_DOCTYPE_PRESENTATION_NATIVE &&
+        m_docInfo.docType != sd::SD_DOCTYPE_PRESENTATION_OTHER)
+        return 0;
+    return CheckEncryptedPackage(path) ? 1 : 0;
+}
+
+int CZorFilterItemSlide::Prepare(const WCHAR* path, IZorMarker* marker, const WCHAR* password)
+{
+    if (!path) return 0;
+    SetWorkingPath(CQelStringW(path));
+    if (!m_docInfo.encrypted) return 1;
+    return DecryptPackage(path, marker, password) ? 1 : 0;
+}
+
+int CZorFilterItemSlide::Import(IZorMarker* marker, const WCHAR* path)
+{
+    return ImportPresentation(marker, path, 99);
+}
+
+int CZorFilterItemSlide::Export(IZorMarker* marker, const WCHAR* path, const WCHAR* options)
+{
+    return ExportPresentation(marker, path, kExportPresentation, MatchesExportOption(options));
+}
+
+CZorDocument* CZorFilterItemSlide::NewViewerDocument(int* counter)
+{
+    CZorDocumentPtr document = CreateDocument();
+    if (!document) {
+        QelSetError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    // The number names the document until it is saved; the document model
+    // keeps no number of its own yet, so the caller's counter records it.
+    if (counter) ++*counter;
+    return document.release();
+}

@@ -1,0 +1,28 @@
+// CZorFilterItemSlide: the short-lived item through which the open and save
+// commands read and write the program's own presentation documents (and
+// packages under its native extensions) without the filter manager: probe,
+// prepare (decrypt), import, and export.
+#pragma once
+
+#include "formats/ooxml/package/ooxmlfilterbase.h"
+
+class CZorDocument;
+
+class CZorFilterItemSlide : public CZorFilterItemOOXMLBase
+{
+public:
+    // Non-zero when the file is a presentation package under a native
+    // extension that another program does not hold beyond reading.
+    int Probe(const WCHAR* path);
+    // Non-zero when the package can be read (an encrypted one decrypted with
+    // the password, or with the one the user enters).
+    int Prepare(const WCHAR* path, IZorMarker* marker, const WCHAR* password);
+    // Reads the package into the marker's document; non-zero on success.
+    int Import(IZorMarker* marker, const WCHAR* path);
+    // Writes the marker's document as a presentation package at the path
+    // (encrypted when the document has an open password); non-zero on success.
+    int Export(IZorMarker* marker, const WCHAR* path, const WCHAR* options);
+    // A new document; the counter of new documents grows by one. Null with
+    // the out-of-memory error when none could be made.
+    static CZorDocument* NewViewerDocument(int* counter);
+};
