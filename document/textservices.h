@@ -11,6 +11,9 @@
 #include "foundation/memory/shareptr.h"
 #include "foundation/params/qelparameterset.h"
 #include "platform/base/wintypes.h"
+#include "text/model/docbodyprops.h"
+#include "text/model/doctextprops.h"
+#include "text/model/doctextruns.h"
 
 #include <memory>
 
@@ -46,26 +49,6 @@ public:
     virtual void ClearLevels() = 0;
     // The same ten level records by value.
     virtual bool Equals(const IZorTextStyles& other) const = 0;
-};
-
-// The body properties of a document-side text body (rotation, insets,
-// wrapping, anchoring, columns, autofit, text warp); held through SharePtr by
-// text bodies and default properties, destroyed through the virtual
-// destructor.
-class IZorTextBodyProperties
-{
-public:
-    virtual ~IZorTextBodyProperties() = default;
-    virtual std::unique_ptr<IZorTextBodyProperties> Clone() const = 0;
-    virtual bool Equals(const IZorTextBodyProperties& other) const = 0;
-};
-
-// A paragraph of a document-side text body (its properties and runs are the
-// text records'); text bodies share paragraphs through SharePtr.
-class DocTextParagraph
-{
-public:
-    virtual ~DocTextParagraph() = default;
 };
 
 // The body properties a new text body starts with; null until the text

@@ -37,17 +37,13 @@ public:
     {
         return std::make_unique<FakeBodyProperties>(inset);
     }
+    int GetDocumentSettings(CQelParameterSet&) override { return 0; }
     bool Equals(const IZorTextBodyProperties& other) const override
     {
         const auto* that = dynamic_cast<const FakeBodyProperties*>(&other);
         return that && that->inset == inset;
     }
     int inset;
-};
-
-struct Paragraph final : DocTextParagraph
-{
-    int value = 0;
 };
 
 // Global settings with a user name that build text bodies marked with the
@@ -233,7 +229,7 @@ TEST(DocumentRecords, ViewPropertiesKeepWhatTheyAreGiven)
 
 TEST(DocumentRecords, TextBodiesShareParagraphsAndCopyTheirParts)
 {
-    auto paragraph = SharePtr<DocTextParagraph>::Adopt(std::make_unique<Paragraph>());
+    auto paragraph = SharePtr<DocTextParagraph>::Adopt(std::make_unique<DocTextParagraph>());
     DocTextBody body(std::make_unique<FakeBodyProperties>(4), paragraph);
     EXPECT_EQ(body.AddParagraph(paragraph), 0);
     EXPECT_EQ(body.GetParagraphs().size(), 1u);
@@ -243,8 +239,9 @@ TEST(DocumentRecords, TextBodiesShareParagraphsAndCopyTheirParts)
     std::unique_ptr<DocTextBody> copy = CopyDocTextBody(&body);
     ASSERT_EQ(copy->GetParagraphs().size(), 1u);
     EXPECT_EQ(copy->GetParagraphs()[0].Get(), paragraph.Get()); // shared
-    static_cast<Paragraph*>(copy->GetParagraphs()[0].Get())->value = 9;
-    EXPECT_EQ(static_cast<Paragraph*>(paragraph.Get())->value, 9);
+    const_cast<DocTextParagraph*>(copy->GetParagraphs()[0].Get())
+        ->AppendRun(std::make_unique<CZorDocRegularTextRun>(CQelStringW(u"9")));
+    EXPECT_EQ(paragraph->GetRuns().size(), 1u);
     EXPECT_NE(copy->GetBodyProperties(), body.GetBodyProperties()); // copied
     EXPECT_TRUE(copy->GetBodyProperties()->Equals(*body.GetBodyProperties()));
     EXPECT_NE(copy->GetListStyle(), body.GetListStyle());

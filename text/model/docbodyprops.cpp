@@ -212,3 +212,9 @@ bool ApplyBodyPropertiesToDocument(CZorTextObject& text, const CZorDocTextBodyPr
     }
     return true;
 }
+
+bool CZorDocTextBodyProperties::Equals(const IZorTextBodyProperties& other) const
+{
+    const auto* same = dynamic_cast<const CZorDocTextBodyProperties*>(&other);
+    return same && Equals(*same);
+}

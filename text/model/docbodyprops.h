@@ -77,6 +77,8 @@ public:
     // into out; non-zero on success.
     virtual int GetDocumentSettings(CQelParameterSet& out) = 0;
     virtual std::unique_ptr<IZorTextBodyProperties> Clone() const = 0;
+    // Same kind and equal values.
+    virtual bool Equals(const IZorTextBodyProperties& other) const = 0;
 };
 
 class CZorDocTextBodyProperties final : public IZorTextBodyProperties
@@ -108,6 +110,7 @@ public:
 
     // Equal warps, autofits, depths and attributes.
     bool Equals(const CZorDocTextBodyProperties& other) const;
+    bool Equals(const IZorTextBodyProperties& other) const override;
 
 private:
     void Invalidate() { m_cacheValid = false; }

@@ -12,6 +12,7 @@
 #include "shape/form/shapeengine.h"
 #include "shape/table/tableengine.h"
 #include "text/model/celltextfactory.h"
+#include "text/model/doctextconvert.h"
 
 namespace Qel::Shape::OOXml {
 
@@ -36,6 +37,8 @@ HMODULE RegisterPresetCatalogLibrary()
 int InitializeShapeEngine(float unitsPerInch)
 {
     RegisterPresetCatalogLibrary();
+    // Text bodies read from files become text objects through these.
+    RegisterDocTextConversions();
     auto loader = Memory::SharePtr<FormsLoader>::Adopt(std::make_unique<OOXmlFormsLoader>());
     const int result =
         ShapeEngine::Instance()->Initialize(loader, unitsPerInch, CQelStringW(), QelGetProgramInstance());

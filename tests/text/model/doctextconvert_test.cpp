@@ -1,0 +1,414 @@
+// Conversions between the document-side text records and the text model:
+// paragraph and run properties read from a file survive a trip through a
+// text object unchanged, and the lossy or clamped values convert as the
+// model keeps them.
+#include "text/model/doctextconvert.h"
+
+#include "shape/style/color.h"
+#include "text/model/docbodyprops.h"
+#include "text/model/docliststyle.h"
+#include "text/model/doctextprops.h"
+#include "text/model/doctextruns.h"
+#include "text/model/doctexttransfer.h"
+#include "text/model/textdocument.h"
+#include "text/model/textfont.h"
+#include "text/model/textmetastring.h"
+#include "text/model/textobject.h"
+#include "text/model/textparadata.h"
+#include "text/model/textparagraph.h"
+#include "text/model/textrangedata.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using Qel::Memory::SharePtr;
+
+using ParaSetup = std::function<void(DocTextParagraphProperties&)>;
+using RunSetup = std::function<void(DocTextRunProperties&)>;
+
+std::unique_ptr<TextSpacing> Spacing(int value, int kind)
+{
+    return std::make_unique<TextSpacing>(TextSpacing{value, kind});
+}
+
+std::unique_ptr<TextFace> Face(const char16_t* name)
+{
+    auto face = std::make_unique<TextFace>();
+    face->typeface = name;
+    return face;
+}
+
+ParaSetup Attr(DWORD key, LONG value, WORD type)
+{
+    return [=](DocTextParagraphProperties& p) { ParamSetInt(p.GetAttributes(), key, value, type); };
+}
+
+RunSetup RunAttr(DWORD key, LONG value, WORD type)
+{
+    return [=](DocTextRunProperties& r) { ParamSetInt(r.GetAttributes(), key, value, type); };
+}
+
+class DocTextConvert : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterDocTextConversions();
+        key.values[0] = 0x51;
+    }
+    void TearDown() override
+    {
+        SetDocTextConverter(nullptr);
+        SetListLevelConverter(nullptr);
+    }
+
+    // One paragraph with the properties and a run "Text" with the run
+    // properties, into a new text object and back.
+    DocParagraphList RoundTrip(const DocParagraphList& paragraphs)
+    {
+        text = CZorTextObject::Create(nullptr, nullptr, nullptr, 1, key);
+        EXPECT_TRUE(ApplyDocTextBody(nullptr, paragraphs, text.get()));
+        SharePtr<CZorDocTextBodyProperties> body;
+        DocParagraphList back;
+        ExportDocTextBody(text.get(), body, back);
+        return back;
+    }
+
+    FaceTableKey key;
+    std::unique_ptr<CZorTextObject> text;
+};
+
+SharePtr<DocTextParagraph> MakeParagraph(const ParaSetup& para, const RunSetup& run, const char16_t* runText)
+{
+    auto paragraph = std::make_unique<DocTextParagraph>();
+    if (para) {
+        auto properties = std::make_unique<DocTextParagraphProperties>();
+        para(*properties);
+        paragraph->SetProperties(std::move(properties));
+    }
+    auto regular = std::make_unique<CZorDocRegularTextRun>(CQelStringW(runText));
+    auto runProperties = std::make_unique<DocTextRunProperties>();
+    if (run) run(*runProperties);
+    regular->SetRunProperties(std::move(runProperties));
+    paragraph->AppendRun(std::move(regular));
+    return SharePtr<DocTextParagraph>::Adopt(std::move(paragraph));
+}
+
+TEST_F(DocTextConvert, ParagraphPropertiesRoundTrip)
+{
+    struct Case
+    {
+        const char* name;
+        ParaSetup setup;
+    };
+    const Case cases[] = {
+        {"level", Attr(DocParaKey::Lvl, 3, PARAM_UINT16)},
+        {"left margin", Attr(DocParaKey::MarL, 457200, PARAM_ULONG)},
+        {"hanging indent", Attr(DocParaKey::Indent, -228600, PARAM_LONG)},
+        {"align right", Attr(DocParaKey::Algn, 2, PARAM_UINT16)},
+        {"align centre", Attr(DocParaKey::Algn, 1, PARAM_UINT16)},
+        {"justified", Attr(DocParaKey::Algn, 3, PARAM_UINT16)},
+        {"distributed", Attr(DocParaKey::Algn, 5, PARAM_UINT16)},
+        {"line breaks",
+         [](DocTextParagraphProperties& p) {
+             ParamSetInt(p.GetAttributes(), DocParaKey::LatinLnBrk, 1, PARAM_UINT8);
+             ParamSetInt(p.GetAttributes(), DocParaKey::EaLnBrk, 0, PARAM_UINT8);
+             ParamSetInt(p.GetAttributes(), DocParaKey::HangingPunct, 1, PARAM_UINT8);
+         }},
+        {"line spacing 150%", [](DocTextParagraphProperties& p) { p.SetLineSpacing(Spacing(150000, 0)); }},
+        {"space before 6pt, after 20%",
+         [](DocTextParagraphProperties& p) {
+             p.SetSpaceBefore(Spacing(600, 1));
+             p.SetSpaceAfter(Spacing(20000, 0));
+         }},
+        {"character bullet at 75%",
+         [](DocTextParagraphProperties& p) {
+             auto bullet = std::make_unique<TextBullet>();
+             bullet->SetCharacter(u"\u2022");
+             p.SetBullet(std::move(bullet));
+             p.SetBulletSize(Spacing(75000, 0));
+         }},
+        {"numbering from 3",
+         [](DocTextParagraphProperties& p) {
+             auto bullet = std::make_unique<TextBullet>();
+             bullet->SetAutoNumber(std::make_unique<TextAutoNumber>(TextAutoNumber{4, 3})); // alphaLcPeriod
+             p.SetBullet(std::move(bullet));
+         }},
+        {"numbering from 1",
+         [](DocTextParagraphProperties& p) {
+             auto bullet = std::make_unique<TextBullet>();
+             bullet->SetAutoNumber(std::make_unique<TextAutoNumber>(TextAutoNumber{15, 1})); // romanUcPeriod
+             p.SetBullet(std::move(bullet));
+         }},
+        {"no bullet", [](DocTextParagraphProperties& p) { p.SetBullet(std::make_unique<TextBullet>()); }},
+        {"bullet colour",
+         [](DocTextParagraphProperties& p) {
+             auto bullet = std::make_unique<TextBullet>();
+             bullet->SetCharacter(u"-");
+             p.SetBullet(std::move(bullet));
+             p.SetBulletColour(SharePtr<Qel::Shape::Color>::Adopt(
+                 std::make_unique<Qel::Shape::Color>(Qel::Shape::Color::FromRgb(0xC0, 0x20, 0x10))));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DocParagraphList in = {MakeParagraph(c.setup, nullptr, u"Text")};
+        const DocParagraphList out = RoundTrip(in);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_TRUE(SameDocParagraphProperties(in[0]->GetProperties().Get(), out[0]->GetProperties().Get()));
+    }
+}
+
+TEST_F(DocTextConvert, RunPropertiesRoundTrip)
+{
+    struct Case
+    {
+        const char* name;
+        RunSetup setup;
+    };
+    const Case cases[] = {
+        {"plain", nullptr},
+        {"bold italic",
+         [](DocTextRunProperties& r) {
+             ParamSetInt(r.GetAttributes(), DocRunKey::B, 1, PARAM_UINT8);
+             ParamSetInt(r.GetAttributes(), DocRunKey::I, 1, PARAM_UINT8);
+         }},
+        {"not bold", RunAttr(DocRunKey::B, 0, PARAM_UINT8)},
+        {"single underline", RunAttr(DocRunKey::U, 2, PARAM_UINT16)},
+        {"strike", RunAttr(DocRunKey::Strike, 1, PARAM_UINT16)},
+        {"size 18", RunAttr(DocRunKey::Sz, 1800, PARAM_ULONG)},
+        {"superscript", RunAttr(DocRunKey::Baseline, 30000, PARAM_LONG)},
+        {"subscript", RunAttr(DocRunKey::Baseline, -25000, PARAM_LONG)},
+        {"languages",
+         [](DocTextRunProperties& r) {
+             ParamSetString(r.GetAttributes(), DocRunKey::Lang, u"de-DE");
+             ParamSetString(r.GetAttributes(), DocRunKey::AltLang, u"en-US");
+         }},
+        {"spacing at 20pt",
+         [](DocTextRunProperties& r) {
+             ParamSetInt(r.GetAttributes(), DocRunKey::Sz, 2000, PARAM_ULONG);
+             ParamSetInt(r.GetAttributes(), DocRunKey::Spc, 200, PARAM_INT32);
+         }},
+        {"embossed", [](DocTextRunProperties& r) { r.SetEmbossed(1); }},
+        {"theme latin face",
+         [](DocTextRunProperties& r) { r.SetFace(DocTextRunProperties::kLatin, Face(u"+mj-lt")); }},
+        {"fill",
+         [](DocTextRunProperties& r) {
+             r.SetFill(CZorTextBrush(Qel::Shape::Color::FromRgb(1, 2, 3)).GetBrush());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DocParagraphList in = {MakeParagraph(nullptr, c.setup, u"Text")};
+        const DocParagraphList out = RoundTrip(in);
+        ASSERT_EQ(out.size(), 1u);
+        ASSERT_EQ(out[0]->GetRuns().size(), 1u);
+        EXPECT_EQ(out[0]->GetRuns()[0]->IsEqual(*in[0]->GetRuns()[0]), 1);
+    }
+}
+
+TEST_F(DocTextConvert, ValuesTheModelClampsOrRounds)
+{
+    CZorTextParaData data;
+    DocTextParagraphProperties p;
+    ParamSetInt(p.GetAttributes(), DocParaKey::Lvl, 12, PARAM_LONG);
+    ParamSetInt(p.GetAttributes(), DocParaKey::Algn, 6, PARAM_LONG); // thaiDist
+    p.SetLineSpacing(Spacing(150000, 0));
+    p.SetBulletSize(Spacing(10000, 0));
+    DocParagraphPropertiesToParaData(&p, data, nullptr, 20000);
+    EXPECT_EQ(data.GetLevel(), 8);
+    EXPECT_EQ(data.GetAlignment(), ZorAlignDistribute);
+    EXPECT_EQ(data.GetLineSpacing(), 30); // 150% less the 20% reduction
+    EXPECT_EQ(data.GetBulletSize(), 25);
+
+    ParamSetInt(p.GetAttributes(), DocParaKey::Lvl, -1, PARAM_LONG);
+    ParamSetInt(p.GetAttributes(), DocParaKey::Algn, 9, PARAM_LONG);
+    p.SetLineSpacing(Spacing(1200, 1)); // points: single
+    p.SetBulletSize(Spacing(1400, 1));  // points: the smallest percentage
+    DocParagraphPropertiesToParaData(&p, data, nullptr, 0);
+    EXPECT_EQ(data.GetLevel(), 0);
+    EXPECT_EQ(data.GetAlignment(), ZorAlignCentre);
+    EXPECT_EQ(data.GetLineSpacing(), 0);
+    EXPECT_EQ(data.GetBulletSize(), 25);
+
+    CZorTextFont font;
+    DocTextRunProperties r;
+    ParamSetInt(r.GetAttributes(), DocRunKey::Sz, 2000, PARAM_ULONG);
+    ParamSetInt(r.GetAttributes(), DocRunKey::Spc, 200, PARAM_INT32);
+    ParamSetInt(r.GetAttributes(), DocRunKey::Baseline, 30000, PARAM_LONG);
+    ParamSetInt(r.GetAttributes(), DocRunKey::U, 7, PARAM_UINT16); // any underline kind
+    font.SetInt(ZorFontKey::Subscript, 1, PARAM_LONG);
+    DocRunPropertiesToFont(r, font, nullptr);
+    EXPECT_EQ(font.GetCharSpacing(), 10);
+    EXPECT_TRUE(font.IsSuperscript());
+    EXPECT_FALSE(font.Has(ZorFontKey::Subscript));
+    EXPECT_EQ(font.GetBaselineOffset(), 30);
+    EXPECT_TRUE(font.IsUnderline());
+
+    // A shrunk document writes sizes as the file had them.
+    SetDocExportContext(key, 5000);
+    CZorTextFont shrunk;
+    shrunk.SetSize(18.0f);
+    shrunk.SetInt(ZorFontKey::SizeExplicit, 1, PARAM_LONG);
+    auto exported = FontBrushToDocRunProperties(shrunk, CZorTextBrush());
+    EXPECT_EQ(ParamGetInt(exported->GetAttributes(), DocRunKey::Sz), 3600);
+    SetDocExportContext(key, 10000);
+}
+
+TEST_F(DocTextConvert, WingdingsBulletsUseTheSymbolArea)
+{
+    DocTextParagraphProperties p;
+    auto bullet = std::make_unique<TextBullet>();
+    bullet->SetCharacter(u"l");
+    p.SetBullet(std::move(bullet));
+    p.SetBulletFace(Face(u"Wingdings"));
+    CZorTextParaData data;
+    DocParagraphPropertiesToParaData(&p, data, &key, 0);
+    EXPECT_EQ(data.GetBulletCode(), 0xF06C);
+
+    p.SetBulletFace(Face(u"Symbol"));
+    CZorTextParaData other;
+    DocParagraphPropertiesToParaData(&p, other, &key, 0);
+    EXPECT_EQ(other.GetBulletCode(), 0x6C);
+
+    // Back: the plain character under the same face.
+    const DocParagraphList out = RoundTrip({MakeParagraph(
+        [](DocTextParagraphProperties& q) {
+            auto b = std::make_unique<TextBullet>();
+            b->SetCharacter(u"l");
+            q.SetBullet(std::move(b));
+            q.SetBulletFace(Face(u"Wingdings"));
+        },
+        nullptr, u"x")});
+    ASSERT_EQ(out.size(), 1u);
+    const DocTextParagraphProperties& back = *out[0]->GetProperties();
+    ASSERT_NE(back.GetBullet().Get(), nullptr);
+    EXPECT_EQ(std::u16string(back.GetBullet()->character.GetString()), u"l");
+    ASSERT_NE(back.GetBulletFace().Get(), nullptr);
+    EXPECT_EQ(std::u16string(back.GetBulletFace()->typeface.GetString()), u"Wingdings");
+}
+
+TEST_F(DocTextConvert, RunsLineBreaksAndFields)
+{
+    auto paragraph = std::make_unique<DocTextParagraph>();
+    const auto run = [](const char16_t* units, LONG bold) {
+        auto r = std::make_unique<CZorDocRegularTextRun>(CQelStringW(units));
+        auto properties = std::make_unique<DocTextRunProperties>();
+        ParamSetInt(properties->GetAttributes(), DocRunKey::B, bold, PARAM_UINT8);
+        r->SetRunProperties(std::move(properties));
+        return r;
+    };
+    paragraph->AppendRun(run(u"ab", 1));
+    paragraph->AppendRun(run(u"c", 0));
+    auto lineBreak = std::make_unique<CZorDocTextLineBreak>();
+    lineBreak->SetRunProperties(std::make_unique<DocTextRunProperties>());
+    paragraph->AppendRun(std::move(lineBreak));
+    auto number = std::make_unique<CZorDocTextField>();
+    number->SetTypeName(u"slidenum");
+    DocTextRunProperties fieldRun;
+    number->SetRunProperties(&fieldRun);
+    paragraph->AppendRun(std::move(number));
+    auto unknown = std::make_unique<CZorDocTextField>();
+    unknown->SetTypeName(u"customfield");
+    unknown->SetText(u"kept");
+    unknown->SetRunProperties(&fieldRun);
+    paragraph->AppendRun(std::move(unknown));
+    paragraph->AppendRun(run(u"d", 0));
+    auto end = std::make_unique<DocTextRunProperties>();
+    ParamSetInt(end->GetAttributes(), DocRunKey::Sz, 2800, PARAM_ULONG);
+    paragraph->SetEndProperties(std::move(end));
+    const DocParagraphList in = {SharePtr<DocTextParagraph>::Adopt(std::move(paragraph))};
+
+    const DocParagraphList out = RoundTrip(in);
+    EXPECT_EQ(std::u16string(text->GetString()->Length() ? text->GetPlainText().GetString() : u""),
+              u"abc\u000B<#>keptd");
+    const CZorTextRangeDatas& ranges = text->GetDocument()->RangeDatas();
+    const auto* meta = dynamic_cast<const CZorTextMetaString*>(ranges.FindOfTypeAt(4, ZorRangeMetaString));
+    ASSERT_NE(meta, nullptr);
+    EXPECT_EQ(meta->GetEnd() - meta->GetStart(), 3);
+
+    ASSERT_EQ(out.size(), 1u);
+    const auto& runs = out[0]->GetRuns();
+    ASSERT_EQ(runs.size(), 6u);
+    EXPECT_EQ(runs[0]->IsEqual(*in[0]->GetRuns()[0]), 1);
+    EXPECT_EQ(runs[1]->IsEqual(*in[0]->GetRuns()[1]), 1);
+    EXPECT_EQ(runs[2]->GetKind(), IZorDocTextRun::kLineBreak);
+    ASSERT_EQ(runs[3]->GetKind(), IZorDocTextRun::kField);
+    const auto& slide = static_cast<const CZorDocTextField&>(*runs[3]);
+    EXPECT_EQ(slide.type, ZorFieldSlideNumber);
+    EXPECT_EQ(slide.id, static_cast<const CZorDocTextField&>(*in[0]->GetRuns()[3]).id);
+    ASSERT_EQ(runs[4]->GetKind(), IZorDocTextRun::kField);
+    const auto& custom = static_cast<const CZorDocTextField&>(*runs[4]);
+    EXPECT_EQ(custom.type, -1);
+    EXPECT_EQ(std::u16string(custom.typeName.GetString()), u"customfield");
+    EXPECT_EQ(std::u16string(custom.GetText().GetString()), u"kept");
+    EXPECT_EQ(runs[5]->IsEqual(*in[0]->GetRuns()[5]), 1);
+    EXPECT_TRUE(SameDocRunProperties(in[0]->GetEndProperties().Get(), out[0]->GetEndProperties().Get()));
+}
+
+TEST_F(DocTextConvert, BodySettingsAndTabStops)
+{
+    text = CZorTextObject::Create(nullptr, nullptr, nullptr, 1, key);
+    CZorTextDocument& document = *text->GetDocument();
+    const CQelParameterSet& settings = document.BaseSet();
+    ParamSetInt(settings, ZorBodyKey::Anchor, ZorAnchorMiddle, PARAM_LONG);
+    ParamSetInt(settings, ZorBodyKey::Vertical, 1, PARAM_LONG);
+    ParamSetInt(settings, ZorBodyKey::FontScale, 9000, PARAM_LONG);
+    CZorDocTextBodyProperties body;
+    DocumentToBodyProperties(text.get(), &body);
+    EXPECT_EQ(ParamGetInt(body.GetAttributes(), DocBodyKey::Anchor), 1);
+    EXPECT_EQ(ParamGetInt(body.GetAttributes(), DocBodyKey::Vert), 4);
+    ASSERT_NE(body.GetAutofit().Get(), nullptr);
+    EXPECT_EQ(body.GetAutofit()->kind, 1);
+    ASSERT_NE(body.GetAutofit()->values.Get(), nullptr);
+    EXPECT_EQ(body.GetAutofit()->values->fontScale, 90000);
+
+    ParamSetInt(settings, ZorBodyKey::Vertical, 3, PARAM_LONG);
+    CZorDocTextBodyProperties other;
+    DocumentToBodyProperties(text.get(), &other);
+    EXPECT_EQ(ParamGetInt(other.GetAttributes(), DocBodyKey::Vert), 0);
+
+    ZorTabStop* stops = document.TabStops();
+    for (int kind = 1; kind <= 5; ++kind)
+        stops[kind - 1] = ZorTabStop{10 * kind, kind};
+    document.SetTabCount(5);
+    DocTextParagraph paragraph;
+    ParagraphToDocProperties(document, *document.ParagraphAt(0), paragraph);
+    const TabStopList& exported = paragraph.GetProperties()->GetTabStops();
+    ASSERT_EQ(exported.size(), 4u); // kind 1 is not written
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(exported[i].alignment, int(i));
+    EXPECT_NEAR(exported[2].position, 40 * 914400 / (4 * 2.5396824), 2); // 40 quarter units
+}
+
+TEST_F(DocTextConvert, ListLevelsConvertAndExport)
+{
+    DocTextParagraphProperties level;
+    ParamSetInt(level.GetAttributes(), DocParaKey::MarL, 342900, PARAM_ULONG);
+    ParamSetInt(level.GetAttributes(), DocParaKey::Indent, -342900, PARAM_LONG);
+    auto bullet = std::make_unique<TextBullet>();
+    bullet->SetCharacter(u"\u2013");
+    level.SetBullet(std::move(bullet));
+    auto defaults = std::make_unique<DocTextRunProperties>();
+    ParamSetInt(defaults->GetAttributes(), DocRunKey::Sz, 2400, PARAM_ULONG);
+    level.SetDefaultRunProperties(std::move(defaults));
+    CQelParameterSet saved;
+    ASSERT_NE(ConvertLevelToParagraphSet(level, saved, &key), 0);
+    CZorTextParagraph paragraph;
+    ASSERT_NE(paragraph.Load(saved), 0);
+    EXPECT_EQ(paragraph.GetParaData().GetBulletCode(), 0x2013);
+    EXPECT_EQ(paragraph.Mark().GetRunFormat().GetFont().GetSize(), 24.0f); // the level's run defaults
+
+    text = CZorTextObject::Create(nullptr, nullptr, nullptr, 1, key);
+    auto back = LevelParaDataToDocProperties(paragraph.GetParaData(), text->GetDocument());
+    ASSERT_NE(back, nullptr);
+    level.SetDefaultRunProperties(nullptr); // kept by the list style itself
+    EXPECT_TRUE(SameDocParagraphProperties(&level, back.get()));
+    EXPECT_EQ(LevelParaDataToDocProperties(paragraph.GetParaData(), nullptr), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,205 @@
+#include "text/model/textparatransfer.h"
+
+#include "text/model/textdocument.h"
+#include "text/model/textparagraph.h"
+#include "text/model/textrangedata.h"
+#include "text/model/textstring.h"
+
+#include <algorithm>
+
+namespace {
+
+CZorTextParagraph NewParagraph(CZorTextString* string, const ZorParagraphBox& box,
+                               const CZorTextParaData& data, int start, int length)
+{
+    CZorTextParagraph paragraph(string);
+    std::copy(std::begin(box.values), std::end(box.values), paragraph.values);
+    paragraph.SetParaData(data);
+    paragraph.SetResolved(false);
+    paragraph.SetStart(DWORD(std::max(0, start)));
+    paragraph.SetLength(DWORD(std::max(0, length)));
+    return paragraph;
+}
+
+} // namespace
+
+int CountParagraphMarks(const CZorTextString* string)
+{
+    if (!string) return 0;
+    int count = 0;
+    for (int i = 0; i + 1 < string->Length(); ++i)
+        if (string->At(i).GetCode() == ZorParagraphMark) ++count;
+    return count;
+}
+
+void InsertTextParagraphs(const ZorParagraphBox& box, CZorTextDocument* target,
+                          const CZorTextDocument* source, CZorTextString* string, const CZorTextString* text,
+                          WORD offset, bool useSource)
+{
+    if (!target || !source || !string || !text || text->Length() == 0) return;
+    int d = 0;
+    if (!target->ParagraphOfChar(offset, d) || !target->ParagraphAt(d)) return;
+    int first = d; // the index of the paragraph that held the offset
+    const CZorTextParaData templ = target->ParagraphAt(d)->GetParaData();
+    const int inner = CountParagraphMarks(text);
+
+    int sourceIndex = 0;
+    const auto dataToGive = [&]() -> CZorTextParaData {
+        if (useSource)
+            if (const CZorTextParagraph* p = source->ParagraphAt(sourceIndex)) return p->GetParaData();
+        return templ;
+    };
+
+    int pos = offset;
+    int n = 0;
+    const int length = text->Length();
+    for (int c = 0; c < length; ++c, ++pos) {
+        const bool last = c == length - 1;
+        if (last) {
+            CZorTextParagraph* p = target->ParagraphAt(d);
+            if (!p) break;
+            std::copy(std::begin(box.values), std::end(box.values), p->values);
+            p->SetParaData(dataToGive());
+            if (inner != 0) p->SetStart(DWORD(std::max(0, pos - n)));
+            p->SetLength(p->GetLength() + DWORD(n));
+            break;
+        }
+        if (text->At(c).GetCode() != ZorParagraphMark) {
+            ++n;
+            continue;
+        }
+        const CZorTextParaData give = dataToGive();
+        ++sourceIndex;
+        CZorTextParagraph* p0 = target->ParagraphAt(first);
+        if (d == first && p0 && offset != int(p0->GetStart())) {
+            // The offset splits the paragraph: the part after it moves to a
+            // new paragraph, the part before it ends with the inserted text.
+            const int start = int(p0->GetStart());
+            const int rest = start + int(p0->GetLength()) - offset;
+            const int kept = offset - start + n;
+            const CZorTextParagraph after =
+                NewParagraph(string, box, p0->GetParaData(), start + kept + 1, std::max(0, rest));
+            p0->SetLength(DWORD(kept));
+            std::copy(std::begin(box.values), std::end(box.values), p0->values);
+            p0->SetParaData(give);
+            target->InsertParagraphAt(d + 1, after);
+            ++d;
+        } else if (d == first && p0) {
+            target->InsertParagraphAt(d, NewParagraph(string, box, give, offset, n));
+            ++d;
+            ++first;
+        } else {
+            target->InsertParagraphAt(d, NewParagraph(string, box, give, pos - n, n));
+            ++d;
+        }
+        n = 0;
+    }
+    const int moved = text->Length(true);
+    for (int i = d + 1; i < target->ParagraphCount(); ++i) {
+        CZorTextParagraph* p = target->ParagraphAt(i);
+        p->SetStart(p->GetStart() + DWORD(moved));
+    }
+}
+
+void RebuildParagraphsFromSource(CZorTextDocument* target, const CZorTextDocument* source,
+                                 CZorTextString* string, const CZorTextString* sourceString, WORD first,
+                                 WORD last)
+{
+    if (!target || !source || !string || !sourceString || sourceString->Length() == 0 || last < first) return;
+    int made = 0;
+    int count = 0;
+    for (int i = first; i < sourceString->Length(); ++i) {
+        const bool atEnd = i == last;
+        const bool atMark = !atEnd && sourceString->At(i).GetCode() == ZorParagraphMark;
+        if (!atEnd && !atMark) {
+            ++count;
+            continue;
+        }
+        const int lookup = atEnd ? i : i - 1;
+        const CZorTextParagraph* from = const_cast<CZorTextDocument*>(source)->ParagraphContaining(lookup);
+        if (from) {
+            CZorTextParagraph* to = target->ParagraphAt(made);
+            if (!to) to = target->InsertParagraph(CZorTextParagraph(string), target->ParagraphCount(), 0);
+            to->SetString(string);
+            to->SetStart(DWORD(std::max(0, i - first - count)));
+            to->SetLength(DWORD(count));
+            to->SyncMarkFormat();
+            to->SetParaData(from->GetParaData());
+            ++made;
+            count = 0;
+        }
+        if (atEnd) break;
+    }
+}
+
+void InsertTextCharacters(CZorTextString* string, const CZorTextString* text, WORD position)
+{
+    if (!string || !text || text->Length() < 2) return;
+    string->InsertRange(position, text->Begin(), text->End() - 1);
+}
+
+void CopyStringRange(const CZorTextString* source, CZorTextString* target, WORD first, WORD last)
+{
+    if (!source || !target) return;
+    if (first >= source->Length() || last >= source->Length() || last < first) return;
+    target->InsertRange(0, source->Begin() + first, source->Begin() + last);
+}
+
+void AppendDocumentParagraphs(CZorTextDocument* target, const CZorTextDocument* source,
+                              CZorTextString* string, int offset)
+{
+    if (!target || !source) return;
+    for (int i = 0; i < source->ParagraphCount(); ++i) {
+        const CZorTextParagraph* from = source->ParagraphAt(i);
+        ZorParagraphBox box;
+        std::copy(std::begin(from->values), std::end(from->values), box.values);
+        target->InsertParagraph(NewParagraph(string, box, from->GetParaData(), offset + int(from->GetStart()),
+                                             int(from->GetLength())),
+                                target->ParagraphCount(), 0);
+    }
+}
+
+void ShiftDocumentRanges(CZorTextDocument* document, int delta, WORD position)
+{
+    if (!document || document->RangeDatas().GetCount() == 0) return;
+    document->RangeDatas().ShiftAll(position, delta);
+}
+
+void CopyRangesShifted(const CZorTextDocument* source, CZorTextDocument* target, int delta)
+{
+    if (!source || !target) return;
+    const CZorTextRangeDatas& ranges = source->RangeDatas();
+    for (int i = 0; i < ranges.GetCount(); ++i) {
+        const IZorTextRangeData* datum = ranges.GetAt(i);
+        if (!datum) continue;
+        std::unique_ptr<IZorTextRangeData> clone = datum->Clone();
+        if (!clone) continue;
+        clone->SetStart(WORD(datum->GetStart() + delta));
+        clone->SetEnd(WORD(datum->GetEnd() + delta));
+        target->RangeDatas().Add(std::move(clone));
+    }
+}
+
+void CopyRangesOfRange(CZorTextDocument* target, WORD first, WORD last, const CZorTextDocument* source)
+{
+    if (!target || !source) return;
+    const CZorTextRangeDatas& ranges = source->RangeDatas();
+    int s = 0;
+    for (int b = first; b <= last; ++b, ++s) {
+        const IZorTextRangeData* datum = ranges.FindAt(b);
+        if (!datum) continue;
+        std::unique_ptr<IZorTextRangeData> clone = datum->Clone();
+        if (!clone) continue;
+        const int covered = std::min<int>(last, datum->GetEnd()) - b;
+        clone->SetStart(WORD(s));
+        clone->SetEnd(WORD(s + std::max(0, covered)));
+        target->RangeDatas().Add(std::move(clone));
+        // Step over the covered part; the position where it ends is looked
+        // at again. A datum covering nothing past b leaves b to the loop (a
+        // step back there would look at b forever).
+        if (covered > 0) {
+            b += covered - 1;
+            s += covered - 1;
+        }
+    }
+}
