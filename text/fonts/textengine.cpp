@@ -3,6 +3,7 @@
 #include "foundation/string/qelstring.h"
 #include "platform/base/convert.h"
 #include "text/fonts/fontmanager.h"
+#include "text/layout/textformater.h"
 #include "text/model/textformats.h"
 
 #include <cstdio>
@@ -22,5 +23,6 @@ void TextEngineObjectMissing(const std::type_info& type)
 void ShutDownTextEngine()
 {
     ReleaseTextFontManager();
+    ReleaseTextFormater();
     ReleaseTextFormats();
 }

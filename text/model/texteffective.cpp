@@ -217,10 +217,18 @@ bool ResolveBrushInCurrentContext(int level, const CZorTextBrush& brush, CZorTex
     return ResolveHostBrush(CurrentTextStyleContext(), index, level, out);
 }
 
+float ScaledFontSize(float size, int scale)
+{
+    return scale == 10000 ? size : size * float(scale) / 10000.0f;
+}
+
 void ResolveCharFormat(int index, CZorTextString::Iterator it, const TextStyleContext& context, int level)
 {
     CZorTextFont font;
     ResolveRunFont(context, index, level, it, font);
+    const CZorTextDocument* document = context.text ? context.text->GetDocument(index) : nullptr;
+    if (document && document->GetAutofitKind() == ZorAutofitShrink && document->GetFontScale() != 10000)
+        font.SetSize(ScaledFontSize(font.GetSize(), document->GetFontScale()));
     CZorTextBrush brush;
     ResolveRunBrush(it, level, context, brush, index);
     it->SetEffectiveFormat(font, brush);
