@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 using Qel::Shape::Color;
 
@@ -219,7 +220,8 @@ bool ResolveBrushInCurrentContext(int level, const CZorTextBrush& brush, CZorTex
 
 float ScaledFontSize(float size, int scale)
 {
-    return scale == 10000 ? size : size * float(scale) / 10000.0f;
+    // Tenths of a point: a scale taken from a ladder size gives that size.
+    return scale == 10000 ? size : std::round(size * float(scale) / 1000.0f) / 10.0f;
 }
 
 void ResolveCharFormat(int index, CZorTextString::Iterator it, const TextStyleContext& context, int level)

@@ -96,7 +96,7 @@ void UpdateAutoNumberCounter(const CZorTextParaData& data, WORD* counters, const
     const int level = data.GetLevel();
     const int index = AutoNumberCounterIndex(level);
     const SHORT start = data.GetNumberStart();
-    if (level > previousLevel)
+    if (index > AutoNumberCounterIndex(previousLevel))
         counters[index] = start > 0 ? WORD(start - 1) : 0;
     else if (start == 0) {
         if (kinds[index] != data.GetBulletKind()) counters[index] = 0;
