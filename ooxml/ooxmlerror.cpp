@@ -33,6 +33,8 @@ const char* OOXMLErrorText(HRESULT hr)
         return "the part holds no XML element";
     case OOXML_E_BADNAME:
         return "the part name is invalid or already taken";
+    case OOXML_S_NAMESDROPPED:
+        return "elements or attributes with invalid names were left out";
     default:
         return FAILED(hr) ? "the operation failed" : "no error";
     }

@@ -18,6 +18,9 @@ constexpr HRESULT OOXML_E_READ = static_cast<HRESULT>(0x80040A0Bu);       // ent
 constexpr HRESULT OOXML_E_WRITE = static_cast<HRESULT>(0x80040A0Cu);      // package could not be written
 constexpr HRESULT OOXML_E_NOTXML = static_cast<HRESULT>(0x80040A0Du);     // the part holds no XML
 constexpr HRESULT OOXML_E_BADNAME = static_cast<HRESULT>(0x80040A0Eu);    // invalid or duplicate part name
+// Success with a loss: the part was read, but elements or attributes whose
+// names are not namespace-well-formed (or that repeat an attribute) were left out.
+constexpr HRESULT OOXML_S_NAMESDROPPED = static_cast<HRESULT>(0x00040A0Fu);
 
 // A short English description of a result of this layer (or of a file error).
 const char* OOXMLErrorText(HRESULT hr);

@@ -609,6 +609,8 @@ constexpr DWORD zp_artEffectWatercolor = 0x0A0000E8u;
 constexpr DWORD zp_artEffectAfterimage = 0x0A0000E9u;
 constexpr DWORD zp_artEffectSketch = 0x0A0000EAu;
 constexpr DWORD zp_artEffectSoftPortrait = 0x0A0000EBu;
+constexpr DWORD zp_drawing = 0x0A0000ECu;
+constexpr DWORD zp_body = 0x0A0000EDu;
 constexpr DWORD zp_qelExtTransition = 0x0A000201u;
 constexpr DWORD zp_glyphora = 0x0A000202u;
 constexpr DWORD xml = 0x0D000001u;
@@ -1318,6 +1320,7 @@ constexpr DWORD mc_ProcessContent = 598u;
 constexpr DWORD mc_MustUnderstand = 599u;
 constexpr DWORD xml_space = 600u;
 constexpr DWORD xml_lang = 601u;
+constexpr DWORD zp_prst = 602u;
 } // namespace At
 
 namespace ST_BlackWhiteMode { constexpr int clr = 0; constexpr int auto_ = 1; constexpr int gray = 2; constexpr int ltGray = 3; constexpr int invGray = 4; constexpr int grayWhite = 5; constexpr int blackGray = 6; constexpr int blackWhite = 7; constexpr int black = 8; constexpr int white = 9; constexpr int hidden = 10; }

@@ -377,7 +377,7 @@ HRESULT COOXMLPart::ParseRoot()
 CSDObject* COOXMLPart::GetRootElement()
 {
     if (m_root) return m_root.get();
-    if (IsRootPart() || m_status != S_OK) return nullptr;
+    if (IsRootPart() || FAILED(m_status)) return nullptr;
     m_status = ParseRoot();
     return m_root.get();
 }

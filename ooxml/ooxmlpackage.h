@@ -92,7 +92,8 @@ public:
     HRESULT GetRelationshipStatus();
 
     // The root element, parsed on the first request; null when the part holds
-    // no readable XML (GetStatus says why).
+    // no readable XML (GetStatus says why). A part read with elements or
+    // attributes left out for their names has the status OOXML_S_NAMESDROPPED.
     CSDObject* GetRootElement();
     HRESULT GetStatus() const { return m_status; }
     BOOL IsParsed() const { return m_root != nullptr; }

@@ -72,7 +72,7 @@ BOOL COOXMLSaxReader::ParseMemory(const void* data, size_t size, CSDObject* targ
         return FALSE;
     }
     CElementAccess::TakeContent(target, root.get());
-    m_error = S_OK;
+    m_error = hr; // S_OK, or a success that left something out
     return TRUE;
 }
 

@@ -17,7 +17,8 @@ public:
     // Parses a file or a block of bytes into an element made by the caller
     // (CSDObject::Create): the document element must be of the element's kind
     // (any kind for an element of no known kind); its attributes and children
-    // replace the element's. FALSE on failure (GetLastError says why).
+    // replace the element's. FALSE on failure (GetLastError says why);
+    // GetLastError is OOXML_S_NAMESDROPPED after a read that left out names.
     BOOL ParseFile(const WCHAR* path, CSDObject* target);
     BOOL ParseMemory(const void* data, size_t size, CSDObject* target);
     HRESULT GetLastError() const { return m_error; }

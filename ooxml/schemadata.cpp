@@ -48,11 +48,11 @@ const ElementInfo kElements[] = {
     {0x0100000Eu, 0, "clrScheme", 197},
     {0x0100000Fu, 0, "fontScheme", 200},
     {0x01000010u, 0, "fmtScheme", 205},
-    {0x01000011u, 1, "pic", 387},
-    {0x01000012u, 2, "chart", 388},
-    {0x01000013u, 3, "relIds", 389},
+    {0x01000011u, 1, "pic", 389},
+    {0x01000012u, 2, "chart", 390},
+    {0x01000013u, 3, "relIds", 391},
     {0x01000014u, 4, "lockedCanvas", 227},
-    {0x01000015u, 6, "drawing", 404},
+    {0x01000015u, 6, "drawing", 406},
     {0x01000016u, 0, "ext", 375},
     {0x01000017u, 0, "sx", 6},
     {0x01000018u, 0, "sy", 6},
@@ -359,45 +359,45 @@ const ElementInfo kElements[] = {
     {0x01000145u, 0, "grpSp", 227},
     {0x01000146u, 1, "cNvPr", 135},
     {0x01000147u, 1, "cNvPicPr", 138},
-    {0x01000148u, 1, "nvPicPr", 386},
+    {0x01000148u, 1, "nvPicPr", 388},
     {0x01000149u, 1, "blipFill", 91},
     {0x0100014Au, 1, "spPr", 124},
     {0x0100014Bu, 5, "cNvPr", 135},
     {0x0100014Cu, 5, "cNvSpPr", 136},
-    {0x0100014Du, 5, "nvSpPr", 390},
+    {0x0100014Du, 5, "nvSpPr", 392},
     {0x0100014Eu, 5, "spPr", 124},
     {0x0100014Fu, 5, "style", 128},
     {0x01000150u, 5, "txBody", 179},
     {0x01000151u, 5, "cNvCxnSpPr", 137},
-    {0x01000152u, 5, "nvCxnSpPr", 392},
+    {0x01000152u, 5, "nvCxnSpPr", 394},
     {0x01000153u, 5, "cNvPicPr", 138},
-    {0x01000154u, 5, "nvPicPr", 394},
+    {0x01000154u, 5, "nvPicPr", 396},
     {0x01000155u, 5, "blipFill", 91},
     {0x01000156u, 5, "cNvGraphicFramePr", 140},
-    {0x01000157u, 5, "nvGraphicFramePr", 396},
+    {0x01000157u, 5, "nvGraphicFramePr", 398},
     {0x01000158u, 5, "xfrm", 8},
     {0x01000159u, 5, "cNvGrpSpPr", 139},
-    {0x0100015Au, 5, "nvGrpSpPr", 398},
+    {0x0100015Au, 5, "nvGrpSpPr", 400},
     {0x0100015Bu, 5, "grpSpPr", 125},
-    {0x0100015Cu, 5, "sp", 391},
-    {0x0100015Du, 5, "grpSp", 399},
-    {0x0100015Eu, 5, "graphicFrame", 397},
-    {0x0100015Fu, 5, "cxnSp", 393},
-    {0x01000160u, 5, "pic", 395},
+    {0x0100015Cu, 5, "sp", 393},
+    {0x0100015Du, 5, "grpSp", 401},
+    {0x0100015Eu, 5, "graphicFrame", 399},
+    {0x0100015Fu, 5, "cxnSp", 395},
+    {0x01000160u, 5, "pic", 397},
     {0x01000161u, 6, "cNvPr", 135},
     {0x01000162u, 6, "cNvSpPr", 136},
-    {0x01000163u, 6, "nvSpPr", 400},
+    {0x01000163u, 6, "nvSpPr", 402},
     {0x01000164u, 6, "spPr", 124},
     {0x01000165u, 6, "style", 128},
     {0x01000166u, 6, "txBody", 179},
     {0x01000167u, 6, "txXfrm", 8},
     {0x01000168u, 6, "extLst", 3},
     {0x01000169u, 6, "cNvGrpSpPr", 139},
-    {0x0100016Au, 6, "nvGrpSpPr", 402},
+    {0x0100016Au, 6, "nvGrpSpPr", 404},
     {0x0100016Bu, 6, "grpSpPr", 125},
-    {0x0100016Cu, 6, "sp", 401},
-    {0x0100016Du, 6, "grpSp", 403},
-    {0x0100016Eu, 6, "spTree", 403},
+    {0x0100016Cu, 6, "sp", 403},
+    {0x0100016Du, 6, "grpSp", 405},
+    {0x0100016Eu, 6, "spTree", 405},
     {0x0A000001u, 7, "cmAuthorLst", 239},
     {0x0A000002u, 7, "cmLst", 241},
     {0x0A000003u, 7, "oleObj", 244},
@@ -633,47 +633,49 @@ const ElementInfo kElements[] = {
     {0x0A0000E9u, 20, "artEffectAfterimage", 384},
     {0x0A0000EAu, 20, "artEffectSketch", 384},
     {0x0A0000EBu, 20, "artEffectSoftPortrait", 384},
+    {0x0A0000ECu, 20, "drawing", 387},
+    {0x0A0000EDu, 20, "body", 386},
     {0x0A000201u, 20, "qelExtTransition", 379},
     {0x0A000202u, 20, "glyphora", 380},
-    {0x0D000001u, 11, "xml", 431},
-    {0x0D000002u, 9, "shape", 405},
-    {0x0D000003u, 9, "group", 414},
-    {0x0D000004u, 9, "path", 421},
-    {0x0D000005u, 9, "formulas", 423},
-    {0x0D000006u, 9, "handles", 425},
-    {0x0D000007u, 9, "fill", 415},
-    {0x0D000008u, 9, "stroke", 416},
-    {0x0D000009u, 9, "shadow", 417},
-    {0x0D00000Au, 9, "textbox", 418},
-    {0x0D00000Bu, 9, "textpath", 419},
-    {0x0D00000Cu, 9, "imagedata", 420},
+    {0x0D000001u, 11, "xml", 433},
+    {0x0D000002u, 9, "shape", 407},
+    {0x0D000003u, 9, "group", 416},
+    {0x0D000004u, 9, "path", 423},
+    {0x0D000005u, 9, "formulas", 425},
+    {0x0D000006u, 9, "handles", 427},
+    {0x0D000007u, 9, "fill", 417},
+    {0x0D000008u, 9, "stroke", 418},
+    {0x0D000009u, 9, "shadow", 419},
+    {0x0D00000Au, 9, "textbox", 420},
+    {0x0D00000Bu, 9, "textpath", 421},
+    {0x0D00000Cu, 9, "imagedata", 422},
     {0x0D00000Du, 10, "skew", 2},
     {0x0D00000Eu, 10, "extrusion", 2},
     {0x0D00000Fu, 10, "callout", 2},
-    {0x0D000010u, 10, "lock", 426},
+    {0x0D000010u, 10, "lock", 428},
     {0x0D000011u, 10, "clippath", 2},
     {0x0D000012u, 10, "signatureline", 2},
-    {0x0D000013u, 10, "ink", 428},
-    {0x0D000014u, 10, "complex", 427},
-    {0x0D000015u, 9, "shapetype", 406},
-    {0x0D000016u, 9, "arc", 411},
-    {0x0D000017u, 9, "curve", 412},
-    {0x0D000018u, 9, "image", 413},
-    {0x0D000019u, 9, "line", 409},
-    {0x0D00001Au, 9, "oval", 407},
-    {0x0D00001Bu, 9, "polyline", 410},
-    {0x0D00001Cu, 9, "rect", 407},
-    {0x0D00001Du, 9, "roundrect", 408},
-    {0x0D00001Eu, 9, "f", 422},
-    {0x0D00001Fu, 9, "h", 424},
-    {0x0D000020u, 10, "idmap", 429},
+    {0x0D000013u, 10, "ink", 430},
+    {0x0D000014u, 10, "complex", 429},
+    {0x0D000015u, 9, "shapetype", 408},
+    {0x0D000016u, 9, "arc", 413},
+    {0x0D000017u, 9, "curve", 414},
+    {0x0D000018u, 9, "image", 415},
+    {0x0D000019u, 9, "line", 411},
+    {0x0D00001Au, 9, "oval", 409},
+    {0x0D00001Bu, 9, "polyline", 412},
+    {0x0D00001Cu, 9, "rect", 409},
+    {0x0D00001Du, 9, "roundrect", 410},
+    {0x0D00001Eu, 9, "f", 424},
+    {0x0D00001Fu, 9, "h", 426},
+    {0x0D000020u, 10, "idmap", 431},
     {0x0D000021u, 10, "regrouptable", 2},
     {0x0D000022u, 10, "rules", 2},
-    {0x0D000023u, 10, "shapelayout", 430},
+    {0x0D000023u, 10, "shapelayout", 432},
     {0x16000001u, 12, "category", 1},
     {0x16000002u, 12, "contentStatus", 1},
     {0x16000003u, 12, "contentType", 1},
-    {0x16000004u, 12, "coreProperties", 437},
+    {0x16000004u, 12, "coreProperties", 439},
     {0x16000005u, 12, "keywords", 1},
     {0x16000006u, 12, "lastModifiedBy", 1},
     {0x16000007u, 12, "lastPrinted", 1},
@@ -686,9 +688,9 @@ const ElementInfo kElements[] = {
     {0x18000005u, 13, "Company", 1},
     {0x18000006u, 13, "DigSig", 2},
     {0x18000007u, 13, "DocSecurity", 1},
-    {0x18000008u, 13, "HeadingPairs", 435},
+    {0x18000008u, 13, "HeadingPairs", 437},
     {0x18000009u, 13, "HiddenSlides", 1},
-    {0x18000010u, 13, "HLinks", 435},
+    {0x18000010u, 13, "HLinks", 437},
     {0x18000011u, 13, "HyperlinkBase", 1},
     {0x18000012u, 13, "HyperlinksChanged", 1},
     {0x18000013u, 13, "Lines", 1},
@@ -699,16 +701,16 @@ const ElementInfo kElements[] = {
     {0x18000018u, 13, "Pages", 1},
     {0x18000019u, 13, "Paragraphs", 1},
     {0x18000020u, 13, "PresentationFormat", 1},
-    {0x18000021u, 13, "Properties", 436},
+    {0x18000021u, 13, "Properties", 438},
     {0x18000022u, 13, "ScaleCrop", 1},
     {0x18000023u, 13, "SharedDoc", 1},
     {0x18000024u, 13, "Slides", 1},
     {0x18000025u, 13, "Template", 1},
-    {0x18000026u, 13, "TitlesOfParts", 435},
+    {0x18000026u, 13, "TitlesOfParts", 437},
     {0x18000027u, 13, "TotalTime", 1},
     {0x18000028u, 13, "Words", 1},
-    {0x19000001u, 14, "variant", 433},
-    {0x19000002u, 14, "vector", 434},
+    {0x19000001u, 14, "variant", 435},
+    {0x19000002u, 14, "vector", 436},
     {0x19000003u, 14, "lpstr", 1},
     {0x19000004u, 14, "lpwstr", 1},
     {0x19000005u, 14, "bstr", 1},
@@ -733,13 +735,13 @@ const ElementInfo kElements[] = {
     {0x1A000004u, 15, "language", 1},
     {0x1A000005u, 15, "subject", 1},
     {0x1A000006u, 15, "title", 1},
-    {0x1B000001u, 16, "created", 432},
-    {0x1B000002u, 16, "modified", 432},
-    {0x1F000001u, 18, "AlternateContent", 438},
-    {0x1F000002u, 18, "Choice", 439},
+    {0x1B000001u, 16, "created", 434},
+    {0x1B000002u, 16, "modified", 434},
+    {0x1F000001u, 18, "AlternateContent", 440},
+    {0x1F000002u, 18, "Choice", 441},
     {0x1F000003u, 18, "Fallback", 2},
 };
-const size_t kElementCount = 706;
+const size_t kElementCount = 708;
 
 // Index = attribute id - 1.
 const AttributeName kAttributeNames[] = {
@@ -1344,8 +1346,9 @@ const AttributeName kAttributeNames[] = {
     {18, "MustUnderstand"},
     {19, "space"},
     {19, "lang"},
+    {20, "prst"},
 };
-const size_t kAttributeCount = 601;
+const size_t kAttributeCount = 602;
 
 const char* const kEnumValues[] = {
     "clr", "auto", "gray", "ltGray", "invGray", "grayWhite", "blackGray", "blackWhite", "black", "white", "hidden",
@@ -1804,6 +1807,7 @@ const AttributeDecl kAttributeDecls[] = {
     {127, ValueKind::String, 65535, "", 0}, // CT_NonVisualDrawingProps
     {128, ValueKind::Bool, 65535, "false", 0}, // CT_NonVisualDrawingProps
     {129, ValueKind::String, 65535, "", 0}, // CT_NonVisualDrawingProps
+    {602, ValueKind::Enum, 25, nullptr, 0}, // CT_NonVisualDrawingProps
     {130, ValueKind::Bool, 65535, "false", 0}, // CT_NonVisualDrawingShapeProps
     {131, ValueKind::Bool, 65535, "true", 0}, // CT_NonVisualPictureProperties
     {132, ValueKind::String, 65535, nullptr, 1}, // CT_GraphicalObjectData
@@ -3451,11 +3455,11 @@ const Particle kParticles[] = {
     {0x010000AAu, 133, 0, 0, 0, 1, 1}, // CT_NonVisualGraphicFrameProperties
     {0x0100003Fu, 3, 1, 0, 0, 1, 1}, // CT_NonVisualGraphicFrameProperties
     {0x01000008u, 188, 0, 1, 1, 1, 255}, // CT_GraphicalObjectData
-    {0x01000012u, 388, 0, 1, 1, 1, 255}, // CT_GraphicalObjectData
-    {0x01000013u, 389, 0, 1, 1, 1, 255}, // CT_GraphicalObjectData
+    {0x01000012u, 390, 0, 1, 1, 1, 255}, // CT_GraphicalObjectData
+    {0x01000013u, 391, 0, 1, 1, 1, 255}, // CT_GraphicalObjectData
     {0x01000014u, 227, 0, 1, 1, 1, 255}, // CT_GraphicalObjectData
     {0x0A000003u, 244, 0, 1, 1, 1, 255}, // CT_GraphicalObjectData
-    {0x01000011u, 387, 0, 1, 1, 1, 255}, // CT_GraphicalObjectData
+    {0x01000011u, 389, 0, 1, 1, 1, 255}, // CT_GraphicalObjectData
     {0x010000ABu, 141, 0, 0, 1, 1, 1}, // CT_GraphicalObject
     {0x010000ACu, 143, 0, 1, 1, 1, 1}, // CT_AnimationElementChoice
     {0x010000ADu, 144, 0, 1, 1, 1, 1}, // CT_AnimationElementChoice
@@ -4091,45 +4095,48 @@ const Particle kParticles[] = {
     {0x0A0000E9u, 384, 0, 1, 1, 1, 1}, // CT_QelPictureEffect
     {0x0A0000EAu, 384, 0, 1, 1, 1, 1}, // CT_QelPictureEffect
     {0x0A0000EBu, 384, 0, 1, 1, 1, 1}, // CT_QelPictureEffect
+    {0x0A00005Cu, 285, 0, 0, 0, 1, 1}, // CT_QelDrawingBody
+    {0x01000009u, 196, 1, 0, 0, 1, 1}, // CT_QelDrawingBody
+    {0x0A0000EDu, 386, 0, 0, 1, 1, 1}, // CT_QelDrawing
     {0x01000146u, 135, 0, 0, 1, 1, 1}, // CT_PicPictureNonVisual
     {0x01000147u, 138, 1, 0, 1, 1, 1}, // CT_PicPictureNonVisual
-    {0x01000148u, 386, 0, 0, 1, 1, 1}, // CT_PicPicture
+    {0x01000148u, 388, 0, 0, 1, 1, 1}, // CT_PicPicture
     {0x01000149u, 91, 1, 0, 1, 1, 1}, // CT_PicPicture
     {0x0100014Au, 124, 2, 0, 1, 1, 1}, // CT_PicPicture
     {0x0100014Bu, 135, 0, 0, 1, 1, 1}, // CT_XdrShapeNonVisual
     {0x0100014Cu, 136, 1, 0, 1, 1, 1}, // CT_XdrShapeNonVisual
-    {0x0100014Du, 390, 0, 0, 1, 1, 1}, // CT_XdrShape
+    {0x0100014Du, 392, 0, 0, 1, 1, 1}, // CT_XdrShape
     {0x0100014Eu, 124, 1, 0, 1, 1, 1}, // CT_XdrShape
     {0x0100014Fu, 128, 2, 0, 0, 1, 1}, // CT_XdrShape
     {0x01000150u, 179, 3, 0, 0, 1, 1}, // CT_XdrShape
     {0x0100014Bu, 135, 0, 0, 1, 1, 1}, // CT_XdrConnectorNonVisual
     {0x01000151u, 137, 1, 0, 1, 1, 1}, // CT_XdrConnectorNonVisual
-    {0x01000152u, 392, 0, 0, 1, 1, 1}, // CT_XdrConnector
+    {0x01000152u, 394, 0, 0, 1, 1, 1}, // CT_XdrConnector
     {0x0100014Eu, 124, 1, 0, 1, 1, 1}, // CT_XdrConnector
     {0x0100014Fu, 128, 2, 0, 0, 1, 1}, // CT_XdrConnector
     {0x0100014Bu, 135, 0, 0, 1, 1, 1}, // CT_XdrPictureNonVisual
     {0x01000153u, 138, 1, 0, 1, 1, 1}, // CT_XdrPictureNonVisual
-    {0x01000154u, 394, 0, 0, 1, 1, 1}, // CT_XdrPicture
+    {0x01000154u, 396, 0, 0, 1, 1, 1}, // CT_XdrPicture
     {0x01000155u, 91, 1, 0, 1, 1, 1}, // CT_XdrPicture
     {0x0100014Eu, 124, 2, 0, 1, 1, 1}, // CT_XdrPicture
     {0x0100014Fu, 128, 3, 0, 0, 1, 1}, // CT_XdrPicture
     {0x0100014Bu, 135, 0, 0, 1, 1, 1}, // CT_XdrGraphicalObjectFrameNonVisual
     {0x01000156u, 140, 1, 0, 1, 1, 1}, // CT_XdrGraphicalObjectFrameNonVisual
-    {0x01000157u, 396, 0, 0, 1, 1, 1}, // CT_XdrGraphicalObjectFrame
+    {0x01000157u, 398, 0, 0, 1, 1, 1}, // CT_XdrGraphicalObjectFrame
     {0x01000158u, 8, 1, 0, 1, 1, 1}, // CT_XdrGraphicalObjectFrame
     {0x01000007u, 142, 2, 0, 1, 1, 1}, // CT_XdrGraphicalObjectFrame
     {0x0100014Bu, 135, 0, 0, 1, 1, 1}, // CT_XdrGroupShapeNonVisual
     {0x01000159u, 139, 1, 0, 1, 1, 1}, // CT_XdrGroupShapeNonVisual
-    {0x0100015Au, 398, 0, 0, 1, 1, 1}, // CT_XdrGroupShape
+    {0x0100015Au, 400, 0, 0, 1, 1, 1}, // CT_XdrGroupShape
     {0x0100015Bu, 125, 1, 0, 1, 1, 1}, // CT_XdrGroupShape
-    {0x0100015Cu, 391, 2, 1, 1, 1, 255}, // CT_XdrGroupShape
-    {0x0100015Du, 399, 2, 1, 1, 1, 255}, // CT_XdrGroupShape
-    {0x0100015Eu, 397, 2, 1, 1, 1, 255}, // CT_XdrGroupShape
-    {0x0100015Fu, 393, 2, 1, 1, 1, 255}, // CT_XdrGroupShape
-    {0x01000160u, 395, 2, 1, 1, 1, 255}, // CT_XdrGroupShape
+    {0x0100015Cu, 393, 2, 1, 1, 1, 255}, // CT_XdrGroupShape
+    {0x0100015Du, 401, 2, 1, 1, 1, 255}, // CT_XdrGroupShape
+    {0x0100015Eu, 399, 2, 1, 1, 1, 255}, // CT_XdrGroupShape
+    {0x0100015Fu, 395, 2, 1, 1, 1, 255}, // CT_XdrGroupShape
+    {0x01000160u, 397, 2, 1, 1, 1, 255}, // CT_XdrGroupShape
     {0x01000161u, 135, 0, 0, 1, 1, 1}, // CT_DspShapeNonVisual
     {0x01000162u, 136, 1, 0, 1, 1, 1}, // CT_DspShapeNonVisual
-    {0x01000163u, 400, 0, 0, 1, 1, 1}, // CT_DspShape
+    {0x01000163u, 402, 0, 0, 1, 1, 1}, // CT_DspShape
     {0x01000164u, 124, 1, 0, 1, 1, 1}, // CT_DspShape
     {0x01000165u, 128, 2, 0, 0, 1, 1}, // CT_DspShape
     {0x01000166u, 179, 3, 0, 0, 1, 1}, // CT_DspShape
@@ -4137,189 +4144,189 @@ const Particle kParticles[] = {
     {0x01000168u, 3, 5, 0, 0, 1, 1}, // CT_DspShape
     {0x01000161u, 135, 0, 0, 1, 1, 1}, // CT_DspGroupShapeNonVisual
     {0x01000169u, 139, 1, 0, 1, 1, 1}, // CT_DspGroupShapeNonVisual
-    {0x0100016Au, 402, 0, 0, 1, 1, 1}, // CT_DspGroupShape
+    {0x0100016Au, 404, 0, 0, 1, 1, 1}, // CT_DspGroupShape
     {0x0100016Bu, 125, 1, 0, 1, 1, 1}, // CT_DspGroupShape
-    {0x0100016Cu, 401, 2, 1, 1, 1, 255}, // CT_DspGroupShape
-    {0x0100016Du, 403, 2, 1, 1, 1, 255}, // CT_DspGroupShape
+    {0x0100016Cu, 403, 2, 1, 1, 1, 255}, // CT_DspGroupShape
+    {0x0100016Du, 405, 2, 1, 1, 1, 255}, // CT_DspGroupShape
     {0x01000168u, 3, 3, 0, 0, 1, 1}, // CT_DspGroupShape
-    {0x0100016Eu, 403, 0, 0, 1, 1, 1}, // CT_DspDrawing
-    {0x0D000004u, 421, 0, 1, 1, 1, 255}, // CT_VmlShape
-    {0x0D000005u, 423, 0, 1, 1, 1, 255}, // CT_VmlShape
-    {0x0D000006u, 425, 0, 1, 1, 1, 255}, // CT_VmlShape
-    {0x0D000007u, 415, 0, 1, 1, 1, 255}, // CT_VmlShape
-    {0x0D000008u, 416, 0, 1, 1, 1, 255}, // CT_VmlShape
-    {0x0D000009u, 417, 0, 1, 1, 1, 255}, // CT_VmlShape
-    {0x0D00000Au, 418, 0, 1, 1, 1, 255}, // CT_VmlShape
-    {0x0D00000Bu, 419, 0, 1, 1, 1, 255}, // CT_VmlShape
-    {0x0D00000Cu, 420, 0, 1, 1, 1, 255}, // CT_VmlShape
+    {0x0100016Eu, 405, 0, 0, 1, 1, 1}, // CT_DspDrawing
+    {0x0D000004u, 423, 0, 1, 1, 1, 255}, // CT_VmlShape
+    {0x0D000005u, 425, 0, 1, 1, 1, 255}, // CT_VmlShape
+    {0x0D000006u, 427, 0, 1, 1, 1, 255}, // CT_VmlShape
+    {0x0D000007u, 417, 0, 1, 1, 1, 255}, // CT_VmlShape
+    {0x0D000008u, 418, 0, 1, 1, 1, 255}, // CT_VmlShape
+    {0x0D000009u, 419, 0, 1, 1, 1, 255}, // CT_VmlShape
+    {0x0D00000Au, 420, 0, 1, 1, 1, 255}, // CT_VmlShape
+    {0x0D00000Bu, 421, 0, 1, 1, 1, 255}, // CT_VmlShape
+    {0x0D00000Cu, 422, 0, 1, 1, 1, 255}, // CT_VmlShape
     {0x0D00000Du, 2, 0, 1, 1, 1, 255}, // CT_VmlShape
     {0x0D00000Eu, 2, 0, 1, 1, 1, 255}, // CT_VmlShape
     {0x0D00000Fu, 2, 0, 1, 1, 1, 255}, // CT_VmlShape
-    {0x0D000010u, 426, 0, 1, 1, 1, 255}, // CT_VmlShape
+    {0x0D000010u, 428, 0, 1, 1, 1, 255}, // CT_VmlShape
     {0x0D000011u, 2, 0, 1, 1, 1, 255}, // CT_VmlShape
     {0x0D000012u, 2, 0, 1, 1, 1, 255}, // CT_VmlShape
-    {0x0D000013u, 428, 1, 0, 0, 1, 1}, // CT_VmlShape
-    {0x0D000004u, 421, 0, 1, 1, 1, 255}, // CT_VmlShapetype
-    {0x0D000005u, 423, 0, 1, 1, 1, 255}, // CT_VmlShapetype
-    {0x0D000006u, 425, 0, 1, 1, 1, 255}, // CT_VmlShapetype
-    {0x0D000007u, 415, 0, 1, 1, 1, 255}, // CT_VmlShapetype
-    {0x0D000008u, 416, 0, 1, 1, 1, 255}, // CT_VmlShapetype
-    {0x0D000009u, 417, 0, 1, 1, 1, 255}, // CT_VmlShapetype
-    {0x0D00000Au, 418, 0, 1, 1, 1, 255}, // CT_VmlShapetype
-    {0x0D00000Bu, 419, 0, 1, 1, 1, 255}, // CT_VmlShapetype
-    {0x0D00000Cu, 420, 0, 1, 1, 1, 255}, // CT_VmlShapetype
+    {0x0D000013u, 430, 1, 0, 0, 1, 1}, // CT_VmlShape
+    {0x0D000004u, 423, 0, 1, 1, 1, 255}, // CT_VmlShapetype
+    {0x0D000005u, 425, 0, 1, 1, 1, 255}, // CT_VmlShapetype
+    {0x0D000006u, 427, 0, 1, 1, 1, 255}, // CT_VmlShapetype
+    {0x0D000007u, 417, 0, 1, 1, 1, 255}, // CT_VmlShapetype
+    {0x0D000008u, 418, 0, 1, 1, 1, 255}, // CT_VmlShapetype
+    {0x0D000009u, 419, 0, 1, 1, 1, 255}, // CT_VmlShapetype
+    {0x0D00000Au, 420, 0, 1, 1, 1, 255}, // CT_VmlShapetype
+    {0x0D00000Bu, 421, 0, 1, 1, 1, 255}, // CT_VmlShapetype
+    {0x0D00000Cu, 422, 0, 1, 1, 1, 255}, // CT_VmlShapetype
     {0x0D00000Du, 2, 0, 1, 1, 1, 255}, // CT_VmlShapetype
     {0x0D00000Eu, 2, 0, 1, 1, 1, 255}, // CT_VmlShapetype
     {0x0D00000Fu, 2, 0, 1, 1, 1, 255}, // CT_VmlShapetype
-    {0x0D000010u, 426, 0, 1, 1, 1, 255}, // CT_VmlShapetype
+    {0x0D000010u, 428, 0, 1, 1, 1, 255}, // CT_VmlShapetype
     {0x0D000011u, 2, 0, 1, 1, 1, 255}, // CT_VmlShapetype
     {0x0D000012u, 2, 0, 1, 1, 1, 255}, // CT_VmlShapetype
-    {0x0D000014u, 427, 1, 0, 0, 1, 1}, // CT_VmlShapetype
-    {0x0D000004u, 421, 0, 1, 1, 1, 255}, // CT_VmlBasicShape
-    {0x0D000005u, 423, 0, 1, 1, 1, 255}, // CT_VmlBasicShape
-    {0x0D000006u, 425, 0, 1, 1, 1, 255}, // CT_VmlBasicShape
-    {0x0D000007u, 415, 0, 1, 1, 1, 255}, // CT_VmlBasicShape
-    {0x0D000008u, 416, 0, 1, 1, 1, 255}, // CT_VmlBasicShape
-    {0x0D000009u, 417, 0, 1, 1, 1, 255}, // CT_VmlBasicShape
-    {0x0D00000Au, 418, 0, 1, 1, 1, 255}, // CT_VmlBasicShape
-    {0x0D00000Bu, 419, 0, 1, 1, 1, 255}, // CT_VmlBasicShape
-    {0x0D00000Cu, 420, 0, 1, 1, 1, 255}, // CT_VmlBasicShape
+    {0x0D000014u, 429, 1, 0, 0, 1, 1}, // CT_VmlShapetype
+    {0x0D000004u, 423, 0, 1, 1, 1, 255}, // CT_VmlBasicShape
+    {0x0D000005u, 425, 0, 1, 1, 1, 255}, // CT_VmlBasicShape
+    {0x0D000006u, 427, 0, 1, 1, 1, 255}, // CT_VmlBasicShape
+    {0x0D000007u, 417, 0, 1, 1, 1, 255}, // CT_VmlBasicShape
+    {0x0D000008u, 418, 0, 1, 1, 1, 255}, // CT_VmlBasicShape
+    {0x0D000009u, 419, 0, 1, 1, 1, 255}, // CT_VmlBasicShape
+    {0x0D00000Au, 420, 0, 1, 1, 1, 255}, // CT_VmlBasicShape
+    {0x0D00000Bu, 421, 0, 1, 1, 1, 255}, // CT_VmlBasicShape
+    {0x0D00000Cu, 422, 0, 1, 1, 1, 255}, // CT_VmlBasicShape
     {0x0D00000Du, 2, 0, 1, 1, 1, 255}, // CT_VmlBasicShape
     {0x0D00000Eu, 2, 0, 1, 1, 1, 255}, // CT_VmlBasicShape
     {0x0D00000Fu, 2, 0, 1, 1, 1, 255}, // CT_VmlBasicShape
-    {0x0D000010u, 426, 0, 1, 1, 1, 255}, // CT_VmlBasicShape
+    {0x0D000010u, 428, 0, 1, 1, 1, 255}, // CT_VmlBasicShape
     {0x0D000011u, 2, 0, 1, 1, 1, 255}, // CT_VmlBasicShape
     {0x0D000012u, 2, 0, 1, 1, 1, 255}, // CT_VmlBasicShape
-    {0x0D000004u, 421, 0, 1, 1, 1, 255}, // CT_VmlRoundRect
-    {0x0D000005u, 423, 0, 1, 1, 1, 255}, // CT_VmlRoundRect
-    {0x0D000006u, 425, 0, 1, 1, 1, 255}, // CT_VmlRoundRect
-    {0x0D000007u, 415, 0, 1, 1, 1, 255}, // CT_VmlRoundRect
-    {0x0D000008u, 416, 0, 1, 1, 1, 255}, // CT_VmlRoundRect
-    {0x0D000009u, 417, 0, 1, 1, 1, 255}, // CT_VmlRoundRect
-    {0x0D00000Au, 418, 0, 1, 1, 1, 255}, // CT_VmlRoundRect
-    {0x0D00000Bu, 419, 0, 1, 1, 1, 255}, // CT_VmlRoundRect
-    {0x0D00000Cu, 420, 0, 1, 1, 1, 255}, // CT_VmlRoundRect
+    {0x0D000004u, 423, 0, 1, 1, 1, 255}, // CT_VmlRoundRect
+    {0x0D000005u, 425, 0, 1, 1, 1, 255}, // CT_VmlRoundRect
+    {0x0D000006u, 427, 0, 1, 1, 1, 255}, // CT_VmlRoundRect
+    {0x0D000007u, 417, 0, 1, 1, 1, 255}, // CT_VmlRoundRect
+    {0x0D000008u, 418, 0, 1, 1, 1, 255}, // CT_VmlRoundRect
+    {0x0D000009u, 419, 0, 1, 1, 1, 255}, // CT_VmlRoundRect
+    {0x0D00000Au, 420, 0, 1, 1, 1, 255}, // CT_VmlRoundRect
+    {0x0D00000Bu, 421, 0, 1, 1, 1, 255}, // CT_VmlRoundRect
+    {0x0D00000Cu, 422, 0, 1, 1, 1, 255}, // CT_VmlRoundRect
     {0x0D00000Du, 2, 0, 1, 1, 1, 255}, // CT_VmlRoundRect
     {0x0D00000Eu, 2, 0, 1, 1, 1, 255}, // CT_VmlRoundRect
     {0x0D00000Fu, 2, 0, 1, 1, 1, 255}, // CT_VmlRoundRect
-    {0x0D000010u, 426, 0, 1, 1, 1, 255}, // CT_VmlRoundRect
+    {0x0D000010u, 428, 0, 1, 1, 1, 255}, // CT_VmlRoundRect
     {0x0D000011u, 2, 0, 1, 1, 1, 255}, // CT_VmlRoundRect
     {0x0D000012u, 2, 0, 1, 1, 1, 255}, // CT_VmlRoundRect
-    {0x0D000004u, 421, 0, 1, 1, 1, 255}, // CT_VmlLine
-    {0x0D000005u, 423, 0, 1, 1, 1, 255}, // CT_VmlLine
-    {0x0D000006u, 425, 0, 1, 1, 1, 255}, // CT_VmlLine
-    {0x0D000007u, 415, 0, 1, 1, 1, 255}, // CT_VmlLine
-    {0x0D000008u, 416, 0, 1, 1, 1, 255}, // CT_VmlLine
-    {0x0D000009u, 417, 0, 1, 1, 1, 255}, // CT_VmlLine
-    {0x0D00000Au, 418, 0, 1, 1, 1, 255}, // CT_VmlLine
-    {0x0D00000Bu, 419, 0, 1, 1, 1, 255}, // CT_VmlLine
-    {0x0D00000Cu, 420, 0, 1, 1, 1, 255}, // CT_VmlLine
+    {0x0D000004u, 423, 0, 1, 1, 1, 255}, // CT_VmlLine
+    {0x0D000005u, 425, 0, 1, 1, 1, 255}, // CT_VmlLine
+    {0x0D000006u, 427, 0, 1, 1, 1, 255}, // CT_VmlLine
+    {0x0D000007u, 417, 0, 1, 1, 1, 255}, // CT_VmlLine
+    {0x0D000008u, 418, 0, 1, 1, 1, 255}, // CT_VmlLine
+    {0x0D000009u, 419, 0, 1, 1, 1, 255}, // CT_VmlLine
+    {0x0D00000Au, 420, 0, 1, 1, 1, 255}, // CT_VmlLine
+    {0x0D00000Bu, 421, 0, 1, 1, 1, 255}, // CT_VmlLine
+    {0x0D00000Cu, 422, 0, 1, 1, 1, 255}, // CT_VmlLine
     {0x0D00000Du, 2, 0, 1, 1, 1, 255}, // CT_VmlLine
     {0x0D00000Eu, 2, 0, 1, 1, 1, 255}, // CT_VmlLine
     {0x0D00000Fu, 2, 0, 1, 1, 1, 255}, // CT_VmlLine
-    {0x0D000010u, 426, 0, 1, 1, 1, 255}, // CT_VmlLine
+    {0x0D000010u, 428, 0, 1, 1, 1, 255}, // CT_VmlLine
     {0x0D000011u, 2, 0, 1, 1, 1, 255}, // CT_VmlLine
     {0x0D000012u, 2, 0, 1, 1, 1, 255}, // CT_VmlLine
-    {0x0D000004u, 421, 0, 1, 1, 1, 255}, // CT_VmlPolyLine
-    {0x0D000005u, 423, 0, 1, 1, 1, 255}, // CT_VmlPolyLine
-    {0x0D000006u, 425, 0, 1, 1, 1, 255}, // CT_VmlPolyLine
-    {0x0D000007u, 415, 0, 1, 1, 1, 255}, // CT_VmlPolyLine
-    {0x0D000008u, 416, 0, 1, 1, 1, 255}, // CT_VmlPolyLine
-    {0x0D000009u, 417, 0, 1, 1, 1, 255}, // CT_VmlPolyLine
-    {0x0D00000Au, 418, 0, 1, 1, 1, 255}, // CT_VmlPolyLine
-    {0x0D00000Bu, 419, 0, 1, 1, 1, 255}, // CT_VmlPolyLine
-    {0x0D00000Cu, 420, 0, 1, 1, 1, 255}, // CT_VmlPolyLine
+    {0x0D000004u, 423, 0, 1, 1, 1, 255}, // CT_VmlPolyLine
+    {0x0D000005u, 425, 0, 1, 1, 1, 255}, // CT_VmlPolyLine
+    {0x0D000006u, 427, 0, 1, 1, 1, 255}, // CT_VmlPolyLine
+    {0x0D000007u, 417, 0, 1, 1, 1, 255}, // CT_VmlPolyLine
+    {0x0D000008u, 418, 0, 1, 1, 1, 255}, // CT_VmlPolyLine
+    {0x0D000009u, 419, 0, 1, 1, 1, 255}, // CT_VmlPolyLine
+    {0x0D00000Au, 420, 0, 1, 1, 1, 255}, // CT_VmlPolyLine
+    {0x0D00000Bu, 421, 0, 1, 1, 1, 255}, // CT_VmlPolyLine
+    {0x0D00000Cu, 422, 0, 1, 1, 1, 255}, // CT_VmlPolyLine
     {0x0D00000Du, 2, 0, 1, 1, 1, 255}, // CT_VmlPolyLine
     {0x0D00000Eu, 2, 0, 1, 1, 1, 255}, // CT_VmlPolyLine
     {0x0D00000Fu, 2, 0, 1, 1, 1, 255}, // CT_VmlPolyLine
-    {0x0D000010u, 426, 0, 1, 1, 1, 255}, // CT_VmlPolyLine
+    {0x0D000010u, 428, 0, 1, 1, 1, 255}, // CT_VmlPolyLine
     {0x0D000011u, 2, 0, 1, 1, 1, 255}, // CT_VmlPolyLine
     {0x0D000012u, 2, 0, 1, 1, 1, 255}, // CT_VmlPolyLine
-    {0x0D000004u, 421, 0, 1, 1, 1, 255}, // CT_VmlArc
-    {0x0D000005u, 423, 0, 1, 1, 1, 255}, // CT_VmlArc
-    {0x0D000006u, 425, 0, 1, 1, 1, 255}, // CT_VmlArc
-    {0x0D000007u, 415, 0, 1, 1, 1, 255}, // CT_VmlArc
-    {0x0D000008u, 416, 0, 1, 1, 1, 255}, // CT_VmlArc
-    {0x0D000009u, 417, 0, 1, 1, 1, 255}, // CT_VmlArc
-    {0x0D00000Au, 418, 0, 1, 1, 1, 255}, // CT_VmlArc
-    {0x0D00000Bu, 419, 0, 1, 1, 1, 255}, // CT_VmlArc
-    {0x0D00000Cu, 420, 0, 1, 1, 1, 255}, // CT_VmlArc
+    {0x0D000004u, 423, 0, 1, 1, 1, 255}, // CT_VmlArc
+    {0x0D000005u, 425, 0, 1, 1, 1, 255}, // CT_VmlArc
+    {0x0D000006u, 427, 0, 1, 1, 1, 255}, // CT_VmlArc
+    {0x0D000007u, 417, 0, 1, 1, 1, 255}, // CT_VmlArc
+    {0x0D000008u, 418, 0, 1, 1, 1, 255}, // CT_VmlArc
+    {0x0D000009u, 419, 0, 1, 1, 1, 255}, // CT_VmlArc
+    {0x0D00000Au, 420, 0, 1, 1, 1, 255}, // CT_VmlArc
+    {0x0D00000Bu, 421, 0, 1, 1, 1, 255}, // CT_VmlArc
+    {0x0D00000Cu, 422, 0, 1, 1, 1, 255}, // CT_VmlArc
     {0x0D00000Du, 2, 0, 1, 1, 1, 255}, // CT_VmlArc
     {0x0D00000Eu, 2, 0, 1, 1, 1, 255}, // CT_VmlArc
     {0x0D00000Fu, 2, 0, 1, 1, 1, 255}, // CT_VmlArc
-    {0x0D000010u, 426, 0, 1, 1, 1, 255}, // CT_VmlArc
+    {0x0D000010u, 428, 0, 1, 1, 1, 255}, // CT_VmlArc
     {0x0D000011u, 2, 0, 1, 1, 1, 255}, // CT_VmlArc
     {0x0D000012u, 2, 0, 1, 1, 1, 255}, // CT_VmlArc
-    {0x0D000004u, 421, 0, 1, 1, 1, 255}, // CT_VmlCurve
-    {0x0D000005u, 423, 0, 1, 1, 1, 255}, // CT_VmlCurve
-    {0x0D000006u, 425, 0, 1, 1, 1, 255}, // CT_VmlCurve
-    {0x0D000007u, 415, 0, 1, 1, 1, 255}, // CT_VmlCurve
-    {0x0D000008u, 416, 0, 1, 1, 1, 255}, // CT_VmlCurve
-    {0x0D000009u, 417, 0, 1, 1, 1, 255}, // CT_VmlCurve
-    {0x0D00000Au, 418, 0, 1, 1, 1, 255}, // CT_VmlCurve
-    {0x0D00000Bu, 419, 0, 1, 1, 1, 255}, // CT_VmlCurve
-    {0x0D00000Cu, 420, 0, 1, 1, 1, 255}, // CT_VmlCurve
+    {0x0D000004u, 423, 0, 1, 1, 1, 255}, // CT_VmlCurve
+    {0x0D000005u, 425, 0, 1, 1, 1, 255}, // CT_VmlCurve
+    {0x0D000006u, 427, 0, 1, 1, 1, 255}, // CT_VmlCurve
+    {0x0D000007u, 417, 0, 1, 1, 1, 255}, // CT_VmlCurve
+    {0x0D000008u, 418, 0, 1, 1, 1, 255}, // CT_VmlCurve
+    {0x0D000009u, 419, 0, 1, 1, 1, 255}, // CT_VmlCurve
+    {0x0D00000Au, 420, 0, 1, 1, 1, 255}, // CT_VmlCurve
+    {0x0D00000Bu, 421, 0, 1, 1, 1, 255}, // CT_VmlCurve
+    {0x0D00000Cu, 422, 0, 1, 1, 1, 255}, // CT_VmlCurve
     {0x0D00000Du, 2, 0, 1, 1, 1, 255}, // CT_VmlCurve
     {0x0D00000Eu, 2, 0, 1, 1, 1, 255}, // CT_VmlCurve
     {0x0D00000Fu, 2, 0, 1, 1, 1, 255}, // CT_VmlCurve
-    {0x0D000010u, 426, 0, 1, 1, 1, 255}, // CT_VmlCurve
+    {0x0D000010u, 428, 0, 1, 1, 1, 255}, // CT_VmlCurve
     {0x0D000011u, 2, 0, 1, 1, 1, 255}, // CT_VmlCurve
     {0x0D000012u, 2, 0, 1, 1, 1, 255}, // CT_VmlCurve
-    {0x0D000004u, 421, 0, 1, 1, 1, 255}, // CT_VmlImage
-    {0x0D000005u, 423, 0, 1, 1, 1, 255}, // CT_VmlImage
-    {0x0D000006u, 425, 0, 1, 1, 1, 255}, // CT_VmlImage
-    {0x0D000007u, 415, 0, 1, 1, 1, 255}, // CT_VmlImage
-    {0x0D000008u, 416, 0, 1, 1, 1, 255}, // CT_VmlImage
-    {0x0D000009u, 417, 0, 1, 1, 1, 255}, // CT_VmlImage
-    {0x0D00000Au, 418, 0, 1, 1, 1, 255}, // CT_VmlImage
-    {0x0D00000Bu, 419, 0, 1, 1, 1, 255}, // CT_VmlImage
-    {0x0D00000Cu, 420, 0, 1, 1, 1, 255}, // CT_VmlImage
+    {0x0D000004u, 423, 0, 1, 1, 1, 255}, // CT_VmlImage
+    {0x0D000005u, 425, 0, 1, 1, 1, 255}, // CT_VmlImage
+    {0x0D000006u, 427, 0, 1, 1, 1, 255}, // CT_VmlImage
+    {0x0D000007u, 417, 0, 1, 1, 1, 255}, // CT_VmlImage
+    {0x0D000008u, 418, 0, 1, 1, 1, 255}, // CT_VmlImage
+    {0x0D000009u, 419, 0, 1, 1, 1, 255}, // CT_VmlImage
+    {0x0D00000Au, 420, 0, 1, 1, 1, 255}, // CT_VmlImage
+    {0x0D00000Bu, 421, 0, 1, 1, 1, 255}, // CT_VmlImage
+    {0x0D00000Cu, 422, 0, 1, 1, 1, 255}, // CT_VmlImage
     {0x0D00000Du, 2, 0, 1, 1, 1, 255}, // CT_VmlImage
     {0x0D00000Eu, 2, 0, 1, 1, 1, 255}, // CT_VmlImage
     {0x0D00000Fu, 2, 0, 1, 1, 1, 255}, // CT_VmlImage
-    {0x0D000010u, 426, 0, 1, 1, 1, 255}, // CT_VmlImage
+    {0x0D000010u, 428, 0, 1, 1, 1, 255}, // CT_VmlImage
     {0x0D000011u, 2, 0, 1, 1, 1, 255}, // CT_VmlImage
     {0x0D000012u, 2, 0, 1, 1, 1, 255}, // CT_VmlImage
-    {0x0D000004u, 421, 0, 1, 1, 1, 255}, // CT_VmlGroup
-    {0x0D000005u, 423, 0, 1, 1, 1, 255}, // CT_VmlGroup
-    {0x0D000006u, 425, 0, 1, 1, 1, 255}, // CT_VmlGroup
-    {0x0D000007u, 415, 0, 1, 1, 1, 255}, // CT_VmlGroup
-    {0x0D000008u, 416, 0, 1, 1, 1, 255}, // CT_VmlGroup
-    {0x0D000009u, 417, 0, 1, 1, 1, 255}, // CT_VmlGroup
-    {0x0D00000Au, 418, 0, 1, 1, 1, 255}, // CT_VmlGroup
-    {0x0D00000Bu, 419, 0, 1, 1, 1, 255}, // CT_VmlGroup
-    {0x0D00000Cu, 420, 0, 1, 1, 1, 255}, // CT_VmlGroup
-    {0x0D000010u, 426, 0, 1, 1, 1, 255}, // CT_VmlGroup
-    {0x0D000003u, 414, 0, 1, 1, 1, 255}, // CT_VmlGroup
-    {0x0D000002u, 405, 0, 1, 1, 1, 255}, // CT_VmlGroup
-    {0x0D000015u, 406, 0, 1, 1, 1, 255}, // CT_VmlGroup
-    {0x0D000016u, 411, 0, 1, 1, 1, 255}, // CT_VmlGroup
-    {0x0D000017u, 412, 0, 1, 1, 1, 255}, // CT_VmlGroup
-    {0x0D000018u, 413, 0, 1, 1, 1, 255}, // CT_VmlGroup
-    {0x0D000019u, 409, 0, 1, 1, 1, 255}, // CT_VmlGroup
-    {0x0D00001Au, 407, 0, 1, 1, 1, 255}, // CT_VmlGroup
-    {0x0D00001Bu, 410, 0, 1, 1, 1, 255}, // CT_VmlGroup
-    {0x0D00001Cu, 407, 0, 1, 1, 1, 255}, // CT_VmlGroup
-    {0x0D00001Du, 408, 0, 1, 1, 1, 255}, // CT_VmlGroup
-    {0x0D00001Eu, 422, 0, 0, 0, 255, 1}, // CT_VmlFormulas
-    {0x0D00001Fu, 424, 0, 0, 0, 255, 1}, // CT_VmlHandles
-    {0x0D000020u, 429, 0, 0, 0, 1, 1}, // CT_VmlShapeLayout
+    {0x0D000004u, 423, 0, 1, 1, 1, 255}, // CT_VmlGroup
+    {0x0D000005u, 425, 0, 1, 1, 1, 255}, // CT_VmlGroup
+    {0x0D000006u, 427, 0, 1, 1, 1, 255}, // CT_VmlGroup
+    {0x0D000007u, 417, 0, 1, 1, 1, 255}, // CT_VmlGroup
+    {0x0D000008u, 418, 0, 1, 1, 1, 255}, // CT_VmlGroup
+    {0x0D000009u, 419, 0, 1, 1, 1, 255}, // CT_VmlGroup
+    {0x0D00000Au, 420, 0, 1, 1, 1, 255}, // CT_VmlGroup
+    {0x0D00000Bu, 421, 0, 1, 1, 1, 255}, // CT_VmlGroup
+    {0x0D00000Cu, 422, 0, 1, 1, 1, 255}, // CT_VmlGroup
+    {0x0D000010u, 428, 0, 1, 1, 1, 255}, // CT_VmlGroup
+    {0x0D000003u, 416, 0, 1, 1, 1, 255}, // CT_VmlGroup
+    {0x0D000002u, 407, 0, 1, 1, 1, 255}, // CT_VmlGroup
+    {0x0D000015u, 408, 0, 1, 1, 1, 255}, // CT_VmlGroup
+    {0x0D000016u, 413, 0, 1, 1, 1, 255}, // CT_VmlGroup
+    {0x0D000017u, 414, 0, 1, 1, 1, 255}, // CT_VmlGroup
+    {0x0D000018u, 415, 0, 1, 1, 1, 255}, // CT_VmlGroup
+    {0x0D000019u, 411, 0, 1, 1, 1, 255}, // CT_VmlGroup
+    {0x0D00001Au, 409, 0, 1, 1, 1, 255}, // CT_VmlGroup
+    {0x0D00001Bu, 412, 0, 1, 1, 1, 255}, // CT_VmlGroup
+    {0x0D00001Cu, 409, 0, 1, 1, 1, 255}, // CT_VmlGroup
+    {0x0D00001Du, 410, 0, 1, 1, 1, 255}, // CT_VmlGroup
+    {0x0D00001Eu, 424, 0, 0, 0, 255, 1}, // CT_VmlFormulas
+    {0x0D00001Fu, 426, 0, 0, 0, 255, 1}, // CT_VmlHandles
+    {0x0D000020u, 431, 0, 0, 0, 1, 1}, // CT_VmlShapeLayout
     {0x0D000021u, 2, 1, 0, 0, 1, 1}, // CT_VmlShapeLayout
     {0x0D000022u, 2, 2, 0, 0, 1, 1}, // CT_VmlShapeLayout
-    {0x0D000023u, 430, 0, 1, 1, 1, 255}, // CT_VmlDrawing
-    {0x0D000015u, 406, 0, 1, 1, 1, 255}, // CT_VmlDrawing
-    {0x0D000002u, 405, 0, 1, 1, 1, 255}, // CT_VmlDrawing
-    {0x0D000003u, 414, 0, 1, 1, 1, 255}, // CT_VmlDrawing
-    {0x0D000016u, 411, 0, 1, 1, 1, 255}, // CT_VmlDrawing
-    {0x0D000017u, 412, 0, 1, 1, 1, 255}, // CT_VmlDrawing
-    {0x0D000018u, 413, 0, 1, 1, 1, 255}, // CT_VmlDrawing
-    {0x0D000019u, 409, 0, 1, 1, 1, 255}, // CT_VmlDrawing
-    {0x0D00001Au, 407, 0, 1, 1, 1, 255}, // CT_VmlDrawing
-    {0x0D00001Bu, 410, 0, 1, 1, 1, 255}, // CT_VmlDrawing
-    {0x0D00001Cu, 407, 0, 1, 1, 1, 255}, // CT_VmlDrawing
-    {0x0D00001Du, 408, 0, 1, 1, 1, 255}, // CT_VmlDrawing
-    {0x19000001u, 433, 0, 1, 1, 1, 1}, // CT_VtVariant
-    {0x19000002u, 434, 0, 1, 1, 1, 1}, // CT_VtVariant
+    {0x0D000023u, 432, 0, 1, 1, 1, 255}, // CT_VmlDrawing
+    {0x0D000015u, 408, 0, 1, 1, 1, 255}, // CT_VmlDrawing
+    {0x0D000002u, 407, 0, 1, 1, 1, 255}, // CT_VmlDrawing
+    {0x0D000003u, 416, 0, 1, 1, 1, 255}, // CT_VmlDrawing
+    {0x0D000016u, 413, 0, 1, 1, 1, 255}, // CT_VmlDrawing
+    {0x0D000017u, 414, 0, 1, 1, 1, 255}, // CT_VmlDrawing
+    {0x0D000018u, 415, 0, 1, 1, 1, 255}, // CT_VmlDrawing
+    {0x0D000019u, 411, 0, 1, 1, 1, 255}, // CT_VmlDrawing
+    {0x0D00001Au, 409, 0, 1, 1, 1, 255}, // CT_VmlDrawing
+    {0x0D00001Bu, 412, 0, 1, 1, 1, 255}, // CT_VmlDrawing
+    {0x0D00001Cu, 409, 0, 1, 1, 1, 255}, // CT_VmlDrawing
+    {0x0D00001Du, 410, 0, 1, 1, 1, 255}, // CT_VmlDrawing
+    {0x19000001u, 435, 0, 1, 1, 1, 1}, // CT_VtVariant
+    {0x19000002u, 436, 0, 1, 1, 1, 1}, // CT_VtVariant
     {0x19000003u, 1, 0, 1, 1, 1, 1}, // CT_VtVariant
     {0x19000004u, 1, 0, 1, 1, 1, 1}, // CT_VtVariant
     {0x19000005u, 1, 0, 1, 1, 1, 1}, // CT_VtVariant
@@ -4338,7 +4345,7 @@ const Particle kParticles[] = {
     {0x19000012u, 1, 0, 1, 1, 1, 1}, // CT_VtVariant
     {0x19000013u, 1, 0, 1, 1, 1, 1}, // CT_VtVariant
     {0x19000014u, 1, 0, 1, 1, 1, 1}, // CT_VtVariant
-    {0x19000001u, 433, 0, 1, 1, 1, 255}, // CT_VtVector
+    {0x19000001u, 435, 0, 1, 1, 1, 255}, // CT_VtVector
     {0x19000003u, 1, 0, 1, 1, 1, 255}, // CT_VtVector
     {0x19000004u, 1, 0, 1, 1, 1, 255}, // CT_VtVector
     {0x19000005u, 1, 0, 1, 1, 1, 255}, // CT_VtVector
@@ -4355,7 +4362,7 @@ const Particle kParticles[] = {
     {0x19000012u, 1, 0, 1, 1, 1, 255}, // CT_VtVector
     {0x19000013u, 1, 0, 1, 1, 1, 255}, // CT_VtVector
     {0x19000014u, 1, 0, 1, 1, 1, 255}, // CT_VtVector
-    {0x19000002u, 434, 0, 0, 1, 1, 1}, // CT_VectorHolder
+    {0x19000002u, 436, 0, 0, 1, 1, 1}, // CT_VectorHolder
     {0x18000025u, 1, 0, 0, 0, 1, 1}, // CT_ExtendedProperties
     {0x18000015u, 1, 1, 0, 0, 1, 1}, // CT_ExtendedProperties
     {0x18000005u, 1, 2, 0, 0, 1, 1}, // CT_ExtendedProperties
@@ -4371,13 +4378,13 @@ const Particle kParticles[] = {
     {0x18000009u, 1, 12, 0, 0, 1, 1}, // CT_ExtendedProperties
     {0x18000016u, 1, 13, 0, 0, 1, 1}, // CT_ExtendedProperties
     {0x18000022u, 1, 14, 0, 0, 1, 1}, // CT_ExtendedProperties
-    {0x18000008u, 435, 15, 0, 0, 1, 1}, // CT_ExtendedProperties
-    {0x18000026u, 435, 16, 0, 0, 1, 1}, // CT_ExtendedProperties
+    {0x18000008u, 437, 15, 0, 0, 1, 1}, // CT_ExtendedProperties
+    {0x18000026u, 437, 16, 0, 0, 1, 1}, // CT_ExtendedProperties
     {0x18000014u, 1, 17, 0, 0, 1, 1}, // CT_ExtendedProperties
     {0x18000004u, 1, 18, 0, 0, 1, 1}, // CT_ExtendedProperties
     {0x18000023u, 1, 19, 0, 0, 1, 1}, // CT_ExtendedProperties
     {0x18000011u, 1, 20, 0, 0, 1, 1}, // CT_ExtendedProperties
-    {0x18000010u, 435, 21, 0, 0, 1, 1}, // CT_ExtendedProperties
+    {0x18000010u, 437, 21, 0, 0, 1, 1}, // CT_ExtendedProperties
     {0x18000012u, 1, 22, 0, 0, 1, 1}, // CT_ExtendedProperties
     {0x18000006u, 2, 23, 0, 0, 1, 1}, // CT_ExtendedProperties
     {0x18000001u, 1, 24, 0, 0, 1, 1}, // CT_ExtendedProperties
@@ -4385,7 +4392,7 @@ const Particle kParticles[] = {
     {0x18000007u, 1, 26, 0, 0, 1, 1}, // CT_ExtendedProperties
     {0x16000001u, 1, 0, 1, 1, 1, 255}, // CT_CoreProperties
     {0x16000002u, 1, 0, 1, 1, 1, 255}, // CT_CoreProperties
-    {0x1B000001u, 432, 0, 1, 1, 1, 255}, // CT_CoreProperties
+    {0x1B000001u, 434, 0, 1, 1, 1, 255}, // CT_CoreProperties
     {0x1A000001u, 1, 0, 1, 1, 1, 255}, // CT_CoreProperties
     {0x1A000002u, 1, 0, 1, 1, 1, 255}, // CT_CoreProperties
     {0x1A000003u, 1, 0, 1, 1, 1, 255}, // CT_CoreProperties
@@ -4393,13 +4400,13 @@ const Particle kParticles[] = {
     {0x1A000004u, 1, 0, 1, 1, 1, 255}, // CT_CoreProperties
     {0x16000006u, 1, 0, 1, 1, 1, 255}, // CT_CoreProperties
     {0x16000007u, 1, 0, 1, 1, 1, 255}, // CT_CoreProperties
-    {0x1B000002u, 432, 0, 1, 1, 1, 255}, // CT_CoreProperties
+    {0x1B000002u, 434, 0, 1, 1, 1, 255}, // CT_CoreProperties
     {0x16000008u, 1, 0, 1, 1, 1, 255}, // CT_CoreProperties
     {0x1A000005u, 1, 0, 1, 1, 1, 255}, // CT_CoreProperties
     {0x1A000006u, 1, 0, 1, 1, 1, 255}, // CT_CoreProperties
     {0x16000009u, 1, 0, 1, 1, 1, 255}, // CT_CoreProperties
     {0x16000003u, 1, 0, 1, 1, 1, 255}, // CT_CoreProperties
-    {0x1F000002u, 439, 0, 0, 0, 255, 1}, // CT_AlternateContent
+    {0x1F000002u, 441, 0, 0, 0, 255, 1}, // CT_AlternateContent
     {0x1F000003u, 2, 1, 0, 0, 1, 1}, // CT_AlternateContent
     {0, 0, 0, 0, 0, 0, 0},
 };
@@ -4540,313 +4547,315 @@ const TypeInfo kTypes[] = {
     {"CT_GroupLocking", 224, 7, 452, 1, 0},
     {"CT_GraphicalObjectFrameLocking", 231, 6, 453, 1, 0},
     {"CT_Hyperlink", 237, 8, 454, 2, 0},
-    {"CT_NonVisualDrawingProps", 245, 5, 456, 3, 0},
-    {"CT_NonVisualDrawingShapeProps", 250, 1, 459, 2, 0},
-    {"CT_NonVisualConnectorProperties", 251, 0, 461, 4, 0},
-    {"CT_NonVisualPictureProperties", 251, 1, 465, 2, 0},
-    {"CT_NonVisualGroupDrawingShapeProps", 252, 0, 467, 2, 0},
-    {"CT_NonVisualGraphicFrameProperties", 252, 0, 469, 2, 0},
-    {"CT_GraphicalObjectData", 252, 1, 471, 6, 0},
-    {"CT_GraphicalObject", 253, 0, 477, 1, 0},
-    {"CT_AnimationDgmElement", 253, 2, 478, 0, 0},
-    {"CT_AnimationChartElement", 255, 3, 478, 0, 0},
-    {"CT_AnimationElementChoice", 258, 0, 478, 2, 0},
-    {"CT_AnimationDgmBuildProperties", 258, 2, 480, 0, 0},
-    {"CT_AnimationChartBuildProperties", 260, 2, 480, 0, 0},
-    {"CT_AnimationGraphicalObjectBuildProperties", 262, 0, 480, 2, 0},
-    {"CT_TextNoAutofit", 262, 0, 482, 0, 0},
-    {"CT_TextNormalAutofit", 262, 2, 482, 0, 0},
-    {"CT_TextShapeAutofit", 264, 0, 482, 0, 0},
-    {"CT_TextBodyProperties", 264, 19, 482, 8, 0},
-    {"CT_TextSpacingPercent", 283, 1, 490, 0, 0},
-    {"CT_TextSpacingPoint", 284, 1, 490, 0, 0},
-    {"CT_TextSpacing", 285, 0, 490, 2, 0},
-    {"CT_TextTabStop", 285, 2, 492, 0, 0},
-    {"CT_TextTabStopList", 287, 0, 492, 1, 0},
-    {"CT_TextBulletColorFollowText", 287, 0, 493, 0, 0},
-    {"CT_TextBulletSizeFollowText", 287, 0, 493, 0, 0},
-    {"CT_TextBulletSizePercent", 287, 1, 493, 0, 0},
-    {"CT_TextBulletSizePoint", 288, 1, 493, 0, 0},
-    {"CT_TextBulletTypefaceFollowText", 289, 0, 493, 0, 0},
-    {"CT_TextNoBullet", 289, 0, 493, 0, 0},
-    {"CT_TextAutonumberBullet", 289, 2, 493, 0, 0},
-    {"CT_TextCharBullet", 291, 1, 493, 0, 0},
-    {"CT_TextBlipBullet", 292, 0, 493, 1, 0},
-    {"CT_TextFont", 292, 4, 494, 0, 0},
-    {"CT_TextUnderlineLineFollowText", 296, 0, 494, 0, 0},
-    {"CT_TextUnderlineFillFollowText", 296, 0, 494, 0, 0},
-    {"CT_TextUnderlineFillGroupWrapper", 296, 0, 494, 6, 0},
-    {"CT_Boolean", 296, 1, 500, 0, 0},
-    {"CT_TextCharacterProperties", 297, 20, 500, 22, 0},
-    {"CT_TextParagraphProperties", 317, 11, 522, 17, 0},
-    {"CT_TextListStyle", 328, 0, 539, 11, 0},
-    {"CT_RegularTextRun", 328, 0, 550, 2, 0},
-    {"CT_TextLineBreak", 328, 0, 552, 1, 0},
-    {"CT_TextField", 328, 2, 553, 3, 0},
-    {"CT_TextParagraph", 330, 0, 556, 5, 0},
-    {"CT_TextBody", 330, 0, 561, 3, 0},
-    {"CT_Cell3D", 330, 1, 564, 3, 0},
-    {"CT_Headers", 331, 0, 567, 1, 0},
-    {"CT_TableCellProperties", 331, 8, 568, 15, 0},
-    {"CT_TableCol", 339, 1, 583, 1, 0},
-    {"CT_TableGrid", 340, 0, 584, 1, 0},
-    {"CT_TableCell", 340, 5, 585, 3, 0},
-    {"CT_TableRow", 345, 1, 588, 2, 0},
-    {"CT_TableProperties", 346, 7, 590, 11, 0},
-    {"CT_Table", 353, 0, 601, 3, 0},
-    {"CT_ThemeableLineStyle", 353, 0, 604, 2, 0},
-    {"CT_TableStyleTextStyle", 353, 2, 606, 9, 0},
-    {"CT_TableCellBorderStyle", 355, 0, 615, 9, 0},
-    {"CT_TableBackgroundStyle", 355, 0, 624, 4, 0},
-    {"CT_TableStyleCellStyle", 355, 0, 628, 4, 0},
-    {"CT_TablePartStyle", 355, 0, 632, 2, 0},
-    {"CT_TableStyle", 355, 2, 634, 15, 0},
-    {"CT_TableStyleList", 357, 1, 649, 1, 0},
-    {"CT_ColorScheme", 358, 1, 650, 13, 0},
-    {"CT_SupplementalFont", 359, 2, 663, 0, 0},
-    {"CT_FontCollection", 361, 0, 663, 5, 0},
-    {"CT_FontScheme", 361, 1, 668, 3, 0},
-    {"CT_FillStyleList", 362, 0, 671, 6, 0},
-    {"CT_LineStyleList", 362, 0, 677, 1, 0},
-    {"CT_EffectStyleList", 362, 0, 678, 1, 0},
-    {"CT_BackgroundFillStyleList", 362, 0, 679, 6, 0},
-    {"CT_StyleMatrix", 362, 1, 685, 4, 0},
-    {"CT_BaseStyles", 363, 0, 689, 4, 0},
-    {"CT_BaseStylesOverride", 363, 0, 693, 3, 0},
-    {"CT_DefaultShapeDefinition", 363, 0, 696, 5, 0},
-    {"CT_ObjectStyleDefaults", 363, 0, 701, 4, 0},
-    {"CT_ColorMapping", 363, 12, 705, 1, 0},
-    {"CT_ColorMappingOverride", 375, 0, 706, 2, 0},
-    {"CT_ColorSchemeAndMapping", 375, 0, 708, 2, 0},
-    {"CT_ColorSchemeList", 375, 0, 710, 1, 0},
-    {"CT_OfficeStyleSheet", 375, 1, 711, 5, 0},
-    {"CT_ClipboardStyleSheet", 376, 0, 716, 2, 0},
-    {"CT_GvmlUseShapeRectangle", 376, 0, 718, 0, 0},
-    {"CT_GvmlTextShape", 376, 0, 718, 4, 0},
-    {"CT_GvmlShapeNonVisual", 376, 0, 722, 2, 0},
-    {"CT_GvmlShape", 376, 0, 724, 5, 0},
-    {"CT_GvmlConnectorNonVisual", 376, 0, 729, 2, 0},
-    {"CT_GvmlConnector", 376, 0, 731, 4, 0},
-    {"CT_GvmlPictureNonVisual", 376, 0, 735, 2, 0},
-    {"CT_GvmlPicture", 376, 0, 737, 5, 0},
-    {"CT_GvmlGraphicFrameNonVisual", 376, 0, 742, 2, 0},
-    {"CT_GvmlGraphicalObjectFrame", 376, 0, 744, 4, 0},
-    {"CT_GvmlGroupShapeNonVisual", 376, 0, 748, 2, 0},
-    {"CT_GvmlGroupShape", 376, 0, 750, 9, 0},
-    {"CT_ExtensionList", 376, 0, 759, 1, 0},
-    {"CT_ExtensionListModify", 376, 1, 760, 1, 0},
-    {"CT_IndexRange", 377, 2, 761, 0, 0},
-    {"CT_SlideRelationshipListEntry", 379, 1, 761, 0, 0},
-    {"CT_SlideRelationshipList", 380, 0, 761, 1, 0},
-    {"CT_CustomShowId", 380, 1, 762, 0, 0},
-    {"CT_CustomerData", 381, 1, 762, 0, 0},
-    {"CT_TagsData", 382, 1, 762, 0, 0},
-    {"CT_CustomerDataList", 383, 0, 762, 2, 0},
-    {"CT_Rel", 383, 1, 764, 0, 0},
-    {"CT_CommentAuthor", 384, 5, 764, 1, 0},
-    {"CT_CommentAuthorList", 389, 0, 765, 1, 0},
-    {"CT_Comment", 389, 3, 766, 3, 0},
-    {"CT_CommentList", 392, 0, 769, 1, 0},
-    {"CT_OleObjectEmbed", 392, 1, 770, 1, 0},
-    {"CT_OleObjectLink", 393, 1, 771, 1, 0},
-    {"CT_OleObject", 394, 7, 772, 3, 0},
-    {"CT_Control", 401, 6, 775, 2, 0},
-    {"CT_ControlList", 407, 0, 777, 1, 0},
-    {"CT_SlideIdListEntry", 407, 2, 778, 1, 0},
-    {"CT_SlideIdList", 409, 0, 779, 1, 0},
-    {"CT_SlideMasterIdListEntry", 409, 2, 780, 1, 0},
-    {"CT_SlideMasterIdList", 411, 0, 781, 1, 0},
-    {"CT_NotesMasterIdListEntry", 411, 1, 782, 1, 0},
-    {"CT_NotesMasterIdList", 412, 0, 783, 1, 0},
-    {"CT_HandoutMasterIdListEntry", 412, 1, 784, 1, 0},
-    {"CT_HandoutMasterIdList", 413, 0, 785, 1, 0},
-    {"CT_EmbeddedFontDataId", 413, 1, 786, 0, 0},
-    {"CT_EmbeddedFontListEntry", 414, 0, 786, 5, 0},
-    {"CT_EmbeddedFontList", 414, 0, 791, 1, 0},
-    {"CT_SmartTags", 414, 1, 792, 0, 0},
-    {"CT_CustomShow", 415, 2, 792, 2, 0},
-    {"CT_CustomShowList", 417, 0, 794, 1, 0},
-    {"CT_PhotoAlbum", 417, 4, 795, 1, 0},
-    {"CT_SlideSize", 421, 3, 796, 0, 0},
-    {"CT_Kinsoku", 424, 3, 796, 0, 0},
-    {"CT_ModifyVerifier", 427, 16, 796, 0, 0},
-    {"CT_Presentation", 443, 12, 796, 15, 0},
-    {"CT_HtmlPublishProperties", 455, 4, 811, 4, 0},
-    {"CT_WebProperties", 459, 9, 815, 1, 0},
-    {"CT_PrintProperties", 468, 5, 816, 1, 0},
-    {"CT_ShowInfoBrowse", 473, 1, 817, 0, 0},
-    {"CT_ShowInfoKiosk", 474, 1, 817, 0, 0},
-    {"CT_ShowProperties", 475, 4, 817, 8, 0},
-    {"CT_PresentationProperties", 479, 0, 825, 6, 0},
-    {"CT_HeaderFooter", 479, 4, 831, 1, 0},
-    {"CT_Placeholder", 483, 5, 832, 1, 0},
-    {"CT_ApplicationNonVisualDrawingProps", 488, 2, 833, 8, 0},
-    {"CT_ShapeNonVisual", 490, 0, 841, 3, 0},
-    {"CT_Shape", 490, 1, 844, 5, 0},
-    {"CT_ConnectorNonVisual", 491, 0, 849, 3, 0},
-    {"CT_Connector", 491, 0, 852, 4, 0},
-    {"CT_PictureNonVisual", 491, 0, 856, 3, 0},
-    {"CT_Picture", 491, 0, 859, 5, 0},
-    {"CT_GraphicalObjectFrameNonVisual", 491, 0, 864, 3, 0},
-    {"CT_GraphicalObjectFrame", 491, 1, 867, 4, 0},
-    {"CT_GroupShapeNonVisual", 492, 0, 871, 3, 0},
-    {"CT_GroupShape", 492, 0, 874, 10, 0},
-    {"CT_BackgroundProperties", 492, 1, 884, 9, 0},
-    {"CT_Background", 493, 1, 893, 2, 0},
-    {"CT_CommonSlideData", 494, 1, 895, 5, 0},
-    {"CT_Slide", 495, 3, 900, 5, 0},
-    {"CT_SlideLayout", 498, 6, 905, 6, 0},
-    {"CT_SlideMasterTextStyles", 504, 0, 911, 4, 0},
-    {"CT_SlideLayoutIdListEntry", 504, 2, 915, 1, 0},
-    {"CT_SlideLayoutIdList", 506, 0, 916, 1, 0},
-    {"CT_SlideMaster", 506, 1, 917, 8, 0},
-    {"CT_HandoutMaster", 507, 0, 925, 4, 0},
-    {"CT_NotesMaster", 507, 0, 929, 5, 0},
-    {"CT_NotesSlide", 507, 2, 934, 3, 0},
-    {"CT_SlideSyncProperties", 509, 3, 937, 1, 0},
-    {"CT_StringTag", 512, 2, 938, 0, 0},
-    {"CT_TagList", 514, 0, 938, 1, 0},
-    {"CT_NormalViewPortion", 514, 2, 939, 0, 0},
-    {"CT_NormalViewProperties", 516, 5, 939, 3, 0},
-    {"CT_CommonViewProperties", 521, 1, 942, 2, 0},
-    {"CT_NotesTextViewProperties", 522, 0, 944, 2, 0},
-    {"CT_OutlineViewSlideEntry", 522, 2, 946, 0, 0},
-    {"CT_OutlineViewSlideList", 524, 0, 946, 1, 0},
-    {"CT_OutlineViewProperties", 524, 0, 947, 3, 0},
-    {"CT_SlideSorterViewProperties", 524, 1, 950, 2, 0},
-    {"CT_Guide", 525, 2, 952, 0, 0},
-    {"CT_GuideList", 527, 0, 952, 1, 0},
-    {"CT_CommonSlideViewProperties", 527, 3, 953, 2, 0},
-    {"CT_SlideViewProperties", 530, 0, 955, 2, 0},
-    {"CT_NotesViewProperties", 530, 0, 957, 2, 0},
-    {"CT_ViewProperties", 530, 2, 959, 8, 0},
-    {"CT_SideDirectionTransition", 532, 1, 967, 0, 0},
-    {"CT_CornerDirectionTransition", 533, 1, 967, 0, 0},
-    {"CT_EightDirectionTransition", 534, 1, 967, 0, 0},
-    {"CT_OrientationTransition", 535, 1, 967, 0, 0},
-    {"CT_InOutTransition", 536, 1, 967, 0, 0},
-    {"CT_OptionalBlackTransition", 537, 1, 967, 0, 0},
-    {"CT_SplitTransition", 538, 2, 967, 0, 0},
-    {"CT_WheelTransition", 540, 1, 967, 0, 0},
-    {"CT_TransitionStartSoundAction", 541, 1, 967, 1, 0},
-    {"CT_TransitionSoundAction", 542, 0, 968, 2, 0},
-    {"CT_SlideTransition", 542, 3, 970, 24, 0},
-    {"CT_TLIterateIntervalTime", 545, 1, 994, 0, 0},
-    {"CT_TLIterateIntervalPercentage", 546, 1, 994, 0, 0},
-    {"CT_TLIterateData", 547, 2, 994, 2, 0},
-    {"CT_TLSubShapeId", 549, 1, 996, 0, 0},
-    {"CT_TLTextTargetElement", 550, 0, 996, 2, 0},
-    {"CT_TLOleChartTargetElement", 550, 2, 998, 0, 0},
-    {"CT_TLShapeTargetElement", 552, 1, 998, 5, 0},
-    {"CT_TLTimeTargetElement", 553, 0, 1003, 4, 0},
-    {"CT_TLTriggerTimeNodeID", 553, 1, 1007, 0, 0},
-    {"CT_TLTriggerRuntimeNode", 554, 1, 1007, 0, 0},
-    {"CT_TLTimeCondition", 555, 2, 1007, 3, 0},
-    {"CT_TLTimeConditionList", 557, 0, 1010, 1, 0},
-    {"CT_TimeNodeList", 557, 0, 1011, 13, 0},
-    {"CT_TLCommonTimeNodeData", 557, 29, 1024, 6, 0},
-    {"CT_TLTimeNodeParallel", 586, 0, 1030, 1, 0},
-    {"CT_TLTimeNodeSequence", 586, 3, 1031, 3, 0},
-    {"CT_TLTimeNodeExclusive", 589, 0, 1034, 1, 0},
-    {"CT_TLBehaviorAttributeNameList", 589, 0, 1035, 1, 0},
-    {"CT_TLCommonBehaviorData", 589, 8, 1036, 3, 0},
-    {"CT_TLAnimVariantBooleanVal", 597, 1, 1039, 0, 0},
-    {"CT_TLAnimVariantIntegerVal", 598, 1, 1039, 0, 0},
-    {"CT_TLAnimVariantFloatVal", 599, 1, 1039, 0, 0},
-    {"CT_TLAnimVariantStringVal", 600, 1, 1039, 0, 0},
-    {"CT_TLAnimVariant", 601, 0, 1039, 5, 0},
-    {"CT_TLTimeAnimateValue", 601, 2, 1044, 1, 0},
-    {"CT_TLTimeAnimateValueList", 603, 0, 1045, 1, 0},
-    {"CT_TLAnimateBehavior", 603, 5, 1046, 2, 0},
-    {"CT_TLByRgbColorTransform", 608, 3, 1048, 0, 0},
-    {"CT_TLByHslColorTransform", 611, 3, 1048, 0, 0},
-    {"CT_TLByAnimateColorTransform", 614, 0, 1048, 2, 0},
-    {"CT_TLAnimateColorBehavior", 614, 2, 1050, 4, 0},
-    {"CT_TLAnimateEffectBehavior", 616, 3, 1054, 2, 0},
-    {"CT_TLPoint", 619, 2, 1056, 0, 0},
-    {"CT_TLAnimateMotionBehavior", 621, 5, 1056, 5, 0},
-    {"CT_TLAnimateRotationBehavior", 626, 3, 1061, 1, 0},
-    {"CT_TLAnimateScaleBehavior", 629, 1, 1062, 4, 0},
-    {"CT_TLCommandBehavior", 630, 2, 1066, 1, 0},
-    {"CT_TLSetBehavior", 632, 0, 1067, 2, 0},
-    {"CT_TLCommonMediaNodeData", 632, 4, 1069, 2, 0},
-    {"CT_TLMediaNodeAudio", 636, 1, 1071, 1, 0},
-    {"CT_TLMediaNodeVideo", 637, 1, 1072, 1, 0},
-    {"CT_TLTemplate", 638, 1, 1073, 1, 0},
-    {"CT_TLTemplateList", 639, 0, 1074, 1, 0},
-    {"CT_TLBuildParagraph", 639, 9, 1075, 1, 0},
-    {"CT_TLBuildDiagram", 648, 4, 1076, 0, 0},
-    {"CT_TLOleBuildChart", 652, 5, 1076, 0, 0},
-    {"CT_TLGraphicalObjectBuild", 657, 3, 1076, 2, 0},
-    {"CT_BuildList", 660, 0, 1078, 4, 0},
-    {"CT_SlideTiming", 660, 0, 1082, 3, 0},
-    {"CT_OfficeArtExtension", 660, 1, 1085, 2, kTypeExtension},
-    {"CT_Extension", 661, 1, 1087, 2, kTypeExtension},
-    {"CT_QelCcl", 662, 6, 1089, 0, 0},
-    {"CT_QelThemeRuzu", 668, 15, 1089, 0, 0},
-    {"CT_QelExtTransition", 683, 2, 1089, 0, 0},
-    {"CT_QelGlyphora", 685, 8, 1089, 5, 0},
-    {"CT_QelShapeProperties", 693, 0, 1094, 1, 0},
-    {"CT_QelPictureLayer", 693, 1, 1095, 1, 0},
-    {"CT_QelPhoto", 694, 0, 1096, 1, 0},
-    {"CT_QelArtEffect", 694, 14, 1097, 0, 0},
-    {"CT_QelPictureEffect", 708, 0, 1097, 15, 0},
-    {"CT_PicPictureNonVisual", 708, 0, 1112, 2, 0},
-    {"CT_PicPicture", 708, 0, 1114, 3, 0},
-    {"CT_RelId", 708, 1, 1117, 0, 0},
-    {"CT_RelIds", 709, 4, 1117, 0, 0},
-    {"CT_XdrShapeNonVisual", 713, 0, 1117, 2, 0},
-    {"CT_XdrShape", 713, 4, 1119, 4, 0},
-    {"CT_XdrConnectorNonVisual", 717, 0, 1123, 2, 0},
-    {"CT_XdrConnector", 717, 2, 1125, 3, 0},
-    {"CT_XdrPictureNonVisual", 719, 0, 1128, 2, 0},
-    {"CT_XdrPicture", 719, 2, 1130, 4, 0},
-    {"CT_XdrGraphicalObjectFrameNonVisual", 721, 0, 1134, 2, 0},
-    {"CT_XdrGraphicalObjectFrame", 721, 2, 1136, 3, 0},
-    {"CT_XdrGroupShapeNonVisual", 723, 0, 1139, 2, 0},
-    {"CT_XdrGroupShape", 723, 0, 1141, 7, 0},
-    {"CT_DspShapeNonVisual", 723, 0, 1148, 2, 0},
-    {"CT_DspShape", 723, 1, 1150, 6, 0},
-    {"CT_DspGroupShapeNonVisual", 724, 0, 1156, 2, 0},
-    {"CT_DspGroupShape", 724, 0, 1158, 5, 0},
-    {"CT_DspDrawing", 724, 0, 1163, 1, 0},
-    {"CT_VmlShape", 724, 58, 1164, 16, 0},
-    {"CT_VmlShapetype", 782, 56, 1180, 16, 0},
-    {"CT_VmlBasicShape", 838, 53, 1196, 15, 0},
-    {"CT_VmlRoundRect", 891, 54, 1211, 15, 0},
-    {"CT_VmlLine", 945, 55, 1226, 15, 0},
-    {"CT_VmlPolyLine", 1000, 54, 1241, 15, 0},
-    {"CT_VmlArc", 1054, 55, 1256, 15, 0},
-    {"CT_VmlCurve", 1109, 57, 1271, 15, 0},
-    {"CT_VmlImage", 1166, 63, 1286, 15, 0},
-    {"CT_VmlGroup", 1229, 39, 1301, 21, 0},
-    {"CT_VmlFill", 1268, 27, 1322, 0, 0},
-    {"CT_VmlStroke", 1295, 29, 1322, 0, 0},
-    {"CT_VmlShadow", 1324, 11, 1322, 0, 0},
-    {"CT_VmlTextbox", 1335, 5, 1322, 0, 0},
-    {"CT_VmlTextPath", 1340, 8, 1322, 0, 0},
-    {"CT_VmlImageData", 1348, 20, 1322, 0, 0},
-    {"CT_VmlPath", 1368, 15, 1322, 0, 0},
-    {"CT_VmlF", 1383, 1, 1322, 0, 0},
-    {"CT_VmlFormulas", 1384, 0, 1322, 1, 0},
-    {"CT_VmlH", 1384, 9, 1323, 0, 0},
-    {"CT_VmlHandles", 1393, 0, 1323, 1, 0},
-    {"CT_VmlLock", 1393, 12, 1324, 0, 0},
-    {"CT_VmlComplex", 1405, 1, 1324, 0, 0},
-    {"CT_VmlInk", 1406, 3, 1324, 0, 0},
-    {"CT_VmlIdMap", 1409, 2, 1324, 0, 0},
-    {"CT_VmlShapeLayout", 1411, 1, 1324, 3, 0},
-    {"CT_VmlDrawing", 1412, 0, 1327, 12, 0},
-    {"CT_W3CDTF", 1412, 1, 1339, 0, kTypeText},
-    {"CT_VtVariant", 1413, 0, 1339, 20, 0},
-    {"CT_VtVector", 1413, 2, 1359, 17, 0},
-    {"CT_VectorHolder", 1415, 0, 1376, 1, 0},
-    {"CT_ExtendedProperties", 1415, 0, 1377, 27, 0},
-    {"CT_CoreProperties", 1415, 0, 1404, 16, 0},
-    {"CT_AlternateContent", 1415, 0, 1420, 2, 0},
-    {"CT_Choice", 1415, 1, 1422, 0, 0},
-    {"CT_Common", 1416, 5, 1422, 0, 0},
+    {"CT_NonVisualDrawingProps", 245, 6, 456, 3, 0},
+    {"CT_NonVisualDrawingShapeProps", 251, 1, 459, 2, 0},
+    {"CT_NonVisualConnectorProperties", 252, 0, 461, 4, 0},
+    {"CT_NonVisualPictureProperties", 252, 1, 465, 2, 0},
+    {"CT_NonVisualGroupDrawingShapeProps", 253, 0, 467, 2, 0},
+    {"CT_NonVisualGraphicFrameProperties", 253, 0, 469, 2, 0},
+    {"CT_GraphicalObjectData", 253, 1, 471, 6, 0},
+    {"CT_GraphicalObject", 254, 0, 477, 1, 0},
+    {"CT_AnimationDgmElement", 254, 2, 478, 0, 0},
+    {"CT_AnimationChartElement", 256, 3, 478, 0, 0},
+    {"CT_AnimationElementChoice", 259, 0, 478, 2, 0},
+    {"CT_AnimationDgmBuildProperties", 259, 2, 480, 0, 0},
+    {"CT_AnimationChartBuildProperties", 261, 2, 480, 0, 0},
+    {"CT_AnimationGraphicalObjectBuildProperties", 263, 0, 480, 2, 0},
+    {"CT_TextNoAutofit", 263, 0, 482, 0, 0},
+    {"CT_TextNormalAutofit", 263, 2, 482, 0, 0},
+    {"CT_TextShapeAutofit", 265, 0, 482, 0, 0},
+    {"CT_TextBodyProperties", 265, 19, 482, 8, 0},
+    {"CT_TextSpacingPercent", 284, 1, 490, 0, 0},
+    {"CT_TextSpacingPoint", 285, 1, 490, 0, 0},
+    {"CT_TextSpacing", 286, 0, 490, 2, 0},
+    {"CT_TextTabStop", 286, 2, 492, 0, 0},
+    {"CT_TextTabStopList", 288, 0, 492, 1, 0},
+    {"CT_TextBulletColorFollowText", 288, 0, 493, 0, 0},
+    {"CT_TextBulletSizeFollowText", 288, 0, 493, 0, 0},
+    {"CT_TextBulletSizePercent", 288, 1, 493, 0, 0},
+    {"CT_TextBulletSizePoint", 289, 1, 493, 0, 0},
+    {"CT_TextBulletTypefaceFollowText", 290, 0, 493, 0, 0},
+    {"CT_TextNoBullet", 290, 0, 493, 0, 0},
+    {"CT_TextAutonumberBullet", 290, 2, 493, 0, 0},
+    {"CT_TextCharBullet", 292, 1, 493, 0, 0},
+    {"CT_TextBlipBullet", 293, 0, 493, 1, 0},
+    {"CT_TextFont", 293, 4, 494, 0, 0},
+    {"CT_TextUnderlineLineFollowText", 297, 0, 494, 0, 0},
+    {"CT_TextUnderlineFillFollowText", 297, 0, 494, 0, 0},
+    {"CT_TextUnderlineFillGroupWrapper", 297, 0, 494, 6, 0},
+    {"CT_Boolean", 297, 1, 500, 0, 0},
+    {"CT_TextCharacterProperties", 298, 20, 500, 22, 0},
+    {"CT_TextParagraphProperties", 318, 11, 522, 17, 0},
+    {"CT_TextListStyle", 329, 0, 539, 11, 0},
+    {"CT_RegularTextRun", 329, 0, 550, 2, 0},
+    {"CT_TextLineBreak", 329, 0, 552, 1, 0},
+    {"CT_TextField", 329, 2, 553, 3, 0},
+    {"CT_TextParagraph", 331, 0, 556, 5, 0},
+    {"CT_TextBody", 331, 0, 561, 3, 0},
+    {"CT_Cell3D", 331, 1, 564, 3, 0},
+    {"CT_Headers", 332, 0, 567, 1, 0},
+    {"CT_TableCellProperties", 332, 8, 568, 15, 0},
+    {"CT_TableCol", 340, 1, 583, 1, 0},
+    {"CT_TableGrid", 341, 0, 584, 1, 0},
+    {"CT_TableCell", 341, 5, 585, 3, 0},
+    {"CT_TableRow", 346, 1, 588, 2, 0},
+    {"CT_TableProperties", 347, 7, 590, 11, 0},
+    {"CT_Table", 354, 0, 601, 3, 0},
+    {"CT_ThemeableLineStyle", 354, 0, 604, 2, 0},
+    {"CT_TableStyleTextStyle", 354, 2, 606, 9, 0},
+    {"CT_TableCellBorderStyle", 356, 0, 615, 9, 0},
+    {"CT_TableBackgroundStyle", 356, 0, 624, 4, 0},
+    {"CT_TableStyleCellStyle", 356, 0, 628, 4, 0},
+    {"CT_TablePartStyle", 356, 0, 632, 2, 0},
+    {"CT_TableStyle", 356, 2, 634, 15, 0},
+    {"CT_TableStyleList", 358, 1, 649, 1, 0},
+    {"CT_ColorScheme", 359, 1, 650, 13, 0},
+    {"CT_SupplementalFont", 360, 2, 663, 0, 0},
+    {"CT_FontCollection", 362, 0, 663, 5, 0},
+    {"CT_FontScheme", 362, 1, 668, 3, 0},
+    {"CT_FillStyleList", 363, 0, 671, 6, 0},
+    {"CT_LineStyleList", 363, 0, 677, 1, 0},
+    {"CT_EffectStyleList", 363, 0, 678, 1, 0},
+    {"CT_BackgroundFillStyleList", 363, 0, 679, 6, 0},
+    {"CT_StyleMatrix", 363, 1, 685, 4, 0},
+    {"CT_BaseStyles", 364, 0, 689, 4, 0},
+    {"CT_BaseStylesOverride", 364, 0, 693, 3, 0},
+    {"CT_DefaultShapeDefinition", 364, 0, 696, 5, 0},
+    {"CT_ObjectStyleDefaults", 364, 0, 701, 4, 0},
+    {"CT_ColorMapping", 364, 12, 705, 1, 0},
+    {"CT_ColorMappingOverride", 376, 0, 706, 2, 0},
+    {"CT_ColorSchemeAndMapping", 376, 0, 708, 2, 0},
+    {"CT_ColorSchemeList", 376, 0, 710, 1, 0},
+    {"CT_OfficeStyleSheet", 376, 1, 711, 5, 0},
+    {"CT_ClipboardStyleSheet", 377, 0, 716, 2, 0},
+    {"CT_GvmlUseShapeRectangle", 377, 0, 718, 0, 0},
+    {"CT_GvmlTextShape", 377, 0, 718, 4, 0},
+    {"CT_GvmlShapeNonVisual", 377, 0, 722, 2, 0},
+    {"CT_GvmlShape", 377, 0, 724, 5, 0},
+    {"CT_GvmlConnectorNonVisual", 377, 0, 729, 2, 0},
+    {"CT_GvmlConnector", 377, 0, 731, 4, 0},
+    {"CT_GvmlPictureNonVisual", 377, 0, 735, 2, 0},
+    {"CT_GvmlPicture", 377, 0, 737, 5, 0},
+    {"CT_GvmlGraphicFrameNonVisual", 377, 0, 742, 2, 0},
+    {"CT_GvmlGraphicalObjectFrame", 377, 0, 744, 4, 0},
+    {"CT_GvmlGroupShapeNonVisual", 377, 0, 748, 2, 0},
+    {"CT_GvmlGroupShape", 377, 0, 750, 9, 0},
+    {"CT_ExtensionList", 377, 0, 759, 1, 0},
+    {"CT_ExtensionListModify", 377, 1, 760, 1, 0},
+    {"CT_IndexRange", 378, 2, 761, 0, 0},
+    {"CT_SlideRelationshipListEntry", 380, 1, 761, 0, 0},
+    {"CT_SlideRelationshipList", 381, 0, 761, 1, 0},
+    {"CT_CustomShowId", 381, 1, 762, 0, 0},
+    {"CT_CustomerData", 382, 1, 762, 0, 0},
+    {"CT_TagsData", 383, 1, 762, 0, 0},
+    {"CT_CustomerDataList", 384, 0, 762, 2, 0},
+    {"CT_Rel", 384, 1, 764, 0, 0},
+    {"CT_CommentAuthor", 385, 5, 764, 1, 0},
+    {"CT_CommentAuthorList", 390, 0, 765, 1, 0},
+    {"CT_Comment", 390, 3, 766, 3, 0},
+    {"CT_CommentList", 393, 0, 769, 1, 0},
+    {"CT_OleObjectEmbed", 393, 1, 770, 1, 0},
+    {"CT_OleObjectLink", 394, 1, 771, 1, 0},
+    {"CT_OleObject", 395, 7, 772, 3, 0},
+    {"CT_Control", 402, 6, 775, 2, 0},
+    {"CT_ControlList", 408, 0, 777, 1, 0},
+    {"CT_SlideIdListEntry", 408, 2, 778, 1, 0},
+    {"CT_SlideIdList", 410, 0, 779, 1, 0},
+    {"CT_SlideMasterIdListEntry", 410, 2, 780, 1, 0},
+    {"CT_SlideMasterIdList", 412, 0, 781, 1, 0},
+    {"CT_NotesMasterIdListEntry", 412, 1, 782, 1, 0},
+    {"CT_NotesMasterIdList", 413, 0, 783, 1, 0},
+    {"CT_HandoutMasterIdListEntry", 413, 1, 784, 1, 0},
+    {"CT_HandoutMasterIdList", 414, 0, 785, 1, 0},
+    {"CT_EmbeddedFontDataId", 414, 1, 786, 0, 0},
+    {"CT_EmbeddedFontListEntry", 415, 0, 786, 5, 0},
+    {"CT_EmbeddedFontList", 415, 0, 791, 1, 0},
+    {"CT_SmartTags", 415, 1, 792, 0, 0},
+    {"CT_CustomShow", 416, 2, 792, 2, 0},
+    {"CT_CustomShowList", 418, 0, 794, 1, 0},
+    {"CT_PhotoAlbum", 418, 4, 795, 1, 0},
+    {"CT_SlideSize", 422, 3, 796, 0, 0},
+    {"CT_Kinsoku", 425, 3, 796, 0, 0},
+    {"CT_ModifyVerifier", 428, 16, 796, 0, 0},
+    {"CT_Presentation", 444, 12, 796, 15, 0},
+    {"CT_HtmlPublishProperties", 456, 4, 811, 4, 0},
+    {"CT_WebProperties", 460, 9, 815, 1, 0},
+    {"CT_PrintProperties", 469, 5, 816, 1, 0},
+    {"CT_ShowInfoBrowse", 474, 1, 817, 0, 0},
+    {"CT_ShowInfoKiosk", 475, 1, 817, 0, 0},
+    {"CT_ShowProperties", 476, 4, 817, 8, 0},
+    {"CT_PresentationProperties", 480, 0, 825, 6, 0},
+    {"CT_HeaderFooter", 480, 4, 831, 1, 0},
+    {"CT_Placeholder", 484, 5, 832, 1, 0},
+    {"CT_ApplicationNonVisualDrawingProps", 489, 2, 833, 8, 0},
+    {"CT_ShapeNonVisual", 491, 0, 841, 3, 0},
+    {"CT_Shape", 491, 1, 844, 5, 0},
+    {"CT_ConnectorNonVisual", 492, 0, 849, 3, 0},
+    {"CT_Connector", 492, 0, 852, 4, 0},
+    {"CT_PictureNonVisual", 492, 0, 856, 3, 0},
+    {"CT_Picture", 492, 0, 859, 5, 0},
+    {"CT_GraphicalObjectFrameNonVisual", 492, 0, 864, 3, 0},
+    {"CT_GraphicalObjectFrame", 492, 1, 867, 4, 0},
+    {"CT_GroupShapeNonVisual", 493, 0, 871, 3, 0},
+    {"CT_GroupShape", 493, 0, 874, 10, 0},
+    {"CT_BackgroundProperties", 493, 1, 884, 9, 0},
+    {"CT_Background", 494, 1, 893, 2, 0},
+    {"CT_CommonSlideData", 495, 1, 895, 5, 0},
+    {"CT_Slide", 496, 3, 900, 5, 0},
+    {"CT_SlideLayout", 499, 6, 905, 6, 0},
+    {"CT_SlideMasterTextStyles", 505, 0, 911, 4, 0},
+    {"CT_SlideLayoutIdListEntry", 505, 2, 915, 1, 0},
+    {"CT_SlideLayoutIdList", 507, 0, 916, 1, 0},
+    {"CT_SlideMaster", 507, 1, 917, 8, 0},
+    {"CT_HandoutMaster", 508, 0, 925, 4, 0},
+    {"CT_NotesMaster", 508, 0, 929, 5, 0},
+    {"CT_NotesSlide", 508, 2, 934, 3, 0},
+    {"CT_SlideSyncProperties", 510, 3, 937, 1, 0},
+    {"CT_StringTag", 513, 2, 938, 0, 0},
+    {"CT_TagList", 515, 0, 938, 1, 0},
+    {"CT_NormalViewPortion", 515, 2, 939, 0, 0},
+    {"CT_NormalViewProperties", 517, 5, 939, 3, 0},
+    {"CT_CommonViewProperties", 522, 1, 942, 2, 0},
+    {"CT_NotesTextViewProperties", 523, 0, 944, 2, 0},
+    {"CT_OutlineViewSlideEntry", 523, 2, 946, 0, 0},
+    {"CT_OutlineViewSlideList", 525, 0, 946, 1, 0},
+    {"CT_OutlineViewProperties", 525, 0, 947, 3, 0},
+    {"CT_SlideSorterViewProperties", 525, 1, 950, 2, 0},
+    {"CT_Guide", 526, 2, 952, 0, 0},
+    {"CT_GuideList", 528, 0, 952, 1, 0},
+    {"CT_CommonSlideViewProperties", 528, 3, 953, 2, 0},
+    {"CT_SlideViewProperties", 531, 0, 955, 2, 0},
+    {"CT_NotesViewProperties", 531, 0, 957, 2, 0},
+    {"CT_ViewProperties", 531, 2, 959, 8, 0},
+    {"CT_SideDirectionTransition", 533, 1, 967, 0, 0},
+    {"CT_CornerDirectionTransition", 534, 1, 967, 0, 0},
+    {"CT_EightDirectionTransition", 535, 1, 967, 0, 0},
+    {"CT_OrientationTransition", 536, 1, 967, 0, 0},
+    {"CT_InOutTransition", 537, 1, 967, 0, 0},
+    {"CT_OptionalBlackTransition", 538, 1, 967, 0, 0},
+    {"CT_SplitTransition", 539, 2, 967, 0, 0},
+    {"CT_WheelTransition", 541, 1, 967, 0, 0},
+    {"CT_TransitionStartSoundAction", 542, 1, 967, 1, 0},
+    {"CT_TransitionSoundAction", 543, 0, 968, 2, 0},
+    {"CT_SlideTransition", 543, 3, 970, 24, 0},
+    {"CT_TLIterateIntervalTime", 546, 1, 994, 0, 0},
+    {"CT_TLIterateIntervalPercentage", 547, 1, 994, 0, 0},
+    {"CT_TLIterateData", 548, 2, 994, 2, 0},
+    {"CT_TLSubShapeId", 550, 1, 996, 0, 0},
+    {"CT_TLTextTargetElement", 551, 0, 996, 2, 0},
+    {"CT_TLOleChartTargetElement", 551, 2, 998, 0, 0},
+    {"CT_TLShapeTargetElement", 553, 1, 998, 5, 0},
+    {"CT_TLTimeTargetElement", 554, 0, 1003, 4, 0},
+    {"CT_TLTriggerTimeNodeID", 554, 1, 1007, 0, 0},
+    {"CT_TLTriggerRuntimeNode", 555, 1, 1007, 0, 0},
+    {"CT_TLTimeCondition", 556, 2, 1007, 3, 0},
+    {"CT_TLTimeConditionList", 558, 0, 1010, 1, 0},
+    {"CT_TimeNodeList", 558, 0, 1011, 13, 0},
+    {"CT_TLCommonTimeNodeData", 558, 29, 1024, 6, 0},
+    {"CT_TLTimeNodeParallel", 587, 0, 1030, 1, 0},
+    {"CT_TLTimeNodeSequence", 587, 3, 1031, 3, 0},
+    {"CT_TLTimeNodeExclusive", 590, 0, 1034, 1, 0},
+    {"CT_TLBehaviorAttributeNameList", 590, 0, 1035, 1, 0},
+    {"CT_TLCommonBehaviorData", 590, 8, 1036, 3, 0},
+    {"CT_TLAnimVariantBooleanVal", 598, 1, 1039, 0, 0},
+    {"CT_TLAnimVariantIntegerVal", 599, 1, 1039, 0, 0},
+    {"CT_TLAnimVariantFloatVal", 600, 1, 1039, 0, 0},
+    {"CT_TLAnimVariantStringVal", 601, 1, 1039, 0, 0},
+    {"CT_TLAnimVariant", 602, 0, 1039, 5, 0},
+    {"CT_TLTimeAnimateValue", 602, 2, 1044, 1, 0},
+    {"CT_TLTimeAnimateValueList", 604, 0, 1045, 1, 0},
+    {"CT_TLAnimateBehavior", 604, 5, 1046, 2, 0},
+    {"CT_TLByRgbColorTransform", 609, 3, 1048, 0, 0},
+    {"CT_TLByHslColorTransform", 612, 3, 1048, 0, 0},
+    {"CT_TLByAnimateColorTransform", 615, 0, 1048, 2, 0},
+    {"CT_TLAnimateColorBehavior", 615, 2, 1050, 4, 0},
+    {"CT_TLAnimateEffectBehavior", 617, 3, 1054, 2, 0},
+    {"CT_TLPoint", 620, 2, 1056, 0, 0},
+    {"CT_TLAnimateMotionBehavior", 622, 5, 1056, 5, 0},
+    {"CT_TLAnimateRotationBehavior", 627, 3, 1061, 1, 0},
+    {"CT_TLAnimateScaleBehavior", 630, 1, 1062, 4, 0},
+    {"CT_TLCommandBehavior", 631, 2, 1066, 1, 0},
+    {"CT_TLSetBehavior", 633, 0, 1067, 2, 0},
+    {"CT_TLCommonMediaNodeData", 633, 4, 1069, 2, 0},
+    {"CT_TLMediaNodeAudio", 637, 1, 1071, 1, 0},
+    {"CT_TLMediaNodeVideo", 638, 1, 1072, 1, 0},
+    {"CT_TLTemplate", 639, 1, 1073, 1, 0},
+    {"CT_TLTemplateList", 640, 0, 1074, 1, 0},
+    {"CT_TLBuildParagraph", 640, 9, 1075, 1, 0},
+    {"CT_TLBuildDiagram", 649, 4, 1076, 0, 0},
+    {"CT_TLOleBuildChart", 653, 5, 1076, 0, 0},
+    {"CT_TLGraphicalObjectBuild", 658, 3, 1076, 2, 0},
+    {"CT_BuildList", 661, 0, 1078, 4, 0},
+    {"CT_SlideTiming", 661, 0, 1082, 3, 0},
+    {"CT_OfficeArtExtension", 661, 1, 1085, 2, kTypeExtension},
+    {"CT_Extension", 662, 1, 1087, 2, kTypeExtension},
+    {"CT_QelCcl", 663, 6, 1089, 0, 0},
+    {"CT_QelThemeRuzu", 669, 15, 1089, 0, 0},
+    {"CT_QelExtTransition", 684, 2, 1089, 0, 0},
+    {"CT_QelGlyphora", 686, 8, 1089, 5, 0},
+    {"CT_QelShapeProperties", 694, 0, 1094, 1, 0},
+    {"CT_QelPictureLayer", 694, 1, 1095, 1, 0},
+    {"CT_QelPhoto", 695, 0, 1096, 1, 0},
+    {"CT_QelArtEffect", 695, 14, 1097, 0, 0},
+    {"CT_QelPictureEffect", 709, 0, 1097, 15, 0},
+    {"CT_QelDrawingBody", 709, 0, 1112, 2, 0},
+    {"CT_QelDrawing", 709, 0, 1114, 1, 0},
+    {"CT_PicPictureNonVisual", 709, 0, 1115, 2, 0},
+    {"CT_PicPicture", 709, 0, 1117, 3, 0},
+    {"CT_RelId", 709, 1, 1120, 0, 0},
+    {"CT_RelIds", 710, 4, 1120, 0, 0},
+    {"CT_XdrShapeNonVisual", 714, 0, 1120, 2, 0},
+    {"CT_XdrShape", 714, 4, 1122, 4, 0},
+    {"CT_XdrConnectorNonVisual", 718, 0, 1126, 2, 0},
+    {"CT_XdrConnector", 718, 2, 1128, 3, 0},
+    {"CT_XdrPictureNonVisual", 720, 0, 1131, 2, 0},
+    {"CT_XdrPicture", 720, 2, 1133, 4, 0},
+    {"CT_XdrGraphicalObjectFrameNonVisual", 722, 0, 1137, 2, 0},
+    {"CT_XdrGraphicalObjectFrame", 722, 2, 1139, 3, 0},
+    {"CT_XdrGroupShapeNonVisual", 724, 0, 1142, 2, 0},
+    {"CT_XdrGroupShape", 724, 0, 1144, 7, 0},
+    {"CT_DspShapeNonVisual", 724, 0, 1151, 2, 0},
+    {"CT_DspShape", 724, 1, 1153, 6, 0},
+    {"CT_DspGroupShapeNonVisual", 725, 0, 1159, 2, 0},
+    {"CT_DspGroupShape", 725, 0, 1161, 5, 0},
+    {"CT_DspDrawing", 725, 0, 1166, 1, 0},
+    {"CT_VmlShape", 725, 58, 1167, 16, 0},
+    {"CT_VmlShapetype", 783, 56, 1183, 16, 0},
+    {"CT_VmlBasicShape", 839, 53, 1199, 15, 0},
+    {"CT_VmlRoundRect", 892, 54, 1214, 15, 0},
+    {"CT_VmlLine", 946, 55, 1229, 15, 0},
+    {"CT_VmlPolyLine", 1001, 54, 1244, 15, 0},
+    {"CT_VmlArc", 1055, 55, 1259, 15, 0},
+    {"CT_VmlCurve", 1110, 57, 1274, 15, 0},
+    {"CT_VmlImage", 1167, 63, 1289, 15, 0},
+    {"CT_VmlGroup", 1230, 39, 1304, 21, 0},
+    {"CT_VmlFill", 1269, 27, 1325, 0, 0},
+    {"CT_VmlStroke", 1296, 29, 1325, 0, 0},
+    {"CT_VmlShadow", 1325, 11, 1325, 0, 0},
+    {"CT_VmlTextbox", 1336, 5, 1325, 0, 0},
+    {"CT_VmlTextPath", 1341, 8, 1325, 0, 0},
+    {"CT_VmlImageData", 1349, 20, 1325, 0, 0},
+    {"CT_VmlPath", 1369, 15, 1325, 0, 0},
+    {"CT_VmlF", 1384, 1, 1325, 0, 0},
+    {"CT_VmlFormulas", 1385, 0, 1325, 1, 0},
+    {"CT_VmlH", 1385, 9, 1326, 0, 0},
+    {"CT_VmlHandles", 1394, 0, 1326, 1, 0},
+    {"CT_VmlLock", 1394, 12, 1327, 0, 0},
+    {"CT_VmlComplex", 1406, 1, 1327, 0, 0},
+    {"CT_VmlInk", 1407, 3, 1327, 0, 0},
+    {"CT_VmlIdMap", 1410, 2, 1327, 0, 0},
+    {"CT_VmlShapeLayout", 1412, 1, 1327, 3, 0},
+    {"CT_VmlDrawing", 1413, 0, 1330, 12, 0},
+    {"CT_W3CDTF", 1413, 1, 1342, 0, kTypeText},
+    {"CT_VtVariant", 1414, 0, 1342, 20, 0},
+    {"CT_VtVector", 1414, 2, 1362, 17, 0},
+    {"CT_VectorHolder", 1416, 0, 1379, 1, 0},
+    {"CT_ExtendedProperties", 1416, 0, 1380, 27, 0},
+    {"CT_CoreProperties", 1416, 0, 1407, 16, 0},
+    {"CT_AlternateContent", 1416, 0, 1423, 2, 0},
+    {"CT_Choice", 1416, 1, 1425, 0, 0},
+    {"CT_Common", 1417, 5, 1425, 0, 0},
 };
-const size_t kTypeCount = 441;
+const size_t kTypeCount = 443;
 
 } // namespace OOXML::Schema

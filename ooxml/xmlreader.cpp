@@ -8,8 +8,10 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
+#include <vector>
 
 namespace OOXML {
 namespace {
@@ -45,6 +47,21 @@ bool IsDeclaration(std::string_view name)
     return name == "xmlns" || name.substr(0, 6) == "xmlns:";
 }
 
+// A name that namespaces allow: a local name, or a prefix and a local name
+// (a name in its own right) joined by one colon. XML itself also allows ":",
+// "a:", "a:1" and "a:b:c", which no namespace-aware reader accepts and which
+// cannot be written back as read.
+bool IsQName(std::string_view name)
+{
+    size_t colon = name.find(':');
+    if (colon == std::string_view::npos) return !name.empty();
+    if (colon == 0 || colon + 1 == name.size() || name.find(':', colon + 1) != std::string_view::npos)
+        return false;
+    // The local part starts a name of its own ("a:1" would be written as "1").
+    const char c = name[colon + 1];
+    return !(c >= '0' && c <= '9') && c != '-' && c != '.';
+}
+
 class Reader
 {
 public:
@@ -54,7 +71,8 @@ public:
     {
         m_root = &root;
         Element(element, nullptr);
-        if (m_hr == S_OK && !root) m_hr = OOXML_E_NOTXML;
+        if (m_hr == S_OK && !root) m_hr = m_dropped ? OOXML_E_BADXML : OOXML_E_NOTXML;
+        if (m_hr == S_OK && m_dropped) m_hr = OOXML_S_NAMESDROPPED;
         return m_hr;
     }
 
@@ -93,10 +111,18 @@ private:
     {
         for (pugi::xml_attribute a : n.attributes()) {
             std::string_view name = a.name();
-            if (name == "xmlns")
+            if (name == "xmlns") {
                 m_scope.push_back({{}, a.value()});
-            else if (name.substr(0, 6) == "xmlns:")
-                m_scope.push_back({name.substr(6), a.value()});
+            } else if (name.substr(0, 6) == "xmlns:") {
+                // A prefix is bound to a namespace (never undeclared with ""),
+                // xmlns never, xml only to its own.
+                std::string_view prefix = name.substr(6), uri = a.value();
+                if (IsQName(name) && !uri.empty() && prefix != "xmlns" &&
+                    (prefix == "xml") == (uri == kXmlNamespace))
+                    m_scope.push_back({prefix, uri});
+                else
+                    m_dropped = true;
+            }
         }
         for (pugi::xml_attribute a : n.attributes()) {
             QName q = Split(a.name());
@@ -154,15 +180,17 @@ private:
 
     static bool Understood(std::string_view uri) { return Schema::FindNamespace(uri) >= 0; }
 
+    // A part has one root: further top-level elements (the second element of
+    // an alternate-content choice at the top) are not read.
+    bool HasPlace(const CSDObject* parent) const { return parent || !*m_root; }
+
     void Attach(CSDObject* parent, CSDObject* e)
     {
         if (parent) {
             CElementAccess::AppendParsed(parent, e);
-        } else if (!*m_root) {
+        } else {
             m_root->reset(e);
             CElementAccess::SetPart(e, m_part);
-        } else {
-            delete e; // a second top-level element (from an alternate content at the top)
         }
     }
 
@@ -209,11 +237,44 @@ private:
         Restore(m);
     }
 
+    // Whether the element already has an attribute that would be written
+    // with the same name (XML allows an attribute once).
+    static bool HasAttribute(CSDObject* e, uint16_t id, std::string_view uri, std::string_view local)
+    {
+        if (id) {
+            for (const auto& a : CElementAccess::Attributes(e))
+                if (a.id == id) return true;
+        } else if (uri.empty()) {
+            id = Schema::FindAttribute(Schema::kNoNamespace, local);
+            if (id)
+                for (const auto& a : CElementAccess::Attributes(e))
+                    if (a.id == id) return true;
+        }
+        if (const auto* extra = CElementAccess::GetExtra(e))
+            for (const auto& a : extra->attributes)
+                if (a.name.local == local && a.name.ns == uri) return true;
+        return false;
+    }
+
+    void AddExtraAttribute(CSDObject* e, std::string_view uri, QName q, const char* value)
+    {
+        if (HasAttribute(e, 0, uri, q.local)) {
+            m_dropped = true;
+            return;
+        }
+        CElementAccess::Extra(e).attributes.push_back(
+            {{std::string(uri), std::string(q.prefix), std::string(q.local)}, value});
+    }
+
     void Attributes(pugi::xml_node n, CSDObject* e)
     {
         auto& attrs = CElementAccess::Attributes(e);
         for (pugi::xml_attribute a : n.attributes()) {
             std::string_view name = a.name();
+            if (!IsQName(name)) {
+                m_dropped = true;
+                continue;
+            }
             if (IsDeclaration(name)) continue;
             QName q = Split(a.name());
             uint16_t ns = Schema::kNoNamespace;
@@ -221,22 +282,30 @@ private:
             if (!q.prefix.empty()) {
                 bool declared = false;
                 uri = Resolve(q.prefix, &declared);
+                if (!declared) {
+                    // Without its namespace the attribute would come back as
+                    // another one (r:id as id).
+                    m_dropped = true;
+                    continue;
+                }
                 if (uri == kMarkupCompatibility) continue; // consumed while reading
-                int index = declared ? Schema::FindNamespace(uri) : -1;
+                int index = Schema::FindNamespace(uri);
                 if (index < 0) {
-                    if (declared && IsIgnorable(uri)) continue;
-                    CElementAccess::Extra(e).attributes.push_back(
-                        {{std::string(uri), std::string(q.prefix), std::string(q.local)}, a.value()});
+                    if (IsIgnorable(uri)) continue;
+                    AddExtraAttribute(e, uri, q, a.value());
                     continue;
                 }
                 ns = static_cast<uint16_t>(index);
             }
             uint16_t id = Schema::FindAttribute(ns, q.local);
-            if (id && e->GetType() != 0)
-                attrs.push_back({id, a.value()});
-            else
-                CElementAccess::Extra(e).attributes.push_back(
-                    {{std::string(uri), std::string(q.prefix), std::string(q.local)}, a.value()});
+            if (id && e->GetType() != 0) {
+                if (HasAttribute(e, id, uri, q.local))
+                    m_dropped = true;
+                else
+                    attrs.push_back({id, a.value()});
+            } else {
+                AddExtraAttribute(e, uri, q, a.value());
+            }
         }
     }
 
@@ -257,19 +326,78 @@ private:
         return false;
     }
 
-    // The prefixes a subtree uses; false when it nests deeper than the limit.
-    bool CollectPrefixes(pugi::xml_node top, std::set<std::string>& used) const
+    enum class Fragment
+    {
+        Ok,
+        TooDeep,
+        BadName, // a name that could not be read back, or an attribute given twice
+    };
+
+    // The prefixes a subtree uses that it does not declare itself, and whether
+    // it can be kept as it is: names that namespaces allow, every prefix
+    // declared (inside or further up), no attribute twice.
+    Fragment CollectPrefixes(pugi::xml_node top, std::set<std::string>& used) const
     {
         uint32_t depth = m_depth + 1;
+        std::vector<std::pair<uint32_t, Binding>> inner; // declarations inside, by depth
+        auto resolve = [&](std::string_view prefix, bool* declared) -> std::string_view {
+            if (prefix == "xml") {
+                *declared = true;
+                return kXmlNamespace;
+            }
+            for (auto it = inner.rbegin(); it != inner.rend(); ++it)
+                if (it->second.prefix == prefix) {
+                    *declared = true;
+                    return it->second.uri;
+                }
+            return Resolve(prefix, declared);
+        };
         pugi::xml_node n = top;
         while (n) {
-            if (depth > m_limits.maxDepth) return false;
-            used.insert(std::string(Split(n.name()).prefix));
+            if (depth > m_limits.maxDepth) return Fragment::TooDeep;
+            while (!inner.empty() && inner.back().first >= depth)
+                inner.pop_back();
+            std::string_view name = n.name();
+            if (!IsQName(name)) return Fragment::BadName;
             for (pugi::xml_attribute a : n.attributes()) {
-                std::string_view name = a.name();
-                if (IsDeclaration(name)) continue;
-                QName q = Split(a.name());
-                if (!q.prefix.empty() && q.prefix != "xml") used.insert(std::string(q.prefix));
+                std::string_view an = a.name();
+                if (!IsQName(an)) return Fragment::BadName;
+                for (pugi::xml_attribute b = n.first_attribute(); b != a; b = b.next_attribute())
+                    if (an == b.name()) return Fragment::BadName;
+                if (!IsDeclaration(an)) continue;
+                std::string_view prefix = an == "xmlns" ? std::string_view() : an.substr(6);
+                std::string_view uri = a.value();
+                if (prefix == "xmlns" || (prefix == "xml") != (uri == kXmlNamespace) ||
+                    (!prefix.empty() && uri.empty()))
+                    return Fragment::BadName;
+                inner.push_back({depth, {prefix, uri}});
+            }
+            QName q = Split(name.data());
+            if (q.prefix == "xmlns") return Fragment::BadName;
+            bool declared = false;
+            resolve(q.prefix, &declared);
+            if (!declared && !q.prefix.empty()) return Fragment::BadName;
+            if (q.prefix.empty() || !std::any_of(inner.begin(), inner.end(),
+                                                 [&](const auto& d) { return d.second.prefix == q.prefix; }))
+                used.insert(std::string(q.prefix));
+            // Attributes: prefixes declared, expanded names all different.
+            std::vector<std::pair<std::string_view, std::string_view>> expanded;
+            for (pugi::xml_attribute a : n.attributes()) {
+                if (IsDeclaration(a.name())) continue;
+                QName aq = Split(a.name());
+                std::string_view uri;
+                if (!aq.prefix.empty()) {
+                    bool known = false;
+                    uri = resolve(aq.prefix, &known);
+                    if (!known) return Fragment::BadName;
+                    if (aq.prefix != "xml" && !std::any_of(inner.begin(), inner.end(), [&](const auto& d) {
+                            return d.second.prefix == aq.prefix;
+                        }))
+                        used.insert(std::string(aq.prefix));
+                }
+                for (const auto& e : expanded)
+                    if (e.first == uri && e.second == aq.local) return Fragment::BadName;
+                expanded.emplace_back(uri, aq.local);
             }
             // Next element in document order, without recursion.
             pugi::xml_node next = n.first_child();
@@ -291,7 +419,7 @@ private:
             if (!n || n == top) break;
             n = next;
         }
-        return true;
+        return Fragment::Ok;
     }
 
     struct StringWriter : pugi::xml_writer
@@ -314,9 +442,14 @@ private:
             // Make the fragment stand alone: declare the prefixes it uses that
             // were declared further up.
             std::set<std::string> used;
-            if (!CollectPrefixes(c, used)) {
+            Fragment kept = CollectPrefixes(c, used);
+            if (kept == Fragment::TooDeep) {
                 m_hr = OOXML_E_TOODEEP;
                 return;
+            }
+            if (kept == Fragment::BadName) {
+                m_dropped = true;
+                continue;
             }
             for (const std::string& prefix : used) {
                 std::string attr = prefix.empty() ? std::string("xmlns") : "xmlns:" + prefix;
@@ -332,6 +465,7 @@ private:
 
     void Unknown(pugi::xml_node n, CSDObject* parent, std::string_view uri, QName q)
     {
+        if (!HasPlace(parent)) return;
         CSDObject* e =
             CElementAccess::NewUnknown({std::string(uri), std::string(q.prefix), std::string(q.local)});
         Attach(parent, e);
@@ -348,6 +482,13 @@ private:
         }
         Marks marks = Mark();
         Declare(n);
+        if (!IsQName(n.name())) {
+            // The element and its content are lost; the part says so.
+            m_dropped = true;
+            Restore(marks);
+            --m_depth;
+            return;
+        }
         QName q = Split(n.name());
         bool declared = false;
         std::string_view uri = Resolve(q.prefix, &declared);
@@ -357,18 +498,20 @@ private:
         } else if (ns < 0 && declared && !uri.empty() && IsIgnorable(uri)) {
             if (ProcessesContent(uri, q.local)) Children(n, parent);
         } else if (const Schema::ElementInfo* info = ns >= 0 ? Schema::FindElement(ns, q.local) : nullptr) {
-            uint16_t type = parent && parent->GetType()
-                                ? Schema::ChildType(CElementAccess::TypeIndex(parent), *info)
-                                : info->defaultType;
-            CSDObject* e = CElementAccess::NewElement(info->id, type);
-            Attach(parent, e);
-            Attributes(n, e);
-            uint8_t flags = Schema::GetType(type).flags;
-            if (flags & Schema::kTypeText) AppendText(n, CElementAccess::Text(e));
-            if ((flags & Schema::kTypeExtension) && KeepsRaw(n, type))
-                KeepRaw(n, e);
-            else
-                Children(n, e);
+            if (HasPlace(parent)) {
+                uint16_t type = parent && parent->GetType()
+                                    ? Schema::ChildType(CElementAccess::TypeIndex(parent), *info)
+                                    : info->defaultType;
+                CSDObject* e = CElementAccess::NewElement(info->id, type);
+                Attach(parent, e);
+                Attributes(n, e);
+                uint8_t flags = Schema::GetType(type).flags;
+                if (flags & Schema::kTypeText) AppendText(n, CElementAccess::Text(e));
+                if ((flags & Schema::kTypeExtension) && KeepsRaw(n, type))
+                    KeepRaw(n, e);
+                else
+                    Children(n, e);
+            }
         } else {
             Unknown(n, parent, uri, q);
         }
@@ -384,6 +527,7 @@ private:
     std::vector<std::string> m_process;
     uint32_t m_depth = 0;
     HRESULT m_hr = S_OK;
+    bool m_dropped = false; // something with an invalid name was left out
 };
 
 } // namespace
@@ -406,7 +550,7 @@ std::unique_ptr<CSDObject> ParseElementTree(std::string_view xml, COOXMLPart* pa
     std::unique_ptr<CSDObject> root;
     Reader reader(part, limits);
     *hr = reader.Run(top, root);
-    if (*hr != S_OK) root.reset();
+    if (FAILED(*hr)) root.reset();
     return root;
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the viewer use.
-# Idempotent: only missing packages are installed, and the package lists are
+# With --fuzz, also what the fuzz targets are built with. Idempotent: only
+# missing packages are installed, and the package lists are
 # refreshed only when something is missing. Works as root or through sudo.
 set -euo pipefail
 
@@ -19,6 +20,10 @@ PACKAGES=(
     # message boxes, monitors and dialogs; printers
     libgtk-3-dev libcups2-dev
 )
+# scripts/fuzz.sh also needs clang with its libFuzzer runtime.
+if [[ "${1:-}" == --fuzz ]]; then
+    PACKAGES+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

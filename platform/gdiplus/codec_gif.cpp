@@ -37,6 +37,17 @@ struct Control
     int disposal = 0;
 };
 
+// Where a frame starts from: the frame before it (or nothing, for the first),
+// with a rectangle cleared by that frame's disposal. Only the rows from top
+// to bottom of the source can hold pixels, so only those are copied: the
+// cost of a frame follows the data decoded, not the size the file declares.
+struct Start
+{
+    cairo_surface_t* from = nullptr;
+    int top = 0, bottom = 0; // rows of `from` that may hold pixels
+    int clearLeft = 0, clearTop = 0, clearRight = 0, clearBottom = 0;
+};
+
 } // namespace
 
 Status DecodeGif(const BYTE* data, size_t size, DecodedPicture& out)
@@ -57,9 +68,9 @@ Status DecodeGif(const BYTE* data, size_t size, DecodedPicture& out)
     } closer{gif};
 
     UINT cw = UINT(gif->SWidth > 0 ? gif->SWidth : 0), ch = UINT(gif->SHeight > 0 ? gif->SHeight : 0);
-    std::vector<uint32_t> canvas, previous;
     std::vector<GifByteType> line;
     Control control;
+    Start start;
     bool first = true;
     bool hasTransparency = false;
     const uint64_t limit = kMaxImagePixels;
@@ -100,35 +111,45 @@ Status DecodeGif(const BYTE* data, size_t size, DecodedPicture& out)
             cw = std::max<UINT>(cw, UINT(desc.Left + desc.Width));
             ch = std::max<UINT>(ch, UINT(desc.Top + desc.Height));
             if (!PixelCountAllowed(cw, ch)) return Status::OutOfMemory;
-            try {
-                canvas.assign(size_t(cw) * ch, 0);
-            } catch (...) {
-                return Status::OutOfMemory;
-            }
         }
         // Further frames stop at the pixel limit; those decoded so far stay.
         if (uint64_t(out.frames.size() + 1) * cw * ch > limit) break;
         const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
         if (!map || !map->Colors || map->ColorCount <= 0) break;
-        if (control.disposal == 3) previous = canvas;
         try {
             line.resize(size_t(desc.Width));
         } catch (...) {
             break;
         }
+        // A new surface is zero (transparent) without being written, so only
+        // the rows that hold something cost anything.
+        cairo_surface_t* s = out.AddFrame(cw, ch);
+        if (!s) return out.frames.empty() ? Status::OutOfMemory : Status::Ok;
+        unsigned char* px = cairo_image_surface_get_data(s);
+        const size_t stride = size_t(cairo_image_surface_get_stride(s));
+        auto row = [&](int64_t y) { return reinterpret_cast<uint32_t*>(px + size_t(y) * stride); };
+        int top = start.top, bottom = start.bottom;
+        if (start.from) {
+            const unsigned char* src = cairo_image_surface_get_data(start.from);
+            for (int y = start.top; y < start.bottom; ++y)
+                std::memcpy(row(y), src + size_t(y) * stride, size_t(cw) * 4);
+            for (int y = std::max(start.clearTop, top); y < std::min(start.clearBottom, bottom); ++y)
+                std::memset(row(y) + start.clearLeft, 0, size_t(start.clearRight - start.clearLeft) * 4);
+        }
         static const int offsets[] = {0, 4, 2, 1}, steps[] = {8, 8, 4, 2};
         bool ok = true;
         const int passes = desc.Interlace ? 4 : 1;
         for (int pass = 0; pass < passes && ok; ++pass) {
-            const int start = desc.Interlace ? offsets[pass] : 0, step = desc.Interlace ? steps[pass] : 1;
-            for (int y = start; y < desc.Height; y += step) {
+            const int begin = desc.Interlace ? offsets[pass] : 0, step = desc.Interlace ? steps[pass] : 1;
+            for (int y = begin; y < desc.Height; y += step) {
                 if (DGifGetLine(gif, line.data(), desc.Width) == GIF_ERROR) {
                     ok = false; // a truncated frame keeps the rows it has
                     break;
                 }
                 const int64_t cy = int64_t(desc.Top) + y;
                 if (cy >= int64_t(ch)) continue;
-                uint32_t* dst = canvas.data() + size_t(cy) * cw;
+                uint32_t* dst = row(cy);
+                bool wrote = false;
                 for (int x = 0; x < desc.Width; ++x) {
                     const int64_t cx = int64_t(desc.Left) + x;
                     if (cx >= int64_t(cw)) break;
@@ -140,33 +161,33 @@ Status DecodeGif(const BYTE* data, size_t size, DecodedPicture& out)
                     if (index >= map->ColorCount) continue;
                     const GifColorType& c = map->Colors[index];
                     dst[cx] = 0xFF000000u | (uint32_t(c.Red) << 16) | (uint32_t(c.Green) << 8) | c.Blue;
+                    wrote = true;
+                }
+                if (wrote) {
+                    if (top == bottom) {
+                        top = int(cy);
+                        bottom = int(cy) + 1;
+                    } else {
+                        top = std::min(top, int(cy));
+                        bottom = std::max(bottom, int(cy) + 1);
+                    }
                 }
             }
         }
-        cairo_surface_t* s = out.AddFrame(cw, ch);
-        if (!s) return out.frames.empty() ? Status::OutOfMemory : Status::Ok;
-        unsigned char* px = cairo_image_surface_get_data(s);
-        const int stride = cairo_image_surface_get_stride(s);
-        for (UINT y = 0; y < ch; ++y)
-            std::memcpy(px + size_t(y) * stride, canvas.data() + size_t(y) * cw, size_t(cw) * 4);
         cairo_surface_mark_dirty(s);
         out.delays.push_back(UINT(control.delay));
         first = false;
         if (!ok) break;
-        // Disposal before the next frame.
+        // Disposal: what the next frame starts from.
         if (control.disposal == 2) {
-            for (int y = 0; y < desc.Height; ++y) {
-                const int64_t cy = int64_t(desc.Top) + y;
-                if (cy >= int64_t(ch)) break;
-                for (int x = 0; x < desc.Width; ++x) {
-                    const int64_t cx = int64_t(desc.Left) + x;
-                    if (cx >= int64_t(cw)) break;
-                    canvas[size_t(cy) * cw + size_t(cx)] = 0;
-                }
-            }
-        } else if (control.disposal == 3 && previous.size() == canvas.size()) {
-            canvas.swap(previous);
-        }
+            const int64_t right = std::min<int64_t>(int64_t(desc.Left) + desc.Width, cw);
+            const int64_t lower = std::min<int64_t>(int64_t(desc.Top) + desc.Height, ch);
+            start = {s, top, bottom, 0, 0, 0, 0};
+            if (desc.Left < right && desc.Top < lower)
+                start = {s, top, bottom, desc.Left, desc.Top, int(right), int(lower)};
+        } else if (control.disposal != 3) {
+            start = {s, top, bottom, 0, 0, 0, 0};
+        } // 3: the next frame starts where this one did
         control = Control();
     }
     if (out.frames.empty()) return Status::UnknownImageFormat;

@@ -4,6 +4,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -147,11 +148,16 @@ Status DecodeTiff(const BYTE* data, size_t size, DecodedPicture& out)
             }
             continue;
         }
-        // libtiff packs A B G R (premultiplied); cairo wants A R G B.
+        // libtiff packs A B G R (premultiplied); cairo wants A R G B. Alpha
+        // the file calls associated (or leaves unspecified) is taken as it
+        // stands, so a colour above its alpha is cut to it: cairo's pixels
+        // must be valid premultiplied ones.
         uint32_t* px = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s));
         for (size_t i = 0, n = size_t(w) * h; i < n; ++i) {
-            const uint32_t v = px[i];
-            px[i] = (v & 0xFF00FF00u) | ((v & 0xFF) << 16) | ((v >> 16) & 0xFF);
+            const uint32_t v = px[i], a = v >> 24;
+            const uint32_t r = std::min(v & 0xFF, a), g = std::min((v >> 8) & 0xFF, a),
+                           b = std::min((v >> 16) & 0xFF, a);
+            px[i] = (a << 24) | (r << 16) | (g << 8) | b;
         }
         cairo_surface_mark_dirty(s);
         if (out.frames.size() == 1) {

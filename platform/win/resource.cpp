@@ -1,6 +1,7 @@
 #include "platform/win/resource.h"
 
 #include "platform/base/convert.h"
+#include "platform/base/paths.h"
 
 #include <cerrno>
 #include <cstring>
@@ -134,6 +135,56 @@ void QelUnregisterStringResources(HMODULE module)
     Registry& r = registry();
     std::lock_guard<std::mutex> g(r.lock);
     r.modules.erase(module);
+}
+
+int QelRegisterStringTableFile(HMODULE module, const char* path)
+{
+    std::vector<BYTE> bytes;
+    if (!path || !readFile(path, bytes)) return -1;
+    const std::string text(bytes.begin(), bytes.end());
+    int added = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line(text.data() + start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty() || line.front() == '#') continue;
+        const size_t tab = line.find('\t');
+        if (tab == std::string_view::npos || tab == 0 || tab > 5) continue;
+        unsigned long id = 0;
+        bool digits = true;
+        for (char c : line.substr(0, tab)) {
+            if (c < '0' || c > '9') digits = false;
+            id = id * 10 + static_cast<unsigned long>(c - '0');
+        }
+        if (!digits || id > 0xFFFF) continue;
+        std::string value;
+        const std::string_view raw = line.substr(tab + 1);
+        for (size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] != '\\' || i + 1 == raw.size()) {
+                value.push_back(raw[i]);
+                continue;
+            }
+            const char next = raw[++i];
+            value.push_back(next == 'n' ? '\n' : next == 't' ? '\t' : next);
+        }
+        const std::u16string wide = QelUtf8ToUtf16(value);
+        QelRegisterStringResource(module, static_cast<UINT>(id), wide.c_str());
+        ++added;
+    }
+    return added;
+}
+
+BOOL QelLoadProgramStringTable()
+{
+    static const bool loaded = [] {
+        const std::string folder = QelProgramDataFolder();
+        return !folder.empty() &&
+               QelRegisterStringTableFile(QelGetProgramInstance(), (folder + "/strings.txt").c_str()) >= 0;
+    }();
+    return loaded ? TRUE : FALSE;
 }
 
 void QelRegisterResourceFile(HMODULE module, LPCWSTR type, LPCWSTR name, const WCHAR* path)

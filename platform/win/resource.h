@@ -38,6 +38,15 @@ void QelRegisterStringResources(HMODULE module, const QelStringResource* entries
 void QelRegisterStringResource(HMODULE module, UINT id, const WCHAR* text);
 // Drops every text of a module.
 void QelUnregisterStringResources(HMODULE module);
+// Adds the texts of a string table file to a module: UTF-8 lines "ID<TAB>TEXT"
+// (the text may hold the escapes \n, \t and \\); empty lines and lines
+// starting with '#' are skipped, and so are lines that do not parse. Returns
+// the number of texts added, -1 when the file cannot be read.
+int QelRegisterStringTableFile(HMODULE module, const char* path);
+// The program's string table: the data file "strings.txt" of the program's
+// data folder, registered under the program instance on the first call.
+// TRUE when it was read (now or before).
+BOOL QelLoadProgramStringTable();
 
 // Registers a resource of another type than RT_STRING (type and name are
 // texts or MAKEINTRESOURCEW ids). The file is read whole when the resource is

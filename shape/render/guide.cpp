@@ -193,24 +193,17 @@ float GuideFormula::Evaluate(GuideValueTable& table, int start)
 
     double r = 0;
     switch (op) {
+    // A zero divisor gives 0: the standard's own preset geometries divide by
+    // zero at adjust values their handles allow (a parallelogram without
+    // slant), and such a shape must still draw.
     case GuideOpMulDiv:
-        if (x == 0 || y == 0) {
-            r = 0;
-        } else {
-            if (z == 0) throw std::invalid_argument(kGuideDivisionByZero);
-            r = x * y / z;
-        }
+        r = x == 0 || y == 0 || z == 0 ? 0 : x * y / z;
         break;
     case GuideOpAddSub:
         r = x + y - z;
         break;
     case GuideOpAddDiv:
-        if (x == 0 && y == 0) {
-            r = 0;
-        } else {
-            if (z == 0) throw std::invalid_argument(kGuideDivisionByZero);
-            r = (x + y) / z;
-        }
+        r = (x == 0 && y == 0) || z == 0 ? 0 : (x + y) / z;
         break;
     case GuideOpIfElse:
         r = x > 0 ? y : z;
@@ -245,8 +238,10 @@ float GuideFormula::Evaluate(GuideValueTable& table, int start)
     case GuideOpSin:
         r = x * std::sin(F(F(y / 60000) * kRadiansPerDegree));
         break;
+    // The root of a negative number (a rounding below zero in the circular
+    // arrows' formulas at their thinnest) is 0.
     case GuideOpSqrt:
-        r = std::sqrt(x);
+        r = x > 0 ? std::sqrt(x) : 0;
         break;
     case GuideOpTan:
         r = x * F(std::tan(F(F(y / 60000) * kRadiansPerDegree)));

@@ -4,11 +4,12 @@
 // shape size; and the solver that finds the adjust value that moves a handle
 // to the pointer.
 //
-// Lengths are EMU and angles 60000ths of a degree, all as floats. Failures
+// Lengths are EMU and angles 60000ths of a degree, all as floats. A division
+// by zero gives 0, and so does the square root of a negative number. Failures
 // throw std::invalid_argument with the formula messages below (wrong argument
-// count, division by zero, unknown operator, recursion, guide reference
-// without a table, a result that is not a finite number); index errors throw
-// std::out_of_range ("GetAt", "SetAt").
+// count, unknown operator, recursion, guide reference without a table, a
+// result that is not a finite number); index errors throw std::out_of_range
+// ("GetAt", "SetAt").
 #pragma once
 
 #include "foundation/memory/shareptr.h"

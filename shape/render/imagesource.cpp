@@ -104,7 +104,17 @@ StreamDataPtr ReadLinkedPicture(const CQelStringW& path)
     std::u16string scheme(p.substr(0, 5));
     for (char16_t& c : scheme)
         if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-    if (scheme != u"file:") return readLocalFile(std::u16string(p));
+    if (scheme != u"file:") {
+        // Any other URI ("http:", "smb:" ...) names a picture elsewhere,
+        // which is never fetched; a one-letter scheme is a drive letter.
+        size_t n = 0;
+        while (n < p.size() &&
+               ((p[n] >= u'a' && p[n] <= u'z') || (p[n] >= u'A' && p[n] <= u'Z') ||
+                (n > 0 && ((p[n] >= u'0' && p[n] <= u'9') || p[n] == u'+' || p[n] == u'-' || p[n] == u'.'))))
+            ++n;
+        if (n >= 2 && n < p.size() && p[n] == u':') return StreamDataPtr();
+        return readLocalFile(std::u16string(p));
+    }
     const std::u16string local = pathOfFileUri(p);
     return local.empty() ? StreamDataPtr() : readLocalFile(local);
 }

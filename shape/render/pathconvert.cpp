@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace Qel::Shape {
 
@@ -20,9 +21,12 @@ PathCommandPtr Share(std::unique_ptr<PathCommand> c)
 }
 
 // A point of the current path in document units, evaluated with the table.
+// Coordinates near the float range overflow under a matrix: a point that is
+// no longer finite fails the geometry, as a guide that overflows does.
 void TransformPoint(GuidePoint& p, const Matrix3& m, GuideValueTable* table)
 {
     p = GuidePoint::FromDocumentUnits(Matrix3::MapPoint(m, p.Evaluate(table)));
+    if (!std::isfinite(p.x.value) || !std::isfinite(p.y.value)) throw std::invalid_argument(kGuideNotFinite);
 }
 
 } // namespace

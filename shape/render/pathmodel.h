@@ -154,7 +154,8 @@ public:
     // The current point after the command, in document units; (0, 0) for an arc.
     PointF EndPoint(GuideValueTable* table) const;
     void Translate(float dx, float dy);
-    // Replaces the points by their literal images under the matrix; an arc stays.
+    // Replaces the points by their literal images under the matrix; an arc
+    // stays. An image that is not finite throws std::invalid_argument.
     void Transform(const Matrix3& m, GuideValueTable* table);
     // Appends the lines and curves that draw the arc from the current point c.
     static void ConvertArcTo(GuideValueTable* table, PointF c, const PathCommand& arc,
@@ -265,7 +266,8 @@ public:
     // flip) turned by rotation degrees about its centre: arcs become curves,
     // guide-named points literal, and each path's laid-out size (its width
     // and height) becomes the frame's absolute size. The guides are reset for
-    // that size when it changed. Guide failures throw (std::invalid_argument).
+    // that size when it changed. Guide failures, and points that do not stay
+    // finite in the frame, throw (std::invalid_argument).
     void LayoutInFrame(GuideValueTable* guides, const OptRectF& frame, float rotation);
     // The same in each path's own coordinate space.
     void LayoutAtOwnSize(GuideValueTable* guides);

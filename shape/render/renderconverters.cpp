@@ -141,6 +141,7 @@ LineParameters ToLineParameters(const RenderPenValues& v, const SizeF& scale)
     line.tailSize = v.tailArrowSize;
     line.scale = scale;
     line.alignStyle = v.align;
+    line.customDash = v.customDash;
     return line;
 }
 

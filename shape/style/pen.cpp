@@ -146,6 +146,17 @@ void Pen::SetCompoundStyle(PenCompoundStyle style)
 {
     Set<PenCompoundStyle>(PenKey::Compound, style);
 }
+const std::vector<float>* Pen::GetCustomDash() const
+{
+    return m_bag->HasValue(PenKey::CustomDash) ? &m_bag->GetValue<std::vector<float>>(PenKey::CustomDash)
+                                               : nullptr;
+}
+
+void Pen::SetCustomDash(const std::vector<float>& dashes)
+{
+    Set<std::vector<float>>(PenKey::CustomDash, dashes);
+}
+
 DashStyle Pen::GetDashStyle() const
 {
     return Get<DashStyle>(PenKey::Dash);
@@ -370,6 +381,7 @@ RenderPenValues Pen::GetRenderPenValues(bool paint, PenAlignStyle align,
     v.tailArrow = GetTailArrowStyle();
     v.tailArrowSize = GetTailArrowSize();
     v.align = align;
+    if (const std::vector<float>* dashes = GetCustomDash()) v.customDash = *dashes;
     if (transformation)
         v.mirrored = (transformation->frame.width < 0.0f) != (transformation->frame.height < 0.0f);
     return v;

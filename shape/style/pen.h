@@ -11,6 +11,7 @@
 #include "shape/style/brush.h"
 
 #include <memory>
+#include <vector>
 
 namespace Qel::Shape {
 
@@ -34,6 +35,7 @@ constexpr LONG TailArrow = 708;
 constexpr LONG TailArrowSize = 709;
 constexpr LONG Align = 710;
 constexpr LONG TurnOn = 711; // import bags only
+constexpr LONG CustomDash = 712;
 } // namespace PenKey
 
 // The values a render pen is made from; lengths in 96-dpi pixels.
@@ -50,6 +52,9 @@ struct RenderPenValues
     Render::ArrowStyle tailArrow = Render::ArrowNone;
     Render::ArrowSizeStyle tailArrowSize = Render::ArrowSizeMediumMedium;
     Render::PenAlignStyle align = Render::PenAlignCenter;
+    // Dash and gap lengths in line widths; when not empty they replace the
+    // dash style.
+    std::vector<float> customDash;
     // The shape is mirrored in exactly one direction.
     bool mirrored = false;
 };
@@ -120,6 +125,10 @@ public:
     void SetTailArrowSize(Render::ArrowSizeStyle size);
     Render::PenAlignStyle GetAlignStyle() const;
     void SetAlignStyle(Render::PenAlignStyle style);
+    // The custom dash: dash and gap lengths in turn, in line widths; it wins
+    // over the dash style. Null when the pen has none.
+    const std::vector<float>* GetCustomDash() const;
+    void SetCustomDash(const std::vector<float>& dashes);
     const Property::PropertyBagPtr& GetBag() const { return m_bag; }
 
     // Equal fills (both empty, the same or equal brushes) and equal bags.

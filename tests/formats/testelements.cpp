@@ -1,6 +1,7 @@
 #include "testelements.h"
 
 #include "ooxml/saxreader.h"
+#include "platform/gdiplus/startup.h"
 
 #include <gtest/gtest.h>
 
@@ -65,3 +66,16 @@ std::string ChildNames(const OOXML::CSDObject* e)
 }
 
 } // namespace FormatsTest
+
+namespace {
+
+// Releases cairo's and the font system's caches after the last test, so the
+// leak checker sees only what the code under test left behind.
+class LayerEnvironment : public ::testing::Environment
+{
+public:
+    void TearDown() override { Qel::Gdiplus::ReleaseCaches(); }
+};
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new LayerEnvironment);
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include "ooxml/ooxmlerror.h"
 #include "ooxml/ooxmlpackage.h"
+#include "ooxml/saxreader.h"
 #include "ooxml/sdobject.h"
 
 #include <gtest/gtest.h>
@@ -434,4 +435,91 @@ TEST(ElementIdTest, IdsCarryTheirNamespace)
         e->Destroy();
     }
     EXPECT_EQ(CSDObject::Create(0x0A7FFFFF), nullptr);
+}
+
+// An alternate content at the top of a part whose chosen branch holds more
+// than one element: the first is the root, the others are not read (they
+// were once deleted while still being filled).
+TEST_F(ElementTest, OnlyTheFirstTopLevelElementOfAChoiceBecomesTheRoot)
+{
+    const std::string second = "<p:sld " + std::string(kNs) +
+                               " show=\"0\"><p:cSld name=\"two\"><p:spTree/></p:cSld><p:clrMapOvr/></p:sld>";
+    const std::string xml =
+        "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" " +
+        std::string(kNs) + "><mc:Fallback><p:sld><p:cSld name=\"one\"/></p:sld>" + second + second +
+        "<x:unknown xmlns:x=\"urn:x\" a=\"1\">text<x:child/></x:unknown></mc:Fallback></mc:AlternateContent>";
+    CSDObject* sld = Load(xml);
+    ASSERT_NE(sld, nullptr);
+    EXPECT_EQ(m_part->GetStatus(), S_OK);
+    EXPECT_EQ(sld->GetType(), El::p_sld);
+    EXPECT_EQ(sld->GetChildCount(), 1u);
+    EXPECT_EQ(Utf8(sld->GetFirstChild(El::p_cSld)->GetString(At::name)), "one");
+    EXPECT_FALSE(sld->HasAttribute(At::show));
+
+    // The standalone reader goes the same way.
+    COOXMLSaxReader reader;
+    CSDObject* target = CSDObject::Create(El::p_sld);
+    ASSERT_TRUE(reader.ParseMemory(xml.data(), xml.size(), target));
+    EXPECT_EQ(target->GetChildCount(), 1u);
+    target->Destroy();
+}
+
+// Names that XML allows but namespaces do not (":", "a:", ":b", "a:b:c"), and
+// attributes that would be written twice, are left out on read with a status,
+// so that a save always writes XML that reads back.
+TEST_F(ElementTest, InvalidNamesAreLeftOutAndSavesStayReadable)
+{
+    struct Case
+    {
+        const char* body; // inside p:sld
+        size_t children;  // of p:sld as read
+        size_t attributes;
+    } cases[] = {
+        {"<p:cSld/><:/>", 1, 0},
+        {"<p:cSld/><p:/>", 1, 0},
+        {"<p:cSld/><:cSld/>", 1, 0},
+        {"<p:cSld/><p:a:b><p:cSld/></p:a:b>", 1, 0},
+        {"<p:cSld/><x:a:b xmlns:x=\"urn:x\"/>", 1, 0},
+        {"<p:cSld :show=\"1\" p:=\"2\" name=\"n\"/>", 1, 1},
+        {"<p:cSld name=\"n\" name=\"m\"/>", 1, 1},
+        // Without its undeclared (or wrongly declared) prefix the attribute
+        // would come back as another one.
+        {"<p:cSld name=\"n\" u:name=\"m\"/>", 1, 1},
+        {"<p:cSld xmlns:u=\"\" u:name=\"m\"/>", 1, 0},
+        {"<p:cSld/><x:e xmlns:x=\"urn:x\" xmlns:y=\"urn:x\" x:a=\"1\" y:a=\"2\"/>", 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        CSDObject* sld = Load("<p:sld " + std::string(kNs) + ">" + c.body + "</p:sld>");
+        ASSERT_NE(sld, nullptr) << std::hex << m_part->GetStatus();
+        EXPECT_EQ(m_part->GetStatus(), OOXML_S_NAMESDROPPED);
+        ASSERT_EQ(sld->GetChildCount(), c.children);
+        CSDObject* cSld = sld->GetChildAt(0);
+        EXPECT_EQ(cSld->GetType(), El::p_cSld);
+        EXPECT_EQ(cSld->HasAttribute(At::name) ? 1u : 0u, c.attributes);
+        m_part->MarkModified();
+        std::string saved;
+        CSDObject* again = Reload(&saved);
+        ASSERT_NE(again, nullptr) << saved;
+        EXPECT_EQ(m_part->GetStatus(), S_OK) << saved;
+        EXPECT_EQ(again->GetChildCount(), c.children);
+    }
+
+    // Extension content kept as text loses the fragments it could not write
+    // back: bad names, attributes twice, prefixes declared nowhere.
+    CSDObject* sld = Load("<p:sld " + std::string(kNs) +
+                          "><p:cSld/><p:extLst><p:ext uri=\"u\"><x:a xmlns:x=\"urn:x\"/><x:b "
+                          "xmlns:x=\"urn:x\" k=\"1\" k=\"2\"/><x:c xmlns:x=\"urn:x\"><x:/></x:c>"
+                          "<x:d xmlns:x=\"urn:x\" y:k=\"1\"/><z:e/><x:f xmlns:x=\"urn:x\" "
+                          "xmlns:w=\"urn:x\" x:k=\"1\" w:k=\"2\"/>"
+                          "</p:ext></p:extLst></p:sld>");
+    ASSERT_NE(sld, nullptr);
+    EXPECT_EQ(m_part->GetStatus(), OOXML_S_NAMESDROPPED);
+    CSDObject* ext = sld->GetFirstChild(El::p_extLst)->GetFirstChild(El::p_ext);
+    ASSERT_TRUE(ext->HasMaintainData());
+    EXPECT_EQ(Utf8(ext->GetMaintainData()), "<x:a xmlns:x=\"urn:x\"/>");
+
+    // A root element of such a name leaves the part unreadable.
+    EXPECT_EQ(Load("<:sld/>"), nullptr);
+    EXPECT_EQ(m_part->GetStatus(), OOXML_E_BADXML);
 }

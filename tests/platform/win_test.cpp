@@ -1,10 +1,14 @@
+#include "platform/base/tempfile.h"
 #include "platform/win/bstr.h"
+#include "platform/win/module.h"
 #include "platform/win/resource.h"
 #include "platform/win/unknown.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <unistd.h>
 
 TEST(Bstr, LengthPrefixAndEmbeddedZeros)
 {
@@ -126,4 +130,24 @@ TEST(WinTypes, ResultCodesAndColours)
     EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), static_cast<HRESULT>(0x80070002u));
     EXPECT_EQ(RGB(1, 2, 3), 0x030201u);
     EXPECT_EQ(GetBValue(RGB(1, 2, 3)), 3);
+}
+
+TEST(StringResources, TableFiles)
+{
+    const std::string path = QelCreateTempFile("strings", "txt");
+    ASSERT_FALSE(path.empty());
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "# comment\n\n200\tplain text\r\n201\ttab\\there\\nand a line \\\\ end\n"
+               "no id\tskipped\n202 no tab\n70000\ttoo large\n\t no id\n203\t\xED\x95\x9C\xEA\xB8\x80\n";
+    }
+    HMODULE mod = QelRegisterModule(u"stringtable-test.dll");
+    EXPECT_EQ(QelRegisterStringTableFile(mod, path.c_str()), 3);
+    bool found;
+    EXPECT_EQ(lookUp(mod, 200, &found), u"plain text");
+    EXPECT_EQ(lookUp(mod, 201, &found), u"tab\there\nand a line \\ end");
+    EXPECT_EQ(lookUp(mod, 203, &found), u"\uD55C\uAE00");
+    EXPECT_EQ(lookUp(mod, 202, &found), u"");
+    EXPECT_EQ(QelRegisterStringTableFile(mod, "/nonexistent/strings.txt"), -1);
+    unlink(path.c_str());
 }

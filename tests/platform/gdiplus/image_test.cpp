@@ -377,6 +377,97 @@ TEST(ImageCodecs, GifFramesDelaysAndTransparency)
     EXPECT_EQ(image->SelectActiveFrame(&FrameDimensionTime, 2), Status::InvalidArgument);
 }
 
+// Disposal: 2 clears the frame's rectangle for the next frame, 3 restores
+// what was there before the frame. A 3x2 screen: row 0 is drawn only by the
+// first frame and must carry through every later one.
+TEST(ImageCodecs, GifDisposalComposesEachFrame)
+{
+    std::vector<BYTE> bytes;
+    int err = 0;
+    GifFileType* gif = EGifOpen(
+        &bytes,
+        [](GifFileType* g, const GifByteType* d, int n) {
+            auto* v = static_cast<std::vector<BYTE>*>(g->UserData);
+            v->insert(v->end(), d, d + n);
+            return n;
+        },
+        &err);
+    ASSERT_TRUE(gif);
+    GifColorType colours[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}};
+    ColorMapObject* map = GifMakeMapObject(4, colours);
+    EGifSetGifVersion(gif, true);
+    ASSERT_NE(EGifPutScreenDesc(gif, 3, 2, 2, 0, map), GIF_ERROR);
+    struct Frame
+    {
+        int disposal, left, top, width;
+        GifPixelType pixels[3];
+    } frames[] = {
+        {DISPOSE_DO_NOT, 0, 0, 3, {0, 1, 2}}, // row 0: red green blue
+        {DISPOSE_BACKGROUND, 1, 1, 1, {3}},   // black at (1,1), cleared afterwards
+        {DISPOSE_PREVIOUS, 0, 1, 1, {0}},     // red at (0,1), undone afterwards
+        {DISPOSE_DO_NOT, 2, 1, 1, {2}},       // blue at (2,1)
+    };
+    for (Frame& f : frames) {
+        GraphicsControlBlock gcb{};
+        gcb.DisposalMode = f.disposal;
+        gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+        GifByteType ext[4];
+        EGifGCBToExtension(&gcb, ext);
+        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext);
+        EGifPutImageDesc(gif, f.left, f.top, f.width, 1, false, nullptr);
+        EGifPutLine(gif, f.pixels, f.width);
+    }
+    EGifCloseFile(gif, &err);
+    GifFreeMapObject(map);
+
+    auto image = decode(bytes);
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->GetFrameCount(&FrameDimensionTime), 4u);
+    const ARGB R = 0xFFFF0000u, G = 0xFF00FF00u, B = 0xFF0000FFu, K = 0xFF000000u, _ = 0;
+    const ARGB expected[4][2][3] = {
+        {{R, G, B}, {_, _, _}},
+        {{R, G, B}, {_, K, _}},
+        {{R, G, B}, {R, _, _}},
+        {{R, G, B}, {_, _, B}},
+    };
+    for (UINT f = 0; f < 4; ++f) {
+        ASSERT_EQ(image->SelectActiveFrame(&FrameDimensionTime, f), Status::Ok);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                EXPECT_EQ(pixel(*image, x, y), expected[f][y][x]) << "frame " << f << " at " << x << "," << y;
+    }
+}
+
+// A 35-byte GIF that declares a 10000 x 10000 screen (a frame at offset 1000
+// of 9000 x 9000) and holds almost no pixel data: decoding costs what the
+// data holds, not what the header declares. The picture keeps its size.
+TEST(ImageCodecs, GifCostFollowsTheDataNotTheDeclaredSize)
+{
+    const std::vector<BYTE> bytes = {
+        'G',  'I',  'F',  '8',  '9',  'a',  1,    0,    1,    0, 0x80, 0, 0, // screen 1x1, two colours
+        0,    0,    0,    255,  255,  255,                                   // the colour table
+        0x2C, 0xE8, 0x03, 0xE8, 0x03, 0x28, 0x23, 0x28, 0x23, 0, // frame at 1000,1000 of 9000x9000
+        2,    2,    0x44, 0x01, 0,    0x3B};                     // a few codes, then the end
+    auto residentMiB = [] {
+        long pages = 0, resident = 0;
+        FILE* f = fopen("/proc/self/statm", "r");
+        if (f) {
+            if (fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+            fclose(f);
+        }
+        return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    };
+    const double before = residentMiB();
+    auto image = decode(bytes);
+    const double grown = residentMiB() - before;
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->GetWidth(), 10000u);
+    EXPECT_EQ(image->GetHeight(), 10000u);
+    EXPECT_EQ(pixel(*image, 0, 0), 0u);
+    // The frame is 381 MiB; touching it (or a canvas beside it) shows here.
+    EXPECT_LT(grown, 64.0);
+}
+
 TEST(ImageCodecs, TiffPagesAndResolution)
 {
     char path[] = "/tmp/qel-tiff-XXXXXX";
@@ -409,6 +500,40 @@ TEST(ImageCodecs, TiffPagesAndResolution)
     EXPECT_EQ(pixel(*image, 1, 0), 0xFF0A141Eu);
     ASSERT_EQ(image->SelectActiveFrame(&FrameDimensionPage, 1), Status::Ok);
     EXPECT_EQ(pixel(*image, 0, 0), 0xFF0000FFu);
+}
+
+// Premultiplied (associated) alpha from a file may hold a colour above its
+// alpha, which premultiplied pixels cannot: it is cut to the alpha.
+TEST(ImageCodecs, TiffColoursAboveTheirAlphaAreCut)
+{
+    char path[] = "/tmp/qel-tiff-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    TIFF* t = TIFFOpen(path, "w");
+    ASSERT_TRUE(t);
+    const uint16_t extra[] = {EXTRASAMPLE_ASSOCALPHA};
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 2);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 1);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 4);
+    TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    BYTE row[8] = {255, 0, 200, 128, 64, 32, 0, 128};
+    TIFFWriteScanline(t, row, 0, 0);
+    TIFFClose(t);
+    std::unique_ptr<Image> image(Image::FromFile(path));
+    unlink(path);
+    ASSERT_TRUE(image);
+    // Drawn over black, a half-transparent colour gives half its strength.
+    Bitmap target(2, 1);
+    std::unique_ptr<Graphics> g(Graphics::FromImage(&target));
+    g->Clear(0xFF000000);
+    ASSERT_EQ(g->DrawImage(image.get(), RectF{0, 0, 2, 1}), Status::Ok);
+    g.reset();
+    EXPECT_LE(channelDiff(pixel(target, 0, 0), 0xFF800080u), 1);
+    EXPECT_LE(channelDiff(pixel(target, 1, 0), 0xFF402000u), 1);
 }
 
 TEST(ImageCodecs, SvgIsAVectorPictureDrawnAtAnySize)

@@ -75,14 +75,15 @@ TEST(GuideFormula, Operators)
 
 TEST(GuideFormula, Failures)
 {
-    EXPECT_EQ(Error(u"*/ 5 5 0"), kGuideDivisionByZero);
-    EXPECT_EQ(Error(u"+/ 1 0 0"), kGuideDivisionByZero);
+    // A zero divisor and the root of a negative number give 0.
+    EXPECT_EQ(Eval(u"*/ 5 5 0"), 0.0f);
+    EXPECT_EQ(Eval(u"+/ 1 0 0"), 0.0f);
+    EXPECT_EQ(Eval(u"sqrt -1"), 0.0f);
     EXPECT_EQ(Error(u"*/ 1 2 3 4"), kGuideWrongArgumentCount);
     EXPECT_EQ(Error(u"val"), kGuideWrongArgumentCount);
     EXPECT_EQ(Error(u"5"), kGuideWrongArgumentCount);
     EXPECT_EQ(Error(u""), kGuideWrongArgumentCount);
     // Results that are no finite number fail instead of reaching a path.
-    EXPECT_EQ(Error(u"sqrt -1"), kGuideNotFinite);
     EXPECT_EQ(Error(u"*/ 300000000000000000000000000000000000000 1000 1"), kGuideNotFinite);
     EXPECT_EQ(Error(u"tan 300000000000000000000000000000000000000 5400000"), kGuideNotFinite);
 

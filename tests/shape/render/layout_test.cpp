@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 
 using namespace Qel::Shape;
@@ -77,4 +78,32 @@ TEST(PathLayout, OwnSizeAndMissingGuides)
     // A guide name without guides to evaluate it fails the layout.
     PathList guided = GuidedPaths();
     EXPECT_THROW(guided.LayoutInFrame(nullptr, OptRectF{1, 0, 0, 10, 10}, 0), std::invalid_argument);
+}
+
+// Coordinates the parsers accept (finite floats) can overflow once laid out:
+// the layout fails like a guide that overflows, and no infinity reaches a path.
+TEST(PathLayout, PointsThatOverflowInTheFrameFailTheLayout)
+{
+    const float big = std::numeric_limits<float>::max() * 0.6f;
+    const float bigger = std::numeric_limits<float>::max() * 0.9f;
+    struct Case
+    {
+        const char* what;
+        SizeF size;
+        PointF point;
+        OptRectF frame;
+        float rotation;
+    } cases[] = {
+        {"scaled up", {1, 1}, {big, 1}, {1, 0, 0, 100, 100}, 0},
+        {"tiny own size", {1e-30f, 1e-30f}, {1, 1}, {1, 0, 0, 1e10f, 1e10f}, 0},
+        {"moved off the range", {100, 100}, {big, big}, {1, big, big, 100, 100}, 0},
+        {"turned", {100, 100}, {bigger, -bigger}, {1, 0, 0, 100, 100}, 45},
+    };
+    for (const Case& c : cases) {
+        auto path = PathCommandList::Create(c.size, 0, true, true);
+        path->MoveTo(GuidePoint::FromDocumentUnitsXY(c.point.x, c.point.y));
+        PathList paths(PathCommandListPtr::Adopt(std::move(path)));
+        GuideValueTable guides;
+        EXPECT_THROW(paths.LayoutInFrame(&guides, c.frame, c.rotation), std::invalid_argument) << c.what;
+    }
 }

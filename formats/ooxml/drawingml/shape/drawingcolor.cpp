@@ -300,11 +300,9 @@ void DrawingColorTransformExport(const ColorModifierList& modifiers, CSDObject* 
         CSDObject* child = colorElement->AddChild(t->element);
         if (!child) continue;
         switch (t->value) {
-        case TransformValue::Angle: {
-            const double v = std::trunc(static_cast<double>(m.value) * 60000.0);
-            child->SetInt(At::val, std::isfinite(v) ? static_cast<LONG>(v) : 0);
+        case TransformValue::Angle:
+            child->SetInt(At::val, DegreesToAngle(m.value));
             break;
-        }
         case TransformValue::Percent:
         case TransformValue::Tint:
             child->SetInt(At::val, FractionToPercent(m.value));
@@ -315,25 +313,27 @@ void DrawingColorTransformExport(const ColorModifierList& modifiers, CSDObject* 
     }
 }
 
-void DrawingColorExport(const Color& color, CSDObject* parent)
+void DrawingColorExport(const Color& color, CSDObject* parent, bool append)
 {
     if (!parent) return;
+    const auto create = [parent, append](DWORD type) {
+        return append ? parent->AddChild(type) : parent->SetChild(type);
+    };
     CSDObject* e = nullptr;
     switch (color.GetKind()) {
     case Color::kSrgb: {
         const Rgb rgb = color.GetRgb();
-        if ((e = parent->SetChild(El::a_srgbClr)))
+        if ((e = create(El::a_srgbClr)))
             e->SetUInt(At::val, (ULONG(rgb.red) << 16) | (ULONG(rgb.green) << 8) | ULONG(rgb.blue));
         break;
     }
     case Color::kScheme:
-        if ((e = parent->SetChild(El::a_schemeClr)))
-            e->SetEnum(At::val, SchemeValueFromIndex(color.GetIndex()));
+        if ((e = create(El::a_schemeClr))) e->SetEnum(At::val, SchemeValueFromIndex(color.GetIndex()));
         break;
     case Color::kSystem: {
         const int value = SystemColorValueFromIndex(color.GetIndex());
         if (value < 0) return;
-        if ((e = parent->SetChild(El::a_sysClr))) {
+        if ((e = create(El::a_sysClr))) {
             e->SetEnum(At::val, value);
             const COLORREF c = GetSysColor(color.GetIndex());
             e->SetUInt(At::lastClr, ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
@@ -341,11 +341,11 @@ void DrawingColorExport(const Color& color, CSDObject* parent)
         break;
     }
     case Color::kPreset:
-        if ((e = parent->SetChild(El::a_prstClr))) e->SetEnum(At::val, color.GetIndex());
+        if ((e = create(El::a_prstClr))) e->SetEnum(At::val, color.GetIndex());
         break;
     case Color::kScRgb: {
         const RgbF c = color.GetRgbF();
-        if ((e = parent->SetChild(El::a_scrgbClr))) {
+        if ((e = create(El::a_scrgbClr))) {
             e->SetInt(At::r, FractionToPercent(c.red));
             e->SetInt(At::g, FractionToPercent(c.green));
             e->SetInt(At::b, FractionToPercent(c.blue));
@@ -354,9 +354,8 @@ void DrawingColorExport(const Color& color, CSDObject* parent)
     }
     case Color::kHueSatLum: {
         const HueSatLum c = color.GetHueSatLum();
-        if ((e = parent->SetChild(El::a_hslClr))) {
-            const double hue = std::trunc(static_cast<double>(Util::Degree(c.hue).Value()) * 60000.0);
-            e->SetInt(At::hue, static_cast<LONG>(hue));
+        if ((e = create(El::a_hslClr))) {
+            e->SetInt(At::hue, DegreesToAngle(Util::Degree(c.hue).Value()));
             e->SetInt(At::sat, FractionToPercent(c.saturation));
             e->SetInt(At::lum, FractionToPercent(c.luminance));
         }

@@ -27,9 +27,10 @@ std::unique_ptr<Color> DrawingColorImport(const OOXML::CSDObject* colorElement);
 // The colour of the first colour child of an element; null without one.
 std::unique_ptr<Color> DrawingColorImportChild(const OOXML::CSDObject* parent);
 // Creates the colour child of the colour's kind in the parent (replacing the
-// parent's colour) and its transform children. A CMYK colour, or a kind or
-// system colour without an element, writes nothing.
-void DrawingColorExport(const Color& color, OOXML::CSDObject* parent);
+// parent's colour, or after the colours it holds with append, for the
+// elements that take several) and its transform children. A CMYK colour, or
+// a kind or system colour without an element, writes nothing.
+void DrawingColorExport(const Color& color, OOXML::CSDObject* parent, bool append = false);
 
 // The modifiers of a colour element's transform children, in document order
 // (children that are no transform are skipped).

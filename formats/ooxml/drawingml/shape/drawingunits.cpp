@@ -4,6 +4,7 @@
 #include "shape/core/guidtext.h"
 #include "shape/form/form.h"
 #include "shape/form/shapeengine.h"
+#include "shape/render/rendercolor.h"
 #include "shape/style/transformation.h"
 
 #include <cmath>
@@ -208,6 +209,13 @@ float AngleToDegrees(LONG angle)
     return Util::Degree(static_cast<float>(angle) / 60000.0f);
 }
 
+LONG DegreesToAngle(float degrees)
+{
+    const LONGLONG v = TruncateToLong(static_cast<double>(degrees) * 60000.0);
+    constexpr LONGLONG kMax = std::numeric_limits<LONG>::max();
+    return static_cast<LONG>(v > kMax ? kMax : v < -kMax ? -kMax : v);
+}
+
 std::unique_ptr<Transformation> ReadTransform(const OOXML::CSDObject* xfrm)
 {
     if (!IsTransformElement(xfrm)) return nullptr;
@@ -300,6 +308,27 @@ bool WriteLocks(Form& form, OOXML::CSDObject* nonVisualProps)
         return false;
     }
     return true;
+}
+
+Render::OffsetRect ReadRelativeRect(const OOXML::CSDObject* rect)
+{
+    Render::OffsetRect r;
+    if (!rect) return r;
+    r.left = static_cast<float>(rect->GetInt(OOXML::At::l)) / 100000.0f;
+    r.top = static_cast<float>(rect->GetInt(OOXML::At::t)) / 100000.0f;
+    r.right = static_cast<float>(rect->GetInt(OOXML::At::r)) / 100000.0f;
+    r.bottom = static_cast<float>(rect->GetInt(OOXML::At::b)) / 100000.0f;
+    return r;
+}
+
+void WriteRelativeRect(const Render::OffsetRect& r, OOXML::CSDObject* element, bool onlyWhenNotZero)
+{
+    if (!element) return;
+    if (onlyWhenNotZero && r.left == 0.0f && r.top == 0.0f && r.right == 0.0f && r.bottom == 0.0f) return;
+    element->SetInt(OOXML::At::l, FractionToPercent(r.left));
+    element->SetInt(OOXML::At::t, FractionToPercent(r.top));
+    element->SetInt(OOXML::At::r, FractionToPercent(r.right));
+    element->SetInt(OOXML::At::b, FractionToPercent(r.bottom));
 }
 
 void CollectFillChoices(const OOXML::CSDObject* element, OOXML::CSDObjectList& out)

@@ -17,6 +17,9 @@ namespace Qel::Shape {
 class Form;
 class Transformation;
 struct OptRectF;
+namespace Render {
+struct OffsetRect;
+}
 } // namespace Qel::Shape
 
 namespace Qel::Shape::OOXml {
@@ -34,6 +37,9 @@ float PercentToFraction(LONG percent);
 LONG FractionToPercent(float fraction);
 // An angle in 60000ths of a degree as degrees in 0 ... 360.
 float AngleToDegrees(LONG angle);
+// Degrees in 60000ths of a degree, truncated toward zero (NaN gives 0;
+// values beyond the 32-bit range are limited to it).
+LONG DegreesToAngle(float degrees);
 
 // The placement of an a:xfrm, p:xfrm, xdr:xfrm or dsp:txXfrm element; null
 // for any other element. Starts from a one-inch square at the origin.
@@ -61,6 +67,12 @@ bool ReadLocks(const OOXML::CSDObject* locks, Form& form);
 // cNvCxnSpPr, cNvPicPr, cNvGrpSpPr or cNvGraphicFramePr element (of any
 // schema), created only when a lock is set. False for any other element.
 bool WriteLocks(Form& form, OOXML::CSDObject* nonVisualProps);
+
+// The l, t, r and b of a relative rectangle (fillToRect, srcRect ...) as
+// fractions; and back, each side in steps of 10 thousandths of a percent.
+// With onlyWhenNotZero an all-zero rectangle writes no attribute.
+Render::OffsetRect ReadRelativeRect(const OOXML::CSDObject* rect);
+void WriteRelativeRect(const Render::OffsetRect& rect, OOXML::CSDObject* element, bool onlyWhenNotZero);
 
 // Appends the fill children (noFill, solidFill, gradFill, blipFill, pattFill,
 // grpFill) of an element in document order.

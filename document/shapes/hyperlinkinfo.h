@@ -1,0 +1,72 @@
+// HyperlinkInfo: the program's form of a hyperlink (a shape's click link and
+// a text run's link): the history, highlight-click and end-sound flags, a
+// plain text, three interned texts (invalid URL, tooltip, target frame) and
+// the shared action that says what the link does.
+//
+// IZorHyperlinkAction is what a link does (jump to a slide, a show, a file, a
+// program, play media ...); the editing facade supplies the actions.
+#pragma once
+
+#include "foundation/memory/shareptr.h"
+#include "foundation/memory/uniqueptr.h"
+#include "foundation/string/qelstring.h"
+
+#include <memory>
+
+class IZorHyperlinkAction
+{
+public:
+    virtual ~IZorHyperlinkAction() = default;
+    // 10 for a media file action.
+    virtual int GetKind() const = 0;
+    virtual bool IsEqual(const IZorHyperlinkAction& other) const = 0;
+};
+
+// The media action (kind 10): plain media 0, WAV audio 2, audio file 3,
+// QuickTime 5, a video file its own kind.
+class IZorHyperlinkMediaAction : public IZorHyperlinkAction
+{
+public:
+    virtual int GetMediaKind() const = 0;
+};
+
+constexpr int kHyperlinkActionMedia = 10;
+
+class HyperlinkInfo
+{
+public:
+    HyperlinkInfo();
+    // Flags and text copied; the interned texts and the action shared.
+    HyperlinkInfo(const HyperlinkInfo& other);
+    HyperlinkInfo& operator=(const HyperlinkInfo&) = delete;
+    ~HyperlinkInfo();
+
+    std::unique_ptr<HyperlinkInfo> Clone() const { return std::make_unique<HyperlinkInfo>(*this); }
+
+    // Copies of the texts; empty when none.
+    CQelStringW GetInvalidUrl() const;
+    CQelStringW GetTooltip() const;
+    CQelStringW GetTargetFrame() const;
+    // Interns the text.
+    void SetInvalidUrl(const CQelStringW& text);
+    void SetTooltip(const CQelStringW& text);
+    void SetTargetFrame(const CQelStringW& text);
+    // The action is kept unless it is the one already held.
+    void SetAction(std::unique_ptr<IZorHyperlinkAction> action);
+    IZorHyperlinkAction* GetAction() const { return m_action.Get(); }
+
+    // Flags, text, interned texts (both none, the same or equal) and actions
+    // (both none, the same or equal by the action's comparison) equal.
+    bool operator==(const HyperlinkInfo& other) const;
+
+    int32_t history = 1;
+    int32_t highlightClick = 0;
+    int32_t endSound = 0;
+    CQelStringW text;
+
+private:
+    Qel::Memory::UniquePtr<CQelStringW> m_invalidUrl;
+    Qel::Memory::UniquePtr<CQelStringW> m_tooltip;
+    Qel::Memory::UniquePtr<CQelStringW> m_targetFrame;
+    Qel::Memory::SharePtr<IZorHyperlinkAction> m_action;
+};

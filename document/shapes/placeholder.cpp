@@ -1,0 +1,1077 @@
+#include "document/shapes/placeholder.h"
+
+#include "document/doctextbody.h"
+#include "document/pageplaceholders.h"
+#include "document/shapes/hyperlinkinfo.h"
+#include "document/shapes/placeholdermenu.h"
+#include "document/shapes/shapefactory.h"
+#include "document/shapes/slideimage.h"
+#include "document/shapes/userextension.h"
+#include "document/shapes/zorshape.h"
+#include "document/textservices.h"
+#include "shape/form/formdata.h"
+#include "shape/form/shape.h"
+#include "shape/form/shapeengine.h"
+#include "shape/render/pathmodel.h"
+#include "shape/render/shapesurface.h"
+#include "shape/style/brush.h"
+#include "shape/style/effectlist.h"
+#include "shape/style/pen.h"
+#include "shape/style/scene3d.h"
+#include "shape/style/solidbrush.h"
+#include "shape/style/style.h"
+
+#include <stdexcept>
+
+using namespace Qel::Shape;
+using Qel::Memory::SharePtr;
+
+bool IsBodyLikeType(int32_t type)
+{
+    switch (type) {
+    case kPhTitle:
+    case kPhCenteredTitle:
+    case kPhDate:
+    case kPhSlideNumber:
+    case kPhFooter:
+    case kPhHeader:
+    case kPhSlideImage:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool IsTitleClass(int32_t type)
+{
+    return type == kPhTitle || type == kPhCenteredTitle;
+}
+
+bool IsContentClass(int32_t type)
+{
+    switch (type) {
+    case kPhBody:
+    case kPhSubTitle:
+    case kPhObject:
+    case kPhTable:
+    case kPhClipArt:
+    case kPhMedia:
+    case kPhPicture:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsHeaderFooterClass(int32_t type)
+{
+    return type >= kPhDate && type <= kPhHeader;
+}
+
+namespace {
+
+// Types whose text is locked against editing when the placeholder is made.
+bool LocksTextEdit(int32_t type)
+{
+    return type == kPhTable || type == kPhClipArt || type == kPhMedia || type == kPhSlideImage ||
+           type == kPhPicture;
+}
+
+Transformation MenuAnchor()
+{
+    const float inch = ShapeEngine::Instance()->unitsPerInch;
+    return Transformation(0, OptRectF{1, 0.0f, 0.0f, inch, inch}, Qel::Util::Degree(0.0f));
+}
+
+Contents* ContentsOf(const ContentsSite& site)
+{
+    SharePtr<Contents> contents;
+    site.GetContents(contents);
+    return contents.Get();
+}
+
+// The own set takes the inherited items it lacks (own items win); an empty
+// own set becomes a copy of the inherited one.
+void MergeInherited(CQelParameterSet& own, IQelParameterSet* inherited)
+{
+    if (!inherited) return;
+    if (!own || own->GetCount() == 0) {
+        IQelParameterSet* copy = inherited->Clone();
+        own = copy;
+        if (copy) copy->Release();
+        return;
+    }
+    IQelParameterSet* copy = inherited->Clone();
+    if (!copy) return;
+    copy->Merge(own);
+    own->Merge(copy);
+    copy->Release();
+}
+
+} // namespace
+
+// ---- Construction ----
+
+CZorPlaceholder::CZorPlaceholder(const SharePtr<Form>& form)
+{
+    if (!form.Get()) throw std::invalid_argument(NullFormArgumentText());
+    m_inner = SharePtr<Form>::Adopt(NewZorShape(form));
+    Initialise();
+}
+
+CZorPlaceholder::CZorPlaceholder(const PlaceholderRecord& record) : m_record(record)
+{
+    SharePtr<Form> shape = SharePtr<Form>::Adopt(Shape::Create({}, {}, {}, {}, {}, {}));
+    m_inner = SharePtr<Form>::Adopt(NewZorShape(shape));
+    Initialise();
+}
+
+CZorPlaceholder::CZorPlaceholder(const CZorPlaceholder& other)
+    : m_record(other.m_record), m_parentLink(other.m_parentLink), m_page(other.m_page),
+      m_frozen(other.m_frozen)
+{
+    if (other.m_inner.Get()) m_inner = SharePtr<Form>::Adopt(other.m_inner->Clone());
+    if (!m_inner.Get()) throw std::invalid_argument(NullFormArgumentText());
+    if (other.m_menu.Get())
+        m_menu = SharePtr<CZorPlaceholderMenu>::Adopt(std::make_unique<CZorPlaceholderMenu>(*other.m_menu));
+    // The extensions belong to the element the copy is saved as, too.
+    if (other.m_extensions) m_extensions = other.m_extensions->Clone();
+    AttachReferences();
+    BindTextHost();
+    EnsureListStyle();
+}
+
+CZorPlaceholder::~CZorPlaceholder()
+{
+    if (m_extensions) m_extensions->Clear();
+    // The wrapped shape must not keep asking references that die with us.
+    if (Shape* shape = AsLibraryShape(GetLibraryForm())) {
+        shape->SetRenderSource(nullptr);
+        shape->GetRecord().transformationSource = nullptr;
+    }
+}
+
+void CZorPlaceholder::Initialise()
+{
+    AttachReferences();
+    if (m_record.type == kPhSlideImage) MakeSlideImageContent();
+    m_menu = SharePtr<CZorPlaceholderMenu>::Adopt(
+        std::make_unique<CZorPlaceholderMenu>(m_record.type, MenuAnchor()));
+    if (HasContent()) m_menu->SetVisible(false);
+    if (LocksTextEdit(m_record.type)) SetLocked(LockNoTextEdit, true);
+}
+
+std::unique_ptr<CZorPlaceholder> NewPlaceholder(const SharePtr<Form>& form)
+{
+    return std::make_unique<CZorPlaceholder>(form);
+}
+
+std::unique_ptr<CZorPlaceholder> NewPlaceholderFromRecord(const CZorPlaceholder& placeholder)
+{
+    return std::make_unique<CZorPlaceholder>(placeholder.GetRecord());
+}
+
+// ---- Placeholder operations ----
+
+IZorShape* CZorPlaceholder::Inner() const
+{
+    return static_cast<CZorShape*>(m_inner.Get());
+}
+
+Form* CZorPlaceholder::GetLibraryForm() const
+{
+    return static_cast<CZorShape*>(m_inner.Get())->GetForm().Get();
+}
+
+void CZorPlaceholder::SetType(int32_t type)
+{
+    m_record.type = type;
+    m_menu = SharePtr<CZorPlaceholderMenu>::Adopt(std::make_unique<CZorPlaceholderMenu>(type, MenuAnchor()));
+    if (type == kPhSlideImage) MakeSlideImageContent();
+    if (HasContent()) m_menu->SetVisible(false);
+    if (LocksTextEdit(type)) SetLocked(LockNoTextEdit, true);
+}
+
+CZorPlaceholder* CZorPlaceholder::GetParentPlaceholder()
+{
+    CZorBaseSlide* parent = m_parentLink.Get() ? m_parentLink->page : nullptr;
+    return parent ? parent->FindPlaceholder(*this) : nullptr;
+}
+
+void CZorPlaceholder::AttachToPage(CZorBaseSlide* page)
+{
+    m_page = page;
+    BindTextHost();
+    EnsureListStyle();
+    UpdatePromptText();
+    if (page && page->GetPageType() != kPageSlide) m_menu->SetVisible(false);
+}
+
+void CZorPlaceholder::SetWrappedForm(const SharePtr<Form>& form)
+{
+    if (!form.Get()) return;
+    if (form.Get() != m_inner.Get()) {
+        // The shape leaving us keeps no references into this placeholder.
+        if (Shape* old = AsLibraryShape(GetLibraryForm())) {
+            old->SetRenderSource(nullptr);
+            old->GetRecord().transformationSource = nullptr;
+        }
+        m_inner = AsZorShape(form.Get()) ? form : SharePtr<Form>::Adopt(NewZorShape(form));
+    }
+    AttachReferences();
+    if (m_record.type == kPhSlideImage) MakeSlideImageContent();
+    m_menu->SetVisible(!HasContent());
+}
+
+bool CZorPlaceholder::HasText()
+{
+    Contents* contents = ContentsOf(*this);
+    ZorTextServices* text = TextServicesFor(contents);
+    return text && !text->IsShowingPrompt(*contents);
+}
+
+bool CZorPlaceholder::HasContent()
+{
+    return ClassifyShape(GetLibraryForm()) != kShapeKindShape || HasText();
+}
+
+bool CZorPlaceholder::IsGraphicFrame() const
+{
+    return IsGraphicFrameForm(GetLibraryForm());
+}
+
+IZorTextStyles* CZorPlaceholder::GetInheritedTextStyles()
+{
+    int kind = kTextStyleBody;
+    if (IsTitleClass(m_record.type))
+        kind = kTextStyleTitle;
+    else if (IsHeaderFooterClass(m_record.type))
+        kind = kTextStyleDefault;
+    else if (m_record.type == kPhTable)
+        kind = kTextStyleOther;
+    CZorBaseSlide* page = m_parentLink.Get() && m_parentLink->page ? m_parentLink->page : m_page;
+    return page ? page->GetTextStyle(kind) : nullptr;
+}
+
+void CZorPlaceholder::AttachReferences()
+{
+    Form* form = GetLibraryForm();
+    if (!form) return;
+    if (Shape* shape = AsLibraryShape(form)) {
+        shape->SetTransformationSource(&m_transformRef);
+        shape->SetRenderSource(&m_renderRef);
+        shape->Changed(0, true);
+    }
+}
+
+void CZorPlaceholder::ResetInherited(uint32_t flags)
+{
+    if (IsGraphicFrame()) return;
+    if (flags & (kPhChangeResetOwn | kPhChangeResetText)) {
+        if (flags & 0x20) ResetTextFormatting(0);
+        if (flags & 0x80) ResetTextFormatting(2);
+        if (flags & 0x40) ResetTextFormatting(1);
+        if (flags & 0x300) ResetTextFormatting(3);
+        if (flags & 0x100) ResetTextFormatting(4);
+        if (flags & 0x200) ResetTextFormatting(5);
+        if (flags & 0x400) ResetTextFormatting(6);
+        if (flags & 0x01) ResetTextFormatting(7);
+    }
+    const bool onSlide = m_page && m_page->GetPageType() == kPageSlide;
+    m_menu->SetVisible(onSlide && !HasContent());
+    if ((flags & kPhChangeMenuLayout) || (m_page && m_page->GetPageType() == kPageLayout) ||
+        m_menu->IsVisible())
+        LayoutPlaceholderMenu(GetTransform(), *m_menu);
+}
+
+void CZorPlaceholder::BindTextHost()
+{
+    // The text asks the placeholder (not the inner shape) for its frame and
+    // styles once the text model hosts it; the style context follows the page.
+    Contents* contents = ContentsOf(*this);
+    ZorTextServices* text = TextServicesFor(contents);
+    if (text && m_page) text->SetStyleContext(*contents, m_page->GetMasterId(), m_page->GetPageType());
+}
+
+void CZorPlaceholder::EnsureListStyle()
+{
+    DocTextBody* body = Inner()->GetTextBody(false);
+    if (!body) return;
+    if (!body->GetListStyle()) {
+        // A new empty list style comes from the text model; without one the
+        // body keeps none.
+        return;
+    }
+    if (m_page) body->GetListStyle()->BindToMaster(m_page->GetMasterId());
+}
+
+void CZorPlaceholder::UpdatePromptText()
+{
+    Contents* contents = ContentsOf(*this);
+    ZorTextServices* text = TextServicesFor(contents);
+    if (!text) return;
+    if (!text->IsEmpty(*contents) && !text->IsShowingPrompt(*contents)) {
+        text->SetPromptFlag(*contents, false);
+        return;
+    }
+    if (!m_page) return;
+    CQelStringW prompt;
+    if (GetPlaceholderPromptText(prompt, m_page->GetPageType(), m_record.type))
+        text->ShowPrompt(*contents, prompt.GetString());
+}
+
+void CZorPlaceholder::MakeSlideImageContent()
+{
+    Shape* shape = AsLibraryShape(GetLibraryForm());
+    if (!shape) return;
+    SharePtr<Render::Image> picture;
+    if (m_page) {
+        const OptRectF& frame = shape->GetTransform().frame;
+        picture = m_page->RenderSlideImage(frame.width, frame.height, 0);
+    }
+    std::unique_ptr<CZorSlideImage> image = CreateSlideImage(*shape, picture);
+    SharePtr<Form> wrapped = SharePtr<Form>::Adopt(NewZorShape(SharePtr<Form>::Adopt(std::move(image))));
+    shape->SetRenderSource(nullptr);
+    shape->GetRecord().transformationSource = nullptr;
+    m_inner = wrapped;
+    AttachReferences();
+    BindTextHost();
+}
+
+void CZorPlaceholder::UpdateSlideImage(uint32_t modeWord)
+{
+    if (!m_page) return;
+    const int pageType = m_page->GetPageType();
+    if (pageType != kPageNotesSlide && pageType != kPageNotesMaster) return;
+    auto* image = dynamic_cast<CZorSlideImage*>(GetLibraryForm());
+    if (!image) return;
+    const int mode = (modeWord & 0x40) ? 1 : (modeWord & 0x80) ? 2 : 0;
+    const OptRectF& frame = image->GetTransform().frame;
+    image->SetSlideImage(m_page->RenderSlideImage(frame.width, frame.height, mode));
+}
+
+void CZorPlaceholder::NotifyPlacementChanged(bool reset)
+{
+    if (!m_page) return;
+    if (reset) ResetInherited(kPhChangeResetOwn);
+    NotifyPlaceholderChanged(*m_page, kPhChangeResetOwn | kPhChangeThisOnly, this);
+}
+
+// ---- Drawable ----
+
+BlackWhiteMode CZorPlaceholder::GetBlackWhiteMode(int context) const
+{
+    return static_cast<const Drawable*>(Inner())->GetBlackWhiteMode(context);
+}
+
+void CZorPlaceholder::SetBlackWhiteMode(BlackWhiteMode mode)
+{
+    Inner()->SetBlackWhiteMode(mode);
+    Changed(0, true);
+}
+
+namespace {
+
+bool HasNoVisibleLine(Form* form, const Theme* theme)
+{
+    Shape* shape = AsLibraryShape(form);
+    if (!shape) return false;
+    Qel::Memory::UniquePtr<Pen> line;
+    shape->GetEffectiveLine(line, theme);
+    if (!line.Get()) return true;
+    const Qel::Memory::UniquePtr<Brush> fill = line->GetBrush();
+    return !fill.Get() || fill->GetType() == Brush::kEmpty;
+}
+
+} // namespace
+
+void CZorPlaceholder::Draw(Surface& surface, const Qel::Type::Flag& flags)
+{
+    if (IsLocked(LockContentsFrozen)) {
+        Inner()->Draw(surface, flags);
+        return;
+    }
+    uint32_t mode = flags.Word(0);
+    const uint32_t requests = flags.Word(1);
+    const int32_t type = m_record.type;
+    if ((requests & kDrawRequestNoHeaderFooter) && IsHeaderFooterClass(type)) return;
+    const bool plainShape = ClassifyShape(GetLibraryForm()) == kShapeKindShape;
+    if ((requests & kDrawRequestNoPrompt) && plainShape && !HasText()) mode |= 0x1000;
+    if (type == kPhSlideImage) UpdateSlideImage(mode);
+    if ((requests & kDrawRequestPlaceholderFrame) && m_page && type != kPhChart && type != kPhDiagram &&
+        HasNoVisibleLine(GetLibraryForm(), surface.GetTheme())) {
+        const int pageType = m_page->GetPageType();
+        const bool contentPage = pageType == kPageSlide || pageType == kPageNotesSlide;
+        if (!contentPage || !HasContent()) mode |= 0x100;
+    }
+    Inner()->Draw(surface, Qel::Type::Flag(mode, requests));
+    const bool onSlideOrNone = !m_page || m_page->GetPageType() == kPageSlide;
+    if ((requests & kDrawRequestMenu) && !(HasContent() && onSlideOrNone)) DrawMenu(false, surface);
+    if (requests & kDrawRequestMenuPressed) DrawMenu(true, surface);
+    if (((requests & kDrawRequestMarkHeader) && type == kPhHeader) ||
+        ((requests & kDrawRequestMarkFooter) && type == kPhFooter) ||
+        ((requests & kDrawRequestMarkSlideNumber) && type == kPhSlideNumber) ||
+        ((requests & kDrawRequestMarkDate) && type == kPhDate))
+        FillFrame(surface);
+}
+
+void CZorPlaceholder::DrawMenu(bool pressed, Surface& surface)
+{
+    if (m_menu.Get()) m_menu->Draw(surface, pressed);
+}
+
+void CZorPlaceholder::FillFrame(Surface& surface)
+{
+    std::unique_ptr<PathList> paths =
+        PathList::CreateWith(PathCommandListPtr::Adopt(PathCommandList::CreateRect(GetTransform().frame)));
+    if (!paths) return;
+    SolidBrush black(Color::FromRgb(0, 0, 0));
+    black.Fill(surface, *paths, nullptr, nullptr, {}, PathSubset::kFilledPaths, kColorOutputAsIs);
+}
+
+void CZorPlaceholder::GetDrawnBounds(OptRectF& out, const Theme* theme, const Qel::Type::Flag& flags)
+{
+    Inner()->GetDrawnBounds(out, theme, flags);
+}
+
+// ---- Transformable ----
+
+void CZorPlaceholder::GetChildFrame(OptRectF& out) const
+{
+    if (IsLocked(LockContentsFrozen)) {
+        out = m_frozen.frame;
+        out.x = 0.0f;
+        out.y = 0.0f;
+        return;
+    }
+    Inner()->GetChildFrame(out);
+}
+
+void CZorPlaceholder::SetChildFrame(const OptRectF& frame)
+{
+    if (IsLocked(LockContentsFrozen)) return;
+    Inner()->SetChildFrame(frame);
+    NotifyPlacementChanged(true);
+}
+
+const Transformation& CZorPlaceholder::GetTransform() const
+{
+    if (IsLocked(LockContentsFrozen)) return m_frozen;
+    return Inner()->GetTransform();
+}
+
+void CZorPlaceholder::SetTransform(const Transformation& transformation)
+{
+    if (IsLocked(LockContentsFrozen)) {
+        m_frozen = transformation;
+        Inner()->SetTransform(transformation);
+        return;
+    }
+    Inner()->SetTransform(transformation);
+    NotifyPlacementChanged(true);
+}
+
+void CZorPlaceholder::SetTransformationSource(TransformationRef* source)
+{
+    if (Shape* shape = AsLibraryShape(GetLibraryForm())) shape->SetTransformationSource(source);
+}
+
+// ---- Form ----
+
+bool CZorPlaceholder::Equals(const Form& other) const
+{
+    const auto* p = dynamic_cast<const CZorPlaceholder*>(&other);
+    if (!p || !(m_record == p->m_record) || m_parentLink.Get() != p->m_parentLink.Get()) return false;
+    Form* a = GetLibraryForm();
+    Form* b = p->GetLibraryForm();
+    if (a == b) return true;
+    if (!a || !b) return false;
+    // Each placeholder points its shape at its own references: compare the
+    // shapes as if they used the same ones.
+    Shape* mine = AsLibraryShape(a);
+    Shape* theirs = AsLibraryShape(b);
+    if (!mine || !theirs) return a->Equals(*b);
+    std::unique_ptr<Form> copy = theirs->Clone();
+    auto* aligned = dynamic_cast<Shape*>(copy.get());
+    if (!aligned) return false;
+    aligned->GetRecord().transformationSource = mine->GetRecord().transformationSource;
+    aligned->GetRecord().renderSource = mine->GetRecord().renderSource;
+    return mine->Equals(*aligned);
+}
+
+std::unique_ptr<Form> CZorPlaceholder::Clone() const
+{
+    return std::make_unique<CZorPlaceholder>(*this);
+}
+
+bool CZorPlaceholder::IsLocked(unsigned index) const
+{
+    if (index == LockNoGrp) return true;
+    return Inner()->IsLocked(index);
+}
+
+void CZorPlaceholder::SetLocked(unsigned index, bool value)
+{
+    if (index == LockNoGrp) return;
+    if (index != LockContentsFrozen) {
+        Inner()->SetLocked(index, value);
+        return;
+    }
+    if (value) {
+        const Transformation current = GetTransform();
+        Inner()->SetLocked(index, true);
+        m_frozen = current;
+        Inner()->SetLocked(index, true);
+        return;
+    }
+    Inner()->SetLocked(index, false);
+    if (m_frozen.frame.valid) SetTransform(m_frozen);
+}
+
+uint32_t& CZorPlaceholder::GetId()
+{
+    return Inner()->GetId();
+}
+
+void CZorPlaceholder::SetId(uint32_t id)
+{
+    Inner()->SetId(id);
+}
+
+bool CZorPlaceholder::IsHidden() const
+{
+    return Inner()->IsHidden();
+}
+
+void CZorPlaceholder::SetHidden(bool hidden)
+{
+    Inner()->SetHidden(hidden);
+}
+
+const CQelStringW& CZorPlaceholder::GetName()
+{
+    return Inner()->GetName();
+}
+
+void CZorPlaceholder::SetName(const CQelStringW& name)
+{
+    Inner()->SetName(name);
+}
+
+const CQelStringW& CZorPlaceholder::GetDescription() const
+{
+    return Inner()->GetDescription();
+}
+
+void CZorPlaceholder::SetDescription(const CQelStringW& description)
+{
+    Inner()->SetDescription(description);
+}
+
+void CZorPlaceholder::GetChild(SharePtr<Form>& out, int) const
+{
+    out = SharePtr<Form>();
+}
+
+void CZorPlaceholder::RemoveChild(SharePtr<Form>& out, int)
+{
+    out = SharePtr<Form>();
+}
+
+void CZorPlaceholder::ExportProperties(Qel::Property::PropertyBag& bag, const Theme* theme)
+{
+    Inner()->ExportProperties(bag, theme);
+}
+
+void CZorPlaceholder::ImportProperties(Qel::Property::PropertyBag& bag, const Theme* theme)
+{
+    Inner()->ImportProperties(bag, theme);
+    NotifyPlacementChanged(true);
+}
+
+// The undo snapshot of a placeholder: the inner shape's snapshot, and the
+// placeholder told of each exchange.
+class CZorPlaceholderData final : public Qel::Shape::Data
+{
+public:
+    CZorPlaceholderData(const Qel::Type::Flag& parts, CZorPlaceholder* placeholder);
+    int Swap() override;
+    void GetBounds(Qel::Shape::OptRectF& out, const Qel::Shape::Theme* theme) override;
+
+private:
+    Qel::Type::Flag m_parts;
+    CZorPlaceholder* m_placeholder;
+    Qel::Memory::SharePtr<Qel::Shape::Data> m_inner;
+};
+
+void CZorPlaceholder::CreateData(SharePtr<Data>& out, const Qel::Type::Flag& parts)
+{
+    out = SharePtr<Data>::Adopt(std::make_unique<CZorPlaceholderData>(parts, this));
+}
+
+CZorPlaceholderData::CZorPlaceholderData(const Qel::Type::Flag& parts, CZorPlaceholder* placeholder)
+    : m_parts(parts), m_placeholder(placeholder)
+{
+    if (placeholder) placeholder->GetWrappedForm()->CreateData(m_inner, parts);
+}
+
+int CZorPlaceholderData::Swap()
+{
+    if (m_inner.Get()) m_inner->Swap();
+    if (m_placeholder) m_placeholder->Changed(0, true);
+    return 0;
+}
+
+void CZorPlaceholderData::GetBounds(OptRectF& out, const Theme* theme)
+{
+    if (m_inner.Get())
+        m_inner->GetBounds(out, theme);
+    else
+        out = OptRectF{};
+}
+
+void CZorPlaceholder::Accept(Visitor& visitor)
+{
+    if (auto* program = dynamic_cast<IZorVisitor*>(&visitor))
+        program->VisitPlaceholder(this);
+    else
+        Inner()->Accept(visitor);
+}
+
+bool CZorPlaceholder::HitTestOutline(Surface& surface, const PointF& point, float tolerance)
+{
+    return Inner()->HitTestOutline(surface, point, tolerance);
+}
+
+bool CZorPlaceholder::HitTest(Surface& surface, const PointF& point, bool withFill)
+{
+    // A slide image is hit anywhere inside its outline.
+    return Inner()->HitTest(surface, point, m_record.type == kPhSlideImage ? false : withFill);
+}
+
+void* CZorPlaceholder::GetExtension()
+{
+    return Inner()->GetExtension();
+}
+
+void CZorPlaceholder::Changed(int fromChild, bool dropAll)
+{
+    Inner()->Changed(fromChild, dropAll);
+}
+
+// ---- ContentsSite ----
+
+void CZorPlaceholder::FitFrameToContents(const OptRectF& rect)
+{
+    Inner()->FitFrameToContents(rect);
+    NotifyPlacementChanged(false);
+}
+
+void CZorPlaceholder::GetWorldTransform(Transformation& out) const
+{
+    Inner()->GetWorldTransform(out);
+}
+
+void CZorPlaceholder::GetTextRect(OptRectF& out)
+{
+    Inner()->GetTextRect(out);
+}
+
+void CZorPlaceholder::GetContents(SharePtr<Contents>& out) const
+{
+    Inner()->GetContents(out);
+}
+
+void CZorPlaceholder::SetContents(std::unique_ptr<Contents> contents)
+{
+    Inner()->SetContents(std::move(contents));
+    BindTextHost();
+}
+
+int CZorPlaceholder::GetFontReference() const
+{
+    const Shape* shape = AsLibraryShape(GetLibraryForm());
+    return shape ? shape->GetFontReference() : 0;
+}
+
+void CZorPlaceholder::GetContentsBackground(OptionalColor& out, const Theme* theme)
+{
+    Inner()->GetContentsBackground(out, theme);
+}
+
+float CZorPlaceholder::GetFrameHeight() const
+{
+    return Inner()->GetFrameHeight();
+}
+
+bool CZorPlaceholder::CanFitFrameToContents() const
+{
+    return Inner()->CanFitFrameToContents();
+}
+
+float CZorPlaceholder::GetContentsAlpha(const Theme* theme)
+{
+    return Inner()->GetContentsAlpha(theme);
+}
+
+// ---- IZorShape ----
+
+DocTextBody* CZorPlaceholder::GetTextBody(bool sync)
+{
+    return Inner()->GetTextBody(sync);
+}
+
+SharePtr<DocTextBody>& CZorPlaceholder::GetTextBodyRef()
+{
+    return Inner()->GetTextBodyRef();
+}
+
+void CZorPlaceholder::SetTextBody(std::unique_ptr<DocTextBody> body, IZorTextStyles* styleSource,
+                                  bool rebuild)
+{
+    Inner()->SetTextBody(std::move(body), styleSource, rebuild);
+    EnsureListStyle();
+    UpdatePromptText();
+    if (HasContent()) m_menu->SetVisible(false);
+}
+
+void CZorPlaceholder::RemoveText()
+{
+    Inner()->RemoveText();
+}
+
+HyperlinkInfo* CZorPlaceholder::GetHyperlink()
+{
+    return Inner()->GetHyperlink();
+}
+
+void CZorPlaceholder::SetHyperlink(std::unique_ptr<HyperlinkInfo> hyperlink)
+{
+    Inner()->SetHyperlink(std::move(hyperlink));
+}
+
+int32_t CZorPlaceholder::IsUserDrawn() const
+{
+    return Inner()->IsUserDrawn();
+}
+
+void CZorPlaceholder::SetUserDrawn(int32_t value)
+{
+    Inner()->SetUserDrawn(value);
+}
+
+SharePtr<Form> CZorPlaceholder::GetForm()
+{
+    return Inner()->GetForm();
+}
+
+int CZorPlaceholder::ResetTextFormatting(int kind)
+{
+    return Inner()->ResetTextFormatting(kind);
+}
+
+void CZorPlaceholder::SetTextStyleContext(const GUID& masterId, int pageType)
+{
+    Inner()->SetTextStyleContext(masterId, pageType);
+}
+
+bool CZorPlaceholder::GetBodyProperties(CQelParameterSet& out)
+{
+    bool inherited = false;
+    CQelParameterSet parentSet;
+    if (CZorPlaceholder* parent = GetParentPlaceholder()) inherited = parent->GetBodyProperties(parentSet);
+    const bool own = Inner()->GetBodyProperties(out);
+    if (inherited) MergeInherited(out, parentSet);
+    return inherited || own;
+}
+
+namespace {
+
+// The level query of the master's text styles, bound to the page's master and
+// asked again when it first yields nothing.
+template <class Query>
+IQelParameterSet* AskStyles(IZorTextStyles* styles, CZorBaseSlide* page, Query query)
+{
+    if (!styles) return nullptr;
+    IQelParameterSet* set = query(*styles);
+    if (!set && page) {
+        styles->BindToMaster(page->GetMasterId());
+        set = query(*styles);
+    }
+    return set;
+}
+
+// The inherited part of a level query: the parent placeholder's answer, else
+// the master's text styles; 1 when something was inherited.
+template <class AskParent, class AskLevel>
+int InheritLevel(CZorPlaceholder& self, CQelParameterSet& inherited, AskParent askParent, AskLevel askStyles)
+{
+    if (CZorPlaceholder* parent = self.GetParentPlaceholder()) return askParent(*parent, inherited);
+    IQelParameterSet* set = AskStyles(self.GetInheritedTextStyles(), self.GetPage(), askStyles);
+    inherited = set;
+    if (!set) return 0;
+    set->Release();
+    return 1;
+}
+
+} // namespace
+
+int CZorPlaceholder::GetLevelParagraphProperties(int level, CQelParameterSet& inOut, int32_t& value)
+{
+    CQelParameterSet inherited;
+    int32_t inheritedValue = 0;
+    const int result = InheritLevel(
+        *this, inherited,
+        [&](CZorPlaceholder& p, CQelParameterSet& out) {
+            return p.GetLevelParagraphProperties(level, out, inheritedValue);
+        },
+        [&](IZorTextStyles& s) { return s.GetLevelParagraph(level, inheritedValue); });
+    int32_t ownValue = 0;
+    Inner()->GetLevelParagraphProperties(level, inOut, ownValue);
+    value = ownValue != 0 ? ownValue : inheritedValue;
+    MergeInherited(inOut, inherited);
+    return result;
+}
+
+int CZorPlaceholder::GetLevelFont(int level, CQelParameterSet& inOut)
+{
+    CQelParameterSet inherited;
+    const int result = InheritLevel(
+        *this, inherited,
+        [&](CZorPlaceholder& p, CQelParameterSet& out) { return p.GetLevelFont(level, out); },
+        [&](IZorTextStyles& s) { return s.GetLevelFont(level); });
+    Inner()->GetLevelFont(level, inOut);
+    MergeInherited(inOut, inherited);
+    return result;
+}
+
+int CZorPlaceholder::GetLevelBrush(int level, CQelParameterSet& inOut)
+{
+    CQelParameterSet inherited;
+    const int result = InheritLevel(
+        *this, inherited,
+        [&](CZorPlaceholder& p, CQelParameterSet& out) { return p.GetLevelBrush(level, out); },
+        [&](IZorTextStyles& s) { return s.GetLevelBrush(level); });
+    Inner()->GetLevelBrush(level, inOut);
+    // An own fill is never completed item by item.
+    if (!inOut || inOut->GetCount() == 0) MergeInherited(inOut, inherited);
+    return result;
+}
+
+bool CZorPlaceholder::LacksListStyle()
+{
+    if (Inner()->GetListStyle()) return false;
+    if (CZorPlaceholder* parent = GetParentPlaceholder()) return parent->LacksListStyle();
+    return GetInheritedTextStyles() == nullptr;
+}
+
+IZorTextStyles* CZorPlaceholder::GetListStyle()
+{
+    return Inner()->GetListStyle();
+}
+
+void CZorPlaceholder::SetTextOwner(const SharePtr<KinsokuHolder>& owner)
+{
+    Inner()->SetTextOwner(owner);
+}
+
+void CZorPlaceholder::SetTextBackgroundColor(const Color& color)
+{
+    Inner()->SetTextBackgroundColor(color);
+}
+
+void CZorPlaceholder::SetExtensionList(std::unique_ptr<CZOR_UserExtensionLst> list)
+{
+    if (list.get() == m_extensions.get()) {
+        (void)list.release();
+        return;
+    }
+    m_extensions = std::move(list);
+}
+
+// ---- References ----
+
+void CZorTransformationRef::GetTransformation(Transformation& out, const Transformation& current)
+{
+    if (!m_owner) {
+        out = MenuAnchor();
+        return;
+    }
+    if (current.flags == 0) {
+        out = current;
+        return;
+    }
+    CZorPlaceholder* parent = m_owner->GetParentPlaceholder();
+    out = parent ? parent->GetTransform() : current;
+    out.flags = 1;
+}
+
+namespace {
+
+Shape* OwnerShape(CZorPlaceholder* owner)
+{
+    return owner ? AsLibraryShape(owner->GetLibraryForm()) : nullptr;
+}
+
+// The parent placeholder's library shape with the parent's render reference.
+struct ParentLook
+{
+    CZorPlaceholder* placeholder = nullptr;
+    Shape* shape = nullptr;
+};
+
+ParentLook ParentOf(CZorPlaceholder* owner)
+{
+    ParentLook look;
+    look.placeholder = owner ? owner->GetParentPlaceholder() : nullptr;
+    look.shape = look.placeholder ? AsLibraryShape(look.placeholder->GetLibraryForm()) : nullptr;
+    return look;
+}
+
+} // namespace
+
+BlackWhiteMode CZorRenderRef::GetBlackWhiteMode()
+{
+    Shape* shape = OwnerShape(m_owner);
+    if (!shape) return BlackWhiteAuto;
+    const BlackWhiteMode own = shape->GetShapeProperties().blackWhiteMode;
+    if (own != BlackWhiteUnset) return own;
+    const ParentLook parent = ParentOf(m_owner);
+    if (parent.shape && parent.shape->GetRecord().renderSource)
+        return parent.shape->GetRecord().renderSource->GetBlackWhiteMode();
+    return BlackWhiteAuto;
+}
+
+void CZorRenderRef::GetFill(Qel::Memory::UniquePtr<Brush>& out, const Qel::Memory::UniquePtr<Brush>& own,
+                            const Qel::Memory::UniquePtr<Style>& style)
+{
+    out = own;
+    if (!m_owner || (style.Get() && style->GetFillRef())) return;
+    const ParentLook parent = ParentOf(m_owner);
+    if (!parent.shape) return;
+    Qel::Memory::UniquePtr<Brush> inherited = parent.shape->GetShapeProperties().fill;
+    if (RenderRef* ref = parent.shape->GetRecord().renderSource)
+        ref->GetFill(inherited, parent.shape->GetShapeProperties().fill, parent.shape->GetStyle());
+    if (!inherited.Get()) return;
+    if (!own.Get()) {
+        out = inherited;
+        return;
+    }
+    std::unique_ptr<Brush> merged = own->Clone();
+    if (!merged) return;
+    merged->InheritFrom(*inherited);
+    out = Qel::Memory::UniquePtr<Brush>::Adopt(std::move(merged));
+}
+
+void CZorRenderRef::GetLine(Qel::Memory::UniquePtr<Pen>& out, const Qel::Memory::UniquePtr<Pen>& own,
+                            const Qel::Memory::UniquePtr<Style>& style)
+{
+    out = own;
+    if (!m_owner || (style.Get() && style->GetLineRef())) return;
+    const ParentLook parent = ParentOf(m_owner);
+    if (!parent.shape) return;
+    Qel::Memory::UniquePtr<Pen> inherited = parent.shape->GetShapeProperties().line;
+    if (RenderRef* ref = parent.shape->GetRecord().renderSource)
+        ref->GetLine(inherited, parent.shape->GetShapeProperties().line, parent.shape->GetStyle());
+    if (!inherited.Get()) return;
+    if (!own.Get()) {
+        out = inherited;
+        return;
+    }
+    std::unique_ptr<Pen> merged = Pen::Clone(own.Get());
+    if (!merged) return;
+    inherited->ApplyAsParentTo(*merged);
+    out = Qel::Memory::UniquePtr<Pen>::Adopt(std::move(merged));
+}
+
+namespace {
+
+// The first set value up the chain: the own value when there is no owner, the
+// style has an effect reference or the value is set; else the parent's answer.
+template <class T, class Getter>
+void FirstSetUpTheChain(CZorPlaceholder* owner, Qel::Memory::UniquePtr<T>& out,
+                        const Qel::Memory::UniquePtr<T>& own, const Qel::Memory::UniquePtr<Style>& style,
+                        Getter ownOf,
+                        void (RenderRef::*ask)(Qel::Memory::UniquePtr<T>&, const Qel::Memory::UniquePtr<T>&,
+                                               const Qel::Memory::UniquePtr<Style>&))
+{
+    out = own;
+    if (!owner || (style.Get() && style->GetEffectRef()) || own.Get()) return;
+    const ParentLook parent = ParentOf(owner);
+    if (!parent.shape) return;
+    const Qel::Memory::UniquePtr<T>& parentOwn = ownOf(*parent.shape);
+    if (RenderRef* ref = parent.shape->GetRecord().renderSource)
+        (ref->*ask)(out, parentOwn, parent.shape->GetStyle());
+    else
+        out = parentOwn;
+}
+
+} // namespace
+
+void CZorRenderRef::GetEffects(Qel::Memory::UniquePtr<Effects>& out,
+                               const Qel::Memory::UniquePtr<Effects>& own,
+                               const Qel::Memory::UniquePtr<Style>& style)
+{
+    FirstSetUpTheChain<Effects>(
+        m_owner, out, own, style,
+        [](Shape& s) -> const Qel::Memory::UniquePtr<Effects>& { return s.GetShapeProperties().effects; },
+        &RenderRef::GetEffects);
+}
+
+void CZorRenderRef::GetScene3D(Qel::Memory::UniquePtr<Scene3D>& out,
+                               const Qel::Memory::UniquePtr<Scene3D>& own,
+                               const Qel::Memory::UniquePtr<Style>& style)
+{
+    FirstSetUpTheChain<Scene3D>(
+        m_owner, out, own, style,
+        [](Shape& s) -> const Qel::Memory::UniquePtr<Scene3D>& { return s.GetShapeProperties().scene3D; },
+        &RenderRef::GetScene3D);
+}
+
+void CZorRenderRef::GetSp3D(Qel::Memory::UniquePtr<Sp3D>& out, const Qel::Memory::UniquePtr<Sp3D>& own,
+                            const Qel::Memory::UniquePtr<Style>& style)
+{
+    FirstSetUpTheChain<Sp3D>(
+        m_owner, out, own, style,
+        [](Shape& s) -> const Qel::Memory::UniquePtr<Sp3D>& { return s.GetShapeProperties().sp3D; },
+        &RenderRef::GetSp3D);
+}
+
+void CZorRenderRef::GetStyle(Qel::Memory::UniquePtr<Style>& out, const Qel::Memory::UniquePtr<Style>& own)
+{
+    out = own;
+    if (!m_owner || own.Get()) return;
+    const ParentLook parent = ParentOf(m_owner);
+    if (!parent.shape) return;
+    if (RenderRef* ref = parent.shape->GetRecord().renderSource)
+        ref->GetStyle(out, parent.shape->GetStyle());
+    else
+        out = parent.shape->GetStyle();
+}
+
+namespace {
+
+const char kNoGeometry[] =
+    "Geometry\xeb\xa5\xbc \xec\x82\xac\xec\x9a\xa9\xed\x95\x98\xec\xa7\x80 "
+    "\xec\x95\x8a\xeb\x8a\x94 \xeb\x8f\x84\xed\x98\x95\xec\x97\x90\xec\x84\x9c "
+    "\xed\x98\xb8\xec\xb6\x9c\xed\x95\x98\xec\xa7\x80 \xeb\xa7\x90\xec\x95\x84\xec\x95\xbc "
+    "\xed\x95\x9c\xeb\x8b\xa4.";
+
+} // namespace
+
+ShapeGeometry* CZorRenderRef::GetGeometry()
+{
+    Shape* shape = OwnerShape(m_owner);
+    if (!shape) throw std::invalid_argument(kNoGeometry);
+    ShapeGeometry& own = shape->GetShapeProperties().geometry;
+    if (own.pathList.Get()) return &own;
+    const ParentLook parent = ParentOf(m_owner);
+    if (!parent.shape) return nullptr;
+    return &parent.shape->GetEffectiveGeometry();
+}
+
+PathList* CZorRenderRef::GetPathList()
+{
+    ShapeGeometry* geometry = GetGeometry();
+    return geometry ? geometry->pathList.Get() : nullptr;
+}

@@ -1,0 +1,503 @@
+#include "document/shapes/zorshape.h"
+
+#include "document/doctextbody.h"
+#include "document/shapes/hyperlinkinfo.h"
+#include "document/shapes/shapefactory.h"
+#include "document/shapes/userextension.h"
+#include "document/shareutil.h"
+#include "document/textservices.h"
+#include "shape/form/formdata.h"
+#include "shape/form/shape.h"
+#include "shape/form/shapeengine.h"
+#include "shape/style/transformation.h"
+
+#include <stdexcept>
+#include <typeinfo>
+
+using namespace Qel::Shape;
+using Qel::Memory::SharePtr;
+
+namespace {
+
+// The form lock that marks a picture whose hyperlink plays media.
+constexpr unsigned kLockMediaPicture = 18;
+
+const char kNullArgument[] =
+    "Null \xec\x9d\xb8 \xea\xb0\x9c\xec\xb2\xb4\xeb\xa5\xbc \xec\x9d\xb8\xec\x9e\x90\xeb\xa1\x9c "
+    "\xec\xa0\x84\xeb\x8b\xac\xed\x95\xa8";
+
+Contents* ContentsOf(const ContentsSite& site)
+{
+    SharePtr<Contents> contents;
+    site.GetContents(contents);
+    return contents.Get();
+}
+
+// Calls the action on every member of a group that is a slide shape.
+template <class Action>
+void ForEachMember(Form& form, Action action)
+{
+    for (int i = 0; i < form.GetChildCount(); ++i) {
+        SharePtr<Form> child;
+        form.GetChild(child, i);
+        if (IZorShape* member = AsZorShape(child.Get())) action(*member);
+    }
+}
+
+} // namespace
+
+const char* NullFormArgumentText()
+{
+    return kNullArgument;
+}
+
+CZorShape::CZorShape(const SharePtr<Form>& form) : m_form(form)
+{
+    if (!m_form.Get()) throw std::invalid_argument(kNullArgument);
+}
+
+CZorShape::CZorShape(const CZorShape& other) : m_userDrawn(other.m_userDrawn)
+{
+    if (other.m_form.Get()) m_form = SharePtr<Form>::Adopt(other.m_form->Clone());
+    if (!m_form.Get()) throw std::invalid_argument(kNullArgument);
+    if (other.m_textBody.Get())
+        m_textBody = SharePtr<DocTextBody>::Adopt(CopyDocTextBody(other.m_textBody.Get()));
+    if (other.m_hyperlink.Get()) m_hyperlink = SharePtr<HyperlinkInfo>::Adopt(other.m_hyperlink->Clone());
+    // The extensions belong to the element the copy is saved as, too.
+    if (other.m_extensions) m_extensions = other.m_extensions->Clone();
+    // The library's shape copy shares the hosted text: the copy gets a text
+    // of its own.
+    if (Shape* shape = AsLibraryShape(m_form.Get())) {
+        SharePtr<Contents> contents;
+        shape->GetContents(contents);
+        if (contents.Get()) shape->SetContents(contents->Clone());
+    }
+    for (int i = 0; i < m_form->GetChildCount(); ++i) {
+        SharePtr<Form> child;
+        m_form->GetChild(child, i);
+        if (child.Get()) child->SetOwner(this);
+    }
+    UpdateMediaFlag();
+}
+
+CZorShape::~CZorShape()
+{
+    if (m_extensions) m_extensions->Clear();
+}
+
+std::unique_ptr<CZorShape> NewZorShape(const SharePtr<Form>& form)
+{
+    return std::make_unique<CZorShape>(form);
+}
+
+std::unique_ptr<CZorShape> NewZorShapeFromPreset(int presetId)
+{
+    ShapeEngine* engine = ShapeEngine::Instance();
+    SharePtr<Form> form;
+    if (engine->catalog) form = SharePtr<Form>::Adopt(engine->catalog->CreateForm(presetId, nullptr));
+    return NewZorShape(form);
+}
+
+// ---- Drawable ----
+
+BlackWhiteMode CZorShape::GetBlackWhiteMode(int context) const
+{
+    return m_form->GetBlackWhiteMode(context);
+}
+
+void CZorShape::SetBlackWhiteMode(BlackWhiteMode mode)
+{
+    m_form->SetBlackWhiteMode(mode);
+    Changed(0, true);
+}
+
+void CZorShape::Draw(Surface& surface, const Qel::Type::Flag& flags)
+{
+    m_form->Draw(surface, flags);
+}
+
+void CZorShape::GetDrawnBounds(OptRectF& out, const Theme* theme, const Qel::Type::Flag& flags)
+{
+    m_form->GetDrawnBounds(out, theme, flags);
+}
+
+// ---- Transformable ----
+
+void CZorShape::GetChildFrame(OptRectF& out) const
+{
+    m_form->GetChildFrame(out);
+}
+
+void CZorShape::SetChildFrame(const OptRectF& frame)
+{
+    m_form->SetChildFrame(frame);
+}
+
+const Transformation& CZorShape::GetTransform() const
+{
+    return m_form->GetTransform();
+}
+
+void CZorShape::SetTransform(const Transformation& transformation)
+{
+    m_form->SetTransform(transformation);
+}
+
+void CZorShape::SetTransformationSource(TransformationRef* source)
+{
+    m_form->SetTransformationSource(source);
+}
+
+// ---- Form ----
+
+bool CZorShape::Equals(const Form& other) const
+{
+    if (typeid(other) != typeid(*this)) return false;
+    const Form* a = m_form.Get();
+    const Form* b = static_cast<const CZorShape&>(other).m_form.Get();
+    return a == b || (a && b && a->Equals(*b));
+}
+
+std::unique_ptr<Form> CZorShape::Clone() const
+{
+    return std::make_unique<CZorShape>(*this);
+}
+
+bool CZorShape::IsLocked(unsigned index) const
+{
+    return m_form->IsLocked(index);
+}
+
+void CZorShape::SetLocked(unsigned index, bool value)
+{
+    m_form->SetLocked(index, value);
+}
+
+uint32_t& CZorShape::GetId()
+{
+    return m_form->GetId();
+}
+
+void CZorShape::SetId(uint32_t id)
+{
+    m_form->SetId(id);
+}
+
+bool CZorShape::IsHidden() const
+{
+    return m_form->IsHidden();
+}
+
+void CZorShape::SetHidden(bool hidden)
+{
+    m_form->SetHidden(hidden);
+}
+
+const CQelStringW& CZorShape::GetName()
+{
+    return m_form->GetName();
+}
+
+void CZorShape::SetName(const CQelStringW& name)
+{
+    m_form->SetName(name);
+}
+
+const CQelStringW& CZorShape::GetDescription() const
+{
+    return m_form->GetDescription();
+}
+
+void CZorShape::SetDescription(const CQelStringW& description)
+{
+    m_form->SetDescription(description);
+}
+
+int CZorShape::GetChildCount() const
+{
+    return m_form->GetChildCount();
+}
+
+void CZorShape::GetChild(SharePtr<Form>& out, int index) const
+{
+    m_form->GetChild(out, index);
+}
+
+void CZorShape::AppendChild(const SharePtr<Form>& child)
+{
+    m_form->AppendChild(child);
+    if (child.Get()) child->SetOwner(this);
+}
+
+void CZorShape::InsertChild(int index, const SharePtr<Form>& child)
+{
+    m_form->InsertChild(index, child);
+    if (child.Get()) child->SetOwner(this);
+}
+
+void CZorShape::RemoveChild(SharePtr<Form>& out, int index)
+{
+    m_form->RemoveChild(out, index);
+}
+
+Form* CZorShape::GetOwner()
+{
+    return m_form->GetOwner();
+}
+
+const Form* CZorShape::GetOwner() const
+{
+    return m_form->GetOwner();
+}
+
+void CZorShape::SetOwner(Form* owner)
+{
+    m_form->SetOwner(owner);
+}
+
+void CZorShape::ExportProperties(Qel::Property::PropertyBag& bag, const Theme* theme)
+{
+    m_form->ExportProperties(bag, theme);
+}
+
+void CZorShape::ImportProperties(Qel::Property::PropertyBag& bag, const Theme* theme)
+{
+    m_form->ImportProperties(bag, theme);
+}
+
+void CZorShape::CreateData(SharePtr<Data>& out, const Qel::Type::Flag& parts)
+{
+    m_form->CreateData(out, parts);
+}
+
+void CZorShape::Accept(Visitor& visitor)
+{
+    if (auto* program = dynamic_cast<IZorVisitor*>(&visitor))
+        program->VisitZorShape(this);
+    else
+        m_form->Accept(visitor);
+}
+
+bool CZorShape::HitTestOutline(Surface& surface, const PointF& point, float tolerance)
+{
+    return m_form->HitTestOutline(surface, point, tolerance);
+}
+
+bool CZorShape::HitTest(Surface& surface, const PointF& point, bool withFill)
+{
+    return m_form->HitTest(surface, point, withFill);
+}
+
+void* CZorShape::GetExtension()
+{
+    return m_form->GetExtension();
+}
+
+void CZorShape::Changed(int fromChild, bool dropAll)
+{
+    m_form->Changed(fromChild, dropAll);
+}
+
+// ---- ContentsSite ----
+
+void CZorShape::FitFrameToContents(const OptRectF& rect)
+{
+    if (Shape* shape = AsLibraryShape(m_form.Get())) shape->FitFrameToContents(rect);
+}
+
+void CZorShape::GetWorldTransform(Transformation& out) const
+{
+    if (Shape* shape = AsLibraryShape(m_form.Get())) {
+        shape->GetWorldTransform(out);
+        return;
+    }
+    const float inch = ShapeEngine::Instance()->unitsPerInch;
+    out = Transformation(0, OptRectF{1, 0.0f, 0.0f, inch, inch}, Qel::Util::Degree(0.0f));
+}
+
+void CZorShape::GetTextRect(OptRectF& out)
+{
+    if (Shape* shape = AsLibraryShape(m_form.Get()))
+        shape->GetTextRect(out);
+    else
+        out = OptRectF{};
+}
+
+void CZorShape::GetContents(SharePtr<Contents>& out) const
+{
+    if (Shape* shape = AsLibraryShape(m_form.Get()))
+        shape->GetContents(out);
+    else
+        out = SharePtr<Contents>();
+}
+
+void CZorShape::SetContents(std::unique_ptr<Contents> contents)
+{
+    // Forms other than library shapes (tables among them) host no text here.
+    if (Shape* shape = AsLibraryShape(m_form.Get())) shape->SetContents(std::move(contents));
+}
+
+int CZorShape::GetFontReference() const
+{
+    const Shape* shape = AsLibraryShape(m_form.Get());
+    return shape ? shape->GetFontReference() : 0;
+}
+
+void CZorShape::GetContentsBackground(OptionalColor& out, const Theme* theme)
+{
+    if (Shape* shape = AsLibraryShape(m_form.Get()))
+        shape->GetContentsBackground(out, theme);
+    else
+        out = OptionalColor{};
+}
+
+float CZorShape::GetFrameHeight() const
+{
+    const Shape* shape = AsLibraryShape(m_form.Get());
+    return shape ? shape->GetFrameHeight() : GetTransform().frame.height;
+}
+
+bool CZorShape::CanFitFrameToContents() const
+{
+    const Shape* shape = AsLibraryShape(m_form.Get());
+    return shape ? shape->CanFitFrameToContents() : true;
+}
+
+float CZorShape::GetContentsAlpha(const Theme* theme)
+{
+    Shape* shape = AsLibraryShape(m_form.Get());
+    return shape ? shape->GetContentsAlpha(theme) : 0.0f;
+}
+
+// ---- IZorShape ----
+
+DocTextBody* CZorShape::GetTextBody(bool)
+{
+    // Rebuilding the body from the live text belongs to the text records;
+    // until they exist the stored body is the shape's body.
+    return m_textBody.Get();
+}
+
+void CZorShape::SetTextBody(std::unique_ptr<DocTextBody> body, IZorTextStyles* styleSource, bool)
+{
+    AdoptUnlessHeld(m_textBody, std::move(body));
+    if (!m_textBody.Get() || !styleSource) return;
+    Contents* contents = ContentsOf(*this);
+    if (ZorTextServices* text = TextServicesFor(contents))
+        text->AttachStyles(*contents, styleSource, nullptr);
+}
+
+void CZorShape::RemoveText()
+{
+    m_textBody = SharePtr<DocTextBody>();
+    SetContents(nullptr);
+}
+
+void CZorShape::SetHyperlink(std::unique_ptr<HyperlinkInfo> hyperlink)
+{
+    if (hyperlink.get() != m_hyperlink.Get())
+        m_hyperlink = SharePtr<HyperlinkInfo>::Adopt(std::move(hyperlink));
+    UpdateMediaFlag();
+}
+
+void CZorShape::UpdateMediaFlag()
+{
+    Form* form = m_form.Get();
+    if (!form) return;
+    const bool media = IsMediaPicture4(this) || IsAudioPicture(this) || IsMediaPicture6(this);
+    if (form->IsLocked(kLockMediaPicture) != media) form->SetLocked(kLockMediaPicture, media);
+}
+
+int CZorShape::ResetTextFormatting(int kind)
+{
+    int result = 0;
+    if (Contents* contents = ContentsOf(*this)) {
+        if (ZorTextServices* text = TextServicesFor(contents)) {
+            text->ResetFormatting(*contents, kind);
+            Changed(0, true);
+            result = 1;
+        }
+    }
+    ForEachMember(*m_form, [&](IZorShape& member) { result |= member.ResetTextFormatting(kind); });
+    return result;
+}
+
+void CZorShape::SetTextStyleContext(const GUID& masterId, int pageType)
+{
+    if (Contents* contents = ContentsOf(*this))
+        if (ZorTextServices* text = TextServicesFor(contents))
+            text->SetStyleContext(*contents, masterId, pageType);
+    ForEachMember(*m_form, [&](IZorShape& member) { member.SetTextStyleContext(masterId, pageType); });
+}
+
+bool CZorShape::GetBodyProperties(CQelParameterSet&)
+{
+    // The body properties come with the document text records.
+    return false;
+}
+
+int CZorShape::GetLevelParagraphProperties(int, CQelParameterSet&, int32_t&)
+{
+    return 0;
+}
+
+int CZorShape::GetLevelFont(int, CQelParameterSet&)
+{
+    return 0;
+}
+
+int CZorShape::GetLevelBrush(int, CQelParameterSet&)
+{
+    return 0;
+}
+
+bool CZorShape::LacksListStyle()
+{
+    return GetListStyle() == nullptr;
+}
+
+IZorTextStyles* CZorShape::GetListStyle()
+{
+    if (!ContentsOf(*this)) return nullptr;
+    return m_textBody.Get() ? m_textBody->GetListStyle() : nullptr;
+}
+
+void CZorShape::SetTextOwner(const SharePtr<KinsokuHolder>& owner)
+{
+    if (owner.IsEmpty()) return;
+    if (Contents* contents = ContentsOf(*this))
+        if (ZorTextServices* text = TextServicesFor(contents)) text->SetOwnerObject(*contents, owner);
+    ForEachMember(*m_form, [&](IZorShape& member) { member.SetTextOwner(owner); });
+}
+
+void CZorShape::SetTextBackgroundColor(const Color& color)
+{
+    if (Contents* contents = ContentsOf(*this))
+        if (ZorTextServices* text = TextServicesFor(contents)) text->SetBackgroundColor(*contents, color);
+    ForEachMember(*m_form, [&](IZorShape& member) { member.SetTextBackgroundColor(color); });
+}
+
+void CZorShape::SetExtensionList(std::unique_ptr<CZOR_UserExtensionLst> list)
+{
+    if (list.get() == m_extensions.get()) {
+        (void)list.release();
+        return;
+    }
+    m_extensions = std::move(list);
+}
+
+void AttachTextSite(Form& form, IZorTextStyles* defaultStyle, IZorTextStyles* otherStyle)
+{
+    IZorShape* shape = AsZorShape(&form);
+    if (shape) {
+        SharePtr<Contents> contents;
+        shape->GetContents(contents);
+        if (ZorTextServices* text = TextServicesFor(contents.Get()))
+            text->AttachStyles(*contents, defaultStyle, otherStyle);
+    }
+    for (int i = 0; i < form.GetChildCount(); ++i) {
+        SharePtr<Form> child;
+        form.GetChild(child, i);
+        if (child.Get()) AttachTextSite(*child, defaultStyle, otherStyle);
+    }
+}

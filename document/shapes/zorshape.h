@@ -1,0 +1,131 @@
+// CZorShape: the presentation's ordinary slide shape. It wraps one library
+// form (a shape, connector, picture, group or graphic frame, or one of the
+// program's own forms) and adds the document-side text body, the click
+// hyperlink, the userDrawn mark of shapes drawn on layouts and masters, and
+// the extensions of the shape's element that the program does not interpret.
+// What the library knows is passed on to the wrapped form.
+#pragma once
+
+#include "document/shapes/izorshape.h"
+
+#include <memory>
+
+class CZorShape : public IZorShape
+{
+public:
+    // Takes a share of the form; an empty share throws std::invalid_argument.
+    explicit CZorShape(const Qel::Memory::SharePtr<Qel::Shape::Form>& form);
+    // The form cloned, the text body, hyperlink and extension list copied.
+    CZorShape(const CZorShape& other);
+    CZorShape& operator=(const CZorShape&) = delete;
+    ~CZorShape() override;
+
+    // Drawable
+    Qel::Shape::BlackWhiteMode GetBlackWhiteMode(int context) const override;
+    void SetBlackWhiteMode(Qel::Shape::BlackWhiteMode mode) override;
+    void Draw(Qel::Shape::Surface& surface, const Qel::Type::Flag& flags) override;
+    void GetDrawnBounds(Qel::Shape::OptRectF& out, const Qel::Shape::Theme* theme,
+                        const Qel::Type::Flag& flags) override;
+
+    // Transformable
+    void GetChildFrame(Qel::Shape::OptRectF& out) const override;
+    void SetChildFrame(const Qel::Shape::OptRectF& frame) override;
+    const Qel::Shape::Transformation& GetTransform() const override;
+    void SetTransform(const Qel::Shape::Transformation& transformation) override;
+    void SetTransformationSource(Qel::Shape::TransformationRef* source) override;
+
+    // Form
+    // The same class and the same or equal wrapped forms.
+    bool Equals(const Qel::Shape::Form& other) const override;
+    std::unique_ptr<Qel::Shape::Form> Clone() const override;
+    bool IsLocked(unsigned index) const override;
+    void SetLocked(unsigned index, bool value) override;
+    uint32_t& GetId() override;
+    void SetId(uint32_t id) override;
+    bool IsHidden() const override;
+    void SetHidden(bool hidden) override;
+    const CQelStringW& GetName() override;
+    void SetName(const CQelStringW& name) override;
+    const CQelStringW& GetDescription() const override;
+    void SetDescription(const CQelStringW& description) override;
+    int GetChildCount() const override;
+    void GetChild(Qel::Memory::SharePtr<Qel::Shape::Form>& out, int index) const override;
+    // The child then reports this shape as its owner.
+    void AppendChild(const Qel::Memory::SharePtr<Qel::Shape::Form>& child) override;
+    void InsertChild(int index, const Qel::Memory::SharePtr<Qel::Shape::Form>& child) override;
+    void RemoveChild(Qel::Memory::SharePtr<Qel::Shape::Form>& out, int index) override;
+    Qel::Shape::Form* GetOwner() override;
+    const Qel::Shape::Form* GetOwner() const override;
+    void SetOwner(Qel::Shape::Form* owner) override;
+    void ExportProperties(Qel::Property::PropertyBag& bag, const Qel::Shape::Theme* theme) override;
+    void ImportProperties(Qel::Property::PropertyBag& bag, const Qel::Shape::Theme* theme) override;
+    void CreateData(Qel::Memory::SharePtr<Qel::Shape::Data>& out, const Qel::Type::Flag& parts) override;
+    // Program visitors visit this shape; library visitors the wrapped form.
+    void Accept(Qel::Shape::Visitor& visitor) override;
+    bool HitTestOutline(Qel::Shape::Surface& surface, const Qel::Shape::PointF& point,
+                        float tolerance) override;
+    bool HitTest(Qel::Shape::Surface& surface, const Qel::Shape::PointF& point, bool withFill) override;
+    void* GetExtension() override;
+    void Changed(int fromChild, bool dropAll) override;
+
+    // ContentsSite: passed to the wrapped library shape; other forms answer
+    // the defaults (no contents, a one-inch frame, a black unset background).
+    void FitFrameToContents(const Qel::Shape::OptRectF& rect) override;
+    void GetWorldTransform(Qel::Shape::Transformation& out) const override;
+    void GetTextRect(Qel::Shape::OptRectF& out) override;
+    void GetContents(Qel::Memory::SharePtr<Qel::Shape::Contents>& out) const override;
+    void SetContents(std::unique_ptr<Qel::Shape::Contents> contents) override;
+    int GetFontReference() const override;
+    int32_t GetTextDefaultFontRef() const override { return 0; }
+    int32_t GetTextDefaultColor() const override { return 0; }
+    int32_t GetTextDefaultBold() const override { return 0; }
+    int32_t GetTextDefaultItalic() const override { return 0; }
+    void GetContentsBackground(Qel::Shape::OptionalColor& out, const Qel::Shape::Theme* theme) override;
+    float GetFrameHeight() const override;
+    bool CanFitFrameToContents() const override;
+    float GetContentsAlpha(const Qel::Shape::Theme* theme) override;
+
+    // IZorShape
+    DocTextBody* GetTextBody(bool sync) override;
+    Qel::Memory::SharePtr<DocTextBody>& GetTextBodyRef() override { return m_textBody; }
+    void SetTextBody(std::unique_ptr<DocTextBody> body, IZorTextStyles* styleSource, bool rebuild) override;
+    void RemoveText() override;
+    HyperlinkInfo* GetHyperlink() override { return m_hyperlink.Get(); }
+    void SetHyperlink(std::unique_ptr<HyperlinkInfo> hyperlink) override;
+    int32_t IsUserDrawn() const override { return m_userDrawn; }
+    void SetUserDrawn(int32_t value) override { m_userDrawn = value; }
+    Qel::Memory::SharePtr<Qel::Shape::Form> GetForm() override { return m_form; }
+    int ResetTextFormatting(int kind) override;
+    void SetTextStyleContext(const GUID& masterId, int pageType) override;
+    bool GetBodyProperties(CQelParameterSet& out) override;
+    int GetLevelParagraphProperties(int level, CQelParameterSet& inOut, int32_t& value) override;
+    int GetLevelFont(int level, CQelParameterSet& inOut) override;
+    int GetLevelBrush(int level, CQelParameterSet& inOut) override;
+    bool LacksListStyle() override;
+    IZorTextStyles* GetListStyle() override;
+    void SetTextOwner(const Qel::Memory::SharePtr<KinsokuHolder>& owner) override;
+    void SetTextBackgroundColor(const Qel::Shape::Color& color) override;
+    CZOR_UserExtensionLst* GetExtensionList() override { return m_extensions.get(); }
+    void SetExtensionList(std::unique_ptr<CZOR_UserExtensionLst> list) override;
+    CZorPlaceholderMenu* GetMenu() override { return nullptr; }
+
+private:
+    // Lock 18 of the wrapped form: set for a picture whose hyperlink plays media.
+    void UpdateMediaFlag();
+
+    Qel::Memory::SharePtr<Qel::Shape::Form> m_form;
+    Qel::Memory::SharePtr<DocTextBody> m_textBody;
+    Qel::Memory::SharePtr<HyperlinkInfo> m_hyperlink;
+    int32_t m_userDrawn = 0;
+    std::unique_ptr<CZOR_UserExtensionLst> m_extensions;
+};
+
+// A new slide shape on the form.
+std::unique_ptr<CZorShape> NewZorShape(const Qel::Memory::SharePtr<Qel::Shape::Form>& form);
+// A new slide shape on a new form of the preset from the shape engine's
+// catalog; std::invalid_argument when the catalog gives no form.
+std::unique_ptr<CZorShape> NewZorShapeFromPreset(int presetId);
+
+// Binds the text of a shape, and of every form inside a group, to the
+// default and other text styles.
+void AttachTextSite(Qel::Shape::Form& form, IZorTextStyles* defaultStyle, IZorTextStyles* otherStyle);

@@ -1,0 +1,81 @@
+// The text services of the text model's own text object: what the pages and
+// slide shapes drive on a CZorTextObject. Operations whose text-side pieces
+// the text model does not have yet (list styles, formatting resets, the
+// text changers that write prompts, the theme-font cache) change nothing.
+#include "document/presentation.h"
+#include "document/textservices.h"
+#include "shape/style/color.h"
+#include "text/fonts/fontmanager.h"
+#include "text/model/textobject.h"
+
+#include <cstring>
+
+namespace {
+
+FaceTableKey KeyOf(const GUID& guid)
+{
+    static_assert(sizeof(FaceTableKey::values) == sizeof(GUID));
+    FaceTableKey key;
+    std::memcpy(key.values, &guid, sizeof(GUID));
+    return key;
+}
+
+class TextObjectServices final : public ZorTextServices
+{
+public:
+    static CZorTextObject* Of(Qel::Shape::Contents& c) { return dynamic_cast<CZorTextObject*>(&c); }
+
+    bool IsText(Qel::Shape::Contents& c) override { return Of(c) != nullptr; }
+    void AttachStyles(Qel::Shape::Contents&, IZorTextStyles*, IZorTextStyles*) override {}
+    // The line breaker reads the presentation's rule record as the owner.
+    void SetOwnerObject(Qel::Shape::Contents& c, const Qel::Memory::SharePtr<KinsokuHolder>& owner) override
+    {
+        Of(c)->SetOwnerObject(owner.Get() ? &owner->settings : nullptr);
+    }
+    void SetStyleContext(Qel::Shape::Contents& c, const GUID& masterId, int pageType) override
+    {
+        CZorTextObject::SetFontReferenceValues(*Of(c), KeyOf(masterId));
+        Of(c)->SetKind(pageType);
+    }
+    void SetBackgroundColor(Qel::Shape::Contents& c, const Qel::Shape::Color& color) override
+    {
+        Of(c)->GetDrawAttribute()->SetColor(std::make_unique<Qel::Shape::Color>(color));
+    }
+    void ResetFormatting(Qel::Shape::Contents&, int) override {}
+    bool HasSlideNumberField(Qel::Shape::Contents& c) override { return Of(c)->HasSlideNumberField(); }
+    void SetNumberText(Qel::Shape::Contents& c, int number) override { Of(c)->SetSlideNumber(number); }
+    void ResetFontScale(Qel::Shape::Contents&) override {}
+    void RekeyMasterFormats(Qel::Shape::Contents&, const GUID&, const GUID&) override {}
+    bool IsEmpty(Qel::Shape::Contents& c) override { return Of(c)->IsEmpty(); }
+    bool IsShowingPrompt(Qel::Shape::Contents& c) override { return Of(c)->IsPlaceholderTextShown(); }
+    void SetPromptFlag(Qel::Shape::Contents& c, bool on) override
+    {
+        Of(c)->SetPlaceholderTextShown(on ? 1 : 0);
+    }
+    void ShowPrompt(Qel::Shape::Contents&, const WCHAR*) override {}
+    void RegisterThemeFonts(const Qel::Shape::Theme*, const GUID&) override {}
+    void UnregisterThemeFonts(const GUID&) override {}
+    bool AddFaceEntry(const GUID& masterId) override
+    {
+        FaceNameTable& table = TextFontManagerObject()->GetFaceNameTable();
+        const FaceTableKey key = KeyOf(masterId);
+        if (table.HasKey(key)) return false;
+        return table.EnsureKey(key) != 0;
+    }
+    void CopyFaceEntry(const GUID& masterId, const GUID& sourceId) override
+    {
+        TextFontManagerObject()->GetFaceNameTable().CopyKey(KeyOf(masterId), KeyOf(sourceId));
+    }
+    void RemoveFaceEntry(const GUID& masterId) override
+    {
+        TextFontManagerObject()->GetFaceNameTable().RemoveKey(KeyOf(masterId));
+    }
+};
+
+} // namespace
+
+ZorTextServices* TextObjectTextServices()
+{
+    static TextObjectServices services;
+    return &services;
+}

@@ -1,0 +1,409 @@
+#include "formats/ooxml/drawingml/shape/drawingeffect.h"
+
+#include "formats/ooxml/drawingml/shape/drawingcolor.h"
+#include "formats/ooxml/drawingml/shape/drawingfill.h"
+#include "formats/ooxml/drawingml/shape/drawingunits.h"
+#include "formats/ooxml/drawingml/shape/valuetable.h"
+#include "ooxml/ooxmlids.h"
+#include "shape/core/rectalignstyle.h"
+#include "shape/core/style3d.h"
+#include "shape/effects/imageeffect.h"
+#include "shape/style/effectlist.h"
+#include "shape/style/filloverlay.h"
+#include "shape/style/glow.h"
+#include "shape/style/scene3d.h"
+#include "shape/style/shadow.h"
+
+#include <cmath>
+
+namespace Qel::Shape::OOXml {
+
+namespace {
+
+using namespace OOXML;
+using Property::PropertyStateExplicit;
+using Util::Degree;
+namespace Key = EffectKey;
+
+constexpr ValuePair kBlendModes[] = {
+    {ST_BlendMode::over, Render::Blend::kOverlay},    {ST_BlendMode::mult, Render::Blend::kMultiply},
+    {ST_BlendMode::screen, Render::Blend::kScreen},   {ST_BlendMode::darken, Render::Blend::kDarken},
+    {ST_BlendMode::lighten, Render::Blend::kLighten},
+};
+
+float Length(const CSDObject* e, DWORD attribute)
+{
+    return EmuToUnits(e->GetLong(attribute));
+}
+
+Degree Angle(const CSDObject* e, DWORD attribute)
+{
+    return Degree(AngleToDegrees(e->GetInt(attribute)));
+}
+
+float Fraction(const CSDObject* e, DWORD attribute)
+{
+    return static_cast<float>(e->GetInt(attribute)) / 100000.0f;
+}
+
+Render::RectAlignStyle Alignment(const CSDObject* e)
+{
+    const int v = e->GetEnum(At::algn);
+    return static_cast<Render::RectAlignStyle>(v >= ST_RectAlignment::tl && v <= ST_RectAlignment::br ? v
+                                                                                                      : 0);
+}
+
+// The values an effect element reads into its bag, all as own values.
+template <class T>
+void Store(Effect& effect, LONG key, const T& value)
+{
+    effect.GetBag()->SetValue<T>(key, value, PropertyStateExplicit);
+}
+
+void StoreShadowPlacement(Effect& effect, const CSDObject* e)
+{
+    Store(effect, Key::BlurRadius, Length(e, At::blurRad));
+    Store(effect, Key::Direction, Angle(e, At::dir));
+    Store(effect, Key::Distance, Length(e, At::dist));
+}
+
+std::unique_ptr<Effect> ReadOuterShadow(const CSDObject* e)
+{
+    if (e->GetChildCount() == 0) return nullptr;
+    auto shadow = OuterShadow::Create();
+    if (!shadow) return nullptr;
+    if (std::unique_ptr<Color> c = DrawingColorImport(e->GetChildAt(0))) shadow->SetColor(*c);
+    shadow->SetAlignment(Alignment(e));
+    StoreShadowPlacement(*shadow, e);
+    shadow->SetSkewX(Angle(e, At::kx));
+    shadow->SetSkewY(Angle(e, At::ky));
+    shadow->SetRotateWithShape(e->GetBool(At::rotWithShape) != FALSE);
+    shadow->SetScaleX(Fraction(e, At::sx));
+    shadow->SetScaleY(Fraction(e, At::sy));
+    return shadow;
+}
+
+std::unique_ptr<Effect> ReadInnerShadow(const CSDObject* e)
+{
+    if (e->GetChildCount() == 0) return nullptr;
+    auto shadow = InnerShadow::Create();
+    if (!shadow) return nullptr;
+    if (std::unique_ptr<Color> c = DrawingColorImport(e->GetChildAt(0))) shadow->SetColor(*c);
+    StoreShadowPlacement(*shadow, e);
+    return shadow;
+}
+
+std::unique_ptr<Effect> ReadGlow(const CSDObject* e)
+{
+    if (e->GetChildCount() == 0) return nullptr;
+    auto glow = Glow::Create();
+    if (!glow) return nullptr;
+    if (std::unique_ptr<Color> c = DrawingColorImport(e->GetChildAt(0))) glow->SetColor(*c);
+    glow->SetRadius(Length(e, At::rad));
+    return glow;
+}
+
+std::unique_ptr<Effect> ReadSoftEdge(const CSDObject* e)
+{
+    auto edge = SoftEdge::Create();
+    if (edge) edge->SetRadius(Length(e, At::rad));
+    return edge;
+}
+
+std::unique_ptr<Effect> ReadReflection(const CSDObject* e)
+{
+    auto r = Reflection::Create();
+    if (!r) return nullptr;
+    Store(*r, Key::Alignment, Alignment(e));
+    StoreShadowPlacement(*r, e);
+    Store(*r, Key::StartAlpha, Fraction(e, At::stA));
+    Store(*r, Key::StartPosition, Fraction(e, At::stPos));
+    Store(*r, Key::EndAlpha, Fraction(e, At::endA));
+    Store(*r, Key::EndPosition, Fraction(e, At::endPos));
+    Store(*r, Key::FadeDirection, Angle(e, At::fadeDir));
+    Store(*r, Key::SkewX, Angle(e, At::kx));
+    Store(*r, Key::SkewY, Angle(e, At::ky));
+    Store(*r, Key::ScaleX, Fraction(e, At::sx));
+    Store(*r, Key::ScaleY, Fraction(e, At::sy));
+    Store(*r, Key::RotateWithShape, e->GetBool(At::rotWithShape) != FALSE);
+    return r;
+}
+
+} // namespace
+
+std::unique_ptr<Effect> ReadFillOverlayEffect(const CSDObject* e)
+{
+    if (e->GetChildCount() != 1) return nullptr;
+    std::unique_ptr<Brush> fill = DrawingFillImport(e->GetChildAt(0));
+    auto overlay = fill ? FillOverlay::Create() : nullptr;
+    if (!overlay) return nullptr;
+    overlay->SetFill(Memory::UniquePtr<Brush>::Adopt(std::move(fill)));
+    overlay->SetBlendMode(static_cast<Render::Blend::Style>(
+        ModelFromFile(kBlendModes, e->GetEnum(At::blend), Render::Blend::kOverlay)));
+    return overlay;
+}
+
+namespace {
+
+// ---- export ----
+
+template <class T>
+const T* Own(const Effect& effect, LONG key)
+{
+    return effect.IsSet(Property::PropertyKey(key)) ? &effect.GetBag()->GetValue<T>(key) : nullptr;
+}
+
+// A skew read from a negative angle is written back negative.
+LONG SkewValue(float degrees)
+{
+    return DegreesToAngle(degrees >= 270.0f && degrees < 360.0f ? degrees - 360.0f : degrees);
+}
+
+void WriteLength(const Effect& effect, LONG key, CSDObject* e, DWORD attribute)
+{
+    if (const float* v = Own<float>(effect, key)) e->SetLong(attribute, UnitsToEmu(*v));
+}
+
+void WriteAngle(const Effect& effect, LONG key, CSDObject* e, DWORD attribute)
+{
+    if (const Degree* v = Own<Degree>(effect, key)) e->SetInt(attribute, DegreesToAngle(v->Value()));
+}
+
+void WriteSkew(const Effect& effect, LONG key, CSDObject* e, DWORD attribute)
+{
+    if (const Degree* v = Own<Degree>(effect, key)) e->SetInt(attribute, SkewValue(v->Value()));
+}
+
+void WriteFraction(const Effect& effect, LONG key, CSDObject* e, DWORD attribute)
+{
+    if (const float* v = Own<float>(effect, key)) e->SetInt(attribute, FractionToPercent(*v));
+}
+
+void WriteAlignment(const Effect& effect, CSDObject* e)
+{
+    if (const auto* v = Own<Render::RectAlignStyle>(effect, Key::Alignment))
+        e->SetEnum(At::algn,
+                   *v >= ST_RectAlignment::tl && *v <= ST_RectAlignment::br ? *v : ST_RectAlignment::tl);
+}
+
+void WriteRotateWithShape(const Effect& effect, CSDObject* e)
+{
+    if (const bool* v = Own<bool>(effect, Key::RotateWithShape)) e->SetBool(At::rotWithShape, *v);
+}
+
+// The scales, skews, alignment and rotation of a shadow or reflection.
+void WriteScaleSkewAndAlignment(const Effect& effect, CSDObject* e)
+{
+    WriteFraction(effect, Key::ScaleX, e, At::sx);
+    WriteFraction(effect, Key::ScaleY, e, At::sy);
+    WriteSkew(effect, Key::SkewX, e, At::kx);
+    WriteSkew(effect, Key::SkewY, e, At::ky);
+    WriteAlignment(effect, e);
+    WriteRotateWithShape(effect, e);
+}
+
+void WriteColor(const Effect& effect, LONG key, CSDObject* e)
+{
+    if (const Color* c = Own<Color>(effect, key)) DrawingColorExport(*c, e);
+}
+
+// ---- 3-D ----
+
+const char* NameOr(const Render::PresetNameTable& table, int value, const char* fallback)
+{
+    const char* name = table.Name(value);
+    return name ? name : fallback;
+}
+
+void WriteSphere(const Scene3D& scene, LONG latitude, CSDObject* parent)
+{
+    if (!scene.IsSet(latitude)) return;
+    CSDObject* rot = parent->SetChild(El::a_rot);
+    if (!rot) return;
+    const Property::PropertyBagPtr& bag = scene.GetProperties();
+    rot->SetInt(At::lat, DegreesToAngle(bag->GetValue<Degree>(latitude).Value()));
+    if (scene.IsSet(latitude + 1))
+        rot->SetInt(At::lon, DegreesToAngle(bag->GetValue<Degree>(latitude + 1).Value()));
+    if (scene.IsSet(latitude + 2))
+        rot->SetInt(At::rev, DegreesToAngle(bag->GetValue<Degree>(latitude + 2).Value()));
+}
+
+// Writes three lengths (the first always, the others when set) into x, y, z
+// or dx, dy, dz.
+void WriteTriple(const Scene3D& scene, LONG first, CSDObject* e, const DWORD (&attributes)[3],
+                 bool firstAlways)
+{
+    const Property::PropertyBagPtr& bag = scene.GetProperties();
+    for (int i = 0; i < 3; ++i)
+        if ((i == 0 && firstAlways) || scene.IsSet(first + i))
+            if (bag->Contains(first + i))
+                e->SetLong(attributes[i], UnitsToEmu(bag->GetValue<float>(first + i)));
+}
+
+bool WriteBevel(const Memory::UniquePtr<Bevel>& bevel, CSDObject* e)
+{
+    if (!e) return false;
+    if (bevel.IsEmpty()) return true;
+    // The second dimension is the bevel's w, the first its h.
+    if (bevel->IsSet(Key3D::BevelHeight)) e->SetLong(At::w, UnitsToEmu(bevel->GetHeight()));
+    if (bevel->IsSet(Key3D::BevelWidth)) e->SetLong(At::h, UnitsToEmu(bevel->GetWidth()));
+    if (bevel->IsSet(Key3D::BevelStyle))
+        e->SetAttributeText(At::prst, NameOr(Render::kBevelStyleNames, bevel->GetStyle(), "relaxedInset"));
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<Effects> DrawingEffectListImport(const CSDObject* list)
+{
+    std::unique_ptr<Effects> effects = Effects::Create();
+    if (!effects || !list) return effects;
+    for (const CSDObject* child : list->GetChildList()) {
+        std::unique_ptr<Effect> effect;
+        switch (child->GetType()) {
+        case El::a_outerShdw:
+            effect = ReadOuterShadow(child);
+            break;
+        case El::a_innerShdw:
+            effect = ReadInnerShadow(child);
+            break;
+        case El::a_glow:
+            effect = ReadGlow(child);
+            break;
+        case El::a_softEdge:
+            effect = ReadSoftEdge(child);
+            break;
+        case El::a_reflection:
+            effect = ReadReflection(child);
+            break;
+        case El::a_fillOverlay:
+            effect = ReadFillOverlayEffect(child);
+            break;
+        default:
+            break;
+        }
+        if (effect) effects->Set(Memory::SharePtr<Effect>::Adopt(std::move(effect)));
+    }
+    return effects;
+}
+
+void DrawingEffectListExport(CSDObject* parent, const Effects& effects, PictureExportContext* context)
+{
+    CSDObject* list = parent ? parent->SetChild(El::a_effectLst) : nullptr;
+    if (!list || effects.GetCount() == 0) return;
+    if (auto e = effects.Find(EffectType::FillOverlay); !e.IsEmpty())
+        WriteFillOverlayEffect(*e, list->SetChild(El::a_fillOverlay), context);
+    if (auto e = effects.Find(EffectType::Glow); !e.IsEmpty()) {
+        if (CSDObject* x = list->SetChild(El::a_glow)) {
+            WriteLength(*e, Key::GlowRadius, x, At::rad);
+            WriteColor(*e, Key::GlowColor, x);
+        }
+    }
+    if (auto e = effects.Find(EffectType::InnerShadow); !e.IsEmpty()) {
+        if (CSDObject* x = list->SetChild(El::a_innerShdw)) {
+            WriteLength(*e, Key::BlurRadius, x, At::blurRad);
+            WriteLength(*e, Key::Distance, x, At::dist);
+            WriteAngle(*e, Key::Direction, x, At::dir);
+            WriteColor(*e, Key::ShadowColor, x);
+        }
+    }
+    if (auto e = effects.Find(EffectType::OuterShadow); !e.IsEmpty()) {
+        if (CSDObject* x = list->SetChild(El::a_outerShdw)) {
+            WriteLength(*e, Key::BlurRadius, x, At::blurRad);
+            WriteLength(*e, Key::Distance, x, At::dist);
+            WriteAngle(*e, Key::Direction, x, At::dir);
+            WriteScaleSkewAndAlignment(*e, x);
+            WriteColor(*e, Key::ShadowColor, x);
+        }
+    }
+    if (auto e = effects.Find(EffectType::Reflection); !e.IsEmpty()) {
+        if (CSDObject* x = list->SetChild(El::a_reflection)) {
+            WriteLength(*e, Key::BlurRadius, x, At::blurRad);
+            WriteFraction(*e, Key::StartAlpha, x, At::stA);
+            WriteFraction(*e, Key::StartPosition, x, At::stPos);
+            WriteFraction(*e, Key::EndAlpha, x, At::endA);
+            WriteFraction(*e, Key::EndPosition, x, At::endPos);
+            WriteLength(*e, Key::Distance, x, At::dist);
+            WriteAngle(*e, Key::Direction, x, At::dir);
+            WriteAngle(*e, Key::FadeDirection, x, At::fadeDir);
+            WriteScaleSkewAndAlignment(*e, x);
+        }
+    }
+    if (auto e = effects.Find(EffectType::SoftEdge); !e.IsEmpty())
+        if (CSDObject* x = list->SetChild(El::a_softEdge)) WriteLength(*e, Key::SoftEdgeRadius, x, At::rad);
+}
+
+void WriteFillOverlayEffect(const Effect& effect, CSDObject* e, PictureExportContext* context)
+{
+    if (!e || effect.GetType() != EffectType::FillOverlay) return;
+    const auto& overlay = static_cast<const FillOverlay&>(effect);
+    if (Own<Render::Blend::Style>(effect, Key::BlendMode))
+        e->SetEnum(At::blend, FileFromModel(kBlendModes, overlay.GetBlendMode(), ST_BlendMode::over));
+    const Memory::UniquePtr<Brush> fill = overlay.GetFill();
+    if (!fill.IsEmpty()) DrawingFillExport(*fill, e, context);
+}
+
+void DrawingScene3DExport(const Scene3D& scene, CSDObject* scene3d)
+{
+    if (!scene3d) return;
+    const Property::PropertyBagPtr& bag = scene.GetProperties();
+    if (scene.IsSet(Key3D::CameraStyle)) {
+        if (CSDObject* camera = scene3d->SetChild(El::a_camera)) {
+            camera->SetAttributeText(
+                At::prst, NameOr(Render::kCameraStyleNames, scene.GetCameraStyle(), "legacyObliqueTopLeft"));
+            if (scene.IsSet(Key3D::CameraFov))
+                camera->SetInt(At::fov, DegreesToAngle(scene.GetCameraFov().Value()));
+            if (scene.IsSet(Key3D::CameraZoom))
+                camera->SetInt(At::zoom, FractionToPercent(scene.GetCameraZoom()));
+            WriteSphere(scene, Key3D::CameraLatitude, camera);
+        }
+    }
+    if (scene.IsSet(Key3D::LightRigStyle)) {
+        if (CSDObject* rig = scene3d->SetChild(El::a_lightRig)) {
+            rig->SetAttributeText(
+                At::rig, NameOr(Render::kLightRigStyleNames, scene.GetLightRigStyle(), "legacyFlat1"));
+            if (scene.IsSet(Key3D::LightRigDirection))
+                rig->SetAttributeText(
+                    At::dir, NameOr(Render::kLightRigDirectionNames, scene.GetLightRigDirection(), "tl"));
+            WriteSphere(scene, Key3D::LightRigLatitude, rig);
+        }
+    }
+    if (scene.IsSet(Key3D::BackdropAnchorX) && bag->Contains(Key3D::BackdropAnchorX)) {
+        CSDObject* backdrop = scene3d->SetChild(El::a_backdrop);
+        if (!backdrop) return;
+        if (CSDObject* anchor = backdrop->SetChild(El::a_anchor))
+            WriteTriple(scene, Key3D::BackdropAnchorX, anchor, {At::x, At::y, At::z}, true);
+        if (CSDObject* norm = backdrop->SetChild(El::a_norm))
+            WriteTriple(scene, Key3D::BackdropNormalX, norm, {At::dx, At::dy, At::dz}, false);
+        if (CSDObject* up = backdrop->SetChild(El::a_up))
+            WriteTriple(scene, Key3D::BackdropUpX, up, {At::dx, At::dy, At::dz}, false);
+    }
+}
+
+void DrawingSp3DExport(const Sp3D& shape3d, CSDObject* sp3d)
+{
+    if (!sp3d) return;
+    if (shape3d.IsSet(Key3D::ExtrusionHeight))
+        sp3d->SetLong(At::extrusionH, UnitsToEmu(shape3d.GetExtrusionHeight()));
+    if (shape3d.IsSet(Key3D::ContourWidth))
+        sp3d->SetLong(At::contourW, UnitsToEmu(shape3d.GetContourWidth()));
+    if (shape3d.IsSet(Key3D::Material))
+        sp3d->SetAttributeText(At::prstMaterial,
+                               NameOr(Render::kMaterialStyleNames, shape3d.GetMaterial(), "legacyMatte"));
+    if (shape3d.IsSet(Key3D::Z)) sp3d->SetLong(At::z, UnitsToEmu(shape3d.GetZ()));
+    // A bevel or extrusion colour that cannot be made ends the element.
+    if (shape3d.IsSet(Key3D::BevelTop) && !WriteBevel(shape3d.GetBevelTop(), sp3d->SetChild(El::a_bevelT)))
+        return;
+    if (shape3d.IsSet(Key3D::BevelBottom) &&
+        !WriteBevel(shape3d.GetBevelBottom(), sp3d->SetChild(El::a_bevelB)))
+        return;
+    if (shape3d.IsSet(Key3D::ExtrusionColor)) {
+        CSDObject* e = sp3d->SetChild(El::a_extrusionClr);
+        if (!e) return;
+        DrawingColorExport(shape3d.GetExtrusionColor(), e);
+    }
+    if (shape3d.IsSet(Key3D::ContourColor))
+        if (CSDObject* e = sp3d->SetChild(El::a_contourClr)) DrawingColorExport(shape3d.GetContourColor(), e);
+}
+
+} // namespace Qel::Shape::OOXml

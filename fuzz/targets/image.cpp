@@ -1,0 +1,46 @@
+// One picture decoder of the drawing layer on the input (the build names it:
+// QEL_FUZZ_DECODER); a picture that decodes is checked against the limits
+// and drawn once, a vector picture at a small size.
+#include "../fuzzinput.h"
+
+#include "platform/gdiplus/internal.h"
+
+#include <cairo.h>
+
+using namespace Qel::Gdiplus;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    DecodedPicture picture;
+    const Status status = QEL_FUZZ_DECODER(data, size, picture);
+    if (status != Status::Ok) return 0;
+    if (picture.vector) {
+        const double w = picture.vector->Width(), h = picture.vector->Height();
+        QEL_FUZZ_CHECK(w == w && h == h);
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16);
+        cairo_t* cr = cairo_create(s);
+        picture.vector->Render(cr, 16, 16);
+        cairo_destroy(cr);
+        cairo_surface_destroy(s);
+        return 0;
+    }
+    QEL_FUZZ_CHECK(!picture.frames.empty());
+    uint64_t pixels = 0;
+    const int width = cairo_image_surface_get_width(picture.frames[0]);
+    const int height = cairo_image_surface_get_height(picture.frames[0]);
+    for (cairo_surface_t* frame : picture.frames) {
+        QEL_FUZZ_CHECK(cairo_surface_status(frame) == CAIRO_STATUS_SUCCESS);
+        QEL_FUZZ_CHECK(cairo_image_surface_get_width(frame) == width);
+        QEL_FUZZ_CHECK(cairo_image_surface_get_height(frame) == height);
+        pixels += uint64_t(width) * uint64_t(height);
+    }
+    QEL_FUZZ_CHECK(width > 0 && height > 0 && uint64_t(width) <= kMaxImageSide &&
+                   uint64_t(height) <= kMaxImageSide && pixels <= kMaxImagePixels);
+    // Premultiplied pixels: no colour above its alpha, in the first row.
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(picture.frames[0]));
+    for (int x = 0; x < width; ++x) {
+        const uint32_t p = row[x], a = p >> 24;
+        QEL_FUZZ_CHECK(((p >> 16) & 0xFF) <= a && ((p >> 8) & 0xFF) <= a && (p & 0xFF) <= a);
+    }
+    return 0;
+}

@@ -1,0 +1,236 @@
+// The preset shape catalogue as the program loads it: the data file through
+// the catalogue library, the OOXML forms loader and the shape engine.
+#include "formats/ooxml/drawingml/shape/drawinggeometry.h"
+#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
+#include "formats/ooxml/drawingml/shape/presettypes.h"
+#include "formats/ooxml/drawingml/shape/shapeloader.h"
+#include "ooxml/ooxmlids.h"
+#include "shape/form/shape.h"
+#include "shape/form/shapeengine.h"
+#include "shape/render/shapegeometry.h"
+#include "tests/shape/form/drawtesthelpers.h"
+
+#include "../../../testelements.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+
+using namespace OOXML;
+using namespace Qel::Shape;
+using namespace Qel::Shape::OOXml;
+
+namespace {
+
+constexpr float kInch = 914400.0f;
+constexpr float kPx = kInch / 96.0f;
+
+const int kRanges[][2] = {{100, 109}, {200, 208}, {300, 348}, {400, 431}, {500, 505},
+                          {600, 627}, {700, 719}, {800, 815}, {900, 911}, {1000, 1005}};
+
+class PresetCatalogTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { InitializeShapeEngine(kInch); }
+    static void TearDownTestSuite() { ShapeEngine::Instance()->Uninitialize(); }
+
+    static PresetCatalog& Catalog() { return *ShapeEngine::Instance()->catalog; }
+
+    // A new form of the preset as a shape.
+    std::unique_ptr<Form> Make(int id, Shape*& shape)
+    {
+        std::unique_ptr<Form> form = Catalog().CreateForm(id, nullptr);
+        shape = dynamic_cast<Shape*>(form.get());
+        return form;
+    }
+};
+
+// Evaluates every guide, the text rectangle, the handles' positions and the
+// paths of a geometry laid out in the frame; false (with the reason) when
+// anything throws or gives a number that is not finite.
+bool Evaluates(const ShapeGeometry& g, const OptRectF& frame, std::string& why)
+{
+    GuideValueTable guides = g.guideValues.Get() ? GuideValueTable(*g.guideValues) : GuideValueTable();
+    guides.SetSize(SizeF{frame.width, frame.height});
+    try {
+        for (size_t i = 0; i < guides.GetCount(); ++i)
+            if (!std::isfinite(guides.EvaluateAt(i))) throw std::invalid_argument("guide");
+        if (g.textRect.Get()) {
+            const int last = guides.LastIndex();
+            for (const Variable* v :
+                 {&g.textRect->left, &g.textRect->top, &g.textRect->right, &g.textRect->bottom})
+                if (!std::isfinite(v->Evaluate(&guides, last))) throw std::invalid_argument("text rectangle");
+        }
+        if (g.adjustHandles.Get())
+            for (const auto& h : g.adjustHandles->handles) {
+                const PointF p = h->GetPosition(guides);
+                if (!std::isfinite(p.x) || !std::isfinite(p.y)) throw std::invalid_argument("handle");
+            }
+        if (!g.pathList.Get() || g.pathList->GetCount() == 0) throw std::invalid_argument("no paths");
+        std::unique_ptr<PathList> paths = g.pathList->Clone();
+        paths->LayoutInFrame(&guides, frame, 0.0f);
+        for (const auto& path : paths->paths)
+            for (const auto& c : path->commands)
+                for (const GuidePoint* p : {&c->p1, &c->p2, &c->p3})
+                    if (!std::isfinite(p->x.value) || !std::isfinite(p->y.value))
+                        throw std::invalid_argument("point");
+    } catch (const std::exception& e) {
+        why = e.what();
+        return false;
+    }
+    return true;
+}
+
+// The geometry with one adjust value set to the value of a handle's bound.
+ShapeGeometry WithAdjust(const ShapeGeometry& g, const CQelStringW& name, const Variable& bound,
+                         const OptRectF& frame)
+{
+    ShapeGeometry out = g;
+    auto guides = std::make_unique<GuideValueTable>(*g.guideValues);
+    guides->SetSize(SizeF{frame.width, frame.height});
+    const float value = bound.Evaluate(guides.get(), guides->LastIndex());
+    const int32_t index = guides->FindIndex(0, name);
+    if (index >= 0) {
+        guides->ResetStates();
+        guides->GetGuide(size_t(index)).formula.SetLiteral(value);
+    }
+    out.guideValues = Qel::Memory::SharePtr<GuideValueTable>::Adopt(std::move(guides));
+    return out;
+}
+
+} // namespace
+
+TEST_F(PresetCatalogTest, AllFormsLoadInCatalogueOrderWithTheirPresetIds)
+{
+    Shape* shape = nullptr;
+    Make(200, shape); // the catalogue is read on the first request
+    ASSERT_EQ(Catalog().GetCount(), 188u);
+    for (const auto& range : kRanges) {
+        for (int id = range[0]; id <= range[1]; ++id) {
+            auto entry = Catalog().GetEntry(PresetCatalog::IndexOfPreset(id));
+            ASSERT_FALSE(entry.IsEmpty()) << id;
+            auto* s = dynamic_cast<Shape*>(entry.Get());
+            ASSERT_TRUE(s) << id;
+            EXPECT_EQ(s->GetShapeProperties().geometry.presetType, id);
+            EXPECT_FALSE(s->GetStyle().IsEmpty()) << id;
+        }
+    }
+    // Names come from the program's string table.
+    EXPECT_EQ(Catalog().GetPresetName(330).Compare(u"Heart"), 0);
+    EXPECT_EQ(Catalog().GetPresetName(600).Compare(u"Flowchart: Process"), 0);
+    EXPECT_TRUE(Catalog().GetPresetName(99).IsEmpty());
+    // Ids outside the table make the form at index 0 (a line).
+    std::unique_ptr<Form> other = Make(99, shape);
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(shape->GetShapeProperties().geometry.presetType, 100);
+}
+
+TEST_F(PresetCatalogTest, EveryGeometryEvaluatesAtThreeSizesAndWithAdjustValuesAtTheirBounds)
+{
+    const OptRectF frames[] = {
+        {1, 0, 0, kInch, kInch}, {1, 0, 0, 4 * kInch, kInch}, {1, 0, 0, kInch, 4 * kInch}};
+    int checked = 0;
+    for (const auto& range : kRanges) {
+        for (int id = range[0]; id <= range[1]; ++id) {
+            Shape* shape = nullptr;
+            std::unique_ptr<Form> form = Make(id, shape);
+            ASSERT_TRUE(shape) << id;
+            const ShapeGeometry g = shape->GetShapeProperties().geometry;
+            for (const OptRectF& frame : frames) {
+                std::string why;
+                EXPECT_TRUE(Evaluates(g, frame, why))
+                    << id << " " << frame.width << "x" << frame.height << ": " << why;
+                if (!g.adjustHandles.Get()) continue;
+                for (const auto& h : g.adjustHandles->handles) {
+                    const LONG refs[2][3] = {{AdjustKeyRefX, AdjustKeyMinX, AdjustKeyMaxX},
+                                             {AdjustKeyRefY, AdjustKeyMinY, AdjustKeyMaxY}};
+                    for (const auto& r : refs) {
+                        if (!h->HasValue(r[0])) continue;
+                        for (LONG bound : {r[1], r[2]}) {
+                            if (!h->HasValue(bound)) continue;
+                            const ShapeGeometry adjusted =
+                                WithAdjust(g, h->GetGuideRef(r[0]).name, h->GetBound(bound), frame);
+                            EXPECT_TRUE(Evaluates(adjusted, frame, why))
+                                << id << " bound " << bound << ": " << why;
+                            ++checked;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 500);
+}
+
+TEST_F(PresetCatalogTest, DrawnFormsShowTheirShape)
+{
+    // A form drawn in a 96 x 96 pixel frame at (2, 2).
+    const auto draw = [&](int id, DrawTest::Canvas& canvas) {
+        Shape* shape = nullptr;
+        std::unique_ptr<Form> form = Make(id, shape);
+        ASSERT_TRUE(shape);
+        shape->SetTransform(Transformation(0, OptRectF{1, 2 * kPx, 2 * kPx, 96 * kPx, 96 * kPx}, 0.0f));
+        shape->Draw(*canvas.surface, Qel::Type::Flag());
+    };
+    const auto filled = [](Qel::Gdiplus::ARGB c) {
+        return (c >> 24) > 200 && (c & 0xFF) > 100 && ((c >> 16) & 0xFF) < 120;
+    };
+    const auto blank = [](Qel::Gdiplus::ARGB c) { return (c >> 24) < 30; };
+    {
+        // A right arrow: its tip at the right middle, nothing at the right corners.
+        DrawTest::Canvas canvas(100, 100);
+        draw(400, canvas);
+        EXPECT_TRUE(filled(canvas.Pixel(94, 50)));
+        EXPECT_TRUE(blank(canvas.Pixel(94, 8)));
+        EXPECT_TRUE(blank(canvas.Pixel(94, 92)));
+        EXPECT_TRUE(filled(canvas.Pixel(10, 50)));
+        EXPECT_TRUE(blank(canvas.Pixel(10, 10)));
+    }
+    {
+        // A donut: a ring with a hole.
+        DrawTest::Canvas canvas(100, 100);
+        draw(325, canvas);
+        EXPECT_TRUE(blank(canvas.Pixel(50, 50)));
+        EXPECT_TRUE(filled(canvas.Pixel(50, 12)));
+        EXPECT_TRUE(filled(canvas.Pixel(12, 50)));
+        EXPECT_TRUE(blank(canvas.Pixel(5, 5)));
+    }
+    {
+        // A heart: the notch at the top middle, the lobes beside it, the point below.
+        DrawTest::Canvas canvas(100, 100);
+        draw(330, canvas);
+        EXPECT_TRUE(blank(canvas.Pixel(50, 10)));
+        EXPECT_TRUE(filled(canvas.Pixel(28, 28)));
+        EXPECT_TRUE(filled(canvas.Pixel(72, 28)));
+        EXPECT_TRUE(filled(canvas.Pixel(50, 85)));
+        EXPECT_TRUE(blank(canvas.Pixel(8, 90)));
+    }
+}
+
+TEST_F(PresetCatalogTest, APresetShapeWritesTheCatalogueFullAdjustList)
+{
+    auto sp = FormatsTest::Parse(El::p_sp, "<p:sp><p:spPr><a:prstGeom prst=\"rightArrow\"><a:avLst>"
+                                           "<a:gd name=\"adj2\" fmla=\"val 30000\"/></a:avLst></a:prstGeom>"
+                                           "</p:spPr></p:sp>");
+    ShapeLoader loader;
+    Qel::Memory::SharePtr<Form> form = loader.Load(sp.get());
+    auto* shape = dynamic_cast<Shape*>(form.Get());
+    ASSERT_TRUE(shape);
+    const ShapeGeometry& g = shape->GetShapeProperties().geometry;
+    EXPECT_EQ(g.presetType, 400);
+    ASSERT_TRUE(g.pathList.Get());
+    auto out = FormatsTest::Make(El::p_spPr);
+    WriteGeometry(out.get(), g);
+    const CSDObject* avLst = out->GetFirstChild(El::a_prstGeom)->GetFirstChild(El::a_avLst);
+    ASSERT_EQ(avLst->GetChildCount(), 2u);
+    EXPECT_EQ(FormatsTest::Attr(avLst->GetChildAt(0), At::name), "adj1");
+    EXPECT_EQ(FormatsTest::Attr(avLst->GetChildAt(0), At::fmla), "val 50000");
+    EXPECT_EQ(FormatsTest::Attr(avLst->GetChildAt(1), At::name), "adj2");
+    EXPECT_EQ(FormatsTest::Attr(avLst->GetChildAt(1), At::fmla), "val 30000");
+    // The catalogue's own form is unchanged.
+    Shape* fresh = nullptr;
+    std::unique_ptr<Form> made = Make(400, fresh);
+    EXPECT_EQ(
+        fresh->GetShapeProperties().geometry.guideValues->GetGuide(1).formula.text.Compare(u"val 50000"), 0);
+}
