@@ -3,6 +3,7 @@
 #include "foundation/string/qelstring.h"
 #include "platform/base/convert.h"
 #include "text/fonts/fontmanager.h"
+#include "text/edit/textdrawer.h"
 #include "text/layout/textformater.h"
 #include "text/model/textformats.h"
 
@@ -22,6 +23,7 @@ void TextEngineObjectMissing(const std::type_info& type)
 
 void ShutDownTextEngine()
 {
+    ReleaseTextDrawer();
     ReleaseTextFontManager();
     ReleaseTextFormater();
     ReleaseTextFormats();

@@ -4,7 +4,6 @@
 #include "text/edit/linebreakrule.h"
 #include "text/fonts/textengine.h"
 #include "text/layout/axisformater.h"
-#include "text/model/textnumbering.h"
 #include "text/model/textobject.h"
 #include "text/paint/textpainter.h"
 
@@ -226,9 +225,7 @@ int CZorTextFormater::FormatDocument(int index, int noAutofit, int scaleHint, in
     if (!m_document || !m_site || !m_string || !m_painter || !m_attribute) return 0;
     CZorTextDocument& document = *m_document;
     CZorTextDocumentSite& site = *m_site;
-    std::fill(std::begin(m_counters), std::end(m_counters), WORD(0));
-    std::fill(std::begin(m_counterKinds), std::end(m_counterKinds), LONG(0));
-    std::fill(std::begin(m_counterStarts), std::end(m_counterStarts), SHORT(0));
+    m_numbering.Restart();
     m_context.index = index;
 
     const int count = document.ParagraphCount();
@@ -238,7 +235,7 @@ int CZorTextFormater::FormatDocument(int index, int noAutofit, int scaleHint, in
 
     // First pass: break the dirty paragraphs into lines.
     int laidOut = 0;
-    int level = 0, previousLevel = 0;
+    int level = 0;
     std::vector<WORD> usedCounters(size_t(count), 0);
     for (int p = 0; p < count; ++p) {
         CZorTextParagraph& paragraph = *document.ParagraphAt(p);
@@ -246,32 +243,25 @@ int CZorTextFormater::FormatDocument(int index, int noAutofit, int scaleHint, in
         if (!paraSite) paraSite = site.InsertParagraphSite(p, CZorTextParagraphSite());
         BringToLevel(paragraph, paragraph.GetLevel(), p == 0, level);
         CZorTextParaData& data = paragraph.ResolvedData();
-        UpdateAutoNumberCounter(data, m_counters, m_counterKinds, m_counterStarts, previousLevel);
-        const int counter = AutoNumberCounterIndex(level);
-        usedCounters[size_t(p)] = m_counters[counter];
+        const WORD counter = m_numbering.Before(data, level);
+        usedCounters[size_t(p)] = counter;
         m_paragraph = &paragraph;
         m_paraSite = paraSite;
         if (paraSite->dirty) {
             paraSite->Clear();
             if (paragraph.GetLength() > 0) {
-                BreakParagraph(data, index, level, m_counters[counter], p == count - 1, p == 0);
+                BreakParagraph(data, index, level, counter, p == count - 1, p == 0);
             } else {
                 EmptyParagraphFont(paragraph, level);
                 int other = 0, first = 0;
-                PlaceBullet(data, other, index, level, first, m_counters[counter], false);
+                PlaceBullet(data, other, index, level, first, counter, false);
                 Axis().LayOutEmptyParagraph(m_context, *m_painter, m_layoutKind, paragraph, *paraSite, first);
-                PlaceBullet(data, other, index, level, first, m_counters[counter], true);
+                PlaceBullet(data, other, index, level, first, counter, true);
             }
             if (m_layoutKind == 1) paraSite->dirty = 0;
             laidOut = 1;
         }
-        const LONG kind = data.GetBulletKind();
-        m_counterKinds[counter] = kind;
-        if (kind != ZorBulletAutoNumber)
-            m_counters[counter] = 0;
-        else if (paragraph.GetLength() > 0)
-            m_counters[counter] = m_counters[counter] == 32766 ? 0 : WORD(m_counters[counter] + 1);
-        previousLevel = level;
+        m_numbering.After(data, level, paragraph.GetLength() > 0);
     }
     if (laidOut) Axis().StackParagraphs(m_context, count, document, site);
 

@@ -16,6 +16,7 @@
 
 #include "text/model/texteffective.h"
 #include "text/model/textformats.h"
+#include "text/model/textnumbering.h"
 #include "text/model/textparadata.h"
 
 #include <memory>
@@ -210,11 +211,8 @@ private:
     int m_viewMode = 1;
     int m_autofitDepth = 0;
     const IZorTextContentsFactory* m_contentsFactory = nullptr;
-
-    // Auto-number counters by outline level, zeroed per document pass.
-    WORD m_counters[ZorAutoNumberLevels] = {};
-    LONG m_counterKinds[ZorAutoNumberLevels] = {};
-    SHORT m_counterStarts[ZorAutoNumberLevels] = {};
+    // Auto-number counters by outline level, restarted per document pass.
+    TextAutoNumbering m_numbering;
 };
 
 // The create callback and the release of the formatter's process object.

@@ -3,6 +3,7 @@
 #include "text/model/textparadata.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -104,4 +105,31 @@ void UpdateAutoNumberCounter(const CZorTextParaData& data, WORD* counters, const
         counters[index] = start > 0 ? WORD(start - 1) : 0;
     }
     starts[index] = start;
+}
+
+void TextAutoNumbering::Restart()
+{
+    std::fill(std::begin(m_counters), std::end(m_counters), WORD(0));
+    std::fill(std::begin(m_kinds), std::end(m_kinds), LONG(0));
+    std::fill(std::begin(m_starts), std::end(m_starts), SHORT(0));
+    m_previousLevel = -1;
+}
+
+WORD TextAutoNumbering::Before(const CZorTextParaData& data, int level)
+{
+    UpdateAutoNumberCounter(data, m_counters, m_kinds, m_starts,
+                            m_previousLevel < 0 ? level : m_previousLevel);
+    return m_counters[AutoNumberCounterIndex(level)];
+}
+
+void TextAutoNumbering::After(const CZorTextParaData& data, int level, bool hasCharacters)
+{
+    const int index = AutoNumberCounterIndex(level);
+    const LONG kind = data.GetBulletKind();
+    m_kinds[index] = kind;
+    if (kind != ZorBulletAutoNumber)
+        m_counters[index] = 0;
+    else if (hasCharacters)
+        m_counters[index] = m_counters[index] == 32766 ? 0 : WORD(m_counters[index] + 1);
+    m_previousLevel = level;
 }

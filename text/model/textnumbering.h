@@ -5,8 +5,7 @@
 
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
-
-class CZorTextParaData;
+#include "text/model/textparadata.h"
 
 // The text of number n + 1 (n counts from 0) in the scheme: bits 4-7 the
 // format (0 decimal, 1 circled digits up to 10, 2 upper-case Roman, 3
@@ -25,3 +24,25 @@ CQelStringW FormatUpperLetters(int m);
 // through AutoNumberCounterIndex.
 void UpdateAutoNumberCounter(const CZorTextParaData& data, WORD* counters, const LONG* kinds, SHORT* starts,
                              int previousLevel);
+
+// The running numbers of one text body, walked paragraph by paragraph in the
+// same way by the layout and by the drawing of the text.
+class TextAutoNumbering
+{
+public:
+    TextAutoNumbering() { Restart(); }
+    // A new body.
+    void Restart();
+    // The counter a paragraph of the level is numbered with (the first
+    // paragraph of a body counts as following its own level).
+    WORD Before(const CZorTextParaData& data, int level);
+    // Records the paragraph's bullet kind: another kind resets its level's
+    // counter, a numbered paragraph with characters advances it.
+    void After(const CZorTextParaData& data, int level, bool hasCharacters);
+
+private:
+    WORD m_counters[ZorAutoNumberLevels];
+    LONG m_kinds[ZorAutoNumberLevels];
+    SHORT m_starts[ZorAutoNumberLevels];
+    int m_previousLevel = -1;
+};

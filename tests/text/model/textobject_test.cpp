@@ -236,8 +236,8 @@ public:
         return 1;
     }
     bool IsFormatterBusy() override { return false; }
-    void DrawLaidOutText(CZorTextObject&, IZorTextPainter&, const Qel::Shape::Theme*, const Qel::Type::Flag&,
-                         POINT, int, int, int) override
+    void DrawLaidOutText(CZorTextObject&, IZorTextPainter&, const Qel::Shape::Theme*,
+                         const Qel::Shape::ColorMap*, const Qel::Type::Flag&, POINT, int, int, int) override
     {
         ++draws;
     }
