@@ -222,3 +222,48 @@ TEST(LineBreak, TabStops)
 }
 
 } // namespace
+
+namespace {
+
+struct Factory final : IZorTextContentsFactory
+{
+    int mode = 0;
+    int GetHostObjectLineBreakMode() const override { return mode; }
+};
+
+struct ScopedFactory
+{
+    Factory factory;
+    explicit ScopedFactory(int mode)
+    {
+        factory.mode = mode;
+        CZorTextFormater::Instance()->SetContentsFactory(&factory);
+    }
+    ~ScopedFactory() { CZorTextFormater::Instance()->SetContentsFactory(nullptr); }
+};
+
+TEST(LineBreak, HostLineBreakModes)
+{
+    const auto locale = UsEnglish();
+    EXPECT_EQ(GetHostLineBreakMode(nullptr), 0);
+    for (const auto& [mode, lines] : {std::pair{2, "0+4 4+4"}, {4, "0+4 4+4"}, {1, "0+5 5+3"}}) {
+        // The Western rule breaks after a comma and never inside a word.
+        ScopedFactory scoped(mode);
+        LaidOutText t;
+        t.Set(u"abc,defg");
+        t.Format(40);
+        EXPECT_EQ(t.Lines(), lines) << mode;
+    }
+
+    // A first TAB of a hanging paragraph without bullet goes to the left
+    // margin, where the other lines start, while the host uses the normal rule.
+    ScopedFactory scoped(1);
+    LaidOutText t;
+    t.Set(u"\tab");
+    t.Data(0).SetLeftMargin(914400 * 2);
+    t.Data(0).SetIndent(-914400 * 2);
+    t.Format(400);
+    EXPECT_EQ(t.X(0, 1), 188.0f); // two inches: 20 quarter-centimetres, not the first default stop
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 // East-Asian characters 16, lines 20): alignment, indents and bullets,
 // vertical text, anchoring, spacing and shrinking on overflow.
 #include "tests/text/layout/layoutfixture.h"
+#include "text/layout/axisformater.h"
 
 #include <gtest/gtest.h>
 
@@ -398,6 +399,44 @@ TEST(TextLayout, ShrinkRules)
     Overflowing(plain, 1);
     plain.Format(400, 100);
     EXPECT_EQ(plain.text->GetDocument()->GetFontScale(), 10000);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TextLayout, AxisFormatersFitFrames)
+{
+    const auto locale = UsEnglish();
+    const CZorTextHorizontalFormater horizontal;
+    const CZorTextVerticalFormater vertical;
+    const RECT text{0, 0, 60, 40};
+    // The horizontal formater fits the height both ways; the vertical one
+    // only ever grows the width.
+    RECT frame{10, 10, 110, 110};
+    EXPECT_FALSE(horizontal.GrowFrameToText(text, ZorAnchorTop, frame));
+    EXPECT_EQ(frame.bottom, 50);
+    frame = {10, 10, 110, 110};
+    EXPECT_FALSE(vertical.GrowFrameToText(text, ZorAnchorTop, frame));
+    EXPECT_EQ(frame.left, 10);
+    frame = {10, 10, 40, 110};
+    EXPECT_TRUE(vertical.GrowFrameToText(text, ZorAnchorTop, frame));
+    EXPECT_EQ(frame.left, -20); // vertical text grows to the left
+    frame = {10, 10, 110, 110};
+    EXPECT_TRUE(horizontal.FitFrameToText(text, ZorAnchorMiddle, ZorAlignLeft, 1, frame));
+    EXPECT_EQ(frame.top, 40);
+    EXPECT_EQ(frame.bottom, 80);
+
+    // A middle-anchored text taller than its table cell is not moved up.
+    LaidOutText t;
+    t.Body(ZorBodyKey::Anchor, ZorAnchorMiddle);
+    float offsets[2];
+    horizontal.GetAnchorOffsets(RECT{0, 0, 100, 20}, text, *t.text->GetDocument(), offsets,
+                                CZorTextParaData(), true);
+    EXPECT_EQ(offsets[1], 0.0f);
+    horizontal.GetAnchorOffsets(RECT{0, 0, 100, 20}, text, *t.text->GetDocument(), offsets,
+                                CZorTextParaData(), false);
+    EXPECT_EQ(offsets[1], -10.0f);
 }
 
 } // namespace
