@@ -59,20 +59,20 @@ float TextSpacingPercent(const CZorTextParaData& data, bool before, float lineHe
     return float(WORD(std::clamp(exact, 0.0f, 65535.0f)));
 }
 
-void CZorTextFormaterBase::Stack(TextStyleContext& context, int count, CZorTextDocument& document,
-                                 CZorTextDocumentSite& site, bool vertical) const
+void CZorTextAxisFormater::StackParagraphs(TextStyleContext& context, int count, CZorTextDocument& document,
+                                           CZorTextDocumentSite& site)
 {
     float position = 0;
     TextFloatRect extent;
     bool any = false;
     for (int k = 0; k < count; ++k) {
-        const int p = vertical ? count - 1 - k : k;
+        const int p = m_vertical ? count - 1 - k : k;
         CZorTextParagraph* paragraph = document.ParagraphAt(p);
         CZorTextParagraphSite* paraSite = site.ParagraphSiteAt(p);
         if (!paragraph || !paraSite) continue;
         const CZorTextParaData& data = EffectiveData(context, *paragraph);
         TextFloatRect& box = paraSite->box;
-        float size = vertical ? box.right - box.left : box.bottom - box.top;
+        float size = m_vertical ? box.right - box.left : box.bottom - box.top;
         if (paraSite->dirty) {
             // A clean site's box already holds its spacing.
             const float firstLine = paraSite->LineCount() > 0 ? paraSite->LineAt(0)->height : 0;
@@ -88,7 +88,7 @@ void CZorTextFormaterBase::Stack(TextStyleContext& context, int count, CZorTextD
             }
         }
         const float start = position > 0 ? position : 0;
-        if (vertical) {
+        if (m_vertical) {
             box.left = start;
             box.right = start + size;
             position = box.right;
@@ -105,13 +105,25 @@ void CZorTextFormaterBase::Stack(TextStyleContext& context, int count, CZorTextD
     site.extentBottom = extent.bottom;
 }
 
-// Horizontal
-
-bool CZorTextHorizontalFormater::LayOutEmptyParagraph(TextStyleContext& context, IZorTextPainter& painter,
-                                                      int layoutKind, CZorTextParagraph& paragraph,
-                                                      CZorTextParagraphSite& site, int start)
+bool CZorTextAxisFormater::LayOutEmptyParagraph(TextStyleContext& context, IZorTextPainter& painter,
+                                                int layoutKind, CZorTextParagraph& paragraph,
+                                                CZorTextParagraphSite& site, int start)
 {
+    if (m_vertical && layoutKind == 1) return false;
     const CZorTextParaData& data = EffectiveData(context, paragraph);
+    CZorTextParagraphLine line;
+    if (m_vertical) {
+        float ascent = 0, descent = 0, cell = 0;
+        painter.GetFontMetrics(u' ', &ascent, &descent, &cell);
+        const float extra = cell * float(data.GetLineSpacing()) / 100.0f;
+        line.top = cell;
+        line.height = cell;
+        line.ascent = ascent;
+        site.AddLine(line);
+        site.box = {0, float(start), cell + extra, cell + float(start)};
+        if (data.HasBullet()) site.box.top = std::min(site.box.top, site.FirstBulletBoundary());
+        return true;
+    }
     float size[2] = {0, 0};
     if (!painter.MeasureString(CQelStringW(u" "), size)) {
         site.box = {float(start), 0, 0, 0};
@@ -119,7 +131,6 @@ bool CZorTextHorizontalFormater::LayOutEmptyParagraph(TextStyleContext& context,
     }
     const float height = painter.GetLineHeight();
     const float spacing = height * float(ExtraLineSpacing(layoutKind, data)) / 100.0f;
-    CZorTextParagraphLine line;
     line.top = spacing;
     line.height = height;
     line.ascent = float(painter.GetAscent(0xAC00));
@@ -129,38 +140,65 @@ bool CZorTextHorizontalFormater::LayOutEmptyParagraph(TextStyleContext& context,
     return true;
 }
 
-void CZorTextHorizontalFormater::StackParagraphs(TextStyleContext& context, int count,
-                                                 CZorTextDocument& document, CZorTextDocumentSite& site)
+POINT CZorTextAxisFormater::MovePoint(POINT point, int distance) const
 {
-    Stack(context, count, document, site, false);
+    return m_vertical ? POINT{point.x - distance, point.y} : POINT{point.x, point.y + distance};
 }
 
-POINT CZorTextHorizontalFormater::MovePoint(POINT point, int distance) const
+TextFloatRect CZorTextAxisFormater::PlaceRect(TextFloatRect rect, float position) const
 {
-    return POINT{point.x, point.y + distance};
-}
-
-TextFloatRect CZorTextHorizontalFormater::PlaceRect(TextFloatRect rect, float position) const
-{
-    const float height = rect.bottom - rect.top;
-    rect.top = position;
-    rect.bottom = position + height;
+    if (m_vertical) {
+        rect.left -= position;
+        rect.right -= position;
+    } else {
+        const float height = rect.bottom - rect.top;
+        rect.top = position;
+        rect.bottom = position + height;
+    }
     return rect;
 }
 
-void CZorTextHorizontalFormater::SetParagraphExtent(CZorTextParagraphSite& site, float lowestStart,
-                                                    float highestEnd, float across) const
+void CZorTextAxisFormater::SetParagraphExtent(CZorTextParagraphSite& site, float lowestStart,
+                                              float highestEnd, float across) const
 {
-    site.box = {lowestStart, 0, highestEnd, across};
+    if (!m_vertical) {
+        site.box = {lowestStart, 0, highestEnd, across};
+        return;
+    }
+    site.box = {0, lowestStart, across, highestEnd};
+    // Lines run right to left: a line's top becomes its distance from the
+    // box's left edge to the line's right edge.
+    const int count = site.LineCount();
+    if (count == 0) return;
+    const CZorTextParagraphLine& last = *site.LineAt(count - 1);
+    const float flip = float(LONG(last.top + last.height));
+    for (int i = 0; i < count; ++i) {
+        CZorTextParagraphLine& line = *site.LineAt(i);
+        line.top = flip - line.top;
+    }
 }
 
-int CZorTextHorizontalFormater::GetLineLength(const RECT& frame) const
+int CZorTextAxisFormater::GetLineLength(const RECT& frame) const
 {
-    return Width(frame);
+    return m_vertical ? Height(frame) : Width(frame);
 }
 
-bool CZorTextHorizontalFormater::FitFrameToText(const RECT& text, int anchor, int, int, RECT& frame) const
+bool CZorTextAxisFormater::FitFrameToText(const RECT& text, int anchor, int, int, RECT& frame) const
 {
+    if (m_vertical) {
+        const LONG width = Width(text);
+        const LONG d = width - Width(frame);
+        if (d == 0) return false;
+        if (anchor == ZorAnchorMiddle) {
+            frame.right += d / 2;
+            frame.left -= d / 2;
+        } else if (anchor == ZorAnchorBottom) {
+            frame.right = frame.left + width;
+        } else {
+            frame.left -= d;
+        }
+        return true;
+    }
     const LONG height = Height(text);
     const LONG d = height - Height(frame);
     if (d == 0) return false;
@@ -175,228 +213,91 @@ bool CZorTextHorizontalFormater::FitFrameToText(const RECT& text, int anchor, in
     return true;
 }
 
-bool CZorTextHorizontalFormater::GrowFrameToText(const RECT& text, int anchor, RECT& frame) const
+bool CZorTextAxisFormater::GrowFrameToText(const RECT& text, int anchor, RECT& frame) const
 {
+    // Vertical frames only grow; horizontal ones follow the text both ways.
+    if (m_vertical) return Width(text) > Width(frame) && FitFrameToText(text, anchor, 0, 0, frame);
     const LONG height = Height(text);
     const LONG d = height - Height(frame);
     if (d == 0) return false;
     if (anchor == ZorAnchorMiddle) {
         frame.top += -d / 2;
         frame.bottom = frame.top + height;
-    } else if (anchor == ZorAnchorBottom) {
-        frame.top -= d;
     } else {
-        frame.bottom = frame.top + height;
+        FitFrameToText(text, anchor, 0, 0, frame);
     }
     return d > 0;
 }
 
-bool CZorTextHorizontalFormater::FitRectToText(const RECT& text, int anchor, int alignment, RECT& rect,
-                                               bool always) const
+bool CZorTextAxisFormater::FitRectToText(const RECT& text, int anchor, int alignment, RECT& rect, bool) const
 {
+    // (Asked always or only for a size that differs, a zero difference moves
+    // nothing either way.)
+    // Across the lines the rectangle follows the anchoring, along them the
+    // alignment; each edge pair is (start, end) of one direction.
+    LONG* acrossStart = m_vertical ? &rect.left : &rect.top;
+    LONG* acrossEnd = m_vertical ? &rect.right : &rect.bottom;
+    LONG* alongStart = m_vertical ? &rect.top : &rect.left;
+    LONG* alongEnd = m_vertical ? &rect.bottom : &rect.right;
+    const LONG textAcrossStart = m_vertical ? text.left : text.top;
+    const LONG textAcrossEnd = m_vertical ? text.right : text.bottom;
+    const LONG textAlongStart = m_vertical ? text.top : text.left;
+    const LONG textAlongEnd = m_vertical ? text.bottom : text.right;
     bool changed = false;
-    if (always || Height(text) != Height(rect)) {
-        const LONG d = Height(text) - Height(rect);
-        if (d != 0) {
-            if (anchor == ZorAnchorMiddle)
-                rect.top -= LONG(float(d) * 0.5f - 0.5f);
-            else if (anchor == ZorAnchorBottom)
-                rect.top = rect.bottom - Height(text);
-            rect.bottom = text.bottom + rect.top - text.top;
-            changed = true;
-        }
+    const LONG d = (textAcrossEnd - textAcrossStart) - (*acrossEnd - *acrossStart);
+    if (d != 0) {
+        if (anchor == ZorAnchorMiddle)
+            *acrossStart -= m_vertical ? d / 2 : LONG(float(d) * 0.5f - 0.5f);
+        else if (anchor == (m_vertical ? ZorAnchorTop : ZorAnchorBottom))
+            *acrossStart = *acrossEnd - (textAcrossEnd - textAcrossStart);
+        *acrossEnd = textAcrossEnd + *acrossStart - textAcrossStart;
+        changed = true;
     }
-    if (always || Width(text) != Width(rect)) {
-        const LONG w = Width(text) - Width(rect);
-        if (w != 0) {
-            if (alignment == ZorAlignCentre)
-                rect.left -= LONG(float(w) * 0.5f - 0.5f);
-            else if (alignment == ZorAlignRight)
-                rect.left -= w;
-            rect.right = text.right + rect.left - text.left;
-            changed = true;
-        }
+    const LONG w = (textAlongEnd - textAlongStart) - (*alongEnd - *alongStart);
+    if (w != 0) {
+        if (alignment == ZorAlignCentre)
+            *alongStart -= LONG(float(w) * 0.5f - 0.5f);
+        else if (alignment == ZorAlignRight)
+            *alongStart -= w;
+        *alongEnd = textAlongEnd + *alongStart - textAlongStart;
+        changed = true;
     }
     return changed;
 }
 
-void CZorTextHorizontalFormater::GetAnchorOffsets(const RECT& frame, const RECT& extent,
-                                                  CZorTextDocument& document, float offsets[2],
-                                                  const CZorTextParaData& data, bool inCell) const
+void CZorTextAxisFormater::GetAnchorOffsets(const RECT& frame, const RECT& extent, CZorTextDocument& document,
+                                            float offsets[2], const CZorTextParaData& data, bool inCell) const
 {
     offsets[0] = 0;
     offsets[1] = 0;
-    if (!inCell && !document.GetWordWrap() && document.GetAutofitKind() != ZorAutofitShape) {
-        const float dx = float(Width(frame) - Width(extent));
-        switch (data.GetAlignment()) {
-        case ZorAlignLeft:
-        case ZorAlignJustify:
-        case ZorAlignDistribute:
-            break;
-        case ZorAlignCentre:
-            offsets[0] = dx * 0.5f;
-            break;
-        default:
-            offsets[0] = dx;
-        }
-    }
-    const float dy = float(Height(frame) - Height(extent));
-    const int anchor = document.GetAnchor();
-    if (anchor == ZorAnchorMiddle)
-        offsets[1] = dy < 0 && inCell ? 0 : dy * 0.5f;
-    else if (anchor != ZorAnchorTop)
-        offsets[1] = dy;
-}
-
-// Vertical
-
-bool CZorTextVerticalFormater::LayOutEmptyParagraph(TextStyleContext& context, IZorTextPainter& painter,
-                                                    int layoutKind, CZorTextParagraph& paragraph,
-                                                    CZorTextParagraphSite& site, int start)
-{
-    if (layoutKind == 1) return false;
-    const CZorTextParaData& data = EffectiveData(context, paragraph);
-    float ascent = 0, descent = 0, cell = 0;
-    painter.GetFontMetrics(u' ', &ascent, &descent, &cell);
-    const float extra = cell * float(data.GetLineSpacing()) / 100.0f;
-    CZorTextParagraphLine line;
-    line.top = cell;
-    line.height = cell;
-    line.ascent = ascent;
-    site.AddLine(line);
-    site.box = {0, float(start), cell + extra, cell + float(start)};
-    if (data.HasBullet()) site.box.top = std::min(site.box.top, site.FirstBulletBoundary());
-    return true;
-}
-
-void CZorTextVerticalFormater::StackParagraphs(TextStyleContext& context, int count,
-                                               CZorTextDocument& document, CZorTextDocumentSite& site)
-{
-    Stack(context, count, document, site, true);
-}
-
-POINT CZorTextVerticalFormater::MovePoint(POINT point, int distance) const
-{
-    return POINT{point.x - distance, point.y};
-}
-
-TextFloatRect CZorTextVerticalFormater::PlaceRect(TextFloatRect rect, float position) const
-{
-    rect.left -= position;
-    rect.right -= position;
-    return rect;
-}
-
-void CZorTextVerticalFormater::SetParagraphExtent(CZorTextParagraphSite& site, float lowestStart,
-                                                  float highestEnd, float across) const
-{
-    site.box = {0, lowestStart, across, highestEnd};
-    // Lines run right to left: a line's top becomes its distance from the
-    // box's left edge to the line's right edge.
-    const int count = site.LineCount();
-    if (count == 0) return;
-    const CZorTextParagraphLine& last = *site.LineAt(count - 1);
-    const float flip = float(LONG(last.top + last.height));
-    for (int i = 0; i < count; ++i) {
-        CZorTextParagraphLine& line = *site.LineAt(i);
-        line.top = flip - line.top;
-    }
-}
-
-int CZorTextVerticalFormater::GetLineLength(const RECT& frame) const
-{
-    return Height(frame);
-}
-
-bool CZorTextVerticalFormater::FitFrameToText(const RECT& text, int anchor, int, int, RECT& frame) const
-{
-    const LONG width = Width(text);
-    const LONG d = width - Width(frame);
-    if (d == 0) return false;
-    if (anchor == ZorAnchorMiddle) {
-        frame.right += d / 2;
-        frame.left -= d / 2;
-    } else if (anchor == ZorAnchorBottom) {
-        frame.right = frame.left + width;
-    } else {
-        frame.left -= d;
-    }
-    return true;
-}
-
-bool CZorTextVerticalFormater::GrowFrameToText(const RECT& text, int anchor, RECT& frame) const
-{
-    const LONG width = Width(text);
-    const LONG d = width - Width(frame);
-    if (d <= 0) return false;
-    if (anchor == ZorAnchorMiddle) {
-        frame.right += d / 2;
-        frame.left -= d / 2;
-    } else if (anchor == ZorAnchorBottom) {
-        frame.right = frame.left + width;
-    } else {
-        frame.left -= d;
-    }
-    return true;
-}
-
-bool CZorTextVerticalFormater::FitRectToText(const RECT& text, int anchor, int alignment, RECT& rect,
-                                             bool always) const
-{
-    bool changed = false;
-    if (always || Width(text) != Width(rect)) {
-        const LONG d = Width(text) - Width(rect);
-        if (d != 0) {
-            if (anchor == ZorAnchorMiddle)
-                rect.left -= d / 2;
-            else if (anchor == ZorAnchorTop)
-                rect.left = rect.right - Width(text);
-            rect.right = text.right + rect.left - text.left;
-            changed = true;
-        }
-    }
-    if (always || Height(text) != Height(rect)) {
-        const LONG w = Height(text) - Height(rect);
-        if (w != 0) {
-            if (alignment == ZorAlignCentre)
-                rect.top -= LONG(float(w) * 0.5f - 0.5f);
-            else if (alignment == ZorAlignRight)
-                rect.top -= w;
-            rect.bottom = text.bottom + rect.top - text.top;
-            changed = true;
-        }
-    }
-    return changed;
-}
-
-void CZorTextVerticalFormater::GetAnchorOffsets(const RECT& frame, const RECT& extent,
-                                                CZorTextDocument& document, float offsets[2],
-                                                const CZorTextParaData& data, bool inCell) const
-{
-    offsets[0] = 0;
-    offsets[1] = 0;
-    const float dx = float(Width(frame) - Width(extent));
-    if (inCell && document.IsVertical() && Width(extent) > Width(frame)) {
-        offsets[0] = dx;
+    // Along the lines: the alignment of text without wrap; across: the
+    // anchoring (top is the right side of vertical text).
+    float& along = m_vertical ? offsets[1] : offsets[0];
+    float& across = m_vertical ? offsets[0] : offsets[1];
+    const float alongSlack =
+        float(m_vertical ? Height(frame) - Height(extent) : Width(frame) - Width(extent));
+    const float acrossSlack =
+        float(m_vertical ? Width(frame) - Width(extent) : Height(frame) - Height(extent));
+    if (m_vertical && inCell && document.IsVertical() && Width(extent) > Width(frame)) {
+        across = acrossSlack;
         return;
     }
-    if (!document.GetWordWrap() && document.GetAutofitKind() != ZorAutofitShape) {
-        const float dy = float(Height(frame) - Height(extent));
+    if ((m_vertical || !inCell) && !document.GetWordWrap() && document.GetAutofitKind() != ZorAutofitShape) {
         switch (data.GetAlignment()) {
         case ZorAlignLeft:
         case ZorAlignJustify:
         case ZorAlignDistribute:
             break;
         case ZorAlignCentre:
-            offsets[1] = dy * 0.5f;
+            along = alongSlack * 0.5f;
             break;
         default:
-            offsets[1] = dy;
+            along = alongSlack;
         }
     }
     const int anchor = document.GetAnchor();
     if (anchor == ZorAnchorMiddle)
-        offsets[0] = dx < 0 && inCell ? 0 : dx * 0.5f;
-    else if (anchor != ZorAnchorBottom)
-        offsets[0] = dx;
+        across = acrossSlack < 0 && inCell ? 0 : acrossSlack * 0.5f;
+    else if (anchor != (m_vertical ? ZorAnchorBottom : ZorAnchorTop))
+        across = acrossSlack;
 }

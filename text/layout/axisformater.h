@@ -48,15 +48,14 @@ public:
                                bool always) const = 0;
     virtual void GetAnchorOffsets(const RECT& frame, const RECT& extent, CZorTextDocument& document,
                                   float offsets[2], const CZorTextParaData& data, bool inCell) const = 0;
-
-protected:
-    void Stack(TextStyleContext& context, int count, CZorTextDocument& document, CZorTextDocumentSite& site,
-               bool vertical) const;
 };
 
-class CZorTextHorizontalFormater final : public CZorTextFormaterBase
+// Both axes in one implementation: what differs is which edges of a
+// rectangle run along the lines and which across, and the stacking order.
+class CZorTextAxisFormater : public CZorTextFormaterBase
 {
 public:
+    explicit CZorTextAxisFormater(bool vertical) : m_vertical(vertical) {}
     bool LayOutEmptyParagraph(TextStyleContext& context, IZorTextPainter& painter, int layoutKind,
                               CZorTextParagraph& paragraph, CZorTextParagraphSite& site, int start) override;
     void StackParagraphs(TextStyleContext& context, int count, CZorTextDocument& document,
@@ -72,24 +71,19 @@ public:
     bool FitRectToText(const RECT& text, int anchor, int alignment, RECT& rect, bool always) const override;
     void GetAnchorOffsets(const RECT& frame, const RECT& extent, CZorTextDocument& document, float offsets[2],
                           const CZorTextParaData& data, bool inCell) const override;
+
+private:
+    bool m_vertical;
 };
 
-class CZorTextVerticalFormater final : public CZorTextFormaterBase
+class CZorTextHorizontalFormater final : public CZorTextAxisFormater
 {
 public:
-    bool LayOutEmptyParagraph(TextStyleContext& context, IZorTextPainter& painter, int layoutKind,
-                              CZorTextParagraph& paragraph, CZorTextParagraphSite& site, int start) override;
-    void StackParagraphs(TextStyleContext& context, int count, CZorTextDocument& document,
-                         CZorTextDocumentSite& site) override;
-    POINT MovePoint(POINT point, int distance) const override;
-    TextFloatRect PlaceRect(TextFloatRect rect, float position) const override;
-    void SetParagraphExtent(CZorTextParagraphSite& site, float lowestStart, float highestEnd,
-                            float across) const override;
-    int GetLineLength(const RECT& frame) const override;
-    bool FitFrameToText(const RECT& text, int anchor, int alignment, int wordWrap,
-                        RECT& frame) const override;
-    bool GrowFrameToText(const RECT& text, int anchor, RECT& frame) const override;
-    bool FitRectToText(const RECT& text, int anchor, int alignment, RECT& rect, bool always) const override;
-    void GetAnchorOffsets(const RECT& frame, const RECT& extent, CZorTextDocument& document, float offsets[2],
-                          const CZorTextParaData& data, bool inCell) const override;
+    CZorTextHorizontalFormater() : CZorTextAxisFormater(false) {}
+};
+
+class CZorTextVerticalFormater final : public CZorTextAxisFormater
+{
+public:
+    CZorTextVerticalFormater() : CZorTextAxisFormater(true) {}
 };

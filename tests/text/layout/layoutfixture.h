@@ -110,6 +110,15 @@ struct LaidOutText
         Dirty();
     }
     CZorTextParaData& Data(int paragraph) { return text->GetDocument()->ParagraphAt(paragraph)->ParaData(); }
+    // Every paragraph aligned so, ending its lines at spaces only (as Latin
+    // text in documents does).
+    void WordWrapOnly(int alignment = ZorAlignLeft)
+    {
+        for (int p = 0; p < text->GetDocument()->ParagraphCount(); ++p) {
+            Data(p).SetAlignment(alignment);
+            Data(p).SetLatinLineBreak(false);
+        }
+    }
     void Body(DWORD key, LONG value, WORD type = PARAM_LONG)
     {
         ParamSetInt(text->GetDocument()->BaseSet(), key, value, type);

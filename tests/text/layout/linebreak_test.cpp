@@ -7,13 +7,6 @@
 
 namespace {
 
-// Latin text as documents carry it: lines end at spaces only.
-void WordWrapOnly(LaidOutText& t)
-{
-    for (int p = 0; p < t.text->GetDocument()->ParagraphCount(); ++p)
-        t.Data(p).SetLatinLineBreak(false);
-}
-
 TEST(LineBreak, LatinWordWrap)
 {
     const auto locale = UsEnglish();
@@ -37,7 +30,7 @@ TEST(LineBreak, LatinWordWrap)
     for (const Case& c : cases) {
         LaidOutText t;
         t.Set(c.text);
-        WordWrapOnly(t);
+        t.WordWrapOnly();
         EXPECT_EQ(t.Format(c.width), 1);
         EXPECT_EQ(t.Lines(), c.lines)
             << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
@@ -55,7 +48,7 @@ TEST(LineBreak, BoxesLinesAndHeights)
     const auto locale = UsEnglish();
     LaidOutText t;
     t.Set(u"ab cd|ef");
-    WordWrapOnly(t);
+    t.WordWrapOnly();
     t.Data(0).SetLineSpacing(-50);
     t.Data(1).SetLineSpacing(-50);
     t.SetFont(3, 1, RunFont(24)); // a 24-point "c"

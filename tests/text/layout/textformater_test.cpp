@@ -8,14 +8,6 @@
 
 namespace {
 
-void Align(LaidOutText& t, int alignment)
-{
-    for (int p = 0; p < t.text->GetDocument()->ParagraphCount(); ++p) {
-        t.Data(p).SetAlignment(alignment);
-        t.Data(p).SetLatinLineBreak(false);
-    }
-}
-
 TEST(TextLayout, LineAlignment)
 {
     const auto locale = UsEnglish();
@@ -45,7 +37,7 @@ TEST(TextLayout, LineAlignment)
     for (const Case& c : cases) {
         LaidOutText t;
         t.Set(c.text);
-        Align(t, c.alignment);
+        t.WordWrapOnly(c.alignment);
         t.Format(c.width);
         EXPECT_EQ(t.X(0, c.index), c.x) << c.alignment << " " << c.index;
     }
@@ -54,7 +46,7 @@ TEST(TextLayout, LineAlignment)
     // the first keeps its place.
     LaidOutText cjk;
     cjk.Set(u"漢字漢字漢字", RunFont(12, u"ja-JP"));
-    Align(cjk, ZorAlignJustify);
+    cjk.WordWrapOnly(ZorAlignJustify);
     cjk.Format(88);
     EXPECT_EQ(cjk.X(0, 0), 0.0f);
     EXPECT_EQ(cjk.X(0, 1), 18.0f);
@@ -65,7 +57,7 @@ TEST(TextLayout, LineAlignment)
     // spans the aligned text.
     LaidOutText right;
     right.Set(u"ab cd");
-    Align(right, ZorAlignRight);
+    right.WordWrapOnly(ZorAlignRight);
     right.Format(100);
     EXPECT_EQ(right.Site(0).CharBoxAt(5).left, 100.0f);
     EXPECT_EQ(right.Site(0).box.left, 60.0f);
@@ -77,13 +69,13 @@ TEST(TextLayout, EmptyParagraphsAndTextWithoutWrap)
     const auto locale = UsEnglish();
     LaidOutText t;
     t.Set(u"ab||cd");
-    Align(t, ZorAlignRight);
+    t.WordWrapOnly(ZorAlignRight);
     t.Format(100);
     EXPECT_EQ(t.Site(1).box.left, 99.0f); // one pixel before the line end
     EXPECT_EQ(t.Site(1).LineCount(), 1);
     EXPECT_EQ(t.Site(1).LineAt(0)->height, 20.0f);
     EXPECT_EQ(t.Site(2).box.top, 40.0f);
-    Align(t, ZorAlignCentre);
+    t.WordWrapOnly(ZorAlignCentre);
     t.Dirty();
     t.Format(100);
     EXPECT_EQ(t.Site(1).box.left, 50.0f);
@@ -96,7 +88,7 @@ TEST(TextLayout, EmptyParagraphsAndTextWithoutWrap)
     free.Format(20);
     EXPECT_EQ(free.Lines(1), "0+4");
     EXPECT_EQ(free.X(0, 0), 0.0f);
-    Align(free, ZorAlignRight);
+    free.WordWrapOnly(ZorAlignRight);
     free.Dirty();
     free.Format(20);
     EXPECT_EQ(free.X(0, 0), 16.0f);
