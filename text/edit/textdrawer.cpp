@@ -260,6 +260,7 @@ void DrawTextObject(CZorTextObject& text, CZorTextDrawer& holder, IZorTextPainte
     ctx.caretParagraph = 0;
     painter.SetVertical(0);
     ctx.target.Clear();
+    ctx.faces.Clear();
 }
 
 // The walk
@@ -372,7 +373,7 @@ void Pass::DrawLine(int lineIndex, CZorTextParagraph& paragraph, CZorTextParagra
                     ResolveCharFormat(ctx.target.index, it, ctx.target, level);
                 const WCHAR code = it->GetCode();
                 const CZorTextFormatRef& here = it->GetEffectiveFormat();
-                const int face = RunFaceIndexForChar(here.GetFont(), faces, code, key);
+                const int face = ctx.faces.FaceFor(here, code, faces, key);
                 const bool link = ctx.ranges && ctx.ranges->FindOfTypeAt(start + i, ZorRangeHyperlink);
                 const bool tab = code == 9;
                 if (i == first && lineIndex == 0 && paragraph.GetResolvedData().HasBullet())

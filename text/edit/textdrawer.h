@@ -9,6 +9,7 @@
 
 #include "shape/core/coloroutputmode.h"
 #include "text/edit/texteditor.h"
+#include "text/layout/textformater.h"
 #include "text/model/texteffective.h"
 #include "text/model/textnumbering.h"
 
@@ -69,6 +70,7 @@ struct TextDrawContext
     RECT clip{};
     Qel::Shape::ColorOutputMode outputMode = Qel::Shape::kColorOutputAsIs;
     TextAutoNumbering numbering;
+    TextFaceCache faces;
 
     void Reset();
 };

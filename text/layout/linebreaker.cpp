@@ -330,7 +330,7 @@ int CZorTextFormater::BreakParagraph(CZorTextParaData& data, int documentIndex, 
         const CZorTextFormatRef& format = m_layoutKind == 1 ? outlineFormat : it->GetEffectiveFormat();
         const CZorTextFont& font = format.GetFont();
         const WCHAR c = it->GetCode();
-        const int face = RunFaceIndexForChar(font, table, c, m_key);
+        const int face = m_faces.FaceFor(format, c, table, m_key);
         const int slot = c == ZorParagraphMark ? 0 : TextFontSlotOf(c);
         const TextMeasureEntry* cached = k == 1 ? FindMeasure(c, face, slot, format) : nullptr;
 

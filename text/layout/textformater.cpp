@@ -2,6 +2,7 @@
 
 #include "platform/base/jamo.h"
 #include "text/edit/linebreakrule.h"
+#include "text/fonts/facechoice.h"
 #include "text/fonts/textengine.h"
 #include "text/layout/axisformater.h"
 #include "text/model/textobject.h"
@@ -58,6 +59,31 @@ int TextClusterLength(const CZorTextString& string, int index, int end)
     for (; count < 3 && index + count < end; ++count)
         units[count] = string.At(index + count).GetCode();
     return std::clamp(QelGetJamoBlock(units, count, nullptr, nullptr, nullptr), 1, count);
+}
+
+// Faces of a pass
+
+size_t TextFaceCache::KeyHash::operator()(const Key& k) const
+{
+    return std::hash<const void*>()(k.format) ^ (size_t(k.code) << 3);
+}
+
+int TextFaceCache::FaceFor(const CZorTextFormatRef& format, WCHAR code, FaceNameTable& table,
+                           const FaceTableKey& key)
+{
+    const Key k{format.GetFormat(), code};
+    const auto it = m_faces.find(k);
+    if (it != m_faces.end()) return it->second;
+    const int face = RunFaceIndexForChar(format.GetFont(), table, code, key);
+    m_faces.emplace(k, face);
+    if (m_formats.empty() || m_formats.back() != format) m_formats.push_back(format);
+    return face;
+}
+
+void TextFaceCache::Clear()
+{
+    m_faces.clear();
+    m_formats.clear();
 }
 
 // The formatter's process object
@@ -162,6 +188,7 @@ int CZorTextFormater::Format(CZorTextObject* text, IZorTextPainter* painter, int
     painter->SetVertical(0);
     m_measures.clear();
     m_measuredFonts.clear();
+    m_faces.Clear();
     m_context.Clear();
     m_inProgress = 0;
     return laidOut;

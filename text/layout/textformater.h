@@ -76,6 +76,29 @@ bool OldHangulClustersOff();
 // tested by the caller).
 bool IsHangingPunctuation(WCHAR code);
 
+// The face that draws a character of a run format, remembered for one pass
+// (finding it asks the font registry and may ask the system's fonts).
+class TextFaceCache
+{
+public:
+    int FaceFor(const CZorTextFormatRef& format, WCHAR code, FaceNameTable& table, const FaceTableKey& key);
+    void Clear();
+
+private:
+    struct Key
+    {
+        const void* format;
+        WCHAR code;
+        bool operator==(const Key& o) const { return format == o.format && code == o.code; }
+    };
+    struct KeyHash
+    {
+        size_t operator()(const Key& k) const;
+    };
+    std::unordered_map<Key, int, KeyHash> m_faces;
+    std::vector<CZorTextFormatRef> m_formats; // keeps the formats alive
+};
+
 // A measured character, kept for one layout call.
 struct TextMeasureEntry
 {
@@ -206,6 +229,7 @@ private:
     TextStyleContext m_context;
     std::unordered_map<MeasureKey, TextMeasureEntry, MeasureKeyHash> m_measures;
     std::vector<CZorTextFormatRef> m_measuredFonts; // keeps the cache's fonts alive
+    TextFaceCache m_faces;
     const IZorTextGlobalOptions* m_global = nullptr;
     RECT m_extentBefore{};
     int m_viewMode = 1;
