@@ -2,6 +2,7 @@
 // kind each target reads. Run by scripts/fuzz-seeds.sh; the output is
 // committed under fuzz/corpus/.
 #include "../tests/ooxml/fixtures.h"
+#include "../tests/platform/gdiplus/metafile_builder.h"
 
 #include "platform/gdiplus/internal.h"
 
@@ -237,6 +238,100 @@ void Pictures()
             "<path d=\"M1 9 L19 9 A2 2 0 0 1 15 1 z\" stroke=\"black\"/></svg>"));
 }
 
+// Metafiles: GDI records of every common kind, EMF+ records with their
+// objects, a dual file with a GDI section, placeable and plain WMF.
+void Metafiles()
+{
+    namespace T = Qel::Gdiplus::Test;
+    auto put = [](const char* name, const std::vector<uint8_t>& b) {
+        Put("image_metafile", name, Bytes(b.begin(), b.end()));
+    };
+    T::Bytes font;
+    font.i32(-12).i32(0).i32(0).i32(0).i32(700).u32(0).u32(0).utf16(u"Arial", 32);
+    T::Bytes text;
+    text.words({0, 0, -1, -1}).u32(1).f32(0).f32(0).words({2, 2}).u32(2).u32(76).u32(0).words({0, 0, -1, -1});
+    text.u32(80).utf16(u"Hi").words({6, 6});
+    T::Bytes dib = T::Dib32(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
+    T::Bytes blit;
+    blit.words({0, 0, 0, 0})
+        .words({10, 10, 0, 0, 2, 2})
+        .u32(80)
+        .u32(40)
+        .u32(120)
+        .u32(16)
+        .u32(0)
+        .u32(0xCC0020);
+    blit.words({8, 8}).append(dib);
+    T::Emf gdi(24, 24);
+    gdi.rec(39, {1, 2, 0x0000FF, 5}).rec(37, {1}).rec(38, {2, 1, 1, 0, 0xFF0000}).rec(37, {2});
+    gdi.rec(82, T::Bytes().u32(3).append(font)).rec(37, {3}).rec(33).rec(30, {1, 1, 20, 20});
+    gdi.rec(43, {0, 0, 12, 12}).rec(42, {12, 0, 24, 12}).rec(35, T::Bytes().floats({1, 0.2f, 0, 1, 0, 0}));
+    gdi.rec(86, T::Bytes().words({0, 0, 0, 0}).u32(3).i16(0).i16(23).i16(12).i16(12).i16(23).i16(23));
+    gdi.rec(59)
+        .rec(27, {2, 20})
+        .rec(88, T::Bytes().words({0, 0, 0, 0}).u32(3).i16(8).i16(14).i16(14).i16(22).i16(20).i16(16));
+    gdi.rec(61).rec(60).rec(63, {0, 0, 0, 0}).rec(34, {-1}).rec(84, text).rec(81, blit);
+    put("shapes.emf", gdi.bytes());
+    T::EmfPlus plus;
+    plus.header(false).rec(0x401E, 9);
+    plus.rec(0x4008, 0x0100, T::Bytes().u32(0xDBC01002).u32(1).u32(3).u32(0xFF00FF00).u32(0xFFFFFFFF));
+    plus.rec(0x400E, 0, T::Bytes().u32(0).floats({0, 0, 12, 12}));
+    plus.rec(0x4008, 0x0101,
+             T::Bytes()
+                 .u32(0xDBC01002)
+                 .u32(4)
+                 .u32(0)
+                 .i32(0)
+                 .floats({0, 0, 24, 4})
+                 .u32(0xFFFF0000)
+                 .u32(0xFF0000FF)
+                 .u32(0)
+                 .u32(0));
+    plus.rec(0x400A, 0, T::Bytes().u32(1).u32(1).floats({0, 12, 24, 4}));
+    plus.rec(0x4008, 0x0202,
+             T::Bytes()
+                 .u32(0xDBC01002)
+                 .u32(0)
+                 .u32(0x06)
+                 .u32(0)
+                 .f32(2)
+                 .i32(2)
+                 .i32(0x14)
+                 .u32(0xDBC01002)
+                 .u32(0)
+                 .u32(0xFF000000));
+    plus.rec(0x400D, 2, T::Bytes().u32(3).floats({2, 22, 12, 16, 22, 22}));
+    plus.rec(0x4008, 0x0303,
+             T::Bytes()
+                 .u32(0xDBC01002)
+                 .u32(4)
+                 .u32(0)
+                 .floats({14, 2, 22, 2, 22, 10, 14, 10})
+                 .u8(0)
+                 .u8(1)
+                 .u8(3)
+                 .u8(0x81));
+    plus.rec(0x4014, 0x8003, T::Bytes().u32(0x800000FF)).rec(0x4033, 0x0103).rec(0x4031, 0);
+    plus.endOfFile();
+    put("plus.emf", T::Emf(24, 24).plus(plus).bytes());
+    T::EmfPlus dual;
+    dual.header(true)
+        .rec(0x400A, 0x8000, T::Bytes().u32(0xFF00FF00).u32(1).floats({0, 0, 12, 12}))
+        .rec(0x4004, 0);
+    put("dual.emf", T::Emf(24, 24).plus(dual).rec(43, {12, 12, 24, 24}).bytes());
+    T::Wmf placeable(0, 0, 240, 240, 1440);
+    placeable.rec(0x020B, {0, 0})
+        .rec(0x020C, {24, 24})
+        .rec(0x02FC, T::Bytes().u16(2).u32(0xFF).u16(4))
+        .rec(0x012D, {0});
+    placeable.rec(0x041B, {12, 12, 0, 0}).rec(0x0324, {3, 12, 23, 18, 12, 23, 23});
+    placeable.rec(0x0521, T::Bytes().i16(2).u8('H').u8('i').i16(14).i16(2));
+    put("placeable.wmf", placeable.bytes());
+    T::Wmf plain;
+    plain.rec(0x020C, {24, 24}).rec(0x0418, {20, 20, 4, 4}).rec(0x0817, {0, 12, 12, 24, 24, 24, 0, 0});
+    put("plain.wmf", plain.bytes());
+}
+
 void ShapeText()
 {
     // Byte 0 even: the usual frame; the text follows.
@@ -286,6 +381,7 @@ int main(int argc, char** argv)
     g_root = argv[1];
     Packages();
     Pictures();
+    Metafiles();
     ShapeText();
     Foundation();
     return 0;

@@ -9,10 +9,16 @@ PACKAGES=(
     # toolchain
     build-essential cmake ninja-build pkg-config python3 clang-format git
     # drawing layer: cairo and the picture decoders
-    libcairo2-dev libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev librsvg2-dev
+    libcairo2-dev libpixman-1-dev libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev librsvg2-dev
     libfontconfig-dev fonts-dejavu-core zlib1g-dev
-    # the face the built-in theme's typeface is aliased to (data/fonts/fonts.conf)
-    fonts-nanum
+    # text: faces opened with FreeType, shaped with HarfBuzz
+    libfreetype-dev libharfbuzz-dev
+    # faces the font rules put in the place of the faces documents name
+    # (data/fonts/fonts.conf): the built-in theme's typeface and Korean faces,
+    # faces metric-compatible with the common Windows faces, East Asian faces,
+    # symbols
+    fonts-nanum fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea fonts-noto-cjk
+    fonts-opensymbol
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # OOXML packages: zip, XML, compound files (encrypted packages)

@@ -7,7 +7,10 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 build="$root/build/release"
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQEL_BUILD_TESTS=OFF
+# The developer tools are built with the viewer; the benchmarks only by
+# scripts/bench.sh.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQEL_BUILD_TESTS=OFF \
+    -DQEL_BUILD_BENCH=OFF -DQEL_BUILD_TOOLS=ON
 cmake --build "$build" --parallel "$jobs"
 
 viewer="$build/app/pellimore-viewer"

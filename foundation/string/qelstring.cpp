@@ -4,6 +4,7 @@
 #include "platform/base/error.h"
 #include "platform/win/resource.h"
 
+#include <atomic>
 #include <climits>
 #include <clocale>
 #include <cstdio>
@@ -73,6 +74,21 @@ struct NarrowTraits
     static bool isSpace(Ch c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 };
 
+// The count of a block, shared by every copy of the string in any thread:
+// every read and write goes through an atomic reference. A count of 1 read
+// with acquire order means no other copy is left, so the block may be written.
+static_assert(alignof(CQelStringData) >= std::atomic_ref<LONG>::required_alignment);
+
+std::atomic_ref<LONG> countOf(CQelStringData* d)
+{
+    return std::atomic_ref<LONG>(d->nRefs);
+}
+
+LONG refsOf(CQelStringData* d)
+{
+    return countOf(d).load(std::memory_order_acquire);
+}
+
 // Out of line, so the compiler does not take the shared empty blocks, which
 // are never freed, for an argument of free().
 [[gnu::noinline]] void freeBlock(CQelStringData* d)
@@ -132,7 +148,7 @@ struct Impl
             QelSetError(QEL_ERROR_OUTOFMEMORY);
             return nullptr;
         }
-        d->nRefs = 1;
+        countOf(d).store(1, std::memory_order_relaxed);
         d->nDataLength = n;
         d->nAllocLength = static_cast<LONG>(units - 1);
         Ch* p = charsOf<Ch>(d);
@@ -143,17 +159,17 @@ struct Impl
     static void releaseBlock(Ch* p)
     {
         CQelStringData* d = data(p);
-        if (d->nRefs < 0) return; // the shared empty block, ours or another module's
-        if (__atomic_sub_fetch(&d->nRefs, 1, __ATOMIC_ACQ_REL) <= 0) freeBlock(d);
+        if (refsOf(d) < 0) return; // the shared empty block, ours or another module's
+        if (countOf(d).fetch_sub(1, std::memory_order_acq_rel) <= 1) freeBlock(d);
     }
 
     static void addRef(Ch* p)
     {
         CQelStringData* d = data(p);
-        if (d->nRefs >= 0) __atomic_add_fetch(&d->nRefs, 1, __ATOMIC_RELAXED);
+        if (refsOf(d) >= 0) countOf(d).fetch_add(1, std::memory_order_relaxed);
     }
 
-    static LONG refs(Ch* p) { return __atomic_load_n(&data(p)->nRefs, __ATOMIC_RELAXED); }
+    static LONG refs(Ch* p) { return refsOf(data(p)); }
 
     static void release(Ch*& p)
     {
@@ -198,7 +214,7 @@ struct Impl
     static Ch* getBuffer(Ch*& p, int n)
     {
         CQelStringData* d = data(p);
-        if (d->nRefs > 1 || d->nAllocLength < n) {
+        if (refsOf(d) > 1 || d->nAllocLength < n) {
             const int len = d->nDataLength;
             Ch* fresh = allocBlock(n > len ? n : len);
             if (!fresh) return nullptr;
@@ -214,7 +230,7 @@ struct Impl
     {
         copyBeforeWrite(p);
         CQelStringData* d = data(p);
-        if (d->nRefs < 0) return;
+        if (refsOf(d) < 0) return;
         const int len = boundedLength(p, d->nAllocLength);
         d->nDataLength = len;
         p[len] = 0;
@@ -241,7 +257,7 @@ struct Impl
     static BOOL assign(Ch*& p, Ch* other)
     {
         if (p == other) return TRUE;
-        if (data(other)->nRefs < 0) return assignCopy(p, 0, other);
+        if (refsOf(data(other)) < 0) return assignCopy(p, 0, other);
         releaseBlock(p);
         p = other;
         addRef(p);
@@ -270,7 +286,7 @@ struct Impl
     {
         if (n <= 0) return TRUE;
         CQelStringData* d = data(p);
-        if (d->nRefs <= 1 && d->nAllocLength - d->nDataLength >= n) {
+        if (refsOf(d) <= 1 && d->nAllocLength - d->nDataLength >= n) {
             std::memmove(p + d->nDataLength, buf, static_cast<size_t>(n) * sizeof(Ch));
             d->nDataLength += n;
             p[d->nDataLength] = 0;
@@ -345,9 +361,9 @@ struct Impl
     {
         CQelStringData* d = data(p);
         const int len = d->nDataLength;
-        if (n <= len && d->nRefs == 1 && d->nAllocLength >= len) return p;
+        if (n <= len && refsOf(d) == 1 && d->nAllocLength >= len) return p;
         const int want = n > len ? n : len;
-        if (d->nRefs > 1 || d->nAllocLength < want) {
+        if (refsOf(d) > 1 || d->nAllocLength < want) {
             Ch* fresh = allocBlock(want);
             if (!fresh) return nullptr;
             std::memcpy(fresh, p, (static_cast<size_t>(len) + 1) * sizeof(Ch));
@@ -415,7 +431,7 @@ struct Impl
     {
         if (!copyBeforeWrite(p)) return;
         CQelStringData* d = data(p);
-        if (d->nRefs < 0) return;
+        if (refsOf(d) < 0) return;
         int len = boundedLength(p, d->nDataLength);
         while (len > 0 && T::isSpace(p[len - 1]))
             --len;
@@ -427,7 +443,7 @@ struct Impl
     {
         if (!copyBeforeWrite(p)) return;
         CQelStringData* d = data(p);
-        if (d->nRefs < 0) return;
+        if (refsOf(d) < 0) return;
         int len = boundedLength(p, d->nDataLength);
         while (len > 0 && p[len - 1] == ch)
             --len;
@@ -439,7 +455,7 @@ struct Impl
     {
         if (!copyBeforeWrite(p)) return;
         CQelStringData* d = data(p);
-        if (d->nRefs < 0) return;
+        if (refsOf(d) < 0) return;
         int skip = 0;
         while (skip < d->nDataLength && p[skip] && T::isSpace(p[skip]))
             ++skip;
@@ -481,7 +497,7 @@ struct Impl
         if (!buf) return FALSE;
         if (!copyBeforeWrite(p)) return FALSE;
         buf = p;
-        if (data(p)->nRefs < 0) return TRUE; // empty result on the shared empty block
+        if (refsOf(data(p)) < 0) return TRUE; // empty result on the shared empty block
         std::memcpy(buf, out.data(), (static_cast<size_t>(outLen) + 1) * sizeof(Ch));
         data(p)->nDataLength = boundedLength(buf, outLen);
         return TRUE;
@@ -658,7 +674,7 @@ int CQelStringW::ReplaceChar(WCHAR oldCh, WCHAR newCh)
 {
     if (oldCh == newCh) return 0;
     if (!CopyBeforeWrite()) return 0;
-    if (GetData()->nRefs < 0) return 0;
+    if (refsOf(GetData()) < 0) return 0;
     int count = 0;
     for (int i = 0; i < GetLength(); ++i)
         if (m_pchData[i] == oldCh) {
@@ -679,7 +695,7 @@ WCHAR* CQelStringW::GrowAtFront(int n)
 
 void CQelStringW::MakeLower()
 {
-    if (!CopyBeforeWrite() || GetData()->nRefs < 0) return;
+    if (!CopyBeforeWrite() || refsOf(GetData()) < 0) return;
     for (int i = 0; i < GetLength(); ++i)
         m_pchData[i] = wideLower(m_pchData[i]);
 }
@@ -761,7 +777,7 @@ int CQelStringW::LoadRawString(HMODULE module, UINT id)
 int CQelStringW::LoadString(HMODULE module, UINT id)
 {
     LoadRawString(module, id);
-    if (!CopyBeforeWrite() || GetData()->nRefs < 0) return GetLength();
+    if (!CopyBeforeWrite() || refsOf(GetData()) < 0) return GetLength();
     const int len = ExpandUnicodeEscapes(m_pchData, m_pchData, GetAllocLength() + 1);
     GetData()->nDataLength = len;
     return len;

@@ -4,13 +4,19 @@
 #include "../fuzzinput.h"
 
 #include "platform/gdiplus/internal.h"
+#include "platform/gdiplus/startup.h"
 
 #include <cairo.h>
+#include <cstdlib>
 
 using namespace Qel::Gdiplus;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // Pictures with text (metafiles) start the font system; its caches are
+    // given back at exit, so the leak check sees only what inputs leak.
+    static const bool releaseAtExit = std::atexit([] { ReleaseCaches(); }) == 0;
+    (void)releaseAtExit;
     DecodedPicture picture;
     const Status status = QEL_FUZZ_DECODER(data, size, picture);
     if (status != Status::Ok) return 0;

@@ -65,6 +65,21 @@ bool QelLockOpenFile(int fd, bool exclusive)
     return true;
 }
 
+bool QelLockFileForReading(int fd)
+{
+    bool locked = QelLockOpenFile(fd, false);
+    struct flock range = {};
+    range.l_type = F_RDLCK;
+    range.l_whence = SEEK_SET;
+    // Locks of the open file description stay while this descriptor is open,
+    // whatever other descriptors of the same file the process closes.
+    int r;
+    while ((r = ::fcntl(fd, F_OFD_SETLK, &range)) != 0 && errno == EINTR) {}
+    if (r != 0 && errno == EINVAL)
+        while ((r = ::fcntl(fd, F_SETLK, &range)) != 0 && errno == EINTR) {}
+    return locked && r == 0;
+}
+
 bool QelIsFileLockedByOther(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);

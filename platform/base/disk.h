@@ -26,6 +26,11 @@ BOOL QelGetDiskFreeSpaceEx(const std::string& path, ULONGLONG* available, ULONGL
 // processes do.
 // False when another opening's lock conflicts.
 bool QelLockOpenFile(int fd, bool exclusive);
+// Takes the advisory read locks other programs respect on the whole file:
+// a shared flock (the program's own openings) and an fcntl read lock of the
+// open file description (other programs' byte-range locks). False when
+// another opening holds a conflicting lock; the descriptor stays usable.
+bool QelLockFileForReading(int fd);
 // Whether the file at the path is held by an opening with a lock (so an
 // opening that admits no other would fail). False for a missing file.
 bool QelIsFileLockedByOther(const std::string& path);

@@ -234,48 +234,6 @@ BOOL QelDRGetUnicodeFontNameSimple(WCHAR* buffer, WCHAR character)
     return WriteName(buffer, found) ? TRUE : FALSE;
 }
 
-BOOL QelDRGetFaceCoverageSimple(const WCHAR* face, BYTE* bitmap)
-{
-    const std::string name = Utf8(face);
-    if (!bitmap || name.empty()) return FALSE;
-    std::lock_guard<std::mutex> g(g_lock);
-    if (!InitFontSystem()) return FALSE;
-    FcPattern* pattern = FcPatternCreate();
-    if (!pattern) return FALSE;
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    FcCharSet* charset = nullptr;
-    if (!match || FcPatternGetCharSet(match, FC_CHARSET, 0, &charset) != FcResultMatch || !charset) {
-        if (match) FcPatternDestroy(match);
-        return FALSE;
-    }
-    auto mark = [&](unsigned u) { bitmap[u / 8] |= BYTE(0x80u >> (u % 8)); };
-    bool symbol = false;
-    FcChar32 page[FC_CHARSET_MAP_SIZE];
-    FcChar32 next = 0;
-    for (FcChar32 base = FcCharSetFirstPage(charset, page, &next); base != FC_CHARSET_DONE && base < 0x10000;
-         base = FcCharSetNextPage(charset, page, &next)) {
-        for (int i = 0; i < FC_CHARSET_MAP_SIZE; ++i) {
-            for (int bit = 0; bit < 32; ++bit) {
-                if (!(page[i] & (1u << bit))) continue;
-                const unsigned u = base + unsigned(i) * 32 + unsigned(bit);
-                if (u > 0xFFFF) continue;
-                mark(u);
-                symbol = symbol || (u >= 0xF020 && u <= 0xF0FF);
-            }
-        }
-    }
-    if (symbol)
-        for (unsigned u = 0x20; u <= 0x255; ++u)
-            mark(u);
-    FcPatternDestroy(match);
-    return TRUE;
-}
-
 int QelDRGetRasterSizesSimple(const WCHAR* face, WORD* sizes, int max)
 {
     const std::string name = Utf8(face);

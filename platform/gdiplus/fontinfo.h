@@ -33,13 +33,6 @@ BOOL QelDRGetClassFontNameSimple(int slot, const WCHAR* face, WCHAR* buffer, int
 // the user's language; FALSE and the empty name when none has one.
 BOOL QelDRGetUnicodeFontNameSimple(WCHAR* buffer, WCHAR character);
 
-// Coverage bitmaps of 65,536 UTF-16 code units: bit u is bit 7 - (u mod 8) of
-// byte u / 8; one spare byte at the end.
-constexpr int QEL_DR_COVERAGE_BYTES = 8193;
-// Fills the zeroed bitmap with the code units the face (the font fontconfig
-// draws it with) has glyphs for; a symbol-encoded face also covers U+0020 to
-// U+0255. FALSE and nothing set when no font can be had.
-BOOL QelDRGetFaceCoverageSimple(const WCHAR* face, BYTE* bitmap);
 // The point sizes (at 96 dpi) of a raster face, at most max of them; 0 for a
 // scalable face or one that is not installed.
 int QelDRGetRasterSizesSimple(const WCHAR* face, WORD* sizes, int max);

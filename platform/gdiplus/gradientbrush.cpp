@@ -475,6 +475,32 @@ bool isCircle(const std::vector<Side>& sides, DPoint& c, double& r)
 
 } // namespace
 
+namespace {
+// Whether the boundary and the centre stay within a size whose mesh patches
+// cairo rasterises in reasonable time (their cost grows with their device size).
+bool meshDrawable(cairo_t* cr, const std::vector<PointF>& points, const PointF& centre)
+{
+    constexpr double kMaxDeviceSide = 1 << 16;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool first = true;
+    auto add = [&](const PointF& p) {
+        double x = p.X, y = p.Y;
+        cairo_user_to_device(cr, &x, &y);
+        if (first) {
+            x0 = x1 = x;
+            y0 = y1 = y;
+            first = false;
+        }
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    };
+    for (const PointF& p : points)
+        add(p);
+    add(centre);
+    return std::isfinite(x1 - x0) && std::isfinite(y1 - y0) && x1 - x0 <= kMaxDeviceSide &&
+           y1 - y0 <= kMaxDeviceSide;
+}
+} // namespace
+
 Status PathGradientBrush::SetSource(_cairo* cr) const
 {
     if (!cr) return setStatus(Status::InvalidArgument);
@@ -514,6 +540,13 @@ Status PathGradientBrush::SetSource(_cairo* cr) const
         for (size_t i = stops.size(); i-- > 0;)
             addStop(p, s + (1 - s) * (1 - stops[i].first), stops[i].second);
         cairo_pattern_set_extend(p, CAIRO_EXTEND_NONE);
+    } else if (!meshDrawable(cr, points_, centerPoint_)) {
+        // Patches reaching far beyond any device cost more to rasterise than
+        // can be paid: the boundary colour stands for the gradient.
+        const ARGB col = stops.front().second;
+        cairo_set_source_rgba(cr, RedOf(col) / 255.0, GreenOf(col) / 255.0, BlueOf(col) / 255.0,
+                              AlphaOf(col) / 255.0);
+        return Status::Ok;
     } else {
         // Any other boundary: per side and per stop interval a Coons patch
         // between the boundary mapped to the two positions. A point B of the

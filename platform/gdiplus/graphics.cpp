@@ -23,6 +23,7 @@ struct ClipItem
     std::vector<PointF> points;
     std::vector<BYTE> types;
     FillMode mode = FillMode::Alternate;
+    bool exclude = false; // the clip keeps what lies outside the path
     RectF bounds;
 };
 using ClipList = std::vector<ClipItem>;
@@ -101,6 +102,21 @@ void buildPath(cairo_t* cr, const std::vector<PointF>& pts, const std::vector<BY
     }
 }
 
+// Whether the target is made of pixels (not a vector target such as PDF).
+bool pixelTarget(cairo_t* cr)
+{
+    switch (cairo_surface_get_type(cairo_get_group_target(cr))) {
+    case CAIRO_SURFACE_TYPE_PDF:
+    case CAIRO_SURFACE_TYPE_PS:
+    case CAIRO_SURFACE_TYPE_SVG:
+    case CAIRO_SURFACE_TYPE_RECORDING:
+    case CAIRO_SURFACE_TYPE_SCRIPT:
+        return false;
+    default:
+        return true;
+    }
+}
+
 cairo_filter_t filterFor(InterpolationMode mode)
 {
     switch (mode) {
@@ -160,6 +176,7 @@ struct Graphics::Data
     GraphicsState nextState = 1;
     bool clipDirty = true;
     HDC handedOut = nullptr;
+    int cairoOperator = -1; // metafile raster operations: in place of the compositing mode
 
     ~Data()
     {
@@ -196,6 +213,26 @@ struct Graphics::Data
         return f * st.pageScale;
     }
 
+    // Glyphs are smoothed unless the text hint asks for single-bit pixels.
+    void applyTextHint() const
+    {
+        const TextRenderingHint hint = st.textHint;
+        cairo_font_options_t* fo = cairo_font_options_create();
+        cairo_font_options_set_antialias(fo, hint == TextRenderingHint::SingleBitPerPixel ||
+                                                     hint == TextRenderingHint::SingleBitPerPixelGridFit
+                                                 ? CAIRO_ANTIALIAS_NONE
+                                                 : CAIRO_ANTIALIAS_GRAY);
+        cairo_set_font_options(cr, fo);
+        cairo_font_options_destroy(fo);
+    }
+
+    // The em size of a font in world units: a size in world units stands as
+    // it is, other units go through the resolution and the page transform.
+    double emSize(const Font& font) const
+    {
+        return font.GetUnit() == Unit::World ? font.GetSize() : font.PixelSize(dpiY) / pageFactor(true);
+    }
+
     // world ∘ page ∘ base: world units to the context's device space.
     cairo_matrix_t deviceMatrix() const
     {
@@ -226,8 +263,16 @@ struct Graphics::Data
             cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE); // pixel-centre clip, like regions
             for (const ClipItem& item : *st.clip) {
                 buildPath(cr, item.points, item.types);
-                cairo_set_fill_rule(cr, item.mode == FillMode::Winding ? CAIRO_FILL_RULE_WINDING
-                                                                       : CAIRO_FILL_RULE_EVEN_ODD);
+                if (item.exclude) {
+                    // The area around the path, less the path.
+                    double x0, y0, x1, y1;
+                    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+                    cairo_rectangle(cr, x0 - 1, y0 - 1, x1 - x0 + 2, y1 - y0 + 2);
+                    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+                } else {
+                    cairo_set_fill_rule(cr, item.mode == FillMode::Winding ? CAIRO_FILL_RULE_WINDING
+                                                                           : CAIRO_FILL_RULE_EVEN_ODD);
+                }
                 cairo_clip(cr);
             }
         }
@@ -246,8 +291,9 @@ struct Graphics::Data
         const bool aa =
             st.smoothing == SmoothingMode::HighQuality || st.smoothing == SmoothingMode::AntiAlias;
         cairo_set_antialias(cr, aa ? CAIRO_ANTIALIAS_GOOD : CAIRO_ANTIALIAS_NONE);
-        cairo_set_operator(cr, st.compositing == CompositingMode::SourceCopy ? CAIRO_OPERATOR_SOURCE
-                                                                             : CAIRO_OPERATOR_OVER);
+        cairo_set_operator(cr, cairoOperator >= 0 ? cairo_operator_t(cairoOperator)
+                               : st.compositing == CompositingMode::SourceCopy ? CAIRO_OPERATOR_SOURCE
+                                                                               : CAIRO_OPERATOR_OVER);
         cairo_set_tolerance(cr, 0.1);
         return true;
     }
@@ -258,7 +304,7 @@ struct Graphics::Data
         RectF r = bounded ? targetBounds : RectF{-4194304, -4194304, 8388608, 8388608};
         if (st.clip)
             for (const ClipItem& item : *st.clip)
-                r = intersect(r, item.bounds);
+                if (!item.exclude) r = intersect(r, item.bounds);
         return r;
     }
 
@@ -271,6 +317,12 @@ struct Graphics::Data
 };
 
 Graphics::Graphics(std::unique_ptr<Data> d) : d_(std::move(d)) {}
+
+void SetCairoOperator(Graphics& graphics, int cairoOperator)
+{
+    graphics.d_->cairoOperator =
+        cairoOperator >= 0 && cairoOperator <= CAIRO_OPERATOR_HSL_LUMINOSITY ? cairoOperator : -1;
+}
 
 Graphics::~Graphics() = default;
 
@@ -523,7 +575,8 @@ Status Graphics::RotateTransform(float angle, MatrixOrder order)
 
 Status Graphics::setClipPath(const GraphicsPath& world, FillMode mode, CombineMode combine)
 {
-    if (combine != CombineMode::Replace && combine != CombineMode::Intersect)
+    if (combine != CombineMode::Replace && combine != CombineMode::Intersect &&
+        combine != CombineMode::Exclude)
         return setStatus(Status::NotImplemented);
     const cairo_matrix_t m = d_->worldToBase();
     if (!finiteMatrix(m)) return setStatus(Status::InvalidArgument);
@@ -541,9 +594,10 @@ Status Graphics::setClipPath(const GraphicsPath& world, FillMode mode, CombineMo
         p = PointF{float(x), float(y)};
     }
     item.mode = mode;
+    item.exclude = combine == CombineMode::Exclude;
     item.bounds = boundsOf(item.points);
     auto list = std::make_shared<ClipList>();
-    if (combine == CombineMode::Intersect && d_->st.clip) *list = *d_->st.clip;
+    if (combine != CombineMode::Replace && d_->st.clip) *list = *d_->st.clip;
     list->push_back(std::move(item));
     d_->st.clip = std::move(list);
     d_->clipDirty = true;
@@ -765,10 +819,20 @@ Status Graphics::strokePath(const Pen* pen, const GraphicsPath& path)
         double offset = 0;
         if (dashes > 0) cairo_get_dash(cr, dash.data(), &offset);
         cairo_set_matrix(cr, &d_->base);
-        cairo_set_line_width(cr, 1.0);
+        // One unit of the base space, and on pixel targets at least one of
+        // their pixels (a picture drawn smaller keeps its hairlines).
+        double line = 1.0;
+        if (pixelTarget(cr)) {
+            double ax = 1, ay = 0, bx = 0, by = 1;
+            cairo_user_to_device_distance(cr, &ax, &ay);
+            cairo_user_to_device_distance(cr, &bx, &by);
+            const double unitPixels = std::min(std::hypot(ax, ay), std::hypot(bx, by));
+            if (unitPixels > 0 && unitPixels < 1) line = 1.0 / unitPixels;
+        }
+        cairo_set_line_width(cr, line);
         if (dashes > 0) {
             // Dash lengths follow the width: one device pixel per width unit.
-            const double unit = factor > 0 ? factor * device : 1.0;
+            const double unit = (factor > 0 ? factor * device : 1.0) * line;
             for (double& v : dash)
                 v = std::max(v / (width > 0 ? width : 1.0) * unit, 0.01);
             cairo_set_dash(cr, dash.data(), dashes, offset / (width > 0 ? width : 1.0) * unit);
@@ -907,14 +971,16 @@ Status Graphics::DrawImage(const Image* image, float x, float y)
     const float rx = id.dpiX > 0 ? id.dpiX : 96, ry = id.dpiY > 0 ? id.dpiY : 96;
     const RectF dest{x, y, float(id.width * 96.0 / rx / d_->pageFactor(false)),
                      float(id.height * 96.0 / ry / d_->pageFactor(true))};
-    return DrawImage(image, dest, RectF{0, 0, float(id.width), float(id.height)});
+    return DrawImage(image, dest,
+                     RectF{float(id.originX), float(id.originY), float(id.width), float(id.height)});
 }
 
 Status Graphics::DrawImage(const Image* image, const RectF& dest)
 {
     if (!image) return setStatus(Status::InvalidArgument);
     const ImageData& id = DataOf(*image);
-    return DrawImage(image, dest, RectF{0, 0, float(id.width), float(id.height)});
+    return DrawImage(image, dest,
+                     RectF{float(id.originX), float(id.originY), float(id.width), float(id.height)});
 }
 
 Status Graphics::DrawImage(const Image* image, const Rect& dest)
@@ -929,12 +995,14 @@ Status Graphics::DrawImage(const Image* image, const Rect& dest, INT srcX, INT s
                      RectF{float(srcX), float(srcY), float(srcWidth), float(srcHeight)}, srcUnit, attributes);
 }
 
-Status Graphics::DrawImage(const Image* image, const RectF& dest, const RectF& src, Unit srcUnit,
+Status Graphics::DrawImage(const Image* image, const RectF& dest, const RectF& srcIn, Unit srcUnit,
                            const ImageAttributes* attributes)
 {
-    if (!image || !IsFinite(dest) || !IsFinite(src)) return setStatus(Status::InvalidArgument);
+    if (!image || !IsFinite(dest) || !IsFinite(srcIn)) return setStatus(Status::InvalidArgument);
     if (srcUnit != Unit::Pixel && srcUnit != Unit::World) return setStatus(Status::NotImplemented);
     const ImageData& id = DataOf(*image);
+    // Source rectangles of vector pictures count from their bounds' origin.
+    const RectF src{srcIn.X - float(id.originX), srcIn.Y - float(id.originY), srcIn.Width, srcIn.Height};
     if (!id.Current() && !id.vector) return setStatus(Status::InvalidArgument);
     if (d_->image && d_->image->Current() && id.Current() == d_->image->Current())
         return setStatus(Status::Busy); // a bitmap cannot be drawn into itself
@@ -1029,180 +1097,23 @@ Status Graphics::DrawImage(const Image* image, const RectF& dest, const RectF& s
     return setStatus(d_->finish());
 }
 
-// ---- text ----
+// ---- text (textdraw.cpp draws through these) ----
 
-namespace {
-
-struct TextLine
+_cairo* Graphics::beginDrawing()
 {
-    std::string text;
-    double width = 0;
-};
-
-struct TextLayout
-{
-    std::vector<TextLine> lines;
-    double lineHeight = 0, ascent = 0, emSize = 0;
-    INT fitted = 0;
-};
-
-void selectFont(cairo_t* cr, const Font& font, double em)
-{
-    const std::string family = QelUtf16ToUtf8(font.FamilyName());
-    cairo_select_font_face(
-        cr, family.c_str(),
-        (font.GetStyle() & FontStyleItalic) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-        (font.GetStyle() & FontStyleBold) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, em);
+    return d_->prepare() ? d_->cr : nullptr;
 }
 
-double advance(cairo_t* cr, const std::string& s)
+Status Graphics::endDrawing() const
 {
-    if (s.empty()) return 0;
-    cairo_text_extents_t e;
-    cairo_text_extents(cr, s.c_str(), &e);
-    return std::isfinite(e.x_advance) ? e.x_advance : 0;
+    return d_->finish();
 }
 
-// Breaks the text into lines at line feeds and, within a width, at spaces.
-void layoutText(cairo_t* cr, const std::u16string& text, double width, bool wrap, TextLayout& out)
+double Graphics::fontEm(const Font& font) const
 {
-    cairo_font_extents_t fe;
-    cairo_font_extents(cr, &fe);
-    out.lineHeight = fe.height;
-    out.ascent = fe.ascent;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(u'\n', start);
-        if (end == std::u16string::npos) end = text.size();
-        std::u16string para = text.substr(start, end - start);
-        if (!para.empty() && para.back() == u'\r') para.pop_back();
-        std::string utf8 = QelUtf16ToUtf8(para);
-        if (!wrap || width <= 0) {
-            out.lines.push_back({utf8, advance(cr, utf8)});
-        } else {
-            // Greedy: words separated by spaces; a word wider than the line stays whole.
-            std::string line;
-            size_t pos = 0;
-            while (pos <= utf8.size()) {
-                size_t sp = utf8.find(' ', pos);
-                if (sp == std::string::npos) sp = utf8.size();
-                const std::string word = utf8.substr(pos, sp - pos);
-                const std::string candidate = line.empty() ? word : line + " " + word;
-                if (!line.empty() && advance(cr, candidate) > width) {
-                    out.lines.push_back({line, advance(cr, line)});
-                    line = word;
-                } else {
-                    line = candidate;
-                }
-                pos = sp + 1;
-            }
-            out.lines.push_back({line, advance(cr, line)});
-        }
-        if (end == text.size()) break;
-        start = end + 1;
-    }
-    out.fitted = INT(text.size());
-}
-
-double alignOffset(StringAlignment a, double box, double size)
-{
-    if (a == StringAlignment::Center) return (box - size) / 2;
-    if (a == StringAlignment::Far) return box - size;
-    return 0;
-}
-
-} // namespace
-
-Status Graphics::DrawString(const WCHAR* text, INT length, const Font* font, const RectF& layout,
-                            const StringFormat* format, const Brush* brush)
-{
-    if (!text || !font || !brush || !IsFinite(layout)) return setStatus(Status::InvalidArgument);
-    if (!font->IsAvailable()) return setStatus(Status::FontFamilyNotFound);
-    std::u16string s = length < 0 ? std::u16string(text) : std::u16string(text, size_t(length));
-    if (!d_->prepare()) return Status::Ok;
-    cairo_t* cr = d_->cr;
-    const double em = font->PixelSize(d_->dpiY) / d_->pageFactor(true);
-    if (!(em > 0) || !std::isfinite(em)) return setStatus(Status::InvalidArgument);
-    const INT flags = format ? format->GetFormatFlags() : 0;
-    cairo_save(cr);
-    selectFont(cr, *font, em);
-    TextLayout tl;
-    tl.emSize = em;
-    layoutText(cr, s, layout.Width, !(flags & StringFormatFlagsNoWrap), tl);
-    if (layout.Width > 0 && layout.Height > 0 && !(flags & StringFormatFlagsNoClip)) {
-        cairo_rectangle(cr, layout.X, layout.Y, layout.Width, layout.Height);
-        cairo_clip(cr);
-    }
-    const TextRenderingHint hint = d_->st.textHint;
-    cairo_font_options_t* fo = cairo_font_options_create();
-    cairo_font_options_set_antialias(fo, hint == TextRenderingHint::SingleBitPerPixel ||
-                                                 hint == TextRenderingHint::SingleBitPerPixelGridFit
-                                             ? CAIRO_ANTIALIAS_NONE
-                                             : CAIRO_ANTIALIAS_GRAY);
-    cairo_set_font_options(cr, fo);
-    cairo_font_options_destroy(fo);
-    Status st = brush->SetSource(cr);
-    if (st == Status::Ok) {
-        const StringAlignment align = format ? format->GetAlignment() : StringAlignment::Near;
-        const StringAlignment valign = format ? format->GetLineAlignment() : StringAlignment::Near;
-        const double total = tl.lineHeight * double(tl.lines.size());
-        double y = layout.Y + alignOffset(valign, layout.Height, total);
-        for (const TextLine& line : tl.lines) {
-            const double x = layout.X + alignOffset(align, layout.Width, line.width);
-            if (!line.text.empty()) {
-                cairo_move_to(cr, x, y + tl.ascent);
-                cairo_show_text(cr, line.text.c_str());
-            }
-            const double thick = std::max(em / 14.0, 0.5);
-            if (font->GetStyle() & FontStyleUnderline) {
-                cairo_rectangle(cr, x, y + tl.ascent + em / 10.0, line.width, thick);
-                cairo_fill(cr);
-            }
-            if (font->GetStyle() & FontStyleStrikeout) {
-                cairo_rectangle(cr, x, y + tl.ascent - em * 0.3, line.width, thick);
-                cairo_fill(cr);
-            }
-            y += tl.lineHeight;
-        }
-        st = d_->finish();
-    }
-    cairo_restore(cr);
-    return setStatus(st);
-}
-
-Status Graphics::MeasureString(const WCHAR* text, INT length, const Font* font, const RectF& layout,
-                               const StringFormat* format, RectF* bounds, INT* codepointsFitted,
-                               INT* linesFilled) const
-{
-    if (!text || !font || !bounds || !IsFinite(layout)) return setStatus(Status::InvalidArgument);
-    if (!font->IsAvailable()) return setStatus(Status::FontFamilyNotFound);
-    std::u16string s = length < 0 ? std::u16string(text) : std::u16string(text, size_t(length));
-    const double em = font->PixelSize(d_->dpiY) / d_->pageFactor(true);
-    if (!(em > 0) || !std::isfinite(em)) return setStatus(Status::InvalidArgument);
-    // Metrics come from a scratch context so the target's state is untouched.
-    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-    cairo_t* cr = cairo_create(scratch);
-    selectFont(cr, *font, em);
-    const INT flags = format ? format->GetFormatFlags() : 0;
-    TextLayout tl;
-    layoutText(cr, s, layout.Width, !(flags & StringFormatFlagsNoWrap), tl);
-    const Status st = cairo_status(cr) == CAIRO_STATUS_SUCCESS ? Status::Ok : Status::Failed;
-    cairo_destroy(cr);
-    cairo_surface_destroy(scratch);
-    if (st != Status::Ok) return setStatus(st);
-    double width = 0;
-    for (const TextLine& l : tl.lines)
-        width = std::max(width, l.width);
-    const double height = tl.lineHeight * double(tl.lines.size());
-    const StringAlignment align = format ? format->GetAlignment() : StringAlignment::Near;
-    const StringAlignment valign = format ? format->GetLineAlignment() : StringAlignment::Near;
-    *bounds =
-        RectF{float(layout.X + alignOffset(align, layout.Width, width)),
-              float(layout.Y + alignOffset(valign, layout.Height, height)), float(width), float(height)};
-    if (codepointsFitted) *codepointsFitted = tl.fitted;
-    if (linesFilled) *linesFilled = INT(tl.lines.size());
-    return Status::Ok;
+    // A size in world units stands as it is; other units go through the
+    // resolution and the page transform.
+    return font.GetUnit() == Unit::World ? font.GetSize() : font.PixelSize(d_->dpiY) / d_->pageFactor(true);
 }
 
 Status Graphics::Flush()

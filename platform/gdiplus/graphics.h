@@ -12,8 +12,8 @@
 //   they reach cairo, whose context would otherwise stop drawing for good.
 //
 // Drawing of paths, pens, brushes and text goes through the classes of
-// path.h, pen.h, linecap.h, brush.h and text.h; regions and metafile
-// recording are not offered yet.
+// path.h, pen.h, linecap.h, brush.h and text.h; metafile recording is not
+// offered yet.
 #pragma once
 
 #include "platform/gdiplus/matrix.h"
@@ -32,6 +32,10 @@ class Image;
 class ImageAttributes;
 class Pen;
 class StringFormat;
+
+class Graphics;
+// Layer use (internal.h).
+void SetCairoOperator(Graphics& graphics, int cairoOperator);
 
 class Graphics
 {
@@ -78,7 +82,9 @@ public:
     Status ScaleTransform(float sx, float sy, MatrixOrder order = MatrixOrder::Prepend);
     Status RotateTransform(float angle, MatrixOrder order = MatrixOrder::Prepend);
 
-    // Clip. Replace and Intersect are supported; other modes NotImplemented.
+    // Clip. Replace, Intersect and Exclude are supported; other modes
+    // NotImplemented. An excluded path is taken with the alternate rule
+    // against the area around it (exact for figures that do not overlap).
     Status SetClip(const RectF& rect, CombineMode mode = CombineMode::Replace);
     Status SetClip(const Rect& rect, CombineMode mode = CombineMode::Replace);
     Status SetClip(const GraphicsPath* path, CombineMode mode = CombineMode::Replace);
@@ -134,6 +140,20 @@ public:
     Status MeasureString(const WCHAR* text, INT length, const Font* font, const RectF& layout,
                          const StringFormat* format, RectF* bounds, INT* codepointsFitted = nullptr,
                          INT* linesFilled = nullptr) const;
+    // Glyphs placed one by one (DriverStringOptions in flags): the values are
+    // characters (CmapLookup) or glyph indices of the font's face, each at
+    // its origin in positions (the baseline; in vertical text the top of the
+    // character's cell, centred on the line), or only the first one placed
+    // and the others following the advances (RealizedAdvance). Characters are
+    // shaped: a cluster (a base with its marks, a joined or composed group)
+    // is drawn at the position of its first unit, and a right-to-left run
+    // from the leftmost position of its units. The matrix, when given, maps
+    // the glyphs and their positions into world units.
+    Status DrawDriverString(const WORD* text, INT length, const Font* font, const Brush* brush,
+                            const PointF* positions, INT flags, const Matrix* matrix = nullptr);
+    // The cells of those glyphs (advance by ascent plus descent) in world units.
+    Status MeasureDriverString(const WORD* text, INT length, const Font* font, const PointF* positions,
+                               INT flags, const Matrix* matrix, RectF* bounds) const;
 
     Status Flush();
     // A device context drawing on the same target (platform/win/dc.h), given
@@ -147,8 +167,15 @@ public:
     struct Data;
 
 private:
+    friend void SetCairoOperator(Graphics& graphics, int cairoOperator);
     explicit Graphics(std::unique_ptr<Data> d);
     Status setStatus(Status s) const;
+    // The context readied for drawing in world units; null when nothing can
+    // be drawn (a singular transform, a context in error).
+    _cairo* beginDrawing();
+    Status endDrawing() const;
+    // A font's em in world units.
+    double fontEm(const Font& font) const;
     Status fillPath(const Brush* brush, const GraphicsPath& path);
     Status strokePath(const Pen* pen, const GraphicsPath& path);
     Status strokeOutline(const Pen* pen, const GraphicsPath& path);

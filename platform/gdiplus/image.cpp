@@ -3,6 +3,7 @@
 #include "platform/base/atomicfile.h"
 #include "platform/base/readfile.h"
 #include "platform/gdiplus/internal.h"
+#include "platform/gdiplus/metafile.h"
 
 #include <cerrno>
 #include <cmath>
@@ -23,6 +24,8 @@ const GUID ImageFormatJPEG = {0xB96B3CAE, 0x0728, 0x11D3, {0x9D, 0x7B, 0x00, 0x0
 const GUID ImageFormatPNG = {0xB96B3CAF, 0x0728, 0x11D3, {0x9D, 0x7B, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
 const GUID ImageFormatGIF = {0xB96B3CB0, 0x0728, 0x11D3, {0x9D, 0x7B, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
 const GUID ImageFormatTIFF = {0xB96B3CB1, 0x0728, 0x11D3, {0x9D, 0x7B, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+const GUID ImageFormatEMF = {0xB96B3CAC, 0x0728, 0x11D3, {0x9D, 0x7B, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+const GUID ImageFormatWMF = {0xB96B3CAD, 0x0728, 0x11D3, {0x9D, 0x7B, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
 // Our own identifier for SVG pictures.
 const GUID ImageFormatSVG = {0x3C1D2F5A, 0x8E41, 0x4B6F, {0x9A, 0x57, 0x51, 0x45, 0x4C, 0x53, 0x56, 0x47}};
 
@@ -233,6 +236,22 @@ Status Image::GetLastStatus() const
     return s;
 }
 
+void AdoptVectorPicture(ImageData& d, const DecodedPicture& pic)
+{
+    d.type = ImageType::Metafile;
+    d.rawFormat = pic.rawFormat;
+    d.pixelFormat = pic.pixelFormat;
+    d.dpiX = pic.dpiX;
+    d.dpiY = pic.dpiY;
+    d.vector = pic.vector;
+    const double w = std::ceil(pic.vector->Width()), h = std::ceil(pic.vector->Height());
+    d.width = w >= 1 && w <= kMaxImageSide ? UINT(w) : 1;
+    d.height = h >= 1 && h <= kMaxImageSide ? UINT(h) : 1;
+    const double x = std::floor(pic.vector->X()), y = std::floor(pic.vector->Y());
+    d.originX = std::fabs(x) < 1e9 ? INT(x) : 0;
+    d.originY = std::fabs(y) < 1e9 ? INT(y) : 0;
+}
+
 struct ImageFactory
 {
     static Image* Make(DecodedPicture& pic, Status* status);
@@ -251,13 +270,11 @@ Image* ImageFactory::Make(DecodedPicture& pic, Status* status)
     d->dpiX = pic.dpiX;
     d->dpiY = pic.dpiY;
     if (pic.vector) {
-        d->type = ImageType::Metafile;
-        d->vector = pic.vector;
-        const double w = std::ceil(pic.vector->Width()), h = std::ceil(pic.vector->Height());
-        d->width = w >= 1 && w <= kMaxImageSide ? UINT(w) : 1;
-        d->height = h >= 1 && h <= kMaxImageSide ? UINT(h) : 1;
+        AdoptVectorPicture(*d, pic);
         if (status) *status = Status::Ok;
-        Image* image = new (std::nothrow) Image(std::move(d));
+        const bool metafile = pic.rawFormat == ImageFormatEMF || pic.rawFormat == ImageFormatWMF;
+        Image* image =
+            metafile ? new (std::nothrow) Metafile(std::move(d)) : new (std::nothrow) Image(std::move(d));
         return image ? image : fail(Status::OutOfMemory);
     }
     if (pic.frames.empty()) return fail(Status::UnknownImageFormat);
@@ -293,7 +310,7 @@ Image* Image::FromMemory(const BYTE* data, size_t size, Status* status)
     else if (startsWith(data, size, "II*\0", 4) || startsWith(data, size, "MM\0*", 4))
         s = DecodeTiff(data, size, pic);
     else if (looksLikeMetafile(data, size))
-        s = Status::UnknownImageFormat; // metafiles need their own player
+        s = DecodeMetafile(data, size, pic);
     else if (looksLikeSvg(data, size))
         s = DecodeSvg(data, size, pic);
     else
@@ -346,6 +363,8 @@ Image* Image::Clone() const
     d->dpiY = d_->dpiY;
     d->pixelFormat = d_->pixelFormat;
     d->vector = d_->vector;
+    d->originX = d_->originX;
+    d->originY = d_->originY;
     for (cairo_surface_t* s : d_->frames) {
         cairo_surface_t* c = CopySurface(s);
         if (!c) {
@@ -354,7 +373,9 @@ Image* Image::Clone() const
         }
         d->frames.push_back(c);
     }
+    const bool metafile = d->rawFormat == ImageFormatEMF || d->rawFormat == ImageFormatWMF;
     Image* image = d->type == ImageType::Bitmap ? static_cast<Image*>(new (std::nothrow) Bitmap(std::move(d)))
+                   : metafile                   ? new (std::nothrow) Metafile(std::move(d))
                                                 : new (std::nothrow) Image(std::move(d));
     if (!image) setStatus(Status::OutOfMemory);
     return image;
@@ -402,7 +423,7 @@ float Image::GetVerticalResolution() const
 Status Image::GetBounds(RectF* bounds, Unit* unit) const
 {
     if (!bounds || !unit) return setStatus(Status::InvalidArgument);
-    *bounds = RectF{0, 0, float(d_->width), float(d_->height)};
+    *bounds = RectF{float(d_->originX), float(d_->originY), float(d_->width), float(d_->height)};
     *unit = Unit::Pixel;
     return Status::Ok;
 }

@@ -117,6 +117,9 @@ public:
     // PARGB or 32-bit RGB rows of the stride).
     Bitmap(INT width, INT height, INT stride, PixelFormat format, const BYTE* scan0);
     static Bitmap* Create(INT width, INT height, Status* status = nullptr);
+    // A copy of a GDI bitmap (metafile.h: CreateBitmap), opaque; null for an
+    // unknown handle.
+    static Bitmap* FromHBITMAP(HBITMAP bitmap, Status* status = nullptr);
 
     Status LockBits(const Rect* rect, UINT flags, PixelFormat format, BitmapData* data);
     Status UnlockBits(BitmapData* data);

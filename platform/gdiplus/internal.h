@@ -23,14 +23,17 @@ constexpr size_t kMaxEncodedBytes = 256u << 20;   // encoded picture bytes read 
 
 bool PixelCountAllowed(uint64_t width, uint64_t height, uint64_t frames = 1);
 
-// A picture that draws itself as vectors (SVG now, metafiles later).
+// A picture that draws itself as vectors (SVG, metafiles).
 class VectorPicture
 {
 public:
     virtual ~VectorPicture() = default;
-    // Natural size in pixels at 96 dpi.
+    // Natural size in pixels of the picture's resolution (96 dpi unless the
+    // decoder says otherwise), and where its frame starts in those pixels.
     virtual double Width() const = 0;
     virtual double Height() const = 0;
+    virtual double X() const { return 0; }
+    virtual double Y() const { return 0; }
     // Draws the picture stretched over (0, 0, width, height) of the current
     // user space of cr. Returns false when the picture could not be drawn.
     virtual bool Render(cairo_t* cr, double width, double height) const = 0;
@@ -70,6 +73,7 @@ struct ImageData
     float dpiX = 96, dpiY = 96;
     PixelFormat pixelFormat = PixelFormat32bppARGB;
     std::shared_ptr<VectorPicture> vector;
+    INT originX = 0, originY = 0; // where a vector picture's frame starts (its bounds)
     // Bitmap lock: the converted copy handed out while locked.
     bool locked = false;
     std::vector<uint32_t> lockBuffer;
@@ -86,6 +90,9 @@ struct ImageData
     cairo_surface_t* Current() const { return frames.empty() ? nullptr : frames[active]; }
 };
 
+// Makes d hold the vector picture of pic (its type, size, origin and resolution).
+void AdoptVectorPicture(ImageData& d, const DecodedPicture& pic);
+
 // Decoders, by format. Each checks every size and offset it reads and the
 // pixel limits above before allocating; on failure the status says why.
 Status DecodeBmp(const BYTE* data, size_t size, DecodedPicture& out);
@@ -96,6 +103,8 @@ Status DecodeJpeg(const BYTE* data, size_t size, DecodedPicture& out);
 Status DecodeGif(const BYTE* data, size_t size, DecodedPicture& out);
 Status DecodeTiff(const BYTE* data, size_t size, DecodedPicture& out);
 Status DecodeSvg(const BYTE* data, size_t size, DecodedPicture& out);
+// Enhanced and Windows metafiles (metafile.h).
+Status DecodeMetafile(const BYTE* data, size_t size, DecodedPicture& out);
 
 // Encoders: the given frame of the picture, straight from the surface.
 Status EncodeBmp(cairo_surface_t* s, float dpiX, float dpiY, std::vector<BYTE>& out);
@@ -136,6 +145,7 @@ cairo_surface_t* CopySurface(cairo_surface_t* s);
 Status ReadRegularFile(const std::string& path, size_t maxBytes, std::vector<BYTE>& out);
 
 class Brush;
+class Graphics;
 
 // The state of a pen; cairo strokes what it can, the stroker the rest.
 struct PenData
@@ -161,6 +171,10 @@ StrokeStyle StrokeStyleOf(const PenData& pen, double width);
 // Whether cairo's own stroker draws the pen as it is meant: a centred single
 // line, one plain cap for both ends, and dash ends cairo can shape.
 bool CairoCanStroke(const PenData& pen);
+
+// Metafile playback: draws with a cairo operator (a cairo_operator_t) in
+// place of the compositing mode, for raster operations; -1 goes back to it.
+void SetCairoOperator(Graphics& graphics, int cairoOperator);
 
 // Internal access to the state of images and graphics.
 ImageData& DataOf(Image& image);

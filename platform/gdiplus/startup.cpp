@@ -1,5 +1,6 @@
 #include "platform/gdiplus/startup.h"
 
+#include "platform/gdiplus/fontface.h"
 #include "platform/gdiplus/fontsetup.h"
 
 #include <cairo.h>
@@ -18,6 +19,7 @@ void Shutdown() {}
 
 void ReleaseCaches()
 {
+    Detail::ReleaseFaces();
     cairo_debug_reset_static_data();
     FcFini();
     Detail::ResetFontSystem();

@@ -1,10 +1,13 @@
 #include "platform/gdiplus/text.h"
 
 #include "platform/base/convert.h"
+#include "platform/gdiplus/fontface.h"
 #include "platform/gdiplus/fontsetup.h"
+#include "platform/gdiplus/graphics.h"
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -85,6 +88,44 @@ Status FontFamily::GetFamilyName(WCHAR name[LF_FACESIZE]) const
     return Status::Ok;
 }
 
+namespace {
+
+Detail::FacePtr FaceOf(const std::u16string& family, INT style)
+{
+    return Detail::MatchFace(family, (style & FontStyleBold) != 0, (style & FontStyleItalic) != 0);
+}
+
+WORD Clamp16(int v)
+{
+    return WORD(std::clamp(v, 0, 65535));
+}
+
+} // namespace
+
+WORD FontFamily::GetEmHeight(INT style) const
+{
+    const Detail::FacePtr face = available_ ? FaceOf(name_, style) : nullptr;
+    return face ? Clamp16(face->metrics.unitsPerEm) : 0;
+}
+
+WORD FontFamily::GetCellAscent(INT style) const
+{
+    const Detail::FacePtr face = available_ ? FaceOf(name_, style) : nullptr;
+    return face ? Clamp16(face->metrics.cellAscent) : 0;
+}
+
+WORD FontFamily::GetCellDescent(INT style) const
+{
+    const Detail::FacePtr face = available_ ? FaceOf(name_, style) : nullptr;
+    return face ? Clamp16(face->metrics.cellDescent) : 0;
+}
+
+WORD FontFamily::GetLineSpacing(INT style) const
+{
+    const Detail::FacePtr face = available_ ? FaceOf(name_, style) : nullptr;
+    return face ? Clamp16(face->metrics.LineSpacing()) : 0;
+}
+
 Status FontFamily::GetLastStatus() const
 {
     const Status s = last_;
@@ -139,11 +180,36 @@ float Font::PixelSize(float dpi) const
     }
 }
 
+Status Font::GetLogFontW(const Graphics* graphics, LOGFONTW* logFont) const
+{
+    if (!graphics || !logFont) return last_ = Status::InvalidArgument;
+    if (!available_) return last_ = Status::WrongState;
+    *logFont = LOGFONTW{};
+    const float dpi = graphics->GetDpiY() > 0 ? graphics->GetDpiY() : 96;
+    const float em = unit_ == Unit::World || unit_ == Unit::Pixel ? size_ : PixelSize(dpi);
+    logFont->lfHeight = -LONG(std::lround(std::min(em, 1e6f)));
+    logFont->lfWeight = (style_ & FontStyleBold) ? 700 : 400;
+    logFont->lfItalic = (style_ & FontStyleItalic) ? 1 : 0;
+    logFont->lfUnderline = (style_ & FontStyleUnderline) ? 1 : 0;
+    logFont->lfStrikeOut = (style_ & FontStyleStrikeout) ? 1 : 0;
+    logFont->lfCharSet = 1; // DEFAULT_CHARSET
+    const size_t n = std::min(family_.size(), size_t(LF_FACESIZE - 1));
+    family_.copy(logFont->lfFaceName, n);
+    logFont->lfFaceName[n] = 0;
+    return Status::Ok;
+}
+
 Status Font::GetLastStatus() const
 {
     const Status s = last_;
     last_ = Status::Ok;
     return s;
+}
+
+StringFormat StringFormat::GenericTypographic()
+{
+    return StringFormat(StringFormatFlagsNoFitBlackBox | StringFormatFlagsLineLimit |
+                        StringFormatFlagsNoClip);
 }
 
 Status StringFormat::SetFormatFlags(INT flags)

@@ -1,5 +1,6 @@
-// Font families, fonts and string formats for the simple string drawing of
-// Graphics. Families are looked up among the installed fonts (fontconfig).
+// Font families, fonts and string formats for the text of Graphics. Families
+// are looked up among the installed fonts and the program's font rules
+// (fontconfig); their faces are opened with FreeType.
 #pragma once
 
 #include "platform/gdiplus/types.h"
@@ -7,6 +8,8 @@
 #include <string>
 
 namespace Qel::Gdiplus {
+
+class Graphics;
 
 class FontFamily
 {
@@ -18,6 +21,13 @@ public:
     static FontFamily GenericSansSerif();
     bool IsAvailable() const { return available_; }
     Status GetFamilyName(WCHAR name[LF_FACESIZE]) const;
+    // Design metrics of the family's face of the style, in units of an em
+    // of GetEmHeight units: the cell above and below the baseline and the
+    // distance between baselines. 0 when the family is not available.
+    WORD GetEmHeight(INT style) const;
+    WORD GetCellAscent(INT style) const;
+    WORD GetCellDescent(INT style) const;
+    WORD GetLineSpacing(INT style) const;
     const std::u16string& Name() const { return name_; }
     Status GetLastStatus() const;
 
@@ -41,6 +51,10 @@ public:
     const std::u16string& FamilyName() const { return family_; }
     // The em size in pixels for a resolution.
     float PixelSize(float dpi) const;
+    // The font as a GDI font description for the graphics' device: the em
+    // in device pixels as a negative height, weight, italic, underline,
+    // strike-out and the family name.
+    Status GetLogFontW(const Graphics* graphics, LOGFONTW* logFont) const;
     Status GetLastStatus() const;
 
 private:
@@ -52,11 +66,26 @@ private:
     mutable Status last_ = Status::Ok;
 };
 
+// Options of strings drawn glyph by glyph (Graphics::DrawDriverString).
+enum DriverStringOptions : INT
+{
+    DriverStringOptionsCmapLookup = 0x1,      // the values are characters, else glyph indices of the face
+    DriverStringOptionsVertical = 0x2,        // a vertical line: East Asian characters upright, others turned
+    DriverStringOptionsRealizedAdvance = 0x4, // one position, the glyphs' advances place the rest
+    DriverStringOptionsLimitSubpixel = 0x8,
+};
+
 // String format flags.
 enum StringFormatFlags : INT
 {
     StringFormatFlagsDirectionRightToLeft = 0x0001,
+    // Lines run downwards and follow each other leftwards.
+    StringFormatFlagsDirectionVertical = 0x0002,
+    StringFormatFlagsNoFitBlackBox = 0x0004,
+    // Trailing spaces count in measured widths.
+    StringFormatFlagsMeasureTrailingSpaces = 0x0800,
     StringFormatFlagsNoWrap = 0x1000,
+    StringFormatFlagsLineLimit = 0x2000,
     StringFormatFlagsNoClip = 0x4000,
 };
 
@@ -64,6 +93,9 @@ class StringFormat
 {
 public:
     explicit StringFormat(INT flags = 0, LANGID language = 0) : flags_(flags), language_(language) {}
+    // The format of typographic measuring: no padding, no clipping, whole
+    // lines only.
+    static StringFormat GenericTypographic();
     StringFormat* Clone() const { return new StringFormat(*this); }
     INT GetFormatFlags() const { return flags_; }
     Status SetFormatFlags(INT flags);

@@ -10,6 +10,8 @@ struct HDC__
     int width, height, technology, dpiX, dpiY;
     RECT clip;
     POINT origin;
+    void* data;
+    QelDeviceContextDataFree freeData;
 };
 
 namespace {
@@ -36,8 +38,8 @@ HDC__* live(HDC dc)
 HDC QelCreateDeviceContext(_cairo* cr, int width, int height, int technology, int dpiX, int dpiY)
 {
     if (!cr || width < 0 || height < 0 || dpiX <= 0 || dpiY <= 0) return nullptr;
-    HDC dc =
-        new (std::nothrow) HDC__{cr, width, height, technology, dpiX, dpiY, {0, 0, width, height}, {0, 0}};
+    HDC dc = new (std::nothrow)
+        HDC__{cr, width, height, technology, dpiX, dpiY, {0, 0, width, height}, {0, 0}, nullptr, nullptr};
     if (!dc) return nullptr;
     std::lock_guard<std::mutex> g(g_lock);
     liveSet().insert(dc);
@@ -50,6 +52,7 @@ BOOL QelDeleteDeviceContext(HDC dc)
         std::lock_guard<std::mutex> g(g_lock);
         if (!dc || !liveSet().erase(dc)) return FALSE;
     }
+    if (dc->freeData) dc->freeData(dc->data);
     delete dc;
     return TRUE;
 }
@@ -65,6 +68,22 @@ BOOL QelSetDeviceContextClipBox(HDC dc, const RECT& box)
     HDC__* d = live(dc);
     if (!d) return FALSE;
     d->clip = box;
+    return TRUE;
+}
+
+void* QelGetDeviceContextData(HDC dc)
+{
+    HDC__* d = live(dc);
+    return d ? d->data : nullptr;
+}
+
+BOOL QelSetDeviceContextData(HDC dc, void* data, QelDeviceContextDataFree free)
+{
+    HDC__* d = live(dc);
+    if (!d) return FALSE;
+    if (d->freeData && d->data != data) d->freeData(d->data);
+    d->data = data;
+    d->freeData = free;
     return TRUE;
 }
 

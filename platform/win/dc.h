@@ -35,6 +35,12 @@ _cairo* QelGetDeviceContextCairo(HDC dc);
 // Narrows the clip box (painting sets it to the area to be repainted).
 BOOL QelSetDeviceContextClipBox(HDC dc, const RECT& box);
 
+// State that a layer keeps with a device context (the GDI layer's selected
+// objects and modes): freed with the device context, or when replaced.
+using QelDeviceContextDataFree = void (*)(void* data);
+void* QelGetDeviceContextData(HDC dc);
+BOOL QelSetDeviceContextData(HDC dc, void* data, QelDeviceContextDataFree free);
+
 int GetDeviceCaps(HDC dc, int index);
 // The clip box in logical units; ERROR for an unknown handle.
 int GetClipBox(HDC dc, LPRECT rect);

@@ -19,6 +19,7 @@ struct Module
 {
     std::u16string name;
     LONG loads = 0;
+    std::map<std::string, FARPROC> procs;
 };
 
 struct Registry
@@ -89,6 +90,48 @@ BOOL FreeLibrary(HMODULE module)
     }
     QelSetError(ERROR_INVALID_HANDLE);
     return FALSE;
+}
+
+namespace {
+
+// The registered module of a handle; the registry's lock must be held.
+Module* findModule(Registry& r, HMODULE module)
+{
+    for (auto& [key, m] : r.byName)
+        if (reinterpret_cast<HMODULE>(m.get()) == module) return m.get();
+    return nullptr;
+}
+
+} // namespace
+
+void QelRegisterModuleProc(HMODULE module, const char* name, FARPROC proc)
+{
+    if (!name) return;
+    Registry& r = registry();
+    std::lock_guard<std::mutex> g(r.lock);
+    Module* m = findModule(r, module);
+    if (!m) return;
+    if (proc)
+        m->procs[name] = proc;
+    else
+        m->procs.erase(name);
+}
+
+FARPROC GetProcAddress(HMODULE module, const char* name)
+{
+    Registry& r = registry();
+    std::lock_guard<std::mutex> g(r.lock);
+    Module* m = findModule(r, module);
+    if (!m) {
+        QelSetError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    auto it = name ? m->procs.find(name) : m->procs.end();
+    if (it == m->procs.end()) {
+        QelSetError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    return it->second;
 }
 
 DWORD GetModuleFileNameW(HMODULE module, WCHAR* buffer, DWORD size)

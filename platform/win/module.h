@@ -18,6 +18,13 @@ HMODULE LoadLibraryW(const WCHAR* path);
 // Drops one load count; FALSE for a handle that is not a loaded module.
 BOOL FreeLibrary(HMODULE module);
 
+// The functions a built-in module exports: registered with the module,
+// found by name (null, ERROR_PROC_NOT_FOUND, when the module has none of that
+// name; a null function removes the export).
+using FARPROC = void (*)();
+void QelRegisterModuleProc(HMODULE module, const char* name, FARPROC proc);
+FARPROC GetProcAddress(HMODULE module, const char* name);
+
 // The file path of a module: the running program for the program's own
 // instance (and for null), the program's folder and the file name for a
 // built-in module. Returns the units copied (without terminator); a path that
@@ -26,3 +33,4 @@ BOOL FreeLibrary(HMODULE module);
 DWORD GetModuleFileNameW(HMODULE module, WCHAR* buffer, DWORD size);
 
 constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
+constexpr DWORD ERROR_PROC_NOT_FOUND = 127;

@@ -28,6 +28,21 @@ OptRectF OptRectF::FromCenter(float width, float height, const PointF& c)
     return OptRectF{1, c.x - width / 2, c.y - height / 2, width, height};
 }
 
+OptRectF OptRectF::Normalized() const
+{
+    OptRectF r = *this;
+    if (!r.valid) return r;
+    if (r.width < 0) {
+        r.x += r.width;
+        r.width = -r.width;
+    }
+    if (r.height < 0) {
+        r.y += r.height;
+        r.height = -r.height;
+    }
+    return r;
+}
+
 OptRect OptRect::Normalized() const
 {
     OptRect r = *this;

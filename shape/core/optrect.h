@@ -29,6 +29,9 @@ struct OptRectF
     static PointF Center(const OptRectF& rect);
     // A valid rectangle of the size centred on the point.
     static OptRectF FromCenter(float width, float height, const PointF& centre);
+    // A valid rectangle with a negative width or height gets its origin moved
+    // by it and the extent made positive; an invalid one stays as it is.
+    OptRectF Normalized() const;
 };
 
 struct OptRect

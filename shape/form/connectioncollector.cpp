@@ -1,5 +1,6 @@
 #include "shape/form/connectioncollector.h"
 
+#include "shape/form/connection.h"
 #include "shape/form/form.h"
 
 namespace Qel::Shape {
@@ -56,7 +57,13 @@ void RebindClonedConnections(Forms& list)
 {
     ConnectionCollector collector;
     collector.CollectRange(list.begin(), list.end());
-    // No connector class is built yet: nothing to re-bind.
+    for (Connection* connection : collector)
+        for (ConnectionEnd* end : {&connection->GetStart(), &connection->GetEnd()}) {
+            if (end->GetSiteIndex() == -1) continue;
+            Memory::SharePtr<Form> found =
+                FindFormByIdInRange(list.begin(), list.end(), static_cast<uint32_t>(end->GetFormId()));
+            if (found.Get()) end->SetForm(found);
+        }
 }
 
 } // namespace Qel::Shape

@@ -198,17 +198,8 @@ void GetFormLineColor(Form& form, OptionalColor& out, const Theme* theme)
 PropertyBagPtr ExportTransformProperties(Form& form)
 {
     const Transformation w = GetWorldTransform(form);
-    float left = w.frame.x, top = w.frame.y, width = w.frame.width, height = w.frame.height;
-    if (w.frame.valid) {
-        if (width < 0) {
-            left += width;
-            width = -width;
-        }
-        if (height < 0) {
-            top += height;
-            height = -height;
-        }
-    }
+    const OptRectF frame = w.frame.Normalized();
+    const float left = frame.x, top = frame.y, width = frame.width, height = frame.height;
     PropertyBagPtr bag = PropertyBag::CreateShared(false);
     const LONG state = Property::PropertyStateExplicit;
     bag->SetValue<float>(PlacementKey::Left, left, state);

@@ -1,17 +1,19 @@
 #include "shape/form/holders.h"
 
-#include "shape/form/shape.h"
+#include "shape/form/connection.h"
+#include "shape/form/graphicframe.h"
+#include "shape/form/picture.h"
 
 namespace Qel::Shape {
 
-void ShapeHolder::VisitConnection(Connection*)
+void ShapeHolder::VisitConnection(Connection* connection)
 {
-    // No connector class is built yet.
+    m_held = connection;
 }
 
-void ShapeHolder::VisitPicture(Picture*)
+void ShapeHolder::VisitPicture(Picture* picture)
 {
-    // No picture class is built yet.
+    m_held = picture;
 }
 
 ConnectionSitesable* AsConnectionSitesable(Form& form)
@@ -19,6 +21,7 @@ ConnectionSitesable* AsConnectionSitesable(Form& form)
     if (ConnectionHolder(form).Get()) return nullptr;
     if (Shape* shape = ShapeHolder(form).Get()) return shape;
     if (Form* widget = WidgetHolder(form).Get()) return dynamic_cast<ConnectionSitesable*>(widget);
+    if (GraphicFrame* frame = GraphicFrameHolder(form).Get()) return frame;
     return nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include "shape/form/shapeengine.h"
 #include "shape/form/worldtransform.h"
+#include "shape/render/guideerror.h"
 #include "shape/style/coloreffects.h"
 #include "shape/style/solidbrush.h"
 
@@ -420,7 +421,7 @@ void Shape::GetTextRect(OptRectF& out)
         const float rr = EmuToDocumentUnits(r.right.Evaluate(table, start));
         const float b = EmuToDocumentUnits(r.bottom.Evaluate(table, start));
         out = OptRectF{1, l, t, rr - l, b - t};
-    } catch (const std::exception&) {
+    } catch (const GuideError&) {
         // Guides that cannot be evaluated leave no text rectangle.
         out = OptRectF{};
     }

@@ -218,8 +218,9 @@ public:
     void DrawFill(Surface& surface, const PathList& paths, const Transformation& transform,
                   ColorOutputMode colorMode);
     void DrawDirect(Surface& surface, int mode);
+    // The base image; neither side exceeds sideLimit device pixels.
     Render::CachedRenderImagePtr RenderShapeImage(Surface& surface, const OptRectF& bounds, int mode,
-                                                  bool useCache, bool in3D);
+                                                  bool useCache, bool in3D, int sideLimit);
     Render::CachedRenderImagePtr RenderContentsImage(Surface& surface, const Qel::Type::Flag& flags);
     // The pen that measures the line: opaque black of the line's width and
     // styles; null without a line.

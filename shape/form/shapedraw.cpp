@@ -137,7 +137,7 @@ void Shape::DrawDirect(Surface& surface, int mode)
 // ---- Offscreen images ----
 
 CachedRenderImagePtr Shape::RenderShapeImage(Surface& surface, const OptRectF& bounds, int mode,
-                                             bool useCache, bool in3D)
+                                             bool useCache, bool in3D, int sideLimit)
 {
     if (useCache) {
         const CachedRenderImagePtr cached = m_renderCache.GetBaseImage();
@@ -154,6 +154,11 @@ CachedRenderImagePtr Shape::RenderShapeImage(Surface& surface, const OptRectF& b
     if (!ToPixelCount(std::ceil(double(px.width) * scale.width) + 2 * margin, width) ||
         !ToPixelCount(std::ceil(double(px.height) * scale.height) + 2 * margin, height))
         return {};
+    // A reduced scale is a float, and the shape's pixel size is not the
+    // rounded device size the reduction was computed from: the rounded-up
+    // size may come out one past the limit, so it is held to it.
+    width = std::min<LONG>(width, sideLimit);
+    height = std::min<LONG>(height, sideLimit);
     const PointF origin{float(RoundToInt(px.x - margin / scale.width)),
                         float(RoundToInt(px.y - margin / scale.height))};
 
@@ -331,7 +336,7 @@ void Shape::Draw(Surface& surface, const Qel::Type::Flag& flags)
                     surface.SetScale(float(scale.width * factor), float(scale.height * factor));
                 }
                 const CachedRenderImagePtr base =
-                    RenderShapeImage(surface, bounds, mode, !(f & kDrawFlagNoCache), extrusion);
+                    RenderShapeImage(surface, bounds, mode, !(f & kDrawFlagNoCache), extrusion, limit);
                 if (base.Get() && base->HasImage()) {
                     CachedRenderImagePtr contentsImage;
                     if ((contentsIntoImage && !(f & kDrawFlagNoShadow) &&

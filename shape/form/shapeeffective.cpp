@@ -10,6 +10,7 @@
 #include "shape/form/shapeengine.h"
 #include "shape/form/units.h"
 #include "shape/form/worldtransform.h"
+#include "shape/render/guideerror.h"
 #include "shape/render/renderbrush.h"
 #include "shape/render/shapesurface.h"
 #include "shape/style/theme.h"
@@ -243,7 +244,7 @@ void Shape::GetGeometryPath(Memory::SharePtr<PathList>& out)
     }
     try {
         m_pathCache->LayoutInFrame(geometry.guideValues.Get(), world.frame, world.rotation.Value());
-    } catch (const std::exception&) {
+    } catch (const GuideError&) {
         // Guides that cannot be evaluated leave nothing to draw.
         m_pathCache->Clear();
     }

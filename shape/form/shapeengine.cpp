@@ -98,6 +98,14 @@ std::unique_ptr<Form> PresetCatalog::CreateForm(int presetId, const Theme*)
     return clone;
 }
 
+std::unique_ptr<Form> PresetCatalog::CreateConnection(int presetId, const Theme* theme)
+{
+    if (presetId < 100 || presetId >= 110) return nullptr;
+    std::unique_ptr<Form> form = CreateForm(presetId, theme);
+    if (!form || !ConnectionHolder(*form).Get()) return nullptr;
+    return form;
+}
+
 Qel::Memory::SharePtr<Form> PresetCatalog::GetEntry(unsigned index) const
 {
     if (index >= m_entries.size()) return Qel::Memory::SharePtr<Form>();
@@ -189,8 +197,8 @@ int ShapeEngine::Initialize(const Qel::Memory::SharePtr<FormsLoader>& loader, fl
     // Made after the resolution is set: its line widths and distances follow it.
     defaultTheme =
         Qel::Memory::SharePtr<Theme>::Adopt(CreateEngineDefaultTheme(Qel::Memory::SharePtr<Theme>()));
-    const CQelStringW libraryPath =
-        Qel::Util::CombinePath(AbsoluteLibraryFolder(folder), CQelStringW(u"catalog.dll"));
+    resourceFolder = folder;
+    const CQelStringW libraryPath = GetLibraryPath(u"catalog.dll");
     SetCatalog(
         std::unique_ptr<PresetCatalog>(new (std::nothrow) PresetCatalog(loader, libraryPath, stringModule)));
     return resourceFolder = folder;
@@ -215,6 +223,11 @@ Qel::Memory::SharePtr<Theme> ShapeEngine::GetDefaultTheme() const
 CQelStringW ShapeEngine::GetResourceFolder() const
 {
     return resourceFolder;
+}
+
+CQelStringW ShapeEngine::GetLibraryPath(const WCHAR* fileName) const
+{
+    return Qel::Util::CombinePath(AbsoluteLibraryFolder(resourceFolder), CQelStringW(fileName));
 }
 
 void ShapeEngine::SetCatalog(std::unique_ptr<PresetCatalog> newCatalog)

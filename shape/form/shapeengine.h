@@ -35,6 +35,9 @@ public:
     // that is no shape give a default shape. The catalog is loaded on the
     // first request only.
     std::unique_ptr<Form> CreateForm(int presetId, const Theme* theme);
+    // A new connector of a connector preset (100 to 109): null for any other
+    // id, or when the catalog's form of the id is no connector.
+    std::unique_ptr<Form> CreateConnection(int presetId, const Theme* theme);
 
     // The display name of a preset from the string module; empty when missing.
     CQelStringW GetPresetName(int presetId) const;
@@ -80,6 +83,9 @@ public:
     Qel::Memory::SharePtr<Theme> GetDefaultTheme() const;
 
     CQelStringW GetResourceFolder() const;
+    // The absolute path of a library of the program's library folder (the
+    // folder given at initialisation, else the program's shared data).
+    CQelStringW GetLibraryPath(const WCHAR* fileName) const;
     // Replaces (and destroys) the catalog.
     void SetCatalog(std::unique_ptr<PresetCatalog> catalog);
 

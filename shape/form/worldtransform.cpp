@@ -155,17 +155,7 @@ void FitGroupToChildren(Form& group)
         if (!child.Get()) continue;
         FitGroupToChildren(*child);
         const Transformation& ct = child->GetTransform();
-        OptRectF f = ct.frame;
-        if (f.valid) {
-            if (f.width < 0) {
-                f.x += f.width;
-                f.width = -f.width;
-            }
-            if (f.height < 0) {
-                f.y += f.height;
-                f.height = -f.height;
-            }
-        }
+        OptRectF f = ct.frame.Normalized();
         if (SwapsAxes(ct.rotation)) {
             const PointF c = RectCentre(f);
             f = OptRectF{1, c.x - f.height / 2, c.y - f.width / 2, f.height, f.width};
@@ -515,7 +505,7 @@ PointF ConnectionSiteWorldPosition(Form& form, int index, const Transformation& 
     try {
         if (FindSite(form, index, size, site, table, fresh))
             return LocalToWorldPoint(t, site->GetPosition(table));
-    } catch (const std::exception&) {
+    } catch (const GuideError&) {
         // A site whose guides fail to evaluate is taken as the centre.
     }
     return RectCentre(GetRotatedBounds(t));
@@ -532,7 +522,7 @@ float ConnectionSiteWorldAngle(Form& form, int index)
     try {
         if (!FindSite(form, index, size, site, table, fresh)) return 0.0f;
         a = site->GetAngle(table);
-    } catch (const std::exception&) {
+    } catch (const GuideError&) {
         return 0.0f;
     }
     if (w.frame.width < 0) a = Degree(180 - a).Value();

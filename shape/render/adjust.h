@@ -1,8 +1,8 @@
 // Adjust handles (DrawingML ahXY and ahPolar) and connection sites (cxn).
 // A handle ties a point of the shape to one or two adjust values with bounds;
 // dragging it solves new adjust values that bring its position to the
-// pointer. Evaluation failures of the guides (std::invalid_argument,
-// std::out_of_range) pass to the caller.
+// pointer. Evaluation failures of the guides (GuideError, and std::out_of_range
+// for guides outside their table) pass to the caller.
 #pragma once
 
 #include "foundation/property/propertybag.h"

@@ -52,8 +52,7 @@ float F(double v)
 // infinity or NaN ever reaches a path.
 float CheckedResult(double v)
 {
-    if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(FLT_MAX))
-        throw std::invalid_argument(kGuideNotFinite);
+    if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(FLT_MAX)) throw GuideError(kGuideNotFinite);
     return static_cast<float>(v);
 }
 
@@ -63,7 +62,7 @@ class DepthGuard
 public:
     explicit DepthGuard(int& depth) : m_depth(depth)
     {
-        if (m_depth >= kMaxGuideDepth) throw std::invalid_argument(kGuideRecursion);
+        if (m_depth >= kMaxGuideDepth) throw GuideError(kGuideRecursion);
         ++m_depth;
     }
     ~DepthGuard() { --m_depth; }
@@ -90,6 +89,11 @@ float GuideHolder::Evaluate(GuideValueTable& table, int start)
     if (builtIn) return BuiltInGuideValue(index, table);
     if (index == -1) index = table.FindIndex(start, name);
     if (index == -1) return 0.0f;
+    // A reference that no longer fits the table it is evaluated with fails
+    // like any other guide, not as a misuse of the table.
+    if (index < 0 || static_cast<size_t>(index) >= table.GetCount() ||
+        !table.guides[static_cast<size_t>(index)].Get())
+        throw GuideError("GetAt");
     return table.EvaluateAt(static_cast<size_t>(index));
 }
 
@@ -104,7 +108,7 @@ Guide* GuideHolder::Resolve(GuideValueTable& table, int start)
 float Variable::Evaluate(GuideValueTable* table, int start) const
 {
     if (!guide) return value;
-    if (!table) throw std::invalid_argument(kGuideNoTable);
+    if (!table) throw GuideError(kGuideNoTable);
     return guide->Evaluate(*table, start);
 }
 
@@ -178,10 +182,10 @@ void GuideFormula::Parse()
 float GuideFormula::Evaluate(GuideValueTable& table, int start)
 {
     if (arguments.empty()) Parse();
-    if (op < 0 || op > 16) throw std::invalid_argument(kGuideUnknownOperator);
+    if (op < 0 || op > 16) throw GuideError(kGuideUnknownOperator);
     const size_t n = arguments.size();
     const size_t want = static_cast<size_t>(kOperators[op].arguments);
-    if (op == GuideOpAddSub ? n < want : n != want) throw std::invalid_argument(kGuideWrongArgumentCount);
+    if (op == GuideOpAddSub ? n < want : n != want) throw GuideError(kGuideWrongArgumentCount);
 
     double v[3] = {0, 0, 0};
     for (size_t i = 0; i < n && i < 3; ++i)
@@ -326,7 +330,7 @@ std::unique_ptr<Guide> Guide::Create(int32_t guideKind, const CQelStringW& guide
 
 float Guide::Evaluate(GuideValueTable& table)
 {
-    if (state == GuideBeingEvaluated) throw std::invalid_argument(kGuideRecursion);
+    if (state == GuideBeingEvaluated) throw GuideError(kGuideRecursion);
     if (state == GuideEvaluated) return value;
     DepthGuard depth(table.m_depth);
     state = GuideBeingEvaluated;

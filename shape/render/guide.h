@@ -5,10 +5,11 @@
 // to the pointer.
 //
 // Lengths are EMU and angles 60000ths of a degree, all as floats. A division
-// by zero gives 0, and so does the square root of a negative number. Failures
-// throw std::invalid_argument with the formula messages below (wrong argument
-// count, unknown operator, recursion, guide reference without a table, a
-// result that is not a finite number); index errors throw std::out_of_range
+// by zero gives 0, and so does the square root of a negative number.
+// Evaluation failures throw GuideError (an invalid-argument error) with the
+// formula messages (wrong argument count, unknown operator, recursion, guide
+// reference without a table or outside it, a result that is not a finite
+// number); the table's own index errors throw std::out_of_range
 // ("GetAt", "SetAt").
 #pragma once
 

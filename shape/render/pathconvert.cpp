@@ -26,7 +26,7 @@ PathCommandPtr Share(std::unique_ptr<PathCommand> c)
 void TransformPoint(GuidePoint& p, const Matrix3& m, GuideValueTable* table)
 {
     p = GuidePoint::FromDocumentUnits(Matrix3::MapPoint(m, p.Evaluate(table)));
-    if (!std::isfinite(p.x.value) || !std::isfinite(p.y.value)) throw std::invalid_argument(kGuideNotFinite);
+    if (!std::isfinite(p.x.value) || !std::isfinite(p.y.value)) throw GuideError(kGuideNotFinite);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "foundation/memory/shareptr.h"
 #include "foundation/string/qelstring.h"
 #include "shape/core/points.h"
+#include "shape/render/guideerror.h"
 
 #include <cstdint>
 #include <memory>
@@ -85,7 +86,7 @@ public:
     bool operator<(const Variable& other) const;
 
     // The literal, or the named guide's value; a guide reference without a
-    // table throws std::invalid_argument.
+    // table throws GuideError.
     float Evaluate(GuideValueTable* table, int start) const;
     Guide* Resolve(GuideValueTable* table, int start) const;
 
@@ -267,7 +268,7 @@ public:
     // guide-named points literal, and each path's laid-out size (its width
     // and height) becomes the frame's absolute size. The guides are reset for
     // that size when it changed. Guide failures, and points that do not stay
-    // finite in the frame, throw (std::invalid_argument).
+    // finite in the frame, throw GuideError.
     void LayoutInFrame(GuideValueTable* guides, const OptRectF& frame, float rotation);
     // The same in each path's own coordinate space.
     void LayoutAtOwnSize(GuideValueTable* guides);

@@ -244,9 +244,35 @@ public:
     virtual int SetAlignment(int alignment) = 0;
 };
 
+// What the 3-D shape library renders from: the outline (reversed when
+// asked), the already painted face image and two optional further images,
+// a colour, and 24 values the library interprets (value[0] is value 1;
+// values 3, 6, 8, 13 and 15 go to it as integers, 19, 20, 23 and 24 cut
+// toward zero, 21 and 22 added to half the outline's size).
+struct Shape3DInput
+{
+    const PathImplBase* path = nullptr;
+    bool reverse = false;
+    float value[24] = {};
+    bool colorSwitch = false; // off: the colour goes to the library when value 7 is above 0
+    ResolvedColor color;
+    ImageImplBase* face = nullptr;
+    ImageImplBase* second = nullptr; // optional
+    ImageImplBase* third = nullptr;  // optional
+};
+
+class Image;
+
+// A 3-D rendering: its size and its image; 0, 0 and none on failure.
+struct Shape3DImage
+{
+    LONG width = 0;
+    LONG height = 0;
+    Memory::SharePtr<Image> image;
+};
+
 // The one factory of implementations. Every creating operation returns a new
-// object the caller owns, or null when it could not be made. The operations
-// of 3-D rasterisation are added with those objects.
+// object the caller owns, or null when it could not be made.
 class ImplFactory : Type::Uncopyable
 {
 public:
@@ -294,6 +320,11 @@ public:
                                                 const PointF& reference, bool flipX, bool flipY) = 0;
     virtual PenImplBase* CreatePenImpl(const BrushImplBase* brush, const LineParameters& line) = 0;
     virtual PenImplBase* CreatePenImpl(const ResolvedColor& color, const LineParameters& line) = 0;
+    // Pictures of GDI handles, which they take over: deleted with the
+    // picture, or at once when no picture can be made.
+    virtual ImageImplBase* CreateImageImplFromEmf(HENHMETAFILE emf) = 0;
+    virtual ImageImplBase* CreateImageImplFromWmf(HMETAFILE wmf) = 0;
+    virtual ImageImplBase* CreateImageImplFromBitmap(HBITMAP bitmap) = 0;
     virtual ImageImplBase* CreateBitmapImageImpl(const SizeI& size) = 0;
     virtual ImageImplBase* CreateImageImplFromData(const CQelStringW& path, const StreamDataPtr& bytes,
                                                    const SizeF& size) = 0;
@@ -311,6 +342,10 @@ public:
     virtual FontImplBase* CreateFontImpl(const WCHAR* family, float size, int style) = 0;
     virtual StringFormatImplBase* CreateStringFormatImpl(int alignment) = 0;
     virtual StringFormatImplBase* CreateStringFormatImpl() = 0;
+    // The size of the 3-D rendering the 3-D shape library would make (0 by
+    // 0 on failure), and the rendering itself.
+    virtual SizeI MeasureShape3D(const Shape3DInput& input) = 0;
+    virtual Shape3DImage RenderShape3D(const Shape3DInput& input) = 0;
 };
 
 } // namespace Qel::Shape::Render

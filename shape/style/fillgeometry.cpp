@@ -34,7 +34,7 @@ OptRectF FillBox(const PathList& paths, const Render::PenImplBase* pen, const Tr
         std::unique_ptr<Render::Path> path = BuildRenderPathFromList(*measured, kAllPaths, kAllPaths);
         if (!path || !path->GetImpl()) return {};
         return path->GetBounds(pen);
-    } catch (const std::exception&) {
+    } catch (const GuideError&) {
         // Paths whose guides cannot be evaluated give no box: nothing is drawn.
         return {};
     }
@@ -53,7 +53,7 @@ std::unique_ptr<PathList> BoundingRectPaths(const OptRectF& rect, const Transfor
         if (transformation)
             list->LayoutInFrame(nullptr, transformation->frame, transformation->rotation.Value());
         return list;
-    } catch (const std::exception&) {
+    } catch (const GuideError&) {
         return nullptr;
     }
 }

@@ -7,7 +7,7 @@
 #include "shape/style/imagebrush.h"
 #include "shape/style/theme.h"
 #include "tests/document/documenttesthelpers.h"
-#include "tests/shape/render/rendertesthelpers.h"
+#include "tests/shape/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -37,14 +37,14 @@ UniquePtr<Qel::Shape::Brush> PictureFill()
 {
     const Qel::Shape::Render::ImageSourcePtr source = Qel::Shape::Render::ImageSourceRegistry::Acquire(
         CQelStringW(u"document-test-picture.png"),
-        RenderTest::Bytes(RenderTest::EncodedPicture(8, 8, 0xFFFF8000)), true);
+        ShapeTest::Bytes(ShapeTest::EncodedPicture(8, 8, 0xFFFF8000)), true);
     return UniquePtr<Qel::Shape::Brush>::Adopt(Qel::Shape::ImageBrush::Create(
         source, Qel::Shape::Render::TileStyle(1), 0, 0, 1, 1, nullptr, Qel::Shape::Render::OffsetRect{}));
 }
 
 DWORD Pixel(const SlidePicture& picture, int x, int y)
 {
-    return picture.Get() ? RenderTest::PixelOf(picture->GetImpl(), x, y) & kRgbMask : 0xDEAD;
+    return picture.Get() ? ShapeTest::PixelOf(picture->GetImpl(), x, y) & kRgbMask : 0xDEAD;
 }
 
 // Writes the picture where QEL_DOCUMENT_PNG_DIR says, to look at it.

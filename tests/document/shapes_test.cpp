@@ -15,8 +15,7 @@
 #include "shape/render/surface.h"
 #include "shape/style/theme.h"
 #include "tests/document/documenttesthelpers.h"
-#include "tests/shape/form/drawtesthelpers.h"
-#include "tests/shape/render/rendertesthelpers.h"
+#include "tests/shape/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -292,17 +291,17 @@ TEST(SlideShapes, PlaceholderDrawingRequests)
     SharePtr<Form> form = Placeholder(kPhDate, 0, &frame, Solid(0x20, 0x80, 0xE0));
     CZorPlaceholder* date = AsPlaceholder(form.Get());
     {
-        DrawTest::Canvas canvas(96, 96);
+        ShapeTest::Canvas canvas(96, 96);
         date->Draw(*canvas.surface, Qel::Type::Flag(0, kDrawRequestNoHeaderFooter));
         EXPECT_EQ(canvas.Pixel(32, 32) >> 24, 0u); // left out
     }
     {
-        DrawTest::Canvas canvas(96, 96);
+        ShapeTest::Canvas canvas(96, 96);
         date->Draw(*canvas.surface, Qel::Type::Flag(0, 0));
         EXPECT_EQ(canvas.Pixel(32, 32), 0xFF2080E0u);
     }
     {
-        DrawTest::Canvas canvas(96, 96);
+        ShapeTest::Canvas canvas(96, 96);
         date->Draw(*canvas.surface, Qel::Type::Flag(0, kDrawRequestMarkDate));
         EXPECT_EQ(canvas.Pixel(32, 32), 0xFF000000u); // the header-footer preview mark
     }
@@ -312,7 +311,7 @@ TEST(SlideShapes, PlaceholderDrawingRequests)
     CZorPlaceholder* image = AsPlaceholder(imageForm.Get());
     EXPECT_NE(dynamic_cast<CZorSlideImage*>(image->GetLibraryForm()), nullptr);
     EXPECT_TRUE(image->IsLocked(Qel::Shape::LockNoTextEdit));
-    DrawTest::Canvas canvas(96, 96);
+    ShapeTest::Canvas canvas(96, 96);
     EXPECT_TRUE(image->HitTest(*canvas.surface, Qel::Shape::PointF{9525.0f * 32, 9525.0f * 32}, true));
 }
 
@@ -378,13 +377,13 @@ TEST(SlideShapes, SlideImageShowsItsSlide)
         RenderSlideToImage(Qel::Shape::SizeF{float(size.cx), float(size.cy)}, *notes, 0.5f, {});
     ASSERT_TRUE(page.Get());
     // The middle of the slide image shows the slide's green backdrop.
-    EXPECT_EQ(RenderTest::PixelOf(page->GetImpl(), 48 * 3, int(48 * 2.5f)) & kRgbMask, 0x30B050u);
-    EXPECT_EQ(RenderTest::PixelOf(page->GetImpl(), 10, 10) & kRgbMask, 0xFFFFFFu);
+    EXPECT_EQ(ShapeTest::PixelOf(page->GetImpl(), 48 * 3, int(48 * 2.5f)) & kRgbMask, 0x30B050u);
+    EXPECT_EQ(ShapeTest::PixelOf(page->GetImpl(), 10, 10) & kRgbMask, 0xFFFFFFu);
 
     // Without a picture the slide image draws its shape only.
     Qel::Shape::Shape plain(OptRectF{1, 0, 0, 9525.0f * 64, 9525.0f * 64}, 0.0f);
     CZorSlideImage empty(plain, {});
-    DrawTest::Canvas canvas(96, 96);
+    ShapeTest::Canvas canvas(96, 96);
     empty.Draw(*canvas.surface, Qel::Type::Flag(0, 0));
     EXPECT_EQ(canvas.Pixel(32, 32), 0xFF808080u);
     empty.SetLocked(Qel::Shape::LockNoTextEdit, false);

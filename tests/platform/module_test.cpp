@@ -78,3 +78,21 @@ TEST(Stream, MemoryStreamReadWriteSeekClone)
     IStream* bad = nullptr;
     EXPECT_EQ(CreateStreamOnHGlobal(reinterpret_cast<HGLOBAL>(1), TRUE, &bad), E_INVALIDARG);
 }
+
+namespace {
+
+void Export() {}
+
+} // namespace
+
+TEST(Module, ExportsAreFoundByName)
+{
+    HMODULE m = QelRegisterModule(u"exports.dll");
+    QelRegisterModuleProc(m, "Entry", &Export);
+    EXPECT_EQ(GetProcAddress(m, "Entry"), &Export);
+    EXPECT_EQ(GetProcAddress(m, "Other"), nullptr);
+    EXPECT_EQ(QelGetError(), ERROR_PROC_NOT_FOUND);
+    QelRegisterModuleProc(m, "Entry", nullptr);
+    EXPECT_EQ(GetProcAddress(m, "Entry"), nullptr);
+    EXPECT_EQ(GetProcAddress(nullptr, "Entry"), nullptr);
+}

@@ -222,6 +222,15 @@ int RunFaceIndexForChar(const CZorTextFont& font, FaceNameTable& table, WCHAR ch
                             key);
 }
 
+bool RunNeedsFallback(const CZorTextFont& font, FaceNameTable& table, WCHAR character,
+                      const FaceTableKey& key, CQelStringW& out)
+{
+    int own = 0, style = 0, merge = 0;
+    RunIndexes(font, own, style, merge);
+    return RunNeedsFallback(table, own, style, merge, character, font.GetLanguage(), font.GetAltLanguage(),
+                            key, out);
+}
+
 bool ReplaceFaceForChar(WCHAR character, CQelStringW& name)
 {
     const int slot = SlotOf(character);

@@ -44,6 +44,8 @@ void RunFaceNameForChar(CQelStringW& out, const CZorTextFont& font, FaceNameTabl
                         const FaceTableKey& key);
 int RunFaceIndexForChar(const CZorTextFont& font, FaceNameTable& table, WCHAR character,
                         const FaceTableKey& key);
+bool RunNeedsFallback(const CZorTextFont& font, FaceNameTable& table, WCHAR character,
+                      const FaceTableKey& key, CQelStringW& out);
 // Replaces the name by one whose face draws the character when it does not.
 bool ReplaceFaceForChar(WCHAR character, CQelStringW& name);
 // A related registered face that draws the character, or 0.

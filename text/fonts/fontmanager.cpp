@@ -2,6 +2,7 @@
 
 #include "platform/gdiplus/fontinfo.h"
 #include "platform/gdiplus/text.h"
+#include "text/fonts/glyphcoverage.h"
 #include "text/fonts/scriptclass.h"
 #include "text/fonts/textengine.h"
 #include "text/fonts/textstrings.h"
@@ -106,8 +107,8 @@ const std::vector<BYTE>& CZorTextFontManager::Coverage(const CQelStringW& face)
 {
     auto it = m_coverage.find(face);
     if (it == m_coverage.end()) {
-        std::vector<BYTE> bitmap(QEL_DR_COVERAGE_BYTES, 0);
-        QelDRGetFaceCoverageSimple(face, bitmap.data());
+        std::vector<BYTE> bitmap;
+        BuildCoverage(face, bitmap);
         it = m_coverage.emplace(face, std::move(bitmap)).first;
     }
     return it->second;

@@ -4,6 +4,7 @@
 #include "platform/base/convert.h"
 #include "text/fonts/fontmanager.h"
 #include "text/edit/textdrawer.h"
+#include "text/fonts/oldhangul.h"
 #include "text/layout/textformater.h"
 #include "text/model/textformats.h"
 
@@ -27,4 +28,5 @@ void ShutDownTextEngine()
     ReleaseTextFontManager();
     ReleaseTextFormater();
     ReleaseTextFormats();
+    ReleaseTextOldHangulChecker();
 }

@@ -131,6 +131,21 @@ PenImplBase* GdiplusImplFactory::CreatePenImpl(const ResolvedColor& color, const
     return make<PenImpl>(color, line);
 }
 
+ImageImplBase* GdiplusImplFactory::CreateImageImplFromEmf(HENHMETAFILE emf)
+{
+    return ImageImpl::FromEmf(emf);
+}
+
+ImageImplBase* GdiplusImplFactory::CreateImageImplFromWmf(HMETAFILE wmf)
+{
+    return ImageImpl::FromWmf(wmf);
+}
+
+ImageImplBase* GdiplusImplFactory::CreateImageImplFromBitmap(HBITMAP bitmap)
+{
+    return ImageImpl::FromBitmap(bitmap);
+}
+
 ImageImplBase* GdiplusImplFactory::CreateBitmapImageImpl(const SizeI& size)
 {
     return make<ImageImpl>(SizeI{std::max<LONG>(size.width, 1), std::max<LONG>(size.height, 1)});

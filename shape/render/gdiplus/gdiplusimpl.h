@@ -17,6 +17,10 @@
 
 #include <memory>
 
+namespace Qel::Shape::Render {
+struct Shape3DAdapter;
+} // namespace Qel::Shape::Render
+
 namespace Qel::Shape::Render::GdiplusImpl {
 
 // Matrix3 to a layer matrix (m11 = row 1 column 1, m12 = row 2 column 1,
@@ -58,6 +62,14 @@ public:
     // layer, other kinds through the picture loader (a temporary file when
     // only bytes are given). A failed step leaves an image without picture.
     static ImageImpl* FromData(const CQelStringW& path, const StreamDataPtr& bytes, const SizeF& size);
+    // Pictures of GDI handles, taken over: the enhanced metafile is kept
+    // (the picture deletes it), the Windows metafile is deleted with the
+    // picture, the bitmap is kept and deleted with the image. Null only
+    // when the image cannot be allocated; the handle is then deleted.
+    static ImageImpl* FromEmf(HENHMETAFILE emf);
+    static ImageImpl* FromWmf(HMETAFILE wmf);
+    static ImageImpl* FromBitmap(HBITMAP bitmap);
+    ~ImageImpl() override;
 
     SizeF GetResolution() const override;
     UINT GetWidth() const override;
@@ -75,10 +87,13 @@ public:
     Gdiplus::Image* GetImage() const { return m_image.Get(); }
     const Memory::SharePtr<Gdiplus::Image>& GetSharedImage() const { return m_image; }
     const StreamDataPtr& GetBytes() const { return m_bytes; }
+    HENHMETAFILE GetEnhMetaFile() const { return m_emf; }
 
 private:
     Memory::SharePtr<Gdiplus::Image> m_image;
     StreamDataPtr m_bytes;
+    HBITMAP m_bitmap = nullptr;   // owned, deleted with the image
+    HENHMETAFILE m_emf = nullptr; // the metafile's own, deleted by it
 };
 
 // A downcast that refuses objects of another implementation (bad_cast); null
@@ -442,6 +457,9 @@ public:
                                         bool flipX, bool flipY) override;
     PenImplBase* CreatePenImpl(const BrushImplBase* brush, const LineParameters& line) override;
     PenImplBase* CreatePenImpl(const ResolvedColor& color, const LineParameters& line) override;
+    ImageImplBase* CreateImageImplFromEmf(HENHMETAFILE emf) override;
+    ImageImplBase* CreateImageImplFromWmf(HMETAFILE wmf) override;
+    ImageImplBase* CreateImageImplFromBitmap(HBITMAP bitmap) override;
     ImageImplBase* CreateBitmapImageImpl(const SizeI& size) override;
     ImageImplBase* CreateImageImplFromData(const CQelStringW& path, const StreamDataPtr& bytes,
                                            const SizeF& size) override;
@@ -459,6 +477,12 @@ public:
     FontImplBase* CreateFontImpl(const WCHAR* family, float size, int style) override;
     StringFormatImplBase* CreateStringFormatImpl(int alignment) override;
     StringFormatImplBase* CreateStringFormatImpl() override;
+    SizeI MeasureShape3D(const Shape3DInput& input) override;
+    Shape3DImage RenderShape3D(const Shape3DInput& input) override;
 };
+
+// The 3-D rasterisation through a given adapter of the 3-D shape library:
+// the size only, or (render) the rendering too.
+Shape3DImage RasteriseShape3D(const Render::Shape3DAdapter& adapter, const Shape3DInput& input, bool render);
 
 } // namespace Qel::Shape::Render::GdiplusImpl

@@ -3,6 +3,7 @@
 #include "platform/base/convert.h"
 #include "platform/base/paths.h"
 #include "platform/base/tempfile.h"
+#include "platform/gdiplus/metafile.h"
 #include "shape/core/imagefilekind.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
 
@@ -162,6 +163,53 @@ ImageImpl* ImageImpl::FromData(const CQelStringW& path, const StreamDataPtr& giv
         result->m_image = share(std::move(image));
         result->m_bytes = bytes;
     }
+    return result;
+}
+
+ImageImpl::~ImageImpl()
+{
+    m_image = Memory::SharePtr<Gdiplus::Image>();
+    if (m_bitmap) DeleteObject(m_bitmap);
+}
+
+ImageImpl* ImageImpl::FromEmf(HENHMETAFILE emf)
+{
+    auto* result = new (std::nothrow) ImageImpl();
+    if (!result) {
+        DeleteEnhMetaFile(emf);
+        return nullptr;
+    }
+    // The picture owns the handle whether or not it holds a picture.
+    auto metafile = std::make_unique<Gdiplus::Metafile>(emf, TRUE);
+    if (metafile->GetLastStatus() == Gdiplus::Status::Ok) {
+        result->m_image = share(std::move(metafile));
+        result->m_emf = emf;
+    }
+    return result;
+}
+
+ImageImpl* ImageImpl::FromWmf(HMETAFILE wmf)
+{
+    auto* result = new (std::nothrow) ImageImpl();
+    if (!result) {
+        DeleteMetaFile(wmf);
+        return nullptr;
+    }
+    auto metafile = std::make_unique<Gdiplus::Metafile>(wmf, nullptr, TRUE);
+    if (metafile->GetLastStatus() == Gdiplus::Status::Ok) result->m_image = share(std::move(metafile));
+    return result;
+}
+
+ImageImpl* ImageImpl::FromBitmap(HBITMAP bitmap)
+{
+    auto* result = new (std::nothrow) ImageImpl();
+    if (!result) {
+        DeleteObject(bitmap);
+        return nullptr;
+    }
+    result->m_bitmap = bitmap;
+    std::unique_ptr<Gdiplus::Image> image(Gdiplus::Bitmap::FromHBITMAP(bitmap));
+    if (image) result->m_image = share(std::move(image));
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/gdiplus/pen.h"
 #include "platform/gdiplus/text.h"
 #include "platform/win/dc.h"
+#include "tests/platform/gdiplus/testsupport.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -21,31 +22,11 @@
 
 using namespace Qel::Gdiplus;
 
+using GdiplusTest::Canvas;
+
 namespace {
 
 constexpr ARGB kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
-
-struct Canvas
-{
-    Bitmap bitmap;
-    std::unique_ptr<Graphics> g;
-    Canvas(int w, int h) : bitmap(w, h), g(Graphics::FromImage(&bitmap)) {}
-    ARGB at(int x, int y)
-    {
-        g->Flush();
-        ARGB c = 0;
-        bitmap.GetPixel(x, y, &c);
-        return c;
-    }
-    int count(ARGB colour, int w, int h)
-    {
-        int n = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                n += at(x, y) == colour;
-        return n;
-    }
-};
 
 } // namespace
 

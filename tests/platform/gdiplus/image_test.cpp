@@ -3,6 +3,7 @@
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/image.h"
 #include "platform/gdiplus/startup.h"
+#include "tests/platform/gdiplus/testsupport.h"
 
 #include <cstdio> // jpeglib.h needs FILE
 #include <gif_lib.h>
@@ -54,14 +55,6 @@ std::unique_ptr<Bitmap> card()
     for (int i = 0; i < 12; ++i)
         b->SetPixel(i % 4, i / 4, colours[i]);
     return b;
-}
-
-int channelDiff(ARGB a, ARGB b)
-{
-    int d = 0;
-    for (int s = 0; s < 32; s += 8)
-        d = std::max(d, std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)));
-    return d;
 }
 
 void put16(std::vector<BYTE>& v, unsigned x)
@@ -132,7 +125,8 @@ TEST(ImageCodecs, EveryEncoderRoundTripsTheCard)
         for (int i = 0; i < 12 && c.tolerance >= 0; ++i) {
             const ARGB want = pixel(*src, i % 4, i / 4);
             if (!c.alpha && (want >> 24) != 0xFF) continue;
-            EXPECT_LE(channelDiff(pixel(*back, i % 4, i / 4), want), c.tolerance) << "pixel " << i;
+            EXPECT_LE(GdiplusTest::ChannelDiff(pixel(*back, i % 4, i / 4), want), c.tolerance)
+                << "pixel " << i;
         }
         if (std::u16string(c.mime) != u"image/gif") {
             EXPECT_NEAR(back->GetHorizontalResolution(), 150, 0.05);
@@ -157,7 +151,7 @@ TEST(ImageCodecs, JpegKeepsFlatColours)
     auto back = decode(bytes);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->GetRawFormat(), ImageFormatJPEG);
-    EXPECT_LE(channelDiff(pixel(*back, 8, 8), 0xFF336699), 3);
+    EXPECT_LE(GdiplusTest::ChannelDiff(pixel(*back, 8, 8), 0xFF336699), 3);
 }
 
 TEST(ImageCodecs, CmykJpegIsConverted)
@@ -195,7 +189,7 @@ TEST(ImageCodecs, CmykJpegIsConverted)
     std::free(buffer);
     auto image = decode(bytes);
     ASSERT_TRUE(image);
-    EXPECT_LE(channelDiff(pixel(*image, 4, 4), 0xFFFF0000), 3);
+    EXPECT_LE(GdiplusTest::ChannelDiff(pixel(*image, 4, 4), 0xFFFF0000), 3);
 }
 
 TEST(ImageCodecs, SaveToFileReplacesTheTarget)
@@ -532,8 +526,8 @@ TEST(ImageCodecs, TiffColoursAboveTheirAlphaAreCut)
     g->Clear(0xFF000000);
     ASSERT_EQ(g->DrawImage(image.get(), RectF{0, 0, 2, 1}), Status::Ok);
     g.reset();
-    EXPECT_LE(channelDiff(pixel(target, 0, 0), 0xFF800080u), 1);
-    EXPECT_LE(channelDiff(pixel(target, 1, 0), 0xFF402000u), 1);
+    EXPECT_LE(GdiplusTest::ChannelDiff(pixel(target, 0, 0), 0xFF800080u), 1);
+    EXPECT_LE(GdiplusTest::ChannelDiff(pixel(target, 1, 0), 0xFF402000u), 1);
 }
 
 TEST(ImageCodecs, SvgIsAVectorPictureDrawnAtAnySize)
@@ -570,12 +564,13 @@ TEST(Bitmap, LockBitsHandsOutStraightAlpha)
     EXPECT_EQ(data.Width, 2u);
     EXPECT_EQ(b.LockBits(nullptr, ImageLockModeRead, PixelFormat32bppARGB, &data), Status::WrongState);
     auto* px = static_cast<uint32_t*>(data.Scan0);
-    EXPECT_LE(channelDiff(px[0], 0x80FF4020), 1); // premultiplied storage rounds by at most one step
-    px[1] = 0x400000FF;                           // a quarter-opaque blue
+    EXPECT_LE(GdiplusTest::ChannelDiff(px[0], 0x80FF4020),
+              1);       // premultiplied storage rounds by at most one step
+    px[1] = 0x400000FF; // a quarter-opaque blue
     ASSERT_EQ(b.UnlockBits(&data), Status::Ok);
     ARGB c;
     b.GetPixel(2, 1, &c);
-    EXPECT_LE(channelDiff(c, 0x400000FF), 2);
+    EXPECT_LE(GdiplusTest::ChannelDiff(c, 0x400000FF), 2);
 
     // The premultiplied view gives the stored values.
     ASSERT_EQ(b.LockBits(nullptr, ImageLockModeRead, PixelFormat32bppPARGB, &data), Status::Ok);

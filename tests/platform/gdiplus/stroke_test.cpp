@@ -5,6 +5,7 @@
 #include "platform/gdiplus/linecap.h"
 #include "platform/gdiplus/path.h"
 #include "platform/gdiplus/pen.h"
+#include "tests/platform/gdiplus/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,38 +14,19 @@
 
 using namespace Qel::Gdiplus;
 
+using GdiplusTest::Canvas;
+using GdiplusTest::Near;
+
 namespace {
 
 constexpr ARGB kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kGreen = 0xFF00FF00, kWhite = 0xFFFFFFFF,
                kBlack = 0xFF000000;
 
-struct Canvas
-{
-    Bitmap bitmap;
-    std::unique_ptr<Graphics> g;
-    Canvas(int w, int h) : bitmap(w, h), g(Graphics::FromImage(&bitmap)) { g->Clear(kWhite); }
-    ARGB at(int x, int y)
-    {
-        g->Flush();
-        ARGB c = 0;
-        bitmap.GetPixel(x, y, &c);
-        return c;
-    }
-};
-
-// Colours within a small distance per channel (antialiasing, interpolation).
-bool near(ARGB a, ARGB b, int tol = 8)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tol) return false;
-    return true;
-}
-
 } // namespace
 
 TEST(Strokes, DashesCompoundLinesAndInsetAlignment)
 {
-    Canvas c(80, 60);
+    Canvas c(80, 60, kWhite);
     Pen dashed(kRed, 2);
     dashed.SetDashStyle(DashStyle::Dash); // 6 on, 2 off
     c.g->DrawLine(&dashed, 0.0f, 5.0f, 40.0f, 5.0f);
@@ -56,7 +38,7 @@ TEST(Strokes, DashesCompoundLinesAndInsetAlignment)
     // Round dots keep their gaps; flat line caps with round dash caps go
     // through the layer's stroker, round ones through cairo: same dots.
     for (LineCap cap : {LineCap::Flat, LineCap::Round}) {
-        Canvas d(40, 10);
+        Canvas d(40, 10, kWhite);
         Pen dots(kBlue, 4);
         const float dot[] = {1, 1};
         dots.SetDashPattern(dot, 2);
@@ -83,7 +65,7 @@ TEST(Strokes, DashesCompoundLinesAndInsetAlignment)
     EXPECT_EQ(c.at(16, 16), kRed);   // mitred outer corner
 
     // Inset: a closed figure's line lies inside it.
-    Canvas i(40, 40);
+    Canvas i(40, 40, kWhite);
     Pen inset(kBlue, 4);
     inset.SetAlignment(PenAlignment::Inset);
     i.g->DrawRectangle(&inset, RectF{10, 10, 20, 20});
@@ -93,7 +75,7 @@ TEST(Strokes, DashesCompoundLinesAndInsetAlignment)
     EXPECT_EQ(i.at(14, 20), kWhite);
 
     // A compound pen thinner than a pixel still draws one (as one line).
-    Canvas t(20, 10);
+    Canvas t(20, 10, kWhite);
     Pen thin(kBlack, 0.1f);
     thin.SetCompoundArray(bands, 4);
     t.g->DrawLine(&thin, 0.0f, 5.5f, 20.0f, 5.5f);
@@ -102,7 +84,7 @@ TEST(Strokes, DashesCompoundLinesAndInsetAlignment)
 
 TEST(Strokes, CapsDifferPerEndAndArrowheadsShortenTheLine)
 {
-    Canvas c(80, 40);
+    Canvas c(80, 40, kWhite);
     Pen pen(kRed, 6);
     pen.SetLineCap(LineCap::Flat, LineCap::Triangle, DashCap::Flat);
     c.g->DrawLine(&pen, 10.0f, 10.0f, 50.0f, 10.0f);
@@ -126,7 +108,7 @@ TEST(Strokes, CapsDifferPerEndAndArrowheadsShortenTheLine)
     EXPECT_EQ(c.at(30, 32), kWhite);
 
     // An open arrow drawn as strokes and a diamond centred on the start.
-    Canvas o(80, 40);
+    Canvas o(80, 40, kWhite);
     Pen open(kBlack, 2);
     GraphicsPath strokes;
     const PointF v[] = {{-3, -6}, {0, -0.5f}, {3, -6}};
@@ -148,7 +130,7 @@ TEST(Strokes, CapsDifferPerEndAndArrowheadsShortenTheLine)
     EXPECT_EQ(o.at(50, 17), kWhite); // inside the open arrow
 
     // Closed figures get no caps.
-    Canvas r(40, 40);
+    Canvas r(40, 40, kWhite);
     r.g->DrawRectangle(&arrow, RectF{10, 10, 20, 20});
     EXPECT_EQ(r.at(30, 10), kBlue);
     EXPECT_EQ(r.at(33, 10), kWhite);
@@ -156,13 +138,13 @@ TEST(Strokes, CapsDifferPerEndAndArrowheadsShortenTheLine)
 
 TEST(Brushes, LinearGradientsBlendAndWrap)
 {
-    Canvas c(200, 30);
+    Canvas c(200, 30, kWhite);
     LinearGradientBrush lin(PointF{0, 0}, PointF{100, 0}, kRed, kBlue);
     c.g->FillRectangle(&lin, RectF{0, 0, 200, 10});
-    EXPECT_TRUE(near(c.at(0, 5), kRed, 4));
-    EXPECT_TRUE(near(c.at(99, 5), kBlue, 4));
-    EXPECT_TRUE(near(c.at(50, 5), 0xFF7F0080, 4));
-    EXPECT_TRUE(near(c.at(100, 5), kRed, 4)); // tiles
+    EXPECT_TRUE(Near(c.at(0, 5), kRed, 4));
+    EXPECT_TRUE(Near(c.at(99, 5), kBlue, 4));
+    EXPECT_TRUE(Near(c.at(50, 5), 0xFF7F0080, 4));
+    EXPECT_TRUE(Near(c.at(100, 5), kRed, 4)); // tiles
 
     // A preset blend with two stops at one position: a hard edge.
     const ARGB colors[] = {kRed, kRed, kGreen, kGreen};
@@ -187,7 +169,7 @@ TEST(Brushes, LinearGradientsBlendAndWrap)
     // Coinciding points paint the first colour.
     LinearGradientBrush point(PointF{5, 5}, PointF{5, 5}, kGreen, kBlue);
     EXPECT_EQ(point.GetLastStatus(), Status::InvalidArgument);
-    Canvas p(10, 10);
+    Canvas p(10, 10, kWhite);
     EXPECT_EQ(p.g->FillRectangle(&point, RectF{0, 0, 10, 10}), Status::Ok);
     EXPECT_EQ(p.at(5, 5), kGreen);
 }
@@ -195,7 +177,7 @@ TEST(Brushes, LinearGradientsBlendAndWrap)
 TEST(Brushes, PathGradientsRunFromTheBoundaryToTheCentre)
 {
     // A rectangle boundary: a mesh pattern.
-    Canvas c(100, 100);
+    Canvas c(100, 100, kWhite);
     GraphicsPath rect;
     rect.AddRectangle(RectF{0, 0, 100, 100});
     PathGradientBrush pg(&rect);
@@ -207,10 +189,10 @@ TEST(Brushes, PathGradientsRunFromTheBoundaryToTheCentre)
     INT one = 1;
     pg.SetSurroundColors(&blue, &one);
     c.g->FillRectangle(&pg, RectF{0, 0, 100, 100});
-    EXPECT_TRUE(near(c.at(50, 50), kRed, 12));
-    EXPECT_TRUE(near(c.at(1, 50), kBlue, 12));
-    EXPECT_TRUE(near(c.at(25, 50), 0xFF7F0080, 12));
-    EXPECT_TRUE(near(c.at(75, 75), 0xFF7F0080, 12)); // along the diagonal ray too
+    EXPECT_TRUE(Near(c.at(50, 50), kRed, 12));
+    EXPECT_TRUE(Near(c.at(1, 50), kBlue, 12));
+    EXPECT_TRUE(Near(c.at(25, 50), 0xFF7F0080, 12));
+    EXPECT_TRUE(Near(c.at(75, 75), 0xFF7F0080, 12)); // along the diagonal ray too
 
     // Focus scales: the middle half is the centre colour; a preset blend
     // counts from the boundary.
@@ -219,29 +201,29 @@ TEST(Brushes, PathGradientsRunFromTheBoundaryToTheCentre)
     pg.SetInterpolationColors(colors, positions, 2);
     pg.SetFocusScales(0.5f, 0.5f);
     c.g->FillRectangle(&pg, RectF{0, 0, 100, 100});
-    EXPECT_TRUE(near(c.at(30, 50), kRed, 12));
-    EXPECT_TRUE(near(c.at(12, 50), 0xFF7F7F00, 12));
-    EXPECT_TRUE(near(c.at(0, 50), kGreen, 20));
+    EXPECT_TRUE(Near(c.at(30, 50), kRed, 12));
+    EXPECT_TRUE(Near(c.at(12, 50), 0xFF7F7F00, 12));
+    EXPECT_TRUE(Near(c.at(0, 50), kGreen, 20));
 
     // A circle: a radial pattern, with the centre point moved off centre.
-    Canvas e(100, 100);
+    Canvas e(100, 100, kWhite);
     GraphicsPath circle;
     circle.AddEllipse(RectF{0, 0, 100, 100});
     PathGradientBrush radial(&circle);
     radial.SetInterpolationColors(colors, positions, 2);
     e.g->FillRectangle(&radial, RectF{0, 0, 100, 100});
-    EXPECT_TRUE(near(e.at(50, 50), kRed, 12));
-    EXPECT_TRUE(near(e.at(75, 50), 0xFF7F7F00, 12));
-    EXPECT_TRUE(near(e.at(50, 1), kGreen, 20));
+    EXPECT_TRUE(Near(e.at(50, 50), kRed, 12));
+    EXPECT_TRUE(Near(e.at(75, 50), 0xFF7F7F00, 12));
+    EXPECT_TRUE(Near(e.at(50, 1), kGreen, 20));
     EXPECT_EQ(e.at(2, 2), kWhite); // nothing outside the boundary
     radial.SetCenterPoint(PointF{25, 50});
     e.g->FillRectangle(&radial, RectF{0, 0, 100, 100});
-    EXPECT_TRUE(near(e.at(25, 50), kRed, 12));
-    EXPECT_TRUE(near(e.at(13, 50), 0xFF7F7F00, 16)); // half way to the left edge
-    EXPECT_TRUE(near(e.at(62, 50), 0xFF7F7F00, 16)); // half way to the right edge
+    EXPECT_TRUE(Near(e.at(25, 50), kRed, 12));
+    EXPECT_TRUE(Near(e.at(13, 50), 0xFF7F7F00, 16)); // half way to the left edge
+    EXPECT_TRUE(Near(e.at(62, 50), 0xFF7F7F00, 16)); // half way to the right edge
 
     // One surround colour per point of a polygon.
-    Canvas t(100, 100);
+    Canvas t(100, 100, kWhite);
     const PointF tri[] = {{0, 0}, {100, 0}, {0, 100}};
     PathGradientBrush corners(tri, 3);
     const ARGB each[] = {kRed, kGreen, kBlue};
@@ -250,15 +232,15 @@ TEST(Brushes, PathGradientsRunFromTheBoundaryToTheCentre)
     INT four = 4;
     EXPECT_EQ(corners.SetSurroundColors(each, &four), Status::InvalidArgument);
     t.g->FillRectangle(&corners, RectF{0, 0, 100, 100});
-    EXPECT_TRUE(near(t.at(1, 1), kRed, 30));
-    EXPECT_TRUE(near(t.at(96, 1), kGreen, 30));
-    EXPECT_TRUE(near(t.at(1, 96), kBlue, 30));
+    EXPECT_TRUE(Near(t.at(1, 1), kRed, 30));
+    EXPECT_TRUE(Near(t.at(96, 1), kGreen, 30));
+    EXPECT_TRUE(Near(t.at(1, 96), kBlue, 30));
     EXPECT_EQ(t.at(90, 90), kWhite);
 }
 
 TEST(Brushes, HatchesAreDeviceTilesOfTwoColours)
 {
-    Canvas c(16, 16);
+    Canvas c(16, 16, kWhite);
     HatchBrush horizontal(HatchStyle::Horizontal, kRed, kWhite);
     c.g->TranslateTransform(3, 3); // the tile stays on the device grid
     c.g->FillRectangle(&horizontal, RectF{-3, -3, 16, 16});
@@ -291,7 +273,7 @@ TEST(Brushes, HatchesAreDeviceTilesOfTwoColours)
 
     HatchBrush bad(HatchStyle(99), kRed, kBlue);
     EXPECT_EQ(bad.GetLastStatus(), Status::InvalidArgument);
-    Canvas b(8, 8);
+    Canvas b(8, 8, kWhite);
     b.g->FillRectangle(&bad, RectF{0, 0, 8, 8});
     EXPECT_EQ(b.at(4, 4), kWhite);
 }

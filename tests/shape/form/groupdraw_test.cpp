@@ -5,18 +5,18 @@
 #include "shape/form/group.h"
 #include "shape/style/glow.h"
 #include "shape/style/shadow.h"
-#include "tests/shape/form/drawtesthelpers.h"
 #include "tests/shape/form/formtesthelpers.h"
 #include "tests/shape/style/themetesthelpers.h"
+#include "tests/shape/testsupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace Qel::Shape;
 using namespace FormTest;
-using DrawTest::Canvas;
 using Qel::Memory::SharePtr;
 using Qel::Memory::UniquePtr;
 using Qel::Type::Flag;
+using ShapeTest::Canvas;
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "../render/rendertesthelpers.h"
 #include "platform/base/convert.h"
 #include "platform/base/tempfile.h"
 #include "shape/core/picturesize.h"
 #include "shape/form/formbag.h"
 #include "shape/form/handlersupport.h"
+#include "tests/shape/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +99,7 @@ TEST(HandlerSupport, PicturesAreLimitedBeforeTheyAreDecoded)
     EXPECT_TRUE(r.source.IsEmpty());
     EXPECT_EQ(LoadPictureSource(file(folder, "broken.png", pngHeader(100, 100)), false).status, 1);
 
-    const CQelStringW small = file(folder, "small.png", RenderTest::EncodedPicture(4, 3, 0xFF00FF00));
+    const CQelStringW small = file(folder, "small.png", ShapeTest::EncodedPicture(4, 3, 0xFF00FF00));
     r = LoadPictureSource(small, true);
     ASSERT_EQ(r.status, 0);
     ASSERT_FALSE(r.source.IsEmpty());

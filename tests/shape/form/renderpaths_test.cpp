@@ -6,12 +6,12 @@
 #include "shape/render/renderbrush.h"
 #include "shape/style/solidbrush.h"
 #include "shape/style/transformation.h"
-#include "tests/shape/form/drawtesthelpers.h"
+#include "tests/shape/testsupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace Qel::Shape;
-using DrawTest::Canvas;
+using ShapeTest::Canvas;
 
 namespace {
 

@@ -247,6 +247,19 @@ TEST(Shape, ConnectionSitesOnThePage)
     // Mirrored horizontally: the direction turns around.
     s->SetTransform(Transformation(0, OptRectF{1, 300, 100, -200, 100}, 0));
     EXPECT_NEAR(ConnectionSiteWorldAngle(*s, 0), 180, 1e-4);
+
+    // A site whose guide fails (it refers to itself) is taken as the centre,
+    // without direction.
+    auto guides = Qel::Memory::SharePtr<GuideValueTable>::Adopt(std::make_unique<GuideValueTable>());
+    guides->Append(Qel::Memory::SharePtr<Guide>::Adopt(
+        Guide::Create(GuideKindFormula, CQelStringW(u"bad"), CQelStringW(u"+- bad 1 0"))));
+    s->GetShapeProperties().geometry.guideValues = guides;
+    sites->sites.push_back(Qel::Memory::SharePtr<ConnectionSite>::Adopt(
+        ConnectionSite::Create(GuidePoint::FromNames(CQelStringW(u"bad"), CQelStringW(u"vc")), Variable(0))));
+    s->SetTransform(Transformation(0, OptRectF{1, 100, 100, 200, 100}, 0));
+    const PointF failed = ConnectionSiteWorldPosition(*s, 1, GetWorldTransform(*s));
+    EXPECT_NEAR(failed.x, 200, 0.01);
+    EXPECT_NEAR(failed.y, 150, 0.01);
 }
 
 TEST(Shape, ContentsAlphaFromTheFixedAlphaEffect)

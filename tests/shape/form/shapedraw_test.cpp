@@ -16,9 +16,9 @@
 #include "shape/style/shadow.h"
 #include "shape/style/solidbrush.h"
 #include "shape/style/theme.h"
-#include "tests/shape/form/drawtesthelpers.h"
 #include "tests/shape/form/formtesthelpers.h"
 #include "tests/shape/style/themetesthelpers.h"
+#include "tests/shape/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -26,54 +26,26 @@
 #include <stdexcept>
 
 using namespace Qel::Shape;
-using DrawTest::Canvas;
+using FormTest::EffectList;
+using FormTest::Frame;
+using FormTest::kPx;
+using FormTest::Line;
+using FormTest::ShareEffect;
+using FormTest::Solid;
 using Qel::Memory::SharePtr;
 using Qel::Memory::UniquePtr;
 using Qel::Type::Flag;
+using ShapeTest::Canvas;
 
 namespace {
 
 class ShapeDrawTest : public Testing::EngineTest
 {};
 
-constexpr float kPx = 914400.0f / 96.0f; // document units per 96-dpi pixel
-
-OptRectF Frame(float x, float y, float w, float h)
-{
-    return OptRectF{1, x * kPx, y * kPx, w * kPx, h * kPx};
-}
-
-UniquePtr<Brush> Solid(BYTE r, BYTE g, BYTE b)
-{
-    return UniquePtr<Brush>::Adopt(SolidBrush::Create(Color::FromRgb(r, g, b)));
-}
-
-UniquePtr<Pen> Line(BYTE r, BYTE g, BYTE b, float widthPx)
-{
-    return UniquePtr<Pen>::Adopt(
-        Pen::Create(Color::FromRgb(r, g, b), widthPx * kPx, Render::CompoundSingle, Render::DashSolid,
-                    Render::CapFlat, Render::JoinMiter, Render::ArrowNone, Render::ArrowSizeMediumMedium,
-                    Render::ArrowNone, Render::ArrowSizeMediumMedium, Render::PenAlignCenter));
-}
-
-template <class T>
-SharePtr<Effect> Share(std::unique_ptr<T> effect)
-{
-    return SharePtr<Effect>::Adopt(std::unique_ptr<Effect>(std::move(effect)));
-}
-
-UniquePtr<Effects> List(std::initializer_list<SharePtr<Effect>> effects)
-{
-    std::unique_ptr<Effects> list = Effects::Create();
-    for (const auto& e : effects)
-        list->Set(e);
-    return UniquePtr<Effects>::Adopt(std::move(list));
-}
-
 UniquePtr<Effects> Shadow()
 {
-    return List(
-        {Share(OuterShadow::Create(Color(0, 0, 0, 0.5f), 4 * kPx, Qel::Util::Degree(45), 6 * kPx, false))});
+    return EffectList({ShareEffect(
+        OuterShadow::Create(Color(0, 0, 0, 0.5f), 4 * kPx, Qel::Util::Degree(45), 6 * kPx, false))});
 }
 
 std::unique_ptr<Shape> MakeShape(const OptRectF& frame, const UniquePtr<Brush>& fill,
@@ -303,22 +275,32 @@ TEST_F(ShapeDrawTest, EffectsGoThroughTheCachedPipeline)
 
 TEST_F(ShapeDrawTest, LargeShapesGetAReducedBaseImage)
 {
-    // 5000 x 3000 device pixels with a shadow: a base image of at most 3780 a side.
-    auto shape = MakeShape(Frame(0, 0, 5000, 3000), Solid(0, 0, 255), {}, Shadow());
-    Canvas c(100, 100);
-    shape->Draw(*c.surface, Flags(0));
-    const Render::CachedRenderImagePtr base = shape->GetRenderCache().GetBaseImage();
-    ASSERT_TRUE(base.Get() && base->HasImage());
-    EXPECT_EQ(base->image->GetImpl()->GetWidth(), 3780u);
-    EXPECT_NEAR(double(base->image->GetImpl()->GetHeight()), 2268, 2);
-    EXPECT_EQ(c.Pixel(50, 50), 0xFF0000FFu); // scaled back up into the page
+    // A shape with effects wider than 3780 device pixels is rendered into a
+    // base image reduced to 3780 a side, its aspect kept. Thin shapes keep the
+    // images small; the widths are those whose float scale used to round the
+    // image one pixel past the limit.
+    struct Case
+    {
+        float width, height;
+    } cases[] = {{5000, 30}, {4000, 10}, {6000, 10}};
+    for (const Case& k : cases) {
+        auto shape = MakeShape(Frame(0, 0, k.width, k.height), Solid(0, 0, 255), {}, Shadow());
+        Canvas c(100, 40);
+        shape->Draw(*c.surface, Flags(0));
+        const Render::CachedRenderImagePtr base = shape->GetRenderCache().GetBaseImage();
+        ASSERT_TRUE(base.Get() && base->HasImage()) << k.width;
+        EXPECT_EQ(base->image->GetImpl()->GetWidth(), 3780u) << k.width;
+        EXPECT_NEAR(double(base->image->GetImpl()->GetHeight()), std::ceil(k.height * 3778 / k.width) + 2, 1)
+            << k.width;
+        EXPECT_EQ(c.Pixel(50, 5), 0xFF0000FFu) << k.width; // scaled back up into the page
+    }
 
     // The same shape without effects is drawn directly.
-    auto plain = MakeShape(Frame(0, 0, 5000, 3000), Solid(0, 0, 255), {});
-    Canvas d(100, 100);
+    auto plain = MakeShape(Frame(0, 0, 5000, 30), Solid(0, 0, 255), {});
+    Canvas d(100, 40);
     plain->Draw(*d.surface, Flags(0));
     EXPECT_TRUE(plain->GetRenderCache().GetBaseImage().IsEmpty());
-    EXPECT_EQ(d.Pixel(50, 50), 0xFF0000FFu);
+    EXPECT_EQ(d.Pixel(50, 5), 0xFF0000FFu);
 }
 
 TEST_F(ShapeDrawTest, ThemeStylesFillAndOutlineShapesWithoutValues)
@@ -331,9 +313,9 @@ TEST_F(ShapeDrawTest, ThemeStylesFillAndOutlineShapesWithoutValues)
                Color::FromScheme(Color::kPhClr), 2 * kPx, Render::CompoundSingle, Render::DashSolid,
                Render::CapFlat, Render::JoinMiter, Render::ArrowNone, Render::ArrowSizeMediumMedium,
                Render::ArrowNone, Render::ArrowSizeMediumMedium, Render::PenAlignCenter)));
-    scheme->SetEffectStyle(1,
-                           UniquePtr<EffectStyle>::Adopt(EffectStyle::Create(
-                               {}, {}, List({Share(Glow::Create(Color::FromScheme(Color::kPhClr), kPx))}))));
+    scheme->SetEffectStyle(
+        1, UniquePtr<EffectStyle>::Adopt(EffectStyle::Create(
+               {}, {}, EffectList({ShareEffect(Glow::Create(Color::FromScheme(Color::kPhClr), kPx))}))));
     theme->SetFormatScheme(std::move(scheme));
     const Color teal = Color::FromRgb(0, 128, 128);
     const UniquePtr<Style> style = UniquePtr<Style>::Adopt(Style::Create(
@@ -443,8 +425,8 @@ TEST_F(ShapeDrawTest, AdjustHandlesOnThePage)
 TEST_F(ShapeDrawTest, ShadowGlowAndSoftEdgeLayersPaint)
 {
     // A hard shadow 6 pixels to the right, half-transparent black.
-    const UniquePtr<Effects> shadow =
-        List({Share(OuterShadow::Create(Color(0, 0, 0, 0.5f), 0, Qel::Util::Degree(0), 6 * kPx, false))});
+    const UniquePtr<Effects> shadow = EffectList(
+        {ShareEffect(OuterShadow::Create(Color(0, 0, 0, 0.5f), 0, Qel::Util::Degree(0), 6 * kPx, false))});
     auto shaded = MakeShape(Frame(10, 10, 30, 20), Solid(255, 0, 0), {}, shadow);
     {
         Canvas c(60, 40);
@@ -467,7 +449,7 @@ TEST_F(ShapeDrawTest, ShadowGlowAndSoftEdgeLayersPaint)
 
     // A glow shows around the form, under it.
     auto glowing = MakeShape(Frame(10, 10, 30, 20), Solid(255, 0, 0), {},
-                             List({Share(Glow::Create(Color::FromRgb(0, 255, 0), 5 * kPx))}));
+                             EffectList({ShareEffect(Glow::Create(Color::FromRgb(0, 255, 0), 5 * kPx))}));
     Canvas g(60, 40);
     glowing->Draw(*g.surface, Flags(0));
     EXPECT_EQ(g.Pixel(25, 20), 0xFFFF0000u);
@@ -477,7 +459,8 @@ TEST_F(ShapeDrawTest, ShadowGlowAndSoftEdgeLayersPaint)
     // A soft edge fades the form's border.
     std::unique_ptr<SoftEdge> soft = SoftEdge::Create();
     soft->SetRadius(6 * kPx);
-    auto softened = MakeShape(Frame(10, 10, 40, 30), Solid(255, 0, 0), {}, List({Share(std::move(soft))}));
+    auto softened =
+        MakeShape(Frame(10, 10, 40, 30), Solid(255, 0, 0), {}, EffectList({ShareEffect(std::move(soft))}));
     Canvas s(60, 50);
     softened->Draw(*s.surface, Flags(0));
     EXPECT_EQ(s.Pixel(30, 25), 0xFFFF0000u);

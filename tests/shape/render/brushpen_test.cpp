@@ -1,12 +1,12 @@
 // Render paths, pens, gradient, hatch and image brushes and pixel buffers of
 // the GDI+ implementation, checked by their values and by probing pixels.
 #include "foundation/string/qelstring.h"
-#include "rendertesthelpers.h"
 #include "shape/core/hatchstyle.h"
 #include "shape/core/penstyles.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
 #include "shape/render/renderbrush.h"
 #include "shape/render/renderengine.h"
+#include "tests/shape/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,9 @@
 using namespace Qel::Shape;
 using namespace Qel::Shape::Render;
 using Qel::Gdiplus::ARGB;
-using RenderTest::PixelOf;
+using Canvas = ShapeTest::RenderCanvas;
+using ShapeTest::Near;
+using ShapeTest::PixelOf;
 
 namespace {
 
@@ -28,31 +30,6 @@ const ResolvedColor red = ResolvedColor::FromRgb(255, 0, 0), blue = ResolvedColo
 ImplFactory& Factory()
 {
     return *GetRenderEngine()->GetImplFactory();
-}
-
-// A white bitmap surface; Done() hands its picture over for probing.
-struct Canvas
-{
-    std::unique_ptr<Surface> surface;
-    std::unique_ptr<Image> image;
-    Canvas(int w, int h) : surface(std::make_unique<Surface>(SizeI{w, h}))
-    {
-        SolidBrush paper(white);
-        surface->GetImpl()->FillRect(OptRect{1, 0, 0, w, h}, paper.GetImpl());
-    }
-    SurfaceImplBase* Impl() const { return surface->GetImpl(); }
-    ARGB At(int x, int y)
-    {
-        if (!image) image = Surface::DetachSurfaceImage(std::move(surface));
-        return PixelOf(image->GetImpl(), x, y);
-    }
-};
-
-bool Near(ARGB a, ARGB b, int tol = 10)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tol) return false;
-    return true;
 }
 
 RenderGradientStops Stops(std::initializer_list<std::pair<ResolvedColor, float>> list)
@@ -119,7 +96,7 @@ TEST(RenderPath, BuildsQueriesAndMeasuresItsPoints)
 
     // Hit tests, on the surface's device: a zoomed surface makes the default
     // pen (width 1) wider in device pixels.
-    Surface s(SizeI{4, 4});
+    Render::Surface s(SizeI{4, 4});
     EXPECT_TRUE(line->IsOutlineVisible(s.GetImpl(), nullptr, PointF{5, 0.4f}));
     EXPECT_FALSE(line->IsOutlineVisible(s.GetImpl(), nullptr, PointF{5, 0.6f}));
     EXPECT_TRUE(line->IsOutlineVisible(s.GetImpl(), pen.get(), Point{5, 1}));
@@ -241,7 +218,7 @@ TEST(RenderPen, ArrowheadsAreSizedByWidthAndWorldScale)
 
     // Drawn: a dashed 2-wide line with a triangle at its end and its flat
     // start; the line gives way to the arrowhead.
-    Canvas c(80, 40);
+    Canvas c(80, 40, kWhite);
     LineParameters line(2);
     line.dashStyle = DashSysDash; // 6 on, 2 off
     line.tailStyle = ArrowTriangle;
@@ -249,11 +226,11 @@ TEST(RenderPen, ArrowheadsAreSizedByWidthAndWorldScale)
     std::unique_ptr<PenImplBase> pen(CreateSolidPen(blue, line));
     std::unique_ptr<PathImplBase> path(Factory().CreateLinePathImpl(PointF{10, 20}, PointF{70, 20}));
     ASSERT_TRUE(c.Impl()->DrawPath(path.get(), pen.get()));
-    EXPECT_EQ(c.At(12, 20), kBlue);
-    EXPECT_EQ(c.At(17, 20), kWhite); // a gap
-    EXPECT_EQ(c.At(68, 20), kBlue);  // the arrowhead
-    EXPECT_EQ(c.At(65, 18), kBlue);
-    EXPECT_EQ(c.At(71, 20), kWhite);
+    EXPECT_EQ(c.Pixel(12, 20), kBlue);
+    EXPECT_EQ(c.Pixel(17, 20), kWhite); // a gap
+    EXPECT_EQ(c.Pixel(68, 20), kBlue);  // the arrowhead
+    EXPECT_EQ(c.Pixel(65, 18), kBlue);
+    EXPECT_EQ(c.Pixel(71, 20), kWhite);
 }
 
 TEST(RenderGradient, StopsNormaliseStablyAndKeepHardEdges)
@@ -277,12 +254,12 @@ TEST(RenderGradient, StopsNormaliseStablyAndKeepHardEdges)
     EXPECT_EQ(s[3]->position, 1.0f);
     EXPECT_EQ(s[3]->color, blue);
 
-    Canvas c(100, 20);
+    Canvas c(100, 20, kWhite);
     LinearGradientBrush edge(OptRectF{1, 0, 0, 100, 20}, 0, false, OffsetRect{}, 0, s);
     c.Impl()->FillRect(OptRectF{1, 0, 0, 100, 20}, edge.GetImpl());
-    EXPECT_TRUE(Near(c.At(49, 10), kRed, 12));
-    EXPECT_EQ(c.At(51, 10), kBlue);
-    EXPECT_TRUE(Near(c.At(1, 10), kWhite, 12));
+    EXPECT_TRUE(Near(c.Pixel(49, 10), kRed, 12));
+    EXPECT_EQ(c.Pixel(51, 10), kBlue);
+    EXPECT_TRUE(Near(c.Pixel(1, 10), kWhite, 12));
 }
 
 TEST(RenderGradient, LinesRunFromTheCornerTheAngleLeaves)
@@ -313,42 +290,42 @@ TEST(RenderGradient, LinesRunFromTheCornerTheAngleLeaves)
     EXPECT_EQ(ScaleAngle(OptRectF{1, 0, 0, 0, 100}, 30), 30);
 
     // Painted: a vertical gradient, flipped vertically, rotated by 90 degrees.
-    Canvas c(100, 100);
+    Canvas c(100, 100, kWhite);
     LinearGradientBrush down(OptRectF{1, 0, 0, 100, 50}, 90, false, OffsetRect{}, 0,
                              Stops({{red, 0}, {blue, 1}}));
     c.Impl()->FillRect(OptRectF{1, 0, 0, 100, 50}, down.GetImpl());
     LinearGradientBrush up(OptRectF{1, 0, 50, 100, 50}, 90, false, OffsetRect{}, 0,
                            Stops({{red, 0}, {blue, 1}}), BrushOrientation{.flipY = true});
     c.Impl()->FillRect(OptRectF{1, 0, 50, 100, 50}, up.GetImpl());
-    EXPECT_TRUE(Near(c.At(50, 1), kRed));
-    EXPECT_TRUE(Near(c.At(50, 48), 0xFF0A00F5, 12)); // almost blue at the bottom of the first
-    EXPECT_TRUE(Near(c.At(50, 51), kBlue, 12));      // the flipped one starts blue
-    EXPECT_TRUE(Near(c.At(50, 98), kRed, 12));
+    EXPECT_TRUE(Near(c.Pixel(50, 1), kRed, 10));
+    EXPECT_TRUE(Near(c.Pixel(50, 48), 0xFF0A00F5, 12)); // almost blue at the bottom of the first
+    EXPECT_TRUE(Near(c.Pixel(50, 51), kBlue, 12));      // the flipped one starts blue
+    EXPECT_TRUE(Near(c.Pixel(50, 98), kRed, 12));
 
     // A gradient of one stop paints its colour, of none opaque black.
-    Canvas s(20, 10);
+    Canvas s(20, 10, kWhite);
     LinearGradientBrush one(OptRectF{1, 0, 0, 10, 10}, 0, false, OffsetRect{}, 0, Stops({{blue, 0.4f}}));
     LinearGradientBrush none(OptRectF{1, 0, 0, 10, 10}, 0, false, OffsetRect{}, 0, {});
     s.Impl()->FillRect(OptRectF{1, 0, 0, 10, 10}, one.GetImpl());
     s.Impl()->FillRect(OptRectF{1, 10, 0, 10, 10}, none.GetImpl());
-    EXPECT_EQ(s.At(5, 5), kBlue);
-    EXPECT_EQ(s.At(15, 5), kBlack);
+    EXPECT_EQ(s.Pixel(5, 5), kBlue);
+    EXPECT_EQ(s.Pixel(15, 5), kBlack);
 }
 
 TEST(RenderGradient, CircleRectangleAndPathGradients)
 {
     // The circle of a 100 x 50 rectangle runs through its corners; the
     // first stop is the centre's colour.
-    Canvas c(100, 50);
+    Canvas c(100, 50, kWhite);
     const RenderGradientStops stops = Stops({{red, 0}, {blue, 1}});
     const OffsetRect centre{0.5f, 0.5f, 0.5f, 0.5f};
     CircleGradientBrush circle(OptRectF{1, 0, 0, 100, 50}, centre, OffsetRect{}, 0, stops);
     ASSERT_TRUE(c.Impl()->FillRect(OptRectF{1, 0, 0, 100, 50}, circle.GetImpl()));
-    EXPECT_TRUE(Near(c.At(50, 25), kRed, 12));
+    EXPECT_TRUE(Near(c.Pixel(50, 25), kRed, 12));
     const float r = std::hypot(50.0f, 25.0f); // 55.9
     // At the right edge the distance is 50 of 55.9.
     const int t = int(255 * (50 / r));
-    EXPECT_TRUE(Near(c.At(99, 25), Qel::Gdiplus::MakeARGB(255, BYTE(255 - t), 0, BYTE(t)), 16));
+    EXPECT_TRUE(Near(c.Pixel(99, 25), Qel::Gdiplus::MakeARGB(255, BYTE(255 - t), 0, BYTE(t)), 16));
     auto* layer = dynamic_cast<Qel::Gdiplus::PathGradientBrush*>(LayerBrush(circle));
     ASSERT_NE(layer, nullptr);
     ARGB colors[2];
@@ -360,35 +337,35 @@ TEST(RenderGradient, CircleRectangleAndPathGradients)
     EXPECT_EQ(colors[1], kRed);
 
     // A rectangle gradient towards the top-left corner.
-    Canvas q(100, 100);
+    Canvas q(100, 100, kWhite);
     RectGradientBrush rect(OptRectF{1, 0, 0, 100, 100}, OffsetRect{0, 0, 1, 1}, OffsetRect{}, 0, stops);
     q.Impl()->FillRect(OptRectF{1, 0, 0, 100, 100}, rect.GetImpl());
-    EXPECT_TRUE(Near(q.At(1, 1), kRed, 20));
-    EXPECT_TRUE(Near(q.At(98, 98), kBlue, 20));
-    EXPECT_TRUE(Near(q.At(98, 2), kBlue, 20));
-    EXPECT_TRUE(Near(q.At(50, 50), 0xFF7F007F, 20));
+    EXPECT_TRUE(Near(q.Pixel(1, 1), kRed, 20));
+    EXPECT_TRUE(Near(q.Pixel(98, 98), kBlue, 20));
+    EXPECT_TRUE(Near(q.Pixel(98, 2), kBlue, 20));
+    EXPECT_TRUE(Near(q.Pixel(50, 50), 0xFF7F007F, 20));
 
     // A path gradient over a triangle fills only the triangle.
-    Canvas p(100, 100);
+    Canvas p(100, 100, kWhite);
     Path triangle(std::vector<PointF>{{0, 0}, {100, 0}, {0, 100}});
     PathGradientBrush shape(triangle, stops);
     std::unique_ptr<PathImplBase> area(Factory().CreateRectanglePathImpl(OptRect{1, 0, 0, 100, 100}));
     p.Impl()->FillPath(area.get(), shape.GetImpl());
-    EXPECT_TRUE(Near(p.At(1, 1), kBlue, 30));
-    EXPECT_TRUE(Near(p.At(33, 33), kRed, 40));
-    EXPECT_EQ(p.At(90, 90), kWhite);
+    EXPECT_TRUE(Near(p.Pixel(1, 1), kBlue, 30));
+    EXPECT_TRUE(Near(p.Pixel(33, 33), kRed, 40));
+    EXPECT_EQ(p.Pixel(90, 90), kWhite);
 }
 
 TEST(RenderHatch, PatternsDrawTheirTiles)
 {
-    Canvas c(16, 16);
+    Canvas c(16, 16, kWhite);
     HatchBrush cross(HatchLgGrid, red, blue); // drawn as the cross hatch
     c.Impl()->FillRect(OptRectF{1, 0, 0, 16, 16}, cross.GetImpl());
-    EXPECT_EQ(c.At(0, 0), kRed);
-    EXPECT_EQ(c.At(5, 0), kRed);
-    EXPECT_EQ(c.At(0, 5), kRed);
-    EXPECT_EQ(c.At(5, 5), kBlue);
-    EXPECT_EQ(c.At(8, 13), kRed);
+    EXPECT_EQ(c.Pixel(0, 0), kRed);
+    EXPECT_EQ(c.Pixel(5, 0), kRed);
+    EXPECT_EQ(c.Pixel(0, 5), kRed);
+    EXPECT_EQ(c.Pixel(5, 5), kBlue);
+    EXPECT_EQ(c.Pixel(8, 13), kRed);
     EXPECT_EQ(LayerBrush(cross)->GetType(), Qel::Gdiplus::BrushType::HatchFill);
     HatchBrush other(999, red, blue);
     EXPECT_EQ(static_cast<Qel::Gdiplus::HatchBrush*>(LayerBrush(other))->GetHatchStyle(),
@@ -398,7 +375,7 @@ TEST(RenderHatch, PatternsDrawTheirTiles)
 TEST(RenderImageBrush, TiledBrushesAlignScaleAndClamp)
 {
     Image tile(Factory().CreateImageImplFromData(
-        u"t.png", RenderTest::Bytes(RenderTest::EncodedPicture(10, 10, kRed)), SizeF{}));
+        u"t.png", ShapeTest::Bytes(ShapeTest::EncodedPicture(10, 10, kRed)), SizeF{}));
     // Centre alignment of a 10 x 10 tile in 100 x 50: the origin at (45, 20).
     ImageBrush centred(tile, OptRectF{1, 0, 0, 100, 50}, ImageTiling{0, 0, 0, 1, 1, 4});
     auto* impl = dynamic_cast<GdiplusImpl::ImageBrushImpl*>(centred.GetImpl());
@@ -418,53 +395,33 @@ TEST(RenderImageBrush, TiledBrushesAlignScaleAndClamp)
     EXPECT_TRUE(dynamic_cast<GdiplusImpl::ImageBrushImpl*>(big.GetImpl())->IsDrawable());
     ImageBrush gone(tile, OptRectF{1, 0, 0, 100, 50}, ImageTiling{0, 0, 0, -0.5f, 1, 0});
     EXPECT_FALSE(dynamic_cast<GdiplusImpl::ImageBrushImpl*>(gone.GetImpl())->IsDrawable());
-    Canvas n(10, 10);
+    Canvas n(10, 10, kWhite);
     EXPECT_FALSE(n.Impl()->FillRect(OptRectF{1, 0, 0, 10, 10}, gone.GetImpl()));
 
     // Painted: a half-scale tile of a two-colour picture repeats every 5.
-    Qel::Gdiplus::Bitmap two(10, 10);
-    {
-        std::unique_ptr<Qel::Gdiplus::Graphics> g(Qel::Gdiplus::Graphics::FromImage(&two));
-        g->Clear(kBlue);
-        Qel::Gdiplus::SolidBrush redBrush(kRed);
-        g->FillRectangle(&redBrush, Qel::Gdiplus::RectF{0, 0, 5, 10});
-    }
-    CLSID png;
-    Qel::Gdiplus::FindEncoderByMimeType(u"image/png", &png);
-    std::vector<BYTE> bytes;
-    two.Save(bytes, &png);
-    Image halves(Factory().CreateImageImplFromData(u"h.png", RenderTest::Bytes(bytes), SizeF{}));
-    Canvas c(40, 10);
+    Image halves(Factory().CreateImageImplFromData(
+        u"h.png", ShapeTest::Bytes(ShapeTest::EncodedHalves(10, 10, kRed, kBlue)), SizeF{}));
+    Canvas c(40, 10, kWhite);
     ImageBrush tiled(halves, OptRectF{1, 0, 0, 40, 10}, ImageTiling{0, 0, 0, 0.5f, 1, 0});
     ASSERT_TRUE(c.Impl()->FillRect(OptRectF{1, 0, 0, 40, 10}, tiled.GetImpl()));
-    EXPECT_TRUE(Near(c.At(1, 5), kRed, 30));
-    EXPECT_TRUE(Near(c.At(4, 5), kBlue, 30));
-    EXPECT_TRUE(Near(c.At(6, 5), kRed, 30));
-    EXPECT_TRUE(Near(c.At(9, 5), kBlue, 30));
+    EXPECT_TRUE(Near(c.Pixel(1, 5), kRed, 30));
+    EXPECT_TRUE(Near(c.Pixel(4, 5), kBlue, 30));
+    EXPECT_TRUE(Near(c.Pixel(6, 5), kRed, 30));
+    EXPECT_TRUE(Near(c.Pixel(9, 5), kBlue, 30));
     // Tile flip x: every other tile mirrored.
-    Canvas f(40, 10);
+    Canvas f(40, 10, kWhite);
     ImageBrush flipped(halves, OptRectF{1, 0, 0, 40, 10}, ImageTiling{3, 0, 0, 1, 1, 0});
     f.Impl()->FillRect(OptRectF{1, 0, 0, 40, 10}, flipped.GetImpl());
-    EXPECT_EQ(f.At(2, 5), kRed);
-    EXPECT_EQ(f.At(7, 5), kBlue);
-    EXPECT_EQ(f.At(12, 5), kBlue);
-    EXPECT_EQ(f.At(17, 5), kRed);
+    EXPECT_EQ(f.Pixel(2, 5), kRed);
+    EXPECT_EQ(f.Pixel(7, 5), kBlue);
+    EXPECT_EQ(f.Pixel(12, 5), kBlue);
+    EXPECT_EQ(f.Pixel(17, 5), kRed);
 }
 
 TEST(RenderImageBrush, StretchedBrushesDrawThePictureIntoTheirDestination)
 {
-    Qel::Gdiplus::Bitmap two(10, 10);
-    {
-        std::unique_ptr<Qel::Gdiplus::Graphics> g(Qel::Gdiplus::Graphics::FromImage(&two));
-        g->Clear(kBlue);
-        Qel::Gdiplus::SolidBrush redBrush(kRed);
-        g->FillRectangle(&redBrush, Qel::Gdiplus::RectF{0, 0, 5, 10});
-    }
-    CLSID png;
-    Qel::Gdiplus::FindEncoderByMimeType(u"image/png", &png);
-    std::vector<BYTE> bytes;
-    two.Save(bytes, &png);
-    Image halves(Factory().CreateImageImplFromData(u"h.png", RenderTest::Bytes(bytes), SizeF{}));
+    Image halves(Factory().CreateImageImplFromData(
+        u"h.png", ShapeTest::Bytes(ShapeTest::EncodedHalves(10, 10, kRed, kBlue)), SizeF{}));
 
     const OptRectF bounds{1, 0, 0, 100, 50};
     ImageBrush whole(halves, bounds, OffsetRect{}, OffsetRect{});
@@ -472,10 +429,10 @@ TEST(RenderImageBrush, StretchedBrushesDrawThePictureIntoTheirDestination)
     EXPECT_TRUE(impl->HasNoTexture());
     EXPECT_EQ(impl->GetBrush(), nullptr);
     EXPECT_EQ(impl->GetDestination(), bounds);
-    Canvas c(100, 50);
+    Canvas c(100, 50, kWhite);
     ASSERT_TRUE(c.Impl()->FillRect(bounds, whole.GetImpl()));
-    EXPECT_EQ(c.At(10, 25), kRed);
-    EXPECT_EQ(c.At(90, 25), kBlue);
+    EXPECT_EQ(c.Pixel(10, 25), kRed);
+    EXPECT_EQ(c.Pixel(90, 25), kBlue);
 
     // Flipped horizontally: the destination starts at the right edge minus
     // the drawn width, and the picture is mirrored.
@@ -483,19 +440,19 @@ TEST(RenderImageBrush, StretchedBrushesDrawThePictureIntoTheirDestination)
                         BrushOrientation{.flipX = true});
     impl = dynamic_cast<GdiplusImpl::ImageBrushImpl*>(mirrored.GetImpl());
     EXPECT_EQ(impl->GetDestination(), (OptRectF{1, 50, 0, 50, 50}));
-    Canvas m(100, 50);
+    Canvas m(100, 50, kWhite);
     ASSERT_TRUE(m.Impl()->FillRect(bounds, mirrored.GetImpl()));
-    EXPECT_EQ(m.At(60, 25), kBlue);
-    EXPECT_EQ(m.At(90, 25), kRed);
-    EXPECT_EQ(m.At(20, 25), kWhite);
+    EXPECT_EQ(m.Pixel(60, 25), kBlue);
+    EXPECT_EQ(m.Pixel(90, 25), kRed);
+    EXPECT_EQ(m.Pixel(20, 25), kWhite);
 
     // A source part: the right half of the picture over the whole bounds,
     // clipped to the fill rectangle.
     ImageBrush part(halves, bounds, OffsetRect{}, OffsetRect{0.5f, 0, 0, 0});
-    Canvas p(100, 50);
+    Canvas p(100, 50, kWhite);
     ASSERT_TRUE(p.Impl()->FillRect(bounds, part.GetImpl()));
-    EXPECT_EQ(p.At(15, 25), kBlue);
-    EXPECT_EQ(p.At(95, 25), kBlue);
+    EXPECT_EQ(p.Pixel(15, 25), kBlue);
+    EXPECT_EQ(p.Pixel(95, 25), kBlue);
     // A source part of no width is not drawable.
     ImageBrush none(halves, bounds, OffsetRect{}, OffsetRect{0.5f, 0, 0.5f, 0});
     EXPECT_FALSE(dynamic_cast<GdiplusImpl::ImageBrushImpl*>(none.GetImpl())->IsDrawable());
@@ -532,7 +489,7 @@ TEST(RenderPixels, LockOnceAndWriteBack)
                        "<rect width='4' height='3' fill='#0000ff'/></svg>";
     std::vector<BYTE> bytes(svg, svg + sizeof svg - 1);
     ImagePtr vector = ImagePtr::Adopt(std::make_unique<Image>(
-        Factory().CreateImageImplFromData(u"v.svg", RenderTest::Bytes(bytes), SizeF{})));
+        Factory().CreateImageImplFromData(u"v.svg", ShapeTest::Bytes(bytes), SizeF{})));
     std::unique_ptr<PixelsImplBase> direct(Factory().CreatePixelsImpl(vector->GetImpl()));
     EXPECT_EQ(direct->GetBits(), nullptr);
     Pixels front(vector);

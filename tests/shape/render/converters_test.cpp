@@ -1,7 +1,6 @@
 // Fills and lines of the model turned into render brushes and pens, checked
 // by probing what they paint.
 #include "foundation/string/qelstring.h"
-#include "rendertesthelpers.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
 #include "shape/render/renderconverters.h"
 #include "shape/render/renderengine.h"
@@ -9,6 +8,7 @@
 #include "shape/style/imagebrush.h"
 #include "shape/style/pen.h"
 #include "shape/style/transformation.h"
+#include "tests/shape/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +16,12 @@
 
 using namespace Qel::Shape;
 using Qel::Gdiplus::ARGB;
-using RenderTest::PixelOf;
+using ShapeTest::Near;
+using ShapeTest::PixelOf;
 
 namespace {
 
 constexpr ARGB kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF, kBlack = 0xFF000000;
-
-bool Near(ARGB a, ARGB b, int tol = 12)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tol) return false;
-    return true;
-}
 
 // Paints the brush over (0, 0, w, h) and hands the picture back.
 std::unique_ptr<Render::Image> Paint(const Render::Brush* brush, int w, int h)
@@ -55,8 +49,8 @@ TEST(RenderConverters, GradientFillsFollowTheirFormOnlyWhenAsked)
     auto brush =
         Render::ConvertGradientBrush(plain, bounds, nullptr, nullptr, kColorOutputAsIs, nullptr, false);
     auto image = Paint(brush.get(), 100, 20);
-    EXPECT_TRUE(Near(PixelOf(image->GetImpl(), 0, 10), kBlack));
-    EXPECT_TRUE(Near(PixelOf(image->GetImpl(), 99, 10), kWhite));
+    EXPECT_TRUE(Near(PixelOf(image->GetImpl(), 0, 10), kBlack, 12));
+    EXPECT_TRUE(Near(PixelOf(image->GetImpl(), 99, 10), kWhite, 12));
 
     // A form flipped horizontally: the gradient flips with it when it turns
     // with the shape, and stays as it is when it does not.
@@ -98,7 +92,7 @@ TEST(RenderConverters, GradientFillsFollowTheirFormOnlyWhenAsked)
 TEST(RenderConverters, PictureFillsStretchOrTileTheirRenderData)
 {
     auto source = Render::ImageSourceRegistry::Acquire(
-        u"fill.png", RenderTest::Bytes(RenderTest::EncodedPicture(10, 10, kBlue)), true);
+        u"fill.png", ShapeTest::Bytes(ShapeTest::EncodedPicture(10, 10, kBlue)), true);
     Render::RenderDataPtr data = source->GetRenderData(Render::ImageEffectList{}, SizeF{10, 10});
     ASSERT_FALSE(data.IsEmpty());
     ImageBrush fill;

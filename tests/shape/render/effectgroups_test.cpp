@@ -2,7 +2,6 @@
 // their raster work is pending, and model values turned into render values.
 #include "../style/colortestcontext.h"
 #include "foundation/string/qelstring.h"
-#include "rendertesthelpers.h"
 #include "shape/effects/imageeffect.h"
 #include "shape/render/effectgroups.h"
 #include "shape/render/renderconverters.h"
@@ -14,6 +13,7 @@
 #include "shape/style/glow.h"
 #include "shape/style/gradientstops.h"
 #include "shape/style/shadow.h"
+#include "tests/shape/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@
 using namespace Qel::Shape;
 using namespace Qel::Shape::Render;
 using Qel::Gdiplus::ARGB;
-using RenderTest::PixelOf;
+using ShapeTest::PixelOf;
 
 namespace {
 
@@ -200,7 +200,7 @@ TEST(RenderConverters, LoadImageFileReadsRegularFilesOnly)
     const std::string dir = ::testing::TempDir();
     const std::string png = dir + "/qel_load_image.png", empty = dir + "/qel_load_empty.png";
     {
-        const std::vector<BYTE> bytes = RenderTest::EncodedPicture(3, 2, 0xFF0000FF);
+        const std::vector<BYTE> bytes = ShapeTest::EncodedPicture(3, 2, 0xFF0000FF);
         std::ofstream(png, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
         std::ofstream(empty, std::ios::binary);

@@ -26,7 +26,7 @@ std::string Error(const char16_t* formula)
 {
     try {
         Eval(formula);
-    } catch (const std::invalid_argument& e) {
+    } catch (const GuideError& e) {
         return e.what();
     }
     return "no error";
@@ -91,7 +91,7 @@ TEST(GuideFormula, Failures)
     bad.Parse();
     bad.op = 17;
     GuideValueTable table;
-    EXPECT_THROW(bad.Evaluate(table, 0), std::invalid_argument);
+    EXPECT_THROW(bad.Evaluate(table, 0), GuideError);
 }
 
 TEST(GuideValueTable, BuiltInGuidesOnAFixedFrame)
@@ -151,13 +151,13 @@ TEST(GuideValueTable, RecursionCyclesAndDepthFailSafely)
 {
     GuideValueTable self;
     self.Append(MakeGuide(u"g", u"+- g 1 0"));
-    EXPECT_THROW(self.EvaluateAt(0), std::invalid_argument);
-    EXPECT_THROW(self.EvaluateAt(0), std::invalid_argument); // stays failed until a reset
+    EXPECT_THROW(self.EvaluateAt(0), GuideError);
+    EXPECT_THROW(self.EvaluateAt(0), GuideError); // stays failed until a reset
 
     GuideValueTable cycle;
     cycle.Append(MakeGuide(u"ga", u"+- gb 1 0"));
     cycle.Append(MakeGuide(u"gb", u"+- ga 1 0"));
-    EXPECT_THROW(cycle.EvaluateAt(1), std::invalid_argument);
+    EXPECT_THROW(cycle.EvaluateAt(1), GuideError);
     EXPECT_TRUE(cycle.GetGuide(0).DependsOn(&cycle.GetGuide(1), cycle));
     GuidePtr outsider = MakeGuide(u"x", u"val 1");
     EXPECT_FALSE(cycle.GetGuide(0).DependsOn(outsider.Get(), cycle)); // ends despite the cycle
@@ -172,11 +172,24 @@ TEST(GuideValueTable, RecursionCyclesAndDepthFailSafely)
         formula.Format(u"+- g%d 1 0", i - 1);
         chain.Append(GuidePtr::Adopt(Guide::Create(GuideKindFormula, name, formula)));
     }
-    EXPECT_THROW(chain.EvaluateAt(4999), std::invalid_argument);
+    EXPECT_THROW(chain.EvaluateAt(4999), GuideError);
     chain.ResetStates();
     EXPECT_EQ(chain.EvaluateAt(100), 101.0f);
     EXPECT_FALSE(chain.GetGuide(4999).DependsOn(&chain.GetGuide(0), chain)); // too deep to follow
     EXPECT_TRUE(chain.GetGuide(200).DependsOn(&chain.GetGuide(0), chain));
+
+    // A reference that found its guide in a larger table fails as a guide
+    // error in a table where that place is missing or empty.
+    GuideValueTable large;
+    large.Append(MakeGuide(u"a", u"val 1"));
+    large.Append(MakeGuide(u"g", u"val 2"));
+    const Variable ref = Variable::FromName(CQelStringW(u"g"));
+    EXPECT_EQ(ref.Evaluate(&large, 1), 2.0f);
+    GuideValueTable small;
+    small.Append(MakeGuide(u"g", u"val 3"));
+    EXPECT_THROW(ref.Evaluate(&small, 0), GuideError);
+    large.SetAt(1, GuidePtr());
+    EXPECT_THROW(ref.Evaluate(&large, 1), GuideError);
 }
 
 TEST(GuideSolver, AdjustValuesFollowTheHandle)

@@ -2,10 +2,10 @@
 #include "platform/base/convert.h"
 #include "platform/base/paths.h"
 #include "platform/gdiplus/startup.h"
-#include "rendertesthelpers.h"
 #include "shape/core/imagefilekind.h"
 #include "shape/render/imagesource.h"
 #include "shape/render/renderengine.h"
+#include "tests/shape/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,9 @@
 using namespace Qel::Shape;
 using namespace Qel::Shape::Render;
 using Qel::Gdiplus::ARGB;
-using RenderTest::Bytes;
-using RenderTest::EncodedPicture;
-using RenderTest::PixelOf;
+using ShapeTest::Bytes;
+using ShapeTest::EncodedPicture;
+using ShapeTest::PixelOf;
 
 namespace {
 
@@ -134,7 +134,7 @@ TEST(GdiplusImage, ReportsSizesFramesAndResolution)
     ASSERT_TRUE(bmp->IsValid());
     EXPECT_NEAR(bmp->GetResolution().width, 96, 0.05);
 
-    auto gif = Load(u"c.gif", RenderTest::TwoFrameGif());
+    auto gif = Load(u"c.gif", ShapeTest::TwoFrameGif());
     ASSERT_TRUE(gif->IsValid());
     EXPECT_EQ(gif->GetFrameCount(), 2u);
     EXPECT_EQ(gif->GetFrameDelay(0), 20);
@@ -197,7 +197,7 @@ TEST(GdiplusImage, ForeignKindsLoadThroughATemporaryFileThatIsRemoved)
     const std::string temp = QelTempFolder();
     ASSERT_FALSE(temp.empty());
     const int before = FilesIn(temp);
-    // A metafile cannot be decoded yet: no picture, and nothing left behind.
+    // A broken metafile: no picture, and nothing left behind.
     std::vector<BYTE> wmf(40, 0);
     wmf[0] = 0xD7, wmf[1] = 0xCD, wmf[2] = 0xC6, wmf[3] = 0x9A;
     auto image = Load(u"clip.wmf", wmf);
@@ -292,7 +292,7 @@ TEST(ImageSources, RenderDataIsCachedByEffectsAndFollowsTheActiveFrame)
     EXPECT_EQ(s1->GetImage()->GetImpl()->GetWidth(), 100u);
     EXPECT_EQ(svg->GetRenderData(Effects(1), SizeF{100, 50}).Get(), s1.Get());
 
-    ImageSourcePtr gif = ImageSourceRegistry::Acquire(u"a.gif", Bytes(RenderTest::TwoFrameGif()), true);
+    ImageSourcePtr gif = ImageSourceRegistry::Acquire(u"a.gif", Bytes(ShapeTest::TwoFrameGif()), true);
     EXPECT_EQ(gif->GetFrameCount(), 2u);
     EXPECT_EQ(gif->GetFrameDelay(1), 30);
     RenderDataPtr g = gif->GetRenderData(Effects(1), SizeF{});

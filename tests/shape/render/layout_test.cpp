@@ -77,7 +77,7 @@ TEST(PathLayout, OwnSizeAndMissingGuides)
 
     // A guide name without guides to evaluate it fails the layout.
     PathList guided = GuidedPaths();
-    EXPECT_THROW(guided.LayoutInFrame(nullptr, OptRectF{1, 0, 0, 10, 10}, 0), std::invalid_argument);
+    EXPECT_THROW(guided.LayoutInFrame(nullptr, OptRectF{1, 0, 0, 10, 10}, 0), GuideError);
 }
 
 // Coordinates the parsers accept (finite floats) can overflow once laid out:

@@ -80,7 +80,7 @@ TEST(PathModel, GuideHoldersAndVariables)
     EXPECT_TRUE(copy == ref);
     EXPECT_TRUE(lit != ref);
     EXPECT_TRUE(lit < ref);
-    EXPECT_THROW(ref.Evaluate(nullptr, 0), std::invalid_argument);
+    EXPECT_THROW(ref.Evaluate(nullptr, 0), GuideError);
     EXPECT_EQ(lit.Evaluate(nullptr, 0), 5.0f);
 }
 

@@ -10,16 +10,16 @@
 #include "shape/style/glow.h"
 #include "shape/style/scene3d.h"
 #include "shape/style/shadow.h"
-#include "tests/shape/form/drawtesthelpers.h"
+#include "tests/shape/testsupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace Qel::Shape;
-using DrawTest::Canvas;
 using Qel::Memory::SharePtr;
 using Qel::Memory::UniquePtr;
 using Render::CachedRenderImage;
 using Render::CachedRenderImagePtr;
+using ShapeTest::Canvas;
 
 namespace {
 

@@ -2,7 +2,6 @@
 // colour context handed to offscreen surfaces, pictures in output modes.
 #include "../style/themetesthelpers.h"
 #include "foundation/string/qelstring.h"
-#include "rendertesthelpers.h"
 #include "shape/core/colormap.h"
 #include "shape/effects/imageeffect.h"
 #include "shape/render/renderconverters.h"
@@ -12,11 +11,12 @@
 #include "shape/style/effectlist.h"
 #include "shape/style/glow.h"
 #include "shape/style/theme.h"
+#include "tests/shape/testsupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace Qel::Shape;
-using RenderTest::PixelOf;
+using ShapeTest::PixelOf;
 
 TEST(ShapeSurface, BitmapOriginAndCompatibleSurfacesKeepTheColourContext)
 {
@@ -39,7 +39,7 @@ TEST(ShapeSurface, PicturesInOutputModesAreCopiesAtTheSize)
     auto& factory = *Render::GetRenderEngine()->GetImplFactory();
     Render::ImagePtr picture =
         Render::ImagePtr::Adopt(std::make_unique<Render::Image>(factory.CreateImageImplFromData(
-            u"p.png", RenderTest::Bytes(RenderTest::EncodedPicture(4, 4, 0xFF336699)), SizeF{})));
+            u"p.png", ShapeTest::Bytes(ShapeTest::EncodedPicture(4, 4, 0xFF336699)), SizeF{})));
     Render::ImagePtr same = picture;
     for (int mode : {0, 4, 7, -1}) {
         ApplyColorOutputModeToImage(ColorOutputMode(mode), same, SizeF{8, 8});

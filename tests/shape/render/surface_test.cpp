@@ -1,9 +1,9 @@
 // The render surface and its GDI+ implementation, checked by probing pixels.
 #include "platform/win/dc.h"
-#include "rendertesthelpers.h"
 #include "shape/core/imagefilekind.h"
 #include "shape/render/renderengine.h"
 #include "shape/render/surface.h"
+#include "tests/shape/testsupport.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 using namespace Qel::Shape;
 using namespace Qel::Shape::Render;
 using Qel::Gdiplus::ARGB;
-using RenderTest::PixelOf;
+using ShapeTest::PixelOf;
 
 namespace {
 
@@ -28,14 +28,14 @@ ImplFactory& Factory()
 std::unique_ptr<ImageImplBase> Picture(int w, int h, ARGB colour)
 {
     return std::unique_ptr<ImageImplBase>(Factory().CreateImageImplFromData(
-        u"picture.png", RenderTest::Bytes(RenderTest::EncodedPicture(w, h, colour)), SizeF{}));
+        u"picture.png", ShapeTest::Bytes(ShapeTest::EncodedPicture(w, h, colour)), SizeF{}));
 }
 
 } // namespace
 
 TEST(RenderSurface, OffsetAndScaleRoundTripUnderAnyRotation)
 {
-    Surface s(SizeI{10, 10});
+    Render::Surface s(SizeI{10, 10});
     ASSERT_TRUE(s.GetImpl());
     EXPECT_FLOAT_EQ(s.GetZoom(), 1);
     for (float angle : {0.0f, 30.0f, 90.0f, 200.0f}) {
@@ -66,7 +66,7 @@ TEST(RenderSurface, OffsetAndScaleRoundTripUnderAnyRotation)
 
 TEST(RenderSurface, NegativeScalesMirrorAndZeroScalesStayZero)
 {
-    Surface s(SizeI{4, 4});
+    Render::Surface s(SizeI{4, 4});
     s.GetImpl()->ScaleTransform(-1, 2);
     const Matrix3 m = s.GetTransform();
     EXPECT_EQ(m.m[0][0], -1);
@@ -83,7 +83,7 @@ TEST(RenderSurface, DrawsDecodedPicturesWithOffsetScaleClipAndSavedState)
     auto red = Picture(4, 4, kRed);
     auto blue = Picture(2, 2, kBlue);
     ASSERT_TRUE(red->IsValid());
-    auto surface = std::make_unique<Surface>(SizeI{20, 20});
+    auto surface = std::make_unique<Render::Surface>(SizeI{20, 20});
     SurfaceImplBase* impl = surface->GetImpl();
     surface->SetScale(2);
     surface->SetOffset(3, 1);
@@ -101,7 +101,7 @@ TEST(RenderSurface, DrawsDecodedPicturesWithOffsetScaleClipAndSavedState)
     EXPECT_NEAR(surface->GetOffset().x, 3, 1e-5);
     EXPECT_EQ(impl->GetClipBounds().width, 10);                   // clip bounds are in world units: 20 / 2
     ASSERT_TRUE(impl->DrawImage(Point{0, 0}, blue.get(), -0.2f)); // fully transparent
-    auto image = Surface::DetachSurfaceImage(std::move(surface));
+    auto image = Render::Surface::DetachSurfaceImage(std::move(surface));
     ASSERT_TRUE(image);
     const ImageImplBase* out = image->GetImpl();
     EXPECT_EQ(PixelOf(out, 8, 4), kRed);
@@ -114,11 +114,11 @@ TEST(RenderSurface, DrawsDecodedPicturesWithOffsetScaleClipAndSavedState)
 
 TEST(RenderSurface, ClipBoundsFailuresAreNotValidRectangles)
 {
-    Surface s(SizeI{8, 8});
+    Render::Surface s(SizeI{8, 8});
     EXPECT_TRUE(s.GetClipBounds().valid);
     s.GetImpl()->ScaleTransform(0, 1); // no inverse: the bounds cannot be had
     EXPECT_FALSE(s.GetClipBounds().valid);
-    Surface window(static_cast<HWND>(nullptr)); // no window layer: no graphics
+    Render::Surface window(static_cast<HWND>(nullptr)); // no window layer: no graphics
     EXPECT_FALSE(window.GetClipBounds().valid);
     EXPECT_FALSE(window.GetImpl()->IsValid());
     EXPECT_EQ(window.GetImpl()->DetachImage(), nullptr);
@@ -129,9 +129,9 @@ TEST(RenderSurface, ClipBoundsFailuresAreNotValidRectangles)
 TEST(RenderSurface, PlaceholderFrameDrawsItsCrossOnlyWhenThereIsRoom)
 {
     auto draw = [](int w, int h) {
-        auto s = std::make_unique<Surface>(SizeI{40, 50});
+        auto s = std::make_unique<Render::Surface>(SizeI{40, 50});
         s->GetImpl()->DrawPlaceholderFrame(OptRect{1, 2, 2, w, h});
-        return Surface::DetachSurfaceImage(std::move(s));
+        return Render::Surface::DetachSurfaceImage(std::move(s));
     };
     auto small = draw(19, 40);
     EXPECT_EQ(PixelOf(small->GetImpl(), 2, 2), 0xFFA0A0A0u);   // top-left corner
@@ -150,7 +150,7 @@ TEST(RenderSurface, PrinterPensNeverGetThinnerThanTheDevice)
     cairo_t* cr = cairo_create(target);
     HDC dc = QelCreateDeviceContext(cr, 20, 20, DT_RASPRINTER, 600, 600);
     {
-        Surface printer(dc);
+        Render::Surface printer(dc);
         ASSERT_TRUE(printer.GetImpl()->IsPrinter());
         EXPECT_FALSE(printer.GetImpl()->IsValid()); // device-context surfaces have no image
         GdiplusImpl::PenImpl pen(ResolvedColor::FromRgb(0, 0, 0), LineParameters(0.5f));
@@ -169,13 +169,13 @@ TEST(RenderSurface, PrinterPensNeverGetThinnerThanTheDevice)
 TEST(RenderSurface, ImageFrameDrawsCornersAndTiledEdges)
 {
     auto corner = Picture(2, 2, kRed), edge = Picture(1, 2, kBlue), top = Picture(2, 1, kBlue);
-    auto s = std::make_unique<Surface>(SizeI{12, 12});
+    auto s = std::make_unique<Render::Surface>(SizeI{12, 12});
     ASSERT_TRUE(s->GetImpl()->DrawImageFrame(OptRect{1, 8, 8, -4, -4}, corner.get(), corner.get(),
                                              corner.get(), corner.get(), edge.get(), top.get(), edge.get(),
                                              top.get()));
     EXPECT_FALSE(s->GetImpl()->DrawImageFrame(OptRect{1, 0, 0, 1, 1}, corner.get(), nullptr, corner.get(),
                                               corner.get(), edge.get(), top.get(), edge.get(), top.get()));
-    auto image = Surface::DetachSurfaceImage(std::move(s));
+    auto image = Render::Surface::DetachSurfaceImage(std::move(s));
     // The rectangle normalises to (4, 4, 4, 4): corners outside it, edges along it.
     EXPECT_EQ(PixelOf(image->GetImpl(), 2, 2), kRed);
     EXPECT_EQ(PixelOf(image->GetImpl(), 9, 9), kRed);
@@ -186,13 +186,13 @@ TEST(RenderSurface, ImageFrameDrawsCornersAndTiledEdges)
 
 TEST(RenderSurface, CompatibleSurfacesTakeTheParentsScaleAndOrigin)
 {
-    Surface parent(SizeI{10, 10});
+    Render::Surface parent(SizeI{10, 10});
     parent.Scale(2, 2);
     parent.GetImpl()->SetAntialias(true);
-    auto child = std::make_unique<Surface>(parent, PointF{3, 4}, SizeI{8, 8});
+    auto child = std::make_unique<Render::Surface>(parent, PointF{3, 4}, SizeI{8, 8});
     SolidBrush red(ResolvedColor::FromRgb(255, 0, 0));
     ASSERT_TRUE(child->GetImpl()->FillRect(OptRectF{1, 3, 4, 1, 1}, red.GetImpl())); // its top-left unit
-    auto image = Surface::DetachSurfaceImage(std::move(child));
+    auto image = Render::Surface::DetachSurfaceImage(std::move(child));
     EXPECT_EQ(PixelOf(image->GetImpl(), 0, 0), kRed);
     EXPECT_EQ(PixelOf(image->GetImpl(), 1, 1), kRed);
     EXPECT_EQ(PixelOf(image->GetImpl(), 2, 2), 0u);
@@ -200,7 +200,7 @@ TEST(RenderSurface, CompatibleSurfacesTakeTheParentsScaleAndOrigin)
 
 TEST(RenderSurface, TextIsDrawnAndMeasured)
 {
-    auto s = std::make_unique<Surface>(SizeI{80, 30});
+    auto s = std::make_unique<Render::Surface>(SizeI{80, 30});
     auto font = CreateFont(u"No Such Family", 12, 0); // falls back to the generic sans-serif family
     ASSERT_TRUE(font);
     StringFormat format;

@@ -196,13 +196,15 @@ TEST(SolidBrush, PlaceholderColourAndResolution)
     EXPECT_FALSE(EmptyBrush().GetRepresentativeColor().set);
 }
 
-// Drawing must not fail on a solid brush that never got a colour.
-TEST(SolidBrush, NoColourIsPassedOverWithoutThrowing)
+// A solid brush that never got a colour has nothing to paint with (drawn in
+// BrushFill.SolidFillsPaintTheirColourOrNothing).
+TEST(SolidBrush, NoColourIsPassedOver)
 {
     SolidBrush none;
     ResolvedColor out;
     EXPECT_FALSE(none.ResolvePaintColor(nullptr, kColorOutputAsIs, out));
-    EXPECT_NO_THROW(none.ResolveColors(nullptr));
+    none.ResolveColors(nullptr);
+    EXPECT_FALSE(none.HasValue(BrushKey::SolidColor));
     EXPECT_FALSE(none.GetRepresentativeColor().set);
     EXPECT_EQ(none.GetFillAlpha(), 1.0f);
     EXPECT_THROW(none.GetColor(), std::out_of_range);

@@ -11,15 +11,16 @@
 #include "shape/style/hatchbrush.h"
 #include "shape/style/imagebrush.h"
 #include "shape/style/pen.h"
+#include "shape/style/solidbrush.h"
 #include "shape/style/transformation.h"
-#include "tests/shape/form/drawtesthelpers.h"
+#include "tests/shape/testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
 using namespace Qel::Shape;
-using DrawTest::Canvas;
+using ShapeTest::Canvas;
 
 namespace {
 
@@ -37,14 +38,9 @@ PathList Outline(float x, float y, float w, float h, float rotation = 0)
 // A picture whose left half is red and right half blue.
 Render::ImageSourcePtr HalfPicture()
 {
-    auto surface = std::make_unique<Render::Surface>(Render::SizeI{8, 8});
-    Render::SolidBrush red(Render::ResolvedColor::FromRgb(255, 0, 0)),
-        blue(Render::ResolvedColor::FromRgb(0, 0, 255));
-    surface->GetImpl()->FillRect(OptRect{1, 0, 0, 4, 8}, red.GetImpl());
-    surface->GetImpl()->FillRect(OptRect{1, 4, 0, 4, 8}, blue.GetImpl());
-    std::unique_ptr<Render::Image> image = Render::Surface::DetachSurfaceImage(std::move(surface));
-    return Render::ImageSourceRegistry::Acquire(CQelStringW(u"half.png"),
-                                                image->GetImpl()->SaveToStream(kImagePng), true);
+    return Render::ImageSourceRegistry::Acquire(
+        CQelStringW(u"half.png"), ShapeTest::Bytes(ShapeTest::EncodedHalves(8, 8, 0xFFFF0000, 0xFF0000FF)),
+        true);
 }
 
 } // namespace
@@ -74,6 +70,26 @@ TEST(BrushFill, GradientsRunAcrossTheBox)
                   kColorOutputAsIs);
     EXPECT_GT(BYTE(d.Pixel(12, 20)), 230);
     EXPECT_GT(BYTE(d.Pixel(108, 20) >> 16), 230);
+}
+
+TEST(BrushFill, SolidFillsPaintTheirColourOrNothing)
+{
+    const PathList paths = Outline(0, 0, 8, 8);
+    Canvas c(8, 8);
+    SolidBrush(Color::FromRgb(255, 0, 0))
+        .Fill(*c.surface, paths, nullptr, nullptr, {}, PathSubset::kFilledPaths, kColorOutputAsIs);
+    EXPECT_EQ(c.Pixel(4, 4), 0xFFFF0000u);
+
+    // A solid fill that never got a colour, even once its colours are
+    // resolved, paints nothing.
+    SolidBrush none;
+    none.ResolveColors(nullptr);
+    EXPECT_FALSE(none.HasValue(BrushKey::SolidColor));
+    Canvas d(8, 8);
+    none.Fill(*d.surface, paths, nullptr, nullptr, {}, PathSubset::kFilledPaths, kColorOutputAsIs);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(d.Pixel(x, y), 0u) << x << "," << y;
 }
 
 TEST(BrushFill, PatternsShowBothColours)

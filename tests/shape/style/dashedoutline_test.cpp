@@ -1,21 +1,21 @@
 #include "shape/style/dashedoutline.h"
 
 #include "shape/render/surface.h"
-#include "tests/shape/render/rendertesthelpers.h"
+#include "tests/shape/testsupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace Qel::Shape;
 using namespace Qel::Shape::Render;
-using RenderTest::PixelOf;
+using ShapeTest::PixelOf;
 
 namespace {
 
 constexpr DWORD kBlue = 0xFF0000FF;
 
-std::unique_ptr<Surface> BlueSurface()
+std::unique_ptr<Render::Surface> BlueSurface()
 {
-    auto surface = std::make_unique<Surface>(SizeI{48, 48});
+    auto surface = std::make_unique<Render::Surface>(SizeI{48, 48});
     SolidBrush blue(ResolvedColor::FromRgb(0, 0, 255));
     surface->GetImpl()->FillRect(OptRectF{1, 0, 0, 48, 48}, blue.GetImpl());
     return surface;
@@ -35,7 +35,7 @@ std::vector<int> TouchedRows(const std::unique_ptr<Image>& image, int x)
 TEST(DashedPathOutline, OneDevicePixelWideAtAnyZoom)
 {
     for (float zoom : {1.0f, 4.0f}) {
-        std::unique_ptr<Surface> surface = BlueSurface();
+        std::unique_ptr<Render::Surface> surface = BlueSurface();
         surface->SetScale(zoom, zoom);
         surface->SetOffset(1.0f / zoom, 0.0f);
         // A horizontal line whose device centre is the middle of row 20.
@@ -49,7 +49,7 @@ TEST(DashedPathOutline, OneDevicePixelWideAtAnyZoom)
         EXPECT_NEAR(surface->GetOffset().x, 1.0f / zoom, 1e-5f);
         EXPECT_NEAR(surface->GetOffset().y, 0.0f, 1e-5f);
 
-        std::unique_ptr<Image> image = Surface::DetachSurfaceImage(std::move(surface));
+        std::unique_ptr<Image> image = Render::Surface::DetachSurfaceImage(std::move(surface));
         ASSERT_TRUE(image);
         EXPECT_EQ(TouchedRows(image, 20), std::vector<int>{20}) << zoom;
         // Black dashes with white gaps between them along the line.
@@ -68,11 +68,11 @@ TEST(DashedPathOutline, OneDevicePixelWideAtAnyZoom)
 
 TEST(DashedPathOutline, EmptyPathDrawsNothing)
 {
-    std::unique_ptr<Surface> surface = BlueSurface();
+    std::unique_ptr<Render::Surface> surface = BlueSurface();
     surface->SetScale(2.0f, 2.0f);
     DrawDashedPathOutline(*surface, Path());
     EXPECT_FLOAT_EQ(surface->GetScale().width, 2.0f);
-    std::unique_ptr<Image> image = Surface::DetachSurfaceImage(std::move(surface));
+    std::unique_ptr<Image> image = Render::Surface::DetachSurfaceImage(std::move(surface));
     for (int x = 0; x < 48; x += 7)
         EXPECT_TRUE(TouchedRows(image, x).empty()) << x;
 }

@@ -213,9 +213,12 @@ TEST(Effect, PlaceholderClonesAndResolution)
     clone->ResolveColors(&ctx);
     EXPECT_EQ(clone->GetBag()->GetValue<Color>(Key::ShadowColor), Color(255, 255, 255, 1.0f));
 
-    // An effect whose colour is missing is passed over.
+    // An effect whose colour is missing is passed over: it stays as it was
+    // and draws nothing.
     Glow noColour;
-    EXPECT_NO_THROW(noColour.ResolveColors(&ctx));
+    noColour.ResolveColors(&ctx);
+    EXPECT_TRUE(noColour.Equals(Glow()));
+    EXPECT_EQ(noColour.CreateRenderEffect(&ctx, kColorOutputAsIs), nullptr);
 }
 
 TEST(Effect, RenderEffectsConvertLengthsAndColours)

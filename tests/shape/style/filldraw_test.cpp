@@ -14,13 +14,13 @@
 #include "shape/style/imagebrush.h"
 #include "shape/style/solidbrush.h"
 #include "shape/style/transformation.h"
-#include "tests/shape/form/drawtesthelpers.h"
+#include "tests/shape/testsupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace Qel::Shape;
-using DrawTest::Canvas;
 using Qel::Gdiplus::ARGB;
+using ShapeTest::Canvas;
 
 namespace {
 
@@ -214,7 +214,7 @@ TEST(FillDraw, PictureFillOverlayBlendsAtThePicturesSize)
     // A bitmap picture takes no caller size: its own 128 x 128 pixels.
     EXPECT_EQ(blend->GetImage()->GetImpl()->GetWidth(), 128u);
     EXPECT_EQ(blend->GetImage()->GetImpl()->GetHeight(), 128u);
-    EXPECT_EQ(RenderTest::PixelOf(blend->GetImage()->GetImpl(), 64, 64), 0xFFFF0000u);
+    EXPECT_EQ(ShapeTest::PixelOf(blend->GetImage()->GetImpl(), 64, 64), 0xFFFF0000u);
     EXPECT_EQ(MakePictureFillOverlay(overlay, nullptr, SizeF{50, 50}, nullptr, nullptr, kColorOutputAsIs),
               nullptr);
 }
@@ -235,17 +235,18 @@ TEST(FillDraw, FormFillOverlayCoversTheRegion)
     ASSERT_FALSE(blend->GetImage().IsEmpty());
     // 10 pixels at scale 2 plus a device pixel on each side.
     EXPECT_EQ(blend->GetImage()->GetImpl()->GetWidth(), 22u);
-    EXPECT_EQ(RenderTest::PixelOf(blend->GetImage()->GetImpl(), 11, 11), 0xFF00FF00u);
-    EXPECT_EQ(RenderTest::PixelOf(blend->GetImage()->GetImpl(), 0, 0), 0u);
+    EXPECT_EQ(ShapeTest::PixelOf(blend->GetImage()->GetImpl(), 11, 11), 0xFF00FF00u);
+    EXPECT_EQ(ShapeTest::PixelOf(blend->GetImage()->GetImpl(), 0, 0), 0u);
     // Without fill nothing is made.
     EXPECT_EQ(MakeFormFillOverlay(FillOverlay(), *canvas.surface, OptRectF{1, 5, 5, 10, 10}, *paths,
                                   PathSubset::kFilledPaths, kColorOutputAsIs),
               nullptr);
 }
 
-// Imports may remove settings (state 4); painting then uses defaults and
-// never throws.
-TEST(FillDraw, FillsWithRemovedSettingsPaintWithoutThrowing)
+// Imports may remove settings (state 4); painting then uses the defaults: a
+// gradient without stops runs from black to white and turns with the form, a
+// picture fills the whole box, and a pattern without colours paints nothing.
+TEST(FillDraw, FillsWithRemovedSettingsPaintWithTheirDefaults)
 {
     GradientBrush gradient(RedToBlue(), 0.0f, {}, {});
     std::unique_ptr<ImageBrush> picture =
@@ -257,12 +258,33 @@ TEST(FillDraw, FillsWithRemovedSettingsPaintWithoutThrowing)
         picture->GetBag()->Remove(key);
         hatch.GetBag()->Remove(key);
     }
-    for (const Brush* brush : std::initializer_list<const Brush*>{&gradient, picture.get(), &hatch}) {
-        Canvas canvas(8, 8);
+    const auto draw = [](const Brush& brush) {
+        auto canvas = std::make_unique<Canvas>(8, 8);
         std::unique_ptr<PathList> paths = RectPaths(0, 0, 8, 8);
         const Transformation frame(OptRectF{1, 0, 0, PixelsToUnits(8), PixelsToUnits(8)}, 45.0f);
-        EXPECT_NO_THROW(brush->Fill(*canvas.surface, *paths, nullptr, &frame, {}, PathSubset::kFilledPaths,
-                                    kColorOutputAsIs));
-        EXPECT_NO_THROW(brush->GetRepresentativeColor());
-    }
+        brush.Fill(*canvas->surface, *paths, nullptr, &frame, {}, PathSubset::kFilledPaths, kColorOutputAsIs);
+        canvas->Finish();
+        return canvas;
+    };
+    const auto grey = [](ARGB c) {
+        return (c >> 24) == 0xFF && Red(c) == Blue(c) && Red(c) == int((c >> 8) & 0xFF);
+    };
+
+    std::unique_ptr<Canvas> g = draw(gradient);
+    EXPECT_TRUE(grey(g->Pixel(0, 0)) && grey(g->Pixel(7, 7)));
+    EXPECT_LT(Red(g->Pixel(0, 0)), 0x40);                            // dark at the top left ...
+    EXPECT_GT(Red(g->Pixel(7, 7)), 0xC0);                            // ... light at the bottom right:
+    EXPECT_TRUE(ShapeTest::Near(g->Pixel(7, 0), g->Pixel(0, 7), 2)); // turned by 45 degrees with the form
+    EXPECT_FALSE(gradient.GetRepresentativeColor().set);
+
+    std::unique_ptr<Canvas> p = draw(*picture);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_TRUE(grey(p->Pixel(x, y))) << x << "," << y; // the grey texture, everywhere
+
+    std::unique_ptr<Canvas> h = draw(hatch);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(h->Pixel(x, y), 0u) << x << "," << y;
+    EXPECT_FALSE(hatch.GetRepresentativeColor().set);
 }

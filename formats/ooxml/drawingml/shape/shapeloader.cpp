@@ -6,14 +6,18 @@
 #include "formats/ooxml/drawingml/shape/drawinggeometry.h"
 #include "formats/ooxml/drawingml/shape/drawingline.h"
 #include "formats/ooxml/drawingml/shape/drawingunits.h"
+#include "formats/ooxml/drawingml/shape/graphicloader.h"
 #include "formats/ooxml/drawingml/shape/presettypes.h"
 #include "formats/ooxml/drawingml/shape/valuetable.h"
 #include "ooxml/ooxmlids.h"
+#include "shape/form/connection.h"
 #include "shape/form/group.h"
 #include "shape/form/holders.h"
+#include "shape/form/picture.h"
 #include "shape/form/shape.h"
 #include "shape/form/shapeproperties.h"
 #include "shape/style/effectlist.h"
+#include "shape/style/imagebrush.h"
 #include "shape/style/style.h"
 
 #include <iterator>
@@ -140,22 +144,6 @@ bool ReadShapeElement(Shape& shape, const CSDObject* element, const ShapeElement
     return true;
 }
 
-// The cNvPr of a load into the form; false without an element kind or form.
-bool ReadDrawingPropsOf(const LoadContext& context, Form* form, bool withType)
-{
-    const ShapeElementKind* kind = FindShapeElementKind(context.element);
-    if (!kind || !form) return false;
-    ReadDrawingPropsInto(context.nonVisual->GetFirstChild(kind->drawingProps), *form, withType);
-    return true;
-}
-
-// The kind's own non-visual properties element (cNvSpPr ...); null without one.
-const CSDObject* KindProps(const LoadContext& context)
-{
-    const ShapeElementKind* kind = FindShapeElementKind(context.element);
-    return kind ? context.nonVisual->GetFirstChild(kind->kindProps) : nullptr;
-}
-
 } // namespace
 
 const ShapeElementKind* FindShapeElementKind(const CSDObject* element)
@@ -174,6 +162,20 @@ BlackWhiteMode BlackWhiteModeFromFile(int value)
 int BlackWhiteModeToFile(BlackWhiteMode mode)
 {
     return FileFromModel(kBlackWhiteModes, mode, -1);
+}
+
+bool ReadDrawingPropsOf(const LoadContext& context, Form* form, bool withType)
+{
+    const ShapeElementKind* kind = FindShapeElementKind(context.element);
+    if (!kind || !form) return false;
+    ReadDrawingPropsInto(context.nonVisual->GetFirstChild(kind->drawingProps), *form, withType);
+    return true;
+}
+
+const CSDObject* FindKindProps(const LoadContext& context)
+{
+    const ShapeElementKind* kind = FindShapeElementKind(context.element);
+    return kind ? context.nonVisual->GetFirstChild(kind->kindProps) : nullptr;
 }
 
 bool IsNo3DPreset(int presetId)
@@ -262,6 +264,19 @@ Memory::SharePtr<Form> LoadChild(const CSDObject* child)
         GroupLoader loader;
         return loader.Load(child);
     }
+    case El::p_pic:
+    case El::a_pic:
+    case El::xdr_pic:
+    case El::pic_pic: {
+        PictureLoader loader;
+        return loader.Load(child);
+    }
+    case El::p_graphicFrame:
+    case El::a_graphicFrame:
+    case El::xdr_graphicFrame: {
+        GraphicFrameLoader loader;
+        return loader.Load(child);
+    }
     default:
         return {};
     }
@@ -306,7 +321,7 @@ bool ShapeLoader::ReadDrawingProps(const LoadContext& context)
 bool ShapeLoader::ReadShapeProps(const LoadContext& context)
 {
     Shape* shape = AsShape(m_form.Get());
-    const CSDObject* props = KindProps(context);
+    const CSDObject* props = FindKindProps(context);
     if (!shape || !props) return false;
     shape->GetRecord().textBox = props->GetBool(At::txBox) != FALSE;
     if (const CSDObject* locks = props->GetFirstChild(El::a_spLocks)) ReadLocks(locks, *shape);
@@ -334,7 +349,7 @@ ConnectionLoader::~ConnectionLoader() = default;
 
 std::unique_ptr<Form> ConnectionLoader::CreateForm(const CSDObject*)
 {
-    return Shape::Create({}, {}, {}, {}, {});
+    return Connection::Create();
 }
 
 Memory::SharePtr<Form> ConnectionLoader::Load(const CSDObject* element)
@@ -360,9 +375,21 @@ bool ConnectionLoader::ReadDrawingProps(const LoadContext& context)
 
 bool ConnectionLoader::ReadConnectorProps(const LoadContext& context)
 {
-    const CSDObject* props = KindProps(context);
+    const CSDObject* props = FindKindProps(context);
     if (!props || !m_form.Get()) return false;
     if (const CSDObject* locks = props->GetFirstChild(El::a_cxnSpLocks)) ReadLocks(locks, *m_form);
+    // The ends: the form id and site index; an index of -1 leaves an end
+    // unattached. The forms are bound once the whole tree is read.
+    if (Connection* connection = ConnectionHolder(m_form.Get()).Get()) {
+        const auto readEnd = [](const CSDObject* e, ConnectionEnd& end) {
+            if (!e) return;
+            LONG index = 0;
+            if (!e->GetInt(At::idx, &index)) index = static_cast<LONG>(e->GetUInt(At::idx));
+            end.Set(static_cast<int32_t>(e->GetUInt(At::id)), index, {});
+        };
+        readEnd(props->GetFirstChild(El::a_stCxn), connection->GetStart());
+        readEnd(props->GetFirstChild(El::a_endCxn), connection->GetEnd());
+    }
     return true;
 }
 
@@ -426,7 +453,7 @@ bool GroupLoader::ReadDrawingProps(const LoadContext& context)
 
 bool GroupLoader::ReadGroupProps(const LoadContext& context)
 {
-    const CSDObject* props = KindProps(context);
+    const CSDObject* props = FindKindProps(context);
     if (!props || !m_form.Get()) return false;
     if (const CSDObject* locks = props->GetFirstChild(El::a_grpSpLocks)) ReadLocks(locks, *m_form);
     return true;
@@ -440,6 +467,58 @@ bool GroupLoader::ReadApplicationProps(const LoadContext&)
 Memory::SharePtr<Form> GroupLoader::LoadChild(const CSDObject* child)
 {
     return OOXml::LoadChild(child);
+}
+
+// ---- PictureLoader ----
+
+PictureLoader::~PictureLoader() = default;
+
+std::unique_ptr<Form> PictureLoader::CreateForm(const CSDObject*)
+{
+    return Picture::CreatePicture(ImageBrush::Create(), false);
+}
+
+Memory::SharePtr<Form> PictureLoader::Load(const CSDObject* element)
+{
+    m_form = Memory::SharePtr<Form>::Adopt(CreateForm(element));
+    const ShapeElementKind* kind = FindShapeElementKind(element);
+    if (!kind || !kind->pictureFill) return {};
+    const CSDObject* blipFill = element->GetFirstChild(kind->pictureFill);
+    std::unique_ptr<Brush> brush = blipFill ? DrawingFillImport(blipFill) : nullptr;
+    if (!brush || brush->GetType() != Brush::kImage) return {};
+    // A picture that cannot be decoded is kept with its bytes: it draws as
+    // the missing-picture placeholder.
+    Picture* picture = PictureHolder(m_form.Get()).Get();
+    if (!picture) return {};
+    picture->GetImageFill().fill = Memory::UniquePtr<Brush>::Adopt(std::move(brush));
+    if (!ReadShapeElement(*picture, element, *kind)) return {};
+    if (const CSDObject* nv = element->GetFirstChild(kind->nonVisual)) {
+        const LoadContext context{element, nv};
+        ReadDrawingProps(context);
+        ReadPictureProps(context);
+        ReadApplicationProps(context);
+    }
+    return m_form;
+}
+
+bool PictureLoader::ReadDrawingProps(const LoadContext& context)
+{
+    return ReadDrawingPropsOf(context, m_form.Get(), true);
+}
+
+bool PictureLoader::ReadPictureProps(const LoadContext& context)
+{
+    Picture* picture = PictureHolder(m_form.Get()).Get();
+    const CSDObject* props = FindKindProps(context);
+    if (!picture || !props) return false;
+    if (const CSDObject* locks = props->GetFirstChild(El::a_picLocks)) ReadLocks(locks, *picture);
+    picture->GetImageFill().scaleToImage = props->GetBool(At::preferRelativeResize) != FALSE;
+    return true;
+}
+
+bool PictureLoader::ReadApplicationProps(const LoadContext&)
+{
+    return true;
 }
 
 } // namespace Qel::Shape::OOXml

@@ -68,6 +68,13 @@ Memory::UniquePtr<Style> ReadShapeStyle(const OOXML::CSDObject* style);
 // program's catalogue stores with a form) into the form.
 void ReadDrawingPropsInto(const OOXML::CSDObject* cNvPr, Form& form, bool withType);
 
+// The cNvPr of a load's non-visual element into the form (see
+// ReadDrawingPropsInto); false without an element kind or form.
+bool ReadDrawingPropsOf(const LoadContext& context, Form* form, bool withType);
+// The kind's own element of a load's non-visual element (cNvSpPr,
+// cNvCxnSpPr, cNvPicPr, cNvGrpSpPr, cNvGraphicFramePr); null without one.
+const OOXML::CSDObject* FindKindProps(const LoadContext& context);
+
 // Whether a preset is drawn flat: its forms lose 3-D values on loading.
 bool IsNo3DPreset(int presetId);
 
@@ -127,6 +134,25 @@ public:
     virtual bool ReadApplicationProps(const LoadContext& context);
     // The form of one child element (the base dispatcher).
     virtual Memory::SharePtr<Form> LoadChild(const OOXML::CSDObject* child);
+
+    const Memory::SharePtr<Form>& GetForm() const { return m_form; }
+
+protected:
+    Memory::SharePtr<Form> m_form;
+};
+
+// Pictures: the picture fill (blipFill) as the picture's image, then the
+// shape properties like a shape.
+class PictureLoader : Qel::Type::Uncopyable
+{
+public:
+    virtual ~PictureLoader();
+    virtual Memory::SharePtr<Form> Load(const OOXML::CSDObject* element);
+    // A new picture without an image source.
+    virtual std::unique_ptr<Form> CreateForm(const OOXML::CSDObject* element);
+    virtual bool ReadDrawingProps(const LoadContext& context);
+    virtual bool ReadPictureProps(const LoadContext& context);
+    virtual bool ReadApplicationProps(const LoadContext& context);
 
     const Memory::SharePtr<Form>& GetForm() const { return m_form; }
 

@@ -5,6 +5,8 @@
 #include "formats/ooxml/drawingml/shape/presettypes.h"
 #include "formats/ooxml/drawingml/shape/shapeloader.h"
 #include "ooxml/ooxmlids.h"
+#include "shape/form/connection.h"
+#include "shape/form/holders.h"
 #include "shape/form/shape.h"
 #include "shape/form/shapeengine.h"
 #include "shape/render/shapegeometry.h"
@@ -233,4 +235,22 @@ TEST_F(PresetCatalogTest, APresetShapeWritesTheCatalogueFullAdjustList)
     std::unique_ptr<Form> made = Make(400, fresh);
     EXPECT_EQ(
         fresh->GetShapeProperties().geometry.guideValues->GetGuide(1).formula.text.Compare(u"val 50000"), 0);
+}
+
+TEST_F(PresetCatalogTest, ConnectorPresetsMakeConnectors)
+{
+    for (int id = 100; id <= 109; ++id) {
+        std::unique_ptr<Form> connector = Catalog().CreateConnection(id, nullptr);
+        ASSERT_TRUE(connector) << id;
+        Connection* c = ConnectionHolder(connector.get()).Get();
+        ASSERT_TRUE(c) << id;
+        EXPECT_EQ(c->GetShapeProperties().geometry.presetType, id);
+        EXPECT_FALSE(c->GetStart().IsAttached());
+    }
+    EXPECT_FALSE(Catalog().CreateConnection(110, nullptr));
+    EXPECT_FALSE(Catalog().CreateConnection(99, nullptr));
+    // Other presets are shapes, not connectors.
+    std::unique_ptr<Form> rectangle = Catalog().CreateForm(200, nullptr);
+    EXPECT_TRUE(ShapeHolder(rectangle.get()).Get());
+    EXPECT_FALSE(ConnectionHolder(rectangle.get()).Get());
 }

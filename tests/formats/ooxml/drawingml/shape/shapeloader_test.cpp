@@ -1,7 +1,11 @@
+#include "formats/ooxml/drawingml/shape/graphicloader.h"
 #include "formats/ooxml/drawingml/shape/shapeloader.h"
 #include "ooxml/ooxmlids.h"
+#include "shape/form/connection.h"
+#include "shape/form/graphicframe.h"
 #include "shape/form/group.h"
 #include "shape/form/holders.h"
+#include "shape/form/picture.h"
 #include "shape/form/shape.h"
 #include "shape/style/effectlist.h"
 #include "shape/style/imagebrush.h"
@@ -294,4 +298,110 @@ TEST_F(ShapeLoaderTest, GroupsPlaceTheirChildrenThroughTheChildFrame)
     EXPECT_TRUE(IsRed(canvas.Pixel(47, 47)));
     EXPECT_TRUE(IsBlank(canvas.Pixel(30, 47)));
     EXPECT_TRUE(IsBlank(canvas.Pixel(65, 65)));
+}
+
+TEST_F(ShapeLoaderTest, ConnectorsKeepTheirEnds)
+{
+    m_element = Parse(
+        El::p_cxnSp, "<p:cxnSp><p:nvCxnSpPr><p:cNvPr id=\"5\" name=\"c\"/><p:cNvCxnSpPr>"
+                     "<a:cxnSpLocks noRot=\"1\"/><a:stCxn id=\"3\" idx=\"2\"/><a:endCxn id=\"4\" idx=\"-1\"/>"
+                     "</p:cNvCxnSpPr><p:nvPr/></p:nvCxnSpPr><p:spPr>" +
+                         std::string(kRectangle) + "</p:spPr></p:cxnSp>");
+    m_form = LoadChild(m_element.get());
+    Connection* connection = ConnectionHolder(m_form.Get()).Get();
+    ASSERT_TRUE(connection);
+    EXPECT_EQ(connection->GetId(), 5u);
+    EXPECT_TRUE(connection->IsLocked(LockNoRot));
+    EXPECT_EQ(connection->GetStart().GetFormId(), 3);
+    EXPECT_EQ(connection->GetStart().GetSiteIndex(), 2);
+    EXPECT_FALSE(connection->GetEnd().IsAttached());
+    EXPECT_EQ(connection->GetEnd().GetFormId(), 0);
+}
+
+TEST_F(ShapeLoaderTest, PicturesLoadTheirImageAndKeepOnesThatCannotBeDecoded)
+{
+    const auto picture = [&](const std::string& blip) {
+        return "<p:pic><p:nvPicPr><p:cNvPr id=\"6\" name=\"p\"/><p:cNvPicPr preferRelativeResize=\"0\">"
+               "<a:picLocks noCrop=\"1\"/></p:cNvPicPr><p:nvPr/></p:nvPicPr><p:blipFill>" +
+               blip + "<a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm><a:off x=\"" +
+               Px(10) + "\" y=\"" + Px(10) + "\"/><a:ext cx=\"" + Px(40) + "\" cy=\"" + Px(30) +
+               "\"/></a:xfrm>" + kRectangle + "</p:spPr></p:pic>";
+    };
+    // Without a package the picture's part is missing: the picture stays and
+    // draws the placeholder frame.
+    m_element = Parse(El::p_pic, picture("<a:blip r:embed=\"rId1\"/>"));
+    m_form = LoadChild(m_element.get());
+    Picture* pic = PictureHolder(m_form.Get()).Get();
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(pic->GetId(), 6u);
+    EXPECT_FALSE(pic->GetImageFill().scaleToImage);
+    EXPECT_TRUE(pic->IsLocked(LockNoCrop));
+    ASSERT_TRUE(pic->GetImageBrush());
+    DrawTest::Canvas canvas(60, 50);
+    pic->Draw(*canvas.surface, Qel::Type::Flag());
+    int marked = 0;
+    for (int x = 10; x < 50; ++x)
+        for (int y = 10; y < 40; ++y)
+            if (!IsBlank(canvas.Pixel(x, y))) ++marked;
+    EXPECT_GT(marked, 20);
+
+    // No blipFill: nothing loads.
+    m_element =
+        Parse(El::p_pic, "<p:pic><p:nvPicPr><p:cNvPr id=\"6\" name=\"p\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr>"
+                         "<p:spPr/></p:pic>");
+    EXPECT_TRUE(LoadChild(m_element.get()).IsEmpty());
+}
+
+namespace {
+
+// Makes a red rectangle shape as the graphic of a frame, and counts its calls.
+class TestGraphicLoader final : public GraphicLoader
+{
+public:
+    std::unique_ptr<Form> LoadGraphicData(const CSDObject*) override
+    {
+        ++calls;
+        return Shape::Create({}, {}, {}, {}, {});
+    }
+    std::unique_ptr<Form> LoadFrame(const CSDObject* frame) override
+    {
+        ++calls;
+        return frame->GetFirstChild(El::p_xfrm) ? Shape::Create({}, {}, {}, {}, {}) : nullptr;
+    }
+    int calls = 0;
+};
+
+} // namespace
+
+TEST_F(ShapeLoaderTest, GraphicFramesTakeTheirGraphicFromTheLoaderOfTheirUri)
+{
+    auto loader = Qel::Memory::SharePtr<GraphicLoader>::Adopt(std::make_unique<TestGraphicLoader>());
+    GraphicLoaderMap::Instance()->Register(CQelStringW(u"urn:test:graphic"), loader);
+    const auto frame = [](const char* uri, bool xfrm) {
+        return std::string(
+                   "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"8\" name=\"f\"/><p:cNvGraphicFramePr>"
+                   "<a:graphicFrameLocks noGrp=\"1\"/></p:cNvGraphicFramePr><p:nvPr/></p:nvGraphicFramePr>") +
+               (xfrm ? "<p:xfrm/>" : "") + "<a:graphic><a:graphicData uri=\"" + uri +
+               "\"/></a:graphic></p:graphicFrame>";
+    };
+    m_element = Parse(El::p_graphicFrame, frame("urn:test:graphic", true));
+    m_form = LoadChild(m_element.get());
+    GraphicFrame* graphicFrame = GraphicFrameHolder(m_form.Get()).Get();
+    ASSERT_TRUE(graphicFrame);
+    EXPECT_FALSE(graphicFrame->GetGraphic().IsEmpty());
+    EXPECT_EQ(graphicFrame->GetId(), 8u);
+    EXPECT_TRUE(graphicFrame->IsLocked(LockNoGrp));
+
+    // A uri without a loader, or a loader that makes nothing: no frame.
+    m_element = Parse(El::p_graphicFrame, frame("urn:other", true));
+    EXPECT_TRUE(LoadChild(m_element.get()).IsEmpty());
+    m_element = Parse(El::p_graphicFrame, frame("urn:test:graphic", false));
+    EXPECT_TRUE(LoadChild(m_element.get()).IsEmpty());
+
+    // A bare graphicData.
+    auto data = Parse(El::a_graphicData, "<a:graphicData uri=\"urn:test:graphic\"/>");
+    GraphicFrameLoader frames;
+    EXPECT_FALSE(frames.LoadGraphicData(data.get()).IsEmpty());
+    EXPECT_EQ(static_cast<TestGraphicLoader&>(*loader).calls, 3);
+    GraphicLoaderMap::Instance()->Register(CQelStringW(u"urn:test:graphic"), {});
 }

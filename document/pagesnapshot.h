@@ -1,0 +1,14 @@
+// A page snapshot: a new presentation that carries the slide size, the notes
+// size and the default text style of a presentation and a copy of one of its
+// pages (a slide or a slide master; other pages are not copied), for callers
+// that draw or print one page on its own.
+#pragma once
+
+#include "foundation/memory/shareptr.h"
+
+class CZorBaseSlide;
+class PresentationModel;
+
+// An empty handle when the presentation is null.
+Qel::Memory::SharePtr<PresentationModel> BuildPageSnapshot(PresentationModel* presentation,
+                                                           CZorBaseSlide* page);

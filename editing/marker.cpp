@@ -1,0 +1,559 @@
+#include "editing/marker.h"
+
+#include "document/docpages.h"
+#include "document/document.h"
+#include "document/pageplaceholders.h"
+#include "document/pagesnapshot.h"
+#include "document/presentation.h"
+#include "document/slidepage.h"
+#include "document/sliderender.h"
+#include "editing/markersite.h"
+#include "formats/engine/zorengine.h"
+#include "formats/strings.h"
+#include "foundation/property/propertybag.h"
+#include "platform/base/convert.h"
+#include "platform/base/disk.h"
+#include "platform/base/paths.h"
+#include "platform/win/resource.h"
+#include "shape/core/optrect.h"
+#include "shape/form/form.h"
+#include "shape/style/theme.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+bool SameIid(REFIID a, REFIID b)
+{
+    return std::memcmp(&a, &b, sizeof(IID)) == 0;
+}
+
+// The collection kind the view mode edits; 0 for none.
+int PagesKindOfViewMode(int mode)
+{
+    switch (mode) {
+    case 3:
+        return kZorPagesNotesSlides;
+    case 4:
+    case 11:
+        return kZorPagesSlideMasters;
+    case 5:
+        return kZorPagesHandoutMaster;
+    case 6:
+        return kZorPagesNotesMaster;
+    default:
+        return mode >= 1 && mode <= 11 ? kZorPagesSlides : 0;
+    }
+}
+
+bool IsEditingView(int kind)
+{
+    return kind == 1 || (kind >= 3 && kind <= 6);
+}
+
+void RemoveFile(const CQelStringW& path)
+{
+    if (!path.IsEmpty()) ::unlink(QelUtf16ToUtf8(path.GetString()).c_str());
+}
+
+} // namespace
+
+CZorMarker* CZorMarker::Create(CZorDocument* document)
+{
+    return new CZorMarker(document);
+}
+
+CZorMarker::CZorMarker(CZorDocument* document)
+    : m_document(document), m_pages(std::make_unique<CZorDocPagesContainer>(document)),
+      m_undo(std::make_unique<CZorUndoManager>(document)),
+      m_previewUndo(std::make_unique<CZorUndoManager>(document)),
+      m_themeList(std::make_unique<ZorMarkerThemeList>()),
+      m_themeOverride(std::make_unique<ZorMarkerThemeOverrideState>()),
+      m_themeContext(std::make_unique<ZorMarkerThemeContext>())
+{
+    m_themeList->owner = this;
+    m_themeOverride->owner = this;
+}
+
+CZorMarker::~CZorMarker()
+{
+    UnlockDocumentFile(1);
+    m_document = nullptr;
+}
+
+ULONG CZorMarker::Release()
+{
+    const ULONG count = m_refs.ReleaseImpl();
+    if (count == 0) delete this;
+    return count;
+}
+
+HRESULT CZorMarker::QueryInterface(REFIID iid, void** out)
+{
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (SameIid(iid, IID_IZorMarker) || SameIid(iid, IID_IUnknown))
+        *out = static_cast<IZorMarker*>(this);
+    else if (SameIid(iid, IID_IQelOfficeMarker))
+        *out = static_cast<IQelOfficeMarker*>(&m_office);
+    else
+        return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+}
+
+IQelOfficeScan* CZorMarker::XQelOfficeMarker::CreateOfficeScan()
+{
+    return CZorOfficeScan::Create(m_outer)->GetScanFace();
+}
+
+void CZorMarker::AttachDocument(CZorDocument* document)
+{
+    UnlockDocumentFile(1);
+    m_document = document;
+    m_pages->SetDocument(document);
+    m_pages->Fill();
+    m_undo->SetDocument(document);
+    m_previewUndo->SetDocument(document);
+    m_themeList->owner = this;
+    m_themeList->refresh = 1;
+    m_themeOverride->owner = this;
+}
+
+bool CZorMarker::IsPreviewRunning()
+{
+    IZorEngine* engine = GetZorEngine();
+    return engine && engine->IsActionPreviewRunning();
+}
+
+CZorUndoManager* CZorMarker::CurrentUndoManager()
+{
+    return IsPreviewRunning() ? m_previewUndo.get() : m_undo.get();
+}
+
+CZorUndoManager* CZorMarker::GetUndoManager()
+{
+    return CurrentUndoManager();
+}
+
+int CZorMarker::BeginUndoGroup()
+{
+    CZorUndoManager* manager = CurrentUndoManager();
+    return manager ? manager->EnterNested() : 0;
+}
+
+int CZorMarker::EndUndoGroup()
+{
+    CZorUndoManager* manager = CurrentUndoManager();
+    return manager ? manager->LeaveNested() : 0;
+}
+
+int CZorMarker::SetModified(int value)
+{
+    if (IsPreviewRunning()) return 1;
+    if (!m_document) return 0;
+    return m_document->SetModified(value);
+}
+
+IZorDocument* CZorMarker::GetDocumentInterface()
+{
+    if (!m_document) return nullptr;
+    void* face = nullptr;
+    if (m_document->QueryInterface(IID_IZorDocument, &face) != S_OK || !face) return nullptr;
+    auto* document = static_cast<IZorDocument*>(face);
+    document->Release(); // the face is handed out uncounted, like the document pointer
+    return document;
+}
+
+PresentationModel* CZorMarker::GetPresentation()
+{
+    return m_document ? m_document->GetPresentation() : nullptr;
+}
+
+IZorEngine* CZorMarker::GetEngine()
+{
+    return GetZorEngine();
+}
+
+void* CZorMarker::GetSiteObjectA()
+{
+    return m_site ? m_site->GetSiteObjectA() : nullptr;
+}
+
+void* CZorMarker::GetSiteObjectB()
+{
+    return m_site ? m_site->GetSiteObjectB() : nullptr;
+}
+
+void* CZorMarker::GetSiteObjectC()
+{
+    return m_site ? m_site->GetSiteObjectC() : nullptr;
+}
+
+IZorMarker* CZorMarker::SetSite(IZorMarkerSite* site)
+{
+    m_site = site;
+    return this;
+}
+
+void CZorMarker::GetDocumentPath(CQelStringW& out)
+{
+    out = m_document ? m_document->GetPath() : CQelStringW();
+}
+
+CQelStringW CZorMarker::GetDocumentName()
+{
+    return m_document ? m_document->GetName() : CQelStringW();
+}
+
+int CZorMarker::GetDocumentValue()
+{
+    return m_document ? m_document->baseWord : 0;
+}
+
+int CZorMarker::LockDocumentFile()
+{
+    CQelStringW path;
+    GetDocumentPath(path);
+    if (path.IsEmpty()) return 0;
+    if (m_file >= 0) {
+        ::close(m_file);
+        m_file = -1;
+    }
+    const int fd = ::open(QelUtf16ToUtf8(path.GetString()).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return 0;
+    // Advisory read locks tell other programs not to replace the file; a
+    // lock that another program's own lock refuses does not stop the open.
+    QelLockFileForReading(fd);
+    m_file = fd;
+    return 1;
+}
+
+void CZorMarker::UnlockDocumentFile(int deleteCopy)
+{
+    if (m_file >= 0) {
+        ::close(m_file);
+        m_file = -1;
+    }
+    if (deleteCopy && !m_tempCopyPath.IsEmpty()) {
+        RemoveFile(m_tempCopyPath);
+        m_tempCopyPath = CQelStringW();
+    }
+}
+
+CQelStringW& CZorMarker::GetTempCopyPath(CQelStringW& out)
+{
+    CQelStringW name = m_document ? m_document->GetPath() : CQelStringW();
+    if (name.IsEmpty() && m_document) name = m_document->GetName();
+    const WCHAR* text = name.GetString();
+    int start = 0, dot = -1;
+    for (int i = 0; i < name.GetLength(); ++i) {
+        if (text[i] == u'\\' || text[i] == u'/') {
+            start = i + 1;
+            dot = -1;
+        } else if (text[i] == u'.') {
+            dot = i;
+        }
+    }
+    const CQelStringW base(text + start, (dot >= 0 ? dot : name.GetLength()) - start);
+    WCHAR folder[260] = {};
+    QelPathToAbsolute(u"${Temp}", folder, 260);
+    int n = 0;
+    while (folder[n])
+        ++n;
+    if (n > 0 && (folder[n - 1] == u'/' || folder[n - 1] == u'\\')) folder[n - 1] = 0;
+    CQelStringW extension;
+    extension.LoadShortString(GetResourceModule(), 222);
+    out.Format(u"%s/%s.%s", folder, base.GetString(), extension.GetString());
+    return out;
+}
+
+IZorDocPages* CZorMarker::GetPages(int kind)
+{
+    return m_pages->GetPages(kind);
+}
+
+IZorDocPages* CZorMarker::GetCurrentPages()
+{
+    return m_pages->GetPages(m_pages->GetCurrentKind());
+}
+
+void CZorMarker::SetCurrentPagesKind(int kind)
+{
+    m_pages->SetCurrentKind(kind);
+}
+
+Qel::Shape::Theme* CZorMarker::GetCurrentTheme()
+{
+    if (!m_site) return nullptr;
+    const int kind = PagesKindOfViewMode(m_site->GetViewMode());
+    IZorDocPages* pages = kind ? m_pages->GetPages(kind) : nullptr;
+    CZorBaseSlide* page = pages ? pages->GetCurrentPage() : nullptr;
+    return page ? page->GetTheme().Get() : nullptr;
+}
+
+IZorShapeScan* CZorMarker::GetSelection()
+{
+    return m_site ? m_site->GetSelection() : nullptr;
+}
+
+Qel::Shape::OptRectF& CZorMarker::GetSelectionBounds(Qel::Shape::OptRectF& out)
+{
+    out = Qel::Shape::OptRectF();
+    if (m_site) m_site->GetSelectionBounds(out);
+    return out;
+}
+
+ZorSiteOrigin& CZorMarker::GetSiteOrigin(ZorSiteOrigin& out)
+{
+    out = ZorSiteOrigin();
+    if (m_site) m_site->GetSiteOrigin(out);
+    return out;
+}
+
+Qel::Memory::SharePtr<Qel::Property::PropertyBag>&
+CZorMarker::GetSiteProperties(Qel::Memory::SharePtr<Qel::Property::PropertyBag>& out)
+{
+    if (m_site) m_site->GetSiteProperties(out);
+    return out;
+}
+
+void CZorMarker::NotifySite()
+{
+    if (m_site) m_site->NotifySite();
+}
+
+int CZorMarker::GetSelectionMode()
+{
+    // Tables do not exist yet, so a selection is either empty or of forms.
+    IZorShapeScan* selection = GetSelection();
+    return selection && selection->GetCount() > 0 ? 3 : 0;
+}
+
+void CZorMarker::SiteCommand(int a, int b)
+{
+    if (m_site) m_site->SiteCommand(a, b);
+}
+
+void CZorMarker::SiteRequest(int a, int b, void* c)
+{
+    if (m_site) m_site->SiteRequest(a, b, c);
+}
+
+int CZorMarker::SiteRefresh()
+{
+    SiteCommand(1, 1);
+    return 1;
+}
+
+int CZorMarker::UpdateEditingViews(const Qel::Shape::OptRectF* area)
+{
+    if (!m_site) return 0;
+    const Qel::Shape::OptRectF* whole = area && area->valid ? area : nullptr;
+    int updated = 0;
+    for (IZorView* view = m_site->GetFirstView(); view; view = m_site->GetNextView(view)) {
+        if (!IsEditingView(view->GetViewKind())) continue;
+        view->Update(6, whole);
+        ++updated;
+    }
+    return updated;
+}
+
+int CZorMarker::SiteStepForward()
+{
+    if (!m_site) return 0;
+    Qel::Shape::OptRectF before, after;
+    GetSelectionBounds(before);
+    m_site->StepForward();
+    GetSelectionBounds(after);
+    Qel::Shape::OptRectF::Unite(before, after);
+    return UpdateEditingViews(&before);
+}
+
+int CZorMarker::SiteStepBackward()
+{
+    if (!m_site) return 0;
+    Qel::Shape::OptRectF before, after;
+    GetSelectionBounds(before);
+    m_site->StepBackward();
+    GetSelectionBounds(after);
+    Qel::Shape::OptRectF::Unite(before, after);
+    return UpdateEditingViews(&before);
+}
+
+int CZorMarker::PrintDocument(int /*flag*/, int /*usePdf*/)
+{
+    // A print job runs over the print or the PDF settings, which the printing
+    // layer makes for the marker; without them nothing can be printed.
+    return 0;
+}
+
+int CZorMarker::PrintToPrinter(const WCHAR* /*printerName*/)
+{
+    return PrintDocument(1, 0);
+}
+
+int CZorMarker::PrintToPdfFile(const WCHAR* path)
+{
+    if (!path) return 0;
+    return PrintDocument(1, 1);
+}
+
+Qel::Memory::SharePtr<PresentationModel>& CZorMarker::CreatePageSnapshot()
+{
+    IZorDocPages* pages = GetCurrentPages();
+    CZorBaseSlide* page = pages ? pages->GetCurrentPage() : nullptr;
+    m_snapshot = BuildPageSnapshot(GetPresentation(), page);
+    return m_snapshot;
+}
+
+int CZorMarker::GetGlobalParameters(IQelParameterSet* set)
+{
+    IZorEngine* engine = GetZorEngine();
+    IZorGlobal* global = engine ? engine->GetGlobal() : nullptr;
+    return global && set ? global->GetParameters(set) : 0;
+}
+
+int CZorMarker::SetGlobalParameters(IQelParameterSet* set)
+{
+    IZorEngine* engine = GetZorEngine();
+    IZorGlobal* global = engine ? engine->GetGlobal() : nullptr;
+    return global && set ? global->SetParameters(set) : 0;
+}
+
+void CZorMarker::RefreshCurrentPages()
+{
+    IZorDocPages* pages = GetCurrentPages();
+    if (!pages) return;
+    for (int i = 0; i < pages->GetCount(); ++i)
+        if (CZorBaseSlide* page = pages->GetPageAt(i)) RefreshPage(*page);
+}
+
+int CZorMarker::RuzuInks(int ruzu)
+{
+    PresentationModel* presentation = GetPresentation();
+    if (presentation) {
+        for (const auto& slide : presentation->GetSlides().GetItems()) {
+            if (!slide.Get()) continue;
+            slide->EnsureLoaded();
+            for (const auto& ink : slide->GetInk())
+                if (ink.Get()) ink->SetHidden(ruzu == 0);
+        }
+    }
+    RefreshCurrentPages();
+    return UpdateEditingViews(nullptr);
+}
+
+int CZorMarker::HasInks()
+{
+    PresentationModel* presentation = GetPresentation();
+    if (!presentation) return 0;
+    for (const auto& slide : presentation->GetSlides().GetItems())
+        if (slide.Get() && slide->GetInk().GetCount() > 0) return 1;
+    return 0;
+}
+
+int CZorMarker::AreInksShown()
+{
+    PresentationModel* presentation = GetPresentation();
+    if (!presentation) return 0;
+    for (const auto& slide : presentation->GetSlides().GetItems()) {
+        if (!slide.Get() || slide->GetInk().GetCount() == 0) continue;
+        const auto first = slide->GetInk().GetAt(0);
+        return first.Get() && !first->IsHidden() ? 1 : 0;
+    }
+    return 0;
+}
+
+IZorShapeScan* CZorMarker::GetEditorSelection()
+{
+    IZorShapeEditorInterface* editor = m_site ? m_site->GetEditorInterface() : nullptr;
+    return editor ? editor->GetSelection() : nullptr;
+}
+
+ZorEditorBounds& CZorMarker::GetEditorBounds(ZorEditorBounds& out)
+{
+    out = ZorEditorBounds();
+    if (IZorShapeEditorInterface* editor = m_site ? m_site->GetEditorInterface() : nullptr)
+        editor->GetBounds(out);
+    return out;
+}
+
+Qel::Memory::SharePtr<Qel::Property::PropertyBag>&
+CZorMarker::GetEditorProperties(Qel::Memory::SharePtr<Qel::Property::PropertyBag>& out)
+{
+    IZorShapeEditorInterface* editor = m_site ? m_site->GetEditorInterface() : nullptr;
+    if (editor)
+        editor->GetProperties(out);
+    else
+        out = Qel::Property::PropertyBag::CreateShared(false);
+    return out;
+}
+
+void* CZorMarker::GetEditorObject()
+{
+    IZorShapeEditorInterface* editor = m_site ? m_site->GetEditorInterface() : nullptr;
+    return editor ? editor->GetObject() : nullptr;
+}
+
+void* CZorMarker::SelectEditorForm(int index, void* form, int flag)
+{
+    IZorShapeEditorInterface* editor = m_site ? m_site->GetEditorInterface() : nullptr;
+    return editor ? editor->SelectForm(index, form, flag) : nullptr;
+}
+
+int CZorMarker::GetPlaceholderPrompt(int pageType, int placeholderType, CQelStringW& out)
+{
+    if (pageType < 1 || pageType > 6) return 0;
+    return GetPlaceholderPromptText(out, pageType, placeholderType) ? 1 : 0;
+}
+
+HMODULE CZorMarker::GetResourceModule()
+{
+    return FormatsResourceModule();
+}
+
+ZorTableActorLink* CZorMarker::GetTableActorLink()
+{
+    if (!m_tableActorLink) {
+        m_tableActorLink = std::make_unique<ZorTableActorLink>();
+        m_tableActorLink->marker = this;
+    }
+    return m_tableActorLink.get();
+}
+
+CZorOfficeScan* CZorOfficeScan::Create(CZorMarker* marker)
+{
+    return new CZorOfficeScan(marker);
+}
+
+CZorOfficeScan::~CZorOfficeScan()
+{
+    m_marker = nullptr;
+    m_number = 0;
+}
+
+ULONG CZorOfficeScan::Release()
+{
+    const ULONG count = m_refs.ReleaseImpl();
+    if (count == 0) delete this;
+    return count;
+}
+
+HRESULT CZorOfficeScan::QueryInterface(REFIID iid, void** out)
+{
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (SameIid(iid, IID_IQelOfficeScan))
+        *out = static_cast<IQelOfficeScan*>(&m_scan);
+    else if (SameIid(iid, IID_IUnknown))
+        *out = static_cast<IUnknown*>(this);
+    else
+        return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+}

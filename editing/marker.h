@@ -1,0 +1,240 @@
+// CZorMarker: the per-document editing facade (IZorMarker). It owns the
+// document's page collections, its two undo managers (one for the document,
+// one for action previews), the theme records, the page snapshot, the hold
+// on the document's file and the path of its temporary copy. The views, the
+// view mode, the selection and the shape editor are reached through the
+// marker site; a marker without a site answers every question about them
+// with nothing.
+//
+// The marker is also handed to the office engine through a tear-off
+// (IQelOfficeMarker), which makes scan objects (CZorOfficeScan) on request.
+//
+// Companions that other layers make (print and PDF settings, the autosave
+// manager, the actors, the shape state editor and handler, the undo
+// recorder) are answered as null until those layers exist.
+#pragma once
+
+#include "editing/undo/undomanager.h"
+#include "formats/marker/izormarker.h"
+#include "formats/marker/markerrecords.h"
+
+#include <memory>
+
+// The office engine's marker and scan interfaces.
+struct IQelMarker : IUnknown
+{
+protected:
+    ~IQelMarker() = default;
+};
+
+struct IQelScan : IUnknown
+{
+protected:
+    ~IQelScan() = default;
+};
+
+struct IQelOfficeScan : IQelScan
+{
+    virtual int ScanCheck(void* argument) = 0;            // answers 1
+    virtual void* ScanObject() = 0;                       // answers null
+    virtual int ScanMatch(void* first, void* second) = 0; // answers 0
+
+protected:
+    ~IQelOfficeScan() = default;
+};
+
+struct IQelOfficeMarker : IQelMarker
+{
+    virtual int MarkerCheck(void* argument) = 0;            // answers 1
+    virtual int MarkerMatch(void* first, void* second) = 0; // answers 1
+    virtual void* MarkerObject() = 0;                       // answers null
+    // A new scan object on every call; the caller releases it.
+    virtual IQelOfficeScan* CreateOfficeScan() = 0;
+    virtual void* GetSiteObjectA() = 0;
+    virtual void* GetSiteObjectC() = 0;
+    virtual void* GetSiteObjectB() = 0;
+
+protected:
+    ~IQelOfficeMarker() = default;
+};
+
+// The link the table actor is built over.
+struct ZorTableActorLink
+{
+    IZorMarker* marker = nullptr;
+};
+
+class CZorMarker final : public IZorMarker
+{
+public:
+    // A marker for the document (may be null) with one reference.
+    static CZorMarker* Create(CZorDocument* document);
+
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    ULONG AddRef() override { return m_refs.AddRefImpl(); }
+    ULONG Release() override;
+
+    void* GetHostObject() override { return nullptr; }
+    Qel::Shape::Theme* GetCurrentTheme() override;
+    void* GetSiteObjectA() override;
+    void* GetSiteObjectB() override;
+    void* GetSiteObjectC() override;
+    IZorMarker* SetSite(IZorMarkerSite* site) override;
+    IZorMarkerSite* GetSite() override { return m_site; }
+    IZorDocument* GetDocumentInterface() override;
+    CZorUndoManager* GetUndoManager() override;
+    PresentationModel* GetPresentation() override;
+    CZorCommonViewProperties* GetViewProperties() override { return nullptr; }
+    IZorEngine* GetEngine() override;
+    ZorMarkerThemeList* GetThemeList() override { return m_themeList.get(); }
+    ZorMarkerThemeOverrideState* GetThemeOverrideState() override { return m_themeOverride.get(); }
+    void* GetAuxObjectA() override { return nullptr; }
+    void* GetAuxObjectB() override { return nullptr; }
+    CZorPresentationActor* GetPresentationActor() override { return nullptr; }
+    IZorAutoSaveManager* GetAutoSaveManager() override { return nullptr; }
+    CZorShapeAnimationActor* GetShapeAnimationActor() override { return nullptr; }
+    CZorUndoRecorder* GetUndoRecorder() override { return nullptr; }
+    int SetModified(int value) override;
+    int LockDocumentFile() override;
+    void UnlockDocumentFile(int deleteCopy) override;
+    CQelStringW& GetTempCopyPath(CQelStringW& out) override;
+    void SetTempCopyPath(const CQelStringW& path) override { m_tempCopyPath = path; }
+    void GetDocumentPath(CQelStringW& out) override;
+    CQelStringW GetDocumentName() override;
+    int GetDocumentValue() override;
+    CZorShapeStateEditor* GetShapeStateEditor() override { return nullptr; }
+    CZorShapeStateEditor* GetShapeStateEditorAlias() override { return nullptr; }
+    CZorShapeHandler* GetShapeHandler() override { return nullptr; }
+    CZorTakeOffDocumentManager* GetTakeOffDocumentManager() override { return nullptr; }
+    CZorDocPagesContainer* GetPagesContainer() override { return m_pages.get(); }
+    IZorDocPages* GetPages(int kind) override;
+    IZorDocPages* GetCurrentPages() override;
+    void SetCurrentPagesKind(int kind) override;
+    IZorShapeScan* GetSelection() override;
+    Qel::Shape::OptRectF& GetSelectionBounds(Qel::Shape::OptRectF& out) override;
+    ZorSiteOrigin& GetSiteOrigin(ZorSiteOrigin& out) override;
+    Qel::Memory::SharePtr<Qel::Property::PropertyBag>&
+    GetSiteProperties(Qel::Memory::SharePtr<Qel::Property::PropertyBag>& out) override;
+    void NotifySite() override;
+    int GetSelectionMode() override;
+    void SiteCommand(int a, int b) override;
+    void SiteRequest(int a, int b, void* c) override;
+    int SiteStepForward() override;
+    int SiteStepBackward() override;
+    CZorPrintProperty* GetPrintProperty() override { return nullptr; }
+    int PrintDocument(int flag, int usePdf) override;
+    int PrintToPrinter(const WCHAR* printerName) override;
+    int PrintToPdfFile(const WCHAR* path) override;
+    void* GetReservedObject() override { return nullptr; }
+    CZorPdfProperty* GetPdfProperty() override { return nullptr; }
+    int SiteRefresh() override;
+    Qel::Memory::SharePtr<PresentationModel>& CreatePageSnapshot() override;
+    Qel::Memory::SharePtr<PresentationModel>& GetPageSnapshot() override { return m_snapshot; }
+    void ReleasePageSnapshot() override { m_snapshot.Release(); }
+    int GetGlobalParameters(IQelParameterSet* set) override;
+    int SetGlobalParameters(IQelParameterSet* set) override;
+    int BeginUndoGroup() override;
+    int EndUndoGroup() override;
+    int RuzuInks(int ruzu) override;
+    int AreInksShown() override;
+    int HasInks() override;
+    IZorShapeScan* GetEditorSelection() override;
+    ZorEditorBounds& GetEditorBounds(ZorEditorBounds& out) override;
+    Qel::Memory::SharePtr<Qel::Property::PropertyBag>&
+    GetEditorProperties(Qel::Memory::SharePtr<Qel::Property::PropertyBag>& out) override;
+    void* GetEditorObject() override;
+    void* SelectEditorForm(int index, void* form, int flag) override;
+    ZorMarkerThemeContext* GetThemeContext() override { return m_themeContext.get(); }
+    int GetPlaceholderPrompt(int pageType, int placeholderType, CQelStringW& out) override;
+    HMODULE GetResourceModule() override;
+
+    // Binds the marker to a document: the previous file hold and temporary
+    // copy go, the page collections are filled from the new document.
+    void AttachDocument(CZorDocument* document);
+    CZorDocument* GetDocument() const { return m_document; }
+    // Whether an action preview is running (the application engine must exist).
+    bool IsPreviewRunning();
+    // The table actor link, made on first call.
+    ZorTableActorLink* GetTableActorLink();
+    // Whether the document's file is held open.
+    bool IsDocumentFileLocked() const { return m_file >= 0; }
+
+private:
+    class XQelOfficeMarker final : public IQelOfficeMarker
+    {
+    public:
+        explicit XQelOfficeMarker(CZorMarker* outer) : m_outer(outer) {}
+        HRESULT QueryInterface(REFIID iid, void** out) override { return m_outer->QueryInterface(iid, out); }
+        ULONG AddRef() override { return m_outer->AddRef(); }
+        ULONG Release() override { return m_outer->Release(); }
+        int MarkerCheck(void*) override { return 1; }
+        int MarkerMatch(void*, void*) override { return 1; }
+        void* MarkerObject() override { return nullptr; }
+        IQelOfficeScan* CreateOfficeScan() override;
+        void* GetSiteObjectA() override { return m_outer->GetSiteObjectA(); }
+        void* GetSiteObjectC() override { return m_outer->GetSiteObjectC(); }
+        void* GetSiteObjectB() override { return m_outer->GetSiteObjectB(); }
+
+    private:
+        CZorMarker* m_outer;
+    };
+
+    explicit CZorMarker(CZorDocument* document);
+    ~CZorMarker();
+    CZorUndoManager* CurrentUndoManager();
+    int UpdateEditingViews(const Qel::Shape::OptRectF* area);
+    void RefreshCurrentPages();
+
+    // Declared so that they go in the reverse of this order.
+    CQelComRefCount m_refs;
+    XQelOfficeMarker m_office{this};
+    CZorDocument* m_document;
+    std::unique_ptr<CZorDocPagesContainer> m_pages;
+    std::unique_ptr<CZorUndoManager> m_undo;
+    std::unique_ptr<CZorUndoManager> m_previewUndo;
+    IZorMarkerSite* m_site = nullptr;
+    std::unique_ptr<ZorMarkerThemeList> m_themeList;
+    std::unique_ptr<ZorMarkerThemeOverrideState> m_themeOverride;
+    std::unique_ptr<ZorTableActorLink> m_tableActorLink;
+    Qel::Memory::SharePtr<PresentationModel> m_snapshot;
+    int m_file = -1;
+    CQelStringW m_tempCopyPath;
+    std::unique_ptr<ZorMarkerThemeContext> m_themeContext;
+};
+
+// The office engine's scan object: a stub bound to its marker.
+class CZorOfficeScan final : public IUnknown
+{
+public:
+    static CZorOfficeScan* Create(CZorMarker* marker);
+
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    ULONG AddRef() override { return m_refs.AddRefImpl(); }
+    ULONG Release() override;
+    IQelOfficeScan* GetScanFace() { return &m_scan; }
+    CZorMarker* GetMarker() const { return m_marker; }
+
+private:
+    class XQelOfficeScan final : public IQelOfficeScan
+    {
+    public:
+        explicit XQelOfficeScan(CZorOfficeScan* outer) : m_outer(outer) {}
+        HRESULT QueryInterface(REFIID iid, void** out) override { return m_outer->QueryInterface(iid, out); }
+        ULONG AddRef() override { return m_outer->AddRef(); }
+        ULONG Release() override { return m_outer->Release(); }
+        int ScanCheck(void*) override { return 1; }
+        void* ScanObject() override { return nullptr; }
+        int ScanMatch(void*, void*) override { return 0; }
+
+    private:
+        CZorOfficeScan* m_outer;
+    };
+
+    explicit CZorOfficeScan(CZorMarker* marker) : m_marker(marker) {}
+    ~CZorOfficeScan();
+
+    CQelComRefCount m_refs;
+    XQelOfficeScan m_scan{this};
+    CZorMarker* m_marker;
+    int m_number = 0;
+};

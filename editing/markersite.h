@@ -1,0 +1,84 @@
+// What the marker asks of the view side: the marker site, which the
+// document template hands to the marker (the views, the view mode, the
+// selection, the shape editor), and the small interfaces it hands out. A
+// marker without a site answers every such question with nothing.
+#pragma once
+
+#include "foundation/memory/shareptr.h"
+#include "platform/base/wintypes.h"
+
+struct ZorEditorBounds;
+struct ZorSiteOrigin;
+
+namespace Qel::Property {
+class PropertyBag;
+}
+namespace Qel::Shape {
+class Form;
+struct OptRectF;
+} // namespace Qel::Shape
+
+// A selection of forms.
+class IZorShapeScan
+{
+public:
+    virtual int GetCount() = 0;
+    virtual Qel::Shape::Form* GetFormAt(int index) = 0;
+
+protected:
+    ~IZorShapeScan() = default;
+};
+
+// A view of the document.
+class IZorView
+{
+public:
+    // The view kind; 1 and 3 to 6 are the editing views.
+    virtual int GetViewKind() = 0;
+    // An update code for an area in document units (null: the whole view).
+    virtual void Update(int code, const Qel::Shape::OptRectF* area) = 0;
+
+protected:
+    ~IZorView() = default;
+};
+
+// The shape editor's interface.
+class IZorShapeEditorInterface
+{
+public:
+    virtual IZorShapeScan* GetSelection() = 0;
+    virtual void GetBounds(ZorEditorBounds& out) = 0;
+    virtual void GetProperties(Qel::Memory::SharePtr<Qel::Property::PropertyBag>& out) = 0;
+    virtual void* GetObject() = 0;
+    virtual void* SelectForm(int index, void* form, int flag) = 0;
+
+protected:
+    ~IZorShapeEditorInterface() = default;
+};
+
+class IZorMarkerSite
+{
+public:
+    virtual void* GetSiteObjectA() = 0;
+    virtual void* GetSiteObjectB() = 0;
+    virtual void* GetSiteObjectC() = 0;
+    virtual IZorShapeScan* GetSelection() = 0;
+    virtual void GetSiteOrigin(ZorSiteOrigin& out) = 0;
+    virtual void GetSiteProperties(Qel::Memory::SharePtr<Qel::Property::PropertyBag>& out) = 0;
+    virtual void NotifySite() = 0;
+    virtual void GetSelectionBounds(Qel::Shape::OptRectF& out) = 0;
+    virtual IZorView* GetFirstView() = 0;
+    virtual IZorView* GetNextView(IZorView* view) = 0;
+    // The current view kind: 1 slides, 3 notes, 4 and 11 slide masters, 5
+    // handout master, 6 notes master; 0 when there is no view.
+    virtual int GetViewMode() = 0;
+    virtual void SiteRequest(int a, int b, void* c) = 0;
+    virtual void SiteCommand(int a, int b) = 0;
+    virtual void StepForward() = 0;
+    virtual void StepBackward() = 0;
+    // Null when no shape editor is open.
+    virtual IZorShapeEditorInterface* GetEditorInterface() = 0;
+
+protected:
+    ~IZorMarkerSite() = default;
+};

@@ -1,0 +1,71 @@
+// What the file formats and the marker need of the application engine: its
+// global settings (the error-reported flag, the program options, the global
+// parameter set), its site (the progress bar, the main frame's command
+// target and window), the office engine's action preview state, and the
+// commands it runs for them.
+//
+// The engine belongs to the application layer, far above; it registers
+// itself here when it starts and withdraws when it ends. Until then there is
+// no engine: callers treat that as the Parts say (no progress, no preset
+// error report, no password prompt).
+#pragma once
+
+#include "platform/base/wintypes.h"
+
+struct IQelParameterSet;
+class IZorMarker;
+
+class IZorGlobal
+{
+public:
+    // Whether a component already showed its own error message for the
+    // current operation (the filter manager then shows none).
+    virtual int IsErrorReported() = 0;
+    virtual void SetErrorReported(int reported) = 0;
+    // Resets the set to class 12431 and merges the global parameters into it.
+    virtual int GetParameters(IQelParameterSet* set) = 0;
+    // Resets the global parameters to class 12431 and merges the set into them.
+    virtual int SetParameters(IQelParameterSet* set) = 0;
+    // A program option by group and item id; FALSE when it cannot be read.
+    virtual BOOL GetOption(DWORD group, DWORD item, LONG* value) = 0;
+
+protected:
+    ~IZorGlobal() = default;
+};
+
+class IZorEngineSite
+{
+public:
+    // The progress bar: position out of range, with a text (null: none).
+    virtual void SetProgress(int position, int range, const WCHAR* text) = 0;
+    // Runs a command of the main frame's command target; *command holds the
+    // command id on entry and its result on return. Command 34565 is the
+    // document password prompt (result 1: a password was entered and stored
+    // in the active document).
+    virtual void RunFrameCommand(int* command) = 0;
+    // The main frame's window (null when there is none).
+    virtual HWND GetMainFrameWindow() = 0;
+
+protected:
+    ~IZorEngineSite() = default;
+};
+
+class IZorEngine
+{
+public:
+    virtual IZorGlobal* GetGlobal() = 0;
+    virtual IZorEngineSite* GetSite() = 0;
+    // Whether the office engine's action preview manager reports a running
+    // preview.
+    virtual int IsActionPreviewRunning() = 0;
+    // Runs a command whose action asks for confirmation with a parameter set
+    // (the template password dialog 34565 among them); 1 when confirmed.
+    virtual int ConfirmCommand(int command, IZorMarker* marker, IQelParameterSet* set) = 0;
+
+protected:
+    ~IZorEngine() = default;
+};
+
+// The running engine (null before it starts and after it ends).
+IZorEngine* GetZorEngine();
+void SetZorEngine(IZorEngine* engine);

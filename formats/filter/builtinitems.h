@@ -1,0 +1,72 @@
+// The program's built-in filter items: the package formats (design
+// templates, theme files, OOXML presentations, templates, shows and themes,
+// OpenDocument presentations, PDF) and the clipboard formats. Each item
+// describes itself from one row of the built-in table; items whose
+// operations do more than the defaults derive from CZorBuiltInFilterItem.
+#pragma once
+
+#include "formats/filter/filteritem.h"
+
+// One row of the built-in table: what Init writes into the FilterInfo.
+struct BuiltInFilterRow
+{
+    UINT nameId;                   // string resource of the name; 0: the literal below
+    const WCHAR* name;             // the literal name when nameId is 0
+    UINT descriptionId;            // string resource of the description
+    uint32_t flags;                // FILTER_*
+    UINT standardFormat;           // a CF_ number, 0 when none
+    const WCHAR* registeredFormat; // the name of a registered clipboard format, or null
+    uint32_t fileOrder;
+    uint32_t clipboardOrder;
+    uint32_t detectOrder;
+    const WCHAR* pattern;   // null for clipboard items
+    const WCHAR* extension; // null for clipboard items
+};
+
+// The rows by item (the table's order).
+enum BuiltInFilter : int
+{
+    kFilterVMTP,
+    kFilterZTHEME,
+    kFilterPPTX,
+    kFilterPOTX,
+    kFilterPPSX,
+    kFilterTHMX,
+    kFilterODP,
+    kFilterPDF,
+    kFilterBMP,
+    kFilterDIB,
+    kFilterPNG,
+    kFilterGIF,
+    kFilterJPEG,
+    kFilterTIFF,
+    kFilterMETA,
+    kFilterTEXT,
+    kFilterUNICODE,
+    kFilterSlideNative,
+    kFilterXHTML,
+    kFilterMSDO,
+    kFilterPPTXInternalSlides,
+    kFilterPPTXInternalShapes,
+    kFilterPPTXInternalText,
+    kFilterPPTXInternalTable,
+    kBuiltInFilterCount,
+};
+
+const BuiltInFilterRow& GetBuiltInFilterRow(int item);
+
+class CZorBuiltInFilterItem : public CZorFilterItem
+{
+public:
+    explicit CZorBuiltInFilterItem(int row) : m_row(row) {}
+    // Size, flags, clipboard format, order keys, name, description, the empty
+    // intermediate format, pattern and extension, in that order.
+    void Init() override;
+    int GetRow() const { return m_row; }
+
+private:
+    int m_row;
+};
+
+// Links every built-in item into the filter list; later calls do nothing.
+void LinkBuiltInFilterItems();

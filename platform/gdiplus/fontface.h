@@ -1,0 +1,129 @@
+// Private to the drawing layer: the faces text is drawn with. fontconfig
+// (with the program's font rules) picks the font file for a family and a
+// style, FreeType opens it for metrics, tables and outlines, HarfBuzz shapes
+// text in it and cairo draws its glyphs. Faces are opened once and kept for
+// the life of the process.
+#pragma once
+
+#include "platform/base/wintypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct FT_FaceRec_;
+struct hb_font_t;
+struct _cairo_font_face;
+
+namespace Qel::Gdiplus::Detail {
+
+// Design metrics of a face in its own units.
+struct FaceMetrics
+{
+    int unitsPerEm = 2048;
+    // The cell above and below the baseline (the Windows ascent and descent
+    // of the face, which fonts made for Windows size their glyphs to).
+    int cellAscent = 0;
+    int cellDescent = 0;
+    // The typographic line values of the horizontal header.
+    int lineAscender = 0;
+    int lineDescender = 0; // negative below the baseline
+    int lineGap = 0;
+    int averageWidth = 0;
+    int maxAdvance = 0;
+    int weight = 400;
+    bool italic = false;
+    bool fixedPitch = false;
+
+    // Leading the face asks for beyond its cell.
+    int ExternalLeading() const;
+    // Cell height plus external leading: the distance between baselines.
+    int LineSpacing() const;
+};
+
+// A glyph outline in font units, y up: contours of points, each point a line
+// end (onCurve) or a cubic control point (two of them before each curve end).
+struct GlyphOutline
+{
+    struct Point
+    {
+        double x = 0;
+        double y = 0;
+        bool onCurve = true;
+    };
+    std::vector<std::vector<Point>> contours;
+    double advance = 0;
+};
+
+class FontFace
+{
+public:
+    FontFace() = default;
+    ~FontFace();
+    FontFace(const FontFace&) = delete;
+    FontFace& operator=(const FontFace&) = delete;
+
+    // The glyph of a code point, 0 when the face has none. A symbol face
+    // drawn by a substitute maps its codes (0x20-0xFF and U+F020-F0FF) to
+    // the characters they stand for first.
+    unsigned Glyph(char32_t code) const;
+    // The character a code stands for in the face (the symbol mapping), or
+    // the code itself.
+    char32_t MapCode(char32_t code) const;
+    bool IsSymbolMapped() const { return symbolMap != nullptr; }
+    // Horizontal advance of a glyph in font units (a synthesised bold face
+    // is wider by a 24th of the em).
+    double Advance(unsigned glyph) const;
+    // The outline of a glyph in font units with the synthesised styles
+    // applied; false when the glyph cannot be loaded.
+    bool Outline(unsigned glyph, GlyphOutline& out) const;
+    // A table of the font file ('cmap', 'head' ...), or the whole file for
+    // tag 0. False when the face has no such table.
+    bool Table(uint32_t tag, std::vector<BYTE>& out) const;
+    // Size of a table in bytes, 0 when absent.
+    size_t TableSize(uint32_t tag) const;
+    // Reads size bytes of a table from offset into buffer; false when the
+    // range lies outside the table.
+    bool ReadTable(uint32_t tag, size_t offset, void* buffer, size_t size) const;
+
+    FT_FaceRec_* ft = nullptr;
+    hb_font_t* hb = nullptr; // scaled to units per em
+    _cairo_font_face* cairo = nullptr;
+    FaceMetrics metrics;
+    std::u16string family; // the face's own family name
+    std::string file;
+    int index = 0;
+    bool boldSynthetic = false;
+    bool italicSynthetic = false;
+    bool symbolCmap = false; // the face has a symbol character map only
+    bool ownsFt = false;     // else cairo's font face closes ft
+    const char16_t* symbolMap = nullptr;
+    // The face a symbol-mapped face shares its font with.
+    std::shared_ptr<const FontFace> owner;
+};
+
+using FacePtr = std::shared_ptr<const FontFace>;
+
+// The face fontconfig draws the family with in the style: the family itself,
+// the face the font rules or the system put in its place, or the system's
+// default face. Null only when the font system cannot open any face.
+FacePtr MatchFace(const std::u16string& family, bool bold, bool italic);
+
+// Forgets every face (the layer's caches are released; no face may be in
+// use).
+void ReleaseFaces();
+
+// The table of the characters the codes 0x00-0xFF of a symbol face stand
+// for (0 where a code stands for nothing), or null when the family is no
+// symbol face the layer knows.
+const char16_t* SymbolFaceMap(const std::u16string& family);
+
+// Big-endian table tags.
+constexpr uint32_t TableTag(char a, char b, char c, char d)
+{
+    return (uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | (uint32_t(uint8_t(c)) << 8) |
+           uint32_t(uint8_t(d));
+}
+
+} // namespace Qel::Gdiplus::Detail

@@ -1,0 +1,277 @@
+#include "platform/gdiplus/glyphrun.h"
+
+#include <hb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+
+namespace Qel::Gdiplus::Detail {
+
+namespace {
+
+bool IsRightToLeft(char16_t u)
+{
+    return (u >= 0x0590 && u <= 0x08FF) || (u >= 0xFB1D && u <= 0xFDFF) || (u >= 0xFE70 && u <= 0xFEFF);
+}
+
+// Spaces and punctuation take the direction of the text around them.
+bool IsNeutral(char16_t u)
+{
+    return (u >= 0x20 && u <= 0x2F) || (u >= 0x3A && u <= 0x40) || (u >= 0x5B && u <= 0x60) ||
+           (u >= 0x7B && u <= 0x7E) || u == 0xA0 || (u >= 0x2000 && u <= 0x206F);
+}
+
+// Characters that stand upright in vertical text: the East Asian scripts,
+// their punctuation and full-width forms.
+bool IsUprightInVertical(char16_t u)
+{
+    return (u >= 0x1100 && u <= 0x11FF) || (u >= 0x2E80 && u <= 0xA4CF) || (u >= 0xA960 && u <= 0xA97F) ||
+           (u >= 0xAC00 && u <= 0xDFFF) || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFE10 && u <= 0xFE1F) ||
+           (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF01 && u <= 0xFF60) || (u >= 0xFFE0 && u <= 0xFFE6);
+}
+
+struct Item
+{
+    int start = 0;
+    int length = 0;
+    hb_direction_t direction = HB_DIRECTION_LTR;
+};
+
+// Splits the text into runs of one direction (horizontal text) or of one
+// orientation (vertical text).
+std::vector<Item> Itemize(const char16_t* text, int length, bool vertical)
+{
+    std::vector<Item> items;
+    std::vector<hb_direction_t> dirs(size_t(length), HB_DIRECTION_LTR);
+    if (vertical) {
+        for (int i = 0; i < length; ++i)
+            dirs[size_t(i)] = IsUprightInVertical(text[i]) ? HB_DIRECTION_TTB : HB_DIRECTION_LTR;
+        // Marks and low surrogates follow their base.
+        for (int i = 1; i < length; ++i)
+            if ((text[i] >= 0xDC00 && text[i] <= 0xDFFF) || (text[i] >= 0x0300 && text[i] <= 0x036F) ||
+                (text[i] >= 0x1160 && text[i] <= 0x11FF) || (text[i] >= 0xD7B0 && text[i] <= 0xD7FF))
+                dirs[size_t(i)] = dirs[size_t(i - 1)];
+    } else {
+        // Neutrals between two right-to-left characters are right to left.
+        for (int i = 0; i < length; ++i) {
+            if (IsRightToLeft(text[i])) {
+                dirs[size_t(i)] = HB_DIRECTION_RTL;
+            } else if (IsNeutral(text[i])) {
+                int before = i - 1, after = i + 1;
+                while (before >= 0 && IsNeutral(text[before]))
+                    --before;
+                while (after < length && IsNeutral(text[after]))
+                    ++after;
+                if (before >= 0 && after < length && IsRightToLeft(text[before]) &&
+                    IsRightToLeft(text[after]))
+                    dirs[size_t(i)] = HB_DIRECTION_RTL;
+            }
+        }
+    }
+    for (int i = 0; i < length; ++i) {
+        if (items.empty() || items.back().direction != dirs[size_t(i)])
+            items.push_back(Item{i, 0, dirs[size_t(i)]});
+        ++items.back().length;
+    }
+    return items;
+}
+
+double Scale(const FontFace& face, double em)
+{
+    return em / double(face.metrics.unitsPerEm);
+}
+
+} // namespace
+
+GlyphCell CellOf(const FontFace& face, double em)
+{
+    const double k = Scale(face, em);
+    return GlyphCell{face.metrics.cellAscent * k, face.metrics.cellDescent * k};
+}
+
+bool PlaceGlyphs(const FontFace& face, double em, const WORD* text, int length, const PointF* positions,
+                 int flags, std::vector<PlacedGlyph>& out, PointF* end)
+try {
+    out.clear();
+    const double k = Scale(face, em);
+    const bool realized = (flags & kDriverRealizedAdvance) != 0;
+    const bool vertical = (flags & kDriverVertical) != 0;
+    double penX = length > 0 ? positions[0].X : 0, penY = length > 0 ? positions[0].Y : 0;
+    const GlyphCell cell = CellOf(face, em);
+    // A turned glyph's cell is centred on the line.
+    const double turnShift = (cell.ascent - cell.descent) / 2;
+
+    if (!(flags & kDriverCmapLookup)) {
+        // Glyph indices: no shaping.
+        for (int i = 0; i < length; ++i) {
+            PlacedGlyph g;
+            g.index = text[i];
+            g.unit = i;
+            const double bx = realized ? penX : positions[i].X, by = realized ? penY : positions[i].Y;
+            if (vertical && face.hb) {
+                hb_position_t ox = 0, oy = 0;
+                hb_font_get_glyph_v_origin(face.hb, g.index, &ox, &oy);
+                g.turn = GlyphTurn::Vertical;
+                g.x = bx - ox * k;
+                g.y = by + oy * k;
+                g.advance = -double(hb_font_get_glyph_v_advance(face.hb, g.index)) * k;
+                penX = bx;
+                penY = by + g.advance;
+            } else {
+                g.x = bx;
+                g.y = by;
+                g.advance = face.Advance(g.index) * k;
+                penX = bx + g.advance;
+                penY = by;
+            }
+            out.push_back(g);
+        }
+        if (end) *end = PointF{float(penX), float(penY)};
+        return true;
+    }
+
+    // Characters: the symbol mapping first, then shaping.
+    std::u16string mapped(reinterpret_cast<const char16_t*>(text), size_t(length));
+    if (face.IsSymbolMapped())
+        for (char16_t& u : mapped)
+            u = char16_t(face.MapCode(u));
+    if (!face.hb) return true;
+    hb_buffer_t* buffer = hb_buffer_create();
+    if (!hb_buffer_allocation_successful(buffer)) {
+        hb_buffer_destroy(buffer);
+        return false;
+    }
+    for (const Item& item : Itemize(mapped.data(), length, vertical)) {
+        hb_buffer_clear_contents(buffer);
+        hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(mapped.data()), length,
+                            unsigned(item.start), item.length);
+        hb_buffer_set_direction(buffer, item.direction);
+        hb_buffer_guess_segment_properties(buffer);
+        // Kerning and optional ligatures stay off: the positions the caller
+        // gives are where each character goes.
+        static const hb_feature_t features[] = {
+            {HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+            {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+            {HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        };
+        hb_shape(face.hb, buffer, features, 3);
+        unsigned count = 0;
+        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, nullptr);
+        if (item.direction == HB_DIRECTION_RTL) {
+            // Laid out leftwards from the run's leftmost position.
+            double x = penX, y = penY;
+            if (!realized) {
+                x = std::numeric_limits<double>::max();
+                for (int i = item.start; i < item.start + item.length; ++i)
+                    x = std::min(x, double(positions[i].X));
+                y = positions[item.start].Y;
+            }
+            for (unsigned i = 0; i < count; ++i) {
+                PlacedGlyph g;
+                g.index = info[i].codepoint;
+                g.unit = int(info[i].cluster);
+                g.x = x + pos[i].x_offset * k;
+                g.y = y - pos[i].y_offset * k;
+                g.advance = pos[i].x_advance * k;
+                x += g.advance;
+                out.push_back(g);
+            }
+            if (realized) penX = x;
+            continue;
+        }
+        int cluster = -1;
+        double baseX = 0, baseY = 0, along = 0;
+        for (unsigned i = 0; i < count; ++i) {
+            if (int(info[i].cluster) != cluster) {
+                cluster = int(info[i].cluster);
+                if (realized) {
+                    if (item.direction == HB_DIRECTION_LTR && !vertical)
+                        penX += along;
+                    else
+                        penY += along;
+                    baseX = penX;
+                    baseY = penY;
+                } else {
+                    baseX = positions[cluster].X;
+                    baseY = positions[cluster].Y;
+                }
+                along = 0;
+            }
+            PlacedGlyph g;
+            g.index = info[i].codepoint;
+            g.unit = cluster;
+            if (item.direction == HB_DIRECTION_TTB) {
+                g.turn = GlyphTurn::Vertical;
+                g.x = baseX + pos[i].x_offset * k;
+                g.y = baseY + along - pos[i].y_offset * k;
+                g.advance = -pos[i].y_advance * k;
+            } else if (vertical) {
+                g.turn = GlyphTurn::Rotated;
+                g.x = baseX - turnShift + pos[i].y_offset * k;
+                g.y = baseY + along + pos[i].x_offset * k;
+                g.advance = pos[i].x_advance * k;
+            } else {
+                g.x = baseX + along + pos[i].x_offset * k;
+                g.y = baseY - pos[i].y_offset * k;
+                g.advance = pos[i].x_advance * k;
+            }
+            along += g.advance;
+            out.push_back(g);
+        }
+        if (realized) {
+            if (item.direction == HB_DIRECTION_LTR && !vertical)
+                penX += along;
+            else
+                penY += along;
+        }
+    }
+    hb_buffer_destroy(buffer);
+    if (end) *end = PointF{float(penX), float(penY)};
+    return true;
+} catch (const std::bad_alloc&) {
+    return false;
+}
+
+RectF CellBounds(const FontFace& face, double em, const std::vector<PlacedGlyph>& glyphs)
+{
+    if (glyphs.empty()) return RectF{};
+    const GlyphCell cell = CellOf(face, em);
+    const double k = Scale(face, em);
+    double x0 = std::numeric_limits<double>::max(), y0 = x0, x1 = -x0, y1 = -x0;
+    for (const PlacedGlyph& g : glyphs) {
+        double l, t, r, b;
+        switch (g.turn) {
+        case GlyphTurn::Vertical: {
+            hb_position_t ox = 0, oy = 0;
+            if (face.hb) hb_font_get_glyph_v_origin(face.hb, g.index, &ox, &oy);
+            l = g.x;
+            r = g.x + 2 * ox * k;
+            t = g.y - oy * k;
+            b = t + g.advance;
+            break;
+        }
+        case GlyphTurn::Rotated:
+            l = g.x - cell.descent;
+            r = g.x + cell.ascent;
+            t = g.y;
+            b = g.y + g.advance;
+            break;
+        default:
+            l = g.x;
+            r = g.x + g.advance;
+            t = g.y - cell.ascent;
+            b = g.y + cell.descent;
+            break;
+        }
+        x0 = std::min(x0, std::min(l, r));
+        x1 = std::max(x1, std::max(l, r));
+        y0 = std::min(y0, std::min(t, b));
+        y1 = std::max(y1, std::max(t, b));
+    }
+    return RectF{float(x0), float(y0), float(x1 - x0), float(y1 - y0)};
+}
+
+} // namespace Qel::Gdiplus::Detail

@@ -1,0 +1,57 @@
+// Private to the drawing layer: text turned into placed glyphs. Text is
+// shaped with HarfBuzz (joining scripts, combining marks, conjoining jamo,
+// ligatures and vertical forms come out as the face means them) and each
+// cluster of glyphs is put where the caller's positions say: the first unit
+// of a cluster gives its place. Right-to-left runs are shaped as a whole and
+// laid out leftwards from the leftmost position of the run.
+#pragma once
+
+#include "platform/gdiplus/fontface.h"
+#include "platform/gdiplus/types.h"
+
+#include <vector>
+
+namespace Qel::Gdiplus::Detail {
+
+enum class GlyphTurn : int
+{
+    Upright = 0,  // horizontal text, or vertical text standing upright
+    Vertical = 1, // upright in a vertical line (East Asian characters)
+    Rotated = 2,  // turned a quarter clockwise in a vertical line
+};
+
+struct PlacedGlyph
+{
+    unsigned index = 0;
+    double x = 0; // the glyph's origin (on its baseline), in the caller's units
+    double y = 0;
+    GlyphTurn turn = GlyphTurn::Upright;
+    double advance = 0; // along the line
+    int unit = 0;       // the first text unit of its cluster
+};
+
+// The options of Graphics::DrawDriverString.
+constexpr int kDriverCmapLookup = 0x1;
+constexpr int kDriverVertical = 0x2;
+constexpr int kDriverRealizedAdvance = 0x4;
+
+struct GlyphCell
+{
+    double ascent = 0; // above the baseline, at the em
+    double descent = 0;
+};
+
+// Places the glyphs of the values (characters with kDriverCmapLookup, else
+// glyph indices of the face) at the positions (one per value, or only the
+// first with kDriverRealizedAdvance), the face drawn at em units. end gets
+// where a following value would go. False when memory ran out.
+bool PlaceGlyphs(const FontFace& face, double em, const WORD* text, int length, const PointF* positions,
+                 int flags, std::vector<PlacedGlyph>& out, PointF* end = nullptr);
+
+// The cell of the face at the em.
+GlyphCell CellOf(const FontFace& face, double em);
+
+// The bounding box of the glyph cells.
+RectF CellBounds(const FontFace& face, double em, const std::vector<PlacedGlyph>& glyphs);
+
+} // namespace Qel::Gdiplus::Detail

@@ -1,0 +1,380 @@
+// Text of Graphics: plain strings laid out in lines, and driver strings of
+// glyphs placed one by one. Glyphs come from the faces of fontface.h, shaped
+// and placed by glyphrun.h, and are drawn by cairo.
+#include "platform/gdiplus/brush.h"
+#include "platform/gdiplus/fontface.h"
+#include "platform/gdiplus/glyphrun.h"
+#include "platform/gdiplus/graphics.h"
+#include "platform/gdiplus/internal.h"
+#include "platform/gdiplus/text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace Qel::Gdiplus {
+
+namespace {
+
+using Detail::FacePtr;
+using Detail::GlyphTurn;
+using Detail::PlacedGlyph;
+
+// Fonts beyond this many device pixels to the em are not drawn: the font
+// system cannot make them.
+constexpr double kMaxDeviceEm = 32768;
+
+bool EmDrawable(cairo_t* cr, double em)
+{
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const double device = em * std::max(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy));
+    return std::isfinite(device) && device <= kMaxDeviceEm;
+}
+
+FacePtr FaceOf(const Font& font)
+{
+    return Detail::MatchFace(font.FamilyName(), (font.GetStyle() & FontStyleBold) != 0,
+                             (font.GetStyle() & FontStyleItalic) != 0);
+}
+
+void SetTextOptions(cairo_t* cr, TextRenderingHint hint)
+{
+    cairo_font_options_t* fo = cairo_font_options_create();
+    const bool mono =
+        hint == TextRenderingHint::SingleBitPerPixel || hint == TextRenderingHint::SingleBitPerPixelGridFit;
+    cairo_font_options_set_antialias(fo, mono ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
+    // The caller's positions place the glyphs: metrics are never rounded.
+    cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+    const bool gridFit = hint == TextRenderingHint::AntiAliasGridFit ||
+                         hint == TextRenderingHint::ClearTypeGridFit ||
+                         hint == TextRenderingHint::SingleBitPerPixelGridFit;
+    cairo_font_options_set_hint_style(fo, gridFit ? CAIRO_HINT_STYLE_SLIGHT : CAIRO_HINT_STYLE_NONE);
+    cairo_set_font_options(cr, fo);
+    cairo_font_options_destroy(fo);
+}
+
+// Draws placed glyphs with the current source: upright ones at the em,
+// turned ones with the em turned a quarter clockwise.
+void ShowGlyphs(cairo_t* cr, const Detail::FontFace& face, double em, const std::vector<PlacedGlyph>& glyphs)
+{
+    if (!face.cairo || glyphs.empty()) return;
+    cairo_set_font_face(cr, face.cairo);
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool turned = pass == 1;
+        std::vector<cairo_glyph_t> batch;
+        for (const PlacedGlyph& g : glyphs)
+            if ((g.turn == GlyphTurn::Rotated) == turned) batch.push_back(cairo_glyph_t{g.index, g.x, g.y});
+        if (batch.empty()) continue;
+        cairo_matrix_t fm;
+        cairo_matrix_init_scale(&fm, em, em);
+        if (turned) cairo_matrix_rotate(&fm, M_PI / 2);
+        cairo_set_font_matrix(cr, &fm);
+        cairo_show_glyphs(cr, batch.data(), int(batch.size()));
+    }
+}
+
+// Underline and strike-out of a run of glyphs on one baseline.
+void DecorateRun(cairo_t* cr, INT style, double em, const std::vector<PlacedGlyph>& glyphs)
+{
+    if (!(style & (FontStyleUnderline | FontStyleStrikeout)) || glyphs.empty()) return;
+    double x0 = glyphs.front().x, x1 = x0;
+    for (const PlacedGlyph& g : glyphs) {
+        x0 = std::min(x0, g.x);
+        x1 = std::max(x1, g.x + g.advance);
+    }
+    const double y = glyphs.front().y, thick = std::max(em / 14.0, 0.5);
+    if (style & FontStyleUnderline) cairo_rectangle(cr, x0, y + em / 10.0, x1 - x0, thick);
+    if (style & FontStyleStrikeout) cairo_rectangle(cr, x0, y - em * 0.3, x1 - x0, thick);
+    cairo_fill(cr);
+}
+
+// Whether a driver string can be placed: its arguments, the font's family.
+Status DriverArgs(const WORD* text, INT length, const Font* font, const PointF* positions, INT flags,
+                  const Matrix* matrix)
+{
+    if (!text || length < 0 || !font || !positions || (matrix && !matrix->IsFinite()))
+        return Status::InvalidArgument;
+    const INT count = (flags & DriverStringOptionsRealizedAdvance) ? std::min(length, 1) : length;
+    for (INT i = 0; i < count; ++i)
+        if (!IsFinite(positions[i])) return Status::InvalidArgument;
+    return font->IsAvailable() ? Status::Ok : Status::FontFamilyNotFound;
+}
+
+// The face of a font drawn at the em.
+Status FaceAt(const Font& font, double em, FacePtr& face)
+{
+    if (!(em > 0) || !std::isfinite(em)) return Status::InvalidArgument;
+    face = FaceOf(font);
+    return face ? Status::Ok : Status::FontFamilyNotFound;
+}
+
+// One line of a plain string, shaped from the origin.
+struct Line
+{
+    std::u16string text;
+    std::vector<PlacedGlyph> glyphs;
+    double extent = 0; // along the line, trailing spaces counted or not as asked
+};
+
+// Places the first n units of a line from the origin; returns its extent.
+double PlaceLine(const Detail::FontFace& face, double em, const std::u16string& text, size_t n, bool vertical,
+                 std::vector<PlacedGlyph>& out)
+{
+    const PointF origin{0, 0};
+    PointF end{};
+    int flags = DriverStringOptionsCmapLookup | DriverStringOptionsRealizedAdvance;
+    if (vertical) flags |= DriverStringOptionsVertical;
+    if (!Detail::PlaceGlyphs(face, em, reinterpret_cast<const WORD*>(text.data()), int(n), &origin, flags,
+                             out, &end))
+        throw std::bad_alloc();
+    return vertical ? end.Y : end.X;
+}
+
+// The extent of a line, trailing spaces counted only when asked; glyphs,
+// when given, get the whole line placed.
+double Extent(const Detail::FontFace& face, double em, const std::u16string& text, bool trailingSpaces,
+              bool vertical, std::vector<PlacedGlyph>* glyphs)
+{
+    size_t n = text.size();
+    if (!trailingSpaces)
+        while (n > 0 && text[n - 1] == u' ')
+            --n;
+    std::vector<PlacedGlyph> placed;
+    const double extent = PlaceLine(face, em, text, n, vertical, placed);
+    if (glyphs) {
+        if (n == text.size())
+            *glyphs = std::move(placed);
+        else
+            PlaceLine(face, em, text, text.size(), vertical, *glyphs);
+    }
+    return extent;
+}
+
+// Breaks the text into lines at line feeds and, within a width, at spaces.
+std::vector<Line> LayOut(const Detail::FontFace& face, double em, const std::u16string& text, double width,
+                         bool wrap, bool trailingSpaces, bool vertical)
+{
+    std::vector<Line> lines;
+    auto add = [&](const std::u16string& s) {
+        Line l;
+        l.text = s;
+        l.extent = Extent(face, em, s, trailingSpaces, vertical, &l.glyphs);
+        lines.push_back(std::move(l));
+    };
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(u'\n', start);
+        if (end == std::u16string::npos) end = text.size();
+        std::u16string para = text.substr(start, end - start);
+        if (!para.empty() && para.back() == u'\r') para.pop_back();
+        if (!wrap || width <= 0) {
+            add(para);
+        } else {
+            // Greedy: words separated by spaces; a word wider than the line stays whole.
+            std::u16string line;
+            size_t pos = 0;
+            while (pos <= para.size()) {
+                size_t sp = para.find(u' ', pos);
+                if (sp == std::u16string::npos) sp = para.size();
+                const std::u16string word = para.substr(pos, sp - pos);
+                const std::u16string candidate = line.empty() ? word : line + u" " + word;
+                if (!line.empty() && Extent(face, em, candidate, false, vertical, nullptr) > width) {
+                    add(line);
+                    line = word;
+                } else {
+                    line = candidate;
+                }
+                pos = sp + 1;
+            }
+            add(line);
+        }
+        if (end == text.size()) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+double AlignOffset(StringAlignment a, double box, double size)
+{
+    if (a == StringAlignment::Center) return (box - size) / 2;
+    if (a == StringAlignment::Far) return box - size;
+    return 0;
+}
+
+} // namespace
+
+Status Graphics::DrawString(const WCHAR* text, INT length, const Font* font, const RectF& layout,
+                            const StringFormat* format, const Brush* brush)
+{
+    if (!text || !font || !brush || !IsFinite(layout)) return setStatus(Status::InvalidArgument);
+    if (!font->IsAvailable()) return setStatus(Status::FontFamilyNotFound);
+    const double em = fontEm(*font);
+    FacePtr face;
+    if (const Status checked = FaceAt(*font, em, face); checked != Status::Ok) return setStatus(checked);
+    cairo_t* cr = beginDrawing();
+    if (!cr || !EmDrawable(cr, em)) return Status::Ok;
+    const std::u16string s = length < 0 ? std::u16string(text) : std::u16string(text, size_t(length));
+    const INT flags = format ? format->GetFormatFlags() : 0;
+    const bool vertical = (flags & StringFormatFlagsDirectionVertical) != 0;
+    Status st = Status::Ok;
+    cairo_save(cr);
+    try {
+        const double lineBox = vertical ? layout.Height : layout.Width;
+        const std::vector<Line> lines =
+            LayOut(*face, em, s, lineBox, !(flags & StringFormatFlagsNoWrap),
+                   (flags & StringFormatFlagsMeasureTrailingSpaces) != 0, vertical);
+        if (layout.Width > 0 && layout.Height > 0 && !(flags & StringFormatFlagsNoClip)) {
+            cairo_rectangle(cr, layout.X, layout.Y, layout.Width, layout.Height);
+            cairo_clip(cr);
+        }
+        SetTextOptions(cr, GetTextRenderingHint());
+        st = brush->SetSource(cr);
+        if (st == Status::Ok) {
+            const double k = em / face->metrics.unitsPerEm;
+            const double lineHeight = face->metrics.LineSpacing() * k, ascent = face->metrics.cellAscent * k;
+            const StringAlignment align = format ? format->GetAlignment() : StringAlignment::Near;
+            const StringAlignment valign = format ? format->GetLineAlignment() : StringAlignment::Near;
+            const double total = lineHeight * double(lines.size());
+            for (size_t i = 0; i < lines.size(); ++i) {
+                const Line& line = lines[i];
+                std::vector<PlacedGlyph> glyphs = line.glyphs;
+                double dx, dy;
+                if (vertical) {
+                    // Lines run downwards; the first line is the rightmost.
+                    const double across = layout.X + AlignOffset(valign, layout.Width, total);
+                    dx = across + (double(lines.size() - 1 - i) + 0.5) * lineHeight;
+                    dy = layout.Y + AlignOffset(align, layout.Height, line.extent);
+                } else {
+                    dx = layout.X + AlignOffset(align, layout.Width, line.extent);
+                    dy = layout.Y + AlignOffset(valign, layout.Height, total) + double(i) * lineHeight +
+                         ascent;
+                }
+                for (PlacedGlyph& g : glyphs) {
+                    g.x += dx;
+                    g.y += dy;
+                }
+                ShowGlyphs(cr, *face, em, glyphs);
+                if (!vertical) DecorateRun(cr, font->GetStyle(), em, glyphs);
+            }
+            st = endDrawing();
+        }
+    } catch (const std::bad_alloc&) {
+        st = Status::OutOfMemory;
+    }
+    cairo_restore(cr);
+    return setStatus(st);
+}
+
+Status Graphics::MeasureString(const WCHAR* text, INT length, const Font* font, const RectF& layout,
+                               const StringFormat* format, RectF* bounds, INT* codepointsFitted,
+                               INT* linesFilled) const
+{
+    if (!text || !font || !bounds || !IsFinite(layout)) return setStatus(Status::InvalidArgument);
+    if (!font->IsAvailable()) return setStatus(Status::FontFamilyNotFound);
+    const double em = fontEm(*font);
+    FacePtr face;
+    if (const Status checked = FaceAt(*font, em, face); checked != Status::Ok) return setStatus(checked);
+    const std::u16string s = length < 0 ? std::u16string(text) : std::u16string(text, size_t(length));
+    const INT flags = format ? format->GetFormatFlags() : 0;
+    const bool vertical = (flags & StringFormatFlagsDirectionVertical) != 0;
+    try {
+        const std::vector<Line> lines =
+            LayOut(*face, em, s, vertical ? layout.Height : layout.Width, !(flags & StringFormatFlagsNoWrap),
+                   (flags & StringFormatFlagsMeasureTrailingSpaces) != 0, vertical);
+        double along = 0;
+        for (const Line& l : lines)
+            along = std::max(along, l.extent);
+        const double across =
+            face->metrics.LineSpacing() * em / face->metrics.unitsPerEm * double(lines.size());
+        const double width = vertical ? across : along, height = vertical ? along : across;
+        const StringAlignment align = format ? format->GetAlignment() : StringAlignment::Near;
+        const StringAlignment valign = format ? format->GetLineAlignment() : StringAlignment::Near;
+        const StringAlignment alignX = vertical ? valign : align, alignY = vertical ? align : valign;
+        *bounds =
+            RectF{float(layout.X + AlignOffset(alignX, layout.Width, width)),
+                  float(layout.Y + AlignOffset(alignY, layout.Height, height)), float(width), float(height)};
+        if (codepointsFitted) *codepointsFitted = INT(s.size());
+        if (linesFilled) *linesFilled = INT(lines.size());
+    } catch (const std::bad_alloc&) {
+        return setStatus(Status::OutOfMemory);
+    }
+    return Status::Ok;
+}
+
+Status Graphics::DrawDriverString(const WORD* text, INT length, const Font* font, const Brush* brush,
+                                  const PointF* positions, INT flags, const Matrix* matrix)
+{
+    Status checked =
+        brush ? DriverArgs(text, length, font, positions, flags, matrix) : Status::InvalidArgument;
+    if (checked != Status::Ok) return setStatus(checked);
+    if (length == 0) return Status::Ok;
+    const double em = fontEm(*font);
+    FacePtr face;
+    if ((checked = FaceAt(*font, em, face)) != Status::Ok) return setStatus(checked);
+    cairo_t* cr = beginDrawing();
+    if (!cr) return Status::Ok;
+    cairo_save(cr);
+    Status st = Status::Ok;
+    if (matrix) {
+        float e[6];
+        matrix->GetElements(e);
+        cairo_matrix_t m;
+        cairo_matrix_init(&m, e[0], e[1], e[2], e[3], e[4], e[5]);
+        if (cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS) {
+            cairo_restore(cr);
+            return Status::Ok;
+        }
+        cairo_matrix_init(&m, e[0], e[1], e[2], e[3], e[4], e[5]);
+        cairo_transform(cr, &m);
+    }
+    if (EmDrawable(cr, em)) {
+        std::vector<PlacedGlyph> glyphs;
+        if (!Detail::PlaceGlyphs(*face, em, text, length, positions, flags, glyphs)) st = Status::OutOfMemory;
+        if (st == Status::Ok && !glyphs.empty()) st = brush->SetSource(cr);
+        if (st == Status::Ok && !glyphs.empty()) {
+            SetTextOptions(cr, GetTextRenderingHint());
+            ShowGlyphs(cr, *face, em, glyphs);
+            if (!(flags & DriverStringOptionsVertical)) DecorateRun(cr, font->GetStyle(), em, glyphs);
+            st = endDrawing();
+        }
+    }
+    cairo_restore(cr);
+    return setStatus(st);
+}
+
+Status Graphics::MeasureDriverString(const WORD* text, INT length, const Font* font, const PointF* positions,
+                                     INT flags, const Matrix* matrix, RectF* bounds) const
+{
+    Status checked =
+        bounds ? DriverArgs(text, length, font, positions, flags, matrix) : Status::InvalidArgument;
+    if (checked != Status::Ok) return setStatus(checked);
+    *bounds = RectF{};
+    if (length == 0) return Status::Ok;
+    const double em = fontEm(*font);
+    FacePtr face;
+    if ((checked = FaceAt(*font, em, face)) != Status::Ok) return setStatus(checked);
+    std::vector<PlacedGlyph> glyphs;
+    if (!Detail::PlaceGlyphs(*face, em, text, length, positions, flags, glyphs))
+        return setStatus(Status::OutOfMemory);
+    RectF box = Detail::CellBounds(*face, em, glyphs);
+    if (matrix && !glyphs.empty()) {
+        PointF corners[4] = {{box.X, box.Y},
+                             {box.X + box.Width, box.Y},
+                             {box.X, box.Y + box.Height},
+                             {box.X + box.Width, box.Y + box.Height}};
+        matrix->TransformPoints(corners, 4);
+        float x0 = corners[0].X, y0 = corners[0].Y, x1 = x0, y1 = y0;
+        for (const PointF& p : corners) {
+            x0 = std::min(x0, p.X);
+            y0 = std::min(y0, p.Y);
+            x1 = std::max(x1, p.X);
+            y1 = std::max(y1, p.Y);
+        }
+        box = RectF{x0, y0, x1 - x0, y1 - y0};
+    }
+    *bounds = box;
+    return Status::Ok;
+}
+
+} // namespace Qel::Gdiplus

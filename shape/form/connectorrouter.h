@@ -1,0 +1,31 @@
+// Re-shapes connectors so that they run from a start point to an end point:
+// with an attached end and a routed kind, the number of bends and their
+// places are chosen so that the connector leaves each attached form in the
+// direction its connection site faces, with the bends that pass a form kept
+// 0.15 inch outside it; the family member with that many adjust values is
+// then placed and its handles driven to the bends. Otherwise the connector
+// becomes its family's plain member on the straight line between the points.
+#pragma once
+
+#include "shape/core/points.h"
+
+namespace Qel::Shape {
+
+class Connection;
+class ConnectionEnd;
+
+class ConnectorRouter
+{
+public:
+    // Changes the connector's geometry and transformation (page points),
+    // never its ends. When the preset catalog has no form of the kind the
+    // route needs, the connector stays as it was.
+    static void Reroute(Connection& connection, PointF start, PointF end);
+    // Attaches both ends to the pair of sites of their forms that lie
+    // closest on the page (the first such pair, start sites major). Throws
+    // std::out_of_range, changing nothing, when an end has no form with
+    // connection sites.
+    static void ChooseClosestSites(ConnectionEnd& start, ConnectionEnd& end);
+};
+
+} // namespace Qel::Shape

@@ -1,0 +1,409 @@
+// Faces, shaped glyphs and GDI fonts of the drawing layer, checked with the
+// faces the font rules map (Arial to Liberation Sans, Symbol to DejaVu Sans)
+// and the installed East Asian faces.
+#include "platform/gdiplus/brush.h"
+#include "platform/gdiplus/fontface.h"
+#include "platform/gdiplus/gdi.h"
+#include "platform/gdiplus/glyphrun.h"
+#include "platform/gdiplus/graphics.h"
+#include "platform/gdiplus/image.h"
+#include "platform/gdiplus/text.h"
+#include "platform/win/dc.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+using namespace Qel::Gdiplus;
+
+namespace {
+
+constexpr ARGB kWhite = 0xFFFFFFFF, kBlack = 0xFF000000;
+
+struct Canvas
+{
+    Bitmap bitmap;
+    std::unique_ptr<Graphics> g;
+    Canvas(int w, int h) : bitmap(w, h), g(Graphics::FromImage(&bitmap)) { g->Clear(kWhite); }
+    bool Dark(int x, int y)
+    {
+        g->Flush();
+        ARGB c = 0;
+        bitmap.GetPixel(x, y, &c);
+        return RedOf(c) < 128;
+    }
+    // Inked box: x0, y0, x1, y1 (inclusive); x0 > x1 when nothing is inked.
+    Rect Ink()
+    {
+        int x0 = INT_MAX, y0 = INT_MAX, x1 = -1, y1 = -1;
+        for (UINT y = 0; y < bitmap.GetHeight(); ++y)
+            for (UINT x = 0; x < bitmap.GetWidth(); ++x)
+                if (Dark(int(x), int(y))) {
+                    x0 = std::min(x0, int(x));
+                    y0 = std::min(y0, int(y));
+                    x1 = std::max(x1, int(x));
+                    y1 = std::max(y1, int(y));
+                }
+        return Rect{x0, y0, x1, y1};
+    }
+};
+
+// A device context over a cairo image of its own.
+struct ImageDc
+{
+    cairo_surface_t* surface;
+    cairo_t* cr;
+    HDC dc;
+    ImageDc(int w, int h)
+        : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)), cr(cairo_create(surface)),
+          dc(QelCreateDeviceContext(cr, w, h))
+    {
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+    }
+    ~ImageDc()
+    {
+        QelDeleteDeviceContext(dc);
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+    uint32_t At(int x, int y)
+    {
+        cairo_surface_flush(surface);
+        const auto* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+        return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
+    }
+};
+
+std::vector<Detail::PlacedGlyph> Place(const char16_t* family, const std::u16string& text, int flags,
+                                       const std::vector<PointF>& positions)
+{
+    const Detail::FacePtr face = Detail::MatchFace(family, false, false);
+    EXPECT_TRUE(face);
+    std::vector<Detail::PlacedGlyph> out;
+    if (face) {
+        EXPECT_TRUE(Detail::PlaceGlyphs(*face, 20, reinterpret_cast<const WORD*>(text.data()),
+                                        int(text.size()), positions.data(), flags, out));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(Faces, RulesGiveWindowsFacesTheirMetricCompatibleStandIns)
+{
+    // The design metrics that line heights of documents were made with.
+    struct Case
+    {
+        const char16_t* family;
+        WORD em, ascent, descent, spacing;
+    } cases[] = {
+        {u"Arial", 2048, 1854, 434, 2355},
+        {u"Times New Roman", 2048, 1825, 443, 2355},
+        {u"Calibri", 2048, 1950, 550, 2500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.family, c.family + std::char_traits<char16_t>::length(c.family)));
+        const FontFamily family(c.family);
+        ASSERT_TRUE(family.IsAvailable());
+        EXPECT_EQ(family.GetEmHeight(FontStyleRegular), c.em);
+        EXPECT_EQ(family.GetCellAscent(FontStyleRegular), c.ascent);
+        EXPECT_EQ(family.GetCellDescent(FontStyleRegular), c.descent);
+        EXPECT_EQ(family.GetLineSpacing(FontStyleRegular), c.spacing);
+    }
+    EXPECT_EQ(FontFamily(u"No Such Family 1234").GetEmHeight(FontStyleRegular), 0);
+}
+
+TEST(Faces, MeasureStringIsTheAdvanceAndTheLineSpacing)
+{
+    const FontFamily arial(u"Arial");
+    const Font font(&arial, 20, FontStyleRegular, Unit::Pixel);
+    Canvas c(10, 10);
+    StringFormat typographic = StringFormat::GenericTypographic();
+    RectF box;
+    // "A" advances 1366 units of 2048; the line is 2355 units high.
+    ASSERT_EQ(c.g->MeasureString(u"A", 1, &font, RectF{}, &typographic, &box), Status::Ok);
+    EXPECT_NEAR(box.Width, 1366 * 20.0 / 2048, 0.01);
+    EXPECT_NEAR(box.Height, 2355 * 20.0 / 2048, 0.01);
+    // Trailing spaces count only when asked.
+    RectF trimmed, spaced;
+    ASSERT_EQ(c.g->MeasureString(u"A  ", 3, &font, RectF{}, &typographic, &trimmed), Status::Ok);
+    typographic.SetFormatFlags(typographic.GetFormatFlags() | StringFormatFlagsMeasureTrailingSpaces);
+    ASSERT_EQ(c.g->MeasureString(u"A  ", 3, &font, RectF{}, &typographic, &spaced), Status::Ok);
+    EXPECT_NEAR(trimmed.Width, box.Width, 0.01);
+    EXPECT_NEAR(spaced.Width, box.Width + 2 * 569 * 20.0 / 2048, 0.01);
+    // A vertical format turns the box.
+    typographic.SetFormatFlags(StringFormatFlagsDirectionVertical);
+    RectF turned;
+    ASSERT_EQ(c.g->MeasureString(u"A", 1, &font, RectF{}, &typographic, &turned), Status::Ok);
+    EXPECT_NEAR(turned.Width, box.Height, 0.01);
+    EXPECT_NEAR(turned.Height, box.Width, 0.01);
+}
+
+TEST(DriverStrings, EachCharacterIsDrawnAtItsOwnPosition)
+{
+    const FontFamily arial(u"Arial");
+    const Font font(&arial, 20, FontStyleRegular, Unit::Pixel);
+    SolidBrush black(kBlack);
+    Canvas c(80, 30);
+    const WORD text[] = {'I', 'I'};
+    const PointF at[] = {{10, 22}, {50, 22}};
+    ASSERT_EQ(c.g->DrawDriverString(text, 2, &font, &black, at, DriverStringOptionsCmapLookup), Status::Ok);
+    bool first = false, second = false, between = false;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 80; ++x) {
+            first |= x >= 10 && x < 16 && c.Dark(x, y);
+            second |= x >= 50 && x < 56 && c.Dark(x, y);
+            between |= x >= 20 && x < 46 && c.Dark(x, y);
+        }
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(second);
+    EXPECT_FALSE(between);
+
+    // The cells: from the first position to the last advance, ascent over
+    // descent around the baseline.
+    RectF cells;
+    ASSERT_EQ(c.g->MeasureDriverString(text, 2, &font, at, DriverStringOptionsCmapLookup, nullptr, &cells),
+              Status::Ok);
+    EXPECT_NEAR(cells.X, 10, 0.01);
+    EXPECT_NEAR(cells.X + cells.Width, 50 + 569 * 20.0 / 2048, 0.01);
+    EXPECT_NEAR(cells.Y, 22 - 1854 * 20.0 / 2048, 0.01);
+    EXPECT_NEAR(cells.Height, (1854 + 434) * 20.0 / 2048, 0.01);
+    // Realized advances place the second glyph after the first.
+    ASSERT_EQ(c.g->MeasureDriverString(text, 2, &font, at,
+                                       DriverStringOptionsCmapLookup | DriverStringOptionsRealizedAdvance,
+                                       nullptr, &cells),
+              Status::Ok);
+    EXPECT_NEAR(cells.Width, 2 * 569 * 20.0 / 2048, 0.01);
+}
+
+TEST(DriverStrings, ComplexTextIsShapedInsideTheGivenPositions)
+{
+    const int cmap = Detail::kDriverCmapLookup;
+    // Arabic beh beh: joined forms, laid out leftwards from the leftmost
+    // position (the second character's glyph comes first).
+    const Detail::FacePtr dejavu = Detail::MatchFace(u"DejaVu Sans", false, false);
+    ASSERT_TRUE(dejavu);
+    const auto arabic = Place(u"DejaVu Sans", u"\x0628\x0628", cmap, {{100, 50}, {110, 50}});
+    ASSERT_EQ(arabic.size(), 2u);
+    EXPECT_EQ(arabic[0].unit, 1);
+    EXPECT_NEAR(arabic[0].x, 100, 0.01);
+    EXPECT_NE(arabic[0].index, dejavu->Glyph(0x0628)); // a final form, not the isolated one
+    EXPECT_NE(arabic[1].index, dejavu->Glyph(0x0628));
+
+    // A combining mark sits on its base, at the base's position (q with an
+    // acute has no precomposed character).
+    const auto marked = Place(u"DejaVu Sans", u"q\x0301x", cmap, {{10, 50}, {99, 50}, {30, 50}});
+    ASSERT_EQ(marked.size(), 3u);
+    EXPECT_EQ(marked[1].unit, 0);
+    EXPECT_LT(marked[1].x, 30);
+    EXPECT_NEAR(marked[2].x, 30, 0.01);
+
+    // Old Hangul: a leading consonant, the vowel arae-a and a trailing
+    // consonant form one cluster at the block's position.
+    const auto block = Place(u"Noto Sans CJK KR", u"\x1100\x119E\x11A8", cmap, {{5, 50}, {60, 50}, {90, 50}});
+    ASSERT_FALSE(block.empty());
+    for (const auto& g : block) {
+        EXPECT_EQ(g.unit, 0);
+        EXPECT_LT(g.x, 40);
+    }
+}
+
+TEST(DriverStrings, VerticalLinesStandEastAsianUprightAndTurnTheRest)
+{
+    const auto glyphs = Place(u"Noto Sans CJK JP", u"\x4E00l",
+                              Detail::kDriverCmapLookup | Detail::kDriverVertical, {{50, 10}, {50, 40}});
+    ASSERT_EQ(glyphs.size(), 2u);
+    EXPECT_EQ(glyphs[0].turn, Detail::GlyphTurn::Vertical);
+    EXPECT_EQ(glyphs[1].turn, Detail::GlyphTurn::Rotated);
+
+    // Drawn: the ideograph's stroke lies across the line, the turned "l" too.
+    const FontFamily jp(u"Noto Sans CJK JP");
+    const Font font(&jp, 20, FontStyleRegular, Unit::Pixel);
+    SolidBrush black(kBlack);
+    for (const WORD ch : {WORD(0x4E00), WORD('l')}) {
+        Canvas c(60, 60);
+        const PointF at{30, 10};
+        ASSERT_EQ(c.g->DrawDriverString(&ch, 1, &font, &black, &at,
+                                        DriverStringOptionsCmapLookup | DriverStringOptionsVertical),
+                  Status::Ok);
+        const Rect ink = c.Ink();
+        ASSERT_LE(ink.X, ink.Width) << ch;
+        EXPECT_GT(ink.Width - ink.X, 3 * (ink.Height - ink.Y)) << ch; // wider than high
+        EXPECT_NEAR((ink.X + ink.Width) / 2.0, 30, 4) << ch;          // centred on the line
+        EXPECT_GE(ink.Y, 10) << ch;                                   // below the top of the cell
+    }
+}
+
+TEST(Faces, SymbolFacesDrawTheCharactersTheirCodesStandFor)
+{
+    // The symbol face itself is not installed: its stand-in draws alpha for
+    // the code 0x61, in either of the ranges documents use.
+    const Detail::FacePtr symbol = Detail::MatchFace(u"Symbol", false, false);
+    const Detail::FacePtr dejavu = Detail::MatchFace(u"DejaVu Sans", false, false);
+    ASSERT_TRUE(symbol && dejavu);
+    ASSERT_TRUE(symbol->IsSymbolMapped());
+    EXPECT_EQ(symbol->Glyph(0xF061), dejavu->Glyph(0x03B1));
+    EXPECT_EQ(symbol->Glyph(0x61), dejavu->Glyph(0x03B1));
+    const Detail::FacePtr wingdings = Detail::MatchFace(u"Wingdings", false, false);
+    ASSERT_TRUE(wingdings);
+    EXPECT_EQ(wingdings->Glyph(0xF0FC), dejavu->Glyph(0x2714)); // the check mark
+    EXPECT_NE(wingdings->Glyph(0xF0A7), 0u);                    // the small square bullet
+    // Other faces keep their codes.
+    EXPECT_FALSE(dejavu->IsSymbolMapped());
+    EXPECT_EQ(dejavu->Glyph(0x61), dejavu->Glyph(u'a'));
+}
+
+TEST(GdiFonts, TextMetricsWidthsAndExtents)
+{
+    ImageDc d(8, 8);
+    // An em of 16 pixels (negative height), then a cell of 16 pixels.
+    HFONT em16 = CreateFontW(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Arial");
+    HFONT cell16 = CreateFontW(16, 0, 0, 0, FW_DONTCARE, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, u"Arial");
+    ASSERT_TRUE(em16 && cell16);
+    HGDIOBJ old = SelectObject(d.dc, em16);
+    ASSERT_NE(old, nullptr);
+    TEXTMETRICW tm;
+    ASSERT_TRUE(GetTextMetricsW(d.dc, &tm));
+    EXPECT_EQ(tm.tmAscent, 14); // 1854 * 16 / 2048 = 14.48
+    EXPECT_EQ(tm.tmDescent, 3);
+    EXPECT_EQ(tm.tmInternalLeading, 1);
+    EXPECT_EQ(tm.tmExternalLeading, 1); // 67 units
+    INT widths[2];
+    ASSERT_TRUE(GetCharWidthW(d.dc, 'A', 'B', widths));
+    EXPECT_EQ(widths[0], 11); // 1366 * 16 / 2048 = 10.67
+    SIZE extent;
+    ASSERT_TRUE(GetTextExtentPoint32W(d.dc, u"AA", 2, &extent));
+    EXPECT_EQ(extent.cx, 21);
+    EXPECT_EQ(extent.cy, 17);
+    SelectObject(d.dc, cell16);
+    ASSERT_TRUE(GetTextMetricsW(d.dc, &tm));
+    EXPECT_EQ(tm.tmAscent + tm.tmDescent, 16);
+    EXPECT_EQ(tm.tmInternalLeading, 2); // the em is 14 pixels
+    LOGFONTW lf;
+    ASSERT_EQ(GetObjectW(cell16, sizeof lf, &lf), int(sizeof lf));
+    EXPECT_EQ(lf.lfHeight, 16);
+    EXPECT_EQ(std::u16string(lf.lfFaceName), u"Arial");
+    // A selected font cannot be deleted; once deselected it can, once.
+    EXPECT_FALSE(DeleteObject(cell16));
+    SelectObject(d.dc, old);
+    EXPECT_TRUE(DeleteObject(cell16));
+    EXPECT_TRUE(DeleteObject(em16));
+    EXPECT_FALSE(DeleteObject(em16));
+    EXPECT_FALSE(GetTextMetricsW(nullptr, &tm));
+}
+
+TEST(GdiFonts, FontTablesGlyphIndicesAndOutlines)
+{
+    ImageDc d(8, 8);
+    HFONT font = CreateFontW(-100, 0, 0, 0, 0, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Arial");
+    ASSERT_TRUE(font);
+    HGDIOBJ old = SelectObject(d.dc, font);
+    const DWORD head = QelFontTableTag('h', 'e', 'a', 'd');
+    EXPECT_EQ(GetFontData(d.dc, head, 0, nullptr, 0), 54u);
+    BYTE bytes[4];
+    ASSERT_EQ(GetFontData(d.dc, head, 0, bytes, 4), 4u);
+    EXPECT_EQ(bytes[0] << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3], 0x00010000);
+    EXPECT_EQ(GetFontData(d.dc, head, 50, bytes, 4), 4u);
+    EXPECT_EQ(GetFontData(d.dc, head, 55, bytes, 4), GDI_ERROR);
+    EXPECT_EQ(GetFontData(d.dc, QelFontTableTag('H', 'J', 'C', 'T'), 0, nullptr, 0), GDI_ERROR);
+
+    WORD indices[2];
+    ASSERT_EQ(GetGlyphIndicesW(d.dc, u"A\x4E00", 2, indices, GGI_MARK_NONEXISTING_GLYPHS), 2u);
+    EXPECT_NE(indices[0], 0xFFFF);
+    EXPECT_EQ(indices[1], 0xFFFF);
+
+    // "I" is a bar of lines; "O" is made of curves. y grows downwards with
+    // the mirroring matrix.
+    const MAT2 flip{{0, 1}, {0, 0}, {0, 0}, {0, -1}};
+    GLYPHMETRICS gm;
+    const DWORD size = GetGlyphOutlineW(d.dc, 'I', GGO_BEZIER | GGO_UNHINTED, &gm, 0, nullptr, &flip);
+    ASSERT_NE(size, GDI_ERROR);
+    std::vector<BYTE> buffer(size);
+    ASSERT_EQ(GetGlyphOutlineW(d.dc, 'I', GGO_BEZIER | GGO_UNHINTED, &gm, size, buffer.data(), &flip), size);
+    TTPOLYGONHEADER header;
+    std::memcpy(&header, buffer.data(), sizeof header);
+    EXPECT_EQ(header.dwType, TT_POLYGON_TYPE);
+    EXPECT_EQ(header.cb, size);
+    EXPECT_GT(gm.gmptGlyphOrigin.y, 60); // the cap height, above the baseline
+    WORD type;
+    std::memcpy(&type, buffer.data() + sizeof header, sizeof type);
+    EXPECT_EQ(type, TT_PRIM_LINE);
+    EXPECT_EQ(gm.gmCellIncX, 28); // 569 * 100 / 2048 = 27.8
+    const DWORD curved = GetGlyphOutlineW(d.dc, 'O', GGO_BEZIER, &gm, 0, nullptr, &flip);
+    ASSERT_NE(curved, GDI_ERROR);
+    buffer.assign(curved, 0);
+    GetGlyphOutlineW(d.dc, 'O', GGO_BEZIER, &gm, curved, buffer.data(), &flip);
+    bool cubic = false;
+    for (size_t at = sizeof header; at + 4 <= buffer.size();) {
+        WORD t, n;
+        std::memcpy(&t, buffer.data() + at, 2);
+        std::memcpy(&n, buffer.data() + at + 2, 2);
+        cubic |= t == TT_PRIM_CSPLINE;
+        if (t != TT_PRIM_LINE && t != TT_PRIM_CSPLINE) break; // the next polygon's header
+        at += 4 + n * sizeof(POINTFX);
+    }
+    EXPECT_TRUE(cubic);
+    EXPECT_EQ(GetGlyphOutlineW(d.dc, 'O', GGO_NATIVE, &gm, 0, nullptr, &flip), GDI_ERROR);
+    SelectObject(d.dc, GetStockObject(WHITE_PEN)); // pens do not replace the font
+    EXPECT_FALSE(DeleteObject(font));
+    SelectObject(d.dc, old);
+    EXPECT_TRUE(DeleteObject(font));
+}
+
+TEST(GdiRasterOps, ExclusiveOrMarksInvertExactlyOnceAndUndoThemselves)
+{
+    ImageDc d(12, 12);
+    SelectObject(d.dc, GetStockObject(WHITE_PEN));
+    SelectObject(d.dc, GetStockObject(WHITE_BRUSH));
+    EXPECT_EQ(SetROP2(d.dc, R2_XORPEN), R2_COPYPEN);
+    ASSERT_TRUE(Rectangle(d.dc, 2, 2, 8, 6));
+    // Border and inside inverted once; right and bottom exclusive.
+    EXPECT_EQ(d.At(2, 2), 0u);
+    EXPECT_EQ(d.At(4, 4), 0u);
+    EXPECT_EQ(d.At(7, 5), 0u);
+    EXPECT_EQ(d.At(8, 4), 0xFFFFFFu);
+    EXPECT_EQ(d.At(4, 6), 0xFFFFFFu);
+    ASSERT_TRUE(Rectangle(d.dc, 2, 2, 8, 6));
+    EXPECT_EQ(d.At(4, 4), 0xFFFFFFu);
+    EXPECT_EQ(d.At(2, 2), 0xFFFFFFu);
+    // Without a pen, a pixel less on the right and bottom.
+    SelectObject(d.dc, GetStockObject(NULL_PEN));
+    ASSERT_TRUE(Rectangle(d.dc, 2, 2, 8, 6));
+    EXPECT_EQ(d.At(2, 2), 0u);
+    EXPECT_EQ(d.At(7, 4), 0xFFFFFFu);
+    // Lines leave their last pixel out; a dotted not-xor pen in grey.
+    SelectObject(d.dc, GetStockObject(WHITE_PEN));
+    MoveToEx(d.dc, 0, 10, nullptr);
+    ASSERT_TRUE(LineTo(d.dc, 4, 10));
+    EXPECT_EQ(d.At(0, 10), 0u);
+    EXPECT_EQ(d.At(3, 10), 0u);
+    EXPECT_EQ(d.At(4, 10), 0xFFFFFFu);
+    HPEN dots = CreatePen(PS_DOT, 1, 0x5A5A5A);
+    SelectObject(d.dc, dots);
+    SetROP2(d.dc, R2_NOTXORPEN);
+    MoveToEx(d.dc, 0, 11, nullptr);
+    LineTo(d.dc, 4, 11);
+    EXPECT_EQ(d.At(0, 11), 0x5A5A5Au); // white xor not(grey)
+    EXPECT_EQ(d.At(1, 11), 0xFFFFFFu);
+    SelectObject(d.dc, GetStockObject(BLACK_PEN));
+    EXPECT_TRUE(DeleteObject(dots));
+}
+
+TEST(GdiScreen, TheLayerMakesAScreenToMeasureOnWithoutAWindowLayer)
+{
+    HDC screen = QelGetScreenDC();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSY), 96);
+    HFONT font = CreateFontW(-12, 0, 0, 0, 0, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Arial");
+    HGDIOBJ old = SelectObject(screen, font);
+    SIZE extent;
+    EXPECT_TRUE(GetTextExtentPoint32W(screen, u"x", 1, &extent));
+    SelectObject(screen, old);
+    DeleteObject(font);
+    EXPECT_EQ(QelReleaseScreenDC(screen), 1);
+    EXPECT_EQ(QelReleaseScreenDC(nullptr), 0);
+}

@@ -1,0 +1,546 @@
+// The text painter on bitmaps of the drawing layer, with faces the font
+// rules map: Arial (drawn by Liberation Sans, the same metrics), Malgun
+// Gothic (NanumGothic), MS Gothic (Noto Sans CJK JP).
+#include "text/paint/textgdipluspainter.h"
+
+#include "platform/gdiplus/brush.h"
+#include "platform/gdiplus/gdi.h"
+#include "platform/gdiplus/graphics.h"
+#include "platform/gdiplus/image.h"
+#include "platform/gdiplus/path.h"
+#include "platform/gdiplus/text.h"
+#include "platform/win/dc.h"
+#include "shape/render/shapesurface.h"
+#include "text/fonts/facechoice.h"
+#include "text/fonts/fontmanager.h"
+#include "text/fonts/oldhangul.h"
+#include "text/model/textfont.h"
+#include "text/paint/textmetriccache.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Qel::Gdiplus;
+
+namespace {
+
+// Opens the protected font and drawing operations to the tests.
+class TestPainter : public CZorTextGdiplusPainter
+{
+public:
+    using CZorTextGdiplusPainter::CZorTextGdiplusPainter;
+    using CZorTextGdiplusPainter::DrawGlyphPaths;
+    using CZorTextGdiplusPainter::GetFontForChar;
+    using CZorTextGdiplusPainter::GetGdiFontForChar;
+};
+
+struct Faces
+{
+    const char16_t* latin = u"Arial";
+    const char16_t* eastAsian = u"";
+    const char16_t* complex = u"";
+    const char16_t* symbol = u"";
+};
+
+class Painter : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        key.values[0] = 0x7E57;
+        table.EnsureKey(key);
+        Reset(0);
+    }
+    void TearDown() override
+    {
+        painter.reset();
+        graphics.reset();
+        table.RemoveKey(key);
+    }
+    void Reset(DWORD options)
+    {
+        painter.reset();
+        graphics.reset(Graphics::FromImage(&bitmap));
+        graphics->Clear(0xFFFFFFFF);
+        painter = std::make_unique<TestPainter>(graphics.get(), &table, options, 0);
+        painter->SetFaceTableKey(key);
+        painter->SetBrush(new SolidBrush(0xFF000000));
+    }
+    CZorTextFont RunFont(float points, Faces faces = {})
+    {
+        CZorTextFont font;
+        font.SetFaceIndex(
+            WORD(InternFaceNames(CQelStringW(faces.symbol), CQelStringW(faces.latin),
+                                 CQelStringW(faces.eastAsian), CQelStringW(faces.complex), table, key)));
+        font.SetSize(points);
+        return font;
+    }
+    ARGB At(int x, int y)
+    {
+        graphics->Flush();
+        ARGB c = 0;
+        bitmap.GetPixel(x, y, &c);
+        return c;
+    }
+    // Dark pixels in the columns [x0, x1).
+    int Ink(int x0, int x1)
+    {
+        int n = 0;
+        for (int y = 0; y < int(bitmap.GetHeight()); ++y)
+            for (int x = x0; x < x1; ++x)
+                n += RedOf(At(x, y)) < 128;
+        return n;
+    }
+    std::vector<ARGB> Pixels()
+    {
+        std::vector<ARGB> out;
+        for (int y = 0; y < int(bitmap.GetHeight()); ++y)
+            for (int x = 0; x < int(bitmap.GetWidth()); ++x)
+                out.push_back(At(x, y));
+        return out;
+    }
+    void Draw(const std::u16string& text, const std::vector<TextPointF>& at)
+    {
+        painter->DrawRun(CQelStringW(text.c_str()), 0, int(text.size()), at.data());
+    }
+
+    FaceNameTable& table = TextFontManagerObject()->GetFaceNameTable();
+    FaceTableKey key;
+    Bitmap bitmap{200, 60};
+    std::unique_ptr<Graphics> graphics;
+    std::unique_ptr<TestPainter> painter;
+};
+
+} // namespace
+
+TEST_F(Painter, SizesAndMetricsFollowTheRunFontAndTheZoom)
+{
+    // Arial's design: em 2048, cell ascent 1854, descent 434, line spacing
+    // 2355, "A" advancing 1366.
+    struct Case
+    {
+        float points;
+        int zoom;
+        bool superscript;
+        WORD pixels;
+        float lineHeight;
+        SHORT ascent, descent;
+    } cases[] = {
+        {12, 100, false, 16, 19.21875f, 14, 3},
+        {12, 200, false, 32, 38.4375f, 28, 6},
+        {18, 100, true, 16, 19.21875f, 14, 3}, // two thirds of the size
+        {10, 150, false, 20, 24.0234375f, 18, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points * 1000 + float(c.zoom));
+        CZorTextFont font = RunFont(c.points);
+        if (c.superscript) font.SetSuperscript(true, 30);
+        painter->SetFont(font);
+        painter->SetZoom(c.zoom);
+        EXPECT_EQ(painter->GetFontPixelHeight(), c.pixels);
+        EXPECT_FLOAT_EQ(painter->GetLineHeight(), c.lineHeight);
+        EXPECT_EQ(painter->GetAscent(u'A'), c.ascent);
+        EXPECT_EQ(painter->GetDescent(u'A'), c.descent);
+        float size[2];
+        ASSERT_EQ(painter->MeasureChars(u"A", 1, size), 1);
+        EXPECT_NEAR(size[0], 1366.0 * c.pixels / 2048, 1e-3);
+        EXPECT_NEAR(size[1], 2355.0 * c.pixels / 2048, 1e-3);
+    }
+    // Metrics without the internal leading, which comes from the GDI font of
+    // a 16-pixel cell (its em is 14 pixels).
+    painter->SetFont(RunFont(12));
+    painter->SetZoom(100);
+    float ascent = 0, descent = 0, line = 0;
+    EXPECT_EQ(painter->GetFontMetrics(u'A', &ascent, &descent, &line), 2);
+    EXPECT_NEAR(ascent, 1854.0 * 16 / 2048 - 2, 1e-4);
+    EXPECT_NEAR(descent, 434.0 * 16 / 2048, 1e-4);
+    EXPECT_FLOAT_EQ(line, 19.21875f);
+    float box[2];
+    ASSERT_EQ(painter->MeasureBounds(u"AA", 2, box), 1);
+    EXPECT_NEAR(box[0], 2 * 1366.0 * 16 / 2048, 1e-3);
+}
+
+TEST_F(Painter, BoldCharactersMeasureAsTheirFacesAdvance)
+{
+    // DejaVu Sans: a regular space advances 651 units, a bold one wider.
+    CZorTextFont font = RunFont(12, Faces{u"DejaVu Sans"});
+    font.SetBold(true);
+    painter->SetFont(font);
+    float size[2];
+    ASSERT_EQ(painter->MeasureChars(u" ", 1, size), 1);
+    EXPECT_NEAR(size[0], 651.0 * 16 / 2048, 1e-3);
+    // Bold "A" of Arial: the GDI width at ten times the size (1479 units to
+    // 116 at 160 pixels), scaled back; bold italic: the measured box.
+    font = RunFont(12);
+    font.SetBold(true);
+    painter->SetFont(font);
+    ASSERT_EQ(painter->MeasureChars(u"A", 1, size), 1);
+    EXPECT_NEAR(size[0], 11.6f, 1e-4);
+    font.SetItalic(true);
+    painter->SetFont(font);
+    ASSERT_EQ(painter->MeasureChars(u"A", 1, size), 1);
+    EXPECT_NEAR(size[0], 1479.0 * 16 / 2048, 1e-3);
+}
+
+TEST_F(Painter, TheDeviceFontIsReusedWhileFaceRunFontAndZoomStay)
+{
+    painter->SetFont(RunFont(12, Faces{u"Arial", u"Malgun Gothic"}));
+    Font* a = painter->GetFontForChar(u'A');
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(painter->GetFontForChar(u'B'), a);
+    EXPECT_EQ(a->FamilyName(), u"Arial");
+    Font* hangul = painter->GetFontForChar(0xAC00);
+    ASSERT_NE(hangul, nullptr);
+    EXPECT_EQ(hangul->FamilyName(), u"Malgun Gothic");
+    painter->SetZoom(200);
+    Font* zoomed = painter->GetFontForChar(0xAC00);
+    ASSERT_NE(zoomed, nullptr);
+    EXPECT_FLOAT_EQ(zoomed->GetSize(), 32);
+}
+
+TEST_F(Painter, GdiFallbackFontsAndGlyphOutlines)
+{
+    painter->SetFont(RunFont(12));
+    for (int vertical : {0, 1}) {
+        painter->SetVertical(vertical);
+        painter->GetFontForChar(u'A'); // sets the format's direction
+        HFONT font = painter->GetGdiFontForChar(u'A');
+        ASSERT_NE(font, nullptr);
+        LOGFONTW lf;
+        ASSERT_EQ(GetObjectW(font, sizeof lf, &lf), int(sizeof lf));
+        EXPECT_EQ(lf.lfHeight, -16);
+        EXPECT_EQ(std::u16string(lf.lfFaceName), vertical ? u"@Arial" : u"Arial");
+        EXPECT_EQ(lf.lfEscapement, vertical ? 2700 : 0);
+    }
+    painter->SetVertical(0);
+    painter->GetFontForChar(u'I');
+
+    // An outline of "I": one figure filling the stem, from the cap height
+    // (above the baseline, y up to -11.5 at 16 pixels) down to it.
+    HFONT gdi = painter->GetGdiFontForChar(u'I');
+    GraphicsPath path(FillMode::Winding);
+    ASSERT_EQ(AddGlyphOutlineToPath(gdi, u'I', &path), 0);
+    RectF bounds;
+    path.GetBounds(&bounds);
+    EXPECT_NEAR(bounds.Y, -1409.0 * 16 / 2048, 0.1);
+    EXPECT_NEAR(bounds.Y + bounds.Height, 0, 0.1);
+    EXPECT_GT(bounds.Width, 1);
+    EXPECT_EQ(AddGlyphOutlineToPath(gdi, u'I', nullptr), 2);
+
+    // Filled at the positions, twice (the outlines are kept).
+    const TextPointF at[] = {{20, 30}, {60, 30}};
+    painter->DrawGlyphPaths(u"II", 2, at);
+    painter->DrawGlyphPaths(u"II", 2, at);
+    EXPECT_GT(Ink(20, 26), 10);
+    EXPECT_GT(Ink(60, 66), 10);
+    EXPECT_EQ(Ink(30, 56), 0);
+}
+
+TEST_F(Painter, TextMetricCacheEmptiesWhenItOutgrowsAThousandRecords)
+{
+    TextMetricCache::Clear();
+    for (LONG h = 1; h <= 1001; ++h)
+        TextMetricCache::Get(CQelStringW(u"Arial"), h);
+    EXPECT_EQ(TextMetricCache::Size(), 1001u);
+    EXPECT_EQ(TextMetricCache::Get(CQelStringW(u"Arial"), 16).tmHeight, 16);
+    EXPECT_EQ(TextMetricCache::Size(), 1u);
+    TextMetricCache::Clear();
+}
+
+TEST_F(Painter, BrushesTakeThePaintersTransparency)
+{
+    struct Case
+    {
+        int transparency;
+        ARGB colour;
+        ARGB expected;
+    } cases[] = {
+        {0, 0x80FF0000, 0x80FF0000},
+        {100, 0x80FF0000, 0x4EFF0000}, // alpha 128 x 155 / 255 = 78
+        {100, 0xFF00FF00, 0x9B00FF00}, // opaque: 155
+        {255, 0xFF0000FF, 0x000000FF},
+    };
+    for (const Case& c : cases) {
+        painter->SetTransparency(c.transparency);
+        painter->SetBrush(new SolidBrush(c.colour));
+        auto* solid = dynamic_cast<SolidBrush*>(painter->GetBrush());
+        ASSERT_NE(solid, nullptr);
+        EXPECT_EQ(solid->GetColor(), c.expected) << c.transparency;
+    }
+    // A null brush leaves the brush; a gradient keeps its colours.
+    Brush* current = painter->GetBrush();
+    painter->SetBrush(nullptr);
+    EXPECT_EQ(painter->GetBrush(), current);
+    auto* gradient = new LinearGradientBrush(PointF{0, 0}, PointF{10, 0}, 0x80FF0000, 0x800000FF);
+    painter->SetBrush(gradient);
+    EXPECT_EQ(painter->GetBrush(), gradient);
+}
+
+TEST_F(Painter, ClipRectanglesIntersectUntilNothingIsLeft)
+{
+    const RECT a{0, 0, 10, 10}, b{20, 20, 30, 30}, c{40, 0, 50, 10};
+    painter->SetClipRect(&a);
+    painter->SetClipRect(&b);
+    EXPECT_TRUE(graphics->IsClipEmpty());
+    painter->SetClipRect(&c);
+    RectF bounds;
+    graphics->GetClipBounds(&bounds);
+    EXPECT_FLOAT_EQ(bounds.X, 40);
+    EXPECT_FLOAT_EQ(bounds.Width, 10);
+    painter->ResetClip();
+    EXPECT_FALSE(graphics->IsClipEmpty());
+}
+
+TEST_F(Painter, FilledRectanglesRoundZoomedCoordinatesAwayFromZero)
+{
+    // Zoom 150: -3 becomes -4.5, drawn from -5; 3 becomes 4.5, drawn from 5.
+    painter->SetZoom(150);
+    painter->SetOriginF(20, 0);
+    painter->FillRectangle(-3, 0, 2, 2, 0xFF000000, 0);
+    painter->FillRectangle(3, 0, 2, 2, 0xFF000000, 0);
+    EXPECT_EQ(At(14, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(At(15, 1), 0xFF000000u);
+    EXPECT_EQ(At(17, 1), 0xFF000000u);
+    EXPECT_EQ(At(18, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(At(24, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(At(25, 1), 0xFF000000u);
+    EXPECT_EQ(At(27, 1), 0xFF000000u);
+    EXPECT_EQ(At(28, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(graphics->GetSmoothingMode(), SmoothingMode::AntiAlias); // restored
+
+    // The underline goes through the same zoom and origin.
+    painter->SetZoom(200);
+    painter->SetOriginF(0, 0);
+    const POINT from{10, 20}, to{50, 20};
+    SolidBrush black(0xFF000000);
+    painter->DrawUnderline(&from, &to, &black, 1);
+    EXPECT_LT(std::min(RedOf(At(60, 39)), RedOf(At(60, 40))), 128);
+    EXPECT_EQ(At(60, 20), 0xFFFFFFFFu);
+}
+
+TEST_F(Painter, RotationsTurnTheBaseFirstThenTheRotation)
+{
+    // A 4-pixel square at (10, 10); turned a quarter about (30, 30), then a
+    // quarter about (60, 20): its centre (12, 12) goes to (48, 12), then to
+    // (68, 8).
+    const POINT base{30, 30}, centre{60, 20};
+    painter->SetBaseRotation(90, &base);
+    painter->SetRotation(90, &centre);
+    EXPECT_EQ(painter->GetRotation(), 90);
+    POINT got;
+    EXPECT_EQ(painter->GetRotationCentre(&got)->x, 60);
+    painter->FillRectangle(10, 10, 4, 4, 0xFF000000, 0);
+    EXPECT_EQ(At(68, 8), 0xFF000000u);
+    EXPECT_EQ(At(12, 12), 0xFFFFFFFFu);
+    EXPECT_EQ(painter->ResetRotations(), 0);
+    painter->FillRectangle(10, 10, 4, 4, 0xFF000000, 0);
+    EXPECT_EQ(At(12, 12), 0xFF000000u);
+    // The device's own offset is replaced, and given back.
+    POINT old;
+    painter->SetDeviceOffset(&old, 7, 9);
+    EXPECT_EQ(old.x, 0);
+    painter->GetDeviceOffset(&got);
+    EXPECT_EQ(got.x, 7);
+    EXPECT_EQ(got.y, 9);
+}
+
+TEST_F(Painter, PicturesDrawInGreyByLuminanceAndZeroSizedOnesNotAtAll)
+{
+    Bitmap green(2, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            green.SetPixel(x, y, 0xFF00FF00);
+    Image* holder = &green;
+    graphics->SetPixelOffsetMode(PixelOffsetMode::HighQuality);
+    const RECT rect{0, 0, 10, 10};
+    painter->DrawImage(&holder, &rect, 1);
+    // Green weighs 0.59.
+    const ARGB grey = At(5, 5);
+    EXPECT_NEAR(RedOf(grey), 150, 2);
+    EXPECT_NEAR(GreenOf(grey), 150, 2);
+    EXPECT_EQ(graphics->GetPixelOffsetMode(), PixelOffsetMode::HighQuality);
+    EXPECT_EQ(graphics->GetTextRenderingHint(), TextRenderingHint::AntiAliasGridFit);
+
+    Bitmap empty(0, 0);
+    Image* none = &empty;
+    graphics->SetInterpolationMode(InterpolationMode::NearestNeighbor);
+    const RECT other{20, 0, 30, 10};
+    painter->DrawImage(&none, &other, 0);
+    EXPECT_EQ(At(25, 5), 0xFFFFFFFFu);
+    EXPECT_EQ(graphics->GetInterpolationMode(), InterpolationMode::NearestNeighbor);
+}
+
+TEST_F(Painter, InvertedMarksUndoThemselves)
+{
+    const RECT box{10, 10, 20, 20};
+    EXPECT_EQ(painter->InvertRectangle(&box), 0);
+    EXPECT_EQ(At(10, 10), 0xFF000000u);
+    EXPECT_EQ(At(19, 19), 0xFF000000u);
+    EXPECT_EQ(At(20, 20), 0xFFFFFFFFu);
+    painter->InvertRectangle(&box);
+    EXPECT_EQ(At(15, 15), 0xFFFFFFFFu);
+    // Without a pen: a pixel less on the right and bottom.
+    painter->InvertRectangleInterior(&box);
+    EXPECT_EQ(At(10, 10), 0xFF000000u);
+    EXPECT_EQ(At(19, 15), 0xFFFFFFFFu);
+    painter->InvertRectangleInterior(&box);
+    const POINT from{30, 5}, to{40, 5};
+    EXPECT_EQ(painter->InvertLine(&from, &to), 1);
+    EXPECT_EQ(At(30, 5), 0xFF000000u);
+    EXPECT_EQ(At(40, 5), 0xFFFFFFFFu);
+    const POINT dots{30, 8}, dotsEnd{40, 8};
+    painter->DrawDottedXorLine(&dots, &dotsEnd);
+    EXPECT_EQ(At(30, 8), 0xFF5A5A5Au);
+    EXPECT_EQ(At(31, 8), 0xFFFFFFFFu);
+}
+
+TEST_F(Painter, SmallTextIsDrawnWithTheClearTypeHintAndLeavesTheUsualOne)
+{
+    const std::vector<TextPointF> at = {{10, 40}};
+    struct Case
+    {
+        float points;
+        DWORD options;
+        TextRenderingHint after;
+    } cases[] = {
+        {12, 0, TextRenderingHint::AntiAliasGridFit},
+        {16, 0, TextRenderingHint::SingleBitPerPixel},
+        {12, ZorPainterKeepTextHint, TextRenderingHint::SingleBitPerPixel},
+    };
+    for (const Case& c : cases) {
+        Reset(c.options);
+        painter->SetFont(RunFont(c.points));
+        graphics->SetTextRenderingHint(TextRenderingHint::SingleBitPerPixel);
+        Draw(u"A", at);
+        EXPECT_EQ(graphics->GetTextRenderingHint(), c.after) << c.points;
+        EXPECT_GT(Ink(10, 30), 0);
+    }
+}
+
+TEST_F(Painter, ABackslashIsDrawnAsABackslash)
+{
+    // Arial draws a yen sign too; the backslash stays what it is.
+    painter->SetFont(RunFont(20, Faces{u"Arial", u"MS Gothic"}));
+    const std::vector<TextPointF> at = {{10, 40}};
+    Draw(u"\\", at);
+    const std::vector<ARGB> backslash = Pixels();
+    Reset(0);
+    painter->SetFont(RunFont(20, Faces{u"Arial", u"MS Gothic"}));
+    Draw(u"\u00A5", at);
+    EXPECT_NE(Pixels(), backslash);
+    Reset(0);
+    const FontFamily arial(u"Arial");
+    const Font font(&arial, 20.0f * 96 / 72, FontStyleRegular, Unit::Pixel);
+    const PointF point{10, 40};
+    SolidBrush black(0xFF000000);
+    const WORD slash = u'\\';
+    graphics->SetTextRenderingHint(TextRenderingHint::AntiAliasGridFit);
+    graphics->DrawDriverString(&slash, 1, &font, &black, &point, DriverStringOptionsCmapLookup);
+    EXPECT_EQ(Pixels(), backslash);
+}
+
+TEST_F(Painter, ACharacterTheRunsFaceLacksIsDrawnByACoveringFace)
+{
+    // The run names only Arial, which has no Hangul.
+    painter->SetFont(RunFont(12));
+    CQelStringW face;
+    RunFaceNameForChar(face, RunFont(12), table, 0xAC00, key);
+    EXPECT_FALSE(face.IsEqual(u"Arial"));
+    float size[2];
+    ASSERT_EQ(painter->MeasureChars(u"\uAC00", 1, size), 1);
+    EXPECT_GT(size[0], 12);
+    Draw(u"A\uAC00", {{10, 40}, {60, 40}});
+    EXPECT_GT(Ink(10, 22), 5);
+    EXPECT_GT(Ink(60, 76), 20);
+}
+
+TEST_F(Painter, AnOldHangulBlockStaysWholeAtItsPosition)
+{
+    if (IsOldHangulOff()) GTEST_SKIP() << "the old-Hangul face is not installed";
+    painter->SetFont(RunFont(14, Faces{u"Arial", u"Malgun Gothic"}));
+    // Its three jamo are given far apart: the syllable is drawn at the
+    // first position, nothing at the others.
+    Draw(u"x\u1112\u119E\u11AB", {{5, 40}, {30, 40}, {90, 40}, {150, 40}});
+    EXPECT_GT(Ink(5, 15), 0);
+    EXPECT_GT(Ink(30, 55), 20);
+    EXPECT_EQ(Ink(60, 200), 0);
+}
+
+TEST_F(Painter, StringsAndPositionedStringsGoThroughTheZoom)
+{
+    painter->SetFont(RunFont(12));
+    painter->SetZoom(200);
+    EXPECT_EQ(painter->DrawString(5, 5, CQelStringW(u"I")), 1); // drawn from (10, 10)
+    EXPECT_EQ(Ink(0, 10), 0);
+    EXPECT_GT(Ink(10, 20), 10);
+    EXPECT_EQ(painter->DrawString(5, 5, CQelStringW(u"")), 0);
+    const std::vector<TextXPosition> xs = {{40, 0}, {70, 0}};
+    painter->DrawPositionedString(0, 20, &xs, CQelStringW(u"II")); // at 80 and 140
+    EXPECT_GT(Ink(80, 90), 10);
+    EXPECT_GT(Ink(140, 150), 10);
+    EXPECT_EQ(Ink(100, 130), 0);
+}
+
+namespace {
+
+// A window layer whose windows draw into one bitmap.
+int g_gets = 0, g_releases = 0;
+Graphics* g_window = nullptr;
+
+HDC FakeGetDC(HWND window)
+{
+    if (!window) return nullptr;
+    ++g_gets;
+    return g_window->GetHDC();
+}
+
+int FakeReleaseDC(HWND, HDC dc)
+{
+    ++g_releases;
+    g_window->ReleaseHDC(dc);
+    return 1;
+}
+
+} // namespace
+
+TEST_F(Painter, PaintersGiveBackWhatTheirDeviceKindHolds)
+{
+    Bitmap windowBitmap(20, 20);
+    std::unique_ptr<Graphics> windowGraphics(Graphics::FromImage(&windowBitmap));
+    g_window = windowGraphics.get();
+    QelSetWindowDCProvider(FakeGetDC, FakeReleaseDC);
+    const HWND window = reinterpret_cast<HWND>(std::uintptr_t(0x1000));
+    CZorTextGdiplusPainter* onWindow = CreateWindowTextPainter(window, &table);
+    ASSERT_NE(onWindow, nullptr);
+    EXPECT_EQ(onWindow->GetDeviceKind(), ZorPainterOnWindow);
+    EXPECT_EQ(g_gets, 1);
+    ReleaseWindowTextPainter(onWindow);
+    EXPECT_EQ(g_releases, 1);
+    ReleaseWindowTextPainter(nullptr);
+    QelSetWindowDCProvider(nullptr, nullptr);
+    g_window = nullptr;
+
+    // The screen's painter measures.
+    CZorTextGdiplusPainter* screen = CreateWindowTextPainter(nullptr, &table);
+    ASSERT_NE(screen, nullptr);
+    screen->SetFaceTableKey(key);
+    screen->SetFont(RunFont(12));
+    float size[2];
+    EXPECT_EQ(screen->MeasureChars(u"A", 1, size), 1);
+    ReleaseWindowTextPainter(screen);
+    EXPECT_EQ(CreateDcTextPainter(nullptr, &table), nullptr);
+
+    // A surface's painter borrows its graphics.
+    Qel::Shape::Surface surface(Qel::Shape::Render::SizeI{20, 20}, Qel::Shape::PointF{0, 0}, nullptr,
+                                nullptr);
+    CZorTextGdiplusPainter* onSurface = CreateSurfaceTextPainter(surface, &table, 0, 0);
+    ASSERT_NE(onSurface, nullptr);
+    EXPECT_EQ(onSurface->GetDeviceKind(), ZorPainterOnSurface);
+    ReleaseWindowTextPainter(onSurface);
+    ASSERT_NE(surface.GetImpl(), nullptr);
+    Qel::Shape::Render::SolidBrush red(Qel::Shape::Render::ResolvedColor::FromRgb(255, 0, 0));
+    EXPECT_TRUE(surface.GetImpl()->FillRect(Qel::Shape::OptRect{1, 0, 0, 5, 5}, red.GetImpl()));
+}

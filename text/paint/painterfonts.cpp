@@ -1,0 +1,500 @@
+// The painter's fonts, metrics and measuring: the device font of a character
+// with its one-entry cache, the GDI font it falls back to, character widths
+// and the metrics the layout asks for.
+#include "platform/base/error.h"
+#include "text/fonts/facechoice.h"
+#include "text/fonts/fontmanager.h"
+#include "text/fonts/scriptclass.h"
+#include "text/paint/painterimpl.h"
+#include "text/paint/textmetriccache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace Qel::Gdiplus;
+
+namespace {
+
+struct MetricRecord
+{
+    TEXTMETRICW metrics;
+    CQelStringW face;
+    LONG height;
+};
+
+std::vector<MetricRecord>& MetricRecords()
+{
+    static auto* records = new std::vector<MetricRecord>;
+    return *records;
+}
+
+constexpr size_t kMaxMetricRecords = 1000;
+
+// A GDI font made on the screen's device context, given back on every path.
+class ScreenFont
+{
+public:
+    explicit ScreenFont(HFONT font) : m_dc(QelGetScreenDC()), m_font(font)
+    {
+        if (m_dc && m_font) m_old = SelectObject(m_dc, m_font);
+    }
+    ~ScreenFont()
+    {
+        if (m_dc && m_old) SelectObject(m_dc, m_old);
+        if (m_dc) QelReleaseScreenDC(m_dc);
+    }
+    ScreenFont(const ScreenFont&) = delete;
+    ScreenFont& operator=(const ScreenFont&) = delete;
+    HDC Dc() const { return m_old ? m_dc : nullptr; }
+
+private:
+    HDC m_dc;
+    HFONT m_font;
+    HGDIOBJ m_old = nullptr;
+};
+
+HFONT MakeMetricFont(LONG height, const CQelStringW& face)
+{
+    return CreateFontW(height, 0, 0, 0, FW_DONTCARE, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face.GetString());
+}
+
+} // namespace
+
+// ---- TextMetricCache ----
+
+TEXTMETRICW TextMetricCache::Get(const CQelStringW& face, LONG height)
+{
+    std::vector<MetricRecord>& records = MetricRecords();
+    if (records.size() > kMaxMetricRecords) records.clear();
+    for (auto it = records.rbegin(); it != records.rend(); ++it)
+        if (it->height == height && it->face == face) return it->metrics;
+    MetricRecord record{TEXTMETRICW{}, face, height};
+    if (HFONT font = MakeMetricFont(height, face)) {
+        {
+            ScreenFont screen(font);
+            if (screen.Dc()) GetTextMetricsW(screen.Dc(), &record.metrics);
+        }
+        DeleteObject(font);
+    }
+    records.push_back(record);
+    return record.metrics;
+}
+
+size_t TextMetricCache::Size()
+{
+    return MetricRecords().size();
+}
+
+void TextMetricCache::Clear()
+{
+    MetricRecords().clear();
+}
+
+// ---- sizes ----
+
+float CZorTextGdiplusPainter::GetEffectiveFontSize()
+{
+    const CZorTextFont& font = m_impl->runFont;
+    float size = font.GetSize() * float(uint32_t(m_impl->zoom)) / 100.0f;
+    if (font.IsSuperscript() || font.IsSubscript()) size = size * 2.0f / 3.0f;
+    return size;
+}
+
+float CZorTextGdiplusPainter::GetPixelFontSize()
+{
+    return float(GetDpi()) * GetEffectiveFontSize() / 72.0f;
+}
+
+INT CZorTextGdiplusPainter::GetFontStyle()
+{
+    const CZorTextFont& font = m_impl->runFont;
+    INT style = 0;
+    if (font.IsBold()) style |= FontStyleBold;
+    if (font.IsItalic()) style |= FontStyleItalic;
+    if (font.IsUnderline()) style |= FontStyleUnderline;
+    if (font.IsStrikeout()) style |= FontStyleStrikeout;
+    return style;
+}
+
+// ---- font choice ----
+
+void CZorTextGdiplusPainter::DropFonts()
+{
+    m_impl->font.reset();
+    if (m_impl->widthFont) DeleteObject(m_impl->widthFont);
+    m_impl->widthFont = nullptr;
+}
+
+Font* CZorTextGdiplusPainter::GetFontForChar(WCHAR ch)
+{
+    Impl& d = *m_impl;
+    const int slot = ch == 0xFFFF ? 0 : TextFontSlotOf(ch);
+    if (d.font) {
+        CQelStringW drawn;
+        const bool fallback = !d.table || RunNeedsFallback(d.runFont, *d.table, ch, d.key, drawn);
+        if (!fallback && drawn == d.fontFace && slot == d.fontSlot && d.runFont == d.fontRunFont &&
+            d.zoom == d.fontZoom && d.vertical == d.fontVertical)
+            return d.font.get();
+        DropFonts();
+    }
+    INT flags = d.format->GetFormatFlags() & ~StringFormatFlagsDirectionVertical;
+    if (d.vertical) flags |= StringFormatFlagsDirectionVertical;
+    d.format->SetFormatFlags(flags);
+    CQelStringW name;
+    if (d.table) RunFaceNameForChar(name, d.runFont, *d.table, ch, d.key);
+    const INT style = GetFontStyle() & (FontStyleBold | FontStyleItalic);
+    // Private faces come from the private-font provider, which this build
+    // has none of; every face is an installed one.
+    const FontFamily family(name.IsEmpty() ? u"" : name.GetString());
+    if (family.GetLastStatus() == Status::FontFamilyNotFound) {
+        // No family of that name: the GDI path draws the character.
+        DropFonts();
+        d.fontSlot = slot;
+        d.fontFace = name;
+        d.fontRunFont = CZorTextFont();
+        d.fontZoom = 100;
+        d.fontVertical = 0;
+        return nullptr;
+    }
+    const FontFamily sans = FontFamily::GenericSansSerif();
+    auto font = std::make_unique<Font>(family.IsAvailable() ? &family : &sans, GetPixelFontSize(), style,
+                                       Unit::Pixel);
+    d.fontSlot = slot;
+    d.fontRunFont = d.runFont;
+    d.fontZoom = d.zoom;
+    d.fontVertical = d.vertical;
+    d.fontFace = name;
+    d.font = std::move(font);
+    return d.font.get();
+}
+
+Font* CZorTextGdiplusPainter::GetFontForFace(const CQelStringW& name, WCHAR ch)
+{
+    Impl& d = *m_impl;
+    const int slot = ch == 0xFFFF ? 0 : TextFontSlotOf(ch);
+    if (d.font) {
+        if (name == d.fontFace && slot == d.fontSlot && d.runFont == d.fontRunFont && d.zoom == d.fontZoom &&
+            d.vertical == d.fontVertical)
+            return d.font.get();
+        DropFonts();
+    }
+    INT flags = d.format->GetFormatFlags() & ~StringFormatFlagsDirectionVertical;
+    if (d.vertical) flags |= StringFormatFlagsDirectionVertical;
+    d.format->SetFormatFlags(flags);
+    const INT style = GetFontStyle() & (FontStyleBold | FontStyleItalic);
+    const FontFamily family(name.IsEmpty() ? u"" : name.GetString());
+    const FontFamily sans = FontFamily::GenericSansSerif();
+    d.font = std::make_unique<Font>(family.IsAvailable() ? &family : &sans, GetPixelFontSize(), style,
+                                    Unit::Pixel);
+    d.fontSlot = slot;
+    d.fontRunFont = d.runFont;
+    d.fontZoom = d.zoom;
+    d.fontVertical = d.vertical;
+    d.fontFace = name;
+    return d.font.get();
+}
+
+HFONT CZorTextGdiplusPainter::GetGdiFontForChar(WCHAR ch)
+{
+    Impl& d = *m_impl;
+    const int slot = ch == 0xFFFF ? 0 : TextFontSlotOf(ch);
+    if (d.gdiFont) {
+        CQelStringW drawn;
+        const bool fallback = !d.table || RunNeedsFallback(d.runFont, *d.table, ch, d.key, drawn);
+        if (!fallback && drawn == d.gdiFace && slot == d.gdiSlot && d.runFont == d.gdiRunFont &&
+            d.zoom == d.gdiZoom && d.vertical == d.gdiVertical)
+            return d.gdiFont;
+        DeleteObject(d.gdiFont);
+        d.gdiFont = nullptr;
+    }
+    LOGFONTW lf{};
+    const LONG pixels = LONG(GetPixelFontSize());
+    lf.lfHeight = pixels != 0 ? -pixels : -1;
+    const INT style = GetFontStyle();
+    lf.lfWeight = (style & FontStyleBold) ? FW_BOLD : 0;
+    lf.lfItalic = (style & FontStyleItalic) ? 1 : 0;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfOutPrecision = 0;
+    lf.lfQuality = ANTIALIASED_QUALITY;
+    CQelStringW face;
+    if (d.table) RunFaceNameForChar(face, d.runFont, *d.table, ch, d.key);
+    const CQelStringW chosen = face;
+    if (d.format->GetFormatFlags() & StringFormatFlagsDirectionVertical) {
+        face = CQelStringW(u"@") + face;
+        lf.lfEscapement = lf.lfOrientation = 2700;
+    }
+    const int n = std::min(face.GetLength(), int(LF_FACESIZE) - 1);
+    std::copy(face.GetString(), face.GetString() + n, lf.lfFaceName);
+    HFONT font = CreateFontIndirectW(&lf);
+    if (!font) return nullptr;
+    // The GDI font keeps its own key: a device font built since for another
+    // character must not make it look current.
+    d.gdiFont = font;
+    d.gdiSlot = slot;
+    d.gdiRunFont = d.runFont;
+    d.gdiZoom = d.zoom;
+    d.gdiVertical = d.vertical;
+    d.gdiFace = chosen;
+    return font;
+}
+
+// ---- widths ----
+
+int CZorTextGdiplusPainter::GetGdiCharWidth(Font* font, WCHAR first, WCHAR last, float* width)
+{
+    if (!font || !width || last < first) return 0;
+    HDC dc = QelGetScreenDC();
+    if (!dc) return 0;
+    int result = 0;
+    std::unique_ptr<Graphics> graphics(Graphics::FromHDC(dc));
+    LOGFONTW lf{};
+    if (graphics && font->GetLogFontW(graphics.get(), &lf) == Status::Ok) {
+        if (!(font->GetStyle() & FontStyleBold)) lf.lfWeight = FW_DONTCARE;
+        const LONG h = lf.lfHeight;
+        if (!m_impl->widthFont) {
+            LOGFONTW tall = lf;
+            tall.lfHeight = h * 10;
+            m_impl->widthFont = CreateFontIndirectW(&tall);
+        }
+        if (m_impl->widthFont && h != 0) {
+            HGDIOBJ old = SelectObject(dc, m_impl->widthFont);
+            if (old) {
+                std::vector<INT> widths(size_t(last - first) + 1);
+                result = GetCharWidthW(dc, first, last, widths.data());
+                if (result) {
+                    const float scale = GetPixelFontSize() / float(std::abs(h));
+                    for (size_t i = 0; i < widths.size(); ++i)
+                        width[i] = scale * (float(widths[i]) / 10.0f);
+                }
+                SelectObject(dc, old);
+            }
+        }
+    }
+    graphics.reset();
+    QelReleaseScreenDC(dc);
+    return result;
+}
+
+int GetCharWidthFromLogFont(const LOGFONTW& logFont, WCHAR first, WCHAR last, float* width)
+{
+    if (!width || last < first) return 0;
+    LOGFONTW tall = logFont;
+    tall.lfHeight = logFont.lfHeight * 10;
+    HFONT font = CreateFontIndirectW(&tall);
+    if (!font) return 0;
+    int result = 0;
+    {
+        ScreenFont screen(font);
+        if (screen.Dc()) {
+            std::vector<INT> widths(size_t(last - first) + 1);
+            result = GetCharWidthW(screen.Dc(), first, last, widths.data());
+            if (result)
+                for (size_t i = 0; i < widths.size(); ++i)
+                    width[i] = std::floor(float(widths[i]) / 10.0f + 0.5f);
+        }
+    }
+    DeleteObject(font);
+    return result;
+}
+
+LONG CZorTextGdiplusPainter::GetInternalLeading(WCHAR ch)
+{
+    CQelStringW name;
+    if (m_impl->table) RunFaceNameForChar(name, m_impl->runFont, *m_impl->table, ch, m_impl->key);
+    return TextMetricCache::Get(name, LONG(GetPixelFontSize())).tmInternalLeading;
+}
+
+// ---- measuring ----
+
+int CZorTextGdiplusPainter::MeasureCharWithGdi(const WCHAR* text, unsigned count, float size[2])
+{
+    HFONT font = GetGdiFontForChar(text[0]);
+    if (!font) return 0;
+    ScreenFont screen(font);
+    if (!screen.Dc()) return 0;
+    SIZE extent;
+    if (!GetTextExtentPoint32W(screen.Dc(), text, int(count), &extent)) return 0;
+    LOGFONTW lf;
+    if (GetObjectW(font, sizeof lf, &lf) != int(sizeof lf)) return 0;
+    float width = 0;
+    GetCharWidthFromLogFont(lf, text[0], text[0], &width);
+    size[0] = width;
+    size[1] = float((m_impl->format->GetFormatFlags() & StringFormatFlagsDirectionVertical) ? extent.cx
+                                                                                            : extent.cy);
+    return 1;
+}
+
+int CZorTextGdiplusPainter::MeasureCharWithFont(Font* font, const WCHAR* text, unsigned count, float size[2])
+{
+    if (!font) return MeasureCharWithGdi(text, count, size);
+    Graphics* g = m_impl->graphics;
+    RectF box;
+    if (!g || g->MeasureString(text, INT(count), font, RectF{}, m_impl->format.get(), &box) != Status::Ok)
+        return 0;
+    float width = box.Width;
+    const WCHAR ch = text[0];
+    if (count <= 1 && ch == u' ' && (font->GetStyle() & FontStyleBold)) {
+        // A bold space advances as a regular one.
+        FontFamily family;
+        font->GetFamily(&family);
+        const Font regular(&family, font->GetSize(), font->GetStyle() & ~FontStyleBold, font->GetUnit());
+        RectF plain;
+        if (g->MeasureString(text, 1, &regular, RectF{}, m_impl->format.get(), &plain) == Status::Ok)
+            width = plain.Width;
+    } else if (count <= 1 && ch != u' ' && font->GetStyle() == FontStyleBold) {
+        float gdi = 0;
+        if (GetGdiCharWidth(font, ch, ch, &gdi)) width = gdi;
+    }
+    size[0] = width;
+    size[1] = box.Height;
+    return 1;
+}
+
+int CZorTextGdiplusPainter::MeasureChars(const WCHAR* text, unsigned count, float size[2])
+{
+    if (!text || !size || count == 0) return 0;
+    Font* font = GetFontForChar(text[0]);
+    return MeasureCharWithFont(font, text, count, size);
+}
+
+int CZorTextGdiplusPainter::MeasureString(const CQelStringW& text, float size[2])
+{
+    return MeasureChars(text.GetString(), unsigned(text.GetLength()), size);
+}
+
+int CZorTextGdiplusPainter::MeasureBounds(const WCHAR* text, unsigned count, float size[2])
+{
+    if (!text || !size || count == 0) return 0;
+    Font* font = GetFontForChar(text[0]);
+    Graphics* g = m_impl->graphics;
+    RectF box;
+    if (!font || !g ||
+        g->MeasureString(text, INT(count), font, RectF{}, m_impl->format.get(), &box) != Status::Ok)
+        return 0;
+    size[0] = box.Width;
+    size[1] = box.Height;
+    return 1;
+}
+
+int CZorTextGdiplusPainter::MeasureGlyphBox(Font* font, RectF* out, WCHAR ch, const PointF& position,
+                                            int flags)
+{
+    if (!out) return 0;
+    if (font) {
+        Graphics* g = m_impl->graphics;
+        const WORD glyph = ch;
+        return g && g->MeasureDriverString(&glyph, 1, font, &position, flags, nullptr, out) == Status::Ok ? 1
+                                                                                                          : 0;
+    }
+    HFONT gdi = GetGdiFontForChar(ch);
+    if (!gdi) return 0;
+    ScreenFont screen(gdi);
+    if (!screen.Dc()) return 0;
+    TEXTMETRICW tm;
+    SIZE extent;
+    if (!GetTextMetricsW(screen.Dc(), &tm) || !GetTextExtentPoint32W(screen.Dc(), &ch, 1, &extent)) return 0;
+    if (flags & DriverStringOptionsVertical)
+        *out = RectF{position.X - float(tm.tmAscent - tm.tmInternalLeading) * 0.5f, position.Y,
+                     float(extent.cy), float(extent.cx)};
+    else
+        *out = RectF{position.X, position.Y - float(tm.tmAscent), float(extent.cx), float(extent.cy)};
+    return 1;
+}
+
+// ---- metrics ----
+
+WORD CZorTextGdiplusPainter::GetFontPixelHeight()
+{
+    return WORD(LONG(GetPixelFontSize()));
+}
+
+float CZorTextGdiplusPainter::GetLineHeight()
+{
+    return GetPixelFontSize() * 2460.0f / 2048.0f;
+}
+
+namespace {
+
+// The family a metric comes from: the installed family of the name, else
+// the family the font was made with.
+FontFamily MetricFamily(const CQelStringW& name, const Font* font)
+{
+    FontFamily family(name.IsEmpty() ? u"" : name.GetString());
+    if (!family.IsAvailable() && font) font->GetFamily(&family);
+    return family;
+}
+
+} // namespace
+
+SHORT CZorTextGdiplusPainter::CellMetric(WCHAR ch, bool ascent)
+{
+    CQelStringW name;
+    if (m_impl->table) RunFaceNameForChar(name, m_impl->runFont, *m_impl->table, ch, m_impl->key);
+    const INT style = GetFontStyle();
+    Font* font = GetFontForChar(ch);
+    const FontFamily family = MetricFamily(name, font);
+    const WORD em = family.GetEmHeight(style);
+    if (family.IsAvailable() && em == 0) return 0;
+    if (font && family.IsAvailable())
+        return SHORT(font->GetSize() * (ascent ? family.GetCellAscent(style) : family.GetCellDescent(style)) /
+                     em);
+    HFONT gdi = CreateFontW(-LONG(GetPixelFontSize()), 0, 0, 0, FW_DONTCARE, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
+                            0, name.GetString());
+    if (!gdi) return 0;
+    TEXTMETRICW tm{};
+    {
+        ScreenFont screen(gdi);
+        if (screen.Dc()) GetTextMetricsW(screen.Dc(), &tm);
+    }
+    DeleteObject(gdi);
+    return SHORT(ascent ? tm.tmAscent : tm.tmDescent);
+}
+
+SHORT CZorTextGdiplusPainter::GetAscent(WCHAR ch)
+{
+    return CellMetric(ch, true);
+}
+
+SHORT CZorTextGdiplusPainter::GetDescent(WCHAR ch)
+{
+    return CellMetric(ch, false);
+}
+
+int CZorTextGdiplusPainter::GetFontMetrics(WCHAR ch, float* ascent, float* descent, float* lineHeight)
+{
+    CQelStringW name;
+    if (m_impl->table) RunFaceNameForChar(name, m_impl->runFont, *m_impl->table, ch, m_impl->key);
+    const INT style = GetFontStyle();
+    Font* font = GetFontForChar(ch);
+    const LONG h = LONG(GetPixelFontSize());
+    float a = ascent ? *ascent : 0, dsc = descent ? *descent : 0;
+    LONG leading = 0;
+    if (font) {
+        const FontFamily family = MetricFamily(name, font);
+        const WORD em = family.GetEmHeight(style);
+        if (em != 0) {
+            a = family.GetCellAscent(style) * font->GetSize() / em;
+            dsc = family.GetCellDescent(style) * font->GetSize() / em;
+        }
+        leading = TextMetricCache::Get(name, h).tmInternalLeading;
+    } else {
+        HFONT gdi = CreateFontW(h, 0, 0, 0, FW_DONTCARE, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, name.GetString());
+        TEXTMETRICW tm{};
+        if (gdi) {
+            {
+                ScreenFont screen(gdi);
+                if (screen.Dc()) GetTextMetricsW(screen.Dc(), &tm);
+            }
+            DeleteObject(gdi);
+        }
+        a = float(tm.tmAscent);
+        dsc = float(tm.tmDescent);
+        leading = tm.tmInternalLeading;
+    }
+    if (lineHeight) *lineHeight = GetLineHeight();
+    if (ascent) *ascent = a - float(leading);
+    if (descent) *descent = dsc;
+    return int(leading);
+}

@@ -1,0 +1,64 @@
+// Private to the painter's sources: the state of a CZorTextGdiplusPainter.
+#pragma once
+
+#include "platform/gdiplus/brush.h"
+#include "platform/gdiplus/gdi.h"
+#include "platform/gdiplus/graphics.h"
+#include "platform/gdiplus/image.h"
+#include "platform/gdiplus/path.h"
+#include "platform/gdiplus/text.h"
+#include "text/model/textfont.h"
+#include "text/paint/textgdipluspainter.h"
+
+#include <map>
+#include <memory>
+
+struct CZorTextGdiplusPainter::Impl
+{
+    Qel::Gdiplus::Graphics* graphics = nullptr; // owned unless the device kind is 0
+    std::unique_ptr<Qel::Gdiplus::StringFormat> format;
+    HWND window = nullptr;
+    HDC dc = nullptr;      // of device kinds 1 and 4, released once
+    bool screenDc = false; // dc is the screen's, from QelGetScreenDC
+    CZorTextFont runFont;
+    std::unique_ptr<Qel::Gdiplus::Brush> brush;
+    int zoom = 100;
+    float origin[2] = {0, 0};
+    RECT bounds{0, 0, 0, 0};
+    int deviceKind = ZorPainterOnSurface;
+    std::unique_ptr<Qel::Gdiplus::Image> ownImage;
+    FaceNameTable* table = nullptr;
+    int rotation = 0;
+    POINT rotationCentre{0, 0};
+    int baseRotation = 0;
+    POINT baseRotationCentre{0, 0};
+    int vertical = 0;
+    // The font cache: one entry, the fonts last built and what they were
+    // built for.
+    std::unique_ptr<Qel::Gdiplus::Font> font;
+    int fontSlot = 0;
+    CZorTextFont fontRunFont;
+    int fontZoom = 100;
+    int fontVertical = 0;
+    CQelStringW fontFace;
+    FaceTableKey key{};
+    HFONT widthFont = nullptr;
+    // The GDI font and what it was built for.
+    HFONT gdiFont = nullptr;
+    int gdiSlot = 0;
+    CZorTextFont gdiRunFont;
+    int gdiZoom = 100;
+    int gdiVertical = 0;
+    CQelStringW gdiFace; // as run face choice names it
+    std::map<CQelStringW, std::unique_ptr<Qel::Gdiplus::GraphicsPath>> glyphPaths;
+    int transparency = 0;
+    DWORD options[2] = {0, 0};
+
+    ~Impl()
+    {
+        glyphPaths.clear();
+        if (widthFont) DeleteObject(widthFont);
+        if (gdiFont) DeleteObject(gdiFont);
+        if (deviceKind != ZorPainterOnSurface) delete graphics;
+    }
+};

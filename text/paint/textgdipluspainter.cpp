@@ -1,0 +1,612 @@
+// The painter's devices, state, transforms, lines, marks and pictures.
+#include "text/paint/textgdipluspainter.h"
+
+#include "platform/gdiplus/imageattributes.h"
+#include "platform/gdiplus/pen.h"
+#include "platform/win/dc.h"
+#include "shape/render/gdiplus/gdiplusimpl.h"
+#include "shape/render/shapesurface.h"
+#include "text/model/textbulletpicture.h"
+#include "text/paint/painterimpl.h"
+
+#include <cmath>
+
+using namespace Qel::Gdiplus;
+
+namespace {
+
+// v x zoom / 100, rounded half away from zero (0 rounds down).
+int Zoomed(int v, int zoom)
+{
+    const float z = float(v) * float(zoom) / 100.0f;
+    return int(v > 0 ? z + 0.5f : z - 0.5f);
+}
+
+// The colour of a COLORREF (0x00BBGGRR), opaque.
+ARGB OpaqueFromColorRef(COLORREF c)
+{
+    return MakeARGB(255, BYTE(c), BYTE(c >> 8), BYTE(c >> 16));
+}
+
+} // namespace
+
+// ---- construction and disposal ----
+
+CZorTextGdiplusPainter::CZorTextGdiplusPainter(Graphics* graphics, FaceNameTable* table, DWORD option1,
+                                               DWORD option2)
+    : m_impl(std::make_unique<Impl>())
+{
+    m_impl->graphics = graphics;
+    m_impl->table = table;
+    m_impl->options[0] = option1;
+    m_impl->options[1] = option2;
+    StringFormat typographic = StringFormat::GenericTypographic();
+    m_impl->format.reset(typographic.Clone());
+    m_impl->format->SetFormatFlags(m_impl->format->GetFormatFlags() | StringFormatFlagsMeasureTrailingSpaces);
+    if (graphics) {
+        graphics->SetSmoothingMode(SmoothingMode::AntiAlias);
+        graphics->SetTextRenderingHint(TextRenderingHint::AntiAliasGridFit);
+        graphics->SetInterpolationMode(InterpolationMode::Bicubic);
+        graphics->SetPageUnit(Unit::Pixel);
+    }
+}
+
+CZorTextGdiplusPainter::~CZorTextGdiplusPainter()
+{
+    const HWND window = m_impl->window;
+    const HDC dc = m_impl->dc;
+    const bool screen = m_impl->screenDc;
+    m_impl.reset(); // the graphics goes before its device context
+    if (dc) {
+        if (screen)
+            QelReleaseScreenDC(dc);
+        else
+            ReleaseDC(window, dc);
+    }
+}
+
+int CZorTextGdiplusPainter::GetDeviceKind() const
+{
+    return m_impl->deviceKind;
+}
+
+void CZorTextGdiplusPainter::SetWindow(HWND window, HDC dc, bool screen)
+{
+    m_impl->window = window;
+    m_impl->dc = dc;
+    m_impl->screenDc = screen;
+}
+
+void CZorTextGdiplusPainter::ReleaseDeviceContext()
+{
+    if (!m_impl->dc) return;
+    if (m_impl->deviceKind == ZorPainterOnWindow || m_impl->deviceKind == ZorPainterOnPaint) {
+        // The graphics goes first: it draws on the device context.
+        delete m_impl->graphics;
+        m_impl->graphics = nullptr;
+        if (m_impl->screenDc)
+            QelReleaseScreenDC(m_impl->dc);
+        else
+            ReleaseDC(m_impl->window, m_impl->dc);
+    }
+    m_impl->dc = nullptr;
+    m_impl->window = nullptr;
+}
+
+Graphics* CZorTextGdiplusPainter::GetGraphics() const
+{
+    return m_impl->graphics;
+}
+
+CZorTextGdiplusPainter* CreateWindowTextPainter(HWND window, FaceNameTable* table)
+{
+    const bool screen = window == nullptr;
+    HDC dc = screen ? QelGetScreenDC() : GetDC(window);
+    if (!dc) return nullptr;
+    auto release = [&] {
+        if (screen)
+            QelReleaseScreenDC(dc);
+        else
+            ReleaseDC(window, dc);
+    };
+    Graphics* graphics = Graphics::FromHDC(dc);
+    if (!graphics) {
+        release();
+        return nullptr;
+    }
+    auto* painter = new (std::nothrow) CZorTextGdiplusPainter(graphics, table, 0, 0);
+    if (!painter) {
+        delete graphics;
+        release();
+        return nullptr;
+    }
+    painter->SetDeviceKind(ZorPainterOnWindow);
+    const RECT empty{0, 0, 0, 0};
+    painter->SetBounds(&empty);
+    painter->SetWindow(window, dc, screen);
+    return painter;
+}
+
+CZorTextGdiplusPainter* CreateDcTextPainter(HDC dc, FaceNameTable* table)
+{
+    if (!dc) return nullptr;
+    Graphics* graphics = Graphics::FromHDC(dc);
+    if (!graphics) return nullptr;
+    auto* painter = new (std::nothrow) CZorTextGdiplusPainter(graphics, table, 0, 0);
+    if (!painter) {
+        delete graphics;
+        return nullptr;
+    }
+    painter->SetDeviceKind(ZorPainterOnDc);
+    const RECT empty{0, 0, 0, 0};
+    painter->SetBounds(&empty);
+    return painter;
+}
+
+CZorTextGdiplusPainter* CreateSurfaceTextPainter(Qel::Shape::Surface& surface, FaceNameTable* table,
+                                                 DWORD option1, DWORD option2)
+{
+    auto* impl = dynamic_cast<Qel::Shape::Render::GdiplusImpl::SurfaceImpl*>(surface.GetImpl());
+    if (!impl || !impl->GetGraphics()) return nullptr;
+    auto* painter = new (std::nothrow) CZorTextGdiplusPainter(impl->GetGraphics(), table, option1, option2);
+    if (!painter) return nullptr;
+    const RECT empty{0, 0, 0, 0};
+    painter->SetBounds(&empty);
+    return painter;
+}
+
+void ReleaseWindowTextPainter(IZorTextPainter* painter)
+{
+    if (!painter) return;
+    if (auto* gdiplus = dynamic_cast<CZorTextGdiplusPainter*>(painter)) gdiplus->ReleaseDeviceContext();
+    delete painter;
+}
+
+// ---- state ----
+
+void CZorTextGdiplusPainter::SetFont(const CZorTextFont& font)
+{
+    m_impl->runFont = font;
+}
+
+void CZorTextGdiplusPainter::SetBrush(Brush* brush)
+{
+    if (!brush) return;
+    std::unique_ptr<Brush> owned(brush);
+    if (m_impl->transparency != 0 && owned->GetType() == BrushType::SolidColor) {
+        const auto* solid = dynamic_cast<const SolidBrush*>(owned.get());
+        if (!solid) return; // not a solid brush after all: dropped
+        // The painter's transparency scales the colour's own alpha.
+        const ARGB c = solid->GetColor();
+        const int alpha = (int(AlphaOf(c)) * (255 - m_impl->transparency) + 127) / 255;
+        owned = std::make_unique<SolidBrush>(MakeARGB(BYTE(alpha), RedOf(c), GreenOf(c), BlueOf(c)));
+    }
+    if (owned.get() != m_impl->brush.get())
+        m_impl->brush = std::move(owned);
+    else
+        owned.release();
+}
+
+Brush* CZorTextGdiplusPainter::GetBrush()
+{
+    return m_impl->brush.get();
+}
+
+void CZorTextGdiplusPainter::SetZoom(int percent)
+{
+    m_impl->zoom = percent;
+}
+
+int CZorTextGdiplusPainter::GetZoom()
+{
+    return m_impl->zoom;
+}
+
+void CZorTextGdiplusPainter::SetOriginF(float x, float y)
+{
+    m_impl->origin[0] = x;
+    m_impl->origin[1] = y;
+}
+
+void CZorTextGdiplusPainter::SetOrigin(int x, int y)
+{
+    SetOriginF(float(x), float(y));
+}
+
+const float* CZorTextGdiplusPainter::GetOrigin()
+{
+    return m_impl->origin;
+}
+
+void CZorTextGdiplusPainter::GetBounds(RECT* out)
+{
+    if (out) *out = m_impl->bounds;
+}
+
+void CZorTextGdiplusPainter::SetBounds(const RECT* bounds)
+{
+    if (bounds) m_impl->bounds = *bounds;
+}
+
+void CZorTextGdiplusPainter::SetVertical(int vertical)
+{
+    m_impl->vertical = vertical;
+}
+
+int CZorTextGdiplusPainter::IsVertical()
+{
+    return m_impl->vertical;
+}
+
+void CZorTextGdiplusPainter::SetRotation(int degrees, const POINT* centre)
+{
+    m_impl->rotation = degrees;
+    m_impl->rotationCentre = centre ? *centre : POINT{0, 0};
+}
+
+void CZorTextGdiplusPainter::SetBaseRotation(int degrees, const POINT* centre)
+{
+    m_impl->baseRotation = degrees;
+    m_impl->baseRotationCentre = centre ? *centre : POINT{0, 0};
+}
+
+int CZorTextGdiplusPainter::GetRotation()
+{
+    return m_impl->rotation;
+}
+
+POINT* CZorTextGdiplusPainter::GetRotationCentre(POINT* out)
+{
+    if (out) *out = m_impl->rotationCentre;
+    return out;
+}
+
+int CZorTextGdiplusPainter::ResetRotations()
+{
+    m_impl->rotation = m_impl->baseRotation = 0;
+    m_impl->rotationCentre = m_impl->baseRotationCentre = POINT{0, 0};
+    return 0;
+}
+
+void CZorTextGdiplusPainter::SetDeviceKind(int kind)
+{
+    m_impl->deviceKind = kind;
+}
+
+FaceNameTable* CZorTextGdiplusPainter::GetFaceNameTable()
+{
+    return m_impl->table;
+}
+
+void CZorTextGdiplusPainter::SetFaceTableKey(const FaceTableKey& key)
+{
+    m_impl->key = key;
+}
+
+int CZorTextGdiplusPainter::GetTransparency()
+{
+    return m_impl->transparency;
+}
+
+void CZorTextGdiplusPainter::SetTransparency(int transparency)
+{
+    m_impl->transparency = transparency;
+}
+
+// ---- transforms and clipping ----
+
+std::unique_ptr<Matrix> CZorTextGdiplusPainter::ApplyTextTransform()
+{
+    Graphics* g = m_impl->graphics;
+    if (!g) return nullptr;
+    auto saved = std::make_unique<Matrix>();
+    if (g->GetTransform(saved.get()) != Status::Ok) return nullptr;
+    Matrix m;
+    g->GetTransform(&m);
+    if (m_impl->origin[0] != 0 || m_impl->origin[1] != 0)
+        m.Translate(m_impl->origin[0], m_impl->origin[1], MatrixOrder::Prepend);
+    auto rotate = [&m](int angle, const POINT& c) {
+        if (angle == 0) return;
+        m.Translate(-float(c.x), -float(c.y), MatrixOrder::Append);
+        m.Rotate(float(angle), MatrixOrder::Append);
+        m.Translate(float(c.x), float(c.y), MatrixOrder::Append);
+    };
+    rotate(m_impl->baseRotation, m_impl->baseRotationCentre);
+    rotate(m_impl->rotation, m_impl->rotationCentre);
+    g->SetTransform(&m);
+    return saved;
+}
+
+void CZorTextGdiplusPainter::RestoreTransform(std::unique_ptr<Matrix> saved)
+{
+    Graphics* g = m_impl->graphics;
+    if (!g) return;
+    if (saved)
+        g->SetTransform(saved.get());
+    else
+        g->ResetTransform();
+}
+
+POINT* CZorTextGdiplusPainter::SetDeviceOffset(POINT* oldOut, int dx, int dy)
+{
+    POINT old{0, 0};
+    if (Graphics* g = m_impl->graphics) {
+        Matrix m;
+        g->GetTransform(&m);
+        float e[6];
+        m.GetElements(e);
+        old = POINT{LONG(e[4]), LONG(e[5])};
+        Matrix replaced(e[0], e[1], e[2], e[3], float(dx), float(dy));
+        g->SetTransform(&replaced);
+    }
+    if (oldOut) *oldOut = old;
+    return oldOut;
+}
+
+POINT* CZorTextGdiplusPainter::GetDeviceOffset(POINT* out)
+{
+    POINT offset{0, 0};
+    if (Graphics* g = m_impl->graphics) {
+        Matrix m;
+        g->GetTransform(&m);
+        float e[6];
+        m.GetElements(e);
+        offset = POINT{LONG(e[4]), LONG(e[5])};
+    }
+    if (out) *out = offset;
+    return out;
+}
+
+int CZorTextGdiplusPainter::MultiplyTransform(const Matrix* const* matrix)
+{
+    Graphics* g = m_impl->graphics;
+    if (!g || !matrix || !*matrix) return int(Status::InvalidArgument);
+    Matrix m;
+    g->GetTransform(&m);
+    m.Multiply(**matrix, MatrixOrder::Append);
+    g->SetTransform(&m);
+    return int(Status::Ok);
+}
+
+void CZorTextGdiplusPainter::SetClipRect(const RECT* rect)
+{
+    Graphics* g = m_impl->graphics;
+    if (!g || !rect) return;
+    const Rect r{rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top};
+    g->SetClip(r, g->IsClipEmpty() ? CombineMode::Replace : CombineMode::Intersect);
+}
+
+void CZorTextGdiplusPainter::ResetClip()
+{
+    if (m_impl->graphics) m_impl->graphics->ResetClip();
+}
+
+// ---- lines and rectangles ----
+
+void CZorTextGdiplusPainter::DrawUnderline(const POINT* from, const POINT* to, Brush* brush, int width)
+{
+    Graphics* g = m_impl->graphics;
+    if (!g || !from || !to || !brush) return;
+    Pen pen(brush, float(width & 0xFFFF));
+    pen.SetDashStyle(DashStyle::Solid);
+    const SmoothingMode smoothing = g->GetSmoothingMode();
+    g->SetSmoothingMode(SmoothingMode::None);
+    std::unique_ptr<Matrix> saved = ApplyTextTransform();
+    const int zoom = m_impl->zoom;
+    g->DrawLine(&pen, Zoomed(from->x, zoom), Zoomed(from->y, zoom), Zoomed(to->x, zoom), Zoomed(to->y, zoom));
+    RestoreTransform(std::move(saved));
+    g->SetSmoothingMode(smoothing);
+}
+
+void CZorTextGdiplusPainter::DrawStrikethrough(const POINT* from, const POINT* to, Brush* brush, int width)
+{
+    DrawUnderline(from, to, brush, width);
+}
+
+void CZorTextGdiplusPainter::DrawLine(const POINT* from, const POINT* to, DWORD rgb, unsigned width,
+                                      int dashStyle)
+{
+    Graphics* g = m_impl->graphics;
+    if (!g || !from || !to) return;
+    Pen pen(ARGB(0xFF000000u | (rgb & 0xFFFFFF)), float(width & 0xFFFF));
+    pen.SetDashStyle(DashStyle(dashStyle));
+    const SmoothingMode smoothing = g->GetSmoothingMode();
+    g->SetSmoothingMode(SmoothingMode::None);
+    g->DrawLine(&pen, INT(from->x), INT(from->y), INT(to->x), INT(to->y));
+    g->SetSmoothingMode(smoothing);
+}
+
+void CZorTextGdiplusPainter::DrawRectangle(COLORREF colour, const RECT* rect, int width)
+{
+    Graphics* g = m_impl->graphics;
+    if (!g || !rect) return;
+    Pen pen(OpaqueFromColorRef(colour), float(width & 0xFFFF));
+    g->DrawRectangle(&pen, RectF{float(rect->left), float(rect->top), float(rect->right - rect->left),
+                                 float(rect->bottom - rect->top)});
+}
+
+int CZorTextGdiplusPainter::FillRectangle(int x, int y, int width, int height, DWORD argb, int antialias)
+{
+    Graphics* g = m_impl->graphics;
+    if (!g) return int(Status::InvalidArgument);
+    SolidBrush brush(argb);
+    const SmoothingMode smoothing = g->GetSmoothingMode();
+    if (!antialias) g->SetSmoothingMode(SmoothingMode::None);
+    std::unique_ptr<Matrix> saved = ApplyTextTransform();
+    const int zoom = m_impl->zoom;
+    const Status st = g->FillRectangle(
+        &brush, Rect{Zoomed(x, zoom), Zoomed(y, zoom), Zoomed(width, zoom), Zoomed(height, zoom)});
+    RestoreTransform(std::move(saved));
+    if (!antialias) g->SetSmoothingMode(smoothing);
+    return int(st);
+}
+
+int CZorTextGdiplusPainter::FillRect(const RECT* rect, DWORD argb, int antialias)
+{
+    if (!rect) return int(Status::InvalidArgument);
+    return FillRectangle(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, argb,
+                         antialias);
+}
+
+// ---- inverted marks, drawn with GDI in device pixels ----
+
+namespace {
+
+enum InvertWhat
+{
+    kInvertRect,
+    kInvertInterior,
+    kInvertLine,
+    kDottedLine
+};
+
+} // namespace
+
+int CZorTextGdiplusPainter::InvertWithGdi(int what, const RECT* rect, const POINT* from, const POINT* to)
+{
+    Graphics* g = m_impl->graphics;
+    if (!g) return int(Status::InvalidArgument);
+    HDC dc = g->GetHDC();
+    if (!dc) return int(g->GetLastStatus());
+    int result = 0;
+    HPEN dotted = nullptr;
+    HGDIOBJ pen;
+    if (what == kDottedLine) {
+        dotted = CreatePen(PS_DOT, 1, 0x5A5A5A);
+        pen = SelectObject(dc, dotted);
+    } else {
+        pen = SelectObject(dc, GetStockObject(what == kInvertInterior ? NULL_PEN : WHITE_PEN));
+    }
+    HGDIOBJ brush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    const int rop = SetROP2(dc, what == kDottedLine ? R2_NOTXORPEN : R2_XORPEN);
+    switch (what) {
+    case kInvertRect:
+    case kInvertInterior:
+        Rectangle(dc, rect->left, rect->top, rect->right, rect->bottom);
+        break;
+    case kInvertLine:
+        result = MoveToEx(dc, from->x, from->y, nullptr);
+        if (result == 1) result = LineTo(dc, to->x, to->y);
+        break;
+    default:
+        MoveToEx(dc, from->x, from->y, nullptr);
+        LineTo(dc, to->x, to->y);
+        break;
+    }
+    SetROP2(dc, rop);
+    SelectObject(dc, brush);
+    SelectObject(dc, pen);
+    if (dotted) DeleteObject(dotted);
+    g->ReleaseHDC(dc);
+    return what == kInvertLine ? result : int(g->GetLastStatus());
+}
+
+int CZorTextGdiplusPainter::InvertRectangle(const RECT* rect)
+{
+    return rect ? InvertWithGdi(kInvertRect, rect, nullptr, nullptr) : int(Status::InvalidArgument);
+}
+
+int CZorTextGdiplusPainter::InvertRectangleInterior(const RECT* rect)
+{
+    return rect ? InvertWithGdi(kInvertInterior, rect, nullptr, nullptr) : int(Status::InvalidArgument);
+}
+
+int CZorTextGdiplusPainter::InvertLine(const POINT* from, const POINT* to)
+{
+    return from && to ? InvertWithGdi(kInvertLine, nullptr, from, to) : 0;
+}
+
+int CZorTextGdiplusPainter::DrawDottedXorLine(const POINT* from, const POINT* to)
+{
+    return from && to ? InvertWithGdi(kDottedLine, nullptr, from, to) : int(Status::InvalidArgument);
+}
+
+// ---- pictures ----
+
+void CZorTextGdiplusPainter::DrawImageInRect(Image* image, const RectF& destination,
+                                             const ImageAttributes* attributes)
+{
+    Graphics* g = m_impl->graphics;
+    if (!g || !image || image->GetWidth() == 0 || image->GetHeight() == 0) return;
+    const PixelOffsetMode offset = g->GetPixelOffsetMode();
+    const SmoothingMode smoothing = g->GetSmoothingMode();
+    const InterpolationMode interpolation = g->GetInterpolationMode();
+    const TextRenderingHint hint = g->GetTextRenderingHint();
+    g->SetPixelOffsetMode(PixelOffsetMode::Half);
+    g->SetSmoothingMode(SmoothingMode::None);
+    g->SetInterpolationMode(InterpolationMode::Default);
+    g->SetTextRenderingHint(TextRenderingHint::SystemDefault);
+    std::unique_ptr<Matrix> saved = ApplyTextTransform();
+    if (m_impl->vertical) {
+        // Vertical text stands pictures on their side about their centre.
+        Matrix world;
+        g->GetTransform(&world);
+        PointF corners[2] = {{destination.X, destination.Y},
+                             {destination.X + destination.Width, destination.Y + destination.Height}};
+        world.TransformPoints(corners, 2);
+        const int cx = int(corners[0].X + corners[1].X) / 2, cy = int(corners[0].Y + corners[1].Y) / 2;
+        g->TranslateTransform(-float(cx), -float(cy), MatrixOrder::Append);
+        g->RotateTransform(90, MatrixOrder::Append);
+        g->TranslateTransform(float(cx), float(cy), MatrixOrder::Append);
+    }
+    g->DrawImage(image, destination, RectF{0, 0, float(image->GetWidth()), float(image->GetHeight())},
+                 Unit::Pixel, attributes);
+    RestoreTransform(std::move(saved));
+    g->SetPixelOffsetMode(offset);
+    g->SetSmoothingMode(smoothing);
+    g->SetInterpolationMode(interpolation);
+    g->SetTextRenderingHint(hint);
+}
+
+int CZorTextGdiplusPainter::DrawImage(Image* const* image, const RECT* rect, int grey)
+{
+    if (!rect) return int(Status::InvalidArgument);
+    Image* picture = image ? *image : nullptr;
+    if (!picture) return int(Status::InvalidArgument);
+    const int zoom = m_impl->zoom;
+    const RectF destination{float(Zoomed(rect->left, zoom)), float(Zoomed(rect->top, zoom)),
+                            float(Zoomed(rect->right - rect->left, zoom)),
+                            float(Zoomed(rect->bottom - rect->top, zoom))};
+    ImageAttributes attributes;
+    if (grey) {
+        // Luminance weights: red 0.30, green 0.59, blue 0.11.
+        ColorMatrix m{};
+        for (int out = 0; out < 3; ++out) {
+            m.m[0][out] = 0.30f;
+            m.m[1][out] = 0.59f;
+            m.m[2][out] = 0.11f;
+        }
+        m.m[3][3] = 1;
+        m.m[4][4] = 1;
+        attributes.SetColorMatrix(&m, ColorMatrixFlags::Default, ColorAdjustType::Bitmap);
+    }
+    DrawImageInRect(picture, destination, grey ? &attributes : nullptr);
+    return m_impl->graphics ? int(m_impl->graphics->GetLastStatus()) : int(Status::InvalidArgument);
+}
+
+int CZorTextGdiplusPainter::DrawImagePart(Image* const* image, int x, int y, int sourceX, int sourceY,
+                                          int sourceWidth, int sourceHeight)
+{
+    Graphics* g = m_impl->graphics;
+    Image* picture = image ? *image : nullptr;
+    if (!g || !picture) return int(Status::InvalidArgument);
+    return int(g->DrawImage(picture, Rect{x, y, sourceWidth, sourceHeight}, sourceX, sourceY, sourceWidth,
+                            sourceHeight, Unit::Pixel));
+}
+
+void CZorTextGdiplusPainter::DrawPainterImage(int x, int y, IZorTextPainter* source)
+{
+    auto* painter = dynamic_cast<CZorTextGdiplusPainter*>(source);
+    if (!painter || painter->m_impl->deviceKind != ZorPainterOnImage || !painter->m_impl->ownImage) return;
+    Image* image = painter->m_impl->ownImage.get();
+    DrawImageInRect(image, RectF{float(x), float(y), float(image->GetWidth()), float(image->GetHeight())},
+                    nullptr);
+}
+
+void CZorTextGdiplusPainter::DrawPicture(const CZorTextBulletRecord& bullet, const RECT* rect, int grey)
+{
+    std::unique_ptr<Image> picture;
+    if (!GetBulletPicture(bullet, picture) || !picture) return;
+    Image* holder = picture.get();
+    DrawImage(&holder, rect, grey);
+}

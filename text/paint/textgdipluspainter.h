@@ -1,0 +1,201 @@
+// CZorTextGdiplusPainter: the text painter on the drawing layer. It measures
+// characters and reports font metrics for the layout, and draws laid-out
+// runs, lines, marks and pictures, on a window's or the screen's device
+// context, a device context given by the caller, or the graphics of a render
+// surface. The device font of every character is the face the face choice
+// gives it (its run font, script, theme fonts, coverage and fallbacks); a
+// face the drawing layer cannot draw is drawn from glyph outlines of a GDI
+// font instead.
+#pragma once
+
+#include "platform/gdiplus/types.h"
+#include "text/fonts/facetablekey.h"
+#include "text/paint/textpainter.h"
+
+#include <memory>
+
+class CZorTextOldHangulChecker;
+
+namespace Qel::Gdiplus {
+class Font;
+class Graphics;
+class GraphicsPath;
+class ImageAttributes;
+} // namespace Qel::Gdiplus
+namespace Qel::Shape {
+class Surface;
+}
+
+// Device kinds: how the painter's device was obtained.
+constexpr int ZorPainterOnSurface = 0;
+constexpr int ZorPainterOnWindow = 1;
+constexpr int ZorPainterOnDc = 2;
+constexpr int ZorPainterOnImage = 3;
+constexpr int ZorPainterOnPaint = 4;
+
+// Bit of the first draw option: keep the text rendering hint for small text.
+constexpr DWORD ZorPainterKeepTextHint = 0x400000;
+
+class CZorTextGdiplusPainter : public IZorTextPainter
+{
+public:
+    // Sets the graphics' quality modes (anti-aliased shapes and text, bicubic
+    // pictures, pixel units). The graphics is owned unless the device kind
+    // stays ZorPainterOnSurface.
+    CZorTextGdiplusPainter(Qel::Gdiplus::Graphics* graphics, FaceNameTable* table, DWORD option1,
+                           DWORD option2);
+    ~CZorTextGdiplusPainter() override;
+    CZorTextGdiplusPainter(const CZorTextGdiplusPainter&) = delete;
+    CZorTextGdiplusPainter& operator=(const CZorTextGdiplusPainter&) = delete;
+
+    // Measuring.
+    int MeasureChars(const WCHAR* text, unsigned count, float size[2]) override;
+    int MeasureString(const CQelStringW& text, float size[2]) override;
+    int MeasureBounds(const WCHAR* text, unsigned count, float size[2]) override;
+
+    // Text.
+    int DrawString(int x, int y, const CQelStringW& text) override;
+    void DrawPositionedString(int x, int y, const std::vector<TextXPosition>* positions,
+                              const CQelStringW& text) override;
+    void DrawRun(const CQelStringW& run, int start, int count, const TextPointF* positions) override;
+
+    // Capture hooks: nothing is captured.
+    void BeginTextContainer(DWORD, DWORD, DWORD, LONG, LONG, LONG, LONG, float, int) override {}
+    void ResetTextContainer() override {}
+    void BeginParagraph(int, int, int) override {}
+    void EndParagraph(int) override {}
+    int IsCapturing() override { return 0; }
+    void CaptureReserved(DWORD, DWORD, DWORD, DWORD, DWORD, DWORD) override {}
+    void CaptureRun(const WCHAR*, int, const TextPointF*, const CZorTextFont*, COLORREF, DWORD, int) override
+    {}
+    void CaptureShadow(float, COLORREF) override {}
+    void CaptureRelief(float, DWORD) override {}
+
+    // Marks, lines and pictures.
+    void DrawPicture(const CZorTextBulletRecord& bullet, const RECT* rect, int grey) override;
+    void DrawUnderline(const POINT* from, const POINT* to, Qel::Gdiplus::Brush* brush, int width) override;
+    void DrawLine(const POINT* from, const POINT* to, DWORD rgb, unsigned width, int dashStyle) override;
+    void DrawStrikethrough(const POINT* from, const POINT* to, Qel::Gdiplus::Brush* brush,
+                           int width) override;
+    void DrawRectangle(COLORREF colour, const RECT* rect, int width) override;
+    int FillRectangle(int x, int y, int width, int height, DWORD argb, int antialias) override;
+    int FillRect(const RECT* rect, DWORD argb, int antialias) override;
+    int InvertRectangle(const RECT* rect) override;
+    int DrawDottedXorLine(const POINT* from, const POINT* to) override;
+    int InvertLine(const POINT* from, const POINT* to) override;
+    int InvertRectangleInterior(const RECT* rect) override;
+    void DrawPainterImage(int x, int y, IZorTextPainter* source) override;
+    int DrawImage(Qel::Gdiplus::Image* const* image, const RECT* rect, int grey) override;
+    int DrawImagePart(Qel::Gdiplus::Image* const* image, int x, int y, int sourceX, int sourceY,
+                      int sourceWidth, int sourceHeight) override;
+
+    // State.
+    void SetFont(const CZorTextFont& font) override;
+    void SetBrush(Qel::Gdiplus::Brush* brush) override;
+    Qel::Gdiplus::Brush* GetBrush() override;
+    void SetDrawFlag(int flag) override { m_drawFlag = flag; }
+    void SetZoom(int percent) override;
+    int GetZoom() override;
+    void SetOriginF(float x, float y) override;
+    void SetOrigin(int x, int y) override;
+    const float* GetOrigin() override;
+    SHORT GetDpi() override { return 96; }
+    void GetBounds(RECT* out) override;
+    void SetBounds(const RECT* bounds) override;
+    void SetVertical(int vertical) override;
+    int IsVertical() override;
+    WORD GetFontPixelHeight() override;
+    SHORT GetAscent(WCHAR ch) override;
+    SHORT GetDescent(WCHAR ch) override;
+    float GetLineHeight() override;
+    int GetFontMetrics(WCHAR ch, float* ascent, float* descent, float* lineHeight) override;
+    void SetRotation(int degrees, const POINT* centre) override;
+    void SetBaseRotation(int degrees, const POINT* centre) override;
+    int GetRotation() override;
+    POINT* GetRotationCentre(POINT* out) override;
+    int ResetRotations() override;
+    POINT* SetDeviceOffset(POINT* oldOut, int dx, int dy) override;
+    POINT* GetDeviceOffset(POINT* out) override;
+    void SetDeviceKind(int kind) override;
+    FaceNameTable* GetFaceNameTable() override;
+    void SetFaceTableKey(const FaceTableKey& key) override;
+    int MultiplyTransform(const Qel::Gdiplus::Matrix* const* matrix) override;
+    void SetClipRect(const RECT* rect) override;
+    void ResetClip() override;
+    int GetTransparency() override;
+    void SetTransparency(int transparency) override;
+
+    // Old-Hangul text: one segment of jamo drawn as composed syllables, and
+    // the box of composed syllables.
+    virtual void DrawOldHangulRun(CZorTextOldHangulChecker& checker, const CQelStringW& segment,
+                                  const TextPointF* positions);
+    virtual void MeasureOldHangulRun(CZorTextOldHangulChecker& checker, const WCHAR* text, int count,
+                                     Qel::Gdiplus::Font* font, const TextPointF* positions, int flags,
+                                     Qel::Gdiplus::RectF* out);
+
+    // The device and its disposal (the factories below set them).
+    int GetDeviceKind() const;
+    // The window and its device context (screen: the screen's, from
+    // QelGetScreenDC), given back when the painter is released.
+    void SetWindow(HWND window, HDC dc, bool screen);
+    // Gives the window's or the screen's device context back (once).
+    void ReleaseDeviceContext();
+    Qel::Gdiplus::Graphics* GetGraphics() const;
+    int GetDrawFlag() const { return m_drawFlag; }
+
+protected:
+    // Fonts and metrics.
+    Qel::Gdiplus::Font* GetFontForChar(WCHAR ch);
+    Qel::Gdiplus::Font* GetFontForFace(const CQelStringW& name, WCHAR ch);
+    HFONT GetGdiFontForChar(WCHAR ch);
+    int GetGdiCharWidth(Qel::Gdiplus::Font* font, WCHAR first, WCHAR last, float* width);
+    LONG GetInternalLeading(WCHAR ch);
+    int MeasureGlyphBox(Qel::Gdiplus::Font* font, Qel::Gdiplus::RectF* out, WCHAR ch,
+                        const Qel::Gdiplus::PointF& position, int flags);
+    float GetEffectiveFontSize();
+    float GetPixelFontSize();
+    INT GetFontStyle();
+    // The text transform: origin, base rotation and rotation on top of the
+    // device's transform; RestoreTransform puts the saved one back.
+    std::unique_ptr<Qel::Gdiplus::Matrix> ApplyTextTransform();
+    void RestoreTransform(std::unique_ptr<Qel::Gdiplus::Matrix> saved);
+    // Drawing helpers.
+    void DrawGlyphPaths(const WCHAR* text, int count, const TextPointF* positions);
+    void DrawImageInRect(Qel::Gdiplus::Image* image, const Qel::Gdiplus::RectF& destination,
+                         const Qel::Gdiplus::ImageAttributes* attributes);
+
+private:
+    struct Impl;
+    int MeasureCharWithFont(Qel::Gdiplus::Font* font, const WCHAR* text, unsigned count, float size[2]);
+    int MeasureCharWithGdi(const WCHAR* text, unsigned count, float size[2]);
+    // The cell ascent (or descent) of the face chosen for the character.
+    SHORT CellMetric(WCHAR ch, bool ascent);
+    void DropFonts();
+    void DrawSegment(const WCHAR* text, int count, const TextPointF* positions);
+    int InvertWithGdi(int what, const RECT* rect, const POINT* from, const POINT* to);
+
+    std::unique_ptr<Impl> m_impl;
+    int m_drawFlag = 1;
+};
+
+// Painters on the devices. Each is disposed of with ReleaseWindowTextPainter.
+// A null window gives the screen's device context (the layout's measuring
+// painters). Null when there is no device context or no graphics.
+CZorTextGdiplusPainter* CreateWindowTextPainter(HWND window, FaceNameTable* table);
+// The device context stays the caller's.
+CZorTextGdiplusPainter* CreateDcTextPainter(HDC dc, FaceNameTable* table);
+// On the graphics of a render surface of the drawing layer (borrowed); null
+// for any other surface.
+CZorTextGdiplusPainter* CreateSurfaceTextPainter(Qel::Shape::Surface& surface, FaceNameTable* table,
+                                                 DWORD option1, DWORD option2);
+// Gives back what the painter's device kind holds (a window's device
+// context) and deletes the painter; null is left alone.
+void ReleaseWindowTextPainter(IZorTextPainter* painter);
+
+// The outline of a character of the GDI font added to the path as figures
+// of lines and cubic curves (y downwards); a drawing-layer status: 0 done,
+// 2 no path, 3 out of memory, 6 a damaged outline, 7 no outline.
+int AddGlyphOutlineToPath(HFONT font, WCHAR character, Qel::Gdiplus::GraphicsPath* path);
+// The character width in a font of the description, at ten times its
+// height, rounded half up.
+int GetCharWidthFromLogFont(const LOGFONTW& logFont, WCHAR first, WCHAR last, float* width);
