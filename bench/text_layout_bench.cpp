@@ -2,8 +2,11 @@
 // Latin, Korean and Japanese text in a frame 600 points wide, (b) 1,000
 // small text boxes of 3 paragraphs. Every iteration drops the layout and the
 // resolved formats first, so every character is resolved, measured and
-// placed again. Reports the time per paragraph and the peak resident size.
+// placed again, with the painter on the screen that text objects measure
+// with. Reports the time per paragraph and the peak resident size.
 #include "tests/text/layout/layoutfixture.h"
+#include "text/fonts/fontmanager.h"
+#include "text/paint/textgdipluspainter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,6 +3,7 @@
 #include "platform/base/jamo.h"
 #include "text/edit/linebreakrule.h"
 #include "text/fonts/facechoice.h"
+#include "text/fonts/oldhangul.h"
 #include "text/fonts/textengine.h"
 #include "text/layout/axisformater.h"
 #include "text/model/textobject.h"
@@ -12,14 +13,6 @@
 #include <functional>
 
 namespace {
-
-bool g_oldHangulOff = false;
-
-bool IsJamo(WCHAR c)
-{
-    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0xA960 && c <= 0xA97C) || (c >= 0xD7B0 && c <= 0xD7C6) ||
-           (c >= 0xD7CB && c <= 0xD7FB);
-}
 
 RECT Offset(RECT r, LONG dx, LONG dy)
 {
@@ -40,20 +33,10 @@ int GetHostLineBreakMode(const IZorTextContentsFactory* factory)
     return mode == 2 || mode == 4 ? 2 : 0;
 }
 
-void SetOldHangulClustersOff(bool off)
-{
-    g_oldHangulOff = off;
-}
-
-bool OldHangulClustersOff()
-{
-    return g_oldHangulOff;
-}
-
 int TextClusterLength(const CZorTextString& string, int index, int end)
 {
     if (index >= end) return 0;
-    if (g_oldHangulOff || !IsJamo(string.At(index).GetCode())) return 1;
+    if (IsOldHangulOff() || !IsHangulJamo(string.At(index).GetCode())) return 1;
     WCHAR units[3];
     int count = 0;
     for (; count < 3 && index + count < end; ++count)

@@ -67,10 +67,6 @@ public:
 // syllable block (jamo) is one cluster unless old-Hangul composition is off;
 // every other character is its own cluster. Never 0 inside the text.
 int TextClusterLength(const CZorTextString& string, int index, int end);
-// Old-Hangul composition off (the old-Hangul face is missing): every jamo is
-// its own cluster.
-void SetOldHangulClustersOff(bool off);
-bool OldHangulClustersOff();
 
 // Members of the hanging punctuation set (the two ideographic marks are
 // tested by the caller).

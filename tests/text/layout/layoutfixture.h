@@ -130,10 +130,14 @@ struct LaidOutText
         text->ClearParagraphSites();
         text->ClearCaches(0);
     }
-    int Format(LONG width, LONG height = 400, int fit = 1, int autofit = 1, int overflowOff = 0)
+    // Laid out in a frame of the size at the origin, with the fixed metrics
+    // or with the painter given.
+    int Format(LONG width, LONG height = 400, int fit = 1, int autofit = 1, int overflowOff = 0,
+               IZorTextPainter* with = nullptr)
     {
         text->GetDrawAttribute()->pixelFrame = RECT{0, 0, width, height};
-        return CZorTextFormater::Instance()->Format(text.get(), &painter, fit, autofit, overflowOff);
+        return CZorTextFormater::Instance()->Format(text.get(), with ? with : &painter, fit, autofit,
+                                                    overflowOff);
     }
     const CZorTextParagraphSite& Site(int paragraph) const
     {
