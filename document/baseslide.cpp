@@ -334,7 +334,7 @@ std::vector<CZorPlaceholder*> CZorBaseSlide::FindDependentPlaceholders(const CZo
     return {};
 }
 
-void CZorBaseSlide::SetPendingLoader(int32_t pending, std::unique_ptr<CPartDelayLoader> loader)
+void CZorBaseSlide::SetPendingLoader(int32_t pending, std::unique_ptr<CZorSerializeHandler> loader)
 {
     m_pending = loader ? pending : 0;
     m_loader = std::move(loader);

@@ -40,14 +40,17 @@ struct KinsokuHolder;
 // indexes, 0 to count - 1 without gaps.
 using ThumbnailStore = std::map<int32_t, Qel::Memory::SharePtr<Qel::Shape::Render::Image>>;
 
-// The loader that the package import leaves in a page whose part it has not
-// read yet; the import installs it with the page's pending flag.
-class CPartDelayLoader
+// What the package import leaves behind: in a page whose part it has not
+// read yet, the loader that reads it (installed with the page's pending
+// flag), and in the document, a handler that keeps the package reachable.
+// The package layer supplies the loaders.
+class CZorSerializeHandler
 {
 public:
-    virtual ~CPartDelayLoader() = default;
-    // Reads the pending part into the page now; false when it could not be read.
-    virtual bool LoadNow() = 0;
+    virtual ~CZorSerializeHandler() = default;
+    // Reads the pending part into the page now; false when it could not be
+    // read. A handler that reads nothing answers true.
+    virtual bool LoadNow() { return true; }
 };
 
 // An active slide's animation sequence and its next-transition settings. The
@@ -248,9 +251,9 @@ public:
     // Whether the page's part failed to load: the page then holds nothing of
     // it and must not be saved from its content (the loader keeps the part).
     bool HasLoadFailed() const { return m_loadFailed; }
-    CPartDelayLoader* GetPartLoader() const { return m_loader.get(); }
+    CZorSerializeHandler* GetPartLoader() const { return m_loader.get(); }
     // Installs (or, with null, removes) the page's loader and pending flag.
-    void SetPendingLoader(int32_t pending, std::unique_ptr<CPartDelayLoader> loader);
+    void SetPendingLoader(int32_t pending, std::unique_ptr<CZorSerializeHandler> loader);
     // Deletes the part loader, unless the part failed to load.
     void DropPartLoader();
     // Reads a pending part now, then drops the loader.
@@ -310,7 +313,7 @@ private:
     std::unique_ptr<HeaderFooterSettings> m_headerFooter;
     int32_t m_thumbnailIndex = -1;
     int32_t m_placeholderSync = 1;
-    std::unique_ptr<CPartDelayLoader> m_loader;
+    std::unique_ptr<CZorSerializeHandler> m_loader;
     Qel::Memory::SharePtr<LegacyDrawingLayout> m_legacyLayout;
     int32_t m_legacyShapeCounter = 0;
     bool m_loadFailed = false;

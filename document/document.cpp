@@ -1,5 +1,7 @@
 #include "document/document.h"
 
+#include "document/docsummary.h"
+
 #include "document/notesmaster.h"
 #include "document/presentation.h"
 #include "document/slidelayout.h"
@@ -147,7 +149,7 @@ void CZorDocument::SetPresentationProperties(std::unique_ptr<PresentationPropert
     AdoptUnlessHeld(m_properties, std::move(properties));
 }
 
-void CZorDocument::SetPartLoader(std::unique_ptr<CPartDelayLoader> loader)
+void CZorDocument::SetPartLoader(std::unique_ptr<CZorSerializeHandler> loader)
 {
     m_partLoader = std::move(loader);
 }
@@ -213,4 +215,14 @@ void CZorDocument::GetNotesSizeF(float& cx, float& cy) const
     m_presentation->GetNotesSize(notes);
     cx = static_cast<float>(notes.cx);
     cy = static_cast<float>(notes.cy);
+}
+
+void CZorDocument::SetSummary(std::unique_ptr<DocumentSummary> summary)
+{
+    m_summary = std::move(summary);
+}
+
+CQelStringW CZorDocument::GetAppVersion() const
+{
+    return m_summary ? m_summary->GetApplication().appVersion : CQelStringW();
 }

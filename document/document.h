@@ -15,9 +15,10 @@
 #include <memory>
 #include <string>
 
-class CPartDelayLoader;
+class CZorSerializeHandler;
 class CZorDocument;
 class CZorHandoutMaster;
+class DocumentSummary;
 class CZorNotesMaster;
 class CZorSlideLayout;
 class CZorSlideMaster;
@@ -144,9 +145,15 @@ public:
     void SetPresentation(std::unique_ptr<PresentationModel> presentation);
     PresentationProperties* GetPresentationProperties() const { return m_properties.Get(); }
     void SetPresentationProperties(std::unique_ptr<PresentationProperties> properties);
+    // The document properties the package import read (null when none);
+    // setting one destroys the one held before.
+    DocumentSummary* GetSummary() const { return m_summary.get(); }
+    void SetSummary(std::unique_ptr<DocumentSummary> summary);
+    // The application version the document properties record; empty without them.
+    CQelStringW GetAppVersion() const;
     // The loader the package import leaves for parts read later.
-    void SetPartLoader(std::unique_ptr<CPartDelayLoader> loader);
-    CPartDelayLoader* GetPartLoader() const { return m_partLoader.get(); }
+    void SetPartLoader(std::unique_ptr<CZorSerializeHandler> loader);
+    CZorSerializeHandler* GetPartLoader() const { return m_partLoader.get(); }
 
     // The presentation's kinsoku holder (the document must have a
     // presentation); setting it does nothing without one.
@@ -204,7 +211,7 @@ private:
     XBaseDocument m_baseFace{this};
     IUnknown* m_container = nullptr;
     IUnknown* m_cached = nullptr;
-    std::unique_ptr<CPartDelayLoader> m_partLoader;
+    std::unique_ptr<CZorSerializeHandler> m_partLoader;
     Qel::Memory::SharePtr<PresentationModel> m_presentation;
     Qel::Memory::SharePtr<PresentationProperties> m_properties;
     bool m_modified = false;
@@ -215,6 +222,7 @@ private:
     CQelStringW m_text2;
     SecretText m_modifyPassword;
     std::unique_ptr<LicenceMarking> m_licence;
+    std::unique_ptr<DocumentSummary> m_summary;
 };
 
 // A new document with one reference held by the handle.

@@ -274,7 +274,7 @@ void CZorSlidePage::SetNotesSlide(std::unique_ptr<CZorNotesSlide> notes)
 }
 
 void CZorSlidePage::SetPendingLoader(int32_t pending, CZorSlidePage& page,
-                                     std::unique_ptr<CPartDelayLoader> loader)
+                                     std::unique_ptr<CZorSerializeHandler> loader)
 {
     if (!loader) {
         if (CZorNotesSlide* notes = page.m_notes.Get()) notes->SetPendingLoader(0, nullptr);

@@ -63,7 +63,7 @@ public:
     // With a loader the pending flag takes the value; without one the notes
     // slide's loading is finished too.
     static void SetPendingLoader(int32_t pending, CZorSlidePage& page,
-                                 std::unique_ptr<CPartDelayLoader> loader);
+                                 std::unique_ptr<CZorSerializeHandler> loader);
     // Shapes with slide-number fields show the number; the notes follow.
     static void SetSlideNumber(CZorSlidePage& page, int number);
     // The page's number: its position in the slide list plus the first slide

@@ -21,6 +21,7 @@
 #include "shape/style/pen.h"
 #include "shape/style/solidbrush.h"
 #include "shape/style/transformation.h"
+#include "text/edit/linebreakrule.h"
 #include "text/edit/textengineservices.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/fontmanager.h"
@@ -41,6 +42,9 @@ using Qel::Memory::UniquePtr;
 namespace {
 
 constexpr float kUnitsPerPixel = 914400.0f / 96.0f;
+
+// The presentation's line-break rules: the default prohibited sets.
+LineBreakRuleRecord g_rules;
 
 // A run: its text and how it looks.
 struct Run
@@ -283,8 +287,12 @@ std::unique_ptr<Shape> MakeShape(const Box& box)
                                                box.w * kUnitsPerPixel, box.h * kUnitsPerPixel},
                                       box.rotation);
     shape->SetFill(UniquePtr<Brush>::Adopt(SolidBrush::Create(Color::FromRgb(245, 245, 235))));
-    shape->SetLine(UniquePtr<Pen>::Adopt(Pen::Create(Color::FromRgb(160, 160, 160), kUnitsPerPixel)));
-    auto text = CZorTextObject::Create(nullptr, shape.get(), nullptr, 0, FaceTableKey());
+    shape->SetLine(UniquePtr<Pen>::Adopt(
+        Pen::Create(Color::FromRgb(160, 160, 160), kUnitsPerPixel, Render::CompoundSingle, Render::DashSolid,
+                    Render::CapFlat, Render::JoinRound, Render::ArrowNone, Render::ArrowSizeMediumMedium,
+                    Render::ArrowNone, Render::ArrowSizeMediumMedium, Render::PenAlignCenter)));
+    auto text = CZorTextObject::Create(&TextFontManagerObject()->GetFaceNameTable(), shape.get(), &g_rules, 0,
+                                       FaceTableKey());
     Fill(*text, box);
     shape->SetContents(std::move(text));
     return shape;

@@ -33,11 +33,22 @@ protected:
     ~IZorGlobal() = default;
 };
 
+// The object that shows the progress of an import or export.
+class ProgressSink
+{
+public:
+    // Position out of range, with a text (null: none).
+    virtual void SetProgress(int position, int range, const WCHAR* text) = 0;
+
+protected:
+    ~ProgressSink() = default;
+};
+
 class IZorEngineSite
 {
 public:
-    // The progress bar: position out of range, with a text (null: none).
-    virtual void SetProgress(int position, int range, const WCHAR* text) = 0;
+    // The progress bar (null when there is none).
+    virtual ProgressSink* GetProgress() = 0;
     // Runs a command of the main frame's command target; *command holds the
     // command id on entry and its result on return. Command 34565 is the
     // document password prompt (result 1: a password was entered and stored

@@ -134,7 +134,7 @@ struct Deck
 };
 
 // A loader that runs an action when asked and reports the given result.
-class TestLoader final : public CPartDelayLoader
+class TestLoader final : public CZorSerializeHandler
 {
 public:
     TestLoader(bool result, int* calls, std::function<void()> action = {})

@@ -62,6 +62,59 @@ std::vector<Entry> OpenDocumentPresentation()
                             "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"/>"}};
 }
 
+const char* const kXmlDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+const char* const kPmlNamespaces =
+    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+    "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"";
+
+void AddPart(std::vector<Entry>& entries, const std::string& name, const std::string& contentType,
+             const std::string& data)
+{
+    for (Entry& e : entries) {
+        if (e.name == name) {
+            e.data = data;
+            return;
+        }
+    }
+    for (Entry& e : entries) {
+        if (e.name != "[Content_Types].xml") continue;
+        const size_t end = e.data.rfind("</Types>");
+        e.data.insert(end, "<Override PartName=\"/" + name + "\" ContentType=\"" + contentType + "\"/>");
+    }
+    entries.push_back({name, data});
+}
+
+void AddRelationship(std::vector<Entry>& entries, const std::string& partName, const std::string& id,
+                     const std::string& type, const std::string& target)
+{
+    const size_t slash = partName.rfind('/');
+    const std::string rels = (slash == std::string::npos ? std::string() : partName.substr(0, slash + 1)) +
+                             "_rels/" + partName.substr(slash == std::string::npos ? 0 : slash + 1) + ".rels";
+    const std::string fullType =
+        type.find("://") == std::string::npos
+            ? "http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + type
+            : type;
+    const std::string rel =
+        "<Relationship Id=\"" + id + "\" Type=\"" + fullType + "\" Target=\"" + target + "\"/>";
+    for (Entry& e : entries) {
+        if (e.name != rels) continue;
+        e.data.insert(e.data.rfind("</Relationships>"), rel);
+        return;
+    }
+    entries.push_back({rels, std::string(kXmlDecl) +
+                                 "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                                 "relationships\">" +
+                                 rel + "</Relationships>"});
+}
+
+std::string EntryData(const std::vector<Entry>& entries, const std::string& name)
+{
+    for (const Entry& e : entries)
+        if (e.name == name) return e.data;
+    return {};
+}
+
 bool WriteCompoundFile(const std::string& path, const std::vector<Entry>& streams)
 {
     IStorage* storage = nullptr;

@@ -13,7 +13,7 @@
 
 namespace FormatsTest {
 
-class TestEngine final : public IZorEngine, public IZorGlobal, public IZorEngineSite
+class TestEngine final : public IZorEngine, public IZorGlobal, public IZorEngineSite, public ProgressSink
 {
 public:
     TestEngine() { SetZorEngine(this); }
@@ -44,6 +44,7 @@ public:
         return FALSE;
     }
 
+    ProgressSink* GetProgress() override { return this; }
     void SetProgress(int position, int range, const WCHAR*) override
     {
         progress.push_back(position * 100 / range);

@@ -8,6 +8,7 @@
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/textengine.h"
 #include "text/layout/textformater.h"
+#include "text/model/textbullets.h"
 #include "text/model/textobject.h"
 #include "text/model/textrangedata.h"
 #include "text/paint/textpainter.h"

@@ -2,6 +2,7 @@
 
 #include "shape/render/shapesurface.h"
 #include "text/edit/textdrawer.h"
+#include "text/fonts/fontmanager.h"
 #include "text/layout/textformater.h"
 #include "text/model/textobject.h"
 #include "text/model/textservices.h"
@@ -15,17 +16,24 @@ std::unique_ptr<IZorTextPainter> Owned(CZorTextGdiplusPainter* painter)
     return std::unique_ptr<IZorTextPainter>(painter);
 }
 
+// A text object made without a face-name table of its own names its faces in
+// the font manager's table (where the faces are interned).
+FaceNameTable* TableOrShared(FaceNameTable* table)
+{
+    return table ? table : &TextFontManagerObject()->GetFaceNameTable();
+}
+
 class TextEngineServices final : public IZorTextEngineServices
 {
 public:
     std::unique_ptr<IZorTextPainter> CreateScreenPainter(FaceNameTable* table) override
     {
-        return Owned(CreateWindowTextPainter(nullptr, table));
+        return Owned(CreateWindowTextPainter(nullptr, TableOrShared(table)));
     }
     std::unique_ptr<IZorTextPainter> CreateSurfacePainter(Qel::Shape::Surface& surface, FaceNameTable* table,
                                                           const Qel::Type::Flag& flags) override
     {
-        return Owned(CreateSurfaceTextPainter(surface, table, flags.Word(0), flags.Word(1)));
+        return Owned(CreateSurfaceTextPainter(surface, TableOrShared(table), flags.Word(0), flags.Word(1)));
     }
     std::unique_ptr<IZorTextPainter> CreateAnimationContainerPainter(Qel::Shape::Surface&, FaceNameTable*,
                                                                      void*) override

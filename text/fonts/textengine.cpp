@@ -6,6 +6,7 @@
 #include "text/edit/textdrawer.h"
 #include "text/fonts/oldhangul.h"
 #include "text/layout/textformater.h"
+#include "text/model/textbulletpicture.h"
 #include "text/model/textformats.h"
 
 #include <cstdio>
@@ -24,6 +25,7 @@ void TextEngineObjectMissing(const std::type_info& type)
 
 void ShutDownTextEngine()
 {
+    ReleaseTextBulletManager();
     ReleaseTextDrawer();
     ReleaseTextFontManager();
     ReleaseTextFormater();

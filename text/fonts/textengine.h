@@ -40,6 +40,6 @@ void ReleaseTextEngineObject(QelProcessObjectNewFn create)
 }
 
 // Releases the text engine's process-wide objects in their shut-down order
-// (drawer, font manager, formatter, the interned formats, the old-Hangul
-// checker). Every text must be gone.
+// (bullet manager, drawer, font manager, formatter, the interned formats,
+// the old-Hangul checker). Every text must be gone.
 void ShutDownTextEngine();

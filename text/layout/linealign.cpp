@@ -3,6 +3,7 @@
 // indents and bullet.
 #include "text/layout/axisformater.h"
 #include "text/layout/textformater.h"
+#include "text/model/textbullets.h"
 #include "text/model/textnumbering.h"
 #include "text/model/textobject.h"
 #include "text/paint/textpainter.h"

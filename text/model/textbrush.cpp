@@ -5,8 +5,11 @@
 #include "shape/render/shapesurface.h"
 #include "shape/style/brush.h"
 #include "shape/style/color.h"
+#include "shape/style/gradientbrush.h"
+#include "shape/style/imagebrush.h"
 #include "shape/style/solidbrush.h"
 #include "shape/style/theme.h"
+#include "text/paint/textfillbrush.h"
 
 using Qel::Shape::Brush;
 using Qel::Shape::Color;
@@ -104,7 +107,8 @@ std::unique_ptr<Color> CloneShapeColor(const Color* color)
 
 std::unique_ptr<Qel::Gdiplus::Brush>
 MakeTextFillBrush(const CZorTextBrush& brush, const Qel::Shape::ColorMap* colorMap,
-                  const Qel::Shape::Theme* theme, Qel::Shape::ColorOutputMode outputMode, const TextFillRect&)
+                  const Qel::Shape::Theme* theme, Qel::Shape::ColorOutputMode outputMode,
+                  const TextFillRect& run, int picturePercent, const float* pictureOffset)
 {
     if (!theme || !colorMap) return nullptr;
     const CZorTextBrush::BrushHandle& fill = brush.GetBrush();
@@ -117,9 +121,19 @@ MakeTextFillBrush(const CZorTextBrush& brush, const Qel::Shape::ColorMap* colorM
         if (!brush.GetSolidColor(color)) return std::make_unique<Qel::Gdiplus::SolidBrush>(0x00000000);
         return std::make_unique<Qel::Gdiplus::SolidBrush>(ColorToArgb(colorMap, theme, &color, outputMode));
     }
-    case Brush::kGradient:
-    case Brush::kImage:
-        return nullptr;
+    case Brush::kGradient: {
+        const auto* gradient = dynamic_cast<const Qel::Shape::GradientBrush*>(fill.Get());
+        if (!gradient) return nullptr;
+        const Qel::Shape::SchemeColorContext context(theme->GetColorScheme(false), colorMap);
+        const Qel::Shape::OptRectF bounds{1, run.left, run.top, run.right - run.left, run.bottom - run.top};
+        return MakeTextGradientBrush(outputMode, &context, *gradient, bounds);
+    }
+    case Brush::kImage: {
+        const auto* picture = dynamic_cast<const Qel::Shape::ImageBrush*>(fill.Get());
+        if (!picture) return nullptr;
+        return MakeTextPictureBrush(*picture, run.left, run.top, run.right - run.left, run.bottom - run.top,
+                                    picturePercent, pictureOffset, outputMode);
+    }
     default:
         return std::make_unique<Qel::Gdiplus::SolidBrush>(0x00000000);
     }

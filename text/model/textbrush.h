@@ -73,10 +73,10 @@ struct TextFillRect
 
 // The painter's brush for a run's fill, owned by the caller; null without a
 // theme or a colour map. No fill of its own paints transparent; a solid fill
-// its resolved colour. Gradient and picture fills are made by the painter's
-// fill brushes, not here: they give null.
-std::unique_ptr<Qel::Gdiplus::Brush> MakeTextFillBrush(const CZorTextBrush& brush,
-                                                       const Qel::Shape::ColorMap* colorMap,
-                                                       const Qel::Shape::Theme* theme,
-                                                       Qel::Shape::ColorOutputMode outputMode,
-                                                       const TextFillRect& run);
+// its resolved colour; a gradient is laid out over the run rectangle with the
+// theme's own colour scheme; a picture is stretched over the run (shifted by
+// the picture offset when one is given) or tiled at the picture percentage.
+std::unique_ptr<Qel::Gdiplus::Brush>
+MakeTextFillBrush(const CZorTextBrush& brush, const Qel::Shape::ColorMap* colorMap,
+                  const Qel::Shape::Theme* theme, Qel::Shape::ColorOutputMode outputMode,
+                  const TextFillRect& run, int picturePercent = 100, const float* pictureOffset = nullptr);

@@ -1,10 +1,194 @@
 #include "text/model/textbulletpicture.h"
 
+#include "foundation/file/filenames.h"
+#include "foundation/process/qelprocessobjectgetter.h"
+#include "platform/base/convert.h"
+#include "platform/base/error.h"
+#include "platform/base/paths.h"
+#include "platform/base/readfile.h"
 #include "platform/gdiplus/image.h"
+#include "shape/render/renderconverters.h"
+#include "shape/style/brush.h"
+#include "shape/style/imagebrush.h"
+#include "text/fonts/textengine.h"
 #include "text/model/textparadata.h"
 
-bool GetBulletPicture(const CZorTextBulletRecord&, std::unique_ptr<Qel::Gdiplus::Image>& out)
+#include <cerrno>
+#include <string_view>
+
+namespace {
+
+// Picture lists are small text files; anything larger is not one.
+constexpr size_t kMaxListBytes = 1 << 20;
+
+std::u16string_view View(const CQelStringW& text)
+{
+    return std::u16string_view(text.GetString(), size_t(text.GetLength()));
+}
+
+// A cached bullet picture; copies of a record share it (pictures are never
+// changed once decoded).
+class CZorTextBulletImage final : public CZorTextBulletPicture
+{
+public:
+    explicit CZorTextBulletImage(std::shared_ptr<const Qel::Gdiplus::Image> image) : m_image(std::move(image))
+    {}
+    std::unique_ptr<CZorTextBulletPicture> Clone() const override
+    {
+        return std::make_unique<CZorTextBulletImage>(m_image);
+    }
+    const Qel::Gdiplus::Image* Get() const { return m_image.get(); }
+
+private:
+    std::shared_ptr<const Qel::Gdiplus::Image> m_image;
+};
+
+// A relative path that stays inside its folder: not absolute, no drive and
+// no ".." component.
+bool StaysInFolder(std::u16string_view path)
+{
+    if (path.empty() || path[0] == u'/' || path[0] == u'\\') return false;
+    if (path.size() > 1 && path[1] == u':') return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of(u"/\\", start);
+        if (end == std::u16string_view::npos) end = path.size();
+        if (path.substr(start, end - start) == u"..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool CopyOut(const Qel::Gdiplus::Image* image, std::unique_ptr<Qel::Gdiplus::Image>& out)
+{
+    out.reset(image ? image->Clone() : nullptr);
+    return out != nullptr;
+}
+
+// The picture of a picture fill, decoded from its bytes.
+std::shared_ptr<const Qel::Gdiplus::Image> DecodeFill(const CZorTextBrush& brush)
+{
+    const auto& fill = brush.GetBrush();
+    if (fill.IsEmpty() || fill->GetType() != Qel::Shape::Brush::kImage) return nullptr;
+    const auto* image = dynamic_cast<const Qel::Shape::ImageBrush*>(fill.Get());
+    const Qel::Shape::Render::ImageSourcePtr source =
+        image ? image->GetImageSource() : Qel::Shape::Render::ImageSourcePtr();
+    if (source.IsEmpty() || Qel::Shape::IsEmpty(source->GetBytes())) return nullptr;
+    ULONG size = 0;
+    const BYTE* bytes = source->GetBytes()->GetBytes(&size);
+    return std::shared_ptr<const Qel::Gdiplus::Image>(Qel::Gdiplus::Image::FromMemory(bytes, size));
+}
+
+} // namespace
+
+// The bullet manager
+
+CZorTextBulletManager::CZorTextBulletManager()
+{
+    static const char16_t* const kGallery[] = {
+        u"Bullet/none_bullet.png", u"Bullet/wbullet_1.png",  u"Bullet/wbullet_2.png",
+        u"Bullet/wbullet_3.png",   u"Bullet/wbullet_4.png",  u"Bullet/wbullet_5.png",
+        u"Bullet/wbullet_6.png",   u"Bullet/wbullet_7.png",  u"Bullet/none_bullet.png",
+        u"Bullet/wnbullet_1.png",  u"Bullet/wnbullet_2.png", u"Bullet/wnbullet_3.png",
+        u"Bullet/wnbullet_4.png",  u"Bullet/wnbullet_5.png", u"Bullet/wnbullet_6.png",
+        u"Bullet/wnbullet_7.png"};
+    for (const char16_t* name : kGallery)
+        m_galleryNames.emplace_back(name);
+    m_galleryImages.reserve(20);
+    for (const CQelStringW& name : m_galleryNames) {
+        CQelStringW path;
+        GetLocalizedIconPath(name, path);
+        m_galleryImages.push_back(Qel::Shape::Render::LoadImageFile(path));
+    }
+    ReadImageBulletList(ImageBulletFolder(), m_list);
+}
+
+void* CreateTextBulletManager()
+{
+    return QelNewProcessObject<CZorTextBulletManager>();
+}
+
+CZorTextBulletManager* TextBulletManagerObject()
+{
+    return TextEngineInstance<CZorTextBulletManager>(&CreateTextBulletManager);
+}
+
+void ReleaseTextBulletManager()
+{
+    ReleaseTextEngineObject<CZorTextBulletManager>(&CreateTextBulletManager);
+}
+
+CQelStringW ImageBulletFolder()
+{
+    const std::u16string shared = QelPathToAbsolute(u"${SharedData}");
+    if (shared.empty()) return CQelStringW();
+    return CQelStringW((shared + u"/Clipart" + u"/ImageBullet").c_str());
+}
+
+bool ReadImageBulletList(const CQelStringW& folder, ImageBulletList& out)
+{
+    out.clear();
+    std::vector<BYTE> bytes;
+    const std::u16string file = std::u16string(View(folder)) + u"/imagebulletlist.ini";
+    const HRESULT hr = QelReadRegularFile(QelUtf16ToUtf8(file), kMaxListBytes, bytes);
+    if (FAILED(hr) || folder.IsEmpty()) {
+        QelSetError(DWORD(hr));
+        return false;
+    }
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = start;
+        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+            ++end;
+        const char* line = reinterpret_cast<const char*>(bytes.data() + start);
+        const int length = int(end - start);
+        start = end +
+                (end < bytes.size() && bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n'
+                     ? 2
+                     : 1);
+        const int units = length ? QelAnsiToUnicode(CP_ACP, 0, line, length, nullptr, 0) : 0;
+        if (units <= 0) continue;
+        std::u16string text(size_t(units), u'\0');
+        QelAnsiToUnicode(CP_ACP, 0, line, length, text.data(), units);
+        const size_t equals = text.find(u'=');
+        if (equals == std::u16string::npos || equals == 0) continue;
+        const std::u16string_view relative = std::u16string_view(text).substr(equals + 1);
+        if (!StaysInFolder(relative)) continue;
+        const std::u16string path = std::u16string(View(folder)) + u"/" + std::u16string(relative);
+        out.push_back({CQelStringW(text.substr(0, equals).c_str()), CQelStringW(path.c_str())});
+    }
+    return true;
+}
+
+const CQelStringW* GetImageBulletPath(const ImageBulletList& list, size_t index)
+{
+    return index < list.size() ? &list[index].path : nullptr;
+}
+
+bool GetBulletPicture(const ImageBulletList& list, std::unique_ptr<Qel::Gdiplus::Image>& out,
+                      const CZorTextBulletRecord& record)
 {
     out.reset();
-    return false;
+    if (ParamGetInt(record.Set(), ZorBulletKey::Kind) != ZorBulletPicture) return false;
+    if (record.pictureBrush.IsSet()) {
+        if (const auto* cached = dynamic_cast<const CZorTextBulletImage*>(record.picture.get()))
+            return CopyOut(cached->Get(), out);
+        std::shared_ptr<const Qel::Gdiplus::Image> image = DecodeFill(record.pictureBrush);
+        if (!image) return false;
+        record.picture = std::make_unique<CZorTextBulletImage>(image);
+        return CopyOut(image.get(), out);
+    }
+    if (list.empty()) return false;
+    size_t index = record.GetCode();
+    if (index >= list.size()) index = 0;
+    const std::string path = QelUtf16ToUtf8(View(list[index].path));
+    std::shared_ptr<const Qel::Gdiplus::Image> image(Qel::Gdiplus::Image::FromFile(path.c_str()));
+    if (!image) return false;
+    record.picture = std::make_unique<CZorTextBulletImage>(image);
+    return CopyOut(image.get(), out);
+}
+
+bool GetBulletPicture(const CZorTextBulletRecord& record, std::unique_ptr<Qel::Gdiplus::Image>& out)
+{
+    return GetBulletPicture(TextBulletManagerObject()->GetPictureList(), out, record);
 }

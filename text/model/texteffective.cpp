@@ -268,13 +268,13 @@ bool ApplyHostBodySettings(const TextStyleContext& context, IZorTextPainter* pai
     if (!host || !document) return false;
     if (document->IsOverrideValid()) {
         document->SetUseOverride(true);
-    } else {
-        auto* shape = dynamic_cast<IZorShapeTextHost*>(host);
-        if (!shape) return false;
+    } else if (auto* shape = dynamic_cast<IZorShapeTextHost*>(host)) {
         CQelParameterSet set;
         if (shape->GetInheritedBodySet(set) && document->BuildOverrideSettings(set))
             document->SetUseOverride(true);
     }
+    // A host that inherits no body settings (a shape of the shape library)
+    // keeps the text's own settings, its direction included.
     if (document->GetVertical() != 1) return true;
     vertical = 1;
     if (painter) painter->SetVertical(1);
@@ -291,12 +291,13 @@ void ApplyDrawAttributeBrush(const CZorTextBrush& brush, const TextStyleContext&
 std::unique_ptr<Qel::Gdiplus::Brush>
 MakeRunGdiplusBrush(const CZorTextBrush& brush, const TextStyleContext& context,
                     const Qel::Shape::ColorMap* colorMap, const Qel::Shape::Theme* theme,
-                    Qel::Shape::ColorOutputMode outputMode, const TextFillRect& run)
+                    Qel::Shape::ColorOutputMode outputMode, const TextFillRect& run, int picturePercent,
+                    const float* pictureOffset)
 {
     if (!context.text || !colorMap || !theme) return std::make_unique<Qel::Gdiplus::SolidBrush>(0xFF000000);
     CZorTextBrush fill = brush;
     if (!fill.IsSet()) fill = CZorTextBrush(Color::FromScheme(Color::kTx1));
-    return MakeTextFillBrush(fill, colorMap, theme, outputMode, run);
+    return MakeTextFillBrush(fill, colorMap, theme, outputMode, run, picturePercent, pictureOffset);
 }
 
 int MakeHyperlinkColor(bool visited, std::unique_ptr<Color>& out)

@@ -79,7 +79,8 @@ void ApplyDrawAttributeBrush(const CZorTextBrush& brush, const TextStyleContext&
 std::unique_ptr<Qel::Gdiplus::Brush>
 MakeRunGdiplusBrush(const CZorTextBrush& brush, const TextStyleContext& context,
                     const Qel::Shape::ColorMap* colorMap, const Qel::Shape::Theme* theme,
-                    Qel::Shape::ColorOutputMode outputMode, const TextFillRect& run);
+                    Qel::Shape::ColorOutputMode outputMode, const TextFillRect& run, int picturePercent = 100,
+                    const float* pictureOffset = nullptr);
 // The hyperlink colour: scheme colour folHlink when visited, else hlink.
 int MakeHyperlinkColor(bool visited, std::unique_ptr<Qel::Shape::Color>& out);
 // A colour that stands out against the two (for text shadows).

@@ -380,6 +380,8 @@ void CZorTextParaData::SetNumberStart(SHORT start)
 }
 void CZorTextParaData::SetBulletPictureBrush(const CZorTextBrush& brush)
 {
+    // The cached picture was decoded from the old fill.
+    if (brush != m_bullet.pictureBrush) m_bullet.picture.reset();
     m_bullet.pictureBrush = brush;
 }
 void CZorTextParaData::SetBulletPicture(std::unique_ptr<CZorTextBulletPicture> picture)

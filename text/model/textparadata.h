@@ -101,7 +101,8 @@ public:
     const CQelParameterSet& Set() const { return m_set; }
     CZorTextBrush colour;
     CZorTextBrush pictureBrush;
-    std::unique_ptr<CZorTextBulletPicture> picture;
+    // The picture drawn for a picture bullet, cached by GetBulletPicture.
+    mutable std::unique_ptr<CZorTextBulletPicture> picture;
 
     // The own set, and key 0x7002 as the colour brush when there is one.
     int Save(CQelParameterSet& holder) override;

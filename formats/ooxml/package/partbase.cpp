@@ -1,15 +1,25 @@
 #include "formats/ooxml/package/partbase.h"
 
+#include "formats/ooxml/timing/animationinfo.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/sdobject.h"
 
-CPartBase::CPartBase(int kind, OOXML::COOXMLPart* packagePart) : m_kind(kind), m_packagePart(packagePart) {}
+CPartBase::CPartBase(int kind, OOXML::COOXMLPart* packagePart) : m_kind(kind), m_packagePart(nullptr)
+{
+    SetPackagePart(packagePart);
+}
 
 CPartBase::~CPartBase() = default;
 
-CQelStringW CPartBase::GetName() const
+void CPartBase::SetPackagePart(OOXML::COOXMLPart* part)
 {
-    return m_packagePart ? m_packagePart->GetName() : CQelStringW();
+    m_packagePart = part;
+    if (part) m_name = part->GetName();
+}
+
+void CPartBase::TakeNameFrom(const OOXML::CSDObject* root)
+{
+    if (root && root->GetPart()) SetPackagePart(root->GetPart());
 }
 
 OOXML::CSDObject* CPartBase::GetRootElement() const
@@ -20,4 +30,16 @@ OOXML::CSDObject* CPartBase::GetRootElement() const
 void CPartBase::RaiseLoadStatus(int level)
 {
     if (m_loadStatus <= level) m_loadStatus = level;
+}
+
+CAnimationInfo* CPartBase::GetAnimationInfo()
+{
+    if (!m_animation) m_animation = std::make_unique<CAnimationInfo>();
+    return m_animation.get();
+}
+
+CAnimationInfo_Export* CPartBase::GetAnimationExportInfo()
+{
+    if (!m_animationExport) m_animationExport = std::make_unique<CAnimationInfo_Export>();
+    return m_animationExport.get();
 }

@@ -7,6 +7,7 @@
 #include "shape/form/shapeengine.h"
 #include "tests/shape/testsupport.h"
 #include "tests/text/textenv.h"
+#include "text/edit/linebreakrule.h"
 #include "text/edit/textengineservices.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/fontmanager.h"
@@ -31,8 +32,10 @@ struct TextShape
 TextShape MakeTextShape(float x, float y, float w, float h, const std::u16string& units)
 {
     TextShape made;
-    made.shape = Qel::Shape::Shape::CreateInFrame(OptRectF{1, x * kUnits, y * kUnits, w * kUnits, h * kUnits}, 0);
-    auto text = CZorTextObject::Create(nullptr, made.shape.get(), nullptr, 0, FaceTableKey());
+    made.shape =
+        Qel::Shape::Shape::CreateInFrame(OptRectF{1, x * kUnits, y * kUnits, w * kUnits, h * kUnits}, 0);
+    static LineBreakRuleRecord rules; // the default prohibited sets
+    auto text = CZorTextObject::Create(nullptr, made.shape.get(), &rules, 0, FaceTableKey());
     CZorTextFont font;
     font.SetSize(20);
     font.SetFaceIndex(WORD(InternFaceName(CQelStringW(u"Liberation Sans"),
@@ -48,7 +51,8 @@ TextShape MakeTextShape(float x, float y, float w, float h, const std::u16string
         string.InsertText(string.Length() - 1, &c, 1, font, CZorTextBrush(), 0);
         document.AdjustLength(paragraph, 1);
     }
-    for (int p = 0; p < document.ParagraphCount(); ++p) document.ParagraphAt(p)->ParaData().SetLatinLineBreak(false);
+    for (int p = 0; p < document.ParagraphCount(); ++p)
+        document.ParagraphAt(p)->ParaData().SetLatinLineBreak(false);
     made.text = text.get();
     made.shape->SetContents(std::move(text));
     made.text->SetLayoutDirty(1);
@@ -61,7 +65,7 @@ struct Engine
     Engine()
     {
         Qel::Shape::ShapeEngine::Instance()->Initialize(Qel::Memory::SharePtr<Qel::Shape::FormsLoader>(),
-                                                         914400.0f, CQelStringW(), nullptr);
+                                                        914400.0f, CQelStringW(), nullptr);
         RegisterTextEngineServices();
     }
     ~Engine()
@@ -74,7 +78,7 @@ struct Engine
 // A page of 320 x 240 pixels; its pixels are read once drawing ends.
 struct Painted
 {
-    Qel::Shape::Testing::Canvas canvas{320, 240};
+    ShapeTest::Canvas canvas{320, 240};
 
     void Draw(TextShape& s) { s.shape->Draw(*canvas.surface, Qel::Type::Flag(0, 0)); }
     // Dark, opaque pixels in [x0, x1) x [y0, y1).

@@ -164,8 +164,9 @@ TEST(TextLayout, AutomaticNumbering)
         {u"a|b|c", {{0, 32, 0}, {0, 16, 0}, {0, 32, 0}}, {u"1.", u"1."}},
         // A start value, kept while it stays the same.
         {u"a|b", {{0, 32, 5}, {0, 32, 5}}, {u"5.", u"6."}},
-        // Levels 9 and deeper share one counter.
-        {u"a|b", {{9, 32, 0}, {12, 32, 0}}, {u"1.", u"2."}},
+        // Levels 9 and deeper share one counter (a deeper level than the
+        // previous paragraph's would start over).
+        {u"a|b", {{12, 32, 0}, {9, 32, 0}}, {u"1.", u"2."}},
     };
     for (const Case& c : cases) {
         LaidOutText t;

@@ -1,4 +1,4 @@
-#include "text/model/textnumbering.h"
+#include "text/model/textbullets.h"
 
 #include "text/model/textparadata.h"
 

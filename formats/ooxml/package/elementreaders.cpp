@@ -1,0 +1,7 @@
+#include "formats/ooxml/package/elementreaders.h"
+
+PartElementReaders& GetPartElementReaders()
+{
+    static PartElementReaders readers;
+    return readers;
+}

@@ -1,0 +1,93 @@
+// The element readers the part classes run below each part's root element.
+// They are the PresentationML and DrawingML importers (the presentation, its
+// properties and view properties, comments, document properties, the slide
+// roots, common slide data, header and footer, text list styles, themes and
+// their schemes); those layers register them here. A reader that is not
+// registered reads nothing and counts as failed: the part then gets the
+// status a failed import gives it, and what the reader would have filled
+// stays empty.
+//
+// Each reader answers the importer's result: non-zero when every element it
+// handled was read, 0 when one failed (what was read is kept).
+#pragma once
+
+#include "foundation/memory/shareptr.h"
+#include "foundation/string/qelstring.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace OOXML {
+class CSDObject;
+}
+namespace Qel::Shape {
+class ColorScheme;
+class FontScheme;
+class FormatScheme;
+class Theme;
+} // namespace Qel::Shape
+
+class CNotesSlidePart;
+class Comment;
+class CPartBase;
+class CPresentationPart;
+class CSlideLayoutPart;
+class CSlideMasterPart;
+class CSlidePart;
+class CZorBaseSlide;
+class CZorDocument;
+class CZorThemeLoader;
+class DocumentSummary;
+class IZorTextStyles;
+class PresentationProperties;
+struct CommentAuthorList;
+template <class V>
+class PartRegistry;
+using SlidePartRegistry = PartRegistry<std::shared_ptr<CSlidePart>>;
+
+using OOXMLElement = OOXML::CSDObject;
+
+struct PartElementReaders
+{
+    // p:presentation: the presentation model of the part (sizes, attributes,
+    // default text style ...) and the part's four id lists.
+    std::function<int(OOXMLElement* root, CPresentationPart& part)> presentation;
+    // p:custShowLst: the custom shows, which name slides through the slide
+    // parts of the package (by slide part name).
+    std::function<int(OOXMLElement* list, CPresentationPart& part, const SlidePartRegistry& slideParts)>
+        customShows;
+    std::function<int(OOXMLElement* root, CPartBase& part, CommentAuthorList& authors)> commentAuthors;
+    std::function<int(OOXMLElement* root, CPartBase& part, PresentationProperties& properties)>
+        presentationProperties;
+    // p:viewPr: the reader gives the document its view properties.
+    std::function<int(OOXMLElement* root, CPartBase& part, CZorDocument& document)> viewProperties;
+    // p:cmLst of a slide: the comments, in order.
+    std::function<int(OOXMLElement* root, CPartBase& part,
+                      std::vector<Qel::Memory::SharePtr<Comment>>& comments)>
+        comments;
+    // The extended (application) and the core document properties.
+    std::function<int(OOXMLElement* root, CPartBase& part, DocumentSummary& summary)> extendedProperties;
+    std::function<int(OOXMLElement* root, CPartBase& part, DocumentSummary& summary)> coreProperties;
+    // The slide roots: their content goes into the part's page.
+    std::function<int(OOXMLElement* root, CSlideMasterPart& part)> slideMaster;
+    std::function<int(OOXMLElement* root, CSlideLayoutPart& part)> slideLayout;
+    std::function<int(OOXMLElement* root, CSlidePart& part)> slide;
+    std::function<int(OOXMLElement* root, CNotesSlidePart& part)> notesSlide;
+    // Children of the notes and handout masters: p:cSld (background and
+    // shape tree) and p:hf into the page.
+    std::function<int(OOXMLElement* element, CPartBase& part, CZorBaseSlide& page)> commonSlideData;
+    std::function<int(OOXMLElement* element, CPartBase& part, CZorBaseSlide& page)> headerFooter;
+    // A text list style (p:notesStyle, a:lstStyle); null when it could not be read.
+    std::function<std::unique_ptr<IZorTextStyles>(OOXMLElement* element, CPartBase& part)> textListStyle;
+    // a:theme into a new theme, calling the loader for the object defaults;
+    // null when it could not be read.
+    std::function<std::unique_ptr<Qel::Shape::Theme>(OOXMLElement* root, CZorThemeLoader& loader)> theme;
+    // The schemes of a theme override.
+    std::function<std::unique_ptr<Qel::Shape::ColorScheme>(OOXMLElement* element)> colorScheme;
+    std::function<std::unique_ptr<Qel::Shape::FontScheme>(OOXMLElement* element)> fontScheme;
+    std::function<std::unique_ptr<Qel::Shape::FormatScheme>(OOXMLElement* element)> formatScheme;
+};
+
+// The process-wide readers; the importer layers fill them at start-up.
+PartElementReaders& GetPartElementReaders();

@@ -1,0 +1,174 @@
+#include "formats/ooxml/package/notesmasterparts.h"
+
+#include "document/document.h"
+#include "document/notesmaster.h"
+#include "document/presentation.h"
+#include "document/textservices.h"
+#include "formats/ooxml/drawingml/shape/drawingcolor.h"
+#include "formats/ooxml/package/slideparts.h"
+#include "ooxml/sdobject.h"
+#include "shape/core/colormap.h"
+#include "shape/style/theme.h"
+
+using Qel::Memory::SharePtr;
+
+SharePtr<CZorNotesMaster> MakeNotesMasterPage(const SharePtr<Qel::Shape::Theme>& theme)
+{
+    return SharePtr<CZorNotesMaster>::Adopt(std::make_unique<CZorNotesMaster>(theme));
+}
+
+SharePtr<CZorHandoutMaster> MakeHandoutMasterPage(const SharePtr<Qel::Shape::Theme>& theme)
+{
+    return SharePtr<CZorHandoutMaster>::Adopt(std::make_unique<CZorHandoutMaster>(theme));
+}
+
+// ---- importers
+
+template <class T>
+void CZOR_MasterPageImporter<T>::RegisterCommonHandlers()
+{
+    T::AddChildHandler(OOXML::El::p_cSld, &T::ReadCommonSlideData);
+    T::AddChildHandler(OOXML::El::p_clrMap, &T::ReadColorMap);
+    T::AddChildHandler(OOXML::El::p_hf, &T::ReadHeaderFooter);
+    T::AddChildHandler(OOXML::El::p_extLst, &T::IgnoreChild);
+}
+
+template <class T>
+int CZOR_MasterPageImporter<T>::ReadCommonSlideData(OOXMLElement* element)
+{
+    const auto& reader = GetPartElementReaders().commonSlideData;
+    return reader && this->GetPart() ? reader(element, *this->GetPart(), m_page) : 0;
+}
+
+template <class T>
+int CZOR_MasterPageImporter<T>::ReadColorMap(OOXMLElement* element)
+{
+    std::unique_ptr<Qel::Shape::ColorMap> map = Qel::Shape::OOXml::DrawingColorMapImport(element);
+    if (!map) return 0;
+    m_page.SetColorMap(*map);
+    return 1;
+}
+
+template <class T>
+int CZOR_MasterPageImporter<T>::ReadHeaderFooter(OOXMLElement* element)
+{
+    const auto& reader = GetPartElementReaders().headerFooter;
+    return reader && this->GetPart() ? reader(element, *this->GetPart(), m_page) : 0;
+}
+
+CZOR_NotesMaster::CZOR_NotesMaster(OOXMLElement* source, CPartBase* part, CZorNotesMaster& page)
+    : CZOR_MasterPageImporter(source, part, page), m_notesMaster(page)
+{}
+
+void CZOR_NotesMaster::RegisterHandlers()
+{
+    RegisterCommonHandlers();
+    AddChildHandler(OOXML::El::p_notesStyle, &CZOR_NotesMaster::ReadNotesStyle);
+}
+
+int CZOR_NotesMaster::ReadNotesStyle(OOXMLElement* element)
+{
+    const auto& reader = GetPartElementReaders().textListStyle;
+    std::unique_ptr<IZorTextStyles> style = reader && GetPart() ? reader(element, *GetPart()) : nullptr;
+    if (!style) return 0;
+    m_notesMaster.SetNotesStyle(std::move(style));
+    return 1;
+}
+
+CZOR_HandoutMaster::CZOR_HandoutMaster(OOXMLElement* source, CPartBase* part, CZorHandoutMaster& page)
+    : CZOR_MasterPageImporter(source, part, page)
+{}
+
+void CZOR_HandoutMaster::RegisterHandlers()
+{
+    RegisterCommonHandlers();
+}
+
+template class CZOR_MasterPageImporter<CZOR_NotesMaster>;
+template class CZOR_MasterPageImporter<CZOR_HandoutMaster>;
+
+// ---- parts
+
+CNotesMasterPart::CNotesMasterPart() : CCommonSlidePartBase(PartKindNotesMaster) {}
+CNotesMasterPart::~CNotesMasterPart() = default;
+
+SharePtr<CZorNotesMaster> CNotesMasterPart::GetPageRef() const
+{
+    return m_page;
+}
+
+CZorBaseSlide* CNotesMasterPart::GetPage()
+{
+    return m_page.Get();
+}
+
+void CNotesMasterPart::ResetPage()
+{
+    if (m_page.Get()) m_page->ClearContent();
+}
+
+void CNotesMasterPart::SetPageRef(const SharePtr<CZorNotesMaster>& page)
+{
+    if (m_page.Get() != page.Get()) m_page = page;
+}
+
+bool CNotesMasterPart::Load(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document,
+                            const SharePtr<Qel::Shape::Theme>& theme)
+{
+    if (!element) return false;
+    SetDocument(document);
+    SetFilter(&filter);
+    root = element;
+    TakeNameFrom(element);
+    SetPageRef(MakeNotesMasterPage(theme));
+    CZOR_NotesMaster importer(element, this, *m_page);
+    if (!importer.Import()) RaiseLoadStatus(PartLoadPartFailed);
+    PresentationModel* presentation = document ? document->GetPresentation() : nullptr;
+    if (!presentation) return false;
+    RenewShapeIds(*m_page);
+    presentation->AddNotesMaster(m_page);
+    filter.MergePartStatus(*this);
+    return true;
+}
+
+CHandoutMasterPart::CHandoutMasterPart() : CCommonSlidePartBase(PartKindHandoutMaster) {}
+CHandoutMasterPart::~CHandoutMasterPart() = default;
+
+SharePtr<CZorHandoutMaster> CHandoutMasterPart::GetPageRef() const
+{
+    return m_page;
+}
+
+CZorBaseSlide* CHandoutMasterPart::GetPage()
+{
+    return m_page.Get();
+}
+
+void CHandoutMasterPart::ResetPage()
+{
+    if (m_page.Get()) m_page->ClearContent();
+}
+
+void CHandoutMasterPart::SetPageRef(const SharePtr<CZorHandoutMaster>& page)
+{
+    if (m_page.Get() != page.Get()) m_page = page;
+}
+
+bool CHandoutMasterPart::Load(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document,
+                              const SharePtr<Qel::Shape::Theme>& theme)
+{
+    if (!element) return false;
+    SetDocument(document);
+    SetFilter(&filter);
+    root = element;
+    TakeNameFrom(element);
+    SetPageRef(MakeHandoutMasterPage(theme));
+    CZOR_HandoutMaster importer(element, this, *m_page);
+    if (!importer.Import()) RaiseLoadStatus(PartLoadPartFailed);
+    PresentationModel* presentation = document ? document->GetPresentation() : nullptr;
+    if (!presentation) return false;
+    RenewShapeIds(*m_page);
+    presentation->AddHandoutMaster(SharePtr<CZorHandoutMaster>::Adopt(CZorHandoutMaster::Clone(*m_page)));
+    filter.MergePartStatus(*this);
+    return true;
+}

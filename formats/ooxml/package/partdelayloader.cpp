@@ -1,0 +1,76 @@
+#include "formats/ooxml/package/partdelayloader.h"
+
+#include "document/document.h"
+#include "formats/ooxml/package/filterbase.h"
+#include "formats/ooxml/package/slideparts.h"
+#include "ooxml/ooxmlpackage.h"
+
+CPartDelayLoader::CPartDelayLoader(COOXMLFilterBase* filter, CZorDocument* document, CPartBase* part,
+                                   CZorNotesSlide* notesPage)
+    : m_filter(filter), m_document(document), m_part(part), m_notesPage(notesPage)
+{
+    if (m_filter) m_filter->AddRef();
+}
+
+CPartDelayLoader::CPartDelayLoader(COOXMLFilterBase* filter, int passThrough)
+    : m_filter(filter), m_passThrough(passThrough)
+{
+    if (m_filter) m_filter->AddRef();
+}
+
+CPartDelayLoader::~CPartDelayLoader()
+{
+    ReleaseFilter();
+}
+
+void CPartDelayLoader::ReleaseFilter()
+{
+    COOXMLFilterBase* filter = m_filter;
+    m_filter = nullptr;
+    m_part = nullptr;
+    if (filter) filter->Release();
+}
+
+OOXML::COOXMLPart* CPartDelayLoader::GetPendingPart() const
+{
+    return m_filter && m_part ? m_part->pendingPart : nullptr;
+}
+
+bool CPartDelayLoader::LoadNow()
+{
+    if (!m_filter || !m_part) return true;
+    OOXML::COOXMLPart* pending = m_part->pendingPart;
+    OOXMLElement* root = pending ? pending->GetRootElement() : nullptr;
+    const int kind = m_part->GetKind();
+    if (kind != PartKindSlideLayout && kind != PartKindSlide && kind != PartKindNotesSlide) {
+        ReleaseFilter();
+        return true;
+    }
+    // A part that holds no readable XML failed as a whole.
+    if (!root) m_part->RaiseLoadStatus(PartLoadPartFailed);
+    switch (kind) {
+    case PartKindSlideLayout:
+        static_cast<CSlideLayoutPart*>(m_part)->LoadContent(root);
+        break;
+    case PartKindSlide:
+        static_cast<CSlidePart*>(m_part)->LoadContent(root);
+        break;
+    default:
+        static_cast<CNotesSlidePart*>(m_part)->LoadContent(root);
+        break;
+    }
+    m_filter->MergePartStatus(*m_part);
+    const bool failed = m_part->GetLoadStatus() == PartLoadPartFailed && kind != PartKindSlideLayout;
+    // A failed page keeps its part (and the package) so that a save copies
+    // the original instead of the empty page.
+    if (failed) return false;
+    ReleaseFilter();
+    return true;
+}
+
+bool DocumentAllowsPassThrough(const CZorDocument* document)
+{
+    const auto* loader =
+        document ? dynamic_cast<const CPartDelayLoader*>(document->GetPartLoader()) : nullptr;
+    return loader && loader->GetPassThrough() == 1;
+}

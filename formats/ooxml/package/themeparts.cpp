@@ -1,0 +1,150 @@
+#include "formats/ooxml/package/themeparts.h"
+
+#include "formats/catalog/themecatalog.h"
+#include "ooxml/sdobject.h"
+#include "shape/style/brush.h"
+#include "shape/style/colorscheme.h"
+#include "shape/style/effectlist.h"
+#include "shape/style/fontscheme.h"
+#include "shape/style/formatscheme.h"
+#include "shape/style/objectdefaults.h"
+#include "shape/style/pen.h"
+#include "shape/style/scene3d.h"
+#include "shape/style/style.h"
+#include "shape/style/theme.h"
+#include "shape/style/themeoverride.h"
+
+using Qel::Memory::SharePtr;
+
+// ---- theme loader callbacks
+
+std::unique_ptr<Qel::Shape::DefaultProperty> CZorThemeLoader::CreateDefaultProperty()
+{
+    return Qel::Shape::DefaultProperty::Create();
+}
+
+void CZorThemeLoader::ReadBodyProperties(Qel::Shape::DefaultProperty&, OOXMLElement*)
+{
+    // The object defaults' text body properties belong to the document
+    // model's default property record, which the library's record does not
+    // carry; they are not kept.
+}
+
+void CZorThemeLoader::ReadListStyle(Qel::Shape::DefaultProperty&, OOXMLElement*)
+{
+    // As the body properties: the list style has no place in the library's record.
+}
+
+// ---- theme
+
+CZORD_OfficeStyleSheet::CZORD_OfficeStyleSheet(OOXMLElement* root, CPartBase* part) : m_part(part)
+{
+    ReadTheme(root);
+}
+
+void CZORD_OfficeStyleSheet::ReadTheme(OOXMLElement* root)
+{
+    if (!root) return;
+    const auto& reader = GetPartElementReaders().theme;
+    if (!reader) return;
+    CZorThemeLoader loader(m_part);
+    std::unique_ptr<Qel::Shape::Theme> theme = reader(root, loader);
+    if (!theme) return;
+    m_theme = SharePtr<Qel::Shape::Theme>::Adopt(std::move(theme));
+    MapThemeNames();
+}
+
+void CZORD_OfficeStyleSheet::MapThemeNames()
+{
+    Qel::Shape::Theme& theme = *m_theme;
+    theme.SetName(MapThemeName(theme.GetName()));
+    if (const Qel::Shape::ColorScheme* scheme = theme.GetColorScheme(true)) {
+        auto copy = Qel::Shape::ColorScheme::Clone(scheme);
+        copy->SetName(MapThemeName(scheme->GetName()));
+        theme.SetColorScheme(std::move(copy));
+    }
+    if (const Qel::Shape::FormatScheme* scheme = theme.GetFormatScheme(true)) {
+        auto copy = Qel::Shape::FormatScheme::Clone(scheme);
+        copy->SetName(MapThemeName(scheme->GetName()));
+        theme.SetFormatScheme(std::move(copy));
+    }
+    if (const Qel::Shape::FontScheme* scheme = theme.GetFontScheme(true)) {
+        auto copy = Qel::Shape::FontScheme::Clone(scheme);
+        copy->SetName(MapThemeName(scheme->GetName()));
+        theme.SetFontScheme(std::move(copy));
+    }
+}
+
+CThemePart::CThemePart() : CPartBase(PartKindTheme) {}
+CThemePart::~CThemePart() = default;
+
+SharePtr<Qel::Shape::Theme> CThemePart::GetThemeRef() const
+{
+    return m_theme;
+}
+
+int CThemePart::Load(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document)
+{
+    SetDocument(document);
+    SetFilter(&filter);
+    root = element;
+    TakeNameFrom(element);
+    {
+        CZORD_OfficeStyleSheet importer(element, this);
+        m_theme = importer.GetTheme();
+    }
+    filter.MergePartStatus(*this);
+    return 1;
+}
+
+// ---- theme override
+
+void CZORD_BaseStylesOverride::RegisterHandlers()
+{
+    AddChildHandler(OOXML::El::a_clrScheme, &CZORD_BaseStylesOverride::ReadColorScheme);
+    AddChildHandler(OOXML::El::a_fontScheme, &CZORD_BaseStylesOverride::ReadFontScheme);
+    AddChildHandler(OOXML::El::a_fmtScheme, &CZORD_BaseStylesOverride::ReadFormatScheme);
+}
+
+int CZORD_BaseStylesOverride::ReadColorScheme(OOXMLElement* element)
+{
+    const auto& reader = GetPartElementReaders().colorScheme;
+    std::unique_ptr<Qel::Shape::ColorScheme> scheme = reader ? reader(element) : nullptr;
+    if (!scheme) return 0;
+    m_target.SetColorScheme(std::move(scheme));
+    return 1;
+}
+
+int CZORD_BaseStylesOverride::ReadFontScheme(OOXMLElement* element)
+{
+    const auto& reader = GetPartElementReaders().fontScheme;
+    std::unique_ptr<Qel::Shape::FontScheme> scheme = reader ? reader(element) : nullptr;
+    if (!scheme) return 0;
+    m_target.SetFontScheme(std::move(scheme));
+    return 1;
+}
+
+int CZORD_BaseStylesOverride::ReadFormatScheme(OOXMLElement* element)
+{
+    const auto& reader = GetPartElementReaders().formatScheme;
+    std::unique_ptr<Qel::Shape::FormatScheme> scheme = reader ? reader(element) : nullptr;
+    if (!scheme) return 0;
+    m_target.SetFormatScheme(std::move(scheme));
+    return 1;
+}
+
+CThemeOverridePart::CThemeOverridePart() : CPartBase(PartKindThemeOverride) {}
+CThemeOverridePart::~CThemeOverridePart() = default;
+
+int CThemeOverridePart::Load(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document)
+{
+    SetDocument(document);
+    SetFilter(&filter);
+    root = element;
+    TakeNameFrom(element);
+    m_override = SharePtr<Qel::Shape::ThemeOverride>::Adopt(std::make_unique<Qel::Shape::ThemeOverride>());
+    CZORD_BaseStylesOverride importer(element, this, *m_override);
+    if (!importer.Import()) RaiseLoadStatus(PartLoadPartFailed);
+    filter.MergePartStatus(*this);
+    return 1;
+}

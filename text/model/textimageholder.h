@@ -1,0 +1,56 @@
+// Two small services of the text engine's drawing side: the picture holder
+// that carries a picture between the bullet code that finds it, the painter
+// that draws it and the text views, and the conversion of colours to hue,
+// lightness and saturation (each on a scale of 0 to 100) and back, from
+// which the text views derive lighter and darker shades of a text colour.
+#pragma once
+
+#include "foundation/string/qelstring.h"
+#include "platform/base/wintypes.h"
+
+#include <cstdint>
+
+namespace Qel::Gdiplus {
+class Image;
+}
+
+// A picture and whether the holder deletes it with itself. Made and
+// destroyed only through Create and Release.
+struct ImageHolder
+{
+    Qel::Gdiplus::Image* picture = nullptr;
+    int32_t owns = 1;
+
+    // A new holder without a picture that owns what it will get; null when
+    // memory runs out.
+    static ImageHolder* Create();
+    // Deletes the owned picture and the holder; the pointer becomes null.
+    static void Release(ImageHolder*& holder);
+    // The picture's size in pixels; 0 without a picture.
+    static UINT GetWidth(const ImageHolder* holder);
+    static UINT GetHeight(const ImageHolder* holder);
+    // Loads the picture file into a holder without a picture: 1 and the
+    // holder owns it; 0 for an empty path or a file that is not a picture
+    // (the holder then has none).
+    static int LoadFromFile(const CQelStringW& path, ImageHolder* holder);
+
+private:
+    ImageHolder() = default;
+    ~ImageHolder();
+};
+
+struct HlsColor
+{
+    uint16_t hue = 0; // 66 for a grey
+    uint16_t saturation = 0;
+    uint16_t lightness = 0;
+};
+
+// A Windows colour value (red in the low byte) in HLS.
+void ColorRefToHls(COLORREF color, HlsColor& out);
+// An ARGB value (blue in the low byte; alpha ignored) in HLS.
+void ArgbToHls(DWORD argb, HlsColor& out);
+// The Windows colour value of an HLS triple.
+COLORREF HlsToColorRef(int lightness, int saturation, int hue);
+// One channel of HlsToColorRef between the high and low levels.
+int HueToRgbComponent(int high, int low, int hue);
