@@ -4,26 +4,18 @@
 // resolved formats first, so every character is resolved, measured and
 // placed again, with the painter on the screen that text objects measure
 // with. Reports the time per paragraph and the peak resident size.
+#include "bench/textbench.h"
 #include "tests/text/layout/layoutfixture.h"
 #include "text/fonts/fontmanager.h"
 #include "text/paint/textgdipluspainter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
-
-long PeakRssKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 struct Run
 {
@@ -59,10 +51,12 @@ void LayOut(benchmark::State& state, std::vector<std::unique_ptr<LaidOutText>>& 
     int paragraphs = 0;
     for (const auto& t : texts)
         paragraphs += t->text->GetDocument()->ParagraphCount();
+    const std::unique_ptr<CZorTextGdiplusPainter> screen(
+        CreateWindowTextPainter(nullptr, &TextFontManagerObject()->GetFaceNameTable()));
     for (auto _ : state) {
         for (auto& t : texts) {
             t->Dirty();
-            t->Format(width, 100000);
+            t->Format(width, 100000, 1, 1, 0, screen.get());
         }
     }
     state.counters["paragraphs"] = paragraphs;

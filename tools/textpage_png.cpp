@@ -65,7 +65,9 @@ struct Paragraph
     int bullet = 0; // bullet kind
     WORD code = 0;  // bullet character or numbering scheme
     int level = 0;
-    float leftMargin = 0, indent = 0; // pixels
+    float leftMargin = 0, indent = 0;     // pixels
+    const char16_t* bulletFace = nullptr; // a face of its own for a character bullet
+    int bulletPercent = 100;              // bullet size in percent of the text
 };
 
 struct Box
@@ -141,6 +143,16 @@ void Fill(CZorTextObject& text, const Box& box)
         if (paragraph.bullet) {
             data.SetBulletKind(paragraph.bullet);
             data.SetBulletCode(paragraph.code);
+            if (paragraph.bulletFace) {
+                data.SetBulletFontFollowsText(false);
+                data.SetBulletFont(
+                    WORD(InternFaceName(CQelStringW(paragraph.bulletFace),
+                                        TextFontManagerObject()->GetFaceNameTable(), FaceTableKey())));
+            }
+            if (paragraph.bulletPercent != 100) {
+                data.SetBulletSizeFollowsText(false);
+                data.SetBulletSize(WORD(paragraph.bulletPercent));
+            }
         }
         document.ParagraphAt(int(p))->SetParaData(data);
     }
@@ -233,14 +245,22 @@ std::vector<Box> Page()
     // Tabs and anchoring.
     boxes.push_back({320, 210, 135, 170, {P({R(u"Bottom", 14)}), P({R(u"anchored", 14)})}, ZorAnchorBottom});
     boxes.push_back({465, 210, 135, 170, {P({R(u"Middle", 14)}, ZorAlignCentre)}, ZorAnchorMiddle});
-    boxes.push_back({620, 210, 300, 80, {P({R(u"Tab\tstops\tevery\t2.5 cm", 14)})}});
-
-    // A turned shape with a selection.
     {
-        Box b{640, 300, 260, 70, {P({R(u"Turned by 10 degrees, part selected", 16)})}};
+        // Tabs, and a selection over two lines.
+        Box b{620,
+              210,
+              300,
+              80,
+              {P({R(u"Tab\tstops\tevery\t2.5 cm", 14)}), P({R(u"Part of this is selected", 14)})}};
+        b.selectFrom = 18;
+        b.selectCount = 12;
+        boxes.push_back(b);
+    }
+
+    // A turned shape.
+    {
+        Box b{640, 300, 260, 70, {P({R(u"Turned by 10 degrees", 16)})}};
         b.rotation = 10;
-        b.selectFrom = 7;
-        b.selectCount = 10;
         boxes.push_back(b);
     }
 
@@ -267,6 +287,26 @@ std::vector<Box> Page()
         japanese.language = u"ja-JP";
         Box b{320, 400, 140, 200, {P({japanese})}};
         b.vertical = 1;
+        boxes.push_back(b);
+    }
+
+    // Picture bullets from the gallery and a symbol-face bullet.
+    {
+        Box b{700, 480, 220, 120, {}};
+        auto item = [&](std::u16string text, int kind, WORD code, const char16_t* face, int percent) {
+            Paragraph p = P({R(std::move(text), 15)});
+            p.bullet = kind;
+            p.code = code;
+            p.leftMargin = 26;
+            p.indent = -24;
+            p.bulletFace = face;
+            p.bulletPercent = percent;
+            b.paragraphs.push_back(p);
+        };
+        item(u"Picture bullet", ZorBulletPicture, 0, nullptr, 100);
+        item(u"Another picture", ZorBulletPicture, 3, nullptr, 100);
+        item(u"Wingdings square", ZorBulletCharacter, 0xF0A7, u"Wingdings", 100);
+        item(u"Large dash bullet", ZorBulletCharacter, 0x2013, nullptr, 150);
         boxes.push_back(b);
     }
 

@@ -5,7 +5,9 @@
 #include <fontconfig/fontconfig.h>
 
 #include <mutex>
+#include <string>
 #include <sys/stat.h>
+#include <unordered_map>
 
 namespace Qel::Gdiplus::Detail {
 
@@ -14,6 +16,13 @@ namespace {
 std::mutex g_setupLock;
 // The configuration the rules were added to.
 FcConfig* g_ruledConfig = nullptr;
+
+// Whether a family is listed, by its name in lower case: listing the font set
+// is slow and the text engine asks for the same few families all the time.
+// Emptied with the configuration it was filled from.
+std::mutex g_listedLock;
+std::unordered_map<std::string, bool> g_listed;
+FcConfig* g_listedConfig = nullptr;
 
 } // namespace
 
@@ -36,12 +45,29 @@ bool InitFontSystem()
 
 void ResetFontSystem()
 {
-    std::lock_guard<std::mutex> g(g_setupLock);
-    g_ruledConfig = nullptr;
+    {
+        std::lock_guard<std::mutex> g(g_setupLock);
+        g_ruledConfig = nullptr;
+    }
+    std::lock_guard<std::mutex> g(g_listedLock);
+    g_listed.clear();
+    g_listedConfig = nullptr;
 }
 
 bool FamilyListed(const FcChar8* name)
 {
+    if (!name) return false;
+    FcChar8* folded = FcStrDowncase(name);
+    std::string key(folded ? reinterpret_cast<const char*>(folded) : reinterpret_cast<const char*>(name));
+    if (folded) FcStrFree(folded);
+    std::lock_guard<std::mutex> g(g_listedLock);
+    FcConfig* config = FcConfigGetCurrent();
+    if (config != g_listedConfig) {
+        g_listed.clear();
+        g_listedConfig = config;
+    }
+    const auto known = g_listed.find(key);
+    if (known != g_listed.end()) return known->second;
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, name);
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
@@ -50,6 +76,7 @@ bool FamilyListed(const FcChar8* name)
     if (set) FcFontSetDestroy(set);
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
+    g_listed.emplace(std::move(key), found);
     return found;
 }
 

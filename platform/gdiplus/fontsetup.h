@@ -14,7 +14,8 @@ bool InitFontSystem();
 // Forgets that the rules were added (the configuration was torn down).
 void ResetFontSystem();
 // True when an installed font carries the family name (fontconfig's family
-// comparison: case and blanks ignored).
+// comparison: case and blanks ignored); the answer is remembered for the
+// configuration in use.
 bool FamilyListed(const FcChar8* name);
 
 } // namespace Qel::Gdiplus::Detail

@@ -6,6 +6,7 @@
 #include "platform/win/module.h"
 #include "platform/win/resource.h"
 #include "shape/form/shapeengine.h"
+#include "text/edit/textengineservices.h"
 
 namespace Qel::Shape::OOXml {
 
@@ -30,6 +31,8 @@ HMODULE RegisterPresetCatalogLibrary()
 int InitializeShapeEngine(float unitsPerInch)
 {
     RegisterPresetCatalogLibrary();
+    // Text bodies lay out and draw through the text engine's services.
+    RegisterTextEngineServices();
     auto loader = Memory::SharePtr<FormsLoader>::Adopt(std::make_unique<OOXmlFormsLoader>());
     return ShapeEngine::Instance()->Initialize(loader, unitsPerInch, CQelStringW(), QelGetProgramInstance());
 }
