@@ -1,7 +1,7 @@
 // DocumentSummary: the document properties of a package (its core and
-// extended properties): titles, people, dates, revision and the application
-// record. The package import fills it and hands it to the document; the
-// export writes it back.
+// extended properties parts): titles, people, dates, revision and the
+// application record. The package import fills it, the export writes it
+// back, and saving stamps it.
 #pragma once
 
 #include "foundation/string/qelstring.h"
@@ -9,6 +9,7 @@
 
 #include <memory>
 
+// The extended properties.
 struct DocumentAppInfo
 {
     CQelStringW manager;
@@ -23,18 +24,37 @@ struct DocumentAppInfo
 class DocumentSummary
 {
 public:
-    DocumentSummary() : m_application(std::make_unique<DocumentAppInfo>()) {}
+    DocumentSummary();
     DocumentSummary(const DocumentSummary&) = delete;
     DocumentSummary& operator=(const DocumentSummary&) = delete;
+    ~DocumentSummary();
 
+    // Each takes the value over, dropping the old one (null clears).
     void SetCreated(std::unique_ptr<SYSTEMTIME> time) { m_created = std::move(time); }
     void SetModifiedTime(std::unique_ptr<SYSTEMTIME> time) { m_modified = std::move(time); }
     void SetRevision(std::unique_ptr<int32_t> revision) { m_revision = std::move(revision); }
     const SYSTEMTIME* GetCreated() const { return m_created.get(); }
     const SYSTEMTIME* GetModifiedTime() const { return m_modified.get(); }
     const int32_t* GetRevision() const { return m_revision.get(); }
+
+    // Copies of the texts.
+    CQelStringW GetCreator() const { return creator; }
+    CQelStringW GetKeywords() const { return keywords; }
+    CQelStringW GetSubject() const { return subject; }
+    CQelStringW GetTitle() const { return title; }
+    CQelStringW GetLastModifiedBy() const { return lastModifiedBy; }
+    CQelStringW GetManager() const { return m_application->manager; }
+    CQelStringW GetCompany() const { return m_application->company; }
+    CQelStringW GetHyperlinkBase() const { return m_application->hyperlinkBase; }
+
     DocumentAppInfo& GetApplication() { return *m_application; }
     const DocumentAppInfo& GetApplication() const { return *m_application; }
+
+    // The save stamp: the modified time becomes the current local time, the
+    // revision grows by one (from 0 when there is none) and, unless personal
+    // information is to be removed, the configured user name becomes the
+    // last author (kept as it is when no user name is configured).
+    void StampSave(bool removePersonalInfo);
 
     CQelStringW category;
     CQelStringW contentStatus;

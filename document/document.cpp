@@ -1,12 +1,13 @@
 #include "document/document.h"
 
 #include "document/docsummary.h"
-
 #include "document/notesmaster.h"
 #include "document/presentation.h"
 #include "document/slidelayout.h"
 #include "document/slidemaster.h"
 #include "document/slidepage.h"
+#include "document/soundlist.h"
+#include "document/viewproperties.h"
 
 #include <cstring>
 #include <strings.h>
@@ -40,16 +41,20 @@ CQelStringW SecretText::Get() const
 
 CZorDocument::CZorDocument()
 {
+    m_viewProperties = SharePtr<ViewProperties>::Adopt(std::make_unique<ViewProperties>());
     m_properties = SharePtr<PresentationProperties>::Adopt(std::make_unique<PresentationProperties>());
 }
 
 CZorDocument::~CZorDocument()
 {
     m_partLoader.reset();
+    m_soundList.reset();
+    m_summary.reset();
     m_licence.reset();
     WipePasswords();
     if (m_cached) m_cached->Release();
     m_properties.Release();
+    m_viewProperties.Release();
     m_presentation.Release();
 }
 
@@ -149,6 +154,36 @@ void CZorDocument::SetPresentationProperties(std::unique_ptr<PresentationPropert
     AdoptUnlessHeld(m_properties, std::move(properties));
 }
 
+void CZorDocument::SetViewProperties(std::unique_ptr<ViewProperties> properties)
+{
+    AdoptUnlessHeld(m_viewProperties, std::move(properties));
+}
+
+void CZorDocument::SetSummary(std::unique_ptr<DocumentSummary> summary)
+{
+    m_summary = std::move(summary);
+}
+
+void CZorDocument::StampSummaryForSave()
+{
+    if (!m_summary) return;
+    const bool removePersonalInfo = m_presentation.Get() && m_presentation->removePersonalInfoOnSave != 0;
+    m_summary->StampSave(removePersonalInfo);
+}
+
+DocumentSoundList* CZorDocument::GetSoundList()
+{
+    if (!m_soundList) m_soundList = std::make_unique<DocumentSoundList>();
+    return m_soundList.get();
+}
+
+void CZorDocument::LoadAllSlides()
+{
+    if (!m_presentation.Get()) return;
+    for (const auto& slide : m_presentation->GetSlides().GetItems())
+        if (slide.Get()) CZorBaseSlide::FinishLoading(*slide);
+}
+
 void CZorDocument::SetPartLoader(std::unique_ptr<CZorSerializeHandler> loader)
 {
     m_partLoader = std::move(loader);
@@ -215,11 +250,6 @@ void CZorDocument::GetNotesSizeF(float& cx, float& cy) const
     m_presentation->GetNotesSize(notes);
     cx = static_cast<float>(notes.cx);
     cy = static_cast<float>(notes.cy);
-}
-
-void CZorDocument::SetSummary(std::unique_ptr<DocumentSummary> summary)
-{
-    m_summary = std::move(summary);
 }
 
 CQelStringW CZorDocument::GetAppVersion() const

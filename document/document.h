@@ -2,9 +2,10 @@
 // counts references and answers interface queries: its IZorDocument face (a
 // tear-off that hands back the document), its base-document face, and, when
 // it is contained in a host, whatever the host answers. It owns the shared
-// presentation and its properties, the part loader the package import leaves
-// behind, the file name and path, the passwords and the licence marking, and
-// a few settings kept for other layers. It does no loading or drawing.
+// presentation, its presentation and view properties, the document summary
+// and sound list, the part loader the package import leaves behind, the file
+// name and path, the passwords and the licence marking, and a few settings
+// kept for other layers. It does no loading or drawing.
 #pragma once
 
 #include "foundation/memory/shareptr.h"
@@ -17,8 +18,10 @@
 
 class CZorSerializeHandler;
 class CZorDocument;
-class CZorHandoutMaster;
+class DocumentSoundList;
 class DocumentSummary;
+class ViewProperties;
+class CZorHandoutMaster;
 class CZorNotesMaster;
 class CZorSlideLayout;
 class CZorSlideMaster;
@@ -145,10 +148,20 @@ public:
     void SetPresentation(std::unique_ptr<PresentationModel> presentation);
     PresentationProperties* GetPresentationProperties() const { return m_properties.Get(); }
     void SetPresentationProperties(std::unique_ptr<PresentationProperties> properties);
-    // The document properties the package import read (null when none);
-    // setting one destroys the one held before.
+    ViewProperties* GetViewProperties() const { return m_viewProperties.Get(); }
+    const Qel::Memory::SharePtr<ViewProperties>& GetViewPropertiesRef() const { return m_viewProperties; }
+    void SetViewProperties(std::unique_ptr<ViewProperties> properties);
+    // The summary (null until the import or a new-document command gives one).
     DocumentSummary* GetSummary() const { return m_summary.get(); }
     void SetSummary(std::unique_ptr<DocumentSummary> summary);
+    // Stamps the summary for a save (nothing without one); the user's name is
+    // left out when the presentation asks to remove personal information.
+    void StampSummaryForSave();
+    // The sound list, made empty on the first call.
+    DocumentSoundList* GetSoundList();
+    // Every slide whose part is still pending is read and its loader dropped
+    // (notes slides are left as they are).
+    void LoadAllSlides();
     // The application version the document properties record; empty without them.
     CQelStringW GetAppVersion() const;
     // The loader the package import leaves for parts read later.
@@ -213,7 +226,10 @@ private:
     IUnknown* m_cached = nullptr;
     std::unique_ptr<CZorSerializeHandler> m_partLoader;
     Qel::Memory::SharePtr<PresentationModel> m_presentation;
+    Qel::Memory::SharePtr<ViewProperties> m_viewProperties;
     Qel::Memory::SharePtr<PresentationProperties> m_properties;
+    std::unique_ptr<DocumentSummary> m_summary;
+    std::unique_ptr<DocumentSoundList> m_soundList;
     bool m_modified = false;
     CQelStringW m_name;
     CQelStringW m_path;
@@ -222,7 +238,6 @@ private:
     CQelStringW m_text2;
     SecretText m_modifyPassword;
     std::unique_ptr<LicenceMarking> m_licence;
-    std::unique_ptr<DocumentSummary> m_summary;
 };
 
 // A new document with one reference held by the handle.

@@ -6,7 +6,8 @@
 #include "document/shapes/zorshape.h"
 #include "document/strings.h"
 #include "foundation/string/qelstring.h"
-#include "platform/win/resource.h"
+
+#include <map>
 
 void AttachPlaceholderToSlide(CZorPlaceholder* placeholder, CZorBaseSlide& slide)
 {
@@ -118,6 +119,27 @@ int HasPlaceholderByIndex(CZorBaseSlide& page, CZorBaseSlide* parent, const CZor
     return parent ? parent->HasPlaceholder(key, except) : 0;
 }
 
+CZorPlaceholder* FindPlaceholderOfType(CZorBaseSlide& page, int32_t type)
+{
+    page.EnsureLoaded();
+    const bool title = IsTitleClass(type);
+    for (CZorPlaceholder* placeholder : page.OwnPlaceholders())
+        if (placeholder->GetType() == type || (title && IsTitleClass(placeholder->GetType())))
+            return placeholder;
+    return nullptr;
+}
+
+uint32_t NextPlaceholderIndex(CZorBaseSlide& page)
+{
+    page.EnsureLoaded();
+    uint32_t next = 10;
+    for (CZorPlaceholder* placeholder : page.OwnPlaceholders()) {
+        const uint32_t index = placeholder->GetIndex();
+        if (index != kNoPlaceholderIndex && index >= next) next = index + 1;
+    }
+    return next;
+}
+
 namespace {
 
 struct PromptRow
@@ -162,11 +184,24 @@ unsigned PlaceholderPromptId(int pageType, int placeholderType)
     }
 }
 
-bool GetPlaceholderPromptText(CQelStringW& out, int pageType, int placeholderType)
+int LoadCachedString(unsigned id, CQelStringW& out)
 {
-    const unsigned id = PlaceholderPromptId(pageType, placeholderType);
-    if (id == 0) return false;
-    EnsureDocumentStrings();
-    out.LoadString(QelGetProgramInstance(), id);
-    return true;
+    // Loaded prompts stay for the life of the process (UI thread only).
+    static std::map<WORD, CQelStringW> cache;
+    const WORD key = static_cast<WORD>(id);
+    if (const auto it = cache.find(key); it != cache.end()) {
+        out = it->second;
+        return 1;
+    }
+    CQelStringW text;
+    if (text.LoadString(DocumentResourceModule(), key) <= 0) return 0;
+    cache.emplace(key, text);
+    out = text;
+    return 1;
+}
+
+int GetPlaceholderPrompt(int pageType, int placeholderType, CQelStringW& out)
+{
+    if (pageType < kPageSlide || pageType > kPageHandoutMaster) return 0;
+    return LoadCachedString(PlaceholderPromptId(pageType, placeholderType), out);
 }

@@ -46,8 +46,19 @@ CZorPlaceholder* FindPlaceholderByIndex(CZorBaseSlide& page, CZorBaseSlide* pare
 int HasPlaceholderByIndex(CZorBaseSlide& page, CZorBaseSlide* parent, const CZorPlaceholder& key,
                           const CZorPlaceholder* except);
 
-// The prompt text of an empty placeholder of the type on a page of the kind;
-// false when the page kind shows none for it.
-bool GetPlaceholderPromptText(CQelStringW& out, int pageType, int placeholderType);
+// The first own placeholder of the page of the type, a title type (title or
+// centred title) matching either title type; null when none.
+CZorPlaceholder* FindPlaceholderOfType(CZorBaseSlide& page, int32_t type);
+// One more than the largest placeholder index on the page (placeholders
+// without an index not counted), but at least 10; the page is loaded first.
+uint32_t NextPlaceholderIndex(CZorBaseSlide& page);
+
+// The prompt text of an empty placeholder of the type on a page of the kind:
+// 1 with the text, 0 when the page kind shows none for it (a page kind
+// outside 1 to 6 leaves the text as it was).
+int GetPlaceholderPrompt(int pageType, int placeholderType, CQelStringW& out);
 // The string resource id of that prompt; 0 when there is none.
 unsigned PlaceholderPromptId(int pageType, int placeholderType);
+// A program string through the process's cache of loaded strings: 1 with the
+// text, 0 when the id has no string (the cache then stays as it was).
+int LoadCachedString(unsigned id, CQelStringW& out);

@@ -39,10 +39,11 @@ LONG PictureSide(float side, float scale)
     return static_cast<LONG>(std::min<double>(std::round(pixels) + 1.0, kMaxPictureSide));
 }
 
-// The black-and-white mode a background is drawn with in a view.
-ColorOutputMode BackgroundOutputMode(const SlideBackground* background, uint32_t word0)
+} // namespace
+
+ColorOutputMode BackgroundColorOutputMode(int blackWhiteMode, uint32_t word0)
 {
-    BlackWhiteMode mode = background ? background->bwMode : BlackWhiteUnset;
+    BlackWhiteMode mode = BlackWhiteMode(blackWhiteMode);
     if (word0 & kRenderGrayscale) {
         if (mode == BlackWhiteUnset || mode == BlackWhiteHidden)
             mode = BlackWhiteWhite;
@@ -55,6 +56,20 @@ ColorOutputMode BackgroundOutputMode(const SlideBackground* background, uint32_t
         return kColorOutputAsIs;
     }
     return BlackWhiteModeToColorMode(mode);
+}
+
+std::unique_ptr<Surface> CreateDcSurface(HDC dc, const PointF& origin, float scale, const ColorMap* colorMap,
+                                         const Theme* theme)
+{
+    return std::make_unique<Surface>(dc, origin, scale, colorMap, theme);
+}
+
+namespace {
+
+// The colour output mode of a page's background in the view.
+ColorOutputMode BackgroundOutputMode(const SlideBackground* background, uint32_t word0)
+{
+    return BackgroundColorOutputMode(background ? background->bwMode : BlackWhiteUnset, word0);
 }
 
 bool Intersects(const OptRectF& a, const OptRect& clip)

@@ -5,14 +5,18 @@
 #pragma once
 
 #include "foundation/memory/shareptr.h"
+#include "platform/base/wintypes.h"
+#include "shape/core/coloroutputmode.h"
 #include "shape/core/flag.h"
 #include "shape/core/matrix3.h"
 
 #include <memory>
 
 namespace Qel::Shape {
+class ColorMap;
 class Forms;
 class Surface;
+class Theme;
 struct OptRectF;
 namespace Render {
 class Image;
@@ -65,6 +69,20 @@ SlidePicture RenderSlidePicture(CZorBaseSlide& page, const Qel::Shape::SizeF& sl
                                 int colorMode);
 // A 64 x 48 picture of the master's first title layout, else of the master.
 SlidePicture RenderThemeThumbnail(CZorSlideMaster* master, const Qel::Type::Flag& options);
+
+// The colour output mode a background of that black-and-white mode is drawn
+// with under the colour mode bits of word 0 (grey: unset and hidden are
+// white, automatic is grey; black and white: unset, automatic and hidden are
+// white; otherwise colours as they are).
+Qel::Shape::ColorOutputMode BackgroundColorOutputMode(int blackWhiteMode, uint32_t word0);
+
+// A surface drawing on the device context with device = (logical + origin)
+// x scale, logical units being 96-dpi pixels; it resolves scheme colours
+// through the colour map and the theme (the engine's default theme without
+// one). Neither is owned.
+std::unique_ptr<Qel::Shape::Surface> CreateDcSurface(HDC dc, const Qel::Shape::PointF& origin, float scale,
+                                                     const Qel::Shape::ColorMap* colorMap,
+                                                     const Qel::Shape::Theme* theme);
 
 // Draws the forms whose drawn bounds meet the surface's clip, skipping what
 // the word 1 filters of the options leave out.

@@ -1,9 +1,8 @@
-// The texts of the document layer in the program's string table (placeholder
-// menu tooltips, placeholder prompts), registered under the program's
-// resource instance on first use.
+// The module the document layer loads its program strings from (the tooltips
+// of the placeholders' content menu, the prompts of empty placeholders): the
+// program's string table, read on first use.
 #pragma once
 
 #include "platform/base/wintypes.h"
 
-// Registers the table once; later calls do nothing.
-void EnsureDocumentStrings();
+HMODULE DocumentResourceModule();

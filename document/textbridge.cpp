@@ -10,15 +10,15 @@
 
 #include <cstring>
 
-namespace {
-
-FaceTableKey KeyOf(const GUID& guid)
+FaceTableKey MasterFaceKey(const GUID& masterId)
 {
     static_assert(sizeof(FaceTableKey::values) == sizeof(GUID));
     FaceTableKey key;
-    std::memcpy(key.values, &guid, sizeof(GUID));
+    std::memcpy(key.values, &masterId, sizeof(GUID));
     return key;
 }
+
+namespace {
 
 class TextObjectServices final : public ZorTextServices
 {
@@ -34,7 +34,7 @@ public:
     }
     void SetStyleContext(Qel::Shape::Contents& c, const GUID& masterId, int pageType) override
     {
-        CZorTextObject::SetFontReferenceValues(*Of(c), KeyOf(masterId));
+        CZorTextObject::SetFontReferenceValues(*Of(c), MasterFaceKey(masterId));
         Of(c)->SetKind(pageType);
     }
     void SetBackgroundColor(Qel::Shape::Contents& c, const Qel::Shape::Color& color) override
@@ -58,17 +58,17 @@ public:
     bool AddFaceEntry(const GUID& masterId) override
     {
         FaceNameTable& table = TextFontManagerObject()->GetFaceNameTable();
-        const FaceTableKey key = KeyOf(masterId);
+        const FaceTableKey key = MasterFaceKey(masterId);
         if (table.HasKey(key)) return false;
         return table.EnsureKey(key) != 0;
     }
     void CopyFaceEntry(const GUID& masterId, const GUID& sourceId) override
     {
-        TextFontManagerObject()->GetFaceNameTable().CopyKey(KeyOf(masterId), KeyOf(sourceId));
+        TextFontManagerObject()->GetFaceNameTable().CopyKey(MasterFaceKey(masterId), MasterFaceKey(sourceId));
     }
     void RemoveFaceEntry(const GUID& masterId) override
     {
-        TextFontManagerObject()->GetFaceNameTable().RemoveKey(KeyOf(masterId));
+        TextFontManagerObject()->GetFaceNameTable().RemoveKey(MasterFaceKey(masterId));
     }
 };
 

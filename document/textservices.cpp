@@ -2,6 +2,7 @@
 
 namespace {
 ZorTextServices* g_textServices = nullptr;
+TextBodyPropertiesMaker g_bodyPropertiesMaker = nullptr;
 } // namespace
 
 ZorTextServices* GetTextServices()
@@ -12,4 +13,14 @@ ZorTextServices* GetTextServices()
 void SetTextServices(ZorTextServices* services)
 {
     g_textServices = services;
+}
+
+std::unique_ptr<IZorTextBodyProperties> NewTextBodyProperties()
+{
+    return g_bodyPropertiesMaker ? g_bodyPropertiesMaker() : nullptr;
+}
+
+void SetTextBodyPropertiesMaker(TextBodyPropertiesMaker maker)
+{
+    g_bodyPropertiesMaker = maker;
 }

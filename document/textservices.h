@@ -20,6 +20,7 @@ class Contents;
 class Theme;
 } // namespace Qel::Shape
 
+struct FaceTableKey;
 struct KinsokuHolder;
 
 // A list style of the text model, held through SharePtr by the presentation
@@ -40,7 +41,38 @@ public:
     virtual IQelParameterSet* GetLevelFont(int level) = 0;
     virtual IQelParameterSet* GetLevelBrush(int level) = 0;
     virtual bool IsEmpty() const = 0;
+    // Drops what each level's record keeps converted for the text model, so
+    // that the next query converts it again; the records themselves stay.
+    virtual void ClearLevels() = 0;
+    // The same ten level records by value.
+    virtual bool Equals(const IZorTextStyles& other) const = 0;
 };
+
+// The body properties of a document-side text body (rotation, insets,
+// wrapping, anchoring, columns, autofit, text warp); held through SharePtr by
+// text bodies and default properties, destroyed through the virtual
+// destructor.
+class IZorTextBodyProperties
+{
+public:
+    virtual ~IZorTextBodyProperties() = default;
+    virtual std::unique_ptr<IZorTextBodyProperties> Clone() const = 0;
+    virtual bool Equals(const IZorTextBodyProperties& other) const = 0;
+};
+
+// A paragraph of a document-side text body (its properties and runs are the
+// text records'); text bodies share paragraphs through SharePtr.
+class DocTextParagraph
+{
+public:
+    virtual ~DocTextParagraph() = default;
+};
+
+// The body properties a new text body starts with; null until the text
+// records that implement them register a maker.
+std::unique_ptr<IZorTextBodyProperties> NewTextBodyProperties();
+using TextBodyPropertiesMaker = std::unique_ptr<IZorTextBodyProperties> (*)();
+void SetTextBodyPropertiesMaker(TextBodyPropertiesMaker maker);
 
 // The text model's side of the operations the pages and shapes drive on
 // hosted text. Every operation receives the hosted contents.
@@ -97,6 +129,8 @@ ZorTextServices* GetTextServices();
 void SetTextServices(ZorTextServices* services);
 // The services of the text model's text object.
 ZorTextServices* TextObjectTextServices();
+// The key under which the text model keeps a master's face sets.
+FaceTableKey MasterFaceKey(const GUID& masterId);
 
 // The hosted text of contents when the text model knows them as text.
 inline ZorTextServices* TextServicesFor(Qel::Shape::Contents* contents)

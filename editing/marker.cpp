@@ -8,6 +8,7 @@
 #include "document/slidepage.h"
 #include "document/sliderender.h"
 #include "editing/markersite.h"
+#include "editing/printservice.h"
 #include "formats/engine/zorengine.h"
 #include "formats/strings.h"
 #include "foundation/property/propertybag.h"
@@ -30,24 +31,6 @@ namespace {
 bool SameIid(REFIID a, REFIID b)
 {
     return std::memcmp(&a, &b, sizeof(IID)) == 0;
-}
-
-// The collection kind the view mode edits; 0 for none.
-int PagesKindOfViewMode(int mode)
-{
-    switch (mode) {
-    case 3:
-        return kZorPagesNotesSlides;
-    case 4:
-    case 11:
-        return kZorPagesSlideMasters;
-    case 5:
-        return kZorPagesHandoutMaster;
-    case 6:
-        return kZorPagesNotesMaster;
-    default:
-        return mode >= 1 && mode <= 11 ? kZorPagesSlides : 0;
-    }
 }
 
 bool IsEditingView(int kind)
@@ -77,6 +60,10 @@ CZorMarker::CZorMarker(CZorDocument* document)
 {
     m_themeList->owner = this;
     m_themeOverride->owner = this;
+    if (IZorPrintService* print = GetZorPrintService()) {
+        m_print = print->CreatePrintProperty(m_document, m_pages.get());
+        m_pdf = print->CreatePdfProperty(m_document, m_pages.get());
+    }
 }
 
 CZorMarker::~CZorMarker()
@@ -115,13 +102,16 @@ void CZorMarker::AttachDocument(CZorDocument* document)
 {
     UnlockDocumentFile(1);
     m_document = document;
-    m_pages->SetDocument(document);
-    m_pages->Fill();
+    m_pages->Fill(document);
     m_undo->SetDocument(document);
     m_previewUndo->SetDocument(document);
     m_themeList->owner = this;
     m_themeList->refresh = 1;
     m_themeOverride->owner = this;
+    if (IZorPrintService* print = GetZorPrintService()) {
+        if (m_print) print->SetDocument(*m_print, document);
+        if (m_pdf) print->SetDocument(*m_pdf, document);
+    }
 }
 
 bool CZorMarker::IsPreviewRunning()
@@ -279,7 +269,7 @@ IZorDocPages* CZorMarker::GetPages(int kind)
 
 IZorDocPages* CZorMarker::GetCurrentPages()
 {
-    return m_pages->GetPages(m_pages->GetCurrentKind());
+    return m_pages->GetCurrentPages();
 }
 
 void CZorMarker::SetCurrentPagesKind(int kind)
@@ -290,7 +280,7 @@ void CZorMarker::SetCurrentPagesKind(int kind)
 Qel::Shape::Theme* CZorMarker::GetCurrentTheme()
 {
     if (!m_site) return nullptr;
-    const int kind = PagesKindOfViewMode(m_site->GetViewMode());
+    const int kind = CZorFacadeDocPages::KindOfView(m_site->GetViewMode());
     IZorDocPages* pages = kind ? m_pages->GetPages(kind) : nullptr;
     CZorBaseSlide* page = pages ? pages->GetCurrentPage() : nullptr;
     return page ? page->GetTheme().Get() : nullptr;
@@ -385,22 +375,24 @@ int CZorMarker::SiteStepBackward()
     return UpdateEditingViews(&before);
 }
 
-int CZorMarker::PrintDocument(int /*flag*/, int /*usePdf*/)
+int CZorMarker::PrintDocument(int flag, int usePdf)
 {
-    // A print job runs over the print or the PDF settings, which the printing
-    // layer makes for the marker; without them nothing can be printed.
-    return 0;
+    // A print job runs in the printing layer over the marker's settings;
+    // without that layer nothing can be printed.
+    IZorPrintService* print = GetZorPrintService();
+    return print ? print->Print(*this, flag, usePdf) : 0;
 }
 
-int CZorMarker::PrintToPrinter(const WCHAR* /*printerName*/)
+int CZorMarker::PrintToPrinter(const WCHAR* printerName)
 {
-    return PrintDocument(1, 0);
+    IZorPrintService* print = GetZorPrintService();
+    return print ? print->PrintToPrinter(*this, printerName) : 0;
 }
 
 int CZorMarker::PrintToPdfFile(const WCHAR* path)
 {
-    if (!path) return 0;
-    return PrintDocument(1, 1);
+    IZorPrintService* print = GetZorPrintService();
+    return print && path ? print->PrintToPdf(*this, path) : 0;
 }
 
 Qel::Memory::SharePtr<PresentationModel>& CZorMarker::CreatePageSnapshot()
@@ -509,7 +501,7 @@ void* CZorMarker::SelectEditorForm(int index, void* form, int flag)
 int CZorMarker::GetPlaceholderPrompt(int pageType, int placeholderType, CQelStringW& out)
 {
     if (pageType < 1 || pageType > 6) return 0;
-    return GetPlaceholderPromptText(out, pageType, placeholderType) ? 1 : 0;
+    return GetPlaceholderPrompt(pageType, placeholderType, out);
 }
 
 HMODULE CZorMarker::GetResourceModule()

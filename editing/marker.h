@@ -9,13 +9,16 @@
 // The marker is also handed to the office engine through a tear-off
 // (IQelOfficeMarker), which makes scan objects (CZorOfficeScan) on request.
 //
-// Companions that other layers make (print and PDF settings, the autosave
-// manager, the actors, the shape state editor and handler, the undo
-// recorder) are answered as null until those layers exist.
+// The print and PDF settings are made by the printing layer when it is
+// registered (editing/printservice.h), which also runs the marker's print
+// operations. Companions that other layers make (the autosave manager, the
+// actors, the shape state editor and handler, the undo recorder) are
+// answered as null until those layers exist.
 #pragma once
 
 #include "editing/undo/undomanager.h"
 #include "formats/marker/izormarker.h"
+#include "formats/marker/izorprintproperty.h"
 #include "formats/marker/markerrecords.h"
 
 #include <memory>
@@ -121,12 +124,12 @@ public:
     void SiteRequest(int a, int b, void* c) override;
     int SiteStepForward() override;
     int SiteStepBackward() override;
-    CZorPrintProperty* GetPrintProperty() override { return nullptr; }
+    IZorPrintProperty* GetPrintProperty() override { return m_print.get(); }
     int PrintDocument(int flag, int usePdf) override;
     int PrintToPrinter(const WCHAR* printerName) override;
     int PrintToPdfFile(const WCHAR* path) override;
     void* GetReservedObject() override { return nullptr; }
-    CZorPdfProperty* GetPdfProperty() override { return nullptr; }
+    IZorPdfProperty* GetPdfProperty() override { return m_pdf.get(); }
     int SiteRefresh() override;
     Qel::Memory::SharePtr<PresentationModel>& CreatePageSnapshot() override;
     Qel::Memory::SharePtr<PresentationModel>& GetPageSnapshot() override { return m_snapshot; }
@@ -200,6 +203,8 @@ private:
     int m_file = -1;
     CQelStringW m_tempCopyPath;
     std::unique_ptr<ZorMarkerThemeContext> m_themeContext;
+    std::unique_ptr<IZorPrintProperty> m_print;
+    std::unique_ptr<IZorPdfProperty> m_pdf;
 };
 
 // The office engine's scan object: a stub bound to its marker.

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Cheap checks that CI runs before building: the generated OOXML element
 # tables match their schema files, the preset shape catalogue matches its
-# generator (where the standard's definitions are at hand), and every C++
-# file follows .clang-format.
+# generator (where the standard's definitions are at hand), the sample
+# presentations match their generator, and every C++ file follows
+# .clang-format.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
 python3 ooxml/schema/generate.py --check
 python3 scripts/make-preset-catalog.py --check
+python3 scripts/make-samples.py --check
 
 mapfile -t files < <(git ls-files '*.h' '*.cpp' 2>/dev/null || find . -path ./build -prune -o \( -name '*.h' -o -name '*.cpp' \) -print)
 if ((${#files[@]})); then

@@ -19,8 +19,10 @@ PACKAGES=(
     # symbols
     fonts-nanum fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea fonts-noto-cjk
     fonts-opensymbol
-    # tests and benchmarks
-    libgtest-dev libgmock-dev libbenchmark-dev
+    # the month and day names of date fields in every language
+    locales-all
+    # tests and benchmarks (the printing tests read PDFs with poppler's tools)
+    libgtest-dev libgmock-dev libbenchmark-dev poppler-utils
     # OOXML packages: zip, XML, compound files (encrypted packages)
     libzip-dev libpugixml-dev libgsf-1-dev
     # message boxes, monitors and dialogs; printers

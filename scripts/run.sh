@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, makes a release build and runs the viewer with the
-# given arguments (default: the bundled sample presentation).
+# given arguments (default: the bundled sample presentation). Until the viewer
+# program exists, the presentations are printed to PDF files in
+# build/release/pdf by tools/deck-render.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -14,11 +16,26 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQEL_BUILD_TES
 cmake --build "$build" --parallel "$jobs"
 
 viewer="$build/app/pellimore-viewer"
-if [[ ! -x "$viewer" ]]; then
-    echo "run: the viewer program is not built yet; it cannot open presentations yet." >&2
-    exit 2
-fi
 if (($# == 0)); then
     set -- "$root/samples/welcome.pptx"
 fi
-exec "$viewer" "$@"
+if [[ -x "$viewer" ]]; then
+    exec "$viewer" "$@"
+fi
+
+# Until the viewer exists, each presentation is printed to a PDF with the
+# command-line renderer, which opens and prints files the way the viewer will.
+echo "run: the viewer program is not built yet; printing to PDF with deck-render instead." >&2
+out="$build/pdf"
+mkdir -p "$out"
+status=0
+for file in "$@"; do
+    name=$(basename "$file")
+    pdf="$out/${name%.*}.pdf"
+    if "$build/tools/deck-render" "$file" --pdf "$pdf"; then
+        echo "run: $pdf"
+    else
+        status=$?
+    fi
+done
+exit "$status"

@@ -25,6 +25,7 @@
 
 using namespace Qel::Shape;
 using Qel::Memory::SharePtr;
+using Qel::Memory::UniquePtr;
 
 bool IsBodyLikeType(int32_t type)
 {
@@ -316,7 +317,7 @@ void CZorPlaceholder::UpdatePromptText()
     }
     if (!m_page) return;
     CQelStringW prompt;
-    if (GetPlaceholderPromptText(prompt, m_page->GetPageType(), m_record.type))
+    if (GetPlaceholderPrompt(m_page->GetPageType(), m_record.type, prompt))
         text->ShowPrompt(*contents, prompt.GetString());
 }
 
@@ -1074,4 +1075,43 @@ PathList* CZorRenderRef::GetPathList()
 {
     ShapeGeometry* geometry = GetGeometry();
     return geometry ? geometry->pathList.Get() : nullptr;
+}
+
+std::unique_ptr<CZorShape> PlaceholderToForm(CZorPlaceholder& placeholder)
+{
+    Form* form = placeholder.GetLibraryForm();
+    if (!form) return nullptr;
+    std::unique_ptr<Form> copy = form->Clone();
+    Shape* source = AsLibraryShape(form);
+    Shape* shape = copy ? AsLibraryShape(copy.get()) : nullptr;
+    if (source && shape) {
+        ShapeRecord& record = shape->GetRecord();
+        FormShapeProperties& own = record.shapeProperties;
+        const UniquePtr<Style> style = source->GetEffectiveStyle();
+        if (RenderRef* look = source->GetRecord().renderSource) {
+            UniquePtr<Brush> fill;
+            look->GetFill(fill, own.fill, style);
+            UniquePtr<Pen> line;
+            look->GetLine(line, own.line, style);
+            UniquePtr<Effects> effects;
+            look->GetEffects(effects, own.effects, style);
+            UniquePtr<Scene3D> scene;
+            look->GetScene3D(scene, own.scene3D, style);
+            UniquePtr<Sp3D> shape3D;
+            look->GetSp3D(shape3D, own.sp3D, style);
+            own.fill = fill;
+            own.line = line;
+            own.effects = effects;
+            own.scene3D = scene;
+            own.sp3D = shape3D;
+            own.geometry = source->GetEffectiveGeometry();
+        }
+        record.style = style;
+        const Transformation placement = placeholder.GetTransform();
+        own.transformation = Transformation(0, placement.frame, placement.rotation);
+        record.transformationSource = nullptr;
+        record.renderSource = nullptr;
+        record.contents = SharePtr<Contents>();
+    }
+    return NewZorShape(SharePtr<Form>::Adopt(std::move(copy)));
 }

@@ -17,6 +17,7 @@
 #include <memory>
 
 class CZorPlaceholder;
+class CZorShape;
 
 // The placeholder types, in the order of the file format's type list.
 enum PlaceholderType : int32_t
@@ -161,7 +162,8 @@ public:
     void SetWrappedForm(const Qel::Memory::SharePtr<Qel::Shape::Form>& form);
     // The library form inside the inner slide shape.
     Qel::Shape::Form* GetLibraryForm() const;
-    // Hosted text that is not showing its prompt.
+    // Hosted text that is not showing its prompt (an empty text without the
+    // prompt counts as text).
     bool HasText();
     // False only for a plain shape without text.
     bool HasContent();
@@ -291,5 +293,11 @@ private:
 };
 
 std::unique_ptr<CZorPlaceholder> NewPlaceholder(const Qel::Memory::SharePtr<Qel::Shape::Form>& form);
+
+// A new ordinary slide shape that looks as the placeholder does: a copy of
+// its form carrying the placement, geometry, style, fill, line, effects and
+// 3-D values it inherits, with no link to any placeholder (a slide image
+// keeps its picture). The hosted text is not copied.
+std::unique_ptr<CZorShape> PlaceholderToForm(CZorPlaceholder& placeholder);
 // A new placeholder of the record of an existing one.
 std::unique_ptr<CZorPlaceholder> NewPlaceholderFromRecord(const CZorPlaceholder& placeholder);

@@ -1,7 +1,6 @@
 #include "document/shapes/placeholdermenu.h"
 
 #include "document/strings.h"
-#include "platform/win/resource.h"
 #include "shape/form/shapeengine.h"
 #include "shape/form/units.h"
 #include "shape/render/shapesurface.h"
@@ -71,14 +70,13 @@ void CZorPlaceholderMenu::BuildItems(const PointF& centre)
     m_items.clear();
     const MenuItemSpec* spec = SpecOf(m_type);
     if (!spec) return;
-    EnsureDocumentStrings();
     PlaceholderMenuItem item;
     item.enabled = spec->enabled;
     item.command = spec->command;
     const float width = spec->objectSize ? m_objectWidth : m_singleWidth;
     const float height = spec->objectSize ? m_objectHeight : m_singleHeight;
     item.rect = OptRectF::FromCenter(width, height, centre);
-    item.text.LoadString(QelGetProgramInstance(), spec->textId);
+    item.text.LoadString(DocumentResourceModule(), spec->textId);
     // The icons are program pictures; without them the item draws nothing.
     m_items.push_back(item);
 }

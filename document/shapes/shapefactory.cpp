@@ -196,6 +196,13 @@ bool IsGraphicFrameForm(Form* form)
     return GraphicFrameHolder(form).Get() != nullptr;
 }
 
+bool FramesTable(Form*)
+{
+    // Tables are graphics of graphic frames; the program has no table
+    // graphic yet, so no form frames one.
+    return false;
+}
+
 Shape* AsLibraryShape(Form* form)
 {
     return ShapeHolder(form).Get();

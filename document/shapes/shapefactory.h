@@ -76,6 +76,8 @@ CZorGlyphora* AsGlyphora(Qel::Shape::Form* form);
 CZorInk* AsInk(Qel::Shape::Form* form);
 // Whether the form is, or wraps, a graphic frame.
 bool IsGraphicFrameForm(Qel::Shape::Form* form);
+// Whether the form frames a table (whose text lives in its cells).
+bool FramesTable(Qel::Shape::Form* form);
 // The library shape a form is or wraps (shapes, connectors and pictures).
 Qel::Shape::Shape* AsLibraryShape(Qel::Shape::Form* form);
 

@@ -16,8 +16,6 @@
 
 class CZorDocPagesContainer;
 class CZorDocument;
-class CZorPdfProperty;
-class CZorPrintProperty;
 class CZorPresentationActor;
 class CZorShapeAnimationActor;
 class CZorShapeHandler;
@@ -33,6 +31,8 @@ class IZorShapeScan;
 class PresentationModel;
 struct IQelParameterSet;
 struct IZorDocument;
+struct IZorPdfProperty;
+struct IZorPrintProperty;
 struct ZorMarkerThemeContext;
 struct ZorMarkerThemeList;
 struct ZorMarkerThemeOverrideState;
@@ -69,16 +69,6 @@ public:
 
 protected:
     ~IZorUndoManager() = default;
-};
-
-// The marker's page collections by kind.
-enum ZorPagesKind : int
-{
-    kZorPagesSlides = 1,
-    kZorPagesSlideMasters = 2, // slide masters with their layouts
-    kZorPagesNotesSlides = 3,
-    kZorPagesNotesMaster = 4,
-    kZorPagesHandoutMaster = 5,
 };
 
 // The two numbers GetSiteOrigin fills.
@@ -152,12 +142,15 @@ public:
     virtual void SiteRequest(int a, int b, void* c) = 0;
     virtual int SiteStepForward() = 0;
     virtual int SiteStepBackward() = 0;
-    virtual CZorPrintProperty* GetPrintProperty() = 0;
+    // The print settings (null until the printing layer is registered).
+    virtual IZorPrintProperty* GetPrintProperty() = 0;
+    // Prints with the print settings, or with the PDF settings when usePdf
+    // is set; whether the job ran.
     virtual int PrintDocument(int flag, int usePdf) = 0;
     virtual int PrintToPrinter(const WCHAR* printerName) = 0;
     virtual int PrintToPdfFile(const WCHAR* path) = 0;
     virtual void* GetReservedObject() = 0;
-    virtual CZorPdfProperty* GetPdfProperty() = 0;
+    virtual IZorPdfProperty* GetPdfProperty() = 0;
     virtual int SiteRefresh() = 0;
     // A new presentation with the slide and notes sizes, the default text
     // style and a copy of the current page, kept by the marker.

@@ -408,10 +408,10 @@ Graphics* Graphics::FromHDC(HDC dc, Status* status)
     }
     const int dx = GetDeviceCaps(dc, LOGPIXELSX), dy = GetDeviceCaps(dc, LOGPIXELSY);
     POINT origin{0, 0};
-    GetWindowOrgEx(dc, &origin);
+    QelGetDeviceContextShift(dc, &origin);
     Graphics* g = FromCairo(cr, float(dx > 0 ? dx : 96), float(dy > 0 ? dy : 96), status);
     if (g) {
-        // Logical units of the device context: device pixels shifted by its window origin.
+        // Logical units of the device context: device pixels shifted by its window and viewport origins.
         cairo_matrix_translate(&g->d_->base, -origin.x, -origin.y);
         g->d_->targetBounds.X += float(origin.x);
         g->d_->targetBounds.Y += float(origin.y);

@@ -1,6 +1,7 @@
 #include "platform/gdiplus/text.h"
 
 #include "platform/base/convert.h"
+#include "platform/base/langtable.h"
 #include "platform/gdiplus/fontface.h"
 #include "platform/gdiplus/fontsetup.h"
 #include "platform/gdiplus/graphics.h"
@@ -56,6 +57,43 @@ std::string matchFamily(const char* generic)
     return out;
 }
 
+// The name an installed family gives itself in the language ("ko" of
+// "ko-KR"), from the family names and their languages its fonts list; the
+// name as given when no font lists it or none names it in that language.
+std::u16string localizedFamily(const std::u16string& family, LANGID language)
+{
+    const QelLanguageRow* row = QelFindLanguageById(language);
+    if (!row || !row->tag[0]) return family;
+    std::string wanted = QelUtf16ToUtf8(row->tag);
+    wanted = wanted.substr(0, wanted.find('-'));
+    const std::string asked = QelUtf16ToUtf8(family);
+    std::lock_guard<std::mutex> g(g_fontLock);
+    if (!Detail::InitFontSystem()) return family;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(asked.c_str()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    std::u16string out = family;
+    for (int i = 0; fonts && i < fonts->nfont && out == family; ++i) {
+        FcChar8* name = nullptr;
+        for (int k = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, k, &name) == FcResultMatch; ++k) {
+            FcChar8* lang = nullptr;
+            if (FcPatternGetString(fonts->fonts[i], FC_FAMILYLANG, k, &lang) != FcResultMatch || !lang)
+                continue;
+            std::string code(reinterpret_cast<const char*>(lang));
+            code = code.substr(0, code.find('-'));
+            if (code == wanted) {
+                out = QelUtf8ToUtf16(reinterpret_cast<const char*>(name));
+                break;
+            }
+        }
+    }
+    if (fonts) FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return out;
+}
+
 } // namespace
 
 FontFamily::FontFamily(const WCHAR* name)
@@ -79,11 +117,12 @@ FontFamily FontFamily::GenericSansSerif()
     return f;
 }
 
-Status FontFamily::GetFamilyName(WCHAR name[LF_FACESIZE]) const
+Status FontFamily::GetFamilyName(WCHAR name[LF_FACESIZE], LANGID language) const
 {
     if (!name) return last_ = Status::InvalidArgument;
-    const size_t n = std::min(name_.size(), size_t(LF_FACESIZE - 1));
-    name_.copy(name, n);
+    const std::u16string shown = language && available_ ? localizedFamily(name_, language) : name_;
+    const size_t n = std::min(shown.size(), size_t(LF_FACESIZE - 1));
+    shown.copy(name, n);
     name[n] = 0;
     return Status::Ok;
 }

@@ -20,7 +20,10 @@ public:
     // The generic sans-serif family (the family the font system picks for it).
     static FontFamily GenericSansSerif();
     bool IsAvailable() const { return available_; }
-    Status GetFamilyName(WCHAR name[LF_FACESIZE]) const;
+    // The family's name; with a language other than 0, the name the
+    // family's fonts give in that language when they give one (the name as
+    // asked for otherwise, also for a family the font rules put in place).
+    Status GetFamilyName(WCHAR name[LF_FACESIZE], LANGID language = 0) const;
     // Design metrics of the family's face of the style, in units of an em
     // of GetEmHeight units: the cell above and below the baseline and the
     // distance between baselines. 0 when the family is not available.

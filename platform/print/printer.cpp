@@ -1,6 +1,7 @@
 #include "platform/print/printer.h"
 
 #include "platform/base/convert.h"
+#include "platform/print/printdc.h"
 #include "platform/ui/printdialog.h"
 #include "platform/ui/ui.h"
 
@@ -85,6 +86,51 @@ public:
         return out;
     }
 
+    bool Submit(const std::u16string& printer, const std::string& pdfFile, const std::u16string& title,
+                const DEVMODEW& settings) override
+    {
+        // "queue/instance": the instance's saved options come first, the job's
+        // own settings override them.
+        const std::string full = QelUtf16ToUtf8(printer);
+        const size_t slash = full.find('/');
+        const std::string queue = full.substr(0, slash);
+        const std::string instance = slash == std::string::npos ? std::string() : full.substr(slash + 1);
+        cups_option_t* options = nullptr;
+        int count = 0;
+        cups_dest_t* dests = nullptr;
+        const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+        if (const cups_dest_t* d =
+                cupsGetDest(queue.c_str(), instance.empty() ? nullptr : instance.c_str(), n, dests))
+            for (int i = 0; i < d->num_options; ++i)
+                count = cupsAddOption(d->options[i].name, d->options[i].value, count, &options);
+        cupsFreeDests(n, dests);
+        const std::string copies = std::to_string(std::clamp<int>(settings.dmCopies, 1, 999));
+        count = cupsAddOption("copies", copies.c_str(), count, &options);
+        count = cupsAddOption("multiple-document-handling",
+                              settings.dmCollate == DMCOLLATE_TRUE ? "separate-documents-collated-copies"
+                                                                   : "separate-documents-uncollated-copies",
+                              count, &options);
+        count = cupsAddOption("sides",
+                              settings.dmDuplex == DMDUP_VERTICAL     ? "two-sided-long-edge"
+                              : settings.dmDuplex == DMDUP_HORIZONTAL ? "two-sided-short-edge"
+                                                                      : "one-sided",
+                              count, &options);
+        count =
+            cupsAddOption("print-color-mode", settings.dmColor == DMCOLOR_MONOCHROME ? "monochrome" : "color",
+                          count, &options);
+        for (const Media& m : kMedia)
+            if (m.paper == settings.dmPaperSize) {
+                count = cupsAddOption("media", m.keyword, count, &options);
+                break;
+            }
+        if (settings.dmDefaultSource == DMBIN_MANUAL)
+            count = cupsAddOption("media-source", "manual", count, &options);
+        const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.c_str(), pdfFile.c_str(),
+                                       QelUtf16ToUtf8(title).c_str(), count, options);
+        cupsFreeOptions(count, options);
+        return job > 0;
+    }
+
     std::u16string DefaultPrinter() override
     {
         cups_dest_t* dests = nullptr;
@@ -123,7 +169,21 @@ void QelSetPrintSystem(IQelPrintSystem* system)
 
 std::vector<QelPrinterEntry> QelEnumPrinters()
 {
-    return printSystem().Printers();
+    std::vector<QelPrinterEntry> printers = printSystem().Printers();
+    QelPrinterEntry file;
+    file.name = kQelPdfPrinterName;
+    file.driver = u"PDF";
+    file.port = u"file:";
+    QelInitDevMode(file.settings, file.name);
+    printers.push_back(std::move(file));
+    return printers;
+}
+
+bool QelSubmitPrintJob(const std::u16string& printer, const std::string& pdfFile, const std::u16string& title,
+                       const DEVMODEW& settings)
+{
+    if (printer.empty() || printer == kQelPdfPrinterName) return false;
+    return printSystem().Submit(printer, pdfFile, title, settings);
 }
 
 std::u16string QelGetDefaultPrinterName()

@@ -33,13 +33,26 @@ public:
     virtual std::vector<QelPrinterEntry> Printers() = 0;
     // Empty when no default printer is set.
     virtual std::u16string DefaultPrinter() = 0;
+    // Hands the PDF file to the printer as one job with the settings (copies,
+    // collation, two-sided printing, paper, colour); false when the job was
+    // refused.
+    virtual bool Submit(const std::u16string& printer, const std::string& pdfFile,
+                        const std::u16string& title, const DEVMODEW& settings)
+    {
+        (void)printer, (void)pdfFile, (void)title, (void)settings;
+        return false;
+    }
 };
 
 // Puts a print system in place (null: CUPS again). The caller keeps it alive.
 void QelSetPrintSystem(IQelPrintSystem* system);
 
-// The local and connected printers in the print system's order.
+// The local and connected printers in the print system's order, then the
+// PDF file printer (printdc.h), which is always there.
 std::vector<QelPrinterEntry> QelEnumPrinters();
+// Spools a PDF file to a printer of the print system (IQelPrintSystem::Submit).
+bool QelSubmitPrintJob(const std::u16string& printer, const std::string& pdfFile, const std::u16string& title,
+                       const DEVMODEW& settings);
 std::u16string QelGetDefaultPrinterName();
 
 // A handle of the printer of that exact name; null when there is none.

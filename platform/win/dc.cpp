@@ -3,6 +3,19 @@
 #include <mutex>
 #include <new>
 #include <set>
+#include <vector>
+
+namespace {
+
+// What SaveDC keeps.
+struct SavedState
+{
+    RECT clip;
+    POINT origin, viewport;
+    int mapMode;
+};
+
+} // namespace
 
 struct HDC__
 {
@@ -12,6 +25,9 @@ struct HDC__
     POINT origin;
     void* data;
     QelDeviceContextDataFree freeData;
+    POINT viewport{0, 0};
+    int mapMode = MM_TEXT;
+    std::vector<SavedState> saved;
 };
 
 namespace {
@@ -38,8 +54,9 @@ HDC__* live(HDC dc)
 HDC QelCreateDeviceContext(_cairo* cr, int width, int height, int technology, int dpiX, int dpiY)
 {
     if (!cr || width < 0 || height < 0 || dpiX <= 0 || dpiY <= 0) return nullptr;
-    HDC dc = new (std::nothrow)
-        HDC__{cr, width, height, technology, dpiX, dpiY, {0, 0, width, height}, {0, 0}, nullptr, nullptr};
+    HDC dc =
+        new (std::nothrow) HDC__{cr,     width,   height,  technology, dpiX,    dpiY, {0, 0, width, height},
+                                 {0, 0}, nullptr, nullptr, {0, 0},     MM_TEXT, {}};
     if (!dc) return nullptr;
     std::lock_guard<std::mutex> g(g_lock);
     liveSet().insert(dc);
@@ -61,6 +78,15 @@ _cairo* QelGetDeviceContextCairo(HDC dc)
 {
     HDC__* d = live(dc);
     return d ? d->cr : nullptr;
+}
+
+BOOL QelSetDeviceContextCairo(HDC dc, _cairo* cr)
+{
+    HDC__* d = live(dc);
+    if (!d || !cr) return FALSE;
+    d->cr = cr;
+    d->saved.clear();
+    return TRUE;
 }
 
 BOOL QelSetDeviceContextClipBox(HDC dc, const RECT& box)
@@ -102,6 +128,10 @@ int GetDeviceCaps(HDC dc, int index)
         return d->dpiX;
     case LOGPIXELSY:
         return d->dpiY;
+    case PHYSICALWIDTH:
+        return d->technology == DT_RASDISPLAY ? 0 : d->width;
+    case PHYSICALHEIGHT:
+        return d->technology == DT_RASDISPLAY ? 0 : d->height;
     default:
         return 0;
     }
@@ -131,6 +161,74 @@ BOOL SetWindowOrgEx(HDC dc, int x, int y, LPPOINT previous)
     if (!d) return FALSE;
     if (previous) *previous = d->origin;
     d->origin = POINT{x, y};
+    return TRUE;
+}
+
+BOOL GetViewportOrgEx(HDC dc, LPPOINT point)
+{
+    HDC__* d = live(dc);
+    if (!d || !point) return FALSE;
+    *point = d->viewport;
+    return TRUE;
+}
+
+BOOL SetViewportOrgEx(HDC dc, int x, int y, LPPOINT previous)
+{
+    HDC__* d = live(dc);
+    if (!d) return FALSE;
+    if (previous) *previous = d->viewport;
+    d->viewport = POINT{x, y};
+    return TRUE;
+}
+
+BOOL QelGetDeviceContextShift(HDC dc, LPPOINT point)
+{
+    HDC__* d = live(dc);
+    if (!d || !point) return FALSE;
+    *point = POINT{d->origin.x - d->viewport.x, d->origin.y - d->viewport.y};
+    return TRUE;
+}
+
+int SetMapMode(HDC dc, int mode)
+{
+    HDC__* d = live(dc);
+    if (!d || mode != MM_TEXT) return 0;
+    const int previous = d->mapMode;
+    d->mapMode = mode;
+    return previous;
+}
+
+int GetMapMode(HDC dc)
+{
+    HDC__* d = live(dc);
+    return d ? d->mapMode : 0;
+}
+
+int SaveDC(HDC dc)
+{
+    HDC__* d = live(dc);
+    if (!d) return 0;
+    try {
+        d->saved.push_back(SavedState{d->clip, d->origin, d->viewport, d->mapMode});
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    return int(d->saved.size());
+}
+
+BOOL RestoreDC(HDC dc, int saved)
+{
+    HDC__* d = live(dc);
+    if (!d) return FALSE;
+    const int count = int(d->saved.size());
+    const int level = saved < 0 ? count + saved + 1 : saved;
+    if (level < 1 || level > count) return FALSE;
+    const SavedState& s = d->saved[size_t(level - 1)];
+    d->clip = s.clip;
+    d->origin = s.origin;
+    d->viewport = s.viewport;
+    d->mapMode = s.mapMode;
+    d->saved.resize(size_t(level - 1));
     return TRUE;
 }
 

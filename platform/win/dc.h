@@ -15,9 +15,16 @@ constexpr int HORZRES = 8;
 constexpr int VERTRES = 10;
 constexpr int LOGPIXELSX = 88;
 constexpr int LOGPIXELSY = 90;
+constexpr int PHYSICALWIDTH = 110;
+constexpr int PHYSICALHEIGHT = 111;
+constexpr int PHYSICALOFFSETX = 112;
+constexpr int PHYSICALOFFSETY = 113;
 constexpr int DT_PLOTTER = 0;
 constexpr int DT_RASDISPLAY = 1;
 constexpr int DT_RASPRINTER = 2;
+
+// Mapping modes: device contexts here map logical units 1:1 to device pixels.
+constexpr int MM_TEXT = 1;
 
 // Region kinds returned by GetClipBox.
 constexpr int ERROR = 0;
@@ -26,12 +33,17 @@ constexpr int SIMPLEREGION = 2;
 
 // A new device context over cr (not owned: the caller keeps it alive while the
 // device context exists). width and height are the device's size in its
-// pixels; the clip box starts as that whole area.
+// pixels; the clip box starts as that whole area. A device context of any
+// technology but DT_RASDISPLAY answers that size as its physical page
+// (PHYSICALWIDTH, PHYSICALHEIGHT) with no unprintable margin.
 HDC QelCreateDeviceContext(_cairo* cr, int width, int height, int technology = DT_RASDISPLAY, int dpiX = 96,
                            int dpiY = 96);
 BOOL QelDeleteDeviceContext(HDC dc);
 // The cairo context of a device context, or null for an unknown handle.
 _cairo* QelGetDeviceContextCairo(HDC dc);
+// Puts another cairo context (not owned) under the device context, as
+// printing does for each document; the saved states are dropped.
+BOOL QelSetDeviceContextCairo(HDC dc, _cairo* cr);
 // Narrows the clip box (painting sets it to the area to be repainted).
 BOOL QelSetDeviceContextClipBox(HDC dc, const RECT& box);
 
@@ -46,6 +58,21 @@ int GetDeviceCaps(HDC dc, int index);
 int GetClipBox(HDC dc, LPRECT rect);
 BOOL GetWindowOrgEx(HDC dc, LPPOINT point);
 BOOL SetWindowOrgEx(HDC dc, int x, int y, LPPOINT previous);
+// The viewport origin: device = logical - window origin + viewport origin.
+BOOL GetViewportOrgEx(HDC dc, LPPOINT point);
+BOOL SetViewportOrgEx(HDC dc, int x, int y, LPPOINT previous);
+// The logical point that lands on device pixel (0, 0): the window origin
+// minus the viewport origin. FALSE for an unknown handle.
+BOOL QelGetDeviceContextShift(HDC dc, LPPOINT point);
+// Only MM_TEXT exists: the previous mode (MM_TEXT), 0 for any other mode or an
+// unknown handle.
+int SetMapMode(HDC dc, int mode);
+int GetMapMode(HDC dc);
+// Saves the origins, the clip box and the mapping mode; the result is the
+// saved state's level (1 for the first), 0 on failure. RestoreDC takes a
+// level, or a negative count back from the newest; states above it go too.
+int SaveDC(HDC dc);
+BOOL RestoreDC(HDC dc, int saved);
 
 // Windows hand out their device contexts through a provider of the window
 // layer; without one, GetDC gives null.

@@ -39,3 +39,15 @@ LONG GetWindowLongW(HWND window, int index)
     if (index == GWL_EXSTYLE) return s->ExStyle(window);
     return 0;
 }
+
+BOOL EnableWindow(HWND window, BOOL enable)
+{
+    IQelWindowSystem* s = g_system.load();
+    return s && window ? s->Enable(window, enable) : FALSE;
+}
+
+BOOL UpdateWindow(HWND window)
+{
+    IQelWindowSystem* s = g_system.load();
+    return s && window ? s->Update(window) : FALSE;
+}

@@ -21,6 +21,18 @@ public:
     virtual HWND LastActivePopup(HWND window) = 0;
     virtual LONG Style(HWND window) = 0;
     virtual LONG ExStyle(HWND window) = 0;
+    // Lets the window take input or not; the previous state (TRUE: it was
+    // disabled). Repaints what is waiting to be painted.
+    virtual BOOL Enable(HWND window, BOOL enable)
+    {
+        (void)window, (void)enable;
+        return FALSE;
+    }
+    virtual BOOL Update(HWND window)
+    {
+        (void)window;
+        return FALSE;
+    }
 };
 
 // Puts the window system in place (null: none). The caller keeps it alive.
@@ -33,3 +45,6 @@ HWND GetWindow(HWND window, UINT command);
 HWND GetLastActivePopup(HWND window);
 // GWL_STYLE and GWL_EXSTYLE.
 LONG GetWindowLongW(HWND window, int index);
+// Whether the window was disabled before; FALSE for no window.
+BOOL EnableWindow(HWND window, BOOL enable);
+BOOL UpdateWindow(HWND window);

@@ -153,6 +153,46 @@ private:
     std::function<void()> m_action;
 };
 
+// List styles whose level records are sets holding the level under item 1;
+// a style can be made to answer only once bound to its master.
+class LevelStyles final : public IZorTextStyles
+{
+public:
+    explicit LevelStyles(LONG mark, bool needsBinding = false) : m_mark(mark), m_bound(!needsBinding) {}
+    std::unique_ptr<IZorTextStyles> Clone() const override { return std::make_unique<LevelStyles>(*this); }
+    void BindToMaster(const GUID&) override { m_bound = true; }
+    IQelParameterSet* GetLevelParagraph(int level, int32_t& value) override
+    {
+        value = m_mark;
+        return Make(level);
+    }
+    IQelParameterSet* GetLevelFont(int level) override { return Make(level); }
+    IQelParameterSet* GetLevelBrush(int level) override { return Make(level); }
+    bool IsEmpty() const override { return false; }
+    void ClearLevels() override { ++clears; }
+    bool Equals(const IZorTextStyles& other) const override
+    {
+        const auto* that = dynamic_cast<const LevelStyles*>(&other);
+        return that && that->m_mark == m_mark;
+    }
+    LONG GetMark() const { return m_mark; }
+
+    int clears = 0;
+
+private:
+    IQelParameterSet* Make(int level)
+    {
+        if (!m_bound) return nullptr;
+        IQelParameterSet* set = CreateParameterSet(1);
+        CQelParameterSet holder(set);
+        ParamSetInt(holder, 1, level, PARAM_INT32);
+        ParamSetInt(holder, 2, m_mark, PARAM_INT32);
+        return set;
+    }
+    LONG m_mark;
+    bool m_bound;
+};
+
 // Hosted text standing in for the text model's text object: it may carry a
 // slide-number field and shows the number it was given.
 class FakeText final : public Qel::Shape::Contents

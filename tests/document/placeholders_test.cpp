@@ -286,3 +286,55 @@ TEST(Placeholders, TheTextObjectReceivesItsPageContext)
     std::memcpy(key.values, &id, sizeof(GUID));
     EXPECT_TRUE(TextFontManagerObject()->GetFaceNameTable().HasKey(key));
 }
+
+TEST(Placeholders, PromptTextsByPageKindAndType)
+{
+    struct Case
+    {
+        int pageType;
+        int32_t type;
+        unsigned id; // 0: no prompt
+    };
+    const Case cases[] = {
+        {kPageSlide, kPhTitle, 14013},
+        {kPageSlide, kPhCenteredTitle, 14020},
+        {kPageLayout, kPhCenteredTitle, 14013},
+        {kPageSlideMaster, kPhCenteredTitle, 14013},
+        {kPageSlide, kPhObject, 14015},
+        {kPageLayout, kPhObject, 14025},
+        {kPageSlide, kPhSlideImage, 14017},
+        {kPageSlide, kPhPicture, 14017},
+        {kPageSlideMaster, kPhSlideImage, 14026},
+        {kPageSlide, kPhClipArt, 14044},
+        {kPageNotesSlide, kPhTitle, 0},
+        {kPageNotesSlide, kPhBody, 14016},
+        {kPageNotesMaster, kPhFooter, 14023},
+        {kPageNotesMaster, kPhChart, 0},
+        {kPageHandoutMaster, kPhBody, 0},
+        {kPageHandoutMaster, kPhSlideNumber, 14033},
+        {kPageSlide, 16, 0},
+        {7, kPhTitle, 0},
+        {0, kPhBody, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PlaceholderPromptId(c.pageType, c.type), c.id) << c.pageType << "/" << c.type;
+        CQelStringW prompt(u"unchanged");
+        const int found = GetPlaceholderPrompt(c.pageType, c.type, prompt);
+        EXPECT_EQ(found, c.id ? 1 : 0) << c.pageType << "/" << c.type;
+        if (c.id) {
+            CQelStringW direct;
+            ASSERT_TRUE(LoadCachedString(c.id, direct));
+            EXPECT_EQ(prompt, direct);
+            EXPECT_FALSE(prompt.IsEmpty());
+        } else if (c.pageType < kPageSlide || c.pageType > kPageHandoutMaster) {
+            EXPECT_EQ(prompt, CQelStringW(u"unchanged")); // a kind with no prompts leaves it
+        }
+    }
+    // The slide's centred title has a text of its own; the cache answers the
+    // same text again.
+    CQelStringW first, again;
+    ASSERT_TRUE(LoadCachedString(14020, first));
+    ASSERT_TRUE(LoadCachedString(14020, again));
+    EXPECT_EQ(first, again);
+    EXPECT_FALSE(LoadCachedString(0, first));
+}

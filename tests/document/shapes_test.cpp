@@ -29,37 +29,6 @@ namespace {
 
 constexpr DWORD kRgbMask = 0x00FFFFFF;
 
-// List styles whose level records are sets holding the level under item 1;
-// a style can be made to answer only once bound to its master.
-class LevelStyles final : public IZorTextStyles
-{
-public:
-    explicit LevelStyles(LONG mark, bool needsBinding = false) : m_mark(mark), m_bound(!needsBinding) {}
-    std::unique_ptr<IZorTextStyles> Clone() const override { return std::make_unique<LevelStyles>(*this); }
-    void BindToMaster(const GUID&) override { m_bound = true; }
-    IQelParameterSet* GetLevelParagraph(int level, int32_t& value) override
-    {
-        value = m_mark;
-        return Make(level);
-    }
-    IQelParameterSet* GetLevelFont(int level) override { return Make(level); }
-    IQelParameterSet* GetLevelBrush(int level) override { return Make(level); }
-    bool IsEmpty() const override { return false; }
-
-private:
-    IQelParameterSet* Make(int level)
-    {
-        if (!m_bound) return nullptr;
-        IQelParameterSet* set = CreateParameterSet(1);
-        CQelParameterSet holder(set);
-        ParamSetInt(holder, 1, level, PARAM_INT32);
-        ParamSetInt(holder, 2, m_mark, PARAM_INT32);
-        return set;
-    }
-    LONG m_mark;
-    bool m_bound;
-};
-
 struct EngineEnvironment : ::testing::Environment
 {
     void SetUp() override

@@ -261,7 +261,7 @@ TEST_F(MarkerTest, CurrentThemeFollowsTheCollectionTheViewModeEdits)
         EXPECT_EQ(marker->GetCurrentTheme(), c.theme) << c.mode;
     }
     // The master collection's current page decides: the second master.
-    marker->GetPages(kZorPagesSlideMasters)->SelectPage(2, TRUE);
+    marker->GetPages(kZorPagesSlideMasters)->Select(2, TRUE);
     site.viewMode = 11;
     EXPECT_EQ(marker->GetCurrentTheme(), themeB.Get());
     // Notes pages: this deck has none.
@@ -327,6 +327,9 @@ TEST_F(MarkerTest, PageSnapshotCarriesTheSizesAndACopyOfTheCurrentSlide)
     presentation->SetSlideSize(SlideSizeRecord{1000, 2000, 6});
     MarkerPtr marker(CZorMarker::Create(nullptr));
     marker->AttachDocument(document.get());
+    // No collection is current until a view names its kind.
+    EXPECT_EQ(marker->CreatePageSnapshot()->GetSlides().GetCount(), 0u);
+    marker->SetCurrentPagesKind(kZorPagesSlides);
     SharePtr<PresentationModel>& snapshot = marker->CreatePageSnapshot();
     ASSERT_NE(snapshot.Get(), nullptr);
     EXPECT_EQ(snapshot->SlideSize(), (SlideSizeRecord{1000, 2000, 6}));

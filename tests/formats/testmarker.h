@@ -96,7 +96,7 @@ public:
     void SiteRequest(int, int, void*) override {}
     int SiteStepForward() override { return 0; }
     int SiteStepBackward() override { return 0; }
-    CZorPrintProperty* GetPrintProperty() override { return nullptr; }
+    IZorPrintProperty* GetPrintProperty() override { return nullptr; }
     int PrintDocument(int, int) override { return 0; }
     int PrintToPrinter(const WCHAR*) override { return 0; }
     int PrintToPdfFile(const WCHAR* path) override
@@ -105,7 +105,7 @@ public:
         return 0;
     }
     void* GetReservedObject() override { return nullptr; }
-    CZorPdfProperty* GetPdfProperty() override { return nullptr; }
+    IZorPdfProperty* GetPdfProperty() override { return nullptr; }
     int SiteRefresh() override { return 0; }
     Qel::Memory::SharePtr<PresentationModel>& CreatePageSnapshot() override { return snapshot; }
     Qel::Memory::SharePtr<PresentationModel>& GetPageSnapshot() override { return snapshot; }

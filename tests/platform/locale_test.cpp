@@ -1,3 +1,6 @@
+#include "platform/base/convert.h"
+#include "platform/base/datetime.h"
+#include "platform/base/error.h"
 #include "platform/base/inputlanguage.h"
 #include "platform/base/jamo.h"
 #include "platform/base/langtable.h"
@@ -114,6 +117,54 @@ TEST(NumString, NativeAndDecimalNumerals)
     WCHAR small[3];
     EXPECT_EQ(QelMakeNumString(2026, QEL_NUMSTYLE_NATIVE, small, 3), 0);
     EXPECT_EQ(small[0], 0);
+}
+
+// Thursday 10 March 2011, 14:05:09.
+const SYSTEMTIME kThursday{2011, 3, 4, 10, 14, 5, 9, 0};
+
+std::u16string FormatDate(LCID lcid, const char16_t* picture, bool date = true)
+{
+    WCHAR buffer[100];
+    const int n = date ? GetDateFormatW(lcid, 0, &kThursday, picture, buffer, 100)
+                       : GetTimeFormatW(lcid, 0, &kThursday, picture, buffer, 100);
+    return n > 0 ? std::u16string(buffer, size_t(n - 1)) : u"<failed>";
+}
+
+TEST(DateTimeFormat, PicturesInTheLanguagesNames)
+{
+    struct Case
+    {
+        LCID lcid;
+        const char16_t* picture;
+        bool date;
+        std::u16string text;
+    } cases[] = {
+        {0x0409, u"dddd, MMMM d, yyyy", true, u"Thursday, March 10, 2011"},
+        {0x0409, u"ddd d-MMM-yy", true, u"Thu 10-Mar-11"},
+        {0x0409, u"M/dd/y 'at' h:mm", true, u"3/10/11 at h:mm"}, // time letters stay in a date
+        {0x0409, u"h:mm:ss tt", false, u"2:05:09 PM"},
+        {0x0409, u"HH:m t 'o''clock' d", false, u"14:5 P o'clock d"},
+        {0x0412, u"yyyy년 M월 d일 dddd", true, u"2011년 3월 10일 목요일"},
+        {0x0412, u"tt h:mm", false, u"오후 2:05"},
+        {0x0411, u"yyyy年M月d日 dddd", true, u"2011年3月10日 木曜日"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatDate(c.lcid, c.picture, c.date), c.text) << QelUtf16ToUtf8(c.picture);
+
+    // Sizes: the length needed with 0, failure for a buffer too small.
+    EXPECT_EQ(GetDateFormatW(0x0409, 0, &kThursday, u"yyyy", nullptr, 0), 5);
+    WCHAR small[4];
+    QelSetError(0);
+    EXPECT_EQ(GetDateFormatW(0x0409, 0, &kThursday, u"yyyy", small, 4), 0);
+    EXPECT_EQ(QelGetError(), ERROR_INSUFFICIENT_BUFFER);
+    SYSTEMTIME bad = kThursday;
+    bad.wMonth = 13;
+    EXPECT_EQ(GetDateFormatW(0x0409, 0, &bad, u"MMMM", small, 4), 0);
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    EXPECT_GE(now.wYear, 2024);
+    WCHAR clock[8];
+    EXPECT_EQ(GetTimeFormatW(0x0409, 0, nullptr, u"HH:mm", clock, 8), 6); // the time now
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "text/fonts/oldhangul.h"
 #include "text/layout/textformater.h"
 #include "text/model/textbulletpicture.h"
+#include "text/model/textdatetime.h"
 #include "text/model/textformats.h"
 
 #include <cstdio>
@@ -30,5 +31,6 @@ void ShutDownTextEngine()
     ReleaseTextFontManager();
     ReleaseTextFormater();
     ReleaseTextFormats();
+    ReleaseDateTimeManager();
     ReleaseTextOldHangulChecker();
 }

@@ -41,5 +41,5 @@ void ReleaseTextEngineObject(QelProcessObjectNewFn create)
 
 // Releases the text engine's process-wide objects in their shut-down order
 // (bullet manager, drawer, font manager, formatter, the interned formats,
-// the old-Hangul checker). Every text must be gone.
+// the date-time formatter, the old-Hangul checker). Every text must be gone.
 void ShutDownTextEngine();

@@ -1,5 +1,5 @@
 // The text engine's string resources: the default face names it falls back
-// to. They live in the program's resource module under these ids.
+// to. They live in the program's string table under these ids.
 #pragma once
 
 #include "foundation/string/qelstring.h"
@@ -16,8 +16,8 @@ constexpr UINT IDS_TEXT_FACE_LAST_RESORT_LATIN = 12004;
 // A face with old-Hangul composition.
 constexpr UINT IDS_TEXT_FACE_OLD_HANGUL = 12070;
 
-// Registers the texts in the program's module (once; later calls do nothing).
+// Loads the program's string table (once; later calls do nothing).
 void RegisterTextEngineStrings();
-// The text of an id from the program's module (registering the text
-// engine's texts first); empty when there is none.
+// The text of an id from the program's string table; empty when there is
+// none.
 CQelStringW TextEngineString(UINT id);

@@ -1,5 +1,7 @@
 #include "text/fonts/themefontscheme.h"
 
+#include "platform/base/locale.h"
+#include "platform/gdiplus/text.h"
 #include "shape/style/fontscheme.h"
 #include "shape/style/theme.h"
 #include "text/fonts/fontmanager.h"
@@ -255,7 +257,17 @@ int ThemeFaceForKey(const ThemeFaceMap& map, int scriptClass, const CQelStringW&
     const CQelStringW& face = entry->second;
     CZorTextFontManager& manager = *TextFontManagerObject();
     if (manager.FindFace(face) < 0) manager.AddFace(face);
-    // The face keeps the name the scheme writes it with.
-    out = face;
+    if (manager.FindFace(face) < 0) {
+        out = face;
+        return out.IsEmpty() ? 0 : 1;
+    }
+    // A registered face is named as its family names itself in the user's
+    // language.
+    const Qel::Gdiplus::FontFamily family(face.GetString());
+    WCHAR name[LF_FACESIZE] = {};
+    if (!family.IsAvailable() ||
+        family.GetFamilyName(name, GetUserDefaultLangID()) != Qel::Gdiplus::Status::Ok)
+        name[0] = 0;
+    out = name;
     return out.IsEmpty() ? 0 : 1;
 }

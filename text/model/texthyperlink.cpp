@@ -4,6 +4,9 @@ namespace {
 
 constexpr DWORD kValueKey = 0x7006;
 constexpr DWORD kRecordKey = 0x7007;
+constexpr DWORD kActionKindKey = 0x7000;
+
+TextLinkRecordReader g_reader = nullptr;
 
 CQelParameterSet CloneOf(const CQelParameterSet& set)
 {
@@ -14,16 +17,52 @@ CQelParameterSet CloneOf(const CQelParameterSet& set)
 
 } // namespace
 
+void SetTextLinkRecordReader(TextLinkRecordReader reader)
+{
+    g_reader = reader;
+}
+
+std::unique_ptr<IZorTextLinkRecord> ReadTextLinkRecord(const CQelParameterSet& set)
+{
+    if (!set.Get() || !set->HasItem(kActionKindKey)) return nullptr;
+    if (g_reader) return g_reader(set);
+    return std::make_unique<CZorTextLinkSet>(set);
+}
+
+// CZorTextLinkSet
+
+CZorTextLinkSet::CZorTextLinkSet(const CQelParameterSet& set) : m_set(CloneOf(set)) {}
+
+std::unique_ptr<IZorTextLinkRecord> CZorTextLinkSet::Clone() const
+{
+    return std::make_unique<CZorTextLinkSet>(m_set);
+}
+
+bool CZorTextLinkSet::IsEqual(const IZorTextLinkRecord& other) const
+{
+    const auto* o = dynamic_cast<const CZorTextLinkSet*>(&other);
+    if (!o) return false;
+    if (!m_set.Get() || !o->m_set.Get()) return m_set.Get() == o->m_set.Get();
+    return m_set->IsEqual(o->m_set.Get(), nullptr) != FALSE;
+}
+
+void CZorTextLinkSet::Save(CQelParameterSet& set) const
+{
+    if (set.Get() && m_set.Get()) set->Merge(m_set.Get());
+}
+
+// CZorTextHyperLink
+
 CZorTextHyperLink::CZorTextHyperLink(const CZorTextHyperLink& other)
-    : CZorTextRangeElement(other), m_record(CloneOf(other.m_record))
+    : CZorTextRangeElement(other), m_record(other.GetRecordCopy())
 {}
 
 bool CZorTextHyperLink::IsEqual(const IZorTextRangeData& other) const
 {
     const auto* o = dynamic_cast<const CZorTextHyperLink*>(&other);
     if (!o || !SameRange(*o)) return false;
-    if (!m_record.Get() || !o->m_record.Get()) return !m_record.Get() && !o->m_record.Get();
-    return m_record.Get() == o->m_record.Get() || m_record->IsEqual(o->m_record.Get(), nullptr);
+    if (!m_record || !o->m_record) return !m_record && !o->m_record;
+    return m_record == o->m_record || m_record->IsEqual(*o->m_record);
 }
 
 std::unique_ptr<IZorTextRangeData> CZorTextHyperLink::Clone() const
@@ -31,18 +70,27 @@ std::unique_ptr<IZorTextRangeData> CZorTextHyperLink::Clone() const
     return std::make_unique<CZorTextHyperLink>(*this);
 }
 
-void CZorTextHyperLink::SetRecordSet(const CQelParameterSet& record)
+std::unique_ptr<IZorTextLinkRecord> CZorTextHyperLink::GetRecordCopy() const
 {
-    m_record = CloneOf(record);
+    return m_record ? m_record->Clone() : nullptr;
+}
+
+void CZorTextHyperLink::SetRecord(std::unique_ptr<IZorTextLinkRecord> record)
+{
+    m_record = std::move(record);
 }
 
 int CZorTextHyperLink::Save(CQelParameterSet& holder)
 {
     if (!SaveRange(holder, kValueKey)) return 0;
-    if (m_record.Get()) {
-        const CQelParameterSet copy = CloneOf(m_record);
-        if (copy.Get()) ParamSetSubSet(holder, kRecordKey, copy.Get());
-    }
+    if (!m_record) return 1;
+    // A fresh set: keys of a record saved here before (a sound, another
+    // action's set) must not outlive it.
+    CQelParameterSet set;
+    set.Attach(CreateParameterSet(ZorTextLinkRecordClass));
+    if (!set.Get()) return 1;
+    m_record->Save(set);
+    ParamSetSubSet(holder, kRecordKey, set.Get());
     return 1;
 }
 
@@ -50,6 +98,6 @@ int CZorTextHyperLink::Load(const CQelParameterSet& holder)
 {
     if (!LoadRange(holder, kValueKey)) return 0;
     if (IQelParameterSet* record = holder->GetSubSet(kRecordKey))
-        m_record = CloneOf(CQelParameterSet(record));
+        m_record = ReadTextLinkRecord(CQelParameterSet(record));
     return 1;
 }

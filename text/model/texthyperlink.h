@@ -1,34 +1,82 @@
 // Text hyperlinks: the range data of type 3 that makes a run of characters a
-// hyperlink. The hyperlink record (flags, tooltip, sound, action) belongs to
-// the slide shapes; the text model keeps it in its saved form, the nested
-// set of class 0x3081 under key 0x7007, which it saves, copies and compares
-// with the element.
+// hyperlink. The hyperlink record (flags, tooltip, sound, action) is the
+// slide shapes' own; the text model holds it through IZorTextLinkRecord,
+// shares it between an element and nothing else (copies of an element get
+// copies of the record), compares it by value and saves it as a nested set
+// (class 0x3081) under key 0x7007 of the element. The slide shapes register
+// the reader that turns a saved set back into their record; without one a
+// record is kept as the set it was saved as.
 #pragma once
 
 #include "text/model/textrangedata.h"
+
+#include <memory>
+
+// Class id of a saved hyperlink record.
+constexpr DWORD ZorTextLinkRecordClass = 0x3081;
+
+class IZorTextLinkRecord
+{
+public:
+    virtual ~IZorTextLinkRecord() = default;
+    virtual std::unique_ptr<IZorTextLinkRecord> Clone() const = 0;
+    // Equal values (records of another class are never equal).
+    virtual bool IsEqual(const IZorTextLinkRecord& other) const = 0;
+    // Writes the record's keys into its set (class 0x3081).
+    virtual void Save(CQelParameterSet& set) const = 0;
+};
+
+// Makes a record from its saved set; null for a set that holds none.
+using TextLinkRecordReader = std::unique_ptr<IZorTextLinkRecord> (*)(const CQelParameterSet& set);
+// Registers the reader of saved records; null goes back to keeping sets.
+void SetTextLinkRecordReader(TextLinkRecordReader reader);
+// The record of a saved set through the registered reader: none for a set
+// without an action kind (key 0x7000).
+std::unique_ptr<IZorTextLinkRecord> ReadTextLinkRecord(const CQelParameterSet& set);
+
+// A record kept as its saved set.
+class CZorTextLinkSet final : public IZorTextLinkRecord
+{
+public:
+    explicit CZorTextLinkSet(const CQelParameterSet& set);
+    std::unique_ptr<IZorTextLinkRecord> Clone() const override;
+    bool IsEqual(const IZorTextLinkRecord& other) const override;
+    void Save(CQelParameterSet& set) const override;
+    const CQelParameterSet& GetSet() const { return m_set; }
+
+private:
+    CQelParameterSet m_set;
+};
 
 class CZorTextHyperLink : public CZorTextRangeElement
 {
 public:
     CZorTextHyperLink() = default;
     CZorTextHyperLink(WORD start, WORD end) : CZorTextRangeElement(start, end) {}
+    // Copies the record: an element never shares its record with its copy.
     CZorTextHyperLink(const CZorTextHyperLink& other);
+    CZorTextHyperLink& operator=(const CZorTextHyperLink&) = delete;
 
+    // Range, value and type equal, and both records absent, the same or
+    // equal by value.
     bool IsEqual(const IZorTextRangeData& other) const override;
     int GetType() const override { return ZorRangeHyperlink; }
     void SetValue(LONG value) override { m_value = value; }
     std::unique_ptr<IZorTextRangeData> Clone() const override;
 
-    // The hyperlink record as its nested set (class 0x3081), empty when the
-    // element has none. Setting stores a copy.
-    const CQelParameterSet& GetRecordSet() const { return m_record; }
-    void SetRecordSet(const CQelParameterSet& record);
+    // The record, null when the element has none.
+    const IZorTextLinkRecord* GetRecord() const { return m_record.get(); }
+    // An owned copy of the record, none when empty.
+    std::unique_ptr<IZorTextLinkRecord> GetRecordCopy() const;
+    // Adopts the record, replacing the old one.
+    void SetRecord(std::unique_ptr<IZorTextLinkRecord> record);
 
     // Keys 0x7000 type, 0x7001 start, 0x7002 end, 0x7006 value, 0x7007 the
-    // record.
+    // record. A load without key 0x7007 keeps the record; a record set
+    // without an action kind leaves the element without a record.
     int Save(CQelParameterSet& holder) override;
     int Load(const CQelParameterSet& holder) override;
 
 private:
-    CQelParameterSet m_record;
+    std::shared_ptr<IZorTextLinkRecord> m_record;
 };

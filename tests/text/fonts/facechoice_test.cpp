@@ -2,6 +2,7 @@
 
 #include "shape/style/fontscheme.h"
 #include "shape/style/theme.h"
+#include "tests/text/textenv.h"
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/scriptclass.h"
 
@@ -139,6 +140,18 @@ TEST(FaceChoice, ThemeReferencesResolveThroughTheMastersScheme)
     EXPECT_TRUE(name.IsEqual(u"+mn-lt"));
     name = u"+mn-sym";
     EXPECT_FALSE(ResolveThemeFontRefInPlace(W(u""), name, table, W(u"en-US"), 0xF041, Key(4)));
+    {
+        // On a Korean system the installed face is named as it names itself
+        // in Korean; a face the scheme names that is not installed keeps the
+        // scheme's spelling.
+        ScopedTextLocale korean("ko_KR.UTF-8", 0x0412);
+        ASSERT_TRUE(ResolveRunFace(table, refs, refs, refs, FontSlotEastAsian, 0xAC00, W(u"ko-KR"), W(u""),
+                                   Key(4), out));
+        EXPECT_TRUE(out.IsEqual(u"\uB098\uB214\uACE0\uB515")); // "NanumGothic" in Hangul
+        ASSERT_TRUE(
+            ResolveRunFace(table, refs, refs, refs, FontSlotLatin, u'A', W(u"ko-KR"), W(u""), Key(4), out));
+        EXPECT_TRUE(out.IsEqual(u"DejaVu Serif"));
+    }
 }
 
 TEST(FaceChoice, EqualSchemesAreShared)

@@ -60,6 +60,12 @@ public:
     IQelParameterSet* GetLevelFont(int) override { return nullptr; }
     IQelParameterSet* GetLevelBrush(int) override { return nullptr; }
     bool IsEmpty() const override { return m_levels == 0; }
+    void ClearLevels() override {}
+    bool Equals(const IZorTextStyles& other) const override
+    {
+        const auto* same = dynamic_cast<const LevelCountStyle*>(&other);
+        return same && same->m_levels == m_levels;
+    }
 
 private:
     size_t m_levels;

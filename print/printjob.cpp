@@ -1,0 +1,223 @@
+#include "print/printjob.h"
+
+#include "document/document.h"
+#include "formats/marker/izorprintproperty.h"
+#include "foundation/params/qelparameterset.h"
+#include "foundation/print/printerinfo.h"
+#include "foundation/ui/messagebox.h"
+#include "platform/print/printdc.h"
+#include "platform/ui/progresspanel.h"
+#include "platform/ui/ui.h"
+#include "platform/win/dc.h"
+#include "platform/win/resource.h"
+#include "platform/win/window.h"
+#include "print/printercache.h"
+#include "print/printpagesetup.h"
+#include "print/render/printwhatrender.h"
+
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::atomic<bool> g_abort{false};
+std::atomic<PrintToFileDialogFn> g_printToFileDialog{nullptr};
+
+constexpr UINT kStringProgramIdentity = 102;
+constexpr UINT kStringNoPrinter = 13079;
+constexpr DWORD kPrintToFileSetId = 12394;
+constexpr DWORD kPrintToFileItem = 0x7000;
+
+// The comment record: signature, a 32-bit 16, then 1024 UTF-16 units.
+constexpr size_t kCommentSize = 2056;
+constexpr size_t kCommentTextUnits = 1024;
+
+HMODULE ProgramStrings()
+{
+    QelLoadProgramStringTable();
+    return QelGetProgramInstance();
+}
+
+bool PrintOnePage(PrintJob& job, HDC dc, int page)
+{
+    job.print->ResetDC(dc);
+    if (StartPage(dc) < 0) return false;
+    job.print->ResetDC(dc);
+    const SIZE size{GetDeviceCaps(dc, PHYSICALWIDTH), GetDeviceCaps(dc, PHYSICALHEIGHT)};
+    job.print->PrintPage(dc, dc, page, &size, 1.0, 0);
+    return EndPage(dc) >= 0;
+}
+
+} // namespace
+
+PrintInfo::~PrintInfo()
+{
+    SetDC(nullptr);
+}
+
+void PrintInfo::SetDC(HDC newDc)
+{
+    if (dc && dc != newDc) DeleteDC(dc);
+    dc = newDc;
+}
+
+CZorPrint::CZorPrint(IZorPrintProperty* settings)
+    : m_settings(settings), m_pageSetup(std::make_unique<CZorPrintPageSetup>(settings))
+{}
+
+CZorPrint::~CZorPrint() = default;
+
+BOOL CZorPrint::Prepare(PrintInfo& info)
+{
+    if (!m_settings) return FALSE;
+    if (m_settings->GetPrintToFile()) {
+        CQelParameterSet set;
+        set.Attach(CreateParameterSet(kPrintToFileSetId));
+        const PrintToFileDialogFn dialog = g_printToFileDialog.load();
+        if (!set || !dialog || !dialog(set)) return FALSE;
+        info.printToFile = true;
+        const WCHAR* file = ParamGetString(set, kPrintToFileItem);
+        info.outputFile = file ? file : u"";
+    }
+
+    PrinterInfo* printer = GetCurrentPrinter();
+    if (!printer) {
+        if (!GetPresetMessageBoxAnswer(MB_OK | MB_ICONEXCLAMATION))
+            RuzuResourceMessageBox(MB_OK | MB_ICONEXCLAMATION, ProgramStrings(), kStringNoPrinter);
+        return FALSE;
+    }
+
+    // The paper follows the slide, or the notes page for everything else.
+    const bool landscape =
+        (m_settings->GetPrintWhat() == kPrintSlides ? m_settings->IsSlideLandscape()
+                                                    : m_settings->IsNotesPageLandscape()) == 1;
+    DEVMODEW* working = printer->GetDevMode();
+    if (working) {
+        working->dmOrientation = landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+        working->dmFields |= DM_ORIENTATION;
+        printer->SaveDevMode();
+    }
+    const DEVMODEW* saved = printer->savedDevMode ? printer->savedDevMode->Get() : nullptr;
+    HDC dc = CreateDCW(printer->driver, printer->name, printer->port, saved);
+    if (!dc) return FALSE;
+
+    m_pageSetup->Paginate(dc);
+    CZorPrintWhatRender* renderer = m_pageSetup->GetRenderer();
+    const int pages = renderer ? int(renderer->PageCount()) : 0;
+    info.SetDC(dc);
+    info.firstPage = 0;
+    info.lastPage = pages - 1;
+
+    IZorDocument* site = m_settings->GetDocumentSite();
+    CZorDocument* document = site ? site->GetDocument() : nullptr;
+    info.documentName = document ? document->GetName() : CQelStringW();
+    return TRUE;
+}
+
+void CZorPrint::ResetDC(HDC dc)
+{
+    SetMapMode(dc, MM_TEXT);
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+}
+
+void CZorPrint::PrintPage(HDC dc, HDC, int page, const SIZE*, double scale, int)
+{
+    if (page >= 0) m_pageSetup->PrintPage(dc, uint32_t(page), float(scale));
+}
+
+int CZorPrint::GetPageSlide(int page)
+{
+    CZorPrintWhatRender* renderer = m_pageSetup->GetRenderer();
+    return renderer && page >= 0 ? renderer->GetPageSlide(uint32_t(page)) : -1;
+}
+
+void SetPrintAbort(bool abort)
+{
+    g_abort.store(abort);
+}
+
+bool IsPrintAborted()
+{
+    return g_abort.load();
+}
+
+BOOL PrintAbortProc(HDC, int)
+{
+    if (!g_abort.load()) QelPumpUiEvents();
+    return g_abort.load() ? FALSE : TRUE;
+}
+
+void SetPrintToFileDialog(PrintToFileDialogFn dialog)
+{
+    g_printToFileDialog.store(dialog);
+}
+
+void WriteDocumentComment(HDC dc, const CQelStringW& version)
+{
+    CQelStringW identity;
+    identity.LoadShortString(ProgramStrings(), kStringProgramIdentity);
+    std::u16string text(identity.GetString(), size_t(identity.GetLength()));
+    text.append(version.GetString(), size_t(version.GetLength()));
+    // The text keeps its terminating zero inside the field.
+    if (text.size() > kCommentTextUnits - 1) text.resize(kCommentTextUnits - 1);
+
+    std::vector<BYTE> record(kCommentSize, 0);
+    std::memcpy(record.data(), "QELC", 4);
+    record[4] = 16;
+    for (size_t i = 0; i < text.size(); ++i) {
+        record[8 + 2 * i] = BYTE(text[i] & 0xFF);
+        record[9 + 2 * i] = BYTE(text[i] >> 8);
+    }
+    GdiComment(dc, UINT(record.size()), record.data());
+}
+
+bool PrintPages(PrintJob& job, HDC dc, int first, int last)
+{
+    if (last < first) return false;
+    for (int page = first; page <= last; ++page) {
+        if (job.panel) job.panel->Update(first, last, page);
+        if (!PrintOnePage(job, dc, page)) return false;
+        if (g_abort.load()) return false;
+    }
+    return true;
+}
+
+bool RunPrintJob(PrintJob& job)
+{
+    g_abort.store(false);
+    job.outcome = kPrintNotStarted;
+    if (!job.print) return false;
+    PrintInfo info;
+    if (!job.print->Prepare(info) || !info.dc) return false;
+
+    DOCINFOW doc{};
+    doc.cbSize = sizeof doc;
+    doc.lpszDocName = info.documentName.GetString();
+    if (info.printToFile) {
+        if (info.outputFile.IsEmpty()) return false;
+        doc.lpszOutput = info.outputFile.GetString();
+    }
+
+    if (job.owner) {
+        UpdateWindow(job.owner);
+        EnableWindow(job.owner, FALSE);
+    }
+    if (job.panel) job.panel->Ruzu();
+    SetAbortProc(info.dc, PrintAbortProc);
+    if (StartDocW(info.dc, &doc) < 0) {
+        if (job.owner) EnableWindow(job.owner, TRUE);
+        if (job.panel) job.panel->Hide();
+        return false;
+    }
+    WriteDocumentComment(info.dc, job.version);
+    if (PrintPages(job, info.dc, info.firstPage, info.lastPage)) {
+        job.outcome = EndDoc(info.dc) > 0 ? kPrintDelivered : kPrintNotDelivered;
+    } else {
+        AbortDoc(info.dc);
+        job.outcome = kPrintAborted;
+    }
+    if (job.owner) EnableWindow(job.owner, TRUE);
+    if (job.panel) job.panel->Hide();
+    return true;
+}

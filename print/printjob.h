@@ -1,0 +1,129 @@
+// A print job: one run from the printer's device context to the end of the
+// spooled document. The printing object (CZorPrint) prepares the device
+// context for the application's current printer and paginates through its
+// page set-up; the job starts the document, writes the program's comment
+// record, prints the pages with the progress panel up to date, and ends or
+// aborts the document. Cancel on the panel sets the process-wide abort flag,
+// which the page loop and the abort procedure read.
+//
+// Copies and collation are not repeated here: they travel in the printer's
+// settings and the printer makes them.
+#pragma once
+
+#include "foundation/string/qelstring.h"
+#include "platform/base/wintypes.h"
+
+#include <memory>
+
+class CZorPrintPageSetup;
+struct IQelParameterSet;
+struct IZorPrintProperty;
+
+// The progress panel of a print job.
+struct IZorPrintingPanel
+{
+    // Shows the panel and paints it at once.
+    virtual void Ruzu() = 0;
+    // Pages first..last (from 0), now printing current.
+    virtual void Update(int first, int last, int current) = 0;
+    virtual void Hide() = 0;
+    virtual ~IZorPrintingPanel() = default;
+};
+
+// The record of one run.
+struct PrintInfo
+{
+    PrintInfo() = default;
+    PrintInfo(const PrintInfo&) = delete;
+    PrintInfo& operator=(const PrintInfo&) = delete;
+    // Deletes the device context.
+    ~PrintInfo();
+    // Replaces (and deletes) the device context.
+    void SetDC(HDC dc);
+
+    HDC dc = nullptr;
+    bool printToFile = false;
+    int firstPage = 0;
+    int lastPage = -1;
+    CQelStringW documentName;
+    CQelStringW outputFile;
+};
+
+struct IZorPrint
+{
+    // Makes the device context and paginates; false when nothing can print.
+    virtual BOOL Prepare(PrintInfo& info) = 0;
+    // MM_TEXT and viewport origin (0, 0).
+    virtual void ResetDC(HDC dc) = 0;
+    virtual void PrintPage(HDC dc, HDC second, int page, const SIZE* physicalSize, double scale,
+                           int flag) = 0;
+    virtual int GetStatus() = 0;
+    // The slide shown alone on the page; -1 without a renderer.
+    virtual int GetPageSlide(int page) = 0;
+    virtual ~IZorPrint() = default;
+};
+
+class CZorPrint final : public IZorPrint
+{
+public:
+    explicit CZorPrint(IZorPrintProperty* settings);
+    ~CZorPrint() override;
+
+    BOOL Prepare(PrintInfo& info) override;
+    void ResetDC(HDC dc) override;
+    void PrintPage(HDC dc, HDC second, int page, const SIZE* physicalSize, double scale, int flag) override;
+    int GetStatus() override { return m_status; }
+    int GetPageSlide(int page) override;
+
+    CZorPrintPageSetup& GetPageSetup() { return *m_pageSetup; }
+
+private:
+    IZorPrintProperty* m_settings;
+    std::unique_ptr<CZorPrintPageSetup> m_pageSetup;
+    int m_status = 0;
+};
+
+// How a run ended.
+enum PrintJobOutcome : int
+{
+    kPrintNotStarted = 0,   // nothing was printed (no printer, no device context, no start)
+    kPrintDelivered = 1,    // every page printed and the document delivered
+    kPrintAborted = 2,      // no pages, a page failed or the job was cancelled
+    kPrintNotDelivered = 3, // printed, but the document could not be written or spooled
+};
+
+// What a run needs: the printing object, the owner window (disabled while
+// pages are spooled), the progress panel (may be null) and the version text
+// of the comment record. The run leaves its outcome.
+struct PrintJob
+{
+    IZorPrint* print = nullptr;
+    HWND owner = nullptr;
+    IZorPrintingPanel* panel = nullptr;
+    CQelStringW version;
+    PrintJobOutcome outcome = kPrintNotStarted;
+};
+
+// Runs the job: true once the document was started, also when the page loop
+// then failed or was cancelled (the document is aborted); the job's outcome
+// tells whether the document was delivered.
+bool RunPrintJob(PrintJob& job);
+// Prints pages first..last; false at once when last is below first, when a
+// page fails or after a page during which the job was cancelled.
+bool PrintPages(PrintJob& job, HDC dc, int first, int last);
+
+// The process-wide abort flag of printing.
+void SetPrintAbort(bool abort);
+bool IsPrintAborted();
+// Dispatches the waiting events while the job is not cancelled; FALSE once
+// it is.
+BOOL PrintAbortProc(HDC dc, int error);
+// The program's comment record (2056 bytes) written right after the
+// document starts: "QELC", 16, then string 102 and the version as UTF-16.
+void WriteDocumentComment(HDC dc, const CQelStringW& version);
+
+// The print-to-file dialog the application registers: it asks for a file on
+// a parameter set of set id 12394 and leaves the path in text item 0x7000;
+// false when the user cancels. Without one, printing to a file is cancelled.
+using PrintToFileDialogFn = bool (*)(IQelParameterSet* set);
+void SetPrintToFileDialog(PrintToFileDialogFn dialog);

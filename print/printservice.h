@@ -1,0 +1,22 @@
+// The printing layer's side of the marker: it makes each marker's print and
+// PDF settings and runs the marker's print operations. Printing to PDF goes
+// through the PDF file printer, which is made current for the job and then
+// gives way to the printer that was current before.
+#pragma once
+
+#include "print/printjob.h"
+
+#include <functional>
+#include <memory>
+
+// Puts the printing layer in place for every marker made afterwards (the
+// program and command-line printing call it once at start-up).
+void RegisterPrintService();
+
+// Makes the progress panel of each job; the default makes the panel window
+// (CPrintingDlg). A null function restores the default.
+using PrintingPanelFactory = std::function<std::unique_ptr<IZorPrintingPanel>()>;
+void SetPrintingPanelFactory(PrintingPanelFactory factory);
+
+// How the last print job of the process ended.
+PrintJobOutcome GetLastPrintOutcome();

@@ -1,0 +1,203 @@
+#include "print/render/printwhatrender.h"
+
+#include "document/baseslide.h"
+#include "document/document.h"
+#include "document/slidebackground.h"
+#include "document/slidepage.h"
+#include "document/sliderender.h"
+#include "formats/marker/izorprintproperty.h"
+#include "platform/win/dc.h"
+#include "shape/form/shapeengine.h"
+#include "shape/form/units.h"
+#include "shape/render/renderimpl.h"
+#include "shape/render/shapesurface.h"
+#include "shape/render/surface.h"
+#include "shape/style/theme.h"
+
+#include <cmath>
+
+using namespace Qel::Shape;
+
+namespace {
+
+// Device technologies whose page is the physical page of the device.
+constexpr int DT_RASCAMERA = 3;
+constexpr int DT_CHARSTREAM = 4;
+constexpr int DT_METAFILE = 5;
+constexpr int DT_DISPFILE = 6;
+
+// Millimetres per inch as the page geometry counts them.
+constexpr double kMmPerInch = 25.396826;
+
+// Draw flags of printed pages.
+constexpr uint32_t kPrintBackgroundWord1 = 0x10000;
+constexpr uint32_t kPrintFormsWord0 = 0xE00;
+constexpr uint32_t kPrintFormsWord1 = 0x20;
+
+double Resolution()
+{
+    const ShapeEngine* engine = ShapeEngine::Instance();
+    return engine && engine->unitsPerInch > 0.0f ? engine->unitsPerInch : 914400.0;
+}
+
+// Device pixels to document units at the device factor (0 counts as 1).
+float DevicePixelsToUnits(double pixels, double factor)
+{
+    if (factor == 0.0) factor = 1.0;
+    return float(pixels / factor * Resolution() / 96.0);
+}
+
+// Document units to whole 96-dpi pixels, halves away from zero.
+double WholePixels(double units)
+{
+    return std::round(units * 96.0 / Resolution());
+}
+
+double DeviceFactorOf(HDC dc)
+{
+    if (GetDeviceCaps(dc, TECHNOLOGY) == DT_RASDISPLAY) return 1.0;
+    const double factor = GetDeviceCaps(dc, LOGPIXELSY) / 96.0;
+    return factor == 0.0 ? 1.0 : factor;
+}
+
+} // namespace
+
+int CZorPrintWhatRender::GetPageSlide(uint32_t)
+{
+    return -1;
+}
+
+CZorDocument* CZorPrintWhatRender::GetDocument() const
+{
+    IZorDocument* site = m_settings ? m_settings->GetDocumentSite() : nullptr;
+    return site ? site->GetDocument() : nullptr;
+}
+
+void CZorPrintWhatRender::DrawSlidePage(HDC dc, const PointF& origin, float zoom, uint32_t index, int level,
+                                        bool frame, bool printPreset348)
+{
+    CZorDocument* document = GetDocument();
+    if (!document || index >= document->GetSlideCount()) return;
+    const Qel::Memory::SharePtr<CZorSlidePage> slide = document->GetSlideAt(index);
+    if (!slide.Get()) return;
+    slide->EnsureLoaded();
+
+    const float zoomDevice = GetDeviceFactor(dc) * zoom;
+    const Qel::Memory::SharePtr<Theme> theme = slide->GetTheme();
+    std::unique_ptr<Qel::Shape::Surface> surface =
+        CreateDcSurface(dc, origin, zoomDevice, slide->GetColorMap(), theme.Get());
+    if (!surface || !surface->GetImpl()) return;
+
+    float width = 0.0f, height = 0.0f;
+    document->GetSlideSizeF(width, height);
+    const OptRectF bounds{1, 0.0f, 0.0f, width, height};
+    Render::Path clip;
+    if (clip.GetImpl()) {
+        clip.GetImpl()->AddRectangle(UnitsToPixelsRect(bounds));
+        surface->GetImpl()->SetClip(clip.GetImpl());
+    }
+
+    const std::unique_ptr<SlideBackground> background = slide->GetBackground();
+    const int bwMode = background ? background->bwMode : BlackWhiteUnset;
+    DrawSlideBackground(*surface, background.get(), bounds, PrintBackgroundMode(bwMode, level),
+                        Qel::Type::Flag(0, kPrintBackgroundWord1));
+
+    uint32_t word0 = kPrintFormsWord0;
+    if (level == kPrintLevelGray) word0 |= kRenderGrayscale;
+    if (level == kPrintLevelBlackWhite) word0 |= kRenderBlackWhite;
+    const uint32_t word1 = kPrintFormsWord1 | (printPreset348 ? 0u : uint32_t(kDrawSkipPreset348));
+    std::unique_ptr<Forms> forms = slide->GetDrawForms();
+    if (forms) DrawFormsClipped(*surface, Qel::Type::Flag(word0, word1), *forms);
+    surface->GetImpl()->ResetClip();
+
+    if (frame) DrawRectOutline(*surface, bounds, 1.0f);
+}
+
+SizeF GetPrintPaperSize(HDC dc)
+{
+    const double res = Resolution();
+    SizeF paper{float(res * 210.0 / kMmPerInch), float(res * 297.0 / kMmPerInch)};
+    switch (GetDeviceCaps(dc, TECHNOLOGY)) {
+    case DT_PLOTTER:
+    case DT_RASPRINTER:
+    case DT_RASCAMERA:
+    case DT_CHARSTREAM:
+    case DT_METAFILE:
+    case DT_DISPFILE: {
+        const double factor = DeviceFactorOf(dc);
+        paper.width = DevicePixelsToUnits(GetDeviceCaps(dc, PHYSICALWIDTH), factor);
+        paper.height = DevicePixelsToUnits(GetDeviceCaps(dc, PHYSICALHEIGHT), factor);
+        break;
+    }
+    default:
+        break;
+    }
+    return paper;
+}
+
+SizeF GetPrintMargin()
+{
+    const float margin = float(Resolution() * 14.0 / kMmPerInch);
+    return SizeF{margin, margin};
+}
+
+float GetDeviceFactor(HDC dc)
+{
+    return float(DeviceFactorOf(dc));
+}
+
+float ComputeFitToPaperScale(CZorPrintWhatRender& renderer, HDC dc)
+{
+    const double res = Resolution();
+    const SizeF paper = renderer.PaperSize(dc);
+    const SizeF content = renderer.SlideSize();
+    const SizeF margin = GetPrintMargin();
+    // One margin per axis in total, in whole pixels like the paper.
+    const double availableWidth = (WholePixels(paper.width) - WholePixels(margin.width)) * res / 96.0;
+    const double availableHeight = (WholePixels(paper.height) - WholePixels(margin.height)) * res / 96.0;
+    if (!(content.width > 0.0f) || !(content.height > 0.0f)) return 0.0f;
+    const double sx = availableWidth / content.width;
+    const double sy = availableHeight / content.height;
+    const double scale = sx <= sy ? sx : sy;
+    return scale > 0.0 && std::isfinite(scale) ? float(scale) : 0.0f;
+}
+
+PointF ComputePageOrigin(HDC dc, CZorPrintWhatRender& renderer, float scale)
+{
+    const double res = Resolution();
+    const double factor = DeviceFactorOf(dc);
+    const double offsetX = GetDeviceCaps(dc, PHYSICALOFFSETX) / factor * res / 96.0;
+    const double offsetY = GetDeviceCaps(dc, PHYSICALOFFSETY) / factor * res / 96.0;
+    const SizeF paper = renderer.PaperSize(dc);
+    const SizeF content = renderer.SlideSize();
+    const double x = paper.width / 2.0 - content.width * scale / 2.0;
+    const double y = paper.height / 2.0 - content.height * scale / 2.0;
+    return PointF{float((x - offsetX) * 96.0 / res), float((y - offsetY) * 96.0 / res)};
+}
+
+int PrintColorLevelOf(int colorMode)
+{
+    if (colorMode == kPrintBlackWhite) return kPrintLevelBlackWhite;
+    if (colorMode == kPrintGray) return kPrintLevelGray;
+    return kPrintLevelColor;
+}
+
+ColorOutputMode PrintBackgroundMode(int blackWhiteMode, int level)
+{
+    const uint32_t word0 = level == kPrintLevelGray         ? uint32_t(kRenderGrayscale)
+                           : level == kPrintLevelBlackWhite ? uint32_t(kRenderBlackWhite)
+                                                            : 0u;
+    return BackgroundColorOutputMode(blackWhiteMode, word0);
+}
+
+PrintDcState::PrintDcState(HDC dc)
+    : m_dc(dc), m_display(GetDeviceCaps(dc, TECHNOLOGY) == DT_RASDISPLAY), m_saved(SaveDC(dc))
+{
+    if (m_display) SetMapMode(dc, MM_TEXT);
+}
+
+void PrintDcState::End()
+{
+    if (m_saved != 0) RestoreDC(m_dc, m_saved);
+    m_saved = 0;
+}

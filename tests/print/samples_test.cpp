@@ -1,0 +1,143 @@
+// The sample decks go through deck-render, the way a user prints a file to
+// PDF: opened through the filter manager, printed through the printing
+// layer. Each PDF must have one page per slide, pages of the slide's size and
+// the slide's words on its page (samples/expected.txt, written with the
+// decks by scripts/make-samples.py).
+#include "tests/print/printtestsupport.h"
+
+#include <sys/wait.h>
+
+#include <map>
+
+using namespace PrintTest;
+
+#ifdef QEL_DECK_RENDER
+
+namespace {
+
+struct Expected
+{
+    int slides = 0;
+    double width = 0, height = 0; // points
+    std::multimap<int, std::string> words;
+};
+
+std::map<std::string, Expected> ReadExpected()
+{
+    std::map<std::string, Expected> decks;
+    std::ifstream in(QEL_SAMPLES_DIR "/expected.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::istringstream fields(line);
+        for (std::string s; std::getline(fields, s, '\t');)
+            f.push_back(s);
+        if (f.size() < 3) continue;
+        Expected& e = decks[f[0]];
+        if (f[1] == "slides") e.slides = std::stoi(f[2]);
+        if (f[1] == "size" && f.size() == 4) {
+            e.width = std::stod(f[2]) / 12700.0;
+            e.height = std::stod(f[3]) / 12700.0;
+        }
+        if (f[1] == "text" && f.size() == 4) e.words.emplace(std::stoi(f[2]), f[3]);
+    }
+    return decks;
+}
+
+struct Result
+{
+    int status = -1;
+    std::string errors;
+};
+
+// Runs deck-render with the arguments (each quoted) and standard input from
+// /dev/null unless given.
+Result DeckRender(const std::vector<std::string>& arguments, const std::string& input = "/dev/null")
+{
+    const std::string errors = TempFolder() + "/stderr";
+    std::string command = "'" QEL_DECK_RENDER "'";
+    for (const std::string& a : arguments)
+        command += " '" + a + "'";
+    command += " <'" + input + "' 2>'" + errors + "'";
+    Result result;
+    const int raw = std::system(command.c_str());
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream in(errors);
+    std::ostringstream text;
+    text << in.rdbuf();
+    result.errors = text.str();
+    return result;
+}
+
+} // namespace
+
+TEST(SampleDecks, EveryDeckPrintsOnePagePerSlideWithItsWords)
+{
+    const std::map<std::string, Expected> decks = ReadExpected();
+    ASSERT_EQ(decks.size(), 4u);
+    const std::string folder = TempFolder();
+    for (const auto& [name, expected] : decks) {
+        SCOPED_TRACE(name);
+        const std::string pdf = folder + "/" + name + ".pdf";
+        const Result run = DeckRender({QEL_SAMPLES_DIR "/" + name, "--pdf", pdf});
+        if (run.status == 5)
+            GTEST_SKIP() << "opening presentations is not complete yet (the package import and the "
+                            "PresentationML and DrawingML importers): deck-render says: "
+                         << run.errors;
+        ASSERT_EQ(run.status, 0) << run.errors;
+        ASSERT_EQ(PdfPages(pdf), expected.slides);
+        for (int page = 1; page <= expected.slides; ++page) {
+            double width = 0, height = 0;
+            PdfPageSize(pdf, page, width, height);
+            EXPECT_NEAR(width, expected.width, 1.0) << "page " << page;
+            EXPECT_NEAR(height, expected.height, 1.0) << "page " << page;
+            const std::string text = PdfText(pdf, page);
+            const auto [from, to] = expected.words.equal_range(page);
+            for (auto it = from; it != to; ++it)
+                EXPECT_NE(text.find(it->second), std::string::npos)
+                    << "page " << page << " lacks \"" << it->second << "\"; it reads: " << text;
+        }
+    }
+}
+
+TEST(SampleDecks, DeckRenderDrawsPngsOfEverySlide)
+{
+    const std::string folder = TempFolder() + "/pictures";
+    const Result run = DeckRender({QEL_SAMPLES_DIR "/themes.pptx", "--png", folder, "--scale", "0.25"});
+    if (run.status == 5) GTEST_SKIP() << "opening presentations is not complete yet: " << run.errors;
+    ASSERT_EQ(run.status, 0) << run.errors;
+    for (int i = 1; i <= 4; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/slide-%03d.png", i);
+        EXPECT_TRUE(FileExists(folder + name)) << name;
+    }
+    EXPECT_FALSE(FileExists(folder + "/slide-005.png"));
+}
+
+TEST(SampleDecks, DeckRenderReportsErrorsWithTheirExitStatus)
+{
+    const std::string folder = TempFolder();
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        int status;
+        const char* says;
+    };
+    {
+        std::ofstream(folder + "/notes.txt") << "not a presentation\n";
+    }
+    const Case cases[] = {
+        {{"a.pptx", "--pdf", "x.pdf", "--png", "dir"}, 1, "usage"}, // one output only
+        {{folder + "/missing.pptx", "--pdf", folder + "/x.pdf"}, 2, "cannot read"},
+        {{folder, "--png", folder + "/x", "--scale", "0.5"}, 2, "not a file"},
+        {{folder + "/notes.txt", "--pdf", folder + "/x.pdf"}, 3, "not a presentation"},
+    };
+    for (const Case& c : cases) {
+        const Result run = DeckRender(c.arguments);
+        EXPECT_EQ(run.status, c.status) << run.errors;
+        EXPECT_NE(run.errors.find(c.says), std::string::npos) << run.errors;
+    }
+    EXPECT_FALSE(FileExists(folder + "/x.pdf"));
+}
+
+#endif

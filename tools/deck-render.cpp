@@ -1,0 +1,337 @@
+// deck-render: opens a presentation the way the viewer does (the filter
+// manager detects the format and its importer reads the file) and prints
+// every slide to a PDF, or draws each slide into a PNG file.
+//
+//   deck-render FILE --pdf OUT.pdf [--password-stdin]
+//   deck-render FILE --png DIR [--scale S] [--password-stdin]
+//
+// The PDF is printed through the printing layer as the viewer prints to a
+// PDF file, on pages the size of the slides: one slide per page, hidden
+// slides included, without frames. PNG files are DIR/slide-001.png and on,
+// 96 pixels per inch times the scale (0.1 to 8, default 1). An encrypted
+// file's password is read from the first line of standard input with
+// --password-stdin (never from the command line, where other users could see
+// it).
+//
+// Progress goes to standard error, one line per slide on decks of more than
+// a few slides. Exit status: 0 done, 1 wrong usage, 2 the file cannot be
+// read, 3 not a presentation format this program reads, 4 a password is
+// needed or is wrong, 5 the file could not be opened, 6 the output could not
+// be written. Program data comes from $QEL_DATA_DIR, else the program's data
+// folder.
+#include "document/document.h"
+#include "document/presentation.h"
+#include "document/slidepage.h"
+#include "document/sliderender.h"
+#include "editing/marker.h"
+#include "formats/engine/zorengine.h"
+#include "formats/filter/builtinitems.h"
+#include "formats/filter/filtermanager.h"
+#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
+#include "foundation/print/printerinfo.h"
+#include "foundation/string/qelstring.h"
+#include "ooxml/sdinfo.h"
+#include "platform/base/convert.h"
+#include "platform/gdiplus/startup.h"
+#include "platform/print/printdc.h"
+#include "platform/ui/ui.h"
+#include "platform/win/resource.h"
+#include "print/printercache.h"
+#include "print/printservice.h"
+#include "shape/core/imagefilekind.h"
+#include "shape/form/shapeengine.h"
+#include "shape/render/renderimpl.h"
+#include "shape/render/surface.h"
+#include "text/fonts/textengine.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <iostream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+enum ExitStatus : int
+{
+    kDone = 0,
+    kUsage = 1,
+    kUnreadable = 2,
+    kUnsupported = 3,
+    kPassword = 4,
+    kOpenFailed = 5,
+    kOutputFailed = 6,
+};
+
+// Decks with more slides than this report each one.
+constexpr int kQuietSlides = 5;
+
+const char* g_program = "deck-render";
+
+int Fail(int status, const std::string& message)
+{
+    std::fprintf(stderr, "%s: %s\n", g_program, message.c_str());
+    return status;
+}
+
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: %s FILE --pdf OUT.pdf [--password-stdin]\n"
+                 "       %s FILE --png DIR [--scale S] [--password-stdin]\n",
+                 g_program, g_program);
+    return kUsage;
+}
+
+struct Options
+{
+    std::string file;
+    std::string pdf;
+    std::string pngFolder;
+    float scale = 1.0f;
+    bool passwordFromStdin = false;
+};
+
+bool ParseScale(const char* text, float& scale)
+{
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text, &end);
+    if (errno != 0 || end == text || *end != '\0' || !(value >= 0.1 && value <= 8.0)) return false;
+    scale = float(value);
+    return true;
+}
+
+bool ParseArguments(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return !out.empty();
+        };
+        if (arg == "--pdf") {
+            if (!value(options.pdf)) return false;
+        } else if (arg == "--png") {
+            if (!value(options.pngFolder)) return false;
+        } else if (arg == "--scale") {
+            if (i + 1 >= argc || !ParseScale(argv[++i], options.scale)) return false;
+        } else if (arg == "--password-stdin") {
+            options.passwordFromStdin = true;
+        } else if (!arg.empty() && arg[0] == '-') {
+            return false;
+        } else if (options.file.empty()) {
+            options.file = arg;
+        } else {
+            return false;
+        }
+    }
+    // Exactly one output.
+    return !options.file.empty() && options.pdf.empty() != options.pngFolder.empty();
+}
+
+std::u16string Wide(const std::string& text)
+{
+    return QelUtf8ToUtf16(text);
+}
+
+// The command-line host of the application engine: no windows, no progress
+// bar, no preset answers; password prompts have nobody to ask.
+class ToolEngine final : public IZorEngine, public IZorEngineSite, public IZorGlobal
+{
+public:
+    IZorGlobal* GetGlobal() override { return this; }
+    IZorEngineSite* GetSite() override { return this; }
+    int IsActionPreviewRunning() override { return 0; }
+    int ConfirmCommand(int, IZorMarker*, IQelParameterSet*) override { return 0; }
+    void SetProgress(int, int, const WCHAR*) override {}
+    void RunFrameCommand(int* command) override
+    {
+        if (command) *command = 0;
+    }
+    HWND GetMainFrameWindow() override { return nullptr; }
+    int IsErrorReported() override { return m_errorReported; }
+    void SetErrorReported(int reported) override { m_errorReported = reported; }
+    int GetParameters(IQelParameterSet*) override { return 0; }
+    int SetParameters(IQelParameterSet*) override { return 0; }
+    BOOL GetOption(DWORD, DWORD, LONG*) override { return FALSE; }
+
+private:
+    int m_errorReported = 0;
+};
+
+// Progress lines of a print job on standard error.
+class ConsolePanel final : public IZorPrintingPanel
+{
+public:
+    void Ruzu() override {}
+    void Update(int first, int last, int current) override
+    {
+        if (last - first + 1 > kQuietSlides)
+            std::fprintf(stderr, "%s: printing page %d of %d\n", g_program, current - first + 1,
+                         last - first + 1);
+    }
+    void Hide() override {}
+};
+
+// The names of the formats that hold presentations.
+bool IsPresentationFormat(const WCHAR* name)
+{
+    for (int row : {kFilterVMTP, kFilterPPTX, kFilterPOTX, kFilterPPSX, kFilterODP}) {
+        const BuiltInFilterRow& r = GetBuiltInFilterRow(row);
+        CQelStringW text;
+        if (r.nameId)
+            text.LoadShortString(QelGetProgramInstance(), r.nameId);
+        else
+            text = r.name;
+        if (!text.IsEmpty() && text.Compare(name) == 0) return true;
+    }
+    return false;
+}
+
+// The PDF file printer prints on paper the size of the slides.
+void UseSlideSizedPaper(CZorDocument& document)
+{
+    float width = 0.0f, height = 0.0f;
+    document.GetSlideSizeF(width, height);
+    PrinterInfo* printer = GetPrinterInfo(ZorPrinterCache(), kQelPdfPrinterName);
+    DEVMODEW* settings = printer ? printer->GetDevMode() : nullptr;
+    if (!settings || !(width > 0.0f) || !(height > 0.0f)) return;
+    // Tenths of a millimetre, as the paper's portrait width and length.
+    const auto tenths = [](float emu) { return SHORT(std::clamp(std::lround(emu / 36000.0), 1L, 32767L)); };
+    settings->dmPaperSize = DMPAPER_USER;
+    settings->dmPaperWidth = tenths(std::min(width, height));
+    settings->dmPaperLength = tenths(std::max(width, height));
+    settings->dmFields |= DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH;
+    printer->SaveDevMode();
+}
+
+int WritePngs(CZorDocument& document, const Options& options)
+{
+    if (mkdir(options.pngFolder.c_str(), 0777) != 0 && errno != EEXIST)
+        return Fail(kOutputFailed, "cannot make " + options.pngFolder + ": " + std::strerror(errno));
+    float width = 0.0f, height = 0.0f;
+    document.GetSlideSizeF(width, height);
+    const int count = int(document.GetSlideCount());
+    for (int i = 0; i < count; ++i) {
+        if (count > kQuietSlides)
+            std::fprintf(stderr, "%s: drawing slide %d of %d\n", g_program, i + 1, count);
+        const Qel::Memory::SharePtr<CZorSlidePage> slide = document.GetSlideAt(UINT(i));
+        if (!slide.Get()) return Fail(kOpenFailed, "slide " + std::to_string(i + 1) + " is missing");
+        slide->EnsureLoaded();
+        const SlidePicture picture =
+            RenderSlideToImage(Qel::Shape::SizeF{width, height}, *slide, options.scale, Qel::Type::Flag());
+        char name[32];
+        std::snprintf(name, sizeof name, "/slide-%03d.png", i + 1);
+        const std::string path = options.pngFolder + name;
+        if (!picture.Get() ||
+            !picture->GetImpl()->SaveToFile(CQelStringW(Wide(path).c_str()), Qel::Shape::kImagePng, 96.0f))
+            return Fail(kOutputFailed, "cannot write " + path);
+    }
+    std::fprintf(stderr, "%s: %d slides drawn into %s\n", g_program, count, options.pngFolder.c_str());
+    return kDone;
+}
+
+// What can be told before the engines start: the file can be read, holds a
+// presentation format, and whether it is encrypted.
+int Check(const Options& options, CZorFilterManager& filters, WCHAR (&format)[32], bool& encrypted)
+{
+    const std::u16string path = Wide(options.file);
+    const int fd = open(options.file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Fail(kUnreadable, "cannot read " + options.file + ": " + std::strerror(errno));
+    struct stat st
+    {};
+    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    close(fd);
+    if (!regular) return Fail(kUnreadable, "cannot read " + options.file + ": not a file");
+
+    if (!filters.DetectFormatEx(path.c_str(), format, 32) || !IsPresentationFormat(format))
+        return Fail(kUnsupported, options.file + " is not a presentation this program reads");
+
+    sd::CSDInfo info;
+    encrypted = GetSDDocInfo(path.c_str(), &info) && info.encrypted;
+    if (encrypted && !options.passwordFromStdin)
+        return Fail(kPassword, options.file + " is protected with a password; give it on standard input "
+                                              "with --password-stdin");
+    return kDone;
+}
+
+int Run(const Options& options, CZorFilterManager& filters, const WCHAR* format, bool encrypted)
+{
+    const std::u16string path = Wide(options.file);
+    if (encrypted) {
+        std::string line;
+        std::getline(std::cin, line);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::u16string password = Wide(line);
+        filters.SetDocumentPassword(password.c_str());
+        std::fill(line.begin(), line.end(), '\0');
+    }
+
+    CZorDocumentPtr document = CreateDocument();
+    const size_t slash = options.file.find_last_of('/');
+    document->SetName(
+        Wide(slash == std::string::npos ? options.file : options.file.substr(slash + 1)).c_str());
+    document->SetPath(path.c_str());
+    CZorMarker* marker = CZorMarker::Create(document.get());
+    const int imported = filters.ImportEx(marker, path.c_str(), format, u"", 260);
+    filters.SetDocumentPassword(nullptr);
+    int status = kDone;
+    if (!imported || !document->GetPresentation()) {
+        status = encrypted ? Fail(kPassword,
+                                  "the password is wrong, or " + options.file + " could not be decrypted")
+                           : Fail(kOpenFailed, options.file + " could not be opened");
+    } else {
+        marker->AttachDocument(document.get());
+        if (!options.pdf.empty()) {
+            UseSlideSizedPaper(*document);
+            if (IZorPdfProperty* pdf = marker->GetPdfProperty()) pdf->SetFrameSlides(0);
+            SetPrintingPanelFactory([] { return std::make_unique<ConsolePanel>(); });
+            if (!marker->PrintToPdfFile(Wide(options.pdf).c_str()))
+                status = Fail(kOutputFailed, "cannot print " + options.file + " to " + options.pdf);
+            else
+                std::fprintf(stderr, "%s: %u slides printed to %s\n", g_program, document->GetSlideCount(),
+                             options.pdf.c_str());
+            SetPrintingPanelFactory(nullptr);
+        } else {
+            status = WritePngs(*document, options);
+        }
+    }
+    marker->Release();
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!ParseArguments(argc, argv, options)) return Usage();
+
+    QelUiSetHeadless(true);
+    QelLoadProgramStringTable();
+    CZorFilterManager filters;
+    WCHAR format[32] = {};
+    bool encrypted = false;
+    if (const int status = Check(options, filters, format, encrypted)) return status;
+
+    Qel::Shape::OOXml::InitializeShapeEngine(914400.0f);
+    RegisterPrintService();
+    ToolEngine engine;
+    SetZorEngine(&engine);
+    const int status = Run(options, filters, format, encrypted);
+    SetZorEngine(nullptr);
+    // The engines and the caches of the drawing and font layers go before
+    // exit, so that nothing is left behind.
+    Qel::Shape::ShapeEngine::Instance()->Uninitialize();
+    ShutDownTextEngine();
+    Qel::Gdiplus::ReleaseCaches();
+    return status;
+}
