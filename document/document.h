@@ -130,6 +130,10 @@ public:
     const LicenceMarking* GetLicenceMarking() const { return m_licence.get(); }
     void SetLicenceMarking(const LicenceMarking* marking);
 
+    // Whether files that links name are copied into the document's folder
+    // when it is saved (the links then name the copies).
+    bool copyLinkedFiles = false;
+
     // Settings other layers keep here and give their meaning.
     int32_t baseWord = 0;
     int32_t setting1 = 0;

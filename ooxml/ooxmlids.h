@@ -716,6 +716,12 @@ constexpr DWORD dcterms_modified = 0x1B000002u;
 constexpr DWORD mc_AlternateContent = 0x1F000001u;
 constexpr DWORD mc_Choice = 0x1F000002u;
 constexpr DWORD mc_Fallback = 0x1F000003u;
+constexpr DWORD enc_encryption = 0x20000001u;
+constexpr DWORD pke_encryptedKey = 0x20000002u;
+constexpr DWORD enc_keyEncryptor = 0x20000003u;
+constexpr DWORD enc_keyData = 0x20000004u;
+constexpr DWORD enc_dataIntegrity = 0x20000005u;
+constexpr DWORD enc_keyEncryptors = 0x20000006u;
 } // namespace El
 
 namespace At {
@@ -1321,6 +1327,18 @@ constexpr DWORD mc_MustUnderstand = 599u;
 constexpr DWORD xml_space = 600u;
 constexpr DWORD xml_lang = 601u;
 constexpr DWORD zp_prst = 602u;
+constexpr DWORD saltSize = 603u;
+constexpr DWORD blockSize = 604u;
+constexpr DWORD keyBits = 605u;
+constexpr DWORD hashSize = 606u;
+constexpr DWORD cipherAlgorithm = 607u;
+constexpr DWORD cipherChaining = 608u;
+constexpr DWORD hashAlgorithm = 609u;
+constexpr DWORD encryptedHmacKey = 610u;
+constexpr DWORD encryptedHmacValue = 611u;
+constexpr DWORD encryptedVerifierHashInput = 612u;
+constexpr DWORD encryptedVerifierHashValue = 613u;
+constexpr DWORD encryptedKeyValue = 614u;
 } // namespace At
 
 namespace ST_BlackWhiteMode { constexpr int clr = 0; constexpr int auto_ = 1; constexpr int gray = 2; constexpr int ltGray = 3; constexpr int invGray = 4; constexpr int grayWhite = 5; constexpr int blackGray = 6; constexpr int blackWhite = 7; constexpr int black = 8; constexpr int white = 9; constexpr int hidden = 10; }

@@ -27,8 +27,10 @@ const NamespaceInfo kNamespaces[] = {
     {"http://www.w3.org/XML/1998/namespace", "xml", 0x1E},
     {"urn:pellimore-viewer:ooxml:2010:main", "zp", 0x0A},
     {"urn:pellimore-viewer:ooxml:2010:chart", "zc", 0x0A},
+    {"http://schemas.microsoft.com/office/2006/encryption", "enc", 0x20},
+    {"http://schemas.microsoft.com/office/2006/keyEncryptor/password", "pke", 0x20},
 };
-const size_t kNamespaceCount = 22;
+const size_t kNamespaceCount = 24;
 
 // Sorted by id.
 const ElementInfo kElements[] = {
@@ -740,8 +742,14 @@ const ElementInfo kElements[] = {
     {0x1F000001u, 18, "AlternateContent", 440},
     {0x1F000002u, 18, "Choice", 441},
     {0x1F000003u, 18, "Fallback", 2},
+    {0x20000001u, 22, "encryption", 448},
+    {0x20000002u, 23, "encryptedKey", 445},
+    {0x20000003u, 22, "keyEncryptor", 446},
+    {0x20000004u, 22, "keyData", 443},
+    {0x20000005u, 22, "dataIntegrity", 444},
+    {0x20000006u, 22, "keyEncryptors", 447},
 };
-const size_t kElementCount = 708;
+const size_t kElementCount = 714;
 
 // Index = attribute id - 1.
 const AttributeName kAttributeNames[] = {
@@ -1347,8 +1355,20 @@ const AttributeName kAttributeNames[] = {
     {19, "space"},
     {19, "lang"},
     {20, "prst"},
+    {kNoNamespace, "saltSize"},
+    {kNoNamespace, "blockSize"},
+    {kNoNamespace, "keyBits"},
+    {kNoNamespace, "hashSize"},
+    {kNoNamespace, "cipherAlgorithm"},
+    {kNoNamespace, "cipherChaining"},
+    {kNoNamespace, "hashAlgorithm"},
+    {kNoNamespace, "encryptedHmacKey"},
+    {kNoNamespace, "encryptedHmacValue"},
+    {kNoNamespace, "encryptedVerifierHashInput"},
+    {kNoNamespace, "encryptedVerifierHashValue"},
+    {kNoNamespace, "encryptedKeyValue"},
 };
-const size_t kAttributeCount = 602;
+const size_t kAttributeCount = 614;
 
 const char* const kEnumValues[] = {
     "clr", "auto", "gray", "ltGray", "invGray", "grayWhite", "blackGray", "blackWhite", "black", "white", "hidden",
@@ -2979,6 +2999,29 @@ const AttributeDecl kAttributeDecls[] = {
     {599, ValueKind::String, 65535, nullptr, 0}, // CT_Common
     {600, ValueKind::String, 65535, nullptr, 0}, // CT_Common
     {601, ValueKind::String, 65535, nullptr, 0}, // CT_Common
+    {603, ValueKind::UInt, 65535, nullptr, 0}, // CT_KeyData
+    {604, ValueKind::UInt, 65535, nullptr, 0}, // CT_KeyData
+    {605, ValueKind::UInt, 65535, nullptr, 0}, // CT_KeyData
+    {606, ValueKind::UInt, 65535, nullptr, 0}, // CT_KeyData
+    {607, ValueKind::String, 65535, nullptr, 0}, // CT_KeyData
+    {608, ValueKind::String, 65535, nullptr, 0}, // CT_KeyData
+    {609, ValueKind::String, 65535, nullptr, 0}, // CT_KeyData
+    {243, ValueKind::String, 65535, nullptr, 0}, // CT_KeyData
+    {610, ValueKind::String, 65535, nullptr, 0}, // CT_DataIntegrity
+    {611, ValueKind::String, 65535, nullptr, 0}, // CT_DataIntegrity
+    {603, ValueKind::UInt, 65535, nullptr, 0}, // CT_PasswordKeyEncryptor
+    {604, ValueKind::UInt, 65535, nullptr, 0}, // CT_PasswordKeyEncryptor
+    {605, ValueKind::UInt, 65535, nullptr, 0}, // CT_PasswordKeyEncryptor
+    {606, ValueKind::UInt, 65535, nullptr, 0}, // CT_PasswordKeyEncryptor
+    {607, ValueKind::String, 65535, nullptr, 0}, // CT_PasswordKeyEncryptor
+    {608, ValueKind::String, 65535, nullptr, 0}, // CT_PasswordKeyEncryptor
+    {609, ValueKind::String, 65535, nullptr, 0}, // CT_PasswordKeyEncryptor
+    {243, ValueKind::String, 65535, nullptr, 0}, // CT_PasswordKeyEncryptor
+    {249, ValueKind::UInt, 65535, nullptr, 0}, // CT_PasswordKeyEncryptor
+    {612, ValueKind::String, 65535, nullptr, 0}, // CT_PasswordKeyEncryptor
+    {613, ValueKind::String, 65535, nullptr, 0}, // CT_PasswordKeyEncryptor
+    {614, ValueKind::String, 65535, nullptr, 0}, // CT_PasswordKeyEncryptor
+    {132, ValueKind::String, 65535, nullptr, 0}, // CT_KeyEncryptor
     {0, ValueKind::String, 0xFFFF, nullptr, 0},
 };
 
@@ -4408,6 +4451,11 @@ const Particle kParticles[] = {
     {0x16000003u, 1, 0, 1, 1, 1, 255}, // CT_CoreProperties
     {0x1F000002u, 441, 0, 0, 0, 255, 1}, // CT_AlternateContent
     {0x1F000003u, 2, 1, 0, 0, 1, 1}, // CT_AlternateContent
+    {0x20000002u, 445, 0, 0, 0, 1, 1}, // CT_KeyEncryptor
+    {0x20000003u, 446, 0, 0, 1, 255, 1}, // CT_KeyEncryptors
+    {0x20000004u, 443, 0, 0, 1, 1, 1}, // CT_Encryption
+    {0x20000005u, 444, 1, 0, 0, 1, 1}, // CT_Encryption
+    {0x20000006u, 447, 2, 0, 1, 1, 1}, // CT_Encryption
     {0, 0, 0, 0, 0, 0, 0},
 };
 
@@ -4855,7 +4903,13 @@ const TypeInfo kTypes[] = {
     {"CT_AlternateContent", 1416, 0, 1423, 2, 0},
     {"CT_Choice", 1416, 1, 1425, 0, 0},
     {"CT_Common", 1417, 5, 1425, 0, 0},
+    {"CT_KeyData", 1422, 8, 1425, 0, 0},
+    {"CT_DataIntegrity", 1430, 2, 1425, 0, 0},
+    {"CT_PasswordKeyEncryptor", 1432, 12, 1425, 0, 0},
+    {"CT_KeyEncryptor", 1444, 1, 1425, 1, 0},
+    {"CT_KeyEncryptors", 1445, 0, 1426, 1, 0},
+    {"CT_Encryption", 1445, 0, 1427, 3, 0},
 };
-const size_t kTypeCount = 443;
+const size_t kTypeCount = 449;
 
 } // namespace OOXML::Schema

@@ -151,7 +151,7 @@ public:
     IZorEngineSite* GetSite() override { return this; }
     int IsActionPreviewRunning() override { return 0; }
     int ConfirmCommand(int, IZorMarker*, IQelParameterSet*) override { return 0; }
-    void SetProgress(int, int, const WCHAR*) override {}
+    ProgressSink* GetProgress() override { return nullptr; }
     void RunFrameCommand(int* command) override
     {
         if (command) *command = 0;

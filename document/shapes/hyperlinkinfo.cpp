@@ -31,7 +31,7 @@ HyperlinkInfo::HyperlinkInfo() = default;
 HyperlinkInfo::HyperlinkInfo(const HyperlinkInfo& other)
     : history(other.history), highlightClick(other.highlightClick), endSound(other.endSound),
       text(other.text), m_invalidUrl(other.m_invalidUrl), m_tooltip(other.m_tooltip),
-      m_targetFrame(other.m_targetFrame), m_action(other.m_action)
+      m_targetFrame(other.m_targetFrame), m_sound(other.m_sound), m_action(other.m_action)
 {}
 
 HyperlinkInfo::~HyperlinkInfo() = default;
@@ -71,6 +71,11 @@ void HyperlinkInfo::SetAction(std::unique_ptr<IZorHyperlinkAction> action)
     AdoptUnlessHeld(m_action, std::move(action));
 }
 
+void HyperlinkInfo::SetSound(std::unique_ptr<HyperlinkSound> sound)
+{
+    AdoptUnlessHeld(m_sound, std::move(sound));
+}
+
 bool HyperlinkInfo::operator==(const HyperlinkInfo& other) const
 {
     if (history != other.history || highlightClick != other.highlightClick || endSound != other.endSound ||
@@ -79,6 +84,9 @@ bool HyperlinkInfo::operator==(const HyperlinkInfo& other) const
     if (!TextsEqual(m_invalidUrl, other.m_invalidUrl) || !TextsEqual(m_tooltip, other.m_tooltip) ||
         !TextsEqual(m_targetFrame, other.m_targetFrame))
         return false;
+    const HyperlinkSound* x = m_sound.Get();
+    const HyperlinkSound* y = other.m_sound.Get();
+    if (x != y && !(x && y && x->IsEqual(*y))) return false;
     const IZorHyperlinkAction* a = m_action.Get();
     const IZorHyperlinkAction* b = other.m_action.Get();
     return a == b || (a && b && a->IsEqual(*b));

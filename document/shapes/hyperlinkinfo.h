@@ -1,14 +1,16 @@
 // HyperlinkInfo: the program's form of a hyperlink (a shape's click link and
 // a text run's link): the history, highlight-click and end-sound flags, a
-// plain text, three interned texts (invalid URL, tooltip, target frame) and
-// the shared action that says what the link does.
+// plain text, three interned texts (invalid URL, tooltip, target frame), the
+// sound played when the link is followed and the shared action that says
+// what the link does.
 //
 // IZorHyperlinkAction is what a link does (jump to a slide, a show, a file, a
-// program, play media ...); the editing facade supplies the actions.
+// program, play media ...); the actions are in hyperlinkactions.h.
 #pragma once
 
 #include "foundation/memory/shareptr.h"
 #include "foundation/memory/uniqueptr.h"
+#include "foundation/record/hyperlinksound.h"
 #include "foundation/string/qelstring.h"
 
 #include <memory>
@@ -20,6 +22,8 @@ public:
     // 10 for a media file action.
     virtual int GetKind() const = 0;
     virtual bool IsEqual(const IZorHyperlinkAction& other) const = 0;
+    // A new action of the same class with the same values.
+    virtual std::unique_ptr<IZorHyperlinkAction> Clone() const = 0;
 };
 
 // The media action (kind 10): plain media 0, WAV audio 2, audio file 3,
@@ -36,7 +40,7 @@ class HyperlinkInfo
 {
 public:
     HyperlinkInfo();
-    // Flags and text copied; the interned texts and the action shared.
+    // Flags and text copied; the interned texts, the sound and the action shared.
     HyperlinkInfo(const HyperlinkInfo& other);
     HyperlinkInfo& operator=(const HyperlinkInfo&) = delete;
     ~HyperlinkInfo();
@@ -54,9 +58,13 @@ public:
     // The action is kept unless it is the one already held.
     void SetAction(std::unique_ptr<IZorHyperlinkAction> action);
     IZorHyperlinkAction* GetAction() const { return m_action.Get(); }
+    // The sound is kept unless it is the one already held (null: none).
+    void SetSound(std::unique_ptr<HyperlinkSound> sound);
+    HyperlinkSound* GetSound() const { return m_sound.Get(); }
 
-    // Flags, text, interned texts (both none, the same or equal) and actions
-    // (both none, the same or equal by the action's comparison) equal.
+    // Flags, text, interned texts (both none, the same or equal), sounds
+    // (both none, the same or equal records) and actions (both none, the
+    // same or equal by the action's comparison) equal.
     bool operator==(const HyperlinkInfo& other) const;
 
     int32_t history = 1;
@@ -68,5 +76,6 @@ private:
     Qel::Memory::UniquePtr<CQelStringW> m_invalidUrl;
     Qel::Memory::UniquePtr<CQelStringW> m_tooltip;
     Qel::Memory::UniquePtr<CQelStringW> m_targetFrame;
+    Qel::Memory::SharePtr<HyperlinkSound> m_sound;
     Qel::Memory::SharePtr<IZorHyperlinkAction> m_action;
 };

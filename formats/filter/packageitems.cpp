@@ -1,6 +1,9 @@
 #include "formats/filter/packageitems.h"
 
+#include "document/document.h"
 #include "formats/engine/zorengine.h"
+#include "formats/marker/izormarker.h"
+#include "formats/ooxml/package/importdriver.h"
 #include "formats/strings.h"
 #include "foundation/string/qelstring.h"
 #include "foundation/ui/messagebox.h"
@@ -80,7 +83,47 @@ int CZorFilterItemPackage::Detect(const WCHAR* path)
         return local.encrypted ? RefuseEncrypted() : 1;
     }
     if (!GetSDDocInfo(path, &m_docInfo) || m_docInfo.docType != ProbeTypeOf(row)) return 0;
-    return 1;
+    return CheckEncryptedPackage(path) ? 1 : 0;
+}
+
+bool CZorFilterItemPackage::IsPresentationRow() const
+{
+    const int row = GetRow();
+    return row == kFilterVMTP || row == kFilterPPTX || row == kFilterPOTX || row == kFilterPPSX;
+}
+
+int CZorFilterItemPackage::PrepareImport(IZorMarker* marker, const WCHAR* path, const WCHAR* password)
+{
+    if (!IsPresentationRow()) return 1;
+    if (!path) return 0;
+    // A file the item did not detect last is probed now.
+    if (m_docInfo.path.Compare(path) != 0 && !GetSDDocInfo(path, &m_docInfo)) return 0;
+    SetWorkingPath(CQelStringW(path));
+    if (!m_docInfo.encrypted) return 1;
+    return DecryptPackage(path, marker, password) ? 1 : 0;
+}
+
+int CZorFilterItemPackage::ImportEx(IZorMarker* marker, const WCHAR* path, WCHAR*, int)
+{
+    if (!IsPresentationRow() || !marker) return 0;
+    if (GetWorkingPath().IsEmpty() && path) SetWorkingPath(CQelStringW(path));
+    IZorEngine* engine = marker->GetEngine();
+    if (!engine) return 0;
+    IZorDocument* face = marker->GetDocumentInterface();
+    CZorDocument* document = face ? face->GetDocument() : nullptr;
+    if (!document) return 0;
+    IZorEngineSite* site = engine->GetSite();
+    ProgressSink* progress = site ? site->GetProgress() : nullptr;
+    CQelStringW text;
+    text.LoadShortString(FormatsResourceModule(), 319);
+    if (progress) progress->SetProgress(10, 100, text.GetString());
+    // A decrypted copy goes with the package that reads from it.
+    const bool copy = HasTemporaryCopy();
+    if (copy) ReleaseTemporaryCopy();
+    const int result =
+        ImportPresentationPackage(GetWorkingPath().GetString(), document, progress, copy) ? 1 : 0;
+    if (progress) progress->SetProgress(100, 100, nullptr);
+    return result;
 }
 
 bool IsPackageFilterRow(int row)

@@ -6,18 +6,22 @@
 #pragma once
 
 #include "formats/filter/builtinitems.h"
-#include "ooxml/sdinfo.h"
+#include "formats/ooxml/package/ooxmlfilterbase.h"
 
-class CZorFilterItemPackage : public CZorBuiltInFilterItem
+class CZorFilterItemPackage : public CZorBuiltInFilterItem, public CZorFilterItemOOXMLBase
 {
 public:
     explicit CZorFilterItemPackage(int row) : CZorBuiltInFilterItem(row) {}
     int Detect(const WCHAR* path) override;
-    // The probe record of the last file this item detected.
-    const sd::CSDInfo& GetDocInfo() const { return m_docInfo; }
+    // Presentations, templates and shows: the package read into the marker's
+    // document through the OOXML import.
+    int ImportEx(IZorMarker* marker, const WCHAR* path, WCHAR* options, int capacity) override;
+    // The path becomes the working path; an encrypted package is decrypted
+    // with the password first (0 when that fails).
+    int PrepareImport(IZorMarker* marker, const WCHAR* path, const WCHAR* password) override;
 
-protected:
-    sd::CSDInfo m_docInfo;
+private:
+    bool IsPresentationRow() const;
 };
 
 // Whether a row of the built-in table is a package item, and a new item for it.

@@ -21,6 +21,10 @@ public:
     // Exchanges the complete contents of two graphics of the same kind while
     // each object keeps its identity.
     virtual void SwapData(Graphic& other) = 0;
+    // The uri of the a:graphicData that holds the graphic in a file (a
+    // table, a chart, an embedded object); empty for a graphic that has no
+    // DrawingML form.
+    virtual CQelStringW GetGraphicDataUri() const { return {}; }
 };
 
 // The framed graphic and the frame's connection sites.

@@ -299,8 +299,8 @@ bool Shape::Equals(const Form& other) const
     return a.locks == b.locks && a.id == b.id && a.hidden == b.hidden && a.name == b.name &&
            a.description == b.description && a.shapeProperties == b.shapeProperties &&
            Memory::UniquePtr<Style>::Equals(a.style, b.style.Get()) && a.contents.Get() == b.contents.Get() &&
-           a.textBox == b.textBox && a.transformationSource == b.transformationSource &&
-           a.renderSource == b.renderSource;
+           a.textBox == b.textBox && a.useBackgroundFill == b.useBackgroundFill &&
+           a.transformationSource == b.transformationSource && a.renderSource == b.renderSource;
 }
 
 std::unique_ptr<Form> Shape::Clone() const

@@ -32,6 +32,9 @@ struct ShapeRecord
     bool creationFlag = false;
     Memory::SharePtr<Contents> contents;
     bool textBox = false;
+    // The shape is filled with the slide's background (p:sp useBgFill); only
+    // carried so that it is written back.
+    bool useBackgroundFill = false;
     TransformationRef* transformationSource = nullptr; // not owned
     RenderRef* renderSource = nullptr;                 // not owned
 };

@@ -1,5 +1,6 @@
 #include "shape/render/imagesource.h"
 
+#include "foundation/file/fileuri.h"
 #include "platform/base/convert.h"
 #include "platform/base/paths.h"
 #include "platform/base/readfile.h"
@@ -39,47 +40,6 @@ bool sameEffects(const ImageEffectList& a, const ImageEffectList& b)
     return true;
 }
 
-int hexValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    return -1;
-}
-
-// The local path of a "file:" URI; empty for another host, a bad escape or
-// an escaped NUL.
-std::u16string pathOfFileUri(std::u16string_view uri)
-{
-    std::u16string_view rest = uri.substr(5); // after "file:"
-    if (rest.substr(0, 2) == u"//") {
-        rest.remove_prefix(2);
-        const size_t slash = rest.find(u'/');
-        std::u16string host(rest.substr(0, slash));
-        for (char16_t& c : host)
-            if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-        if (!host.empty() && host != u"localhost") return std::u16string();
-        if (slash == std::u16string_view::npos) return std::u16string();
-        rest.remove_prefix(slash);
-    }
-    // Escapes are bytes of UTF-8.
-    std::string bytes;
-    const std::string plain = QelUtf16ToUtf8(rest);
-    for (size_t i = 0; i < plain.size(); ++i) {
-        if (plain[i] == '?' || plain[i] == '#') break;
-        if (plain[i] != '%') {
-            bytes.push_back(plain[i]);
-            continue;
-        }
-        if (i + 2 >= plain.size()) return std::u16string();
-        const int hi = hexValue(char16_t(plain[i + 1])), lo = hexValue(char16_t(plain[i + 2]));
-        if (hi < 0 || lo < 0 || (hi == 0 && lo == 0)) return std::u16string();
-        bytes.push_back(char(hi * 16 + lo));
-        i += 2;
-    }
-    return QelUtf8ToUtf16(bytes);
-}
-
 } // namespace
 
 namespace {
@@ -115,7 +75,7 @@ StreamDataPtr ReadLinkedPicture(const CQelStringW& path)
         if (n >= 2 && n < p.size() && p[n] == u':') return StreamDataPtr();
         return readLocalFile(std::u16string(p));
     }
-    const std::u16string local = pathOfFileUri(p);
+    const std::u16string local = FileUriToPath(p);
     return local.empty() ? StreamDataPtr() : readLocalFile(local);
 }
 

@@ -71,8 +71,11 @@ bool ThemeFont::operator<(const ThemeFont& other) const
 {
     const int c = typeface.Compare(other.typeface);
     if (c != 0) return c < 0;
-    return std::tie(charset, pitchFamily, hasPanose, panose) <
-           std::tie(other.charset, other.pitchFamily, other.hasPanose, other.panose);
+    if (std::tie(charset, pitchFamily, hasPanose) !=
+        std::tie(other.charset, other.pitchFamily, other.hasPanose))
+        return std::tie(charset, pitchFamily, hasPanose) <
+               std::tie(other.charset, other.pitchFamily, other.hasPanose);
+    return panose.Compare(other.panose) < 0;
 }
 
 // ---- ScriptFont ----

@@ -19,7 +19,8 @@ struct ThemeFont
     uint8_t charset = 1;
     uint8_t pitchFamily = 0;
     bool hasPanose = false;
-    int32_t panose = 0;
+    // The ten PANOSE bytes as the file writes them (twenty hex digits).
+    CQelStringW panose;
 
     // No panose; the import sets it when the file gives one.
     static std::unique_ptr<ThemeFont> Create(const CQelStringW& typeface, uint8_t charset,

@@ -1,5 +1,6 @@
 #include "document/notesmaster.h"
 #include "document/notesslide.h"
+#include "document/shapes/hyperlinkactions.h"
 #include "document/shapes/hyperlinkinfo.h"
 #include "document/shapes/placeholdermenu.h"
 #include "document/shapes/slideimage.h"
@@ -183,25 +184,11 @@ TEST(SlideShapes, HyperlinkRecords)
     EXPECT_FALSE(a == b);
     EXPECT_TRUE(HyperlinkInfo().GetTargetFrame().IsEmpty());
 
-    class Jump final : public IZorHyperlinkAction
-    {
-    public:
-        explicit Jump(int to) : m_to(to) {}
-        int GetKind() const override { return 1; }
-        bool IsEqual(const IZorHyperlinkAction& other) const override
-        {
-            auto* jump = dynamic_cast<const Jump*>(&other);
-            return jump && jump->m_to == m_to;
-        }
-
-    private:
-        int m_to;
-    };
     HyperlinkInfo c, d;
-    c.SetAction(std::make_unique<Jump>(3));
-    d.SetAction(std::make_unique<Jump>(3));
+    c.SetAction(std::make_unique<CZorHyperlinkRuzuJumpAction>(3));
+    d.SetAction(std::make_unique<CZorHyperlinkRuzuJumpAction>(3));
     EXPECT_TRUE(c == d);
-    d.SetAction(std::make_unique<Jump>(4));
+    d.SetAction(std::make_unique<CZorHyperlinkRuzuJumpAction>(4));
     EXPECT_FALSE(c == d);
 }
 

@@ -55,7 +55,7 @@ TEST(PrintPages, RangeKindsAndHiddenSlides)
     DocDeck deck(5);
     deck.Slide(1)->ruzu = 0; // slide 2 is hidden
     IZorPrintProperty* settings = deck.marker->GetPrintProperty();
-    deck.marker->GetPages(1)->SelectPage(2, TRUE);
+    deck.marker->GetPages(1)->Select(2, TRUE);
     EXPECT_EQ(SlidesOf(deck, kRangeAll), (List{0, 2, 3, 4}));
     EXPECT_EQ(SlidesOf(deck, kRangeCurrent), (List{2}));
     EXPECT_EQ(SlidesOf(deck, kRangeFromCurrent), (List{2, 3, 4}));
@@ -69,7 +69,7 @@ TEST(PrintPages, RangeKindsAndHiddenSlides)
 
     // The current slide hidden and hidden slides left out: nothing.
     settings->SetPrintHiddenSlides(0);
-    deck.marker->GetPages(1)->SelectPage(1, TRUE);
+    deck.marker->GetPages(1)->Select(1, TRUE);
     EXPECT_EQ(SlidesOf(deck, kRangeCurrent), List{});
 }
 

@@ -77,7 +77,7 @@ TEST(PrintSettings, SlidesNumbersAndTheCurrentSlideComeFromThePresentationAndThe
     CZorPrintProperty& settings = *dynamic_cast<CZorPrintProperty*>(deck.marker->GetPrintProperty());
     EXPECT_EQ(settings.GetSlideCount(), 4);
     EXPECT_EQ(settings.GetFirstSlideNumber(), 0);
-    deck.marker->GetPages(1)->SelectPage(2, TRUE);
+    deck.marker->GetPages(1)->Select(2, TRUE);
     EXPECT_EQ(settings.GetCurrentSlideIndex(), 2);
     ASSERT_NE(settings.GetDocumentSite(), nullptr);
     EXPECT_EQ(settings.GetDocumentSite()->GetDocument(), deck.document.get());

@@ -5,3 +5,9 @@ PartElementReaders& GetPartElementReaders()
     static PartElementReaders readers;
     return readers;
 }
+
+PartElementWriters& GetPartElementWriters()
+{
+    static PartElementWriters writers;
+    return writers;
+}

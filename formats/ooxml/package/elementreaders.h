@@ -91,3 +91,42 @@ struct PartElementReaders
 
 // The process-wide readers; the importer layers fill them at start-up.
 PartElementReaders& GetPartElementReaders();
+
+// The element writers the part classes run to fill each part's root element
+// on export, which the PresentationML and DrawingML exporter layers
+// register. A writer that is not registered writes nothing and counts as
+// failed. Each answers the exporter's result (non-zero when everything it
+// wrote was written).
+struct PartElementWriters
+{
+    // p:presentation: in the theme form only the attributes, the slide master
+    // id list, the sizes and the default text style.
+    std::function<int(OOXMLElement* root, CPresentationPart& part, bool themeForm)> presentation;
+    std::function<int(OOXMLElement* root, CPartBase& part, const CommentAuthorList& authors)> commentAuthors;
+    std::function<int(OOXMLElement* root, CPartBase& part, const PresentationProperties& properties)>
+        presentationProperties;
+    std::function<int(OOXMLElement* root, CPartBase& part, CZorDocument& document)> viewProperties;
+    std::function<int(OOXMLElement* root, CPartBase& part,
+                      const std::vector<Qel::Memory::SharePtr<Comment>>& comments)>
+        comments;
+    std::function<int(OOXMLElement* root, CPartBase& part, const DocumentSummary& summary)>
+        extendedProperties;
+    std::function<int(OOXMLElement* root, CPartBase& part, const DocumentSummary& summary)> coreProperties;
+    std::function<int(OOXMLElement* root, CSlideMasterPart& part)> slideMaster;
+    std::function<int(OOXMLElement* root, CSlideLayoutPart& part)> slideLayout;
+    std::function<int(OOXMLElement* root, CSlidePart& part)> slide;
+    std::function<int(OOXMLElement* root, CNotesSlidePart& part)> notesSlide;
+    // Children of notes and handout masters: p:cSld with the page's name, and p:hf.
+    std::function<int(OOXMLElement* root, CPartBase& part, CZorBaseSlide& page)> commonSlideData;
+    std::function<int(OOXMLElement* root, CPartBase& part, CZorBaseSlide& page)> headerFooter;
+    // A text list style as a child of the parent (p:notesStyle).
+    std::function<int(OOXMLElement* parent, CPartBase& part, const IZorTextStyles& style)> textListStyle;
+    std::function<int(OOXMLElement* root, CPartBase& part, const Qel::Shape::Theme& theme)> theme;
+    // The schemes of a theme override, as children of the parent.
+    std::function<int(OOXMLElement* parent, const Qel::Shape::ColorScheme& scheme)> colorScheme;
+    std::function<int(OOXMLElement* parent, const Qel::Shape::FontScheme& scheme)> fontScheme;
+    std::function<int(OOXMLElement* parent, CPartBase& part, const Qel::Shape::FormatScheme& scheme)>
+        formatScheme;
+};
+
+PartElementWriters& GetPartElementWriters();

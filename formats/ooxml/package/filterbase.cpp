@@ -5,11 +5,18 @@
 #include "formats/strings.h"
 #include "foundation/ui/messagebox.h"
 #include "ooxml/ooxmldoc.h"
+#include "platform/base/convert.h"
 #include "platform/ui/ui.h"
+
+#include <unistd.h>
 
 COOXMLFilterBase::COOXMLFilterBase(ProgressSink* progress) : m_progress(progress) {}
 
-COOXMLFilterBase::~COOXMLFilterBase() = default;
+COOXMLFilterBase::~COOXMLFilterBase()
+{
+    m_package.reset();
+    if (!m_temporaryFile.IsEmpty()) ::unlink(QelUtf16ToUtf8(m_temporaryFile.GetString()).c_str());
+}
 
 int COOXMLFilterBase::Release()
 {

@@ -40,6 +40,9 @@ public:
     // The package document; the filter owns it from here on.
     void AdoptPackageDocument(std::unique_ptr<OOXML::CRURIRUvizeviv> document);
     OOXML::CRURIRUvizeviv* GetPackageDocument() const { return m_package.get(); }
+    // A temporary file the package is read from (a decrypted copy): it is
+    // deleted when the filter and its package go.
+    void AdoptTemporaryFile(const CQelStringW& path) { m_temporaryFile = path; }
     ProgressSink* GetProgress() const { return m_progress; }
 
     // The highest part status seen so far (0 to 3).
@@ -69,6 +72,7 @@ protected:
 private:
     CZorDocument* m_document = nullptr;
     std::unique_ptr<OOXML::CRURIRUvizeviv> m_package;
+    CQelStringW m_temporaryFile;
     ProgressSink* m_progress;
     int m_highestStatus = 0;
     int m_reported = 0;

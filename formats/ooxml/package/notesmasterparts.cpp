@@ -172,3 +172,49 @@ bool CHandoutMasterPart::Load(OOXMLElement* element, COOXMLFilterBase& filter, C
     filter.MergePartStatus(*this);
     return true;
 }
+
+// ---- saving
+
+namespace {
+
+// The children both masters write, in order; false when one failed.
+bool WriteMasterPage(OOXMLElement* element, CPartBase& part, CZorBaseSlide& page)
+{
+    const PartElementWriters& writers = GetPartElementWriters();
+    bool ok = writers.commonSlideData && writers.commonSlideData(element, part, page);
+    if (const Qel::Shape::ColorMap* map = page.GetOwnColorMap())
+        Qel::Shape::OOXml::DrawingColorMapExport(*map, element->SetChild(OOXML::El::p_clrMap));
+    if (page.GetOwnHeaderFooter())
+        ok = writers.headerFooter && writers.headerFooter(element, part, page) && ok;
+    return ok;
+}
+
+} // namespace
+
+bool CNotesMasterPart::Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document)
+{
+    SetDocument(document);
+    SetFilter(&filter);
+    root = element;
+    TakeNameFrom(element);
+    bool ok = element && m_page.Get() && WriteMasterPage(element, *this, *m_page);
+    if (ok && m_page->GetNotesStyle()) {
+        const auto& writer = GetPartElementWriters().textListStyle;
+        ok = writer && writer(element, *this, *m_page->GetNotesStyle());
+    }
+    if (!ok) RaiseLoadStatus(PartLoadPartFailed);
+    filter.MergePartStatus(*this);
+    return true;
+}
+
+bool CHandoutMasterPart::Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document)
+{
+    SetDocument(document);
+    SetFilter(&filter);
+    root = element;
+    TakeNameFrom(element);
+    if (!(element && m_page.Get() && WriteMasterPage(element, *this, *m_page)))
+        RaiseLoadStatus(PartLoadPartFailed);
+    filter.MergePartStatus(*this);
+    return true;
+}

@@ -75,6 +75,9 @@ public:
     // without an element or without the document's presentation.
     bool Load(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document,
               const Qel::Memory::SharePtr<Qel::Shape::Theme>& theme);
+    // Writes the common slide data, the colour map, the header and footer and
+    // the notes style (only when the page has one).
+    bool Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document);
 
     OOXMLElement* root = nullptr;
 
@@ -95,6 +98,8 @@ public:
     // Reads the handout master; a copy of its page joins the presentation.
     bool Load(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document,
               const Qel::Memory::SharePtr<Qel::Shape::Theme>& theme);
+    // Writes the common slide data, the colour map and the header and footer.
+    bool Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document);
 
     OOXMLElement* root = nullptr;
 

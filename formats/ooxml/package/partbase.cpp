@@ -1,5 +1,7 @@
 #include "formats/ooxml/package/partbase.h"
 
+#include "document/slidepage.h"
+#include "formats/ooxml/package/filterbase.h"
 #include "formats/ooxml/timing/animationinfo.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/sdobject.h"
@@ -42,4 +44,11 @@ CAnimationInfo_Export* CPartBase::GetAnimationExportInfo()
 {
     if (!m_animationExport) m_animationExport = std::make_unique<CAnimationInfo_Export>();
     return m_animationExport.get();
+}
+
+CZorSlidePage* CCommonSlidePartBase::FindSlideByPartName(const CQelStringW& partName) const
+{
+    Qel::Memory::SharePtr<CZorSlidePage> page;
+    if (!slidePages || !slidePages->Find(partName, page)) return nullptr;
+    return page.Get();
 }

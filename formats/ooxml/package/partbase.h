@@ -18,6 +18,7 @@
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -31,7 +32,19 @@ class CAnimationInfo_Export;
 class COOXMLFilterBase;
 class CZorBaseSlide;
 class CZorDocument;
+class CZorSlidePage;
 class MediaExportContext;
+namespace Qel::Memory {
+template <class T>
+class SharePtr;
+}
+template <class V>
+class PartRegistry;
+
+// The slide pages read from the package, by part name (import).
+using SlidePageRegistry = PartRegistry<Qel::Memory::SharePtr<CZorSlidePage>>;
+// The package part each slide page was written to (export).
+using SlideExportParts = std::map<const CZorSlidePage*, OOXML::COOXMLPart*>;
 
 enum PartLoadStatus : int
 {
@@ -63,6 +76,14 @@ enum PartKind : int
     PartKindThemeOverride = 15,
     PartKindDrawing = 16,
     PartKindOther = 99,
+};
+
+// One entry of an id list of the presentation or of a slide master: the id
+// and the relationship to the part it lists.
+struct PresentationListEntry
+{
+    ULONG id = 0;
+    CQelStringW relationshipId;
 };
 
 class CPartBase
@@ -116,6 +137,9 @@ public:
     MediaExportContext* mediaContext = nullptr;
     // Numbers the shapes of the part's shape trees (2 at creation).
     ULONG shapeIdCounter = 2;
+    // While exporting: the package part of every slide written so far (links
+    // to slides name them); null when the export keeps none.
+    const SlideExportParts* exportedSlides = nullptr;
 
 private:
     std::unique_ptr<CAnimationInfo> m_animation;
@@ -134,6 +158,12 @@ public:
     using CPartBase::CPartBase;
     // The page the part fills, or null.
     virtual CZorBaseSlide* GetPage() { return nullptr; }
+    // The slide read from the package part of that name (links to slides
+    // name them); null when none was read.
+    CZorSlidePage* FindSlideByPartName(const CQelStringW& partName) const;
+
+    // The slide pages read so far, by part name (set by the import driver).
+    const SlidePageRegistry* slidePages = nullptr;
 };
 
 // Imports the part's root element with a root importer made for it (whose

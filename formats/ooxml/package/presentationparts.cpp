@@ -145,3 +145,103 @@ int CCorePropertiesPart::Load(OOXMLElement* element, COOXMLFilterBase& filter, C
     filter.MergePartStatus(*this);
     return 1;
 }
+
+// ---- saving
+
+namespace {
+
+// Stores the document and the target part; a failed write is the part's failure.
+int Saved(CPartBase& part, COOXMLFilterBase& filter, CZorDocument*, OOXMLElement*, int written)
+{
+    if (!written) part.RaiseLoadStatus(PartLoadPartFailed);
+    filter.MergePartStatus(part);
+    return written;
+}
+
+void BeginSave(CPartBase& part, COOXMLFilterBase& filter, CZorDocument* document, OOXMLElement* root)
+{
+    part.SetDocument(document);
+    part.SetFilter(&filter);
+    part.TakeNameFrom(root);
+}
+
+} // namespace
+
+int CPresentationPart::Save(int word, OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document,
+                            bool themeForm)
+{
+    saveWord = word;
+    BeginSave(*this, filter, document, element);
+    const auto& writer = GetPartElementWriters().presentation;
+    return Saved(*this, filter, document, element, element && writer ? writer(element, *this, themeForm) : 0);
+}
+
+int CCommentAuthorPart::Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document)
+{
+    root = element;
+    BeginSave(*this, filter, document, element);
+    PresentationModel* presentation = document ? document->GetPresentation() : nullptr;
+    const auto& writer = GetPartElementWriters().commentAuthors;
+    const int written = element && writer && presentation && presentation->GetCommentAuthors()
+                            ? writer(element, *this, *presentation->GetCommentAuthors())
+                            : 0;
+    return Saved(*this, filter, document, element, written);
+}
+
+int CTableStyleListPart::Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document)
+{
+    root = element;
+    BeginSave(*this, filter, document, element);
+    filter.MergePartStatus(*this);
+    return 1;
+}
+
+int CPresentationPropertiesPart::Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document)
+{
+    root = element;
+    BeginSave(*this, filter, document, element);
+    PresentationProperties* properties = document ? document->GetPresentationProperties() : nullptr;
+    if (!properties) return 0;
+    const auto& writer = GetPartElementWriters().presentationProperties;
+    return Saved(*this, filter, document, element,
+                 element && writer ? writer(element, *this, *properties) : 0);
+}
+
+int CViewPropertiesPart::Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document)
+{
+    root = element;
+    BeginSave(*this, filter, document, element);
+    const auto& writer = GetPartElementWriters().viewProperties;
+    const int written = element && writer && document ? writer(element, *this, *document) : 0;
+    filter.MergePartStatus(*this);
+    return written;
+}
+
+int CCommentPart::Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document,
+                       const Qel::Memory::SharePtr<CZorSlidePage>& slide)
+{
+    root = element;
+    page = slide;
+    BeginSave(*this, filter, document, element);
+    const auto& writer = GetPartElementWriters().comments;
+    const int written = element && writer && page.Get() ? writer(element, *this, page->GetComments()) : 0;
+    return Saved(*this, filter, document, element, written);
+}
+
+int CPropertiesPart::Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document,
+                          const DocumentSummary& summary)
+{
+    root = element;
+    BeginSave(*this, filter, document, element);
+    const auto& writer = GetPartElementWriters().extendedProperties;
+    return Saved(*this, filter, document, element, element && writer ? writer(element, *this, summary) : 0);
+}
+
+int CCorePropertiesPart::Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document,
+                              const DocumentSummary& summary)
+{
+    root = element;
+    BeginSave(*this, filter, document, element);
+    const auto& writer = GetPartElementWriters().coreProperties;
+    return Saved(*this, filter, document, element, element && writer ? writer(element, *this, summary) : 0);
+}

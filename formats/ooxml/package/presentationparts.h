@@ -20,14 +20,6 @@ class DocumentSummary;
 class PresentationModel;
 class ProgressSink;
 
-// One entry of the presentation's id lists: the id and the relationship to
-// the part.
-struct PresentationListEntry
-{
-    ULONG id = 0;
-    CQelStringW relationshipId;
-};
-
 class CPresentationPart : public CPartBase
 {
 public:
@@ -52,6 +44,15 @@ public:
     // slide parts; always 1.
     int LoadCustomShows(const SlidePartRegistry& slideParts);
 
+    // Writes the presentation element (in the theme form, only what a theme
+    // package carries); the word is kept with the part. Answers the writer's result.
+    int Save(int word, OOXMLElement* root, COOXMLFilterBase& filter, CZorDocument* document, bool themeForm);
+    // The parts the export wrote, in order, which the presentation element lists.
+    std::vector<OOXML::COOXMLPart*> writtenMasters;
+    std::vector<OOXML::COOXMLPart*> writtenNotesMasters;
+    std::vector<OOXML::COOXMLPart*> writtenHandoutMasters;
+    std::vector<OOXML::COOXMLPart*> writtenSlides;
+
     // The custom show list the presentation reader found (null when none).
     OOXMLElement* customShowList = nullptr;
     ProgressSink* progress = nullptr;
@@ -72,6 +73,7 @@ public:
     // 0 without a root or without the document's presentation; a failed
     // read gives status 2; else the authors go to the presentation.
     int Load(OOXMLElement* root, COOXMLFilterBase& filter, CZorDocument* document);
+    int Save(OOXMLElement* root, COOXMLFilterBase& filter, CZorDocument* document);
     OOXMLElement* root = nullptr;
 };
 
@@ -83,6 +85,9 @@ public:
     // 0 without a root, without its package part or without the table
     // engine's style registry.
     int Load(OOXMLElement* root, COOXMLFilterBase& filter, CZorDocument* document);
+    // Writes every table style of the document's collection (there is no
+    // collection without a table engine); 1.
+    int Save(OOXMLElement* root, COOXMLFilterBase& filter, CZorDocument* document);
     OOXMLElement* root = nullptr;
 };
 
@@ -92,6 +97,8 @@ public:
     CPresentationPropertiesPart() : CPartBase(PartKindPresentationProperties) {}
     // The record goes to the document even when the read failed (status 1).
     int Load(OOXMLElement* root, COOXMLFilterBase& filter, CZorDocument* document);
+    // 0 when the document has no presentation properties.
+    int Save(OOXMLElement* root, COOXMLFilterBase& filter, CZorDocument* document);
     OOXMLElement* root = nullptr;
 };
 
@@ -101,6 +108,8 @@ public:
     CViewPropertiesPart() : CPartBase(PartKindViewProperties) {}
     // The reader's result never raises the status.
     int Load(OOXMLElement* root, COOXMLFilterBase& filter, CZorDocument* document);
+    // 0 when the writer finds no view properties in the document.
+    int Save(OOXMLElement* root, COOXMLFilterBase& filter, CZorDocument* document);
     OOXMLElement* root = nullptr;
 };
 
@@ -110,6 +119,8 @@ public:
     CCommentPart() : CPartBase(PartKindComments) {}
     // On success the comments become the slide's; a failed read gives status 2.
     int Load(OOXMLElement* root, COOXMLFilterBase& filter, CZorDocument* document,
+             const Qel::Memory::SharePtr<CZorSlidePage>& page);
+    int Save(OOXMLElement* root, COOXMLFilterBase& filter, CZorDocument* document,
              const Qel::Memory::SharePtr<CZorSlidePage>& page);
     OOXMLElement* root = nullptr;
     Qel::Memory::SharePtr<CZorSlidePage> page;
@@ -121,6 +132,8 @@ public:
     CPropertiesPart() : CPartBase(PartKindExtendedProperties) {}
     // Answers the reader's result; a failed read gives status 2.
     int Load(OOXMLElement* root, COOXMLFilterBase& filter, CZorDocument* document, DocumentSummary& summary);
+    int Save(OOXMLElement* root, COOXMLFilterBase& filter, CZorDocument* document,
+             const DocumentSummary& summary);
     OOXMLElement* root = nullptr;
 };
 
@@ -130,5 +143,7 @@ public:
     CCorePropertiesPart() : CPartBase(PartKindCoreProperties) {}
     // 1 whenever there is a root; a failed read gives status 2.
     int Load(OOXMLElement* root, COOXMLFilterBase& filter, CZorDocument* document, DocumentSummary& summary);
+    int Save(OOXMLElement* root, COOXMLFilterBase& filter, CZorDocument* document,
+             const DocumentSummary& summary);
     OOXMLElement* root = nullptr;
 };

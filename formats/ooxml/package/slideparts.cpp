@@ -307,3 +307,54 @@ void CNotesSlidePart::RearmPending(COOXMLFilterBase& filter, OOXML::COOXMLPart* 
     root = nullptr; // read when the page is first used
     InstallLoader(filter);
 }
+
+// ---- saving
+
+namespace {
+
+int SavePage(CPartBase& part, COOXMLFilterBase& filter, CZorDocument* document, OOXMLElement* root,
+             int written)
+{
+    part.SetDocument(document);
+    part.SetFilter(&filter);
+    part.TakeNameFrom(root);
+    if (!written) part.RaiseLoadStatus(PartLoadPartFailed);
+    filter.MergePartStatus(part);
+    return written;
+}
+
+} // namespace
+
+int CSlideMasterPart::Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document)
+{
+    root = element;
+    const auto& writer = GetPartElementWriters().slideMaster;
+    return SavePage(*this, filter, document, element, element && writer ? writer(element, *this) : 0);
+}
+
+int CSlideLayoutPart::Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document)
+{
+    root = element;
+    const auto& writer = GetPartElementWriters().slideLayout;
+    return SavePage(*this, filter, document, element, element && writer ? writer(element, *this) : 0);
+}
+
+int CSlidePart::Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document)
+{
+    root = element;
+    if (m_page.Get() && m_page->IsPending()) m_page->EnsureLoaded();
+    const auto& writer = GetPartElementWriters().slide;
+    return SavePage(*this, filter, document, element, element && writer ? writer(element, *this) : 0);
+}
+
+int CNotesSlidePart::Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document)
+{
+    root = element;
+    if (m_notes && element) {
+        if (m_notes->IsPending()) m_notes->EnsureLoaded();
+        element->SetBool(OOXML::At::showMasterSp, m_notes->ruzuMasterShapes ? TRUE : FALSE);
+        element->SetBool(OOXML::At::showMasterPhAnim, m_notes->ruzuMasterAnimations ? TRUE : FALSE);
+    }
+    const auto& writer = GetPartElementWriters().notesSlide;
+    return SavePage(*this, filter, document, element, element && writer ? writer(element, *this) : 0);
+}

@@ -15,6 +15,8 @@
 #include "formats/ooxml/package/partbase.h"
 #include "foundation/memory/shareptr.h"
 
+#include <vector>
+
 class CZorNotesMaster;
 class CZorNotesSlide;
 class CZorSlideLayout;
@@ -24,8 +26,6 @@ class CZorSlidePage;
 namespace Qel::Shape {
 class Theme;
 }
-
-using SlidePageRegistry = PartRegistry<Qel::Memory::SharePtr<CZorSlidePage>>;
 
 class CSlideMasterPart : public CCommonSlidePartBase
 {
@@ -44,10 +44,13 @@ public:
     // without a root or without the document's presentation.
     int Load(OOXMLElement* root, COOXMLFilterBase& filter, CZorDocument* document,
              const Qel::Memory::SharePtr<Qel::Shape::Theme>& theme);
+    // Writes the master element (with the part's page); a failed write gives status 2.
+    int Save(OOXMLElement* root, COOXMLFilterBase& filter, CZorDocument* document);
 
     OOXMLElement* root = nullptr;
-    const SlidePageRegistry* slidePages = nullptr;
     Qel::Memory::SharePtr<Qel::Shape::Theme> theme;
+    // The master's layout id list, in order (the master reader fills it).
+    std::vector<PresentationListEntry> layoutIds;
 
 private:
     Qel::Memory::SharePtr<CZorSlideMaster> m_page;
@@ -71,6 +74,7 @@ public:
              OOXML::COOXMLPart* packagePart);
     // The content, read by the loader; a failed read gives status 2.
     int LoadContent(OOXMLElement* root);
+    int Save(OOXMLElement* root, COOXMLFilterBase& filter, CZorDocument* document);
     // Copies the pending package part into the target unchanged; 0 when the
     // page has no pending part.
     int CopyPendingPart(OOXML::COOXMLPart* target);
@@ -79,7 +83,6 @@ public:
 
     OOXMLElement* root = nullptr;
     CZorSlideMaster* master = nullptr;
-    const SlidePageRegistry* slidePages = nullptr;
 
 private:
     void InstallLoader(COOXMLFilterBase& filter);
@@ -106,12 +109,12 @@ public:
     // The content, read by the loader (its layout read first when still
     // pending); a failed read gives status 2.
     int LoadContent(OOXMLElement* root);
+    int Save(OOXMLElement* root, COOXMLFilterBase& filter, CZorDocument* document);
     int CopyPendingPart(OOXML::COOXMLPart* target);
     void RearmPending(COOXMLFilterBase& filter, OOXML::COOXMLPart* packagePart);
 
     OOXMLElement* root = nullptr;
     Qel::Memory::SharePtr<CZorSlideLayout> layout;
-    const SlidePageRegistry* slidePages = nullptr;
 
 private:
     void InstallLoader(COOXMLFilterBase& filter);
@@ -136,11 +139,14 @@ public:
     // The content, read by the loader (the slide read first when still
     // pending): the master-shape flags and the reader's content.
     int LoadContent(OOXMLElement* root);
+    // The notes page given to write (the export has no notes part to read).
+    void SetNotesPage(CZorNotesSlide* notes) { m_notes = notes; }
+    // The master-shape flags (the page read first when pending), then the content.
+    int Save(OOXMLElement* root, COOXMLFilterBase& filter, CZorDocument* document);
     int CopyPendingPart(OOXML::COOXMLPart* target);
     void RearmPending(COOXMLFilterBase& filter, OOXML::COOXMLPart* packagePart);
 
     OOXMLElement* root = nullptr;
-    const SlidePageRegistry* slidePages = nullptr;
 
 private:
     void InstallLoader(COOXMLFilterBase& filter);

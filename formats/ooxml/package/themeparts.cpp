@@ -148,3 +148,39 @@ int CThemeOverridePart::Load(OOXMLElement* element, COOXMLFilterBase& filter, CZ
     filter.MergePartStatus(*this);
     return 1;
 }
+
+// ---- saving
+
+int CThemePart::Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document,
+                     const Qel::Shape::Theme& theme)
+{
+    SetDocument(document);
+    SetFilter(&filter);
+    root = element;
+    if (!element) return 0;
+    TakeNameFrom(element);
+    const auto& writer = GetPartElementWriters().theme;
+    if (!writer || !writer(element, *this, theme)) RaiseLoadStatus(PartLoadPartFailed);
+    filter.MergePartStatus(*this);
+    return 1;
+}
+
+int CThemeOverridePart::Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document,
+                             const Qel::Shape::ThemeOverride& themeOverride)
+{
+    SetDocument(document);
+    SetFilter(&filter);
+    root = element;
+    TakeNameFrom(element);
+    const PartElementWriters& writers = GetPartElementWriters();
+    bool ok = element != nullptr;
+    if (ok && themeOverride.GetColorScheme())
+        ok = writers.colorScheme && writers.colorScheme(element, *themeOverride.GetColorScheme());
+    if (ok && themeOverride.GetFontScheme())
+        ok = writers.fontScheme && writers.fontScheme(element, *themeOverride.GetFontScheme());
+    if (ok && themeOverride.GetFormatScheme())
+        ok = writers.formatScheme && writers.formatScheme(element, *this, *themeOverride.GetFormatScheme());
+    if (!ok) RaiseLoadStatus(PartLoadPartFailed);
+    filter.MergePartStatus(*this);
+    return 1;
+}

@@ -67,6 +67,9 @@ public:
     ~CThemePart() override;
     // Reads the theme (a part without a root element gives no theme); always 1.
     int Load(OOXMLElement* root, COOXMLFilterBase& filter, CZorDocument* document);
+    // Writes the theme; 0 without a root element (a failed write gives status 2).
+    int Save(OOXMLElement* root, COOXMLFilterBase& filter, CZorDocument* document,
+             const Qel::Shape::Theme& theme);
     // A new reference to the theme (empty when none).
     Qel::Memory::SharePtr<Qel::Shape::Theme> GetThemeRef() const;
 
@@ -100,6 +103,9 @@ public:
     ~CThemeOverridePart() override;
     // Reads the schemes; a failed read keeps what was read and gives status 2. Always 1.
     int Load(OOXMLElement* root, COOXMLFilterBase& filter, CZorDocument* document);
+    // Writes the schemes the override has; always 1.
+    int Save(OOXMLElement* root, COOXMLFilterBase& filter, CZorDocument* document,
+             const Qel::Shape::ThemeOverride& themeOverride);
     const Qel::Memory::SharePtr<Qel::Shape::ThemeOverride>& GetThemeOverrideRef() const { return m_override; }
 
     OOXMLElement* root = nullptr;

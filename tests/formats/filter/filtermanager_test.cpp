@@ -1,6 +1,7 @@
 #include "formats/filter/filtermanager.h"
 
 #include "formats/filter/builtinitems.h"
+#include "formats/ooxml/package/encryptedpackage.h"
 #include "foundation/params/qelparameterset.h"
 #include "platform/base/convert.h"
 #include "platform/base/error.h"
@@ -17,6 +18,7 @@
 namespace {
 
 using FormatsTest::Entry;
+using FormatsTest::PresentationOfKind;
 using Item = CQelFilterItem<IZorMarker>;
 
 std::string Utf8(const WCHAR* text)
@@ -246,7 +248,6 @@ TEST_F(FilterManagerTest, HiddenNamesLeaveOnlyTheEnumeration)
 TEST_F(FilterManagerTest, DetectsEachFormatByItsContent)
 {
     FormatsTest::TestEngine engine;
-    using FormatsTest::PresentationOfKind;
     struct Case
     {
         std::string file;
@@ -279,18 +280,27 @@ TEST_F(FilterManagerTest, DetectsEachFormatByItsContent)
     }
     EXPECT_EQ(Detect(manager, File("missing.pptx")), "");
 
-    // An encrypted package is a compound file with two streams; a presentation
-    // opens with its password later, a theme is refused at once.
-    const std::vector<Entry> encrypted = {{"EncryptionInfo", std::string(8, '\0')},
-                                          {"EncryptedPackage", std::string(16, '\0')}};
-    ASSERT_TRUE(FormatsTest::WriteCompoundFile(File("locked.pptx"), encrypted));
+    // An encrypted package is a compound file with two streams: one that
+    // opens with a password is detected (the password is asked at import), one
+    // whose encryption cannot be read is refused with a message, and so is any
+    // encrypted theme.
+    const std::string plain = File("plain.pptx");
+    ASSERT_TRUE(OOXMLTest::WriteZip(plain, PresentationOfKind(FormatsTest::kPresentationMain)));
+    const std::u16string locked = Wide(File("locked.pptx"));
+    ASSERT_EQ(EncryptPackageFile(locked.c_str(), u"secret", Wide(plain).c_str()), kCodecOk);
     EXPECT_EQ(Detect(manager, File("locked.pptx")), "PPTX");
-    ASSERT_TRUE(FormatsTest::WriteCompoundFile(File("locked.thmx"), encrypted));
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(Detect(manager, File("locked.thmx")), "");
-    const std::string told = testing::internal::GetCapturedStderr();
-    EXPECT_NE(told.find("encryption"), std::string::npos) << told;
-    EXPECT_EQ(engine.errorReported, 1);
+    EXPECT_EQ(engine.errorReported, 0);
+    const std::vector<Entry> unreadable = {{"EncryptionInfo", std::string(8, '\0')},
+                                           {"EncryptedPackage", std::string(16, '\0')}};
+    for (const char* name : {"odd.pptx", "odd.thmx"}) {
+        ASSERT_TRUE(FormatsTest::WriteCompoundFile(File(name), unreadable));
+        engine.errorReported = 0;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Detect(manager, File(name)), "") << name;
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_NE(told.find("encryption"), std::string::npos) << told;
+        EXPECT_EQ(engine.errorReported, 1);
+    }
     // A compound file without the encryption streams is nothing we read.
     ASSERT_TRUE(FormatsTest::WriteCompoundFile(File("other.pptx"), {{"WordDocument", "x"}}));
     EXPECT_EQ(Detect(manager, File("other.pptx")), "");

@@ -297,6 +297,11 @@ Memory::SharePtr<Form> ShapeLoader::Load(const CSDObject* element)
     Shape* shape = AsShape(m_form.Get());
     const ShapeElementKind* kind = FindShapeElementKind(element);
     if (!shape || !kind) return {};
+    // Only the elements that carry useBgFill set the flag: a shape of another
+    // kind written back as a p:sp must not take the slide's background.
+    const DWORD type = element->GetType();
+    if (type == El::p_sp || type == El::dsp_sp || type == El::zp_glyphora)
+        shape->GetRecord().useBackgroundFill = element->GetBool(At::useBgFill) != FALSE;
     if (!ReadShapeElement(*shape, element, *kind)) return {};
     if (const CSDObject* nv = element->GetFirstChild(kind->nonVisual)) {
         const LoadContext context{element, nv};

@@ -1,6 +1,7 @@
 #include "tests/formats/ooxml/package/testreaders.h"
 
 #include "document/docsummary.h"
+#include "document/document.h"
 #include "document/notesmaster.h"
 #include "document/notesslide.h"
 #include "document/presentation.h"
@@ -74,10 +75,171 @@ private:
 void NamePage(CZorBaseSlide* page, OOXMLElement* root)
 {
     if (!page) return;
-    if (OOXMLElement* cSld = root->GetFirstChild(El::p_cSld)) page->SetName(cSld->GetString(At::name));
+    if (OOXMLElement* cSld = root->GetFirstChild(El::p_cSld))
+        if (cSld->HasAttribute(At::name)) page->SetName(cSld->GetString(At::name));
 }
 
 } // namespace
+
+namespace {
+
+// Relationship ids of the part's relationships of a type, in order.
+std::vector<CQelStringW> RelationshipIds(COOXMLPart* part, const char* type)
+{
+    std::vector<CQelStringW> ids;
+    for (int i = 0; i < part->GetRelationshipCount(); ++i) {
+        COOXMLRelationship rel;
+        if (part->GetRelationshipAt(i, &rel) &&
+            QelUtf16ToUtf8(rel.type.GetString()).find(type) != std::string::npos &&
+            QelUtf16ToUtf8(rel.type.GetString()).size() - QelUtf16ToUtf8(rel.type.GetString()).rfind('/') -
+                    1 ==
+                std::string(type).size())
+            ids.push_back(rel.id);
+    }
+    return ids;
+}
+
+void WriteIdList(OOXMLElement* root, DWORD listType, DWORD entryType, COOXMLPart* from,
+                 const std::vector<COOXMLPart*>& parts, ULONG firstId)
+{
+    if (parts.empty()) return;
+    OOXMLElement* list = root->SetChild(listType);
+    ULONG id = firstId;
+    for (COOXMLPart* part : parts) {
+        OOXMLElement* entry = list->AddChild(entryType);
+        if (entryType != El::p_notesMasterId && entryType != El::p_handoutMasterId)
+            entry->SetUInt(At::id, id++);
+        entry->SetString(At::r_id, from->GetRelationshipID(part).GetString());
+    }
+}
+
+void WriteCommonSlideData(OOXMLElement* root, CZorBaseSlide* page)
+{
+    OOXMLElement* cSld = root->SetChild(El::p_cSld);
+    if (page && !page->GetName().IsEmpty()) cSld->SetString(At::name, page->GetName().GetString());
+    OOXMLElement* tree = cSld->SetChild(El::p_spTree);
+    OOXMLElement* nv = tree->SetChild(El::p_nvGrpSpPr);
+    OOXMLElement* cNvPr = nv->SetChild(El::p_cNvPr);
+    cNvPr->SetUInt(At::id, 1);
+    cNvPr->SetString(At::name, u"");
+    nv->SetChild(El::p_cNvGrpSpPr);
+    nv->SetChild(El::p_nvPr);
+    tree->SetChild(El::p_grpSpPr);
+}
+
+} // namespace
+
+void TestReaders::RegisterWriters()
+{
+    PartElementWriters& w = GetPartElementWriters();
+    auto wrote = [this](const char* writer, OOXMLElement* root) {
+        const std::string name = PartName(root);
+        written.push_back(name);
+        return !failingWrites.count(name) && !failingWrites.count(writer);
+    };
+    w.presentation = [wrote](OOXMLElement* root, CPresentationPart& part, bool) {
+        COOXMLPart* main = root->GetPart();
+        WriteIdList(root, El::p_sldMasterIdLst, El::p_sldMasterId, main, part.writtenMasters, 2147483648u);
+        WriteIdList(root, El::p_notesMasterIdLst, El::p_notesMasterId, main, part.writtenNotesMasters, 0);
+        WriteIdList(root, El::p_sldIdLst, El::p_sldId, main, part.writtenSlides, 256);
+        if (PresentationModel* model = part.GetDocument() ? part.GetDocument()->GetPresentation() : nullptr) {
+            OOXMLElement* size = root->SetChild(El::p_sldSz);
+            size->SetInt(At::cx, model->SlideSize().cx);
+            size->SetInt(At::cy, model->SlideSize().cy);
+            OOXMLElement* notes = root->SetChild(El::p_notesSz);
+            notes->SetInt(At::cx, 6858000);
+            notes->SetInt(At::cy, 9144000);
+        }
+        return wrote("presentation", root) ? 1 : 0;
+    };
+    w.slideMaster = [wrote](OOXMLElement* root, CSlideMasterPart& part) {
+        WriteCommonSlideData(root, part.GetPage());
+        OOXMLElement* map = root->SetChild(El::p_clrMap);
+        for (const auto& [attr, value] :
+             std::vector<std::pair<DWORD, const char16_t*>>{{At::bg1, u"lt1"},
+                                                            {At::tx1, u"dk1"},
+                                                            {At::bg2, u"lt2"},
+                                                            {At::tx2, u"dk2"},
+                                                            {At::accent1, u"accent1"},
+                                                            {At::accent2, u"accent2"},
+                                                            {At::accent3, u"accent3"},
+                                                            {At::accent4, u"accent4"},
+                                                            {At::accent5, u"accent5"},
+                                                            {At::accent6, u"accent6"},
+                                                            {At::hlink, u"hlink"},
+                                                            {At::folHlink, u"folHlink"}})
+            map->SetAttributeText(attr, QelUtf16ToUtf8(value));
+        COOXMLPart* master = root->GetPart();
+        OOXMLElement* list = root->SetChild(El::p_sldLayoutIdLst);
+        ULONG id = 2147483700u;
+        for (const CQelStringW& rid : RelationshipIds(master, "slideLayout")) {
+            OOXMLElement* entry = list->AddChild(El::p_sldLayoutId);
+            entry->SetUInt(At::id, id++);
+            entry->SetString(At::r_id, rid.GetString());
+        }
+        return wrote("slideMaster", root) ? 1 : 0;
+    };
+    w.slideLayout = [wrote](OOXMLElement* root, CSlideLayoutPart& part) {
+        WriteCommonSlideData(root, part.GetPage());
+        return wrote("slideLayout", root) ? 1 : 0;
+    };
+    w.slide = [wrote](OOXMLElement* root, CSlidePart& part) {
+        WriteCommonSlideData(root, part.GetPage());
+        return wrote("slide", root) ? 1 : 0;
+    };
+    w.notesSlide = [wrote](OOXMLElement* root, CNotesSlidePart& part) {
+        WriteCommonSlideData(root, part.GetPage());
+        return wrote("notesSlide", root) ? 1 : 0;
+    };
+    w.commonSlideData = [wrote](OOXMLElement* root, CPartBase&, CZorBaseSlide& page) {
+        WriteCommonSlideData(root, &page);
+        return wrote("commonSlideData", root) ? 1 : 0;
+    };
+    w.headerFooter = [](OOXMLElement* root, CPartBase&, CZorBaseSlide&) {
+        return root->SetChild(El::p_hf) ? 1 : 0;
+    };
+    w.textListStyle = [](OOXMLElement* parent, CPartBase&, const IZorTextStyles&) {
+        return parent->SetChild(El::p_notesStyle) ? 1 : 0;
+    };
+    w.theme = [wrote](OOXMLElement* root, CPartBase&, const Qel::Shape::Theme& theme) {
+        root->SetString(At::name, theme.GetName().GetString());
+        root->SetChild(El::a_themeElements);
+        return wrote("theme", root) ? 1 : 0;
+    };
+    w.commentAuthors = [wrote](OOXMLElement* root, CPartBase&, const CommentAuthorList& authors) {
+        for (const auto& author : authors.authors) {
+            OOXMLElement* e = root->AddChild(El::p_cmAuthor);
+            e->SetInt(At::id, author->id);
+            e->SetString(At::name, author->name.GetString());
+        }
+        return wrote("commentAuthors", root) ? 1 : 0;
+    };
+    w.comments = [wrote](OOXMLElement* root, CPartBase&,
+                         const std::vector<Qel::Memory::SharePtr<Comment>>& list) {
+        for (const auto& comment : list)
+            root->AddChild(El::p_cm)->SetInt(At::idx, comment->index);
+        return wrote("comments", root) ? 1 : 0;
+    };
+    w.presentationProperties = [wrote](OOXMLElement* root, CPartBase&, const PresentationProperties&) {
+        return wrote("presentationProperties", root) ? 1 : 0;
+    };
+    w.extendedProperties = [wrote](OOXMLElement* root, CPartBase&, const DocumentSummary& summary) {
+        root->SetChild(El::ep_AppVersion)->SetText(summary.GetApplication().appVersion.GetString());
+        return wrote("extendedProperties", root) ? 1 : 0;
+    };
+    w.coreProperties = [wrote](OOXMLElement* root, CPartBase&, const DocumentSummary& summary) {
+        root->SetChild(El::dc_title)->SetText(summary.title.GetString());
+        return wrote("coreProperties", root) ? 1 : 0;
+    };
+    w.colorScheme = [](OOXMLElement* parent, const Qel::Shape::ColorScheme& scheme) {
+        parent->SetChild(El::a_clrScheme)->SetString(At::name, scheme.GetName().GetString());
+        return 1;
+    };
+    w.fontScheme = [](OOXMLElement* parent, const Qel::Shape::FontScheme& scheme) {
+        parent->SetChild(El::a_fontScheme)->SetString(At::name, scheme.GetName().GetString());
+        return 1;
+    };
+}
 
 bool TestReaders::Read(const std::string& reader, const OOXMLElement* root)
 {
@@ -140,6 +302,7 @@ TestReaders::TestReaders()
     };
     r.slideMaster = [this](OOXMLElement* root, CSlideMasterPart& part) {
         NamePage(part.GetPage(), root);
+        ReadIdList(root, El::p_sldLayoutIdLst, El::p_sldLayoutId, part.layoutIds);
         return Read("slideMaster", root) ? 1 : 0;
     };
     r.slideLayout = [this](OOXMLElement* root, CSlideLayoutPart& part) {
@@ -179,6 +342,7 @@ TestReaders::TestReaders()
             }
         return theme;
     };
+    RegisterWriters();
     r.colorScheme = [this](OOXMLElement* e) -> std::unique_ptr<Qel::Shape::ColorScheme> {
         if (failing.count("colorScheme")) return nullptr;
         auto scheme = Qel::Shape::ColorScheme::CreateDefault();
@@ -202,6 +366,7 @@ TestReaders::TestReaders()
 TestReaders::~TestReaders()
 {
     GetPartElementReaders() = PartElementReaders();
+    GetPartElementWriters() = PartElementWriters();
 }
 
 } // namespace FormatsTest

@@ -16,7 +16,7 @@ namespace FormatsTest {
 
 struct TestReaders
 {
-    // Registers the readers; the destructor takes every reader away again.
+    // Registers the readers and the writers; the destructor takes them away again.
     TestReaders();
     ~TestReaders();
     TestReaders(const TestReaders&) = delete;
@@ -27,6 +27,9 @@ struct TestReaders
     std::vector<std::string> order;
     // Part names (or reader names: "presentation", "commentAuthors" ...) whose read fails.
     std::set<std::string> failing;
+    // Part names (or writer names) whose write fails, and the parts written, in order.
+    std::set<std::string> failingWrites;
+    std::vector<std::string> written;
 
     int Count(const std::string& partName) const
     {
@@ -35,6 +38,9 @@ struct TestReaders
     }
     // Records the read of a part; false when it is to fail.
     bool Read(const std::string& reader, const OOXMLElement* root);
+
+private:
+    void RegisterWriters();
 };
 
 } // namespace FormatsTest

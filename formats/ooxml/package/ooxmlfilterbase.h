@@ -1,0 +1,78 @@
+// CZorFilterItemOOXMLBase: what the filter items that read or write OOXML
+// packages share. It keeps what the item learned of the package when it
+// detected it (the document probe's record), the path the package is
+// actually read from or written to (the working path: the user's file, or a
+// decrypted private copy) and a copy of a package that another program held
+// open. It offers the password step of encrypted packages, re-encryption on
+// save, the export option that asks for screen-resolution pictures, the
+// picture resolution of saved pictures and the size of a folder tree.
+//
+// Decrypted copies are private temporary files (0600 in the program's 0700
+// temporary folder); a copy goes as soon as it is not needed: when a newer
+// one replaces it, when a step fails, and with the item.
+#pragma once
+
+#include "foundation/string/qelstring.h"
+#include "ooxml/sdinfo.h"
+#include "platform/base/wintypes.h"
+
+#include <cstdint>
+
+class IZorMarker;
+
+class CZorFilterItemOOXMLBase
+{
+public:
+    CZorFilterItemOOXMLBase();
+    virtual ~CZorFilterItemOOXMLBase();
+    CZorFilterItemOOXMLBase(const CZorFilterItemOOXMLBase&) = delete;
+    CZorFilterItemOOXMLBase& operator=(const CZorFilterItemOOXMLBase&) = delete;
+
+    sd::CSDInfo& GetDocInfo() { return m_docInfo; }
+    const CQelStringW& GetWorkingPath() const { return m_workingPath; }
+    void SetWorkingPath(const CQelStringW& path);
+    const CQelStringW& GetLockedCopyPath() const { return m_lockedCopyPath; }
+    // Whether the working path is a temporary copy this item made.
+    bool HasTemporaryCopy() const { return m_ownsWorkingPath; }
+    // Hands the temporary copy over to whoever deletes it from now on.
+    void ReleaseTemporaryCopy() { m_ownsWorkingPath = false; }
+
+    // At detection: true when the item may take the file. An encrypted package
+    // that needs no password but the standard's default one, or whose
+    // encryption is not supported, is refused with a message.
+    bool CheckEncryptedPackage(const WCHAR* path);
+    // At import: decrypts an encrypted package into a private copy that becomes
+    // the working path, with the password given or, without one, the one the
+    // user enters. False ends the import (its message has been shown).
+    bool DecryptPackage(const WCHAR* sourcePath, IZorMarker* marker, const WCHAR* password);
+    // A fresh private working path for the plain package that a save to an
+    // encrypted file writes first (the extension kept).
+    bool PrepareEncryptedSave();
+    // Writes the plain package at the working path encrypted with the
+    // document's password to the destination, then deletes the plain copy.
+    bool EncryptPackage(IZorMarker* marker, const WCHAR* destination);
+    // Whether an export option text asks for screen-resolution pictures.
+    static bool MatchesExportOption(const WCHAR* options);
+    // The resolution saved pictures are compressed to (0: keep them).
+    static float GetPictureResolution();
+    // The bytes of every file in a folder tree (folders whose names start
+    // with '.' are left out); 0 for a folder that cannot be read.
+    static uint64_t GetFolderSize(const WCHAR* folder);
+    // A name for a working folder in the private temporary folder that no
+    // folder has yet (not created here); empty without a temporary folder.
+    static CQelStringW MakeWorkFolderPath();
+
+protected:
+    sd::CSDInfo m_docInfo;
+
+private:
+    // A new private temporary file "~X..." with the extension of the path.
+    static CQelStringW NewCopyPath(const CQelStringW& like);
+    void DropWorkingCopy();
+    void DropLockedCopy();
+
+    int m_reserved = 0;
+    CQelStringW m_workingPath;
+    CQelStringW m_lockedCopyPath;
+    bool m_ownsWorkingPath = false;
+};

@@ -1,0 +1,97 @@
+#include "formats/ooxml/presentationml/customshows.h"
+
+#include "document/document.h"
+#include "document/presentation.h"
+#include "document/slidepage.h"
+#include "formats/ooxml/package/filterbase.h"
+#include "formats/ooxml/package/presentationparts.h"
+#include "formats/ooxml/package/slideparts.h"
+#include "ooxml/ooxmlcreate.h"
+#include "ooxml/ooxmlpackage.h"
+#include "ooxml/ooxmlutil.h"
+#include "ooxml/sdobject.h"
+
+#include <memory>
+#include <string>
+
+namespace El = OOXML::El;
+namespace At = OOXML::At;
+using Qel::Memory::SharePtr;
+
+void CZOR_CustomRuzu::RegisterHandlers()
+{
+    AddChildHandler(El::p_sldLst, &CZOR_CustomRuzu::ReadSlideList);
+    AddChildHandler(El::p_extLst, &CZOR_CustomRuzu::IgnoreChild);
+}
+
+int CZOR_CustomRuzu::ReadSlideList(OOXMLElement* list)
+{
+    OOXML::COOXMLPart* package = list->GetPart();
+    OOXML::CSDObjectList entries;
+    list->GetChildren(El::p_sld, entries);
+    int result = 1;
+    for (OOXMLElement* entry : entries) {
+        OOXML::COOXMLPart* slidePart =
+            package ? package->GetPartByID(entry->GetString(At::r_id).GetString()) : nullptr;
+        std::shared_ptr<CSlidePart> found;
+        if (!slidePart || !m_slideParts.Find(slidePart->GetName(), found) || !found ||
+            found->GetPageRef().IsEmpty()) {
+            // Only this reference is lost; the show keeps its other slides.
+            result = 0;
+            continue;
+        }
+        m_target.slides.push_back(found->GetPageRef().Get());
+    }
+    return result;
+}
+
+void CZOR_CustomRuzuList::RegisterHandlers()
+{
+    AddChildHandler(El::p_custShow, &CZOR_CustomRuzuList::ReadCustomRuzu);
+}
+
+int CZOR_CustomRuzuList::ReadCustomRuzu(OOXMLElement* element)
+{
+    if (!element) return 0;
+    auto show = std::make_unique<CustomRuzu>();
+    show->name = element->GetString(At::name);
+    CZOR_CustomRuzu importer(element, GetPart(), *show, m_slideParts);
+    ImportChildElement(importer);
+    if (!show->slides.empty()) m_target.push_back(SharePtr<CustomRuzu>::Adopt(std::move(show)));
+    return 1;
+}
+
+int ImportCustomShows(OOXMLElement* list, CPresentationPart& part, const SlidePartRegistry& slideParts)
+{
+    PresentationModel* presentation = part.GetPresentation();
+    if (!presentation && part.GetDocument()) presentation = part.GetDocument()->GetPresentation();
+    if (!list || !presentation) return 0;
+    if (!part.GetPackagePart() && list->GetPart()) part.SetPackagePart(list->GetPart());
+    CZOR_CustomRuzuList importer(list, &part, presentation->GetCustomShows(), slideParts);
+    return importer.Import();
+}
+
+void ExportCustomShows(OOXMLElement* presentation, const std::vector<SharePtr<CustomRuzu>>& shows,
+                       const SlideExportParts& exportedSlides)
+{
+    if (!presentation || shows.empty()) return;
+    OOXMLElement* list = presentation->SetChild(El::p_custShowLst);
+    if (!list) return;
+    OOXML::COOXMLPart* from = presentation->GetPart();
+    ULONG position = 0;
+    for (const SharePtr<CustomRuzu>& show : shows) {
+        OOXMLElement* element = list->AddChild(El::p_custShow);
+        if (!element) return;
+        element->SetString(At::name, show.IsEmpty() ? u"" : show->name.GetString());
+        element->SetUInt(At::id, position++);
+        OOXMLElement* slides = element->SetChild(El::p_sldLst);
+        if (!slides || show.IsEmpty()) continue;
+        for (const CZorSlidePage* slide : show->slides) {
+            const auto found = exportedSlides.find(slide);
+            if (found == exportedSlides.end() || !found->second) continue;
+            const CQelStringW id = OOXML::AddPart(from, OOXML::OOX_RELATIONSHIP_SLIDE, found->second);
+            if (id.IsEmpty()) continue;
+            if (OOXMLElement* entry = slides->AddChild(El::p_sld)) entry->SetString(At::r_id, id.GetString());
+        }
+    }
+}

@@ -1,0 +1,63 @@
+#include "formats/ooxml/presentationml/elementreaderssetup.h"
+
+#include "formats/ooxml/drawingml/shape/themeloader.h"
+#include "formats/ooxml/package/elementreaders.h"
+#include "formats/ooxml/package/themeparts.h"
+#include "formats/ooxml/presentationml/customshows.h"
+#include "shape/style/brush.h"
+#include "shape/style/colorscheme.h"
+#include "shape/style/effectlist.h"
+#include "shape/style/fontscheme.h"
+#include "shape/style/formatscheme.h"
+#include "shape/style/objectdefaults.h"
+#include "shape/style/pen.h"
+#include "shape/style/scene3d.h"
+#include "shape/style/style.h"
+#include "shape/style/theme.h"
+
+namespace {
+
+// The DrawingML theme loader handing the object defaults' text parts to the
+// presentation's loader.
+class BridgedThemeLoader final : public Qel::Shape::OOXml::ThemeLoader
+{
+public:
+    explicit BridgedThemeLoader(CZorThemeLoader& presentation) : m_presentation(presentation) {}
+
+    std::unique_ptr<Qel::Shape::DefaultProperty> CreateDefaultProperty() override
+    {
+        return m_presentation.CreateDefaultProperty();
+    }
+    void ReadBodyProperties(Qel::Shape::DefaultProperty& property, const OOXML::CSDObject* element) override
+    {
+        m_presentation.ReadBodyProperties(property, const_cast<OOXML::CSDObject*>(element));
+    }
+    void ReadListStyle(Qel::Shape::DefaultProperty& property, const OOXML::CSDObject* element) override
+    {
+        m_presentation.ReadListStyle(property, const_cast<OOXML::CSDObject*>(element));
+    }
+
+private:
+    CZorThemeLoader& m_presentation;
+};
+
+} // namespace
+
+void RegisterPresentationElementReaders()
+{
+    PartElementReaders& readers = GetPartElementReaders();
+    readers.theme = [](OOXMLElement* root, CZorThemeLoader& loader) {
+        BridgedThemeLoader bridge(loader);
+        return bridge.Load(root);
+    };
+    readers.colorScheme = [](OOXMLElement* element) {
+        return Qel::Shape::OOXml::DrawingColorSchemeImport(element);
+    };
+    readers.fontScheme = [](OOXMLElement* element) {
+        return Qel::Shape::OOXml::DrawingFontSchemeImport(element);
+    };
+    readers.formatScheme = [](OOXMLElement* element) {
+        return Qel::Shape::OOXml::DrawingFormatSchemeImport(element);
+    };
+    readers.customShows = &ImportCustomShows;
+}

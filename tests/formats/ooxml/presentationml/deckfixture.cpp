@@ -1,0 +1,63 @@
+#include "tests/formats/ooxml/presentationml/deckfixture.h"
+
+#include "document/presentation.h"
+#include "document/slidepage.h"
+#include "ooxml/ooxmlpackage.h"
+#include "platform/base/convert.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace FormatsTest {
+
+DeckFixture::DeckFixture(std::vector<Entry> entries)
+{
+    const std::string path = dir.File("deck.pptx");
+    EXPECT_TRUE(OOXMLTest::WriteZip(path, entries));
+    package = std::make_unique<OOXML::CPresentationDoc>();
+    EXPECT_TRUE(package->Open(QelUtf8ToUtf16(path).c_str()));
+    document->SetPresentation(std::make_unique<PresentationModel>());
+    document->SetPath(QelUtf8ToUtf16(path).c_str());
+    for (int i = 1; i <= 3; ++i) {
+        auto slide = std::make_shared<CSlidePart>();
+        slide->CreatePage(document.get());
+        slide->SetPackagePart(Part("/ppt/slides/slide" + std::to_string(i) + ".xml"));
+        slide->SetDocument(document.get());
+        slides.push_back(slide);
+    }
+}
+
+OOXML::COOXMLPart* DeckFixture::Part(const std::string& name)
+{
+    return package->GetPackage()->GetPartUtf8(name);
+}
+
+OOXML::CSDObject* DeckFixture::Root(const std::string& name)
+{
+    OOXML::COOXMLPart* part = Part(name);
+    return part ? part->GetRootElement() : nullptr;
+}
+
+CZorSlidePage* DeckFixture::Page(int n)
+{
+    return Slide(n).GetPageRef().Get();
+}
+
+CSlidePart& DeckFixture::Reading(int n)
+{
+    CSlidePart& slide = Slide(n);
+    slide.slidePages = &slidePages;
+    return slide;
+}
+
+void DeckFixture::Register(std::vector<int> leaveOut)
+{
+    for (int i = 1; i <= 3; ++i) {
+        if (std::find(leaveOut.begin(), leaveOut.end(), i) != leaveOut.end()) continue;
+        const CQelStringW name = Slide(i).GetName();
+        slideParts.RegisterIfAbsent(name, slides[static_cast<size_t>(i - 1)]);
+        slidePages.RegisterIfAbsent(name, Slide(i).GetPageRef());
+    }
+}
+
+} // namespace FormatsTest
