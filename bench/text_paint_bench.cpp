@@ -91,11 +91,14 @@ struct Page
         ShutDownTextEngine();
         ShapeEngine::Instance()->Uninitialize();
     }
-    void Paint()
+    // Draws the page and takes the finished bitmap (1 when there is one).
+    double Paint()
     {
-        Surface surface(Render::SizeI{1920, 1080}, PointF{0, 0}, nullptr, nullptr);
+        auto surface = std::make_unique<Surface>(Render::SizeI{1920, 1080}, PointF{0, 0}, nullptr, nullptr);
         for (const auto& shape : shapes)
-            shape->Draw(surface, Qel::Type::Flag(0, 0));
+            shape->Draw(*surface, Qel::Type::Flag(0, 0));
+        const std::unique_ptr<Render::Image> image = Render::Surface::DetachSurfaceImage(std::move(surface));
+        return image ? 1.0 : 0.0;
     }
 };
 
@@ -115,7 +118,7 @@ void BM_PaintTextBoxesFirst(benchmark::State& state)
             text->ClearCaches(0);
             text->SetLayoutDirty(1);
         }
-        page.Paint();
+        benchmark::DoNotOptimize(page.Paint());
     }
     Report(state, before);
 }
@@ -127,7 +130,7 @@ void BM_PaintTextBoxesRepaint(benchmark::State& state)
     Page page;
     page.Paint();
     for (auto _ : state)
-        page.Paint();
+        benchmark::DoNotOptimize(page.Paint());
     Report(state, before);
 }
 BENCHMARK(BM_PaintTextBoxesRepaint)->Unit(benchmark::kMillisecond);
