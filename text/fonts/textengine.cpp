@@ -2,8 +2,8 @@
 
 #include "foundation/string/qelstring.h"
 #include "platform/base/convert.h"
-#include "text/fonts/fontmanager.h"
 #include "text/edit/textdrawer.h"
+#include "text/fonts/fontmanager.h"
 #include "text/fonts/oldhangul.h"
 #include "text/layout/textformater.h"
 #include "text/model/textbulletpicture.h"
