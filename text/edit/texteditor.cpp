@@ -100,6 +100,19 @@ void CZorTextCaret::Invalidate()
     width = 0;
 }
 
+void CZorTextCaret::SetTypingFont(const CZorTextFont& font)
+{
+    const CZorTextBrush brush = typingFormat.GetFormat() ? typingFormat.GetBrush() : CZorTextBrush();
+    typingFormat = CZorTextFormats::Instance()->FindOrAdd(font, brush);
+}
+
+void CZorTextCaret::SetTypingBrush(const CZorTextBrush& brush)
+{
+    const CZorTextFont font = typingFormat.GetFormat() ? typingFormat.GetFont() : CZorTextFont();
+    typingFormat = CZorTextFormats::Instance()->FindOrAdd(font, brush);
+    characterFlags |= kTypingBrushSet;
+}
+
 WORD CZorTextCaret::UpdateTypingFormat()
 {
     if (!text) return 0;

@@ -93,6 +93,15 @@ public:
     // caret (the one at the caret at a paragraph's start); returns that
     // character's mask, 0 when there is none.
     WORD UpdateTypingFormat();
+    // The typing format becomes the reference's format.
+    void AssignTypingFormat(const CZorTextFormatRef& format) { typingFormat = format; }
+    // The typing format becomes (font, the typing brush).
+    void SetTypingFont(const CZorTextFont& font);
+    // The typing format becomes (the typing font, brush), and the character
+    // flags say the brush was set (kTypingBrushSet) until the caret takes its
+    // format from the text again.
+    void SetTypingBrush(const CZorTextBrush& brush);
+    static constexpr WORD kTypingBrushSet = 0x1000;
 
     CZorTextFormatRef typingFormat;
     WORD characterFlags = 0;

@@ -315,4 +315,43 @@ TEST(TextEditorModel, SelectionAndCaret)
     EXPECT_EQ(format->count, count - 1);
 }
 
+TEST(TextEditorModel, TypingFormatOfTheCaret)
+{
+    const auto locale = UsEnglish();
+    LaidOutText t;
+    t.Set(u"ab");
+    CZorTextEditor editor;
+    editor.SetTextObject(t.text.get());
+    editor.PlaceCaret(editor.CaretHolder(), TextPosition(0, 1));
+    CZorTextCaret& caret = *editor.CaretHolder();
+    const size_t formats = CZorTextFormats::Instance()->GetCount();
+
+    // A brush set twice leaves only the caret's format behind; the flag says
+    // the brush was set.
+    caret.SetTypingBrush(CZorTextBrush(Qel::Shape::Color::FromRgb(200, 0, 0)));
+    caret.SetTypingBrush(CZorTextBrush(Qel::Shape::Color::FromRgb(0, 0, 200)));
+    EXPECT_EQ(CZorTextFormats::Instance()->GetCount(), formats + 1);
+    EXPECT_EQ(caret.typingFormat.GetFormat()->count, 1);
+    EXPECT_EQ(caret.typingFormat.GetFont(), t.text->GetString()->At(0).GetRunFormat().GetFont());
+    EXPECT_TRUE(caret.characterFlags & CZorTextCaret::kTypingBrushSet);
+
+    // A font keeps the typing brush.
+    CZorTextFont bold = RunFont(12);
+    bold.SetBold(true);
+    caret.SetTypingFont(bold);
+    EXPECT_TRUE(caret.typingFormat.GetFont().IsBold());
+    EXPECT_EQ(caret.typingFormat.GetBrush(), CZorTextBrush(Qel::Shape::Color::FromRgb(0, 0, 200)));
+    EXPECT_EQ(CZorTextFormats::Instance()->GetCount(), formats + 1);
+
+    // Moving the caret takes format and flags from the text again; the
+    // format nothing holds any more leaves the table.
+    editor.PlaceCaret(editor.CaretHolder(), TextPosition(0, 2));
+    EXPECT_FALSE(caret.characterFlags & CZorTextCaret::kTypingBrushSet);
+    EXPECT_EQ(CZorTextFormats::Instance()->GetCount(), formats);
+
+    CZorTextCaret other;
+    other.AssignTypingFormat(caret.typingFormat);
+    EXPECT_EQ(other.typingFormat, caret.typingFormat);
+}
+
 } // namespace
