@@ -1,5 +1,6 @@
 #include "document/baseslide.h"
 
+#include "document/pageindexmap.h"
 #include "document/pageplaceholders.h"
 #include "document/presentation.h"
 #include "document/shapes/placeholder.h"
@@ -222,14 +223,10 @@ void CZorBaseSlide::SetThumbnail(const SharePtr<Render::Image>& picture)
         return;
     }
     if (m_thumbnailIndex == -1) {
-        if (!picture.Get()) return;
-        // The keys run 0 to count - 1 without gaps: the next one is the count.
-        const int32_t key = store->empty() ? 0 : store->rbegin()->first + 1;
-        (*store)[key] = picture;
-        m_thumbnailIndex = key;
+        m_thumbnailIndex = PageIndexMap::Add(*store, picture);
         return;
     }
-    (*store)[m_thumbnailIndex] = picture;
+    PageIndexMap::Set(*store, m_thumbnailIndex, picture);
 }
 
 std::unique_ptr<Qel::Shape::Forms> CZorBaseSlide::GetDrawForms()

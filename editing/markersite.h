@@ -14,9 +14,16 @@ namespace Qel::Property {
 class PropertyBag;
 }
 namespace Qel::Shape {
+class ColorMap;
 class Form;
+class Surface;
+class Theme;
+struct OptRect;
 struct OptRectF;
 } // namespace Qel::Shape
+namespace Qel::Type {
+class Flag;
+}
 
 // A selection of forms.
 class IZorShapeScan
@@ -37,6 +44,13 @@ public:
     virtual int GetViewKind() = 0;
     // An update code for an area in document units (null: the whole view).
     virtual void Update(int code, const Qel::Shape::OptRectF* area) = 0;
+    // An update hint with its parameter (what it points at depends on the
+    // hint: 1 an OptRectF area, 4 a std::vector<int32_t> of page indexes, 6
+    // a RECT) and object; views that take no hints ignore them.
+    virtual void OnHint(int, const void*, void*) {}
+    // The view's pixel rectangle of an area in document units; false when
+    // the view cannot place it.
+    virtual bool AreaToPixels(const Qel::Shape::OptRectF&, Qel::Shape::OptRect&) { return false; }
 
 protected:
     ~IZorView() = default;
@@ -54,6 +68,18 @@ public:
 
 protected:
     ~IZorShapeEditorInterface() = default;
+};
+
+// What in-place text editing draws over a page's picture while it lasts.
+class IZorThumbnailOverlay
+{
+public:
+    virtual bool IsActive() = 0;
+    // Paints the edited text over the page's picture on the surface.
+    virtual void Paint(Qel::Shape::Surface& surface, const Qel::Type::Flag& options) = 0;
+
+protected:
+    ~IZorThumbnailOverlay() = default;
 };
 
 class IZorMarkerSite
@@ -78,6 +104,13 @@ public:
     virtual void StepBackward() = 0;
     // Null when no shape editor is open.
     virtual IZorShapeEditorInterface* GetEditorInterface() = 0;
+    // The active view's colour mode: 0 colour, 1 greyscale, 2 black and white.
+    virtual int GetColorMode() { return 0; }
+    // The colour map and theme the active view draws with (null: none).
+    virtual const Qel::Shape::ColorMap* GetColorMap() { return nullptr; }
+    virtual Qel::Shape::Theme* GetTheme() { return nullptr; }
+    // The in-place text editing overlay; null when none is open.
+    virtual IZorThumbnailOverlay* GetThumbnailOverlay() { return nullptr; }
 
 protected:
     ~IZorMarkerSite() = default;

@@ -72,6 +72,9 @@ public:
     // Runs a command whose action asks for confirmation with a parameter set
     // (the template password dialog 34565 among them); 1 when confirmed.
     virtual int ConfirmCommand(int command, IZorMarker* marker, IQelParameterSet* set) = 0;
+    // Whether thumbnails and view notifications are held back for now (while
+    // a long operation runs); an engine that never holds them answers 0.
+    virtual int IsViewUpdateSuspended() { return 0; }
 
 protected:
     ~IZorEngine() = default;

@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unordered_map>
+#include <vector>
 
 namespace Qel::Gdiplus::Detail {
 
@@ -16,6 +17,8 @@ namespace {
 std::mutex g_setupLock;
 // The configuration the rules were added to.
 FcConfig* g_ruledConfig = nullptr;
+// Font files the program added; a configuration made anew gets them again.
+std::vector<std::string> g_appFonts;
 
 // Whether a family is listed, by its name in lower case: listing the font set
 // is slow and the text engine asks for the same few families all the time.
@@ -33,6 +36,13 @@ bool InitFontSystem()
     FcConfig* config = FcConfigGetCurrent();
     if (!config || config == g_ruledConfig) return true;
     g_ruledConfig = config;
+    {
+        // Families may be added below: what was remembered may be wrong now.
+        std::lock_guard<std::mutex> listed(g_listedLock);
+        g_listed.clear();
+    }
+    for (const std::string& file : g_appFonts)
+        FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str()));
     const std::string data = QelProgramDataFolder();
     if (data.empty()) return true;
     const std::string rules = data + "/fonts/fonts.conf";
@@ -52,6 +62,18 @@ void ResetFontSystem()
     std::lock_guard<std::mutex> g(g_listedLock);
     g_listed.clear();
     g_listedConfig = nullptr;
+}
+
+bool AddApplicationFont(const std::string& file)
+{
+    if (!InitFontSystem()) return false;
+    std::lock_guard<std::mutex> g(g_setupLock);
+    if (!FcConfigAppFontAddFile(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(file.c_str())))
+        return false;
+    g_appFonts.push_back(file);
+    std::lock_guard<std::mutex> listed(g_listedLock);
+    g_listed.clear();
+    return true;
 }
 
 bool FamilyListed(const FcChar8* name)

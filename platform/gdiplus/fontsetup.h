@@ -6,6 +6,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <string>
+
 namespace Qel::Gdiplus::Detail {
 
 // Initialises fontconfig and, once per configuration, adds the program's
@@ -13,6 +15,10 @@ namespace Qel::Gdiplus::Detail {
 bool InitFontSystem();
 // Forgets that the rules were added (the configuration was torn down).
 void ResetFontSystem();
+// Adds a font file to the fonts of the configuration (fontconfig's
+// application fonts; a configuration made anew gets it again); false when
+// fontconfig does not take the file.
+bool AddApplicationFont(const std::string& file);
 // True when an installed font carries the family name (fontconfig's family
 // comparison: case and blanks ignored); the answer is remembered for the
 // configuration in use.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <unistd.h>
 
 namespace Qel::Gdiplus {
 
@@ -276,6 +277,59 @@ Status StringFormat::GetLastStatus() const
     const Status s = last_;
     last_ = Status::Ok;
     return s;
+}
+
+} // namespace Qel::Gdiplus
+
+namespace Qel::Gdiplus {
+
+Status PrivateFontCollection::AddFontFile(const WCHAR* filename)
+{
+    if (!filename || !*filename) return Status::InvalidArgument;
+    const std::string path = QelUtf16ToUtf8(filename);
+    std::vector<Face> found;
+    {
+        std::lock_guard<std::mutex> g(g_fontLock);
+        if (!Detail::InitFontSystem()) return Status::Failed;
+        if (access(path.c_str(), R_OK) != 0) return Status::FileNotFound;
+        int count = 1;
+        for (int id = 0; id < count && id < 64; ++id) {
+            FcPattern* pattern = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(path.c_str()), unsigned(id),
+                                                 nullptr, &count);
+            if (!pattern) break;
+            FcChar8* family = nullptr;
+            if (FcPatternGetString(pattern, FC_FAMILY, 0, &family) == FcResultMatch && family) {
+                Face face;
+                face.family = QelUtf8ToUtf16(reinterpret_cast<const char*>(family));
+                double weight = FC_WEIGHT_REGULAR;
+                if (FcPatternGetDouble(pattern, FC_WEIGHT, 0, &weight) == FcResultMatch)
+                    face.weight = LONG(FcWeightToOpenTypeDouble(weight) + 0.5);
+                int slant = FC_SLANT_ROMAN;
+                if (FcPatternGetInteger(pattern, FC_SLANT, 0, &slant) == FcResultMatch)
+                    face.italic = slant != FC_SLANT_ROMAN;
+                found.push_back(std::move(face));
+            }
+            FcPatternDestroy(pattern);
+        }
+    }
+    if (found.empty()) return Status::NotTrueTypeFont;
+    if (!Detail::AddApplicationFont(path)) return Status::Failed;
+    for (Face& face : found) {
+        if (std::find(families_.begin(), families_.end(), face.family) == families_.end())
+            families_.push_back(face.family);
+        faces_.push_back(std::move(face));
+    }
+    return Status::Ok;
+}
+
+Status PrivateFontCollection::GetFamilies(INT wanted, FontFamily* families, INT* found) const
+{
+    if (!families || !found || wanted < 0) return Status::InvalidArgument;
+    INT n = 0;
+    for (; n < wanted && n < INT(families_.size()); ++n)
+        families[n] = FontFamily(families_[size_t(n)].c_str());
+    *found = n;
+    return Status::Ok;
 }
 
 } // namespace Qel::Gdiplus

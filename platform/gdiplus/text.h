@@ -6,6 +6,7 @@
 #include "platform/gdiplus/types.h"
 
 #include <string>
+#include <vector>
 
 namespace Qel::Gdiplus {
 
@@ -38,6 +39,36 @@ private:
     std::u16string name_;
     bool available_ = false;
     mutable Status last_ = Status::Ok;
+};
+
+// Fonts the program adds from its own files. They are drawn like installed
+// ones: the files join the fonts of the font system's configuration, and
+// FontFamily finds their families by name.
+class PrivateFontCollection
+{
+public:
+    // One face of an added file.
+    struct Face
+    {
+        std::u16string family;
+        LONG weight = 400; // 100-900
+        bool italic = false;
+    };
+    PrivateFontCollection() = default;
+    PrivateFontCollection(const PrivateFontCollection&) = delete;
+    PrivateFontCollection& operator=(const PrivateFontCollection&) = delete;
+
+    // Adds every face of the font file; FileNotFound when it cannot be read,
+    // NotTrueTypeFont when it holds no font the font system takes.
+    Status AddFontFile(const WCHAR* filename);
+    // The families added, each once, in the order added.
+    INT GetFamilyCount() const { return INT(families_.size()); }
+    Status GetFamilies(INT wanted, FontFamily* families, INT* found) const;
+    const std::vector<Face>& GetFaces() const { return faces_; }
+
+private:
+    std::vector<Face> faces_;
+    std::vector<std::u16string> families_;
 };
 
 class Font

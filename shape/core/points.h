@@ -28,5 +28,13 @@ inline PointF RectCentre(const OptRectF& r)
 void InflateRect(OptRectF& r, float dx, float dy);
 // The bounding rectangle of both; an empty side takes the other.
 OptRectF UnionRect(const OptRectF& a, const OptRectF& b);
+// Whether b, its edges sorted, lies within a (edges included); false when
+// a is empty. The valid flag of b is not looked at.
+bool RectContains(const OptRectF& a, const OptRectF& b);
+// Both valid and overlapping (normalised first; touching edges count).
+bool RectsIntersect(const OptRect& a, const OptRect& b);
+// The target becomes the normalised intersection of both; false, and the
+// target unchanged, when either is empty or they do not overlap.
+bool IntersectRect(OptRect& target, const OptRect& other);
 
 } // namespace Qel::Shape

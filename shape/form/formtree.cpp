@@ -251,4 +251,18 @@ void ApplyScaleProperties(const PropertyBag& bag, Form& form)
     SetWorldHeight(form, GetWorldTransform(form).frame.height * b);
 }
 
+void CollectPictures(std::vector<Picture*>& list, Form& form)
+{
+    if (Picture* picture = PictureHolder(form).Get()) {
+        list.push_back(picture);
+        return;
+    }
+    const int count = form.GetChildCount();
+    for (int i = 0; i < count; ++i) {
+        Memory::SharePtr<Form> child;
+        form.GetChild(child, i);
+        if (child.Get()) CollectPictures(list, *child);
+    }
+}
+
 } // namespace Qel::Shape

@@ -18,6 +18,7 @@ namespace Qel::Shape {
 
 class Brush;
 class Form;
+class Picture;
 class Theme;
 struct OptionalColor;
 
@@ -57,6 +58,10 @@ void CollectOwners(std::vector<Form*>& list, Form& form);
 CQelStringW MakeDefaultFormName(const CQelStringW& base, Form& form);
 // Lays the text of every shape in the tree out again, parents first.
 void RelayoutTextInTree(Form& form);
+// Appends every picture in the tree under the form (the form included),
+// depth first in tree order; the children of a picture are not searched.
+// The list is not cleared and owns nothing: the pictures stay in their trees.
+void CollectPictures(std::vector<Picture*>& list, Form& form);
 
 // A group's fill or a shape's own fill; empty for other forms.
 Memory::UniquePtr<Brush> GetFormFill(Form& form);

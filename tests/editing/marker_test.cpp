@@ -14,6 +14,7 @@
 #include "shape/core/optrect.h"
 #include "shape/form/group.h"
 #include "shape/style/theme.h"
+#include "tests/editing/editingtesthelpers.h"
 #include "tests/formats/testengine.h"
 
 #include <cstdio>
@@ -24,69 +25,44 @@
 
 namespace {
 
+using EditingTest::MarkerPtr;
 using Qel::Memory::SharePtr;
 
-struct MarkerRelease
-{
-    void operator()(CZorMarker* marker) const
-    {
-        if (marker) marker->Release();
-    }
-};
-using MarkerPtr = std::unique_ptr<CZorMarker, MarkerRelease>;
-
-// A site with a view mode, views that count their updates and a selection.
-class TestSite final : public IZorMarkerSite, public IZorShapeScan
+// A view that counts its updates.
+class TestView final : public IZorView
 {
 public:
-    class View final : public IZorView
+    explicit TestView(int kind) : kind(kind) {}
+    int GetViewKind() override { return kind; }
+    void Update(int code, const Qel::Shape::OptRectF* area) override
     {
-    public:
-        explicit View(int kind) : kind(kind) {}
-        int GetViewKind() override { return kind; }
-        void Update(int code, const Qel::Shape::OptRectF* area) override
-        {
-            ++updates;
-            lastCode = code;
-            lastWhole = area == nullptr;
-            if (area) lastArea = *area;
-        }
-        int kind;
-        int updates = 0;
-        int lastCode = 0;
-        bool lastWhole = false;
-        Qel::Shape::OptRectF lastArea{};
-    };
-
-    void* GetSiteObjectA() override { return nullptr; }
-    void* GetSiteObjectB() override { return nullptr; }
-    void* GetSiteObjectC() override { return nullptr; }
-    IZorShapeScan* GetSelection() override { return this; }
-    void GetSiteOrigin(ZorSiteOrigin&) override {}
-    void GetSiteProperties(SharePtr<Qel::Property::PropertyBag>&) override {}
-    void NotifySite() override {}
-    void GetSelectionBounds(Qel::Shape::OptRectF& out) override { out = bounds; }
-    IZorView* GetFirstView() override { return views.empty() ? nullptr : views[0].get(); }
-    IZorView* GetNextView(IZorView* view) override
-    {
-        for (size_t i = 0; i + 1 < views.size(); ++i)
-            if (views[i].get() == view) return views[i + 1].get();
-        return nullptr;
+        ++updates;
+        lastCode = code;
+        lastWhole = area == nullptr;
+        if (area) lastArea = *area;
     }
-    int GetViewMode() override { return viewMode; }
-    void SiteRequest(int, int, void*) override {}
+    int kind;
+    int updates = 0;
+    int lastCode = 0;
+    bool lastWhole = false;
+    Qel::Shape::OptRectF lastArea{};
+};
+
+// A site with a view mode, views that count their updates and a selection.
+class TestSite final : public EditingTest::SiteBase<TestView>, public IZorShapeScan
+{
+public:
+    using View = TestView;
+    IZorShapeScan* GetSelection() override { return this; }
+    void GetSelectionBounds(Qel::Shape::OptRectF& out) override { out = bounds; }
     void SiteCommand(int a, int b) override { commands.push_back(a * 10 + b); }
     void StepForward() override { bounds = Qel::Shape::OptRectF{1, 100, 0, 10, 10}; }
-    void StepBackward() override {}
-    IZorShapeEditorInterface* GetEditorInterface() override { return nullptr; }
 
     int GetCount() override { return selected; }
     Qel::Shape::Form* GetFormAt(int) override { return nullptr; }
 
-    int viewMode = 0;
     int selected = 0;
     Qel::Shape::OptRectF bounds{1, 0, 0, 10, 10};
-    std::vector<std::unique_ptr<View>> views;
     std::vector<int> commands;
 };
 

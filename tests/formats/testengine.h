@@ -13,7 +13,7 @@
 
 namespace FormatsTest {
 
-class TestEngine final : public IZorEngine, public IZorGlobal, public IZorEngineSite, public ProgressSink
+class TestEngine : public IZorEngine, public IZorGlobal, public IZorEngineSite, public ProgressSink
 {
 public:
     TestEngine() { SetZorEngine(this); }

@@ -3,6 +3,7 @@
 #include "platform/gdiplus/fontinfo.h"
 #include "platform/gdiplus/text.h"
 #include "text/fonts/glyphcoverage.h"
+#include "text/fonts/privatefonts.h"
 #include "text/fonts/scriptclass.h"
 #include "text/fonts/textengine.h"
 #include "text/fonts/textstrings.h"
@@ -28,7 +29,16 @@ int DrawingSlot(int slot)
 CZorTextFontNames::CZorTextFontNames()
 {
     QelDRInitFontInformationSimple();
-    // The private-font provider of this build has no faces to add.
+    // The private faces come first, in the order the private fonts list them.
+    for (const LOGFONTW& font : CZorPrivateFontManager::Instance()->GetLogicalFonts()) {
+        if (FindFace(font.lfFaceName) >= 0) continue;
+        ZorFaceEntry entry;
+        entry.name = font.lfFaceName;
+        entry.charsets = 0x1 | ((font.lfCharSet & 0x80) ? 0x4 : 0);
+        entry.kind = ZorFaceInstalled;
+        entry.isPrivate = 1;
+        m_faces.push_back(std::move(entry));
+    }
     for (ZorFaceEntry& entry : m_faces)
         MeasureFace(entry);
     m_cache.reserve(200);

@@ -5,6 +5,7 @@
 #include "text/edit/textdrawer.h"
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/oldhangul.h"
+#include "text/fonts/privatefonts.h"
 #include "text/layout/textformater.h"
 #include "text/model/textbulletpicture.h"
 #include "text/model/textdatetime.h"
@@ -26,6 +27,7 @@ void TextEngineObjectMissing(const std::type_info& type)
 
 void ShutDownTextEngine()
 {
+    ReleasePrivateFontManager();
     ReleaseTextBulletManager();
     ReleaseTextDrawer();
     ReleaseTextFontManager();

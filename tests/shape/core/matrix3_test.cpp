@@ -1,6 +1,7 @@
 #include "shape/core/imagefilekind.h"
 #include "shape/core/matrix3.h"
 #include "shape/core/optrect.h"
+#include "shape/core/points.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,29 @@ TEST(RectHelpers, NormaliseUniteAndCentre)
     EXPECT_EQ(OptRectF::FromCenter(4, 2, PointF{1, 1}), (OptRectF{1, -1, 0, 4, 2}));
     EXPECT_LT(CompareWideText(u"abc", u"abd"), 0);
     EXPECT_EQ(CompareWideText(u"abc", u"abc"), 0);
+}
+
+TEST(RectHelpers, ContainmentAndIntersection)
+{
+    const OptRectF page{1, 0, 0, 10, 10};
+    EXPECT_TRUE(RectContains(page, page));
+    EXPECT_TRUE(RectContains(page, OptRectF{0, 2, 2, 3, 3}));     // b's valid flag is not read
+    EXPECT_TRUE(RectContains(page, OptRectF{1, 10, 10, -4, -4})); // sorted edges
+    EXPECT_FALSE(RectContains(page, OptRectF{1, 8, 8, 3, 1}));
+    EXPECT_FALSE(RectContains(OptRectF{}, OptRectF{}));
+
+    // A negative width is normalised before intersecting; touching edges meet.
+    OptRect a{1, 10, 0, -10, 10};
+    EXPECT_TRUE(IntersectRect(a, OptRect{1, 5, 5, 20, 20}));
+    EXPECT_EQ(a.x, 5);
+    EXPECT_EQ(a.y, 5);
+    EXPECT_EQ(a.width, 5);
+    EXPECT_EQ(a.height, 5);
+    EXPECT_TRUE(RectsIntersect(OptRect{1, 0, 0, 5, 5}, OptRect{1, 5, 5, 2, 2}));
+    OptRect apart{1, 0, 0, 5, 5};
+    EXPECT_FALSE(IntersectRect(apart, OptRect{1, 6, 0, 2, 2}));
+    EXPECT_EQ(apart.width, 5); // unchanged
+    EXPECT_FALSE(RectsIntersect(OptRect{}, OptRect{1, 0, 0, 5, 5}));
 }
 
 TEST(ImageFileKinds, ByLowerCasedExtension)

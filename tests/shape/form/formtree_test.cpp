@@ -1,7 +1,10 @@
 // Walks of form trees, the sources of group fills and the exchange of a
 // form's page placement with a property bag.
 #include "shape/form/formtree.h"
+#include "shape/form/holders.h"
+#include "shape/form/picture.h"
 #include "shape/form/worldtransform.h"
+#include "shape/style/imagebrush.h"
 #include "tests/shape/form/formtesthelpers.h"
 #include "tests/shape/style/themetesthelpers.h"
 
@@ -152,4 +155,35 @@ TEST_F(FormTreeTest, PlacementGoesOutAndComesBackOnThePage)
     ApplyScaleProperties(*scale, *plain);
     EXPECT_NEAR(GetWorldTransform(*plain).frame.width, 160 * kPx, 1);
     EXPECT_NEAR(GetWorldTransform(*plain).frame.height, 40 * kPx, 1);
+}
+
+TEST_F(FormTreeTest, CollectPicturesWalksGroupsDepthFirst)
+{
+    auto picture = [] {
+        return SharePtr<Form>::Adopt(std::unique_ptr<Form>(Picture::CreatePicture(nullptr, false)));
+    };
+    // group: p1, box, inner(p2, p3); then a lone picture and a lone box.
+    SharePtr<Form> p1 = picture(), p2 = picture(), p3 = picture(), lone = picture();
+    ASSERT_NE(p1.Get(), nullptr);
+    auto inner = NewGroup(Frame(0, 0, 10, 10), Frame(0, 0, 10, 10));
+    inner->AppendChild(p2);
+    inner->AppendChild(p3);
+    auto outer = NewGroup(Frame(0, 0, 10, 10), Frame(0, 0, 10, 10));
+    outer->AppendChild(p1);
+    outer->AppendChild(Box(Frame(0, 0, 5, 5), Solid(1, 1, 1)));
+    outer->AppendChild(AsForm(std::move(inner)));
+    SharePtr<Form> group = AsForm(std::move(outer));
+
+    std::vector<Picture*> list;
+    CollectPictures(list, *group);
+    const std::vector<Picture*> expected{PictureHolder(*p1).Get(), PictureHolder(*p2).Get(),
+                                         PictureHolder(*p3).Get()};
+    EXPECT_EQ(list, expected);
+
+    // Later calls append; a form without pictures adds nothing.
+    CollectPictures(list, *Box(Frame(0, 0, 5, 5), Solid(1, 1, 1)));
+    CollectPictures(list, *lone);
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[0], expected[0]);
+    EXPECT_EQ(list[3], PictureHolder(*lone).Get());
 }

@@ -1,0 +1,158 @@
+// Document-side body properties: their conversion into text-document body
+// settings, the cached settings following every change, copies and equality.
+#include "text/model/docbodyprops.h"
+
+#include "shape/form/shape.h"
+#include "shape/form/units.h"
+#include "shape/render/shapegeometry.h"
+#include "text/model/textdocument.h"
+#include "text/model/textobject.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using Qel::Shape::OptRectF;
+
+std::unique_ptr<CZorTextObject> NewText(Qel::Shape::ContentsSite* host = nullptr)
+{
+    return CZorTextObject::Create(nullptr, host, nullptr, 1, FaceTableKey());
+}
+
+TEST(DocBodyProperties, AttributesReachTheDocumentSettings)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(CZorDocTextBodyProperties&)> set;
+        DWORD key;
+        bool present;
+        LONG value;
+    } cases[] = {
+        {"rotation", [](auto& b) { ParamSetInt(b.GetAttributes(), DocBodyKey::Rot, -90, PARAM_LONG); },
+         ZorBodyKey::Rotation, true, -90},
+        {"anchor ctr", [](auto& b) { b.SetAnchor(1); }, ZorBodyKey::Anchor, true, 32},
+        {"anchor b", [](auto& b) { b.SetAnchor(2); }, ZorBodyKey::Anchor, true, 16},
+        {"anchor just", [](auto& b) { b.SetAnchor(3); }, ZorBodyKey::Anchor, false, 0},
+        {"eaVert", [](auto& b) { b.SetVert(4); }, ZorBodyKey::Vertical, true, 1},
+        {"vert270", [](auto& b) { b.SetVert(3); }, ZorBodyKey::Vertical, true, 0},
+        {"wrap none", [](auto& b) { b.SetWrap(0); }, ZorBodyKey::WordWrap, true, 0},
+        {"wrap square", [](auto& b) { b.SetWrap(1); }, ZorBodyKey::WordWrap, true, 1},
+        {"no wrap without a host", [](auto&) {}, ZorBodyKey::WordWrap, false, 0},
+        {"anchorCtr", [](auto& b) { ParamSetInt(b.GetAttributes(), DocBodyKey::AnchorCtr, 1, PARAM_UINT8); },
+         ZorBodyKey::AnchorCentred, true, 1},
+        {"spAutoFit",
+         [](auto& b) {
+             auto fit = std::make_unique<TextAutofit>();
+             fit->kind = 2;
+             b.SetAutofit(std::move(fit));
+         },
+         ZorBodyKey::AutofitKind, true, 2},
+        {"flat text", [](auto& b) { b.SetFlatTextDepth(std::make_unique<int32_t>(12700)); },
+         ZorBodyKey::FlatTextDepth, true, 12700},
+    };
+    for (const Case& c : cases) {
+        CZorDocTextBodyProperties body;
+        c.set(body);
+        auto text = NewText();
+        ASSERT_TRUE(ApplyBodyPropertiesToDocument(*text, body));
+        const CQelParameterSet& base = text->GetDocument()->BaseSet();
+        EXPECT_EQ(base->HasItem(c.key) != FALSE, c.present) << c.what;
+        if (c.present) {
+            EXPECT_EQ(ParamGetInt(base, c.key), c.value) << c.what;
+        }
+    }
+}
+
+TEST(DocBodyProperties, AutofitInsetsAndRectangleHosts)
+{
+    CZorDocTextBodyProperties body;
+    auto fit = std::make_unique<TextAutofit>();
+    fit->kind = 1;
+    fit->values = Qel::Memory::SharePtr<TextAutofitValues>::Adopt(
+        std::make_unique<TextAutofitValues>(TextAutofitValues{62500, 20000}));
+    body.SetAutofit(std::move(fit));
+    ParamSetInt(body.GetAttributes(), DocBodyKey::LIns, 914400, PARAM_LONG);
+    auto text = NewText();
+    ASSERT_TRUE(ApplyBodyPropertiesToDocument(*text, body));
+    CZorTextDocument& document = *text->GetDocument();
+    EXPECT_EQ(ParamGetInt(document.BaseSet(), ZorBodyKey::FontScale), 6250);
+    EXPECT_EQ(document.lineSpacingReduction, 20000);
+    EXPECT_EQ(document.storedScalePending, 1);
+    EXPECT_FLOAT_EQ(document.GetLeftInset(), Qel::Shape::InchesToUnits(1.0f));
+
+    // Without a wrap attribute, a rectangle's text wraps; another shape's
+    // text keeps its default.
+    for (const int32_t preset : {100, 101}) {
+        auto shape = Qel::Shape::Shape::CreateInFrame(OptRectF{1, 0, 0, 914400, 914400}, 0);
+        shape->GetShapeProperties().geometry.presetType = preset;
+        auto hosted = NewText(shape.get());
+        ASSERT_TRUE(ApplyBodyPropertiesToDocument(*hosted, CZorDocTextBodyProperties()));
+        EXPECT_EQ(hosted->GetDocument()->BaseSet()->HasItem(ZorBodyKey::WordWrap) != FALSE, preset == 100);
+    }
+}
+
+TEST(DocBodyProperties, CachedSettingsFollowEveryChange)
+{
+    CZorDocTextBodyProperties body;
+    body.SetAnchor(1);
+    CQelParameterSet first;
+    ASSERT_EQ(body.GetDocumentSettings(first), 1);
+    EXPECT_EQ(first->GetSetId(), DWORD(0x30D5));
+    EXPECT_EQ(ParamGetInt(first, ZorBodyKey::Anchor), 32);
+    CQelParameterSet again;
+    ASSERT_EQ(body.GetDocumentSettings(again), 1);
+    EXPECT_NE(again.Get(), first.Get()); // a clone of the cache
+    EXPECT_EQ(ParamGetInt(again, ZorBodyKey::Anchor), 32);
+
+    struct Change
+    {
+        const char* what;
+        std::function<void(CZorDocTextBodyProperties&)> change;
+        DWORD key;
+        LONG value;
+    } changes[] = {
+        {"anchor", [](auto& b) { b.SetAnchor(2); }, ZorBodyKey::Anchor, 16},
+        {"flat-text depth", [](auto& b) { b.SetFlatTextDepth(std::make_unique<int32_t>(5)); },
+         ZorBodyKey::FlatTextDepth, 5},
+        {"attribute written directly",
+         [](auto& b) { ParamSetInt(b.GetAttributes(), DocBodyKey::Rot, 45, PARAM_LONG); },
+         ZorBodyKey::Rotation, 45},
+    };
+    for (const Change& c : changes) {
+        c.change(body);
+        CQelParameterSet settings;
+        ASSERT_EQ(body.GetDocumentSettings(settings), 1) << c.what;
+        EXPECT_EQ(ParamGetInt(settings, c.key), c.value) << c.what;
+    }
+}
+
+TEST(DocBodyProperties, CopiesAndEquality)
+{
+    CZorDocTextBodyProperties body;
+    auto warp = std::make_unique<TextWarp>();
+    warp->preset = 7;
+    body.SetTextWarp(std::move(warp));
+    auto fit = std::make_unique<TextAutofit>();
+    fit->kind = 1;
+    fit->values = Qel::Memory::SharePtr<TextAutofitValues>::Adopt(std::make_unique<TextAutofitValues>());
+    body.SetAutofit(std::move(fit));
+    ParamSetInt(body.GetAttributes(), DocBodyKey::LIns, 91440, PARAM_LONG);
+    const auto copy = body.Clone();
+    auto& same = static_cast<CZorDocTextBodyProperties&>(*copy);
+    EXPECT_TRUE(same.Equals(body));
+    EXPECT_NE(same.GetTextWarp().Get(), body.GetTextWarp().Get());
+    EXPECT_EQ(same.GetAutofit()->values.Get(), body.GetAutofit()->values.Get()); // the values are shared
+    // Insets count.
+    ParamSetInt(same.GetAttributes(), DocBodyKey::LIns, 0, PARAM_LONG);
+    EXPECT_FALSE(same.Equals(body));
+    CZorDocTextBodyProperties other;
+    auto otherWarp = std::make_unique<TextWarp>();
+    otherWarp->preset = 8;
+    other.SetTextWarp(std::move(otherWarp));
+    EXPECT_FALSE(other.Equals(CZorDocTextBodyProperties()));
+}
+
+} // namespace

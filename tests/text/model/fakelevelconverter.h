@@ -1,0 +1,39 @@
+// A list-level conversion standing in for the document-to-model one: a
+// saved paragraph whose data, font and brush sets carry the record's left
+// margin under item 1. Counts its calls, keeps the last face table key and
+// fails on request.
+#pragma once
+
+#include "text/fonts/facetablekey.h"
+#include "text/model/docliststyle.h"
+#include "text/model/doctextprops.h"
+
+struct FakeLevelConverter
+{
+    static inline int conversions = 0;
+    static inline bool fail = false;
+    static inline FaceTableKey lastKey{};
+
+    static void Reset()
+    {
+        conversions = 0;
+        fail = false;
+        lastKey = FaceTableKey{};
+    }
+
+    static int Convert(const DocTextParagraphProperties& record, CQelParameterSet& out,
+                       const FaceTableKey* key)
+    {
+        ++conversions;
+        if (key) lastKey = *key;
+        if (fail) return 0;
+        const LONG margin = ParamGetInt(record.GetAttributes(), DocParaKey::MarL);
+        out.Attach(CreateParameterSet(0x30CC));
+        ParamSetInt(CQelParameterSet(out->CreateSubSet(0x7000, 0x30CB)), 1, margin, PARAM_LONG);
+        IQelParameterSet* format =
+            out->CreateSubSet(0x7001, 0x30D0)->CreateSubSet(0x7002, 0x30CF)->CreateSubSet(0x7001, 0x30DC);
+        ParamSetInt(CQelParameterSet(format->CreateSubSet(0x7001, 0x30CD)), 1, margin, PARAM_LONG);
+        ParamSetInt(CQelParameterSet(format->CreateSubSet(0x7002, 0x30C8)), 1, margin, PARAM_LONG);
+        return 1;
+    }
+};

@@ -1,0 +1,214 @@
+#include "text/model/docbodyprops.h"
+
+#include "shape/form/shape.h"
+#include "shape/form/units.h"
+#include "shape/render/guide.h"
+#include "shape/render/shapegeometry.h"
+#include "text/fonts/fontmanager.h"
+#include "text/model/doctextprops.h"
+#include "text/model/textdocument.h"
+#include "text/model/textobject.h"
+#include "text/model/textparameterset.h"
+
+using Qel::Memory::SharePtr;
+
+namespace {
+
+constexpr DWORD kSavedDocumentKey = 0x7001;
+constexpr int32_t kRectanglePreset = 100;
+
+CQelParameterSet CloneSet(const CQelParameterSet& set)
+{
+    CQelParameterSet copy;
+    if (set.Get()) copy.Attach(set->Clone());
+    return copy;
+}
+
+template <class T>
+bool SameValue(const SharePtr<T>& a, const SharePtr<T>& b)
+{
+    if (!a.Get() || !b.Get()) return !a.Get() && !b.Get();
+    return a.Get() == b.Get() || *a == *b;
+}
+
+bool Has(const CQelParameterSet& set, DWORD key)
+{
+    return set.Get() && set->HasItem(key);
+}
+
+} // namespace
+
+TextWarp::TextWarp() : guides(std::make_unique<Qel::Shape::GuideValueTable>())
+{
+    const float inch = Qel::Shape::InchesToUnits(1.0f);
+    guides->width = inch;
+    guides->height = inch;
+}
+
+TextWarp::TextWarp(const TextWarp& other)
+    : preset(other.preset), guides(std::make_unique<Qel::Shape::GuideValueTable>(*other.guides))
+{}
+
+TextWarp::~TextWarp() = default;
+
+bool TextWarp::operator==(const TextWarp& other) const
+{
+    return preset == other.preset && guides->width == other.guides->width &&
+           guides->height == other.guides->height && *guides == *other.guides;
+}
+
+bool TextAutofit::operator==(const TextAutofit& other) const
+{
+    return kind == other.kind && SameValue(values, other.values);
+}
+
+CZorDocTextBodyProperties::CZorDocTextBodyProperties()
+{
+    m_attributes.Attach(CreateParameterSet(DocBodyKey::SetClass));
+}
+
+CZorDocTextBodyProperties::CZorDocTextBodyProperties(const CZorDocTextBodyProperties& other)
+    : IZorTextBodyProperties(other), m_attributes(CloneSet(other.m_attributes))
+{
+    if (other.m_warp.Get()) m_warp = SharePtr<TextWarp>::Adopt(std::make_unique<TextWarp>(*other.m_warp));
+    if (other.m_autofit.Get())
+        m_autofit = SharePtr<TextAutofit>::Adopt(std::make_unique<TextAutofit>(*other.m_autofit));
+    if (other.m_depth.Get()) m_depth = SharePtr<int32_t>::Adopt(std::make_unique<int32_t>(*other.m_depth));
+}
+
+CZorDocTextBodyProperties::~CZorDocTextBodyProperties() = default;
+
+std::unique_ptr<IZorTextBodyProperties> CZorDocTextBodyProperties::Clone() const
+{
+    return std::make_unique<CZorDocTextBodyProperties>(*this);
+}
+
+int CZorDocTextBodyProperties::SetVert(int value)
+{
+    Invalidate();
+    return ParamSetInt(m_attributes, DocBodyKey::Vert, value, PARAM_UINT16) ? 1 : 0;
+}
+
+int CZorDocTextBodyProperties::SetWrap(int value)
+{
+    Invalidate();
+    return ParamSetInt(m_attributes, DocBodyKey::Wrap, value, PARAM_UINT16) ? 1 : 0;
+}
+
+int CZorDocTextBodyProperties::SetAnchor(int value)
+{
+    Invalidate();
+    return ParamSetInt(m_attributes, DocBodyKey::Anchor, value, PARAM_UINT16) ? 1 : 0;
+}
+
+void CZorDocTextBodyProperties::SetTextWarp(std::unique_ptr<TextWarp> warp)
+{
+    if (StoreShared(m_warp, std::move(warp))) Invalidate();
+}
+
+void CZorDocTextBodyProperties::SetAutofit(std::unique_ptr<TextAutofit> autofit)
+{
+    if (StoreShared(m_autofit, std::move(autofit))) Invalidate();
+}
+
+void CZorDocTextBodyProperties::SetFlatTextDepth(std::unique_ptr<int32_t> depth)
+{
+    // The depth reaches the document settings too.
+    if (StoreShared(m_depth, std::move(depth))) Invalidate();
+}
+
+bool CZorDocTextBodyProperties::Equals(const CZorDocTextBodyProperties& other) const
+{
+    if (!SameValue(m_warp, other.m_warp) || !SameValue(m_autofit, other.m_autofit) ||
+        !SameValue(m_depth, other.m_depth))
+        return false;
+    if (!m_attributes.Get() || !other.m_attributes.Get())
+        return !m_attributes.Get() && !other.m_attributes.Get();
+    return m_attributes->IsEqual(other.m_attributes.Get(), nullptr) != FALSE;
+}
+
+int CZorDocTextBodyProperties::GetDocumentSettings(CQelParameterSet& out)
+{
+    // Attributes written directly (by the import or an editor) change the
+    // settings as much as the setters do.
+    if (m_cacheValid) {
+        const bool same = m_attributes.Get() && m_cachedAttributes.Get()
+                              ? m_attributes->IsEqual(m_cachedAttributes.Get(), nullptr) != FALSE
+                              : !m_attributes.Get() && !m_cachedAttributes.Get();
+        if (same && m_cached.Get()) {
+            out = CloneSet(m_cached);
+            return 1;
+        }
+    }
+    int result = 0;
+    auto text = CZorTextObject::Create(&TextFontManagerObject()->GetFaceNameTable(), nullptr, nullptr, 1,
+                                       FaceTableKey{});
+    if (text) {
+        ApplyBodyPropertiesToDocument(*text, *this);
+        CQelParameterSet saved;
+        saved.Attach(CreateParameterSet(ZorTextClass::TextObject));
+        if (saved.Get() && text->Save(saved)) {
+            if (IQelParameterSet* document = saved->GetSubSet(kSavedDocumentKey)) {
+                out = document;
+                result = 1;
+            }
+        }
+    }
+    // A failed conversion with nothing passed in leaves nothing to cache.
+    m_cached = CloneSet(out);
+    m_cachedAttributes = CloneSet(m_attributes);
+    m_cacheValid = m_cached.Get() != nullptr;
+    return result;
+}
+
+bool ApplyBodyPropertiesToDocument(CZorTextObject& text, const CZorDocTextBodyProperties& properties)
+{
+    CZorTextDocument* document = text.GetDocument();
+    if (!document) return false;
+    CQelParameterSet& target = document->BaseSet();
+    if (!target.Get()) return false;
+    const CQelParameterSet& source = properties.GetAttributes();
+    const auto value = [&](DWORD key) { return ParamGetInt(source, key); };
+
+    if (Has(source, DocBodyKey::Rot))
+        ParamSetInt(target, ZorBodyKey::Rotation, LONG(SHORT(value(DocBodyKey::Rot))), PARAM_INT16);
+    const DWORD insets[4][2] = {{DocBodyKey::LIns, ZorBodyKey::LeftInset},
+                                {DocBodyKey::TIns, ZorBodyKey::TopInset},
+                                {DocBodyKey::RIns, ZorBodyKey::RightInset},
+                                {DocBodyKey::BIns, ZorBodyKey::BottomInset}};
+    for (const auto& inset : insets)
+        if (Has(source, inset[0]))
+            ParamSetFloat(target, inset[1], Qel::Shape::EmuToUnits(float(value(inset[0]))));
+    if (const TextAutofit* autofit = properties.GetAutofit().Get()) {
+        if (autofit->kind == 0 || autofit->kind == 2) {
+            ParamSetInt(target, ZorBodyKey::AutofitKind, autofit->kind, PARAM_ULONG);
+        } else if (autofit->kind == 1) {
+            ParamSetInt(target, ZorBodyKey::AutofitKind, 1, PARAM_ULONG);
+            if (const TextAutofitValues* values = autofit->values.Get()) {
+                ParamSetInt(target, ZorBodyKey::FontScale, LONG(DWORD(values->fontScale) / 10u), PARAM_LONG);
+                document->lineSpacingReduction = values->lnSpcReduction;
+                document->storedScalePending = 1;
+            }
+        }
+    }
+    if (Has(source, DocBodyKey::Wrap)) {
+        ParamSetInt(target, ZorBodyKey::WordWrap, value(DocBodyKey::Wrap) == 1 ? 1 : 0, PARAM_LONG);
+    } else if (auto* shape = dynamic_cast<Qel::Shape::Shape*>(text.GetHost())) {
+        if (shape->GetEffectiveGeometry().presetType == kRectanglePreset)
+            ParamSetInt(target, ZorBodyKey::WordWrap, 1, PARAM_LONG);
+    }
+    if (Has(source, DocBodyKey::Vert))
+        ParamSetInt(target, ZorBodyKey::Vertical, value(DocBodyKey::Vert) == 4 ? 1 : 0, PARAM_LONG);
+    if (Has(source, DocBodyKey::AnchorCtr))
+        ParamSetInt(target, ZorBodyKey::AnchorCentred, value(DocBodyKey::AnchorCtr) ? 1 : 0, PARAM_LONG);
+    if (Has(source, DocBodyKey::Anchor)) {
+        const LONG anchors[] = {8, 32, 16};
+        const LONG anchor = value(DocBodyKey::Anchor);
+        if (anchor >= 0 && anchor < 3) ParamSetInt(target, ZorBodyKey::Anchor, anchors[anchor], PARAM_LONG);
+    }
+    if (const int32_t* depth = properties.GetFlatTextDepth().Get()) {
+        ParamSetInt(target, ZorBodyKey::HasTextSpacing, 1, PARAM_LONG);
+        ParamSetInt(target, ZorBodyKey::FlatTextDepth, *depth, PARAM_INT32);
+    }
+    return true;
+}

@@ -1,0 +1,127 @@
+// The document-side record of a text body's a:bodyPr: the element's
+// attributes in a parameter set of their own (class 520), the preset text
+// warp, the autofit and the flat-text depth; and their conversion into the
+// body settings of a text-model document (class 0x30D5), which is cached
+// until the record changes.
+#pragma once
+
+#include "foundation/memory/shareptr.h"
+#include "foundation/params/qelparameterset.h"
+
+#include <memory>
+
+namespace Qel::Shape {
+class GuideValueTable;
+}
+class CZorTextObject;
+
+// Attribute keys of body properties (set class 520).
+namespace DocBodyKey {
+constexpr DWORD SetClass = 520;
+constexpr DWORD Rot = 0x4000; // degrees
+constexpr DWORD SpcFirstLastPara = 0x4001;
+constexpr DWORD VertOverflow = 0x4002;
+constexpr DWORD HorzOverflow = 0x4003;
+constexpr DWORD Vert = 0x4004; // 4 is eaVert
+constexpr DWORD Wrap = 0x4005; // 0 none, 1 square
+constexpr DWORD LIns = 0x4006;
+constexpr DWORD TIns = 0x4007;
+constexpr DWORD RIns = 0x4008;
+constexpr DWORD BIns = 0x4009;
+constexpr DWORD NumCol = 0x400A;
+constexpr DWORD SpcCol = 0x400B;
+constexpr DWORD RtlCol = 0x400C;
+constexpr DWORD FromWordArt = 0x400D;
+constexpr DWORD Anchor = 0x400E; // 0 t, 1 ctr, 2 b, 3 just, 4 dist
+constexpr DWORD AnchorCtr = 0x400F;
+constexpr DWORD ForceAA = 0x4010;
+constexpr DWORD Upright = 0x4011;
+constexpr DWORD CompatLnSpc = 0x4012;
+} // namespace DocBodyKey
+
+// a:prstTxWarp: the preset as the OOXML layer numbers it and its adjust
+// guides.
+struct TextWarp
+{
+    TextWarp();
+    TextWarp(const TextWarp& other);
+    TextWarp& operator=(const TextWarp&) = delete;
+    ~TextWarp();
+    bool operator==(const TextWarp& other) const;
+
+    int32_t preset = 0;
+    std::unique_ptr<Qel::Shape::GuideValueTable> guides;
+};
+
+// a:normAutofit's values, in 1/1000 percent.
+struct TextAutofitValues
+{
+    int32_t fontScale = 100000;
+    int32_t lnSpcReduction = 0;
+    bool operator==(const TextAutofitValues&) const = default;
+};
+
+// Kind 0 noAutofit, 1 normAutofit (with values), 2 spAutoFit.
+struct TextAutofit
+{
+    int32_t kind = 0;
+    Qel::Memory::SharePtr<TextAutofitValues> values;
+    bool operator==(const TextAutofit& other) const;
+};
+
+class IZorTextBodyProperties
+{
+public:
+    virtual ~IZorTextBodyProperties() = default;
+    // The text-document body settings (class 0x30D5) of these properties
+    // into out; non-zero on success.
+    virtual int GetDocumentSettings(CQelParameterSet& out) = 0;
+    virtual std::unique_ptr<IZorTextBodyProperties> Clone() const = 0;
+};
+
+class CZorDocTextBodyProperties final : public IZorTextBodyProperties
+{
+public:
+    CZorDocTextBodyProperties();
+    // The warp, autofit and depth copied (the autofit values shared), the
+    // attributes cloned; nothing cached.
+    CZorDocTextBodyProperties(const CZorDocTextBodyProperties& other);
+    CZorDocTextBodyProperties& operator=(const CZorDocTextBodyProperties&) = delete;
+    ~CZorDocTextBodyProperties() override;
+
+    // Made once and handed out as clones while nothing changed: neither the
+    // structured members nor the attributes.
+    int GetDocumentSettings(CQelParameterSet& out) override;
+    std::unique_ptr<IZorTextBodyProperties> Clone() const override;
+
+    // The attributes (keys DocBodyKey); null only when memory ran out.
+    const CQelParameterSet& GetAttributes() const { return m_attributes; }
+    int SetVert(int value);
+    int SetWrap(int value);
+    int SetAnchor(int value);
+    void SetTextWarp(std::unique_ptr<TextWarp> warp);
+    void SetAutofit(std::unique_ptr<TextAutofit> autofit);
+    void SetFlatTextDepth(std::unique_ptr<int32_t> depth);
+    const Qel::Memory::SharePtr<TextWarp>& GetTextWarp() const { return m_warp; }
+    const Qel::Memory::SharePtr<TextAutofit>& GetAutofit() const { return m_autofit; }
+    const Qel::Memory::SharePtr<int32_t>& GetFlatTextDepth() const { return m_depth; }
+
+    // Equal warps, autofits, depths and attributes.
+    bool Equals(const CZorDocTextBodyProperties& other) const;
+
+private:
+    void Invalidate() { m_cacheValid = false; }
+
+    Qel::Memory::SharePtr<TextWarp> m_warp;
+    Qel::Memory::SharePtr<TextAutofit> m_autofit;
+    Qel::Memory::SharePtr<int32_t> m_depth;
+    CQelParameterSet m_attributes;
+    bool m_cacheValid = false;
+    CQelParameterSet m_cached;
+    // The attributes the cache was made from.
+    CQelParameterSet m_cachedAttributes;
+};
+
+// Writes the body properties into the text object's document settings;
+// false without a document.
+bool ApplyBodyPropertiesToDocument(CZorTextObject& text, const CZorDocTextBodyProperties& properties);

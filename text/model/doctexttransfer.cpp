@@ -1,0 +1,109 @@
+#include "text/model/doctexttransfer.h"
+
+#include "text/fonts/facetablekey.h"
+#include "text/model/docbodyprops.h"
+#include "text/model/doctextprops.h"
+#include "text/model/doctextruns.h"
+#include "text/model/textdocument.h"
+#include "text/model/textobject.h"
+#include "text/model/textparadata.h"
+#include "text/model/textparagraph.h"
+
+using Qel::Memory::SharePtr;
+
+namespace {
+
+IZorDocTextConverter* g_converter = nullptr;
+
+constexpr int kNoFontScale = 10000;
+
+bool IsZero(const FaceTableKey& key)
+{
+    for (DWORD v : key.values)
+        if (v) return false;
+    return true;
+}
+
+} // namespace
+
+void SetDocTextConverter(IZorDocTextConverter* converter)
+{
+    g_converter = converter;
+}
+
+bool ApplyDocTextBody(const CZorDocTextBodyProperties* properties, const DocParagraphList& paragraphs,
+                      CZorTextObject* text)
+{
+    if (!text) return false;
+    if (properties) ApplyBodyPropertiesToDocument(*text, *properties);
+    ApplyDocParagraphs(text, paragraphs);
+    return true;
+}
+
+bool ApplyDocParagraphs(CZorTextObject* text, const DocParagraphList& paragraphs)
+{
+    if (!text || paragraphs.empty()) return false;
+    CZorTextDocument* document = text->GetDocument();
+    if (!document) return false;
+
+    const DocTextParagraph* first = paragraphs.front().Get();
+    if (const DocTextParagraphProperties* properties = first ? first->GetProperties().Get() : nullptr) {
+        const TabStopList& stops = properties->GetTabStops();
+        ZorTabStop* table = document->TabStops();
+        const size_t count = std::min<size_t>(stops.size(), ZorTabStopCount);
+        for (size_t i = 0; table && i < count; ++i) {
+            if (stops[i].alignment >= 0 && stops[i].alignment <= 3) table[i].kind = stops[i].alignment + 2;
+            // EMU to quarter-centimetres: the engine's resolution cancels out.
+            table[i].position = UnitsToQuarterCentimetres(float(stops[i].position));
+        }
+        if (table) document->SetTabCount(WORD(count));
+    }
+
+    CZorTextDocumentSite* site = text->GetDocumentSite();
+    if (!site) return false;
+    const int reduction = document->lineSpacingReduction;
+    for (size_t i = 0; i < paragraphs.size(); ++i) {
+        int index = document->ParagraphCount() - 1;
+        CZorTextParagraph* target = document->ParagraphAt(index);
+        if (target && i > 0) {
+            target =
+                document->SplitParagraph(index, int(target->GetStart() + target->GetLength()), site, false);
+            index = document->ParagraphCount() - 1;
+        }
+        if (!target || !paragraphs[i].Get()) continue;
+        target->tag = reduction;
+        if (g_converter) g_converter->FillParagraph(*text, index, *paragraphs[i], reduction);
+    }
+    return true;
+}
+
+void ExportDocTextBody(CZorTextObject* text, SharePtr<CZorDocTextBodyProperties>& properties,
+                       DocParagraphList& paragraphs)
+{
+    if (!text) return;
+    auto body = std::make_unique<CZorDocTextBodyProperties>();
+    if (g_converter) g_converter->DocumentToBody(*text, *body);
+    properties = SharePtr<CZorDocTextBodyProperties>::Adopt(std::move(body));
+
+    CZorTextDocument* document = text->GetDocument();
+    if (!document) return;
+    FaceTableKey key = text->GetFontReference();
+    const int fontScale = int(ParamGetInt(document->BaseSet(), ZorBodyKey::FontScale));
+    const bool hasScale = document->BaseSet().Get() && document->BaseSet()->HasItem(ZorBodyKey::FontScale);
+    for (int i = 0; i < document->ParagraphCount(); ++i) {
+        const CZorTextParagraph* paragraph = document->ParagraphAt(i);
+        if (!paragraph) continue;
+        // A text without its own key exports under the values its
+        // paragraphs kept.
+        if (IsZero(key))
+            for (int k = 0; k < 4; ++k)
+                key.values[k] = DWORD(paragraph->values[k]);
+        auto out = std::make_unique<DocTextParagraph>();
+        if (g_converter) {
+            g_converter->SetExportContext(key, hasScale ? fontScale : kNoFontScale);
+            g_converter->ParagraphToDoc(*text, i, *out);
+        }
+        auto handle = SharePtr<DocTextParagraph>::Adopt(std::move(out));
+        if (handle.Get()) paragraphs.push_back(std::move(handle));
+    }
+}
