@@ -2,6 +2,7 @@
 // (about 1 M characters) in 20 distinct run formats; inserting, erasing and
 // re-formatting ranges. Bytes per character come from the peak resident size
 // before and after the body is built.
+#include "bench/textbench.h"
 #include "text/model/textstring.h"
 
 #include <benchmark/benchmark.h>
@@ -12,18 +13,18 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-constexpr int kParagraphs = 10000;
-constexpr int kParagraphLength = 99; // plus the mark: 100 characters each
-constexpr int kFormats = 20;
-
 long PeakRssKb()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
+
+namespace {
+
+constexpr int kParagraphs = 10000;
+constexpr int kParagraphLength = 99; // plus the mark: 100 characters each
+constexpr int kFormats = 20;
 
 struct Formats
 {

@@ -24,7 +24,9 @@ PACKAGES=(
     # tests and benchmarks (the printing tests read PDFs with poppler's tools)
     libgtest-dev libgmock-dev libbenchmark-dev poppler-utils
     # OOXML packages: zip, XML, compound files (encrypted packages)
-    libzip-dev libpugixml-dev libgsf-1-dev libssl-dev
+    libzip-dev libpugixml-dev libgsf-1-dev
+    # the XML letter classes of whole-word search
+    libxml2-dev libssl-dev
     # message boxes, monitors and dialogs; printers
     libgtk-3-dev libcups2-dev
 )

@@ -1079,6 +1079,11 @@ int LoadResourceString(HMODULE module, UINT id, WCHAR* buffer, int size)
     return ExpandUnicodeEscapes(buffer, buffer, size);
 }
 
+bool QelIsWideSpace(WCHAR c)
+{
+    return isWideSpace(c);
+}
+
 int HexDigitValue(WCHAR ch)
 {
     if (ch >= u'0' && ch <= u'9') return ch - u'0';

@@ -177,6 +177,9 @@ bool operator<(const CQelStringA& a, const CQelStringA& b);
 CQelStringA operator+(const CQelStringA& a, const CQelStringA& b);
 CQelStringA operator+(const CQelStringA& a, const char* b);
 
+// White space as Unicode classes it, whatever the program's locale.
+bool QelIsWideSpace(WCHAR c);
+
 // String resources and the "U+" notation.
 int LoadResourceString(HMODULE module, UINT id, WCHAR* buffer, int size);
 int ExpandUnicodeEscapes(WCHAR* dest, const WCHAR* src, int destSize);

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
+#include <unordered_map>
 #include <vector>
 
 namespace Qel::Gdiplus::Detail {
@@ -19,6 +20,13 @@ FcConfig* g_ruledConfig = nullptr;
 // Font files the program added; a configuration made anew gets them again.
 std::vector<std::string> g_appFonts;
 
+// Whether a family is listed, by its name in lower case: listing the font set
+// is slow and the text engine asks for the same few families all the time.
+// Emptied with the configuration it was filled from.
+std::mutex g_listedLock;
+std::unordered_map<std::string, bool> g_listed;
+FcConfig* g_listedConfig = nullptr;
+
 } // namespace
 
 bool InitFontSystem()
@@ -28,6 +36,11 @@ bool InitFontSystem()
     FcConfig* config = FcConfigGetCurrent();
     if (!config || config == g_ruledConfig) return true;
     g_ruledConfig = config;
+    {
+        // Families may be added below: what was remembered may be wrong now.
+        std::lock_guard<std::mutex> listed(g_listedLock);
+        g_listed.clear();
+    }
     for (const std::string& file : g_appFonts)
         FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str()));
     const std::string data = QelProgramDataFolder();
@@ -42,8 +55,13 @@ bool InitFontSystem()
 
 void ResetFontSystem()
 {
-    std::lock_guard<std::mutex> g(g_setupLock);
-    g_ruledConfig = nullptr;
+    {
+        std::lock_guard<std::mutex> g(g_setupLock);
+        g_ruledConfig = nullptr;
+    }
+    std::lock_guard<std::mutex> g(g_listedLock);
+    g_listed.clear();
+    g_listedConfig = nullptr;
 }
 
 bool AddApplicationFont(const std::string& file)
@@ -53,11 +71,25 @@ bool AddApplicationFont(const std::string& file)
     if (!FcConfigAppFontAddFile(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(file.c_str())))
         return false;
     g_appFonts.push_back(file);
+    std::lock_guard<std::mutex> listed(g_listedLock);
+    g_listed.clear();
     return true;
 }
 
 bool FamilyListed(const FcChar8* name)
 {
+    if (!name) return false;
+    FcChar8* folded = FcStrDowncase(name);
+    std::string key(folded ? reinterpret_cast<const char*>(folded) : reinterpret_cast<const char*>(name));
+    if (folded) FcStrFree(folded);
+    std::lock_guard<std::mutex> g(g_listedLock);
+    FcConfig* config = FcConfigGetCurrent();
+    if (config != g_listedConfig) {
+        g_listed.clear();
+        g_listedConfig = config;
+    }
+    const auto known = g_listed.find(key);
+    if (known != g_listed.end()) return known->second;
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, name);
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
@@ -66,6 +98,7 @@ bool FamilyListed(const FcChar8* name)
     if (set) FcFontSetDestroy(set);
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
+    g_listed.emplace(std::move(key), found);
     return found;
 }
 

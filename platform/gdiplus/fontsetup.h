@@ -20,7 +20,8 @@ void ResetFontSystem();
 // fontconfig does not take the file.
 bool AddApplicationFont(const std::string& file);
 // True when an installed font carries the family name (fontconfig's family
-// comparison: case and blanks ignored).
+// comparison: case and blanks ignored); the answer is remembered for the
+// configuration in use.
 bool FamilyListed(const FcChar8* name);
 
 } // namespace Qel::Gdiplus::Detail

@@ -1,6 +1,5 @@
 #include "text/edit/linebreakrule.h"
 
-#include <cwctype>
 #include <string_view>
 
 namespace {
@@ -45,5 +44,5 @@ int IsBreakAfterWestern(WCHAR code)
 {
     if (code == 9 || code == 10 || code == 44 || code == 46 || code == 58 || code == 59 || code > 255)
         return 1;
-    return std::iswspace(wint_t(code)) ? 1 : 0;
+    return QelIsWideSpace(code) ? 1 : 0;
 }

@@ -194,12 +194,22 @@ int FaceIndexOf(const CQelStringW& name, int slot)
 {
     CZorTextFontManager& manager = *TextFontManagerObject();
     int index = manager.FindFace(name);
-    if (index < 0 && manager.AddFace(name)) index = manager.FindFace(name);
     if (index >= 0) return index;
-    CQelStringW fallback;
-    FaceFallbackName(slot, name, fallback);
-    if (fallback.IsEmpty() || fallback == name) return 0;
-    index = manager.FindFace(fallback);
-    if (index < 0 && manager.AddFace(fallback)) index = manager.FindFace(fallback);
-    return index < 0 ? 0 : index;
+    // A face that is not installed is looked for once: asking the system for
+    // it and its fallback again for every character made text slow.
+    const std::pair<std::u16string, int> key(name.GetString(), slot);
+    const auto known = manager.FaceIndexes().find(key);
+    if (known != manager.FaceIndexes().end()) return known->second;
+    if (manager.AddFace(name)) index = manager.FindFace(name);
+    if (index < 0) {
+        CQelStringW fallback;
+        FaceFallbackName(slot, name, fallback);
+        if (!fallback.IsEmpty() && fallback != name) {
+            index = manager.FindFace(fallback);
+            if (index < 0 && manager.AddFace(fallback)) index = manager.FindFace(fallback);
+        }
+    }
+    index = std::max(index, 0);
+    manager.FaceIndexes()[key] = index;
+    return index;
 }

@@ -64,9 +64,13 @@ public:
     FaceNameTable& GetFaceNameTable() { return m_table; }
     // The coverage bitmap of a face, built on first use.
     const std::vector<BYTE>& Coverage(const CQelStringW& face);
+    // FaceIndexOf's answers by name and slot: registered faces keep their
+    // places, so an answer stays right for the life of the registry.
+    std::map<std::pair<std::u16string, int>, int>& FaceIndexes() { return m_faceIndexes; }
 
 private:
     std::map<CQelStringW, std::vector<BYTE>> m_coverage;
+    std::map<std::pair<std::u16string, int>, int> m_faceIndexes;
     FaceNameTable m_table;
 };
 

@@ -2,9 +2,11 @@
 
 #include "foundation/string/qelstring.h"
 #include "platform/base/convert.h"
+#include "text/edit/textdrawer.h"
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/oldhangul.h"
 #include "text/fonts/privatefonts.h"
+#include "text/layout/textformater.h"
 #include "text/model/textbulletpicture.h"
 #include "text/model/textdatetime.h"
 #include "text/model/textformats.h"
@@ -27,7 +29,9 @@ void ShutDownTextEngine()
 {
     ReleasePrivateFontManager();
     ReleaseTextBulletManager();
+    ReleaseTextDrawer();
     ReleaseTextFontManager();
+    ReleaseTextFormater();
     ReleaseTextFormats();
     ReleaseDateTimeManager();
     ReleaseTextOldHangulChecker();

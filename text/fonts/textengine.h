@@ -40,6 +40,7 @@ void ReleaseTextEngineObject(QelProcessObjectNewFn create)
 }
 
 // Releases the text engine's process-wide objects in their shut-down order
-// (bullet manager, font manager, the interned formats, the date-time
-// formatter, the old-Hangul checker). Every text must be gone.
+// (private-font manager, bullet manager, drawer, font manager, formatter,
+// the interned formats, the date-time formatter, the old-Hangul checker).
+// Every text must be gone.
 void ShutDownTextEngine();

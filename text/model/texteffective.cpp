@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 using Qel::Shape::Color;
 
@@ -217,10 +218,19 @@ bool ResolveBrushInCurrentContext(int level, const CZorTextBrush& brush, CZorTex
     return ResolveHostBrush(CurrentTextStyleContext(), index, level, out);
 }
 
+float ScaledFontSize(float size, int scale)
+{
+    // Tenths of a point: a scale taken from a ladder size gives that size.
+    return scale == 10000 ? size : std::round(size * float(scale) / 1000.0f) / 10.0f;
+}
+
 void ResolveCharFormat(int index, CZorTextString::Iterator it, const TextStyleContext& context, int level)
 {
     CZorTextFont font;
     ResolveRunFont(context, index, level, it, font);
+    const CZorTextDocument* document = context.text ? context.text->GetDocument(index) : nullptr;
+    if (document && document->GetAutofitKind() == ZorAutofitShrink && document->GetFontScale() != 10000)
+        font.SetSize(ScaledFontSize(font.GetSize(), document->GetFontScale()));
     CZorTextBrush brush;
     ResolveRunBrush(it, level, context, brush, index);
     it->SetEffectiveFormat(font, brush);
@@ -258,13 +268,13 @@ bool ApplyHostBodySettings(const TextStyleContext& context, IZorTextPainter* pai
     if (!host || !document) return false;
     if (document->IsOverrideValid()) {
         document->SetUseOverride(true);
-    } else {
-        auto* shape = dynamic_cast<IZorShapeTextHost*>(host);
-        if (!shape) return false;
+    } else if (auto* shape = dynamic_cast<IZorShapeTextHost*>(host)) {
         CQelParameterSet set;
         if (shape->GetInheritedBodySet(set) && document->BuildOverrideSettings(set))
             document->SetUseOverride(true);
     }
+    // A host that inherits no body settings (a shape of the shape library)
+    // keeps the text's own settings, its direction included.
     if (document->GetVertical() != 1) return true;
     vertical = 1;
     if (painter) painter->SetVertical(1);

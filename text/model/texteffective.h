@@ -58,7 +58,12 @@ bool ResolveFontOverBase(const TextStyleContext& context, const CZorTextFont& ba
 bool ResolveRunBrush(CZorTextString::ConstIterator it, int level, const TextStyleContext& context,
                      CZorTextBrush& out, int index);
 bool ResolveBrushInCurrentContext(int level, const CZorTextBrush& brush, CZorTextBrush& out, int index);
-// Resolves font and brush and stores them as the character's effective format.
+// A font size at a shrink scale (1/10000; 10000 = as authored), in tenths
+// of a point.
+float ScaledFontSize(float size, int scale);
+// Resolves font and brush and stores them as the character's effective
+// format. The size of the effective font carries the document's shrink
+// scale while it shrinks text on overflow; the run keeps its own size.
 void ResolveCharFormat(int index, CZorTextString::Iterator it, const TextStyleContext& context, int level);
 // The paragraph's effective data: its own over its level's (centred when the
 // body's anchor is centred); the paragraph is then resolved.

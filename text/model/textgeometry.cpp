@@ -202,21 +202,11 @@ void ResetFontScale(Qel::Shape::ContentsSite* host)
     host->GetContents(contents);
     auto* text = dynamic_cast<CZorTextObject*>(contents.Get());
     if (!text || !text->GetDocument() || !text->GetString()) return;
-    const int scale = text->GetDocument()->GetFontScale();
-    CZorTextString& string = *text->GetString();
-    for (auto it = string.Begin(); it != string.End(); ++it) {
-        const CZorTextFont& font = it->GetRunFormat().GetFont();
-        if (!font.Has(ZorFontKey::Size)) continue;
-        CZorTextFont changed(font);
-        if (font.IsSizeExplicit()) {
-            if (scale > 0 && scale < 10000)
-                changed.SetSize(font.GetSize() * float(LONG(100000000 / scale)) / 10000.0f);
-        } else {
-            changed.Remove(ZorFontKey::Size);
-        }
-        it->SetFontWithMask(changed, 0xFFFF);
-    }
+    // The scale is applied where fonts are resolved; the runs carry their own
+    // sizes, so back at 100 % they show them again.
     ParamSetInt(text->GetDocument()->BaseSet(), ZorBodyKey::FontScale, 10000, PARAM_LONG);
+    text->ClearCaches(3);
+    text->ClearParagraphSites();
 }
 
 CharacterPlace CharacterPlaceOf(const CZorTextObject& text, int index, int position)

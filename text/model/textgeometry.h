@@ -57,7 +57,8 @@ void AfterHostFit(CZorTextObject& text);
 // Moves every face-set index of the text (bullet faces and run fonts) from
 // one master key's face sets to another's.
 int RemapFaceIndexes(Qel::Shape::Contents* contents, const FaceTableKey& oldKey, const FaceTableKey& newKey);
-// Bakes the shrink font scale into the run sizes and sets it back to 100 %.
+// Sets the shrink font scale back to 100 %: the text shows its own sizes
+// again and is laid out anew.
 void ResetFontScale(Qel::Shape::ContentsSite* host);
 
 // The caret geometry of a character: its paragraph entry and site, and the

@@ -785,7 +785,9 @@ int CZorTextObject::DrawText(Qel::Shape::Surface& surface, const Qel::Type::Flag
         const auto* shapeSurface = dynamic_cast<const Qel::Shape::Surface*>(&surface);
         const Qel::Shape::Theme* theme = shapeSurface ? shapeSurface->GetTheme() : nullptr;
         painter->SetTransparency(int(255.0f - m_host->GetContentsAlpha(theme) * 255.0f));
-        services->DrawLaidOutText(*this, *painter, theme, flags, deviceOffset, mode, first, count);
+        services->DrawLaidOutText(*this, *painter, theme,
+                                  shapeSurface ? shapeSurface->GetColorMap() : nullptr, flags, deviceOffset,
+                                  mode, first, count);
         if (rotated) painter->ResetRotations();
         painter->SetDrawFlag(1);
     }
@@ -824,7 +826,7 @@ int CZorTextObject::DrawToAnimationContainer(Qel::Shape::Surface& surface, const
               : frame;
     painter->BeginTextContainer(0, 0, 0, container.left, container.top, container.right, container.bottom,
                                 float(world.rotation), moved ? 1 : 0);
-    services->DrawLaidOutText(*this, *painter, nullptr, flags, deviceOffset, 0, -1, 0);
+    services->DrawLaidOutText(*this, *painter, nullptr, nullptr, flags, deviceOffset, 0, -1, 0);
     return 1;
 }
 

@@ -90,6 +90,9 @@ public:
     FaceNameTable* GetFaceNameTable() const { return m_faceTable; }
     int GetDocumentCount() const { return 1; }
     void ClearParagraphSites();
+    // The owner object is the presentation's line-break rule record
+    // (LineBreakRuleRecord), shared by the texts of a presentation; the
+    // layout reads its prohibited-character sets.
     void SetOwnerObject(void* owner) { m_owner = owner; }
     void* GetOwnerObject() const { return m_owner; }
     void* GetReserved() const { return m_reserved; }

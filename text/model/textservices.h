@@ -15,6 +15,7 @@ class FaceNameTable;
 class IZorTextPainter;
 
 namespace Qel::Shape {
+class ColorMap;
 class Surface;
 class Theme;
 } // namespace Qel::Shape
@@ -39,10 +40,12 @@ public:
     // Lays the text out with the painter (the process-wide formatter).
     virtual int Format(CZorTextObject& text, IZorTextPainter& painter, int a, int b, int c, int d) = 0;
     virtual bool IsFormatterBusy() = 0;
-    // Paints the laid-out lines (mode 0 everything, 1 the range).
+    // Paints the laid-out lines (mode 0 everything, 1 with the range of
+    // characters selected), colours resolved with the theme and colour map.
     virtual void DrawLaidOutText(CZorTextObject& text, IZorTextPainter& painter,
-                                 const Qel::Shape::Theme* theme, const Qel::Type::Flag& flags,
-                                 POINT deviceOffset, int mode, int first, int count) = 0;
+                                 const Qel::Shape::Theme* theme, const Qel::Shape::ColorMap* colorMap,
+                                 const Qel::Type::Flag& flags, POINT deviceOffset, int mode, int first,
+                                 int count) = 0;
 };
 
 // The text edit operations that save, apply and collect formatting by class

@@ -76,6 +76,8 @@ public:
     // brush); both valid.
     void SetEffectiveFormat(const CZorTextFont& font, const CZorTextBrush& brush);
     void SetEffectiveFont(const CZorTextFont& font);
+    // The effective format becomes the reference; both valid.
+    void SetEffectiveFormatRef(const CZorTextFormatRef& format);
 
     // Code and mask, then the run format under 0x7002. Load makes both
     // formats invalid first.

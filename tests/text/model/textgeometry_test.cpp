@@ -4,6 +4,7 @@
 #include "tests/text/model/fakehost.h"
 #include "tests/text/textenv.h"
 #include "text/fonts/fontmanager.h"
+#include "text/model/texteffective.h"
 #include "text/model/texthyperlink.h"
 #include "text/model/textobject.h"
 
@@ -123,7 +124,7 @@ TEST(TextGeometry, FaceSetsMoveToAnotherMaster)
     EXPECT_EQ(bullet, 0); // the first set under the new key
 }
 
-TEST(TextGeometry, TheShrinkScaleIsBakedIntoExplicitSizes)
+TEST(TextGeometry, ResettingTheShrinkScaleKeepsTheRunSizes)
 {
     const auto locale = UsEnglish();
     FakeHost host;
@@ -144,10 +145,18 @@ TEST(TextGeometry, TheShrinkScaleIsBakedIntoExplicitSizes)
     text->GetString()->At(0).SetRunFormat(explicitSize, CZorTextBrush());
     text->GetString()->At(1).SetRunFormat(impliedSize, CZorTextBrush());
     ParamSetInt(text->GetDocument()->BaseSet(), ZorBodyKey::FontScale, 5000, PARAM_LONG);
+    ParamSetInt(text->GetDocument()->BaseSet(), ZorBodyKey::AutofitKind, ZorAutofitShrink, PARAM_ULONG);
+    TextStyleContext context(text);
+    ResolveCharFormat(0, text->GetString()->Begin(), context, 0);
+    EXPECT_EQ(text->GetString()->At(0).GetEffectiveFormat().GetFont().GetSize(), 10.0f); // drawn at half size
     ResetFontScale(&holder);
-    EXPECT_EQ(text->GetString()->At(0).GetRunFormat().GetFont().GetSize(), 40.0f);
-    EXPECT_FALSE(text->GetString()->At(1).GetRunFormat().GetFont().Has(ZorFontKey::Size));
     EXPECT_EQ(text->GetDocument()->GetFontScale(), 10000);
+    EXPECT_FALSE(text->GetString()->At(0).IsFontValid()); // resolved again at the next layout
+    ResolveCharFormat(0, text->GetString()->Begin(), context, 0);
+    EXPECT_EQ(text->GetString()->At(0).GetEffectiveFormat().GetFont().GetSize(), 20.0f);
+    // The runs keep the sizes they were given.
+    EXPECT_EQ(text->GetString()->At(0).GetRunFormat().GetFont().GetSize(), 20.0f);
+    EXPECT_EQ(text->GetString()->At(1).GetRunFormat().GetFont().GetSize(), 30.0f);
 }
 
 TEST(TextGeometry, DrawAttributeSavesItsFramesAndSwapsItsDrawingState)

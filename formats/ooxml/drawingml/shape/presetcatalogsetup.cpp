@@ -11,6 +11,7 @@
 #include "shape/form/contents.h"
 #include "shape/form/shapeengine.h"
 #include "shape/table/tableengine.h"
+#include "text/edit/textengineservices.h"
 #include "text/model/celltextfactory.h"
 #include "text/model/doctextconvert.h"
 
@@ -37,8 +38,10 @@ HMODULE RegisterPresetCatalogLibrary()
 int InitializeShapeEngine(float unitsPerInch)
 {
     RegisterPresetCatalogLibrary();
-    // Text bodies read from files become text objects through these.
+    // Text bodies read from files become text objects through these, and
+    // lay out and draw through the text engine's services.
     RegisterDocTextConversions();
+    RegisterTextEngineServices();
     auto loader = Memory::SharePtr<FormsLoader>::Adopt(std::make_unique<OOXmlFormsLoader>());
     const int result =
         ShapeEngine::Instance()->Initialize(loader, unitsPerInch, CQelStringW(), QelGetProgramInstance());

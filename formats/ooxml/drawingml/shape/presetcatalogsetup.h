@@ -14,7 +14,8 @@ namespace Qel::Shape::OOXml {
 // the program's string table; returns the library's module.
 HMODULE RegisterPresetCatalogLibrary();
 
-// Initialises the shape engine: the catalogue library registered, the OOXML
+// Initialises the shape engine: the text engine's services (layout and
+// drawing of text bodies) registered, the catalogue library registered, the OOXML
 // forms loader given to the engine with the resolution, the program's data
 // folder as the folder of the program's libraries and the program's string
 // table for the preset names; then the table engine. The shape engine's

@@ -1,0 +1,357 @@
+// The drawing pass on a painter that records what it is asked to draw, over
+// text laid out with exact metrics (12 points: Latin 8 pixels, East-Asian 16,
+// lines 20).
+#include "text/edit/textdrawer.h"
+
+#include "platform/gdiplus/brush.h"
+#include "shape/form/formsloader.h"
+#include "shape/form/shapeengine.h"
+#include "shape/style/theme.h"
+#include "tests/text/layout/layoutfixture.h"
+#include "text/model/texthyperlink.h"
+#include "text/model/textrangedata.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct DrawnRun
+{
+    std::u16string text;
+    std::vector<TextPointF> at;
+    DWORD argb = 0;
+    CZorTextFont font;
+};
+
+struct DrawnLine
+{
+    POINT from, to;
+    int width;
+    bool strike;
+};
+
+struct RecordingPainter final : FixedMetricsPainter
+{
+    std::unique_ptr<Qel::Gdiplus::Brush> brush;
+    float origin[2] = {0, 0};
+    std::vector<DrawnRun> runs;
+    std::vector<DrawnLine> lines;
+    std::vector<RECT> inverted;
+
+    void SetBrush(Qel::Gdiplus::Brush* b) override { brush.reset(b); }
+    void SetOriginF(float x, float y) override
+    {
+        origin[0] = x;
+        origin[1] = y;
+    }
+    DWORD BrushColour() const
+    {
+        const auto* solid = dynamic_cast<const Qel::Gdiplus::SolidBrush*>(brush.get());
+        return solid ? solid->GetColor() : 0;
+    }
+    void DrawRun(const CQelStringW& run, int start, int count, const TextPointF* positions) override
+    {
+        DrawnRun r{std::u16string(run.GetString() + start, size_t(count)), {}, BrushColour(), font};
+        for (int i = 0; i < count; ++i)
+            r.at.push_back({positions[i].x + origin[0], positions[i].y + origin[1]});
+        runs.push_back(r);
+    }
+    void DrawUnderline(const POINT* from, const POINT* to, Qel::Gdiplus::Brush*, int width) override
+    {
+        lines.push_back({*from, *to, width, false});
+    }
+    void DrawStrikethrough(const POINT* from, const POINT* to, Qel::Gdiplus::Brush*, int width) override
+    {
+        lines.push_back({*from, *to, width, true});
+    }
+    int InvertRectangle(const RECT* rect) override
+    {
+        inverted.push_back(*rect);
+        return 0;
+    }
+};
+
+// The shape engine and its default theme for the time of a test.
+struct ScopedShapeEngine
+{
+    ScopedShapeEngine()
+    {
+        Qel::Shape::ShapeEngine::Instance()->Initialize(Qel::Memory::SharePtr<Qel::Shape::FormsLoader>(),
+                                                        914400.0f, CQelStringW(), nullptr);
+    }
+    ~ScopedShapeEngine() { Qel::Shape::ShapeEngine::Instance()->Uninitialize(); }
+};
+
+// A laid-out text drawn on a recording painter.
+struct DrawnText : LaidOutText
+{
+    ScopedShapeEngine engine;
+    RecordingPainter drawing;
+    Qel::Memory::SharePtr<Qel::Shape::Theme> theme = Qel::Shape::GetDefaultTheme();
+
+    void Draw(const CZorTextSelection* selection = nullptr, DWORD flags = 0)
+    {
+        drawing.runs.clear();
+        drawing.lines.clear();
+        drawing.inverted.clear();
+        TextDrawColours colours;
+        colours.theme = theme.Get();
+        DrawTextObject(*text, *CZorTextDrawer::Instance(), drawing, selection, colours, 0, flags, nullptr,
+                       TextSingleColour());
+    }
+    std::vector<std::u16string> Texts() const
+    {
+        std::vector<std::u16string> out;
+        for (const DrawnRun& r : drawing.runs)
+            out.push_back(r.text);
+        return out;
+    }
+};
+
+CZorTextFont Coloured(CZorTextFont font, bool underline = false)
+{
+    if (underline) font.SetInt(ZorFontKey::Underline, 1, PARAM_LONG);
+    return font;
+}
+
+TEST(TextDrawer, RunsFollowFormatsTabsAndLines)
+{
+    const auto locale = UsEnglish();
+    DrawnText t;
+    t.Set(u"ab\tcd ef\u000Bgh");
+    CZorTextFont bold = RunFont(12);
+    bold.SetBold(true);
+    t.SetFont(3, 1, bold); // "c"
+    t.Format(400);
+    t.Draw();
+    // Tabs are drawn as spaces and end a run; a format change starts one; a
+    // line break ends its line and is not drawn.
+    EXPECT_EQ(t.Texts(), (std::vector<std::u16string>{u"ab", u" ", u"c", u"d ef", u"gh"}));
+    // Glyphs stand at their boxes on the baseline (0.85 of the line height),
+    // placed in the frame: the text origin is the frame's corner.
+    EXPECT_EQ(t.drawing.runs[0].at[1].x, 8.0f);
+    EXPECT_EQ(t.drawing.runs[0].at[1].y, 17.0f);
+    EXPECT_EQ(t.drawing.runs[2].at[0].x, 94.0f); // after the tab stop
+    EXPECT_TRUE(t.drawing.runs[2].font.IsBold());
+    EXPECT_EQ(t.drawing.runs[4].at[0].y, 37.0f); // the second line
+    // Text is black by default.
+    EXPECT_EQ(t.drawing.runs[0].argb, 0xFF000000u);
+
+    // Moved with the frame and its anchoring.
+    t.Body(ZorBodyKey::Anchor, ZorAnchorBottom);
+    t.text->GetDrawAttribute()->pixelFrame = RECT{100, 50, 500, 450};
+    CZorTextFormater::Instance()->Format(t.text.get(), &t.painter, 1, 1, 0);
+    t.Draw();
+    EXPECT_EQ(t.drawing.runs[0].at[0].x, 100.0f);
+    EXPECT_EQ(t.drawing.runs[0].at[0].y, 450.0f - 40 + 17);
+}
+
+TEST(TextDrawer, UnderlinesJoinAndHyperlinksAreUnderlined)
+{
+    const auto locale = UsEnglish();
+    DrawnText t;
+    t.Set(u"abcdef");
+    CZorTextFont under = Coloured(RunFont(12), true);
+    t.SetFont(0, 4, under);
+    t.text->GetString()->At(2).SetBrush(CZorTextBrush(Qel::Shape::Color::FromRgb(200, 0, 0)));
+    t.text->GetString()->At(3).SetBrush(CZorTextBrush(Qel::Shape::Color::FromRgb(200, 0, 0)));
+    t.Format(400);
+    t.Draw();
+    // Two underlined runs of two colours make one unbroken underline at 0.95
+    // of the line height; thickness 1 + 20 / 40.
+    ASSERT_EQ(t.drawing.lines.size(), 2u);
+    EXPECT_EQ(t.drawing.lines[0].from.x, 0);
+    EXPECT_EQ(t.drawing.lines[0].to.x, 16);
+    EXPECT_EQ(t.drawing.lines[1].from.x, 16);
+    EXPECT_EQ(t.drawing.lines[1].to.x, 32);
+    EXPECT_EQ(t.drawing.lines[0].from.y, 19);
+    EXPECT_EQ(t.drawing.lines[0].width, 1);
+    EXPECT_EQ(t.drawing.runs[1].argb, 0xFFC80000u);
+
+    // A hyperlink is underlined whatever its font says, in the theme's
+    // hyperlink colour; a strike-through runs at 0.6 of the line height.
+    t.Set(u"ab cd");
+    CZorTextFont strike = RunFont(12);
+    strike.SetInt(ZorFontKey::Strikeout, 1, PARAM_LONG);
+    t.SetFont(0, 2, strike);
+    t.text->GetDocument()->RangeDatas().Add(std::make_unique<CZorTextHyperLink>(3, 5));
+    t.Format(400);
+    t.Draw();
+    ASSERT_EQ(t.drawing.lines.size(), 2u);
+    EXPECT_TRUE(t.drawing.lines[0].strike);
+    EXPECT_EQ(t.drawing.lines[0].from.y, 12);
+    EXPECT_FALSE(t.drawing.lines[1].strike);
+    EXPECT_EQ(t.drawing.lines[1].from.x, 24); // a new underline, not joined to the strike-through
+    EXPECT_NE(t.drawing.runs.back().argb, 0xFF000000u);
+
+    EXPECT_EQ(TextLineThickness(80, 100), 3);
+    EXPECT_FLOAT_EQ(ShadowOffset(t.drawing, RunFont(24)), 24.0f * 96 / 72 / 24);
+}
+
+TEST(TextDrawer, BulletsAndNumbers)
+{
+    const auto locale = UsEnglish();
+    DrawnText t;
+    t.Set(u"a|b||c");
+    CZorTextFont bold = RunFont(12);
+    bold.SetBold(true);
+    t.SetFont(0, 1, bold);
+    for (int p = 0; p < 4; ++p) {
+        t.Data(p).SetLeftMargin(457200);
+        t.Data(p).SetIndent(-457200);
+    }
+    t.Data(0).SetBulletKind(ZorBulletCharacter);
+    t.Data(0).SetBulletCode(0x2022);
+    for (int p = 1; p < 4; ++p) {
+        t.Data(p).SetBulletKind(ZorBulletAutoNumber);
+        t.Data(p).SetBulletCode(0x0002);
+    }
+    t.Format(400);
+    t.Draw();
+    // The character bullet of a bold run is regular; numbers count the
+    // numbered paragraphs with characters; empty paragraphs show no bullet.
+    EXPECT_EQ(t.Texts(), (std::vector<std::u16string>{u"\u2022", u"a", u"1)", u"b", u"2)", u"c"}));
+    EXPECT_FALSE(t.drawing.runs[0].font.IsBold());
+    EXPECT_TRUE(t.drawing.runs[1].font.IsBold());
+    EXPECT_EQ(t.drawing.runs[0].at[0].x, 0.0f);
+    EXPECT_EQ(t.drawing.runs[1].at[0].x, 47.0f);
+
+    // A switched-off bullet draws nothing.
+    t.Data(0).SetBulletKind(ZorBulletCharacter | ZorBulletOff);
+    t.Dirty();
+    t.Format(400);
+    t.Draw();
+    EXPECT_EQ(t.Texts().front(), u"a");
+}
+
+TEST(TextDrawer, SelectionsInvertTheirPartOfEachLine)
+{
+    const auto locale = UsEnglish();
+    DrawnText t;
+    t.Set(u"aaaa bbbb cccc");
+    t.Data(0).SetLatinLineBreak(false);
+    t.Format(45); // three lines of five characters
+    ASSERT_EQ(t.Lines(), "0+5 5+5 10+4");
+    CZorTextSelection selection;
+    selection.SetStart(ZorSelectionKind::Text, TextPosition(0, 12));
+    selection.SetEnd(ZorSelectionKind::Text, TextPosition(0, 2));
+    t.Draw(&selection);
+    ASSERT_EQ(t.drawing.inverted.size(), 3u);
+    EXPECT_EQ(t.drawing.inverted[0].left, 16);
+    EXPECT_EQ(t.drawing.inverted[0].top, 0);
+    EXPECT_EQ(t.drawing.inverted[0].bottom, 20);
+    EXPECT_EQ(t.drawing.inverted[2].left, 0);
+    EXPECT_EQ(t.drawing.inverted[2].right, 16);
+    EXPECT_EQ(t.drawing.inverted[2].top, 40);
+
+    // An empty selection inverts nothing; a find match is inverted like one.
+    CZorTextSelection empty;
+    empty.SetStart(ZorSelectionKind::Text, TextPosition(0, 3));
+    t.Draw(&empty);
+    EXPECT_TRUE(t.drawing.inverted.empty());
+    empty.SetStart(ZorSelectionKind::FindMatch, TextPosition(0, 5));
+    empty.SetEnd(ZorSelectionKind::FindMatch, TextPosition(0, 9));
+    t.Draw(&empty);
+    ASSERT_EQ(t.drawing.inverted.size(), 1u);
+    EXPECT_EQ(t.drawing.inverted[0].right - t.drawing.inverted[0].left, 32);
+}
+
+TEST(TextDrawer, HiddenTextAndSyllableBlocks)
+{
+    const auto locale = UsEnglish();
+    DrawnText t;
+    // A conjoining jamo syllable stays in one run whatever its formats.
+    t.Set(u"a\u1100\u1161\u11A8b", RunFont(12, u"ko-KR"));
+    t.SetFont(1, 4, RunFont(13, u"ko-KR"));
+    t.SetFont(2, 1, RunFont(14, u"ko-KR"));
+    t.Format(400);
+    t.Draw();
+    EXPECT_EQ(t.Texts(), (std::vector<std::u16string>{u"a", u"\u1100\u1161\u11A8b"}));
+
+    // A host hidden in the black-and-white view: nothing is drawn.
+    t.host.grayMode = Qel::Shape::BlackWhiteHidden;
+    t.Draw(nullptr, 0x80);
+    EXPECT_TRUE(t.drawing.runs.empty());
+}
+
+TEST(TextEditorModel, SelectionAndCaret)
+{
+    const auto locale = UsEnglish();
+    CZorTextSelection selection;
+    EXPECT_EQ(selection.SetEnd(ZorSelectionKind::Text, TextPosition(0, 3)), 0); // absent: nothing
+    selection.SetStart(ZorSelectionKind::Text, TextPosition(0, 12));
+    selection.SetEnd(ZorSelectionKind::Text, TextPosition(0, 3));
+    TextRange range;
+    ASSERT_EQ(selection.Get(ZorSelectionKind::Text, range), 1);
+    EXPECT_EQ(range.start, TextPosition(0, 3)); // ordered
+    EXPECT_EQ(range.end, TextPosition(0, 12));
+    selection.SetStart(ZorSelectionKind::FindMatch, TextPosition(0, 1));
+    EXPECT_EQ(selection.KindAt(0), ZorSelectionKind::Text);
+    EXPECT_EQ(TextPosition::FromValue(TextPosition(2, 7).Value()), TextPosition(2, 7));
+
+    LaidOutText t;
+    t.Set(u"ab|cd");
+    CZorTextFont italic = RunFont(12);
+    italic.SetItalic(true);
+    t.SetFont(3, 2, italic);
+    CZorTextEditor editor;
+    editor.SetTextObject(t.text.get());
+    // An offset past the end goes to the final mark.
+    editor.PlaceCaret(editor.CaretHolder(), TextPosition(0, 40));
+    EXPECT_EQ(editor.CaretHolder()->position.offset, 5);
+    EXPECT_TRUE(editor.CaretHolder()->typingFormat.GetFont().IsItalic());
+    // At a paragraph's start the typing format is the character's at the caret.
+    editor.PlaceCaret(editor.CaretHolder(), TextPosition(0, 3));
+    EXPECT_TRUE(editor.CaretHolder()->typingFormat.GetFont().IsItalic());
+    editor.PlaceCaret(editor.CaretHolder(), TextPosition(0, 2));
+    EXPECT_FALSE(editor.CaretHolder()->typingFormat.GetFont().IsItalic());
+    EXPECT_EQ(editor.CaretHolder()->dirty, 1);
+
+    // Releasing the caret drops its hold on the format.
+    const CZorTextFormats::CZorTextFormat* format = editor.CaretHolder()->typingFormat.GetFormat();
+    const int count = format->count;
+    CZorTextCaret::Release(editor.CaretHolder());
+    EXPECT_EQ(editor.CaretHolder(), nullptr);
+    EXPECT_EQ(format->count, count - 1);
+}
+
+TEST(TextEditorModel, TypingFormatOfTheCaret)
+{
+    const auto locale = UsEnglish();
+    LaidOutText t;
+    t.Set(u"ab");
+    CZorTextEditor editor;
+    editor.SetTextObject(t.text.get());
+    editor.PlaceCaret(editor.CaretHolder(), TextPosition(0, 1));
+    CZorTextCaret& caret = *editor.CaretHolder();
+    const size_t formats = CZorTextFormats::Instance()->GetCount();
+
+    // A brush set twice leaves only the caret's format behind; the flag says
+    // the brush was set.
+    caret.SetTypingBrush(CZorTextBrush(Qel::Shape::Color::FromRgb(200, 0, 0)));
+    caret.SetTypingBrush(CZorTextBrush(Qel::Shape::Color::FromRgb(0, 0, 200)));
+    EXPECT_EQ(CZorTextFormats::Instance()->GetCount(), formats + 1);
+    EXPECT_EQ(caret.typingFormat.GetFormat()->count, 1);
+    EXPECT_EQ(caret.typingFormat.GetFont(), t.text->GetString()->At(0).GetRunFormat().GetFont());
+    EXPECT_TRUE(caret.characterFlags & CZorTextCaret::kTypingBrushSet);
+
+    // A font keeps the typing brush.
+    CZorTextFont bold = RunFont(12);
+    bold.SetBold(true);
+    caret.SetTypingFont(bold);
+    EXPECT_TRUE(caret.typingFormat.GetFont().IsBold());
+    EXPECT_EQ(caret.typingFormat.GetBrush(), CZorTextBrush(Qel::Shape::Color::FromRgb(0, 0, 200)));
+    EXPECT_EQ(CZorTextFormats::Instance()->GetCount(), formats + 1);
+
+    // Moving the caret takes format and flags from the text again; the
+    // format nothing holds any more leaves the table.
+    editor.PlaceCaret(editor.CaretHolder(), TextPosition(0, 2));
+    EXPECT_FALSE(caret.characterFlags & CZorTextCaret::kTypingBrushSet);
+    EXPECT_EQ(CZorTextFormats::Instance()->GetCount(), formats);
+
+    CZorTextCaret other;
+    other.AssignTypingFormat(caret.typingFormat);
+    EXPECT_EQ(other.typingFormat, caret.typingFormat);
+}
+
+} // namespace

@@ -1,0 +1,676 @@
+#include "text/edit/textdrawer.h"
+
+#include "platform/gdiplus/brush.h"
+#include "shape/core/colormap.h"
+#include "shape/style/brush.h"
+#include "shape/style/color.h"
+#include "text/fonts/facechoice.h"
+#include "text/fonts/fontmanager.h"
+#include "text/fonts/textengine.h"
+#include "text/layout/textformater.h"
+#include "text/model/textbullets.h"
+#include "text/model/textobject.h"
+#include "text/model/textrangedata.h"
+#include "text/paint/textpainter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using Qel::Shape::Color;
+
+namespace {
+
+constexpr LONG kNoContinuation = -1000000;
+constexpr DWORD kPlaceholderGrey = 0xFFC0C0C0;
+
+LONG Trunc(float v)
+{
+    return LONG(v);
+}
+
+// Lightness on a 0 to 100 scale changed by delta, hue and saturation kept.
+DWORD ChangeLightness(DWORD argb, float delta)
+{
+    const float r = float((argb >> 16) & 0xFF) / 255.0f, g = float((argb >> 8) & 0xFF) / 255.0f,
+                b = float(argb & 0xFF) / 255.0f;
+    const float high = std::max({r, g, b}), low = std::min({r, g, b});
+    float l = (high + low) / 2.0f, s = 0, h = 0;
+    if (high != low) {
+        const float d = high - low;
+        s = l > 0.5f ? d / (2.0f - high - low) : d / (high + low);
+        if (high == r)
+            h = (g - b) / d + (g < b ? 6.0f : 0.0f);
+        else if (high == g)
+            h = (b - r) / d + 2.0f;
+        else
+            h = (r - g) / d + 4.0f;
+        h /= 6.0f;
+    }
+    l = l * 100.0f + delta;
+    if (l > 100.0f) return 0xFF000000 | 0xFFFFFF;
+    if (l < 0.0f) return 0xFF000000;
+    l /= 100.0f;
+    auto channel = [&](float t) {
+        const float q = l < 0.5f ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
+        if (t < 0) t += 1;
+        if (t > 1) t -= 1;
+        if (t < 1.0f / 6) return p + (q - p) * 6 * t;
+        if (t < 0.5f) return q;
+        if (t < 2.0f / 3) return p + (q - p) * (2.0f / 3 - t) * 6;
+        return p;
+    };
+    auto byte = [](float v) { return DWORD(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    const float rr = s == 0 ? l : channel(h + 1.0f / 3), gg = s == 0 ? l : channel(h),
+                bb = s == 0 ? l : channel(h - 1.0f / 3);
+    return (argb & 0xFF000000) | (byte(rr) << 16) | (byte(gg) << 8) | byte(bb);
+}
+
+// One pass over a text.
+struct Pass
+{
+    CZorTextDrawer& holder;
+    TextDrawContext& ctx;
+    IZorTextPainter& painter;
+    const CZorTextSelection* selection;
+    TextSingleColour single;
+    Qel::Shape::ColorMap defaultMap;
+
+    const Qel::Shape::ColorMap* Map() const { return ctx.colours.map ? ctx.colours.map : &defaultMap; }
+
+    DWORD Argb(const Color& colour) const
+    {
+        return ColorToArgb(Map(), ctx.colours.theme, &colour, ctx.outputMode);
+    }
+    // The colour of a single solid brush, or none.
+    bool SolidArgb(const CZorTextBrush& brush, DWORD& out) const
+    {
+        Color colour;
+        if (!brush.GetSolidColor(colour)) return false;
+        out = Argb(colour);
+        return true;
+    }
+    DWORD Background() const
+    {
+        Qel::Shape::OptionalColor colour;
+        if (ctx.text && ctx.text->GetContentsBackground(colour, ctx.colours.theme) && colour.set)
+            return Argb(colour.color);
+        return 0xFFFFFFFF;
+    }
+    // The painter's brush of a run for the box it fills; null for fills the
+    // text brushes cannot make yet.
+    std::unique_ptr<Qel::Gdiplus::Brush> DeviceBrush(const CZorTextBrush& brush,
+                                                     const TextFillRect& box) const
+    {
+        CZorTextBrush own;
+        ApplyDrawAttributeBrush(brush, ctx.target, own);
+        return MakeRunGdiplusBrush(own, ctx.target, Map(), ctx.colours.theme, ctx.outputMode, box);
+    }
+
+    void DrawBodies();
+    void DrawBody(int index);
+    void DrawParagraphLines(int index, CZorTextParagraph& paragraph, CZorTextParagraphSite& site, int level,
+                            WORD counter, float offset);
+    void DrawLine(int lineIndex, CZorTextParagraph& paragraph, CZorTextParagraphSite& site, int level,
+                  WORD counter, float originX, float originY, bool singleColour);
+    void DrawRun(CZorTextParagraph& paragraph, const CZorTextParagraphSite& site,
+                 const CZorTextParagraphLine& line, int first, int last, float originX, float originY,
+                 const CZorTextFont& runFont, const CZorTextBrush& runBrush, bool hyperlink,
+                 bool singleColour);
+    void DrawGlyphs(CZorTextFont font, const CZorTextBrush& brush, const CQelStringW& text, int start,
+                    int count, const std::vector<TextPointF>& positions, const TextFillRect& box,
+                    bool singleColour);
+    int DrawBullet(const CZorTextParagraph& paragraph, const CZorTextParagraphSite& site,
+                   const CZorTextParagraphLine& line, WORD counter, float originX, float originY,
+                   bool placeholder, const CZorTextFont& runFont, const CZorTextBrush& runBrush,
+                   bool singleColour);
+    void InvertSelection(const CZorTextParagraph& paragraph, const CZorTextParagraphSite& site,
+                         const CZorTextParagraphLine& line, float originX, float originY);
+    // The position across the line where the line's cell starts (horizontal:
+    // its top) and its far edge.
+    float LinePosition(const CZorTextParagraphLine& line, float originX, float originY) const
+    {
+        return ctx.vertical ? originX + line.top : originY + line.top;
+    }
+};
+
+} // namespace
+
+// The context and its process object
+
+void TextDrawContext::Reset()
+{
+    working = CQelStringW();
+    text = nullptr;
+    attribute = nullptr;
+    originZoomX = originZoomY = originX = originY = 0;
+    ranges = nullptr;
+    outlineIndent = 0;
+    title = 0;
+    vertical = 0;
+    colours = TextDrawColours();
+    colourMode = 0;
+    outputMode = Qel::Shape::kColorOutputAsIs;
+    deviceOffset = nullptr;
+}
+
+void* CreateTextDrawer()
+{
+    return QelNewProcessObject<CZorTextDrawer>();
+}
+
+CZorTextDrawer* CZorTextDrawer::Instance()
+{
+    return TextEngineInstance<CZorTextDrawer>(&CreateTextDrawer);
+}
+
+void ReleaseTextDrawer()
+{
+    ReleaseTextEngineObject<CZorTextDrawer>(&CreateTextDrawer);
+}
+
+float ShadowOffset(IZorTextPainter& painter, const CZorTextFont& font)
+{
+    return float(painter.GetDpi()) * font.GetSize() / 72.0f / 24.0f;
+}
+
+int TextLineThickness(float lineHeight, int zoom)
+{
+    return int(SHORT(1 + MulPercent(LONG(lineHeight), zoom) / 40));
+}
+
+bool IsAreaVisible(const RECT& rect, const CZorTextDrawer& holder, IZorTextPainter& painter)
+{
+    if (painter.GetRotation() != 0) return true;
+    RECT bounds{};
+    painter.GetBounds(&bounds);
+    if (bounds.right <= bounds.left || bounds.bottom <= bounds.top) return true;
+    const TextDrawContext& ctx = holder.context;
+    const LONG zx = ctx.attribute ? ctx.attribute->zoomX : 100,
+               zy = ctx.attribute ? ctx.attribute->zoomY : 100;
+    const LONG dx = ctx.deviceOffset ? ctx.deviceOffset->x : 0,
+               dy = ctx.deviceOffset ? ctx.deviceOffset->y : 0;
+    const RECT device{MulPercent(rect.left, zx) + dx, MulPercent(rect.top, zy) + dy,
+                      MulPercent(rect.right, zx) + dx, MulPercent(rect.bottom, zy) + dy};
+    return device.left < bounds.right && bounds.left < device.right && device.top < bounds.bottom &&
+           bounds.top < device.bottom;
+}
+
+bool LineSelectionExtent(TextPosition lineStart, TextPosition lineEnd, const CZorTextSelection& selection,
+                         bool emptyLine, const CZorTextParagraphSite& site, int paragraphStart, bool vertical,
+                         float lineFrom, float lineTo, float& from, float& to)
+{
+    for (const int kind : {ZorSelectionKind::Text, ZorSelectionKind::FindMatch}) {
+        TextRange range;
+        if (!selection.Get(kind, range)) continue;
+        const bool empty = range.start == range.end;
+        if (empty && (vertical || !range.trailing)) continue;
+        TextPosition end = range.end;
+        if (range.trailing) end.offset = WORD(end.offset + 1);
+        // The range covers [start, end) of character positions.
+        if (!(range.start < TextPosition(lineEnd.body, WORD(lineEnd.offset + 1))) || !(lineStart < end) ||
+            (empty && !(range.start < TextPosition(lineEnd.body, WORD(lineEnd.offset + 1)))))
+            continue;
+        if (emptyLine) {
+            from = lineFrom;
+            to = lineTo;
+            return true;
+        }
+        const int first = std::max<int>(range.start.offset, lineStart.offset) - paragraphStart;
+        const int last = std::min<int>(end.offset - 1, lineEnd.offset) - paragraphStart;
+        if (last < first) continue;
+        const CZorTextCharBox& a = site.CharBoxAt(first);
+        const CZorTextCharBox& b = site.CharBoxAt(last);
+        from = a.left + a.alignmentOffset;
+        to = b.right + b.alignmentOffset;
+        return to > from;
+    }
+    return false;
+}
+
+void DrawTextObject(CZorTextObject& text, CZorTextDrawer& holder, IZorTextPainter& painter,
+                    const CZorTextSelection* selection, const TextDrawColours& colours, int colourMode,
+                    DWORD displayFlags, const POINT* deviceOffset, const TextSingleColour& single)
+{
+    TextDrawContext& ctx = holder.context;
+    ctx.Reset();
+    ctx.deviceOffset = deviceOffset;
+    ctx.text = &text;
+    ctx.attribute = text.GetDrawAttribute();
+    const int mode = text.GetBlackWhiteMode(displayFlags & 0x40 ? 1 : displayFlags & 0x80 ? 2 : 0);
+    if (mode == Qel::Shape::BlackWhiteHidden) return;
+    ctx.outputMode = Qel::Shape::BlackWhiteModeToColorMode(mode);
+    ctx.colours = colours;
+    ctx.colourMode = colourMode;
+    ctx.clip = ctx.attribute->layoutRect;
+
+    ctx.target = TextStyleContext(&text);
+    int vertical = 0;
+    ApplyHostBodySettings(ctx.target, &painter, vertical);
+    if (!vertical && text.GetDocument() && text.GetDocument()->IsVertical()) {
+        vertical = 1;
+        painter.SetVertical(1);
+    }
+    ctx.vertical = vertical;
+
+    Pass pass{holder, ctx, painter, selection, single, Qel::Shape::ColorMap()};
+    pass.DrawBodies();
+
+    if (text.GetDocument()) text.GetDocument()->SetUseOverride(false);
+    ctx.caretParagraph = 0;
+    painter.SetVertical(0);
+    ctx.target.Clear();
+    ctx.faces.Clear();
+}
+
+// The walk
+
+void Pass::DrawBodies()
+{
+    CZorTextObject& text = *ctx.text;
+    const POINT origin = TextOrigin(text);
+    ctx.originX = float(origin.x);
+    ctx.originY = float(origin.y);
+    ScaledTextOrigin(text, true, ctx.originZoomX, ctx.originZoomY);
+    for (int i = 0; i < text.GetDocumentCount(); ++i) {
+        CZorTextDocumentSite* site = text.GetDocumentSite(i);
+        CZorTextDocument* document = text.GetDocument(i);
+        CZorTextString* string = text.GetString(i);
+        if (!site || !document || !string) continue;
+        ctx.ranges = &document->RangeDatas();
+        RECT extent;
+        site->GetExtentRect(extent);
+        string->GetText(0, ctx.working, 0, true);
+        ReplaceAllChars(9, ctx.working, u' ');
+        const RECT body = {extent.left + LONG(ctx.originX), extent.top + LONG(ctx.originY),
+                           extent.right + LONG(ctx.originX), extent.bottom + LONG(ctx.originY)};
+        if (IsAreaVisible(body, holder, painter)) DrawBody(i);
+        ctx.title = 0;
+    }
+}
+
+void Pass::DrawBody(int index)
+{
+    CZorTextObject& text = *ctx.text;
+    CZorTextDocument& document = *text.GetDocument(index);
+    CZorTextDocumentSite& site = *text.GetDocumentSite(index);
+    ctx.numbering.Restart();
+    ctx.target.index = index;
+    RECT extent;
+    site.GetExtentRect(extent);
+    const float offset = ctx.vertical ? 0.0f : float(extent.top);
+    int previousLevel = 0;
+    for (int p = 0; p < document.ParagraphCount(); ++p) {
+        CZorTextParagraph& paragraph = *document.ParagraphAt(p);
+        CZorTextParagraphSite* paraSite = site.ParagraphSiteAt(p);
+        if (!paraSite) break;
+        const int level = paragraph.GetLevel();
+        painter.BeginParagraph(level, p, paragraph.GetLength() > 0 ? 1 : 0);
+        if (p == 0 || level != previousLevel) EnsureTextLevelStyle(ctx.target, level, index);
+        if (!paragraph.IsResolved()) ResolveParaData(ctx.target, paragraph);
+        const CZorTextParaData& data = paragraph.GetResolvedData();
+        const WORD counter = ctx.numbering.Before(data, level);
+        RECT box;
+        paraSite->GetBoxRect(box);
+        box = {box.left + LONG(ctx.originX), box.top + LONG(ctx.originY + offset),
+               box.right + LONG(ctx.originX), box.bottom + LONG(ctx.originY + offset)};
+        if (IsAreaVisible(box, holder, painter)) {
+            const bool singleHere = single.on && (single.paragraph == -1 || single.paragraph == p);
+            for (int l = 0; l < paraSite->LineCount(); ++l) {
+                // Lines stand in the box after its space before (horizontal)
+                // or after (vertical, stacked from the right).
+                const float originX =
+                    ctx.originX + (ctx.vertical ? paraSite->box.left + float(paraSite->spaceAfter) : 0.0f);
+                const float originY =
+                    ctx.originY +
+                    (ctx.vertical ? 0.0f : paraSite->box.top + float(paraSite->spaceBefore) + offset);
+                DrawLine(l, paragraph, *paraSite, level, counter, originX, originY, singleHere);
+            }
+        }
+        ctx.numbering.After(data, level, paragraph.GetLength() > 0);
+        painter.EndParagraph(paragraph.GetLength() > 0 ? 1 : 0);
+        previousLevel = level;
+    }
+}
+
+void Pass::DrawLine(int lineIndex, CZorTextParagraph& paragraph, CZorTextParagraphSite& site, int level,
+                    WORD counter, float originX, float originY, bool singleColour)
+{
+    const CZorTextParagraphLine& line = *site.LineAt(lineIndex);
+    CZorTextString& string = *ctx.text->GetString(ctx.target.index);
+    const int start = int(paragraph.GetStart());
+    const int length = int(paragraph.GetLength());
+    const int first = int(line.firstChar);
+    const int end = std::min(first + int(line.charCount), length);
+    holder.underlineContinuation = kNoContinuation;
+
+    if (ctx.textOn && length > 0 && first < end) {
+        const float position = LinePosition(line, originX, originY);
+        RECT area;
+        if (ctx.vertical)
+            area = {Trunc(position - line.height + 1), Trunc(originY + site.box.top), Trunc(position),
+                    Trunc(originY + site.box.bottom)};
+        else
+            area = {Trunc(originX + site.box.left), Trunc(position), Trunc(originX + site.box.right + 3),
+                    Trunc(position + line.height)};
+        if (IsAreaVisible(area, holder, painter)) {
+            FaceNameTable* table = painter.GetFaceNameTable();
+            FaceNameTable& faces = table ? *table : TextFontManagerObject()->GetFaceNameTable();
+            const FaceTableKey& key = ctx.text->GetFontReference();
+            int runStart = first;
+            const void* runFormat = nullptr;
+            int runFace = -1;
+            bool runLink = false, previousTab = false;
+            CZorTextFormatRef format;
+            auto flush = [&](int last) {
+                if (last < runStart) return;
+                DrawRun(paragraph, site, line, runStart, last, originX, originY, format.GetFont(),
+                        format.GetBrush(), runLink, singleColour);
+            };
+            for (int i = first; i < end;) {
+                CZorTextString::Iterator it = string.Begin() + start + i;
+                if (!it->IsFontValid() || !it->IsBrushValid())
+                    ResolveCharFormat(ctx.target.index, it, ctx.target, level);
+                const WCHAR code = it->GetCode();
+                const CZorTextFormatRef& here = it->GetEffectiveFormat();
+                const int face = ctx.faces.FaceFor(here, code, faces, key);
+                const bool link = ctx.ranges && ctx.ranges->FindOfTypeAt(start + i, ZorRangeHyperlink);
+                const bool tab = code == 9;
+                if (i == first && lineIndex == 0 && paragraph.GetResolvedData().HasBullet())
+                    DrawBullet(paragraph, site, line, counter, originX, originY, false, here.GetFont(),
+                               here.GetBrush(), singleColour);
+                if (i != first && (tab || previousTab || here.GetFormat() != runFormat || face != runFace ||
+                                   link != runLink)) {
+                    flush(i - 1);
+                    runStart = i;
+                }
+                if (i == runStart) {
+                    format = here;
+                    runFormat = here.GetFormat();
+                    runFace = face;
+                    runLink = link;
+                }
+                previousTab = tab;
+                // An old-Hangul syllable block stays in one run.
+                i += std::max(1, TextClusterLength(string, start + i, start + end));
+            }
+            flush(end - 1);
+        }
+    }
+
+    if (ctx.selectionOn && selection) InvertSelection(paragraph, site, line, originX, originY);
+
+    if (ctx.textOn && ctx.caretParagraph && length == 0 && ctx.caret.body == ctx.target.index &&
+        ctx.caret.offset == start && paragraph.GetResolvedData().HasBullet()) {
+        CZorTextString::Iterator it = string.Begin() + start;
+        if (!it->IsFontValid() || !it->IsBrushValid())
+            ResolveCharFormat(ctx.target.index, it, ctx.target, level);
+        DrawBullet(paragraph, site, line, counter, originX, originY, true, it->GetEffectiveFormat().GetFont(),
+                   it->GetEffectiveFormat().GetBrush(), singleColour);
+    }
+}
+
+void Pass::InvertSelection(const CZorTextParagraph& paragraph, const CZorTextParagraphSite& site,
+                           const CZorTextParagraphLine& line, float originX, float originY)
+{
+    const WORD body = WORD(ctx.target.index);
+    const int start = int(paragraph.GetStart());
+    const bool empty = paragraph.GetLength() == 0;
+    const TextPosition from(body, WORD(start + (empty ? 0 : int(line.firstChar))));
+    const TextPosition to(body, WORD(empty ? start : start + int(line.firstChar + line.charCount) - 1));
+    float a = 0, b = 0;
+    const float emptyFrom = ctx.vertical ? site.box.top : site.box.left;
+    const float emptyTo = ctx.vertical ? site.box.bottom : site.box.right;
+    if (!LineSelectionExtent(from, to, *selection, empty, site, start, ctx.vertical != 0, emptyFrom, emptyTo,
+                             a, b))
+        return;
+    const float position = LinePosition(line, originX, originY);
+    RECT rect;
+    if (ctx.vertical)
+        rect = {Trunc(position - line.height + 1), Trunc(a), Trunc(position), Trunc(b)};
+    else
+        rect = {Trunc(a), Trunc(position - ctx.originY), Trunc(b),
+                Trunc(position - ctx.originY + line.height)};
+    if (ctx.vertical) {
+        rect.left -= LONG(ctx.originX);
+        rect.right -= LONG(ctx.originX);
+    }
+    rect = ZoomRect(rect, *ctx.attribute);
+    const LONG dx = LONG(ctx.originZoomX) + (ctx.deviceOffset ? ctx.deviceOffset->x : 0);
+    const LONG dy = LONG(ctx.originZoomY) + (ctx.deviceOffset ? ctx.deviceOffset->y : 0);
+    rect = {rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
+    if (rect.right <= rect.left || rect.bottom <= rect.top) return;
+    painter.InvertRectangle(&rect);
+    ctx.selectionLeft = rect.left;
+    ctx.selectionBottom = rect.bottom;
+}
+
+// Runs
+
+void Pass::DrawRun(CZorTextParagraph& paragraph, const CZorTextParagraphSite& site,
+                   const CZorTextParagraphLine& line, int first, int last, float originX, float originY,
+                   const CZorTextFont& runFont, const CZorTextBrush& runBrush, bool hyperlink,
+                   bool singleColour)
+{
+    if (last < first || paragraph.GetLength() == 0) return;
+    const int start = int(paragraph.GetStart());
+    CZorTextFont font(runFont);
+    CZorTextBrush brush(runBrush);
+    if (hyperlink) {
+        std::unique_ptr<Color> colour;
+        MakeHyperlinkColor(false, colour);
+        if (colour) brush = CZorTextBrush(*colour);
+    }
+    CZorTextFormater::ApplyDrawAttributeFont(font, ctx.attribute);
+    const int zoom = 100;
+    painter.SetZoom(100);
+    painter.SetFont(font);
+    const WCHAR firstCode = ctx.working[start + first];
+    float ascent = 0, descent = 0, height = 0;
+    painter.GetFontMetrics(firstCode, &ascent, &descent, &height);
+
+    const float position = LinePosition(line, originX, originY);
+    float baseline = ctx.vertical ? position - 0.5f * line.height + float(LONG(ascent) / 2)
+                                  : position + 0.85f * line.height;
+    if (font.GetInt(ZorFontKey::Superscript) > 0 || font.GetInt(ZorFontKey::Subscript) > 0) {
+        CZorTextFont plain(font);
+        plain.Remove(ZorFontKey::Superscript);
+        plain.Remove(ZorFontKey::Subscript);
+        plain.SetInt(ZorFontKey::BaselineOffset, 0, PARAM_INT16);
+        plain.UpdateRegularFlag();
+        painter.SetFont(plain);
+        const float fontHeight = float(painter.GetFontPixelHeight());
+        float shift = float(font.GetBaselineOffset());
+        if (ctx.vertical) shift = -shift;
+        baseline -= shift * fontHeight / 100.0f;
+        painter.SetFont(font);
+    }
+
+    painter.SetZoom(zoom);
+    const float along = ctx.vertical ? originY : originX;
+    int count = last - first + 1;
+    std::vector<TextPointF> positions(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        const CZorTextCharBox& box = site.CharBoxAt(first + k);
+        const float at = (along + box.left + box.alignmentOffset) * float(zoom) / 100.0f;
+        positions[size_t(k)] = ctx.vertical ? TextPointF{baseline * float(zoom) / 100.0f, at}
+                                            : TextPointF{at, baseline * float(zoom) / 100.0f};
+    }
+    if (ctx.working[start + last] == ZorLineBreak) --count;
+    const TextFillRect box{originX + site.box.left, originY + site.box.top, originX + site.box.right,
+                           originY + site.box.bottom};
+    if (count > 0) DrawGlyphs(font, brush, ctx.working, start + first, count, positions, box, singleColour);
+
+    const bool underline = font.GetInt(ZorFontKey::Underline) > 0 || hyperlink;
+    const bool strike = font.GetInt(ZorFontKey::Strikeout) > 0;
+    if (!underline && !strike) {
+        holder.underlineContinuation = kNoContinuation;
+        return;
+    }
+    painter.SetOriginF(0, 0);
+    std::unique_ptr<Qel::Gdiplus::Brush> device =
+        singleColour ? std::make_unique<Qel::Gdiplus::SolidBrush>(single.argb) : DeviceBrush(brush, box);
+    if (!device) return;
+    const int thickness = TextLineThickness(line.height, zoom);
+    const CZorTextCharBox& a = site.CharBoxAt(first);
+    const CZorTextCharBox& b = site.CharBoxAt(last);
+    const LONG from = holder.underlineContinuation != kNoContinuation
+                          ? holder.underlineContinuation
+                          : Trunc(along + a.left + a.alignmentOffset);
+    const LONG to = Trunc(along + b.right + b.alignmentOffset);
+    holder.underlineContinuation = to;
+    auto draw = [&](LONG across, bool strikeLine) {
+        POINT p = ctx.vertical ? POINT{across, from} : POINT{from, across};
+        POINT q = ctx.vertical ? POINT{across, to} : POINT{to, across};
+        if (strikeLine)
+            painter.DrawStrikethrough(&p, &q, device.get(), thickness);
+        else
+            painter.DrawUnderline(&p, &q, device.get(), thickness);
+    };
+    if (underline) draw(ctx.vertical ? Trunc(position + 0.5f) : Trunc(position + 0.95f * line.height), false);
+    if (strike) {
+        const float shift = baseline - (ctx.vertical ? position - 0.5f * line.height : 0.0f);
+        draw(ctx.vertical ? Trunc(position - 0.5f * line.height - shift + 0.5f)
+                          : Trunc(position + 0.6f * line.height),
+             true);
+    }
+}
+
+void Pass::DrawGlyphs(CZorTextFont font, const CZorTextBrush& brush, const CQelStringW& text, int start,
+                      int count, const std::vector<TextPointF>& positions, const TextFillRect& box,
+                      bool singleColour)
+{
+    if (ctx.title) {
+        font.SetBold(true);
+        painter.SetFont(font);
+    }
+    DWORD textColour = 0xFF000000;
+    if (singleColour)
+        textColour = single.argb;
+    else
+        SolidArgb(brush, textColour);
+    if (painter.IsCapturing()) {
+        painter.SetOriginF(0, 0);
+        const COLORREF colour = RGB((textColour >> 16) & 0xFF, (textColour >> 8) & 0xFF, textColour & 0xFF);
+        painter.CaptureRun(text.GetString() + start, count, positions.data(), &font, colour, 0, 1);
+        if (font.HasShadow()) {
+            const DWORD shadow = ContrastColour(textColour, Background());
+            painter.CaptureShadow(ShadowOffset(painter, font),
+                                  RGB((shadow >> 16) & 0xFF, (shadow >> 8) & 0xFF, shadow & 0xFF));
+        } else if (font.IsEmbossed()) {
+            painter.CaptureRelief(ShadowOffset(painter, font), Background());
+        }
+        return;
+    }
+    auto runBrush = [&]() -> std::unique_ptr<Qel::Gdiplus::Brush> {
+        if (singleColour) return std::make_unique<Qel::Gdiplus::SolidBrush>(single.argb);
+        return DeviceBrush(brush, box);
+    };
+    auto drawAt = [&](float dx, float dy, std::unique_ptr<Qel::Gdiplus::Brush> with) {
+        if (!with) return;
+        painter.SetBrush(with.release());
+        painter.SetOriginF(dx, dy);
+        painter.DrawRun(text, start, count, positions.data());
+        painter.SetOriginF(0, 0);
+    };
+    const float offset = ShadowOffset(painter, font);
+    if (font.HasShadow()) {
+        const DWORD shadow = ContrastColour(textColour, Background());
+        drawAt(offset, offset, std::make_unique<Qel::Gdiplus::SolidBrush>(shadow));
+        drawAt(0, 0, runBrush());
+        return;
+    }
+    if (font.GetFlag7009()) return; // suppressed text
+    if (font.IsEmbossed()) {
+        const DWORD ground = Background();
+        drawAt(-offset, -offset, std::make_unique<Qel::Gdiplus::SolidBrush>(ChangeLightness(ground, 15)));
+        drawAt(offset, offset, std::make_unique<Qel::Gdiplus::SolidBrush>(ChangeLightness(ground, -40)));
+        drawAt(0, 0, std::make_unique<Qel::Gdiplus::SolidBrush>(singleColour ? single.argb : ground));
+        return;
+    }
+    drawAt(0, 0, runBrush());
+}
+
+// Bullets
+
+int Pass::DrawBullet(const CZorTextParagraph& paragraph, const CZorTextParagraphSite& site,
+                     const CZorTextParagraphLine& line, WORD counter, float originX, float originY,
+                     bool placeholder, const CZorTextFont& runFont, const CZorTextBrush& runBrush,
+                     bool singleColour)
+{
+    const CZorTextParaData& data = paragraph.GetResolvedData();
+    const int kind = data.GetBulletKind();
+    if (kind == 0 || (kind & ZorBulletOff)) return 0;
+    const CQelParameterSet& record = data.Bullet().Set();
+    auto flag = [&](DWORD key) {
+        return record.Get() && record->HasItem(key) ? ParamGetInt(record, key) : -1;
+    };
+    const int zoom = 100;
+
+    CZorTextBrush brush = runBrush;
+    if (!placeholder && !singleColour && flag(ZorBulletKey::ColourFollowsText) == 0 &&
+        data.Bullet().colour.IsSet())
+        brush = data.Bullet().colour;
+
+    CZorTextFont font(runFont);
+    WORD face = 0;
+    if (kind != ZorBulletAutoNumber && flag(ZorBulletKey::FaceFollowsText) == 0 && data.GetBulletFont(face) &&
+        face != 0xFFFF)
+        font.SetFaceIndex(face);
+    const WORD percent = data.GetBulletSize();
+    if (flag(ZorBulletKey::SizeFollowsText) == 0 && percent != 100)
+        font.SetSize(runFont.GetSize() * float(percent) / 100.0f);
+    CZorTextFormater::ApplyDrawAttributeFont(font, ctx.attribute);
+    if (ctx.title) font.SetBold(true);
+    if (kind == ZorBulletPicture || kind == ZorBulletCharacter) font.ClearStyleFlags();
+    painter.SetFont(font);
+
+    const float position = LinePosition(line, originX, originY);
+    const std::vector<float>& offsets = site.bulletBoundaries;
+    if (offsets.empty()) return kind;
+    const float along = ctx.vertical ? originY : originX;
+    if (kind == ZorBulletPicture) {
+        const LONG size = site.bulletHeight;
+        RECT box;
+        if (ctx.vertical) {
+            const LONG left = Trunc(position - line.height + (line.height - float(size)) / 2.0f);
+            box = {left, Trunc(along + offsets.front()), left + size, Trunc(along + offsets.front()) + size};
+        } else {
+            const LONG bottom = Trunc(position + line.ascent);
+            box = {Trunc(along + offsets.front()), bottom - size, Trunc(along + offsets.front()) + size,
+                   bottom};
+        }
+        painter.SetZoom(zoom);
+        painter.SetOriginF(0, 0);
+        painter.DrawPicture(data.Bullet(), &box, ctx.outputMode != Qel::Shape::kColorOutputAsIs ? 1 : 0);
+        return kind;
+    }
+    const WCHAR character = WCHAR(data.GetBulletCode());
+    const CQelStringW text = kind == ZorBulletAutoNumber ? FormatAutoNumber(counter, data.GetBulletCode())
+                                                         : CQelStringW(&character, 1);
+    if (text.IsEmpty()) return kind;
+    painter.SetZoom(100);
+    float ascent = 0, descent = 0, height = 0;
+    painter.GetFontMetrics(text[0], &ascent, &descent, &height);
+    const float baseline = ctx.vertical ? position - 0.5f * line.height + float(LONG(ascent) / 2)
+                                        : position + 0.85f * line.height;
+    std::vector<TextPointF> positions(static_cast<size_t>(text.GetLength()));
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const float at = (along + offsets[std::min(size_t(i), offsets.size() - 1)]) * float(zoom) / 100.0f;
+        positions[size_t(i)] = ctx.vertical ? TextPointF{baseline * float(zoom) / 100.0f, at}
+                                            : TextPointF{at, baseline * float(zoom) / 100.0f};
+    }
+    painter.SetZoom(zoom);
+    const TextFillRect box{originX + site.box.left, originY + site.box.top, originX + site.box.right,
+                           originY + site.box.bottom};
+    if (placeholder) {
+        const TextSingleColour kept = single;
+        single = TextSingleColour{1, -1, kPlaceholderGrey};
+        DrawGlyphs(font, brush, text, 0, text.GetLength(), positions, box, true);
+        single = kept;
+    } else {
+        DrawGlyphs(font, brush, text, 0, text.GetLength(), positions, box, singleColour);
+    }
+    return kind;
+}

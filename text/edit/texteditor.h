@@ -1,0 +1,191 @@
+// The data the in-place text editor and the text drawing share: positions in
+// a text, the selection (the text selection and the last find match), the
+// caret with its typing format and cached geometry, and the editor's state
+// that does not depend on its window (placing the caret, the cached format
+// sets of the text commands), with the geometry helpers that turn the text's
+// coordinates into view pixels.
+#pragma once
+
+#include "foundation/params/qelparameterset.h"
+#include "text/model/textformats.h"
+
+#include <map>
+#include <memory>
+
+class CZorTextFormater;
+class CZorTextObject;
+class CZorTextDrawAttribute;
+
+// A place in a text: the body (0 for ordinary text, one per outline entry)
+// and the character offset in it, paragraph marks counted. Ordered by body,
+// then offset.
+struct TextPosition
+{
+    WORD body = 0;
+    WORD offset = 0;
+
+    TextPosition() = default;
+    TextPosition(WORD b, WORD o) : body(b), offset(o) {}
+    // The 32-bit form: the body in the low word, the offset in the high word.
+    static TextPosition FromValue(DWORD value) { return TextPosition(LOWORD(value), HIWORD(value)); }
+    DWORD Value() const { return MAKELONG(body, offset); }
+    bool operator==(const TextPosition& o) const { return body == o.body && offset == o.offset; }
+    bool operator!=(const TextPosition& o) const { return !(*this == o); }
+    bool operator<(const TextPosition& o) const { return body != o.body ? body < o.body : offset < o.offset; }
+};
+
+// Two positions (the end set first, then the moving end) and whether the
+// range reaches behind the character at its end.
+struct TextRange
+{
+    TextPosition start;
+    TextPosition end;
+    int trailing = 0;
+};
+
+namespace ZorSelectionKind {
+constexpr int Text = 1;
+constexpr int FindMatch = 2;
+} // namespace ZorSelectionKind
+
+class CZorTextSelection
+{
+public:
+    virtual ~CZorTextSelection() = default;
+    void Remove(int kind) { m_ranges.erase(kind); }
+    bool Has(int kind) const { return m_ranges.count(kind) != 0; }
+    // An absent kind gets an empty range at the position; otherwise only its
+    // first end moves.
+    void SetStart(int kind, TextPosition position);
+    // Moves the second end; 0 when the kind is absent.
+    int SetEnd(int kind, TextPosition position);
+    // The trailing flag of the text selection; 0 when there is none.
+    int SetTrailing(int flag);
+    // The range with its ends in order; 0 when the kind is absent.
+    int Get(int kind, TextRange& out) const;
+    // The first of the text selection and the find match whose bodies cover
+    // the body, else 0.
+    int KindAt(WORD body) const;
+    void Clear() { m_ranges.clear(); }
+    bool IsEmpty() const { return m_ranges.empty(); }
+
+private:
+    std::map<int, TextRange> m_ranges;
+};
+
+class CZorTextCaret
+{
+public:
+    CZorTextCaret() = default;
+    CZorTextCaret(const CZorTextCaret&) = default;
+    CZorTextCaret& operator=(const CZorTextCaret&) = default;
+
+    // Everything but the typing format and the view cleared; dirty.
+    void Reset();
+    // A copy of the caret (its typing format shares the interned format).
+    static std::unique_ptr<CZorTextCaret> Clone(const CZorTextCaret& source);
+    // Resets the caret, releases its typing format and frees it.
+    static void Release(std::unique_ptr<CZorTextCaret>& holder);
+    void ReleaseFormat() { typingFormat = CZorTextFormatRef(); }
+    // The geometry must be computed again before the caret is drawn.
+    void Invalidate();
+    // The typing format becomes the run format of the character before the
+    // caret (the one at the caret at a paragraph's start); returns that
+    // character's mask, 0 when there is none.
+    WORD UpdateTypingFormat();
+    // The typing format becomes the reference's format.
+    void AssignTypingFormat(const CZorTextFormatRef& format) { typingFormat = format; }
+    // The typing format becomes (font, the typing brush).
+    void SetTypingFont(const CZorTextFont& font);
+    // The typing format becomes (the typing font, brush), and the character
+    // flags say the brush was set (kTypingBrushSet) until the caret takes its
+    // format from the text again.
+    void SetTypingBrush(const CZorTextBrush& brush);
+    static constexpr WORD kTypingBrushSet = 0x1000;
+
+    CZorTextFormatRef typingFormat;
+    WORD characterFlags = 0;
+    TextPosition position;
+    CZorTextObject* text = nullptr;
+    TextPosition drawnPosition;
+    LONG x = 0, y = 0;
+    LONG goalX = 0, goalY = 0;
+    WORD width = 0, height = 0;
+    int visible = 0;
+    int drawnTrailing = 0;
+    int dirty = 1;
+    int trailing = 0;
+    int wordDeletion = 0;
+    int block = 0;
+    LONG compositionRight = 0, compositionBottom = 0;
+    // The hosting view's zoom factor (1.0 at 100 %).
+    float zoom = 1.0f;
+};
+
+// What the editor tells its host.
+class IZorTextEditorListener
+{
+public:
+    virtual ~IZorTextEditorListener() = default;
+    // Whether an input-method composition is under way in the text.
+    virtual bool IsCompositionActive(const CZorTextObject& text) const = 0;
+};
+
+// The editor's model, without its window.
+class CZorTextEditor
+{
+public:
+    CZorTextEditor();
+    virtual ~CZorTextEditor();
+
+    void SetTextObject(CZorTextObject* text) { m_text = text; }
+    CZorTextObject* GetTextObject() const { return m_text; }
+    std::unique_ptr<CZorTextCaret>& CaretHolder() { return m_caret; }
+    CZorTextSelection& Selection() { return m_selection; }
+    void SetListener(IZorTextEditorListener* listener) { m_listener = listener; }
+
+    // Stores the position (an offset past the body's characters becomes the
+    // last one, the final paragraph mark) and clears the trailing flag; with
+    // refresh the typing format follows. Returns the typing format's mask
+    // with refresh, the body's character count without, 0 without a string.
+    int SetCaretPosition(TextPosition position, std::unique_ptr<CZorTextCaret>& holder, bool refresh);
+    // Places the caret: the composition is cancelled, the typing format
+    // follows, the geometry is marked for computing and the caret point
+    // becomes the goal point.
+    void PlaceCaret(std::unique_ptr<CZorTextCaret>& holder, TextPosition position);
+    void CancelComposition();
+    void GetEditingState(DWORD out[7]) const;
+
+    // The cached sets of the text format commands, by set id (12501 body
+    // settings, 12491 paragraph, 12493 font, 12488 brush).
+    int LoadCachedSet(CQelParameterSet& holder) const;
+    void StoreCachedSet(const CQelParameterSet& set);
+    void DropCachedSet(DWORD id);
+
+    CZorTextFormater* GetFormatter() const;
+
+    LONG composition[2] = {0, 0};
+    DWORD editingState[7] = {};
+
+private:
+    CQelParameterSet* CachedSlot(DWORD id);
+    const CQelParameterSet* CachedSlot(DWORD id) const;
+
+    CZorTextObject* m_text = nullptr;
+    std::unique_ptr<CZorTextCaret> m_caret;
+    CZorTextSelection m_selection;
+    IZorTextEditorListener* m_listener = nullptr;
+    CQelParameterSet m_bodySet, m_fontSet, m_brushSet, m_paragraphSet;
+};
+
+// Geometry of a text in view pixels.
+// The origin of the text frame: the frame's corner plus the anchor offset,
+// truncated.
+POINT TextOrigin(const CZorTextObject& text);
+// The same at the draw attribute's zoom (when zoomed), unrounded.
+void ScaledTextOrigin(const CZorTextObject& text, bool zoomed, float& x, float& y);
+POINT RoundedTextOrigin(const CZorTextObject& text, bool zoomed);
+// Each edge times the factor (the draw attribute's zoom percentages),
+// rounded: values below 1 down, others half up.
+RECT ScaleRect(const RECT& rect, float factor);
+RECT ZoomRect(const RECT& rect, const CZorTextDrawAttribute& attribute);

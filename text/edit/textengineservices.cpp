@@ -1,0 +1,80 @@
+#include "text/edit/textengineservices.h"
+
+#include "shape/render/shapesurface.h"
+#include "text/edit/textdrawer.h"
+#include "text/fonts/fontmanager.h"
+#include "text/layout/textformater.h"
+#include "text/model/textobject.h"
+#include "text/model/textservices.h"
+#include "text/paint/textgdipluspainter.h"
+
+namespace {
+
+// Painters are released with the device they were made on.
+std::unique_ptr<IZorTextPainter> Owned(CZorTextGdiplusPainter* painter)
+{
+    return std::unique_ptr<IZorTextPainter>(painter);
+}
+
+// A text object made without a face-name table of its own names its faces in
+// the font manager's table (where the faces are interned).
+FaceNameTable* TableOrShared(FaceNameTable* table)
+{
+    return table ? table : &TextFontManagerObject()->GetFaceNameTable();
+}
+
+class TextEngineServices final : public IZorTextEngineServices
+{
+public:
+    std::unique_ptr<IZorTextPainter> CreateScreenPainter(FaceNameTable* table) override
+    {
+        return Owned(CreateWindowTextPainter(nullptr, TableOrShared(table)));
+    }
+    std::unique_ptr<IZorTextPainter> CreateSurfacePainter(Qel::Shape::Surface& surface, FaceNameTable* table,
+                                                          const Qel::Type::Flag& flags) override
+    {
+        return Owned(CreateSurfaceTextPainter(surface, TableOrShared(table), flags.Word(0), flags.Word(1)));
+    }
+    std::unique_ptr<IZorTextPainter> CreateAnimationContainerPainter(Qel::Shape::Surface&, FaceNameTable*,
+                                                                     void*) override
+    {
+        // The painter that records text for animations comes with the
+        // animation engine.
+        return nullptr;
+    }
+    int Format(CZorTextObject& text, IZorTextPainter& painter, int fit, int autofit, int overflowOff,
+               int) override
+    {
+        return CZorTextFormater::Instance()->Format(&text, &painter, fit, autofit, overflowOff);
+    }
+    bool IsFormatterBusy() override { return CZorTextFormater::Instance()->IsBusy(); }
+    void DrawLaidOutText(CZorTextObject& text, IZorTextPainter& painter, const Qel::Shape::Theme* theme,
+                         const Qel::Shape::ColorMap* colorMap, const Qel::Type::Flag& flags,
+                         POINT deviceOffset, int mode, int first, int count) override
+    {
+        CZorTextSelection selection;
+        if (mode == 1 && first >= 0 && count > 0) {
+            selection.SetStart(ZorSelectionKind::Text, TextPosition(0, WORD(first)));
+            selection.SetEnd(ZorSelectionKind::Text, TextPosition(0, WORD(first + count)));
+        }
+        TextDrawColours colours;
+        colours.map = colorMap;
+        colours.theme = theme;
+        DrawTextObject(text, *CZorTextDrawer::Instance(), painter, selection.IsEmpty() ? nullptr : &selection,
+                       colours, 0, flags.Word(0), &deviceOffset, TextSingleColour());
+    }
+};
+
+TextEngineServices g_services;
+
+} // namespace
+
+void RegisterTextEngineServices()
+{
+    SetTextEngineServices(&g_services);
+}
+
+void UnregisterTextEngineServices()
+{
+    if (GetTextEngineServices() == &g_services) SetTextEngineServices(nullptr);
+}

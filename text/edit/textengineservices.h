@@ -1,0 +1,9 @@
+// The text engine's services as the text object reaches them: painters on
+// the screen (for measuring) and on render surfaces, the layout and the
+// drawing of laid-out text. Registered once at start-up; tools and tests
+// that draw text register them too.
+#pragma once
+
+// Registers the services (idempotent) / takes them away again.
+void RegisterTextEngineServices();
+void UnregisterTextEngineServices();

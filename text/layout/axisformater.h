@@ -1,0 +1,89 @@
+// The axis formaters: what the layout does differently for horizontal and
+// vertical text. Along is the direction of the lines (x for horizontal, y for
+// vertical text), across the stacking direction. Horizontal text lays its
+// lines left to right and stacks paragraphs top to bottom; vertical text lays
+// its lines top to bottom and stacks paragraphs right to left.
+#pragma once
+
+#include "platform/base/wintypes.h"
+#include "text/model/textsite.h"
+
+class CZorTextDocument;
+class CZorTextDocumentSite;
+class CZorTextParaData;
+class CZorTextParagraph;
+class IZorTextPainter;
+struct TextStyleContext;
+
+// A paragraph box or a document extent in pixels.
+using TextFloatRect = CZorTextParagraphSite::BoxF;
+
+// A paragraph's space before (or after) in percent of its first line of
+// height lineHeight; a value in points is converted for the layout at hand
+// (the paragraph keeps its points).
+float TextSpacingPercent(const CZorTextParaData& data, bool before, float lineHeight);
+
+class CZorTextFormaterBase
+{
+public:
+    virtual ~CZorTextFormaterBase() = default;
+    // Lays out the one line of an empty paragraph from the start position;
+    // false when nothing was laid out.
+    virtual bool LayOutEmptyParagraph(TextStyleContext& context, IZorTextPainter& painter, int layoutKind,
+                                      CZorTextParagraph& paragraph, CZorTextParagraphSite& site,
+                                      int start) = 0;
+    // Stacks the paragraphs' boxes with their spacing; the union of the boxes
+    // becomes the document site's extent.
+    virtual void StackParagraphs(TextStyleContext& context, int count, CZorTextDocument& document,
+                                 CZorTextDocumentSite& site) = 0;
+    virtual POINT MovePoint(POINT point, int distance) const = 0;
+    virtual TextFloatRect PlaceRect(TextFloatRect rect, float position) const = 0;
+    virtual void SetParagraphExtent(CZorTextParagraphSite& site, float lowestStart, float highestEnd,
+                                    float across) const = 0;
+    virtual int GetLineLength(const RECT& frame) const = 0;
+    virtual bool FitFrameToText(const RECT& text, int anchor, int alignment, int wordWrap,
+                                RECT& frame) const = 0;
+    virtual bool GrowFrameToText(const RECT& text, int anchor, RECT& frame) const = 0;
+    virtual bool FitRectToText(const RECT& text, int anchor, int alignment, RECT& rect,
+                               bool always) const = 0;
+    virtual void GetAnchorOffsets(const RECT& frame, const RECT& extent, CZorTextDocument& document,
+                                  float offsets[2], const CZorTextParaData& data, bool inCell) const = 0;
+};
+
+// Both axes in one implementation: what differs is which edges of a
+// rectangle run along the lines and which across, and the stacking order.
+class CZorTextAxisFormater : public CZorTextFormaterBase
+{
+public:
+    explicit CZorTextAxisFormater(bool vertical) : m_vertical(vertical) {}
+    bool LayOutEmptyParagraph(TextStyleContext& context, IZorTextPainter& painter, int layoutKind,
+                              CZorTextParagraph& paragraph, CZorTextParagraphSite& site, int start) override;
+    void StackParagraphs(TextStyleContext& context, int count, CZorTextDocument& document,
+                         CZorTextDocumentSite& site) override;
+    POINT MovePoint(POINT point, int distance) const override;
+    TextFloatRect PlaceRect(TextFloatRect rect, float position) const override;
+    void SetParagraphExtent(CZorTextParagraphSite& site, float lowestStart, float highestEnd,
+                            float across) const override;
+    int GetLineLength(const RECT& frame) const override;
+    bool FitFrameToText(const RECT& text, int anchor, int alignment, int wordWrap,
+                        RECT& frame) const override;
+    bool GrowFrameToText(const RECT& text, int anchor, RECT& frame) const override;
+    bool FitRectToText(const RECT& text, int anchor, int alignment, RECT& rect, bool always) const override;
+    void GetAnchorOffsets(const RECT& frame, const RECT& extent, CZorTextDocument& document, float offsets[2],
+                          const CZorTextParaData& data, bool inCell) const override;
+
+private:
+    bool m_vertical;
+};
+
+class CZorTextHorizontalFormater final : public CZorTextAxisFormater
+{
+public:
+    CZorTextHorizontalFormater() : CZorTextAxisFormater(false) {}
+};
+
+class CZorTextVerticalFormater final : public CZorTextAxisFormater
+{
+public:
+    CZorTextVerticalFormater() : CZorTextAxisFormater(true) {}
+};

@@ -1,0 +1,250 @@
+// Line alignment (right, centre, justified, distributed) through offsets
+// stored beside the character boxes, and the placement of a paragraph's
+// indents and bullet.
+#include "text/layout/axisformater.h"
+#include "text/layout/textformater.h"
+#include "text/model/textbullets.h"
+#include "text/model/textnumbering.h"
+#include "text/model/textobject.h"
+#include "text/paint/textpainter.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsAsciiLetter(WCHAR c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+// Indents are quarter-centimetres (2.5 mm).
+int IndentPixels(int quarterCentimetres, int dpi)
+{
+    return int(WORD(LONG(float(quarterCentimetres) * 2.5f * float(dpi) / 25.4f)));
+}
+
+} // namespace
+
+void CZorTextFormater::AlignParagraphLines(const CZorTextParaData& data, float& endEdge, float& startEdge,
+                                           float lineLength)
+{
+    if (!m_paragraph || !m_paraSite || !m_string || !m_document) return;
+    CZorTextParagraphSite& site = *m_paraSite;
+    const int length = int(m_paragraph->GetLength());
+    const int base = int(m_paragraph->GetStart());
+    const bool wrap = m_document->GetWordWrap() != 0;
+    const int alignment = data.GetAlignment();
+    const float callerEnd = endEdge;
+    endEdge = 0;
+    startEdge = 1000000.0f;
+    auto code = [&](int i) { return m_string->At(base + i).GetCode(); };
+    auto cluster = [&](int i) { return std::max(1, TextClusterLength(*m_string, base + i, base + length)); };
+    auto boxAt = [&](int i) { return site.CharBoxAt(i); };
+    const float s0 = boxAt(0).left + boxAt(0).alignmentOffset;
+
+    std::vector<std::pair<int, float>> given; // characters given an offset on this line
+    for (int l = 0; l < site.LineCount(); ++l) {
+        CZorTextParagraphLine& line = *site.LineAt(l);
+        int q = int(line.firstChar);
+        const int next = l + 1 < site.LineCount() ? int(site.LineAt(l + 1)->firstChar) : length;
+        const int o = std::max(next - 1, 0);
+        // Offsets are worked out afresh.
+        for (int i = q; i <= o && i < length; ++i) {
+            CZorTextCharBox box = boxAt(i);
+            box.alignmentOffset = 0;
+            site.SetCharBox(i, box);
+        }
+        float content = boxAt(o).right;
+        int r = o;
+        if (wrap && o < length && code(o) != 9 && QelIsWideSpace(code(o))) {
+            content = 0;
+            r = q - 1;
+            for (int i = o - 1; i >= q; --i) {
+                if (code(i) == 9 || !QelIsWideSpace(code(i))) {
+                    r = i;
+                    content = boxAt(i).right;
+                    break;
+                }
+            }
+        }
+        line.contentEnd = content;
+        const float slack = lineLength - content;
+        given.clear();
+        if (slack == 0) {
+            endEdge = lineLength;
+            startEdge = 0;
+            continue;
+        }
+        if (alignment == ZorAlignDistribute) {
+            while (q < r && QelIsWideSpace(code(q)))
+                ++q;
+            int n = 0;
+            for (int i = q; i <= r; i += cluster(i))
+                ++n;
+            if (n - 1 > 0) {
+                const float step = slack / float(n - 1);
+                int k = 0;
+                for (int i = q; i <= o && i < length; ++k) {
+                    const int size = cluster(i);
+                    for (int j = i; j < i + size && j < length; ++j)
+                        given.push_back({j, float(k) * step});
+                    i += size;
+                }
+            } else if (q < length) {
+                given.push_back({q, slack * 0.5f});
+            }
+        } else if (alignment == ZorAlignJustify) {
+            if (l == site.LineCount() - 1) continue;
+            int n = 0;
+            for (int i = q; i <= o && i < length; i += cluster(i))
+                if (!IsAsciiLetter(code(i))) ++n;
+            if (n > 1) {
+                const float step = slack / float(n - 1);
+                float offset = 0;
+                for (int i = q; i <= o && i < length;) {
+                    const int size = cluster(i);
+                    if (i > q && !IsAsciiLetter(code(i))) offset += step;
+                    for (int j = i; j < i + size && j < length; ++j)
+                        given.push_back({j, offset});
+                    i += size;
+                }
+            }
+        } else if (alignment == ZorAlignRight || alignment == ZorAlignCentre) {
+            const float offset = alignment == ZorAlignRight ? slack : slack * 0.5f;
+            if (o < q)
+                given.push_back({q, offset});
+            else
+                for (int i = q; i <= o; ++i)
+                    given.push_back({i, offset});
+        }
+        for (const auto& [i, offset] : given) {
+            CZorTextCharBox box = boxAt(i);
+            box.alignmentOffset = offset;
+            site.SetCharBox(i, box);
+            endEdge = std::max(endEdge, box.right + offset);
+            startEdge = std::min(startEdge, box.left + offset);
+        }
+    }
+    if (startEdge == 1000000.0f) {
+        startEdge = 0;
+        endEdge = callerEnd;
+    }
+    const float first = boxAt(0).left + boxAt(0).alignmentOffset;
+    if (data.HasBullet()) site.OffsetBulletBoundaries(first - s0);
+    site.firstLineStart = first;
+}
+
+int CZorTextFormater::EmptyParagraphStart(int counter, int level, int alignment, CZorTextParaData& data,
+                                          int documentIndex, float lineLength)
+{
+    int other = 0, first = 0;
+    PlaceBullet(data, other, documentIndex, level, first, counter, true);
+    if (m_layoutKind == 1 || !m_paraSite) return first;
+    int x = first;
+    if (alignment == ZorAlignCentre || alignment == ZorAlignDistribute)
+        x = x + (int(lineLength) - x) / 2;
+    else if (alignment == ZorAlignRight)
+        x = int(lineLength) - 1;
+    if (x != first) {
+        m_paraSite->OffsetBulletBoundaries(float(x - first));
+        m_paraSite->firstLineStart = float(x);
+    }
+    return x;
+}
+
+void CZorTextFormater::PlaceBullet(CZorTextParaData& data, int& otherStart, int /*documentIndex*/, int level,
+                                   int& firstStart, int counter, bool sizeFlag)
+{
+    if (!m_paraSite || !m_painter || !m_paragraph) return;
+    CZorTextParagraphSite& site = *m_paraSite;
+    const int dpi = m_painter->GetDpi();
+    data.ComputeIndents();
+    const int outline = m_layoutKind == 1 ? 76 : 0;
+    const int first = IndentPixels(data.firstLinePosition, dpi) + outline;
+    const int other = IndentPixels(data.leftPosition, dpi) + outline;
+    const int least = IndentPixels(std::min(data.firstLinePosition, data.leftPosition), dpi) + outline;
+    firstStart = first;
+    otherStart = other;
+
+    const int kind = data.GetBulletKind();
+    const WORD code = data.GetBulletCode();
+    WORD bulletFace = 0;
+    const bool hasFace = data.GetBulletFont(bulletFace) != 0;
+    const WORD percent = data.GetBulletSize();
+    site.bulletBoundaries.clear();
+    site.bulletAscent = site.bulletDescent = site.bulletHeight = site.bulletMetrics = 0;
+    if (kind == ZorBulletNone || (kind & ZorBulletOff)) {
+        site.firstLineStart = float(firstStart);
+        return;
+    }
+    if (first < other) firstStart = other;
+
+    // The bullet's font: the first character's, on the normal baseline.
+    const int start = int(m_paragraph->GetStart());
+    const bool empty = m_paragraph->GetLength() == 0;
+    CZorTextFont font;
+    WCHAR reference = 0xAC00;
+    if (m_layoutKind == 1) {
+        ApplyDrawAttributeFont(font, m_attribute);
+    } else if (start < m_string->Length()) {
+        font = EffectiveFontAt(start, level);
+    }
+    if (!empty && start < m_string->Length()) reference = m_string->At(start).GetCode();
+    if (font.GetInt(ZorFontKey::Subscript) >= 1 || font.GetInt(ZorFontKey::Superscript) > 0) {
+        font.Remove(ZorFontKey::Subscript);
+        font.Remove(ZorFontKey::Superscript);
+        font.SetInt(ZorFontKey::BaselineOffset, 0, PARAM_INT16);
+        font.UpdateRegularFlag();
+    }
+    const CQelParameterSet& bullet = data.Bullet().Set();
+    if (kind != ZorBulletAutoNumber && hasFace && bullet.Get() &&
+        bullet->HasItem(ZorBulletKey::FaceFollowsText) &&
+        ParamGetInt(bullet, ZorBulletKey::FaceFollowsText) == 0)
+        font.SetFaceIndex(bulletFace);
+    if (sizeFlag && percent != 100) font.SetSize(float(percent) * font.GetSize() / 100.0f);
+    m_painter->SetFont(font);
+
+    float x = float(least);
+    float ascent = 0, descent = 0, height = 0;
+    if (kind == ZorBulletPicture) {
+        site.bulletBoundaries.push_back(x);
+        const int result = m_painter->GetFontMetrics(reference, &ascent, &descent, &height);
+        const float pixelHeight = float(m_painter->GetFontPixelHeight()) * 75.0f / 100.0f;
+        site.bulletAscent = LONG(ascent);
+        site.bulletDescent = LONG(descent);
+        site.bulletHeight = LONG(pixelHeight);
+        site.bulletMetrics = result;
+        x += float(LONG(pixelHeight + 0.5f));
+        site.bulletBoundaries.push_back(x);
+    } else {
+        const WCHAR single = kind == ZorBulletCharacter ? WCHAR(code) : reference;
+        const CQelStringW text =
+            kind == ZorBulletAutoNumber ? FormatAutoNumber(counter, code) : CQelStringW(&single, 1);
+        if (!m_vertical) {
+            site.bulletBoundaries.push_back(x);
+            const float x0 = x;
+            for (int n = 1; n <= text.GetLength(); ++n) {
+                float size[2] = {0, 0};
+                if (m_painter->MeasureChars(text.GetString(), unsigned(n), size))
+                    site.bulletBoundaries.push_back(x0 + size[0]);
+            }
+            x = site.bulletBoundaries.back();
+        } else {
+            for (int n = 0; n < text.GetLength(); ++n) {
+                float size[2] = {0, 0};
+                if (m_painter->MeasureChars(text.GetString() + n, 1, size)) {
+                    site.bulletBoundaries.push_back(x);
+                    x += size[1];
+                }
+                site.bulletBoundaries.push_back(x);
+            }
+        }
+        const int result = m_painter->GetFontMetrics(reference, &ascent, &descent, &height);
+        site.bulletAscent = LONG(ascent);
+        site.bulletDescent = LONG(descent);
+        site.bulletHeight = LONG(m_painter->GetFontPixelHeight());
+        site.bulletMetrics = result;
+    }
+    if (float(firstStart) < x) firstStart = int(LONG(x));
+    site.firstLineStart = float(firstStart);
+}

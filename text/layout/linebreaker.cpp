@@ -1,0 +1,506 @@
+// Breaking one paragraph into lines: every character is measured with the
+// painter and placed on the current line; a line ends where the next
+// character would overflow the line length, at the last break opportunity,
+// moved by the East-Asian prohibited-character rules; a TAB advances to the
+// next tab stop.
+#include "text/edit/linebreakrule.h"
+#include "text/fonts/facechoice.h"
+#include "text/fonts/fontmanager.h"
+#include "text/fonts/scriptclass.h"
+#include "text/layout/axisformater.h"
+#include "text/layout/textformater.h"
+#include "text/model/textobject.h"
+#include "text/paint/textpainter.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr WCHAR kTab = 9;
+constexpr WCHAR kLineFeed = 10;
+
+bool IsSpaceLfTab(WCHAR c)
+{
+    return c == kTab || c == kLineFeed || QelIsWideSpace(c);
+}
+
+bool IsRaised(const CZorTextFont& font)
+{
+    return font.GetInt(ZorFontKey::Subscript) >= 1 || font.GetInt(ZorFontKey::Superscript) >= 1;
+}
+
+int LanguageKindOfTag(const CQelStringW& tag)
+{
+    if (tag == u"en-US") return 1;
+    if (tag == u"ko-KR") return 2;
+    if (tag == u"ja-JP" || tag == u"zh-CN") return 3;
+    return 0;
+}
+
+// Explicit tab positions and the default interval are quarter-centimetres.
+float QuarterCentimetresToPixels(float units, int dpi)
+{
+    return units * 2.5f * float(dpi) / 25.4f;
+}
+
+} // namespace
+
+bool IsHangingPunctuation(WCHAR code)
+{
+    static constexpr WCHAR kHanging[] = {u'.',   u',',   u'?',   u'!',   0x0022, 0x0027, u')',
+                                         0x201D, 0xFF09, 0x3015, 0xFF3D, 0xFF5D, 0x3009, 0x300B};
+    return std::find(std::begin(kHanging), std::end(kHanging), code) != std::end(kHanging);
+}
+
+struct CZorTextFormater::BreakState
+{
+    CZorTextParaData* data = nullptr;
+    int level = 0;
+    int length = 0;
+    int start = 0; // the paragraph's first character in the string
+    bool firstParagraph = false;
+    int firstStart = 0;
+    int otherStart = 0;
+    float spacing = 0;
+    bool latin = true;
+    bool eastAsian = true;
+    bool hanging = false;
+    float interval = 10.0f;
+
+    float x = 0;
+    int lineStart = 0;
+    int lastBreak = -1;
+    float previousTop = 0;
+    float previousHeight = 0;
+    float leftmost = 1000000.0f;
+    float rightmost = 0;
+    bool forced = false;
+    bool remeasure = true; // at the start, after a TAB or a forced break
+    std::vector<float> heights;
+    float runningHeight = 0;
+    float lastCellHeight = 0;
+    float lastTop = 0;
+    float lastHeight = 0;
+
+    // Raised or lowered runs: the font their height is measured with and the
+    // largest one on the current line.
+    const void* fontKey = nullptr;
+    bool raised = false;
+    CZorTextFont heightFont;
+    bool hasLargest = false;
+    CZorTextFont largest;
+    WCHAR largestCode = 0;
+
+    // Tabs of the current line.
+    int stopIndex = 0;
+    int tabKind = 0;
+    float tabStop = 0;
+    float tabX = 0;
+    int tabIndex = -1;
+    float decimal = 0;
+    float lastStop = 0;
+
+    void ClearPendingTab()
+    {
+        tabKind = 0;
+        tabStop = 0;
+        tabX = 0;
+        tabIndex = -1;
+        decimal = 0;
+    }
+};
+
+int CZorTextFormater::LanguageKindOf(const CZorTextFont* font) const
+{
+    if (!font) return 2;
+    const int alternate = font->Has(ZorFontKey::AltLanguage) ? LanguageKindOfTag(font->GetAltLanguage()) : 0;
+    if (alternate > 1) return alternate;
+    const int language = font->Has(ZorFontKey::Language) ? LanguageKindOfTag(font->GetLanguage()) : 0;
+    if (language) return language;
+    return alternate ? alternate : 2;
+}
+
+bool CZorTextFormater::IsBreakAfter(const CZorTextChar& ch, bool latinLineBreak) const
+{
+    const WCHAR c = ch.GetCode();
+    if (WesternRule()) return IsBreakAfterWestern(c) != 0;
+    if (c == kTab || c == kLineFeed || c == u'-' || QelIsWideSpace(c)) return true;
+    const int kind = LanguageKindOf(&ch.GetEffectiveFormat().GetFont());
+    if (latinLineBreak) return !(TextFontSlotOf(c) == 1 && kind == 2);
+    const int script = TextScriptClassOf(c);
+    return kind == 3 && script >= 2 && script <= 4;
+}
+
+int CZorTextFormater::AdjustBreakForProhibited(int c, int s, int n, bool latinLineBreak) const
+{
+    const LineBreakRuleRecord* rule = RuleObject();
+    if (!rule || c - s <= 2) return c;
+    auto at = [&](int i) -> const CZorTextChar& { return m_string->At(int(m_paragraph->GetStart()) + i); };
+    if (CheckLineBreakRule(at(c).GetCode(), *rule) == 2) return c - 1;
+    if (c + 1 >= n || CheckLineBreakRule(at(c + 1).GetCode(), *rule) != 1) return c;
+    for (int p = c; p >= s + 2; --p)
+        if (IsBreakAfter(at(p), latinLineBreak)) return p - 1;
+    return c;
+}
+
+const TextMeasureEntry* CZorTextFormater::FindMeasure(WCHAR code, int face, int slot,
+                                                      const CZorTextFormatRef& font) const
+{
+    const auto it = m_measures.find(MeasureKey{code, face, slot, font.GetFormat()});
+    return it == m_measures.end() ? nullptr : &it->second;
+}
+
+WORD CZorTextFormater::NextTabStop(int indent, float interval, int x, int& kind, int& stopIndex)
+{
+    const int dpi = m_painter ? m_painter->GetDpi() : 96;
+    const int count = m_document ? m_document->GetTabCount() : 0;
+    const ZorTabStop* stops = m_document ? m_document->TabStops() : nullptr;
+    float last = 0;
+    for (int n = stopIndex; n < count; ++n) {
+        if (n >= ZorTabStopCount) continue;
+        const WORD p = WORD(LONG(QuarterCentimetresToPixels(float(stops[n].position), dpi)));
+        last = p;
+        if (p > x) {
+            kind = stops[n].kind;
+            ++stopIndex;
+            return p;
+        }
+    }
+    const float step = QuarterCentimetresToPixels(interval, dpi);
+    const float limit = float(m_lineLimit);
+    const int steps = step > 0 ? int(WORD(std::clamp(limit / step, 0.0f, 65535.0f))) : 0;
+    LONG q = 0;
+    for (int k = 0; k <= steps; ++k) {
+        const float origin = m_layoutKind == 1 && indent > 0 ? float(indent) : 0.0f;
+        q = LONG(float(k) * step + origin + 0.5f);
+        if (float(q) > last && float(q) < limit && q > x) {
+            kind = 1;
+            return WORD(q);
+        }
+    }
+    if (q == 0 && interval == 0) return WORD(x);
+    kind = 1;
+    return WORD(LONG(float(x) + step));
+}
+
+void CZorTextFormater::PlaceTab(BreakState& st, int i, float& w)
+{
+    if (st.tabKind >= 3) AlignTabSegment(st, i);
+    st.tabX = st.x;
+    st.tabIndex = i;
+    st.decimal = 0;
+    const int indent = st.lineStart == 0 ? st.firstStart : st.otherStart;
+    int kind = 0;
+    const WORD p = NextTabStop(indent, st.interval, LONG(std::max(st.x, st.lastStop)), kind, st.stopIndex);
+    st.lastStop = p;
+    w = 0;
+    if (kind == 1 || kind == 2) {
+        float target = p;
+        // A first TAB of a hanging paragraph without bullet goes to the left
+        // margin (where the other lines start).
+        if (i == 0 && st.firstStart < st.otherStart && !st.data->HasBullet() && m_contentsFactory &&
+            !WesternRule())
+            target = float(st.otherStart);
+        w = target - st.x;
+        st.ClearPendingTab();
+    } else {
+        st.tabKind = kind;
+        st.tabStop = p;
+    }
+}
+
+bool CZorTextFormater::AlignTabSegment(BreakState& st, int i)
+{
+    if (st.tabKind < 3 || st.tabIndex < 0 || st.tabIndex >= i) return false;
+    float shift = 0;
+    switch (st.tabKind) {
+    case 3: {
+        const float middle = st.tabX + float(LONG((st.x - st.tabX) * 0.5f));
+        if (middle >= st.tabStop) return false;
+        shift = st.tabStop - middle;
+        break;
+    }
+    case 4:
+        if (float(LONG(st.x)) >= st.tabStop) return false;
+        shift = st.tabStop - float(LONG(st.x));
+        break;
+    case 5:
+        if (!(st.decimal > 0 && st.decimal < st.tabStop)) return false;
+        shift = st.tabStop - st.decimal;
+        break;
+    default:
+        return false;
+    }
+    const float moved = float(SHORT(LONG(shift)));
+    st.x += moved;
+    for (int j = st.tabIndex + 1; j < i; ++j) {
+        CZorTextCharBox box = m_paraSite->CharBoxAt(j);
+        box.left += moved;
+        box.right += moved;
+        m_paraSite->SetCharBox(j, box);
+    }
+    st.rightmost = std::max(st.rightmost, st.x);
+    st.ClearPendingTab();
+    return true;
+}
+
+void CZorTextFormater::CommitLine(BreakState& st, int count)
+{
+    float height = 0;
+    for (int j = 0; j < count && j < int(st.heights.size()); ++j)
+        height = std::max(height, st.heights[size_t(j)]);
+    if (st.heights.empty()) height = st.lastCellHeight; // the empty line after a final line break
+    st.heights.clear();
+    st.runningHeight = 0;
+    float top = st.previousTop + st.previousHeight + height * st.spacing / 100.0f;
+    if (st.firstParagraph && top < 0) top = 0;
+    CZorTextParagraphLine line;
+    line.top = top;
+    line.height = height;
+    line.ascent = 0.95f * height;
+    line.firstChar = DWORD(st.lineStart);
+    line.charCount = DWORD(std::max(count, 0));
+    m_paraSite->AddLine(line);
+    st.previousTop = top;
+    st.previousHeight = height;
+    st.lastTop = top;
+    st.lastHeight = height;
+    st.hasLargest = false;
+    st.fontKey = nullptr;
+    st.stopIndex = 0;
+    st.ClearPendingTab();
+    st.lastStop = 0;
+}
+
+int CZorTextFormater::BreakParagraph(CZorTextParaData& data, int documentIndex, int level, int counter,
+                                     bool isLast, bool isFirst)
+{
+    if (!m_paragraph || !m_paraSite || !m_string || !m_painter) return 0;
+    BreakState st;
+    st.length = int(m_paragraph->GetLength());
+    st.start = int(m_paragraph->GetStart());
+    if (st.length == 0 || st.start + st.length > m_string->Length()) return 0;
+    st.data = &data;
+    st.level = level;
+    st.firstParagraph = isFirst;
+    PlaceBullet(data, st.otherStart, documentIndex, level, st.firstStart, counter, true);
+    st.spacing = float(m_layoutKind == 1 ? 4 : data.GetLineSpacing());
+    st.latin = data.GetLatinLineBreak();
+    st.eastAsian = data.GetEastAsianLineBreak();
+    st.hanging = data.GetHangingPunctuation();
+    st.interval = data.GetDefaultTabInterval();
+    st.x = float(st.firstStart);
+
+    // An outline text draws a paragraph with one font.
+    CZorTextFormatRef outlineFormat;
+    if (m_layoutKind == 1) {
+        CZorTextFont font = EffectiveFontAt(st.start, level);
+        ApplyDrawAttributeFont(font, m_attribute);
+        outlineFormat = CZorTextFormats::Instance()->FindOrAdd(font, CZorTextBrush());
+    }
+
+    FaceNameTable& table = m_painter->GetFaceNameTable() ? *m_painter->GetFaceNameTable()
+                                                         : TextFontManagerObject()->GetFaceNameTable();
+    const bool wrap = m_document->GetWordWrap() != 0;
+    const float limit = float(m_lineLimit);
+    const LineBreakRuleRecord* rule = RuleObject();
+    float previousAdvance = 0;
+    CZorTextString::Iterator base = m_string->Begin() + st.start;
+
+    int i = 0;
+    while (i < st.length) {
+        const int k =
+            std::min(TextClusterLength(*m_string, st.start + i, st.start + st.length), st.length - i);
+        const bool firstOnLine = i == st.lineStart;
+        CZorTextString::Iterator it = base + i;
+
+        // The effective format, shared with the previous character when both
+        // carry the same run format.
+        if (m_layoutKind == 0 && (!it->IsFontValid() || !it->IsBrushValid())) {
+            const CZorTextString::Iterator previous = it - 1;
+            const bool same = i > 0 && previous->IsFontValid() && previous->IsBrushValid() &&
+                              previous->GetRunFormat() == it->GetRunFormat();
+            for (int j = 0; j < k; ++j) {
+                if (same)
+                    (it + j)->SetEffectiveFormatRef(previous->GetEffectiveFormat());
+                else
+                    ResolveCharFormat(documentIndex, it + j, m_context, level);
+            }
+        }
+        const CZorTextFormatRef& format = m_layoutKind == 1 ? outlineFormat : it->GetEffectiveFormat();
+        const CZorTextFont& font = format.GetFont();
+        const WCHAR c = it->GetCode();
+        const int face = m_faces.FaceFor(format, c, table, m_key);
+        const int slot = c == ZorParagraphMark ? 0 : TextFontSlotOf(c);
+        const TextMeasureEntry* cached = k == 1 ? FindMeasure(c, face, slot, format) : nullptr;
+
+        bool measure = !cached;
+        if (!cached || i == 0 || st.remeasure) {
+            m_painter->SetFont(font);
+            measure = true;
+            st.remeasure = false;
+        }
+
+        // The advance.
+        float w = 0;
+        TextMeasureEntry measured;
+        if (c != kTab) {
+            if (!measure) {
+                w = cached->advance;
+            } else if (c == ZorLineBreak) {
+                w = 0;
+            } else {
+                WCHAR units[3];
+                for (int j = 0; j < k; ++j)
+                    units[j] = (it + j)->GetCode();
+                float size[2] = {0, 0};
+                if (m_painter->MeasureChars(units, unsigned(k), size))
+                    w = m_vertical ? size[1] : size[0];
+                else
+                    w = previousAdvance;
+                if (!m_vertical && w < 0) w = 0;
+            }
+            measured.advance = w;
+            previousAdvance = w;
+            const LONG spacing = font.GetCharSpacing();
+            if (spacing != 0) w += w * float(spacing) / 100.0f;
+            if (st.tabKind == 5 && c == u'.') st.decimal = st.x + w * 0.5f;
+        } else {
+            PlaceTab(st, i, w);
+            st.remeasure = true;
+        }
+
+        // Where the character would end; trailing spaces never overflow, and
+        // hanging punctuation may hang into the margin.
+        float end = st.x + w;
+        if (!m_vertical && c != kTab && QelIsWideSpace(c)) end = st.x;
+        if (end > limit && st.hanging && (IsHangingPunctuation(c) || c == 0x3002 || c == 0x3001) &&
+            (i + k >= st.length || IsSpaceLfTab((it + k)->GetCode())))
+            end = limit;
+
+        // A line break before this character.
+        if (st.forced || (!firstOnLine && end > limit && wrap)) {
+            st.stopIndex = 0;
+            if (st.forced || st.lastBreak < 0) {
+                int b = i;
+                if (!st.forced && st.eastAsian)
+                    b = AdjustBreakForProhibited(i, st.lineStart, st.length, st.latin);
+                CommitLine(st, b - st.lineStart);
+                st.lineStart = b;
+                st.x = float(st.otherStart);
+                st.forced = false;
+                st.remeasure = true;
+                if (b < i) {
+                    i = b;
+                    continue;
+                }
+                if (c == kTab) {
+                    // The TAB now starts the new line.
+                    PlaceTab(st, i, w);
+                }
+            } else {
+                const int r = st.lastBreak;
+                int b = r;
+                if (r - st.lineStart >= 3) {
+                    if (st.eastAsian) {
+                        b = AdjustBreakForProhibited(r, st.lineStart, st.length, st.latin);
+                    } else if (rule && r < i && r + 1 < st.length &&
+                               CheckLineBreakRule((base + r + 1)->GetCode(), *rule) != 0) {
+                        b = r + 1 < i ? r + 1 : r;
+                    }
+                }
+                CommitLine(st, b - st.lineStart + 1);
+                st.lineStart = b + 1;
+                st.x = float(st.otherStart);
+                st.lastBreak = -1;
+                st.remeasure = true;
+                i = b + 1;
+                continue;
+            }
+        }
+
+        // Place the character: its cell height, a break opportunity after it,
+        // its box.
+        const bool onNewLine = i == st.lineStart;
+        // A raised or lowered run's height is measured without the raise; the
+        // largest such run of a line is remembered for the last line's overhang.
+        if (format.GetFormat() != st.fontKey) {
+            st.fontKey = format.GetFormat();
+            st.raised = IsRaised(font);
+            if (st.raised) {
+                st.heightFont = font;
+                st.heightFont.Remove(ZorFontKey::Superscript);
+                st.heightFont.Remove(ZorFontKey::Subscript);
+                st.heightFont.SetInt(ZorFontKey::BaselineOffset, 0, PARAM_INT16);
+                st.heightFont.UpdateRegularFlag();
+                if (!st.hasLargest || font.GetSize() > st.largest.GetSize()) {
+                    st.largest = font;
+                    st.largestCode = c;
+                    st.hasLargest = true;
+                }
+            }
+        }
+        float cell = 0;
+        if (cached && !measure) {
+            cell = cached->height;
+        } else if (m_vertical) {
+            cell = m_painter->GetLineHeight();
+            measured.height = cell;
+        } else {
+            if (st.raised) m_painter->SetFont(st.heightFont);
+            m_painter->GetFontMetrics(c, &measured.ascent, &measured.descent, &measured.height);
+            if (st.raised) m_painter->SetFont(font);
+            cell = measured.height;
+        }
+        st.lastCellHeight = cell;
+        st.runningHeight = std::max(st.runningHeight, cell);
+        for (int j = 0; j < k; ++j)
+            st.heights.push_back(st.runningHeight);
+
+        if (!onNewLine && IsBreakAfter(*it, st.latin)) {
+            if (IsSpaceLfTab(c) && c != kTab) AlignTabSegment(st, i);
+            st.lastBreak = i + k - 1;
+        }
+        for (int j = 0; j < k; ++j)
+            m_paraSite->SetCharBox(i + j, CZorTextCharBox{st.x, st.x + w, 0, onNewLine ? 1 : 0});
+        st.leftmost = std::min(st.leftmost, st.x);
+        st.rightmost = std::max(st.rightmost, st.x + w);
+        st.x += w;
+        if (measure && k == 1 && c != kTab) {
+            m_measures[MeasureKey{c, face, slot, format.GetFormat()}] = measured;
+            m_measuredFonts.push_back(format);
+        }
+        if (c == ZorLineBreak) st.forced = true;
+        i += k;
+    }
+
+    // The end of the paragraph.
+    const bool endsForced = st.forced;
+    if (endsForced) {
+        CommitLine(st, st.length - st.lineStart);
+        st.lineStart = st.length;
+        st.x = float(st.otherStart);
+    }
+    AlignTabSegment(st, st.length);
+    st.rightmost = std::max(st.rightmost, st.x);
+    float overhang = 0;
+    if (!m_vertical && isLast && st.hasLargest && st.largest.GetInt(ZorFontKey::Subscript) >= 1) {
+        m_painter->SetFont(st.largest);
+        float ascent = 0, descent = 0, height = 0;
+        m_painter->GetFontMetrics(st.largestCode, &ascent, &descent, &height);
+        float lineHeight = 0;
+        for (float h : st.heights)
+            lineHeight = std::max(lineHeight, h);
+        overhang = lineHeight * float(st.largest.GetBaselineOffset()) / 100.0f + height;
+    }
+    CommitLine(st, st.length - st.lineStart);
+    if (overhang != 0) {
+        if (CZorTextParagraphLine* last = m_paraSite->LineAt(m_paraSite->LineCount() - 1))
+            last->overhang = overhang;
+    }
+    const float markLeft = endsForced ? st.x : st.rightmost;
+    m_paraSite->SetCharBox(st.length, CZorTextCharBox{markLeft, markLeft + 3, 0, endsForced ? 1 : 0});
+    if (data.HasBullet()) st.leftmost = std::min(st.leftmost, m_paraSite->FirstBulletBoundary());
+    Axis().SetParagraphExtent(*m_paraSite, st.leftmost, st.rightmost, st.lastTop + st.lastHeight);
+    return 1;
+}

@@ -1,0 +1,438 @@
+#include "text/layout/textformater.h"
+
+#include "platform/base/jamo.h"
+#include "text/edit/linebreakrule.h"
+#include "text/fonts/facechoice.h"
+#include "text/fonts/oldhangul.h"
+#include "text/fonts/textengine.h"
+#include "text/layout/axisformater.h"
+#include "text/model/textobject.h"
+#include "text/paint/textpainter.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+RECT Offset(RECT r, LONG dx, LONG dy)
+{
+    return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
+bool SameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+} // namespace
+
+int GetHostLineBreakMode(const IZorTextContentsFactory* factory)
+{
+    if (!factory) return 0;
+    const int mode = factory->GetHostObjectLineBreakMode();
+    return mode == 2 || mode == 4 ? 2 : 0;
+}
+
+int TextClusterLength(const CZorTextString& string, int index, int end)
+{
+    if (index >= end) return 0;
+    if (IsOldHangulOff() || !IsHangulJamo(string.At(index).GetCode())) return 1;
+    WCHAR units[3];
+    int count = 0;
+    for (; count < 3 && index + count < end; ++count)
+        units[count] = string.At(index + count).GetCode();
+    return std::clamp(QelGetJamoBlock(units, count, nullptr, nullptr, nullptr), 1, count);
+}
+
+// Faces of a pass
+
+size_t TextFaceCache::KeyHash::operator()(const Key& k) const
+{
+    return std::hash<const void*>()(k.format) ^ (size_t(k.code) << 3);
+}
+
+int TextFaceCache::FaceFor(const CZorTextFormatRef& format, WCHAR code, FaceNameTable& table,
+                           const FaceTableKey& key)
+{
+    const Key k{format.GetFormat(), code};
+    const auto it = m_faces.find(k);
+    if (it != m_faces.end()) return it->second;
+    const int face = RunFaceIndexForChar(format.GetFont(), table, code, key);
+    m_faces.emplace(k, face);
+    if (m_formats.empty() || m_formats.back() != format) m_formats.push_back(format);
+    return face;
+}
+
+void TextFaceCache::Clear()
+{
+    m_faces.clear();
+    m_formats.clear();
+}
+
+// The formatter's process object
+
+void* CreateTextFormater()
+{
+    return QelNewProcessObject<CZorTextFormater>();
+}
+
+CZorTextFormater* CZorTextFormater::Instance()
+{
+    return TextEngineInstance<CZorTextFormater>(&CreateTextFormater);
+}
+
+void ReleaseTextFormater()
+{
+    ReleaseTextEngineObject<CZorTextFormater>(&CreateTextFormater);
+}
+
+CZorTextFormater::CZorTextFormater()
+    : m_horizontal(std::make_unique<CZorTextHorizontalFormater>()),
+      m_verticalAxis(std::make_unique<CZorTextVerticalFormater>()), m_axis(m_horizontal.get())
+{}
+
+CZorTextFormater::~CZorTextFormater()
+{
+    m_contentsFactory = nullptr;
+}
+
+size_t CZorTextFormater::MeasureKeyHash::operator()(const MeasureKey& k) const
+{
+    return std::hash<const void*>()(k.font) ^ (size_t(k.code) << 1) ^ (size_t(k.face) << 17) ^
+           (size_t(k.slot) << 29);
+}
+
+// The layout call
+
+int CZorTextFormater::Format(CZorTextObject* text, IZorTextPainter* painter, int fit, int autofit,
+                             int overflowOff, int* out)
+{
+    // The formatter keeps per-call state: a call made while one runs (from a
+    // host answering the fitting) lays nothing out.
+    if (!text || !painter || m_inProgress) return 0;
+    m_inProgress = 1;
+    m_painter = painter;
+    m_text = text;
+    m_layoutKind = text->GetLayoutKind();
+    m_key = text->GetFontReference();
+    painter->SetFaceTableKey(m_key);
+
+    m_context = TextStyleContext(text);
+    int vertical = 0;
+    ApplyHostBodySettings(m_context, painter, vertical);
+    m_vertical = vertical;
+    m_axis = vertical ? m_verticalAxis.get() : m_horizontal.get();
+
+    int laidOut = 0;
+    m_attribute = text->GetDrawAttribute();
+    if (m_attribute) {
+        m_lineLimit = m_axis->GetLineLength(m_attribute->pixelFrame);
+        if (m_layoutKind == 0 && text->GetDocumentSite())
+            text->GetDocumentSite()->GetExtentRect(m_extentBefore);
+
+        float stack = 0;
+        RECT total{};
+        bool any = false;
+        for (int i = 0; i < text->GetDocumentCount(); ++i) {
+            if (FormatDocument(i, autofit ? 0 : 1, 0, 1, overflowOff)) laidOut = 1;
+            CZorTextDocumentSite* site = text->GetDocumentSite(i);
+            if (!text->GetDocument(i) || !site || m_layoutKind != 1) continue;
+            // Outline entries stack top to bottom.
+            TextFloatRect extent{site->extentLeft, site->extentTop, site->extentRight, site->extentBottom};
+            if (stack > 0) extent = m_axis->PlaceRect(extent, stack);
+            site->extentLeft = extent.left;
+            site->extentTop = extent.top;
+            site->extentRight = extent.right;
+            site->extentBottom = extent.bottom;
+            stack += extent.bottom - extent.top;
+            const RECT r{LONG(extent.left), LONG(extent.top), LONG(extent.right + 0.5f),
+                         LONG(extent.bottom + 0.5f)};
+            total = any ? RECT{std::min(total.left, r.left), std::min(total.top, r.top),
+                               std::max(total.right, r.right), std::max(total.bottom, r.bottom)}
+                        : r;
+            any = true;
+        }
+        m_document = text->GetDocument(0);
+        m_site = text->GetDocumentSite(0);
+        m_string = text->GetString(0);
+        if (m_layoutKind == 0) {
+            if (laidOut || fit) {
+                const int fitted = FitFrameToText(fit);
+                if (out) *out = fitted;
+                ComputeAnchorOffsets(text, m_document, m_site);
+            }
+        } else if (any) {
+            m_attribute->layoutRect = total;
+        }
+    }
+
+    if (m_document) m_document->SetUseOverride(false);
+    ResetPass();
+    painter->SetVertical(0);
+    m_measures.clear();
+    m_measuredFonts.clear();
+    m_faces.Clear();
+    m_context.Clear();
+    m_inProgress = 0;
+    return laidOut;
+}
+
+void CZorTextFormater::ResetPass()
+{
+    m_painter = nullptr;
+    m_text = nullptr;
+    m_document = nullptr;
+    m_site = nullptr;
+    m_string = nullptr;
+    m_paragraph = nullptr;
+    m_paraSite = nullptr;
+    m_scaleObserver = nullptr;
+    m_extentBefore = RECT{};
+}
+
+void CZorTextFormater::BringToLevel(CZorTextParagraph& paragraph, int level, bool force, int& currentLevel)
+{
+    if (force || level != currentLevel) EnsureTextLevelStyle(m_context, level, m_context.index);
+    currentLevel = level;
+    if (!paragraph.IsResolved()) ResolveParaData(m_context, paragraph);
+}
+
+const CZorTextFont& CZorTextFormater::EffectiveFontAt(int position, int level)
+{
+    CZorTextString::Iterator it = m_string->Begin() + position;
+    if (!it->IsFontValid() || !it->IsBrushValid()) ResolveCharFormat(m_context.index, it, m_context, level);
+    return it->GetEffectiveFormat().GetFont();
+}
+
+CZorTextFont CZorTextFormater::EmptyParagraphFont(CZorTextParagraph& paragraph, int level)
+{
+    CZorTextFont font;
+    const int start = int(paragraph.GetStart());
+    if (start >= m_string->Length()) return font;
+    font = EffectiveFontAt(start, level);
+    ApplyDrawAttributeFont(font, m_attribute);
+    m_painter->SetFont(font);
+    return font;
+}
+
+void CZorTextFormater::ApplyDrawAttributeFont(CZorTextFont& font, const CZorTextDrawAttribute* attribute)
+{
+    if (!attribute || !attribute->useOverrideFont) return;
+    CZorTextFont merged(attribute->overrideFont);
+    for (const DWORD key : {ZorFontKey::Italic, ZorFontKey::Strikeout, ZorFontKey::Underline}) {
+        merged.SetInt(key, font.GetInt(key) > 0 ? 1 : 0, PARAM_LONG);
+        merged.UpdateRegularFlag();
+    }
+    font = merged;
+}
+
+int CZorTextFormater::FormatDocument(int index, int noAutofit, int scaleHint, int growBack, int overflowOff)
+{
+    if (!m_text) return 0;
+    m_document = m_text->GetDocument(index);
+    m_site = m_text->GetDocumentSite(index);
+    m_string = m_text->GetString(index);
+    if (!m_document || !m_site || !m_string || !m_painter || !m_attribute) return 0;
+    CZorTextDocument& document = *m_document;
+    CZorTextDocumentSite& site = *m_site;
+    m_numbering.Restart();
+    m_context.index = index;
+
+    const int count = document.ParagraphCount();
+    // Sites left over from paragraphs that are gone are dropped.
+    while (site.ParagraphSiteCount() > count)
+        site.EraseParagraphSite(site.ParagraphSiteCount() - 1);
+
+    // First pass: break the dirty paragraphs into lines.
+    int laidOut = 0;
+    int level = 0;
+    std::vector<WORD> usedCounters(size_t(count), 0);
+    for (int p = 0; p < count; ++p) {
+        CZorTextParagraph& paragraph = *document.ParagraphAt(p);
+        CZorTextParagraphSite* paraSite = site.ParagraphSiteAt(p);
+        if (!paraSite) paraSite = site.InsertParagraphSite(p, CZorTextParagraphSite());
+        BringToLevel(paragraph, paragraph.GetLevel(), p == 0, level);
+        CZorTextParaData& data = paragraph.ResolvedData();
+        const WORD counter = m_numbering.Before(data, level);
+        usedCounters[size_t(p)] = counter;
+        m_paragraph = &paragraph;
+        m_paraSite = paraSite;
+        if (paraSite->dirty) {
+            paraSite->Clear();
+            if (paragraph.GetLength() > 0) {
+                BreakParagraph(data, index, level, counter, p == count - 1, p == 0);
+            } else {
+                EmptyParagraphFont(paragraph, level);
+                int other = 0, first = 0;
+                PlaceBullet(data, other, index, level, first, counter, false);
+                Axis().LayOutEmptyParagraph(m_context, *m_painter, m_layoutKind, paragraph, *paraSite, first);
+                PlaceBullet(data, other, index, level, first, counter, true);
+            }
+            if (m_layoutKind == 1) paraSite->dirty = 0;
+            laidOut = 1;
+        }
+        m_numbering.After(data, level, paragraph.GetLength() > 0);
+    }
+    if (laidOut) Axis().StackParagraphs(m_context, count, document, site);
+
+    // Second pass: align every paragraph of a text body.
+    if (laidOut && m_layoutKind == 0) {
+        const bool wrap = document.GetWordWrap() != 0;
+        float length = float(m_lineLimit);
+        if (!wrap) length = float(LONG(m_vertical ? site.extentBottom : site.extentRight));
+        bool aligned = false;
+        std::vector<int> empties;
+        for (int p = 0; p < count; ++p) {
+            CZorTextParagraph& paragraph = *document.ParagraphAt(p);
+            CZorTextParagraphSite& paraSite = *site.ParagraphSiteAt(p);
+            BringToLevel(paragraph, paragraph.GetLevel(), p == 0, level);
+            CZorTextParaData& data = paragraph.ResolvedData();
+            const int alignment = data.GetAlignment();
+            if (alignment != ZorAlignLeft || !wrap) {
+                m_paragraph = &paragraph;
+                m_paraSite = &paraSite;
+                if (paragraph.GetLength() > 0) {
+                    TextFloatRect& box = paraSite.box;
+                    float start = m_vertical ? box.top : box.left;
+                    float end = m_vertical ? box.bottom : box.right;
+                    if (alignment == ZorAlignLeft)
+                        start = 0;
+                    else
+                        AlignParagraphLines(data, end, start, length);
+                    const CZorTextParagraphLine* last =
+                        paraSite.LineCount() > 0 ? paraSite.LineAt(paraSite.LineCount() - 1) : nullptr;
+                    if ((last && last->charCount > 0) || alignment == ZorAlignRight) {
+                        CZorTextCharBox mark = paraSite.CharBoxAt(int(paragraph.GetLength()));
+                        mark.left = end;
+                        mark.right = end + 3;
+                        mark.alignmentOffset = 0;
+                        paraSite.SetCharBox(int(paragraph.GetLength()), mark);
+                    }
+                    if (data.HasBullet()) start = std::min(start, paraSite.FirstBulletBoundary());
+                    (m_vertical ? box.top : box.left) = start;
+                    (m_vertical ? box.bottom : box.right) = end;
+                } else {
+                    EmptyParagraphFont(paragraph, level);
+                    const int start =
+                        EmptyParagraphStart(usedCounters[size_t(p)], level, alignment, data, index, length);
+                    Axis().LayOutEmptyParagraph(m_context, *m_painter, m_layoutKind, paragraph, paraSite,
+                                                start);
+                    empties.push_back(p);
+                }
+                aligned = true;
+            }
+            paraSite.dirty = 0;
+        }
+        for (int p : empties)
+            site.ParagraphSiteAt(p)->dirty = 1;
+        if (aligned) {
+            Axis().StackParagraphs(m_context, count, document, site);
+            for (int p : empties)
+                site.ParagraphSiteAt(p)->dirty = 0;
+        }
+    }
+
+    // Autofit.
+    if (!noAutofit) {
+        if (!document.storedScalePending) {
+            ShrinkOnOverflow(index, scaleHint, growBack, overflowOff);
+        } else {
+            document.storedScalePending = 0;
+            if (!ApplyStoredFontScale(index)) ShrinkOnOverflow(index, scaleHint, growBack, overflowOff);
+        }
+    } else {
+        document.storedScalePending = 0;
+    }
+    return laidOut;
+}
+
+// Fitting and anchoring
+
+int CZorTextFormater::FitFrameToText(int fit)
+{
+    if (m_layoutKind == 1 || !m_text || !m_document || !m_site || !m_attribute) return 0;
+    RECT frame = m_attribute->pixelFrame;
+    frame.right = std::max(frame.right, frame.left + 5);
+    frame.bottom = std::max(frame.bottom, frame.top + 5);
+    RECT extent;
+    m_site->GetExtentRect(extent);
+    const int anchor = m_document->GetAnchor();
+    int alignment = ZorAlignLeft;
+    if (CZorTextParagraph* first = m_document->ParagraphAt(0)) {
+        int level = first->GetLevel();
+        BringToLevel(*first, level, true, level);
+        alignment = first->GetResolvedData().GetAlignment();
+    }
+    if (m_text->IsInTableCell()) return FitTableCellToText(frame) ? m_text->FitHostToText(frame) : 0;
+
+    const int autofit = m_document->GetAutofitKind();
+    const int wrap = m_document->GetWordWrap();
+    bool changed = false;
+    if (autofit == ZorAutofitShape)
+        changed = Axis().FitFrameToText(extent, anchor, alignment, wrap, frame);
+    else if (wrap)
+        Axis().GrowFrameToText(extent, anchor, frame);
+    else
+        changed = Axis().FitRectToText(extent, anchor, alignment, frame, true);
+    if (m_text->GetHost()) {
+        if (m_text->GetEditing()) {
+            const RECT& rect = m_attribute->layoutRect;
+            frame = Offset(frame, rect.left, rect.top);
+            extent = Offset(extent, rect.left, rect.top);
+            if (SameRect(frame, rect) && SameRect(extent, rect)) return 0;
+            if (autofit == ZorAutofitShape) return m_text->FitHostToText(frame);
+        } else {
+            if (!changed && !fit) return 0;
+            if (autofit == ZorAutofitShape) return m_text->FitHostToText(frame);
+        }
+    }
+    m_attribute->layoutRect = frame;
+    return 0;
+}
+
+int CZorTextFormater::FitTableCellToText(RECT&)
+{
+    // Table cells do not host text in this build (no table shape): a cell
+    // never needs resizing.
+    return 0;
+}
+
+void CZorTextFormater::ComputeAnchorOffsets(CZorTextObject* text, CZorTextDocument* document,
+                                            CZorTextDocumentSite* site)
+{
+    CZorTextDrawAttribute* attribute = text ? text->GetDrawAttribute() : nullptr;
+    if (!attribute || !document || !site) return;
+    if (text->GetLayoutKind() == 1) {
+        attribute->offsetX = attribute->offsetY = 0;
+        return;
+    }
+    CZorTextParaData data;
+    if (CZorTextParagraph* first = document->ParagraphAt(0)) {
+        int level = first->GetLevel();
+        BringToLevel(*first, level, true, level);
+        data.Assign(first->GetResolvedData());
+    }
+    RECT extent;
+    site->GetExtentRect(extent);
+    const bool editing = text->GetEditing() != 0;
+    float offsets[2];
+    Axis().GetAnchorOffsets(editing ? attribute->layoutRect : attribute->pixelFrame, extent, *document,
+                            offsets, data, text->IsInTableCell());
+    attribute->offsetX = offsets[0];
+    attribute->offsetY = offsets[1];
+    if (editing)
+        Axis().GetAnchorOffsets(attribute->pixelFrame, extent, *document, offsets, data,
+                                text->IsInTableCell());
+    attribute->frameOffsetX = offsets[0];
+    attribute->frameOffsetY = offsets[1];
+}
+
+const LineBreakRuleRecord* CZorTextFormater::RuleObject() const
+{
+    return m_text ? static_cast<const LineBreakRuleRecord*>(m_text->GetOwnerObject()) : nullptr;
+}
+
+bool CZorTextFormater::WesternRule() const
+{
+    return GetHostLineBreakMode(m_contentsFactory) == 2;
+}

@@ -1,0 +1,240 @@
+// CZorTextFormater: the text layout. It turns a text object into laid-out
+// lines: every paragraph of every document is broken into lines with the
+// painter's measurements (Latin, Korean and Japanese or Chinese line rules,
+// tab stops, bullets and indents), the paragraphs are stacked, their lines
+// aligned, text that overflows its frame is shrunk (or grown back), the frame
+// or its host is fitted to the text and the text block is anchored in its
+// frame. The result goes into the text's layout records (document site,
+// paragraph sites, lines, character boxes). Horizontal and vertical text
+// share the code; what depends on the axis is done by an axis formater.
+//
+// A layout reads the model and writes only the layout records: effective
+// formats are caches of the characters and paragraphs, and the shrink scale
+// is applied when run fonts are resolved, so authored sizes and spacings
+// are never rewritten.
+#pragma once
+
+#include "text/model/texteffective.h"
+#include "text/model/textformats.h"
+#include "text/model/textnumbering.h"
+#include "text/model/textparadata.h"
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class CZorTextDocument;
+class CZorTextDocumentSite;
+class CZorTextFormaterBase;
+class CZorTextObject;
+class CZorTextParagraph;
+class CZorTextParagraphSite;
+class IZorTextPainter;
+struct LineBreakRuleRecord;
+
+// The global settings' options as the layout reads them: option set 0x7000,
+// key 0x7003 autofit of title placeholders, 0x7004 of body placeholders.
+class IZorTextGlobalOptions
+{
+public:
+    virtual ~IZorTextGlobalOptions() = default;
+    // 1 and the value when the option exists, else 0.
+    virtual int GetOption(DWORD setId, DWORD key, int& value) const = 0;
+};
+
+// The engine's contents factory as the layout sees it: the line-break mode
+// (1 to 5) its host object reports, 0 without a host object.
+class IZorTextContentsFactory
+{
+public:
+    virtual ~IZorTextContentsFactory() = default;
+    virtual int GetHostObjectLineBreakMode() const = 0;
+};
+
+// 2 when the factory's host object reports mode 2 or 4 (the Western rule),
+// else 0 (also without a factory or host object).
+int GetHostLineBreakMode(const IZorTextContentsFactory* factory);
+
+// Told the relative factor whenever the fonts of a text are scaled.
+class IZorTextScaleObserver
+{
+public:
+    virtual ~IZorTextScaleObserver() = default;
+    virtual void FontsScaled(int factor) = 0;
+};
+
+// The number of UTF-16 units of the cluster at the index: an old-Hangul
+// syllable block (jamo) is one cluster unless old-Hangul composition is off;
+// every other character is its own cluster. Never 0 inside the text.
+int TextClusterLength(const CZorTextString& string, int index, int end);
+
+// Members of the hanging punctuation set (the two ideographic marks are
+// tested by the caller).
+bool IsHangingPunctuation(WCHAR code);
+
+// The face that draws a character of a run format, remembered for one pass
+// (finding it asks the font registry and may ask the system's fonts).
+class TextFaceCache
+{
+public:
+    int FaceFor(const CZorTextFormatRef& format, WCHAR code, FaceNameTable& table, const FaceTableKey& key);
+    void Clear();
+
+private:
+    struct Key
+    {
+        const void* format;
+        WCHAR code;
+        bool operator==(const Key& o) const { return format == o.format && code == o.code; }
+    };
+    struct KeyHash
+    {
+        size_t operator()(const Key& k) const;
+    };
+    std::unordered_map<Key, int, KeyHash> m_faces;
+    std::vector<CZorTextFormatRef> m_formats; // keeps the formats alive
+};
+
+// A measured character, kept for one layout call.
+struct TextMeasureEntry
+{
+    float advance = 0; // without character spacing
+    float ascent = 0;  // without internal leading
+    float descent = 0;
+    float height = 0; // cell height
+};
+
+class CZorTextFormater
+{
+public:
+    // The process-wide formatter.
+    static CZorTextFormater* Instance();
+    CZorTextFormater();
+    ~CZorTextFormater();
+    CZorTextFormater(const CZorTextFormater&) = delete;
+    CZorTextFormater& operator=(const CZorTextFormater&) = delete;
+
+    // Lays the text out: fit asks for the frame fitting and anchoring even
+    // when nothing changed; autofit 0 runs no autofit step; overflowOff turns
+    // a text's autofit off instead of shrinking it; out receives the frame
+    // fitting's answer. Returns whether a paragraph was laid out again.
+    int Format(CZorTextObject* text, IZorTextPainter* painter, int fit, int autofit, int overflowOff,
+               int* out = nullptr);
+    bool IsBusy() const { return m_inProgress != 0; }
+
+    // The per-document pass; returns whether a paragraph was laid out.
+    int FormatDocument(int index, int noAutofit, int scaleHint, int growBack, int overflowOff);
+    int FitFrameToText(int fit);
+    // Whether the cell holding the text must be resized; rect in and out.
+    int FitTableCellToText(RECT& rect);
+    void ComputeAnchorOffsets(CZorTextObject* text, CZorTextDocument* document, CZorTextDocumentSite* site);
+    void ResetPass();
+
+    // Line breaking.
+    int BreakParagraph(CZorTextParaData& data, int documentIndex, int level, int counter, bool isLast,
+                       bool isFirst);
+    // Whether a line may end after the character (its effective font gives
+    // the run's line-break language).
+    bool IsBreakAfter(const CZorTextChar& ch, bool latinLineBreak) const;
+    int AdjustBreakForProhibited(int c, int s, int n, bool latinLineBreak) const;
+    const TextMeasureEntry* FindMeasure(WCHAR code, int face, int slot, const CZorTextFormatRef& font) const;
+    // The line-break language kind of a run font: 1 Latin, 2 Korean, 3
+    // Japanese or Chinese.
+    int LanguageKindOf(const CZorTextFont* font) const;
+
+    // Tab stops.
+    WORD NextTabStop(int indent, float interval, int x, int& kind, int& stopIndex);
+
+    // The run font with the draw attribute's override font merged in.
+    static void ApplyDrawAttributeFont(CZorTextFont& font, const CZorTextDrawAttribute* attribute);
+
+    // Alignment.
+    void AlignParagraphLines(const CZorTextParaData& data, float& endEdge, float& startEdge,
+                             float lineLength);
+    int EmptyParagraphStart(int counter, int level, int alignment, CZorTextParaData& data, int documentIndex,
+                            float lineLength);
+
+    // Indents and bullets: the first-line and other-lines starts in pixels,
+    // the bullet's boundaries and metrics into the paragraph site.
+    void PlaceBullet(CZorTextParaData& data, int& otherStart, int documentIndex, int level, int& firstStart,
+                     int counter, bool sizeFlag);
+
+    // Shrink on overflow.
+    int ShrinkOnOverflow(int index, int scaleHint, int growBack, int overflowOff);
+    int ApplyStoredFontScale(int index);
+    int MeasureFontSizes(int index, float& largest, float& smallest, float& relativeHeight, float& lineHeight,
+                         float& sizeSum, bool lastLineFlag);
+    int ScaleFonts(int index, int factor);
+
+    // Set by their owners.
+    void SetGlobalOptions(const IZorTextGlobalOptions* options) { m_global = options; }
+    void SetContentsFactory(const IZorTextContentsFactory* factory) { m_contentsFactory = factory; }
+    void SetScaleObserver(IZorTextScaleObserver* observer) { m_scaleObserver = observer; }
+    void SetViewMode(int mode) { m_viewMode = mode; }
+    int GetViewMode() const { return m_viewMode; }
+
+private:
+    struct MeasureKey
+    {
+        WCHAR code;
+        int face;
+        int slot;
+        const void* font;
+        bool operator==(const MeasureKey& o) const
+        {
+            return code == o.code && face == o.face && slot == o.slot && font == o.font;
+        }
+    };
+    struct MeasureKeyHash
+    {
+        size_t operator()(const MeasureKey& k) const;
+    };
+    struct BreakState;
+
+    CZorTextFormaterBase& Axis() { return *m_axis; }
+    void BringToLevel(CZorTextParagraph& paragraph, int level, bool force, int& currentLevel);
+    // The effective font of the character at the position, resolved when needed.
+    const CZorTextFont& EffectiveFontAt(int position, int level);
+    // The font an empty paragraph is laid out with (set on the painter).
+    CZorTextFont EmptyParagraphFont(CZorTextParagraph& paragraph, int level);
+    const LineBreakRuleRecord* RuleObject() const;
+    bool WesternRule() const;
+    void CommitLine(BreakState& st, int count);
+    void PlaceTab(BreakState& st, int i, float& w);
+    bool AlignTabSegment(BreakState& st, int i);
+    int PlaceholderOption(int type, bool& known) const;
+    void UndoScale(int index);
+
+    IZorTextPainter* m_painter = nullptr;
+    CZorTextObject* m_text = nullptr;
+    int m_vertical = 0;
+    int m_layoutKind = 0;
+    CZorTextDrawAttribute* m_attribute = nullptr;
+    int m_lineLimit = 0;
+    CZorTextDocument* m_document = nullptr;
+    CZorTextDocumentSite* m_site = nullptr;
+    CZorTextString* m_string = nullptr;
+    CZorTextParagraph* m_paragraph = nullptr;
+    CZorTextParagraphSite* m_paraSite = nullptr;
+    IZorTextScaleObserver* m_scaleObserver = nullptr;
+    std::unique_ptr<CZorTextFormaterBase> m_horizontal;
+    std::unique_ptr<CZorTextFormaterBase> m_verticalAxis;
+    CZorTextFormaterBase* m_axis = nullptr;
+    FaceTableKey m_key;
+    int m_inProgress = 0;
+    TextStyleContext m_context;
+    std::unordered_map<MeasureKey, TextMeasureEntry, MeasureKeyHash> m_measures;
+    std::vector<CZorTextFormatRef> m_measuredFonts; // keeps the cache's fonts alive
+    TextFaceCache m_faces;
+    const IZorTextGlobalOptions* m_global = nullptr;
+    RECT m_extentBefore{};
+    int m_viewMode = 1;
+    int m_autofitDepth = 0;
+    const IZorTextContentsFactory* m_contentsFactory = nullptr;
+    // Auto-number counters by outline level, restarted per document pass.
+    TextAutoNumbering m_numbering;
+};
+
+// The create callback and the release of the formatter's process object.
+void* CreateTextFormater();
+void ReleaseTextFormater();
