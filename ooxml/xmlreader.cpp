@@ -455,6 +455,9 @@ private:
             if (At("<?")) {
                 if (!SkipPast("?>")) return false;
             } else if (At("<!--")) {
+                // The closing "-->" is looked for after the opening "<!--":
+                // "<!-->" does not close the comment it opens.
+                m_p += 4;
                 if (!SkipPast("-->")) return false;
             } else if (At("<!DOCTYPE")) {
                 if (!SkipDoctype()) return false;
@@ -609,11 +612,13 @@ private:
             }
             if (At("<!--")) {
                 char* start = m_p + 4;
+                m_p = start; // "<!-->" does not close the comment it opens
                 if (!SkipPast("-->")) return;
                 if (plain && std::string_view(start, size_t(m_p - 3 - start)).find("--") != npos)
                     *plain = false;
             } else if (At("<![CDATA[")) {
                 char* start = m_p + 9;
+                m_p = start;
                 if (!SkipPast("]]>")) return;
                 if (text) {
                     const size_t at = text->size(), size = size_t(m_p - 3 - start);
