@@ -620,6 +620,10 @@ private:
                 char* start = m_p + 9;
                 m_p = start;
                 if (!SkipPast("]]>")) return;
+                if (std::memchr(start, 0, size_t(m_p - 3 - start))) { // as in text
+                    Fail();
+                    return;
+                }
                 if (text) {
                     const size_t at = text->size(), size = size_t(m_p - 3 - start);
                     text->append(start, size);
