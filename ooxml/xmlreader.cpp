@@ -198,6 +198,18 @@ size_t DecodeInPlace(char* s, size_t n, bool attribute)
 
 // Whether a text of a kept fragment may be written as it is: every
 // reference one that is expanded, no "]]>" in character data.
+// A processing instruction that can be written back as it stands: its target
+// is a name and not the reserved "xml".
+bool IsPlainInstruction(std::string_view s)
+{
+    size_t n = 0;
+    while (n < s.size() && !(s[n] == ' ' || s[n] == '\t' || s[n] == '\r' || s[n] == '\n'))
+        ++n;
+    if (n == 0 || !IsNameStart(s[0]) || !std::all_of(s.begin(), s.begin() + n, IsNameChar)) return false;
+    if (n == 3 && (s[0] | 0x20) == 'x' && (s[1] | 0x20) == 'm' && (s[2] | 0x20) == 'l') return false;
+    return true;
+}
+
 bool PlainReferences(std::string_view s)
 {
     for (size_t i = s.find('&'); i != npos; i = s.find('&', i + 1)) {
@@ -631,7 +643,11 @@ private:
                 }
                 hasChild = true;
             } else if (At("<?")) {
+                char* start = m_p + 2;
+                m_p = start; // "<?>" does not close the instruction it opens
                 if (!SkipPast("?>")) return;
+                if (plain && !IsPlainInstruction(std::string_view(start, size_t(m_p - 2 - start))))
+                    *plain = false;
             } else if (m_p + 1 < m_end && IsNameStart(m_p[1])) {
                 StartTag tag;
                 if (!ReadStartTag(tag, decode)) return;
