@@ -9,8 +9,8 @@
 
 #include "platform/base/wintypes.h"
 
-// The password a package encrypted without a user's password opens with,
-// as the specification of the format publishes it.
+// The password a package encrypted without a user's password opens with:
+// the published default of the package encryption format.
 extern const WCHAR* const kDefaultPackagePassword;
 
 // Results of ProbeEncryptedPackage.

@@ -1,11 +1,10 @@
-// The cryptographic half of password-encrypted packages (the password-based
-// encryption of OOXML packages that the Office document cryptography
-// specification publishes): the encryption descriptor and the layout of the
-// "EncryptionInfo" stream (standard encryption read and written, agile
-// encryption read), keys derived from a password, password verifiers, the
-// initialisation vectors of agile segments, the agile data-integrity check
-// and the random bytes of salts and verifiers. It also makes the texts of a
-// presentation's modify-password verifier.
+// The cryptographic half of password-encrypted packages (the published
+// password-based encryption of OOXML packages): the encryption descriptor
+// and the layout of the "EncryptionInfo" stream (standard encryption read
+// and written, agile encryption read), keys derived from a password,
+// password verifiers, the initialisation vectors of agile segments, the
+// agile data-integrity check and the random bytes of salts and verifiers. It
+// also makes the texts of a presentation's modify-password verifier.
 //
 // Agile descriptors are read with AES keys of 128, 192 or 256 bits in CBC or
 // CFB chaining and the SHA-1, SHA-256, SHA-384 and SHA-512 hashes.
