@@ -7,6 +7,7 @@
 #include "document/textservices.h"
 #include "formats/ooxml/package/slideparts.h"
 #include "formats/ooxml/presentationml/commonslidedata.h"
+#include "formats/ooxml/presentationml/transition.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/ooxmlutil.h"
@@ -434,6 +435,7 @@ void RegisterSlideRootReaders(PartElementReaders& readers)
         return CZOR_NotesSlide(root, part, *page).Import();
     };
     RegisterCommonSlideDataReaders(readers);
+    RegisterTransitionReaders(readers);
 }
 
 void RegisterSlideRootWriters(PartElementWriters& writers)
@@ -443,4 +445,5 @@ void RegisterSlideRootWriters(PartElementWriters& writers)
     writers.slide = &ExportSlide;
     writers.notesSlide = &ExportNotesSlide;
     RegisterCommonSlideDataWriters(writers);
+    RegisterTransitionWriters(writers);
 }

@@ -10,6 +10,7 @@
 #include "document/slidelayout.h"
 #include "document/slidemaster.h"
 #include "document/slidepage.h"
+#include "document/slidetransition.h"
 #include "formats/ooxml/package/exportdriver.h"
 #include "formats/ooxml/package/importdriver.h"
 #include "formats/ooxml/package/slideparts.h"
@@ -99,14 +100,21 @@ std::vector<Entry> Deck()
     AddRelationship(entries, "ppt/slideLayouts/slideLayout2.xml", "rId1", "slideMaster",
                     "../slideMasters/slideMaster1.xml");
     AddPart(entries, "ppt/slides/slide1.xml", slide,
-            Root("sld", " show=\"0\" showMasterSp=\"0\"",
+            Root("sld",
+                 " show=\"0\" showMasterSp=\"0\" "
+                 "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+                 "xmlns:zp=\"urn:pellimore-viewer:ooxml:2010:main\"",
                  "<p:cSld name=\"First\">" + kTreeHead + Rect(3, "Left", 0) + Rect(4, "Right", 2743200) +
                      "<p:cxnSp><p:nvCxnSpPr><p:cNvPr id=\"5\" name=\"Link\"/><p:cNvCxnSpPr>"
                      "<a:stCxn id=\"3\" idx=\"3\"/><a:endCxn id=\"4\" idx=\"1\"/></p:cNvCxnSpPr><p:nvPr/>"
                      "</p:nvCxnSpPr><p:spPr><a:xfrm><a:off x=\"914400\" y=\"1371600\"/><a:ext cx=\"1828800\" "
                      "cy=\"0\"/></a:xfrm><a:prstGeom prst=\"line\"><a:avLst/></a:prstGeom></p:spPr></p:cxnSp>"
                      "</p:spTree></p:cSld><p:clrMapOvr><a:overrideClrMapping " +
-                     kDarkMap + "/></p:clrMapOvr>"));
+                     kDarkMap +
+                     "/></p:clrMapOvr><mc:AlternateContent><mc:Choice Requires=\"zp\"><p:transition "
+                     "spd=\"slow\"><zp:qelExtTransition type=\"vortex\" attr=\"u\"/></p:transition>"
+                     "</mc:Choice><mc:Fallback><p:transition spd=\"slow\"><p:fade/></p:transition>"
+                     "</mc:Fallback></mc:AlternateContent>"));
     ReplaceInEntry(entries, "ppt/slides/_rels/slide2.xml.rels", "slideLayout1.xml", "slideLayout2.xml");
     return entries;
 }
@@ -138,12 +146,17 @@ protected:
         GetPartElementWriters().shapeTree = [](OOXMLElement* tree, CCommonSlidePartBase&,
                                                CZorBaseSlide& page) {
             const Qel::Shape::Forms& forms = page.GetContent().GetForms();
-            for (int i = 0; i < forms.GetCount(); ++i)
-                if (IZorShape* shape = AsZorShape(forms.GetAt(i).Get()))
-                    tree->AddChild(El::p_sp)
-                        ->SetChild(El::p_nvSpPr)
-                        ->SetChild(El::p_cNvPr)
-                        ->SetString(At::name, shape->GetName().GetString());
+            for (int i = 0; i < forms.GetCount(); ++i) {
+                IZorShape* shape = AsZorShape(forms.GetAt(i).Get());
+                if (!shape) continue;
+                OOXMLElement* nv = tree->AddChild(El::p_sp)->SetChild(El::p_nvSpPr);
+                OOXMLElement* drawing = nv->SetChild(El::p_cNvPr);
+                drawing->SetUInt(At::id, shape->GetId());
+                drawing->SetString(At::name, shape->GetName().GetString());
+                nv->SetChild(El::p_cNvSpPr);
+                nv->SetChild(El::p_nvPr);
+                nv->GetParent()->SetChild(El::p_spPr);
+            }
             return 1;
         };
     }
@@ -245,6 +258,13 @@ TEST_F(SlideRootsTest, MastersLayoutsAndSlidesComeInWithTheirRootAndCommonData)
     ASSERT_NE(two.GetLayout(), nullptr);
     EXPECT_EQ(Utf8(two.GetLayout()->GetName()), "Only");
     EXPECT_EQ(two.GetLayout(), &second);
+    // The extension transition of the alternate content's choice.
+    const auto* transition = dynamic_cast<const Stsa::CNextTransitionInfo*>(one.GetTransition());
+    ASSERT_NE(transition, nullptr);
+    EXPECT_EQ(transition->transitionId, 25);
+    EXPECT_EQ(transition->option, 8);
+    EXPECT_EQ(transition->durationMs, 3000);
+    EXPECT_EQ(two.GetTransition(), nullptr);
     const Qel::Shape::Forms& forms = one.GetContent().GetForms();
     ASSERT_EQ(forms.GetCount(), 3);
     Qel::Shape::Connection* link = Qel::Shape::ConnectionHolder(forms.GetAt(2).Get()).Get();
@@ -327,6 +347,16 @@ TEST_F(SlideRootsTest, SavedRootsCarryTheModelAndOpenToTheSameModel)
         EXPECT_EQ(b.ruzu, a.ruzu) << i;
         EXPECT_EQ(b.ruzuMasterShapes, a.ruzuMasterShapes) << i;
         ASSERT_EQ(b.GetOwnColorMap() != nullptr, a.GetOwnColorMap() != nullptr) << i;
+        EXPECT_FALSE(b.HasLoadFailed()) << i;
+        EXPECT_EQ(b.GetContent().GetForms().GetCount(), a.GetContent().GetForms().GetCount()) << i;
+        ASSERT_EQ(b.GetTransition() != nullptr, a.GetTransition() != nullptr) << i;
+        if (a.GetTransition()) {
+            const auto& ta = static_cast<const Stsa::CNextTransitionInfo&>(*a.GetTransition());
+            const auto& tb = static_cast<const Stsa::CNextTransitionInfo&>(*b.GetTransition());
+            EXPECT_EQ(tb.transitionId, ta.transitionId);
+            EXPECT_EQ(tb.option, ta.option);
+            EXPECT_EQ(tb.durationMs, ta.durationMs);
+        }
         if (a.GetOwnColorMap()) {
             EXPECT_EQ(*b.GetOwnColorMap(), *a.GetOwnColorMap()) << i;
         }
