@@ -1,0 +1,16 @@
+#include "formats/ooxml/presentationml/documentparts.h"
+
+#include "formats/ooxml/presentationml/comments.h"
+#include "formats/ooxml/presentationml/slideroots.h"
+
+void RegisterDocumentPartReaders(PartElementReaders& readers)
+{
+    RegisterSlideRootReaders(readers);
+    RegisterCommentReaders(readers);
+}
+
+void RegisterDocumentPartWriters(PartElementWriters& writers)
+{
+    RegisterSlideRootWriters(writers);
+    RegisterCommentWriters(writers);
+}
