@@ -1,16 +1,19 @@
 #include "formats/ooxml/presentationml/documentparts.h"
 
 #include "formats/ooxml/presentationml/comments.h"
+#include "formats/ooxml/presentationml/docproperties.h"
 #include "formats/ooxml/presentationml/slideroots.h"
 
 void RegisterDocumentPartReaders(PartElementReaders& readers)
 {
     RegisterSlideRootReaders(readers);
     RegisterCommentReaders(readers);
+    RegisterPropertiesReaders(readers);
 }
 
 void RegisterDocumentPartWriters(PartElementWriters& writers)
 {
     RegisterSlideRootWriters(writers);
     RegisterCommentWriters(writers);
+    RegisterPropertiesWriters(writers);
 }
