@@ -28,13 +28,13 @@ float Resolution()
 
 } // namespace
 
-float CommentPositionToUnits(LONGLONG value)
+float PositionToUnits(LONGLONG value)
 {
     const float scaled = static_cast<float>(static_cast<double>(value) / kPositionScale1);
     return static_cast<float>(static_cast<double>(scaled) * Resolution() / kPositionScale2);
 }
 
-LONGLONG CommentPositionFromUnits(float units)
+LONGLONG PositionFromUnits(float units)
 {
     const float a = static_cast<float>(static_cast<double>(units) * kPositionScale1);
     const float b = static_cast<float>(static_cast<double>(a) * kPositionScale2);
@@ -118,8 +118,8 @@ int CZOR_CommentList::ReadComment(OOXMLElement* e)
     comment->index = static_cast<int32_t>(e->GetUInt(At::idx));
     for (OOXMLElement* child : e->GetChildList()) {
         if (child->GetType() == El::p_pos) {
-            comment->x = CommentPositionToUnits(child->GetLong(At::x));
-            comment->y = CommentPositionToUnits(child->GetLong(At::y));
+            comment->x = PositionToUnits(child->GetLong(At::x));
+            comment->y = PositionToUnits(child->GetLong(At::y));
         } else if (child->GetType() == El::p_text) {
             comment->text = child->GetText();
         }
@@ -148,8 +148,8 @@ int ExportComments(OOXMLElement* root, CPartBase&, const std::vector<SharePtr<Co
         if (comment->date.wYear) e->SetAttributeText(At::dt, FormatXmlDateTime(comment->date));
         e->SetUInt(At::idx, static_cast<ULONG>(comment->index));
         OOXMLElement* pos = e->SetChild(El::p_pos);
-        pos->SetLong(At::x, CommentPositionFromUnits(comment->x));
-        pos->SetLong(At::y, CommentPositionFromUnits(comment->y));
+        pos->SetLong(At::x, PositionFromUnits(comment->x));
+        pos->SetLong(At::y, PositionFromUnits(comment->y));
         e->SetChild(El::p_text)->SetText(comment->text.GetString());
     }
     return 1;

@@ -35,11 +35,11 @@ private:
     std::vector<Qel::Memory::SharePtr<Comment>>& m_comments;
 };
 
-// A comment position of the file (p:pos) in document units and back; the
-// way back rounds to the nearest file unit, so that a position read and
-// written again stays the same.
-float CommentPositionToUnits(LONGLONG value);
-LONGLONG CommentPositionFromUnits(float units);
+// A position of a comment (p:pos) or a drawing guide in the file's units,
+// in document units and back; the way back rounds to the nearest file unit,
+// so that a position read and written again stays the same.
+float PositionToUnits(LONGLONG value);
+LONGLONG PositionFromUnits(float units);
 
 int ImportCommentAuthors(OOXMLElement* root, CPartBase& part, CommentAuthorList& authors);
 int ImportComments(OOXMLElement* root, CPartBase& part,

@@ -158,7 +158,7 @@ TEST(CommentPosition, ReadAndWrittenAgainStaysTheSame)
     for (const LONGLONG value : {0LL, 1LL, 7LL, 100LL, 999LL, 4321LL, 65535LL, 1000000LL, -250LL}) {
         LONGLONG v = value;
         for (int save = 0; save < 5; ++save)
-            v = CommentPositionFromUnits(CommentPositionToUnits(v));
+            v = PositionFromUnits(PositionToUnits(v));
         EXPECT_EQ(v, value) << value;
     }
 }
