@@ -1,4 +1,5 @@
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
+#include "formats/ooxml/drawingml/textbody.h"
 
 #include "formats/ooxml/drawingml/shape/themeloader.h"
 #include "formats/ooxml/package/elementreaders.h"
@@ -49,6 +50,7 @@ private:
 
 void RegisterPresentationElementReaders()
 {
+    RegisterTextElementReaders();
     PartElementReaders& readers = GetPartElementReaders();
     readers.theme = [](OOXMLElement* root, CZorThemeLoader& loader) {
         BridgedThemeLoader bridge(loader);
@@ -68,6 +70,7 @@ void RegisterPresentationElementReaders()
 
 void RegisterPresentationElementWriters()
 {
+    RegisterTextElementWriters();
     namespace Dml = Qel::Shape::OOXml;
     namespace El = OOXML::El;
     PartElementWriters& writers = GetPartElementWriters();
