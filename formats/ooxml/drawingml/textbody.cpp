@@ -482,6 +482,7 @@ bool ReadShapeText(const OOXMLElement* element, IZorShape& shape, CPartBase* par
         const DocParagraphList paragraphs = body->GetParagraphs();
         shape.SetTextBody(std::move(body), DefaultTextStyleOf(part), true);
         ApplyDocTextBody(properties, paragraphs, text);
+        text->SetLayoutDirty(1);
         return true;
     }
     if (shape.IsLocked(Qel::Shape::LockNoTextEdit)) return true;

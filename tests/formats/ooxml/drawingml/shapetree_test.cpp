@@ -2,21 +2,28 @@
 // order, with the slide's own data (hyperlinks, placeholder binding,
 // extensions) and the part's shape id counter raised past every id.
 #include "document/baseslide.h"
+#include "document/doctextbody.h"
 #include "document/shapes/hyperlinkactions.h"
 #include "document/shapes/hyperlinkinfo.h"
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/userextension.h"
 #include "document/sliderender.h"
+#include "document/textservices.h"
+#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/drawingml/shapetree.h"
+#include "ooxml/elementaccess.h"
 #include "ooxml/ooxmlcreate.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
 #include "platform/base/convert.h"
 #include "shape/form/forms.h"
+#include "shape/form/shapeengine.h"
 #include "tests/formats/ooxml/presentationml/deckfixture.h"
 #include "tests/formats/testelements.h"
 #include "tests/shape/testsupport.h"
+#include "text/model/docbodyprops.h"
+#include "text/model/textobject.h"
 
 #include <cstdlib>
 
@@ -127,4 +134,180 @@ TEST(ShapeTree, ShapesComeInAsSlideShapesInDocumentOrder)
     }
     EXPECT_EQ(ShapeTest::PixelOf(picture->GetImpl(), 48, 36) & 0xFFFFFFu, 0xFF0000u);
     EXPECT_NE(ShapeTest::PixelOf(picture->GetImpl(), 12, 36) & 0xFFFFFFu, 0xFF0000u);
+}
+
+namespace {
+
+const char* const kProof = "dirty=\"0\" err=\"0\" smtClean=\"1\" smtId=\"0\"";
+
+std::string TextRun(const std::string& text, const std::string& attributes = "lang=\"en-GB\"",
+                    const std::string& children = "")
+{
+    return "<a:r><a:rPr " + attributes + " " + kProof + ">" + children + "</a:rPr><a:t>" + text +
+           "</a:t></a:r>";
+}
+
+std::string Xfrm(int x, int y, int cx, int cy)
+{
+    return "<a:xfrm><a:off x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/><a:ext cx=\"" +
+           std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"/></a:xfrm>";
+}
+
+std::string Narrow(const CQelStringW& s)
+{
+    return QelUtf16ToUtf8(s.GetString());
+}
+
+} // namespace
+
+// A slide's shapes come in with their text: a title placeholder, a text box
+// with a bulleted list, a line break, a field and a hyperlink, and a shape
+// with centred text; they draw with it, and each text body is written back
+// from the text as it stands.
+class ShapeTreeText : public ::testing::Test
+{
+protected:
+    // Presets come from the catalogue; text lays out and draws through the
+    // text engine.
+    static void SetUpTestSuite() { Qel::Shape::OOXml::InitializeShapeEngine(914400.0f); }
+    static void TearDownTestSuite() { Qel::Shape::ShapeEngine::Instance()->Uninitialize(); }
+};
+
+TEST_F(ShapeTreeText, ShapesComeInWithTheirTextAndDrawIt)
+{
+    DeckFixture deck;
+    CSlidePart& part = deck.Reading(1);
+    // A list style of ten levels (a:defPPr, a:lvl1pPr to a:lvl9pPr).
+    std::string list = "<a:lstStyle>";
+    for (int n = 0; n <= 9; ++n) {
+        const std::string name = n == 0 ? "defPPr" : "lvl" + std::to_string(n) + "pPr";
+        list += "<a:" + name + " marL=\"" + std::to_string(n * 342900) +
+                "\" indent=\"-342900\"><a:buFont "
+                "typeface=\"Arial\"/><a:buChar char=\"&#8226;\"/><a:defRPr sz=\"" +
+                std::to_string(2400 - n * 100) + "\" " + kProof + "/></a:" + name + ">";
+    }
+    list += "</a:lstStyle>";
+    const std::string bullet = "<a:pPr marL=\"342900\" indent=\"-342900\"><a:buFont typeface=\"Arial\"/>"
+                               "<a:buChar char=\"&#8226;\"/></a:pPr>";
+    const std::string tree =
+        "<p:spTree>" + Nv("Grp", 1, "") + "<p:grpSpPr/>" +
+        // The title: large dark text across the top.
+        "<p:sp>" + Nv("Sp", 2, "Title 1", "<p:nvPr><p:ph type=\"title\"/></p:nvPr>") + "<p:spPr>" +
+        Xfrm(457200, 228600, 8229600, 1143000) +
+        "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr><p:txBody><a:bodyPr "
+        "anchor=\"ctr\"/><a:lstStyle/><a:p><a:pPr algn=\"ctr\"/>" +
+        TextRun("Quarterly review", "lang=\"en-GB\" sz=\"4400\" b=\"1\"",
+                "<a:solidFill><a:srgbClr val=\"1F3864\"/></a:solidFill>") +
+        "</a:p></p:txBody></p:sp>" +
+        // A text box: a bulleted list of two paragraphs, the second with a
+        // line break, a field and a linked run.
+        "<p:sp>" + Nv("Sp", 3, "Text 2", "<p:nvPr/>") + "<p:cNvSpPr txBox=\"1\"/><p:spPr>" +
+        Xfrm(457200, 1600200, 5486400, 3429000) +
+        "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr><p:txBody><a:bodyPr wrap=\"square\">"
+        "<a:spAutoFit/></a:bodyPr>" +
+        list + "<a:p>" + bullet +
+        TextRun("Sales up 12%", "lang=\"en-GB\" sz=\"2400\"",
+                "<a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill>") +
+        "</a:p><a:p>" + bullet +
+        TextRun("Costs flat", "lang=\"en-GB\" sz=\"2400\"",
+                "<a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill>") +
+        "<a:br><a:rPr lang=\"en-GB\" sz=\"2400\"/></a:br>" +
+        TextRun("see slide ", "lang=\"en-GB\" sz=\"2400\"",
+                "<a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill>") +
+        "<a:fld id=\"{5C6E1F8A-2B3D-4C5E-9F01-23456789ABCD}\" type=\"slidenum\"><a:rPr lang=\"en-GB\" "
+        "sz=\"2400\"><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill></a:rPr><a:t>1</a:t></a:fld>" +
+        TextRun(" or the site", "lang=\"en-GB\" sz=\"2400\"",
+                "<a:solidFill><a:srgbClr val=\"0563C1\"/></a:solidFill><a:hlinkClick "
+                "action=\"ppaction://hlinkshowjump?jump=lastslide\"/>") +
+        "<a:endParaRPr lang=\"en-GB\" sz=\"2400\"/></a:p></p:txBody></p:sp>" +
+        // A green ellipse with white centred text.
+        "<p:sp>" + Nv("Sp", 4, "Oval 3", "<p:nvPr/>") + "<p:spPr>" +
+        Xfrm(6400800, 2286000, 2286000, 1828800) +
+        "<a:prstGeom prst=\"ellipse\"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val=\"00B050\"/>"
+        "</a:solidFill></p:spPr><p:txBody><a:bodyPr anchor=\"ctr\"/><a:lstStyle/><a:p><a:pPr algn=\"ctr\"/>" +
+        TextRun("On track", "lang=\"en-GB\" sz=\"2000\" b=\"1\"",
+                "<a:solidFill><a:srgbClr val=\"FFFFFF\"/></a:solidFill>") +
+        "</a:p></p:txBody></p:sp>" +
+        // A rectangle without text and one that may not take any.
+        "<p:sp>" + Nv("Sp", 5, "Empty 4", "<p:nvPr/>") + "<p:spPr>" + Xfrm(457200, 5486400, 914400, 457200) +
+        "</p:spPr></p:sp>" +
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"6\" name=\"Locked 5\"/><p:cNvSpPr><a:spLocks "
+        "noTextEdit=\"1\"/></p:cNvSpPr><p:nvPr/></p:nvSpPr><p:spPr>" +
+        Xfrm(1828800, 5486400, 914400, 457200) + "</p:spPr></p:sp></p:spTree>";
+    ElementPtr parsed = Parse(El::p_spTree, tree);
+    ASSERT_TRUE(parsed);
+    ASSERT_TRUE(deck.Root("/ppt/slides/slide1.xml")->AppendChild(parsed.get()));
+    OOXML::CSDObject* element = parsed.release();
+
+    EXPECT_EQ(ImportShapeTree(element, part), 1);
+    EXPECT_EQ(part.GetLoadStatus(), PartLoadClean);
+    const Qel::Shape::Forms& forms = part.GetPage()->GetContent().GetForms();
+    ASSERT_EQ(forms.GetCount(), 5);
+    const auto textOf = [&](int i) -> CZorTextObject* {
+        Qel::Memory::SharePtr<Qel::Shape::Contents> contents;
+        AsZorShape(forms.GetAt(i).Get())->GetContents(contents);
+        return dynamic_cast<CZorTextObject*>(contents.Get());
+    };
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE(textOf(i), nullptr) << i;
+    // The empty shape has an empty text and no body; the locked one none.
+    EXPECT_EQ(AsZorShape(forms.GetAt(3).Get())->GetTextBody(false), nullptr);
+    EXPECT_EQ(textOf(4), nullptr);
+    IZorShape* box = AsZorShape(forms.GetAt(1).Get());
+    ASSERT_NE(box->GetTextBody(false), nullptr);
+    EXPECT_NE(box->GetTextBody(false)->GetListStyle(), nullptr);
+
+    const SlidePicture picture = RenderSlideToImage({9144000.0f, 6858000.0f}, *part.GetPage(), 0.75f, {});
+    ASSERT_NE(picture.Get(), nullptr);
+    if (const char* folder = std::getenv("QEL_FORMATS_PNG_DIR")) {
+        const std::string path = std::string(folder) + "/shapetext.png";
+        picture->GetImpl()->SaveToFile(CQelStringW(QelUtf8ToUtf16(path).c_str()), Qel::Shape::kImagePng,
+                                       96.0f);
+    }
+
+    // Drawn at 72 pixels per inch: the dark blue title across the top, the
+    // black list in the box, white text inside the green ellipse.
+    const auto count = [&](int left, int top, int right, int bottom, uint32_t colour) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const uint32_t p = ShapeTest::PixelOf(picture->GetImpl(), x, y) & 0xFFFFFFu;
+                const auto near = [](uint32_t a, uint32_t b) { return (a > b ? a - b : b - a) < 0x30; };
+                if (near(p >> 16, colour >> 16) && near((p >> 8) & 0xFF, (colour >> 8) & 0xFF) &&
+                    near(p & 0xFF, colour & 0xFF))
+                    ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(count(150, 30, 570, 100, 0x1F3864u), 300);
+    EXPECT_GT(count(40, 130, 300, 215, 0x000000u), 300);
+    EXPECT_GT(count(540, 240, 650, 268, 0xFFFFFFu), 100);
+    EXPECT_EQ(count(0, 0, 150, 110, 0x1F3864u), 0);
+
+    // Written back from the text as it stands: the box's paragraphs, runs,
+    // break, field and link; the stored body properties and list style.
+    ElementPtr written = Make(El::p_sp);
+    CZorShapeSaver saver(forms.GetAt(1), &part);
+    ASSERT_TRUE(saver.Save(written.get(), nullptr));
+    const OOXML::CSDObject* body = written->GetFirstChild(El::p_txBody);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(ChildNames(body), "bodyPr lstStyle p p");
+    const OOXML::CSDObject* read = element->GetChildAt(3)->GetFirstChild(El::p_txBody);
+    EXPECT_EQ(OOXML::SerializeElementTree(body->GetFirstChild(El::a_lstStyle)),
+              OOXML::SerializeElementTree(read->GetFirstChild(El::a_lstStyle)));
+    EXPECT_EQ(ChildNames(body->GetFirstChild(El::a_lstStyle)),
+              "defPPr lvl1pPr lvl2pPr lvl3pPr lvl4pPr lvl5pPr lvl6pPr lvl7pPr lvl8pPr lvl9pPr");
+    OOXML::CSDObjectList paragraphs;
+    body->GetChildren(El::a_p, paragraphs);
+    ASSERT_EQ(paragraphs.size(), 2u);
+    EXPECT_EQ(ChildNames(paragraphs[1]), "pPr r br r fld r endParaRPr");
+    OOXML::CSDObjectList runs;
+    paragraphs[1]->GetChildren(El::a_r, runs);
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(Narrow(runs[0]->GetFirstChild(El::a_t)->GetText()), "Costs flat");
+    EXPECT_EQ(Narrow(runs[2]->GetFirstChild(El::a_t)->GetText()), " or the site");
+    EXPECT_NE(runs[2]->GetFirstChild(El::a_rPr)->GetFirstChild(El::a_hlinkClick), nullptr);
+    EXPECT_EQ(Attr(runs[0]->GetFirstChild(El::a_rPr), OOXML::At::sz), "2400");
+    const OOXML::CSDObject* field = paragraphs[1]->GetFirstChild(El::a_fld);
+    EXPECT_EQ(Attr(field, OOXML::At::type), "slidenum");
 }
