@@ -23,6 +23,8 @@
 #include "tests/formats/testelements.h"
 #include "tests/shape/testsupport.h"
 #include "text/model/docbodyprops.h"
+#include "text/model/doctextprops.h"
+#include "text/model/doctextruns.h"
 #include "text/model/textobject.h"
 
 #include <cstdlib>
@@ -310,4 +312,52 @@ TEST_F(ShapeTreeText, ShapesComeInWithTheirTextAndDrawIt)
     EXPECT_EQ(Attr(runs[0]->GetFirstChild(El::a_rPr), OOXML::At::sz), "2400");
     const OOXML::CSDObject* field = paragraphs[1]->GetFirstChild(El::a_fld);
     EXPECT_EQ(Attr(field, OOXML::At::type), "slidenum");
+
+    // A placeholder is written with its text too; a shape without text has
+    // no text body.
+    ElementPtr title = Make(El::p_sp);
+    ASSERT_TRUE(CZorShapeSaver(forms.GetAt(0), &part).Save(title.get(), nullptr));
+    const OOXML::CSDObject* titleBody = title->GetFirstChild(El::p_txBody);
+    ASSERT_NE(titleBody, nullptr);
+    const OOXML::CSDObject* titleRun = titleBody->GetFirstChild(El::a_p)->GetFirstChild(El::a_r);
+    ASSERT_NE(titleRun, nullptr);
+    EXPECT_EQ(Narrow(titleRun->GetFirstChild(El::a_t)->GetText()), "Quarterly review");
+    ElementPtr locked = Make(El::p_sp);
+    ASSERT_TRUE(CZorShapeSaver(forms.GetAt(4), &part).Save(locked.get(), nullptr));
+    EXPECT_EQ(locked->GetFirstChild(El::p_txBody), nullptr);
+}
+
+// Word-art text fills its shape's height: two paragraphs in a frame one inch
+// high get 36-point runs, and the shape may be edited again.
+TEST_F(ShapeTreeText, WordArtTextFillsTheShapeHeight)
+{
+    DeckFixture deck;
+    CSlidePart& part = deck.Reading(1);
+    const std::string tree =
+        "<p:spTree>" + Nv("Grp", 1, "") +
+        "<p:grpSpPr/><p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Art\"/><p:cNvSpPr><a:spLocks "
+        "noTextEdit=\"1\"/></p:cNvSpPr><p:nvPr/></p:nvSpPr><p:spPr>" +
+        Xfrm(0, 0, 2743200, 914400) +
+        "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr><p:txBody><a:bodyPr "
+        "fromWordArt=\"1\"><a:prstTxWarp prst=\"textPlain\"><a:avLst/></a:prstTxWarp>"
+        "</a:bodyPr><a:p>" +
+        TextRun("Big", "sz=\"1200\"") + TextRun("ger") + "</a:p><a:p>" + TextRun("Art") +
+        "</a:p></p:txBody></p:sp></p:spTree>";
+    ElementPtr parsed = Parse(El::p_spTree, tree);
+    ASSERT_TRUE(parsed);
+    ASSERT_TRUE(deck.Root("/ppt/slides/slide1.xml")->AppendChild(parsed.get()));
+    EXPECT_EQ(ImportShapeTree(parsed.release(), part), 1);
+    const Qel::Shape::Forms& forms = part.GetPage()->GetContent().GetForms();
+    ASSERT_EQ(forms.GetCount(), 1);
+    IZorShape* art = AsZorShape(forms.GetAt(0).Get());
+    EXPECT_FALSE(art->IsLocked(Qel::Shape::LockNoTextEdit));
+    const DocTextBody* body = art->GetTextBody(false);
+    ASSERT_NE(body, nullptr);
+    int runs = 0;
+    for (const auto& paragraph : body->GetParagraphs())
+        for (const auto& run : paragraph->GetRuns()) {
+            EXPECT_EQ(ParamGetInt(run->GetRunProperties()->GetAttributes(), DocRunKey::Sz), 3600);
+            ++runs;
+        }
+    EXPECT_EQ(runs, 3);
 }
