@@ -76,6 +76,16 @@ void ReadRunAttributes(const OOXMLElement* element, const CQelParameterSet& set)
     ReadAttributes(element, set, kRunAttributes);
 }
 
+// Interns a value read from a child into the record through the setter;
+// 0 when nothing could be read.
+template <class T, class Setter>
+int StoreInterned(std::unique_ptr<T> value, Setter set)
+{
+    if (!value) return 0;
+    set(UniquePtr<T>::Adopt(std::move(value)));
+    return 1;
+}
+
 CQelStringW TextOf(const OOXMLElement* element)
 {
     return element ? element->GetText() : CQelStringW();
@@ -391,18 +401,12 @@ int CZORD_TextCharacterProperties::ImportProperties()
 
 int CZORD_TextCharacterProperties::ReadOutline(OOXMLElement* child)
 {
-    std::unique_ptr<Pen> pen = DrawingLineImport(child);
-    if (!pen) return 0;
-    m_target.SetOutline(UniquePtr<Pen>::Adopt(std::move(pen)));
-    return 1;
+    return StoreInterned(DrawingLineImport(child), [this](const auto& value) { m_target.SetOutline(value); });
 }
 
 int CZORD_TextCharacterProperties::ReadFill(OOXMLElement* child)
 {
-    std::unique_ptr<Brush> brush = DrawingFillImport(child);
-    if (!brush) return 0;
-    m_target.SetFill(UniquePtr<Brush>::Adopt(std::move(brush)));
-    return 1;
+    return StoreInterned(DrawingFillImport(child), [this](const auto& value) { m_target.SetFill(value); });
 }
 
 int CZORD_TextCharacterProperties::ReadEffects(OOXMLElement* child)
@@ -424,20 +428,16 @@ int CZORD_TextCharacterProperties::ReadHighlight(OOXMLElement* child)
 
 int CZORD_TextCharacterProperties::ReadUnderlineLine(OOXMLElement* child)
 {
-    std::unique_ptr<Pen> pen = DrawingLineImport(child);
-    if (!pen) return 0;
-    m_target.SetUnderlineLine(UniquePtr<Pen>::Adopt(std::move(pen)));
-    return 1;
+    return StoreInterned(DrawingLineImport(child),
+                         [this](const auto& value) { m_target.SetUnderlineLine(value); });
 }
 
 int CZORD_TextCharacterProperties::ReadUnderlineFill(OOXMLElement* child)
 {
     const OOXMLElement* fill = child->GetChildAt(0);
     if (!fill) return 1;
-    std::unique_ptr<Brush> brush = DrawingFillImport(fill);
-    if (!brush) return 0;
-    m_target.SetUnderlineFill(UniquePtr<Brush>::Adopt(std::move(brush)));
-    return 1;
+    return StoreInterned(DrawingFillImport(fill),
+                         [this](const auto& value) { m_target.SetUnderlineFill(value); });
 }
 
 int CZORD_TextCharacterProperties::ReadFace(OOXMLElement* child)
@@ -523,6 +523,20 @@ void CZORD_TextCharacterProperties_Export::Export()
 
 // ---- Runs ----
 
+namespace {
+
+// The rPr of a run or line break into new run properties of the run.
+int ReadRunPropertiesOf(IZorDocTextRun& run, OOXMLElement* child, CPartBase* part)
+{
+    auto properties = std::make_unique<DocTextRunProperties>();
+    CZORD_TextCharacterProperties importer(child, part, *properties);
+    const int result = importer.ImportProperties();
+    run.SetRunProperties(std::move(properties));
+    return result;
+}
+
+} // namespace
+
 void CZORD_RegularTextRun::RegisterHandlers()
 {
     AddChildHandler(El::a_rPr, &CZORD_RegularTextRun::ReadRunProperties);
@@ -531,11 +545,7 @@ void CZORD_RegularTextRun::RegisterHandlers()
 
 int CZORD_RegularTextRun::ReadRunProperties(OOXMLElement* child)
 {
-    auto properties = std::make_unique<DocTextRunProperties>();
-    CZORD_TextCharacterProperties importer(child, GetPart(), *properties);
-    const int result = importer.ImportProperties();
-    m_target.SetRunProperties(std::move(properties));
-    return result;
+    return ReadRunPropertiesOf(m_target, child, GetPart());
 }
 
 int CZORD_RegularTextRun::ReadText(OOXMLElement* child)
@@ -551,11 +561,7 @@ void CZORD_TextLineBreak::RegisterHandlers()
 
 int CZORD_TextLineBreak::ReadRunProperties(OOXMLElement* child)
 {
-    auto properties = std::make_unique<DocTextRunProperties>();
-    CZORD_TextCharacterProperties importer(child, GetPart(), *properties);
-    const int result = importer.ImportProperties();
-    m_target.SetRunProperties(std::move(properties));
-    return result;
+    return ReadRunPropertiesOf(m_target, child, GetPart());
 }
 
 void CZORD_TextField::RegisterHandlers()

@@ -191,6 +191,10 @@ TEST_F(ShapeTreeText, ShapesComeInWithTheirTextAndDrawIt)
     list += "</a:lstStyle>";
     const std::string bullet = "<a:pPr marL=\"342900\" indent=\"-342900\"><a:buFont typeface=\"Arial\"/>"
                                "<a:buChar char=\"&#8226;\"/></a:pPr>";
+    const auto listRun = [](const std::string& text) {
+        return TextRun(text, "lang=\"en-GB\" sz=\"2400\"",
+                       "<a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill>");
+    };
     const std::string tree =
         "<p:spTree>" + Nv("Grp", 1, "") + "<p:grpSpPr/>" +
         // The title: large dark text across the top.
@@ -207,15 +211,8 @@ TEST_F(ShapeTreeText, ShapesComeInWithTheirTextAndDrawIt)
         Xfrm(457200, 1600200, 5486400, 3429000) +
         "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr><p:txBody><a:bodyPr wrap=\"square\">"
         "<a:spAutoFit/></a:bodyPr>" +
-        list + "<a:p>" + bullet +
-        TextRun("Sales up 12%", "lang=\"en-GB\" sz=\"2400\"",
-                "<a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill>") +
-        "</a:p><a:p>" + bullet +
-        TextRun("Costs flat", "lang=\"en-GB\" sz=\"2400\"",
-                "<a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill>") +
-        "<a:br><a:rPr lang=\"en-GB\" sz=\"2400\"/></a:br>" +
-        TextRun("see slide ", "lang=\"en-GB\" sz=\"2400\"",
-                "<a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill>") +
+        list + "<a:p>" + bullet + listRun("Sales up 12%") + "</a:p><a:p>" + bullet + listRun("Costs flat") +
+        "<a:br><a:rPr lang=\"en-GB\" sz=\"2400\"/></a:br>" + listRun("see slide ") +
         "<a:fld id=\"{5C6E1F8A-2B3D-4C5E-9F01-23456789ABCD}\" type=\"slidenum\"><a:rPr lang=\"en-GB\" "
         "sz=\"2400\"><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill></a:rPr><a:t>1</a:t></a:fld>" +
         TextRun(" or the site", "lang=\"en-GB\" sz=\"2400\"",
