@@ -463,28 +463,50 @@ void SizeWordArtRuns(DocTextBody& body, const IZorShape& shape)
 
 } // namespace
 
-bool ReadShapeText(const OOXMLElement* element, IZorShape& shape, CPartBase* part)
+namespace {
+
+CZorBaseSlide* PageOf(CPartBase* part)
 {
     auto* slidePart = dynamic_cast<CCommonSlidePartBase*>(part);
-    CZorBaseSlide* page = slidePart ? slidePart->GetPage() : nullptr;
-    if (!page) return false;
-    const OOXMLElement* source = FindTextBody(element);
-    if (source) {
-        auto body = std::make_unique<DocTextBody>();
-        CZORD_TextBody(const_cast<OOXMLElement*>(source), part, *body).ImportBody();
-        const auto* properties = dynamic_cast<const CZorDocTextBodyProperties*>(body->GetBodyProperties());
-        if (properties && ParamGetInt(properties->GetAttributes(), DocBodyKey::FromWordArt) != 0) {
-            shape.SetLocked(Qel::Shape::LockNoTextEdit, false);
-            SizeWordArtRuns(*body, shape);
-        }
-        CZorTextObject* text = CreateShapeText(shape, *page);
-        if (!text) return false;
-        const DocParagraphList paragraphs = body->GetParagraphs();
-        shape.SetTextBody(std::move(body), DefaultTextStyleOf(part), true);
-        ApplyDocTextBody(properties, paragraphs, text);
-        text->SetLayoutDirty(1);
-        return true;
+    return slidePart ? slidePart->GetPage() : nullptr;
+}
+
+std::unique_ptr<DocTextBody> ImportShapeTextBody(const OOXMLElement* source, IZorShape& shape,
+                                                 CPartBase* part)
+{
+    auto body = std::make_unique<DocTextBody>();
+    CZORD_TextBody(const_cast<OOXMLElement*>(source), part, *body).ImportBody();
+    const auto* properties = dynamic_cast<const CZorDocTextBodyProperties*>(body->GetBodyProperties());
+    if (properties && ParamGetInt(properties->GetAttributes(), DocBodyKey::FromWordArt) != 0) {
+        shape.SetLocked(Qel::Shape::LockNoTextEdit, false);
+        SizeWordArtRuns(*body, shape);
     }
+    return body;
+}
+
+// A text object made from the body becomes the shape's contents; the shape
+// takes the body.
+bool InstallShapeText(IZorShape& shape, CZorBaseSlide& page, std::unique_ptr<DocTextBody> body,
+                      CPartBase* part)
+{
+    CZorTextObject* text = CreateShapeText(shape, page);
+    if (!text) return false;
+    const auto* properties = dynamic_cast<const CZorDocTextBodyProperties*>(body->GetBodyProperties());
+    const DocParagraphList paragraphs = body->GetParagraphs();
+    shape.SetTextBody(std::move(body), DefaultTextStyleOf(part), true);
+    ApplyDocTextBody(properties, paragraphs, text);
+    text->SetLayoutDirty(1);
+    return true;
+}
+
+} // namespace
+
+bool ReadShapeText(const OOXMLElement* element, IZorShape& shape, CPartBase* part)
+{
+    CZorBaseSlide* page = PageOf(part);
+    if (!page) return false;
+    if (const OOXMLElement* source = FindTextBody(element))
+        return InstallShapeText(shape, *page, ImportShapeTextBody(source, shape, part), part);
     if (shape.IsLocked(Qel::Shape::LockNoTextEdit)) return true;
     CZorTextObject* text = CreateShapeText(shape, *page);
     if (!text) return false;
@@ -499,6 +521,19 @@ bool ReadShapeText(const OOXMLElement* element, IZorShape& shape, CPartBase* par
     if (shape.GetTextBody(false) && !AsPlaceholder(&shape))
         AttachTextSite(shape, DefaultTextStyleOf(part), nullptr);
     return true;
+}
+
+bool ReadDiagramShapeText(const OOXMLElement* element, IZorShape& shape, CPartBase* part)
+{
+    const OOXMLElement* source = FindTextBody(element);
+    if (!source) return true;
+    std::unique_ptr<DocTextBody> body = ImportShapeTextBody(source, shape, part);
+    bool hasRun = false;
+    for (const SharePtr<DocTextParagraph>& paragraph : body->GetParagraphs())
+        if (paragraph.Get() && !paragraph->GetRuns().empty()) hasRun = true;
+    if (!hasRun) return true;
+    CZorBaseSlide* page = PageOf(part);
+    return page && InstallShapeText(shape, *page, std::move(body), part);
 }
 
 bool WriteShapeText(IZorShape& shape, OOXMLElement* element, const DrawingTextExportContext& context)

@@ -8,16 +8,19 @@
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/userextension.h"
+#include "document/shapes/zorshape.h"
 #include "document/sliderender.h"
 #include "document/textservices.h"
 #include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/drawingml/shapetree.h"
+#include "formats/ooxml/drawingml/textbody.h"
 #include "ooxml/elementaccess.h"
 #include "ooxml/ooxmlcreate.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
 #include "platform/base/convert.h"
 #include "shape/form/forms.h"
+#include "shape/form/shape.h"
 #include "shape/form/shapeengine.h"
 #include "tests/formats/ooxml/presentationml/deckfixture.h"
 #include "tests/formats/testelements.h"
@@ -357,4 +360,35 @@ TEST_F(ShapeTreeText, WordArtTextFillsTheShapeHeight)
             ++runs;
         }
     EXPECT_EQ(runs, 3);
+}
+
+// Diagram shapes get a text object only when their text has runs.
+TEST_F(ShapeTreeText, DiagramShapesWithoutRunsGetNoText)
+{
+    DeckFixture deck;
+    CSlidePart& part = deck.Reading(1);
+    const struct
+    {
+        const char* what;
+        std::string body;
+        bool text;
+    } cases[] = {
+        {"a run", "<dsp:txBody><a:bodyPr/><a:p>" + TextRun("Step 1") + "</a:p></dsp:txBody>", true},
+        {"paragraphs without runs", "<dsp:txBody><a:bodyPr/><a:p/><a:p><a:endParaRPr/></a:p></dsp:txBody>",
+         false},
+        {"no text body", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ElementPtr element = Parse(El::dsp_sp, "<dsp:sp><dsp:spPr/>" + c.body + "</dsp:sp>");
+        ASSERT_TRUE(element);
+        const std::unique_ptr<CZorShape> shape = NewZorShape(Qel::Memory::SharePtr<Qel::Shape::Form>::Adopt(
+            Qel::Shape::Shape::CreateInFrame(Qel::Shape::OptRectF{1, 0, 0, 914400, 914400}, 0)));
+        ASSERT_NE(shape, nullptr);
+        EXPECT_TRUE(ReadDiagramShapeText(element.get(), *shape, &part));
+        Qel::Memory::SharePtr<Qel::Shape::Contents> contents;
+        shape->GetContents(contents);
+        EXPECT_EQ(contents.Get() != nullptr, c.text);
+        EXPECT_EQ(shape->GetTextBody(false) != nullptr, c.text);
+    }
 }
