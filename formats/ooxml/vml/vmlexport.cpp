@@ -229,8 +229,11 @@ CSDObject* LegacyDrawing(CPartBase& part, bool make, bool* made = nullptr)
 
 } // namespace
 
-int ExportSlideInk(CZorSlidePage& page, CPartBase& part)
+int ExportSlideInk(CPartBase& part, CZorBaseSlide& basePage)
 {
+    auto* slide = dynamic_cast<CZorSlidePage*>(&basePage);
+    if (!slide) return 1;
+    CZorSlidePage& page = *slide;
     Forms& ink = page.GetInk();
     if (ink.GetCount() == 0) return 1;
     CSDObject* root = LegacyDrawing(part, true);
@@ -246,7 +249,7 @@ int ExportSlideInk(CZorSlidePage& page, CPartBase& part)
             ExportVmlInkShape(*form, root->AddChild(El::v_shape), 0, &colors);
         }
     }
-    root->GetPart() ? root->GetPart()->MarkModified() : void();
+    if (root->GetPart()) root->GetPart()->MarkModified();
     return result;
 }
 

@@ -14,7 +14,6 @@
 
 class CPartBase;
 class CZorBaseSlide;
-class CZorSlidePage;
 namespace OOXML {
 class CSDObject;
 }
@@ -39,10 +38,11 @@ int ExportVmlInkShape(Qel::Shape::Form& form, OOXML::CSDObject* shape, int inGro
 int ExportVmlInkGroup(Qel::Shape::Form& form, OOXML::CSDObject* group, int inGroup,
                       const Qel::Shape::ColorContext* colors);
 
-// The slide's ink into its part's legacy drawing (made when the part has
-// none and there is ink). 1 when every ink form was written; 0 when the
-// drawing could not be made or a group was left incomplete.
-int ExportSlideInk(CZorSlidePage& page, CPartBase& part);
+// The ink of a slide page into its part's legacy drawing (made when the part
+// has none and there is ink); other pages have none. 1 when every ink form
+// was written; 0 when the drawing could not be made or a group was left
+// incomplete.
+int ExportSlideInk(CPartBase& part, CZorBaseSlide& page);
 
 // o:shapelayout of a drawing made for OLE objects: the page's shape layout
 // (or {no idmap, ext 1}) with the idmap data set to the presentation's next

@@ -95,17 +95,19 @@ UniquePtr<Pen> MakePen(const Color& color, float width, Render::LineCapStyle cap
                                              Render::ArrowSizeMediumMedium, Render::PenAlignCenter));
 }
 
-// The stroke of an ink element: strokecolor (black), strokeweight (one
-// document unit) and the opacity of its v:stroke.
+// The stroke of an ink element: strokecolor (black), strokeweight and the
+// opacity of its v:stroke.
 struct InkStroke
 {
     Color color;
-    float weight = 1.0f;
+    float weight = 0.0f;
 };
 
 InkStroke ReadStroke(const CSDObject* element)
 {
     InkStroke stroke;
+    // Without a weight VML strokes are 0.75 pt wide.
+    stroke.weight = Vml::ParseVmlLength("0.75pt");
     stroke.color = Has(element, At::strokecolor) ? Vml::ParseVmlColor(Text(element, At::strokecolor))
                                                  : Color::FromRgb(0, 0, 0);
     if (Has(element, At::strokeweight)) stroke.weight = Vml::ParseVmlLength(Text(element, At::strokeweight));
@@ -379,13 +381,17 @@ int CZORV_VmlDrawing::ReadShapeType(CSDObject*)
     return 1;
 }
 
+int ImportLegacyDrawingRoot(CSDObject* root, CCommonSlidePartBase& part)
+{
+    CZORV_VmlDrawing importer(root, &part);
+    return importer.Import();
+}
+
 int ImportLegacyDrawing(const CSDObject* cSld, CCommonSlidePartBase& part)
 {
     OOXML::COOXMLPart* packagePart = cSld && cSld->GetPart() ? cSld->GetPart() : part.GetPackagePart();
-    if (CSDObject* root = FindLegacyDrawingRoot(packagePart)) {
-        CZORV_VmlDrawing importer(root, &part);
-        if (!importer.Import()) part.RaiseLoadStatus(PartLoadPartFailed);
-    }
+    if (CSDObject* root = FindLegacyDrawingRoot(packagePart))
+        if (!ImportLegacyDrawingRoot(root, part)) part.RaiseLoadStatus(PartLoadPartFailed);
     return 1;
 }
 

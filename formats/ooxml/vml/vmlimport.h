@@ -106,6 +106,11 @@ private:
     VmlGroupScale m_scale;
 };
 
+// A legacy drawing's root read into the part's page: 1 when every element
+// was read, 0 when one could not be (ink on a page that is not a slide, a
+// shape layout without a page); what was read stays.
+int ImportLegacyDrawingRoot(OOXML::CSDObject* root, CCommonSlidePartBase& part);
+
 // The last step of reading a page's p:cSld: the legacy drawing of the part
 // (of the element's part, else the part object's) is read into the page.
 // A drawing that fails raises the part's status to 2 (ink already appended

@@ -116,6 +116,7 @@ TEST(VmlImport, SlideInkComesInWhereTheDrawingPlacesIt)
     ExpectFrame(polyline, {1, 127000.0f, 127000.0f, 1016000.0f, 508000.0f});
     EXPECT_EQ(LineRgb(polyline), 0x00FF88u);
     EXPECT_NEAR(LineAlpha(polyline), 0.5f, 1e-6f);
+    EXPECT_NEAR(polyline->GetShapeProperties().line->GetWidth(), 9525.0f, 0.5f); // 0.75 pt without a weight
     polyline->GetGeometryPath(laidOut);
     const PathCommandList& points = laidOut->GetAt(0);
     ASSERT_EQ(points.GetCount(), 4u);
