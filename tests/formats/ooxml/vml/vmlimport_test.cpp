@@ -3,6 +3,8 @@
 // kept for the save, and the legacy twin of an OLE object giving the object
 // its picture.
 #include "document/baseslide.h"
+#include "document/slidelayout.h"
+#include "document/slidemaster.h"
 #include "document/sliderender.h"
 #include "formats/ooxml/vml/vmlimport.h"
 #include "ooxml/ooxmlids.h"
@@ -14,6 +16,7 @@
 #include "shape/render/pathmodel.h"
 #include "shape/style/imagebrush.h"
 #include "shape/style/solidbrush.h"
+#include "shape/style/theme.h"
 #include "tests/formats/ooxml/presentationml/deckfixture.h"
 #include "tests/formats/ooxml/vml/vmlfixture.h"
 #include "tests/shape/testsupport.h"
@@ -201,6 +204,17 @@ TEST(VmlImport, InkOnlyOnSlidesAndBrokenDrawingsFailThePart)
     CCommonSlidePartBase pageless(PartKindSlideLayout, deck.Part("/ppt/slides/slide1.xml"));
     EXPECT_EQ(ImportLegacyDrawing(nullptr, pageless), 1);
     EXPECT_EQ(pageless.GetLoadStatus(), PartLoadPartFailed);
+
+    // Ink on a layout: the part fails, the layout keeps the shape layout.
+    CSlideMasterPart master;
+    master.CreatePage(SharePtr<Theme>());
+    CSlideLayoutPart layout;
+    layout.CreatePage(master.GetPageRef().Get());
+    layout.SetPackagePart(deck.Part("/ppt/slides/slide1.xml"));
+    EXPECT_EQ(ImportLegacyDrawing(nullptr, layout), 1);
+    EXPECT_EQ(layout.GetLoadStatus(), PartLoadPartFailed);
+    ASSERT_NE(GetVmlDrawingInfo(*layout.GetPage()), nullptr);
+    EXPECT_TRUE(GetVmlDrawingInfo(*layout.GetPage())->shapeLayout);
 
     // A drawing that is not readable XML is no drawing; a part without one is clean.
     DeckFixture broken(WithLegacyDrawing("<xml><v:shape"));
