@@ -216,11 +216,28 @@ TEST(VmlImport, InkOnlyOnSlidesAndBrokenDrawingsFailThePart)
     ASSERT_NE(GetVmlDrawingInfo(*layout.GetPage()), nullptr);
     EXPECT_TRUE(GetVmlDrawingInfo(*layout.GetPage())->shapeLayout);
 
-    // A drawing that is not readable XML is no drawing; a part without one is clean.
-    DeckFixture broken(WithLegacyDrawing("<xml><v:shape"));
-    CSlidePart& part = broken.Reading(1);
-    EXPECT_EQ(ImportLegacyDrawing(nullptr, part), 1);
-    EXPECT_EQ(broken.Page(1)->GetInk().GetCount(), 0);
+    // A drawing the package's XML reader refuses is no drawing: cut short, or
+    // nested past the depth limit. Declared entities are never expanded.
+    const std::string ink = "<v:polyline points=\"0,0 9,9\"/>";
+    std::string deep;
+    for (int i = 0; i < 300; ++i)
+        deep += "<v:group style=\"width:1\" coordorigin=\"0,0\" coordsize=\"1,1\">";
+    deep += ink;
+    for (int i = 0; i < 300; ++i)
+        deep += "</v:group>";
+    for (const std::string& text : {std::string("<xml><v:shape"), Drawing(deep)}) {
+        DeckFixture refused(WithLegacyDrawing(text));
+        EXPECT_EQ(ImportLegacyDrawing(nullptr, refused.Reading(1)), 1);
+        EXPECT_EQ(refused.Page(1)->GetInk().GetCount(), 0) << text.substr(0, 40);
+    }
+    DeckFixture entity(WithLegacyDrawing("<!DOCTYPE xml [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>" +
+                                         Drawing("<v:shape path=\"&e;\"/>")));
+    OOXML::CSDObject* root = FindLegacyDrawingRoot(entity.Part("/ppt/slides/slide1.xml"));
+    const OOXML::CSDObject* shape = root ? root->GetChildAt(0) : nullptr;
+    EXPECT_EQ(Attr(shape, OOXML::At::path).find("root"), std::string::npos);
+    DeckFixture broken(WithLegacyDrawing(Drawing(ink)));
+    EXPECT_EQ(ImportLegacyDrawing(nullptr, broken.Reading(1)), 1);
+    EXPECT_EQ(broken.Page(1)->GetInk().GetCount(), 1);
     CSlidePart& plain = broken.Reading(2);
     EXPECT_EQ(ImportLegacyDrawing(nullptr, plain), 1);
     EXPECT_EQ(plain.GetLoadStatus(), PartLoadClean);
