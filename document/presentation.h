@@ -23,6 +23,8 @@
 #include <memory>
 #include <vector>
 
+class Comment;
+
 namespace Qel::Shape {
 class Color;
 namespace Render {
@@ -111,6 +113,10 @@ struct CommentAuthor
     CQelStringW initials;
     int32_t colorIndex = 0;
     int32_t lastIndex = 0; // the last comment index the author used
+
+    // A new comment of this author: the next index (lastIndex grows by one),
+    // the local time now, position (10, 10) and no text.
+    std::unique_ptr<Comment> NewComment();
 };
 
 // The comment authors of a presentation, in the order of addition.
