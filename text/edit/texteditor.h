@@ -11,10 +11,14 @@
 
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class CZorTextFormater;
 class CZorTextObject;
 class CZorTextDrawAttribute;
+class CZorTextParagraph;
+class IZorTextPainter;
 
 // A place in a text: the body (0 for ordinary text, one per outline entry)
 // and the character offset in it, paragraph marks counted. Ordered by body,
@@ -122,14 +126,50 @@ public:
     float zoom = 1.0f;
 };
 
-// What the editor tells its host.
+// A format or selection change the editor reports: the host's contents
+// site, the character range (-1 when it is not known) and an extra value.
+struct TextFormatChange
+{
+    void* host = nullptr;
+    LONG start = 0;
+    LONG end = 0;
+    LONG extra = 0;
+};
+
+// What the editor tells its host (the frame implements it).
 class IZorTextEditorListener
 {
 public:
     virtual ~IZorTextEditorListener() = default;
     // Whether an input-method composition is under way in the text.
     virtual bool IsCompositionActive(const CZorTextObject& text) const = 0;
+    // A rectangle of the editor window (client pixels) was invalidated.
+    virtual int OnInvalidate(const RECT&) { return 1; }
+    virtual void OnFormatChange(const TextFormatChange&) {}
+    // The number of outline levels in use and the ruler value of the caret
+    // paragraph.
+    virtual void OnRulerChange(int, float) {}
 };
+
+// The editor's window, implemented by the frame: its client area, its
+// visibility, repainting, and the painter text is measured with.
+class IZorTextEditorWindow
+{
+public:
+    virtual ~IZorTextEditorWindow() = default;
+    virtual RECT GetClientRect() const = 0;
+    virtual bool IsVisible() const = 0;
+    // Marks the rectangle for repainting without erasing the background.
+    virtual void Invalidate(const RECT& rect) = 0;
+    // Repaints what is marked (flag 1: at once).
+    virtual void Redraw(int) {}
+    // A painter on the window for the text's layout; null takes a painter on
+    // the screen from the text engine.
+    virtual std::unique_ptr<IZorTextPainter> CreatePainter();
+};
+
+// The (start, length) of each laid-out line of a paragraph.
+using TextLineRanges = std::vector<std::pair<DWORD, DWORD>>;
 
 // The editor's model, without its window.
 class CZorTextEditor
@@ -164,6 +204,50 @@ public:
 
     CZorTextFormater* GetFormatter() const;
 
+    // Relayout and invalidation.
+    void SetWindow(IZorTextEditorWindow* window) { m_window = window; }
+    IZorTextEditorWindow* GetWindow() const { return m_window; }
+    // Outline text: one body per outline entry (text kind 1).
+    bool IsOutline() const;
+    // Lays the text out again (a, b, c go to the formatter); with fit the
+    // host may be resized to the text (the host-resized flag is then set).
+    void Relayout(int a, int b, int c, int fit);
+    // The text's frame in view pixels (zoomed when asked), 10 pixels taller.
+    RECT FrameRect(bool zoomed) const;
+    // The union of the laid-out bodies' extents (zoomed when asked).
+    RECT TextExtent(bool zoomed) const;
+    RECT VisibleArea() const;
+    RECT ClientRect() const;
+    RECT TextToClient(const RECT& rect) const;
+    int InvalidateClientRect(const RECT& rect);
+    int InvalidateTextRect(const RECT& rect);
+    void InvalidateAll();
+    // The rectangle of [start, end) in text pixels (with the text origin on
+    // ordinary text); 1 when it is not empty.
+    int RangeRect(TextPosition start, TextPosition end, RECT& out, bool wholeLines, bool bullet);
+    // 0 nothing moved, -1 only the width changed, 1 the height changed, 2 a
+    // table cell that does not fit its text changed.
+    int CompareExtent(const RECT& oldSize);
+    int RelayoutAndCompare(int b, int c);
+    // Repaints after an edit of the range: only the edited lines when the
+    // text kept its size and place, else more.
+    void InvalidateEdit(const TextRange& range, const RECT& oldClient, const RECT& oldExtent,
+                        const TextLineRanges* oldLines);
+    void InvalidateBody(TextPosition position);
+    void NotifyFormatChange(bool flag, TextFormatChange record);
+    void NotifySelectionChange();
+    void UpdateRuler();
+    // Redraws the window (the view's update).
+    void Redraw(int flag);
+
+    RECT hostBoundsBefore{};
+    RECT hostBoundsAfter{};
+    int hostResized = 0;
+    // 256 keeps invalidations from the listener.
+    int listenerMode = 0;
+    POINT scrollOffset{0, 0};
+    LONG outlineIndent = 0;
+
     LONG composition[2] = {0, 0};
     DWORD editingState[7] = {};
 
@@ -171,7 +255,10 @@ private:
     CQelParameterSet* CachedSlot(DWORD id);
     const CQelParameterSet* CachedSlot(DWORD id) const;
 
+    bool InvalidateEditedLines(const RECT& oldExtent, const TextRange& range, const RECT& oldClient);
+
     CZorTextObject* m_text = nullptr;
+    IZorTextEditorWindow* m_window = nullptr;
     std::unique_ptr<CZorTextCaret> m_caret;
     CZorTextSelection m_selection;
     IZorTextEditorListener* m_listener = nullptr;
@@ -189,3 +276,9 @@ POINT RoundedTextOrigin(const CZorTextObject& text, bool zoomed);
 // rounded: values below 1 down, others half up.
 RECT ScaleRect(const RECT& rect, float factor);
 RECT ZoomRect(const RECT& rect, const CZorTextDrawAttribute& attribute);
+
+// Appends (start, length) of every laid-out line of the paragraph holding the
+// position; true when one was added.
+bool CollectLineRanges(const CZorTextObject& text, TextPosition position, TextLineRanges& out);
+bool SameLineRanges(const TextLineRanges& a, const TextLineRanges& b);
+bool SameSize(const POINT& a, const POINT& b);
