@@ -19,6 +19,8 @@ class CZorTextObject;
 class CZorTextDrawAttribute;
 class CZorTextParagraph;
 class IZorTextPainter;
+class CZorTextRangeDatas;
+struct _cairo;
 
 // A place in a text: the body (0 for ordinary text, one per outline entry)
 // and the character offset in it, paragraph marks counted. Ordered by body,
@@ -107,6 +109,28 @@ public:
     void SetTypingBrush(const CZorTextBrush& brush);
     static constexpr WORD kTypingBrushSet = 0x1000;
 
+    // Movement. Moves the caret one character or one word back or on; a
+    // syllable of conjoining jamo and a field (meta string) are never split.
+    // Non-zero when the caret moved.
+    int Step(bool backward, bool word, bool stopAtSpace, const CZorTextRangeDatas* datas);
+    int StepWordBack(const CZorTextRangeDatas* datas);
+
+    // Geometry, in view pixels with the text origin (ordinary text): the
+    // caret stands on the bottom of its line and is as tall as its font's
+    // line height. False when the paragraph, line or character is missing.
+    bool Measure(IZorTextPainter& painter);
+    bool IsVertical() const;
+    // The device rectangle of the caret for the painter origin; extent is
+    // the window's width (height for vertical text), the last pixel column
+    // (row) the caret may take being extent - 1.
+    RECT DeviceRect(POINT origin, LONG extent);
+    // One inverting drawing (white, difference) of the caret on the surface;
+    // drawing it twice restores the pixels. 0 without a surface or text.
+    int Paint(_cairo* surface, POINT origin, LONG extent);
+    // Shows (show) or hides the caret; the geometry is measured again when
+    // it is dirty or the position changed.
+    int Draw(bool show, IZorTextPainter& painter, _cairo* surface, POINT origin, LONG extent);
+
     CZorTextFormatRef typingFormat;
     WORD characterFlags = 0;
     TextPosition position;
@@ -166,6 +190,8 @@ public:
     // A painter on the window for the text's layout; null takes a painter on
     // the screen from the text engine.
     virtual std::unique_ptr<IZorTextPainter> CreatePainter();
+    // The surface the caret is drawn on (in client pixels); null: no caret.
+    virtual _cairo* CaretSurface() { return nullptr; }
 };
 
 // The (start, length) of each laid-out line of a paragraph.
@@ -239,6 +265,26 @@ public:
     void UpdateRuler();
     // Redraws the window (the view's update).
     void Redraw(int flag);
+
+    // Typing format: a font or brush given while nothing is selected; an
+    // empty text shows it at once on its empty line.
+    void ApplyTypingFont(const CZorTextFont& font, int relayout);
+    void ApplyTypingBrush(const CZorTextBrush& brush);
+    // In an empty text, the mark of the caret's paragraph takes the format
+    // and the text is laid out again; 1 on outline text, else whether the
+    // text is empty.
+    int FormatEmptyText(const CZorTextFormatRef& format, int relayout);
+
+    // Caret drawing on the window; nothing while a selection is shown.
+    int ShowCaret(bool show);
+    // Places the caret at a point of the window (client pixels).
+    void CaretFromPoint(POINT point);
+    void HitTestHorizontal(POINT point);
+    void HitTestVertical(POINT point);
+    // The format of the selection's first character, or the typing format.
+    CZorTextFormatRef SelectionFormat() const;
+    // After an import: laid out again, the caret placed, everything repainted.
+    void ResetAfterImport(int layoutValue, TextPosition position, bool refresh);
 
     RECT hostBoundsBefore{};
     RECT hostBoundsAfter{};
