@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
+#include <utility>
 
 namespace {
 
@@ -71,6 +72,31 @@ int NearestChar(const CZorTextParagraphSite& site, int first, int count, float a
         }
     }
     return best;
+}
+
+// The offset and trailing flag of a point along a laid-out line: the
+// nearest character; behind its middle on a line that is not the
+// paragraph's last sets the trailing flag (never on a line break when
+// breaks are exempt), on the last line past the last character's middle
+// moves onto the mark.
+std::pair<int, int> OffsetOnLine(const CZorTextString& string, const CZorTextParagraph& paragraph,
+                                 const CZorTextParagraphSite& site, int line, float along, bool breaksExempt)
+{
+    const CZorTextParagraphLine& ln = *site.LineAt(line);
+    const int first = int(ln.firstChar);
+    const int count = std::min(int(ln.charCount), int(paragraph.GetLength()) - first);
+    int index = first;
+    int trailing = 0;
+    if (count > 0) {
+        index = NearestChar(site, first, count, along);
+        const float middle = (CharLeading(site, index) + CharTrailing(site, index)) / 2;
+        const WCHAR code = CodeAt(string, int(paragraph.GetStart()) + index);
+        if (line != site.LineCount() - 1)
+            trailing = along > middle && !(breaksExempt && code == ZorLineBreak) ? 1 : 0;
+        else if (index == first + count - 1 && along > middle)
+            ++index;
+    }
+    return {int(paragraph.GetStart()) + index, trailing};
 }
 
 } // namespace
@@ -309,23 +335,7 @@ void CZorTextEditor::HitTestHorizontal(POINT point)
             break;
         }
     }
-    const CZorTextParagraphLine& ln = *site->LineAt(line);
-    const int length = int(paragraph.GetLength());
-    const int first = int(ln.firstChar);
-    const int count = std::min(int(ln.charCount), length - first);
-    int index = first;
-    int trailingFlag = 0;
-    if (count > 0) {
-        index = NearestChar(*site, first, count, x);
-        const float middle = (CharLeading(*site, index) + CharTrailing(*site, index)) / 2;
-        const bool lastLine = line == site->LineCount() - 1;
-        const WCHAR code = m_text->GetString(0)->At(int(paragraph.GetStart()) + index).GetCode();
-        if (!lastLine)
-            trailingFlag = x > middle && code != ZorLineBreak ? 1 : 0;
-        else if (index == first + count - 1 && x > middle)
-            ++index;
-    }
-    const int offset = int(paragraph.GetStart()) + index;
+    const auto [offset, trailingFlag] = OffsetOnLine(*m_text->GetString(0), paragraph, *site, line, x, true);
     TextRange selection;
     const IZorTextRangeData* meta = document->RangeDatas().FindOfTypeAt(offset, ZorRangeMetaString);
     if (m_selection.Get(ZorSelectionKind::Text, selection) && meta && meta->GetStart() <= offset &&
@@ -375,22 +385,8 @@ void CZorTextEditor::HitTestVertical(POINT point)
             }
         }
     }
-    const CZorTextParagraphLine& ln = *site->LineAt(line);
-    const int length = int(paragraph.GetLength());
-    const int first = int(ln.firstChar);
-    const int count = std::min(int(ln.charCount), length - first);
-    const float along = y - site->box.top;
-    int index = first;
-    int trailingFlag = 0;
-    if (count > 0) {
-        index = NearestChar(*site, first, count, along);
-        const float middle = (CharLeading(*site, index) + CharTrailing(*site, index)) / 2;
-        if (line != site->LineCount() - 1)
-            trailingFlag = along > middle ? 1 : 0;
-        else if (index == first + count - 1 && along > middle)
-            ++index;
-    }
-    const int offset = int(paragraph.GetStart()) + index;
+    const auto [offset, trailingFlag] =
+        OffsetOnLine(*m_text->GetString(0), paragraph, *site, line, y - site->box.top, false);
     SetCaretPosition(TextPosition(0, WORD(offset)), m_caret, true);
     m_caret->trailing = trailingFlag;
 }
