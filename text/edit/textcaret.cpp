@@ -225,6 +225,11 @@ int CZorTextCaret::Step(bool backward, bool word, bool stopAtSpace, const CZorTe
         }
         if (!word) {
             offset = std::min(offset + 1, last);
+        } else if (const IZorTextRangeData* field = InMetaString(datas, offset)
+                                                        ? datas->FindOfTypeAt(offset, ZorRangeMetaString)
+                                                        : nullptr) {
+            // A field is passed whole.
+            offset = std::min<int>(field->GetEnd(), last);
         } else if (offset >= pEnd) {
             // On the mark: over it, into the next paragraph.
             offset = std::min(offset + 1, last);
@@ -244,7 +249,7 @@ int CZorTextCaret::Step(bool backward, bool word, bool stopAtSpace, const CZorTe
                     if (c == remembered || c == kIdeographicSpace) ++i;
                     break;
                 }
-                if (InMetaString(datas, i) && i != offset) break;
+                if (InMetaString(datas, i)) break;
                 ++i;
             }
             offset = i;

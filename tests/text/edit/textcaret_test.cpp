@@ -84,6 +84,10 @@ TEST(TextCaretStep, FieldsStopWordSteps)
         e.editor.SetCaretPosition(TextPosition(0, 16), e.editor.CaretHolder(), false);
         e.Caret().Step(true, true, false, field ? &datas : nullptr);
         EXPECT_EQ(e.Offset(), field ? 15 : 11);
+        // A word step on from the field's start passes it whole.
+        e.editor.SetCaretPosition(TextPosition(0, 5), e.editor.CaretHolder(), false);
+        e.Caret().Step(false, true, false, field ? &datas : nullptr);
+        EXPECT_EQ(e.Offset(), field ? 15 : 7);
     }
 }
 
