@@ -6,6 +6,7 @@
 #include "formats/ooxml/package/partbase.h"
 #include "formats/ooxml/package/themeparts.h"
 #include "formats/ooxml/presentationml/customshows.h"
+#include "formats/ooxml/presentationml/presentationelement.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
 #include "shape/style/brush.h"
@@ -64,6 +65,7 @@ void RegisterPresentationElementReaders()
         return Qel::Shape::OOXml::DrawingFormatSchemeImport(element);
     };
     readers.customShows = &ImportCustomShows;
+    RegisterPresentationElementReader(readers);
 }
 
 void RegisterPresentationElementWriters()
@@ -71,6 +73,7 @@ void RegisterPresentationElementWriters()
     namespace Dml = Qel::Shape::OOXml;
     namespace El = OOXML::El;
     PartElementWriters& writers = GetPartElementWriters();
+    RegisterPresentationElementWriter(writers);
     writers.theme = [](OOXMLElement* root, CPartBase& part, const Qel::Shape::Theme& theme) {
         if (!root) return 0;
         Dml::ThemeSaver().Save(root, theme, part.mediaContext);
