@@ -136,21 +136,6 @@ void WriteKinsoku(OOXMLElement* root, const PresentationModel& p)
     element->SetString(At::invalEndChars, holder->settings.lineEndProhibited.GetString());
 }
 
-// The registered list style writer may add the style as a p:notesStyle
-// child of the element it is given (the notes master's form); its levels
-// then move up into p:defaultTextStyle.
-void HoistListStyleLevels(OOXMLElement* style)
-{
-    OOXMLElement* nested = style->GetChildCount() == 1 ? style->GetFirstChild(El::p_notesStyle) : nullptr;
-    if (!nested) return;
-    style->DetachChild(nested);
-    while (nested->GetChildCount() > 0) {
-        OOXMLElement* level = nested->DetachChild(nested->GetChildAt(0));
-        if (level) style->AppendChild(level);
-    }
-    nested->Destroy();
-}
-
 int WriteDefaultTextStyle(OOXMLElement* root, CPresentationPart& part, const PresentationModel& p)
 {
     const IZorTextStyles* style = p.GetDefaultTextStyle();
@@ -158,9 +143,7 @@ int WriteDefaultTextStyle(OOXMLElement* root, CPresentationPart& part, const Pre
     OOXMLElement* element = root->SetChild(El::p_defaultTextStyle);
     const auto& writer = GetPartElementWriters().textListStyle;
     if (!element || !writer) return 0;
-    const int written = writer(element, part, *style);
-    HoistListStyleLevels(element);
-    return written;
+    return writer(element, part, *style);
 }
 
 // A new verifier of the document's modify password, or the verifier read

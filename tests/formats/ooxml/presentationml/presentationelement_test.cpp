@@ -48,19 +48,17 @@ public:
 };
 
 // Stands in for the DrawingML list style reader and writer: levels in, as
-// many a:lvlNpPr out (into the element, or into a p:notesStyle child of it,
-// the notes master's form).
+// many a:lvlNpPr out.
 struct ListStyleStub
 {
-    explicit ListStyleStub(bool nested = false)
+    ListStyleStub()
     {
         GetPartElementReaders().textListStyle = [](OOXMLElement* element, CPartBase&) {
             return element->GetChildCount() > 0 ? std::make_unique<LevelsStyle>(element->GetChildCount())
                                                 : std::unique_ptr<LevelsStyle>();
         };
-        GetPartElementWriters().textListStyle = [nested](OOXMLElement* parent, CPartBase&,
-                                                         const IZorTextStyles& style) {
-            OOXMLElement* into = nested ? parent->SetChild(El::p_notesStyle) : parent;
+        GetPartElementWriters().textListStyle = [](OOXMLElement* into, CPartBase&,
+                                                   const IZorTextStyles& style) {
             const DWORD levels[] = {El::a_lvl1pPr, El::a_lvl2pPr, El::a_lvl3pPr};
             for (size_t i = 0; i < dynamic_cast<const LevelsStyle&>(style).levels && i < 3; ++i)
                 into->SetChild(levels[i]);
@@ -231,8 +229,8 @@ TEST(PresentationElement, KinsokuIsWrittenUnderTheLanguageItWasReadFor)
 
 TEST(PresentationElement, WritesAttributesIdListsSizesStyleAndMarkingInSchemaOrder)
 {
-    for (bool nested : {false, true}) {
-        ListStyleStub stub(nested);
+    {
+        ListStyleStub stub;
         DeckFixture deck;
         PresentationModel& p = *deck.document->GetPresentation();
         p.rtl = 1;
