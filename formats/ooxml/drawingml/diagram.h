@@ -44,6 +44,12 @@ private:
 // part's name with "data" replaced by "drawing".
 OOXMLElement* FindDiagramDrawing(const OOXMLElement* frame);
 
+// Writes a diagram's group read by ImportDiagramFrame back as the diagram
+// frame it came from: the frame with the group's id, name and placement, and
+// the diagram's data, layout, style, colour and drawing parts as the file
+// had them. False when the form keeps no diagram.
+bool ExportDiagramFrame(OOXMLElement* parent, Qel::Shape::Form& form, CPartBase& part);
+
 // A diagram frame of the shape tree: its group added to the part's page,
 // keeping ids. A frame without drawing or placement adds nothing. Always 1.
 int ImportDiagramFrame(OOXMLElement* frame, CCommonSlidePartBase& part);

@@ -3,6 +3,7 @@
 #include "document/shapes/hyperlinkinfo.h"
 #include "document/shapes/izorshape.h"
 #include "document/shapes/shapefactory.h"
+#include "formats/ooxml/drawingml/diagram.h"
 #include "formats/ooxml/drawingml/nvdrawingprops.h"
 #include "formats/ooxml/drawingml/table/zortablexml.h"
 #include "formats/ooxml/package/exportdriver.h"
@@ -164,6 +165,8 @@ void ExportTreeChild(OOXML::CSDObject* parent, const SharePtr<Form>& form, CPart
     } else if (Qel::Shape::ShapeHolder(f).Get()) {
         TreeShapeSaver(form, &part).Save(parent->AddChild(El::p_sp), pictures);
     } else if (Qel::Shape::GroupHolder(f).Get()) {
+        // A diagram read from its drawing goes back as the diagram it was.
+        if (ExportDiagramFrame(parent, *f, part)) return;
         CZorGroupSaver(form, &part).Save(parent->AddChild(El::p_grpSp), pictures);
     } else if (Qel::Shape::GraphicFrameHolder(f).Get()) {
         ExportGraphicFrame(parent, form, part);

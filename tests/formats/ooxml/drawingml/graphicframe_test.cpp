@@ -11,7 +11,9 @@
 #include "formats/ooxml/drawingml/graphicframe.h"
 #include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/drawingml/shapetree.h"
+#include "formats/ooxml/drawingml/shapetreeexport.h"
 #include "ooxml/ooxmlids.h"
+#include "ooxml/ooxmlpackage.h"
 #include "ooxml/sdobject.h"
 #include "platform/base/convert.h"
 #include "shape/form/forms.h"
@@ -183,6 +185,34 @@ TEST(GraphicFrames, DiagramsDrawFromTheirDrawingPartAsAGroupPlacedInTheFrame)
     EXPECT_EQ(ShapeTest::PixelOf(picture->GetImpl(), 24 + 12, 12 + 12) & 0xFFFFFFu, 0xFF0000u);
     EXPECT_EQ(ShapeTest::PixelOf(picture->GetImpl(), 48 + 12, 36 + 12) & 0xFFFFFFu, 0x0000FFu);
     EXPECT_EQ(ShapeTest::PixelOf(picture->GetImpl(), 72 + 12, 12 + 12) & 0xFFFFFFu, 0x00FF00u);
+
+    // Saved (into slide 2): the diagram frame again, with the data and the
+    // drawing parts as the file had them; read back, the same group.
+    OOXMLElement* cSld = deck.Root("/ppt/slides/slide2.xml")->GetFirstChild(El::p_cSld);
+    cSld->GetFirstChild(El::p_spTree)->Destroy();
+    OOXMLElement* out = cSld->SetChild(El::p_spTree);
+    CSlidePart& target = deck.Reading(2);
+    ExportShapeTree(out, forms, target);
+    const OOXMLElement* frame = out->GetFirstChild(El::p_graphicFrame);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(Attr(frame->GetFirstChild(El::p_nvGraphicFramePr)->GetFirstChild(El::p_cNvPr), OOXML::At::id),
+              "23");
+    const OOXMLElement* ids =
+        frame->GetFirstChild(El::a_graphic)->GetFirstChild(El::a_graphicData)->GetFirstChild(El::dgm_relIds);
+    ASSERT_NE(ids, nullptr);
+    OOXML::COOXMLPart* slide2 = target.GetPackagePart();
+    OOXML::COOXMLPart* data = slide2->GetPartByID(ids->GetString(OOXML::At::r_dm).GetString());
+    ASSERT_NE(data, nullptr);
+    std::string bytes;
+    ASSERT_TRUE(SUCCEEDED(data->ReadData(bytes)));
+    std::string original;
+    ASSERT_TRUE(SUCCEEDED(deck.Part("/ppt/diagrams/data1.xml")->ReadData(original)));
+    EXPECT_EQ(bytes, original);
+    EXPECT_FALSE(ids->HasAttribute(OOXML::At::r_lo)); // the file related none
+    ASSERT_EQ(ImportShapeTree(out, target), 1);
+    const Qel::Shape::Forms& back = target.GetPage()->GetContent().GetForms();
+    ASSERT_EQ(back.GetCount(), 1);
+    EXPECT_EQ(back.GetAt(0)->GetChildCount(), 3);
 }
 
 TEST(GraphicFrames, TheDrawingIsChosenByTheDataPartsName)
