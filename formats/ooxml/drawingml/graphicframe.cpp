@@ -128,3 +128,41 @@ int ImportGraphicFrameFromGraphic(OOXMLElement* graphic, CCommonSlidePartBase& p
     AddFormToSlide(form, *page, Qel::Shape::IdPolicy::Keep);
     return 1;
 }
+
+CZORD_GraphicalObject::CZORD_GraphicalObject(OOXMLElement* source, CCommonSlidePartBase& part)
+    : CSDImportHelper(source, &part), m_slidePart(part)
+{}
+
+void CZORD_GraphicalObject::RegisterHandlers()
+{
+    AddChildHandler(El::a_graphicData, &CZORD_GraphicalObject::ReadGraphicData);
+}
+
+int CZORD_GraphicalObject::ReadGraphicData(OOXMLElement* data)
+{
+    CZORD_GraphicalObjectData importer(data, m_slidePart);
+    if (!importer.Import()) RaiseStatus(PartLoadPartFailed);
+    return 1;
+}
+
+CZORD_GraphicalObjectData::CZORD_GraphicalObjectData(OOXMLElement* source, CCommonSlidePartBase& part)
+    : CSDImportHelper(source, &part), m_slidePart(part)
+{}
+
+void CZORD_GraphicalObjectData::RegisterHandlers()
+{
+    AddChildHandler(El::lc_lockedCanvas, &CZORD_GraphicalObjectData::ReadLockedCanvas);
+    AddChildHandler(El::a_tbl, &CZORD_GraphicalObjectData::ReadTable);
+}
+
+int CZORD_GraphicalObjectData::ReadLockedCanvas(OOXMLElement* canvas)
+{
+    if (!ImportShapeTree(canvas, m_slidePart)) RaiseStatus(PartLoadPartFailed);
+    return 1;
+}
+
+int CZORD_GraphicalObjectData::ReadTable(OOXMLElement*)
+{
+    ImportGraphicFrameFromGraphic(GetSource() ? GetSource()->GetParent() : nullptr, m_slidePart);
+    return 1;
+}

@@ -9,6 +9,7 @@
 
 #include "formats/ooxml/drawingml/shape/graphicloader.h"
 #include "formats/ooxml/package/elementreaders.h"
+#include "formats/ooxml/presentationml/importhelper.h"
 
 class CCommonSlidePartBase;
 class CPartBase;
@@ -38,6 +39,33 @@ int ImportGraphicFrame(OOXMLElement* frame, CCommonSlidePartBase& part);
 // The frame of a group: the diagram's group, else the loaded frame; empty
 // when neither could be loaded.
 Qel::Memory::SharePtr<Qel::Shape::Form> LoadGraphicFrameChild(const OOXMLElement* frame, CPartBase* part);
+// a:graphic, the root of the drawing part of the drawing clipboard format:
+// its a:graphicData (a failed read raises the part's status to 2).
+class CZORD_GraphicalObject : public CSDImportHelper<CZORD_GraphicalObject>
+{
+public:
+    CZORD_GraphicalObject(OOXMLElement* source, CCommonSlidePartBase& part);
+    void RegisterHandlers() override;
+
+private:
+    int ReadGraphicData(OOXMLElement* data);
+    CCommonSlidePartBase& m_slidePart;
+};
+
+// a:graphicData of a clipboard drawing: the shapes of a locked canvas, or a
+// table; charts, objects and diagrams standing alone are not read.
+class CZORD_GraphicalObjectData : public CSDImportHelper<CZORD_GraphicalObjectData>
+{
+public:
+    CZORD_GraphicalObjectData(OOXMLElement* source, CCommonSlidePartBase& part);
+    void RegisterHandlers() override;
+
+private:
+    int ReadLockedCanvas(OOXMLElement* canvas);
+    int ReadTable(OOXMLElement* table);
+    CCommonSlidePartBase& m_slidePart;
+};
+
 // a:graphic of a clipboard drawing: the frame of its a:graphicData added to
 // the part's page. 0 without an element or when no frame could be made; 1
 // without a:graphicData.

@@ -243,3 +243,52 @@ TEST(GraphicFrames, TheDrawingIsChosenByTheDataPartsName)
     EXPECT_EQ(part.GetPage()->GetContent().GetForms().GetCount(), 0u);
     EXPECT_EQ(part.GetLoadStatus(), PartLoadClean);
 }
+
+namespace {
+
+// The drawing part of a clipboard drawing, filling a page.
+class ClipboardDrawingPart final : public CCommonSlidePartBase
+{
+public:
+    explicit ClipboardDrawingPart(CZorBaseSlide* page) : CCommonSlidePartBase(PartKindDrawing), m_page(page) {}
+    CZorBaseSlide* GetPage() override { return m_page; }
+
+private:
+    CZorBaseSlide* m_page;
+};
+
+} // namespace
+
+TEST(GraphicFrames, AClipboardGraphicGivesItsTableOrTheShapesOfItsCanvas)
+{
+    Qel::Shape::OOXml::InitializeTableEngine();
+    const struct
+    {
+        std::string data;
+        int forms;
+    } cases[] = {
+        {std::string("<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\">") +
+             kTable + "</a:graphicData>",
+         1},
+        {"<a:graphicData "
+         "uri=\"http://schemas.openxmlformats.org/drawingml/2006/lockedCanvas\"><lc:lockedCanvas>"
+         "<a:nvGrpSpPr><a:cNvPr id=\"1\" name=\"\"/><a:cNvGrpSpPr/></a:nvGrpSpPr><a:grpSpPr/><a:sp><a:nvSpPr>"
+         "<a:cNvPr id=\"2\" name=\"A\"/><a:cNvSpPr/></a:nvSpPr><a:spPr><a:prstGeom prst=\"rect\"><a:avLst/>"
+         "</a:prstGeom></a:spPr></a:sp><a:sp><a:nvSpPr><a:cNvPr id=\"3\" name=\"B\"/><a:cNvSpPr/></a:nvSpPr>"
+         "<a:spPr/></a:sp></lc:lockedCanvas></a:graphicData>",
+         2},
+        // A chart standing alone is not read.
+        {"<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart "
+         "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" r:id=\"rId1\"/></a:graphicData>",
+         0},
+    };
+    for (const auto& c : cases) {
+        DeckFixture deck;
+        ClipboardDrawingPart part(deck.Page(1));
+        part.SetDocument(deck.document.get());
+        ElementPtr graphic = Parse(El::a_graphic, "<a:graphic>" + c.data + "</a:graphic>");
+        EXPECT_EQ(CZORD_GraphicalObject(graphic.get(), part).Import(), 1);
+        EXPECT_EQ(deck.Page(1)->GetContent().GetForms().GetCount(), c.forms) << c.data;
+        EXPECT_EQ(part.GetLoadStatus(), PartLoadClean) << c.data;
+    }
+}
