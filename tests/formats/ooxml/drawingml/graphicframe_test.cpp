@@ -107,19 +107,6 @@ std::vector<Entry> DeckWithDiagram()
     return entries;
 }
 
-// A tree element living in the slide's part (relationships are looked up there).
-OOXMLElement* SlideTree(DeckFixture& deck, const std::string& xml)
-{
-    OOXMLElement* root = deck.Root("/ppt/slides/slide1.xml");
-    OOXMLElement* cSld = root->GetFirstChild(El::p_cSld);
-    OOXMLElement* old = cSld->GetFirstChild(El::p_spTree);
-    ElementPtr parsed = Parse(El::p_spTree, xml);
-    if (old) old->Destroy();
-    OOXMLElement* tree = parsed.release();
-    cSld->AppendChild(tree);
-    return tree;
-}
-
 } // namespace
 
 TEST(GraphicFrames, TablesComeInAndFramesOfUnknownKindsAreDropped)
@@ -129,8 +116,8 @@ TEST(GraphicFrames, TablesComeInAndFramesOfUnknownKindsAreDropped)
     CSlidePart& part = deck.Reading(1);
     const char* table = "http://schemas.openxmlformats.org/drawingml/2006/table";
     OOXMLElement* tree =
-        SlideTree(deck, Tree(Frame(7, table, kTable) + Frame(8, "http://example.org/unknown", "<x/>") +
-                             Frame(9, "HTTP://schemas.openxmlformats.org/drawingml/2006/table", kTable)));
+        deck.ShapeTree(1, Tree(Frame(7, table, kTable) + Frame(8, "http://example.org/unknown", "<x/>") +
+                               Frame(9, "HTTP://schemas.openxmlformats.org/drawingml/2006/table", kTable)));
     EXPECT_EQ(ImportShapeTree(tree, part), 0); // the two frames that could not be read
     const Qel::Shape::Forms& forms = part.GetPage()->GetContent().GetForms();
     ASSERT_EQ(forms.GetCount(), 1u);
@@ -154,7 +141,7 @@ TEST(GraphicFrames, DiagramsDrawFromTheirDrawingPartAsAGroupPlacedInTheFrame)
     const std::string relIds =
         "<dgm:relIds xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" "
         "r:dm=\"rId20\" r:lo=\"rId0\" r:qs=\"rId0\" r:cs=\"rId0\"/>";
-    OOXMLElement* tree = SlideTree(deck, Tree(Frame(19, kDiagramUri, relIds)));
+    OOXMLElement* tree = deck.ShapeTree(1, Tree(Frame(19, kDiagramUri, relIds)));
     part.shapeIdCounter = 2;
     EXPECT_EQ(ImportShapeTree(tree, part), 1);
     const Qel::Shape::Forms& forms = part.GetPage()->GetContent().GetForms();
@@ -231,14 +218,14 @@ TEST(GraphicFrames, TheDrawingIsChosenByTheDataPartsName)
         {"", true, "/ppt/other/drawing1x.xml"},
     };
     for (const auto& c : cases) {
-        OOXMLElement* tree = SlideTree(deck, Tree(Frame(5, kDiagramUri, c.content, c.placed)));
+        OOXMLElement* tree = deck.ShapeTree(1, Tree(Frame(5, kDiagramUri, c.content, c.placed)));
         OOXMLElement* drawing = FindDiagramDrawing(tree->GetFirstChild(El::p_graphicFrame));
         ASSERT_NE(drawing, nullptr);
         EXPECT_EQ(QelUtf16ToUtf8(drawing->GetPart()->GetName().GetString()), c.drawing);
     }
     // A frame without placement adds nothing and the import still succeeds.
     CSlidePart& part = deck.Reading(1);
-    OOXMLElement* tree = SlideTree(deck, Tree(Frame(5, kDiagramUri, withData, false)));
+    OOXMLElement* tree = deck.ShapeTree(1, Tree(Frame(5, kDiagramUri, withData, false)));
     EXPECT_EQ(ImportShapeTree(tree, part), 1);
     EXPECT_EQ(part.GetPage()->GetContent().GetForms().GetCount(), 0u);
     EXPECT_EQ(part.GetLoadStatus(), PartLoadClean);
@@ -250,7 +237,8 @@ namespace {
 class ClipboardDrawingPart final : public CCommonSlidePartBase
 {
 public:
-    explicit ClipboardDrawingPart(CZorBaseSlide* page) : CCommonSlidePartBase(PartKindDrawing), m_page(page) {}
+    explicit ClipboardDrawingPart(CZorBaseSlide* page) : CCommonSlidePartBase(PartKindDrawing), m_page(page)
+    {}
     CZorBaseSlide* GetPage() override { return m_page; }
 
 private:

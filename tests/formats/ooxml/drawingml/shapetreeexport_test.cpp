@@ -37,17 +37,6 @@ std::string Nv(const char* kind, int id, const std::string& nvPr = "<p:nvPr/>", 
 const char* const kXfrm =
     "<a:xfrm><a:off x=\"914400\" y=\"914400\"/><a:ext cx=\"1828800\" cy=\"914400\"/></a:xfrm>";
 
-// The slide's p:spTree replaced by the tree.
-OOXMLElement* TreeOf(DeckFixture& deck, int slide, const std::string& xml)
-{
-    OOXMLElement* cSld =
-        deck.Root("/ppt/slides/slide" + std::to_string(slide) + ".xml")->GetFirstChild(El::p_cSld);
-    if (OOXMLElement* old = cSld->GetFirstChild(El::p_spTree)) old->Destroy();
-    OOXMLElement* tree = Parse(El::p_spTree, xml).release();
-    cSld->AppendChild(tree);
-    return tree;
-}
-
 std::vector<uint32_t> Ids(const Qel::Shape::Forms& forms)
 {
     std::vector<uint32_t> ids;
@@ -84,13 +73,13 @@ TEST(ShapeTreeExport, FormsGoOutInListOrderThroughTheSlideSaversAndComeBack)
         "<a:chExt cx=\"914400\" cy=\"914400\"/></a:xfrm></p:grpSpPr><p:sp>" +
         Nv("Sp", 8) + "<p:spPr>" + kXfrm +
         "<a:prstGeom prst=\"ellipse\"><a:avLst/></a:prstGeom></p:spPr></p:sp>" + "</p:grpSp></p:spTree>";
-    ASSERT_EQ(ImportShapeTree(TreeOf(deck, 1, tree), source), 1);
+    ASSERT_EQ(ImportShapeTree(deck.ShapeTree(1, tree), source), 1);
     const Qel::Shape::Forms& forms = source.GetPage()->GetContent().GetForms();
     ASSERT_EQ(forms.GetCount(), 5);
 
     // Written into slide 2's part.
     CSlidePart& target = deck.Reading(2);
-    OOXMLElement* out = TreeOf(deck, 2, "<p:spTree/>");
+    OOXMLElement* out = deck.ShapeTree(2, "<p:spTree/>");
     EXPECT_EQ(ExportShapeTree(out, forms, target), 1);
     EXPECT_EQ(ChildNames(out), "nvGrpSpPr grpSpPr sp cxnSp sp graphicFrame grpSp");
     EXPECT_EQ(Attr(out->GetFirstChild(El::p_nvGrpSpPr)->GetFirstChild(El::p_cNvPr), At::id), "1");
@@ -123,7 +112,7 @@ TEST(ShapeTreeExport, APageWithoutFormsWritesOnlyTheTreesOwnProperties)
 {
     DeckFixture deck;
     CSlidePart& part = deck.Reading(1);
-    OOXMLElement* out = TreeOf(deck, 1, "<p:spTree/>");
+    OOXMLElement* out = deck.ShapeTree(1, "<p:spTree/>");
     EXPECT_EQ(ExportShapeTree(out, part.GetPage()->GetContent().GetForms(), part), 1);
     EXPECT_EQ(ChildNames(out), "nvGrpSpPr grpSpPr");
     EXPECT_EQ(Attr(out->GetFirstChild(El::p_nvGrpSpPr)->GetFirstChild(El::p_cNvPr), At::name), "");
