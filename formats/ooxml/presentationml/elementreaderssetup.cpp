@@ -6,6 +6,7 @@
 #include "formats/ooxml/package/partbase.h"
 #include "formats/ooxml/package/themeparts.h"
 #include "formats/ooxml/presentationml/customshows.h"
+#include "formats/ooxml/presentationml/docproperties.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
 #include "shape/style/brush.h"
@@ -64,6 +65,7 @@ void RegisterPresentationElementReaders()
         return Qel::Shape::OOXml::DrawingFormatSchemeImport(element);
     };
     readers.customShows = &ImportCustomShows;
+    RegisterDocumentPropertyReaders();
 }
 
 void RegisterPresentationElementWriters()
@@ -91,4 +93,5 @@ void RegisterPresentationElementWriters()
         if (element) Dml::DrawingFormatSchemeExport(scheme, element, part.mediaContext);
         return element ? 1 : 0;
     };
+    RegisterDocumentPropertyWriters();
 }
