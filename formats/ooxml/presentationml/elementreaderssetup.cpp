@@ -7,6 +7,7 @@
 #include "formats/ooxml/package/themeparts.h"
 #include "formats/ooxml/presentationml/customshows.h"
 #include "formats/ooxml/presentationml/docproperties.h"
+#include "formats/ooxml/presentationml/presentationprops.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
 #include "shape/style/brush.h"
@@ -66,6 +67,7 @@ void RegisterPresentationElementReaders()
     };
     readers.customShows = &ImportCustomShows;
     RegisterDocumentPropertyReaders();
+    RegisterPresentationPropertyReaders();
 }
 
 void RegisterPresentationElementWriters()
@@ -94,4 +96,5 @@ void RegisterPresentationElementWriters()
         return element ? 1 : 0;
     };
     RegisterDocumentPropertyWriters();
+    RegisterPresentationPropertyWriters();
 }
