@@ -8,6 +8,7 @@
 #include "formats/ooxml/presentationml/customshows.h"
 #include "formats/ooxml/presentationml/docproperties.h"
 #include "formats/ooxml/presentationml/presentationprops.h"
+#include "formats/ooxml/presentationml/viewprops.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
 #include "shape/style/brush.h"
@@ -68,6 +69,7 @@ void RegisterPresentationElementReaders()
     readers.customShows = &ImportCustomShows;
     RegisterDocumentPropertyReaders();
     RegisterPresentationPropertyReaders();
+    RegisterViewPropertyReaders();
 }
 
 void RegisterPresentationElementWriters()
@@ -97,4 +99,5 @@ void RegisterPresentationElementWriters()
     };
     RegisterDocumentPropertyWriters();
     RegisterPresentationPropertyWriters();
+    RegisterViewPropertyWriters();
 }
