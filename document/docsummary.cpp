@@ -1,7 +1,7 @@
 #include "document/docsummary.h"
 
 #include "document/docglobals.h"
-#include "platform/base/datetime.h"
+#include "platform/base/systemtime.h"
 
 DocumentSummary::DocumentSummary() : m_application(std::make_unique<DocumentAppInfo>()) {}
 
@@ -10,7 +10,7 @@ DocumentSummary::~DocumentSummary() = default;
 void DocumentSummary::StampSave(bool removePersonalInfo)
 {
     if (!m_modified) m_modified = std::make_unique<SYSTEMTIME>();
-    GetSystemTime(m_modified.get());
+    GetLocalTime(m_modified.get());
     if (!m_revision) m_revision = std::make_unique<int32_t>(0);
     // The revision counts saves; it stops at the largest value instead of
     // wrapping to a negative one.

@@ -1,8 +1,7 @@
 // DocumentSummary: the document properties of a package (its core and
 // extended properties parts): titles, people, dates, revision and the
 // application record. The package import fills it, the export writes it
-// back, and saving stamps it. Its times are coordinated universal time, as
-// the files carry them.
+// back, and saving stamps it.
 #pragma once
 
 #include "foundation/string/qelstring.h"
@@ -51,7 +50,7 @@ public:
     DocumentAppInfo& GetApplication() { return *m_application; }
     const DocumentAppInfo& GetApplication() const { return *m_application; }
 
-    // The save stamp: the modified time becomes the current time, the
+    // The save stamp: the modified time becomes the current local time, the
     // revision grows by one (from 0 when there is none) and, unless personal
     // information is to be removed, the configured user name becomes the
     // last author (kept as it is when no user name is configured).

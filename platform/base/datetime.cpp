@@ -185,40 +185,22 @@ int Format(LCID locale, const SYSTEMTIME* given, const WCHAR* picture, WCHAR* bu
 
 } // namespace
 
-namespace {
-
-// The clock now, broken down in local or universal time.
-void Now(SYSTEMTIME* time, bool universal)
+void GetLocalTime(SYSTEMTIME* time)
 {
     if (!time) return;
     timeval now{};
     gettimeofday(&now, nullptr);
-    tm fields{};
+    tm local{};
     const time_t seconds = now.tv_sec;
-    if (universal)
-        gmtime_r(&seconds, &fields);
-    else
-        localtime_r(&seconds, &fields);
-    time->wYear = WORD(fields.tm_year + 1900);
-    time->wMonth = WORD(fields.tm_mon + 1);
-    time->wDayOfWeek = WORD(fields.tm_wday);
-    time->wDay = WORD(fields.tm_mday);
-    time->wHour = WORD(fields.tm_hour);
-    time->wMinute = WORD(fields.tm_min);
-    time->wSecond = WORD(std::min(fields.tm_sec, 59));
+    localtime_r(&seconds, &local);
+    time->wYear = WORD(local.tm_year + 1900);
+    time->wMonth = WORD(local.tm_mon + 1);
+    time->wDayOfWeek = WORD(local.tm_wday);
+    time->wDay = WORD(local.tm_mday);
+    time->wHour = WORD(local.tm_hour);
+    time->wMinute = WORD(local.tm_min);
+    time->wSecond = WORD(std::min(local.tm_sec, 59));
     time->wMilliseconds = WORD(now.tv_usec / 1000);
-}
-
-} // namespace
-
-void GetLocalTime(SYSTEMTIME* time)
-{
-    Now(time, false);
-}
-
-void GetSystemTime(SYSTEMTIME* time)
-{
-    Now(time, true);
 }
 
 int GetDateFormatW(LCID locale, DWORD, const SYSTEMTIME* date, const WCHAR* picture, WCHAR* buffer, int size)

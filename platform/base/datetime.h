@@ -13,8 +13,6 @@
 
 // The local time now.
 void GetLocalTime(SYSTEMTIME* time);
-// Coordinated universal time now.
-void GetSystemTime(SYSTEMTIME* time);
 
 // Formats the date part of the time (time pictures are copied as text) or
 // the time part (date pictures copied) in the language of the locale id.

@@ -9,7 +9,7 @@
 #include "document/viewproperties.h"
 #include "foundation/memory/uniqueptr.h"
 #include "platform/base/convert.h"
-#include "platform/base/datetime.h"
+#include "platform/base/systemtime.h"
 #include "shape/form/shape.h"
 #include "shape/style/objectdefaults.h"
 #include "shape/style/solidbrush.h"
@@ -79,7 +79,7 @@ TEST(DocumentRecords, SummaryStampsSaves)
     EXPECT_TRUE(summary.GetCompany().IsEmpty());
 
     SYSTEMTIME before{};
-    GetSystemTime(&before);
+    GetLocalTime(&before);
     {
         FakeGlobals globals;
         summary.StampSave(false);

@@ -1,73 +1,67 @@
-// The document properties of a package: the extended properties
-// (docProps/app.xml, root Properties) and the core properties
-// (docProps/core.xml, root cp:coreProperties) read into and written from the
-// document's summary.
-//
-// Times stay in coordinated universal time from file to summary and back; a
-// time the reader cannot understand fails the core-properties reader (the
-// other values read stay). The application name and version written are the
-// program's own, never those read.
+// The document's property parts: the extended properties (docProps/app.xml)
+// and the core properties (docProps/core.xml) to and from the document
+// summary. Dates are universal time in the files and local time in the
+// summary. The application name and version written are this program's own,
+// whatever was read.
 #pragma once
 
 #include "formats/ooxml/package/elementreaders.h"
 #include "formats/ooxml/presentationml/importhelper.h"
-#include "platform/base/wintypes.h"
 
-#include <optional>
-#include <string_view>
+class DocumentSummary;
 
-// The program's own name and version as the extended properties carry them.
-inline constexpr const WCHAR* kDocumentApplicationName = u"Pellimore Viewer";
-inline constexpr const WCHAR* kDocumentApplicationVersion = u"8.0";
+// The application name and version written into the extended properties.
+extern const WCHAR* const kPropertiesApplicationName;
+extern const WCHAR* const kPropertiesApplicationVersion;
 
-// Properties (extended properties) into the summary's application record.
 class CZORS_Properties : public CSDImportHelper<CZORS_Properties>
 {
 public:
-    CZORS_Properties(OOXMLElement* source, CPartBase* part, DocumentSummary* target)
-        : CSDImportHelper(source, part), m_target(target)
-    {}
+    CZORS_Properties(OOXMLElement* source, CPartBase* part, DocumentSummary& summary);
     void RegisterHandlers() override;
 
 private:
-    int ReadText(OOXMLElement* element);
-    int ReadTotalTime(OOXMLElement* element);
-    int ReadSharedDoc(OOXMLElement* element);
+    int ReadManager(OOXMLElement* e);
+    int ReadCompany(OOXMLElement* e);
+    int ReadTotalTime(OOXMLElement* e);
+    int ReadSharedDoc(OOXMLElement* e);
+    int ReadHyperlinkBase(OOXMLElement* e);
+    int ReadApplication(OOXMLElement* e);
+    int ReadAppVersion(OOXMLElement* e);
 
-    DocumentSummary* m_target;
+    DocumentSummary& m_summary;
 };
 
-// cp:coreProperties into the summary.
 class CZORS_coreProperties : public CSDImportHelper<CZORS_coreProperties>
 {
 public:
-    CZORS_coreProperties(OOXMLElement* source, CPartBase* part, DocumentSummary* target)
-        : CSDImportHelper(source, part), m_target(target)
-    {}
+    CZORS_coreProperties(OOXMLElement* source, CPartBase* part, DocumentSummary& summary);
     void RegisterHandlers() override;
 
 private:
-    int ReadText(OOXMLElement* element);
-    int ReadDate(OOXMLElement* element);
-    int ReadRevision(OOXMLElement* element);
+    int ReadCategory(OOXMLElement* e);
+    int ReadContentStatus(OOXMLElement* e);
+    int ReadCreated(OOXMLElement* e);
+    int ReadCreator(OOXMLElement* e);
+    int ReadDescription(OOXMLElement* e);
+    int ReadKeywords(OOXMLElement* e);
+    int ReadLastModifiedBy(OOXMLElement* e);
+    int ReadModified(OOXMLElement* e);
+    int ReadRevision(OOXMLElement* e);
+    int ReadSubject(OOXMLElement* e);
+    int ReadTitle(OOXMLElement* e);
 
-    DocumentSummary* m_target;
+    DocumentSummary& m_summary;
 };
 
-// A W3C date and time ("2024-01-02T03:04:05Z", "2024-01-02T05:04:05+02:00",
-// "2024-01-02", "2024") as universal time; none when the text is no such
-// time or names no real day.
-std::optional<SYSTEMTIME> ParseW3CDateTime(std::string_view text);
-// The time as "YYYY-MM-DDThh:mm:ssZ".
-std::string FormatW3CDateTime(const SYSTEMTIME& time);
-// The leading decimal number of the text with an optional sign (0 without
-// digits; held at the 32-bit limits).
-int32_t LeadingInteger(std::u16string_view text);
+// The leading decimal number of a text with an optional sign (0 when none).
+int32_t LeadingInteger(const CQelStringW& text);
 
-// Fill the roots from the summary; 1 when written.
-int ExportExtendedProperties(OOXMLElement* root, const DocumentSummary& summary);
-int ExportCoreProperties(OOXMLElement* root, const DocumentSummary& summary);
+int ImportExtendedProperties(OOXMLElement* root, CPartBase& part, DocumentSummary& summary);
+int ImportCoreProperties(OOXMLElement* root, CPartBase& part, DocumentSummary& summary);
+int ExportExtendedProperties(OOXMLElement* root, CPartBase& part, const DocumentSummary& summary);
+// The modified time written is now.
+int ExportCoreProperties(OOXMLElement* root, CPartBase& part, const DocumentSummary& summary);
 
-// Registers the readers and writers of both parts.
-void RegisterDocumentPropertyReaders();
-void RegisterDocumentPropertyWriters();
+void RegisterPropertiesReaders(PartElementReaders& readers);
+void RegisterPropertiesWriters(PartElementWriters& writers);

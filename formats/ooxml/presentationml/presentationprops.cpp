@@ -1,176 +1,169 @@
 #include "formats/ooxml/presentationml/presentationprops.h"
 
+#include "document/document.h"
 #include "document/presentation.h"
 #include "formats/ooxml/drawingml/shape/drawingcolor.h"
 #include "formats/ooxml/presentationml/hyperlink.h"
+#include "foundation/file/filenames.h"
 #include "ooxml/ooxmlcreate.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/sdobject.h"
 #include "platform/base/convert.h"
-#include "platform/base/tempfile.h"
 #include "shape/core/imagefilekind.h"
-#include "shape/render/renderconverters.h"
+#include "shape/core/streamdata.h"
+#include "shape/render/renderengine.h"
 #include "shape/render/renderimpl.h"
 #include "shape/render/surface.h"
 #include "shape/style/color.h"
 
-#include <memory>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 namespace El = OOXML::El;
 namespace At = OOXML::At;
-namespace Dml = Qel::Shape::OOXml;
 using Qel::Memory::SharePtr;
+namespace Dml = Qel::Shape::OOXml;
+
+const WCHAR* const kThemeRuzuExtensionUri = u"ACF4677E-8BD2-47ae-8A1F-98590045965D";
+
+namespace {
+
+constexpr size_t kRecentColorLimit = 10;
+
+int Enum(const OOXMLElement* e, DWORD attribute, int fallback)
+{
+    const int value = e->GetEnum(attribute);
+    return value < 0 ? fallback : value;
+}
+
+int Flag(const OOXMLElement* e, DWORD attribute)
+{
+    return e->GetBool(attribute) ? 1 : 0;
+}
+
+// The picture in a package part; empty when it cannot be decoded.
+SharePtr<Qel::Shape::Render::Image> LoadPicture(OOXML::COOXMLPart* part)
+{
+    std::string bytes;
+    if (!part || FAILED(part->ReadData(bytes)) || bytes.empty()) return {};
+    auto* engine = Qel::Shape::Render::GetRenderEngine();
+    Qel::Shape::Render::ImplFactory* factory = engine ? engine->GetImplFactory() : nullptr;
+    if (!factory) return {};
+    auto data = Qel::Shape::StreamDataPtr::Adopt(
+        std::make_unique<Qel::Shape::StreamData>(std::vector<BYTE>(bytes.begin(), bytes.end())));
+    Qel::Shape::Render::ImageImplBase* impl = factory->CreateImageImplFromData(part->GetName(), data, {});
+    if (!impl || !impl->IsValid()) {
+        delete impl;
+        return {};
+    }
+    return SharePtr<Qel::Shape::Render::Image>::Adopt(std::make_unique<Qel::Shape::Render::Image>(impl));
+}
+
+} // namespace
 
 // ---- import
 
+CZOR_PresentationProperties::CZOR_PresentationProperties(OOXMLElement* source, CPartBase* part,
+                                                         PresentationProperties& target)
+    : CSDImportHelper(source, part), m_target(target)
+{}
+
 void CZOR_PresentationProperties::RegisterHandlers()
 {
-    AddChildHandler(El::p_prnPr, &CZOR_PresentationProperties::ReadPrint);
-    AddChildHandler(El::p_showPr, &CZOR_PresentationProperties::ReadShow);
-    AddChildHandler(El::p_clrMru, &CZOR_PresentationProperties::ReadRecentColors);
-    AddChildHandler(El::p_extLst, &CZOR_PresentationProperties::ReadExtensions);
     AddChildHandler(El::p_htmlPubPr, &CZOR_PresentationProperties::IgnoreChild);
     AddChildHandler(El::p_webPr, &CZOR_PresentationProperties::IgnoreChild);
+    AddChildHandler(El::p_prnPr, &CZOR_PresentationProperties::ReadPrint);
+    AddChildHandler(El::p_showPr, &CZOR_PresentationProperties::ReadRuzu);
+    AddChildHandler(El::p_clrMru, &CZOR_PresentationProperties::ReadRecentColors);
+    AddChildHandler(El::p_extLst, &CZOR_PresentationProperties::ReadExtensions);
 }
 
-int CZOR_PresentationProperties::ReadPrint(OOXMLElement* element)
+int CZOR_PresentationProperties::ReadPrint(OOXMLElement* e)
 {
-    if (!element) return 0;
-    auto print = std::make_unique<PrintSettings>();
-    print->prnWhat = element->GetEnum(At::prnWhat);
-    print->clrMode = element->GetEnum(At::clrMode);
-    print->hiddenSlides = element->GetBool(At::hiddenSlides) ? 1 : 0;
-    print->scaleToFitPaper = element->GetBool(At::scaleToFitPaper) ? 1 : 0;
-    print->frameSlides = element->GetBool(At::frameSlides) ? 1 : 0;
-    m_target.SetPrintSettings(std::move(print));
+    auto settings = std::make_unique<PrintSettings>();
+    settings->prnWhat = Enum(e, At::prnWhat, 0);
+    settings->clrMode = Enum(e, At::clrMode, 2);
+    settings->hiddenSlides = Flag(e, At::hiddenSlides);
+    settings->scaleToFitPaper = Flag(e, At::scaleToFitPaper);
+    settings->frameSlides = Flag(e, At::frameSlides);
+    m_target.SetPrintSettings(std::move(settings));
     return 1;
 }
 
-int CZOR_PresentationProperties::ReadShow(OOXMLElement* element)
+int CZOR_PresentationProperties::ReadRuzu(OOXMLElement* e)
 {
-    if (!element) return 0;
-    auto show = std::make_unique<RuzuSettings>();
-    show->loop = element->GetBool(At::loop) ? 1 : 0;
-    show->ruzuNarration = element->GetBool(At::showNarration) ? 1 : 0;
-    show->ruzuAnimation = element->GetBool(At::showAnimation) ? 1 : 0;
-    show->useTimings = element->GetBool(At::useTimings) ? 1 : 0;
-    {
-        CZOR_RuzuProperties importer(element, GetPart(), *show);
-        ImportChildElement(importer);
-    }
-    m_target.SetRuzuSettings(std::move(show));
+    auto settings = std::make_unique<RuzuSettings>();
+    CZOR_RuzuProperties importer(e, GetPart(), *settings);
+    if (!importer.ImportWithAttributes()) RaiseStatus(PartLoadChildFailed);
+    m_target.SetRuzuSettings(std::move(settings));
     return 1;
 }
 
-int CZOR_PresentationProperties::ReadRecentColors(OOXMLElement* element)
+int CZOR_PresentationProperties::ReadRecentColors(OOXMLElement* e)
 {
-    if (!element) return 0;
     auto list = std::make_unique<RecentColorList>();
-    for (OOXMLElement* child : element->GetChildList()) {
-        if (list->colors.size() >= kMaxRecentColors) break;
+    for (const OOXMLElement* child : e->GetChildList()) {
+        if (list->colors.size() >= kRecentColorLimit) break;
         std::unique_ptr<Qel::Shape::Color> color = Dml::DrawingColorImport(child);
         if (!color) continue;
         bool listed = false;
-        for (const auto& known : list->colors)
-            listed = listed || *known == *color;
+        for (const auto& other : list->colors)
+            if (*other == *color) listed = true;
         if (!listed) list->colors.push_back(std::move(color));
     }
     m_target.SetRecentColors(std::move(list));
     return 1;
 }
 
-namespace {
-
-// The last segment of a part name ("/ppt/media/sound1.wav" -> "sound1.wav").
-CQelStringW FileNameOfPart(const OOXML::COOXMLPart& part)
+int CZOR_PresentationProperties::ReadExtensions(OOXMLElement* e)
 {
-    const std::string& name = part.GetNameUtf8();
-    const size_t slash = name.rfind('/');
-    return CQelStringW(QelUtf8ToUtf16(slash == std::string::npos ? name : name.substr(slash + 1)).c_str());
-}
-
-// The extension of a file name without its dot ("wav" when it has none).
-CQelStringW ExtensionOf(const CQelStringW& name)
-{
-    const std::u16string text(name.GetString(), name.GetLength());
-    const size_t dot = text.rfind(u'.');
-    if (dot == std::u16string::npos || dot + 1 == text.size() || text.find(u'/', dot) != std::u16string::npos)
-        return CQelStringW(u"wav");
-    return CQelStringW(text.substr(dot + 1).c_str());
-}
-
-// The part a relationship id of the element's part leads to inside the
-// package; null for none or an external target.
-OOXML::COOXMLPart* RelatedPart(const OOXMLElement* element, DWORD attribute)
-{
-    CQelStringW id;
-    OOXML::COOXMLPart* from = element->GetPart();
-    if (!from || !element->GetString(attribute, &id) || id.IsEmpty()) return nullptr;
-    return from->GetPartByID(id.GetString());
-}
-
-int Flag(const OOXMLElement* element, DWORD attribute)
-{
-    return element->GetInt(attribute) != 0 ? 1 : 0;
-}
-
-// The program's theme-show element into the settings.
-std::unique_ptr<ThemeRuzuSettings> ReadThemeRuzu(const OOXMLElement* element, CPartBase* part)
-{
-    auto settings = std::make_unique<ThemeRuzuSettings>();
-    settings->themeRuzuType = element->GetInt(At::themeRuzuType);
-    settings->themeSkinType = element->GetInt(At::themeSkinType);
-    settings->themeTransitionType = element->GetInt(At::themeTransitionType);
-    settings->useThemeTransition = element->GetInt(At::useThemeTransition);
-    settings->byMouseClick = element->GetInt(At::byMouseClick);
-    settings->delayed = element->GetInt(At::delayed);
-    settings->delayedMsec = element->GetInt(At::delayedMsec);
-    settings->attrType = element->GetInt(At::attrType);
-    settings->dur = element->GetInt(At::dur);
-    settings->useSnd = Flag(element, At::useSnd);
-    // The sound is a part of the package: its bytes go to the binary cache
-    // and the document's sound list knows it by its file name. A sound the
-    // file links from outside the package is not followed.
-    HyperlinkMediaServices* services = GetHyperlinkMediaServices();
-    CZorDocument* document = part ? part->GetDocument() : nullptr;
-    if (OOXML::COOXMLPart* sound = RelatedPart(element, At::rsndid);
-        sound && document && services && services->HasBinaryCache()) {
-        const int cacheId = services->AddToBinaryCache(sound, false);
-        if (cacheId != -2) {
-            const CQelStringW name = FileNameOfPart(*sound);
-            services->RegisterEmbeddedSound(*document, cacheId, name);
-            settings->SetSoundName(name);
+    OOXML::CSDObjectList extensions;
+    e->GetChildren(El::p_ext, extensions);
+    for (OOXMLElement* ext : extensions) {
+        if (ext->GetString(At::uri).Compare(kThemeRuzuExtensionUri) != 0) continue;
+        OOXMLElement* show = ext->GetFirstChild(El::zp_qelThemeRuzu);
+        if (!show) continue;
+        auto settings = std::make_unique<ThemeRuzuSettings>();
+        settings->themeRuzuType = show->GetInt(At::themeRuzuType);
+        settings->themeSkinType = show->GetInt(At::themeSkinType);
+        settings->themeTransitionType = show->GetInt(At::themeTransitionType);
+        settings->useThemeTransition = show->GetInt(At::useThemeTransition);
+        settings->byMouseClick = show->GetInt(At::byMouseClick);
+        settings->delayed = show->GetInt(At::delayed);
+        settings->delayedMsec = show->GetInt(At::delayedMsec);
+        settings->attrType = show->GetInt(At::attrType);
+        settings->dur = show->GetInt(At::dur);
+        settings->useSnd = show->GetInt(At::useSnd) ? 1 : 0;
+        OOXML::COOXMLPart* package = show->GetPart();
+        CQelStringW id;
+        CZorDocument* document = GetPart() ? GetPart()->GetDocument() : nullptr;
+        if (show->GetString(At::rsndid, &id) && package && document) {
+            if (OOXML::COOXMLPart* sound = package->GetPartByID(id.GetString())) {
+                // The sound goes into the document's sound list under the
+                // name of its part; without the list it keeps a private copy.
+                HyperlinkMediaServices* services = GetHyperlinkMediaServices();
+                const int cacheId =
+                    services && services->HasBinaryCache() ? services->AddToBinaryCache(sound, false) : -2;
+                if (cacheId != -2) {
+                    std::u16string name = sound->GetName().GetString();
+                    name = name.substr(name.find_last_of(u'/') + 1);
+                    services->RegisterEmbeddedSound(*document, cacheId, CQelStringW(name.c_str()));
+                    settings->SetSoundName(CQelStringW(name.c_str()));
+                } else {
+                    settings->SetSoundName(sound->GetLocalFilePath());
+                }
+            }
         }
-    }
-    if (Flag(element, At::useSndIndex)) {
-        settings->useSndIndex = 1;
-        settings->sndIndex = element->GetInt(At::sndIndex);
-    }
-    settings->repeatSnd = Flag(element, At::repeatSnd);
-    if (OOXML::COOXMLPart* skin = RelatedPart(element, At::rskinid)) {
-        const CQelStringW path = skin->GetLocalFilePath();
-        if (!path.IsEmpty()) {
-            Qel::Shape::Render::ImagePtr image = Qel::Shape::Render::LoadImageFile(path);
-            if (!image.IsEmpty()) settings->SetSkinImage(image);
+        if (show->GetInt(At::useSndIndex)) {
+            settings->useSndIndex = 1;
+            settings->sndIndex = show->GetInt(At::sndIndex);
         }
-    }
-    return settings;
-}
-
-} // namespace
-
-int CZOR_PresentationProperties::ReadExtensions(OOXMLElement* element)
-{
-    if (!element) return 1;
-    OOXML::CSDObjectList entries;
-    element->GetChildren(El::p_ext, entries);
-    for (OOXMLElement* entry : entries) {
-        CQelStringW uri;
-        if (!entry->GetString(At::uri, &uri) || uri.Compare(kThemeRuzuExtensionUri) != 0) continue;
-        const OOXMLElement* themeRuzu = entry->GetFirstChild(El::zp_qelThemeRuzu);
-        if (!themeRuzu) continue;
-        m_target.SetThemeRuzu(ReadThemeRuzu(themeRuzu, GetPart()));
+        settings->repeatSnd = show->GetInt(At::repeatSnd) ? 1 : 0;
+        if (show->GetString(At::rskinid, &id) && package)
+            settings->SetSkinImage(LoadPicture(package->GetPartByID(id.GetString())));
+        m_target.SetThemeRuzu(std::move(settings));
     }
     return 1;
 }
@@ -183,14 +176,25 @@ CZOR_RuzuProperties::~CZOR_RuzuProperties() = default;
 
 void CZOR_RuzuProperties::RegisterHandlers()
 {
-    AddChildHandler(El::p_present, &CZOR_RuzuProperties::ReadShowType);
-    AddChildHandler(El::p_browse, &CZOR_RuzuProperties::ReadShowType);
-    AddChildHandler(El::p_kiosk, &CZOR_RuzuProperties::ReadShowType);
-    AddChildHandler(El::p_sldAll, &CZOR_RuzuProperties::ReadSelection);
-    AddChildHandler(El::p_sldRg, &CZOR_RuzuProperties::ReadSelection);
-    AddChildHandler(El::p_custShow, &CZOR_RuzuProperties::ReadSelection);
-    AddChildHandler(El::p_penClr, &CZOR_RuzuProperties::ReadPenColor);
+    AddChildHandler(El::p_present, &CZOR_RuzuProperties::ReadPresent);
+    AddChildHandler(El::p_browse, &CZOR_RuzuProperties::ReadBrowse);
+    AddChildHandler(El::p_kiosk, &CZOR_RuzuProperties::ReadKiosk);
+    AddChildHandler(El::p_sldAll, &CZOR_RuzuProperties::ReadAll);
+    AddChildHandler(El::p_sldRg, &CZOR_RuzuProperties::ReadRange);
+    AddChildHandler(El::p_custShow, &CZOR_RuzuProperties::ReadCustom);
+    AddChildHandler(El::p_penClr, &CZOR_RuzuProperties::ReadPen);
     AddChildHandler(El::p_extLst, &CZOR_RuzuProperties::IgnoreChild);
+}
+
+int CZOR_RuzuProperties::ImportWithAttributes()
+{
+    OOXMLElement* e = GetSource();
+    if (!e) return 0;
+    m_target.loop = Flag(e, At::loop);
+    m_target.ruzuNarration = Flag(e, At::showNarration);
+    m_target.ruzuAnimation = Flag(e, At::showAnimation);
+    m_target.useTimings = Flag(e, At::useTimings);
+    return Import();
 }
 
 RuzuTypeSettings& CZOR_RuzuProperties::Type()
@@ -205,60 +209,59 @@ RuzuSlideSelection& CZOR_RuzuProperties::Selection()
     return *m_selection;
 }
 
-int CZOR_RuzuProperties::ReadShowType(OOXMLElement* element)
+int CZOR_RuzuProperties::ReadPresent(OOXMLElement*)
 {
-    if (!element) return 0;
-    RuzuTypeSettings& type = Type();
-    switch (element->GetType()) {
-    case El::p_present:
-        type.type = 0;
-        break;
-    case El::p_browse:
-        type.type = 1;
-        type.ruzuScrollbar = element->GetBool(At::showScrollbar) ? 1 : 0;
-        break;
-    default:
-        type.type = 2;
-        type.restart = static_cast<int32_t>(element->GetUInt(At::restart));
-        break;
-    }
-    m_target.SetRuzuType(std::make_unique<RuzuTypeSettings>(type));
+    Type().type = 0;
+    m_target.SetRuzuType(std::make_unique<RuzuTypeSettings>(Type()));
     return 1;
 }
 
-int CZOR_RuzuProperties::ReadSelection(OOXMLElement* element)
+int CZOR_RuzuProperties::ReadBrowse(OOXMLElement* e)
 {
-    if (!element) return 0;
-    RuzuSlideSelection& selection = Selection();
-    switch (element->GetType()) {
-    case El::p_sldAll:
-        selection.kind = 0;
-        break;
-    case El::p_sldRg: {
-        selection.kind = 1;
-        // Slide numbers count from 1 in the file, indexes from 0 here.
-        // (a number 0, outside the schema, reads as the first slide).
-        const uint32_t st = element->GetUInt(At::st), end = element->GetUInt(At::end);
-        const uint32_t first = st ? st - 1u : 0u;
-        const uint32_t last = end ? end - 1u : 0u;
-        if (selection.last == 0 || first <= static_cast<uint32_t>(selection.last))
-            selection.first = static_cast<int32_t>(first);
-        if (last >= static_cast<uint32_t>(selection.first)) selection.last = static_cast<int32_t>(last);
-        break;
-    }
-    default:
-        selection.kind = 2;
-        selection.customRuzuId = static_cast<int32_t>(element->GetUInt(At::id));
-        break;
-    }
-    m_target.SetSlideSelection(std::make_unique<RuzuSlideSelection>(selection));
+    Type().type = 1;
+    Type().ruzuScrollbar = Flag(e, At::showScrollbar);
+    m_target.SetRuzuType(std::make_unique<RuzuTypeSettings>(Type()));
     return 1;
 }
 
-int CZOR_RuzuProperties::ReadPenColor(OOXMLElement* element)
+int CZOR_RuzuProperties::ReadKiosk(OOXMLElement* e)
 {
-    if (!element) return 0;
-    std::unique_ptr<Qel::Shape::Color> color = Dml::DrawingColorImportChild(element);
+    Type().type = 2;
+    Type().restart = static_cast<int32_t>(e->GetUInt(At::restart));
+    m_target.SetRuzuType(std::make_unique<RuzuTypeSettings>(Type()));
+    return 1;
+}
+
+int CZOR_RuzuProperties::ReadAll(OOXMLElement*)
+{
+    Selection().kind = 0;
+    m_target.SetSlideSelection(std::make_unique<RuzuSlideSelection>(Selection()));
+    return 1;
+}
+
+int CZOR_RuzuProperties::ReadRange(OOXMLElement* e)
+{
+    RuzuSlideSelection& s = Selection();
+    s.kind = 1;
+    const ULONG first = e->GetUInt(At::st) - 1;
+    if (s.last == 0 || first <= static_cast<ULONG>(s.last)) s.first = static_cast<int32_t>(first);
+    const ULONG last = e->GetUInt(At::end) - 1;
+    if (last >= static_cast<ULONG>(s.first)) s.last = static_cast<int32_t>(last);
+    m_target.SetSlideSelection(std::make_unique<RuzuSlideSelection>(s));
+    return 1;
+}
+
+int CZOR_RuzuProperties::ReadCustom(OOXMLElement* e)
+{
+    Selection().kind = 2;
+    Selection().customRuzuId = static_cast<int32_t>(e->GetUInt(At::id));
+    m_target.SetSlideSelection(std::make_unique<RuzuSlideSelection>(Selection()));
+    return 1;
+}
+
+int CZOR_RuzuProperties::ReadPen(OOXMLElement* e)
+{
+    std::unique_ptr<Qel::Shape::Color> color = Dml::DrawingColorImportChild(e);
     if (!color) return 0;
     m_target.SetPenColor(std::move(color));
     return 1;
@@ -266,7 +269,7 @@ int CZOR_RuzuProperties::ReadPenColor(OOXMLElement* element)
 
 int ImportPresentationProperties(OOXMLElement* root, CPartBase& part, PresentationProperties& properties)
 {
-    if (!root || root->GetType() != El::p_presentationPr) return 0;
+    if (!root) return 0;
     CZOR_PresentationProperties importer(root, &part, properties);
     return importer.Import();
 }
@@ -275,108 +278,86 @@ int ImportPresentationProperties(OOXMLElement* root, CPartBase& part, Presentati
 
 namespace {
 
-bool WriteShow(OOXMLElement* root, const RuzuSettings& show)
+void WriteRuzu(OOXMLElement* root, const RuzuSettings& settings)
 {
-    OOXMLElement* element = root->SetChild(El::p_showPr);
-    if (!element) return false;
-    element->SetBool(At::loop, show.loop);
-    element->SetBool(At::showNarration, show.ruzuNarration);
-    element->SetBool(At::showAnimation, show.ruzuAnimation);
-    element->SetBool(At::useTimings, show.useTimings);
-    bool ok = true;
-    if (const RuzuTypeSettings* type = show.GetRuzuType()) {
-        OOXMLElement* child = nullptr;
-        if (type->type == 1) {
-            if ((child = element->SetChild(El::p_browse)))
-                child->SetBool(At::showScrollbar, type->ruzuScrollbar);
+    OOXMLElement* e = root->SetChild(El::p_showPr);
+    e->SetBool(At::loop, settings.loop ? TRUE : FALSE);
+    e->SetBool(At::showNarration, settings.ruzuNarration ? TRUE : FALSE);
+    e->SetBool(At::showAnimation, settings.ruzuAnimation ? TRUE : FALSE);
+    e->SetBool(At::useTimings, settings.useTimings ? TRUE : FALSE);
+    if (const RuzuTypeSettings* type = settings.GetRuzuType()) {
+        if (type->type == 0) {
+            e->SetChild(El::p_present);
+        } else if (type->type == 1) {
+            e->SetChild(El::p_browse)->SetBool(At::showScrollbar, type->ruzuScrollbar ? TRUE : FALSE);
         } else if (type->type == 2) {
-            // The kiosk type and its restart time are kept like the others.
-            if ((child = element->SetChild(El::p_kiosk))) child->SetUInt(At::restart, ULONG(type->restart));
-        } else {
-            child = element->SetChild(El::p_present);
+            // The kiosk show is written with its restart time.
+            e->SetChild(El::p_kiosk)->SetUInt(At::restart, static_cast<ULONG>(type->restart));
         }
-        ok = child != nullptr;
     }
-    if (const RuzuSlideSelection* selection = show.GetSlideSelection()) {
-        OOXMLElement* child = nullptr;
-        if (selection->kind == 1) {
-            if ((child = element->SetChild(El::p_sldRg))) {
-                child->SetUInt(At::st, ULONG(selection->first) + 1u);
-                child->SetUInt(At::end, ULONG(selection->last) + 1u);
-            }
+    if (const RuzuSlideSelection* selection = settings.GetSlideSelection()) {
+        if (selection->kind == 0) {
+            e->SetChild(El::p_sldAll);
+        } else if (selection->kind == 1) {
+            OOXMLElement* range = e->SetChild(El::p_sldRg);
+            range->SetUInt(At::st, static_cast<ULONG>(selection->first) + 1);
+            range->SetUInt(At::end, static_cast<ULONG>(selection->last) + 1);
         } else if (selection->kind == 2) {
-            if ((child = element->SetChild(El::p_custShow)))
-                child->SetUInt(At::id, ULONG(selection->customRuzuId));
-        } else {
-            child = element->SetChild(El::p_sldAll);
+            e->SetChild(El::p_custShow)->SetUInt(At::id, static_cast<ULONG>(selection->customRuzuId));
         }
-        ok = ok && child != nullptr;
     }
-    if (const Qel::Shape::Color* pen = show.GetPenColor()) {
-        OOXMLElement* child = element->SetChild(El::p_penClr);
-        if (child) Dml::DrawingColorExport(*pen, child);
-        ok = ok && child != nullptr;
-    }
-    return ok;
+    if (const Qel::Shape::Color* pen = settings.GetPenColor())
+        Dml::DrawingColorExport(*pen, e->SetChild(El::p_penClr));
 }
 
-// The sound of the theme show stored in the package beside the properties
-// part; the relationship id, empty when the sound's file is not known.
-CQelStringW EmbedThemeSound(const CQelStringW& name, OOXML::COOXMLPart* from, CPartBase& part)
+void WriteThemeRuzu(OOXMLElement* root, CPartBase& part, const ThemeRuzuSettings& settings)
 {
-    HyperlinkMediaServices* services = GetHyperlinkMediaServices();
-    if (name.IsEmpty() || !services || !from || !part.GetDocument()) return {};
-    const CQelStringW path = services->GetSoundFilePath(*part.GetDocument(), name);
-    if (path.IsEmpty()) return {};
-    return OOXML::CreateWAVBinaryPart(from, path.GetString(), ExtensionOf(name).GetString(), 0);
-}
-
-bool WriteThemeRuzu(OOXMLElement* root, CPartBase& part, const ThemeRuzuSettings& settings)
-{
-    OOXMLElement* list = root->SetChild(El::p_extLst);
-    OOXMLElement* entry = list ? list->AddChild(El::p_ext) : nullptr;
-    if (!entry) return false;
-    entry->SetString(At::uri, kThemeRuzuExtensionUri);
-    OOXMLElement* element = entry->SetChild(El::zp_qelThemeRuzu);
-    if (!element) return false;
-    element->SetInt(At::themeRuzuType, settings.themeRuzuType);
-    element->SetInt(At::themeSkinType, settings.themeSkinType);
-    element->SetInt(At::themeTransitionType, settings.themeTransitionType);
-    element->SetInt(At::useThemeTransition, settings.useThemeTransition);
-    element->SetInt(At::byMouseClick, settings.byMouseClick);
-    element->SetInt(At::delayed, settings.delayed);
-    element->SetInt(At::delayedMsec, settings.delayedMsec);
-    element->SetInt(At::attrType, settings.attrType);
-    element->SetInt(At::dur, settings.dur);
-    bool ok = true;
+    OOXMLElement* ext = root->SetChild(El::p_extLst)->AddChild(El::p_ext);
+    ext->SetString(At::uri, kThemeRuzuExtensionUri);
+    OOXMLElement* e = ext->SetChild(El::zp_qelThemeRuzu);
+    e->SetInt(At::themeRuzuType, settings.themeRuzuType);
+    e->SetInt(At::themeSkinType, settings.themeSkinType);
+    e->SetInt(At::themeTransitionType, settings.themeTransitionType);
+    e->SetInt(At::useThemeTransition, settings.useThemeTransition);
+    e->SetInt(At::byMouseClick, settings.byMouseClick);
+    e->SetInt(At::delayed, settings.delayed);
+    e->SetInt(At::delayedMsec, settings.delayedMsec);
+    e->SetInt(At::attrType, settings.attrType);
+    e->SetInt(At::dur, settings.dur);
+    OOXML::COOXMLPart* package = root->GetPart();
     if (settings.useSnd) {
-        element->SetInt(At::useSnd, settings.useSnd);
-        const CQelStringW id = EmbedThemeSound(settings.GetSoundName(), root->GetPart(), part);
-        if (!id.IsEmpty())
-            element->SetString(At::rsndid, id.GetString());
-        else if (!settings.GetSoundName().IsEmpty())
-            ok = false; // a named sound whose file is gone
+        e->SetInt(At::useSnd, settings.useSnd);
+        // The sound is stored in the package: its file from the document's
+        // sound list, or the file its name is.
+        CQelStringW path;
+        HyperlinkMediaServices* services = GetHyperlinkMediaServices();
+        if (services && part.GetDocument())
+            path = services->GetSoundFilePath(*part.GetDocument(), settings.GetSoundName());
+        if (path.IsEmpty()) path = settings.GetSoundName();
+        const CQelStringW id = package && !path.IsEmpty()
+                                   ? OOXML::CreateWAVBinaryPart(package, path.GetString(), u"wav", 0)
+                                   : CQelStringW();
+        if (!id.IsEmpty()) e->SetString(At::rsndid, id.GetString());
     }
     if (settings.useSndIndex) {
-        element->SetInt(At::useSndIndex, settings.useSndIndex);
-        element->SetInt(At::sndIndex, settings.sndIndex);
+        e->SetInt(At::useSndIndex, settings.useSndIndex);
+        e->SetInt(At::sndIndex, settings.sndIndex);
     }
-    element->SetInt(At::repeatSnd, settings.repeatSnd);
-    const Qel::Shape::Render::ImagePtr skin = settings.GetSkinImage();
-    if (!skin.IsEmpty() && skin->GetImpl()) {
-        // The picture is written as PNG to a temporary file that the package
-        // writer reads.
-        const std::string path = QelCreateTempFile("~X", "png");
-        const CQelStringW wide(QelUtf8ToUtf16(path).c_str());
-        CQelStringW id;
-        if (!path.empty() && skin->GetImpl()->SaveToFile(wide, Qel::Shape::kImagePng, 0))
-            id = OOXML::CreateImagePart(root->GetPart(), wide.GetString(), 1);
-        if (!id.IsEmpty())
-            element->SetString(At::rskinid, id.GetString());
-        else
-            ok = false;
+    e->SetInt(At::repeatSnd, settings.repeatSnd);
+    const SharePtr<Qel::Shape::Render::Image> skin = settings.GetSkinImage();
+    CQelStringW path;
+    if (skin.Get() && package && MakeTempFilePath(CQelStringW(u"~X"), path)) {
+        std::u16string png = path.GetString();
+        const size_t dot = png.rfind(u'.');
+        png = (dot == std::u16string::npos || dot < png.find_last_of(u'/') + 1 ? png : png.substr(0, dot)) +
+              u".png";
+        const CQelStringW file(png.c_str());
+        if (file.Compare(path) != 0) std::remove(QelUtf16ToUtf8(path.GetString()).c_str());
+        if (skin->GetImpl()->SaveToFile(file, Qel::Shape::kImagePng, 0.0f)) {
+            const CQelStringW id = OOXML::CreateImagePart(package, file.GetString(), 1);
+            if (!id.IsEmpty()) e->SetString(At::rskinid, id.GetString());
+        }
     }
-    return ok;
 }
 
 } // namespace
@@ -385,37 +366,30 @@ int ExportPresentationProperties(OOXMLElement* root, CPartBase& part,
                                  const PresentationProperties& properties)
 {
     if (!root) return 0;
-    bool ok = true;
     if (const PrintSettings* print = properties.GetPrintSettings()) {
-        OOXMLElement* element = root->SetChild(El::p_prnPr);
-        if (element) {
-            element->SetEnum(At::prnWhat, print->prnWhat);
-            element->SetEnum(At::clrMode, print->clrMode);
-            element->SetBool(At::hiddenSlides, print->hiddenSlides);
-            element->SetBool(At::scaleToFitPaper, print->scaleToFitPaper);
-            element->SetBool(At::frameSlides, print->frameSlides);
-        }
-        ok = element != nullptr;
+        OOXMLElement* e = root->SetChild(El::p_prnPr);
+        e->SetEnum(At::prnWhat, print->prnWhat);
+        e->SetEnum(At::clrMode, print->clrMode);
+        e->SetBool(At::hiddenSlides, print->hiddenSlides ? TRUE : FALSE);
+        e->SetBool(At::scaleToFitPaper, print->scaleToFitPaper ? TRUE : FALSE);
+        e->SetBool(At::frameSlides, print->frameSlides ? TRUE : FALSE);
     }
-    if (const RuzuSettings* show = properties.GetRuzuSettings()) ok = WriteShow(root, *show) && ok;
-    if (const RecentColorList* recent = properties.GetRecentColors(); recent && !recent->colors.empty()) {
-        OOXMLElement* element = root->SetChild(El::p_clrMru);
-        if (element)
-            for (const auto& color : recent->colors)
-                if (color) Dml::DrawingColorExport(*color, element, true);
-        ok = ok && element != nullptr;
+    if (const RuzuSettings* ruzu = properties.GetRuzuSettings()) WriteRuzu(root, *ruzu);
+    if (const RecentColorList* colors = properties.GetRecentColors(); colors && !colors->colors.empty()) {
+        OOXMLElement* e = root->SetChild(El::p_clrMru);
+        for (const auto& color : colors->colors)
+            if (color) Dml::DrawingColorExport(*color, e, true);
     }
-    if (const ThemeRuzuSettings* themeRuzu = properties.GetThemeRuzu())
-        ok = WriteThemeRuzu(root, part, *themeRuzu) && ok;
-    return ok ? 1 : 0;
+    if (const ThemeRuzuSettings* theme = properties.GetThemeRuzu()) WriteThemeRuzu(root, part, *theme);
+    return 1;
 }
 
-void RegisterPresentationPropertyReaders()
+void RegisterPresentationPropertiesReaders(PartElementReaders& readers)
 {
-    GetPartElementReaders().presentationProperties = &ImportPresentationProperties;
+    readers.presentationProperties = &ImportPresentationProperties;
 }
 
-void RegisterPresentationPropertyWriters()
+void RegisterPresentationPropertiesWriters(PartElementWriters& writers)
 {
-    GetPartElementWriters().presentationProperties = &ExportPresentationProperties;
+    writers.presentationProperties = &ExportPresentationProperties;
 }

@@ -2,14 +2,15 @@
 
 #include "document/document.h"
 #include "document/viewproperties.h"
+#include "formats/ooxml/package/partbase.h"
+#include "formats/ooxml/presentationml/comments.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/sdobject.h"
 #include "shape/form/shapeengine.h"
 
-#include <algorithm>
 #include <cmath>
-#include <memory>
+#include <limits>
 
 namespace El = OOXML::El;
 namespace At = OOXML::At;
@@ -17,238 +18,170 @@ using Qel::Memory::SharePtr;
 
 namespace {
 
-// Guide positions: the file's unit per centimetre and centimetres per inch
-// of the format's conversion.
-constexpr double kGuideUnitsPerCm = 226.697052001953125;
-constexpr double kCmPerInch = 2.539682388305664;
-constexpr double kEmuPerInch = 914400.0;
-
-int64_t Round64(double value)
+int Flag(const OOXMLElement* e, DWORD attribute)
 {
-    if (!(value == value)) return 0;
-    return static_cast<int64_t>(std::llround(std::clamp(value, -9.0e18, 9.0e18)));
+    return e->GetBool(attribute) ? 1 : 0;
 }
 
-int32_t Round32(double value)
+int Enum(const OOXMLElement* e, DWORD attribute, int fallback)
 {
-    return static_cast<int32_t>(std::clamp<int64_t>(Round64(value), INT32_MIN, INT32_MAX));
+    const int value = e->GetEnum(attribute);
+    return value < 0 ? fallback : value;
 }
 
-double UnitsPerInch()
+float Resolution()
 {
-    Qel::Shape::ShapeEngine* engine = Qel::Shape::ShapeEngine::Instance();
-    return engine && engine->unitsPerInch > 0 ? engine->unitsPerInch : kEmuPerInch;
+    return Qel::Shape::ShapeEngine::Instance()->unitsPerInch;
 }
 
-std::pair<int64_t, int64_t> ClampGrid(int64_t cx, int64_t cy)
+int32_t ClampToInt(double value)
 {
-    if (cx < kMinGridSpacingEmu || cy < kMinGridSpacingEmu) return {kMinGridSpacingEmu, kMinGridSpacingEmu};
-    if (cx > kMaxGridSpacingEmu || cy > kMaxGridSpacingEmu) return {kMaxGridSpacingEmu, kMaxGridSpacingEmu};
-    return {cx, cy};
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+    if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(std::llround(value));
 }
 
-} // namespace
-
-int32_t GuidePositionFromFile(int64_t pos, double unitsPerInch)
+// Grid spacing: EMU in the file, document units in the model.
+int32_t GridFromEmu(LONGLONG emu)
 {
-    return Round32(static_cast<double>(pos) / kGuideUnitsPerCm * unitsPerInch / kCmPerInch);
+    return ClampToInt(static_cast<double>(emu) * Resolution() / 914400.0);
 }
 
-int64_t GuidePositionToFile(int32_t position, double unitsPerInch)
+LONGLONG GridToEmu(int32_t units)
 {
-    return Round64(static_cast<double>(position) * kGuideUnitsPerCm * kCmPerInch / unitsPerInch);
+    return std::llround(static_cast<double>(units) * 914400.0 / Resolution());
 }
 
-std::pair<int32_t, int32_t> GridSpacingFromFile(int64_t cx, int64_t cy, double unitsPerInch)
+void ReadCommonView(OOXMLElement* e, CZorCommonViewProperties& view, CPartBase& part)
 {
-    const auto [x, y] = ClampGrid(cx, cy);
-    return {Round32(static_cast<double>(x) * unitsPerInch / kEmuPerInch),
-            Round32(static_cast<double>(y) * unitsPerInch / kEmuPerInch)};
-}
-
-std::pair<int64_t, int64_t> GridSpacingToFile(int32_t x, int32_t y, double unitsPerInch)
-{
-    return ClampGrid(Round64(static_cast<double>(x) * kEmuPerInch / unitsPerInch),
-                     Round64(static_cast<double>(y) * kEmuPerInch / unitsPerInch));
-}
-
-// ---- import
-
-namespace {
-
-// p:cViewPr into common view properties.
-void ReadCommonView(const OOXMLElement* element, CZorCommonViewProperties& target)
-{
-    target.varScale = element->GetBool(At::varScale) ? 1 : 0;
-    if (const OOXMLElement* scale = element->GetFirstChild(El::p_scale)) {
-        auto pair = std::make_unique<CZorCommonViewProperties::Scale>();
-        if (const OOXMLElement* sx = scale->GetFirstChild(El::a_sx))
-            pair->sx = CZorRatio(sx->GetInt(At::n), sx->GetInt(At::d));
-        if (const OOXMLElement* sy = scale->GetFirstChild(El::a_sy))
-            pair->sy = CZorRatio(sy->GetInt(At::n), sy->GetInt(At::d));
-        target.SetScale(std::move(pair));
+    view.varScale = Flag(e, At::varScale);
+    for (OOXMLElement* child : e->GetChildList()) {
+        if (child->GetType() == El::p_scale) {
+            auto scale = std::make_unique<CZorCommonViewProperties::Scale>();
+            if (OOXMLElement* sx = child->GetFirstChild(El::a_sx))
+                scale->sx = CZorRatio(static_cast<int32_t>(sx->GetLong(At::n)),
+                                      static_cast<int32_t>(sx->GetLong(At::d)));
+            if (OOXMLElement* sy = child->GetFirstChild(El::a_sy))
+                scale->sy = CZorRatio(static_cast<int32_t>(sy->GetLong(At::n)),
+                                      static_cast<int32_t>(sy->GetLong(At::d)));
+            view.SetScale(std::move(scale));
+        } else if (child->GetType() == El::p_origin) {
+            view.SetOrigin(std::make_unique<CZorCommonViewProperties::CZorOrigin>(
+                static_cast<int32_t>(child->GetLong(At::x)), static_cast<int32_t>(child->GetLong(At::y))));
+        }
     }
-    if (const OOXMLElement* origin = element->GetFirstChild(El::p_origin))
-        target.SetOrigin(std::make_unique<CZorCommonViewProperties::CZorOrigin>(
-            static_cast<int32_t>(origin->GetLong(At::x)), static_cast<int32_t>(origin->GetLong(At::y))));
+    (void)part;
 }
 
-// A view holding only p:cViewPr: new common view properties, or null.
-std::unique_ptr<CZorCommonViewProperties> ReadCommonViewChild(const OOXMLElement* view)
+std::unique_ptr<SlideViewProperties> ReadSlideView(OOXMLElement* e, CPartBase& part)
 {
-    const OOXMLElement* common = view->GetFirstChild(El::p_cViewPr);
-    if (!common) return nullptr;
-    auto properties = std::make_unique<CZorCommonViewProperties>();
-    ReadCommonView(common, *properties);
-    return properties;
-}
-
-std::unique_ptr<SlideViewProperties> ReadCommonSlideView(const OOXMLElement* view)
-{
-    auto target = std::make_unique<SlideViewProperties>();
-    const OOXMLElement* element = view->GetFirstChild(El::p_cSldViewPr);
-    if (!element) return target;
-    target->snapToGrid = element->GetBool(At::snapToGrid) ? 1 : 0;
-    target->snapToObjects = element->GetBool(At::snapToObjects) ? 1 : 0;
-    target->ruzuGuides = element->GetBool(At::showGuides) ? 1 : 0;
-    if (const OOXMLElement* common = element->GetFirstChild(El::p_cViewPr))
-        ReadCommonView(common, target->common);
-    if (const OOXMLElement* list = element->GetFirstChild(El::p_guideLst)) {
-        const double unitsPerInch = UnitsPerInch();
+    auto view = std::make_unique<SlideViewProperties>();
+    OOXMLElement* common = e->GetFirstChild(El::p_cSldViewPr);
+    if (!common) return view;
+    view->snapToGrid = Flag(common, At::snapToGrid);
+    view->snapToObjects = Flag(common, At::snapToObjects);
+    view->ruzuGuides = Flag(common, At::showGuides);
+    if (OOXMLElement* c = common->GetFirstChild(El::p_cViewPr)) ReadCommonView(c, view->common, part);
+    if (OOXMLElement* list = common->GetFirstChild(El::p_guideLst)) {
         OOXML::CSDObjectList guides;
         list->GetChildren(El::p_guide, guides);
-        for (const OOXMLElement* guide : guides) {
-            auto entry = std::make_unique<ViewGuide>();
-            entry->orient = guide->GetEnum(At::orient);
-            entry->pos = GuidePositionFromFile(guide->GetLong(At::pos), unitsPerInch);
-            target->AddGuide(SharePtr<ViewGuide>::Adopt(std::move(entry)));
+        for (OOXMLElement* g : guides) {
+            auto guide = std::make_unique<ViewGuide>();
+            guide->orient = Enum(g, At::orient, 1);
+            guide->pos = static_cast<int32_t>(std::trunc(PositionToUnits(g->GetLong(At::pos))));
+            view->AddGuide(SharePtr<ViewGuide>::Adopt(std::move(guide)));
         }
     }
-    return target;
+    return view;
+}
+
+std::unique_ptr<CZorCommonViewProperties> ReadCommonChild(OOXMLElement* e, CPartBase& part)
+{
+    auto common = std::make_unique<CZorCommonViewProperties>();
+    if (OOXMLElement* c = e->GetFirstChild(El::p_cViewPr)) ReadCommonView(c, *common, part);
+    return common;
+}
+
+// The outline view's slide list: part names, each once; false when an
+// entry names no part of the package (the list ends there).
+bool ReadOutlineSlides(OOXMLElement* list, OutlineViewProperties& view)
+{
+    OOXML::COOXMLPart* package = list->GetPart();
+    OOXML::CSDObjectList entries;
+    list->GetChildren(El::p_sld, entries);
+    for (OOXMLElement* entry : entries) {
+        OOXML::COOXMLPart* slide =
+            package ? package->GetPartByID(entry->GetString(At::r_id).GetString()) : nullptr;
+        if (!slide) return false;
+        const CQelStringW name = slide->GetName();
+        bool listed = false;
+        for (const OutlineViewSlide& s : view.slides)
+            if (s.id.Compare(name) == 0) listed = true;
+        if (!listed) view.slides.push_back(OutlineViewSlide{name, Flag(entry, At::collapse)});
+    }
+    return true;
 }
 
 } // namespace
 
-void CZOR_ViewProperties::RegisterHandlers()
+int ReadViewProperties(OOXMLElement* root, CPartBase& part, ViewProperties& view)
 {
-    AddChildHandler(El::p_normalViewPr, &CZOR_ViewProperties::ReadNormalView);
-    AddChildHandler(El::p_slideViewPr, &CZOR_ViewProperties::ReadSlideView);
-    AddChildHandler(El::p_outlineViewPr, &CZOR_ViewProperties::ReadOutlineView);
-    AddChildHandler(El::p_notesTextViewPr, &CZOR_ViewProperties::ReadNotesTextView);
-    AddChildHandler(El::p_sorterViewPr, &CZOR_ViewProperties::ReadSorterView);
-    AddChildHandler(El::p_notesViewPr, &CZOR_ViewProperties::ReadSlideView);
-    AddChildHandler(El::p_gridSpacing, &CZOR_ViewProperties::ReadGridSpacing);
-    AddChildHandler(El::p_extLst, &CZOR_ViewProperties::IgnoreChild);
-}
-
-int CZOR_ViewProperties::ImportWithAttributes()
-{
-    if (!m_source) return 0;
-    m_target.lastView = m_source->GetEnum(At::lastView);
-    m_target.ruzuComments = m_source->GetBool(At::showComments) ? 1 : 0;
-    return Import();
-}
-
-int CZOR_ViewProperties::ReadNormalView(OOXMLElement* element)
-{
-    if (!element) return 0;
-    auto view = std::make_unique<NormalViewProperties>();
-    view->ruzuOutlineIcons = element->GetBool(At::showOutlineIcons) ? 1 : 0;
-    view->snapVertSplitter = element->GetBool(At::snapVertSplitter) ? 1 : 0;
-    view->vertBarState = element->GetEnum(At::vertBarState);
-    view->horzBarState = element->GetEnum(At::horzBarState);
-    view->preferSingleView = element->GetBool(At::preferSingleView) ? 1 : 0;
-    for (const DWORD type : {El::p_restoredLeft, El::p_restoredTop}) {
-        const OOXMLElement* child = element->GetFirstChild(type);
-        if (!child) continue;
-        auto portion = std::make_unique<ViewPortion>();
-        portion->autoAdjust = child->GetBool(At::autoAdjust) ? 1 : 0;
-        portion->sz = child->GetInt(At::sz);
-        if (type == El::p_restoredLeft)
-            view->SetRestoredLeft(std::move(portion));
-        else
-            view->SetRestoredTop(std::move(portion));
-    }
-    m_target.SetNormalView(std::move(view));
-    return 1;
-}
-
-int CZOR_ViewProperties::ReadSlideView(OOXMLElement* element)
-{
-    if (!element) return 0;
-    if (element->GetType() == El::p_notesViewPr)
-        m_target.SetNotesView(ReadCommonSlideView(element));
-    else
-        m_target.SetSlideView(ReadCommonSlideView(element));
-    return 1;
-}
-
-int CZOR_ViewProperties::ReadOutlineView(OOXMLElement* element)
-{
-    if (!element) return 0;
-    auto view = std::make_unique<OutlineViewProperties>();
-    view->SetCommonView(ReadCommonViewChild(element));
+    if (!root) return 0;
     int result = 1;
-    if (const OOXMLElement* list = element->GetFirstChild(El::p_sldLst)) {
-        OOXML::COOXMLPart* from = list->GetPart();
-        for (const OOXMLElement* entry : list->GetChildList()) {
-            if (entry->GetType() != El::p_sld) continue;
-            // A slide is known by the name of its part; a reference that
-            // leads to no part ends the list.
-            CQelStringW id;
-            OOXML::COOXMLPart* slide =
-                from && entry->GetString(At::r_id, &id) ? from->GetPartByID(id.GetString()) : nullptr;
-            if (!slide) {
-                result = 0;
-                break;
+    view.lastView = Enum(root, At::lastView, 0);
+    view.ruzuComments = Flag(root, At::showComments);
+    for (OOXMLElement* child : root->GetChildList()) {
+        const DWORD type = child->GetType();
+        if (type == El::p_normalViewPr) {
+            auto normal = std::make_unique<NormalViewProperties>();
+            normal->ruzuOutlineIcons = Flag(child, At::showOutlineIcons);
+            normal->snapVertSplitter = Flag(child, At::snapVertSplitter);
+            normal->vertBarState = Enum(child, At::vertBarState, 1);
+            normal->horzBarState = Enum(child, At::horzBarState, 1);
+            normal->preferSingleView = Flag(child, At::preferSingleView);
+            for (const DWORD side : {El::p_restoredLeft, El::p_restoredTop}) {
+                OOXMLElement* e = child->GetFirstChild(side);
+                if (!e) continue;
+                auto portion = std::make_unique<ViewPortion>();
+                portion->autoAdjust = Flag(e, At::autoAdjust);
+                portion->sz = e->GetInt(At::sz);
+                if (side == El::p_restoredLeft)
+                    normal->SetRestoredLeft(std::move(portion));
+                else
+                    normal->SetRestoredTop(std::move(portion));
             }
-            const CQelStringW name = slide->GetName();
-            const bool listed =
-                std::any_of(view->slides.begin(), view->slides.end(),
-                            [&](const OutlineViewSlide& s) { return s.id.Compare(name) == 0; });
-            if (!listed) view->slides.push_back({name, entry->GetBool(At::collapse) ? 1 : 0});
+            view.SetNormalView(std::move(normal));
+        } else if (type == El::p_slideViewPr) {
+            view.SetSlideView(ReadSlideView(child, part));
+        } else if (type == El::p_notesViewPr) {
+            view.SetNotesView(ReadSlideView(child, part));
+        } else if (type == El::p_outlineViewPr) {
+            auto outline = std::make_unique<OutlineViewProperties>();
+            outline->SetCommonView(ReadCommonChild(child, part));
+            if (OOXMLElement* list = child->GetFirstChild(El::p_sldLst))
+                if (!ReadOutlineSlides(list, *outline)) result = 0;
+            view.SetOutlineView(std::move(outline));
+        } else if (type == El::p_notesTextViewPr) {
+            view.SetNotesTextView(ReadCommonChild(child, part));
+        } else if (type == El::p_sorterViewPr) {
+            auto sorter = std::make_unique<SorterViewProperties>();
+            sorter->SetCommonView(ReadCommonChild(child, part));
+            view.SetSorterView(std::move(sorter));
+        } else if (type == El::p_gridSpacing) {
+            view.gridSpacingX = GridFromEmu(child->GetLong(At::cx));
+            view.gridSpacingY = GridFromEmu(child->GetLong(At::cy));
         }
     }
-    if (!result) RaiseStatus(PartLoadChildFailed);
-    m_target.SetOutlineView(std::move(view));
+    if (!result) part.RaiseLoadStatus(PartLoadChildFailed);
     return result;
-}
-
-int CZOR_ViewProperties::ReadNotesTextView(OOXMLElement* element)
-{
-    if (!element) return 0;
-    auto view = ReadCommonViewChild(element);
-    m_target.SetNotesTextView(view ? std::move(view) : std::make_unique<CZorCommonViewProperties>());
-    return 1;
-}
-
-int CZOR_ViewProperties::ReadSorterView(OOXMLElement* element)
-{
-    if (!element) return 0;
-    auto view = std::make_unique<SorterViewProperties>();
-    view->SetCommonView(ReadCommonViewChild(element));
-    m_target.SetSorterView(std::move(view));
-    return 1;
-}
-
-int CZOR_ViewProperties::ReadGridSpacing(OOXMLElement* element)
-{
-    if (!element) return 0;
-    const auto [x, y] =
-        GridSpacingFromFile(element->GetLong(At::cx), element->GetLong(At::cy), UnitsPerInch());
-    m_target.gridSpacingX = x;
-    m_target.gridSpacingY = y;
-    return 1;
 }
 
 int ImportViewProperties(OOXMLElement* root, CPartBase& part, CZorDocument& document)
 {
-    if (!root || root->GetType() != El::p_viewPr) return 0;
-    auto properties = std::make_unique<ViewProperties>();
-    CZOR_ViewProperties importer(root, &part, *properties);
-    const int result = importer.ImportWithAttributes();
-    if (!result) part.RaiseLoadStatus(PartLoadChildFailed);
-    document.SetViewProperties(std::move(properties));
+    auto view = std::make_unique<ViewProperties>();
+    const int result = ReadViewProperties(root, part, *view);
+    if (root) document.SetViewProperties(std::move(view));
     return result;
 }
 
@@ -256,109 +189,93 @@ int ImportViewProperties(OOXMLElement* root, CPartBase& part, CZorDocument& docu
 
 namespace {
 
-void WriteCommonView(OOXMLElement* parent, const CZorCommonViewProperties* common)
+void WriteCommonView(OOXMLElement* parent, const CZorCommonViewProperties* view)
 {
-    OOXMLElement* element = parent->SetChild(El::p_cViewPr);
-    if (!element) return;
-    element->SetBool(At::varScale, common && common->varScale);
-    const CZorCommonViewProperties::Scale* scale = common ? common->GetScale() : nullptr;
-    if (OOXMLElement* s = element->SetChild(El::p_scale)) {
-        const CZorRatio sx = scale ? scale->sx : CZorRatio(103, 100);
-        const CZorRatio sy = scale ? scale->sy : CZorRatio(103, 100);
-        if (OOXMLElement* e = s->SetChild(El::a_sx)) {
-            e->SetInt(At::n, sx.n);
-            e->SetInt(At::d, sx.d);
-        }
-        if (OOXMLElement* e = s->SetChild(El::a_sy)) {
-            e->SetInt(At::n, sy.n);
-            e->SetInt(At::d, sy.d);
-        }
-    }
-    const CZorCommonViewProperties::CZorOrigin* origin = common ? common->GetOrigin() : nullptr;
-    if (OOXMLElement* o = element->SetChild(El::p_origin)) {
-        o->SetLong(At::x, origin ? origin->x : 0);
-        o->SetLong(At::y, origin ? origin->y : 0);
-    }
+    OOXMLElement* e = parent->SetChild(El::p_cViewPr);
+    e->SetBool(At::varScale, view && view->varScale ? TRUE : FALSE);
+    const CZorCommonViewProperties::Scale* scale = view ? view->GetScale() : nullptr;
+    OOXMLElement* s = e->SetChild(El::p_scale);
+    OOXMLElement* sx = s->SetChild(El::a_sx);
+    OOXMLElement* sy = s->SetChild(El::a_sy);
+    sx->SetLong(At::n, scale ? scale->sx.n : 103);
+    sx->SetLong(At::d, scale ? scale->sx.d : 100);
+    sy->SetLong(At::n, scale ? scale->sy.n : 103);
+    sy->SetLong(At::d, scale ? scale->sy.d : 100);
+    const CZorCommonViewProperties::CZorOrigin* origin = view ? view->GetOrigin() : nullptr;
+    OOXMLElement* o = e->SetChild(El::p_origin);
+    o->SetLong(At::x, origin ? origin->x : 0);
+    o->SetLong(At::y, origin ? origin->y : 0);
 }
 
-void WriteCommonSlideView(OOXMLElement* parent, const SlideViewProperties& view)
+void WriteSlideView(OOXMLElement* parent, const SlideViewProperties& view)
 {
-    OOXMLElement* element = parent->SetChild(El::p_cSldViewPr);
-    if (!element) return;
-    element->SetBool(At::snapToGrid, view.snapToGrid);
-    element->SetBool(At::snapToObjects, view.snapToObjects);
-    element->SetBool(At::showGuides, view.ruzuGuides);
-    WriteCommonView(element, &view.common);
+    OOXMLElement* e = parent->SetChild(El::p_cSldViewPr);
+    e->SetBool(At::snapToGrid, view.snapToGrid ? TRUE : FALSE);
+    e->SetBool(At::snapToObjects, view.snapToObjects ? TRUE : FALSE);
+    e->SetBool(At::showGuides, view.ruzuGuides ? TRUE : FALSE);
+    WriteCommonView(e, &view.common);
     if (view.GetGuides().empty()) return;
-    OOXMLElement* list = element->SetChild(El::p_guideLst);
-    if (!list) return;
-    const double unitsPerInch = UnitsPerInch();
+    OOXMLElement* list = e->SetChild(El::p_guideLst);
     for (const SharePtr<ViewGuide>& guide : view.GetGuides()) {
-        if (guide.IsEmpty()) continue;
+        if (!guide.Get()) continue;
         OOXMLElement* g = list->AddChild(El::p_guide);
-        if (!g) return;
         g->SetEnum(At::orient, guide->orient);
-        g->SetLong(At::pos, GuidePositionToFile(guide->pos, unitsPerInch));
+        g->SetLong(At::pos, PositionFromUnits(static_cast<float>(guide->pos)));
     }
 }
 
 } // namespace
 
-int ExportViewProperties(OOXMLElement* root, CPartBase&, CZorDocument& document)
+int WriteViewProperties(OOXMLElement* root, const ViewProperties& view)
 {
-    const ViewProperties* properties = document.GetViewProperties();
-    if (!root || !properties) return 0;
-    root->SetEnum(At::lastView, properties->lastView);
-    root->SetBool(At::showComments, properties->ruzuComments);
-    if (const NormalViewProperties* normal = properties->GetNormalView()) {
-        if (OOXMLElement* element = root->SetChild(El::p_normalViewPr)) {
-            element->SetBool(At::showOutlineIcons, normal->ruzuOutlineIcons);
-            element->SetBool(At::snapVertSplitter, normal->snapVertSplitter);
-            element->SetEnum(At::vertBarState, normal->vertBarState);
-            element->SetEnum(At::horzBarState, normal->horzBarState);
-            element->SetBool(At::preferSingleView, normal->preferSingleView);
-            const std::pair<DWORD, const ViewPortion*> portions[] = {
-                {El::p_restoredLeft, normal->GetRestoredLeft()},
-                {El::p_restoredTop, normal->GetRestoredTop()}};
-            for (const auto& [type, portion] : portions) {
-                if (!portion) continue;
-                if (OOXMLElement* child = element->SetChild(type)) {
-                    child->SetInt(At::sz, portion->sz);
-                    child->SetBool(At::autoAdjust, portion->autoAdjust);
-                }
-            }
+    if (!root) return 0;
+    root->SetEnum(At::lastView, view.lastView);
+    root->SetBool(At::showComments, view.ruzuComments ? TRUE : FALSE);
+    if (const NormalViewProperties* normal = view.GetNormalView()) {
+        OOXMLElement* e = root->SetChild(El::p_normalViewPr);
+        e->SetBool(At::showOutlineIcons, normal->ruzuOutlineIcons ? TRUE : FALSE);
+        e->SetBool(At::snapVertSplitter, normal->snapVertSplitter ? TRUE : FALSE);
+        e->SetEnum(At::vertBarState, normal->vertBarState);
+        e->SetEnum(At::horzBarState, normal->horzBarState);
+        e->SetBool(At::preferSingleView, normal->preferSingleView ? TRUE : FALSE);
+        for (const auto& [type, portion] : {std::pair{El::p_restoredLeft, normal->GetRestoredLeft()},
+                                            std::pair{El::p_restoredTop, normal->GetRestoredTop()}}) {
+            if (!portion) continue;
+            OOXMLElement* p = e->SetChild(type);
+            p->SetInt(At::sz, portion->sz);
+            p->SetBool(At::autoAdjust, portion->autoAdjust ? TRUE : FALSE);
         }
     }
-    if (const SlideViewProperties* slide = properties->GetSlideView())
-        if (OOXMLElement* element = root->SetChild(El::p_slideViewPr)) WriteCommonSlideView(element, *slide);
-    // The outline and sorter views are written with their common properties
-    // (the defaults when they have none).
-    if (const OutlineViewProperties* outline = properties->GetOutlineView())
-        if (OOXMLElement* element = root->SetChild(El::p_outlineViewPr))
-            WriteCommonView(element, outline->GetCommonView());
-    if (const CZorCommonViewProperties* notesText = properties->GetNotesTextView())
-        if (OOXMLElement* element = root->SetChild(El::p_notesTextViewPr))
-            WriteCommonView(element, notesText);
-    if (const SorterViewProperties* sorter = properties->GetSorterView())
-        if (OOXMLElement* element = root->SetChild(El::p_sorterViewPr))
-            WriteCommonView(element, sorter->GetCommonView());
-    if (const SlideViewProperties* notes = properties->GetNotesView())
-        if (OOXMLElement* element = root->SetChild(El::p_notesViewPr)) WriteCommonSlideView(element, *notes);
+    if (const SlideViewProperties* slide = view.GetSlideView())
+        WriteSlideView(root->SetChild(El::p_slideViewPr), *slide);
+    if (const OutlineViewProperties* outline = view.GetOutlineView())
+        WriteCommonView(root->SetChild(El::p_outlineViewPr), outline->GetCommonView());
+    if (const CZorCommonViewProperties* notesText = view.GetNotesTextView())
+        WriteCommonView(root->SetChild(El::p_notesTextViewPr), notesText);
+    if (const SorterViewProperties* sorter = view.GetSorterView())
+        WriteCommonView(root->SetChild(El::p_sorterViewPr), sorter->GetCommonView());
+    if (const SlideViewProperties* notes = view.GetNotesView())
+        WriteSlideView(root->SetChild(El::p_notesViewPr), *notes);
     OOXMLElement* grid = root->SetChild(El::p_gridSpacing);
-    if (!grid) return 0;
-    const auto [cx, cy] =
-        GridSpacingToFile(properties->gridSpacingX, properties->gridSpacingY, UnitsPerInch());
-    grid->SetLong(At::cx, cx);
-    grid->SetLong(At::cy, cy);
+    grid->SetLong(At::cx, GridToEmu(view.gridSpacingX));
+    grid->SetLong(At::cy, GridToEmu(view.gridSpacingY));
     return 1;
 }
 
-void RegisterViewPropertyReaders()
+int ExportViewProperties(OOXMLElement* root, CPartBase&, CZorDocument& document)
 {
-    GetPartElementReaders().viewProperties = &ImportViewProperties;
+    const ViewProperties* view = document.GetViewProperties();
+    if (view) return WriteViewProperties(root, *view);
+    const ViewProperties fresh;
+    return WriteViewProperties(root, fresh);
 }
 
-void RegisterViewPropertyWriters()
+void RegisterViewPropertiesReaders(PartElementReaders& readers)
 {
-    GetPartElementWriters().viewProperties = &ExportViewProperties;
+    readers.viewProperties = &ImportViewProperties;
+}
+
+void RegisterViewPropertiesWriters(PartElementWriters& writers)
+{
+    writers.viewProperties = &ExportViewProperties;
 }

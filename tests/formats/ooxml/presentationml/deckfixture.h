@@ -93,16 +93,9 @@ public:
     {
         registered[QelUtf16ToUtf8(name.GetString())] = id;
     }
-    // With resolveSounds, the cache file of a registered sound; otherwise none.
-    CQelStringW GetSoundFilePath(CZorDocument&, const CQelStringW& name) override
-    {
-        const auto found = registered.find(QelUtf16ToUtf8(name.GetString()));
-        return resolveSounds && found != registered.end() ? GetCachedFilePath(found->second, u"wav")
-                                                          : CQelStringW();
-    }
+    CQelStringW GetSoundFilePath(CZorDocument&, const CQelStringW&) override { return CQelStringW(); }
 
     bool cache = true;
-    bool resolveSounds = false;
     std::map<int, std::string> entries;
     std::map<int, std::string> sources;
     std::map<std::string, int> registered;
