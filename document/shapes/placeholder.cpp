@@ -1,5 +1,7 @@
 #include "document/shapes/placeholder.h"
 
+#include <cmath>
+
 #include "document/doctextbody.h"
 #include "document/pageplaceholders.h"
 #include "document/shapes/hyperlinkinfo.h"
@@ -676,6 +678,23 @@ void CZorPlaceholder::GetWorldTransform(Transformation& out) const
 void CZorPlaceholder::GetTextRect(OptRectF& out)
 {
     Inner()->GetTextRect(out);
+    if (out.valid) return;
+    // A placeholder without a text area of its own (no geometry of its own)
+    // takes it from the placeholder it follows; where its size differs, its
+    // whole frame.
+    Shape* own = AsLibraryShape(GetLibraryForm());
+    if (!own) return;
+    const OptRectF frame = own->GetTransform().frame;
+    OptRectF inherited;
+    if (CZorPlaceholder* parent = GetParentPlaceholder(); parent && parent != this) {
+        parent->GetTextRect(inherited);
+        const OptRectF parentFrame = parent->GetTransform().frame;
+        if (inherited.valid && parentFrame.width == frame.width && parentFrame.height == frame.height) {
+            out = inherited;
+            return;
+        }
+    }
+    out = OptRectF{1, 0.0f, 0.0f, std::fabs(frame.width), std::fabs(frame.height)};
 }
 
 void CZorPlaceholder::GetContents(SharePtr<Contents>& out) const
