@@ -8,6 +8,7 @@
 #include "formats/ooxml/package/themeparts.h"
 #include "formats/ooxml/presentationml/customshows.h"
 #include "formats/ooxml/presentationml/documentparts.h"
+#include "formats/ooxml/presentationml/presentationelement.h"
 #include "formats/ooxml/vml/vmlsetup.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
@@ -69,6 +70,7 @@ void RegisterPresentationElementReaders()
     };
     readers.customShows = &ImportCustomShows;
     RegisterDocumentPartReaders(readers);
+    RegisterPresentationElementReader(readers);
     RegisterVmlReaders(readers);
 }
 
@@ -79,6 +81,7 @@ void RegisterPresentationElementWriters()
     namespace El = OOXML::El;
     PartElementWriters& writers = GetPartElementWriters();
     RegisterDocumentPartWriters(writers);
+    RegisterPresentationElementWriter(writers);
     RegisterVmlWriters(writers);
     writers.theme = [](OOXMLElement* root, CPartBase& part, const Qel::Shape::Theme& theme) {
         if (!root) return 0;
