@@ -5,9 +5,9 @@
 #include "document/slidepage.h"
 #include "formats/ooxml/package/elementreaders.h"
 #include "formats/ooxml/package/exportdriver.h"
-#include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "formats/ooxml/vml/vmlimport.h"
 #include "formats/ooxml/vml/vmloleobject.h"
+#include "formats/ooxml/vml/vmlsetup.h"
 #include "ooxml/ooxmlids.h"
 #include "shape/form/picture.h"
 #include "shape/style/color.h"
@@ -57,8 +57,22 @@ TEST(VmlOleObject, SlideObjectsTakeAndGiveTheirTwin)
 
 TEST(VmlOleObject, SlideReadersReachTheLegacyDrawing)
 {
-    RegisterPresentationElementReaders();
-    RegisterPresentationElementWriters();
+    // Only the legacy drawing slots are set (other tests own the rest of the
+    // registries), and put back afterwards.
+    const auto savedReader = GetPartElementReaders().legacyDrawing;
+    const auto savedWriter = GetPartElementWriters().legacyDrawing;
+    struct Restore
+    {
+        decltype(savedReader)& reader;
+        decltype(savedWriter)& writer;
+        ~Restore()
+        {
+            GetPartElementReaders().legacyDrawing = reader;
+            GetPartElementWriters().legacyDrawing = writer;
+        }
+    } restore{savedReader, savedWriter};
+    RegisterVmlReaders(GetPartElementReaders());
+    RegisterVmlWriters(GetPartElementWriters());
     ASSERT_TRUE(GetPartElementReaders().legacyDrawing);
     ASSERT_TRUE(GetPartElementWriters().legacyDrawing);
     DeckFixture deck(WithLegacyDrawing(Drawing("<v:polyline points=\"0,0 9pt,9pt 18pt,0\"/>")));
