@@ -113,8 +113,8 @@ OOXMLElement* EmptyPresentation(DeckFixture& deck)
 
 TEST(PresentationElement, ReadsAttributesListsSizesKinsokuStyleVerifierAndMarking)
 {
-    ListStyleStub stub;
     RegisterPresentationElementReaders();
+    ListStyleStub stub; // after the registration, which brings the real list style reader
     CZorDocumentPtr document = CreateDocument();
     ElementPtr root = Parse(El::p_presentation, kPresentation);
     CPresentationPart part;
