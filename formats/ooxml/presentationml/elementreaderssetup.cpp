@@ -9,6 +9,7 @@
 #include "formats/ooxml/presentationml/customshows.h"
 #include "formats/ooxml/presentationml/documentparts.h"
 #include "formats/ooxml/presentationml/presentationelement.h"
+#include "formats/ooxml/vml/vmlsetup.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
 #include "shape/style/brush.h"
@@ -70,6 +71,7 @@ void RegisterPresentationElementReaders()
     readers.customShows = &ImportCustomShows;
     RegisterDocumentPartReaders(readers);
     RegisterPresentationElementReader(readers);
+    RegisterVmlReaders(readers);
 }
 
 void RegisterPresentationElementWriters()
@@ -80,6 +82,7 @@ void RegisterPresentationElementWriters()
     PartElementWriters& writers = GetPartElementWriters();
     RegisterDocumentPartWriters(writers);
     RegisterPresentationElementWriter(writers);
+    RegisterVmlWriters(writers);
     writers.theme = [](OOXMLElement* root, CPartBase& part, const Qel::Shape::Theme& theme) {
         if (!root) return 0;
         Dml::ThemeSaver().Save(root, theme, part.mediaContext);

@@ -13,7 +13,7 @@
 
 namespace Qel::Shape {
 class Color;
-class Form;
+class Picture;
 namespace Render {
 class ImageSource;
 }
@@ -56,9 +56,9 @@ const VmlDrawingInfo* GetVmlDrawingInfo(const CZorBaseSlide& page);
 // Replaces the page's record by a shared copy of the given one.
 void SetVmlDrawingInfo(CZorBaseSlide& page, std::unique_ptr<VmlDrawingInfo> info);
 
-// An OLE object as the legacy drawing sees it. The OLE object of the
-// graphic frames implements it; the legacy shape import and export use
-// nothing else of the object.
+// An OLE object as the legacy drawing sees it (vmloleobject.h adapts the
+// slide's OLE object to it); the legacy shape import and export use nothing
+// else of the object.
 class VmlOleObject
 {
 public:
@@ -68,13 +68,13 @@ public:
     // its icon image).
     virtual bool IsShownAsIcon() const = 0;
     virtual void SetIconImage(const Qel::Memory::SharePtr<Qel::Shape::Render::ImageSource>& image) = 0;
-    virtual void SetPreviewPicture(const Qel::Memory::SharePtr<Qel::Shape::Form>& picture) = 0;
+    virtual void SetPreviewPicture(const Qel::Memory::SharePtr<Qel::Shape::Picture>& picture) = 0;
     virtual void SetChromaKey(const Qel::Shape::Color& color) = 0;
 
     // Export: the preview picture (empty without one), the chroma-key
     // colour (null without one), the object's own frame (not rotated) and
     // the spid the saver writes on p:oleObj.
-    virtual Qel::Memory::SharePtr<Qel::Shape::Form> GetPreviewPicture() const = 0;
+    virtual Qel::Memory::SharePtr<Qel::Shape::Picture> GetPreviewPicture() const = 0;
     virtual const Qel::Shape::Color* GetChromaKey() const = 0;
     virtual Qel::Shape::OptRectF GetFrame() const = 0;
     virtual void SetSpid(const CQelStringW& spid) = 0;

@@ -326,8 +326,8 @@ int ExportVmlOleShape(CSDObject* drawingRoot, CZorBaseSlide& page, VmlOleObject&
     const std::string spid = Format("_x0000_s%ld", number);
     ole.SetSpid(CQelStringW(QelUtf8ToUtf16(spid).c_str()));
     CSDObject* e = drawingRoot->AddChild(El::v_shape);
-    const SharePtr<Form> preview = ole.GetPreviewPicture();
-    Picture* picture = preview.Get() ? PictureHolder(*preview).Get() : nullptr;
+    const SharePtr<Picture> preview = ole.GetPreviewPicture();
+    Picture* picture = preview.Get();
     if (!picture) return 0;
     Set(e, At::id, spid);
     Set(e, At::type, "#_x0000_t75");

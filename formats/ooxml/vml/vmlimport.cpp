@@ -415,7 +415,7 @@ void ApplyImageData(const CSDObject* imageData, VmlOleObject& ole, const Color* 
         const float width = ShapeEngine::Instance()->unitsPerInch / 36.0f;
         picture->SetLine(MakePen(*stroke, width, Render::CapFlat));
     }
-    ole.SetPreviewPicture(VmlFormPtr::Adopt(std::move(picture)));
+    ole.SetPreviewPicture(SharePtr<Picture>::Adopt(std::move(picture)));
     if (Has(imageData, At::chromakey)) ole.SetChromaKey(Vml::ParseVmlColor(Text(imageData, At::chromakey)));
 }
 

@@ -191,7 +191,7 @@ TEST(VmlExport, OleTwinsNumberTheirShapesAndCarryThePicture)
     FakeOle back;
     ASSERT_EQ(ImportOleLegacyShape(root, second.get(), back), 1);
     ASSERT_TRUE(back.preview.Get());
-    Picture* picture = PictureHolder(*back.preview).Get();
+    Picture* picture = back.preview.Get();
     ASSERT_NE(picture, nullptr);
     const Render::ImageSourcePtr source = picture->GetImageBrush()->GetImageSource();
     ASSERT_TRUE(source.Get());

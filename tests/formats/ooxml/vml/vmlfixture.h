@@ -4,7 +4,7 @@
 #pragma once
 
 #include "formats/ooxml/vml/vmldrawing.h"
-#include "shape/form/form.h"
+#include "shape/form/picture.h"
 #include "shape/render/imagesource.h"
 #include "shape/style/color.h"
 #include "tests/formats/packagefixtures.h"
@@ -29,19 +29,19 @@ class FakeOle final : public VmlOleObject
 public:
     bool IsShownAsIcon() const override { return icon; }
     void SetIconImage(const Qel::Shape::Render::ImageSourcePtr& image) override { iconImage = image; }
-    void SetPreviewPicture(const Qel::Memory::SharePtr<Qel::Shape::Form>& picture) override
+    void SetPreviewPicture(const Qel::Memory::SharePtr<Qel::Shape::Picture>& picture) override
     {
         preview = picture;
     }
     void SetChromaKey(const Qel::Shape::Color& color) override { chromaKey = color; }
-    Qel::Memory::SharePtr<Qel::Shape::Form> GetPreviewPicture() const override { return preview; }
+    Qel::Memory::SharePtr<Qel::Shape::Picture> GetPreviewPicture() const override { return preview; }
     const Qel::Shape::Color* GetChromaKey() const override { return chromaKey ? &*chromaKey : nullptr; }
     Qel::Shape::OptRectF GetFrame() const override { return frame; }
     void SetSpid(const CQelStringW& value) override { spid = value; }
 
     bool icon = false;
     Qel::Shape::Render::ImageSourcePtr iconImage;
-    Qel::Memory::SharePtr<Qel::Shape::Form> preview;
+    Qel::Memory::SharePtr<Qel::Shape::Picture> preview;
     std::optional<Qel::Shape::Color> chromaKey;
     Qel::Shape::OptRectF frame;
     CQelStringW spid;

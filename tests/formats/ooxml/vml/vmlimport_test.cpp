@@ -261,7 +261,7 @@ TEST(VmlImport, OleObjectsTakeThePictureOfTheirLegacyTwin)
     ole.icon = true;
     EXPECT_EQ(ImportOleLegacyShape(root, oleObj.get(), ole), 1);
     ASSERT_TRUE(ole.preview.Get());
-    Picture* picture = PictureHolder(*ole.preview).Get();
+    Picture* picture = ole.preview.Get();
     ASSERT_NE(picture, nullptr);
     ASSERT_NE(picture->GetImageBrush(), nullptr);
     const Render::ImageSourcePtr source = picture->GetImageBrush()->GetImageSource();

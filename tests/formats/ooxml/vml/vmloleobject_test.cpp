@@ -1,0 +1,86 @@
+// A slide's OLE object takes its picture from its legacy twin and writes the
+// twin back; the slide readers and writers reach the legacy drawing through
+// the registered reader and writer.
+#include "document/shapes/oleobject.h"
+#include "document/slidepage.h"
+#include "formats/ooxml/package/elementreaders.h"
+#include "formats/ooxml/package/exportdriver.h"
+#include "formats/ooxml/vml/vmlimport.h"
+#include "formats/ooxml/vml/vmloleobject.h"
+#include "formats/ooxml/vml/vmlsetup.h"
+#include "ooxml/ooxmlids.h"
+#include "shape/form/picture.h"
+#include "shape/style/color.h"
+#include "shape/style/imagebrush.h"
+#include "tests/formats/ooxml/presentationml/deckfixture.h"
+#include "tests/formats/ooxml/vml/vmlfixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace FormatsTest;
+using namespace Qel::Shape;
+
+TEST(VmlOleObject, SlideObjectsTakeAndGiveTheirTwin)
+{
+    DeckFixture deck(WithLegacyDrawing(
+        Drawing("<o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"1\"/></o:shapelayout>"
+                "<v:shape id=\"_x0000_s1025\" type=\"#_x0000_t75\" filled=\"f\" stroked=\"f\">"
+                "<v:imagedata r:id=\"rId1\" chromakey=\"#ff00ff\"/></v:shape>"),
+        true));
+    ElementPtr oleObj = Parse(OOXML::El::p_oleObj, "<p:oleObj spid=\"_x0000_s1025\" showAsIcon=\"1\"/>");
+    CZorOleObject ole(nullptr);
+    ole.GetData().ruzuAsIcon = 1;
+    EXPECT_EQ(ImportOleObjectLegacyPicture(oleObj.get(), deck.Reading(1), ole), 1);
+    ASSERT_TRUE(ole.GetPreviewPicture().Get());
+    EXPECT_TRUE(ole.GetData().iconImage.Get());
+    ASSERT_TRUE(ole.GetTransparentColor().Get());
+    EXPECT_EQ(*ole.GetTransparentColor(), Color::FromRgb(255, 0, 255));
+    // A part without a drawing leaves the object as it is.
+    CZorOleObject plain(nullptr);
+    const Picture* before = plain.GetPreviewPicture().Get();
+    EXPECT_EQ(ImportOleObjectLegacyPicture(oleObj.get(), deck.Reading(2), plain), 1);
+    EXPECT_EQ(plain.GetPreviewPicture().Get(), before);
+
+    MediaExportContext media;
+    CSlidePart& slide3 = deck.Reading(3);
+    slide3.mediaContext = &media;
+    EXPECT_EQ(ExportOleObjectLegacyDrawing(slide3, *deck.Page(3), ole), 1);
+    EXPECT_EQ(QelUtf16ToUtf8(ole.GetData().spid.GetString()), "_x0000_s1026");
+    CZorOleObject back(nullptr);
+    ElementPtr written = Parse(OOXML::El::p_oleObj, "<p:oleObj spid=\"_x0000_s1026\"/>");
+    EXPECT_EQ(ImportOleObjectLegacyPicture(written.get(), slide3, back), 1);
+    ASSERT_TRUE(back.GetPreviewPicture().Get());
+    ASSERT_NE(back.GetPreviewPicture()->GetImageBrush(), nullptr);
+    EXPECT_TRUE(back.GetPreviewPicture()->GetImageBrush()->GetImageSource().Get());
+    EXPECT_FALSE(back.GetData().iconImage.Get());
+}
+
+TEST(VmlOleObject, SlideReadersReachTheLegacyDrawing)
+{
+    // Only the legacy drawing slots are set (other tests own the rest of the
+    // registries), and put back afterwards.
+    const auto savedReader = GetPartElementReaders().legacyDrawing;
+    const auto savedWriter = GetPartElementWriters().legacyDrawing;
+    struct Restore
+    {
+        decltype(savedReader)& reader;
+        decltype(savedWriter)& writer;
+        ~Restore()
+        {
+            GetPartElementReaders().legacyDrawing = reader;
+            GetPartElementWriters().legacyDrawing = writer;
+        }
+    } restore{savedReader, savedWriter};
+    RegisterVmlReaders(GetPartElementReaders());
+    RegisterVmlWriters(GetPartElementWriters());
+    ASSERT_TRUE(GetPartElementReaders().legacyDrawing);
+    ASSERT_TRUE(GetPartElementWriters().legacyDrawing);
+    DeckFixture deck(WithLegacyDrawing(Drawing("<v:polyline points=\"0,0 9pt,9pt 18pt,0\"/>")));
+    CSlidePart& slide = deck.Reading(1);
+    EXPECT_EQ(GetPartElementReaders().legacyDrawing(FindLegacyDrawingRoot(slide.GetPackagePart()), slide), 1);
+    ASSERT_EQ(deck.Page(1)->GetInk().GetCount(), 1);
+    deck.Page(2)->GetInk().Append(Qel::Shape::IdPolicy::Keep, deck.Page(1)->GetInk().GetAt(0));
+    CSlidePart& other = deck.Reading(2);
+    EXPECT_EQ(GetPartElementWriters().legacyDrawing(other, *deck.Page(2)), 1);
+    EXPECT_NE(FindLegacyDrawingRoot(other.GetPackagePart()), nullptr);
+}
