@@ -113,8 +113,8 @@ OOXMLElement* EmptyPresentation(DeckFixture& deck)
 
 TEST(PresentationElement, ReadsAttributesListsSizesKinsokuStyleVerifierAndMarking)
 {
-    ListStyleStub stub;
     RegisterPresentationElementReaders();
+    ListStyleStub stub; // in place of the registered DrawingML list style reader
     CZorDocumentPtr document = CreateDocument();
     ElementPtr root = Parse(El::p_presentation, kPresentation);
     CPresentationPart part;
