@@ -5,8 +5,6 @@
 #include "document/presentation.h"
 #include "document/slidepage.h"
 #include "document/textservices.h"
-#include "shape/form/form.h"
-#include "shape/style/style.h"
 #include "formats/ooxml/drawingml/shapetreeexport.h"
 #include "formats/ooxml/package/encryptioninfo.h"
 #include "formats/ooxml/package/presentationparts.h"
@@ -19,6 +17,8 @@
 #include "ooxml/ooxmlutil.h"
 #include "ooxml/sdobject.h"
 #include "platform/base/convert.h"
+#include "shape/form/form.h"
+#include "shape/style/style.h"
 
 #include <atomic>
 #include <memory>
