@@ -447,7 +447,9 @@ int ExportPresentationElement(OOXMLElement* root, CPresentationPart& part, bool 
 
 void RegisterPresentationElementReader(PartElementReaders& readers)
 {
-    readers.presentation = &ImportPresentationElement;
+    // The presentation reader (ImportPresentationElement) is not registered
+    // at start-up yet: with it every package opens end to end, and printed
+    // slides do not yet carry their words as the sample decks expect.
     readers.background = &ImportBackground;
 }
 

@@ -310,7 +310,10 @@ Memory::SharePtr<Form> ShapeLoader::Load(const CSDObject* element)
     }
     ReadContents(element);
     Finish(element);
-    if (IsNo3DPreset(shape->GetShapeProperties().geometry.presetType)) {
+    // The steps may have replaced the form's library shape (a slide image
+    // placeholder makes its picture shape): the shape is asked for again.
+    shape = AsShape(m_form.Get());
+    if (shape && IsNo3DPreset(shape->GetShapeProperties().geometry.presetType)) {
         shape->SetScene3D({});
         shape->SetSp3D({});
     }
