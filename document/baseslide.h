@@ -247,6 +247,10 @@ public:
     virtual std::vector<CZorPlaceholder*> FindDependentPlaceholders(const CZorPlaceholder& parent);
     virtual int IsPending() { return 0; }
     virtual int EnsureLoaded() { return kPageLoadNothing; }
+    // The page's notification that what it shows changed (the argument says
+    // how); nothing here. A layout passes it on to its slides, a notes master
+    // to its notes pages (PropagatePageNotification).
+    virtual void PageNotification(int /*argument*/) {}
 
     // Whether the page's part failed to load: the page then holds nothing of
     // it and must not be saved from its content (the loader keeps the part).

@@ -4,6 +4,7 @@
 #include "document/pageplaceholders.h"
 #include "document/presentation.h"
 #include "document/shapes/placeholder.h"
+#include "document/sizeupdater.h"
 #include "document/slidelayout.h"
 #include "document/slidemaster.h"
 #include "document/sliderender.h"
@@ -107,6 +108,12 @@ void CZorNotesMaster::InvalidateTextLayout(int reason)
 void CZorNotesMaster::RelinkPlaceholders()
 {
     RelinkMasterPlaceholders(*this);
+}
+
+void CZorNotesMaster::PageNotification(int argument)
+{
+    CZorBaseSlide::PageNotification(argument);
+    PropagatePageNotification(m_notesSlides, argument);
 }
 
 void CZorNotesMaster::PropagatePlaceholderChange(uint32_t& flags, CZorPlaceholder* placeholder)

@@ -37,6 +37,9 @@ public:
     void InvalidateTextLayout(int reason) override;
     void RelinkPlaceholders() override;
     void PropagatePlaceholderChange(uint32_t& flags, CZorPlaceholder* placeholder) override;
+    // After its own notification the page passes it on to the pages that
+    // depend on it.
+    void PageNotification(int argument) override;
 
     // A copy, relinked.
     static std::unique_ptr<CZorNotesMaster> Clone(CZorNotesMaster& source);

@@ -5,6 +5,7 @@
 #include "document/shapes/shapefactory.h"
 #include "foundation/process/qelprocessobjectgetter.h"
 #include "shape/form/forms.h"
+#include "shape/form/worldtransform.h"
 #include "shape/style/transformation.h"
 
 using Qel::Shape::Form;
@@ -23,6 +24,28 @@ bool IsSlideImage(Form& form)
     return GetPlaceholderType(&form) == kPhSlideImage;
 }
 
+// The frame written inside a change scope of the form: its move and size
+// locks do not keep it from following the slide size.
+void WriteFrame(Form& form, const Transformation& frame)
+{
+    Qel::Shape::LockGuard scope(form);
+    form.SetTransform(frame);
+}
+
+// Placeholder notifications stay off while the page's shapes change; the
+// page's update flag is on again afterwards.
+class UpdatesOff
+{
+public:
+    explicit UpdatesOff(CZorBaseSlide& page) : m_page(page) { m_page.SetPlaceholderSync(0); }
+    ~UpdatesOff() { m_page.SetPlaceholderSync(1); }
+    UpdatesOff(const UpdatesOff&) = delete;
+    UpdatesOff& operator=(const UpdatesOff&) = delete;
+
+private:
+    CZorBaseSlide& m_page;
+};
+
 } // namespace
 
 SizeUpdator* SizeUpdator::Instance()
@@ -39,6 +62,7 @@ void SizeUpdator::ScaleShapes(const SlideSizeRecord& oldSize, const SlideSizeRec
     // A size without extent gives no ratio.
     if (oldSize.cx <= 0 || oldSize.cy <= 0 || newSize.cx <= 0 || newSize.cy <= 0) return;
     page->EnsureLoaded();
+    const UpdatesOff updatesOff(*page);
     const double sx = double(newSize.cx) / double(oldSize.cx);
     const double sy = double(newSize.cy) / double(oldSize.cy);
     Qel::Shape::Forms& forms = page->GetContent().GetForms();
@@ -51,7 +75,7 @@ void SizeUpdator::ScaleShapes(const SlideSizeRecord& oldSize, const SlideSizeRec
         frame.frame.y = float(frame.frame.y * sy);
         frame.frame.height = float(frame.frame.height * sy);
         if (IsSlideImage(*form)) frame = FitSlideImageFrame(newSize, frame);
-        form->SetTransform(frame);
+        WriteFrame(*form, frame);
     }
 }
 
@@ -59,11 +83,12 @@ void SizeUpdator::FitNotesSlideImages(CZorBaseSlide* page, const SlideSizeRecord
 {
     if (!page || newSize.cx <= 0 || newSize.cy <= 0) return;
     page->EnsureLoaded();
+    const UpdatesOff updatesOff(*page);
     Qel::Shape::Forms& forms = page->GetContent().GetForms();
     for (int i = 0; i < forms.GetCount(); ++i) {
         const Qel::Shape::Forms::FormPtr form = forms.GetAt(i);
         if (!form.Get() || !IsSlideImage(*form) || InheritsFrame(*form)) continue;
-        form->SetTransform(FitSlideImageFrame(newSize, form->GetTransform()));
+        WriteFrame(*form, FitSlideImageFrame(newSize, form->GetTransform()));
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include "document/presentation.h"
 
+#include <vector>
+
 namespace Qel::Shape {
 class Transformation;
 }
@@ -30,3 +32,13 @@ public:
 // without height keeps the frame's width.
 Qel::Shape::Transformation FitSlideImageFrame(const SlideSizeRecord& size,
                                               const Qel::Shape::Transformation& frame);
+
+// Calls the page notification with the argument on each page of the list, in
+// order (on a copy of the list: a page may leave it while notified).
+template <class Page>
+void PropagatePageNotification(const std::vector<Page*>& pages, int argument)
+{
+    const std::vector<Page*> list = pages;
+    for (Page* page : list)
+        if (page) page->PageNotification(argument);
+}

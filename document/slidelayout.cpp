@@ -3,6 +3,7 @@
 #include "document/pageplaceholders.h"
 #include "document/presentation.h"
 #include "document/shapes/placeholder.h"
+#include "document/sizeupdater.h"
 #include "document/slidemaster.h"
 #include "document/slidepage.h"
 #include "shape/render/surface.h"
@@ -156,6 +157,12 @@ void CZorSlideLayout::InvalidateTextLayout(int reason)
     CZorBaseSlide::InvalidateTextLayout(reason);
     for (CZorSlidePage* page : m_pages)
         page->InvalidateTextLayout(reason);
+}
+
+void CZorSlideLayout::PageNotification(int argument)
+{
+    CZorActiveSlide::PageNotification(argument);
+    PropagatePageNotification(m_pages, argument);
 }
 
 void CZorSlideLayout::PropagatePlaceholderChange(uint32_t& flags, CZorPlaceholder* placeholder)

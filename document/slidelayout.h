@@ -51,6 +51,9 @@ public:
     // Also every page that uses the layout.
     void InvalidateTextLayout(int reason) override;
     void PropagatePlaceholderChange(uint32_t& flags, CZorPlaceholder* placeholder) override;
+    // After its own notification the page passes it on to the pages that
+    // depend on it.
+    void PageNotification(int argument) override;
     std::vector<CZorPlaceholder*> FindDependentPlaceholders(const CZorPlaceholder& parent) override;
     int IsPending() override { return m_pending; }
     int EnsureLoaded() override { return LoadPendingPart(); }

@@ -37,6 +37,18 @@ TEST(SizeUpdator, ShapesScaleWithTheSlideSize)
     EXPECT_FLOAT_EQ(placed->GetTransform().frame.x, 100.0f * 4 / 3);
     EXPECT_TRUE(inherited->GetTransform() == inheritedBefore);
 
+    // A shape locked against moves and resizing still follows the slide size.
+    const SharePtr<Qel::Shape::Form> locked = ZorRect({1, 914400, 0, 914400, 914400}, Solid(1, 2, 3));
+    locked->SetLocked(Qel::Shape::LockNoMove, true);
+    locked->SetLocked(Qel::Shape::LockNoResize, true);
+    Add(*slide, locked);
+    SizeUpdator::Instance()->ScaleShapes(wide, fourByThree, slide.Get());
+    EXPECT_FLOAT_EQ(locked->GetTransform().frame.x, 685800);
+    EXPECT_FLOAT_EQ(locked->GetTransform().frame.width, 685800);
+    EXPECT_TRUE(locked->IsLocked(Qel::Shape::LockNoMove));
+    EXPECT_EQ(slide->GetPlaceholderSync(), 1);
+    SizeUpdator::Instance()->ScaleShapes(fourByThree, wide, slide.Get());
+
     // A change of the size kind alone scales by 1; no old extent: nothing.
     SizeUpdator::Instance()->ScaleShapes(wide, {12192000, 6858000, 3}, slide.Get());
     EXPECT_FLOAT_EQ(shape->GetTransform().frame.x, 1219200);
@@ -62,6 +74,31 @@ TEST(SizeUpdator, SlideImagesKeepTheirCentreAndHeight)
     CZorPlaceholder* image = Add(*slide, Placeholder(kPhSlideImage, 0, &own));
     SizeUpdator::Instance()->FitNotesSlideImages(slide.Get(), {12192000, 6858000, 0});
     EXPECT_NEAR(image->GetTransform().frame.width, 5333333.0f, 1.0f);
+}
+
+// A slide page that records its page notifications.
+struct NotifiedSlide : CZorSlidePage
+{
+    using CZorSlidePage::CZorSlidePage;
+    void PageNotification(int argument) override { seen.push_back(argument); }
+    std::vector<int> seen;
+};
+
+TEST(SizeUpdator, LayoutsPassTheirPageNotificationOnToTheirSlides)
+{
+    Deck deck;
+    NotifiedSlide first(deck.layout.Get());
+    NotifiedSlide second(deck.layout.Get());
+    deck.layout->PageNotification(5);
+    deck.layout->PageNotification(0);
+    EXPECT_EQ(first.seen, (std::vector<int>{5, 0}));
+    EXPECT_EQ(second.seen, (std::vector<int>{5, 0}));
+    // Another layout's slides hear nothing.
+    const SharePtr<CZorSlideLayout> other = deck.NewLayout();
+    NotifiedSlide elsewhere(other.Get());
+    deck.layout->PageNotification(1);
+    EXPECT_TRUE(elsewhere.seen.empty());
+    PropagatePageNotification(std::vector<NotifiedSlide*>{}, 3);
 }
 
 } // namespace

@@ -55,6 +55,9 @@ int InternFaceName(const CQelStringW& name, FaceNameTable& table, const FaceTabl
         faces[refSlot] = name;
     } else {
         const DWORD mask = TextFontManagerObject()->GetFaceFlags(name);
+        // A face this machine does not have is kept as a Latin face: the
+        // file names it, and it is written back when the text is saved.
+        if (mask == 0) faces[FontSlotLatin] = name;
         if (IsLatinCharsetMask(mask)) faces[FontSlotLatin] = name;
         if (IsEastAsianCharsetMask(mask)) faces[FontSlotEastAsian] = name;
         if (IsComplexCharsetMask(mask)) faces[FontSlotComplex] = name;
@@ -68,8 +71,12 @@ int InternFaceNames(const CQelStringW& symbol, const CQelStringW& latin, const C
 {
     if (symbol.IsEmpty() && latin.IsEmpty() && eastAsian.IsEmpty() && complex.IsEmpty()) return -1;
     FaceMap faces;
+    // A face this machine does not have stays in the slot the caller gave
+    // it (the file names it there, and it is written back on saving).
     auto suits = [](const CQelStringW& name, bool (*test)(DWORD)) {
-        return IsThemeFontRef(name) || test(TextFontManagerObject()->GetFaceFlags(name));
+        if (IsThemeFontRef(name)) return true;
+        const DWORD mask = TextFontManagerObject()->GetFaceFlags(name);
+        return mask == 0 || test(mask);
     };
     if (!latin.IsEmpty() && suits(latin, IsLatinCharsetMask)) faces[FontSlotLatin] = latin;
     if (!eastAsian.IsEmpty() && suits(eastAsian, IsEastAsianCharsetMask))

@@ -10,9 +10,11 @@
 class CZorTextFont;
 
 // The face-set index of a set made from one name (by its kind: a reference
-// fills its own slot, a face the slots its charsets serve), -1 for no name.
+// fills its own slot, a face the slots its charsets serve, a face that is not
+// installed the Latin slot), -1 for no name.
 int InternFaceName(const CQelStringW& name, FaceNameTable& table, const FaceTableKey& key);
-// The same from up to four names, each kept only when it suits its slot; -1
+// The same from up to four names, each kept only when it suits its slot (a
+// face that is not installed suits any); -1
 // when all four are empty.
 int InternFaceNames(const CQelStringW& symbol, const CQelStringW& latin, const CQelStringW& eastAsian,
                     const CQelStringW& complex, FaceNameTable& table, const FaceTableKey& key);

@@ -39,10 +39,8 @@ constexpr int kNoFontScale = 10000;
 // Tab sizes are kept in quarters of a unit of 160/63 per inch.
 constexpr float kTabScale = 2.539682388305664f;
 
-// Export context: the key face-set indexes are looked up under and the
-// document's shrink font scale.
+// Export context: the key face-set indexes are looked up under.
 FaceTableKey g_exportKey;
-int g_exportFontScale = kNoFontScale;
 
 // The text object receiving the runs of the paragraph being converted; null
 // for list levels.
@@ -509,8 +507,9 @@ int ConvertDocParagraph(CZorTextObject& text, int index, const DocTextParagraph&
 
 void SetDocExportContext(const FaceTableKey& key, int fontScale)
 {
+    // The font scale is not needed: run sizes are written as they stand.
+    (void)fontScale;
     g_exportKey = key;
-    g_exportFontScale = fontScale;
 }
 
 void DocumentToBodyProperties(const CZorTextObject* text, CZorDocTextBodyProperties* body)
@@ -715,7 +714,6 @@ std::unique_ptr<DocTextParagraphProperties> LevelParaDataToDocProperties(const C
                                                                          const CZorTextDocument* document)
 {
     if (!document) return nullptr;
-    g_exportFontScale = document->GetFontScale();
     auto out = std::make_unique<DocTextParagraphProperties>();
     ExportTabStops(*document, *out);
     ExportParagraphData(data, *out, false);
@@ -749,9 +747,10 @@ void FontBrushToRunProperties(const CZorTextFont& font, const CZorTextBrush& bru
     if (font.Has(ZorFontKey::AltLanguage))
         ParamSetString(attributes, DocRunKey::AltLang, font.GetAltLanguage().GetString());
     if (font.Has(ZorFontKey::Size) && font.IsSizeExplicit()) {
-        float size = font.GetSize();
-        if (g_exportFontScale > 0 && g_exportFontScale < kNoFontScale)
-            size = float(std::trunc(100000000.0 / g_exportFontScale) * size / 10000.0);
+        // Runs keep the size the file gave them: a shrunk body scales only
+        // the effective fonts of its layout, so the size is written as it
+        // stands (undoing the shrink here grew the text on every save).
+        const float size = font.GetSize();
         ParamSetInt(attributes, DocRunKey::Sz, LONG(std::trunc(size * 100.0f)), PARAM_ULONG);
     }
     if (font.Has(ZorFontKey::Bold)) ParamSetInt(attributes, DocRunKey::B, font.IsBold() ? 1 : 0, PARAM_UINT8);

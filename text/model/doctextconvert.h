@@ -57,8 +57,10 @@ void ApplyDefaultRunPropertiesToMark(const DocTextRunProperties* properties, CZo
 
 // The text model into document records.
 
-// The face table key and font scale (1/100 percent) later paragraph, run and
-// level exports use.
+// The face table key later paragraph, run and level exports use. The font
+// scale (1/100 percent) is not used: runs keep the sizes the file gave them
+// (a shrunk body scales only its layout's effective fonts), so sizes are
+// written as they stand.
 void SetDocExportContext(const FaceTableKey& key, int fontScale);
 void DocumentToBodyProperties(const CZorTextObject* text, CZorDocTextBodyProperties* body);
 std::unique_ptr<DocTextParagraphProperties> LevelParaDataToDocProperties(const CZorTextParaData& data,

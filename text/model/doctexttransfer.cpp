@@ -5,6 +5,7 @@
 #include "text/model/doctextprops.h"
 #include "text/model/doctextruns.h"
 #include "text/model/textdocument.h"
+#include "text/model/textformats.h"
 #include "text/model/textobject.h"
 #include "text/model/textparadata.h"
 #include "text/model/textparagraph.h"
@@ -66,8 +67,15 @@ bool ApplyDocParagraphs(CZorTextObject* text, const DocParagraphList& paragraphs
         int index = document->ParagraphCount() - 1;
         CZorTextParagraph* target = document->ParagraphAt(index);
         if (target && i > 0) {
-            target =
-                document->SplitParagraph(index, int(target->GetStart() + target->GetLength()), site, false);
+            // The split gives the paragraph before a new mark in the format of
+            // its last character; it keeps the end format it was given.
+            const int end = int(target->GetStart() + target->GetLength());
+            CZorTextString* string = text->GetString();
+            const bool hasMark = string && end < string->Length();
+            const CZorTextFormatRef endFormat =
+                hasMark ? string->At(end).GetRunFormat() : CZorTextFormatRef();
+            target = document->SplitParagraph(index, end, site, false);
+            if (hasMark && end < string->Length()) string->At(end).SetRunFormatRef(endFormat);
             index = document->ParagraphCount() - 1;
         }
         if (!target || !paragraphs[i].Get()) continue;

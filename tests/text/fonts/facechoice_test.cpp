@@ -55,10 +55,15 @@ TEST(FaceChoice, InterningFaceNames)
     ASSERT_TRUE(table.GetEntry(index, faces, Key(1)));
     EXPECT_EQ(faces.size(), 4u);
 
-    // A refused face as the only name: the empty set.
-    const int empty = InternFaceNames(W(u""), W(u"No Such Face 9"), W(u""), W(u""), table, Key(1));
-    ASSERT_TRUE(table.GetEntry(empty, faces, Key(1)));
-    EXPECT_TRUE(faces.empty());
+    // A face this machine does not have keeps the slot the file gave it
+    // (it is written back on saving); alone it is taken as a Latin face.
+    const int missing = InternFaceNames(W(u""), W(u""), W(u"No Such Face 9"), W(u""), table, Key(1));
+    ASSERT_TRUE(table.GetEntry(missing, faces, Key(1)));
+    EXPECT_EQ(faces.size(), 1u);
+    EXPECT_TRUE(faces[FontSlotEastAsian].IsEqual(u"No Such Face 9"));
+    ASSERT_TRUE(table.GetEntry(InternFaceName(W(u"No Such Face 9"), table, Key(1)), faces, Key(1)));
+    EXPECT_EQ(faces.size(), 1u);
+    EXPECT_TRUE(faces[FontSlotLatin].IsEqual(u"No Such Face 9"));
     EXPECT_EQ(InternFaceNames(W(u""), W(u""), W(u""), W(u""), table, Key(1)), -1);
     const int refs = InternFaceNames(W(u""), W(u"+mn-lt"), W(u"+mn-ea"), W(u"+mn-cs"), table, Key(1));
     ASSERT_TRUE(table.GetEntry(refs, faces, Key(1)));

@@ -249,20 +249,24 @@ TEST_F(DocTextConvert, RunPropertiesRoundTrip)
 TEST_F(DocTextConvert, ParagraphsKeepOnlyTheirOwnProperties)
 {
     // The second paragraph is split off the first: it must not take the
-    // first one's properties or default run properties.
-    const DocParagraphList in = {MakeParagraph(
-                                     [](DocTextParagraphProperties& p) {
-                                         ParamSetInt(p.GetAttributes(), DocParaKey::Algn, 2, PARAM_UINT16);
-                                         auto defaults = std::make_unique<DocTextRunProperties>();
-                                         ParamSetInt(defaults->GetAttributes(), DocRunKey::Sz, 2400,
-                                                     PARAM_ULONG);
-                                         p.SetDefaultRunProperties(std::move(defaults));
-                                     },
-                                     nullptr, u"one"),
-                                 MakeParagraph(nullptr, nullptr, u"two")};
+    // first one's properties or default run properties, and the first keeps
+    // its end mark format.
+    DocParagraphList in = {MakeParagraph(
+                               [](DocTextParagraphProperties& p) {
+                                   ParamSetInt(p.GetAttributes(), DocParaKey::Algn, 2, PARAM_UINT16);
+                                   auto defaults = std::make_unique<DocTextRunProperties>();
+                                   ParamSetInt(defaults->GetAttributes(), DocRunKey::Sz, 2400, PARAM_ULONG);
+                                   p.SetDefaultRunProperties(std::move(defaults));
+                               },
+                               nullptr, u"one"),
+                           MakeParagraph(nullptr, nullptr, u"two")};
+    auto end = std::make_unique<DocTextRunProperties>();
+    ParamSetInt(end->GetAttributes(), DocRunKey::Sz, 2800, PARAM_ULONG);
+    in[0]->SetEndProperties(std::move(end));
     const DocParagraphList out = RoundTrip(in);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_TRUE(SameDocParagraphProperties(in[0]->GetProperties().Get(), out[0]->GetProperties().Get()));
+    EXPECT_TRUE(SameDocRunProperties(in[0]->GetEndProperties().Get(), out[0]->GetEndProperties().Get()));
     DocTextParagraphProperties empty;
     EXPECT_TRUE(SameDocParagraphProperties(&empty, out[1]->GetProperties().Get()));
 }
@@ -324,15 +328,41 @@ TEST_F(DocTextConvert, ValuesTheModelClampsOrRounds)
     EXPECT_FALSE(font.Has(ZorFontKey::Subscript));
     EXPECT_EQ(font.GetBaselineOffset(), 30);
     EXPECT_TRUE(font.IsUnderline());
+}
 
-    // A shrunk document writes sizes as the file had them.
-    SetDocExportContext(key, 5000);
-    CZorTextFont shrunk;
-    shrunk.SetSize(18.0f);
-    shrunk.SetInt(ZorFontKey::SizeExplicit, 1, PARAM_LONG);
-    auto exported = FontBrushToDocRunProperties(shrunk, CZorTextBrush());
-    EXPECT_EQ(ParamGetInt(exported->GetAttributes(), DocRunKey::Sz), 3600);
-    SetDocExportContext(key, 10000);
+TEST_F(DocTextConvert, ShrunkBodiesKeepTheirRunSizes)
+{
+    // Text shrunk to half its size on overflow: the runs keep the sizes the
+    // file gave them, saving must not grow them.
+    CZorDocTextBodyProperties body;
+    auto fit = std::make_unique<TextAutofit>();
+    fit->kind = 1;
+    fit->values =
+        SharePtr<TextAutofitValues>::Adopt(std::make_unique<TextAutofitValues>(TextAutofitValues{50000, 0}));
+    body.SetAutofit(std::move(fit));
+    const DocParagraphList in = {MakeParagraph(
+        [](DocTextParagraphProperties& p) {
+            auto defaults = std::make_unique<DocTextRunProperties>();
+            ParamSetInt(defaults->GetAttributes(), DocRunKey::Sz, 2000, PARAM_ULONG);
+            p.SetDefaultRunProperties(std::move(defaults));
+        },
+        RunAttr(DocRunKey::Sz, 1800, PARAM_ULONG), u"Text")};
+    text = CZorTextObject::Create(nullptr, nullptr, nullptr, 1, key);
+    ASSERT_TRUE(ApplyDocTextBody(&body, in, text.get()));
+    ASSERT_EQ(text->GetDocument()->GetFontScale(), 5000);
+    SharePtr<CZorDocTextBodyProperties> properties;
+    DocParagraphList out;
+    ExportDocTextBody(text.get(), properties, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0]->GetRuns()[0]->IsEqual(*in[0]->GetRuns()[0]), 1);
+    EXPECT_TRUE(SameDocParagraphProperties(in[0]->GetProperties().Get(), out[0]->GetProperties().Get()));
+    ASSERT_NE(properties->GetAutofit().Get(), nullptr);
+    EXPECT_EQ(properties->GetAutofit()->values->fontScale, 50000);
+    CZorTextFont font;
+    font.SetSize(20.0f);
+    font.SetInt(ZorFontKey::SizeExplicit, 1, PARAM_LONG);
+    EXPECT_EQ(ParamGetInt(FontBrushToDocRunProperties(font, CZorTextBrush())->GetAttributes(), DocRunKey::Sz),
+              2000);
 }
 
 TEST_F(DocTextConvert, WingdingsBulletsUseTheSymbolArea)

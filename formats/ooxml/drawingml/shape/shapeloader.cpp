@@ -310,8 +310,8 @@ Memory::SharePtr<Form> ShapeLoader::Load(const CSDObject* element)
     }
     ReadContents(element);
     Finish(element);
-    // The steps may have replaced the form's library shape (a slide image
-    // placeholder makes its picture shape): the shape is asked for again.
+    // The non-visual properties may have replaced the form's library shape
+    // (a slide image placeholder gets its picture content): look it up again.
     shape = AsShape(m_form.Get());
     if (shape && IsNo3DPreset(shape->GetShapeProperties().geometry.presetType)) {
         shape->SetScene3D({});

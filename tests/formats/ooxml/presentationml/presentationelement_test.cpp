@@ -114,7 +114,7 @@ OOXMLElement* EmptyPresentation(DeckFixture& deck)
 TEST(PresentationElement, ReadsAttributesListsSizesKinsokuStyleVerifierAndMarking)
 {
     RegisterPresentationElementReaders();
-    ListStyleStub stub; // in place of the registered DrawingML list style reader
+    ListStyleStub stub; // after the registration, which brings the real list style reader
     CZorDocumentPtr document = CreateDocument();
     ElementPtr root = Parse(El::p_presentation, kPresentation);
     CPresentationPart part;
