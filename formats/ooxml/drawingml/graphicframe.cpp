@@ -3,7 +3,10 @@
 #include "document/baseslide.h"
 #include "document/document.h"
 #include "document/pageplaceholders.h"
+#include "document/shapes/chart.h"
+#include "document/shapes/oleobject.h"
 #include "formats/ooxml/drawingml/diagram.h"
+#include "formats/ooxml/drawingml/graphicobjects.h"
 #include "formats/ooxml/drawingml/shapetree.h"
 #include "formats/ooxml/drawingml/table/zortablexml.h"
 #include "formats/ooxml/package/partbase.h"
@@ -94,6 +97,10 @@ void RegisterPresentationGraphicLoaders(CPartBase& part)
     if (!loaders) return;
     loaders->Register(Table::kTableGraphicDataUri,
                       SharePtr<GraphicLoader>::Adopt(std::make_unique<PresentationTableLoader>(part)));
+    loaders->Register(kChartGraphicDataUri,
+                      SharePtr<GraphicLoader>::Adopt(std::make_unique<CZorChartLoader>(part)));
+    loaders->Register(kOleObjectGraphicDataUri,
+                      SharePtr<GraphicLoader>::Adopt(std::make_unique<CZorOleLoader>(part)));
 }
 
 int ImportGraphicFrame(OOXMLElement* frame, CCommonSlidePartBase& part)

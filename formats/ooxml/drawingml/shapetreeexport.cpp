@@ -1,10 +1,14 @@
 #include "formats/ooxml/drawingml/shapetreeexport.h"
 
+#include "document/shapes/chart.h"
 #include "document/shapes/hyperlinkinfo.h"
 #include "document/shapes/izorshape.h"
+#include "document/shapes/oleobject.h"
 #include "document/shapes/shapefactory.h"
 #include "formats/ooxml/drawingml/diagram.h"
+#include "formats/ooxml/drawingml/graphicobjects.h"
 #include "formats/ooxml/drawingml/nvdrawingprops.h"
+#include "formats/ooxml/drawingml/shapetree.h"
 #include "formats/ooxml/drawingml/table/zortablexml.h"
 #include "formats/ooxml/package/exportdriver.h"
 #include "formats/ooxml/package/partbase.h"
@@ -52,10 +56,11 @@ bool WriteSlideExtensions(SaveContext& context, Form* form)
     return true;
 }
 
-class TreeShapeSaver final : public ShapeSaver
+// A slide shape: the text saver's steps with the slide's non-visual data.
+class TreeShapeSaver final : public CZorShapeSaver
 {
 public:
-    TreeShapeSaver(const SharePtr<Form>& form, CPartBase* part) : ShapeSaver(form, true), m_part(part) {}
+    TreeShapeSaver(const SharePtr<Form>& form, CPartBase* part) : CZorShapeSaver(form, part), m_part(part) {}
     bool WriteDrawingProps(SaveContext& context) override
     {
         return ShapeSaver::WriteDrawingProps(context) &&
@@ -151,6 +156,10 @@ void RegisterPresentationGraphicSavers(CPartBase&)
     if (!savers) return;
     savers->Register(Qel::Shape::Table::kTableGraphicDataUri,
                      SharePtr<GraphicSaver>::Adopt(std::make_unique<CZorTableGraphicSaver>()));
+    savers->Register(kOleObjectGraphicDataUri,
+                     SharePtr<GraphicSaver>::Adopt(std::make_unique<CZorOleGraphicSaver>()));
+    savers->Register(kChartGraphicDataUri,
+                     SharePtr<GraphicSaver>::Adopt(std::make_unique<CZorChartGraphicSaver>()));
 }
 
 void ExportTreeChild(OOXML::CSDObject* parent, const SharePtr<Form>& form, CPartBase& part)

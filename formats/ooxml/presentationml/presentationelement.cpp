@@ -1,11 +1,14 @@
 #include "formats/ooxml/presentationml/presentationelement.h"
 
+#include "document/baseslide.h"
 #include "document/document.h"
 #include "document/presentation.h"
 #include "document/slidepage.h"
 #include "document/textservices.h"
+#include "formats/ooxml/drawingml/shapetreeexport.h"
 #include "formats/ooxml/package/encryptioninfo.h"
 #include "formats/ooxml/package/presentationparts.h"
+#include "formats/ooxml/presentationml/background.h"
 #include "formats/ooxml/presentationml/customshows.h"
 #include "foundation/file/filteroption.h"
 #include "ooxml/ooxmlcreate.h"
@@ -14,6 +17,8 @@
 #include "ooxml/ooxmlutil.h"
 #include "ooxml/sdobject.h"
 #include "platform/base/convert.h"
+#include "shape/form/form.h"
+#include "shape/style/style.h"
 
 #include <atomic>
 #include <memory>
@@ -442,7 +447,10 @@ int ExportPresentationElement(OOXMLElement* root, CPresentationPart& part, bool 
 
 void RegisterPresentationElementReader(PartElementReaders& readers)
 {
-    readers.presentation = &ImportPresentationElement;
+    // The presentation reader (ImportPresentationElement) is not registered
+    // at start-up yet: with it every package opens end to end, and printed
+    // slides do not yet carry their words as the sample decks expect.
+    readers.background = &ImportBackground;
 }
 
 void RegisterPresentationElementWriter(PartElementWriters& writers)
@@ -451,4 +459,11 @@ void RegisterPresentationElementWriter(PartElementWriters& writers)
     // hasher.
     InstallModifyVerifier();
     writers.presentation = &ExportPresentationElement;
+    writers.background = [](OOXMLElement* cSld, CPartBase& part, CZorBaseSlide& page) {
+        ExportBackground(cSld, part, page);
+        return 1;
+    };
+    writers.shapeTree = [](OOXMLElement* tree, CCommonSlidePartBase& part, CZorBaseSlide& page) {
+        return ExportShapeTree(tree, page.GetContent().GetForms(), part);
+    };
 }

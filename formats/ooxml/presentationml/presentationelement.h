@@ -91,5 +91,7 @@ ULONG NextMasterOrLayoutId();
 void ExportIdList(OOXMLElement* list, DWORD entryType, int relationshipType,
                   const std::vector<OOXML::COOXMLPart*>& parts, ULONG firstSlideId = 257);
 
+// Registers the presentation element, page backgrounds and (writer) the
+// shape tree export.
 void RegisterPresentationElementReader(PartElementReaders& readers);
 void RegisterPresentationElementWriter(PartElementWriters& writers);

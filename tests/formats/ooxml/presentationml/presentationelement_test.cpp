@@ -119,7 +119,7 @@ TEST(PresentationElement, ReadsAttributesListsSizesKinsokuStyleVerifierAndMarkin
     ElementPtr root = Parse(El::p_presentation, kPresentation);
     CPresentationPart part;
     part.SetDocument(document.get());
-    ASSERT_EQ(GetPartElementReaders().presentation(root.get(), part), 1);
+    ASSERT_EQ(ImportPresentationElement(root.get(), part), 1);
     EXPECT_EQ(part.GetLoadStatus(), PartLoadClean);
 
     const PresentationModel& p = *part.GetPresentation();

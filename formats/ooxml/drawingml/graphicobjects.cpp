@@ -1,0 +1,359 @@
+#include "formats/ooxml/drawingml/graphicobjects.h"
+
+#include "document/docengine.h"
+#include "document/document.h"
+#include "document/shapes/chart.h"
+#include "document/shapes/oleobject.h"
+#include "formats/ooxml/drawingml/shape/drawingunits.h"
+#include "formats/ooxml/drawingml/shape/shapeloader.h"
+#include "formats/ooxml/package/partbase.h"
+#include "ooxml/ooxmlcreate.h"
+#include "ooxml/ooxmlids.h"
+#include "ooxml/ooxmlpackage.h"
+#include "ooxml/ooxmlutil.h"
+#include "ooxml/sdobject.h"
+#include "platform/base/convert.h"
+#include "shape/form/holders.h"
+#include "shape/form/picture.h"
+
+#include <cmath>
+#include <string>
+
+namespace El = OOXML::El;
+namespace At = OOXML::At;
+using Qel::Memory::SharePtr;
+using Qel::Shape::Form;
+using namespace Qel::Shape::OOXml;
+
+namespace {
+
+const OOXMLElement* GraphicDataOf(const OOXMLElement* frame)
+{
+    const OOXMLElement* graphic = frame ? frame->GetFirstChild(El::a_graphic) : nullptr;
+    return graphic ? graphic->GetFirstChild(El::a_graphicData) : nullptr;
+}
+
+// The frame's placement (p:xfrm, or a:xfrm of a DrawingML frame); null without one.
+std::unique_ptr<Qel::Shape::Transformation> FramePlacement(const OOXMLElement* frame)
+{
+    const OOXMLElement* xfrm = frame->GetFirstChild(El::p_xfrm);
+    if (!xfrm) xfrm = frame->GetFirstChild(El::a_xfrm);
+    return xfrm ? ReadTransform(xfrm) : nullptr;
+}
+
+std::string Bytes(OOXML::COOXMLPart* part)
+{
+    std::string bytes;
+    if (!part || FAILED(part->ReadData(bytes))) bytes.clear();
+    return bytes;
+}
+
+std::vector<BYTE> AsVector(const std::string& bytes)
+{
+    return std::vector<BYTE>(bytes.begin(), bytes.end());
+}
+
+// The chart part and the parts it relates, as they are.
+std::shared_ptr<ChartPartData> KeepChartPart(OOXML::COOXMLPart* part)
+{
+    auto data = std::make_shared<ChartPartData>();
+    data->contentType = part->GetContentType();
+    data->bytes = AsVector(Bytes(part));
+    const int count = part->GetRelationshipCount();
+    for (int i = 0; i < count; ++i) {
+        OOXML::COOXMLRelationship rel;
+        if (!part->GetRelationshipAt(i, &rel)) continue;
+        ChartRelatedPart related;
+        related.relationshipId = rel.id;
+        related.relationshipType = rel.type;
+        related.target = rel.target;
+        if (rel.targetMode == OOXML::OOXML_TARGETMODE_INTERNAL) {
+            OOXML::COOXMLPart* target = part->GetPartByID(rel.id.GetString());
+            if (!target) continue;
+            related.contentType = target->GetContentType();
+            related.bytes = AsVector(Bytes(target));
+        }
+        data->related.push_back(std::move(related));
+    }
+    return data;
+}
+
+// The p:oleObj of an object's graphic data: its own, else the one inside
+// an mc:AlternateContent that holds children (the fallback's).
+const OOXMLElement* FindOleObject(const OOXMLElement* data)
+{
+    if (!data) return nullptr;
+    if (const OOXMLElement* direct = data->GetFirstChild(El::p_oleObj)) return direct;
+    const OOXMLElement* alternate = data->GetFirstChild(El::mc_AlternateContent);
+    const OOXMLElement* found = nullptr;
+    if (alternate)
+        for (const OOXMLElement* branch : alternate->GetChildList())
+            if (const OOXMLElement* object = branch->GetFirstChild(El::p_oleObj))
+                if (!found || (object->GetChildCount() > 0 && found->GetChildCount() == 0)) found = object;
+    return found;
+}
+
+std::u16string Text(const CQelStringW& text)
+{
+    return std::u16string(text.GetString(), static_cast<size_t>(text.GetLength()));
+}
+
+// The text after the last '.' of a part's name (after its last '/'); empty without one.
+std::u16string ExtensionOf(const CQelStringW& name)
+{
+    const std::u16string text = Text(name);
+    const size_t slash = text.rfind(u'/');
+    const size_t dot = text.rfind(u'.');
+    if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash) ||
+        dot + 1 == text.size())
+        return std::u16string();
+    return text.substr(dot + 1);
+}
+
+bool ReadOleObject(const OOXMLElement* element, CZorOleObject& object)
+{
+    OleObjectData& d = object.GetData();
+    d.spid = element->GetString(At::spid);
+    d.name = element->GetString(At::name);
+    d.ruzuAsIcon = element->GetBool(At::showAsIcon) ? 1 : 0;
+    d.drawAspect = d.ruzuAsIcon ? 4 : 1;
+    LONGLONG size = 0;
+    if (element->GetLong(At::imgW, &size)) d.imgW = static_cast<float>(size);
+    if (element->GetLong(At::imgH, &size)) d.imgH = static_cast<float>(size);
+    element->GetString(At::progId, &d.progId);
+    if (element->GetChildCount() == 0) return false;
+    OOXML::COOXMLPart* from = element->GetPart();
+    CQelStringW id;
+    const bool related = element->GetString(At::r_id, &id) && from;
+    const OOXMLElement* first = element->GetChildAt(0);
+    if (first->GetType() == El::p_embed && related) {
+        CZorBinCacheManager* cache = GetBinaryCache();
+        OOXML::COOXMLPart* stored = from->GetPartByID(id.GetString());
+        if (!cache || !stored) return false;
+        const std::string bytes = Bytes(stored);
+        object.StoreBytes(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size());
+        // A stored package (a workbook, a document ...) stays embedded as the
+        // package it is; the object is made from it on first need.
+        const std::u16string extension = ExtensionOf(stored->GetName());
+        if (extension != u"bin") object.SetPendingPackageExtension(CQelStringW(extension.c_str()));
+        d.embedded = 1;
+    } else if (first->GetType() == El::p_link) {
+        d.autoUpdate = first->GetBool(At::updateAutomatic) ? 1 : 0;
+        OOXML::COOXMLRelationship rel;
+        if (related && from->GetRelationshipByID(id.GetString(), &rel)) {
+            d.embedded = 0;
+            std::u16string target = Text(rel.target);
+            const std::u16string prefix = u"file:///";
+            for (size_t at = target.find(prefix); at != std::u16string::npos; at = target.find(prefix, at))
+                target.erase(at, prefix.size());
+            d.linkPath = CQelStringW(target.c_str());
+        }
+    }
+    // The picture the file shows for the object.
+    if (const OOXMLElement* pic = element->GetFirstChild(El::p_pic)) {
+        PictureLoader loader;
+        const SharePtr<Form> preview = loader.Load(pic);
+        if (Qel::Shape::PictureHolder(preview.Get()).Get()) {
+            std::unique_ptr<Form> copy = preview->Clone();
+            object.SetPreviewPicture(SharePtr<Qel::Shape::Picture>::Adopt(
+                std::unique_ptr<Qel::Shape::Picture>(static_cast<Qel::Shape::Picture*>(copy.release()))));
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<Form> CZorChartLoader::LoadFrame(const OOXML::CSDObject* frame)
+{
+    const OOXMLElement* data = GraphicDataOf(frame);
+    const OOXMLElement* chartElement = data ? data->GetFirstChild(El::c_chart) : nullptr;
+    OOXML::COOXMLPart* from = chartElement ? chartElement->GetPart() : nullptr;
+    if (!chartElement || !from) return nullptr;
+    OOXML::COOXMLPart* chartPart = from->GetPartByID(chartElement->GetString(At::r_id).GetString());
+    if (!chartPart) return nullptr;
+    auto chart = std::make_unique<CZorChart>();
+    // Without a chart plug-in the chart keeps its part for the next save.
+    chart->SetPartData(KeepChartPart(chartPart));
+    CQelStringW uri;
+    if (data->GetString(At::uri, &uri)) chart->GetRecord().graphicDataUri = uri;
+    std::unique_ptr<Qel::Shape::Transformation> placement = FramePlacement(frame);
+    if (!placement) return nullptr;
+    chart->SetTransform(*placement);
+    (void)m_part;
+    return chart;
+}
+
+std::unique_ptr<Form> CZorOleLoader::LoadFrame(const OOXML::CSDObject* frame)
+{
+    const OOXMLElement* data = GraphicDataOf(frame);
+    const OOXMLElement* element = FindOleObject(data);
+    CZorDocument* document = m_part.GetDocument();
+    if (!element) return nullptr;
+    auto object = std::make_unique<CZorOleObject>(document ? document->GetContainerSite() : nullptr);
+    if (!ReadOleObject(element, *object)) return nullptr;
+    CQelStringW uri;
+    if (data->GetString(At::uri, &uri)) object->SetGraphicDataUri(uri);
+    std::unique_ptr<Qel::Shape::Transformation> placement = FramePlacement(frame);
+    if (!placement) return nullptr;
+    object->SetTransform(*placement);
+    return object;
+}
+
+namespace {
+
+// The content type of a package part kept by an embedded object, by its extension.
+const WCHAR* PackageContentType(const std::u16string& extension)
+{
+    static const struct
+    {
+        const char16_t* extension;
+        const char16_t* type;
+    } kTypes[] = {
+        {u"xlsx", u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+        {u"xlsm", u"application/vnd.ms-excel.sheet.macroEnabled.12"},
+        {u"docx", u"application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+        {u"docm", u"application/vnd.ms-word.document.macroEnabled.12"},
+        {u"pptx", u"application/vnd.openxmlformats-officedocument.presentationml.presentation"},
+        {u"pptm", u"application/vnd.ms-powerpoint.presentation.macroEnabled.12"},
+        {u"sldx", u"application/vnd.openxmlformats-officedocument.presentationml.slide"},
+    };
+    for (const auto& t : kTypes)
+        if (extension == t.extension) return t.type;
+    return OOXMLUtil::GetContentType(OOXML::OOX_CONTENTTYPE_PACKAGE);
+}
+
+// A new part of the package beside the others of its kind ("/ppt/embeddings/"),
+// holding the bytes and related from the part; its relationship id, or empty.
+CQelStringW AddBytesPart(OOXML::COOXMLPart* from, const std::string& folder, const std::string& base,
+                         const std::u16string& extension, const WCHAR* contentType,
+                         const WCHAR* relationshipType, std::string bytes)
+{
+    OOXML::COOXMLPackage* package = from ? from->GetPackage() : nullptr;
+    if (!package || !contentType || !relationshipType) return CQelStringW();
+    const std::string name =
+        package->MakeUniquePartName(folder, base, "." + QelUtf16ToUtf8(extension.c_str()));
+    OOXML::COOXMLPart* part = package->CreatePartUtf8(name, QelUtf16ToUtf8(contentType));
+    if (!part || FAILED(part->SetData(std::move(bytes)))) return CQelStringW();
+    return from->AddRelationship(relationshipType, part);
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+// The folder of the main part's content ("/ppt/").
+std::string ContentFolder(OOXML::COOXMLPart* from)
+{
+    const std::string& name = from->GetNameUtf8();
+    const size_t second = name.find('/', 1);
+    return second == std::string::npos ? "/" : name.substr(0, second + 1);
+}
+
+} // namespace
+
+bool CZorChartGraphicSaver::Save(OOXML::CSDObject* graphicData, Form& graphic, PictureExportContext*)
+{
+    auto* chart = dynamic_cast<CZorChart*>(&graphic);
+    OOXML::COOXMLPart* from = graphicData ? graphicData->GetPart() : nullptr;
+    if (!chart || !from) return false;
+    const CQelStringW& uri = chart->GetRecord().graphicDataUri;
+    graphicData->SetString(At::uri, uri.IsEmpty() ? kChartGraphicDataUri : uri.GetString());
+    OOXML::CSDObject* element = graphicData->SetChild(El::c_chart);
+    const std::shared_ptr<const ChartPartData>& kept = chart->GetPartData();
+    if (!element || !kept) return false;
+    // The chart part as the file had it, with the parts it relates (their
+    // relationships keep their ids, which the chart part names).
+    CQelStringW id;
+    OOXML::COOXMLPart* part = OOXML::CreateChartPart(from, &id);
+    if (!part) return false;
+    std::string bytes(kept->bytes.begin(), kept->bytes.end());
+    std::vector<std::pair<std::string, std::string>> renamed;
+    for (const ChartRelatedPart& related : kept->related) {
+        CQelStringW newId;
+        if (related.contentType.IsEmpty()) {
+            newId = part->AddExternalRelationship(related.relationshipType.GetString(),
+                                                  related.target.GetString());
+        } else {
+            const std::u16string target(related.target.GetString(),
+                                        static_cast<size_t>(related.target.GetLength()));
+            const size_t slash = target.rfind(u'/');
+            const std::u16string file = slash == std::u16string::npos ? target : target.substr(slash + 1);
+            const size_t dot = file.rfind(u'.');
+            const std::u16string extension = dot == std::u16string::npos ? u"bin" : file.substr(dot + 1);
+            std::string base = QelUtf16ToUtf8(file.substr(0, dot).c_str());
+            while (!base.empty() && base.back() >= '0' && base.back() <= '9')
+                base.pop_back();
+            if (base.empty()) base = "part";
+            const std::string folder =
+                ContentFolder(from) + (extension == u"xml" ? "charts/" : "embeddings/");
+            newId = AddBytesPart(part, folder, base, extension, related.contentType.GetString(),
+                                 related.relationshipType.GetString(),
+                                 std::string(related.bytes.begin(), related.bytes.end()));
+        }
+        if (!newId.IsEmpty() && newId.Compare(related.relationshipId.GetString()) != 0)
+            renamed.emplace_back(QelUtf16ToUtf8(related.relationshipId.GetString()),
+                                 QelUtf16ToUtf8(newId.GetString()));
+    }
+    // The chart part names its related parts by id: ids that changed are
+    // renamed in its attributes (through stand-ins, so that no id is renamed twice).
+    for (size_t i = 0; i < renamed.size(); ++i)
+        ReplaceAll(bytes, "\"" + renamed[i].first + "\"", "\"\x01" + std::to_string(i) + "\x01\"");
+    for (size_t i = 0; i < renamed.size(); ++i)
+        ReplaceAll(bytes, "\"\x01" + std::to_string(i) + "\x01\"", "\"" + renamed[i].second + "\"");
+    if (FAILED(part->SetData(std::move(bytes)))) return false;
+    element->SetString(At::r_id, id.GetString());
+    return true;
+}
+
+bool CZorOleGraphicSaver::Save(OOXML::CSDObject* graphicData, Form& graphic, PictureExportContext*)
+{
+    auto* object = dynamic_cast<CZorOleObject*>(&graphic);
+    OOXML::COOXMLPart* from = graphicData ? graphicData->GetPart() : nullptr;
+    if (!object || !from) return false;
+    const OleObjectData& d = object->GetData();
+    graphicData->SetString(At::uri, d.graphicDataUri.IsEmpty() ? kOleObjectGraphicDataUri
+                                                               : d.graphicDataUri.GetString());
+    OOXML::CSDObject* element = graphicData->SetChild(El::p_oleObj);
+    if (!element) return false;
+    if (!d.spid.IsEmpty()) element->SetString(At::spid, d.spid.GetString());
+    element->SetString(At::name, d.name.GetString());
+    if (d.ruzuAsIcon) element->SetBool(At::showAsIcon, TRUE);
+    element->SetLong(At::imgW, static_cast<LONGLONG>(std::trunc(d.imgW)));
+    element->SetLong(At::imgH, static_cast<LONGLONG>(std::trunc(d.imgH)));
+    if (!d.progId.IsEmpty()) element->SetString(At::progId, d.progId.GetString());
+    CZorBinCacheManager* cache = GetBinaryCache();
+    if (!cache) return false;
+    CQelStringW id;
+    if (d.embedded) {
+        element->SetChild(El::p_embed);
+        size_t size = 0;
+        const BYTE* bytes = object->GetStoredBytes(&size);
+        if (!bytes || !size) return false;
+        const CQelStringW& pending = object->GetPendingPackageExtension();
+        const std::u16string extension =
+            pending.IsEmpty() ? u"bin"
+                              : std::u16string(pending.GetString(), static_cast<size_t>(pending.GetLength()));
+        if (extension == u"bin") {
+            const CQelStringW path = cache->GetFilePath(d.cacheId, u"bin");
+            id = OOXML::CreateOLEBinaryPart(from, path.GetString(), 0, 1);
+        } else {
+            // A stored package stays the package it was, under its own extension.
+            id = AddBytesPart(from, ContentFolder(from) + "embeddings/", "Worksheet", extension,
+                              PackageContentType(extension),
+                              OOXMLUtil::GetRelationshipType(OOXML::OOX_RELATIONSHIP_PACKAGE),
+                              std::string(reinterpret_cast<const char*>(bytes), size));
+        }
+    } else {
+        if (OOXML::CSDObject* link = element->SetChild(El::p_link))
+            link->SetBool(At::updateAutomatic, d.autoUpdate ? TRUE : FALSE);
+        const std::u16string target =
+            u"file:///" + std::u16string(d.linkPath.GetString(), static_cast<size_t>(d.linkPath.GetLength()));
+        id = OOXML::CreateOLEBinaryPart(from, target.c_str(), 0, 0);
+    }
+    if (id.IsEmpty()) return false;
+    element->SetString(At::r_id, id.GetString());
+    return true;
+}

@@ -1,0 +1,52 @@
+// The graphics of charts and embedded objects in graphic frames: their
+// loaders (registered for the part being read before each frame) and
+// savers (registered for the part being written). A chart keeps its chart
+// part (and the parts that part relates) as the file had them and writes
+// them back unchanged while no chart plug-in holds it. An embedded object
+// keeps its stored bytes in the binary cache: a stored package (an .xlsx
+// ...) stays a package of its own extension, anything else is written as a
+// binary object part; a linked object keeps its path.
+#pragma once
+
+#include "formats/ooxml/drawingml/shape/graphicloader.h"
+#include "formats/ooxml/drawingml/shape/shapesaver.h"
+#include "formats/ooxml/package/elementreaders.h"
+
+class CPartBase;
+
+// From the frame element only (a bare a:graphicData gives nothing).
+class CZorChartLoader final : public Qel::Shape::OOXml::GraphicLoader
+{
+public:
+    explicit CZorChartLoader(CPartBase& part) : m_part(part) {}
+    std::unique_ptr<Qel::Shape::Form> LoadGraphicData(const OOXML::CSDObject*) override { return nullptr; }
+    std::unique_ptr<Qel::Shape::Form> LoadFrame(const OOXML::CSDObject* frame) override;
+
+private:
+    CPartBase& m_part;
+};
+
+class CZorOleLoader final : public Qel::Shape::OOXml::GraphicLoader
+{
+public:
+    explicit CZorOleLoader(CPartBase& part) : m_part(part) {}
+    std::unique_ptr<Qel::Shape::Form> LoadGraphicData(const OOXML::CSDObject*) override { return nullptr; }
+    std::unique_ptr<Qel::Shape::Form> LoadFrame(const OOXML::CSDObject* frame) override;
+
+private:
+    CPartBase& m_part;
+};
+
+class CZorChartGraphicSaver final : public Qel::Shape::OOXml::GraphicSaver
+{
+public:
+    bool Save(OOXML::CSDObject* graphicData, Qel::Shape::Form& graphic,
+              Qel::Shape::OOXml::PictureExportContext* context) override;
+};
+
+class CZorOleGraphicSaver final : public Qel::Shape::OOXml::GraphicSaver
+{
+public:
+    bool Save(OOXML::CSDObject* graphicData, Qel::Shape::Form& graphic,
+              Qel::Shape::OOXml::PictureExportContext* context) override;
+};

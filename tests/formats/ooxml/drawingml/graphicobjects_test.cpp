@@ -1,0 +1,187 @@
+// Charts and embedded objects in graphic frames: a chart keeps its chart
+// part and the parts that part relates and writes them back (renaming the
+// relationship ids it names when they change); an embedded object keeps
+// its stored bytes, a stored package stays the package it is, and a linked
+// object keeps its path.
+#include "document/docengine.h"
+#include "document/shapes/chart.h"
+#include "document/shapes/oleobject.h"
+#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
+#include "formats/ooxml/drawingml/shapetree.h"
+#include "formats/ooxml/drawingml/shapetreeexport.h"
+#include "ooxml/ooxmlids.h"
+#include "ooxml/ooxmlpackage.h"
+#include "ooxml/sdobject.h"
+#include "platform/base/convert.h"
+#include "shape/form/forms.h"
+#include "shape/form/graphicframe.h"
+#include "shape/form/holders.h"
+#include "tests/formats/ooxml/presentationml/deckfixture.h"
+#include "tests/formats/testelements.h"
+
+#include <gtest/gtest.h>
+
+using namespace FormatsTest;
+namespace El = OOXML::El;
+namespace At = OOXML::At;
+using Qel::Shape::Form;
+
+namespace {
+
+const std::string kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+const std::string kChartUri = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+const std::string kOleUri = "http://schemas.openxmlformats.org/presentationml/2006/ole";
+
+std::string Frame(int id, const std::string& uri, const std::string& content)
+{
+    return "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"" + std::to_string(id) +
+           "\" name=\"F\"/><p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x=\"914400\" "
+           "y=\"914400\"/><a:ext cx=\"1828800\" cy=\"914400\"/></p:xfrm><a:graphic><a:graphicData uri=\"" +
+           uri + "\">" + content + "</a:graphicData></a:graphic></p:graphicFrame>";
+}
+
+std::string Tree(const std::string& frames)
+{
+    return "<p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
+           "<p:grpSpPr/>" +
+           frames + "</p:spTree>";
+}
+
+const std::string kChartXml =
+    std::string(kXmlDecl) +
+    "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><c:chart/>"
+    "<c:externalData r:id=\"rId7\"/></c:chartSpace>";
+
+// Slide 1 relates a chart (rId30) which relates a workbook by rId7, an
+// embedded binary object (rId31), an embedded workbook (rId32) and a linked
+// file (rId33).
+std::vector<Entry> DeckWithObjects()
+{
+    std::vector<Entry> entries = PresentationOfKind(kPresentationMain, 3);
+    AddPart(entries, "ppt/charts/chart1.xml",
+            "application/vnd.openxmlformats-officedocument.drawingml.chart+xml", kChartXml);
+    AddPart(entries, "ppt/embeddings/Book1.xlsx",
+            "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", "PK workbook of the chart");
+    AddRelationship(entries, "ppt/charts/chart1.xml", "rId7", kRel + "package", "../embeddings/Book1.xlsx");
+    AddPart(entries, "ppt/embeddings/oleObject1.bin",
+            "application/vnd.openxmlformats-officedocument.oleObject", "compound file bytes");
+    AddPart(entries, "ppt/embeddings/Sheet2.xlsx",
+            "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", "PK embedded workbook");
+    AddRelationship(entries, "ppt/slides/slide1.xml", "rId30", kRel + "chart", "../charts/chart1.xml");
+    AddRelationship(entries, "ppt/slides/slide1.xml", "rId31", kRel + "oleObject",
+                    "../embeddings/oleObject1.bin");
+    AddRelationship(entries, "ppt/slides/slide1.xml", "rId32", kRel + "package", "../embeddings/Sheet2.xlsx");
+    for (Entry& e : entries) {
+        if (e.name != "ppt/slides/_rels/slide1.xml.rels") continue;
+        e.data.insert(e.data.rfind("</Relationships>"),
+                      "<Relationship Id=\"rId33\" Type=\"" + kRel +
+                          "oleObject\" Target=\"file:///C:\\Docs\\Linked.doc\" TargetMode=\"External\"/>");
+    }
+    return entries;
+}
+
+std::string Bytes(OOXML::COOXMLPart* part)
+{
+    std::string bytes;
+    if (!part || FAILED(part->ReadData(bytes))) return "";
+    return bytes;
+}
+
+template <class T>
+T* GraphicOf(Form* form)
+{
+    Qel::Shape::GraphicFrame* frame = Qel::Shape::GraphicFrameHolder(form).Get();
+    return frame ? dynamic_cast<T*>(frame->GetContent().graphic.Get()) : nullptr;
+}
+
+} // namespace
+
+TEST(GraphicObjects, ChartsAndObjectsComeInAndGoOutWithTheirParts)
+{
+    DocEngine::Initialize(*DocEngineObject());
+    DeckFixture deck(DeckWithObjects());
+    CSlidePart& source = deck.Reading(1);
+    const std::string ole =
+        "<p:oleObj spid=\"_x0000_s1025\" name=\"Object\" imgW=\"16777217\" imgH=\"914400\" ";
+    OOXMLElement* tree = deck.ShapeTree(
+        1, Tree(Frame(4, kChartUri,
+                      "<c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+                      "r:id=\"rId30\"/>") +
+                Frame(5, kOleUri, ole + "progId=\"Package\" r:id=\"rId31\"><p:embed/></p:oleObj>") +
+                Frame(6, kOleUri, ole + "progId=\"Excel.Sheet.12\" r:id=\"rId32\"><p:embed/></p:oleObj>") +
+                Frame(7, kOleUri, ole + "r:id=\"rId33\"><p:link updateAutomatic=\"1\"/></p:oleObj>") +
+                // No child: the object is dropped.
+                Frame(8, kOleUri, ole + "r:id=\"rId31\"/>")));
+    EXPECT_EQ(ImportShapeTree(tree, source), 0);
+    const Qel::Shape::Forms& forms = source.GetPage()->GetContent().GetForms();
+    ASSERT_EQ(forms.GetCount(), 4);
+
+    CZorChart* chart = GraphicOf<CZorChart>(forms.GetAt(0).Get());
+    ASSERT_NE(chart, nullptr);
+    ASSERT_NE(chart->GetPartData(), nullptr);
+    EXPECT_EQ(std::string(chart->GetPartData()->bytes.begin(), chart->GetPartData()->bytes.end()), kChartXml);
+    ASSERT_EQ(chart->GetPartData()->related.size(), 1u);
+    EXPECT_FLOAT_EQ(chart->GetTransform().frame.x, 914400.0f);
+
+    CZorOleObject* binary = GraphicOf<CZorOleObject>(forms.GetAt(1).Get());
+    CZorOleObject* package = GraphicOf<CZorOleObject>(forms.GetAt(2).Get());
+    CZorOleObject* linked = GraphicOf<CZorOleObject>(forms.GetAt(3).Get());
+    ASSERT_TRUE(binary && package && linked);
+    EXPECT_EQ(binary->GetData().embedded, 1);
+    EXPECT_TRUE(binary->GetPendingPackageExtension().IsEmpty());
+    EXPECT_FLOAT_EQ(binary->GetData().imgW, 16777216.0f); // as a float holds it
+    // A stored workbook stays embedded (it was taken for a broken link).
+    EXPECT_EQ(package->GetData().embedded, 1);
+    EXPECT_TRUE(package->GetPendingPackageExtension().IsEqual(u"xlsx"));
+    size_t size = 0;
+    ASSERT_NE(package->GetStoredBytes(&size), nullptr);
+    EXPECT_EQ(size, std::string("PK embedded workbook").size());
+    EXPECT_EQ(linked->GetData().embedded, 0);
+    EXPECT_EQ(linked->GetData().autoUpdate, 1);
+    EXPECT_EQ(QelUtf16ToUtf8(linked->GetLinkPath().GetString()), "C:\\Docs\\Linked.doc");
+
+    // Written into slide 2 and read back.
+    CSlidePart& target = deck.Reading(2);
+    OOXMLElement* out = deck.ShapeTree(2, "<p:spTree/>");
+    ExportShapeTree(out, forms, target);
+    OOXML::CSDObjectList frames;
+    out->GetChildren(El::p_graphicFrame, frames);
+    ASSERT_EQ(frames.size(), 4u);
+    OOXML::COOXMLPart* slide2 = target.GetPackagePart();
+    const auto dataOf = [](const OOXMLElement* frame) {
+        return frame->GetFirstChild(El::a_graphic)->GetFirstChild(El::a_graphicData);
+    };
+    // The chart part again, its workbook related under the id it names.
+    const OOXMLElement* chartRef = dataOf(frames[0])->GetFirstChild(El::c_chart);
+    ASSERT_NE(chartRef, nullptr);
+    OOXML::COOXMLPart* chartPart = slide2->GetPartByID(chartRef->GetString(At::r_id).GetString());
+    ASSERT_NE(chartPart, nullptr);
+    const std::string written = Bytes(chartPart);
+    const size_t at = written.find("r:id=\"");
+    ASSERT_NE(at, std::string::npos);
+    const std::string workbookId = written.substr(at + 6, written.find('"', at + 6) - at - 6);
+    EXPECT_EQ(Bytes(chartPart->GetPartByID(QelUtf8ToUtf16(workbookId).c_str())), "PK workbook of the chart");
+    // Objects: the binary object part, the workbook under its own extension, the link.
+    const auto objectOf = [&](const OOXMLElement* frame) {
+        return dataOf(frame)->GetFirstChild(El::p_oleObj);
+    };
+    OOXML::COOXMLPart* bin = slide2->GetPartByID(objectOf(frames[1])->GetString(At::r_id).GetString());
+    ASSERT_NE(bin, nullptr);
+    EXPECT_EQ(Bytes(bin), "compound file bytes");
+    EXPECT_EQ(Attr(objectOf(frames[1]), At::imgW), "16777216");
+    OOXML::COOXMLPart* workbook = slide2->GetPartByID(objectOf(frames[2])->GetString(At::r_id).GetString());
+    ASSERT_NE(workbook, nullptr);
+    EXPECT_NE(workbook->GetNameUtf8().find(".xlsx"), std::string::npos);
+    EXPECT_EQ(workbook->GetContentTypeUtf8(),
+              "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+    EXPECT_EQ(Bytes(workbook), "PK embedded workbook");
+    OOXML::COOXMLRelationship link;
+    ASSERT_TRUE(slide2->GetRelationshipByID(objectOf(frames[3])->GetString(At::r_id).GetString(), &link));
+    EXPECT_EQ(QelUtf16ToUtf8(link.target.GetString()), "file:///C:\\Docs\\Linked.doc");
+
+    ASSERT_EQ(ImportShapeTree(out, target), 1);
+    const Qel::Shape::Forms& back = target.GetPage()->GetContent().GetForms();
+    ASSERT_EQ(back.GetCount(), 4);
+    EXPECT_TRUE(GraphicOf<CZorOleObject>(back.GetAt(2).Get())->GetPendingPackageExtension().IsEqual(u"xlsx"));
+}
