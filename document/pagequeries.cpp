@@ -86,7 +86,7 @@ std::map<int32_t, int> PlaceholderMakeup(CZorBaseSlide& page)
     page.EnsureLoaded();
     std::map<int32_t, int> counts;
     for (CZorPlaceholder* placeholder : page.OwnPlaceholders())
-        if (!IsHeaderFooterType(placeholder->GetType())) ++counts[placeholder->GetType()];
+        if (!IsHeaderFooterClass(placeholder->GetType())) ++counts[placeholder->GetType()];
     return counts;
 }
 
@@ -110,35 +110,9 @@ CQelStringW FirstFreeName(const CQelStringW& name, Clashes clashes)
 
 } // namespace
 
-bool IsTitleType(int32_t type)
-{
-    return type == 0 || type == 2;
-}
-
-bool IsContentType(int32_t type)
-{
-    switch (type) {
-    case 1:
-    case 3:
-    case 8:
-    case 10:
-    case 11:
-    case 13:
-    case 15:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool IsHeaderFooterType(int32_t type)
-{
-    return type >= 4 && type <= 7;
-}
-
 bool IsHeaderFooterPlaceholder(const CZorPlaceholder* placeholder)
 {
-    return placeholder && IsHeaderFooterType(placeholder->GetType());
+    return placeholder && IsHeaderFooterClass(placeholder->GetType());
 }
 
 bool IsSlidePage(CZorBaseSlide* page)
@@ -159,7 +133,7 @@ CZorPlaceholder* FindPlaceholderByIdx(CZorBaseSlide& page, const CZorPlaceholder
 
 CZorPlaceholder* FindTitlePlaceholder(CZorBaseSlide& page)
 {
-    return FirstPlaceholder(page, [](CZorPlaceholder& p) { return IsTitleType(p.GetType()); });
+    return FirstPlaceholder(page, [](CZorPlaceholder& p) { return IsTitleClass(p.GetType()); });
 }
 
 void CollectPlaceholdersOfClass(CZorBaseSlide& page, int32_t type, std::vector<CZorPlaceholder*>& out)
@@ -168,11 +142,11 @@ void CollectPlaceholdersOfClass(CZorBaseSlide& page, int32_t type, std::vector<C
     for (CZorPlaceholder* placeholder : page.OwnPlaceholders()) {
         const int32_t t = placeholder->GetType();
         bool take = false;
-        if (IsTitleType(type))
-            take = IsTitleType(t);
-        else if (IsContentType(type))
-            take = IsContentType(t);
-        else if (IsHeaderFooterType(type) || type == 14)
+        if (IsTitleClass(type))
+            take = IsTitleClass(t);
+        else if (IsContentClass(type))
+            take = IsContentClass(t);
+        else if (IsHeaderFooterClass(type) || type == 14)
             take = t == type;
         if (take) out.push_back(placeholder);
     }
@@ -182,7 +156,7 @@ CQelStringW GetSlideTitleText(CZorBaseSlide& page)
 {
     page.EnsureLoaded();
     for (CZorPlaceholder* placeholder : page.OwnPlaceholders()) {
-        if (!IsTitleType(placeholder->GetType()) || !placeholder->HasText()) continue;
+        if (!IsTitleClass(placeholder->GetType()) || !placeholder->HasText()) continue;
         const DocTextBody* body = placeholder->GetTextBody(true);
         if (!body) continue;
         std::u16string text = PlainText(*body);

@@ -16,11 +16,7 @@ class CZorPlaceholder;
 class CZorSlideLayout;
 class CZorSlideMaster;
 
-// Placeholder classes: title {0, 2}, content {1, 3, 8, 10, 11, 13, 15},
-// header and footer {4, 5, 6, 7}.
-bool IsTitleType(int32_t type);
-bool IsContentType(int32_t type);
-bool IsHeaderFooterType(int32_t type);
+// Placeholder classes are those of placeholder.h (IsTitleClass ...).
 bool IsHeaderFooterPlaceholder(const CZorPlaceholder* placeholder);
 // A slide page (page type 1); false for null.
 bool IsSlidePage(CZorBaseSlide* page);
