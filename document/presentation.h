@@ -155,6 +155,8 @@ public:
     int32_t serverZoom = 50000;
     int32_t compatMode = 0;
     int32_t strictFirstAndLastChars = 1;
+    // Legacy (VML) drawings made by saves so far; numbers their shape id blocks.
+    int32_t legacyDrawingCounter = 0;
 
     // The default text style; null when none. Kept unless it is the held one.
     IZorTextStyles* GetDefaultTextStyle() const { return m_defaultTextStyle.Get(); }

@@ -38,4 +38,7 @@ public:
     float x = 0.0f;
     float y = 0.0f;
     CQelStringW text;
+    // The author id the file gave, kept for a comment whose author is not in
+    // the list (written back as read); -1 when none was read.
+    int32_t authorId = -1;
 };

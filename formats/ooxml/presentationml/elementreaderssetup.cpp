@@ -1,4 +1,5 @@
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
+#include "formats/ooxml/drawingml/textbody.h"
 
 #include "formats/ooxml/drawingml/shape/themeloader.h"
 #include "formats/ooxml/package/elementreaders.h"
@@ -6,6 +7,7 @@
 #include "formats/ooxml/package/partbase.h"
 #include "formats/ooxml/package/themeparts.h"
 #include "formats/ooxml/presentationml/customshows.h"
+#include "formats/ooxml/presentationml/documentparts.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
 #include "shape/style/brush.h"
@@ -49,6 +51,7 @@ private:
 
 void RegisterPresentationElementReaders()
 {
+    RegisterTextElementReaders();
     PartElementReaders& readers = GetPartElementReaders();
     readers.theme = [](OOXMLElement* root, CZorThemeLoader& loader) {
         BridgedThemeLoader bridge(loader);
@@ -64,13 +67,16 @@ void RegisterPresentationElementReaders()
         return Qel::Shape::OOXml::DrawingFormatSchemeImport(element);
     };
     readers.customShows = &ImportCustomShows;
+    RegisterDocumentPartReaders(readers);
 }
 
 void RegisterPresentationElementWriters()
 {
+    RegisterTextElementWriters();
     namespace Dml = Qel::Shape::OOXml;
     namespace El = OOXML::El;
     PartElementWriters& writers = GetPartElementWriters();
+    RegisterDocumentPartWriters(writers);
     writers.theme = [](OOXMLElement* root, CPartBase& part, const Qel::Shape::Theme& theme) {
         if (!root) return 0;
         Dml::ThemeSaver().Save(root, theme, part.mediaContext);
