@@ -5,6 +5,7 @@
 #include "shape/render/pathmodel.h"
 #include "shape/render/shapesurface.h"
 #include "shape/style/solidbrush.h"
+#include "tests/document/formdrawing.h"
 #include "tests/shape/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -49,14 +50,7 @@ void Place(CZorGlyphora& art, float x, float y, float w, float h)
     art.SetTransform(Transformation(OptRectF{1, x, y, w, h}, Qel::Util::Degree(0)));
 }
 
-void Keep(const Render::ImagePtr& image, const char* name)
-{
-    const char* folder = std::getenv("QEL_DOCUMENT_PNG_DIR");
-    if (!folder || !image.Get()) return;
-    const std::string path = std::string(folder) + "/" + name + ".png";
-    std::u16string wide(path.begin(), path.end());
-    image->GetImpl()->SaveToFile(CQelStringW(wide.c_str()), kImagePng, 96.0f);
-}
+using DocDraw::Keep;
 
 } // namespace
 
@@ -127,11 +121,7 @@ TEST(Glyphora, DrawsTheOutlineInTheShapesFill)
         art.SetWordArt(u"Word Art", 40, 0, c.shape, u"DejaVu Sans", false, true);
         Place(art, 0.5f * kInch, 0.5f * kInch, 5 * kInch, 2 * kInch);
         art.SetFill(UniquePtr<Brush>::Adopt(SolidBrush::Create(Color::FromRgb(0x20, 0x40, 0xC0))));
-        auto surface = std::make_unique<Surface>(Render::SizeI{288, 144}, PointF{0, 0}, nullptr, nullptr);
-        surface->SetScale(0.5f);
-        art.Draw(*surface, Qel::Type::Flag(0, 0));
-        const Render::ImagePtr image =
-            Render::ImagePtr::Adopt(Render::Surface::DetachSurfaceImage(std::move(surface)));
+        const Render::ImagePtr image = DocDraw::DrawForm(art, 288, 144, 0.5f);
         Keep(image, c.name);
         int filled = 0;
         for (int y = 0; y < 144; ++y)
