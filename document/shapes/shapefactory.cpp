@@ -1,6 +1,8 @@
 #include "document/shapes/shapefactory.h"
 
+#include "document/shapes/chart.h"
 #include "document/shapes/hyperlinkinfo.h"
+#include "document/shapes/oleobject.h"
 #include "document/shapes/placeholder.h"
 #include "document/shapes/zorshape.h"
 #include "shape/form/holders.h"
@@ -8,6 +10,7 @@
 #include "shape/form/shapeengine.h"
 #include "shape/style/objectdefaults.h"
 #include "shape/style/theme.h"
+#include "shape/table/table.h"
 
 using namespace Qel::Shape;
 using Qel::Memory::SharePtr;
@@ -129,6 +132,18 @@ std::unique_ptr<FormFactory> CreateFormFactory(int placeholder)
     return CZorShapeFactory::Create();
 }
 
+namespace {
+
+// The graphic a graphic frame holds (through a slide shape too); null for
+// any other form.
+const Form* FramedGraphic(Form* form)
+{
+    GraphicFrame* frame = GraphicFrameHolder(form).Get();
+    return frame ? frame->GetGraphic().Get() : nullptr;
+}
+
+} // namespace
+
 int ClassifyShape(Form* form)
 {
     if (!form) return kShapeKindNone;
@@ -137,7 +152,11 @@ int ClassifyShape(Form* form)
     if (GroupHolder(form).Get()) return kShapeKindGroup;
     // Tables, charts and OLE objects are graphics of graphic frames; word art
     // and ink are program forms.
+    const Form* graphic = FramedGraphic(form);
+    if (Table::TableFromGraphicFrame(form)) return kShapeKindTable;
+    if (graphic && dynamic_cast<const CZorChart*>(graphic)) return kShapeKindChart;
     if (AsGlyphora(form)) return kShapeKindWordArt;
+    if (graphic && dynamic_cast<const CZorOleObject*>(graphic)) return kShapeKindOleObject;
     if (AsInk(form)) return kShapeKindInk;
     if (Shape* shape = ShapeHolder(form).Get())
         return shape->GetRecord().textBox ? kShapeKindTextBox : kShapeKindShape;
@@ -196,11 +215,9 @@ bool IsGraphicFrameForm(Form* form)
     return GraphicFrameHolder(form).Get() != nullptr;
 }
 
-bool FramesTable(Form*)
+bool FramesTable(Form* form)
 {
-    // Tables are graphics of graphic frames; the program has no table
-    // graphic yet, so no form frames one.
-    return false;
+    return Table::TableFromGraphicFrame(form) != nullptr;
 }
 
 Shape* AsLibraryShape(Form* form)

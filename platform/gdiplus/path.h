@@ -11,6 +11,7 @@
 
 namespace Qel::Gdiplus {
 
+class FontFamily;
 class Graphics;
 class Matrix;
 class Pen;
@@ -82,6 +83,13 @@ public:
     Status AddCurve(const PointF* points, INT count, float tension = 0.5f);
     // A closed cardinal spline through at least three points, a figure of its own.
     Status AddClosedCurve(const PointF* points, INT count, float tension = 0.5f);
+
+    // The outlines of the text's glyphs, drawn in the family's face of the
+    // style at emSize units per em: the first line's cell top at the origin,
+    // lines broken at line feeds. A length of -1 takes the text up to its
+    // terminator.
+    Status AddString(const WCHAR* text, INT length, const FontFamily* family, INT style, float emSize,
+                     const PointF& origin);
 
     INT GetPointCount() const { return INT(points_.size()); }
     Status GetPathPoints(PointF* points, INT count) const;

@@ -4,6 +4,7 @@
 #include "shape/render/imagesource.h"
 #include "shape/render/shapesurface.h"
 #include "shape/style/imagebrush.h"
+#include "tests/document/formdrawing.h"
 #include "tests/shape/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -123,26 +124,11 @@ protected:
 
 Render::ImagePtr DrawToImage(Form& form, float scale, unsigned flags = 0)
 {
-    auto surface = std::make_unique<Surface>(Render::SizeI{int(6 * 96 * scale), int(4 * 96 * scale)},
-                                             PointF{0, 0}, nullptr, nullptr);
-    surface->SetScale(scale);
-    form.Draw(*surface, Qel::Type::Flag(flags, 0));
-    return Render::ImagePtr::Adopt(Render::Surface::DetachSurfaceImage(std::move(surface)));
+    return DocDraw::DrawForm(form, int(6 * 96 * scale), int(4 * 96 * scale), scale, flags);
 }
 
-void Keep(const Render::ImagePtr& image, const char* name)
-{
-    const char* folder = std::getenv("QEL_DOCUMENT_PNG_DIR");
-    if (!folder || !image.Get()) return;
-    const std::string path = std::string(folder) + "/" + name + ".png";
-    std::u16string wide(path.begin(), path.end());
-    image->GetImpl()->SaveToFile(CQelStringW(wide.c_str()), kImagePng, 96.0f);
-}
-
-DWORD PixelRgb(const Render::ImagePtr& image, int x, int y)
-{
-    return ShapeTest::PixelOf(image->GetImpl(), x, y) & 0xFFFFFF;
-}
+using DocDraw::Keep;
+using DocDraw::PixelRgb;
 
 void Place(CZorChart& chart)
 {

@@ -10,6 +10,7 @@
 #include "shape/render/imagesource.h"
 #include "shape/render/shapesurface.h"
 #include "shape/style/imagebrush.h"
+#include "tests/document/formdrawing.h"
 #include "tests/shape/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -86,28 +87,12 @@ protected:
 
 Render::ImagePtr DrawToImage(Form& form, const OptRectF& page, float scale)
 {
-    auto surface = std::make_unique<Surface>(
-        Render::SizeI{int(page.width / kInch * 96 * scale), int(page.height / kInch * 96 * scale)},
-        PointF{0, 0}, nullptr, nullptr);
-    surface->SetScale(scale);
-    form.Draw(*surface, Qel::Type::Flag(0, 0));
-    std::unique_ptr<Render::Image> image = Render::Surface::DetachSurfaceImage(std::move(surface));
-    return Render::ImagePtr::Adopt(std::move(image));
+    return DocDraw::DrawForm(form, int(page.width / kInch * 96 * scale),
+                             int(page.height / kInch * 96 * scale), scale);
 }
 
-void Keep(const Render::ImagePtr& image, const char* name)
-{
-    const char* folder = std::getenv("QEL_DOCUMENT_PNG_DIR");
-    if (!folder || !image.Get()) return;
-    const std::string path = std::string(folder) + "/" + name + ".png";
-    std::u16string wide(path.begin(), path.end());
-    image->GetImpl()->SaveToFile(CQelStringW(wide.c_str()), kImagePng, 96.0f);
-}
-
-DWORD PixelRgb(const Render::ImagePtr& image, int x, int y)
-{
-    return ShapeTest::PixelOf(image->GetImpl(), x, y) & 0xFFFFFF;
-}
+using DocDraw::Keep;
+using DocDraw::PixelRgb;
 
 } // namespace
 

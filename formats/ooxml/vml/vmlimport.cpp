@@ -1,5 +1,7 @@
 #include "formats/ooxml/vml/vmlimport.h"
 
+#include "document/shapes/ink.h"
+
 #include "document/slidepage.h"
 #include "formats/ooxml/drawingml/shape/drawingblipfill.h"
 #include "formats/ooxml/vml/vmlvalues.h"
@@ -165,14 +167,10 @@ OptRectF VmlGroupScale::Map(const OptRectF& r) const
 
 namespace {
 
-// Until the presentation has an ink shape of its own, ink is a library shape
-// that cannot be turned.
+// Ink is the presentation's ink shape (a shape that cannot be turned).
 std::unique_ptr<Shape> NewInkShape()
 {
-    auto shape = Shape::Create(UniquePtr<Brush>(), UniquePtr<Pen>(), UniquePtr<Effects>(),
-                               UniquePtr<Scene3D>(), UniquePtr<Sp3D>());
-    if (shape) shape->SetLocked(LockNoRot, true);
-    return shape;
+    return NewInk();
 }
 
 } // namespace
