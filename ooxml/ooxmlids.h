@@ -1339,6 +1339,7 @@ constexpr DWORD encryptedHmacValue = 611u;
 constexpr DWORD encryptedVerifierHashInput = 612u;
 constexpr DWORD encryptedVerifierHashValue = 613u;
 constexpr DWORD encryptedKeyValue = 614u;
+constexpr DWORD zp_dur = 615u;
 } // namespace At
 
 namespace ST_BlackWhiteMode { constexpr int clr = 0; constexpr int auto_ = 1; constexpr int gray = 2; constexpr int ltGray = 3; constexpr int invGray = 4; constexpr int grayWhite = 5; constexpr int blackGray = 6; constexpr int blackWhite = 7; constexpr int black = 8; constexpr int white = 9; constexpr int hidden = 10; }

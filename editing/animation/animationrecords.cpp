@@ -149,27 +149,4 @@ std::unique_ptr<IZorSlideTimeline> AnimationTimeline::Clone() const
     return copy;
 }
 
-CNextTransitionInfo& CNextTransitionInfo::operator=(const CNextTransitionInfo& other)
-{
-    if (this == &other) return *this;
-    transitionId = other.transitionId;
-    durationMs = other.durationMs;
-    option = other.option;
-    advanceOnClick = other.advanceOnClick;
-    hasAdvanceTime = other.hasAdvanceTime;
-    advanceTimeMs = other.advanceTimeMs;
-    soundAction = other.soundAction;
-    soundValue1 = other.soundValue1;
-    soundValue2 = other.soundValue2;
-    soundName = other.soundName.IsEmpty() ? CQelStringW() : other.soundName;
-    soundOn = other.soundOn;
-    loopSound = other.loopSound;
-    return *this;
-}
-
-std::unique_ptr<IZorSlideTransition> CNextTransitionInfo::Clone() const
-{
-    return std::make_unique<CNextTransitionInfo>(*this);
-}
-
 } // namespace Stsa

@@ -28,6 +28,7 @@ class FormatScheme;
 class Theme;
 } // namespace Qel::Shape
 
+class CCommonSlidePartBase;
 class CNotesSlidePart;
 class Comment;
 class CPartBase;
@@ -80,6 +81,14 @@ struct PartElementReaders
     std::function<int(OOXMLElement* element, CPartBase& part, CZorBaseSlide& page)> headerFooter;
     // A text list style (p:notesStyle, a:lstStyle); null when it could not be read.
     std::function<std::unique_ptr<IZorTextStyles>(OOXMLElement* element, CPartBase& part)> textListStyle;
+    // Slide parts: p:bg of p:cSld into the page's background; the legacy VML
+    // drawing part's root (ink, pictures of objects) into the page; a slide's
+    // p:transition and p:timing into its transition and timeline. Left unset,
+    // the slide readers skip the element.
+    std::function<int(OOXMLElement* element, CPartBase& part, CZorBaseSlide& page)> background;
+    std::function<int(OOXMLElement* root, CCommonSlidePartBase& part)> legacyDrawing;
+    std::function<int(OOXMLElement* element, CPartBase& part, CZorBaseSlide& page)> transition;
+    std::function<int(OOXMLElement* element, CPartBase& part, CZorBaseSlide& page)> timing;
     // a:theme into a new theme, calling the loader for the object defaults;
     // null when it could not be read.
     std::function<std::unique_ptr<Qel::Shape::Theme>(OOXMLElement* root, CZorThemeLoader& loader)> theme;
@@ -121,6 +130,15 @@ struct PartElementWriters
     std::function<int(OOXMLElement* root, CPartBase& part, CZorBaseSlide& page)> headerFooter;
     // A text list style as a child of the parent (p:notesStyle).
     std::function<int(OOXMLElement* parent, CPartBase& part, const IZorTextStyles& style)> textListStyle;
+    // Slide parts: p:bg into p:cSld (only for a page with a background of its
+    // own); the page's shape tree into p:spTree; the ink forms of a slide
+    // into its legacy drawing part; p:transition and p:timing as children of
+    // the slide root (each writes nothing when the page has none).
+    std::function<int(OOXMLElement* commonSlideData, CPartBase& part, CZorBaseSlide& page)> background;
+    std::function<int(OOXMLElement* tree, CCommonSlidePartBase& part, CZorBaseSlide& page)> shapeTree;
+    std::function<int(CCommonSlidePartBase& part, CZorBaseSlide& page)> legacyDrawing;
+    std::function<int(OOXMLElement* root, CPartBase& part, CZorBaseSlide& page)> transition;
+    std::function<int(OOXMLElement* root, CPartBase& part, CZorBaseSlide& page)> timing;
     std::function<int(OOXMLElement* root, CPartBase& part, const Qel::Shape::Theme& theme)> theme;
     // The schemes of a theme override, as children of the parent.
     std::function<int(OOXMLElement* parent, const Qel::Shape::ColorScheme& scheme)> colorScheme;

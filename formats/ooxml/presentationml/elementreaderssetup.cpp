@@ -7,6 +7,7 @@
 #include "formats/ooxml/package/partbase.h"
 #include "formats/ooxml/package/themeparts.h"
 #include "formats/ooxml/presentationml/customshows.h"
+#include "formats/ooxml/presentationml/documentparts.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
 #include "shape/style/brush.h"
@@ -66,6 +67,7 @@ void RegisterPresentationElementReaders()
         return Qel::Shape::OOXml::DrawingFormatSchemeImport(element);
     };
     readers.customShows = &ImportCustomShows;
+    RegisterDocumentPartReaders(readers);
 }
 
 void RegisterPresentationElementWriters()
@@ -74,6 +76,7 @@ void RegisterPresentationElementWriters()
     namespace Dml = Qel::Shape::OOXml;
     namespace El = OOXML::El;
     PartElementWriters& writers = GetPartElementWriters();
+    RegisterDocumentPartWriters(writers);
     writers.theme = [](OOXMLElement* root, CPartBase& part, const Qel::Shape::Theme& theme) {
         if (!root) return 0;
         Dml::ThemeSaver().Save(root, theme, part.mediaContext);

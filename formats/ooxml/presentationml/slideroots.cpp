@@ -1,0 +1,449 @@
+#include "formats/ooxml/presentationml/slideroots.h"
+
+#include "document/notesslide.h"
+#include "document/slidelayout.h"
+#include "document/slidemaster.h"
+#include "document/slidepage.h"
+#include "document/textservices.h"
+#include "formats/ooxml/package/slideparts.h"
+#include "formats/ooxml/presentationml/commonslidedata.h"
+#include "formats/ooxml/presentationml/transition.h"
+#include "ooxml/ooxmlids.h"
+#include "ooxml/ooxmlpackage.h"
+#include "ooxml/ooxmlutil.h"
+#include "ooxml/sdobject.h"
+
+#include <atomic>
+#include <vector>
+
+namespace El = OOXML::El;
+namespace At = OOXML::At;
+using Qel::Memory::SharePtr;
+
+namespace {
+
+constexpr int kLayoutTypeCount = 36;
+
+// A reader registered for the element, or success when none is: the page then
+// keeps what it has and the rest of the root is read.
+int ReadThrough(const std::function<int(OOXMLElement*, CPartBase&, CZorBaseSlide&)>& reader,
+                OOXMLElement* element, CPartBase* part, CZorBaseSlide& page)
+{
+    return reader && part ? reader(element, *part, page) : 1;
+}
+
+} // namespace
+
+int LayoutTypeOfPosition(int position)
+{
+    return position >= 0 && position < kLayoutTypeCount ? position : 0;
+}
+
+ULONG NextMasterLayoutId()
+{
+    static std::atomic<ULONG> next{2147483649u};
+    return next++;
+}
+
+// ---- p:sldMaster
+
+CZOR_SlideMaster::CZOR_SlideMaster(OOXMLElement* source, CSlideMasterPart& part, CZorSlideMaster& page)
+    : CSDImportHelper(source, &part), m_master(part), m_page(page)
+{}
+
+void CZOR_SlideMaster::RegisterHandlers()
+{
+    AddBeforeHandler(El::p_clrMap, &CZOR_SlideMaster::ReadColorMap);
+    AddBeforeHandler(El::p_txStyles, &CZOR_SlideMaster::ReadTextStyles);
+    AddChildHandler(El::p_cSld, &CZOR_SlideMaster::ReadCommonSlideData);
+    AddChildHandler(El::p_sldLayoutIdLst, &CZOR_SlideMaster::ReadLayoutIds);
+    AddChildHandler(El::p_transition, &CZOR_SlideMaster::IgnoreChild);
+    AddChildHandler(El::p_timing, &CZOR_SlideMaster::IgnoreChild);
+    AddChildHandler(El::p_hf, &CZOR_SlideMaster::ReadHeaderFooter);
+    AddChildHandler(El::p_extLst, &CZOR_SlideMaster::IgnoreChild);
+}
+
+int CZOR_SlideMaster::Read()
+{
+    if (!GetSource()) {
+        RaiseStatus(PartLoadPartFailed);
+        return 0;
+    }
+    m_page.preserve = GetSource()->GetBool(At::preserve) ? 1 : 0;
+    if (Import()) return 1;
+    RaiseStatus(PartLoadPartFailed);
+    return 0;
+}
+
+int CZOR_SlideMaster::ReadColorMap(OOXMLElement* element)
+{
+    if (ImportColorMap(element, m_page)) return 1;
+    RaiseStatus(PartLoadPartFailed);
+    return 0;
+}
+
+int CZOR_SlideMaster::ReadTextStyles(OOXMLElement* element)
+{
+    auto styles = std::make_unique<MasterTextStyles>();
+    CZOR_SlideMasterTextStyles importer(element, GetPart(), *styles);
+    const int result = importer.Import();
+    if (!result) RaiseStatus(PartLoadPartFailed);
+    // What was read replaces the master's styles in every case.
+    m_page.SetTextStyles(std::move(styles));
+    return result;
+}
+
+int CZOR_SlideMaster::ReadCommonSlideData(OOXMLElement* element)
+{
+    return ImportCommonSlideData(element, m_master, m_page);
+}
+
+int CZOR_SlideMaster::ReadLayoutIds(OOXMLElement* element)
+{
+    OOXML::CSDObjectList entries;
+    element->GetChildren(El::p_sldLayoutId, entries);
+    for (OOXMLElement* entry : entries)
+        m_master.layoutIds.push_back(
+            PresentationListEntry{entry->GetUInt(At::id), entry->GetString(At::r_id)});
+    return 1;
+}
+
+int CZOR_SlideMaster::ReadHeaderFooter(OOXMLElement* element)
+{
+    return ImportHeaderFooter(element, m_master, m_page);
+}
+
+// ---- p:txStyles
+
+CZOR_SlideMasterTextStyles::CZOR_SlideMasterTextStyles(OOXMLElement* source, CPartBase* part,
+                                                       MasterTextStyles& styles)
+    : CSDImportHelper(source, part), m_styles(styles)
+{}
+
+void CZOR_SlideMasterTextStyles::RegisterHandlers()
+{
+    AddChildHandler(El::p_titleStyle, &CZOR_SlideMasterTextStyles::ReadTitle);
+    AddChildHandler(El::p_bodyStyle, &CZOR_SlideMasterTextStyles::ReadBody);
+    AddChildHandler(El::p_otherStyle, &CZOR_SlideMasterTextStyles::ReadOther);
+    AddChildHandler(El::p_extLst, &CZOR_SlideMasterTextStyles::IgnoreChild);
+}
+
+int CZOR_SlideMasterTextStyles::ReadTitle(OOXMLElement* element)
+{
+    return ReadStyle(element, m_styles.title);
+}
+
+int CZOR_SlideMasterTextStyles::ReadBody(OOXMLElement* element)
+{
+    return ReadStyle(element, m_styles.body);
+}
+
+int CZOR_SlideMasterTextStyles::ReadOther(OOXMLElement* element)
+{
+    return ReadStyle(element, m_styles.other);
+}
+
+int CZOR_SlideMasterTextStyles::ReadStyle(OOXMLElement* element, SharePtr<IZorTextStyles>& slot)
+{
+    const auto& reader = GetPartElementReaders().textListStyle;
+    std::unique_ptr<IZorTextStyles> style = reader && GetPart() ? reader(element, *GetPart()) : nullptr;
+    if (!style) {
+        RaiseStatus(PartLoadPartFailed);
+        return 0;
+    }
+    slot = SharePtr<IZorTextStyles>::Adopt(std::move(style));
+    return 1;
+}
+
+// ---- p:sldLayout
+
+CZOR_SlideLayout::CZOR_SlideLayout(OOXMLElement* source, CSlideLayoutPart& part, CZorSlideLayout& page)
+    : CSDImportHelper(source, &part), m_page(page)
+{}
+
+void CZOR_SlideLayout::RegisterHandlers()
+{
+    AddChildHandler(El::p_cSld, &CZOR_SlideLayout::ReadCommonSlideData);
+    AddChildHandler(El::p_clrMapOvr, &CZOR_SlideLayout::ReadColorMapOverride);
+    AddChildHandler(El::p_transition, &CZOR_SlideLayout::IgnoreChild);
+    AddChildHandler(El::p_timing, &CZOR_SlideLayout::IgnoreChild);
+    AddChildHandler(El::p_hf, &CZOR_SlideLayout::ReadHeaderFooter);
+    AddChildHandler(El::p_extLst, &CZOR_SlideLayout::IgnoreChild);
+}
+
+int CZOR_SlideLayout::Read()
+{
+    OOXMLElement* root = GetSource();
+    if (!root) {
+        RaiseStatus(PartLoadPartFailed);
+        return 0;
+    }
+    m_page.matchingName = root->GetString(At::matchingName);
+    m_page.ruzuMasterShapes = root->GetBool(At::showMasterSp) ? 1 : 0;
+    m_page.ruzuMasterAnimations = root->GetBool(At::showMasterPhAnim) ? 1 : 0;
+    int position = -1;
+    if (!root->HasAttribute(At::type))
+        m_page.layoutType = root->GetEnum(At::type); // the schema's default (custom)
+    else
+        m_page.layoutType = LayoutTypeOfPosition(root->GetEnum(At::type, &position) ? position : -1);
+    m_page.userDrawn = root->GetBool(At::userDrawn) ? 1 : 0;
+    m_page.preserve = root->GetBool(At::preserve) ? 1 : 0;
+    return Import();
+}
+
+int CZOR_SlideLayout::ReadCommonSlideData(OOXMLElement* element)
+{
+    return ImportCommonSlideData(element, *GetPart(), m_page);
+}
+
+int CZOR_SlideLayout::ReadColorMapOverride(OOXMLElement* element)
+{
+    return ImportColorMapOverride(element, *GetPart(), m_page);
+}
+
+int CZOR_SlideLayout::ReadHeaderFooter(OOXMLElement* element)
+{
+    return ImportHeaderFooter(element, *GetPart(), m_page);
+}
+
+// ---- p:sld
+
+CZOR_Slide::CZOR_Slide(OOXMLElement* source, CSlidePart& part, CZorSlidePage& page)
+    : CSDImportHelper(source, &part), m_page(page)
+{}
+
+void CZOR_Slide::RegisterHandlers()
+{
+    AddChildHandler(El::p_cSld, &CZOR_Slide::ReadCommonSlideData);
+    AddChildHandler(El::p_clrMapOvr, &CZOR_Slide::ReadColorMapOverride);
+    AddChildHandler(El::p_transition, &CZOR_Slide::ReadTransition);
+    AddChildHandler(El::p_timing, &CZOR_Slide::ReadTiming);
+    AddChildHandler(El::p_extLst, &CZOR_Slide::IgnoreChild);
+}
+
+int CZOR_Slide::Read()
+{
+    OOXMLElement* root = GetSource();
+    if (!root) {
+        RaiseStatus(PartLoadPartFailed);
+        return 0;
+    }
+    m_page.ruzuMasterAnimations = root->GetBool(At::showMasterPhAnim) ? 1 : 0;
+    m_page.ruzuMasterShapes = root->GetBool(At::showMasterSp) ? 1 : 0;
+    m_page.ruzu = root->GetBool(At::show) ? 1 : 0;
+    return Import();
+}
+
+int CZOR_Slide::ReadCommonSlideData(OOXMLElement* element)
+{
+    return ImportCommonSlideData(element, *GetPart(), m_page);
+}
+
+int CZOR_Slide::ReadColorMapOverride(OOXMLElement* element)
+{
+    return ImportColorMapOverride(element, *GetPart(), m_page);
+}
+
+int CZOR_Slide::ReadTransition(OOXMLElement* element)
+{
+    if (ReadThrough(GetPartElementReaders().transition, element, GetPart(), m_page)) return 1;
+    RaiseStatus(PartLoadPartFailed);
+    return 0;
+}
+
+int CZOR_Slide::ReadTiming(OOXMLElement* element)
+{
+    // The timing reader raises the status itself (to 4) and keeps or drops
+    // the timeline; the slide goes on either way.
+    ReadThrough(GetPartElementReaders().timing, element, GetPart(), m_page);
+    return 1;
+}
+
+// ---- p:notes
+
+CZOR_NotesSlide::CZOR_NotesSlide(OOXMLElement* source, CPartBase& part, CZorBaseSlide& page)
+    : CSDImportHelper(source, &part), m_page(page)
+{}
+
+void CZOR_NotesSlide::RegisterHandlers()
+{
+    AddChildHandler(El::p_cSld, &CZOR_NotesSlide::ReadCommonSlideData);
+    AddChildHandler(El::p_clrMapOvr, &CZOR_NotesSlide::ReadColorMapOverride);
+    AddChildHandler(El::p_extLst, &CZOR_NotesSlide::IgnoreChild);
+}
+
+int CZOR_NotesSlide::ReadCommonSlideData(OOXMLElement* element)
+{
+    return ImportCommonSlideData(element, *GetPart(), m_page);
+}
+
+int CZOR_NotesSlide::ReadColorMapOverride(OOXMLElement* element)
+{
+    return ImportColorMapOverride(element, *GetPart(), m_page);
+}
+
+// ---- export
+
+namespace {
+
+// Writes a text list style as the given child of the parent. The registered
+// writer makes its own element under a scratch parent; its content moves
+// into the child.
+int ExportListStyle(OOXMLElement* parent, DWORD type, CPartBase& part, const IZorTextStyles& style)
+{
+    const auto& writer = GetPartElementWriters().textListStyle;
+    OOXMLElement* target = parent ? parent->SetChild(type) : nullptr;
+    if (!writer || !target) return 0;
+    OOXMLElement* scratch = OOXML::CSDObject::Create(El::p_notesMaster);
+    if (!scratch) return 0;
+    int result = writer(scratch, part, style);
+    OOXMLElement* written = scratch->GetChildAt(0);
+    if (!written) result = 0;
+    while (written && written->GetChildCount()) {
+        OOXMLElement* child = written->DetachChild(written->GetChildAt(0));
+        if (!child || !target->AppendChild(child)) {
+            if (child) child->Destroy();
+            result = 0;
+            break;
+        }
+    }
+    scratch->Destroy();
+    return result;
+}
+
+int WriteThrough(const std::function<int(OOXMLElement*, CPartBase&, CZorBaseSlide&)>& writer,
+                 OOXMLElement* root, CPartBase& part, CZorBaseSlide& page)
+{
+    return writer ? writer(root, part, page) : 1;
+}
+
+int ExportMasterTextStyles(OOXMLElement* root, CPartBase& part, const MasterTextStyles& styles)
+{
+    OOXMLElement* element = root->SetChild(El::p_txStyles);
+    if (!element) return 0;
+    int result = 1;
+    if (styles.title.Get() && !ExportListStyle(element, El::p_titleStyle, part, *styles.title)) result = 0;
+    if (styles.body.Get() && !ExportListStyle(element, El::p_bodyStyle, part, *styles.body)) result = 0;
+    if (styles.other.Get() && !ExportListStyle(element, El::p_otherStyle, part, *styles.other)) result = 0;
+    return result;
+}
+
+// p:sldLayoutIdLst: one entry per layout part of the master part, in order.
+void ExportLayoutIds(OOXMLElement* root, CSlideMasterPart& part)
+{
+    OOXMLElement* list = root->SetChild(El::p_sldLayoutIdLst);
+    OOXML::COOXMLPart* master = root->GetPart();
+    if (!list || !master || part.GetKind() != PartKindSlideMaster) return;
+    std::vector<OOXML::COOXMLPart*> layouts;
+    master->GetPartsByRelationType(OOXMLUtil::GetRelationshipType(OOXML::OOX_RELATIONSHIP_SLIDELAYOUT),
+                                   layouts);
+    for (OOXML::COOXMLPart* layout : layouts) {
+        const CQelStringW id = master->GetRelationshipID(layout);
+        OOXMLElement* entry = id.IsEmpty() ? nullptr : list->AddChild(El::p_sldLayoutId);
+        if (!entry) continue;
+        entry->SetUInt(At::id, NextMasterLayoutId());
+        entry->SetString(At::r_id, id.GetString());
+    }
+}
+
+int ExportSlideMaster(OOXMLElement* root, CSlideMasterPart& part)
+{
+    CZorSlideMaster* page = part.GetPageRef().Get();
+    if (!root || !page) return 0;
+    const PartElementWriters& writers = GetPartElementWriters();
+    root->SetBool(At::preserve, page->preserve ? TRUE : FALSE);
+    int result = ExportCommonSlideData(root, part, *page);
+    ExportColorMap(root, *page);
+    if (page->GetLayouts().GetCount() > 0) ExportLayoutIds(root, part);
+    if (page->GetTransition() && !WriteThrough(writers.transition, root, part, *page)) result = 0;
+    if (page->GetOwnHeaderFooter() && !ExportHeaderFooter(root, part, *page)) result = 0;
+    if (const MasterTextStyles* styles = page->GetTextStyles())
+        if (!ExportMasterTextStyles(root, part, *styles)) result = 0;
+    return result;
+}
+
+int ExportSlideLayout(OOXMLElement* root, CSlideLayoutPart& part)
+{
+    CZorSlideLayout* page = part.GetPageRef().Get();
+    if (!root || !page) return 0;
+    page->EnsureLoaded();
+    const PartElementWriters& writers = GetPartElementWriters();
+    root->SetBool(At::showMasterSp, page->ruzuMasterShapes ? TRUE : FALSE);
+    root->SetBool(At::showMasterPhAnim, page->ruzuMasterAnimations ? TRUE : FALSE);
+    // One effective name, in both places.
+    const CQelStringW name = page->GetName();
+    if (!name.IsEmpty()) root->SetString(At::matchingName, name.GetString());
+    root->SetEnum(At::type, LayoutTypeOfPosition(page->layoutType));
+    root->SetBool(At::preserve, page->preserve ? TRUE : FALSE);
+    root->SetBool(At::userDrawn, page->userDrawn ? TRUE : FALSE);
+    int result = ExportCommonSlideData(root, part, *page);
+    ExportColorMapOverride(root, *page);
+    if (page->GetTransition() && !WriteThrough(writers.transition, root, part, *page)) result = 0;
+    if (page->GetOwnHeaderFooter() && !ExportHeaderFooter(root, part, *page)) result = 0;
+    return result;
+}
+
+int ExportSlide(OOXMLElement* root, CSlidePart& part)
+{
+    CZorSlidePage* page = part.GetPageRef().Get();
+    if (!root || !page) return 0;
+    page->EnsureLoaded();
+    const PartElementWriters& writers = GetPartElementWriters();
+    root->SetBool(At::showMasterSp, page->ruzuMasterShapes ? TRUE : FALSE);
+    root->SetBool(At::showMasterPhAnim, page->ruzuMasterAnimations ? TRUE : FALSE);
+    root->SetBool(At::show, page->ruzu ? TRUE : FALSE);
+    int result = ExportCommonSlideData(root, part, *page);
+    ExportColorMapOverride(root, *page);
+    // Steps do not stop one another: each writes what it can.
+    if (!WriteThrough(writers.transition, root, part, *page)) result = 0;
+    if (!WriteThrough(writers.timing, root, part, *page)) result = 0;
+    if (writers.legacyDrawing && !writers.legacyDrawing(part, *page)) result = 0;
+    return result;
+}
+
+int ExportNotesSlide(OOXMLElement* root, CNotesSlidePart& part)
+{
+    CZorBaseSlide* page = part.GetPage();
+    if (!root || !page) return 0;
+    const int result = ExportCommonSlideData(root, part, *page);
+    ExportColorMapOverride(root, *page);
+    return result;
+}
+
+} // namespace
+
+void RegisterSlideRootReaders(PartElementReaders& readers)
+{
+    readers.slideMaster = [](OOXMLElement* root, CSlideMasterPart& part) {
+        CZorSlideMaster* page = part.GetPageRef().Get();
+        if (!page) return 0;
+        return CZOR_SlideMaster(root, part, *page).Read();
+    };
+    readers.slideLayout = [](OOXMLElement* root, CSlideLayoutPart& part) {
+        CZorSlideLayout* page = part.GetPageRef().Get();
+        if (!page) return 0;
+        return CZOR_SlideLayout(root, part, *page).Read();
+    };
+    readers.slide = [](OOXMLElement* root, CSlidePart& part) {
+        CZorSlidePage* page = part.GetPageRef().Get();
+        if (!page) return 0;
+        return CZOR_Slide(root, part, *page).Read();
+    };
+    readers.notesSlide = [](OOXMLElement* root, CNotesSlidePart& part) {
+        CZorBaseSlide* page = part.GetPage();
+        if (!page || !root) return 0;
+        return CZOR_NotesSlide(root, part, *page).Import();
+    };
+    RegisterCommonSlideDataReaders(readers);
+    RegisterTransitionReaders(readers);
+}
+
+void RegisterSlideRootWriters(PartElementWriters& writers)
+{
+    writers.slideMaster = &ExportSlideMaster;
+    writers.slideLayout = &ExportSlideLayout;
+    writers.slide = &ExportSlide;
+    writers.notesSlide = &ExportNotesSlide;
+    RegisterCommonSlideDataWriters(writers);
+    RegisterTransitionWriters(writers);
+}
