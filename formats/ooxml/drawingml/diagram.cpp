@@ -2,10 +2,12 @@
 
 #include "document/baseslide.h"
 #include "document/pageplaceholders.h"
+#include "document/shapes/shapefactory.h"
 #include "document/shapes/zorshape.h"
 #include "formats/ooxml/drawingml/shape/drawingunits.h"
 #include "formats/ooxml/drawingml/shape/shapeloader.h"
 #include "formats/ooxml/drawingml/shapetree.h"
+#include "formats/ooxml/drawingml/textbody.h"
 #include "formats/ooxml/package/partbase.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/ooxmlpackage.h"
@@ -43,6 +45,12 @@ public:
     }
     // A diagram's shapes carry no presentation data.
     bool ReadApplicationProps(const LoadContext&) override { return true; }
+    // Their text, when it has runs.
+    bool ReadContents(const OOXML::CSDObject* element) override
+    {
+        IZorShape* shape = AsZorShape(m_form.Get());
+        return shape && ReadDiagramShapeText(element, *shape, m_part);
+    }
 
 private:
     CPartBase* m_part;

@@ -113,8 +113,9 @@ OOXMLElement* EmptyPresentation(DeckFixture& deck)
 
 TEST(PresentationElement, ReadsAttributesListsSizesKinsokuStyleVerifierAndMarking)
 {
-    ListStyleStub stub;
     RegisterPresentationElementReaders();
+    // (after the registration, which installs the real list style reader)
+    ListStyleStub stub;
     CZorDocumentPtr document = CreateDocument();
     ElementPtr root = Parse(El::p_presentation, kPresentation);
     CPresentationPart part;
