@@ -310,7 +310,10 @@ Memory::SharePtr<Form> ShapeLoader::Load(const CSDObject* element)
     }
     ReadContents(element);
     Finish(element);
-    if (IsNo3DPreset(shape->GetShapeProperties().geometry.presetType)) {
+    // The steps may have given the form another wrapped shape (a placeholder
+    // that becomes a slide image): look it up again.
+    shape = AsShape(m_form.Get());
+    if (shape && IsNo3DPreset(shape->GetShapeProperties().geometry.presetType)) {
         shape->SetScene3D({});
         shape->SetSp3D({});
     }
