@@ -45,6 +45,7 @@ public:
     }
     // A diagram's shapes carry no presentation data.
     bool ReadApplicationProps(const LoadContext&) override { return true; }
+    // Their text, when it has runs.
     bool ReadContents(const OOXML::CSDObject* element) override
     {
         IZorShape* shape = AsZorShape(m_form.Get());

@@ -10,6 +10,7 @@
 #include "formats/ooxml/drawingml/nvdrawingprops.h"
 #include "formats/ooxml/drawingml/shapetree.h"
 #include "formats/ooxml/drawingml/table/zortablexml.h"
+#include "formats/ooxml/drawingml/textbody.h"
 #include "formats/ooxml/package/exportdriver.h"
 #include "formats/ooxml/package/partbase.h"
 #include "formats/ooxml/presentationml/extensionlist.h"
@@ -70,10 +71,22 @@ public:
     {
         return WriteSlideApplicationProps(context, m_form.Get(), m_part);
     }
+    bool Save(OOXML::CSDObject* element, PictureExportContext* pictures) override
+    {
+        m_pictures = pictures;
+        return ShapeSaver::Save(element, pictures);
+    }
+    // The shape's text as p:txBody.
+    bool WriteContents(SaveContext& context) override
+    {
+        IZorShape* shape = AsZorShape(m_form.Get());
+        return shape && WriteShapeText(*shape, context.element, DrawingTextExportContext{m_part, m_pictures});
+    }
     bool Finish(SaveContext& context) override { return WriteSlideExtensions(context, m_form.Get()); }
 
 private:
     CPartBase* m_part;
+    PictureExportContext* m_pictures = nullptr;
 };
 
 // The frame element written and added under the parent.

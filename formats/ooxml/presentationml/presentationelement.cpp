@@ -447,9 +447,7 @@ int ExportPresentationElement(OOXMLElement* root, CPresentationPart& part, bool 
 
 void RegisterPresentationElementReader(PartElementReaders& readers)
 {
-    // The presentation reader (ImportPresentationElement) is not registered
-    // at start-up yet: with it every package opens end to end, and printed
-    // slides do not yet carry their words as the sample decks expect.
+    readers.presentation = &ImportPresentationElement;
     readers.background = &ImportBackground;
 }
 

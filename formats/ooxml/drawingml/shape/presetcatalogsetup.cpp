@@ -51,6 +51,8 @@ int InitializeShapeEngine(float unitsPerInch)
 
 void InitializeTableEngine()
 {
+    // Cell texts are read and written through the document-side text records.
+    RegisterDocTextConversions();
     EditorEngine::Instance()->Initialize();
     const std::u16string folder = QelUtf8ToUtf16(QelProgramDataFolder());
     auto styles =
