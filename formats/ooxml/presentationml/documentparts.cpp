@@ -5,6 +5,7 @@
 #include "formats/ooxml/presentationml/presentationprops.h"
 #include "formats/ooxml/presentationml/slideroots.h"
 #include "formats/ooxml/presentationml/viewprops.h"
+#include "formats/ooxml/timing/slidetiming.h"
 
 void RegisterDocumentPartReaders(PartElementReaders& readers)
 {
@@ -13,6 +14,7 @@ void RegisterDocumentPartReaders(PartElementReaders& readers)
     RegisterPropertiesReaders(readers);
     RegisterPresentationPropertiesReaders(readers);
     RegisterViewPropertiesReaders(readers);
+    RegisterTimingReaders(readers);
 }
 
 void RegisterDocumentPartWriters(PartElementWriters& writers)
@@ -22,4 +24,5 @@ void RegisterDocumentPartWriters(PartElementWriters& writers)
     RegisterPropertiesWriters(writers);
     RegisterPresentationPropertiesWriters(writers);
     RegisterViewPropertiesWriters(writers);
+    RegisterTimingWriters(writers);
 }

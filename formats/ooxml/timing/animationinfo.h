@@ -3,6 +3,10 @@
 // itself. The timing layer fills them with what it tracks.
 #pragma once
 
+namespace Stsa {
+class AnimationEvent;
+}
+
 class CAnimationInfo
 {
 public:
@@ -10,6 +14,10 @@ public:
     CAnimationInfo(const CAnimationInfo&) = delete;
     CAnimationInfo& operator=(const CAnimationInfo&) = delete;
     virtual ~CAnimationInfo() = default;
+
+    // The animation event of the effect the timing import began last in
+    // the part (null before the first); the effect's settings go into it.
+    Stsa::AnimationEvent* currentEvent = nullptr;
 };
 
 class CAnimationInfo_Export
