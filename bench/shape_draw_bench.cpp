@@ -1,8 +1,8 @@
 // Drawing shapes: 1,000 shapes with a fill, a line and an outer shadow on a
 // full-HD bitmap, first with their caches dropped before every drawing, then
 // from the render pipeline's cached layers. cache_MiB is the heap the first
-// drawing left in the caches, shadow_cache_MiB the part of it the shadow
-// layers hold (measured against the same shapes without shadow).
+// drawing left in the caches, plain_cache_MiB what the same shapes without
+// shadow leave in theirs (their base images).
 //
 // BM_ShadowedShapesVsFloor times (CPU time) drawing the shapes without their
 // caches against its floor, plain cairo drawing the same rectangles and
@@ -239,7 +239,7 @@ void DrawShapes(benchmark::State& state, bool cached)
         for (auto& shape : shapes)
             shape->Draw(surface, flags); // fills the caches
         state.counters["cache_MiB"] = Heap() - before;
-        state.counters["shadow_cache_MiB"] = Heap() - before - plain;
+        state.counters["plain_cache_MiB"] = plain;
         for (auto _ : state) {
             for (auto& shape : shapes) {
                 if (!cached) shape->Changed(0, true);

@@ -54,9 +54,41 @@ CZorBinCacheManager::~CZorBinCacheManager()
 
 int CZorBinCacheManager::Add(const void* bytes, size_t size)
 {
+    if (!bytes || size == 0) return -2;
     const BYTE* data = static_cast<const BYTE*>(bytes);
-    m_entries.emplace_back(data, data ? data + size : data);
+    m_entries.emplace_back(data, data + size);
     return static_cast<int>(m_entries.size() - 1);
+}
+
+const BYTE* CZorBinCacheManager::GetData(int id) const
+{
+    return Contains(id) ? m_entries[static_cast<size_t>(id)].data() : nullptr;
+}
+
+size_t CZorBinCacheManager::GetSize(int id) const
+{
+    return Contains(id) ? m_entries[static_cast<size_t>(id)].size() : 0;
+}
+
+void CZorBinCacheManager::SetData(int id, const void* bytes, size_t size)
+{
+    if (!Contains(id) || !bytes || size == 0) return;
+    const BYTE* data = static_cast<const BYTE*>(bytes);
+    m_entries[static_cast<size_t>(id)].assign(data, data + size);
+    for (auto it = m_files.begin(); it != m_files.end();) {
+        if (it->first.first == id) {
+            ::unlink(QelUtf16ToUtf8(it->second.GetString()).c_str());
+            it = m_files.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+CQelStringW CZorBinCacheManager::WriteToFile(int id, const WCHAR* extension)
+{
+    if (!extension || !*extension) return CQelStringW();
+    return GetFilePath(id, extension);
 }
 
 CQelStringW CZorBinCacheManager::GetFilePath(int id, const WCHAR* extension)
@@ -195,4 +227,10 @@ DocEngine* DocEngineObject()
     static CQelProcessObjectGetter getter(u"Zor_Doc_Engine", &QelNewProcessObject<DocEngine>,
                                           &QelDeleteProcessObject<DocEngine>);
     return static_cast<DocEngine*>(getter.Get());
+}
+
+CZorBinCacheManager* GetBinaryCache()
+{
+    DocEngine* engine = DocEngineObject();
+    return engine ? engine->GetBinCacheManager() : nullptr;
 }

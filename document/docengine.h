@@ -38,9 +38,20 @@ public:
     CZorBinCacheManager& operator=(const CZorBinCacheManager&) = delete;
     ~CZorBinCacheManager();
 
-    // Keeps a copy of the bytes under a new cache id (from 0 up).
+    // Keeps a copy of the bytes under a new cache id (from 0 up); -2 (no
+    // entry) for null bytes or a size of 0.
     int Add(const void* bytes, size_t size);
     bool Contains(int id) const { return id >= 0 && static_cast<size_t>(id) < m_entries.size(); }
+    // The entry's bytes; null for an unknown id (-1 and -2 name no entry).
+    const BYTE* GetData(int id) const;
+    // The entry's size; 0 for an unknown id.
+    size_t GetSize(int id) const;
+    // Replaces the entry's bytes with a copy (nothing for an unknown id, null
+    // bytes or a size of 0). Files already written for the entry are removed,
+    // so that a later request writes the new bytes.
+    void SetData(int id, const void* bytes, size_t size);
+    // GetFilePath, with an empty path for an empty extension.
+    CQelStringW WriteToFile(int id, const WCHAR* extension);
     // The full path of a file holding the bytes of the cache id, with the
     // extension (letters and digits only; anything else is dropped). The same
     // id and extension give the same file. Empty for an unknown id or when
@@ -51,6 +62,10 @@ private:
     std::vector<std::vector<BYTE>> m_entries;
     std::map<std::pair<int, std::u16string>, CQelStringW> m_files;
 };
+
+// The process's binary cache (the document engine's); null before the engine
+// is initialised.
+CZorBinCacheManager* GetBinaryCache();
 
 // The formatting context of the page whose shapes are scanned.
 struct PageTextContext

@@ -23,6 +23,8 @@
 #include <memory>
 #include <vector>
 
+class Comment;
+
 namespace Qel::Shape {
 class Color;
 namespace Render {
@@ -111,6 +113,10 @@ struct CommentAuthor
     CQelStringW initials;
     int32_t colorIndex = 0;
     int32_t lastIndex = 0; // the last comment index the author used
+
+    // A new comment of this author: the next index (lastIndex grows by one),
+    // the local time now, position (10, 10) and no text.
+    std::unique_ptr<Comment> NewComment();
 };
 
 // The comment authors of a presentation, in the order of addition.
@@ -149,6 +155,8 @@ public:
     int32_t serverZoom = 50000;
     int32_t compatMode = 0;
     int32_t strictFirstAndLastChars = 1;
+    // Legacy (VML) drawings made by saves so far; numbers their shape id blocks.
+    int32_t legacyDrawingCounter = 0;
 
     // The default text style; null when none. Kept unless it is the held one.
     IZorTextStyles* GetDefaultTextStyle() const { return m_defaultTextStyle.Get(); }

@@ -1,5 +1,7 @@
 #include "document/textservices.h"
 
+#include "text/model/docbodyprops.h"
+
 namespace {
 ZorTextServices* g_textServices = nullptr;
 TextBodyPropertiesMaker g_bodyPropertiesMaker = nullptr;
@@ -17,7 +19,7 @@ void SetTextServices(ZorTextServices* services)
 
 std::unique_ptr<IZorTextBodyProperties> NewTextBodyProperties()
 {
-    return g_bodyPropertiesMaker ? g_bodyPropertiesMaker() : nullptr;
+    return g_bodyPropertiesMaker ? g_bodyPropertiesMaker() : std::make_unique<CZorDocTextBodyProperties>();
 }
 
 void SetTextBodyPropertiesMaker(TextBodyPropertiesMaker maker)

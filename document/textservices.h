@@ -51,8 +51,8 @@ public:
     virtual bool Equals(const IZorTextStyles& other) const = 0;
 };
 
-// The body properties a new text body starts with; null until the text
-// records that implement them register a maker.
+// The body properties a new text body starts with: the registered maker's,
+// else new document-side body properties of the text model.
 std::unique_ptr<IZorTextBodyProperties> NewTextBodyProperties();
 using TextBodyPropertiesMaker = std::unique_ptr<IZorTextBodyProperties> (*)();
 void SetTextBodyPropertiesMaker(TextBodyPropertiesMaker maker);

@@ -350,6 +350,22 @@ void ShapeText()
             "adj val 25000\na */ ss adj 100000\nx1 +- r 0 a\ny2 +/ t b 2\nang at2 w h\nc cos wd2 ang\n"
             "s sin hd2 ang\nq sqrt a\np pin 0 adj 50000\nm max x1 y2\nn min x1 y2\nd mod a c s\n"
             "t tan q cd4\ncat cat2 wd2 x1 ang\nsat sat2 hd2 y2 ang\ni ?: a x1 y2\nab abs c");
+    // Legacy drawings: the text of the part.
+    const std::string vml = "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" "
+                            "xmlns:o=\"urn:schemas-microsoft-com:office:office\">";
+    Put("vml_drawing", "ink.vml",
+        vml + "<o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"1\"/></o:shapelayout>"
+              "<v:shape style=\"position:absolute;left:72pt;top:36pt;width:1in;height:5mm\" "
+              "coordorigin=\"100,200\" coordsize=\"200,100\" path=\"m100,200c150,200,200,250,300,300e\" "
+              "strokecolor=\"#c0504d [3]\" strokeweight=\"3pt\"><v:stroke opacity=\"21845f\"/></v:shape>"
+              "<v:polyline points=\"10pt,10pt 50pt,10pt 50pt,50pt 90pt,20pt\" strokecolor=\"red\"/></xml>");
+    Put("vml_drawing", "groups.vml",
+        vml + "<v:group style=\"position:absolute;left:1in;top:1in;width:1in;height:1in\" "
+              "coordorigin=\"500,500\" coordsize=\"1000,1000\"><v:group style=\"left:1000;top:500;width:500;"
+              "height:1000\" coordorigin=\"0,0\" coordsize=\"0,10\"><v:polyline points=\"0,0 10,10\"/>"
+              "</v:group><v:shape style=\"left:500;top:1000;width:250;height:500\" coordorigin=\"0,0\" "
+              "coordsize=\"10,10\" path=\"m0,0l10,10xe\"><v:stroke "
+              "opacity=\"50%\"/></v:shape></v:group></xml>");
     Put("guide", "sized", std::string("\x03\0\0\x80\x3F\0\0\0\x40", 9) + "adj1 val 1\ng */ adj1 w 7");
 }
 

@@ -744,6 +744,12 @@ private:
         return index;
     }
 
+    static int NoNamespace()
+    {
+        static const int index = Schema::FindNamespace("");
+        return index;
+    }
+
     static int XmlNamespace()
     {
         static const int index = Schema::FindNamespace(kXmlNamespace);
@@ -864,9 +870,10 @@ private:
         const std::string_view prefix = name.Prefix();
         const int b = FindBinding(prefix);
         if (b >= 0) return {true, m_scope[size_t(b)].uri, m_scope[size_t(b)].ns};
-        // An unbound empty prefix is no namespace; "xml" is always bound.
+        // An unbound empty prefix is no namespace (the table's namespace of
+        // elements without one, as xmlns="" declares it); "xml" is always bound.
         if (prefix == "xml") return {true, kXmlNamespace, XmlNamespace()};
-        return {prefix.empty(), {}, -1};
+        return {prefix.empty(), {}, prefix.empty() ? NoNamespace() : -1};
     }
 
     // -- building the tree ------------------------------------------------------------

@@ -14,10 +14,23 @@ public:
     Comment() = default;
     Comment(const Comment&) = default;
 
+    struct Position
+    {
+        float x;
+        float y;
+    };
+
     // A field-by-field copy (the text shared).
     std::unique_ptr<Comment> Clone() const { return std::make_unique<Comment>(*this); }
     // The same author, every date field, index, position and text equal.
     static bool Equals(const Comment& a, const Comment& b);
+
+    Position GetPosition() const { return {x, y}; }
+    CQelStringW GetText() const { return text; }
+    // The author's initials followed by the index in decimal ("AB5").
+    CQelStringW GetLabel() const;
+    // The date as year-month-day, month and day with two digits ("2011-03-03").
+    CQelStringW GetDateText() const;
 
     CommentAuthor* author = nullptr; // owned by the presentation's author list
     SYSTEMTIME date{};

@@ -28,6 +28,13 @@ OptRectF OptRectF::FromCenter(float width, float height, const PointF& c)
     return OptRectF{1, c.x - width / 2, c.y - height / 2, width, height};
 }
 
+bool OptRectF::Contains(float px, float py) const
+{
+    if (!valid) return false;
+    const OptRectF r = Normalized();
+    return r.x <= px && px < r.x + r.width && r.y <= py && py < r.y + r.height;
+}
+
 OptRectF OptRectF::Normalized() const
 {
     OptRectF r = *this;

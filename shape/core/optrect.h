@@ -32,6 +32,10 @@ struct OptRectF
     // A valid rectangle with a negative width or height gets its origin moved
     // by it and the extent made positive; an invalid one stays as it is.
     OptRectF Normalized() const;
+    // Whether the point lies in the half-open rectangle: left and top edges
+    // in, right and bottom edges out, whatever the signs of the width and
+    // height; false for an invalid rectangle.
+    bool Contains(float px, float py) const;
 };
 
 struct OptRect

@@ -64,6 +64,7 @@ public:
     // Paints the image over the shape's fill.
     void EndFillRender(Surface& surface, const PathList& paths, const Transformation& transform,
                        int colorMode) override;
+    bool DrawsInFillSteps() const override { return true; }
 
     PictureImageFill& GetImageFill() { return *m_imageFill; }
     // The image fill as an image brush; null for a fill of another kind.

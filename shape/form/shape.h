@@ -172,6 +172,9 @@ public:
     // picture hook in here).
     virtual void BeginFillRender(Surface&, const PathList&, const Transformation&, int) {}
     virtual void EndFillRender(Surface&, const PathList&, const Transformation&, int) {}
+    // Whether those steps draw anything: such a shape is not drawn again
+    // from its paths over cached effect layers but keeps its base image.
+    virtual bool DrawsInFillSteps() const { return false; }
 
     // The geometry the shape uses: its own when that has paths or there is
     // no render source, else the render source's bound to this shape's size.

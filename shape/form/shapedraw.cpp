@@ -48,6 +48,25 @@ bool ContentsMayGoIntoImage(uint32_t f)
     return !(f & (kDrawFlagNoContents | kDrawFlagTranslucent));
 }
 
+// Whether a fill and line draw cheaply from the paths: each absent or of a
+// solid colour.
+bool PlainFillAndLine(const Brush* fill, const Pen* line)
+{
+    return (!FillVisible(fill) || fill->GetType() == Brush::kSolid) &&
+           (!LineVisible(line) || line->GetBrush()->GetType() == Brush::kSolid);
+}
+
+// The margin (device pixels) around a flat shape's base image.
+constexpr double kFlatImageMargin = 1.0;
+
+// The page point (96-dpi pixels) at the top left of a base image of the
+// shape's pixel bounds: a whole page pixel, the margin (device pixels) out.
+PointF BaseImageOrigin(const OptRectF& px, const SizeF& scale, double margin)
+{
+    return PointF{float(RoundToInt(px.x - margin / scale.width)),
+                  float(RoundToInt(px.y - margin / scale.height))};
+}
+
 } // namespace
 
 // ---- Bounds ----
@@ -149,7 +168,7 @@ CachedRenderImagePtr Shape::RenderShapeImage(Surface& surface, const OptRectF& b
     if (scale.width == 0 || scale.height == 0 || !bounds.valid) return {};
 
     const OptRectF px = UnitsToPixelsRect(bounds);
-    const double margin = in3D ? -1.0 : 1.0;
+    const double margin = in3D ? -kFlatImageMargin : kFlatImageMargin;
     LONG width = 0, height = 0;
     if (!ToPixelCount(std::ceil(double(px.width) * scale.width) + 2 * margin, width) ||
         !ToPixelCount(std::ceil(double(px.height) * scale.height) + 2 * margin, height))
@@ -159,8 +178,7 @@ CachedRenderImagePtr Shape::RenderShapeImage(Surface& surface, const OptRectF& b
     // size may come out one past the limit, so it is held to it.
     width = std::min<LONG>(width, sideLimit);
     height = std::min<LONG>(height, sideLimit);
-    const PointF origin{float(RoundToInt(px.x - margin / scale.width)),
-                        float(RoundToInt(px.y - margin / scale.height))};
+    const PointF origin = BaseImageOrigin(px, scale, margin);
 
     std::unique_ptr<Surface> offscreen =
         surface.CreateCompatibleSurface(origin, Render::SizeI{width, height});
@@ -312,6 +330,7 @@ void Shape::Draw(Surface& surface, const Qel::Type::Flag& flags)
         bodyDrawn = true; // nothing can be drawn at all
 
     if (!bodyDrawn) {
+        PointF formShift{0, 0}; // device pixels
         const OptRectF bounds = GetBaseBounds(theme);
         const OptRect device = DeviceRectOf(bounds, surface);
         const double w = double(device.width) + 2, h = double(device.height) + 2;
@@ -324,10 +343,30 @@ void Shape::Draw(Surface& surface, const Qel::Type::Flag& flags)
         } else if (bounds.valid) {
             // Layers made at another scale or in another output mode than this
             // drawing's are not reused.
-            if (m_renderCache.baseImage.Get() && (m_renderCacheScale != scale || m_renderCacheMode != mode))
+            if (m_renderCache.HoldsImages() && (m_renderCacheScale != scale || m_renderCacheMode != mode))
                 m_renderCache.Clear();
             ShapeRenderCache temporary;
             ShapeRenderCache& cache = (f & kDrawFlagNoCache) ? temporary : m_renderCache;
+            // A shape of a plain fill and line whose effects are shadows,
+            // glows and reflections does not keep its base image once its
+            // layers are made: a colour image of the whole shape costs far
+            // more memory than the layers' 8-bit masks, and the form draws
+            // again cheaply from its paths over the cached layers. A printer
+            // keeps receiving the form as drawn into the base image.
+            const bool formFromPaths = effectsCount && !in3D && !printer && !(f & kDrawFlagTranslucent) &&
+                                       !DrawsInFillSteps() && PlainFillAndLine(fill.Get(), line.Get()) &&
+                                       !Render::HasPictureEffects(effects.Get()) &&
+                                       !Render::HasSoftEdgeEffects(effects.Get());
+            const bool layersHeld = formFromPaths && cache.HoldsEffectLayers(effects.Get());
+            if (layersHeld && !reduced) {
+                // The form lies where its base image would be drawn: at the
+                // whole device pixel the image's origin rounds to.
+                const PointF origin = BaseImageOrigin(UnitsToPixelsRect(bounds), scale, kFlatImageMargin);
+                const Point at = DevicePointOf(origin, surface);
+                const PointF offset = surface.GetOffset();
+                formShift = PointF{float(at.x - (double(origin.x) + offset.x) * scale.width),
+                                   float(at.y - (double(origin.y) + offset.y) * scale.height)};
+            }
             {
                 std::unique_ptr<Render::SurfaceRestorerImplBase> restore = surface.SaveState();
                 if (reduced) {
@@ -336,17 +375,19 @@ void Shape::Draw(Surface& surface, const Qel::Type::Flag& flags)
                     surface.SetScale(float(scale.width * factor), float(scale.height * factor));
                 }
                 const CachedRenderImagePtr base =
-                    RenderShapeImage(surface, bounds, mode, !(f & kDrawFlagNoCache), extrusion, limit);
-                if (base.Get() && base->HasImage()) {
+                    layersHeld
+                        ? CachedRenderImagePtr()
+                        : RenderShapeImage(surface, bounds, mode, !(f & kDrawFlagNoCache), extrusion, limit);
+                if (layersHeld || (base.Get() && base->HasImage())) {
                     CachedRenderImagePtr contentsImage;
                     if ((contentsIntoImage && !(f & kDrawFlagNoShadow) &&
                          Render::IsSimpleShadowSet(effects.Get())) ||
                         contentsIn3D)
                         contentsImage = RenderContentsImage(surface, flags);
                     uint32_t pipelineFlags = f;
-                    if ((reduced || scalableImage) && !(f & kDrawFlagTranslucent) && !in3D &&
-                        (!effectsCount || (!Render::HasPictureEffects(effects.Get()) &&
-                                           !Render::HasSoftEdgeEffects(effects.Get()))))
+                    if (layersHeld || ((reduced || scalableImage) && !(f & kDrawFlagTranslucent) && !in3D &&
+                                       (!effectsCount || (!Render::HasPictureEffects(effects.Get()) &&
+                                                          !Render::HasSoftEdgeEffects(effects.Get())))))
                         pipelineFlags |= kDrawFlagLayersOnly;
                     RenderPathPtr path3D;
                     GetExtrusionRenderPath(path3D, extrusion, scene);
@@ -366,6 +407,7 @@ void Shape::Draw(Surface& surface, const Qel::Type::Flag& flags)
                     const UniquePtr<Effects> counted = effectsCount ? effects : UniquePtr<Effects>();
                     bodyDrawn = ShapeRenderPipeline(bounds, counted, args);
                     contentsWentInto3D = bodyDrawn && contentsIn3D;
+                    if (formFromPaths && cache.HoldsEffectLayers(effects.Get())) cache.baseImage.Release();
                     if (&cache == &m_renderCache) {
                         m_renderCacheScale = scale;
                         m_renderCacheMode = mode;
@@ -373,7 +415,17 @@ void Shape::Draw(Surface& surface, const Qel::Type::Flag& flags)
                 }
             }
         }
-        if (!bodyDrawn && !(f & kDrawFlagLayersOnly)) DrawDirect(surface, mode);
+        if (!bodyDrawn && !(f & kDrawFlagLayersOnly)) {
+            std::unique_ptr<Render::SurfaceRestorerImplBase> restore;
+            if ((formShift.x != 0 || formShift.y != 0) && surface.GetImpl()) {
+                restore = surface.SaveState();
+                Matrix3 m = surface.GetTransform();
+                m.m[0][2] += formShift.x;
+                m.m[1][2] += formShift.y;
+                surface.GetImpl()->SetTransform(m);
+            }
+            DrawDirect(surface, mode);
+        }
     }
 
     if (contentsDrawn && !(f & kDrawFlagLayersOnly) && !contentsWentInto3D)

@@ -272,6 +272,22 @@ void ShapeRenderCache::Invalidate()
     extentsPath3D.Release();
 }
 
+bool ShapeRenderCache::HoldsImages() const
+{
+    for (const CachedRenderImagePtr* slot : {&baseImage, &mainLayer, &glowLayer, &shadowLayer, &main3DLayer,
+                                             &glow3DLayer, &shadow3DLayer, &contents3DLayer})
+        if (!slot->IsEmpty()) return true;
+    return false;
+}
+
+bool ShapeRenderCache::HoldsEffectLayers(const Effects* list) const
+{
+    if (!list || Render::HasPictureEffects(list) || Render::HasSoftEdgeEffects(list)) return false;
+    const bool shadow = list->Contains(EffectType::OuterShadow) || list->Contains(EffectType::Reflection);
+    const bool glow = list->Contains(EffectType::Glow);
+    return (shadow || glow) && (!shadow || HasImage(shadowLayer)) && (!glow || HasImage(glowLayer));
+}
+
 bool DrawPassImage(const OptRect& destination, const OptRect& device, const CachedRenderImage* layer,
                    Render::Surface& surface, float opacity)
 {
@@ -297,11 +313,11 @@ bool ShapeRenderPipeline(const OptRectF& bounds, const Memory::UniquePtr<Effects
     cache.effects = effects;
     cache.bounds = bounds;
     if (args.baseImage.Get() != cache.baseImage.Get()) cache.baseImage = args.baseImage;
-    if (!HasImage(cache.baseImage)) return false;
+    const uint32_t flags = args.drawFlags ? *args.drawFlags : 0;
+    if (!HasImage(cache.baseImage) && !(flags & kDrawLayersOnly)) return false;
 
     const OptRect device = DeviceRect(bounds, *args.surface);
     const OptRect destination = args.destination.valid ? args.destination : device;
-    const uint32_t flags = args.drawFlags ? *args.drawFlags : 0;
     const float opacity = (flags & kDrawTranslucent) ? 0.5f : 1.0f;
     Surface& surface = *args.surface;
 

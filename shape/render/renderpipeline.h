@@ -46,6 +46,13 @@ public:
     // Releases everything the cache holds.
     void Invalidate();
     Render::CachedRenderImagePtr GetBaseImage() const { return baseImage; }
+    // Whether the base image or any layer is held.
+    bool HoldsImages() const;
+    // Whether every layer the effects draw beside the form itself (the
+    // shadow and reflection layer, the glow layer) is held, so that a
+    // drawing of the layers only needs no base image. False without such
+    // effects and with effects that change the form's own layer.
+    bool HoldsEffectLayers(const Effects* list) const;
 
     Memory::UniquePtr<Effects> effects;
     OptRectF bounds; // document units, as every rectangle here
@@ -86,7 +93,8 @@ struct ShapeRenderArgs
 
 // Draws the base image and the effect layers; true when the form's own layer
 // (base image or main layer) was drawn. When false the caller draws the form
-// directly.
+// directly. Without a base image only a drawing of the layers (kDrawLayersOnly)
+// draws anything: the layers the cache holds.
 bool ShapeRenderPipeline(const OptRectF& bounds, const Memory::UniquePtr<Effects>& effects,
                          const ShapeRenderArgs& args);
 

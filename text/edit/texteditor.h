@@ -11,10 +11,16 @@
 
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class CZorTextFormater;
 class CZorTextObject;
 class CZorTextDrawAttribute;
+class CZorTextParagraph;
+class IZorTextPainter;
+class CZorTextRangeDatas;
+struct _cairo;
 
 // A place in a text: the body (0 for ordinary text, one per outline entry)
 // and the character offset in it, paragraph marks counted. Ordered by body,
@@ -103,6 +109,28 @@ public:
     void SetTypingBrush(const CZorTextBrush& brush);
     static constexpr WORD kTypingBrushSet = 0x1000;
 
+    // Movement. Moves the caret one character or one word back or on; a
+    // syllable of conjoining jamo and a field (meta string) are never split.
+    // Non-zero when the caret moved.
+    int Step(bool backward, bool word, bool stopAtSpace, const CZorTextRangeDatas* datas);
+    int StepWordBack(const CZorTextRangeDatas* datas);
+
+    // Geometry, in view pixels with the text origin (ordinary text): the
+    // caret stands on the bottom of its line and is as tall as its font's
+    // line height. False when the paragraph, line or character is missing.
+    bool Measure(IZorTextPainter& painter);
+    bool IsVertical() const;
+    // The device rectangle of the caret for the painter origin; extent is
+    // the window's width (height for vertical text), the last pixel column
+    // (row) the caret may take being extent - 1.
+    RECT DeviceRect(POINT origin, LONG extent);
+    // One inverting drawing (white, difference) of the caret on the surface;
+    // drawing it twice restores the pixels. 0 without a surface or text.
+    int Paint(_cairo* surface, POINT origin, LONG extent);
+    // Shows (show) or hides the caret; the geometry is measured again when
+    // it is dirty or the position changed.
+    int Draw(bool show, IZorTextPainter& painter, _cairo* surface, POINT origin, LONG extent);
+
     CZorTextFormatRef typingFormat;
     WORD characterFlags = 0;
     TextPosition position;
@@ -122,14 +150,52 @@ public:
     float zoom = 1.0f;
 };
 
-// What the editor tells its host.
+// A format or selection change the editor reports: the host's contents
+// site, the character range (-1 when it is not known) and an extra value.
+struct TextFormatChange
+{
+    void* host = nullptr;
+    LONG start = 0;
+    LONG end = 0;
+    LONG extra = 0;
+};
+
+// What the editor tells its host (the frame implements it).
 class IZorTextEditorListener
 {
 public:
     virtual ~IZorTextEditorListener() = default;
     // Whether an input-method composition is under way in the text.
     virtual bool IsCompositionActive(const CZorTextObject& text) const = 0;
+    // A rectangle of the editor window (client pixels) was invalidated.
+    virtual int OnInvalidate(const RECT&) { return 1; }
+    virtual void OnFormatChange(const TextFormatChange&) {}
+    // The number of outline levels in use and the ruler value of the caret
+    // paragraph.
+    virtual void OnRulerChange(int, float) {}
 };
+
+// The editor's window, implemented by the frame: its client area, its
+// visibility, repainting, and the painter text is measured with.
+class IZorTextEditorWindow
+{
+public:
+    virtual ~IZorTextEditorWindow() = default;
+    virtual RECT GetClientRect() const = 0;
+    virtual bool IsVisible() const = 0;
+    // Marks the rectangle for repainting without erasing the background.
+    virtual void Invalidate(const RECT& rect) = 0;
+    // Repaints what is marked (flag 1: at once).
+    virtual void Redraw(int) {}
+    // A painter on the window for the text's layout; null takes a painter on
+    // the screen from the text engine.
+    virtual std::unique_ptr<IZorTextPainter> CreatePainter();
+    // The surface the caret is drawn on (in client pixels); null: no caret.
+    virtual _cairo* CaretSurface() { return nullptr; }
+};
+
+// The (start, length) of each laid-out line of a paragraph.
+using TextLineRanges = std::vector<std::pair<DWORD, DWORD>>;
 
 // The editor's model, without its window.
 class CZorTextEditor
@@ -164,6 +230,70 @@ public:
 
     CZorTextFormater* GetFormatter() const;
 
+    // Relayout and invalidation.
+    void SetWindow(IZorTextEditorWindow* window) { m_window = window; }
+    IZorTextEditorWindow* GetWindow() const { return m_window; }
+    // Outline text: one body per outline entry (text kind 1).
+    bool IsOutline() const;
+    // Lays the text out again (a, b, c go to the formatter); with fit the
+    // host may be resized to the text (the host-resized flag is then set).
+    void Relayout(int a, int b, int c, int fit);
+    // The text's frame in view pixels (zoomed when asked), 10 pixels taller.
+    RECT FrameRect(bool zoomed) const;
+    // The union of the laid-out bodies' extents (zoomed when asked).
+    RECT TextExtent(bool zoomed) const;
+    RECT VisibleArea() const;
+    RECT ClientRect() const;
+    RECT TextToClient(const RECT& rect) const;
+    int InvalidateClientRect(const RECT& rect);
+    int InvalidateTextRect(const RECT& rect);
+    void InvalidateAll();
+    // The rectangle of [start, end) in text pixels (with the text origin on
+    // ordinary text); 1 when it is not empty.
+    int RangeRect(TextPosition start, TextPosition end, RECT& out, bool wholeLines, bool bullet);
+    // 0 nothing moved, -1 only the width changed, 1 the height changed, 2 a
+    // table cell that does not fit its text changed.
+    int CompareExtent(const RECT& oldSize);
+    int RelayoutAndCompare(int b, int c);
+    // Repaints after an edit of the range: only the edited lines when the
+    // text kept its size and place, else more.
+    void InvalidateEdit(const TextRange& range, const RECT& oldClient, const RECT& oldExtent,
+                        const TextLineRanges* oldLines);
+    void InvalidateBody(TextPosition position);
+    void NotifyFormatChange(bool flag, TextFormatChange record);
+    void NotifySelectionChange();
+    void UpdateRuler();
+    // Redraws the window (the view's update).
+    void Redraw(int flag);
+
+    // Typing format: a font or brush given while nothing is selected; an
+    // empty text shows it at once on its empty line.
+    void ApplyTypingFont(const CZorTextFont& font, int relayout);
+    void ApplyTypingBrush(const CZorTextBrush& brush);
+    // In an empty text, the mark of the caret's paragraph takes the format
+    // and the text is laid out again; 1 on outline text, else whether the
+    // text is empty.
+    int FormatEmptyText(const CZorTextFormatRef& format, int relayout);
+
+    // Caret drawing on the window; nothing while a selection is shown.
+    int ShowCaret(bool show);
+    // Places the caret at a point of the window (client pixels).
+    void CaretFromPoint(POINT point);
+    void HitTestHorizontal(POINT point);
+    void HitTestVertical(POINT point);
+    // The format of the selection's first character, or the typing format.
+    CZorTextFormatRef SelectionFormat() const;
+    // After an import: laid out again, the caret placed, everything repainted.
+    void ResetAfterImport(int layoutValue, TextPosition position, bool refresh);
+
+    RECT hostBoundsBefore{};
+    RECT hostBoundsAfter{};
+    int hostResized = 0;
+    // 256 keeps invalidations from the listener.
+    int listenerMode = 0;
+    POINT scrollOffset{0, 0};
+    LONG outlineIndent = 0;
+
     LONG composition[2] = {0, 0};
     DWORD editingState[7] = {};
 
@@ -171,7 +301,10 @@ private:
     CQelParameterSet* CachedSlot(DWORD id);
     const CQelParameterSet* CachedSlot(DWORD id) const;
 
+    bool InvalidateEditedLines(const RECT& oldExtent, const TextRange& range, const RECT& oldClient);
+
     CZorTextObject* m_text = nullptr;
+    IZorTextEditorWindow* m_window = nullptr;
     std::unique_ptr<CZorTextCaret> m_caret;
     CZorTextSelection m_selection;
     IZorTextEditorListener* m_listener = nullptr;
@@ -189,3 +322,9 @@ POINT RoundedTextOrigin(const CZorTextObject& text, bool zoomed);
 // rounded: values below 1 down, others half up.
 RECT ScaleRect(const RECT& rect, float factor);
 RECT ZoomRect(const RECT& rect, const CZorTextDrawAttribute& attribute);
+
+// Appends (start, length) of every laid-out line of the paragraph holding the
+// position; true when one was added.
+bool CollectLineRanges(const CZorTextObject& text, TextPosition position, TextLineRanges& out);
+bool SameLineRanges(const TextLineRanges& a, const TextLineRanges& b);
+bool SameSize(const POINT& a, const POINT& b);

@@ -1,5 +1,6 @@
 #include "text/edit/textfind.h"
 
+#include "text/edit/textchanger.h"
 #include "text/edit/texteditor.h"
 #include "text/model/textobject.h"
 #include "text/model/textstring.h"
@@ -78,4 +79,48 @@ int FindNext(CZorTextObject& text, int from, const CZorTextFindReplaceChanger& f
         return 1;
     }
     return 0;
+}
+
+namespace {
+
+int Replace(CZorTextObject& text, const TextRange& range, const CQelStringW& replacement, int& end)
+{
+    CZorTextString* string = text.GetString(range.start.body);
+    if (!string || range.start.offset >= string->Length() - 1 || range.end < range.start) return 0;
+    const int removed = range.end.offset - range.start.offset;
+    // A replacement the body cannot hold changes nothing.
+    if (string->Length() - removed + replacement.GetLength() > ZorMaxBodyLength) return 0;
+    const CZorTextChar first = string->At(range.start.offset);
+    const CZorTextFormatRef format = first.GetRunFormat();
+    if (removed > 0) {
+        CZorTextDeleteChanger erase;
+        erase.ApplyToRange(&text, TextRange{range.start, range.end, 0});
+    }
+    end = range.start.offset;
+    if (replacement.IsEmpty()) return 1;
+    CZorTextInsertChanger insert(replacement);
+    insert.SetFont(&format.GetFont());
+    if (format.GetBrush().IsSet()) insert.SetBrush(&format.GetBrush());
+    insert.SetDefaultMask(first.GetMask());
+    if (!insert.ApplyToRange(&text, TextRange{range.start, range.start, 0})) return 0;
+    end = insert.GetEndOffset();
+    return 1;
+}
+
+} // namespace
+
+int ReplaceRange(CZorTextObject& text, const TextRange& range, const CQelStringW& replacement, int& end)
+{
+    if (!Replace(text, range, replacement, end)) return 0;
+    text.ClearCaches(1);
+    RelayoutWholeText(text, true);
+    return 1;
+}
+
+int ReplaceFound(CZorTextObject& text, const CZorTextSelection& selection, const CQelStringW& replacement,
+                 int& end)
+{
+    TextRange range;
+    if (!selection.Get(ZorSelectionKind::FindMatch, range)) return 0;
+    return Replace(text, range, replacement, end);
 }

@@ -49,3 +49,14 @@ void LowerCase(CQelStringW& text);
 // otherwise 0 and nothing changes.
 int FindNext(CZorTextObject& text, int from, const CZorTextFindReplaceChanger& finder,
              CZorTextSelection& selection, const CQelStringW& needle, int& end);
+
+struct TextRange;
+
+// Replaces the find match of the selection by the replacement, which takes
+// the format and attribute mask of the match's first character; end receives
+// the offset behind the replacement. 0 when there is no find match or no
+// character at its start.
+int ReplaceFound(CZorTextObject& text, const CZorTextSelection& selection, const CQelStringW& replacement,
+                 int& end);
+// The same for a range, then the whole text is laid out again.
+int ReplaceRange(CZorTextObject& text, const TextRange& range, const CQelStringW& replacement, int& end);

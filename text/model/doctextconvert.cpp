@@ -1,7 +1,9 @@
 #include "text/model/doctextconvert.h"
 
 #include "shape/form/shapeengine.h"
+#include "shape/style/effectlist.h"
 #include "shape/style/imagebrush.h"
+#include "shape/style/shadow.h"
 #include "shape/style/solidbrush.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/facenametable.h"
@@ -461,13 +463,16 @@ int ConvertDocParagraph(CZorTextObject& text, int index, const DocTextParagraph&
         explicit Converting(CZorTextObject* t) { g_converting = t; }
         ~Converting() { g_converting = nullptr; }
     } converting(&text);
+    // A paragraph split off the one before starts as its copy: what the
+    // source does not give must not come from the paragraph before.
+    CZorTextParaData data;
+    entry->Mark() = CZorTextChar();
     if (const DocTextParagraphProperties* properties = source.GetProperties().Get()) {
-        CZorTextParaData data;
         DocParagraphPropertiesToParaData(properties, data, nullptr, reduction);
-        entry->SetParaData(data);
-        entry->SetResolved(false);
         ApplyDefaultRunPropertiesToMark(properties->GetDefaultRunProperties().Get(), *entry, nullptr);
     }
+    entry->SetParaData(data);
+    entry->SetResolved(false);
 
     int position = int(entry->GetStart());
     for (const SharePtr<IZorDocTextRun>& run : source.GetRuns()) {
@@ -582,6 +587,24 @@ void ExportTabStops(const CZorTextDocument& document, DocTextParagraphProperties
     if (!stops.empty()) out.SetTabStops(stops);
 }
 
+// A picture bullet without a picture of its own draws the bullet list's
+// picture of its number (the first one for a number past the list); the
+// export writes that picture.
+std::unique_ptr<Qel::Shape::ImageBrush> ListedBulletPicture(WORD code)
+{
+    const CZorTextBulletManager* manager = TextBulletManagerObject();
+    if (!manager) return nullptr;
+    const ImageBulletList& list = manager->GetPictureList();
+    const size_t index = code < list.size() ? code : 0;
+    const CQelStringW* path = GetImageBulletPath(list, index);
+    if (!path || path->GetLength() == 0) return nullptr;
+    std::unique_ptr<Qel::Shape::ImageBrush> brush = Qel::Shape::ImageBrush::CreateFromPath(
+        *path, false, Qel::Shape::Render::TileNone, 0, 0, 1, 1, Qel::Shape::Render::kRectAlignTopLeft, true,
+        nullptr, Qel::Shape::Render::OffsetRect{});
+    if (!brush || !brush->GetImageSource().Get()) return nullptr;
+    return brush;
+}
+
 void ExportBullet(const CZorTextParaData& data, DocTextParagraphProperties& out)
 {
     const CQelParameterSet& set = data.Bullet().Set();
@@ -603,7 +626,12 @@ void ExportBullet(const CZorTextParaData& data, DocTextParagraphProperties& out)
     } else if (kind == ZorBulletPicture) {
         const auto* image =
             dynamic_cast<const Qel::Shape::ImageBrush*>(data.Bullet().pictureBrush.GetBrush().Get());
-        if (image) bullet->SetPicture(std::make_unique<Qel::Shape::ImageBrush>(*image));
+        if (image) {
+            bullet->SetPicture(std::make_unique<Qel::Shape::ImageBrush>(*image));
+        } else if (std::unique_ptr<Qel::Shape::ImageBrush> listed =
+                       ListedBulletPicture(data.GetBulletCode())) {
+            bullet->SetPicture(std::move(listed));
+        }
     }
     if (Has(set, ZorBulletKey::Size)) {
         auto size = std::make_unique<TextSpacing>();
@@ -700,6 +728,13 @@ void ParagraphToDocProperties(const CZorTextDocument& document, const CZorTextPa
     auto properties = std::make_unique<DocTextParagraphProperties>();
     ExportTabStops(document, *properties);
     ExportParagraphData(paragraph.GetParaData(), *properties, true);
+    // The paragraph's own default run properties were kept in its mark
+    // record (a record with the mark code) when it was read.
+    const CZorTextChar& mark = paragraph.Mark();
+    if (mark.GetCode() == ZorParagraphMark) {
+        const CZorTextFormatRef& format = mark.GetRunFormat();
+        properties->SetDefaultRunProperties(FontBrushToDocRunProperties(format.GetFont(), format.GetBrush()));
+    }
     out.SetProperties(std::move(properties));
 }
 
@@ -727,6 +762,17 @@ void FontBrushToRunProperties(const CZorTextFont& font, const CZorTextBrush& bru
         ParamSetInt(attributes, DocRunKey::U, 2, PARAM_UINT16);
     if (font.Has(ZorFontKey::Strikeout) && font.IsStrikeout())
         ParamSetInt(attributes, DocRunKey::Strike, 1, PARAM_UINT16);
+    if (font.Has(ZorFontKey::Shadow) && font.HasShadow()) {
+        // The model keeps a shadow flag only: the shadow written is the one
+        // the flag draws (black at 40 percent, 3 points down and right).
+        const float length = UnitsPerInch() / 24.0f;
+        std::unique_ptr<Qel::Shape::OuterShadow> shadow = Qel::Shape::OuterShadow::Create(
+            Qel::Shape::Color(0, 0, 0, 0.4f), length, Qel::Util::Degree(45.0f), length, false);
+        if (shadow) {
+            shadow->SetAlignment(Qel::Shape::Render::kRectAlignTopLeft);
+            out->AddEffect(SharePtr<Qel::Shape::Effect>::Adopt(std::move(shadow)));
+        }
+    }
     if (font.Has(ZorFontKey::CharSpacing)) {
         // Points x percent is hundredths of a point, rounded to the nearest
         // (a rounding bias here would grow the spacing on every save).

@@ -92,8 +92,8 @@ void ShareMissing(Qel::Memory::UniquePtr<T>& own, const Qel::Memory::UniquePtr<T
 
 bool TextFace::operator==(const TextFace& other) const
 {
-    return typeface == other.typeface && pitchFamily == other.pitchFamily && charset == other.charset &&
-           panose == other.panose;
+    return typeface == other.typeface && panose == other.panose && pitchFamily == other.pitchFamily &&
+           charset == other.charset;
 }
 
 void TextBullet::SetAutoNumber(std::unique_ptr<TextAutoNumber> value)

@@ -71,13 +71,14 @@ struct TextSpacing
 };
 
 // A face of a run or a bullet (a:latin, a:ea, a:cs, a:sym, a:buFont). A new
-// face names the minor East Asian theme font.
+// face names the minor East Asian theme font, has no PANOSE value (-1),
+// pitch family 0 and character set 1 (the default set).
 struct TextFace
 {
     CQelStringW typeface{u"+mn-ea"};
-    int32_t pitchFamily = -1;
-    BYTE charset = 0;
-    BYTE panose = 1;
+    int32_t panose = -1;
+    BYTE pitchFamily = 0;
+    BYTE charset = 1;
     bool operator==(const TextFace& other) const;
 };
 

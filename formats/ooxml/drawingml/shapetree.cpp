@@ -10,6 +10,7 @@
 #include "document/shapes/zorshape.h"
 #include "formats/ooxml/drawingml/nvdrawingprops.h"
 #include "formats/ooxml/drawingml/shape/shapeloader.h"
+#include "formats/ooxml/drawingml/textbody.h"
 #include "formats/ooxml/presentationml/extensionlist.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
@@ -85,7 +86,17 @@ protected:
     CPartBase* m_part;
 };
 
-using CZorShapeLoader = SlideLoader<Qel::Shape::OOXml::ShapeLoader, true>;
+// p:sp and a:sp come in with their text.
+class CZorShapeLoader final : public SlideLoader<Qel::Shape::OOXml::ShapeLoader, true>
+{
+public:
+    using SlideLoader::SlideLoader;
+    bool ReadContents(const OOXML::CSDObject* element) override
+    {
+        IZorShape* shape = AsZorShape(m_form.Get());
+        return shape && ReadShapeText(element, *shape, m_part);
+    }
+};
 using CZorConnectionLoader = SlideLoader<Qel::Shape::OOXml::ConnectionLoader, true>;
 using CZorPictureLoader = SlideLoader<Qel::Shape::OOXml::PictureLoader, true>;
 
@@ -199,4 +210,23 @@ int ImportShapeTree(OOXMLElement* tree, CCommonSlidePartBase& part)
     ScanShapeIds(tree, part);
     CZOR_GroupShape importer(tree, &part);
     return importer.Import();
+}
+
+CZorShapeSaver::CZorShapeSaver(const SharePtr<Form>& form, CPartBase* part) : ShapeSaver(form), m_part(part)
+{}
+
+bool CZorShapeSaver::Save(OOXML::CSDObject* element, Qel::Shape::OOXml::PictureExportContext* context)
+{
+    m_pictures = context;
+    return ShapeSaver::Save(element, context);
+}
+
+bool CZorShapeSaver::WriteContents(Qel::Shape::OOXml::SaveContext& context)
+{
+    IZorShape* shape = AsZorShape(GetForm().Get());
+    if (!shape) return false;
+    DrawingTextExportContext text;
+    text.part = m_part;
+    text.pictures = m_pictures;
+    return WriteShapeText(*shape, context.element, text);
 }

@@ -5,10 +5,11 @@
 // is wrapped in a slide shape, or in a placeholder when its p:nvPr holds a
 // p:ph, and gets what only a slide has (its hyperlink, the placeholder
 // binding, media, the user-drawn flag, the preserved extension list).
-//
-// Text bodies are not read yet: shapes come in without their text.
+// Shapes come in with their text (p:txBody); a shape without one that may
+// be edited gets an empty text object.
 #pragma once
 
+#include "formats/ooxml/drawingml/shape/shapesaver.h"
 #include "formats/ooxml/package/elementreaders.h"
 #include "formats/ooxml/presentationml/importhelper.h"
 
@@ -45,3 +46,17 @@ void ScanShapeIds(const OOXMLElement* tree, CPartBase& part);
 // 1 when every shape was loaded; the caller raises the part's status to 2
 // on 0 (the forms read stay on the page).
 int ImportShapeTree(OOXMLElement* tree, CCommonSlidePartBase& part);
+
+// The saver of a slide shape (p:sp): the shape library's steps, then the
+// shape's text as p:txBody.
+class CZorShapeSaver : public Qel::Shape::OOXml::ShapeSaver
+{
+public:
+    CZorShapeSaver(const Qel::Memory::SharePtr<Qel::Shape::Form>& form, CPartBase* part);
+    bool Save(OOXML::CSDObject* element, Qel::Shape::OOXml::PictureExportContext* context) override;
+    bool WriteContents(Qel::Shape::OOXml::SaveContext& context) override;
+
+private:
+    CPartBase* m_part;
+    Qel::Shape::OOXml::PictureExportContext* m_pictures = nullptr;
+};

@@ -1,4 +1,5 @@
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
+#include "formats/ooxml/drawingml/textbody.h"
 
 #include "formats/ooxml/drawingml/shape/themeloader.h"
 #include "formats/ooxml/package/elementreaders.h"
@@ -50,6 +51,7 @@ private:
 
 void RegisterPresentationElementReaders()
 {
+    RegisterTextElementReaders();
     PartElementReaders& readers = GetPartElementReaders();
     readers.theme = [](OOXMLElement* root, CZorThemeLoader& loader) {
         BridgedThemeLoader bridge(loader);
@@ -70,6 +72,7 @@ void RegisterPresentationElementReaders()
 
 void RegisterPresentationElementWriters()
 {
+    RegisterTextElementWriters();
     namespace Dml = Qel::Shape::OOXml;
     namespace El = OOXML::El;
     PartElementWriters& writers = GetPartElementWriters();

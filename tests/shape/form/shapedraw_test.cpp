@@ -12,6 +12,7 @@
 #include "shape/style/effectstyle.h"
 #include "shape/style/formatscheme.h"
 #include "shape/style/glow.h"
+#include "shape/style/gradientbrush.h"
 #include "shape/style/scene3d.h"
 #include "shape/style/shadow.h"
 #include "shape/style/solidbrush.h"
@@ -242,7 +243,13 @@ TEST_F(ShapeDrawTest, InvisibleShapesAndTranslucentDrawing)
 
 TEST_F(ShapeDrawTest, EffectsGoThroughTheCachedPipeline)
 {
-    auto shape = MakeShape(Frame(10, 10, 30, 20), Solid(255, 0, 0), {}, Shadow());
+    // A gradient fill (of one colour, to probe it) is drawn from the base image.
+    GradientStops red;
+    red.Insert(0, Color::FromRgb(255, 0, 0), 0.0f);
+    red.Insert(1, Color::FromRgb(255, 0, 0), 1.0f);
+    auto shape = MakeShape(Frame(10, 10, 30, 20),
+                           UniquePtr<Brush>::Adopt(GradientBrush::Create(red, Qel::Util::Degree(0), {}, {})),
+                           {}, Shadow());
     Canvas c(60, 50);
     shape->Draw(*c.surface, Flags(0));
     const Render::CachedRenderImagePtr base = shape->GetRenderCache().GetBaseImage();
@@ -273,6 +280,74 @@ TEST_F(ShapeDrawTest, EffectsGoThroughTheCachedPipeline)
     EXPECT_EQ(e.Pixel(30, 20), 0xFFFF0000u);
 }
 
+TEST_F(ShapeDrawTest, PlainShapesWithShadowsKeepOnlyTheirLayers)
+{
+    // A solid fill and line with a shadow: the base image the shadow is made
+    // from is not kept, and later drawings draw the form from its paths over
+    // the cached shadow, where the base image lay.
+    auto shape = MakeShape(Frame(10, 10, 30, 20), Solid(255, 0, 0), Line(0, 0, 255, 2), Shadow());
+    auto draw = [&](Canvas& canvas, uint32_t flags) {
+        shape->Draw(*canvas.surface, Flags(flags));
+        canvas.Finish();
+    };
+    auto expectSame = [](Canvas& a, Canvas& b, int w, int h) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                ASSERT_TRUE(ShapeTest::Near(a.Pixel(x, y), b.Pixel(x, y), 4))
+                    << x << "," << y << ": " << std::hex << a.Pixel(x, y) << " " << b.Pixel(x, y);
+    };
+    Canvas first(60, 50), again(60, 50);
+    draw(first, 0);
+    const ShapeRenderCache& cache = shape->GetRenderCache();
+    EXPECT_TRUE(cache.GetBaseImage().IsEmpty());
+    const Render::CachedRenderImagePtr shadow = cache.shadowLayer;
+    ASSERT_TRUE(shadow.Get() && shadow->HasImage());
+    draw(again, 0);
+    EXPECT_EQ(cache.shadowLayer.Get(), shadow.Get()); // reused, not made again
+    EXPECT_TRUE(cache.GetBaseImage().IsEmpty());
+    EXPECT_EQ(first.Pixel(25, 20), 0xFFFF0000u);
+    EXPECT_EQ(first.Pixel(10, 20), 0xFF0000FFu);
+    EXPECT_EQ(first.Pixel(44, 33) & 0xFFFFFFu, 0u); // the shadow beyond the corner
+    EXPECT_GT(first.Pixel(44, 33) >> 24, 0x20u);
+    expectSame(first, again, 60, 50);
+
+    // Without the shadow and only the layers, from the same cached shadow.
+    Canvas noShadow(60, 50), layers(60, 50);
+    draw(noShadow, kDrawFlagNoShadow);
+    EXPECT_EQ(noShadow.Pixel(25, 20), 0xFFFF0000u);
+    EXPECT_EQ(noShadow.Pixel(44, 33), 0u);
+    draw(layers, kDrawFlagLayersOnly);
+    EXPECT_EQ(layers.Pixel(44, 33), first.Pixel(44, 33));
+    EXPECT_EQ(layers.Pixel(25, 20) & 0xFFFFFFu, 0u);
+    EXPECT_EQ(cache.shadowLayer.Get(), shadow.Get());
+
+    // At another scale the layers are made again, at that scale; at a scale
+    // that puts the base image between device pixels the form still lies
+    // where the image did.
+    Canvas zoomed(78, 65), zoomedAgain(78, 65);
+    zoomed.surface->SetScale(1.3f);
+    zoomedAgain.surface->SetScale(1.3f);
+    draw(zoomed, 0);
+    EXPECT_NE(cache.shadowLayer.Get(), shadow.Get());
+    EXPECT_TRUE(cache.GetBaseImage().IsEmpty());
+    EXPECT_NEAR(double(cache.shadowLayer->image->GetImpl()->GetWidth()),
+                1.3 * shadow->image->GetImpl()->GetWidth(), 3);
+    draw(zoomedAgain, 0);
+    EXPECT_EQ(zoomed.Pixel(32, 26), 0xFFFF0000u);
+    EXPECT_EQ(zoomed.Pixel(57, 43) & 0xFFFFFFu, 0u);
+    EXPECT_GT(zoomed.Pixel(57, 43) >> 24, 0x20u);
+    expectSame(zoomed, zoomedAgain, 78, 65);
+
+    // Translucent: the form at half opacity comes from a base image made
+    // again, which is kept.
+    Canvas translucent(60, 50);
+    draw(translucent, kDrawFlagTranslucent);
+    EXPECT_GT(Red(translucent.Pixel(25, 20)), 0x80);
+    EXPECT_EQ(translucent.Pixel(25, 20) & 0xFFFFu, 0u);
+    EXPECT_LT(translucent.Pixel(25, 20) >> 24, 0xB0u);
+    EXPECT_FALSE(cache.GetBaseImage().IsEmpty());
+}
+
 TEST_F(ShapeDrawTest, LargeShapesGetAReducedBaseImage)
 {
     // A shape with effects wider than 3780 device pixels is rendered into a
@@ -287,12 +362,17 @@ TEST_F(ShapeDrawTest, LargeShapesGetAReducedBaseImage)
         auto shape = MakeShape(Frame(0, 0, k.width, k.height), Solid(0, 0, 255), {}, Shadow());
         Canvas c(100, 40);
         shape->Draw(*c.surface, Flags(0));
+        EXPECT_EQ(c.Pixel(50, 5), 0xFF0000FFu) << k.width;
+        // The form itself is drawn from its paths; a translucent drawing
+        // takes it from the base image, scaled back up into the page.
+        Canvas t(100, 40);
+        shape->Draw(*t.surface, Flags(kDrawFlagTranslucent));
         const Render::CachedRenderImagePtr base = shape->GetRenderCache().GetBaseImage();
         ASSERT_TRUE(base.Get() && base->HasImage()) << k.width;
         EXPECT_EQ(base->image->GetImpl()->GetWidth(), 3780u) << k.width;
         EXPECT_NEAR(double(base->image->GetImpl()->GetHeight()), std::ceil(k.height * 3778 / k.width) + 2, 1)
             << k.width;
-        EXPECT_EQ(c.Pixel(50, 5), 0xFF0000FFu) << k.width; // scaled back up into the page
+        EXPECT_EQ(t.Pixel(50, 5), 0xFF0000FFu) << k.width;
     }
 
     // The same shape without effects is drawn directly.

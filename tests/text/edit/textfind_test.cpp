@@ -3,6 +3,7 @@
 
 #include "tests/text/layout/layoutfixture.h"
 #include "text/edit/texteditor.h"
+#include "text/edit/textops.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,61 @@ TEST(TextFind, LettersAndWordSeparators)
          {u' ', WCHAR(0x3000), u'!', u'#', u'(', u'/', u':', u'@', u'[', u'`', u'{', u'~', WCHAR(0x00A1),
           WCHAR(0x00B5), WCHAR(0x00BF), WCHAR(0x00F7), WCHAR(0xFEFF), WCHAR(0x0009)})
         EXPECT_TRUE(IsWordSeparator(separator)) << int(separator);
+}
+
+TEST(TextReplace, EveryMatchKeepsItsFormat)
+{
+    const auto locale = UsEnglish();
+    LaidOutText t;
+    t.Set(u"Cat scat CAT|cat.");
+    t.SetFont(9, 3, RunFont(20)); // the capital "CAT"
+    CZorTextFindReplaceChanger finder(ZorFindFlag::WholeWords);
+    CZorTextSelection selection;
+    int from = 0, end = 0, count = 0;
+    while (FindNext(*t.text, from, finder, selection, CQelStringW(u"cat"), end)) {
+        ASSERT_EQ(ReplaceFound(*t.text, selection, CQelStringW(u"mouse"), end), 1);
+        from = end;
+        ++count;
+    }
+    EXPECT_EQ(count, 3); // "scat" is no whole word
+    CQelStringW plain = t.text->GetPlainText();
+    EXPECT_EQ(plain, CQelStringW(u"mouse scat mouse\nmouse."));
+    EXPECT_EQ(t.text->GetString()->At(11).GetRunFormat().GetFont().GetSize(), 20.0f);
+    EXPECT_EQ(t.text->GetString()->At(10).GetRunFormat().GetFont().GetSize(), 12.0f);
+    EXPECT_EQ(t.text->GetDocument()->ParagraphAt(1)->GetStart(), 17u);
+
+    // A range replaced by nothing is deleted; without a find match nothing
+    // is replaced.
+    const TextRange scat{TextPosition(0, 6), TextPosition(0, 11), 0};
+    ASSERT_EQ(ReplaceRange(*t.text, scat, CQelStringW(), end), 1);
+    EXPECT_EQ(end, 6);
+    EXPECT_EQ(t.text->GetPlainText(), CQelStringW(u"mouse mouse\nmouse."));
+    selection.Clear();
+    EXPECT_EQ(ReplaceFound(*t.text, selection, CQelStringW(u"x"), end), 0);
+}
+
+TEST(TextOps, SmallOperations)
+{
+    const TextRectF a{0, 0, 10, 10};
+    const TextRectF flat{20, -5, 20, 40}; // no width: the first is kept
+    EXPECT_EQ(UnionFloatRect(a, flat).bottom, 10.0f);
+    const TextRectF b{5, -5, 30, 8};
+    EXPECT_EQ(UnionFloatRect(a, b).right, 30.0f);
+    EXPECT_EQ(UnionFloatRect(a, b).top, -5.0f);
+
+    CQelStringW out(u"kept");
+    EXPECT_EQ(FormatString(out, nullptr), 0);
+    EXPECT_EQ(FormatString(out, u"%d. %s", 3, u"abc"), 1);
+    EXPECT_EQ(out, CQelStringW(u"3. abc"));
+    const std::u16string long1100(1100, u'x');
+    EXPECT_EQ(FormatString(out, u"%s", long1100.c_str()), 0);
+    EXPECT_EQ(out, CQelStringW(u"3. abc"));
+
+    CQelStringW wide;
+    EXPECT_EQ(AnsiToWide("", wide), 0);
+    EXPECT_EQ(AnsiToWide("abc", wide), 3);
+    EXPECT_EQ(wide, CQelStringW(u"abc"));
+    EXPECT_TRUE(NewStringRecord()->text.IsEmpty());
 }
 
 } // namespace

@@ -4,12 +4,17 @@
 // model keeps them.
 #include "text/model/doctextconvert.h"
 
+#include "shape/form/shapeengine.h"
 #include "shape/style/color.h"
+#include "shape/style/effectlist.h"
+#include "shape/style/imagebrush.h"
+#include "shape/style/shadow.h"
 #include "text/model/docbodyprops.h"
 #include "text/model/docliststyle.h"
 #include "text/model/doctextprops.h"
 #include "text/model/doctextruns.h"
 #include "text/model/doctexttransfer.h"
+#include "text/model/textbulletpicture.h"
 #include "text/model/textdocument.h"
 #include "text/model/textfont.h"
 #include "text/model/textmetastring.h"
@@ -40,6 +45,15 @@ std::unique_ptr<TextFace> Face(const char16_t* name)
     auto face = std::make_unique<TextFace>();
     face->typeface = name;
     return face;
+}
+
+// Picture n of the installed bullet list as a picture fill.
+std::unique_ptr<Qel::Shape::ImageBrush> GalleryPicture(size_t n)
+{
+    const CQelStringW* path = GetImageBulletPath(TextBulletManagerObject()->GetPictureList(), n);
+    if (!path) return nullptr;
+    return Qel::Shape::ImageBrush::CreateFromPath(*path, false, Qel::Shape::Render::TileNone, 0, 0, 1, 1,
+                                                  Qel::Shape::Render::kRectAlignTopLeft, true, nullptr, {});
 }
 
 ParaSetup Attr(DWORD key, LONG value, WORD type)
@@ -145,6 +159,19 @@ TEST_F(DocTextConvert, ParagraphPropertiesRoundTrip)
              p.SetBullet(std::move(bullet));
          }},
         {"no bullet", [](DocTextParagraphProperties& p) { p.SetBullet(std::make_unique<TextBullet>()); }},
+        {"own default run properties",
+         [](DocTextParagraphProperties& p) {
+             auto defaults = std::make_unique<DocTextRunProperties>();
+             ParamSetInt(defaults->GetAttributes(), DocRunKey::Sz, 2400, PARAM_ULONG);
+             ParamSetInt(defaults->GetAttributes(), DocRunKey::B, 1, PARAM_UINT8);
+             p.SetDefaultRunProperties(std::move(defaults));
+         }},
+        {"picture bullet",
+         [](DocTextParagraphProperties& p) {
+             auto bullet = std::make_unique<TextBullet>();
+             bullet->SetPicture(GalleryPicture(1));
+             p.SetBullet(std::move(bullet));
+         }},
         {"bullet colour",
          [](DocTextParagraphProperties& p) {
              auto bullet = std::make_unique<TextBullet>();
@@ -200,6 +227,14 @@ TEST_F(DocTextConvert, RunPropertiesRoundTrip)
          [](DocTextRunProperties& r) {
              r.SetFill(CZorTextBrush(Qel::Shape::Color::FromRgb(1, 2, 3)).GetBrush());
          }},
+        {"the text shadow",
+         [](DocTextRunProperties& r) {
+             const float length = Qel::Shape::ShapeEngine::Instance()->unitsPerInch / 24.0f;
+             auto shadow = Qel::Shape::OuterShadow::Create(Qel::Shape::Color(0, 0, 0, 0.4f), length,
+                                                           Qel::Util::Degree(45.0f), length, false);
+             shadow->SetAlignment(Qel::Shape::Render::kRectAlignTopLeft);
+             r.AddEffect(SharePtr<Qel::Shape::Effect>::Adopt(std::move(shadow)));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,6 +243,47 @@ TEST_F(DocTextConvert, RunPropertiesRoundTrip)
         ASSERT_EQ(out.size(), 1u);
         ASSERT_EQ(out[0]->GetRuns().size(), 1u);
         EXPECT_EQ(out[0]->GetRuns()[0]->IsEqual(*in[0]->GetRuns()[0]), 1);
+    }
+}
+
+TEST_F(DocTextConvert, ParagraphsKeepOnlyTheirOwnProperties)
+{
+    // The second paragraph is split off the first: it must not take the
+    // first one's properties or default run properties.
+    const DocParagraphList in = {MakeParagraph(
+                                     [](DocTextParagraphProperties& p) {
+                                         ParamSetInt(p.GetAttributes(), DocParaKey::Algn, 2, PARAM_UINT16);
+                                         auto defaults = std::make_unique<DocTextRunProperties>();
+                                         ParamSetInt(defaults->GetAttributes(), DocRunKey::Sz, 2400,
+                                                     PARAM_ULONG);
+                                         p.SetDefaultRunProperties(std::move(defaults));
+                                     },
+                                     nullptr, u"one"),
+                                 MakeParagraph(nullptr, nullptr, u"two")};
+    const DocParagraphList out = RoundTrip(in);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_TRUE(SameDocParagraphProperties(in[0]->GetProperties().Get(), out[0]->GetProperties().Get()));
+    DocTextParagraphProperties empty;
+    EXPECT_TRUE(SameDocParagraphProperties(&empty, out[1]->GetProperties().Get()));
+}
+
+TEST_F(DocTextConvert, PictureBulletsWithoutAPictureWriteTheListedOne)
+{
+    CZorTextParaData data;
+    data.SetBulletKind(ZorBulletPicture);
+    const struct
+    {
+        WORD code;
+        size_t listed;
+    } cases[] = {{2, 2}, {900, 0}}; // past the list: the first picture
+    for (const auto& c : cases) {
+        data.SetBulletCode(c.code);
+        text = CZorTextObject::Create(nullptr, nullptr, nullptr, 1, key);
+        auto out = LevelParaDataToDocProperties(data, text->GetDocument());
+        ASSERT_NE(out, nullptr);
+        ASSERT_NE(out->GetBullet().Get(), nullptr);
+        ASSERT_NE(out->GetBullet()->picture.Get(), nullptr);
+        EXPECT_TRUE(out->GetBullet()->picture->Equals(*GalleryPicture(c.listed)));
     }
 }
 

@@ -6,7 +6,9 @@
 #include "shape/style/color.h"
 #include "shape/style/transformation.h"
 #include "text/model/textbrush.h"
+#include "text/model/textfont.h"
 #include "text/model/texthost.h"
+#include "text/model/textparadata.h"
 
 #include <map>
 
@@ -74,6 +76,29 @@ public:
     Qel::Shape::Color fontRefColour;
     // Level styles by level + 1.
     std::map<int, CQelParameterSet> levelParaData, levelFonts, levelBrushes;
+};
+
+// Level 0 (key 1): 24-point bold, green, centred with 6 points before;
+// level 1 (key 2): 18-point, blue, right-aligned.
+struct LevelHost : FakeHost
+{
+    LevelHost()
+    {
+        Level(1, 24, true, Qel::Shape::Color::FromRgb(0, 128, 0), ZorAlignCentre);
+        Level(2, 18, false, Qel::Shape::Color::FromRgb(0, 0, 255), ZorAlignRight);
+    }
+    void Level(int key, float size, bool bold, const Qel::Shape::Color& colour, int alignment)
+    {
+        CZorTextFont font;
+        font.SetSize(size);
+        font.SetBold(bold);
+        font.Save(levelFonts[key]);
+        CZorTextBrush(colour).Save(levelBrushes[key]);
+        CZorTextParaData data;
+        data.SetAlignment(alignment);
+        data.SetSpaceBefore(6, false);
+        data.Save(levelParaData[key]);
+    }
 };
 
 } // namespace

@@ -99,21 +99,6 @@ Render::ImageSourcePtr SourceFor(const CQelStringW& path, const StreamDataPtr& b
     return Render::ImageSourceRegistry::Acquire(path, bytes, embedded);
 }
 
-// The picture of a related part of the package, registered by its part name
-// and bytes. A part that cannot be found or read gives the source of an empty
-// path (a picture that draws as the placeholder); nothing is ever read from a
-// file named by the package.
-Render::ImageSourcePtr EmbeddedSource(COOXMLPart* part, const CQelStringW& id)
-{
-    COOXMLPart* target = part ? part->GetPartByID(id.GetString()) : nullptr;
-    std::string bytes;
-    if (!target || target->ReadData(bytes) != S_OK || bytes.empty())
-        return SourceFor(CQelStringW(), StreamDataPtr(), true);
-    const StreamDataPtr data = CreateStreamDataFromBytes(reinterpret_cast<const BYTE*>(bytes.data()),
-                                                         static_cast<ULONG>(bytes.size()));
-    return SourceFor(target->GetName(), data, true);
-}
-
 // A linked picture: only a local "file:" URI is read (by the render layer, as
 // a regular file of limited size); any other target keeps its text and draws
 // as the placeholder.
@@ -231,7 +216,7 @@ bool ReadPictureExtension(ImageBrush& brush, const CSDObject* blip, Effects& eff
     const CSDObject* layer = photo ? photo->GetFirstChild(El::zp_imgLayer) : nullptr;
     CQelStringW id;
     if (!layer || !layer->GetString(At::r_embed, &id)) return false;
-    brush.SetImageSource(EmbeddedSource(layer->GetPart(), id));
+    brush.SetImageSource(EmbeddedImageSource(layer->GetPart(), id));
     const CSDObject* imgEffect = layer->GetFirstChild(El::zp_imgEffect);
     if (!imgEffect || imgEffect->GetChildCount() != 1) return false;
     Put(effects, ReadArtEffect(imgEffect->GetChildAt(0)));
@@ -322,6 +307,17 @@ const Art* WriteArtExtension(CSDObject* blip, const ImageBrush& brush, const Eff
 
 } // namespace
 
+Render::ImageSourcePtr EmbeddedImageSource(COOXMLPart* part, const CQelStringW& id)
+{
+    COOXMLPart* target = part ? part->GetPartByID(id.GetString()) : nullptr;
+    std::string bytes;
+    if (!target || target->ReadData(bytes) != S_OK || bytes.empty())
+        return SourceFor(CQelStringW(), StreamDataPtr(), true);
+    const StreamDataPtr data = CreateStreamDataFromBytes(reinterpret_cast<const BYTE*>(bytes.data()),
+                                                         static_cast<ULONG>(bytes.size()));
+    return SourceFor(target->GetName(), data, true);
+}
+
 // ---- PictureExportContext ----
 
 PictureExportContext::PictureExportContext(float resolutionValue) : resolution(resolutionValue) {}
@@ -385,7 +381,7 @@ void DrawingBlipImport(ImageBrush& brush, const CSDObject* blip)
         Render::ImageSourcePtr source;
         if (hasLink) source = LinkedSource(RelationshipTargetPath(part, link.GetString()));
         // A link wins only when its picture could be read.
-        if (hasEmbed && !HasPicture(source)) source = EmbeddedSource(part, embed);
+        if (hasEmbed && !HasPicture(source)) source = EmbeddedImageSource(part, embed);
         if (!hasEmbed && !hasLink) source = SourceFor(CQelStringW(), StreamDataPtr(), true);
         brush.SetImageSource(source);
     }

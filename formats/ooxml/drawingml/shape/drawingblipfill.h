@@ -95,6 +95,12 @@ struct PictureFile
 PictureFile ExportPictureFile(PictureExportContext& context, bool force, const Render::ImageSource* source,
                               const Art* art);
 
+// The picture of a related part of the package (by relationship id),
+// registered by its part name and bytes. A part that cannot be found or read
+// gives the source of an empty path (a picture that draws as the
+// placeholder); nothing is ever read from a file named by the package.
+Memory::SharePtr<Render::ImageSource> EmbeddedImageSource(OOXML::COOXMLPart* part, const CQelStringW& id);
+
 // The target of a relationship of a part as written in the package, with
 // "%20" and "%22" decoded; empty for an id the part does not know.
 CQelStringW RelationshipTargetPath(OOXML::COOXMLPart* part, const WCHAR* id);

@@ -1,0 +1,32 @@
+// The hyperlink of a text run (the click or mouse-over link of its run
+// properties) as the text model holds it: the slide shapes' own hyperlink
+// record behind the text model's link record interface.
+#pragma once
+
+#include "document/shapes/hyperlinkinfo.h"
+#include "text/model/texthyperlink.h"
+
+#include <memory>
+
+class CZorTextHyperlinkRecord final : public IZorTextLinkRecord
+{
+public:
+    // Takes the record (an empty one for null).
+    explicit CZorTextHyperlinkRecord(std::unique_ptr<HyperlinkInfo> info);
+    std::unique_ptr<IZorTextLinkRecord> Clone() const override;
+    // Another run hyperlink with an equal record.
+    bool IsEqual(const IZorTextLinkRecord& other) const override;
+    // Key 0x7000: the action's kind (0 without an action); key 0x7001 the
+    // tooltip, 0x7002 the plain text. The full saved layout of the actions
+    // belongs to the reader of saved records, which is not registered yet.
+    void Save(CQelParameterSet& set) const override;
+
+    const HyperlinkInfo& GetInfo() const { return *m_info; }
+
+private:
+    std::unique_ptr<HyperlinkInfo> m_info;
+};
+
+// The hyperlink record a text link record holds; null for another kind of
+// record (or null).
+const HyperlinkInfo* HyperlinkOfTextLink(const IZorTextLinkRecord* record);

@@ -1,0 +1,449 @@
+#include "formats/ooxml/vml/vmlimport.h"
+
+#include "document/slidepage.h"
+#include "formats/ooxml/drawingml/shape/drawingblipfill.h"
+#include "formats/ooxml/vml/vmlvalues.h"
+#include "ooxml/ooxmlids.h"
+#include "ooxml/ooxmlpackage.h"
+#include "ooxml/ooxmlutil.h"
+#include "ooxml/sdobject.h"
+#include "shape/form/group.h"
+#include "shape/form/picture.h"
+#include "shape/form/shape.h"
+#include "shape/form/shapeengine.h"
+#include "shape/render/imagesource.h"
+#include "shape/render/pathmodel.h"
+#include "shape/style/brush.h"
+#include "shape/style/imagebrush.h"
+#include "shape/style/solidbrush.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+namespace El = OOXML::El;
+namespace At = OOXML::At;
+using OOXML::CSDObject;
+using Qel::Memory::SharePtr;
+using Qel::Memory::UniquePtr;
+using namespace Qel::Shape;
+
+// ---- the page's record ----
+
+VmlShapeLayoutInfo::VmlShapeLayoutInfo(const VmlShapeLayoutInfo& other)
+    : idmap(other.idmap ? std::make_unique<VmlIdMapInfo>(*other.idmap) : nullptr), ext(other.ext)
+{}
+
+VmlShapeLayoutInfo& VmlShapeLayoutInfo::operator=(const VmlShapeLayoutInfo& other)
+{
+    if (this != &other) {
+        idmap = other.idmap ? std::make_unique<VmlIdMapInfo>(*other.idmap) : nullptr;
+        ext = other.ext;
+    }
+    return *this;
+}
+
+VmlDrawingInfo::VmlDrawingInfo(const VmlDrawingInfo& other)
+    : LegacyDrawingLayout(other),
+      shapeLayout(other.shapeLayout ? std::make_unique<VmlShapeLayoutInfo>(*other.shapeLayout) : nullptr),
+      hasShapeType(other.hasShapeType)
+{}
+
+const VmlDrawingInfo* GetVmlDrawingInfo(const CZorBaseSlide& page)
+{
+    return dynamic_cast<const VmlDrawingInfo*>(page.GetLegacyDrawingLayout().Get());
+}
+
+void SetVmlDrawingInfo(CZorBaseSlide& page, std::unique_ptr<VmlDrawingInfo> info)
+{
+    page.SetLegacyDrawingLayout(SharePtr<LegacyDrawingLayout>::Adopt(std::move(info)));
+}
+
+// ---- values ----
+
+namespace {
+
+std::string_view Text(const CSDObject* e, DWORD attribute)
+{
+    const char* text = e ? e->GetAttributeText(attribute) : nullptr;
+    return text ? std::string_view(text) : std::string_view();
+}
+
+bool Has(const CSDObject* e, DWORD attribute)
+{
+    return e && e->GetAttributeText(attribute) != nullptr;
+}
+
+// ST_TrueFalse: "t" and "true" (positions 0 and 2) are true.
+bool IsTrue(const CSDObject* e, DWORD attribute)
+{
+    int value = -1;
+    return e->GetEnum(attribute, &value) && (value == 0 || value == 2);
+}
+
+float Finite(float value)
+{
+    return std::isfinite(value) ? value : 0.0f;
+}
+
+// The line of ink and of legacy pictures.
+UniquePtr<Pen> MakePen(const Color& color, float width, Render::LineCapStyle cap)
+{
+    return UniquePtr<Pen>::Adopt(Pen::Create(color, width, Render::CompoundSingle, Render::DashSolid, cap,
+                                             Render::JoinRound, Render::ArrowNone,
+                                             Render::ArrowSizeMediumMedium, Render::ArrowNone,
+                                             Render::ArrowSizeMediumMedium, Render::PenAlignCenter));
+}
+
+// The stroke of an ink element: strokecolor (black), strokeweight and the
+// opacity of its v:stroke.
+struct InkStroke
+{
+    Color color;
+    float weight = 0.0f;
+};
+
+InkStroke ReadStroke(const CSDObject* element)
+{
+    InkStroke stroke;
+    // Without a weight VML strokes are 0.75 pt wide.
+    stroke.weight = Vml::ParseVmlLength("0.75pt");
+    stroke.color = Has(element, At::strokecolor) ? Vml::ParseVmlColor(Text(element, At::strokecolor))
+                                                 : Color::FromRgb(0, 0, 0);
+    if (Has(element, At::strokeweight)) stroke.weight = Vml::ParseVmlLength(Text(element, At::strokeweight));
+    if (const CSDObject* child = element->GetFirstChild(El::v_stroke)) {
+        const std::optional<float> opacity = Vml::ParseVmlOpacity(Text(child, At::opacity));
+        if (opacity && *opacity < 1.0f) stroke.color.SetAlpha(*opacity);
+    }
+    return stroke;
+}
+
+// coordorigin and coordsize; false when either is missing or unreadable.
+bool ReadCoordinates(const CSDObject* element, PointF& origin, PointF& size)
+{
+    const std::optional<PointF> o = Vml::ParseVmlPair(Text(element, At::coordorigin));
+    const std::optional<PointF> s = Vml::ParseVmlPair(Text(element, At::coordsize));
+    if (!Has(element, At::coordorigin) || !Has(element, At::coordsize) || !o || !s) return false;
+    origin = *o;
+    size = *s;
+    return true;
+}
+
+OptRectF ReadFrame(const CSDObject* element, const VmlGroupScale* scale)
+{
+    OptRectF frame{1, 0.0f, 0.0f, 0.0f, 0.0f};
+    Vml::ParseVmlStyle(Text(element, At::style), frame);
+    return scale ? scale->Map(frame) : frame;
+}
+
+} // namespace
+
+// ---- group mapping ----
+
+VmlGroupScale VmlGroupScale::ForGroup(const OptRectF& frame, PointF origin, PointF size)
+{
+    VmlGroupScale s;
+    s.scaleX = size.x != 0.0f ? Finite(frame.width / size.x) : 1.0f;
+    s.scaleY = size.y != 0.0f ? Finite(frame.height / size.y) : 1.0f;
+    s.offsetX = Finite(frame.x - origin.x * s.scaleX);
+    s.offsetY = Finite(frame.y - origin.y * s.scaleY);
+    return s;
+}
+
+PointF VmlGroupScale::Map(PointF p) const
+{
+    return {Finite(offsetX + p.x * scaleX), Finite(offsetY + p.y * scaleY)};
+}
+
+OptRectF VmlGroupScale::Map(const OptRectF& r) const
+{
+    const PointF origin = Map(PointF{r.x, r.y});
+    return {r.valid, origin.x, origin.y, Finite(r.width * scaleX), Finite(r.height * scaleY)};
+}
+
+// ---- ink forms ----
+
+namespace {
+
+// Until the presentation has an ink shape of its own, ink is a library shape
+// that cannot be turned.
+std::unique_ptr<Shape> NewInkShape()
+{
+    auto shape = Shape::Create(UniquePtr<Brush>(), UniquePtr<Pen>(), UniquePtr<Effects>(),
+                               UniquePtr<Scene3D>(), UniquePtr<Sp3D>());
+    if (shape) shape->SetLocked(LockNoRot, true);
+    return shape;
+}
+
+} // namespace
+
+VmlFormPtr MakeInkForm(const OptRectF& frame, std::unique_ptr<PathCommandList> path, const Color& color,
+                       float weight)
+{
+    std::unique_ptr<Shape> ink = NewInkShape();
+    if (!ink || !path) return VmlFormPtr();
+    path->fillMode = kPathFillNone;
+    path->stroke = true;
+    path->extrusionOk = true;
+    // A coordinate space without extent takes the frame's; a frame without
+    // extent one unit (nothing to scale).
+    if (path->width == 0.0f) path->width = frame.width != 0.0f ? std::fabs(frame.width) : 1.0f;
+    if (path->height == 0.0f) path->height = frame.height != 0.0f ? std::fabs(frame.height) : 1.0f;
+    const FormShapeProperties properties(Transformation(0, frame, Qel::Util::Degree()),
+                                         PathList::CreateWith(PathCommandListPtr::Adopt(std::move(path))),
+                                         UniquePtr<Brush>::Adopt(EmptyBrush::Create()),
+                                         MakePen(color, weight, Render::CapRound), UniquePtr<Effects>(),
+                                         UniquePtr<Scene3D>(), UniquePtr<Sp3D>());
+    ink->SetShapeProperties(properties);
+    return VmlFormPtr::Adopt(std::move(ink));
+}
+
+VmlFormPtr ImportVmlShape(const CSDObject* element, const VmlGroupScale* scale)
+{
+    if (!element || !Has(element, At::path) || !Has(element, At::style)) return VmlFormPtr();
+    PointF origin, size;
+    if (!ReadCoordinates(element, origin, size)) return VmlFormPtr();
+    const OptRectF frame = ReadFrame(element, scale);
+    const InkStroke stroke = ReadStroke(element);
+    auto path =
+        PathCommandList::CreateFromString(element->GetString(At::path), 0, kPathFillNone, size.x, size.y);
+    if (!path) return VmlFormPtr();
+    path->Translate(-origin.x, -origin.y);
+    return MakeInkForm(frame, std::move(path), stroke.color, stroke.weight);
+}
+
+VmlFormPtr ImportVmlPolyline(const CSDObject* element, const VmlGroupScale* scale)
+{
+    if (!element || !Has(element, At::points)) return VmlFormPtr();
+    std::vector<PointF> points = Vml::ParseVmlPoints(Text(element, At::points));
+    if (points.empty()) return VmlFormPtr();
+    for (PointF& p : points)
+        p = scale ? scale->Map(p) : p;
+    float left = points[0].x, top = points[0].y, right = left, bottom = top;
+    for (const PointF& p : points) {
+        left = std::min(left, p.x);
+        top = std::min(top, p.y);
+        right = std::max(right, p.x);
+        bottom = std::max(bottom, p.y);
+    }
+    const OptRectF frame{1, left, top, Finite(right - left), Finite(bottom - top)};
+    // Every point, relative to the frame, in a coordinate space of the
+    // frame's own size.
+    auto path = PathCommandList::Create({frame.width, frame.height}, kPathFillNone, true, true);
+    for (size_t i = 0; i < points.size(); ++i) {
+        const GuidePoint p = GuidePoint::FromDocumentUnitsXY(points[i].x - left, points[i].y - top);
+        if (i == 0)
+            path->MoveTo(p);
+        else
+            path->LineTo(p);
+    }
+    const InkStroke stroke = ReadStroke(element);
+    return MakeInkForm(frame, std::move(path), stroke.color, stroke.weight);
+}
+
+VmlFormPtr ImportVmlGroup(CSDObject* element, const VmlGroupScale* scale, CPartBase* part)
+{
+    if (!element || !Has(element, At::style)) return VmlFormPtr();
+    PointF origin, size;
+    if (!ReadCoordinates(element, origin, size)) return VmlFormPtr();
+    const OptRectF frame = ReadFrame(element, scale);
+    std::unique_ptr<Group> group = Group::CreateGroup();
+    if (!group) return VmlFormPtr();
+    group->SetTransform(Transformation(0, frame, Qel::Util::Degree()));
+    group->SetChildFrame(frame);
+    CZORV_VmlGroup importer(element, part, *group, VmlGroupScale::ForGroup(frame, origin, size));
+    importer.Import();
+    return VmlFormPtr::Adopt(std::move(group));
+}
+
+// ---- the group importer ----
+
+CZORV_VmlGroup::CZORV_VmlGroup(CSDObject* source, CPartBase* part, Form& group, const VmlGroupScale& scale)
+    : CSDImportHelper(source, part), m_group(group), m_scale(scale)
+{}
+
+void CZORV_VmlGroup::RegisterHandlers()
+{
+    AddChildHandler(El::v_shape, &CZORV_VmlGroup::ReadShape);
+    AddChildHandler(El::v_polyline, &CZORV_VmlGroup::ReadPolyline);
+    AddChildHandler(El::v_group, &CZORV_VmlGroup::ReadGroup);
+}
+
+int CZORV_VmlGroup::Append(const VmlFormPtr& form)
+{
+    if (form.Get()) m_group.AppendChild(form);
+    return 1;
+}
+
+int CZORV_VmlGroup::ReadShape(CSDObject* element)
+{
+    return Append(ImportVmlShape(element, &m_scale));
+}
+
+int CZORV_VmlGroup::ReadPolyline(CSDObject* element)
+{
+    return Append(ImportVmlPolyline(element, &m_scale));
+}
+
+int CZORV_VmlGroup::ReadGroup(CSDObject* element)
+{
+    return Append(ImportVmlGroup(element, &m_scale, GetPart()));
+}
+
+// ---- the drawing root ----
+
+OOXML::CSDObject* FindLegacyDrawingRoot(OOXML::COOXMLPart* part)
+{
+    const WCHAR* type = OOXMLUtil::GetRelationshipType(OOXML::OOX_RELATIONSHIP_VMLDRAWING);
+    CSDObject* root = part && type ? part->GetObjClassByRelationType(type) : nullptr;
+    return root && root->GetType() == El::xml ? root : nullptr;
+}
+
+CZORV_VmlDrawing::CZORV_VmlDrawing(CSDObject* root, CCommonSlidePartBase* part)
+    : CSDImportHelper(root, part), m_slidePart(part)
+{}
+
+void CZORV_VmlDrawing::RegisterHandlers()
+{
+    AddChildHandler(El::v_shape, &CZORV_VmlDrawing::ReadShape);
+    AddChildHandler(El::v_polyline, &CZORV_VmlDrawing::ReadPolyline);
+    AddChildHandler(El::v_group, &CZORV_VmlDrawing::ReadGroup);
+    AddChildHandler(El::v_shapetype, &CZORV_VmlDrawing::ReadShapeType);
+    AddChildHandler(El::o_shapelayout, &CZORV_VmlDrawing::ReadShapeLayout);
+}
+
+int CZORV_VmlDrawing::Place(const VmlFormPtr& form)
+{
+    if (!form.Get()) return 1;
+    CZorBaseSlide* page = m_slidePart ? m_slidePart->GetPage() : nullptr;
+    auto* slide = dynamic_cast<CZorSlidePage*>(page);
+    if (!slide) return 0;
+    slide->GetInk().Append(IdPolicy::AssignTree, form);
+    return 1;
+}
+
+int CZORV_VmlDrawing::ReadShape(CSDObject* element)
+{
+    return Place(ImportVmlShape(element, nullptr));
+}
+
+int CZORV_VmlDrawing::ReadPolyline(CSDObject* element)
+{
+    return Place(ImportVmlPolyline(element, nullptr));
+}
+
+int CZORV_VmlDrawing::ReadGroup(CSDObject* element)
+{
+    return Place(ImportVmlGroup(element, nullptr, GetPart()));
+}
+
+namespace {
+
+// The page's record, copied for a change (a new one when it has none).
+std::unique_ptr<VmlDrawingInfo> CopyOfInfo(const CZorBaseSlide& page)
+{
+    const VmlDrawingInfo* info = GetVmlDrawingInfo(page);
+    return info ? std::make_unique<VmlDrawingInfo>(*info) : std::make_unique<VmlDrawingInfo>();
+}
+
+int ReadExt(const CSDObject* e)
+{
+    int ext = 1;
+    return e->GetEnum(At::v_ext, &ext) && ext >= 0 ? ext : 1;
+}
+
+} // namespace
+
+int CZORV_VmlDrawing::ReadShapeLayout(CSDObject* element)
+{
+    CZorBaseSlide* page = m_slidePart ? m_slidePart->GetPage() : nullptr;
+    if (!page) return 0;
+    auto layout = std::make_unique<VmlShapeLayoutInfo>();
+    layout->ext = ReadExt(element);
+    layout->idmap = std::make_unique<VmlIdMapInfo>();
+    if (const CSDObject* idmap = element->GetFirstChild(El::o_idmap)) {
+        idmap->GetString(At::data, &layout->idmap->data);
+        layout->idmap->ext = ReadExt(idmap);
+    }
+    std::unique_ptr<VmlDrawingInfo> info = CopyOfInfo(*page);
+    info->shapeLayout = std::move(layout);
+    SetVmlDrawingInfo(*page, std::move(info));
+    return 1;
+}
+
+int CZORV_VmlDrawing::ReadShapeType(CSDObject*)
+{
+    CZorBaseSlide* page = m_slidePart ? m_slidePart->GetPage() : nullptr;
+    if (!page) return 0;
+    std::unique_ptr<VmlDrawingInfo> info = CopyOfInfo(*page);
+    info->hasShapeType = true;
+    SetVmlDrawingInfo(*page, std::move(info));
+    return 1;
+}
+
+int ImportLegacyDrawingRoot(CSDObject* root, CCommonSlidePartBase& part)
+{
+    CZORV_VmlDrawing importer(root, &part);
+    return importer.Import();
+}
+
+int ImportLegacyDrawing(const CSDObject* cSld, CCommonSlidePartBase& part)
+{
+    OOXML::COOXMLPart* packagePart = cSld && cSld->GetPart() ? cSld->GetPart() : part.GetPackagePart();
+    if (CSDObject* root = FindLegacyDrawingRoot(packagePart))
+        if (!ImportLegacyDrawingRoot(root, part)) part.RaiseLoadStatus(PartLoadPartFailed);
+    return 1;
+}
+
+// ---- the legacy twin of an OLE object ----
+
+namespace {
+
+// The picture of one v:imagedata, with the shape's fill and stroke.
+void ApplyImageData(const CSDObject* imageData, VmlOleObject& ole, const Color* fill, const Color* stroke)
+{
+    CQelStringW id;
+    if (!imageData->GetString(At::r_id, &id)) return;
+    const Render::ImageSourcePtr source = OOXml::EmbeddedImageSource(imageData->GetPart(), id);
+    if (ole.IsShownAsIcon()) ole.SetIconImage(source);
+    auto brush =
+        ImageBrush::Create(source, Render::TileNone, 0.0f, 0.0f, 1.0f, 1.0f, nullptr, Render::OffsetRect{});
+    std::unique_ptr<Picture> picture = brush ? Picture::CreatePicture(std::move(brush), false) : nullptr;
+    if (!picture) return;
+    if (fill) picture->SetFill(UniquePtr<Brush>::Adopt(SolidBrush::Create(*fill)));
+    if (stroke) {
+        const float width = ShapeEngine::Instance()->unitsPerInch / 36.0f;
+        picture->SetLine(MakePen(*stroke, width, Render::CapFlat));
+    }
+    ole.SetPreviewPicture(VmlFormPtr::Adopt(std::move(picture)));
+    if (Has(imageData, At::chromakey)) ole.SetChromaKey(Vml::ParseVmlColor(Text(imageData, At::chromakey)));
+}
+
+} // namespace
+
+int ImportOleLegacyShape(const CSDObject* drawingRoot, const CSDObject* oleObj, VmlOleObject& ole)
+{
+    if (!drawingRoot || !oleObj || drawingRoot->GetChildCount() == 0) return 0;
+    CQelStringW spid;
+    if (!oleObj->GetString(At::spid, &spid)) return 1;
+    for (const CSDObject* shape : drawingRoot->GetChildList()) {
+        if (shape->GetType() != El::v_shape) continue;
+        CQelStringW spidOf, idOf;
+        const bool matches =
+            (shape->GetString(At::o_spid, &spidOf) && spidOf.Compare(spid.GetString()) == 0) ||
+            (shape->GetString(At::id, &idOf) && idOf.Compare(spid.GetString()) == 0);
+        if (!matches) continue;
+        if (shape->GetChildCount() == 0) return 0;
+        std::optional<Color> fill, stroke;
+        if (IsTrue(shape, At::filled))
+            fill = Has(shape, At::fillcolor) ? Vml::ParseVmlColor(Text(shape, At::fillcolor))
+                                             : Color::FromRgb(0, 0, 0);
+        if (IsTrue(shape, At::stroked))
+            stroke = Has(shape, At::strokecolor) ? Vml::ParseVmlColor(Text(shape, At::strokecolor))
+                                                 : Color::FromRgb(0, 0, 0);
+        for (const CSDObject* child : shape->GetChildList())
+            if (child->GetType() == El::v_imagedata)
+                ApplyImageData(child, ole, fill ? &*fill : nullptr, stroke ? &*stroke : nullptr);
+    }
+    return 1;
+}

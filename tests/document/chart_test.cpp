@@ -1,0 +1,281 @@
+#include "document/shapes/chart.h"
+#include "platform/win/module.h"
+#include "shape/form/picture.h"
+#include "shape/render/imagesource.h"
+#include "shape/render/shapesurface.h"
+#include "shape/style/imagebrush.h"
+#include "tests/shape/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+
+using namespace Qel::Shape;
+using Qel::Memory::SharePtr;
+
+namespace {
+
+constexpr float kInch = 914400.0f;
+
+// A stand-in chart plug-in module: every object is tracked, so that a
+// double release or a leak shows.
+struct PluginWorld
+{
+    bool available = true; // the factory makes objects
+    bool ready = true;
+    bool clones = true;
+    std::set<IQelChartPlugin*> alive;
+    int released = 0;
+    int draws = 0;
+    int lastMode = 0;
+    float lastZoom = 0;
+    int messages = 0;
+    RECT lastRect{};
+};
+PluginWorld g_world;
+
+class FakePlugin final : public IQelChartPlugin
+{
+public:
+    void SetOwner(IQelPluginOwner* o) override { owner = o; }
+    HWND GetWindow() override { return window; }
+    int IsReady() override { return g_world.ready ? 1 : 0; }
+    void SetParentWindow(HWND) override {}
+    int Load(const std::vector<BYTE>& storage) override { return storage.empty() ? 1 : 0; }
+    int Save(std::vector<BYTE>& storage) override
+    {
+        storage = {1, 2, 3};
+        return 0;
+    }
+    void SetDefaultWindowProc() override {}
+    int Draw(const ChartDrawRequest& request) override
+    {
+        ++g_world.draws;
+        g_world.lastMode = request.mode;
+        g_world.lastRect = request.rect;
+        return 0;
+    }
+    void AfterCreate(int) override {}
+    CQelStringW QueryText(int, int) override { return u"Sales"; }
+    CQelStringW QueryShortText(int, int, int) override { return shortText; }
+    void Configure(int, int, int, int) override {}
+    void SetColorMode(int) override {}
+    void SetZoom(float zoom) override { g_world.lastZoom = zoom; }
+    void SetClip(const RECT&) override {}
+    void SetTransform(const float[3][3]) override {}
+    int Import(const std::vector<BYTE>&) override { return 0; }
+    void AfterAttach() override {}
+    LRESULT OnWindowMessage(HWND, UINT, WPARAM, LPARAM) override
+    {
+        ++g_world.messages;
+        return 7;
+    }
+    IQelChartPlugin* Clone() override;
+    void AttachWindow(HWND w) override { window = w; }
+
+    IQelPluginOwner* owner = nullptr;
+    HWND window = nullptr;
+    CQelStringW shortText;
+};
+
+IQelChartPlugin* NewPlugin()
+{
+    auto* plugin = new FakePlugin();
+    g_world.alive.insert(plugin);
+    return plugin;
+}
+
+IQelChartPlugin* FakePlugin::Clone()
+{
+    return g_world.clones ? NewPlugin() : nullptr;
+}
+
+class FakeFactory : public IQelChartPluginFactory
+{
+public:
+    IQelChartPlugin* CreatePlugin() override { return g_world.available ? NewPlugin() : nullptr; }
+    void ReleasePlugin(IQelChartPlugin* plugin) override
+    {
+        ASSERT_EQ(g_world.alive.erase(plugin), 1u) << "released twice or never made";
+        ++g_world.released;
+        delete static_cast<FakePlugin*>(plugin);
+    }
+};
+
+IQelChartPluginFactory* GetProxy()
+{
+    static FakeFactory factory;
+    return &factory;
+}
+
+class ChartTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        HMODULE module = QelRegisterModule(u"QelChartPlugin.vplg");
+        QelRegisterModuleProc(module, kChartPluginProxyExport, reinterpret_cast<FARPROC>(&GetProxy));
+        g_world = PluginWorld();
+    }
+    void TearDown() override { EXPECT_TRUE(g_world.alive.empty()) << "plug-in objects left"; }
+};
+
+Render::ImagePtr DrawToImage(Form& form, float scale, unsigned flags = 0)
+{
+    auto surface = std::make_unique<Surface>(Render::SizeI{int(6 * 96 * scale), int(4 * 96 * scale)},
+                                             PointF{0, 0}, nullptr, nullptr);
+    surface->SetScale(scale);
+    form.Draw(*surface, Qel::Type::Flag(flags, 0));
+    return Render::ImagePtr::Adopt(Render::Surface::DetachSurfaceImage(std::move(surface)));
+}
+
+void Keep(const Render::ImagePtr& image, const char* name)
+{
+    const char* folder = std::getenv("QEL_DOCUMENT_PNG_DIR");
+    if (!folder || !image.Get()) return;
+    const std::string path = std::string(folder) + "/" + name + ".png";
+    std::u16string wide(path.begin(), path.end());
+    image->GetImpl()->SaveToFile(CQelStringW(wide.c_str()), kImagePng, 96.0f);
+}
+
+DWORD PixelRgb(const Render::ImagePtr& image, int x, int y)
+{
+    return ShapeTest::PixelOf(image->GetImpl(), x, y) & 0xFFFFFF;
+}
+
+void Place(CZorChart& chart)
+{
+    chart.SetTransform(Transformation(OptRectF{1, kInch, kInch, 4 * kInch, 2 * kInch}, Qel::Util::Degree(0)));
+}
+
+} // namespace
+
+TEST_F(ChartTest, PluginLifetimeAcrossClonesAndRefusals)
+{
+    {
+        CZorChart chart;
+        ASSERT_NE(chart.GetPlugin(), nullptr);
+        EXPECT_EQ(static_cast<FakePlugin*>(chart.GetPlugin())->owner, &chart);
+        std::unique_ptr<Form> copy = chart.Clone();
+        auto& clone = static_cast<CZorChart&>(*copy);
+        ASSERT_NE(clone.GetPlugin(), nullptr);
+        EXPECT_NE(clone.GetPlugin(), chart.GetPlugin()); // its own object
+        EXPECT_EQ(static_cast<FakePlugin*>(clone.GetPlugin())->owner, &clone);
+
+        // A plug-in that cannot clone leaves the copy without one (never the
+        // source's object, which both would release).
+        g_world.clones = false;
+        std::unique_ptr<Form> bare = chart.Clone();
+        EXPECT_EQ(static_cast<CZorChart&>(*bare).GetPlugin(), nullptr);
+    }
+    EXPECT_EQ(g_world.released, 2);
+
+    g_world.ready = false; // an object that is not ready is released at once
+    {
+        CZorChart chart;
+        EXPECT_EQ(chart.GetPlugin(), nullptr);
+    }
+    EXPECT_EQ(g_world.released, 3);
+}
+
+TEST_F(ChartTest, WithoutPluginKeepsPartBytesAndDrawsFallbackOrTitledFrame)
+{
+    g_world.available = false;
+    CZorChart chart;
+    ASSERT_EQ(chart.GetPlugin(), nullptr);
+    Place(chart);
+    auto part = std::make_shared<ChartPartData>();
+    part->contentType = u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
+    part->bytes = {'<', 'c', ':', 'c', 'h', 'a', 'r', 't', 'S', 'p', 'a', 'c', 'e', '/', '>'};
+    part->related.push_back(
+        {u"rId1", u"package", u"../embeddings/Book1.xlsx", u"application/x", {'P', 'K', 3, 4}});
+    chart.SetPartData(part);
+    chart.SetTitle(u"Quarterly sales");
+    EXPECT_FALSE(chart.SaveData(*std::make_unique<std::vector<BYTE>>()));
+
+    std::unique_ptr<Form> copy = chart.Clone();
+    auto& clone = static_cast<CZorChart&>(*copy);
+    ASSERT_TRUE(clone.GetPartData());
+    EXPECT_EQ(*clone.GetPartData(), *part); // the bytes go with every copy, unchanged
+    EXPECT_TRUE(clone.Equals(chart));
+
+    const Render::ImagePtr framed = DrawToImage(chart, 0.5f);
+    Keep(framed, "chart-title-frame");
+    EXPECT_EQ(PixelRgb(framed, 120, 70), 0xFFFFFFu); // inside the frame: white
+    EXPECT_LT(PixelRgb(framed, 48, 70), 0xE0E0E0u);  // its grey left edge
+    bool titled = false;                             // dark title text near the top centre
+    for (int x = 100; x < 190 && !titled; ++x)
+        for (int y = 50; y < 70 && !titled; ++y)
+            titled = PixelRgb(framed, x, y) < 0x404040u;
+    EXPECT_TRUE(titled);
+
+    const Render::ImageSourcePtr source = Render::ImageSourceRegistry::Acquire(
+        CQelStringW(u"chart-fallback.png"), ShapeTest::Bytes(ShapeTest::EncodedPicture(8, 8, 0xFF20A040)),
+        true);
+    chart.SetFallbackPicture(SharePtr<Picture>::Adopt(std::make_unique<Picture>(
+        ImageBrush::Create(source, Render::TileNone, 0, 0, 1, 1, nullptr, Render::OffsetRect{}), false)));
+    const Render::ImagePtr fallback = DrawToImage(chart, 0.5f);
+    Keep(fallback, "chart-fallback");
+    EXPECT_EQ(PixelRgb(fallback, 120, 70), 0x20A040u);
+    EXPECT_EQ(PixelRgb(fallback, 20, 20) & 0xFFFFFF, 0u);
+}
+
+TEST_F(ChartTest, DrawingThroughThePlugin)
+{
+    CZorChart chart;
+    Place(chart);
+    DrawToImage(chart, 0.5f);
+    EXPECT_EQ(g_world.draws, 1);
+    EXPECT_EQ(g_world.lastMode, 1);
+    EXPECT_FLOAT_EQ(g_world.lastZoom, 0.5f);
+    EXPECT_EQ(g_world.lastRect.left, 48);
+    EXPECT_EQ(g_world.lastRect.right, 48 + 192);
+    EXPECT_EQ(g_world.lastRect.bottom, 48 + 96);
+    DrawToImage(chart, 0.5f, 0x200); // a forced drawing is a printer drawing
+    EXPECT_EQ(g_world.lastMode, 2);
+    chart.SetHidden(true);
+    DrawToImage(chart, 0.5f);
+    EXPECT_EQ(g_world.draws, 2);
+}
+
+TEST_F(ChartTest, LocksTextsAndWindowMessages)
+{
+    CZorChart chart;
+    for (unsigned lock : {0u, 1u, 5u, 12u}) {
+        chart.SetLocked(lock, false);
+        EXPECT_TRUE(chart.IsLocked(lock));
+    }
+    chart.SetLocked(LockNoMove, true);
+    EXPECT_TRUE(chart.IsLocked(LockNoMove));
+    chart.SetLocked(62, true);
+    EXPECT_TRUE(chart.IsLocked(62));
+    chart.SetLocked(63, true);
+    EXPECT_FALSE(chart.IsLocked(63));
+    EXPECT_FALSE(chart.IsLocked(14));
+
+    auto* plugin = static_cast<FakePlugin*>(chart.GetPlugin());
+    struct Case
+    {
+        const char16_t* text;
+        const char16_t* shortText;
+    } cases[] = {{u"Chart.Bar", u"Chart"}, {u".Bar.Pie", u".Bar"}, {u"Pie", u"Pie"}, {u"", u""}};
+    for (const Case& c : cases) {
+        plugin->shortText = c.text;
+        EXPECT_EQ(chart.QueryShortText(0, 0, 0), CQelStringW(c.shortText));
+    }
+    std::vector<BYTE> storage;
+    EXPECT_TRUE(chart.SaveData(storage));
+    EXPECT_TRUE(chart.LoadData(storage));
+    EXPECT_FALSE(chart.LoadData({}));
+
+    bool handled = false;
+    chart.WindowProc(0x0205, 0, 0, handled); // right button up: taken after the plug-in
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(g_world.messages, 1);
+    EXPECT_EQ(chart.WindowProc(0x0014, 0, 0, handled), 1); // erase background: forwarded, then taken
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(g_world.messages, 2);
+    chart.WindowProc(0x0200, 0, 0, handled);
+    EXPECT_FALSE(handled);
+}

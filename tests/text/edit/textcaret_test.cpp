@@ -1,0 +1,270 @@
+// The caret: movement by characters and words, placing it at a point, its
+// geometry and inverting drawing, and its typing format.
+#include "tests/text/layout/layoutfixture.h"
+#include "text/edit/texteditor.h"
+#include "text/fonts/oldhangul.h"
+#include "text/model/textrangedata.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct Editor
+{
+    LaidOutText t;
+    CZorTextEditor editor;
+
+    explicit Editor(const std::u16string& text, LONG width = 400)
+    {
+        t.Set(text);
+        t.Format(width);
+        editor.SetTextObject(t.text.get());
+        editor.SetCaretPosition(TextPosition(0, 0), editor.CaretHolder(), true);
+    }
+    CZorTextCaret& Caret() { return *editor.CaretHolder(); }
+    int Offset() { return Caret().position.offset; }
+};
+
+TEST(TextCaretStep, CharactersAndWords)
+{
+    const bool off = IsOldHangulOff();
+    SetOldHangulOff(false);
+    struct Case
+    {
+        const char16_t* text;
+        int from;
+        bool backward, word, stopAtSpace;
+        int to;
+        int moved;
+    } cases[] = {
+        {u"abc", 0, true, false, false, 0, 0},  // nothing before the first character
+        {u"abc", 3, false, false, false, 3, 0}, // the final mark is the last place
+        {u"abc", 1, false, false, false, 2, 1},
+        {u"foo, bar", 5, true, true, false, 4, 1}, // over the space, behind the comma
+        {u"a,,,b", 4, true, true, false, 3, 1},    // a run of punctuation one at a time
+        {u"a,,,b", 3, true, true, false, 2, 1},
+        {u"foo bar", 6, true, true, false, 4, 1},    // to the word's start
+        {u"foo   bar", 0, false, true, false, 6, 1}, // behind the whole run of spaces
+        {u"foo   bar", 0, false, true, true, 3, 1},  // or onto the first space
+        {u"ab|cd", 2, false, true, false, 3, 1},     // over a paragraph's mark
+        {u"ab|cd", 3, true, true, false, 2, 1},      // from a paragraph's start onto the previous mark
+        // A syllable of three conjoining jamo is one step either way.
+        {u"a\u1100\u1161\u11A8b", 1, false, false, false, 4, 1},
+        {u"a\u1100\u1161\u11A8b", 4, true, false, false, 1, 1},
+        {u"a\u1100\u1161\u11A8\u1100\u1161b", 4, false, false, false, 6, 1},
+    };
+    for (const Case& c : cases) {
+        Editor e(c.text);
+        e.editor.SetCaretPosition(TextPosition(0, WORD(c.from)), e.editor.CaretHolder(), false);
+        EXPECT_EQ(e.Caret().Step(c.backward, c.word, c.stopAtSpace, nullptr), c.moved)
+            << "from " << c.from << (c.backward ? " back" : " on");
+        EXPECT_EQ(e.Offset(), c.to) << "from " << c.from << (c.backward ? " back" : " on");
+    }
+    SetOldHangulOff(off);
+}
+
+TEST(TextCaretStep, FieldsStopWordSteps)
+{
+    struct Meta : CZorTextWrongSpell
+    {
+        int GetType() const override { return ZorRangeMetaString; }
+    };
+    CZorTextRangeDatas datas;
+    auto meta = std::make_unique<Meta>();
+    meta->SetStart(5);
+    meta->SetEnd(15);
+    datas.Append(std::move(meta));
+    // "date " [12/12/2026] " now": a word step back from "now" stops at the
+    // field instead of entering it at its last slash.
+    for (const bool field : {true, false}) {
+        Editor e(u"date 12/12/2026 now");
+        e.editor.SetCaretPosition(TextPosition(0, 16), e.editor.CaretHolder(), false);
+        e.Caret().Step(true, true, false, field ? &datas : nullptr);
+        EXPECT_EQ(e.Offset(), field ? 15 : 11);
+        // A word step on from the field's start passes it whole.
+        e.editor.SetCaretPosition(TextPosition(0, 5), e.editor.CaretHolder(), false);
+        e.Caret().Step(false, true, false, field ? &datas : nullptr);
+        EXPECT_EQ(e.Offset(), field ? 15 : 7);
+    }
+}
+
+TEST(TextCaretHit, PointsToPositions)
+{
+    // A word a line: "aaaa " "bbbb " "cccc", 12 points: 8 pixels a character.
+    Editor e(u"aaaa bbbb cccc|x\vyy", 70);
+    e.t.WordWrapOnly();
+    e.t.Dirty();
+    e.t.Format(70);
+    const float line = e.t.Site(0).LineAt(0)->height;
+    struct Case
+    {
+        POINT point;
+        int offset, trailing;
+    } cases[] = {
+        {{1, 1}, 0, 0},
+        {{13, 1}, 2, 0},                   // nearer to the leading edge of the third character
+        {{69, 1}, 4, 1},                   // right of a line that is not the paragraph's last
+        {{69, LONG(line * 2 + 1)}, 14, 0}, // right of the last line: onto the mark
+        {{1, -20}, 0, 0},                  // above the text
+        {{5, 1000}, 18, 0},                // below: the last paragraph
+    };
+    for (const Case& c : cases) {
+        e.editor.CaretFromPoint(c.point);
+        EXPECT_EQ(e.Offset(), c.offset) << c.point.x << "," << c.point.y;
+        EXPECT_EQ(e.Caret().trailing, c.trailing) << c.point.x << "," << c.point.y;
+    }
+    // Clicking the right half of a line break never sets the trailing flag.
+    const CZorTextParagraphSite& second = e.t.Site(1);
+    const float y = e.t.text->GetDocumentSite()->extentTop + second.box.top + 1;
+    const LONG breakMiddle = LONG(e.t.X(1, 1) + 3);
+    e.editor.CaretFromPoint(POINT{breakMiddle, LONG(y)});
+    EXPECT_EQ(e.Offset(), 16);
+    EXPECT_EQ(e.Caret().trailing, 0);
+
+    // At 200 % a click at x = 100 hits the text at x = 50.
+    Editor z(u"abcdefghij");
+    z.t.text->GetDrawAttribute()->zoomX = z.t.text->GetDrawAttribute()->zoomY = 200;
+    z.editor.CaretFromPoint(POINT{100, 2});
+    EXPECT_EQ(z.Offset(), int(std::lround(50 / z.t.X(0, 1))));
+}
+
+struct Surface
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 200, 100);
+    cairo_t* cr = cairo_create(surface);
+    Surface()
+    {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+    }
+    ~Surface()
+    {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+    uint32_t Pixel(int x, int y)
+    {
+        cairo_surface_flush(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        return *reinterpret_cast<const uint32_t*>(data + y * cairo_image_surface_get_stride(surface) +
+                                                  x * 4) &
+               0xFFFFFF;
+    }
+    int Lit()
+    {
+        int n = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x)
+                n += Pixel(x, y) != 0;
+        return n;
+    }
+};
+
+struct CaretWindow : IZorTextEditorWindow
+{
+    Surface* surface = nullptr;
+    const FixedMetricsPainter* painter = nullptr;
+    RECT GetClientRect() const override { return RECT{0, 0, 200, 100}; }
+    bool IsVisible() const override { return true; }
+    void Invalidate(const RECT&) override {}
+    std::unique_ptr<IZorTextPainter> CreatePainter() override
+    {
+        return std::make_unique<FixedMetricsPainter>(*painter);
+    }
+    _cairo* CaretSurface() override { return surface->cr; }
+};
+
+TEST(TextCaretDraw, GeometryAndInvertingDrawing)
+{
+    Editor e(u"abc|de\v");
+    Surface s;
+    CaretWindow window;
+    window.surface = &s;
+    window.painter = &e.t.painter;
+    e.editor.SetWindow(&window);
+    CZorTextCaret& caret = e.Caret();
+
+    // At the end of a paragraph the caret stands behind its last character,
+    // on the line's bottom, as tall as the font's line height.
+    e.editor.SetCaretPosition(TextPosition(0, 3), e.editor.CaretHolder(), false);
+    ASSERT_TRUE(caret.Measure(e.t.painter));
+    EXPECT_EQ(caret.x, LONG(e.t.X(0, 2) + 8 + 0.5f));
+    const CZorTextParagraphLine& line = *e.t.Site(0).LineAt(0);
+    EXPECT_EQ(caret.height, WORD(16 * 1.25f + 0.5f));
+    EXPECT_EQ(caret.y + caret.height, LONG(line.top + line.height + 0.5f));
+    // Behind a line break it stands before the break.
+    e.editor.SetCaretPosition(TextPosition(0, 7), e.editor.CaretHolder(), false);
+    ASSERT_TRUE(caret.Measure(e.t.painter));
+    EXPECT_EQ(caret.x, LONG(e.t.X(1, 2) + 0.5f));
+    // A caret past the window's width takes its last column.
+    EXPECT_EQ(caret.DeviceRect(POINT{500, 0}, 200).left, 199);
+
+    // Drawing twice restores the pixels; showing twice draws once; hiding a
+    // hidden caret changes nothing.
+    e.editor.SetCaretPosition(TextPosition(0, 1), e.editor.CaretHolder(), false);
+    caret.Invalidate();
+    EXPECT_EQ(e.editor.ShowCaret(true), 1);
+    EXPECT_EQ(caret.visible, 1);
+    const int lit = s.Lit();
+    EXPECT_EQ(lit, caret.height);
+    EXPECT_EQ(s.Pixel(caret.x, caret.y + 1), 0xFFFFFFu);
+    e.editor.ShowCaret(true);
+    EXPECT_EQ(s.Lit(), lit);
+    e.editor.ShowCaret(false);
+    EXPECT_EQ(caret.visible, 0);
+    EXPECT_EQ(s.Lit(), 0);
+    e.editor.ShowCaret(false);
+    EXPECT_EQ(s.Lit(), 0);
+    // Moving a shown caret erases it at its old place.
+    e.editor.ShowCaret(true);
+    e.editor.SetCaretPosition(TextPosition(0, 2), e.editor.CaretHolder(), false);
+    e.editor.ShowCaret(true);
+    EXPECT_EQ(s.Lit(), lit);
+    EXPECT_EQ(s.Pixel(LONG(e.t.X(0, 2) + 0.5f), caret.y + 1), 0xFFFFFFu);
+    e.editor.ShowCaret(false);
+    // With a selection the caret is not drawn.
+    e.editor.Selection().SetStart(ZorSelectionKind::Text, TextPosition(0, 0));
+    EXPECT_EQ(e.editor.ShowCaret(true), 0);
+    EXPECT_EQ(s.Lit(), 0);
+}
+
+TEST(TextCaretTyping, FormatCountsAndEmptyText)
+{
+    Editor e(u"ab");
+    CZorTextCaret& caret = e.Caret();
+    CZorTextFormats& formats = *CZorTextFormats::Instance();
+    const size_t before = formats.GetCount();
+    const CZorTextBrush red(Qel::Shape::Color::FromRgb(255, 0, 0));
+    const CZorTextBrush blue(Qel::Shape::Color::FromRgb(0, 0, 255));
+    caret.SetTypingBrush(red);
+    caret.SetTypingBrush(blue);
+    EXPECT_EQ(formats.GetCount(), before + 1); // only the caret's format is held
+    EXPECT_TRUE(caret.characterFlags & CZorTextCaret::kTypingBrushSet);
+    caret.AssignTypingFormat(caret.typingFormat); // assigning itself keeps it
+    EXPECT_EQ(caret.typingFormat.GetBrush(), blue);
+    caret.UpdateTypingFormat();
+    EXPECT_FALSE(caret.characterFlags & CZorTextCaret::kTypingBrushSet);
+    EXPECT_EQ(formats.GetCount(), before);
+
+    // A text with characters is not laid out again by a typing font.
+    const float height = e.t.Site(0).box.bottom - e.t.Site(0).box.top;
+    e.editor.ApplyTypingFont(RunFont(36), 0);
+    EXPECT_EQ(e.t.Site(0).dirty, 0);
+    EXPECT_EQ(caret.typingFormat.GetFont().GetSize(), 36.0f);
+
+    // An empty text shows the typing font on its empty line at once.
+    Editor empty(u"");
+    CaretWindow window;
+    window.painter = &empty.t.painter;
+    empty.editor.SetWindow(&window);
+    const float emptyHeight = empty.t.Site(0).LineAt(0)->height;
+    EXPECT_EQ(empty.editor.FormatEmptyText(caret.typingFormat, 0), 0 + 1);
+    EXPECT_GT(empty.t.Site(0).LineAt(0)->height, emptyHeight);
+    EXPECT_EQ(empty.Caret().dirty, 1);
+    EXPECT_GT(height, 0.0f);
+}
+
+} // namespace

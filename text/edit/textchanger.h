@@ -1,0 +1,211 @@
+// Text changers: small objects that carry the parameters of one edit of a
+// text's content or format and apply it to the selection of the in-place
+// editor, at one offset, to a range or to the whole text. The base owns the
+// dispatch, the relayout and the repaint after the edit; each changer edits
+// one body. Changers live on the caller's stack and record no undo.
+#pragma once
+
+#include "foundation/string/qelstring.h"
+#include "text/edit/texteditor.h"
+#include "text/model/textbrush.h"
+#include "text/model/textfont.h"
+
+#include <memory>
+#include <vector>
+
+class CZorTextDocument;
+class CZorTextDocumentSite;
+class CZorTextObject;
+class CZorTextString;
+
+namespace Qel::Shape {
+class Contents;
+}
+
+// Told after each paragraph an edit changed (the host shape's id, -1 when
+// the host is no shape).
+class IZorTextChangeListener
+{
+public:
+    virtual ~IZorTextChangeListener() = default;
+    virtual void ParagraphChanged(int hostId, int flag) = 0;
+};
+
+// The most characters a text body holds, paragraph marks included.
+constexpr int ZorMaxBodyLength = 65530;
+
+// Changer kinds.
+namespace ZorChangerKind {
+constexpr int Insert = 0;
+constexpr int Delete = 1;
+constexpr int Font = 2;
+constexpr int Paragraph = 5;
+constexpr int Document = 6;
+constexpr int FontIncrease = 8;
+constexpr int Brush = 9;
+constexpr int FontBrush = 10;
+} // namespace ZorChangerKind
+
+class CZorTextChanger
+{
+public:
+    virtual ~CZorTextChanger() = default;
+    CZorTextChanger() = default;
+    CZorTextChanger(const CZorTextChanger&) = delete;
+    CZorTextChanger& operator=(const CZorTextChanger&) = delete;
+
+    // The editor's selection, or the caret when nothing is selected; the
+    // text is laid out again and the changed area repainted.
+    virtual int ApplyToSelection(CZorTextEditor& editor, IZorTextChangeListener* listener = nullptr);
+    // The character at the offset (two characters for a deletion).
+    virtual int ApplyAtOffset(CZorTextObject* text, int offset);
+    virtual int ApplyToRange(CZorTextObject* text, const TextRange& range,
+                             IZorTextChangeListener* listener = nullptr);
+    // Every character of an ordinary text, then (unless relayout is
+    // suppressed) a new layout of the whole text.
+    virtual int ApplyToAll(CZorTextObject* text);
+    void Reset() { ClearParameters(); }
+    virtual int GetKind() const = 0;
+    virtual int ApplyAtCaret(CZorTextEditor& editor, IZorTextChangeListener* listener);
+    virtual void ClearParameters() {}
+    virtual bool EditRange(CZorTextObject* text, const TextRange& range, IZorTextChangeListener* listener);
+    virtual bool EditBody(CZorTextString* string, CZorTextDocument* document, CZorTextDocumentSite* site,
+                          CZorTextObject* text, const TextRange& range, int hostId,
+                          IZorTextChangeListener* listener);
+
+    // Applies the changer to the whole text of a holder's contents when they
+    // are a text and the changer formats (font, paragraph, document, font
+    // increase, brush, font and brush); false otherwise.
+    bool ApplyToHolderText(Qel::Shape::Contents* contents);
+
+protected:
+    // The paragraph changer widens a selection to whole paragraphs; true when
+    // the range is to be applied as a range (not at the caret).
+    virtual bool WidenParagraphRange(CZorTextDocument& document, TextRange& range, bool hasSelection);
+
+public:
+    // Set by callers that lay the text out themselves.
+    int relayoutSuppressed = 0;
+};
+
+// Flags the layout of every paragraph whose characters meet [min(a, b),
+// max(a, b)] (an empty paragraph counts by its start).
+void MarkParagraphsDirty(CZorTextDocument& document, CZorTextDocumentSite* site, int a, int b);
+// The host shape's id, -1 when the text's host is no shape.
+int TextHostId(const CZorTextObject& text);
+// Lays the whole text out again with a painter on the screen; full lays out
+// every paragraph.
+void RelayoutWholeText(CZorTextObject& text, bool full);
+// The paragraph holding the caret (offset + 1 when trailing) takes the font
+// and/or the brush on its mark when it is empty.
+void SetEmptyParagraphMarkFormat(CZorTextEditor& editor, const CZorTextFont* font,
+                                 const CZorTextBrush* brush);
+
+class CZorTextInsertChanger : public CZorTextChanger
+{
+public:
+    CZorTextInsertChanger();
+    explicit CZorTextInsertChanger(const CQelStringW& text) : CZorTextInsertChanger() { SetText(text); }
+    int GetKind() const override { return 0; }
+    void ClearParameters() override;
+    // Inserts the text at the range's start. Line feeds make paragraphs, carriage
+    // returns are dropped. An insertion that would take the body past
+    // ZorMaxBodyLength characters is refused whole: false, nothing inserted.
+    bool EditBody(CZorTextString* string, CZorTextDocument* document, CZorTextDocumentSite* site,
+                  CZorTextObject* text, const TextRange& range, int hostId,
+                  IZorTextChangeListener* listener) override;
+
+    void SetText(const CQelStringW& text) { m_text = text; }
+    const CQelStringW& GetText() const { return m_text; }
+    void SetFont(const CZorTextFont* font);
+    void SetBrush(const CZorTextBrush* brush);
+    void SetDefaultMask(WORD mask) { m_defaultMask = mask; }
+    // Whether a range datum starting at the insertion point moves behind the
+    // new text (1, the default) or grows over it (0).
+    void SetShiftRangeData(bool shift) { m_shiftRangeData = shift; }
+    void SetNoNotification(bool off) { m_noNotification = off; }
+    // The offset behind the inserted text after an insertion.
+    int GetEndOffset() const { return m_endOffset; }
+
+private:
+    CZorTextFont m_font;
+    CZorTextBrush m_brush;
+    CQelStringW m_text;
+    WORD m_defaultMask = 0;
+    int m_fontGiven = 0;
+    int m_brushGiven = 0;
+    int m_endOffset = 0;
+    bool m_noNotification = false;
+    bool m_shiftRangeData = true;
+};
+
+// Splits the text at its line feeds (the text is first cut to the body
+// limit); a text ending with a line feed gives a last empty line, an empty
+// text none. Returns the number of lines.
+int SplitLines(std::vector<CQelStringW>& lines, const CQelStringW& text);
+// Replaces every occurrence of the needle, scanning on behind each
+// replacement; returns the count.
+int ReplaceAll(CQelStringW& string, const CQelStringW& needle, const CQelStringW& replacement);
+
+class CZorTextDeleteChanger : public CZorTextChanger
+{
+public:
+    int GetKind() const override { return 1; }
+    // Deletes [start, end) of the range (one more with the trailing flag); an
+    // empty range deletes the character at its start. The final paragraph
+    // mark of a body is never deleted.
+    bool EditRange(CZorTextObject* text, const TextRange& range, IZorTextChangeListener* listener) override;
+    // Whether range data lying wholly inside text deleted from one paragraph
+    // are destroyed (1, the default); range data behind the deletion move
+    // back in either case.
+    void SetRemoveCoveredRangeData(bool remove) { m_removeCovered = remove; }
+
+private:
+    int m_removeCovered = 1;
+};
+
+// Deletes [start, end) of a body's characters, joining paragraphs where
+// marks go; false when end < start.
+bool DeleteInBody(CZorTextObject& text, int start, int end, bool removeCovered,
+                  IZorTextChangeListener* listener);
+
+// Body settings of a text body: anchor, vertical text, word wrap, autofit,
+// insets.
+class CZorTextDocumentChanger : public CZorTextChanger
+{
+public:
+    explicit CZorTextDocumentChanger(CZorTextObject* text = nullptr) : m_text(text) {}
+    int GetKind() const override { return 6; }
+    void ClearParameters() override { m_edits.clear(); }
+    bool EditBody(CZorTextString* string, CZorTextDocument* document, CZorTextDocumentSite* site,
+                  CZorTextObject* text, const TextRange& range, int hostId,
+                  IZorTextChangeListener* listener) override;
+    int ApplyAtCaret(CZorTextEditor& editor, IZorTextChangeListener* listener) override;
+
+    void SetVertical(bool vertical) { m_edits.push_back({2, vertical ? 1 : 0}); }
+    void SetAnchor(int anchor) { m_edits.push_back({3, anchor}); }
+    void SetWordWrap(int wrap) { m_edits.push_back({5, wrap}); }
+    // Insets in document units: 0 left, 1 top, 2 right, 3 bottom.
+    void SetInset(int side, float value);
+    void SetAutofitKind(int kind) { m_edits.push_back({11, kind}); }
+
+    // Applies the edits in order; false when there are none.
+    bool ApplyEdits(CZorTextDocument& document, CZorTextDocumentSite* site);
+
+private:
+    struct Edit
+    {
+        int type;
+        LONG value;
+    };
+    std::vector<Edit> m_edits;
+    CZorTextObject* m_text;
+};
+
+// Copies the level ranges and the body settings (rotation, anchor, vertical,
+// word wrap, autofit, insets) that the source has into the target.
+void CopyBodySettings(const CZorTextDocument& source, CZorTextDocument& target);
+// A new text object holding [start, end) of a range inside one body, with its
+// formats, paragraphs, range data and body settings; empty when the range is
+// empty or crosses bodies.
+std::unique_ptr<CZorTextObject> CopyTextRange(const CZorTextObject& text, const TextRange& range);

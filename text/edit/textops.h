@@ -1,0 +1,30 @@
+// Small operations the text code shares: a union of float rectangles, the
+// ANSI-to-wide conversion of bullet picture lists, bounded formatting into a
+// string, and the string record of the layout and presentation code.
+#pragma once
+
+#include "foundation/string/qelstring.h"
+#include "platform/base/wintypes.h"
+
+#include <memory>
+
+struct TextRectF
+{
+    float left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The union of both when the second has a width; otherwise the first.
+TextRectF UnionFloatRect(const TextRectF& first, const TextRectF& second);
+// The text converted from the ANSI code page; the number of characters
+// converted, 0 for an empty text.
+int AnsiToWide(const char* text, CQelStringW& out);
+// Formats into at most 1024 characters (the terminator counted). A null or
+// empty format, or a longer result, returns 0 and leaves the target alone.
+int FormatString(CQelStringW& target, const WCHAR* format, ...);
+
+struct TextStringRecord
+{
+    CQelStringW text;
+};
+// A record holding an empty string; null when it cannot be made.
+std::unique_ptr<TextStringRecord> NewStringRecord();

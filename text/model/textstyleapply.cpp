@@ -1,0 +1,249 @@
+#include "text/model/textstyleapply.h"
+
+#include "shape/render/shapesurface.h"
+#include "shape/style/brush.h"
+#include "shape/style/color.h"
+#include "shape/style/solidbrush.h"
+#include "shape/style/theme.h"
+#include "shape/table/table.h"
+#include "text/fonts/facenametable.h"
+#include "text/fonts/facetablekey.h"
+#include "text/fonts/fontmanager.h"
+#include "text/fonts/scriptclass.h"
+#include "text/model/docliststyle.h"
+#include "text/model/doctextconvert.h"
+#include "text/model/doctextprops.h"
+#include "text/model/texteffective.h"
+#include "text/model/texthost.h"
+#include "text/model/textlevelstyle.h"
+#include "text/model/textobject.h"
+#include "text/model/textparagraph.h"
+
+#include <array>
+
+using Qel::Memory::UniquePtr;
+using Qel::Shape::Brush;
+
+namespace {
+
+FaceNameTable* FaceTableOf(const CZorTextObject& text)
+{
+    if (FaceNameTable* table = text.GetFaceNameTable()) return table;
+    CZorTextFontManager* manager = TextFontManagerObject();
+    return manager ? &manager->GetFaceNameTable() : nullptr;
+}
+
+// The theme's faces for the theme references of the font's face set; the
+// font then names the new set (an equal set is reused).
+void ReplaceThemeFaceNames(CZorTextFont& font, const CZorTextFont& current, FaceNameTable& table,
+                           const FaceTableKey& key)
+{
+    const int index = font.Has(ZorFontKey::FaceIndex) ? font.GetFaceIndex() : font.GetStyleFaceIndex();
+    FaceMap faces;
+    if (!table.GetEntry(index, faces, key) || faces.empty()) {
+        faces.clear();
+        table.GetEntry(font.GetStyleFaceIndex(), faces, key);
+    }
+    const CQelStringW language = current.GetLanguage();
+    const CQelStringW altLanguage =
+        current.Has(ZorFontKey::AltLanguage) ? current.GetAltLanguage() : DefaultAltLanguage();
+    static const CQelStringW kEnglish(u"en-US");
+    FaceMap resolved;
+    for (int slot = 0; slot < 4; ++slot) {
+        const auto found = faces.find(slot);
+        if (found == faces.end()) continue;
+        CQelStringW name = found->second;
+        if (IsThemeFontRef(name.GetString())) {
+            // East-Asian and complex-script faces follow the run's language,
+            // Latin and symbol faces are chosen as for English.
+            const CQelStringW& mainLanguage = slot == 0 || slot == 2 ? language : kEnglish;
+            CQelStringW face;
+            if (table.ResolveThemeFace(face, altLanguage, mainLanguage, name, WCHAR(slot), key)) name = face;
+        }
+        if (name.GetLength() != 0) resolved[slot] = name;
+    }
+    font.SetFaceIndex(table.AddEntry(resolved, key));
+}
+
+// The paragraph's characters from its first through its mark (detached: up
+// to the last before the mark) take their effective format as their own.
+void ApplyCharacters(TextStyleContext& context, CZorTextObject& target, const CZorTextParagraph& paragraph,
+                     int level, const Qel::Shape::Theme* theme, bool detached, FaceNameTable* table)
+{
+    CZorTextString* string = target.GetString();
+    if (!string) return;
+    const int first = int(paragraph.GetStart());
+    const int last = first + int(paragraph.GetLength()) - (detached ? 1 : 0);
+    const FaceTableKey key = target.GetFontReference();
+    for (int position = first; position <= last && position < string->Length(); ++position) {
+        const CZorTextString::Iterator it = string->Begin() + position;
+        CZorTextFont font;
+        ResolveRunFont(context, 0, level, it, font);
+        font.SetInt(ZorFontKey::SizeExplicit, 1, PARAM_LONG);
+        if (theme && table) ReplaceThemeFaceNames(font, it->GetRunFormat().GetFont(), *table, key);
+        CZorTextBrush brush;
+        ResolveRunBrush(it, level, context, brush, 0);
+        if (theme) brush.SetBrush(ResolveTextBrushForTheme(theme, brush));
+        it->SetRunFormat(font, brush);
+        it->SetFontValid(false);
+        it->SetBrushValid(false);
+    }
+}
+
+} // namespace
+
+TextStyleContext& TextStyleFamilyContext(TextStyleFamily family)
+{
+    static std::array<TextStyleContext, 4> contexts;
+    return contexts[size_t(family)];
+}
+
+TextStyleScope::TextStyleScope(TextStyleFamily family, CZorTextObject* text)
+    : m_context(TextStyleFamilyContext(family))
+{
+    m_context = TextStyleContext(text);
+}
+
+TextStyleScope::~TextStyleScope()
+{
+    m_context.Clear();
+}
+
+void CopyHostBodyPropertiesInto(const CZorTextObject& hosted, CZorTextObject& target)
+{
+    Qel::Shape::ContentsSite* host = hosted.GetHost(0);
+    CZorTextDocument* document = target.GetDocument(0);
+    if (!host || !document) return;
+    if (const auto* cell = dynamic_cast<const Qel::Shape::Table::Cell*>(host)) {
+        ParamSetInt(document->BaseSet(), ZorBodyKey::Vertical,
+                    cell->verticalText == Qel::Shape::Table::kCellTextVerticalEastAsian ? 1 : 0, PARAM_LONG);
+        document->SetAnchorCentred(cell->anchorCentered);
+        int anchor = ZorAnchorTop; // top, justified and distributed
+        if (cell->anchor == Qel::Shape::Table::kCellAnchorBottom) anchor = ZorAnchorBottom;
+        if (cell->anchor == Qel::Shape::Table::kCellAnchorCenter) anchor = ZorAnchorMiddle;
+        document->SetAnchor(anchor);
+        document->SetLeftInset(cell->margins[0]);
+        document->SetTopInset(cell->margins[1]);
+        document->SetRightInset(cell->margins[2]);
+        document->SetBottomInset(cell->margins[3]);
+        return;
+    }
+    if (auto* shape = dynamic_cast<IZorShapeTextHost*>(host)) {
+        CQelParameterSet set;
+        if (shape->GetInheritedBodySet(set) && set.Get()) document->FillMissingSettings(set);
+    }
+}
+
+void CopyHostBodyProperties(CZorTextObject& text)
+{
+    CopyHostBodyPropertiesInto(text, text);
+}
+
+void DropEmptyDefaultFaceIndex(CZorTextObject& text)
+{
+    CZorTextString* string = text.GetString(0);
+    FaceNameTable* table = FaceTableOf(text);
+    if (!string || !table) return;
+    FaceMap faces;
+    const bool emptyDefault = table->GetEntry(0, faces, text.GetFontReference()) && faces.empty();
+    if (!emptyDefault) return;
+    for (int position = 0; position < string->Length(); ++position) {
+        CZorTextChar& ch = string->At(position);
+        const CZorTextFont& font = ch.GetRunFormat().GetFont();
+        if (!font.Has(ZorFontKey::FaceIndex) || font.GetFaceIndex() != 0) continue;
+        CZorTextFont copy(font);
+        copy.Remove(ZorFontKey::FaceIndex);
+        ch.SetFontWithMask(copy, 0xFFFF);
+    }
+}
+
+std::unique_ptr<CZorDocTextListStyle> BuildLevelListStyle(CZorTextObject& text)
+{
+    CZorTextDocument* document = text.GetDocument(0);
+    if (!text.GetHost(0) || !document) return nullptr;
+    TextStyleContext& context = TextStyleFamilyContext(TextStyleFamily::ListStyle);
+    auto style = std::make_unique<CZorDocTextListStyle>();
+    int firstLevel = 0;
+    for (int i = 0; i < document->ParagraphCount(); ++i) {
+        const CZorTextParagraph* paragraph = document->ParagraphAt(i);
+        if (!paragraph) continue;
+        const int level = paragraph->GetLevel();
+        if (i == 0) firstLevel = level;
+        if (i == 0 || level != firstLevel) EnsureTextLevelStyle(context, level, 0);
+        if (style->GetLevelProperties(level + 1)) continue;
+        const TextLevelStyle* record = GetLevelParaData(context, 0, level);
+        if (!record) continue;
+        std::unique_ptr<DocTextParagraphProperties> properties =
+            LevelParaDataToDocProperties(record->paraData, document);
+        if (!properties) continue;
+        CZorTextFont font;
+        GetLevelFont(context, level, font, 0);
+        font.SetInt(ZorFontKey::SizeExplicit, 1, PARAM_LONG);
+        CZorTextBrush brush;
+        GetLevelBrush(brush, 0, context, level);
+        properties->SetDefaultRunProperties(FontBrushToDocRunProperties(font, brush));
+        style->SetLevelProperties(level + 1, std::move(properties));
+    }
+    return style;
+}
+
+void ApplyTextStylesToParagraphs(TextStyleContext& context, CZorTextObject& target,
+                                 const Qel::Shape::Theme* theme, bool detached)
+{
+    CZorTextDocument* document = target.GetDocument(0);
+    if (!document || (!detached && !target.GetHost(0))) return;
+    FaceNameTable* table = FaceTableOf(target);
+    int firstLevel = 0;
+    for (int i = 0; i < document->ParagraphCount(); ++i) {
+        CZorTextParagraph* paragraph = document->ParagraphAt(i);
+        if (!paragraph) continue;
+        const int level = paragraph->GetLevel();
+        if (i == 0) firstLevel = level;
+        if (i == 0 || level != firstLevel) EnsureTextLevelStyle(context, level, 0);
+        if (detached || !paragraph->IsResolved()) ResolveParaData(context, *paragraph);
+        const CZorTextParaData resolved(paragraph->GetResolvedData());
+        paragraph->SetParaData(resolved);
+        paragraph->SetResolved(false);
+        ApplyCharacters(context, target, *paragraph, level, theme, detached, table);
+    }
+}
+
+std::unique_ptr<CZorTextObject> ApplyTextStylesForTheme(const CZorTextObject* text,
+                                                        const Qel::Shape::Theme* theme,
+                                                        const Qel::Shape::ColorMap* colorMap)
+{
+    if (!text || !theme || !colorMap) return nullptr;
+    std::unique_ptr<CZorTextObject> clone = text->CloneText();
+    if (!clone) return nullptr;
+    TextStyleScope scope(TextStyleFamily::Theme, clone.get());
+    CopyHostBodyProperties(*clone);
+    ApplyTextStylesToParagraphs(scope.Context(), *clone, theme, false);
+    return clone;
+}
+
+UniquePtr<Brush> ResolveTextBrushForTheme(const Qel::Shape::Theme* theme, const CZorTextBrush& brush)
+{
+    const auto plain = [](const Qel::Shape::Color& colour) {
+        return UniquePtr<Brush>::Adopt(Qel::Shape::SolidBrush::Create(colour));
+    };
+    const UniquePtr<Brush>& held = brush.GetBrush();
+    if (held.IsEmpty()) return plain(Qel::Shape::Color::FromRgb(0, 0, 0));
+    switch (held->GetType()) {
+    case Brush::kSolid: {
+        Qel::Shape::Color colour;
+        if (!brush.GetSolidColor(colour)) return plain(Qel::Shape::Color::FromRgb(0, 0, 0));
+        const Qel::Shape::SchemeColorContext context(theme ? theme->GetColorScheme(true) : nullptr, nullptr);
+        const Qel::Shape::Render::ResolvedColor resolved =
+            colour.Resolve(&context, Qel::Shape::ColorOutputMode(0));
+        const Qel::Shape::Rgb rgb = resolved.GetRgb(); // CMYK turned into RGB
+        if (resolved.alpha == 255) return plain(Qel::Shape::Color::FromRgb(rgb.red, rgb.green, rgb.blue));
+        return plain(Qel::Shape::Color(rgb.red, rgb.green, rgb.blue, float(resolved.alpha) / 255.0f));
+    }
+    case Brush::kGradient:
+        return held;
+    case Brush::kImage:
+        return plain(Qel::Shape::Color::FromRgb(0, 0, 0));
+    default: // empty, hatch, group
+        return UniquePtr<Brush>();
+    }
+}
