@@ -16,6 +16,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CZorSerializeHandler;
 class CZorDocument;
@@ -64,6 +66,13 @@ struct LicenceMarking
     int32_t nationalCode = 0;
     int32_t markType = 0;
     int32_t markSize = 0;
+};
+
+// The write-protection verifier a file carried: its attributes by name, as
+// read (salt, hash, algorithm and spin count of the modify password).
+struct ModifyVerifierRecord
+{
+    std::vector<std::pair<std::string, std::string>> attributes;
 };
 
 // A password kept in memory of its own (never shared with copies handed
@@ -119,6 +128,13 @@ public:
     CQelStringW GetModifyPassword() const { return m_modifyPassword.Get(); }
     void SetModifyPassword(const WCHAR* password) { m_modifyPassword.Set(password); }
     int HasModifyPassword() const { return m_modifyPassword.IsEmpty() ? 0 : 1; }
+    // The verifier read with the document (null when none): written back
+    // while no modify password is set.
+    const ModifyVerifierRecord* GetModifyVerifier() const { return m_modifyVerifier.get(); }
+    void SetModifyVerifier(std::unique_ptr<ModifyVerifierRecord> record)
+    {
+        m_modifyVerifier = std::move(record);
+    }
     // Forgets both passwords (after the package was written or closed).
     void WipePasswords();
 
@@ -247,6 +263,7 @@ private:
     CQelStringW m_text2;
     SecretText m_modifyPassword;
     std::unique_ptr<LicenceMarking> m_licence;
+    std::unique_ptr<ModifyVerifierRecord> m_modifyVerifier;
     Qel::Memory::SharePtr<Qel::Shape::Table::TableStyleList> m_tableStyles;
 };
 

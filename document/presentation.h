@@ -85,16 +85,17 @@ SlideSizeExtent SlideSizePreset(int32_t type, bool portrait);
 int32_t SlideSizeTypeOf(const SlideSizeExtent& size);
 
 // The presentation's line-breaking character rules (p:kinsoku) are the text
-// engine's line-break rule record: its leading value is the language
-// selector (0 stands for "ko-KR", the only language written back), its
-// own-sets flag says that the element was read, and its two strings are the
-// characters that may not start and may not end a line.
+// engine's line-break rule record: its own-sets flag says that the element
+// was read, and its two strings are the characters that may not start and
+// may not end a line.
 using KinsokuSettings = LineBreakRuleRecord;
 
-// The owning holder the presentation shares its kinsoku settings through.
+// The owning holder the presentation shares its kinsoku settings through,
+// with the language the settings were given for ("ko-KR" when empty).
 struct KinsokuHolder
 {
     KinsokuSettings settings;
+    CQelStringW language;
 };
 
 // A custom show: a name and the slides it presents, in show order. Entries

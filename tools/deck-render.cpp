@@ -206,7 +206,7 @@ void UseSlideSizedPaper(CZorDocument& document)
     DEVMODEW* settings = printer ? printer->GetDevMode() : nullptr;
     if (!settings || !(width > 0.0f) || !(height > 0.0f)) return;
     // Tenths of a millimetre, as the paper's portrait width and length.
-    const auto tenths = [](float emu) { return SHORT(std::clamp(std::lround(emu / 36000.0), 1L, 32767L)); };
+    const auto tenths = [](float emu) { return SHORT(std::clamp(std::lround(emu / 3600.0), 1L, 32767L)); };
     settings->dmPaperSize = DMPAPER_USER;
     settings->dmPaperWidth = tenths(std::min(width, height));
     settings->dmPaperLength = tenths(std::max(width, height));

@@ -56,7 +56,8 @@ CZorShape::CZorShape(const SharePtr<Form>& form) : m_form(form)
     if (!m_form.Get()) throw std::invalid_argument(kNullArgument);
 }
 
-CZorShape::CZorShape(const CZorShape& other) : m_userDrawn(other.m_userDrawn)
+CZorShape::CZorShape(const CZorShape& other)
+    : m_userDrawn(other.m_userDrawn), m_keptSource(other.m_keptSource)
 {
     if (other.m_form.Get()) m_form = SharePtr<Form>::Adopt(other.m_form->Clone());
     if (!m_form.Get()) throw std::invalid_argument(kNullArgument);

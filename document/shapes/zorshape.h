@@ -10,6 +10,15 @@
 
 #include <memory>
 
+// What a file gave for a shape that the program does not interpret and
+// keeps only to write it back (the parts of a diagram drawn from its
+// drawing); the format layer defines the content.
+class ZorKeptSource
+{
+public:
+    virtual ~ZorKeptSource() = default;
+};
+
 class CZorShape : public IZorShape
 {
 public:
@@ -108,6 +117,9 @@ public:
     CZOR_UserExtensionLst* GetExtensionList() override { return m_extensions.get(); }
     void SetExtensionList(std::unique_ptr<CZOR_UserExtensionLst> list) override;
     CZorPlaceholderMenu* GetMenu() override { return nullptr; }
+    // Shared with copies; null when there is none.
+    const std::shared_ptr<const ZorKeptSource>& GetKeptSource() const { return m_keptSource; }
+    void SetKeptSource(std::shared_ptr<const ZorKeptSource> source) { m_keptSource = std::move(source); }
 
 private:
     // Lock 18 of the wrapped form: set for a picture whose hyperlink plays media.
@@ -118,6 +130,7 @@ private:
     Qel::Memory::SharePtr<HyperlinkInfo> m_hyperlink;
     int32_t m_userDrawn = 0;
     std::unique_ptr<CZOR_UserExtensionLst> m_extensions;
+    std::shared_ptr<const ZorKeptSource> m_keptSource;
 };
 
 // A new slide shape on the form.

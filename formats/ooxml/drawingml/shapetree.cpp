@@ -8,6 +8,7 @@
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/userextension.h"
 #include "document/shapes/zorshape.h"
+#include "formats/ooxml/drawingml/graphicframe.h"
 #include "formats/ooxml/drawingml/nvdrawingprops.h"
 #include "formats/ooxml/drawingml/shape/shapeloader.h"
 #include "formats/ooxml/drawingml/textbody.h"
@@ -21,8 +22,6 @@ namespace At = OOXML::At;
 using Qel::Memory::SharePtr;
 using Qel::Shape::Form;
 using Qel::Shape::OOXml::LoadContext;
-
-namespace {
 
 // The presentation's form of a library form: a placeholder when the element
 // is one, else a slide shape.
@@ -60,6 +59,8 @@ bool ReadSlideApplicationProps(const LoadContext& context, Form* form, CPartBase
     importer.ImportProperties();
     return true;
 }
+
+namespace {
 
 // The presentation loader over a library loader: its form is wrapped and
 // reads the slide's non-visual properties.
@@ -121,6 +122,9 @@ public:
         case El::p_grpSp:
         case El::a_grpSp:
             return CZorGroupLoader(m_part).Load(child);
+        case El::p_graphicFrame:
+        case El::a_graphicFrame:
+            return LoadGraphicFrameChild(child, m_part);
         default:
             return GroupLoader::LoadChild(child);
         }
@@ -188,6 +192,8 @@ void CZOR_GroupShape::RegisterHandlers()
     AddChildHandler(El::a_cxnSp, &CZOR_GroupShape::Read<CZorConnectionLoader>);
     AddChildHandler(El::p_pic, &CZOR_GroupShape::Read<CZorPictureLoader>);
     AddChildHandler(El::a_pic, &CZOR_GroupShape::Read<CZorPictureLoader>);
+    AddChildHandler(El::p_graphicFrame, &CZOR_GroupShape::ReadGraphicFrame);
+    AddChildHandler(El::a_graphicFrame, &CZOR_GroupShape::ReadGraphicFrame);
 }
 
 int CZOR_GroupShape::Add(OOXMLElement* element, const SharePtr<Form>& form)
@@ -197,6 +203,11 @@ int CZOR_GroupShape::Add(OOXMLElement* element, const SharePtr<Form>& form)
     if (IZorShape* shape = AsZorShape(form.Get())) shape->SetExtensionList(ImportUserExtensions(element));
     AddFormToSlide(form, *page, Qel::Shape::IdPolicy::Keep);
     return 1;
+}
+
+int CZOR_GroupShape::ReadGraphicFrame(OOXMLElement* element)
+{
+    return element && m_slidePart ? ImportGraphicFrame(element, *m_slidePart) : 0;
 }
 
 template <class Loader>

@@ -13,10 +13,15 @@
 #include "formats/ooxml/package/elementreaders.h"
 #include "formats/ooxml/presentationml/importhelper.h"
 
+#include <memory>
+
 class CCommonSlidePartBase;
 namespace Qel::Shape {
 class Form;
+namespace OOXml {
+struct LoadContext;
 }
+} // namespace Qel::Shape
 
 // The walk over a shape tree's children; forms go to the part's page.
 class CZOR_GroupShape : public CSDImportHelper<CZOR_GroupShape>
@@ -30,9 +35,24 @@ private:
     template <class Loader>
     int Read(OOXMLElement* element);
     int Add(OOXMLElement* element, const Qel::Memory::SharePtr<Qel::Shape::Form>& form);
+    // A graphic frame (a table, chart, embedded object or diagram).
+    int ReadGraphicFrame(OOXMLElement* element);
 
     CCommonSlidePartBase* m_slidePart;
 };
+
+// The presentation's form of a library form: a placeholder when the element
+// is one (and may be), else a slide shape.
+std::unique_ptr<Qel::Shape::Form> Wrap(std::unique_ptr<Qel::Shape::Form> form, const OOXMLElement* element,
+                                       bool mayBePlaceholder);
+// The slide's own non-visual properties of a loaded form: the cNvPr
+// hyperlinks of a slide shape (a placeholder takes none; false for a form of
+// neither kind) and the p:nvPr data (false without p:nvPr or for a form that
+// is neither a placeholder nor a slide shape).
+bool ReadSlideDrawingProps(const Qel::Shape::OOXml::LoadContext& context, Qel::Shape::Form* form,
+                           CPartBase* part);
+bool ReadSlideApplicationProps(const Qel::Shape::OOXml::LoadContext& context, Qel::Shape::Form* form,
+                               CPartBase* part);
 
 // Whether a shape element is a placeholder: its non-visual element's p:nvPr
 // holds a p:ph (never for a group).

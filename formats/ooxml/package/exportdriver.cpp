@@ -195,6 +195,7 @@ bool COOXMLFilter_Export::PrepareExport()
     COOXMLPart* main = GetPackageDocument()->GetMainPart();
     PresentationModel* presentation = GetDocument()->GetPresentation();
     bool ok = true;
+    m_exportedSlides.clear();
     for (const SharePtr<CZorSlidePage>& slide : presentation->GetSlides().GetItems()) {
         if (!slide.Get()) continue;
         auto part = std::make_shared<CSlidePart>();
@@ -207,9 +208,12 @@ bool COOXMLFilter_Export::PrepareExport()
         part->SetPageRef(slide);
         m_slideParts[slide.Get()] = part;
         m_slideOrder.push_back(slide);
+        if (slidePart) m_exportedSlides[slide.Get()] = slidePart;
+        part->exportedSlides = &m_exportedSlides;
     }
     m_presentationPart = std::make_shared<CPresentationPart>();
     m_presentationPart->mediaContext = m_media.get();
+    m_presentationPart->exportedSlides = &m_exportedSlides;
     return ok;
 }
 
@@ -522,8 +526,13 @@ bool COOXMLFilter_Export::ExportPresentation()
         ok = authorsPart && writer.Save(RootOf(authorsPart), *this, GetDocument()) != 0 && ok;
         Flush(authorsPart);
     }
-    // Table styles live in the table engine's collection; without it there is
-    // nothing to write, and an empty list would not be a valid part.
+    // The document's own table styles (the list names its default style
+    // even when it holds none).
+    COOXMLPart* stylesPart = CreatePart(main, OOX_RELATIONSHIP_TABLESTYLES, OOX_CONTENTTYPE_TABLESTYLES);
+    CTableStyleListPart styles;
+    styles.mediaContext = m_media.get();
+    ok = stylesPart && styles.Save(RootOf(stylesPart), *this, GetDocument()) != 0 && ok;
+    Flush(stylesPart);
     Flush(main);
     return ok;
 }

@@ -14,6 +14,7 @@
 
 #include "formats/ooxml/drawingml/shape/drawingblipfill.h"
 #include "formats/ooxml/package/filterbase.h"
+#include "formats/ooxml/package/partbase.h"
 #include "foundation/memory/shareptr.h"
 #include "shape/render/imagesource.h"
 
@@ -120,6 +121,8 @@ private:
     PartRegistry<std::shared_ptr<CNotesSlidePart>> m_notesSlideParts;
     std::map<const CZorSlidePage*, std::shared_ptr<CSlidePart>> m_slideParts;
     std::vector<Qel::Memory::SharePtr<CZorSlidePage>> m_slideOrder;
+    // The package part made for every slide (links and custom shows name them).
+    SlideExportParts m_exportedSlides;
     std::shared_ptr<CPresentationPart> m_presentationPart;
     bool m_flush = true;
     bool m_fullExport = true;

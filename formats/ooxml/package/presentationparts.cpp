@@ -6,6 +6,7 @@
 #include "document/shapes/comment.h"
 #include "document/slidepage.h"
 #include "formats/ooxml/drawingml/table/tablestylexml.h"
+#include "formats/ooxml/package/exportdriver.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/sdobject.h"
 
@@ -196,6 +197,8 @@ int CTableStyleListPart::Save(OOXMLElement* element, COOXMLFilterBase& filter, C
 {
     root = element;
     BeginSave(*this, filter, document, element);
+    if (!element || !document) return Saved(*this, filter, document, element, 0);
+    Qel::Shape::OOXml::ExportTableStyles(element, *document->GetTableStyles(), mediaContext);
     filter.MergePartStatus(*this);
     return 1;
 }

@@ -85,8 +85,8 @@ public:
     // 0 without a root, without its package part or without the table
     // engine's style registry.
     int Load(OOXMLElement* root, COOXMLFilterBase& filter, CZorDocument* document);
-    // Writes every table style of the document's collection (there is no
-    // collection without a table engine); 1.
+    // Writes the document's own table styles (its collection, with the
+    // list's default id); 0 without an element or a document.
     int Save(OOXMLElement* root, COOXMLFilterBase& filter, CZorDocument* document);
     OOXMLElement* root = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "formats/ooxml/package/themeparts.h"
 #include "formats/ooxml/presentationml/customshows.h"
 #include "formats/ooxml/presentationml/documentparts.h"
+#include "formats/ooxml/presentationml/presentationelement.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
 #include "shape/style/brush.h"
@@ -68,6 +69,7 @@ void RegisterPresentationElementReaders()
     };
     readers.customShows = &ImportCustomShows;
     RegisterDocumentPartReaders(readers);
+    RegisterPresentationElementReader(readers);
 }
 
 void RegisterPresentationElementWriters()
@@ -77,6 +79,7 @@ void RegisterPresentationElementWriters()
     namespace El = OOXML::El;
     PartElementWriters& writers = GetPartElementWriters();
     RegisterDocumentPartWriters(writers);
+    RegisterPresentationElementWriter(writers);
     writers.theme = [](OOXMLElement* root, CPartBase& part, const Qel::Shape::Theme& theme) {
         if (!root) return 0;
         Dml::ThemeSaver().Save(root, theme, part.mediaContext);

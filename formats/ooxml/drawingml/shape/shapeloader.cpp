@@ -310,7 +310,10 @@ Memory::SharePtr<Form> ShapeLoader::Load(const CSDObject* element)
     }
     ReadContents(element);
     Finish(element);
-    if (IsNo3DPreset(shape->GetShapeProperties().geometry.presetType)) {
+    // The non-visual properties may have replaced the form's library shape
+    // (a slide image placeholder gets its picture content): look it up again.
+    shape = AsShape(m_form.Get());
+    if (shape && IsNo3DPreset(shape->GetShapeProperties().geometry.presetType)) {
         shape->SetScene3D({});
         shape->SetSp3D({});
     }

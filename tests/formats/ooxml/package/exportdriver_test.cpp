@@ -8,6 +8,7 @@
 #include "formats/ooxml/package/encryptedpackage.h"
 #include "formats/ooxml/package/importdriver.h"
 #include "formats/ooxml/package/ooxmlfilterbase.h"
+#include "formats/ooxml/presentationml/presentationelement.h"
 #include "platform/base/atomicfile.h"
 #include "platform/base/convert.h"
 #include "shape/style/theme.h"
@@ -196,3 +197,28 @@ TEST_F(ExportDriverTest, AnInterruptedEncryptedSaveLeavesTheOriginalIntact)
 }
 
 } // namespace
+
+TEST_F(ExportDriverTest, ThePresentationElementAndTableStylesGoOutAndComeBackThroughTheRealReaders)
+{
+    // The stand-in readers elsewhere, the presentation element's own here.
+    GetPartElementReaders().presentation = &ImportPresentationElement;
+    GetPartElementWriters().presentation = &ExportPresentationElement;
+    Open(RichDeck(true));
+    ASSERT_EQ(Presentation()->GetSlides().GetCount(), 3u);
+    Presentation()->rtl = 1;
+    const std::string saved = m_dir.File("saved.pptx");
+    ASSERT_TRUE(Save(saved));
+    std::vector<Entry> written;
+    ASSERT_TRUE(OOXMLTest::ReadZip(saved, written));
+    const std::string presentation = EntryData(written, "ppt/presentation.xml");
+    EXPECT_NE(presentation.find("rtl=\"1\""), std::string::npos);
+    EXPECT_NE(presentation.find("<p:sldId id=\"257\""), std::string::npos);
+    EXPECT_NE(presentation.find("<p:sldId id=\"259\""), std::string::npos);
+    EXPECT_NE(EntryData(written, "ppt/tableStyles.xml").find("a:tblStyleLst"), std::string::npos);
+
+    CZorDocumentPtr reopened = CreateDocument();
+    ASSERT_TRUE(ImportPresentationPackage(QelUtf8ToUtf16(saved).c_str(), reopened.get(), &m_engine));
+    EXPECT_EQ(reopened->GetPresentation()->GetSlides().GetCount(), 3u);
+    EXPECT_EQ(reopened->GetPresentation()->GetMasters().GetCount(), 1u);
+    EXPECT_EQ(reopened->GetPresentation()->rtl, 1);
+}

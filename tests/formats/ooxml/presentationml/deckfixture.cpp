@@ -2,8 +2,10 @@
 
 #include "document/presentation.h"
 #include "document/slidepage.h"
+#include "ooxml/ooxmlids.h"
 #include "ooxml/ooxmlpackage.h"
 #include "platform/base/convert.h"
+#include "tests/formats/testelements.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -48,6 +50,16 @@ CSlidePart& DeckFixture::Reading(int n)
     CSlidePart& slide = Slide(n);
     slide.slidePages = &slidePages;
     return slide;
+}
+
+OOXML::CSDObject* DeckFixture::ShapeTree(int n, const std::string& xml)
+{
+    OOXML::CSDObject* cSld =
+        Root("/ppt/slides/slide" + std::to_string(n) + ".xml")->GetFirstChild(OOXML::El::p_cSld);
+    if (OOXML::CSDObject* old = cSld->GetFirstChild(OOXML::El::p_spTree)) old->Destroy();
+    OOXML::CSDObject* tree = Parse(OOXML::El::p_spTree, xml).release();
+    cSld->AppendChild(tree);
+    return tree;
 }
 
 void DeckFixture::Register(std::vector<int> leaveOut)

@@ -34,6 +34,8 @@ public:
     CZorSlidePage* Page(int n);
     // A slide part object reading slide n, registered with the slide pages.
     CSlidePart& Reading(int n);
+    // Slide n's p:spTree replaced by the tree of the XML (in the slide's part).
+    OOXML::CSDObject* ShapeTree(int n, const std::string& xml);
     // Slide n's parts known to the custom show reader and hyperlinks, all
     // but those listed.
     void Register(std::vector<int> leaveOut = {});

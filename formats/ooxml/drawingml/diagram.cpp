@@ -1,0 +1,328 @@
+#include "formats/ooxml/drawingml/diagram.h"
+
+#include "document/baseslide.h"
+#include "document/pageplaceholders.h"
+#include "document/shapes/zorshape.h"
+#include "formats/ooxml/drawingml/shape/drawingunits.h"
+#include "formats/ooxml/drawingml/shape/shapeloader.h"
+#include "formats/ooxml/drawingml/shapetree.h"
+#include "formats/ooxml/package/partbase.h"
+#include "ooxml/ooxmlids.h"
+#include "ooxml/ooxmlpackage.h"
+#include "ooxml/ooxmlutil.h"
+#include "ooxml/sdobject.h"
+#include "platform/base/convert.h"
+#include "shape/form/group.h"
+
+#include <memory>
+#include <string>
+
+namespace El = OOXML::El;
+namespace At = OOXML::At;
+using Qel::Memory::SharePtr;
+using Qel::Shape::Form;
+using Qel::Shape::Transformation;
+using Qel::Shape::OOXml::LoadContext;
+
+const char16_t kDiagramGraphicDataUri[] = u"http://schemas.openxmlformats.org/drawingml/2006/diagram";
+
+namespace {
+
+// The shapes of a diagram drawing as slide shapes.
+class CZorDiagramLoader final : public Qel::Shape::OOXml::ShapeLoader
+{
+public:
+    explicit CZorDiagramLoader(CPartBase* part) : m_part(part) {}
+    std::unique_ptr<Form> CreateForm(const OOXML::CSDObject* element) override
+    {
+        return Wrap(ShapeLoader::CreateForm(element), element, false);
+    }
+    bool ReadDrawingProps(const LoadContext& context) override
+    {
+        return ShapeLoader::ReadDrawingProps(context) && ReadSlideDrawingProps(context, m_form.Get(), m_part);
+    }
+    // A diagram's shapes carry no presentation data.
+    bool ReadApplicationProps(const LoadContext&) override { return true; }
+
+private:
+    CPartBase* m_part;
+};
+
+class CZorDiagramGroupLoader final : public Qel::Shape::OOXml::GroupLoader
+{
+public:
+    explicit CZorDiagramGroupLoader(CPartBase* part) : m_part(part) {}
+    std::unique_ptr<Form> CreateForm(const OOXML::CSDObject* element) override
+    {
+        return Wrap(GroupLoader::CreateForm(element), element, false);
+    }
+    bool ReadApplicationProps(const LoadContext&) override { return true; }
+    SharePtr<Form> LoadChild(const OOXML::CSDObject* child) override
+    {
+        if (child->GetType() == El::dsp_sp) return CZorDiagramLoader(m_part).Load(child);
+        if (child->GetType() == El::dsp_grpSp) return CZorDiagramGroupLoader(m_part).Load(child);
+        return GroupLoader::LoadChild(child);
+    }
+
+private:
+    CPartBase* m_part;
+};
+
+// Every occurrence of "data" replaced by "drawing", left to right.
+std::u16string DrawingPattern(std::u16string name)
+{
+    const std::u16string from = u"data", to = u"drawing";
+    for (size_t at = name.find(from); at != std::u16string::npos; at = name.find(from, at + to.size()))
+        name.replace(at, from.size(), to);
+    return name;
+}
+
+std::u16string Text(const CQelStringW& text)
+{
+    return std::u16string(text.GetString(), static_cast<size_t>(text.GetLength()));
+}
+
+const OOXMLElement* FrameTransformElement(const OOXMLElement* frame)
+{
+    const OOXMLElement* xfrm = frame->GetFirstChild(El::p_xfrm);
+    return xfrm ? xfrm : frame->GetFirstChild(El::a_xfrm);
+}
+
+std::shared_ptr<const ZorKeptSource> KeepDiagram(const OOXMLElement* frame, const OOXMLElement* drawing);
+
+// The diagram's group over the frame, or empty.
+SharePtr<Form> BuildDiagram(const OOXMLElement* frame, CPartBase& part)
+{
+    OOXMLElement* drawing = FindDiagramDrawing(frame);
+    OOXMLElement* tree = drawing ? drawing->GetFirstChild(El::dsp_spTree) : nullptr;
+    const OOXMLElement* xfrm = frame ? FrameTransformElement(frame) : nullptr;
+    if (!tree || !xfrm) return {};
+    std::unique_ptr<Transformation> placement = Qel::Shape::OOXml::ReadTransform(xfrm);
+    if (!placement) return {};
+    CZOR_DiagramGroupShape importer(tree, &part, *placement);
+    importer.ImportDiagram();
+    // The diagram's parts go back into the file unchanged when it is saved.
+    if (auto* group = dynamic_cast<CZorShape*>(importer.GetGroup().Get()))
+        group->SetKeptSource(KeepDiagram(frame, drawing));
+    return importer.GetGroup();
+}
+
+} // namespace
+
+OOXMLElement* FindDiagramDrawing(const OOXMLElement* frame)
+{
+    OOXML::COOXMLPart* part = frame ? frame->GetPart() : nullptr;
+    if (!part) return nullptr;
+    std::u16string pattern;
+    const OOXMLElement* graphic = frame->GetFirstChild(El::a_graphic);
+    const OOXMLElement* data = graphic ? graphic->GetFirstChild(El::a_graphicData) : nullptr;
+    const OOXMLElement* ids = data ? data->GetFirstChild(El::dgm_relIds) : nullptr;
+    if (ids)
+        if (OOXML::COOXMLPart* dataPart = part->GetPartByID(ids->GetString(At::r_dm).GetString()))
+            pattern = DrawingPattern(Text(dataPart->GetName()));
+    const WCHAR* type = OOXMLUtil::GetRelationshipType(OOXML::OOX_RELATIONSHIP_DIAGRAMDRAWING);
+    OOXML::COOXMLPart* chosen = nullptr;
+    const int count = part->GetRelationshipCount();
+    for (int i = 0; i < count; ++i) {
+        OOXML::COOXMLRelationship rel;
+        if (!part->GetRelationshipAt(i, &rel) || !type || rel.type.Compare(type) != 0) continue;
+        OOXML::COOXMLPart* candidate = part->GetPartByID(rel.id.GetString());
+        if (candidate && Text(candidate->GetName()).find(pattern) != std::u16string::npos) chosen = candidate;
+    }
+    return chosen ? chosen->GetRootElement() : nullptr;
+}
+
+CZOR_DiagramGroupShape::CZOR_DiagramGroupShape(OOXMLElement* tree, CPartBase* part,
+                                               const Transformation& frame)
+    : CSDImportHelper(tree, part), m_frame(frame)
+{}
+
+void CZOR_DiagramGroupShape::RegisterHandlers()
+{
+    AddChildHandler(El::dsp_sp, &CZOR_DiagramGroupShape::ReadShape);
+    AddChildHandler(El::dsp_grpSp, &CZOR_DiagramGroupShape::ReadGroup);
+}
+
+void CZOR_DiagramGroupShape::Append(const SharePtr<Form>& form, bool placeInFrame)
+{
+    if (placeInFrame) {
+        Transformation placed = form->GetTransform();
+        placed.flags = 0;
+        placed.frame.valid = 1;
+        placed.frame.x += m_frame.frame.x;
+        placed.frame.y += m_frame.frame.y;
+        form->SetTransform(placed);
+    }
+    // The counter holds the largest id in use: it moves on before it numbers.
+    CPartBase* part = GetPart();
+    if (part) form->SetId(++part->shapeIdCounter);
+    m_group->AppendChild(form);
+}
+
+int CZOR_DiagramGroupShape::ReadShape(OOXMLElement* element)
+{
+    if (!element) return 0;
+    const SharePtr<Form> form = CZorDiagramLoader(GetPart()).Load(element);
+    if (!form.Get()) return 0;
+    Append(form, true);
+    return 1;
+}
+
+int CZOR_DiagramGroupShape::ReadGroup(OOXMLElement* element)
+{
+    if (!element) return 0;
+    const SharePtr<Form> form = CZorDiagramGroupLoader(GetPart()).Load(element);
+    if (!form.Get()) return 0;
+    Append(form, true);
+    return 1;
+}
+
+int CZOR_DiagramGroupShape::ImportDiagram()
+{
+    std::unique_ptr<Qel::Shape::Group> group = Qel::Shape::Group::CreateGroup();
+    if (!group) return 0;
+    group->SetTransform(m_frame);
+    group->SetChildFrame(m_frame.frame);
+    m_group = SharePtr<Form>::Adopt(NewZorShape(SharePtr<Form>::Adopt(std::move(group))));
+    if (!m_group.Get()) return 0;
+    const int result = Import();
+    if (!result) RaiseStatus(PartLoadPartFailed);
+    if (CPartBase* part = GetPart()) m_group->SetId(++part->shapeIdCounter);
+    return result;
+}
+
+int ImportDiagramFrame(OOXMLElement* frame, CCommonSlidePartBase& part)
+{
+    const SharePtr<Form> group = BuildDiagram(frame, part);
+    CZorBaseSlide* page = part.GetPage();
+    if (group.Get() && page) AddFormToSlide(group, *page, Qel::Shape::IdPolicy::Keep);
+    return 1;
+}
+
+SharePtr<Form> LoadDiagramFrame(const OOXMLElement* frame, CPartBase& part)
+{
+    return BuildDiagram(frame, part);
+}
+
+// ---- Keeping the diagram's parts for the save ----
+
+namespace {
+
+// One part of the diagram as the file had it.
+struct KeptDiagramPart
+{
+    std::string relationshipType;
+    std::string contentType;
+    std::string base; // the part's file name without its number and extension
+    std::string bytes;
+    std::string relationshipId; // the id the slide related it by
+};
+
+struct DiagramSource final : ZorKeptSource
+{
+    // Data, layout, style and colours (r:dm, r:lo, r:qs, r:cs), then the drawing.
+    KeptDiagramPart parts[5];
+    bool present[5] = {};
+};
+
+constexpr DWORD kRelIdAttributes[4] = {At::r_dm, At::r_lo, At::r_qs, At::r_cs};
+
+bool KeepPart(OOXML::COOXMLPart* from, const CQelStringW& id, KeptDiagramPart& kept)
+{
+    OOXML::COOXMLRelationship rel;
+    OOXML::COOXMLPart* part = from->GetPartByID(id.GetString());
+    if (!part || !from->GetRelationshipByID(id.GetString(), &rel)) return false;
+    if (FAILED(part->ReadData(kept.bytes))) return false;
+    kept.relationshipType = QelUtf16ToUtf8(rel.type.GetString());
+    kept.contentType = part->GetContentTypeUtf8();
+    kept.relationshipId = QelUtf16ToUtf8(id.GetString());
+    const std::string& name = part->GetNameUtf8();
+    std::string file = name.substr(name.rfind('/') + 1);
+    file = file.substr(0, file.rfind('.'));
+    while (!file.empty() && file.back() >= '0' && file.back() <= '9')
+        file.pop_back();
+    kept.base = file.empty() ? "part" : file;
+    return true;
+}
+
+std::shared_ptr<const ZorKeptSource> KeepDiagram(const OOXMLElement* frame, const OOXMLElement* drawing)
+{
+    OOXML::COOXMLPart* from = frame->GetPart();
+    const OOXMLElement* graphic = frame->GetFirstChild(El::a_graphic);
+    const OOXMLElement* data = graphic ? graphic->GetFirstChild(El::a_graphicData) : nullptr;
+    const OOXMLElement* ids = data ? data->GetFirstChild(El::dgm_relIds) : nullptr;
+    if (!from || !ids || !drawing) return nullptr;
+    auto source = std::make_shared<DiagramSource>();
+    for (int i = 0; i < 4; ++i) {
+        CQelStringW id;
+        if (ids->GetString(kRelIdAttributes[i], &id))
+            source->present[i] = KeepPart(from, id, source->parts[i]);
+    }
+    OOXML::COOXMLPart* drawingPart = drawing->GetPart();
+    const CQelStringW drawingId = drawingPart ? from->GetRelationshipID(drawingPart) : CQelStringW();
+    source->present[4] = !drawingId.IsEmpty() && KeepPart(from, drawingId, source->parts[4]);
+    // The data part names its drawing: without either the diagram is not kept.
+    if (!source->present[0] || !source->present[4]) return nullptr;
+    return source;
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+// A new part holding the kept bytes, related from the part; its id, or empty.
+CQelStringW WriteKeptPart(OOXML::COOXMLPart* from, const KeptDiagramPart& kept, std::string bytes)
+{
+    OOXML::COOXMLPackage* package = from->GetPackage();
+    const std::string& main = from->GetNameUtf8();
+    const size_t second = main.find('/', 1);
+    const std::string folder =
+        (second == std::string::npos ? std::string("/") : main.substr(0, second + 1)) + "diagrams/";
+    const std::string name = package->MakeUniquePartName(folder, kept.base, ".xml");
+    OOXML::COOXMLPart* part = package->CreatePartUtf8(name, kept.contentType);
+    if (!part || FAILED(part->SetData(std::move(bytes)))) return CQelStringW();
+    return from->AddRelationship(CQelStringW(QelUtf8ToUtf16(kept.relationshipType).c_str()).GetString(),
+                                 part);
+}
+
+} // namespace
+
+bool ExportDiagramFrame(OOXMLElement* parent, Form& form, CPartBase&)
+{
+    auto* shape = dynamic_cast<CZorShape*>(&form);
+    const auto* source = shape ? dynamic_cast<const DiagramSource*>(shape->GetKeptSource().get()) : nullptr;
+    OOXML::COOXMLPart* from = parent ? parent->GetPart() : nullptr;
+    if (!source || !from) return false;
+    OOXMLElement* frame = parent->AddChild(El::p_graphicFrame);
+    if (!frame) return false;
+    if (OOXMLElement* nv = frame->SetChild(El::p_nvGraphicFramePr)) {
+        if (OOXMLElement* cNvPr = nv->SetChild(El::p_cNvPr)) {
+            cNvPr->SetUInt(At::id, form.GetId());
+            cNvPr->SetString(At::name, form.GetName().GetString());
+        }
+        nv->SetChild(El::p_cNvGraphicFramePr);
+        nv->SetChild(El::p_nvPr);
+    }
+    if (OOXMLElement* xfrm = frame->SetChild(El::p_xfrm))
+        Qel::Shape::OOXml::WriteTransform(form.GetTransform(), xfrm);
+    OOXMLElement* graphic = frame->SetChild(El::a_graphic);
+    OOXMLElement* data = graphic ? graphic->SetChild(El::a_graphicData) : nullptr;
+    OOXMLElement* ids = data ? data->SetChild(El::dgm_relIds) : nullptr;
+    if (!ids) return false;
+    data->SetString(At::uri, kDiagramGraphicDataUri);
+    // The drawing first: the data part names it by its relationship id.
+    const KeptDiagramPart& drawing = source->parts[4];
+    const CQelStringW drawingId = WriteKeptPart(from, drawing, drawing.bytes);
+    for (int i = 0; i < 4; ++i) {
+        if (!source->present[i]) continue;
+        std::string bytes = source->parts[i].bytes;
+        if (i == 0 && !drawingId.IsEmpty())
+            ReplaceAll(bytes, "\"" + drawing.relationshipId + "\"",
+                       "\"" + QelUtf16ToUtf8(drawingId.GetString()) + "\"");
+        const CQelStringW id = WriteKeptPart(from, source->parts[i], std::move(bytes));
+        if (!id.IsEmpty()) ids->SetString(kRelIdAttributes[i], id.GetString());
+    }
+    return true;
+}

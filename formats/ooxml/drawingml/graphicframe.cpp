@@ -1,0 +1,168 @@
+#include "formats/ooxml/drawingml/graphicframe.h"
+
+#include "document/baseslide.h"
+#include "document/document.h"
+#include "document/pageplaceholders.h"
+#include "formats/ooxml/drawingml/diagram.h"
+#include "formats/ooxml/drawingml/shapetree.h"
+#include "formats/ooxml/drawingml/table/zortablexml.h"
+#include "formats/ooxml/package/partbase.h"
+#include "ooxml/ooxmlids.h"
+#include "ooxml/sdobject.h"
+#include "shape/form/form.h"
+#include "shape/table/table.h"
+#include "shape/table/tableengine.h"
+
+namespace El = OOXML::El;
+using Qel::Memory::SharePtr;
+using Qel::Shape::Form;
+using namespace Qel::Shape::OOXml;
+namespace Table = Qel::Shape::Table;
+
+namespace {
+
+// A table loader that also notes the built-in style a table uses among the
+// document's own styles, so that a save writes it with the document.
+class PresentationTableLoader final : public GraphicLoader
+{
+public:
+    explicit PresentationTableLoader(CPartBase& part) : m_document(part.GetDocument())
+    {
+        if (m_document) m_tables.SetDocumentStyles(m_document->GetTableStyles());
+    }
+    std::unique_ptr<Form> LoadGraphicData(const OOXML::CSDObject* graphicData) override
+    {
+        return Noted(m_tables.LoadGraphicData(graphicData));
+    }
+    std::unique_ptr<Form> LoadFrame(const OOXML::CSDObject* frame) override
+    {
+        return Noted(m_tables.LoadFrame(frame));
+    }
+
+private:
+    std::unique_ptr<Form> Noted(std::unique_ptr<Form> form) const
+    {
+        Table::Table* table = Table::TableFromForm(form.get());
+        if (!table) return nullptr;
+        const GUID* id = table->GetStyleSettings().GetStyleId();
+        Table::TableEngine* engine = Table::TableEngine::Instance();
+        const Table::TableStyleListPtr engineStyles =
+            engine ? engine->GetStyleList() : Table::TableStyleListPtr();
+        if (id && m_document && engineStyles.Get()) {
+            const Table::TableStyleListPtr& own = m_document->GetTableStyles();
+            if (!engineStyles->loaded) engineStyles->Load();
+            if (own.Get() && own->FindOwnStyle(*id).IsEmpty())
+                if (const Table::TableStylePtr style = engineStyles->FindOwnStyle(*id); !style.IsEmpty())
+                    own->Insert(*id, style);
+        }
+        return form;
+    }
+
+    CZorDocument* m_document;
+    CZorTableLoader m_tables;
+};
+
+bool IsDiagramFrame(const OOXMLElement* frame)
+{
+    const OOXMLElement* graphic = frame ? frame->GetFirstChild(El::a_graphic) : nullptr;
+    const OOXMLElement* data = graphic ? graphic->GetFirstChild(El::a_graphicData) : nullptr;
+    CQelStringW uri;
+    return data && data->GetString(OOXML::At::uri, &uri) && uri.Compare(kDiagramGraphicDataUri) == 0;
+}
+
+} // namespace
+
+std::unique_ptr<Form> CZorGraphicFrameLoader::CreateForm(const OOXML::CSDObject* element)
+{
+    return Wrap(GraphicFrameLoader::CreateForm(element), element, true);
+}
+
+bool CZorGraphicFrameLoader::ReadDrawingProps(const LoadContext& context)
+{
+    if (!GraphicFrameLoader::ReadDrawingProps(context)) return false;
+    return ReadSlideDrawingProps(context, m_form.Get(), m_part);
+}
+
+bool CZorGraphicFrameLoader::ReadApplicationProps(const LoadContext& context)
+{
+    return ReadSlideApplicationProps(context, m_form.Get(), m_part);
+}
+
+void RegisterPresentationGraphicLoaders(CPartBase& part)
+{
+    GraphicLoaderMap* loaders = GraphicLoaderMap::Instance();
+    if (!loaders) return;
+    loaders->Register(Table::kTableGraphicDataUri,
+                      SharePtr<GraphicLoader>::Adopt(std::make_unique<PresentationTableLoader>(part)));
+}
+
+int ImportGraphicFrame(OOXMLElement* frame, CCommonSlidePartBase& part)
+{
+    if (!frame) return 0;
+    if (IsDiagramFrame(frame)) return ImportDiagramFrame(frame, part);
+    RegisterPresentationGraphicLoaders(part);
+    const SharePtr<Form> form = CZorGraphicFrameLoader(&part).Load(frame);
+    CZorBaseSlide* page = part.GetPage();
+    if (!form.Get() || !page) return 0;
+    AddFormToSlide(form, *page, Qel::Shape::IdPolicy::Keep);
+    return 1;
+}
+
+SharePtr<Form> LoadGraphicFrameChild(const OOXMLElement* frame, CPartBase* part)
+{
+    if (!frame || !part) return {};
+    if (IsDiagramFrame(frame)) return LoadDiagramFrame(frame, *part);
+    RegisterPresentationGraphicLoaders(*part);
+    return CZorGraphicFrameLoader(part).Load(frame);
+}
+
+int ImportGraphicFrameFromGraphic(OOXMLElement* graphic, CCommonSlidePartBase& part)
+{
+    if (!graphic) return 0;
+    const OOXMLElement* data = graphic->GetFirstChild(El::a_graphicData);
+    if (!data) return 1;
+    RegisterPresentationGraphicLoaders(part);
+    const SharePtr<Form> form = CZorGraphicFrameLoader(&part).LoadGraphicData(data);
+    CZorBaseSlide* page = part.GetPage();
+    if (!form.Get() || !page) return 0;
+    AddFormToSlide(form, *page, Qel::Shape::IdPolicy::Keep);
+    return 1;
+}
+
+CZORD_GraphicalObject::CZORD_GraphicalObject(OOXMLElement* source, CCommonSlidePartBase& part)
+    : CSDImportHelper(source, &part), m_slidePart(part)
+{}
+
+void CZORD_GraphicalObject::RegisterHandlers()
+{
+    AddChildHandler(El::a_graphicData, &CZORD_GraphicalObject::ReadGraphicData);
+}
+
+int CZORD_GraphicalObject::ReadGraphicData(OOXMLElement* data)
+{
+    CZORD_GraphicalObjectData importer(data, m_slidePart);
+    if (!importer.Import()) RaiseStatus(PartLoadPartFailed);
+    return 1;
+}
+
+CZORD_GraphicalObjectData::CZORD_GraphicalObjectData(OOXMLElement* source, CCommonSlidePartBase& part)
+    : CSDImportHelper(source, &part), m_slidePart(part)
+{}
+
+void CZORD_GraphicalObjectData::RegisterHandlers()
+{
+    AddChildHandler(El::lc_lockedCanvas, &CZORD_GraphicalObjectData::ReadLockedCanvas);
+    AddChildHandler(El::a_tbl, &CZORD_GraphicalObjectData::ReadTable);
+}
+
+int CZORD_GraphicalObjectData::ReadLockedCanvas(OOXMLElement* canvas)
+{
+    if (!ImportShapeTree(canvas, m_slidePart)) RaiseStatus(PartLoadPartFailed);
+    return 1;
+}
+
+int CZORD_GraphicalObjectData::ReadTable(OOXMLElement*)
+{
+    ImportGraphicFrameFromGraphic(GetSource() ? GetSource()->GetParent() : nullptr, m_slidePart);
+    return 1;
+}

@@ -1,0 +1,72 @@
+// Graphic frames of a page's shape tree (p:graphicFrame, a:graphicFrame):
+// the frame becomes a slide shape (or placeholder) over a graphic frame form
+// whose content the graphic loader registered for its a:graphicData uri
+// makes. Before each frame the presentation registers its own loaders,
+// holding the part being read: tables (looking their style ids up in the
+// document's own styles first), charts and embedded objects. A diagram
+// frame is read from its drawing part instead (diagram.h).
+#pragma once
+
+#include "formats/ooxml/drawingml/shape/graphicloader.h"
+#include "formats/ooxml/package/elementreaders.h"
+#include "formats/ooxml/presentationml/importhelper.h"
+
+class CCommonSlidePartBase;
+class CPartBase;
+
+// The frame loader of slides: the frame is wrapped as a slide shape or a
+// placeholder and reads the slide's non-visual properties.
+class CZorGraphicFrameLoader : public Qel::Shape::OOXml::GraphicFrameLoader
+{
+public:
+    explicit CZorGraphicFrameLoader(CPartBase* part) : m_part(part) {}
+    std::unique_ptr<Qel::Shape::Form> CreateForm(const OOXML::CSDObject* element) override;
+    bool ReadDrawingProps(const Qel::Shape::OOXml::LoadContext& context) override;
+    bool ReadApplicationProps(const Qel::Shape::OOXml::LoadContext& context) override;
+
+private:
+    CPartBase* m_part;
+};
+
+// Registers the presentation's table, chart and object loaders for the part
+// (replacing those of an earlier frame).
+void RegisterPresentationGraphicLoaders(CPartBase& part);
+
+// The frame of the shape tree added to the part's page, keeping its id; 0
+// when it could not be loaded (a uri no loader knows, a graphic that could
+// not be read). A diagram frame always answers 1.
+int ImportGraphicFrame(OOXMLElement* frame, CCommonSlidePartBase& part);
+// The frame of a group: the diagram's group, else the loaded frame; empty
+// when neither could be loaded.
+Qel::Memory::SharePtr<Qel::Shape::Form> LoadGraphicFrameChild(const OOXMLElement* frame, CPartBase* part);
+// a:graphic, the root of the drawing part of the drawing clipboard format:
+// its a:graphicData (a failed read raises the part's status to 2).
+class CZORD_GraphicalObject : public CSDImportHelper<CZORD_GraphicalObject>
+{
+public:
+    CZORD_GraphicalObject(OOXMLElement* source, CCommonSlidePartBase& part);
+    void RegisterHandlers() override;
+
+private:
+    int ReadGraphicData(OOXMLElement* data);
+    CCommonSlidePartBase& m_slidePart;
+};
+
+// a:graphicData of a clipboard drawing: the shapes of a locked canvas, or a
+// table; charts, objects and diagrams standing alone are not read.
+class CZORD_GraphicalObjectData : public CSDImportHelper<CZORD_GraphicalObjectData>
+{
+public:
+    CZORD_GraphicalObjectData(OOXMLElement* source, CCommonSlidePartBase& part);
+    void RegisterHandlers() override;
+
+private:
+    int ReadLockedCanvas(OOXMLElement* canvas);
+    int ReadTable(OOXMLElement* table);
+    CCommonSlidePartBase& m_slidePart;
+};
+
+// a:graphic of a clipboard drawing: the frame of its a:graphicData added to
+// the part's page. 0 without an element or when no frame could be made; 1
+// without a:graphicData.
+int ImportGraphicFrameFromGraphic(OOXMLElement* graphic, CCommonSlidePartBase& part);

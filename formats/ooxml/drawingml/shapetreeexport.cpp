@@ -1,0 +1,206 @@
+#include "formats/ooxml/drawingml/shapetreeexport.h"
+
+#include "document/shapes/hyperlinkinfo.h"
+#include "document/shapes/izorshape.h"
+#include "document/shapes/shapefactory.h"
+#include "formats/ooxml/drawingml/diagram.h"
+#include "formats/ooxml/drawingml/nvdrawingprops.h"
+#include "formats/ooxml/drawingml/table/zortablexml.h"
+#include "formats/ooxml/package/exportdriver.h"
+#include "formats/ooxml/package/partbase.h"
+#include "formats/ooxml/presentationml/extensionlist.h"
+#include "ooxml/ooxmlids.h"
+#include "ooxml/sdobject.h"
+#include "shape/form/form.h"
+#include "shape/form/forms.h"
+#include "shape/form/holders.h"
+#include "shape/table/table.h"
+
+namespace El = OOXML::El;
+namespace At = OOXML::At;
+using Qel::Memory::SharePtr;
+using Qel::Shape::Form;
+using namespace Qel::Shape::OOXml;
+
+namespace {
+
+Qel::Shape::OOXml::PictureExportContext* PicturesOf(CPartBase& part)
+{
+    return part.mediaContext;
+}
+
+// cNvPr: the library's attributes were written; the slide shape's hyperlinks follow.
+bool WriteSlideDrawingProps(SaveContext& context, Form* form, CPartBase* part)
+{
+    if (!context.drawingProps) return false;
+    if (IZorShape* shape = AsZorShape(form)) ExportNonVisualDrawingProps(*shape, context.drawingProps, part);
+    return true;
+}
+
+bool WriteSlideApplicationProps(SaveContext& context, Form* form, CPartBase* part)
+{
+    IZorShape* shape = AsZorShape(form);
+    if (!context.applicationProps || !shape) return false;
+    return ExportApplicationNonVisualDrawingProps(*shape, context.applicationProps, part) != 0;
+}
+
+bool WriteSlideExtensions(SaveContext& context, Form* form)
+{
+    if (IZorShape* shape = AsZorShape(form))
+        if (const CZOR_UserExtensionLst* list = shape->GetExtensionList())
+            ExportUserExtensions(list, context.element);
+    return true;
+}
+
+class TreeShapeSaver final : public ShapeSaver
+{
+public:
+    TreeShapeSaver(const SharePtr<Form>& form, CPartBase* part) : ShapeSaver(form, true), m_part(part) {}
+    bool WriteDrawingProps(SaveContext& context) override
+    {
+        return ShapeSaver::WriteDrawingProps(context) &&
+               WriteSlideDrawingProps(context, m_form.Get(), m_part);
+    }
+    bool WriteApplicationProps(SaveContext& context) override
+    {
+        return WriteSlideApplicationProps(context, m_form.Get(), m_part);
+    }
+    bool Finish(SaveContext& context) override { return WriteSlideExtensions(context, m_form.Get()); }
+
+private:
+    CPartBase* m_part;
+};
+
+// The frame element written and added under the parent.
+void ExportGraphicFrame(OOXML::CSDObject* parent, const SharePtr<Form>& form, CPartBase& part)
+{
+    OOXML::CSDObject* element = parent->AddChild(El::p_graphicFrame);
+    if (!element) return;
+    RegisterPresentationGraphicSavers(part);
+    CZorGraphicFrameSaver(form, &part).Save(element, PicturesOf(part));
+}
+
+} // namespace
+
+bool CZorConnectionSaver::WriteDrawingProps(SaveContext& context)
+{
+    return ConnectionSaver::WriteDrawingProps(context) &&
+           WriteSlideDrawingProps(context, m_form.Get(), m_part);
+}
+
+bool CZorConnectionSaver::WriteApplicationProps(SaveContext& context)
+{
+    return WriteSlideApplicationProps(context, m_form.Get(), m_part);
+}
+
+bool CZorConnectionSaver::Finish(SaveContext& context)
+{
+    return WriteSlideExtensions(context, m_form.Get());
+}
+
+bool CZorPictureSaver::WriteDrawingProps(SaveContext& context)
+{
+    return PictureSaver::WriteDrawingProps(context) && WriteSlideDrawingProps(context, m_form.Get(), m_part);
+}
+
+bool CZorPictureSaver::WriteApplicationProps(SaveContext& context)
+{
+    return WriteSlideApplicationProps(context, m_form.Get(), m_part);
+}
+
+bool CZorPictureSaver::Finish(SaveContext& context)
+{
+    return WriteSlideExtensions(context, m_form.Get());
+}
+
+bool CZorGroupSaver::WriteDrawingProps(SaveContext& context)
+{
+    return GroupSaver::WriteDrawingProps(context) && WriteSlideDrawingProps(context, m_form.Get(), m_part);
+}
+
+bool CZorGroupSaver::WriteApplicationProps(SaveContext& context)
+{
+    return WriteSlideApplicationProps(context, m_form.Get(), m_part);
+}
+
+bool CZorGroupSaver::SaveChild(OOXML::CSDObject* group, const SharePtr<Form>& child, PictureExportContext*)
+{
+    if (group && child.Get() && m_part) ExportTreeChild(group, child, *m_part);
+    return true;
+}
+
+bool CZorGroupSaver::Finish(SaveContext& context)
+{
+    return WriteSlideExtensions(context, m_form.Get());
+}
+
+bool CZorGraphicFrameSaver::WriteDrawingProps(SaveContext& context)
+{
+    return GraphicFrameSaver::WriteDrawingProps(context) &&
+           WriteSlideDrawingProps(context, m_form.Get(), m_part);
+}
+
+bool CZorGraphicFrameSaver::WriteApplicationProps(SaveContext& context)
+{
+    return WriteSlideApplicationProps(context, m_form.Get(), m_part);
+}
+
+void RegisterPresentationGraphicSavers(CPartBase&)
+{
+    GraphicSaverMap* savers = GraphicSaverMap::Instance();
+    if (!savers) return;
+    savers->Register(Qel::Shape::Table::kTableGraphicDataUri,
+                     SharePtr<GraphicSaver>::Adopt(std::make_unique<CZorTableGraphicSaver>()));
+}
+
+void ExportTreeChild(OOXML::CSDObject* parent, const SharePtr<Form>& form, CPartBase& part)
+{
+    if (!parent || !form.Get()) return;
+    Form* f = form.Get();
+    PictureExportContext* pictures = PicturesOf(part);
+    if (Qel::Shape::ConnectionHolder(f).Get()) {
+        CZorConnectionSaver(form, &part).Save(parent->AddChild(El::p_cxnSp), pictures);
+    } else if (Qel::Shape::PictureHolder(f).Get()) {
+        CZorPictureSaver(form, &part).Save(parent->AddChild(El::p_pic), pictures);
+    } else if (Qel::Shape::ShapeHolder(f).Get()) {
+        TreeShapeSaver(form, &part).Save(parent->AddChild(El::p_sp), pictures);
+    } else if (Qel::Shape::GroupHolder(f).Get()) {
+        // A diagram read from its drawing goes back as the diagram it was.
+        if (ExportDiagramFrame(parent, *f, part)) return;
+        CZorGroupSaver(form, &part).Save(parent->AddChild(El::p_grpSp), pictures);
+    } else if (Qel::Shape::GraphicFrameHolder(f).Get()) {
+        ExportGraphicFrame(parent, form, part);
+    }
+}
+
+int ExportShapeTree(OOXML::CSDObject* tree, const Qel::Shape::Forms& forms, CPartBase& part)
+{
+    if (!tree) return 1;
+    if (OOXML::CSDObject* nv = tree->SetChild(El::p_nvGrpSpPr)) {
+        if (OOXML::CSDObject* cNvPr = nv->SetChild(El::p_cNvPr)) {
+            cNvPr->SetUInt(At::id, 1);
+            cNvPr->SetString(At::name, u"");
+        }
+        nv->SetChild(El::p_cNvGrpSpPr);
+        nv->SetChild(El::p_nvPr);
+    }
+    if (OOXML::CSDObject* props = tree->SetChild(El::p_grpSpPr)) {
+        if (OOXML::CSDObject* xfrm = props->SetChild(El::a_xfrm)) {
+            for (const DWORD point : {El::a_off, El::a_chOff}) {
+                if (OOXML::CSDObject* p = xfrm->SetChild(point)) {
+                    p->SetLong(At::x, 0);
+                    p->SetLong(At::y, 0);
+                }
+            }
+            for (const DWORD extent : {El::a_ext, El::a_chExt}) {
+                if (OOXML::CSDObject* e = xfrm->SetChild(extent)) {
+                    e->SetLong(At::cx, 0);
+                    e->SetLong(At::cy, 0);
+                }
+            }
+        }
+    }
+    for (int i = 0; i < forms.GetCount(); ++i)
+        ExportTreeChild(tree, forms.GetAt(i), part);
+    return 1;
+}

@@ -1,0 +1,282 @@
+// Graphic frames of a shape tree: tables come in through the presentation's
+// table loader (a style the table names joins the document's own styles),
+// frames of unknown kinds are dropped, and diagrams are read from their
+// drawing part as a group of slide shapes placed in the frame.
+#include "document/baseslide.h"
+#include "document/document.h"
+#include "document/shapes/izorshape.h"
+#include "document/shapes/shapefactory.h"
+#include "document/sliderender.h"
+#include "formats/ooxml/drawingml/diagram.h"
+#include "formats/ooxml/drawingml/graphicframe.h"
+#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
+#include "formats/ooxml/drawingml/shapetree.h"
+#include "formats/ooxml/drawingml/shapetreeexport.h"
+#include "ooxml/ooxmlids.h"
+#include "ooxml/ooxmlpackage.h"
+#include "ooxml/sdobject.h"
+#include "platform/base/convert.h"
+#include "shape/form/forms.h"
+#include "shape/form/graphicframe.h"
+#include "shape/form/holders.h"
+#include "shape/table/table.h"
+#include "shape/table/tableengine.h"
+#include "tests/formats/ooxml/presentationml/deckfixture.h"
+#include "tests/formats/testelements.h"
+#include "tests/shape/testsupport.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+using namespace FormatsTest;
+namespace El = OOXML::El;
+using Qel::Memory::SharePtr;
+using Qel::Shape::Form;
+
+namespace {
+
+const std::string kDiagramUri = "http://schemas.openxmlformats.org/drawingml/2006/diagram";
+const char* const kDiagramTypes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+const char* const kDrawingType = "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing";
+
+std::string Frame(int id, const std::string& uri, const std::string& content, bool placed = true)
+{
+    return "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"" + std::to_string(id) +
+           "\" name=\"Frame\"/><p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr>" +
+           (placed
+                ? "<p:xfrm><a:off x=\"914400\" y=\"457200\"/><a:ext cx=\"2743200\" cy=\"1828800\"/></p:xfrm>"
+                : "") +
+           "<a:graphic><a:graphicData uri=\"" + uri + "\">" + content +
+           "</a:graphicData></a:graphic></p:graphicFrame>";
+}
+
+const char* const kTable =
+    "<a:tbl><a:tblPr><a:tableStyleId>{138F972D-3A02-497a-9D08-DF27CF173CB4}</a:tableStyleId></a:tblPr>"
+    "<a:tblGrid><a:gridCol w=\"1371600\"/><a:gridCol w=\"1371600\"/></a:tblGrid>"
+    "<a:tr h=\"370840\"><a:tc><a:txBody><a:bodyPr/><a:p><a:r><a:t>A</a:t></a:r></a:p></a:txBody></a:tc>"
+    "<a:tc><a:txBody><a:bodyPr/><a:p/></a:txBody></a:tc></a:tr></a:tbl>";
+
+std::string Tree(const std::string& children)
+{
+    return "<p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
+           "<p:grpSpPr/>" +
+           children + "</p:spTree>";
+}
+
+std::string DiagramShape(int id, int x, int y, const char* color)
+{
+    return "<dsp:sp modelId=\"{0}\"><dsp:nvSpPr><dsp:cNvPr id=\"" + std::to_string(id) +
+           "\" name=\"\"/><dsp:cNvSpPr/></dsp:nvSpPr><dsp:spPr><a:xfrm><a:off x=\"" + std::to_string(x) +
+           "\" y=\"" + std::to_string(y) +
+           "\"/><a:ext cx=\"914400\" cy=\"914400\"/></a:xfrm><a:prstGeom "
+           "prst=\"rect\"><a:avLst/></a:prstGeom>"
+           "<a:solidFill><a:srgbClr val=\"" +
+           color + "\"/></a:solidFill></dsp:spPr></dsp:sp>";
+}
+
+std::string DrawingPart(const std::string& shapes)
+{
+    return std::string(kXmlDecl) +
+           "<dsp:drawing xmlns:dsp=\"http://schemas.microsoft.com/office/drawing/2008/diagram\" "
+           "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><dsp:spTree><dsp:nvGrpSpPr>"
+           "<dsp:cNvPr id=\"0\" name=\"\"/><dsp:cNvGrpSpPr/></dsp:nvGrpSpPr><dsp:grpSpPr/>" +
+           shapes + "</dsp:spTree></dsp:drawing>";
+}
+
+// Slide 1 relates the data part of diagrams/data1.xml (rId20) and three
+// drawings: drawing1 of it, an unrelated drawing9 and, later, drawing1 of
+// another folder (rId23).
+std::vector<Entry> DeckWithDiagram()
+{
+    std::vector<Entry> entries = PresentationOfKind(kPresentationMain, 3);
+    const char* drawingType = "application/vnd.ms-office.drawingml.diagramDrawing+xml";
+    AddPart(entries, "ppt/diagrams/data1.xml",
+            "application/vnd.openxmlformats-officedocument.drawingml.diagramData+xml",
+            std::string(kXmlDecl) +
+                "<dgm:dataModel xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\"/>");
+    AddPart(entries, "ppt/diagrams/drawing1.xml", drawingType,
+            DrawingPart(DiagramShape(3, 0, 0, "FF0000") + DiagramShape(4, 914400, 914400, "0000FF") +
+                        DiagramShape(5, 1828800, 0, "00FF00")));
+    AddPart(entries, "ppt/diagrams/drawing9.xml", drawingType, DrawingPart(DiagramShape(3, 0, 0, "000000")));
+    AddPart(entries, "ppt/other/drawing1x.xml", drawingType, DrawingPart(DiagramShape(3, 0, 0, "FFFF00")));
+    AddRelationship(entries, "ppt/slides/slide1.xml", "rId20", std::string(kDiagramTypes) + "diagramData",
+                    "../diagrams/data1.xml");
+    AddRelationship(entries, "ppt/slides/slide1.xml", "rId21", kDrawingType, "../diagrams/drawing1.xml");
+    AddRelationship(entries, "ppt/slides/slide1.xml", "rId22", kDrawingType, "../diagrams/drawing9.xml");
+    AddRelationship(entries, "ppt/slides/slide1.xml", "rId23", kDrawingType, "../other/drawing1x.xml");
+    return entries;
+}
+
+} // namespace
+
+TEST(GraphicFrames, TablesComeInAndFramesOfUnknownKindsAreDropped)
+{
+    Qel::Shape::OOXml::InitializeTableEngine();
+    DeckFixture deck;
+    CSlidePart& part = deck.Reading(1);
+    const char* table = "http://schemas.openxmlformats.org/drawingml/2006/table";
+    OOXMLElement* tree =
+        deck.ShapeTree(1, Tree(Frame(7, table, kTable) + Frame(8, "http://example.org/unknown", "<x/>") +
+                               Frame(9, "HTTP://schemas.openxmlformats.org/drawingml/2006/table", kTable)));
+    EXPECT_EQ(ImportShapeTree(tree, part), 0); // the two frames that could not be read
+    const Qel::Shape::Forms& forms = part.GetPage()->GetContent().GetForms();
+    ASSERT_EQ(forms.GetCount(), 1u);
+    Form* frame = forms.GetAt(0).Get();
+    EXPECT_EQ(frame->GetId(), 7u);
+    ASSERT_NE(AsZorShape(frame), nullptr);
+    Qel::Shape::Table::Table* loaded = Qel::Shape::Table::TableFromGraphicFrame(frame);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetData().grid.size(), 2u);
+    // The built-in style the table names is now among the document's own.
+    GUID id{};
+    ASSERT_NE(loaded->GetStyleSettings().GetStyleId(), nullptr);
+    id = *loaded->GetStyleSettings().GetStyleId();
+    EXPECT_FALSE(deck.document->GetTableStyles()->FindOwnStyle(id).IsEmpty());
+}
+
+TEST(GraphicFrames, DiagramsDrawFromTheirDrawingPartAsAGroupPlacedInTheFrame)
+{
+    DeckFixture deck(DeckWithDiagram());
+    CSlidePart& part = deck.Reading(1);
+    const std::string relIds =
+        "<dgm:relIds xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" "
+        "r:dm=\"rId20\" r:lo=\"rId0\" r:qs=\"rId0\" r:cs=\"rId0\"/>";
+    OOXMLElement* tree = deck.ShapeTree(1, Tree(Frame(19, kDiagramUri, relIds)));
+    part.shapeIdCounter = 2;
+    EXPECT_EQ(ImportShapeTree(tree, part), 1);
+    const Qel::Shape::Forms& forms = part.GetPage()->GetContent().GetForms();
+    ASSERT_EQ(forms.GetCount(), 1u);
+    Form* group = forms.GetAt(0).Get();
+    ASSERT_EQ(group->GetChildCount(), 3);
+    // The scan left the counter at 19, the largest id in use: the shapes
+    // take 20, 21, 22 and the group 23 (no number is given twice).
+    EXPECT_EQ(group->GetId(), 23u);
+    EXPECT_EQ(part.shapeIdCounter, 23u);
+    SharePtr<Form> second;
+    group->GetChild(second, 1);
+    EXPECT_EQ(second->GetId(), 21u);
+    EXPECT_NE(AsZorShape(second.Get()), nullptr);
+    const Qel::Shape::OptRectF placed = second->GetTransform().frame;
+    EXPECT_FLOAT_EQ(placed.x, 914400.0f + 914400.0f);
+    EXPECT_FLOAT_EQ(placed.y, 914400.0f + 457200.0f);
+    EXPECT_FLOAT_EQ(placed.width, 914400.0f);
+
+    // Drawn where the frame places them: red at the frame's corner, blue one
+    // inch further in, green two inches right (quarter scale: 24 px an inch).
+    const SlidePicture picture = RenderSlideToImage({9144000.0f, 6858000.0f}, *part.GetPage(), 0.25f, {});
+    ASSERT_NE(picture.Get(), nullptr);
+    if (const char* folder = std::getenv("QEL_FORMATS_PNG_DIR"))
+        picture->GetImpl()->SaveToFile(
+            CQelStringW(QelUtf8ToUtf16(std::string(folder) + "/diagram.png").c_str()), Qel::Shape::kImagePng,
+            96.0f);
+    EXPECT_EQ(ShapeTest::PixelOf(picture->GetImpl(), 24 + 12, 12 + 12) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(ShapeTest::PixelOf(picture->GetImpl(), 48 + 12, 36 + 12) & 0xFFFFFFu, 0x0000FFu);
+    EXPECT_EQ(ShapeTest::PixelOf(picture->GetImpl(), 72 + 12, 12 + 12) & 0xFFFFFFu, 0x00FF00u);
+
+    // Saved (into slide 2): the diagram frame again, with the data and the
+    // drawing parts as the file had them; read back, the same group.
+    OOXMLElement* cSld = deck.Root("/ppt/slides/slide2.xml")->GetFirstChild(El::p_cSld);
+    cSld->GetFirstChild(El::p_spTree)->Destroy();
+    OOXMLElement* out = cSld->SetChild(El::p_spTree);
+    CSlidePart& target = deck.Reading(2);
+    ExportShapeTree(out, forms, target);
+    const OOXMLElement* frame = out->GetFirstChild(El::p_graphicFrame);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(Attr(frame->GetFirstChild(El::p_nvGraphicFramePr)->GetFirstChild(El::p_cNvPr), OOXML::At::id),
+              "23");
+    const OOXMLElement* ids =
+        frame->GetFirstChild(El::a_graphic)->GetFirstChild(El::a_graphicData)->GetFirstChild(El::dgm_relIds);
+    ASSERT_NE(ids, nullptr);
+    OOXML::COOXMLPart* slide2 = target.GetPackagePart();
+    OOXML::COOXMLPart* data = slide2->GetPartByID(ids->GetString(OOXML::At::r_dm).GetString());
+    ASSERT_NE(data, nullptr);
+    std::string bytes;
+    ASSERT_TRUE(SUCCEEDED(data->ReadData(bytes)));
+    std::string original;
+    ASSERT_TRUE(SUCCEEDED(deck.Part("/ppt/diagrams/data1.xml")->ReadData(original)));
+    EXPECT_EQ(bytes, original);
+    EXPECT_FALSE(ids->HasAttribute(OOXML::At::r_lo)); // the file related none
+    ASSERT_EQ(ImportShapeTree(out, target), 1);
+    const Qel::Shape::Forms& back = target.GetPage()->GetContent().GetForms();
+    ASSERT_EQ(back.GetCount(), 1);
+    EXPECT_EQ(back.GetAt(0)->GetChildCount(), 3);
+}
+
+TEST(GraphicFrames, TheDrawingIsChosenByTheDataPartsName)
+{
+    DeckFixture deck(DeckWithDiagram());
+    const std::string withData =
+        "<dgm:relIds xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" r:dm=\"rId20\"/>";
+    struct
+    {
+        std::string content;
+        bool placed;
+        std::string drawing; // the chosen part, "" for none
+    } cases[] = {
+        {withData, true, "/ppt/diagrams/drawing1.xml"},
+        // Without relIds every drawing matches: the last related wins.
+        {"", true, "/ppt/other/drawing1x.xml"},
+    };
+    for (const auto& c : cases) {
+        OOXMLElement* tree = deck.ShapeTree(1, Tree(Frame(5, kDiagramUri, c.content, c.placed)));
+        OOXMLElement* drawing = FindDiagramDrawing(tree->GetFirstChild(El::p_graphicFrame));
+        ASSERT_NE(drawing, nullptr);
+        EXPECT_EQ(QelUtf16ToUtf8(drawing->GetPart()->GetName().GetString()), c.drawing);
+    }
+    // A frame without placement adds nothing and the import still succeeds.
+    CSlidePart& part = deck.Reading(1);
+    OOXMLElement* tree = deck.ShapeTree(1, Tree(Frame(5, kDiagramUri, withData, false)));
+    EXPECT_EQ(ImportShapeTree(tree, part), 1);
+    EXPECT_EQ(part.GetPage()->GetContent().GetForms().GetCount(), 0u);
+    EXPECT_EQ(part.GetLoadStatus(), PartLoadClean);
+}
+
+namespace {
+
+// The drawing part of a clipboard drawing, filling a page.
+class ClipboardDrawingPart final : public CCommonSlidePartBase
+{
+public:
+    explicit ClipboardDrawingPart(CZorBaseSlide* page) : CCommonSlidePartBase(PartKindDrawing), m_page(page)
+    {}
+    CZorBaseSlide* GetPage() override { return m_page; }
+
+private:
+    CZorBaseSlide* m_page;
+};
+
+} // namespace
+
+TEST(GraphicFrames, AClipboardGraphicGivesItsTableOrTheShapesOfItsCanvas)
+{
+    Qel::Shape::OOXml::InitializeTableEngine();
+    const struct
+    {
+        std::string data;
+        int forms;
+    } cases[] = {
+        {std::string("<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\">") +
+             kTable + "</a:graphicData>",
+         1},
+        {"<a:graphicData "
+         "uri=\"http://schemas.openxmlformats.org/drawingml/2006/lockedCanvas\"><lc:lockedCanvas>"
+         "<a:nvGrpSpPr><a:cNvPr id=\"1\" name=\"\"/><a:cNvGrpSpPr/></a:nvGrpSpPr><a:grpSpPr/><a:sp><a:nvSpPr>"
+         "<a:cNvPr id=\"2\" name=\"A\"/><a:cNvSpPr/></a:nvSpPr><a:spPr><a:prstGeom prst=\"rect\"><a:avLst/>"
+         "</a:prstGeom></a:spPr></a:sp><a:sp><a:nvSpPr><a:cNvPr id=\"3\" name=\"B\"/><a:cNvSpPr/></a:nvSpPr>"
+         "<a:spPr/></a:sp></lc:lockedCanvas></a:graphicData>",
+         2},
+        // A chart standing alone is not read.
+        {"<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart "
+         "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" r:id=\"rId1\"/></a:graphicData>",
+         0},
+    };
+    for (const auto& c : cases) {
+        DeckFixture deck;
+        ClipboardDrawingPart part(deck.Page(1));
+        part.SetDocument(deck.document.get());
+        ElementPtr graphic = Parse(El::a_graphic, "<a:graphic>" + c.data + "</a:graphic>");
+        EXPECT_EQ(CZORD_GraphicalObject(graphic.get(), part).Import(), 1);
+        EXPECT_EQ(deck.Page(1)->GetContent().GetForms().GetCount(), c.forms) << c.data;
+        EXPECT_EQ(part.GetLoadStatus(), PartLoadClean) << c.data;
+    }
+}

@@ -1,0 +1,122 @@
+// A page's forms go out as its p:spTree in list order, each through the
+// presentation saver of its kind (with hyperlinks, placeholder data and
+// extension lists; a graphic frame without extensions), and come back in
+// as the same forms.
+#include "document/baseslide.h"
+#include "document/shapes/hyperlinkinfo.h"
+#include "document/shapes/izorshape.h"
+#include "document/shapes/shapefactory.h"
+#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
+#include "formats/ooxml/drawingml/shapetree.h"
+#include "formats/ooxml/drawingml/shapetreeexport.h"
+#include "ooxml/ooxmlcreate.h"
+#include "ooxml/ooxmlids.h"
+#include "ooxml/sdobject.h"
+#include "platform/base/convert.h"
+#include "shape/form/forms.h"
+#include "shape/table/table.h"
+#include "tests/formats/ooxml/presentationml/deckfixture.h"
+#include "tests/formats/testelements.h"
+
+#include <gtest/gtest.h>
+
+using namespace FormatsTest;
+namespace El = OOXML::El;
+namespace At = OOXML::At;
+using Qel::Shape::Form;
+
+namespace {
+
+std::string Nv(const char* kind, int id, const std::string& nvPr = "<p:nvPr/>", const std::string& links = "")
+{
+    return std::string("<p:nv") + kind + "Pr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"S" +
+           std::to_string(id) + "\">" + links + "</p:cNvPr><p:cNv" + kind + "Pr/>" + nvPr + "</p:nv" + kind +
+           "Pr>";
+}
+
+const char* const kXfrm =
+    "<a:xfrm><a:off x=\"914400\" y=\"914400\"/><a:ext cx=\"1828800\" cy=\"914400\"/></a:xfrm>";
+
+std::vector<uint32_t> Ids(const Qel::Shape::Forms& forms)
+{
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < forms.GetCount(); ++i)
+        ids.push_back(forms.GetAt(i)->GetId());
+    return ids;
+}
+
+} // namespace
+
+TEST(ShapeTreeExport, FormsGoOutInListOrderThroughTheSlideSaversAndComeBack)
+{
+    Qel::Shape::OOXml::InitializeTableEngine();
+    DeckFixture deck;
+    CSlidePart& source = deck.Reading(1);
+    const std::string web = QelUtf16ToUtf8(
+        OOXML::CreateHyperlinkPart(source.GetPackagePart(), u"https://example.org/").GetString());
+    const std::string tree =
+        "<p:spTree>" + Nv("Grp", 1) + "<p:grpSpPr/>" + "<p:sp>" +
+        Nv("Sp", 5, "<p:nvPr><p:ph type=\"title\"/></p:nvPr>") + "<p:spPr/></p:sp>" + "<p:cxnSp>" +
+        Nv("CxnSp", 3) + "<p:spPr>" + kXfrm +
+        "<a:prstGeom prst=\"line\"><a:avLst/></a:prstGeom></p:spPr></p:cxnSp>" + "<p:sp>" +
+        Nv("Sp", 9, "<p:nvPr/>", "<a:hlinkClick r:id=\"" + web + "\"/>") + "<p:spPr>" + kXfrm +
+        "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr><p:extLst><p:ext uri=\"{X}\"><q:x "
+        "xmlns:q=\"urn:q\"/></p:ext></p:extLst></p:sp>" +
+        "<p:graphicFrame>" + Nv("GraphicFrame", 12) +
+        "<p:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1828800\" cy=\"370840\"/></p:xfrm><a:graphic>"
+        "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblPr/>"
+        "<a:tblGrid><a:gridCol w=\"1828800\"/></a:tblGrid><a:tr h=\"370840\"><a:tc><a:txBody><a:bodyPr/>"
+        "<a:p><a:r><a:t>Cell</a:t></a:r></a:p></a:txBody></a:tc></a:tr></a:tbl></a:graphicData></a:graphic>"
+        "</p:graphicFrame>" +
+        "<p:grpSp>" + Nv("GrpSp", 7) + "<p:grpSpPr>" +
+        "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"914400\" cy=\"914400\"/><a:chOff x=\"0\" y=\"0\"/>"
+        "<a:chExt cx=\"914400\" cy=\"914400\"/></a:xfrm></p:grpSpPr><p:sp>" +
+        Nv("Sp", 8) + "<p:spPr>" + kXfrm +
+        "<a:prstGeom prst=\"ellipse\"><a:avLst/></a:prstGeom></p:spPr></p:sp>" + "</p:grpSp></p:spTree>";
+    ASSERT_EQ(ImportShapeTree(deck.ShapeTree(1, tree), source), 1);
+    const Qel::Shape::Forms& forms = source.GetPage()->GetContent().GetForms();
+    ASSERT_EQ(forms.GetCount(), 5);
+
+    // Written into slide 2's part.
+    CSlidePart& target = deck.Reading(2);
+    OOXMLElement* out = deck.ShapeTree(2, "<p:spTree/>");
+    EXPECT_EQ(ExportShapeTree(out, forms, target), 1);
+    EXPECT_EQ(ChildNames(out), "nvGrpSpPr grpSpPr sp cxnSp sp graphicFrame grpSp");
+    EXPECT_EQ(Attr(out->GetFirstChild(El::p_nvGrpSpPr)->GetFirstChild(El::p_cNvPr), At::id), "1");
+    OOXML::CSDObjectList shapes;
+    out->GetChildren(El::p_sp, shapes);
+    ASSERT_EQ(shapes.size(), 2u);
+    // The placeholder's binding, the rectangle's link and extension list.
+    EXPECT_NE(shapes[0]->GetFirstChild(El::p_nvSpPr)->GetFirstChild(El::p_nvPr)->GetFirstChild(El::p_ph),
+              nullptr);
+    const OOXMLElement* cNvPr = shapes[1]->GetFirstChild(El::p_nvSpPr)->GetFirstChild(El::p_cNvPr);
+    EXPECT_EQ(Attr(cNvPr, At::id), "9");
+    ASSERT_NE(cNvPr->GetFirstChild(El::a_hlinkClick), nullptr);
+    EXPECT_NE(shapes[1]->GetFirstChild(El::p_extLst), nullptr);
+    const OOXMLElement* frame = out->GetFirstChild(El::p_graphicFrame);
+    EXPECT_EQ(frame->GetFirstChild(El::p_extLst), nullptr);
+    EXPECT_NE(frame->GetFirstChild(El::a_graphic)->GetFirstChild(El::a_graphicData)->GetFirstChild(El::a_tbl),
+              nullptr);
+    EXPECT_EQ(ChildNames(out->GetFirstChild(El::p_grpSp)), "nvGrpSpPr grpSpPr sp");
+
+    // Read back: the same forms with the same ids, the link and the table.
+    ASSERT_EQ(ImportShapeTree(out, target), 1);
+    const Qel::Shape::Forms& back = target.GetPage()->GetContent().GetForms();
+    EXPECT_EQ(Ids(back), Ids(forms));
+    EXPECT_NE(AsZorShape(back.GetAt(2).Get())->GetHyperlink(), nullptr);
+    EXPECT_NE(Qel::Shape::Table::TableFromGraphicFrame(back.GetAt(3).Get()), nullptr);
+    EXPECT_EQ(back.GetAt(4)->GetChildCount(), 1);
+}
+
+TEST(ShapeTreeExport, APageWithoutFormsWritesOnlyTheTreesOwnProperties)
+{
+    DeckFixture deck;
+    CSlidePart& part = deck.Reading(1);
+    OOXMLElement* out = deck.ShapeTree(1, "<p:spTree/>");
+    EXPECT_EQ(ExportShapeTree(out, part.GetPage()->GetContent().GetForms(), part), 1);
+    EXPECT_EQ(ChildNames(out), "nvGrpSpPr grpSpPr");
+    EXPECT_EQ(Attr(out->GetFirstChild(El::p_nvGrpSpPr)->GetFirstChild(El::p_cNvPr), At::name), "");
+    const OOXMLElement* xfrm = out->GetFirstChild(El::p_grpSpPr)->GetFirstChild(El::a_xfrm);
+    EXPECT_EQ(ChildNames(xfrm), "off ext chOff chExt");
+    EXPECT_EQ(Attr(xfrm->GetFirstChild(El::a_chExt), At::cx), "0");
+}
