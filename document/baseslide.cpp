@@ -155,7 +155,7 @@ std::unique_ptr<SlideBackground> CZorBaseSlide::GetBackground()
 
 std::unique_ptr<HeaderFooterSettings> CZorBaseSlide::GetHeaderFooter()
 {
-    return m_headerFooter ? std::make_unique<HeaderFooterSettings>(*m_headerFooter) : nullptr;
+    return HeaderFooterSettings::Clone(m_headerFooter.get());
 }
 
 int32_t CZorBaseSlide::GetRuzuDate()

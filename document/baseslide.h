@@ -87,6 +87,11 @@ struct HeaderFooterSettings
     int32_t slideNumber = 0;
 
     bool operator==(const HeaderFooterSettings&) const = default;
+    // A heap copy of the record (null stays null).
+    static std::unique_ptr<HeaderFooterSettings> Clone(const HeaderFooterSettings* settings)
+    {
+        return settings ? std::make_unique<HeaderFooterSettings>(*settings) : nullptr;
+    }
 };
 
 // The box holding a page's parent (a slide page's layout, a layout's master,

@@ -5,6 +5,9 @@
 #include "formats/ooxml/presentationml/presentationprops.h"
 #include "formats/ooxml/presentationml/slideroots.h"
 #include "formats/ooxml/presentationml/viewprops.h"
+#include "formats/ooxml/timing/slidetiming.h"
+#include "formats/ooxml/vml/vmlexport.h"
+#include "formats/ooxml/vml/vmlimport.h"
 
 void RegisterDocumentPartReaders(PartElementReaders& readers)
 {
@@ -13,6 +16,8 @@ void RegisterDocumentPartReaders(PartElementReaders& readers)
     RegisterPropertiesReaders(readers);
     RegisterPresentationPropertiesReaders(readers);
     RegisterViewPropertiesReaders(readers);
+    RegisterTimingReaders(readers);
+    readers.legacyDrawing = &ImportLegacyDrawingRoot;
 }
 
 void RegisterDocumentPartWriters(PartElementWriters& writers)
@@ -22,4 +27,8 @@ void RegisterDocumentPartWriters(PartElementWriters& writers)
     RegisterPropertiesWriters(writers);
     RegisterPresentationPropertiesWriters(writers);
     RegisterViewPropertiesWriters(writers);
+    RegisterTimingWriters(writers);
+    writers.legacyDrawing = [](CCommonSlidePartBase& part, CZorBaseSlide& page) {
+        return ExportSlideInk(part, page);
+    };
 }

@@ -7,28 +7,49 @@
 #include "ooxml/ooxmlutil.h"
 #include "ooxml/saxreader.h"
 #include "ooxml/sdobject.h"
-#include "shape/form/fileutil.h"
+#include "platform/base/convert.h"
 #include "shape/style/colorscheme.h"
 #include "shape/style/fontscheme.h"
 #include "shape/style/formatscheme.h"
 
-#include <set>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace Qel::Shape::OOXml {
 
-namespace El = ::OOXML::El;
+const WCHAR* const kBuiltInSchemeName = u"Quilor Office";
 
 namespace {
 
+const WCHAR* const kBuiltInSchemeNameKorean = u"퀼로르오피스";
+
 struct ElementDeleter
 {
-    void operator()(::OOXML::CSDObject* e) const
+    void operator()(OOXML::CSDObject* e) const
     {
         if (e) e->Destroy();
     }
 };
-using ElementPtr = std::unique_ptr<::OOXML::CSDObject, ElementDeleter>;
+using ElementPtr = std::unique_ptr<OOXML::CSDObject, ElementDeleter>;
+
+// The "*.xml" files of a folder, in the order the file system lists them.
+std::vector<std::filesystem::path> XmlFiles(const CQelStringW& folder)
+{
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    const std::filesystem::path dir(QelUtf16ToUtf8(folder.GetString()));
+    for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end; it.increment(error))
+        if (it->path().extension() == ".xml" && it->is_regular_file(error)) files.push_back(it->path());
+    return files;
+}
+
+bool TitleTaken(const std::vector<std::filesystem::path>& files, const std::u16string& title)
+{
+    for (const std::filesystem::path& file : files)
+        if (QelUtf8ToUtf16(file.stem().string()) == title) return true;
+    return false;
+}
 
 template <class Scheme>
 struct SchemeKind;
@@ -36,152 +57,133 @@ struct SchemeKind;
 template <>
 struct SchemeKind<FontScheme>
 {
-    static constexpr DWORD element = El::a_fontScheme;
-    static constexpr const WCHAR* numberSeparator = u"";
-    static std::unique_ptr<FontScheme> Read(const ::OOXML::CSDObject* e)
+    static constexpr DWORD kElement = OOXML::El::a_fontScheme;
+    static constexpr const char16_t* kNewNameSeparator = u"";
+    static std::unique_ptr<FontScheme> Import(const OOXML::CSDObject* e)
     {
         return DrawingFontSchemeImport(e);
     }
-    static void Write(const FontScheme& s, ::OOXML::CSDObject* e) { DrawingFontSchemeExport(s, e); }
+    static void Export(const FontScheme& s, OOXML::CSDObject* e) { DrawingFontSchemeExport(s, e); }
 };
 
 template <>
 struct SchemeKind<ColorScheme>
 {
-    static constexpr DWORD element = El::a_clrScheme;
-    static constexpr const WCHAR* numberSeparator = u" ";
-    static std::unique_ptr<ColorScheme> Read(const ::OOXML::CSDObject* e)
+    static constexpr DWORD kElement = OOXML::El::a_clrScheme;
+    static constexpr const char16_t* kNewNameSeparator = u" ";
+    static std::unique_ptr<ColorScheme> Import(const OOXML::CSDObject* e)
     {
         return DrawingColorSchemeImport(e);
     }
-    static void Write(const ColorScheme& s, ::OOXML::CSDObject* e) { DrawingColorSchemeExport(s, e); }
+    static void Export(const ColorScheme& s, OOXML::CSDObject* e) { DrawingColorSchemeExport(s, e); }
 };
-
-bool IsBuiltInName(const CQelStringW& name)
-{
-    return name.Compare(kBuiltInSchemeName) == 0 || name.Compare(kBuiltInSchemeNameKorean) == 0;
-}
-
-// The titles of the folder's "*.xml" files.
-std::set<std::u16string> FileTitles(const CQelStringW& folder)
-{
-    std::set<std::u16string> titles;
-    const auto files = Util::ListFolder(folder, u"*.xml");
-    if (!files) return titles;
-    for (const CQelStringW& file : *files) {
-        const CQelStringW title = Util::GetFileTitle(file);
-        titles.emplace(title.GetString(), static_cast<size_t>(title.GetLength()));
-    }
-    return titles;
-}
-
-std::u16string Text(const CQelStringW& s)
-{
-    return std::u16string(s.GetString(), static_cast<size_t>(s.GetLength()));
-}
 
 } // namespace
 
-CQelStringW SchemeFileTitle(const CQelStringW& name)
+CQelStringW SchemeFileName(const CQelStringW& name)
 {
-    constexpr size_t kMaxTitle = 120;
-    std::u16string title;
-    for (const char16_t c : Text(name)) {
-        if (title.size() >= kMaxTitle) break;
-        const bool unsafe = c < 0x20 || c == 0x7F || c == u'/' || c == u'\\' || c == u':' || c == u'*' ||
-                            c == u'?' || c == u'"' || c == u'<' || c == u'>' || c == u'|';
-        title += unsafe ? u'_' : c;
-    }
-    // A lone high surrogate left by the cut goes too.
-    if (!title.empty() && title.back() >= 0xD800 && title.back() <= 0xDBFF) title.pop_back();
-    if (title.find_first_not_of(u". ") == std::u16string::npos) title = u"Scheme";
-    return CQelStringW(title.c_str());
+    std::u16string text = name.GetString();
+    for (char16_t& c : text)
+        if (c < 0x20 || c == u'/' || c == u'\\' || c == u':' || c == u'*' || c == u'?' || c == u'"' ||
+            c == u'<' || c == u'>' || c == u'|' || c == 0x7F)
+            c = u'_';
+    size_t start = 0;
+    while (start < text.size() && (text[start] == u'.' || text[start] == u' '))
+        ++start;
+    text.erase(0, start);
+    while (!text.empty() && (text.back() == u'.' || text.back() == u' '))
+        text.pop_back();
+    if (text.empty()) text = u"Scheme";
+    return CQelStringW(text.c_str());
 }
 
-CQelStringW UnusedFileTitle(const CQelStringW& folder, const CQelStringW& name, bool numberAlways,
-                            const WCHAR* separator)
+CQelStringW UniqueSchemeTitle(const CQelStringW& folder, const CQelStringW& name)
 {
-    const std::set<std::u16string> titles = FileTitles(folder);
-    const std::u16string base = Text(name);
-    const std::u16string join = separator ? separator : u"";
-    std::u16string candidate = numberAlways ? base + join + u"1" : base;
-    for (int n = numberAlways ? 1 : 0; titles.count(candidate);) {
-        ++n;
-        const std::string number = std::to_string(n);
-        candidate = base + join + std::u16string(number.begin(), number.end());
-    }
+    const std::vector<std::filesystem::path> files = XmlFiles(folder);
+    const std::u16string base = SchemeFileName(name).GetString();
+    std::u16string candidate = base;
+    for (int counter = 1; TitleTaken(files, candidate); ++counter)
+        candidate = base + QelUtf8ToUtf16(std::to_string(counter));
     return CQelStringW(candidate.c_str());
 }
 
+std::unique_ptr<FormatScheme> OOXmlFormatSchemeLoader::Load(const CQelStringW& path)
+{
+    OOXML::CThemeDoc document;
+    if (!document.Open(path.GetString())) return nullptr;
+    OOXML::COOXMLPart* main = document.GetMainPart();
+    OOXML::CSDObject* theme =
+        main ? main->GetObjClassByRelationType(OOXMLUtil::GetRelationshipType(OOXML::OOX_RELATIONSHIP_THEME))
+             : nullptr;
+    OOXML::CSDObject* elements = theme ? theme->GetFirstChild(OOXML::El::a_themeElements) : nullptr;
+    OOXML::CSDObject* format = elements ? elements->GetFirstChild(OOXML::El::a_fmtScheme) : nullptr;
+    return format ? DrawingFormatSchemeImport(format) : nullptr;
+}
+
 template <class Scheme>
-void OOXmlSchemesLoader<Scheme>::Load(const CQelStringW& folder)
+void OOXmlSchemeFolderLoader<Scheme>::Load(const CQelStringW& folder)
 {
     m_entries.clear();
     std::vector<UI::SchemeEntry<Scheme>> entries;
-    const auto files = Util::ListFolder(folder, u"*.xml");
-    if (files) {
-        ::OOXML::COOXMLSaxReader* reader = ::OOXML::OOXMLCreateSaxReader();
-        for (const CQelStringW& file : *files) {
-            ElementPtr element(::OOXML::CSDObject::Create(SchemeKind<Scheme>::element));
-            if (!reader || !element || !reader->ParseFile(file.GetString(), element.get())) continue;
-            std::unique_ptr<Scheme> scheme = SchemeKind<Scheme>::Read(element.get());
-            if (!scheme) continue;
-            const bool builtIn = IsBuiltInName(scheme->GetName());
-            UI::SchemeEntry<Scheme> entry{file, Memory::SharePtr<Scheme>::Adopt(std::move(scheme))};
-            if (builtIn)
-                entries.insert(entries.begin(), std::move(entry));
-            else
-                entries.push_back(std::move(entry));
-        }
-        ::OOXML::OOXMLReleaseSaxReader(reader);
+    OOXML::COOXMLSaxReader* reader = OOXML::OOXMLCreateSaxReader();
+    if (!reader) return;
+    for (const std::filesystem::path& file : XmlFiles(folder)) {
+        const CQelStringW path(QelUtf8ToUtf16(file.string()).c_str());
+        ElementPtr element(OOXML::CSDObject::Create(SchemeKind<Scheme>::kElement));
+        if (!element || !reader->ParseFile(path.GetString(), element.get())) continue;
+        std::unique_ptr<Scheme> scheme = SchemeKind<Scheme>::Import(element.get());
+        if (!scheme) continue;
+        const bool builtIn = scheme->GetName().Compare(kBuiltInSchemeName) == 0 ||
+                             scheme->GetName().Compare(kBuiltInSchemeNameKorean) == 0;
+        UI::SchemeEntry<Scheme> entry{path, Memory::SharePtr<Scheme>::Adopt(std::move(scheme))};
+        if (builtIn)
+            entries.insert(entries.begin(), std::move(entry));
+        else
+            entries.push_back(std::move(entry));
     }
+    OOXML::OOXMLReleaseSaxReader(reader);
     m_entries = std::move(entries);
 }
 
 template <class Scheme>
-bool OOXmlSchemesLoader<Scheme>::Save(const Scheme& scheme, const CQelStringW& folder)
+bool OOXmlSchemeFolderLoader<Scheme>::Save(const Scheme& scheme, const CQelStringW& folder)
 {
-    ElementPtr element(::OOXML::CSDObject::Create(SchemeKind<Scheme>::element));
+    ElementPtr element(OOXML::CSDObject::Create(SchemeKind<Scheme>::kElement));
     if (!element) return false;
-    SchemeKind<Scheme>::Write(scheme, element.get());
-    const CQelStringW title = UnusedFileTitle(folder, SchemeFileTitle(scheme.GetName()), false, u"");
-    CQelStringW name = title;
-    name += u".xml";
-    const CQelStringW path = Util::CombinePath(folder, name);
-    ::OOXML::COOXMLSerialize* serialize = ::OOXML::OOXMLCreateSerialize();
-    const bool written = serialize && serialize->WriteFile(element.get(), path.GetString());
-    ::OOXML::OOXMLReleaseSerialize(serialize);
+    SchemeKind<Scheme>::Export(scheme, element.get());
+    std::u16string path = folder.GetString();
+    if (!path.empty() && path.back() != u'/') path += u'/';
+    path += UniqueSchemeTitle(folder, scheme.GetName()).GetString();
+    path += u".xml";
+    OOXML::COOXMLSerialize* serialize = OOXML::OOXMLCreateSerialize();
+    if (!serialize) return false;
+    const bool written = serialize->WriteFile(element.get(), path.c_str()) != FALSE;
+    OOXML::OOXMLReleaseSerialize(serialize);
     return written;
 }
 
 template <class Scheme>
-UI::SchemeEntry<Scheme> OOXmlSchemesLoader<Scheme>::GetAt(int index) const
+UI::SchemeEntry<Scheme> OOXmlSchemeFolderLoader<Scheme>::GetAt(int index) const
 {
     if (index < 0 || index >= GetCount()) return {};
     return m_entries[static_cast<size_t>(index)];
 }
 
 template <class Scheme>
-CQelStringW OOXmlSchemesLoader<Scheme>::NewName(const CQelStringW& folder, const CQelStringW& baseName) const
+CQelStringW OOXmlSchemeFolderLoader<Scheme>::GetNewName(const CQelStringW& folder,
+                                                        const CQelStringW& baseName) const
 {
-    return UnusedFileTitle(folder, baseName, true, SchemeKind<Scheme>::numberSeparator);
+    const std::vector<std::filesystem::path> files = XmlFiles(folder);
+    const std::u16string base = std::u16string(baseName.GetString()) + SchemeKind<Scheme>::kNewNameSeparator;
+    std::u16string candidate;
+    for (int counter = 1;; ++counter) {
+        candidate = base + QelUtf8ToUtf16(std::to_string(counter));
+        if (!TitleTaken(files, candidate)) break;
+    }
+    return CQelStringW(candidate.c_str());
 }
 
-template class OOXmlSchemesLoader<FontScheme>;
-template class OOXmlSchemesLoader<ColorScheme>;
-
-std::unique_ptr<FormatScheme> OOXmlFormatSchemeLoader::Load(const CQelStringW& path)
-{
-    ::OOXML::CThemeDoc package;
-    if (path.IsEmpty() || !package.Open(path.GetString())) return nullptr;
-    ::OOXML::COOXMLPart* main = package.GetMainPart();
-    ::OOXML::COOXMLPart* theme =
-        main ? main->GetPartByRelationType(::OOXMLUtil::GetRelationshipType(::OOXML::OOX_RELATIONSHIP_THEME))
-             : nullptr;
-    const ::OOXML::CSDObject* root = theme ? theme->GetRootElement() : nullptr;
-    const ::OOXML::CSDObject* elements = root ? root->GetFirstChild(El::a_themeElements) : nullptr;
-    const ::OOXML::CSDObject* scheme = elements ? elements->GetFirstChild(El::a_fmtScheme) : nullptr;
-    return scheme ? DrawingFormatSchemeImport(scheme) : nullptr;
-}
+template class OOXmlSchemeFolderLoader<FontScheme>;
+template class OOXmlSchemeFolderLoader<ColorScheme>;
 
 } // namespace Qel::Shape::OOXml

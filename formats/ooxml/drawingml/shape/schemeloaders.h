@@ -1,10 +1,9 @@
-// The OOXML scheme loaders of the shape editor's galleries: folders of
-// colour and font scheme files (an a:clrScheme or a:fontScheme element per
-// file) read and added to, and the format scheme of a theme package.
-//
-// A scheme saved into a gallery folder gets a file named after the scheme;
-// the name is made safe first (no folder separators or other characters a
-// file name cannot hold), so a saved scheme always lands in that folder.
+// The scheme galleries' files in OOXML: the format scheme of a theme
+// package, and folders of a:fontScheme and a:clrScheme files. The built-in
+// scheme ("Quilor Office") comes first in a folder's list; the others
+// keep the folder's order. A scheme saved into a folder gets a file named
+// after it, made safe as a file name (no folders, no reserved characters) and
+// unique in the folder.
 #pragma once
 
 #include "shape/editor/schemeloaders.h"
@@ -13,48 +12,38 @@
 
 namespace Qel::Shape::OOXml {
 
-// The built-in scheme's names (either one), listed first in a gallery.
-inline constexpr const WCHAR* kBuiltInSchemeName = u"Quilor Office";
-inline constexpr const WCHAR* kBuiltInSchemeNameKorean = u"퀼로르오피스";
+// The name of the built-in scheme, listed first.
+extern const WCHAR* const kBuiltInSchemeName;
 
-// A scheme name as a file title: separators, control characters and the
-// characters file names cannot hold become '_', a name of dots only or an
-// empty name becomes "Scheme", and at most 120 characters are kept.
-CQelStringW SchemeFileTitle(const CQelStringW& name);
-// The title unused by the folder's "*.xml" files (exact comparison): the
-// name, or the name followed by 1, 2 ... With numberAlways the first
-// candidate already carries 1, joined by the separator.
-CQelStringW UnusedFileTitle(const CQelStringW& folder, const CQelStringW& name, bool numberAlways,
-                            const WCHAR* separator);
+class OOXmlFormatSchemeLoader final : public UI::FormatSchemeLoader
+{
+public:
+    std::unique_ptr<FormatScheme> Load(const CQelStringW& path) override;
+};
 
 template <class Scheme>
-class OOXmlSchemesLoader : public UI::SchemesLoader<Scheme>
+class OOXmlSchemeFolderLoader final : public UI::SchemeFolderLoader<Scheme>
 {
 public:
     void Load(const CQelStringW& folder) override;
     bool Save(const Scheme& scheme, const CQelStringW& folder) override;
     int GetCount() const override { return static_cast<int>(m_entries.size()); }
     UI::SchemeEntry<Scheme> GetAt(int index) const override;
-    CQelStringW NewName(const CQelStringW& folder, const CQelStringW& baseName) const override;
+    CQelStringW GetNewName(const CQelStringW& folder, const CQelStringW& baseName) const override;
 
 private:
     std::vector<UI::SchemeEntry<Scheme>> m_entries;
 };
 
-// Font scheme names get their number directly ("Custom1"), colour scheme
-// names after a blank ("Custom 1").
-using OOXmlFontSchemesLoader = OOXmlSchemesLoader<FontScheme>;
-using OOXmlColorSchemesLoader = OOXmlSchemesLoader<ColorScheme>;
+using OOXmlFontSchemesLoader = OOXmlSchemeFolderLoader<FontScheme>;
+using OOXmlColorSchemesLoader = OOXmlSchemeFolderLoader<ColorScheme>;
 
-class OOXmlFormatSchemeLoader final : public UI::FormatSchemeLoader
-{
-public:
-    // The a:fmtScheme of the theme part of a theme package; null when a step
-    // is missing.
-    std::unique_ptr<FormatScheme> Load(const CQelStringW& path) override;
-};
-
-extern template class OOXmlSchemesLoader<FontScheme>;
-extern template class OOXmlSchemesLoader<ColorScheme>;
+// A scheme's name as a file name: path separators, reserved and control
+// characters become "_", leading dots and trailing dots and blanks are
+// dropped; an empty result is "Scheme".
+CQelStringW SchemeFileName(const CQelStringW& name);
+// The file title for a scheme name in a folder: the name itself, or the
+// name with a counter (1, 2 ...) when a file of that title exists.
+CQelStringW UniqueSchemeTitle(const CQelStringW& folder, const CQelStringW& name);
 
 } // namespace Qel::Shape::OOXml

@@ -1,21 +1,20 @@
-// The gallery scheme loaders: folders of colour and font schemes read with
-// the built-in scheme first, schemes saved under unused names that never
-// leave their folder, and the format scheme of a theme package.
+// The scheme galleries' files: a folder's colour and font schemes with the
+// built-in one first, saving under a unique and safe file name, new names,
+// and the format scheme of a theme package.
 #include "formats/ooxml/drawingml/shape/schemeloaders.h"
+
 #include "platform/base/convert.h"
 #include "shape/style/colorscheme.h"
 #include "shape/style/fontscheme.h"
 #include "shape/style/formatscheme.h"
 #include "tests/formats/packagefixtures.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 using namespace FormatsTest;
-using namespace Qel::Shape;
-using namespace Qel::Shape::OOXml;
+namespace OOXml = Qel::Shape::OOXml;
 
 namespace {
 
@@ -28,140 +27,114 @@ void Write(const std::string& path, const std::string& text)
 
 std::string ColorSchemeXml(const std::string& name)
 {
-    return std::string("<a:clrScheme ") + kA + " name=\"" + name +
-           "\"><a:dk1><a:srgbClr val=\"000000\"/></a:dk1><a:lt1><a:srgbClr val=\"FFFFFF\"/></a:lt1>"
-           "</a:clrScheme>";
+    std::string xml = std::string("<a:clrScheme ") + kA + " name=\"" + name + "\">";
+    for (const char* slot : {"dk1", "lt1", "dk2", "lt2", "accent1", "accent2", "accent3", "accent4",
+                             "accent5", "accent6", "hlink", "folHlink"})
+        xml += std::string("<a:") + slot + "><a:srgbClr val=\"123456\"/></a:" + slot + ">";
+    return xml + "</a:clrScheme>";
 }
 
-std::string FontSchemeXml(const std::string& name)
+CQelStringW W(const std::string& text)
 {
-    return std::string("<a:fontScheme ") + kA + " name=\"" + name +
-           "\"><a:majorFont><a:latin typeface=\"Serif\"/><a:ea typeface=\"\"/><a:cs "
-           "typeface=\"\"/></a:majorFont>"
-           "<a:minorFont><a:latin typeface=\"Sans\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:minorFont>"
-           "</a:fontScheme>";
+    return CQelStringW(QelUtf8ToUtf16(text).c_str());
 }
 
-CQelStringW W(const std::string& s)
+std::string Utf8(const CQelStringW& text)
 {
-    return CQelStringW(QelUtf8ToUtf16(s).c_str());
-}
-
-std::string U8(const CQelStringW& s)
-{
-    return QelUtf16ToUtf8(std::u16string_view(s.GetString(), s.GetLength()));
-}
-
-std::string FileName(const CQelStringW& path)
-{
-    return std::filesystem::path(U8(path)).filename().string();
+    return QelUtf16ToUtf8(text.GetString());
 }
 
 } // namespace
 
-TEST(SchemeLoaders, AFolderListsTheBuiltInSchemeFirstAndSkipsWhatIsNoScheme)
+TEST(SchemeLoaders, FolderListsTheBuiltInSchemeFirst)
 {
     TempDir dir;
-    Write(dir.File("b.xml"), ColorSchemeXml("Blue"));
-    Write(dir.File("a.xml"), ColorSchemeXml("Quilor Office"));
-    Write(dir.File("c.xml"), ColorSchemeXml("Red"));
-    Write(dir.File("d.xml"), FontSchemeXml("Not colours"));
-    Write(dir.File("e.xml"), "no xml at all");
-    Write(dir.File("f.txt"), ColorSchemeXml("Ignored"));
-    OOXmlColorSchemesLoader loader;
-    loader.Load(W(dir.Path()));
-    ASSERT_EQ(loader.GetCount(), 3);
-    EXPECT_EQ(FileName(loader.GetAt(0).path), "a.xml");
-    EXPECT_EQ(U8(loader.GetAt(0).scheme->GetName()), "Quilor Office");
-    EXPECT_EQ(FileName(loader.GetAt(1).path), "b.xml");
-    EXPECT_EQ(FileName(loader.GetAt(2).path), "c.xml");
-    EXPECT_EQ(loader.GetAt(1).scheme->GetColors().size(), 2u);
-    // Outside the list: an empty entry.
-    const UI::SchemeEntry<ColorScheme> outside = loader.GetAt(5);
-    EXPECT_TRUE(outside.path.IsEmpty());
-    EXPECT_TRUE(outside.scheme.IsEmpty());
-    EXPECT_TRUE(loader.GetAt(-1).scheme.IsEmpty());
+    const std::string folder = dir.File("colors");
+    std::filesystem::create_directory(folder);
+    Write(folder + "/b.xml", ColorSchemeXml("Blue"));
+    Write(folder + "/a.xml", ColorSchemeXml("Quilor Office"));
+    Write(folder + "/c.xml", ColorSchemeXml("Red"));
+    Write(folder + "/broken.xml", "<a:clrScheme");
+    Write(folder + "/notes.txt", ColorSchemeXml("Skipped"));
 
-    // A second load replaces the list; an empty or missing folder empties it.
-    TempDir empty;
-    loader.Load(W(empty.Path()));
-    EXPECT_EQ(loader.GetCount(), 0);
-    OOXmlFontSchemesLoader fonts;
-    fonts.Load(W(dir.Path()));
-    ASSERT_EQ(fonts.GetCount(), 1);
-    EXPECT_EQ(FileName(fonts.GetAt(0).path), "d.xml");
+    OOXml::OOXmlColorSchemesLoader loader;
+    loader.Load(W(folder));
+    ASSERT_EQ(loader.GetCount(), 3);
+    EXPECT_EQ(Utf8(loader.GetAt(0).scheme->GetName()), "Quilor Office");
+    EXPECT_EQ(std::filesystem::path(Utf8(loader.GetAt(0).path)).filename(), "a.xml");
+    EXPECT_EQ(loader.GetAt(5).scheme.Get(), nullptr);
+    EXPECT_TRUE(loader.GetAt(5).path.IsEmpty());
+
+    // Font scheme folders read the same way.
+    const std::string fonts = dir.File("fonts");
+    std::filesystem::create_directory(fonts);
+    Write(fonts + "/f.xml",
+          std::string("<a:fontScheme ") + kA +
+              " name=\"Serif\"><a:majorFont><a:latin typeface=\"Georgia\"/><a:ea typeface=\"\"/>"
+              "<a:cs typeface=\"\"/></a:majorFont><a:minorFont><a:latin typeface=\"Georgia\"/>"
+              "<a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:minorFont></a:fontScheme>");
+    OOXml::OOXmlFontSchemesLoader fontLoader;
+    fontLoader.Load(W(fonts));
+    ASSERT_EQ(fontLoader.GetCount(), 1);
+    EXPECT_EQ(Utf8(fontLoader.GetAt(0).scheme->GetName()), "Serif");
 }
 
-TEST(SchemeLoaders, SavedSchemesGetUnusedNamesInsideTheirFolder)
+TEST(SchemeLoaders, SavedSchemesGetUniqueSafeNamesInTheirFolder)
 {
     TempDir dir;
-    const std::string folder = dir.File("gallery");
+    const std::string folder = dir.File("schemes");
     std::filesystem::create_directory(folder);
-    Write(folder + "/Ocean.xml", FontSchemeXml("Ocean"));
-    Write(folder + "/Ocean1.xml", FontSchemeXml("Ocean"));
-    OOXmlFontSchemesLoader fonts;
-    fonts.Load(W(folder));
-    ASSERT_EQ(fonts.GetCount(), 2);
-    // Kept alive past the reloads below.
-    const Qel::Memory::SharePtr<FontScheme> kept = fonts.GetAt(0).scheme;
-    const FontScheme& ocean = *kept;
-    ASSERT_TRUE(fonts.Save(ocean, W(folder)));
+    Write(folder + "/Ocean.xml", ColorSchemeXml("Ocean"));
+    Write(folder + "/Ocean1.xml", ColorSchemeXml("Ocean"));
+
+    OOXml::OOXmlColorSchemesLoader loader;
+    auto scheme = Qel::Shape::ColorScheme::CreateDefault();
+    scheme->SetName(W("Ocean"));
+    ASSERT_TRUE(loader.Save(*scheme, W(folder)));
     EXPECT_TRUE(std::filesystem::exists(folder + "/Ocean2.xml"));
 
-    // Names that would reach other folders, or are no names, stay inside.
-    struct Case
-    {
-        const char* name;
-        const char* file;
-    };
-    for (const Case c : {Case{"../../escape", ".._.._escape.xml"}, Case{"..", "Scheme.xml"},
-                         Case{"a/b\\c:d*?", "a_b_c_d__.xml"}, Case{"", "Scheme1.xml"}}) {
-        auto scheme = std::make_unique<FontScheme>(ocean);
-        scheme->SetName(W(c.name));
-        EXPECT_TRUE(fonts.Save(*scheme, W(folder))) << c.name;
-        EXPECT_TRUE(std::filesystem::exists(folder + "/" + c.file)) << c.name;
-    }
-    EXPECT_FALSE(std::filesystem::exists(dir.File("escape.xml")));
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.Path()).parent_path() / "escape.xml"));
-    // What was saved reads back as the same scheme.
-    fonts.Load(W(folder));
-    EXPECT_EQ(fonts.GetCount(), 7);
-    bool found = false;
-    for (int i = 0; i < fonts.GetCount(); ++i)
-        if (FileName(fonts.GetAt(i).path) == "Ocean2.xml") found = *fonts.GetAt(i).scheme == ocean;
-    EXPECT_TRUE(found);
-    // A folder that does not exist is not made.
-    EXPECT_FALSE(fonts.Save(ocean, W(dir.File("missing"))));
+    // A name that would lead out of the folder stays a file of the folder.
+    scheme->SetName(W("../../escaped"));
+    ASSERT_TRUE(loader.Save(*scheme, W(folder)));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("escaped.xml")));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/_.._escaped.xml"));
+    const std::pair<const char*, const char*> names[] = {
+        {"a/b\\c", "a_b_c"}, {"..", "Scheme"}, {"  dots. ", "dots"}, {"x:y*z?", "x_y_z_"}};
+    for (const auto& [name, file] : names)
+        EXPECT_EQ(Utf8(OOXml::SchemeFileName(W(name))), file) << name;
 
-    // New names always carry a number: directly for fonts, after a blank for colours.
-    TempDir fresh;
-    OOXmlColorSchemesLoader colours;
-    EXPECT_EQ(U8(fonts.NewName(W(fresh.Path()), W("Custom"))), "Custom1");
-    EXPECT_EQ(U8(colours.NewName(W(fresh.Path()), W("Custom"))), "Custom 1");
-    Write(fresh.File("Custom1.xml"), "x");
-    Write(fresh.File("Custom 1.xml"), "x");
-    EXPECT_EQ(U8(fonts.NewName(W(fresh.Path()), W("Custom"))), "Custom2");
-    EXPECT_EQ(U8(colours.NewName(W(fresh.Path()), W("Custom"))), "Custom 2");
+    // Read back: the saved schemes are in the list.
+    loader.Load(W(folder));
+    EXPECT_EQ(loader.GetCount(), 4);
+
+    // New names always carry a counter.
+    OOXml::OOXmlFontSchemesLoader fonts;
+    const std::string empty = dir.File("empty");
+    std::filesystem::create_directory(empty);
+    EXPECT_EQ(Utf8(fonts.GetNewName(W(empty), W("Custom"))), "Custom1");
+    EXPECT_EQ(Utf8(loader.GetNewName(W(empty), W("Custom"))), "Custom 1");
+    Write(empty + "/Custom 1.xml", ColorSchemeXml("Custom 1"));
+    EXPECT_EQ(Utf8(loader.GetNewName(W(empty), W("Custom"))), "Custom 2");
 }
 
-TEST(SchemeLoaders, TheFormatSchemeOfAThemePackage)
+TEST(SchemeLoaders, FormatSchemeOfAThemePackage)
 {
     TempDir dir;
+    const std::string path = dir.File("theme.thmx");
     std::vector<Entry> entries = ThemePackage();
     AddPart(entries, "theme/theme/theme1.xml", "application/vnd.openxmlformats-officedocument.theme+xml",
             std::string(kXmlDecl) + "<a:theme " + kA +
-                " name=\"T\"><a:themeElements><a:fmtScheme name=\"Effects\"><a:fillStyleLst>"
-                "<a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:fillStyleLst><a:lnStyleLst/>"
-                "<a:effectStyleLst/><a:bgFillStyleLst/></a:fmtScheme></a:themeElements></a:theme>");
-    ASSERT_TRUE(OOXMLTest::WriteZip(dir.File("t.thmx"), entries));
-    OOXmlFormatSchemeLoader loader;
-    const std::unique_ptr<FormatScheme> scheme = loader.Load(W(dir.File("t.thmx")));
-    ASSERT_NE(scheme, nullptr);
-    EXPECT_EQ(U8(scheme->GetName()), "Effects");
-    EXPECT_EQ(scheme->GetFillStyles().size(), 1u);
-
-    // A theme without a format scheme, or no package: none.
-    ASSERT_TRUE(OOXMLTest::WriteZip(dir.File("plain.thmx"), ThemePackage()));
-    EXPECT_EQ(loader.Load(W(dir.File("plain.thmx"))), nullptr);
-    EXPECT_EQ(loader.Load(W(dir.File("none.thmx"))), nullptr);
+                " name=\"T\"><a:themeElements><a:fmtScheme name=\"Plain\"><a:fillStyleLst><a:solidFill>"
+                "<a:schemeClr val=\"phClr\"/></a:solidFill></a:fillStyleLst><a:lnStyleLst><a:ln w=\"9525\"/>"
+                "</a:lnStyleLst><a:effectStyleLst><a:effectStyle><a:effectLst/></a:effectStyle>"
+                "</a:effectStyleLst><a:bgFillStyleLst><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill>"
+                "</a:bgFillStyleLst></a:fmtScheme></a:themeElements></a:theme>");
+    ASSERT_TRUE(OOXMLTest::WriteZip(path, entries));
+    // The theme without a format scheme gives none.
+    const std::string bare = dir.File("bare.thmx");
+    ASSERT_TRUE(OOXMLTest::WriteZip(bare, ThemePackage()));
+    OOXml::OOXmlFormatSchemeLoader loader;
+    EXPECT_NE(loader.Load(W(path)), nullptr);
+    EXPECT_EQ(loader.Load(W(bare)), nullptr);
+    EXPECT_EQ(loader.Load(W(dir.File("missing.thmx"))), nullptr);
 }

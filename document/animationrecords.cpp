@@ -1,4 +1,4 @@
-#include "editing/animation/animationrecords.h"
+#include "document/animationrecords.h"
 
 namespace Stsa {
 

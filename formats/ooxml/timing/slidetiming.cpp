@@ -1,0 +1,171 @@
+#include "formats/ooxml/timing/slidetiming.h"
+
+#include "document/animationrecords.h"
+#include "formats/ooxml/timing/animationinfo.h"
+#include "ooxml/ooxmlids.h"
+#include "ooxml/sdobject.h"
+
+namespace El = OOXML::El;
+namespace At = OOXML::At;
+
+namespace {
+
+// The event the timing import is filling in the part; null when none.
+Stsa::AnimationEvent* CurrentEvent(CPartBase* part)
+{
+    CAnimationInfo* info = part ? part->GetAnimationInfo() : nullptr;
+    return info ? info->currentEvent : nullptr;
+}
+
+} // namespace
+
+// ---- p:timing
+
+CZOR_SlideTiming::CZOR_SlideTiming(OOXMLElement* source, CPartBase* part, Stsa::AnimationTimeline& timeline)
+    : CSDImportHelper(source, part), m_timeline(timeline)
+{
+    if (CAnimationInfo* info = part ? part->GetAnimationInfo() : nullptr) info->currentEvent = nullptr;
+}
+
+void CZOR_SlideTiming::RegisterHandlers()
+{
+    AddChildHandler(El::p_tnLst, &CZOR_SlideTiming::ReadTimeNodes);
+    AddChildHandler(El::p_bldLst, &CZOR_SlideTiming::ReadBuildList);
+    AddChildHandler(El::p_extLst, &CZOR_SlideTiming::IgnoreChild);
+}
+
+int CZOR_SlideTiming::ReadTimeNodes(OOXMLElement* e)
+{
+    // Every time node's common data, at any depth.
+    int result = 1;
+    for (OOXMLElement* node : e->GetChildList())
+        if (OOXMLElement* common = node->GetFirstChild(El::p_cTn)) {
+            CZOR_TLCommonTimeNodeData importer(common, GetPart());
+            if (!importer.Import()) result = 0;
+        }
+    return result;
+}
+
+int CZOR_SlideTiming::ReadBuildList(OOXMLElement*)
+{
+    return 1;
+}
+
+// ---- p:cTn
+
+void CZOR_TLCommonTimeNodeData::RegisterHandlers()
+{
+    AddChildHandler(El::p_iterate, &CZOR_TLCommonTimeNodeData::OnIterate);
+    AddChildHandler(El::p_childTnLst, &CZOR_TLCommonTimeNodeData::OnChildTimeNodes);
+}
+
+int CZOR_TLCommonTimeNodeData::OnIterate(OOXMLElement* e)
+{
+    CZOR_TLIterateData importer(e, GetPart());
+    return importer.ImportWithAttributes();
+}
+
+int CZOR_TLCommonTimeNodeData::OnChildTimeNodes(OOXMLElement* e)
+{
+    int result = 1;
+    for (OOXMLElement* node : e->GetChildList())
+        if (OOXMLElement* common = node->GetFirstChild(El::p_cTn)) {
+            CZOR_TLCommonTimeNodeData importer(common, GetPart());
+            if (!importer.Import()) result = 0;
+        }
+    return result;
+}
+
+// ---- p:iterate
+
+void CZOR_TLIterateData::RegisterHandlers()
+{
+    AddChildHandler(El::p_tmAbs, &CZOR_TLIterateData::OnTimeAbsolute);
+    AddChildHandler(El::p_tmPct, &CZOR_TLIterateData::OnTimePercentage);
+}
+
+int CZOR_TLIterateData::ImportWithAttributes()
+{
+    OOXMLElement* e = GetSource();
+    Stsa::AnimationEvent* event = CurrentEvent(GetPart());
+    // Before the import began an effect there is nothing to iterate.
+    if (!e || !event) return 1;
+    const int type = e->GetEnum(At::type);
+    event->property.optionF.present = 1;
+    event->property.optionF.value = type == 1 || type == 2 ? type : 0;
+    const int result = Import();
+    if (!result) RaiseStatus(PartLoadTimingFailed);
+    return result;
+}
+
+int CZOR_TLIterateData::OnTimeAbsolute(OOXMLElement* e)
+{
+    if (!e) return 0;
+    Stsa::AnimationEvent* event = CurrentEvent(GetPart());
+    if (!event) return 1;
+    OOXML::CST_TLTime time;
+    const bool read = e->GetTLTime(At::val, &time) != FALSE;
+    event->property.optionReal.value =
+        read && time.GetType() == 1 ? static_cast<double>(time.GetunsignedInt()) : 1000.0;
+    event->property.optionReal.present = 1;
+    return 1;
+}
+
+int CZOR_TLIterateData::OnTimePercentage(OOXMLElement* e)
+{
+    if (!e) return 0;
+    Stsa::AnimationEvent* event = CurrentEvent(GetPart());
+    if (!event) return 1;
+    const LONG value = e->GetInt(At::val);
+    event->property.optionReal.value = value > 0 ? static_cast<double>(value / 1000) : 0.0;
+    event->property.optionReal.present = 1;
+    return 1;
+}
+
+// ---- hand-off
+
+int ImportSlideTiming(OOXMLElement* element, CPartBase& part, CZorBaseSlide& page)
+{
+    auto* slide = dynamic_cast<CZorActiveSlide*>(&page);
+    if (!element || !slide) return 1;
+    auto timeline = std::make_unique<Stsa::AnimationTimeline>();
+    CZOR_SlideTiming importer(element, &part, *timeline);
+    const int result = importer.Import();
+    if (CAnimationInfo* info = part.GetAnimationInfo()) info->currentEvent = nullptr;
+    if (!result) {
+        part.RaiseLoadStatus(PartLoadTimingFailed);
+        return 1;
+    }
+    if (part.GetLoadStatus() == PartLoadTimingFailed) return 1;
+    if (timeline->GroupCount() > 0) slide->SetTimeline(std::move(timeline));
+    return 1;
+}
+
+int ExportSlideTiming(OOXMLElement* root, CPartBase&, CZorBaseSlide& page)
+{
+    auto* slide = dynamic_cast<CZorActiveSlide*>(&page);
+    const auto* timeline =
+        slide ? dynamic_cast<const Stsa::AnimationTimeline*>(slide->GetTimeline()) : nullptr;
+    if (!root || !timeline) return 1;
+    OOXMLElement* timing = root->SetChild(El::p_timing);
+    if (!timing) return 0;
+    if (timeline->GroupCount() == 0) return 1;
+    // The root time node; its effects are written by the timing export.
+    OOXMLElement* common = timing->SetChild(El::p_tnLst)->AddChild(El::p_par)->SetChild(El::p_cTn);
+    common->SetUInt(At::id, 1);
+    OOXML::CST_TLTime indefinite;
+    indefinite.SetTLTimeIndefinite();
+    common->SetTLTime(At::dur, indefinite);
+    common->SetAttributeText(At::nodeType, "tmRoot");
+    return 1;
+}
+
+void RegisterTimingReaders(PartElementReaders& readers)
+{
+    readers.timing = &ImportSlideTiming;
+}
+
+void RegisterTimingWriters(PartElementWriters& writers)
+{
+    writers.timing = &ExportSlideTiming;
+}
