@@ -1,5 +1,6 @@
 #include "testelements.h"
 
+#include "ooxml/elementaccess.h"
 #include "ooxml/saxreader.h"
 #include "platform/gdiplus/startup.h"
 
@@ -79,3 +80,25 @@ public:
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new LayerEnvironment);
 
 } // namespace
+
+namespace FormatsTest {
+
+std::string Xml(const OOXML::CSDObject* e)
+{
+    std::string text = OOXML::SerializeElementTree(e);
+    const size_t start = text.find("?>");
+    return start == std::string::npos ? text : text.substr(start + 2);
+}
+
+::testing::AssertionResult SameXml(const std::string& got, const std::string& want)
+{
+    if (got == want) return ::testing::AssertionSuccess();
+    size_t at = 0;
+    while (at < got.size() && at < want.size() && got[at] == want[at])
+        ++at;
+    const size_t from = at > 80 ? at - 80 : 0;
+    return ::testing::AssertionFailure() << "differ at " << at << "\n got: " << got.substr(from, 240)
+                                         << "\nwant: " << want.substr(from, 240);
+}
+
+} // namespace FormatsTest

@@ -3,6 +3,8 @@
 
 #include "ooxml/sdobject.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 
@@ -27,5 +29,9 @@ ElementPtr Make(DWORD type);
 std::string Attr(const OOXML::CSDObject* e, DWORD attribute);
 // The local names of the element's children, separated by spaces.
 std::string ChildNames(const OOXML::CSDObject* e);
+// The XML of an element without its declaration.
+std::string Xml(const OOXML::CSDObject* e);
+// Equal XML texts; on a difference, the text around the first one.
+::testing::AssertionResult SameXml(const std::string& got, const std::string& want);
 
 } // namespace FormatsTest

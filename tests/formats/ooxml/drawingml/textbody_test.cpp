@@ -26,26 +26,6 @@ namespace {
 
 const char* const kSlide1 = "/ppt/slides/slide1.xml";
 
-// The XML of an element without its declaration.
-std::string Xml(const OOXML::CSDObject* e)
-{
-    std::string text = OOXML::SerializeElementTree(e);
-    const size_t start = text.find("?>");
-    return start == std::string::npos ? text : text.substr(start + 2);
-}
-
-// Equal XML texts; on a difference, the text around the first one.
-::testing::AssertionResult SameXml(const std::string& got, const std::string& want)
-{
-    if (got == want) return ::testing::AssertionSuccess();
-    size_t at = 0;
-    while (at < got.size() && at < want.size() && got[at] == want[at])
-        ++at;
-    const size_t from = at > 80 ? at - 80 : 0;
-    return ::testing::AssertionFailure() << "differ at " << at << "\n got: " << got.substr(from, 200)
-                                         << "\nwant: " << want.substr(from, 200);
-}
-
 // Reads a txBody placed in slide 1 and writes it into a new txBody.
 struct RoundTrip
 {

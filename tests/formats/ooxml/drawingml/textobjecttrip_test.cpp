@@ -28,24 +28,6 @@ namespace {
 
 using Qel::Memory::SharePtr;
 
-std::string Xml(const OOXML::CSDObject* e)
-{
-    std::string text = OOXML::SerializeElementTree(e);
-    const size_t start = text.find("?>");
-    return start == std::string::npos ? text : text.substr(start + 2);
-}
-
-::testing::AssertionResult SameXml(const std::string& got, const std::string& want)
-{
-    if (got == want) return ::testing::AssertionSuccess();
-    size_t at = 0;
-    while (at < got.size() && at < want.size() && got[at] == want[at])
-        ++at;
-    const size_t from = at > 80 ? at - 80 : 0;
-    return ::testing::AssertionFailure() << "differ at " << at << "\n got: " << got.substr(from, 240)
-                                         << "\nwant: " << want.substr(from, 240);
-}
-
 class TextObjectTrip : public ::testing::Test
 {
 protected:
