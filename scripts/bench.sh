@@ -29,7 +29,7 @@ done
 build="$root/build/release"
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQEL_SANITIZE=OFF \
-    -DQEL_BUILD_TESTS=OFF -DQEL_BUILD_BENCH=ON
+    -DQEL_BUILD_TESTS=OFF -DQEL_BUILD_BENCH=ON -DQEL_BUILD_TOOLS=ON
 cmake --build "$build" --parallel "$jobs" --target "${programs[@]}"
 
 for p in "${programs[@]}"; do
