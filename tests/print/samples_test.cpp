@@ -15,14 +15,6 @@ using namespace PrintTest;
 
 namespace {
 
-std::string WithoutBlanks(const std::string& text)
-{
-    std::string out;
-    for (char c : text)
-        if (c != ' ') out += c;
-    return out;
-}
-
 struct Expected
 {
     int slides = 0;
@@ -106,12 +98,10 @@ TEST(SampleDecks, EveryDeckPrintsOnePagePerSlideWithItsWords)
             PdfPageSize(pdf, page, width, height);
             EXPECT_NEAR(width, expected.width, 1.0) << "page " << page;
             EXPECT_NEAR(height, expected.height, 1.0) << "page " << page;
-            // pdftotext guesses word gaps from glyph distances, so the words
-            // are looked for with blanks left out on both sides.
             const std::string text = PdfText(pdf, page);
             const auto [from, to] = expected.words.equal_range(page);
             for (auto it = from; it != to; ++it)
-                EXPECT_NE(WithoutBlanks(text).find(WithoutBlanks(it->second)), std::string::npos)
+                EXPECT_NE(text.find(it->second), std::string::npos)
                     << "page " << page << " lacks \"" << it->second << "\"; it reads: " << text;
         }
     }

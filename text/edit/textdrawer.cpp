@@ -237,6 +237,8 @@ void DrawTextObject(CZorTextObject& text, CZorTextDrawer& holder, IZorTextPainte
     ctx.Reset();
     ctx.deviceOffset = deviceOffset;
     ctx.text = &text;
+    // Theme face references resolve through the text's master, as in layout.
+    painter.SetFaceTableKey(text.GetFontReference());
     ctx.attribute = text.GetDrawAttribute();
     const int mode = text.GetBlackWhiteMode(displayFlags & 0x40 ? 1 : displayFlags & 0x80 ? 2 : 0);
     if (mode == Qel::Shape::BlackWhiteHidden) return;
