@@ -97,14 +97,14 @@ std::unique_ptr<Form> TableLoader::LoadFrame(const CSDObject* frame)
     return LoadTableFromFrame(frame);
 }
 
-std::unique_ptr<Table::Table> TableLoader::LoadTableFromFrame(const CSDObject* frame)
+std::unique_ptr<Qel::Shape::Table::Table> TableLoader::LoadTableFromFrame(const CSDObject* frame)
 {
     m_status = TableLoadStatus::NoTable;
     const CSDObject* graphic = frame ? frame->GetFirstChild(El::a_graphic) : nullptr;
     const CSDObject* data = graphic ? graphic->GetFirstChild(El::a_graphicData) : nullptr;
     const CSDObject* tbl = data ? data->GetFirstChild(El::a_tbl) : nullptr;
     if (!tbl) return nullptr;
-    std::unique_ptr<Table::Table> table = ReadTable(tbl);
+    std::unique_ptr<Qel::Shape::Table::Table> table = ReadTable(tbl);
     if (!table) return nullptr;
     CQelStringW uri;
     if (data->GetString(At::uri, &uri)) table->SetGraphicDataUri(uri);
@@ -120,12 +120,12 @@ std::unique_ptr<Table::Table> TableLoader::LoadTableFromFrame(const CSDObject* f
     return table;
 }
 
-std::unique_ptr<Table::Table> TableLoader::LoadTableFromGraphicData(const CSDObject* graphicData)
+std::unique_ptr<Qel::Shape::Table::Table> TableLoader::LoadTableFromGraphicData(const CSDObject* graphicData)
 {
     m_status = TableLoadStatus::NoTable;
     const CSDObject* tbl = graphicData ? graphicData->GetFirstChild(El::a_tbl) : nullptr;
     if (!tbl) return nullptr;
-    std::unique_ptr<Table::Table> table = ReadTable(tbl);
+    std::unique_ptr<Qel::Shape::Table::Table> table = ReadTable(tbl);
     if (!table) return nullptr;
     CQelStringW uri;
     if (graphicData->GetString(At::uri, &uri)) table->SetGraphicDataUri(uri);
@@ -133,11 +133,11 @@ std::unique_ptr<Table::Table> TableLoader::LoadTableFromGraphicData(const CSDObj
     return table;
 }
 
-std::unique_ptr<Table::Table> TableLoader::ReadTable(const CSDObject* tbl)
+std::unique_ptr<Qel::Shape::Table::Table> TableLoader::ReadTable(const CSDObject* tbl)
 {
     m_status = TableLoadStatus::NoTable;
     if (!tbl) return nullptr;
-    std::unique_ptr<Table::Table> table = Table::Table::CreateTable();
+    std::unique_ptr<Qel::Shape::Table::Table> table = Qel::Shape::Table::Table::CreateTable();
     if (const CSDObject* tblPr = tbl->GetFirstChild(El::a_tblPr)) {
         const TableStyleSettings settings = ReadTableProperties(tblPr);
         table->GetStyleSettings() = settings;
@@ -266,11 +266,12 @@ TableStyleSettings TableLoader::ReadTableProperties(const CSDObject* tblPr)
 
 bool TableSaver::Save(CSDObject* graphicData, Form& graphic, PictureExportContext* context)
 {
-    const auto* table = dynamic_cast<const Table::Table*>(&graphic);
+    const auto* table = dynamic_cast<const Qel::Shape::Table::Table*>(&graphic);
     return table && SaveGraphic(graphicData, *table, context);
 }
 
-bool TableSaver::SaveGraphic(CSDObject* graphicData, const Table::Table& table, PictureExportContext* context)
+bool TableSaver::SaveGraphic(CSDObject* graphicData, const Qel::Shape::Table::Table& table,
+                             PictureExportContext* context)
 {
     if (!graphicData) return false;
     graphicData->SetString(At::uri, table.GetGraphicDataUri().GetString());
@@ -289,7 +290,7 @@ bool TableSaver::SaveGraphic(CSDObject* graphicData, const Table::Table& table, 
     return true;
 }
 
-void TableSaver::WriteTableProperties(CSDObject* tbl, const Table::Table& table,
+void TableSaver::WriteTableProperties(CSDObject* tbl, const Qel::Shape::Table::Table& table,
                                       PictureExportContext* context)
 {
     const TableStyleSettings settings = table.GetStyleSettings();
@@ -329,7 +330,8 @@ void TableSaver::WriteTableProperties(CSDObject* tbl, const Table::Table& table,
     }
 }
 
-void TableSaver::WriteRows(CSDObject* tbl, const Table::Table& table, PictureExportContext* context)
+void TableSaver::WriteRows(CSDObject* tbl, const Qel::Shape::Table::Table& table,
+                           PictureExportContext* context)
 {
     for (const TableRowPtr& row : table.GetData().rows) {
         CSDObject* tr = tbl->AddChild(El::a_tr);
