@@ -6,8 +6,6 @@
 #include "formats/ooxml/presentationml/slideroots.h"
 #include "formats/ooxml/presentationml/viewprops.h"
 #include "formats/ooxml/timing/slidetiming.h"
-#include "formats/ooxml/vml/vmlexport.h"
-#include "formats/ooxml/vml/vmlimport.h"
 
 void RegisterDocumentPartReaders(PartElementReaders& readers)
 {
@@ -17,7 +15,6 @@ void RegisterDocumentPartReaders(PartElementReaders& readers)
     RegisterPresentationPropertiesReaders(readers);
     RegisterViewPropertiesReaders(readers);
     RegisterTimingReaders(readers);
-    readers.legacyDrawing = &ImportLegacyDrawingRoot;
 }
 
 void RegisterDocumentPartWriters(PartElementWriters& writers)
@@ -28,7 +25,4 @@ void RegisterDocumentPartWriters(PartElementWriters& writers)
     RegisterPresentationPropertiesWriters(writers);
     RegisterViewPropertiesWriters(writers);
     RegisterTimingWriters(writers);
-    writers.legacyDrawing = [](CCommonSlidePartBase& part, CZorBaseSlide& page) {
-        return ExportSlideInk(part, page);
-    };
 }
