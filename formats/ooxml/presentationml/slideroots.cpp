@@ -7,13 +7,13 @@
 #include "document/textservices.h"
 #include "formats/ooxml/package/slideparts.h"
 #include "formats/ooxml/presentationml/commonslidedata.h"
+#include "formats/ooxml/presentationml/presentationelement.h"
 #include "formats/ooxml/presentationml/transition.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/ooxmlutil.h"
 #include "ooxml/sdobject.h"
 
-#include <atomic>
 #include <vector>
 
 namespace El = OOXML::El;
@@ -37,12 +37,6 @@ int ReadThrough(const std::function<int(OOXMLElement*, CPartBase&, CZorBaseSlide
 int LayoutTypeOfPosition(int position)
 {
     return position >= 0 && position < kLayoutTypeCount ? position : 0;
-}
-
-ULONG NextMasterLayoutId()
-{
-    static std::atomic<ULONG> next{2147483649u};
-    return next++;
 }
 
 // ---- p:sldMaster
@@ -341,7 +335,7 @@ void ExportLayoutIds(OOXMLElement* root, CSlideMasterPart& part)
         const CQelStringW id = master->GetRelationshipID(layout);
         OOXMLElement* entry = id.IsEmpty() ? nullptr : list->AddChild(El::p_sldLayoutId);
         if (!entry) continue;
-        entry->SetUInt(At::id, NextMasterLayoutId());
+        entry->SetUInt(At::id, NextMasterOrLayoutId());
         entry->SetString(At::r_id, id.GetString());
     }
 }

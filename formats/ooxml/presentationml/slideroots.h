@@ -100,10 +100,6 @@ private:
 // enumeration of layout types (0 to 35).
 int LayoutTypeOfPosition(int position);
 
-// The ids of p:sldMasterId and p:sldLayoutId entries written by this
-// process: 2147483649 first, never repeated, never reset.
-ULONG NextMasterLayoutId();
-
 // The readers and writers of the four roots (with p:cSld, p:hf and the text
 // list styles of the masters through the registered readers and writers).
 void RegisterSlideRootReaders(PartElementReaders& readers);

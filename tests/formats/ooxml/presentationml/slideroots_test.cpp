@@ -15,6 +15,7 @@
 #include "formats/ooxml/package/importdriver.h"
 #include "formats/ooxml/package/slideparts.h"
 #include "formats/ooxml/presentationml/commonslidedata.h"
+#include "formats/ooxml/presentationml/presentationelement.h"
 #include "formats/ooxml/presentationml/slideroots.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
@@ -443,7 +444,7 @@ TEST(SlideRoots, LayoutTypesOutsideTheEnumerationAreZeroAndIdsNeverRepeat)
     const std::pair<int, int> cases[] = {{-1, 0}, {0, 0}, {31, 31}, {35, 35}, {36, 0}, {1000, 0}};
     for (const auto& [position, type] : cases)
         EXPECT_EQ(LayoutTypeOfPosition(position), type) << position;
-    const ULONG first = NextMasterLayoutId();
+    const ULONG first = NextMasterOrLayoutId();
     EXPECT_GE(first, 2147483649u);
-    EXPECT_EQ(NextMasterLayoutId(), first + 1);
+    EXPECT_EQ(NextMasterOrLayoutId(), first + 1);
 }
