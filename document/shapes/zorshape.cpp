@@ -500,10 +500,11 @@ void CZorShape::SetTextStyleContext(const GUID& masterId, int pageType)
     ForEachMember(*m_form, [&](IZorShape& member) { member.SetTextStyleContext(masterId, pageType); });
 }
 
-bool CZorShape::GetBodyProperties(CQelParameterSet&)
+bool CZorShape::GetBodyProperties(CQelParameterSet& out)
 {
-    // The body properties come with the document text records.
-    return false;
+    DocTextBody* body = GetTextBody(true);
+    IZorTextBodyProperties* properties = body ? body->GetBodyProperties() : nullptr;
+    return properties && properties->GetDocumentSettings(out) != 0;
 }
 
 namespace {

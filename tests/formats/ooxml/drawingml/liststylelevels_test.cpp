@@ -55,11 +55,12 @@ std::string Xfrm(int x, int y, int cx, int cy)
 }
 
 // A placeholder shape; spPr and the text body as given.
-std::string Placeholder(int id, const std::string& ph, const std::string& spPr, const std::string& body)
+std::string Placeholder(int id, const std::string& ph, const std::string& spPr, const std::string& body,
+                        const std::string& bodyPr = "<a:bodyPr/>")
 {
     return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"P" + std::to_string(id) +
            "\"/><p:cNvSpPr><a:spLocks noGrp=\"1\"/></p:cNvSpPr><p:nvPr>" + ph +
-           "</p:nvPr></p:nvSpPr><p:spPr>" + spPr + "</p:spPr><p:txBody><a:bodyPr/><a:lstStyle/>" + body +
+           "</p:nvPr></p:nvSpPr><p:spPr>" + spPr + "</p:spPr><p:txBody>" + bodyPr + "<a:lstStyle/>" + body +
            "</p:txBody></p:sp>";
 }
 
@@ -89,7 +90,8 @@ std::string Level(int n, int marL, const char* bullet, int size, const char* col
 // its body style blue with a bullet "•" at level 1 and green "–" at level 2;
 // the presentation's default text style is grey 18 pt without bullets. The
 // slide's title and body placeholders set nothing of their own; one text box
-// has no list style, the other its own level 1 (purple "+", 20 pt).
+// has no list style, the other its own level 1 (purple "+", 20 pt). The
+// layout's title is anchored at the bottom.
 std::vector<Entry> Deck()
 {
     std::vector<Entry> entries = PresentationOfKind(kPresentationMain, 1);
@@ -116,13 +118,13 @@ std::vector<Entry> Deck()
                  Level(1, 457200, "&#8226;", 3200, "0000FF") + Level(2, 1371600, "&#8211;", 2400, "00A000") +
                  "</p:bodyStyle><p:otherStyle>" + Level(1, 0, nullptr, 1800, "000000") +
                  "</p:otherStyle></p:txStyles>"));
-    AddPart(
-        entries, "ppt/slideLayouts/slideLayout1.xml", kLayoutType,
-        Root("sldLayout", " type=\"obj\"",
-             "<p:cSld name=\"Title and Content\">" + kTreeHead +
-                 Placeholder(2, "<p:ph type=\"title\"/>", "", "<a:p><a:endParaRPr lang=\"en-GB\"/></a:p>") +
-                 Placeholder(3, "<p:ph idx=\"1\"/>", "", "<a:p><a:endParaRPr lang=\"en-GB\"/></a:p>") +
-                 "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"));
+    AddPart(entries, "ppt/slideLayouts/slideLayout1.xml", kLayoutType,
+            Root("sldLayout", " type=\"obj\"",
+                 "<p:cSld name=\"Title and Content\">" + kTreeHead +
+                     Placeholder(2, "<p:ph type=\"title\"/>", "", "<a:p><a:endParaRPr lang=\"en-GB\"/></a:p>",
+                                 "<a:bodyPr anchor=\"b\"/>") +
+                     Placeholder(3, "<p:ph idx=\"1\"/>", "", "<a:p><a:endParaRPr lang=\"en-GB\"/></a:p>") +
+                     "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"));
     const std::string ownList = "<a:lstStyle>" + Level(1, 914400, "+", 2000, "8000C0") + "</a:lstStyle>";
     AddPart(
         entries, "ppt/slides/slide1.xml", kSlideType,
@@ -248,7 +250,9 @@ TEST_F(ListStyleLevels, TextWithoutOwnFormattingTakesItsListStyleLevels)
             }
         return n;
     };
-    EXPECT_GT(count(36, 20, 684, 110, 0xFF0000u), 200);
+    // The title sits at the bottom of its frame (0.3 to 1.55 inches).
+    EXPECT_GT(count(36, 66, 684, 112, 0xFF0000u), 200);
+    EXPECT_LT(count(36, 20, 684, 56, 0xFF0000u), 20);
     // The level-1 bullet hangs at the left of the body, the text after it.
     EXPECT_GT(count(36, 126, 72, 170, 0x0000FFu), 10);
     EXPECT_GT(count(72, 126, 400, 170, 0x0000FFu), 200);
