@@ -5,8 +5,11 @@
 #include "document/presentation.h"
 #include "document/textservices.h"
 #include "shape/style/color.h"
+#include "text/edit/textchanger.h"
+#include "text/edit/texteditor.h"
 #include "text/fonts/fontmanager.h"
 #include "text/model/textobject.h"
+#include "text/model/textstring.h"
 
 #include <cstring>
 
@@ -19,6 +22,29 @@ FaceTableKey MasterFaceKey(const GUID& masterId)
 }
 
 namespace {
+
+// The prompt replaces the whole text in the format of its first character;
+// the text then counts as showing its prompt.
+void ShowPromptText(CZorTextObject& text, const WCHAR* prompt)
+{
+    CZorTextString* string = text.GetString();
+    if (!string || string->Length() < 1) return;
+    const CZorTextChar first = string->At(0);
+    const CZorTextFormatRef format = first.GetRunFormat();
+    if (string->Length() > 1) {
+        CZorTextDeleteChanger erase;
+        erase.ApplyToRange(&text,
+                           TextRange{TextPosition(0, 0), TextPosition(0, WORD(string->Length() - 1)), 0});
+    }
+    if (prompt && *prompt) {
+        CZorTextInsertChanger insert{CQelStringW(prompt)};
+        insert.SetFont(&format.GetFont());
+        if (format.GetBrush().IsSet()) insert.SetBrush(&format.GetBrush());
+        insert.SetDefaultMask(first.GetMask());
+        insert.ApplyToRange(&text, TextRange{TextPosition(0, 0), TextPosition(0, 0), 0});
+    }
+    text.SetPlaceholderTextShown(1);
+}
 
 class TextObjectServices final : public ZorTextServices
 {
@@ -52,7 +78,7 @@ public:
     {
         Of(c)->SetPlaceholderTextShown(on ? 1 : 0);
     }
-    void ShowPrompt(Qel::Shape::Contents&, const WCHAR*) override {}
+    void ShowPrompt(Qel::Shape::Contents& c, const WCHAR* prompt) override { ShowPromptText(*Of(c), prompt); }
     void RegisterThemeFonts(const Qel::Shape::Theme*, const GUID&) override {}
     void UnregisterThemeFonts(const GUID&) override {}
     bool AddFaceEntry(const GUID& masterId) override
