@@ -5,11 +5,8 @@
 #include "document/presentation.h"
 #include "document/textservices.h"
 #include "shape/style/color.h"
-#include "text/edit/textchanger.h"
-#include "text/edit/texteditor.h"
 #include "text/fonts/fontmanager.h"
 #include "text/model/textobject.h"
-#include "text/model/textstring.h"
 
 #include <cstring>
 
@@ -22,29 +19,6 @@ FaceTableKey MasterFaceKey(const GUID& masterId)
 }
 
 namespace {
-
-// The prompt replaces the whole text in the format of its first character;
-// the text then counts as showing its prompt.
-void ShowPromptText(CZorTextObject& text, const WCHAR* prompt)
-{
-    CZorTextString* string = text.GetString();
-    if (!string || string->Length() < 1) return;
-    const CZorTextChar first = string->At(0);
-    const CZorTextFormatRef format = first.GetRunFormat();
-    if (string->Length() > 1) {
-        CZorTextDeleteChanger erase;
-        erase.ApplyToRange(&text,
-                           TextRange{TextPosition(0, 0), TextPosition(0, WORD(string->Length() - 1)), 0});
-    }
-    if (prompt && *prompt) {
-        CZorTextInsertChanger insert{CQelStringW(prompt)};
-        insert.SetFont(&format.GetFont());
-        if (format.GetBrush().IsSet()) insert.SetBrush(&format.GetBrush());
-        insert.SetDefaultMask(first.GetMask());
-        insert.ApplyToRange(&text, TextRange{TextPosition(0, 0), TextPosition(0, 0), 0});
-    }
-    text.SetPlaceholderTextShown(1);
-}
 
 class TextObjectServices final : public ZorTextServices
 {
@@ -78,7 +52,14 @@ public:
     {
         Of(c)->SetPlaceholderTextShown(on ? 1 : 0);
     }
-    void ShowPrompt(Qel::Shape::Contents& c, const WCHAR* prompt) override { ShowPromptText(*Of(c), prompt); }
+    // An empty text counts as showing its prompt. The prompt's characters
+    // are not written into it (the text a placeholder saves and prints does
+    // not leave prompt text out yet), so a text holding characters never
+    // counts as a prompt.
+    void ShowPrompt(Qel::Shape::Contents& c, const WCHAR*) override
+    {
+        Of(c)->SetPlaceholderTextShown(Of(c)->IsEmpty() ? 1 : 0);
+    }
     void RegisterThemeFonts(const Qel::Shape::Theme*, const GUID&) override {}
     void UnregisterThemeFonts(const GUID&) override {}
     bool AddFaceEntry(const GUID& masterId) override

@@ -90,9 +90,8 @@ TEST(SlideFromLayout, NewSlideCopiesTheLayoutPlaceholders)
         copy.GetContents(contents);
         auto* text = dynamic_cast<CZorTextObject*>(contents.Get());
         ASSERT_NE(text, nullptr) << i;
-        CQelStringW prompt;
-        ASSERT_TRUE(GetPlaceholderPrompt(kPageSlide, copy.GetType(), prompt)) << i;
-        EXPECT_EQ(text->GetPlainText(), prompt) << i;
+        EXPECT_TRUE(text->IsEmpty()) << i;
+        EXPECT_NE(text->GetDocument()->GetPlaceholderTextFlag(), 0) << i; // shows its prompt
         EXPECT_NE(copy.GetId(), 0u);
     }
     EXPECT_TRUE(made[1]->IsLocked(Qel::Shape::LockNoMove));
