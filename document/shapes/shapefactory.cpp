@@ -56,10 +56,15 @@ class GlyphoraHolder final : public NoVisits
 {
 public:
     void VisitGlyphora(CZorGlyphora* glyphora) override { held = glyphora; }
-    // Word art inside a slide shape is found in the wrapped form.
+    // Word art inside a slide shape or a placeholder is found in the wrapped form.
     void VisitZorShape(CZorShape* shape) override
     {
         SharePtr<Form> form = shape->GetForm();
+        if (form.Get()) form->Accept(*this);
+    }
+    void VisitPlaceholder(CZorPlaceholder* placeholder) override
+    {
+        SharePtr<Form> form = placeholder->GetWrappedForm();
         if (form.Get()) form->Accept(*this);
     }
     CZorGlyphora* held = nullptr;
