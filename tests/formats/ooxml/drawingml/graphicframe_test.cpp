@@ -353,3 +353,42 @@ TEST_F(DiagramText, ShapesOfTheDrawingBringTheirTextAndDrawIt)
         EXPECT_GT(count(left, left + 144, 0x2F5597u), 8000);    // the box around them
     }
 }
+
+// A shape's separate text rectangle (a picture diagram's caption below its
+// box): the words are laid out there, not in the box.
+TEST_F(DiagramText, WordsLieInTheShapesTextRectangle)
+{
+    const std::string caption =
+        "<dsp:sp modelId=\"{1}\"><dsp:nvSpPr><dsp:cNvPr id=\"0\" name=\"\"/><dsp:cNvSpPr/></dsp:nvSpPr>"
+        "<dsp:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1371600\" cy=\"914400\"/></a:xfrm>"
+        "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val=\"2F5597\"/>"
+        "</a:solidFill></dsp:spPr><dsp:txBody><a:bodyPr anchor=\"ctr\"/><a:lstStyle/><a:p><a:pPr "
+        "algn=\"ctr\"/><a:r><a:rPr lang=\"en-GB\" sz=\"2400\" b=\"1\"><a:solidFill><a:srgbClr "
+        "val=\"000000\"/>"
+        "</a:solidFill></a:rPr><a:t>Caption</a:t></a:r></a:p></dsp:txBody><dsp:txXfrm><a:off x=\"0\" "
+        "y=\"914400\"/><a:ext cx=\"1371600\" cy=\"457200\"/></dsp:txXfrm></dsp:sp>";
+    DeckFixture deck(DeckWithDiagram(caption));
+    CSlidePart& part = deck.Reading(1);
+    OOXMLElement* tree = deck.ShapeTree(
+        1, Tree(Frame(6, kDiagramUri,
+                      "<dgm:relIds xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" "
+                      "r:dm=\"rId20\"/>")));
+    ASSERT_EQ(ImportShapeTree(tree, part), 1);
+    const SlidePicture picture = RenderSlideToImage({9144000.0f, 6858000.0f}, *part.GetPage(), 1.0f, {});
+    ASSERT_NE(picture.Get(), nullptr);
+    if (const char* folder = std::getenv("QEL_FORMATS_PNG_DIR"))
+        picture->GetImpl()->SaveToFile(
+            CQelStringW(QelUtf8ToUtf16(std::string(folder) + "/diagram_caption.png").c_str()),
+            Qel::Shape::kImagePng, 96.0f);
+    // The box is 144 by 96 pixels at (96, 48); its text rectangle the 48
+    // pixels below it.
+    const auto dark = [&](int top, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 96; x < 240; ++x)
+                if ((ShapeTest::PixelOf(picture->GetImpl(), x, y) & 0xFFFFFFu) < 0x202020u) ++n;
+        return n;
+    };
+    EXPECT_EQ(dark(48, 144), 0);
+    EXPECT_GT(dark(144, 192), 60);
+}
