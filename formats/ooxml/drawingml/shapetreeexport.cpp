@@ -163,14 +163,14 @@ bool CZorGraphicFrameSaver::WriteApplicationProps(SaveContext& context)
     return WriteSlideApplicationProps(context, m_form.Get(), m_part);
 }
 
-void RegisterPresentationGraphicSavers(CPartBase&)
+void RegisterPresentationGraphicSavers(CPartBase& part)
 {
     GraphicSaverMap* savers = GraphicSaverMap::Instance();
     if (!savers) return;
     savers->Register(Qel::Shape::Table::kTableGraphicDataUri,
                      SharePtr<GraphicSaver>::Adopt(std::make_unique<CZorTableGraphicSaver>()));
     savers->Register(kOleObjectGraphicDataUri,
-                     SharePtr<GraphicSaver>::Adopt(std::make_unique<CZorOleGraphicSaver>()));
+                     SharePtr<GraphicSaver>::Adopt(std::make_unique<CZorOleGraphicSaver>(&part)));
     savers->Register(kChartGraphicDataUri,
                      SharePtr<GraphicSaver>::Adopt(std::make_unique<CZorChartGraphicSaver>()));
 }

@@ -9,6 +9,8 @@
 #include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/drawingml/shapetree.h"
 #include "formats/ooxml/drawingml/shapetreeexport.h"
+#include "formats/ooxml/package/exportdriver.h"
+#include "formats/ooxml/vml/vmlimport.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/sdobject.h"
@@ -16,7 +18,11 @@
 #include "shape/form/forms.h"
 #include "shape/form/graphicframe.h"
 #include "shape/form/holders.h"
+#include "shape/form/picture.h"
+#include "shape/style/color.h"
+#include "shape/style/imagebrush.h"
 #include "tests/formats/ooxml/presentationml/deckfixture.h"
+#include "tests/formats/ooxml/vml/vmlfixture.h"
 #include "tests/formats/testelements.h"
 
 #include <gtest/gtest.h>
@@ -184,4 +190,67 @@ TEST(GraphicObjects, ChartsAndObjectsComeInAndGoOutWithTheirParts)
     const Qel::Shape::Forms& back = target.GetPage()->GetContent().GetForms();
     ASSERT_EQ(back.GetCount(), 4);
     EXPECT_TRUE(GraphicOf<CZorOleObject>(back.GetAt(2).Get())->GetPendingPackageExtension().IsEqual(u"xlsx"));
+}
+
+// An object whose picture the file gives only in the slide's legacy drawing
+// takes it from its twin there (with the transparent colour), and writing
+// it makes the twin again in the legacy drawing of the part written, under
+// the spid the object is written with.
+TEST(GraphicObjects, ObjectsTakeTheirPictureFromTheLegacyTwinAndWriteItBack)
+{
+    DocEngine::Initialize(*DocEngineObject());
+    std::vector<Entry> entries = WithLegacyDrawing(
+        Drawing("<o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"1\"/></o:shapelayout>"
+                "<v:shape id=\"_x0000_s1025\" type=\"#_x0000_t75\" filled=\"f\" stroked=\"f\">"
+                "<v:imagedata r:id=\"rId1\" chromakey=\"#ff00ff\"/></v:shape>"),
+        true);
+    AddPart(entries, "ppt/embeddings/oleObject1.bin",
+            "application/vnd.openxmlformats-officedocument.oleObject", "compound file bytes");
+    AddRelationship(entries, "ppt/slides/slide1.xml", "rId31", kRel + "oleObject",
+                    "../embeddings/oleObject1.bin");
+    DeckFixture deck(entries);
+    CSlidePart& source = deck.Reading(1);
+    OOXMLElement* tree = deck.ShapeTree(
+        1,
+        Tree(Frame(5, kOleUri,
+                   "<p:oleObj spid=\"_x0000_s1025\" name=\"Object\" r:id=\"rId31\"><p:embed/></p:oleObj>")));
+    ASSERT_EQ(ImportShapeTree(tree, source), 1);
+    const Qel::Shape::Forms& forms = source.GetPage()->GetContent().GetForms();
+    ASSERT_EQ(forms.GetCount(), 1);
+    CZorOleObject* object = GraphicOf<CZorOleObject>(forms.GetAt(0).Get());
+    ASSERT_NE(object, nullptr);
+    const auto pictureOf = [](const CZorOleObject& ole) {
+        const Qel::Shape::Picture* preview = ole.GetPreviewPicture().Get();
+        const Qel::Shape::ImageBrush* brush = preview ? preview->GetImageBrush() : nullptr;
+        return brush && brush->GetImageSource().Get();
+    };
+    EXPECT_TRUE(pictureOf(*object));
+    ASSERT_NE(object->GetTransparentColor().Get(), nullptr);
+    EXPECT_EQ(*object->GetTransparentColor(), Qel::Shape::Color::FromRgb(255, 0, 255));
+
+    // Slide 2 has no legacy drawing: one is made with the twin in it.
+    CSlidePart& target = deck.Reading(2);
+    MediaExportContext media;
+    target.mediaContext = &media;
+    OOXMLElement* out = deck.ShapeTree(2, "<p:spTree/>");
+    ExportShapeTree(out, forms, target);
+    const OOXMLElement* written = out->GetFirstChild(El::p_graphicFrame)
+                                      ->GetFirstChild(El::a_graphic)
+                                      ->GetFirstChild(El::a_graphicData)
+                                      ->GetFirstChild(El::p_oleObj);
+    ASSERT_NE(written, nullptr);
+    const std::string spid = Attr(written, At::spid);
+    EXPECT_EQ(spid, "_x0000_s1026");
+    const OOXMLElement* drawing = FindLegacyDrawingRoot(target.GetPackagePart());
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_EQ(ChildNames(drawing), "shapelayout shapetype shape");
+    EXPECT_EQ(Attr(drawing->GetFirstChild(El::v_shape), At::id), spid);
+
+    // Read back, the picture can only come from the new twin.
+    ASSERT_EQ(ImportShapeTree(out, target), 1);
+    CZorOleObject* back = GraphicOf<CZorOleObject>(target.GetPage()->GetContent().GetForms().GetAt(0).Get());
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(pictureOf(*back));
+    ASSERT_NE(back->GetTransparentColor().Get(), nullptr);
+    EXPECT_EQ(*back->GetTransparentColor(), Qel::Shape::Color::FromRgb(255, 0, 255));
 }
