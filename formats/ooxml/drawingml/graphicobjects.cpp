@@ -248,15 +248,6 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
         text.replace(at, from.size(), to);
 }
 
-// The page a part writes: a slide-like part's page, a drawing part's page.
-CZorBaseSlide* PageOf(CPartBase* part)
-{
-    if (!part) return nullptr;
-    if (auto* slide = dynamic_cast<CCommonSlidePartBase*>(part))
-        if (CZorBaseSlide* page = slide->GetPage()) return page;
-    return part->drawingPage;
-}
-
 // The folder of the main part's content ("/ppt/").
 std::string ContentFolder(OOXML::COOXMLPart* from)
 {
@@ -332,7 +323,7 @@ bool CZorOleGraphicSaver::Save(OOXML::CSDObject* graphicData, Form& graphic, Pic
     OOXML::CSDObject* element = graphicData->SetChild(El::p_oleObj);
     if (!element) return false;
     // The legacy twin is written first: it gives the object its new spid.
-    if (CZorBaseSlide* page = PageOf(m_part)) ExportOleObjectLegacyDrawing(*m_part, *page, *object);
+    if (CZorBaseSlide* page = PageOfPart(m_part)) ExportOleObjectLegacyDrawing(*m_part, *page, *object);
     if (!d.spid.IsEmpty()) element->SetString(At::spid, d.spid.GetString());
     element->SetString(At::name, d.name.GetString());
     if (d.ruzuAsIcon) element->SetBool(At::showAsIcon, TRUE);
