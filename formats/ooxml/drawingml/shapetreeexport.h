@@ -87,11 +87,12 @@ bool WriteSlideExtensions(Qel::Shape::OOXml::SaveContext& context, Qel::Shape::F
 // (replacing those of an earlier frame).
 void RegisterPresentationGraphicSavers(CPartBase& part);
 
-// Writes one form as a new child of the parent (p:spTree or p:grpSp) by its
-// kind; a form of no known kind writes nothing. A saver that fails leaves
-// what it wrote.
+// Writes one form as a new child of the parent (p:spTree, or p:grpSp with
+// inGroup set) by its kind; a form of no known kind writes nothing. A saver
+// that fails leaves what it wrote. Charts and objects become pictures in
+// the picture modes (framepicture.h).
 void ExportTreeChild(OOXML::CSDObject* parent, const Qel::Memory::SharePtr<Qel::Shape::Form>& form,
-                     CPartBase& part);
+                     CPartBase& part, bool inGroup = false);
 
 // Fills p:spTree: the tree's own group properties (id 1, no name, an
 // all-zero placement), then every form in list order. Always 1.
