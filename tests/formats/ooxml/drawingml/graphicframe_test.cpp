@@ -111,6 +111,29 @@ std::vector<Entry> DeckWithDiagram(const std::string& drawing1 = "")
     return entries;
 }
 
+// Slide 1's tree holding one diagram frame that names the data part
+// diagrams/data1.xml, imported into the part; the import's result.
+int ImportDiagramOnSlide1(DeckFixture& deck, CSlidePart& part)
+{
+    OOXMLElement* tree = deck.ShapeTree(
+        1, Tree(Frame(6, kDiagramUri,
+                      "<dgm:relIds xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" "
+                      "r:dm=\"rId20\"/>")));
+    return ImportShapeTree(tree, part);
+}
+
+// The page drawn (a 10 by 7.5 inch slide) at the scale of 96 pixels an inch;
+// saved under the name when QEL_FORMATS_PNG_DIR names a folder.
+SlidePicture DrawPage(CZorBaseSlide& page, float scale, const char* name)
+{
+    SlidePicture picture = RenderSlideToImage({9144000.0f, 6858000.0f}, page, scale, {});
+    if (const char* folder = std::getenv("QEL_FORMATS_PNG_DIR"); folder && picture.Get())
+        picture->GetImpl()->SaveToFile(
+            CQelStringW(QelUtf8ToUtf16(std::string(folder) + "/" + name + ".png").c_str()),
+            Qel::Shape::kImagePng, 96.0f);
+    return picture;
+}
+
 } // namespace
 
 TEST(GraphicFrames, TablesComeInAndFramesOfUnknownKindsAreDropped)
@@ -317,11 +340,7 @@ TEST_F(DiagramText, ShapesOfTheDrawingBringTheirTextAndDrawIt)
                                      shape(3, 1828800, "roundRect", "Build") +
                                      shape(4, 3657600, "roundRect", "Ship")));
     CSlidePart& part = deck.Reading(1);
-    OOXMLElement* tree = deck.ShapeTree(
-        1, Tree(Frame(6, kDiagramUri,
-                      "<dgm:relIds xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" "
-                      "r:dm=\"rId20\"/>")));
-    ASSERT_EQ(ImportShapeTree(tree, part), 1);
+    ASSERT_EQ(ImportDiagramOnSlide1(deck, part), 1);
     const Qel::Shape::Forms& forms = part.GetPage()->GetContent().GetForms();
     ASSERT_EQ(forms.GetCount(), 1);
     Form* group = forms.GetAt(0).Get();
@@ -335,12 +354,8 @@ TEST_F(DiagramText, ShapesOfTheDrawingBringTheirTextAndDrawIt)
     }
 
     // At 96 dots an inch the frame starts at (96, 48); each box is 144 by 96.
-    const SlidePicture picture = RenderSlideToImage({9144000.0f, 6858000.0f}, *part.GetPage(), 1.0f, {});
+    const SlidePicture picture = DrawPage(*part.GetPage(), 1.0f, "diagram_text");
     ASSERT_NE(picture.Get(), nullptr);
-    if (const char* folder = std::getenv("QEL_FORMATS_PNG_DIR"))
-        picture->GetImpl()->SaveToFile(
-            CQelStringW(QelUtf8ToUtf16(std::string(folder) + "/diagram_text.png").c_str()),
-            Qel::Shape::kImagePng, 96.0f);
     const auto count = [&](int left, int right, uint32_t colour) {
         int n = 0;
         for (int y = 48; y < 144; ++y)
@@ -370,17 +385,9 @@ TEST_F(DiagramText, WordsLieInTheShapesTextRectangle)
         "y=\"914400\"/><a:ext cx=\"1371600\" cy=\"457200\"/></dsp:txXfrm></dsp:sp>";
     DeckFixture deck(DeckWithDiagram(caption));
     CSlidePart& part = deck.Reading(1);
-    OOXMLElement* tree = deck.ShapeTree(
-        1, Tree(Frame(6, kDiagramUri,
-                      "<dgm:relIds xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" "
-                      "r:dm=\"rId20\"/>")));
-    ASSERT_EQ(ImportShapeTree(tree, part), 1);
-    const SlidePicture picture = RenderSlideToImage({9144000.0f, 6858000.0f}, *part.GetPage(), 1.0f, {});
+    ASSERT_EQ(ImportDiagramOnSlide1(deck, part), 1);
+    const SlidePicture picture = DrawPage(*part.GetPage(), 1.0f, "diagram_caption");
     ASSERT_NE(picture.Get(), nullptr);
-    if (const char* folder = std::getenv("QEL_FORMATS_PNG_DIR"))
-        picture->GetImpl()->SaveToFile(
-            CQelStringW(QelUtf8ToUtf16(std::string(folder) + "/diagram_caption.png").c_str()),
-            Qel::Shape::kImagePng, 96.0f);
     // The box is 144 by 96 pixels at (96, 48); its text rectangle the 48
     // pixels below it.
     const auto dark = [&](int top, int bottom) {
@@ -435,11 +442,7 @@ TEST(GraphicFrames, PictureDiagramsKeepThePartsTheirPartsRelate)
                               "hyperlink\" Target=\"https://example.org/\" TargetMode=\"External\"/>");
     DeckFixture deck(entries);
     CSlidePart& part = deck.Reading(1);
-    OOXMLElement* tree = deck.ShapeTree(
-        1, Tree(Frame(6, kDiagramUri,
-                      "<dgm:relIds xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" "
-                      "r:dm=\"rId20\"/>")));
-    ASSERT_EQ(ImportShapeTree(tree, part), 1);
+    ASSERT_EQ(ImportDiagramOnSlide1(deck, part), 1);
     const Qel::Shape::Forms& forms = part.GetPage()->GetContent().GetForms();
     ASSERT_EQ(forms.GetCount(), 1);
 
@@ -475,7 +478,7 @@ TEST(GraphicFrames, PictureDiagramsKeepThePartsTheirPartsRelate)
 
     ASSERT_EQ(ImportShapeTree(out, target), 1);
     ASSERT_EQ(target.GetPage()->GetContent().GetForms().GetCount(), 1);
-    const SlidePicture drawn = RenderSlideToImage({9144000.0f, 6858000.0f}, *target.GetPage(), 0.25f, {});
+    const SlidePicture drawn = DrawPage(*target.GetPage(), 0.25f, "picture_diagram");
     ASSERT_NE(drawn.Get(), nullptr);
     // The frame's corner is at (24, 12) at 24 pixels an inch.
     EXPECT_EQ(ShapeTest::PixelOf(drawn->GetImpl(), 24 + 12, 12 + 12) & 0xFFFFFFu, 0x00FF00u);
