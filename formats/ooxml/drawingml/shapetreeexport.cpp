@@ -14,6 +14,7 @@
 #include "formats/ooxml/drawingml/shapetree.h"
 #include "formats/ooxml/drawingml/table/zortablexml.h"
 #include "formats/ooxml/drawingml/textbody.h"
+#include "formats/ooxml/drawingml/wordart.h"
 #include "formats/ooxml/package/exportdriver.h"
 #include "formats/ooxml/package/partbase.h"
 #include "formats/ooxml/presentationml/extensionlist.h"
@@ -39,6 +40,8 @@ Qel::Shape::OOXml::PictureExportContext* PicturesOf(CPartBase& part)
     return part.mediaContext;
 }
 
+} // namespace
+
 // cNvPr: the library's attributes were written; the slide shape's hyperlinks follow.
 bool WriteSlideDrawingProps(SaveContext& context, Form* form, CPartBase* part)
 {
@@ -61,6 +64,8 @@ bool WriteSlideExtensions(SaveContext& context, Form* form)
             ExportUserExtensions(list, context.element);
     return true;
 }
+
+namespace {
 
 // A slide shape: the text saver's steps with the slide's non-visual data.
 class TreeShapeSaver final : public CZorShapeSaver
@@ -232,7 +237,9 @@ void ExportTreeChild(OOXML::CSDObject* parent, const SharePtr<Form>& form, CPart
     if (!parent || !form.Get()) return;
     Form* f = form.Get();
     PictureExportContext* pictures = PicturesOf(part);
-    if (Qel::Shape::ConnectionHolder(f).Get()) {
+    if (AsGlyphora(f)) {
+        ExportWordArt(parent, form, part);
+    } else if (Qel::Shape::ConnectionHolder(f).Get()) {
         CZorConnectionSaver(form, &part).Save(parent->AddChild(El::p_cxnSp), pictures);
     } else if (Qel::Shape::PictureHolder(f).Get()) {
         CZorPictureSaver(form, &part).Save(parent->AddChild(El::p_pic), pictures);

@@ -75,6 +75,14 @@ private:
     CPartBase* m_part;
 };
 
+// The slide's own data of a written form: the slide shape's hyperlinks in
+// cNvPr (false without cNvPr), the p:nvPr data (false without p:nvPr or for
+// a form that is no slide shape) and the preserved extension list.
+bool WriteSlideDrawingProps(Qel::Shape::OOXml::SaveContext& context, Qel::Shape::Form* form, CPartBase* part);
+bool WriteSlideApplicationProps(Qel::Shape::OOXml::SaveContext& context, Qel::Shape::Form* form,
+                                CPartBase* part);
+bool WriteSlideExtensions(Qel::Shape::OOXml::SaveContext& context, Qel::Shape::Form* form);
+
 // Registers the presentation's table, chart and object savers for the part
 // (replacing those of an earlier frame).
 void RegisterPresentationGraphicSavers(CPartBase& part);
