@@ -1,4 +1,5 @@
 #include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
+#include "document/docengine.h"
 
 #include "formats/ooxml/drawingml/shape/ooxmlformsloader.h"
 #include "formats/ooxml/drawingml/table/tablestylexml.h"
@@ -46,6 +47,10 @@ int InitializeShapeEngine(float unitsPerInch)
     const int result =
         ShapeEngine::Instance()->Initialize(loader, unitsPerInch, CQelStringW(), QelGetProgramInstance());
     InitializeTableEngine();
+    // The document engine: its binary cache keeps the bytes of the objects
+    // embedded in the files read (without it every embedded object is left
+    // out as unreadable).
+    DocEngine::Initialize(*DocEngineObject());
     return result;
 }
 

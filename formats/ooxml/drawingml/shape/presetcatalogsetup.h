@@ -18,8 +18,8 @@ HMODULE RegisterPresetCatalogLibrary();
 // drawing of text bodies) registered, the catalogue library registered, the OOXML
 // forms loader given to the engine with the resolution, the program's data
 // folder as the folder of the program's libraries and the program's string
-// table for the preset names; then the table engine. The shape engine's
-// result.
+// table for the preset names; then the table engine and the document engine
+// (its binary cache). The shape engine's result.
 int InitializeShapeEngine(float unitsPerInch);
 
 // The editor engine initialised, then the table engine over the program's

@@ -1,5 +1,6 @@
 // The preset shape catalogue as the program loads it: the data file through
 // the catalogue library, the OOXML forms loader and the shape engine.
+#include "document/docengine.h"
 #include "formats/ooxml/drawingml/shape/drawinggeometry.h"
 #include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/drawingml/shape/presettypes.h"
@@ -235,6 +236,13 @@ TEST_F(PresetCatalogTest, APresetShapeWritesTheCatalogueFullAdjustList)
     std::unique_ptr<Form> made = Make(400, fresh);
     EXPECT_EQ(
         fresh->GetShapeProperties().geometry.guideValues->GetGuide(1).formula.text.Compare(u"val 50000"), 0);
+}
+
+// The engine start-up also starts the document engine: without its binary
+// cache every object embedded in a file read was left out as unreadable.
+TEST_F(PresetCatalogTest, StartUpGivesTheDocumentEngineItsBinaryCache)
+{
+    EXPECT_NE(GetBinaryCache(), nullptr);
 }
 
 TEST_F(PresetCatalogTest, ConnectorPresetsMakeConnectors)
