@@ -28,7 +28,6 @@
 #include "platform/win/resource.h"
 #include "shape/form/shapeengine.h"
 #include "shape/render/surface.h"
-#include "text/fonts/textengine.h"
 
 #include <zip.h>
 
@@ -121,11 +120,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QelUiSetHeadless(true);
         QelLoadProgramStringTable();
         Qel::Shape::OOXml::InitializeShapeEngine(914400.0f);
-        // The engines and the caches of the drawing and font layers go at exit.
+        // The engines and the caches of the drawing and font layers go at
+        // exit. The text engine's objects release themselves before (exit
+        // handlers run in reverse order of registration): shutting the text
+        // engine down here would make them again after the statics they use
+        // are gone.
         std::atexit([] {
             DocEngine::Shutdown(*DocEngineObject());
             Qel::Shape::ShapeEngine::Instance()->Uninitialize();
-            ShutDownTextEngine();
             Qel::Gdiplus::ReleaseCaches();
         });
         input = std::make_unique<QelFuzz::TempFile>(".pptx");

@@ -14,17 +14,15 @@ namespace {
 constexpr LANGID kLangSystemDefault = 0x0800;
 constexpr LANGID kLangKorean = 0x0412;
 
-// The tags of the language table as strings of their own, built once and
-// never destroyed: text fonts made while the process exits (the text
-// engine's shut-down) still read them.
+// The tags of the language table as strings of their own, built once.
 const std::vector<CQelStringW>& TagStrings()
 {
-    static const std::vector<CQelStringW>& tags = *[] {
-        auto* out = new std::vector<CQelStringW>;
+    static const std::vector<CQelStringW> tags = [] {
+        std::vector<CQelStringW> out;
         const QelLanguageRow* rows = QelLanguageRows();
-        out->reserve(QelLanguageRowCount());
+        out.reserve(QelLanguageRowCount());
         for (size_t i = 0; i < QelLanguageRowCount(); ++i)
-            out->emplace_back(rows[i].tag);
+            out.emplace_back(rows[i].tag);
         return out;
     }();
     return tags;
