@@ -777,6 +777,21 @@ int CZorPlaceholder::ResetTextFormatting(int kind)
     return Inner()->ResetTextFormatting(kind);
 }
 
+int CZorPlaceholder::GetTextParameters(CQelParameterSet& set)
+{
+    return Inner()->GetTextParameters(set);
+}
+
+int CZorPlaceholder::SetTextParameters(const CQelParameterSet& set)
+{
+    return Inner()->SetTextParameters(set);
+}
+
+void CZorPlaceholder::ApplyThemeFormatting(const Theme* theme, const ColorMap* colorMap)
+{
+    Inner()->ApplyThemeFormatting(theme, colorMap);
+}
+
 void CZorPlaceholder::SetTextStyleContext(const GUID& masterId, int pageType)
 {
     Inner()->SetTextStyleContext(masterId, pageType);
