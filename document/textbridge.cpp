@@ -64,7 +64,14 @@ public:
     {
         Of(c)->SetPlaceholderTextShown(on ? 1 : 0);
     }
-    void ShowPrompt(Qel::Shape::Contents&, const WCHAR*) override {}
+    // An empty text counts as showing its prompt. The prompt's characters
+    // are not written into it (the text a placeholder saves and prints does
+    // not leave prompt text out yet), so a text holding characters never
+    // counts as a prompt.
+    void ShowPrompt(Qel::Shape::Contents& c, const WCHAR*) override
+    {
+        Of(c)->SetPlaceholderTextShown(Of(c)->IsEmpty() ? 1 : 0);
+    }
     void RegisterThemeFonts(const Qel::Shape::Theme*, const GUID&) override {}
     void UnregisterThemeFonts(const GUID&) override {}
     bool AddFaceEntry(const GUID& masterId) override

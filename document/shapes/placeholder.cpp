@@ -328,6 +328,25 @@ void CZorPlaceholder::MakeSlideImageContent()
     BindTextHost();
 }
 
+void CZorPlaceholder::TakeLookFrom(CZorPlaceholder& other)
+{
+    Shape* mine = AsLibraryShape(GetLibraryForm());
+    Shape* theirs = AsLibraryShape(other.GetLibraryForm());
+    if (!mine || !theirs || mine == theirs) return;
+    FormShapeProperties& own = mine->GetShapeProperties();
+    const FormShapeProperties& look = theirs->GetShapeProperties();
+    own.fill = look.fill;
+    own.line = look.line;
+    own.effects = look.effects;
+    own.scene3D = look.scene3D;
+    own.sp3D = look.sp3D;
+    own.geometry = look.geometry;
+    mine->GetRecord().style = theirs->GetRecord().style;
+    // The shape answers through this placeholder's references again (and
+    // reports the change).
+    AttachReferences();
+}
+
 void CZorPlaceholder::UpdateSlideImage(uint32_t modeWord)
 {
     if (!m_page) return;
