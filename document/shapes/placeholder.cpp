@@ -883,6 +883,7 @@ int CZorPlaceholder::GetLevelFont(int level, CQelParameterSet& inOut)
         [&](IZorTextStyles& s) { return s.GetLevelFont(level); });
     int32_t unused = 0;
     InnerShape()->GetOwnLevelProperties(CZorShape::LevelPart::Font, level, inOut, unused);
+    if (m_page) MergeFaceClasses(inOut, inherited.Get(), m_page->GetMasterId());
     MergeParameterSets(inOut, inherited);
     return result;
 }

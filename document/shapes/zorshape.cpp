@@ -23,6 +23,9 @@
 #include "shape/table/style/appliedstylegrid.h"
 #include "shape/table/table.h"
 #include "shape/table/tablelayout.h"
+#include "text/fonts/facenametable.h"
+#include "text/fonts/fontmanager.h"
+#include "text/model/textfont.h"
 #include "text/model/textobject.h"
 
 #include <algorithm>
@@ -134,6 +137,26 @@ void MergeParameterSets(CQelParameterSet& own, IQelParameterSet* inherited)
         own = copy;
     }
     copy->Release();
+}
+
+void MergeFaceClasses(CQelParameterSet& own, IQelParameterSet* inherited, const GUID& masterId)
+{
+    if (!own.Get() || !inherited || !own->HasItem(ZorFontKey::FaceIndex) ||
+        !inherited->HasItem(ZorFontKey::FaceIndex))
+        return;
+    CQelParameterSet inheritedSet(inherited);
+    FaceNameTable& table = TextFontManagerObject()->GetFaceNameTable();
+    const FaceTableKey key = MasterFaceKey(masterId);
+    FaceMap ownFaces, inheritedFaces;
+    if (!table.GetEntry(int(ParamGetInt(own, ZorFontKey::FaceIndex)), ownFaces, key) ||
+        !table.GetEntry(int(ParamGetInt(inheritedSet, ZorFontKey::FaceIndex)), inheritedFaces, key))
+        return;
+    bool added = false;
+    for (const auto& [scriptClass, name] : inheritedFaces)
+        added |= ownFaces.emplace(scriptClass, name).second;
+    // A face set of its own: the set the own index names is shared by
+    // every run that uses it.
+    if (added) ParamSetInt(own, ZorFontKey::FaceIndex, table.AddEntry(ownFaces, key), PARAM_UINT16);
 }
 
 // ---- What the hosted text asks of its shape ----
@@ -709,6 +732,9 @@ int CZorShape::LevelProperties(CQelParameterSet& inOut, int32_t* value, bool who
         }
         if (value && ownValue != 0) *value = ownValue;
     }
+    // A font naming faces for some script classes takes the others from the
+    // inherited font.
+    if (!value && !wholeFill && text) MergeFaceClasses(inOut, inherited.Get(), master);
     // Own values win; an own fill is never completed item by item.
     if (!wholeFill || !HasItems(inOut)) MergeParameterSets(inOut, inherited);
     return result;

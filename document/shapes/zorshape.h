@@ -167,6 +167,10 @@ std::unique_ptr<CZorShape> NewZorShapeFromPreset(int presetId);
 // The own set takes the inherited set's items it lacks (own items win); an
 // empty own set becomes a copy of the inherited one.
 void MergeParameterSets(CQelParameterSet& own, IQelParameterSet* inherited);
+// Of two level fonts that both name a face set (under the master), the own
+// one takes the faces of the script classes it lacks from the inherited one,
+// as a face set of its own.
+void MergeFaceClasses(CQelParameterSet& own, IQelParameterSet* inherited, const GUID& masterId);
 
 // Gives texts their style source: the text of a shape and of every form
 // inside a group takes the style source, the text of a table's cells the

@@ -24,6 +24,7 @@
 #include "text/model/textobject.h"
 #include "text/model/textparagraph.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -56,11 +57,12 @@ std::string Xfrm(int x, int y, int cx, int cy)
 
 // A placeholder shape; spPr and the text body as given.
 std::string Placeholder(int id, const std::string& ph, const std::string& spPr, const std::string& body,
-                        const std::string& bodyPr = "<a:bodyPr/>")
+                        const std::string& bodyPr = "<a:bodyPr/>",
+                        const std::string& listStyle = "<a:lstStyle/>")
 {
     return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"P" + std::to_string(id) +
            "\"/><p:cNvSpPr><a:spLocks noGrp=\"1\"/></p:cNvSpPr><p:nvPr>" + ph +
-           "</p:nvPr></p:nvSpPr><p:spPr>" + spPr + "</p:spPr><p:txBody>" + bodyPr + "<a:lstStyle/>" + body +
+           "</p:nvPr></p:nvSpPr><p:spPr>" + spPr + "</p:spPr><p:txBody>" + bodyPr + listStyle + body +
            "</p:txBody></p:sp>";
 }
 
@@ -74,7 +76,8 @@ std::string TextBox(int id, const std::string& xfrm, const std::string& listStyl
 }
 
 // A level of a list style: margin, bullet character, size and colour.
-std::string Level(int n, int marL, const char* bullet, int size, const char* colour)
+std::string Level(int n, int marL, const char* bullet, int size, const char* colour,
+                  const std::string& faces = "<a:latin typeface=\"Liberation Sans\"/>")
 {
     const std::string name = n == 0 ? "defPPr" : "lvl" + std::to_string(n) + "pPr";
     const std::string bu =
@@ -82,14 +85,15 @@ std::string Level(int n, int marL, const char* bullet, int size, const char* col
                : std::string("<a:buNone/>");
     return "<a:" + name + " marL=\"" + std::to_string(marL) + "\" indent=\"" +
            std::to_string(bullet ? -marL / 2 : 0) + "\">" + bu + "<a:defRPr sz=\"" + std::to_string(size) +
-           "\"><a:solidFill><a:srgbClr val=\"" + colour +
-           "\"/></a:solidFill><a:latin typeface=\"Liberation Sans\"/></a:defRPr></a:" + name + ">";
+           "\"><a:solidFill><a:srgbClr val=\"" + colour + "\"/></a:solidFill>" + faces +
+           "</a:defRPr></a:" + name + ">";
 }
 
 // One slide on a layout of a master. The master's title style is red 40 pt,
 // its body style blue with a bullet "•" at level 1 and green "–" at level 2;
 // the presentation's default text style is grey 18 pt without bullets. The
-// slide's title and body placeholders set nothing of their own; one text box
+// slide's title and body placeholders set nothing of their own but the
+// body's level 2 Latin face (the master's East Asian face stays); one text box
 // has no list style, the other its own level 1 (purple "+", 20 pt). The
 // layout's title is anchored at the bottom.
 std::vector<Entry> Deck()
@@ -115,7 +119,9 @@ std::vector<Entry> Deck()
                  "<p:sldLayoutIdLst><p:sldLayoutId id=\"2147483649\" r:id=\"rId1\"/></p:sldLayoutIdLst>"
                  "<p:txStyles><p:titleStyle>" +
                  Level(1, 0, nullptr, 4000, "FF0000") + "</p:titleStyle><p:bodyStyle>" +
-                 Level(1, 457200, "&#8226;", 3200, "0000FF") + Level(2, 1371600, "&#8211;", 2400, "00A000") +
+                 Level(1, 457200, "&#8226;", 3200, "0000FF") +
+                 Level(2, 1371600, "&#8211;", 2400, "00A000",
+                       "<a:latin typeface=\"Liberation Sans\"/><a:ea typeface=\"NanumGothic\"/>") +
                  "</p:bodyStyle><p:otherStyle>" + Level(1, 0, nullptr, 1800, "000000") +
                  "</p:otherStyle></p:txStyles>"));
     AddPart(entries, "ppt/slideLayouts/slideLayout1.xml", kLayoutType,
@@ -135,7 +141,10 @@ std::vector<Entry> Deck()
                  Placeholder(3, "<p:ph idx=\"1\"/>", "",
                              "<a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>Sales are up</a:t></a:r></a:p>"
                              "<a:p><a:pPr lvl=\"1\"/><a:r><a:rPr lang=\"en-GB\"/><a:t>in every region</a:t>"
-                             "</a:r></a:p>") +
+                             "</a:r></a:p>",
+                             "<a:bodyPr/>",
+                             "<a:lstStyle><a:lvl2pPr><a:defRPr><a:latin typeface=\"Liberation Serif\"/>"
+                             "</a:defRPr></a:lvl2pPr></a:lstStyle>") +
                  TextBox(4, Xfrm(457200, 5029200, 3657600, 457200), "<a:lstStyle/>", "Plain note") +
                  TextBox(5, Xfrm(4572000, 5029200, 3657600, 457200), ownList, "Own note") +
                  "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"));
@@ -149,6 +158,7 @@ struct Effective
     CZorTextParaData para;
     float size = 0;
     DWORD colour = 0;
+    FaceMap faces;
 };
 
 Effective EffectiveOf(Qel::Shape::Form* form, int paragraph)
@@ -168,8 +178,10 @@ Effective EffectiveOf(Qel::Shape::Form* form, int paragraph)
     EnsureTextLevelStyle(context, level, 0);
     ResolveParaDataInto(p, out.para, context);
     CZorTextFont font;
-    if (ResolveRunFont(context, 0, level, text->GetString()->Begin() + p.GetStart(), font))
+    if (ResolveRunFont(context, 0, level, text->GetString()->Begin() + p.GetStart(), font)) {
         out.size = font.GetSize();
+        text->GetFaceNameTable()->GetEntry(font.GetFaceIndex(), out.faces, text->GetFontReference());
+    }
     CZorTextBrush brush;
     GetLevelBrush(brush, 0, context, level);
     Qel::Shape::Color colour;
@@ -229,6 +241,14 @@ TEST_F(ListStyleLevels, TextWithoutOwnFormattingTakesItsListStyleLevels)
         EXPECT_NEAR(e.size, c.size, 0.1f);
         EXPECT_EQ(e.colour, c.colour);
     }
+
+    // The body's own Latin face at level 2 keeps the master's East Asian face.
+    std::vector<std::string> faces;
+    for (const auto& entry : EffectiveOf(forms.GetAt(1).Get(), 1).faces)
+        faces.push_back(QelUtf16ToUtf8(entry.second.GetString()));
+    EXPECT_NE(std::find(faces.begin(), faces.end(), "Liberation Serif"), faces.end());
+    EXPECT_NE(std::find(faces.begin(), faces.end(), "NanumGothic"), faces.end());
+    EXPECT_EQ(std::find(faces.begin(), faces.end(), "Liberation Sans"), faces.end());
 
     // Drawn at 72 pixels per inch: the red title, the blue first level, the
     // green second level and the purple text box.
