@@ -711,6 +711,10 @@ int CZorShape::LevelProperties(CQelParameterSet& inOut, int32_t* value, bool who
     CQelParameterSet inherited;
     IZorTextLevelSource* source = text && withStyleSource ? text->GetSiteObject() : nullptr;
     if (source && !source->IsEmpty()) {
+        // The default text style is shared by the texts of every master: its
+        // levels are converted for this text's master (faces are kept per
+        // master) before they are asked for.
+        source->BindToMaster(master);
         int32_t sourceValue = 0;
         bool retried = false;
         inherited = AskLevel(*source, &master, query, sourceValue, retried);
