@@ -17,6 +17,7 @@
 #include "shape/form/shapeengine.h"
 #include "shape/style/color.h"
 #include "tests/formats/packagefixtures.h"
+#include "tests/formats/testelements.h"
 #include "tests/formats/testengine.h"
 #include "tests/shape/testsupport.h"
 #include "text/model/textbrush.h"
@@ -48,12 +49,6 @@ std::string Root(const char* kind, const std::string& attributes, const std::str
 const std::string kTreeHead =
     "<p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
     "<p:grpSpPr/>";
-
-std::string Xfrm(int x, int y, int cx, int cy)
-{
-    return "<a:xfrm><a:off x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/><a:ext cx=\"" +
-           std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"/></a:xfrm>";
-}
 
 // A placeholder shape; spPr and the text body as given.
 std::string Placeholder(int id, const std::string& ph, const std::string& spPr, const std::string& body,
@@ -109,9 +104,9 @@ std::vector<Entry> Deck()
         entries, "ppt/slideMasters/slideMaster1.xml", kMasterType,
         Root("sldMaster", "",
              "<p:cSld>" + kTreeHead +
-                 Placeholder(2, "<p:ph type=\"title\"/>", Xfrm(457200, 274320, 8229600, 1143000),
+                 Placeholder(2, "<p:ph type=\"title\"/>", XfrmXml(457200, 274320, 8229600, 1143000),
                              "<a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>Master title</a:t></a:r></a:p>") +
-                 Placeholder(3, "<p:ph type=\"body\" idx=\"1\"/>", Xfrm(457200, 1600200, 8229600, 4525963),
+                 Placeholder(3, "<p:ph type=\"body\" idx=\"1\"/>", XfrmXml(457200, 1600200, 8229600, 4525963),
                              "<a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>Master text</a:t></a:r></a:p>") +
                  "</p:spTree></p:cSld><p:clrMap bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" tx2=\"dk2\" "
                  "accent1=\"accent1\" accent2=\"accent2\" accent3=\"accent3\" accent4=\"accent4\" "
@@ -145,8 +140,8 @@ std::vector<Entry> Deck()
                              "<a:bodyPr/>",
                              "<a:lstStyle><a:lvl2pPr><a:defRPr><a:latin typeface=\"Liberation Serif\"/>"
                              "</a:defRPr></a:lvl2pPr></a:lstStyle>") +
-                 TextBox(4, Xfrm(457200, 5029200, 3657600, 457200), "<a:lstStyle/>", "Plain note") +
-                 TextBox(5, Xfrm(4572000, 5029200, 3657600, 457200), ownList, "Own note") +
+                 TextBox(4, XfrmXml(457200, 5029200, 3657600, 457200), "<a:lstStyle/>", "Plain note") +
+                 TextBox(5, XfrmXml(4572000, 5029200, 3657600, 457200), ownList, "Own note") +
                  "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"));
     return entries;
 }
@@ -258,16 +253,13 @@ TEST_F(ListStyleLevels, TextWithoutOwnFormattingTakesItsListStyleLevels)
         picture->GetImpl()->SaveToFile(
             CQelStringW(QelUtf8ToUtf16(std::string(folder) + "/liststylelevels.png").c_str()),
             Qel::Shape::kImagePng, 96.0f);
+    // Opaque pixels of about the colour in the box.
     const auto count = [&](int left, int top, int right, int bottom, uint32_t colour) {
         int n = 0;
         for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) {
-                const uint32_t p = ShapeTest::PixelOf(picture->GetImpl(), x, y) & 0xFFFFFFu;
-                const auto near = [](uint32_t a, uint32_t b) { return (a > b ? a - b : b - a) < 0x40; };
-                if (near(p >> 16, colour >> 16) && near((p >> 8) & 0xFF, (colour >> 8) & 0xFF) &&
-                    near(p & 0xFF, colour & 0xFF))
-                    ++n;
-            }
+            for (int x = left; x < right; ++x)
+                n +=
+                    ShapeTest::Near(ShapeTest::PixelOf(picture->GetImpl(), x, y), 0xFF000000u | colour, 0x3F);
         return n;
     };
     // The title sits at the bottom of its frame (0.3 to 1.55 inches).
