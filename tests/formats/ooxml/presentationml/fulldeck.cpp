@@ -390,9 +390,14 @@ std::vector<Entry> FullDeck()
               "<p:slideViewPr><p:cSldViewPr><p:cViewPr varScale=\"1\"><p:scale><a:sx n=\"70\" d=\"100\"/>"
               "<a:sy n=\"70\" d=\"100\"/></p:scale><p:origin x=\"-1074\" y=\"-90\"/></p:cViewPr><p:guideLst>"
               "<p:guide orient=\"horz\" pos=\"2160\"/><p:guide pos=\"2880\"/></p:guideLst></p:cSldViewPr>"
-              "</p:slideViewPr><p:notesTextViewPr><p:cViewPr><p:scale><a:sx n=\"100\" d=\"100\"/><a:sy "
+              "</p:slideViewPr><p:outlineViewPr><p:cViewPr><p:scale><a:sx n=\"33\" d=\"100\"/><a:sy n=\"33\" "
+              "d=\"100\"/></p:scale><p:origin x=\"0\" y=\"0\"/></p:cViewPr><p:sldLst><p:sld r:id=\"rId1\" "
+              "collapse=\"1\"/><p:sld r:id=\"rId2\"/><p:sld r:id=\"rId1\"/></p:sldLst></p:outlineViewPr>"
+              "<p:notesTextViewPr><p:cViewPr><p:scale><a:sx n=\"100\" d=\"100\"/><a:sy "
               "n=\"100\" d=\"100\"/></p:scale><p:origin x=\"0\" y=\"0\"/></p:cViewPr></p:notesTextViewPr>"
               "<p:gridSpacing cx=\"76200\" cy=\"76200\"/>")});
+    e.push_back({"ppt/_rels/viewProps.xml.rels",
+                 Rels({{"rId1", "slide", "slides/slide3.xml"}, {"rId2", "slide", "slides/slide1.xml"}})});
     e.push_back({"ppt/commentAuthors.xml",
                  Root("p:cmAuthorLst", "",
                       "<p:cmAuthor id=\"0\" name=\"Ann Lee\" initials=\"AL\" lastIdx=\"1\" clrIdx=\"0\"/>"
