@@ -39,6 +39,7 @@
 #include "text/model/textobject.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <utility>
@@ -292,9 +293,32 @@ TEST(PackageRoundTrip, AFullPresentationOpensDrawsSavesAndOpensAgainTheSame)
         TestMarker marker(first.get());
         ASSERT_EQ(manager.Export(&marker, QelUtf8ToUtf16(saved).c_str(), u"PPTX", nullptr), 1);
     }
+    if (folder)
+        std::filesystem::copy_file(saved, std::string(folder) + "/roundtrip.pptx",
+                                   std::filesystem::copy_options::overwrite_existing);
     CZorDocumentPtr second = Open(saved);
     ASSERT_TRUE(second);
     EXPECT_EQ(Describe(*second), described);
+    // And it draws the same.
+    for (UINT i = 0; i < 3; ++i) {
+        const SlidePicture again = RenderSlideToImage({width, height}, *second->GetSlideAt(i), 0.5f, {});
+        ASSERT_NE(again.Get(), nullptr);
+        const auto* a = pictures[i]->GetImpl();
+        const auto* b = again->GetImpl();
+        ASSERT_EQ(a->GetWidth(), b->GetWidth());
+        ASSERT_EQ(a->GetHeight(), b->GetHeight());
+        int differing = 0;
+        for (int y = 0; y < int(a->GetHeight()); ++y)
+            for (int x = 0; x < int(a->GetWidth()); ++x)
+                if (ShapeTest::PixelOf(a, x, y) != ShapeTest::PixelOf(b, x, y)) ++differing;
+        EXPECT_EQ(differing, 0) << "slide " << i + 1;
+        if (folder) {
+            const std::string path =
+                std::string(folder) + "/roundtrip-saved-" + std::to_string(i + 1) + ".png";
+            again->GetImpl()->SaveToFile(CQelStringW(QelUtf8ToUtf16(path).c_str()), Qel::Shape::kImagePng,
+                                         96.0f);
+        }
+    }
 
     // The animations and the slide's extensions, which no model holds, are
     // written back as they were read.
