@@ -128,3 +128,28 @@ TEST_F(PasteText, TextFromPlainShapesGetsAnEmptyListStyle)
     ASSERT_NE(body->GetListStyle(), nullptr);
     EXPECT_TRUE(body->GetListStyle()->IsEmpty());
 }
+
+TEST_F(PasteText, PlaceholderTextIsRebuiltFromTheFormattingItInheritsOnThePage)
+{
+    Deck deck;
+    CZorSlidePage* slide = deck.AddSlide().Get();
+    const OptRectF frame{1, 0, 0, kInch, kInch};
+    CZorPlaceholder* body = Add(*deck.layout, Placeholder(kPhBody, 1, &frame));
+    CreatePageText(*body, *deck.layout);
+
+    struct Case
+    {
+        int32_t sourceType; // subtitle answers to the layout's body; 12 finds nothing and uses its own record
+        bool withText;
+    } cases[] = {{3, true}, {12, true}, {3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sourceType);
+        SharePtr<Form> source = Placeholder(c.sourceType, 2, &frame);
+        SharePtr<Form> target = c.withText ? TextShape(*slide, u"Moved") : ZorRect(frame, Solid(1, 2, 3));
+        ApplyInheritedPlaceholderFormat(*AsZorShape(target.Get()), *slide, *AsPlaceholder(source.Get()));
+        if (c.withText)
+            EXPECT_EQ(FirstWords(*target), CQelStringW(u"Moved"));
+        else
+            EXPECT_EQ(AsZorShape(target.Get())->GetTextBody(false), nullptr);
+    }
+}
