@@ -1,8 +1,10 @@
 #include "document/placeholdertransfer.h"
 
 #include "document/baseslide.h"
+#include "document/doctextbody.h"
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
+#include "document/textservices.h"
 #include "shape/form/holders.h"
 #include "shape/form/picture.h"
 #include "shape/form/shapeengine.h"
@@ -12,6 +14,7 @@
 #include <cmath>
 
 using namespace Qel::Shape;
+using Qel::Memory::SharePtr;
 
 bool IsPlaceholderTypeCompatible(int32_t wanted, int32_t candidate, bool objectFlag)
 {
@@ -121,6 +124,54 @@ Render::OffsetRect CropFractions(const Transformation& frame, const Transformati
     return crop;
 }
 
+namespace {
+
+// The paragraph without its direct formatting: new paragraph properties
+// keeping only the outline level, its runs with new run properties (fields
+// also with new paragraph properties), its end mark as it was.
+SharePtr<DocTextParagraph> WithoutDirectFormatting(const DocTextParagraph& paragraph)
+{
+    auto clean = std::make_unique<DocTextParagraph>();
+    auto properties = std::make_unique<DocTextParagraphProperties>();
+    if (const DocTextParagraphProperties* own = paragraph.GetProperties().Get()) {
+        // The level places the paragraph in its list: structure, not look.
+        if (own->GetAttributes()->HasItem(DocParaKey::Lvl))
+            ParamSetInt(properties->GetAttributes(), DocParaKey::Lvl,
+                        ParamGetInt(own->GetAttributes(), DocParaKey::Lvl), PARAM_UINT16);
+    }
+    clean->SetProperties(std::move(properties));
+    if (paragraph.GetEndProperties().Get()) clean->SetEndProperties(paragraph.GetEndProperties()->Clone());
+    for (const SharePtr<IZorDocTextRun>& run : paragraph.GetRuns()) {
+        if (!run.Get()) continue;
+        std::unique_ptr<IZorDocTextRun> copy = run->Clone();
+        if (auto* field = dynamic_cast<CZorDocTextField*>(copy.get())) {
+            const DocTextRunProperties runDefaults;
+            const DocTextParagraphProperties paragraphDefaults;
+            field->SetRunProperties(&runDefaults);
+            field->SetParagraphProperties(&paragraphDefaults);
+        } else if (copy->GetKind() == IZorDocTextRun::kRegular) {
+            copy->SetRunProperties(std::make_unique<DocTextRunProperties>());
+        }
+        clean->AppendRun(std::move(copy));
+    }
+    return SharePtr<DocTextParagraph>::Adopt(std::move(clean));
+}
+
+// The target's text body loses its direct formatting; its text stays.
+void RemoveDirectTextFormatting(CZorPlaceholder& target)
+{
+    const DocTextBody* body = target.GetTextBody(true);
+    if (!body) return;
+    std::unique_ptr<DocTextBody> clean = CopyDocTextBody(body);
+    clean->SetBodyProperties(NewTextBodyProperties());
+    for (size_t i = 0; i < clean->GetParagraphs().size(); ++i)
+        if (const DocTextParagraph* paragraph = clean->GetParagraphs()[i].Get())
+            clean->SetParagraphAt(i, WithoutDirectFormatting(*paragraph));
+    target.SetTextBody(std::move(clean), nullptr, true);
+}
+
+} // namespace
+
 void TransferPlaceholderContent(CZorPlaceholder* target, CZorPlaceholder* source, int mode)
 {
     if (!target || !source) return;
@@ -132,6 +183,10 @@ void TransferPlaceholderContent(CZorPlaceholder* target, CZorPlaceholder* source
     if (mode == kTransferAttributesOnly) {
         target->ResetTextFormatting(1);
         return;
+    }
+    if (mode == kTransferKeepTarget) {
+        target->TakeLookFrom(*source);
+        RemoveDirectTextFormatting(*target);
     }
 
     const float inch = ShapeEngine::Instance()->unitsPerInch;

@@ -178,6 +178,11 @@ public:
     void UpdatePromptText();
     void MakeSlideImageContent();
     void UpdateSlideImage(uint32_t modeWord);
+    // Takes the other placeholder's own look: copies of its shape's own fill,
+    // line, effects, 3-D values, geometry and style references replace this
+    // shape's (nothing unless both wrap library shapes); what neither sets is
+    // still inherited through this placeholder's own references.
+    void TakeLookFrom(CZorPlaceholder& other);
 
     // Drawable
     Qel::Shape::BlackWhiteMode GetBlackWhiteMode(int context) const override;
@@ -273,6 +278,7 @@ private:
     friend class CZorTransformationRef;
 
     IZorShape* Inner() const;
+    CZorShape* InnerShape() const;
     void Initialise();
     void SetMenuVisibleFromContent(bool onlyOnSlides);
     // After a change of the own placement: the own text formatting dropped and

@@ -1,6 +1,11 @@
+#include "document/doctextbody.h"
 #include "document/pagequeries.h"
 #include "document/placeholdertransfer.h"
+#include "document/textservices.h"
 #include "tests/document/documenttesthelpers.h"
+#include "text/model/docbodyprops.h"
+#include "text/model/doctextprops.h"
+#include "text/model/doctextruns.h"
 
 #include <gtest/gtest.h>
 
@@ -84,4 +89,82 @@ TEST(PlaceholderTransfer, MakeupShownFootersAndAttributes)
     EXPECT_EQ(target->GetType(), kPhTitle);
     EXPECT_EQ(target->GetIndex(), 0u);
     TransferPlaceholderContent(nullptr, source, kTransferFromSource); // nothing happens
+}
+
+namespace {
+
+// A body of one paragraph (level 2, centred) holding a bold run, a line
+// break and a field with formatting of its own.
+std::unique_ptr<DocTextBody> FormattedBody()
+{
+    auto properties = std::make_unique<CZorDocTextBodyProperties>();
+    properties->SetAnchor(1);
+    auto paragraph = std::make_unique<DocTextParagraph>();
+    auto paragraphProperties = std::make_unique<DocTextParagraphProperties>();
+    ParamSetInt(paragraphProperties->GetAttributes(), DocParaKey::Lvl, 2, PARAM_UINT16);
+    ParamSetInt(paragraphProperties->GetAttributes(), DocParaKey::Algn, 1, PARAM_UINT16);
+    paragraph->SetProperties(std::move(paragraphProperties));
+    auto bold = std::make_unique<DocTextRunProperties>();
+    ParamSetInt(bold->GetAttributes(), DocRunKey::B, 1, PARAM_UINT8);
+    auto run = std::make_unique<CZorDocRegularTextRun>(CQelStringW(u"Point"));
+    run->SetRunProperties(bold->Clone());
+    paragraph->AppendRun(std::move(run));
+    paragraph->AppendRun(std::make_unique<CZorDocTextLineBreak>());
+    auto field = std::make_unique<CZorDocTextField>();
+    field->SetText(CQelStringW(u"7"));
+    field->SetRunProperties(bold.get());
+    DocTextParagraphProperties centred;
+    ParamSetInt(centred.GetAttributes(), DocParaKey::Algn, 1, PARAM_UINT16);
+    field->SetParagraphProperties(&centred);
+    paragraph->AppendRun(std::move(field));
+    return std::make_unique<DocTextBody>(std::move(properties),
+                                         SharePtr<DocTextParagraph>::Adopt(std::move(paragraph)));
+}
+
+bool HasItem(const CQelParameterSet& set, DWORD key)
+{
+    return set.Get() && set->HasItem(key);
+}
+
+} // namespace
+
+TEST(PlaceholderTransfer, KeepingTheTargetTakesTheLookAndDropsDirectFormatting)
+{
+    Deck deck;
+    const OptRectF frame{1, 0, 0, kInch, kInch};
+    CZorPlaceholder* layoutBody = Add(*deck.layout, Placeholder(kPhBody, 1, nullptr, Solid(0, 0, 200)));
+    for (int mode : {kTransferFromSource, kTransferKeepTarget}) {
+        SharePtr<CZorSlidePage> slide = deck.AddSlide();
+        CZorPlaceholder* target = Add(*slide, Placeholder(kPhBody, 1, &frame, Solid(200, 0, 0)));
+        target->SetTextBody(FormattedBody(), nullptr, false);
+        TransferPlaceholderContent(target, layoutBody, mode);
+
+        const Qel::Shape::ShapeRecord& record = LibraryShapeOf(target)->GetRecord();
+        const DocTextBody* body = target->GetTextBody(false);
+        ASSERT_NE(body, nullptr);
+        ASSERT_EQ(body->GetParagraphs().size(), 1u);
+        const DocTextParagraph& paragraph = *body->GetParagraphs()[0];
+        ASSERT_EQ(paragraph.GetRuns().size(), 3u);
+        const auto& run = static_cast<const CZorDocRegularTextRun&>(*paragraph.GetRuns()[0]);
+        const auto& field = static_cast<const CZorDocTextField&>(*paragraph.GetRuns()[2]);
+        EXPECT_EQ(run.GetText(), CQelStringW(u"Point")); // the text stays
+        EXPECT_EQ(field.GetText(), CQelStringW(u"7"));
+        EXPECT_EQ(ParamGetInt(paragraph.GetProperties()->GetAttributes(), DocParaKey::Lvl), 2);
+        if (mode == kTransferFromSource) {
+            // The own look and formatting are left alone.
+            EXPECT_TRUE(record.shapeProperties.fill->Equals(*Solid(200, 0, 0)));
+            EXPECT_TRUE(HasItem(run.GetRunProperties()->GetAttributes(), DocRunKey::B));
+            continue;
+        }
+        // The layout placeholder's own look replaces the target's: its fill,
+        // and no geometry of its own (the frame's rectangle is inherited).
+        EXPECT_TRUE(record.shapeProperties.fill->Equals(*Solid(0, 0, 200)));
+        EXPECT_EQ(record.shapeProperties.geometry.pathList.Get(), nullptr);
+        // Direct formatting is gone; the paragraph keeps its list level.
+        EXPECT_TRUE(body->GetBodyProperties()->Equals(*NewTextBodyProperties()));
+        EXPECT_FALSE(HasItem(paragraph.GetProperties()->GetAttributes(), DocParaKey::Algn));
+        EXPECT_FALSE(HasItem(run.GetRunProperties()->GetAttributes(), DocRunKey::B));
+        EXPECT_FALSE(HasItem(field.GetRunProperties()->GetAttributes(), DocRunKey::B));
+        EXPECT_FALSE(HasItem(field.GetParagraphProperties()->GetAttributes(), DocParaKey::Algn));
+    }
 }

@@ -15,7 +15,11 @@
 #include "ooxml/sdobject.h"
 #include "platform/base/convert.h"
 #include "shape/form/group.h"
+#include "shape/form/shape.h"
+#include "shape/render/shapegeometry.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -45,14 +49,36 @@ public:
     }
     // A diagram's shapes carry no presentation data.
     bool ReadApplicationProps(const LoadContext&) override { return true; }
-    // Their text, when it has runs.
+    // Their text, when it has runs, laid out in the drawing's text rectangle
+    // of the shape where it gives one.
     bool ReadContents(const OOXML::CSDObject* element) override
     {
         IZorShape* shape = AsZorShape(m_form.Get());
-        return shape && ReadDiagramShapeText(element, *shape, m_part);
+        if (!shape) return false;
+        ApplyTextRectangle(element->GetFirstChild(El::dsp_txXfrm));
+        return ReadDiagramShapeText(element, *shape, m_part);
     }
 
 private:
+    // dsp:txXfrm is placed in the drawing's space like the shape itself: the
+    // text area is that rectangle relative to the shape's top left corner
+    // (its own rotation is not kept: the text turns with the shape).
+    void ApplyTextRectangle(const OOXMLElement* txXfrm)
+    {
+        Qel::Shape::Shape* shape = AsLibraryShape(m_form.Get());
+        const std::unique_ptr<Transformation> text =
+            txXfrm ? Qel::Shape::OOXml::ReadTransform(txXfrm) : nullptr;
+        if (!shape || !text) return;
+        const Qel::Shape::OptRectF frame = shape->GetTransform().frame;
+        const float left = text->frame.x - std::min(frame.x, frame.x + frame.width);
+        const float top = text->frame.y - std::min(frame.y, frame.y + frame.height);
+        using Qel::Shape::DocumentUnitsToEmu;
+        shape->SetTextRectangle(
+            std::make_unique<Qel::Shape::GuideRect>(DocumentUnitsToEmu(left), DocumentUnitsToEmu(top),
+                                                    DocumentUnitsToEmu(left + std::fabs(text->frame.width)),
+                                                    DocumentUnitsToEmu(top + std::fabs(text->frame.height))));
+    }
+
     CPartBase* m_part;
 };
 

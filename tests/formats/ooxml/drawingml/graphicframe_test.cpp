@@ -19,6 +19,7 @@
 #include "shape/form/forms.h"
 #include "shape/form/graphicframe.h"
 #include "shape/form/holders.h"
+#include "shape/form/shapeengine.h"
 #include "shape/table/table.h"
 #include "shape/table/tableengine.h"
 #include "tests/formats/ooxml/presentationml/deckfixture.h"
@@ -86,7 +87,7 @@ std::string DrawingPart(const std::string& shapes)
 // Slide 1 relates the data part of diagrams/data1.xml (rId20) and three
 // drawings: drawing1 of it, an unrelated drawing9 and, later, drawing1 of
 // another folder (rId23).
-std::vector<Entry> DeckWithDiagram()
+std::vector<Entry> DeckWithDiagram(const std::string& drawing1 = "")
 {
     std::vector<Entry> entries = PresentationOfKind(kPresentationMain, 3);
     const char* drawingType = "application/vnd.ms-office.drawingml.diagramDrawing+xml";
@@ -95,8 +96,10 @@ std::vector<Entry> DeckWithDiagram()
             std::string(kXmlDecl) +
                 "<dgm:dataModel xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\"/>");
     AddPart(entries, "ppt/diagrams/drawing1.xml", drawingType,
-            DrawingPart(DiagramShape(3, 0, 0, "FF0000") + DiagramShape(4, 914400, 914400, "0000FF") +
-                        DiagramShape(5, 1828800, 0, "00FF00")));
+            DrawingPart(!drawing1.empty()
+                            ? drawing1
+                            : DiagramShape(3, 0, 0, "FF0000") + DiagramShape(4, 914400, 914400, "0000FF") +
+                                  DiagramShape(5, 1828800, 0, "00FF00")));
     AddPart(entries, "ppt/diagrams/drawing9.xml", drawingType, DrawingPart(DiagramShape(3, 0, 0, "000000")));
     AddPart(entries, "ppt/other/drawing1x.xml", drawingType, DrawingPart(DiagramShape(3, 0, 0, "FFFF00")));
     AddRelationship(entries, "ppt/slides/slide1.xml", "rId20", std::string(kDiagramTypes) + "diagramData",
@@ -279,4 +282,113 @@ TEST(GraphicFrames, AClipboardGraphicGivesItsTableOrTheShapesOfItsCanvas)
         EXPECT_EQ(deck.Page(1)->GetContent().GetForms().GetCount(), c.forms) << c.data;
         EXPECT_EQ(part.GetLoadStatus(), PartLoadClean) << c.data;
     }
+}
+
+// A diagram as its author's program lays it out: three boxes with their
+// words and an arrow without text. The boxes come in with text objects, the
+// arrow without one, and the page draws the words inside the boxes.
+class DiagramText : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { Qel::Shape::OOXml::InitializeShapeEngine(914400.0f); }
+    static void TearDownTestSuite() { Qel::Shape::ShapeEngine::Instance()->Uninitialize(); }
+};
+
+TEST_F(DiagramText, ShapesOfTheDrawingBringTheirTextAndDrawIt)
+{
+    const auto shape = [](int id, int x, const char* preset, const char* words) {
+        std::string text;
+        if (*words)
+            text =
+                std::string("<dsp:txBody><a:bodyPr anchor=\"ctr\"/><a:lstStyle/><a:p><a:pPr algn=\"ctr\"/>") +
+                "<a:r><a:rPr lang=\"en-GB\" sz=\"2400\" b=\"1\"><a:solidFill><a:srgbClr val=\"FFFFFF\"/>"
+                "</a:solidFill></a:rPr><a:t>" +
+                words + "</a:t></a:r></a:p></dsp:txBody>";
+        return "<dsp:sp modelId=\"{" + std::to_string(id) +
+               "}\"><dsp:nvSpPr><dsp:cNvPr id=\"0\" name=\"\"/>"
+               "<dsp:cNvSpPr/></dsp:nvSpPr><dsp:spPr><a:xfrm><a:off x=\"" +
+               std::to_string(x) + "\" y=\"0\"/><a:ext cx=\"" + (*words ? "1371600" : "365760") +
+               "\" cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"" + preset +
+               "\"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val=\"2F5597\"/></a:solidFill></dsp:spPr>" +
+               text + "</dsp:sp>";
+    };
+    DeckFixture deck(DeckWithDiagram(shape(1, 0, "roundRect", "Plan") + shape(2, 1417320, "rightArrow", "") +
+                                     shape(3, 1828800, "roundRect", "Build") +
+                                     shape(4, 3657600, "roundRect", "Ship")));
+    CSlidePart& part = deck.Reading(1);
+    OOXMLElement* tree = deck.ShapeTree(
+        1, Tree(Frame(6, kDiagramUri,
+                      "<dgm:relIds xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" "
+                      "r:dm=\"rId20\"/>")));
+    ASSERT_EQ(ImportShapeTree(tree, part), 1);
+    const Qel::Shape::Forms& forms = part.GetPage()->GetContent().GetForms();
+    ASSERT_EQ(forms.GetCount(), 1);
+    Form* group = forms.GetAt(0).Get();
+    ASSERT_EQ(group->GetChildCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SharePtr<Form> child;
+        group->GetChild(child, i);
+        IZorShape* slideShape = AsZorShape(child.Get());
+        ASSERT_NE(slideShape, nullptr);
+        EXPECT_EQ(slideShape->GetTextBody(false) != nullptr, i != 1) << i;
+    }
+
+    // At 96 dots an inch the frame starts at (96, 48); each box is 144 by 96.
+    const SlidePicture picture = RenderSlideToImage({9144000.0f, 6858000.0f}, *part.GetPage(), 1.0f, {});
+    ASSERT_NE(picture.Get(), nullptr);
+    if (const char* folder = std::getenv("QEL_FORMATS_PNG_DIR"))
+        picture->GetImpl()->SaveToFile(
+            CQelStringW(QelUtf8ToUtf16(std::string(folder) + "/diagram_text.png").c_str()),
+            Qel::Shape::kImagePng, 96.0f);
+    const auto count = [&](int left, int right, uint32_t colour) {
+        int n = 0;
+        for (int y = 48; y < 144; ++y)
+            for (int x = left; x < right; ++x)
+                if ((ShapeTest::PixelOf(picture->GetImpl(), x, y) & 0xFFFFFFu) == colour) ++n;
+        return n;
+    };
+    for (const int left : {96, 288, 480}) {
+        SCOPED_TRACE(left);
+        EXPECT_GT(count(left + 24, left + 120, 0xFFFFFFu), 60); // the words, in white
+        EXPECT_GT(count(left, left + 144, 0x2F5597u), 8000);    // the box around them
+    }
+}
+
+// A shape's separate text rectangle (a picture diagram's caption below its
+// box): the words are laid out there, not in the box.
+TEST_F(DiagramText, WordsLieInTheShapesTextRectangle)
+{
+    const std::string caption =
+        "<dsp:sp modelId=\"{1}\"><dsp:nvSpPr><dsp:cNvPr id=\"0\" name=\"\"/><dsp:cNvSpPr/></dsp:nvSpPr>"
+        "<dsp:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1371600\" cy=\"914400\"/></a:xfrm>"
+        "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val=\"2F5597\"/>"
+        "</a:solidFill></dsp:spPr><dsp:txBody><a:bodyPr anchor=\"ctr\"/><a:lstStyle/><a:p><a:pPr "
+        "algn=\"ctr\"/><a:r><a:rPr lang=\"en-GB\" sz=\"2400\" b=\"1\"><a:solidFill><a:srgbClr "
+        "val=\"000000\"/>"
+        "</a:solidFill></a:rPr><a:t>Caption</a:t></a:r></a:p></dsp:txBody><dsp:txXfrm><a:off x=\"0\" "
+        "y=\"914400\"/><a:ext cx=\"1371600\" cy=\"457200\"/></dsp:txXfrm></dsp:sp>";
+    DeckFixture deck(DeckWithDiagram(caption));
+    CSlidePart& part = deck.Reading(1);
+    OOXMLElement* tree = deck.ShapeTree(
+        1, Tree(Frame(6, kDiagramUri,
+                      "<dgm:relIds xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" "
+                      "r:dm=\"rId20\"/>")));
+    ASSERT_EQ(ImportShapeTree(tree, part), 1);
+    const SlidePicture picture = RenderSlideToImage({9144000.0f, 6858000.0f}, *part.GetPage(), 1.0f, {});
+    ASSERT_NE(picture.Get(), nullptr);
+    if (const char* folder = std::getenv("QEL_FORMATS_PNG_DIR"))
+        picture->GetImpl()->SaveToFile(
+            CQelStringW(QelUtf8ToUtf16(std::string(folder) + "/diagram_caption.png").c_str()),
+            Qel::Shape::kImagePng, 96.0f);
+    // The box is 144 by 96 pixels at (96, 48); its text rectangle the 48
+    // pixels below it.
+    const auto dark = [&](int top, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 96; x < 240; ++x)
+                if ((ShapeTest::PixelOf(picture->GetImpl(), x, y) & 0xFFFFFFu) < 0x202020u) ++n;
+        return n;
+    };
+    EXPECT_EQ(dark(48, 144), 0);
+    EXPECT_GT(dark(144, 192), 60);
 }
