@@ -40,7 +40,8 @@ float PasteOffsetStep();
 // and rotation are not compared).
 Qel::Shape::Transformation FindFreePlacement(const Qel::Shape::Transformation& candidate,
                                              const Qel::Shape::Forms& pageForms);
-// Places pasted forms: the last pasted slide shape's placement is moved to a
+// Places pasted forms (pageForms: the page's forms without the pasted ones):
+// the last pasted slide shape's placement is moved to a
 // free place on the page (FindFreePlacement) and every pasted form is moved
 // by the same offset (MoveFormsBy over the pasted list, so connectors among
 // them follow and ends at shapes that were not pasted are cut). The undo
