@@ -41,11 +41,11 @@ float PasteOffsetStep();
 Qel::Shape::Transformation FindFreePlacement(const Qel::Shape::Transformation& candidate,
                                              const Qel::Shape::Forms& pageForms);
 // Places pasted forms (pageForms: the page's forms without the pasted ones):
-// the last pasted slide shape's placement is moved to a
-// free place on the page (FindFreePlacement) and every pasted form is moved
-// by the same offset (MoveFormsBy over the pasted list, so connectors among
-// them follow and ends at shapes that were not pasted are cut). The undo
-// result of the move; null when the last pasted form is no slide shape.
+// the last pasted slide shape's placement is moved to a free place on the
+// page (FindFreePlacement) and every pasted form is moved by the same offset
+// (MoveFormsBy over the pasted list, so connectors among them follow and ends
+// at shapes that were not pasted are cut). The undo result of the move; null
+// when the last pasted form is no slide shape.
 std::unique_ptr<Qel::Shape::Api::FormResult> OffsetPastedForms(const Qel::Shape::Forms& pageForms,
                                                                const Qel::Shape::Forms& pasted);
 
