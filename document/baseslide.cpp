@@ -5,6 +5,7 @@
 #include "document/presentation.h"
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
+#include "document/shapes/userextension.h"
 #include "document/shapes/zorshape.h"
 #include "document/textservices.h"
 #include "shape/core/colormap.h"
@@ -416,19 +417,36 @@ CZorActiveSlide::CZorActiveSlide(std::unique_ptr<SlideBackground> background,
 
 CZorActiveSlide::CZorActiveSlide(const CZorActiveSlide& other)
     : CZorBaseSlide(other), m_timeline(other.m_timeline ? other.m_timeline->Clone() : nullptr),
+      m_keptTiming(other.m_keptTiming ? other.m_keptTiming->Clone() : nullptr),
+      m_extensions(other.m_extensions ? other.m_extensions->Clone() : nullptr),
       m_transition(other.m_transition ? other.m_transition->Clone() : nullptr)
 {}
 
 CZorActiveSlide::~CZorActiveSlide()
 {
     m_transition.reset();
+    m_extensions.reset();
+    m_keptTiming.reset();
     m_timeline.reset();
+}
+
+void CZorActiveSlide::SetTimeline(std::unique_ptr<IZorSlideTimeline> timeline)
+{
+    m_timeline = std::move(timeline);
+    if (m_timeline) m_keptTiming.reset();
+}
+
+void CZorActiveSlide::SetExtensionList(std::unique_ptr<CZOR_UserExtensionLst> list)
+{
+    m_extensions = std::move(list);
 }
 
 void CZorActiveSlide::ClearContent()
 {
     CZorBaseSlide::ClearContent();
     m_timeline.reset();
+    m_keptTiming.reset();
+    m_extensions.reset();
     m_transition.reset();
 }
 
@@ -456,5 +474,6 @@ void CZorActiveSlide::CopyAnimationFrom(CZorActiveSlide& target, const CZorActiv
 {
     CopySlideContent(target, source);
     if (source.m_timeline) target.m_timeline = source.m_timeline->Clone();
+    if (source.m_keptTiming) target.m_keptTiming = source.m_keptTiming->Clone();
     if (source.m_transition) target.m_transition = source.m_transition->Clone();
 }

@@ -31,6 +31,7 @@ class Image;
 }
 } // namespace Qel::Shape
 
+class CZOR_UserExtensionLst;
 class CZorBaseSlide;
 class CZorPlaceholder;
 class IZorTextStyles;
@@ -68,6 +69,17 @@ class IZorSlideTransition
 public:
     virtual ~IZorSlideTransition() = default;
     virtual std::unique_ptr<IZorSlideTransition> Clone() const = 0;
+};
+
+// Markup of a page's file element that the program reads no model from (the
+// animation timing tree of a slide opened from a file): the file format
+// keeps it as read and writes it back while the page has nothing of its own
+// in its place. Opaque to the document; the page copies it with itself.
+class IZorKeptMarkup
+{
+public:
+    virtual ~IZorKeptMarkup() = default;
+    virtual std::unique_ptr<IZorKeptMarkup> Clone() const = 0;
 };
 
 // The shape-layout record of a page's legacy (VML) drawing, made and read by
@@ -337,11 +349,12 @@ class CZorActiveSlide : public CZorBaseSlide
 public:
     CZorActiveSlide(std::unique_ptr<SlideBackground> background,
                     std::unique_ptr<Qel::Shape::ColorMap> colorMap);
-    // The base copy, then copies of the timeline and the transition.
+    // The base copy, then copies of the timeline, the kept markup and the
+    // transition.
     CZorActiveSlide(const CZorActiveSlide& other);
     ~CZorActiveSlide() override;
 
-    // Also deletes the timeline and the transition.
+    // Also deletes the timeline, the kept markup and the transition.
     void ClearContent() override;
 
     // Replaces the own background, then tells the forms the background colour.
@@ -352,18 +365,28 @@ public:
     void UpdateForms();
 
     IZorSlideTimeline* GetTimeline() const { return m_timeline.get(); }
-    void SetTimeline(std::unique_ptr<IZorSlideTimeline> timeline) { m_timeline = std::move(timeline); }
+    // A timeline of the page's own replaces the kept timing markup.
+    void SetTimeline(std::unique_ptr<IZorSlideTimeline> timeline);
+    // The timing markup the file gave, kept while the page has no timeline.
+    const IZorKeptMarkup* GetKeptTiming() const { return m_keptTiming.get(); }
+    void SetKeptTiming(std::unique_ptr<IZorKeptMarkup> timing) { m_keptTiming = std::move(timing); }
+    // The extensions of the page's root element that the program does not
+    // interpret, kept from load to save (null when there were none).
+    const CZOR_UserExtensionLst* GetExtensionList() const { return m_extensions.get(); }
+    void SetExtensionList(std::unique_ptr<CZOR_UserExtensionLst> list);
     IZorSlideTransition* GetTransition() const { return m_transition.get(); }
     void SetTransition(std::unique_ptr<IZorSlideTransition> transition)
     {
         m_transition = std::move(transition);
     }
 
-    // CopySlideContent, then copies of the source's timeline and transition
-    // where it has them.
+    // CopySlideContent, then copies of the source's timeline, kept timing
+    // and transition where it has them.
     static void CopyAnimationFrom(CZorActiveSlide& target, const CZorActiveSlide& source);
 
 private:
     std::unique_ptr<IZorSlideTimeline> m_timeline;
+    std::unique_ptr<IZorKeptMarkup> m_keptTiming;
+    std::unique_ptr<CZOR_UserExtensionLst> m_extensions;
     std::unique_ptr<IZorSlideTransition> m_transition;
 };

@@ -24,19 +24,23 @@ std::unique_ptr<CZorDefaultProperty> CZorDefaultProperty::Create()
 
 bool CZorDefaultProperty::Equals(const Qel::Shape::DefaultProperty& other) const
 {
-    const auto& that = dynamic_cast<const CZorDefaultProperty&>(other);
-    return DefaultProperty::Equals(other) &&
-           SharePtrEqualsBodyProperties(m_bodyProperties, that.m_bodyProperties.Get()) &&
-           SharePtrEqualsListStyle(m_listStyle, that.m_listStyle.Get());
+    // A default property of another class is not equal (the library's
+    // default theme holds plain ones).
+    const auto* that = dynamic_cast<const CZorDefaultProperty*>(&other);
+    return that && DefaultProperty::Equals(other) &&
+           SharePtrEqualsBodyProperties(m_bodyProperties, that->m_bodyProperties.Get()) &&
+           SharePtrEqualsListStyle(m_listStyle, that->m_listStyle.Get());
 }
 
 void CZorDefaultProperty::Swap(Qel::Shape::DefaultProperty& other)
 {
-    auto& that = dynamic_cast<CZorDefaultProperty&>(other);
+    // With a plain default property only the bases are exchanged: it has no
+    // text parts to take or give.
+    auto* that = dynamic_cast<CZorDefaultProperty*>(&other);
     DefaultProperty::Swap(other);
-    if (&that == this) return;
-    std::swap(m_bodyProperties, that.m_bodyProperties);
-    std::swap(m_listStyle, that.m_listStyle);
+    if (!that || that == this) return;
+    std::swap(m_bodyProperties, that->m_bodyProperties);
+    std::swap(m_listStyle, that->m_listStyle);
 }
 
 std::unique_ptr<Qel::Shape::DefaultProperty> CZorDefaultProperty::Clone() const

@@ -25,10 +25,11 @@ public:
     // Empty base handles, no text parts.
     static std::unique_ptr<CZorDefaultProperty> Create();
 
-    // The other must be a CZorDefaultProperty (std::bad_cast otherwise):
-    // equal bases and equal text parts (both absent, the same or equal).
+    // Equal bases and equal text parts (both absent, the same or equal); a
+    // default property of another class is not equal.
     bool Equals(const Qel::Shape::DefaultProperty& other) const override;
-    // The bases, then the text parts exchanged (other of the same class).
+    // The bases, then the text parts exchanged (with another class's default
+    // property the bases only).
     void Swap(Qel::Shape::DefaultProperty& other) override;
     std::unique_ptr<Qel::Shape::DefaultProperty> Clone() const override;
     // On a library shape: the base's properties (unless skip), then, on a

@@ -137,6 +137,10 @@ public:
     }
     // Forgets both passwords (after the package was written or closed).
     void WipePasswords();
+    // Non-zero: charts are written as pictures of themselves (for readers
+    // that cannot show them); 0 in a new document.
+    int32_t GetPictureCharts() const { return m_pictureCharts; }
+    void SetPictureCharts(int32_t value) { m_pictureCharts = value; }
 
     CQelStringW GetText1() const { return m_text1; }
     void SetText1(const WCHAR* text) { m_text1 = text; }
@@ -264,6 +268,7 @@ private:
     SecretText m_modifyPassword;
     std::unique_ptr<LicenceMarking> m_licence;
     std::unique_ptr<ModifyVerifierRecord> m_modifyVerifier;
+    int32_t m_pictureCharts = 0;
     Qel::Memory::SharePtr<Qel::Shape::Table::TableStyleList> m_tableStyles;
 };
 

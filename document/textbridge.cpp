@@ -1,7 +1,7 @@
 // The text services of the text model's own text object: what the pages and
 // slide shapes drive on a CZorTextObject. Operations whose text-side pieces
-// the text model does not have yet (list styles, formatting resets, the
-// text changers that write prompts, the theme-font cache) change nothing.
+// the text model does not have yet (the text changers that write prompts,
+// the theme-font cache) change nothing.
 #include "document/presentation.h"
 #include "document/textservices.h"
 #include "shape/style/color.h"
@@ -26,7 +26,11 @@ public:
     static CZorTextObject* Of(Qel::Shape::Contents& c) { return dynamic_cast<CZorTextObject*>(&c); }
 
     bool IsText(Qel::Shape::Contents& c) override { return Of(c) != nullptr; }
-    void AttachStyles(Qel::Shape::Contents&, IZorTextStyles*, IZorTextStyles*) override {}
+    // The text inherits its level styles from the default style.
+    void AttachStyles(Qel::Shape::Contents& c, IZorTextStyles* defaultStyle, IZorTextStyles*) override
+    {
+        CZorTextObject::AttachSiteObject(*Of(c), defaultStyle);
+    }
     // The line breaker reads the presentation's rule record as the owner.
     void SetOwnerObject(Qel::Shape::Contents& c, const Qel::Memory::SharePtr<KinsokuHolder>& owner) override
     {
@@ -41,7 +45,15 @@ public:
     {
         Of(c)->GetDrawAttribute()->SetColor(std::make_unique<Qel::Shape::Color>(color));
     }
-    void ResetFormatting(Qel::Shape::Contents&, int) override {}
+    // Marked for a new layout, the layout dropped, then the cached
+    // formatting of the kind forgotten (made anew from the host on use).
+    void ResetFormatting(Qel::Shape::Contents& c, int kind) override
+    {
+        CZorTextObject* text = Of(c);
+        text->SetLayoutDirty(1);
+        text->ClearParagraphSites();
+        text->ClearCaches(kind);
+    }
     bool HasSlideNumberField(Qel::Shape::Contents& c) override { return Of(c)->HasSlideNumberField(); }
     void SetNumberText(Qel::Shape::Contents& c, int number) override { Of(c)->SetSlideNumber(number); }
     void ResetFontScale(Qel::Shape::Contents&) override {}

@@ -14,6 +14,7 @@
 #include "text/model/docbodyprops.h"
 #include "text/model/doctextprops.h"
 #include "text/model/doctextruns.h"
+#include "text/model/texthost.h"
 
 #include <memory>
 
@@ -29,21 +30,22 @@ struct KinsokuHolder;
 // A list style of the text model, held through SharePtr by the presentation
 // (default text style), masters (title, body and other styles), notes masters
 // (notes style) and text bodies; destroyed through its virtual destructor.
-class IZorTextStyles
+// Texts take it as their style source (IZorTextLevelSource).
+class IZorTextStyles : public IZorTextLevelSource
 {
 public:
     virtual ~IZorTextStyles() = default;
     // A copy of all ten levels.
     virtual std::unique_ptr<IZorTextStyles> Clone() const = 0;
     // Tells the style which master it belongs to.
-    virtual void BindToMaster(const GUID& masterId) = 0;
+    void BindToMaster(const GUID& masterId) override = 0;
     // The level's records as new parameter sets (one reference for the
     // caller); null when the level holds none. The paragraph query also
     // writes the level's integer value.
-    virtual IQelParameterSet* GetLevelParagraph(int level, int32_t& value) = 0;
-    virtual IQelParameterSet* GetLevelFont(int level) = 0;
-    virtual IQelParameterSet* GetLevelBrush(int level) = 0;
-    virtual bool IsEmpty() const = 0;
+    IQelParameterSet* GetLevelParagraph(int level, int32_t& value) override = 0;
+    IQelParameterSet* GetLevelFont(int level) override = 0;
+    IQelParameterSet* GetLevelBrush(int level) override = 0;
+    bool IsEmpty() const override = 0;
     // Drops what each level's record keeps converted for the text model, so
     // that the next query converts it again; the records themselves stay.
     virtual void ClearLevels() = 0;

@@ -11,6 +11,7 @@
 #include "platform/base/error.h"
 #include "platform/base/tempfile.h"
 
+#include <cctype>
 #include <pugixml.hpp>
 #include <zip.h>
 
@@ -308,9 +309,25 @@ std::string FreshId(const std::vector<Relationship>& rels)
     }
 }
 
+// The wanted id when it is a name no relationship has yet, else a fresh one.
+std::string ChooseId(const std::vector<Relationship>& rels, const WCHAR* wanted)
+{
+    if (wanted && *wanted) {
+        std::string id = ToUtf8(wanted);
+        bool valid = !id.empty() && !((id[0] >= '0' && id[0] <= '9') || id[0] == '-' || id[0] == '.');
+        for (const char c : id)
+            valid = valid && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' ||
+                              c == '.' || static_cast<unsigned char>(c) >= 0x80);
+        for (const Relationship& r : rels)
+            valid = valid && r.id != id;
+        if (valid) return id;
+    }
+    return FreshId(rels);
+}
+
 } // namespace
 
-CQelStringW COOXMLPart::AddRelationship(const WCHAR* type, COOXMLPart* target)
+CQelStringW COOXMLPart::AddRelationship(const WCHAR* type, COOXMLPart* target, const WCHAR* wantedId)
 {
     if (!target || target->m_package != m_package || target->IsRootPart() || !type || !*type)
         return CQelStringW();
@@ -322,7 +339,7 @@ CQelStringW COOXMLPart::AddRelationship(const WCHAR* type, COOXMLPart* target)
             PartName::Key(PartName::Resolve(m_name, r.target)) == key)
             return ToWide(r.id);
     Relationship rel;
-    rel.id = FreshId(m_data->rels);
+    rel.id = ChooseId(m_data->rels, wantedId);
     rel.type = std::move(typeText);
     rel.target = PartName::MakeRelative(m_name, target->m_name);
     m_data->rels.push_back(rel);
@@ -330,12 +347,12 @@ CQelStringW COOXMLPart::AddRelationship(const WCHAR* type, COOXMLPart* target)
     return ToWide(rel.id);
 }
 
-CQelStringW COOXMLPart::AddExternalRelationship(const WCHAR* type, const WCHAR* target)
+CQelStringW COOXMLPart::AddExternalRelationship(const WCHAR* type, const WCHAR* target, const WCHAR* wantedId)
 {
     if (!type || !*type || !target) return CQelStringW();
     LoadRelationships();
     Relationship rel;
-    rel.id = FreshId(m_data->rels);
+    rel.id = ChooseId(m_data->rels, wantedId);
     rel.type = ToUtf8(type);
     rel.target = ToUtf8(target);
     rel.mode = OOXML_TARGETMODE_EXTERNAL;

@@ -84,9 +84,12 @@ public:
     CQelStringW GetRelationshipID(const COOXMLPart* target);
     // Relates another part of the same package; answers the new id, or the id of
     // an existing relationship of the same type to the same part. Empty on failure.
-    CQelStringW AddRelationship(const WCHAR* type, COOXMLPart* target);
+    // A wanted id is used when no relationship of the part has it yet (a part
+    // written back with the relationships it was read with).
+    CQelStringW AddRelationship(const WCHAR* type, COOXMLPart* target, const WCHAR* wantedId = nullptr);
     // An external relationship (a hyperlink, a linked file); answers the new id.
-    CQelStringW AddExternalRelationship(const WCHAR* type, const WCHAR* target);
+    CQelStringW AddExternalRelationship(const WCHAR* type, const WCHAR* target,
+                                        const WCHAR* wantedId = nullptr);
     BOOL RemoveRelationship(const WCHAR* id);
     // Status of the relationships: S_OK, or why they could not be read.
     HRESULT GetRelationshipStatus();

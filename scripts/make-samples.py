@@ -169,11 +169,13 @@ def para(*runs, level=0, align=None, bullet=None):
     return "<a:p>%s%s</a:p>" % (ppr, "".join(runs))
 
 
-def body(*paras, anchor=None, wrap=True):
+def body(*paras, anchor=None, wrap=True, level1=None):
+    """A text body; level1 is the inner of a first-level lstStyle entry (what a layout hands its slides)."""
     attrs = "" if wrap else ' wrap="none"'
     if anchor:
         attrs += ' anchor="%s"' % anchor
-    return "<p:txBody><a:bodyPr%s/><a:lstStyle/>%s</p:txBody>" % (attrs, "".join(paras) or "<a:p/>")
+    lst = "<a:lstStyle><a:lvl1pPr%s</a:lvl1pPr></a:lstStyle>" % level1 if level1 else "<a:lstStyle/>"
+    return "<p:txBody><a:bodyPr%s/>%s%s</p:txBody>" % (attrs, lst, "".join(paras) or "<a:p/>")
 
 
 def placeholder(sid, name, ph, text=None, frame=None):
@@ -353,9 +355,9 @@ def layout_xml(kind, name, size):
     if kind == "title":
         shapes = [
             placeholder(2, "Title 1", 'type="ctrTitle"', frame=(inch(0.75), int(h * 0.3), w - inch(1.5), inch(1.5)),
-                        text=body(para(align="ctr"), anchor="b")),
+                        text=body(para(), anchor="b", level1=' algn="ctr">')),
             placeholder(3, "Subtitle 2", 'type="subTitle" idx="1"', frame=(inch(1.5), int(h * 0.3) + inch(1.7), w - inch(3), inch(1.2)),
-                        text=body(para(align="ctr", bullet="none"))),
+                        text=body(para(), level1=' marL="0" indent="0" algn="ctr"><a:buNone/>')),
         ]
     elif kind == "obj":
         shapes = [placeholder(2, "Title 1", 'type="title"'), placeholder(3, "Content Placeholder 2", 'idx="1"')]

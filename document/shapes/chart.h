@@ -130,14 +130,16 @@ public:
 void SetChartWindowHost(IChartWindowHost* host);
 
 // A package part the chart part refers to (an embedded workbook, colours,
-// style), kept with its relationship.
+// style), kept with its relationship; also what other kept parts (a
+// diagram's) relate.
 struct ChartRelatedPart
 {
     CQelStringW relationshipId;
     CQelStringW relationshipType;
     CQelStringW target;
-    CQelStringW contentType;
+    CQelStringW contentType; // empty: an external target
     std::vector<BYTE> bytes;
+    CQelStringW partName; // the part's name in the file read
     bool operator==(const ChartRelatedPart&) const = default;
 };
 

@@ -13,6 +13,7 @@
 #include "foundation/params/qelparameterset.h"
 #include "shape/form/contents.h"
 #include "shape/form/form.h"
+#include "text/model/texthost.h"
 
 #include <memory>
 
@@ -48,9 +49,20 @@ public:
     virtual void Clear() = 0;
 };
 
-class IZorShape : public Qel::Shape::Form, public Qel::Shape::ContentsSite
+// What the hosted text asks of its slide shape (IZorShapeTextHost) is
+// answered through the shape operations below: the body properties and the
+// level properties of the level, the placeholder type and the font reference
+// of the shape's style.
+class IZorShape : public Qel::Shape::Form, public Qel::Shape::ContentsSite, public IZorShapeTextHost
 {
 public:
+    int GetInheritedBodySet(CQelParameterSet& out) final;
+    int GetLevelParaDataSet(int levelPlusOne, CQelParameterSet& out, CZorTextBrush* bulletPictureBrush) final;
+    int GetLevelFontSet(int levelPlusOne, CQelParameterSet& out) final;
+    int GetLevelBrushSet(int levelPlusOne, CQelParameterSet& out) final;
+    int GetPlaceholderType() const final;
+    bool GetTextFontReference(int& themeFontIndex, Qel::Shape::Color& colour) const final;
+
     // The document-side text body; with sync set it is first rebuilt from the
     // live text. Null when the shape has none.
     virtual DocTextBody* GetTextBody(bool sync) = 0;

@@ -93,24 +93,6 @@ Contents* ContentsOf(const ContentsSite& site)
     return contents.Get();
 }
 
-// The own set takes the inherited items it lacks (own items win); an empty
-// own set becomes a copy of the inherited one.
-void MergeInherited(CQelParameterSet& own, IQelParameterSet* inherited)
-{
-    if (!inherited) return;
-    if (!own || own->GetCount() == 0) {
-        IQelParameterSet* copy = inherited->Clone();
-        own = copy;
-        if (copy) copy->Release();
-        return;
-    }
-    IQelParameterSet* copy = inherited->Clone();
-    if (!copy) return;
-    copy->Merge(own);
-    own->Merge(copy);
-    copy->Release();
-}
-
 } // namespace
 
 // ---- Construction ----
@@ -177,6 +159,11 @@ std::unique_ptr<CZorPlaceholder> NewPlaceholderFromRecord(const CZorPlaceholder&
 // ---- Placeholder operations ----
 
 IZorShape* CZorPlaceholder::Inner() const
+{
+    return InnerShape();
+}
+
+CZorShape* CZorPlaceholder::InnerShape() const
 {
     return static_cast<CZorShape*>(m_inner.Get());
 }
@@ -820,7 +807,7 @@ bool CZorPlaceholder::GetBodyProperties(CQelParameterSet& out)
     CQelParameterSet parentSet;
     if (CZorPlaceholder* parent = GetParentPlaceholder()) inherited = parent->GetBodyProperties(parentSet);
     const bool own = Inner()->GetBodyProperties(out);
-    if (inherited) MergeInherited(out, parentSet);
+    if (inherited) MergeParameterSets(out, parentSet);
     return inherited || own;
 }
 
@@ -866,9 +853,9 @@ int CZorPlaceholder::GetLevelParagraphProperties(int level, CQelParameterSet& in
         },
         [&](IZorTextStyles& s) { return s.GetLevelParagraph(level, inheritedValue); });
     int32_t ownValue = 0;
-    Inner()->GetLevelParagraphProperties(level, inOut, ownValue);
+    InnerShape()->GetOwnLevelProperties(CZorShape::LevelPart::Paragraph, level, inOut, ownValue);
     value = ownValue != 0 ? ownValue : inheritedValue;
-    MergeInherited(inOut, inherited);
+    MergeParameterSets(inOut, inherited);
     return result;
 }
 
@@ -879,8 +866,9 @@ int CZorPlaceholder::GetLevelFont(int level, CQelParameterSet& inOut)
         *this, inherited,
         [&](CZorPlaceholder& p, CQelParameterSet& out) { return p.GetLevelFont(level, out); },
         [&](IZorTextStyles& s) { return s.GetLevelFont(level); });
-    Inner()->GetLevelFont(level, inOut);
-    MergeInherited(inOut, inherited);
+    int32_t unused = 0;
+    InnerShape()->GetOwnLevelProperties(CZorShape::LevelPart::Font, level, inOut, unused);
+    MergeParameterSets(inOut, inherited);
     return result;
 }
 
@@ -891,9 +879,10 @@ int CZorPlaceholder::GetLevelBrush(int level, CQelParameterSet& inOut)
         *this, inherited,
         [&](CZorPlaceholder& p, CQelParameterSet& out) { return p.GetLevelBrush(level, out); },
         [&](IZorTextStyles& s) { return s.GetLevelBrush(level); });
-    Inner()->GetLevelBrush(level, inOut);
+    int32_t unused = 0;
+    InnerShape()->GetOwnLevelProperties(CZorShape::LevelPart::Brush, level, inOut, unused);
     // An own fill is never completed item by item.
-    if (!inOut || inOut->GetCount() == 0) MergeInherited(inOut, inherited);
+    if (!inOut || inOut->GetCount() == 0) MergeParameterSets(inOut, inherited);
     return result;
 }
 

@@ -278,6 +278,7 @@ private:
     friend class CZorTransformationRef;
 
     IZorShape* Inner() const;
+    CZorShape* InnerShape() const;
     void Initialise();
     void SetMenuVisibleFromContent(bool onlyOnSlides);
     // After a change of the own placement: the own text formatting dropped and

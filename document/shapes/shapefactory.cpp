@@ -1,6 +1,7 @@
 #include "document/shapes/shapefactory.h"
 
 #include "document/shapes/chart.h"
+#include "document/shapes/glyphora.h"
 #include "document/shapes/hyperlinkinfo.h"
 #include "document/shapes/oleobject.h"
 #include "document/shapes/placeholder.h"
@@ -19,6 +20,8 @@ namespace {
 
 // The preset of new text boxes.
 constexpr int kTextBoxPreset = 200;
+// The form type id of word art (the word-art element's id).
+constexpr int kWordArtFormTypeId = 0x0A000202;
 
 // A visitor that answers none of the visits; the holders below answer one.
 class NoVisits : public IZorVisitor
@@ -56,10 +59,15 @@ class GlyphoraHolder final : public NoVisits
 {
 public:
     void VisitGlyphora(CZorGlyphora* glyphora) override { held = glyphora; }
-    // Word art inside a slide shape is found in the wrapped form.
+    // Word art inside a slide shape or a placeholder is found in the wrapped form.
     void VisitZorShape(CZorShape* shape) override
     {
         SharePtr<Form> form = shape->GetForm();
+        if (form.Get()) form->Accept(*this);
+    }
+    void VisitPlaceholder(CZorPlaceholder* placeholder) override
+    {
+        SharePtr<Form> form = placeholder->GetWrappedForm();
         if (form.Get()) form->Accept(*this);
     }
     CZorGlyphora* held = nullptr;
@@ -104,11 +112,12 @@ void CZorShapeFactory::Wrap(SharePtr<Form>& out, const SharePtr<Form>& form)
     out = form.Get() ? SharePtr<Form>::Adopt(NewZorShape(form)) : SharePtr<Form>();
 }
 
-void CZorShapeFactory::CreateOfKind(SharePtr<Form>& out, int)
+void CZorShapeFactory::CreateOfKind(SharePtr<Form>& out, int formTypeId)
 {
-    // Word art (0x0A000202) is made by the word-art shape, which the program
-    // does not have yet; no other kind makes a form.
+    // Only word art is made by kind: a new word-art shape in a slide shape.
     out = SharePtr<Form>();
+    if (formTypeId == kWordArtFormTypeId)
+        out = SharePtr<Form>::Adopt(NewZorShape(SharePtr<Form>::Adopt(CZorGlyphora::CreateGlyphora())));
 }
 
 std::unique_ptr<CZorPlaceholderFactory> CZorPlaceholderFactory::Create()

@@ -9,8 +9,12 @@
 #include "shape/form/formdata.h"
 #include "shape/form/shape.h"
 #include "shape/form/shapeengine.h"
+#include "shape/style/style.h"
 #include "shape/style/transformation.h"
+#include "shape/table/table.h"
+#include "text/model/textobject.h"
 
+#include <functional>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -49,6 +53,71 @@ void ForEachMember(Form& form, Action action)
 const char* NullFormArgumentText()
 {
     return kNullArgument;
+}
+
+void MergeParameterSets(CQelParameterSet& own, IQelParameterSet* inherited)
+{
+    if (!inherited) return;
+    IQelParameterSet* copy = inherited->Clone();
+    if (!copy) return;
+    if (own.Get() && own->GetCount() != 0) {
+        copy->Merge(own);
+        own->Merge(copy);
+    } else {
+        own = copy;
+    }
+    copy->Release();
+}
+
+// ---- What the hosted text asks of its shape ----
+
+namespace {
+
+bool HasItems(const CQelParameterSet& set)
+{
+    return set.Get() && set->GetCount() != 0;
+}
+
+} // namespace
+
+int IZorShape::GetInheritedBodySet(CQelParameterSet& out)
+{
+    return GetBodyProperties(out) && HasItems(out) ? 1 : 0;
+}
+
+int IZorShape::GetLevelParaDataSet(int levelPlusOne, CQelParameterSet& out, CZorTextBrush*)
+{
+    int32_t value = 0;
+    GetLevelParagraphProperties(levelPlusOne, out, value);
+    return HasItems(out) ? 1 : 0;
+}
+
+int IZorShape::GetLevelFontSet(int levelPlusOne, CQelParameterSet& out)
+{
+    GetLevelFont(levelPlusOne, out);
+    return HasItems(out) ? 1 : 0;
+}
+
+int IZorShape::GetLevelBrushSet(int levelPlusOne, CQelParameterSet& out)
+{
+    GetLevelBrush(levelPlusOne, out);
+    return HasItems(out) ? 1 : 0;
+}
+
+int IZorShape::GetPlaceholderType() const
+{
+    return ::GetPlaceholderType(const_cast<IZorShape*>(this));
+}
+
+bool IZorShape::GetTextFontReference(int& themeFontIndex, Color& colour) const
+{
+    const Shape* shape = AsLibraryShape(const_cast<IZorShape*>(this)->GetForm().Get());
+    const Style* style = shape ? shape->GetRecord().style.Get() : nullptr;
+    const StyleRef* reference = style ? style->GetFontRef() : nullptr;
+    if (!reference) return false;
+    themeFontIndex = reference->idx;
+    colour = reference->color;
+    return true;
 }
 
 CZorShape::CZorShape(const SharePtr<Form>& form) : m_form(form)
@@ -431,25 +500,113 @@ void CZorShape::SetTextStyleContext(const GUID& masterId, int pageType)
     ForEachMember(*m_form, [&](IZorShape& member) { member.SetTextStyleContext(masterId, pageType); });
 }
 
-bool CZorShape::GetBodyProperties(CQelParameterSet&)
+bool CZorShape::GetBodyProperties(CQelParameterSet& out)
 {
-    // The body properties come with the document text records.
-    return false;
+    DocTextBody* body = GetTextBody(true);
+    IZorTextBodyProperties* properties = body ? body->GetBodyProperties() : nullptr;
+    return properties && properties->GetDocumentSettings(out) != 0;
 }
 
-int CZorShape::GetLevelParagraphProperties(int, CQelParameterSet&, int32_t&)
+namespace {
+
+// A level query of a list style: the level's set (a new reference, null when
+// the level holds none) and, for paragraph properties, the level's integer.
+using LevelQuery = std::function<IQelParameterSet*(IZorTextLevelSource&, int32_t&)>;
+
+// Asks the style for the level; when it has nothing, binds it to the master
+// and asks again. retried tells whether the second attempt was made.
+CQelParameterSet AskLevel(IZorTextLevelSource& style, const GUID* master, const LevelQuery& query,
+                          int32_t& value, bool& retried)
 {
-    return 0;
+    CQelParameterSet out;
+    IQelParameterSet* set = query(style, value);
+    retried = !set && master;
+    if (retried) {
+        style.BindToMaster(*master);
+        set = query(style, value);
+    }
+    out = set;
+    if (set) set->Release();
+    return out;
 }
 
-int CZorShape::GetLevelFont(int, CQelParameterSet&)
+} // namespace
+
+int CZorShape::LevelProperties(CQelParameterSet& inOut, int32_t* value, bool wholeFill, bool withStyleSource,
+                               const LevelQuery& query)
 {
-    return 0;
+    Contents* contents = ContentsOf(*this);
+    if (!contents) return 0;
+    auto* text = dynamic_cast<CZorTextObject*>(contents);
+    GUID master{};
+    if (text) master = MasterGuidOf(text->GetFontReference());
+    int result = 1;
+    // The inherited part: the text's style source.
+    CQelParameterSet inherited;
+    IZorTextLevelSource* source = text && withStyleSource ? text->GetSiteObject() : nullptr;
+    if (source && !source->IsEmpty()) {
+        int32_t sourceValue = 0;
+        bool retried = false;
+        inherited = AskLevel(*source, &master, query, sourceValue, retried);
+        if (retried) result = inherited.Get() ? 1 : 0;
+        if (value) *value = sourceValue;
+    }
+    // The own part: the shape's list style, written into the caller's set.
+    IZorTextStyles* own = GetListStyle();
+    if (own && !own->IsEmpty()) {
+        int32_t ownValue = 0;
+        bool retried = false;
+        CQelParameterSet set = AskLevel(*own, text ? &master : nullptr, query, ownValue, retried);
+        if (retried) result = set.Get() ? 1 : 0;
+        if (set.Get()) {
+            if (HasItems(inOut))
+                inOut->Merge(set);
+            else
+                inOut = set;
+        }
+        if (value && ownValue != 0) *value = ownValue;
+    }
+    // Own values win; an own fill is never completed item by item.
+    if (!wholeFill || !HasItems(inOut)) MergeParameterSets(inOut, inherited);
+    return result;
 }
 
-int CZorShape::GetLevelBrush(int, CQelParameterSet&)
+namespace {
+
+LevelQuery QueryOf(CZorShape::LevelPart part, int level)
 {
-    return 0;
+    switch (part) {
+    case CZorShape::LevelPart::Paragraph:
+        return [level](IZorTextLevelSource& style, int32_t& v) { return style.GetLevelParagraph(level, v); };
+    case CZorShape::LevelPart::Font:
+        return [level](IZorTextLevelSource& style, int32_t&) { return style.GetLevelFont(level); };
+    case CZorShape::LevelPart::Brush:
+        break;
+    }
+    return [level](IZorTextLevelSource& style, int32_t&) { return style.GetLevelBrush(level); };
+}
+
+} // namespace
+
+int CZorShape::GetOwnLevelProperties(LevelPart part, int level, CQelParameterSet& inOut, int32_t& value)
+{
+    return LevelProperties(inOut, part == LevelPart::Paragraph ? &value : nullptr, part == LevelPart::Brush,
+                           false, QueryOf(part, level));
+}
+
+int CZorShape::GetLevelParagraphProperties(int level, CQelParameterSet& inOut, int32_t& value)
+{
+    return LevelProperties(inOut, &value, false, true, QueryOf(LevelPart::Paragraph, level));
+}
+
+int CZorShape::GetLevelFont(int level, CQelParameterSet& inOut)
+{
+    return LevelProperties(inOut, nullptr, false, true, QueryOf(LevelPart::Font, level));
+}
+
+int CZorShape::GetLevelBrush(int level, CQelParameterSet& inOut)
+{
+    return LevelProperties(inOut, nullptr, true, true, QueryOf(LevelPart::Brush, level));
 }
 
 bool CZorShape::LacksListStyle()
@@ -487,18 +644,31 @@ void CZorShape::SetExtensionList(std::unique_ptr<CZOR_UserExtensionLst> list)
     m_extensions = std::move(list);
 }
 
-void AttachTextSite(Form& form, IZorTextStyles* defaultStyle, IZorTextStyles* otherStyle)
+void AttachTextSite(Form& form, IZorTextStyles* styleSource, IZorTextStyles* tableStyleSource)
 {
+    if (Table::Table* table = Table::TableFromForm(&form)) {
+        // A cell's text takes the table's style source, else the shape's.
+        IZorTextStyles* source = tableStyleSource ? tableStyleSource : styleSource;
+        if (!source) return;
+        for (uint32_t row = 0; row < table->GetRowCount(); ++row)
+            for (uint32_t column = 0; column < table->GetColumnCount(); ++column) {
+                const Table::CellPtr cell = table->GetCell(row, column);
+                Contents* contents = cell.Get() ? ContentsOf(*cell) : nullptr;
+                if (ZorTextServices* text = TextServicesFor(contents))
+                    text->AttachStyles(*contents, source, nullptr);
+            }
+        return;
+    }
     IZorShape* shape = AsZorShape(&form);
     if (shape) {
         SharePtr<Contents> contents;
         shape->GetContents(contents);
         if (ZorTextServices* text = TextServicesFor(contents.Get()))
-            text->AttachStyles(*contents, defaultStyle, otherStyle);
+            text->AttachStyles(*contents, styleSource, tableStyleSource);
     }
     for (int i = 0; i < form.GetChildCount(); ++i) {
         SharePtr<Form> child;
         form.GetChild(child, i);
-        if (child.Get()) AttachTextSite(*child, defaultStyle, otherStyle);
+        if (child.Get()) AttachTextSite(*child, styleSource, tableStyleSource);
     }
 }

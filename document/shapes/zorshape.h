@@ -8,6 +8,7 @@
 
 #include "document/shapes/izorshape.h"
 
+#include <functional>
 #include <memory>
 
 // What a file gave for a shape that the program does not interpret and
@@ -121,9 +122,25 @@ public:
     const std::shared_ptr<const ZorKeptSource>& GetKeptSource() const { return m_keptSource; }
     void SetKeptSource(std::shared_ptr<const ZorKeptSource> source) { m_keptSource = std::move(source); }
 
+    // The level properties of the shape's own list style alone, without
+    // what the text's style source gives: a placeholder inherits along its
+    // placeholder chain and the master's text styles, which the default text
+    // style attached to its text must not override.
+    enum class LevelPart
+    {
+        Paragraph,
+        Font,
+        Brush
+    };
+    int GetOwnLevelProperties(LevelPart part, int level, CQelParameterSet& inOut, int32_t& value);
+
 private:
     // Lock 18 of the wrapped form: set for a picture whose hyperlink plays media.
     void UpdateMediaFlag();
+    // The level properties: the text's style source, then the shape's own
+    // list style over it; null value for the font and fill queries.
+    int LevelProperties(CQelParameterSet& inOut, int32_t* value, bool wholeFill, bool withStyleSource,
+                        const std::function<IQelParameterSet*(IZorTextLevelSource&, int32_t&)>& query);
 
     Qel::Memory::SharePtr<Qel::Shape::Form> m_form;
     Qel::Memory::SharePtr<DocTextBody> m_textBody;
@@ -139,6 +156,11 @@ std::unique_ptr<CZorShape> NewZorShape(const Qel::Memory::SharePtr<Qel::Shape::F
 // catalog; std::invalid_argument when the catalog gives no form.
 std::unique_ptr<CZorShape> NewZorShapeFromPreset(int presetId);
 
-// Binds the text of a shape, and of every form inside a group, to the
-// default and other text styles.
-void AttachTextSite(Qel::Shape::Form& form, IZorTextStyles* defaultStyle, IZorTextStyles* otherStyle);
+// The own set takes the inherited set's items it lacks (own items win); an
+// empty own set becomes a copy of the inherited one.
+void MergeParameterSets(CQelParameterSet& own, IQelParameterSet* inherited);
+
+// Gives texts their style source: the text of a shape and of every form
+// inside a group takes the style source, the text of a table's cells the
+// table style source when there is one, else the style source.
+void AttachTextSite(Qel::Shape::Form& form, IZorTextStyles* styleSource, IZorTextStyles* tableStyleSource);

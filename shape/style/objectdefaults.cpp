@@ -11,6 +11,8 @@
 #include "shape/style/scene3d.h"
 #include "shape/style/style.h"
 
+#include <typeinfo>
+
 namespace Qel::Shape {
 
 using Memory::SharePtr;
@@ -60,6 +62,8 @@ std::unique_ptr<DefaultProperty> DefaultProperty::Create()
 
 bool DefaultProperty::Equals(const DefaultProperty& other) const
 {
+    // A derived record's own parts have no counterpart here: classes differ, not equal.
+    if (typeid(*this) != typeid(other)) return false;
     return UniquePtr<Brush>::Equals(m_fill, other.m_fill.Get()) &&
            UniquePtr<Pen>::Equals(m_line, other.m_line.Get()) &&
            UniquePtr<Effects>::Equals(m_effects, other.m_effects.Get()) &&

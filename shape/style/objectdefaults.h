@@ -33,7 +33,8 @@ public:
     // All six handles empty.
     static std::unique_ptr<DefaultProperty> Create();
 
-    // The six handles pairwise equal by value (two empty equal).
+    // The six handles pairwise equal by value (two empty equal); records of
+    // different classes are not equal.
     virtual bool Equals(const DefaultProperty& other) const;
     bool NotEquals(const DefaultProperty& other) const { return !Equals(other); }
     // Exchanges the six handles.

@@ -174,8 +174,12 @@ TEST_F(ChartTest, WithoutPluginKeepsPartBytesAndDrawsFallbackOrTitledFrame)
     auto part = std::make_shared<ChartPartData>();
     part->contentType = u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
     part->bytes = {'<', 'c', ':', 'c', 'h', 'a', 'r', 't', 'S', 'p', 'a', 'c', 'e', '/', '>'};
-    part->related.push_back(
-        {u"rId1", u"package", u"../embeddings/Book1.xlsx", u"application/x", {'P', 'K', 3, 4}});
+    part->related.push_back({u"rId1",
+                             u"package",
+                             u"../embeddings/Book1.xlsx",
+                             u"application/x",
+                             {'P', 'K', 3, 4},
+                             u"/ppt/embeddings/Book1.xlsx"});
     chart.SetPartData(part);
     chart.SetTitle(u"Quarterly sales");
     EXPECT_FALSE(chart.SaveData(*std::make_unique<std::vector<BYTE>>()));

@@ -298,8 +298,17 @@ TEST(DocumentRecords, DefaultPropertiesCompareAndGiveShapesTheirText)
     EXPECT_TRUE(a.NotEquals(b));
     b.SetListStyle(std::make_unique<LevelStyles>(1));
     EXPECT_TRUE(a.Equals(b)); // equal by value
+    // A plain default property (the library's default theme holds them) is
+    // not equal either way, and swaps only what both have.
     Qel::Shape::DefaultProperty plain;
-    EXPECT_THROW(a.Equals(plain), std::bad_cast);
+    EXPECT_FALSE(a.Equals(plain));
+    EXPECT_FALSE(plain.Equals(a));
+    CZorDefaultProperty withText;
+    withText.SetListStyle(std::make_unique<LevelStyles>(2));
+    plain.SetFill(Solid(1, 2, 3));
+    withText.Swap(plain);
+    EXPECT_FALSE(withText.GetFill().IsEmpty());
+    EXPECT_NE(withText.GetListStyle().Get(), nullptr);
 
     a.SetFill(Solid(9, 9, 9));
     a.SetBodyProperties(std::make_unique<FakeBodyProperties>(3));

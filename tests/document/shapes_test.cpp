@@ -86,6 +86,8 @@ TEST(SlideShapes, ClassificationAndFactories)
     EXPECT_EQ(made.Get(), nullptr);
     shapes->CreateOfKind(made, 0x0A000201);
     EXPECT_EQ(made.Get(), nullptr);
+    shapes->CreateOfKind(made, 0x0A000202); // word art, in a slide shape
+    EXPECT_TRUE(AsGlyphora(made.Get()) && AsZorShape(made.Get()));
     SharePtr<Form> wrapped;
     shapes->Wrap(wrapped, library);
     EXPECT_TRUE(AsZorShape(wrapped.Get()) && !IsPlaceholder(wrapped.Get()));

@@ -188,6 +188,11 @@ TEST_F(PackageTest, SavesChangedPartsAndNewParts)
         ASSERT_NE(root, nullptr);
         root->SetChild(El::p_cSld)->SetChild(El::p_spTree);
         EXPECT_EQ(Utf8(notes->AddRelationship(Rel(OOX_RELATIONSHIP_SLIDE), slide)), "rId1");
+        // A wanted id is taken when it is free and a valid name, else a fresh one.
+        const WCHAR* link = Rel(OOX_RELATIONSHIP_HYPERLINK);
+        EXPECT_EQ(Utf8(notes->AddExternalRelationship(link, u"https://example.org/", u"rId7")), "rId7");
+        EXPECT_EQ(Utf8(notes->AddExternalRelationship(link, u"https://example.org/", u"rId7")), "rId8");
+        EXPECT_EQ(Utf8(notes->AddExternalRelationship(link, u"https://example.org/", u"7 x")), "rId9");
         ASSERT_EQ(pkg.SaveUtf8(path), S_OK) << pkg.GetErrorText(); // over the file it reads from
     }
     COOXMLPackage again;

@@ -3,6 +3,14 @@
 #include <cstring>
 #include <string_view>
 
+GUID MasterGuidOf(const FaceTableKey& key)
+{
+    static_assert(sizeof(FaceTableKey::values) == sizeof(GUID));
+    GUID guid;
+    std::memcpy(&guid, key.values, sizeof(GUID));
+    return guid;
+}
+
 bool FaceTableKey::operator==(const FaceTableKey& o) const
 {
     return std::memcmp(values, o.values, sizeof(values)) == 0;

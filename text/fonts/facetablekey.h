@@ -13,3 +13,6 @@ struct FaceTableKey
     bool operator!=(const FaceTableKey& o) const { return !(*this == o); }
     bool operator<(const FaceTableKey& o) const;
 };
+
+// The master GUID a key stands for (the same sixteen bytes).
+GUID MasterGuidOf(const FaceTableKey& key);

@@ -130,6 +130,27 @@ TextStyleContext& CurrentTextStyleContext()
     return context;
 }
 
+namespace {
+
+// The level's sets from the text's style source (hosts other than slide
+// shapes: a table cell's text); each set handed out is released.
+bool StyleSourceLevelSets(IZorTextLevelSource& source, int level, CQelParameterSet& para,
+                          CQelParameterSet& font, CQelParameterSet& brush)
+{
+    const auto take = [](IQelParameterSet* set, CQelParameterSet& out) {
+        out = set;
+        if (set) set->Release();
+        return set != nullptr;
+    };
+    int32_t value = 0;
+    const bool a = take(source.GetLevelParagraph(level, value), para);
+    const bool b = take(source.GetLevelFont(level), font);
+    const bool c = take(source.GetLevelBrush(level), brush);
+    return a || b || c;
+}
+
+} // namespace
+
 void EnsureTextLevelStyle(TextStyleContext& context, int level, int index)
 {
     if (!context.text) return;
@@ -138,29 +159,36 @@ void EnsureTextLevelStyle(TextStyleContext& context, int level, int index)
     if (!text) return;
     TextLevelTable& table = text->GetDrawAttribute()->levelTable;
     if (table.Find(level + 1)) return;
-    auto* shape = dynamic_cast<IZorShapeTextHost*>(text->GetHost(index));
-    // Hosts other than slide shapes (a site object's list styles) are not
-    // available in this build.
-    if (!shape) return;
-    TextLevelStyle record;
-    CQelParameterSet set;
+    CQelParameterSet paraSet, fontSet, brushSet;
     CZorTextBrush picture;
-    if (shape->GetLevelParaDataSet(level + 1, set, &picture)) {
+    bool hasPara = false, hasFont = false, hasBrush = false;
+    if (auto* shape = dynamic_cast<IZorShapeTextHost*>(text->GetHost(index))) {
+        hasPara = shape->GetLevelParaDataSet(level + 1, paraSet, &picture) != 0;
+        hasFont = shape->GetLevelFontSet(level + 1, fontSet) != 0;
+        hasBrush = shape->GetLevelBrushSet(level + 1, brushSet) != 0;
+    } else if (IZorTextLevelSource* source = text->GetSiteObject()) {
+        if (!StyleSourceLevelSets(*source, level + 1, paraSet, fontSet, brushSet)) return;
+        hasPara = paraSet.Get() != nullptr;
+        hasFont = fontSet.Get() != nullptr;
+        hasBrush = brushSet.Get() != nullptr;
+    } else {
+        return;
+    }
+    TextLevelStyle record;
+    if (hasPara) {
         CZorTextParaData data;
-        if (data.Load(set)) {
+        if (data.Load(paraSet)) {
             if (picture.IsSet()) data.SetBulletPictureBrush(picture);
             record.SetParaData(data);
         }
     }
-    set = nullptr;
-    if (shape->GetLevelFontSet(level + 1, set)) {
+    if (hasFont) {
         CZorTextFont font;
-        if (font.Load(set)) record.SetFont(font);
+        if (font.Load(fontSet)) record.SetFont(font);
     }
-    set = nullptr;
-    if (shape->GetLevelBrushSet(level + 1, set)) {
+    if (hasBrush) {
         CZorTextBrush brush;
-        if (brush.Load(set)) record.SetBrush(brush);
+        if (brush.Load(brushSet)) record.SetBrush(brush);
     }
     if (record.hasAny) table.Set(level + 1, record);
 }

@@ -9,6 +9,7 @@
 
 class CQelParameterSet;
 class CZorTextBrush;
+class IQelParameterSet;
 
 namespace Qel::Shape {
 class Color;
@@ -35,4 +36,23 @@ public:
 
 protected:
     ~IZorShapeTextHost() = default;
+};
+
+// A list style a text takes the levels it inherits from: the text's style
+// source (the presentation's default text style for a slide shape's text, a
+// table's style for a cell's text). Levels 0 (the default level) to 9; the
+// getters hand out a new reference (null when the level holds nothing), the
+// paragraph getter also writes the level's integer value. Bound to a master,
+// the style converts its levels for that master's fonts.
+class IZorTextLevelSource
+{
+public:
+    virtual IQelParameterSet* GetLevelParagraph(int level, int32_t& value) = 0;
+    virtual IQelParameterSet* GetLevelFont(int level) = 0;
+    virtual IQelParameterSet* GetLevelBrush(int level) = 0;
+    virtual bool IsEmpty() const = 0;
+    virtual void BindToMaster(const GUID& masterId) = 0;
+
+protected:
+    ~IZorTextLevelSource() = default;
 };

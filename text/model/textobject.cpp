@@ -252,9 +252,12 @@ void CZorTextObject::ClearCaches(int kind)
     }
 }
 
-void CZorTextObject::AttachSiteObject(CZorTextObject& text, void* object)
+void CZorTextObject::AttachSiteObject(CZorTextObject& text, IZorTextLevelSource* object)
 {
-    if (object) text.m_siteObject = object;
+    if (!object) return;
+    text.m_siteObject = object;
+    object->BindToMaster(MasterGuidOf(text.m_key));
+    text.m_drawAttribute.levelTable.Clear();
 }
 
 void CZorTextObject::SetShapeFitNoWrap(CZorTextObject& text)

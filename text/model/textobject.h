@@ -16,6 +16,7 @@
 #include <memory>
 
 class IZorShapeTextHost;
+class IZorTextLevelSource;
 class IZorTextPainter;
 
 namespace Qel::Shape {
@@ -96,7 +97,8 @@ public:
     void SetOwnerObject(void* owner) { m_owner = owner; }
     void* GetOwnerObject() const { return m_owner; }
     void* GetReserved() const { return m_reserved; }
-    void* GetSiteObject() const { return m_siteObject; }
+    // The style source the text inherits its level styles from (not owned).
+    IZorTextLevelSource* GetSiteObject() const { return m_siteObject; }
     void GetFontReference(FaceTableKey& out) const { out = m_key; }
     const FaceTableKey& GetFontReference() const { return m_key; }
     // Every paragraph mark as a line feed.
@@ -121,7 +123,9 @@ public:
     void ClearCaches(int kind);
 
     static void SetFontReferenceValues(CZorTextObject& text, const FaceTableKey& key) { text.m_key = key; }
-    static void AttachSiteObject(CZorTextObject& text, void* object);
+    // Keeps the style source when it is not null and binds it to the text's
+    // master; the inherited level styles are then made anew.
+    static void AttachSiteObject(CZorTextObject& text, IZorTextLevelSource* object);
     static void SetShapeFitNoWrap(CZorTextObject& text);
 
     // Updates the frame from the host (insets, autofit on resize, pixels).
@@ -153,7 +157,7 @@ private:
     int m_editing = 0;
     Qel::Shape::ContentsSite* m_host = nullptr;
     int m_formatting = 0;
-    void* m_siteObject = nullptr;
+    IZorTextLevelSource* m_siteObject = nullptr;
     FaceTableKey m_key;
     int m_kind = 0;
     int m_layoutDirty = 0;

@@ -4,6 +4,7 @@
 #include "document/pageplaceholders.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/zorshape.h"
+#include "formats/ooxml/drawingml/keptparts.h"
 #include "formats/ooxml/drawingml/shape/drawingunits.h"
 #include "formats/ooxml/drawingml/shape/shapeloader.h"
 #include "formats/ooxml/drawingml/shapetree.h"
@@ -15,7 +16,11 @@
 #include "ooxml/sdobject.h"
 #include "platform/base/convert.h"
 #include "shape/form/group.h"
+#include "shape/form/shape.h"
+#include "shape/render/shapegeometry.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -45,14 +50,36 @@ public:
     }
     // A diagram's shapes carry no presentation data.
     bool ReadApplicationProps(const LoadContext&) override { return true; }
-    // Their text, when it has runs.
+    // Their text, when it has runs, laid out in the drawing's text rectangle
+    // of the shape where it gives one.
     bool ReadContents(const OOXML::CSDObject* element) override
     {
         IZorShape* shape = AsZorShape(m_form.Get());
-        return shape && ReadDiagramShapeText(element, *shape, m_part);
+        if (!shape) return false;
+        ApplyTextRectangle(element->GetFirstChild(El::dsp_txXfrm));
+        return ReadDiagramShapeText(element, *shape, m_part);
     }
 
 private:
+    // dsp:txXfrm is placed in the drawing's space like the shape itself: the
+    // text area is that rectangle relative to the shape's top left corner
+    // (its own rotation is not kept: the text turns with the shape).
+    void ApplyTextRectangle(const OOXMLElement* txXfrm)
+    {
+        Qel::Shape::Shape* shape = AsLibraryShape(m_form.Get());
+        const std::unique_ptr<Transformation> text =
+            txXfrm ? Qel::Shape::OOXml::ReadTransform(txXfrm) : nullptr;
+        if (!shape || !text) return;
+        const Qel::Shape::OptRectF frame = shape->GetTransform().frame;
+        const float left = text->frame.x - std::min(frame.x, frame.x + frame.width);
+        const float top = text->frame.y - std::min(frame.y, frame.y + frame.height);
+        using Qel::Shape::DocumentUnitsToEmu;
+        shape->SetTextRectangle(
+            std::make_unique<Qel::Shape::GuideRect>(DocumentUnitsToEmu(left), DocumentUnitsToEmu(top),
+                                                    DocumentUnitsToEmu(left + std::fabs(text->frame.width)),
+                                                    DocumentUnitsToEmu(top + std::fabs(text->frame.height))));
+    }
+
     CPartBase* m_part;
 };
 
@@ -223,7 +250,8 @@ struct KeptDiagramPart
     std::string contentType;
     std::string base; // the part's file name without its number and extension
     std::string bytes;
-    std::string relationshipId; // the id the slide related it by
+    std::string relationshipId;            // the id the slide related it by
+    std::vector<ChartRelatedPart> related; // the pictures, links ... the part relates
 };
 
 struct DiagramSource final : ZorKeptSource
@@ -244,12 +272,9 @@ bool KeepPart(OOXML::COOXMLPart* from, const CQelStringW& id, KeptDiagramPart& k
     kept.relationshipType = QelUtf16ToUtf8(rel.type.GetString());
     kept.contentType = part->GetContentTypeUtf8();
     kept.relationshipId = QelUtf16ToUtf8(id.GetString());
-    const std::string& name = part->GetNameUtf8();
-    std::string file = name.substr(name.rfind('/') + 1);
-    file = file.substr(0, file.rfind('.'));
-    while (!file.empty() && file.back() >= '0' && file.back() <= '9')
-        file.pop_back();
-    kept.base = file.empty() ? "part" : file;
+    const CQelStringW name = part->GetName();
+    kept.base = KeptPartBase(std::u16string(name.GetString(), static_cast<size_t>(name.GetLength())));
+    kept.related = KeepRelatedParts(part);
     return true;
 }
 
@@ -274,23 +299,38 @@ std::shared_ptr<const ZorKeptSource> KeepDiagram(const OOXMLElement* frame, cons
     return source;
 }
 
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
+// The base names of the parts written: a reader finds the drawing by the
+// data part's name ("data3" selects "drawing3"), so those two are named so
+// whatever the file called them.
+std::string WrittenBase(const DiagramSource& source, int index)
 {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
+    return index == 0 ? "data" : index == 4 ? "drawing" : source.parts[index].base;
 }
 
-// A new part holding the kept bytes, related from the part; its id, or empty.
-CQelStringW WriteKeptPart(OOXML::COOXMLPart* from, const KeptDiagramPart& kept, std::string bytes)
+// One number for all of the diagram's new parts, free for each of them.
+int FreeDiagramNumber(OOXML::COOXMLPackage* package, const std::string& folder, const DiagramSource& source)
 {
-    OOXML::COOXMLPackage* package = from->GetPackage();
-    const std::string& main = from->GetNameUtf8();
-    const size_t second = main.find('/', 1);
-    const std::string folder =
-        (second == std::string::npos ? std::string("/") : main.substr(0, second + 1)) + "diagrams/";
-    const std::string name = package->MakeUniquePartName(folder, kept.base, ".xml");
-    OOXML::COOXMLPart* part = package->CreatePartUtf8(name, kept.contentType);
-    if (!part || FAILED(part->SetData(std::move(bytes)))) return CQelStringW();
+    for (int n = 1; n < 1000000; ++n) {
+        bool free = true;
+        for (int i = 0; i < 5 && free; ++i)
+            if (source.present[i])
+                free = !package->GetPartUtf8(folder + WrittenBase(source, i) + std::to_string(n) + ".xml");
+        if (free) return n;
+    }
+    return 0;
+}
+
+// A new part holding the kept bytes with the parts it relates, related from
+// the part; its id, or empty. The part's own relationship ids are renamed in
+// its text where they changed (never the data part's reference to the
+// drawing, relId, which names a relationship of the slide).
+CQelStringW WriteKeptPart(OOXML::COOXMLPart* from, const std::string& name, const KeptDiagramPart& kept,
+                          std::string bytes, WrittenKeptParts& written)
+{
+    OOXML::COOXMLPart* part = from->GetPackage()->CreatePartUtf8(name, kept.contentType);
+    if (!part) return CQelStringW();
+    RenameRelationshipIds(bytes, WriteRelatedParts(part, kept.related, &written), "relId");
+    if (FAILED(part->SetData(std::move(bytes)))) return CQelStringW();
     return from->AddRelationship(CQelStringW(QelUtf8ToUtf16(kept.relationshipType).c_str()).GetString(),
                                  part);
 }
@@ -302,7 +342,7 @@ bool ExportDiagramFrame(OOXMLElement* parent, Form& form, CPartBase&)
     auto* shape = dynamic_cast<CZorShape*>(&form);
     const auto* source = shape ? dynamic_cast<const DiagramSource*>(shape->GetKeptSource().get()) : nullptr;
     OOXML::COOXMLPart* from = parent ? parent->GetPart() : nullptr;
-    if (!source || !from) return false;
+    if (!source || !from || !from->GetPackage()) return false;
     OOXMLElement* frame = parent->AddChild(El::p_graphicFrame);
     if (!frame) return false;
     if (OOXMLElement* nv = frame->SetChild(El::p_nvGraphicFramePr)) {
@@ -321,15 +361,21 @@ bool ExportDiagramFrame(OOXMLElement* parent, Form& form, CPartBase&)
     if (!ids) return false;
     data->SetString(At::uri, kDiagramGraphicDataUri);
     // The drawing first: the data part names it by its relationship id.
+    WrittenKeptParts written;
+    const std::string folder = ContentFolderOf(from) + "diagrams/";
+    const int number = FreeDiagramNumber(from->GetPackage(), folder, *source);
+    const auto nameOf = [&](int i) {
+        return folder + WrittenBase(*source, i) + std::to_string(number) + ".xml";
+    };
     const KeptDiagramPart& drawing = source->parts[4];
-    const CQelStringW drawingId = WriteKeptPart(from, drawing, drawing.bytes);
+    const CQelStringW drawingId = WriteKeptPart(from, nameOf(4), drawing, drawing.bytes, written);
     for (int i = 0; i < 4; ++i) {
         if (!source->present[i]) continue;
         std::string bytes = source->parts[i].bytes;
         if (i == 0 && !drawingId.IsEmpty())
-            ReplaceAll(bytes, "\"" + drawing.relationshipId + "\"",
-                       "\"" + QelUtf16ToUtf8(drawingId.GetString()) + "\"");
-        const CQelStringW id = WriteKeptPart(from, source->parts[i], std::move(bytes));
+            RenameRelationshipIdsIn(bytes, {{drawing.relationshipId, QelUtf16ToUtf8(drawingId.GetString())}},
+                                    "relId");
+        const CQelStringW id = WriteKeptPart(from, nameOf(i), source->parts[i], std::move(bytes), written);
         if (!id.IsEmpty()) ids->SetString(kRelIdAttributes[i], id.GetString());
     }
     return true;

@@ -4,9 +4,11 @@
 #include "document/document.h"
 #include "document/shapes/chart.h"
 #include "document/shapes/oleobject.h"
+#include "formats/ooxml/drawingml/keptparts.h"
 #include "formats/ooxml/drawingml/shape/drawingunits.h"
 #include "formats/ooxml/drawingml/shape/shapeloader.h"
 #include "formats/ooxml/package/partbase.h"
+#include "formats/ooxml/vml/vmloleobject.h"
 #include "ooxml/ooxmlcreate.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/ooxmlpackage.h"
@@ -59,22 +61,7 @@ std::shared_ptr<ChartPartData> KeepChartPart(OOXML::COOXMLPart* part)
     auto data = std::make_shared<ChartPartData>();
     data->contentType = part->GetContentType();
     data->bytes = AsVector(Bytes(part));
-    const int count = part->GetRelationshipCount();
-    for (int i = 0; i < count; ++i) {
-        OOXML::COOXMLRelationship rel;
-        if (!part->GetRelationshipAt(i, &rel)) continue;
-        ChartRelatedPart related;
-        related.relationshipId = rel.id;
-        related.relationshipType = rel.type;
-        related.target = rel.target;
-        if (rel.targetMode == OOXML::OOXML_TARGETMODE_INTERNAL) {
-            OOXML::COOXMLPart* target = part->GetPartByID(rel.id.GetString());
-            if (!target) continue;
-            related.contentType = target->GetContentType();
-            related.bytes = AsVector(Bytes(target));
-        }
-        data->related.push_back(std::move(related));
-    }
+    data->related = KeepRelatedParts(part);
     return data;
 }
 
@@ -192,6 +179,9 @@ std::unique_ptr<Form> CZorOleLoader::LoadFrame(const OOXML::CSDObject* frame)
     if (!element) return nullptr;
     auto object = std::make_unique<CZorOleObject>(document ? document->GetContainerSite() : nullptr);
     if (!ReadOleObject(element, *object)) return nullptr;
+    // The twin of the legacy drawing gives the picture older readers show
+    // (and, shown as an icon, the icon); an object without one keeps its p:pic.
+    ImportOleObjectLegacyPicture(element, m_part, *object);
     CQelStringW uri;
     if (data->GetString(At::uri, &uri)) object->SetGraphicDataUri(uri);
     std::unique_ptr<Qel::Shape::Transformation> placement = FramePlacement(frame);
@@ -223,35 +213,6 @@ const WCHAR* PackageContentType(const std::u16string& extension)
     return OOXMLUtil::GetContentType(OOXML::OOX_CONTENTTYPE_PACKAGE);
 }
 
-// A new part of the package beside the others of its kind ("/ppt/embeddings/"),
-// holding the bytes and related from the part; its relationship id, or empty.
-CQelStringW AddBytesPart(OOXML::COOXMLPart* from, const std::string& folder, const std::string& base,
-                         const std::u16string& extension, const WCHAR* contentType,
-                         const WCHAR* relationshipType, std::string bytes)
-{
-    OOXML::COOXMLPackage* package = from ? from->GetPackage() : nullptr;
-    if (!package || !contentType || !relationshipType) return CQelStringW();
-    const std::string name =
-        package->MakeUniquePartName(folder, base, "." + QelUtf16ToUtf8(extension.c_str()));
-    OOXML::COOXMLPart* part = package->CreatePartUtf8(name, QelUtf16ToUtf8(contentType));
-    if (!part || FAILED(part->SetData(std::move(bytes)))) return CQelStringW();
-    return from->AddRelationship(relationshipType, part);
-}
-
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
-{
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
-
-// The folder of the main part's content ("/ppt/").
-std::string ContentFolder(OOXML::COOXMLPart* from)
-{
-    const std::string& name = from->GetNameUtf8();
-    const size_t second = name.find('/', 1);
-    return second == std::string::npos ? "/" : name.substr(0, second + 1);
-}
-
 } // namespace
 
 bool CZorChartGraphicSaver::Save(OOXML::CSDObject* graphicData, Form& graphic, PictureExportContext*)
@@ -264,45 +225,13 @@ bool CZorChartGraphicSaver::Save(OOXML::CSDObject* graphicData, Form& graphic, P
     OOXML::CSDObject* element = graphicData->SetChild(El::c_chart);
     const std::shared_ptr<const ChartPartData>& kept = chart->GetPartData();
     if (!element || !kept) return false;
-    // The chart part as the file had it, with the parts it relates (their
-    // relationships keep their ids, which the chart part names).
+    // The chart part as the file had it, with the parts it relates (under
+    // the ids the chart part names them by).
     CQelStringW id;
     OOXML::COOXMLPart* part = OOXML::CreateChartPart(from, &id);
     if (!part) return false;
     std::string bytes(kept->bytes.begin(), kept->bytes.end());
-    std::vector<std::pair<std::string, std::string>> renamed;
-    for (const ChartRelatedPart& related : kept->related) {
-        CQelStringW newId;
-        if (related.contentType.IsEmpty()) {
-            newId = part->AddExternalRelationship(related.relationshipType.GetString(),
-                                                  related.target.GetString());
-        } else {
-            const std::u16string target(related.target.GetString(),
-                                        static_cast<size_t>(related.target.GetLength()));
-            const size_t slash = target.rfind(u'/');
-            const std::u16string file = slash == std::u16string::npos ? target : target.substr(slash + 1);
-            const size_t dot = file.rfind(u'.');
-            const std::u16string extension = dot == std::u16string::npos ? u"bin" : file.substr(dot + 1);
-            std::string base = QelUtf16ToUtf8(file.substr(0, dot).c_str());
-            while (!base.empty() && base.back() >= '0' && base.back() <= '9')
-                base.pop_back();
-            if (base.empty()) base = "part";
-            const std::string folder =
-                ContentFolder(from) + (extension == u"xml" ? "charts/" : "embeddings/");
-            newId = AddBytesPart(part, folder, base, extension, related.contentType.GetString(),
-                                 related.relationshipType.GetString(),
-                                 std::string(related.bytes.begin(), related.bytes.end()));
-        }
-        if (!newId.IsEmpty() && newId.Compare(related.relationshipId.GetString()) != 0)
-            renamed.emplace_back(QelUtf16ToUtf8(related.relationshipId.GetString()),
-                                 QelUtf16ToUtf8(newId.GetString()));
-    }
-    // The chart part names its related parts by id: ids that changed are
-    // renamed in its attributes (through stand-ins, so that no id is renamed twice).
-    for (size_t i = 0; i < renamed.size(); ++i)
-        ReplaceAll(bytes, "\"" + renamed[i].first + "\"", "\"\x01" + std::to_string(i) + "\x01\"");
-    for (size_t i = 0; i < renamed.size(); ++i)
-        ReplaceAll(bytes, "\"\x01" + std::to_string(i) + "\x01\"", "\"" + renamed[i].second + "\"");
+    RenameRelationshipIds(bytes, WriteRelatedParts(part, kept->related));
     if (FAILED(part->SetData(std::move(bytes)))) return false;
     element->SetString(At::r_id, id.GetString());
     return true;
@@ -318,6 +247,8 @@ bool CZorOleGraphicSaver::Save(OOXML::CSDObject* graphicData, Form& graphic, Pic
                                                                : d.graphicDataUri.GetString());
     OOXML::CSDObject* element = graphicData->SetChild(El::p_oleObj);
     if (!element) return false;
+    // The legacy twin is written first: it gives the object its new spid.
+    if (CZorBaseSlide* page = PageOfPart(m_part)) ExportOleObjectLegacyDrawing(*m_part, *page, *object);
     if (!d.spid.IsEmpty()) element->SetString(At::spid, d.spid.GetString());
     element->SetString(At::name, d.name.GetString());
     if (d.ruzuAsIcon) element->SetBool(At::showAsIcon, TRUE);
@@ -341,10 +272,13 @@ bool CZorOleGraphicSaver::Save(OOXML::CSDObject* graphicData, Form& graphic, Pic
             id = OOXML::CreateOLEBinaryPart(from, path.GetString(), 0, 1);
         } else {
             // A stored package stays the package it was, under its own extension.
-            id = AddBytesPart(from, ContentFolder(from) + "embeddings/", "Worksheet", extension,
-                              PackageContentType(extension),
-                              OOXMLUtil::GetRelationshipType(OOXML::OOX_RELATIONSHIP_PACKAGE),
-                              std::string(reinterpret_cast<const char*>(bytes), size));
+            OOXML::COOXMLPart* stored = CreateKeptPart(
+                from, ContentFolderOf(from) + "embeddings/", "Worksheet", QelUtf16ToUtf8(extension.c_str()),
+                QelUtf16ToUtf8(PackageContentType(extension)),
+                std::string(reinterpret_cast<const char*>(bytes), size));
+            if (stored)
+                id = from->AddRelationship(OOXMLUtil::GetRelationshipType(OOXML::OOX_RELATIONSHIP_PACKAGE),
+                                           stored);
         }
     } else {
         if (OOXML::CSDObject* link = element->SetChild(El::p_link))

@@ -26,6 +26,8 @@ private:
     CPartBase& m_part;
 };
 
+// The object's picture comes from its p:pic and, where the part has a
+// legacy drawing, from the object's legacy twin in it.
 class CZorOleLoader final : public Qel::Shape::OOXml::GraphicLoader
 {
 public:
@@ -44,9 +46,15 @@ public:
               Qel::Shape::OOXml::PictureExportContext* context) override;
 };
 
+// Writes the object's legacy twin into the part's legacy drawing first (the
+// twin gives the object the spid written on p:oleObj).
 class CZorOleGraphicSaver final : public Qel::Shape::OOXml::GraphicSaver
 {
 public:
+    explicit CZorOleGraphicSaver(CPartBase* part = nullptr) : m_part(part) {}
     bool Save(OOXML::CSDObject* graphicData, Qel::Shape::Form& graphic,
               Qel::Shape::OOXml::PictureExportContext* context) override;
+
+private:
+    CPartBase* m_part;
 };

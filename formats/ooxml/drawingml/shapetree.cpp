@@ -12,6 +12,7 @@
 #include "formats/ooxml/drawingml/nvdrawingprops.h"
 #include "formats/ooxml/drawingml/shape/shapeloader.h"
 #include "formats/ooxml/drawingml/textbody.h"
+#include "formats/ooxml/drawingml/wordart.h"
 #include "formats/ooxml/presentationml/extensionlist.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
@@ -125,6 +126,8 @@ public:
         case El::p_graphicFrame:
         case El::a_graphicFrame:
             return LoadGraphicFrameChild(child, m_part);
+        case El::zp_glyphora:
+            return CZorGlyphoraLoader(m_part).Load(child);
         default:
             return GroupLoader::LoadChild(child);
         }
@@ -162,6 +165,9 @@ void ScanShapeIds(const OOXMLElement* tree, CPartBase& part)
         case El::p_graphicFrame:
             nvType = El::p_nvGraphicFramePr;
             break;
+        case El::zp_glyphora:
+            nvType = El::p_nvSpPr;
+            break;
         case El::p_grpSp:
             ScanShapeIds(child, part);
             nvType = El::p_nvGrpSpPr;
@@ -194,6 +200,7 @@ void CZOR_GroupShape::RegisterHandlers()
     AddChildHandler(El::a_pic, &CZOR_GroupShape::Read<CZorPictureLoader>);
     AddChildHandler(El::p_graphicFrame, &CZOR_GroupShape::ReadGraphicFrame);
     AddChildHandler(El::a_graphicFrame, &CZOR_GroupShape::ReadGraphicFrame);
+    AddChildHandler(El::zp_glyphora, &CZOR_GroupShape::Read<CZorGlyphoraLoader>);
 }
 
 int CZOR_GroupShape::Add(OOXMLElement* element, const SharePtr<Form>& form)

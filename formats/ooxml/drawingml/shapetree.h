@@ -7,6 +7,7 @@
 // binding, media, the user-drawn flag, the preserved extension list).
 // Shapes come in with their text (p:txBody); a shape without one that may
 // be edited gets an empty text object.
+// Word art (zp:glyphora) comes in as word art (wordart.h).
 #pragma once
 
 #include "formats/ooxml/drawingml/shape/shapesaver.h"
@@ -59,7 +60,8 @@ bool ReadSlideApplicationProps(const Qel::Shape::OOXml::LoadContext& context, Qe
 bool IsPlaceholderElement(const OOXMLElement* element);
 
 // Raises the part's shape id counter to the highest cNvPr id of the
-// PresentationML shapes of the tree (groups scanned inside first).
+// PresentationML shapes and word art of the tree (groups scanned inside
+// first).
 void ScanShapeIds(const OOXMLElement* tree, CPartBase& part);
 
 // Reads the shape tree into the part's page: the id scan, then the walk.

@@ -1,16 +1,20 @@
 #include "formats/ooxml/drawingml/shapetreeexport.h"
 
+#include "document/baseslide.h"
+#include "document/document.h"
 #include "document/shapes/chart.h"
 #include "document/shapes/hyperlinkinfo.h"
 #include "document/shapes/izorshape.h"
 #include "document/shapes/oleobject.h"
 #include "document/shapes/shapefactory.h"
 #include "formats/ooxml/drawingml/diagram.h"
+#include "formats/ooxml/drawingml/framepicture.h"
 #include "formats/ooxml/drawingml/graphicobjects.h"
 #include "formats/ooxml/drawingml/nvdrawingprops.h"
 #include "formats/ooxml/drawingml/shapetree.h"
 #include "formats/ooxml/drawingml/table/zortablexml.h"
 #include "formats/ooxml/drawingml/textbody.h"
+#include "formats/ooxml/drawingml/wordart.h"
 #include "formats/ooxml/package/exportdriver.h"
 #include "formats/ooxml/package/partbase.h"
 #include "formats/ooxml/presentationml/extensionlist.h"
@@ -18,7 +22,9 @@
 #include "ooxml/sdobject.h"
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
+#include "shape/form/graphicframe.h"
 #include "shape/form/holders.h"
+#include "shape/style/theme.h"
 #include "shape/table/table.h"
 
 namespace El = OOXML::El;
@@ -33,6 +39,8 @@ Qel::Shape::OOXml::PictureExportContext* PicturesOf(CPartBase& part)
 {
     return part.mediaContext;
 }
+
+} // namespace
 
 // cNvPr: the library's attributes were written; the slide shape's hyperlinks follow.
 bool WriteSlideDrawingProps(SaveContext& context, Form* form, CPartBase* part)
@@ -56,6 +64,8 @@ bool WriteSlideExtensions(SaveContext& context, Form* form)
             ExportUserExtensions(list, context.element);
     return true;
 }
+
+namespace {
 
 // A slide shape: the text saver's steps with the slide's non-visual data.
 class TreeShapeSaver final : public CZorShapeSaver
@@ -89,13 +99,60 @@ private:
     PictureExportContext* m_pictures = nullptr;
 };
 
-// The frame element written and added under the parent.
-void ExportGraphicFrame(OOXML::CSDObject* parent, const SharePtr<Form>& form, CPartBase& part)
+// What a frame holds, as far as the picture modes care.
+enum class FrameGraphic
 {
+    kNone,
+    kChart,
+    kObject,
+    kOther,
+};
+
+FrameGraphic GraphicOfFrame(Form* form)
+{
+    const Qel::Shape::GraphicFrame* frame = Qel::Shape::GraphicFrameHolder(form).Get();
+    Form* graphic = frame ? frame->GetGraphic().Get() : nullptr;
+    if (!graphic) return FrameGraphic::kNone;
+    CQelStringW uri;
+    if (auto* g = dynamic_cast<Qel::Shape::Graphic*>(graphic)) uri = g->GetGraphicDataUri();
+    if (uri.IsEmpty()) {
+        if (dynamic_cast<CZorChart*>(graphic)) return FrameGraphic::kChart;
+        if (dynamic_cast<CZorOleObject*>(graphic)) return FrameGraphic::kObject;
+    }
+    if (uri.Compare(kChartGraphicDataUri) == 0) return FrameGraphic::kChart;
+    if (uri.Compare(kOleObjectGraphicDataUri) == 0) return FrameGraphic::kObject;
+    return FrameGraphic::kOther;
+}
+
+// The frame drawn and written as a p:pic; false when it could not be drawn.
+bool ExportFrameAsPicture(OOXML::CSDObject* parent, Form& frame, CPartBase& part)
+{
+    CZorBaseSlide* page = PageOfPart(&part);
+    const SharePtr<Qel::Shape::Theme> theme = page ? page->GetTheme() : SharePtr<Qel::Shape::Theme>();
+    const SharePtr<Form> picture = MakeFramePicture(frame, theme.Get(), page ? page->GetColorMap() : nullptr);
+    if (!picture.Get()) return false;
+    CZorPictureSaver(picture, &part).Save(parent->AddChild(El::p_pic), PicturesOf(part));
+    return true;
+}
+
+// The frame element written and added under the parent; in picture mode
+// charts and objects (and charts wherever the document asks for them so) as
+// pictures of themselves, a frame without graphic not at all.
+bool ExportGraphicFrame(OOXML::CSDObject* parent, const SharePtr<Form>& form, CPartBase& part, bool inGroup)
+{
+    const FrameGraphic graphic = GraphicOfFrame(form.Get());
+    const bool pictureMode = IsFramePictureMode(part, inGroup);
+    const CZorDocument* document = part.GetDocument();
+    if (pictureMode || (document && document->GetPictureCharts() != 0)) {
+        if (graphic == FrameGraphic::kNone) return false;
+        if (graphic == FrameGraphic::kChart || (pictureMode && graphic == FrameGraphic::kObject))
+            return ExportFrameAsPicture(parent, *form, part);
+    }
     OOXML::CSDObject* element = parent->AddChild(El::p_graphicFrame);
-    if (!element) return;
+    if (!element) return false;
     RegisterPresentationGraphicSavers(part);
     CZorGraphicFrameSaver(form, &part).Save(element, PicturesOf(part));
+    return true;
 }
 
 } // namespace
@@ -143,7 +200,7 @@ bool CZorGroupSaver::WriteApplicationProps(SaveContext& context)
 
 bool CZorGroupSaver::SaveChild(OOXML::CSDObject* group, const SharePtr<Form>& child, PictureExportContext*)
 {
-    if (group && child.Get() && m_part) ExportTreeChild(group, child, *m_part);
+    if (group && child.Get() && m_part) ExportTreeChild(group, child, *m_part, true);
     return true;
 }
 
@@ -163,24 +220,26 @@ bool CZorGraphicFrameSaver::WriteApplicationProps(SaveContext& context)
     return WriteSlideApplicationProps(context, m_form.Get(), m_part);
 }
 
-void RegisterPresentationGraphicSavers(CPartBase&)
+void RegisterPresentationGraphicSavers(CPartBase& part)
 {
     GraphicSaverMap* savers = GraphicSaverMap::Instance();
     if (!savers) return;
     savers->Register(Qel::Shape::Table::kTableGraphicDataUri,
                      SharePtr<GraphicSaver>::Adopt(std::make_unique<CZorTableGraphicSaver>()));
     savers->Register(kOleObjectGraphicDataUri,
-                     SharePtr<GraphicSaver>::Adopt(std::make_unique<CZorOleGraphicSaver>()));
+                     SharePtr<GraphicSaver>::Adopt(std::make_unique<CZorOleGraphicSaver>(&part)));
     savers->Register(kChartGraphicDataUri,
                      SharePtr<GraphicSaver>::Adopt(std::make_unique<CZorChartGraphicSaver>()));
 }
 
-void ExportTreeChild(OOXML::CSDObject* parent, const SharePtr<Form>& form, CPartBase& part)
+void ExportTreeChild(OOXML::CSDObject* parent, const SharePtr<Form>& form, CPartBase& part, bool inGroup)
 {
     if (!parent || !form.Get()) return;
     Form* f = form.Get();
     PictureExportContext* pictures = PicturesOf(part);
-    if (Qel::Shape::ConnectionHolder(f).Get()) {
+    if (AsGlyphora(f)) {
+        ExportWordArt(parent, form, part);
+    } else if (Qel::Shape::ConnectionHolder(f).Get()) {
         CZorConnectionSaver(form, &part).Save(parent->AddChild(El::p_cxnSp), pictures);
     } else if (Qel::Shape::PictureHolder(f).Get()) {
         CZorPictureSaver(form, &part).Save(parent->AddChild(El::p_pic), pictures);
@@ -191,7 +250,7 @@ void ExportTreeChild(OOXML::CSDObject* parent, const SharePtr<Form>& form, CPart
         if (ExportDiagramFrame(parent, *f, part)) return;
         CZorGroupSaver(form, &part).Save(parent->AddChild(El::p_grpSp), pictures);
     } else if (Qel::Shape::GraphicFrameHolder(f).Get()) {
-        ExportGraphicFrame(parent, form, part);
+        ExportGraphicFrame(parent, form, part, inGroup);
     }
 }
 

@@ -75,15 +75,24 @@ private:
     CPartBase* m_part;
 };
 
+// The slide's own data of a written form: the slide shape's hyperlinks in
+// cNvPr (false without cNvPr), the p:nvPr data (false without p:nvPr or for
+// a form that is no slide shape) and the preserved extension list.
+bool WriteSlideDrawingProps(Qel::Shape::OOXml::SaveContext& context, Qel::Shape::Form* form, CPartBase* part);
+bool WriteSlideApplicationProps(Qel::Shape::OOXml::SaveContext& context, Qel::Shape::Form* form,
+                                CPartBase* part);
+bool WriteSlideExtensions(Qel::Shape::OOXml::SaveContext& context, Qel::Shape::Form* form);
+
 // Registers the presentation's table, chart and object savers for the part
 // (replacing those of an earlier frame).
 void RegisterPresentationGraphicSavers(CPartBase& part);
 
-// Writes one form as a new child of the parent (p:spTree or p:grpSp) by its
-// kind; a form of no known kind writes nothing. A saver that fails leaves
-// what it wrote.
+// Writes one form as a new child of the parent (p:spTree, or p:grpSp with
+// inGroup set) by its kind; a form of no known kind writes nothing. A saver
+// that fails leaves what it wrote. Charts and objects become pictures in
+// the picture modes (framepicture.h).
 void ExportTreeChild(OOXML::CSDObject* parent, const Qel::Memory::SharePtr<Qel::Shape::Form>& form,
-                     CPartBase& part);
+                     CPartBase& part, bool inGroup = false);
 
 // Fills p:spTree: the tree's own group properties (id 1, no name, an
 // all-zero placement), then every form in list order. Always 1.

@@ -46,6 +46,14 @@ CAnimationInfo_Export* CPartBase::GetAnimationExportInfo()
     return m_animationExport.get();
 }
 
+CZorBaseSlide* PageOfPart(CPartBase* part)
+{
+    if (!part) return nullptr;
+    if (auto* slideLike = dynamic_cast<CCommonSlidePartBase*>(part))
+        if (CZorBaseSlide* page = slideLike->GetPage()) return page;
+    return part->drawingPage;
+}
+
 CZorSlidePage* CCommonSlidePartBase::FindSlideByPartName(const CQelStringW& partName) const
 {
     Qel::Memory::SharePtr<CZorSlidePage> page;

@@ -166,6 +166,10 @@ public:
     const SlidePageRegistry* slidePages = nullptr;
 };
 
+// The page a part reads or writes: a slide-like part's page, else a drawing
+// part's page (null when it has none).
+CZorBaseSlide* PageOfPart(CPartBase* part);
+
 // Imports the part's root element with a root importer made for it (whose
 // source is that root element). A part without a readable root element of the
 // importer's kind fails whole (status 2); a walk that lost an element only

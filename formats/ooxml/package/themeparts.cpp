@@ -1,6 +1,10 @@
 #include "formats/ooxml/package/themeparts.h"
 
+#include "document/defaultproperty.h"
+#include "document/textservices.h"
 #include "formats/catalog/themecatalog.h"
+#include "formats/ooxml/drawingml/textbody.h"
+#include "formats/ooxml/package/exportdriver.h"
 #include "ooxml/sdobject.h"
 #include "shape/style/brush.h"
 #include "shape/style/colorscheme.h"
@@ -13,6 +17,7 @@
 #include "shape/style/style.h"
 #include "shape/style/theme.h"
 #include "shape/style/themeoverride.h"
+#include "text/model/docbodyprops.h"
 
 using Qel::Memory::SharePtr;
 
@@ -20,19 +25,43 @@ using Qel::Memory::SharePtr;
 
 std::unique_ptr<Qel::Shape::DefaultProperty> CZorThemeLoader::CreateDefaultProperty()
 {
-    return Qel::Shape::DefaultProperty::Create();
+    return CZorDefaultProperty::Create();
 }
 
-void CZorThemeLoader::ReadBodyProperties(Qel::Shape::DefaultProperty&, OOXMLElement*)
+void CZorThemeLoader::ReadBodyProperties(Qel::Shape::DefaultProperty& property, OOXMLElement* bodyProperties)
 {
-    // The object defaults' text body properties belong to the document
-    // model's default property record, which the library's record does not
-    // carry; they are not kept.
+    auto* target = dynamic_cast<CZorDefaultProperty*>(&property);
+    if (!target || !bodyProperties) return;
+    auto properties = std::make_unique<CZorDocTextBodyProperties>();
+    CZORD_TextBodyProperties(bodyProperties, m_part, *properties).ImportProperties();
+    target->SetBodyProperties(std::move(properties));
 }
 
-void CZorThemeLoader::ReadListStyle(Qel::Shape::DefaultProperty&, OOXMLElement*)
+void CZorThemeLoader::ReadListStyle(Qel::Shape::DefaultProperty& property, OOXMLElement* listStyle)
 {
-    // As the body properties: the list style has no place in the library's record.
+    auto* target = dynamic_cast<CZorDefaultProperty*>(&property);
+    if (!target || !listStyle) return;
+    target->SetListStyle(ImportTextListStyle(listStyle, m_part));
+}
+
+void CZorThemeSaver::WriteBodyProperties(OOXMLElement* bodyProperties,
+                                         const Qel::Shape::DefaultProperty& property)
+{
+    const auto* source = dynamic_cast<const CZorDefaultProperty*>(&property);
+    const auto* properties =
+        source ? dynamic_cast<const CZorDocTextBodyProperties*>(source->GetBodyProperties().Get()) : nullptr;
+    if (!properties || !bodyProperties) return;
+    const DrawingTextExportContext context{&m_part, m_part.mediaContext};
+    CZORD_TextBodyProperties_Export(*properties, bodyProperties, context).Export();
+}
+
+void CZorThemeSaver::WriteListStyle(OOXMLElement* listStyle, const Qel::Shape::DefaultProperty& property)
+{
+    const auto* source = dynamic_cast<const CZorDefaultProperty*>(&property);
+    const IZorTextStyles* style = source ? source->GetListStyle().Get() : nullptr;
+    if (!style || !listStyle) return;
+    const DrawingTextExportContext context{&m_part, m_part.mediaContext};
+    ExportTextListStyle(*style, listStyle, context);
 }
 
 // ---- theme

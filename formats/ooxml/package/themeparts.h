@@ -7,9 +7,11 @@
 // The DrawingML reading of the theme and of the schemes is the theme
 // reader's (a registered element reader); CZorThemeLoader is the bridge
 // through which that reader hands the object defaults' text body properties
-// and list styles to the presentation's own text classes.
+// and list styles to the presentation's own default property records
+// (CZorDefaultProperty), and CZorThemeSaver writes them back.
 #pragma once
 
+#include "formats/ooxml/drawingml/shape/themeloader.h"
 #include "formats/ooxml/package/elementreaders.h"
 #include "formats/ooxml/package/filterbase.h"
 #include "formats/ooxml/package/partbase.h"
@@ -41,6 +43,21 @@ public:
 
 private:
     CPartBase* m_part;
+};
+
+// The theme writer's steps for the object defaults' text parts: the body
+// properties and list style a default read from a file (or made by the
+// program) holds are written into its bodyPr and lstStyle.
+class CZorThemeSaver final : public Qel::Shape::OOXml::ThemeSaver
+{
+public:
+    explicit CZorThemeSaver(CPartBase& part) : m_part(part) {}
+    void WriteBodyProperties(OOXMLElement* bodyProperties,
+                             const Qel::Shape::DefaultProperty& property) override;
+    void WriteListStyle(OOXMLElement* listStyle, const Qel::Shape::DefaultProperty& property) override;
+
+private:
+    CPartBase& m_part;
 };
 
 // The importer of a theme part: reading happens when it is made.

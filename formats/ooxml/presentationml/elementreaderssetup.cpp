@@ -85,7 +85,7 @@ void RegisterPresentationElementWriters()
     RegisterVmlWriters(writers);
     writers.theme = [](OOXMLElement* root, CPartBase& part, const Qel::Shape::Theme& theme) {
         if (!root) return 0;
-        Dml::ThemeSaver().Save(root, theme, part.mediaContext);
+        CZorThemeSaver(part).Save(root, theme, part.mediaContext);
         return 1;
     };
     writers.colorScheme = [](OOXMLElement* parent, const Qel::Shape::ColorScheme& scheme) {

@@ -1,12 +1,14 @@
 #include "formats/ooxml/presentationml/slideroots.h"
 
 #include "document/notesslide.h"
+#include "document/shapes/userextension.h"
 #include "document/slidelayout.h"
 #include "document/slidemaster.h"
 #include "document/slidepage.h"
 #include "document/textservices.h"
 #include "formats/ooxml/package/slideparts.h"
 #include "formats/ooxml/presentationml/commonslidedata.h"
+#include "formats/ooxml/presentationml/extensionlist.h"
 #include "formats/ooxml/presentationml/presentationelement.h"
 #include "formats/ooxml/presentationml/transition.h"
 #include "ooxml/ooxmlids.h"
@@ -32,6 +34,22 @@ int ReadThrough(const std::function<int(OOXMLElement*, CPartBase&, CZorBaseSlide
     return reader && part ? reader(element, *part, page) : 1;
 }
 
+// p:timing of a slide root: the timing reader raises the status itself (to
+// 4) and gives the page a timeline or keeps the markup; the root goes on
+// either way.
+int ReadRootTiming(OOXMLElement* element, CPartBase* part, CZorBaseSlide& page)
+{
+    ReadThrough(GetPartElementReaders().timing, element, part, page);
+    return 1;
+}
+
+// p:extLst of a slide root: the extensions are kept on the page as read.
+int KeepRootExtensions(OOXMLElement* element, CZorActiveSlide& page)
+{
+    page.SetExtensionList(ImportUserExtensions(element ? element->GetParent() : nullptr));
+    return 1;
+}
+
 } // namespace
 
 int LayoutTypeOfPosition(int position)
@@ -52,9 +70,9 @@ void CZOR_SlideMaster::RegisterHandlers()
     AddChildHandler(El::p_cSld, &CZOR_SlideMaster::ReadCommonSlideData);
     AddChildHandler(El::p_sldLayoutIdLst, &CZOR_SlideMaster::ReadLayoutIds);
     AddChildHandler(El::p_transition, &CZOR_SlideMaster::IgnoreChild);
-    AddChildHandler(El::p_timing, &CZOR_SlideMaster::IgnoreChild);
+    AddChildHandler(El::p_timing, &CZOR_SlideMaster::ReadTiming);
     AddChildHandler(El::p_hf, &CZOR_SlideMaster::ReadHeaderFooter);
-    AddChildHandler(El::p_extLst, &CZOR_SlideMaster::IgnoreChild);
+    AddChildHandler(El::p_extLst, &CZOR_SlideMaster::ReadExtensions);
 }
 
 int CZOR_SlideMaster::Read()
@@ -160,9 +178,9 @@ void CZOR_SlideLayout::RegisterHandlers()
     AddChildHandler(El::p_cSld, &CZOR_SlideLayout::ReadCommonSlideData);
     AddChildHandler(El::p_clrMapOvr, &CZOR_SlideLayout::ReadColorMapOverride);
     AddChildHandler(El::p_transition, &CZOR_SlideLayout::IgnoreChild);
-    AddChildHandler(El::p_timing, &CZOR_SlideLayout::IgnoreChild);
+    AddChildHandler(El::p_timing, &CZOR_SlideLayout::ReadTiming);
     AddChildHandler(El::p_hf, &CZOR_SlideLayout::ReadHeaderFooter);
-    AddChildHandler(El::p_extLst, &CZOR_SlideLayout::IgnoreChild);
+    AddChildHandler(El::p_extLst, &CZOR_SlideLayout::ReadExtensions);
 }
 
 int CZOR_SlideLayout::Read()
@@ -212,7 +230,7 @@ void CZOR_Slide::RegisterHandlers()
     AddChildHandler(El::p_clrMapOvr, &CZOR_Slide::ReadColorMapOverride);
     AddChildHandler(El::p_transition, &CZOR_Slide::ReadTransition);
     AddChildHandler(El::p_timing, &CZOR_Slide::ReadTiming);
-    AddChildHandler(El::p_extLst, &CZOR_Slide::IgnoreChild);
+    AddChildHandler(El::p_extLst, &CZOR_Slide::ReadExtensions);
 }
 
 int CZOR_Slide::Read()
@@ -247,10 +265,32 @@ int CZOR_Slide::ReadTransition(OOXMLElement* element)
 
 int CZOR_Slide::ReadTiming(OOXMLElement* element)
 {
-    // The timing reader raises the status itself (to 4) and keeps or drops
-    // the timeline; the slide goes on either way.
-    ReadThrough(GetPartElementReaders().timing, element, GetPart(), m_page);
-    return 1;
+    return ReadRootTiming(element, GetPart(), m_page);
+}
+
+int CZOR_Slide::ReadExtensions(OOXMLElement* element)
+{
+    return KeepRootExtensions(element, m_page);
+}
+
+int CZOR_SlideMaster::ReadTiming(OOXMLElement* element)
+{
+    return ReadRootTiming(element, GetPart(), m_page);
+}
+
+int CZOR_SlideMaster::ReadExtensions(OOXMLElement* element)
+{
+    return KeepRootExtensions(element, m_page);
+}
+
+int CZOR_SlideLayout::ReadTiming(OOXMLElement* element)
+{
+    return ReadRootTiming(element, GetPart(), m_page);
+}
+
+int CZOR_SlideLayout::ReadExtensions(OOXMLElement* element)
+{
+    return KeepRootExtensions(element, m_page);
 }
 
 // ---- p:notes
@@ -350,9 +390,11 @@ int ExportSlideMaster(OOXMLElement* root, CSlideMasterPart& part)
     ExportColorMap(root, *page);
     if (page->GetLayouts().GetCount() > 0) ExportLayoutIds(root, part);
     if (page->GetTransition() && !WriteThrough(writers.transition, root, part, *page)) result = 0;
+    if (!WriteThrough(writers.timing, root, part, *page)) result = 0;
     if (page->GetOwnHeaderFooter() && !ExportHeaderFooter(root, part, *page)) result = 0;
     if (const MasterTextStyles* styles = page->GetTextStyles())
         if (!ExportMasterTextStyles(root, part, *styles)) result = 0;
+    ExportUserExtensions(page->GetExtensionList(), root);
     return result;
 }
 
@@ -373,7 +415,9 @@ int ExportSlideLayout(OOXMLElement* root, CSlideLayoutPart& part)
     int result = ExportCommonSlideData(root, part, *page);
     ExportColorMapOverride(root, *page);
     if (page->GetTransition() && !WriteThrough(writers.transition, root, part, *page)) result = 0;
+    if (!WriteThrough(writers.timing, root, part, *page)) result = 0;
     if (page->GetOwnHeaderFooter() && !ExportHeaderFooter(root, part, *page)) result = 0;
+    ExportUserExtensions(page->GetExtensionList(), root);
     return result;
 }
 
@@ -391,6 +435,7 @@ int ExportSlide(OOXMLElement* root, CSlidePart& part)
     // Steps do not stop one another: each writes what it can.
     if (!WriteThrough(writers.transition, root, part, *page)) result = 0;
     if (!WriteThrough(writers.timing, root, part, *page)) result = 0;
+    ExportUserExtensions(page->GetExtensionList(), root);
     if (writers.legacyDrawing && !writers.legacyDrawing(part, *page)) result = 0;
     return result;
 }

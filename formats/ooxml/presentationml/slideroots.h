@@ -31,6 +31,8 @@ private:
     int ReadCommonSlideData(OOXMLElement* element);
     int ReadLayoutIds(OOXMLElement* element);
     int ReadHeaderFooter(OOXMLElement* element);
+    int ReadTiming(OOXMLElement* element);
+    int ReadExtensions(OOXMLElement* element);
 
     CSlideMasterPart& m_master;
     CZorSlideMaster& m_page;
@@ -63,6 +65,8 @@ private:
     int ReadCommonSlideData(OOXMLElement* element);
     int ReadColorMapOverride(OOXMLElement* element);
     int ReadHeaderFooter(OOXMLElement* element);
+    int ReadTiming(OOXMLElement* element);
+    int ReadExtensions(OOXMLElement* element);
 
     CZorSlideLayout& m_page;
 };
@@ -79,6 +83,7 @@ private:
     int ReadColorMapOverride(OOXMLElement* element);
     int ReadTransition(OOXMLElement* element);
     int ReadTiming(OOXMLElement* element);
+    int ReadExtensions(OOXMLElement* element);
 
     CZorSlidePage& m_page;
 };

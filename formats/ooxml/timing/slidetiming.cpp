@@ -1,9 +1,14 @@
 #include "formats/ooxml/timing/slidetiming.h"
 
 #include "document/animationrecords.h"
+#include "document/baseslide.h"
 #include "formats/ooxml/timing/animationinfo.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
+#include "shape/form/form.h"
+#include "shape/form/forms.h"
+
+#include <set>
 
 namespace El = OOXML::El;
 namespace At = OOXML::At;
@@ -15,6 +20,66 @@ Stsa::AnimationEvent* CurrentEvent(CPartBase* part)
 {
     CAnimationInfo* info = part ? part->GetAnimationInfo() : nullptr;
     return info ? info->currentEvent : nullptr;
+}
+
+// A copy of the p:timing element a file gave.
+class KeptTiming final : public IZorKeptMarkup
+{
+public:
+    explicit KeptTiming(OOXMLElement* element) : m_element(element) {}
+    KeptTiming(const KeptTiming&) = delete;
+    KeptTiming& operator=(const KeptTiming&) = delete;
+    ~KeptTiming() override
+    {
+        if (m_element) m_element->Destroy();
+    }
+    std::unique_ptr<IZorKeptMarkup> Clone() const override
+    {
+        return std::make_unique<KeptTiming>(m_element ? m_element->Clone() : nullptr);
+    }
+    const OOXMLElement* Get() const { return m_element; }
+
+private:
+    OOXMLElement* m_element;
+};
+
+void CollectFormIds(Qel::Shape::Form& form, std::set<ULONG>& ids)
+{
+    ids.insert(form.GetId());
+    for (int i = 0; i < form.GetChildCount(); ++i) {
+        Qel::Memory::SharePtr<Qel::Shape::Form> child;
+        form.GetChild(child, i);
+        if (child.Get()) CollectFormIds(*child, ids);
+    }
+}
+
+// Every shape the markup names (spid of targets and build entries) is on the page.
+bool TargetsPresent(const OOXMLElement& element, const std::set<ULONG>& ids)
+{
+    ULONG id = 0;
+    if (element.GetUInt(At::spid, &id) && !ids.count(id)) return false;
+    for (const OOXMLElement* child : element.GetChildList())
+        if (!TargetsPresent(*child, ids)) return false;
+    return true;
+}
+
+// The kept p:timing as the root's child, when every shape it animates is
+// still on the page (a timing naming a deleted shape would make the file
+// invalid; without its targets it has nothing left to play).
+int WriteKeptTiming(OOXMLElement* root, CZorActiveSlide& slide)
+{
+    const auto* kept = dynamic_cast<const KeptTiming*>(slide.GetKeptTiming());
+    if (!kept || !kept->Get()) return 1;
+    std::set<ULONG> ids;
+    const Qel::Shape::Forms& forms = slide.GetContent().GetForms();
+    for (int i = 0; i < forms.GetCount(); ++i)
+        if (forms.GetAt(i).Get()) CollectFormIds(*forms.GetAt(i), ids);
+    if (!TargetsPresent(*kept->Get(), ids)) return 1;
+    OOXMLElement* copy = kept->Get()->Clone();
+    if (!copy) return 0;
+    if (root->AppendChild(copy)) return 1;
+    copy->Destroy();
+    return 0;
 }
 
 } // namespace
@@ -132,12 +197,14 @@ int ImportSlideTiming(OOXMLElement* element, CPartBase& part, CZorBaseSlide& pag
     CZOR_SlideTiming importer(element, &part, *timeline);
     const int result = importer.Import();
     if (CAnimationInfo* info = part.GetAnimationInfo()) info->currentEvent = nullptr;
-    if (!result) {
-        part.RaiseLoadStatus(PartLoadTimingFailed);
+    if (!result) part.RaiseLoadStatus(PartLoadTimingFailed);
+    if (part.GetLoadStatus() != PartLoadTimingFailed && timeline->GroupCount() > 0) {
+        slide->SetTimeline(std::move(timeline));
         return 1;
     }
-    if (part.GetLoadStatus() == PartLoadTimingFailed) return 1;
-    if (timeline->GroupCount() > 0) slide->SetTimeline(std::move(timeline));
+    // No timeline came of it (none is read yet, or the walk failed): the
+    // markup is kept as read and written back, so the animations survive.
+    if (OOXMLElement* copy = element->Clone()) slide->SetKeptTiming(std::make_unique<KeptTiming>(copy));
     return 1;
 }
 
@@ -146,7 +213,8 @@ int ExportSlideTiming(OOXMLElement* root, CPartBase&, CZorBaseSlide& page)
     auto* slide = dynamic_cast<CZorActiveSlide*>(&page);
     const auto* timeline =
         slide ? dynamic_cast<const Stsa::AnimationTimeline*>(slide->GetTimeline()) : nullptr;
-    if (!root || !timeline) return 1;
+    if (!root || !slide) return 1;
+    if (!timeline) return WriteKeptTiming(root, *slide);
     OOXMLElement* timing = root->SetChild(El::p_timing);
     if (!timing) return 0;
     if (timeline->GroupCount() == 0) return 1;

@@ -7,7 +7,10 @@
 // effects, their conditions and behaviours) are not built yet: the walk
 // below reads the iterate elements of the common time node data into the
 // event the import is filling and makes no animation groups, so a slide
-// read today gets no timeline, and a timeline is written as its root node.
+// read today gets no timeline; it keeps its p:timing as read instead, which
+// is written back unchanged while the slide has no timeline of its own and
+// every shape the markup names is still on the slide. A timeline is written
+// as its root node.
 #pragma once
 
 #include "formats/ooxml/package/elementreaders.h"
@@ -63,8 +66,10 @@ public:
 
 // p:timing into a new timeline that the slide keeps when it holds at least
 // one animation group; a failed import raises the status to 4 and drops it.
+// Without a timeline the slide keeps a copy of the element.
 int ImportSlideTiming(OOXMLElement* element, CPartBase& part, CZorBaseSlide& page);
-// p:timing of a slide that has a timeline.
+// p:timing of a slide that has a timeline, else the kept copy when every
+// shape it names (spid) is on the slide.
 int ExportSlideTiming(OOXMLElement* root, CPartBase& part, CZorBaseSlide& page);
 
 void RegisterTimingReaders(PartElementReaders& readers);

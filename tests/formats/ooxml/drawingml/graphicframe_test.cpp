@@ -14,11 +14,13 @@
 #include "formats/ooxml/drawingml/shapetreeexport.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/ooxmlpackage.h"
+#include "ooxml/ooxmlutil.h"
 #include "ooxml/sdobject.h"
 #include "platform/base/convert.h"
 #include "shape/form/forms.h"
 #include "shape/form/graphicframe.h"
 #include "shape/form/holders.h"
+#include "shape/form/shapeengine.h"
 #include "shape/table/table.h"
 #include "shape/table/tableengine.h"
 #include "tests/formats/ooxml/presentationml/deckfixture.h"
@@ -86,7 +88,7 @@ std::string DrawingPart(const std::string& shapes)
 // Slide 1 relates the data part of diagrams/data1.xml (rId20) and three
 // drawings: drawing1 of it, an unrelated drawing9 and, later, drawing1 of
 // another folder (rId23).
-std::vector<Entry> DeckWithDiagram()
+std::vector<Entry> DeckWithDiagram(const std::string& drawing1 = "")
 {
     std::vector<Entry> entries = PresentationOfKind(kPresentationMain, 3);
     const char* drawingType = "application/vnd.ms-office.drawingml.diagramDrawing+xml";
@@ -95,8 +97,10 @@ std::vector<Entry> DeckWithDiagram()
             std::string(kXmlDecl) +
                 "<dgm:dataModel xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\"/>");
     AddPart(entries, "ppt/diagrams/drawing1.xml", drawingType,
-            DrawingPart(DiagramShape(3, 0, 0, "FF0000") + DiagramShape(4, 914400, 914400, "0000FF") +
-                        DiagramShape(5, 1828800, 0, "00FF00")));
+            DrawingPart(!drawing1.empty()
+                            ? drawing1
+                            : DiagramShape(3, 0, 0, "FF0000") + DiagramShape(4, 914400, 914400, "0000FF") +
+                                  DiagramShape(5, 1828800, 0, "00FF00")));
     AddPart(entries, "ppt/diagrams/drawing9.xml", drawingType, DrawingPart(DiagramShape(3, 0, 0, "000000")));
     AddPart(entries, "ppt/other/drawing1x.xml", drawingType, DrawingPart(DiagramShape(3, 0, 0, "FFFF00")));
     AddRelationship(entries, "ppt/slides/slide1.xml", "rId20", std::string(kDiagramTypes) + "diagramData",
@@ -105,6 +109,29 @@ std::vector<Entry> DeckWithDiagram()
     AddRelationship(entries, "ppt/slides/slide1.xml", "rId22", kDrawingType, "../diagrams/drawing9.xml");
     AddRelationship(entries, "ppt/slides/slide1.xml", "rId23", kDrawingType, "../other/drawing1x.xml");
     return entries;
+}
+
+// Slide 1's tree holding one diagram frame that names the data part
+// diagrams/data1.xml, imported into the part; the import's result.
+int ImportDiagramOnSlide1(DeckFixture& deck, CSlidePart& part)
+{
+    OOXMLElement* tree = deck.ShapeTree(
+        1, Tree(Frame(6, kDiagramUri,
+                      "<dgm:relIds xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" "
+                      "r:dm=\"rId20\"/>")));
+    return ImportShapeTree(tree, part);
+}
+
+// The page drawn (a 10 by 7.5 inch slide) at the scale of 96 pixels an inch;
+// saved under the name when QEL_FORMATS_PNG_DIR names a folder.
+SlidePicture DrawPage(CZorBaseSlide& page, float scale, const char* name)
+{
+    SlidePicture picture = RenderSlideToImage({9144000.0f, 6858000.0f}, page, scale, {});
+    if (const char* folder = std::getenv("QEL_FORMATS_PNG_DIR"); folder && picture.Get())
+        picture->GetImpl()->SaveToFile(
+            CQelStringW(QelUtf8ToUtf16(std::string(folder) + "/" + name + ".png").c_str()),
+            Qel::Shape::kImagePng, 96.0f);
+    return picture;
 }
 
 } // namespace
@@ -279,4 +306,180 @@ TEST(GraphicFrames, AClipboardGraphicGivesItsTableOrTheShapesOfItsCanvas)
         EXPECT_EQ(deck.Page(1)->GetContent().GetForms().GetCount(), c.forms) << c.data;
         EXPECT_EQ(part.GetLoadStatus(), PartLoadClean) << c.data;
     }
+}
+
+// A diagram as its author's program lays it out: three boxes with their
+// words and an arrow without text. The boxes come in with text objects, the
+// arrow without one, and the page draws the words inside the boxes.
+class DiagramText : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { Qel::Shape::OOXml::InitializeShapeEngine(914400.0f); }
+    static void TearDownTestSuite() { Qel::Shape::ShapeEngine::Instance()->Uninitialize(); }
+};
+
+TEST_F(DiagramText, ShapesOfTheDrawingBringTheirTextAndDrawIt)
+{
+    const auto shape = [](int id, int x, const char* preset, const char* words) {
+        std::string text;
+        if (*words)
+            text =
+                std::string("<dsp:txBody><a:bodyPr anchor=\"ctr\"/><a:lstStyle/><a:p><a:pPr algn=\"ctr\"/>") +
+                "<a:r><a:rPr lang=\"en-GB\" sz=\"2400\" b=\"1\"><a:solidFill><a:srgbClr val=\"FFFFFF\"/>"
+                "</a:solidFill></a:rPr><a:t>" +
+                words + "</a:t></a:r></a:p></dsp:txBody>";
+        return "<dsp:sp modelId=\"{" + std::to_string(id) +
+               "}\"><dsp:nvSpPr><dsp:cNvPr id=\"0\" name=\"\"/>"
+               "<dsp:cNvSpPr/></dsp:nvSpPr><dsp:spPr><a:xfrm><a:off x=\"" +
+               std::to_string(x) + "\" y=\"0\"/><a:ext cx=\"" + (*words ? "1371600" : "365760") +
+               "\" cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"" + preset +
+               "\"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val=\"2F5597\"/></a:solidFill></dsp:spPr>" +
+               text + "</dsp:sp>";
+    };
+    DeckFixture deck(DeckWithDiagram(shape(1, 0, "roundRect", "Plan") + shape(2, 1417320, "rightArrow", "") +
+                                     shape(3, 1828800, "roundRect", "Build") +
+                                     shape(4, 3657600, "roundRect", "Ship")));
+    CSlidePart& part = deck.Reading(1);
+    ASSERT_EQ(ImportDiagramOnSlide1(deck, part), 1);
+    const Qel::Shape::Forms& forms = part.GetPage()->GetContent().GetForms();
+    ASSERT_EQ(forms.GetCount(), 1);
+    Form* group = forms.GetAt(0).Get();
+    ASSERT_EQ(group->GetChildCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SharePtr<Form> child;
+        group->GetChild(child, i);
+        IZorShape* slideShape = AsZorShape(child.Get());
+        ASSERT_NE(slideShape, nullptr);
+        EXPECT_EQ(slideShape->GetTextBody(false) != nullptr, i != 1) << i;
+    }
+
+    // At 96 dots an inch the frame starts at (96, 48); each box is 144 by 96.
+    const SlidePicture picture = DrawPage(*part.GetPage(), 1.0f, "diagram_text");
+    ASSERT_NE(picture.Get(), nullptr);
+    const auto count = [&](int left, int right, uint32_t colour) {
+        int n = 0;
+        for (int y = 48; y < 144; ++y)
+            for (int x = left; x < right; ++x)
+                if ((ShapeTest::PixelOf(picture->GetImpl(), x, y) & 0xFFFFFFu) == colour) ++n;
+        return n;
+    };
+    for (const int left : {96, 288, 480}) {
+        SCOPED_TRACE(left);
+        EXPECT_GT(count(left + 24, left + 120, 0xFFFFFFu), 60); // the words, in white
+        EXPECT_GT(count(left, left + 144, 0x2F5597u), 8000);    // the box around them
+    }
+}
+
+// A shape's separate text rectangle (a picture diagram's caption below its
+// box): the words are laid out there, not in the box.
+TEST_F(DiagramText, WordsLieInTheShapesTextRectangle)
+{
+    const std::string caption =
+        "<dsp:sp modelId=\"{1}\"><dsp:nvSpPr><dsp:cNvPr id=\"0\" name=\"\"/><dsp:cNvSpPr/></dsp:nvSpPr>"
+        "<dsp:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1371600\" cy=\"914400\"/></a:xfrm>"
+        "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val=\"2F5597\"/>"
+        "</a:solidFill></dsp:spPr><dsp:txBody><a:bodyPr anchor=\"ctr\"/><a:lstStyle/><a:p><a:pPr "
+        "algn=\"ctr\"/><a:r><a:rPr lang=\"en-GB\" sz=\"2400\" b=\"1\"><a:solidFill><a:srgbClr "
+        "val=\"000000\"/>"
+        "</a:solidFill></a:rPr><a:t>Caption</a:t></a:r></a:p></dsp:txBody><dsp:txXfrm><a:off x=\"0\" "
+        "y=\"914400\"/><a:ext cx=\"1371600\" cy=\"457200\"/></dsp:txXfrm></dsp:sp>";
+    DeckFixture deck(DeckWithDiagram(caption));
+    CSlidePart& part = deck.Reading(1);
+    ASSERT_EQ(ImportDiagramOnSlide1(deck, part), 1);
+    const SlidePicture picture = DrawPage(*part.GetPage(), 1.0f, "diagram_caption");
+    ASSERT_NE(picture.Get(), nullptr);
+    // The box is 144 by 96 pixels at (96, 48); its text rectangle the 48
+    // pixels below it.
+    const auto dark = [&](int top, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 96; x < 240; ++x)
+                if ((ShapeTest::PixelOf(picture->GetImpl(), x, y) & 0xFFFFFFu) < 0x202020u) ++n;
+        return n;
+    };
+    EXPECT_EQ(dark(48, 144), 0);
+    EXPECT_GT(dark(144, 192), 60);
+}
+
+// A picture diagram: the data part and the drawing relate the same picture
+// (the data part under an id that is also the slide's id of the drawing) and
+// the data part a web link. Saved, the parts keep their relationships and
+// ids, the picture is written once, the data part's reference to the drawing
+// follows the drawing's new id while its picture reference stays, the data
+// part and the drawing keep matching names (a reader finds the drawing by
+// the data part's name), and the diagram read back draws its picture.
+TEST(GraphicFrames, PictureDiagramsKeepThePartsTheirPartsRelate)
+{
+    std::vector<Entry> entries = DeckWithDiagram(
+        "<dsp:sp modelId=\"{1}\"><dsp:nvSpPr><dsp:cNvPr id=\"0\" name=\"\"/><dsp:cNvSpPr/></dsp:nvSpPr>"
+        "<dsp:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"914400\" cy=\"914400\"/></a:xfrm><a:prstGeom "
+        "prst=\"rect\"><a:avLst/></a:prstGeom><a:blipFill xmlns:r=\"http://schemas.openxmlformats.org/"
+        "officeDocument/2006/relationships\"><a:blip r:embed=\"rId1\"/><a:stretch><a:fillRect/></a:stretch>"
+        "</a:blipFill></dsp:spPr></dsp:sp>");
+    const std::string data =
+        std::string(kXmlDecl) +
+        "<dgm:dataModel xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" "
+        "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><dgm:ptLst><dgm:pt "
+        "modelId=\"{1}\"><dgm:spPr><a:blipFill><a:blip r:embed=\"rId21\"/></a:blipFill></dgm:spPr><dgm:t>"
+        "<a:bodyPr/><a:p><a:r><a:rPr><a:hlinkClick r:id=\"rId5\"/></a:rPr><a:t>x</a:t></a:r></a:p></dgm:t>"
+        "</dgm:pt></dgm:ptLst><dgm:extLst><a:ext uri=\"http://schemas.microsoft.com/office/drawing/2008/"
+        "diagram\"><dsp:dataModelExt xmlns:dsp=\"http://schemas.microsoft.com/office/drawing/2008/diagram\" "
+        "relId=\"rId21\"/></a:ext></dgm:extLst></dgm:dataModel>";
+    AddPart(entries, "ppt/diagrams/data1.xml",
+            "application/vnd.openxmlformats-officedocument.drawingml.diagramData+xml", data);
+    const std::vector<BYTE> png = ShapeTest::EncodedPicture(4, 4, 0xFF00FF00);
+    AddPart(entries, "ppt/media/image1.png", "image/png", std::string(png.begin(), png.end()));
+    // A drawing of another diagram already has the next number.
+    AddPart(entries, "ppt/diagrams/drawing2.xml", "application/vnd.ms-office.drawingml.diagramDrawing+xml",
+            DrawingPart(DiagramShape(3, 0, 0, "000000")));
+    AddRelationship(entries, "ppt/diagrams/data1.xml", "rId21", "image", "../media/image1.png");
+    AddRelationship(entries, "ppt/diagrams/drawing1.xml", "rId1", "image", "../media/image1.png");
+    for (Entry& e : entries)
+        if (e.name == "ppt/diagrams/_rels/data1.xml.rels")
+            e.data.insert(e.data.rfind("</Relationships>"),
+                          "<Relationship Id=\"rId5\" Type=\"" + std::string(kDiagramTypes) +
+                              "hyperlink\" Target=\"https://example.org/\" TargetMode=\"External\"/>");
+    DeckFixture deck(entries);
+    CSlidePart& part = deck.Reading(1);
+    ASSERT_EQ(ImportDiagramOnSlide1(deck, part), 1);
+    const Qel::Shape::Forms& forms = part.GetPage()->GetContent().GetForms();
+    ASSERT_EQ(forms.GetCount(), 1);
+
+    CSlidePart& target = deck.Reading(2);
+    OOXMLElement* out = deck.ShapeTree(2, "<p:spTree/>");
+    ExportShapeTree(out, forms, target);
+    const OOXMLElement* ids = out->GetFirstChild(El::p_graphicFrame)
+                                  ->GetFirstChild(El::a_graphic)
+                                  ->GetFirstChild(El::a_graphicData)
+                                  ->GetFirstChild(El::dgm_relIds);
+    ASSERT_NE(ids, nullptr);
+    OOXML::COOXMLPart* slide2 = target.GetPackagePart();
+    OOXML::COOXMLPart* newData = slide2->GetPartByID(ids->GetString(OOXML::At::r_dm).GetString());
+    ASSERT_NE(newData, nullptr);
+    OOXML::COOXMLPart* newDrawing =
+        slide2->GetPartByRelationType(OOXMLUtil::GetRelationshipType(OOXML::OOX_RELATIONSHIP_DIAGRAMDRAWING));
+    ASSERT_NE(newDrawing, nullptr);
+    const std::string drawingId = QelUtf16ToUtf8(slide2->GetRelationshipID(newDrawing).GetString());
+    ASSERT_NE(drawingId, "rId21");
+    std::string bytes;
+    ASSERT_TRUE(SUCCEEDED(newData->ReadData(bytes)));
+    std::string expected = data;
+    expected.replace(expected.find("relId=\"rId21\""), 13, "relId=\"" + drawingId + "\"");
+    EXPECT_EQ(bytes, expected);
+    OOXML::COOXMLPart* picture = newData->GetPartByID(u"rId21");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetContentTypeUtf8(), "image/png");
+    EXPECT_EQ(newDrawing->GetPartByID(u"rId1"), picture);
+    OOXML::COOXMLRelationship link;
+    ASSERT_TRUE(newData->GetRelationshipByID(u"rId5", &link));
+    EXPECT_EQ(link.targetMode, OOXML::OOXML_TARGETMODE_EXTERNAL);
+    EXPECT_EQ(QelUtf16ToUtf8(link.target.GetString()), "https://example.org/");
+
+    ASSERT_EQ(ImportShapeTree(out, target), 1);
+    ASSERT_EQ(target.GetPage()->GetContent().GetForms().GetCount(), 1);
+    const SlidePicture drawn = DrawPage(*target.GetPage(), 0.25f, "picture_diagram");
+    ASSERT_NE(drawn.Get(), nullptr);
+    // The frame's corner is at (24, 12) at 24 pixels an inch.
+    EXPECT_EQ(ShapeTest::PixelOf(drawn->GetImpl(), 24 + 12, 12 + 12) & 0xFFFFFFu, 0x00FF00u);
 }

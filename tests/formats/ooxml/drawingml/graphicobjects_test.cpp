@@ -4,21 +4,36 @@
 // its stored bytes, a stored package stays the package it is, and a linked
 // object keeps its path.
 #include "document/docengine.h"
+#include "document/document.h"
 #include "document/shapes/chart.h"
+#include "document/shapes/izorshape.h"
 #include "document/shapes/oleobject.h"
+#include "document/shapes/shapefactory.h"
 #include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/drawingml/shapetree.h"
 #include "formats/ooxml/drawingml/shapetreeexport.h"
+#include "formats/ooxml/package/exportdriver.h"
+#include "formats/ooxml/vml/vmlimport.h"
+#include "ooxml/ooxmlcreate.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/sdobject.h"
 #include "platform/base/convert.h"
+#include "shape/core/imagefilekind.h"
 #include "shape/form/forms.h"
 #include "shape/form/graphicframe.h"
 #include "shape/form/holders.h"
+#include "shape/form/picture.h"
+#include "shape/render/imagesource.h"
+#include "shape/render/renderimpl.h"
+#include "shape/style/color.h"
+#include "shape/style/imagebrush.h"
 #include "tests/formats/ooxml/presentationml/deckfixture.h"
+#include "tests/formats/ooxml/vml/vmlfixture.h"
 #include "tests/formats/testelements.h"
+#include "tests/shape/testsupport.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace FormatsTest;
@@ -184,4 +199,165 @@ TEST(GraphicObjects, ChartsAndObjectsComeInAndGoOutWithTheirParts)
     const Qel::Shape::Forms& back = target.GetPage()->GetContent().GetForms();
     ASSERT_EQ(back.GetCount(), 4);
     EXPECT_TRUE(GraphicOf<CZorOleObject>(back.GetAt(2).Get())->GetPendingPackageExtension().IsEqual(u"xlsx"));
+}
+
+// An object whose picture the file gives only in the slide's legacy drawing
+// takes it from its twin there (with the transparent colour), and writing
+// it makes the twin again in the legacy drawing of the part written, under
+// the spid the object is written with.
+TEST(GraphicObjects, ObjectsTakeTheirPictureFromTheLegacyTwinAndWriteItBack)
+{
+    DocEngine::Initialize(*DocEngineObject());
+    std::vector<Entry> entries = WithLegacyDrawing(
+        Drawing("<o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"1\"/></o:shapelayout>"
+                "<v:shape id=\"_x0000_s1025\" type=\"#_x0000_t75\" filled=\"f\" stroked=\"f\">"
+                "<v:imagedata r:id=\"rId1\" chromakey=\"#ff00ff\"/></v:shape>"),
+        true);
+    AddPart(entries, "ppt/embeddings/oleObject1.bin",
+            "application/vnd.openxmlformats-officedocument.oleObject", "compound file bytes");
+    AddRelationship(entries, "ppt/slides/slide1.xml", "rId31", kRel + "oleObject",
+                    "../embeddings/oleObject1.bin");
+    DeckFixture deck(entries);
+    CSlidePart& source = deck.Reading(1);
+    OOXMLElement* tree = deck.ShapeTree(
+        1,
+        Tree(Frame(5, kOleUri,
+                   "<p:oleObj spid=\"_x0000_s1025\" name=\"Object\" r:id=\"rId31\"><p:embed/></p:oleObj>")));
+    ASSERT_EQ(ImportShapeTree(tree, source), 1);
+    const Qel::Shape::Forms& forms = source.GetPage()->GetContent().GetForms();
+    ASSERT_EQ(forms.GetCount(), 1);
+    CZorOleObject* object = GraphicOf<CZorOleObject>(forms.GetAt(0).Get());
+    ASSERT_NE(object, nullptr);
+    const auto pictureOf = [](const CZorOleObject& ole) {
+        const Qel::Shape::Picture* preview = ole.GetPreviewPicture().Get();
+        const Qel::Shape::ImageBrush* brush = preview ? preview->GetImageBrush() : nullptr;
+        return brush && brush->GetImageSource().Get();
+    };
+    EXPECT_TRUE(pictureOf(*object));
+    ASSERT_NE(object->GetTransparentColor().Get(), nullptr);
+    EXPECT_EQ(*object->GetTransparentColor(), Qel::Shape::Color::FromRgb(255, 0, 255));
+
+    // Slide 2 has no legacy drawing: one is made with the twin in it.
+    CSlidePart& target = deck.Reading(2);
+    MediaExportContext media;
+    target.mediaContext = &media;
+    OOXMLElement* out = deck.ShapeTree(2, "<p:spTree/>");
+    ExportShapeTree(out, forms, target);
+    const OOXMLElement* written = out->GetFirstChild(El::p_graphicFrame)
+                                      ->GetFirstChild(El::a_graphic)
+                                      ->GetFirstChild(El::a_graphicData)
+                                      ->GetFirstChild(El::p_oleObj);
+    ASSERT_NE(written, nullptr);
+    const std::string spid = Attr(written, At::spid);
+    EXPECT_EQ(spid, "_x0000_s1026");
+    const OOXMLElement* drawing = FindLegacyDrawingRoot(target.GetPackagePart());
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_EQ(ChildNames(drawing), "shapelayout shapetype shape");
+    EXPECT_EQ(Attr(drawing->GetFirstChild(El::v_shape), At::id), spid);
+
+    // Read back, the picture can only come from the new twin.
+    ASSERT_EQ(ImportShapeTree(out, target), 1);
+    CZorOleObject* back = GraphicOf<CZorOleObject>(target.GetPage()->GetContent().GetForms().GetAt(0).Get());
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(pictureOf(*back));
+    ASSERT_NE(back->GetTransparentColor().Get(), nullptr);
+    EXPECT_EQ(*back->GetTransparentColor(), Qel::Shape::Color::FromRgb(255, 0, 255));
+}
+
+// Written for the screen (or the clipboard), charts and objects become
+// pictures of themselves, at the top of the tree and inside groups, while a
+// table stays a frame; a document may ask for its charts to be pictures in
+// any save, and then objects stay frames.
+TEST(GraphicObjects, InPictureModeChartsAndObjectsAreWrittenAsPictures)
+{
+    DocEngine::Initialize(*DocEngineObject());
+    Qel::Shape::OOXml::InitializeTableEngine();
+    DeckFixture deck(DeckWithObjects());
+    CSlidePart& source = deck.Reading(1);
+    const std::string chart = "<c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+                              "r:id=\"rId30\"/>";
+    const std::string link = QelUtf16ToUtf8(
+        OOXML::CreateHyperlinkPart(source.GetPackagePart(), u"https://example.org/").GetString());
+    std::string linkedChart = Frame(4, kChartUri, chart);
+    linkedChart.replace(linkedChart.find("name=\"F\"/>"), 11,
+                        "name=\"F\"><a:hlinkClick r:id=\"" + link + "\"/></p:cNvPr>");
+    const std::string table =
+        Frame(6, "http://schemas.openxmlformats.org/drawingml/2006/table",
+              "<a:tbl><a:tblPr/><a:tblGrid><a:gridCol w=\"1828800\"/></a:tblGrid><a:tr h=\"370840\"><a:tc>"
+              "<a:txBody><a:bodyPr/><a:p><a:r><a:t>Cell</a:t></a:r></a:p></a:txBody></a:tc></a:tr></a:tbl>");
+    const std::string group =
+        "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"7\" "
+        "name=\"G\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr>"
+        "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"3657600\" cy=\"1828800\"/><a:chOff x=\"0\" y=\"0\"/>"
+        "<a:chExt cx=\"3657600\" cy=\"1828800\"/></a:xfrm></p:grpSpPr>" +
+        Frame(8, kChartUri, chart) + "</p:grpSp>";
+    OOXMLElement* tree =
+        deck.ShapeTree(1, Tree(linkedChart +
+                               Frame(5, kOleUri,
+                                     "<p:oleObj spid=\"_x0000_s1025\" name=\"Object\" r:id=\"rId31\">"
+                                     "<p:embed/></p:oleObj>") +
+                               table + group));
+    ASSERT_EQ(ImportShapeTree(tree, source), 1);
+    const Qel::Shape::Forms& forms = source.GetPage()->GetContent().GetForms();
+    ASSERT_EQ(forms.GetCount(), 4);
+
+    const struct
+    {
+        const char* what;
+        bool screen;
+        float resolution;
+        int pictureCharts;
+        const char* top;
+        const char* inGroup;
+    } cases[] = {
+        {"screen", true, 96.0f, 0, "nvGrpSpPr grpSpPr pic pic graphicFrame grpSp", "nvGrpSpPr grpSpPr pic"},
+        {"charts as pictures", false, 0.0f, 1, "nvGrpSpPr grpSpPr pic graphicFrame graphicFrame grpSp",
+         "nvGrpSpPr grpSpPr pic"},
+        {"plain save", false, 0.0f, 0, "nvGrpSpPr grpSpPr graphicFrame graphicFrame graphicFrame grpSp",
+         "nvGrpSpPr grpSpPr graphicFrame"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSlidePart& target = deck.Reading(2);
+        MediaExportContext media(c.resolution);
+        media.screen = c.screen;
+        target.mediaContext = &media;
+        source.GetDocument()->SetPictureCharts(c.pictureCharts);
+        OOXMLElement* out = deck.ShapeTree(2, "<p:spTree/>");
+        ExportShapeTree(out, forms, target);
+        source.GetDocument()->SetPictureCharts(0);
+        EXPECT_EQ(ChildNames(out), c.top);
+        EXPECT_EQ(ChildNames(out->GetFirstChild(El::p_grpSp)), c.inGroup);
+        if (c.screen) {
+            // The chart's picture keeps the frame's id, placement and link.
+            ASSERT_EQ(ImportShapeTree(out, target), 1);
+            const Qel::Shape::Forms& back = target.GetPage()->GetContent().GetForms();
+            ASSERT_EQ(back.GetCount(), 4);
+            Form* picture = back.GetAt(0).Get();
+            Qel::Shape::Picture* image = Qel::Shape::PictureHolder(picture).Get();
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(picture->GetId(), 4u);
+            EXPECT_FLOAT_EQ(picture->GetTransform().frame.x, 914400.0f);
+            EXPECT_FLOAT_EQ(picture->GetTransform().frame.width, 1828800.0f);
+            EXPECT_NE(AsZorShape(picture)->GetHyperlink(), nullptr);
+            // Drawn at 96 dots an inch with a pixel around: 194 by 98 pixels,
+            // the chart's stand-in (white inside a grey frame) on it.
+            ASSERT_NE(image->GetImageBrush(), nullptr);
+            const Qel::Shape::Render::ImageSourcePtr drawn = image->GetImageBrush()->GetImageSource();
+            ASSERT_TRUE(drawn.Get());
+            const Qel::Shape::Render::ImagePtr bitmap = drawn->GetImage(Qel::Shape::SizeF{});
+            ASSERT_FALSE(bitmap.IsEmpty());
+            const Qel::Shape::SizeF size = bitmap->GetImpl()->GetSize();
+            EXPECT_NEAR(size.width, 194.0f, 0.5f);
+            EXPECT_NEAR(size.height, 98.0f, 0.5f);
+            if (const char* folder = std::getenv("QEL_FORMATS_PNG_DIR"))
+                bitmap->GetImpl()->SaveToFile(
+                    CQelStringW(QelUtf8ToUtf16(std::string(folder) + "/chart_picture.png").c_str()),
+                    Qel::Shape::kImagePng, 96.0f);
+            EXPECT_EQ(ShapeTest::PixelOf(bitmap->GetImpl(), 97, 49) & 0xFFFFFFu, 0xFFFFFFu);
+            const uint32_t edge = ShapeTest::PixelOf(bitmap->GetImpl(), 97, 1);
+            EXPECT_GT(edge >> 24, 0xF0u);           // opaque
+            EXPECT_LT((edge >> 16) & 0xFFu, 0xE0u); // grey, where the frame's line runs
+        }
+    }
 }

@@ -14,6 +14,8 @@
 #include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/drawingml/shapetree.h"
 #include "formats/ooxml/drawingml/textbody.h"
+#include "formats/ooxml/package/themeparts.h"
+#include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "ooxml/elementaccess.h"
 #include "ooxml/ooxmlcreate.h"
 #include "ooxml/ooxmlids.h"
@@ -22,6 +24,7 @@
 #include "shape/form/forms.h"
 #include "shape/form/shape.h"
 #include "shape/form/shapeengine.h"
+#include "shape/style/theme.h"
 #include "tests/formats/ooxml/presentationml/deckfixture.h"
 #include "tests/formats/testelements.h"
 #include "tests/shape/testsupport.h"
@@ -391,4 +394,42 @@ TEST_F(ShapeTreeText, DiagramShapesWithoutRunsGetNoText)
         EXPECT_EQ(contents.Get() != nullptr, c.text);
         EXPECT_EQ(shape->GetTextBody(false) != nullptr, c.text);
     }
+}
+
+// A shape without text that may be edited takes the text body of its page
+// theme's shape defaults (here centred), and writes it back.
+TEST_F(ShapeTreeText, ShapesWithoutTextTakeTheThemesDefaultTextBody)
+{
+    DeckFixture deck;
+    RegisterPresentationElementReaders();
+    CSlidePart& part = deck.Reading(1);
+    ElementPtr themeElement =
+        Parse(El::a_theme, "<a:theme name=\"T\"><a:themeElements/><a:objectDefaults><a:spDef><a:spPr/>"
+                           "<a:bodyPr rtlCol=\"0\" anchor=\"ctr\"/><a:lstStyle/></a:spDef></a:objectDefaults>"
+                           "</a:theme>");
+    ASSERT_TRUE(themeElement);
+    CThemePart theme;
+    COOXMLFilterBase* filter = new COOXMLFilterBase;
+    theme.Load(themeElement.get(), *filter, deck.document.get());
+    filter->Release();
+    part.GetPage()->SetThemeOverride(theme.GetThemeRef());
+    const std::string tree = "<p:spTree>" + Nv("Grp", 1, "") + "<p:grpSpPr/><p:sp>" + Nv("Sp", 2, "Box") +
+                             "<p:spPr>" + Xfrm(0, 0, 914400, 914400) +
+                             "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:sp></p:spTree>";
+    ASSERT_EQ(ImportShapeTree(deck.ShapeTree(1, tree), part), 1);
+    IZorShape* shape = AsZorShape(part.GetPage()->GetContent().GetForms().GetAt(0).Get());
+    ASSERT_NE(shape, nullptr);
+    const DocTextBody* body = shape->GetTextBody(false);
+    ASSERT_NE(body, nullptr);
+    const auto* properties = dynamic_cast<const CZorDocTextBodyProperties*>(body->GetBodyProperties());
+    ASSERT_NE(properties, nullptr);
+    EXPECT_EQ(ParamGetInt(properties->GetAttributes(), DocBodyKey::Anchor), 1);
+
+    ElementPtr written = Make(El::p_sp);
+    ASSERT_TRUE(
+        CZorShapeSaver(part.GetPage()->GetContent().GetForms().GetAt(0), &part).Save(written.get(), nullptr));
+    const OOXML::CSDObject* txBody = written->GetFirstChild(El::p_txBody);
+    ASSERT_NE(txBody, nullptr);
+    EXPECT_EQ(Attr(txBody->GetFirstChild(El::a_bodyPr), OOXML::At::anchor), "ctr");
+    GetPartElementReaders() = PartElementReaders();
 }

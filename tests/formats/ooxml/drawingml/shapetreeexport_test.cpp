@@ -9,11 +9,14 @@
 #include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/drawingml/shapetree.h"
 #include "formats/ooxml/drawingml/shapetreeexport.h"
+#include "ooxml/elementaccess.h"
 #include "ooxml/ooxmlcreate.h"
 #include "ooxml/ooxmlids.h"
+#include "ooxml/ooxmlpackage.h"
 #include "ooxml/sdobject.h"
 #include "platform/base/convert.h"
 #include "shape/form/forms.h"
+#include "shape/form/shapeengine.h"
 #include "shape/table/table.h"
 #include "tests/formats/ooxml/presentationml/deckfixture.h"
 #include "tests/formats/testelements.h"
@@ -119,4 +122,95 @@ TEST(ShapeTreeExport, APageWithoutFormsWritesOnlyTheTreesOwnProperties)
     const OOXMLElement* xfrm = out->GetFirstChild(El::p_grpSpPr)->GetFirstChild(El::a_xfrm);
     EXPECT_EQ(ChildNames(xfrm), "off ext chOff chExt");
     EXPECT_EQ(Attr(xfrm->GetFirstChild(El::a_chExt), At::cx), "0");
+}
+
+// A shape tree written in the form the savers write comes back equal after
+// an import and an export: a placeholder and a shape with their text, a
+// hyperlink and an extension list, a connector, and a group with a shape.
+class ShapeTreeRoundTrip : public ::testing::Test
+{
+protected:
+    // Text lays out through the text engine the shape engine starts.
+    static void SetUpTestSuite() { Qel::Shape::OOXml::InitializeShapeEngine(914400.0f); }
+    static void TearDownTestSuite() { Qel::Shape::ShapeEngine::Instance()->Uninitialize(); }
+};
+
+TEST_F(ShapeTreeRoundTrip, AnImportedTreeIsWrittenBackAsItWasRead)
+{
+    DeckFixture deck;
+    CSlidePart& part = deck.Reading(1);
+    const std::string link = QelUtf16ToUtf8(
+        OOXML::CreateHyperlinkPart(part.GetPackagePart(), u"https://example.org/").GetString());
+    const auto nv = [](const char* kind, int id, const char* name, const std::string& ph = "",
+                       const std::string& links = "") {
+        const std::string k(kind);
+        const std::string open =
+            "<p:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + name + "\" descr=\"\" hidden=\"0\"";
+        return "<p:nv" + k + "Pr>" + open + (links.empty() ? "/>" : ">" + links + "</p:cNvPr>") + "<p:cNv" +
+               k + "Pr/><p:nvPr userDrawn=\"0\"" + (ph.empty() ? "/>" : ">" + ph + "</p:nvPr>") + "</p:nv" +
+               k + "Pr>";
+    };
+    const auto body = [](const std::string& text) {
+        return "<p:txBody><a:bodyPr upright=\"0\"/><a:lstStyle/><a:p><a:pPr lvl=\"0\"/><a:r><a:rPr "
+               "lang=\"en-GB\"/><a:t>" +
+               text + "</a:t></a:r><a:endParaRPr lang=\"en-GB\"/></a:p></p:txBody>";
+    };
+    const auto spPr = [](const char* preset, const std::string& more = "") {
+        return std::string(
+                   "<p:spPr><a:xfrm rot=\"0\" flipH=\"0\" flipV=\"0\"><a:off x=\"914400\" "
+                   "y=\"914400\"/><a:ext cx=\"1828800\" cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"") +
+               preset + "\"><a:avLst/></a:prstGeom>" + more + "</p:spPr>";
+    };
+    const std::string tree =
+        "<p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
+        "<p:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/><a:chOff x=\"0\" y=\"0\"/>"
+        "<a:chExt cx=\"0\" cy=\"0\"/></a:xfrm></p:grpSpPr>"
+        // A title placeholder with its text.
+        "<p:sp>" +
+        nv("Sp", 2, "Title 1",
+           "<p:ph type=\"title\" orient=\"horz\" sz=\"full\" idx=\"0\" hasCustomPrompt=\"0\"/>") +
+        "<p:spPr/>" + body("Quarterly review") +
+        "</p:sp>"
+        // A rectangle with a link, a fill, an outline, text and an extension.
+        "<p:sp>" +
+        nv("Sp", 4, "Box", "",
+           "<a:hlinkClick r:id=\"" + link + "\" history=\"1\" highlightClick=\"0\" endSnd=\"0\"/>") +
+        spPr("rect", "<a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill><a:ln w=\"12700\"><a:solidFill>"
+                     "<a:srgbClr val=\"000000\"/></a:solidFill></a:ln>") +
+        body("Costs") + "<p:extLst><p:ext uri=\"{X}\"><q:x xmlns:q=\"urn:q\"/></p:ext></p:extLst></p:sp>" +
+        // A connector.
+        "<p:cxnSp>" + nv("CxnSp", 3, "Line") + spPr("line") +
+        "</p:cxnSp>"
+        // A group with an ellipse.
+        "<p:grpSp>" +
+        nv("GrpSp", 7, "Group") +
+        "<p:grpSpPr><a:xfrm rot=\"0\" flipH=\"0\" flipV=\"0\"><a:off x=\"0\" y=\"0\"/><a:ext cx=\"914400\" "
+        "cy=\"914400\"/><a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"914400\" cy=\"914400\"/></a:xfrm></p:grpSpPr>"
+        "<p:sp>" +
+        nv("Sp", 8, "Round") + spPr("ellipse") + body("Inside") + "</p:sp></p:grpSp></p:spTree>";
+    OOXMLElement* in = deck.ShapeTree(1, tree);
+    ASSERT_NE(in, nullptr);
+    // The import takes the extension's content over: the text is kept first.
+    const std::string expected = OOXML::SerializeElementTree(in);
+    ASSERT_EQ(ImportShapeTree(in, part), 1);
+    const Qel::Shape::Forms& forms = part.GetPage()->GetContent().GetForms();
+    ASSERT_EQ(forms.GetCount(), 4);
+
+    // Written into the same slide, the link through a relationship of its own.
+    OOXMLElement* out = deck.ShapeTree(1, "<p:spTree/>");
+    EXPECT_EQ(ExportShapeTree(out, forms, part), 1);
+    const OOXMLElement* click = out->GetChildAt(3)
+                                    ->GetFirstChild(El::p_nvSpPr)
+                                    ->GetFirstChild(El::p_cNvPr)
+                                    ->GetFirstChild(El::a_hlinkClick);
+    ASSERT_NE(click, nullptr);
+    const CQelStringW written = click->GetString(At::r_id);
+    OOXML::COOXMLRelationship relationship;
+    ASSERT_TRUE(part.GetPackagePart()->GetRelationshipByID(written.GetString(), &relationship));
+    EXPECT_EQ(QelUtf16ToUtf8(relationship.target.GetString()), "https://example.org/");
+    std::string text = OOXML::SerializeElementTree(out);
+    const std::string from = "r:id=\"" + QelUtf16ToUtf8(written.GetString()) + "\"";
+    ASSERT_NE(text.find(from), std::string::npos);
+    text.replace(text.find(from), from.size(), "r:id=\"" + link + "\"");
+    EXPECT_EQ(text, expected);
 }

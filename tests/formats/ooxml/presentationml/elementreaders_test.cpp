@@ -1,11 +1,19 @@
 // The readers registered at start-up give the part classes what they read:
-// the theme part and a theme override part their schemes.
+// the theme part and a theme override part their schemes, the theme's
+// object defaults their text parts.
+#include "document/defaultproperty.h"
 #include "formats/ooxml/package/themeparts.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "ooxml/ooxmlids.h"
+#include "shape/style/brush.h"
 #include "shape/style/colorscheme.h"
+#include "shape/style/effectlist.h"
 #include "shape/style/fontscheme.h"
 #include "shape/style/formatscheme.h"
+#include "shape/style/objectdefaults.h"
+#include "shape/style/pen.h"
+#include "shape/style/scene3d.h"
+#include "shape/style/style.h"
 #include "shape/style/theme.h"
 #include "shape/style/themeoverride.h"
 #include "tests/formats/ooxml/presentationml/deckfixture.h"
@@ -70,6 +78,67 @@ TEST(ElementReaders, ThemePartsReadTheirSchemesThroughTheRegisteredReaders)
     overrideOut.Save(overrideRoot.get(), *filter, deck.document.get(), *override.GetThemeOverrideRef());
     EXPECT_EQ(overrideOut.GetLoadStatus(), PartLoadClean);
     EXPECT_EQ(ChildNames(overrideRoot.get()), "clrScheme");
+    filter->Release();
+    GetPartElementReaders() = PartElementReaders();
+    GetPartElementWriters() = PartElementWriters();
+}
+
+// The object defaults of a theme keep their text parts (body properties and
+// list style) through the theme part's reader and writer.
+TEST(ElementReaders, ThemeObjectDefaultsKeepTheirTextParts)
+{
+    DeckFixture deck;
+    RegisterPresentationElementReaders();
+    RegisterPresentationElementWriters();
+    Filter* filter = new Filter;
+    const std::string shapeText =
+        "<a:bodyPr rtlCol=\"0\" anchor=\"ctr\"/><a:lstStyle><a:lvl1pPr algn=\"ctr\"><a:defRPr sz=\"1800\"/>"
+        "</a:lvl1pPr></a:lstStyle>";
+    ElementPtr source =
+        Parse(OOXML::El::a_theme,
+              "<a:theme name=\"T\"><a:themeElements/><a:objectDefaults><a:spDef><a:spPr>"
+              "<a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></a:spPr>" +
+                  shapeText +
+                  "</a:spDef><a:txDef><a:spPr/><a:bodyPr wrap=\"none\"><a:spAutoFit/></a:bodyPr><a:lstStyle/>"
+                  "</a:txDef></a:objectDefaults></a:theme>");
+    ASSERT_TRUE(source);
+    CThemePart theme;
+    ASSERT_EQ(theme.Load(source.get(), *filter, deck.document.get()), 1);
+    ASSERT_FALSE(theme.GetThemeRef().IsEmpty());
+    const Qel::Shape::ObjectDefaults* defaults = theme.GetThemeRef()->GetObjectDefaults(false);
+    ASSERT_NE(defaults, nullptr);
+    const auto* shape = dynamic_cast<const CZorDefaultProperty*>(defaults->GetShapeDefaults().Get());
+    ASSERT_NE(shape, nullptr);
+    EXPECT_NE(shape->GetBodyProperties().Get(), nullptr);
+    EXPECT_NE(shape->GetListStyle().Get(), nullptr);
+    EXPECT_FALSE(shape->GetFill().IsEmpty());
+    // Compared with the library's own defaults: not equal, and no failure.
+    EXPECT_FALSE(shape->Equals(*Qel::Shape::DefaultProperty::Create()));
+
+    ElementPtr written = Make(OOXML::El::a_theme);
+    CThemePart out;
+    ASSERT_EQ(out.Save(written.get(), *filter, deck.document.get(), *theme.GetThemeRef()), 1);
+    const OOXML::CSDObject* objectDefaults = written->GetFirstChild(OOXML::El::a_objectDefaults);
+    ASSERT_NE(objectDefaults, nullptr);
+    const auto textOf = [](const OOXML::CSDObject* def) {
+        return Xml(def->GetFirstChild(OOXML::El::a_bodyPr)) + Xml(def->GetFirstChild(OOXML::El::a_lstStyle));
+    };
+    const auto fragment = [](std::string xml) {
+        // Each fragment is written with its own line start and declaration.
+        const std::string declaration = " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
+        for (const std::string& cut : {declaration, std::string("\r\n")})
+            for (size_t at = 0; (at = xml.find(cut, at)) != std::string::npos;)
+                xml.erase(at, cut.size());
+        return xml;
+    };
+    // As read, with what the text writers always write (upright, the proofing
+    // flags of run defaults).
+    EXPECT_TRUE(SameXml(fragment(textOf(objectDefaults->GetFirstChild(OOXML::El::a_spDef))),
+                        "<a:bodyPr rtlCol=\"0\" anchor=\"ctr\" upright=\"0\"/><a:lstStyle><a:lvl1pPr "
+                        "algn=\"ctr\"><a:defRPr sz=\"1800\" dirty=\"1\" err=\"0\" smtClean=\"1\" "
+                        "smtId=\"0\"/></a:lvl1pPr></a:lstStyle>"));
+    EXPECT_TRUE(SameXml(fragment(textOf(objectDefaults->GetFirstChild(OOXML::El::a_txDef))),
+                        "<a:bodyPr wrap=\"none\" upright=\"0\"><a:spAutoFit/></a:bodyPr><a:lstStyle/>"));
     filter->Release();
     GetPartElementReaders() = PartElementReaders();
     GetPartElementWriters() = PartElementWriters();

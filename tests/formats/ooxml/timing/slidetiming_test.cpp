@@ -1,12 +1,16 @@
 // The iterate settings of a time node go into the animation event being
-// read, and the timing hand-off of a slide keeps only timelines with groups.
+// read; the timing hand-off of a slide keeps only timelines with groups and
+// otherwise keeps the markup as read, written back while its shapes are there.
 #include "document/animationrecords.h"
 #include "document/slidepage.h"
 #include "formats/ooxml/package/slideparts.h"
 #include "formats/ooxml/timing/animationinfo.h"
 #include "formats/ooxml/timing/slidetiming.h"
+#include "ooxml/elementaccess.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
+#include "shape/form/forms.h"
+#include "shape/form/shape.h"
 #include "tests/formats/testelements.h"
 
 #include <gtest/gtest.h>
@@ -73,25 +77,68 @@ TEST(IterateData, TypeAndIntervalGoIntoTheCurrentEvent)
     EXPECT_EQ(interval, 20.0);
 }
 
-TEST(SlideTiming, ATimelineWithoutGroupsIsNotKeptAndAnEmptyOneWritesAnEmptyTiming)
+TEST(SlideTiming, ATimingWithoutGroupsIsKeptAsReadUntilTheSlideHasATimelineOfItsOwn)
 {
     CSlidePart part;
     CZorSlidePage page(nullptr);
     // An iterate ahead of any effect has no event to go into: it is skipped.
-    ElementPtr timing =
-        Parse(El::p_timing, "<p:timing><p:tnLst><p:par><p:cTn id=\"1\" nodeType=\"tmRoot\">"
+    const std::string xml = "<p:timing><p:tnLst><p:par><p:cTn id=\"1\" nodeType=\"tmRoot\">"
                             "<p:childTnLst><p:par><p:cTn id=\"2\"><p:iterate type=\"wd\"/>"
-                            "</p:cTn></p:par></p:childTnLst></p:cTn></p:par></p:tnLst></p:timing>");
+                            "</p:cTn></p:par></p:childTnLst></p:cTn></p:par></p:tnLst></p:timing>";
+    ElementPtr timing = Parse(El::p_timing, xml);
     ASSERT_TRUE(timing);
     EXPECT_EQ(ImportSlideTiming(timing.get(), part, page), 1);
     EXPECT_EQ(page.GetTimeline(), nullptr);
+    EXPECT_NE(page.GetKeptTiming(), nullptr);
     EXPECT_EQ(part.GetLoadStatus(), PartLoadClean);
 
-    ElementPtr root = Make(El::p_sld);
-    EXPECT_EQ(ExportSlideTiming(root.get(), part, page), 1);
-    EXPECT_EQ(ChildNames(root.get()), "");
+    // Written back as read, also from a copy of the page.
+    const std::string read = OOXML::SerializeElementTree(timing.get());
+    CZorSlidePage copy(page);
+    for (CZorSlidePage* p : {&page, &copy}) {
+        ElementPtr root = Make(El::p_sld);
+        EXPECT_EQ(ExportSlideTiming(root.get(), part, *p), 1);
+        ASSERT_EQ(ChildNames(root.get()), "timing");
+        EXPECT_EQ(OOXML::SerializeElementTree(root->GetFirstChild(El::p_timing)), read);
+    }
+
+    // A timeline of the page's own replaces it.
     page.SetTimeline(std::make_unique<Stsa::AnimationTimeline>());
+    EXPECT_EQ(page.GetKeptTiming(), nullptr);
+    ElementPtr root = Make(El::p_sld);
     EXPECT_EQ(ExportSlideTiming(root.get(), part, page), 1);
     EXPECT_EQ(ChildNames(root.get()), "timing");
     EXPECT_EQ(ChildNames(root->GetFirstChild(El::p_timing)), "");
+}
+
+TEST(SlideTiming, AKeptTimingIsLeftOutWhenAShapeItAnimatesIsGone)
+{
+    CSlidePart part;
+    CZorSlidePage page(nullptr);
+    ElementPtr timing =
+        Parse(El::p_timing,
+              "<p:timing><p:tnLst><p:par><p:cTn id=\"1\" nodeType=\"tmRoot\"><p:childTnLst><p:set><p:cBhvr>"
+              "<p:cTn id=\"2\" dur=\"1\"/><p:tgtEl><p:spTgt spid=\"7\"/></p:tgtEl></p:cBhvr><p:to><p:strVal "
+              "val=\"visible\"/></p:to></p:set></p:childTnLst></p:cTn></p:par></p:tnLst><p:bldLst><p:bldP "
+              "spid=\"9\" "
+              "grpId=\"0\"/></p:bldLst></p:timing>");
+    ASSERT_TRUE(timing);
+    ASSERT_EQ(ImportSlideTiming(timing.get(), part, page), 1);
+    const auto add = [&](uint32_t id) {
+        auto form = Qel::Memory::SharePtr<Qel::Shape::Form>::Adopt(
+            Qel::Shape::Shape::CreateInFrame(Qel::Shape::OptRectF{1, 0, 0, 914400, 914400}, 0));
+        form->SetId(id);
+        page.GetContent().GetForms().Append(Qel::Shape::IdPolicy::Keep, form);
+    };
+    const auto written = [&] {
+        ElementPtr root = Make(El::p_sld);
+        EXPECT_EQ(ExportSlideTiming(root.get(), part, page), 1);
+        return ChildNames(root.get());
+    };
+    add(7);
+    EXPECT_EQ(written(), ""); // shape 9 of the build list is missing
+    add(9);
+    EXPECT_EQ(written(), "timing");
+    page.GetContent().RemoveFormAt(0);
+    EXPECT_EQ(written(), "");
 }

@@ -1,0 +1,262 @@
+// Text that sets nothing of its own takes its levels from list styles: a
+// slide placeholder from its layout and master placeholders and, at the top,
+// the master's title and body styles; a text box from the presentation's
+// default text style under its own list style. Read from a package through
+// the importers, drawn, and checked through the effective formatting the
+// layout uses.
+#include "document/document.h"
+#include "document/presentation.h"
+#include "document/shapes/shapefactory.h"
+#include "document/slidepage.h"
+#include "document/sliderender.h"
+#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
+#include "formats/ooxml/package/importdriver.h"
+#include "formats/ooxml/presentationml/elementreaderssetup.h"
+#include "platform/base/convert.h"
+#include "shape/form/forms.h"
+#include "shape/form/shapeengine.h"
+#include "shape/style/color.h"
+#include "tests/formats/packagefixtures.h"
+#include "tests/formats/testengine.h"
+#include "tests/shape/testsupport.h"
+#include "text/model/textbrush.h"
+#include "text/model/texteffective.h"
+#include "text/model/textobject.h"
+#include "text/model/textparagraph.h"
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+using namespace FormatsTest;
+
+namespace {
+
+const char* const kMasterType =
+    "application/vnd.openxmlformats-officedocument.presentationml.slideMaster+xml";
+const char* const kLayoutType =
+    "application/vnd.openxmlformats-officedocument.presentationml.slideLayout+xml";
+const char* const kSlideType = "application/vnd.openxmlformats-officedocument.presentationml.slide+xml";
+
+std::string Root(const char* kind, const std::string& attributes, const std::string& body)
+{
+    return std::string(kXmlDecl) + "<p:" + kind + " " + kPmlNamespaces + attributes + ">" + body +
+           "</p:" + kind + ">";
+}
+
+const std::string kTreeHead =
+    "<p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
+    "<p:grpSpPr/>";
+
+std::string Xfrm(int x, int y, int cx, int cy)
+{
+    return "<a:xfrm><a:off x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/><a:ext cx=\"" +
+           std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"/></a:xfrm>";
+}
+
+// A placeholder shape; spPr and the text body as given.
+std::string Placeholder(int id, const std::string& ph, const std::string& spPr, const std::string& body,
+                        const std::string& bodyPr = "<a:bodyPr/>")
+{
+    return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"P" + std::to_string(id) +
+           "\"/><p:cNvSpPr><a:spLocks noGrp=\"1\"/></p:cNvSpPr><p:nvPr>" + ph +
+           "</p:nvPr></p:nvSpPr><p:spPr>" + spPr + "</p:spPr><p:txBody>" + bodyPr + "<a:lstStyle/>" + body +
+           "</p:txBody></p:sp>";
+}
+
+std::string TextBox(int id, const std::string& xfrm, const std::string& listStyle, const std::string& text)
+{
+    return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"T" + std::to_string(id) +
+           "\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr>" + xfrm +
+           "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr><p:txBody><a:bodyPr wrap=\"none\"/>" +
+           listStyle + "<a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>" + text +
+           "</a:t></a:r></a:p></p:txBody></p:sp>";
+}
+
+// A level of a list style: margin, bullet character, size and colour.
+std::string Level(int n, int marL, const char* bullet, int size, const char* colour)
+{
+    const std::string name = n == 0 ? "defPPr" : "lvl" + std::to_string(n) + "pPr";
+    const std::string bu =
+        bullet ? std::string("<a:buFont typeface=\"Arial\"/><a:buChar char=\"") + bullet + "\"/>"
+               : std::string("<a:buNone/>");
+    return "<a:" + name + " marL=\"" + std::to_string(marL) + "\" indent=\"" +
+           std::to_string(bullet ? -marL / 2 : 0) + "\">" + bu + "<a:defRPr sz=\"" + std::to_string(size) +
+           "\"><a:solidFill><a:srgbClr val=\"" + colour +
+           "\"/></a:solidFill><a:latin typeface=\"Liberation Sans\"/></a:defRPr></a:" + name + ">";
+}
+
+// One slide on a layout of a master. The master's title style is red 40 pt,
+// its body style blue with a bullet "•" at level 1 and green "–" at level 2;
+// the presentation's default text style is grey 18 pt without bullets. The
+// slide's title and body placeholders set nothing of their own; one text box
+// has no list style, the other its own level 1 (purple "+", 20 pt). The
+// layout's title is anchored at the bottom.
+std::vector<Entry> Deck()
+{
+    std::vector<Entry> entries = PresentationOfKind(kPresentationMain, 1);
+    for (Entry& e : entries)
+        if (e.name == "ppt/presentation.xml") {
+            const size_t at = e.data.find("</p:presentation>");
+            e.data.insert(at, "<p:defaultTextStyle>" + Level(1, 0, nullptr, 1800, "808080") +
+                                  "</p:defaultTextStyle>");
+        }
+    AddPart(
+        entries, "ppt/slideMasters/slideMaster1.xml", kMasterType,
+        Root("sldMaster", "",
+             "<p:cSld>" + kTreeHead +
+                 Placeholder(2, "<p:ph type=\"title\"/>", Xfrm(457200, 274320, 8229600, 1143000),
+                             "<a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>Master title</a:t></a:r></a:p>") +
+                 Placeholder(3, "<p:ph type=\"body\" idx=\"1\"/>", Xfrm(457200, 1600200, 8229600, 4525963),
+                             "<a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>Master text</a:t></a:r></a:p>") +
+                 "</p:spTree></p:cSld><p:clrMap bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" tx2=\"dk2\" "
+                 "accent1=\"accent1\" accent2=\"accent2\" accent3=\"accent3\" accent4=\"accent4\" "
+                 "accent5=\"accent5\" accent6=\"accent6\" hlink=\"hlink\" folHlink=\"folHlink\"/>"
+                 "<p:sldLayoutIdLst><p:sldLayoutId id=\"2147483649\" r:id=\"rId1\"/></p:sldLayoutIdLst>"
+                 "<p:txStyles><p:titleStyle>" +
+                 Level(1, 0, nullptr, 4000, "FF0000") + "</p:titleStyle><p:bodyStyle>" +
+                 Level(1, 457200, "&#8226;", 3200, "0000FF") + Level(2, 1371600, "&#8211;", 2400, "00A000") +
+                 "</p:bodyStyle><p:otherStyle>" + Level(1, 0, nullptr, 1800, "000000") +
+                 "</p:otherStyle></p:txStyles>"));
+    AddPart(entries, "ppt/slideLayouts/slideLayout1.xml", kLayoutType,
+            Root("sldLayout", " type=\"obj\"",
+                 "<p:cSld name=\"Title and Content\">" + kTreeHead +
+                     Placeholder(2, "<p:ph type=\"title\"/>", "", "<a:p><a:endParaRPr lang=\"en-GB\"/></a:p>",
+                                 "<a:bodyPr anchor=\"b\"/>") +
+                     Placeholder(3, "<p:ph idx=\"1\"/>", "", "<a:p><a:endParaRPr lang=\"en-GB\"/></a:p>") +
+                     "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"));
+    const std::string ownList = "<a:lstStyle>" + Level(1, 914400, "+", 2000, "8000C0") + "</a:lstStyle>";
+    AddPart(
+        entries, "ppt/slides/slide1.xml", kSlideType,
+        Root("sld", "",
+             "<p:cSld>" + kTreeHead +
+                 Placeholder(2, "<p:ph type=\"title\"/>", "",
+                             "<a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>Quarterly review</a:t></a:r></a:p>") +
+                 Placeholder(3, "<p:ph idx=\"1\"/>", "",
+                             "<a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>Sales are up</a:t></a:r></a:p>"
+                             "<a:p><a:pPr lvl=\"1\"/><a:r><a:rPr lang=\"en-GB\"/><a:t>in every region</a:t>"
+                             "</a:r></a:p>") +
+                 TextBox(4, Xfrm(457200, 5029200, 3657600, 457200), "<a:lstStyle/>", "Plain note") +
+                 TextBox(5, Xfrm(4572000, 5029200, 3657600, 457200), ownList, "Own note") +
+                 "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"));
+    return entries;
+}
+
+// The effective formatting of a paragraph of a shape's text, as the layout
+// resolves it.
+struct Effective
+{
+    CZorTextParaData para;
+    float size = 0;
+    DWORD colour = 0;
+};
+
+Effective EffectiveOf(Qel::Shape::Form* form, int paragraph)
+{
+    Effective out;
+    IZorShape* shape = AsZorShape(form);
+    EXPECT_NE(shape, nullptr);
+    if (!shape) return out;
+    Qel::Memory::SharePtr<Qel::Shape::Contents> contents;
+    shape->GetContents(contents);
+    auto* text = dynamic_cast<CZorTextObject*>(contents.Get());
+    EXPECT_NE(text, nullptr);
+    if (!text) return out;
+    TextStyleContext context(text);
+    CZorTextParagraph& p = *text->GetDocument()->ParagraphAt(paragraph);
+    const int level = p.GetParaData().GetLevel();
+    EnsureTextLevelStyle(context, level, 0);
+    ResolveParaDataInto(p, out.para, context);
+    CZorTextFont font;
+    if (ResolveRunFont(context, 0, level, text->GetString()->Begin() + p.GetStart(), font))
+        out.size = font.GetSize();
+    CZorTextBrush brush;
+    GetLevelBrush(brush, 0, context, level);
+    Qel::Shape::Color colour;
+    if (brush.GetSolidColor(colour)) out.colour = ColorToArgbRaw(&colour) & 0xFFFFFFu;
+    return out;
+}
+
+class ListStyleLevels : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { Qel::Shape::OOXml::InitializeShapeEngine(914400.0f); }
+    static void TearDownTestSuite() { Qel::Shape::ShapeEngine::Instance()->Uninitialize(); }
+    void SetUp() override { RegisterPresentationElementReaders(); }
+
+    OOXMLTest::TempDir m_dir;
+    TestEngine m_engine;
+};
+
+} // namespace
+
+TEST_F(ListStyleLevels, TextWithoutOwnFormattingTakesItsListStyleLevels)
+{
+    const std::string path = m_dir.File("levels.pptx");
+    ASSERT_TRUE(OOXMLTest::WriteZip(path, Deck()));
+    CZorDocumentPtr document = CreateDocument();
+    ASSERT_TRUE(ImportPresentationPackage(QelUtf8ToUtf16(path).c_str(), document.get(), &m_engine));
+    CZorSlidePage& slide = *document->GetPresentation()->GetSlides().GetAt(0);
+    slide.EnsureLoaded();
+    const Qel::Shape::Forms& forms = slide.GetContent().GetForms();
+    ASSERT_EQ(forms.GetCount(), 4);
+
+    const auto inches = [](float emu) { return emu / 914400.0f; };
+    struct Case
+    {
+        const char* what;
+        int form, paragraph;
+        bool bullet;
+        WORD bulletCode;
+        float margin, size;
+        DWORD colour;
+    };
+    const Case cases[] = {
+        {"title: master title style", 0, 0, false, 0, 0.0f, 40.0f, 0xFF0000u},
+        {"body level 1: master body style", 1, 0, true, 0x2022, 0.5f, 32.0f, 0x0000FFu},
+        {"body level 2: master body style", 1, 1, true, 0x2013, 1.5f, 24.0f, 0x00A000u},
+        {"text box: default text style", 2, 0, false, 0, 0.0f, 18.0f, 0x808080u},
+        {"text box: own list style over the default", 3, 0, true, '+', 1.0f, 20.0f, 0x8000C0u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Effective e = EffectiveOf(forms.GetAt(c.form).Get(), c.paragraph);
+        EXPECT_EQ(e.para.HasBullet(), c.bullet);
+        if (c.bullet) {
+            EXPECT_EQ(e.para.GetBulletCode(), c.bulletCode);
+        }
+        EXPECT_NEAR(inches(e.para.GetLeftMargin()), c.margin, 0.01f);
+        EXPECT_NEAR(e.size, c.size, 0.1f);
+        EXPECT_EQ(e.colour, c.colour);
+    }
+
+    // Drawn at 72 pixels per inch: the red title, the blue first level, the
+    // green second level and the purple text box.
+    const SlidePicture picture = RenderSlideToImage({9144000.0f, 6858000.0f}, slide, 0.75f, {});
+    ASSERT_NE(picture.Get(), nullptr);
+    if (const char* folder = std::getenv("QEL_FORMATS_PNG_DIR"))
+        picture->GetImpl()->SaveToFile(
+            CQelStringW(QelUtf8ToUtf16(std::string(folder) + "/liststylelevels.png").c_str()),
+            Qel::Shape::kImagePng, 96.0f);
+    const auto count = [&](int left, int top, int right, int bottom, uint32_t colour) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const uint32_t p = ShapeTest::PixelOf(picture->GetImpl(), x, y) & 0xFFFFFFu;
+                const auto near = [](uint32_t a, uint32_t b) { return (a > b ? a - b : b - a) < 0x40; };
+                if (near(p >> 16, colour >> 16) && near((p >> 8) & 0xFF, (colour >> 8) & 0xFF) &&
+                    near(p & 0xFF, colour & 0xFF))
+                    ++n;
+            }
+        return n;
+    };
+    // The title sits at the bottom of its frame (0.3 to 1.55 inches).
+    EXPECT_GT(count(36, 66, 684, 112, 0xFF0000u), 200);
+    EXPECT_LT(count(36, 20, 684, 56, 0xFF0000u), 20);
+    // The level-1 bullet hangs at the left of the body, the text after it.
+    EXPECT_GT(count(36, 126, 72, 170, 0x0000FFu), 10);
+    EXPECT_GT(count(72, 126, 400, 170, 0x0000FFu), 200);
+    EXPECT_GT(count(100, 170, 500, 200, 0x00A000u), 100);
+    EXPECT_GT(count(36, 396, 300, 432, 0x808080u), 100);
+    EXPECT_GT(count(390, 396, 620, 432, 0x8000C0u), 100);
+}

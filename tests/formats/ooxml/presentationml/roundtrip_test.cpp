@@ -1,0 +1,303 @@
+// A presentation as an office program writes it opens through the filter
+// manager with the registered element readers, draws every slide, saves
+// through the package export and opens again into the same model.
+#include "document/docsummary.h"
+#include "document/document.h"
+#include "document/notesslide.h"
+#include "document/presentation.h"
+#include "document/shapes/comment.h"
+#include "document/shapes/placeholder.h"
+#include "document/shapes/shapefactory.h"
+#include "document/shapes/zorshape.h"
+#include "document/slidebackground.h"
+#include "document/slidelayout.h"
+#include "document/slidemaster.h"
+#include "document/slidepage.h"
+#include "document/sliderender.h"
+#include "document/slidetransition.h"
+#include "formats/filter/filtermanager.h"
+#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
+#include "formats/ooxml/package/elementreaders.h"
+#include "formats/ooxml/presentationml/elementreaderssetup.h"
+#include "platform/base/convert.h"
+#include "shape/core/imagefilekind.h"
+#include "shape/core/streamdata.h"
+#include "shape/form/forms.h"
+#include "shape/form/holders.h"
+#include "shape/form/picture.h"
+#include "shape/form/shapeengine.h"
+#include "shape/render/imagesource.h"
+#include "shape/render/renderimpl.h"
+#include "shape/style/imagebrush.h"
+#include "shape/table/table.h"
+#include "tests/formats/ooxml/presentationml/fulldeck.h"
+#include "tests/formats/testengine.h"
+#include "tests/formats/testmarker.h"
+#include "tests/shape/testsupport.h"
+#include "text/model/textobject.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+using namespace FormatsTest;
+using Qel::Memory::SharePtr;
+
+namespace {
+
+std::string Utf8(const CQelStringW& text)
+{
+    return QelUtf16ToUtf8(text.GetString());
+}
+
+// The registered readers and writers of the program for a test's lifetime.
+class ProgramReaders
+{
+public:
+    ProgramReaders() : m_readers(GetPartElementReaders()), m_writers(GetPartElementWriters())
+    {
+        Qel::Shape::OOXml::InitializeShapeEngine(914400.0f);
+        RegisterPresentationElementReaders();
+        RegisterPresentationElementWriters();
+    }
+    ~ProgramReaders()
+    {
+        GetPartElementReaders() = m_readers;
+        GetPartElementWriters() = m_writers;
+    }
+
+private:
+    PartElementReaders m_readers;
+    PartElementWriters m_writers;
+};
+
+CZorDocumentPtr Open(const std::string& path)
+{
+    CZorDocumentPtr document = CreateDocument();
+    CZorFilterManager manager;
+    WCHAR format[32] = {};
+    const std::u16string wide = QelUtf8ToUtf16(path);
+    if (!manager.DetectFormat(wide.c_str(), format) || Utf8(CQelStringW(format)) != "PPTX")
+        return CZorDocumentPtr(nullptr, nullptr);
+    TestMarker marker(document.get());
+    if (!manager.ImportEx(&marker, wide.c_str(), format, nullptr, 0) || !document->GetPresentation())
+        return CZorDocumentPtr(nullptr, nullptr);
+    return document;
+}
+
+std::string TextOf(Qel::Shape::Form* form)
+{
+    IZorShape* shape = AsZorShape(form);
+    if (!shape) return "";
+    SharePtr<Qel::Shape::Contents> contents;
+    shape->GetContents(contents);
+    auto* text = dynamic_cast<CZorTextObject*>(contents.Get());
+    return text ? Utf8(text->GetPlainText()) : "";
+}
+
+void DescribeForms(std::ostream& out, const Qel::Shape::Forms& forms)
+{
+    for (int i = 0; i < forms.GetCount(); ++i) {
+        Qel::Shape::Form* form = forms.GetAt(i).Get();
+        const Qel::Shape::OptRectF& frame = form->GetTransform().frame;
+        out << "  form " << ClassifyShape(form) << " '" << Utf8(form->GetName()) << "'";
+        if (CZorPlaceholder* placeholder = AsPlaceholder(form))
+            out << " ph " << placeholder->GetType() << "/" << placeholder->GetIndex();
+        if (frame.valid)
+            out << " at " << frame.x << "," << frame.y << " " << frame.width << "x" << frame.height;
+        out << "\n";
+        const std::string text = TextOf(form);
+        if (!text.empty()) out << "    text [" << text << "]\n";
+        if (Qel::Shape::Picture* picture = Qel::Shape::PictureHolder(form).Get()) {
+            const Qel::Shape::ImageBrush* brush = picture->GetImageBrush();
+            const auto source = brush ? brush->GetImageSource() : Qel::Shape::Render::ImageSourcePtr();
+            ULONG size = 0;
+            const BYTE* bytes =
+                source.Get() && source->GetBytes().Get() ? source->GetBytes()->GetBytes(&size) : nullptr;
+            out << "    picture "
+                << (bytes ? std::string(reinterpret_cast<const char*>(bytes), size) == FullDeckPicture()
+                                ? "same bytes"
+                                : "other bytes"
+                          : "no bytes")
+                << "\n";
+        }
+        if (Qel::Shape::Table::Table* table = Qel::Shape::Table::TableFromGraphicFrame(form)) {
+            for (uint32_t r = 0; r < table->GetRowCount(); ++r) {
+                out << "    row";
+                for (uint32_t c = 0; c < table->GetColumnCount(); ++c) {
+                    SharePtr<Qel::Shape::Contents> contents;
+                    table->GetCell(r, c)->GetContents(contents);
+                    auto* text = dynamic_cast<CZorTextObject*>(contents.Get());
+                    out << " [" << (text ? Utf8(text->GetPlainText()) : "") << "]";
+                }
+                out << "\n";
+            }
+        }
+    }
+}
+
+// A page's own background: the fill's type and colour (kind, then the
+// colour's value or scheme index).
+std::string Background(const SlideBackground* background, const Qel::Shape::Theme* theme)
+{
+    if (!background) return "none";
+    const auto brush = background->ResolveBrush(theme);
+    std::ostringstream out;
+    out << "fill " << (brush.Get() ? int(brush->GetType()) : -1);
+    const Qel::Shape::OptionalColor colour =
+        brush.Get() ? brush->GetRepresentativeColor() : Qel::Shape::OptionalColor();
+    if (colour.set) {
+        const auto rgb = colour.color.GetRgb();
+        out << " colour " << colour.color.GetKind() << " ";
+        if (colour.color.GetKind() == 0)
+            out << int(rgb.red) << "," << int(rgb.green) << "," << int(rgb.blue);
+        else
+            out << "#" << colour.color.GetIndex();
+    }
+    return out.str();
+}
+
+// What a user sees of the model: pages, layouts, forms with their names,
+// frames and texts, pictures, tables, transitions, comments and notes.
+std::string Describe(CZorDocument& document)
+{
+    std::ostringstream out;
+    PresentationModel& presentation = *document.GetPresentation();
+    for (UINT m = 0; m < presentation.GetMasters().GetCount(); ++m) {
+        const SharePtr<CZorSlideMaster>& master = presentation.GetMasters().GetAt(m);
+        master->EnsureLoaded();
+        out << "master " << m << " bg "
+            << Background(master->GetContent().GetBackground(), master->GetTheme().Get()) << "\n";
+        DescribeForms(out, master->GetContent().GetForms());
+        for (UINT l = 0; l < master->GetLayouts().GetCount(); ++l) {
+            const SharePtr<CZorSlideLayout>& layout = master->GetLayouts().GetAt(l);
+            layout->EnsureLoaded();
+            out << " layout '" << Utf8(layout->GetName()) << "' type " << layout->layoutType << "\n";
+            DescribeForms(out, layout->GetContent().GetForms());
+        }
+    }
+    for (UINT s = 0; s < presentation.GetSlides().GetCount(); ++s) {
+        CZorSlidePage& slide = *presentation.GetSlides().GetAt(s);
+        slide.EnsureLoaded();
+        out << "slide " << s << " on '" << (slide.GetLayout() ? Utf8(slide.GetLayout()->GetName()) : "?")
+            << "' bg " << Background(slide.GetContent().GetBackground(), nullptr) << "\n";
+        DescribeForms(out, slide.GetContent().GetForms());
+        if (auto* transition = dynamic_cast<const Stsa::CNextTransitionInfo*>(slide.GetTransition()))
+            out << "  transition " << transition->transitionId << "/" << transition->option << " "
+                << transition->durationMs << "ms\n";
+        for (const SharePtr<Comment>& comment : slide.GetComments()) {
+            const SYSTEMTIME& d = comment->date;
+            out << "  comment " << comment->index << " by "
+                << (comment->author ? Utf8(comment->author->name) : "?") << " ("
+                << (comment->author ? Utf8(comment->author->initials) : "?") << ") " << d.wYear << "-"
+                << d.wMonth << "-" << d.wDay << " " << d.wHour << ":" << d.wMinute << ":" << d.wSecond << "."
+                << d.wMilliseconds << " at " << comment->x << "," << comment->y << " [" << Utf8(comment->text)
+                << "]\n";
+        }
+        if (CZorNotesSlide* notes = slide.GetNotesSlide()) {
+            notes->EnsureLoaded();
+            out << "  notes\n";
+            DescribeForms(out, notes->GetContent().GetForms());
+        }
+    }
+    const DocumentSummary* summary = document.GetSummary();
+    if (summary)
+        out << "title [" << Utf8(summary->GetTitle()) << "] by [" << Utf8(summary->GetCreator())
+            << "] company [" << Utf8(summary->GetCompany()) << "]\n";
+    return out.str();
+}
+
+TEST(PackageRoundTrip, AFullPresentationOpensDrawsSavesAndOpensAgainTheSame)
+{
+    ProgramReaders readers;
+    TestEngine engine;
+    TempDir dir;
+    const std::string source = dir.File("review.pptx");
+    ASSERT_TRUE(OOXMLTest::WriteZip(source, FullDeck()));
+
+    CZorDocumentPtr first = Open(source);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->GetSlideCount(), 3u);
+    const std::string described = Describe(*first);
+    // What the package holds came in (the description is compared whole below).
+    for (const char* seen :
+         {"master 0 bg fill 1 colour 2 #12", " layout 'Title Slide' type 0",
+          " layout 'Title and Content' type ", "slide 0 on 'Title Slide' bg fill 1 colour 0 31,56,100",
+          "text [Quarterly Review]", "text [Results\nRevenue up\nCosts down\nPlans]", "form 4 'Picture 3'",
+          "picture same bytes", "row [Region] [Sales]", "row [South] [95]",
+          "comment 1 by Ann Lee (AL) 2026-3-1 9:30:15.123 at ", "[Check the totals]",
+          "comment 1 by Bo Park (BP) 2026-3-2 14:5:0.0", "notes\n", "text [Mention the new region.]",
+          "title [Quarterly Review] by [Ann Lee] company [Harbour Ltd]"})
+        EXPECT_NE(described.find(seen), std::string::npos) << seen << "\n" << described;
+    size_t transitions = 0;
+    for (size_t at = described.find("transition "); at != std::string::npos;
+         at = described.find("transition ", at + 1))
+        ++transitions;
+    EXPECT_EQ(transitions, 3u) << described;
+
+    float width = 0.0f, height = 0.0f;
+    first->GetSlideSizeF(width, height);
+    const char* folder = std::getenv("QEL_FORMATS_PNG_DIR");
+    std::vector<SlidePicture> pictures;
+    for (UINT i = 0; i < 3; ++i) {
+        const SharePtr<CZorSlidePage> slide = first->GetSlideAt(i);
+        pictures.push_back(RenderSlideToImage({width, height}, *slide, 0.5f, {}));
+        ASSERT_NE(pictures.back().Get(), nullptr);
+        if (folder) {
+            const std::string path = std::string(folder) + "/roundtrip-" + std::to_string(i + 1) + ".png";
+            pictures.back()->GetImpl()->SaveToFile(CQelStringW(QelUtf8ToUtf16(path).c_str()),
+                                                   Qel::Shape::kImagePng, 96.0f);
+        }
+    }
+    // At 48 pixels per inch: the own dark background of slide 1 and the
+    // master's white one behind slide 2; the picture's green; the table's
+    // header row in the first accent colour of its style, its first band
+    // lighter.
+    const auto near = [&](int slide, int x, int y, uint32_t colour) {
+        const uint32_t p = ShapeTest::PixelOf(pictures[size_t(slide - 1)]->GetImpl(), x, y) & 0xFFFFFFu;
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((p >> shift) & 0xFF) - int((colour >> shift) & 0xFF)) > 8)
+                return ::testing::AssertionFailure()
+                       << std::hex << p << " at slide " << std::dec << slide << " " << x << "," << y;
+        return ::testing::AssertionSuccess();
+    };
+    EXPECT_TRUE(near(1, 10, 10, 0x1F3864u));
+    EXPECT_TRUE(near(1, 470, 350, 0x1F3864u));
+    EXPECT_TRUE(near(2, 10, 340, 0xFFFFFFu));
+    EXPECT_TRUE(near(2, 360, 192, 0x20A030u));
+    EXPECT_TRUE(near(3, 200, 86, 0x4F81BDu));
+    EXPECT_TRUE(near(3, 200, 106, 0xCFD5EAu));
+
+    const std::string saved = dir.File("saved.pptx");
+    {
+        CZorFilterManager manager;
+        TestMarker marker(first.get());
+        ASSERT_EQ(manager.Export(&marker, QelUtf8ToUtf16(saved).c_str(), u"PPTX", nullptr), 1);
+    }
+    CZorDocumentPtr second = Open(saved);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(Describe(*second), described);
+
+    // The animations and the slide's extensions, which no model holds, are
+    // written back as they were read.
+    std::vector<Entry> written;
+    ASSERT_TRUE(OOXMLTest::ReadZip(saved, written));
+    const auto between = [](const std::string& xml, const std::string& open, const std::string& close) {
+        const size_t from = xml.find(open);
+        const size_t to = xml.find(close, from);
+        return from == std::string::npos || to == std::string::npos
+                   ? std::string()
+                   : xml.substr(from, to + close.size() - from);
+    };
+    const std::string slide = EntryData(FullDeck(), "ppt/slides/slide3.xml");
+    const std::string savedSlide = EntryData(written, "ppt/slides/slide3.xml");
+    for (const auto& [open, close] :
+         {std::pair{"<p:timing>", "</p:timing>"}, {"<p:extLst>", "</p:extLst>"}}) {
+        EXPECT_FALSE(between(slide, open, close).empty()) << open;
+        EXPECT_EQ(between(savedSlide, open, close), between(slide, open, close));
+    }
+}
+
+} // namespace
