@@ -90,6 +90,12 @@ std::string Xml(const OOXML::CSDObject* e)
     return start == std::string::npos ? text : text.substr(start + 2);
 }
 
+std::string XfrmXml(long x, long y, long cx, long cy)
+{
+    return "<a:xfrm><a:off x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/><a:ext cx=\"" +
+           std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"/></a:xfrm>";
+}
+
 ::testing::AssertionResult SameXml(const std::string& got, const std::string& want)
 {
     if (got == want) return ::testing::AssertionSuccess();

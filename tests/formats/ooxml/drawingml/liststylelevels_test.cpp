@@ -17,6 +17,7 @@
 #include "shape/form/shapeengine.h"
 #include "shape/style/color.h"
 #include "tests/formats/packagefixtures.h"
+#include "tests/formats/testelements.h"
 #include "tests/formats/testengine.h"
 #include "tests/shape/testsupport.h"
 #include "text/model/textbrush.h"
@@ -24,6 +25,7 @@
 #include "text/model/textobject.h"
 #include "text/model/textparagraph.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -48,19 +50,14 @@ const std::string kTreeHead =
     "<p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
     "<p:grpSpPr/>";
 
-std::string Xfrm(int x, int y, int cx, int cy)
-{
-    return "<a:xfrm><a:off x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/><a:ext cx=\"" +
-           std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"/></a:xfrm>";
-}
-
 // A placeholder shape; spPr and the text body as given.
 std::string Placeholder(int id, const std::string& ph, const std::string& spPr, const std::string& body,
-                        const std::string& bodyPr = "<a:bodyPr/>")
+                        const std::string& bodyPr = "<a:bodyPr/>",
+                        const std::string& listStyle = "<a:lstStyle/>")
 {
     return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"P" + std::to_string(id) +
            "\"/><p:cNvSpPr><a:spLocks noGrp=\"1\"/></p:cNvSpPr><p:nvPr>" + ph +
-           "</p:nvPr></p:nvSpPr><p:spPr>" + spPr + "</p:spPr><p:txBody>" + bodyPr + "<a:lstStyle/>" + body +
+           "</p:nvPr></p:nvSpPr><p:spPr>" + spPr + "</p:spPr><p:txBody>" + bodyPr + listStyle + body +
            "</p:txBody></p:sp>";
 }
 
@@ -74,7 +71,8 @@ std::string TextBox(int id, const std::string& xfrm, const std::string& listStyl
 }
 
 // A level of a list style: margin, bullet character, size and colour.
-std::string Level(int n, int marL, const char* bullet, int size, const char* colour)
+std::string Level(int n, int marL, const char* bullet, int size, const char* colour,
+                  const std::string& faces = "<a:latin typeface=\"Liberation Sans\"/>")
 {
     const std::string name = n == 0 ? "defPPr" : "lvl" + std::to_string(n) + "pPr";
     const std::string bu =
@@ -82,14 +80,15 @@ std::string Level(int n, int marL, const char* bullet, int size, const char* col
                : std::string("<a:buNone/>");
     return "<a:" + name + " marL=\"" + std::to_string(marL) + "\" indent=\"" +
            std::to_string(bullet ? -marL / 2 : 0) + "\">" + bu + "<a:defRPr sz=\"" + std::to_string(size) +
-           "\"><a:solidFill><a:srgbClr val=\"" + colour +
-           "\"/></a:solidFill><a:latin typeface=\"Liberation Sans\"/></a:defRPr></a:" + name + ">";
+           "\"><a:solidFill><a:srgbClr val=\"" + colour + "\"/></a:solidFill>" + faces +
+           "</a:defRPr></a:" + name + ">";
 }
 
 // One slide on a layout of a master. The master's title style is red 40 pt,
 // its body style blue with a bullet "•" at level 1 and green "–" at level 2;
 // the presentation's default text style is grey 18 pt without bullets. The
-// slide's title and body placeholders set nothing of their own; one text box
+// slide's title and body placeholders set nothing of their own but the
+// body's level 2 Latin face (the master's East Asian face stays); one text box
 // has no list style, the other its own level 1 (purple "+", 20 pt). The
 // layout's title is anchored at the bottom.
 std::vector<Entry> Deck()
@@ -105,9 +104,9 @@ std::vector<Entry> Deck()
         entries, "ppt/slideMasters/slideMaster1.xml", kMasterType,
         Root("sldMaster", "",
              "<p:cSld>" + kTreeHead +
-                 Placeholder(2, "<p:ph type=\"title\"/>", Xfrm(457200, 274320, 8229600, 1143000),
+                 Placeholder(2, "<p:ph type=\"title\"/>", XfrmXml(457200, 274320, 8229600, 1143000),
                              "<a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>Master title</a:t></a:r></a:p>") +
-                 Placeholder(3, "<p:ph type=\"body\" idx=\"1\"/>", Xfrm(457200, 1600200, 8229600, 4525963),
+                 Placeholder(3, "<p:ph type=\"body\" idx=\"1\"/>", XfrmXml(457200, 1600200, 8229600, 4525963),
                              "<a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>Master text</a:t></a:r></a:p>") +
                  "</p:spTree></p:cSld><p:clrMap bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" tx2=\"dk2\" "
                  "accent1=\"accent1\" accent2=\"accent2\" accent3=\"accent3\" accent4=\"accent4\" "
@@ -115,7 +114,9 @@ std::vector<Entry> Deck()
                  "<p:sldLayoutIdLst><p:sldLayoutId id=\"2147483649\" r:id=\"rId1\"/></p:sldLayoutIdLst>"
                  "<p:txStyles><p:titleStyle>" +
                  Level(1, 0, nullptr, 4000, "FF0000") + "</p:titleStyle><p:bodyStyle>" +
-                 Level(1, 457200, "&#8226;", 3200, "0000FF") + Level(2, 1371600, "&#8211;", 2400, "00A000") +
+                 Level(1, 457200, "&#8226;", 3200, "0000FF") +
+                 Level(2, 1371600, "&#8211;", 2400, "00A000",
+                       "<a:latin typeface=\"Liberation Sans\"/><a:ea typeface=\"NanumGothic\"/>") +
                  "</p:bodyStyle><p:otherStyle>" + Level(1, 0, nullptr, 1800, "000000") +
                  "</p:otherStyle></p:txStyles>"));
     AddPart(entries, "ppt/slideLayouts/slideLayout1.xml", kLayoutType,
@@ -135,9 +136,12 @@ std::vector<Entry> Deck()
                  Placeholder(3, "<p:ph idx=\"1\"/>", "",
                              "<a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>Sales are up</a:t></a:r></a:p>"
                              "<a:p><a:pPr lvl=\"1\"/><a:r><a:rPr lang=\"en-GB\"/><a:t>in every region</a:t>"
-                             "</a:r></a:p>") +
-                 TextBox(4, Xfrm(457200, 5029200, 3657600, 457200), "<a:lstStyle/>", "Plain note") +
-                 TextBox(5, Xfrm(4572000, 5029200, 3657600, 457200), ownList, "Own note") +
+                             "</a:r></a:p>",
+                             "<a:bodyPr/>",
+                             "<a:lstStyle><a:lvl2pPr><a:defRPr><a:latin typeface=\"Liberation Serif\"/>"
+                             "</a:defRPr></a:lvl2pPr></a:lstStyle>") +
+                 TextBox(4, XfrmXml(457200, 5029200, 3657600, 457200), "<a:lstStyle/>", "Plain note") +
+                 TextBox(5, XfrmXml(4572000, 5029200, 3657600, 457200), ownList, "Own note") +
                  "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"));
     return entries;
 }
@@ -149,6 +153,7 @@ struct Effective
     CZorTextParaData para;
     float size = 0;
     DWORD colour = 0;
+    FaceMap faces;
 };
 
 Effective EffectiveOf(Qel::Shape::Form* form, int paragraph)
@@ -168,8 +173,10 @@ Effective EffectiveOf(Qel::Shape::Form* form, int paragraph)
     EnsureTextLevelStyle(context, level, 0);
     ResolveParaDataInto(p, out.para, context);
     CZorTextFont font;
-    if (ResolveRunFont(context, 0, level, text->GetString()->Begin() + p.GetStart(), font))
+    if (ResolveRunFont(context, 0, level, text->GetString()->Begin() + p.GetStart(), font)) {
         out.size = font.GetSize();
+        text->GetFaceNameTable()->GetEntry(font.GetFaceIndex(), out.faces, text->GetFontReference());
+    }
     CZorTextBrush brush;
     GetLevelBrush(brush, 0, context, level);
     Qel::Shape::Color colour;
@@ -230,6 +237,14 @@ TEST_F(ListStyleLevels, TextWithoutOwnFormattingTakesItsListStyleLevels)
         EXPECT_EQ(e.colour, c.colour);
     }
 
+    // The body's own Latin face at level 2 keeps the master's East Asian face.
+    std::vector<std::string> faces;
+    for (const auto& entry : EffectiveOf(forms.GetAt(1).Get(), 1).faces)
+        faces.push_back(QelUtf16ToUtf8(entry.second.GetString()));
+    EXPECT_NE(std::find(faces.begin(), faces.end(), "Liberation Serif"), faces.end());
+    EXPECT_NE(std::find(faces.begin(), faces.end(), "NanumGothic"), faces.end());
+    EXPECT_EQ(std::find(faces.begin(), faces.end(), "Liberation Sans"), faces.end());
+
     // Drawn at 72 pixels per inch: the red title, the blue first level, the
     // green second level and the purple text box.
     const SlidePicture picture = RenderSlideToImage({9144000.0f, 6858000.0f}, slide, 0.75f, {});
@@ -238,16 +253,13 @@ TEST_F(ListStyleLevels, TextWithoutOwnFormattingTakesItsListStyleLevels)
         picture->GetImpl()->SaveToFile(
             CQelStringW(QelUtf8ToUtf16(std::string(folder) + "/liststylelevels.png").c_str()),
             Qel::Shape::kImagePng, 96.0f);
+    // Opaque pixels of about the colour in the box.
     const auto count = [&](int left, int top, int right, int bottom, uint32_t colour) {
         int n = 0;
         for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) {
-                const uint32_t p = ShapeTest::PixelOf(picture->GetImpl(), x, y) & 0xFFFFFFu;
-                const auto near = [](uint32_t a, uint32_t b) { return (a > b ? a - b : b - a) < 0x40; };
-                if (near(p >> 16, colour >> 16) && near((p >> 8) & 0xFF, (colour >> 8) & 0xFF) &&
-                    near(p & 0xFF, colour & 0xFF))
-                    ++n;
-            }
+            for (int x = left; x < right; ++x)
+                n +=
+                    ShapeTest::Near(ShapeTest::PixelOf(picture->GetImpl(), x, y), 0xFF000000u | colour, 0x3F);
         return n;
     };
     // The title sits at the bottom of its frame (0.3 to 1.55 inches).
