@@ -20,6 +20,8 @@
 #include "tests/formats/testelements.h"
 #include "tests/formats/testengine.h"
 #include "tests/shape/testsupport.h"
+#include "text/fonts/facechoice.h"
+#include "text/fonts/scriptclass.h"
 #include "text/model/textbrush.h"
 #include "text/model/texteffective.h"
 #include "text/model/textobject.h"
@@ -87,6 +89,7 @@ std::string Level(int n, int marL, const char* bullet, int size, const char* col
 // One slide on a layout of a master. The master's title style is red 40 pt,
 // its body style blue with a bullet "•" at level 1 and green "–" at level 2;
 // the presentation's default text style is grey 18 pt without bullets. The
+// title style names the theme's major face, a serif face. The
 // slide's title and body placeholders set nothing of their own but the
 // body's level 2 Latin face (the master's East Asian face stays); one text box
 // has no list style, the other its own level 1 (purple "+", 20 pt). The
@@ -113,12 +116,22 @@ std::vector<Entry> Deck()
                  "accent5=\"accent5\" accent6=\"accent6\" hlink=\"hlink\" folHlink=\"folHlink\"/>"
                  "<p:sldLayoutIdLst><p:sldLayoutId id=\"2147483649\" r:id=\"rId1\"/></p:sldLayoutIdLst>"
                  "<p:txStyles><p:titleStyle>" +
-                 Level(1, 0, nullptr, 4000, "FF0000") + "</p:titleStyle><p:bodyStyle>" +
-                 Level(1, 457200, "&#8226;", 3200, "0000FF") +
+                 Level(1, 0, nullptr, 4000, "FF0000", "<a:latin typeface=\"+mj-lt\"/>") +
+                 "</p:titleStyle><p:bodyStyle>" + Level(1, 457200, "&#8226;", 3200, "0000FF") +
                  Level(2, 1371600, "&#8211;", 2400, "00A000",
                        "<a:latin typeface=\"Liberation Sans\"/><a:ea typeface=\"NanumGothic\"/>") +
                  "</p:bodyStyle><p:otherStyle>" + Level(1, 0, nullptr, 1800, "000000") +
                  "</p:otherStyle></p:txStyles>"));
+    AddPart(entries, "ppt/theme/theme1.xml", "application/vnd.openxmlformats-officedocument.theme+xml",
+            std::string(kXmlDecl) +
+                "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"Serif\">"
+                "<a:themeElements><a:fontScheme name=\"Serif\"><a:majorFont><a:latin typeface=\"DejaVu "
+                "Serif\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:majorFont><a:minorFont><a:latin "
+                "typeface=\"Liberation Sans\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:minorFont>"
+                "</a:fontScheme></a:themeElements></a:theme>");
+    AddRelationship(entries, "ppt/slideMasters/slideMaster1.xml", "rId9",
+                    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme",
+                    "../theme/theme1.xml");
     AddPart(entries, "ppt/slideLayouts/slideLayout1.xml", kLayoutType,
             Root("sldLayout", " type=\"obj\"",
                  "<p:cSld name=\"Title and Content\">" + kTreeHead +
@@ -154,6 +167,7 @@ struct Effective
     float size = 0;
     DWORD colour = 0;
     FaceMap faces;
+    std::string drawnFace; // the face the first character is drawn with
 };
 
 Effective EffectiveOf(Qel::Shape::Form* form, int paragraph)
@@ -176,6 +190,9 @@ Effective EffectiveOf(Qel::Shape::Form* form, int paragraph)
     if (ResolveRunFont(context, 0, level, text->GetString()->Begin() + p.GetStart(), font)) {
         out.size = font.GetSize();
         text->GetFaceNameTable()->GetEntry(font.GetFaceIndex(), out.faces, text->GetFontReference());
+        CQelStringW drawn;
+        RunFaceNameForChar(drawn, font, *text->GetFaceNameTable(), u'Q', text->GetFontReference());
+        out.drawnFace = QelUtf16ToUtf8(drawn.GetString());
     }
     CZorTextBrush brush;
     GetLevelBrush(brush, 0, context, level);
@@ -244,6 +261,16 @@ TEST_F(ListStyleLevels, TextWithoutOwnFormattingTakesItsListStyleLevels)
     EXPECT_NE(std::find(faces.begin(), faces.end(), "Liberation Serif"), faces.end());
     EXPECT_NE(std::find(faces.begin(), faces.end(), "NanumGothic"), faces.end());
     EXPECT_EQ(std::find(faces.begin(), faces.end(), "Liberation Sans"), faces.end());
+
+    // The title's face is the master style's theme reference, drawn with the
+    // face the master's theme gives it.
+    {
+        const Effective title = EffectiveOf(forms.GetAt(0).Get(), 0);
+        const auto latin = title.faces.find(FontSlotLatin);
+        ASSERT_NE(latin, title.faces.end());
+        EXPECT_EQ(QelUtf16ToUtf8(latin->second.GetString()), "+mj-lt");
+        EXPECT_EQ(title.drawnFace, "DejaVu Serif");
+    }
 
     // Drawn at 72 pixels per inch: the red title, the blue first level, the
     // green second level and the purple text box.
