@@ -7,6 +7,7 @@
 #include "shape/style/color.h"
 #include "text/fonts/fontmanager.h"
 #include "text/model/textobject.h"
+#include "text/model/textstyleapply.h"
 
 #include <cstring>
 
@@ -38,7 +39,7 @@ public:
     }
     void SetStyleContext(Qel::Shape::Contents& c, const GUID& masterId, int pageType) override
     {
-        CZorTextObject::SetFontReferenceValues(*Of(c), MasterFaceKey(masterId));
+        MoveTextFacesToKey(*Of(c), MasterFaceKey(masterId));
         Of(c)->SetKind(pageType);
     }
     void SetBackgroundColor(Qel::Shape::Contents& c, const Qel::Shape::Color& color) override
