@@ -90,12 +90,6 @@ std::string Xml(const OOXML::CSDObject* e)
     return start == std::string::npos ? text : text.substr(start + 2);
 }
 
-std::string XfrmXml(long x, long y, long cx, long cy)
-{
-    return "<a:xfrm><a:off x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/><a:ext cx=\"" +
-           std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"/></a:xfrm>";
-}
-
 ::testing::AssertionResult SameXml(const std::string& got, const std::string& want)
 {
     if (got == want) return ::testing::AssertionSuccess();
@@ -105,6 +99,12 @@ std::string XfrmXml(long x, long y, long cx, long cy)
     const size_t from = at > 80 ? at - 80 : 0;
     return ::testing::AssertionFailure() << "differ at " << at << "\n got: " << got.substr(from, 240)
                                          << "\nwant: " << want.substr(from, 240);
+}
+
+std::string Xfrm(long long x, long long y, long long cx, long long cy)
+{
+    return "<a:xfrm><a:off x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/><a:ext cx=\"" +
+           std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"/></a:xfrm>";
 }
 
 } // namespace FormatsTest

@@ -120,9 +120,9 @@ std::vector<Entry> Deck()
         entries, "ppt/slideMasters/slideMaster1.xml", kMasterType,
         Root("sldMaster", "",
              "<p:cSld>" + kTreeHead +
-                 Placeholder(2, "<p:ph type=\"title\"/>", XfrmXml(457200, 274320, 8229600, 1143000),
+                 Placeholder(2, "<p:ph type=\"title\"/>", Xfrm(457200, 274320, 8229600, 1143000),
                              "<a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>Master title</a:t></a:r></a:p>") +
-                 Placeholder(3, "<p:ph type=\"body\" idx=\"1\"/>", XfrmXml(457200, 1600200, 8229600, 4525963),
+                 Placeholder(3, "<p:ph type=\"body\" idx=\"1\"/>", Xfrm(457200, 1600200, 8229600, 4525963),
                              "<a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>Master text</a:t></a:r></a:p>") +
                  "</p:spTree></p:cSld><p:clrMap bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" tx2=\"dk2\" "
                  "accent1=\"accent1\" accent2=\"accent2\" accent3=\"accent3\" accent4=\"accent4\" "
@@ -168,8 +168,8 @@ std::vector<Entry> Deck()
                              "<a:bodyPr/>",
                              "<a:lstStyle><a:lvl2pPr><a:defRPr><a:latin typeface=\"Liberation Serif\"/>"
                              "</a:defRPr></a:lvl2pPr></a:lstStyle>") +
-                 TextBox(4, XfrmXml(457200, 5029200, 3657600, 457200), "<a:lstStyle/>", "Plain note") +
-                 TextBox(5, XfrmXml(4572000, 5029200, 3657600, 457200), ownList, "Own note") +
+                 TextBox(4, Xfrm(457200, 5029200, 3657600, 457200), "<a:lstStyle/>", "Plain note") +
+                 TextBox(5, Xfrm(4572000, 5029200, 3657600, 457200), ownList, "Own note") +
                  "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"));
     return entries;
 }
