@@ -27,6 +27,7 @@
 #include "text/fonts/fontmanager.h"
 #include "text/model/textfont.h"
 #include "text/model/textobject.h"
+#include "text/model/textstyleapply.h"
 
 #include <algorithm>
 #include <functional>
@@ -948,7 +949,7 @@ void SetTableTextStyleContext(Table::Table& table, IZorTextStyles* styleSource, 
 {
     ForEachCellText(table, [&](Contents& c, ZorTextServices& text) {
         if (auto* object = dynamic_cast<CZorTextObject*>(&c))
-            CZorTextObject::SetFontReferenceValues(*object, MasterFaceKey(masterId));
+            MoveTextFacesToKey(*object, MasterFaceKey(masterId));
         if (styleSource) text.AttachStyles(c, styleSource, nullptr);
     });
 }
