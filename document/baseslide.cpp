@@ -17,6 +17,7 @@
 #include "shape/style/formatscheme.h"
 #include "shape/style/theme.h"
 #include "shape/style/themeoverride.h"
+#include "shape/table/table.h"
 
 using namespace Qel::Shape;
 using Qel::Memory::SharePtr;
@@ -273,8 +274,14 @@ SharePtr<Render::Image> CZorBaseSlide::RenderSlideImage(float, float, int)
 void CZorBaseSlide::AttachTextSites(IZorTextStyles* defaultStyle, IZorTextStyles* otherStyle)
 {
     const SharePtr<KinsokuHolder> kinsoku = GetKinsoku();
+    const GUID master = GetMasterId();
     for (const Qel::Shape::Forms::FormPtr& form : m_content.GetForms()) {
         if (!form.Get()) continue;
+        // Cell texts are made outside any page: they join the master's face
+        // table (its theme's faces) before their styles are bound to it.
+        if (Qel::Shape::Table::Table* table = Qel::Shape::Table::TableFromForm(form.Get());
+            table && master != GUID{})
+            SetTableTextStyleContext(*table, nullptr, master);
         // A placeholder's text takes its styles from the placeholder chain;
         // only a table it frames is bound here, as tables bind their cells.
         if (!AsPlaceholder(form.Get())) AttachTextSite(*form, defaultStyle, otherStyle);

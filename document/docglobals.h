@@ -20,6 +20,14 @@ class IZorDocGlobals
 public:
     // The user name of the settings (parameter set 12435, item 0x7000).
     virtual CQelStringW GetUserName() = 0;
+    // The user information of the settings: the name (0x7000), the manager
+    // (0x7002) and the company (0x7003); missing items give empty texts.
+    virtual void GetUserInformation(CQelStringW& name, CQelStringW& manager, CQelStringW& company)
+    {
+        name = GetUserName();
+        manager = CQelStringW();
+        company = CQelStringW();
+    }
     // A new empty default text brush replaces the cached one, and the font
     // cache is emptied.
     virtual void ResetDefaultTextBrush() = 0;

@@ -4,18 +4,17 @@
 #include "document/document.h"
 #include "document/notesmaster.h"
 #include "document/notesslide.h"
+#include "document/pageoperations.h"
 #include "document/pageplaceholders.h"
 #include "document/placeholdertransfer.h"
 #include "document/presentation.h"
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
+#include "document/shapes/shapetrees.h"
 #include "document/slidelayout.h"
 #include "document/slidepage.h"
-#include "document/textservices.h"
 #include "shape/form/form.h"
 #include "shape/form/worldtransform.h"
-#include "shape/style/color.h"
-#include "text/fonts/fontmanager.h"
 #include "text/model/textobject.h"
 
 #include <vector>
@@ -39,18 +38,6 @@ Forms::FormPtr Detached(const Forms::FormPtr& form)
     Forms::FormPtr copy = Forms::FormPtr::Adopt(CloneForm(form));
     if (copy.Get()) copy->SetOwner(nullptr);
     return copy;
-}
-
-// The ids of the forms, each followed at once by the ids inside it, depth
-// first, with the value of the top-level form each belongs to.
-void CollectIds(Form& form, uint32_t value, std::vector<std::pair<uint32_t, uint32_t>>& out)
-{
-    out.emplace_back(form.GetId(), value);
-    for (int i = 0; i < form.GetChildCount(); ++i) {
-        SharePtr<Form> child;
-        form.GetChild(child, i);
-        if (child.Get()) CollectIds(*child, value, out);
-    }
 }
 
 // A plain shape showing no text (in practice an empty placeholder showing
@@ -108,28 +95,19 @@ std::unique_ptr<CZorPlaceholder> CreatePlaceholderFromTemplate(CZorBaseSlide* pa
     std::unique_ptr<CZorPlaceholder> copy = NewPlaceholderFromRecord(templatePlaceholder);
     for (unsigned lock = 0; lock < Qel::Shape::LockCount; ++lock)
         copy->SetLocked(lock, templatePlaceholder.IsLocked(lock));
-    MakePlaceholderText(*copy, &templatePlaceholder, *document, inheritText, *page);
+    MakePlaceholderText(*copy, &templatePlaceholder, inheritText, *page);
     AttachPlaceholderToSlide(copy.get(), *page);
     return copy;
 }
 
-void MakePlaceholderText(CZorPlaceholder& placeholder, CZorPlaceholder* templatePlaceholder,
-                         CZorDocument& document, bool inheritText, CZorBaseSlide& page)
+void MakePlaceholderText(CZorPlaceholder& placeholder, CZorPlaceholder* templatePlaceholder, bool inheritText,
+                         CZorBaseSlide& page)
 {
     SharePtr<Qel::Shape::Contents> contents;
     placeholder.GetContents(contents);
     if (dynamic_cast<CZorTextObject*>(contents.Get())) return;
-    const SharePtr<KinsokuHolder>* context = document.GetKinsokuSettings();
-    void* rules = context && context->Get() ? &(*context)->settings : nullptr;
-    placeholder.SetContents(CZorTextObject::Create(&TextFontManagerObject()->GetFaceNameTable(), &placeholder,
-                                                   rules, page.GetPageType(),
-                                                   MasterFaceKey(page.GetMasterId())));
+    if (!CreatePageText(placeholder, page)) return;
     CreatePlaceholderText(inheritText, templatePlaceholder, placeholder);
-    placeholder.GetContents(contents);
-    if (auto* text = dynamic_cast<CZorTextObject*>(contents.Get()))
-        if (CZorTextDrawAttribute* draw = text->GetDrawAttribute())
-            draw->SetColor(
-                std::make_unique<Qel::Shape::Color>(GetSlideBackgroundColor(page, page.GetTheme().Get())));
 }
 
 // ---- Matching ----
@@ -226,22 +204,27 @@ void SlideMerge::Run(ShapeIdMap& idMap)
         for (const Forms::FormPtr& form : m_layoutForms)
             Append(Detached(form), false);
 
-    std::vector<std::pair<uint32_t, uint32_t>> before;
-    for (const MergeEntry& entry : m_merged)
-        CollectIds(*entry.form, entry.fromSource ? 1 : 0, before);
-    for (const MergeEntry& entry : m_merged)
-        targetForms.Append(Qel::Shape::IdPolicy::AssignTree, entry.form);
-    std::vector<std::pair<uint32_t, uint32_t>> after;
-    for (const Forms::FormPtr& form : targetForms)
-        if (form.Get()) CollectIds(*form, 0, after);
+    Forms merged;
+    std::vector<int32_t> fromSource;
+    for (const MergeEntry& entry : m_merged) {
+        merged.Append(Qel::Shape::IdPolicy::Keep, entry.form);
+        fromSource.push_back(entry.fromSource ? 1 : 0);
+    }
+    std::vector<uint32_t> oldIds;
+    std::vector<int32_t> kept;
+    CollectFormIdPairs(oldIds, kept, fromSource, merged);
+    for (const Forms::FormPtr& form : merged)
+        targetForms.Append(Qel::Shape::IdPolicy::AssignTree, form);
+    std::vector<uint32_t> newIds;
+    CollectFormIds(newIds, targetForms);
 
     for (CZorPlaceholder* placeholder : m_target.OwnPlaceholders())
         AttachPlaceholderToSlide(placeholder, m_target);
     if (m_target.GetPlaceholderSync())
         UpdatePlaceholders(m_target, kPhChangeResetOwn | kPhChangeResetText | kPhChangeMenuLayout);
 
-    for (size_t i = 0; i < before.size() && i < after.size(); ++i)
-        if (before[i].second) idMap.emplace(before[i].first, after[i].first);
+    for (size_t i = 0; i < oldIds.size() && i < newIds.size(); ++i)
+        if (kept[i]) idMap.emplace(oldIds[i], newIds[i]);
     for (uint32_t id : m_dropped)
         idMap.emplace(id, kDroppedShapeId);
 }

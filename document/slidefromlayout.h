@@ -44,13 +44,13 @@ std::unique_ptr<CZorPlaceholder> CreatePlaceholderFromTemplate(CZorBaseSlide* pa
                                                                CZorPlaceholder& templatePlaceholder,
                                                                CZorDocument* document, bool inheritText);
 // Gives a placeholder without hosted text a new text object in the page's
-// text context and its default body: with inheritText, a date placeholder
-// starts with the template's first paragraph and the others empty; without
-// it, header and footer placeholders copy the template's text and the other
-// types get their prompt bodies. The text's automatic colours follow the
-// page's background.
-void MakePlaceholderText(CZorPlaceholder& placeholder, CZorPlaceholder* templatePlaceholder,
-                         CZorDocument& document, bool inheritText, CZorBaseSlide& page);
+// text context (its automatic colours against the page's background) and its
+// default body: with inheritText, a date placeholder starts with the
+// template's first paragraph and the others empty; without it, header and
+// footer placeholders copy the template's text and the other types get their
+// prompt bodies.
+void MakePlaceholderText(CZorPlaceholder& placeholder, CZorPlaceholder* templatePlaceholder, bool inheritText,
+                         CZorBaseSlide& page);
 
 // The form index of the page's first placeholder of the type (with
 // needContent and not mode2, only one with content); -1 when none.

@@ -1,12 +1,13 @@
 // The text services of the text model's own text object: what the pages and
 // slide shapes drive on a CZorTextObject. Operations whose text-side pieces
-// the text model does not have yet (the text changers that write prompts,
-// the theme-font cache) change nothing.
+// the text model does not have yet (the text changers that write prompts)
+// change nothing.
 #include "document/presentation.h"
 #include "document/textservices.h"
 #include "shape/style/color.h"
 #include "text/fonts/fontmanager.h"
 #include "text/model/textobject.h"
+#include "text/model/textstyleapply.h"
 
 #include <cstring>
 
@@ -38,7 +39,7 @@ public:
     }
     void SetStyleContext(Qel::Shape::Contents& c, const GUID& masterId, int pageType) override
     {
-        CZorTextObject::SetFontReferenceValues(*Of(c), MasterFaceKey(masterId));
+        MoveTextFacesToKey(*Of(c), MasterFaceKey(masterId));
         Of(c)->SetKind(pageType);
     }
     void SetBackgroundColor(Qel::Shape::Contents& c, const Qel::Shape::Color& color) override
@@ -72,8 +73,19 @@ public:
     {
         Of(c)->SetPlaceholderTextShown(Of(c)->IsEmpty() ? 1 : 0);
     }
-    void RegisterThemeFonts(const Qel::Shape::Theme*, const GUID&) override {}
-    void UnregisterThemeFonts(const GUID&) override {}
+    // The theme's font scheme is filed under the master's face-table key:
+    // theme font references ("+mj-lt", "+mn-lt" ...) of the master's texts
+    // resolve to its faces when they are drawn.
+    void RegisterThemeFonts(const Qel::Shape::Theme* theme, const GUID& masterId) override
+    {
+        ThemeFontSchemeCache& schemes = TextFontManagerObject()->GetFaceNameTable().ThemeSchemes();
+        const FaceTableKey key = MasterFaceKey(masterId);
+        if (!schemes.SetScheme(theme, key)) schemes.Remove(key);
+    }
+    void UnregisterThemeFonts(const GUID& masterId) override
+    {
+        TextFontManagerObject()->GetFaceNameTable().ThemeSchemes().Remove(MasterFaceKey(masterId));
+    }
     bool AddFaceEntry(const GUID& masterId) override
     {
         FaceNameTable& table = TextFontManagerObject()->GetFaceNameTable();

@@ -1,6 +1,7 @@
 #include "document/viewproperties.h"
 
 #include "document/shareutil.h"
+#include "document/slidepage.h"
 #include "shape/form/shapeengine.h"
 
 using Qel::Memory::SharePtr;

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+class CZorSlidePage;
+
 // A view's scale: a ratio n/d (0/0 when made empty).
 class CZorRatio
 {
@@ -122,11 +124,14 @@ private:
     std::vector<Qel::Memory::SharePtr<ViewGuide>> m_guides;
 };
 
-// An entry of the outline view's slide list.
+// An entry of the outline view's slide list: the slide's part name and the
+// slide as loaded with the package (empty when the list was read without
+// the package's slides).
 struct OutlineViewSlide
 {
     CQelStringW id;
     int32_t collapse = 0;
+    Qel::Memory::SharePtr<CZorSlidePage> slide;
 };
 
 class OutlineViewProperties

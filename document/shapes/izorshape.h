@@ -19,6 +19,8 @@
 
 namespace Qel::Shape {
 class Color;
+class ColorMap;
+class Theme;
 } // namespace Qel::Shape
 
 class CZorShape;
@@ -82,6 +84,18 @@ public:
     // Resets the text's formatting of a kind (0 to 7; 0 also lays the whole
     // text out again); groups pass it to their members.
     virtual int ResetTextFormatting(int kind) = 0;
+    // The text properties of the shape's text (saved text parameters),
+    // gathered over group members and the selected (or all) table cells:
+    // items that differ are marked as conflicts, or the set is emptied when
+    // it holds one item. A shape without text gives the default text's.
+    virtual int GetTextParameters(CQelParameterSet& set) = 0;
+    // Applies text parameters to the text, the group members or the table
+    // cells; 0 for a shape whose text may not be edited or has no text.
+    virtual int SetTextParameters(const CQelParameterSet& set) = 0;
+    // Makes the style-derived fill, line and effects explicit, every scheme
+    // colour resolved to RGB against the theme's colour scheme and the map.
+    virtual void ApplyThemeFormatting(const Qel::Shape::Theme* theme,
+                                      const Qel::Shape::ColorMap* colorMap) = 0;
     // The master the text's master-bound formats belong to and the page kind.
     virtual void SetTextStyleContext(const GUID& masterId, int pageType) = 0;
     // The body properties as a parameter set; false without them.

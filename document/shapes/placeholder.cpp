@@ -796,6 +796,21 @@ int CZorPlaceholder::ResetTextFormatting(int kind)
     return Inner()->ResetTextFormatting(kind);
 }
 
+int CZorPlaceholder::GetTextParameters(CQelParameterSet& set)
+{
+    return Inner()->GetTextParameters(set);
+}
+
+int CZorPlaceholder::SetTextParameters(const CQelParameterSet& set)
+{
+    return Inner()->SetTextParameters(set);
+}
+
+void CZorPlaceholder::ApplyThemeFormatting(const Theme* theme, const ColorMap* colorMap)
+{
+    Inner()->ApplyThemeFormatting(theme, colorMap);
+}
+
 void CZorPlaceholder::SetTextStyleContext(const GUID& masterId, int pageType)
 {
     Inner()->SetTextStyleContext(masterId, pageType);
@@ -868,6 +883,7 @@ int CZorPlaceholder::GetLevelFont(int level, CQelParameterSet& inOut)
         [&](IZorTextStyles& s) { return s.GetLevelFont(level); });
     int32_t unused = 0;
     InnerShape()->GetOwnLevelProperties(CZorShape::LevelPart::Font, level, inOut, unused);
+    if (m_page) MergeFaceClasses(inOut, inherited.Get(), m_page->GetMasterId());
     MergeParameterSets(inOut, inherited);
     return result;
 }

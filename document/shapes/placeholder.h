@@ -260,6 +260,9 @@ public:
     void SetUserDrawn(int32_t value) override;
     Qel::Memory::SharePtr<Qel::Shape::Form> GetForm() override;
     int ResetTextFormatting(int kind) override;
+    int GetTextParameters(CQelParameterSet& set) override;
+    int SetTextParameters(const CQelParameterSet& set) override;
+    void ApplyThemeFormatting(const Qel::Shape::Theme* theme, const Qel::Shape::ColorMap* colorMap) override;
     void SetTextStyleContext(const GUID& masterId, int pageType) override;
     // Inherited along the placeholder chain, merged with the own values.
     bool GetBodyProperties(CQelParameterSet& out) override;

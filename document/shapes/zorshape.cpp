@@ -1,5 +1,6 @@
 #include "document/shapes/zorshape.h"
 
+#include "document/docengine.h"
 #include "document/doctextbody.h"
 #include "document/shapes/hyperlinkinfo.h"
 #include "document/shapes/shapefactory.h"
@@ -7,19 +8,35 @@
 #include "document/shareutil.h"
 #include "document/textservices.h"
 #include "shape/form/formdata.h"
+#include "shape/form/group.h"
+#include "shape/form/holders.h"
 #include "shape/form/shape.h"
 #include "shape/form/shapeengine.h"
+#include "shape/render/shapesurface.h"
+#include "shape/style/brush.h"
+#include "shape/style/effectlist.h"
+#include "shape/style/pen.h"
 #include "shape/style/style.h"
+#include "shape/style/theme.h"
 #include "shape/style/transformation.h"
+#include "shape/table/cellrange.h"
+#include "shape/table/style/appliedstylegrid.h"
 #include "shape/table/table.h"
+#include "shape/table/tablelayout.h"
+#include "text/fonts/facenametable.h"
+#include "text/fonts/fontmanager.h"
+#include "text/model/textfont.h"
 #include "text/model/textobject.h"
+#include "text/model/textstyleapply.h"
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <typeinfo>
 
 using namespace Qel::Shape;
 using Qel::Memory::SharePtr;
+using Qel::Memory::UniquePtr;
 
 namespace {
 
@@ -48,6 +65,60 @@ void ForEachMember(Form& form, Action action)
     }
 }
 
+// Calls the action on every member of a group that is an ordinary slide
+// shape (placeholders and other forms skipped).
+template <class Action>
+void ForEachShapeMember(Form& form, Action action)
+{
+    for (int i = 0; i < form.GetChildCount(); ++i) {
+        SharePtr<Form> child;
+        form.GetChild(child, i);
+        if (auto* member = dynamic_cast<CZorShape*>(child.Get())) action(*member);
+    }
+}
+
+// Calls the action on the text of every cell of a table, row by row.
+template <class Action>
+void ForEachCellText(Table::Table& table, Action action)
+{
+    for (uint32_t row = 0; row < table.GetRowCount(); ++row)
+        for (uint32_t column = 0; column < table.GetColumnCount(); ++column) {
+            const Table::CellPtr cell = table.GetCell(row, column);
+            if (!cell.Get()) continue;
+            Contents* contents = ContentsOf(*cell);
+            if (ZorTextServices* text = TextServicesFor(contents)) action(*contents, *text);
+        }
+}
+
+// The cells a text operation on a table reaches: the current cell selection,
+// else the whole table.
+Table::CellSelection CellsOf(const Table::Table& table)
+{
+    const Table::CellSelection& selection = table.GetCellSelection();
+    if (selection.valid) return selection;
+    const uint32_t rows = table.GetRowCount(), columns = table.GetColumnCount();
+    return Table::CellSelection::Between(0, 0, rows ? rows - 1 : 0, columns ? columns - 1 : 0);
+}
+
+// Folds a member's gathered set into the caller's: the first by merging,
+// later ones by marking conflicts when the caller's set holds several items,
+// else by emptying the caller's set when the two differ.
+void FoldTextParameters(CQelParameterSet& set, const CQelParameterSet& member, bool first)
+{
+    if (!member.Get()) return;
+    if (!set.Get()) {
+        if (first) set.Attach(member->Clone());
+        return;
+    }
+    if (first) {
+        set->Merge(member.Get());
+    } else if (set->GetCount() > 1) {
+        set->MergeMarkConflicts(member.Get(), nullptr);
+    } else if (!set->IsEqual(member.Get(), nullptr)) {
+        set->Reset(set->GetSetId());
+    }
+}
+
 } // namespace
 
 const char* NullFormArgumentText()
@@ -67,6 +138,26 @@ void MergeParameterSets(CQelParameterSet& own, IQelParameterSet* inherited)
         own = copy;
     }
     copy->Release();
+}
+
+void MergeFaceClasses(CQelParameterSet& own, IQelParameterSet* inherited, const GUID& masterId)
+{
+    if (!own.Get() || !inherited || !own->HasItem(ZorFontKey::FaceIndex) ||
+        !inherited->HasItem(ZorFontKey::FaceIndex))
+        return;
+    CQelParameterSet inheritedSet(inherited);
+    FaceNameTable& table = TextFontManagerObject()->GetFaceNameTable();
+    const FaceTableKey key = MasterFaceKey(masterId);
+    FaceMap ownFaces, inheritedFaces;
+    if (!table.GetEntry(int(ParamGetInt(own, ZorFontKey::FaceIndex)), ownFaces, key) ||
+        !table.GetEntry(int(ParamGetInt(inheritedSet, ZorFontKey::FaceIndex)), inheritedFaces, key))
+        return;
+    bool added = false;
+    for (const auto& [scriptClass, name] : inheritedFaces)
+        added |= ownFaces.emplace(scriptClass, name).second;
+    // A face set of its own: the set the own index names is shared by
+    // every run that uses it.
+    if (added) ParamSetInt(own, ZorFontKey::FaceIndex, table.AddEntry(ownFaces, key), PARAM_UINT16);
 }
 
 // ---- What the hosted text asks of its shape ----
@@ -480,20 +571,96 @@ void CZorShape::UpdateMediaFlag()
 
 int CZorShape::ResetTextFormatting(int kind)
 {
-    int result = 0;
-    if (Contents* contents = ContentsOf(*this)) {
-        if (ZorTextServices* text = TextServicesFor(contents)) {
-            text->ResetFormatting(*contents, kind);
-            Changed(0, true);
-            result = 1;
+    if (GroupHolder(m_form.Get()).Get()) {
+        ForEachShapeMember(*m_form, [&](CZorShape& member) { member.ResetTextFormatting(kind); });
+    } else if (Table::Table* table = Table::TableFromForm(m_form.Get())) {
+        ForEachCellText(*table, [&](Contents& c, ZorTextServices& text) { text.ResetFormatting(c, kind); });
+    } else {
+        Contents* contents = ContentsOf(*this);
+        ZorTextServices* text = TextServicesFor(contents);
+        if (!text) return 0;
+        text->ResetFormatting(*contents, kind);
+        // The list-level table: the list style converts its levels anew.
+        if (kind == 6) {
+            DocTextBody* body = m_textBody.Get() ? m_textBody.Get() : GetTextBody(true);
+            if (IZorTextStyles* style = body ? body->GetListStyle() : nullptr) style->ClearLevels();
         }
     }
-    ForEachMember(*m_form, [&](IZorShape& member) { result |= member.ResetTextFormatting(kind); });
-    return result;
+    Changed(0, true);
+    return 1;
+}
+
+int CZorShape::GetTextParameters(CQelParameterSet& set)
+{
+    if (GroupHolder(m_form.Get()).Get()) {
+        bool first = true;
+        ForEachShapeMember(*m_form, [&](CZorShape& member) {
+            CQelParameterSet gathered;
+            if (set.Get()) gathered.Attach(set->Clone());
+            member.GetTextParameters(gathered);
+            FoldTextParameters(set, gathered, first);
+            first = false;
+        });
+        return 1;
+    }
+    if (Table::Table* table = Table::TableFromForm(m_form.Get())) {
+        const Table::CellSelection range = CellsOf(*table);
+        bool first = true;
+        for (auto it = Table::CellRangeIterator::Begin(*table, range),
+                  end = Table::CellRangeIterator::End(*table, range);
+             it != end; it.Next()) {
+            const Table::CellPtr cell = it.GetCell();
+            auto* text = cell.Get() ? dynamic_cast<CZorTextObject*>(ContentsOf(*cell)) : nullptr;
+            if (!text) continue;
+            CQelParameterSet gathered;
+            if (set.Get()) gathered.Attach(set->Clone());
+            if (!text->Save(gathered)) continue;
+            FoldTextParameters(set, gathered, first);
+            first = false;
+        }
+        return 1;
+    }
+    Contents* contents = ContentsOf(*this);
+    if (!contents) {
+        PageTextContext* context = DocEngineObject()->GetPageTextContext();
+        return context ? PageTextContext::SaveEmptyText(*context, set) : 0;
+    }
+    auto* text = dynamic_cast<CZorTextObject*>(contents);
+    return text ? text->Save(set) : 0;
+}
+
+int CZorShape::SetTextParameters(const CQelParameterSet& set)
+{
+    if (GroupHolder(m_form.Get()).Get()) {
+        ForEachShapeMember(*m_form, [&](CZorShape& member) { member.SetTextParameters(set); });
+        return 1;
+    }
+    if (Table::Table* table = Table::TableFromForm(m_form.Get())) {
+        const Table::CellSelection range = CellsOf(*table);
+        for (auto it = Table::CellRangeIterator::Begin(*table, range),
+                  end = Table::CellRangeIterator::End(*table, range);
+             it != end; it.Next()) {
+            const Table::CellPtr cell = it.GetCell();
+            if (auto* text = cell.Get() ? dynamic_cast<CZorTextObject*>(ContentsOf(*cell)) : nullptr)
+                text->Load(set);
+        }
+        Table::UpdateTableLayout(*table);
+        return 1;
+    }
+    if (IsLocked(LockNoTextEdit)) return 0;
+    auto* text = dynamic_cast<CZorTextObject*>(ContentsOf(*this));
+    if (!text) return 0;
+    Changed(0, true);
+    return text->Load(set);
 }
 
 void CZorShape::SetTextStyleContext(const GUID& masterId, int pageType)
 {
+    if (Table::Table* table = Table::TableFromForm(m_form.Get())) {
+        ForEachCellText(
+            *table, [&](Contents& c, ZorTextServices& text) { text.SetStyleContext(c, masterId, pageType); });
+        return;
+    }
     if (Contents* contents = ContentsOf(*this))
         if (ZorTextServices* text = TextServicesFor(contents))
             text->SetStyleContext(*contents, masterId, pageType);
@@ -545,6 +712,10 @@ int CZorShape::LevelProperties(CQelParameterSet& inOut, int32_t* value, bool who
     CQelParameterSet inherited;
     IZorTextLevelSource* source = text && withStyleSource ? text->GetSiteObject() : nullptr;
     if (source && !source->IsEmpty()) {
+        // The default text style is shared by the texts of every master: its
+        // levels are converted for this text's master (faces are kept per
+        // master) before they are asked for.
+        source->BindToMaster(master);
         int32_t sourceValue = 0;
         bool retried = false;
         inherited = AskLevel(*source, &master, query, sourceValue, retried);
@@ -566,6 +737,9 @@ int CZorShape::LevelProperties(CQelParameterSet& inOut, int32_t* value, bool who
         }
         if (value && ownValue != 0) *value = ownValue;
     }
+    // A font naming faces for some script classes takes the others from the
+    // inherited font.
+    if (!value && !wholeFill && text) MergeFaceClasses(inOut, inherited.Get(), master);
     // Own values win; an own fill is never completed item by item.
     if (!wholeFill || !HasItems(inOut)) MergeParameterSets(inOut, inherited);
     return result;
@@ -623,6 +797,10 @@ IZorTextStyles* CZorShape::GetListStyle()
 void CZorShape::SetTextOwner(const SharePtr<KinsokuHolder>& owner)
 {
     if (owner.IsEmpty()) return;
+    if (Table::Table* table = Table::TableFromForm(m_form.Get())) {
+        ForEachCellText(*table, [&](Contents& c, ZorTextServices& text) { text.SetOwnerObject(c, owner); });
+        return;
+    }
     if (Contents* contents = ContentsOf(*this))
         if (ZorTextServices* text = TextServicesFor(contents)) text->SetOwnerObject(*contents, owner);
     ForEachMember(*m_form, [&](IZorShape& member) { member.SetTextOwner(owner); });
@@ -630,9 +808,103 @@ void CZorShape::SetTextOwner(const SharePtr<KinsokuHolder>& owner)
 
 void CZorShape::SetTextBackgroundColor(const Color& color)
 {
+    if (Table::Table* table = Table::TableFromForm(m_form.Get())) {
+        ForEachCellText(*table,
+                        [&](Contents& c, ZorTextServices& text) { text.SetBackgroundColor(c, color); });
+        return;
+    }
     if (Contents* contents = ContentsOf(*this))
         if (ZorTextServices* text = TextServicesFor(contents)) text->SetBackgroundColor(*contents, color);
     ForEachMember(*m_form, [&](IZorShape& member) { member.SetTextBackgroundColor(color); });
+}
+
+namespace {
+
+template <class T>
+UniquePtr<T> Interned(std::unique_ptr<T> value)
+{
+    return value ? UniquePtr<T>::Adopt(std::move(value)) : UniquePtr<T>();
+}
+
+// Copies of the values with every colour resolved to RGB.
+UniquePtr<Brush> ResolvedFill(const UniquePtr<Brush>& fill, const ColorContext& context)
+{
+    if (fill.IsEmpty()) return {};
+    std::unique_ptr<Brush> copy = fill->Clone();
+    if (copy) copy->ResolveColors(&context);
+    return Interned(std::move(copy));
+}
+
+UniquePtr<Pen> ResolvedLine(const UniquePtr<Pen>& line, const ColorContext& context)
+{
+    if (line.IsEmpty()) return {};
+    std::unique_ptr<Pen> copy = Pen::Clone(line.Get());
+    if (copy) copy->ResolveColors(&context);
+    return Interned(std::move(copy));
+}
+
+UniquePtr<Effects> ResolvedEffects(const UniquePtr<Effects>& effects, const ColorContext& context)
+{
+    if (effects.IsEmpty()) return {};
+    auto copy = std::make_unique<Effects>(*effects);
+    copy->ResolveColors(&context);
+    return Interned(std::move(copy));
+}
+
+void ApplyThemeFormattingTo(Form& form, const Theme* theme, const ColorContext& context)
+{
+    if (Group* group = GroupHolder(&form).Get()) {
+        group->SetFill(ResolvedFill(group->GetFill(), context));
+        form.Changed(0, true);
+        group->SetEffects(ResolvedEffects(group->GetEffects(), context));
+        form.Changed(0, true);
+        for (int i = 0; i < form.GetChildCount(); ++i) {
+            SharePtr<Form> child;
+            form.GetChild(child, i);
+            if (child.Get()) ApplyThemeFormattingTo(*child, theme, context);
+        }
+        return;
+    }
+    if (Table::Table* table = Table::TableFromForm(&form)) {
+        const SharePtr<Table::AppliedStyleGrid> grid = table->GetAppliedStyleGrid(theme);
+        table->SetOwnFill(ResolvedFill(table->GetBackgroundFill(theme), context));
+        table->SetOwnEffects(ResolvedEffects(table->GetBackgroundEffect(theme), context));
+        if (grid.Get()) {
+            const uint32_t rows = std::min(table->GetRowCount(), grid->GetRowCount());
+            const uint32_t columns = std::min(table->GetColumnCount(), grid->GetColumnCount());
+            for (uint32_t row = 0; row < rows; ++row)
+                for (uint32_t column = 0; column < columns; ++column) {
+                    const Table::CellPtr cell = table->GetCell(row, column);
+                    if (!cell.Get()) continue;
+                    const Table::AppliedCellStyle& style = grid->At(row, column);
+                    cell->SetFill(ResolvedFill(style.fill, context));
+                    for (int pen = 0; pen < Table::kCellPenCount; ++pen)
+                        cell->SetBorderPen(pen, ResolvedLine(style.pens[size_t(pen)], context));
+                }
+        }
+        table->ResetAppliedStyleGrid();
+        return;
+    }
+    if (Shape* shape = AsLibraryShape(&form)) {
+        UniquePtr<Brush> fill;
+        UniquePtr<Pen> line;
+        UniquePtr<Effects> effects;
+        shape->GetEffectiveFill(fill, theme);
+        shape->GetEffectiveLine(line, theme);
+        shape->GetEffectiveEffects(effects, theme);
+        shape->SetFill(ResolvedFill(fill, context));
+        shape->SetLine(ResolvedLine(line, context));
+        shape->SetEffects(ResolvedEffects(effects, context));
+        shape->SetStyle(UniquePtr<Style>());
+    }
+}
+
+} // namespace
+
+void CZorShape::ApplyThemeFormatting(const Theme* theme, const ColorMap* colorMap)
+{
+    const SchemeColorContext context(theme ? theme->GetColorScheme(true) : nullptr, colorMap);
+    ApplyThemeFormattingTo(*m_form, theme, context);
 }
 
 void CZorShape::SetExtensionList(std::unique_ptr<CZOR_UserExtensionLst> list)
@@ -671,4 +943,25 @@ void AttachTextSite(Form& form, IZorTextStyles* styleSource, IZorTextStyles* tab
         form.GetChild(child, i);
         if (child.Get()) AttachTextSite(*child, styleSource, tableStyleSource);
     }
+}
+
+void SetTableTextStyleContext(Table::Table& table, IZorTextStyles* styleSource, const GUID& masterId)
+{
+    ForEachCellText(table, [&](Contents& c, ZorTextServices& text) {
+        if (auto* object = dynamic_cast<CZorTextObject*>(&c))
+            MoveTextFacesToKey(*object, MasterFaceKey(masterId));
+        if (styleSource) text.AttachStyles(c, styleSource, nullptr);
+    });
+}
+
+CZorTextObject* GetTextObjectOfForm(Form* form)
+{
+    if (!form) return nullptr;
+    if (Table::Table* table = Table::TableFromForm(form)) {
+        const Table::CellPtr cell =
+            table->GetRowCount() && table->GetColumnCount() ? table->GetCell(0, 0) : Table::CellPtr();
+        return cell.Get() ? dynamic_cast<CZorTextObject*>(ContentsOf(*cell)) : nullptr;
+    }
+    IZorShape* shape = AsZorShape(form);
+    return shape ? dynamic_cast<CZorTextObject*>(ContentsOf(*shape)) : nullptr;
 }

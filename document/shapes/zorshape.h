@@ -8,6 +8,11 @@
 
 #include "document/shapes/izorshape.h"
 
+class CZorTextObject;
+namespace Qel::Shape::Table {
+class Table;
+}
+
 #include <functional>
 #include <memory>
 
@@ -106,6 +111,9 @@ public:
     void SetUserDrawn(int32_t value) override { m_userDrawn = value; }
     Qel::Memory::SharePtr<Qel::Shape::Form> GetForm() override { return m_form; }
     int ResetTextFormatting(int kind) override;
+    int GetTextParameters(CQelParameterSet& set) override;
+    int SetTextParameters(const CQelParameterSet& set) override;
+    void ApplyThemeFormatting(const Qel::Shape::Theme* theme, const Qel::Shape::ColorMap* colorMap) override;
     void SetTextStyleContext(const GUID& masterId, int pageType) override;
     bool GetBodyProperties(CQelParameterSet& out) override;
     int GetLevelParagraphProperties(int level, CQelParameterSet& inOut, int32_t& value) override;
@@ -159,8 +167,19 @@ std::unique_ptr<CZorShape> NewZorShapeFromPreset(int presetId);
 // The own set takes the inherited set's items it lacks (own items win); an
 // empty own set becomes a copy of the inherited one.
 void MergeParameterSets(CQelParameterSet& own, IQelParameterSet* inherited);
+// Of two level fonts that both name a face set (under the master), the own
+// one takes the faces of the script classes it lacks from the inherited one,
+// as a face set of its own.
+void MergeFaceClasses(CQelParameterSet& own, IQelParameterSet* inherited, const GUID& masterId);
 
 // Gives texts their style source: the text of a shape and of every form
 // inside a group takes the style source, the text of a table's cells the
 // table style source when there is one, else the style source.
 void AttachTextSite(Qel::Shape::Form& form, IZorTextStyles* styleSource, IZorTextStyles* tableStyleSource);
+// The table loader's form of SetTextStyleContext: every cell's text takes
+// the master and, when given, the style source.
+void SetTableTextStyleContext(Qel::Shape::Table::Table& table, IZorTextStyles* styleSource,
+                              const GUID& masterId);
+// The text of a form: a table's first cell's, a slide shape's or
+// placeholder's contents when they are text; else null.
+CZorTextObject* GetTextObjectOfForm(Qel::Shape::Form* form);

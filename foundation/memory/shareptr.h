@@ -7,6 +7,7 @@
 #include "platform/base/wintypes.h"
 
 #include <memory>
+#include <utility>
 
 namespace Qel::Memory {
 
@@ -90,6 +91,14 @@ public:
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
     bool IsEmpty() const { return m_block == nullptr; }
+    // A new copy of the held object made by its own Clone (an owning
+    // pointer); empty for an empty handle. Only for types with a Clone.
+    template <class U = T>
+    auto CloneTarget() const -> decltype(std::declval<U&>().Clone())
+    {
+        if (!m_block) return {};
+        return static_cast<U*>(Get())->Clone();
+    }
     // Handles on the block; 0 when empty.
     LONG GetRefCount() const { return m_block ? m_block->count : 0; }
 

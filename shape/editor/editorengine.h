@@ -1,13 +1,29 @@
 // The process-wide editor engine ("Qel_Editor_Engine") of the shape editor
 // services. The application initialises it at start-up before the engines
-// that depend on it (the table engine does nothing before it is initialised).
+// that depend on it (the table engine does nothing before it is initialised),
+// and gives it the loaders of the galleries' files.
 #pragma once
+
+#include "foundation/memory/shareptr.h"
+#include "shape/editor/schemeloaders.h"
+#include "shape/form/formsloader.h"
 
 #include <memory>
 
 namespace Qel::Shape {
 
 class FormFactory;
+
+// What the galleries of the shape editor ("Colors", "Fonts", "Effects" and
+// the shapes) read their files through; the file formats make them at
+// start-up. Empty until then.
+struct GalleryLoaders
+{
+    Memory::SharePtr<UI::FormatSchemeLoader> formatScheme;
+    Memory::SharePtr<UI::FontSchemesLoader> fontSchemes;
+    Memory::SharePtr<UI::ColorSchemesLoader> colorSchemes;
+    Memory::SharePtr<FormsLoader> forms;
+};
 
 class EditorEngine
 {
@@ -27,6 +43,9 @@ public:
     FormFactory& GetFormFactory();
     void SetFormFactory(std::unique_ptr<FormFactory> factory);
 
+    const GalleryLoaders& GetGalleryLoaders() const { return m_galleryLoaders; }
+    void SetGalleryLoaders(GalleryLoaders loaders) { m_galleryLoaders = std::move(loaders); }
+
 private:
     friend struct EditorEngineAccess;
     EditorEngine();
@@ -34,6 +53,7 @@ private:
 
     bool m_initialised = false;
     std::unique_ptr<FormFactory> m_formFactory;
+    GalleryLoaders m_galleryLoaders;
 };
 
 } // namespace Qel::Shape

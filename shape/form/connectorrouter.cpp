@@ -3,6 +3,7 @@
 #include "shape/core/degree.h"
 #include "shape/core/transformgeometry.h"
 #include "shape/form/connection.h"
+#include "shape/form/connectioncollector.h"
 #include "shape/form/formhelpers.h"
 #include "shape/form/holders.h"
 #include "shape/form/shapeengine.h"
@@ -548,6 +549,49 @@ void ConnectorRouter::ChooseClosestSites(ConnectionEnd& start, ConnectionEnd& en
         }
     start.Set(start.GetFormId(), int32_t(best / q.size()), start.GetForm());
     end.Set(end.GetFormId(), int32_t(best % q.size()), end.GetForm());
+}
+
+namespace {
+
+// The end's form, looked up in the range by id when only the id is known.
+SharePtr<Form> ResolveEndForm(ConnectionEnd& end, Forms::const_iterator first, Forms::const_iterator last)
+{
+    if (!end.IsAttached()) return {};
+    SharePtr<Form> form = end.GetForm();
+    if (form.Get()) return form;
+    form = FindFormByIdInRange(first, last, static_cast<uint32_t>(end.GetFormId()));
+    if (form.Get()) end.SetForm(form);
+    return end.GetForm();
+}
+
+PointF EndPosition(const ConnectionEnd& end, PointF current)
+{
+    const SharePtr<Form> form = end.GetForm();
+    if (!form.Get()) return current;
+    return ConnectionSiteWorldPosition(*form, end.GetSiteIndex(), GetWorldTransform(*form));
+}
+
+} // namespace
+
+void UpdateConnectorsInRange(bool chooseSites, Forms::const_iterator begin, Forms::const_iterator end)
+{
+    ConnectionCollector collector;
+    collector.CollectRange(begin, end);
+    for (Connection* connection : collector) {
+        const SharePtr<Form> from = ResolveEndForm(connection->GetStart(), begin, end);
+        const SharePtr<Form> to = ResolveEndForm(connection->GetEnd(), begin, end);
+        if (!from.Get() && !to.Get()) continue;
+        if (chooseSites && from.Get() && to.Get()) {
+            try {
+                ConnectorRouter::ChooseClosestSites(connection->GetStart(), connection->GetEnd());
+            } catch (const std::out_of_range&) {
+                // A form without sites: the ends stay on the sites they had.
+            }
+        }
+        const PointF start = EndPosition(connection->GetStart(), connection->GetStartPoint());
+        const PointF finish = EndPosition(connection->GetEnd(), connection->GetEndPoint());
+        ConnectorRouter::Reroute(*connection, start, finish);
+    }
 }
 
 } // namespace Qel::Shape

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "shape/core/points.h"
+#include "shape/form/forms.h"
 
 namespace Qel::Shape {
 
@@ -27,5 +28,12 @@ public:
     // connection sites.
     static void ChooseClosestSites(ConnectionEnd& start, ConnectionEnd& end);
 };
+
+// Re-routes every connector in the range's trees that has an attached end to
+// the current page positions of the sites it is attached to; an end whose
+// form is not resolved yet is looked up by id in the range. With chooseSites
+// the ends attached at both sides first move to the closest pair of sites.
+// An end whose form cannot be found keeps its current point.
+void UpdateConnectorsInRange(bool chooseSites, Forms::const_iterator begin, Forms::const_iterator end);
 
 } // namespace Qel::Shape

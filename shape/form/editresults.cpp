@@ -37,6 +37,15 @@ void swapAll(const std::unique_ptr<DataList>& list, OptRectF& invalid)
         if (!data.IsEmpty()) swap(*data, invalid);
 }
 
+// The exchanges in the opposite order, so that a form snapshotted in more
+// than one list gets back the state of the last swap in the forward order.
+void swapAllReverse(const std::unique_ptr<DataList>& list, OptRectF& invalid)
+{
+    if (!list) return;
+    for (auto it = list->rbegin(); it != list->rend(); ++it)
+        if (!it->IsEmpty()) swap(**it, invalid);
+}
+
 } // namespace
 
 std::unique_ptr<DataList> SnapshotForms(const Qel::Type::Flag& request, const FormHandles& forms)
@@ -54,11 +63,27 @@ FormResult::FormResult(const Qel::Type::Flag& request, const FormHandles& forms)
     if (!isEmpty(request)) first = SnapshotForms(request, forms);
 }
 
+FormResult::FormResult(const Qel::Type::Flag& firstRequest, const FormHandles& firstForms,
+                       const Qel::Type::Flag& secondRequest, const FormHandles& secondForms)
+    : FormResult(firstRequest, firstForms)
+{
+    if (!isEmpty(secondRequest)) second = SnapshotForms(secondRequest, secondForms);
+    forms = firstForms;
+    this->secondForms = secondForms;
+}
+
 void FormResult::Undo(OptRectF& invalid)
 {
     swapAll(first, invalid);
     swapAll(second, invalid);
     swapAll(third, invalid);
+}
+
+void FormResult::Redo(OptRectF& invalid)
+{
+    swapAllReverse(third, invalid);
+    swapAllReverse(second, invalid);
+    swapAllReverse(first, invalid);
 }
 
 SegmentResult::SegmentResult(Form& shape, const Qel::Type::Flag& shapeRequest,

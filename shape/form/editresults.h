@@ -38,10 +38,18 @@ class FormResult final : public ActionResult
 public:
     // The first list holds the forms' snapshots for a non-empty request.
     FormResult(const Qel::Type::Flag& request, const FormHandles& forms);
+    // Two sets: the first list holds the first forms' snapshots and the
+    // second list the second forms' (each only for a non-empty request).
+    // The result keeps handles on both sets, whose snapshots point at them.
+    FormResult(const Qel::Type::Flag& firstRequest, const FormHandles& firstForms,
+               const Qel::Type::Flag& secondRequest, const FormHandles& secondForms);
     void Undo(OptRectF& invalid) override;
-    void Redo(OptRectF& invalid) override { Undo(invalid); }
+    // The exchanges of Undo in the opposite order (a form snapshotted in two
+    // lists would otherwise come back in its state before the edit).
+    void Redo(OptRectF& invalid) override;
 
     std::unique_ptr<DataList> first, second, third;
+    FormHandles forms, secondForms;
 };
 
 class SegmentResult final : public ActionResult

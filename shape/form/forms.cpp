@@ -197,7 +197,7 @@ Memory::SharePtr<Form> FindFormByIdInRange(Forms::const_iterator first, Forms::c
 
 std::unique_ptr<Form> CloneForm(const Memory::SharePtr<Form>& form)
 {
-    return form.Get() ? form->Clone() : nullptr;
+    return form.CloneTarget();
 }
 
 void MoveFormsByOffsets(Forms& list, const std::vector<int>& indexes, const std::vector<int>& offsets,

@@ -4,6 +4,7 @@
 #include "document/docsummary.h"
 #include "document/doctextbody.h"
 #include "document/document.h"
+#include "document/pageoperations.h"
 #include "document/soundlist.h"
 #include "document/textundodata.h"
 #include "document/viewproperties.h"
@@ -65,11 +66,38 @@ public:
             (properties.Get() ? static_cast<FakeBodyProperties*>(properties.Get())->inset : 0)));
         return body;
     }
+    void GetUserInformation(CQelStringW& name, CQelStringW& manager, CQelStringW& company) override
+    {
+        name = userName;
+        manager = u"Lin";
+        company = u"Looms";
+    }
     CQelStringW userName = u"Ada";
     int resets = 0;
 };
 
 } // namespace
+
+TEST(DocumentRecords, NewDocumentSummaryTakesTheUserAndTheProgramsTexts)
+{
+    SYSTEMTIME before{};
+    GetLocalTime(&before);
+    std::unique_ptr<DocumentSummary> plain = NewDocumentSummary();
+    EXPECT_TRUE(plain->creator.IsEmpty()); // no settings yet
+    EXPECT_EQ(plain->contentStatus, CQelStringW(u"Draft"));
+
+    FakeGlobals globals;
+    std::unique_ptr<DocumentSummary> summary = NewDocumentSummary();
+    EXPECT_TRUE(summary->title.IsEmpty());
+    EXPECT_EQ(summary->creator, CQelStringW(u"Ada"));
+    EXPECT_EQ(summary->GetManager(), CQelStringW(u"Lin"));
+    EXPECT_EQ(summary->GetCompany(), CQelStringW(u"Looms"));
+    ASSERT_NE(summary->GetCreated(), nullptr);
+    EXPECT_EQ(summary->GetCreated()->wYear, before.wYear);
+    ASSERT_NE(summary->GetRevision(), nullptr);
+    EXPECT_EQ(*summary->GetRevision(), 0);
+    EXPECT_EQ(summary->GetApplication().appVersion, CQelStringW(u"8.11.2.1132"));
+}
 
 TEST(DocumentRecords, SummaryStampsSaves)
 {

@@ -190,6 +190,8 @@ TEST(SlideFromLayout, MergeMatchesPlaceholdersAndMapsIds)
     SharePtr<Form> after = ZorRect(kFrame, Solid(9, 9, 9));
     AddFormToSlide(after, *m.old, Qel::Shape::IdPolicy::AssignTop);
     CZorPlaceholder* date = m.OldPlaceholder(kPhDate, 10, u"1 May");
+    // A footer the new layout has no home for stays, at the left edge.
+    CZorPlaceholder* footer = m.OldPlaceholder(kPhFooter, 11, u"Foot", OptRectF{1, kInch, 0, kInch, kInch});
 
     SharePtr<Form> first, second;
     group->GetChild(first, 0);
@@ -197,17 +199,19 @@ TEST(SlideFromLayout, MergeMatchesPlaceholdersAndMapsIds)
     const uint32_t groupId = group->GetId(), firstId = first->GetId(), secondId = second->GetId();
     const uint32_t titleId = title->GetId(), bodyId = body->GetId(), emptyId = emptyBody->GetId();
     const uint32_t afterId = after->GetId(), dateId = date->GetId();
+    const uint32_t footerId = footer->GetId();
 
     ShapeIdMap ids{{afterId, 777}}; // a key already present stays
     std::unique_ptr<CZorSlidePage> merged = m.Merge(kTransferFromSource, ids);
 
     // The group first, the title on the title, the body on the first content
     // placeholder (a body holding text fits obj), the second content
-    // placeholder empty, the date on the layout's date, the shape after.
-    ASSERT_EQ(merged->GetContent().GetForms().GetCount(), 6);
+    // placeholder empty, the date on the layout's date, the homeless footer,
+    // the shape that followed.
+    ASSERT_EQ(merged->GetContent().GetForms().GetCount(), 7);
     EXPECT_EQ(ClassifyShape(FormAt(*merged, 0)), kShapeKindGroup);
     std::vector<CZorPlaceholder*> placeholders = merged->OwnPlaceholders();
-    ASSERT_EQ(TypesOf(*merged), (std::vector<int32_t>{kPhTitle, kPhObject, kPhObject, kPhDate}));
+    ASSERT_EQ(TypesOf(*merged), (std::vector<int32_t>{kPhTitle, kPhObject, kPhObject, kPhDate, kPhFooter}));
     EXPECT_EQ(TextOf(*placeholders[0])->text, CQelStringW(u"Title"));
     EXPECT_EQ(TextOf(*placeholders[1])->text, CQelStringW(u"Points"));
     EXPECT_EQ(placeholders[1]->GetIndex(), 1u);
@@ -215,6 +219,9 @@ TEST(SlideFromLayout, MergeMatchesPlaceholdersAndMapsIds)
     EXPECT_EQ(placeholders[2]->GetIndex(), 2u);
     EXPECT_EQ(TextOf(*placeholders[3])->text, CQelStringW(u"1 May"));
     EXPECT_EQ(FormAt(*merged, 4), placeholders[3]);
+    EXPECT_EQ(FormAt(*merged, 5), placeholders[4]);
+    EXPECT_EQ(placeholders[4]->GetIndex(), kNoPlaceholderIndex);
+    EXPECT_EQ(placeholders[4]->GetTransform().frame, (OptRectF{1, 0, 0, kInch, kInch}));
     for (CZorPlaceholder* placeholder : placeholders) {
         EXPECT_EQ(placeholder->GetPage(), merged.get());
         EXPECT_EQ(placeholder->GetParentLinkRef().Get(), merged->GetParentLink().Get());
@@ -233,7 +240,8 @@ TEST(SlideFromLayout, MergeMatchesPlaceholdersAndMapsIds)
                               {bodyId, placeholders[1]->GetId()},
                               {emptyId, kDroppedShapeId},
                               {afterId, 777},
-                              {dateId, placeholders[3]->GetId()}};
+                              {dateId, placeholders[3]->GetId()},
+                              {footerId, placeholders[4]->GetId()}};
     EXPECT_EQ(ids, expected);
 
     // The old slide gave its placeholders and leading shapes, and keeps the

@@ -101,4 +101,10 @@ std::string Xml(const OOXML::CSDObject* e)
                                          << "\nwant: " << want.substr(from, 240);
 }
 
+std::string Xfrm(long long x, long long y, long long cx, long long cy)
+{
+    return "<a:xfrm><a:off x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/><a:ext cx=\"" +
+           std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"/></a:xfrm>";
+}
+
 } // namespace FormatsTest

@@ -31,6 +31,8 @@ std::string Attr(const OOXML::CSDObject* e, DWORD attribute);
 std::string ChildNames(const OOXML::CSDObject* e);
 // The XML of an element without its declaration.
 std::string Xml(const OOXML::CSDObject* e);
+// An a:xfrm of the offset and extent (EMU).
+std::string Xfrm(long long x, long long y, long long cx, long long cy);
 // Equal XML texts; on a difference, the text around the first one.
 ::testing::AssertionResult SameXml(const std::string& got, const std::string& want);
 

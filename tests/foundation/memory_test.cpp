@@ -159,6 +159,35 @@ TEST(SharePtr, SharesAndDestroysAtTheLastRelease)
     EXPECT_EQ(Record::destroyed - recordsBefore, 1);
 }
 
+namespace {
+struct Cloneable
+{
+    virtual ~Cloneable() = default;
+    virtual std::unique_ptr<Cloneable> Clone() const { return std::make_unique<Cloneable>(*this); }
+    virtual int Kind() const { return 1; }
+    int value = 0;
+};
+struct Derived : Cloneable
+{
+    std::unique_ptr<Cloneable> Clone() const override { return std::make_unique<Derived>(*this); }
+    int Kind() const override { return 2; }
+};
+} // namespace
+
+TEST(SharePtr, CloneTargetCopiesThroughTheHeldObjectsOwnClone)
+{
+    EXPECT_EQ(SharePtr<Cloneable>().CloneTarget(), nullptr);
+    auto derived = std::make_unique<Derived>();
+    derived->value = 7;
+    const SharePtr<Cloneable> share = SharePtr<Cloneable>::Adopt(std::move(derived));
+    std::unique_ptr<Cloneable> copy = share.CloneTarget();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy.get(), share.Get());
+    EXPECT_EQ(copy->Kind(), 2);
+    EXPECT_EQ(copy->value, 7);
+    EXPECT_EQ(share.GetRefCount(), 1);
+}
+
 TEST(SharePtrList, GetAtChecksTheIndex)
 {
     SharePtrList<Record> list;

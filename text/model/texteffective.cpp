@@ -5,6 +5,8 @@
 #include "shape/style/color.h"
 #include "shape/style/solidbrush.h"
 #include "shape/style/style.h"
+#include "shape/table/style/tablestyle.h"
+#include "shape/table/table.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/fontmanager.h"
 #include "text/model/textdrawattribute.h"
@@ -45,6 +47,16 @@ bool HostFontReference(Qel::Shape::ContentsSite* host, int& index, Color& colour
 {
     if (auto* shapeHost = dynamic_cast<IZorShapeTextHost*>(host))
         return shapeHost->GetTextFontReference(index, colour);
+    // A table cell: its table style's text colour, else the colour of the
+    // style's theme font reference.
+    if (const auto* cell = dynamic_cast<const Qel::Shape::Table::Cell*>(host)) {
+        const Qel::Shape::FontRef* ref = cell->GetHostFontRef();
+        const Color* own = cell->GetHostTextColor();
+        if (!ref && !own) return false;
+        index = ref ? ref->idx : 0;
+        colour = own ? *own : ref->color;
+        return true;
+    }
     if (auto* shape = dynamic_cast<Qel::Shape::Shape*>(host)) {
         const Qel::Shape::Style* style = shape->GetRecord().style.Get();
         const Qel::Shape::StyleRef* ref = style ? style->GetFontRef() : nullptr;
@@ -66,6 +78,33 @@ bool LevelRecordFont(const TextStyleContext& context, int level, CZorTextFont& f
     return true;
 }
 
+// What a table cell's style text formatting gives a run font that does not
+// set it itself: the style's typefaces (before its theme font reference,
+// which the caller applies) and bold and italic.
+void ApplyCellTextStyle(const Qel::Shape::Table::Cell& cell, CZorTextObject& text, CZorTextFont& font,
+                        bool& hasFaces)
+{
+    using Qel::Shape::Table::kOnOffOn;
+    using Qel::Shape::Table::kOnOffUnset;
+    const Qel::Shape::FontSet* faces = cell.GetHostFont();
+    if (!hasFaces && faces) {
+        const auto name = [](const Qel::Shape::ThemeFont* face) {
+            return face ? face->typeface : CQelStringW();
+        };
+        const int interned =
+            InternFaceNames(CQelStringW(), name(faces->GetLatin()), name(faces->GetEastAsian()),
+                            name(faces->GetComplexScript()), TableOf(text), text.GetFontReference());
+        if (interned != -1) {
+            font.SetFaceIndex(WORD(interned));
+            hasFaces = true;
+        }
+    }
+    if (!font.Has(ZorFontKey::Bold) && cell.GetHostBold() != kOnOffUnset)
+        font.SetBold(cell.GetHostBold() == kOnOffOn);
+    if (!font.Has(ZorFontKey::Italic) && cell.GetHostItalic() != kOnOffUnset)
+        font.SetItalic(cell.GetHostItalic() == kOnOffOn);
+}
+
 // Steps 3 to 7 of the run font's resolution, over a copy of the run font.
 bool ResolveFont(const TextStyleContext& context, int index, int level, CZorTextFont& font)
 {
@@ -79,6 +118,8 @@ bool ResolveFont(const TextStyleContext& context, int index, int level, CZorText
         hasFaces =
             TableOf(*text).GetEntry(font.GetFaceIndex(), faces, text->GetFontReference()) && !faces.empty();
     }
+    const auto* cell = dynamic_cast<const Qel::Shape::Table::Cell*>(host);
+    if (cell) ApplyCellTextStyle(*cell, *text, font, hasFaces);
     int themeFont = 0;
     Color colour;
     if (!hasFaces && HostFontReference(host, themeFont, colour) && (themeFont == 1 || themeFont == 2)) {

@@ -20,6 +20,7 @@
 #include "text/model/textparagraph.h"
 
 #include <array>
+#include <map>
 
 using Qel::Memory::UniquePtr;
 using Qel::Shape::Brush;
@@ -155,6 +156,34 @@ void DropEmptyDefaultFaceIndex(CZorTextObject& text)
         copy.Remove(ZorFontKey::FaceIndex);
         ch.SetFontWithMask(copy, 0xFFFF);
     }
+}
+
+void MoveTextFacesToKey(CZorTextObject& text, const FaceTableKey& key)
+{
+    const FaceTableKey from = text.GetFontReference();
+    if (from == key) return;
+    CZorTextString* string = text.GetString(0);
+    FaceNameTable* table = FaceTableOf(text);
+    if (string && table) {
+        std::map<int, WORD> moved;
+        for (int position = 0; position < string->Length(); ++position) {
+            CZorTextChar& ch = string->At(position);
+            const CZorTextFont& font = ch.GetRunFormat().GetFont();
+            if (!font.Has(ZorFontKey::FaceIndex)) continue;
+            const int index = font.GetFaceIndex();
+            auto it = moved.find(index);
+            if (it == moved.end()) {
+                FaceMap faces;
+                if (!table->GetEntry(index, faces, from)) continue;
+                it = moved.emplace(index, table->AddEntry(faces, key)).first;
+            }
+            if (it->second == index) continue;
+            CZorTextFont copy(font);
+            copy.SetFaceIndex(it->second);
+            ch.SetFontWithMask(copy, 0xFFFF);
+        }
+    }
+    CZorTextObject::SetFontReferenceValues(text, key);
 }
 
 std::unique_ptr<CZorDocTextListStyle> BuildLevelListStyle(CZorTextObject& text)

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "foundation/memory/uniqueptr.h"
+#include "text/fonts/facetablekey.h"
 
 #include <memory>
 
@@ -63,6 +64,11 @@ void CopyHostBodyPropertiesInto(const CZorTextObject& hosted, CZorTextObject& ta
 // Characters whose run font names face set 0 lose that face index when face
 // set 0 of the text's face table key is empty (it names no face).
 void DropEmptyDefaultFaceIndex(CZorTextObject& text);
+// Files the text under another face-table key (a master's): the face sets
+// its runs use are added to the key's list and the runs point at them, then
+// the text carries the key. Theme font references of the runs then resolve
+// through that master's theme.
+void MoveTextFacesToKey(CZorTextObject& text, const FaceTableKey& key);
 
 // A list style of the effective level styles of the text's paragraphs:
 // outline level n becomes list level n + 1, the first paragraph of a level

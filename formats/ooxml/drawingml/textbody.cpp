@@ -3,6 +3,7 @@
 #include "document/baseslide.h"
 #include "document/doctextbody.h"
 #include "document/document.h"
+#include "document/pageoperations.h"
 #include "document/presentation.h"
 #include "document/shapes/izorshape.h"
 #include "document/shapes/placeholder.h"
@@ -425,21 +426,6 @@ CZorTextObject* TextOf(IZorShape& shape)
     return dynamic_cast<CZorTextObject*>(contents.Get());
 }
 
-// A new text object hosted by the shape in the page's text context, with the
-// page's background as the colour automatic text is chosen against.
-CZorTextObject* CreateShapeText(IZorShape& shape, CZorBaseSlide& page)
-{
-    shape.SetContents(CZorTextObject::Create(&TextFontManagerObject()->GetFaceNameTable(), &shape, nullptr,
-                                             page.GetPageType(), MasterFaceKey(page.GetMasterId())));
-    CZorTextObject* text = TextOf(shape);
-    if (!text) return nullptr;
-    shape.SetTextOwner(page.GetKinsoku());
-    if (CZorTextDrawAttribute* draw = text->GetDrawAttribute())
-        draw->SetColor(
-            std::make_unique<Qel::Shape::Color>(GetSlideBackgroundColor(page, page.GetTheme().Get())));
-    return text;
-}
-
 // Word-art text fills the shape's height: every run gets the size height /
 // paragraphs (in points).
 void SizeWordArtRuns(DocTextBody& body, const IZorShape& shape)
@@ -489,7 +475,7 @@ std::unique_ptr<DocTextBody> ImportShapeTextBody(const OOXMLElement* source, IZo
 bool InstallShapeText(IZorShape& shape, CZorBaseSlide& page, std::unique_ptr<DocTextBody> body,
                       CPartBase* part)
 {
-    CZorTextObject* text = CreateShapeText(shape, page);
+    CZorTextObject* text = CreatePageText(shape, page);
     if (!text) return false;
     const auto* properties = dynamic_cast<const CZorDocTextBodyProperties*>(body->GetBodyProperties());
     const DocParagraphList paragraphs = body->GetParagraphs();
@@ -508,7 +494,7 @@ bool ReadShapeText(const OOXMLElement* element, IZorShape& shape, CPartBase* par
     if (const OOXMLElement* source = FindTextBody(element))
         return InstallShapeText(shape, *page, ImportShapeTextBody(source, shape, part), part);
     if (shape.IsLocked(Qel::Shape::LockNoTextEdit)) return true;
-    CZorTextObject* text = CreateShapeText(shape, *page);
+    CZorTextObject* text = CreatePageText(shape, *page);
     if (!text) return false;
     if (CZorTextString* string = text->GetString(); string && string->Begin() != string->End()) {
         CZorTextFont font = string->Begin()->GetRunFormat().GetFont();

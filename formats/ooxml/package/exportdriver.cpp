@@ -132,9 +132,11 @@ void COOXMLFilter_Export::Relink(COOXMLPart* part, int relationshipType, COOXMLP
         GetPackageDocument()->GetPackage()->DeletePart(current);
 }
 
-bool COOXMLFilter_Export::ExportPackage(CZorDocument* document, bool screenRequest, float pictureResolution)
+bool COOXMLFilter_Export::ExportPackage(CZorDocument* document, bool screenRequest, float pictureResolution,
+                                        const PackageExportRecord* record)
 {
     SetDocument(document);
+    if (record) m_media->record = *record;
     this->screenRequest = screenRequest ? 1 : 0;
     m_media->resolution = pictureResolution;
     if (screenRequest) {
@@ -235,6 +237,7 @@ bool COOXMLFilter_Export::ExportViewProperties()
     COOXMLPart* part = CreatePart(main, OOX_RELATIONSHIP_VIEWPROPS, OOX_CONTENTTYPE_VIEWPROPS);
     CViewPropertiesPart writer;
     writer.mediaContext = m_media.get();
+    writer.exportedSlides = &m_exportedSlides;
     // A document without view properties writes no part for them.
     if (!part || !writer.Save(RootOf(part), *this, GetDocument())) {
         if (part) GetPackageDocument()->GetPackage()->DeletePart(part);
@@ -543,6 +546,7 @@ bool COOXMLFilter_Export::ExportDocumentProperties()
     if (!summary) return true;
     CRURIRUvizeviv* package = GetPackageDocument();
     CPropertiesPart app;
+    app.mediaContext = m_media.get();
     CCorePropertiesPart core;
     CSDObject* appRoot = package->SetDocPropAppPartRootClass();
     bool ok = appRoot && app.Save(appRoot, *this, GetDocument(), *summary) != 0;
@@ -591,7 +595,8 @@ bool WritePresentationPackage(CZorDocument* document, const WCHAR* path, int mod
     auto* exporter = new COOXMLFilter_Export(progress);
     exporter->mode = mode;
     exporter->AdoptPackageDocument(std::move(package));
-    const bool exported = exporter->ExportPackage(document, screenRequest, pictureResolution);
+    const PackageExportRecord record{mode, CQelStringW(path)};
+    const bool exported = exporter->ExportPackage(document, screenRequest, pictureResolution, &record);
     if (!EnoughSpaceFor(path, exporter->GetMediaContext())) {
         RuzuResourceMessageBox(MB_OK | MB_ICONHAND, FormatsResourceModule(), 17612);
         exporter->FinishExport();

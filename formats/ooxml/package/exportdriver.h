@@ -20,6 +20,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -41,13 +42,24 @@ class CZorSlideLayout;
 class CZorSlideMaster;
 class CZorSlidePage;
 
+// What the caller of a package export asks for: a file save gives the kind
+// of package and the target; the export of a copied selection gives none.
+struct PackageExportRecord
+{
+    int mode = 0; // PackageExportMode
+    CQelStringW path;
+};
+
 // The media of one export: the private folder of the pictures and media
-// written for it, the picture resolution and the screen-resolution request.
+// written for it, the picture resolution and the screen-resolution request;
+// the caller's export record when it gave one (the presentation format of
+// the extended properties is written only then).
 class MediaExportContext : public Qel::Shape::OOXml::PictureExportContext
 {
 public:
     using PictureExportContext::PictureExportContext;
     bool screen = false;
+    std::optional<PackageExportRecord> record;
 };
 
 // The kinds of package the export writes (the root's content type).
@@ -68,7 +80,8 @@ public:
 
     // The full export into the package document the exporter owns (its main
     // part created). False when any part could not be written.
-    bool ExportPackage(CZorDocument* document, bool screenRequest, float pictureResolution);
+    bool ExportPackage(CZorDocument* document, bool screenRequest, float pictureResolution,
+                       const PackageExportRecord* record = nullptr);
     // The export of a copied selection: pages are written through the model
     // (nothing copied, pending pages stay on their source), without document
     // properties and thumbnail.

@@ -189,6 +189,7 @@ bool COOXMLFilter_Import::ImportViewProperties()
         presentation ? presentation->GetObjClassByRelationType(RelationshipType(OOX_RELATIONSHIP_VIEWPROPS))
                      : nullptr;
     CViewPropertiesPart part;
+    part.slidePages = &m_slidePages;
     const int result = part.Load(root, *this, GetDocument());
     Progress(30);
     // View properties are optional: a package without them is not damaged.

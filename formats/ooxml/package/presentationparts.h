@@ -111,6 +111,9 @@ public:
     // 0 when the writer finds no view properties in the document.
     int Save(OOXMLElement* root, COOXMLFilterBase& filter, CZorDocument* document);
     OOXMLElement* root = nullptr;
+    // While importing: the slide pages of the package by part name (the
+    // outline view's slide list names them).
+    const SlidePageRegistry* slidePages = nullptr;
 };
 
 class CCommentPart : public CPartBase

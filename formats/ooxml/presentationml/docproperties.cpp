@@ -1,7 +1,9 @@
 #include "formats/ooxml/presentationml/docproperties.h"
 
 #include "document/docsummary.h"
+#include "formats/ooxml/package/exportdriver.h"
 #include "formats/ooxml/presentationml/xmldatetime.h"
+#include "formats/strings.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
 #include "platform/base/datetime.h"
@@ -14,6 +16,13 @@ namespace At = OOXML::At;
 const WCHAR* const kPropertiesApplicationName = u"Pellimore Viewer";
 // The project's version (CMakeLists.txt).
 const WCHAR* const kPropertiesApplicationVersion = u"0.1";
+
+namespace {
+
+// The presentation format written into the extended properties.
+constexpr UINT kPresentationFormatText = 17588;
+
+} // namespace
 
 int32_t LeadingInteger(const CQelStringW& text)
 {
@@ -242,12 +251,18 @@ void Date(OOXMLElement* root, DWORD type, const SYSTEMTIME& local)
 
 } // namespace
 
-int ExportExtendedProperties(OOXMLElement* root, CPartBase&, const DocumentSummary& summary)
+int ExportExtendedProperties(OOXMLElement* root, CPartBase& part, const DocumentSummary& summary)
 {
     if (!root) return 0;
     const DocumentAppInfo& app = summary.GetApplication();
     Text(root, El::ep_Manager, app.manager);
     Text(root, El::ep_Company, app.company);
+    // A file save (the caller's export record) names the presentation format.
+    if (part.mediaContext && part.mediaContext->record) {
+        CQelStringW format;
+        format.LoadShortString(FormatsResourceModule(), kPresentationFormatText);
+        if (!format.IsEmpty()) Text(root, El::ep_PresentationFormat, format);
+    }
     if (app.totalTime)
         if (OOXMLElement* e = root->AddChild(El::ep_TotalTime))
             e->SetTextUtf8(std::to_string(*app.totalTime));

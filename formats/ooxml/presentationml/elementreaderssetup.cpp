@@ -8,6 +8,7 @@
 #include "formats/ooxml/package/themeparts.h"
 #include "formats/ooxml/presentationml/customshows.h"
 #include "formats/ooxml/presentationml/documentparts.h"
+#include "formats/ooxml/presentationml/mediaservices.h"
 #include "formats/ooxml/presentationml/presentationelement.h"
 #include "formats/ooxml/vml/vmlsetup.h"
 #include "ooxml/ooxmlids.h"
@@ -72,6 +73,7 @@ void RegisterPresentationElementReaders()
     RegisterDocumentPartReaders(readers);
     RegisterPresentationElementReader(readers);
     RegisterVmlReaders(readers);
+    RegisterMediaServices();
 }
 
 void RegisterPresentationElementWriters()

@@ -1,11 +1,16 @@
 #include "formats/ooxml/presentationml/viewprops.h"
 
 #include "document/document.h"
+#include "document/presentation.h"
+#include "document/slidepage.h"
 #include "document/viewproperties.h"
 #include "formats/ooxml/package/partbase.h"
+#include "formats/ooxml/package/presentationparts.h"
 #include "formats/ooxml/presentationml/comments.h"
+#include "ooxml/ooxmlcreate.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/ooxmlpackage.h"
+#include "ooxml/ooxmlutil.h"
 #include "ooxml/sdobject.h"
 #include "shape/form/shapeengine.h"
 
@@ -103,10 +108,13 @@ std::unique_ptr<CZorCommonViewProperties> ReadCommonChild(OOXMLElement* e, CPart
     return common;
 }
 
-// The outline view's slide list: part names, each once; false when an
-// entry names no part of the package (the list ends there).
-bool ReadOutlineSlides(OOXMLElement* list, OutlineViewProperties& view)
+// The outline view's slide list: part names, each once; with the package's
+// slide pages (an import), each entry gets its slide. False when an entry
+// names no part of the package, or no slide of it (the list ends there).
+bool ReadOutlineSlides(OOXMLElement* list, CPartBase& part, OutlineViewProperties& view)
 {
+    const auto* viewPart = dynamic_cast<const CViewPropertiesPart*>(&part);
+    const SlidePageRegistry* pages = viewPart ? viewPart->slidePages : nullptr;
     OOXML::COOXMLPart* package = list->GetPart();
     OOXML::CSDObjectList entries;
     list->GetChildren(El::p_sld, entries);
@@ -115,10 +123,12 @@ bool ReadOutlineSlides(OOXMLElement* list, OutlineViewProperties& view)
             package ? package->GetPartByID(entry->GetString(At::r_id).GetString()) : nullptr;
         if (!slide) return false;
         const CQelStringW name = slide->GetName();
+        Qel::Memory::SharePtr<CZorSlidePage> page;
+        if (pages && !pages->Find(name, page)) return false;
         bool listed = false;
         for (const OutlineViewSlide& s : view.slides)
             if (s.id.Compare(name) == 0) listed = true;
-        if (!listed) view.slides.push_back(OutlineViewSlide{name, Flag(entry, At::collapse)});
+        if (!listed) view.slides.push_back(OutlineViewSlide{name, Flag(entry, At::collapse), page});
     }
     return true;
 }
@@ -160,7 +170,7 @@ int ReadViewProperties(OOXMLElement* root, CPartBase& part, ViewProperties& view
             auto outline = std::make_unique<OutlineViewProperties>();
             outline->SetCommonView(ReadCommonChild(child, part));
             if (OOXMLElement* list = child->GetFirstChild(El::p_sldLst))
-                if (!ReadOutlineSlides(list, *outline)) result = 0;
+                if (!ReadOutlineSlides(list, part, *outline)) result = 0;
             view.SetOutlineView(std::move(outline));
         } else if (type == El::p_notesTextViewPr) {
             view.SetNotesTextView(ReadCommonChild(child, part));
@@ -224,9 +234,29 @@ void WriteSlideView(OOXMLElement* parent, const SlideViewProperties& view)
     }
 }
 
+// The outline list's slides that were written, each through a relationship
+// to its part; nothing when none of them was.
+void WriteOutlineSlides(OOXMLElement* outline, const OutlineViewProperties& view,
+                        const SlideExportParts* slides)
+{
+    OOXML::COOXMLPart* from = outline->GetPart();
+    if (!slides || !from) return;
+    OOXMLElement* list = nullptr;
+    for (const OutlineViewSlide& entry : view.slides) {
+        const auto found = slides->find(entry.slide.Get());
+        if (!entry.slide.Get() || found == slides->end() || !found->second) continue;
+        const CQelStringW id = OOXML::AddPart(from, OOXML::OOX_RELATIONSHIP_SLIDE, found->second);
+        if (id.IsEmpty()) continue;
+        if (!list) list = outline->SetChild(El::p_sldLst);
+        OOXMLElement* e = list->AddChild(El::p_sld);
+        e->SetString(At::r_id, id.GetString());
+        if (entry.collapse) e->SetBool(At::collapse, TRUE);
+    }
+}
+
 } // namespace
 
-int WriteViewProperties(OOXMLElement* root, const ViewProperties& view)
+int WriteViewProperties(OOXMLElement* root, const ViewProperties& view, const SlideExportParts* slides)
 {
     if (!root) return 0;
     root->SetEnum(At::lastView, view.lastView);
@@ -248,8 +278,11 @@ int WriteViewProperties(OOXMLElement* root, const ViewProperties& view)
     }
     if (const SlideViewProperties* slide = view.GetSlideView())
         WriteSlideView(root->SetChild(El::p_slideViewPr), *slide);
-    if (const OutlineViewProperties* outline = view.GetOutlineView())
-        WriteCommonView(root->SetChild(El::p_outlineViewPr), outline->GetCommonView());
+    if (const OutlineViewProperties* outline = view.GetOutlineView()) {
+        OOXMLElement* e = root->SetChild(El::p_outlineViewPr);
+        WriteCommonView(e, outline->GetCommonView());
+        WriteOutlineSlides(e, *outline, slides);
+    }
     if (const CZorCommonViewProperties* notesText = view.GetNotesTextView())
         WriteCommonView(root->SetChild(El::p_notesTextViewPr), notesText);
     if (const SorterViewProperties* sorter = view.GetSorterView())
@@ -262,10 +295,10 @@ int WriteViewProperties(OOXMLElement* root, const ViewProperties& view)
     return 1;
 }
 
-int ExportViewProperties(OOXMLElement* root, CPartBase&, CZorDocument& document)
+int ExportViewProperties(OOXMLElement* root, CPartBase& part, CZorDocument& document)
 {
     const ViewProperties* view = document.GetViewProperties();
-    if (view) return WriteViewProperties(root, *view);
+    if (view) return WriteViewProperties(root, *view, part.exportedSlides);
     const ViewProperties fresh;
     return WriteViewProperties(root, fresh);
 }

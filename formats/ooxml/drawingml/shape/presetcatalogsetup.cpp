@@ -2,6 +2,7 @@
 #include "document/docengine.h"
 
 #include "formats/ooxml/drawingml/shape/ooxmlformsloader.h"
+#include "formats/ooxml/drawingml/shape/schemeloaders.h"
 #include "formats/ooxml/drawingml/table/tablestylexml.h"
 #include "formats/ooxml/drawingml/table/zortablexml.h"
 #include "platform/base/convert.h"
@@ -11,6 +12,9 @@
 #include "shape/editor/editorengine.h"
 #include "shape/form/contents.h"
 #include "shape/form/shapeengine.h"
+#include "shape/style/colorscheme.h"
+#include "shape/style/fontscheme.h"
+#include "shape/style/formatscheme.h"
 #include "shape/table/tableengine.h"
 #include "text/edit/textengineservices.h"
 #include "text/model/celltextfactory.h"
@@ -59,6 +63,11 @@ void InitializeTableEngine()
     // Cell texts are read and written through the document-side text records.
     RegisterDocTextConversions();
     EditorEngine::Instance()->Initialize();
+    EditorEngine::Instance()->SetGalleryLoaders(
+        {Memory::SharePtr<UI::FormatSchemeLoader>::Adopt(std::make_unique<OOXmlFormatSchemeLoader>()),
+         Memory::SharePtr<UI::FontSchemesLoader>::Adopt(std::make_unique<OOXmlFontSchemesLoader>()),
+         Memory::SharePtr<UI::ColorSchemesLoader>::Adopt(std::make_unique<OOXmlColorSchemesLoader>()),
+         Memory::SharePtr<FormsLoader>::Adopt(std::make_unique<OOXmlFormsLoader>())});
     const std::u16string folder = QelUtf8ToUtf16(QelProgramDataFolder());
     auto styles =
         Memory::SharePtr<Table::TableStylesLoader>::Adopt(std::make_unique<OOXmlTableStylesLoader>());

@@ -22,7 +22,9 @@ HMODULE RegisterPresetCatalogLibrary();
 // (its binary cache). The shape engine's result.
 int InitializeShapeEngine(float unitsPerInch);
 
-// The editor engine initialised, then the table engine over the program's
+// The editor engine initialised with the loaders of its galleries (the
+// OOXML format scheme, font and colour scheme folder and forms loaders),
+// then the table engine over the program's
 // data folder (its built-in table styles, "TableStyles.xml", read by the
 // DrawingML style list loader), the program's string table (the default
 // table name) and the text engine's factory of cell texts; and the loader of

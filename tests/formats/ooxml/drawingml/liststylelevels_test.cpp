@@ -16,14 +16,19 @@
 #include "shape/form/forms.h"
 #include "shape/form/shapeengine.h"
 #include "shape/style/color.h"
+#include "shape/table/table.h"
 #include "tests/formats/packagefixtures.h"
+#include "tests/formats/testelements.h"
 #include "tests/formats/testengine.h"
 #include "tests/shape/testsupport.h"
+#include "text/fonts/facechoice.h"
+#include "text/fonts/scriptclass.h"
 #include "text/model/textbrush.h"
 #include "text/model/texteffective.h"
 #include "text/model/textobject.h"
 #include "text/model/textparagraph.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -48,19 +53,14 @@ const std::string kTreeHead =
     "<p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
     "<p:grpSpPr/>";
 
-std::string Xfrm(int x, int y, int cx, int cy)
-{
-    return "<a:xfrm><a:off x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/><a:ext cx=\"" +
-           std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"/></a:xfrm>";
-}
-
 // A placeholder shape; spPr and the text body as given.
 std::string Placeholder(int id, const std::string& ph, const std::string& spPr, const std::string& body,
-                        const std::string& bodyPr = "<a:bodyPr/>")
+                        const std::string& bodyPr = "<a:bodyPr/>",
+                        const std::string& listStyle = "<a:lstStyle/>")
 {
     return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"P" + std::to_string(id) +
            "\"/><p:cNvSpPr><a:spLocks noGrp=\"1\"/></p:cNvSpPr><p:nvPr>" + ph +
-           "</p:nvPr></p:nvSpPr><p:spPr>" + spPr + "</p:spPr><p:txBody>" + bodyPr + "<a:lstStyle/>" + body +
+           "</p:nvPr></p:nvSpPr><p:spPr>" + spPr + "</p:spPr><p:txBody>" + bodyPr + listStyle + body +
            "</p:txBody></p:sp>";
 }
 
@@ -74,7 +74,8 @@ std::string TextBox(int id, const std::string& xfrm, const std::string& listStyl
 }
 
 // A level of a list style: margin, bullet character, size and colour.
-std::string Level(int n, int marL, const char* bullet, int size, const char* colour)
+std::string Level(int n, int marL, const char* bullet, int size, const char* colour,
+                  const std::string& faces = "<a:latin typeface=\"Liberation Sans\"/>")
 {
     const std::string name = n == 0 ? "defPPr" : "lvl" + std::to_string(n) + "pPr";
     const std::string bu =
@@ -82,14 +83,28 @@ std::string Level(int n, int marL, const char* bullet, int size, const char* col
                : std::string("<a:buNone/>");
     return "<a:" + name + " marL=\"" + std::to_string(marL) + "\" indent=\"" +
            std::to_string(bullet ? -marL / 2 : 0) + "\">" + bu + "<a:defRPr sz=\"" + std::to_string(size) +
-           "\"><a:solidFill><a:srgbClr val=\"" + colour +
-           "\"/></a:solidFill><a:latin typeface=\"Liberation Sans\"/></a:defRPr></a:" + name + ">";
+           "\"><a:solidFill><a:srgbClr val=\"" + colour + "\"/></a:solidFill>" + faces +
+           "</a:defRPr></a:" + name + ">";
+}
+
+// A colour scheme: dark 1 black, light 1 white, the others grey.
+std::string ColourScheme()
+{
+    std::string scheme =
+        "<a:clrScheme name=\"Plain\"><a:dk1><a:srgbClr val=\"000000\"/></a:dk1><a:lt1><a:srgbClr "
+        "val=\"FFFFFF\"/></a:lt1>";
+    for (const char* slot : {"dk2", "lt2", "accent1", "accent2", "accent3", "accent4", "accent5", "accent6",
+                             "hlink", "folHlink"})
+        scheme += std::string("<a:") + slot + "><a:srgbClr val=\"808080\"/></a:" + slot + ">";
+    return scheme + "</a:clrScheme>";
 }
 
 // One slide on a layout of a master. The master's title style is red 40 pt,
 // its body style blue with a bullet "•" at level 1 and green "–" at level 2;
 // the presentation's default text style is grey 18 pt without bullets. The
-// slide's title and body placeholders set nothing of their own; one text box
+// title style names the theme's major face; the theme's faces are serif. The
+// slide's title and body placeholders set nothing of their own but the
+// body's level 2 Latin face (the master's East Asian face stays); one text box
 // has no list style, the other its own level 1 (purple "+", 20 pt). The
 // layout's title is anchored at the bottom.
 std::vector<Entry> Deck()
@@ -114,10 +129,24 @@ std::vector<Entry> Deck()
                  "accent5=\"accent5\" accent6=\"accent6\" hlink=\"hlink\" folHlink=\"folHlink\"/>"
                  "<p:sldLayoutIdLst><p:sldLayoutId id=\"2147483649\" r:id=\"rId1\"/></p:sldLayoutIdLst>"
                  "<p:txStyles><p:titleStyle>" +
-                 Level(1, 0, nullptr, 4000, "FF0000") + "</p:titleStyle><p:bodyStyle>" +
-                 Level(1, 457200, "&#8226;", 3200, "0000FF") + Level(2, 1371600, "&#8211;", 2400, "00A000") +
+                 Level(1, 0, nullptr, 4000, "FF0000", "<a:latin typeface=\"+mj-lt\"/>") +
+                 "</p:titleStyle><p:bodyStyle>" + Level(1, 457200, "&#8226;", 3200, "0000FF") +
+                 Level(2, 1371600, "&#8211;", 2400, "00A000",
+                       "<a:latin typeface=\"Liberation Sans\"/><a:ea typeface=\"NanumGothic\"/>") +
                  "</p:bodyStyle><p:otherStyle>" + Level(1, 0, nullptr, 1800, "000000") +
                  "</p:otherStyle></p:txStyles>"));
+    AddPart(entries, "ppt/theme/theme1.xml", "application/vnd.openxmlformats-officedocument.theme+xml",
+            std::string(kXmlDecl) +
+                "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"Serif\">"
+                "<a:themeElements>" +
+                ColourScheme() +
+                "<a:fontScheme name=\"Serif\"><a:majorFont><a:latin typeface=\"DejaVu "
+                "Serif\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:majorFont><a:minorFont><a:latin "
+                "typeface=\"DejaVu Serif\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:minorFont>"
+                "</a:fontScheme></a:themeElements></a:theme>");
+    AddRelationship(entries, "ppt/slideMasters/slideMaster1.xml", "rId9",
+                    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme",
+                    "../theme/theme1.xml");
     AddPart(entries, "ppt/slideLayouts/slideLayout1.xml", kLayoutType,
             Root("sldLayout", " type=\"obj\"",
                  "<p:cSld name=\"Title and Content\">" + kTreeHead +
@@ -135,7 +164,10 @@ std::vector<Entry> Deck()
                  Placeholder(3, "<p:ph idx=\"1\"/>", "",
                              "<a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>Sales are up</a:t></a:r></a:p>"
                              "<a:p><a:pPr lvl=\"1\"/><a:r><a:rPr lang=\"en-GB\"/><a:t>in every region</a:t>"
-                             "</a:r></a:p>") +
+                             "</a:r></a:p>",
+                             "<a:bodyPr/>",
+                             "<a:lstStyle><a:lvl2pPr><a:defRPr><a:latin typeface=\"Liberation Serif\"/>"
+                             "</a:defRPr></a:lvl2pPr></a:lstStyle>") +
                  TextBox(4, Xfrm(457200, 5029200, 3657600, 457200), "<a:lstStyle/>", "Plain note") +
                  TextBox(5, Xfrm(4572000, 5029200, 3657600, 457200), ownList, "Own note") +
                  "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"));
@@ -149,6 +181,8 @@ struct Effective
     CZorTextParaData para;
     float size = 0;
     DWORD colour = 0;
+    FaceMap faces;
+    std::string drawnFace; // the face the first character is drawn with
 };
 
 Effective EffectiveOf(Qel::Shape::Form* form, int paragraph)
@@ -168,8 +202,13 @@ Effective EffectiveOf(Qel::Shape::Form* form, int paragraph)
     EnsureTextLevelStyle(context, level, 0);
     ResolveParaDataInto(p, out.para, context);
     CZorTextFont font;
-    if (ResolveRunFont(context, 0, level, text->GetString()->Begin() + p.GetStart(), font))
+    if (ResolveRunFont(context, 0, level, text->GetString()->Begin() + p.GetStart(), font)) {
         out.size = font.GetSize();
+        text->GetFaceNameTable()->GetEntry(font.GetFaceIndex(), out.faces, text->GetFontReference());
+        CQelStringW drawn;
+        RunFaceNameForChar(drawn, font, *text->GetFaceNameTable(), u'Q', text->GetFontReference());
+        out.drawnFace = QelUtf16ToUtf8(drawn.GetString());
+    }
     CZorTextBrush brush;
     GetLevelBrush(brush, 0, context, level);
     Qel::Shape::Color colour;
@@ -230,6 +269,24 @@ TEST_F(ListStyleLevels, TextWithoutOwnFormattingTakesItsListStyleLevels)
         EXPECT_EQ(e.colour, c.colour);
     }
 
+    // The body's own Latin face at level 2 keeps the master's East Asian face.
+    std::vector<std::string> faces;
+    for (const auto& entry : EffectiveOf(forms.GetAt(1).Get(), 1).faces)
+        faces.push_back(QelUtf16ToUtf8(entry.second.GetString()));
+    EXPECT_NE(std::find(faces.begin(), faces.end(), "Liberation Serif"), faces.end());
+    EXPECT_NE(std::find(faces.begin(), faces.end(), "NanumGothic"), faces.end());
+    EXPECT_EQ(std::find(faces.begin(), faces.end(), "Liberation Sans"), faces.end());
+
+    // The title's face is the master style's theme reference, drawn with the
+    // face the master's theme gives it.
+    {
+        const Effective title = EffectiveOf(forms.GetAt(0).Get(), 0);
+        const auto latin = title.faces.find(FontSlotLatin);
+        ASSERT_NE(latin, title.faces.end());
+        EXPECT_EQ(QelUtf16ToUtf8(latin->second.GetString()), "+mj-lt");
+        EXPECT_EQ(title.drawnFace, "DejaVu Serif");
+    }
+
     // Drawn at 72 pixels per inch: the red title, the blue first level, the
     // green second level and the purple text box.
     const SlidePicture picture = RenderSlideToImage({9144000.0f, 6858000.0f}, slide, 0.75f, {});
@@ -238,16 +295,13 @@ TEST_F(ListStyleLevels, TextWithoutOwnFormattingTakesItsListStyleLevels)
         picture->GetImpl()->SaveToFile(
             CQelStringW(QelUtf8ToUtf16(std::string(folder) + "/liststylelevels.png").c_str()),
             Qel::Shape::kImagePng, 96.0f);
+    // Opaque pixels of about the colour in the box.
     const auto count = [&](int left, int top, int right, int bottom, uint32_t colour) {
         int n = 0;
         for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) {
-                const uint32_t p = ShapeTest::PixelOf(picture->GetImpl(), x, y) & 0xFFFFFFu;
-                const auto near = [](uint32_t a, uint32_t b) { return (a > b ? a - b : b - a) < 0x40; };
-                if (near(p >> 16, colour >> 16) && near((p >> 8) & 0xFF, (colour >> 8) & 0xFF) &&
-                    near(p & 0xFF, colour & 0xFF))
-                    ++n;
-            }
+            for (int x = left; x < right; ++x)
+                n +=
+                    ShapeTest::Near(ShapeTest::PixelOf(picture->GetImpl(), x, y), 0xFF000000u | colour, 0x3F);
         return n;
     };
     // The title sits at the bottom of its frame (0.3 to 1.55 inches).
@@ -259,4 +313,117 @@ TEST_F(ListStyleLevels, TextWithoutOwnFormattingTakesItsListStyleLevels)
     EXPECT_GT(count(100, 170, 500, 200, 0x00A000u), 100);
     EXPECT_GT(count(36, 396, 300, 432, 0x808080u), 100);
     EXPECT_GT(count(390, 396, 620, 432, 0x8000C0u), 100);
+}
+
+namespace {
+
+// A table cell of one paragraph without formatting of its own.
+std::string Cell(const char* text)
+{
+    return std::string("<a:tc><a:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>") +
+           text + "</a:t></a:r></a:p></a:txBody><a:tcPr/></a:tc>";
+}
+
+// A two-row table with its own style: the whole table dark text in the
+// theme's minor face, the header row bold white on a blue fill.
+std::string StyledTable()
+{
+    const std::string style =
+        "<a:tableStyle styleId=\"{11111111-0000-0000-0000-000000000001}\" styleName=\"Header\">"
+        "<a:wholeTbl><a:tcTxStyle><a:fontRef idx=\"minor\"><a:prstClr val=\"black\"/></a:fontRef>"
+        "<a:schemeClr val=\"dk1\"/></a:tcTxStyle><a:tcStyle><a:tcBdr/></a:tcStyle></a:wholeTbl>"
+        "<a:firstRow><a:tcTxStyle b=\"on\"><a:fontRef idx=\"minor\"><a:prstClr "
+        "val=\"black\"/></a:fontRef>"
+        "<a:schemeClr "
+        "val=\"lt1\"/></a:tcTxStyle><a:tcStyle><a:tcBdr/><a:fill><a:solidFill><a:srgbClr "
+        "val=\"1F3FAF\"/></a:solidFill></a:fill></a:tcStyle></a:firstRow></a:tableStyle>";
+    const std::string row = "<a:tr h=\"914400\">";
+    return "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"6\" "
+           "name=\"Table\"/><p:cNvGraphicFramePr>"
+           "<a:graphicFrameLocks "
+           "noGrp=\"1\"/></p:cNvGraphicFramePr><p:nvPr/></p:nvGraphicFramePr><p:xfrm>"
+           "<a:off x=\"457200\" y=\"457200\"/><a:ext cx=\"8229600\" "
+           "cy=\"1828800\"/></p:xfrm><a:graphic>"
+           "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl>"
+           "<a:tblPr firstRow=\"1\">" +
+           style + "</a:tblPr><a:tblGrid><a:gridCol w=\"4114800\"/><a:gridCol w=\"4114800\"/></a:tblGrid>" +
+           row + Cell("MMMMMM") + Cell("MMMMMM") + "</a:tr>" + row + Cell("MMMMMM") + Cell("MMMMMM") +
+           "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+}
+
+} // namespace
+
+TEST_F(ListStyleLevels, TableCellTextTakesItsTableStyleTextFormatting)
+{
+    std::vector<Entry> entries = Deck();
+    AddPart(entries, "ppt/slides/slide1.xml", kSlideType,
+            Root("sld", "",
+                 "<p:cSld>" + kTreeHead + StyledTable() +
+                     "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"));
+    const std::string path = m_dir.File("table.pptx");
+    ASSERT_TRUE(OOXMLTest::WriteZip(path, entries));
+    CZorDocumentPtr document = CreateDocument();
+    ASSERT_TRUE(ImportPresentationPackage(QelUtf8ToUtf16(path).c_str(), document.get(), &m_engine));
+    CZorSlidePage& slide = *document->GetPresentation()->GetSlides().GetAt(0);
+    slide.EnsureLoaded();
+    const Qel::Shape::Forms& forms = slide.GetContent().GetForms();
+    ASSERT_EQ(forms.GetCount(), 1);
+    Qel::Shape::Table::Table* table = Qel::Shape::Table::TableFromForm(forms.GetAt(0).Get());
+    ASSERT_NE(table, nullptr);
+
+    struct Case
+    {
+        const char* what;
+        uint32_t row;
+        bool bold;
+        DWORD colour;
+    };
+    const Case cases[] = {
+        {"header row: bold, light text", 0, true, 0xFFFFFFu},
+        {"body row: the whole table's dark text", 1, false, 0x000000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Qel::Memory::SharePtr<Qel::Shape::Contents> contents;
+        table->GetCell(c.row, 0)->GetContents(contents);
+        auto* text = dynamic_cast<CZorTextObject*>(contents.Get());
+        ASSERT_NE(text, nullptr);
+        TextStyleContext context(text);
+        EnsureTextLevelStyle(context, 0, 0);
+        CZorTextFont font;
+        ASSERT_TRUE(ResolveRunFont(context, 0, 0, text->GetString()->Begin(), font));
+        EXPECT_EQ(font.IsBold(), c.bold);
+        CQelStringW face;
+        RunFaceNameForChar(face, font, *text->GetFaceNameTable(), u'M', text->GetFontReference());
+        EXPECT_EQ(QelUtf16ToUtf8(face.GetString()), "DejaVu Serif"); // the theme's minor face
+        CZorTextBrush brush;
+        ASSERT_TRUE(ResolveRunBrush(text->GetString()->Begin(), 0, context, brush, 0));
+        Qel::Shape::Color colour;
+        ASSERT_TRUE(brush.GetSolidColor(colour));
+        EXPECT_EQ(
+            ColorToArgb(slide.GetColorMap(), slide.GetTheme().Get(), &colour, Qel::Shape::kColorOutputAsIs) &
+                0xFFFFFFu,
+            c.colour);
+    }
+
+    // Drawn at 72 pixels per inch: light letters on the header's blue fill,
+    // dark ones in the row below.
+    const SlidePicture picture = RenderSlideToImage({9144000.0f, 6858000.0f}, slide, 0.75f, {});
+    ASSERT_NE(picture.Get(), nullptr);
+    if (const char* folder = std::getenv("QEL_FORMATS_PNG_DIR"))
+        picture->GetImpl()->SaveToFile(
+            CQelStringW(QelUtf8ToUtf16(std::string(folder) + "/tablecelltext.png").c_str()),
+            Qel::Shape::kImagePng, 96.0f);
+    const auto count = [&](int top, int bottom, uint32_t colour) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 40; x < 680; ++x)
+                n +=
+                    ShapeTest::Near(ShapeTest::PixelOf(picture->GetImpl(), x, y), 0xFF000000u | colour, 0x30);
+        return n;
+    };
+    EXPECT_GT(count(38, 106, 0x1F3FAFu), 1000); // the header's fill
+    EXPECT_GT(count(38, 106, 0xFFFFFFu), 100);  // its letters
+    EXPECT_LT(count(38, 106, 0x000000u), 10);
+    EXPECT_GT(count(110, 178, 0x000000u), 100);
 }

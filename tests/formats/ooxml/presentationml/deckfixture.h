@@ -60,7 +60,8 @@ public:
         WriteFile(m_folder + "/applause.wav", "RIFF gallery");
         SetHyperlinkMediaServices(this);
     }
-    ~FakeMediaServices() override { SetHyperlinkMediaServices(nullptr); }
+    // The services that were registered before come back.
+    ~FakeMediaServices() override { SetHyperlinkMediaServices(m_previous); }
 
     int FindGallerySound(const CQelStringW& name) override
     {
@@ -103,6 +104,7 @@ public:
     std::map<std::string, int> registered;
 
 private:
+    HyperlinkMediaServices* m_previous = GetHyperlinkMediaServices();
     std::string m_folder;
     int m_next = 0;
 };

@@ -1,7 +1,9 @@
 // The extended and core properties come into the document summary and go
 // out again: texts, revision, dates between universal and local time, and
-// this program's own application name and version.
+// this program's own application name and version, and the presentation
+// format of a file save.
 #include "document/docsummary.h"
+#include "formats/ooxml/package/exportdriver.h"
 #include "formats/ooxml/package/partbase.h"
 #include "formats/ooxml/presentationml/docproperties.h"
 #include "ooxml/ooxmlids.h"
@@ -64,10 +66,17 @@ TEST(DocumentProperties, ExtendedPropertiesKeepWhatIsReadAndWriteThisProgram)
     EXPECT_EQ(TextOf(out.get(), El::ep_AppVersion), Utf8(kPropertiesApplicationVersion));
     EXPECT_EQ(TextOf(out.get(), El::ep_SharedDoc), "true");
 
+    // A file save (its export record) also names the presentation format.
     summary.GetApplication().totalTime = std::make_unique<int32_t>(42);
+    MediaExportContext media(0.0f);
+    media.record = PackageExportRecord{kExportPresentation, CQelStringW(u"/tmp/deck.pptx")};
+    part.mediaContext = &media;
     ElementPtr timed = Make(El::ep_Properties);
     ExportExtendedProperties(timed.get(), part, summary);
     EXPECT_EQ(TextOf(timed.get(), El::ep_TotalTime), "42");
+    EXPECT_EQ(ChildNames(timed.get()),
+              "Manager Company PresentationFormat TotalTime SharedDoc HyperlinkBase Application AppVersion");
+    EXPECT_EQ(TextOf(timed.get(), El::ep_PresentationFormat), "On-screen Show");
 }
 
 TEST(DocumentProperties, CorePropertiesRevisionAndDates)

@@ -1,5 +1,7 @@
 #include "tests/formats/ooxml/presentationml/fulldeck.h"
 
+#include "tests/formats/testelements.h"
+
 #include <array>
 #include <utility>
 
@@ -31,12 +33,6 @@ const std::string kGroupHead =
     "<p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
     "<p:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/>"
     "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"0\" cy=\"0\"/></a:xfrm></p:grpSpPr>";
-
-std::string Frame(long x, long y, long cx, long cy)
-{
-    return "<a:xfrm><a:off x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/><a:ext cx=\"" +
-           std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"/></a:xfrm>";
-}
 
 // A placeholder shape; an empty frame inherits the one of its layout or master.
 std::string Placeholder(int id, const std::string& name, const std::string& ph, const std::string& frame,
@@ -114,11 +110,11 @@ std::string Master()
     const std::string tree =
         kGroupHead +
         Placeholder(2, "Title Placeholder 1", "<p:ph type=\"title\"/>",
-                    Frame(457200, 274638, 8229600, 1143000) +
+                    Xfrm(457200, 274638, 8229600, 1143000) +
                         "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>",
                     Paragraph("Click to edit Master title style")) +
         Placeholder(3, "Text Placeholder 2", "<p:ph type=\"body\" idx=\"1\"/>",
-                    Frame(457200, 1600200, 8229600, 4525963) +
+                    Xfrm(457200, 1600200, 8229600, 4525963) +
                         "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>",
                     Paragraph("Click to edit Master text styles") + Paragraph("Second level", 1));
     const std::string bullet = "<a:buFont typeface=\"Arial\"/><a:buChar char=\"&#8226;\"/>";
@@ -149,10 +145,10 @@ std::string TitleLayout()
     return Root("p:sldLayout", " type=\"title\" preserve=\"1\"",
                 "<p:cSld name=\"Title Slide\"><p:spTree>" + kGroupHead +
                     Placeholder(2, "Title 1", "<p:ph type=\"ctrTitle\"/>",
-                                Frame(685800, 2130425, 7772400, 1470025),
+                                Xfrm(685800, 2130425, 7772400, 1470025),
                                 Paragraph("Click to edit Master title style")) +
                     Placeholder(3, "Subtitle 2", "<p:ph type=\"subTitle\" idx=\"1\"/>",
-                                Frame(1371600, 3886200, 6400800, 1752600),
+                                Xfrm(1371600, 3886200, 6400800, 1752600),
                                 Paragraph("Click to edit Master subtitle style"), centred) +
                     "</p:spTree></p:cSld>" + kKeepColours);
 }
@@ -190,13 +186,13 @@ std::string ListSlide()
                                 "noChangeAspect=\"1\"/></p:cNvPicPr><p:nvPr/></p:nvPicPr><p:blipFill><a:blip "
                                 "r:embed=\"rId2\"/><a:stretch>"
                                 "<a:fillRect/></a:stretch></p:blipFill><p:spPr>" +
-                                Frame(5486400, 2286000, 2743200, 2743200) +
+                                Xfrm(5486400, 2286000, 2743200, 2743200) +
                                 "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>";
     return Root("p:sld", "",
                 "<p:cSld><p:spTree>" + kGroupHead +
                     Placeholder(2, "Title 1", "<p:ph type=\"title\"/>", "", Paragraph("Agenda")) +
                     Placeholder(3, "Content Placeholder 2", "<p:ph idx=\"1\"/>",
-                                Frame(457200, 1600200, 4572000, 4525963),
+                                Xfrm(457200, 1600200, 4572000, 4525963),
                                 Paragraph("Results") + Paragraph("Revenue up", 1) +
                                     Paragraph("Costs down", 1) + Paragraph("Plans")) +
                     picture + "</p:spTree></p:cSld>" + kKeepColours +
@@ -267,7 +263,7 @@ std::string NotesMaster()
                 "<p:cSld><p:bg><p:bgRef idx=\"1001\"><a:schemeClr val=\"bg1\"/></p:bgRef></p:bg><p:spTree>" +
                     kGroupHead +
                     Placeholder(2, "Notes Placeholder 1", "<p:ph type=\"body\" sz=\"quarter\" idx=\"3\"/>",
-                                Frame(685800, 4343400, 5486400, 4114800),
+                                Xfrm(685800, 4343400, 5486400, 4114800),
                                 Paragraph("Click to edit Master text styles")) +
                     "</p:spTree></p:cSld>" + kColourMap + "<p:notesStyle>" +
                     Level(1, "marL=\"0\" algn=\"l\"", "", 1200) + "</p:notesStyle>");
@@ -390,9 +386,14 @@ std::vector<Entry> FullDeck()
               "<p:slideViewPr><p:cSldViewPr><p:cViewPr varScale=\"1\"><p:scale><a:sx n=\"70\" d=\"100\"/>"
               "<a:sy n=\"70\" d=\"100\"/></p:scale><p:origin x=\"-1074\" y=\"-90\"/></p:cViewPr><p:guideLst>"
               "<p:guide orient=\"horz\" pos=\"2160\"/><p:guide pos=\"2880\"/></p:guideLst></p:cSldViewPr>"
-              "</p:slideViewPr><p:notesTextViewPr><p:cViewPr><p:scale><a:sx n=\"100\" d=\"100\"/><a:sy "
+              "</p:slideViewPr><p:outlineViewPr><p:cViewPr><p:scale><a:sx n=\"33\" d=\"100\"/><a:sy n=\"33\" "
+              "d=\"100\"/></p:scale><p:origin x=\"0\" y=\"0\"/></p:cViewPr><p:sldLst><p:sld r:id=\"rId1\" "
+              "collapse=\"1\"/><p:sld r:id=\"rId2\"/><p:sld r:id=\"rId1\"/></p:sldLst></p:outlineViewPr>"
+              "<p:notesTextViewPr><p:cViewPr><p:scale><a:sx n=\"100\" d=\"100\"/><a:sy "
               "n=\"100\" d=\"100\"/></p:scale><p:origin x=\"0\" y=\"0\"/></p:cViewPr></p:notesTextViewPr>"
               "<p:gridSpacing cx=\"76200\" cy=\"76200\"/>")});
+    e.push_back({"ppt/_rels/viewProps.xml.rels",
+                 Rels({{"rId1", "slide", "slides/slide3.xml"}, {"rId2", "slide", "slides/slide1.xml"}})});
     e.push_back({"ppt/commentAuthors.xml",
                  Root("p:cmAuthorLst", "",
                       "<p:cmAuthor id=\"0\" name=\"Ann Lee\" initials=\"AL\" lastIdx=\"1\" clrIdx=\"0\"/>"

@@ -3,7 +3,8 @@
 // layout, three slides (a title slide with its own background, two comments
 // by two authors and a fade; a bulleted list with a picture, speaker notes
 // and a push; a table with a wipe and an animation timeline), a notes master
-// with its theme, document, presentation and view properties.
+// with its theme, document, presentation and view properties (the outline
+// view lists slides 3 and 1).
 #pragma once
 
 #include "tests/formats/packagefixtures.h"

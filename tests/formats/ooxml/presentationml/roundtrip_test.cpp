@@ -15,6 +15,7 @@
 #include "document/slidepage.h"
 #include "document/sliderender.h"
 #include "document/slidetransition.h"
+#include "document/viewproperties.h"
 #include "formats/filter/filtermanager.h"
 #include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/package/elementreaders.h"
@@ -30,6 +31,7 @@
 #include "shape/render/renderimpl.h"
 #include "shape/style/imagebrush.h"
 #include "shape/table/table.h"
+#include "tests/formats/ooxml/package/testdeck.h"
 #include "tests/formats/ooxml/presentationml/fulldeck.h"
 #include "tests/formats/testengine.h"
 #include "tests/formats/testmarker.h"
@@ -37,6 +39,7 @@
 #include "text/model/textobject.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <utility>
@@ -159,6 +162,14 @@ std::string Background(const SlideBackground* background, const Qel::Shape::Them
     return out.str();
 }
 
+// The position of a slide in the presentation from 1; 0 for none.
+int SlideNumber(PresentationModel& presentation, const CZorSlidePage* slide)
+{
+    for (UINT i = 0; i < presentation.GetSlides().GetCount(); ++i)
+        if (slide && presentation.GetSlides().GetAt(i).Get() == slide) return int(i + 1);
+    return 0;
+}
+
 // What a user sees of the model: pages, layouts, forms with their names,
 // frames and texts, pictures, tables, transitions, comments and notes.
 std::string Describe(CZorDocument& document)
@@ -202,6 +213,11 @@ std::string Describe(CZorDocument& document)
             DescribeForms(out, notes->GetContent().GetForms());
         }
     }
+    if (const ViewProperties* view = document.GetViewProperties())
+        if (const OutlineViewProperties* outline = view->GetOutlineView())
+            for (const OutlineViewSlide& entry : outline->slides)
+                out << "outline slide " << SlideNumber(presentation, entry.slide.Get()) << " collapse "
+                    << entry.collapse << "\n";
     const DocumentSummary* summary = document.GetSummary();
     if (summary)
         out << "title [" << Utf8(summary->GetTitle()) << "] by [" << Utf8(summary->GetCreator())
@@ -229,7 +245,8 @@ TEST(PackageRoundTrip, AFullPresentationOpensDrawsSavesAndOpensAgainTheSame)
           "picture same bytes", "row [Region] [Sales]", "row [South] [95]",
           "comment 1 by Ann Lee (AL) 2026-3-1 9:30:15.123 at ", "[Check the totals]",
           "comment 1 by Bo Park (BP) 2026-3-2 14:5:0.0", "notes\n", "text [Mention the new region.]",
-          "title [Quarterly Review] by [Ann Lee] company [Harbour Ltd]"})
+          "title [Quarterly Review] by [Ann Lee] company [Harbour Ltd]",
+          "outline slide 3 collapse 1\noutline slide 1 collapse 0\ntitle"})
         EXPECT_NE(described.find(seen), std::string::npos) << seen << "\n" << described;
     size_t transitions = 0;
     for (size_t at = described.find("transition "); at != std::string::npos;
@@ -276,9 +293,32 @@ TEST(PackageRoundTrip, AFullPresentationOpensDrawsSavesAndOpensAgainTheSame)
         TestMarker marker(first.get());
         ASSERT_EQ(manager.Export(&marker, QelUtf8ToUtf16(saved).c_str(), u"PPTX", nullptr), 1);
     }
+    if (folder)
+        std::filesystem::copy_file(saved, std::string(folder) + "/roundtrip.pptx",
+                                   std::filesystem::copy_options::overwrite_existing);
     CZorDocumentPtr second = Open(saved);
     ASSERT_TRUE(second);
     EXPECT_EQ(Describe(*second), described);
+    // And it draws the same.
+    for (UINT i = 0; i < 3; ++i) {
+        const SlidePicture again = RenderSlideToImage({width, height}, *second->GetSlideAt(i), 0.5f, {});
+        ASSERT_NE(again.Get(), nullptr);
+        const auto* a = pictures[i]->GetImpl();
+        const auto* b = again->GetImpl();
+        ASSERT_EQ(a->GetWidth(), b->GetWidth());
+        ASSERT_EQ(a->GetHeight(), b->GetHeight());
+        int differing = 0;
+        for (int y = 0; y < int(a->GetHeight()); ++y)
+            for (int x = 0; x < int(a->GetWidth()); ++x)
+                if (ShapeTest::PixelOf(a, x, y) != ShapeTest::PixelOf(b, x, y)) ++differing;
+        EXPECT_EQ(differing, 0) << "slide " << i + 1;
+        if (folder) {
+            const std::string path =
+                std::string(folder) + "/roundtrip-saved-" + std::to_string(i + 1) + ".png";
+            again->GetImpl()->SaveToFile(CQelStringW(QelUtf8ToUtf16(path).c_str()), Qel::Shape::kImagePng,
+                                         96.0f);
+        }
+    }
 
     // The animations and the slide's extensions, which no model holds, are
     // written back as they were read.
@@ -291,6 +331,8 @@ TEST(PackageRoundTrip, AFullPresentationOpensDrawsSavesAndOpensAgainTheSame)
                    ? std::string()
                    : xml.substr(from, to + close.size() - from);
     };
+    EXPECT_NE(EntryData(written, "docProps/app.xml").find("PresentationFormat>On-screen Show</"),
+              std::string::npos);
     const std::string slide = EntryData(FullDeck(), "ppt/slides/slide3.xml");
     const std::string savedSlide = EntryData(written, "ppt/slides/slide3.xml");
     for (const auto& [open, close] :
@@ -298,6 +340,22 @@ TEST(PackageRoundTrip, AFullPresentationOpensDrawsSavesAndOpensAgainTheSame)
         EXPECT_FALSE(between(slide, open, close).empty()) << open;
         EXPECT_EQ(between(savedSlide, open, close), between(slide, open, close));
     }
+}
+
+TEST(PackageRoundTrip, TheOutlineListEndsAtAnEntryThatNamesNoSlide)
+{
+    ProgramReaders readers;
+    TestEngine engine;
+    TempDir dir;
+    std::vector<Entry> deck = FullDeck();
+    ReplaceInEntry(deck, "ppt/_rels/viewProps.xml.rels", "slides/slide1.xml",
+                   "slideMasters/slideMaster1.xml");
+    const std::string source = dir.File("review.pptx");
+    ASSERT_TRUE(OOXMLTest::WriteZip(source, deck));
+    CZorDocumentPtr document = Open(source);
+    ASSERT_TRUE(document);
+    const std::string described = Describe(*document);
+    EXPECT_NE(described.find("outline slide 3 collapse 1\ntitle"), std::string::npos) << described;
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 // The scheme galleries' files: a folder's colour and font schemes with the
 // built-in one first, saving under a unique and safe file name, new names,
-// and the format scheme of a theme package.
+// the format scheme of a theme package, and the loaders the editor gets at
+// start-up.
 #include "formats/ooxml/drawingml/shape/schemeloaders.h"
 
+#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "platform/base/convert.h"
+#include "shape/editor/editorengine.h"
 #include "shape/style/colorscheme.h"
 #include "shape/style/fontscheme.h"
 #include "shape/style/formatscheme.h"
@@ -137,4 +140,19 @@ TEST(SchemeLoaders, FormatSchemeOfAThemePackage)
     EXPECT_NE(loader.Load(W(path)), nullptr);
     EXPECT_EQ(loader.Load(W(bare)), nullptr);
     EXPECT_EQ(loader.Load(W(dir.File("missing.thmx"))), nullptr);
+}
+
+TEST(SchemeLoaders, StartUpGivesTheEditorItsGalleryLoaders)
+{
+    OOXml::InitializeShapeEngine(914400.0f);
+    const Qel::Shape::GalleryLoaders& loaders = Qel::Shape::EditorEngine::Instance()->GetGalleryLoaders();
+    ASSERT_NE(loaders.formatScheme.Get(), nullptr);
+    ASSERT_NE(loaders.fontSchemes.Get(), nullptr);
+    ASSERT_NE(loaders.forms.Get(), nullptr);
+    ASSERT_NE(loaders.colorSchemes.Get(), nullptr);
+    TempDir dir;
+    Write(dir.File("blue.xml"), ColorSchemeXml("Blue"));
+    loaders.colorSchemes->Load(W(dir.Path()));
+    ASSERT_EQ(loaders.colorSchemes->GetCount(), 1);
+    EXPECT_EQ(Utf8(loaders.colorSchemes->GetAt(0).scheme->GetName()), "Blue");
 }

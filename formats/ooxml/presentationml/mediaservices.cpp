@@ -1,0 +1,73 @@
+#include "formats/ooxml/presentationml/mediaservices.h"
+
+#include "document/docengine.h"
+#include "document/document.h"
+#include "document/soundlist.h"
+#include "ooxml/ooxmlpackage.h"
+#include "platform/base/convert.h"
+
+#include <string>
+
+int DocumentMediaServices::FindGallerySound(const CQelStringW&)
+{
+    return -1;
+}
+
+CQelStringW DocumentMediaServices::GetGallerySoundPath(int)
+{
+    return CQelStringW();
+}
+
+bool DocumentMediaServices::HasBinaryCache()
+{
+    return GetBinaryCache() != nullptr;
+}
+
+int DocumentMediaServices::AddToBinaryCache(OOXML::COOXMLPart* part, bool keepAsFile)
+{
+    CZorBinCacheManager* cache = GetBinaryCache();
+    std::string bytes;
+    if (!cache || !part || FAILED(part->ReadData(bytes))) return -2;
+    const int id = cache->Add(bytes.data(), bytes.size());
+    if (id < 0) return id;
+    const CQelStringW name = part->GetName();
+    m_sources[id] = name;
+    // A movie is played from a file: it is written out now, under the
+    // extension of its part.
+    const std::string& path = part->GetNameUtf8();
+    const size_t dot = path.rfind('.');
+    if (keepAsFile && dot != std::string::npos && path.find('/', dot) == std::string::npos)
+        cache->GetFilePath(id, QelUtf8ToUtf16(path.substr(dot + 1)).c_str());
+    return id;
+}
+
+CQelStringW DocumentMediaServices::GetCachedFilePath(int cacheId, const WCHAR* extension)
+{
+    CZorBinCacheManager* cache = GetBinaryCache();
+    return cache ? cache->GetFilePath(cacheId, extension) : CQelStringW();
+}
+
+CQelStringW DocumentMediaServices::GetCachedSourceName(int cacheId)
+{
+    const auto found = m_sources.find(cacheId);
+    return found == m_sources.end() ? CQelStringW() : found->second;
+}
+
+void DocumentMediaServices::RegisterEmbeddedSound(CZorDocument& document, int cacheId,
+                                                  const CQelStringW& name)
+{
+    document.GetSoundList()->AddEmbeddedSound(cacheId, name, true);
+}
+
+CQelStringW DocumentMediaServices::GetSoundFilePath(CZorDocument& document, const CQelStringW& name)
+{
+    return document.GetSoundList()->GetSoundFilePath(name, GetBinaryCache());
+}
+
+void RegisterMediaServices()
+{
+    DocEngine* engine = DocEngineObject();
+    if (engine && !engine->GetBinCacheManager()) DocEngine::Initialize(*engine);
+    static DocumentMediaServices services;
+    SetHyperlinkMediaServices(&services);
+}

@@ -1,0 +1,32 @@
+// The program's media services for hyperlink sounds, transition sounds and
+// shape media: stored sounds and movies go into the document engine's binary
+// cache and are written out through its private unique files; named sounds
+// are kept in the document's sound list. The program ships no sound gallery,
+// so gallery look-ups find nothing and built-in sounds are read from the
+// bytes the file stores with them.
+#pragma once
+
+#include "formats/ooxml/presentationml/hyperlink.h"
+
+#include <map>
+
+class DocumentMediaServices final : public HyperlinkMediaServices
+{
+public:
+    int FindGallerySound(const CQelStringW& name) override;
+    CQelStringW GetGallerySoundPath(int index) override;
+    bool HasBinaryCache() override;
+    int AddToBinaryCache(OOXML::COOXMLPart* part, bool keepAsFile) override;
+    CQelStringW GetCachedFilePath(int cacheId, const WCHAR* extension) override;
+    CQelStringW GetCachedSourceName(int cacheId) override;
+    void RegisterEmbeddedSound(CZorDocument& document, int cacheId, const CQelStringW& name) override;
+    CQelStringW GetSoundFilePath(CZorDocument& document, const CQelStringW& name) override;
+
+private:
+    // The package part each cache entry was read from.
+    std::map<int, CQelStringW> m_sources;
+};
+
+// Gives the document engine its binary cache (initialising the engine when
+// nobody has) and makes the program's media services the process-wide ones.
+void RegisterMediaServices();
