@@ -22,6 +22,19 @@ Stsa::AnimationEvent* CurrentEvent(CPartBase* part)
     return info ? info->currentEvent : nullptr;
 }
 
+// Imports the common data (p:cTn) of every time node of a list; 0 when one
+// of them fails, the others are read all the same.
+int ImportTimeNodeList(OOXMLElement* list, CPartBase* part)
+{
+    int result = 1;
+    for (OOXMLElement* node : list->GetChildList())
+        if (OOXMLElement* common = node->GetFirstChild(El::p_cTn)) {
+            CZOR_TLCommonTimeNodeData importer(common, part);
+            if (!importer.Import()) result = 0;
+        }
+    return result;
+}
+
 // A copy of the p:timing element a file gave.
 class KeptTiming final : public IZorKeptMarkup
 {
@@ -102,13 +115,7 @@ void CZOR_SlideTiming::RegisterHandlers()
 int CZOR_SlideTiming::ReadTimeNodes(OOXMLElement* e)
 {
     // Every time node's common data, at any depth.
-    int result = 1;
-    for (OOXMLElement* node : e->GetChildList())
-        if (OOXMLElement* common = node->GetFirstChild(El::p_cTn)) {
-            CZOR_TLCommonTimeNodeData importer(common, GetPart());
-            if (!importer.Import()) result = 0;
-        }
-    return result;
+    return ImportTimeNodeList(e, GetPart());
 }
 
 int CZOR_SlideTiming::ReadBuildList(OOXMLElement*)
@@ -132,13 +139,7 @@ int CZOR_TLCommonTimeNodeData::OnIterate(OOXMLElement* e)
 
 int CZOR_TLCommonTimeNodeData::OnChildTimeNodes(OOXMLElement* e)
 {
-    int result = 1;
-    for (OOXMLElement* node : e->GetChildList())
-        if (OOXMLElement* common = node->GetFirstChild(El::p_cTn)) {
-            CZOR_TLCommonTimeNodeData importer(common, GetPart());
-            if (!importer.Import()) result = 0;
-        }
-    return result;
+    return ImportTimeNodeList(e, GetPart());
 }
 
 // ---- p:iterate
