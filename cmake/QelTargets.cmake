@@ -46,3 +46,56 @@ function(qel_test target)
         endforeach()
     endif()
 endfunction()
+
+# The targets of a folder and of the folders below it.
+function(qel_collect_targets dir out)
+    get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+    foreach(sub IN LISTS subdirs)
+        qel_collect_targets("${sub}" more)
+        list(APPEND targets ${more})
+    endforeach()
+    set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# qel_unity_checks(): before any target of several C++ sources compiles, run
+# cmake/unitycheck.py over its sources (again whenever one changes). A name
+# kept file-local in two of them, or a macro a source leaves defined, stops
+# the build with the names and files: in a unity build such a clash can
+# compile and call the wrong function.
+function(qel_unity_checks)
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    set(script "${PROJECT_SOURCE_DIR}/cmake/unitycheck.py")
+    qel_collect_targets("${PROJECT_SOURCE_DIR}" targets)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+            continue()
+        endif()
+        get_target_property(sources ${target} SOURCES)
+        get_target_property(dir ${target} SOURCE_DIR)
+        set(files "")
+        foreach(src IN LISTS sources)
+            if(src MATCHES "\\$<" OR NOT src MATCHES "\\.(cpp|cc|cxx)$")
+                continue()
+            endif()
+            cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY "${dir}" NORMALIZE OUTPUT_VARIABLE file)
+            get_source_file_property(skip "${file}" TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+            if(EXISTS "${file}" AND NOT skip)
+                list(APPEND files "${file}")
+            endif()
+        endforeach()
+        list(LENGTH files count)
+        if(count LESS 2)
+            continue()
+        endif()
+        set(stamp "${PROJECT_BINARY_DIR}/unitycheck/${target}.stamp")
+        add_custom_command(OUTPUT "${stamp}"
+            COMMAND "${Python3_EXECUTABLE}" "${script}" --stamp "${stamp}" ${target} ${files}
+            DEPENDS "${script}" ${files}
+            COMMENT "Checking that the sources of ${target} are unity-safe"
+            VERBATIM)
+        add_custom_target(${target}_unitycheck DEPENDS "${stamp}")
+        add_dependencies(${target} ${target}_unitycheck)
+    endforeach()
+endfunction()

@@ -7,9 +7,8 @@
 
 namespace Qel::Memory {
 
-namespace {
-
-struct BlockLess
+// Outside the anonymous namespace: a class named outside this file holds it.
+struct UniqueBlockLess
 {
     const UniqueTypeOps* ops;
     bool operator()(const UniqueBlock* a, const UniqueBlock* b) const
@@ -17,6 +16,8 @@ struct BlockLess
         return ops->less(a->value, b->value);
     }
 };
+
+namespace {
 
 void freeBlock(UniqueBlock* block, const UniqueTypeOps& ops)
 {
@@ -28,8 +29,8 @@ void freeBlock(UniqueBlock* block, const UniqueTypeOps& ops)
 
 struct UniquePtrCollectionBase::Impl
 {
-    explicit Impl(const UniqueTypeOps* ops) : set(BlockLess{ops}) {}
-    std::set<UniqueBlock*, BlockLess> set;
+    explicit Impl(const UniqueTypeOps* ops) : set(UniqueBlockLess{ops}) {}
+    std::set<UniqueBlock*, UniqueBlockLess> set;
 };
 
 UniquePtrCollectionBase::UniquePtrCollectionBase(const UniqueTypeOps& ops)

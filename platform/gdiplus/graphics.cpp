@@ -15,10 +15,9 @@
 
 namespace Qel::Gdiplus {
 
-namespace {
-
+// Outside the anonymous namespace: a class named outside this file holds it.
 // One piece of the clip, in device space (the base space of the context).
-struct ClipItem
+struct GraphicsClipItem
 {
     std::vector<PointF> points;
     std::vector<BYTE> types;
@@ -26,12 +25,12 @@ struct ClipItem
     bool exclude = false; // the clip keeps what lies outside the path
     RectF bounds;
 };
-using ClipList = std::vector<ClipItem>;
+using GraphicsClipList = std::vector<GraphicsClipItem>;
 
-struct StateData
+struct GraphicsStateData
 {
     Matrix world;
-    std::shared_ptr<const ClipList> clip; // null: no clip
+    std::shared_ptr<const GraphicsClipList> clip; // null: no clip
     SmoothingMode smoothing = SmoothingMode::None;
     InterpolationMode interpolation = InterpolationMode::Bilinear;
     PixelOffsetMode pixelOffset = PixelOffsetMode::Default;
@@ -40,6 +39,8 @@ struct StateData
     Unit pageUnit = Unit::Display;
     float pageScale = 1;
 };
+
+namespace {
 
 cairo_matrix_t toCairo(const Matrix& m)
 {
@@ -171,8 +172,8 @@ struct Graphics::Data
     bool bounded = false;
     ImageData* image = nullptr; // the bitmap drawn into, if any
     float dpiX = 96, dpiY = 96;
-    StateData st;
-    std::vector<std::pair<GraphicsState, StateData>> saved;
+    GraphicsStateData st;
+    std::vector<std::pair<GraphicsState, GraphicsStateData>> saved;
     GraphicsState nextState = 1;
     bool clipDirty = true;
     HDC handedOut = nullptr;
@@ -261,7 +262,7 @@ struct Graphics::Data
         if (st.clip) {
             cairo_set_matrix(cr, &base);
             cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE); // pixel-centre clip, like regions
-            for (const ClipItem& item : *st.clip) {
+            for (const GraphicsClipItem& item : *st.clip) {
                 buildPath(cr, item.points, item.types);
                 if (item.exclude) {
                     // The area around the path, less the path.
@@ -303,7 +304,7 @@ struct Graphics::Data
     {
         RectF r = bounded ? targetBounds : RectF{-4194304, -4194304, 8388608, 8388608};
         if (st.clip)
-            for (const ClipItem& item : *st.clip)
+            for (const GraphicsClipItem& item : *st.clip)
                 if (!item.exclude) r = intersect(r, item.bounds);
         return r;
     }
@@ -580,7 +581,7 @@ Status Graphics::setClipPath(const GraphicsPath& world, FillMode mode, CombineMo
         return setStatus(Status::NotImplemented);
     const cairo_matrix_t m = d_->worldToBase();
     if (!finiteMatrix(m)) return setStatus(Status::InvalidArgument);
-    ClipItem item;
+    GraphicsClipItem item;
     try {
         item.points = world.Points();
         item.types = world.Types();
@@ -596,7 +597,7 @@ Status Graphics::setClipPath(const GraphicsPath& world, FillMode mode, CombineMo
     item.mode = mode;
     item.exclude = combine == CombineMode::Exclude;
     item.bounds = boundsOf(item.points);
-    auto list = std::make_shared<ClipList>();
+    auto list = std::make_shared<GraphicsClipList>();
     if (combine != CombineMode::Replace && d_->st.clip) *list = *d_->st.clip;
     list->push_back(std::move(item));
     d_->st.clip = std::move(list);
@@ -638,8 +639,8 @@ Status Graphics::TranslateClip(float dx, float dy)
     double vx = dx, vy = dy;
     cairo_matrix_transform_distance(&m, &vx, &vy);
     if (!std::isfinite(vx) || !std::isfinite(vy)) return setStatus(Status::Overflow);
-    auto list = std::make_shared<ClipList>(*d_->st.clip);
-    for (ClipItem& item : *list) {
+    auto list = std::make_shared<GraphicsClipList>(*d_->st.clip);
+    for (GraphicsClipItem& item : *list) {
         for (PointF& p : item.points)
             p = PointF{float(p.X + vx), float(p.Y + vy)};
         item.bounds = boundsOf(item.points);

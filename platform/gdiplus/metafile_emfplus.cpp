@@ -66,20 +66,27 @@ enum : uint16_t
     kDrawDriverString = 0x4036,
 };
 
+} // namespace
+
+// Outside the anonymous namespace: a class named outside this file holds it.
 // A region as the file gives it: a tree of rectangles and paths combined.
-struct RegionNode
+struct EmfPlusRegionNode
 {
     uint32_t type = 0x10000002; // empty
     RectF rect;
     std::unique_ptr<GraphicsPath> path;
-    std::unique_ptr<RegionNode> left, right;
+    std::unique_ptr<EmfPlusRegionNode> left, right;
 };
+
+namespace {
 
 constexpr uint32_t kNodeAnd = 1, kNodeOr = 2, kNodeXor = 3, kNodeExclude = 4, kNodeComplement = 5,
                    kNodeRect = 0x10000000, kNodePath = 0x10000001, kNodeEmpty = 0x10000002,
                    kNodeInfinite = 0x10000003;
 
-struct Object
+} // namespace
+
+struct EmfPlusObject
 {
     enum Kind : int
     {
@@ -97,12 +104,14 @@ struct Object
     std::unique_ptr<Gdiplus::Brush> brush;
     std::unique_ptr<Gdiplus::Pen> pen;
     std::unique_ptr<GraphicsPath> path;
-    std::unique_ptr<RegionNode> region;
+    std::unique_ptr<EmfPlusRegionNode> region;
     std::unique_ptr<Image> image;
     std::unique_ptr<Gdiplus::Font> font;
     std::unique_ptr<StringFormat> format;
     std::unique_ptr<ImageAttributes> attributes;
 };
+
+namespace {
 
 ARGB readArgb(Reader& r)
 {
@@ -192,10 +201,10 @@ std::unique_ptr<GraphicsPath> readPath(Reader& r, FillMode fill = FillMode::Alte
     return path;
 }
 
-std::unique_ptr<RegionNode> readRegionNode(Reader& r, int depth)
+std::unique_ptr<EmfPlusRegionNode> readRegionNode(Reader& r, int depth)
 {
     if (depth > kMaxRegionDepth) return nullptr;
-    auto node = std::make_unique<RegionNode>();
+    auto node = std::make_unique<EmfPlusRegionNode>();
     node->type = r.U32();
     if (!r.Ok()) return nullptr;
     switch (node->type) {
@@ -230,13 +239,13 @@ std::unique_ptr<RegionNode> readRegionNode(Reader& r, int depth)
 
 // Whether a region node is one area a path can hold: rectangles and paths,
 // and unions of them.
-bool pathable(const RegionNode& n)
+bool pathable(const EmfPlusRegionNode& n)
 {
     if (n.type == kNodeRect || n.type == kNodePath) return true;
     return n.type == kNodeOr && pathable(*n.left) && pathable(*n.right);
 }
 
-void addNodePath(const RegionNode& n, GraphicsPath& out)
+void addNodePath(const EmfPlusRegionNode& n, GraphicsPath& out)
 {
     if (n.type == kNodeRect) {
         out.AddRectangle(n.rect);
@@ -648,7 +657,7 @@ struct EmfPlusPlayer::State
     const MetafileInfo& info;
     bool active = false;
     bool gdiEnabled = false;
-    Object objects[kObjects];
+    EmfPlusObject objects[kObjects];
     // An object given in several records.
     std::vector<BYTE> pending;
     uint16_t pendingFlags = 0;
@@ -657,7 +666,7 @@ struct EmfPlusPlayer::State
 
     State(Graphics& graphics, const MetafileInfo& i) : g(graphics), info(i) {}
 
-    const Object* object(uint32_t id, Object::Kind kind) const
+    const EmfPlusObject* object(uint32_t id, EmfPlusObject::Kind kind) const
     {
         return id < kObjects && objects[id].kind == kind ? &objects[id] : nullptr;
     }
@@ -669,13 +678,13 @@ struct EmfPlusPlayer::State
             temp = std::make_unique<SolidBrush>(value);
             return temp.get();
         }
-        const Object* o = object(value, Object::Brush);
+        const EmfPlusObject* o = object(value, EmfPlusObject::Brush);
         return o ? o->brush.get() : nullptr;
     }
 
     const Pen* pen(uint32_t id) const
     {
-        const Object* o = object(id, Object::Pen);
+        const EmfPlusObject* o = object(id, EmfPlusObject::Pen);
         return o ? o->pen.get() : nullptr;
     }
 
@@ -693,33 +702,33 @@ struct EmfPlusPlayer::State
 
     void defineObject(uint16_t flags, Reader r);
     void record(uint16_t type, uint16_t flags, Reader r);
-    void clip(const RegionNode& node, CombineMode mode);
-    void intersect(const RegionNode& node);
-    void exclude(const RegionNode& node);
-    void fillRegion(const Brush* brush, const RegionNode& node, int depth);
+    void clip(const EmfPlusRegionNode& node, CombineMode mode);
+    void intersect(const EmfPlusRegionNode& node);
+    void exclude(const EmfPlusRegionNode& node);
+    void fillRegion(const Brush* brush, const EmfPlusRegionNode& node, int depth);
 };
 
 void EmfPlusPlayer::State::defineObject(uint16_t flags, Reader r)
 {
     const uint32_t id = flags & 0xFF;
-    const auto kind = Object::Kind((flags >> 8) & 0x7F);
+    const auto kind = EmfPlusObject::Kind((flags >> 8) & 0x7F);
     if (id >= kObjects) return;
-    Object o;
+    EmfPlusObject o;
     o.kind = kind;
     switch (kind) {
-    case Object::Brush:
+    case EmfPlusObject::Brush:
         o.brush = readBrush(r);
         if (!o.brush) return;
         break;
-    case Object::Pen:
+    case EmfPlusObject::Pen:
         o.pen = readPen(r);
         if (!o.pen) return;
         break;
-    case Object::Path:
+    case EmfPlusObject::Path:
         o.path = readPath(r);
         if (!o.path) return;
         break;
-    case Object::Region: {
+    case EmfPlusObject::Region: {
         r.Skip(4);
         const uint32_t nodes = r.U32();
         if (!r.Ok() || nodes == 0) return;
@@ -727,11 +736,11 @@ void EmfPlusPlayer::State::defineObject(uint16_t flags, Reader r)
         if (!o.region) return;
         break;
     }
-    case Object::Picture:
+    case EmfPlusObject::Picture:
         o.image = readImage(r);
         if (!o.image) return;
         break;
-    case Object::Font: {
+    case EmfPlusObject::Font: {
         r.Skip(4);
         const float em = r.F32();
         const uint32_t unit = r.U32();
@@ -746,7 +755,7 @@ void EmfPlusPlayer::State::defineObject(uint16_t flags, Reader r)
         if (!o.font->IsAvailable()) return;
         break;
     }
-    case Object::Format: {
+    case EmfPlusObject::Format: {
         r.Skip(4);
         const uint32_t formatFlags = r.U32();
         r.Skip(4);
@@ -757,7 +766,7 @@ void EmfPlusPlayer::State::defineObject(uint16_t flags, Reader r)
         o.format->SetLineAlignment(StringAlignment(lineAlign <= 2 ? lineAlign : 0));
         break;
     }
-    case Object::Attributes: {
+    case EmfPlusObject::Attributes: {
         r.Skip(8);
         const uint32_t wrap = r.U32();
         if (!r.Ok()) return;
@@ -771,7 +780,7 @@ void EmfPlusPlayer::State::defineObject(uint16_t flags, Reader r)
     objects[id] = std::move(o);
 }
 
-void EmfPlusPlayer::State::intersect(const RegionNode& n)
+void EmfPlusPlayer::State::intersect(const EmfPlusRegionNode& n)
 {
     switch (n.type) {
     case kNodeRect:
@@ -810,7 +819,7 @@ void EmfPlusPlayer::State::intersect(const RegionNode& n)
     }
 }
 
-void EmfPlusPlayer::State::exclude(const RegionNode& n)
+void EmfPlusPlayer::State::exclude(const EmfPlusRegionNode& n)
 {
     switch (n.type) {
     case kNodeRect:
@@ -831,7 +840,7 @@ void EmfPlusPlayer::State::exclude(const RegionNode& n)
     }
 }
 
-void EmfPlusPlayer::State::clip(const RegionNode& node, CombineMode mode)
+void EmfPlusPlayer::State::clip(const EmfPlusRegionNode& node, CombineMode mode)
 {
     switch (mode) {
     case CombineMode::Replace:
@@ -865,7 +874,7 @@ void EmfPlusPlayer::State::clip(const RegionNode& node, CombineMode mode)
     }
 }
 
-void EmfPlusPlayer::State::fillRegion(const Brush* b, const RegionNode& n, int depth)
+void EmfPlusPlayer::State::fillRegion(const Brush* b, const EmfPlusRegionNode& n, int depth)
 {
     if (depth > kMaxRegionDepth) return;
     switch (n.type) {
@@ -899,8 +908,8 @@ void EmfPlusPlayer::State::fillRegion(const Brush* b, const RegionNode& n, int d
     case kNodeExclude:
     case kNodeComplement: {
         const GraphicsState s = g.Save();
-        const RegionNode& keep = n.type == kNodeComplement ? *n.right : *n.left;
-        const RegionNode& other = n.type == kNodeComplement ? *n.left : *n.right;
+        const EmfPlusRegionNode& keep = n.type == kNodeComplement ? *n.right : *n.left;
+        const EmfPlusRegionNode& other = n.type == kNodeComplement ? *n.left : *n.right;
         if (n.type == kNodeAnd)
             intersect(other);
         else
@@ -1032,18 +1041,18 @@ void EmfPlusPlayer::State::record(uint16_t type, uint16_t flags, Reader r)
     }
     case kFillRegion: {
         const Brush* b = brush(flags, r.U32(), temp);
-        const Object* o = object(flags & 0xFF, Object::Region);
+        const EmfPlusObject* o = object(flags & 0xFF, EmfPlusObject::Region);
         if (b && o && r.Ok()) fillRegion(b, *o->region, 0);
         return;
     }
     case kFillPath: {
         const Brush* b = brush(flags, r.U32(), temp);
-        const Object* o = object(flags & 0xFF, Object::Path);
+        const EmfPlusObject* o = object(flags & 0xFF, EmfPlusObject::Path);
         if (b && o && r.Ok()) g.FillPath(b, o->path.get());
         return;
     }
     case kDrawPath: {
-        const Object* o = object(flags & 0xFF, Object::Path);
+        const EmfPlusObject* o = object(flags & 0xFF, EmfPlusObject::Path);
         const Pen* p = pen(r.U32());
         if (p && o && r.Ok()) g.DrawPath(p, o->path.get());
         return;
@@ -1094,8 +1103,8 @@ void EmfPlusPlayer::State::record(uint16_t type, uint16_t flags, Reader r)
     }
     case kDrawImage:
     case kDrawImagePoints: {
-        const Object* o = object(flags & 0xFF, Object::Picture);
-        const Object* a = object(r.U32(), Object::Attributes);
+        const EmfPlusObject* o = object(flags & 0xFF, EmfPlusObject::Picture);
+        const EmfPlusObject* a = object(r.U32(), EmfPlusObject::Attributes);
         r.Skip(4); // source unit: pixels
         const RectF src = readRectF(r);
         if (!o || !r.Ok() || !IsFinite(src)) return;
@@ -1118,8 +1127,8 @@ void EmfPlusPlayer::State::record(uint16_t type, uint16_t flags, Reader r)
     }
     case kDrawString: {
         const Brush* b = brush(flags, r.U32(), temp);
-        const Object* f = object(flags & 0xFF, Object::Font);
-        const Object* fmt = object(r.U32(), Object::Format);
+        const EmfPlusObject* f = object(flags & 0xFF, EmfPlusObject::Font);
+        const EmfPlusObject* fmt = object(r.U32(), EmfPlusObject::Format);
         const uint32_t length = r.U32();
         const RectF layout = readRectF(r);
         if (!b || !f || !r.Ok() || length > r.Left() / 2) return;
@@ -1131,7 +1140,7 @@ void EmfPlusPlayer::State::record(uint16_t type, uint16_t flags, Reader r)
     }
     case kDrawDriverString: {
         const Brush* b = brush(flags, r.U32(), temp);
-        const Object* f = object(flags & 0xFF, Object::Font);
+        const EmfPlusObject* f = object(flags & 0xFF, EmfPlusObject::Font);
         const uint32_t options = r.U32(), hasMatrix = r.U32(), n = r.U32();
         if (!b || !f || !r.Ok() || n > r.Left() / 10) return;
         std::vector<WORD> glyphs(n);
@@ -1244,23 +1253,23 @@ void EmfPlusPlayer::State::record(uint16_t type, uint16_t flags, Reader r)
     case kSetClipRect: {
         const RectF rc = readRectF(r);
         if (!r.Ok()) return;
-        RegionNode n;
+        EmfPlusRegionNode n;
         n.type = kNodeRect;
         n.rect = rc;
         clip(n, CombineMode((flags >> 8) & 0xF));
         return;
     }
     case kSetClipPath: {
-        const Object* o = object(flags & 0xFF, Object::Path);
+        const EmfPlusObject* o = object(flags & 0xFF, EmfPlusObject::Path);
         if (!o) return;
-        RegionNode n;
+        EmfPlusRegionNode n;
         n.type = kNodePath;
         n.path.reset(o->path->Clone());
         if (n.path) clip(n, CombineMode((flags >> 8) & 0xF));
         return;
     }
     case kSetClipRegion: {
-        const Object* o = object(flags & 0xFF, Object::Region);
+        const EmfPlusObject* o = object(flags & 0xFF, EmfPlusObject::Region);
         if (o) clip(*o->region, CombineMode((flags >> 8) & 0xF));
         return;
     }

@@ -5,17 +5,13 @@
 #include <set>
 #include <vector>
 
-namespace {
-
-// What SaveDC keeps.
-struct SavedState
+// What SaveDC keeps (named outside the anonymous namespace: HDC__ holds it).
+struct DcSavedState
 {
     RECT clip;
     POINT origin, viewport;
     int mapMode;
 };
-
-} // namespace
 
 struct HDC__
 {
@@ -27,14 +23,14 @@ struct HDC__
     QelDeviceContextDataFree freeData;
     POINT viewport{0, 0};
     int mapMode = MM_TEXT;
-    std::vector<SavedState> saved;
+    std::vector<DcSavedState> saved;
 };
 
 namespace {
 
 // Handles are checked against the set of live device contexts, so a stale or
 // foreign handle is refused instead of being read.
-std::mutex g_lock;
+std::mutex g_dcLock;
 std::set<HDC>& liveSet()
 {
     static std::set<HDC>* s = new std::set<HDC>;
@@ -45,7 +41,7 @@ QelReleaseWindowDCFn g_release = nullptr;
 
 HDC__* live(HDC dc)
 {
-    std::lock_guard<std::mutex> g(g_lock);
+    std::lock_guard<std::mutex> g(g_dcLock);
     return dc && liveSet().count(dc) ? dc : nullptr;
 }
 
@@ -58,7 +54,7 @@ HDC QelCreateDeviceContext(_cairo* cr, int width, int height, int technology, in
         new (std::nothrow) HDC__{cr,     width,   height,  technology, dpiX,    dpiY, {0, 0, width, height},
                                  {0, 0}, nullptr, nullptr, {0, 0},     MM_TEXT, {}};
     if (!dc) return nullptr;
-    std::lock_guard<std::mutex> g(g_lock);
+    std::lock_guard<std::mutex> g(g_dcLock);
     liveSet().insert(dc);
     return dc;
 }
@@ -66,7 +62,7 @@ HDC QelCreateDeviceContext(_cairo* cr, int width, int height, int technology, in
 BOOL QelDeleteDeviceContext(HDC dc)
 {
     {
-        std::lock_guard<std::mutex> g(g_lock);
+        std::lock_guard<std::mutex> g(g_dcLock);
         if (!dc || !liveSet().erase(dc)) return FALSE;
     }
     if (dc->freeData) dc->freeData(dc->data);
@@ -209,7 +205,7 @@ int SaveDC(HDC dc)
     HDC__* d = live(dc);
     if (!d) return 0;
     try {
-        d->saved.push_back(SavedState{d->clip, d->origin, d->viewport, d->mapMode});
+        d->saved.push_back(DcSavedState{d->clip, d->origin, d->viewport, d->mapMode});
     } catch (const std::bad_alloc&) {
         return 0;
     }
@@ -223,7 +219,7 @@ BOOL RestoreDC(HDC dc, int saved)
     const int count = int(d->saved.size());
     const int level = saved < 0 ? count + saved + 1 : saved;
     if (level < 1 || level > count) return FALSE;
-    const SavedState& s = d->saved[size_t(level - 1)];
+    const DcSavedState& s = d->saved[size_t(level - 1)];
     d->clip = s.clip;
     d->origin = s.origin;
     d->viewport = s.viewport;
@@ -234,7 +230,7 @@ BOOL RestoreDC(HDC dc, int saved)
 
 void QelSetWindowDCProvider(QelGetWindowDCFn get, QelReleaseWindowDCFn release)
 {
-    std::lock_guard<std::mutex> g(g_lock);
+    std::lock_guard<std::mutex> g(g_dcLock);
     g_get = get;
     g_release = release;
 }
@@ -243,7 +239,7 @@ HDC GetDC(HWND window)
 {
     QelGetWindowDCFn get;
     {
-        std::lock_guard<std::mutex> g(g_lock);
+        std::lock_guard<std::mutex> g(g_dcLock);
         get = g_get;
     }
     return get ? get(window) : nullptr;
@@ -253,7 +249,7 @@ int ReleaseDC(HWND window, HDC dc)
 {
     QelReleaseWindowDCFn release;
     {
-        std::lock_guard<std::mutex> g(g_lock);
+        std::lock_guard<std::mutex> g(g_dcLock);
         release = g_release;
     }
     return release && dc ? release(window, dc) : 0;

@@ -92,7 +92,7 @@ void ReadOffsetRect(const CQelParameterSet& set, DWORD item, PropertyBag& bag, L
     bag.SetValue<Render::OffsetRect>(key, rect, PropertyStateExplicit);
 }
 
-bool Has(const CQelParameterSet& set, DWORD item)
+bool BrushConverterHas(const CQelParameterSet& set, DWORD item)
 {
     return set.Get() && set->HasItem(item);
 }
@@ -105,7 +105,8 @@ void WriteTransparency(const PropertyBag& bag, LONG key, const CQelParameterSet&
 
 void ReadTransparency(const CQelParameterSet& set, DWORD item, PropertyBag& bag, LONG key)
 {
-    if (Has(set, item)) bag.SetValue<float>(key, 1.0f - ParamGetFloat(set, item), PropertyStateExplicit);
+    if (BrushConverterHas(set, item))
+        bag.SetValue<float>(key, 1.0f - ParamGetFloat(set, item), PropertyStateExplicit);
 }
 
 PropertyBagPtr BagOfType(Brush::Type type)
@@ -180,7 +181,7 @@ bool ColorToParameterSet(const Color& color, const CQelParameterSet& set)
 
 bool ColorFromParameterSet(const CQelParameterSet& set, Color& color)
 {
-    if (!Has(set, kColorKind)) return false;
+    if (!BrushConverterHas(set, kColorKind)) return false;
     const LONG kind = ParamGetInt(set, kColorKind);
     auto all = [&](std::initializer_list<DWORD> items) {
         for (DWORD item : items)
@@ -280,7 +281,7 @@ IQelParameterSet* HatchBrushConverter::ToParameterSet(const PropertyBagPtr& bag)
 PropertyBagPtr HatchBrushConverter::FromParameterSet(const CQelParameterSet& set) const
 {
     PropertyBagPtr bag = BagOfType(Brush::kHatch);
-    if (Has(set, 0xA001))
+    if (BrushConverterHas(set, 0xA001))
         bag->SetValue<Render::HatchStyle>(BrushKey::HatchStyle, Render::HatchStyle(ParamGetInt(set, 0xA001)),
                                           PropertyStateExplicit);
     ReadTransparency(set, 0xA004, *bag, BrushKey::HatchForegroundAlpha);
@@ -332,20 +333,20 @@ IQelParameterSet* GradientBrushConverter::ToParameterSet(const PropertyBagPtr& b
 PropertyBagPtr GradientBrushConverter::FromParameterSet(const CQelParameterSet& set) const
 {
     PropertyBagPtr bag = BagOfType(Brush::kGradient);
-    if (Has(set, 0xA001))
+    if (BrushConverterHas(set, 0xA001))
         bag->SetValue<GradientBrush::Style>(
             BrushKey::GradientStyle, GradientBrush::Style(ParamGetInt(set, 0xA001)), PropertyStateExplicit);
-    if (Has(set, 0xA002))
+    if (BrushConverterHas(set, 0xA002))
         bag->SetValue<Util::Degree>(BrushKey::GradientAngle, Util::Degree(ParamGetFloat(set, 0xA002)),
                                     PropertyStateExplicit);
-    if (Has(set, 0xA003))
+    if (BrushConverterHas(set, 0xA003))
         bag->SetValue<bool>(BrushKey::GradientScaled, ParamGetInt(set, 0xA003) != 0, PropertyStateExplicit);
     ReadOffsetRect(set, 0xA004, *bag, BrushKey::GradientFocus);
     ReadOffsetRect(set, 0xA005, *bag, BrushKey::GradientTile);
-    if (Has(set, 0xA006))
+    if (BrushConverterHas(set, 0xA006))
         bag->SetValue<Render::TileStyle>(BrushKey::GradientTileStyle,
                                          Render::TileStyle(ParamGetInt(set, 0xA006)), PropertyStateExplicit);
-    if (Has(set, 0xA007))
+    if (BrushConverterHas(set, 0xA007))
         bag->SetValue<bool>(BrushKey::GradientRotateWithShape, ParamGetInt(set, 0xA007) != 0,
                             PropertyStateExplicit);
     if (IQelParameterArray* array = set->GetArray(0xA008)) {
@@ -426,7 +427,7 @@ IQelParameterSet* HatchBrushToParameterSet(const Brush& brush)
 
 PropertyBagPtr ParameterSetToBrushBag(const CQelParameterSet& set)
 {
-    if (!Has(set, 0xA002)) return PropertyBag::CreateShared(true);
+    if (!BrushConverterHas(set, 0xA002)) return PropertyBag::CreateShared(true);
     const LONG type = ParamGetInt(set, 0xA002);
     if (type == Brush::kEmpty) return BagOfType(Brush::kEmpty);
     const std::unique_ptr<ParameterSet::BrushConverterBase> converter = CreateBrushConverter(type);

@@ -20,7 +20,7 @@ using Qel::Shape::SizeF;
 
 namespace {
 
-constexpr DWORD kRgbMask = 0x00FFFFFF;
+constexpr DWORD kRenderRgbMask = 0x00FFFFFF;
 
 // A theme whose light background colour (lt1) is a pale blue.
 SharePtr<Qel::Shape::Theme> PaleTheme()
@@ -44,7 +44,7 @@ UniquePtr<Qel::Shape::Brush> PictureFill()
 
 DWORD Pixel(const SlidePicture& picture, int x, int y)
 {
-    return picture.Get() ? ShapeTest::PixelOf(picture->GetImpl(), x, y) & kRgbMask : 0xDEAD;
+    return picture.Get() ? ShapeTest::PixelOf(picture->GetImpl(), x, y) & kRenderRgbMask : 0xDEAD;
 }
 
 // Writes the picture where QEL_DOCUMENT_PNG_DIR says, to look at it.

@@ -23,7 +23,7 @@
 #include <map>
 
 using Qel::Memory::UniquePtr;
-using Qel::Shape::Brush;
+using StyleApplyBrush = Qel::Shape::Brush;
 
 namespace {
 
@@ -250,15 +250,16 @@ std::unique_ptr<CZorTextObject> ApplyTextStylesForTheme(const CZorTextObject* te
     return clone;
 }
 
-UniquePtr<Brush> ResolveTextBrushForTheme(const Qel::Shape::Theme* theme, const CZorTextBrush& brush)
+UniquePtr<StyleApplyBrush> ResolveTextBrushForTheme(const Qel::Shape::Theme* theme,
+                                                    const CZorTextBrush& brush)
 {
     const auto plain = [](const Qel::Shape::Color& colour) {
-        return UniquePtr<Brush>::Adopt(Qel::Shape::SolidBrush::Create(colour));
+        return UniquePtr<StyleApplyBrush>::Adopt(Qel::Shape::SolidBrush::Create(colour));
     };
-    const UniquePtr<Brush>& held = brush.GetBrush();
+    const UniquePtr<StyleApplyBrush>& held = brush.GetBrush();
     if (held.IsEmpty()) return plain(Qel::Shape::Color::FromRgb(0, 0, 0));
     switch (held->GetType()) {
-    case Brush::kSolid: {
+    case StyleApplyBrush::kSolid: {
         Qel::Shape::Color colour;
         if (!brush.GetSolidColor(colour)) return plain(Qel::Shape::Color::FromRgb(0, 0, 0));
         const Qel::Shape::SchemeColorContext context(theme ? theme->GetColorScheme(true) : nullptr, nullptr);
@@ -268,11 +269,11 @@ UniquePtr<Brush> ResolveTextBrushForTheme(const Qel::Shape::Theme* theme, const 
         if (resolved.alpha == 255) return plain(Qel::Shape::Color::FromRgb(rgb.red, rgb.green, rgb.blue));
         return plain(Qel::Shape::Color(rgb.red, rgb.green, rgb.blue, float(resolved.alpha) / 255.0f));
     }
-    case Brush::kGradient:
+    case StyleApplyBrush::kGradient:
         return held;
-    case Brush::kImage:
+    case StyleApplyBrush::kImage:
         return plain(Qel::Shape::Color::FromRgb(0, 0, 0));
     default: // empty, hatch, group
-        return UniquePtr<Brush>();
+        return UniquePtr<StyleApplyBrush>();
     }
 }

@@ -53,7 +53,7 @@ enum : int
     kNewsflash = 4099,
 };
 
-std::string Text(const OOXMLElement* e, DWORD attribute)
+std::string TransitionText(const OOXMLElement* e, DWORD attribute)
 {
     const char* text = e ? e->GetAttributeText(attribute) : nullptr;
     if (text) return text;
@@ -80,7 +80,7 @@ int CornerOption(const std::string& dir)
 // A direction read with its schema default when absent.
 std::string Direction(const OOXMLElement* e, const char* fallback)
 {
-    const std::string dir = Text(e, At::dir);
+    const std::string dir = TransitionText(e, At::dir);
     return dir.empty() ? fallback : dir;
 }
 
@@ -128,7 +128,7 @@ int CZOR_SlideTransition::ImportWithAttributes()
     if (e->GetUInt(At::zp_dur, &duration)) {
         m_target.durationMs = static_cast<int>(duration);
     } else {
-        const std::string speed = Text(e, At::spd);
+        const std::string speed = TransitionText(e, At::spd);
         if (speed == "slow")
             m_target.durationMs = 3000;
         else if (speed == "med")
@@ -245,7 +245,7 @@ int CZOR_SlideTransition::ReadWipe(OOXMLElement* e)
 
 int CZOR_SlideTransition::ReadSplit(OOXMLElement* e)
 {
-    const std::string orient = Text(e, At::orient).empty() ? "horz" : Text(e, At::orient);
+    const std::string orient = TransitionText(e, At::orient).empty() ? "horz" : TransitionText(e, At::orient);
     m_target.option = Direction(e, "out") == "in" ? kIn : kOut;
     return Set(orient == "vert" ? kSplitVertical : kSplitHorizontal);
 }

@@ -21,13 +21,13 @@ using namespace Qel::Gdiplus;
 
 namespace {
 
-constexpr ARGB kWhite = 0xFFFFFFFF, kBlack = 0xFF000000;
+constexpr ARGB kFontTextWhite = 0xFFFFFFFF, kBlack = 0xFF000000;
 
 struct Canvas
 {
     Bitmap bitmap;
     std::unique_ptr<Graphics> g;
-    Canvas(int w, int h) : bitmap(w, h), g(Graphics::FromImage(&bitmap)) { g->Clear(kWhite); }
+    Canvas(int w, int h) : bitmap(w, h), g(Graphics::FromImage(&bitmap)) { g->Clear(kFontTextWhite); }
     bool Dark(int x, int y)
     {
         g->Flush();

@@ -17,7 +17,7 @@ namespace Util = Qel::Util;
 
 namespace {
 
-PixelBuffer Opaque(int32_t w, int32_t h, uint32_t word = 0xFF102030u)
+PixelBuffer RasterOpsOpaque(int32_t w, int32_t h, uint32_t word = 0xFF102030u)
 {
     PixelBuffer b(w, h);
     b.words.assign(b.words.size(), word);
@@ -46,12 +46,12 @@ TEST(RasterOps, AlphaBlurFadesTheBorderOnly)
     // Rows of four bytes a multiple of four apart: the drawing layer takes them as they lie.
     EXPECT_EQ(AlphaPlane(5, 2).stride, 8);
 
-    PixelBuffer none = Opaque(20, 20);
+    PixelBuffer none = RasterOpsOpaque(20, 20);
     AlphaGaussianBlur(none, 0, 0);
-    EXPECT_EQ(none.words, Opaque(20, 20).words);
+    EXPECT_EQ(none.words, RasterOpsOpaque(20, 20).words);
 
     for (float radius : {2.0f, 8.0f}) { // the kernel and the recursive filter
-        PixelBuffer b = Opaque(60, 60);
+        PixelBuffer b = RasterOpsOpaque(60, 60);
         AlphaGaussianBlur(b, radius, radius);
         EXPECT_EQ(Alpha(b.Row(30)[30]), 255u) << radius;
         EXPECT_LT(Alpha(b.Row(30)[0]), 230u) << radius;

@@ -21,7 +21,7 @@ namespace {
 
 constexpr ARGB kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
 
-ImplFactory& Factory()
+ImplFactory& MetafileImageFactory()
 {
     return *GetRenderEngine()->GetImplFactory();
 }
@@ -47,7 +47,7 @@ std::vector<BYTE> BlueWmf(bool placeable = true)
     return w.bytes();
 }
 
-int FilesIn(const std::string& folder)
+int MetafileImageFilesIn(const std::string& folder)
 {
     int n = 0;
     if (DIR* d = opendir(folder.c_str())) {
@@ -66,7 +66,7 @@ TEST(MetafileImages, EnhancedMetafileHandlesBecomePicturesThatRedrawAtTheirOwnSi
     HENHMETAFILE emf = SetEnhMetaFileBits(UINT(bytes.size()), bytes.data());
     ASSERT_TRUE(emf);
     {
-        std::unique_ptr<ImageImplBase> image(Factory().CreateImageImplFromEmf(emf));
+        std::unique_ptr<ImageImplBase> image(MetafileImageFactory().CreateImageImplFromEmf(emf));
         ASSERT_TRUE(image && image->IsValid());
         EXPECT_TRUE(image->IsMetafile());
         EXPECT_EQ(image->GetWidth(), 40u);
@@ -87,7 +87,7 @@ TEST(MetafileImages, EnhancedMetafileHandlesBecomePicturesThatRedrawAtTheirOwnSi
     EXPECT_EQ(GetEnhMetaFileBits(emf, 0, nullptr), 0u); // deleted with the picture
     // A handle that holds no metafile gives an image without picture.
     std::unique_ptr<ImageImplBase> none(
-        Factory().CreateImageImplFromEmf(reinterpret_cast<HENHMETAFILE>(0x1234)));
+        MetafileImageFactory().CreateImageImplFromEmf(reinterpret_cast<HENHMETAFILE>(0x1234)));
     ASSERT_TRUE(none);
     EXPECT_FALSE(none->IsValid());
 }
@@ -98,7 +98,7 @@ TEST(MetafileImages, WindowsMetafileAndBitmapHandlesAreTakenOver)
     HMETAFILE wmf = SetMetaFileBitsEx(UINT(bytes.size()), bytes.data());
     ASSERT_TRUE(wmf);
     {
-        std::unique_ptr<ImageImplBase> image(Factory().CreateImageImplFromWmf(wmf));
+        std::unique_ptr<ImageImplBase> image(MetafileImageFactory().CreateImageImplFromWmf(wmf));
         ASSERT_TRUE(image->IsValid());
         EXPECT_TRUE(image->IsMetafile());
         std::unique_ptr<ImageImplBase> bitmap(image->Redraw(SizeI{30, 15}, false));
@@ -110,7 +110,7 @@ TEST(MetafileImages, WindowsMetafileAndBitmapHandlesAreTakenOver)
     HBITMAP bitmap = CreateBitmap(2, 1, 1, 32, pixels);
     ASSERT_TRUE(bitmap);
     {
-        std::unique_ptr<ImageImplBase> image(Factory().CreateImageImplFromBitmap(bitmap));
+        std::unique_ptr<ImageImplBase> image(MetafileImageFactory().CreateImageImplFromBitmap(bitmap));
         ASSERT_TRUE(image->IsValid());
         EXPECT_FALSE(image->IsMetafile());
         EXPECT_EQ(RenderTest::PixelOf(image.get(), 1, 0), kBlue);
@@ -122,17 +122,17 @@ TEST(MetafileImages, MetafileBytesLoadByKindThroughATemporaryFileThatIsRemoved)
 {
     const std::string temp = QelTempFolder();
     ASSERT_FALSE(temp.empty());
-    const int before = FilesIn(temp);
+    const int before = MetafileImageFilesIn(temp);
     std::unique_ptr<ImageImplBase> wmf(
-        Factory().CreateImageImplFromData(u"clip.wmf", RenderTest::Bytes(BlueWmf()), SizeF{}));
+        MetafileImageFactory().CreateImageImplFromData(u"clip.wmf", RenderTest::Bytes(BlueWmf()), SizeF{}));
     ASSERT_TRUE(wmf->IsValid());
     EXPECT_TRUE(wmf->IsMetafile());
     EXPECT_NEAR(wmf->GetSize().width, 192, 0.01); // two inches
     EXPECT_NEAR(wmf->GetSize().height, 96, 0.01);
-    std::unique_ptr<ImageImplBase> emf(
-        Factory().CreateImageImplFromData(u"chart.emf", RenderTest::Bytes(GreenEmf(10, 10)), SizeF{}));
+    std::unique_ptr<ImageImplBase> emf(MetafileImageFactory().CreateImageImplFromData(
+        u"chart.emf", RenderTest::Bytes(GreenEmf(10, 10)), SizeF{}));
     ASSERT_TRUE(emf->IsValid());
-    EXPECT_EQ(FilesIn(temp), before);
-    EXPECT_TRUE(Factory().IsForeignImageKind(kImageEmf));
-    EXPECT_FALSE(Factory().IsScalableImageKind(kImageWmf));
+    EXPECT_EQ(MetafileImageFilesIn(temp), before);
+    EXPECT_TRUE(MetafileImageFactory().IsForeignImageKind(kImageEmf));
+    EXPECT_FALSE(MetafileImageFactory().IsScalableImageKind(kImageWmf));
 }

@@ -29,7 +29,7 @@ namespace {
 
 using ThemeTest = Testing::EngineTest;
 
-SharePtr<Theme> Share(std::unique_ptr<Theme> theme)
+SharePtr<Theme> ThemeShare(std::unique_ptr<Theme> theme)
 {
     return SharePtr<Theme>::Adopt(std::move(theme));
 }
@@ -78,7 +78,7 @@ TEST_F(ThemeTest, MembersInheritUpTheChain)
     const ColorScheme* defaultColors = fallback->GetColorScheme(false);
 
     // Own member first, whatever the parent holds; without inherit only the own.
-    auto parent = Share(Theme::CreateDefault(false));
+    auto parent = ThemeShare(Theme::CreateDefault(false));
     parent->SetColorScheme(SchemeWithAccent(1));
     auto child = Theme::CreateWithParent(parent, false);
     EXPECT_EQ(child->GetColorScheme(false), nullptr);
@@ -88,11 +88,12 @@ TEST_F(ThemeTest, MembersInheritUpTheChain)
 
     // The parent's answer is final: a parent without a member ends in the
     // default theme only when it is not standalone itself.
-    auto open = Theme::CreateWithParent(Share(Theme::CreateDefault(false)), false);
+    auto open = Theme::CreateWithParent(ThemeShare(Theme::CreateDefault(false)), false);
     EXPECT_EQ(open->GetColorScheme(true), defaultColors);
     EXPECT_EQ(open->GetFontScheme(true), fallback->GetFontScheme(false));
     EXPECT_EQ(open->GetFormatScheme(true), fallback->GetFormatScheme(false));
-    auto closed = Theme::CreateWithParent(Share(Theme::CreateWithParent(SharePtr<Theme>(), true)), false);
+    auto closed =
+        Theme::CreateWithParent(ThemeShare(Theme::CreateWithParent(SharePtr<Theme>(), true)), false);
     closed->GetParent()->SetColorScheme(nullptr);
     EXPECT_EQ(closed->GetColorScheme(true), nullptr);
 
@@ -105,7 +106,7 @@ TEST_F(ThemeTest, MembersInheritUpTheChain)
 
 TEST_F(ThemeTest, CopiesAndEquality)
 {
-    auto parent = Share(Theme::CreateDefault(false));
+    auto parent = ThemeShare(Theme::CreateDefault(false));
     auto theme = Theme::CreateWithParent(parent, true);
     EXPECT_EQ(parent.GetRefCount(), 2);
     theme->SetName(u"Mine");
@@ -118,7 +119,7 @@ TEST_F(ThemeTest, CopiesAndEquality)
     EXPECT_NE(copy->GetFontScheme(false), theme->GetFontScheme(false));
 
     // Differing only in the parent object.
-    auto orphan = Theme::CreateWithParent(Share(Theme::CreateDefault(false)), true);
+    auto orphan = Theme::CreateWithParent(ThemeShare(Theme::CreateDefault(false)), true);
     orphan->SetName(u"Mine");
     EXPECT_NE(*orphan, *theme);
 
@@ -288,7 +289,7 @@ TEST_F(ThemeTest, ThemeOverrideCopiesAreDeep)
 TEST_F(ThemeTest, ColoursResolveThroughTheChain)
 {
     // A theme without colours of its own draws with the default theme's.
-    auto theme = Theme::CreateWithParent(Share(Theme::CreateDefault(false)), false);
+    auto theme = Theme::CreateWithParent(ThemeShare(Theme::CreateDefault(false)), false);
     const ColorMap map; // bg1 -> lt1, tx2 -> dk2 ...
     const SchemeColorContext context(theme->GetColorScheme(true), &map);
     const struct
