@@ -21,28 +21,51 @@ function(qel_library target)
     endif()
 endfunction()
 
-# qel_test(<target> SOURCES ... DEPS ... [SHARDS n])
+# qel_test(<target> SOURCES ... DEPS ... [SHARDS n] [ALONE filter...] [COST seconds])
 # One GoogleTest executable per library target. ctest runs each binary whole
 # (or in n shards), not one process per test case: every process pays the
 # sanitizer start-up, the leak check and the font set-up, which would dominate
 # the suite's time. A failing case is named in gtest's own output.
+# - ALONE: gtest filters (`SampleDecks.*`) whose cases are slow enough to run
+#   as ctest entries of their own (<target>.SampleDecks), beside the shards of
+#   the rest, instead of making one shard as long as themselves.
+# - COST: what one whole run of the binary takes in the sanitizer build, in
+#   seconds. ctest starts the costliest entries first; a fresh clone has no
+#   timing data of its own, and a long entry started last would run alone
+#   at the end while the other cores idle. The ALONE entries count as the
+#   costliest part.
 function(qel_test target)
-    cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "SHARDS;COST" "SOURCES;DEPS;ALONE" ${ARGN})
     add_executable(${target} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
     target_compile_definitions(${target} PRIVATE QEL_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
     if(NOT ARG_SHARDS)
         set(ARG_SHARDS 1)
     endif()
+    if(NOT ARG_COST)
+        set(ARG_COST 1)
+    endif()
+    set(environment "QEL_DATA_DIR=${QEL_DATA_DIR}")
+    set(rest "")
+    if(ARG_ALONE)
+        foreach(filter IN LISTS ARG_ALONE)
+            string(REGEX REPLACE "[^A-Za-z0-9_]" "" name "${filter}")
+            add_test(NAME ${target}.${name} COMMAND ${target} --gtest_brief=1 "--gtest_filter=${filter}")
+            set_tests_properties(${target}.${name} PROPERTIES ENVIRONMENT "${environment}" COST ${ARG_COST})
+        endforeach()
+        list(JOIN ARG_ALONE ":" filters)
+        set(rest "--gtest_filter=-${filters}")
+    endif()
     if(ARG_SHARDS EQUAL 1)
-        add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
-        set_tests_properties(${target} PROPERTIES ENVIRONMENT "QEL_DATA_DIR=${QEL_DATA_DIR}")
+        add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 ${rest})
+        set_tests_properties(${target} PROPERTIES ENVIRONMENT "${environment}" COST ${ARG_COST})
     else()
         math(EXPR last "${ARG_SHARDS} - 1")
+        math(EXPR cost "${ARG_COST} / ${ARG_SHARDS}")
         foreach(i RANGE ${last})
-            add_test(NAME ${target}.${i} COMMAND ${target} --gtest_brief=1)
-            set_tests_properties(${target}.${i} PROPERTIES ENVIRONMENT
-                "QEL_DATA_DIR=${QEL_DATA_DIR};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}")
+            add_test(NAME ${target}.${i} COMMAND ${target} --gtest_brief=1 ${rest})
+            set_tests_properties(${target}.${i} PROPERTIES COST ${cost} ENVIRONMENT
+                "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}")
         endforeach()
     endif()
 endfunction()

@@ -9,7 +9,8 @@ another file's picks the other one's overload, a macro left defined rewrites
 the next file. This check finds those before the compiler does:
 
 - a name declared file-locally (in an anonymous namespace, or `static` at
-  namespace scope) in two files of the target, whatever namespace holds it;
+  namespace scope) in two files of the target, whatever namespace holds it,
+  or declared in one and brought in by a using-declaration in another;
 - a macro that a .cpp file defines and does not #undef.
 
 Usage: unitycheck.py [--stamp FILE] TARGET SOURCE...
@@ -142,12 +143,34 @@ def declared_name(head):
         if MACRO_CALL.match(name) or name in KEYWORDS:
             return None
         return re.sub(r"\s+", "", name)
-    body = re.split(r"[={;]", flat)[0]
-    body = re.sub(r"\[.*?\]", "", body).strip()
-    m = re.search(r"([A-Za-z_]\w*)$", body)
-    if not m or m.group(1) in KEYWORDS:
-        return None
-    return m.group(1)
+    # A variable, or several: "constexpr ARGB kRed = ..., kBlue = ...;".
+    names = []
+    for i, part in enumerate(split_top_level(flat)):
+        body = re.split(r"[={;]", part)[0]
+        body = re.sub(r"\[.*?\]", "", body).strip()
+        m = re.search(r"([A-Za-z_]\w*)$", body)
+        if m and m.group(1) not in KEYWORDS:
+            names.append(m.group(1))
+    return names or None
+
+
+def split_top_level(text):
+    """Splits a declaration at the commas outside brackets."""
+    parts = []
+    depth = 0
+    current = []
+    for ch in text:
+        if ch in "([{":
+            depth += 1
+        elif ch in ")]}":
+            depth -= 1
+        elif ch == "," and depth == 0:
+            parts.append("".join(current))
+            current = []
+            continue
+        current.append(ch)
+    parts.append("".join(current))
+    return parts
 
 
 def scan(path):
@@ -182,11 +205,16 @@ def scan(path):
         text = text.strip()
         if not text:
             return
+        # "using Other::Name;" brings Name to the files after this one too.
+        m = re.match(r"^using\s+((?:\w+\s*::\s*)+(\w+))$", text)
+        if m:
+            names.add((m.group(2), re.sub(r"\s+", "", m.group(1))))
+            return
         local = "anon" in scopes or re.match(r"^(?:template\s*<.*?>\s*)?static\b", text, re.S)
         if local:
-            name = declared_name(text)
-            if name:
-                names.add(name)
+            found = declared_name(text)
+            for name in [found] if isinstance(found, str) else found or []:
+                names.add((name, None))
 
     pending = None  # head of a statement whose brace block is open
     while i < n:
@@ -245,13 +273,15 @@ def check(target, sources):
         if not src.endswith((".cpp", ".cc", ".cxx")) or not os.path.exists(src):
             continue
         names, macros = scan(src)
-        for name in names:
-            owners[name].append(src)
+        for name, used in names:
+            owners[name].append((src, used))
         for macro in sorted(macros):
             problems.append(f"{src}: macro {macro} stays defined after the file (#undef it at its end)")
-    for name, files in sorted(owners.items()):
-        if len(files) > 1:
-            listed = ", ".join(os.path.relpath(f) for f in sorted(files))
+    for name, entries in sorted(owners.items()):
+        files = sorted({f for f, _ in entries})
+        # Only using-declarations: the compiler stops on two that disagree.
+        if len(files) > 1 and not all(used for _, used in entries):
+            listed = ", ".join(os.path.relpath(f) for f in files)
             problems.append(f"{target}: file-local name '{name}' is declared in {len(files)} files: {listed}")
     return problems
 

@@ -53,18 +53,13 @@ const char* LocalName(const char* name)
 
 std::atomic<uint64_t> g_nextSerial{1};
 
-} // namespace
-
-// Outside the anonymous namespace: a class named outside this file holds it.
-struct PartRelationship
+struct Relationship
 {
     std::string id;
     std::string type;
     std::string target;
     int mode = OOXML_TARGETMODE_INTERNAL;
 };
-
-namespace {
 
 // Relationship types whose targets an exporter writes itself: a part taken
 // over from another package relates to the part of the same name here.
@@ -90,7 +85,7 @@ struct COOXMLPart::Data
     std::string memory;
     std::string filePath;
 
-    std::vector<PartRelationship> rels;
+    std::vector<Relationship> rels;
     bool relsLoaded = false;
     bool relsModified = false;
     HRESULT relsStatus = S_OK;
@@ -164,7 +159,7 @@ bool COOXMLPart::LoadRelationships()
     std::set<std::string> ids;
     for (pugi::xml_node n : doc.document_element().children()) {
         if (n.type() != pugi::node_element || strcmp(LocalName(n.name()), "Relationship") != 0) continue;
-        PartRelationship rel;
+        Relationship rel;
         rel.id = n.attribute("Id").value();
         rel.type = n.attribute("Type").value();
         rel.target = n.attribute("Target").value();
@@ -190,7 +185,7 @@ int COOXMLPart::GetRelationshipCount()
 
 namespace {
 
-void FillRelationship(const PartRelationship& r, COOXMLRelationship* rel)
+void FillRelationship(const Relationship& r, COOXMLRelationship* rel)
 {
     rel->id = ToWide(r.id);
     rel->type = ToWide(r.type);
@@ -212,7 +207,7 @@ BOOL COOXMLPart::GetRelationshipByID(const WCHAR* id, COOXMLRelationship* rel)
 {
     LoadRelationships();
     std::string key = ToUtf8(id);
-    for (const PartRelationship& r : m_data->rels) {
+    for (const Relationship& r : m_data->rels) {
         if (r.id == key) {
             if (rel) FillRelationship(r, rel);
             return TRUE;
@@ -225,7 +220,7 @@ COOXMLPart* COOXMLPart::GetPartByID(const WCHAR* id)
 {
     LoadRelationships();
     std::string key = ToUtf8(id);
-    for (const PartRelationship& r : m_data->rels)
+    for (const Relationship& r : m_data->rels)
         if (r.id == key)
             return r.mode == OOXML_TARGETMODE_INTERNAL
                        ? m_package->GetPartUtf8(PartName::Resolve(m_name, r.target))
@@ -238,7 +233,7 @@ int COOXMLPart::GetPartsByRelationType(const WCHAR* type, std::vector<COOXMLPart
     LoadRelationships();
     std::string key = ToUtf8(type);
     int n = 0;
-    for (const PartRelationship& r : m_data->rels) {
+    for (const Relationship& r : m_data->rels) {
         if (r.type != key || r.mode != OOXML_TARGETMODE_INTERNAL) continue;
         if (COOXMLPart* p = m_package->GetPartUtf8(PartName::Resolve(m_name, r.target))) {
             parts.push_back(p);
@@ -259,7 +254,7 @@ COOXMLPart* COOXMLPart::GetPartByContentType(const WCHAR* contentType)
 {
     LoadRelationships();
     std::string key = LowerAscii(ToUtf8(contentType));
-    for (const PartRelationship& r : m_data->rels) {
+    for (const Relationship& r : m_data->rels) {
         if (r.mode != OOXML_TARGETMODE_INTERNAL) continue;
         COOXMLPart* p = m_package->GetPartUtf8(PartName::Resolve(m_name, r.target));
         if (p && LowerAscii(p->m_contentType) == key) return p;
@@ -286,7 +281,7 @@ CQelStringW COOXMLPart::GetRelationshipID(const COOXMLPart* target)
     if (!target) return CQelStringW();
     LoadRelationships();
     std::string key = PartName::Key(target->m_name);
-    for (const PartRelationship& r : m_data->rels)
+    for (const Relationship& r : m_data->rels)
         if (r.mode == OOXML_TARGETMODE_INTERNAL && PartName::Key(PartName::Resolve(m_name, r.target)) == key)
             return ToWide(r.id);
     return CQelStringW();
@@ -294,10 +289,10 @@ CQelStringW COOXMLPart::GetRelationshipID(const COOXMLPart* target)
 
 namespace {
 
-std::string FreshId(const std::vector<PartRelationship>& rels)
+std::string FreshId(const std::vector<Relationship>& rels)
 {
     unsigned long long next = 1;
-    for (const PartRelationship& r : rels) {
+    for (const Relationship& r : rels) {
         if (r.id.size() > 3 && r.id.compare(0, 3, "rId") == 0) {
             char* end = nullptr;
             unsigned long long n = strtoull(r.id.c_str() + 3, &end, 10);
@@ -307,7 +302,7 @@ std::string FreshId(const std::vector<PartRelationship>& rels)
     for (;;) {
         std::string id = "rId" + std::to_string(next);
         bool taken = false;
-        for (const PartRelationship& r : rels)
+        for (const Relationship& r : rels)
             taken = taken || r.id == id;
         if (!taken) return id;
         ++next;
@@ -315,7 +310,7 @@ std::string FreshId(const std::vector<PartRelationship>& rels)
 }
 
 // The wanted id when it is a name no relationship has yet, else a fresh one.
-std::string ChooseId(const std::vector<PartRelationship>& rels, const WCHAR* wanted)
+std::string ChooseId(const std::vector<Relationship>& rels, const WCHAR* wanted)
 {
     if (wanted && *wanted) {
         std::string id = ToUtf8(wanted);
@@ -323,7 +318,7 @@ std::string ChooseId(const std::vector<PartRelationship>& rels, const WCHAR* wan
         for (const char c : id)
             valid = valid && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' ||
                               c == '.' || static_cast<unsigned char>(c) >= 0x80);
-        for (const PartRelationship& r : rels)
+        for (const Relationship& r : rels)
             valid = valid && r.id != id;
         if (valid) return id;
     }
@@ -339,11 +334,11 @@ CQelStringW COOXMLPart::AddRelationship(const WCHAR* type, COOXMLPart* target, c
     LoadRelationships();
     std::string typeText = ToUtf8(type);
     std::string key = PartName::Key(target->m_name);
-    for (const PartRelationship& r : m_data->rels)
+    for (const Relationship& r : m_data->rels)
         if (r.type == typeText && r.mode == OOXML_TARGETMODE_INTERNAL &&
             PartName::Key(PartName::Resolve(m_name, r.target)) == key)
             return ToWide(r.id);
-    PartRelationship rel;
+    Relationship rel;
     rel.id = ChooseId(m_data->rels, wantedId);
     rel.type = std::move(typeText);
     rel.target = PartName::MakeRelative(m_name, target->m_name);
@@ -356,7 +351,7 @@ CQelStringW COOXMLPart::AddExternalRelationship(const WCHAR* type, const WCHAR* 
 {
     if (!type || !*type || !target) return CQelStringW();
     LoadRelationships();
-    PartRelationship rel;
+    Relationship rel;
     rel.id = ChooseId(m_data->rels, wantedId);
     rel.type = ToUtf8(type);
     rel.target = ToUtf8(target);
@@ -631,8 +626,8 @@ BOOL COOXMLPart::AdoptContent(COOXMLPart* source)
     LoadRelationships();
     d.rels.clear();
     d.relsModified = true;
-    for (const PartRelationship& r : source->m_data->rels) {
-        PartRelationship rel = r;
+    for (const Relationship& r : source->m_data->rels) {
+        Relationship rel = r;
         if (r.mode == OOXML_TARGETMODE_INTERNAL) {
             COOXMLPart* from = source->m_package->GetPartUtf8(PartName::Resolve(source->m_name, r.target));
             COOXMLPart* to = from ? pkg->CopyPart(from, r.type, &adoption) : nullptr;
@@ -700,8 +695,8 @@ COOXMLPart* COOXMLPackage::CopyPart(COOXMLPart* from, const std::string& relatio
     from->LoadRelationships();
     d.relsLoaded = true;
     d.relsModified = true;
-    for (const PartRelationship& r : from->m_data->rels) {
-        PartRelationship rel = r;
+    for (const Relationship& r : from->m_data->rels) {
+        Relationship rel = r;
         if (r.mode == OOXML_TARGETMODE_INTERNAL) {
             COOXMLPart* next = from->m_package->GetPartUtf8(PartName::Resolve(from->m_name, r.target));
             COOXMLPart* target = next ? CopyPart(next, r.type, state) : nullptr;
@@ -1082,7 +1077,7 @@ HRESULT COOXMLPackage::SaveUtf8(const std::string& path)
                 "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<Relationships xmlns=\"";
             xml += kRelationshipsNs;
             xml += "\">";
-            for (const PartRelationship& r : d.rels) {
+            for (const Relationship& r : d.rels) {
                 xml += "<Relationship";
                 AppendAttribute(xml, "Id", r.id);
                 AppendAttribute(xml, "Type", r.type);

@@ -7,8 +7,9 @@
 
 namespace Qel::Memory {
 
-// Outside the anonymous namespace: a class named outside this file holds it.
-struct UniqueBlockLess
+namespace {
+
+struct BlockLess
 {
     const UniqueTypeOps* ops;
     bool operator()(const UniqueBlock* a, const UniqueBlock* b) const
@@ -16,8 +17,6 @@ struct UniqueBlockLess
         return ops->less(a->value, b->value);
     }
 };
-
-namespace {
 
 void freeBlock(UniqueBlock* block, const UniqueTypeOps& ops)
 {
@@ -29,8 +28,8 @@ void freeBlock(UniqueBlock* block, const UniqueTypeOps& ops)
 
 struct UniquePtrCollectionBase::Impl
 {
-    explicit Impl(const UniqueTypeOps* ops) : set(UniqueBlockLess{ops}) {}
-    std::set<UniqueBlock*, UniqueBlockLess> set;
+    explicit Impl(const UniqueTypeOps* ops) : set(BlockLess{ops}) {}
+    std::set<UniqueBlock*, BlockLess> set;
 };
 
 UniquePtrCollectionBase::UniquePtrCollectionBase(const UniqueTypeOps& ops)

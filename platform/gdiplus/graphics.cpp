@@ -15,9 +15,10 @@
 
 namespace Qel::Gdiplus {
 
-// Outside the anonymous namespace: a class named outside this file holds it.
+namespace {
+
 // One piece of the clip, in device space (the base space of the context).
-struct GraphicsClipItem
+struct ClipItem
 {
     std::vector<PointF> points;
     std::vector<BYTE> types;
@@ -25,12 +26,12 @@ struct GraphicsClipItem
     bool exclude = false; // the clip keeps what lies outside the path
     RectF bounds;
 };
-using GraphicsClipList = std::vector<GraphicsClipItem>;
+using ClipList = std::vector<ClipItem>;
 
-struct GraphicsStateData
+struct StateData
 {
     Matrix world;
-    std::shared_ptr<const GraphicsClipList> clip; // null: no clip
+    std::shared_ptr<const ClipList> clip; // null: no clip
     SmoothingMode smoothing = SmoothingMode::None;
     InterpolationMode interpolation = InterpolationMode::Bilinear;
     PixelOffsetMode pixelOffset = PixelOffsetMode::Default;
@@ -39,8 +40,6 @@ struct GraphicsStateData
     Unit pageUnit = Unit::Display;
     float pageScale = 1;
 };
-
-namespace {
 
 cairo_matrix_t toCairo(const Matrix& m)
 {
@@ -172,8 +171,8 @@ struct Graphics::Data
     bool bounded = false;
     ImageData* image = nullptr; // the bitmap drawn into, if any
     float dpiX = 96, dpiY = 96;
-    GraphicsStateData st;
-    std::vector<std::pair<GraphicsState, GraphicsStateData>> saved;
+    StateData st;
+    std::vector<std::pair<GraphicsState, StateData>> saved;
     GraphicsState nextState = 1;
     bool clipDirty = true;
     HDC handedOut = nullptr;
@@ -262,7 +261,7 @@ struct Graphics::Data
         if (st.clip) {
             cairo_set_matrix(cr, &base);
             cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE); // pixel-centre clip, like regions
-            for (const GraphicsClipItem& item : *st.clip) {
+            for (const ClipItem& item : *st.clip) {
                 buildPath(cr, item.points, item.types);
                 if (item.exclude) {
                     // The area around the path, less the path.
@@ -304,7 +303,7 @@ struct Graphics::Data
     {
         RectF r = bounded ? targetBounds : RectF{-4194304, -4194304, 8388608, 8388608};
         if (st.clip)
-            for (const GraphicsClipItem& item : *st.clip)
+            for (const ClipItem& item : *st.clip)
                 if (!item.exclude) r = intersect(r, item.bounds);
         return r;
     }
@@ -581,7 +580,7 @@ Status Graphics::setClipPath(const GraphicsPath& world, FillMode mode, CombineMo
         return setStatus(Status::NotImplemented);
     const cairo_matrix_t m = d_->worldToBase();
     if (!finiteMatrix(m)) return setStatus(Status::InvalidArgument);
-    GraphicsClipItem item;
+    ClipItem item;
     try {
         item.points = world.Points();
         item.types = world.Types();
@@ -597,7 +596,7 @@ Status Graphics::setClipPath(const GraphicsPath& world, FillMode mode, CombineMo
     item.mode = mode;
     item.exclude = combine == CombineMode::Exclude;
     item.bounds = boundsOf(item.points);
-    auto list = std::make_shared<GraphicsClipList>();
+    auto list = std::make_shared<ClipList>();
     if (combine != CombineMode::Replace && d_->st.clip) *list = *d_->st.clip;
     list->push_back(std::move(item));
     d_->st.clip = std::move(list);
@@ -639,8 +638,8 @@ Status Graphics::TranslateClip(float dx, float dy)
     double vx = dx, vy = dy;
     cairo_matrix_transform_distance(&m, &vx, &vy);
     if (!std::isfinite(vx) || !std::isfinite(vy)) return setStatus(Status::Overflow);
-    auto list = std::make_shared<GraphicsClipList>(*d_->st.clip);
-    for (GraphicsClipItem& item : *list) {
+    auto list = std::make_shared<ClipList>(*d_->st.clip);
+    for (ClipItem& item : *list) {
         for (PointF& p : item.points)
             p = PointF{float(p.X + vx), float(p.Y + vy)};
         item.bounds = boundsOf(item.points);

@@ -66,27 +66,20 @@ enum : uint16_t
     kDrawDriverString = 0x4036,
 };
 
-} // namespace
-
-// Outside the anonymous namespace: a class named outside this file holds it.
 // A region as the file gives it: a tree of rectangles and paths combined.
-struct EmfPlusRegionNode
+struct RegionNode
 {
     uint32_t type = 0x10000002; // empty
     RectF rect;
     std::unique_ptr<GraphicsPath> path;
-    std::unique_ptr<EmfPlusRegionNode> left, right;
+    std::unique_ptr<RegionNode> left, right;
 };
-
-namespace {
 
 constexpr uint32_t kNodeAnd = 1, kNodeOr = 2, kNodeXor = 3, kNodeExclude = 4, kNodeComplement = 5,
                    kNodeRect = 0x10000000, kNodePath = 0x10000001, kNodeEmpty = 0x10000002,
                    kNodeInfinite = 0x10000003;
 
-} // namespace
-
-struct EmfPlusObject
+struct Object
 {
     enum Kind : int
     {
@@ -104,14 +97,12 @@ struct EmfPlusObject
     std::unique_ptr<Gdiplus::Brush> brush;
     std::unique_ptr<Gdiplus::Pen> pen;
     std::unique_ptr<GraphicsPath> path;
-    std::unique_ptr<EmfPlusRegionNode> region;
+    std::unique_ptr<RegionNode> region;
     std::unique_ptr<Image> image;
     std::unique_ptr<Gdiplus::Font> font;
     std::unique_ptr<StringFormat> format;
     std::unique_ptr<ImageAttributes> attributes;
 };
-
-namespace {
 
 ARGB readArgb(Reader& r)
 {
@@ -201,10 +192,10 @@ std::unique_ptr<GraphicsPath> readPath(Reader& r, FillMode fill = FillMode::Alte
     return path;
 }
 
-std::unique_ptr<EmfPlusRegionNode> readRegionNode(Reader& r, int depth)
+std::unique_ptr<RegionNode> readRegionNode(Reader& r, int depth)
 {
     if (depth > kMaxRegionDepth) return nullptr;
-    auto node = std::make_unique<EmfPlusRegionNode>();
+    auto node = std::make_unique<RegionNode>();
     node->type = r.U32();
     if (!r.Ok()) return nullptr;
     switch (node->type) {
@@ -239,13 +230,13 @@ std::unique_ptr<EmfPlusRegionNode> readRegionNode(Reader& r, int depth)
 
 // Whether a region node is one area a path can hold: rectangles and paths,
 // and unions of them.
-bool pathable(const EmfPlusRegionNode& n)
+bool pathable(const RegionNode& n)
 {
     if (n.type == kNodeRect || n.type == kNodePath) return true;
     return n.type == kNodeOr && pathable(*n.left) && pathable(*n.right);
 }
 
-void addNodePath(const EmfPlusRegionNode& n, GraphicsPath& out)
+void addNodePath(const RegionNode& n, GraphicsPath& out)
 {
     if (n.type == kNodeRect) {
         out.AddRectangle(n.rect);
@@ -657,7 +648,7 @@ struct EmfPlusPlayer::State
     const MetafileInfo& info;
     bool active = false;
     bool gdiEnabled = false;
-    EmfPlusObject objects[kObjects];
+    Object objects[kObjects];
     // An object given in several records.
     std::vector<BYTE> pending;
     uint16_t pendingFlags = 0;
@@ -666,7 +657,7 @@ struct EmfPlusPlayer::State
 
     State(Graphics& graphics, const MetafileInfo& i) : g(graphics), info(i) {}
 
-    const EmfPlusObject* object(uint32_t id, EmfPlusObject::Kind kind) const
+    const Object* object(uint32_t id, Object::Kind kind) const
     {
         return id < kObjects && objects[id].kind == kind ? &objects[id] : nullptr;
     }
@@ -678,13 +669,13 @@ struct EmfPlusPlayer::State
             temp = std::make_unique<SolidBrush>(value);
             return temp.get();
         }
-        const EmfPlusObject* o = object(value, EmfPlusObject::Brush);
+        const Object* o = object(value, Object::Brush);
         return o ? o->brush.get() : nullptr;
     }
 
     const Pen* pen(uint32_t id) const
     {
-        const EmfPlusObject* o = object(id, EmfPlusObject::Pen);
+        const Object* o = object(id, Object::Pen);
         return o ? o->pen.get() : nullptr;
     }
 
@@ -702,33 +693,33 @@ struct EmfPlusPlayer::State
 
     void defineObject(uint16_t flags, Reader r);
     void record(uint16_t type, uint16_t flags, Reader r);
-    void clip(const EmfPlusRegionNode& node, CombineMode mode);
-    void intersect(const EmfPlusRegionNode& node);
-    void exclude(const EmfPlusRegionNode& node);
-    void fillRegion(const Brush* brush, const EmfPlusRegionNode& node, int depth);
+    void clip(const RegionNode& node, CombineMode mode);
+    void intersect(const RegionNode& node);
+    void exclude(const RegionNode& node);
+    void fillRegion(const Brush* brush, const RegionNode& node, int depth);
 };
 
 void EmfPlusPlayer::State::defineObject(uint16_t flags, Reader r)
 {
     const uint32_t id = flags & 0xFF;
-    const auto kind = EmfPlusObject::Kind((flags >> 8) & 0x7F);
+    const auto kind = Object::Kind((flags >> 8) & 0x7F);
     if (id >= kObjects) return;
-    EmfPlusObject o;
+    Object o;
     o.kind = kind;
     switch (kind) {
-    case EmfPlusObject::Brush:
+    case Object::Brush:
         o.brush = readBrush(r);
         if (!o.brush) return;
         break;
-    case EmfPlusObject::Pen:
+    case Object::Pen:
         o.pen = readPen(r);
         if (!o.pen) return;
         break;
-    case EmfPlusObject::Path:
+    case Object::Path:
         o.path = readPath(r);
         if (!o.path) return;
         break;
-    case EmfPlusObject::Region: {
+    case Object::Region: {
         r.Skip(4);
         const uint32_t nodes = r.U32();
         if (!r.Ok() || nodes == 0) return;
@@ -736,11 +727,11 @@ void EmfPlusPlayer::State::defineObject(uint16_t flags, Reader r)
         if (!o.region) return;
         break;
     }
-    case EmfPlusObject::Picture:
+    case Object::Picture:
         o.image = readImage(r);
         if (!o.image) return;
         break;
-    case EmfPlusObject::Font: {
+    case Object::Font: {
         r.Skip(4);
         const float em = r.F32();
         const uint32_t unit = r.U32();
@@ -755,7 +746,7 @@ void EmfPlusPlayer::State::defineObject(uint16_t flags, Reader r)
         if (!o.font->IsAvailable()) return;
         break;
     }
-    case EmfPlusObject::Format: {
+    case Object::Format: {
         r.Skip(4);
         const uint32_t formatFlags = r.U32();
         r.Skip(4);
@@ -766,7 +757,7 @@ void EmfPlusPlayer::State::defineObject(uint16_t flags, Reader r)
         o.format->SetLineAlignment(StringAlignment(lineAlign <= 2 ? lineAlign : 0));
         break;
     }
-    case EmfPlusObject::Attributes: {
+    case Object::Attributes: {
         r.Skip(8);
         const uint32_t wrap = r.U32();
         if (!r.Ok()) return;
@@ -780,7 +771,7 @@ void EmfPlusPlayer::State::defineObject(uint16_t flags, Reader r)
     objects[id] = std::move(o);
 }
 
-void EmfPlusPlayer::State::intersect(const EmfPlusRegionNode& n)
+void EmfPlusPlayer::State::intersect(const RegionNode& n)
 {
     switch (n.type) {
     case kNodeRect:
@@ -819,7 +810,7 @@ void EmfPlusPlayer::State::intersect(const EmfPlusRegionNode& n)
     }
 }
 
-void EmfPlusPlayer::State::exclude(const EmfPlusRegionNode& n)
+void EmfPlusPlayer::State::exclude(const RegionNode& n)
 {
     switch (n.type) {
     case kNodeRect:
@@ -840,7 +831,7 @@ void EmfPlusPlayer::State::exclude(const EmfPlusRegionNode& n)
     }
 }
 
-void EmfPlusPlayer::State::clip(const EmfPlusRegionNode& node, CombineMode mode)
+void EmfPlusPlayer::State::clip(const RegionNode& node, CombineMode mode)
 {
     switch (mode) {
     case CombineMode::Replace:
@@ -874,7 +865,7 @@ void EmfPlusPlayer::State::clip(const EmfPlusRegionNode& node, CombineMode mode)
     }
 }
 
-void EmfPlusPlayer::State::fillRegion(const Brush* b, const EmfPlusRegionNode& n, int depth)
+void EmfPlusPlayer::State::fillRegion(const Brush* b, const RegionNode& n, int depth)
 {
     if (depth > kMaxRegionDepth) return;
     switch (n.type) {
@@ -908,8 +899,8 @@ void EmfPlusPlayer::State::fillRegion(const Brush* b, const EmfPlusRegionNode& n
     case kNodeExclude:
     case kNodeComplement: {
         const GraphicsState s = g.Save();
-        const EmfPlusRegionNode& keep = n.type == kNodeComplement ? *n.right : *n.left;
-        const EmfPlusRegionNode& other = n.type == kNodeComplement ? *n.left : *n.right;
+        const RegionNode& keep = n.type == kNodeComplement ? *n.right : *n.left;
+        const RegionNode& other = n.type == kNodeComplement ? *n.left : *n.right;
         if (n.type == kNodeAnd)
             intersect(other);
         else
@@ -1041,18 +1032,18 @@ void EmfPlusPlayer::State::record(uint16_t type, uint16_t flags, Reader r)
     }
     case kFillRegion: {
         const Brush* b = brush(flags, r.U32(), temp);
-        const EmfPlusObject* o = object(flags & 0xFF, EmfPlusObject::Region);
+        const Object* o = object(flags & 0xFF, Object::Region);
         if (b && o && r.Ok()) fillRegion(b, *o->region, 0);
         return;
     }
     case kFillPath: {
         const Brush* b = brush(flags, r.U32(), temp);
-        const EmfPlusObject* o = object(flags & 0xFF, EmfPlusObject::Path);
+        const Object* o = object(flags & 0xFF, Object::Path);
         if (b && o && r.Ok()) g.FillPath(b, o->path.get());
         return;
     }
     case kDrawPath: {
-        const EmfPlusObject* o = object(flags & 0xFF, EmfPlusObject::Path);
+        const Object* o = object(flags & 0xFF, Object::Path);
         const Pen* p = pen(r.U32());
         if (p && o && r.Ok()) g.DrawPath(p, o->path.get());
         return;
@@ -1103,8 +1094,8 @@ void EmfPlusPlayer::State::record(uint16_t type, uint16_t flags, Reader r)
     }
     case kDrawImage:
     case kDrawImagePoints: {
-        const EmfPlusObject* o = object(flags & 0xFF, EmfPlusObject::Picture);
-        const EmfPlusObject* a = object(r.U32(), EmfPlusObject::Attributes);
+        const Object* o = object(flags & 0xFF, Object::Picture);
+        const Object* a = object(r.U32(), Object::Attributes);
         r.Skip(4); // source unit: pixels
         const RectF src = readRectF(r);
         if (!o || !r.Ok() || !IsFinite(src)) return;
@@ -1127,8 +1118,8 @@ void EmfPlusPlayer::State::record(uint16_t type, uint16_t flags, Reader r)
     }
     case kDrawString: {
         const Brush* b = brush(flags, r.U32(), temp);
-        const EmfPlusObject* f = object(flags & 0xFF, EmfPlusObject::Font);
-        const EmfPlusObject* fmt = object(r.U32(), EmfPlusObject::Format);
+        const Object* f = object(flags & 0xFF, Object::Font);
+        const Object* fmt = object(r.U32(), Object::Format);
         const uint32_t length = r.U32();
         const RectF layout = readRectF(r);
         if (!b || !f || !r.Ok() || length > r.Left() / 2) return;
@@ -1140,7 +1131,7 @@ void EmfPlusPlayer::State::record(uint16_t type, uint16_t flags, Reader r)
     }
     case kDrawDriverString: {
         const Brush* b = brush(flags, r.U32(), temp);
-        const EmfPlusObject* f = object(flags & 0xFF, EmfPlusObject::Font);
+        const Object* f = object(flags & 0xFF, Object::Font);
         const uint32_t options = r.U32(), hasMatrix = r.U32(), n = r.U32();
         if (!b || !f || !r.Ok() || n > r.Left() / 10) return;
         std::vector<WORD> glyphs(n);
@@ -1253,23 +1244,23 @@ void EmfPlusPlayer::State::record(uint16_t type, uint16_t flags, Reader r)
     case kSetClipRect: {
         const RectF rc = readRectF(r);
         if (!r.Ok()) return;
-        EmfPlusRegionNode n;
+        RegionNode n;
         n.type = kNodeRect;
         n.rect = rc;
         clip(n, CombineMode((flags >> 8) & 0xF));
         return;
     }
     case kSetClipPath: {
-        const EmfPlusObject* o = object(flags & 0xFF, EmfPlusObject::Path);
+        const Object* o = object(flags & 0xFF, Object::Path);
         if (!o) return;
-        EmfPlusRegionNode n;
+        RegionNode n;
         n.type = kNodePath;
         n.path.reset(o->path->Clone());
         if (n.path) clip(n, CombineMode((flags >> 8) & 0xF));
         return;
     }
     case kSetClipRegion: {
-        const EmfPlusObject* o = object(flags & 0xFF, EmfPlusObject::Region);
+        const Object* o = object(flags & 0xFF, Object::Region);
         if (o) clip(*o->region, CombineMode((flags >> 8) & 0xF));
         return;
     }

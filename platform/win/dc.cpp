@@ -5,13 +5,17 @@
 #include <set>
 #include <vector>
 
-// What SaveDC keeps (named outside the anonymous namespace: HDC__ holds it).
-struct DcSavedState
+namespace {
+
+// What SaveDC keeps.
+struct SavedState
 {
     RECT clip;
     POINT origin, viewport;
     int mapMode;
 };
+
+} // namespace
 
 struct HDC__
 {
@@ -23,7 +27,7 @@ struct HDC__
     QelDeviceContextDataFree freeData;
     POINT viewport{0, 0};
     int mapMode = MM_TEXT;
-    std::vector<DcSavedState> saved;
+    std::vector<SavedState> saved;
 };
 
 namespace {
@@ -205,7 +209,7 @@ int SaveDC(HDC dc)
     HDC__* d = live(dc);
     if (!d) return 0;
     try {
-        d->saved.push_back(DcSavedState{d->clip, d->origin, d->viewport, d->mapMode});
+        d->saved.push_back(SavedState{d->clip, d->origin, d->viewport, d->mapMode});
     } catch (const std::bad_alloc&) {
         return 0;
     }
@@ -219,7 +223,7 @@ BOOL RestoreDC(HDC dc, int saved)
     const int count = int(d->saved.size());
     const int level = saved < 0 ? count + saved + 1 : saved;
     if (level < 1 || level > count) return FALSE;
-    const DcSavedState& s = d->saved[size_t(level - 1)];
+    const SavedState& s = d->saved[size_t(level - 1)];
     d->clip = s.clip;
     d->origin = s.origin;
     d->viewport = s.viewport;

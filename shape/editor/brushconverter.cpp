@@ -28,7 +28,7 @@ constexpr DWORD kColorModifiers = 0xA012;
 
 constexpr WORD kValueType = PARAM_UINT8; // the item type of plain values and flags
 
-float Clamp01(float v)
+float BrushConverterClamp01(float v)
 {
     return std::clamp(v, 0.0f, 1.0f);
 }
@@ -212,14 +212,15 @@ bool ColorFromParameterSet(const CQelParameterSet& set, Color& color)
         break;
     case Color::kScRgb:
         if (!all({0xA00C, 0xA00D, 0xA00E})) return false;
-        color = Color::FromScRgb(Clamp01(ParamGetFloat(set, 0xA00C)), Clamp01(ParamGetFloat(set, 0xA00D)),
-                                 Clamp01(ParamGetFloat(set, 0xA00E)));
+        color = Color::FromScRgb(BrushConverterClamp01(ParamGetFloat(set, 0xA00C)),
+                                 BrushConverterClamp01(ParamGetFloat(set, 0xA00D)),
+                                 BrushConverterClamp01(ParamGetFloat(set, 0xA00E)));
         break;
     case Color::kHueSatLum:
         if (!all({0xA00F, 0xA010, 0xA011})) return false;
-        color =
-            Color::FromHueSatLum(Util::Degree(ParamGetFloat(set, 0xA00F)).Value(),
-                                 Clamp01(ParamGetFloat(set, 0xA010)), Clamp01(ParamGetFloat(set, 0xA011)));
+        color = Color::FromHueSatLum(Util::Degree(ParamGetFloat(set, 0xA00F)).Value(),
+                                     BrushConverterClamp01(ParamGetFloat(set, 0xA010)),
+                                     BrushConverterClamp01(ParamGetFloat(set, 0xA011)));
         break;
     default:
         break; // an unknown kind keeps the colour and takes the modifiers
@@ -360,9 +361,9 @@ PropertyBagPtr GradientBrushConverter::FromParameterSet(const CQelParameterSet& 
                 continue;
             // The stop's transparency decides its alpha; a colour that already
             // has that alpha keeps its list as it is.
-            const float alpha = Clamp01(1.0f - ParamGetFloat(element, 0xA002));
+            const float alpha = BrushConverterClamp01(1.0f - ParamGetFloat(element, 0xA002));
             if (GetModifierListAlpha(color.GetModifiers()) != alpha) color.SetAlpha(alpha);
-            stops.Add(GradientStop::Create(color, Clamp01(ParamGetFloat(element, 0xA003))));
+            stops.Add(GradientStop::Create(color, BrushConverterClamp01(ParamGetFloat(element, 0xA003))));
         }
         bag->SetValue<GradientStops>(BrushKey::GradientStops, stops, PropertyStateExplicit);
     }

@@ -27,7 +27,7 @@ using StyleApplyBrush = Qel::Shape::Brush;
 
 namespace {
 
-FaceNameTable* FaceTableOf(const CZorTextObject& text)
+FaceNameTable* StyleApplyFaceTableOf(const CZorTextObject& text)
 {
     if (FaceNameTable* table = text.GetFaceNameTable()) return table;
     CZorTextFontManager* manager = TextFontManagerObject();
@@ -143,7 +143,7 @@ void CopyHostBodyProperties(CZorTextObject& text)
 void DropEmptyDefaultFaceIndex(CZorTextObject& text)
 {
     CZorTextString* string = text.GetString(0);
-    FaceNameTable* table = FaceTableOf(text);
+    FaceNameTable* table = StyleApplyFaceTableOf(text);
     if (!string || !table) return;
     FaceMap faces;
     const bool emptyDefault = table->GetEntry(0, faces, text.GetFontReference()) && faces.empty();
@@ -163,7 +163,7 @@ void MoveTextFacesToKey(CZorTextObject& text, const FaceTableKey& key)
     const FaceTableKey from = text.GetFontReference();
     if (from == key) return;
     CZorTextString* string = text.GetString(0);
-    FaceNameTable* table = FaceTableOf(text);
+    FaceNameTable* table = StyleApplyFaceTableOf(text);
     if (string && table) {
         std::map<int, WORD> moved;
         for (int position = 0; position < string->Length(); ++position) {
@@ -221,7 +221,7 @@ void ApplyTextStylesToParagraphs(TextStyleContext& context, CZorTextObject& targ
 {
     CZorTextDocument* document = target.GetDocument(0);
     if (!document || (!detached && !target.GetHost(0))) return;
-    FaceNameTable* table = FaceTableOf(target);
+    FaceNameTable* table = StyleApplyFaceTableOf(target);
     int firstLevel = 0;
     for (int i = 0; i < document->ParagraphCount(); ++i) {
         CZorTextParagraph* paragraph = document->ParagraphAt(i);

@@ -20,7 +20,7 @@ namespace {
 // Options: side directions, corners, in/out, orientation.
 constexpr int kRight = 1, kLeft = 2, kDown = 4, kUp = 8;
 constexpr int kRightDown = 16, kLeftUp = 32, kLeftDown = 64, kRightUp = 128;
-constexpr int kIn = 256, kOut = 512, kHorizontal = 1024, kVertical = 2048;
+constexpr int kIn = 256, kOut = 512, kHorizontal = 1024, kTransitionVertical = 2048;
 
 // Transition ids of the catalogue that have a standard element.
 enum : int
@@ -154,7 +154,7 @@ int CZOR_SlideTransition::Set(int id)
 int CZOR_SlideTransition::SetOrientation(int id, OOXMLElement* e)
 {
     const std::string dir = Direction(e, "horz");
-    m_target.option = dir == "horz" ? kHorizontal : dir == "vert" ? kVertical : 0;
+    m_target.option = dir == "horz" ? kHorizontal : dir == "vert" ? kTransitionVertical : 0;
     return Set(id);
 }
 
@@ -457,7 +457,8 @@ const char* StripsText(int option)
 void WriteTransitionElement(OOXMLElement* transition, int id, int option)
 {
     auto orientation = [&](DWORD type) {
-        transition->SetChild(type)->SetAttributeText(At::dir, option == kVertical ? "vert" : "horz");
+        transition->SetChild(type)->SetAttributeText(At::dir,
+                                                     option == kTransitionVertical ? "vert" : "horz");
     };
     switch (id) {
     case kBlinds:

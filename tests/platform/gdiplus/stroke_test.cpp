@@ -19,7 +19,7 @@ using GdiplusTest::Near;
 
 namespace {
 
-constexpr ARGB kStrokeRed = 0xFFFF0000, kBlue = 0xFF0000FF, kGreen = 0xFF00FF00, kWhite = 0xFFFFFFFF,
+constexpr ARGB kStrokeRed = 0xFFFF0000, kBlue = 0xFF0000FF, kStrokeGreen = 0xFF00FF00, kWhite = 0xFFFFFFFF,
                kBlack = 0xFF000000;
 
 } // namespace
@@ -147,14 +147,14 @@ TEST(Brushes, LinearGradientsBlendAndWrap)
     EXPECT_TRUE(Near(c.at(100, 5), kStrokeRed, 4)); // tiles
 
     // A preset blend with two stops at one position: a hard edge.
-    const ARGB colors[] = {kStrokeRed, kStrokeRed, kGreen, kGreen};
+    const ARGB colors[] = {kStrokeRed, kStrokeRed, kStrokeGreen, kStrokeGreen};
     const float positions[] = {0, 0.5f, 0.5f, 1};
     ASSERT_EQ(lin.SetInterpolationColors(colors, positions, 4), Status::Ok);
     lin.SetWrapMode(WrapMode::TileFlipX);
     c.g->FillRectangle(&lin, RectF{0, 10, 200, 10});
     EXPECT_EQ(c.at(48, 15), kStrokeRed);
-    EXPECT_EQ(c.at(52, 15), kGreen);
-    EXPECT_EQ(c.at(148, 15), kGreen); // mirrored: green again after 100
+    EXPECT_EQ(c.at(52, 15), kStrokeGreen);
+    EXPECT_EQ(c.at(148, 15), kStrokeGreen); // mirrored: green again after 100
     EXPECT_EQ(c.at(152, 15), kStrokeRed);
 
     const float bad[] = {0.1f, 0.5f, 0.5f, 1};
@@ -167,11 +167,11 @@ TEST(Brushes, LinearGradientsBlendAndWrap)
     EXPECT_EQ(c.at(190, 25), kBlue);
 
     // Coinciding points paint the first colour.
-    LinearGradientBrush point(PointF{5, 5}, PointF{5, 5}, kGreen, kBlue);
+    LinearGradientBrush point(PointF{5, 5}, PointF{5, 5}, kStrokeGreen, kBlue);
     EXPECT_EQ(point.GetLastStatus(), Status::InvalidArgument);
     Canvas p(10, 10, kWhite);
     EXPECT_EQ(p.g->FillRectangle(&point, RectF{0, 0, 10, 10}), Status::Ok);
-    EXPECT_EQ(p.at(5, 5), kGreen);
+    EXPECT_EQ(p.at(5, 5), kStrokeGreen);
 }
 
 TEST(Brushes, PathGradientsRunFromTheBoundaryToTheCentre)
@@ -196,14 +196,14 @@ TEST(Brushes, PathGradientsRunFromTheBoundaryToTheCentre)
 
     // Focus scales: the middle half is the centre colour; a preset blend
     // counts from the boundary.
-    const ARGB colors[] = {kGreen, kStrokeRed};
+    const ARGB colors[] = {kStrokeGreen, kStrokeRed};
     const float positions[] = {0, 1};
     pg.SetInterpolationColors(colors, positions, 2);
     pg.SetFocusScales(0.5f, 0.5f);
     c.g->FillRectangle(&pg, RectF{0, 0, 100, 100});
     EXPECT_TRUE(Near(c.at(30, 50), kStrokeRed, 12));
     EXPECT_TRUE(Near(c.at(12, 50), 0xFF7F7F00, 12));
-    EXPECT_TRUE(Near(c.at(0, 50), kGreen, 20));
+    EXPECT_TRUE(Near(c.at(0, 50), kStrokeGreen, 20));
 
     // A circle: a radial pattern, with the centre point moved off centre.
     Canvas e(100, 100, kWhite);
@@ -214,7 +214,7 @@ TEST(Brushes, PathGradientsRunFromTheBoundaryToTheCentre)
     e.g->FillRectangle(&radial, RectF{0, 0, 100, 100});
     EXPECT_TRUE(Near(e.at(50, 50), kStrokeRed, 12));
     EXPECT_TRUE(Near(e.at(75, 50), 0xFF7F7F00, 12));
-    EXPECT_TRUE(Near(e.at(50, 1), kGreen, 20));
+    EXPECT_TRUE(Near(e.at(50, 1), kStrokeGreen, 20));
     EXPECT_EQ(e.at(2, 2), kWhite); // nothing outside the boundary
     radial.SetCenterPoint(PointF{25, 50});
     e.g->FillRectangle(&radial, RectF{0, 0, 100, 100});
@@ -226,14 +226,14 @@ TEST(Brushes, PathGradientsRunFromTheBoundaryToTheCentre)
     Canvas t(100, 100, kWhite);
     const PointF tri[] = {{0, 0}, {100, 0}, {0, 100}};
     PathGradientBrush corners(tri, 3);
-    const ARGB each[] = {kStrokeRed, kGreen, kBlue};
+    const ARGB each[] = {kStrokeRed, kStrokeGreen, kBlue};
     INT three = 3;
     ASSERT_EQ(corners.SetSurroundColors(each, &three), Status::Ok);
     INT four = 4;
     EXPECT_EQ(corners.SetSurroundColors(each, &four), Status::InvalidArgument);
     t.g->FillRectangle(&corners, RectF{0, 0, 100, 100});
     EXPECT_TRUE(Near(t.at(1, 1), kStrokeRed, 30));
-    EXPECT_TRUE(Near(t.at(96, 1), kGreen, 30));
+    EXPECT_TRUE(Near(t.at(96, 1), kStrokeGreen, 30));
     EXPECT_TRUE(Near(t.at(1, 96), kBlue, 30));
     EXPECT_EQ(t.at(90, 90), kWhite);
 }

@@ -23,7 +23,7 @@ namespace {
 class GroupDrawTest : public Testing::EngineTest
 {};
 
-constexpr uint32_t kGroupDrawRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu,
+constexpr uint32_t kGroupDrawRed = 0xFFFF0000u, kGroupDrawGreen = 0xFF00FF00u, kGroupDrawBlue = 0xFF0000FFu,
                    kMagenta = 0xFFFF00FFu;
 
 Flag GroupDrawFlags(uint32_t f)
@@ -78,8 +78,8 @@ TEST_F(GroupDrawTest, NestedTurnedAndMirroredGroupsPlaceTheirChildren)
     Canvas c(300, 300);
     tree.outer->Draw(*c.surface, GroupDrawFlags(0));
     EXPECT_EQ(c.Pixel(240, 60), kGroupDrawRed);
-    EXPECT_EQ(c.Pixel(160, 160), kGreen);
-    EXPECT_EQ(c.Pixel(180, 270), kBlue);
+    EXPECT_EQ(c.Pixel(160, 160), kGroupDrawGreen);
+    EXPECT_EQ(c.Pixel(180, 270), kGroupDrawBlue);
     // The bar lies across after two quarter turns with a mirror between.
     EXPECT_EQ(c.Pixel(180, 230), kMagenta);
     EXPECT_EQ(c.Pixel(220, 230), kMagenta);
@@ -105,7 +105,7 @@ TEST_F(GroupDrawTest, NestedTurnedAndMirroredGroupsPlaceTheirChildren)
     tree.outer->SetTransform(t);
     Canvas d(300, 300);
     tree.outer->Draw(*d.surface, GroupDrawFlags(0));
-    EXPECT_EQ(d.Pixel(180, 230), kBlue);
+    EXPECT_EQ(d.Pixel(180, 230), kGroupDrawBlue);
     EXPECT_EQ(d.Pixel(180, 270), 0u);
 }
 
@@ -124,7 +124,7 @@ TEST_F(GroupDrawTest, HiddenGroupsDrawNothing)
     tree.outer->Draw(*gray.surface, GroupDrawFlags(kDrawFlagGrayscaleView));
     tree.outer->Draw(*colour.surface, GroupDrawFlags(0));
     EXPECT_EQ(gray.Pixel(180, 270), 0u);
-    EXPECT_EQ(colour.Pixel(180, 270), kBlue);
+    EXPECT_EQ(colour.Pixel(180, 270), kGroupDrawBlue);
 }
 
 TEST_F(GroupDrawTest, AGroupGlowsAroundAllItsChildren)
@@ -133,7 +133,7 @@ TEST_F(GroupDrawTest, AGroupGlowsAroundAllItsChildren)
     Canvas c(100, 80);
     group->Draw(*c.surface, GroupDrawFlags(0));
     EXPECT_EQ(c.Pixel(32, 40), kGroupDrawRed); // the children over the glow
-    EXPECT_EQ(c.Pixel(70, 40), kBlue);
+    EXPECT_EQ(c.Pixel(70, 40), kGroupDrawBlue);
     EXPECT_EQ(c.Pixel(17, 40) & 0xFFFFFFu, 0x00FF00u);
     EXPECT_GT(c.Pixel(17, 40) >> 24, 0x40u);
     EXPECT_EQ(c.Pixel(50, 40) & 0xFFFFFFu, 0x00FF00u); // the gap between them glows too
@@ -161,7 +161,7 @@ TEST_F(GroupDrawTest, AGroupShadowFallsUnderTheChildrenAndTheirGaps)
         {ShareEffect(OuterShadow::Create(Color(0, 0, 0, 0.5f), 0, Qel::Util::Degree(0), 10 * kPx, false))}));
     Canvas c(100, 80);
     group->Draw(*c.surface, GroupDrawFlags(0));
-    EXPECT_EQ(c.Pixel(70, 40), kBlue);
+    EXPECT_EQ(c.Pixel(70, 40), kGroupDrawBlue);
     EXPECT_NEAR(double(c.Pixel(85, 40) >> 24), 127, 2);
     EXPECT_EQ(c.Pixel(85, 40) & 0xFFFFFFu, 0u);
     EXPECT_NEAR(double(c.Pixel(50, 40) >> 24), 127, 2); // the red box's shadow in the gap

@@ -22,7 +22,7 @@ using ShapeTest::PixelOf;
 
 namespace {
 
-constexpr ARGB kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF, kBlack = 0xFF000000;
+constexpr ARGB kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF, kBrushPenBlack = 0xFF000000;
 
 const ResolvedColor red = ResolvedColor::FromRgb(255, 0, 0), blue = ResolvedColor::FromRgb(0, 0, 255),
                     white = ResolvedColor::FromRgb(255, 255, 255);
@@ -310,7 +310,7 @@ TEST(RenderGradient, LinesRunFromTheCornerTheAngleLeaves)
     s.Impl()->FillRect(OptRectF{1, 0, 0, 10, 10}, one.GetImpl());
     s.Impl()->FillRect(OptRectF{1, 10, 0, 10, 10}, none.GetImpl());
     EXPECT_EQ(s.Pixel(5, 5), kBlue);
-    EXPECT_EQ(s.Pixel(15, 5), kBlack);
+    EXPECT_EQ(s.Pixel(15, 5), kBrushPenBlack);
 }
 
 TEST(RenderGradient, CircleRectangleAndPathGradients)

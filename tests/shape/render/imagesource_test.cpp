@@ -25,7 +25,7 @@ using ShapeTest::PixelOf;
 
 namespace {
 
-constexpr ARGB kImageSourceRed = 0xFFFF0000, kBlue = 0xFF0000FF;
+constexpr ARGB kImageSourceRed = 0xFFFF0000, kImageSourceBlue = 0xFF0000FF;
 
 ImplFactory& ImageSourceFactory()
 {
@@ -142,7 +142,7 @@ TEST(GdiplusImage, ReportsSizesFramesAndResolution)
     EXPECT_EQ(gif->GetFrameDelay(1), 30);
     EXPECT_EQ(gif->GetFrameDelay(2), 0);
     gif->SelectActiveFrame(1, kImageGif);
-    EXPECT_EQ(PixelOf(gif.get(), 1, 1), kBlue);
+    EXPECT_EQ(PixelOf(gif.get(), 1, 1), kImageSourceBlue);
     auto single = Load(u"d.gif", EncodedPicture(2, 2, kImageSourceRed, u"image/gif"));
     EXPECT_EQ(single->GetFrameDelay(0), 0);
 }
@@ -160,13 +160,13 @@ TEST(GdiplusImage, SvgDrawsAtTheSizeAskedForAndRedrawsToBitmaps)
     EXPECT_FALSE(bitmap->IsMetafile());
     EXPECT_EQ(bitmap->GetWidth(), 10u);
     EXPECT_EQ(bitmap->GetResolution().width, natural->GetResolution().width);
-    EXPECT_EQ(PixelOf(bitmap.get(), 5, 2), kBlue);
+    EXPECT_EQ(PixelOf(bitmap.get(), 5, 2), kImageSourceBlue);
     // Pixel buffers of a vector picture hold its redrawn bitmap.
     ImagePtr shared = ImagePtr::Adopt(std::make_unique<Image>(Load(u"p.svg", SvgBytes()).release()));
     Pixels pixels(shared);
     ASSERT_NE(pixels.GetBits(), nullptr);
     EXPECT_EQ(pixels.GetWidth(), 10u);
-    EXPECT_EQ(pixels.GetBits()[0], kBlue);
+    EXPECT_EQ(pixels.GetBits()[0], kImageSourceBlue);
 }
 
 TEST(GdiplusImage, SavesThroughEncodersByKind)

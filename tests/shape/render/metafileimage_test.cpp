@@ -19,7 +19,7 @@ using namespace Qel::Gdiplus::Test;
 
 namespace {
 
-constexpr ARGB kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
+constexpr ARGB kMetafileImageGreen = 0xFF00FF00, kMetafileImageBlue = 0xFF0000FF;
 
 ImplFactory& MetafileImageFactory()
 {
@@ -80,9 +80,9 @@ TEST(MetafileImages, EnhancedMetafileHandlesBecomePicturesThatRedrawAtTheirOwnSi
         EXPECT_FALSE(bitmap->IsMetafile());
         EXPECT_EQ(bitmap->GetWidth(), 40u);
         EXPECT_NEAR(bitmap->GetResolution().width, 192, 0.5);
-        EXPECT_EQ(RenderTest::PixelOf(bitmap.get(), 20, 10), kGreen);
+        EXPECT_EQ(RenderTest::PixelOf(bitmap.get(), 20, 10), kMetafileImageGreen);
         std::unique_ptr<ImageImplBase> larger(image->Redraw(SizeI{80, 40}, false));
-        EXPECT_EQ(RenderTest::PixelOf(larger.get(), 79, 39), kGreen);
+        EXPECT_EQ(RenderTest::PixelOf(larger.get(), 79, 39), kMetafileImageGreen);
     }
     EXPECT_EQ(GetEnhMetaFileBits(emf, 0, nullptr), 0u); // deleted with the picture
     // A handle that holds no metafile gives an image without picture.
@@ -102,7 +102,7 @@ TEST(MetafileImages, WindowsMetafileAndBitmapHandlesAreTakenOver)
         ASSERT_TRUE(image->IsValid());
         EXPECT_TRUE(image->IsMetafile());
         std::unique_ptr<ImageImplBase> bitmap(image->Redraw(SizeI{30, 15}, false));
-        EXPECT_EQ(RenderTest::PixelOf(bitmap.get(), 15, 7), kBlue);
+        EXPECT_EQ(RenderTest::PixelOf(bitmap.get(), 15, 7), kMetafileImageBlue);
     }
     EXPECT_EQ(GetMetaFileBitsEx(wmf, 0, nullptr), 0u);
 
@@ -113,7 +113,7 @@ TEST(MetafileImages, WindowsMetafileAndBitmapHandlesAreTakenOver)
         std::unique_ptr<ImageImplBase> image(MetafileImageFactory().CreateImageImplFromBitmap(bitmap));
         ASSERT_TRUE(image->IsValid());
         EXPECT_FALSE(image->IsMetafile());
-        EXPECT_EQ(RenderTest::PixelOf(image.get(), 1, 0), kBlue);
+        EXPECT_EQ(RenderTest::PixelOf(image.get(), 1, 0), kMetafileImageBlue);
     }
     EXPECT_FALSE(DeleteObject(bitmap)); // already deleted with the image
 }

@@ -18,7 +18,7 @@ using ShapeTest::PixelOf;
 
 namespace {
 
-constexpr ARGB kSurfaceRed = 0xFFFF0000, kBlue = 0xFF0000FF;
+constexpr ARGB kSurfaceRed = 0xFFFF0000, kSurfaceBlue = 0xFF0000FF;
 
 ImplFactory& SurfaceFactory()
 {
@@ -81,7 +81,7 @@ TEST(RenderSurface, NegativeScalesMirrorAndZeroScalesStayZero)
 TEST(RenderSurface, DrawsDecodedPicturesWithOffsetScaleClipAndSavedState)
 {
     auto red = SurfacePicture(4, 4, kSurfaceRed);
-    auto blue = SurfacePicture(2, 2, kBlue);
+    auto blue = SurfacePicture(2, 2, kSurfaceBlue);
     ASSERT_TRUE(red->IsValid());
     auto surface = std::make_unique<Render::Surface>(SizeI{20, 20});
     SurfaceImplBase* impl = surface->GetImpl();
@@ -107,7 +107,7 @@ TEST(RenderSurface, DrawsDecodedPicturesWithOffsetScaleClipAndSavedState)
     EXPECT_EQ(PixelOf(out, 8, 4), kSurfaceRed);
     EXPECT_EQ(PixelOf(out, 11, 7), kSurfaceRed);
     EXPECT_EQ(PixelOf(out, 12, 8), 0u);
-    EXPECT_EQ(PixelOf(out, 9, 12), kBlue);
+    EXPECT_EQ(PixelOf(out, 9, 12), kSurfaceBlue);
     EXPECT_EQ(PixelOf(out, 10, 12), 0u); // outside the clip
     EXPECT_EQ(PixelOf(out, 0, 0), 0u);
 }
@@ -168,8 +168,8 @@ TEST(RenderSurface, PrinterPensNeverGetThinnerThanTheDevice)
 
 TEST(RenderSurface, ImageFrameDrawsCornersAndTiledEdges)
 {
-    auto corner = SurfacePicture(2, 2, kSurfaceRed), edge = SurfacePicture(1, 2, kBlue),
-         top = SurfacePicture(2, 1, kBlue);
+    auto corner = SurfacePicture(2, 2, kSurfaceRed), edge = SurfacePicture(1, 2, kSurfaceBlue),
+         top = SurfacePicture(2, 1, kSurfaceBlue);
     auto s = std::make_unique<Render::Surface>(SizeI{12, 12});
     ASSERT_TRUE(s->GetImpl()->DrawImageFrame(OptRect{1, 8, 8, -4, -4}, corner.get(), corner.get(),
                                              corner.get(), corner.get(), edge.get(), top.get(), edge.get(),
@@ -180,8 +180,8 @@ TEST(RenderSurface, ImageFrameDrawsCornersAndTiledEdges)
     // The rectangle normalises to (4, 4, 4, 4): corners outside it, edges along it.
     EXPECT_EQ(PixelOf(image->GetImpl(), 2, 2), kSurfaceRed);
     EXPECT_EQ(PixelOf(image->GetImpl(), 9, 9), kSurfaceRed);
-    EXPECT_EQ(PixelOf(image->GetImpl(), 3, 6), kBlue);
-    EXPECT_EQ(PixelOf(image->GetImpl(), 6, 3), kBlue);
+    EXPECT_EQ(PixelOf(image->GetImpl(), 3, 6), kSurfaceBlue);
+    EXPECT_EQ(PixelOf(image->GetImpl(), 6, 3), kSurfaceBlue);
     EXPECT_EQ(PixelOf(image->GetImpl(), 6, 6), 0u);
 }
 

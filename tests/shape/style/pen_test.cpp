@@ -21,7 +21,7 @@ Pen::BrushPtr PenSolid(const Color& color)
     return Pen::BrushPtr::Adopt(SolidBrush::Create(color));
 }
 
-const Color kBlue = Color::FromRgb(0, 0, 255);
+const Color kPenBlue = Color::FromRgb(0, 0, 255);
 const Color kPenRed = Color::FromRgb(255, 0, 0);
 
 } // namespace
@@ -75,7 +75,7 @@ TEST(Pen, CompareInternAndClone)
     Qel::Memory::UniquePtr<Pen> a = Qel::Memory::UniquePtr<Pen>::Adopt(make(kPenRed));
     Qel::Memory::UniquePtr<Pen> b = Qel::Memory::UniquePtr<Pen>::Adopt(make(kPenRed));
     EXPECT_EQ(a.Get(), b.Get());
-    std::unique_ptr<Pen> blue = make(kBlue);
+    std::unique_ptr<Pen> blue = make(kPenBlue);
     EXPECT_NE(*blue, *a);
     EXPECT_NE(*blue < *a, *a < *blue);
     EXPECT_TRUE(Pen() < *a); // no fill first
@@ -87,7 +87,7 @@ TEST(Pen, CompareInternAndClone)
 
 TEST(Pen, ApplyAsParentCompletesTheChild)
 {
-    Pen parent(kBlue, 25400.0f, CompoundSingle, DashSolid, CapFlat, JoinRound, ArrowNone,
+    Pen parent(kPenBlue, 25400.0f, CompoundSingle, DashSolid, CapFlat, JoinRound, ArrowNone,
                ArrowSizeMediumMedium, ArrowNone, ArrowSizeMediumMedium, PenAlignCenter);
     Pen child;
     child.SetWidth(12700.0f);
@@ -144,7 +144,7 @@ TEST(Pen, ExportAndImportTheFillAsANestedBag)
     // Two pens export their fills into one nested bag.
     Pen a(kPenRed, 100.0f, CompoundSingle, DashSolid, CapFlat, JoinRound, ArrowNone, ArrowSizeMediumMedium,
           ArrowNone, ArrowSizeMediumMedium, PenAlignCenter);
-    Pen b(kBlue, 100.0f, CompoundSingle, DashSolid, CapFlat, JoinRound, ArrowNone, ArrowSizeMediumMedium,
+    Pen b(kPenBlue, 100.0f, CompoundSingle, DashSolid, CapFlat, JoinRound, ArrowNone, ArrowSizeMediumMedium,
           ArrowNone, ArrowSizeMediumMedium, PenAlignCenter);
     PropertyBagPtr out = PropertyBag::CreateShared(true);
     a.ExportProperties(out);
@@ -155,11 +155,11 @@ TEST(Pen, ExportAndImportTheFillAsANestedBag)
     EXPECT_EQ(out->GetState(PenKey::Width), State::PropertyStateExplicit);
 
     // Importing that bag keeps each pen's colour and takes the common width.
-    Pen c(kBlue, 5.0f, CompoundSingle, DashSolid, CapFlat, JoinRound, ArrowNone, ArrowSizeMediumMedium,
+    Pen c(kPenBlue, 5.0f, CompoundSingle, DashSolid, CapFlat, JoinRound, ArrowNone, ArrowSizeMediumMedium,
           ArrowNone, ArrowSizeMediumMedium, PenAlignCenter);
     c.ImportProperties(out);
     EXPECT_EQ(c.GetWidth(), 100.0f);
-    EXPECT_EQ(static_cast<const SolidBrush&>(*c.GetBrush()).GetColor(), kBlue);
+    EXPECT_EQ(static_cast<const SolidBrush&>(*c.GetBrush()).GetColor(), kPenBlue);
 }
 
 TEST(Pen, ArrowheadsCopyAndColours)

@@ -34,7 +34,7 @@ SharePtr<Theme> ThemeShare(std::unique_ptr<Theme> theme)
     return SharePtr<Theme>::Adopt(std::move(theme));
 }
 
-UniquePtr<Brush> Solid(BYTE r, BYTE g, BYTE b)
+UniquePtr<Brush> ThemeSolid(BYTE r, BYTE g, BYTE b)
 {
     return UniquePtr<Brush>::Adopt(SolidBrush::Create(Color::FromRgb(r, g, b)));
 }
@@ -166,8 +166,8 @@ TEST_F(ThemeTest, StyleReferencesPickMatrixEntries)
 {
     auto scheme = FormatScheme::Create();
     for (int i = 1; i <= 3; ++i) {
-        scheme->SetFillStyle(i, Solid(i, 0, 0));
-        scheme->SetBackgroundFillStyle(i, Solid(0, i, 0));
+        scheme->SetFillStyle(i, ThemeSolid(i, 0, 0));
+        scheme->SetBackgroundFillStyle(i, ThemeSolid(0, i, 0));
     }
     scheme->SetFillStyle(4, UniquePtr<Brush>::Adopt(SolidBrush::Create(Color::FromScheme(Color::kPhClr))));
     auto theme = Theme::CreateDefault(false);
@@ -244,26 +244,26 @@ TEST(Style, EqualityAndOrder)
 TEST_F(ThemeTest, FormatSchemeSettersAndCopies)
 {
     auto scheme = FormatScheme::Create();
-    scheme->SetFillStyle(2, Solid(1, 1, 1));
+    scheme->SetFillStyle(2, ThemeSolid(1, 1, 1));
     scheme->SetFillStyle(2, UniquePtr<Brush>()); // ignored
-    EXPECT_EQ(*scheme->GetFillStyle(2), *Solid(1, 1, 1));
-    scheme->SetFillStyle(2, Solid(2, 2, 2));
-    EXPECT_EQ(*scheme->GetFillStyle(2), *Solid(2, 2, 2));
-    scheme->SetFillStyle(1, Solid(3, 3, 3));
+    EXPECT_EQ(*scheme->GetFillStyle(2), *ThemeSolid(1, 1, 1));
+    scheme->SetFillStyle(2, ThemeSolid(2, 2, 2));
+    EXPECT_EQ(*scheme->GetFillStyle(2), *ThemeSolid(2, 2, 2));
+    scheme->SetFillStyle(1, ThemeSolid(3, 3, 3));
 
     // A copy shares every entry; replacing one in the copy leaves the source.
     const auto copy = FormatScheme::Clone(scheme.get());
     EXPECT_EQ(*copy, *scheme);
     EXPECT_EQ(copy->GetFillStyle(1).Get(), scheme->GetFillStyle(1).Get());
-    copy->SetFillStyle(2, Solid(4, 4, 4));
-    EXPECT_EQ(*scheme->GetFillStyle(2), *Solid(2, 2, 2));
+    copy->SetFillStyle(2, ThemeSolid(4, 4, 4));
+    EXPECT_EQ(*scheme->GetFillStyle(2), *ThemeSolid(2, 2, 2));
     EXPECT_EQ(copy->GetFillStyle(1).Get(), scheme->GetFillStyle(1).Get());
     EXPECT_NE(*copy, *scheme);
 
     // Same entries under other keys differ.
     auto moved = FormatScheme::Create();
-    moved->SetFillStyle(1, Solid(3, 3, 3));
-    moved->SetFillStyle(3, Solid(2, 2, 2));
+    moved->SetFillStyle(1, ThemeSolid(3, 3, 3));
+    moved->SetFillStyle(3, ThemeSolid(2, 2, 2));
     EXPECT_NE(*moved, *scheme);
     EXPECT_EQ(FormatScheme::Clone(nullptr), nullptr);
 }
