@@ -17,9 +17,6 @@ const WCHAR kGlyphoraModuleName[] = u"ZorGlyphoraDll.dll";
 
 namespace {
 
-// Named for this file: Qel::Shape has a PointF too.
-using GlyphoraPointF = Qel::Gdiplus::PointF;
-
 enum GlyphoraShape : int
 {
     kPlain = 0,
@@ -42,7 +39,7 @@ struct GlyphoraObject
 };
 
 // A point of the unit square (u across, v down) on the curved band.
-GlyphoraPointF Bend(int shape, float u, float v, const RectF& r)
+PointF Bend(int shape, float u, float v, const RectF& r)
 {
     const double pi = std::numbers::pi;
     const double cx = r.X + r.Width / 2.0;
@@ -51,26 +48,26 @@ GlyphoraPointF Bend(int shape, float u, float v, const RectF& r)
         // Along the upper half of an ellipse, the text's top on the outside.
         const double angle = pi * (1.0 - u);
         const double radius = 1.0 - 0.5 * v;
-        return GlyphoraPointF{float(cx + std::cos(angle) * r.Width / 2.0 * radius),
-                              float(r.Y + r.Height - std::sin(angle) * r.Height * radius)};
+        return PointF{float(cx + std::cos(angle) * r.Width / 2.0 * radius),
+                      float(r.Y + r.Height - std::sin(angle) * r.Height * radius)};
     }
     case kArchDown: {
         // Along the lower half, the text's top on the inside.
         const double angle = pi * (1.0 - u);
         const double radius = 0.5 + 0.5 * v;
-        return GlyphoraPointF{float(cx + std::cos(angle) * r.Width / 2.0 * radius),
-                              float(r.Y + std::sin(angle) * r.Height * radius)};
+        return PointF{float(cx + std::cos(angle) * r.Width / 2.0 * radius),
+                      float(r.Y + std::sin(angle) * r.Height * radius)};
     }
     case kWave: {
         const double shift = kSlant / 2.0 * (1.0 - std::sin(2.0 * pi * u));
-        return GlyphoraPointF{float(r.X + u * r.Width), float(r.Y + r.Height * (shift + v * (1.0 - kSlant)))};
+        return PointF{float(r.X + u * r.Width), float(r.Y + r.Height * (shift + v * (1.0 - kSlant)))};
     }
     case kInflate: {
         const double height = 1.0 - kSlant * 2.0 + kSlant * 2.0 * std::sin(pi * u);
-        return GlyphoraPointF{float(r.X + u * r.Width), float(r.Y + r.Height * (0.5 + (v - 0.5) * height))};
+        return PointF{float(r.X + u * r.Width), float(r.Y + r.Height * (0.5 + (v - 0.5) * height))};
     }
     default:
-        return GlyphoraPointF{float(r.X + u * r.Width), float(r.Y + v * r.Height)};
+        return PointF{float(r.X + u * r.Width), float(r.Y + v * r.Height)};
     }
 }
 
@@ -103,7 +100,7 @@ void DrawObj(void* object, HDC, RECT rect, int, int, int, int, int, int, int)
     const INT style = (font.lfWeight >= 600 ? FontStyleBold : 0) | (font.lfItalic ? FontStyleItalic : 0);
     const float em = font.lfHeight ? float(std::abs(font.lfHeight)) : 10.0f;
     auto path = std::make_unique<GraphicsPath>(FillMode::Winding);
-    if (path->AddString(o->text.c_str(), INT(o->text.size()), &family, style, em, GlyphoraPointF{0, 0}) !=
+    if (path->AddString(o->text.c_str(), INT(o->text.size()), &family, style, em, PointF{0, 0}) !=
             Status::Ok ||
         path->GetPointCount() == 0)
         return;
@@ -115,7 +112,7 @@ void DrawObj(void* object, HDC, RECT rect, int, int, int, int, int, int, int)
     const bool curved = shape == kArchUp || shape == kArchDown || shape == kWave || shape == kInflate;
     // Straight shapes map the outline onto a parallelogram (top-left,
     // top-right, bottom-left corners): curves stay exact.
-    GlyphoraPointF corners[3] = {
+    PointF corners[3] = {
         {target.X, target.Y}, {target.X + target.Width, target.Y}, {target.X, target.Y + target.Height}};
     if (shape == kSlantUp) {
         corners[0].Y += target.Height * kSlant;
@@ -125,13 +122,13 @@ void DrawObj(void* object, HDC, RECT rect, int, int, int, int, int, int, int)
     }
     if (curved) {
         // First into the unit square, flattened finely for the target's size.
-        const GlyphoraPointF unit[3] = {{0, 0}, {1, 0}, {0, 1}};
+        const PointF unit[3] = {{0, 0}, {1, 0}, {0, 1}};
         Matrix toUnit(bounds, unit);
         path->Transform(&toUnit);
         const float scale = std::max(target.Width, target.Height);
         path->Flatten(nullptr, 0.2f / std::max(scale, 1.0f));
-        std::vector<GlyphoraPointF> points = path->Points();
-        for (GlyphoraPointF& p : points)
+        std::vector<PointF> points = path->Points();
+        for (PointF& p : points)
             p = Bend(shape, p.X, p.Y, target);
         std::vector<BYTE> types = path->Types();
         o->face = std::make_unique<GraphicsPath>(points.data(), types.data(), INT(points.size()),
