@@ -32,8 +32,8 @@ endfunction()
 # - COST: what one whole run of the binary takes in the sanitizer build, in
 #   seconds. ctest starts the costliest entries first; a fresh clone has no
 #   timing data of its own, and a long entry started last would run alone
-#   at the end while the other cores idle. The ALONE entries count as the
-#   costliest part.
+#   at the end while the other cores idle. With ALONE, COST is that of the
+#   ALONE entries and the rest counts as quick.
 function(qel_test target)
     cmake_parse_arguments(ARG "" "SHARDS;COST" "SOURCES;DEPS;ALONE" ${ARGN})
     add_executable(${target} ${ARG_SOURCES})
@@ -55,6 +55,7 @@ function(qel_test target)
         endforeach()
         list(JOIN ARG_ALONE ":" filters)
         set(rest "--gtest_filter=-${filters}")
+        set(ARG_COST 1)
     endif()
     if(ARG_SHARDS EQUAL 1)
         add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 ${rest})
