@@ -113,6 +113,7 @@ function(qel_unity_checks)
         if(count LESS 2)
             continue()
         endif()
+        qel_unity_batches(${target} "${files}")
         set(stamp "${PROJECT_BINARY_DIR}/unitycheck/${target}.stamp")
         add_custom_command(OUTPUT "${stamp}"
             COMMAND "${Python3_EXECUTABLE}" "${script}" --stamp "${stamp}" ${target} ${files}
@@ -121,5 +122,41 @@ function(qel_unity_checks)
             VERBATIM)
         add_custom_target(${target}_unitycheck DEPENDS "${stamp}")
         add_dependencies(${target} ${target}_unitycheck)
+    endforeach()
+endfunction()
+
+# Namespaces whose names the shape library has too (Brush, Pen, PointF,
+# SolidBrush, ImageBrush, Glow ...): a source that brings one in whole at file
+# scope (`using namespace Qel::Gdiplus;`) shares its unity batch only with
+# sources that bring in the same ones.
+set(QEL_UNITY_APART_NAMESPACES "Qel::Gdiplus" "Qel::Shape::Render")
+
+# qel_unity_batches(<target> <sources>): the batches of a unity build, of
+# QEL_UNITY_BATCH_SIZE sources at most, in source order, are made of sources
+# that bring in the same namespaces of QEL_UNITY_APART_NAMESPACES: a
+# using-directive reaches the files after it in its batch.
+function(qel_unity_batches target files)
+    get_target_property(unity ${target} UNITY_BUILD)
+    if(NOT unity)
+        return()
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+    set(signatures "")
+    foreach(file IN LISTS files)
+        file(STRINGS "${file}" lines REGEX "^using namespace [A-Za-z0-9_:]+;")
+        set(signature "all")
+        foreach(namespace IN LISTS QEL_UNITY_APART_NAMESPACES)
+            if("using namespace ${namespace};" IN_LIST lines)
+                string(MAKE_C_IDENTIFIER "${namespace}" name)
+                string(APPEND signature "_${name}")
+            endif()
+        endforeach()
+        if(NOT DEFINED count_${signature})
+            set(count_${signature} 0)
+        endif()
+        math(EXPR batch "${count_${signature}} / ${QEL_UNITY_BATCH_SIZE}")
+        math(EXPR count_${signature} "${count_${signature}} + 1")
+        set_source_files_properties("${file}" TARGET_DIRECTORY ${target} PROPERTIES
+                                    UNITY_GROUP "${signature}_${batch}")
     endforeach()
 endfunction()

@@ -27,22 +27,22 @@ TEST(LinkDetect, UrlsAndAddresses)
         const char16_t* text;
         bool prefix, url, email;
     } cases[] = {
-        {linkDetectU "www.a", true, true, false},
-        {linkDetectU "www.", false, false, false},      // not longer than the prefix
-        {linkDetectU "www. a", false, false, false},    // a blank, and no pattern matches its start
-        {linkDetectU "http://a b", false, true, false}, // the first pattern still matches the start
-        {linkDetectU "https://x", false, true, false},
-        {linkDetectU "C:/docs/a.txt", false, true, false},
-        {linkDetectU "C:\\docs", false, false, false},
-        {linkDetectU "ftp.\uD55C\uAE00", true, true, false}, // Hangul host name
-        {linkDetectU "gopher.x", true, true, false},
-        {linkDetectU "name@mail.example", false, false, true},
-        {linkDetectU "@mail.example", false, false, false},   // nothing before the '@'
-        {linkDetectU "@@x@mail.example", false, false, true}, // a later '@' has a character before it
-        {linkDetectU "mailto:name@mail.example", false, false, true},
-        {linkDetectU "mailto:nobody", false, false, false},
-        {linkDetectU "NAME@MAIL.EXAMPLE", false, false, false}, // the address pattern is lower-case
-        {linkDetectU "name@mail", false, false, false},         // one label is not a domain
+        {u"www.a", true, true, false},
+        {u"www.", false, false, false},      // not longer than the prefix
+        {u"www. a", false, false, false},    // a blank, and no pattern matches its start
+        {u"http://a b", false, true, false}, // the first pattern still matches the start
+        {u"https://x", false, true, false},
+        {u"C:/docs/a.txt", false, true, false},
+        {u"C:\\docs", false, false, false},
+        {u"ftp.\uD55C\uAE00", true, true, false}, // Hangul host name
+        {u"gopher.x", true, true, false},
+        {u"name@mail.example", false, false, true},
+        {u"@mail.example", false, false, false},   // nothing before the '@'
+        {u"@@x@mail.example", false, false, true}, // a later '@' has a character before it
+        {u"mailto:name@mail.example", false, false, true},
+        {u"mailto:nobody", false, false, false},
+        {u"NAME@MAIL.EXAMPLE", false, false, false}, // the address pattern is lower-case
+        {u"name@mail", false, false, false},         // one label is not a domain
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QelUtf16ToUtf8(c.text));
@@ -51,9 +51,9 @@ TEST(LinkDetect, UrlsAndAddresses)
         EXPECT_EQ(IsUrl(text), c.url);
         EXPECT_EQ(IsEmailAddress(text), c.email);
     }
-    CQelStringW wildcard(linkDetectU "a?b*");
+    CQelStringW wildcard(u"a?b*");
     WildcardToRegex(wildcard);
-    EXPECT_EQ(linkDetectU(wildcard), linkDetectU "a[^ \\t]b[^ \\t]*");
+    EXPECT_EQ(linkDetectU(wildcard), u"a[^ \\t]b[^ \\t]*");
 }
 
 TEST(LinkDetect, SmallLookups)
@@ -62,7 +62,7 @@ TEST(LinkDetect, SmallLookups)
     EXPECT_FALSE(IsBlankChar(0x200C));
     EXPECT_TRUE(IsBlankChar(0));
     EXPECT_TRUE(IsBlankChar(0xFEFF));
-    EXPECT_FALSE(IsBlankChar(linkDetectU 'a'));
+    EXPECT_FALSE(IsBlankChar(u'a'));
 
     IntMap map;
     EXPECT_TRUE(IntMapInsertNew(1, -1, map));
@@ -88,29 +88,28 @@ TEST(LinkDetect, SmallLookups)
 TEST(ImageNames, ByKindStateAndLanguage)
 {
     // The program's resource module names no language: the English variants.
-    EXPECT_EQ(linkDetectU(GetPaneImageName(PaneImage::SourceHover)), linkDetectU "Common/source_h_enu.png");
-    EXPECT_EQ(linkDetectU(GetPaneImageName(PaneImage::NoneDesign)), linkDetectU "Common/none_design_enu.jpg");
-    EXPECT_EQ(linkDetectU(GetOutlineViewCurrentImageName()), linkDetectU "Common/OutlineViewCurrent.png");
+    EXPECT_EQ(linkDetectU(GetPaneImageName(PaneImage::SourceHover)), u"Common/source_h_enu.png");
+    EXPECT_EQ(linkDetectU(GetPaneImageName(PaneImage::NoneDesign)), u"Common/none_design_enu.jpg");
+    EXPECT_EQ(linkDetectU(GetOutlineViewCurrentImageName()), u"Common/OutlineViewCurrent.png");
     EXPECT_EQ(linkDetectU(GetPlaceholderButtonImageName(PlaceholderButton::Table, 1)),
-              linkDetectU "Placeholder\\ph_tbl_h.png");
+              u"Placeholder\\ph_tbl_h.png");
     EXPECT_EQ(linkDetectU(GetPlaceholderButtonImageName(PlaceholderButton::Media, 2)),
-              linkDetectU "Placeholder\\ph_media_s.png");
+              u"Placeholder\\ph_media_s.png");
     EXPECT_TRUE(GetPlaceholderButtonImageName(PlaceholderButton::Control, 3).IsEmpty());
     EXPECT_EQ(linkDetectU(GetFrameShadowImageName(FrameShadowSide::RightBottom)),
-              linkDetectU "Common\\frame_shadow_rightbottom.png");
-    EXPECT_EQ(linkDetectU(GetAudioObjectImageName()), linkDetectU "Common/audio_object.png");
+              u"Common\\frame_shadow_rightbottom.png");
+    EXPECT_EQ(linkDetectU(GetAudioObjectImageName()), u"Common/audio_object.png");
 }
 
 TEST(HyperlinkSoundRecord, KindsAndEquality)
 {
-    const CQelStringW path(linkDetectU "C:\\Gallery\\ding.wav"), name(linkDetectU "ding.wav");
+    const CQelStringW path(u"C:\\Gallery\\ding.wav"), name(u"ding.wav");
     HyperlinkSound gallery(path, name, 1);
     EXPECT_EQ(gallery.kind, 0);
     EXPECT_EQ(gallery.cacheId, 0);
     EXPECT_EQ(gallery.path.GetString(), path.GetString()); // the text is shared
-    EXPECT_TRUE(gallery.IsEqual(HyperlinkSound(CQelStringW(linkDetectU "C:\\Gallery\\ding.wav"), name, 1)));
-    EXPECT_FALSE(
-        gallery.IsEqual(HyperlinkSound(path, CQelStringW(linkDetectU "Ding.wav"), 1))); // case counts
+    EXPECT_TRUE(gallery.IsEqual(HyperlinkSound(CQelStringW(u"C:\\Gallery\\ding.wav"), name, 1)));
+    EXPECT_FALSE(gallery.IsEqual(HyperlinkSound(path, CQelStringW(u"Ding.wav"), 1))); // case counts
     EXPECT_FALSE(gallery.IsEqual(HyperlinkSound(path, name, 0)));
 
     HyperlinkSound stored(0, name, 0);
