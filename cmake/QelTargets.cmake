@@ -83,10 +83,13 @@ function(qel_collect_targets dir out)
 endfunction()
 
 # qel_unity_checks(): before any target of several C++ sources compiles, run
-# cmake/unitycheck.py over its sources (again whenever one changes). A name
-# kept file-local in two of them, or a macro a source leaves defined, stops
+# cmake/unitycheck.py over its sources (again whenever one of them or a
+# header they include changes). A name kept file-local in two of them, a
+# file-local name that a namespace another source brings in whole
+# (`using namespace`) declares too, or a macro a source leaves defined, stops
 # the build with the names and files: in a unity build such a clash can
-# compile and call the wrong function.
+# compile and call the wrong function, and it shows in whichever batch the
+# two files happen to meet.
 function(qel_unity_checks)
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
     set(script "${PROJECT_SOURCE_DIR}/cmake/unitycheck.py")
@@ -115,9 +118,15 @@ function(qel_unity_checks)
         endif()
         qel_unity_batches(${target} "${files}")
         set(stamp "${PROJECT_BINARY_DIR}/unitycheck/${target}.stamp")
+        set(apart "")
+        foreach(namespace IN LISTS QEL_UNITY_APART_NAMESPACES)
+            list(APPEND apart --apart "${namespace}")
+        endforeach()
         add_custom_command(OUTPUT "${stamp}"
-            COMMAND "${Python3_EXECUTABLE}" "${script}" --stamp "${stamp}" ${target} ${files}
+            COMMAND "${Python3_EXECUTABLE}" "${script}" --stamp "${stamp}" --depfile "${stamp}.d"
+                    --root "${PROJECT_SOURCE_DIR}" ${apart} ${target} ${files}
             DEPENDS "${script}" ${files}
+            DEPFILE "${stamp}.d"
             COMMENT "Checking that the sources of ${target} are unity-safe"
             VERBATIM)
         add_custom_target(${target}_unitycheck DEPENDS "${stamp}")

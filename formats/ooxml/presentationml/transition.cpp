@@ -577,7 +577,7 @@ int WriteSound(OOXMLElement* transition, CPartBase& part, const CNextTransitionI
     return 1;
 }
 
-void WriteAttributes(OOXMLElement* transition, const CNextTransitionInfo& settings)
+void WriteTransitionAttributes(OOXMLElement* transition, const CNextTransitionInfo& settings)
 {
     transition->SetUInt(At::zp_dur, static_cast<ULONG>(settings.durationMs < 0 ? 0 : settings.durationMs));
     transition->SetAttributeText(At::spd, settings.durationMs >= 3000  ? "slow"
@@ -592,7 +592,7 @@ void WriteAttributes(OOXMLElement* transition, const CNextTransitionInfo& settin
 int WriteTransition(OOXMLElement* transition, CPartBase& part, const CNextTransitionInfo& settings)
 {
     if (!transition) return 0;
-    WriteAttributes(transition, settings);
+    WriteTransitionAttributes(transition, settings);
     WriteTransitionElement(transition, settings.transitionId, settings.option);
     return WriteSound(transition, part, settings);
 }
@@ -628,7 +628,7 @@ int WriteExtended(OOXMLElement* root, CPartBase& part, const CNextTransitionInfo
     OOXMLElement* choice = alternate->AddChild(El::mc_Choice);
     choice->SetAttributeText(At::Requires, "zp");
     OOXMLElement* extended = choice->AddChild(El::p_transition);
-    WriteAttributes(extended, settings);
+    WriteTransitionAttributes(extended, settings);
     CQelStringW type = settings.extensionType, attribute = settings.extensionAttribute;
     if (type.IsEmpty() && table && table->IsExtTransitionTypeSupported(settings.transitionId)) {
         type = table->ConvertXmlTransitionIDToString(settings.transitionId);
@@ -641,7 +641,7 @@ int WriteExtended(OOXMLElement* root, CPartBase& part, const CNextTransitionInfo
     }
     int result = WriteSound(extended, part, settings);
     OOXMLElement* fallback = alternate->AddChild(El::mc_Fallback)->AddChild(El::p_transition);
-    WriteAttributes(fallback, settings);
+    WriteTransitionAttributes(fallback, settings);
     WriteFallbackElement(fallback, settings);
     if (!WriteSound(fallback, part, settings)) result = 0;
     return result;

@@ -76,7 +76,7 @@ private:
 };
 int InvertEffect::applied = 0;
 
-ImageEffectList Effects(int strength)
+ImageEffectList InvertEffects(int strength)
 {
     ImageEffectList list;
     list.push_back(std::make_unique<InvertEffect>(strength));
@@ -274,11 +274,11 @@ TEST(ImageSources, RenderDataIsCachedByEffectsAndFollowsTheActiveFrame)
     ImageSourcePtr png =
         ImageSourceRegistry::Acquire(u"p.png", Bytes(EncodedPicture(2, 2, kImageSourceRed)), true);
     InvertEffect::applied = 0;
-    RenderDataPtr a = png->GetRenderData(Effects(1), SizeF{100, 50});
-    RenderDataPtr b = png->GetRenderData(Effects(1), SizeF{200, 80});
+    RenderDataPtr a = png->GetRenderData(InvertEffects(1), SizeF{100, 50});
+    RenderDataPtr b = png->GetRenderData(InvertEffects(1), SizeF{200, 80});
     EXPECT_EQ(a.Get(), b.Get()); // the size does not matter for bitmaps
     EXPECT_EQ(InvertEffect::applied, 1);
-    EXPECT_NE(png->GetRenderData(Effects(2), SizeF{}).Get(), a.Get());
+    EXPECT_NE(png->GetRenderData(InvertEffects(2), SizeF{}).Get(), a.Get());
     ASSERT_FALSE(a->GetImage().IsEmpty());
     EXPECT_EQ(PixelOf(a->GetImage()->GetImpl(), 0, 0), 0xFF00FFFFu); // red inverted
     RenderDataPtr plain1 = png->GetRenderData({}, SizeF{});
@@ -287,17 +287,17 @@ TEST(ImageSources, RenderDataIsCachedByEffectsAndFollowsTheActiveFrame)
     EXPECT_EQ(PixelOf(plain1->GetImage()->GetImpl(), 0, 0), kImageSourceRed);
 
     ImageSourcePtr svg = ImageSourceRegistry::Acquire(u"p.svg", Bytes(SvgBytes()), true);
-    RenderDataPtr s1 = svg->GetRenderData(Effects(1), SizeF{100, 50});
-    RenderDataPtr s2 = svg->GetRenderData(Effects(1), SizeF{20, 10});
+    RenderDataPtr s1 = svg->GetRenderData(InvertEffects(1), SizeF{100, 50});
+    RenderDataPtr s2 = svg->GetRenderData(InvertEffects(1), SizeF{20, 10});
     EXPECT_NE(s1.Get(), s2.Get());
     EXPECT_EQ(s1->GetSize(), (SizeF{100, 50}));
     EXPECT_EQ(s1->GetImage()->GetImpl()->GetWidth(), 100u);
-    EXPECT_EQ(svg->GetRenderData(Effects(1), SizeF{100, 50}).Get(), s1.Get());
+    EXPECT_EQ(svg->GetRenderData(InvertEffects(1), SizeF{100, 50}).Get(), s1.Get());
 
     ImageSourcePtr gif = ImageSourceRegistry::Acquire(u"a.gif", Bytes(ShapeTest::TwoFrameGif()), true);
     EXPECT_EQ(gif->GetFrameCount(), 2u);
     EXPECT_EQ(gif->GetFrameDelay(1), 30);
-    RenderDataPtr g = gif->GetRenderData(Effects(1), SizeF{});
+    RenderDataPtr g = gif->GetRenderData(InvertEffects(1), SizeF{});
     EXPECT_EQ(PixelOf(g->GetImage()->GetImpl(), 0, 0), 0xFF00FFFFu);
     InvertEffect::applied = 0;
     gif->SetActiveFrame(0); // the current frame: nothing happens

@@ -15,7 +15,8 @@
 using namespace Qel::Shape;
 using namespace Qel::Shape::Render;
 using Qel::Gdiplus::ARGB;
-using namespace Qel::Gdiplus::Test;
+using Qel::Gdiplus::Test::Emf;
+using Qel::Gdiplus::Test::Wmf;
 
 namespace {
 
@@ -41,8 +42,8 @@ std::vector<BYTE> BlueWmf(bool placeable = true)
 {
     Wmf w = placeable ? Wmf(0, 0, 2880, 1440, 1440) : Wmf();
     if (!placeable) w.rec(0x020C, {1440, 2880}); // the window gives the frame
-    w.rec(0x02FC, Bytes().u16(0).u32(0xFF0000).u16(0)).rec(0x012D, {0});
-    w.rec(0x02FA, Bytes().u16(5).i16(0).i16(0).u32(0)).rec(0x012D, {1});
+    w.rec(0x02FC, Qel::Gdiplus::Test::Bytes().u16(0).u32(0xFF0000).u16(0)).rec(0x012D, {0});
+    w.rec(0x02FA, Qel::Gdiplus::Test::Bytes().u16(5).i16(0).i16(0).u32(0)).rec(0x012D, {1});
     w.rec(0x041B, {1440, 2880, 0, 0});
     return w.bytes();
 }

@@ -18,7 +18,7 @@ namespace {
 
 Pen::BrushPtr PenSolid(const Color& color)
 {
-    return Pen::BrushPtr::Adopt(SolidBrush::Create(color));
+    return Pen::BrushPtr::Adopt(Qel::Shape::SolidBrush::Create(color));
 }
 
 const Color kPenBlue = Color::FromRgb(0, 0, 255);
@@ -100,7 +100,7 @@ TEST(Pen, ApplyAsParentCompletesTheChild)
     parent.ApplyAsParentTo(defaults);
     EXPECT_EQ(defaults.GetWidth(), 25400.0f);
     // A fill of the same kind inherits: its own colour wins.
-    EXPECT_EQ(static_cast<const SolidBrush&>(*defaults.GetBrush()).GetColor(), kPenRed);
+    EXPECT_EQ(static_cast<const Qel::Shape::SolidBrush&>(*defaults.GetBrush()).GetColor(), kPenRed);
 }
 
 TEST(Pen, ImportTurnsOnLinesInTheTextColour)
@@ -111,13 +111,14 @@ TEST(Pen, ImportTurnsOnLinesInTheTextColour)
     Pen none;
     none.ImportProperties(on);
     ASSERT_FALSE(none.GetBrush().IsEmpty());
-    EXPECT_EQ(static_cast<const SolidBrush&>(*none.GetBrush()).GetColor(), Color::FromScheme(Color::kTx1));
+    EXPECT_EQ(static_cast<const Qel::Shape::SolidBrush&>(*none.GetBrush()).GetColor(),
+              Color::FromScheme(Color::kTx1));
     EXPECT_FALSE(none.GetBag()->Contains(PenKey::TurnOn));
 
     Pen red;
     red.SetBrush(PenSolid(kPenRed));
     red.ImportProperties(on);
-    EXPECT_EQ(static_cast<const SolidBrush&>(*red.GetBrush()).GetColor(), kPenRed);
+    EXPECT_EQ(static_cast<const Qel::Shape::SolidBrush&>(*red.GetBrush()).GetColor(), kPenRed);
 
     Pen empty;
     empty.SetBrush(Pen::BrushPtr::Adopt(EmptyBrush::Create()));
@@ -159,7 +160,7 @@ TEST(Pen, ExportAndImportTheFillAsANestedBag)
           ArrowNone, ArrowSizeMediumMedium, PenAlignCenter);
     c.ImportProperties(out);
     EXPECT_EQ(c.GetWidth(), 100.0f);
-    EXPECT_EQ(static_cast<const SolidBrush&>(*c.GetBrush()).GetColor(), kPenBlue);
+    EXPECT_EQ(static_cast<const Qel::Shape::SolidBrush&>(*c.GetBrush()).GetColor(), kPenBlue);
 }
 
 TEST(Pen, ArrowheadsCopyAndColours)
@@ -179,10 +180,11 @@ TEST(Pen, ArrowheadsCopyAndColours)
     Pen style(Color::FromScheme(Color::kPhClr), 1.0f, CompoundSingle, DashSolid, CapFlat, JoinRound,
               ArrowNone, ArrowSizeMediumMedium, ArrowNone, ArrowSizeMediumMedium, PenAlignCenter);
     std::unique_ptr<Pen> filled = style.CloneWithPlaceholderColor(Color::FromScheme(Color::kAccent1));
-    EXPECT_EQ(static_cast<const SolidBrush&>(*filled->GetBrush()).GetColor(),
+    EXPECT_EQ(static_cast<const Qel::Shape::SolidBrush&>(*filled->GetBrush()).GetColor(),
               Color::FromScheme(Color::kAccent1));
     Testing::MapColorContext ctx;
     ctx.scheme[Color::kAccent1] = Color::FromRgb(3, 4, 5);
     filled->ResolveColors(&ctx);
-    EXPECT_EQ(static_cast<const SolidBrush&>(*filled->GetBrush()).GetColor(), Color(3, 4, 5, 1.0f));
+    EXPECT_EQ(static_cast<const Qel::Shape::SolidBrush&>(*filled->GetBrush()).GetColor(),
+              Color(3, 4, 5, 1.0f));
 }

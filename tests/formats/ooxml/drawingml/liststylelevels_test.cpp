@@ -324,7 +324,7 @@ TEST_F(ListStyleLevels, TextWithoutOwnFormattingTakesItsListStyleLevels)
 namespace {
 
 // A table cell of one paragraph without formatting of its own.
-std::string Cell(const char* text)
+std::string CellXml(const char* text)
 {
     return std::string("<a:tc><a:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>") +
            text + "</a:t></a:r></a:p></a:txBody><a:tcPr/></a:tc>";
@@ -353,8 +353,8 @@ std::string StyledTable()
            "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl>"
            "<a:tblPr firstRow=\"1\">" +
            style + "</a:tblPr><a:tblGrid><a:gridCol w=\"4114800\"/><a:gridCol w=\"4114800\"/></a:tblGrid>" +
-           row + Cell("MMMMMM") + Cell("MMMMMM") + "</a:tr>" + row + Cell("MMMMMM") + Cell("MMMMMM") +
-           "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+           row + CellXml("MMMMMM") + CellXml("MMMMMM") + "</a:tr>" + row + CellXml("MMMMMM") +
+           CellXml("MMMMMM") + "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
 }
 
 } // namespace

@@ -155,12 +155,6 @@ std::string TextRun(const std::string& text, const std::string& attributes = "la
            "</a:t></a:r>";
 }
 
-std::string Xfrm(int x, int y, int cx, int cy)
-{
-    return "<a:xfrm><a:off x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/><a:ext cx=\"" +
-           std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"/></a:xfrm>";
-}
-
 std::string ShapeTreeNarrow(const CQelStringW& s)
 {
     return QelUtf16ToUtf8(s.GetString());
