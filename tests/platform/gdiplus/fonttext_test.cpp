@@ -289,8 +289,8 @@ TEST(Faces, SymbolFacesDrawTheCharactersTheirCodesStandFor)
     // with ink at its position.
     FontFamily wingdings3(u"Wingdings 3");
     const Font font(&wingdings3, 40, FontStyleRegular, Unit::Pixel);
-    SolidBrush black(kBlack);
-    Canvas c(80, 80);
+    SolidBrush black(kFontTextBlack);
+    FontTextCanvas c(80, 80);
     const WORD triangle = 0xF07D;
     const PointF at{20, 60};
     ASSERT_EQ(c.g->DrawDriverString(&triangle, 1, &font, &black, &at, DriverStringOptionsCmapLookup),

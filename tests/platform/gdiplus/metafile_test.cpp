@@ -315,7 +315,7 @@ TEST(EmfDrawing, PathRecordsFillAndStrokeAsTheySay)
              figure(e, true);
              e.rec(kEndPath).rec(kFillPath, bounds);
          },
-         kRed, kRed, kRed, kRed, kWhite},
+         kMetafileRed, kMetafileRed, kMetafileRed, kMetafileRed, kMetafileWhite},
         // An open figure is closed for filling.
         {"fill open",
          [&](Emf& e) {
@@ -323,7 +323,7 @@ TEST(EmfDrawing, PathRecordsFillAndStrokeAsTheySay)
              figure(e, false);
              e.rec(kEndPath).rec(kFillPath, bounds);
          },
-         kRed, kRed, kRed, kRed, kWhite},
+         kMetafileRed, kMetafileRed, kMetafileRed, kMetafileRed, kMetafileWhite},
         // Without its ENDPATH the bracket ends where it is filled, and what
         // follows draws again.
         {"fill unended",
@@ -332,14 +332,14 @@ TEST(EmfDrawing, PathRecordsFillAndStrokeAsTheySay)
              figure(e, true);
              e.rec(kFillPath, bounds).rec(kRectangle, {85, 85, 99, 99});
          },
-         kRed, kRed, kRed, kRed, kRed},
+         kMetafileRed, kMetafileRed, kMetafileRed, kMetafileRed, kMetafileRed},
         {"stroke",
          [&](Emf& e) {
              e.rec(kBeginPath);
              figure(e, true);
              e.rec(kEndPath).rec(kStrokePath, bounds);
          },
-         kWhite, kBlue, kBlue, kBlue, kWhite},
+         kMetafileWhite, kMetafileBlue, kMetafileBlue, kMetafileBlue, kMetafileWhite},
         // Stroked, an open figure keeps its gap.
         {"stroke open",
          [&](Emf& e) {
@@ -347,21 +347,21 @@ TEST(EmfDrawing, PathRecordsFillAndStrokeAsTheySay)
              figure(e, false);
              e.rec(kEndPath).rec(kStrokePath, bounds);
          },
-         kWhite, kBlue, kWhite, kBlue, kWhite},
+         kMetafileWhite, kMetafileBlue, kMetafileWhite, kMetafileBlue, kMetafileWhite},
         {"stroke and fill",
          [&](Emf& e) {
              e.rec(kBeginPath);
              figure(e, true);
              e.rec(kEndPath).rec(kStrokeAndFillPath, bounds);
          },
-         kRed, kBlue, kBlue, kBlue, kWhite},
+         kMetafileRed, kMetafileBlue, kMetafileBlue, kMetafileBlue, kMetafileWhite},
         {"stroke and fill unended",
          [&](Emf& e) {
              e.rec(kBeginPath);
              figure(e, true);
              e.rec(kStrokeAndFillPath, bounds).rec(kRectangle, {85, 85, 99, 99});
          },
-         kRed, kBlue, kBlue, kBlue, kRed},
+         kMetafileRed, kMetafileBlue, kMetafileBlue, kMetafileBlue, kMetafileRed},
         // An aborted path is gone: nothing is filled, and drawing goes on.
         {"abort",
          [&](Emf& e) {
@@ -369,7 +369,7 @@ TEST(EmfDrawing, PathRecordsFillAndStrokeAsTheySay)
              figure(e, true);
              e.rec(kAbortPath).rec(kFillPath, bounds).rec(kRectangle, {85, 85, 99, 99});
          },
-         kWhite, kWhite, kWhite, kWhite, kRed},
+         kMetafileWhite, kMetafileWhite, kMetafileWhite, kMetafileWhite, kMetafileRed},
         // Flattened, the curve is filled as before.
         {"flatten",
          [&](Emf& e) {
@@ -377,7 +377,7 @@ TEST(EmfDrawing, PathRecordsFillAndStrokeAsTheySay)
              figure(e, true);
              e.rec(kEndPath).rec(kFlattenPath).rec(kFillPath, bounds);
          },
-         kRed, kRed, kRed, kRed, kWhite},
+         kMetafileRed, kMetafileRed, kMetafileRed, kMetafileRed, kMetafileWhite},
         // Widened by the pen, the path is the outline: filled in red.
         {"widen",
          [&](Emf& e) {
@@ -385,7 +385,7 @@ TEST(EmfDrawing, PathRecordsFillAndStrokeAsTheySay)
              figure(e, true);
              e.rec(kEndPath).rec(kWidenPath).rec(kFillPath, bounds);
          },
-         kWhite, kRed, kRed, kRed, kWhite},
+         kMetafileWhite, kMetafileRed, kMetafileRed, kMetafileRed, kMetafileWhite},
         // As the clip: a rectangle over everything shows only inside it.
         {"clip",
          [&](Emf& e) {
@@ -394,7 +394,7 @@ TEST(EmfDrawing, PathRecordsFillAndStrokeAsTheySay)
              e.rec(kEndPath).rec(kSelectClipPath, {5});
              e.rec(kSelectObject, {int32_t(kNullPen)}).rec(kRectangle, {0, 0, 100, 100});
          },
-         kRed, kRed, kRed, kRed, kWhite},
+         kMetafileRed, kMetafileRed, kMetafileRed, kMetafileRed, kMetafileWhite},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -408,7 +408,7 @@ TEST(EmfDrawing, PathRecordsFillAndStrokeAsTheySay)
         EXPECT_EQ(at(*b, 20, 55), c.left);  // the closing edge
         EXPECT_EQ(at(*b, 79, 55), c.right); // the right edge
         EXPECT_EQ(at(*b, 93, 93), c.after); // drawn after the path
-        EXPECT_EQ(at(*b, 5, 5), kWhite);
+        EXPECT_EQ(at(*b, 5, 5), kMetafileWhite);
     }
 }
 
