@@ -12,6 +12,7 @@
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/sdobject.h"
 #include "platform/base/convert.h"
+#include "shape/core/emu.h"
 #include "shape/form/group.h"
 #include "shape/form/holders.h"
 #include "shape/form/picture.h"
@@ -46,7 +47,7 @@ std::atomic<int> g_inkShapeId{1026};
 double UnitsPerInch()
 {
     const ShapeEngine* engine = ShapeEngine::Instance();
-    return engine && engine->unitsPerInch > 0.0f ? engine->unitsPerInch : 914400.0;
+    return engine && engine->unitsPerInch > 0.0f ? engine->unitsPerInch : kEmuPerInch;
 }
 
 // Points of a length in document units.
