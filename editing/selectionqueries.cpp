@@ -5,6 +5,7 @@
 #include "formats/marker/izormarker.h"
 #include "shape/form/form.h"
 #include "shape/form/holders.h"
+#include "text/layout/viewmode.h"
 
 using Qel::Shape::Form;
 
@@ -33,7 +34,7 @@ Form* SingleTable(IZorMarker* marker)
 bool InSlideView(IZorMarker* marker)
 {
     IZorMarkerSite* site = marker ? marker->GetSite() : nullptr;
-    return site && site->GetViewMode() == 1;
+    return site && site->GetViewMode() == ZorViewSlide;
 }
 
 } // namespace

@@ -334,7 +334,7 @@ bool CZorTextEditor::InvalidateEditedLines(const RECT& oldExtent, const TextRang
     if (!IsOutline() && result != 0) {
         const CZorTextDocument* document = m_text->GetDocument(0);
         if ((IsVerticalText(*m_text) && result == -1) ||
-            (document && document->GetAutofitKind() == 2 && document->GetWordWrap() == 0)) {
+            (document && document->GetAutofitKind() == ZorAutofitShape && document->GetWordWrap() == 0)) {
             InvalidateAll();
             return true;
         }

@@ -554,12 +554,12 @@ void DocumentToBodyProperties(const CZorTextObject* text, CZorDocTextBodyPropert
         return fit;
     };
     if (Has(settings, ZorBodyKey::AutofitKind)) {
-        const int kind = document->GetAutofitKind();
+        const ZorAutofitKind kind = document->GetAutofitKind();
         if (kind == ZorAutofitShrink) {
             body->SetAutofit(shrink());
         } else {
             auto fit = std::make_unique<TextAutofit>();
-            fit->kind = kind == ZorAutofitShape ? 2 : 0;
+            fit->kind = kind == ZorAutofitShape ? ZorAutofitShape : ZorAutofitNone;
             body->SetAutofit(std::move(fit));
         }
     } else if (fontScale != kNoFontScale) {

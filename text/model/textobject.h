@@ -9,6 +9,7 @@
 #include "shape/form/contents.h"
 #include "shape/form/form.h"
 #include "text/fonts/facenametable.h"
+#include "text/model/layoutkind.h"
 #include "text/model/textdocument.h"
 #include "text/model/textdrawattribute.h"
 #include "text/model/textsite.h"
@@ -84,7 +85,7 @@ public:
     const CZorTextDocumentSite* GetDocumentSite(int = 0) const { return m_site.get(); }
     CZorTextDrawAttribute* GetDrawAttribute() { return &m_drawAttribute; }
     const CZorTextDrawAttribute* GetDrawAttribute() const { return &m_drawAttribute; }
-    int GetLayoutKind() const { return 0; }
+    ZorLayoutKind GetLayoutKind() const { return ZorLayoutTextBody; }
     bool IsEmpty() const;
     void SetEditing(int value) { m_editing = value; }
     int GetEditing() const { return m_editing; }

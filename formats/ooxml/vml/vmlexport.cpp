@@ -20,6 +20,7 @@
 #include "shape/form/shapeengine.h"
 #include "shape/form/worldtransform.h"
 #include "shape/render/guide.h"
+#include "shape/render/guideerror.h"
 #include "shape/render/imagesource.h"
 #include "shape/render/pathmodel.h"
 #include "shape/render/shapesurface.h"
@@ -125,7 +126,7 @@ std::string PathText(Shape& shape, const OptRectF& box)
         geometry.guideValues.Get() ? std::make_unique<GuideValueTable>(*geometry.guideValues) : nullptr;
     try {
         copy.LayoutInFrame(guides.get(), box, 0.0f);
-    } catch (const std::exception&) {
+    } catch (const GuideError&) {
         return std::string();
     }
     std::string text;
