@@ -173,7 +173,7 @@ void CZorTextEditor::Relayout(int a, int b, int c, int fit)
     if (!m_text) return;
     std::unique_ptr<IZorTextPainter> painter = m_window ? m_window->CreatePainter() : nullptr;
     if (!painter) {
-        IZorTextEngineServices* services = GetTextEngineServices();
+        IZorTextEngineServices* services = NeededTextEngineServices();
         if (services) painter = services->CreateScreenPainter(m_text->GetFaceNameTable());
     }
     const bool mayFit = !IsOutline() && fit;

@@ -181,7 +181,8 @@ std::unique_ptr<Form> CZorOleLoader::LoadFrame(const OOXML::CSDObject* frame)
     if (!ReadOleObject(element, *object)) return nullptr;
     // The twin of the legacy drawing gives the picture older readers show
     // (and, shown as an icon, the icon); an object without one keeps its p:pic.
-    if (const auto& legacyPicture = GetPartElementReaders().oleObjectLegacyPicture)
+    if (const auto& legacyPicture =
+            RegisteredReader(GetPartElementReaders().oleObjectLegacyPicture, "oleObjectLegacyPicture"))
         legacyPicture(element, m_part, *object);
     CQelStringW uri;
     if (data->GetString(At::uri, &uri)) object->SetGraphicDataUri(uri);
@@ -250,7 +251,8 @@ bool CZorOleGraphicSaver::Save(OOXML::CSDObject* graphicData, Form& graphic, Pic
     if (!element) return false;
     // The legacy twin is written first: it gives the object its new spid.
     if (CZorBaseSlide* page = PageOfPart(m_part))
-        if (const auto& legacyDrawing = GetPartElementWriters().oleObjectLegacyDrawing)
+        if (const auto& legacyDrawing =
+                RegisteredWriter(GetPartElementWriters().oleObjectLegacyDrawing, "oleObjectLegacyDrawing"))
             legacyDrawing(*m_part, *page, *object);
     if (!d.spid.IsEmpty()) element->SetString(At::spid, d.spid.GetString());
     element->SetString(At::name, d.name.GetString());

@@ -36,7 +36,7 @@ void CZOR_MasterPageImporter<T>::RegisterCommonHandlers()
 template <class T>
 int CZOR_MasterPageImporter<T>::ReadCommonSlideData(OOXMLElement* element)
 {
-    const auto& reader = GetPartElementReaders().commonSlideData;
+    const auto& reader = RegisteredReader(GetPartElementReaders().commonSlideData, "commonSlideData");
     return reader && this->GetPart() ? reader(element, *this->GetPart(), m_page) : 0;
 }
 
@@ -52,7 +52,7 @@ int CZOR_MasterPageImporter<T>::ReadColorMap(OOXMLElement* element)
 template <class T>
 int CZOR_MasterPageImporter<T>::ReadHeaderFooter(OOXMLElement* element)
 {
-    const auto& reader = GetPartElementReaders().headerFooter;
+    const auto& reader = RegisteredReader(GetPartElementReaders().headerFooter, "headerFooter");
     return reader && this->GetPart() ? reader(element, *this->GetPart(), m_page) : 0;
 }
 
@@ -68,7 +68,7 @@ void CZOR_NotesMaster::RegisterHandlers()
 
 int CZOR_NotesMaster::ReadNotesStyle(OOXMLElement* element)
 {
-    const auto& reader = GetPartElementReaders().textListStyle;
+    const auto& reader = RegisteredReader(GetPartElementReaders().textListStyle, "textListStyle");
     std::unique_ptr<IZorTextStyles> style = reader && GetPart() ? reader(element, *GetPart()) : nullptr;
     if (!style) return 0;
     m_notesMaster.SetNotesStyle(std::move(style));
