@@ -10,6 +10,7 @@
 #include "platform/base/recovery.h"
 #include "platform/ui/ui.h"
 #include "platform/win/resource.h"
+#include "shape/core/emu.h"
 
 #include <algorithm>
 #include <atomic>
@@ -21,7 +22,6 @@ namespace ZorViewerAppImpl {
 std::atomic<CZorViewerApp*> g_app{nullptr};
 std::atomic<bool> g_workingSetTrimmed{false};
 
-constexpr float kUnitsPerInch = 914400.0f;
 constexpr UINT kMessageBoxCaptionId = 4005;
 
 // The oldest base library the program works with: 8.11.2.1232.
@@ -208,7 +208,9 @@ bool CZorViewerApp::InitEngineAndActions()
     m_baseApp.SetEngine(engine);
     CZorActionManager* manager = engine->GetActionManager();
     m_baseApp.SetActionManager(manager);
-    engine->InitializeEx(ZorViewerAppImpl::kUnitsPerInch, QelGetProgramInstance(), m_resources);
+    // A missing service has been reported by its name: the program does not
+    // go on to show blank pages.
+    if (!engine->InitializeEx(Qel::Shape::kEmuPerInchF, QelGetProgramInstance(), m_resources)) return false;
     IQelActionModule* module = CreateActionRuzuModule();
     if (!module) return false;
     const int added = manager->AddModule(module);

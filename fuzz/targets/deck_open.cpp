@@ -12,21 +12,15 @@
 // scripts/fuzz-deck-seeds.py turns presentation files into such lists.
 #include "../fuzzinput.h"
 
-#include "document/docengine.h"
+#include "app/startup/engines.h"
 #include "document/document.h"
 #include "document/notesslide.h"
 #include "document/presentation.h"
 #include "document/slidepage.h"
 #include "document/sliderender.h"
-#include "formats/ooxml/base/elementreaders.h"
-#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/drivers/importdriver.h"
-#include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "platform/base/convert.h"
-#include "platform/gdiplus/startup.h"
 #include "platform/ui/ui.h"
-#include "platform/win/resource.h"
-#include "shape/form/shapeengine.h"
 #include "shape/render/surface.h"
 
 #include <zip.h>
@@ -42,14 +36,6 @@ namespace {
 constexpr float kScale = 0.05f;
 // Decks with more slides draw only the first ones: one run stays fast.
 constexpr size_t kDrawnSlides = 8;
-
-// The program's readers for one run; the replay program runs other targets
-// in the same process, so they go again afterwards.
-struct RegisteredReaders
-{
-    RegisteredReaders() { RegisterPresentationElementReaders(); }
-    ~RegisteredReaders() { GetPartElementReaders() = PartElementReaders(); }
-};
 
 // Writes the parts of the list into a package file at path; false when the
 // list holds no part or the file cannot be written.
@@ -118,22 +104,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static std::unique_ptr<QelFuzz::TempFile> input;
     if (!input) {
         QelUiSetHeadless(true);
-        QelLoadProgramStringTable();
-        Qel::Shape::OOXml::InitializeShapeEngine(914400.0f);
-        // The engines and the caches of the drawing and font layers go at
-        // exit. The text engine's objects release themselves before (exit
-        // handlers run in reverse order of registration): shutting the text
-        // engine down here would make them again after the statics they use
-        // are gone.
-        std::atexit([] {
-            DocEngine::Shutdown(*DocEngineObject());
-            Qel::Shape::ShapeEngine::Instance()->Uninitialize();
-            Qel::Gdiplus::ReleaseCaches();
-        });
+        // The engines start as the viewer starts them, once. They go at exit
+        // with the caches of the drawing layer; the text engine's objects
+        // release themselves before (exit handlers run in reverse order of
+        // registration), so the shut-down leaves them alone.
+        QEL_FUZZ_CHECK(StartEngines());
+        std::atexit(&StopEnginesAtExit);
         input = std::make_unique<QelFuzz::TempFile>(".pptx");
     }
     if (!WritePackage(input->Path(), std::string_view(reinterpret_cast<const char*>(data), size))) return 0;
-    RegisteredReaders readers;
     OpenAndDraw(input->Path());
     return 0;
 }

@@ -30,6 +30,11 @@ void SetListLevelConverter(ListLevelConverter converter)
     g_listStyleConverter = converter;
 }
 
+ListLevelConverter GetListLevelConverter()
+{
+    return g_listStyleConverter;
+}
+
 CZorDocTextListStyle::CZorDocTextListStyle(const CZorDocTextListStyle& other) : m_cache(other.m_cache)
 {
     for (const auto& [level, record] : other.m_levels)

@@ -25,6 +25,7 @@ using ListLevelConverter = int (*)(const DocTextParagraphProperties& record, CQe
 // Null: levels are not converted (the getters answer 0, and "text
 // conversions" is reported as a missing service).
 void SetListLevelConverter(ListLevelConverter converter);
+ListLevelConverter GetListLevelConverter();
 
 class CZorDocTextListStyle
 {

@@ -968,9 +968,29 @@ int ConvertLevel(const DocTextParagraphProperties& record, CQelParameterSet& out
 
 } // namespace
 
-void RegisterDocTextConversions()
+namespace DocTextConvertRegistration {
+
+DocTextConverter& Converter()
 {
     static DocTextConverter converter;
-    SetDocTextConverter(&converter);
+    return converter;
+}
+
+} // namespace DocTextConvertRegistration
+
+void RegisterDocTextConversions()
+{
+    SetDocTextConverter(&DocTextConvertRegistration::Converter());
     SetListLevelConverter(&ConvertLevel);
+}
+
+void UnregisterDocTextConversions()
+{
+    if (GetDocTextConverter() == &DocTextConvertRegistration::Converter()) SetDocTextConverter(nullptr);
+    if (GetListLevelConverter() == &ConvertLevel) SetListLevelConverter(nullptr);
+}
+
+bool DocTextConversionsRegistered()
+{
+    return GetDocTextConverter() && GetListLevelConverter();
 }

@@ -33,6 +33,17 @@ void SetDocTextConverter(IZorDocTextConverter* converter)
     g_converter = converter;
 }
 
+IZorDocTextConverter* GetDocTextConverter()
+{
+    return g_converter;
+}
+
+IZorDocTextConverter* NeededDocTextConverter()
+{
+    if (!g_converter) QelReportMissingService("text conversions");
+    return g_converter;
+}
+
 bool ApplyDocTextBody(const CZorDocTextBodyProperties* properties, const DocParagraphList& paragraphs,
                       CZorTextObject* text)
 {
