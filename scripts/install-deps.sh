@@ -29,6 +29,8 @@ PACKAGES=(
     libxml2-dev libssl-dev
     # message boxes, monitors and dialogs; printers
     libgtk-3-dev libcups2-dev
+    # window timers on the GLib main loop
+    libglib2.0-dev
 )
 # scripts/fuzz.sh also needs clang with its libFuzzer runtime.
 if [[ "${1:-}" == --fuzz ]]; then
