@@ -115,7 +115,7 @@ std::vector<int> OutlineBodiesOf(const CZorTextObject& text, int body)
     return bodies;
 }
 
-int LastIndexOf(const CZorTextObject& text, int body)
+int OutlineLastIndexOf(const CZorTextObject& text, int body)
 {
     const CZorTextString* string = text.GetString(body);
     return string ? string->Length() - 1 : -1;
@@ -144,7 +144,7 @@ bool DeleteAcrossOutlineEntries(CZorTextObject& text, const TextRange& range, bo
     };
     for (const int body : endBodies) {
         if (body < range.end.body) continue;
-        const int last = LastIndexOf(text, body);
+        const int last = OutlineLastIndexOf(text, body);
         if (body != range.end.body) {
             keep(body, 0, last);
             continue;
@@ -164,29 +164,29 @@ bool DeleteAcrossOutlineEntries(CZorTextObject& text, const TextRange& range, bo
     for (const int body : startBodies)
         if (body >= range.start.body)
             DeleteInBody(text, body, body == range.start.body ? range.start.offset : 0,
-                         LastIndexOf(text, body), removeCovered, nullptr);
+                         OutlineLastIndexOf(text, body), removeCovered, nullptr);
     // The kept text goes back: the end body's first piece to the deletion
     // point, the rest into the start slide's last body behind the start body
     // (else the start body), each in a paragraph of its own.
     size_t next = 0;
     if (endBodyGave && !kept.empty()) {
-        MoveTextIntoBody(*kept[0], text, range.start.body, LastIndexOf(text, range.start.body));
+        MoveTextIntoBody(*kept[0], text, range.start.body, OutlineLastIndexOf(text, range.start.body));
         next = 1;
     }
     const int target = !startBodies.empty() && startBodies.back() > range.start.body ? startBodies.back()
                                                                                      : int(range.start.body);
     for (; next < kept.size(); ++next) {
-        if (LastIndexOf(text, target) + 1 > 1) {
+        if (OutlineLastIndexOf(text, target) + 1 > 1) {
             CZorTextInsertChanger breaker{CQelStringW(u"\n")};
             breaker.SetDefaultMask(0xFFFF);
-            const WORD at = WORD(LastIndexOf(text, target));
+            const WORD at = WORD(OutlineLastIndexOf(text, target));
             CZorTextString* string = text.GetString(target);
             CZorTextDocument* document = text.GetDocument(target);
             breaker.EditBody(string, document, text.GetDocumentSite(target), &text,
                              TextRange{TextPosition(WORD(target), at), TextPosition(WORD(target), at), 0}, -1,
                              nullptr);
         }
-        MoveTextIntoBody(*kept[next], text, target, LastIndexOf(text, target));
+        MoveTextIntoBody(*kept[next], text, target, OutlineLastIndexOf(text, target));
     }
     return true;
 }
@@ -203,7 +203,7 @@ bool CZorTextDeleteChanger::EditRange(CZorTextObject* text, const TextRange& ran
         return DeleteAcrossOutlineEntries(*text, range, removeCovered);
     if (range.start.body != range.end.body) {
         for (int body = range.start.body; body <= range.end.body; ++body) {
-            const int last = LastIndexOf(*text, body);
+            const int last = OutlineLastIndexOf(*text, body);
             if (last < 0) continue;
             int end = body == range.end.body ? range.end.offset + (range.trailing ? 1 : 0) : last;
             DeleteInBody(*text, body, body == range.start.body ? range.start.offset : 0, std::min(end, last),
