@@ -23,7 +23,7 @@ bool IsSpace(WCHAR c)
            c == 0x3000 || (c >= 0x2000 && c <= 0x200A);
 }
 
-const CZorTextObject* TextOf(Qel::Shape::Form& form)
+const CZorTextObject* StatsTextOf(Qel::Shape::Form& form)
 {
     IZorShape* shape = AsZorShape(&form);
     if (!shape) return nullptr;
@@ -96,7 +96,7 @@ CQelStringW SummaryText(const CZorDocument& document, CQelStringW DocumentSummar
 void CountPageText(CZorBaseSlide& page, int& paragraphs, int& words)
 {
     VisitStatisticsPageForms(page, [&](Qel::Shape::Form& form) {
-        if (const CZorTextObject* text = TextOf(form)) CountText(text->GetPlainText(), paragraphs, words);
+        if (const CZorTextObject* text = StatsTextOf(form)) CountText(text->GetPlainText(), paragraphs, words);
     });
 }
 
@@ -183,7 +183,7 @@ void CompleteSummaryForSave(CZorDocument& document)
         const Qel::Shape::Forms::FormPtr form = forms.GetAt(i);
         const int type = GetPlaceholderType(form.Get());
         if (type != kPhTitle && type != kPhCenteredTitle) continue;
-        if (const CZorTextObject* text = TextOf(*form)) summary->title = text->GetPlainText();
+        if (const CZorTextObject* text = StatsTextOf(*form)) summary->title = text->GetPlainText();
         return;
     }
 }

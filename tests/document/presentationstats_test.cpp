@@ -26,7 +26,7 @@ using namespace DocTest;
 using Qel::Shape::Form;
 
 // Gives the shape a text; '|' separates paragraphs.
-void GiveText(IZorShape* placeholder, const std::u16string& units)
+void GiveUnitsText(IZorShape* placeholder, const std::u16string& units)
 {
     auto text = CZorTextObject::Create(&TextFontManagerObject()->GetFaceNameTable(), placeholder, nullptr, 0,
                                        FaceTableKey{});
@@ -78,9 +78,9 @@ TEST(PresentationStatistics, CountsOfASmallPresentation)
     first->SetNotesSlide(std::make_unique<CZorNotesSlide>(notesMaster.get()));
     third->SetNotesSlide(std::make_unique<CZorNotesSlide>(notesMaster.get()));
     first->GetComments().push_back(SharePtr<Comment>::Adopt(std::make_unique<Comment>()));
-    GiveText(Add(*first, Placeholder(kPhTitle, 0)), u"Two words");
+    GiveUnitsText(Add(*first, Placeholder(kPhTitle, 0)), u"Two words");
     // An empty paragraph and one of a line break only do not count.
-    GiveText(Add(*third, Placeholder(kPhBody, 1)), u"one||\v|three  more\vwords");
+    GiveUnitsText(Add(*third, Placeholder(kPhBody, 1)), u"one||\v|three  more\vwords");
 
     const PresentationStatistics stats(p.document.get());
     EXPECT_EQ(stats.hiddenSlides, 1);
@@ -106,7 +106,7 @@ TEST(PresentationStatistics, GroupMembersCountAndTheFormatRecordIsTheLicenceMark
     SharePtr<CZorSlidePage> slide = p.AddSlide();
     const Qel::Shape::OptRectF frame{1, 0, 0, kInch, kInch};
     SharePtr<Form> worded = ZorRect(frame, Solid(1, 2, 3));
-    GiveText(AsZorShape(worded.Get()), u"three grouped words|two more");
+    GiveUnitsText(AsZorShape(worded.Get()), u"three grouped words|two more");
     SharePtr<Form> media = ZorRect(frame, Solid(1, 2, 3));
     auto link = std::make_unique<HyperlinkInfo>();
     link->SetAction(std::make_unique<CZorHyperlinkMediaFileAction>(CQelStringW(u"clip.mp4")));
@@ -141,7 +141,7 @@ TEST(PresentationStatistics, SummaryBeforeASave)
 {
     Presentation p;
     SharePtr<CZorSlidePage> first = p.AddSlide();
-    GiveText(Add(*first, Placeholder(kPhCenteredTitle, 0)), u"Quarterly results");
+    GiveUnitsText(Add(*first, Placeholder(kPhCenteredTitle, 0)), u"Quarterly results");
     CompleteSummaryForSave(*p.document); // no summary: nothing
     EXPECT_TRUE(GetDocumentTitle(*p.document).IsEmpty());
 

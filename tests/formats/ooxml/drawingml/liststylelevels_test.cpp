@@ -43,20 +43,20 @@ const char* const kLayoutType =
     "application/vnd.openxmlformats-officedocument.presentationml.slideLayout+xml";
 const char* const kSlideType = "application/vnd.openxmlformats-officedocument.presentationml.slide+xml";
 
-std::string Root(const char* kind, const std::string& attributes, const std::string& body)
+std::string ListLevelsRoot(const char* kind, const std::string& attributes, const std::string& body)
 {
     return std::string(kXmlDecl) + "<p:" + kind + " " + kPmlNamespaces + attributes + ">" + body +
            "</p:" + kind + ">";
 }
 
-const std::string kTreeHead =
+const std::string kListLevelsTreeHead =
     "<p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
     "<p:grpSpPr/>";
 
 // A placeholder shape; spPr and the text body as given.
-std::string Placeholder(int id, const std::string& ph, const std::string& spPr, const std::string& body,
-                        const std::string& bodyPr = "<a:bodyPr/>",
-                        const std::string& listStyle = "<a:lstStyle/>")
+std::string ListLevelsPlaceholder(int id, const std::string& ph, const std::string& spPr,
+                                  const std::string& body, const std::string& bodyPr = "<a:bodyPr/>",
+                                  const std::string& listStyle = "<a:lstStyle/>")
 {
     return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"P" + std::to_string(id) +
            "\"/><p:cNvSpPr><a:spLocks noGrp=\"1\"/></p:cNvSpPr><p:nvPr>" + ph +
@@ -119,11 +119,11 @@ std::vector<Entry> Deck()
         }
     AddPart(
         entries, "ppt/slideMasters/slideMaster1.xml", kMasterType,
-        Root("sldMaster", "",
-             "<p:cSld>" + kTreeHead +
-                 Placeholder(2, "<p:ph type=\"title\"/>", Xfrm(457200, 274320, 8229600, 1143000),
+        ListLevelsRoot("sldMaster", "",
+             "<p:cSld>" + kListLevelsTreeHead +
+                 ListLevelsPlaceholder(2, "<p:ph type=\"title\"/>", Xfrm(457200, 274320, 8229600, 1143000),
                              "<a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>Master title</a:t></a:r></a:p>") +
-                 Placeholder(3, "<p:ph type=\"body\" idx=\"1\"/>", Xfrm(457200, 1600200, 8229600, 4525963),
+                 ListLevelsPlaceholder(3, "<p:ph type=\"body\" idx=\"1\"/>", Xfrm(457200, 1600200, 8229600, 4525963),
                              "<a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>Master text</a:t></a:r></a:p>") +
                  "</p:spTree></p:cSld><p:clrMap bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" tx2=\"dk2\" "
                  "accent1=\"accent1\" accent2=\"accent2\" accent3=\"accent3\" accent4=\"accent4\" "
@@ -149,29 +149,33 @@ std::vector<Entry> Deck()
                     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme",
                     "../theme/theme1.xml");
     AddPart(entries, "ppt/slideLayouts/slideLayout1.xml", kLayoutType,
-            Root("sldLayout", " type=\"obj\"",
-                 "<p:cSld name=\"Title and Content\">" + kTreeHead +
-                     Placeholder(2, "<p:ph type=\"title\"/>", "", "<a:p><a:endParaRPr lang=\"en-GB\"/></a:p>",
-                                 "<a:bodyPr anchor=\"b\"/>") +
-                     Placeholder(3, "<p:ph idx=\"1\"/>", "", "<a:p><a:endParaRPr lang=\"en-GB\"/></a:p>") +
-                     "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"));
+            ListLevelsRoot("sldLayout", " type=\"obj\"",
+                           "<p:cSld name=\"Title and Content\">" + kListLevelsTreeHead +
+                               ListLevelsPlaceholder(2, "<p:ph type=\"title\"/>", "",
+                                                     "<a:p><a:endParaRPr lang=\"en-GB\"/></a:p>",
+                                                     "<a:bodyPr anchor=\"b\"/>") +
+                               ListLevelsPlaceholder(3, "<p:ph idx=\"1\"/>", "",
+                                                     "<a:p><a:endParaRPr lang=\"en-GB\"/></a:p>") +
+                               "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"));
     const std::string ownList = "<a:lstStyle>" + Level(1, 914400, "+", 2000, "8000C0") + "</a:lstStyle>";
     AddPart(
         entries, "ppt/slides/slide1.xml", kSlideType,
-        Root("sld", "",
-             "<p:cSld>" + kTreeHead +
-                 Placeholder(2, "<p:ph type=\"title\"/>", "",
-                             "<a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>Quarterly review</a:t></a:r></a:p>") +
-                 Placeholder(3, "<p:ph idx=\"1\"/>", "",
-                             "<a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>Sales are up</a:t></a:r></a:p>"
-                             "<a:p><a:pPr lvl=\"1\"/><a:r><a:rPr lang=\"en-GB\"/><a:t>in every region</a:t>"
-                             "</a:r></a:p>",
-                             "<a:bodyPr/>",
-                             "<a:lstStyle><a:lvl2pPr><a:defRPr><a:latin typeface=\"Liberation Serif\"/>"
-                             "</a:defRPr></a:lvl2pPr></a:lstStyle>") +
-                 TextBox(4, Xfrm(457200, 5029200, 3657600, 457200), "<a:lstStyle/>", "Plain note") +
-                 TextBox(5, Xfrm(4572000, 5029200, 3657600, 457200), ownList, "Own note") +
-                 "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"));
+        ListLevelsRoot("sld", "",
+                       "<p:cSld>" + kListLevelsTreeHead +
+                           ListLevelsPlaceholder(
+                               2, "<p:ph type=\"title\"/>", "",
+                               "<a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>Quarterly review</a:t></a:r></a:p>") +
+                           ListLevelsPlaceholder(
+                               3, "<p:ph idx=\"1\"/>", "",
+                               "<a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>Sales are up</a:t></a:r></a:p>"
+                               "<a:p><a:pPr lvl=\"1\"/><a:r><a:rPr lang=\"en-GB\"/><a:t>in every region</a:t>"
+                               "</a:r></a:p>",
+                               "<a:bodyPr/>",
+                               "<a:lstStyle><a:lvl2pPr><a:defRPr><a:latin typeface=\"Liberation Serif\"/>"
+                               "</a:defRPr></a:lvl2pPr></a:lstStyle>") +
+                           TextBox(4, Xfrm(457200, 5029200, 3657600, 457200), "<a:lstStyle/>", "Plain note") +
+                           TextBox(5, Xfrm(4572000, 5029200, 3657600, 457200), ownList, "Own note") +
+                           "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"));
     return entries;
 }
 
@@ -337,9 +341,9 @@ TEST_F(ListStyleLevels, APictureBulletOfAnInheritedLevelDraws)
                     "../media/image1.png");
     AddPart(
         entries, "ppt/slides/slide1.xml", kSlideType,
-        Root("sld", "",
-             "<p:cSld>" + kTreeHead +
-                 Placeholder(3, "<p:ph idx=\"1\"/>", "",
+        ListLevelsRoot("sld", "",
+             "<p:cSld>" + kListLevelsTreeHead +
+                 ListLevelsPlaceholder(3, "<p:ph idx=\"1\"/>", "",
                              "<a:p><a:pPr lvl=\"2\"/><a:r><a:rPr lang=\"en-GB\"/><a:t>With a picture</a:t>"
                              "</a:r></a:p>") +
                  "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"));
@@ -380,7 +384,7 @@ TEST_F(ListStyleLevels, APictureBulletOfAnInheritedLevelDraws)
 namespace {
 
 // A table cell of one paragraph without formatting of its own.
-std::string Cell(const char* text)
+std::string CellXml(const char* text)
 {
     return std::string("<a:tc><a:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>") +
            text + "</a:t></a:r></a:p></a:txBody><a:tcPr/></a:tc>";
@@ -409,8 +413,8 @@ std::string StyledTable()
            "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl>"
            "<a:tblPr firstRow=\"1\">" +
            style + "</a:tblPr><a:tblGrid><a:gridCol w=\"4114800\"/><a:gridCol w=\"4114800\"/></a:tblGrid>" +
-           row + Cell("MMMMMM") + Cell("MMMMMM") + "</a:tr>" + row + Cell("MMMMMM") + Cell("MMMMMM") +
-           "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+           row + CellXml("MMMMMM") + CellXml("MMMMMM") + "</a:tr>" + row + CellXml("MMMMMM") +
+           CellXml("MMMMMM") + "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
 }
 
 } // namespace
@@ -435,8 +439,8 @@ void ListStyleLevels::CheckStyledTable(bool grouped)
         "y=\"0\"/><a:chExt cx=\"9144000\" cy=\"6858000\"/></a:xfrm></p:grpSpPr>";
     std::vector<Entry> entries = Deck();
     AddPart(entries, "ppt/slides/slide1.xml", kSlideType,
-            Root("sld", "",
-                 "<p:cSld>" + kTreeHead + (grouped ? group + StyledTable() + "</p:grpSp>" : StyledTable()) +
+            ListLevelsRoot("sld", "",
+                 "<p:cSld>" + kListLevelsTreeHead + (grouped ? group + StyledTable() + "</p:grpSp>" : StyledTable()) +
                      "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"));
     const std::string path = m_dir.File(grouped ? "grouped.pptx" : "table.pptx");
     ASSERT_TRUE(OOXMLTest::WriteZip(path, entries));
