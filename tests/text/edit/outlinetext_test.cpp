@@ -92,9 +92,9 @@ struct HostIds final : IZorTextChangeListener
 
 // An outline text of two slides: slide 0 has entries 10 ("Plan") and 11
 // ("one|two"), slide 1 entries 20 ("Build") and 21 ("three|four").
-struct Outline
+struct EntryOutline
 {
-    Outline()
+    EntryOutline()
     {
         const std::pair<int, int> entries[] = {{10, 0}, {11, 0}, {20, 1}, {21, 1}};
         const char16_t* texts[] = {u"Plan", u"one|two", u"Build", u"three|four"};
@@ -122,7 +122,7 @@ TextRange Range(int startBody, int start, int endBody, int end)
 
 TEST(OutlineText, BodiesOfTheEntries)
 {
-    Outline o;
+    EntryOutline o;
     EXPECT_TRUE(o.text->IsOutlineText());
     EXPECT_EQ(o.text->GetDocumentCount(), 4);
     EXPECT_EQ(o.text->GetLayoutKind(), 1);
@@ -150,7 +150,7 @@ TEST(OutlineText, BodiesOfTheEntries)
 // A range over several bodies: each body its part, under its entry's id.
 TEST(OutlineText, ChangesReachEveryBodyOfTheRange)
 {
-    Outline o;
+    EntryOutline o;
     CZorTextFontIncreaseChanger grow;
     grow.sizeStep = 1;
     HostIds hosts;
@@ -172,7 +172,7 @@ TEST(OutlineText, ChangesReachEveryBodyOfTheRange)
 // whole; a stale entry's slide text takes the change as well.
 TEST(OutlineText, TheOutlineEditorHearsOfTheEntries)
 {
-    Outline o;
+    EntryOutline o;
     CZorTextOutlineEditor editor;
     EntryLog log;
     editor.SetOutlineListener(&log);
@@ -208,7 +208,7 @@ TEST(OutlineText, TheOutlineEditorHearsOfTheEntries)
 TEST(OutlineText, DeletionsOverEntries)
 {
     {
-        Outline o;
+        EntryOutline o;
         HostIds hosts;
         CZorTextDeleteChanger erase;
         ASSERT_EQ(erase.ApplyToRange(o.text.get(), Range(1, 1, 1, 2), &hosts), 1);
@@ -219,7 +219,7 @@ TEST(OutlineText, DeletionsOverEntries)
         EXPECT_EQ(BodyText(*o.text, 1), u"e|two");
     }
     {
-        Outline o;
+        EntryOutline o;
         CZorTextDeleteChanger erase;
         ASSERT_EQ(erase.ApplyToRange(o.text.get(), Range(1, 2, 3, 2)), 1);
         EXPECT_EQ(BodyText(*o.text, 0), u"Plan");
@@ -231,7 +231,7 @@ TEST(OutlineText, DeletionsOverEntries)
     {
         // From the start slide's first body: the end body's first piece
         // joins it, the rest goes to the slide's last body.
-        Outline o;
+        EntryOutline o;
         CZorTextDeleteChanger erase;
         ASSERT_EQ(erase.ApplyToRange(o.text.get(), Range(0, 1, 3, 5)), 1);
         EXPECT_EQ(BodyText(*o.text, 0), u"P");
