@@ -96,7 +96,8 @@ CQelStringW SummaryText(const CZorDocument& document, CQelStringW DocumentSummar
 void CountPageText(CZorBaseSlide& page, int& paragraphs, int& words)
 {
     VisitStatisticsPageForms(page, [&](Qel::Shape::Form& form) {
-        if (const CZorTextObject* text = StatsTextOf(form)) CountText(text->GetPlainText(), paragraphs, words);
+        if (const CZorTextObject* text = StatsTextOf(form))
+            CountText(text->GetPlainText(), paragraphs, words);
     });
 }
 

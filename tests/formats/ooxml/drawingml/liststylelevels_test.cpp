@@ -117,25 +117,27 @@ std::vector<Entry> Deck()
             e.data.insert(at, "<p:defaultTextStyle>" + Level(1, 0, nullptr, 1800, "808080") +
                                   "</p:defaultTextStyle>");
         }
-    AddPart(
-        entries, "ppt/slideMasters/slideMaster1.xml", kMasterType,
-        ListLevelsRoot("sldMaster", "",
-             "<p:cSld>" + kListLevelsTreeHead +
-                 ListLevelsPlaceholder(2, "<p:ph type=\"title\"/>", Xfrm(457200, 274320, 8229600, 1143000),
-                             "<a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>Master title</a:t></a:r></a:p>") +
-                 ListLevelsPlaceholder(3, "<p:ph type=\"body\" idx=\"1\"/>", Xfrm(457200, 1600200, 8229600, 4525963),
-                             "<a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>Master text</a:t></a:r></a:p>") +
-                 "</p:spTree></p:cSld><p:clrMap bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" tx2=\"dk2\" "
-                 "accent1=\"accent1\" accent2=\"accent2\" accent3=\"accent3\" accent4=\"accent4\" "
-                 "accent5=\"accent5\" accent6=\"accent6\" hlink=\"hlink\" folHlink=\"folHlink\"/>"
-                 "<p:sldLayoutIdLst><p:sldLayoutId id=\"2147483649\" r:id=\"rId1\"/></p:sldLayoutIdLst>"
-                 "<p:txStyles><p:titleStyle>" +
-                 Level(1, 0, nullptr, 4000, "FF0000", "<a:latin typeface=\"+mj-lt\"/>") +
-                 "</p:titleStyle><p:bodyStyle>" + Level(1, 457200, "&#8226;", 3200, "0000FF") +
-                 Level(2, 1371600, "&#8211;", 2400, "00A000",
-                       "<a:latin typeface=\"Liberation Sans\"/><a:ea typeface=\"NanumGothic\"/>") +
-                 "</p:bodyStyle><p:otherStyle>" + Level(1, 0, nullptr, 1600, "000000") +
-                 "</p:otherStyle></p:txStyles>"));
+    AddPart(entries, "ppt/slideMasters/slideMaster1.xml", kMasterType,
+            ListLevelsRoot(
+                "sldMaster", "",
+                "<p:cSld>" + kListLevelsTreeHead +
+                    ListLevelsPlaceholder(
+                        2, "<p:ph type=\"title\"/>", Xfrm(457200, 274320, 8229600, 1143000),
+                        "<a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>Master title</a:t></a:r></a:p>") +
+                    ListLevelsPlaceholder(
+                        3, "<p:ph type=\"body\" idx=\"1\"/>", Xfrm(457200, 1600200, 8229600, 4525963),
+                        "<a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>Master text</a:t></a:r></a:p>") +
+                    "</p:spTree></p:cSld><p:clrMap bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" tx2=\"dk2\" "
+                    "accent1=\"accent1\" accent2=\"accent2\" accent3=\"accent3\" accent4=\"accent4\" "
+                    "accent5=\"accent5\" accent6=\"accent6\" hlink=\"hlink\" folHlink=\"folHlink\"/>"
+                    "<p:sldLayoutIdLst><p:sldLayoutId id=\"2147483649\" r:id=\"rId1\"/></p:sldLayoutIdLst>"
+                    "<p:txStyles><p:titleStyle>" +
+                    Level(1, 0, nullptr, 4000, "FF0000", "<a:latin typeface=\"+mj-lt\"/>") +
+                    "</p:titleStyle><p:bodyStyle>" + Level(1, 457200, "&#8226;", 3200, "0000FF") +
+                    Level(2, 1371600, "&#8211;", 2400, "00A000",
+                          "<a:latin typeface=\"Liberation Sans\"/><a:ea typeface=\"NanumGothic\"/>") +
+                    "</p:bodyStyle><p:otherStyle>" + Level(1, 0, nullptr, 1600, "000000") +
+                    "</p:otherStyle></p:txStyles>"));
     AddPart(entries, "ppt/theme/theme1.xml", "application/vnd.openxmlformats-officedocument.theme+xml",
             std::string(kXmlDecl) +
                 "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"Serif\">"
@@ -342,11 +344,12 @@ TEST_F(ListStyleLevels, APictureBulletOfAnInheritedLevelDraws)
     AddPart(
         entries, "ppt/slides/slide1.xml", kSlideType,
         ListLevelsRoot("sld", "",
-             "<p:cSld>" + kListLevelsTreeHead +
-                 ListLevelsPlaceholder(3, "<p:ph idx=\"1\"/>", "",
-                             "<a:p><a:pPr lvl=\"2\"/><a:r><a:rPr lang=\"en-GB\"/><a:t>With a picture</a:t>"
-                             "</a:r></a:p>") +
-                 "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"));
+                       "<p:cSld>" + kListLevelsTreeHead +
+                           ListLevelsPlaceholder(
+                               3, "<p:ph idx=\"1\"/>", "",
+                               "<a:p><a:pPr lvl=\"2\"/><a:r><a:rPr lang=\"en-GB\"/><a:t>With a picture</a:t>"
+                               "</a:r></a:p>") +
+                           "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"));
     const std::string path = m_dir.File("picturebullet.pptx");
     ASSERT_TRUE(OOXMLTest::WriteZip(path, entries));
     CZorDocumentPtr document = CreateDocument();
@@ -440,8 +443,9 @@ void ListStyleLevels::CheckStyledTable(bool grouped)
     std::vector<Entry> entries = Deck();
     AddPart(entries, "ppt/slides/slide1.xml", kSlideType,
             ListLevelsRoot("sld", "",
-                 "<p:cSld>" + kListLevelsTreeHead + (grouped ? group + StyledTable() + "</p:grpSp>" : StyledTable()) +
-                     "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"));
+                           "<p:cSld>" + kListLevelsTreeHead +
+                               (grouped ? group + StyledTable() + "</p:grpSp>" : StyledTable()) +
+                               "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"));
     const std::string path = m_dir.File(grouped ? "grouped.pptx" : "table.pptx");
     ASSERT_TRUE(OOXMLTest::WriteZip(path, entries));
     CZorDocumentPtr document = CreateDocument();
