@@ -4,5 +4,5 @@
 enum ZorLayoutKind : int
 {
     ZorLayoutTextBody = 0, // the text body of a shape
-    ZorLayoutOutline = 1,  // an outline text, one body per entry (CZorTextOutline)
+    ZorLayoutOutline = 1,  // an outline text, one body per entry (IsOutlineText)
 };
