@@ -827,8 +827,8 @@ int CZorTextObject::DrawToAnimationContainer(Qel::Shape::Surface& surface, const
         moved ? RECT{frame.left * zoomX / 100 + deviceOffset.x, frame.top * zoomY / 100 + deviceOffset.y,
                      frame.right * zoomX / 100 + deviceOffset.x, frame.bottom * zoomY / 100 + deviceOffset.y}
               : frame;
-    painter->BeginTextContainer(0, 0, 0, container.left, container.top, container.right, container.bottom,
-                                float(world.rotation), moved ? 1 : 0);
+    painter->BeginTextBlock(0, 0, 0, container.left, container.top, container.right, container.bottom,
+                            float(world.rotation), moved ? 1 : 0);
     services->DrawLaidOutText(*this, *painter, nullptr, nullptr, flags, deviceOffset, 0, -1, 0);
     return 1;
 }
