@@ -2,7 +2,7 @@
 
 #include "document/animationrecords.h"
 #include "document/baseslide.h"
-#include "formats/ooxml/timing/animationinfo.h"
+#include "formats/ooxml/base/animationinfo.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
 #include "shape/form/form.h"

@@ -12,7 +12,7 @@
 #include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/drawingml/shapetree.h"
 #include "formats/ooxml/drawingml/shapetreeexport.h"
-#include "formats/ooxml/package/exportdriver.h"
+#include "formats/ooxml/drivers/exportdriver.h"
 #include "formats/ooxml/vml/vmlimport.h"
 #include "ooxml/ooxmlcreate.h"
 #include "ooxml/ooxmlids.h"
@@ -208,6 +208,9 @@ TEST(GraphicObjects, ChartsAndObjectsComeInAndGoOutWithTheirParts)
 TEST(GraphicObjects, ObjectsTakeTheirPictureFromTheLegacyTwinAndWriteItBack)
 {
     DocEngine::Initialize(*DocEngineObject());
+    // The loader and saver reach the twin through the registered legacy
+    // drawing reader and writer.
+    const VmlRegistration registration;
     std::vector<Entry> entries = WithLegacyDrawing(
         Drawing("<o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"1\"/></o:shapelayout>"
                 "<v:shape id=\"_x0000_s1025\" type=\"#_x0000_t75\" filled=\"f\" stroked=\"f\">"

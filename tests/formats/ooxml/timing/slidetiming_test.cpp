@@ -3,8 +3,8 @@
 // otherwise keeps the markup as read, written back while its shapes are there.
 #include "document/animationrecords.h"
 #include "document/slidepage.h"
+#include "formats/ooxml/base/animationinfo.h"
 #include "formats/ooxml/package/slideparts.h"
-#include "formats/ooxml/timing/animationinfo.h"
 #include "formats/ooxml/timing/slidetiming.h"
 #include "ooxml/elementaccess.h"
 #include "ooxml/ooxmlids.h"
