@@ -73,13 +73,12 @@ std::string AnimatedSlide(const std::string& timing)
 }
 
 OpenedSlide OpenAnimatedSlide(const std::string& slideXml, const std::string& folder,
-                              const std::vector<Entry>& extra)
+                              const std::function<void(std::vector<Entry>&)>& edit)
 {
     std::vector<Entry> deck = FullDeck();
     AddPart(deck, "ppt/slides/slide3.xml",
             "application/vnd.openxmlformats-officedocument.presentationml.slide+xml", slideXml);
-    for (const Entry& entry : extra)
-        deck.push_back(entry);
+    if (edit) edit(deck);
     const std::string path = folder + "/animated.pptx";
     OpenedSlide opened;
     if (!OOXMLTest::WriteZip(path, deck)) return opened;

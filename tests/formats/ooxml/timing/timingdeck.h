@@ -11,6 +11,7 @@
 #include "tests/formats/packagefixtures.h"
 #include "tests/formats/testengine.h"
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -50,8 +51,9 @@ struct OpenedSlide
     CZorSlidePage* page = nullptr;
     const Stsa::AnimationTimeline* timeline = nullptr;
 };
+// edit changes the deck's entries before it is written.
 OpenedSlide OpenAnimatedSlide(const std::string& slideXml, const std::string& folder,
-                              const std::vector<Entry>& extra = {});
+                              const std::function<void(std::vector<Entry>&)>& edit = {});
 
 // One line per group: its trigger ("click", "auto", "shape N") and its
 // events, each "sS aA tT bB dD" (shape, animation, start type, begin,

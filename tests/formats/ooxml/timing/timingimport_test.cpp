@@ -37,10 +37,7 @@ const Stsa::AnimationEvent* EventAt(const Stsa::AnimationTimeline* timeline, int
 class TimingImport : public ::testing::Test
 {
 protected:
-    OpenedSlide Open(const std::string& slide, const std::vector<Entry>& extra = {})
-    {
-        return OpenAnimatedSlide(slide, dir.Path(), extra);
-    }
+    OpenedSlide Open(const std::string& slide) { return OpenAnimatedSlide(slide, dir.Path()); }
 
     TimingReaders readers;
     TestEngine engine;
