@@ -808,6 +808,12 @@ int CZorTextObject::DrawToAnimationContainer(Qel::Shape::Surface& surface, const
     std::unique_ptr<IZorTextPainter> painter =
         services->CreateAnimationContainerPainter(surface, m_faceTable, context);
     if (!painter) return 0;
+    // A text never drawn yet has no frame: it takes its host's first.
+    if (m_layoutDirty) {
+        UpdateTextFrame(true);
+        ClearParagraphSites();
+        m_layoutDirty = 0;
+    }
     services->Format(*this, *painter, 0, 0, 1, 0);
     if (!GetShapeHost()) return 1;
     const PointF offset = surface.GetOffset();
