@@ -74,7 +74,7 @@ Result DeckRender(const std::vector<std::string>& arguments, const std::string& 
 TEST(SampleDecks, EveryDeckPrintsOnePagePerSlideWithItsWords)
 {
     const std::map<std::string, Expected> decks = ReadExpected();
-    ASSERT_EQ(decks.size(), 4u);
+    ASSERT_EQ(decks.size(), 5u);
     const std::string folder = TempFolder();
     std::map<std::string, Result> runs;
     bool anyOpened = false;
