@@ -19,11 +19,13 @@ public:
     int AnimationCategory(int animationId) override
     {
         ShapeAnimationInfo record;
+        InitShapeAnimationInfo(record);
         return FillShapeAnimationInfo(animationId, &record) ? record.kind : -1;
     }
     int AnimationHasOptions(int animationId) override
     {
         ShapeAnimationInfo record;
+        InitShapeAnimationInfo(record);
         return FillShapeAnimationInfo(animationId, &record) && RecordHasOptions(record) ? 1 : 0;
     }
     int CountTextUnits(CZorTextObject& text, int paragraph, int* letters, int* words) override

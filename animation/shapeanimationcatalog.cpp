@@ -23,8 +23,7 @@ bool RecordOf(int id, const IShapeAnimationCatalog* catalog, ShapeAnimationInfo&
 {
     if (!catalog) catalog = CShapeAnimationCatalog::Instance();
     IShapeAnimation* animation = catalog ? catalog->Find(id) : nullptr;
-    record = ShapeAnimationInfo();
-    record.name = 0;
+    InitShapeAnimationInfo(record);
     return animation && animation->GetInfo(&record);
 }
 

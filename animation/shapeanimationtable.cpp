@@ -111,6 +111,20 @@ const ShapeAnimationRow kShapeAnimationRows[] = {
     {900, 3, 8, 0, 17024, 0, 0, nullptr},                                      // CMediaControlAnimation
 };
 
+void ResetShapeAnimationOptions(ShapeAnimationInfo& record)
+{
+    record.options = AnimationOptionBlock();
+}
+
+void InitShapeAnimationInfo(ShapeAnimationInfo& record)
+{
+    record.id = 0;
+    record.kind = 0;
+    ResetShapeAnimationOptions(record);
+    record.available = 1;
+    record.name = 0;
+}
+
 int ShapeAnimationRowCount()
 {
     return static_cast<int>(sizeof(kShapeAnimationRows) / sizeof(kShapeAnimationRows[0]));
@@ -132,13 +146,13 @@ int FillShapeAnimationInfo(int id, ShapeAnimationInfo* record)
 {
     const ShapeAnimationRow* row = FindShapeAnimationRow(id);
     if (!row || !record) return 0;
-    AnimationOptionBlock options;
+    ResetShapeAnimationOptions(*record);
+    AnimationOptionBlock& options = record->options;
     options.words[AnimationOptionBlock::kDirectionMask] = row->directionMask;
     options.words[AnimationOptionBlock::kClassMask] = row->classMask;
     if (row->markedWord > 0 && row->markedWord < AnimationOptionBlock::kWords)
         options.words[row->markedWord] = 1;
     if (row->word2) options.words[2] = 1;
-    record->options = options;
     record->id = row->id;
     record->kind = row->kind;
     record->available = 1;
