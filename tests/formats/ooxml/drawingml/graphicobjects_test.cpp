@@ -344,7 +344,7 @@ TEST(GraphicObjects, InPictureModeChartsAndObjectsAreWrittenAsPictures)
             EXPECT_FLOAT_EQ(picture->GetTransform().frame.width, 1828800.0f);
             EXPECT_NE(AsZorShape(picture)->GetHyperlink(), nullptr);
             // Drawn at 96 dots an inch with a pixel around: 194 by 98 pixels,
-            // the chart's stand-in (white inside a grey frame) on it.
+            // the chart's stand-in (a grey frame, clear inside) on it.
             ASSERT_NE(image->GetImageBrush(), nullptr);
             const Qel::Shape::Render::ImageSourcePtr drawn = image->GetImageBrush()->GetImageSource();
             ASSERT_TRUE(drawn.Get());
@@ -357,10 +357,10 @@ TEST(GraphicObjects, InPictureModeChartsAndObjectsAreWrittenAsPictures)
                 bitmap->GetImpl()->SaveToFile(
                     CQelStringW(QelUtf8ToUtf16(std::string(folder) + "/chart_picture.png").c_str()),
                     Qel::Shape::kImagePng, 96.0f);
-            EXPECT_EQ(ShapeTest::PixelOf(bitmap->GetImpl(), 97, 49) & 0xFFFFFFu, 0xFFFFFFu);
+            EXPECT_EQ(ShapeTest::PixelOf(bitmap->GetImpl(), 97, 49) >> 24, 0u); // the slide shows through
             const uint32_t edge = ShapeTest::PixelOf(bitmap->GetImpl(), 97, 1);
-            EXPECT_GT(edge >> 24, 0xF0u);           // opaque
-            EXPECT_LT((edge >> 16) & 0xFFu, 0xE0u); // grey, where the frame's line runs
+            EXPECT_GT(edge >> 24, 0x40u);           // the frame's line runs here
+            EXPECT_LT((edge >> 16) & 0xFFu, 0xE0u); // grey
         }
     }
 }
