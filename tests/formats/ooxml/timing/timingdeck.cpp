@@ -49,7 +49,7 @@ std::string Rectangle(int id, int x)
            "<a:avLst/></a:prstGeom></p:spPr></p:sp>";
 }
 
-std::string Paragraph(const std::string& text)
+std::string TimingDeckParagraph(const std::string& text)
 {
     return "<a:p><a:r><a:rPr lang=\"en-US\"/><a:t>" + text + "</a:t></a:r></a:p>";
 }
@@ -67,8 +67,9 @@ std::string AnimatedSlide(const std::string& timing)
            "<p:spPr><a:xfrm><a:off x=\"1000000\" y=\"1000000\"/><a:ext cx=\"2000000\" cy=\"1000000\"/>"
            "</a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr><p:txBody><a:bodyPr/>"
            "<a:lstStyle/>" +
-           Paragraph("First paragraph text") + Paragraph("Second p") + Paragraph("Third pa") +
-           "</p:txBody></p:sp>" + Rectangle(3, 500000) + Rectangle(4, 2000000) + Rectangle(5, 3500000) +
+           TimingDeckParagraph("First paragraph text") + TimingDeckParagraph("Second p") +
+           TimingDeckParagraph("Third pa") + "</p:txBody></p:sp>" + Rectangle(3, 500000) +
+           Rectangle(4, 2000000) + Rectangle(5, 3500000) +
            "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>" + timing + "</p:sld>";
 }
 
@@ -188,6 +189,17 @@ std::string Behaviour(const std::string& element, int spid, const std::string& d
 {
     return "<p:" + element + attributes + "><p:cBhvr><p:cTn dur=\"" + duration + "\"/>" + Target(spid) +
            "</p:cBhvr>" + children + "</p:" + element + ">";
+}
+
+std::string OneGroup(const std::string& effects)
+{
+    return AnimatedSlide(Timing(MainSequence(ClickGroup(Step(0, effects)))));
+}
+
+const Stsa::AnimationEvent* EventAt(const Stsa::AnimationTimeline* timeline, int group, int index)
+{
+    if (!timeline || group >= timeline->GroupCount()) return nullptr;
+    return timeline->GroupAt(group)->EventAt(index);
 }
 
 } // namespace FormatsTest

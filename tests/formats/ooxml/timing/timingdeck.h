@@ -55,6 +55,12 @@ struct OpenedSlide
 OpenedSlide OpenAnimatedSlide(const std::string& slideXml, const std::string& folder,
                               const std::function<void(std::vector<Entry>&)>& edit = {});
 
+// The test slide with one click group of the effects in one step.
+std::string OneGroup(const std::string& effects);
+
+// The event at index of the group, null when either is missing.
+const Stsa::AnimationEvent* EventAt(const Stsa::AnimationTimeline* timeline, int group, int index);
+
 // One line per group: its trigger ("click", "auto", "shape N") and its
 // events, each "sS aA tT bB dD" (shape, animation, start type, begin,
 // duration), separated by "; ".

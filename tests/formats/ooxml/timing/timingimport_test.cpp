@@ -22,18 +22,6 @@ using namespace FormatsTest;
 
 namespace {
 
-// The test slide with one click group of the effects in one step.
-std::string OneGroup(const std::string& effects)
-{
-    return AnimatedSlide(Timing(MainSequence(ClickGroup(Step(0, effects)))));
-}
-
-const Stsa::AnimationEvent* EventAt(const Stsa::AnimationTimeline* timeline, int group, int index)
-{
-    if (!timeline || group >= timeline->GroupCount()) return nullptr;
-    return timeline->GroupAt(group)->EventAt(index);
-}
-
 class TimingImport : public ::testing::Test
 {
 protected:

@@ -23,17 +23,6 @@ std::string Utf8String(const CQelStringW& text)
     return QelUtf16ToUtf8(text.GetString());
 }
 
-std::string OneGroup(const std::string& effects)
-{
-    return AnimatedSlide(Timing(MainSequence(ClickGroup(Step(0, effects)))));
-}
-
-const Stsa::AnimationEvent* EventAt(const Stsa::AnimationTimeline* timeline, int index)
-{
-    if (!timeline || timeline->GroupCount() == 0) return nullptr;
-    return timeline->GroupAt(0)->EventAt(index);
-}
-
 std::string Range(int st, int end)
 {
     return "<p:txEl><p:pRg st=\"" + std::to_string(st) + "\" end=\"" + std::to_string(end) + "\"/></p:txEl>";
@@ -80,7 +69,7 @@ TEST_F(TimingValues, ParagraphRangesOfTheShapesText)
         effects += Effect("entr", 10, 0, "afterEffect", 0, Fade(2, 500, Range(c.st, c.end)));
     const OpenedSlide opened = Open(OneGroup(effects));
     for (int i = 0; i < int(std::size(cases)); ++i) {
-        const Stsa::AnimationEvent* event = EventAt(opened.timeline, i);
+        const Stsa::AnimationEvent* event = EventAt(opened.timeline, 0, i);
         ASSERT_TRUE(event) << i;
         EXPECT_EQ(event->property.GetParagraphIndex(), cases[i].paragraph) << i;
         EXPECT_EQ(event->property.GetRangeStart(), cases[i].start) << i;
@@ -132,7 +121,7 @@ TEST_F(TimingValues, FontsColoursSizesAndCommandsGoToTheirEffects)
         // 17: the second behaviour's target does not change the effect's shape.
         Effect("entr", 10, 0, "afterEffect", 0, Fade(3, 500) + Fade(4, 500))));
     ASSERT_TRUE(opened.timeline);
-    const auto at = [&](int i) { return EventAt(opened.timeline, i); };
+    const auto at = [&](int i) { return EventAt(opened.timeline, 0, i); };
     EXPECT_EQ(at(0)->property.fontStyle, 0);
     EXPECT_EQ(at(1)->property.fontStyle, 1);
     EXPECT_EQ(at(2)->property.fontStyle, 4);
@@ -182,10 +171,10 @@ TEST_F(TimingValues, SoundsComeFromTheGalleryOrThePackage)
                                  "../media/drum.wav");
              });
     ASSERT_TRUE(opened.timeline);
-    EXPECT_EQ(EventAt(opened.timeline, 0)->soundKind, 2);
-    EXPECT_EQ(EventAt(opened.timeline, 0)->soundIndex, 0);
-    EXPECT_EQ(EventAt(opened.timeline, 1)->soundKind, 3);
-    EXPECT_EQ(Utf8String(EventAt(opened.timeline, 1)->soundName), "Drum");
+    EXPECT_EQ(EventAt(opened.timeline, 0, 0)->soundKind, 2);
+    EXPECT_EQ(EventAt(opened.timeline, 0, 0)->soundIndex, 0);
+    EXPECT_EQ(EventAt(opened.timeline, 0, 1)->soundKind, 3);
+    EXPECT_EQ(Utf8String(EventAt(opened.timeline, 0, 1)->soundName), "Drum");
     // A built-in sound the gallery lacks and the package does not hold.
     EXPECT_EQ(opened.timeline->GroupAt(0)->EventCount(), 2);
 }
@@ -240,7 +229,7 @@ TEST_F(TimingValues, IterationGivesTheTextUnitAndItsInterval)
     const Expected expected[] = {
         {1, 12.0, 1479}, {2, 0.0, 1000}, {1, 30.0, 2199}, {2, 0.3, 6699}, {1, 2.5, 1000}};
     for (int i = 0; i < int(std::size(expected)); ++i) {
-        const Stsa::AnimationEvent* event = EventAt(opened.timeline, i);
+        const Stsa::AnimationEvent* event = EventAt(opened.timeline, 0, i);
         ASSERT_TRUE(event) << i;
         int unit = -1;
         double delay = -1;
@@ -250,7 +239,7 @@ TEST_F(TimingValues, IterationGivesTheTextUnitAndItsInterval)
         EXPECT_NEAR(delay, expected[i].delay, 1e-9) << i;
         EXPECT_EQ(event->duration, expected[i].duration) << i;
     }
-    EXPECT_EQ(EventAt(opened.timeline, 4)->property.unitDuration, 700);
+    EXPECT_EQ(EventAt(opened.timeline, 0, 4)->property.unitDuration, 700);
 }
 
 TEST_F(TimingValues, MotionPathsAreMappedOntoTheSlide)
@@ -270,7 +259,7 @@ TEST_F(TimingValues, MotionPathsAreMappedOntoTheSlide)
     ASSERT_TRUE(opened.timeline);
     const auto motion = [&](int i) {
         Stsa::IPolyPolygon* polygon = nullptr;
-        EventAt(opened.timeline, i)->property.GetMotionPath(&polygon);
+        EventAt(opened.timeline, 0, i)->property.GetMotionPath(&polygon);
         return dynamic_cast<Stsa::CAnimationMotionPath*>(polygon);
     };
     const auto at = [](const Stsa::CAnimationMotionPath* path, double progress) {
@@ -307,7 +296,7 @@ TEST_F(TimingValues, MotionPathsAreMappedOntoTheSlide)
     }
     EXPECT_NEAR(at(motion(3), 1).y, 3500000 / 9525.0 + 360.0, 0.01);
     // No path attribute: no motion path.
-    EXPECT_EQ(EventAt(opened.timeline, 5)->property.GetMotionPath(nullptr), 0);
+    EXPECT_EQ(EventAt(opened.timeline, 0, 5)->property.GetMotionPath(nullptr), 0);
 }
 
 TEST_F(TimingValues, CraftedTreesTouchNoEffectTheyDoNotBelongTo)
@@ -343,11 +332,11 @@ TEST_F(TimingValues, CraftedTreesTouchNoEffectTheyDoNotBelongTo)
         const OpenedSlide opened = Open(AnimatedSlide(c.timing));
         ASSERT_TRUE(opened.page) << c.name;
         EXPECT_EQ(DescribeTimeline(opened.timeline), c.expected) << c.name;
-        const Stsa::AnimationEvent* event = EventAt(opened.timeline, 0);
+        const Stsa::AnimationEvent* event = EventAt(opened.timeline, 0, 0);
         ASSERT_TRUE(event) << c.name;
         EXPECT_EQ(event->property.GetColor(nullptr), 0) << c.name;
     }
     // The root's video node gives its repeats to shape 4, which has no event.
     const OpenedSlide media = Open(AnimatedSlide(cases[1].timing));
-    EXPECT_EQ(EventAt(media.timeline, 0)->repeatMode, 0);
+    EXPECT_EQ(EventAt(media.timeline, 0, 0)->repeatMode, 0);
 }
