@@ -111,20 +111,6 @@ const ShapeAnimationRow kShapeAnimationRows[] = {
     {900, 3, 8, 0, 17024, 0, 0, nullptr},                                      // CMediaControlAnimation
 };
 
-void ResetShapeAnimationOptions(ShapeAnimationInfo& record)
-{
-    record.options = AnimationOptionBlock();
-}
-
-void InitShapeAnimationInfo(ShapeAnimationInfo& record)
-{
-    record.id = 0;
-    record.kind = 0;
-    ResetShapeAnimationOptions(record);
-    record.available = 1;
-    record.name = 0;
-}
-
 int ShapeAnimationRowCount()
 {
     return static_cast<int>(sizeof(kShapeAnimationRows) / sizeof(kShapeAnimationRows[0]));
