@@ -3,6 +3,8 @@
 // durations, presets and the values of their behaviours; damaged effects are
 // dropped alone.
 #include "document/animationmotionpath.h"
+#include "document/slidelayout.h"
+#include "document/slidemaster.h"
 #include "document/slidepage.h"
 #include "formats/ooxml/package/slideparts.h"
 #include "formats/ooxml/timing/effectnode.h"
@@ -193,6 +195,41 @@ TEST_F(TimingImport, ADamagedEffectIsDroppedAloneAndTheRestStays)
                InteractiveSequence(
                    99, ClickGroup(Step(0, Effect("exit", 10, 0, "clickEffect", 0, Fade(5, 500))))))));
     EXPECT_EQ(DescribeTimeline(trigger.timeline), "click: s3 a11 t0 b0 d500");
+}
+
+TEST_F(TimingImport, LayoutsAndMastersComeInWithTheirTimelines)
+{
+    const auto fadeIn = [](int spid, int duration) {
+        return Timing(
+            MainSequence(ClickGroup(Step(0, Effect("entr", 10, 0, "clickEffect", 0, Fade(spid, duration))))));
+    };
+    const auto insert = [](std::string& xml, const std::string& before, const std::string& timing) {
+        const size_t at = xml.find(before);
+        ASSERT_NE(at, std::string::npos) << before;
+        xml.insert(at, timing);
+    };
+    const OpenedSlide opened =
+        OpenAnimatedSlide(AnimatedSlide(""), dir.Path(), [&](std::vector<Entry>& deck) {
+            for (Entry& entry : deck) {
+                if (entry.name == "ppt/slideLayouts/slideLayout1.xml")
+                    insert(entry.data, "</p:sldLayout>", fadeIn(2, 500));
+                if (entry.name == "ppt/slideMasters/slideMaster1.xml")
+                    insert(entry.data, "<p:txStyles>", fadeIn(3, 700));
+            }
+        });
+    ASSERT_TRUE(opened.document);
+    const auto master = opened.document->GetMasterAt(0);
+    ASSERT_TRUE(master.Get());
+    master->EnsureLoaded();
+    const auto layout = CZorDocument::GetLayoutOf(master, 0);
+    ASSERT_TRUE(layout.Get());
+    layout->EnsureLoaded();
+    const auto timelineOf = [](CZorActiveSlide& page) {
+        return DescribeTimeline(dynamic_cast<const Stsa::AnimationTimeline*>(page.GetTimeline()));
+    };
+    EXPECT_EQ(timelineOf(*layout), "click: s2 a11 t0 b0 d500");
+    EXPECT_EQ(timelineOf(*master), "click: s3 a11 t0 b0 d700");
+    EXPECT_EQ(timelineOf(*CZorDocument::GetLayoutOf(master, 1)), "none");
 }
 
 TEST(TimingImportStatus, ALostEffectIsReportedAndTheTimelineKept)
