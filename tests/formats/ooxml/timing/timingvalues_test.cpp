@@ -163,7 +163,13 @@ TEST_F(TimingValues, SoundsComeFromTheGalleryOrThePackage)
     const OpenedSlide opened =
         Open(OneGroup(sound("r:embed=\"rId7\" name=\"Applause\" builtIn=\"1\"") +
                       sound("r:embed=\"rId7\" name=\"Drum\"") +
-                      sound("r:embed=\"rId8\" name=\"Gone\" builtIn=\"1\"")),
+                      sound("r:embed=\"rId8\" name=\"Gone\" builtIn=\"1\"") +
+                      // A sound ahead of the behaviours is read after them:
+                      // the first behaviour still names the effect's shape.
+                      Effect("entr", 10, 0, "afterEffect", 0,
+                             "<p:audio><p:cMediaNode><p:cTn/><p:tgtEl><p:sndTgt name=\"Applause\" "
+                             "builtIn=\"1\"/></p:tgtEl></p:cMediaNode></p:audio>" +
+                                 Fade(4, 500))),
              [](std::vector<Entry>& deck) {
                  AddPart(deck, "ppt/media/drum.wav", "audio/wav", "RIFF drum");
                  AddRelationship(deck, "ppt/slides/slide3.xml", "rId7",
@@ -176,7 +182,9 @@ TEST_F(TimingValues, SoundsComeFromTheGalleryOrThePackage)
     EXPECT_EQ(EventAt(opened.timeline, 0, 1)->soundKind, 3);
     EXPECT_EQ(Utf8String(EventAt(opened.timeline, 0, 1)->soundName), "Drum");
     // A built-in sound the gallery lacks and the package does not hold.
-    EXPECT_EQ(opened.timeline->GroupAt(0)->EventCount(), 2);
+    EXPECT_EQ(opened.timeline->GroupAt(0)->EventCount(), 3);
+    EXPECT_EQ(EventAt(opened.timeline, 0, 2)->shapeId, 4);
+    EXPECT_EQ(EventAt(opened.timeline, 0, 2)->soundKind, 2);
 }
 
 TEST(TimingTextBuild, UnitDelaysAndDurationsOfTextBuilds)
