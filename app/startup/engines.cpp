@@ -1,5 +1,6 @@
 #include "app/startup/engines.h"
 
+#include "animation/animationservices.h"
 #include "animation/shapeanimationcatalog.h"
 #include "document/animationrecords.h"
 #include "document/docengine.h"
@@ -9,6 +10,7 @@
 #include "formats/ooxml/drawingml/shape/graphicloader.h"
 #include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
+#include "formats/ooxml/timing/timingservices.h"
 #include "platform/base/missingservice.h"
 #include "platform/gdiplus/startup.h"
 #include "platform/win/resource.h"
@@ -44,7 +46,7 @@ void Stop(bool releaseTextEngine)
     std::lock_guard<std::mutex> guard(g_lock);
     if (!g_started) return;
     g_started = false;
-    Stsa::UnregisterShapeAnimationIdQuery();
+    Stsa::UnregisterAnimationServices();
     UnregisterPrintService();
     StopPackageElements();
     Qel::Shape::OOXml::ShutDownShapeEngine();
@@ -64,7 +66,7 @@ int StartEngines(float unitsPerInch)
             RegisterPresentationElementReaders();
             RegisterPresentationElementWriters();
             RegisterPrintService();
-            Stsa::RegisterShapeAnimationIdQuery();
+            Stsa::RegisterAnimationServices();
             EngineStartup::g_started = true;
         }
     }
@@ -113,5 +115,7 @@ std::vector<std::string> MissingEngineServices()
     need(GetHyperlinkMediaServices() != nullptr, "media services");
     need(GetZorPrintService() != nullptr, "print service");
     need(Stsa::GetAnimationIdQuery() != nullptr, "animation id query");
+    need(GetTextAnimationPainterFactory() != nullptr, "text animation painter");
+    need(GetTimingAnimationServices() != nullptr, "timing animation services");
     return missing;
 }

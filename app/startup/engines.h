@@ -12,7 +12,8 @@
 //   3. the element readers of presentation packages (with the media
 //      services) and their element writers;
 //   4. the print service;
-//   5. the query of known animation ids.
+//   5. the animation engine's services: the query of known animation ids,
+//      the text animation painter and the timing import's services.
 // StopEngines stops them in reverse order, then releases the text engine's
 // process-wide objects and the drawing layer's caches. Both are idempotent:
 // a second start, or a stop of stopped engines, does nothing, and the engines

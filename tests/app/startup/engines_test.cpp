@@ -13,6 +13,7 @@
 #include "formats/ooxml/base/elementreaders.h"
 #include "formats/ooxml/drawingml/hyperlink.h"
 #include "formats/ooxml/drivers/importdriver.h"
+#include "formats/ooxml/timing/timingservices.h"
 #include "platform/base/convert.h"
 #include "platform/base/error.h"
 #include "platform/base/missingservice.h"
@@ -85,6 +86,8 @@ TEST_F(Engines, StartStopAndStartAgain)
     EXPECT_EQ(GetZorPrintService(), nullptr);
     EXPECT_EQ(GetTextEngineServices(), nullptr);
     EXPECT_EQ(Stsa::GetAnimationIdQuery(), nullptr);
+    EXPECT_EQ(GetTextAnimationPainterFactory(), nullptr);
+    EXPECT_EQ(GetTimingAnimationServices(), nullptr);
     EXPECT_FALSE(GetPartElementReaders().slide);
     EXPECT_FALSE(GetPartElementWriters().slide);
     EXPECT_FALSE(MissingEngineServices().empty());
@@ -119,6 +122,8 @@ TEST_F(Engines, AMissingServiceIsReportedByName)
         {"text engine services", &UnregisterTextEngineServices, &RegisterTextEngineServices},
         {"text conversions", &UnregisterDocTextConversions, &RegisterDocTextConversions},
         {"animation id query", &Stsa::UnregisterShapeAnimationIdQuery, &Stsa::RegisterShapeAnimationIdQuery},
+        {"text animation painter", [] { SetTextAnimationPainterFactory(nullptr); }, [] {}},
+        {"timing animation services", [] { SetTimingAnimationServices(nullptr); }, [] {}},
         {"media services", [] { SetHyperlinkMediaServices(nullptr); }, [] {}},
         {"element reader slide", [] { GetPartElementReaders().slide = nullptr; }, [] {}},
         {"element writer shapeTree", [] { GetPartElementWriters().shapeTree = nullptr; }, [] {}},

@@ -1,0 +1,27 @@
+#include "formats/ooxml/timing/timingservices.h"
+
+#include "platform/base/missingservice.h"
+
+namespace TimingServicesImpl {
+
+// UI thread only, like the import.
+ITimingAnimationServices* g_timingAnimationServices = nullptr;
+
+} // namespace TimingServicesImpl
+
+void SetTimingAnimationServices(ITimingAnimationServices* services)
+{
+    TimingServicesImpl::g_timingAnimationServices = services;
+}
+
+ITimingAnimationServices* GetTimingAnimationServices()
+{
+    return TimingServicesImpl::g_timingAnimationServices;
+}
+
+ITimingAnimationServices* NeededTimingAnimationServices()
+{
+    ITimingAnimationServices* services = TimingServicesImpl::g_timingAnimationServices;
+    if (!services) QelReportMissingService("timing animation services");
+    return services;
+}
