@@ -10,10 +10,8 @@
 #include "document/document.h"
 #include "document/shapes/zorshape.h"
 #include "document/slidepage.h"
-#include "formats/ooxml/base/elementreaders.h"
 #include "formats/ooxml/drawingml/shapetree.h"
 #include "formats/ooxml/package/slideparts.h"
-#include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "formats/ooxml/timing/slidetiming.h"
 #include "ooxml/elementaccess.h"
 #include "ooxml/ooxmlids.h"
@@ -30,15 +28,6 @@
 using namespace OOXML;
 
 namespace {
-
-// The program's readers once more for each run: the replay program runs
-// other targets in the same process, and one of them puts stand-in readers in
-// place and takes them away; they go again afterwards.
-struct TimingReadersForRun
-{
-    TimingReadersForRun() { RegisterPresentationElementReaders(); }
-    ~TimingReadersForRun() { GetPartElementReaders() = PartElementReaders(); }
-};
 
 void CheckTimeline(const Stsa::AnimationTimeline& timeline, CZorSlidePage& page)
 {
@@ -72,7 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::atexit(&StopEnginesAtExit);
         started = true;
     }
-    TimingReadersForRun readers;
     COOXMLPackage package;
     COOXMLPart* slide = package.CreatePartUtf8("/ppt/slides/slide1.xml",
                                                OOXMLUtil::GetContentTypeUtf8(OOX_CONTENTTYPE_SLIDE));
