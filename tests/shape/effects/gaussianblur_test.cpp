@@ -13,7 +13,7 @@ using namespace Qel::Shape::Render;
 
 namespace {
 
-std::vector<uint32_t> Filled(uint32_t w, uint32_t h, uint32_t word)
+std::vector<uint32_t> BlurTestWords(uint32_t w, uint32_t h, uint32_t word)
 {
     return std::vector<uint32_t>(size_t(w) * h, word);
 }
@@ -49,7 +49,7 @@ TEST(GaussianBlur, AlphaBlurGivesTheFiltersValues)
     for (const Case& c : cases) {
         // The same on an alpha plane and on words whose colours stay.
         AlphaPlane plane(40, 30);
-        std::vector<uint32_t> words = Filled(40, 30, 0x00123456u);
+        std::vector<uint32_t> words = BlurTestWords(40, 30, 0x00123456u);
         for (int y = 8; y < 22; ++y)
             for (int x = 10; x < 30; ++x) {
                 plane.Row(y)[x] = 255;
@@ -113,7 +113,7 @@ TEST(GaussianBlur, ColourBlurGivesTheFiltersValues)
         0x695790BDu, 0x786392B6u, 0x7E6F91ADu, 0x757992A6u, 0x6084939Fu, 0x498C9298u, 0x39949392u,
     };
     for (const auto& [radius, expected] : {std::pair{1.0f, &kernel}, std::pair{4.0f, &recursive}}) {
-        std::vector<uint32_t> out = Filled(9, 7, 0xDEADBEEFu);
+        std::vector<uint32_t> out = BlurTestWords(9, 7, 0xDEADBEEFu);
         ASSERT_EQ(GaussianBlur(out.data(), source.data(), 9, 7, radius, radius), 0);
         EXPECT_EQ(out, *expected) << radius;
         std::vector<uint32_t> inPlace = source;
@@ -125,14 +125,14 @@ TEST(GaussianBlur, ColourBlurGivesTheFiltersValues)
 TEST(GaussianBlur, BordersAndPassesThatDoNotRun)
 {
     // An opaque white area: alpha stays, each pass costs a colour step.
-    std::vector<uint32_t> white = Filled(30, 20, 0xFFFFFFFFu);
+    std::vector<uint32_t> white = BlurTestWords(30, 20, 0xFFFFFFFFu);
     ASSERT_EQ(GaussianBlur(white.data(), white.data(), 30, 20, 6, 6), 0);
     EXPECT_EQ(white[10 * 30 + 15], 0xFFFDFDFDu);
     EXPECT_GE(white[0] >> 24, 250u);
 
     // The alpha blur fades at the border, more at the corner, and not far
     // from it.
-    std::vector<uint32_t> opaque = Filled(60, 60, 0xFF102030u);
+    std::vector<uint32_t> opaque = BlurTestWords(60, 60, 0xFF102030u);
     ASSERT_EQ(AlphaGaussianBlur(opaque.data(), opaque.data(), 60, 60, 8, 8), 0);
     const uint32_t edge = opaque[30 * 60] >> 24, corner = opaque[0] >> 24;
     EXPECT_GT(edge, 100u);
@@ -141,11 +141,11 @@ TEST(GaussianBlur, BordersAndPassesThatDoNotRun)
     EXPECT_EQ(opaque[30 * 60 + 30], 0xFF102030u);
 
     // Radius 0 (and NaN): no pass; dst keeps what it held.
-    const std::vector<uint32_t> source = Filled(5, 5, 0xFF00FF00u);
-    std::vector<uint32_t> dst = Filled(5, 5, 0x12345678u);
+    const std::vector<uint32_t> source = BlurTestWords(5, 5, 0xFF00FF00u);
+    std::vector<uint32_t> dst = BlurTestWords(5, 5, 0x12345678u);
     EXPECT_EQ(GaussianBlur(dst.data(), source.data(), 5, 5, 0, 0), 0);
     EXPECT_EQ(AlphaGaussianBlur(dst.data(), source.data(), 5, 5, 0.001f, std::nanf("")), 0);
-    EXPECT_EQ(dst, Filled(5, 5, 0x12345678u));
+    EXPECT_EQ(dst, BlurTestWords(5, 5, 0x12345678u));
     AlphaPlane plane(3, 3);
     EXPECT_EQ(AlphaGaussianBlur(plane, -4, -4), 0);
 

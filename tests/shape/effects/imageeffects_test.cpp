@@ -23,7 +23,7 @@ namespace {
 using Words = std::vector<uint32_t>;
 
 // A shared picture of the words (w x h).
-ImagePtr Picture(int32_t w, int32_t h, const Words& words)
+ImagePtr EffectTestPicture(int32_t w, int32_t h, const Words& words)
 {
     ImageImplBase* impl = GetRenderEngine()->GetImplFactory()->CreateBitmapImageImpl(SizeI{w, h});
     ImagePtr image = ImagePtr::Adopt(std::make_unique<Image>(impl));
@@ -32,28 +32,28 @@ ImagePtr Picture(int32_t w, int32_t h, const Words& words)
     return pixels.Detach();
 }
 
-ImagePtr Picture(int32_t w, int32_t h, uint32_t word)
+ImagePtr EffectTestPicture(int32_t w, int32_t h, uint32_t word)
 {
-    return Picture(w, h, Words(size_t(w) * size_t(h), word));
+    return EffectTestPicture(w, h, Words(size_t(w) * size_t(h), word));
 }
 
-Words WordsOf(Pixels& pixels)
+Words EffectTestWords(Pixels& pixels)
 {
     const DWORD* bits = pixels.GetBits();
     return bits ? Words(bits, bits + size_t(pixels.GetWidth()) * pixels.GetHeight()) : Words();
 }
 
-std::vector<uint8_t> AlphaOf(Pixels& pixels)
+std::vector<uint8_t> EffectTestAlpha(Pixels& pixels)
 {
     std::vector<uint8_t> alpha;
-    for (uint32_t w : WordsOf(pixels))
+    for (uint32_t w : EffectTestWords(pixels))
         alpha.push_back(uint8_t(w >> 24));
     return alpha;
 }
 
 // The 8 x 6 picture the layer effects are tried on: a 4 x 4 block of colours,
 // one corner half transparent and one nearly clear.
-const Words picture = {
+const Words effectTestPicture = {
     0x00000000u, 0x00000000u, 0x00000000u, 0x00000000u, 0x00000000u, 0x00000000u, 0x00000000u, 0x00000000u,
     0x00000000u, 0x00000000u, 0x80FF0000u, 0xFF5A28AAu, 0xFF7828A0u, 0xFF962896u, 0x00000000u, 0x00000000u,
     0x00000000u, 0x00000000u, 0xFF3C50B4u, 0xFF5A50AAu, 0xFF7850A0u, 0xFF965096u, 0x00000000u, 0x00000000u,
@@ -63,7 +63,7 @@ const Words picture = {
 };
 
 // Pictures of many pixels whose effects would need far more than the canvas limit.
-constexpr int32_t kWide = 20000, kTall = 4;
+constexpr int32_t kEffectTestWide = 20000, kEffectTestTall = 4;
 
 } // namespace
 
@@ -113,9 +113,9 @@ TEST(ColourEffects, EachPixelChangesByItself)
     cases.push_back(
         {std::make_unique<Luminance>(0.1f, 0.0f), {0xFF191919u, 0xFFFFFFFFu, 0x80FF1919u, 0x401999FFu}});
     for (Case& c : cases) {
-        Pixels pixels(Picture(4, 1, source));
+        Pixels pixels(EffectTestPicture(4, 1, source));
         EXPECT_EQ(c.effect->Apply(pixels, OptRect{1, 0, 0, 4, 1}, SizeF{1, 1}), (Point{0, 0}));
-        EXPECT_EQ(WordsOf(pixels), c.expected) << typeid(*c.effect).name();
+        EXPECT_EQ(EffectTestWords(pixels), c.expected) << typeid(*c.effect).name();
         EXPECT_EQ(c.effect->GetOutputBounds(OptRectF{1, 1, 2, 3, 4}, OptRectF{}), (OptRectF{1, 1, 2, 3, 4}));
     }
     // A picture without pixels stays as it is.
@@ -146,26 +146,26 @@ TEST(SoftEdge, FadesTheBorder)
         7,   8,   9,   9,   9,   8,   7,   5,   2,   1,   0,   0,
     };
     {
-        Pixels pixels(Picture(12, 10, 0xFF336699u));
+        Pixels pixels(EffectTestPicture(12, 10, 0xFF336699u));
         EXPECT_EQ(SoftEdge(2).Apply(pixels, OptRect{1, 0, 0, 12, 10}, SizeF{1, 1}), (Point{0, 0}));
-        EXPECT_EQ(AlphaOf(pixels), softAtScale1);
-        EXPECT_EQ(WordsOf(pixels)[55] & 0xFFFFFFu, 0x336699u);
+        EXPECT_EQ(EffectTestAlpha(pixels), softAtScale1);
+        EXPECT_EQ(EffectTestWords(pixels)[55] & 0xFFFFFFu, 0x336699u);
     }
     {
         // Enlarged both ways: the mask is made at one pixel per unit.
-        Pixels pixels(Picture(16, 12, 0xFF336699u));
+        Pixels pixels(EffectTestPicture(16, 12, 0xFF336699u));
         SoftEdge(1.5f).Apply(pixels, OptRect{1, 0, 0, 16, 12}, SizeF{2, 2});
-        EXPECT_EQ(AlphaOf(pixels), softAtScale2);
+        EXPECT_EQ(EffectTestAlpha(pixels), softAtScale2);
     }
     for (float none : {0.0f, -1.0f}) {
-        Pixels pixels(Picture(4, 4, 0xFF00FF00u));
+        Pixels pixels(EffectTestPicture(4, 4, 0xFF00FF00u));
         SoftEdge(none).Apply(pixels, OptRect{1, 0, 0, 4, 4}, SizeF{1, 1});
-        EXPECT_EQ(WordsOf(pixels), Words(16, 0xFF00FF00u));
+        EXPECT_EQ(EffectTestWords(pixels), Words(16, 0xFF00FF00u));
     }
     // Too large to make a mask of: the picture stays.
-    Pixels large(Picture(kWide, kTall, 0xFF00FF00u));
-    SoftEdge(2).Apply(large, OptRect{1, 0, 0, kWide, kTall}, SizeF{1000, 1000});
-    EXPECT_EQ(large.GetWidth(), uint32_t(kWide));
+    Pixels large(EffectTestPicture(kEffectTestWide, kEffectTestTall, 0xFF00FF00u));
+    SoftEdge(2).Apply(large, OptRect{1, 0, 0, kEffectTestWide, kEffectTestTall}, SizeF{1000, 1000});
+    EXPECT_EQ(large.GetWidth(), uint32_t(kEffectTestWide));
 }
 
 TEST(Glow, GrowsTheSilhouetteInItsColour)
@@ -195,33 +195,34 @@ TEST(Glow, GrowsTheSilhouetteInItsColour)
     EXPECT_EQ(glow.GetOutputBounds(OptRectF{1, 0, 0, 10, 10}, OptRectF{}), (OptRectF{1, -2, -2, 14, 14}));
     {
         Glow g = glow;
-        Pixels pixels(Picture(8, 6, picture));
+        Pixels pixels(EffectTestPicture(8, 6, effectTestPicture));
         EXPECT_EQ(g.Apply(pixels, OptRect{1, 0, 0, 8, 6}, SizeF{1, 1}), (Point{-2, -2}));
         ASSERT_EQ(pixels.GetWidth(), 12u);
-        EXPECT_EQ(AlphaOf(pixels), glowAtScale1);
-        EXPECT_EQ(WordsOf(pixels)[5 * 12 + 5] & 0xFFFFFFu, 0xFF8000u);
+        EXPECT_EQ(EffectTestAlpha(pixels), glowAtScale1);
+        EXPECT_EQ(EffectTestWords(pixels)[5 * 12 + 5] & 0xFFFFFFu, 0xFF8000u);
     }
     {
         // Enlarged both ways: made at one pixel per unit; the offset counts
         // from the frame.
         Glow g = glow;
-        Pixels pixels(Picture(8, 6, picture));
+        Pixels pixels(EffectTestPicture(8, 6, effectTestPicture));
         EXPECT_EQ(g.Apply(pixels, OptRect{1, 3, 1, 8, 6}, SizeF{2, 2}), (Point{-7, -5}));
         ASSERT_EQ(pixels.GetWidth(), 16u);
-        EXPECT_EQ(AlphaOf(pixels), glowAtScale2);
+        EXPECT_EQ(EffectTestAlpha(pixels), glowAtScale2);
     }
     {
         // A glow of no radius draws nothing.
         Glow none(ResolvedColor::FromRgb(255, 128, 0), 0);
-        Pixels pixels(Picture(8, 6, picture));
+        Pixels pixels(EffectTestPicture(8, 6, effectTestPicture));
         EXPECT_EQ(none.Apply(pixels, OptRect{1, 0, 0, 8, 6}, SizeF{1, 1}), (Point{0, 0}));
         EXPECT_TRUE(pixels.Detach().IsEmpty());
     }
     {
         // A canvas beyond the limit is not made: nothing is drawn.
         Glow big(ResolvedColor::FromRgb(255, 128, 0), 20);
-        Pixels pixels(Picture(kWide, kTall, 0xFF00FF00u));
-        EXPECT_EQ(big.Apply(pixels, OptRect{1, 0, 0, kWide, kTall}, SizeF{1000, 1000}), (Point{0, 0}));
+        Pixels pixels(EffectTestPicture(kEffectTestWide, kEffectTestTall, 0xFF00FF00u));
+        EXPECT_EQ(big.Apply(pixels, OptRect{1, 0, 0, kEffectTestWide, kEffectTestTall}, SizeF{1000, 1000}),
+                  (Point{0, 0}));
         EXPECT_TRUE(pixels.Detach().IsEmpty());
     }
 }
@@ -269,16 +270,16 @@ TEST(InnerShadow, DarkensTheInsideAlongItsEdges)
          &innerWithoutReach},
     };
     for (Case& c : cases) {
-        Pixels pixels(Picture(8, 6, picture));
+        Pixels pixels(EffectTestPicture(8, 6, effectTestPicture));
         EXPECT_EQ(c.shadow.Apply(pixels, OptRect{1, 0, 0, 8, 6}, c.scale), (Point{0, 0}));
         ASSERT_EQ(pixels.GetWidth(), 8u);
-        EXPECT_EQ(WordsOf(pixels), *c.expected) << c.scale.width;
+        EXPECT_EQ(EffectTestWords(pixels), *c.expected) << c.scale.width;
     }
     // Too large: the picture stays.
     InnerShadow wide(navy, 4, Util::Degree(0), 2);
-    Pixels large(Picture(kWide, kTall, 0xFF00FF00u));
-    wide.Apply(large, OptRect{1, 0, 0, kWide, kTall}, SizeF{1, 100000});
-    EXPECT_EQ(WordsOf(large)[0], 0xFF00FF00u);
+    Pixels large(EffectTestPicture(kEffectTestWide, kEffectTestTall, 0xFF00FF00u));
+    wide.Apply(large, OptRect{1, 0, 0, kEffectTestWide, kEffectTestTall}, SizeF{1, 100000});
+    EXPECT_EQ(EffectTestWords(large)[0], 0xFF00FF00u);
 }
 
 TEST(OuterShadow, CastsTheSilhouetteOnACanvasOfItsOwn)
@@ -315,16 +316,16 @@ TEST(OuterShadow, CastsTheSilhouetteOnACanvasOfItsOwn)
     EXPECT_EQ(shadow.GetOutputBounds(OptRectF{1, 0, 0, 8, 6}, OptRectF{1, 0, 0, 8, 6}),
               (OptRectF{1, 1, -2, 12, 10}));
     {
-        Pixels pixels(Picture(8, 6, picture));
+        Pixels pixels(EffectTestPicture(8, 6, effectTestPicture));
         EXPECT_EQ(shadow.Apply(pixels, OptRect{1, 0, 0, 8, 6}, SizeF{1, 1}), (Point{1, -2}));
         ASSERT_EQ(pixels.GetWidth(), 12u);
-        EXPECT_EQ(AlphaOf(pixels), outerAtScale1);
+        EXPECT_EQ(EffectTestAlpha(pixels), outerAtScale1);
     }
     {
-        Pixels pixels(Picture(8, 6, picture));
+        Pixels pixels(EffectTestPicture(8, 6, effectTestPicture));
         EXPECT_EQ(shadow.Apply(pixels, OptRect{1, 0, 0, 8, 6}, SizeF{2, 2}), (Point{2, -4}));
         ASSERT_EQ(pixels.GetWidth(), 16u);
-        EXPECT_EQ(AlphaOf(pixels), outerAtScale2);
+        EXPECT_EQ(EffectTestAlpha(pixels), outerAtScale2);
     }
     {
         // Mirrored: made small first (|-1| = 1 keeps the size), then turned over.
@@ -334,10 +335,10 @@ TEST(OuterShadow, CastsTheSilhouetteOnACanvasOfItsOwn)
         m.distance = 0;
         m.color = ResolvedColor::FromRgb(0, 0, 0);
         OuterShadow mirrored(m);
-        Pixels pixels(Picture(8, 6, picture));
+        Pixels pixels(EffectTestPicture(8, 6, effectTestPicture));
         mirrored.Apply(pixels, OptRect{1, 0, 0, 8, 6}, SizeF{1, 1});
         ASSERT_EQ(pixels.GetWidth(), 8u);
-        const Words words = WordsOf(pixels);
+        const Words words = EffectTestWords(pixels);
         EXPECT_EQ(words[1 * 8 + 5] >> 24, 0x7Fu); // the half-transparent corner, now on the right
         EXPECT_EQ(words[4 * 8 + 2] >> 24, 0x3Fu);
     }
@@ -345,13 +346,15 @@ TEST(OuterShadow, CastsTheSilhouetteOnACanvasOfItsOwn)
         // A negative blur draws nothing; a canvas beyond the limit neither.
         OuterShadowParams n = p;
         n.blur = -1;
-        Pixels pixels(Picture(8, 6, picture));
+        Pixels pixels(EffectTestPicture(8, 6, effectTestPicture));
         EXPECT_EQ(OuterShadow(n).Apply(pixels, OptRect{1, 0, 0, 8, 6}, SizeF{1, 1}), (Point{0, 0}));
         EXPECT_TRUE(pixels.Detach().IsEmpty());
         OuterShadowParams big = p;
         big.scaleX = big.scaleY = 1000;
-        Pixels large(Picture(kWide, kTall, 0xFF00FF00u));
-        EXPECT_EQ(OuterShadow(big).Apply(large, OptRect{1, 0, 0, kWide, kTall}, SizeF{1, 1}), (Point{0, 0}));
+        Pixels large(EffectTestPicture(kEffectTestWide, kEffectTestTall, 0xFF00FF00u));
+        EXPECT_EQ(
+            OuterShadow(big).Apply(large, OptRect{1, 0, 0, kEffectTestWide, kEffectTestTall}, SizeF{1, 1}),
+            (Point{0, 0}));
         EXPECT_TRUE(large.Detach().IsEmpty());
     }
 }
@@ -373,7 +376,7 @@ TEST(OuterShadow, LayersAreMasksDrawnInTheirColour)
     OuterShadow shadow(p);
     Glow glow(ResolvedColor::FromRgb(255, 128, 0), 3);
     for (ImageEffect* effect : std::initializer_list<ImageEffect*>{&shadow, &glow}) {
-        Pixels pixels(Picture(12, 8, 0xFF0000FFu));
+        Pixels pixels(EffectTestPicture(12, 8, 0xFF0000FFu));
         effect->Apply(pixels, OptRect{1, 0, 0, 12, 8}, SizeF{1, 1});
         const ImagePtr layer = pixels.Detach();
         const auto* mask = dynamic_cast<const GdiplusImpl::MaskImageImpl*>(layer->GetImpl());

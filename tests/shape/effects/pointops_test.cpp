@@ -13,7 +13,7 @@ namespace {
 
 using Words = std::vector<uint32_t>;
 
-Words Applied(Words words, void (*op)(uint32_t*, uint32_t, uint32_t))
+Words PointOpApplied(Words words, void (*op)(uint32_t*, uint32_t, uint32_t))
 {
     op(words.data(), uint32_t(words.size()), 1);
     return words;
@@ -32,8 +32,10 @@ TEST(PointOps, AlphaOperations)
         EXPECT_EQ(b[0], 0xFF000000u);
     }
     const Words mixed = {0x00ABCDEFu, 0x01ABCDEFu, 0xFEABCDEFu, 0xFFABCDEFu};
-    EXPECT_EQ(Applied(mixed, SolidifyAlpha), (Words{0x00ABCDEFu, 0xFFABCDEFu, 0xFFABCDEFu, 0xFFABCDEFu}));
-    EXPECT_EQ(Applied(mixed, ClearPartialAlpha), (Words{0x00ABCDEFu, 0x00ABCDEFu, 0x00ABCDEFu, 0xFFABCDEFu}));
+    EXPECT_EQ(PointOpApplied(mixed, SolidifyAlpha),
+              (Words{0x00ABCDEFu, 0xFFABCDEFu, 0xFFABCDEFu, 0xFFABCDEFu}));
+    EXPECT_EQ(PointOpApplied(mixed, ClearPartialAlpha),
+              (Words{0x00ABCDEFu, 0x00ABCDEFu, 0x00ABCDEFu, 0xFFABCDEFu}));
     AlphaPlane plane(4, 1);
     plane.bytes = {0x00, 0x01, 0xFE, 0xFF};
     AlphaPlane solid = plane;
