@@ -9,35 +9,35 @@ using namespace Qel::Shape;
 using namespace Qel::Shape::Render;
 
 namespace {
-using Words = std::vector<uint32_t>;
+using CompositingWords = std::vector<uint32_t>;
 }
 
 TEST(Compositing, MasksPlacedAtAnOffset)
 {
     // A 10-wide source placed 5 to the left: destination columns 0..4 take
     // source columns 5..9, the rest stays.
-    Words src(10), dst(8, 0x12345678u);
+    CompositingWords src(10), dst(8, 0x12345678u);
     for (uint32_t i = 0; i < 10; ++i)
         src[i] = (i * 20) << 24 | 0x00ABCDEFu;
     EXPECT_EQ(MaskFromAlpha(dst.data(), 8, 1, src.data(), 10, 1, -5, 0), 0);
-    EXPECT_EQ(dst, (Words{0x64FFFFFFu, 0x78FFFFFFu, 0x8CFFFFFFu, 0xA0FFFFFFu, 0xB4FFFFFFu, 0x12345678u,
-                          0x12345678u, 0x12345678u}));
+    EXPECT_EQ(dst, (CompositingWords{0x64FFFFFFu, 0x78FFFFFFu, 0x8CFFFFFFu, 0xA0FFFFFFu, 0xB4FFFFFFu,
+                                     0x12345678u, 0x12345678u, 0x12345678u}));
 
     // In a colour: an opaque mask in an opaque colour gives 254.
-    Words mask = {0xFF000000u, 0x80000000u, 0x00FFFFFFu};
-    Words coloured(3);
+    CompositingWords mask = {0xFF000000u, 0x80000000u, 0x00FFFFFFu};
+    CompositingWords coloured(3);
     ColorizeMask(0xFF102030u, coloured.data(), 3, 1, mask.data(), 3, 1);
-    EXPECT_EQ(coloured, (Words{0xFE102030u, 0x7F102030u, 0x00102030u}));
+    EXPECT_EQ(coloured, (CompositingWords{0xFE102030u, 0x7F102030u, 0x00102030u}));
 
     // The inverse: the colour at its own alpha outside the placed mask.
-    Words inverse(4);
+    CompositingWords inverse(4);
     ColorizeInverseMask(0xC0102030u, inverse.data(), 4, 1, mask.data(), 3, 1, 2, 0);
-    EXPECT_EQ(inverse, (Words{0xC0102030u, 0xC0102030u, 0x00102030u, 0x5F102030u}));
+    EXPECT_EQ(inverse, (CompositingWords{0xC0102030u, 0xC0102030u, 0x00102030u, 0x5F102030u}));
 
     // The alpha scaled by the placed mask; 0 clears it.
-    Words multiplied = {0xFF111111u, 0xFF222222u, 0x80333333u, 0xFF444444u};
+    CompositingWords multiplied = {0xFF111111u, 0xFF222222u, 0x80333333u, 0xFF444444u};
     MultiplyAlphaByMask(multiplied.data(), 4, 1, mask.data(), 3, 1, 1, 0);
-    EXPECT_EQ(multiplied, (Words{0xFF111111u, 0xFE222222u, 0x40333333u, 0x00444444u}));
+    EXPECT_EQ(multiplied, (CompositingWords{0xFF111111u, 0xFE222222u, 0x40333333u, 0x00444444u}));
 
     // The same on alpha planes.
     AlphaPlane plane(4, 1), small(3, 1);
@@ -72,29 +72,29 @@ TEST(Compositing, SourceOverDestination)
     }
     // The rectangles: the source origin, the destination origin and size,
     // cut to both buffers.
-    const Words src = {1u << 24, 2u << 24, 3u << 24, 4u << 24};
-    Words dst(3, 0x00FFFFFFu);
+    const CompositingWords src = {1u << 24, 2u << 24, 3u << 24, 4u << 24};
+    CompositingWords dst(3, 0x00FFFFFFu);
     CompositeOver(OptRect{1, 1, 0, 0, 0}, src.data(), 4, 1, OptRect{1, 1, 0, 9, 1}, dst.data(), 3, 1);
-    EXPECT_EQ(dst, (Words{0x00FFFFFFu, 2u << 24, 3u << 24}));
+    EXPECT_EQ(dst, (CompositingWords{0x00FFFFFFu, 2u << 24, 3u << 24}));
 
     // A mask in a colour over pixel words.
     AlphaPlane shade(3, 1);
     shade.bytes = {0x00, 0x80, 0xFF, 0};
-    Words picture = {0xFFC80000u, 0xFFC80000u, 0x00000000u};
+    CompositingWords picture = {0xFFC80000u, 0xFFC80000u, 0x00000000u};
     CompositeOver(shade, 0x000000FFu, 0, 0, picture.data(), 3, 1);
-    EXPECT_EQ(picture, (Words{0xFFC80000u, 0xFF63007Fu, 0xFF0000FFu}));
+    EXPECT_EQ(picture, (CompositingWords{0xFFC80000u, 0xFF63007Fu, 0xFF0000FFu}));
 }
 
 TEST(Compositing, AlphaMasksAndPixelBlends)
 {
     // The destination's alpha masks the source that replaces it.
-    const Words src = {0xC0ABCDEFu, 0xC0ABCDEFu, 0xC0ABCDEFu};
-    Words dst = {0x00000000u, 0xFF000000u, 0x80000000u};
+    const CompositingWords src = {0xC0ABCDEFu, 0xC0ABCDEFu, 0xC0ABCDEFu};
+    CompositingWords dst = {0x00000000u, 0xFF000000u, 0x80000000u};
     ApplyAlphaMask(OptRect{1, 0, 0, 3, 1}, src.data(), 3, 1, OptRect{1, 0, 0, 3, 1}, dst.data(), 3, 1);
-    EXPECT_EQ(dst, (Words{0x00ABCDEFu, 0xC0ABCDEFu, 0x60ABCDEFu}));
+    EXPECT_EQ(dst, (CompositingWords{0x00ABCDEFu, 0xC0ABCDEFu, 0x60ABCDEFu}));
     AlphaPlane mask(3, 1);
     mask.bytes = {0x00, 0xFF, 0x80, 0};
-    Words picture = src;
+    CompositingWords picture = src;
     ApplyAlphaMask(mask, picture.data(), 3, 1);
     EXPECT_EQ(picture, dst);
 
@@ -105,12 +105,12 @@ TEST(Compositing, AlphaMasksAndPixelBlends)
     EXPECT_EQ(CompositePixel(0x00000000u, 0x00000000u, 1.0f), 0x00000000u);
 
     // Overlay: dark base multiplies, light base screens.
-    Words base = {0xFF40C000u};
-    const Words layer = {0xFF808080u};
+    CompositingWords base = {0xFF40C000u};
+    const CompositingWords layer = {0xFF808080u};
     OverlayBlend(1, base.data(), layer.data(), 1, 1.0f);
     EXPECT_EQ(base[0], 0xFF40C100u);
-    Words darker = {0xFF40C0FFu};
-    const Words black = {0xFF000000u};
+    CompositingWords darker = {0xFF40C0FFu};
+    const CompositingWords black = {0xFF000000u};
     OverlayBlend(1, darker.data(), black.data(), 1, 1.0f);
     EXPECT_EQ(darker[0], 0xFF0082FFu);
 }
@@ -118,7 +118,7 @@ TEST(Compositing, AlphaMasksAndPixelBlends)
 TEST(Compositing, FadeAlongALine)
 {
     // A row of 10 opaque pixels fading from 0 to 255 between x = 2 and x = 6.
-    Words row(10, 0xFF102030u);
+    CompositingWords row(10, 0xFF102030u);
     row[9] = 0x80102030u;
     EXPECT_EQ(FadeAlongLine(row.data(), 10, 1, 2, 0, 6, 0, 0, 255), 0);
     EXPECT_EQ(row[0] >> 24, 0u); // before the start: the first entry
@@ -127,7 +127,7 @@ TEST(Compositing, FadeAlongALine)
     EXPECT_EQ(row[8] >> 24, 254u); // beyond the end: the last entry
     EXPECT_EQ(row[9] >> 24, 127u); // scaled: 254 x 128 / 256
     EXPECT_EQ(row[4] & 0xFFFFFFu, 0x102030u);
-    Words same(4, 0xFF000000u);
+    CompositingWords same(4, 0xFF000000u);
     FadeAlongLine(same.data(), 4, 1, 1, 1, 1, 1, 0, 255);
-    EXPECT_EQ(same, Words(4, 0xFF000000u));
+    EXPECT_EQ(same, CompositingWords(4, 0xFF000000u));
 }

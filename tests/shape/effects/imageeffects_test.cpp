@@ -20,10 +20,10 @@ namespace Util = Qel::Util;
 
 namespace {
 
-using Words = std::vector<uint32_t>;
+using EffectWords = std::vector<uint32_t>;
 
 // A shared picture of the words (w x h).
-ImagePtr EffectTestPicture(int32_t w, int32_t h, const Words& words)
+ImagePtr EffectTestPicture(int32_t w, int32_t h, const EffectWords& words)
 {
     ImageImplBase* impl = GetRenderEngine()->GetImplFactory()->CreateBitmapImageImpl(SizeI{w, h});
     ImagePtr image = ImagePtr::Adopt(std::make_unique<Image>(impl));
@@ -34,13 +34,13 @@ ImagePtr EffectTestPicture(int32_t w, int32_t h, const Words& words)
 
 ImagePtr EffectTestPicture(int32_t w, int32_t h, uint32_t word)
 {
-    return EffectTestPicture(w, h, Words(size_t(w) * size_t(h), word));
+    return EffectTestPicture(w, h, EffectWords(size_t(w) * size_t(h), word));
 }
 
-Words EffectTestWords(Pixels& pixels)
+EffectWords EffectTestWords(Pixels& pixels)
 {
     const DWORD* bits = pixels.GetBits();
-    return bits ? Words(bits, bits + size_t(pixels.GetWidth()) * pixels.GetHeight()) : Words();
+    return bits ? EffectWords(bits, bits + size_t(pixels.GetWidth()) * pixels.GetHeight()) : EffectWords();
 }
 
 std::vector<uint8_t> EffectTestAlpha(Pixels& pixels)
@@ -53,7 +53,7 @@ std::vector<uint8_t> EffectTestAlpha(Pixels& pixels)
 
 // The 8 x 6 picture the layer effects are tried on: a 4 x 4 block of colours,
 // one corner half transparent and one nearly clear.
-const Words effectTestPicture = {
+const EffectWords effectTestPicture = {
     0x00000000u, 0x00000000u, 0x00000000u, 0x00000000u, 0x00000000u, 0x00000000u, 0x00000000u, 0x00000000u,
     0x00000000u, 0x00000000u, 0x80FF0000u, 0xFF5A28AAu, 0xFF7828A0u, 0xFF962896u, 0x00000000u, 0x00000000u,
     0x00000000u, 0x00000000u, 0xFF3C50B4u, 0xFF5A50AAu, 0xFF7850A0u, 0xFF965096u, 0x00000000u, 0x00000000u,
@@ -85,11 +85,11 @@ TEST(ColourEffects, ParametersAreLimitedAndCompared)
 
 TEST(ColourEffects, EachPixelChangesByItself)
 {
-    const Words source = {0xFF000000u, 0xFFFFFFFFu, 0x80FF0000u, 0x400080FFu};
+    const EffectWords source = {0xFF000000u, 0xFFFFFFFFu, 0x80FF0000u, 0x400080FFu};
     struct Case
     {
         std::unique_ptr<ImageEffect> effect;
-        Words expected;
+        EffectWords expected;
     };
     std::vector<Case> cases;
     cases.push_back({std::make_unique<AlphaModFix>(1.0f), source});
@@ -160,7 +160,7 @@ TEST(SoftEdge, FadesTheBorder)
     for (float none : {0.0f, -1.0f}) {
         Pixels pixels(EffectTestPicture(4, 4, 0xFF00FF00u));
         SoftEdge(none).Apply(pixels, OptRect{1, 0, 0, 4, 4}, SizeF{1, 1});
-        EXPECT_EQ(EffectTestWords(pixels), Words(16, 0xFF00FF00u));
+        EXPECT_EQ(EffectTestWords(pixels), EffectWords(16, 0xFF00FF00u));
     }
     // Too large to make a mask of: the picture stays.
     Pixels large(EffectTestPicture(kEffectTestWide, kEffectTestTall, 0xFF00FF00u));
@@ -229,7 +229,7 @@ TEST(Glow, GrowsTheSilhouetteInItsColour)
 
 TEST(InnerShadow, DarkensTheInsideAlongItsEdges)
 {
-    const Words innerAtScale1 = {
+    const EffectWords innerAtScale1 = {
         0x00000040u, 0x00000040u, 0x00000040u, 0x00000040u, 0x00000040u, 0x00000040u, 0x00000040u,
         0x00000040u, 0x00000040u, 0x00000040u, 0x82F30002u, 0xFF5626A6u, 0xFF5F1F8Bu, 0xFF411165u,
         0x00000040u, 0x00000040u, 0x00000040u, 0x00000040u, 0xFF394DAFu, 0xFF544BA3u, 0xFF583B86u,
@@ -238,7 +238,7 @@ TEST(InnerShadow, DarkensTheInsideAlongItsEdges)
         0xFF24416Au, 0xFF27345Fu, 0x6200871Du, 0x00000040u, 0x00000040u, 0x00000040u, 0x00000040u,
         0x00000040u, 0x00000040u, 0x00000040u, 0x00000040u, 0x00000040u, 0x00000040u,
     };
-    const Words innerAtScale2 = {
+    const EffectWords innerAtScale2 = {
         0x00000040u, 0x00000040u, 0x00000040u, 0x00000040u, 0x00000040u, 0x00000040u, 0x00000040u,
         0x00000040u, 0x00000040u, 0x00000040u, 0x9AA60016u, 0xFF2B1373u, 0xFF2B0E62u, 0xFF2D0C59u,
         0x00000040u, 0x00000040u, 0x00000040u, 0x00000040u, 0xFF1D2779u, 0xFF25216Cu, 0xFF271A5Fu,
@@ -247,7 +247,7 @@ TEST(InnerShadow, DarkensTheInsideAlongItsEdges)
         0xFF1A2E5Eu, 0xFF202B59u, 0x6200861Eu, 0x00000040u, 0x00000040u, 0x00000040u, 0x00000040u,
         0x00000040u, 0x00000040u, 0x00000040u, 0x00000040u, 0x00000040u, 0x00000040u,
     };
-    const Words innerWithoutReach = {
+    const EffectWords innerWithoutReach = {
         0x00000000u, 0x00000000u, 0x00000000u, 0x00000000u, 0x00000000u, 0x00000000u, 0x00000000u,
         0x00000000u, 0x00000000u, 0x00000000u, 0x9E9A0000u, 0xFF5A28AAu, 0xFF7828A0u, 0xFF962896u,
         0x00000000u, 0x00000000u, 0x00000000u, 0x00000000u, 0xFF3C50B4u, 0xFF5A50AAu, 0xFF7850A0u,
@@ -261,7 +261,7 @@ TEST(InnerShadow, DarkensTheInsideAlongItsEdges)
     {
         InnerShadow shadow;
         SizeF scale;
-        const Words* expected;
+        const EffectWords* expected;
     } cases[] = {
         {InnerShadow(navy, 1.5f, Util::Degree(45), 2), SizeF{1, 1}, &innerAtScale1},
         {InnerShadow(navy, 1.5f, Util::Degree(45), 2), SizeF{2, 2}, &innerAtScale2},
@@ -338,7 +338,7 @@ TEST(OuterShadow, CastsTheSilhouetteOnACanvasOfItsOwn)
         Pixels pixels(EffectTestPicture(8, 6, effectTestPicture));
         mirrored.Apply(pixels, OptRect{1, 0, 0, 8, 6}, SizeF{1, 1});
         ASSERT_EQ(pixels.GetWidth(), 8u);
-        const Words words = EffectTestWords(pixels);
+        const EffectWords words = EffectTestWords(pixels);
         EXPECT_EQ(words[1 * 8 + 5] >> 24, 0x7Fu); // the half-transparent corner, now on the right
         EXPECT_EQ(words[4 * 8 + 2] >> 24, 0x3Fu);
     }

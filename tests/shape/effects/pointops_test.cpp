@@ -11,9 +11,9 @@ using namespace Qel::Shape::Render;
 
 namespace {
 
-using Words = std::vector<uint32_t>;
+using PointOpWords = std::vector<uint32_t>;
 
-Words PointOpApplied(Words words, void (*op)(uint32_t*, uint32_t, uint32_t))
+PointOpWords PointOpApplied(PointOpWords words, void (*op)(uint32_t*, uint32_t, uint32_t))
 {
     op(words.data(), uint32_t(words.size()), 1);
     return words;
@@ -23,19 +23,19 @@ Words PointOpApplied(Words words, void (*op)(uint32_t*, uint32_t, uint32_t))
 
 TEST(PointOps, AlphaOperations)
 {
-    Words a = {0xFF102030u, 0x01102030u, 0x80000000u, 0x00FFFFFFu};
+    PointOpWords a = {0xFF102030u, 0x01102030u, 0x80000000u, 0x00FFFFFFu};
     ScaleAlpha(a.data(), 4, 1, 0.5f);
-    EXPECT_EQ(a, (Words{0x80102030u, 0x01102030u, 0x40000000u, 0x00FFFFFFu}));
+    EXPECT_EQ(a, (PointOpWords{0x80102030u, 0x01102030u, 0x40000000u, 0x00FFFFFFu}));
     for (float outOfRange : {1.5f, -0.1f, std::nanf("")}) {
-        Words b = {0xFF000000u};
+        PointOpWords b = {0xFF000000u};
         ScaleAlpha(b.data(), 1, 1, outOfRange);
         EXPECT_EQ(b[0], 0xFF000000u);
     }
-    const Words mixed = {0x00ABCDEFu, 0x01ABCDEFu, 0xFEABCDEFu, 0xFFABCDEFu};
+    const PointOpWords mixed = {0x00ABCDEFu, 0x01ABCDEFu, 0xFEABCDEFu, 0xFFABCDEFu};
     EXPECT_EQ(PointOpApplied(mixed, SolidifyAlpha),
-              (Words{0x00ABCDEFu, 0xFFABCDEFu, 0xFFABCDEFu, 0xFFABCDEFu}));
+              (PointOpWords{0x00ABCDEFu, 0xFFABCDEFu, 0xFFABCDEFu, 0xFFABCDEFu}));
     EXPECT_EQ(PointOpApplied(mixed, ClearPartialAlpha),
-              (Words{0x00ABCDEFu, 0x00ABCDEFu, 0x00ABCDEFu, 0xFFABCDEFu}));
+              (PointOpWords{0x00ABCDEFu, 0x00ABCDEFu, 0x00ABCDEFu, 0xFFABCDEFu}));
     AlphaPlane plane(4, 1);
     plane.bytes = {0x00, 0x01, 0xFE, 0xFF};
     AlphaPlane solid = plane;
@@ -48,28 +48,28 @@ TEST(PointOps, AlphaOperations)
 TEST(PointOps, ReplaceColourByDistance)
 {
     // Without alpha: squared distance 192 replaced, 193 not; alpha kept.
-    Words w = {0xFF080808u, 0xFF0C0700u, 0x00000000u, 0x80FFFFFFu};
+    PointOpWords w = {0xFF080808u, 0xFF0C0700u, 0x00000000u, 0x80FFFFFFu};
     ReplaceColor(w.data(), 4, 1, 0xFF000000u, 0x00ABCDEFu, false);
-    EXPECT_EQ(w, (Words{0xFFABCDEFu, 0xFF0C0700u, 0x00ABCDEFu, 0x80FFFFFFu}));
+    EXPECT_EQ(w, (PointOpWords{0xFFABCDEFu, 0xFF0C0700u, 0x00ABCDEFu, 0x80FFFFFFu}));
     // With alpha: the whole word, alpha included, where the alphas are close.
-    Words v = {0xFF102030u, 0xF0102030u, 0xEE102030u, 0xFF112030u};
+    PointOpWords v = {0xFF102030u, 0xF0102030u, 0xEE102030u, 0xFF112030u};
     ReplaceColor(v.data(), 4, 1, 0xFF102030u, 0x40ABCDEFu, true);
-    EXPECT_EQ(v, (Words{0x40ABCDEFu, 0x40ABCDEFu, 0xEE102030u, 0x40ABCDEFu}));
+    EXPECT_EQ(v, (PointOpWords{0x40ABCDEFu, 0x40ABCDEFu, 0xEE102030u, 0x40ABCDEFu}));
 }
 
 TEST(PointOps, GreyBlackAndWhiteAndDuotone)
 {
-    const Words colours = {0xFF000000u, 0x80FFFFFFu, 0xFFFF0000u, 0x20646496u};
-    Words grey = colours, light = colours;
+    const PointOpWords colours = {0xFF000000u, 0x80FFFFFFu, 0xFFFF0000u, 0x20646496u};
+    PointOpWords grey = colours, light = colours;
     ToGrayscale(grey.data(), 4, 1, false);
     ToGrayscale(light.data(), 4, 1, true);
-    EXPECT_EQ(grey, (Words{0xFF000000u, 0x80FFFFFFu, 0xFF363636u, 0x20676767u}));
-    EXPECT_EQ(light, (Words{0xFF808080u, 0x80FFFFFFu, 0xFF9B9B9Bu, 0x20B3B3B3u}));
+    EXPECT_EQ(grey, (PointOpWords{0xFF000000u, 0x80FFFFFFu, 0xFF363636u, 0x20676767u}));
+    EXPECT_EQ(light, (PointOpWords{0xFF808080u, 0x80FFFFFFu, 0xFF9B9B9Bu, 0x20B3B3B3u}));
 
     struct Case
     {
         float threshold;
-        Words expected;
+        PointOpWords expected;
     } thresholds[] = {
         {0.0f, {0xFFFFFFFFu, 0x80FFFFFFu, 0xFFFFFFFFu, 0x20FFFFFFu}},
         {1.0f, {0xFF000000u, 0x80FFFFFFu, 0xFF000000u, 0x20000000u}},
@@ -77,15 +77,15 @@ TEST(PointOps, GreyBlackAndWhiteAndDuotone)
         {1.5f, colours}, // out of range: nothing
     };
     for (const Case& c : thresholds) {
-        Words w = colours;
+        PointOpWords w = colours;
         ThresholdToBlackWhite(w.data(), 4, 1, c.threshold);
         EXPECT_EQ(w, c.expected) << c.threshold;
     }
 
     // The ramp keeps every pixel's alpha, pure black and white included.
-    Words duo = colours;
+    PointOpWords duo = colours;
     DuotoneMap(duo.data(), 4, 1, 0x000080u, 0xFFFF00u);
-    EXPECT_EQ(duo, (Words{0xFF000080u, 0x80FFFF00u, 0xFF363665u, 0x2067674Cu}));
+    EXPECT_EQ(duo, (PointOpWords{0xFF000080u, 0x80FFFF00u, 0xFF363665u, 0x2067674Cu}));
 }
 
 TEST(PointOps, BrightnessAndContrastTables)
@@ -113,7 +113,7 @@ TEST(PointOps, BrightnessAndContrastTables)
 
 TEST(PointOps, InversionPosterisingOffsetsAndTint)
 {
-    Words w = {0x80102030u};
+    PointOpWords w = {0x80102030u};
     EXPECT_TRUE(InvertColors(w.data(), 1, 1));
     EXPECT_EQ(w[0], 0x80EFDFCFu);
     EXPECT_FALSE(InvertColors(nullptr, 1, 1));
@@ -132,18 +132,19 @@ TEST(PointOps, InversionPosterisingOffsetsAndTint)
     EXPECT_EQ(most[1], 0); // level 0 covers 0 and 1, level k starts at k + 1
     EXPECT_EQ(most[2], 1);
     EXPECT_EQ(most[255], 255);
-    Words p = {0x7F406080u};
+    PointOpWords p = {0x7F406080u};
     EXPECT_TRUE(Posterize(p.data(), 1, 1, 4, 2, 255));
     EXPECT_EQ(p[0], 0x7F55007Fu);
     EXPECT_FALSE(Posterize(p.data(), 0, 1, 4, 4, 4));
 
     // Only the part of the rectangle inside the buffer changes.
-    Words area(3 * 2, 0xFF808080u);
+    PointOpWords area(3 * 2, 0xFF808080u);
     EXPECT_TRUE(OffsetColorsInRect(area.data(), 3, 2, 0x00FF0010u, 0x00000020u, OptRect{1, 2, 1, 5, 5}));
-    EXPECT_EQ(area, (Words{0xFF808080u, 0xFF808080u, 0xFF808080u, 0xFF808080u, 0xFF808080u, 0xFFFF8070u}));
+    EXPECT_EQ(area,
+              (PointOpWords{0xFF808080u, 0xFF808080u, 0xFF808080u, 0xFF808080u, 0xFF808080u, 0xFFFF8070u}));
 
     // Grey (luma 142), red x 1.5 and blue x 0.5, the original overlaid.
-    Words tint = {0xFF6496C8u};
+    PointOpWords tint = {0xFF6496C8u};
     EXPECT_TRUE(TintChannels(tint.data(), nullptr, 1, 1, 1.5f, 0.5f));
     EXPECT_EQ(tint[0], 0xFFCDA36Eu);
     EXPECT_FALSE(TintChannels(nullptr, nullptr, 1, 1, 1, 1));

@@ -11,16 +11,16 @@ using namespace Qel::Shape::Render;
 namespace Util = Qel::Util;
 
 namespace {
-using Words = std::vector<uint32_t>;
+using ResampleWords = std::vector<uint32_t>;
 }
 
 TEST(Resample, BoxWhereItShrinksLinearWhereItGrows)
 {
     struct Case
     {
-        Words src;
+        ResampleWords src;
         uint32_t w, h, W, H;
-        Words expected;
+        ResampleWords expected;
     } cases[] = {
         // The truncated means of pixels 0-1 and 2-3, alpha included.
         {{0xFF000000u, 0xFF000002u, 0x00000010u, 0x02000020u}, 4, 1, 2, 1, {0xFF000001u, 0x01000018u}},
@@ -33,7 +33,7 @@ TEST(Resample, BoxWhereItShrinksLinearWhereItGrows)
         {{0x10203040u, 0x50607080u}, 2, 1, 2, 1, {0x10203040u, 0x50607080u}},
     };
     for (const Case& c : cases) {
-        Words out(size_t(c.W) * c.H, 0xDEADBEEFu);
+        ResampleWords out(size_t(c.W) * c.H, 0xDEADBEEFu);
         EXPECT_EQ(ResizeImage(c.src.data(), c.w, c.h, out.data(), c.W, c.H), 0);
         EXPECT_EQ(out, c.expected) << c.w << "x" << c.h << " to " << c.W << "x" << c.H;
         // An alpha plane takes the words' alphas.
@@ -51,36 +51,36 @@ TEST(Resample, BoxWhereItShrinksLinearWhereItGrows)
 // A resize whose work rows cannot be had says so and leaves the destination.
 TEST(Resample, ResizeReportsWorkRowsItCannotHave)
 {
-    const Words wide(100000, 0xFF000000u);
-    Words tall(100000, 0x12345678u);
+    const ResampleWords wide(100000, 0xFF000000u);
+    ResampleWords tall(100000, 0x12345678u);
     EXPECT_EQ(ResizeImage(wide.data(), 100000, 1, tall.data(), 1, 100000), -1);
-    EXPECT_EQ(tall, Words(100000, 0x12345678u));
+    EXPECT_EQ(tall, ResampleWords(100000, 0x12345678u));
 }
 
 TEST(Resample, TransformAboutTheCentres)
 {
-    const Words row = {1, 2, 3};
-    Words copy(3), mirror(3), wider(4), stretched(4), fill(4);
+    const ResampleWords row = {1, 2, 3};
+    ResampleWords copy(3), mirror(3), wider(4), stretched(4), fill(4);
     TransformImage(copy.data(), 3, 1, row.data(), 3, 1, 1, 1, Util::Degree(0), Util::Degree(0), 0, false);
     TransformImage(mirror.data(), 3, 1, row.data(), 3, 1, -1, 1, Util::Degree(0), Util::Degree(0), 0, false);
     EXPECT_EQ(copy, row);
-    EXPECT_EQ(mirror, (Words{3, 2, 1}));
+    EXPECT_EQ(mirror, (ResampleWords{3, 2, 1}));
     // Half a pixel off: -0.5 is cut toward zero and reads column 0.
     TransformImage(wider.data(), 4, 1, row.data(), 3, 1, 1, 1, Util::Degree(0), Util::Degree(0), 9, false);
-    EXPECT_EQ(wider, (Words{1, 1, 2, 3}));
+    EXPECT_EQ(wider, (ResampleWords{1, 1, 2, 3}));
     TransformImage(stretched.data(), 4, 1, row.data(), 2, 1, 2, 1, Util::Degree(0), Util::Degree(0), 9,
                    false);
-    EXPECT_EQ(stretched, (Words{1, 1, 1, 2}));
+    EXPECT_EQ(stretched, (ResampleWords{1, 1, 1, 2}));
     // With the scale taken out first the source keeps its size.
     TransformImage(fill.data(), 4, 1, row.data(), 2, 1, 2, 1, Util::Degree(0), Util::Degree(0), 9, true);
-    EXPECT_EQ(fill, (Words{9, 1, 2, 9}));
+    EXPECT_EQ(fill, (ResampleWords{9, 1, 2, 9}));
 
     // A quarter turn of a 2 x 1 row into a 1 x 2 column.
-    const Words pair = {5, 6};
-    Words column(2);
+    const ResampleWords pair = {5, 6};
+    ResampleWords column(2);
     TransformImage(column.data(), 1, 2, pair.data(), 2, 1, 1, 1, Util::Degree(90), Util::Degree(90), 0,
                    false);
-    EXPECT_EQ(column, (Words{5, 6}));
+    EXPECT_EQ(column, (ResampleWords{5, 6}));
 
     AlphaPlane plane(3, 1), turned(3, 1);
     plane.bytes = {1, 2, 3, 0};
@@ -91,20 +91,20 @@ TEST(Resample, TransformAboutTheCentres)
 
 TEST(Resample, TilingAndSampling)
 {
-    const Words texture = {0xFF0000FFu, 0xFF00FF00u};
-    Words tiled;
+    const ResampleWords texture = {0xFF0000FFu, 0xFF00FF00u};
+    ResampleWords tiled;
     EXPECT_TRUE(TileTexture(tiled, 5, 2, texture.data(), 2, 1, 1, 1));
-    EXPECT_EQ(tiled, (Words{0xFF0000FFu, 0xFF00FF00u, 0xFF0000FFu, 0xFF00FF00u, 0xFF0000FFu, 0xFF0000FFu,
-                            0xFF00FF00u, 0xFF0000FFu, 0xFF00FF00u, 0xFF0000FFu}));
+    EXPECT_EQ(tiled, (ResampleWords{0xFF0000FFu, 0xFF00FF00u, 0xFF0000FFu, 0xFF00FF00u, 0xFF0000FFu,
+                                    0xFF0000FFu, 0xFF00FF00u, 0xFF0000FFu, 0xFF00FF00u, 0xFF0000FFu}));
     // A scale that leaves no pixel of the tile is refused; nothing is written.
-    Words untouched = {7};
+    ResampleWords untouched = {7};
     EXPECT_FALSE(TileTexture(untouched, 5, 2, texture.data(), 2, 1, 0.4f, 1));
     EXPECT_FALSE(TileTexture(untouched, 5, 2, nullptr, 2, 1, 1, 1));
     EXPECT_FALSE(TileTexture(untouched, 0, 2, texture.data(), 2, 1, 1, 1));
     EXPECT_FALSE(TileTexture(untouched, 5, 2, texture.data(), 2, 1, 1e9f, 1e9f));
-    EXPECT_EQ(untouched, (Words{7}));
+    EXPECT_EQ(untouched, (ResampleWords{7}));
 
-    const Words pair = {0xFF000000u, 0xFF0000FFu};
+    const ResampleWords pair = {0xFF000000u, 0xFF0000FFu};
     EXPECT_EQ(SampleBilinear(PointF{0.5f, 0}, pair.data(), 2, 1), 0xFF00007Fu);
     EXPECT_EQ(SampleBilinear(PointF{1, 0}, pair.data(), 2, 1), 0xFF0000FFu); // the last column twice
     EXPECT_EQ(SampleBilinear(PointF{2, 0}, pair.data(), 2, 1), 0u);
@@ -115,7 +115,7 @@ TEST(Resample, TilingAndSampling)
     const uint32_t weights[4] = {16384, 16384, 16384, 16384};
     EXPECT_EQ(BlendFourPixels(clear, weights), 0u);
 
-    const Words mixed = {0x80FF0000u, 0xFF0000FFu};
+    const ResampleWords mixed = {0x80FF0000u, 0xFF0000FFu};
     EXPECT_EQ(AlphaWeightedAverage(mixed.data(), 2), 0xBF5500A9u);
     EXPECT_EQ(AlphaWeightedAverage(mixed.data(), 0), 0x00FFFFFFu);
     EXPECT_EQ(AlphaWeightedAverage(nullptr, 2), 0u);

@@ -558,10 +558,10 @@ TEST_F(ShapeDrawTest, InnerShadowsAndColourEffectsPaintTheFill)
                                                                        Qel::Util::Degree(0), 4 * kPx))}));
     Canvas c(60, 50);
     inner->Draw(*c.surface, Flags(0));
-    EXPECT_EQ(c.Pixel(30, 25), 0xFFFFFFFFu); // the middle stays
-    EXPECT_LT(Red(c.Pixel(48, 25)), 0x80u);  // the right edge (away from the light) darkens
-    EXPECT_EQ(c.Pixel(11, 25), 0xFFFFFFFFu); // the left edge not
-    EXPECT_EQ(c.Pixel(5, 25), 0u);           // nothing outside
+    EXPECT_EQ(c.Pixel(30, 25), 0xFFFFFFFFu);        // the middle stays
+    EXPECT_LT(ShapeDrawRed(c.Pixel(48, 25)), 0x80); // the right edge (away from the light) darkens
+    EXPECT_EQ(c.Pixel(11, 25), 0xFFFFFFFFu);        // the left edge not
+    EXPECT_EQ(c.Pixel(5, 25), 0u);                  // nothing outside
 
     auto grey = MakeShape(Frame(10, 10, 40, 30), Solid(255, 0, 0), {},
                           EffectList({ShareEffect(Grayscale::Create())}));

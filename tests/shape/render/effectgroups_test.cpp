@@ -364,9 +364,9 @@ TEST(EffectGroups, ShadowOfFormAndGlowLiesUnderTheGlow)
 {
     Effects effects;
     constexpr float kEmuPerPixel = 9525;
-    effects.Set(Share(Qel::Shape::Glow::Create(Color::FromRgb(255, 0, 0), 2 * kEmuPerPixel)));
-    effects.Set(
-        Share(Qel::Shape::OuterShadow::Create(Color::FromRgb(0, 0, 255), 0, 0, 3 * kEmuPerPixel, true)));
+    effects.Set(EffectGroupsShare(Qel::Shape::Glow::Create(Color::FromRgb(255, 0, 0), 2 * kEmuPerPixel)));
+    effects.Set(EffectGroupsShare(
+        Qel::Shape::OuterShadow::Create(Color::FromRgb(0, 0, 255), 0, 0, 3 * kEmuPerPixel, true)));
     // The form (6 x 4) lies at (1, 1) of an 8 x 6 image.
     ImagePtr form = Filled(8, 6, 0);
     {
