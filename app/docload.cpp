@@ -146,21 +146,24 @@ int ImportNative(IZorMarker* marker, const WCHAR* path, const WCHAR* password)
     return item.Import(marker, path);
 }
 
-// A fresh file beside the target for a save: ".NAME.XXXXXX" in the target's
-// folder; empty when it cannot be made.
+// A fresh file beside the target for a save: ".STEM.XXXXXX.EXT" in the
+// target's folder (the writers know a format by its extension); empty when
+// it cannot be made.
 std::string MakeSiblingTemp(const std::string& target)
 {
     const size_t slash = target.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string pattern = folder + "." + name + ".XXXXXX";
-    const int fd = mkstemp(pattern.data());
+    const size_t dot = name.find_last_of('.');
+    const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    const std::string extension = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
+    std::string pattern = folder + "." + stem + ".XXXXXX" + extension;
+    const int fd = mkstemps(pattern.data(), int(extension.size()));
     if (fd < 0) return {};
-    // The new file takes the permissions of the one it replaces.
-    struct stat st
-    {};
-    if (stat(target.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
     close(fd);
+    // The name is taken; the writers make the file themselves (a package
+    // writer does not take an empty file for a package).
+    unlink(pattern.c_str());
     return pattern;
 }
 
@@ -173,10 +176,15 @@ int WriteBeside(const WCHAR* path, Write&& write)
     const std::string temp = MakeSiblingTemp(target);
     if (temp.empty()) return 0;
     const std::u16string tempWide = QelUtf8ToUtf16(temp);
+    // The new file takes the permissions of the one it replaces.
+    struct stat st
+    {};
+    const bool replaces = stat(target.c_str(), &st) == 0;
     if (!write(tempWide.c_str()) || std::rename(temp.c_str(), target.c_str()) != 0) {
         std::remove(temp.c_str());
         return 0;
     }
+    if (replaces) chmod(target.c_str(), st.st_mode & 07777);
     return 1;
 }
 
@@ -201,8 +209,8 @@ CZorDocument* MarkerDocument(IZorMarker* marker)
 // the file just written.
 void DropTemporaryCopy(IZorMarker* marker, const WCHAR* path)
 {
-    CQelStringW copy;
-    marker->GetTempCopyPath(copy);
+    auto* own = dynamic_cast<CZorMarker*>(marker);
+    const CQelStringW copy = own ? own->GetHeldTempCopyPath() : CQelStringW();
     if (!copy.IsEmpty() && copy.Compare(path) == 0) {
         marker->SetTempCopyPath(CQelStringW());
         return;

@@ -33,14 +33,15 @@ DWORD PresetAnswers()
 
 // The process-wide engines the program runs on, started and stopped in one
 // place: the shape engine with the preset catalogue, the table and editor
-// engines and the document engine, the readers of the presentation's parts
-// and the printing layer; at the end the shape engine, the text engine's
+// engines and the document engine, the readers and writers of the
+// presentation's parts and the printing layer; at the end the shape engine, the text engine's
 // objects and the drawing layer's caches.
 void StartEngines(float unitsPerInch)
 {
     QelLoadProgramStringTable();
     Qel::Shape::OOXml::InitializeShapeEngine(unitsPerInch);
     RegisterPresentationElementReaders();
+    RegisterPresentationElementWriters();
     RegisterPrintService();
 }
 

@@ -352,6 +352,7 @@ int DispatchCommandLine(const CZorViewerCommandParser& parser, const CQelFrameCo
         }
         // The print road always ends the program; its status tells how the
         // print went.
+        if (!printed) std::fprintf(stderr, "%s could not be printed\n", QelUtf16ToUtf8(path).c_str());
         if (CZorViewerApp* app = GetViewerApp()) app->SetExitStatus(printed ? 0 : 1);
         return 0;
     }

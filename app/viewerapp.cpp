@@ -244,13 +244,16 @@ void CZorViewerApp::CloseAppContext()
 
 void CZorViewerApp::DestroyFrames()
 {
-    // Frames whose windows are still there go now, before the engine.
-    while (m_baseApp.GetFrameCount() > 0) {
-        auto* frame = dynamic_cast<CQelFrame*>(m_baseApp.GetFrameAt(0));
-        if (!frame || !frame->GetHwnd() || !DestroyWindow(frame->GetHwnd())) {
-            m_baseApp.RemoveFrame(m_baseApp.GetFrameAt(0));
-            delete frame;
-        }
+    // The main frame goes now if its window is still there (the print road
+    // leaves it hidden), before the engine; its deletion waits in the list of
+    // destroyed frames.
+    CZorViewerFrame* frame = GetMainFrame();
+    if (!frame) return;
+    if (frame->GetHwnd() && IsWindow(frame->GetHwnd())) {
+        DestroyWindow(frame->GetHwnd());
+    } else {
+        m_baseApp.RemoveFrame(frame);
+        delete frame;
     }
 }
 

@@ -495,6 +495,11 @@ cairo_surface_t* QelPaintWindowTo(HWND window)
     return surface;
 }
 
+void QelFreeWindowPicture(cairo_surface_t* picture)
+{
+    if (picture) cairo_surface_destroy(picture);
+}
+
 BOOL QelSnapshotWindow(HWND window, const char* path)
 {
     if (!path) return FALSE;

@@ -100,6 +100,7 @@ BOOL QelPaintPixels(HDC dc, int x, int y, int width, int height, const DWORD* ar
 // sending it WM_PAINT; null when the window does not exist. The caller
 // destroys the surface.
 _cairo_surface* QelPaintWindowTo(HWND window);
+void QelFreeWindowPicture(_cairo_surface* picture);
 // Writes that picture as a PNG file; FALSE on failure.
 BOOL QelSnapshotWindow(HWND window, const char* path);
 

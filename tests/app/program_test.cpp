@@ -59,11 +59,29 @@ TEST_F(Program, StartsAndShutsDownWithoutADocument)
     EXPECT_EQ(ReadText(folder + "/pellimore-viewer/registry"), damaged);
 }
 
-TEST_F(Program, SaysSoWhenItCannotShowAPresentation)
+TEST_F(Program, WithoutADisplayItPrintsButShowsNothing)
 {
-    const auto outcome = RunProgram(folder, "'" QEL_TEST_DATA_DIR "/none.pptx'");
-    EXPECT_EQ(outcome.status, 1) << outcome.output;
-    EXPECT_NE(outcome.output.find("cannot show presentations yet"), std::string::npos) << outcome.output;
+    const auto shown = RunProgram(folder, "'" QEL_SAMPLES_DIR "/welcome.pptx'");
+    EXPECT_EQ(shown.status, 1) << shown.output;
+    EXPECT_NE(shown.output.find("no display"), std::string::npos) << shown.output;
+
+    const std::string pdf = folder + "/welcome.pdf";
+    const auto printed = RunProgram(folder, "/pdf '" QEL_SAMPLES_DIR "/welcome.pptx' '" + pdf + "'");
+    EXPECT_EQ(printed.status, 0) << printed.output;
+    FILE* text = popen(("pdftotext '" + pdf + "' - 2>&1").c_str(), "r");
+    ASSERT_NE(text, nullptr);
+    std::string words;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, text)) > 0)
+        words.append(buffer, n);
+    pclose(text);
+    EXPECT_NE(words.find("Welcome to Pellimore Viewer"), std::string::npos) << words;
+    EXPECT_NE(words.find("Thank you"), std::string::npos) << words;
+
+    // A file that is missing: the message names it, the status says so.
+    const auto missing = RunProgram(folder, "--print '" + folder + "/none.pptx'");
+    EXPECT_EQ(missing.status, 1) << missing.output;
 }
 
 } // namespace ProgramTest

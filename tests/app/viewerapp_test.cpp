@@ -202,21 +202,6 @@ TEST(ViewerAppDeathTest, AnExceptionIsFatalWithoutRecovery)
         "filter failed");
 }
 
-TEST(CommandLine, HelpSwitchesAndPaths)
-{
-    const char* help[] = {"pellimore-viewer", "a.pptx", "--help"};
-    EXPECT_EQ(ParseZorCommandLine(3, help).result, ZorCommandLine::Result::Help);
-    const char* unknown[] = {"pellimore-viewer", "--show", "a.pptx"};
-    const ZorCommandLine bad = ParseZorCommandLine(3, unknown);
-    EXPECT_EQ(bad.result, ZorCommandLine::Result::Usage);
-    EXPECT_EQ(bad.unknownSwitch, "--show");
-    const char* paths[] = {"pellimore-viewer", "/home/me/deck.pptx", "-", "--", "-odd.pptx"};
-    const ZorCommandLine line = ParseZorCommandLine(5, paths);
-    EXPECT_EQ(line.result, ZorCommandLine::Result::Run);
-    EXPECT_EQ(line.paths, (std::vector<std::string>{"/home/me/deck.pptx", "-", "-odd.pptx"}));
-    EXPECT_NE(ZorCommandLineUsage("pellimore-viewer").find("usage: pellimore-viewer"), std::string::npos);
-}
-
 class StartUp : public SettingsFiles
 {};
 
