@@ -11,6 +11,7 @@
 #include "platform/base/baselibrary.h"
 #include "platform/base/convert.h"
 #include "platform/gdiplus/startup.h"
+#include "platform/ui/ui.h"
 #include "platform/win/resource.h"
 #include "print/printservice.h"
 #include "shape/form/shapeengine.h"
@@ -50,7 +51,10 @@ void StopEngines()
     DocEngine::Shutdown(*DocEngineObject());
     Qel::Shape::ShapeEngine::Instance()->Uninitialize();
     ShutDownTextEngine();
-    Qel::Gdiplus::ReleaseCaches();
+    // GTK keeps cairo surfaces (the icons of its dialogs) and fontconfig
+    // caches (its fonts) to the end: their libraries' own data stays when it
+    // ran.
+    Qel::Gdiplus::ReleaseCaches(!QelUiToolkitStarted());
 }
 
 HMODULE Resources()

@@ -15,6 +15,7 @@ namespace {
 
 std::mutex g_lock;
 int g_headless = -1; // -1: not decided yet
+bool g_toolkitStarted = false;
 std::vector<RECT> g_headlessMonitors;
 std::string g_defaultCaption = "Pellimore Viewer";
 
@@ -23,7 +24,9 @@ bool decideHeadless()
     const char* env = std::getenv("QEL_HEADLESS");
     if (env && std::strcmp(env, "0") != 0 && *env) return true;
     // gtk_init_check opens the default display; it fails without one.
-    return !gtk_init_check(nullptr, nullptr);
+    if (!gtk_init_check(nullptr, nullptr)) return true;
+    g_toolkitStarted = true;
+    return false;
 }
 
 struct ButtonSet
@@ -87,6 +90,12 @@ bool QelUiIsHeadless()
     std::lock_guard<std::mutex> g(g_lock);
     if (g_headless < 0) g_headless = decideHeadless() ? 1 : 0;
     return g_headless == 1;
+}
+
+bool QelUiToolkitStarted()
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    return g_toolkitStarted;
 }
 
 void QelUiSetHeadless(bool headless)

@@ -17,6 +17,9 @@ bool QelUiIsHeadless();
 // Forces the headless mode on (for tests and command-line printing) or lets
 // the display decide again.
 void QelUiSetHeadless(bool headless);
+// Whether GTK was started in this process (it then holds cairo and
+// fontconfig objects until the process ends).
+bool QelUiToolkitStarted();
 
 // Message box types and answers.
 constexpr UINT MB_OK = 0x0;

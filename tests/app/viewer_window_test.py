@@ -7,7 +7,8 @@ slide at the same size, moves to the next slide with Page Down (xdotool) and
 sees it, and closes the window with the show's end key; the program must end
 with status 0 and no leak under AddressSanitizer. A list whose first deck
 cannot be opened shows the message box, and after it is answered the program
-shows the deck that opened and stays usable.
+shows the deck that opened and stays usable; a single deck that cannot be
+opened leads from the message to the open dialog, where another deck opens.
 
 Every wait polls with a time limit. The test is skipped (status 77) only when
 Xvfb, xdotool or import is missing or the X server cannot start.
@@ -27,8 +28,16 @@ SKIP = 77
 WAIT = 120.0  # seconds, generous for sanitizer builds on a busy machine
 
 
+DISPLAY_ENV = {}
+
+
 def fail(message):
     print("FAIL: " + message, file=sys.stderr)
+    if DISPLAY_ENV:
+        # What the display showed, to tell a missing window from a wrong one.
+        shown = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ".", "getwindowname", "%@"],
+                               env=DISPLAY_ENV, capture_output=True, text=True, timeout=30)
+        print("windows on the display: %r" % shown.stdout.splitlines(), file=sys.stderr)
     sys.exit(1)
 
 
@@ -77,7 +86,9 @@ def read_png(path):
 
 def screenshot(window, env):
     """Width, height and rows of the window's pixels, or None."""
-    shot = subprocess.run(["import", "-window", window, "ppm:-"], env=env, capture_output=True, timeout=60)
+    # ImageMagick writes 16-bit samples unless told otherwise.
+    shot = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"], env=env, capture_output=True,
+                          timeout=60)
     if shot.returncode != 0 or not shot.stdout.startswith(b"P6"):
         return None
     fields, pos, data = [], 2, shot.stdout
@@ -89,7 +100,9 @@ def screenshot(window, env):
             end += 1
         fields.append(int(data[pos:end]))
         pos = end
-    width, height, _ = fields
+    width, height, maxval = fields
+    if maxval != 255:
+        fail("the screenshot has %d levels per sample, not 256" % (maxval + 1))
     pixels = data[pos + 1:]
     return width, height, [pixels[y * width * 3:(y + 1) * width * 3] for y in range(height)]
 
@@ -156,6 +169,22 @@ def press(window, key, env):
     subprocess.run(["xdotool", "key", key], env=env, check=True, capture_output=True, timeout=30)
 
 
+def answer(window, key, env, what):
+    """Presses the key in a dialog until the dialog goes (a dialog that has
+    just appeared may not take keys yet)."""
+    deadline = time.time() + WAIT
+    while time.time() < deadline:
+        press(window, key, env)
+        until = time.time() + 3
+        while time.time() < until:
+            shown = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."], env=env,
+                                   capture_output=True, text=True)
+            if window not in shown.stdout.split():
+                return
+            time.sleep(0.2)
+    fail(what + ": the dialog did not take the key " + key)
+
+
 def finish(viewer, what):
     try:
         _, err = viewer.communicate(timeout=WAIT)
@@ -214,8 +243,12 @@ def main():
         env.pop("QEL_HEADLESS", None)
         env["ASAN_OPTIONS"] = "detect_leaks=1:abort_on_error=1" + (":" + env["ASAN_OPTIONS"]
                                                                     if env.get("ASAN_OPTIONS") else "")
+        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "viewer_window.supp")
+        env["LSAN_OPTIONS"] = "suppressions=" + suppressions + (":" + env["LSAN_OPTIONS"]
+                                                                 if env.get("LSAN_OPTIONS") else "")
         args.env = env
-        args.deck = os.path.join(args.samples, "welcome.pptx")
+        DISPLAY_ENV.update(env)
+        args.deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
 
         # A deck in the window, Page Down, and the show's end key.
         viewer = subprocess.Popen([args.viewer, args.deck], env=env, stdout=subprocess.DEVNULL,
@@ -244,7 +277,7 @@ def main():
         if not box:
             viewer.kill()
             fail("no message box for the deck that cannot be opened")
-        press(box, "Return", env)
+        answer(box, "Return", env, "the message box")
         window = find_window("^welcome.pptx - ", env, time.time() + WAIT)
         if not window:
             viewer.kill()
@@ -254,6 +287,31 @@ def main():
         wait_for_slide(args, tmp, window, 6, "after End")
         press(window, "minus", env)
         finish(viewer, "closing after the message box")
+
+        # A single deck that cannot be opened: the message, then the open
+        # dialog, through which another deck opens; the program ends cleanly
+        # after the dialog's toolkit objects were made.
+        viewer = subprocess.Popen([args.viewer, bad], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        box = find_window("^Pellimore Viewer$", env, time.time() + WAIT)
+        if not box:
+            viewer.kill()
+            fail("no message box for the single deck that cannot be opened")
+        answer(box, "Return", env, "the message box")
+        dialog = find_window("^Open$", env, time.time() + WAIT)
+        if not dialog:
+            viewer.kill()
+            fail("the open dialog did not follow the message")
+        time.sleep(1)
+        press(dialog, "ctrl+l", env)
+        subprocess.run(["xdotool", "type", "--delay", "20", args.deck], env=env, check=True, timeout=60)
+        answer(dialog, "Return", env, "the open dialog")
+        window = find_window("^welcome.pptx - ", env, time.time() + WAIT)
+        if not window:
+            viewer.kill()
+            fail("the deck chosen in the open dialog was not shown")
+        wait_for_slide(args, tmp, window, 1, "after the open dialog")
+        press(window, "minus", env)
+        finish(viewer, "closing after the open dialog")
         print("viewer window test passed")
         return 0
     finally:
