@@ -105,6 +105,27 @@ int HandoutCodeFromText(const std::u16string& text)
     return 1;
 }
 
+bool IsViewerOptionSwitch(const std::u16string& text)
+{
+    using ZorCommandLineImpl::StartsWith;
+    if (text.empty()) return false;
+    if (text == u"AutoPlay") return true;
+    switch (text[0]) {
+    case u's':
+    case u'S':
+    case u'n':
+    case u'N':
+    case u'm':
+    case u'M':
+    case u'c':
+    case u'C':
+        return true;
+    default:
+        return StartsWith(text, u"p+") || StartsWith(text, u"P+") || StartsWith(text, u"pn+") ||
+               StartsWith(text, u"PN+");
+    }
+}
+
 int ColorModeCodeFromText(const std::u16string& text)
 {
     if (text == u"1") return 1;

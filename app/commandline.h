@@ -64,6 +64,13 @@ private:
     int m_printModeCode = 1;
 };
 
+// Whether a switch (the text after '-' or '/') is one of the viewer's own
+// print and show options (-AutoPlay, -s, -p+N, -pn+N, -n, -m, -cN), which the
+// application takes before the frame library's generic parse sees them, so
+// that they leave its mode alone ("/pdf -p+6 FILE OUT.pdf" stays a PDF
+// print).
+bool IsViewerOptionSwitch(const std::u16string& text);
+
 // "1" 1, "2" 2, "3" 3, "4" 4, "6" 5, "9" 6; anything else 1.
 int HandoutCodeFromText(const std::u16string& text);
 // "1", "2", "3" as they are; anything else 1.

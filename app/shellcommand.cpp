@@ -17,6 +17,8 @@
 #include "platform/ui/ui.h"
 #include "platform/win/resource.h"
 #include "print/printercache.h"
+#include "print/printjob.h"
+#include "print/printservice.h"
 
 #include <cerrno>
 #include <climits>
@@ -338,21 +340,36 @@ int DispatchCommandLine(const CZorViewerCommandParser& parser, const CQelFrameCo
         // The frame library's PDF mode names the file to print into: the PDF
         // file printer becomes the current printer for the job.
         const bool toPdf = frameInfo && frameInfo->mode == 10 && !frameInfo->output.empty();
+        if (frameInfo && frameInfo->mode == 10 && frameInfo->output.empty()) {
+            // "/pdf FILE" without the PDF file: nothing goes to a printer.
+            std::fprintf(stderr, "/pdf needs the PDF file to write: /pdf FILE OUT.pdf\n");
+            if (CZorViewerApp* app = GetViewerApp()) app->SetExitStatus(1);
+            return 0;
+        }
         CQelStringW previous;
         if (PrinterInfo* current = GetCurrentPrinter()) previous = current->name;
         if (toPdf) {
             QelSetPdfPrinterOutput(ZorShellCommandImpl::FullPath(frameInfo->output).c_str());
             SetCurrentPrinterByName(kQelPdfPrinterName);
         }
-        const int printed =
-            shell.PrintPath(path, parser.GetPrintKind(), parser.GetHandoutCode(), parser.GetPrintModeCode());
+        // Only a job that delivered its pages counts as printed: one that
+        // printed no page (handouts, notes pages and the outline have no
+        // page renderer yet) has failed.
+        const int printed = shell.PrintPath(path, parser.GetPrintKind(), parser.GetHandoutCode(),
+                                            parser.GetPrintModeCode()) &&
+                            GetLastPrintOutcome() == kPrintDelivered;
         if (toPdf) {
             QelSetPdfPrinterOutput(nullptr);
             if (!previous.IsEmpty()) SetCurrentPrinterByName(previous.GetString());
         }
         // The print road always ends the program; its status tells how the
         // print went.
-        if (!printed) std::fprintf(stderr, "%s could not be printed\n", QelUtf16ToUtf8(path).c_str());
+        if (!printed) {
+            const bool slides = parser.GetPrintKind() == 1;
+            std::fprintf(
+                stderr, "%s could not be printed%s\n", QelUtf16ToUtf8(path).c_str(),
+                slides ? "" : " (this version prints slides only, not handouts, notes pages or outlines)");
+        }
         if (CZorViewerApp* app = GetViewerApp()) app->SetExitStatus(printed ? 0 : 1);
         return 0;
     }

@@ -6,6 +6,7 @@
 #include "app/viewerframe.h"
 #include "commands/actionmanager.h"
 #include "foundation/string/qelstring.h"
+#include "frame/core/framecmdline.h"
 #include "frame/core/stores/imageset.h"
 #include "platform/base/baselibrary.h"
 #include "platform/base/convert.h"
@@ -54,7 +55,10 @@ bool AskToContinue(const std::u16string& text)
 }
 
 // Runs one section of the message loop; an exception that leaves it is
-// handled here only while the recovery mode says so.
+// handled here while the recovery mode says so. Otherwise it is the
+// process's unhandled exception: the crash filter decides (with recovery on
+// it asks whether to go on in safe mode), and the program ends unless it
+// answers to go on.
 template <class Section>
 bool RunGuarded(Section&& section)
 {
@@ -62,8 +66,9 @@ bool RunGuarded(Section&& section)
         section();
         return true;
     } catch (...) {
-        if (!QelRecoveryHandlesException()) std::terminate();
-        return false;
+        if (QelRecoveryHandlesException()) return false;
+        if (CrashExceptionFilter() == kFrameExceptionContinueExecution) return false;
+        std::terminate();
     }
 }
 
@@ -194,7 +199,7 @@ int CZorViewerApp::InitInstance()
     module->instance = QelGetProgramInstance();
     m_resources = QelInitModule(module);
     if (!m_resources) QelLogWarning("the program's string table cannot be read: texts are missing");
-    ParseFrameCommandLine(m_commandLine.arguments, m_frameCommandLine);
+    ParseFrameCommandLine(m_commandLine.arguments, m_frameCommandLine, IsViewerOptionSwitch);
     EnsureImageSetForSkin();
 
     if (!InitEngineAndActions()) {

@@ -3,8 +3,8 @@
 // hands it to the main frame) and the frame's first paint, which draws the
 // first slide fitted into a 1024 x 768 window. Runs without a display: the
 // window is painted into a picture as a snapshot does. Each benchmark also
-// reports the process's peak resident size so far (decks run smallest
-// first).
+// reports the process's peak resident size so far (the decks run in the
+// order below).
 #include "app/appcontext.h"
 #include "app/shellcommand.h"
 #include "app/viewerapp.h"
@@ -72,6 +72,7 @@ void TimeToFirstSlide(benchmark::State& state, const char* deck)
 BENCHMARK_CAPTURE(TimeToFirstSlide, welcome, "welcome.pptx")->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(TimeToFirstSlide, text, "text.pptx")->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(TimeToFirstSlide, themes, "themes.pptx")->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(TimeToFirstSlide, fidelity, "fidelity.pptx")->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(TimeToFirstSlide, deck48, "deck48.pptx")->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "app/commandline.h"
+#include "platform/base/convert.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,21 @@ TEST(CommandLine, ModesAndPrintSettings)
         EXPECT_EQ(p.GetPrintModeCode(), c.colour) << c.args[0];
         EXPECT_EQ(p.autoPlay, c.autoPlay) << c.args[0];
     }
+}
+
+TEST(CommandLine, TheViewersOptionsLeaveTheFrameLibrarysModeAlone)
+{
+    // "/pdf" is the frame library's PDF mode; the print options around it
+    // are the viewer's and must not reset it.
+    CQelFrameCommandLineInfo info;
+    ParseFrameCommandLine(Prepare({"/pdf", "-p+6", "-n", "-c2", "-AutoPlay", "a.pptx", "out.pdf"}).arguments,
+                          info, IsViewerOptionSwitch);
+    EXPECT_EQ(info.mode, 10);
+    EXPECT_EQ(info.file, u"a.pptx");
+    EXPECT_EQ(info.output, u"out.pdf");
+    // The frame library's own switches stay its own.
+    for (const char16_t* own : {u"pt", u"p", u"pdf", u"Embedding", u"Automation", u"Register", u"P"})
+        EXPECT_FALSE(IsViewerOptionSwitch(own)) << QelUtf16ToUtf8(own);
 }
 
 TEST(CommandLine, Paths)

@@ -186,6 +186,30 @@ TEST(ViewerApp, TheMessageLoopLabelsItsSectionsAndRecoversOnlyWhenAsked)
     QelSetRecoveryName(nullptr);
 }
 
+TEST(ViewerApp, AnUnhandledExceptionAsksToGoOnInSafeMode)
+{
+    // Recovery is on and nothing failed yet: the first failure asks (the
+    // headless box answers its first button, recover), the loop goes on, and
+    // the next failure is recovered without asking; after that it asks again.
+    QelUiSetHeadless(true);
+    CZorViewerApp app;
+    Frame frame(1);
+    frame.throwOnMessage = WM_USER + 1;
+    app.GetBaseApp().AddFrame(&frame);
+    QelSetRecoveryMode(1);
+    PostMessageW(nullptr, WM_USER + 1, 0, 0);
+    PostMessageW(nullptr, WM_USER + 9, 0, 0);
+    EXPECT_EQ(app.Run(), 4);
+    EXPECT_EQ(QelGetRecoveryMode(), QEL_RECOVERY_ONCE);
+    PostMessageW(nullptr, WM_USER + 1, 0, 0);
+    PostMessageW(nullptr, WM_USER + 9, 0, 0);
+    EXPECT_EQ(app.Run(), 4);
+    EXPECT_EQ(QelGetRecoveryMode(), QEL_RECOVERY_ARMED);
+    EXPECT_EQ(frame.filtered.size(), 4u);
+    QelSetRecoveryMode(QEL_RECOVERY_OFF);
+    QelUiSetHeadless(false);
+}
+
 TEST(ViewerAppDeathTest, AnExceptionIsFatalWithoutRecovery)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -195,7 +219,7 @@ TEST(ViewerAppDeathTest, AnExceptionIsFatalWithoutRecovery)
             Frame frame(1);
             frame.throwOnMessage = WM_USER + 1;
             app.GetBaseApp().AddFrame(&frame);
-            QelSetRecoveryMode(QEL_RECOVERY_ARMED);
+            QelSetRecoveryMode(QEL_RECOVERY_OFF);
             PostMessageW(nullptr, WM_USER + 1, 0, 0);
             app.Run();
         },
