@@ -31,6 +31,7 @@ namespace ZorAppContextImpl {
 constexpr float kUnitsPerInch = 914400.0f;
 constexpr int kPasswordCommand = 34565;
 constexpr int kPasswordLength = 44;
+constexpr UINT kNoPasswordPromptText = 424;
 
 IZorDocument* DocumentFace(CZorViewerFrame* frame)
 {
@@ -132,6 +133,14 @@ const WCHAR* CZorFrameAppDemon::GetRegPath(int row)
 
 int CZorFrameAppDemon::AskOpenPassword(const WCHAR* path, CQelStringW& password)
 {
+    if (QelUiIsHeadless()) {
+        // Printing from a script: say why the file does not open.
+        CQelStringW format, text;
+        format.LoadShortString(QelGetProgramInstance(), ZorAppContextImpl::kNoPasswordPromptText);
+        text.Format(format.GetString(), path ? path : u"");
+        QelMessageBox(nullptr, text.GetString(), nullptr, MB_OK | MB_ICONEXCLAMATION);
+        return 2;
+    }
     CQelStringW prompt;
     prompt.Format(u"Type the password that opens %s.", path ? path : u"");
     std::u16string typed;

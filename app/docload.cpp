@@ -13,7 +13,9 @@
 #include "foundation/ui/messagebox.h"
 #include "ooxml/sdinfo.h"
 #include "platform/base/convert.h"
+#include "platform/base/error.h"
 #include "platform/base/processobject.h"
+#include "platform/base/readfile.h"
 #include "platform/ui/ui.h"
 #include "platform/win/resource.h"
 
@@ -29,9 +31,12 @@
 namespace ZorDocLoadImpl {
 
 // Messages of the open road: the file is no presentation this program
-// reads, or a package of the strict conformance class.
+// reads, a package of the strict conformance class, one over the size
+// limits, or a damaged one.
 constexpr UINT kNotPresentationText = 421;
 constexpr UINT kStrictPackageText = 422;
+constexpr UINT kTooLargeText = 423;
+constexpr UINT kDamagedText = 291;
 
 IZorMarker* g_loadingMarker = nullptr;
 
@@ -112,6 +117,20 @@ bool IsOpenableFormat(const WCHAR* name)
     return false;
 }
 
+// The message for a file the open road refuses: the probe of the file
+// tells a damaged or too large package and the strict conformance class
+// from a file of another kind.
+UINT RefusalText(const WCHAR* path)
+{
+    sd::CSDInfo info;
+    QelSetError(0);
+    GetSDDocInfo(path, &info);
+    if (info.strict) return kStrictPackageText;
+    if (QelGetError() == sd::kSDDamagedPackage) return kDamagedText;
+    if (QelGetError() == ERROR_FILE_TOO_LARGE) return kTooLargeText;
+    return kNotPresentationText;
+}
+
 // Reads the file through the filter manager; a file it cannot take is
 // refused with the reason.
 int ImportThroughFilters(IZorMarker* marker, const WCHAR* path, const WCHAR* password)
@@ -119,9 +138,7 @@ int ImportThroughFilters(IZorMarker* marker, const WCHAR* path, const WCHAR* pas
     CZorFilterManager& filters = GetZorFilterManager();
     WCHAR format[32] = {};
     if (!filters.DetectFormatEx(path, format, 32) || !IsOpenableFormat(format)) {
-        sd::CSDInfo info;
-        GetSDDocInfo(path, &info);
-        Tell(info.strict ? kStrictPackageText : kNotPresentationText, path);
+        Tell(RefusalText(path), path);
         return 0;
     }
     filters.SetDocumentPassword(password);
@@ -134,7 +151,7 @@ int ImportNative(IZorMarker* marker, const WCHAR* path, const WCHAR* password)
     sd::CSDInfo info;
     if (!GetSDDocInfo(path, &info) || (info.docType != sd::SD_DOCTYPE_PRESENTATION_NATIVE &&
                                        info.docType != sd::SD_DOCTYPE_PRESENTATION_OTHER)) {
-        Tell(info.strict ? kStrictPackageText : kNotPresentationText, path);
+        Tell(RefusalText(path), path);
         return 0;
     }
     CZorFilterItemSlide item;

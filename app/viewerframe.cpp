@@ -7,6 +7,7 @@
 #include "app/viewerapp.h"
 #include "commands/actionmanager.h"
 #include "document/document.h"
+#include "document/pagequeries.h"
 #include "document/presentation.h"
 #include "document/slidemaster.h"
 #include "document/slidepage.h"
@@ -259,6 +260,12 @@ void CZorViewerFrame::ExpandListPlaceholders(std::vector<ZorMenuItem>& items, st
             for (int s = 0; s < GetSlideCount(); ++s) {
                 ZorRuzuPageInfo page;
                 page.slideIndex = s;
+                const Qel::Memory::SharePtr<CZorSlidePage> slide = m_shown->GetSlideAt(UINT(s));
+                if (CZorSlidePage* loaded = slide.Get()) {
+                    loaded->EnsureLoaded();
+                    page.title = GetSlideTitleText(*loaded).GetString();
+                    page.hidden = loaded->ruzu == 0;
+                }
                 pages.push_back(page);
             }
             const std::vector<std::u16string> texts = BuildPageTitleList(pages);

@@ -183,10 +183,34 @@ TEST_F(Viewer, OpenErrorsSayWhyAndLeaveNothingBehind)
 {
     const std::string text = folder + "/plain.pptx";
     WriteText(text, "not a package");
-    EXPECT_EQ(OpenViewerDocument(W(text).c_str(), u""), nullptr);
-    EXPECT_EQ(OpenViewerDocument(W(folder).c_str(), u""), nullptr);
-    const std::string longName = folder + "/" + std::string(300, 'a') + ".pptx";
-    EXPECT_EQ(OpenViewerDocument(W(longName).c_str(), u""), nullptr);
+    const std::string sound = ReadText(kSamples + "/welcome.pptx");
+    const std::string cut = folder + "/cut.pptx";
+    WriteText(cut, sound.substr(0, sound.size() / 2));
+    // An existing file whose path has 260 characters or more.
+    const std::string longFolder = folder + "/" + std::string(200, 'a');
+    std::filesystem::create_directories(longFolder);
+    const std::string longName = longFolder + "/" + std::string(60, 'b') + ".pptx";
+    std::filesystem::copy_file(kSamples + "/welcome.pptx", longName);
+    // Without a display the password cannot be asked for.
+    const std::string locked = QEL_TEST_DATA_DIR "/encryption/agile.pptx";
+    struct Case
+    {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {text, "not a presentation"},
+        {cut, "damaged"},
+        {folder, "cannot be found, or it is a folder"},
+        {folder + "/none.pptx", "cannot be found"},
+        {longName, "path is too long"},
+        {locked, "protected with a password"},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(OpenViewerDocument(W(c.path).c_str(), u""), nullptr) << c.path;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+    }
     // A good one opens with a reference for the caller.
     IZorDocument* document = OpenViewerDocument(W(kSamples + "/welcome.pptx").c_str(), u"");
     ASSERT_NE(document, nullptr);
@@ -322,6 +346,31 @@ TEST_F(Expansion, FoldersListsAndPatterns)
     WriteText(folder + "/list8.txt", "one.pptx\n\ntwo.pptx\r\n" + std::string(300, 'x') + "\nthree.pptx\n");
     ASSERT_TRUE(shell.ExpandArgument(W(folder + "/list8.txt")));
     EXPECT_EQ(shell.GetPaths(), (std::vector<std::u16string>{u"one.pptx", u"two.pptx"}));
+}
+
+TEST_F(Viewer, MenuPlaceholdersBecomeThePageAndDocumentLists)
+{
+    CZorViewerShellCommand shell;
+    ASSERT_EQ(shell.OpenPaths(W(kSamples + "/welcome.pptx"), 0), 1);
+    std::vector<ZorMenuItem> items{
+        {1, u"before"}, {kPageListPlaceholder, {}}, {kDocumentListPlaceholder, {}}};
+    std::vector<ZorMenuItem> added;
+    frame->ExpandListPlaceholders(items, &added);
+    // Every page, the last one too, then the document, in place of the
+    // placeholders.
+    ASSERT_EQ(items.size(), 1u + 6u + 1u);
+    EXPECT_EQ(items[0].text, u"before");
+    EXPECT_EQ(items[1].command, kFirstPageItem);
+    EXPECT_EQ(items[1].text, u"1. Welcome to Pellimore Viewer");
+    EXPECT_EQ(items[6].command, kFirstPageItem + 5);
+    EXPECT_EQ(items[6].text, u"6. Thank you");
+    EXPECT_EQ(items[7].command, kFirstDocumentItem);
+    EXPECT_EQ(items[7].text, u"welcome.pptx");
+    EXPECT_EQ(added.size(), 7u);
+    // Nothing is left to expand.
+    const std::vector<ZorMenuItem> expanded = items;
+    frame->ExpandListPlaceholders(items, nullptr);
+    EXPECT_EQ(items.size(), expanded.size());
 }
 
 TEST(PageTitleList, ListsEveryPage)
