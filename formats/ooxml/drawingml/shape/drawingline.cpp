@@ -185,10 +185,12 @@ void DrawingLineExport(CSDObject* line, const Pen& pen)
             break;
         }
     }
-    if (IsSet(pen, PenKey::HeadArrow) && pen.GetHeadArrowStyle() != ArrowNone)
+    // An end set to none is written too: it turns off an end the line
+    // would otherwise take from its style.
+    if (IsSet(pen, PenKey::HeadArrow))
         WriteLineEnd(line->SetChild(El::a_headEnd), pen.GetHeadArrowStyle(),
                      IsSet(pen, PenKey::HeadArrowSize), pen.GetHeadArrowSize());
-    if (IsSet(pen, PenKey::TailArrow) && pen.GetTailArrowStyle() != ArrowNone)
+    if (IsSet(pen, PenKey::TailArrow))
         WriteLineEnd(line->SetChild(El::a_tailEnd), pen.GetTailArrowStyle(),
                      IsSet(pen, PenKey::TailArrowSize), pen.GetTailArrowSize());
 }
