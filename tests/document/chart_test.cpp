@@ -192,9 +192,11 @@ TEST_F(ChartTest, WithoutPluginKeepsPartBytesAndDrawsFallbackOrTitledFrame)
 
     const Render::ImagePtr framed = DrawToImage(chart, 0.5f);
     Keep(framed, "chart-title-frame");
-    EXPECT_EQ(PixelRgb(framed, 120, 70), 0xFFFFFFu); // inside the frame: white
-    EXPECT_LT(PixelRgb(framed, 48, 70), 0xE0E0E0u);  // its grey left edge
-    bool titled = false;                             // dark title text near the top centre
+    // Inside the frame nothing is drawn: the slide behind shows through.
+    EXPECT_EQ(ShapeTest::PixelOf(framed->GetImpl(), 120, 70) >> 24, 0u);
+    EXPECT_EQ(ShapeTest::PixelOf(framed->GetImpl(), 230, 130) >> 24, 0u);
+    EXPECT_LT(PixelRgb(framed, 48, 70), 0xE0E0E0u); // its grey left edge
+    bool titled = false;                            // dark title text near the top centre
     for (int x = 100; x < 190 && !titled; ++x)
         for (int y = 50; y < 70 && !titled; ++y)
             titled = PixelRgb(framed, x, y) < 0x404040u;

@@ -7,6 +7,7 @@
 #include "ooxml/saxreader.h"
 #include "ooxml/sdinfo.h"
 #include "ooxml/sdobject.h"
+#include "platform/base/error.h"
 
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
@@ -90,6 +91,14 @@ TEST(DocInfoTest, ProbesDocumentTypes)
     ASSERT_TRUE(WriteCompound(dir.File("other.pptx"), {"PowerPoint Document"}));
     ASSERT_TRUE(WriteFile(dir.File("text.pptx"), "plain text"));
     ASSERT_TRUE(WriteZip(dir.File("zip.pptx"), {{"readme.txt", "no package"}}));
+    // Bytes after the zip's end record; a package cut short; a package whose
+    // index cannot be read.
+    const std::string sound = ReadFile(dir.File("a.pptx"));
+    ASSERT_TRUE(WriteFile(dir.File("newline.pptx"), sound + "\n"));
+    ASSERT_TRUE(WriteFile(dir.File("cut.pptx"), sound.substr(0, sound.size() - 30)));
+    std::vector<Entry> badTypes = MinimalPresentation();
+    badTypes[0].data = "<Types><Default";
+    ASSERT_TRUE(WriteZip(dir.File("badtypes.pptx"), badTypes));
 
     struct Case
     {
@@ -97,6 +106,7 @@ TEST(DocInfoTest, ProbesDocumentTypes)
         BOOL ok;
         int type;
         int encrypted;
+        DWORD error = 0; // what the probe leaves for a file it cannot read
     } cases[] = {
         {"a.pptx", TRUE, sd::SD_DOCTYPE_PRESENTATION, 0},
         {"a.tolv", TRUE, sd::SD_DOCTYPE_PRESENTATION_NATIVE, 0},
@@ -111,11 +121,18 @@ TEST(DocInfoTest, ProbesDocumentTypes)
         {"text.pptx", FALSE, 0, 0},
         {"zip.pptx", FALSE, 0, 0},
         {"missing.pptx", FALSE, 0, 0},
+        {"newline.pptx", TRUE, sd::SD_DOCTYPE_PRESENTATION, 0},
+        {"cut.pptx", FALSE, 0, 0, sd::kSDDamagedPackage},
+        {"badtypes.pptx", FALSE, 0, 0, sd::kSDDamagedPackage},
     };
     for (const Case& c : cases) {
         sd::CSDInfo info;
         std::u16string path = Wide(dir.File(c.file));
+        QelSetError(0);
         EXPECT_EQ(GetSDDocInfo(path.c_str(), &info), c.ok) << c.file;
+        if (c.ok || c.error) {
+            EXPECT_EQ(QelGetError(), c.error) << c.file;
+        }
         EXPECT_EQ(info.docType, c.type) << c.file;
         EXPECT_EQ(info.encrypted, c.encrypted) << c.file;
     }

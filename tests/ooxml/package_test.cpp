@@ -270,6 +270,19 @@ TEST_F(PackageTest, ReportsDamagedAndUnsafePackages)
         EXPECT_EQ(pkg.GetPartCount(), 0);
     }
 
+    // Bytes after the end record (a newline, padding) are no damage: the
+    // package opens as other readers open it.
+    for (const std::string& tail :
+         {std::string("\n"), std::string(200, '\0'), std::string("trailing text")}) {
+        std::string padded = m_dir.File("padded.pptx");
+        ASSERT_TRUE(WriteFile(padded, bytes + tail));
+        COOXMLPackage pkg;
+        ASSERT_EQ(pkg.OpenUtf8(padded), S_OK) << pkg.GetErrorText();
+        std::string data;
+        EXPECT_EQ(pkg.GetPartUtf8("/ppt/presentation.xml")->ReadData(data), S_OK);
+        EXPECT_FALSE(data.empty());
+    }
+
     // Entries that would escape the package are left out; the rest opens.
     std::vector<Entry> escaping = min;
     escaping.push_back({"../evil.xml", "<x/>"});

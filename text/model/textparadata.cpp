@@ -275,7 +275,9 @@ void CZorTextParaData::SetLeftMargin(float units)
 }
 bool CZorTextParaData::GetLatinLineBreak() const
 {
-    return IntOr(m_set, ZorParaKey::LatinLineBreak, 1) != 0;
+    // Off unless a paragraph or its level style says so, as in the files:
+    // Latin text breaks at words.
+    return IntOr(m_set, ZorParaKey::LatinLineBreak, 0) != 0;
 }
 void CZorTextParaData::SetLatinLineBreak(bool on)
 {

@@ -144,7 +144,9 @@ Font* CZorTextGdiplusPainter::GetFontForChar(WCHAR ch)
     d.format->SetFormatFlags(flags);
     CQelStringW name;
     if (d.table) RunFaceNameForChar(name, d.runFont, *d.table, ch, d.key);
-    const INT style = GetFontStyle() & (FontStyleBold | FontStyleItalic);
+    INT style = GetFontStyle() & (FontStyleBold | FontStyleItalic);
+    // A missing face whose name gives a heavy weight keeps it in its stand-in.
+    if (d.table && RunFaceWantsBoldStandIn(d.runFont, *d.table, ch, d.key, name)) style |= FontStyleBold;
     // Private faces come from the private-font provider, which this build
     // has none of; every face is an installed one.
     const FontFamily family(name.IsEmpty() ? u"" : name.GetString());
@@ -220,6 +222,7 @@ HFONT CZorTextGdiplusPainter::GetGdiFontForChar(WCHAR ch)
     lf.lfQuality = ANTIALIASED_QUALITY;
     CQelStringW face;
     if (d.table) RunFaceNameForChar(face, d.runFont, *d.table, ch, d.key);
+    if (d.table && RunFaceWantsBoldStandIn(d.runFont, *d.table, ch, d.key, face)) lf.lfWeight = FW_BOLD;
     const CQelStringW chosen = face;
     if (d.format->GetFormatFlags() & StringFormatFlagsDirectionVertical) {
         face = CQelStringW(u"@") + face;

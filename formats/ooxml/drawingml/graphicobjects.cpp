@@ -4,11 +4,11 @@
 #include "document/document.h"
 #include "document/shapes/chart.h"
 #include "document/shapes/oleobject.h"
+#include "formats/ooxml/base/elementreaders.h"
+#include "formats/ooxml/base/partbase.h"
 #include "formats/ooxml/drawingml/keptparts.h"
 #include "formats/ooxml/drawingml/shape/drawingunits.h"
 #include "formats/ooxml/drawingml/shape/shapeloader.h"
-#include "formats/ooxml/package/partbase.h"
-#include "formats/ooxml/vml/vmloleobject.h"
 #include "ooxml/ooxmlcreate.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/ooxmlpackage.h"
@@ -181,7 +181,8 @@ std::unique_ptr<Form> CZorOleLoader::LoadFrame(const OOXML::CSDObject* frame)
     if (!ReadOleObject(element, *object)) return nullptr;
     // The twin of the legacy drawing gives the picture older readers show
     // (and, shown as an icon, the icon); an object without one keeps its p:pic.
-    ImportOleObjectLegacyPicture(element, m_part, *object);
+    if (const auto& legacyPicture = GetPartElementReaders().oleObjectLegacyPicture)
+        legacyPicture(element, m_part, *object);
     CQelStringW uri;
     if (data->GetString(At::uri, &uri)) object->SetGraphicDataUri(uri);
     std::unique_ptr<Qel::Shape::Transformation> placement = FramePlacement(frame);
@@ -248,7 +249,9 @@ bool CZorOleGraphicSaver::Save(OOXML::CSDObject* graphicData, Form& graphic, Pic
     OOXML::CSDObject* element = graphicData->SetChild(El::p_oleObj);
     if (!element) return false;
     // The legacy twin is written first: it gives the object its new spid.
-    if (CZorBaseSlide* page = PageOfPart(m_part)) ExportOleObjectLegacyDrawing(*m_part, *page, *object);
+    if (CZorBaseSlide* page = PageOfPart(m_part))
+        if (const auto& legacyDrawing = GetPartElementWriters().oleObjectLegacyDrawing)
+            legacyDrawing(*m_part, *page, *object);
     if (!d.spid.IsEmpty()) element->SetString(At::spid, d.spid.GetString());
     element->SetString(At::name, d.name.GetString());
     if (d.ruzuAsIcon) element->SetBool(At::showAsIcon, TRUE);

@@ -6,7 +6,7 @@
 #include "document/shapes/izorshape.h"
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
-#include "formats/ooxml/presentationml/hyperlink.h"
+#include "formats/ooxml/drawingml/hyperlink.h"
 #include "foundation/file/fileuri.h"
 #include "ooxml/ooxmlcreate.h"
 #include "ooxml/ooxmlids.h"

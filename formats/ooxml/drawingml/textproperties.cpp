@@ -1,6 +1,7 @@
 #include "formats/ooxml/drawingml/textproperties.h"
 
 #include "document/shapes/texthyperlinkrecord.h"
+#include "formats/ooxml/drawingml/hyperlink.h"
 #include "formats/ooxml/drawingml/shape/drawingblipfill.h"
 #include "formats/ooxml/drawingml/shape/drawingcolor.h"
 #include "formats/ooxml/drawingml/shape/drawingeffect.h"
@@ -8,7 +9,6 @@
 #include "formats/ooxml/drawingml/shape/drawingline.h"
 #include "formats/ooxml/drawingml/shape/keptelements.h"
 #include "formats/ooxml/drawingml/textattributes.h"
-#include "formats/ooxml/presentationml/hyperlink.h"
 #include "ooxml/ooxmlids.h"
 #include "shape/core/guidtext.h"
 #include "shape/style/brush.h"

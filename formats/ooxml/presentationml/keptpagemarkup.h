@@ -3,7 +3,7 @@
 // page together with the parts they name and written back at their places.
 #pragma once
 
-#include "formats/ooxml/package/elementreaders.h"
+#include "formats/ooxml/base/elementreaders.h"
 
 class CZorBaseSlide;
 

@@ -2,8 +2,8 @@
 
 #include "document/document.h"
 #include "document/presentation.h"
+#include "formats/ooxml/drawingml/hyperlink.h"
 #include "formats/ooxml/drawingml/shape/drawingcolor.h"
-#include "formats/ooxml/presentationml/hyperlink.h"
 #include "foundation/file/filenames.h"
 #include "ooxml/ooxmlcreate.h"
 #include "ooxml/ooxmlids.h"

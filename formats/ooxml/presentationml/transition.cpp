@@ -2,7 +2,7 @@
 
 #include "document/exttransitions.h"
 #include "document/slidetransition.h"
-#include "formats/ooxml/presentationml/hyperlink.h"
+#include "formats/ooxml/drawingml/hyperlink.h"
 #include "ooxml/ooxmlcreate.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/ooxmlpackage.h"

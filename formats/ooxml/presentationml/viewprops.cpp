@@ -4,7 +4,7 @@
 #include "document/presentation.h"
 #include "document/slidepage.h"
 #include "document/viewproperties.h"
-#include "formats/ooxml/package/partbase.h"
+#include "formats/ooxml/base/partbase.h"
 #include "formats/ooxml/package/presentationparts.h"
 #include "formats/ooxml/presentationml/comments.h"
 #include "ooxml/ooxmlcreate.h"

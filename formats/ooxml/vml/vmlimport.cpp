@@ -400,8 +400,10 @@ namespace {
 // The picture of one v:imagedata, with the shape's fill and stroke.
 void ApplyImageData(const CSDObject* imageData, VmlOleObject& ole, const Color* fill, const Color* stroke)
 {
+    // The picture's relationship: r:id, or o:relid as older writers put it.
     CQelStringW id;
-    if (!imageData->GetString(At::r_id, &id)) return;
+    if ((!imageData->GetString(At::r_id, &id) || id.IsEmpty()) && !imageData->GetString(At::o_relid, &id))
+        return;
     const Render::ImageSourcePtr source = OOXml::EmbeddedImageSource(imageData->GetPart(), id);
     if (ole.IsShownAsIcon()) ole.SetIconImage(source);
     auto brush =

@@ -55,13 +55,19 @@ enum : uint32_t
     kEndPath = 60,
     kCloseFigure = 61,
     kFillPath = 62,
+    kStrokeAndFillPath = 63,
+    kStrokePath = 64,
+    kFlattenPath = 65,
+    kWidenPath = 66,
     kSelectClipPath = 67,
+    kAbortPath = 68,
     kExtSelectClipRgn = 75,
     kBitBlt = 76,
     kStretchDibits = 81,
     kCreateFont = 82,
     kTextOutW = 84,
     kPolyBezierTo16 = 88,
+    kPolylineTo16 = 89,
     kCreateDibPatternBrush = 94,
     kExtCreatePen = 95,
     kAlphaBlend = 114,
@@ -282,6 +288,128 @@ TEST(EmfDrawing, ShapesFillWithTheBrushAndStrokeWithThePen)
     EXPECT_EQ(at(*b, 15, 65), kWhite);
     EXPECT_EQ(at(*b, 80, 70), kGreen); // the path
     EXPECT_EQ(at(*b, 62, 93), kWhite);
+}
+
+TEST(EmfDrawing, PathRecordsFillAndStrokeAsTheySay)
+{
+    // A figure of a curved top (a Bézier from (20, 30) to (80, 30) through
+    // (40, 10) and (60, 10)), a right, a bottom and, when the figure is
+    // closed, a left edge; red brush, blue pen 5 wide.
+    const auto figure = [](Emf& e, bool close) {
+        e.rec(kMoveTo, {20, 30});
+        e.rec(kPolyBezierTo16,
+              Bytes().words({0, 0, 0, 0}).u32(3).i16(40).i16(10).i16(60).i16(10).i16(80).i16(30));
+        e.rec(kPolylineTo16, Bytes().words({0, 0, 0, 0}).u32(2).i16(80).i16(80).i16(20).i16(80));
+        if (close) e.rec(kCloseFigure);
+    };
+    const Bytes bounds = Bytes().words({0, 0, 100, 100});
+    struct Case
+    {
+        const char* what;
+        std::function<void(Emf&)> records;
+        ARGB inside, top, left, right, after;
+    } cases[] = {
+        {"fill",
+         [&](Emf& e) {
+             e.rec(kBeginPath);
+             figure(e, true);
+             e.rec(kEndPath).rec(kFillPath, bounds);
+         },
+         kRed, kRed, kRed, kRed, kWhite},
+        // An open figure is closed for filling.
+        {"fill open",
+         [&](Emf& e) {
+             e.rec(kBeginPath);
+             figure(e, false);
+             e.rec(kEndPath).rec(kFillPath, bounds);
+         },
+         kRed, kRed, kRed, kRed, kWhite},
+        // Without its ENDPATH the bracket ends where it is filled, and what
+        // follows draws again.
+        {"fill unended",
+         [&](Emf& e) {
+             e.rec(kBeginPath);
+             figure(e, true);
+             e.rec(kFillPath, bounds).rec(kRectangle, {85, 85, 99, 99});
+         },
+         kRed, kRed, kRed, kRed, kRed},
+        {"stroke",
+         [&](Emf& e) {
+             e.rec(kBeginPath);
+             figure(e, true);
+             e.rec(kEndPath).rec(kStrokePath, bounds);
+         },
+         kWhite, kBlue, kBlue, kBlue, kWhite},
+        // Stroked, an open figure keeps its gap.
+        {"stroke open",
+         [&](Emf& e) {
+             e.rec(kBeginPath);
+             figure(e, false);
+             e.rec(kEndPath).rec(kStrokePath, bounds);
+         },
+         kWhite, kBlue, kWhite, kBlue, kWhite},
+        {"stroke and fill",
+         [&](Emf& e) {
+             e.rec(kBeginPath);
+             figure(e, true);
+             e.rec(kEndPath).rec(kStrokeAndFillPath, bounds);
+         },
+         kRed, kBlue, kBlue, kBlue, kWhite},
+        {"stroke and fill unended",
+         [&](Emf& e) {
+             e.rec(kBeginPath);
+             figure(e, true);
+             e.rec(kStrokeAndFillPath, bounds).rec(kRectangle, {85, 85, 99, 99});
+         },
+         kRed, kBlue, kBlue, kBlue, kRed},
+        // An aborted path is gone: nothing is filled, and drawing goes on.
+        {"abort",
+         [&](Emf& e) {
+             e.rec(kBeginPath);
+             figure(e, true);
+             e.rec(kAbortPath).rec(kFillPath, bounds).rec(kRectangle, {85, 85, 99, 99});
+         },
+         kWhite, kWhite, kWhite, kWhite, kRed},
+        // Flattened, the curve is filled as before.
+        {"flatten",
+         [&](Emf& e) {
+             e.rec(kBeginPath);
+             figure(e, true);
+             e.rec(kEndPath).rec(kFlattenPath).rec(kFillPath, bounds);
+         },
+         kRed, kRed, kRed, kRed, kWhite},
+        // Widened by the pen, the path is the outline: filled in red.
+        {"widen",
+         [&](Emf& e) {
+             e.rec(kBeginPath);
+             figure(e, true);
+             e.rec(kEndPath).rec(kWidenPath).rec(kFillPath, bounds);
+         },
+         kWhite, kRed, kRed, kRed, kWhite},
+        // As the clip: a rectangle over everything shows only inside it.
+        {"clip",
+         [&](Emf& e) {
+             e.rec(kBeginPath);
+             figure(e, true);
+             e.rec(kEndPath).rec(kSelectClipPath, {5});
+             e.rec(kSelectObject, {int32_t(kNullPen)}).rec(kRectangle, {0, 0, 100, 100});
+         },
+         kRed, kRed, kRed, kRed, kWhite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Emf e(100, 100);
+        brush(e, 1, kCrRed);
+        e.rec(kCreatePen, {2, 0, 5, 0, kCrBlue}).rec(kSelectObject, {2});
+        c.records(e);
+        auto b = render(e.bytes(), 100, 100);
+        EXPECT_EQ(at(*b, 50, 50), c.inside);
+        EXPECT_EQ(at(*b, 50, 16), c.top);   // on the curve (its middle is at y 15)
+        EXPECT_EQ(at(*b, 20, 55), c.left);  // the closing edge
+        EXPECT_EQ(at(*b, 79, 55), c.right); // the right edge
+        EXPECT_EQ(at(*b, 93, 93), c.after); // drawn after the path
+        EXPECT_EQ(at(*b, 5, 5), kWhite);
+    }
 }
 
 TEST(EmfDrawing, PensKeepTheirWidthDashesAndNullStyle)

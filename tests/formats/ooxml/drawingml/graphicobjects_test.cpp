@@ -12,7 +12,7 @@
 #include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/drawingml/shapetree.h"
 #include "formats/ooxml/drawingml/shapetreeexport.h"
-#include "formats/ooxml/package/exportdriver.h"
+#include "formats/ooxml/drivers/exportdriver.h"
 #include "formats/ooxml/vml/vmlimport.h"
 #include "ooxml/ooxmlcreate.h"
 #include "ooxml/ooxmlids.h"
@@ -208,6 +208,9 @@ TEST(GraphicObjects, ChartsAndObjectsComeInAndGoOutWithTheirParts)
 TEST(GraphicObjects, ObjectsTakeTheirPictureFromTheLegacyTwinAndWriteItBack)
 {
     DocEngine::Initialize(*DocEngineObject());
+    // The loader and saver reach the twin through the registered legacy
+    // drawing reader and writer.
+    const VmlRegistration registration;
     std::vector<Entry> entries = WithLegacyDrawing(
         Drawing("<o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"1\"/></o:shapelayout>"
                 "<v:shape id=\"_x0000_s1025\" type=\"#_x0000_t75\" filled=\"f\" stroked=\"f\">"
@@ -341,7 +344,7 @@ TEST(GraphicObjects, InPictureModeChartsAndObjectsAreWrittenAsPictures)
             EXPECT_FLOAT_EQ(picture->GetTransform().frame.width, 1828800.0f);
             EXPECT_NE(AsZorShape(picture)->GetHyperlink(), nullptr);
             // Drawn at 96 dots an inch with a pixel around: 194 by 98 pixels,
-            // the chart's stand-in (white inside a grey frame) on it.
+            // the chart's stand-in (a grey frame, clear inside) on it.
             ASSERT_NE(image->GetImageBrush(), nullptr);
             const Qel::Shape::Render::ImageSourcePtr drawn = image->GetImageBrush()->GetImageSource();
             ASSERT_TRUE(drawn.Get());
@@ -354,10 +357,10 @@ TEST(GraphicObjects, InPictureModeChartsAndObjectsAreWrittenAsPictures)
                 bitmap->GetImpl()->SaveToFile(
                     CQelStringW(QelUtf8ToUtf16(std::string(folder) + "/chart_picture.png").c_str()),
                     Qel::Shape::kImagePng, 96.0f);
-            EXPECT_EQ(ShapeTest::PixelOf(bitmap->GetImpl(), 97, 49) & 0xFFFFFFu, 0xFFFFFFu);
+            EXPECT_EQ(ShapeTest::PixelOf(bitmap->GetImpl(), 97, 49) >> 24, 0u); // the slide shows through
             const uint32_t edge = ShapeTest::PixelOf(bitmap->GetImpl(), 97, 1);
-            EXPECT_GT(edge >> 24, 0xF0u);           // opaque
-            EXPECT_LT((edge >> 16) & 0xFFu, 0xE0u); // grey, where the frame's line runs
+            EXPECT_GT(edge >> 24, 0x40u);           // the frame's line runs here
+            EXPECT_LT((edge >> 16) & 0xFFu, 0xE0u); // grey
         }
     }
 }

@@ -10,7 +10,7 @@
 #include "document/slidepage.h"
 #include "document/sliderender.h"
 #include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
-#include "formats/ooxml/package/importdriver.h"
+#include "formats/ooxml/drivers/importdriver.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "platform/base/convert.h"
 #include "shape/form/forms.h"

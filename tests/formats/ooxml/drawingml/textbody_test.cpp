@@ -5,8 +5,8 @@
 // more, than the file.
 #include "document/doctextbody.h"
 #include "document/textservices.h"
+#include "formats/ooxml/base/elementreaders.h"
 #include "formats/ooxml/drawingml/textbody.h"
-#include "formats/ooxml/package/elementreaders.h"
 #include "ooxml/elementaccess.h"
 #include "ooxml/ooxmlids.h"
 #include "tests/formats/ooxml/presentationml/deckfixture.h"

@@ -3,8 +3,8 @@
 // this program's own application name and version, and the presentation
 // format of a file save.
 #include "document/docsummary.h"
-#include "formats/ooxml/package/exportdriver.h"
-#include "formats/ooxml/package/partbase.h"
+#include "formats/ooxml/base/partbase.h"
+#include "formats/ooxml/drivers/exportdriver.h"
 #include "formats/ooxml/presentationml/docproperties.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
