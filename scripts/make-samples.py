@@ -1061,7 +1061,6 @@ def package(title, size, slides, themes):
     defaults = (
         '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
         '<Default Extension="xml" ContentType="application/xml"/><Default Extension="png" ContentType="image/png"/>'
-        '<Default Extension="bin" ContentType="%sprinterSettings"/>' % CT_P
     )
     extensions = {name.rsplit(".", 1)[-1] for name in parts}
     for ext, content_type in [("emf", "image/x-emf"), ("vml", CT_D + "vmlDrawing"), ("bin", CT_D + "oleObject")]:

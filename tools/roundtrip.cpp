@@ -22,8 +22,11 @@
 //
 // Some changes are what a save is meant to do (statistics and dates of the
 // document properties written afresh, a new thumbnail, refreshed field
-// texts); they are listed in kAllowed below with the reason and are not
-// faults. --allowed lists them too; --added lists items only the saved
+// texts, a slide listed twice in the outline view listed once); they are
+// listed in kAllowed below with the reason and are not faults. A date and
+// time written with its zone, or without a fraction of zero, is the same
+// value; pictures and other binary parts are compared by their bytes, so
+// that a picture used twice may be written once or twice. --allowed lists them too; --added lists items only the saved
 // package holds; --keep DIR leaves the two saved packages in DIR
 // (saved.pptx and saved-again.pptx, with the file's own extension).
 //

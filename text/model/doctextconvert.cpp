@@ -164,7 +164,7 @@ CZorTextBrush BrushOfFill(const DocTextRunProperties& properties)
 }
 
 // The body's tab stops as position and kind.
-std::vector<std::pair<int, int>> TabsOf(const CZorTextDocument& document)
+std::vector<std::pair<int, int>> BodyTabStopsOf(const CZorTextDocument& document)
 {
     std::vector<std::pair<int, int>> tabs;
     if (const ZorTabStop* table = document.TabStops())
@@ -173,7 +173,7 @@ std::vector<std::pair<int, int>> TabsOf(const CZorTextDocument& document)
     return tabs;
 }
 
-bool SameSet(const CQelParameterSet& a, const CQelParameterSet& b)
+bool SameParamSetValues(const CQelParameterSet& a, const CQelParameterSet& b)
 {
     if (!a.Get() || !b.Get()) {
         const CQelParameterSet& held = a.Get() ? a : b;
@@ -185,8 +185,8 @@ bool SameSet(const CQelParameterSet& a, const CQelParameterSet& b)
 // Whether two paragraph data hold the same values.
 bool SameParaData(const CZorTextParaData& a, const CZorTextParaData& b)
 {
-    return SameSet(a.Set(), b.Set()) && SameSet(a.Bullet().Set(), b.Bullet().Set()) &&
-           SameSet(a.Spacing().Set(), b.Spacing().Set()) && a.Bullet().colour == b.Bullet().colour &&
+    return SameParamSetValues(a.Set(), b.Set()) && SameParamSetValues(a.Bullet().Set(), b.Bullet().Set()) &&
+           SameParamSetValues(a.Spacing().Set(), b.Spacing().Set()) && a.Bullet().colour == b.Bullet().colour &&
            a.Bullet().pictureBrush == b.Bullet().pictureBrush;
 }
 
@@ -200,7 +200,7 @@ void KeepParagraphSource(const CZorTextDocument& document, const DocTextParagrap
     source->runs = std::move(runs);
     source->data = paragraph.GetParaData();
     source->mark = paragraph.Mark().GetRunFormat();
-    source->tabs = TabsOf(document);
+    source->tabs = BodyTabStopsOf(document);
     paragraph.source = std::move(source);
 }
 
@@ -238,7 +238,7 @@ const DocTextParagraphProperties* UnchangedSource(const CZorTextDocument& docume
     if (!source || !source->properties) return nullptr;
     if (!SameParaData(source->data, paragraph.GetParaData())) return nullptr;
     if (!(source->mark == paragraph.Mark().GetRunFormat())) return nullptr;
-    if (source->tabs != TabsOf(document)) return nullptr;
+    if (source->tabs != BodyTabStopsOf(document)) return nullptr;
     return source->properties.get();
 }
 
