@@ -410,7 +410,7 @@ int ClipClockWipeGeometry(const RECT& r, double p, int direction, IClipPolyPolyg
     const long radius = long(1.2 * std::sqrt(double(w) * double(w) + double(h) * double(h)));
     const long step = g / 10;
     const double pi = 4.0 * std::atan(1.0);
-    POINT points[11];
+    POINT points[11] = {};
     POINT pivot;
     switch (direction) {
     case kDirTopLeft:

@@ -11,8 +11,10 @@ build="$root/build/release"
 jobs=$(nproc 2>/dev/null || echo 2)
 # The developer tools are built with the viewer; the benchmarks only by
 # scripts/bench.sh.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQEL_BUILD_TESTS=OFF \
-    -DQEL_BUILD_BENCH=OFF -DQEL_BUILD_TOOLS=ON
+# Configured only when the folder is new or these settings changed (a folder
+# that scripts/bench.sh configured with the benchmarks is taken as it is).
+"$root/scripts/configure.sh" "$build" -DCMAKE_BUILD_TYPE=Release -DQEL_SANITIZE=OFF -DQEL_BUILD_TOOLS=ON \
+    -- -DQEL_BUILD_TESTS=OFF -DQEL_BUILD_BENCH=OFF
 cmake --build "$build" --parallel "$jobs"
 
 viewer="$build/app/pellimore-viewer"

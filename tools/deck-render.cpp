@@ -47,6 +47,7 @@
 #include "shape/render/renderimpl.h"
 #include "shape/render/surface.h"
 #include "text/fonts/textengine.h"
+#include "tools/toolsupport.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -85,9 +86,9 @@ int Fail(int status, const std::string& message)
     return status;
 }
 
-int Usage()
+int Usage(FILE* to = stderr)
 {
-    std::fprintf(stderr,
+    std::fprintf(to,
                  "usage: %s FILE --pdf OUT.pdf [--password-stdin]\n"
                  "       %s FILE --png DIR [--scale S] [--password-stdin]\n",
                  g_program, g_program);
@@ -138,6 +139,10 @@ bool ParseArguments(int argc, char** argv, Options& options)
             return false;
         }
     }
+    // Relative paths are taken from the current folder.
+    options.file = QelTool::FromCurrentFolder(options.file);
+    options.pdf = QelTool::FromCurrentFolder(options.pdf);
+    options.pngFolder = QelTool::FromCurrentFolder(options.pngFolder);
     // Exactly one output.
     return !options.file.empty() && options.pdf.empty() != options.pngFolder.empty();
 }
@@ -326,6 +331,10 @@ int Run(const Options& options, CZorFilterManager& filters, const WCHAR* format,
 
 int main(int argc, char** argv)
 {
+    if (QelTool::AsksForHelp(argc, argv)) {
+        Usage(stdout);
+        return kDone;
+    }
     Options options;
     if (!ParseArguments(argc, argv, options)) return Usage();
 

@@ -25,7 +25,7 @@ std::u16string Wide(const std::string& s)
     return std::u16string(s.begin(), s.end());
 }
 
-std::string Utf8(const CQelStringW& s)
+std::string DocumentUtf8(const CQelStringW& s)
 {
     std::string out;
     for (int i = 0; i < s.GetLength(); ++i)
@@ -139,7 +139,7 @@ TEST(DocInfoTest, ProbesDocumentTypes)
     sd::CSDInfo info;
     std::u16string path = Wide(dir.File("a.pptx"));
     ASSERT_TRUE(GetSDDocInfo(path.c_str(), &info));
-    EXPECT_EQ(Utf8(info.mainPart), "/ppt/presentation.xml");
+    EXPECT_EQ(DocumentUtf8(info.mainPart), "/ppt/presentation.xml");
 }
 
 TEST(DocumentTest, WritesANewPresentationPackage)
@@ -186,9 +186,9 @@ TEST(DocumentTest, WritesANewPresentationPackage)
         pres->SetChild(El::p_notesSz)->SetLong(At::cx, 6858000);
 
         CQelStringW image = CreateImagePart(slide, pictureW.c_str(), 0);
-        EXPECT_EQ(Utf8(image), "rId2");
+        EXPECT_EQ(DocumentUtf8(image), "rId2");
         CQelStringW link = CreateHyperlinkPart(slide, u"https://example.org/");
-        EXPECT_EQ(Utf8(link), "rId3");
+        EXPECT_EQ(DocumentUtf8(link), "rId3");
         COOXMLPart* vml = CreateOLEDrawingPart(slide);
         ASSERT_NE(vml, nullptr);
         EXPECT_EQ(vml->GetNameUtf8(), "/ppt/drawings/vmlDrawing1.vml");
@@ -222,7 +222,7 @@ TEST(DocumentTest, WritesANewPresentationPackage)
     ASSERT_NE(thumb, nullptr);
     EXPECT_EQ(thumb->GetNameUtf8(), "/docProps/thumbnail.png");
     ASSERT_NE(doc.GetDocPropCorePartRootClass(), nullptr);
-    EXPECT_EQ(Utf8(doc.GetDocPropCorePartRootClass()->GetFirstChild(El::dc_title)->GetText()), "New");
+    EXPECT_EQ(DocumentUtf8(doc.GetDocPropCorePartRootClass()->GetFirstChild(El::dc_title)->GetText()), "New");
     EXPECT_NE(doc.GetDocPropAppPartRootClass(), nullptr);
 
     // A presentation package is no theme package.
@@ -243,9 +243,10 @@ TEST(SaxReaderTest, ReadsAndWritesStandaloneFiles)
     CSDObject* scheme = CSDObject::Create(El::a_fontScheme);
     std::u16string path = Wide(file);
     ASSERT_TRUE(reader->ParseFile(path.c_str(), scheme));
-    EXPECT_EQ(Utf8(scheme->GetString(At::name)), "Mine");
+    EXPECT_EQ(DocumentUtf8(scheme->GetString(At::name)), "Mine");
     EXPECT_EQ(
-        Utf8(scheme->GetFirstChild(El::a_majorFont)->GetFirstChild(El::a_latin)->GetString(At::typeface)),
+        DocumentUtf8(
+            scheme->GetFirstChild(El::a_majorFont)->GetFirstChild(El::a_latin)->GetString(At::typeface)),
         "Carlito");
     // A document of another kind is refused.
     CSDObject* colors = CSDObject::Create(El::a_clrScheme);

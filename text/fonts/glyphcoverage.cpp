@@ -44,7 +44,7 @@ void ParseFormat4(const Table& t, size_t at, WORD encoding, const std::set<WORD>
             MarkCodeRange(first, last, bitmap);
     };
     for (size_t i = 0; i < segs; ++i) {
-        WORD end, start, delta, rangeOffset;
+        WORD end = 0, start = 0, delta = 0, rangeOffset = 0; // read below; the arrays lie inside the table
         t.Word(ends + 2 * i, end);
         t.Word(starts + 2 * i, start);
         t.Word(deltas + 2 * i, delta);

@@ -80,15 +80,15 @@ const OOXMLElement* FindOleObject(const OOXMLElement* data)
     return found;
 }
 
-std::u16string Text(const CQelStringW& text)
+std::u16string GraphicObjectsText(const CQelStringW& text)
 {
     return std::u16string(text.GetString(), static_cast<size_t>(text.GetLength()));
 }
 
 // The text after the last '.' of a part's name (after its last '/'); empty without one.
-std::u16string ExtensionOf(const CQelStringW& name)
+std::u16string GraphicObjectsExtensionOf(const CQelStringW& name)
 {
-    const std::u16string text = Text(name);
+    const std::u16string text = GraphicObjectsText(name);
     const size_t slash = text.rfind(u'/');
     const size_t dot = text.rfind(u'.');
     if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash) ||
@@ -121,7 +121,7 @@ bool ReadOleObject(const OOXMLElement* element, CZorOleObject& object)
         object.StoreBytes(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size());
         // A stored package (a workbook, a document ...) stays embedded as the
         // package it is; the object is made from it on first need.
-        const std::u16string extension = ExtensionOf(stored->GetName());
+        const std::u16string extension = GraphicObjectsExtensionOf(stored->GetName());
         if (extension != u"bin") object.SetPendingPackageExtension(CQelStringW(extension.c_str()));
         d.embedded = 1;
     } else if (first->GetType() == El::p_link) {
@@ -129,7 +129,7 @@ bool ReadOleObject(const OOXMLElement* element, CZorOleObject& object)
         OOXML::COOXMLRelationship rel;
         if (related && from->GetRelationshipByID(id.GetString(), &rel)) {
             d.embedded = 0;
-            std::u16string target = Text(rel.target);
+            std::u16string target = GraphicObjectsText(rel.target);
             const std::u16string prefix = u"file:///";
             for (size_t at = target.find(prefix); at != std::u16string::npos; at = target.find(prefix, at))
                 target.erase(at, prefix.size());

@@ -24,7 +24,7 @@ namespace {
 
 HyperlinkMediaServices* g_mediaServices = nullptr;
 
-std::u16string Text(const CQelStringW& s)
+std::u16string HyperlinkText(const CQelStringW& s)
 {
     return std::u16string(s.GetString(), static_cast<size_t>(s.GetLength()));
 }
@@ -56,7 +56,7 @@ HyperlinkMediaServices* GetHyperlinkMediaServices()
 
 CQelStringW LinkTargetToPath(const CQelStringW& target)
 {
-    const std::u16string text = Text(target);
+    const std::u16string text = HyperlinkText(target);
     if (IsFileUri(text)) {
         const std::u16string path = FileUriToPath(text);
         return path.empty() ? target : Wide(path);
@@ -70,7 +70,7 @@ CQelStringW LinkTargetToPath(const CQelStringW& target)
 
 CQelStringW PathToLinkTarget(const CQelStringW& path)
 {
-    return Wide(PathToFileUri(Text(path)));
+    return Wide(PathToFileUri(HyperlinkText(path)));
 }
 
 CQelStringW CopyBesideDocument(const CQelStringW& path, const CQelStringW& documentPath)

@@ -8,13 +8,13 @@
 
 namespace {
 
-std::u16string Text(const CQelStringW& text)
+std::u16string KeptPartsText(const CQelStringW& text)
 {
     return std::u16string(text.GetString(), static_cast<size_t>(text.GetLength()));
 }
 
 // The extension of a name ("png"), "bin" without one.
-std::string ExtensionOf(const std::u16string& name)
+std::string KeptPartsExtensionOf(const std::u16string& name)
 {
     const size_t slash = name.rfind(u'/');
     const std::u16string file = slash == std::u16string::npos ? name : name.substr(slash + 1);
@@ -180,18 +180,19 @@ RelationshipRenames WriteRelatedParts(OOXML::COOXMLPart* part, const std::vector
             id = part->AddExternalRelationship(kept.relationshipType.GetString(), kept.target.GetString(),
                                                kept.relationshipId.GetString());
         } else {
-            const std::u16string key = Text(kept.partName);
+            const std::u16string key = KeptPartsText(kept.partName);
             OOXML::COOXMLPart* target = nullptr;
             if (written && !key.empty()) {
                 const auto found = written->find(key);
                 if (found != written->end()) target = found->second;
             }
             if (!target) {
-                const std::u16string where = Text(kept.target);
+                const std::u16string where = KeptPartsText(kept.target);
                 const std::string folder = TargetFolder(where);
                 target = CreateKeptPart(
                     part, folder.empty() ? FolderOf(part->GetNameUtf8()) : ContentFolderOf(part) + folder,
-                    KeptPartBase(where), ExtensionOf(where), QelUtf16ToUtf8(kept.contentType.GetString()),
+                    KeptPartBase(where), KeptPartsExtensionOf(where),
+                    QelUtf16ToUtf8(kept.contentType.GetString()),
                     std::string(kept.bytes.begin(), kept.bytes.end()));
                 if (target && written && !key.empty()) (*written)[key] = target;
             }
@@ -288,7 +289,7 @@ RelationshipRenames WriteRelations(OOXML::COOXMLPart* part, const std::vector<Ke
                     const size_t slash = entry.partName.rfind('/');
                     const std::string folder =
                         slash == std::string::npos ? std::string("/") : entry.partName.substr(0, slash + 1);
-                    std::string extension = ExtensionOf(key);
+                    std::string extension = KeptPartsExtensionOf(key);
                     name = package->MakeUniquePartName(folder, KeptPartBase(key), "." + extension);
                 }
                 target = package->CreatePartUtf8(name, entry.contentType);

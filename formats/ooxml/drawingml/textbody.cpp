@@ -434,7 +434,7 @@ IZorTextStyles* DefaultTextStyleOf(CPartBase* part)
     return presentation ? presentation->GetDefaultTextStyle() : nullptr;
 }
 
-CZorTextObject* TextOf(IZorShape& shape)
+CZorTextObject* TextBodyTextOf(IZorShape& shape)
 {
     SharePtr<Qel::Shape::Contents> contents;
     shape.GetContents(contents);
@@ -544,7 +544,7 @@ bool WriteShapeText(IZorShape& shape, OOXMLElement* element, const DrawingTextEx
 {
     if (!element) return false;
     const DocTextBody* stored = shape.GetTextBody(true);
-    CZorTextObject* text = TextOf(shape);
+    CZorTextObject* text = TextBodyTextOf(shape);
     if (!stored && !text) return true;
     // The paragraphs come from the live text; the body properties and the
     // list style are the stored ones (the text keeps no warp, columns or

@@ -37,7 +37,7 @@ void RemoveFile(const CQelStringW& path)
 }
 
 // The extension of a path without its dot; empty when there is none.
-std::string ExtensionOf(const std::string& path)
+std::string FilterBaseExtensionOf(const std::string& path)
 {
     const size_t slash = path.find_last_of("/\\");
     const size_t dot = path.rfind('.');
@@ -117,7 +117,7 @@ void CZorFilterItemOOXMLBase::SetWorkingPath(const CQelStringW& path)
 
 CQelStringW CZorFilterItemOOXMLBase::NewCopyPath(const CQelStringW& like)
 {
-    const std::string path = QelCreateTempFile("~X", ExtensionOf(QelUtf16ToUtf8(like.GetString())));
+    const std::string path = QelCreateTempFile("~X", FilterBaseExtensionOf(QelUtf16ToUtf8(like.GetString())));
     return CQelStringW(QelUtf8ToUtf16(path).c_str());
 }
 

@@ -21,13 +21,13 @@ using namespace Qel::Gdiplus;
 
 namespace {
 
-constexpr ARGB kWhite = 0xFFFFFFFF, kBlack = 0xFF000000;
+constexpr ARGB kFontTextWhite = 0xFFFFFFFF, kFontTextBlack = 0xFF000000;
 
-struct Canvas
+struct FontTextCanvas
 {
     Bitmap bitmap;
     std::unique_ptr<Graphics> g;
-    Canvas(int w, int h) : bitmap(w, h), g(Graphics::FromImage(&bitmap)) { g->Clear(kWhite); }
+    FontTextCanvas(int w, int h) : bitmap(w, h), g(Graphics::FromImage(&bitmap)) { g->Clear(kFontTextWhite); }
     bool Dark(int x, int y)
     {
         g->Flush();
@@ -121,7 +121,7 @@ TEST(Faces, MeasureStringIsTheAdvanceAndTheLineSpacing)
 {
     const FontFamily arial(u"Arial");
     const Font font(&arial, 20, FontStyleRegular, Unit::Pixel);
-    Canvas c(10, 10);
+    FontTextCanvas c(10, 10);
     StringFormat typographic = StringFormat::GenericTypographic();
     RectF box;
     // "A" advances 1366 units of 2048; the line is 2355 units high.
@@ -147,8 +147,8 @@ TEST(DriverStrings, EachCharacterIsDrawnAtItsOwnPosition)
 {
     const FontFamily arial(u"Arial");
     const Font font(&arial, 20, FontStyleRegular, Unit::Pixel);
-    SolidBrush black(kBlack);
-    Canvas c(80, 30);
+    SolidBrush black(kFontTextBlack);
+    FontTextCanvas c(80, 30);
     const WORD text[] = {'I', 'I'};
     const PointF at[] = {{10, 22}, {50, 22}};
     ASSERT_EQ(c.g->DrawDriverString(text, 2, &font, &black, at, DriverStringOptionsCmapLookup), Status::Ok);
@@ -223,9 +223,9 @@ TEST(DriverStrings, VerticalLinesStandEastAsianUprightAndTurnTheRest)
     // Drawn: the ideograph's stroke lies across the line, the turned "l" too.
     const FontFamily jp(u"Noto Sans CJK JP");
     const Font font(&jp, 20, FontStyleRegular, Unit::Pixel);
-    SolidBrush black(kBlack);
+    SolidBrush black(kFontTextBlack);
     for (const WORD ch : {WORD(0x4E00), WORD('l')}) {
-        Canvas c(60, 60);
+        FontTextCanvas c(60, 60);
         const PointF at{30, 10};
         ASSERT_EQ(c.g->DrawDriverString(&ch, 1, &font, &black, &at,
                                         DriverStringOptionsCmapLookup | DriverStringOptionsVertical),
@@ -289,8 +289,8 @@ TEST(Faces, SymbolFacesDrawTheCharactersTheirCodesStandFor)
     // with ink at its position.
     FontFamily wingdings3(u"Wingdings 3");
     const Font font(&wingdings3, 40, FontStyleRegular, Unit::Pixel);
-    SolidBrush black(kBlack);
-    Canvas c(80, 80);
+    SolidBrush black(kFontTextBlack);
+    FontTextCanvas c(80, 80);
     const WORD triangle = 0xF07D;
     const PointF at{20, 60};
     ASSERT_EQ(c.g->DrawDriverString(&triangle, 1, &font, &black, &at, DriverStringOptionsCmapLookup),

@@ -30,7 +30,7 @@ struct DrawnLine
     bool strike;
 };
 
-struct RecordingPainter final : FixedMetricsPainter
+struct DrawerRecordingPainter final : FixedMetricsPainter
 {
     std::unique_ptr<Qel::Gdiplus::Brush> brush;
     float origin[2] = {0, 0};
@@ -86,7 +86,7 @@ struct ScopedShapeEngine
 struct DrawnText : LaidOutText
 {
     ScopedShapeEngine engine;
-    RecordingPainter drawing;
+    DrawerRecordingPainter drawing;
     Qel::Memory::SharePtr<Qel::Shape::Theme> theme = Qel::Shape::GetDefaultTheme();
 
     void Draw(const CZorTextSelection* selection = nullptr, DWORD flags = 0)

@@ -91,14 +91,14 @@ private:
 const char* const kShape = "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"%s\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>"
                            "<p:spPr/></p:sp>";
 
-std::string Shape(const std::string& name)
+std::string ShapeXml(const std::string& name)
 {
     std::string s = kShape;
     s.replace(s.find("%s"), 2, name);
     return s;
 }
 
-std::string Tree(const std::string& shapes)
+std::string ImportHelperTree(const std::string& shapes)
 {
     return "<p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
            "<p:grpSpPr/>" +
@@ -126,7 +126,7 @@ TEST(ImportHelper, WalkHandlesKnownChildrenSkipsOthersAndFinishesAfterAFailure)
 
     // Unregistered children (grpSpPr, extLst) are skipped; the first shape
     // fails and the next two are still read.
-    auto tree = Parse(El::p_spTree, Tree(Shape("bad") + Shape("two") + Shape("three")));
+    auto tree = Parse(El::p_spTree, ImportHelperTree(ShapeXml("bad") + ShapeXml("two") + ShapeXml("three")));
     CPartBase part(PartKindSlide, nullptr);
     TreeImporter importer(tree.get(), &part, log);
     log.clear();
@@ -135,15 +135,16 @@ TEST(ImportHelper, WalkHandlesKnownChildrenSkipsOthersAndFinishesAfterAFailure)
     // A walk does not raise the status by itself.
     EXPECT_EQ(part.GetLoadStatus(), PartLoadClean);
 
-    auto good = Parse(El::p_spTree, Tree(Shape("one") + Shape("two")));
+    auto good = Parse(El::p_spTree, ImportHelperTree(ShapeXml("one") + ShapeXml("two")));
     TreeImporter goodImporter(good.get(), &part, log);
     EXPECT_EQ(goodImporter.Import(), 1);
 }
 
 TEST(ImportHelper, BeforeAndAfterListsRunAroundTheWalkWhateverTheirPlace)
 {
-    auto master = Parse(El::p_sldMaster, "<p:sldMaster><p:extLst/><p:cSld>" + Tree(Shape("a")) +
-                                             "</p:cSld><p:txStyles/><p:clrMap bg1=\"lt1\"/></p:sldMaster>");
+    auto master =
+        Parse(El::p_sldMaster, "<p:sldMaster><p:extLst/><p:cSld>" + ImportHelperTree(ShapeXml("a")) +
+                                   "</p:cSld><p:txStyles/><p:clrMap bg1=\"lt1\"/></p:sldMaster>");
     std::string log;
     MasterImporter importer(master.get(), nullptr, log);
     EXPECT_EQ(importer.Import(), 1);
@@ -152,7 +153,8 @@ TEST(ImportHelper, BeforeAndAfterListsRunAroundTheWalkWhateverTheirPlace)
 
 TEST(ImportHelper, AnElementLossRaisesTheStatusToOneAndKeepsTheRestOfThePart)
 {
-    auto master = Parse(El::p_sldMaster, "<p:sldMaster><p:cSld>" + Tree(Shape("bad") + Shape("kept")) +
+    auto master = Parse(El::p_sldMaster, "<p:sldMaster><p:cSld>" +
+                                             ImportHelperTree(ShapeXml("bad") + ShapeXml("kept")) +
                                              "</p:cSld><p:clrMap bg1=\"lt1\"/></p:sldMaster>");
     std::string log;
     CPartBase part(PartKindSlideMaster, nullptr);
@@ -162,7 +164,7 @@ TEST(ImportHelper, AnElementLossRaisesTheStatusToOneAndKeepsTheRestOfThePart)
     EXPECT_NE(log.find("sp:kept"), std::string::npos);
 
     // A root walk that fails raises 1 too; only a part without a root fails whole.
-    auto tree = Parse(El::p_spTree, Tree(Shape("bad")));
+    auto tree = Parse(El::p_spTree, ImportHelperTree(ShapeXml("bad")));
     CPartBase slide(PartKindSlide, nullptr);
     TreeImporter root(tree.get(), &slide, log);
     EXPECT_EQ(ImportPartRoot(slide, root), 0);

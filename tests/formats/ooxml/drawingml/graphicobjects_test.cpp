@@ -55,7 +55,7 @@ std::string Frame(int id, const std::string& uri, const std::string& content)
            uri + "\">" + content + "</a:graphicData></a:graphic></p:graphicFrame>";
 }
 
-std::string Tree(const std::string& frames)
+std::string GraphicObjectsTree(const std::string& frames)
 {
     return "<p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
            "<p:grpSpPr/>" +
@@ -120,14 +120,15 @@ TEST(GraphicObjects, ChartsAndObjectsComeInAndGoOutWithTheirParts)
     const std::string ole =
         "<p:oleObj spid=\"_x0000_s1025\" name=\"Object\" imgW=\"16777217\" imgH=\"914400\" ";
     OOXMLElement* tree = deck.ShapeTree(
-        1, Tree(Frame(4, kChartUri,
-                      "<c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
-                      "r:id=\"rId30\"/>") +
-                Frame(5, kOleUri, ole + "progId=\"Package\" r:id=\"rId31\"><p:embed/></p:oleObj>") +
-                Frame(6, kOleUri, ole + "progId=\"Excel.Sheet.12\" r:id=\"rId32\"><p:embed/></p:oleObj>") +
-                Frame(7, kOleUri, ole + "r:id=\"rId33\"><p:link updateAutomatic=\"1\"/></p:oleObj>") +
-                // No child: the object is dropped.
-                Frame(8, kOleUri, ole + "r:id=\"rId31\"/>")));
+        1, GraphicObjectsTree(
+               Frame(4, kChartUri,
+                     "<c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+                     "r:id=\"rId30\"/>") +
+               Frame(5, kOleUri, ole + "progId=\"Package\" r:id=\"rId31\"><p:embed/></p:oleObj>") +
+               Frame(6, kOleUri, ole + "progId=\"Excel.Sheet.12\" r:id=\"rId32\"><p:embed/></p:oleObj>") +
+               Frame(7, kOleUri, ole + "r:id=\"rId33\"><p:link updateAutomatic=\"1\"/></p:oleObj>") +
+               // No child: the object is dropped.
+               Frame(8, kOleUri, ole + "r:id=\"rId31\"/>")));
     EXPECT_EQ(ImportShapeTree(tree, source), 0);
     const Qel::Shape::Forms& forms = source.GetPage()->GetContent().GetForms();
     ASSERT_EQ(forms.GetCount(), 4);
@@ -223,9 +224,9 @@ TEST(GraphicObjects, ObjectsTakeTheirPictureFromTheLegacyTwinAndWriteItBack)
     DeckFixture deck(entries);
     CSlidePart& source = deck.Reading(1);
     OOXMLElement* tree = deck.ShapeTree(
-        1,
-        Tree(Frame(5, kOleUri,
-                   "<p:oleObj spid=\"_x0000_s1025\" name=\"Object\" r:id=\"rId31\"><p:embed/></p:oleObj>")));
+        1, GraphicObjectsTree(Frame(
+               5, kOleUri,
+               "<p:oleObj spid=\"_x0000_s1025\" name=\"Object\" r:id=\"rId31\"><p:embed/></p:oleObj>")));
     ASSERT_EQ(ImportShapeTree(tree, source), 1);
     const Qel::Shape::Forms& forms = source.GetPage()->GetContent().GetForms();
     ASSERT_EQ(forms.GetCount(), 1);
@@ -294,12 +295,12 @@ TEST(GraphicObjects, InPictureModeChartsAndObjectsAreWrittenAsPictures)
         "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"3657600\" cy=\"1828800\"/><a:chOff x=\"0\" y=\"0\"/>"
         "<a:chExt cx=\"3657600\" cy=\"1828800\"/></a:xfrm></p:grpSpPr>" +
         Frame(8, kChartUri, chart) + "</p:grpSp>";
-    OOXMLElement* tree =
-        deck.ShapeTree(1, Tree(linkedChart +
-                               Frame(5, kOleUri,
-                                     "<p:oleObj spid=\"_x0000_s1025\" name=\"Object\" r:id=\"rId31\">"
-                                     "<p:embed/></p:oleObj>") +
-                               table + group));
+    OOXMLElement* tree = deck.ShapeTree(
+        1, GraphicObjectsTree(linkedChart +
+                              Frame(5, kOleUri,
+                                    "<p:oleObj spid=\"_x0000_s1025\" name=\"Object\" r:id=\"rId31\">"
+                                    "<p:embed/></p:oleObj>") +
+                              table + group));
     ASSERT_EQ(ImportShapeTree(tree, source), 1);
     const Qel::Shape::Forms& forms = source.GetPage()->GetContent().GetForms();
     ASSERT_EQ(forms.GetCount(), 4);

@@ -25,9 +25,9 @@ namespace At = OOXML::At;
 
 namespace {
 
-const char* const kSlide1 = "/ppt/slides/slide1.xml";
+const char* const kHyperlinkSlide1 = "/ppt/slides/slide1.xml";
 
-std::string Utf8(const CQelStringW& s)
+std::string HyperlinkUtf8(const CQelStringW& s)
 {
     return QelUtf16ToUtf8(s.GetString());
 }
@@ -36,7 +36,7 @@ std::string Utf8(const CQelStringW& s)
 OOXML::CSDObject* Place(DeckFixture& deck, const std::string& xml = "<a:hlinkClick/>")
 {
     ElementPtr e = Parse(El::a_hlinkClick, xml);
-    OOXML::CSDObject* root = deck.Root(kSlide1);
+    OOXML::CSDObject* root = deck.Root(kHyperlinkSlide1);
     if (!e || !root || !root->AppendChild(e.get())) return nullptr;
     return e.release();
 }
@@ -150,16 +150,16 @@ TEST(Hyperlinks, ElementsReadAsThePackageRelatesThem)
     CSlidePart& part = deck.Reading(1);
     OOXML::COOXMLPart* slide = part.GetPackagePart();
     const auto external = [&](const WCHAR* target) {
-        return Utf8(OOXML::CreateHyperlinkPart(slide, target));
+        return HyperlinkUtf8(OOXML::CreateHyperlinkPart(slide, target));
     };
     const std::string web = external(u"https://example.org/a%20b?q=1");
     const std::string deckFile = external(u"file:///C:\\Users\\Ann\\Q%26A%20deck.pptx");
     const std::string posixFile = external(u"file:///home/ann/caf%C3%A9.txt");
     const std::string relative = external(u"sub/a%20b.txt");
     const std::string toSlide2 =
-        Utf8(OOXML::AddPart(slide, OOXML::OOX_RELATIONSHIP_SLIDE, deck.Slide(2).GetPackagePart()));
+        HyperlinkUtf8(OOXML::AddPart(slide, OOXML::OOX_RELATIONSHIP_SLIDE, deck.Slide(2).GetPackagePart()));
     const std::string toSlide3 =
-        Utf8(OOXML::AddPart(slide, OOXML::OOX_RELATIONSHIP_SLIDE, deck.Slide(3).GetPackagePart()));
+        HyperlinkUtf8(OOXML::AddPart(slide, OOXML::OOX_RELATIONSHIP_SLIDE, deck.Slide(3).GetPackagePart()));
 
     struct Case
     {
@@ -209,17 +209,17 @@ TEST(Hyperlinks, ElementsReadAsThePackageRelatesThem)
         const IZorHyperlinkAction* action = link->GetAction();
         EXPECT_EQ(action ? action->GetKind() : -1, c.kind);
         if (const auto* target = dynamic_cast<const CZorHyperlinkTargetAction*>(action)) {
-            EXPECT_EQ(Utf8(target->target), c.target);
+            EXPECT_EQ(HyperlinkUtf8(target->target), c.target);
         }
         if (const auto* pres = dynamic_cast<const CZorHyperlinkPresAction*>(action)) {
-            EXPECT_EQ(Utf8(pres->path), c.target);
+            EXPECT_EQ(HyperlinkUtf8(pres->path), c.target);
             EXPECT_EQ(pres->slideIndex, 2);
-            EXPECT_EQ(Utf8(pres->slideTitle), "Intro");
+            EXPECT_EQ(HyperlinkUtf8(pres->slideTitle), "Intro");
         }
         if (const auto* jump = dynamic_cast<const CZorHyperlinkSlideJumpAction*>(action)) {
             EXPECT_EQ(jump->slide, deck.Page(3));
         }
-        EXPECT_EQ(Utf8(link->GetTooltip()), c.texts ? "Tip" : "");
+        EXPECT_EQ(HyperlinkUtf8(link->GetTooltip()), c.texts ? "Tip" : "");
         EXPECT_EQ(link->highlightClick, c.texts ? 1 : 0);
         EXPECT_EQ(link->history, c.texts ? 0 : 1);
     }
@@ -240,13 +240,13 @@ TEST(Hyperlinks, LinkedFilesCopiedBesideTheDocumentNeverOverwrite)
     ExportHyperlink(*link, &part, element);
     OOXML::COOXMLRelationship rel;
     ASSERT_TRUE(part.GetPackagePart()->GetRelationshipByID(element->GetString(At::r_id).GetString(), &rel));
-    EXPECT_EQ(Utf8(rel.target), "notes%20%282%29.txt");
+    EXPECT_EQ(HyperlinkUtf8(rel.target), "notes%20%282%29.txt");
     EXPECT_EQ(ReadFile(deck.dir.File("notes.txt")), "already here");
     EXPECT_EQ(ReadFile(deck.dir.File("notes (2).txt")), "linked");
 
     // A file that is beside the document already is named as it is.
-    EXPECT_EQ(Utf8(CopyBesideDocument(QelUtf8ToUtf16(deck.dir.File("notes.txt")).c_str(),
-                                      deck.document->GetPath())),
+    EXPECT_EQ(HyperlinkUtf8(CopyBesideDocument(QelUtf8ToUtf16(deck.dir.File("notes.txt")).c_str(),
+                                               deck.document->GetPath())),
               "notes.txt");
     // One that cannot be read keeps its own link.
     deck.document->copyLinkedFiles = true;
@@ -254,7 +254,7 @@ TEST(Hyperlinks, LinkedFilesCopiedBesideTheDocumentNeverOverwrite)
     OOXML::CSDObject* other = Place(deck);
     ExportHyperlink(*missing, &part, other);
     ASSERT_TRUE(part.GetPackagePart()->GetRelationshipByID(other->GetString(At::r_id).GetString(), &rel));
-    EXPECT_EQ(Utf8(rel.target), "file:///nowhere/x%20y.txt");
+    EXPECT_EQ(HyperlinkUtf8(rel.target), "file:///nowhere/x%20y.txt");
 }
 
 TEST(Hyperlinks, SoundsComeFromTheGalleryOrThePackage)
@@ -296,7 +296,7 @@ TEST(Hyperlinks, SoundsComeFromTheGalleryOrThePackage)
         ASSERT_TRUE(SUCCEEDED(media->ReadData(bytes)));
         EXPECT_EQ(bytes, link == gallery.get() ? "RIFF gallery" : "RIFF stored");
         const auto back = ImportHyperlink(element, &part);
-        EXPECT_EQ(Utf8(back->GetSound()->name), Utf8(link->GetSound()->name));
+        EXPECT_EQ(HyperlinkUtf8(back->GetSound()->name), HyperlinkUtf8(link->GetSound()->name));
         EXPECT_EQ(back->GetSound()->builtIn, link->GetSound()->builtIn);
     }
 

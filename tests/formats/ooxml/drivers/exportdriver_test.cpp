@@ -26,7 +26,7 @@ namespace {
 using namespace FormatsTest;
 using Qel::Memory::SharePtr;
 
-int MessageBoxes(const std::string& told)
+int ExportMessageBoxes(const std::string& told)
 {
     int n = 0;
     for (size_t at = told.find("message box"); at != std::string::npos; at = told.find("message box", at + 1))
@@ -118,7 +118,7 @@ TEST_F(ExportDriverTest, EveryPartThatFailsIsReportedAndTheOthersAreStillWritten
     m_readers.failingWrites = {"/ppt/slides/slide1.xml"};
     testing::internal::CaptureStderr();
     EXPECT_FALSE(Save(m_dir.File("saved.pptx")));
-    EXPECT_EQ(MessageBoxes(testing::internal::GetCapturedStderr()), 1);
+    EXPECT_EQ(ExportMessageBoxes(testing::internal::GetCapturedStderr()), 1);
     int slides = 0;
     for (const std::string& part : m_readers.written)
         if (part.rfind("/ppt/slides/", 0) == 0) ++slides;
@@ -129,7 +129,7 @@ TEST_F(ExportDriverTest, EveryPartThatFailsIsReportedAndTheOthersAreStillWritten
     Presentation()->AddSlide(orphan);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(Save(m_dir.File("orphan.pptx")));
-    EXPECT_EQ(MessageBoxes(testing::internal::GetCapturedStderr()), 1);
+    EXPECT_EQ(ExportMessageBoxes(testing::internal::GetCapturedStderr()), 1);
     std::vector<Entry> written;
     ASSERT_TRUE(OOXMLTest::ReadZip(m_dir.File("orphan.pptx"), written));
     EXPECT_EQ(EntriesUnder(written, "ppt/slides/"), 3);

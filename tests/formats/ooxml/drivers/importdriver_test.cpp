@@ -29,7 +29,7 @@ namespace {
 using namespace FormatsTest;
 using Qel::Memory::SharePtr;
 
-std::string Utf8(const CQelStringW& text)
+std::string ImportUtf8(const CQelStringW& text)
 {
     return QelUtf16ToUtf8(text.GetString());
 }
@@ -87,8 +87,8 @@ TEST_F(ImportDriverTest, ReadsThePartsInTheirOrderAndLeavesSlidesAndNotesPending
     ASSERT_EQ(Presentation()->GetSlides().GetCount(), 3u);
     ASSERT_EQ(Presentation()->GetMasters().GetCount(), 1u);
     ASSERT_EQ(Presentation()->GetNotesMasters().GetCount(), 1u);
-    EXPECT_EQ(Utf8(m_document->GetSummary()->title), "Fixture & test");
-    EXPECT_EQ(Utf8(Presentation()->GetMasters().GetAt(0)->GetTheme()->GetName()), "Office");
+    EXPECT_EQ(ImportUtf8(m_document->GetSummary()->title), "Fixture & test");
+    EXPECT_EQ(ImportUtf8(Presentation()->GetMasters().GetAt(0)->GetTheme()->GetName()), "Office");
     EXPECT_EQ(Slide(0)->GetComments().size(), 2u);
     EXPECT_NE(Slide(2)->GetOwnThemeOverride().Get(), nullptr);
     for (UINT i = 0; i < 3; ++i)
@@ -106,7 +106,7 @@ TEST_F(ImportDriverTest, ReadsThePartsInTheirOrderAndLeavesSlidesAndNotesPending
     EXPECT_EQ(m_readers.Count("/ppt/slides/slide2.xml"), 1);
     EXPECT_EQ(m_readers.Count("/ppt/notesSlides/notesSlide1.xml"), 1);
     EXPECT_EQ(m_readers.Count("/ppt/slides/slide1.xml"), 0);
-    EXPECT_EQ(Utf8(notes->GetName()), "Notes 2");
+    EXPECT_EQ(ImportUtf8(notes->GetName()), "Notes 2");
 }
 
 TEST_F(ImportDriverTest, OneQuestionForDamagedPartsAndNoStopsTheImport)
@@ -146,7 +146,7 @@ TEST_F(ImportDriverTest, ASlideWithoutItsLayoutIsLeftOutAndTheOthersAreRead)
     ASSERT_EQ(Presentation()->GetSlides().GetCount(), 2u);
     Slide(0)->EnsureLoaded();
     Slide(1)->EnsureLoaded();
-    EXPECT_EQ(Utf8(Slide(1)->GetName()), "");
+    EXPECT_EQ(ImportUtf8(Slide(1)->GetName()), "");
     EXPECT_EQ(m_readers.Count("/ppt/slides/slide3.xml"), 1);
     EXPECT_EQ(m_readers.Count("/ppt/slides/slide2.xml"), 0);
 }
@@ -245,7 +245,7 @@ TEST_F(ImportDriverTest, EncryptedPresentationsOpenThroughTheFilterManagerFromAP
         manager.SetDocumentPassword(u"");
     }
     EXPECT_EQ(Presentation()->GetSlides().GetCount(), 3u);
-    EXPECT_EQ(Utf8(m_document->GetOpenPassword()), "secret");
+    EXPECT_EQ(ImportUtf8(m_document->GetOpenPassword()), "secret");
     const std::vector<std::string> copies = DecryptedCopies();
     ASSERT_EQ(copies.size(), before + 1);
     struct stat st;

@@ -25,7 +25,7 @@ using namespace FormatsTest;
 
 namespace {
 
-struct RoundTrip
+struct SaveFidelityRun
 {
     int status = -1;
     std::string report;
@@ -33,12 +33,12 @@ struct RoundTrip
 
 // Runs the tool on a file; its report is standard output and error. With a
 // folder the saved packages stay there.
-RoundTrip RunRoundTrip(const std::string& file, const TempDir& dir, const std::string& keep = "")
+SaveFidelityRun RunRoundTrip(const std::string& file, const TempDir& dir, const std::string& keep = "")
 {
     const std::string output = dir.File("report.txt");
     const std::string command = "'" QEL_ROUNDTRIP "' '" + file + "' " +
                                 (keep.empty() ? "" : "--keep '" + keep + "' ") + ">'" + output + "' 2>&1";
-    RoundTrip result;
+    SaveFidelityRun result;
     const int raw = std::system(command.c_str());
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     std::ifstream in(output);
@@ -65,7 +65,7 @@ TEST(SaveFidelity, EverySampleDeckKeepsEverythingItHad)
 {
     TempDir dir;
     for (const char* deck : {"welcome.pptx", "text.pptx", "themes.pptx", "deck48.pptx"}) {
-        const RoundTrip result = RunRoundTrip(std::string(QEL_SAMPLES_DIR "/") + deck, dir);
+        const SaveFidelityRun result = RunRoundTrip(std::string(QEL_SAMPLES_DIR "/") + deck, dir);
         EXPECT_EQ(result.status, 0) << deck << "\n" << result.report;
     }
 }
@@ -79,7 +79,7 @@ TEST(SaveFidelity, EveryPresentationOfTheTestsKeepsEverythingItHad)
         const std::string file = dir.File(name);
         ASSERT_TRUE(OOXMLTest::WriteZip(file, entries)) << name;
         if (keep) OOXMLTest::WriteZip(std::string(keep) + "/" + name, entries);
-        const RoundTrip result = RunRoundTrip(file, dir);
+        const SaveFidelityRun result = RunRoundTrip(file, dir);
         EXPECT_EQ(result.status, 0) << name << "\n" << result.report;
     }
     // The encryption tests' plain package holds a presentation part alone:
@@ -280,7 +280,7 @@ TEST(SaveFidelity, EachKindOfKeptMarkupComesBackAsRead)
         make(deck);
         const std::string file = dir.File(name);
         ASSERT_TRUE(OOXMLTest::WriteZip(file, deck)) << name;
-        const RoundTrip result = RunRoundTrip(file, dir);
+        const SaveFidelityRun result = RunRoundTrip(file, dir);
         EXPECT_EQ(result.status, 0) << name << "\n" << result.report;
     }
 }
@@ -304,7 +304,7 @@ TEST(SaveFidelity, AnEmptyShapeDoesNotTakeTheFirstFaceOfItsSlide)
     const std::string file = dir.File("faces.pptx");
     ASSERT_TRUE(OOXMLTest::WriteZip(file, deck));
     const std::string kept = dir.File("kept");
-    const RoundTrip result = RunRoundTrip(file, dir, kept);
+    const SaveFidelityRun result = RunRoundTrip(file, dir, kept);
     EXPECT_EQ(result.status, 0) << result.report;
     std::vector<Entry> saved;
     ASSERT_TRUE(OOXMLTest::ReadZip(kept + "/saved.pptx", saved));
@@ -330,7 +330,7 @@ TEST(SaveFidelity, TheToolReportsWhatASaveLoses)
                    "</p:sld>");
     const std::string file = dir.File("lossy.pptx");
     ASSERT_TRUE(OOXMLTest::WriteZip(file, deck));
-    const RoundTrip result = RunRoundTrip(file, dir);
+    const SaveFidelityRun result = RunRoundTrip(file, dir);
     EXPECT_EQ(result.status, 7) << result.report;
     EXPECT_NE(result.report.find("lost     /ppt/slides/slide1.xml  p:sld/p:unknownThing"), std::string::npos)
         << result.report;
