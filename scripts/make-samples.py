@@ -697,7 +697,8 @@ def details_slide(size):
               three_d=three_d),
         line_shape(6, "Arrow", (inch(8), inch(3.0), inch(3), 0), "404040", ("oval", None, None),
                    ("triangle", "med", "lg")),
-    ], ["Name", "Value", "A line without stops of its own", "A bullet of 14 points"],
+    # The tabbed line's words are spaced 3 points apart: a PDF's text reads them letter by letter.
+    ], ["A line without stops of its own", "A bullet of 14 points"],
         tags=[("PELLIMORE_SAMPLE", "details"), ("REVIEWED", "no")])
 
 

@@ -7,6 +7,7 @@
 // byte for byte).
 #include "tests/formats/ooxml/package/testdeck.h"
 #include "tests/formats/ooxml/presentationml/fulldeck.h"
+#include "tests/formats/ooxml/vml/vmlfixture.h"
 #include "tests/formats/packagefixtures.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ std::vector<std::pair<std::string, std::vector<Entry>>> Fixtures()
 TEST(SaveFidelity, EverySampleDeckKeepsEverythingItHad)
 {
     TempDir dir;
-    for (const char* deck : {"welcome.pptx", "text.pptx", "themes.pptx", "deck48.pptx"}) {
+    for (const char* deck : {"welcome.pptx", "text.pptx", "themes.pptx", "deck48.pptx", "fidelity.pptx"}) {
         const SaveFidelityRun result = RunRoundTrip(std::string(QEL_SAMPLES_DIR "/") + deck, dir);
         EXPECT_EQ(result.status, 0) << deck << "\n" << result.report;
     }
@@ -283,6 +284,39 @@ TEST(SaveFidelity, EachKindOfKeptMarkupComesBackAsRead)
         const SaveFidelityRun result = RunRoundTrip(file, dir);
         EXPECT_EQ(result.status, 0) << name << "\n" << result.report;
     }
+}
+
+// An embedded object whose picture only its legacy twin holds, named by
+// o:relid with an empty title as older writers leave it: the drawing, its
+// picture and the way it names it come back as read.
+TEST(SaveFidelity, AnObjectsLegacyTwinComesBackAsRead)
+{
+    TempDir dir;
+    std::vector<Entry> deck = WithLegacyDrawing(
+        Drawing(
+            "<o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"1\"/></o:shapelayout>"
+            "<v:shapetype id=\"_x0000_t75\" coordsize=\"21600,21600\" o:spt=\"75\" o:preferrelative=\"t\" "
+            "path=\"m@4@5l@4@11@9@11@9@5xe\" filled=\"f\" stroked=\"f\"><v:path o:extrusionok=\"f\" "
+            "gradientshapeok=\"t\" o:connecttype=\"rect\"/><o:lock v:ext=\"edit\" aspectratio=\"t\"/>"
+            "</v:shapetype><v:shape id=\"_x0000_s1026\" type=\"#_x0000_t75\" "
+            "style=\"position:absolute;left:72pt;top:144pt;width:180pt;height:180pt\"><v:imagedata "
+            "o:relid=\"rId1\" o:title=\"\"/></v:shape>"),
+        true);
+    Replace(
+        deck, "ppt/slides/slide1.xml", "</p:spTree>",
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"7\" name=\"Object 6\"/><p:cNvGraphicFramePr/>"
+        "<p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x=\"914400\" y=\"1828800\"/><a:ext "
+        "cx=\"2286000\" cy=\"2286000\"/></p:xfrm><a:graphic><a:graphicData "
+        "uri=\"http://schemas.openxmlformats.org/presentationml/2006/ole\"><p:oleObj spid=\"_x0000_s1026\" "
+        "name=\"Package\" r:id=\"rId91\" imgW=\"952500\" imgH=\"952500\" progId=\"Package\"><p:embed/>"
+        "</p:oleObj></a:graphicData></a:graphic></p:graphicFrame></p:spTree>");
+    Relate(deck, "ppt/slides/_rels/slide1.xml.rels", "rId91", "oleObject", "../embeddings/oleObject1.bin");
+    AddPart(deck, "ppt/embeddings/oleObject1.bin", "application/vnd.openxmlformats-officedocument.oleObject",
+            std::string("\1\0 an object", 12));
+    const std::string file = dir.File("legacy.pptx");
+    ASSERT_TRUE(OOXMLTest::WriteZip(file, deck));
+    const SaveFidelityRun result = RunRoundTrip(file, dir);
+    EXPECT_EQ(result.status, 0) << result.report;
 }
 
 // A shape without text takes no face: after a symbol bullet face was the
