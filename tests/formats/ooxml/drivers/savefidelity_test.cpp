@@ -276,11 +276,13 @@ TEST(SaveFidelity, EachKindOfKeptMarkupComesBackAsRead)
         {"package.pptx", &WithPackageExtras}, {"text.pptx", &WithPreciseText},
         {"shapes.pptx", &WithShapeDetails},
     };
+    const char* keep = std::getenv("QEL_FORMATS_FIXTURE_DIR");
     for (const auto& [name, make] : cases) {
         std::vector<Entry> deck = OOXMLTest::MinimalPresentation(1, 1);
         make(deck);
         const std::string file = dir.File(name);
         ASSERT_TRUE(OOXMLTest::WriteZip(file, deck)) << name;
+        if (keep) OOXMLTest::WriteZip(std::string(keep) + "/kind-" + name, deck);
         const SaveFidelityRun result = RunRoundTrip(file, dir);
         EXPECT_EQ(result.status, 0) << name << "\n" << result.report;
     }
@@ -315,6 +317,8 @@ TEST(SaveFidelity, AnObjectsLegacyTwinComesBackAsRead)
             std::string("\1\0 an object", 12));
     const std::string file = dir.File("legacy.pptx");
     ASSERT_TRUE(OOXMLTest::WriteZip(file, deck));
+    if (const char* keep = std::getenv("QEL_FORMATS_FIXTURE_DIR"))
+        OOXMLTest::WriteZip(std::string(keep) + "/kind-legacy.pptx", deck);
     const SaveFidelityRun result = RunRoundTrip(file, dir);
     EXPECT_EQ(result.status, 0) << result.report;
 }
