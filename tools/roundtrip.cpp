@@ -26,9 +26,9 @@
 // listed in kAllowed below with the reason and are not faults. A date and
 // time written with its zone, or without a fraction of zero, is the same
 // value; pictures and other binary parts are compared by their bytes, so
-// that a picture used twice may be written once or twice. --allowed lists them too; --added lists items only the saved
-// package holds; --keep DIR leaves the two saved packages in DIR
-// (saved.pptx and saved-again.pptx, with the file's own extension).
+// that a picture used twice may be written once or twice. --allowed lists them too; --added lists items only
+// the saved package holds; --keep DIR leaves the two saved packages in DIR (saved.pptx and saved-again.pptx,
+// with the file's own extension).
 //
 // Exit status: 0 nothing lost and the second save the same, 1 wrong usage,
 // 2 the file cannot be read, 3 not a presentation this program reads, 5 the

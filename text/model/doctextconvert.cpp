@@ -186,8 +186,8 @@ bool SameParamSetValues(const CQelParameterSet& a, const CQelParameterSet& b)
 bool SameParaData(const CZorTextParaData& a, const CZorTextParaData& b)
 {
     return SameParamSetValues(a.Set(), b.Set()) && SameParamSetValues(a.Bullet().Set(), b.Bullet().Set()) &&
-           SameParamSetValues(a.Spacing().Set(), b.Spacing().Set()) && a.Bullet().colour == b.Bullet().colour &&
-           a.Bullet().pictureBrush == b.Bullet().pictureBrush;
+           SameParamSetValues(a.Spacing().Set(), b.Spacing().Set()) &&
+           a.Bullet().colour == b.Bullet().colour && a.Bullet().pictureBrush == b.Bullet().pictureBrush;
 }
 
 // Remembers what a paragraph was read from and what it made of it.

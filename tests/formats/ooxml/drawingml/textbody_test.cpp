@@ -205,7 +205,8 @@ TEST(TextBody, RecordsKeepWhatTheFileSaysAndNormaliseTheRest)
          "<a:bodyPr><a:normAutofit/><a:scene3d><a:camera prst=\"orthographicFront\"/><a:lightRig "
          "rig=\"threePt\" dir=\"t\"/></a:scene3d><a:sp3d/></a:bodyPr>",
          "<a:bodyPr><a:normAutofit fontScale=\"100000\" lnSpcReduction=\"0\"/><a:scene3d><a:camera "
-         "prst=\"orthographicFront\"/><a:lightRig rig=\"threePt\" dir=\"t\"/></a:scene3d><a:sp3d/></a:bodyPr>"},
+         "prst=\"orthographicFront\"/><a:lightRig rig=\"threePt\" "
+         "dir=\"t\"/></a:scene3d><a:sp3d/></a:bodyPr>"},
         {"no body properties: empty ones", "", "<a:bodyPr/>"},
         {"an end mark alone gives level-0 properties", "<a:bodyPr/><a:p><a:endParaRPr lang=\"de-DE\"/></a:p>",
          "<a:bodyPr/><a:p><a:pPr lvl=\"0\"/><a:endParaRPr lang=\"de-DE\"/></a:p>"},
@@ -215,7 +216,8 @@ TEST(TextBody, RecordsKeepWhatTheFileSaysAndNormaliseTheRest)
          "<a:bodyPr/><a:p><a:pPr><a:buChar char=\"o\"/></a:pPr></a:p>"},
         {"spacing without value, bullet font without face; bullets following the text kept",
          "<a:bodyPr/><a:p><a:pPr><a:lnSpc/><a:buClrTx/><a:buSzTx/><a:buFont/></a:pPr></a:p>",
-         "<a:bodyPr/><a:p><a:pPr><a:lnSpc><a:spcPct val=\"0\"/></a:lnSpc><a:buClrTx/><a:buSzTx/></a:pPr></a:p>"},
+         "<a:bodyPr/><a:p><a:pPr><a:lnSpc><a:spcPct "
+         "val=\"0\"/></a:lnSpc><a:buClrTx/><a:buSzTx/></a:pPr></a:p>"},
         {"a tab without alignment dropped",
          "<a:bodyPr/><a:p><a:pPr><a:tabLst><a:tab pos=\"100\"/><a:tab pos=\"200\" algn=\"ctr\"/></a:tabLst>"
          "</a:pPr></a:p>",
@@ -223,7 +225,8 @@ TEST(TextBody, RecordsKeepWhatTheFileSaysAndNormaliseTheRest)
          "</a:pPr></a:p>"},
         {"no proofing state added, a face without typeface takes the default, no fill kept",
          "<a:bodyPr/><a:p><a:pPr/><a:r><a:rPr><a:noFill/><a:ea/></a:rPr><a:t>x</a:t></a:r></a:p>",
-         "<a:bodyPr/><a:p><a:pPr/><a:r><a:rPr><a:noFill/><a:ea typeface=\"+mn-ea\"/></a:rPr><a:t>x</a:t></a:r>"
+         "<a:bodyPr/><a:p><a:pPr/><a:r><a:rPr><a:noFill/><a:ea "
+         "typeface=\"+mn-ea\"/></a:rPr><a:t>x</a:t></a:r>"
          "</a:p>"},
         {"an outer shadow turns embossing off",
          "<a:bodyPr/><a:p><a:pPr/><a:r><a:rPr zp:embossed=\"1\" " + kProof +
