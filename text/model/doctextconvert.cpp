@@ -107,6 +107,27 @@ FaceTableKey KeyFor(const FaceTableKey* key)
     return key ? *key : FaceTableKey();
 }
 
+// The table keeps what the file said of a face beside its name.
+void DocTextNoteFaceDetails(FaceNameTable* table, const TextFace& face, const FaceTableKey& key)
+{
+    if (!table) return;
+    FaceDetails details;
+    details.panose = face.panose;
+    details.pitchFamily = face.pitchFamily;
+    details.charset = face.charset;
+    table->NoteFaceDetails(face.typeface, details, key);
+}
+
+// A face written from the model takes the details noted for its name.
+void DocTextApplyFaceDetails(const FaceNameTable* table, TextFace& face, const FaceTableKey& key)
+{
+    const FaceDetails* details = table ? table->FindFaceDetails(face.typeface, key) : nullptr;
+    if (!details) return;
+    face.panose = details->panose;
+    face.pitchFamily = details->pitchFamily;
+    face.charset = details->charset;
+}
+
 int AlignmentOfDoc(LONG algn)
 {
     switch (algn) {
@@ -420,6 +441,7 @@ void DocParagraphPropertiesToParaData(const DocTextParagraphProperties* properti
         FaceNameTable* table = FaceTableOf(g_converting);
         const int index = table ? InternFaceName(face->typeface, *table, KeyFor(key)) : -1;
         if (index >= 0) data.SetBulletFont(WORD(index));
+        DocTextNoteFaceDetails(table, *face, KeyFor(key));
     }
     if (Has(attributes, DocParaKey::DefTabSz))
         ParamSetFloat(data.Set(), ZorParaKey::DefaultTabInterval,
@@ -496,6 +518,11 @@ void DocRunPropertiesToFont(const DocTextRunProperties& properties, CZorTextFont
     // A run naming no face keeps the face it inherits: face set 0 is no
     // default face but whichever set was made first under the key.
     if (index >= 0) font.SetFaceIndex(WORD(index));
+    for (const DocTextRunProperties::FaceSlot slot :
+         {DocTextRunProperties::kSymbol, DocTextRunProperties::kLatin, DocTextRunProperties::kEastAsian,
+          DocTextRunProperties::kComplex})
+        if (const TextFace* face = properties.GetFace(slot).Get())
+            DocTextNoteFaceDetails(table, *face, KeyFor(key));
 }
 
 void ApplyDefaultRunPropertiesToMark(const DocTextRunProperties* properties, CZorTextParagraph& paragraph,
@@ -763,6 +790,7 @@ void ExportBullet(const CZorTextParaData& data, DocTextParagraphProperties& out)
                 }
             }
         }
+        DocTextApplyFaceDetails(table, *face, g_exportKey);
         out.SetBulletFace(std::move(face));
     }
     if (hasKind) out.SetBullet(std::move(bullet));
@@ -912,6 +940,7 @@ void FontBrushToRunProperties(const CZorTextFont& font, const CZorTextBrush& bru
                 if (found == faces.end() || found->second.GetLength() == 0) continue;
                 auto face = std::make_unique<TextFace>();
                 face->typeface = found->second;
+                DocTextApplyFaceDetails(table, *face, g_exportKey);
                 out->SetFace(slots[slot], std::move(face));
             }
         }

@@ -103,9 +103,7 @@ protected:
 };
 
 // A list-style level the text model keeps whole: margins, alignment, space
-// before, a character or numbered bullet and the level's run defaults. The
-// model holds faces by name, so the level's face names no pitch or
-// character set (a paragraph's runs keep theirs: they come back as read).
+// before, a character or numbered bullet and the level's run defaults.
 std::string ObjectTripLevel(const std::string& name, int n)
 {
     const std::string bullet = n % 3 == 2 ? "<a:buAutoNum type=\"arabicPeriod\" startAt=\"2\"/>"
@@ -114,8 +112,8 @@ std::string ObjectTripLevel(const std::string& name, int n)
     return "<a:" + name + " marL=\"" + std::to_string(n * 457200) + "\" indent=\"-228600\" algn=\"" +
            (n % 2 ? "l" : "just") + "\"><a:spcBef><a:spcPts val=\"" + std::to_string(n * 100) +
            "\"/></a:spcBef>" + bullet + "<a:defRPr sz=\"" + std::to_string(1000 + n * 200) +
-           "\" b=\"1\"><a:solidFill><a:schemeClr val=\"tx1\"/></a:solidFill><a:latin typeface=\"+mn-lt\"/>"
-           "</a:defRPr></a:" +
+           "\" b=\"1\"><a:solidFill><a:schemeClr val=\"tx1\"/></a:solidFill><a:latin typeface=\"+mn-lt\" "
+           "pitchFamily=\"0\" charset=\"1\"/></a:defRPr></a:" +
            name + ">";
 }
 
