@@ -61,6 +61,9 @@ void CZorTableGraphicSaver::SaveCellText(CSDObject* tc, const Table::Cell& cell)
         body.AddParagraph(Memory::SharePtr<DocTextParagraph>::Adopt(std::make_unique<DocTextParagraph>()));
     DrawingTextExportContext context;
     CZORD_TextBody_Export(element, body, context).Export();
+    // A cell's text holds no list style of its own: it is written empty, as
+    // cells carry it.
+    if (!element->GetFirstChild(El::a_lstStyle)) element->SetChild(El::a_lstStyle);
 }
 
 CZorTableLoader& RegisterTableGraphicLoader()
