@@ -10,6 +10,17 @@
 
 #include <dirent.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QEL_PRINTDC_TEST_LEAKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QEL_PRINTDC_TEST_LEAKS 1
+#endif
+#endif
+#ifdef QEL_PRINTDC_TEST_LEAKS
+#include <sanitizer/lsan_interface.h>
+#endif
+
 using namespace PrintTest;
 
 namespace {
@@ -123,29 +134,51 @@ TEST(PrintDeviceContext, ThePdfPrinterWritesItsFileInOneStep)
     EXPECT_TRUE(DeleteDC(dc));
 }
 
+// Text stays text, in Latin faces and in the CJK faces (CID-keyed fonts
+// subset when the PDF is finished). Finishing loses nothing the leak checker
+// of the sanitizer build could see.
 TEST(PrintDeviceContext, TextDrawnOnThePageStaysTextInThePdf)
 {
-    const std::string path = TempFolder() + "/text.pdf";
-    HDC dc = CreateDCW(nullptr, kQelPdfPrinterName, nullptr, nullptr);
-    ASSERT_NE(dc, nullptr);
-    const std::u16string output = Wide(path);
-    DOCINFOW info{sizeof(DOCINFOW), u"Text", output.c_str(), nullptr, 0};
-    ASSERT_GT(StartDocW(dc, &info), 0);
-    ASSERT_GT(StartPage(dc), 0);
+    struct Case
     {
-        std::unique_ptr<Qel::Gdiplus::Graphics> g(Qel::Gdiplus::Graphics::FromHDC(dc));
-        ASSERT_NE(g, nullptr);
-        const Qel::Gdiplus::FontFamily family = Qel::Gdiplus::FontFamily::GenericSansSerif();
-        const Qel::Gdiplus::Font font(&family, 24.0f);
-        const Qel::Gdiplus::SolidBrush black(0xFF000000u);
-        const std::u16string words = u"Searchable printed words";
-        EXPECT_EQ(g->DrawString(words.c_str(), INT(words.size()), &font, {100, 100, 0, 0}, nullptr, &black),
-                  Qel::Gdiplus::Status::Ok);
+        const char16_t* family; // null: the generic sans-serif face
+        std::u16string words;
+        std::string found;
+    };
+    const Case cases[] = {
+        {nullptr, u"Searchable printed words", "Searchable printed words"},
+        {u"Noto Sans CJK JP", u"\u65e5\u672c\u8a9e\u306e\u6587\u5b57",
+         "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe6\x96\x87\xe5\xad\x97"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.found);
+        const std::string path = TempFolder() + "/text.pdf";
+        HDC dc = CreateDCW(nullptr, kQelPdfPrinterName, nullptr, nullptr);
+        ASSERT_NE(dc, nullptr);
+        const std::u16string output = Wide(path);
+        DOCINFOW info{sizeof(DOCINFOW), u"Text", output.c_str(), nullptr, 0};
+        ASSERT_GT(StartDocW(dc, &info), 0);
+        ASSERT_GT(StartPage(dc), 0);
+        {
+            std::unique_ptr<Qel::Gdiplus::Graphics> g(Qel::Gdiplus::Graphics::FromHDC(dc));
+            ASSERT_NE(g, nullptr);
+            const Qel::Gdiplus::FontFamily family =
+                c.family ? Qel::Gdiplus::FontFamily(c.family) : Qel::Gdiplus::FontFamily::GenericSansSerif();
+            ASSERT_TRUE(family.IsAvailable());
+            const Qel::Gdiplus::Font font(&family, 24.0f);
+            const Qel::Gdiplus::SolidBrush black(0xFF000000u);
+            EXPECT_EQ(
+                g->DrawString(c.words.c_str(), INT(c.words.size()), &font, {100, 100, 0, 0}, nullptr, &black),
+                Qel::Gdiplus::Status::Ok);
+        }
+        ASSERT_GT(EndPage(dc), 0);
+        ASSERT_GT(EndDoc(dc), 0);
+        EXPECT_TRUE(DeleteDC(dc));
+        EXPECT_NE(PdfText(path, 1).find(c.found), std::string::npos) << PdfText(path, 1);
+#ifdef QEL_PRINTDC_TEST_LEAKS
+        EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
     }
-    ASSERT_GT(EndPage(dc), 0);
-    ASSERT_GT(EndDoc(dc), 0);
-    EXPECT_TRUE(DeleteDC(dc));
-    EXPECT_NE(PdfText(path, 1).find("Searchable printed words"), std::string::npos) << PdfText(path, 1);
 }
 
 TEST(PrintDeviceContext, TheAbortProcedureStopsTheDocument)
@@ -193,3 +226,5 @@ TEST(PrintDeviceContext, PrintersOfThePrintSystemGetThePdfSpooled)
     EXPECT_FALSE(PrintPagesTo(dc, u"", 1));
     DeleteDC(dc);
 }
+
+#undef QEL_PRINTDC_TEST_LEAKS
