@@ -128,7 +128,11 @@ ActionClassRegistry& ActionClassRegistry::Instance()
 
 void ActionClassRegistry::Add(const QelRuntimeClass* record)
 {
-    if (record && record->className) m_records.push_back(record);
+    if (!record || !record->className) return;
+    // A class registered again (or another of its name) is held once.
+    for (const QelRuntimeClass* held : m_records)
+        if (held == record || std::strcmp(held->className, record->className) == 0) return;
+    m_records.push_back(record);
 }
 
 void ActionClassRegistry::Sort()

@@ -157,6 +157,7 @@ class ActionClassRegistry
 public:
     static ActionClassRegistry& Instance();
 
+    // Nothing when a class of the record's name is held already.
     void Add(const QelRuntimeClass* record);
     // Names descending in byte order (a name that compares greater first).
     void Sort();

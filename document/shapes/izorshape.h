@@ -106,6 +106,15 @@ public:
     virtual int GetLevelParagraphProperties(int level, CQelParameterSet& inOut, int32_t& value) = 0;
     virtual int GetLevelFont(int level, CQelParameterSet& inOut) = 0;
     virtual int GetLevelBrush(int level, CQelParameterSet& inOut) = 0;
+    // The picture of the level's bullet where the nearest list style that
+    // says something of the level's bullet names a picture (1); 0 when it
+    // names another bullet, -1 when none says anything.
+    virtual int GetLevelBulletPicture(int level, CZorTextBrush& out)
+    {
+        (void)level;
+        (void)out;
+        return -1;
+    }
     virtual bool LacksListStyle() = 0;
     virtual IZorTextStyles* GetListStyle() = 0;
     // The presentation's line-breaking rules, kept by the text as its owner

@@ -902,6 +902,15 @@ int CZorPlaceholder::GetLevelBrush(int level, CQelParameterSet& inOut)
     return result;
 }
 
+int CZorPlaceholder::GetLevelBulletPicture(int level, CZorTextBrush& out)
+{
+    const int own = InnerShape()->GetOwnLevelBulletPicture(level, out);
+    if (own >= 0) return own;
+    if (CZorPlaceholder* parent = GetParentPlaceholder()) return parent->GetLevelBulletPicture(level, out);
+    IZorTextStyles* styles = GetInheritedTextStyles();
+    return styles ? styles->GetLevelBulletPicture(level, out) : -1;
+}
+
 bool CZorPlaceholder::LacksListStyle()
 {
     if (Inner()->GetListStyle()) return false;

@@ -16,6 +16,10 @@ TEST(ActionClassRegistry, HoldsTheProgramsCommandClassesFoundByNameOnceSorted)
 
     ActionClassRegistry& registry = ActionClassRegistry::Instance();
     ASSERT_GE(registry.GetCount(), 45u);
+    // A class registered again is held once.
+    const size_t held = registry.GetCount();
+    registry.Add(classes[3]);
+    EXPECT_EQ(registry.GetCount(), held);
     registry.Sort();
     for (size_t i = 1; i < registry.GetCount(); ++i)
         EXPECT_GT(std::strcmp(registry.GetAt(i - 1)->className, registry.GetAt(i)->className), 0);

@@ -89,6 +89,12 @@ int CZorDocTextBodyProperties::SetVert(int value)
     return ParamSetInt(m_attributes, DocBodyKey::Vert, value, PARAM_UINT16) ? 1 : 0;
 }
 
+int CZorDocTextBodyProperties::SetRotation(int degrees)
+{
+    Invalidate();
+    return ParamSetInt(m_attributes, DocBodyKey::Rot, degrees, PARAM_LONG) ? 1 : 0;
+}
+
 int CZorDocTextBodyProperties::SetWrap(int value)
 {
     Invalidate();

@@ -101,6 +101,8 @@ public:
     int SetVert(int value);
     int SetWrap(int value);
     int SetAnchor(int value);
+    // The text's own turn within its shape (degrees).
+    int SetRotation(int degrees);
     void SetTextWarp(std::unique_ptr<TextWarp> warp);
     void SetAutofit(std::unique_ptr<TextAutofit> autofit);
     void SetFlatTextDepth(std::unique_ptr<int32_t> depth);

@@ -509,11 +509,16 @@ bool ReadShapeText(const OOXMLElement* element, IZorShape& shape, CPartBase* par
     return true;
 }
 
-bool ReadDiagramShapeText(const OOXMLElement* element, IZorShape& shape, CPartBase* part)
+bool ReadDiagramShapeText(const OOXMLElement* element, IZorShape& shape, CPartBase* part, int turn)
 {
     const OOXMLElement* source = FindTextBody(element);
     if (!source) return true;
     std::unique_ptr<DocTextBody> body = ImportShapeTextBody(source, shape, part);
+    if (auto* properties = dynamic_cast<CZorDocTextBodyProperties*>(body->GetBodyProperties());
+        properties && turn % 360 != 0) {
+        const int own = int(ParamGetInt(properties->GetAttributes(), DocBodyKey::Rot));
+        properties->SetRotation(((own + turn) % 360 + 360) % 360);
+    }
     bool hasRun = false;
     for (const SharePtr<DocTextParagraph>& paragraph : body->GetParagraphs())
         if (paragraph.Get() && !paragraph->GetRuns().empty()) hasRun = true;

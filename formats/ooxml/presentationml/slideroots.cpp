@@ -303,7 +303,7 @@ void CZOR_NotesSlide::RegisterHandlers()
 {
     AddChildHandler(El::p_cSld, &CZOR_NotesSlide::ReadCommonSlideData);
     AddChildHandler(El::p_clrMapOvr, &CZOR_NotesSlide::ReadColorMapOverride);
-    AddChildHandler(El::p_extLst, &CZOR_NotesSlide::IgnoreChild);
+    AddChildHandler(El::p_extLst, &CZOR_NotesSlide::ReadExtensions);
 }
 
 int CZOR_NotesSlide::ReadCommonSlideData(OOXMLElement* element)
@@ -314,6 +314,13 @@ int CZOR_NotesSlide::ReadCommonSlideData(OOXMLElement* element)
 int CZOR_NotesSlide::ReadColorMapOverride(OOXMLElement* element)
 {
     return ImportColorMapOverride(element, *GetPart(), m_page);
+}
+
+int CZOR_NotesSlide::ReadExtensions(OOXMLElement* element)
+{
+    if (auto* notes = dynamic_cast<CZorNotesSlide*>(&m_page))
+        notes->SetExtensionList(ImportUserExtensions(element ? element->GetParent() : nullptr));
+    return 1;
 }
 
 // ---- export
@@ -446,6 +453,8 @@ int ExportNotesSlide(OOXMLElement* root, CNotesSlidePart& part)
     if (!root || !page) return 0;
     const int result = ExportCommonSlideData(root, part, *page);
     ExportColorMapOverride(root, *page);
+    if (const auto* notes = dynamic_cast<const CZorNotesSlide*>(page))
+        ExportUserExtensions(notes->GetExtensionList(), root);
     return result;
 }
 

@@ -97,6 +97,8 @@ public:
 private:
     int ReadCommonSlideData(OOXMLElement* element);
     int ReadColorMapOverride(OOXMLElement* element);
+    // Kept on a notes slide as read.
+    int ReadExtensions(OOXMLElement* element);
 
     CZorBaseSlide& m_page;
 };
