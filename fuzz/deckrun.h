@@ -38,6 +38,7 @@ inline void StartDeckEngines()
     static bool started = false;
     if (started) return;
     started = true;
+    const LeakCheckPause pause;
     QelUiSetHeadless(true);
     QelLoadProgramStringTable();
     Qel::Shape::OOXml::InitializeShapeEngine(914400.0f);
