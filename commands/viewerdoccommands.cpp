@@ -253,17 +253,17 @@ IZorDocument* OpenViewerDocument(const WCHAR* path, const WCHAR* password)
 
 const QelRuntimeClass* ZorViewerDocCommands::ARunShowsViewer::GetRuntimeClass() const
 {
-    return FindActionClass("ARunShowsViewer");
+    return FindViewerActionClass("ARunShowsViewer");
 }
 
 const QelRuntimeClass* ZorViewerDocCommands::AOpenDocumentViewer::GetRuntimeClass() const
 {
-    return FindActionClass("AOpenDocumentViewer");
+    return FindViewerActionClass("AOpenDocumentViewer");
 }
 
 const QelRuntimeClass* ZorViewerDocCommands::AOpenPasswordViewer::GetRuntimeClass() const
 {
-    return FindActionClass("AOpenPasswordViewer");
+    return FindViewerActionClass("AOpenPasswordViewer");
 }
 
 IQelAction* CreateRunShowsViewer()

@@ -47,7 +47,7 @@ IZorPrintProperty* SettingsOf(IZorMarker* marker)
 class APrintViewer final : public CZorRuzuAction
 {
 public:
-    const QelRuntimeClass* GetRuntimeClass() const override { return FindActionClass("APrintViewer"); }
+    const QelRuntimeClass* GetRuntimeClass() const override { return FindViewerActionClass("APrintViewer"); }
 
 protected:
     DWORD OnGetParameterSetId() override { return kPrintSet; }
@@ -84,7 +84,10 @@ protected:
 class APrintCommandViewer final : public CZorRuzuAction
 {
 public:
-    const QelRuntimeClass* GetRuntimeClass() const override { return FindActionClass("APrintCommandViewer"); }
+    const QelRuntimeClass* GetRuntimeClass() const override
+    {
+        return FindViewerActionClass("APrintCommandViewer");
+    }
 
 protected:
     DWORD OnGetParameterSetId() override { return 12481; }

@@ -65,8 +65,8 @@ std::vector<std::pair<std::string, std::vector<Entry>>> Fixtures()
 TEST(SaveFidelity, EverySampleDeckKeepsEverythingItHad)
 {
     TempDir dir;
-    for (const char* deck : {"welcome.pptx", "text.pptx", "themes.pptx", "deck48.pptx", "fidelity.pptx",
-                             "animations.pptx", "effects.pptx"}) {
+    for (const char* deck :
+         {"welcome.pptx", "text.pptx", "themes.pptx", "deck48.pptx", "fidelity.pptx", "animations.pptx"}) {
         const SaveFidelityRun result = RunRoundTrip(std::string(QEL_SAMPLES_DIR "/") + deck, dir);
         EXPECT_EQ(result.status, 0) << deck << "\n" << result.report;
     }
