@@ -284,9 +284,11 @@ BOOL DestroyWindow(HWND window)
     DropWidgets(w);
     if (g_focus == w) g_focus = nullptr;
     g_windows.erase(w);
+    // The window is out of the table already: the final message sees a
+    // handle that no longer finds it, and the record goes after it.
     IQelWindowProc* proc = w->proc;
-    delete w;
     if (proc) proc->OnFinalMessage(window);
+    delete w;
     return TRUE;
 }
 
