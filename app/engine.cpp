@@ -1,5 +1,7 @@
 #include "app/engine.h"
 
+#include "app/docload.h"
+#include "app/doctemplate.h"
 #include "app/startup/engines.h"
 #include "document/docengine.h"
 #include "foundation/string/qelstring.h"
@@ -43,6 +45,7 @@ CZorEngine::CZorEngine()
 
 CZorEngine::~CZorEngine()
 {
+    m_templates.reset();
     m_site = nullptr;
     if (GetZorEngine() == this) SetZorEngine(nullptr);
     if (GetCommandEngine() == this) SetCommandEngine(nullptr);
@@ -100,8 +103,11 @@ void CZorEngine::Shutdown()
     for (const std::u16string& path : m_temporaryFiles)
         std::remove(QelUtf16ToUtf8(path).c_str());
     m_temporaryFiles.clear();
-    // The settings let go of what they hold of the shape library before the
-    // engines stop.
+    // The documents go before the engines they were read with, and the
+    // settings let go of what they hold of the shape library.
+    m_actionManager.ReleaseCachedActions();
+    if (m_templates) m_templates->Clear();
+    ReleaseDocSerializeToken();
     GlobalObject()->ReleaseShapeValues();
     ReleaseDefaultResources();
     m_initialized = 0;
@@ -164,6 +170,28 @@ int CZorEngine::ConfirmCommand(int command, IZorMarker* marker, IQelParameterSet
 int CZorEngine::GetPagePreviewViewState()
 {
     return GetGlobal()->GetPagePreviewViewState();
+}
+
+CZorDocTemplateList& CZorEngine::GetTemplateList()
+{
+    if (!m_templates) m_templates = std::make_unique<CZorDocTemplateList>();
+    return *m_templates;
+}
+
+CZorDocTemplate* CZorEngine::CreateDocTemplate(int noDefaults)
+{
+    return GetTemplateList().CreateDocTemplate(noDefaults);
+}
+
+void CZorEngine::CloseDocTemplate(IZorDocTemplate* docTemplate)
+{
+    GetTemplateList().CloseDocTemplate(docTemplate);
+    SetProcessWorkingSetSize(GetCurrentProcess(), SIZE_T(-1), SIZE_T(-1));
+}
+
+CZorDocTemplate* CZorEngine::FindDocTemplate(IZorMarker* marker)
+{
+    return GetTemplateList().FindDocTemplate(marker);
 }
 
 CZorEngine* CreateEngine()

@@ -13,6 +13,7 @@
 #include "formats/ooxml/timing/timingservices.h"
 #include "platform/base/missingservice.h"
 #include "platform/gdiplus/startup.h"
+#include "platform/ui/ui.h"
 #include "platform/win/resource.h"
 #include "print/printservice.h"
 #include "shape/editor/editorengine.h"
@@ -51,7 +52,10 @@ void Stop(bool releaseTextEngine)
     StopPackageElements();
     Qel::Shape::OOXml::ShutDownShapeEngine();
     if (releaseTextEngine) ShutDownTextEngine();
-    Qel::Gdiplus::ReleaseCaches();
+    // GTK keeps cairo surfaces (the icons of its dialogs) and fontconfig
+    // caches (its fonts) to the end: their libraries' own data stays when it
+    // ran.
+    Qel::Gdiplus::ReleaseCaches(!QelUiToolkitStarted());
 }
 
 } // namespace EngineStartup
