@@ -158,6 +158,12 @@ int CSlideTransition::FillInfo(TransitionInfo* info)
 void CSlideInTransition::Compose(ITransitionSurface& surface, const RECT& page, double progress)
 {
     using namespace CraftTransitionImpl;
+    // The full-width copy of the end starts a column before the page and
+    // would leave the old page's first column or row showing.
+    if (progress == 1.0) {
+        surface.DrawImage(kTransitionWorkBuffer, kTransitionNewPage);
+        return;
+    }
     surface.DrawImage(kTransitionWorkBuffer, kTransitionOldPage);
     if (!CopyEnteringNewPage(surface, Measure(page, progress), GetOption()))
         Copy(surface, kTransitionNewPage, page, page);

@@ -29,6 +29,8 @@ bool IsDrawableImage(cairo_surface_t* surface)
 
 void CCairoClipPath::AddRect(int left, int top, int right, int bottom)
 {
+    if (right == m_pageRight && left < right) ++right;
+    if (bottom == m_pageBottom && top < bottom) ++bottom;
     m_figures.push_back({'r', {POINT{left, top}, POINT{right, bottom}}});
 }
 
@@ -87,6 +89,7 @@ CCairoTransitionSite::CCairoTransitionSite(cairo_surface_t* oldPage, cairo_surfa
     m_target = cairo_surface_reference(target);
     m_width = cairo_image_surface_get_width(target);
     m_height = cairo_image_surface_get_height(target);
+    m_clip.SetPageEdges(m_width - 1, m_height - 1);
     m_cr = cairo_create(target);
     if (cairo_status(m_cr) != CAIRO_STATUS_SUCCESS) {
         cairo_destroy(m_cr);

@@ -29,10 +29,18 @@ class CAnimationRandom;
 class CNextTransitionInfo;
 class ITransitionCatalog;
 
-// A clip path of figures in pixels, united by the non-zero rule.
+// A clip path of figures in pixels, united by the non-zero rule. A
+// rectangle's right and bottom are outside it, except that a rectangle
+// reaching the page's last column or row covers it.
 class CCairoClipPath final : public IClipPolyPolygon
 {
 public:
+    // The page's last column and row.
+    void SetPageEdges(int right, int bottom)
+    {
+        m_pageRight = right;
+        m_pageBottom = bottom;
+    }
     void AddRect(int left, int top, int right, int bottom) override;
     void AddEllipse(int left, int top, int right, int bottom) override;
     void AddPolygon(const POINT* points, int count) override;
@@ -48,6 +56,8 @@ private:
         std::vector<POINT> points;
     };
     std::vector<Figure> m_figures;
+    int m_pageRight = -1;
+    int m_pageBottom = -1;
 };
 
 // The drawing site over cairo image surfaces: the old and new page images,

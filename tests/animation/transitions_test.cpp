@@ -149,7 +149,8 @@ TEST(Transitions, FramesOfEveryFamilyShowTheRightPageParts)
         {"slide done", 2, 1, 1.0, {{5, 50, 'n'}, {395, 50, 'N'}}},
         {"slide in 2", 3, 2, 0.5, {{100, 50, 'o'}, {198, 50, 'o'}, {300, 50, 'n'}}},
         {"slide in 128", 3, 128, 0.5, {{100, 25, 'o'}, {100, 75, 'n'}, {300, 75, 'o'}}},
-        {"slide in done", 3, 1, 1.0, {{5, 50, 'n'}, {395, 50, 'N'}}},
+        {"slide in done", 3, 1, 1.0, {{0, 50, 'n'}, {395, 50, 'N'}}},
+        {"slide in 4 done", 3, 4, 1.0, {{200, 0, 'n'}, {200, 99, 'N'}}},
         {"dissolve 0", 12, 0, 0.0, {{200, 50, 'o'}}},
         {"dissolve half", 12, 0, 0.5, {{200, 50, 'm'}}},
         {"dissolve done", 12, 0, 1.0, {{200, 50, 'n'}}},
@@ -159,7 +160,9 @@ TEST(Transitions, FramesOfEveryFamilyShowTheRightPageParts)
         {"cut to back 0.21", 16, 0, 0.21, {{200, 50, 'n'}}},
         {"cut to back option", 16, 1, 0.5, {{200, 50, 'o'}}},
         // Clip kinds reveal the new page through their figures.
-        {"wipe 1", 4, 1, 0.5, {{100, 50, 'n'}, {300, 50, 'o'}}},
+        // The wiped part reaches the page's last row and column.
+        {"wipe 1", 4, 1, 0.5, {{100, 50, 'n'}, {100, 99, 'N'}, {300, 50, 'o'}}},
+        {"wipe 2", 4, 2, 0.25, {{399, 50, 'N'}, {350, 99, 'N'}, {250, 50, 'o'}}},
         {"wipe done", 4, 1, 1.0, {{300, 50, 'n'}, {399, 99, 'N'}}},
         {"cut", 15, 0, 0.0, {{200, 50, 'n'}, {395, 50, 'N'}}},
         {"circle", 20, 0, 0.5, {{200, 50, 'n'}, {2, 2, 'O'}}},
