@@ -76,7 +76,8 @@ std::vector<SheetRow> SheetRows(bool named)
             label += " " + QelUtf16ToUtf8(Stsa::GetTransitionName(id, catalog));
         (info.kind == Stsa::TransitionInfo::kExtension ? extended : builtIn).push_back({id, option, label});
     }
-    std::sort(builtIn.begin(), builtIn.end(), [](const SheetRow& a, const SheetRow& b) { return a.id < b.id; });
+    std::sort(builtIn.begin(), builtIn.end(),
+              [](const SheetRow& a, const SheetRow& b) { return a.id < b.id; });
     builtIn.insert(builtIn.end(), extended.begin(), extended.end());
     return builtIn;
 }
