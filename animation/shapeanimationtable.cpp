@@ -139,13 +139,13 @@ int FillShapeAnimationInfo(int id, ShapeAnimationInfo* record)
 {
     const ShapeAnimationRow* row = FindShapeAnimationRow(id);
     if (!row || !record) return 0;
-    AnimationOptionBlock options;
+    ResetShapeAnimationOptions(*record);
+    AnimationOptionBlock& options = record->options;
     options.words[AnimationOptionBlock::kDirectionMask] = row->directionMask;
     options.words[AnimationOptionBlock::kClassMask] = row->classMask;
     if (row->markedWord > 0 && row->markedWord < AnimationOptionBlock::kWords)
         options.words[row->markedWord] = 1;
     if (row->word2) options.words[2] = 1;
-    record->options = options;
     record->id = row->id;
     record->kind = row->kind;
     record->available = 1;

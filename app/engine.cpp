@@ -1,5 +1,6 @@
 #include "app/engine.h"
 
+#include "animation/animationservices.h"
 #include "document/docengine.h"
 #include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
@@ -30,14 +31,15 @@ DWORD PresetAnswers()
 
 // The process-wide engines the program runs on, started and stopped in one
 // place: the shape engine with the preset catalogue, the table and editor
-// engines and the document engine, the readers of the presentation's parts
-// and the printing layer; at the end the shape engine, the text engine's
-// objects and the drawing layer's caches.
+// engines and the document engine, the readers of the presentation's parts,
+// the animation engine's services and the printing layer; at the end the
+// shape engine, the text engine's objects and the drawing layer's caches.
 void StartEngines(float unitsPerInch)
 {
     QelLoadProgramStringTable();
     Qel::Shape::OOXml::InitializeShapeEngine(unitsPerInch);
     RegisterPresentationElementReaders();
+    Stsa::RegisterAnimationServices();
     RegisterPrintService();
 }
 

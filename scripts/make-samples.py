@@ -17,6 +17,9 @@ The decks are written as OOXML PresentationML packages from the XML below:
                 embedded object whose preview (an EMF drawn with path
                 records) lives only in the legacy drawing (o:relid), and a
                 chart with neither plug-in nor fallback over a shape
+  animations.pptx  animated slides: an entrance chained after another, a text
+                built paragraph by paragraph, emphasis, exit and motion-path
+                effects, and an effect a click on a shape triggers
 
 expected.txt has one fact per line, tab-separated:
   DECK  slides  COUNT
@@ -424,7 +427,8 @@ def notes_xml(text):
 
 
 class Slide:
-    def __init__(self, layout, shapes, words, notes=None, hidden=False, images=(), master=0, parts=()):
+    def __init__(self, layout, shapes, words, notes=None, hidden=False, images=(), master=0, parts=(),
+                 timing=""):
         self.layout = layout  # index into LAYOUTS
         self.shapes = shapes  # function(rids) -> list of shape XML
         self.words = words  # texts the printed page must show
@@ -435,13 +439,14 @@ class Slide:
         # Further parts the slide relates: (key, relationship kind, part name,
         # bytes, content type); shapes(rids) finds each one's id under its key.
         self.parts = parts
+        self.timing = timing  # the slide's p:timing, if it is animated
 
 
 def slide_xml(slide, rids):
     show = ' show="0"' if slide.hidden else ""
     return (
-        DECL + "<p:sld %s%s><p:cSld>%s</p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>"
-        % (NS, show, sp_tree(*slide.shapes(rids)))
+        DECL + "<p:sld %s%s><p:cSld>%s</p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>%s</p:sld>"
+        % (NS, show, sp_tree(*slide.shapes(rids)), slide.timing)
     )
 
 
@@ -719,6 +724,177 @@ def deck48_slides(size):
     return [kinds[i % len(kinds)](i + 1) for i in range(48)]
 
 
+# ---------------------------------------------------------------- animations
+#
+# Timing trees in the shape office programs write them: the root, the main
+# sequence of click groups (each of steps that start with or after the
+# previous), interactive sequences started by a click on a shape, and the
+# build list of texts built paragraph by paragraph.
+
+
+class Ids:
+    """Numbers the time nodes of one slide's timing."""
+
+    def __init__(self):
+        self.n = 0
+
+    def __call__(self):
+        self.n += 1
+        return self.n
+
+
+def tgt(spid, paragraph=None):
+    inner = '<p:txEl><p:pRg st="%d" end="%d"/></p:txEl>' % (paragraph, paragraph) if paragraph is not None else ""
+    return '<p:tgtEl><p:spTgt spid="%d">%s</p:spTgt></p:tgtEl>' % (spid, inner)
+
+
+def c_bhvr(ids, spid, dur, paragraph=None, delay=0, attr=None, extra=""):
+    attrs = (attr,) if isinstance(attr, str) else attr or ()
+    names = "".join("<p:attrName>%s</p:attrName>" % a for a in attrs)
+    names = "<p:attrNameLst>%s</p:attrNameLst>" % names if names else ""
+    return ('<p:cBhvr%s><p:cTn id="%d" dur="%d" fill="hold"><p:stCondLst><p:cond delay="%d"/></p:stCondLst>'
+            "</p:cTn>%s%s</p:cBhvr>" % (extra, ids(), dur, delay, tgt(spid, paragraph), names))
+
+
+def set_visibility(ids, spid, value, paragraph=None, delay=0):
+    return ('<p:set>%s<p:to><p:strVal val="%s"/></p:to></p:set>'
+            % (c_bhvr(ids, spid, 1, paragraph, delay, "style.visibility"), value))
+
+
+def anim_effect(ids, spid, dur, transition, filt, paragraph=None):
+    return ('<p:animEffect transition="%s" filter="%s">%s</p:animEffect>'
+            % (transition, filt, c_bhvr(ids, spid, dur, paragraph)))
+
+
+def anim_prop(ids, spid, dur, attr, start, end):
+    return ('<p:anim calcmode="lin" valueType="num">%s<p:tavLst><p:tav tm="0"><p:val><p:strVal val="%s"/></p:val>'
+            '</p:tav><p:tav tm="100000"><p:val><p:strVal val="%s"/></p:val></p:tav></p:tavLst></p:anim>'
+            % (c_bhvr(ids, spid, dur, attr=attr, extra=' additive="base"'), start, end))
+
+
+def effect(ids, cls, preset, subtype, node, behaviours, spid, group=0, delay=0):
+    """An effect's time node; behaviours is a function of the ids."""
+    own = ids()
+    return ('<p:par><p:cTn id="%d" presetID="%d" presetClass="%s" presetSubtype="%d" fill="hold" grpId="%d" '
+            'nodeType="%s"><p:stCondLst><p:cond delay="%d"/></p:stCondLst><p:childTnLst>%s</p:childTnLst>'
+            "</p:cTn></p:par>" % (own, preset, cls, subtype, group, node, delay, behaviours(ids)))
+
+
+def step(ids, delay, effects):
+    own = ids()
+    return ('<p:par><p:cTn id="%d" fill="hold"><p:stCondLst><p:cond delay="%d"/></p:stCondLst><p:childTnLst>%s'
+            "</p:childTnLst></p:cTn></p:par>" % (own, delay, "".join(e(ids) for e in effects)))
+
+
+def click_group(ids, steps):
+    own = ids()
+    return ('<p:par><p:cTn id="%d" fill="hold"><p:stCondLst><p:cond delay="indefinite"/></p:stCondLst>'
+            "<p:childTnLst>%s</p:childTnLst></p:cTn></p:par>" % (own, "".join(s(ids) for s in steps)))
+
+
+def timing(groups, triggers=(), builds=()):
+    """groups: click groups of the main sequence; triggers: (shape, groups) of
+    interactive sequences; builds: shapes built paragraph by paragraph."""
+    ids = Ids()
+    root = ids()
+    main = ids()
+    sequences = ('<p:seq concurrent="1" nextAc="seek"><p:cTn id="%d" dur="indefinite" nodeType="mainSeq">'
+                 '<p:childTnLst>%s</p:childTnLst></p:cTn><p:prevCondLst><p:cond evt="onPrev" delay="0">'
+                 '<p:tgtEl><p:sldTgt/></p:tgtEl></p:cond></p:prevCondLst><p:nextCondLst><p:cond evt="onNext" '
+                 'delay="0"><p:tgtEl><p:sldTgt/></p:tgtEl></p:cond></p:nextCondLst></p:seq>'
+                 % (main, "".join(g(ids) for g in groups)))
+    for shape_id, trigger_groups in triggers:
+        own = ids()
+        sequences += (
+            '<p:seq concurrent="1" nextAc="seek"><p:cTn id="%d" restart="whenNotActive" fill="hold" '
+            'evtFilter="cancelBubble" nodeType="interactiveSeq"><p:stCondLst><p:cond evt="onClick" delay="0">%s'
+            '</p:cond></p:stCondLst><p:endSync evt="end" delay="0"><p:rtn val="all"/></p:endSync>'
+            '<p:childTnLst>%s</p:childTnLst></p:cTn><p:nextCondLst><p:cond evt="onClick" delay="0">%s</p:cond>'
+            "</p:nextCondLst></p:seq>" % (own, tgt(shape_id), "".join(g(ids) for g in trigger_groups), tgt(shape_id)))
+    build = "".join('<p:bldP spid="%d" grpId="0" build="p"/>' % b for b in builds)
+    return ('<p:timing><p:tnLst><p:par><p:cTn id="%d" dur="indefinite" restart="never" nodeType="tmRoot">'
+            "<p:childTnLst>%s</p:childTnLst></p:cTn></p:par></p:tnLst>%s</p:timing>"
+            % (root, sequences, "<p:bldLst>%s</p:bldLst>" % build if build else ""))
+
+
+def fade_in(spid, node, paragraph=None):
+    return lambda ids: effect(ids, "entr", 10, 0, node, lambda i: set_visibility(i, spid, "visible", paragraph)
+                              + anim_effect(i, spid, 500, "in", "fade", paragraph), spid)
+
+
+def fly_in_from_bottom(spid, node):
+    return lambda ids: effect(ids, "entr", 2, 4, node, lambda i: set_visibility(i, spid, "visible")
+                              + anim_prop(i, spid, 500, "ppt_y", "1+#ppt_h/2", "#ppt_y"), spid)
+
+
+def wipe_from_left(spid, paragraph):
+    return lambda ids: effect(ids, "entr", 22, 8, "clickEffect", lambda i: set_visibility(i, spid, "visible", paragraph)
+                              + anim_effect(i, spid, 500, "in", "wipe(left)", paragraph), spid)
+
+
+def spin(spid, node):
+    return lambda ids: effect(ids, "emph", 8, 0, node, lambda i: '<p:animRot by="21600000">%s</p:animRot>'
+                              % c_bhvr(i, spid, 2000), spid)
+
+
+def grow(spid, node):
+    return lambda ids: effect(ids, "emph", 6, 0, node, lambda i: '<p:animScale>%s<p:by x="150000" y="150000"/>'
+                              "</p:animScale>" % c_bhvr(i, spid, 2000), spid)
+
+
+def blink(spid, node):
+    return lambda ids: effect(ids, "emph", 26, 0, node, lambda i: '<p:anim calcmode="discrete" valueType="str">%s'
+                              '<p:tavLst><p:tav tm="0"><p:val><p:strVal val="hidden"/></p:val></p:tav>'
+                              '<p:tav tm="50000"><p:val><p:strVal val="visible"/></p:val></p:tav></p:tavLst>'
+                              "</p:anim>" % c_bhvr(i, spid, 500, attr="style.visibility"), spid)
+
+
+def fade_out(spid, node):
+    return lambda ids: effect(ids, "exit", 10, 0, node, lambda i: anim_effect(i, spid, 500, "out", "fade")
+                              + set_visibility(i, spid, "hidden", delay=499), spid)
+
+
+def move_right(spid, node):
+    return lambda ids: effect(ids, "path", 1, 0, node, lambda i: '<p:animMotion origin="layout" '
+                              'path="M 0 0 L 0.25 0 E" pathEditMode="relative" ptsTypes="">%s</p:animMotion>'
+                              % c_bhvr(i, spid, 2000, attr=("ppt_x", "ppt_y")), spid)
+
+
+def animation_slides(size):
+    w, h = size
+    title = Slide(0, lambda r: [
+        placeholder(2, "Title 1", 'type="ctrTitle"', text=body(para(run("Animations")))),
+        placeholder(3, "Subtitle 2", 'type="subTitle" idx="1"', text=body(para(run("Entrances, emphasis and exits")))),
+    ], ["Animations", "Entrances, emphasis and exits"],
+        timing=timing([lambda ids: click_group(ids, [
+            lambda i: step(i, 0, [fade_in(2, "clickEffect")]),
+            lambda i: step(i, 500, [fly_in_from_bottom(3, "afterEffect")]),
+        ])]))
+    points = [(0, "Built paragraph by paragraph"), (0, "Each paragraph wipes in"), (0, "On a click of its own")]
+    built = bullet_slide("A text build", points)
+    built.timing = timing([lambda ids, p=p: click_group(ids, [lambda i, p=p: step(i, 0, [wipe_from_left(3, p)])])
+                           for p in range(len(points))], builds=[3])
+    top = inch(2.2)
+    box = inch(1.8)
+
+    def shapes(r):
+        return [
+            placeholder(2, "Title 1", 'type="title"', text=body(para(run("Emphasis, exit and a path")))),
+            shape(3, "Spinning star", "star5", (inch(1), top, box, box), fill=solid("FFC000")),
+            shape(4, "Moving arrow", "rightArrow", (inch(4), top, box, box), fill=solid("2E75B6")),
+            shape(5, "Button", "roundRect", (inch(1), top + inch(2.6), inch(2.4), inch(0.8)), fill=solid("70AD47"),
+                  text=body(para(run("Click me", size=18, color="FFFFFF"), align="ctr"), anchor="ctr")),
+        ]
+
+    moves = Slide(2, shapes, ["Emphasis, exit and a path", "Click me"],
+                  timing=timing([
+                      lambda ids: click_group(ids, [lambda i: step(i, 0, [spin(3, "clickEffect"), grow(4, "withEffect")])]),
+                      lambda ids: click_group(ids, [lambda i: step(i, 0, [fade_out(3, "clickEffect")]),
+                                                    lambda i: step(i, 500, [move_right(4, "afterEffect")])]),
+                  ], triggers=[(5, [lambda ids: click_group(ids, [lambda i: step(i, 0, [blink(4, "clickEffect")])])])]))
+    return [title, built, moves]
+
+
 # ---------------------------------------------------------------- packages
 
 
@@ -880,6 +1056,7 @@ DECKS = [
     ("deck48.pptx", "A deck of 48 slides", WIDE, deck48_slides, [(OFFICE, ("ellipse", "2E75B6"))]),
     ("fidelity.pptx", "Drawn as written", WIDE, fidelity_slides,
      [(OFFICE, ("ellipse", "2E75B6"), text_styles(title_cap="all", bullets=SYMBOL_BULLETS))]),
+    ("animations.pptx", "Animations", STANDARD, animation_slides, [(OFFICE, ("ellipse", "2E75B6"))]),
 ]
 
 

@@ -900,6 +900,12 @@ int CZorTextObject::DrawToAnimationContainer(Qel::Shape::Surface& surface, const
     std::unique_ptr<IZorTextPainter> painter =
         services->CreateAnimationContainerPainter(surface, m_faceTable, context);
     if (!painter) return 0;
+    // A text never drawn yet has no frame: it takes its host's first.
+    if (m_layoutDirty) {
+        UpdateTextFrame(true);
+        ClearParagraphSites();
+        m_layoutDirty = 0;
+    }
     services->Format(*this, *painter, 0, 0, 1, 0);
     if (!GetShapeHost()) return 1;
     const PointF offset = surface.GetOffset();
@@ -919,8 +925,8 @@ int CZorTextObject::DrawToAnimationContainer(Qel::Shape::Surface& surface, const
         moved ? RECT{frame.left * zoomX / 100 + deviceOffset.x, frame.top * zoomY / 100 + deviceOffset.y,
                      frame.right * zoomX / 100 + deviceOffset.x, frame.bottom * zoomY / 100 + deviceOffset.y}
               : frame;
-    painter->BeginTextContainer(0, 0, 0, container.left, container.top, container.right, container.bottom,
-                                float(world.rotation), moved ? 1 : 0);
+    painter->BeginTextBlock(0, 0, 0, container.left, container.top, container.right, container.bottom,
+                            float(world.rotation), moved ? 1 : 0);
     services->DrawLaidOutText(*this, *painter, nullptr, nullptr, flags, deviceOffset, 0, -1, 0);
     return 1;
 }
