@@ -159,6 +159,15 @@ const QelRuntimeClass* ActionClassRegistry::Find(const char* name) const
     return nullptr;
 }
 
+const QelRuntimeClass* FindViewerActionClass(const char* name)
+{
+    size_t count = 0;
+    const QelRuntimeClass* const* classes = GetViewerActionClasses(&count);
+    for (size_t i = 0; name && i < count; ++i)
+        if (std::strcmp(classes[i]->className, name) == 0) return classes[i];
+    return nullptr;
+}
+
 const QelRuntimeClass* FindActionClass(const char* name)
 {
     return ActionClassRegistry::Instance().Find(name);

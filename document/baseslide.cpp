@@ -80,7 +80,8 @@ CZorBaseSlide::CZorBaseSlide(const CZorBaseSlide& other)
       m_colorMap(other.m_colorMap ? std::make_unique<ColorMap>(*other.m_colorMap) : nullptr),
       m_headerFooter(other.m_headerFooter ? std::make_unique<HeaderFooterSettings>(*other.m_headerFooter)
                                           : nullptr),
-      m_placeholderSync(other.m_placeholderSync), m_legacyShapeCounter(other.m_legacyShapeCounter)
+      m_placeholderSync(other.m_placeholderSync), m_kept(other.m_kept),
+      m_legacyShapeCounter(other.m_legacyShapeCounter)
 {}
 
 CZorBaseSlide::~CZorBaseSlide()
@@ -215,6 +216,7 @@ void CZorBaseSlide::ClearContent()
 {
     m_content.ClearBackground();
     m_content.GetForms().Clear();
+    m_kept.reset();
 }
 
 void CZorBaseSlide::SetThumbnail(const SharePtr<Render::Image>& picture)

@@ -121,6 +121,7 @@ CZorPlaceholder::CZorPlaceholder(const CZorPlaceholder& other)
         m_menu = SharePtr<CZorPlaceholderMenu>::Adopt(std::make_unique<CZorPlaceholderMenu>(*other.m_menu));
     // The extensions belong to the element the copy is saved as, too.
     if (other.m_extensions) m_extensions = other.m_extensions->Clone();
+    m_kept = other.m_kept;
     AttachReferences();
     BindTextHost();
     EnsureListStyle();

@@ -233,6 +233,7 @@ CZorShape::CZorShape(const CZorShape& other)
     if (other.m_hyperlink.Get()) m_hyperlink = SharePtr<HyperlinkInfo>::Adopt(other.m_hyperlink->Clone());
     // The extensions belong to the element the copy is saved as, too.
     if (other.m_extensions) m_extensions = other.m_extensions->Clone();
+    m_kept = other.m_kept;
     // The library's shape copy shares the hosted text: the copy gets a text
     // of its own.
     if (Shape* shape = AsLibraryShape(m_form.Get())) {

@@ -37,6 +37,8 @@ TEST(ActionClassRegistry, HoldsTheProgramsCommandClassesFoundByNameOnceSorted)
 
 TEST(ActionClassRegistry, ClassesDeriveFromTheirFamily)
 {
+    // The program fills the registry at start-up, before any action is made.
+    ActionClassRegistry::Instance();
     size_t count = 0;
     const QelRuntimeClass* const* classes = GetViewerActionClasses(&count);
     for (size_t i = 0; i < count; ++i) {
@@ -49,7 +51,7 @@ TEST(ActionClassRegistry, ClassesDeriveFromTheirFamily)
         ASSERT_NE(classes[i]->create, nullptr);
         IQelAction* action = classes[i]->create();
         ASSERT_NE(action, nullptr);
-        EXPECT_EQ(dynamic_cast<CQelAction*>(action)->GetRuntimeClass(), classes[i]);
+        EXPECT_EQ(dynamic_cast<CQelAction*>(action)->GetRuntimeClass(), classes[i]) << name;
         action->Release();
     }
     EXPECT_EQ(CZorRuzuAction::s_runtimeClass.base, &CZorAction::s_runtimeClass);

@@ -68,7 +68,7 @@ CZorDocTextBodyProperties::CZorDocTextBodyProperties()
 }
 
 CZorDocTextBodyProperties::CZorDocTextBodyProperties(const CZorDocTextBodyProperties& other)
-    : IZorTextBodyProperties(other), m_attributes(BodyPropsCloneSet(other.m_attributes))
+    : IZorTextBodyProperties(other), m_attributes(BodyPropsCloneSet(other.m_attributes)), m_kept(other.m_kept)
 {
     if (other.m_warp.Get()) m_warp = SharePtr<TextWarp>::Adopt(std::make_unique<TextWarp>(*other.m_warp));
     if (other.m_autofit.Get())

@@ -1,4 +1,5 @@
 #include "formats/ooxml/drawingml/diagram.h"
+#include "formats/ooxml/drawingml/shape/keptelements.h"
 
 #include "document/baseslide.h"
 #include "document/pageplaceholders.h"
@@ -386,7 +387,7 @@ CQelStringW WriteKeptPart(OOXML::COOXMLPart* from, const std::string& name, cons
 {
     OOXML::COOXMLPart* part = from->GetPackage()->CreatePartUtf8(name, kept.contentType);
     if (!part) return CQelStringW();
-    RenameRelationshipIds(bytes, WriteRelatedParts(part, kept.related, &written), "relId");
+    RenameRelationshipIds(bytes, WriteRelatedParts(part, kept.related, &written));
     if (FAILED(part->SetData(std::move(bytes)))) return CQelStringW();
     return from->AddRelationship(CQelStringW(QelUtf8ToUtf16(kept.relationshipType).c_str()).GetString(),
                                  part);
@@ -406,9 +407,10 @@ bool ExportDiagramFrame(OOXMLElement* parent, Form& form, CPartBase&)
         if (OOXMLElement* cNvPr = nv->SetChild(El::p_cNvPr)) {
             cNvPr->SetUInt(At::id, form.GetId());
             cNvPr->SetString(At::name, form.GetName().GetString());
+            Qel::Shape::OOXml::WriteKeptElements(shape->GetKeptMarkup(), cNvPr);
         }
         nv->SetChild(El::p_cNvGraphicFramePr);
-        nv->SetChild(El::p_nvPr);
+        Qel::Shape::OOXml::WriteKeptElements(shape->GetKeptMarkup(), nv->SetChild(El::p_nvPr));
     }
     if (OOXMLElement* xfrm = frame->SetChild(El::p_xfrm))
         Qel::Shape::OOXml::WriteTransform(form.GetTransform(), xfrm);
