@@ -256,7 +256,11 @@ bool MotionBlur(uint32_t distance, uint32_t* bits, const uint32_t* source, uint3
     }
     const double a = (double(std::min(angle, 360)) + 180.0) * 0.017453292519943295;
     const double d = double(distance);
-    const PointF end{float(d * std::cos(a)), float(-d * std::sin(a))};
+    // The end point kept to 1/65536 pixel: along an axis the other component
+    // is then exactly 0, and the first or last row (column) is not left out
+    // by a rounding error in the sine or cosine.
+    auto snapped = [](double v) { return float(std::round(v * 65536.0) / 65536.0); };
+    const PointF end{snapped(d * std::cos(a)), snapped(-d * std::sin(a))};
     const uint64_t k = uint64_t((d + 1.0) * 1.5);
     std::vector<PointF> path;
     path.reserve(size_t(k));
