@@ -12,6 +12,7 @@
 
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
+#include "platform/print/printdc.h"
 
 #include <memory>
 
@@ -47,6 +48,9 @@ struct PrintInfo
     int lastPage = -1;
     CQelStringW documentName;
     CQelStringW outputFile;
+    // The document's title, author, subject and keywords for the printed
+    // document's metadata.
+    QelPrintDocumentProperties properties;
 };
 
 struct IZorPrint
