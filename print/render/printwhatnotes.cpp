@@ -78,9 +78,10 @@ void CZorPrintWhatSlideNoteRender::DrawNotesPage(HDC dc, uint32_t index, const Q
             if (!form.Get()) continue;
             CZorPlaceholder* placeholder = AsPlaceholder(form.Get());
             if (placeholder && placeholder->GetType() == kPhSlideImage) {
-                OptRectF bounds;
-                placeholder->GetDrawnBounds(bounds, surface->GetTheme(), flags);
-                DrawSlideInRect(*surface, index, level, false, printPreset348, bounds);
+                // The placeholder's box: its drawn bounds would take in the
+                // line and whatever its inherited geometry says.
+                DrawSlideInRect(*surface, index, level, false, printPreset348,
+                                placeholder->GetTransform().frame);
             } else {
                 DrawFormClipped(*surface, flags, *form.Get());
             }
