@@ -10,6 +10,9 @@ The decks are written as OOXML PresentationML packages from the XML below:
   themes.pptx   two slide masters with their own themes (colours and fonts)
                 and slides on both
   deck48.pptx   48 slides that cycle through all of the above (the benchmark)
+  effects.pptx  pictures with colour effects (grey, duotone, recoloured, washed,
+                brightened, black and white) and shapes and pictures with inner
+                shadows, soft edges, glows and outer shadows
   fidelity.pptx what files from other programs hold: a master whose text
                 styles never set latinLnBrk (words stay whole), titles in
                 all capitals, Wingdings 2 and Wingdings 3 bullets, small
@@ -249,13 +252,16 @@ GLOW = '<a:glow rad="101600"><a:srgbClr val="FFC000"><a:alpha val="60000"/></a:s
 SOFT = '<a:softEdge rad="63500"/>'
 
 
-def picture(sid, name, rid, frame, crop=None):
+def picture(sid, name, rid, frame, crop=None, blip_effects="", effects="", line=True):
     src = '<a:srcRect l="%d" t="%d" r="%d" b="%d"/>' % crop if crop else ""
+    blip = '<a:blip r:embed="%s">%s</a:blip>' % (rid, blip_effects) if blip_effects else '<a:blip r:embed="%s"/>' % rid
+    effect_xml = "<a:effectLst>%s</a:effectLst>" % effects if effects else ""
     return (
         '<p:pic><p:nvPicPr><p:cNvPr id="%d" name="%s" descr="%s"/><p:cNvPicPr><a:picLocks noChangeAspect="1"/>'
-        "</p:cNvPicPr><p:nvPr/></p:nvPicPr><p:blipFill><a:blip r:embed=\"%s\"/>%s<a:stretch><a:fillRect/>"
-        "</a:stretch></p:blipFill><p:spPr>%s<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>%s</p:spPr></p:pic>"
-        % (sid, escape(name), escape(name), rid, src, xfrm(*frame), outline("404040", 12700))
+        "</p:cNvPicPr><p:nvPr/></p:nvPicPr><p:blipFill>%s%s<a:stretch><a:fillRect/>"
+        "</a:stretch></p:blipFill><p:spPr>%s<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>%s%s</p:spPr></p:pic>"
+        % (sid, escape(name), escape(name), blip, src, xfrm(*frame), outline("404040", 12700) if line else "",
+           effect_xml)
     )
 
 
@@ -570,6 +576,75 @@ def theme_slides(size):
     ]
 
 
+def caption(sid, text, frame):
+    return shape(sid, "Caption %d" % sid, "rect", frame,
+                 text=body(para(run(text, size=12, color="404040"), align="ctr")))
+
+
+def colour_effects_slide(size):
+    w, h = size
+    col, top = (w - inch(1)) // 4, inch(1.6)
+    effects = [
+        ("Grey", "<a:grayscl/>"),
+        ("Duotone", '<a:duotone><a:srgbClr val="1F3A5F"/><a:srgbClr val="FFE699"/></a:duotone>'),
+        ("Recoloured", '<a:clrChange><a:clrFrom><a:srgbClr val="FAF0DC"/></a:clrFrom>'
+                       '<a:clrTo><a:srgbClr val="FFFFFF"><a:alpha val="0"/></a:srgbClr></a:clrTo></a:clrChange>'),
+        ("Half transparent", '<a:alphaModFix amt="50000"/>'),
+        ("Brighter", '<a:lum bright="30000" contrast="-20000"/>'),
+        ("More contrast", '<a:lum contrast="60000"/>'),
+        ("Black and white", '<a:biLevel thresh="50000"/>'),
+        ("As it is", ""),
+    ]
+
+    def shapes(r):
+        out = [placeholder(2, "Title 1", 'type="title"', text=body(para(run("Colour effects"))))]
+        for i, (label, blip) in enumerate(effects):
+            x = inch(0.5) + (i % 4) * col + inch(0.1)
+            y = top + (i // 4) * inch(2.6)
+            out.append(picture(3 + 2 * i, label, r["checks.png" if i == 2 else "sunset.png"],
+                               (x, y, col - inch(0.2), inch(1.8)), blip_effects=blip))
+            out.append(caption(4 + 2 * i, label, (x, y + inch(1.85), col - inch(0.2), inch(0.4))))
+        return out
+
+    return Slide(2, shapes, ["Colour effects"] + [label for label, _ in effects], images=("sunset.png", "checks.png"))
+
+
+INNER = (
+    '<a:innerShdw blurRad="114300" dist="63500" dir="2700000">'
+    '<a:srgbClr val="000000"><a:alpha val="60000"/></a:srgbClr></a:innerShdw>'
+)
+
+
+def edge_effects_slide(size):
+    w, h = size
+    width, top = (w - inch(1)) // 3, inch(1.8)
+    labels = ["Inner shadow", "Inner and outer", "Glow and soft edge", "Picture with inner shadow",
+              "Soft-edged picture", "Grey with a glow"]
+
+    def shapes(r):
+        makers = [
+            lambda f: shape(3, "Inner", "roundRect", f, fill=solid("5B9BD5"), effects=INNER),
+            lambda f: shape(5, "Both", "ellipse", f, fill=solid("FFC000"), effects=SHADOW + INNER),
+            lambda f: shape(7, "Glow", "star5", f, fill=solid("70AD47"), effects=GLOW + SOFT),
+            lambda f: picture(9, "Shaded picture", r["sunset.png"], f, effects=INNER, line=False),
+            lambda f: picture(11, "Soft picture", r["sunset.png"], f, effects=SOFT, line=False),
+            lambda f: picture(13, "Grey picture", r["sunset.png"], f, blip_effects="<a:grayscl/>", effects=GLOW,
+                              line=False),
+        ]
+        out = [placeholder(2, "Title 1", 'type="title"', text=body(para(run("Shadows and edges"))))]
+        for i, (label, make) in enumerate(zip(labels, makers)):
+            x = inch(0.5) + (i % 3) * width + inch(0.3)
+            y = top + (i // 3) * inch(2.6)
+            frame = (x, y, width - inch(0.6), inch(1.7))
+            out.append(make(frame))
+            out.append(caption(4 + 2 * i, label, (x, y + inch(1.9), frame[2], inch(0.4))))
+        return out
+
+    return Slide(2, shapes, ["Shadows and edges"] + labels, images=("sunset.png",))
+
+
+def effects_slides(size):
+    return [colour_effects_slide(size), edge_effects_slide(size)]
 def emf(width, height, records):
     """An enhanced metafile of width x height pixels (96 per inch); records: (type, payload bytes)."""
     body_ = b"".join(struct.pack("<II", kind, 8 + len(data)) + data for kind, data in records)
@@ -1054,6 +1129,7 @@ DECKS = [
     ("themes.pptx", "Two themes", STANDARD, theme_slides,
      [(OFFICE, ("ellipse", "2E75B6")), (GARDEN, ("diamond", "4E8542"))]),
     ("deck48.pptx", "A deck of 48 slides", WIDE, deck48_slides, [(OFFICE, ("ellipse", "2E75B6"))]),
+    ("effects.pptx", "Picture effects", WIDE, effects_slides, [(OFFICE, ("ellipse", "2E75B6"))]),
     ("fidelity.pptx", "Drawn as written", WIDE, fidelity_slides,
      [(OFFICE, ("ellipse", "2E75B6"), text_styles(title_cap="all", bullets=SYMBOL_BULLETS))]),
     ("animations.pptx", "Animations", STANDARD, animation_slides, [(OFFICE, ("ellipse", "2E75B6"))]),
