@@ -2,6 +2,7 @@
 
 #include "document/docsummary.h"
 #include "document/document.h"
+#include "document/notesmaster.h"
 #include "formats/marker/izorprintproperty.h"
 #include "foundation/params/qelparameterset.h"
 #include "foundation/print/printerinfo.h"
