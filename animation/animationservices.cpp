@@ -35,16 +35,29 @@ public:
     }
 };
 
+TimingServices& Timing()
+{
+    static TimingServices timing;
+    return timing;
+}
+
 } // namespace AnimationServicesImpl
 
 void RegisterAnimationServices()
 {
-    static AnimationServicesImpl::TimingServices timing;
     RegisterShapeAnimationIdQuery();
     SetTextAnimationPainterFactory(&CreateTextAnimationPainterOnSurface);
-    SetTimingAnimationServices(&timing);
+    SetTimingAnimationServices(&AnimationServicesImpl::Timing());
     // The slide transitions are ready before a show asks for one.
     CTransitionCatalog::Instance();
+}
+
+void UnregisterAnimationServices()
+{
+    if (GetTimingAnimationServices() == &AnimationServicesImpl::Timing()) SetTimingAnimationServices(nullptr);
+    if (GetTextAnimationPainterFactory() == &CreateTextAnimationPainterOnSurface)
+        SetTextAnimationPainterFactory(nullptr);
+    UnregisterShapeAnimationIdQuery();
 }
 
 } // namespace Stsa

@@ -7,7 +7,9 @@
 
 namespace Stsa {
 
-// Idempotent.
+// Idempotent; Unregister takes the services away again (those another
+// owner put in their place stay).
 void RegisterAnimationServices();
+void UnregisterAnimationServices();
 
 } // namespace Stsa

@@ -160,10 +160,24 @@ int IsLineColorAnimation(int id, const IShapeAnimationCatalog* catalog)
     return ShapeAnimationCatalogImpl::AnyWord(id, catalog, {25});
 }
 
+namespace ShapeAnimationCatalogImpl {
+
+const CatalogIdQuery& IdQuery()
+{
+    static const CatalogIdQuery query;
+    return query;
+}
+
+} // namespace ShapeAnimationCatalogImpl
+
 void RegisterShapeAnimationIdQuery()
 {
-    static const ShapeAnimationCatalogImpl::CatalogIdQuery query;
-    SetAnimationIdQuery(&query);
+    SetAnimationIdQuery(&ShapeAnimationCatalogImpl::IdQuery());
+}
+
+void UnregisterShapeAnimationIdQuery()
+{
+    if (GetAnimationIdQuery() == &ShapeAnimationCatalogImpl::IdQuery()) SetAnimationIdQuery(nullptr);
 }
 
 } // namespace Stsa

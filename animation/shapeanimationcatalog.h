@@ -86,7 +86,9 @@ int IsFillColorAnimation(int id, const IShapeAnimationCatalog* catalog = nullptr
 int IsLineColorAnimation(int id, const IShapeAnimationCatalog* catalog = nullptr);
 
 // Lets the timelines ask the catalog which animation ids exist (what a
-// timeline's RemoveUnknownAnimations removes). Idempotent.
+// timeline's RemoveUnknownAnimations removes). Idempotent; Unregister takes
+// the query away again.
 void RegisterShapeAnimationIdQuery();
+void UnregisterShapeAnimationIdQuery();
 
 } // namespace Stsa

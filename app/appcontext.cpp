@@ -24,12 +24,12 @@
 #include "platform/win/resource.h"
 #include "print/dialog/printsheet.h"
 #include "print/printercache.h"
+#include "shape/core/emu.h"
 
 #include <new>
 
 namespace ZorAppContextImpl {
 
-constexpr float kUnitsPerInch = 914400.0f;
 constexpr int kPasswordCommand = 34565;
 constexpr int kPasswordLength = 44;
 constexpr UINT kNoPasswordPromptText = 424;
@@ -189,8 +189,10 @@ bool CZorViewerAppCtx::InitEngineAndActions(CZorViewerApp& app)
     CZorActionManager* manager = engine->GetActionManager();
     base.SetActionManager(manager);
     m_closed = false;
-    engine->InitializeEx(ZorAppContextImpl::kUnitsPerInch, QelGetProgramInstance(),
-                         app.GetResourceInstance());
+    // A missing service has been reported by its name: the program does not
+    // go on to show blank pages.
+    if (!engine->InitializeEx(Qel::Shape::kEmuPerInchF, QelGetProgramInstance(), app.GetResourceInstance()))
+        return false;
     IQelActionModule* module = CreateActionRuzuModule();
     if (!module) return false;
     const int added = manager->AddModule(module);

@@ -1,21 +1,14 @@
 #include "app/engine.h"
 
-#include "animation/animationservices.h"
 #include "app/docload.h"
 #include "app/doctemplate.h"
+#include "app/startup/engines.h"
 #include "document/docengine.h"
-#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
-#include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "foundation/string/qelstring.h"
 #include "foundation/ui/messagebox.h"
 #include "platform/base/baselibrary.h"
 #include "platform/base/convert.h"
-#include "platform/gdiplus/startup.h"
-#include "platform/ui/ui.h"
 #include "platform/win/resource.h"
-#include "print/printservice.h"
-#include "shape/form/shapeengine.h"
-#include "text/fonts/textengine.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,33 +23,6 @@ DWORD PresetAnswers()
 {
     CZorEngine* engine = g_engine.load();
     return engine ? engine->GetActionManager()->GetMessageBoxAnswers() : 0;
-}
-
-// The process-wide engines the program runs on, started and stopped in one
-// place: the shape engine with the preset catalogue, the table and editor
-// engines and the document engine, the readers and writers of the
-// presentation's parts, the animation engine's services and the printing
-// layer; at the end the shape engine, the text engine's objects and the
-// drawing layer's caches.
-void StartEngines(float unitsPerInch)
-{
-    QelLoadProgramStringTable();
-    Qel::Shape::OOXml::InitializeShapeEngine(unitsPerInch);
-    RegisterPresentationElementReaders();
-    RegisterPresentationElementWriters();
-    Stsa::RegisterAnimationServices();
-    RegisterPrintService();
-}
-
-void StopEngines()
-{
-    DocEngine::Shutdown(*DocEngineObject());
-    Qel::Shape::ShapeEngine::Instance()->Uninitialize();
-    ShutDownTextEngine();
-    // GTK keeps cairo surfaces (the icons of its dialogs) and fontconfig
-    // caches (its fonts) to the end: their libraries' own data stays when it
-    // ran.
-    Qel::Gdiplus::ReleaseCaches(!QelUiToolkitStarted());
 }
 
 HMODULE Resources()
@@ -110,23 +76,25 @@ int CZorEngine::Initialize(HINSTANCE module)
 int CZorEngine::InitializeEx(float unitsPerInch, HINSTANCE module, HINSTANCE resources)
 {
     QelRegisterModulePath(u"Trelk", module);
-    LoadDefaultResources(unitsPerInch, resources);
+    const int started = LoadDefaultResources(unitsPerInch, resources);
     m_initialized = 1;
-    return 1;
+    return started;
 }
 
 int CZorEngine::LoadDefaultResources(float unitsPerInch, HINSTANCE)
 {
     if (m_defaultResourcesLoaded) return 1;
-    ZorEngineImpl::StartEngines(unitsPerInch);
+    // The program's engines start in one place (app/startup/engines.h); a
+    // service that is missing then has been reported by its name.
+    const int started = StartEngines(unitsPerInch);
     m_defaultResourcesLoaded = 1;
-    return 1;
+    return started;
 }
 
 void CZorEngine::ReleaseDefaultResources()
 {
     if (!m_defaultResourcesLoaded) return;
-    ZorEngineImpl::StopEngines();
+    StopEngines();
     m_defaultResourcesLoaded = 0;
 }
 

@@ -45,13 +45,15 @@ public:
 
     // Registers the module's folder as "${Trelk}"; starts no engine.
     int Initialize(HINSTANCE module);
-    // Initialize, then the engines (LoadDefaultResources).
+    // Initialize, then the engines (LoadDefaultResources); its result.
     int InitializeEx(float unitsPerInch, HINSTANCE module, HINSTANCE resources);
     // Deletes the temporary files, releases what the settings hold of the
     // shape library and stops the engines.
     void Shutdown();
     int IsInitialized() const { return m_initialized; }
-    // Starts the engines; does nothing when they run.
+    // Starts the engines (StartEngines, app/startup/engines.h); does nothing
+    // when they run. 0 when a service the engines need is missing (reported
+    // by its name).
     int LoadDefaultResources(float unitsPerInch, HINSTANCE resources);
     // Stops the engines; does nothing unless LoadDefaultResources started
     // them.

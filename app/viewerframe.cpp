@@ -18,6 +18,7 @@
 #include "platform/base/log.h"
 #include "platform/ui/messageloop.h"
 #include "platform/win/resource.h"
+#include "shape/core/emu.h"
 #include "shape/core/flag.h"
 #include "shape/render/renderimpl.h"
 #include "shape/render/surface.h"
@@ -28,7 +29,6 @@
 
 namespace ZorViewerFrameImpl {
 
-constexpr float kUnitsPerInch = 914400.0f;
 constexpr UINT kTitleFormatShown = 4003;
 constexpr UINT kTitleFormatHidden = 4002;
 
@@ -381,8 +381,8 @@ void CZorViewerFrame::RenderPicture(int width, int height)
     if (!page) return;
     // The picture is the page at 96 pixels per inch times the scale, plus one
     // pixel each way: the largest scale that fits the client area.
-    const float unitWidth = cx * 96.0f / kUnitsPerInch;
-    const float unitHeight = cy * 96.0f / kUnitsPerInch;
+    const float unitWidth = cx / Qel::Shape::kEmuPerPixelF;
+    const float unitHeight = cy / Qel::Shape::kEmuPerPixelF;
     const float scale = std::min(float(width - 1) / unitWidth, float(height - 1) / unitHeight);
     if (!(scale > 0.0f)) return;
     const SlidePicture picture =

@@ -11,9 +11,8 @@
 // floor's.
 #include "animation/animationsite.h"
 #include "animation/shapeanimationengine.h"
-#include "shape/form/formsloader.h"
+#include "app/startup/engines.h"
 #include "shape/form/shape.h"
-#include "shape/form/shapeengine.h"
 #include "shape/render/effectgroups.h"
 #include "shape/render/renderbrush.h"
 #include "shape/render/shapesurface.h"
@@ -36,7 +35,7 @@ using Qel::Memory::UniquePtr;
 
 namespace {
 
-constexpr float kPx = 914400.0f / 96.0f;
+constexpr float kPx = kEmuPerPixelF;
 constexpr int kShapes = 200;
 
 class NoTransform final : public Stsa::ITransform
@@ -196,7 +195,7 @@ void MakeShapes(Surface& surface, std::vector<std::unique_ptr<Shape>>& forms, Be
         forms.push_back(std::make_unique<Shape>(frame, fill, line, UniquePtr<Effects>(), UniquePtr<Scene3D>(),
                                                 UniquePtr<Sp3D>()));
         Render::CachedRenderImagePtr picture =
-            forms.back()->RenderShapeImage(surface, frame, 0, true, false, 4096);
+            forms.back()->RenderShapeImage(surface, frame, BlackWhiteUnset, true, false, 4096);
         const RECT rect{LONG(left), LONG(top), LONG(left + width), LONG(top + height)};
         show.shapes.push_back(std::make_unique<BenchShape>(i + 1, rect, picture));
         show.byId[i + 1] = show.shapes.back().get();
@@ -231,7 +230,7 @@ std::vector<cairo_surface_t*> FloorPictures(const BenchShow& show)
 
 void BM_FadeInFramesVsFloor(benchmark::State& state)
 {
-    ShapeEngine::Instance()->Initialize(SharePtr<FormsLoader>(), 914400.0f, CQelStringW(), nullptr);
+    StartEngines();
     {
         Surface surface(Render::SizeI{1920, 1080}, PointF{0, 0}, nullptr, nullptr);
         std::vector<std::unique_ptr<Shape>> forms;
@@ -303,7 +302,7 @@ void BM_FadeInFramesVsFloor(benchmark::State& state)
             cairo_surface_destroy(picture);
         engine.StopAll();
     }
-    ShapeEngine::Instance()->Uninitialize();
+    StopEngines();
 }
 BENCHMARK(BM_FadeInFramesVsFloor)->Unit(benchmark::kMillisecond)->Iterations(400);
 

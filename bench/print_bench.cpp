@@ -4,17 +4,13 @@
 // line; it reports the tool's peak resident size. CodeDeckToPdf prints a
 // 48-slide deck built in code to a PDF file in this process (the printing
 // alone, without the file) and reports this process's peak resident size.
+#include "app/startup/engines.h"
 #include "platform/base/convert.h"
 #include "platform/base/tempfile.h"
-#include "platform/gdiplus/startup.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/ui.h"
-#include "platform/win/resource.h"
 #include "print/printservice.h"
-#include "shape/form/formsloader.h"
-#include "shape/form/shapeengine.h"
 #include "tests/print/codedeck.h"
-#include "text/fonts/textengine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -118,22 +114,17 @@ BENCHMARK(CodeDeckToPdf)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    // Headless, the program's strings, the shape engine at document units,
-    // the printing layer behind every marker and settings in a private file.
+    // Headless, settings in a private file and the engines as the viewer
+    // starts them (the printing layer behind every marker).
     QelUiSetHeadless(true);
-    QelLoadProgramStringTable();
     QelRegistrySetFiles(Folder() + "/registry", "");
-    Qel::Shape::ShapeEngine::Instance()->Initialize(Qel::Memory::SharePtr<Qel::Shape::FormsLoader>(),
-                                                    914400.0f, CQelStringW(u"/nowhere"), nullptr);
-    RegisterPrintService();
+    if (!StartEngines()) return 1;
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    Qel::Shape::ShapeEngine::Instance()->Uninitialize();
-    ShutDownTextEngine();
-    Qel::Gdiplus::ReleaseCaches();
+    StopEngines();
     return 0;
 }

@@ -10,10 +10,9 @@
 // size, in alternated runs; BM_ShadowBlurVsFloor times the shadow blur alone
 // against that box blur on the same masks. On a busy machine the ratios are
 // what counts.
+#include "app/startup/engines.h"
 #include "shape/core/drawflags.h"
-#include "shape/form/formsloader.h"
 #include "shape/form/shape.h"
-#include "shape/form/shapeengine.h"
 #include "shape/render/imagesource.h"
 #include "shape/render/renderbrush.h"
 #include "shape/render/shapesurface.h"
@@ -43,7 +42,7 @@ using Qel::Memory::UniquePtr;
 
 namespace {
 
-constexpr float kPx = 914400.0f / 96.0f;
+constexpr float kPx = kEmuPerPixelF;
 
 // The shapes: rectangles in pixels with a fill colour, a 2-pixel black line
 // and a black shadow of 40 % at 5 pixels, 45 degrees, blurred by 4 pixels.
@@ -222,7 +221,7 @@ void FloorDraw(cairo_t* cr, const ShapeSpec& s, std::vector<uint8_t>& mask)
 
 void DrawShapes(benchmark::State& state, bool cached)
 {
-    ShapeEngine::Instance()->Initialize(SharePtr<FormsLoader>(), 914400.0f, CQelStringW(), nullptr);
+    StartEngines();
     {
         Surface surface(Render::SizeI{1920, 1080}, PointF{0, 0}, nullptr, nullptr);
         const Qel::Type::Flag flags(0, 0);
@@ -248,7 +247,7 @@ void DrawShapes(benchmark::State& state, bool cached)
         }
         state.SetItemsProcessed(state.iterations() * int64_t(shapes.size()));
     }
-    ShapeEngine::Instance()->Uninitialize();
+    StopEngines();
 }
 
 void BM_DrawShapesUncached(benchmark::State& state)
@@ -265,7 +264,7 @@ BENCHMARK(BM_DrawShapesCached)->Unit(benchmark::kMillisecond);
 
 void BM_ShadowedShapesVsFloor(benchmark::State& state)
 {
-    ShapeEngine::Instance()->Initialize(SharePtr<FormsLoader>(), 914400.0f, CQelStringW(), nullptr);
+    StartEngines();
     {
         std::vector<std::unique_ptr<Shape>> shapes = MakeShapes();
         const std::vector<ShapeSpec> specs = ShapeSpecs();
@@ -300,7 +299,7 @@ void BM_ShadowedShapesVsFloor(benchmark::State& state)
         cairo_surface_destroy(target);
         RatioCounters(state, oursMs, floorMs);
     }
-    ShapeEngine::Instance()->Uninitialize();
+    StopEngines();
 }
 BENCHMARK(BM_ShadowedShapesVsFloor)->Unit(benchmark::kMillisecond)->Iterations(9);
 

@@ -3,15 +3,12 @@
 // The first paint lays every text out before drawing it; a repaint draws the
 // layout kept from the paint before. Reports the time per page and the peak
 // resident size.
+#include "app/startup/engines.h"
 #include "bench/textbench.h"
-#include "shape/form/formsloader.h"
 #include "shape/form/shape.h"
-#include "shape/form/shapeengine.h"
 #include "shape/render/shapesurface.h"
 #include "text/edit/linebreakrule.h"
-#include "text/edit/textengineservices.h"
 #include "text/fonts/fontmanager.h"
-#include "text/fonts/textengine.h"
 #include "text/model/textobject.h"
 
 #include <benchmark/benchmark.h>
@@ -24,7 +21,7 @@ namespace {
 
 using namespace Qel::Shape;
 
-constexpr float kUnitsPerPixel = 914400.0f / 96.0f;
+constexpr float kUnitsPerPixel = Qel::Shape::kEmuPerPixelF;
 
 struct PaintRun
 {
@@ -74,9 +71,7 @@ struct Page
 
     Page()
     {
-        ShapeEngine::Instance()->Initialize(Qel::Memory::SharePtr<FormsLoader>(), 914400.0f, CQelStringW(),
-                                            nullptr);
-        RegisterTextEngineServices();
+        StartEngines();
         for (int b = 0; b < 100; ++b) {
             shapes.push_back(MakeBox(float(b % 10) * 192 + 4, float(b / 10) * 108 + 4, 184, 100, b));
             Qel::Memory::SharePtr<Contents> contents;
@@ -87,9 +82,7 @@ struct Page
     ~Page()
     {
         shapes.clear();
-        UnregisterTextEngineServices();
-        ShutDownTextEngine();
-        ShapeEngine::Instance()->Uninitialize();
+        StopEngines();
     }
     // Draws the page and takes the finished bitmap (1 when there is one).
     double Paint()

@@ -1,5 +1,7 @@
 #include "document/animationrecords.h"
 
+#include "platform/base/missingservice.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -260,7 +262,10 @@ bool AnimationGroup::RemoveShapeEvents(int shapeId)
 bool AnimationGroup::RemoveUnknownAnimations()
 {
     const IAnimationIdQuery* query = GetAnimationIdQuery();
-    if (!query) return false;
+    if (!query) {
+        QelReportMissingService("animation id query");
+        return false;
+    }
     bool removed = false;
     for (int i = 0; i < EventCount();) {
         if (!query->IsKnownAnimation(m_events[size_t(i)]->animationId)) {

@@ -7,6 +7,7 @@
 #include "document/textservices.h"
 #include "foundation/process/qelprocessobjectgetter.h"
 #include "platform/base/convert.h"
+#include "platform/base/missingservice.h"
 #include "platform/base/tempfile.h"
 #include "shape/form/shape.h"
 #include "shape/form/shapeengine.h"
@@ -232,5 +233,7 @@ DocEngine* DocEngineObject()
 CZorBinCacheManager* GetBinaryCache()
 {
     DocEngine* engine = DocEngineObject();
-    return engine ? engine->GetBinCacheManager() : nullptr;
+    CZorBinCacheManager* cache = engine ? engine->GetBinCacheManager() : nullptr;
+    if (!cache) QelReportMissingService("binary cache");
+    return cache;
 }

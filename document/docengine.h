@@ -64,7 +64,8 @@ private:
 };
 
 // The process's binary cache (the document engine's); null before the engine
-// is initialised.
+// is initialised, and then "binary cache" is reported as a missing service
+// (platform/base/missingservice.h).
 CZorBinCacheManager* GetBinaryCache();
 
 // The formatting context of the page whose shapes are scanned.

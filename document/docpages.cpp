@@ -8,6 +8,7 @@
 #include "document/slidemaster.h"
 #include "document/slidepage.h"
 #include "shape/form/form.h"
+#include "text/layout/viewmode.h"
 
 #include <algorithm>
 
@@ -368,21 +369,21 @@ void CZorDocPagesContainer::Fill(CZorDocument* document)
 int CZorFacadeDocPages::KindOfView(int viewKind)
 {
     switch (viewKind) {
-    case 1:
-    case 2:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
+    case ZorViewSlide:
+    case ZorViewSlideList:
+    case ZorViewSlideOther:
+    case ZorViewSlideOther2:
+    case ZorViewOutline:
+    case ZorViewSlideListAlt:
         return kZorPagesSlides;
-    case 3:
+    case ZorViewNotesPage:
         return kZorPagesNotesSlides;
-    case 4:
-    case 11:
+    case ZorViewMaster:
+    case ZorViewMasterList:
         return kZorPagesSlideMasters;
-    case 5:
+    case ZorViewHandoutMaster:
         return kZorPagesHandoutMaster;
-    case 6:
+    case ZorViewNotesMaster:
         return kZorPagesNotesMaster;
     default:
         return 0;
@@ -391,7 +392,7 @@ int CZorFacadeDocPages::KindOfView(int viewKind)
 
 int CZorFacadeDocPages::KindOfViewForCommands(int viewKind)
 {
-    return viewKind >= 1 && viewKind <= 7 ? KindOfView(viewKind) : 0;
+    return viewKind >= ZorViewSlide && viewKind <= ZorViewSlideOther ? KindOfView(viewKind) : 0;
 }
 
 CZorFacadeDocPages::CZorFacadeDocPages(int viewKind, const CZorDocPagesContainer& container)

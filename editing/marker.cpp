@@ -15,6 +15,7 @@
 #include "foundation/ui/messagebox.h"
 #include "platform/base/convert.h"
 #include "platform/base/disk.h"
+#include "platform/base/missingservice.h"
 #include "platform/base/paths.h"
 #include "platform/ui/ui.h"
 #include "platform/win/resource.h"
@@ -383,6 +384,7 @@ int CZorMarker::PrintDocument(int flag, int usePdf)
     // without that layer nothing can be printed, and the user is told so.
     IZorPrintService* print = GetZorPrintService();
     if (!print) {
+        QelReportMissingService("print service");
         RuzuResourceMessageBox(MB_OK | MB_ICONEXCLAMATION, FormatsResourceModule(), 17614);
         return 0;
     }
@@ -392,13 +394,14 @@ int CZorMarker::PrintDocument(int flag, int usePdf)
 int CZorMarker::PrintToPrinter(const WCHAR* printerName)
 {
     IZorPrintService* print = GetZorPrintService();
-    return print ? print->PrintToPrinter(*this, printerName) : 0;
+    return print ? print->PrintToPrinter(*this, printerName) : QelReportMissingService("print service");
 }
 
 int CZorMarker::PrintToPdfFile(const WCHAR* path)
 {
     IZorPrintService* print = GetZorPrintService();
-    return print && path ? print->PrintToPdf(*this, path) : 0;
+    if (!print) return QelReportMissingService("print service");
+    return path ? print->PrintToPdf(*this, path) : 0;
 }
 
 Qel::Memory::SharePtr<PresentationModel>& CZorMarker::CreatePageSnapshot()

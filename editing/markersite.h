@@ -6,6 +6,7 @@
 
 #include "foundation/memory/shareptr.h"
 #include "platform/base/wintypes.h"
+#include "text/layout/viewmode.h"
 
 struct ZorEditorBounds;
 struct ZorSiteOrigin;
@@ -95,8 +96,8 @@ public:
     virtual void GetSelectionBounds(Qel::Shape::OptRectF& out) = 0;
     virtual IZorView* GetFirstView() = 0;
     virtual IZorView* GetNextView(IZorView* view) = 0;
-    // The current view kind: 1 slides, 3 notes, 4 and 11 slide masters, 5
-    // handout master, 6 notes master; 0 when there is no view.
+    // The current view kind (ZorViewMode, text/layout/viewmode.h); 0 when
+    // there is no view.
     virtual int GetViewMode() = 0;
     virtual void SiteRequest(int a, int b, void* c) = 0;
     virtual void SiteCommand(int a, int b) = 0;

@@ -8,6 +8,7 @@
 #include "shape/form/holders.h"
 #include "shape/table/cellrange.h"
 #include "shape/table/table.h"
+#include "text/layout/viewmode.h"
 
 using Qel::Shape::Form;
 
@@ -84,7 +85,7 @@ Form* SingleTable(IZorMarker* marker)
 bool InSlideView(IZorMarker* marker)
 {
     IZorMarkerSite* site = marker ? marker->GetSite() : nullptr;
-    return site && site->GetViewMode() == 1;
+    return site && site->GetViewMode() == ZorViewSlide;
 }
 
 } // namespace

@@ -1,25 +1,19 @@
-// The engines of the deck targets (deck_open, deck_part, deck_print): made
-// once for the process, with the program's registered element readers for
-// each run, and the presentation opened as the viewer opens it.
+// The engines of the deck targets (deck_open, deck_part, deck_print,
+// theme_package): started once for the process as the viewer starts them,
+// and the presentation opened as the viewer opens it.
 #pragma once
 
 #include "fuzzinput.h"
 
-#include "document/docengine.h"
+#include "app/startup/engines.h"
 #include "document/document.h"
 #include "document/notesslide.h"
 #include "document/presentation.h"
 #include "document/slidepage.h"
 #include "document/sliderender.h"
-#include "formats/ooxml/base/elementreaders.h"
-#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/drivers/importdriver.h"
-#include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "platform/base/convert.h"
-#include "platform/gdiplus/startup.h"
 #include "platform/ui/ui.h"
-#include "platform/win/resource.h"
-#include "shape/form/shapeengine.h"
 #include "shape/render/surface.h"
 
 #include <cstdlib>
@@ -28,11 +22,12 @@
 
 namespace QelFuzz {
 
-// Starts the engines once. The engines and the caches of the drawing and
-// font layers go at exit. The text engine's objects release themselves
-// before (exit handlers run in reverse order of registration): shutting the
-// text engine down here would make them again after the statics they use
-// are gone.
+// Starts the engines once, as the viewer starts them (every service checked);
+// they go at exit with the caches of the drawing layer. The text engine's
+// objects release themselves before (exit handlers run in reverse order of
+// registration): shutting the text engine down there would make them again
+// after the statics they use are gone. The element readers stay registered:
+// the stand-in readers of other targets of the replay program put them back.
 inline void StartDeckEngines()
 {
     static bool started = false;
@@ -40,22 +35,9 @@ inline void StartDeckEngines()
     started = true;
     const LeakCheckPause pause;
     QelUiSetHeadless(true);
-    QelLoadProgramStringTable();
-    Qel::Shape::OOXml::InitializeShapeEngine(914400.0f);
-    std::atexit([] {
-        DocEngine::Shutdown(*DocEngineObject());
-        Qel::Shape::ShapeEngine::Instance()->Uninitialize();
-        Qel::Gdiplus::ReleaseCaches();
-    });
+    QEL_FUZZ_CHECK(StartEngines());
+    std::atexit(&StopEnginesAtExit);
 }
-
-// The program's readers for one run; the replay program runs other targets
-// in the same process, so they go again afterwards.
-struct RegisteredReaders
-{
-    RegisteredReaders() { RegisterPresentationElementReaders(); }
-    ~RegisteredReaders() { GetPartElementReaders() = PartElementReaders(); }
-};
 
 // Slides are drawn at a twentieth of their size (48 x 36 pixels for 4:3),
 // enough to lay out and paint every form.

@@ -73,14 +73,6 @@ std::string LowerExtension(const std::string& ext)
     return out;
 }
 
-std::string ExtensionOf(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    return LowerExtension(path.substr(dot + 1));
-}
-
 // A part holding a file, related from a part; answers the relationship id.
 CQelStringW AddFilePart(COOXMLPart* from, int relationship, const std::string& folder,
                         const std::string& base, const WCHAR* filePath, const WCHAR* extension,
@@ -89,7 +81,8 @@ CQelStringW AddFilePart(COOXMLPart* from, int relationship, const std::string& f
     if (!from || !filePath) return CQelStringW();
     COOXMLPackage* pkg = from->GetPackage();
     std::string path = ToUtf8(filePath);
-    std::string ext = extension ? LowerExtension(ToUtf8(extension)) : ExtensionOf(path);
+    std::string ext =
+        extension ? LowerExtension(ToUtf8(extension)) : LowerExtension(PartName::Extension(path));
     if (ext.empty()) ext = "bin";
     int type = OOXMLUtil::ContentTypeOfExtension(ext);
     if (type < 0) type = fallbackType;
@@ -246,12 +239,6 @@ CQelStringW AddThumbnail(COOXMLPart* from, const std::string& name, const WCHAR*
                        filePath, nullptr, OOX_CONTENTTYPE_JPEG, false);
 }
 
-std::string FolderOf(const COOXMLPart* part)
-{
-    const std::string& name = part->GetNameUtf8();
-    return name.substr(0, name.rfind('/') + 1);
-}
-
 } // namespace
 
 CQelStringW CreateThumbnailPart(COOXMLPart* root, const WCHAR* filePath, int)
@@ -261,12 +248,15 @@ CQelStringW CreateThumbnailPart(COOXMLPart* root, const WCHAR* filePath, int)
 
 CQelStringW CreateAuxThumbnailPart(COOXMLPart* main, const WCHAR* filePath, int)
 {
-    return main ? AddThumbnail(main, FolderOf(main) + "auxiliaryThemeThumbnail", filePath) : CQelStringW();
+    return main ? AddThumbnail(main, PartName::Folder(main->GetNameUtf8()) + "auxiliaryThemeThumbnail",
+                               filePath)
+                : CQelStringW();
 }
 
 CQelStringW CreateThemeThumbnailPart(COOXMLPart* main, const WCHAR* filePath, int)
 {
-    return main ? AddThumbnail(main, FolderOf(main) + "themeThumbnail", filePath) : CQelStringW();
+    return main ? AddThumbnail(main, PartName::Folder(main->GetNameUtf8()) + "themeThumbnail", filePath)
+                : CQelStringW();
 }
 
 } // namespace OOXML

@@ -48,7 +48,8 @@ std::string Join(const std::vector<std::string_view>& segments)
     return out.empty() ? std::string("/") : out;
 }
 
-std::string_view Folder(std::string_view partName)
+// The folder of a part name with its final '/'; empty without one.
+std::string_view FolderView(std::string_view partName)
 {
     size_t slash = partName.rfind('/');
     return slash == std::string_view::npos ? std::string_view() : partName.substr(0, slash + 1);
@@ -146,7 +147,7 @@ std::string Resolve(std::string_view sourcePart, std::string_view target)
     if (decoded[0] == '/')
         path = decoded;
     else
-        path = std::string(Folder(sourcePart.empty() ? std::string_view("/") : sourcePart)) + decoded;
+        path = std::string(FolderView(sourcePart.empty() ? std::string_view("/") : sourcePart)) + decoded;
     std::vector<std::string_view> segments;
     if (!Normalize(path, segments) || segments.empty()) return {};
     std::string name = Join(segments);
@@ -156,7 +157,7 @@ std::string Resolve(std::string_view sourcePart, std::string_view target)
 std::string MakeRelative(std::string_view sourcePart, std::string_view targetPart)
 {
     std::vector<std::string_view> from, to;
-    Normalize(Folder(sourcePart), from);
+    Normalize(FolderView(sourcePart), from);
     Normalize(targetPart, to);
     size_t common = 0;
     while (common < from.size() && common + 1 < to.size() && from[common] == to[common])
@@ -175,8 +176,7 @@ std::string RelationshipsPartOf(std::string_view partName)
 {
     if (partName == "/" || partName.empty()) return "/_rels/.rels";
     size_t slash = partName.rfind('/');
-    return std::string(partName.substr(0, slash + 1)) + "_rels/" + std::string(partName.substr(slash + 1)) +
-           ".rels";
+    return std::string(FolderView(partName)) + "_rels/" + std::string(partName.substr(slash + 1)) + ".rels";
 }
 
 std::string SourceOfRelationshipsPart(std::string_view relsName)
@@ -190,6 +190,12 @@ std::string SourceOfRelationshipsPart(std::string_view relsName)
     std::string folder(relsName.substr(0, slash - 5));
     if (file.empty()) return folder == "/" ? "/" : std::string();
     return folder + file;
+}
+
+std::string Folder(std::string_view partName)
+{
+    const std::string_view folder = FolderView(partName);
+    return folder.empty() ? std::string("/") : std::string(folder);
 }
 
 std::string Extension(std::string_view partName)

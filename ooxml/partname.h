@@ -1,5 +1,6 @@
-// Part names and relationship targets (Open Packaging Conventions). Internal
-// to ooxml. Part names are kept percent-decoded, in UTF-8, starting
+// Part names and relationship targets (Open Packaging Conventions), and the
+// folder and extension of a part name or file path for the package layer and
+// the file formats. Part names are kept percent-decoded, in UTF-8, starting
 // with "/"; they compare without regard to ASCII case.
 #pragma once
 
@@ -29,8 +30,12 @@ std::string RelationshipsPartOf(std::string_view partName);
 // The part a relationships part belongs to ("/" for "/_rels/.rels"); empty
 // when the name is not that of a relationships part.
 std::string SourceOfRelationshipsPart(std::string_view relsName);
-// The extension of a part name, lower-cased, without the dot ("" when none).
+// The extension of a part name (or a file path), lower-cased, without the
+// dot ("" when none).
 std::string Extension(std::string_view partName);
+// The folder of a part name with its final '/' ("/ppt/charts/" of
+// "/ppt/charts/chart1.xml"); "/" for a name without one.
+std::string Folder(std::string_view partName);
 std::string PercentDecode(std::string_view text);
 std::string PercentEncode(std::string_view text);
 

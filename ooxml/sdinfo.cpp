@@ -4,6 +4,7 @@
 #include "ooxml/ooxmlerror.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/ooxmlutil.h"
+#include "ooxml/partname.h"
 #include "ooxml/zipfile.h"
 #include "platform/base/convert.h"
 #include "platform/base/error.h"
@@ -25,17 +26,6 @@ using OOXML::ToUtf8;
 using OOXML::ToWide;
 
 using namespace OOXML;
-
-std::string Extension(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    std::string ext = path.substr(dot + 1);
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return ext;
-}
 
 bool IsNativeExtension(const std::string& ext)
 {
@@ -105,7 +95,7 @@ BOOL GetSDDocInfo(const WCHAR* path, sd::CSDInfo* info)
     *info = sd::CSDInfo();
     std::string file = ToUtf8(path);
     info->path = path;
-    std::string ext = Extension(file);
+    std::string ext = PartName::Extension(file);
 
     unsigned char magic[8] = {};
     FILE* f = fopen(file.c_str(), "rb");

@@ -129,10 +129,24 @@ public:
 
 } // namespace
 
-void RegisterPrintService()
+namespace PrintServiceRegistration {
+
+PrintService& Service()
 {
     static PrintService service;
-    SetZorPrintService(&service);
+    return service;
+}
+
+} // namespace PrintServiceRegistration
+
+void RegisterPrintService()
+{
+    SetZorPrintService(&PrintServiceRegistration::Service());
+}
+
+void UnregisterPrintService()
+{
+    if (GetZorPrintService() == &PrintServiceRegistration::Service()) SetZorPrintService(nullptr);
 }
 
 void SetPrintingPanelFactory(PrintingPanelFactory factory)

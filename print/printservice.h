@@ -10,8 +10,10 @@
 #include <memory>
 
 // Puts the printing layer in place for every marker made afterwards (the
-// program and command-line printing call it once at start-up).
+// engines' start-up calls it); Unregister takes it away again (markers made
+// before keep their settings).
 void RegisterPrintService();
+void UnregisterPrintService();
 
 // Makes the progress panel of each job; the default makes the panel window
 // (CPrintingDlg). A null function restores the default.

@@ -7,13 +7,13 @@
 //   clip_png OUTPUT.png
 #include "animation/animationsite.h"
 #include "animation/clipgeometry.h"
+#include "app/startup/engines.h"
 #include "platform/base/convert.h"
 #include "platform/gdiplus/brush.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/image.h"
 #include "platform/gdiplus/path.h"
 #include "platform/gdiplus/pen.h"
-#include "platform/gdiplus/startup.h"
 #include "platform/gdiplus/text.h"
 
 #include <cstdio>
@@ -103,6 +103,7 @@ int main(int argc, char** argv)
     }
     const int rows = int(sizeof(kRows) / sizeof(kRows[0]));
     const int columns = int(sizeof(kProgress) / sizeof(kProgress[0]));
+    StartEngines();
     int result = 1;
     {
         Bitmap bitmap(kLabelWidth + columns * kCellWidth, rows * kCellHeight);
@@ -138,7 +139,7 @@ int main(int argc, char** argv)
                 result = 0;
         }
     }
-    ReleaseCaches();
+    StopEngines();
     if (result != 0) std::fprintf(stderr, "%s: could not write %s\n", argv[0], argv[1]);
     return result;
 }

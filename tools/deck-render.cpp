@@ -21,8 +21,10 @@
 // read, 3 not a presentation format this program reads, 4 a password is
 // needed or is wrong, 5 the file could not be opened (it is damaged, too
 // large, or its parts cannot be read), 6 the output could not be written,
-// 7 the presentation has no slides (nothing is written). Program data comes
-// from $QEL_DATA_DIR, else the program's data folder.
+// 7 the presentation has no slides (nothing is written), 8 the engines could
+// not start (a service they need is missing; the message names it). Program
+// data comes from $QEL_DATA_DIR, else the program's data folder.
+#include "app/startup/engines.h"
 #include "document/document.h"
 #include "document/presentation.h"
 #include "document/slidepage.h"
@@ -32,25 +34,21 @@
 #include "formats/filter/builtinitems.h"
 #include "formats/filter/filtermanager.h"
 #include "formats/marker/izorprintproperty.h"
-#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
-#include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "foundation/print/printerinfo.h"
 #include "foundation/string/qelstring.h"
 #include "ooxml/sdinfo.h"
 #include "platform/base/convert.h"
 #include "platform/base/error.h"
+#include "platform/base/missingservice.h"
 #include "platform/base/readfile.h"
-#include "platform/gdiplus/startup.h"
 #include "platform/print/printdc.h"
 #include "platform/ui/ui.h"
 #include "platform/win/resource.h"
 #include "print/printercache.h"
 #include "print/printservice.h"
 #include "shape/core/imagefilekind.h"
-#include "shape/form/shapeengine.h"
 #include "shape/render/renderimpl.h"
 #include "shape/render/surface.h"
-#include "text/fonts/textengine.h"
 #include "tools/toolsupport.h"
 
 #include <algorithm>
@@ -77,6 +75,7 @@ enum ExitStatus : int
     kOpenFailed = 5,
     kOutputFailed = 6,
     kNoSlides = 7,
+    kNoEngines = 8,
 };
 
 // Decks with more slides than this report each one.
@@ -375,17 +374,18 @@ int main(int argc, char** argv)
     bool encrypted = false;
     if (const int status = Check(options, filters, format, encrypted)) return status;
 
-    Qel::Shape::OOXml::InitializeShapeEngine(914400.0f);
-    RegisterPresentationElementReaders();
-    RegisterPrintService();
+    // The engines start as the viewer starts them; without one of their
+    // services every page would come out blank.
+    if (!StartEngines()) {
+        StopEngines();
+        return Fail(kNoEngines, "cannot start: " + QelMissingServiceText(QelLastMissingService()));
+    }
     ToolEngine engine;
     SetZorEngine(&engine);
     const int status = Run(options, filters, format, encrypted);
     SetZorEngine(nullptr);
     // The engines and the caches of the drawing and font layers go before
     // exit, so that nothing is left behind.
-    Qel::Shape::ShapeEngine::Instance()->Uninitialize();
-    ShutDownTextEngine();
-    Qel::Gdiplus::ReleaseCaches();
+    StopEngines();
     return status;
 }

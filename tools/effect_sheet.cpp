@@ -12,6 +12,7 @@
 #include "animation/animationsite.h"
 #include "animation/shapeanimationcatalog.h"
 #include "animation/shapeanimationtable.h"
+#include "app/startup/engines.h"
 #include "platform/base/convert.h"
 #include "platform/gdiplus/brush.h"
 #include "platform/gdiplus/graphics.h"
@@ -489,6 +490,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
         return 2;
     }
+    StartEngines();
     const bool named = QelLoadProgramStringTable() != 0;
     Stsa::CShapeAnimationCatalog catalog;
     catalog.Build();
@@ -570,7 +572,7 @@ int main(int argc, char** argv)
                 result = 0;
         }
     }
-    ReleaseCaches();
+    StopEngines();
     if (result != 0) std::fprintf(stderr, "%s: could not write %s\n", argv[0], argv[1]);
     return result;
 }

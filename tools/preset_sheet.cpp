@@ -9,10 +9,9 @@
 // handle allows (where the handle gives literal bounds); the frame shape
 // picks the aspect of the cells' frames. Program data comes from
 // $QEL_DATA_DIR, else the program's data folder.
-#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
+#include "app/startup/engines.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/convert.h"
-#include "platform/gdiplus/startup.h"
 #include "shape/core/imagefilekind.h"
 #include "shape/form/form.h"
 #include "shape/form/holders.h"
@@ -34,7 +33,7 @@ using namespace Qel::Shape;
 
 namespace {
 
-constexpr float kUnitsPerPixel = 914400.0f / 96.0f;
+constexpr float kUnitsPerPixel = kEmuPerPixelF;
 constexpr int kColumns = 14;
 constexpr int kCellWidth = 124;
 constexpr int kCellHeight = 136;
@@ -118,7 +117,7 @@ int main(int argc, char** argv)
     if (argc > 3 && std::strcmp(argv[3], "wide") == 0) aspectH = 0.4f;
     if (argc > 3 && std::strcmp(argv[3], "tall") == 0) aspectW = 0.4f;
 
-    OOXml::InitializeShapeEngine(914400.0f);
+    StartEngines();
     int result = 1;
     {
         PresetCatalog* catalog = ShapeEngine::Instance()->catalog.get();
@@ -161,9 +160,8 @@ int main(int argc, char** argv)
                 result = 0;
         }
     }
-    ShapeEngine::Instance()->Uninitialize();
+    StopEngines();
     Render::ReleaseRenderEngine();
-    Qel::Gdiplus::ReleaseCaches();
     if (result != 0) std::fprintf(stderr, "%s: could not write %s\n", argv[0], output.c_str());
     return result;
 }

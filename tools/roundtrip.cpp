@@ -33,8 +33,10 @@
 // Exit status: 0 nothing lost and the second save the same, 1 wrong usage,
 // 2 the file cannot be read, 3 not a presentation this program reads, 5 the
 // file could not be opened, 6 it could not be saved, 7 items or parts were
-// lost or changed, 8 the second save differs from the first. Program data
+// lost or changed, 8 the second save differs from the first, 9 a service
+// the engines need is not registered (named on standard error). Program data
 // comes from $QEL_DATA_DIR, else the program's data folder.
+#include "app/startup/engines.h"
 #include "document/document.h"
 #include "document/notesmaster.h"
 #include "document/notesslide.h"
@@ -46,17 +48,14 @@
 #include "formats/engine/zorengine.h"
 #include "formats/filter/builtinitems.h"
 #include "formats/filter/filtermanager.h"
-#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
-#include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "foundation/string/qelstring.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/sdobject.h"
 #include "platform/base/convert.h"
-#include "platform/gdiplus/startup.h"
+#include "platform/base/missingservice.h"
 #include "platform/ui/ui.h"
 #include "platform/win/resource.h"
-#include "shape/form/shapeengine.h"
-#include "text/fonts/textengine.h"
+#include "tools/toolsupport.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -86,6 +85,7 @@ enum ExitStatus : int
     kSaveFailed = 6,
     kLost = 7,
     kUnstable = 8,
+    kNoEngines = 9,
 };
 
 const char* g_program = "roundtrip";
@@ -96,9 +96,9 @@ int Fail(int status, const std::string& message)
     return status;
 }
 
-int Usage()
+int Usage(FILE* to = stderr)
 {
-    std::fprintf(stderr, "usage: %s FILE [--keep DIR] [--added] [--allowed]\n", g_program);
+    std::fprintf(to, "usage: %s FILE [--keep DIR] [--added] [--allowed]\n", g_program);
     return kUsage;
 }
 
@@ -130,6 +130,9 @@ bool ParseArguments(int argc, char** argv, Options& options)
             return false;
         }
     }
+    // Paths are taken from the current folder, not the program's.
+    options.file = QelTool::FromCurrentFolder(options.file);
+    options.keep = QelTool::FromCurrentFolder(options.keep);
     return !options.file.empty();
 }
 
@@ -752,6 +755,10 @@ int Run(const Options& options, CZorFilterManager& filters)
 
 int main(int argc, char** argv)
 {
+    if (QelTool::AsksForHelp(argc, argv)) {
+        Usage(stdout);
+        return kDone;
+    }
     Options options;
     if (!ParseArguments(argc, argv, options)) return Usage();
     struct stat st
@@ -760,10 +767,12 @@ int main(int argc, char** argv)
         return Fail(kUnreadable, "cannot read " + options.file);
 
     QelUiSetHeadless(true);
-    QelLoadProgramStringTable();
-    Qel::Shape::OOXml::InitializeShapeEngine(914400.0f);
-    RegisterPresentationElementReaders();
-    RegisterPresentationElementWriters();
+    // The engines start as the viewer starts them; without one of their
+    // services a save would lose what was read.
+    if (!StartEngines()) {
+        StopEngines();
+        return Fail(kNoEngines, "cannot start: " + QelMissingServiceText(QelLastMissingService()));
+    }
     ToolEngine engine;
     SetZorEngine(&engine);
     int status = kDone;
@@ -772,8 +781,6 @@ int main(int argc, char** argv)
         status = Run(options, filters);
     }
     SetZorEngine(nullptr);
-    Qel::Shape::ShapeEngine::Instance()->Uninitialize();
-    ShutDownTextEngine();
-    Qel::Gdiplus::ReleaseCaches();
+    StopEngines();
     return status;
 }

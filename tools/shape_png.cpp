@@ -10,15 +10,13 @@
 // group casting one glow and shadow; children painting their group's
 // gradient fill; a turned group with a glow). The view mode picks the
 // black-and-white rendition of every shape.
+#include "app/startup/engines.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/convert.h"
-#include "platform/gdiplus/startup.h"
 #include "shape/core/drawflags.h"
 #include "shape/core/hatchstyle.h"
-#include "shape/form/formsloader.h"
 #include "shape/form/group.h"
 #include "shape/form/shape.h"
-#include "shape/form/shapeengine.h"
 #include "shape/render/imagesource.h"
 #include "shape/render/renderbrush.h"
 #include "shape/render/renderengine.h"
@@ -44,7 +42,7 @@ using Qel::Memory::UniquePtr;
 
 namespace {
 
-constexpr float kUnitsPerPixel = 914400.0f / 96.0f;
+constexpr float kUnitsPerPixel = kEmuPerPixelF;
 constexpr float kSize = 100000.0f; // the coordinate space of the paths
 
 float Px(float pixels)
@@ -359,7 +357,7 @@ int main(int argc, char** argv)
     float scale = argc > 3 ? float(std::atof(argv[3])) : 1.0f;
     if (!(scale > 0.1f && scale <= 8.0f)) scale = 1.0f;
 
-    ShapeEngine::Instance()->Initialize(SharePtr<FormsLoader>(), 914400.0f, CQelStringW(), nullptr);
+    StartEngines();
     int result = 1;
     {
         std::vector<SharePtr<Form>> shapes = BuildPage();
@@ -377,10 +375,9 @@ int main(int argc, char** argv)
                 result = 0;
         }
     }
-    ShapeEngine::Instance()->Uninitialize();
+    StopEngines();
     // Nothing of the drawing layer is left: its caches can go.
     Render::ReleaseRenderEngine();
-    Qel::Gdiplus::ReleaseCaches();
     if (result != 0) std::fprintf(stderr, "%s: could not write %s\n", argv[0], output.c_str());
     return result;
 }

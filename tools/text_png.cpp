@@ -10,15 +10,14 @@
 // Symbol); vertical Japanese with a Latin word; underline, a selection mark
 // and a caret drawn with the painter's marks. Characters are placed as the
 // layout places them: each at the advance the painter measures for it.
+#include "app/startup/engines.h"
 #include "platform/base/convert.h"
 #include "platform/base/jamo.h"
 #include "platform/gdiplus/brush.h"
-#include "platform/gdiplus/startup.h"
 #include "shape/render/renderengine.h"
 #include "shape/render/shapesurface.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/fontmanager.h"
-#include "text/fonts/textengine.h"
 #include "text/model/textfont.h"
 #include "text/paint/textgdipluspainter.h"
 #include "tools/toolsupport.h"
@@ -92,6 +91,7 @@ int main(int argc, char** argv)
     }
     const std::string output = QelTool::FromCurrentFolder(argv[1]);
     const int zoom = argc > 2 ? std::atoi(argv[2]) : 100;
+    StartEngines();
     int result = 1;
     {
         FaceNameTable& table = TextFontManagerObject()->GetFaceNameTable();
@@ -182,9 +182,8 @@ int main(int argc, char** argv)
         }
         table.RemoveKey(key);
     }
-    ShutDownTextEngine();
+    StopEngines();
     Render::ReleaseRenderEngine();
-    Qel::Gdiplus::ReleaseCaches();
     if (result != 0) std::fprintf(stderr, "%s: could not write %s\n", argv[0], output.c_str());
     return result;
 }

@@ -9,12 +9,10 @@
 // superscript and subscript, tabs, anchoring, vertical Japanese text, Korean,
 // Japanese and Arabic, text that overflows its frame, a turned shape and a
 // selection.
+#include "app/startup/engines.h"
 #include "platform/base/convert.h"
-#include "platform/gdiplus/startup.h"
 #include "shape/core/drawflags.h"
-#include "shape/form/formsloader.h"
 #include "shape/form/shape.h"
-#include "shape/form/shapeengine.h"
 #include "shape/render/renderbrush.h"
 #include "shape/render/renderengine.h"
 #include "shape/render/shapesurface.h"
@@ -22,10 +20,8 @@
 #include "shape/style/solidbrush.h"
 #include "shape/style/transformation.h"
 #include "text/edit/linebreakrule.h"
-#include "text/edit/textengineservices.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/fontmanager.h"
-#include "text/fonts/textengine.h"
 #include "text/model/textobject.h"
 #include "tools/toolsupport.h"
 
@@ -42,7 +38,7 @@ using Qel::Memory::UniquePtr;
 
 namespace {
 
-constexpr float kUnitsPerPixel = 914400.0f / 96.0f;
+constexpr float kUnitsPerPixel = kEmuPerPixelF;
 
 // The presentation's line-break rules: the default prohibited sets.
 LineBreakRuleRecord g_rules;
@@ -358,8 +354,7 @@ int main(int argc, char** argv)
     float scale = argc > 3 ? float(std::atof(argv[3])) : 1.0f;
     if (!(scale > 0.1f && scale <= 8.0f)) scale = 1.0f;
 
-    ShapeEngine::Instance()->Initialize(SharePtr<FormsLoader>(), 914400.0f, CQelStringW(), nullptr);
-    RegisterTextEngineServices();
+    StartEngines();
     int result = 1;
     {
         std::vector<std::unique_ptr<Shape>> shapes;
@@ -388,11 +383,8 @@ int main(int argc, char** argv)
                 result = 0;
         }
     }
-    UnregisterTextEngineServices();
-    ShutDownTextEngine();
-    ShapeEngine::Instance()->Uninitialize();
+    StopEngines();
     Render::ReleaseRenderEngine();
-    Qel::Gdiplus::ReleaseCaches();
     if (result != 0) std::fprintf(stderr, "%s: could not write %s\n", argv[0], output.c_str());
     return result;
 }

@@ -13,6 +13,7 @@
 #include "document/slidetransition.h"
 #include "platform/base/convert.h"
 #include "platform/win/resource.h"
+#include "tools/toolsupport.h"
 
 #include <cairo.h>
 
@@ -86,10 +87,11 @@ std::vector<SheetRow> SheetRows(bool named)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
-        return 2;
+    if (QelTool::AsksForHelp(argc, argv) || argc < 2) {
+        std::fprintf(argc < 2 ? stderr : stdout, "usage: %s OUTPUT.png\n", argv[0]);
+        return argc < 2 ? 2 : 0;
     }
+    const std::string output = QelTool::FromCurrentFolder(argv[1]);
     const bool named = QelLoadProgramStringTable() != 0;
     const std::vector<SheetRow> rows = SheetRows(named);
     const int columns = int(sizeof(kSheetProgress) / sizeof(kSheetProgress[0]));
@@ -123,11 +125,11 @@ int main(int argc, char** argv)
     cairo_surface_destroy(oldPage);
     cairo_surface_destroy(newPage);
     cairo_destroy(cr);
-    const bool written = cairo_surface_write_to_png(sheet, argv[1]) == CAIRO_STATUS_SUCCESS;
+    const bool written = cairo_surface_write_to_png(sheet, output.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(sheet);
     cairo_debug_reset_static_data();
     if (!written) {
-        std::fprintf(stderr, "%s: could not write %s\n", argv[0], argv[1]);
+        std::fprintf(stderr, "%s: could not write %s\n", argv[0], output.c_str());
         return 1;
     }
     return 0;

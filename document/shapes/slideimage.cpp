@@ -58,7 +58,7 @@ void CZorSlideImage::SetLocked(unsigned index, bool value)
 }
 
 void CZorSlideImage::EndFillRender(Surface& surface, const PathList& paths,
-                                   const Transformation& transformation, int)
+                                   const Transformation& transformation, ColorOutputMode)
 {
     const Render::Image* image = m_slideImage.Get();
     if (!image || !image->GetImpl() || !paths.IsLiteral() || !surface.GetImpl()) return;

@@ -32,7 +32,8 @@ public:
     void SetLocked(unsigned index, bool value) override;
     // Paints the picture into the literal paths of the geometry.
     void EndFillRender(Qel::Shape::Surface& surface, const Qel::Shape::PathList& paths,
-                       const Qel::Shape::Transformation& transformation, int colorMode) override;
+                       const Qel::Shape::Transformation& transformation,
+                       Qel::Shape::ColorOutputMode colorMode) override;
 
 private:
     Qel::Memory::SharePtr<Qel::Shape::Render::Image> m_slideImage;

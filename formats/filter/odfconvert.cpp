@@ -3,9 +3,11 @@
 #include "platform/base/atomicfile.h"
 #include "platform/base/childprocess.h"
 #include "platform/base/convert.h"
+#include "platform/base/copyfile.h"
 #include "platform/base/tempfile.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
@@ -99,16 +101,11 @@ bool ConvertPackageToOpenDocument(const std::string& packagePath, const WCHAR* t
     const std::string converted = Convert(packagePath, "pptx", "odp", &work);
     bool ok = false;
     if (!converted.empty()) {
-        FILE* in = std::fopen(converted.c_str(), "rb");
-        if (in) {
-            ok = QelWriteFileAtomic(QelUtf16ToUtf8(target), [in](int fd) {
-                     char buffer[65536];
-                     size_t n = 0;
-                     while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-                         if (!QelWriteAll(fd, buffer, n)) return false;
-                     return std::ferror(in) == 0;
-                 }) == 0;
-            std::fclose(in);
+        const int in = ::open(converted.c_str(), O_RDONLY | O_CLOEXEC);
+        if (in >= 0) {
+            ok = QelWriteFileAtomic(QelUtf16ToUtf8(target),
+                                    [in](int fd) { return QelCopyFileData(in, fd) == 0; }) == 0;
+            ::close(in);
         }
     }
     std::error_code ignored;

@@ -22,7 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!QelFuzz::WriteChangedDeck(input->Path(),
                                    std::string_view(reinterpret_cast<const char*>(data), size)))
         return 0;
-    QelFuzz::RegisteredReaders readers;
     QelFuzz::OpenAndDrawDeck(input->Path());
     return 0;
 }

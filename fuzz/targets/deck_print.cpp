@@ -56,7 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RegisterPrintService();
     SetPrintingPanelFactory([] { return std::make_unique<DeckPrintQuietPanel>(); });
     {
-        QelFuzz::RegisteredReaders readers;
         CZorDocumentPtr document = CreateDocument();
         const std::u16string path = QelUtf8ToUtf16(input->Path());
         if (ImportPresentationPackage(path.c_str(), document.get(), nullptr) && document->GetPresentation() &&

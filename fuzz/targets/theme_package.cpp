@@ -22,7 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (!QelFuzz::WritePartList(input->Path(), std::string_view(reinterpret_cast<const char*>(data), size)))
         return 0;
-    QelFuzz::RegisteredReaders readers;
     CZorDocumentPtr document = CreateDocument();
     const std::u16string path = QelUtf8ToUtf16(input->Path());
     if (ImportThemePackage(path.c_str(), document.get())) {

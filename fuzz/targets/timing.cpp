@@ -5,25 +5,20 @@
 // timing goes out again as it came in while its shapes are on the page.
 #include "../fuzzinput.h"
 
+#include "app/startup/engines.h"
 #include "document/animationrecords.h"
 #include "document/document.h"
 #include "document/shapes/zorshape.h"
 #include "document/slidepage.h"
-#include "formats/ooxml/base/elementreaders.h"
-#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/drawingml/shapetree.h"
 #include "formats/ooxml/package/slideparts.h"
-#include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "formats/ooxml/timing/slidetiming.h"
 #include "ooxml/elementaccess.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/ooxmlutil.h"
-#include "platform/gdiplus/startup.h"
 #include "platform/ui/ui.h"
-#include "platform/win/resource.h"
 #include "shape/form/forms.h"
-#include "shape/form/shapeengine.h"
 #include "text/model/textdocument.h"
 #include "text/model/textobject.h"
 
@@ -33,14 +28,6 @@
 using namespace OOXML;
 
 namespace {
-
-// The program's readers for one run; the replay program runs other targets
-// in the same process, so they go again afterwards.
-struct TimingReadersForRun
-{
-    TimingReadersForRun() { RegisterPresentationElementReaders(); }
-    ~TimingReadersForRun() { GetPartElementReaders() = PartElementReaders(); }
-};
 
 void CheckTimeline(const Stsa::AnimationTimeline& timeline, CZorSlidePage& page)
 {
@@ -68,17 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static bool started = false;
     if (!started) {
         QelUiSetHeadless(true);
-        QelLoadProgramStringTable();
-        Qel::Shape::OOXml::InitializeShapeEngine(914400.0f);
-        // The shape engine and the drawing layer's caches go at exit (the
-        // text engine's objects release themselves before).
-        std::atexit([] {
-            Qel::Shape::ShapeEngine::Instance()->Uninitialize();
-            Qel::Gdiplus::ReleaseCaches();
-        });
+        // The engines start as the viewer starts them, once; they go at exit
+        // (the text engine's objects release themselves before).
+        QEL_FUZZ_CHECK(StartEngines());
+        std::atexit(&StopEnginesAtExit);
         started = true;
     }
-    TimingReadersForRun readers;
     COOXMLPackage package;
     COOXMLPart* slide = package.CreatePartUtf8("/ppt/slides/slide1.xml",
                                                OOXMLUtil::GetContentTypeUtf8(OOX_CONTENTTYPE_SLIDE));

@@ -23,23 +23,24 @@ int QelCopyFileExclusive(const std::string& from, const std::string& to)
         close(in);
         return error;
     }
-    char buffer[65536];
-    int error = 0;
-    for (;;) {
-        const ssize_t n = read(in, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            break;
-        }
-        if (!QelWriteAll(out, buffer, static_cast<size_t>(n))) {
-            error = errno ? errno : EIO;
-            break;
-        }
-    }
+    int error = QelCopyFileData(in, out);
     close(in);
     if (close(out) != 0 && !error) error = errno;
     if (error) unlink(to.c_str());
     return error;
+}
+
+int QelCopyFileData(int from, int to)
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(from, buffer, sizeof buffer);
+        if (n == 0) return 0;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        errno = 0;
+        if (!QelWriteAll(to, buffer, static_cast<size_t>(n))) return errno ? errno : EIO;
+    }
 }

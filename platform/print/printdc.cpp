@@ -2,6 +2,7 @@
 
 #include "platform/base/atomicfile.h"
 #include "platform/base/convert.h"
+#include "platform/base/copyfile.h"
 #include "platform/base/error.h"
 #include "platform/base/tempfile.h"
 #include "platform/print/printer.h"
@@ -185,16 +186,7 @@ bool deliverToFile(const Document& d)
     if (lseek(d.fd, 0, SEEK_SET) != 0) return false;
     const std::string target = QelUtf16ToUtf8(d.output);
     const int fd = d.fd;
-    return QelWriteFileAtomic(target, [fd](int out) {
-               char buffer[65536];
-               for (;;) {
-                   const ssize_t n = read(fd, buffer, sizeof buffer);
-                   if (n < 0 && errno == EINTR) continue;
-                   if (n < 0) return false;
-                   if (n == 0) return true;
-                   if (!QelWriteAll(out, buffer, size_t(n))) return false;
-               }
-           }) == 0;
+    return QelWriteFileAtomic(target, [fd](int out) { return QelCopyFileData(fd, out) == 0; }) == 0;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -169,7 +170,11 @@ void printSheetSetRanges(GtkPrintSettings* settings, const std::u16string& text,
                 const std::string tail = token.substr(dash + 1);
                 ranges.push_back({a, tail.empty() ? a : std::stoi(tail) - first});
             }
-        } catch (const std::exception&) {}
+        } catch (const std::invalid_argument&) {
+            // Not a number: the token names no page.
+        } catch (const std::out_of_range&) {
+            // A number too large for a page.
+        }
         token.clear();
     }
     if (!ranges.empty()) gtk_print_settings_set_page_ranges(settings, ranges.data(), int(ranges.size()));

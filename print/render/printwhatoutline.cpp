@@ -12,6 +12,7 @@
 #include "platform/win/dc.h"
 #include "platform/win/resource.h"
 #include "print/render/printwhathandout.h"
+#include "shape/core/emu.h"
 #include "shape/form/shapeengine.h"
 #include "shape/form/units.h"
 #include "shape/render/renderconverters.h"
@@ -44,7 +45,7 @@ constexpr int kOutlineLevels = 10;
 double OutlineResolution()
 {
     const Qel::Shape::ShapeEngine* engine = Qel::Shape::ShapeEngine::Instance();
-    return engine && engine->unitsPerInch > 0.0f ? engine->unitsPerInch : 914400.0;
+    return engine && engine->unitsPerInch > 0.0f ? engine->unitsPerInch : Qel::Shape::kEmuPerInch;
 }
 
 CZorTextObject* OutlineTextOf(CZorPlaceholder& placeholder)

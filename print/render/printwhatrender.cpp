@@ -7,6 +7,7 @@
 #include "document/sliderender.h"
 #include "formats/marker/izorprintproperty.h"
 #include "platform/win/dc.h"
+#include "shape/core/emu.h"
 #include "shape/form/shapeengine.h"
 #include "shape/form/units.h"
 #include "shape/render/renderimpl.h"
@@ -37,7 +38,7 @@ constexpr uint32_t kPrintFormsWord1 = 0x20;
 double Resolution()
 {
     const ShapeEngine* engine = ShapeEngine::Instance();
-    return engine && engine->unitsPerInch > 0.0f ? engine->unitsPerInch : 914400.0;
+    return engine && engine->unitsPerInch > 0.0f ? engine->unitsPerInch : Qel::Shape::kEmuPerInch;
 }
 
 // Device pixels to document units at the device factor (0 counts as 1).

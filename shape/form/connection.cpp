@@ -1,5 +1,6 @@
 #include "shape/form/connection.h"
 
+#include "shape/core/emu.h"
 #include "shape/core/transformgeometry.h"
 #include "shape/form/connectorrouter.h"
 #include "shape/form/formbag.h"
@@ -81,7 +82,7 @@ std::unique_ptr<PathList> DiagonalPath()
     const float r = ConnectionInch();
     auto path = PathCommandList::Create(SizeF{r, r}, kPathFillNormal, true, true);
     path->MoveTo(GuidePoint::FromDocumentUnitsXY(0, 0));
-    path->LineTo(GuidePoint::FromDocumentUnitsXY(914400, 914400));
+    path->LineTo(GuidePoint::FromDocumentUnitsXY(kEmuPerInchF, kEmuPerInchF));
     return PathList::CreateWith(PathCommandListPtr::Adopt(std::move(path)));
 }
 

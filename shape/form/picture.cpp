@@ -10,6 +10,7 @@
 #include "shape/form/shapeengine.h"
 #include "shape/form/units.h"
 #include "shape/form/worldtransform.h"
+#include "shape/render/guideerror.h"
 #include "shape/render/surface.h"
 #include "shape/style/effectlist.h"
 #include "shape/style/imagebrush.h"
@@ -212,12 +213,12 @@ bool Picture::UsesOutsetOutline(const Theme* theme) const
 }
 
 void Picture::EndFillRender(Surface& surface, const PathList& paths, const Transformation& transform,
-                            int colorMode)
+                            ColorOutputMode colorMode)
 {
     const Brush* fill = m_imageFill->fill.Get();
     if (!fill || fill->GetType() != Brush::kImage) return;
     m_imageRenderData = fill->Fill(surface, paths, nullptr, &transform, m_imageRenderData,
-                                   PathSubset::kFilledPaths, static_cast<ColorOutputMode>(colorMode));
+                                   PathSubset::kFilledPaths, colorMode);
 }
 
 // ---- Queries ----
@@ -274,7 +275,7 @@ OptRectF LaidOutBounds(Shape& shape, const OptRectF& frame)
     try {
         if (!paths->IsLiteral()) Shape::EvaluateGeometryForShape(geometry, shape);
         paths->LayoutInFrame(geometry.guideValues.Get(), frame, 0);
-    } catch (const std::exception&) {
+    } catch (const GuideError&) {
         return frame;
     }
     std::unique_ptr<Render::Path> path = BuildRenderPathFromList(*paths, kAllPaths, kAllPaths);

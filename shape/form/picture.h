@@ -63,7 +63,7 @@ public:
     bool UsesOutsetOutline(const Theme* theme) const override;
     // Paints the image over the shape's fill.
     void EndFillRender(Surface& surface, const PathList& paths, const Transformation& transform,
-                       int colorMode) override;
+                       ColorOutputMode colorMode) override;
     bool DrawsInFillSteps() const override { return true; }
 
     PictureImageFill& GetImageFill() { return *m_imageFill; }

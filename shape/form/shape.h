@@ -170,8 +170,8 @@ public:
     virtual bool UsesOutsetOutline(const Theme*) const { return false; }
     // Called around the drawing of the fill (the word-art shape and the
     // picture hook in here).
-    virtual void BeginFillRender(Surface&, const PathList&, const Transformation&, int) {}
-    virtual void EndFillRender(Surface&, const PathList&, const Transformation&, int) {}
+    virtual void BeginFillRender(Surface&, const PathList&, const Transformation&, ColorOutputMode) {}
+    virtual void EndFillRender(Surface&, const PathList&, const Transformation&, ColorOutputMode) {}
     // Whether those steps draw anything: such a shape is not drawn again
     // from its paths over cached effect layers but keeps its base image.
     virtual bool DrawsInFillSteps() const { return false; }
@@ -223,10 +223,11 @@ public:
     OptRectF GetLineBounds(const Theme* theme);
     void DrawFill(Surface& surface, const PathList& paths, const Transformation& transform,
                   ColorOutputMode colorMode);
-    void DrawDirect(Surface& surface, int mode);
+    void DrawDirect(Surface& surface, BlackWhiteMode mode);
     // The base image; neither side exceeds sideLimit device pixels.
-    Render::CachedRenderImagePtr RenderShapeImage(Surface& surface, const OptRectF& bounds, int mode,
-                                                  bool useCache, bool in3D, int sideLimit);
+    Render::CachedRenderImagePtr RenderShapeImage(Surface& surface, const OptRectF& bounds,
+                                                  BlackWhiteMode mode, bool useCache, bool in3D,
+                                                  int sideLimit);
     Render::CachedRenderImagePtr RenderContentsImage(Surface& surface, const Qel::Type::Flag& flags);
     // The pen that measures the line: opaque black of the line's width and
     // styles; null without a line.

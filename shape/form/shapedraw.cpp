@@ -137,7 +137,7 @@ void Shape::DrawFill(Surface& surface, const PathList& paths, const Transformati
     EndFillRender(surface, paths, transform, colorMode);
 }
 
-void Shape::DrawDirect(Surface& surface, int mode)
+void Shape::DrawDirect(Surface& surface, BlackWhiteMode mode)
 {
     const Transformation world = ::Qel::Shape::GetWorldTransform(*this);
     Memory::SharePtr<PathList> paths;
@@ -155,7 +155,7 @@ void Shape::DrawDirect(Surface& surface, int mode)
 
 // ---- Offscreen images ----
 
-CachedRenderImagePtr Shape::RenderShapeImage(Surface& surface, const OptRectF& bounds, int mode,
+CachedRenderImagePtr Shape::RenderShapeImage(Surface& surface, const OptRectF& bounds, BlackWhiteMode mode,
                                              bool useCache, bool in3D, int sideLimit)
 {
     if (useCache) {

@@ -1,6 +1,7 @@
 #include "shape/form/shapeengine.h"
 
 #include "foundation/process/qelprocessobjectgetter.h"
+#include "platform/base/missingservice.h"
 #include "platform/base/paths.h"
 #include "platform/win/resource.h"
 #include "shape/form/fileutil.h"
@@ -51,7 +52,10 @@ PresetCatalog::~PresetCatalog() = default;
 void PresetCatalog::Load()
 {
     m_loadTried = true;
-    if (m_loader.IsEmpty()) return;
+    if (m_loader.IsEmpty()) {
+        QelReportMissingService("forms loader");
+        return;
+    }
     Qel::Util::LibraryHandle library;
     if (!library.Load(m_libraryPath)) return;
     Qel::Shape::StreamDataPtr data =

@@ -5,6 +5,7 @@
 
 #include "foundation/memory/shareptr.h"
 #include "foundation/string/qelstring.h"
+#include "shape/core/emu.h"
 
 #include <memory>
 #include <vector>
@@ -90,7 +91,7 @@ public:
     void SetCatalog(std::unique_ptr<PresetCatalog> catalog);
 
     bool initialised = false;
-    float unitsPerInch = 914400.0f;
+    float unitsPerInch = kEmuPerInchF;
     // The built-in theme every theme lookup ends at.
     Qel::Memory::SharePtr<Theme> defaultTheme;
     std::unique_ptr<PresetCatalog> catalog;

@@ -1,5 +1,6 @@
 #include "shape/form/units.h"
 
+#include "shape/core/emu.h"
 #include "shape/core/transformgeometry.h"
 #include "shape/form/shapeengine.h"
 
@@ -9,7 +10,6 @@ namespace {
 
 constexpr double kPixelsPerInch = 96.0;
 constexpr double kPointsPerInch = 72.0;
-constexpr double kEmuPerInch = 914400.0;
 constexpr double kMillimetresPerInch = 25.4;
 constexpr double kCentimetresPerInch = 2.54;
 

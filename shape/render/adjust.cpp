@@ -1,6 +1,7 @@
 #include "shape/render/adjust.h"
 
 #include "shape/core/degree.h"
+#include "shape/core/emu.h"
 #include "shape/core/transformgeometry.h"
 #include "shape/form/shapeengine.h"
 
@@ -25,13 +26,13 @@ float HandlePositionTolerance()
 {
     const float r = ShapeEngine::Instance()->unitsPerInch;
     return static_cast<float>(static_cast<float>(static_cast<float>(static_cast<float>(r / 96) * 0.5f) / r) *
-                              914400.0);
+                              kEmuPerInch);
 }
 
 float HandleValueTolerance()
 {
     const float r = ShapeEngine::Instance()->unitsPerInch;
-    return static_cast<float>(static_cast<float>(10 / r) * 914400.0);
+    return static_cast<float>(static_cast<float>(10 / r) * kEmuPerInch);
 }
 
 // ---- Adjust ----

@@ -1,6 +1,7 @@
 // Path segment conversion: arcs into lines and curves, points into literal
 // points under a matrix, and translation of literal points.
 #include "shape/core/degree.h"
+#include "shape/core/emu.h"
 #include "shape/core/transformgeometry.h"
 #include "shape/form/shapeengine.h"
 #include "shape/render/arcbezier.h"
@@ -94,8 +95,8 @@ void PathCommand::ConvertArcTo(GuideValueTable* table, PointF c, const PathComma
     if (hR == 0) hR = 1;
 
     const float r = ShapeEngine::Instance()->unitsPerInch;
-    const float startEmu = static_cast<float>(static_cast<float>(angles.x / r) * 914400.0);
-    const float sweepEmu = static_cast<float>(static_cast<float>(angles.y / r) * 914400.0);
+    const float startEmu = static_cast<float>(static_cast<float>(angles.x / r) * kEmuPerInch);
+    const float sweepEmu = static_cast<float>(static_cast<float>(angles.y / r) * kEmuPerInch);
     float start = Qel::Util::Degree(startEmu / 60000).Value();
     const float sweep = Qel::Util::Degree(std::fabs(sweepEmu) / 60000).Value();
     const bool positive = angles.y >= 0;

@@ -1,4 +1,5 @@
 #include "shape/render/pathmodel.h"
+#include "shape/core/emu.h"
 #include "shape/style/brush.h"
 
 #include "shape/form/shapeengine.h"
@@ -12,8 +13,6 @@
 namespace Qel::Shape {
 
 namespace {
-
-constexpr double kPathModelEmuPerInch = 914400.0;
 
 // The built-in guide names in the order of their numbers.
 constexpr const char16_t* kBuiltInNames[] = {
@@ -45,13 +44,13 @@ PathCommandVector CopyCommands(const PathCommandVector& from)
 float DocumentUnitsToEmu(float v)
 {
     const float r = ShapeEngine::Instance()->unitsPerInch;
-    return static_cast<float>(static_cast<float>(v / r) * kPathModelEmuPerInch);
+    return static_cast<float>(static_cast<float>(v / r) * kEmuPerInch);
 }
 
 float EmuToDocumentUnits(float v)
 {
     const float r = ShapeEngine::Instance()->unitsPerInch;
-    return static_cast<float>(static_cast<float>(v / kPathModelEmuPerInch) * r);
+    return static_cast<float>(static_cast<float>(v / kEmuPerInch) * r);
 }
 
 int BuiltInGuideNumber(const WCHAR* name, int length)

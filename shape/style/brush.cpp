@@ -57,6 +57,19 @@ bool Brush::AcceptsImport(const PropertyBag& bag) const
     return !bag.HasValue(BrushKey::Type) || bag.GetValue<Type>(BrushKey::Type) == GetType();
 }
 
+bool Brush::IsSetInBag(const PropertyBag& bag, const Property::PropertyKey& key)
+{
+    const LONG state = bag.GetState(key);
+    return state == Property::PropertyStateExplicit || state == PropertyStateAttached;
+}
+
+Property::PropertyBagPtr Brush::InheritedBag(const PropertyBag& parent, const PropertyBag& own)
+{
+    Property::PropertyBagPtr merged = parent.CloneShared();
+    merged->Apply(own, false);
+    return merged;
+}
+
 std::unique_ptr<Brush> Brush::CreateOfType(int32_t type)
 {
     switch (type) {

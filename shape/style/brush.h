@@ -155,6 +155,29 @@ protected:
     static void ExportType(Property::PropertyBag& bag, Type type);
     // False when the bag says it was made for another kind.
     bool AcceptsImport(const Property::PropertyBag& bag) const;
+
+    // The comparisons of the brushes that keep their settings in a property
+    // bag (GetBag): equal when the other brush is of the same class with an
+    // equal bag; ordered by class rank against other classes, else by bag.
+    template <class B>
+    static bool BagEquals(const B& self, const Brush& other)
+    {
+        return other.GetType() == self.GetType() &&
+               Property::PropertyBagPtrEquals(self.GetBag(), static_cast<const B&>(other).GetBag());
+    }
+    template <class B>
+    static bool BagLess(const B& self, const Brush& other)
+    {
+        if (other.GetType() != self.GetType()) return ClassRank(self.GetType()) < ClassRank(other.GetType());
+        return Property::PropertyBagPtrLess(self.GetBag(), static_cast<const B&>(other).GetBag());
+    }
+    // IsSet of such a brush: the bag's state for the key is explicit or
+    // attached.
+    static bool IsSetInBag(const Property::PropertyBag& bag, const Property::PropertyKey& key);
+    // InheritFrom of such a brush: a copy of the parent's bag with the own
+    // bag applied over it.
+    static Property::PropertyBagPtr InheritedBag(const Property::PropertyBag& parent,
+                                                 const Property::PropertyBag& own);
     // The filling and shading steps of Fill with a made render brush; no
     // shading when shade is false.
     static void FillPathsWith(Surface& surface, const PathList& paths, const Render::Brush& brush,

@@ -183,8 +183,7 @@ bool GradientBrush::Equals(const Brush& other) const
 
 bool GradientBrush::Less(const Brush& other) const
 {
-    if (other.GetType() != kGradient) return ClassRank(kGradient) < ClassRank(other.GetType());
-    return Property::PropertyBagPtrLess(m_bag, static_cast<const GradientBrush&>(other).m_bag);
+    return BagLess(*this, other);
 }
 
 std::unique_ptr<Brush> GradientBrush::CloneWithPlaceholderColor(const Color& color) const
@@ -210,16 +209,13 @@ bool GradientBrush::HasValue(const PropertyKey& key) const
 
 bool GradientBrush::IsSet(const PropertyKey& key) const
 {
-    const LONG state = m_bag->GetState(key);
-    return state == PropertyStateExplicit || state == PropertyStateAttached;
+    return IsSetInBag(*m_bag, key);
 }
 
 void GradientBrush::InheritFrom(const Brush& parent)
 {
     if (parent.GetType() != kGradient) return;
-    PropertyBagPtr merged = static_cast<const GradientBrush&>(parent).m_bag->CloneShared();
-    merged->Apply(*m_bag, false);
-    m_bag = merged;
+    m_bag = InheritedBag(*static_cast<const GradientBrush&>(parent).m_bag, *m_bag);
 }
 
 void GradientBrush::ExportProperties(const PropertyBagPtr& bag) const

@@ -108,14 +108,12 @@ void HatchBrush::SetBackground(const Color& color)
 
 bool HatchBrush::Equals(const Brush& other) const
 {
-    return other.GetType() == kHatch &&
-           Property::PropertyBagPtrEquals(m_bag, static_cast<const HatchBrush&>(other).m_bag);
+    return BagEquals(*this, other);
 }
 
 bool HatchBrush::Less(const Brush& other) const
 {
-    if (other.GetType() != kHatch) return ClassRank(kHatch) < ClassRank(other.GetType());
-    return Property::PropertyBagPtrLess(m_bag, static_cast<const HatchBrush&>(other).m_bag);
+    return BagLess(*this, other);
 }
 
 std::unique_ptr<Brush> HatchBrush::CloneWithPlaceholderColor(const Color& color) const
@@ -147,16 +145,13 @@ bool HatchBrush::HasValue(const PropertyKey& key) const
 
 bool HatchBrush::IsSet(const PropertyKey& key) const
 {
-    const LONG state = m_bag->GetState(key);
-    return state == PropertyStateExplicit || state == PropertyStateAttached;
+    return IsSetInBag(*m_bag, key);
 }
 
 void HatchBrush::InheritFrom(const Brush& parent)
 {
     if (parent.GetType() != kHatch) return;
-    PropertyBagPtr merged = static_cast<const HatchBrush&>(parent).m_bag->CloneShared();
-    merged->Apply(*m_bag, false);
-    m_bag = merged;
+    m_bag = InheritedBag(*static_cast<const HatchBrush&>(parent).m_bag, *m_bag);
 }
 
 void HatchBrush::ExportProperties(const PropertyBagPtr& bag) const

@@ -289,17 +289,14 @@ bool ImageBrush::HasValue(const PropertyKey& key) const
 
 bool ImageBrush::IsSet(const PropertyKey& key) const
 {
-    const LONG state = m_bag->GetState(key);
-    return state == PropertyStateExplicit || state == PropertyStateAttached;
+    return IsSetInBag(*m_bag, key);
 }
 
 void ImageBrush::InheritFrom(const Brush& parent)
 {
     if (parent.GetType() != kImage) return;
     const ImageBrush& p = static_cast<const ImageBrush&>(parent);
-    PropertyBagPtr merged = p.m_bag->CloneShared();
-    merged->Apply(*m_bag, false);
-    m_bag = merged;
+    m_bag = InheritedBag(*p.m_bag, *m_bag);
     SetEffects(p.m_effects ? p.m_effects->Clone() : nullptr);
 }
 

@@ -46,14 +46,12 @@ void SolidBrush::SetColor(const Color& color)
 
 bool SolidBrush::Equals(const Brush& other) const
 {
-    return other.GetType() == kSolid &&
-           Property::PropertyBagPtrEquals(m_bag, static_cast<const SolidBrush&>(other).m_bag);
+    return BagEquals(*this, other);
 }
 
 bool SolidBrush::Less(const Brush& other) const
 {
-    if (other.GetType() != kSolid) return ClassRank(kSolid) < ClassRank(other.GetType());
-    return Property::PropertyBagPtrLess(m_bag, static_cast<const SolidBrush&>(other).m_bag);
+    return BagLess(*this, other);
 }
 
 std::unique_ptr<Brush> SolidBrush::CloneWithPlaceholderColor(const Color& color) const
@@ -79,16 +77,13 @@ bool SolidBrush::HasValue(const PropertyKey& key) const
 
 bool SolidBrush::IsSet(const PropertyKey& key) const
 {
-    LONG state = m_bag->GetState(key);
-    return state == PropertyStateExplicit || state == PropertyStateAttached;
+    return IsSetInBag(*m_bag, key);
 }
 
 void SolidBrush::InheritFrom(const Brush& parent)
 {
     if (parent.GetType() != kSolid) return;
-    PropertyBagPtr merged = static_cast<const SolidBrush&>(parent).m_bag->CloneShared();
-    merged->Apply(*m_bag, false);
-    m_bag = merged;
+    m_bag = InheritedBag(*static_cast<const SolidBrush&>(parent).m_bag, *m_bag);
 }
 
 void SolidBrush::ExportProperties(const PropertyBagPtr& bag) const

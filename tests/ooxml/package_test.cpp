@@ -78,6 +78,30 @@ TEST(PartNameTest, ResolvesAndRelatesTargets)
     EXPECT_EQ(PartName::FromZipName("ppt/slides/slide1.xml"), "/ppt/slides/slide1.xml");
 }
 
+// The folder and extension of a part name or a file path, which the package
+// layer and the file formats share.
+TEST(PartNameTest, GivesTheFolderAndTheLowerCaseExtension)
+{
+    struct Case
+    {
+        const char* name;
+        const char* folder;
+        const char* extension;
+    } cases[] = {
+        {"/ppt/charts/chart1.xml", "/ppt/charts/", "xml"},
+        {"/ppt/media/Image1.PNG", "/ppt/media/", "png"},
+        {"/docProps/thumbnail", "/docProps/", ""},
+        {"/ppt.d/file", "/ppt.d/", ""},       // a dot of a folder is no extension
+        {"/ppt/media/a.", "/ppt/media/", ""}, // nothing after the dot
+        {"report.Pptx", "/", "pptx"},         // a file name without a folder
+        {"/tmp/decks/a.b.tolv", "/tmp/decks/", "tolv"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PartName::Folder(c.name), c.folder) << c.name;
+        EXPECT_EQ(PartName::Extension(c.name), c.extension) << c.name;
+    }
+}
+
 TEST_F(PackageTest, OpensMinimalPresentation)
 {
     std::string path = Write("min.pptx", MinimalPresentation());

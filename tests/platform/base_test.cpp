@@ -1,5 +1,6 @@
 #include "platform/base/error.h"
 #include "platform/base/guid.h"
+#include "platform/base/missingservice.h"
 #include "platform/base/paths.h"
 #include "platform/base/processobject.h"
 #include "platform/base/usagedata.h"
@@ -25,6 +26,26 @@ TEST(ErrorState, IsPerThreadAndMapsErrno)
     EXPECT_EQ(static_cast<HRESULT>(QelGetError()), static_cast<HRESULT>(0x80070002u));
     QelSetFileError(EACCES);
     EXPECT_EQ(static_cast<HRESULT>(QelGetError()), E_ACCESSDENIED);
+}
+
+TEST(MissingService, IsReportedByNameThroughTheErrorStateOnItsThread)
+{
+    QelSetError(0);
+    QelClearMissingService();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(QelReportMissingService("test service"), 0);
+    EXPECT_EQ(QelReportMissingService("test service"), 0);
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(QelGetError(), DWORD(ERROR_SERVICE_DOES_NOT_EXIST));
+    EXPECT_EQ(QelLastMissingService(), "test service");
+    // Written once per name.
+    EXPECT_EQ(written, "pellimore-viewer: warning: no test service registered\n");
+    std::string other = "?";
+    std::thread([&] { other = QelLastMissingService(); }).join();
+    EXPECT_EQ(other, "");
+    QelClearMissingService();
+    EXPECT_EQ(QelLastMissingService(), "");
+    QelSetError(0);
 }
 
 namespace {

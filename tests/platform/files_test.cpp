@@ -1,4 +1,5 @@
 #include "platform/base/atomicfile.h"
+#include "platform/base/copyfile.h"
 #include "platform/base/paths.h"
 #include "platform/base/tempfile.h"
 
@@ -137,4 +138,34 @@ TEST(TempFiles, AreNewPrivateAndPlainlyNamed)
     const std::string folder = QelCreateTempFolder("../up");
     EXPECT_EQ(folder.rfind(root + "___up", 0), 0u);
     EXPECT_EQ(modeOf(folder), 0700u);
+}
+
+// The copy loop the file copies, the atomic saves and the printer's PDF
+// delivery share: from the current offset of the source to its end, across
+// many reads, and a failed write gives its errno.
+TEST(FileCopy, CopiesFromTheOffsetToTheEndAndReportsAFailedWrite)
+{
+    std::string bytes(200000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char('a' + i % 23);
+    int in = -1, out = -1;
+    const std::string from = QelCreateTempFile("copyfrom", "", &in);
+    const std::string to = QelCreateTempFile("copyto", "", &out);
+    ASSERT_GE(in, 0);
+    ASSERT_GE(out, 0);
+    ASSERT_EQ(::write(in, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    ASSERT_EQ(::lseek(in, 1000, SEEK_SET), 1000);
+    EXPECT_EQ(QelCopyFileData(in, out), 0);
+    EXPECT_EQ(readText(to), bytes.substr(1000));
+
+    // A target open for reading only refuses the write.
+    ASSERT_EQ(::lseek(in, 0, SEEK_SET), 0);
+    const int readOnly = ::open(to.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(readOnly, 0);
+    EXPECT_EQ(QelCopyFileData(in, readOnly), EBADF);
+    ::close(readOnly);
+    ::close(in);
+    ::close(out);
+    ::unlink(from.c_str());
+    ::unlink(to.c_str());
 }

@@ -7,6 +7,7 @@
 
 #include "foundation/string/qelstring.h"
 #include "text/edit/texteditor.h"
+#include "text/model/autofitkind.h"
 #include "text/model/textbrush.h"
 #include "text/model/textfont.h"
 
@@ -198,6 +199,20 @@ bool DeleteInBody(CZorTextObject& text, int body, int start, int end, bool remov
 // settings stay behind. False when the body or the position is not there.
 bool MoveTextIntoBody(const CZorTextObject& source, CZorTextObject& target, int body, int position);
 
+// What a document changer changes: the types of its edits, kept in the
+// order the setters were called.
+enum ZorBodyChange : int
+{
+    ZorBodyChangeVertical = 2,
+    ZorBodyChangeAnchor = 3,
+    ZorBodyChangeWordWrap = 5,
+    ZorBodyChangeLeftInset = 7, // top, right and bottom follow
+    ZorBodyChangeTopInset = 8,
+    ZorBodyChangeRightInset = 9,
+    ZorBodyChangeBottomInset = 10,
+    ZorBodyChangeAutofitKind = 11,
+};
+
 // Body settings of a text body: anchor, vertical text, word wrap, autofit,
 // insets.
 class CZorTextDocumentChanger : public CZorTextChanger
@@ -211,12 +226,12 @@ public:
                   IZorTextChangeListener* listener) override;
     int ApplyAtCaret(CZorTextEditor& editor, IZorTextChangeListener* listener) override;
 
-    void SetVertical(bool vertical) { m_edits.push_back({2, vertical ? 1 : 0}); }
-    void SetAnchor(int anchor) { m_edits.push_back({3, anchor}); }
-    void SetWordWrap(int wrap) { m_edits.push_back({5, wrap}); }
+    void SetVertical(bool vertical) { m_edits.push_back({ZorBodyChangeVertical, vertical ? 1 : 0}); }
+    void SetAnchor(int anchor) { m_edits.push_back({ZorBodyChangeAnchor, anchor}); }
+    void SetWordWrap(int wrap) { m_edits.push_back({ZorBodyChangeWordWrap, wrap}); }
     // Insets in document units: 0 left, 1 top, 2 right, 3 bottom.
     void SetInset(int side, float value);
-    void SetAutofitKind(int kind) { m_edits.push_back({11, kind}); }
+    void SetAutofitKind(ZorAutofitKind kind) { m_edits.push_back({ZorBodyChangeAutofitKind, kind}); }
 
     // Applies the edits in order; false when there are none.
     bool ApplyEdits(CZorTextDocument& document, CZorTextDocumentSite* site);
@@ -224,7 +239,7 @@ public:
 private:
     struct Edit
     {
-        int type;
+        ZorBodyChange type;
         LONG value;
     };
     std::vector<Edit> m_edits;

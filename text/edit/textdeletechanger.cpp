@@ -275,7 +275,7 @@ void CZorTextDocumentChanger::SetInset(int side, float value)
     LONG bits = 0;
     static_assert(sizeof(bits) == sizeof(value));
     std::memcpy(&bits, &value, sizeof(bits));
-    m_edits.push_back({7 + side, bits});
+    m_edits.push_back({ZorBodyChange(ZorBodyChangeLeftInset + side), bits});
 }
 
 bool CZorTextDocumentChanger::ApplyEdits(CZorTextDocument& document, CZorTextDocumentSite* site)
@@ -286,29 +286,29 @@ bool CZorTextDocumentChanger::ApplyEdits(CZorTextDocument& document, CZorTextDoc
         float value = 0;
         std::memcpy(&value, &edit.value, sizeof(value));
         switch (edit.type) {
-        case 2:
+        case ZorBodyChangeVertical:
             ParamSetInt(set, ZorBodyKey::Vertical, edit.value != 0 ? 1 : 0, PARAM_LONG);
             break;
-        case 3:
+        case ZorBodyChangeAnchor:
             if (document.IsAnchorCentred()) document.SetAnchorCentred(false);
             ParamSetInt(set, ZorBodyKey::Anchor, edit.value, PARAM_LONG);
             break;
-        case 5:
+        case ZorBodyChangeWordWrap:
             ParamSetInt(set, ZorBodyKey::WordWrap, edit.value, PARAM_LONG);
             break;
-        case 7:
+        case ZorBodyChangeLeftInset:
             document.SetLeftInset(value);
             break;
-        case 8:
+        case ZorBodyChangeTopInset:
             document.SetTopInset(value);
             break;
-        case 9:
+        case ZorBodyChangeRightInset:
             document.SetRightInset(value);
             break;
-        case 10:
+        case ZorBodyChangeBottomInset:
             document.SetBottomInset(value);
             break;
-        case 11:
+        case ZorBodyChangeAutofitKind:
             ParamSetInt(set, ZorBodyKey::AutofitKind, edit.value, PARAM_LONG);
             break;
         default:

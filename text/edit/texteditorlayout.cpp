@@ -1,5 +1,6 @@
 // The editor's relayout after an edit and the repaint of as little of its
 // window as the edit changed.
+#include "shape/core/emu.h"
 #include "text/edit/editgeometry.h"
 #include "text/edit/texteditor.h"
 #include "text/layout/textformater.h"
@@ -154,9 +155,10 @@ RECT HostBounds(CZorTextObject& text, bool withTextFrame)
         Qel::Shape::OptRectF frame;
         text.GetHost()->GetTextRect(frame);
         if (frame.valid) {
-            const float left = float(bounds.left) + frame.x * 96.0f / 914400.0f;
-            const float top = float(bounds.top) + frame.y * 96.0f / 914400.0f;
-            const float width = frame.width * 96.0f / 914400.0f, height = frame.height * 96.0f / 914400.0f;
+            const float left = float(bounds.left) + frame.x * 96.0f / Qel::Shape::kEmuPerInchF;
+            const float top = float(bounds.top) + frame.y * 96.0f / Qel::Shape::kEmuPerInchF;
+            const float width = frame.width * 96.0f / Qel::Shape::kEmuPerInchF;
+            const float height = frame.height * 96.0f / Qel::Shape::kEmuPerInchF;
             bounds = Union(bounds,
                            RECT{LONG(left), LONG(top), LONG(left + width + 0.5f), LONG(top + height + 0.5f)});
         }
@@ -171,7 +173,7 @@ void CZorTextEditor::Relayout(int a, int b, int c, int fit)
     if (!m_text) return;
     std::unique_ptr<IZorTextPainter> painter = m_window ? m_window->CreatePainter() : nullptr;
     if (!painter) {
-        IZorTextEngineServices* services = GetTextEngineServices();
+        IZorTextEngineServices* services = NeededTextEngineServices();
         if (services) painter = services->CreateScreenPainter(m_text->GetFaceNameTable());
     }
     const bool mayFit = !IsOutline() && fit;
@@ -332,7 +334,7 @@ bool CZorTextEditor::InvalidateEditedLines(const RECT& oldExtent, const TextRang
     if (!IsOutline() && result != 0) {
         const CZorTextDocument* document = m_text->GetDocument(0);
         if ((IsVerticalText(*m_text) && result == -1) ||
-            (document && document->GetAutofitKind() == 2 && document->GetWordWrap() == 0)) {
+            (document && document->GetAutofitKind() == ZorAutofitShape && document->GetWordWrap() == 0)) {
             InvalidateAll();
             return true;
         }

@@ -1,5 +1,6 @@
 #include "text/edit/textengineservices.h"
 
+#include "platform/base/missingservice.h"
 #include "shape/render/shapesurface.h"
 #include "text/edit/textdrawer.h"
 #include "text/fonts/fontmanager.h"
@@ -42,6 +43,7 @@ public:
         // The painter that records text for animations comes with the
         // animation engine.
         const TextAnimationPainterFactory make = GetTextAnimationPainterFactory();
+        if (!make) QelReportMissingService("text animation painter");
         return make && container ? make(surface, TableOrShared(table), container) : nullptr;
     }
     int Format(CZorTextObject& text, IZorTextPainter& painter, int fit, int autofit, int overflowOff,

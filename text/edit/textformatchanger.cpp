@@ -246,33 +246,33 @@ namespace {
 // record (1) or its spacing record (2), and the key.
 struct CodeTarget
 {
-    int code;
+    ZorParagraphChange code;
     int record;
     DWORD key;
 };
 
 constexpr CodeTarget kCodeTargets[] = {
-    {0, 1, ZorBulletKey::Kind},
-    {1, 1, ZorBulletKey::Face},
-    {2, 1, ZorBulletKey::Code},
-    {3, 1, ZorBulletKey::HasColour},
-    {4, 1, ZorBulletKey::Size},
-    {5, 1, ZorBulletKey::NumberStart},
-    {7, 2, ZorSpacingKey::LineSpacing},
-    {8, 2, ZorSpacingKey::SpaceBefore},
-    {9, 2, ZorSpacingKey::SpaceAfter},
-    {11, 0, ZorParaKey::Alignment},
-    {17, 1, ZorBulletKey::Face},
-    {18, 1, ZorBulletKey::Code},
-    {19, 1, ZorBulletKey::NumberStart},
-    {21, 0, ZorParaKey::Indent},
-    {22, 0, ZorParaKey::LeftMargin},
-    {23, 0, ZorParaKey::LatinLineBreak},
-    {24, 0, ZorParaKey::EastAsianLineBreak},
-    {25, 0, ZorParaKey::HangingPunctuation},
+    {ZorParaChangeBulletKind, 1, ZorBulletKey::Kind},
+    {ZorParaChangeBulletFace, 1, ZorBulletKey::Face},
+    {ZorParaChangeBulletCode, 1, ZorBulletKey::Code},
+    {ZorParaChangeBulletBrush, 1, ZorBulletKey::HasColour},
+    {ZorParaChangeBulletSize, 1, ZorBulletKey::Size},
+    {ZorParaChangeNumberStart, 1, ZorBulletKey::NumberStart},
+    {ZorParaChangeLineSpacing, 2, ZorSpacingKey::LineSpacing},
+    {ZorParaChangeSpaceBefore, 2, ZorSpacingKey::SpaceBefore},
+    {ZorParaChangeSpaceAfter, 2, ZorSpacingKey::SpaceAfter},
+    {ZorParaChangeAlignment, 0, ZorParaKey::Alignment},
+    {ZorParaChangeRemoveBulletFace, 1, ZorBulletKey::Face},
+    {ZorParaChangeRemoveBulletCode, 1, ZorBulletKey::Code},
+    {ZorParaChangeRemoveNumberStart, 1, ZorBulletKey::NumberStart},
+    {ZorParaChangeIndent, 0, ZorParaKey::Indent},
+    {ZorParaChangeLeftMargin, 0, ZorParaKey::LeftMargin},
+    {ZorParaChangeLatinLineBreak, 0, ZorParaKey::LatinLineBreak},
+    {ZorParaChangeEastAsianLineBreak, 0, ZorParaKey::EastAsianLineBreak},
+    {ZorParaChangeHangingPunctuation, 0, ZorParaKey::HangingPunctuation},
 };
 
-const CodeTarget* TargetOf(int code)
+const CodeTarget* TargetOf(ZorParagraphChange code)
 {
     for (const CodeTarget& t : kCodeTargets)
         if (t.code == code) return &t;
@@ -313,105 +313,105 @@ void RemoveItem(CQelParameterSet& set, DWORD key)
 
 void CZorTextParagraphChanger::SetBulletKind(int kind)
 {
-    m_codes.push_back(0);
+    m_codes.push_back(ZorParaChangeBulletKind);
     m_data.SetBulletKind(kind);
 }
 
 void CZorTextParagraphChanger::SetBulletFace(LONG face)
 {
-    m_codes.push_back(1);
+    m_codes.push_back(ZorParaChangeBulletFace);
     m_data.Bullet().SetFont(face);
 }
 
 void CZorTextParagraphChanger::SetBulletCode(WORD code)
 {
-    m_codes.push_back(2);
+    m_codes.push_back(ZorParaChangeBulletCode);
     m_data.SetBulletCode(code);
 }
 
 void CZorTextParagraphChanger::SetBulletBrush(const CZorTextBrush& brush)
 {
-    m_codes.push_back(3);
+    m_codes.push_back(ZorParaChangeBulletBrush);
     m_data.Bullet().SetColour(brush);
 }
 
 void CZorTextParagraphChanger::SetBulletSize(WORD percent)
 {
-    m_codes.push_back(4);
+    m_codes.push_back(ZorParaChangeBulletSize);
     m_data.SetBulletSize(std::max<WORD>(percent, 25));
     m_data.SetBulletSizeFollowsText(false);
 }
 
 void CZorTextParagraphChanger::SetNumberStart(SHORT start)
 {
-    m_codes.push_back(5);
+    m_codes.push_back(ZorParaChangeNumberStart);
     m_data.SetNumberStart(start);
 }
 
 void CZorTextParagraphChanger::SetLineSpacing(SHORT value)
 {
-    m_codes.push_back(7);
+    m_codes.push_back(ZorParaChangeLineSpacing);
     m_data.SetLineSpacing(std::max<SHORT>(value, -100));
 }
 
 void CZorTextParagraphChanger::SetSpaceBefore(SHORT value)
 {
-    m_codes.push_back(8);
+    m_codes.push_back(ZorParaChangeSpaceBefore);
     m_data.SetSpaceBefore(value, true);
 }
 
 void CZorTextParagraphChanger::SetSpaceAfter(SHORT value)
 {
-    m_codes.push_back(9);
+    m_codes.push_back(ZorParaChangeSpaceAfter);
     m_data.SetSpaceAfter(value, true);
 }
 
 void CZorTextParagraphChanger::SetAlignment(int alignment)
 {
-    m_codes.push_back(11);
+    m_codes.push_back(ZorParaChangeAlignment);
     m_data.SetAlignment(alignment);
 }
 
 void CZorTextParagraphChanger::SetIndent(float value)
 {
-    m_codes.push_back(21);
+    m_codes.push_back(ZorParaChangeIndent);
     m_data.SetIndent(value);
 }
 
 void CZorTextParagraphChanger::SetLeftMargin(float value)
 {
-    m_codes.push_back(22);
+    m_codes.push_back(ZorParaChangeLeftMargin);
     m_data.SetLeftMargin(value);
 }
 
 void CZorTextParagraphChanger::SetLatinLineBreak(bool on)
 {
-    m_codes.push_back(23);
+    m_codes.push_back(ZorParaChangeLatinLineBreak);
     m_data.SetLatinLineBreak(on);
 }
 
 void CZorTextParagraphChanger::SetEastAsianLineBreak(bool on)
 {
-    m_codes.push_back(24);
+    m_codes.push_back(ZorParaChangeEastAsianLineBreak);
     m_data.SetEastAsianLineBreak(on);
 }
 
 void CZorTextParagraphChanger::SetHangingPunctuation(bool on)
 {
-    m_codes.push_back(25);
+    m_codes.push_back(ZorParaChangeHangingPunctuation);
     m_data.SetHangingPunctuation(on);
 }
 
-bool CZorTextParagraphChanger::Has(int code) const
+bool CZorTextParagraphChanger::Has(ZorParagraphChange code) const
 {
     return std::find(m_codes.begin(), m_codes.end(), code) != m_codes.end();
 }
 
 bool CZorTextParagraphChanger::ApplyCodes(CZorTextParaData& own, const CZorTextParaData& style) const
 {
-    for (const int code : m_codes) {
+    for (const ZorParagraphChange code : m_codes) {
         switch (code) {
-        case 0: {
+        case ZorParaChangeBulletKind: {
             if (m_data.GetBulletKind() == style.GetBulletKind() &&
                 SameItem(m_data.Bullet().Set(), style.Bullet().Set(), ZorBulletKey::Code)) {
                 RemoveItem(own.Bullet().Set(), ZorBulletKey::Kind);
@@ -420,17 +420,17 @@ bool CZorTextParagraphChanger::ApplyCodes(CZorTextParaData& own, const CZorTextP
             }
             break;
         }
-        case 13:
-        case 14: {
-            const int level = own.GetLevel() + (code == 13 ? -1 : 1);
+        case ZorParaChangePromote:
+        case ZorParaChangeDemote: {
+            const int level = own.GetLevel() + (code == ZorParaChangePromote ? -1 : 1);
             own.SetLevel(SHORT(std::clamp(level, 0, 8)));
             RemoveItem(own.Set(), ZorParaKey::Indent);
             RemoveItem(own.Set(), ZorParaKey::LeftMargin);
             break;
         }
-        case 15:
-        case 16: {
-            const int delta = code == 15 ? 5 : -5;
+        case ZorParaChangeMoreLineSpacing:
+        case ZorParaChangeLessLineSpacing: {
+            const int delta = code == ZorParaChangeMoreLineSpacing ? 5 : -5;
             const bool hasOwn =
                 own.Spacing().Set().Get() && own.Spacing().Set()->HasItem(ZorSpacingKey::LineSpacing);
             const SHORT value = SHORT((hasOwn ? own.GetLineSpacing() : style.GetLineSpacing()) + delta);
@@ -440,7 +440,7 @@ bool CZorTextParagraphChanger::ApplyCodes(CZorTextParaData& own, const CZorTextP
                 own.SetLineSpacing(value);
             break;
         }
-        case 3:
+        case ZorParaChangeBulletBrush:
             if (SameItem(m_data.Bullet().Set(), style.Bullet().Set(), ZorBulletKey::HasColour) &&
                 m_data.Bullet().colour == style.Bullet().colour) {
                 RemoveItem(own.Bullet().Set(), ZorBulletKey::HasColour);
@@ -449,9 +449,9 @@ bool CZorTextParagraphChanger::ApplyCodes(CZorTextParaData& own, const CZorTextP
                 own.Bullet().SetColour(m_data.Bullet().colour);
             }
             break;
-        case 17:
-        case 18:
-        case 19:
+        case ZorParaChangeRemoveBulletFace:
+        case ZorParaChangeRemoveBulletCode:
+        case ZorParaChangeRemoveNumberStart:
             RemoveItem(RecordSet(own, 1), TargetOf(code)->key);
             break;
         default: {
@@ -463,21 +463,22 @@ bool CZorTextParagraphChanger::ApplyCodes(CZorTextParaData& own, const CZorTextP
             if (SameItem(fresh, theirs, target->key)) {
                 RemoveItem(mine, target->key);
                 // The bullet's face, colour and size follow the text again.
-                const DWORD follow = code == 1   ? ZorBulletKey::FaceFollowsText
-                                     : code == 3 ? ZorBulletKey::ColourFollowsText
-                                     : code == 4 ? ZorBulletKey::SizeFollowsText
-                                                 : 0;
+                const DWORD follow = code == ZorParaChangeBulletFace    ? ZorBulletKey::FaceFollowsText
+                                     : code == ZorParaChangeBulletBrush ? ZorBulletKey::ColourFollowsText
+                                     : code == ZorParaChangeBulletSize  ? ZorBulletKey::SizeFollowsText
+                                                                        : 0;
                 if (follow) {
                     if (fresh.Get() && fresh->HasItem(follow))
                         CopyItem(fresh, mine, follow);
                     else
                         ParamSetInt(mine, follow, 1, PARAM_LONG);
                 }
-            } else if (code != 2 || !SameItem(fresh, theirs, ZorBulletKey::Code)) {
+            } else if (code != ZorParaChangeBulletCode || !SameItem(fresh, theirs, ZorBulletKey::Code)) {
                 CopyItem(fresh, mine, target->key);
-                if (code == 1 || code == 4) {
+                if (code == ZorParaChangeBulletFace || code == ZorParaChangeBulletSize) {
                     CopyItem(fresh, mine,
-                             code == 1 ? ZorBulletKey::FaceFollowsText : ZorBulletKey::SizeFollowsText);
+                             code == ZorParaChangeBulletFace ? ZorBulletKey::FaceFollowsText
+                                                             : ZorBulletKey::SizeFollowsText);
                 }
             }
             break;
@@ -491,7 +492,7 @@ bool CZorTextParagraphChanger::EditParagraphs(CZorTextObject& text, CZorTextDocu
                                               CZorTextDocumentSite* site, int first, int last, int hostId,
                                               IZorTextChangeListener* listener)
 {
-    if (Has(11) && document.IsAnchorCentred()) {
+    if (Has(ZorParaChangeAlignment) && document.IsAnchorCentred()) {
         document.SetAnchorCentred(false);
         text.ClearCaches(1);
     }
@@ -507,7 +508,7 @@ bool CZorTextParagraphChanger::EditParagraphs(CZorTextObject& text, CZorTextDocu
             paragraph.SetParaData(own);
             paragraph.ResetResolved();
             if (site) site->MarkParagraphSiteDirty(i);
-            if ((Has(13) || Has(14)) && string) {
+            if ((Has(ZorParaChangePromote) || Has(ZorParaChangeDemote)) && string) {
                 for (DWORD k = paragraph.GetStart(); k <= paragraph.GetStart() + paragraph.GetLength(); ++k) {
                     if (int(k) >= string->Length()) break;
                     string->At(int(k)).SetFontValid(false);
@@ -534,7 +535,7 @@ bool CZorTextParagraphChanger::EditBody(CZorTextString*, CZorTextDocument* docum
 bool CZorTextParagraphChanger::WidenParagraphRange(CZorTextDocument& document, TextRange& range,
                                                    bool hasSelection)
 {
-    if (Has(11)) {
+    if (Has(ZorParaChangeAlignment)) {
         const CZorTextString* string = document.GetString();
         if (!document.GetWordWrap() && string) {
             // A text that does not wrap its words is aligned as a whole.
@@ -554,7 +555,7 @@ bool CZorTextParagraphChanger::WidenParagraphRange(CZorTextDocument& document, T
         range.trailing = 0;
         return true;
     }
-    if ((Has(13) || Has(14)) && !hasSelection) {
+    if ((Has(ZorParaChangePromote) || Has(ZorParaChangeDemote)) && !hasSelection) {
         range.trailing = 0;
         return true;
     }
@@ -575,7 +576,7 @@ int CZorTextParagraphChanger::ApplyAtCaret(CZorTextEditor& editor, IZorTextChang
     const RECT client = editor.ClientRect();
     editor.Relayout(0, 1, 0, 1);
     TextRange range{caret->position, caret->position, 0};
-    if (Has(11)) {
+    if (Has(ZorParaChangeAlignment)) {
         const CZorTextParagraph& p = *document->ParagraphAt(index);
         range.start.offset = WORD(p.GetStart());
         range.end.offset = WORD(p.GetStart() + std::max<DWORD>(p.GetLength(), 1) - 1);

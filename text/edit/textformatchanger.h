@@ -95,6 +95,34 @@ private:
     CZorTextObject* m_text;
 };
 
+// What a paragraph changer changes: its change codes, kept in the order the
+// setters were called.
+enum ZorParagraphChange : int
+{
+    ZorParaChangeBulletKind = 0,
+    ZorParaChangeBulletFace = 1,
+    ZorParaChangeBulletCode = 2,
+    ZorParaChangeBulletBrush = 3,
+    ZorParaChangeBulletSize = 4,
+    ZorParaChangeNumberStart = 5,
+    ZorParaChangeLineSpacing = 7,
+    ZorParaChangeSpaceBefore = 8,
+    ZorParaChangeSpaceAfter = 9,
+    ZorParaChangeAlignment = 11,
+    ZorParaChangePromote = 13,
+    ZorParaChangeDemote = 14,
+    ZorParaChangeMoreLineSpacing = 15,
+    ZorParaChangeLessLineSpacing = 16,
+    ZorParaChangeRemoveBulletFace = 17,
+    ZorParaChangeRemoveBulletCode = 18,
+    ZorParaChangeRemoveNumberStart = 19,
+    ZorParaChangeIndent = 21,
+    ZorParaChangeLeftMargin = 22,
+    ZorParaChangeLatinLineBreak = 23,
+    ZorParaChangeEastAsianLineBreak = 24,
+    ZorParaChangeHangingPunctuation = 25,
+};
+
 // Paragraph properties of every paragraph a range touches. The setters
 // record what to change, in order.
 class CZorTextParagraphChanger : public CZorTextChanger
@@ -120,20 +148,20 @@ public:
     void SetSpaceBefore(SHORT value);
     void SetSpaceAfter(SHORT value);
     void SetAlignment(int alignment);
-    void Promote() { m_codes.push_back(13); }
-    void Demote() { m_codes.push_back(14); }
-    void IncreaseLineSpacing() { m_codes.push_back(15); }
-    void DecreaseLineSpacing() { m_codes.push_back(16); }
-    void RemoveBulletFace() { m_codes.push_back(17); }
-    void RemoveBulletCode() { m_codes.push_back(18); }
-    void RemoveNumberStart() { m_codes.push_back(19); }
+    void Promote() { m_codes.push_back(ZorParaChangePromote); }
+    void Demote() { m_codes.push_back(ZorParaChangeDemote); }
+    void IncreaseLineSpacing() { m_codes.push_back(ZorParaChangeMoreLineSpacing); }
+    void DecreaseLineSpacing() { m_codes.push_back(ZorParaChangeLessLineSpacing); }
+    void RemoveBulletFace() { m_codes.push_back(ZorParaChangeRemoveBulletFace); }
+    void RemoveBulletCode() { m_codes.push_back(ZorParaChangeRemoveBulletCode); }
+    void RemoveNumberStart() { m_codes.push_back(ZorParaChangeRemoveNumberStart); }
     void SetIndent(float value);
     void SetLeftMargin(float value);
     void SetLatinLineBreak(bool on);
     void SetEastAsianLineBreak(bool on);
     void SetHangingPunctuation(bool on);
 
-    bool Has(int code) const;
+    bool Has(ZorParagraphChange code) const;
     // Applies the recorded changes to a paragraph's own data against its
     // level style's data; false when nothing is recorded.
     bool ApplyCodes(CZorTextParaData& own, const CZorTextParaData& style) const;
@@ -149,7 +177,7 @@ private:
     bool EditParagraphs(CZorTextObject& text, CZorTextDocument& document, CZorTextDocumentSite* site,
                         int first, int last, int hostId, IZorTextChangeListener* listener);
 
-    std::vector<int> m_codes;
+    std::vector<ZorParagraphChange> m_codes;
     CZorTextParaData m_data;
     CZorTextObject* m_text;
 };

@@ -17,9 +17,9 @@ const CZorTextParaData& EffectiveData(TextStyleContext& context, CZorTextParagra
     return paragraph.GetResolvedData();
 }
 
-int ExtraLineSpacing(int layoutKind, const CZorTextParaData& data)
+int ExtraLineSpacing(ZorLayoutKind layoutKind, const CZorTextParaData& data)
 {
-    return layoutKind == 1 ? 4 : data.GetLineSpacing();
+    return layoutKind == ZorLayoutOutline ? 4 : data.GetLineSpacing();
 }
 
 LONG Width(const RECT& r)
@@ -106,10 +106,10 @@ void CZorTextAxisFormater::StackParagraphs(TextStyleContext& context, int count,
 }
 
 bool CZorTextAxisFormater::LayOutEmptyParagraph(TextStyleContext& context, IZorTextPainter& painter,
-                                                int layoutKind, CZorTextParagraph& paragraph,
+                                                ZorLayoutKind layoutKind, CZorTextParagraph& paragraph,
                                                 CZorTextParagraphSite& site, int start)
 {
-    if (m_vertical && layoutKind == 1) return false;
+    if (m_vertical && layoutKind == ZorLayoutOutline) return false;
     const CZorTextParaData& data = EffectiveData(context, paragraph);
     CZorTextParagraphLine line;
     if (m_vertical) {

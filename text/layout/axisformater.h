@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/base/wintypes.h"
+#include "text/model/layoutkind.h"
 #include "text/model/textsite.h"
 
 class CZorTextDocument;
@@ -29,9 +30,9 @@ public:
     virtual ~CZorTextFormaterBase() = default;
     // Lays out the one line of an empty paragraph from the start position;
     // false when nothing was laid out.
-    virtual bool LayOutEmptyParagraph(TextStyleContext& context, IZorTextPainter& painter, int layoutKind,
-                                      CZorTextParagraph& paragraph, CZorTextParagraphSite& site,
-                                      int start) = 0;
+    virtual bool LayOutEmptyParagraph(TextStyleContext& context, IZorTextPainter& painter,
+                                      ZorLayoutKind layoutKind, CZorTextParagraph& paragraph,
+                                      CZorTextParagraphSite& site, int start) = 0;
     // Stacks the paragraphs' boxes with their spacing; the union of the boxes
     // becomes the document site's extent.
     virtual void StackParagraphs(TextStyleContext& context, int count, CZorTextDocument& document,
@@ -56,7 +57,7 @@ class CZorTextAxisFormater : public CZorTextFormaterBase
 {
 public:
     explicit CZorTextAxisFormater(bool vertical) : m_vertical(vertical) {}
-    bool LayOutEmptyParagraph(TextStyleContext& context, IZorTextPainter& painter, int layoutKind,
+    bool LayOutEmptyParagraph(TextStyleContext& context, IZorTextPainter& painter, ZorLayoutKind layoutKind,
                               CZorTextParagraph& paragraph, CZorTextParagraphSite& site, int start) override;
     void StackParagraphs(TextStyleContext& context, int count, CZorTextDocument& document,
                          CZorTextDocumentSite& site) override;

@@ -139,7 +139,7 @@ int CZorTextFormater::EmptyParagraphStart(int counter, int level, int alignment,
 {
     int other = 0, first = 0;
     PlaceBullet(data, other, documentIndex, level, first, counter, true);
-    if (m_layoutKind == 1 || !m_paraSite) return first;
+    if (m_layoutKind == ZorLayoutOutline || !m_paraSite) return first;
     int x = first;
     if (alignment == ZorAlignCentre || alignment == ZorAlignDistribute)
         x = x + (int(lineLength) - x) / 2;
@@ -159,7 +159,7 @@ void CZorTextFormater::PlaceBullet(CZorTextParaData& data, int& otherStart, int 
     CZorTextParagraphSite& site = *m_paraSite;
     const int dpi = m_painter->GetDpi();
     data.ComputeIndents();
-    const int outline = m_layoutKind == 1 ? 76 : 0;
+    const int outline = m_layoutKind == ZorLayoutOutline ? 76 : 0;
     const int first = IndentPixels(data.firstLinePosition, dpi) + outline;
     const int other = IndentPixels(data.leftPosition, dpi) + outline;
     const int least = IndentPixels(std::min(data.firstLinePosition, data.leftPosition), dpi) + outline;
@@ -184,7 +184,7 @@ void CZorTextFormater::PlaceBullet(CZorTextParaData& data, int& otherStart, int 
     const bool empty = m_paragraph->GetLength() == 0;
     CZorTextFont font;
     WCHAR reference = 0xAC00;
-    if (m_layoutKind == 1) {
+    if (m_layoutKind == ZorLayoutOutline) {
         ApplyDrawAttributeFont(font, m_attribute);
     } else if (start < m_string->Length()) {
         font = EffectiveFontAt(start, level);

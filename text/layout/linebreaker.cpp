@@ -171,7 +171,7 @@ WORD CZorTextFormater::NextTabStop(int indent, float interval, int x, int& kind,
     const int steps = step > 0 ? int(WORD(std::clamp(limit / step, 0.0f, 65535.0f))) : 0;
     LONG q = 0;
     for (int k = 0; k <= steps; ++k) {
-        const float origin = m_layoutKind == 1 && indent > 0 ? float(indent) : 0.0f;
+        const float origin = m_layoutKind == ZorLayoutOutline && indent > 0 ? float(indent) : 0.0f;
         q = LONG(float(k) * step + origin + 0.5f);
         if (float(q) > last && float(q) < limit && q > x) {
             kind = 1;
@@ -284,7 +284,7 @@ int CZorTextFormater::BreakParagraph(CZorTextParaData& data, int documentIndex, 
     st.level = level;
     st.firstParagraph = isFirst;
     PlaceBullet(data, st.otherStart, documentIndex, level, st.firstStart, counter, true);
-    st.spacing = float(m_layoutKind == 1 ? 4 : data.GetLineSpacing());
+    st.spacing = float(m_layoutKind == ZorLayoutOutline ? 4 : data.GetLineSpacing());
     st.latin = data.GetLatinLineBreak();
     st.eastAsian = data.GetEastAsianLineBreak();
     st.hanging = data.GetHangingPunctuation();
@@ -293,7 +293,7 @@ int CZorTextFormater::BreakParagraph(CZorTextParaData& data, int documentIndex, 
 
     // An outline text draws a paragraph with one font.
     CZorTextFormatRef outlineFormat;
-    if (m_layoutKind == 1) {
+    if (m_layoutKind == ZorLayoutOutline) {
         CZorTextFont font = EffectiveFontAt(st.start, level);
         ApplyDrawAttributeFont(font, m_attribute);
         outlineFormat = CZorTextFormats::Instance()->FindOrAdd(font, CZorTextBrush());
@@ -316,7 +316,7 @@ int CZorTextFormater::BreakParagraph(CZorTextParaData& data, int documentIndex, 
 
         // The effective format, shared with the previous character when both
         // carry the same run format.
-        if (m_layoutKind == 0 && (!it->IsFontValid() || !it->IsBrushValid())) {
+        if (m_layoutKind == ZorLayoutTextBody && (!it->IsFontValid() || !it->IsBrushValid())) {
             const CZorTextString::Iterator previous = it - 1;
             const bool same = i > 0 && previous->IsFontValid() && previous->IsBrushValid() &&
                               previous->GetRunFormat() == it->GetRunFormat();
@@ -327,7 +327,8 @@ int CZorTextFormater::BreakParagraph(CZorTextParaData& data, int documentIndex, 
                     ResolveCharFormat(documentIndex, it + j, m_context, level);
             }
         }
-        const CZorTextFormatRef& format = m_layoutKind == 1 ? outlineFormat : it->GetEffectiveFormat();
+        const CZorTextFormatRef& format =
+            m_layoutKind == ZorLayoutOutline ? outlineFormat : it->GetEffectiveFormat();
         const CZorTextFont& font = format.GetFont();
         const WCHAR c = it->GetCode();
         const int face = m_faces.FaceFor(format, c, table, m_key);

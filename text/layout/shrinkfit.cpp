@@ -188,7 +188,7 @@ int CZorTextFormater::ShrinkOnOverflow(int index, int scaleHint, int growBack, i
     CZorTextDocument* document = m_text ? m_text->GetDocument(index) : nullptr;
     if (!m_global || !document || !m_site || !m_attribute) return 0;
     const int type = m_text->GetPlaceholderType();
-    if (type != -1 && (m_viewMode == 4 || m_viewMode == 6)) return 0;
+    if (type != -1 && (m_viewMode == ZorViewMaster || m_viewMode == ZorViewNotesMaster)) return 0;
     // Only text set to shrink; text that resizes its shape is never scaled.
     if (document->GetAutofitKind() != ZorAutofitShrink) return 0;
     bool placeholder = false;

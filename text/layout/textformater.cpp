@@ -127,7 +127,7 @@ int CZorTextFormater::Format(CZorTextObject* text, IZorTextPainter* painter, int
     m_attribute = text->GetDrawAttribute();
     if (m_attribute) {
         m_lineLimit = m_axis->GetLineLength(m_attribute->pixelFrame);
-        if (m_layoutKind == 0 && text->GetDocumentSite())
+        if (m_layoutKind == ZorLayoutTextBody && text->GetDocumentSite())
             text->GetDocumentSite()->GetExtentRect(m_extentBefore);
 
         float stack = 0;
@@ -136,7 +136,7 @@ int CZorTextFormater::Format(CZorTextObject* text, IZorTextPainter* painter, int
         for (int i = 0; i < text->GetDocumentCount(); ++i) {
             if (FormatDocument(i, autofit ? 0 : 1, 0, 1, overflowOff)) laidOut = 1;
             CZorTextDocumentSite* site = text->GetDocumentSite(i);
-            if (!text->GetDocument(i) || !site || m_layoutKind != 1) continue;
+            if (!text->GetDocument(i) || !site || m_layoutKind != ZorLayoutOutline) continue;
             // Outline entries stack top to bottom.
             TextFloatRect extent{site->extentLeft, site->extentTop, site->extentRight, site->extentBottom};
             if (stack > 0) extent = m_axis->PlaceRect(extent, stack);
@@ -155,7 +155,7 @@ int CZorTextFormater::Format(CZorTextObject* text, IZorTextPainter* painter, int
         m_document = text->GetDocument(0);
         m_site = text->GetDocumentSite(0);
         m_string = text->GetString(0);
-        if (m_layoutKind == 0) {
+        if (m_layoutKind == ZorLayoutTextBody) {
             if (laidOut || fit) {
                 const int fitted = FitFrameToText(fit);
                 if (out) *out = fitted;
@@ -268,7 +268,7 @@ int CZorTextFormater::FormatDocument(int index, int noAutofit, int scaleHint, in
                 Axis().LayOutEmptyParagraph(m_context, *m_painter, m_layoutKind, paragraph, *paraSite, first);
                 PlaceBullet(data, other, index, level, first, counter, true);
             }
-            if (m_layoutKind == 1) paraSite->dirty = 0;
+            if (m_layoutKind == ZorLayoutOutline) paraSite->dirty = 0;
             laidOut = 1;
         }
         m_numbering.After(data, level, paragraph.GetLength() > 0);
@@ -276,7 +276,7 @@ int CZorTextFormater::FormatDocument(int index, int noAutofit, int scaleHint, in
     if (laidOut) Axis().StackParagraphs(m_context, count, document, site);
 
     // Second pass: align every paragraph of a text body.
-    if (laidOut && m_layoutKind == 0) {
+    if (laidOut && m_layoutKind == ZorLayoutTextBody) {
         const bool wrap = document.GetWordWrap() != 0;
         float length = float(m_lineLimit);
         if (!wrap) length = float(LONG(m_vertical ? site.extentBottom : site.extentRight));
@@ -350,7 +350,7 @@ int CZorTextFormater::FormatDocument(int index, int noAutofit, int scaleHint, in
 
 int CZorTextFormater::FitFrameToText(int fit)
 {
-    if (m_layoutKind == 1 || !m_text || !m_document || !m_site || !m_attribute) return 0;
+    if (m_layoutKind == ZorLayoutOutline || !m_text || !m_document || !m_site || !m_attribute) return 0;
     RECT frame = m_attribute->pixelFrame;
     frame.right = std::max(frame.right, frame.left + 5);
     frame.bottom = std::max(frame.bottom, frame.top + 5);
@@ -365,7 +365,7 @@ int CZorTextFormater::FitFrameToText(int fit)
     }
     if (m_text->IsInTableCell()) return FitTableCellToText(frame) ? m_text->FitHostToText(frame) : 0;
 
-    const int autofit = m_document->GetAutofitKind();
+    const ZorAutofitKind autofit = m_document->GetAutofitKind();
     const int wrap = m_document->GetWordWrap();
     bool changed = false;
     if (autofit == ZorAutofitShape)
@@ -402,7 +402,7 @@ void CZorTextFormater::ComputeAnchorOffsets(CZorTextObject* text, CZorTextDocume
 {
     CZorTextDrawAttribute* attribute = text ? text->GetDrawAttribute() : nullptr;
     if (!attribute || !document || !site) return;
-    if (text->GetLayoutKind() == 1) {
+    if (text->GetLayoutKind() == ZorLayoutOutline) {
         attribute->offsetX = attribute->offsetY = 0;
         return;
     }

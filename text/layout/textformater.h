@@ -14,6 +14,8 @@
 // are never rewritten.
 #pragma once
 
+#include "text/layout/viewmode.h"
+#include "text/model/layoutkind.h"
 #include "text/model/texteffective.h"
 #include "text/model/textformats.h"
 #include "text/model/textnumbering.h"
@@ -170,8 +172,8 @@ public:
     void SetGlobalOptions(const IZorTextGlobalOptions* options) { m_global = options; }
     void SetContentsFactory(const IZorTextContentsFactory* factory) { m_contentsFactory = factory; }
     void SetScaleObserver(IZorTextScaleObserver* observer) { m_scaleObserver = observer; }
-    void SetViewMode(int mode) { m_viewMode = mode; }
-    int GetViewMode() const { return m_viewMode; }
+    void SetViewMode(ZorViewMode mode) { m_viewMode = mode; }
+    ZorViewMode GetViewMode() const { return m_viewMode; }
 
 private:
     struct MeasureKey
@@ -208,7 +210,7 @@ private:
     IZorTextPainter* m_painter = nullptr;
     CZorTextObject* m_text = nullptr;
     int m_vertical = 0;
-    int m_layoutKind = 0;
+    ZorLayoutKind m_layoutKind = ZorLayoutTextBody;
     CZorTextDrawAttribute* m_attribute = nullptr;
     int m_lineLimit = 0;
     CZorTextDocument* m_document = nullptr;
@@ -228,7 +230,7 @@ private:
     TextFaceCache m_faces;
     const IZorTextGlobalOptions* m_global = nullptr;
     RECT m_extentBefore{};
-    int m_viewMode = 1;
+    ZorViewMode m_viewMode = ZorViewSlide;
     int m_autofitDepth = 0;
     const IZorTextContentsFactory* m_contentsFactory = nullptr;
     // Auto-number counters by outline level, restarted per document pass.

@@ -186,10 +186,10 @@ bool ApplyBodyPropertiesToDocument(CZorTextObject& text, const CZorDocTextBodyPr
         if (BodyPropsHas(source, inset[0]))
             ParamSetFloat(target, inset[1], Qel::Shape::EmuToUnits(float(value(inset[0]))));
     if (const TextAutofit* autofit = properties.GetAutofit().Get()) {
-        if (autofit->kind == 0 || autofit->kind == 2) {
+        if (autofit->kind == ZorAutofitNone || autofit->kind == ZorAutofitShape) {
             ParamSetInt(target, ZorBodyKey::AutofitKind, autofit->kind, PARAM_ULONG);
-        } else if (autofit->kind == 1) {
-            ParamSetInt(target, ZorBodyKey::AutofitKind, 1, PARAM_ULONG);
+        } else if (autofit->kind == ZorAutofitShrink) {
+            ParamSetInt(target, ZorBodyKey::AutofitKind, ZorAutofitShrink, PARAM_ULONG);
             if (const TextAutofitValues* values = autofit->values.Get()) {
                 ParamSetInt(target, ZorBodyKey::FontScale, LONG(DWORD(values->fontScale) / 10u), PARAM_LONG);
                 document->lineSpacingReduction = values->lnSpcReduction;

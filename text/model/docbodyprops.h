@@ -8,6 +8,7 @@
 #include "foundation/memory/shareptr.h"
 #include "foundation/params/qelparameterset.h"
 #include "shape/core/keptmarkup.h"
+#include "text/model/autofitkind.h"
 
 #include <memory>
 
@@ -65,10 +66,11 @@ struct TextAutofitValues
     bool operator==(const TextAutofitValues&) const = default;
 };
 
-// Kind 0 noAutofit, 1 normAutofit (with values), 2 spAutoFit.
+// Kind (ZorAutofitKind) ZorAutofitNone a:noAutofit, ZorAutofitShrink
+// a:normAutofit (with values), ZorAutofitShape a:spAutoFit.
 struct TextAutofit
 {
-    int32_t kind = 0;
+    int32_t kind = ZorAutofitNone;
     Qel::Memory::SharePtr<TextAutofitValues> values;
     bool operator==(const TextAutofit& other) const;
 };

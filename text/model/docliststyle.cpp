@@ -1,5 +1,6 @@
 #include "text/model/docliststyle.h"
 
+#include "platform/base/missingservice.h"
 #include "shape/style/imagebrush.h"
 #include "text/model/doctextprops.h"
 
@@ -27,6 +28,11 @@ bool ValidLevel(int level)
 void SetListLevelConverter(ListLevelConverter converter)
 {
     g_listStyleConverter = converter;
+}
+
+ListLevelConverter GetListLevelConverter()
+{
+    return g_listStyleConverter;
 }
 
 CZorDocTextListStyle::CZorDocTextListStyle(const CZorDocTextListStyle& other) : m_cache(other.m_cache)
@@ -166,6 +172,7 @@ void CZorDocTextListStyle::PrepareLevel(int level, const FaceTableKey* key)
     if (record->converted && FindCachedLevel(level, found)) return;
     // A new set: holders of the old conversion keep it as it was.
     CQelParameterSet converted;
+    if (!g_listStyleConverter) QelReportMissingService("text conversions");
     if (g_listStyleConverter && g_listStyleConverter(*record, converted, key) && converted.Get())
         m_cache[level] = converted;
     record->converted = 1;

@@ -22,8 +22,10 @@ struct FaceTableKey;
 // document-side records into the text model.
 using ListLevelConverter = int (*)(const DocTextParagraphProperties& record, CQelParameterSet& out,
                                    const FaceTableKey* key);
-// Null: levels are not converted (the getters answer 0).
+// Null: levels are not converted (the getters answer 0, and "text
+// conversions" is reported as a missing service).
 void SetListLevelConverter(ListLevelConverter converter);
+ListLevelConverter GetListLevelConverter();
 
 class CZorDocTextListStyle
 {

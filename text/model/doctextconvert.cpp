@@ -1,5 +1,6 @@
 #include "text/model/doctextconvert.h"
 
+#include "shape/core/emu.h"
 #include "shape/form/shapeengine.h"
 #include "shape/style/effectlist.h"
 #include "shape/style/imagebrush.h"
@@ -74,13 +75,13 @@ bool Has(const CQelParameterSet& set, DWORD key)
 float UnitsPerInch()
 {
     const Qel::Shape::ShapeEngine* engine = Qel::Shape::ShapeEngine::Instance();
-    return engine && engine->unitsPerInch > 0 ? engine->unitsPerInch : 914400.0f;
+    return engine && engine->unitsPerInch > 0 ? engine->unitsPerInch : Qel::Shape::kEmuPerInchF;
 }
 
 float EmuToTabUnits(float emu)
 {
     const float r = UnitsPerInch();
-    const float units = float(emu / 914400.0f * r);
+    const float units = float(emu / Qel::Shape::kEmuPerInchF * r);
     const float scaled = float(units * kTabScale / r);
     return float(scaled * 4.0f);
 }
@@ -90,7 +91,7 @@ LONG TabUnitsToEmu(float size)
     const float r = UnitsPerInch();
     const float quarter = float(size * 0.25f);
     const float units = float(quarter * r / kTabScale);
-    return LONG(std::trunc(units * 914400.0f / r));
+    return LONG(std::trunc(units * Qel::Shape::kEmuPerInchF / r));
 }
 
 FaceNameTable* FaceTableOf(const CZorTextObject* text)
@@ -661,7 +662,8 @@ void DocumentToBodyProperties(const CZorTextObject* text, CZorDocTextBodyPropert
     const float r = UnitsPerInch();
     for (const auto& inset : insets)
         if (Has(settings, inset.from))
-            ParamSetInt(out, inset.to, LONG(std::trunc((document->*inset.get)() / r * 914400.0f)),
+            ParamSetInt(out, inset.to,
+                        LONG(std::trunc((document->*inset.get)() / r * Qel::Shape::kEmuPerInchF)),
                         PARAM_LONG);
 
     const int fontScale = Has(settings, ZorBodyKey::FontScale) ? document->GetFontScale() : kNoFontScale;
@@ -674,12 +676,12 @@ void DocumentToBodyProperties(const CZorTextObject* text, CZorDocTextBodyPropert
         return fit;
     };
     if (Has(settings, ZorBodyKey::AutofitKind)) {
-        const int kind = document->GetAutofitKind();
+        const ZorAutofitKind kind = document->GetAutofitKind();
         if (kind == ZorAutofitShrink) {
             body->SetAutofit(shrink());
         } else {
             auto fit = std::make_unique<TextAutofit>();
-            fit->kind = kind == ZorAutofitShape ? 2 : 0;
+            fit->kind = kind == ZorAutofitShape ? ZorAutofitShape : ZorAutofitNone;
             body->SetAutofit(std::move(fit));
         }
     } else if (fontScale != kNoFontScale) {
@@ -1103,9 +1105,29 @@ int ConvertLevel(const DocTextParagraphProperties& record, CQelParameterSet& out
 
 } // namespace
 
-void RegisterDocTextConversions()
+namespace DocTextConvertRegistration {
+
+DocTextConverter& Converter()
 {
     static DocTextConverter converter;
-    SetDocTextConverter(&converter);
+    return converter;
+}
+
+} // namespace DocTextConvertRegistration
+
+void RegisterDocTextConversions()
+{
+    SetDocTextConverter(&DocTextConvertRegistration::Converter());
     SetListLevelConverter(&ConvertLevel);
+}
+
+void UnregisterDocTextConversions()
+{
+    if (GetDocTextConverter() == &DocTextConvertRegistration::Converter()) SetDocTextConverter(nullptr);
+    if (GetListLevelConverter() == &ConvertLevel) SetListLevelConverter(nullptr);
+}
+
+bool DocTextConversionsRegistered()
+{
+    return GetDocTextConverter() && GetListLevelConverter();
 }

@@ -28,8 +28,11 @@ class IZorTextRangeData;
 struct FaceTableKey;
 
 // Installs the conversions below into the list styles and the text-body
-// transfer.
+// transfer (idempotent); Unregister takes them away again, and Registered
+// says whether both are in place.
 void RegisterDocTextConversions();
+void UnregisterDocTextConversions();
+bool DocTextConversionsRegistered();
 
 // The automatic-numbering code of the text model (number format in bits 4-7,
 // delimiter in bits 0-3) for a numbering scheme ordinal of the document

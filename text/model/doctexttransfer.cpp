@@ -1,5 +1,6 @@
 #include "text/model/doctexttransfer.h"
 
+#include "platform/base/missingservice.h"
 #include "text/fonts/facetablekey.h"
 #include "text/model/docbodyprops.h"
 #include "text/model/doctextprops.h"
@@ -30,6 +31,17 @@ bool IsZero(const FaceTableKey& key)
 void SetDocTextConverter(IZorDocTextConverter* converter)
 {
     g_converter = converter;
+}
+
+IZorDocTextConverter* GetDocTextConverter()
+{
+    return g_converter;
+}
+
+IZorDocTextConverter* NeededDocTextConverter()
+{
+    if (!g_converter) QelReportMissingService("text conversions");
+    return g_converter;
 }
 
 bool ApplyDocTextBody(const CZorDocTextBodyProperties* properties, const DocParagraphList& paragraphs,
@@ -80,7 +92,8 @@ bool ApplyDocParagraphs(CZorTextObject* text, const DocParagraphList& paragraphs
         }
         if (!target || !paragraphs[i].Get()) continue;
         target->tag = reduction;
-        if (g_converter) g_converter->FillParagraph(*text, index, *paragraphs[i], reduction);
+        if (IZorDocTextConverter* converter = NeededDocTextConverter())
+            converter->FillParagraph(*text, index, *paragraphs[i], reduction);
     }
     return true;
 }
@@ -90,7 +103,7 @@ void ExportDocTextBody(CZorTextObject* text, SharePtr<CZorDocTextBodyProperties>
 {
     if (!text) return;
     auto body = std::make_unique<CZorDocTextBodyProperties>();
-    if (g_converter) g_converter->DocumentToBody(*text, *body);
+    if (IZorDocTextConverter* converter = NeededDocTextConverter()) converter->DocumentToBody(*text, *body);
     properties = SharePtr<CZorDocTextBodyProperties>::Adopt(std::move(body));
 
     CZorTextDocument* document = text->GetDocument();
@@ -107,9 +120,9 @@ void ExportDocTextBody(CZorTextObject* text, SharePtr<CZorDocTextBodyProperties>
             for (int k = 0; k < 4; ++k)
                 key.values[k] = DWORD(paragraph->values[k]);
         auto out = std::make_unique<DocTextParagraph>();
-        if (g_converter) {
-            g_converter->SetExportContext(key, hasScale ? fontScale : kTextTransferNoFontScale);
-            g_converter->ParagraphToDoc(*text, i, *out);
+        if (IZorDocTextConverter* converter = NeededDocTextConverter()) {
+            converter->SetExportContext(key, hasScale ? fontScale : kTextTransferNoFontScale);
+            converter->ParagraphToDoc(*text, i, *out);
         }
         auto handle = SharePtr<DocTextParagraph>::Adopt(std::move(out));
         if (handle.Get()) paragraphs.push_back(std::move(handle));

@@ -38,6 +38,11 @@ public:
 
 // Registers the conversions (null: none).
 void SetDocTextConverter(IZorDocTextConverter* converter);
+IZorDocTextConverter* GetDocTextConverter();
+// The registered conversions for a transfer: when none are registered, "text
+// conversions" is reported as a missing service (platform/base/missingservice.h)
+// and the result is null.
+IZorDocTextConverter* NeededDocTextConverter();
 
 // The body properties (when given) into the text's document settings, then
 // the paragraphs; false without a text object.

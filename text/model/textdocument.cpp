@@ -381,9 +381,9 @@ int CZorTextDocument::GetWordWrap() const
     return SettingInt(ZorBodyKey::WordWrap, 1);
 }
 
-int CZorTextDocument::GetAutofitKind() const
+ZorAutofitKind CZorTextDocument::GetAutofitKind() const
 {
-    return SettingInt(ZorBodyKey::AutofitKind, ZorAutofitNone);
+    return ZorAutofitKind(SettingInt(ZorBodyKey::AutofitKind, ZorAutofitNone));
 }
 
 int CZorTextDocument::GetFontScale() const

@@ -6,6 +6,7 @@
 // host, in an override set completed from the host's inherited settings.
 #pragma once
 
+#include "text/model/autofitkind.h"
 #include "text/model/textparagraph.h"
 #include "text/model/textrangedata.h"
 
@@ -42,11 +43,6 @@ constexpr DWORD FlatTextDepth = 0x7014;
 constexpr int ZorAnchorTop = 8;
 constexpr int ZorAnchorMiddle = 32;
 constexpr int ZorAnchorBottom = 16;
-
-// Autofit kinds (key 0x700A).
-constexpr int ZorAutofitNone = 0;
-constexpr int ZorAutofitShrink = 1;
-constexpr int ZorAutofitShape = 2;
 
 constexpr int ZorLevelRangeCount = 9;
 constexpr int ZorTabStopCount = 20;
@@ -117,7 +113,7 @@ public:
     int GetVertical() const;
     bool IsVertical();
     int GetWordWrap() const;
-    int GetAutofitKind() const;
+    ZorAutofitKind GetAutofitKind() const;
     int GetFontScale() const;
     float GetLeftInset() const;
     float GetTopInset() const;

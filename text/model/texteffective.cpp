@@ -333,7 +333,8 @@ void ResolveParaData(const TextStyleContext& context, CZorTextParagraph& paragra
 bool ApplyHostBodySettings(const TextStyleContext& context, IZorTextPainter* painter, int& vertical)
 {
     if (!context.text) return false;
-    if (context.text->GetLayoutKind() != 0) return context.text->GetLayoutKind() != 0;
+    if (context.text->GetLayoutKind() != ZorLayoutTextBody)
+        return context.text->GetLayoutKind() != ZorLayoutTextBody;
     Qel::Shape::ContentsSite* host = context.text->GetHost(0);
     CZorTextDocument* document = context.text->GetDocument(0);
     if (!host || !document) return false;

@@ -226,7 +226,8 @@ int CharacterCornersOf(const CZorTextObject& text, int index, int position, POIN
     const CZorTextDocumentSite* site = text.GetDocumentSite(index);
     const CZorTextDocument* document = text.GetDocument(index);
     if (!site || !document) return 0;
-    const bool vertical = text.GetLayoutKind() == 0 && const_cast<CZorTextDocument*>(document)->IsVertical();
+    const bool vertical =
+        text.GetLayoutKind() == ZorLayoutTextBody && const_cast<CZorTextDocument*>(document)->IsVertical();
     int p = 0;
     if (!document->ParagraphOfChar(position, p)) return 0;
     const CZorTextParagraphSite* psite = site->ParagraphSiteAt(p);
@@ -269,8 +270,9 @@ int CharacterCornersOf(const CZorTextObject& text, int index, int position, POIN
             k.top = pos - lead;
         }
     }
-    const LONG gap = text.GetLayoutKind() == 1 ? LONG(4.0f * float(h) / 100.0f + (h >= 0 ? 0.5f : -0.5f))
-                                               : MulPercent(h, entry->GetParaData().GetLineSpacing());
+    const LONG gap = text.GetLayoutKind() == ZorLayoutOutline
+                         ? LONG(4.0f * float(h) / 100.0f + (h >= 0 ? 0.5f : -0.5f))
+                         : MulPercent(h, entry->GetParaData().GetLineSpacing());
     if (vertical) {
         k.right += gap;
         k.right += psite->spaceAfter;

@@ -606,7 +606,7 @@ void CZorTextObject::UpdateTextFrame(bool autofitCheck)
 
 void CZorTextObject::LayoutWithScreenPainter(int a, int b, int c, int d)
 {
-    IZorTextEngineServices* services = GetTextEngineServices();
+    IZorTextEngineServices* services = NeededTextEngineServices();
     if (!services) return;
     std::unique_ptr<IZorTextPainter> painter = services->CreateScreenPainter(m_faceTable);
     if (!painter) return;
@@ -827,7 +827,7 @@ int CZorTextObject::DrawText(Qel::Shape::Surface& surface, const Qel::Type::Flag
 {
     if (flags.Word(0) & 0x1000) return 1;
     if (m_editing && !(flags.Word(1) & 0x20000)) return m_editing;
-    IZorTextEngineServices* services = GetTextEngineServices();
+    IZorTextEngineServices* services = NeededTextEngineServices();
     if (!services) return 0;
     const PointF offset = surface.GetOffset();
     const Qel::Shape::SizeF scale = surface.GetScale();
@@ -895,7 +895,7 @@ int CZorTextObject::DrawText(Qel::Shape::Surface& surface, const Qel::Type::Flag
 int CZorTextObject::DrawToAnimationContainer(Qel::Shape::Surface& surface, const Qel::Type::Flag& flags,
                                              void* context)
 {
-    IZorTextEngineServices* services = GetTextEngineServices();
+    IZorTextEngineServices* services = NeededTextEngineServices();
     if (!services) return 0;
     std::unique_ptr<IZorTextPainter> painter =
         services->CreateAnimationContainerPainter(surface, m_faceTable, context);

@@ -9,6 +9,7 @@
 #include "shape/form/contents.h"
 #include "shape/form/form.h"
 #include "text/fonts/facenametable.h"
+#include "text/model/layoutkind.h"
 #include "text/model/textdocument.h"
 #include "text/model/textdrawattribute.h"
 #include "text/model/textsite.h"
@@ -105,8 +106,8 @@ public:
     const CZorTextDocumentSite* GetDocumentSite(int body = 0) const;
     CZorTextDrawAttribute* GetDrawAttribute() { return &m_drawAttribute; }
     const CZorTextDrawAttribute* GetDrawAttribute() const { return &m_drawAttribute; }
-    // 1 for outline text (its bodies stack), else 0.
-    int GetLayoutKind() const { return IsOutlineText() ? 1 : 0; }
+    // ZorLayoutOutline for outline text (its bodies stack), else ZorLayoutTextBody.
+    ZorLayoutKind GetLayoutKind() const { return IsOutlineText() ? ZorLayoutOutline : ZorLayoutTextBody; }
     bool IsEmpty() const;
     void SetEditing(int value) { m_editing = value; }
     int GetEditing() const { return m_editing; }

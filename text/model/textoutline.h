@@ -68,8 +68,8 @@ public:
     };
 
     // The layout kind of an outline.
-    static constexpr int kLayoutKind = 1;
-    int GetLayoutKind() const { return kLayoutKind; }
+    static constexpr ZorLayoutKind kLayoutKind = ZorLayoutOutline;
+    ZorLayoutKind GetLayoutKind() const { return kLayoutKind; }
 
     std::vector<Entry>& Entries() { return m_entries; }
     const std::vector<Entry>& Entries() const { return m_entries; }

@@ -1,5 +1,6 @@
 #include "text/model/textparadata.h"
 
+#include "shape/core/emu.h"
 #include "shape/style/brush.h"
 
 #include <algorithm>
@@ -56,7 +57,7 @@ int AutoNumberCounterIndex(int level)
 
 int UnitsToQuarterCentimetres(float units)
 {
-    return int(units / 914400.0f * 2.5396824f * 4.0f + 0.5f);
+    return int(units / Qel::Shape::kEmuPerInchF * 2.5396824f * 4.0f + 0.5f);
 }
 
 // CZorTextBulletRecord

@@ -1,5 +1,7 @@
 #include "text/model/textservices.h"
 
+#include "platform/base/missingservice.h"
+
 namespace {
 
 // UI thread only, like the text engine.
@@ -16,6 +18,12 @@ void SetTextEngineServices(IZorTextEngineServices* services)
 
 IZorTextEngineServices* GetTextEngineServices()
 {
+    return g_engine;
+}
+
+IZorTextEngineServices* NeededTextEngineServices()
+{
+    if (!g_engine) QelReportMissingService("text engine services");
     return g_engine;
 }
 

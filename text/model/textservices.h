@@ -64,6 +64,10 @@ public:
 // Registered by their owners at start-up (not owned here); null until then.
 void SetTextEngineServices(IZorTextEngineServices* services);
 IZorTextEngineServices* GetTextEngineServices();
+// The registered services for a caller that cannot go on without them: when
+// none are registered, "text engine services" is reported as a missing
+// service (platform/base/missingservice.h) and the result is null.
+IZorTextEngineServices* NeededTextEngineServices();
 void SetTextEditServices(IZorTextEditServices* services);
 IZorTextEditServices* GetTextEditServices();
 

@@ -3,7 +3,9 @@
 // properties and view properties, comments, document properties, the slide
 // roots, common slide data, header and footer, text list styles, themes and
 // their schemes); those layers register them here. A reader that is not
-// registered reads nothing and counts as failed: the part then gets the
+// registered reads nothing and counts as failed: it is reported by name as
+// a missing service ("no element reader slide registered", through the
+// error state; see platform/base/missingservice.h), the part then gets the
 // status a failed import gives it, and what the reader would have filled
 // stays empty.
 //
@@ -16,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace OOXML {
@@ -84,15 +87,15 @@ struct PartElementReaders
     std::function<std::unique_ptr<IZorTextStyles>(OOXMLElement* element, CPartBase& part)> textListStyle;
     // Slide parts: p:bg of p:cSld into the page's background; the legacy VML
     // drawing part's root (ink, pictures of objects) into the page; a slide's
-    // p:transition and p:timing into its transition and timeline. Left unset,
-    // the slide readers skip the element.
+    // p:transition and p:timing into its transition and timeline. Left unset
+    // (and reported missing), the slide readers skip the element.
     std::function<int(OOXMLElement* element, CPartBase& part, CZorBaseSlide& page)> background;
     std::function<int(OOXMLElement* root, CCommonSlidePartBase& part)> legacyDrawing;
     std::function<int(OOXMLElement* element, CPartBase& part, CZorBaseSlide& page)> transition;
     std::function<int(OOXMLElement* element, CPartBase& part, CZorBaseSlide& page)> timing;
     // After a p:oleObj was read: the object takes its preview picture (and
-    // icon) from its twin in the part's legacy VML drawing. Left unset, the
-    // object keeps only what p:oleObj gives it.
+    // icon) from its twin in the part's legacy VML drawing. Left unset (and
+    // reported missing), the object keeps only what p:oleObj gives it.
     std::function<int(const OOXMLElement* oleObj, CPartBase& part, CZorOleObject& object)>
         oleObjectLegacyPicture;
     // a:theme into a new theme, calling the loader for the object defaults;
@@ -147,7 +150,7 @@ struct PartElementWriters
     std::function<int(OOXMLElement* root, CPartBase& part, CZorBaseSlide& page)> timing;
     // When a p:oleObj is written: the object's legacy twin goes into the
     // part's legacy VML drawing and gives the object the spid to write. Left
-    // unset, no twin is written.
+    // unset (and reported missing), no twin is written.
     std::function<int(CPartBase& part, CZorBaseSlide& page, CZorOleObject& object)> oleObjectLegacyDrawing;
     std::function<int(OOXMLElement* root, CPartBase& part, const Qel::Shape::Theme& theme)> theme;
     // The schemes of a theme override, as children of the parent.
@@ -158,3 +161,27 @@ struct PartElementWriters
 };
 
 PartElementWriters& GetPartElementWriters();
+
+// The slots of the readers and writers left empty, by name ("slide",
+// "textListStyle" ...), in the order of the structures.
+std::vector<std::string> UnregisteredElementReaders();
+std::vector<std::string> UnregisteredElementWriters();
+
+// Report "element reader NAME" ("element writer NAME") as a missing service.
+void ReportMissingElementReader(const char* name);
+void ReportMissingElementWriter(const char* name);
+
+// The slot, as the part classes look a reader or writer up: an empty slot is
+// first reported by its name.
+template <class F>
+const F& RegisteredReader(const F& slot, const char* name)
+{
+    if (!slot) ReportMissingElementReader(name);
+    return slot;
+}
+template <class F>
+const F& RegisteredWriter(const F& slot, const char* name)
+{
+    if (!slot) ReportMissingElementWriter(name);
+    return slot;
+}

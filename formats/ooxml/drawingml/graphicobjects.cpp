@@ -13,6 +13,7 @@
 #include "ooxml/ooxmlids.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/ooxmlutil.h"
+#include "ooxml/partname.h"
 #include "ooxml/sdobject.h"
 #include "platform/base/convert.h"
 #include "shape/form/holders.h"
@@ -85,18 +86,6 @@ std::u16string GraphicObjectsText(const CQelStringW& text)
     return std::u16string(text.GetString(), static_cast<size_t>(text.GetLength()));
 }
 
-// The text after the last '.' of a part's name (after its last '/'); empty without one.
-std::u16string GraphicObjectsExtensionOf(const CQelStringW& name)
-{
-    const std::u16string text = GraphicObjectsText(name);
-    const size_t slash = text.rfind(u'/');
-    const size_t dot = text.rfind(u'.');
-    if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash) ||
-        dot + 1 == text.size())
-        return std::u16string();
-    return text.substr(dot + 1);
-}
-
 bool ReadOleObject(const OOXMLElement* element, CZorOleObject& object)
 {
     OleObjectData& d = object.GetData();
@@ -121,7 +110,7 @@ bool ReadOleObject(const OOXMLElement* element, CZorOleObject& object)
         object.StoreBytes(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size());
         // A stored package (a workbook, a document ...) stays embedded as the
         // package it is; the object is made from it on first need.
-        const std::u16string extension = GraphicObjectsExtensionOf(stored->GetName());
+        const std::u16string extension = QelUtf8ToUtf16(OOXML::PartName::Extension(stored->GetNameUtf8()));
         if (extension != u"bin") object.SetPendingPackageExtension(CQelStringW(extension.c_str()));
         d.embedded = 1;
     } else if (first->GetType() == El::p_link) {
@@ -181,7 +170,8 @@ std::unique_ptr<Form> CZorOleLoader::LoadFrame(const OOXML::CSDObject* frame)
     if (!ReadOleObject(element, *object)) return nullptr;
     // The twin of the legacy drawing gives the picture older readers show
     // (and, shown as an icon, the icon); an object without one keeps its p:pic.
-    if (const auto& legacyPicture = GetPartElementReaders().oleObjectLegacyPicture)
+    if (const auto& legacyPicture =
+            RegisteredReader(GetPartElementReaders().oleObjectLegacyPicture, "oleObjectLegacyPicture"))
         legacyPicture(element, m_part, *object);
     CQelStringW uri;
     if (data->GetString(At::uri, &uri)) object->SetGraphicDataUri(uri);
@@ -250,7 +240,8 @@ bool CZorOleGraphicSaver::Save(OOXML::CSDObject* graphicData, Form& graphic, Pic
     if (!element) return false;
     // The legacy twin is written first: it gives the object its new spid.
     if (CZorBaseSlide* page = PageOfPart(m_part))
-        if (const auto& legacyDrawing = GetPartElementWriters().oleObjectLegacyDrawing)
+        if (const auto& legacyDrawing =
+                RegisteredWriter(GetPartElementWriters().oleObjectLegacyDrawing, "oleObjectLegacyDrawing"))
             legacyDrawing(*m_part, *page, *object);
     if (!d.spid.IsEmpty()) element->SetString(At::spid, d.spid.GetString());
     element->SetString(At::name, d.name.GetString());

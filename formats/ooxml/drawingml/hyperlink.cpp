@@ -12,6 +12,7 @@
 #include "ooxml/sdobject.h"
 #include "platform/base/convert.h"
 #include "platform/base/copyfile.h"
+#include "platform/base/missingservice.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -51,6 +52,12 @@ void SetHyperlinkMediaServices(HyperlinkMediaServices* services)
 
 HyperlinkMediaServices* GetHyperlinkMediaServices()
 {
+    return g_mediaServices;
+}
+
+HyperlinkMediaServices* NeededHyperlinkMediaServices()
+{
+    if (!g_mediaServices) QelReportMissingService("media services");
     return g_mediaServices;
 }
 
@@ -172,7 +179,7 @@ int CZORD_Hyperlink::ReadAttributes()
 
 int CZORD_Hyperlink::ReadSound(OOXMLElement* sound)
 {
-    HyperlinkMediaServices* services = GetHyperlinkMediaServices();
+    HyperlinkMediaServices* services = NeededHyperlinkMediaServices();
     if (!sound || !services) return 0;
     const CQelStringW name = sound->GetString(At::name);
     if (sound->GetBool(At::builtIn) && services->FindGallerySound(name) >= 0) {
@@ -293,7 +300,7 @@ int CZORD_Hyperlink_Export::WriteSound()
     const HyperlinkSound* sound = m_source.GetSound();
     if (!m_target || !sound) return 1;
     OOXMLElement* element = m_target->SetChild(El::a_snd);
-    HyperlinkMediaServices* services = GetHyperlinkMediaServices();
+    HyperlinkMediaServices* services = NeededHyperlinkMediaServices();
     if (!element || !services || !services->HasBinaryCache()) return 0;
     CQelStringW path;
     bool builtIn = false;

@@ -52,6 +52,10 @@ public:
 // The process-wide services (null: none); the owner keeps the object alive.
 void SetHyperlinkMediaServices(HyperlinkMediaServices* services);
 HyperlinkMediaServices* GetHyperlinkMediaServices();
+// The services for a reader or writer that needs them: when none are
+// registered, "media services" is reported as a missing service
+// (platform/base/missingservice.h) and the result is null.
+HyperlinkMediaServices* NeededHyperlinkMediaServices();
 
 // The importer of one hyperlink element into a record.
 class CZORD_Hyperlink : public CSDImportHelper<CZORD_Hyperlink>

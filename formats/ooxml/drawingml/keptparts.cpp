@@ -1,6 +1,7 @@
 #include "formats/ooxml/drawingml/keptparts.h"
 
 #include "ooxml/ooxmlpackage.h"
+#include "ooxml/partname.h"
 #include "platform/base/convert.h"
 
 #include <algorithm>
@@ -34,13 +35,6 @@ std::string TargetFolder(const std::u16string& target)
     const std::u16string folder = target.substr(start, slash - start);
     if (folder.empty() || folder == u"." || folder == u"..") return std::string();
     return QelUtf16ToUtf8(folder.c_str()) + "/";
-}
-
-// The folder of a part name ("/ppt/charts/").
-std::string FolderOf(const std::string& name)
-{
-    const size_t slash = name.rfind('/');
-    return slash == std::string::npos ? std::string("/") : name.substr(0, slash + 1);
 }
 
 bool IsNameChar(char c)
@@ -189,11 +183,12 @@ RelationshipRenames WriteRelatedParts(OOXML::COOXMLPart* part, const std::vector
             if (!target) {
                 const std::u16string where = KeptPartsText(kept.target);
                 const std::string folder = TargetFolder(where);
-                target = CreateKeptPart(
-                    part, folder.empty() ? FolderOf(part->GetNameUtf8()) : ContentFolderOf(part) + folder,
-                    KeptPartBase(where), KeptPartsExtensionOf(where),
-                    QelUtf16ToUtf8(kept.contentType.GetString()),
-                    std::string(kept.bytes.begin(), kept.bytes.end()));
+                target = CreateKeptPart(part,
+                                        folder.empty() ? OOXML::PartName::Folder(part->GetNameUtf8())
+                                                       : ContentFolderOf(part) + folder,
+                                        KeptPartBase(where), KeptPartsExtensionOf(where),
+                                        QelUtf16ToUtf8(kept.contentType.GetString()),
+                                        std::string(kept.bytes.begin(), kept.bytes.end()));
                 if (target && written && !key.empty()) (*written)[key] = target;
             }
             if (target)

@@ -70,7 +70,7 @@ int ReadMedia(OOXMLElement* element, IZorShape* shape, Media media)
 
     std::unique_ptr<IZorHyperlinkAction> action;
     if (rel.targetMode == OOXML::OOXML_TARGETMODE_INTERNAL) {
-        HyperlinkMediaServices* services = GetHyperlinkMediaServices();
+        HyperlinkMediaServices* services = NeededHyperlinkMediaServices();
         if (!services || !services->HasBinaryCache()) return 0;
         OOXML::COOXMLPart* file = part->GetPartByID(id.GetString());
         const int cacheId =
@@ -136,7 +136,7 @@ void WriteMedia(const IZorHyperlinkAction& action, OOXMLElement* nvPr, CPartBase
 {
     const auto& media = static_cast<const IZorHyperlinkMediaAction&>(action);
     OOXML::COOXMLPart* from = nvPr->GetPart();
-    HyperlinkMediaServices* services = GetHyperlinkMediaServices();
+    HyperlinkMediaServices* services = NeededHyperlinkMediaServices();
     const int kind = media.GetMediaKind();
     if (kind == kHyperlinkMediaWavAudio) {
         const auto& wav = static_cast<const CZorHyperlinkWavAudioFileAction&>(action);

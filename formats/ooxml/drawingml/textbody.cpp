@@ -120,7 +120,7 @@ int CZORD_TextBodyProperties::ReadAutofit(OOXMLElement* child)
     auto autofit = std::make_unique<TextAutofit>();
     switch (child->GetType()) {
     case El::a_normAutofit: {
-        autofit->kind = 1;
+        autofit->kind = ZorAutofitShrink;
         auto values = std::make_unique<TextAutofitValues>();
         LONG value = 0;
         if (child->GetInt(At::fontScale, &value)) values->fontScale = value;
@@ -129,10 +129,10 @@ int CZORD_TextBodyProperties::ReadAutofit(OOXMLElement* child)
         break;
     }
     case El::a_spAutoFit:
-        autofit->kind = 2;
+        autofit->kind = ZorAutofitShape;
         break;
     default:
-        autofit->kind = 0;
+        autofit->kind = ZorAutofitNone;
         break;
     }
     m_target.SetAutofit(std::move(autofit));
@@ -170,17 +170,17 @@ void CZORD_TextBodyProperties_Export::Export()
             ExportPresetTextWarp(*warp, element);
     if (const TextAutofit* autofit = m_source.GetAutofit().Get()) {
         switch (autofit->kind) {
-        case 0:
+        case ZorAutofitNone:
             m_target->SetChild(El::a_noAutofit);
             break;
-        case 1:
+        case ZorAutofitShrink:
             if (OOXMLElement* element = m_target->SetChild(El::a_normAutofit))
                 if (const TextAutofitValues* values = autofit->values.Get()) {
                     element->SetInt(At::fontScale, values->fontScale);
                     element->SetInt(At::lnSpcReduction, values->lnSpcReduction);
                 }
             break;
-        case 2:
+        case ZorAutofitShape:
             m_target->SetChild(El::a_spAutoFit);
             break;
         default:

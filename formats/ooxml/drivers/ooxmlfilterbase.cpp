@@ -10,6 +10,7 @@
 #include "foundation/file/filenames.h"
 #include "foundation/ui/messagebox.h"
 #include "platform/base/convert.h"
+#include "platform/base/copyfile.h"
 #include "platform/base/paths.h"
 #include "platform/base/tempfile.h"
 #include "platform/crypto/crypto.h"
@@ -50,17 +51,7 @@ bool CopyFileTo(const std::string& from, const std::string& to)
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
     const int out = ::open(to.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    bool ok = out >= 0;
-    char buffer[65536];
-    while (ok) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        ok = ::write(out, buffer, static_cast<size_t>(n)) == n;
-    }
+    bool ok = out >= 0 && QelCopyFileData(in, out) == 0;
     ::close(in);
     if (out >= 0) ok = ::close(out) == 0 && ok;
     return ok;

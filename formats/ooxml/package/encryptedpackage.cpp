@@ -3,6 +3,7 @@
 #include "formats/ooxml/package/encryptioninfo.h"
 #include "platform/base/atomicfile.h"
 #include "platform/base/convert.h"
+#include "platform/base/copyfile.h"
 #include "platform/base/tempfile.h"
 #include "platform/crypto/crypto.h"
 #include "platform/storage/storage.h"
@@ -366,14 +367,7 @@ int EncryptPackageFile(const WCHAR* encryptedPath, const WCHAR* password, const 
         // The finished file replaces the target in one step.
         const int source = ::open(work.c_str(), O_RDONLY | O_CLOEXEC);
         ok = source >= 0 && QelWriteFileAtomic(QelUtf16ToUtf8(encryptedPath), [source](int fd) {
-                                BYTE buffer[65536];
-                                for (;;) {
-                                    const ssize_t n = ::read(source, buffer, sizeof buffer);
-                                    if (n < 0 && errno == EINTR) continue;
-                                    if (n < 0) return false;
-                                    if (n == 0) return true;
-                                    if (!QelWriteAll(fd, buffer, static_cast<size_t>(n))) return false;
-                                }
+                                return QelCopyFileData(source, fd) == 0;
                             }) == 0;
         if (source >= 0) ::close(source);
     }

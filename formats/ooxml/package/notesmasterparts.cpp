@@ -36,7 +36,7 @@ void CZOR_MasterPageImporter<T>::RegisterCommonHandlers()
 template <class T>
 int CZOR_MasterPageImporter<T>::ReadCommonSlideData(OOXMLElement* element)
 {
-    const auto& reader = GetPartElementReaders().commonSlideData;
+    const auto& reader = RegisteredReader(GetPartElementReaders().commonSlideData, "commonSlideData");
     return reader && this->GetPart() ? reader(element, *this->GetPart(), m_page) : 0;
 }
 
@@ -52,7 +52,7 @@ int CZOR_MasterPageImporter<T>::ReadColorMap(OOXMLElement* element)
 template <class T>
 int CZOR_MasterPageImporter<T>::ReadHeaderFooter(OOXMLElement* element)
 {
-    const auto& reader = GetPartElementReaders().headerFooter;
+    const auto& reader = RegisteredReader(GetPartElementReaders().headerFooter, "headerFooter");
     return reader && this->GetPart() ? reader(element, *this->GetPart(), m_page) : 0;
 }
 
@@ -68,7 +68,7 @@ void CZOR_NotesMaster::RegisterHandlers()
 
 int CZOR_NotesMaster::ReadNotesStyle(OOXMLElement* element)
 {
-    const auto& reader = GetPartElementReaders().textListStyle;
+    const auto& reader = RegisteredReader(GetPartElementReaders().textListStyle, "textListStyle");
     std::unique_ptr<IZorTextStyles> style = reader && GetPart() ? reader(element, *GetPart()) : nullptr;
     if (!style) return 0;
     m_notesMaster.SetNotesStyle(std::move(style));
@@ -89,41 +89,86 @@ template class CZOR_MasterPageImporter<CZOR_HandoutMaster>;
 
 // ---- parts
 
-CNotesMasterPart::CNotesMasterPart() : CCommonSlidePartBase(PartKindNotesMaster) {}
-CNotesMasterPart::~CNotesMasterPart() = default;
+template <class Page>
+CMasterPagePart<Page>::CMasterPagePart(PartKind kind) : CCommonSlidePartBase(kind)
+{}
 
-SharePtr<CZorNotesMaster> CNotesMasterPart::GetPageRef() const
+template <class Page>
+CMasterPagePart<Page>::~CMasterPagePart() = default;
+
+template <class Page>
+SharePtr<Page> CMasterPagePart<Page>::GetPageRef() const
 {
     return m_page;
 }
 
-CZorBaseSlide* CNotesMasterPart::GetPage()
+template <class Page>
+CZorBaseSlide* CMasterPagePart<Page>::GetPage()
 {
     return m_page.Get();
 }
 
-void CNotesMasterPart::ResetPage()
+template <class Page>
+void CMasterPagePart<Page>::ResetPage()
 {
     if (m_page.Get()) m_page->ClearContent();
 }
 
-void CNotesMasterPart::SetPageRef(const SharePtr<CZorNotesMaster>& page)
+template <class Page>
+void CMasterPagePart<Page>::SetPageRef(const SharePtr<Page>& page)
 {
     if (m_page.Get() != page.Get()) m_page = page;
 }
+
+template <class Page>
+void CMasterPagePart<Page>::BeginMasterPart(OOXMLElement* element, COOXMLFilterBase& filter,
+                                            CZorDocument* document)
+{
+    SetDocument(document);
+    SetFilter(&filter);
+    root = element;
+    TakeNameFrom(element);
+}
+
+template <class Page>
+template <class Importer>
+PresentationModel* CMasterPagePart<Page>::ReadPage(OOXMLElement* element, CZorDocument* document,
+                                                   const SharePtr<Page>& page)
+{
+    SetPageRef(page);
+    Importer importer(element, this, *m_page);
+    if (!importer.Import()) RaiseLoadStatus(PartLoadPartFailed);
+    return document ? document->GetPresentation() : nullptr;
+}
+
+template <class Page>
+bool CMasterPagePart<Page>::WritePage(OOXMLElement* element)
+{
+    if (!element || !m_page.Get()) return false;
+    const PartElementWriters& writers = GetPartElementWriters();
+    bool ok = RegisteredWriter(writers.commonSlideData, "commonSlideData") &&
+              writers.commonSlideData(element, *this, *m_page);
+    if (const Qel::Shape::ColorMap* map = m_page->GetOwnColorMap())
+        Qel::Shape::OOXml::DrawingColorMapExport(*map, element->SetChild(OOXML::El::p_clrMap));
+    if (m_page->GetOwnHeaderFooter())
+        ok = RegisteredWriter(writers.headerFooter, "headerFooter") &&
+             writers.headerFooter(element, *this, *m_page) && ok;
+    return ok;
+}
+
+template class CMasterPagePart<CZorNotesMaster>;
+template class CMasterPagePart<CZorHandoutMaster>;
+
+CNotesMasterPart::CNotesMasterPart() : CMasterPagePart(PartKindNotesMaster) {}
+CNotesMasterPart::~CNotesMasterPart() = default;
 
 bool CNotesMasterPart::Load(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document,
                             const SharePtr<Qel::Shape::Theme>& theme)
 {
     if (!element) return false;
-    SetDocument(document);
-    SetFilter(&filter);
-    root = element;
-    TakeNameFrom(element);
-    SetPageRef(MakeNotesMasterPage(theme));
-    CZOR_NotesMaster importer(element, this, *m_page);
-    if (!importer.Import()) RaiseLoadStatus(PartLoadPartFailed);
-    PresentationModel* presentation = document ? document->GetPresentation() : nullptr;
+    BeginMasterPart(element, filter, document);
+    PresentationModel* presentation =
+        ReadPage<CZOR_NotesMaster>(element, document, MakeNotesMasterPage(theme));
     if (!presentation) return false;
     RenewShapeIds(*m_page);
     presentation->AddNotesMaster(m_page);
@@ -131,75 +176,12 @@ bool CNotesMasterPart::Load(OOXMLElement* element, COOXMLFilterBase& filter, CZo
     return true;
 }
 
-CHandoutMasterPart::CHandoutMasterPart() : CCommonSlidePartBase(PartKindHandoutMaster) {}
-CHandoutMasterPart::~CHandoutMasterPart() = default;
-
-SharePtr<CZorHandoutMaster> CHandoutMasterPart::GetPageRef() const
-{
-    return m_page;
-}
-
-CZorBaseSlide* CHandoutMasterPart::GetPage()
-{
-    return m_page.Get();
-}
-
-void CHandoutMasterPart::ResetPage()
-{
-    if (m_page.Get()) m_page->ClearContent();
-}
-
-void CHandoutMasterPart::SetPageRef(const SharePtr<CZorHandoutMaster>& page)
-{
-    if (m_page.Get() != page.Get()) m_page = page;
-}
-
-bool CHandoutMasterPart::Load(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document,
-                              const SharePtr<Qel::Shape::Theme>& theme)
-{
-    if (!element) return false;
-    SetDocument(document);
-    SetFilter(&filter);
-    root = element;
-    TakeNameFrom(element);
-    SetPageRef(MakeHandoutMasterPage(theme));
-    CZOR_HandoutMaster importer(element, this, *m_page);
-    if (!importer.Import()) RaiseLoadStatus(PartLoadPartFailed);
-    PresentationModel* presentation = document ? document->GetPresentation() : nullptr;
-    if (!presentation) return false;
-    RenewShapeIds(*m_page);
-    presentation->AddHandoutMaster(SharePtr<CZorHandoutMaster>::Adopt(CZorHandoutMaster::Clone(*m_page)));
-    filter.MergePartStatus(*this);
-    return true;
-}
-
-// ---- saving
-
-namespace {
-
-// The children both masters write, in order; false when one failed.
-bool WriteMasterPage(OOXMLElement* element, CPartBase& part, CZorBaseSlide& page)
-{
-    const PartElementWriters& writers = GetPartElementWriters();
-    bool ok = writers.commonSlideData && writers.commonSlideData(element, part, page);
-    if (const Qel::Shape::ColorMap* map = page.GetOwnColorMap())
-        Qel::Shape::OOXml::DrawingColorMapExport(*map, element->SetChild(OOXML::El::p_clrMap));
-    if (page.GetOwnHeaderFooter())
-        ok = writers.headerFooter && writers.headerFooter(element, part, page) && ok;
-    return ok;
-}
-
-} // namespace
-
 bool CNotesMasterPart::Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document)
 {
-    SetDocument(document);
-    SetFilter(&filter);
-    root = element;
-    TakeNameFrom(element);
-    bool ok = element && m_page.Get() && WriteMasterPage(element, *this, *m_page);
+    BeginMasterPart(element, filter, document);
+    bool ok = WritePage(element);
     if (ok && m_page->GetNotesStyle()) {
-        const auto& writer = GetPartElementWriters().textListStyle;
+        const auto& writer = RegisteredWriter(GetPartElementWriters().textListStyle, "textListStyle");
         ok = writer && writer(element, *this, *m_page->GetNotesStyle());
     }
     if (!ok) RaiseLoadStatus(PartLoadPartFailed);
@@ -207,14 +189,27 @@ bool CNotesMasterPart::Save(OOXMLElement* element, COOXMLFilterBase& filter, CZo
     return true;
 }
 
+CHandoutMasterPart::CHandoutMasterPart() : CMasterPagePart(PartKindHandoutMaster) {}
+CHandoutMasterPart::~CHandoutMasterPart() = default;
+
+bool CHandoutMasterPart::Load(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document,
+                              const SharePtr<Qel::Shape::Theme>& theme)
+{
+    if (!element) return false;
+    BeginMasterPart(element, filter, document);
+    PresentationModel* presentation =
+        ReadPage<CZOR_HandoutMaster>(element, document, MakeHandoutMasterPage(theme));
+    if (!presentation) return false;
+    RenewShapeIds(*m_page);
+    presentation->AddHandoutMaster(SharePtr<CZorHandoutMaster>::Adopt(CZorHandoutMaster::Clone(*m_page)));
+    filter.MergePartStatus(*this);
+    return true;
+}
+
 bool CHandoutMasterPart::Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document)
 {
-    SetDocument(document);
-    SetFilter(&filter);
-    root = element;
-    TakeNameFrom(element);
-    if (!(element && m_page.Get() && WriteMasterPage(element, *this, *m_page)))
-        RaiseLoadStatus(PartLoadPartFailed);
+    BeginMasterPart(element, filter, document);
+    if (!WritePage(element)) RaiseLoadStatus(PartLoadPartFailed);
     filter.MergePartStatus(*this);
     return true;
 }

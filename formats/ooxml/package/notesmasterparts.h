@@ -61,15 +61,47 @@ public:
     void RegisterHandlers() override;
 };
 
-class CNotesMasterPart : public CCommonSlidePartBase
+class PresentationModel;
+
+// What the notes and handout master parts share: the page they fill and the
+// steps of reading and writing it. Page is CZorNotesMaster or
+// CZorHandoutMaster (instantiated in notesmasterparts.cpp).
+template <class Page>
+class CMasterPagePart : public CCommonSlidePartBase
+{
+public:
+    ~CMasterPagePart() override;
+    CZorBaseSlide* GetPage() override;
+    void ResetPage() override;
+    Qel::Memory::SharePtr<Page> GetPageRef() const;
+    void SetPageRef(const Qel::Memory::SharePtr<Page>& page);
+
+    OOXMLElement* root = nullptr;
+
+protected:
+    explicit CMasterPagePart(PartKind kind);
+    // The part takes the document, the filter, the root and its name.
+    void BeginMasterPart(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document);
+    // The page, made anew on the theme, read by the root importer (a failed
+    // walk fails the part); the document's presentation, null without one.
+    template <class Importer>
+    PresentationModel* ReadPage(OOXMLElement* element, CZorDocument* document,
+                                const Qel::Memory::SharePtr<Page>& page);
+    // The children both masters write, in order: common slide data, colour
+    // map, header and footer; false when one failed.
+    bool WritePage(OOXMLElement* element);
+
+    Qel::Memory::SharePtr<Page> m_page;
+};
+
+extern template class CMasterPagePart<CZorNotesMaster>;
+extern template class CMasterPagePart<CZorHandoutMaster>;
+
+class CNotesMasterPart : public CMasterPagePart<CZorNotesMaster>
 {
 public:
     CNotesMasterPart();
     ~CNotesMasterPart() override;
-    CZorBaseSlide* GetPage() override;
-    void ResetPage() override;
-    Qel::Memory::SharePtr<CZorNotesMaster> GetPageRef() const;
-    void SetPageRef(const Qel::Memory::SharePtr<CZorNotesMaster>& page);
 
     // Reads the notes master and adds its page to the presentation; false
     // without an element or without the document's presentation.
@@ -78,31 +110,17 @@ public:
     // Writes the common slide data, the colour map, the header and footer and
     // the notes style (only when the page has one).
     bool Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document);
-
-    OOXMLElement* root = nullptr;
-
-private:
-    Qel::Memory::SharePtr<CZorNotesMaster> m_page;
 };
 
-class CHandoutMasterPart : public CCommonSlidePartBase
+class CHandoutMasterPart : public CMasterPagePart<CZorHandoutMaster>
 {
 public:
     CHandoutMasterPart();
     ~CHandoutMasterPart() override;
-    CZorBaseSlide* GetPage() override;
-    void ResetPage() override;
-    Qel::Memory::SharePtr<CZorHandoutMaster> GetPageRef() const;
-    void SetPageRef(const Qel::Memory::SharePtr<CZorHandoutMaster>& page);
 
     // Reads the handout master; a copy of its page joins the presentation.
     bool Load(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document,
               const Qel::Memory::SharePtr<Qel::Shape::Theme>& theme);
     // Writes the common slide data, the colour map and the header and footer.
     bool Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document);
-
-    OOXMLElement* root = nullptr;
-
-private:
-    Qel::Memory::SharePtr<CZorHandoutMaster> m_page;
 };

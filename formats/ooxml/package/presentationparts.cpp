@@ -37,7 +37,7 @@ OOXML::COOXMLPart* CPresentationPart::PartOfEntry(const PresentationListEntry& e
 int CPresentationPart::Load(OOXMLElement* root, COOXMLFilterBase& filter, CZorDocument* document)
 {
     Begin(*this, filter, document, root);
-    const auto& reader = GetPartElementReaders().presentation;
+    const auto& reader = RegisteredReader(GetPartElementReaders().presentation, "presentation");
     const int result = root && reader ? reader(root, *this) : 0;
     if (!result) RaiseLoadStatus(PartLoadChildFailed);
     filter.MergePartStatus(*this);
@@ -47,7 +47,7 @@ int CPresentationPart::Load(OOXMLElement* root, COOXMLFilterBase& filter, CZorDo
 int CPresentationPart::LoadCustomShows(const SlidePartRegistry& slideParts)
 {
     if (!customShowList) return 1;
-    const auto& reader = GetPartElementReaders().customShows;
+    const auto& reader = RegisteredReader(GetPartElementReaders().customShows, "customShows");
     if (!reader || !reader(customShowList, *this, slideParts)) RaiseLoadStatus(PartLoadChildFailed);
     if (COOXMLFilterBase* filter = GetFilter()) filter->MergePartStatus(*this);
     return 1;
@@ -59,7 +59,7 @@ int CCommentAuthorPart::Load(OOXMLElement* element, COOXMLFilterBase& filter, CZ
     root = element;
     Begin(*this, filter, document, element);
     auto authors = std::make_unique<CommentAuthorList>();
-    const auto& reader = GetPartElementReaders().commentAuthors;
+    const auto& reader = RegisteredReader(GetPartElementReaders().commentAuthors, "commentAuthors");
     if (reader && reader(element, *this, *authors)) {
         PresentationModel* presentation = document ? document->GetPresentation() : nullptr;
         if (!presentation) return 0;
@@ -90,7 +90,8 @@ int CPresentationPropertiesPart::Load(OOXMLElement* element, COOXMLFilterBase& f
     root = element;
     Begin(*this, filter, document, element);
     auto properties = std::make_unique<PresentationProperties>();
-    const auto& reader = GetPartElementReaders().presentationProperties;
+    const auto& reader =
+        RegisteredReader(GetPartElementReaders().presentationProperties, "presentationProperties");
     if (!reader || !reader(element, *this, *properties)) RaiseLoadStatus(PartLoadChildFailed);
     if (document) document->SetPresentationProperties(std::move(properties));
     filter.MergePartStatus(*this);
@@ -102,7 +103,7 @@ int CViewPropertiesPart::Load(OOXMLElement* element, COOXMLFilterBase& filter, C
     if (!element) return 0;
     root = element;
     Begin(*this, filter, document, element);
-    const auto& reader = GetPartElementReaders().viewProperties;
+    const auto& reader = RegisteredReader(GetPartElementReaders().viewProperties, "viewProperties");
     if (reader && document) reader(element, *this, *document);
     filter.MergePartStatus(*this);
     return 1;
@@ -116,7 +117,7 @@ int CCommentPart::Load(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocu
     page = slide;
     Begin(*this, filter, document, element);
     std::vector<Qel::Memory::SharePtr<Comment>> comments;
-    const auto& reader = GetPartElementReaders().comments;
+    const auto& reader = RegisteredReader(GetPartElementReaders().comments, "comments");
     if (reader && reader(element, *this, comments)) {
         if (page.Get()) page->GetComments() = std::move(comments);
     } else {
@@ -132,7 +133,7 @@ int CPropertiesPart::Load(OOXMLElement* element, COOXMLFilterBase& filter, CZorD
     if (!element) return 0;
     root = element;
     Begin(*this, filter, document, element);
-    const auto& reader = GetPartElementReaders().extendedProperties;
+    const auto& reader = RegisteredReader(GetPartElementReaders().extendedProperties, "extendedProperties");
     const int result = reader ? reader(element, *this, summary) : 0;
     if (!result) RaiseLoadStatus(PartLoadPartFailed);
     filter.MergePartStatus(*this);
@@ -145,7 +146,7 @@ int CCorePropertiesPart::Load(OOXMLElement* element, COOXMLFilterBase& filter, C
     if (!element) return 0;
     root = element;
     Begin(*this, filter, document, element);
-    const auto& reader = GetPartElementReaders().coreProperties;
+    const auto& reader = RegisteredReader(GetPartElementReaders().coreProperties, "coreProperties");
     if (!reader || !reader(element, *this, summary)) RaiseLoadStatus(PartLoadPartFailed);
     filter.MergePartStatus(*this);
     return 1;
@@ -177,7 +178,7 @@ int CPresentationPart::Save(int word, OOXMLElement* element, COOXMLFilterBase& f
 {
     saveWord = word;
     BeginSave(*this, filter, document, element);
-    const auto& writer = GetPartElementWriters().presentation;
+    const auto& writer = RegisteredWriter(GetPartElementWriters().presentation, "presentation");
     return Saved(*this, filter, document, element, element && writer ? writer(element, *this, themeForm) : 0);
 }
 
@@ -186,7 +187,7 @@ int CCommentAuthorPart::Save(OOXMLElement* element, COOXMLFilterBase& filter, CZ
     root = element;
     BeginSave(*this, filter, document, element);
     PresentationModel* presentation = document ? document->GetPresentation() : nullptr;
-    const auto& writer = GetPartElementWriters().commentAuthors;
+    const auto& writer = RegisteredWriter(GetPartElementWriters().commentAuthors, "commentAuthors");
     const int written = element && writer && presentation && presentation->GetCommentAuthors()
                             ? writer(element, *this, *presentation->GetCommentAuthors())
                             : 0;
@@ -209,7 +210,8 @@ int CPresentationPropertiesPart::Save(OOXMLElement* element, COOXMLFilterBase& f
     BeginSave(*this, filter, document, element);
     PresentationProperties* properties = document ? document->GetPresentationProperties() : nullptr;
     if (!properties) return 0;
-    const auto& writer = GetPartElementWriters().presentationProperties;
+    const auto& writer =
+        RegisteredWriter(GetPartElementWriters().presentationProperties, "presentationProperties");
     return Saved(*this, filter, document, element,
                  element && writer ? writer(element, *this, *properties) : 0);
 }
@@ -218,7 +220,7 @@ int CViewPropertiesPart::Save(OOXMLElement* element, COOXMLFilterBase& filter, C
 {
     root = element;
     BeginSave(*this, filter, document, element);
-    const auto& writer = GetPartElementWriters().viewProperties;
+    const auto& writer = RegisteredWriter(GetPartElementWriters().viewProperties, "viewProperties");
     const int written = element && writer && document ? writer(element, *this, *document) : 0;
     filter.MergePartStatus(*this);
     return written;
@@ -230,7 +232,7 @@ int CCommentPart::Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocu
     root = element;
     page = slide;
     BeginSave(*this, filter, document, element);
-    const auto& writer = GetPartElementWriters().comments;
+    const auto& writer = RegisteredWriter(GetPartElementWriters().comments, "comments");
     const int written = element && writer && page.Get() ? writer(element, *this, page->GetComments()) : 0;
     return Saved(*this, filter, document, element, written);
 }
@@ -240,7 +242,7 @@ int CPropertiesPart::Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorD
 {
     root = element;
     BeginSave(*this, filter, document, element);
-    const auto& writer = GetPartElementWriters().extendedProperties;
+    const auto& writer = RegisteredWriter(GetPartElementWriters().extendedProperties, "extendedProperties");
     return Saved(*this, filter, document, element, element && writer ? writer(element, *this, summary) : 0);
 }
 
@@ -249,6 +251,6 @@ int CCorePropertiesPart::Save(OOXMLElement* element, COOXMLFilterBase& filter, C
 {
     root = element;
     BeginSave(*this, filter, document, element);
-    const auto& writer = GetPartElementWriters().coreProperties;
+    const auto& writer = RegisteredWriter(GetPartElementWriters().coreProperties, "coreProperties");
     return Saved(*this, filter, document, element, element && writer ? writer(element, *this, summary) : 0);
 }

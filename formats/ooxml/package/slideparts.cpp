@@ -68,7 +68,8 @@ int CSlideMasterPart::Load(OOXMLElement* element, COOXMLFilterBase& filter, CZor
     TakeNameFrom(element);
     CreatePage(masterTheme);
     // The master keeps what could be read; its status is its elements'.
-    if (const auto& reader = GetPartElementReaders().slideMaster) reader(element, *this);
+    if (const auto& reader = RegisteredReader(GetPartElementReaders().slideMaster, "slideMaster"))
+        reader(element, *this);
     if (m_page.Get()) {
         PresentationModel* presentation = document ? document->GetPresentation() : nullptr;
         if (!presentation) return 0;
@@ -135,7 +136,7 @@ int CSlideLayoutPart::LoadContent(OOXMLElement* element)
     root = element;
     if (!element) return 0;
     TakeNameFrom(element);
-    const auto& reader = GetPartElementReaders().slideLayout;
+    const auto& reader = RegisteredReader(GetPartElementReaders().slideLayout, "slideLayout");
     if (!reader || !reader(element, *this)) RaiseLoadStatus(PartLoadPartFailed);
     if (m_page.Get()) RenewShapeIds(*m_page);
     return 1;
@@ -213,7 +214,7 @@ int CSlidePart::LoadContent(OOXMLElement* element)
     if (!element) return 0;
     if (layout.Get() && layout->IsPending()) layout->EnsureLoaded();
     TakeNameFrom(element);
-    const auto& reader = GetPartElementReaders().slide;
+    const auto& reader = RegisteredReader(GetPartElementReaders().slide, "slide");
     if (!reader || !reader(element, *this)) RaiseLoadStatus(PartLoadPartFailed);
     if (m_page.Get()) {
         if (!GetDocument() || !GetDocument()->GetPresentation()) return 0;
@@ -288,7 +289,7 @@ int CNotesSlidePart::LoadContent(OOXMLElement* element)
         m_notes->ruzuMasterShapes = element->GetBool(OOXML::At::showMasterSp) ? 1 : 0;
         m_notes->ruzuMasterAnimations = element->GetBool(OOXML::At::showMasterPhAnim) ? 1 : 0;
     }
-    const auto& reader = GetPartElementReaders().notesSlide;
+    const auto& reader = RegisteredReader(GetPartElementReaders().notesSlide, "notesSlide");
     if (!reader || !reader(element, *this)) RaiseLoadStatus(PartLoadPartFailed);
     if (m_notes) RenewShapeIds(*m_notes);
     return 1;
@@ -333,20 +334,23 @@ int SavePage(PartType& part, COOXMLFilterBase& filter, CZorDocument* document, O
 int CSlideMasterPart::Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document)
 {
     root = element;
-    return SavePage(*this, filter, document, element, GetPartElementWriters().slideMaster);
+    return SavePage(*this, filter, document, element,
+                    RegisteredWriter(GetPartElementWriters().slideMaster, "slideMaster"));
 }
 
 int CSlideLayoutPart::Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document)
 {
     root = element;
-    return SavePage(*this, filter, document, element, GetPartElementWriters().slideLayout);
+    return SavePage(*this, filter, document, element,
+                    RegisteredWriter(GetPartElementWriters().slideLayout, "slideLayout"));
 }
 
 int CSlidePart::Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document)
 {
     root = element;
     if (m_page.Get() && m_page->IsPending()) m_page->EnsureLoaded();
-    return SavePage(*this, filter, document, element, GetPartElementWriters().slide);
+    return SavePage(*this, filter, document, element,
+                    RegisteredWriter(GetPartElementWriters().slide, "slide"));
 }
 
 int CNotesSlidePart::Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document)
@@ -357,5 +361,6 @@ int CNotesSlidePart::Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorD
         element->SetBool(OOXML::At::showMasterSp, m_notes->ruzuMasterShapes ? TRUE : FALSE);
         element->SetBool(OOXML::At::showMasterPhAnim, m_notes->ruzuMasterAnimations ? TRUE : FALSE);
     }
-    return SavePage(*this, filter, document, element, GetPartElementWriters().notesSlide);
+    return SavePage(*this, filter, document, element,
+                    RegisteredWriter(GetPartElementWriters().notesSlide, "notesSlide"));
 }

@@ -74,7 +74,7 @@ CZORD_OfficeStyleSheet::CZORD_OfficeStyleSheet(OOXMLElement* root, CPartBase* pa
 void CZORD_OfficeStyleSheet::ReadTheme(OOXMLElement* root)
 {
     if (!root) return;
-    const auto& reader = GetPartElementReaders().theme;
+    const auto& reader = RegisteredReader(GetPartElementReaders().theme, "theme");
     if (!reader) return;
     CZorThemeLoader loader(m_part);
     std::unique_ptr<Qel::Shape::Theme> theme = reader(root, loader);
@@ -137,7 +137,7 @@ void CZORD_BaseStylesOverride::RegisterHandlers()
 
 int CZORD_BaseStylesOverride::ReadColorScheme(OOXMLElement* element)
 {
-    const auto& reader = GetPartElementReaders().colorScheme;
+    const auto& reader = RegisteredReader(GetPartElementReaders().colorScheme, "colorScheme");
     std::unique_ptr<Qel::Shape::ColorScheme> scheme = reader ? reader(element) : nullptr;
     if (!scheme) return 0;
     m_target.SetColorScheme(std::move(scheme));
@@ -146,7 +146,7 @@ int CZORD_BaseStylesOverride::ReadColorScheme(OOXMLElement* element)
 
 int CZORD_BaseStylesOverride::ReadFontScheme(OOXMLElement* element)
 {
-    const auto& reader = GetPartElementReaders().fontScheme;
+    const auto& reader = RegisteredReader(GetPartElementReaders().fontScheme, "fontScheme");
     std::unique_ptr<Qel::Shape::FontScheme> scheme = reader ? reader(element) : nullptr;
     if (!scheme) return 0;
     m_target.SetFontScheme(std::move(scheme));
@@ -155,7 +155,7 @@ int CZORD_BaseStylesOverride::ReadFontScheme(OOXMLElement* element)
 
 int CZORD_BaseStylesOverride::ReadFormatScheme(OOXMLElement* element)
 {
-    const auto& reader = GetPartElementReaders().formatScheme;
+    const auto& reader = RegisteredReader(GetPartElementReaders().formatScheme, "formatScheme");
     std::unique_ptr<Qel::Shape::FormatScheme> scheme = reader ? reader(element) : nullptr;
     if (!scheme) return 0;
     m_target.SetFormatScheme(std::move(scheme));
@@ -188,7 +188,7 @@ int CThemePart::Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocume
     root = element;
     if (!element) return 0;
     TakeNameFrom(element);
-    const auto& writer = GetPartElementWriters().theme;
+    const auto& writer = RegisteredWriter(GetPartElementWriters().theme, "theme");
     if (!writer || !writer(element, *this, theme)) RaiseLoadStatus(PartLoadPartFailed);
     filter.MergePartStatus(*this);
     return 1;
@@ -204,11 +204,14 @@ int CThemeOverridePart::Save(OOXMLElement* element, COOXMLFilterBase& filter, CZ
     const PartElementWriters& writers = GetPartElementWriters();
     bool ok = element != nullptr;
     if (ok && themeOverride.GetColorScheme())
-        ok = writers.colorScheme && writers.colorScheme(element, *themeOverride.GetColorScheme());
+        ok = RegisteredWriter(writers.colorScheme, "colorScheme") &&
+             writers.colorScheme(element, *themeOverride.GetColorScheme());
     if (ok && themeOverride.GetFontScheme())
-        ok = writers.fontScheme && writers.fontScheme(element, *themeOverride.GetFontScheme());
+        ok = RegisteredWriter(writers.fontScheme, "fontScheme") &&
+             writers.fontScheme(element, *themeOverride.GetFontScheme());
     if (ok && themeOverride.GetFormatScheme())
-        ok = writers.formatScheme && writers.formatScheme(element, *this, *themeOverride.GetFormatScheme());
+        ok = RegisteredWriter(writers.formatScheme, "formatScheme") &&
+             writers.formatScheme(element, *this, *themeOverride.GetFormatScheme());
     if (!ok) RaiseLoadStatus(PartLoadPartFailed);
     filter.MergePartStatus(*this);
     return 1;

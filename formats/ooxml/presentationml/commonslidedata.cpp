@@ -34,7 +34,7 @@ void CZOR_CommonSlideData::RegisterHandlers()
 
 int CZOR_CommonSlideData::ReadBackground(OOXMLElement* element)
 {
-    const auto& reader = GetPartElementReaders().background;
+    const auto& reader = RegisteredReader(GetPartElementReaders().background, "background");
     // Without a background reader the page keeps the background it inherits.
     if (!reader || !m_slidePart) return 1;
     if (reader(element, *m_slidePart, m_page)) return 1;
@@ -97,7 +97,7 @@ int ImportCommonSlideData(OOXMLElement* element, CPartBase& part, CZorBaseSlide&
     }
     KeepPageMarkup(element, page);
     // The legacy drawing (ink, pictures of objects) is read after the tree.
-    const auto& reader = GetPartElementReaders().legacyDrawing;
+    const auto& reader = RegisteredReader(GetPartElementReaders().legacyDrawing, "legacyDrawing");
     OOXML::COOXMLPart* packagePart = element->GetPart();
     OOXMLElement* drawing = packagePart
                                 ? packagePart->GetObjClassByRelationType(
@@ -200,7 +200,8 @@ int ExportCommonSlideData(OOXMLElement* root, CPartBase& part, CZorBaseSlide& pa
     if (!element) return 0;
     const CQelStringW name = page.GetName();
     if (!name.IsEmpty()) element->SetString(At::name, name.GetString());
-    if (const auto& writer = GetPartElementWriters().background) writer(element, part, page);
+    if (const auto& writer = RegisteredWriter(GetPartElementWriters().background, "background"))
+        writer(element, part, page);
     page.EnsureLoaded();
     OOXMLElement* tree = element->SetChild(El::p_spTree);
     if (!tree) return 0;
@@ -215,7 +216,7 @@ int ExportCommonSlideData(OOXMLElement* root, CPartBase& part, CZorBaseSlide& pa
         nv->SetChild(El::p_nvPr);
     }
     tree->SetChild(El::p_grpSpPr);
-    const auto& writer = GetPartElementWriters().shapeTree;
+    const auto& writer = RegisteredWriter(GetPartElementWriters().shapeTree, "shapeTree");
     auto* slidePart = dynamic_cast<CCommonSlidePartBase*>(&part);
     WritePageMarkup(element, page);
     if (!writer || !slidePart) return page.GetContent().GetForms().GetCount() == 0 ? 1 : 0;

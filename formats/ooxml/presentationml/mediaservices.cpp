@@ -4,6 +4,7 @@
 #include "document/document.h"
 #include "document/soundlist.h"
 #include "ooxml/ooxmlpackage.h"
+#include "ooxml/partname.h"
 #include "platform/base/convert.h"
 
 #include <string>
@@ -34,10 +35,8 @@ int DocumentMediaServices::AddToBinaryCache(OOXML::COOXMLPart* part, bool keepAs
     m_sources[id] = name;
     // A movie is played from a file: it is written out now, under the
     // extension of its part.
-    const std::string& path = part->GetNameUtf8();
-    const size_t dot = path.rfind('.');
-    if (keepAsFile && dot != std::string::npos && path.find('/', dot) == std::string::npos)
-        cache->GetFilePath(id, QelUtf8ToUtf16(path.substr(dot + 1)).c_str());
+    const std::string extension = OOXML::PartName::Extension(part->GetNameUtf8());
+    if (keepAsFile && !extension.empty()) cache->GetFilePath(id, QelUtf8ToUtf16(extension).c_str());
     return id;
 }
 

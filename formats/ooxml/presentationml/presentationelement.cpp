@@ -151,7 +151,7 @@ int WriteDefaultTextStyle(OOXMLElement* root, CPresentationPart& part, const Pre
     const IZorTextStyles* style = p.GetDefaultTextStyle();
     if (!style) return 1;
     OOXMLElement* element = root->SetChild(El::p_defaultTextStyle);
-    const auto& writer = GetPartElementWriters().textListStyle;
+    const auto& writer = RegisteredWriter(GetPartElementWriters().textListStyle, "textListStyle");
     if (!element || !writer) return 0;
     return writer(element, part, *style);
 }
@@ -322,7 +322,7 @@ int CZOR_Presentation::ReadKinsoku(OOXMLElement* element)
 int CZOR_Presentation::ReadDefaultTextStyle(OOXMLElement* element)
 {
     PresentationModel* presentation = ModelOf(m_presentationPart);
-    const auto& reader = GetPartElementReaders().textListStyle;
+    const auto& reader = RegisteredReader(GetPartElementReaders().textListStyle, "textListStyle");
     std::unique_ptr<IZorTextStyles> style = reader && element ? reader(element, m_presentationPart) : nullptr;
     if (!style) {
         RaiseStatus(PartLoadPartFailed);

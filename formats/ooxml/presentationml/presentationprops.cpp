@@ -143,7 +143,7 @@ int CZOR_PresentationProperties::ReadExtensions(OOXMLElement* e)
             if (OOXML::COOXMLPart* sound = package->GetPartByID(id.GetString())) {
                 // The sound goes into the document's sound list under the
                 // name of its part; without the list it keeps a private copy.
-                HyperlinkMediaServices* services = GetHyperlinkMediaServices();
+                HyperlinkMediaServices* services = NeededHyperlinkMediaServices();
                 const int cacheId =
                     services && services->HasBinaryCache() ? services->AddToBinaryCache(sound, false) : -2;
                 if (cacheId != -2) {
@@ -330,7 +330,7 @@ void WriteThemeRuzu(OOXMLElement* root, CPartBase& part, const ThemeRuzuSettings
         // The sound is stored in the package: its file from the document's
         // sound list, or the file its name is.
         CQelStringW path;
-        HyperlinkMediaServices* services = GetHyperlinkMediaServices();
+        HyperlinkMediaServices* services = NeededHyperlinkMediaServices();
         if (services && part.GetDocument())
             path = services->GetSoundFilePath(*part.GetDocument(), settings.GetSoundName());
         if (path.IsEmpty()) path = settings.GetSoundName();

@@ -41,14 +41,15 @@ int ReadThrough(const std::function<int(OOXMLElement*, CPartBase&, CZorBaseSlide
 // either way.
 int ReadRootTiming(OOXMLElement* element, CPartBase* part, CZorBaseSlide& page)
 {
-    ReadThrough(GetPartElementReaders().timing, element, part, page);
+    ReadThrough(RegisteredReader(GetPartElementReaders().timing, "timing"), element, part, page);
     return 1;
 }
 
 // p:transition of a slide, a layout or a master: the page keeps it.
 int ReadRootTransition(OOXMLElement* element, CPartBase* part, CZorBaseSlide& page)
 {
-    return ReadThrough(GetPartElementReaders().transition, element, part, page);
+    return ReadThrough(RegisteredReader(GetPartElementReaders().transition, "transition"), element, part,
+                       page);
 }
 
 // p:extLst of a slide root: the extensions are kept on the page as read.
@@ -165,7 +166,7 @@ int CZOR_SlideMasterTextStyles::ReadOther(OOXMLElement* element)
 
 int CZOR_SlideMasterTextStyles::ReadStyle(OOXMLElement* element, SharePtr<IZorTextStyles>& slot)
 {
-    const auto& reader = GetPartElementReaders().textListStyle;
+    const auto& reader = RegisteredReader(GetPartElementReaders().textListStyle, "textListStyle");
     std::unique_ptr<IZorTextStyles> style = reader && GetPart() ? reader(element, *GetPart()) : nullptr;
     if (!style) {
         RaiseStatus(PartLoadPartFailed);
@@ -354,7 +355,7 @@ namespace {
 // into the child.
 int ExportListStyle(OOXMLElement* parent, DWORD type, CPartBase& part, const IZorTextStyles& style)
 {
-    const auto& writer = GetPartElementWriters().textListStyle;
+    const auto& writer = RegisteredWriter(GetPartElementWriters().textListStyle, "textListStyle");
     OOXMLElement* target = parent ? parent->SetChild(type) : nullptr;
     if (!writer || !target) return 0;
     OOXMLElement* scratch = OOXML::CSDObject::Create(El::p_notesMaster);
@@ -428,8 +429,10 @@ int ExportSlideMaster(OOXMLElement* root, CSlideMasterPart& part)
     int result = ExportCommonSlideData(root, part, *page);
     ExportColorMap(root, *page);
     if (page->GetLayouts().GetCount() > 0) ExportLayoutIds(root, part);
-    if (page->GetTransition() && !WriteThrough(writers.transition, root, part, *page)) result = 0;
-    if (!WriteThrough(writers.timing, root, part, *page)) result = 0;
+    if (page->GetTransition() &&
+        !WriteThrough(RegisteredWriter(writers.transition, "transition"), root, part, *page))
+        result = 0;
+    if (!WriteThrough(RegisteredWriter(writers.timing, "timing"), root, part, *page)) result = 0;
     if (page->GetOwnHeaderFooter() && !ExportHeaderFooter(root, part, *page)) result = 0;
     if (const MasterTextStyles* styles = page->GetTextStyles())
         if (!ExportMasterTextStyles(root, part, *styles)) result = 0;
@@ -453,8 +456,10 @@ int ExportSlideLayout(OOXMLElement* root, CSlideLayoutPart& part)
     root->SetBool(At::userDrawn, page->userDrawn ? TRUE : FALSE);
     int result = ExportCommonSlideData(root, part, *page);
     ExportColorMapOverride(root, *page);
-    if (page->GetTransition() && !WriteThrough(writers.transition, root, part, *page)) result = 0;
-    if (!WriteThrough(writers.timing, root, part, *page)) result = 0;
+    if (page->GetTransition() &&
+        !WriteThrough(RegisteredWriter(writers.transition, "transition"), root, part, *page))
+        result = 0;
+    if (!WriteThrough(RegisteredWriter(writers.timing, "timing"), root, part, *page)) result = 0;
     if (page->GetOwnHeaderFooter() && !ExportHeaderFooter(root, part, *page)) result = 0;
     ExportUserExtensions(page->GetExtensionList(), root);
     return result;
@@ -472,8 +477,8 @@ int ExportSlide(OOXMLElement* root, CSlidePart& part)
     int result = ExportCommonSlideData(root, part, *page);
     ExportColorMapOverride(root, *page);
     // Steps do not stop one another: each writes what it can.
-    if (!WriteThrough(writers.transition, root, part, *page)) result = 0;
-    if (!WriteThrough(writers.timing, root, part, *page)) result = 0;
+    if (!WriteThrough(RegisteredWriter(writers.transition, "transition"), root, part, *page)) result = 0;
+    if (!WriteThrough(RegisteredWriter(writers.timing, "timing"), root, part, *page)) result = 0;
     ExportUserExtensions(page->GetExtensionList(), root);
     if (writers.legacyDrawing && !writers.legacyDrawing(part, *page)) result = 0;
     return result;

@@ -336,7 +336,7 @@ void CZOR_TransitionStartSoundAction::RegisterHandlers()
 int CZOR_TransitionStartSoundAction::ReadSound(OOXMLElement* e)
 {
     m_target.soundOn = 1;
-    HyperlinkMediaServices* services = GetHyperlinkMediaServices();
+    HyperlinkMediaServices* services = NeededHyperlinkMediaServices();
     const CQelStringW name = e->GetString(At::name);
     if (e->GetBool(At::builtIn) && services) {
         const int position = services->FindGallerySound(name);
@@ -555,7 +555,7 @@ int WriteSound(OOXMLElement* transition, CPartBase& part, const CNextTransitionI
     OOXMLElement* start = transition->SetChild(El::p_sndAc)->SetChild(El::p_stSnd);
     start->SetBool(At::loop, settings.loopSound ? TRUE : FALSE);
     OOXMLElement* sound = start->SetChild(El::p_snd);
-    HyperlinkMediaServices* services = GetHyperlinkMediaServices();
+    HyperlinkMediaServices* services = NeededHyperlinkMediaServices();
     if (!services) return 0;
     CQelStringW path, name;
     bool builtIn = false;

@@ -12,6 +12,7 @@
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/ooxmlutil.h"
 #include "ooxml/sdobject.h"
+#include "shape/core/emu.h"
 #include "shape/form/shapeengine.h"
 
 #include <cmath>
@@ -50,12 +51,12 @@ int32_t ClampToInt(double value)
 // Grid spacing: EMU in the file, document units in the model.
 int32_t GridFromEmu(LONGLONG emu)
 {
-    return ClampToInt(static_cast<double>(emu) * ViewPropsResolution() / 914400.0);
+    return ClampToInt(static_cast<double>(emu) * ViewPropsResolution() / Qel::Shape::kEmuPerInch);
 }
 
 LONGLONG GridToEmu(int32_t units)
 {
-    return std::llround(static_cast<double>(units) * 914400.0 / ViewPropsResolution());
+    return std::llround(static_cast<double>(units) * Qel::Shape::kEmuPerInch / ViewPropsResolution());
 }
 
 void ReadCommonView(OOXMLElement* e, CZorCommonViewProperties& view, CPartBase& part)

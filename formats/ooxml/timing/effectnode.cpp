@@ -33,7 +33,7 @@ int SaturatedSum(unsigned a, unsigned b)
 
 int AnimationHasOptions(int animationId)
 {
-    ITimingAnimationServices* services = GetTimingAnimationServices();
+    ITimingAnimationServices* services = NeededTimingAnimationServices();
     return services ? services->AnimationHasOptions(animationId) : 0;
 }
 
@@ -93,7 +93,7 @@ double UnitDelayOfInterval(unsigned milliseconds, int animationId, unsigned unit
 unsigned TextBuildDuration(int paragraph, CZorTextObject* text, unsigned base, int animationId, int kind,
                            double delay)
 {
-    ITimingAnimationServices* services = GetTimingAnimationServices();
+    ITimingAnimationServices* services = NeededTimingAnimationServices();
     if (!text || !services) return 0;
     int letters = 0, words = 0;
     if (!services->CountTextUnits(*text, paragraph, &letters, &words) || letters <= 0) return 0;

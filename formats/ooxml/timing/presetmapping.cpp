@@ -148,7 +148,7 @@ int PresetClassOfEvent(const Stsa::AnimationEvent& event, int animationId)
 {
     int effectClass = 0;
     event.property.GetEffectClass(&effectClass);
-    ITimingAnimationServices* services = GetTimingAnimationServices();
+    ITimingAnimationServices* services = NeededTimingAnimationServices();
     const int category = services ? services->AnimationCategory(animationId) : -1;
     switch (category) {
     case 0:

@@ -1,5 +1,7 @@
 #include "formats/ooxml/timing/timingservices.h"
 
+#include "platform/base/missingservice.h"
+
 namespace TimingServicesImpl {
 
 // UI thread only, like the import.
@@ -15,4 +17,11 @@ void SetTimingAnimationServices(ITimingAnimationServices* services)
 ITimingAnimationServices* GetTimingAnimationServices()
 {
     return TimingServicesImpl::g_timingAnimationServices;
+}
+
+ITimingAnimationServices* NeededTimingAnimationServices()
+{
+    ITimingAnimationServices* services = TimingServicesImpl::g_timingAnimationServices;
+    if (!services) QelReportMissingService("timing animation services");
+    return services;
 }

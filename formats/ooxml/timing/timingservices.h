@@ -25,3 +25,7 @@ public:
 // The process-wide services (null: none); the owner keeps them alive.
 void SetTimingAnimationServices(ITimingAnimationServices* services);
 ITimingAnimationServices* GetTimingAnimationServices();
+// The services for the import or export that needs them: when none are
+// registered, "timing animation services" is reported as a missing service
+// (platform/base/missingservice.h) and the result is null.
+ITimingAnimationServices* NeededTimingAnimationServices();

@@ -12,6 +12,7 @@
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/sdobject.h"
 #include "platform/base/convert.h"
+#include "shape/core/emu.h"
 #include "shape/form/group.h"
 #include "shape/form/holders.h"
 #include "shape/form/picture.h"
@@ -19,6 +20,7 @@
 #include "shape/form/shapeengine.h"
 #include "shape/form/worldtransform.h"
 #include "shape/render/guide.h"
+#include "shape/render/guideerror.h"
 #include "shape/render/imagesource.h"
 #include "shape/render/pathmodel.h"
 #include "shape/render/shapesurface.h"
@@ -46,7 +48,7 @@ std::atomic<int> g_inkShapeId{1026};
 double UnitsPerInch()
 {
     const ShapeEngine* engine = ShapeEngine::Instance();
-    return engine && engine->unitsPerInch > 0.0f ? engine->unitsPerInch : 914400.0;
+    return engine && engine->unitsPerInch > 0.0f ? engine->unitsPerInch : kEmuPerInch;
 }
 
 // Points of a length in document units.
@@ -136,7 +138,7 @@ std::string PathText(Shape& shape, const OptRectF& box)
         geometry.guideValues.Get() ? std::make_unique<GuideValueTable>(*geometry.guideValues) : nullptr;
     try {
         copy.LayoutInFrame(guides.get(), box, 0.0f);
-    } catch (const std::exception&) {
+    } catch (const GuideError&) {
         return std::string();
     }
     std::string text;

@@ -1,5 +1,6 @@
 #include "formats/ooxml/vml/vmlvalues.h"
 
+#include "shape/core/emu.h"
 #include "shape/form/shapeengine.h"
 
 #include <algorithm>
@@ -49,7 +50,7 @@ std::optional<double> ReadNumber(std::string_view text, size_t& pos)
 double VmlValuesUnitsPerInch()
 {
     const ShapeEngine* engine = ShapeEngine::Instance();
-    return engine && engine->unitsPerInch > 0.0f ? engine->unitsPerInch : 914400.0;
+    return engine && engine->unitsPerInch > 0.0f ? engine->unitsPerInch : Qel::Shape::kEmuPerInch;
 }
 
 // Document units per unit of a CSS-like unit name; 0 for a name that is not
@@ -67,7 +68,7 @@ double UnitSize(std::string_view unit)
                                       {"pc", 6.0},  {"px", 96.0}, {"em", 6.0}};
     for (const Unit& u : kUnits)
         if (unit == u.name) return inch / u.perInch;
-    if (unit == "emu") return inch / 914400.0;
+    if (unit == "emu") return inch / Qel::Shape::kEmuPerInch;
     return 0.0;
 }
 

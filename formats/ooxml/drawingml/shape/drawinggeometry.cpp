@@ -4,6 +4,7 @@
 #include "formats/ooxml/drawingml/shape/presettypes.h"
 #include "formats/ooxml/drawingml/shape/valuetable.h"
 #include "ooxml/ooxmlids.h"
+#include "platform/base/missingservice.h"
 #include "shape/form/form.h"
 #include "shape/form/holders.h"
 #include "shape/form/shape.h"
@@ -335,6 +336,8 @@ void ReadPresetGeometry(const CSDObject* prstGeom, FormShapeProperties& properti
             properties.transformation = shape->GetTransform();
             geometry = shape->GetEffectiveGeometry();
         }
+    } else {
+        QelReportMissingService("shape engine");
     }
     geometry.presetType = presetId;
     if (const CSDObject* avLst = prstGeom->GetFirstChild(El::a_avLst)) {

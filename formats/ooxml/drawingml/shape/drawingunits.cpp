@@ -1,6 +1,7 @@
 #include "formats/ooxml/drawingml/shape/drawingunits.h"
 
 #include "ooxml/ooxmlids.h"
+#include "shape/core/emu.h"
 #include "shape/core/guidtext.h"
 #include "shape/form/form.h"
 #include "shape/form/shapeengine.h"
@@ -15,8 +16,6 @@
 namespace Qel::Shape::OOXml {
 
 namespace {
-
-constexpr double kEmuPerInch = 914400.0;
 
 float Resolution()
 {
@@ -177,14 +176,14 @@ void WriteLockTable(Form& form, const LockAttribute (&table)[N], OOXML::CSDObjec
 float EmuToUnits(LONGLONG emu)
 {
     const float r = Resolution();
-    if (r == 914400.0f) return static_cast<float>(emu);
+    if (r == kEmuPerInchF) return static_cast<float>(emu);
     return static_cast<float>(static_cast<double>(emu) / kEmuPerInch * r);
 }
 
 LONGLONG UnitsToEmu(float units)
 {
     const float r = Resolution();
-    if (r == 914400.0f) return TruncateToLong(units);
+    if (r == kEmuPerInchF) return TruncateToLong(units);
     return TruncateToLong(static_cast<double>(units) / r * kEmuPerInch);
 }
 

@@ -58,6 +58,15 @@ int InitializeShapeEngine(float unitsPerInch)
     return result;
 }
 
+void ShutDownShapeEngine()
+{
+    DocEngine::Shutdown(*DocEngineObject());
+    ShutDownTableEngine();
+    ShapeEngine::Instance()->Uninitialize();
+    UnregisterTextEngineServices();
+    UnregisterDocTextConversions();
+}
+
 void InitializeTableEngine()
 {
     // Cell texts are read and written through the document-side text records.
@@ -74,6 +83,13 @@ void InitializeTableEngine()
     Table::TableEngine::Instance()->Init(styles, CQelStringW(folder.c_str()), QelGetProgramInstance(),
                                          CreateCellTextFactory());
     RegisterTableGraphicLoader();
+}
+
+void ShutDownTableEngine()
+{
+    Table::TableEngine::Instance()->Term();
+    EditorEngine::Instance()->SetGalleryLoaders({});
+    EditorEngine::Instance()->Terminate();
 }
 
 } // namespace Qel::Shape::OOXml

@@ -21,6 +21,10 @@ HMODULE RegisterPresetCatalogLibrary();
 // table for the preset names; then the table engine and the document engine
 // (its binary cache). The shape engine's result.
 int InitializeShapeEngine(float unitsPerInch);
+// Stops what InitializeShapeEngine started, in reverse order: the document
+// engine, the table and editor engines, the shape engine, the text engine's
+// services and the text conversions. Safe to call twice.
+void ShutDownShapeEngine();
 
 // The editor engine initialised with the loaders of its galleries (the
 // OOXML format scheme, font and colour scheme folder and forms loaders),
@@ -30,5 +34,8 @@ int InitializeShapeEngine(float unitsPerInch);
 // table name) and the text engine's factory of cell texts; and the loader of
 // tables registered for their graphic data.
 void InitializeTableEngine();
+// The table engine stopped and the editor engine without its gallery loaders
+// (the loader of tables stays registered).
+void ShutDownTableEngine();
 
 } // namespace Qel::Shape::OOXml

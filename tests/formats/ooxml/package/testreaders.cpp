@@ -249,7 +249,7 @@ bool TestReaders::Read(const std::string& reader, const OOXMLElement* root)
     return !failing.count(name) && !failing.count(reader);
 }
 
-TestReaders::TestReaders()
+TestReaders::TestReaders() : m_savedReaders(GetPartElementReaders()), m_savedWriters(GetPartElementWriters())
 {
     PartElementReaders& r = GetPartElementReaders();
     r.presentation = [this](OOXMLElement* root, CPresentationPart& part) {
@@ -365,8 +365,8 @@ TestReaders::TestReaders()
 
 TestReaders::~TestReaders()
 {
-    GetPartElementReaders() = PartElementReaders();
-    GetPartElementWriters() = PartElementWriters();
+    GetPartElementReaders() = m_savedReaders;
+    GetPartElementWriters() = m_savedWriters;
 }
 
 } // namespace FormatsTest

@@ -16,7 +16,8 @@ namespace FormatsTest {
 
 struct TestReaders
 {
-    // Registers the readers and the writers; the destructor takes them away again.
+    // Registers the readers and the writers; the destructor puts back those
+    // registered before (the program's, when the engines run).
     TestReaders();
     ~TestReaders();
     TestReaders(const TestReaders&) = delete;
@@ -41,6 +42,9 @@ struct TestReaders
 
 private:
     void RegisterWriters();
+
+    PartElementReaders m_savedReaders;
+    PartElementWriters m_savedWriters;
 };
 
 } // namespace FormatsTest
