@@ -11,6 +11,7 @@
 #include "platform/win/resource.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/pageinklayer.h"
+#include "ruzu/render/ruzubitmap.h"
 #include "ruzu/render/ruzushapecontainer.h"
 #include "shape/form/form.h"
 #include "shape/render/shapesurface.h"
@@ -33,17 +34,6 @@ ARGB ArgbOf(COLORREF color)
            ((DWORD(color) >> 16) & 0xFF);
 }
 
-// Copies the whole source over the target (both the same size).
-void CopyPixels(Bitmap& target, Bitmap& source)
-{
-    if (target.GetWidth() != source.GetWidth() || target.GetHeight() != source.GetHeight()) return;
-    std::unique_ptr<Graphics> g(Graphics::FromImage(&target));
-    if (!g) return;
-    g->SetCompositingMode(CompositingMode::SourceCopy);
-    const RectF whole{0, 0, float(source.GetWidth()), float(source.GetHeight())};
-    g->DrawImage(&source, whole, whole, Unit::Pixel);
-}
-
 std::unique_ptr<Bitmap> MakeBitmap(int width, int height)
 {
     auto bitmap = std::make_unique<Bitmap>(INT(width), INT(height));
@@ -62,16 +52,13 @@ void WithShapeSurface(Bitmap& bitmap, float zoom, CZorSlidePage* slide, Body&& b
 {
     std::unique_ptr<Graphics> g(Graphics::FromImage(&bitmap));
     if (!g) return;
-    HDC dc = g->GetHDC();
-    if (!dc) return;
-    {
-        const Qel::Memory::SharePtr<Qel::Shape::Theme> theme =
-            slide ? slide->GetTheme() : Qel::Memory::SharePtr<Qel::Shape::Theme>();
-        Qel::Shape::Surface surface(dc, Qel::Shape::PointF{0.0f, 0.0f}, zoom,
-                                    slide ? slide->GetColorMap() : nullptr, theme.Get());
-        if (surface.GetImpl()) body(surface);
-    }
-    g->ReleaseHDC(dc);
+    const RuzuGraphicsDcGuard device(*g);
+    if (!device.dc) return;
+    const Qel::Memory::SharePtr<Qel::Shape::Theme> theme =
+        slide ? slide->GetTheme() : Qel::Memory::SharePtr<Qel::Shape::Theme>();
+    Qel::Shape::Surface surface(device.dc, Qel::Shape::PointF{0.0f, 0.0f}, zoom,
+                                slide ? slide->GetColorMap() : nullptr, theme.Get());
+    if (surface.GetImpl()) body(surface);
 }
 
 } // namespace RuzuFrameDrawing
@@ -142,7 +129,7 @@ void RuzuFrameBuffers::RenderPage(CZorRuzuPage* page, COLORREF background)
                 if (shape->GetForm() && !shapes->IsInDynamicLayer(*shape))
                     shape->GetForm()->Draw(surface, RuzuShapeDrawFlags());
     });
-    CopyPixels(*m_frame, *m_pageBitmap);
+    CopyBitmapPixels(*m_frame, *m_pageBitmap);
     if (!slide) {
         DrawEndPageMessage();
         return;
@@ -155,7 +142,7 @@ void RuzuFrameBuffers::RenderFrame(const RECT* dirty)
     using namespace RuzuFrameDrawing;
     if (!m_page || !m_page->GetSlide() || !m_frame || !m_pageBitmap) return;
     if (!dirty) {
-        CopyPixels(*m_frame, *m_pageBitmap);
+        CopyBitmapPixels(*m_frame, *m_pageBitmap);
         DrawDynamicShapes(nullptr);
         return;
     }
@@ -205,7 +192,7 @@ void RuzuFrameBuffers::DrawDynamicShapes(const RECT* dirtyDevice)
             matrix.Translate((float(now.left) - float(now.left) * sx) * zoom,
                              (float(now.top) - float(now.top) * sy) * zoom, MatrixOrder::Append);
         }
-        const GraphicsState state = g->Save();
+        const RuzuGraphicsStateGuard restore(*g);
         if (!shape->GetClip().IsEmpty()) {
             std::unique_ptr<GraphicsPath> clip = shape->GetClip().ToDevicePath(zoom, 0.0f, 0.0f);
             g->SetClip(clip.get());
@@ -226,7 +213,6 @@ void RuzuFrameBuffers::DrawDynamicShapes(const RECT* dirtyDevice)
         } else {
             g->DrawImage(picture, dest, source, Unit::Pixel);
         }
-        g->Restore(state);
     }
     g.reset();
     // Ink kept with the slide and the presenter's drawings, over the shapes.
@@ -254,14 +240,14 @@ void RuzuFrameBuffers::BlitFrame(HDC dc, const RECT& dest) const
 bool RuzuFrameBuffers::CaptureBeforeImage()
 {
     if (!m_frame || !m_before) return false;
-    RuzuFrameDrawing::CopyPixels(*m_before, *m_frame);
+    CopyBitmapPixels(*m_before, *m_frame);
     return true;
 }
 
 bool RuzuFrameBuffers::CaptureAfterImage()
 {
     if (!m_frame || !m_after) return false;
-    RuzuFrameDrawing::CopyPixels(*m_after, *m_frame);
+    CopyBitmapPixels(*m_after, *m_frame);
     return true;
 }
 

@@ -13,7 +13,8 @@
 
 namespace Qel::Gdiplus {
 class Bitmap;
-}
+class Graphics;
+} // namespace Qel::Gdiplus
 
 namespace Stsa {
 

@@ -2,6 +2,7 @@
 
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/image.h"
+#include "ruzu/render/ruzubitmap.h"
 #include "ruzu/render/ruzushapecontainer.h"
 #include "shape/form/form.h"
 #include "shape/render/shapesurface.h"
@@ -148,14 +149,12 @@ Qel::Gdiplus::Bitmap* CZorRuzuShape::GetCachedPicture(float zoom, const Qel::Sha
             return nullptr;
         }
         graphics->Clear(0);
-        HDC dc = graphics->GetHDC();
-        if (dc) {
-            {
-                Qel::Shape::Surface surface(dc, Qel::Shape::PointF{-float(left) / zoom, -float(top) / zoom},
-                                            zoom, colorMap, theme);
-                if (surface.GetImpl()) m_form->Draw(surface, RuzuShapeDrawFlags());
-            }
-            graphics->ReleaseHDC(dc);
+        const RuzuGraphicsDcGuard device(*graphics);
+        if (device.dc) {
+            Qel::Shape::Surface surface(device.dc,
+                                        Qel::Shape::PointF{-float(left) / zoom, -float(top) / zoom}, zoom,
+                                        colorMap, theme);
+            if (surface.GetImpl()) m_form->Draw(surface, RuzuShapeDrawFlags());
         }
     }
     m_cache = std::move(bitmap);
