@@ -44,7 +44,7 @@ struct BenchShow
 {
     explicit BenchShow(int moving) : deck(1, 12192000, 6858000)
     {
-        const SharePtr<CZorSlidePage> slide = deck.Slide(0);
+        const Qel::Memory::SharePtr<CZorSlidePage> slide = deck.Slide(0);
         for (int i = 0; i < moving; ++i) {
             const float x = float(i % 10) * 1.1f * DocTest::kInch + 0.5f * DocTest::kInch;
             const float y = float(i / 10) * 1.1f * DocTest::kInch + 1.0f * DocTest::kInch;
@@ -95,7 +95,22 @@ void RunShowFrames(benchmark::State& state, int moving)
 
         cairo_surface_t* source = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
         cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+        // A source with content (cairo skips painting a surface it knows is
+        // clear), copied onto a target with content.
+        {
+            cairo_t* paint = cairo_create(source);
+            for (int i = 0; i < 64; ++i) {
+                cairo_set_source_rgb(paint, (i % 8) / 8.0, (i / 8) / 8.0, 0.5);
+                cairo_rectangle(paint, (i % 8) * kWidth / 8.0, (i / 8) * kHeight / 8.0, kWidth / 8.0,
+                                kHeight / 8.0);
+                cairo_fill(paint);
+            }
+            cairo_destroy(paint);
+            cairo_surface_flush(source);
+        }
         cairo_t* cr = cairo_create(target);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
 
         int frame = 0;
