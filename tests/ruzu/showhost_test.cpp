@@ -109,7 +109,7 @@ TEST(RuzuHost, DocumentsTimelinesAreOnlyRead)
     for (DocDeck* deck : {&a, &b}) {
         const Qel::Memory::SharePtr<CZorSlidePage> slide = deck->Slide(0);
         const int shapeId = int(slide->GetContent().GetForms().GetAt(0)->GetId());
-        auto timeline = std::make_unique<AnimationTimeline>();
+        auto timeline = std::make_unique<Stsa::AnimationTimeline>();
         timeline->AddGroup()->AddEvent(shapeId, 99999, 0, 500);
         timeline->AddGroup();
         slide->SetTimeline(std::move(timeline));
@@ -131,7 +131,7 @@ TEST(RuzuHost, DocumentsTimelinesAreOnlyRead)
     view->Notify(3, nullptr);
     host.EndRuzu(1);
     for (DocDeck* deck : {&a, &b}) {
-        const auto* timeline = dynamic_cast<const AnimationTimeline*>(deck->Slide(0)->GetTimeline());
+        const auto* timeline = dynamic_cast<const Stsa::AnimationTimeline*>(deck->Slide(0)->GetTimeline());
         ASSERT_NE(timeline, nullptr);
         EXPECT_EQ(timeline->GroupCount(), 2);
         EXPECT_NE(timeline->FindEventOfShape(timeline->GroupAt(0)->EventAt(0)->shapeId), nullptr);
