@@ -234,6 +234,9 @@ int CZorViewerApp::InitInstance()
     if (!run || !frame || !frame->GetShownDocument()) return 0;
     ShowWindow(frame->GetHwnd(), SW_SHOW);
     SetForegroundWindow(frame->GetHwnd());
+    // A show started from the command line stays in front of the frame.
+    if (CZorFrameRuzuManager* host = frame->GetRuzuHost())
+        if (HWND show = host->GetActiveViewWindow()) SetForegroundWindow(show);
     return 1;
 }
 

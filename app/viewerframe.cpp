@@ -3,6 +3,7 @@
 #include "app/appcontext.h"
 #include "app/doctemplate.h"
 #include "app/engine.h"
+#include "app/global.h"
 #include "app/ruzuaccelerators.h"
 #include "app/viewerapp.h"
 #include "commands/actionmanager.h"
@@ -76,51 +77,6 @@ std::vector<std::u16string> BuildPageTitleList(const std::vector<ZorRuzuPageInfo
     return texts;
 }
 
-CZorFrameRuzuManager::~CZorFrameRuzuManager()
-{
-    ReleaseDocuments();
-}
-
-void CZorFrameRuzuManager::ReleaseDocuments()
-{
-    std::vector<CZorDocument*> documents;
-    documents.swap(m_documents);
-    for (CZorDocument* document : documents)
-        document->Release();
-}
-
-COLORREF CZorFrameRuzuManager::GetPenColor(int penIndex, BYTE* alpha)
-{
-    static constexpr COLORREF kPens[4] = {RGB(255, 0, 0), RGB(0, 0, 255), RGB(0, 128, 0), RGB(255, 255, 0)};
-    if (alpha) *alpha = penIndex == 3 ? 128 : 255;
-    return kPens[penIndex >= 0 && penIndex < 4 ? penIndex : 0];
-}
-
-int CZorFrameRuzuManager::RunShows(int, const std::vector<CZorDocument*>& documents,
-                                   const std::vector<CZorDocument*>&)
-{
-    if (documents.empty()) return 0;
-    ReleaseDocuments();
-    for (CZorDocument* document : documents)
-        if (document) {
-            document->AddRef();
-            m_documents.push_back(document);
-        }
-    if (m_documents.empty()) return 0;
-    m_frame->ShowDocument(m_documents.front());
-    return 1;
-}
-
-void CZorFrameRuzuManager::EndRuzu(int)
-{
-    ReleaseDocuments();
-}
-
-BOOL CZorFrameRuzuManager::PreTranslateMessage(MSG*)
-{
-    return FALSE;
-}
-
 CZorViewerFrame::CZorViewerFrame()
 {
     m_accelerators = QelCreateAcceleratorTable(GetRuzuAcceleratorTable(), -1);
@@ -166,6 +122,38 @@ LRESULT CZorViewerFrame::OnCreate()
     delete m_ruzuHost;
     m_ruzuHost = new CZorFrameRuzuManager(this);
     return 0;
+}
+
+IZorMarker* CZorViewerFrame::GetActiveMarker()
+{
+    return m_template ? m_template->GetMarker() : nullptr;
+}
+
+int CZorViewerFrame::ExecuteAction(UINT actionId, IQelParameterSet* set)
+{
+    IQelActionManager* manager = GetApp() ? GetApp()->GetActionManager() : nullptr;
+    if (!manager) return 0;
+    const QelCommandRecord record{actionId, GetActiveMarker()};
+    IQelAction* action = manager->GetAction(&record);
+    if (!action) return 0;
+    const int result = action->Execute(set);
+    manager->ReleaseAction(action);
+    return result;
+}
+
+int CZorViewerFrame::GetRuzuMonitorIndex()
+{
+    CZorEngine* engine = GetEngine();
+    CZorGlobal* global = engine ? engine->GetGlobal() : nullptr;
+    return global ? global->GetRuzuMonitorIndex() : 0;
+}
+
+void CZorViewerFrame::OnRuzuEnded()
+{
+    if (HWND window = GetHwnd()) {
+        InvalidateRect(window, nullptr, FALSE);
+        SetForegroundWindow(window);
+    }
 }
 
 BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
@@ -230,6 +218,7 @@ LRESULT CZorViewerFrame::ExecuteFrameCommand(WPARAM wParam)
     const UINT command = LOWORD(wParam);
     const bool showRuns = m_ruzuHost && m_ruzuHost->GetActiveView();
     if (!showRuns && TakePageStep(command)) return 1;
+    if (!showRuns && command == kCmdRunShowsViewer && m_ruzuHost) return m_ruzuHost->RunKeptShows();
     IQelActionManager* manager = GetApp() ? GetApp()->GetActionManager() : nullptr;
     if (!manager) return 0;
     const QelCommandRecord record{command, m_template ? m_template->GetMarker() : nullptr};
@@ -239,10 +228,18 @@ LRESULT CZorViewerFrame::ExecuteFrameCommand(WPARAM wParam)
 BOOL CZorViewerFrame::PreTranslateMessage(MSG* msg)
 {
     if (!msg) return FALSE;
-    if (m_ruzuHost && m_ruzuHost->PreTranslateMessage(msg)) return TRUE;
-    if (m_accelerators && msg->hwnd == GetHwnd() &&
+    // The show keys of the frame's table reach the show from its window too.
+    const HWND show = m_ruzuHost ? m_ruzuHost->GetActiveViewWindow() : nullptr;
+    if (show && msg->hwnd == show && msg->message == WM_SYSKEYDOWN && msg->wParam == WPARAM(VK_MENU))
+        return TRUE;
+    if (m_accelerators && (msg->hwnd == GetHwnd() || (show && msg->hwnd == show)) &&
         QelTranslateAcceleratorEx(GetHwnd(), m_accelerators, msg, nullptr))
         return TRUE;
+    // F5 in the frame starts the show of its documents.
+    if (!show && msg->hwnd == GetHwnd() && msg->message == WM_KEYDOWN && msg->wParam == WPARAM(VK_F5)) {
+        PostMessageW(GetHwnd(), WM_COMMAND, MAKEWPARAM(WORD(kCmdRunShowsViewer), 0), 0);
+        return TRUE;
+    }
     return FALSE;
 }
 

@@ -4,16 +4,18 @@
 // of command ids to the action manager and the page and document lists of
 // its menus. Its IZorFrame face is how the engine and the commands reach it.
 //
-// Until a show player runs in the host, the frame shows the documents the
-// host was given itself: the slide area draws the current slide of the first
-// document fitted and centred, and the page steps of the show keys (next,
-// previous, first, last) and the end of the show act on that view. The
+// The frame shows the first of the documents the host was given: the slide
+// area draws its current slide fitted and centred, and while no show runs
+// the page steps of the show keys (next, previous, first, last) and the end
+// of the show act on that view; F5 starts the full-screen show of the
+// documents. While a show runs, the show keys go to the show. The
 // destruction of the frame ends the message loop.
 #pragma once
 
 #include "commands/ruzuhost.h"
 #include "commands/viewerhost.h"
 #include "frame/core/qelframe.h"
+#include "frame/ruzu/frameruzumanager.h"
 #include "platform/win/accelerator.h"
 
 #include <string>
@@ -21,37 +23,6 @@
 
 class CZorDocTemplate;
 class CZorViewerFrame;
-
-// The show host of a frame: the documents of the shows it was asked to run.
-class CZorFrameRuzuManager final : public IZorFrameRuzuManager
-{
-public:
-    explicit CZorFrameRuzuManager(CZorViewerFrame* frame) : m_frame(frame) {}
-    ~CZorFrameRuzuManager();
-    CZorFrameRuzuManager(const CZorFrameRuzuManager&) = delete;
-    CZorFrameRuzuManager& operator=(const CZorFrameRuzuManager&) = delete;
-
-    // No show player runs yet: no show marker, view or container.
-    IZorRuzuMarker* GetRuzuMarker() override { return nullptr; }
-    IZorRuzuView* GetActiveView() override { return nullptr; }
-    IZorRuzuViewContainer* GetViewContainer() override { return nullptr; }
-    COLORREF GetPenColor(int penIndex, BYTE* alpha) override;
-    // Keeps the documents (a reference each) and shows the first one in the
-    // frame.
-    int RunShows(int mode, const std::vector<CZorDocument*>& documents,
-                 const std::vector<CZorDocument*>& views) override;
-    void EndRuzu(int flag) override;
-
-    const std::vector<CZorDocument*>& GetDocuments() const { return m_documents; }
-    // The host's message filter: TRUE when it took the message.
-    BOOL PreTranslateMessage(MSG* msg);
-
-private:
-    void ReleaseDocuments();
-
-    CZorViewerFrame* m_frame;
-    std::vector<CZorDocument*> m_documents; // one reference each
-};
 
 // A page of the show's page list, as the page title list reads it.
 struct ZorRuzuPageInfo
@@ -79,7 +50,7 @@ struct ZorMenuItem
     std::u16string text;
 };
 
-class CZorViewerFrame final : public CQelFrame
+class CZorViewerFrame final : public CQelFrame, public IZorRuzuHostFrame
 {
 public:
     CZorViewerFrame();
@@ -103,7 +74,7 @@ public:
 
     // The slide area: the document it shows (a reference of its own) and
     // the index of the slide on screen.
-    void ShowDocument(CZorDocument* document);
+    void ShowDocument(CZorDocument* document) override;
     CZorDocument* GetShownDocument() const { return m_shown; }
     int GetCurrentSlide() const { return m_slide; }
     int GetSlideCount() const;
@@ -116,6 +87,12 @@ public:
     void UpdateCaption();
 
     static constexpr COLORREF kBackground = 0x00404040;
+
+    // IZorRuzuHostFrame.
+    IZorMarker* GetActiveMarker() override;
+    int ExecuteAction(UINT actionId, IQelParameterSet* set) override;
+    int GetRuzuMonitorIndex() override;
+    void OnRuzuEnded() override;
 
 protected:
     BOOL ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,

@@ -12,6 +12,7 @@
 class CZorDocument;
 class CZorSlidePage;
 class IZorMarker;
+struct IQelParameterSet;
 
 // The run settings of a show.
 struct ZorRuzuRunSettings
@@ -64,6 +65,23 @@ public:
     virtual int CanAdvanceAutomatically() = 0;
     virtual int IsAutoAdvanceEnabled() = 0;
     virtual int IsPaused() = 0;
+    // The moves the page commands make: 1 when the current page changed.
+    virtual int GoToNextPage() { return 0; }
+    virtual int GoToPreviousPage() { return 0; }
+    virtual int GoToFirstPage() { return 0; }
+    virtual int GoToLastPage() { return 0; }
+    // Onto the hidden slide that follows the current one.
+    virtual int GoToFollowingPage() { return 0; }
+    // Any entry of the current sequence, hidden slides and the end page
+    // included; 0 outside it.
+    virtual int GoToPageAt(int position)
+    {
+        (void)position;
+        return 0;
+    }
+    // Entries of the current sequence (the end page included).
+    virtual int GetPageTotal() { return 0; }
+    virtual void SetPaused(int paused) { (void)paused; }
 
 protected:
     ~IZorRuzuMarker() = default;
@@ -112,6 +130,10 @@ public:
     virtual IZorRuzuStateEditorHolder* GetStateEditorHolder() = 0;
     // Null when the view has no memo manager.
     virtual IZorViewComment* GetCommentManager() = 0;
+    // A notification code of the show (3 shows the current page again, 7
+    // pause, 8 resume, 9 and 11 next step, 10 previous step ...) with its
+    // parameter set (may be null).
+    virtual void Notify(int code, IQelParameterSet* set) { (void)code, (void)set; }
 
 protected:
     ~IZorRuzuView() = default;
@@ -122,6 +144,14 @@ class IZorRuzuViewContainer
 public:
     // The views that show the marker (none for a null marker).
     virtual void GetViewsOf(std::vector<IZorRuzuView*>& views, IZorRuzuMarker* marker) = 0;
+    // Sends the notification to every view of the marker's show, in order.
+    virtual void Broadcast(IZorRuzuMarker* marker, int code, IQelParameterSet* set)
+    {
+        std::vector<IZorRuzuView*> views;
+        GetViewsOf(views, marker);
+        for (IZorRuzuView* view : views)
+            if (view) view->Notify(code, set);
+    }
 
 protected:
     ~IZorRuzuViewContainer() = default;
@@ -143,6 +173,13 @@ public:
                          const std::vector<CZorDocument*>& views)
     {
         (void)mode, (void)documents, (void)views;
+        return 0;
+    }
+    // Keeps the documents and shows the first one in the frame without
+    // starting a show. Non-zero when a document is shown.
+    virtual int OpenShows(const std::vector<CZorDocument*>& documents)
+    {
+        (void)documents;
         return 0;
     }
     // Ends a running show.

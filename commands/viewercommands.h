@@ -9,3 +9,8 @@ IQelAction* CreateOpenDocumentViewer();
 IQelAction* CreateOpenPasswordViewer();
 IQelAction* CreatePrintViewer();
 IQelAction* CreatePrintCommandViewer();
+IQelAction* CreateRuzuPage();
+IQelAction* CreateRuzuGoto();
+IQelAction* CreateRuzuGoToNavigatorPage();
+IQelAction* CreateRuzuPauseResume();
+IQelAction* CreateRuzuQuitRunRuzu();

@@ -89,6 +89,7 @@ protected:
 private:
     CQelParameterSet m_shows;
     std::vector<ShowItem> m_items;
+    int m_autoPlay = 0;
 };
 
 int ARunShowsViewer::OnGetParameters(CQelParameterSet& set)
@@ -99,6 +100,7 @@ int ARunShowsViewer::OnGetParameters(CQelParameterSet& set)
     CQelParameterArrayPtr paths;
     if (!ParamGetArray(nested, 0x7000, paths) || !paths || paths->GetCount() <= 0) return 0;
     const int autoPlay = set->HasItem(0x7001) ? int(ParamGetInt(set, 0x7001)) : 0;
+    m_autoPlay = autoPlay;
 
     CQelParameterSet shows;
     shows.Attach(CreateParameterSet(kShowsSet));
@@ -161,7 +163,10 @@ int ARunShowsViewer::OnExecute(CQelParameterSet&)
         documents.push_back(item.document);
     IZorFrameRuzuManager* host = FindRuzuHostOfMarker(GetMarker());
     if (!host) return 0;
-    return host->RunShows(1, documents, documents);
+    // Automatic play starts the show at once; otherwise the frame shows the
+    // documents and the presenter starts the show.
+    if (m_autoPlay) return host->RunShows(1, documents, documents);
+    return host->OpenShows(documents);
 }
 
 class AOpenDocumentViewer final : public CZorAction

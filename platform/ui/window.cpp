@@ -137,6 +137,47 @@ gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data)
     return taken ? TRUE : FALSE;
 }
 
+LPARAM PointParam(double x, double y)
+{
+    return MAKELPARAM(WORD(SHORT(x)), WORD(SHORT(y)));
+}
+
+gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data)
+{
+    auto* w = static_cast<Window*>(data);
+    Guarded("button", [&] {
+        if (!Find(Handle(w)) || w->destroying) return;
+        // Double and triple clicks also arrive as single presses.
+        if (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE) return;
+        const bool down = event->type == GDK_BUTTON_PRESS;
+        UINT message = 0;
+        if (event->button == 1) {
+            message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+            QelSetKeyState(VK_LBUTTON, down);
+        } else if (event->button == 3) {
+            message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+            QelSetKeyState(VK_RBUTTON, down);
+        }
+        if (message) Route(w, message, 0, PointParam(event->x, event->y));
+    });
+    return TRUE;
+}
+
+gboolean OnScroll(GtkWidget*, GdkEventScroll* event, gpointer data)
+{
+    auto* w = static_cast<Window*>(data);
+    Guarded("wheel", [&] {
+        if (!Find(Handle(w)) || w->destroying) return;
+        int delta = 0;
+        if (event->direction == GDK_SCROLL_UP) delta = 120;
+        if (event->direction == GDK_SCROLL_DOWN) delta = -120;
+        if (event->direction == GDK_SCROLL_SMOOTH && event->delta_y != 0.0)
+            delta = event->delta_y < 0 ? 120 : -120;
+        if (delta) Route(w, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(SHORT(delta))), PointParam(event->x, event->y));
+    });
+    return TRUE;
+}
+
 gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data)
 {
     auto* w = static_cast<Window*>(data);
@@ -168,6 +209,8 @@ void MakeWidgets(Window* w)
     w->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     g_object_ref_sink(w->window);
     gtk_window_set_default_size(GTK_WINDOW(w->window), w->width, w->height);
+    // A popup window has no frame of the window system.
+    if (w->style & DWORD(WS_POPUP)) gtk_window_set_decorated(GTK_WINDOW(w->window), FALSE);
     gtk_window_set_title(GTK_WINDOW(w->window), QelUtf16ToUtf8(w->title).c_str());
     gtk_window_set_resizable(GTK_WINDOW(w->window), TRUE);
     w->area = gtk_drawing_area_new();
@@ -176,6 +219,10 @@ void MakeWidgets(Window* w)
     gtk_container_add(GTK_CONTAINER(w->window), w->area);
     g_signal_connect(w->area, "draw", G_CALLBACK(OnDraw), w);
     g_signal_connect(w->area, "size-allocate", G_CALLBACK(OnSizeAllocate), w);
+    gtk_widget_add_events(w->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_SCROLL_MASK);
+    g_signal_connect(w->area, "button-press-event", G_CALLBACK(OnButton), w);
+    g_signal_connect(w->area, "button-release-event", G_CALLBACK(OnButton), w);
+    g_signal_connect(w->area, "scroll-event", G_CALLBACK(OnScroll), w);
     g_signal_connect(w->window, "key-press-event", G_CALLBACK(OnKey), w);
     g_signal_connect(w->window, "key-release-event", G_CALLBACK(OnKey), w);
     g_signal_connect(w->window, "delete-event", G_CALLBACK(OnDelete), w);
@@ -289,6 +336,46 @@ BOOL DestroyWindow(HWND window)
     IQelWindowProc* proc = w->proc;
     if (proc) proc->OnFinalMessage(window);
     delete w;
+    return TRUE;
+}
+
+BOOL QelShowFullScreen(HWND window, const RECT& monitor)
+{
+    using namespace QelWindowLayer;
+    Window* w = Find(window);
+    if (!w || w->destroying) return FALSE;
+    const int width = int(monitor.right - monitor.left);
+    const int height = int(monitor.bottom - monitor.top);
+    if (width <= 0 || height <= 0) return FALSE;
+    if (!w->window) {
+        // A record only: it takes the monitor's size at once.
+        w->visible = true;
+        if (w->width != width || w->height != height) {
+            w->width = width;
+            w->height = height;
+            Deliver(w, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(width), WORD(height)));
+        }
+        return TRUE;
+    }
+    GtkWindow* gw = GTK_WINDOW(w->window);
+    gtk_window_move(gw, int(monitor.left), int(monitor.top));
+    gtk_window_set_default_size(gw, width, height);
+    gtk_window_resize(gw, width, height);
+    // The monitor whose area holds the rectangle's centre.
+    GdkDisplay* display = gtk_widget_get_display(w->window);
+    GdkMonitor* chosen = display ? gdk_display_get_monitor_at_point(display, int(monitor.left) + width / 2,
+                                                                    int(monitor.top) + height / 2)
+                                 : nullptr;
+    GdkScreen* screen = gtk_widget_get_screen(w->window);
+    int index = 0;
+    if (chosen && display)
+        for (int i = 0; i < gdk_display_get_n_monitors(display); ++i)
+            if (gdk_display_get_monitor(display, i) == chosen) index = i;
+    gtk_window_fullscreen_on_monitor(gw, screen, index);
+    w->visible = true;
+    gtk_widget_show(w->window);
+    gtk_window_present(gw);
+    gtk_widget_grab_focus(w->area);
     return TRUE;
 }
 
@@ -530,6 +617,7 @@ int QelVirtualKeyFromKeyval(unsigned int keyval)
     if (keyval >= GDK_KEY_A && keyval <= GDK_KEY_Z) return int('A' + (keyval - GDK_KEY_A));
     if (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9) return int('0' + (keyval - GDK_KEY_0));
     if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F24) return VK_F1 + int(keyval - GDK_KEY_F1);
+    if (keyval >= GDK_KEY_KP_0 && keyval <= GDK_KEY_KP_9) return VK_NUMPAD0 + int(keyval - GDK_KEY_KP_0);
     switch (keyval) {
     case GDK_KEY_Page_Up:
     case GDK_KEY_KP_Page_Up:

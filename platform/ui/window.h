@@ -68,6 +68,10 @@ BOOL IsWindowVisible(HWND window);
 // window was visible before.
 BOOL ShowWindow(HWND window, int command);
 BOOL SetForegroundWindow(HWND window);
+// Shows the window over the whole monitor of the rectangle (screen
+// coordinates), above everything, and gives it the focus. A window without
+// a display takes the rectangle's size.
+BOOL QelShowFullScreen(HWND window, const RECT& monitor);
 HWND SetFocus(HWND window);
 HWND GetFocus();
 BOOL SetWindowTextW(HWND window, const WCHAR* text);

@@ -1,0 +1,195 @@
+#include "frame/ruzu/frameruzumanager.h"
+
+#include "document/document.h"
+#include "document/presentation.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/window.h"
+#include "ruzu/host/ruzudocumentbuilder.h"
+#include "ruzu/host/ruzuviewcontainer.h"
+#include "ruzu/navigation/ruzumarker.h"
+#include "ruzu/view/ruzuview.h"
+
+namespace ZorFrameRuzuHost {
+
+BOOL CollectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data)
+{
+    reinterpret_cast<std::vector<HMONITOR>*>(data)->push_back(monitor);
+    return TRUE;
+}
+
+} // namespace ZorFrameRuzuHost
+
+bool FindRuzuMonitor(int index, RECT* rect)
+{
+    std::vector<HMONITOR> monitors;
+    EnumDisplayMonitors(nullptr, nullptr, &ZorFrameRuzuHost::CollectMonitor, LPARAM(&monitors));
+    if (monitors.empty() || !rect) return false;
+    if (index < 0 || size_t(index) >= monitors.size()) index = 0;
+    MONITORINFOEXW info{};
+    info.cbSize = sizeof(MONITORINFOEXW);
+    if (!GetMonitorInfoW(monitors[size_t(index)], &info)) return false;
+    *rect = info.rcMonitor;
+    return rect->right > rect->left && rect->bottom > rect->top;
+}
+
+CZorFrameRuzuManager::CZorFrameRuzuManager(IZorRuzuHostFrame* frame)
+    : m_frame(frame), m_container(std::make_unique<Stsa::CZorRuzuViewContainer>())
+{}
+
+CZorFrameRuzuManager::~CZorFrameRuzuManager()
+{
+    m_ending = 1;
+    m_container.reset();
+    std::vector<ReleaseRecord> records;
+    records.swap(m_releases);
+    for (ReleaseRecord& record : records)
+        for (CZorDocument* document : record.keep)
+            document->Release();
+    ReleaseDocuments();
+}
+
+Stsa::CZorRuzuRunRuzuView* CZorFrameRuzuManager::GetActiveRunView() const
+{
+    return m_container ? m_container->GetActiveView() : nullptr;
+}
+
+HWND CZorFrameRuzuManager::GetActiveViewWindow() const
+{
+    Stsa::CZorRuzuRunRuzuView* view = GetActiveRunView();
+    return view ? view->GetWindow() : nullptr;
+}
+
+IZorRuzuMarker* CZorFrameRuzuManager::GetRuzuMarker()
+{
+    Stsa::CZorRuzuRunRuzuView* view = GetActiveRunView();
+    return view ? view->GetRuzuMarker() : nullptr;
+}
+
+IZorRuzuView* CZorFrameRuzuManager::GetActiveView()
+{
+    return GetActiveRunView();
+}
+
+IZorRuzuViewContainer* CZorFrameRuzuManager::GetViewContainer()
+{
+    return m_container.get();
+}
+
+COLORREF CZorFrameRuzuManager::GetPenColor(int penIndex, BYTE* alpha)
+{
+    static constexpr COLORREF kPens[4] = {RGB(255, 0, 0), RGB(0, 0, 255), RGB(0, 128, 0), RGB(255, 255, 0)};
+    if (alpha) *alpha = penIndex == 3 ? 128 : 255;
+    return kPens[penIndex >= 0 && penIndex < 4 ? penIndex : 0];
+}
+
+void CZorFrameRuzuManager::KeepDocuments(const std::vector<CZorDocument*>& documents)
+{
+    std::vector<CZorDocument*> kept;
+    for (CZorDocument* document : documents)
+        if (document) {
+            document->AddRef();
+            kept.push_back(document);
+        }
+    ReleaseDocuments();
+    m_documents = std::move(kept);
+}
+
+void CZorFrameRuzuManager::ReleaseDocuments()
+{
+    std::vector<CZorDocument*> documents;
+    documents.swap(m_documents);
+    for (CZorDocument* document : documents)
+        document->Release();
+}
+
+int CZorFrameRuzuManager::OpenShows(const std::vector<CZorDocument*>& documents)
+{
+    KeepDocuments(documents);
+    if (m_documents.empty()) return 0;
+    if (m_frame) m_frame->ShowDocument(m_documents.front());
+    return 1;
+}
+
+int CZorFrameRuzuManager::RunShows(int mode, const std::vector<CZorDocument*>& documents,
+                                   const std::vector<CZorDocument*>& views)
+{
+    // The frame shows the first document too: the presenter is back on it
+    // when the show ends.
+    if (!OpenShows(documents)) return 0;
+    std::vector<std::unique_ptr<Stsa::CZorRuzuDocument>> shows = Stsa::BuildRuzuDocuments(m_documents);
+    RECT monitor{};
+    if (shows.empty() || !FindRuzuMonitor(m_frame ? m_frame->GetRuzuMonitorIndex() : 0, &monitor)) return 0;
+    CZorDocument* first = m_documents.front();
+    PresentationModel* presentation = first->GetPresentation();
+    if (!presentation || !Stsa::BuildRuzuRunOptions(0, first->GetPresentationProperties(), presentation,
+                                                    presentation->GetSlides(), 0))
+        return 0;
+    auto marker = std::make_shared<Stsa::CZorRuzuMarker>(m_frame ? m_frame->GetActiveMarker() : nullptr);
+    marker->StartRuzuList(std::move(shows), mode & 1);
+    if (!marker->GetRuzuPage()) return 0;
+
+    auto* view = new Stsa::CZorRuzuRunRuzuView;
+    m_container->AddView(view);
+    if (!view->Create(monitor, marker, this, DWORD(WS_POPUP) | WS_VISIBLE, 0)) {
+        m_container->ForgetView(view);
+        if (!view->GetWindow()) delete view;
+        return 0;
+    }
+    view->Activate();
+    m_container->Broadcast(marker.get(), 3, nullptr);
+    ReleaseRecord record;
+    record.key = marker.get();
+    for (CZorDocument* document : views)
+        if (document) {
+            document->AddRef();
+            record.keep.push_back(document);
+        }
+    m_releases.push_back(std::move(record));
+    return 1;
+}
+
+int CZorFrameRuzuManager::RunKeptShows()
+{
+    if (m_documents.empty() || GetActiveRunView()) return 0;
+    const std::vector<CZorDocument*> documents = m_documents;
+    return RunShows(1, documents, documents);
+}
+
+void CZorFrameRuzuManager::ReleaseRecordOf(IZorRuzuMarker* key)
+{
+    for (auto it = m_releases.begin(); it != m_releases.end(); ++it)
+        if (it->key == key) {
+            std::vector<CZorDocument*> keep;
+            keep.swap(it->keep);
+            m_releases.erase(it);
+            for (CZorDocument* document : keep)
+                document->Release();
+            return;
+        }
+}
+
+void CZorFrameRuzuManager::EndRuzu(int)
+{
+    m_ending = 1;
+    if (IZorRuzuMarker* key = GetRuzuMarker()) {
+        m_container->RemoveViewsOfRuzu(key, nullptr);
+        ReleaseRecordOf(key);
+    }
+    m_ending = 0;
+    if (m_frame) m_frame->OnRuzuEnded();
+}
+
+void CZorFrameRuzuManager::OnViewClosing(Stsa::CZorRuzuRunRuzuView* view)
+{
+    if (m_ending || !view) return;
+    IZorRuzuMarker* key = view->GetRuzuMarker();
+    if (!key) return;
+    m_container->RemoveViewsOfRuzu(key, view);
+    ReleaseRecordOf(key);
+    if (m_frame) m_frame->OnRuzuEnded();
+}
+
+int CZorFrameRuzuManager::ExecuteFrameCommand(UINT actionId, IQelParameterSet* set)
+{
+    return m_frame ? m_frame->ExecuteAction(actionId, set) : 0;
+}

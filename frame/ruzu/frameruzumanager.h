@@ -1,0 +1,94 @@
+// CZorFrameRuzuManager: the show host of a main frame. It keeps the
+// documents the frame was given, starts full-screen shows of them (their
+// show documents, the navigator, the view on the chosen monitor), owns the
+// container of open show views, runs the frame's actions for the views,
+// ends shows and releases what each show was asked to keep alive until its
+// end. The frame reaches it through IZorFrameRuzuManager; the views through
+// IZorRuzuViewSite.
+#pragma once
+
+#include "commands/ruzuhost.h"
+#include "ruzu/view/ruzuviewsite.h"
+
+#include <memory>
+#include <vector>
+
+class CZorDocument;
+struct IUnknown;
+
+namespace Stsa {
+class CZorRuzuViewContainer;
+class CZorRuzuRunRuzuView;
+} // namespace Stsa
+
+// What the host needs of its frame.
+class IZorRuzuHostFrame
+{
+public:
+    // The marker of the frame's document (the show commands' record).
+    virtual IZorMarker* GetActiveMarker() = 0;
+    // Runs the frame action with the parameter set (may be null).
+    virtual int ExecuteAction(UINT actionId, IQelParameterSet* set) = 0;
+    // Shows the document in the frame's own slide area.
+    virtual void ShowDocument(CZorDocument* document) = 0;
+    // The monitor index the settings choose for shows.
+    virtual int GetRuzuMonitorIndex() = 0;
+    // A show ended: the frame takes the focus back and repaints.
+    virtual void OnRuzuEnded() = 0;
+
+protected:
+    ~IZorRuzuHostFrame() = default;
+};
+
+// The rectangle of the monitor at the index (the first monitor when the
+// index is past the last one); false when no monitor can be read.
+bool FindRuzuMonitor(int index, RECT* rect);
+
+class CZorFrameRuzuManager final : public IZorFrameRuzuManager, public Stsa::IZorRuzuViewSite
+{
+public:
+    explicit CZorFrameRuzuManager(IZorRuzuHostFrame* frame);
+    ~CZorFrameRuzuManager();
+    CZorFrameRuzuManager(const CZorFrameRuzuManager&) = delete;
+    CZorFrameRuzuManager& operator=(const CZorFrameRuzuManager&) = delete;
+
+    // IZorFrameRuzuManager.
+    IZorRuzuMarker* GetRuzuMarker() override;
+    IZorRuzuView* GetActiveView() override;
+    IZorRuzuViewContainer* GetViewContainer() override;
+    COLORREF GetPenColor(int penIndex, BYTE* alpha) override;
+    // Keeps the documents (a reference each), shows the first in the frame
+    // and starts one show over all of them; 1 when the show runs.
+    int RunShows(int mode, const std::vector<CZorDocument*>& documents,
+                 const std::vector<CZorDocument*>& views) override;
+    int OpenShows(const std::vector<CZorDocument*>& documents) override;
+    void EndRuzu(int flag) override;
+
+    // Starts a show of the documents the frame holds; 1 when it runs.
+    int RunKeptShows();
+    const std::vector<CZorDocument*>& GetDocuments() const { return m_documents; }
+    Stsa::CZorRuzuViewContainer* GetContainer() const { return m_container.get(); }
+    Stsa::CZorRuzuRunRuzuView* GetActiveRunView() const;
+    // The window of the active show view; null when no show runs.
+    HWND GetActiveViewWindow() const;
+
+    // IZorRuzuViewSite.
+    int ExecuteFrameCommand(UINT actionId, IQelParameterSet* set) override;
+    void OnViewClosing(Stsa::CZorRuzuRunRuzuView* view) override;
+
+private:
+    struct ReleaseRecord
+    {
+        IZorRuzuMarker* key = nullptr;
+        std::vector<CZorDocument*> keep; // one reference each
+    };
+    void KeepDocuments(const std::vector<CZorDocument*>& documents);
+    void ReleaseDocuments();
+    void ReleaseRecordOf(IZorRuzuMarker* key);
+
+    IZorRuzuHostFrame* m_frame;
+    std::unique_ptr<Stsa::CZorRuzuViewContainer> m_container;
+    int m_ending = 0;
+    std::vector<ReleaseRecord> m_releases;
+    std::vector<CZorDocument*> m_documents; // one reference each
+};

@@ -1,0 +1,106 @@
+#include "ruzu/navigation/ruzupage.h"
+
+#include "document/pagequeries.h"
+#include "document/slidebackground.h"
+#include "document/slidepage.h"
+#include "ruzu/render/pageinklayer.h"
+#include "ruzu/render/ruzushapecontainer.h"
+#include "shape/form/shapeengine.h"
+#include "shape/render/renderbrush.h"
+#include "shape/render/shapesurface.h"
+
+#include <algorithm>
+
+namespace Stsa {
+
+CZorRuzuPage::CZorRuzuPage(const Qel::Memory::SharePtr<CZorSlidePage>& slide, float width, float height)
+    : m_slide(slide), m_width(width), m_height(height)
+{}
+
+CZorRuzuPage::~CZorRuzuPage() = default;
+
+bool CZorRuzuPage::IsShown() const
+{
+    CZorSlidePage* slide = m_slide.Get();
+    if (!slide) return true;
+    slide->EnsureLoaded();
+    return slide->ruzu != 0;
+}
+
+void CZorRuzuPage::SetRuzuShapes(std::unique_ptr<CZorRuzuShapeContainer> shapes)
+{
+    if (shapes.get() != m_shapes.get()) m_shapes = std::move(shapes);
+}
+
+CZorRuzuPageInkLayer* CZorRuzuPage::GetInkLayer()
+{
+    if (!m_ink && m_slide.Get()) {
+        m_slide->EnsureLoaded();
+        m_ink = std::make_unique<CZorRuzuPageInkLayer>(m_slide->GetInk());
+    }
+    return m_ink.get();
+}
+
+bool CZorRuzuPage::AddDrawing(std::unique_ptr<IZorDynamicDraw> drawing)
+{
+    if (!drawing || !m_slide.Get()) return false;
+    m_drawings.push_back(std::move(drawing));
+    return true;
+}
+
+void CZorRuzuPage::RemoveDrawings(int kind)
+{
+    std::erase_if(m_drawings,
+                  [kind](const std::unique_ptr<IZorDynamicDraw>& d) { return d->GetKind() == kind; });
+}
+
+int CZorRuzuPage::CountDrawings(int kind) const
+{
+    return int(
+        std::count_if(m_drawings.begin(), m_drawings.end(),
+                      [kind](const std::unique_ptr<IZorDynamicDraw>& d) { return d->GetKind() == kind; }));
+}
+
+CQelStringW CZorRuzuPage::GetSlideTitle() const
+{
+    CZorSlidePage* slide = m_slide.Get();
+    if (!slide) return CQelStringW();
+    slide->EnsureLoaded();
+    std::u16string text = GetSlideTitleText(*slide).GetString();
+    for (char16_t& c : text)
+        if (c < 0x20 || c == 0x0B || c == 0x2028 || c == 0x2029) c = u' ';
+    const size_t first = text.find_first_not_of(u' ');
+    if (first == std::u16string::npos) return CQelStringW();
+    const size_t last = text.find_last_not_of(u' ');
+    return CQelStringW(text.substr(first, last - first + 1).c_str());
+}
+
+void CZorRuzuPage::DrawEndPage(Qel::Shape::Surface& surface) const
+{
+    using namespace Qel::Shape;
+    if (m_slide.Get() || !surface.GetImpl()) return;
+    const OptRectF whole{1, 0.0f, 0.0f, m_width, m_height};
+    std::unique_ptr<Render::PathImplBase> path = Render::CreateRectanglePath(whole);
+    if (!path) return;
+    const Render::SolidBrush black(Render::ResolvedColor::FromRgb(0, 0, 0));
+    surface.GetImpl()->FillPath(path.get(), black.GetImpl());
+    const float resolution = ShapeEngine::Instance()->unitsPerInch;
+    std::unique_ptr<Render::PenImplBase> pen = Render::CreateSolidPen(
+        Render::ResolvedColor::FromRgb(0, 0, 0), Render::LineParameters(resolution / 36.0f));
+    if (pen) surface.GetImpl()->DrawPath(path.get(), pen.get());
+}
+
+void CZorRuzuPage::DrawSlideBackground(Qel::Shape::Surface& surface) const
+{
+    using namespace Qel::Shape;
+    CZorSlidePage* slide = m_slide.Get();
+    if (!slide || !surface.GetImpl()) return;
+    slide->EnsureLoaded();
+    const std::unique_ptr<SlideBackground> background = slide->GetBackground();
+    const float pixel = ShapeEngine::Instance()->unitsPerInch / 96.0f;
+    const OptRectF rect{1, 0.0f, 0.0f, m_width + pixel, m_height + pixel};
+    ::DrawSlideBackground(surface, background.get(), rect, kColorOutputAsIs,
+                          Qel::Type::Flag(0, kRenderWhiteUnderlay));
+}
+
+} // namespace Stsa

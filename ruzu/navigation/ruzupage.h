@@ -1,0 +1,95 @@
+// Stsa::CZorRuzuPage: one page of a running show. It holds its slide (none
+// for the end page after the last slide), the page size, the show shapes the
+// view builds for it, the pen strokes and stamps the presenter adds and
+// whether they are shown. The page draws two things itself: the black end
+// page and the slide's background.
+#pragma once
+
+#include "commands/ruzuhost.h"
+#include "foundation/memory/shareptr.h"
+#include "foundation/string/qelstring.h"
+
+#include <memory>
+#include <vector>
+
+class CZorSlidePage;
+namespace Qel::Shape {
+class Surface;
+}
+
+namespace Stsa {
+
+class CZorRuzuShapeContainer;
+class CZorRuzuPageInkLayer;
+
+// A drawing laid over a show page (pen strokes, stamps): it draws itself on
+// the page's surface (page pixels) and tells its bounds.
+class IZorDynamicDraw
+{
+public:
+    virtual ~IZorDynamicDraw() = default;
+    virtual void Draw(Qel::Shape::Surface& surface, int inkVisible) = 0;
+    virtual RECT GetBounds() const = 0;
+    // 1 for a pen stroke, 2 for a stamp.
+    virtual int GetKind() const = 0;
+};
+
+class CZorRuzuPage final : public IZorRuzuPage
+{
+public:
+    // The slide is held for the page's life; an empty handle makes the end
+    // page. The size is the presentation's page size in document units.
+    CZorRuzuPage(const Qel::Memory::SharePtr<CZorSlidePage>& slide, float width, float height);
+    ~CZorRuzuPage();
+    CZorRuzuPage(const CZorRuzuPage&) = delete;
+    CZorRuzuPage& operator=(const CZorRuzuPage&) = delete;
+
+    // IZorRuzuPage.
+    CZorSlidePage* GetSlide() override { return m_slide.Get(); }
+    CZorSlidePage* GetSlidePage() const { return m_slide.Get(); }
+
+    float GetWidth() const { return m_width; }
+    float GetHeight() const { return m_height; }
+    // Whether the show stops on the page: the end page always, a slide when
+    // it is not hidden (the slide finishes loading first).
+    bool IsShown() const;
+    bool IsHidden() const { return !IsShown(); }
+
+    // The show shapes (the page owns them); replaced by the view per visit.
+    CZorRuzuShapeContainer* GetRuzuShapes() const { return m_shapes.get(); }
+    void SetRuzuShapes(std::unique_ptr<CZorRuzuShapeContainer> shapes);
+
+    // Made on first use from the slide's stored ink; none for the end page.
+    CZorRuzuPageInkLayer* GetInkLayer();
+    // Pen strokes and stamps in the order they were added (the page owns
+    // them). A stroke on the end page is dropped.
+    bool AddDrawing(std::unique_ptr<IZorDynamicDraw> drawing);
+    // Removes the drawings of a kind, keeping the order of the others.
+    void RemoveDrawings(int kind);
+    int CountDrawings(int kind) const;
+    const std::vector<std::unique_ptr<IZorDynamicDraw>>& GetDrawings() const { return m_drawings; }
+    int IsInkVisible() const { return m_inkVisible; }
+    void SetInkVisible(int visible) { m_inkVisible = visible ? 1 : 0; }
+
+    // The text of the slide's title placeholder, control characters as
+    // blanks, trimmed; empty for the end page.
+    CQelStringW GetSlideTitle() const;
+
+    // The end page: the page rectangle in black (nothing for a page with a
+    // slide). The surface draws in document units.
+    void DrawEndPage(Qel::Shape::Surface& surface) const;
+    // The slide's background, one 96-dpi pixel larger each way so that no
+    // seam shows at the right and bottom edges (nothing for the end page).
+    void DrawSlideBackground(Qel::Shape::Surface& surface) const;
+
+private:
+    Qel::Memory::SharePtr<CZorSlidePage> m_slide;
+    float m_width;
+    float m_height;
+    std::unique_ptr<CZorRuzuShapeContainer> m_shapes;
+    std::unique_ptr<CZorRuzuPageInkLayer> m_ink;
+    std::vector<std::unique_ptr<IZorDynamicDraw>> m_drawings;
+    int m_inkVisible = 1;
+};
+
+} // namespace Stsa

@@ -1,0 +1,276 @@
+#include "ruzu/render/framebuffers.h"
+
+#include "document/slidepage.h"
+#include "foundation/string/qelstring.h"
+#include "platform/gdiplus/brush.h"
+#include "platform/gdiplus/graphics.h"
+#include "platform/gdiplus/image.h"
+#include "platform/gdiplus/imageattributes.h"
+#include "platform/gdiplus/path.h"
+#include "platform/gdiplus/text.h"
+#include "platform/win/resource.h"
+#include "ruzu/navigation/ruzupage.h"
+#include "ruzu/render/pageinklayer.h"
+#include "ruzu/render/ruzubitmap.h"
+#include "ruzu/render/ruzushapecontainer.h"
+#include "shape/form/form.h"
+#include "shape/render/shapesurface.h"
+#include "shape/style/theme.h"
+
+#include <algorithm>
+
+namespace Stsa {
+
+namespace RuzuFrameDrawing {
+
+using namespace Qel::Gdiplus;
+
+constexpr UINT kEndPageText = 15010;
+constexpr UINT kEndPageFace = 104;
+
+ARGB ArgbOf(COLORREF color)
+{
+    return 0xFF000000u | (DWORD(color & 0xFF) << 16) | (DWORD(color) & 0xFF00) |
+           ((DWORD(color) >> 16) & 0xFF);
+}
+
+std::unique_ptr<Bitmap> MakeBitmap(int width, int height)
+{
+    auto bitmap = std::make_unique<Bitmap>(INT(width), INT(height));
+    return bitmap->GetLastStatus() == Status::Ok ? std::move(bitmap) : nullptr;
+}
+
+bool Meets(const RECT& a, const RECT& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Draws into the bitmap through a shape surface over its device context
+// (page pixels times the zoom, origin at the bitmap's corner).
+template <class Body>
+void WithShapeSurface(Bitmap& bitmap, float zoom, CZorSlidePage* slide, Body&& body)
+{
+    std::unique_ptr<Graphics> g(Graphics::FromImage(&bitmap));
+    if (!g) return;
+    const RuzuGraphicsDcGuard device(*g);
+    if (!device.dc) return;
+    const Qel::Memory::SharePtr<Qel::Shape::Theme> theme =
+        slide ? slide->GetTheme() : Qel::Memory::SharePtr<Qel::Shape::Theme>();
+    Qel::Shape::Surface surface(device.dc, Qel::Shape::PointF{0.0f, 0.0f}, zoom,
+                                slide ? slide->GetColorMap() : nullptr, theme.Get());
+    if (surface.GetImpl()) body(surface);
+}
+
+} // namespace RuzuFrameDrawing
+
+RuzuFrameBuffers::RuzuFrameBuffers() = default;
+
+RuzuFrameBuffers::~RuzuFrameBuffers() = default;
+
+bool RuzuFrameBuffers::CreateFrameBitmaps(int width, int height)
+{
+    using namespace RuzuFrameDrawing;
+    DeleteFrameBitmaps();
+    constexpr int kMaxSide = 16384;
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+    m_frame = MakeBitmap(width, height);
+    m_pageBitmap = MakeBitmap(width, height);
+    m_before = MakeBitmap(width, height);
+    m_after = MakeBitmap(width, height);
+    if (!m_frame || !m_pageBitmap || !m_before || !m_after) {
+        DeleteFrameBitmaps();
+        return false;
+    }
+    ClearFrameBitmap();
+    return true;
+}
+
+void RuzuFrameBuffers::DeleteFrameBitmaps()
+{
+    m_frame.reset();
+    m_pageBitmap.reset();
+    m_before.reset();
+    m_after.reset();
+}
+
+SIZE RuzuFrameBuffers::GetFrameBitmapSize() const
+{
+    if (!m_frame) return SIZE{};
+    return SIZE{LONG(m_frame->GetWidth()), LONG(m_frame->GetHeight())};
+}
+
+void RuzuFrameBuffers::ClearFrameBitmap()
+{
+    using namespace Qel::Gdiplus;
+    if (!m_frame) return;
+    std::unique_ptr<Graphics> g(Graphics::FromImage(m_frame.get()));
+    if (g) g->Clear(0xFF000000u);
+}
+
+void RuzuFrameBuffers::RenderPage(CZorRuzuPage* page, COLORREF background)
+{
+    using namespace RuzuFrameDrawing;
+    if (!page) return;
+    m_page = page;
+    if (!m_pageBitmap || !m_frame) return;
+    CZorSlidePage* slide = page->GetSlide();
+    {
+        std::unique_ptr<Graphics> g(Graphics::FromImage(m_pageBitmap.get()));
+        if (g) g->Clear(ArgbOf(background));
+    }
+    WithShapeSurface(*m_pageBitmap, m_zoom, slide, [&](Qel::Shape::Surface& surface) {
+        if (!slide) {
+            page->DrawEndPage(surface);
+            return;
+        }
+        page->DrawSlideBackground(surface);
+        if (const CZorRuzuShapeContainer* shapes = page->GetRuzuShapes())
+            for (const std::unique_ptr<CZorRuzuShape>& shape : shapes->GetShapes())
+                if (shape->GetForm() && !shapes->IsInDynamicLayer(*shape))
+                    shape->GetForm()->Draw(surface, RuzuShapeDrawFlags());
+    });
+    CopyBitmapPixels(*m_frame, *m_pageBitmap);
+    if (!slide) {
+        DrawEndPageMessage();
+        return;
+    }
+    DrawDynamicShapes(nullptr);
+}
+
+void RuzuFrameBuffers::RenderFrame(const RECT* dirty)
+{
+    using namespace RuzuFrameDrawing;
+    if (!m_page || !m_page->GetSlide() || !m_frame || !m_pageBitmap) return;
+    if (!dirty) {
+        CopyBitmapPixels(*m_frame, *m_pageBitmap);
+        DrawDynamicShapes(nullptr);
+        return;
+    }
+    const RECT device = PageRectToDeviceRect(*dirty, 0.0f, 0.0f, m_zoom);
+    {
+        std::unique_ptr<Graphics> g(Graphics::FromImage(m_frame.get()));
+        if (!g) return;
+        g->SetCompositingMode(CompositingMode::SourceCopy);
+        const RectF part{float(device.left), float(device.top), float(device.right - device.left),
+                         float(device.bottom - device.top)};
+        g->DrawImage(m_pageBitmap.get(), part, part, Unit::Pixel);
+    }
+    DrawDynamicShapes(&device);
+}
+
+void RuzuFrameBuffers::DrawDynamicShapes(const RECT* dirtyDevice)
+{
+    using namespace RuzuFrameDrawing;
+    CZorSlidePage* slide = m_page ? m_page->GetSlide() : nullptr;
+    CZorRuzuShapeContainer* shapes = m_page ? m_page->GetRuzuShapes() : nullptr;
+    if (!slide || !m_frame) return;
+    std::unique_ptr<Graphics> g(Graphics::FromImage(m_frame.get()));
+    if (!g) return;
+    const Qel::Memory::SharePtr<Qel::Shape::Theme> theme = slide->GetTheme();
+    const float zoom = m_zoom;
+    const std::vector<std::unique_ptr<CZorRuzuShape>> noShapes;
+    for (const std::unique_ptr<CZorRuzuShape>& shape : shapes ? shapes->GetShapes() : noShapes) {
+        if (!shape->GetForm() || !shapes->IsInDynamicLayer(*shape) || !shape->IsVisible()) continue;
+        RECT drawn{};
+        shape->GetDrawnBounds(&drawn);
+        if (dirtyDevice && !Meets(PageRectToDeviceRect(drawn, 0.0f, 0.0f, zoom), *dirtyDevice)) continue;
+        Bitmap* picture = shape->GetCachedPicture(zoom, slide->GetColorMap(), theme.Get());
+        if (!picture) continue;
+        // The shape's own transform, its move from where the slide has it,
+        // and its scale about its current corner, all in device pixels.
+        const RECT& start = shape->GetStartBounds();
+        const RECT& now = shape->GetBounds();
+        Matrix matrix = shape->GetRuzuTransform().ToDevice(zoom);
+        const float dx = float(int(float(now.left - start.left) * zoom));
+        const float dy = float(int(float(now.top - start.top) * zoom));
+        if (dx != 0.0f || dy != 0.0f) matrix.Translate(dx, dy, MatrixOrder::Append);
+        const LONG startWidth = start.right - start.left, startHeight = start.bottom - start.top;
+        const float sx = startWidth > 0 ? float(now.right - now.left) / float(startWidth) : 1.0f;
+        const float sy = startHeight > 0 ? float(now.bottom - now.top) / float(startHeight) : 1.0f;
+        if (sx != 1.0f || sy != 1.0f) {
+            matrix.Scale(sx, sy, MatrixOrder::Append);
+            matrix.Translate((float(now.left) - float(now.left) * sx) * zoom,
+                             (float(now.top) - float(now.top) * sy) * zoom, MatrixOrder::Append);
+        }
+        const RuzuGraphicsStateGuard restore(*g);
+        if (!shape->GetClip().IsEmpty()) {
+            std::unique_ptr<GraphicsPath> clip = shape->GetClip().ToDevicePath(zoom, 0.0f, 0.0f);
+            g->SetClip(clip.get());
+        }
+        g->SetTransform(&matrix);
+        const POINT origin = shape->GetCacheOrigin();
+        const RectF dest{float(origin.x), float(origin.y), float(picture->GetWidth()),
+                         float(picture->GetHeight())};
+        const RectF source{0, 0, float(picture->GetWidth()), float(picture->GetHeight())};
+        if (shape->GetOpacity() < 1.0f) {
+            ImageAttributes attributes;
+            ColorMatrix fade;
+            for (int i = 0; i < 5; ++i)
+                fade.m[i][i] = 1.0f;
+            fade.m[3][3] = shape->GetOpacity();
+            attributes.SetColorMatrix(&fade);
+            g->DrawImage(picture, dest, source, Unit::Pixel, &attributes);
+        } else {
+            g->DrawImage(picture, dest, source, Unit::Pixel);
+        }
+    }
+    g.reset();
+    // Ink kept with the slide and the presenter's drawings, over the shapes.
+    if (m_page->IsInkVisible() || !m_page->GetDrawings().empty())
+        WithShapeSurface(*m_frame, zoom, slide, [&](Qel::Shape::Surface& surface) {
+            if (m_page->IsInkVisible())
+                if (CZorRuzuPageInkLayer* ink = m_page->GetInkLayer()) ink->DrawStoredDrawings(surface);
+            for (const std::unique_ptr<IZorDynamicDraw>& drawing : m_page->GetDrawings())
+                drawing->Draw(surface, m_page->IsInkVisible());
+        });
+}
+
+void RuzuFrameBuffers::BlitFrame(HDC dc, const RECT& dest) const
+{
+    using namespace RuzuFrameDrawing;
+    if (!dc || !m_frame) return;
+    std::unique_ptr<Graphics> g(Graphics::FromHDC(dc));
+    if (!g) return;
+    g->SetCompositingMode(CompositingMode::SourceCopy);
+    const float width = float(dest.right - dest.left), height = float(dest.bottom - dest.top);
+    g->DrawImage(m_frame.get(), RectF{float(dest.left), float(dest.top), width, height},
+                 RectF{0, 0, width, height}, Unit::Pixel);
+}
+
+bool RuzuFrameBuffers::CaptureBeforeImage()
+{
+    if (!m_frame || !m_before) return false;
+    CopyBitmapPixels(*m_before, *m_frame);
+    return true;
+}
+
+bool RuzuFrameBuffers::CaptureAfterImage()
+{
+    if (!m_frame || !m_after) return false;
+    CopyBitmapPixels(*m_after, *m_frame);
+    return true;
+}
+
+void RuzuFrameBuffers::DrawEndPageMessage()
+{
+    using namespace RuzuFrameDrawing;
+    if (!m_frame) return;
+    CQelStringW text, face;
+    text.LoadShortString(QelGetProgramInstance(), kEndPageText);
+    face.LoadShortString(QelGetProgramInstance(), kEndPageFace);
+    if (text.IsEmpty()) return;
+    std::unique_ptr<Graphics> g(Graphics::FromImage(m_frame.get()));
+    if (!g) return;
+    const FontFamily family(face.IsEmpty() ? u"Sans" : face.GetString());
+    // 12 points at 96 pixels per inch.
+    const Font font(&family, 16.0f, FontStyleRegular, Unit::Pixel);
+    StringFormat format;
+    format.SetAlignment(StringAlignment::Center);
+    format.SetLineAlignment(StringAlignment::Center);
+    const SolidBrush white(0xFFFFFFFFu);
+    g->SetTextRenderingHint(TextRenderingHint::AntiAlias);
+    const RectF whole{0, 0, float(m_frame->GetWidth()), float(m_frame->GetHeight())};
+    g->DrawString(text.GetString(), INT(text.GetLength()), &font, whole, &format, &white);
+}
+
+} // namespace Stsa

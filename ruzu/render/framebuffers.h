@@ -1,0 +1,80 @@
+// RuzuFrameBuffers: the pictures a show view draws from. The page picture
+// holds what stays still while the page is shown (background and static
+// shapes, rendered once per page); the frame picture is the page picture
+// with the moving shapes composed over it from their cached pictures and the
+// page's ink and stamps; the before and after pictures keep the frames on
+// both sides of a page change for the transition that plays between them.
+// The window's paint only copies the frame picture.
+#pragma once
+
+#include "platform/base/wintypes.h"
+
+#include <memory>
+
+namespace Qel::Gdiplus {
+class Bitmap;
+class Graphics;
+} // namespace Qel::Gdiplus
+
+namespace Stsa {
+
+class CZorRuzuPage;
+
+class RuzuFrameBuffers
+{
+public:
+    RuzuFrameBuffers();
+    ~RuzuFrameBuffers();
+    RuzuFrameBuffers(const RuzuFrameBuffers&) = delete;
+    RuzuFrameBuffers& operator=(const RuzuFrameBuffers&) = delete;
+
+    // The four pictures at the size (device pixels), the frame cleared to
+    // black; false when they cannot be made (then there are none).
+    bool CreateFrameBitmaps(int width, int height);
+    void DeleteFrameBitmaps();
+    bool HasBitmaps() const { return m_frame != nullptr; }
+    SIZE GetFrameBitmapSize() const;
+    void ClearFrameBitmap();
+
+    // The zoom the pages are drawn at (device pixels per page pixel).
+    void SetZoom(float zoom) { m_zoom = zoom; }
+    float GetZoom() const { return m_zoom; }
+
+    // Makes the page current: renders the page picture (the background
+    // colour, the slide's background or the black end page, the static
+    // shapes) and composes the frame (the end page's line of text, or the
+    // moving shapes and overlays).
+    void RenderPage(CZorRuzuPage* page, COLORREF background);
+    // Composes the frame again from the page picture and the moving shapes;
+    // with a rectangle (page pixels) only that part is copied back and only
+    // the shapes that meet it are drawn (whole).
+    void RenderFrame(const RECT* dirty);
+    // Copies the frame picture to the device context's rectangle.
+    void BlitFrame(HDC dc, const RECT& dest) const;
+    // The before and after pictures become copies of the frame now on
+    // screen (before a page change), the after one of the new frame.
+    bool CaptureBeforeImage();
+    bool CaptureAfterImage();
+
+    CZorRuzuPage* GetPage() const { return m_page; }
+    void ForgetPage() { m_page = nullptr; }
+    Qel::Gdiplus::Bitmap* GetPageBitmap() const { return m_pageBitmap.get(); }
+    Qel::Gdiplus::Bitmap* GetFrameBitmap() const { return m_frame.get(); }
+    Qel::Gdiplus::Bitmap* GetBeforeImage() const { return m_before.get(); }
+    Qel::Gdiplus::Bitmap* GetAfterImage() const { return m_after.get(); }
+
+    // The line of the end page: white, 12 points, centred.
+    void DrawEndPageMessage();
+
+private:
+    void DrawDynamicShapes(const RECT* dirtyDevice);
+
+    CZorRuzuPage* m_page = nullptr;
+    float m_zoom = 1.0f;
+    std::unique_ptr<Qel::Gdiplus::Bitmap> m_pageBitmap;
+    std::unique_ptr<Qel::Gdiplus::Bitmap> m_frame;
+    std::unique_ptr<Qel::Gdiplus::Bitmap> m_before;
+    std::unique_ptr<Qel::Gdiplus::Bitmap> m_after;
+};
+
+} // namespace Stsa

@@ -1,0 +1,165 @@
+#include "ruzu/render/ruzushape.h"
+
+#include "platform/gdiplus/graphics.h"
+#include "platform/gdiplus/image.h"
+#include "ruzu/render/ruzubitmap.h"
+#include "ruzu/render/ruzushapecontainer.h"
+#include "shape/form/form.h"
+#include "shape/render/shapesurface.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Stsa {
+
+CZorRuzuShape::CZorRuzuShape(const Qel::Memory::SharePtr<Qel::Shape::Form>& form) : m_form(form) {}
+
+CZorRuzuShape::~CZorRuzuShape() = default;
+
+void CZorRuzuShape::SetStartBounds(const RECT& bounds)
+{
+    m_start = bounds;
+    m_bounds = bounds;
+}
+
+int CZorRuzuShape::GetId(int* id) const
+{
+    if (!id) return 0;
+    *id = m_form.Get() ? int(m_form->GetId()) : 0;
+    return 1;
+}
+
+int CZorRuzuShape::GetOriginalRect(RECT* rect) const
+{
+    if (!rect) return 0;
+    *rect = m_start;
+    return 1;
+}
+
+int CZorRuzuShape::GetCurrentRect(RECT* rect) const
+{
+    if (!rect) return 0;
+    *rect = m_bounds;
+    return 1;
+}
+
+int CZorRuzuShape::GetPosition(int* left, int* top) const
+{
+    if (!left || !top) return 0;
+    *left = int(m_bounds.left);
+    *top = int(m_bounds.top);
+    return 1;
+}
+
+void CZorRuzuShape::MoveTo(int left, int top)
+{
+    const LONG width = m_bounds.right - m_bounds.left;
+    const LONG height = m_bounds.bottom - m_bounds.top;
+    m_bounds = RECT{left, top, left + width, top + height};
+}
+
+int CZorRuzuShape::GetDrawnBounds(RECT* rect) const
+{
+    if (!rect) return 0;
+    if (m_transform.IsIdentity()) {
+        *rect = m_bounds;
+        return 1;
+    }
+    Qel::Gdiplus::PointF corners[4] = {{float(m_bounds.left), float(m_bounds.top)},
+                                       {float(m_bounds.right), float(m_bounds.top)},
+                                       {float(m_bounds.right), float(m_bounds.bottom)},
+                                       {float(m_bounds.left), float(m_bounds.bottom)}};
+    m_transform.GetMatrix().TransformPoints(corners, 4);
+    float l = corners[0].X, t = corners[0].Y, r = l, b = t;
+    for (const auto& p : corners) {
+        l = std::min(l, p.X), t = std::min(t, p.Y);
+        r = std::max(r, p.X), b = std::max(b, p.Y);
+    }
+    *rect = RECT{LONG(std::floor(l)), LONG(std::floor(t)), LONG(std::ceil(r)), LONG(std::ceil(b))};
+    return 1;
+}
+
+COLORREF CZorRuzuShape::GetBaseFillColor(int) const
+{
+    return m_fillSet ? m_fill : m_baseFill;
+}
+
+void CZorRuzuShape::SetFillColorOverride(COLORREF color)
+{
+    m_fill = color;
+    m_fillSet = 1;
+}
+
+void CZorRuzuShape::SetLineColorOverride(COLORREF color)
+{
+    m_line = color;
+    m_lineSet = 1;
+}
+
+void CZorRuzuShape::SetOpacity(float opacity)
+{
+    m_opacity = std::isfinite(opacity) ? std::clamp(opacity, 0.0f, 1.0f) : 1.0f;
+    m_opacitySet = 1;
+}
+
+int CZorRuzuShape::HasText() const
+{
+    return 0;
+}
+
+void CZorRuzuShape::DropCachedPicture()
+{
+    m_cache.reset();
+    m_cacheZoom = 0.0f;
+    m_cacheEmpty = false;
+}
+
+Qel::Gdiplus::Bitmap* CZorRuzuShape::GetCachedPicture(float zoom, const Qel::Shape::ColorMap* colorMap,
+                                                      const Qel::Shape::Theme* theme)
+{
+    using namespace Qel::Gdiplus;
+    if (!m_form.Get() || !(zoom > 0.0f)) return nullptr;
+    if (m_cacheZoom == zoom && (m_cache || m_cacheEmpty)) return m_cache.get();
+    DropCachedPicture();
+    m_cacheZoom = zoom;
+    // The drawn bounds (shadows and glows included) at the zoom, with a
+    // pixel of room for antialiased edges.
+    Qel::Shape::OptRectF bounds;
+    m_form->GetDrawnBounds(bounds, theme, RuzuShapeDrawFlags());
+    const RECT page = UnitsRectToPageRect(bounds);
+    const LONG left = LONG(std::floor(float(page.left) * zoom)) - 1;
+    const LONG top = LONG(std::floor(float(page.top) * zoom)) - 1;
+    const LONG right = LONG(std::ceil(float(page.right) * zoom)) + 1;
+    const LONG bottom = LONG(std::ceil(float(page.bottom) * zoom)) + 1;
+    constexpr LONG kMaxSide = 16384;
+    if (!bounds.valid || right <= left || bottom <= top || right - left > kMaxSide ||
+        bottom - top > kMaxSide) {
+        m_cacheEmpty = true;
+        return nullptr;
+    }
+    auto bitmap = std::make_unique<Bitmap>(INT(right - left), INT(bottom - top));
+    if (bitmap->GetLastStatus() != Status::Ok) {
+        m_cacheEmpty = true;
+        return nullptr;
+    }
+    {
+        std::unique_ptr<Graphics> graphics(Graphics::FromImage(bitmap.get()));
+        if (!graphics) {
+            m_cacheEmpty = true;
+            return nullptr;
+        }
+        graphics->Clear(0);
+        const RuzuGraphicsDcGuard device(*graphics);
+        if (device.dc) {
+            Qel::Shape::Surface surface(device.dc,
+                                        Qel::Shape::PointF{-float(left) / zoom, -float(top) / zoom}, zoom,
+                                        colorMap, theme);
+            if (surface.GetImpl()) m_form->Draw(surface, RuzuShapeDrawFlags());
+        }
+    }
+    m_cache = std::move(bitmap);
+    m_cacheOrigin = POINT{left, top};
+    return m_cache.get();
+}
+
+} // namespace Stsa

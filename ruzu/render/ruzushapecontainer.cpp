@@ -1,0 +1,135 @@
+#include "ruzu/render/ruzushapecontainer.h"
+
+#include "document/animationrecords.h"
+#include "document/slidepage.h"
+#include "ruzu/navigation/ruzupage.h"
+#include "shape/core/optrect.h"
+#include "shape/form/form.h"
+#include "shape/form/forms.h"
+#include "shape/form/shapeengine.h"
+#include "shape/style/theme.h"
+
+#include <cmath>
+
+namespace Stsa {
+
+Qel::Type::Flag RuzuShapeDrawFlags()
+{
+    return Qel::Type::Flag(0x20E00, 0x20);
+}
+
+CZorRuzuShapeContainer::CZorRuzuShapeContainer() = default;
+
+CZorRuzuShapeContainer::~CZorRuzuShapeContainer() = default;
+
+CZorRuzuShape* CZorRuzuShapeContainer::AddShape(std::unique_ptr<CZorRuzuShape> shape)
+{
+    if (!shape) return nullptr;
+    m_shapes.push_back(std::move(shape));
+    return m_shapes.back().get();
+}
+
+CZorRuzuShape* CZorRuzuShapeContainer::GetAt(int index) const
+{
+    return index >= 0 && size_t(index) < m_shapes.size() ? m_shapes[size_t(index)].get() : nullptr;
+}
+
+bool CZorRuzuShapeContainer::IsInDynamicLayer(const CZorRuzuShape& shape) const
+{
+    return shape.GetSequenceNumber() >= m_firstDynamic || shape.IsDynamicShape();
+}
+
+bool CZorRuzuShapeContainer::ContainsShape(const CZorRuzuShape* shape) const
+{
+    for (const std::unique_ptr<CZorRuzuShape>& s : m_shapes)
+        if (s.get() == shape) return true;
+    return false;
+}
+
+IAnimationShape* CZorRuzuShapeContainer::FindShape(int shapeId, int animatedOnly)
+{
+    for (const std::unique_ptr<CZorRuzuShape>& shape : m_shapes) {
+        if (!shape || (animatedOnly && !shape->IsAnimated()) || shape->IsMasterShape()) continue;
+        int id = 0;
+        if (shape->GetForm() && shape->GetId(&id) && id == shapeId) return shape.get();
+    }
+    return nullptr;
+}
+
+std::unique_ptr<CZorRuzuShapeContainer> BuildRuzuShapeContainer(CZorRuzuPage* page)
+{
+    CZorSlidePage* slide = page ? page->GetSlide() : nullptr;
+    if (!slide) return nullptr;
+    slide->EnsureLoaded();
+    auto container = std::make_unique<CZorRuzuShapeContainer>();
+    const auto* timeline = dynamic_cast<const AnimationTimeline*>(slide->GetTimeline());
+    const Qel::Memory::SharePtr<Qel::Shape::Theme> theme = slide->GetTheme();
+    std::unique_ptr<Qel::Shape::Forms> forms = slide->GetDrawForms();
+    const Qel::Shape::Forms& own = slide->GetContent().GetForms();
+    int next = 1;
+    int firstDynamic = 0;
+    for (const Qel::Shape::Forms::FormPtr& form : *forms) {
+        const int number = next++;
+        if (!form.Get()) continue;
+        auto shape = std::make_unique<CZorRuzuShape>(form);
+        Qel::Shape::OptRectF bounds;
+        form->GetDrawnBounds(bounds, theme.Get(), RuzuShapeDrawFlags());
+        shape->SetStartBounds(UnitsRectToPageRect(bounds));
+        shape->SetVisible(1);
+        const bool master = !own.Contains(form);
+        shape->SetMasterShape(master ? 1 : 0);
+        if (timeline && !master && timeline->FindEventOfShape(int(form->GetId()))) shape->SetAnimated(1);
+        shape->SetSequenceNumber(number);
+        if (!firstDynamic && shape->IsDynamicShape()) firstDynamic = number;
+        container->AddShape(std::move(shape));
+    }
+    container->SetFirstDynamicNumber(firstDynamic >= 1 ? firstDynamic : next);
+    return container;
+}
+
+float PixelsToRuzuUnits(float pixels, float zoom)
+{
+    const float resolution = Qel::Shape::ShapeEngine::Instance()->unitsPerInch;
+    return zoom != 0.0f ? resolution * (pixels / zoom) / 96.0f : 0.0f;
+}
+
+int UnitsToDevicePixels(float units, float zoom)
+{
+    const float resolution = Qel::Shape::ShapeEngine::Instance()->unitsPerInch;
+    return int(std::lround(double(units) * 96.0 / double(resolution) * double(zoom)));
+}
+
+int ScaleAndRound(int value, float factor)
+{
+    return int(std::lround(float(value) * factor));
+}
+
+RECT UnitsRectToPageRect(const Qel::Shape::OptRectF& rect)
+{
+    if (!rect.valid) return RECT{};
+    const double k = 96.0 / double(Qel::Shape::ShapeEngine::Instance()->unitsPerInch);
+    const double x = double(rect.x) * k, y = double(rect.y) * k;
+    const double w = double(rect.width) * k, h = double(rect.height) * k;
+    if (!std::isfinite(x + y + w + h) || std::fabs(x) + std::fabs(w) > 1e8 ||
+        std::fabs(y) + std::fabs(h) > 1e8)
+        return RECT{};
+    return RECT{LONG(std::lround(x)), LONG(std::lround(y)), LONG(std::ceil(x + w)), LONG(std::ceil(y + h))};
+}
+
+RECT PageRectToDeviceRect(const RECT& rect, float originX, float originY, float zoom)
+{
+    const LONG x = LONG(std::lround(zoom * (float(rect.left) + originX)));
+    const LONG y = LONG(std::lround(zoom * (float(rect.top) + originY)));
+    const LONG w = LONG(std::lround(zoom * float(rect.right - rect.left)));
+    const LONG h = LONG(std::lround(zoom * float(rect.bottom - rect.top)));
+    return RECT{x, y, x + w, y + h};
+}
+
+POINT DevicePointToPagePoint(const POINT& point, float originX, float originY, float zoom)
+{
+    if (zoom == 0.0f) return POINT{};
+    return POINT{LONG(std::lround(float(point.x) / zoom - originX)),
+                 LONG(std::lround(float(point.y) / zoom - originY))};
+}
+
+} // namespace Stsa

@@ -1,0 +1,462 @@
+#include "ruzu/view/ruzuview.h"
+
+#include "document/slidepage.h"
+#include "document/slidetransition.h"
+#include "foundation/params/qelparameterset.h"
+#include "foundation/string/qelstring.h"
+#include "platform/base/log.h"
+#include "platform/win/resource.h"
+#include "ruzu/host/ruzuviewcontainer.h"
+#include "ruzu/navigation/ruzumarker.h"
+#include "ruzu/navigation/ruzupage.h"
+#include "ruzu/render/ruzushapecontainer.h"
+#include "ruzu/view/ruzuviewsite.h"
+#include "shape/form/shapeengine.h"
+
+#include <climits>
+#include <cmath>
+#include <exception>
+
+namespace Stsa {
+
+namespace RuzuViewImpl {
+
+constexpr UINT kTitleString = 15006;
+constexpr UINT_PTR kAutoAdvanceTimer = 5000;
+constexpr UINT kAutoAdvanceStep = 500;
+constexpr DWORD kGoToPageSet = 12456;
+constexpr DWORD kPageItem = 0x7000;
+
+// The page's transition record; null without one.
+const CNextTransitionInfo* TransitionOf(const CZorRuzuPage* page)
+{
+    const CZorSlidePage* slide = page ? page->GetSlidePage() : nullptr;
+    return slide ? dynamic_cast<const CNextTransitionInfo*>(slide->GetTransition()) : nullptr;
+}
+
+float PagePixels(float units)
+{
+    const float resolution = Qel::Shape::ShapeEngine::Instance()->unitsPerInch;
+    return resolution > 0.0f ? units * 96.0f / resolution : 0.0f;
+}
+
+LONG Hundredths(float zoom)
+{
+    return LONG(std::lround(double(zoom) * 100.0));
+}
+
+} // namespace RuzuViewImpl
+
+UINT RuzuCommandAction(int command)
+{
+    switch (command) {
+    case kRuzuCmdQuit:
+        return 34499;
+    case kRuzuCmdEnd:
+        return 34500;
+    case kRuzuCmdPreviousStep:
+        return 34502;
+    case kRuzuCmdNextStep:
+        return 34501;
+    case kRuzuCmdNextStepPastTransition:
+        return 34520;
+    case kRuzuCmdFirstPage:
+        return 34507;
+    case kRuzuCmdNextPage:
+        return 34505;
+    case kRuzuCmdPreviousPage:
+        return 34506;
+    case kRuzuCmdLastPage:
+        return 34508;
+    case kRuzuCmdGoToPage:
+        return 35073;
+    case kRuzuCmdPause:
+        return 34503;
+    case kRuzuCmdResume:
+        return 34504;
+    default:
+        return 0;
+    }
+}
+
+int CZorRuzuKeyEntry::OnKey(int key, int pageCount, int* target)
+{
+    int digit = -1;
+    if (key >= '0' && key <= '9') digit = key - '0';
+    if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) digit = key - VK_NUMPAD0;
+    if (digit >= 0) {
+        // A number too long for any show stays too large.
+        const int typed = m_typed < 0 ? 0 : m_typed;
+        m_typed = typed > (INT_MAX - 9) / 10 ? typed : typed * 10 + digit;
+        return 0;
+    }
+    const int typed = m_typed;
+    m_typed = -1;
+    if (key == VK_ESCAPE) return kRuzuCmdEnd;
+    if (key != VK_RETURN) return 0;
+    const int index = typed - 1;
+    if (index < 0) return kRuzuCmdNextStepPastTransition;
+    // The last entry is the end page, which a number never reaches.
+    if (index < pageCount - 1) {
+        if (target) *target = index;
+        return kRuzuCmdGoToPage;
+    }
+    return 0;
+}
+
+CZorRuzuRunRuzuView::CZorRuzuRunRuzuView() = default;
+
+CZorRuzuRunRuzuView::~CZorRuzuRunRuzuView() = default;
+
+bool CZorRuzuRunRuzuView::Create(const RECT& rect, const std::shared_ptr<CZorRuzuMarker>& marker,
+                                 IZorRuzuViewSite* site, DWORD style, COLORREF background)
+{
+    using namespace RuzuViewImpl;
+    if (m_window) return true;
+    m_site = site;
+    m_marker = marker;
+    m_background = background;
+    m_zoom = 0.0f;
+    CQelStringW title;
+    title.LoadShortString(QelGetProgramInstance(), kTitleString);
+    QelWindowCreate create;
+    create.className = u"CZorRuzuView";
+    create.title = title.GetString();
+    create.style = style;
+    create.rect = RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top};
+    create.proc = this;
+    if (!QelCreateWindow(create) || !m_window) return false;
+    if (m_marker) m_autoRunning = 1;
+    QelShowFullScreen(m_window, rect);
+    return true;
+}
+
+void CZorRuzuRunRuzuView::Activate()
+{
+    if (m_container && m_container->GetActiveView() != this) m_container->SetActiveView(this);
+    if (m_window) SetFocus(m_window);
+}
+
+IZorRuzuMarker* CZorRuzuRunRuzuView::GetRuzuMarker()
+{
+    return m_marker.get();
+}
+
+void CZorRuzuRunRuzuView::Execute(int command, IQelParameterSet* set)
+{
+    if (m_container && m_container->GetActiveView() != this) m_container->SetActiveView(this);
+    const UINT action = RuzuCommandAction(command);
+    if (!action || !m_site) return;
+    // The action may end the show and with it this view: nothing of the
+    // view is touched after it.
+    m_site->ExecuteFrameCommand(action, command == kRuzuCmdGoToPage ? set : nullptr);
+}
+
+void CZorRuzuRunRuzuView::Notify(int code, IQelParameterSet* set)
+{
+    switch (code) {
+    case 1:
+        LayoutForWindow();
+        break;
+    case 2:
+        StopPage();
+        break;
+    case 3:
+        StopPage();
+        RuzuCurrentPage();
+        break;
+    case 4:
+    case 5: {
+        const CQelParameterSet held(set);
+        const RECT dirty{ParamGetInt(held, 0x7000), ParamGetInt(held, 0x7001), ParamGetInt(held, 0x7002),
+                         ParamGetInt(held, 0x7003)};
+        const bool empty = dirty.right <= dirty.left || dirty.bottom <= dirty.top;
+        if (code == 4) m_buffers.RenderFrame(empty ? nullptr : &dirty);
+        if (!m_window) break;
+        if (empty) {
+            InvalidateRect(m_window, nullptr, FALSE);
+        } else {
+            const RECT page = GetPageRect();
+            RECT device = PageRectToDeviceRect(dirty, 0.0f, 0.0f, m_zoom);
+            device = RECT{device.left + page.left, device.top + page.top, device.right + page.left,
+                          device.bottom + page.top};
+            InvalidateRect(m_window, &device, FALSE);
+        }
+        break;
+    }
+    case 7:
+        m_autoPaused = 1;
+        break;
+    case 8:
+        m_autoPaused = 0;
+        break;
+    case 9:
+        NextStep(0);
+        break;
+    case 10:
+        PreviousStep();
+        break;
+    case 11:
+        NextStep(1);
+        break;
+    case 12:
+        m_backwardTransition = 0;
+        break;
+    case 13:
+        m_backwardTransition = 1;
+        break;
+    case 14:
+        m_autoRunning = 1;
+        break;
+    case 15:
+        m_autoRunning = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+RECT CZorRuzuRunRuzuView::GetPageRect() const
+{
+    if (!m_window || !m_buffers.HasBitmaps() || !m_marker || !m_marker->GetRuzuPage()) return RECT{};
+    RECT client{};
+    GetClientRect(m_window, &client);
+    const SIZE size = m_buffers.GetFrameBitmapSize();
+    const LONG left = (client.right - size.cx) / 2;
+    const LONG top = (client.bottom - size.cy) / 2;
+    return RECT{left, top, left + size.cx, top + size.cy};
+}
+
+float CZorRuzuRunRuzuView::FitZoom() const
+{
+    using namespace RuzuViewImpl;
+    const CZorRuzuPage* page = m_marker ? m_marker->GetRuzuPage() : nullptr;
+    if (!page || !m_window) return 1.0f;
+    RECT client{};
+    GetClientRect(m_window, &client);
+    const float width = PagePixels(page->GetWidth());
+    const float height = PagePixels(page->GetHeight());
+    if (!(width > 0.0f) || !(height > 0.0f)) return 0.0f;
+    const float zoom = std::min(float(client.right) / width, float(client.bottom) / height);
+    return zoom > 0.0f && std::isfinite(zoom) ? zoom : 0.0f;
+}
+
+void CZorRuzuRunRuzuView::SetZoom(float zoom)
+{
+    using namespace RuzuViewImpl;
+    if (m_buffers.HasBitmaps() && Hundredths(zoom) == Hundredths(m_zoom)) return;
+    m_zoom = zoom;
+    m_buffers.SetZoom(zoom);
+    const CZorRuzuPage* page = m_marker ? m_marker->GetRuzuPage() : nullptr;
+    if (!page || !(zoom > 0.0f)) return;
+    m_buffers.CreateFrameBitmaps(UnitsToDevicePixels(page->GetWidth(), zoom),
+                                 UnitsToDevicePixels(page->GetHeight(), zoom));
+}
+
+void CZorRuzuRunRuzuView::LayoutForWindow()
+{
+    const float fit = FitZoom();
+    if (m_zoom == 0.0f || RuzuViewImpl::Hundredths(m_zoom) > RuzuViewImpl::Hundredths(fit) ||
+        !m_buffers.HasBitmaps())
+        SetZoom(fit);
+}
+
+void CZorRuzuRunRuzuView::RuzuCurrentPage()
+{
+    using namespace RuzuViewImpl;
+    CZorRuzuPage* page = m_marker ? m_marker->GetRuzuPage() : nullptr;
+    if (!page) return;
+    try {
+        if (!m_buffers.HasBitmaps()) SetZoom(FitZoom());
+        if (page->GetSlide() && !page->GetRuzuShapes()) page->SetRuzuShapes(BuildRuzuShapeContainer(page));
+        const CZorRuzuPage* from = m_backwardTransition ? m_marker->GetPreviousPage() : page;
+        const CNextTransitionInfo* transition = TransitionOf(from);
+        if (transition && transition->transitionId != 0) {
+            m_buffers.CaptureBeforeImage();
+            m_buffers.RenderPage(page, m_background);
+            PlayTransition();
+        } else {
+            m_buffers.RenderPage(page, m_background);
+            StartAutoAdvance();
+        }
+    } catch (const std::exception& e) {
+        QelLogWarning(std::string("the show page could not be drawn: ") + e.what());
+    }
+    if (m_window) InvalidateRect(m_window, nullptr, FALSE);
+}
+
+void CZorRuzuRunRuzuView::PlayTransition()
+{
+    m_buffers.CaptureAfterImage();
+    OnTransitionEnd();
+}
+
+void CZorRuzuRunRuzuView::OnTransitionEnd()
+{
+    m_state = 1;
+    StartAutoAdvance();
+}
+
+void CZorRuzuRunRuzuView::StartAutoAdvance()
+{
+    using namespace RuzuViewImpl;
+    const CNextTransitionInfo* transition = TransitionOf(m_marker ? m_marker->GetRuzuPage() : nullptr);
+    if (!m_marker || !m_marker->UsesTimings() || !transition || !transition->hasAdvanceTime || !m_window)
+        return;
+    m_autoElapsed = 0;
+    m_autoTarget = unsigned(std::max(transition->advanceTimeMs, 0));
+    m_autoTimer.Start(kAutoAdvanceTimer, kAutoAdvanceStep, &CZorRuzuRunRuzuView::TimerCallback, this);
+}
+
+void CZorRuzuRunRuzuView::StopPage()
+{
+    m_autoTimer.Stop();
+    m_autoElapsed = m_autoTarget = 0;
+    m_autoPaused = 0;
+    m_buffers.ForgetPage();
+    m_state = 1;
+}
+
+void CZorRuzuRunRuzuView::NextStep(int flag)
+{
+    using namespace RuzuViewImpl;
+    CZorRuzuPage* page = m_marker ? m_marker->GetRuzuPage() : nullptr;
+    if (!page) return;
+    // A slide that leaves only by time stays unless the step insists.
+    const CNextTransitionInfo* transition = TransitionOf(page);
+    if (transition && flag == 0 && transition->advanceOnClick == 0) return;
+    Execute(kRuzuCmdNextPage, nullptr);
+}
+
+void CZorRuzuRunRuzuView::PreviousStep()
+{
+    // No click groups play yet: a step back is a page back.
+    if (m_marker && m_marker->GetRuzuPage()) Execute(kRuzuCmdPreviousPage, nullptr);
+}
+
+void CZorRuzuRunRuzuView::TimerCallback(void* context, UINT_PTR id)
+{
+    static_cast<CZorRuzuRunRuzuView*>(context)->OnTimer(id);
+}
+
+void CZorRuzuRunRuzuView::OnTimer(UINT_PTR id)
+{
+    if (m_inTick) return;
+    m_inTick = true;
+    bool advance = false;
+    if (id == RuzuViewImpl::kAutoAdvanceTimer && !m_autoPaused && m_autoRunning && !m_marker->IsPaused()) {
+        m_autoElapsed += RuzuViewImpl::kAutoAdvanceStep;
+        advance = m_autoElapsed >= m_autoTarget;
+        if (advance) m_autoTimer.Stop();
+    }
+    m_inTick = false;
+    // The move may end the show and this view with it: the last thing here.
+    if (advance) Execute(kRuzuCmdNextPage, nullptr);
+}
+
+void CZorRuzuRunRuzuView::Paint()
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(m_window, &paint);
+    if (!dc) return;
+    RECT client{};
+    GetClientRect(m_window, &client);
+    const RECT page = GetPageRect();
+    const bool hasPage = page.right > page.left && page.bottom > page.top && m_buffers.GetPage();
+    if (!hasPage) {
+        QelPaintFillRect(dc, client, m_background);
+    } else {
+        // The bands around the page: left, above, right, below.
+        QelPaintFillRect(dc, RECT{0, 0, page.left, client.bottom}, m_background);
+        QelPaintFillRect(dc, RECT{page.left, 0, client.right, page.top}, m_background);
+        QelPaintFillRect(dc, RECT{page.right, page.top, client.right, client.bottom}, m_background);
+        QelPaintFillRect(dc, RECT{page.left, page.bottom, page.right, client.bottom}, m_background);
+        m_buffers.BlitFrame(dc, page);
+    }
+    EndPaint(m_window, &paint);
+}
+
+LRESULT CZorRuzuRunRuzuView::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case WM_CREATE:
+        m_window = window;
+        LayoutForWindow();
+        return 0;
+    case WM_SIZE: {
+        const float fit = FitZoom();
+        if (fit != m_zoom) {
+            SetZoom(fit);
+            if (m_buffers.GetPage() || (m_marker && m_marker->GetRuzuPage())) {
+                StopPage();
+                RuzuCurrentPage();
+            }
+        }
+        return 0;
+    }
+    case WM_PAINT:
+        Paint();
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_KEYDOWN: {
+        if (!m_marker) return 0;
+        const int key = int(wParam);
+        if (m_marker->IsPaused() && key == VK_ESCAPE) {
+            Execute(kRuzuCmdResume, nullptr);
+            return 0;
+        }
+        int target = 0;
+        const int command = m_keys.OnKey(key, m_marker->GetPageCount(), &target);
+        if (command == kRuzuCmdGoToPage) {
+            CQelParameterSet set;
+            set.Attach(CreateParameterSet(RuzuViewImpl::kGoToPageSet));
+            ParamSetInt(set, RuzuViewImpl::kPageItem, target, PARAM_INT32);
+            Execute(command, set.Get());
+        } else if (command) {
+            Execute(command, nullptr);
+        }
+        return 0;
+    }
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+        return 0;
+    case WM_LBUTTONUP:
+        if (!m_marker) return 0;
+        if (m_marker->IsPaused())
+            Execute(kRuzuCmdResume, nullptr);
+        else
+            Execute(kRuzuCmdNextStep, nullptr);
+        return 0;
+    case WM_MOUSEWHEEL: {
+        if (!m_marker) return 0;
+        const SHORT delta = SHORT(HIWORD(wParam));
+        if (delta > 0)
+            Execute(kRuzuCmdPreviousStep, nullptr);
+        else if (m_marker->GetPosition() < m_marker->GetPageCount() - 1)
+            Execute(kRuzuCmdNextStepPastTransition, nullptr);
+        return 0;
+    }
+    case WM_CLOSE:
+        if (m_site) m_site->OnViewClosing(this);
+        // The host may have destroyed this window already.
+        if (IsWindow(window)) ::DestroyWindow(window);
+        return 0;
+    case WM_DESTROY:
+        StopPage();
+        if (m_container) m_container->ForgetView(this);
+        m_container = nullptr;
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void CZorRuzuRunRuzuView::OnFinalMessage(HWND window)
+{
+    if (window == m_window) m_window = nullptr;
+    delete this;
+}
+
+} // namespace Stsa

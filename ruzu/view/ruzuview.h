@@ -1,0 +1,138 @@
+// CZorRuzuRunRuzuView: the full-screen window a show runs in. It shows the
+// navigator's current page scaled to fit and centred on the background
+// colour, turns show command numbers into the frame's show actions, answers
+// the show's notifications (show the current page again, next and previous
+// step, pause and resume ...), and takes the presenter's keys, clicks and
+// wheel turns. The view owns its frame pictures and deletes itself when its
+// window ends.
+#pragma once
+
+#include "commands/ruzuhost.h"
+#include "platform/ui/window.h"
+#include "platform/win/timer.h"
+#include "ruzu/render/framebuffers.h"
+
+#include <memory>
+
+namespace Stsa {
+
+class CZorRuzuMarker;
+class CZorRuzuPage;
+class CZorRuzuViewContainer;
+class IZorRuzuViewSite;
+
+// Show command numbers (Execute).
+enum RuzuCommand : int
+{
+    kRuzuCmdQuit = 1,
+    kRuzuCmdEnd = 2,
+    kRuzuCmdPreviousStep = 102,
+    kRuzuCmdNextStep = 103,
+    kRuzuCmdNextStepPastTransition = 104,
+    kRuzuCmdFirstPage = 105,
+    kRuzuCmdNextPage = 106,
+    kRuzuCmdPreviousPage = 107,
+    kRuzuCmdLastPage = 108,
+    kRuzuCmdGoToPage = 109, // the page index in item 0x7000 of the set
+    kRuzuCmdPause = 110,
+    kRuzuCmdResume = 111,
+};
+
+// The frame action a show command runs; 0 for a number that is none.
+UINT RuzuCommandAction(int command);
+
+// The typed slide number of the presenter's keys.
+class CZorRuzuKeyEntry
+{
+public:
+    // What the key asks for: 0 nothing, else a show command (for 109 the
+    // page index is in target).
+    int OnKey(int virtualKey, int pageCount, int* target);
+    int GetTypedNumber() const { return m_typed; }
+
+private:
+    int m_typed = -1;
+};
+
+class CZorRuzuRunRuzuView final : public IQelWindowProc, public IZorRuzuView
+{
+public:
+    CZorRuzuRunRuzuView();
+    CZorRuzuRunRuzuView(const CZorRuzuRunRuzuView&) = delete;
+    CZorRuzuRunRuzuView& operator=(const CZorRuzuRunRuzuView&) = delete;
+
+    // Makes the window over the rectangle (screen coordinates); false when
+    // no window results (the caller then deletes the view).
+    bool Create(const RECT& rect, const std::shared_ptr<CZorRuzuMarker>& marker, IZorRuzuViewSite* site,
+                DWORD style, COLORREF background);
+    HWND GetWindow() const { return m_window; }
+    void SetContainer(CZorRuzuViewContainer* container) { m_container = container; }
+    CZorRuzuViewContainer* GetContainer() const { return m_container; }
+    CZorRuzuMarker* GetMarker() const { return m_marker.get(); }
+    // Makes this view the container's active view and gives it the focus.
+    void Activate();
+
+    // Runs the show command (see RuzuCommand) through the site.
+    void Execute(int command, IQelParameterSet* set);
+
+    // IZorRuzuView.
+    IZorRuzuMarker* GetRuzuMarker() override;
+    IZorRuzuStateEditorHolder* GetStateEditorHolder() override { return nullptr; }
+    IZorViewComment* GetCommentManager() override { return nullptr; }
+    void Notify(int code, IQelParameterSet* set) override;
+
+    // 0 new, 1 page shown, 2 transition playing, 3 click groups playing.
+    int GetRuzuState() const { return m_state; }
+    void SetRuzuState(int state) { m_state = state; }
+    float GetZoom() const { return m_zoom; }
+    RuzuFrameBuffers& GetFrameBuffers() { return m_buffers; }
+    // The current page's rectangle in the window; empty without a page.
+    RECT GetPageRect() const;
+
+    // IQelWindowProc.
+    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnFinalMessage(HWND window) override;
+
+    // A view deletes itself with its window; a view whose window was never
+    // made is deleted by its maker.
+    ~CZorRuzuRunRuzuView();
+
+private:
+    void LayoutForWindow();
+    float FitZoom() const;
+    void SetZoom(float zoom);
+    void RuzuCurrentPage();
+    void StopPage();
+    void NextStep(int flag);
+    void PreviousStep();
+    void StartAutoAdvance();
+    void OnTimer(UINT_PTR id);
+    static void TimerCallback(void* context, UINT_PTR id);
+    void Paint();
+    // Where a page change plays its transition: the page is rendered after
+    // the frame on screen was kept as the before picture. No transition
+    // player exists yet, so the transition ends at once.
+    void PlayTransition();
+    void OnTransitionEnd();
+
+    HWND m_window = nullptr;
+    IZorRuzuViewSite* m_site = nullptr;
+    CZorRuzuViewContainer* m_container = nullptr;
+    std::shared_ptr<CZorRuzuMarker> m_marker;
+    RuzuFrameBuffers m_buffers;
+    int m_state = 0;
+    float m_zoom = 1.0f;
+    COLORREF m_background = 0;
+    int m_backwardTransition = 0;
+    CZorRuzuKeyEntry m_keys;
+    // The automatic advance: 500 ms ticks counted up to the target.
+    CQelTimer m_autoTimer;
+    unsigned m_autoElapsed = 0;
+    unsigned m_autoTarget = 0;
+    int m_autoRunning = 1;
+    int m_autoPaused = 0;
+    // Set while a tick runs: a tick that arrives meanwhile is dropped.
+    bool m_inTick = false;
+};
+
+} // namespace Stsa

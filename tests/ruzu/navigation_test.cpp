@@ -1,0 +1,248 @@
+// The navigator: the order in which a show walks its pages (hidden slides,
+// ranges, custom lists, loops, lists of shows), its moves and their
+// failures, and what it answers once reset.
+#include "tests/ruzu/ruzutestsupport.h"
+
+#include "document/slidetransition.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace RuzuNavigationTest {
+
+using namespace RuzuTest;
+using Stsa::CZorRuzuMarker;
+using Stsa::RuzuRunOptions;
+using Stsa::RuzuSlideRange;
+
+std::unique_ptr<RuzuSlideRange> Range(int kind, int first, int last, std::vector<int> pages = {})
+{
+    auto range = std::make_unique<RuzuSlideRange>();
+    range->kind = kind;
+    range->first = first;
+    range->last = last;
+    range->pages = std::move(pages);
+    return range;
+}
+
+// Runs the moves of the script (N next, P previous, F first, L last, B back,
+// H onto the next hidden slide, G<i> slide index i of the document, @<i>
+// playlist position i, S<i> section i) and writes, per move, the page then
+// current, or "x" when the move failed.
+std::string Walk(CZorRuzuMarker& marker, const SlideSet& set, const std::string& script)
+{
+    std::istringstream in(script);
+    std::string move, out;
+    while (in >> move) {
+        const int arg = move.size() > 1 ? std::stoi(move.substr(1)) : 0;
+        int moved = 0;
+        switch (move[0]) {
+        case 'N':
+            moved = marker.GoNext();
+            break;
+        case 'P':
+            moved = marker.GoPrevious();
+            break;
+        case 'F':
+            moved = marker.GoFirst();
+            break;
+        case 'L':
+            moved = marker.GoLast();
+            break;
+        case 'B':
+            moved = marker.GoBack();
+            break;
+        case 'H':
+            moved = marker.GoNextHidden();
+            break;
+        case 'G':
+            moved = marker.GoToSlide(arg);
+            break;
+        case '@':
+            moved = marker.GoToPosition(arg);
+            break;
+        case 'S':
+            moved = marker.SelectSection(arg);
+            break;
+        default:
+            ADD_FAILURE() << "unknown move " << move;
+        }
+        out += (out.empty() ? "" : " ") + (moved ? set.Label(marker.GetRuzuPage()) : std::string("x"));
+    }
+    return out;
+}
+
+struct WalkCase
+{
+    const char* name;
+    int slides;
+    std::vector<int> hidden;
+    int rangeKind;
+    int first, last;
+    std::vector<int> listed;
+    int loop;
+    int start;
+    const char* startsOn;
+    const char* script;
+    const char* expected;
+};
+
+class ShowWalk : public ::testing::TestWithParam<WalkCase>
+{};
+
+TEST_P(ShowWalk, VisitsPagesInShowOrder)
+{
+    const WalkCase& c = GetParam();
+    SlideSet set(c.slides, c.hidden);
+    CZorRuzuMarker marker(nullptr);
+    marker.StartDocument(set.Document(Range(c.rangeKind, c.first, c.last, c.listed)),
+                         RuzuRunOptions{c.start, c.loop, 1});
+    EXPECT_EQ(set.Label(marker.GetRuzuPage()), c.startsOn);
+    EXPECT_EQ(Walk(marker, set, c.script), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Navigator, ShowWalk,
+    ::testing::Values(
+        // Slide 3 hidden: skipped both ways; the end page after slide 5, and
+        // nothing after it.
+        WalkCase{"HiddenSkipped", 5, {3}, 0, 0, 0, {}, 0, 0, "1", "N N P L N N P", "2 4 2 5 E x 5"},
+        // A loop wraps from the last shown slide and never reaches the end.
+        WalkCase{"Loop", 5, {3}, 0, 0, 0, {}, 1, 3, "4", "N N N P", "5 1 2 1"},
+        WalkCase{"LoopOverHiddenLast", 4, {4}, 0, 0, 0, {}, 1, 0, "1", "L N", "3 1"},
+        // A start on a hidden slide begins at the next shown one.
+        WalkCase{"StartOnHidden", 5, {2, 3}, 0, 0, 0, {}, 0, 1, "4", "P F", "1 1"},
+        // Every slide hidden: first and last fail, next goes to the end page.
+        WalkCase{"AllHidden", 3, {1, 2, 3}, 0, 0, 0, {}, 0, 0, "E", "F L N", "x x x"},
+        // A range past the end keeps what exists.
+        WalkCase{"RangePastEnd", 3, {}, 1, 2, 4, {}, 0, 0, "3", "N N P", "E x 3"},
+        WalkCase{"RangeReversed", 3, {}, 1, 2, 1, {}, 0, 0, "E", "N F", "x x"},
+        // A custom list with a repeat; a slide off the list is shown by its
+        // index and the next step returns to the list's place.
+        WalkCase{"CustomList", 6, {}, 2, 0, 0, {4, 1, 4}, 0, 0, "5", "N N G0 N N", "2 5 1 5 E"},
+        WalkCase{"ListedIndicesOutside", 3, {}, 2, 0, 0, {7, 2, -1, 0}, 0, 0, "3", "N N", "1 E"},
+        // Back swaps the current and previous pages.
+        WalkCase{"BackTwice", 4, {}, 0, 0, 0, {}, 0, 0, "1", "N N B B B", "2 3 2 3 2"},
+        // Onto a hidden slide only when the next one is hidden.
+        WalkCase{"NextHidden", 4, {3}, 0, 0, 0, {}, 0, 0, "1", "H N H N", "x 2 3 4"},
+        // Any position, hidden slides and the end page included.
+        WalkCase{"Positions", 3, {2}, 0, 0, 0, {}, 0, 0, "1", "@1 @3 @4 @-1", "2 E x x"}),
+    [](const ::testing::TestParamInfo<WalkCase>& info) { return std::string(info.param.name); });
+
+TEST(Navigator, ListOfShowsMovesIntoTheNextSection)
+{
+    SlideSet a(2), b(3, {1});
+    std::vector<std::unique_ptr<Stsa::CZorRuzuDocument>> docs;
+    docs.push_back(a.Document(nullptr, u"a"));
+    docs.push_back(b.Document(nullptr, u"b"));
+    CZorRuzuMarker marker(nullptr);
+    marker.StartRuzuList(std::move(docs), 0);
+    ASSERT_EQ(marker.GetSectionCount(), 2);
+    std::vector<CQelStringW> titles;
+    EXPECT_EQ(marker.GetSectionTitles(titles), 2);
+    EXPECT_EQ(std::u16string(titles[1].GetString()), u"b");
+    ASSERT_TRUE(marker.GoNext() && marker.GoNext()); // slide 2, then a's end page
+    EXPECT_EQ(a.Label(marker.GetRuzuPage()), "E");
+    // From a's end page into b at its first shown slide (its slide 1 is hidden).
+    ASSERT_TRUE(marker.GoNext());
+    EXPECT_EQ(marker.GetSectionIndex(), 1);
+    EXPECT_EQ(b.Label(marker.GetRuzuPage()), "2");
+    // Previous never changes section.
+    EXPECT_FALSE(marker.GoPrevious());
+    EXPECT_EQ(marker.SelectSection(1), 0);
+    EXPECT_EQ(marker.SelectSection(5), 0);
+}
+
+TEST(Navigator, CombinedListEndsWithTheLastShowsEndPageOnly)
+{
+    SlideSet a(2), b(2);
+    std::vector<std::unique_ptr<Stsa::CZorRuzuDocument>> docs;
+    docs.push_back(a.Document());
+    docs.push_back(b.Document());
+    CZorRuzuMarker marker(nullptr);
+    marker.StartRuzuList(std::move(docs), 1);
+    ASSERT_EQ(marker.GetSectionCount(), 1);
+    ASSERT_EQ(marker.GetPageCount(), 5);
+    std::string seen = a.Label(marker.GetRuzuPage(), "a");
+    while (marker.GoNext()) {
+        const Stsa::CZorRuzuPage* page = marker.GetRuzuPage();
+        const std::string label = a.Label(page, "a");
+        seen += " " + (label == "?" || label == "aE" ? b.Label(page, "b") : label);
+    }
+    EXPECT_EQ(seen, "a1 a2 b1 b2 bE");
+    EXPECT_EQ(marker.GetRuzuPage(), marker.GetDocuments()[1]->GetEndPage());
+}
+
+TEST(Navigator, ResetLeavesNothingToMoveAndAnswersNothing)
+{
+    SlideSet set(3);
+    CZorRuzuMarker marker(nullptr);
+    marker.StartDocument(set.Document(), RuzuRunOptions{});
+    marker.Reset();
+    EXPECT_EQ(marker.GetStartKind(), 0);
+    EXPECT_EQ(marker.GetRuzuPage(), nullptr);
+    EXPECT_EQ(marker.GetPageCount(), 0);
+    EXPECT_EQ(marker.GoNext() + marker.GoPrevious() + marker.GoFirst() + marker.GoLast() + marker.GoBack() +
+                  marker.GoNextHidden() + marker.GoToSlide(0) + marker.GoToPosition(0) +
+                  marker.SelectSection(0),
+              0);
+    EXPECT_EQ(marker.CanGoNext() + marker.CanGoPrevious() + marker.CanGoFirst() + marker.CanGoLast() +
+                  marker.IsNextHidden() + marker.HasInk(0) + marker.HasAnnotations(0) + marker.HasStamps(),
+              0);
+    EXPECT_EQ(marker.GetPageAt(0), nullptr);
+    marker.ClearInk();
+    marker.SetInkVisible(0);
+}
+
+TEST(Navigator, StartsAtPositionAndReportsWhatCanMove)
+{
+    SlideSet set(4);
+    CZorRuzuMarker marker(nullptr);
+    // A start position past the entries leaves the show without a page.
+    marker.StartDocument(set.Document(), RuzuRunOptions{9, 0, 1});
+    EXPECT_EQ(marker.GetRuzuPage(), nullptr);
+    EXPECT_EQ(marker.GetStartKind(), 0);
+    // Slides 2 to 4 of 4.
+    marker.StartDocument(set.Document(Range(1, 1, 3)), RuzuRunOptions{0, 0, 1});
+    EXPECT_EQ(marker.GetStartKind(), 1);
+    EXPECT_EQ(marker.CanGoPrevious(), 0);
+    EXPECT_EQ(marker.CanGoFirst(), 0);
+    EXPECT_EQ(marker.CanGoNext(), 1);
+    EXPECT_EQ(marker.CanGoLast(), 1);
+    ASSERT_TRUE(marker.GoLast() && marker.GoNext());
+    EXPECT_EQ(marker.CanGoNext(), 0); // on the end page
+    // Off the show's order (slide 1 is not in the range) every move is
+    // possible: it returns to the order.
+    ASSERT_TRUE(marker.GoToSlide(0));
+    EXPECT_EQ(set.Label(marker.GetRuzuPage()), "1");
+    EXPECT_EQ(marker.CanGoNext() + marker.CanGoPrevious() + marker.CanGoFirst() + marker.CanGoLast(), 4);
+}
+
+TEST(Navigator, AdvancesByTimeOnlyWithTimingsAndAnAdvanceTime)
+{
+    SlideSet set(2);
+    auto transition = std::make_unique<Stsa::CNextTransitionInfo>();
+    transition->hasAdvanceTime = 1;
+    transition->advanceTimeMs = 3000;
+    set.slides[0]->SetTransition(std::move(transition));
+    for (const int timings : {1, 0}) {
+        CZorRuzuMarker marker(nullptr);
+        marker.StartDocument(set.Document(), RuzuRunOptions{0, 0, timings});
+        EXPECT_EQ(marker.CanAutoAdvance(), timings);
+        marker.GoNext();
+        EXPECT_EQ(marker.CanAutoAdvance(), 0);
+    }
+}
+
+TEST(Navigator, SinglePageShowHasNoEndPage)
+{
+    SlideSet set(2);
+    CZorRuzuMarker marker(nullptr);
+    marker.StartSinglePage(std::make_unique<Stsa::CZorRuzuPage>(set.slides[1], 1.0f, 1.0f));
+    EXPECT_EQ(marker.GetStartKind(), 2);
+    EXPECT_EQ(set.Label(marker.GetRuzuPage()), "2");
+    EXPECT_EQ(marker.GetPageCount(), 1);
+    EXPECT_FALSE(marker.GoNext());
+}
+
+} // namespace RuzuNavigationTest

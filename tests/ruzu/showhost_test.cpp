@@ -1,0 +1,141 @@
+// The frame's show host: a show starts on the chosen monitor, keeps its
+// documents alive until it ends, ends once whichever way it ends, and reads
+// the documents' timelines without changing them.
+#include "document/animationrecords.h"
+#include "frame/ruzu/frameruzumanager.h"
+#include "platform/ui/ui.h"
+#include "platform/win/window.h"
+#include "ruzu/navigation/ruzumarker.h"
+#include "ruzu/render/ruzushapecontainer.h"
+#include "ruzu/view/ruzuview.h"
+#include "tests/print/codedeck.h"
+
+#include <gtest/gtest.h>
+
+namespace RuzuShowHostTest {
+
+using PrintTest::DocDeck;
+
+struct FakeFrame final : IZorRuzuHostFrame
+{
+    IZorMarker* GetActiveMarker() override { return nullptr; }
+    int ExecuteAction(UINT actionId, IQelParameterSet*) override
+    {
+        actions.push_back(actionId);
+        return 1;
+    }
+    void ShowDocument(CZorDocument* document) override { shown = document; }
+    int GetRuzuMonitorIndex() override { return monitor; }
+    void OnRuzuEnded() override { ++ended; }
+
+    std::vector<UINT> actions;
+    CZorDocument* shown = nullptr;
+    int monitor = 0;
+    int ended = 0;
+};
+
+ULONG References(CZorDocument* document)
+{
+    document->AddRef();
+    return document->Release();
+}
+
+struct MonitorScope
+{
+    MonitorScope() { QelUiSetHeadlessMonitors({RECT{0, 0, 800, 600}, RECT{800, 0, 2400, 900}}); }
+    ~MonitorScope() { QelUiSetHeadlessMonitors({}); }
+};
+
+TEST(RuzuHost, MonitorIndexPastTheLastMonitorUsesTheFirst)
+{
+    const MonitorScope monitors;
+    RECT rect{};
+    ASSERT_TRUE(FindRuzuMonitor(1, &rect));
+    EXPECT_EQ(rect.left, 800);
+    ASSERT_TRUE(FindRuzuMonitor(3, &rect));
+    EXPECT_EQ(rect.right, 800);
+    EXPECT_FALSE(FindRuzuMonitor(0, nullptr));
+}
+
+TEST(RuzuHost, ShowKeepsItsDocumentsUntilItEndsOnceWhicheverWayItEnds)
+{
+    const MonitorScope monitors;
+    DocDeck deck(2);
+    CZorDocument* document = deck.document.get();
+    const ULONG before = References(document);
+    FakeFrame frame;
+    frame.monitor = 3;
+    {
+        CZorFrameRuzuManager host(&frame);
+        ASSERT_EQ(host.RunShows(1, {document}, {document}), 1);
+        EXPECT_EQ(frame.shown, document);
+        ASSERT_NE(host.GetActiveView(), nullptr);
+        RECT client{};
+        GetClientRect(host.GetActiveViewWindow(), &client);
+        EXPECT_EQ(client.right, 800); // on the first monitor
+        EXPECT_EQ(References(document), before + 2);
+        // A second show does not start while one runs from the frame's key.
+        EXPECT_EQ(host.RunKeptShows(), 0);
+
+        // Closing the window ends the show and lets go of what it kept.
+        SendMessageW(host.GetActiveViewWindow(), WM_CLOSE, 0, 0);
+        EXPECT_EQ(host.GetActiveView(), nullptr);
+        EXPECT_EQ(frame.ended, 1);
+        EXPECT_EQ(References(document), before + 1);
+
+        // Ended by the host: the window's own close reports nothing again.
+        ASSERT_EQ(host.RunKeptShows(), 1);
+        const HWND window = host.GetActiveViewWindow();
+        host.EndRuzu(1);
+        EXPECT_FALSE(IsWindow(window));
+        EXPECT_EQ(frame.ended, 2);
+        EXPECT_EQ(References(document), before + 1);
+        host.EndRuzu(1);
+        EXPECT_EQ(frame.ended, 3);
+
+        // A show still running when the host goes is ended with it.
+        ASSERT_EQ(host.RunKeptShows(), 1);
+    }
+    EXPECT_EQ(References(document), before);
+}
+
+TEST(RuzuHost, DocumentsTimelinesAreOnlyRead)
+{
+    const MonitorScope monitors;
+    DocDeck a(2), b(2);
+    // Each first slide animates its rectangle with an animation the engine
+    // does not know, and has an empty group: a show that tidied the
+    // timelines it plays would change both.
+    for (DocDeck* deck : {&a, &b}) {
+        const Qel::Memory::SharePtr<CZorSlidePage> slide = deck->Slide(0);
+        const int shapeId = int(slide->GetContent().GetForms().GetAt(0)->GetId());
+        auto timeline = std::make_unique<Stsa::AnimationTimeline>();
+        timeline->AddGroup()->AddEvent(shapeId, 99999, 0, 500);
+        timeline->AddGroup();
+        slide->SetTimeline(std::move(timeline));
+    }
+    FakeFrame frame;
+    CZorFrameRuzuManager host(&frame);
+    ASSERT_EQ(host.RunShows(1, {a.document.get(), b.document.get()}, {}), 1);
+    auto* view = static_cast<Stsa::CZorRuzuRunRuzuView*>(host.GetActiveView());
+    Stsa::CZorRuzuMarker* marker = view->GetMarker();
+    // The animated rectangle is drawn per frame.
+    const Stsa::CZorRuzuShapeContainer* shapes = marker->GetRuzuPage()->GetRuzuShapes();
+    ASSERT_NE(shapes, nullptr);
+    int animated = 0;
+    for (const auto& shape : shapes->GetShapes())
+        animated += shape->IsAnimated();
+    EXPECT_EQ(animated, 1);
+    // Through both documents' first slides.
+    marker->GoToPosition(2);
+    view->Notify(3, nullptr);
+    host.EndRuzu(1);
+    for (DocDeck* deck : {&a, &b}) {
+        const auto* timeline = dynamic_cast<const Stsa::AnimationTimeline*>(deck->Slide(0)->GetTimeline());
+        ASSERT_NE(timeline, nullptr);
+        EXPECT_EQ(timeline->GroupCount(), 2);
+        EXPECT_NE(timeline->FindEventOfShape(timeline->GroupAt(0)->EventAt(0)->shapeId), nullptr);
+    }
+}
+
+} // namespace RuzuShowHostTest

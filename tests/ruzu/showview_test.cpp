@@ -1,0 +1,333 @@
+// The show's frames, its view and its commands: the page picture and the
+// moving shapes composed over it, the end page, the presenter's typed slide
+// numbers, the go-to-page command's bounds, the container of views, and a
+// view in a window record that shows its page and runs its commands.
+#include "commands/action.h"
+#include "commands/viewercommands.h"
+#include "foundation/params/qelparameterset.h"
+#include "platform/gdiplus/image.h"
+#include "platform/win/window.h"
+#include "ruzu/host/ruzudocumentbuilder.h"
+#include "ruzu/host/ruzuviewcontainer.h"
+#include "ruzu/render/framebuffers.h"
+#include "ruzu/render/ruzushapecontainer.h"
+#include "ruzu/view/ruzuview.h"
+#include "ruzu/view/ruzuviewsite.h"
+#include "tests/print/codedeck.h"
+#include "tests/ruzu/ruzutestsupport.h"
+
+#include <gtest/gtest.h>
+
+namespace RuzuShowViewTest {
+
+using PrintTest::DocDeck;
+using Stsa::CZorRuzuMarker;
+using Stsa::CZorRuzuPage;
+
+DWORD PixelAt(Qel::Gdiplus::Bitmap* bitmap, int x, int y)
+{
+    Qel::Gdiplus::ARGB color = 0;
+    if (!bitmap || bitmap->GetPixel(x, y, &color) != Qel::Gdiplus::Status::Ok) return 0;
+    return color & 0xFFFFFF;
+}
+
+constexpr DWORD kWhite = 0xFFFFFF;
+constexpr DWORD kGreen = 0x20A040; // the first code-built slide's rectangle
+
+// The first slide of a code deck as a show page with its shapes.
+struct ShowPage
+{
+    ShowPage() : page(deck.Slide(0), 9144000.0f, 6858000.0f)
+    {
+        page.SetRuzuShapes(Stsa::BuildRuzuShapeContainer(&page));
+    }
+    // The slide's own rectangle (the master's mark comes first).
+    Stsa::CZorRuzuShape* Rectangle() const
+    {
+        for (const auto& shape : page.GetRuzuShapes()->GetShapes())
+            if (!shape->IsMasterShape()) return shape.get();
+        return nullptr;
+    }
+    // Makes the rectangle move per frame.
+    void Animate()
+    {
+        Rectangle()->SetAnimated(1);
+        page.GetRuzuShapes()->SetFirstDynamicNumber(Rectangle()->GetSequenceNumber());
+    }
+    DocDeck deck{1};
+    CZorRuzuPage page;
+};
+
+TEST(RuzuFrames, MovingShapeIsComposedAtItsZoomedOffset)
+{
+    ShowPage show;
+    ASSERT_NE(show.Rectangle(), nullptr);
+    show.Animate();
+    Stsa::RuzuFrameBuffers buffers;
+    buffers.SetZoom(1.5f);
+    ASSERT_TRUE(buffers.CreateFrameBitmaps(1440, 1080));
+    buffers.RenderPage(&show.page, 0);
+    // The rectangle's left edge is at 1 inch: 144 device pixels at 150 %.
+    // The page picture holds the background only; the frame holds the shape.
+    EXPECT_EQ(PixelAt(buffers.GetPageBitmap(), 150, 400), kWhite);
+    EXPECT_EQ(PixelAt(buffers.GetFrameBitmap(), 150, 400), kGreen);
+    EXPECT_EQ(PixelAt(buffers.GetFrameBitmap(), 138, 400), kWhite);
+
+    // Ten page pixels to the right are fifteen device pixels.
+    const RECT start = show.Rectangle()->GetBounds();
+    show.Rectangle()->MoveTo(int(start.left) + 10, int(start.top));
+    buffers.RenderFrame(nullptr);
+    EXPECT_EQ(PixelAt(buffers.GetFrameBitmap(), 150, 400), kWhite);
+    EXPECT_EQ(PixelAt(buffers.GetFrameBitmap(), 144 + 15 + 4, 400), kGreen);
+    EXPECT_EQ(PixelAt(buffers.GetFrameBitmap(), 144 + 15 - 4, 400), kWhite);
+
+    // A dirty rectangle that misses the shape leaves its old pixels alone;
+    // one that meets it redraws it whole.
+    show.Rectangle()->MoveTo(int(start.left), int(start.top));
+    const RECT away{600, 0, 700, 50};
+    buffers.RenderFrame(&away);
+    EXPECT_EQ(PixelAt(buffers.GetFrameBitmap(), 150, 400), kWhite);
+    const RECT edge{90, 250, 100, 260};
+    buffers.RenderFrame(&edge);
+    EXPECT_EQ(PixelAt(buffers.GetFrameBitmap(), 150, 400), kGreen);
+    EXPECT_EQ(PixelAt(buffers.GetFrameBitmap(), 500, 400), kGreen);
+
+    // Hidden, it leaves the background; half opaque, it blends with it.
+    show.Rectangle()->SetVisible(0);
+    buffers.RenderFrame(nullptr);
+    EXPECT_EQ(PixelAt(buffers.GetFrameBitmap(), 150, 400), kWhite);
+    show.Rectangle()->SetVisible(1);
+    show.Rectangle()->SetOpacity(0.5f);
+    buffers.RenderFrame(nullptr);
+    const DWORD half = PixelAt(buffers.GetFrameBitmap(), 150, 400);
+    EXPECT_NEAR(int(half >> 16 & 0xFF), (0x20 + 0xFF) / 2, 3);
+    EXPECT_NEAR(int(half >> 8 & 0xFF), (0xA0 + 0xFF) / 2, 3);
+}
+
+TEST(RuzuFrames, StillPageFrameIsThePagePictureAndTheEndPageIsBlackWithItsLine)
+{
+    ShowPage show;
+    Stsa::RuzuFrameBuffers buffers;
+    buffers.SetZoom(0.5f);
+    ASSERT_TRUE(buffers.CreateFrameBitmaps(480, 360));
+    buffers.RenderPage(&show.page, 0);
+    for (const POINT p : {POINT{10, 10}, POINT{75, 150}, POINT{470, 350}, POINT{240, 180}})
+        EXPECT_EQ(PixelAt(buffers.GetFrameBitmap(), int(p.x), int(p.y)),
+                  PixelAt(buffers.GetPageBitmap(), int(p.x), int(p.y)));
+    EXPECT_EQ(PixelAt(buffers.GetFrameBitmap(), 75, 150), kGreen);
+
+    CZorRuzuPage end(Qel::Memory::SharePtr<CZorSlidePage>(), 9144000.0f, 6858000.0f);
+    buffers.RenderPage(&end, 0xFF);
+    EXPECT_EQ(PixelAt(buffers.GetFrameBitmap(), 2, 2), 0u);
+    int light = 0;
+    for (int x = 0; x < 480; ++x)
+        for (int y = 170; y < 190; ++y)
+            if ((PixelAt(buffers.GetFrameBitmap(), x, y) & 0xFF) > 0xC0) ++light;
+    EXPECT_GT(light, 20) << "the end page's line is drawn in the middle";
+    // A frame of another size is never copied over.
+    EXPECT_FALSE(buffers.CreateFrameBitmaps(0, 10));
+    EXPECT_FALSE(buffers.HasBitmaps());
+    buffers.RenderFrame(nullptr);
+}
+
+TEST(RuzuKeys, TypedSlideNumbers)
+{
+    struct Case
+    {
+        std::vector<int> keys;
+        int pages; // the show's entries, the end page included
+        int command;
+        int target;
+    } cases[] = {
+        {{'1', '2', VK_RETURN}, 21, Stsa::kRuzuCmdGoToPage, 11},
+        {{VK_NUMPAD0 + 3, VK_RETURN}, 21, Stsa::kRuzuCmdGoToPage, 2},
+        {{'6', '0', '0', VK_RETURN}, 701, Stsa::kRuzuCmdGoToPage, 599},
+        {{VK_RETURN}, 21, Stsa::kRuzuCmdNextStepPastTransition, -1},
+        {{'0', VK_RETURN}, 21, Stsa::kRuzuCmdNextStepPastTransition, -1},
+        // The end page is never reached by number, nor anything past it.
+        {{'2', '1', VK_RETURN}, 21, 0, -1},
+        {{'2', '0', VK_RETURN}, 21, Stsa::kRuzuCmdGoToPage, 19},
+        // Another key forgets the digits.
+        {{'5', 'X', VK_RETURN}, 21, Stsa::kRuzuCmdNextStepPastTransition, -1},
+        {{'5', VK_ESCAPE}, 21, Stsa::kRuzuCmdEnd, -1},
+        // A number longer than any show does nothing.
+        {std::vector<int>(25, '9'), 21, 0, -1},
+    };
+    for (const Case& c : cases) {
+        Stsa::CZorRuzuKeyEntry entry;
+        int command = 0, target = -1;
+        for (int key : c.keys)
+            command = entry.OnKey(key, c.pages, &target);
+        if (c.keys.size() > 1 && c.keys.back() == '9') command = entry.OnKey(VK_RETURN, c.pages, &target);
+        EXPECT_EQ(command, c.command) << c.keys.size() << " keys, first " << c.keys[0];
+        EXPECT_EQ(target, c.target) << c.keys.size() << " keys, first " << c.keys[0];
+        EXPECT_EQ(entry.GetTypedNumber(), -1);
+    }
+}
+
+// A frame host that hands out one show.
+struct FakeHost final : IZorFrameRuzuManager
+{
+    IZorRuzuMarker* GetRuzuMarker() override { return marker; }
+    IZorRuzuView* GetActiveView() override { return nullptr; }
+    IZorRuzuViewContainer* GetViewContainer() override { return &views; }
+    COLORREF GetPenColor(int, BYTE*) override { return 0; }
+    void EndRuzu(int) override { ++ended; }
+
+    IZorRuzuMarker* marker = nullptr;
+    Stsa::CZorRuzuViewContainer views;
+    int ended = 0;
+};
+
+FakeHost* g_host = nullptr;
+
+IZorFrameRuzuManager* FakeHostLookup(IZorMarker*)
+{
+    return g_host;
+}
+
+struct HostScope
+{
+    explicit HostScope(FakeHost& host)
+    {
+        g_host = &host;
+        SetRuzuHostLookup(&FakeHostLookup);
+    }
+    ~HostScope()
+    {
+        SetRuzuHostLookup(nullptr);
+        g_host = nullptr;
+    }
+};
+
+int RunAction(IQelAction* (*create)(), UINT id, IQelParameterSet* set)
+{
+    static int anchor = 0;
+    IQelAction* action = create();
+    const QelCommandRecord record{id, reinterpret_cast<IZorMarker*>(&anchor)};
+    action->Init(nullptr, &record);
+    const int result = action->Execute(set);
+    action->Release();
+    return result;
+}
+
+TEST(RuzuCommands, GoToPageTakesItsIndexFromTheSetWithinTheShow)
+{
+    RuzuTest::SlideSet slides(700);
+    CZorRuzuMarker marker(nullptr);
+    marker.StartDocument(slides.Document(), Stsa::RuzuRunOptions{});
+    FakeHost host;
+    host.marker = &marker;
+    HostScope scope(host);
+
+    auto goTo = [&](long index) {
+        CQelParameterSet set;
+        set.Attach(CreateParameterSet(12456));
+        ParamSetInt(set, 0x7000, index, PARAM_INT32);
+        return RunAction(&CreateRuzuGoToNavigatorPage, 35073, set.Get());
+    };
+    // Slide 600 of 700 is slide 600, not a command of another range.
+    EXPECT_EQ(goTo(599), 1);
+    EXPECT_EQ(slides.Label(marker.GetRuzuPage()), "600");
+    EXPECT_EQ(goTo(701), 0);
+    EXPECT_EQ(goTo(-1), 0);
+    EXPECT_EQ(goTo(100000), 0);
+    EXPECT_EQ(slides.Label(marker.GetRuzuPage()), "600");
+    // A page-list item names its page by its id.
+    EXPECT_EQ(RunAction(&CreateRuzuGoToNavigatorPage, 35073 + 4, nullptr), 1);
+    EXPECT_EQ(slides.Label(marker.GetRuzuPage()), "5");
+}
+
+TEST(RuzuCommands, PageCommandsMoveTheShowAndNextEndsItAfterTheEndPage)
+{
+    RuzuTest::SlideSet slides(3, {2});
+    CZorRuzuMarker marker(nullptr);
+    marker.StartDocument(slides.Document(), Stsa::RuzuRunOptions{});
+    FakeHost host;
+    host.marker = &marker;
+    HostScope scope(host);
+    struct Step
+    {
+        UINT id;
+        const char* page;
+        int ended;
+    } steps[] = {
+        {34505, "3", 0}, {34506, "1", 0}, {34508, "3", 0}, {34507, "1", 0},
+        {34509, "2", 0}, {34505, "3", 0}, {34505, "E", 0}, {34505, "E", 1},
+    };
+    for (const Step& step : steps) {
+        RunAction(&CreateRuzuPage, step.id, nullptr);
+        EXPECT_EQ(slides.Label(marker.GetRuzuPage()), step.page) << step.id;
+        EXPECT_EQ(host.ended, step.ended) << step.id;
+    }
+    RunAction(&CreateRuzuPauseResume, 34503, nullptr);
+    EXPECT_EQ(marker.IsPaused(), 1);
+    RunAction(&CreateRuzuPauseResume, 34504, nullptr);
+    EXPECT_EQ(marker.IsPaused(), 0);
+    EXPECT_EQ(RunAction(&CreateRuzuQuitRunRuzu, 34500, nullptr), 1);
+    EXPECT_EQ(host.ended, 2);
+}
+
+// A view site that keeps the actions the view ran.
+struct RecordingSite final : Stsa::IZorRuzuViewSite
+{
+    int ExecuteFrameCommand(UINT actionId, IQelParameterSet* set) override
+    {
+        actions.push_back(actionId);
+        const CQelParameterSet held(set);
+        pages.push_back(set ? int(ParamGetInt(held, 0x7000)) : -1);
+        return 1;
+    }
+    void OnViewClosing(Stsa::CZorRuzuRunRuzuView*) override { ++closing; }
+    std::vector<UINT> actions;
+    std::vector<int> pages;
+    int closing = 0;
+};
+
+TEST(RuzuView, ShowsItsPageFittedAndTurnsInputIntoShowActions)
+{
+    DocDeck deck(3);
+    auto marker = std::make_shared<CZorRuzuMarker>(nullptr);
+    std::vector<std::unique_ptr<Stsa::CZorRuzuDocument>> shows =
+        Stsa::BuildRuzuDocuments({deck.document.get()});
+    marker->StartRuzuList(std::move(shows), 1);
+    RecordingSite site;
+    Stsa::CZorRuzuViewContainer container;
+    auto* view = new Stsa::CZorRuzuRunRuzuView;
+    container.AddView(view);
+    EXPECT_EQ(container.AddView(view), nullptr);
+    // A 1000 x 1000 monitor: the 4:3 page fits its width.
+    ASSERT_TRUE(view->Create(RECT{0, 0, 1000, 1000}, marker, &site, 0, 0));
+    view->Notify(3, nullptr);
+    EXPECT_NEAR(view->GetZoom(), 1000.0f / 960.0f, 1e-4);
+    const RECT page = view->GetPageRect();
+    EXPECT_EQ(page.left, 0);
+    EXPECT_EQ(page.right, 1000);
+    EXPECT_EQ(page.top, (1000 - page.bottom + page.top) / 2);
+    EXPECT_EQ(PixelAt(view->GetFrameBuffers().GetFrameBitmap(), 150, 300), kGreen);
+
+    const HWND window = view->GetWindow();
+    SendMessageW(window, WM_KEYDOWN, '2', 0);
+    SendMessageW(window, WM_KEYDOWN, VK_RETURN, 0);
+    SendMessageW(window, WM_LBUTTONUP, 0, 0);
+    SendMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(SHORT(120))), 0);
+    SendMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(site.actions, (std::vector<UINT>{35073, 34501, 34502, 34500}));
+    EXPECT_EQ(site.pages, (std::vector<int>{1, -1, -1, -1}));
+
+    // The views of a show go together; another show's view stays.
+    auto* other = new Stsa::CZorRuzuRunRuzuView;
+    auto otherMarker = std::make_shared<CZorRuzuMarker>(nullptr);
+    container.AddView(other);
+    ASSERT_TRUE(other->Create(RECT{0, 0, 200, 100}, otherMarker, &site, 0, 0));
+    container.RemoveViewsOfRuzu(marker.get(), nullptr);
+    EXPECT_FALSE(IsWindow(window));
+    ASSERT_EQ(container.GetCount(), 1);
+    EXPECT_EQ(container.GetAt(0), other);
+    // Closing the window tells the site and takes the view out.
+    SendMessageW(other->GetWindow(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(site.closing, 1);
+    EXPECT_EQ(container.GetCount(), 0);
+}
+
+} // namespace RuzuShowViewTest
