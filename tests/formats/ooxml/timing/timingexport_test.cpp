@@ -750,3 +750,66 @@ TEST_F(TimingExport, SoundsGoIntoThePackageOnceWithTheirOwnTypeAndName)
     EXPECT_EQ(back->GroupAt(0)->EventAt(0)->duration, 600);
     EXPECT_EQ(back->GroupAt(0)->EventAt(1)->soundKind, 2);
 }
+
+namespace {
+
+// The effects' trees (the p:par of every node with a preset), without node ids.
+std::vector<std::string> ExportEffectTrees(const OOXML::CSDObject* e)
+{
+    std::vector<std::string> trees;
+    if (e->GetType() == El::p_cTn && e->HasAttribute(OOXML::At::presetID) && e->GetParent()) {
+        static const std::regex id(" id=\"[0-9]+\"");
+        trees.push_back(std::regex_replace(Xml(e->GetParent()), id, ""));
+        return trees;
+    }
+    for (const OOXML::CSDObject* child : e->GetChildList())
+        for (std::string& tree : ExportEffectTrees(child))
+            trees.push_back(std::move(tree));
+    return trees;
+}
+
+} // namespace
+
+TEST_F(TimingExport, AnEditedTimelineKeepsItsUntouchedEffectsAsRead)
+{
+    FakeTimingServices services;
+    services.categories[11] = 0;
+    services.categories[1] = 0;
+    const std::string original = std::string(QEL_SAMPLES_DIR) + "/animations.pptx";
+    CZorDocumentPtr document = OpenPresentation(original);
+    ASSERT_TRUE(document);
+    CZorSlidePage* page = document->GetSlideAt(0).Get();
+    page->EnsureLoaded();
+    auto* timeline = dynamic_cast<Stsa::AnimationTimeline*>(page->GetTimeline());
+    ASSERT_TRUE(timeline);
+    ASSERT_EQ(timeline->GroupAt(0)->EventCount(), 2);
+    timeline->GroupAt(0)->SetEventDuration(timeline->GroupAt(0)->EventAt(1), 900);
+    const std::string saved = dir.File("edited.pptx");
+    ASSERT_TRUE(ExportSaveDocument(document.get(), saved));
+
+    const ExportReadSlide before = ExportReadSavedSlide(original, 1);
+    const ExportReadSlide after = ExportReadSavedSlide(saved, 1);
+    ASSERT_TRUE(before.timing);
+    ASSERT_TRUE(after.timing);
+    EXPECT_TRUE(TimingInSchema(after.timing, "slide 1"));
+    const std::vector<std::string> read = ExportEffectTrees(before.timing);
+    const std::vector<std::string> written = ExportEffectTrees(after.timing);
+    ASSERT_EQ(read.size(), 2u);
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0], read[0]);
+    EXPECT_NE(written[1], read[1]);
+    EXPECT_NE(written[1].find("dur=\"900\""), std::string::npos) << written[1];
+    // The other slides were not edited: their timing is written as read.
+    for (int slide : {2, 3}) {
+        const ExportReadSlide a = ExportReadSavedSlide(original, slide);
+        const ExportReadSlide b = ExportReadSavedSlide(saved, slide);
+        ASSERT_TRUE(a.timing && b.timing);
+        EXPECT_EQ(Xml(b.timing), Xml(a.timing)) << slide;
+    }
+    CZorDocumentPtr reopened = OpenPresentation(saved);
+    ASSERT_TRUE(reopened);
+    reopened->GetSlideAt(0)->EnsureLoaded();
+    EXPECT_EQ(DescribeTimeline(
+                  dynamic_cast<const Stsa::AnimationTimeline*>(reopened->GetSlideAt(0)->GetTimeline())),
+              DescribeTimeline(timeline));
+}
