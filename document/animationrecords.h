@@ -157,7 +157,7 @@ public:
     AnimationOption<int> value2;
     AnimationOption<int> effectClass;           // 1 entrance, 2 exit, 4 emphasis, 8 media
     AnimationOption<int> color;                 // red in the low byte
-    AnimationOption<int> mediaCommand{0, 1};    // 1 play from the start, 2 toggle pause
+    AnimationOption<int> mediaCommand{0, 1};    // 1 play from the start, 2 toggle pause, 3 stop
     AnimationOption<int> textUnit{1, 0};        // 0 the whole target, 1 words, 2 letters
     AnimationOption<double> unitDelay{0, 10.0}; // percent of the unit duration, or seconds
     int unitDuration = 0;

@@ -109,6 +109,9 @@ private:
     CAnimationInfo& operator=(CAnimationInfo&&) = default;
 };
 
+// What the export of one part's timeline keeps while it writes p:timing:
+// the group and event being written, the ids handed out, and the preset of
+// the current effect.
 class CAnimationInfo_Export
 {
 public:
@@ -116,4 +119,43 @@ public:
     CAnimationInfo_Export(const CAnimationInfo_Export&) = delete;
     CAnimationInfo_Export& operator=(const CAnimationInfo_Export&) = delete;
     virtual ~CAnimationInfo_Export() = default;
+
+    // Every field back to its start (a new p:timing).
+    void Reset()
+    {
+        timeline = nullptr;
+        currentGroup = nullptr;
+        currentEvent = nullptr;
+        nodeIdCounter = 0;
+        nodeDepth = 4;
+        effectNodeId = 0;
+        presetClass = presetId = presetSubtype = 0;
+        startType = 0;
+        readTemplate = keepReadValues = false;
+        readIds.clear();
+    }
+
+    Stsa::AnimationTimeline* timeline = nullptr;
+    Stsa::AnimationGroup* currentGroup = nullptr;
+    Stsa::AnimationEvent* currentEvent = nullptr;
+    // The last p:cTn id handed out.
+    int nodeIdCounter = 0;
+    // Nesting of the p:cTn copies: the effect's own node is copied at 5.
+    unsigned nodeDepth = 4;
+    // The id of the current effect's node (the one with the preset).
+    int effectNodeId = 0;
+    // The preset of the current effect: class as PresetClass, id, subtype.
+    int presetClass = 0;
+    int presetId = 0;
+    int presetSubtype = 0;
+    // How the current effect starts in its group (0 on click, 1 after the
+    // previous, 2 with the previous).
+    int startType = 0;
+    // The template is the effect's tree as a file gave it: what the copy does
+    // not model is copied as it is. While the event is as it was read, the
+    // template's values stay too.
+    bool readTemplate = false;
+    bool keepReadValues = false;
+    // The read ids of the template's nodes and the ids they were given.
+    std::map<unsigned long, int> readIds;
 };

@@ -306,10 +306,11 @@ void EndEffectNode(CSDObject& node, CPartBase* part)
     event->delay = info->effectDelay;
     event->begin = BeginOf(*group, *event, info->effectStartType, info->effectDelay);
 
-    // The file's effect is kept for saving when the program cannot play it.
-    if (event->animationId == 0 && node.GetParent()) {
+    // The file's effect is kept for saving: as it was read while the event
+    // stays as it is, as the template of the effect once it is edited.
+    if (node.GetParent()) {
         if (CSDObject* copy = node.GetParent()->Clone())
-            event->keptMarkup = std::make_unique<CKeptTimingMarkup>(copy);
+            event->keptMarkup = std::make_unique<CKeptEffectMarkup>(copy);
     }
     if (info->effectFailed) group->RemoveEvent(event);
     info->currentEvent = nullptr;

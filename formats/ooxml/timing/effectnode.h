@@ -33,7 +33,7 @@ void ImportBehaviourTiming(OOXML::CSDObject& node, CPartBase* part);
 void ImportEffectTextBuild(CPartBase* part);
 // The end of the effect's p:cTn: its begin time, the colours of a
 // two-colour effect, an interval given in milliseconds in its own unit, the
-// markup of an effect without an animation; a failed effect is dropped.
+// effect's markup as read (kept with the event); a failed effect is dropped.
 void EndEffectNode(OOXML::CSDObject& node, CPartBase* part);
 
 // The duration of an effect of the base duration played unit by unit over a

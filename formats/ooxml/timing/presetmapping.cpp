@@ -7,6 +7,9 @@
 
 namespace PresetMappingImpl {
 
+// The subtype the preset's rule gives a direction.
+int RuleSubtype(int direction, int presetId, int presetClass, int animationId);
+
 // clang-format off
 const PresetAnimationRow kPresetAnimationTable[] = {
     // Entrance.
@@ -174,7 +177,7 @@ int PresetIdOfAnimation(int presetClass, int animationId, int mediaFlag)
     return 0;
 }
 
-int PresetSubtypeOfEvent(int direction, int presetId, int presetClass, int animationId)
+int PresetMappingImpl::RuleSubtype(int direction, int presetId, int presetClass, int animationId)
 {
     const PresetAnimationRow* row = PresetMappingImpl::FirstPresetRow(presetClass, presetId);
     const int kind = row ? row->subtypeKind : 0;
@@ -271,4 +274,18 @@ int PresetSubtypeOfEvent(int direction, int presetId, int presetClass, int anima
     default:
         return 0;
     }
+}
+
+int PresetSubtypeOfEvent(int direction, int presetId, int presetClass, int animationId)
+{
+    const int subtype = PresetMappingImpl::RuleSubtype(direction, presetId, presetClass, animationId);
+    if (DirectionOfPresetSubtype(presetId, presetClass, subtype) == direction) return subtype;
+    // The subtype the import reads back as the direction (an exit names the
+    // side it leaves by as an entrance names the side it comes from); the
+    // rule's own answer where no subtype gives the direction.
+    static const int kSubtypes[] = {1,  2,  4,  8,  3,  6,  9,  12,  5,   10,  16,
+                                    32, 21, 26, 37, 42, 20, 36, 272, 288, 528, 544};
+    for (int candidate : kSubtypes)
+        if (DirectionOfPresetSubtype(presetId, presetClass, candidate) == direction) return candidate;
+    return subtype;
 }

@@ -55,6 +55,7 @@ int PresetClassOfEvent(const Stsa::AnimationEvent& event, int animationId);
 // 0 and animation 42: 2; path: 0; media call: 2 with the media flag, else 1);
 // 0 when none.
 int PresetIdOfAnimation(int presetClass, int animationId, int mediaFlag);
-// Export: the subtype that writes the direction, by the subtype kind of the
-// first row of the class and preset id (0 when none).
+// Export: the subtype that the import reads back as the direction; where
+// none does, the one the subtype kind of the first row of the class and
+// preset id gives (0 when none).
 int PresetSubtypeOfEvent(int direction, int presetId, int presetClass, int animationId);

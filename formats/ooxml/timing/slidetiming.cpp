@@ -3,6 +3,7 @@
 #include "document/animationrecords.h"
 #include "document/baseslide.h"
 #include "formats/ooxml/timing/effectnode.h"
+#include "formats/ooxml/timing/timingexport.h"
 #include "formats/ooxml/timing/timingmodel.h"
 #include "formats/ooxml/timing/timingpage.h"
 #include "formats/ooxml/timing/timingvalues.h"
@@ -42,23 +43,54 @@ bool TargetsPresent(const CSDObject& element, const std::set<ULONG>& ids)
     return true;
 }
 
-// The kept p:timing as the root's child, when every shape it animates is
-// still on the page (a timing naming a deleted shape would make the file
-// invalid; without its targets it has nothing left to play).
-int WriteKeptTiming(CSDObject* root, CZorActiveSlide& slide)
+// Whether the markup names a sound stored in the package it was read from
+// (its relationship means nothing in another package).
+bool StoresSound(const CSDObject& element)
 {
-    const auto* kept = dynamic_cast<const CKeptTimingMarkup*>(slide.GetKeptTiming());
-    if (!kept || !kept->Get()) return 1;
+    if (element.GetType() == El::p_sndTgt && element.HasAttribute(At::r_embed)) return true;
+    for (const CSDObject* child : element.GetChildList())
+        if (StoresSound(*child)) return true;
+    return false;
+}
+
+// The kept p:timing can be written back as read: the slide's timeline (if
+// any) is as read, every shape the markup animates is still on the page (a
+// timing naming a deleted shape would make the file invalid), and no sound
+// of the old package is named.
+bool KeptTimingWritable(const CKeptTimingMarkup& kept, CZorActiveSlide& slide,
+                        const Stsa::AnimationTimeline* timeline)
+{
+    if (!kept.Get()) return false;
+    if (timeline && (!kept.Snapshot() || !SameTimelineContent(*timeline, *kept.Snapshot()))) return false;
     std::set<ULONG> ids;
     const Qel::Shape::Forms& forms = slide.GetContent().GetForms();
     for (int i = 0; i < forms.GetCount(); ++i)
         if (forms.GetAt(i).Get()) CollectFormIds(*forms.GetAt(i), ids);
-    if (!TargetsPresent(*kept->Get(), ids)) return 1;
-    CSDObject* copy = kept->Get()->Clone();
+    return TargetsPresent(*kept.Get(), ids) && !StoresSound(*kept.Get());
+}
+
+int WriteKeptTiming(CSDObject* root, const CKeptTimingMarkup& kept)
+{
+    CSDObject* copy = kept.Get()->Clone();
     if (!copy) return 0;
     if (root->AppendChild(copy)) return 1;
     copy->Destroy();
     return 0;
+}
+
+// Takes a copy of every event that keeps its tree as read, and of the
+// timeline, once the whole tree has been read (media nodes of the root
+// change events after their effects ended).
+void SnapshotReadTimeline(Stsa::AnimationTimeline& timeline)
+{
+    for (int g = 0; g < timeline.GroupCount(); ++g) {
+        Stsa::AnimationGroup* group = timeline.GroupAt(g);
+        for (int e = 0; group && e < group->EventCount(); ++e) {
+            Stsa::AnimationEvent* event = group->EventAt(e);
+            if (auto* kept = dynamic_cast<CKeptEffectMarkup*>(event->keptMarkup.get()))
+                kept->TakeSnapshot(*event);
+        }
+    }
 }
 
 int AddSaturated(int a, int b)
@@ -92,7 +124,32 @@ CKeptTimingMarkup::~CKeptTimingMarkup()
 
 std::unique_ptr<IZorKeptMarkup> CKeptTimingMarkup::Clone() const
 {
-    return std::make_unique<CKeptTimingMarkup>(m_element ? m_element->Clone() : nullptr);
+    auto copy = std::make_unique<CKeptTimingMarkup>(m_element ? m_element->Clone() : nullptr);
+    if (m_snapshot) copy->SetSnapshot(std::make_unique<Stsa::AnimationTimeline>(*m_snapshot));
+    return copy;
+}
+
+void CKeptTimingMarkup::SetSnapshot(std::unique_ptr<Stsa::AnimationTimeline> timeline)
+{
+    m_snapshot = std::move(timeline);
+}
+
+CKeptEffectMarkup::~CKeptEffectMarkup()
+{
+    if (m_element) m_element->Destroy();
+}
+
+std::unique_ptr<IZorKeptMarkup> CKeptEffectMarkup::Clone() const
+{
+    auto copy = std::make_unique<CKeptEffectMarkup>(m_element ? m_element->Clone() : nullptr);
+    if (m_snapshot) copy->TakeSnapshot(*m_snapshot);
+    return copy;
+}
+
+void CKeptEffectMarkup::TakeSnapshot(const Stsa::AnimationEvent& event)
+{
+    m_snapshot = std::make_unique<Stsa::AnimationEvent>(event);
+    m_snapshot->keptMarkup.reset();
 }
 
 // ---- p:timing
@@ -643,32 +700,46 @@ int ImportSlideTiming(CSDObject* element, CPartBase& part, CZorBaseSlide& page)
     // elements of the part's tree.
     if (CAnimationInfo* info = part.GetAnimationInfo()) info->Reset();
     const int status = part.GetLoadStatus();
-    if (timeline->GroupCount() > 0 && status != PartLoadPartFailed && status != PartLoadStop)
+    std::unique_ptr<Stsa::AnimationTimeline> snapshot;
+    if (timeline->GroupCount() > 0 && status != PartLoadPartFailed && status != PartLoadStop) {
+        SlideTimingImpl::SnapshotReadTimeline(*timeline);
+        snapshot = std::make_unique<Stsa::AnimationTimeline>(*timeline);
         slide->SetTimeline(std::move(timeline));
-    // Until the timing export writes timelines, the markup as read is what a
-    // save writes back, beside the timeline or without one.
-    if (CSDObject* copy = element->Clone()) slide->SetKeptTiming(std::make_unique<CKeptTimingMarkup>(copy));
+    }
+    // The markup as read is what a save writes back while the timeline is
+    // as read, beside the timeline or without one.
+    if (CSDObject* copy = element->Clone()) {
+        auto kept = std::make_unique<CKeptTimingMarkup>(copy);
+        kept->SetSnapshot(std::move(snapshot));
+        slide->SetKeptTiming(std::move(kept));
+    }
     return 1;
 }
 
-int ExportSlideTiming(CSDObject* root, CPartBase&, CZorBaseSlide& page)
+int WriteSlideTimeline(CSDObject* root, CPartBase& part, CZorBaseSlide& page,
+                       Stsa::AnimationTimeline& timeline, bool keepReadEffects)
 {
     auto* slide = dynamic_cast<CZorActiveSlide*>(&page);
     if (!root || !slide) return 1;
-    if (slide->GetKeptTiming()) return SlideTimingImpl::WriteKeptTiming(root, *slide);
-    const auto* timeline = dynamic_cast<const Stsa::AnimationTimeline*>(slide->GetTimeline());
-    if (!timeline) return 1;
     CSDObject* timing = root->SetChild(El::p_timing);
     if (!timing) return 0;
-    if (timeline->GroupCount() == 0) return 1;
-    // The root time node; its effects are written by the timing export.
-    CSDObject* common = timing->SetChild(El::p_tnLst)->AddChild(El::p_par)->SetChild(El::p_cTn);
-    common->SetUInt(At::id, 1);
-    OOXML::CST_TLTime indefinite;
-    indefinite.SetTLTimeIndefinite();
-    common->SetTLTime(At::dur, indefinite);
-    common->SetAttributeText(At::nodeType, "tmRoot");
+    const auto* kept = dynamic_cast<const CKeptTimingMarkup*>(slide->GetKeptTiming());
+    CZOR_SlideTiming_Export exporter(&part, timing, &timeline, kept ? kept->Get() : nullptr);
+    exporter.SetKeepReadEffects(keepReadEffects);
+    exporter.Write();
     return 1;
+}
+
+int ExportSlideTiming(CSDObject* root, CPartBase& part, CZorBaseSlide& page)
+{
+    auto* slide = dynamic_cast<CZorActiveSlide*>(&page);
+    if (!root || !slide) return 1;
+    auto* timeline = dynamic_cast<Stsa::AnimationTimeline*>(slide->GetTimeline());
+    const auto* kept = dynamic_cast<const CKeptTimingMarkup*>(slide->GetKeptTiming());
+    if (kept && SlideTimingImpl::KeptTimingWritable(*kept, *slide, timeline))
+        return SlideTimingImpl::WriteKeptTiming(root, *kept);
+    if (!timeline) return 1;
+    return WriteSlideTimeline(root, part, page, *timeline);
 }
 
 void RegisterTimingReaders(PartElementReaders& readers)

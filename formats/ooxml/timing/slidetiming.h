@@ -17,21 +17,19 @@
 // preset the program has no animation for stay with animation id 0 and keep
 // their markup.
 //
-// Until the timing export writes timelines, the slide also keeps its
-// p:timing as read, and a save writes that copy back unchanged (while every
-// shape it names is on the slide).
+// The slide also keeps its p:timing as read with a copy of the timeline as
+// read: while the timeline is unchanged (and every shape the markup names is
+// on the slide), a save writes the markup back as read; otherwise the timing
+// export writes the timeline (timingexport.h), each effect from its own tree
+// as read where it can.
 #pragma once
 
+#include "document/animationrecords.h"
 #include "document/baseslide.h"
 #include "formats/ooxml/base/elementreaders.h"
 #include "formats/ooxml/timing/timingimporter.h"
 
-namespace Stsa {
-class AnimationTimeline;
-}
-
-// A copy of timing markup a file gave (the slide's p:timing, an effect's
-// p:par), written back as read.
+// The p:timing a file gave, kept with the timeline as the import left it.
 class CKeptTimingMarkup final : public IZorKeptMarkup
 {
 public:
@@ -42,9 +40,37 @@ public:
     ~CKeptTimingMarkup() override;
     std::unique_ptr<IZorKeptMarkup> Clone() const override;
     const OOXML::CSDObject* Get() const { return m_element; }
+    // The timeline as read (null: the import kept none).
+    const Stsa::AnimationTimeline* Snapshot() const { return m_snapshot.get(); }
+    void SetSnapshot(std::unique_ptr<Stsa::AnimationTimeline> timeline);
 
 private:
     OOXML::CSDObject* m_element;
+    std::unique_ptr<Stsa::AnimationTimeline> m_snapshot;
+};
+
+// The tree of one effect as a file gave it (its p:par), kept with its event
+// with a copy of the event as the import left it: the export writes the tree
+// as read while the event is unchanged, and takes it as the effect's
+// template once the event is edited.
+class CKeptEffectMarkup final : public IZorKeptMarkup
+{
+public:
+    // Takes the free-standing element over.
+    explicit CKeptEffectMarkup(OOXML::CSDObject* element) : m_element(element) {}
+    CKeptEffectMarkup(const CKeptEffectMarkup&) = delete;
+    CKeptEffectMarkup& operator=(const CKeptEffectMarkup&) = delete;
+    ~CKeptEffectMarkup() override;
+    std::unique_ptr<IZorKeptMarkup> Clone() const override;
+    const OOXML::CSDObject* Get() const { return m_element; }
+    // The event as read (null until the import ends).
+    const Stsa::AnimationEvent* Snapshot() const { return m_snapshot.get(); }
+    // Keeps a copy of the event (without its kept markup).
+    void TakeSnapshot(const Stsa::AnimationEvent& event);
+
+private:
+    OOXML::CSDObject* m_element;
+    std::unique_ptr<Stsa::AnimationEvent> m_snapshot;
 };
 
 // p:timing: p:tnLst at level 1, then p:bldLst.
@@ -225,9 +251,15 @@ private:
 // p:timing into a new timeline that the slide keeps when it holds at least
 // one click group; the markup is kept as read beside it.
 int ImportSlideTiming(OOXML::CSDObject* element, CPartBase& part, CZorBaseSlide& page);
-// The kept p:timing when every shape it names (spid) is on the slide; else
-// for a slide with a timeline of its own, the timing's root node.
+// The kept p:timing while the slide's timeline is as read, every shape the
+// markup names is on the slide and it stores no sound of the package it came
+// from; otherwise the slide's timeline written by the timing export (an
+// empty p:timing for a timeline without groups).
 int ExportSlideTiming(OOXML::CSDObject* root, CPartBase& part, CZorBaseSlide& page);
+// The timeline written into a new p:timing of the root by the timing export;
+// keepReadEffects 0 writes every effect from its event's values.
+int WriteSlideTimeline(OOXML::CSDObject* root, CPartBase& part, CZorBaseSlide& page,
+                       Stsa::AnimationTimeline& timeline, bool keepReadEffects = true);
 
 void RegisterTimingReaders(PartElementReaders& readers);
 void RegisterTimingWriters(PartElementWriters& writers);

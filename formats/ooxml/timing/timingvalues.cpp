@@ -210,7 +210,7 @@ int CZOR_TLCommandBehavior::Run()
             if (event) event->soundKind = 1;
             return 1;
         }
-        if (event) event->property.mediaCommand = {1, text == "togglePause" ? 2 : 1};
+        if (event) event->property.mediaCommand = {1, text == "togglePause" ? 2 : text == "stop" ? 3 : 1};
     }
     return Import();
 }

@@ -46,20 +46,15 @@ const std::map<int, std::vector<int>> kRuleDirections = {
     {10, {4096, 8192, 0x4000, 0x10000, 0x20000, 0x8000}},
 };
 
-// The direction that comes back: the same, but nothing for the presets
-// without directions, the one direction of presets 53 and 45 without a
-// subtype, and the mirror image for the exits whose rule mirrors on export
-// and whose import does not (all but preset 22).
+// The direction that comes back: the same (an exit too: the side it leaves
+// by is written as the subtype the import reads as that side), but nothing
+// for the presets without directions and the one direction of presets 53
+// and 45 without a subtype.
 int ExpectedBack(const PresetAnimationRow& row, int direction)
 {
     if (row.presetId == 6 || row.presetId == 8 || row.presetId == 21) return 0;
     if (row.subtypeKind == 0) return row.presetId == 53 ? 4096 : row.presetId == 45 ? 1024 : 0;
-    const bool mirrored = row.presetClass == PresetClassExit && row.presetId != 22 &&
-                          (row.subtypeKind == 2 || row.subtypeKind == 4 || row.subtypeKind == 6);
-    if (!mirrored) return direction;
-    static const std::map<int, int> kMirror = {{1, 2},   {2, 1},   {4, 8},    {8, 4},
-                                               {16, 64}, {64, 16}, {32, 128}, {128, 32}};
-    return kMirror.at(direction);
+    return direction;
 }
 
 } // namespace
@@ -130,9 +125,10 @@ TEST(PresetMapping, TheRulesBesideTheTable)
         EXPECT_EQ(DirectionOfPresetSubtype(id, PresetClassEntrance, 7), 0);
     EXPECT_EQ(DirectionOfPresetSubtype(2, PresetClassEntrance, 4), 8);
     EXPECT_EQ(PresetSubtypeOfEvent(8, 2, PresetClassEntrance, 1), 4);
-    EXPECT_EQ(PresetSubtypeOfEvent(8, 2, PresetClassExit, 1), 1);
+    EXPECT_EQ(PresetSubtypeOfEvent(8, 2, PresetClassExit, 1), 4);
     EXPECT_EQ(DirectionOfPresetSubtype(2, PresetClassExit, 1), 4);
     EXPECT_EQ(DirectionOfPresetSubtype(22, PresetClassExit, 1), 8);
+    EXPECT_EQ(PresetSubtypeOfEvent(8, 22, PresetClassExit, 2), 1);
     EXPECT_EQ(EffectClassOfPreset(PresetClassEntrance), 1);
     EXPECT_EQ(EffectClassOfPreset(PresetClassExit), 2);
     EXPECT_EQ(EffectClassOfPreset(PresetClassEmphasis), 4);

@@ -252,10 +252,15 @@ TEST(TimingImportStatus, ALostEffectIsReportedAndTheTimelineKept)
     EXPECT_EQ(part.GetLoadStatus(), PartLoadTimingFailed);
     EXPECT_EQ(DescribeTimeline(dynamic_cast<const Stsa::AnimationTimeline*>(page->GetTimeline())),
               "click: s3 a11 t0 b0 d500");
-    // The markup is written back as read, beside the timeline.
+    // The markup names a shape that is missing: the timeline is written in
+    // its place, without the lost effect.
     ElementPtr root = Make(OOXML::El::p_sld);
     EXPECT_EQ(ExportSlideTiming(root.get(), part, *page), 1);
-    EXPECT_EQ(ChildNames(root.get()), ""); // shape 99 is missing: nothing written
+    ASSERT_EQ(ChildNames(root.get()), "timing");
+    const std::string written = OOXML::SerializeElementTree(root->GetFirstChild(OOXML::El::p_timing));
+    EXPECT_NE(written.find("spid=\"3\""), std::string::npos);
+    EXPECT_EQ(written.find("spid=\"99\""), std::string::npos);
+    // Once the shape is there, the markup is written back as read.
     auto other = Qel::Memory::SharePtr<Qel::Shape::Form>::Adopt(
         Qel::Shape::Shape::CreateInFrame(Qel::Shape::OptRectF{1, 0, 0, 914400, 914400}, 0));
     other->SetId(99);

@@ -116,9 +116,9 @@ TEST_F(TimingValues, FontsColoursSizesAndCommandsGoToTheirEffects)
                Behaviour("animClr", 3, "500", "", "<p:to><a:srgbClr val=\"00FF00\"/></p:to>")) +
         // 9-13: grow sizes.
         grow(25000) + grow(60000) + grow(150000) + grow(400000) + grow(0) +
-        // 14-16: commands.
-        command("togglePause") + command("playFrom(0.0)") + command("onstopaudio") +
-        // 17: the second behaviour's target does not change the effect's shape.
+        // 14-17: commands.
+        command("togglePause") + command("playFrom(0.0)") + command("onstopaudio") + command("stop") +
+        // 18: the second behaviour's target does not change the effect's shape.
         Effect("entr", 10, 0, "afterEffect", 0, Fade(3, 500) + Fade(4, 500))));
     ASSERT_TRUE(opened.timeline);
     const auto at = [&](int i) { return EventAt(opened.timeline, 0, i); };
@@ -149,7 +149,9 @@ TEST_F(TimingValues, FontsColoursSizesAndCommandsGoToTheirEffects)
     EXPECT_EQ(media, 1);
     EXPECT_EQ(at(16)->property.GetMediaCommand(nullptr), 0);
     EXPECT_EQ(at(16)->soundKind, 1);
-    EXPECT_EQ(at(17)->shapeId, 3);
+    EXPECT_EQ(at(17)->property.GetMediaCommand(&media), 1);
+    EXPECT_EQ(media, 3);
+    EXPECT_EQ(at(18)->shapeId, 3);
 }
 
 TEST_F(TimingValues, SoundsComeFromTheGalleryOrThePackage)
