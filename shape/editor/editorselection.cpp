@@ -12,15 +12,45 @@ namespace Qel::Shape::Editor {
 
 void PointEditState::Reselect(int pathIndex, int pointIndex)
 {
-    KnobEntryPtr first = m_selection ? m_selection->FirstEntry() : KnobEntryPtr();
-    if (!m_selection || m_selection->GetMode() != 1 || first.IsEmpty()) return;
-    auto* shape = dynamic_cast<Shape*>(first->GetForm());
-    Memory::SharePtr<PathList> paths;
-    if (shape) shape->GetGeometryPath(paths);
-    const bool exists = !paths.IsEmpty() && pathIndex >= 0 && pointIndex >= 0 &&
-                        size_t(pathIndex) < paths->GetCount() &&
-                        size_t(pointIndex) < paths->GetAt(size_t(pathIndex)).GetCount();
+    if (!m_selection || m_selection->GetMode() != 1 || m_knobs.IsEmpty()) return;
+    KnobEntryPtr first = m_selection->FirstEntry();
+    if (auto* shape = first.IsEmpty() ? nullptr : dynamic_cast<Shape*>(first->GetForm())) {
+        Memory::SharePtr<PathList> paths;
+        shape->GetGeometryPath(paths);
+        if (!paths.IsEmpty() && paths->IsLiteral()) m_knobs->Rebuild(paths->Clone());
+    }
+    const bool exists = m_knobs->HasPoint(pathIndex, pointIndex);
     SetPoint(exists ? pathIndex : -1, exists ? pointIndex : -1);
+}
+
+PointKnobPtr PointEditState::GetCurrentKnob() const
+{
+    if (m_knobs.IsEmpty() || m_path == -1 || !m_knobs->HasPoint(m_path, m_point)) return {};
+    return GetPointKnob(*m_knobs, m_path, m_point);
+}
+
+void PointEditState::ClearSelectedPoint()
+{
+    if (PointKnobPtr knob = GetCurrentKnob(); !knob.IsEmpty()) knob->selected = 0;
+    SetPoint(-1, -1);
+}
+
+OptRectF PointEditState::GetBounds(const KnobViewContext& context, bool withSelection) const
+{
+    OptRectF bounds;
+    if (withSelection && m_selection) bounds = m_selection->GetBounds(context);
+    if (!m_knobs.IsEmpty()) OptRectF::Unite(bounds, m_knobs->GetBounds(context));
+    if (PointKnobPtr knob = GetCurrentKnob(); !knob.IsEmpty())
+        OptRectF::Unite(bounds, knob->GetBounds(context, true));
+    return bounds;
+}
+
+bool PointEditState::CanDeletePoint(int pathIndex) const
+{
+    if (m_knobs.IsEmpty() || pathIndex < 0 || size_t(pathIndex) >= m_knobs->GetPaths().GetCount())
+        return false;
+    const PathCommandList& list = m_knobs->GetPaths().GetAt(size_t(pathIndex));
+    return list.GetCount() >= (list.IsClosed() ? 4u : 3u);
 }
 
 void EditorSelection::Add(const Memory::SharePtr<Form>& form, int key, bool clear, bool notify)
@@ -131,6 +161,7 @@ OptRectF EditorSelection::GetBounds(const KnobViewContext& context) const
         for (const KnobEntryPtr& entry : m_entries)
             OptRectF::Unite(bounds, entry->knobs.GetBounds(context, false));
     }
+    if (m_pointEdit) OptRectF::Unite(bounds, m_pointEdit->GetBounds(context, false));
     return bounds;
 }
 

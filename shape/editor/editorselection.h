@@ -7,6 +7,7 @@
 #include "foundation/memory/shareptr.h"
 #include "shape/core/optrect.h"
 #include "shape/editor/knobs.h"
+#include "shape/editor/pointknobs.h"
 
 #include <functional>
 #include <memory>
@@ -27,17 +28,29 @@ struct KnobEntry
 };
 using KnobEntryPtr = Memory::SharePtr<KnobEntry>;
 
-// The point being edited in a selected shape's outline: a path index and a
-// point index, (-1, -1) when none.
+// The point being edited in a selected shape's outline: the outline's point
+// knobs and a path index and a point index, (-1, -1) when none.
 class PointEditState
 {
 public:
     explicit PointEditState(EditorSelection* selection) : m_selection(selection) {}
 
-    // Takes the pair again after the outline changed: kept when the first
-    // selected shape's outline still has that path and point, else none.
+    // Follows a changed outline: the knobs are built again from the first
+    // selected shape's outline and the pair kept when that path and point
+    // still exist (else none). Only in mode 1 and with knobs.
     void Reselect(int pathIndex, int pointIndex);
-    void ClearSelectedPoint() { m_path = m_point = -1; }
+    // The knob of the selected point; empty when none.
+    PointKnobPtr GetCurrentKnob() const;
+    // Unselects the point (its knob's flag too).
+    void ClearSelectedPoint();
+    // The knobs' area and the selected point's with its handles (and the
+    // selection's when asked).
+    OptRectF GetBounds(const KnobViewContext& context, bool withSelection) const;
+    // The path keeps enough points after losing one (see PointKnobs).
+    bool CanDeletePoint(int pathIndex) const;
+
+    const Memory::SharePtr<PointKnobs>& GetKnobs() const { return m_knobs; }
+    void SetKnobs(const Memory::SharePtr<PointKnobs>& knobs) { m_knobs = knobs; }
     int GetPathIndex() const { return m_path; }
     int GetPointIndex() const { return m_point; }
     void SetPoint(int pathIndex, int pointIndex)
@@ -49,6 +62,7 @@ public:
 
 private:
     EditorSelection* m_selection;
+    Memory::SharePtr<PointKnobs> m_knobs;
     int m_path = -1;
     int m_point = -1;
 };

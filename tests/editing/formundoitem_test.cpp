@@ -11,6 +11,8 @@
 #include "shape/form/formdata.h"
 #include "shape/form/shape.h"
 #include "shape/form/worldtransform.h"
+#include "shape/render/pathmodel.h"
+#include "shape/render/shapegeometry.h"
 #include "tests/editing/editingview.h"
 #include "tests/formats/testengine.h"
 #include "tests/shape/form/formtesthelpers.h"
@@ -207,6 +209,52 @@ TEST_F(FormUndoItemTest, RestoringASnapshotReentersItsGroupAndSkipsUnselectableF
     ASSERT_EQ(history().Redo(marker.get(), 1), 1);
     EXPECT_TRUE(view.selection.GetCurrentGroup().IsEmpty());
     EXPECT_EQ(view.SelectedForms(), std::vector<Form*>{outside.Get()});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormUndoItemTest, ThePointBeingEditedSurvivesOnlyWhereTheOutlineStillHasIt)
+{
+    using namespace Qel::Shape;
+    CZorSlidePage* slide = OpenFirstSlide();
+    ASSERT_NE(slide, nullptr);
+    SharePtr<Form> box = FormTest::Box(FormTest::Frame(10, 10, 50, 50), FormTest::Solid(1, 2, 3));
+    auto& shape = static_cast<Shape&>(*box);
+    view.Select(box, 0);
+    SharePtr<PathList> outline;
+    shape.GetGeometryPath(outline);
+    ASSERT_FALSE(outline.IsEmpty());
+    const int last = int(outline->GetAt(0).GetCount()) - 1;
+    ASSERT_GE(last, 3);
+
+    Editor::PointEditState points(&view.selection);
+    points.SetKnobs(SharePtr<Editor::PointKnobs>::Adopt(
+        std::make_unique<Editor::PointKnobs>(outline->Clone(), &shape.GetTransform())));
+    points.SetPoint(0, last);
+    view.selection.SetPointEdit(&points);
+
+    // The edit takes the outline's last points away.
+    auto result = std::make_unique<Api::SegmentResult>(shape, Qel::Type::Flag(SnapshotPart::Geometry, 0),
+                                                       Qel::Type::Flag(), FormHandles{});
+    std::unique_ptr<PathList> shorter = outline->Clone();
+    shorter->GetAt(0).RemoveAt(size_t(last));
+    shorter->GetAt(0).RemoveAt(size_t(last - 1));
+    shape.SetGeometry(ShapeGeometry(std::move(shorter)));
+
+    CZorFormUndoItem* item = CZorFormUndoItem::Create();
+    item->Init(0, 1, slide, 60, CQelStringW(u"Delete point"), ResultPtr::Adopt(std::move(result)),
+               view.SnapshotSelection(), nullptr, std::make_unique<PointEditRef>(PointEditRef{&points}));
+    ASSERT_EQ(history().Add(item, marker.get()), 1);
+
+    ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+    EXPECT_EQ(points.GetPathIndex(), 0);
+    EXPECT_EQ(points.GetPointIndex(), last);
+    EXPECT_EQ(view.selection.GetPointEdit(), &points);
+    ASSERT_EQ(history().Redo(marker.get(), 1), 1);
+    EXPECT_EQ(points.GetPathIndex(), -1);
+    EXPECT_EQ(points.GetPointIndex(), -1);
 }
 
 } // namespace
