@@ -15,6 +15,10 @@ namespace Qel::Property {
 class PropertyBag;
 }
 namespace Qel::Shape {
+struct KnobViewContext;
+namespace Editor {
+class EditorSelection;
+}
 class ColorMap;
 class Form;
 class Surface;
@@ -112,6 +116,15 @@ public:
     virtual Qel::Shape::Theme* GetTheme() { return nullptr; }
     // The in-place text editing overlay; null when none is open.
     virtual IZorThumbnailOverlay* GetThumbnailOverlay() { return nullptr; }
+    // The shape editor's selection of the active view; null when the view
+    // has none (undo steps then restore no selection).
+    virtual Qel::Shape::Editor::EditorSelection* GetEditorSelection() { return nullptr; }
+    // The surface, origin and zoom the active view shows its knobs with;
+    // left as it is (no surface, zoom 1) without a view.
+    virtual void GetKnobViewContext(Qel::Shape::KnobViewContext&) {}
+    // Brings back the picture-crop state after an undo step restored a
+    // cropping selection.
+    virtual void RestoreCropState() {}
 
 protected:
     ~IZorMarkerSite() = default;

@@ -43,6 +43,11 @@ public:
     FormFactory& GetFormFactory();
     void SetFormFactory(std::unique_ptr<FormFactory> factory);
 
+    // The width in pixels of a handle image kind (0 active corner, 11 crop
+    // corner); 0 while no handle images are loaded, as now: the program
+    // ships no editor resource library.
+    int GetHandleImageWidth(int) const { return 0; }
+
     const GalleryLoaders& GetGalleryLoaders() const { return m_galleryLoaders; }
     void SetGalleryLoaders(GalleryLoaders loaders) { m_galleryLoaders = std::move(loaders); }
 

@@ -120,6 +120,10 @@ public:
     void GetWorldTransform(Transformation& out) const override;
     void GetTextRect(OptRectF& out) override;
     void GetContents(Memory::SharePtr<Contents>& out) const override { out = m_record->contents; }
+    // Moves the contents handle out of the shape (left without contents) and
+    // back, without laying the text out (the edit results' contents guard).
+    Memory::SharePtr<Contents> TakeContents() { return std::move(m_record->contents); }
+    void PutContents(Memory::SharePtr<Contents> contents) { m_record->contents = std::move(contents); }
     void SetContents(std::unique_ptr<Contents> contents) override;
     int GetFontReference() const override;
     int32_t GetTextDefaultFontRef() const override { return 0; }

@@ -2,6 +2,10 @@
 #include "app/optiongroups.h"
 #include "app/registrypaths.h"
 #include "apptestsupport.h"
+#include "editing/marker.h"
+#include "editing/undo/undoitem.h"
+#include "editing/undo/undomanager.h"
+#include "formats/engine/zorengine.h"
 #include "platform/base/baselibrary.h"
 
 #include <sys/stat.h>
@@ -373,6 +377,50 @@ TEST_F(Global, RememberedValuesOfTheRun)
     EXPECT_FALSE(global.GetFontColorBrush()->IsSet());
     EXPECT_EQ(global.GetStampSetting(1).path, u"/pictures/mine.png");
     EXPECT_NE(global.GetFillColor()->GetColor(), nullptr);
+}
+
+// An engine whose options are the program's settings.
+class SettingsEngine final : public IZorEngine
+{
+public:
+    explicit SettingsEngine(CZorGlobal& global) : m_global(global) { SetZorEngine(this); }
+    ~SettingsEngine() { SetZorEngine(nullptr); }
+    IZorGlobal* GetGlobal() override { return &m_global; }
+    IZorEngineSite* GetSite() override { return nullptr; }
+    int IsActionPreviewRunning() override { return 0; }
+    int ConfirmCommand(int, IZorMarker*, IQelParameterSet*) override { return 0; }
+
+private:
+    CZorGlobal& m_global;
+};
+
+TEST_F(Global, TheUndoHistoryKeepsAsManyStepsAsTheSettingsSay)
+{
+    struct Case
+    {
+        bool stored;
+        DWORD value;
+        int kept; // of 30 steps
+    };
+    // Absent: 20; 0: none; above 256 (negatives too): every step.
+    const Case cases[] = {{false, 0, 20},  {true, 3, 3},    {true, 0, 0},
+                          {true, 256, 30}, {true, 300, 30}, {true, 0xFFFFFFFBu, 30}};
+    for (const Case& c : cases) {
+        if (c.stored) SetUserDword(kRegRowProgram, u"OptionEditUndoCount", c.value);
+        CZorGlobal global;
+        SettingsEngine engine(global);
+        CZorMarker* marker = CZorMarker::Create(nullptr);
+        CZorUndoManager* history = marker->GetUndoManager();
+        history->ApplyLimitFromOptions();
+        for (int i = 0; i < 30; ++i)
+            history->Add(CZorUndoItemNull::Create(i), marker);
+        EXPECT_EQ(history->CountUndoGroups(), c.kept) << c.value;
+        marker->Release();
+    }
+    SetZorEngine(nullptr);
+    CZorMarker* marker = CZorMarker::Create(nullptr);
+    marker->GetUndoManager()->ApplyLimitFromOptions(); // back to no engine for other tests
+    marker->Release();
 }
 
 } // namespace GlobalTest

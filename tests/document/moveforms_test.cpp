@@ -112,16 +112,16 @@ TEST_F(MoveFormsTest, ConnectorsInsideTheSetFollowAndEndsOutsideAreCut)
     // Undo puts back places and ends; redo moves again, also for forms that
     // are both moved and on the page.
     OptRectF invalid;
-    result->Undo(invalid);
+    result->Undo(invalid, nullptr);
     EXPECT_EQ(a->GetTransform().frame, Frame(0, 0, 40, 40));
     EXPECT_TRUE(cut.GetStart().IsAttached());
     ExpectAt(cut.GetStartPoint(), outsideStart, "undone");
     EXPECT_TRUE(invalid.valid);
-    result->Redo(invalid);
+    result->Redo(invalid, nullptr);
     EXPECT_EQ(a->GetTransform().frame, Frame(30, 20, 40, 40));
     EXPECT_EQ(b->GetTransform().frame, Frame(130, 20, 40, 40));
     EXPECT_FALSE(cut.GetStart().IsAttached());
-    result->Undo(invalid);
+    result->Undo(invalid, nullptr);
     EXPECT_EQ(b->GetTransform().frame, Frame(100, 0, 40, 40));
 }
 

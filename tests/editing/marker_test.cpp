@@ -141,8 +141,8 @@ TEST_F(MarkerTest, EditsDuringAnActionPreviewGoToThePreviewHistoryAndLeaveTheDoc
     CZorUndoManager* previewUndo = marker->GetUndoManager();
     EXPECT_NE(previewUndo, documentUndo);
     EXPECT_EQ(marker->BeginUndoGroup(), 1);
-    EXPECT_EQ(previewUndo->GetNesting(), 1);
-    EXPECT_EQ(documentUndo->GetNesting(), 0);
+    EXPECT_EQ(previewUndo->GetPending(), 1);
+    EXPECT_EQ(documentUndo->GetPending(), 0);
     EXPECT_NE(marker->SetModified(0), 0);
     EXPECT_TRUE(document->IsModified()); // untouched while the preview runs
     EXPECT_EQ(marker->EndUndoGroup(), 0);

@@ -89,12 +89,12 @@ TEST_F(EditResultsTest, FormResultSnapshotsTheFormsAndSwapsThemBack)
     EXPECT_EQ(result.first->size(), 2u);
     static_cast<Shape&>(*a).SetFill(Solid(0, 0, 255));
     OptRectF invalid;
-    result.Undo(invalid);
+    result.Undo(invalid, nullptr);
     EXPECT_EQ(fillOf(*a), Color::FromRgb(255, 0, 0));
     EXPECT_TRUE(invalid.valid);
     EXPECT_LE(invalid.x, 10 * kPx);
     EXPECT_GE(invalid.x + invalid.width, 30 * kPx); // both forms' areas
-    result.Redo(invalid);
+    result.Redo(invalid, nullptr);
     EXPECT_EQ(fillOf(*a), Color::FromRgb(0, 0, 255));
 
     Api::FormResult noForms(Flag(SnapshotPart::Values, 0), {});
@@ -121,6 +121,106 @@ TEST_F(EditResultsTest, SegmentResultKeepsTheOwnerGroupsNearestFirst)
     ASSERT_EQ(nested.relatedForms->size(), 1u);
     static_cast<Shape&>(*other).SetFill(Solid(0, 255, 0));
     OptRectF invalid;
-    nested.Undo(invalid);
+    nested.Undo(invalid, nullptr);
     EXPECT_EQ(fillOf(*other), Color::FromRgb(255, 0, 0));
+}
+
+namespace {
+
+// The ids of a list's forms in order (groups negative).
+std::vector<int> idsOf(const Forms& list)
+{
+    std::vector<int> ids;
+    for (const SharePtr<Form>& form : list)
+        ids.push_back(form->GetChildCount() ? -int(form->GetId()) : int(form->GetId()));
+    return ids;
+}
+
+Forms listOf(std::initializer_list<uint32_t> ids)
+{
+    Forms list;
+    for (uint32_t id : ids)
+        list.Append(IdPolicy::Keep, box(id));
+    return list;
+}
+
+} // namespace
+
+TEST_F(EditResultsTest, AddAndRemoveResultsPutFormsBackAtTheirPlaces)
+{
+    // Three forms appended to five; the list is reordered in between, and
+    // undo still takes out the added forms themselves.
+    Forms list = listOf({1, 2, 3, 4, 5});
+    Forms extra = listOf({6, 7, 8});
+    list.AppendRange(IdPolicy::Keep, extra.begin(), extra.end());
+    Api::AddResult added(&list, extra.begin(), extra.end());
+    SharePtr<Form> two = list.GetAt(1);
+    list.Remove(two);
+    list.Append(IdPolicy::Keep, two); // 1 3 4 5 6 7 8 2
+    OptRectF invalid;
+    added.Undo(invalid, nullptr);
+    EXPECT_EQ(idsOf(list), (std::vector<int>{1, 3, 4, 5, 2}));
+    EXPECT_TRUE(invalid.valid);
+    added.Redo(invalid, nullptr);
+    EXPECT_EQ(idsOf(list), (std::vector<int>{1, 3, 4, 5, 2, 6, 7, 8}));
+
+    // Forms taken at positions 4 and then 2 come back at 2 and then 4.
+    Forms page = listOf({1, 2, 3, 4, 5, 6});
+    Api::RemoveResult removed(&page);
+    removed.removed.emplace_back(4, page.RemoveAt(4));
+    removed.removed.emplace_back(2, page.RemoveAt(2));
+    EXPECT_EQ(idsOf(page), (std::vector<int>{1, 2, 4, 6}));
+    removed.Undo(invalid, nullptr);
+    EXPECT_EQ(idsOf(page), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    removed.Redo(invalid, nullptr);
+    EXPECT_EQ(idsOf(page), (std::vector<int>{1, 2, 4, 6}));
+    removed.Undo(invalid, nullptr);
+    EXPECT_EQ(idsOf(page), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(EditResultsTest, GroupingAndUngroupingResultsSwapGroupsAndChildren)
+{
+    // Children at 1, 3 and 4 of six forms were grouped; the group stands at 1.
+    Forms list = listOf({1, 2, 3, 4, 5, 6});
+    SharePtr<Form> g = group(30, {});
+    Api::GroupingResult grouping(&list);
+    for (int position : {1, 3, 4})
+        grouping.children.emplace_back(position, list.GetAt(position));
+    for (auto it = grouping.children.rbegin(); it != grouping.children.rend(); ++it) {
+        list.Remove(it->form);
+        g->InsertChild(0, it->form);
+        it->form->SetOwner(g.Get());
+    }
+    list.Insert(IdPolicy::Keep, 1, g);
+    grouping.group = FormWithStatus(1, g);
+    ASSERT_EQ(idsOf(list), (std::vector<int>{1, -30, 3, 6}));
+
+    OptRectF invalid;
+    grouping.Undo(invalid, nullptr);
+    EXPECT_EQ(idsOf(list), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(list.GetAt(1)->GetOwner(), nullptr);
+    grouping.Redo(invalid, nullptr);
+    EXPECT_EQ(idsOf(list), (std::vector<int>{1, -30, 3, 6}));
+    EXPECT_EQ(list.GetAt(1)->GetChildCount(), 3); // the group kept its children
+    EXPECT_EQ(g->GetChildCount(), 3);
+
+    // Dissolving it again: redo's area covers the children, undo's the group.
+    Api::UngroupingResult ungrouping(&list);
+    ungrouping.before.emplace_back(1, g);
+    list.Remove(g);
+    for (int i = 0; i < 3; ++i) {
+        SharePtr<Form> child;
+        g->GetChild(child, i);
+        list.Insert(IdPolicy::Keep, 1 + i, child);
+        ungrouping.after.emplace_back(1 + i, child);
+    }
+    ASSERT_EQ(idsOf(list), (std::vector<int>{1, 2, 4, 5, 3, 6}));
+    OptRectF groupArea, childrenArea;
+    ungrouping.Undo(groupArea, nullptr);
+    EXPECT_EQ(idsOf(list), (std::vector<int>{1, -30, 3, 6}));
+    ungrouping.Redo(childrenArea, nullptr);
+    EXPECT_EQ(idsOf(list), (std::vector<int>{1, 2, 4, 5, 3, 6}));
+    EXPECT_TRUE(groupArea.valid);
+    EXPECT_TRUE(childrenArea.valid);
+    EXPECT_LE(childrenArea.width, groupArea.width);
 }

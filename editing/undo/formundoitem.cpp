@@ -1,0 +1,139 @@
+#include "editing/undo/formundoitem.h"
+
+#include "document/baseslide.h"
+#include "document/docpages.h"
+#include "editing/marker.h"
+#include "editing/markersite.h"
+#include "editing/pageviews.h"
+#include "shape/editor/editorselection.h"
+#include "shape/editor/knobs.h"
+#include "shape/style/theme.h"
+
+void ShapeEditForms::Restore() const
+{
+    if (!selection) return;
+    if (!container.form.IsEmpty()) {
+        selection->Add(container.form, container.status, false, true);
+        selection->EnterGroup();
+    }
+    for (const Qel::Shape::FormWithStatus& entry : forms)
+        selection->Add(entry.form, entry.status, false, true);
+}
+
+Qel::Shape::OptRectF ShapeEditForms::GetBounds(const Qel::Shape::KnobViewContext& context) const
+{
+    return selection ? selection->GetBounds(context) : Qel::Shape::OptRectF();
+}
+
+void PointEditRef::Restore() const
+{
+    if (!state || !state->GetSelection() || state->GetSelection()->GetMode() != 1) return;
+    state->Reselect(state->GetPathIndex(), state->GetPointIndex());
+}
+
+CZorFormUndoItem* CZorFormUndoItem::Create()
+{
+    return new CZorFormUndoItem;
+}
+
+CZorFormUndoItem::~CZorFormUndoItem()
+{
+    m_pointEdit.reset();
+    m_after.reset();
+    m_before.reset();
+}
+
+void CZorFormUndoItem::Init(int pageIndex, int viewMode, CZorBaseSlide* page, int kind,
+                            const CQelStringW& description,
+                            const Qel::Memory::SharePtr<Qel::Shape::Api::ActionResult>& result,
+                            std::unique_ptr<ShapeEditForms> before, std::unique_ptr<ShapeEditForms> after,
+                            std::unique_ptr<PointEditRef> pointEdit)
+{
+    m_pageIndex = pageIndex;
+    m_viewMode = viewMode;
+    m_page = page;
+    m_kind = kind;
+    m_description = description;
+    m_result = result;
+    m_before = std::move(before);
+    m_after = std::move(after);
+    m_pointEdit = std::move(pointEdit);
+}
+
+int CZorFormUndoItem::GetDescription(WCHAR* buffer, int capacity)
+{
+    CopyDescription(m_description, buffer, capacity);
+    return 1;
+}
+
+void CZorFormUndoItem::OnRecorded(IZorMarker* marker)
+{
+    if (!marker) return;
+    IZorMarkerSite* site = marker->GetSite();
+    const int kind = CZorFacadeDocPages::KindOfView(site ? site->GetViewMode() : 0);
+    CZorDocPagesContainer* container = marker->GetPagesContainer();
+    IZorDocPages* pages = kind && container ? container->GetPages(kind) : nullptr;
+    if (!pages || m_pageIndex < 0 || m_pageIndex >= pages->GetCount()) return;
+    if (CZorBaseSlide* page = pages->GetPageAt(m_pageIndex)) page->EnsureLoaded();
+}
+
+int CZorFormUndoItem::Apply(CZorMarker* marker, int undo)
+{
+    // Everything the exchange needs is checked before anything changes: once
+    // the result has been exchanged the step has happened, and the item
+    // answers success whatever view there is to tell (a failure would make
+    // the manager drop the history, or take the redo out of step with it).
+    if (!marker || !m_page) return 0;
+    if (m_result.IsEmpty()) return 1;
+
+    EnsureViewMode(marker, m_viewMode);
+    Qel::Shape::OptRectF area;
+    marker->GetSelectionBounds(area);
+
+    IZorMarkerSite* site = marker->GetSite();
+    Qel::Shape::Editor::EditorSelection* selection = site ? site->GetEditorSelection() : nullptr;
+    if (selection) selection->Clear(true, true);
+
+    const int kind = CZorFacadeDocPages::KindOfView(site ? site->GetViewMode() : 0);
+    CZorDocPagesContainer* container = marker->GetPagesContainer();
+    if (IZorDocPages* pages = kind && container ? container->GetPages(kind) : nullptr) {
+        pages->ClearSelection();
+        if (pages->IndexOf(m_page) >= 0) pages->SelectPage(m_page, 1);
+    }
+
+    const bool cropping = m_before && m_before->selection && m_before->selection->GetCropFlag(0);
+    UpdateAllViews(*marker, 0);
+
+    Qel::Shape::KnobViewContext context;
+    if (site) site->GetKnobViewContext(context);
+    const Qel::Shape::Theme* theme = m_page->GetTheme().Get();
+    Qel::Shape::OptRectF repaint;
+    if (undo) {
+        m_result->Undo(repaint, theme);
+        if (m_before) {
+            Qel::Shape::OptRectF::Unite(repaint, m_before->GetBounds(context));
+            m_before->Restore();
+        }
+    } else {
+        m_result->Redo(repaint, theme);
+        if (ShapeEditForms* chosen = m_after ? m_after.get() : m_before.get()) {
+            Qel::Shape::OptRectF::Unite(repaint, chosen->GetBounds(context));
+            chosen->Restore();
+        }
+    }
+
+    if (cropping && site) site->RestoreCropState();
+    // Point editing comes back on the restored selection when the point
+    // belongs to it.
+    if (m_pointEdit && selection && m_pointEdit->state && m_pointEdit->state->GetSelection() == selection) {
+        selection->SetPointEdit(m_pointEdit->state);
+        m_pointEdit->Restore();
+    }
+
+    m_page->InvalidateTextLayout(0);
+    Qel::Shape::OptRectF::Unite(area, repaint);
+    RefreshSelectedPages(*marker);
+    if (m_kind == 106 && m_page->GetPageType() == 1) NotifyKind9Views(*marker);
+    if (area.valid) InvalidateViewsArea(*marker, area);
+    return 1;
+}

@@ -1,0 +1,121 @@
+// Undo items: one recorded change of a document that can be taken back and
+// made again. IZorUndoItem is what the undo manager keeps and calls;
+// CZorUndoItem gives the common behaviour (counting, interface queries, the
+// undo and redo frame around the class's Apply); CZorUndoItemNull changes
+// nothing and serves as a step's label and as a separator.
+//
+// Most items exchange the state they keep with the document's, so undo and
+// redo run the same exchange and the next call reverses the last one.
+#pragma once
+
+#include "foundation/string/qelstring.h"
+#include "platform/base/wintypes.h"
+#include "platform/win/unknown.h"
+
+class CZorDocument;
+class CZorMarker;
+class IZorMarker;
+struct IZorDocument;
+
+// {91784A04-F114-495E-92E8-F274008BC9C3}
+constexpr IID IID_IZorUndoItem = {
+    0x91784A04, 0xF114, 0x495E, {0x92, 0xE8, 0xF2, 0x74, 0x00, 0x8B, 0xC9, 0xC3}};
+
+class IZorUndoItem : public IUnknown
+{
+public:
+    // The kind of edit.
+    virtual int GetCode() = 0;
+    // Copies the description, terminated, into a buffer of capacity units (an
+    // empty text when it does not fit); 1 (0 for the null item).
+    virtual int GetDescription(WCHAR* buffer, int capacity) = 0;
+    // Called on the stored item with a newcomer; non-zero when it absorbed it.
+    virtual int Merge(IZorDocument* owner, IZorUndoItem* item) = 0;
+    // 1 when the change was taken back (made again); 0 when it could not run.
+    virtual int Undo(IZorMarker* marker) = 0;
+    virtual int Redo(IZorMarker* marker) = 0;
+    // Called once when the manager stores the item with a marker.
+    virtual void OnRecorded(IZorMarker* marker) = 0;
+
+protected:
+    virtual ~IZorUndoItem() = default;
+};
+
+// The in-place text editor's caret and selection as it saves them; the undo
+// code only carries it.
+struct ZorCaretRecord
+{
+    uint16_t words[4] = {};
+    int32_t value = 0;
+};
+
+class CZorUndoItem : public IZorUndoItem
+{
+public:
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override;
+    int Merge(IZorDocument* owner, IZorUndoItem* item) override;
+    int Undo(IZorMarker* marker) override { return Run(marker, 1); }
+    int Redo(IZorMarker* marker) override { return Run(marker, 0); }
+    void OnRecorded(IZorMarker*) override {}
+
+    // A hook before Apply; nothing in every class so far.
+    virtual void BeforeApply(CZorMarker*, int) {}
+    // The class's own undo (flag 1) or redo (flag 0); non-zero when done.
+    virtual int Apply(CZorMarker* marker, int undo) = 0;
+    // No item absorbs another.
+    virtual int MergeWith(CZorDocument*, CZorUndoItem*) { return 0; }
+
+    int GetEditFlag() const { return m_editFlag; }
+    const ZorCaretRecord& GetCaretRecord() const { return m_caret; }
+    void SetEditState(int flag, const ZorCaretRecord& caret)
+    {
+        m_editFlag = flag;
+        m_caret = caret;
+    }
+
+    // Brings the view back to the view mode an item recorded (1 to 6) by
+    // running the view command through the engine's actions; nothing when
+    // the site shows it already or the mode is outside 1 to 6. The command
+    // runner is registered by the command layer (null: none).
+    static void EnsureViewMode(IZorMarker* marker, int mode);
+    using ViewCommandRunner = void (*)(int command, IZorMarker* marker);
+    static void SetViewCommandRunner(ViewCommandRunner runner);
+    // The command that switches to a view mode; 0 outside 1 to 6.
+    static int ViewCommandOf(int mode);
+
+protected:
+    CZorUndoItem() { QelModuleLock(); }
+    ~CZorUndoItem() override { QelModuleUnlock(); }
+
+    static int CopyDescription(const CQelStringW& text, WCHAR* buffer, int capacity);
+
+private:
+    int Run(IZorMarker* marker, int undo);
+
+    ULONG m_refs = 1;
+    int m_editFlag = 0;
+    ZorCaretRecord m_caret;
+};
+
+// Changes nothing; code 114 refreshes every page and view on both undo and
+// redo.
+class CZorUndoItemNull final : public CZorUndoItem
+{
+public:
+    // A new item with one reference.
+    static CZorUndoItemNull* Create(int code = 0, const CQelStringW& description = CQelStringW());
+
+    int GetCode() override { return m_code; }
+    int GetDescription(WCHAR* buffer, int capacity) override;
+    int Apply(CZorMarker* marker, int undo) override;
+
+    void SetCode(int code) { m_code = code; }
+    void SetDescription(const CQelStringW& description) { m_description = description; }
+
+private:
+    CZorUndoItemNull() = default;
+    int m_code = 0;
+    CQelStringW m_description;
+};

@@ -1,0 +1,168 @@
+#include "shape/editor/editorselection.h"
+
+#include "shape/form/formtree.h"
+#include "shape/form/picture.h"
+#include "shape/form/shape.h"
+#include "shape/render/pathmodel.h"
+#include "shape/style/imagebrush.h"
+
+#include <algorithm>
+
+namespace Qel::Shape::Editor {
+
+void PointEditState::Reselect(int pathIndex, int pointIndex)
+{
+    if (!m_selection || m_selection->GetMode() != 1 || m_knobs.IsEmpty()) return;
+    KnobEntryPtr first = m_selection->FirstEntry();
+    if (auto* shape = first.IsEmpty() ? nullptr : dynamic_cast<Shape*>(first->GetForm())) {
+        Memory::SharePtr<PathList> paths;
+        shape->GetGeometryPath(paths);
+        if (!paths.IsEmpty() && paths->IsLiteral()) m_knobs->Rebuild(paths->Clone());
+    }
+    const bool exists = m_knobs->HasPoint(pathIndex, pointIndex);
+    SetPoint(exists ? pathIndex : -1, exists ? pointIndex : -1);
+}
+
+PointKnobPtr PointEditState::GetCurrentKnob() const
+{
+    if (m_knobs.IsEmpty() || m_path == -1 || !m_knobs->HasPoint(m_path, m_point)) return {};
+    return GetPointKnob(*m_knobs, m_path, m_point);
+}
+
+void PointEditState::ClearSelectedPoint()
+{
+    if (PointKnobPtr knob = GetCurrentKnob(); !knob.IsEmpty()) knob->selected = 0;
+    SetPoint(-1, -1);
+}
+
+OptRectF PointEditState::GetBounds(const KnobViewContext& context, bool withSelection) const
+{
+    OptRectF bounds;
+    if (withSelection && m_selection) bounds = m_selection->GetBounds(context);
+    if (!m_knobs.IsEmpty()) OptRectF::Unite(bounds, m_knobs->GetBounds(context));
+    if (PointKnobPtr knob = GetCurrentKnob(); !knob.IsEmpty())
+        OptRectF::Unite(bounds, knob->GetBounds(context, true));
+    return bounds;
+}
+
+bool PointEditState::CanDeletePoint(int pathIndex) const
+{
+    if (m_knobs.IsEmpty() || pathIndex < 0 || size_t(pathIndex) >= m_knobs->GetPaths().GetCount())
+        return false;
+    const PathCommandList& list = m_knobs->GetPaths().GetAt(size_t(pathIndex));
+    return list.GetCount() >= (list.IsClosed() ? 4u : 3u);
+}
+
+void EditorSelection::Add(const Memory::SharePtr<Form>& form, int key, bool clear, bool notify)
+{
+    if (form.IsEmpty() || form->IsLocked(LockNoSelect) || Contains(form.Get())) return;
+    auto entry = KnobEntryPtr::Adopt(std::make_unique<KnobEntry>(key, form, m_owner));
+    if (clear)
+        Clear(!IsInCurrentGroup(*form), false);
+    else if (!m_currentGroup.IsEmpty() && !IsInCurrentGroup(*form))
+        LeaveGroup();
+    InsertSorted(entry);
+    if (notify) Notify();
+}
+
+bool EditorSelection::Contains(const Form* form) const
+{
+    if (!form) return false;
+    if (!m_currentGroup.IsEmpty() && m_currentGroup->GetForm() == form) return true;
+    return !Find(form).IsEmpty();
+}
+
+KnobEntryPtr EditorSelection::Find(const Form* form) const
+{
+    for (const KnobEntryPtr& entry : m_entries)
+        if (entry->GetForm() == form) return entry;
+    return {};
+}
+
+void EditorSelection::InsertSorted(const KnobEntryPtr& entry)
+{
+    m_entries.push_back(entry);
+    std::sort(m_entries.begin(), m_entries.end(),
+              [](const KnobEntryPtr& a, const KnobEntryPtr& b) { return a->key < b->key; });
+}
+
+void EditorSelection::Clear(bool clearGroup, bool notify)
+{
+    m_entries.clear();
+    if (clearGroup && !m_currentGroup.IsEmpty()) {
+        m_currentGroup.Release();
+        m_groupLeaves.clear();
+    }
+    if (notify) Notify();
+    m_pointEdit = nullptr;
+}
+
+bool EditorSelection::IsSingleGroup() const
+{
+    return m_entries.size() == 1 && m_entries.front()->GetForm()->GetChildCount() > 0;
+}
+
+void EditorSelection::CollectGroupLeaves(Form& group, std::vector<Memory::SharePtr<Form>>& out)
+{
+    for (int i = 0; i < group.GetChildCount(); ++i) {
+        Memory::SharePtr<Form> child;
+        group.GetChild(child, i);
+        if (child.IsEmpty()) continue;
+        if (child->GetChildCount() > 0)
+            CollectGroupLeaves(*child, out);
+        else
+            out.push_back(child);
+    }
+}
+
+void EditorSelection::EnterGroup()
+{
+    if (!IsSingleGroup()) return;
+    m_currentGroup = m_entries.front();
+    m_entries.clear();
+    CollectGroupLeaves(*m_currentGroup->GetForm(), m_groupLeaves);
+    Notify();
+}
+
+void EditorSelection::LeaveGroup()
+{
+    if (m_currentGroup.IsEmpty()) return;
+    m_entries.clear();
+    InsertSorted(m_currentGroup);
+    m_currentGroup.Release();
+    m_groupLeaves.clear();
+    Notify();
+}
+
+bool EditorSelection::IsInCurrentGroup(Form& form) const
+{
+    if (m_currentGroup.IsEmpty()) return false;
+    Form* owner = form.GetOwner();
+    Form& root = owner ? FindRootForm(*owner) : form;
+    return m_currentGroup->GetForm() == &root;
+}
+
+bool EditorSelection::IsCropTarget() const
+{
+    if (GetMode() != 1 || m_entries.empty()) return false;
+    auto* picture = dynamic_cast<Picture*>(m_entries.front()->GetForm());
+    if (!picture || picture->IsLocked(LockNoCrop)) return false;
+    const ImageBrush* brush = picture->GetImageBrush();
+    return brush && brush->GetTileStyle() == Render::TileNone;
+}
+
+OptRectF EditorSelection::GetBounds(const KnobViewContext& context) const
+{
+    OptRectF bounds;
+    if (!m_currentGroup.IsEmpty()) OptRectF::Unite(bounds, m_currentGroup->knobs.GetBounds(context, false));
+    if ((m_crop[0] || m_crop[1]) && IsCropTarget()) {
+        OptRectF::Unite(bounds, m_entries.front()->knobs.GetBounds(context, true));
+    } else {
+        for (const KnobEntryPtr& entry : m_entries)
+            OptRectF::Unite(bounds, entry->knobs.GetBounds(context, false));
+    }
+    if (m_pointEdit) OptRectF::Unite(bounds, m_pointEdit->GetBounds(context, false));
+    return bounds;
+}
+
+} // namespace Qel::Shape::Editor

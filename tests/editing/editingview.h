@@ -1,0 +1,128 @@
+// The editing view the editing tests install as a marker's site: views that
+// count their updates, the shape editor's selection with a knob view context,
+// a shape scan over that selection and the snapshots of it that shape edits
+// hand to the undo recorder. Also opening a deck through the filters and
+// saving it, to compare what a document holds by what it writes.
+#pragma once
+
+#include "editing/marker.h"
+#include "editing/markersite.h"
+#include "editing/undo/formundoitem.h"
+#include "shape/core/optrect.h"
+#include "shape/editor/editorselection.h"
+#include "shape/editor/knobs.h"
+#include "tests/editing/editingtesthelpers.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CZorDocument;
+
+namespace EditingTest {
+
+// A view that notes its updates and hints.
+class CountingView final : public IZorView
+{
+public:
+    explicit CountingView(int kind) : kind(kind) {}
+    int GetViewKind() override { return kind; }
+    void Update(int code, const Qel::Shape::OptRectF* area) override
+    {
+        codes.push_back(code);
+        if (area) areas.push_back(*area);
+    }
+    // Hint 1 carries an area in document units.
+    void OnHint(int hint, const void* parameter, void*) override
+    {
+        hints.push_back(hint);
+        if (hint == 1 && parameter) areas.push_back(*static_cast<const Qel::Shape::OptRectF*>(parameter));
+    }
+
+    int kind;
+    std::vector<int> codes;
+    std::vector<int> hints;
+    std::vector<Qel::Shape::OptRectF> areas;
+};
+
+class EditingView : public SiteBase<CountingView>, public IZorShapeScan
+{
+public:
+    // An editing view of the view mode (1 slides) with one view of that kind.
+    explicit EditingView(int mode = 1)
+    {
+        viewMode = mode;
+        views.push_back(std::make_unique<CountingView>(mode));
+    }
+
+    // The site.
+    IZorShapeScan* GetSelection() override { return this; }
+    void GetSelectionBounds(Qel::Shape::OptRectF& out) override { out = selection.GetBounds(context); }
+    void SiteCommand(int, int) override {}
+    void StepForward() override {}
+    Qel::Shape::Editor::EditorSelection* GetEditorSelection() override { return &selection; }
+    void GetKnobViewContext(Qel::Shape::KnobViewContext& out) override { out = context; }
+    void RestoreCropState() override { ++cropRestores; }
+
+    // The scan: the selected forms in key order.
+    int GetCount() override { return int(selection.GetEntries().size()); }
+    Qel::Shape::Form* GetFormAt(int index) override
+    {
+        const auto& entries = selection.GetEntries();
+        return index >= 0 && size_t(index) < entries.size() ? entries[size_t(index)]->GetForm() : nullptr;
+    }
+
+    // Selects the form with its order key (added to the selection).
+    void Select(const Qel::Memory::SharePtr<Qel::Shape::Form>& form, int key)
+    {
+        selection.Add(form, key, false, true);
+    }
+    // What the selection holds now, as a shape edit hands it to the recorder.
+    std::unique_ptr<ShapeEditForms> SnapshotSelection()
+    {
+        auto snapshot = std::make_unique<ShapeEditForms>();
+        snapshot->selection = &selection;
+        if (const auto& group = selection.GetCurrentGroup(); !group.IsEmpty())
+            snapshot->container = Qel::Shape::FormWithStatus(group->key, group->knobs.GetForm());
+        for (const auto& entry : selection.GetEntries())
+            snapshot->forms.emplace_back(entry->key, entry->knobs.GetForm());
+        return snapshot;
+    }
+    // The forms selected now, in key order.
+    std::vector<Qel::Shape::Form*> SelectedForms()
+    {
+        std::vector<Qel::Shape::Form*> out;
+        for (int i = 0; i < GetCount(); ++i)
+            out.push_back(GetFormAt(i));
+        return out;
+    }
+
+    Qel::Shape::Editor::EditorSelection selection;
+    Qel::Shape::KnobViewContext context;
+    int cropRestores = 0;
+};
+
+// The program's element readers and writers and the preset catalogue for a
+// test's lifetime (what opening and saving decks needs).
+class DeckFilters
+{
+public:
+    DeckFilters();
+    ~DeckFilters();
+
+private:
+    struct Saved;
+    std::unique_ptr<Saved> m_saved;
+};
+
+// Opens a presentation through the filter manager into the marker's document
+// and answers the format it was read as; false when it does not open.
+bool OpenDeck(CZorMarker& marker, const std::string& path, std::u16string& format);
+// Saves the marker's document to a file and answers its XML parts by name
+// (the thumbnail and document properties left out, which change with every
+// save); empty when the save fails.
+std::map<std::string, std::string> SaveDeckParts(CZorMarker& marker, const std::string& path,
+                                                 const std::u16string& format);
+
+} // namespace EditingTest
