@@ -451,6 +451,18 @@ TEST(CellRangeCopy, CopiesTakeWholeMergedCellsAndPastesGrowOrTile)
         EXPECT_EQ(GridFault(*target), "");
     }
     {
+        // A right-to-left target grows at its end in grid order: no cell
+        // moves under the pasted block.
+        auto source = EditGrid(1, 2);
+        auto target = EditGrid(2, 2);
+        target->GetStyleSettings().SetFlag(kOptionRtl, true);
+        const CellPtr first = target->GetCell(0, 0);
+        PasteTableIntoRange(*source, *target, CellSelection::Between(0, 1, 0, 1));
+        EXPECT_EQ(target->GetColumnCount(), 3u);
+        EXPECT_EQ(target->GetCell(0, 0).Get(), first.Get());
+        EXPECT_EQ(target->GetCellSelection(), CellSelection::Between(0, 1, 0, 2));
+    }
+    {
         // Pasting a table into itself reads a copy.
         auto table = EditGrid(2, 2);
         EditMerge(*table, 0, 0, 0, 1);
