@@ -139,8 +139,11 @@ void Table::ImportProperties(PropertyBag& bag, const Theme* theme)
         if (fillBag->HasValue(BrushKey::Type)) {
             // A new kind replaces every fill; a change within the kind keeps
             // each cell's other fill values.
+            // A kind no brush has changes nothing (the cells keep their fills).
             const Brush::Type type = fillBag->GetValue<Brush::Type>(BrushKey::Type);
+            const bool known = type >= Brush::kEmpty && type <= Brush::kGroup;
             for (auto& [cell, effective] : cells) {
+                if (!known) break;
                 std::unique_ptr<Brush> brush = effective.Get() && effective->GetType() == type
                                                    ? effective->Clone()
                                                    : Brush::CreateOfType(type);

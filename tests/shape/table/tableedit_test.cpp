@@ -302,6 +302,10 @@ TEST(TableLinesDrawn, ThePenCutsCellsAndTheEraserMergesOrHides)
         const Pen* hidden = table->CellAt(2, 0).GetBorderPen(kPenBottom).Get();
         ASSERT_TRUE(hidden);
         EXPECT_EQ(hidden->GetBrush()->GetType(), Brush::kEmpty);
+        // A diagonal is hidden, whichever position of its cell is given.
+        EraseTableLine(kEraseDiagonalDown, 1, *table, 1, 1, false);
+        ASSERT_TRUE(table->CellAt(0, 1).GetBorderPen(kPenTlToBr).Get());
+        EXPECT_EQ(table->CellAt(0, 1).GetBorderPen(kPenTlToBr)->GetBrush()->GetType(), Brush::kEmpty);
         // Cells of the same height side by side merge.
         EditMerge(*table, 2, 1, 2, 2);
         EraseTableLine(kEraseRightOfColumn, 2, *table, 0, 2, false);
@@ -391,6 +395,19 @@ TEST(TableResize, DraggedBordersMoveWholeLinesOrSegments)
         for (float w : table->GetData().grid)
             widths.push_back(std::round(w / kPx));
         EXPECT_EQ(widths, c.widthsPx) << c.what;
+    }
+    {
+        // The same for a row border: the part below row 0 in column 0 moves
+        // half-way into row 1.
+        auto table = EditGrid(3, 3);
+        EditMerge(*table, 1, 1, 2, 1);
+        MoveBorderSegment(*table, 0, 0, 0, 15 * kPx, tolerance, true);
+        EXPECT_EQ(GridPicture(*table), "ABC/ADE/FDE/GDH");
+        EXPECT_EQ(GridFault(*table), "");
+        std::vector<float> heights;
+        for (float h : table->GetLayout().GetRowHeights())
+            heights.push_back(std::round(h / kPx));
+        EXPECT_EQ(heights, (std::vector<float>{30, 15, 15, 30}));
     }
     // A drag inside a merged cell does nothing.
     auto table = EditGrid(2, 3);
@@ -540,6 +557,13 @@ TEST(TableProperties, ExportMergesTheRangeAndImportFillsIt)
             EXPECT_EQ(fill->GetType(), Brush::kSolid);
         }
     }
+    // A fill kind no brush has changes no cell.
+    auto unknown = Qel::Property::PropertyBag::CreateShared(true);
+    unknown->SetValue(BrushKey::Type, Brush::Type(99), Qel::Property::PropertyStateExplicit);
+    Qel::Property::PropertyBag odd(false);
+    odd.SetValue(FormBagKey::Fill, unknown, Qel::Property::PropertyStateExplicit);
+    table->ImportProperties(odd, nullptr);
+    EXPECT_TRUE(table->CellAt(0, 0).GetFill().Get());
     // A background fill bag whose flag is clear is left alone.
     auto background = Qel::Property::PropertyBag::CreateShared(true);
     background->SetValue(BrushKey::Type, Brush::kSolid, Qel::Property::PropertyStateExplicit);

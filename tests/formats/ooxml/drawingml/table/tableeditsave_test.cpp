@@ -3,7 +3,7 @@
 // a drawn line, a dragged border segment, a pasted range), drawn, written
 // back and read again: the saved grid keeps its spans, merge flags, widths,
 // borders and texts, and every row has one cell per grid column.
-// QEL_TABLE_PNG_DIR=folder keeps the drawings for a look.
+// QEL_TABLE_PNG_DIR=folder keeps the drawings and the saved table for a look.
 #include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/drawingml/table/zortablexml.h"
 #include "ooxml/elementaccess.h"
@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 using namespace OOXML;
@@ -142,6 +143,9 @@ TEST(TableEditSave, AnEditedTableDrawsAndSavesTheGridItShows)
 
     // Saved: one gridCol per column and one tc per column in every row.
     const std::string saved = SaveEdited(*table);
+    if (const char* folder = std::getenv("QEL_TABLE_PNG_DIR")) {
+        std::ofstream(std::string(folder) + "/table_edit_saved.xml") << saved;
+    }
     auto tbl = FormatsTest::Parse(El::a_tbl, saved);
     ASSERT_TRUE(tbl);
     const CSDObject* grid = tbl->GetFirstChild(El::a_tblGrid);
