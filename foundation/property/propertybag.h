@@ -330,6 +330,22 @@ public:
     void Apply(const PropertyBag& source, bool takeDefaults);
     // The merge of one nested-bag value.
     void MergeValue(const PropertyKey& key, const PropertyBagPtr& value, LONG state);
+    // The merge of one plain value: a missing key takes it with state 5; a
+    // present one (which must hold a value of the same type, else BadCast
+    // "MergeValue") keeps its value and turns mixed when the two differ.
+    template <class T>
+    void MergeValue(const PropertyKey& key, const T& value)
+    {
+        Memory::SharePtr<Property>* slot = Find(key);
+        if (!slot) {
+            Insert(key, Memory::SharePtr<Property>::Adopt(
+                            std::make_unique<ValueProperty<T>>(value, PropertyStateAttached)));
+            return;
+        }
+        ValueProperty<T>& stored = Cast<T>(*slot, "MergeValue");
+        if (stored.GetState() == PropertyStateMixed) return;
+        if (PropertyValueTraits<T>::Differs(stored.GetValue(), value)) stored.SetState(PropertyStateMixed);
+    }
 
     bool IsMerged() const { return m_merged; }
     // Exports set the flag after writing their values, so that later exports

@@ -50,6 +50,10 @@ public:
     // Whether the contents carry a layout box of their own; false while they
     // still have the default one (a cell's text until its table lays it out).
     virtual bool HasCustomInsets() const { return true; }
+    // Moves the other text's paragraphs to the end of this one, leaving the
+    // other empty (merged table cells gather their texts so); nothing when
+    // the other text is empty or of another kind.
+    virtual void AppendText(Contents&) {}
 };
 
 // The observer of a form, told the change bits (FormChangeMask) of each change.

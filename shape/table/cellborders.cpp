@@ -171,15 +171,9 @@ void BorderWalk::Diagonal(int index)
         it.GetCell()->SetBorderPen(index, m_pen);
 }
 
-// A pen that draws nothing: the default pen's values with an empty fill,
-// two points wide.
 UniquePtr<Pen> NoLinePen()
 {
-    return UniquePtr<Pen>::Adopt(Pen::CreateWithBrush(
-        UniquePtr<Brush>::Adopt(EmptyBrush::Create()), ShapeEngine::Instance()->unitsPerInch / 36.0f,
-        Render::CompoundSingle, Render::DashSolid, Render::CapFlat, Render::JoinRound, Render::ArrowNone,
-        Render::ArrowSizeMediumMedium, Render::ArrowNone, Render::ArrowSizeMediumMedium,
-        Render::PenAlignCenter));
+    return CreateNoLinePen();
 }
 
 void ApplyMode(Table& table, const CellSelection& range, int mode, const UniquePtr<Pen>& pen)
@@ -245,6 +239,15 @@ void NotifyRoot(Table& table)
 }
 
 } // namespace
+
+UniquePtr<Pen> CreateNoLinePen()
+{
+    return UniquePtr<Pen>::Adopt(Pen::CreateWithBrush(
+        UniquePtr<Brush>::Adopt(EmptyBrush::Create()), ShapeEngine::Instance()->unitsPerInch / 36.0f,
+        Render::CompoundSingle, Render::DashSolid, Render::CapFlat, Render::JoinRound, Render::ArrowNone,
+        Render::ArrowSizeMediumMedium, Render::ArrowNone, Render::ArrowSizeMediumMedium,
+        Render::PenAlignCenter));
+}
 
 CellSelection BorderTargetRange(const Table& table)
 {

@@ -25,6 +25,10 @@ enum BorderPresetMode : int
     kBorderPresetNone = 12,
 };
 
+// A pen that draws nothing: an empty fill, two points wide, the default
+// line values (the eraser and the no-border preset put it on edges).
+Memory::UniquePtr<Pen> CreateNoLinePen();
+
 // The range the presets work on: the valid cell selection, else the whole
 // table.
 CellSelection BorderTargetRange(const Table& table);

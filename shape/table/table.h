@@ -342,8 +342,11 @@ public:
     Form* GetOwner() override { return m_data->owner; }
     const Form* GetOwner() const override { return m_data->owner; }
     void SetOwner(Form* owner) override { m_data->owner = owner; }
-    void ExportProperties(Property::PropertyBag&, const Theme*) override {}
-    void ImportProperties(Property::PropertyBag&, const Theme*) override {}
+    // The table's locks, placement, the sizes and fills of the target range,
+    // its background, options and style id merged into the bag; the import
+    // takes the placement, background and a new fill of the target range.
+    void ExportProperties(Property::PropertyBag& bag, const Theme* theme) override;
+    void ImportProperties(Property::PropertyBag& bag, const Theme* theme) override;
     // A table makes no snapshot of its own (the frame's holds a copy).
     void CreateData(Memory::SharePtr<Data>& out, const Qel::Type::Flag&) override { out = {}; }
     // Visitors reach a table through its graphic frame.

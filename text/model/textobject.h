@@ -92,6 +92,7 @@ public:
     void SetSlideNumber(int number);
     // Moves the other text to the end of this one (the other keeps one mark).
     void AppendFrom(Qel::Shape::Contents& contents);
+    void AppendText(Qel::Shape::Contents& contents) override { AppendFrom(contents); }
     void Clear();
     bool HasTextSpacing() const;
     int FitHostToText(RECT& rect);
