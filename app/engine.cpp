@@ -4,6 +4,7 @@
 #include "app/docload.h"
 #include "app/doctemplate.h"
 #include "document/docengine.h"
+#include "editing/markerengine.h"
 #include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "foundation/string/qelstring.h"
@@ -46,10 +47,12 @@ void StartEngines(float unitsPerInch)
     RegisterPresentationElementWriters();
     Stsa::RegisterAnimationServices();
     RegisterPrintService();
+    InitMarkerEngine(GetMarkerEngine());
 }
 
 void StopEngines()
 {
+    ShutdownMarkerEngine(GetMarkerEngine());
     DocEngine::Shutdown(*DocEngineObject());
     Qel::Shape::ShapeEngine::Instance()->Uninitialize();
     ShutDownTextEngine();
@@ -149,6 +152,24 @@ CZorGlobal* CZorEngine::GetGlobal()
 {
     DocEngineObject();
     return GlobalObject();
+}
+
+CZorFilterManager* CZorEngine::GetFilterManager()
+{
+    MarkerEngine* engine = GetMarkerEngine();
+    return engine ? engine->filterManager : nullptr;
+}
+
+DesignCatalogue* CZorEngine::GetDesignCatalogue()
+{
+    MarkerEngine* engine = GetMarkerEngine();
+    return engine ? engine->designCatalogue : nullptr;
+}
+
+std::unique_ptr<PrinterList>* CZorEngine::GetPrinterCache()
+{
+    MarkerEngine* engine = GetMarkerEngine();
+    return engine ? engine->printerCache : nullptr;
 }
 
 void CZorEngine::AddTemporaryFile(const WCHAR* path)
