@@ -15,6 +15,7 @@
 #include "document/slidepage.h"
 #include "document/sliderender.h"
 #include "formats/filter/fallbackmasters.h"
+#include "formats/ooxml/base/convertfuncs.h"
 #include "formats/ooxml/base/elementreaders.h"
 #include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/drivers/exportdriver.h"
@@ -36,9 +37,11 @@
 #include "shape/render/renderimpl.h"
 #include "shape/style/colorscheme.h"
 #include "shape/style/theme.h"
+#include "shape/style/transformation.h"
 #include "tests/formats/packagefixtures.h"
 #include "tests/formats/testengine.h"
 #include "tests/shape/testsupport.h"
+#include "text/model/textobject.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -429,4 +432,19 @@ TEST_F(DefaultCatalogTest, AHandoutMasterReadFromAFileKeepsItsShapesWhenResized)
     // A new notes page size moves the shapes and lays their texts out again.
     SizeUpdator::Instance()->ScaleShapes({6858000, 9144000, 0}, {6858000, 4572000, 0}, &handout);
     EXPECT_NEAR(handout.GetContent().GetForms().GetAt(2)->GetTransform().frame.y, 4342606.5f, 2.0f);
+}
+
+TEST_F(DefaultCatalogTest, ShapesOfAPageAreFoundByTheirIds)
+{
+    CZorDocumentPtr document = NewPresentation();
+    CZorSlideMaster& master = *document->GetPresentation()->GetMasters().GetAt(0);
+    // The master's title is shape 2, its body shape 3; no shape 99.
+    EXPECT_TRUE(PageHasShape(master, 2));
+    EXPECT_FALSE(PageHasShape(master, 99));
+    EXPECT_NEAR(FindShapeTransform(master, 3).frame.y, 1600200.0f, 1.0f);
+    EXPECT_FALSE(FindShapeTransform(master, 99).frame.valid);
+    CZorTextObject* title = FindShapeTextObject(master, 2);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(DefaultCatalogUtf8(title->GetPlainText()), "Click to add a title");
+    EXPECT_EQ(FindShapeTextObject(master, 99), nullptr);
 }
