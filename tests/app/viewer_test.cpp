@@ -393,8 +393,6 @@ TEST(PageTitleList, ListsEveryPage)
     EXPECT_EQ(BuildPageTitleList(std::vector<ZorRuzuPageInfo>(1)).size(), 1u);
 }
 
-} // namespace ViewerTest
-
 TEST_F(Viewer, ANewDocumentStartsFromTheBuiltInPresentationWithOneTitleSlide)
 {
     // No default theme file in the user's theme folder: the built-in
@@ -410,3 +408,5 @@ TEST_F(Viewer, ANewDocumentStartsFromTheBuiltInPresentationWithOneTitleSlide)
     EXPECT_EQ(QelUtf16ToUtf8(document->GetSlideAt(0)->GetLayout()->GetName().GetString()), "Title Slide");
     GetEngine()->CloseDocTemplate(t);
 }
+
+} // namespace ViewerTest

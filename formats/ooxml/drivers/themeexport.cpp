@@ -163,6 +163,12 @@ bool WriteThemePackage(CZorDocument* document, const WCHAR* path, int mode, bool
     exporter->mode = mode;
     exporter->AdoptPackageDocument(std::move(package));
     const bool exported = exporter->ExportThemePackage(document, screenRequest, pictureResolution);
+    // A package that could not be written whole replaces nothing.
+    if (!exported) {
+        exporter->FinishExport();
+        exporter->Release();
+        return false;
+    }
     if (!EnoughSpaceForExport(path, exporter->GetMediaContext())) {
         RuzuResourceMessageBox(MB_OK | MB_ICONHAND, FormatsResourceModule(), 17612);
         exporter->FinishExport();
@@ -172,5 +178,5 @@ bool WriteThemePackage(CZorDocument* document, const WCHAR* path, int mode, bool
     const bool saved = raw->Save(path) != FALSE;
     exporter->FinishExport();
     exporter->Release();
-    return saved && exported;
+    return saved;
 }

@@ -46,7 +46,7 @@ private:
 
 // Writes the document's masters as a theme package of the mode (the program's
 // theme or an office theme) at the path, beside the target and renamed over
-// it; the document itself is left as it was. False when nothing was written
-// or a part could not be written.
+// it; the document itself is left as it was. False, and nothing written,
+// when the document has no master or a part could not be written.
 bool WriteThemePackage(CZorDocument* document, const WCHAR* path, int mode, bool screenRequest,
                        float pictureResolution);
