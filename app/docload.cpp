@@ -5,6 +5,7 @@
 #include "document/document.h"
 #include "document/presentation.h"
 #include "editing/marker.h"
+#include "editing/markerengine.h"
 #include "formats/filter/builtinitems.h"
 #include "formats/filter/filtermanager.h"
 #include "formats/filter/slideitem.h"
@@ -244,6 +245,9 @@ IZorMarker* GetLoadingMarker()
 
 CZorFilterManager& GetZorFilterManager()
 {
+    // The marker engine's manager while the engine runs.
+    if (MarkerEngine* engine = GetMarkerEngine(); engine && engine->filterManager)
+        return *engine->filterManager;
     static CZorFilterManager manager;
     return manager;
 }

@@ -6,6 +6,10 @@
 #include "document/document.h"
 #include "document/pageoperations.h"
 #include "document/presentation.h"
+#include "document/slidefromlayout.h"
+#include "document/slidelayout.h"
+#include "document/slidemaster.h"
+#include "document/slidepage.h"
 #include "editing/marker.h"
 #include "formats/catalog/themecatalog.h"
 #include "formats/marker/izormarker.h"
@@ -317,6 +321,19 @@ int LoadDefaultContent(CZorDocument* document)
     if (!document) return 0;
     ExternThemeManager* themes = GetExternThemeManager();
     const CQelStringW path = themes ? themes->GetDefaultThemePath() : CQelStringW();
-    if (path.IsEmpty()) return 0;
-    return ImportThemePackage(path.GetString(), document) ? 1 : 0;
+    const int read = !path.IsEmpty() && ImportThemePackage(path.GetString(), document) ? 1 : 0;
+    // Without the user's theme file the document takes the built-in default
+    // presentation; either way it starts with one slide on the first layout.
+    const bool themed = read || ImportDefaultPresentation(document);
+    PresentationModel* presentation = document->GetPresentation();
+    if (themed && presentation && presentation->GetSlides().GetCount() == 0 &&
+        presentation->GetMasters().GetCount() > 0) {
+        CZorSlideMaster* master = presentation->GetMasters().GetItems().front().Get();
+        CZorSlideLayout* layout = master && master->GetLayouts().GetCount() > 0
+                                      ? master->GetLayouts().GetItems().front().Get()
+                                      : nullptr;
+        if (std::unique_ptr<CZorSlidePage> slide = CreateSlideFromLayout(layout, document))
+            presentation->AddSlide(Qel::Memory::SharePtr<CZorSlidePage>::Adopt(std::move(slide)));
+    }
+    return read;
 }

@@ -4,6 +4,7 @@
 #include "app/doctemplate.h"
 #include "app/startup/engines.h"
 #include "document/docengine.h"
+#include "editing/markerengine.h"
 #include "foundation/string/qelstring.h"
 #include "foundation/ui/messagebox.h"
 #include "platform/base/baselibrary.h"
@@ -87,6 +88,9 @@ int CZorEngine::LoadDefaultResources(float unitsPerInch, HINSTANCE)
     // The program's engines start in one place (app/startup/engines.h); a
     // service that is missing then has been reported by its name.
     const int started = StartEngines(unitsPerInch);
+    // The program's own process-wide records: the filter manager, the
+    // printers and the design catalogue.
+    InitMarkerEngine(GetMarkerEngine());
     m_defaultResourcesLoaded = 1;
     return started;
 }
@@ -94,6 +98,7 @@ int CZorEngine::LoadDefaultResources(float unitsPerInch, HINSTANCE)
 void CZorEngine::ReleaseDefaultResources()
 {
     if (!m_defaultResourcesLoaded) return;
+    ShutdownMarkerEngine(GetMarkerEngine());
     StopEngines();
     m_defaultResourcesLoaded = 0;
 }
@@ -117,6 +122,24 @@ CZorGlobal* CZorEngine::GetGlobal()
 {
     DocEngineObject();
     return GlobalObject();
+}
+
+CZorFilterManager* CZorEngine::GetFilterManager()
+{
+    MarkerEngine* engine = GetMarkerEngine();
+    return engine ? engine->filterManager : nullptr;
+}
+
+DesignCatalogue* CZorEngine::GetDesignCatalogue()
+{
+    MarkerEngine* engine = GetMarkerEngine();
+    return engine ? engine->designCatalogue : nullptr;
+}
+
+std::unique_ptr<PrinterList>* CZorEngine::GetPrinterCache()
+{
+    MarkerEngine* engine = GetMarkerEngine();
+    return engine ? engine->printerCache : nullptr;
 }
 
 void CZorEngine::AddTemporaryFile(const WCHAR* path)

@@ -20,6 +20,9 @@
 #include <vector>
 
 class CZorDocTemplate;
+class CZorFilterManager;
+class DesignCatalogue;
+struct PrinterList;
 class CZorDocTemplateList;
 class IZorDocTemplate;
 
@@ -65,6 +68,10 @@ public:
     // The global settings (the document engine is made first).
     CZorGlobal* GetGlobal() override;
     CZorActionManager* GetActionManager() override { return &m_actionManager; }
+    // The marker engine's shared services (null before the engines start).
+    CZorFilterManager* GetFilterManager();
+    DesignCatalogue* GetDesignCatalogue();
+    std::unique_ptr<PrinterList>* GetPrinterCache();
 
     // Files deleted when the engine shuts down.
     void AddTemporaryFile(const WCHAR* path);

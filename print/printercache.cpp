@@ -1,9 +1,14 @@
 #include "print/printercache.h"
 
+#include "editing/markerengine.h"
 #include "foundation/print/printerinfo.h"
 
 PrinterList& ZorPrinterCache()
 {
+    // The marker engine's cache while the engine runs; before it starts (and
+    // in programs without one) a list of this layer's own.
+    if (MarkerEngine* engine = GetMarkerEngine(); engine && engine->printerCache && *engine->printerCache)
+        return **engine->printerCache;
     static PrinterList list;
     return list;
 }

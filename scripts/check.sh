@@ -13,6 +13,7 @@ python3 ooxml/schema/generate.py --check
 python3 scripts/make-preset-catalog.py --check
 python3 scripts/make-samples.py --check
 python3 scripts/make-table-styles.py --check
+python3 scripts/make-default-catalog.py --check
 
 # The folders of formats/ooxml form layers, lowest first (README "Layout"):
 # a file includes only its own folder and lower ones, and every folder has

@@ -6,6 +6,7 @@
 #include "formats/marker/izormarker.h"
 #include "formats/ooxml/drivers/exportdriver.h"
 #include "formats/ooxml/drivers/importdriver.h"
+#include "formats/ooxml/drivers/themeexport.h"
 #include "formats/ooxml/drivers/themeimport.h"
 #include "formats/strings.h"
 #include "foundation/string/qelstring.h"
@@ -153,8 +154,17 @@ int CZorFilterItemPackage::Export(IZorMarker* marker, const WCHAR* path, const W
     case kFilterPDF:
         // The printing layer answers whether the file was written.
         return marker && path && marker->PrintToPdfFile(path) ? 1 : 0;
+    case kFilterZTHEME:
+        return WriteThemePackage(MarkerDocument(marker), path, kExportTheme, MatchesExportOption(options),
+                                 GetPictureResolution())
+                   ? 1
+                   : 0;
+    case kFilterTHMX:
+        return WriteThemePackage(MarkerDocument(marker), path, kExportOfficeTheme,
+                                 MatchesExportOption(options), GetPictureResolution())
+                   ? 1
+                   : 0;
     default:
-        // Theme packages are read, but not written yet.
         return 0;
     }
 }

@@ -9,6 +9,7 @@
 #include "document/slidefromlayout.h"
 #include "document/slidemaster.h"
 #include "document/slidepage.h"
+#include "formats/filter/fallbackmasters.h"
 #include "shape/form/shape.h"
 #include "shape/render/pathmodel.h"
 #include "shape/style/theme.h"
@@ -101,9 +102,16 @@ int CZorPrintAdditions::EnsureNotesMaster()
     PresentationModel* presentation = Presentation();
     if (!presentation) return 0;
     if (!presentation->GetNotesMasters().GetItems().empty()) return 1;
-    float width = 0.0f, height = 0.0f;
-    m_document->GetNotesSizeF(width, height);
-    m_notesMaster = CreateDefaultNotesMaster(ThemeForMasters(), width, height);
+    // The built-in notes master fitted to the presentation's sizes; when the
+    // program's data cannot give it, a plain one of the notes page's size.
+    SharePtr<Qel::Shape::Theme> theme = MakeDefaultTheme();
+    if (!theme.Get()) theme = ThemeForMasters();
+    m_notesMaster = MakeFallbackNotesMaster(m_document, theme);
+    if (!m_notesMaster.Get() || m_notesMaster->GetContent().GetForms().GetCount() == 0) {
+        float width = 0.0f, height = 0.0f;
+        m_document->GetNotesSizeF(width, height);
+        m_notesMaster = CreateDefaultNotesMaster(ThemeForMasters(), width, height);
+    }
     presentation->AddNotesMaster(m_notesMaster);
     return 1;
 }
@@ -136,7 +144,10 @@ int CZorPrintAdditions::EnsureHandoutMaster()
     PresentationModel* presentation = Presentation();
     if (!presentation) return 0;
     if (!presentation->GetHandoutMasters().GetItems().empty()) return 1;
-    m_handoutMaster = CreateDefaultHandoutMaster(ThemeForMasters());
+    SharePtr<Qel::Shape::Theme> theme = MakeDefaultTheme();
+    if (!theme.Get()) theme = ThemeForMasters();
+    m_handoutMaster = MakeFallbackHandoutMaster(m_document, theme);
+    if (!m_handoutMaster.Get()) m_handoutMaster = CreateDefaultHandoutMaster(ThemeForMasters());
     presentation->AddHandoutMaster(m_handoutMaster);
     return 1;
 }

@@ -22,7 +22,8 @@ namespace Qel::Shape {
 class Theme;
 }
 
-// A notes master of the notes page's size with a slide-image placeholder
+// A plain notes master (used when the program data gives no built-in one):
+// a notes master of the notes page's size with a slide-image placeholder
 // in its upper half and a body placeholder below it, on the theme.
 Qel::Memory::SharePtr<CZorNotesMaster>
 CreateDefaultNotesMaster(const Qel::Memory::SharePtr<Qel::Shape::Theme>& theme, float notesWidth,

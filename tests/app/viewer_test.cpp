@@ -13,6 +13,9 @@
 #include "commands/viewerhost.h"
 #include "document/document.h"
 #include "document/presentation.h"
+#include "document/slidelayout.h"
+#include "document/slidemaster.h"
+#include "document/slidepage.h"
 #include "editing/marker.h"
 #include "formats/marker/izorprintproperty.h"
 #include "platform/base/convert.h"
@@ -388,6 +391,22 @@ TEST(PageTitleList, ListsEveryPage)
     EXPECT_EQ(texts[1], u"(2) Slide 5");
     EXPECT_EQ(texts[2], u"(3) End");
     EXPECT_EQ(BuildPageTitleList(std::vector<ZorRuzuPageInfo>(1)).size(), 1u);
+}
+
+TEST_F(Viewer, ANewDocumentStartsFromTheBuiltInPresentationWithOneTitleSlide)
+{
+    // No default theme file in the user's theme folder: the built-in
+    // presentation, and one slide on its first layout.
+    CZorDocTemplate* t = GetEngine()->CreateDocTemplate(0);
+    ASSERT_NE(t, nullptr);
+    CZorDocument* document = t->GetDocument()->GetDocument();
+    PresentationModel* presentation = document->GetPresentation();
+    ASSERT_NE(presentation, nullptr);
+    ASSERT_EQ(presentation->GetMasters().GetCount(), 1u);
+    EXPECT_EQ(presentation->GetMasters().GetAt(0)->GetLayouts().GetCount(), 12u);
+    ASSERT_EQ(document->GetSlideCount(), 1u);
+    EXPECT_EQ(QelUtf16ToUtf8(document->GetSlideAt(0)->GetLayout()->GetName().GetString()), "Title Slide");
+    GetEngine()->CloseDocTemplate(t);
 }
 
 } // namespace ViewerTest

@@ -65,27 +65,6 @@ COOXMLPart* RelatedPart(COOXMLPart* part, int relationshipType, CQelStringW* id)
     return nullptr;
 }
 
-// Whether the target's drive has room for the pictures written for the
-// package, with 3 MB more on drives that are not removable. A drive whose
-// free space cannot be read passes: the save itself then tells.
-bool EnoughSpaceFor(const WCHAR* path, MediaExportContext& media)
-{
-    uint64_t needed = 0;
-    for (const CQelStringW& file : media.GetWrittenFiles()) {
-        struct stat st;
-        if (::stat(QelUtf16ToUtf8(file.GetString()).c_str(), &st) == 0)
-            needed += static_cast<uint64_t>(st.st_size);
-    }
-    const std::string target = QelUtf16ToUtf8(path);
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-    if (QelGetDriveType(folder) != DRIVE_REMOVABLE) needed += 0x300000;
-    ULONGLONG available = 0;
-    ULONGLONG total = 0;
-    if (!QelGetDiskFreeSpaceEx(folder, &available, &total)) return true;
-    return available >= needed;
-}
-
 // The relationship ids the XML of a part names (r:id, r:embed ...).
 void CollectNamedIds(const CSDObject* e, std::set<std::string>& ids)
 {
@@ -145,6 +124,27 @@ void CopyUnreadRelationships(COOXMLPart* from, COOXMLPart* to, std::initializer_
 }
 
 } // namespace
+
+// Whether the target's drive has room for the pictures written for the
+// package, with 3 MB more on drives that are not removable. A drive whose
+// free space cannot be read passes: the save itself then tells.
+bool EnoughSpaceForExport(const WCHAR* path, MediaExportContext& media)
+{
+    uint64_t needed = 0;
+    for (const CQelStringW& file : media.GetWrittenFiles()) {
+        struct stat st;
+        if (::stat(QelUtf16ToUtf8(file.GetString()).c_str(), &st) == 0)
+            needed += static_cast<uint64_t>(st.st_size);
+    }
+    const std::string target = QelUtf16ToUtf8(path);
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    if (QelGetDriveType(folder) != DRIVE_REMOVABLE) needed += 0x300000;
+    ULONGLONG available = 0;
+    ULONGLONG total = 0;
+    if (!QelGetDiskFreeSpaceEx(folder, &available, &total)) return true;
+    return available >= needed;
+}
 
 COOXMLFilter_Export::COOXMLFilter_Export(ProgressSink* progress)
     : COOXMLFilterBase(progress), m_media(std::make_unique<MediaExportContext>(0.0f))
@@ -682,7 +682,7 @@ bool WritePresentationPackage(CZorDocument* document, const WCHAR* path, int mod
     exporter->AdoptPackageDocument(std::move(package));
     const PackageExportRecord record{mode, CQelStringW(path)};
     const bool exported = exporter->ExportPackage(document, screenRequest, pictureResolution, &record);
-    if (!EnoughSpaceFor(path, exporter->GetMediaContext())) {
+    if (!EnoughSpaceForExport(path, exporter->GetMediaContext())) {
         RuzuResourceMessageBox(MB_OK | MB_ICONHAND, FormatsResourceModule(), 17612);
         exporter->FinishExport();
         exporter->Release();

@@ -136,3 +136,7 @@ private:
 // written whole (nothing replaced the target) or a part could not be written.
 bool WritePresentationPackage(CZorDocument* document, const WCHAR* path, int mode, bool screenRequest,
                               float pictureResolution, ProgressSink* progress);
+// Whether the target's drive has room for the pictures written for the
+// package, with 3 MB more on drives that are not removable. A drive whose
+// free space cannot be read passes: the save itself then tells.
+bool EnoughSpaceForExport(const WCHAR* path, MediaExportContext& media);

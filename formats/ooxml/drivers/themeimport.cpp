@@ -6,6 +6,7 @@
 #include "document/slidemaster.h"
 #include "document/slidepage.h"
 #include "formats/ooxml/drivers/importdriver.h"
+#include "formats/ooxml/package/basiccatalog.h"
 #include "formats/ooxml/package/partdelayloader.h"
 #include "formats/ooxml/package/presentationparts.h"
 #include "formats/ooxml/package/slideparts.h"
@@ -23,9 +24,23 @@ COOXMLTheme_Import::~COOXMLTheme_Import() = default;
 
 bool COOXMLTheme_Import::ImportThemeDocument(CZorDocument* document)
 {
+    return ImportInto(document, 1);
+}
+
+bool COOXMLTheme_Import::ImportDefaultThemeDocument(CZorDocument* document)
+{
+    if (!document) return false;
+    std::unique_ptr<CThemeDoc> package = CZOR_BasicCatalogManager::CreateMasterDocument();
+    if (!package) return false;
+    AdoptPackageDocument(std::move(package));
+    return ImportInto(document, 0);
+}
+
+bool COOXMLTheme_Import::ImportInto(CZorDocument* document, int passThrough)
+{
     SetDocument(document);
     if (!document || !GetPackageDocument()) return false;
-    document->SetPartLoader(std::make_unique<CPartDelayLoader>(this, 1));
+    document->SetPartLoader(std::make_unique<CPartDelayLoader>(this, passThrough));
     // The real result: a package without a presentation or without masters
     // gives the document nothing.
     const bool presentation = ImportThemePresentation();
@@ -76,6 +91,15 @@ bool ImportThemePackage(const WCHAR* path, CZorDocument* document)
     auto* importer = new COOXMLTheme_Import();
     importer->AdoptPackageDocument(std::move(package));
     const bool result = importer->ImportThemeDocument(document);
+    importer->Release();
+    return result;
+}
+
+bool ImportDefaultPresentation(CZorDocument* document)
+{
+    if (!document) return false;
+    auto* importer = new COOXMLTheme_Import();
+    const bool result = importer->ImportDefaultThemeDocument(document);
     importer->Release();
     return result;
 }

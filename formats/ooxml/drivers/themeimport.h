@@ -21,11 +21,17 @@ public:
     // package has no presentation, no slide master, or a master without
     // layouts: the document then gets no (or only some) new masters.
     bool ImportThemeDocument(CZorDocument* document);
+    // From a new package of the built-in default catalogue: the document
+    // gets the default master with its layouts and theme. Its pages are not
+    // copied from a package on save (there is none): every page is written
+    // through the model. False when the catalogue cannot be read.
+    bool ImportDefaultThemeDocument(CZorDocument* document);
 
 protected:
     ~COOXMLTheme_Import() override;
 
 private:
+    bool ImportInto(CZorDocument* document, int passThrough);
     bool ImportThemePresentation();
     bool ImportThemeMasters();
 
@@ -36,3 +42,5 @@ private:
 
 // Opens the theme package at the path and imports it into the document.
 bool ImportThemePackage(const WCHAR* path, CZorDocument* document);
+// Gives the document the built-in default master, layouts and theme.
+bool ImportDefaultPresentation(CZorDocument* document);

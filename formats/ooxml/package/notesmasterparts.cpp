@@ -5,6 +5,7 @@
 #include "document/presentation.h"
 #include "document/textservices.h"
 #include "formats/ooxml/drawingml/shape/drawingcolor.h"
+#include "formats/ooxml/package/basiccatalog.h"
 #include "formats/ooxml/package/slideparts.h"
 #include "ooxml/sdobject.h"
 #include "shape/core/colormap.h"
@@ -176,6 +177,37 @@ bool CNotesMasterPart::Load(OOXMLElement* element, COOXMLFilterBase& filter, CZo
     return true;
 }
 
+// ---- the built-in defaults
+
+SharePtr<CZorNotesMaster> CNotesMasterPart::CreateDefaultNotesMaster(CZorDocument* document,
+                                                                     const SharePtr<Qel::Shape::Theme>& theme)
+{
+    SetDocument(document);
+    BasicCatalogElement element = CZOR_BasicCatalogManager::CreateNotesMaster();
+    if (!element) return {};
+    SetPageRef(MakeNotesMasterPage(theme));
+    CZOR_NotesMaster importer(element.get(), this, *m_page);
+    if (!importer.Import()) RaiseLoadStatus(PartLoadPartFailed);
+    element.reset();
+    RenewShapeIds(*m_page);
+    return m_page;
+}
+
+SharePtr<CZorHandoutMaster>
+CHandoutMasterPart::CreateDefaultHandoutMaster(CZorDocument* document,
+                                               const SharePtr<Qel::Shape::Theme>& theme)
+{
+    SetDocument(document);
+    BasicCatalogElement element = CZOR_BasicCatalogManager::CreateHandoutMaster();
+    if (!element) return {};
+    SetPageRef(MakeHandoutMasterPage(theme));
+    CZOR_HandoutMaster importer(element.get(), this, *m_page);
+    if (!importer.Import()) RaiseLoadStatus(PartLoadPartFailed);
+    element.reset();
+    RenewShapeIds(*m_page);
+    return m_page;
+}
+
 bool CNotesMasterPart::Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document)
 {
     BeginMasterPart(element, filter, document);
@@ -201,7 +233,9 @@ bool CHandoutMasterPart::Load(OOXMLElement* element, COOXMLFilterBase& filter, C
         ReadPage<CZOR_HandoutMaster>(element, document, MakeHandoutMasterPage(theme));
     if (!presentation) return false;
     RenewShapeIds(*m_page);
-    presentation->AddHandoutMaster(SharePtr<CZorHandoutMaster>::Adopt(CZorHandoutMaster::Clone(*m_page)));
+    // The page read joins the presentation itself: a copy would share its
+    // shapes' texts with this page, which goes with the part.
+    presentation->AddHandoutMaster(m_page);
     filter.MergePartStatus(*this);
     return true;
 }

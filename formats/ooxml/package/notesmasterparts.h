@@ -107,6 +107,12 @@ public:
     // without an element or without the document's presentation.
     bool Load(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document,
               const Qel::Memory::SharePtr<Qel::Shape::Theme>& theme);
+    // The built-in default notes master on the theme, read from the
+    // catalogue's element: the part's own page (a copy would share its
+    // shapes' texts with a page that goes with the part); empty when the
+    // catalogue cannot be read. A failed read gives status 2.
+    Qel::Memory::SharePtr<CZorNotesMaster>
+    CreateDefaultNotesMaster(CZorDocument* document, const Qel::Memory::SharePtr<Qel::Shape::Theme>& theme);
     // Writes the common slide data, the colour map, the header and footer and
     // the notes style (only when the page has one).
     bool Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document);
@@ -118,9 +124,12 @@ public:
     CHandoutMasterPart();
     ~CHandoutMasterPart() override;
 
-    // Reads the handout master; a copy of its page joins the presentation.
+    // Reads the handout master; its page joins the presentation.
     bool Load(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document,
               const Qel::Memory::SharePtr<Qel::Shape::Theme>& theme);
+    // The built-in default handout master, as CreateDefaultNotesMaster.
+    Qel::Memory::SharePtr<CZorHandoutMaster>
+    CreateDefaultHandoutMaster(CZorDocument* document, const Qel::Memory::SharePtr<Qel::Shape::Theme>& theme);
     // Writes the common slide data, the colour map and the header and footer.
     bool Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document);
 };

@@ -5,6 +5,7 @@
 #include "formats/catalog/themecatalog.h"
 #include "formats/ooxml/drawingml/mediaexportcontext.h"
 #include "formats/ooxml/drawingml/textbody.h"
+#include "formats/ooxml/package/basiccatalog.h"
 #include "ooxml/sdobject.h"
 #include "shape/style/brush.h"
 #include "shape/style/colorscheme.h"
@@ -215,4 +216,11 @@ int CThemeOverridePart::Save(OOXMLElement* element, COOXMLFilterBase& filter, CZ
     if (!ok) RaiseLoadStatus(PartLoadPartFailed);
     filter.MergePartStatus(*this);
     return 1;
+}
+
+SharePtr<Qel::Shape::Theme> CreateDefaultTheme()
+{
+    BasicCatalogElement element = CZOR_BasicCatalogManager::CreateTheme();
+    if (!element) return {};
+    return CZORD_OfficeStyleSheet(element.get(), nullptr).GetTheme();
 }

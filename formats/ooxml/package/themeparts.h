@@ -130,3 +130,8 @@ public:
 private:
     Qel::Memory::SharePtr<Qel::Shape::ThemeOverride> m_override;
 };
+
+// The built-in default theme: the catalogue's stand-alone theme read through
+// the theme reader like any package theme (display names mapped). Empty when
+// the catalogue cannot be read.
+Qel::Memory::SharePtr<Qel::Shape::Theme> CreateDefaultTheme();

@@ -183,6 +183,7 @@ TEST_F(PackageItemsTest, PdfAndThemeExportsAnswerWhatTheyDid)
     // Printing is not there yet: the PDF export fails instead of claiming success.
     std::unique_ptr<CZorFilterItem> pdf(CreatePackageFilterItem(kFilterPDF));
     EXPECT_EQ(pdf->Export(&marker, target.c_str(), nullptr), 0);
+    // A document without masters has no theme to write.
     std::unique_ptr<CZorFilterItem> theme(CreatePackageFilterItem(kFilterTHMX));
     EXPECT_EQ(theme->Export(&marker, Wide(m_dir.File("out.thmx")).c_str(), nullptr), 0);
     EXPECT_FALSE(std::filesystem::exists(m_dir.File("out.thmx")));

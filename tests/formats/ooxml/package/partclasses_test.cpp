@@ -387,11 +387,12 @@ TEST_F(PackageTest, NotesAndHandoutMastersAreReadWholeAndJoinThePresentation)
     EXPECT_NE(*page->GetOwnColorMap(), Qel::Shape::ColorMap()); // accent1 maps to accent2
     EXPECT_EQ(notes.GetLoadStatus(), PartLoadClean);
 
-    // The handout master reads the same children; a copy of its page joins.
+    // The handout master reads the same children; its page joins (a copy
+    // would share its shapes' texts with the part's page).
     CHandoutMasterPart handout;
     ASSERT_TRUE(handout.Load(Root("/ppt/notesMasters/notesMaster1.xml"), *m_filter, m_document.get(), theme));
     ASSERT_EQ(Presentation()->GetHandoutMasters().GetCount(), 1u);
-    EXPECT_NE(Presentation()->GetHandoutMasters().GetAt(0).Get(), handout.GetPageRef().Get());
+    EXPECT_EQ(Presentation()->GetHandoutMasters().GetAt(0).Get(), handout.GetPageRef().Get());
 
     // A failed child makes the part fail; the page is kept as read.
     m_readers.failing.insert("headerFooter");

@@ -1,0 +1,67 @@
+#include "editing/markerengine.h"
+
+#include "formats/catalog/designcatalog.h"
+#include "formats/filter/filtermanager.h"
+#include "foundation/print/printerinfo.h"
+#include "platform/base/convert.h"
+#include "platform/base/paths.h"
+#include "platform/base/processobject.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr const WCHAR* kMarkerEngineKey = u"Zor_Marker_Engine";
+
+MarkerEngine* g_markerEngine = nullptr;
+
+void* NewMarkerEngine()
+{
+    return new MarkerEngine();
+}
+
+void ReleaseMarkerEngine()
+{
+    // The members went with the engine's shut-down; the record goes here.
+    if (QelReleaseProcessObject(kMarkerEngineKey) == 0 && g_markerEngine) {
+        delete g_markerEngine;
+        g_markerEngine = nullptr;
+    }
+}
+
+} // namespace
+
+MarkerEngine* GetMarkerEngine()
+{
+    if (!g_markerEngine) {
+        g_markerEngine =
+            static_cast<MarkerEngine*>(QelCreateProcessObject(kMarkerEngineKey, &NewMarkerEngine));
+        if (g_markerEngine) std::atexit(&ReleaseMarkerEngine);
+    }
+    return g_markerEngine;
+}
+
+void InitMarkerEngine(MarkerEngine* engine)
+{
+    if (!engine) return;
+    if (!engine->printerCache) engine->printerCache = new std::unique_ptr<PrinterList>(CreatePrinterList());
+    if (!engine->filterManager) engine->filterManager = new CZorFilterManager();
+    if (!engine->designCatalogue) {
+        const std::u16string folder = QelPathToAbsolute(std::u16string(u"${SharedData}"));
+        const std::u16string path = folder + u"/RuzuTemplate/Design/category.ini";
+        engine->designCatalogue = new DesignCatalogue(CQelStringW(path.c_str()));
+    }
+    engine->initialised = 1;
+}
+
+void ShutdownMarkerEngine(MarkerEngine* engine)
+{
+    if (!engine) return;
+    delete engine->designCatalogue;
+    delete engine->filterManager;
+    if (engine->printerCache) {
+        DeletePrinterList(std::move(*engine->printerCache));
+        delete engine->printerCache;
+    }
+    *engine = MarkerEngine();
+}

@@ -1,0 +1,167 @@
+#include "formats/ooxml/base/convertfuncs.h"
+
+#include "document/baseslide.h"
+#include "ooxml/ooxmlids.h"
+#include "ooxml/sdobject.h"
+#include "shape/form/contents.h"
+#include "shape/form/form.h"
+#include "shape/form/forms.h"
+#include "shape/style/transformation.h"
+#include "text/model/textobject.h"
+
+#include <cwctype>
+#include <string>
+
+bool IntToDecimalText(int32_t value, CQelStringW& out)
+{
+    const std::string text = std::to_string(value);
+    out = CQelStringW(std::u16string(text.begin(), text.end()).c_str());
+    return true;
+}
+
+void ByteToHex(CQelStringW& out, unsigned value)
+{
+    static const char16_t kDigits[] = u"0123456789abcdef";
+    const char16_t text[3] = {kDigits[(value >> 4) & 0xF], kDigits[value & 0xF], 0};
+    out = CQelStringW(text);
+}
+
+COLORREF ParseHexColor(const WCHAR* text)
+{
+    if (!text) return 0;
+    auto pair = [text](size_t at) -> unsigned {
+        for (size_t i = 0; i < at; ++i)
+            if (!text[i]) return 0;
+        unsigned value = 0;
+        for (size_t i = at; i < at + 2 && text[i]; ++i) {
+            const WCHAR c = text[i];
+            const int digit = c >= u'0' && c <= u'9'   ? c - u'0'
+                              : c >= u'a' && c <= u'f' ? c - u'a' + 10
+                              : c >= u'A' && c <= u'F' ? c - u'A' + 10
+                                                       : -1;
+            // Reading stops at the first character that is no digit.
+            if (digit < 0) break;
+            value = value * 16 + unsigned(digit);
+        }
+        return value;
+    };
+    return COLORREF(pair(0) | pair(2) << 8 | pair(4) << 16);
+}
+
+bool EqualsNoCase(const WCHAR* a, const WCHAR* b)
+{
+    if (!a || !b) return a == b;
+    for (; *a && *b; ++a, ++b)
+        if (std::towlower(wint_t(*a)) != std::towlower(wint_t(*b))) return false;
+    return *a == *b;
+}
+
+void SplitText(const WCHAR* text, std::vector<CQelStringW>& pieces, const WCHAR* delimiters)
+{
+    if (!text) return;
+    auto isDelimiter = [delimiters](WCHAR c) {
+        for (const WCHAR* d = delimiters; d && *d; ++d)
+            if (*d == c) return true;
+        return false;
+    };
+    const WCHAR* start = text;
+    for (const WCHAR* p = text;; ++p) {
+        if (*p && !isDelimiter(*p)) continue;
+        if (p > start) pieces.emplace_back(CQelStringW(start, int(p - start)));
+        if (!*p) break;
+        start = p + 1;
+    }
+}
+
+bool IsBlank(WCHAR c)
+{
+    return c == u' ';
+}
+
+const WCHAR* NextBlankToken(int* remaining, const WCHAR** cursor, int* length)
+{
+    if (!remaining || !cursor || !*cursor) return nullptr;
+    const WCHAR* p = *cursor;
+    while (*remaining > 0 && *p && IsBlank(*p)) {
+        ++p;
+        --*remaining;
+    }
+    const WCHAR* start = p;
+    while (*remaining > 0 && *p && !IsBlank(*p)) {
+        ++p;
+        --*remaining;
+    }
+    const int taken = int(p - start);
+    if (*remaining > 0 && *p && IsBlank(*p)) {
+        ++p;
+        --*remaining;
+    }
+    *cursor = p;
+    if (length) *length = taken;
+    return taken > 0 ? start : nullptr;
+}
+
+int LookupFieldType(const WCHAR* type)
+{
+    if (!type) return 0;
+    const std::u16string text(type);
+    if (text == u"slidenum") return 14;
+    for (int n = 1; n <= 13; ++n) {
+        const std::string name = "datetime" + std::to_string(n);
+        if (text == std::u16string(name.begin(), name.end())) return n;
+    }
+    return 0;
+}
+
+bool ShapeHasPlaceholder(std::span<OOXML::CSDObject* const> children)
+{
+    for (const OOXML::CSDObject* child : children) {
+        if (!child) continue;
+        const DWORD type = child->GetType();
+        if (type != OOXML::El::p_nvSpPr && type != OOXML::El::p_nvPicPr && type != OOXML::El::p_nvCxnSpPr &&
+            type != OOXML::El::p_nvGraphicFramePr)
+            continue;
+        const OOXML::CSDObject* properties = child->GetFirstChild(OOXML::El::p_nvPr);
+        if (properties && properties->GetFirstChild(OOXML::El::p_ph)) return true;
+    }
+    return false;
+}
+
+bool InRange98To111Not100(int number)
+{
+    return number >= 98 && number <= 111 && number != 100;
+}
+
+bool PageHasShape(CZorBaseSlide& page, uint32_t id)
+{
+    page.EnsureLoaded();
+    const Qel::Shape::Forms& forms = page.GetContent().GetForms();
+    for (int i = 0; i < forms.GetCount(); ++i)
+        if (forms.GetAt(i).Get() && forms.GetAt(i)->GetId() == id) return true;
+    return false;
+}
+
+Qel::Shape::Transformation FindShapeTransform(CZorBaseSlide& page, uint32_t id)
+{
+    page.EnsureLoaded();
+    Qel::Shape::Transformation found;
+    const Qel::Shape::Forms& forms = page.GetContent().GetForms();
+    for (int i = 0; i < forms.GetCount(); ++i)
+        if (forms.GetAt(i).Get() && forms.GetAt(i)->GetId() == id) found = forms.GetAt(i)->GetTransform();
+    return found;
+}
+
+CZorTextObject* FindShapeTextObject(CZorBaseSlide& page, uint32_t id)
+{
+    page.EnsureLoaded();
+    const Qel::Shape::Forms& forms = page.GetContent().GetForms();
+    for (int i = 0; i < forms.GetCount(); ++i) {
+        Qel::Shape::Form* form = forms.GetAt(i).Get();
+        auto* site = dynamic_cast<Qel::Shape::ContentsSite*>(form);
+        if (!form || form->GetId() != id || !site) continue;
+        Qel::Memory::SharePtr<Qel::Shape::Contents> contents;
+        site->GetContents(contents);
+        if (contents.Get()) return dynamic_cast<CZorTextObject*>(contents.Get());
+    }
+    return nullptr;
+}

@@ -1,0 +1,66 @@
+#include "editing/markerengine.h"
+
+#include "formats/catalog/designcatalog.h"
+#include "foundation/file/filenames.h"
+#include "platform/base/convert.h"
+#include "platform/base/paths.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+TEST(MarkerEngineTest, InitialisingTwiceKeepsTheMembersAndShutDownEmptiesTheRecord)
+{
+    MarkerEngine never;
+    never.initialised = 1;
+    ShutdownMarkerEngine(&never);
+    EXPECT_EQ(never.initialised, 0);
+    EXPECT_EQ(never.filterManager, nullptr);
+
+    MarkerEngine engine;
+    InitMarkerEngine(&engine);
+    ASSERT_EQ(engine.initialised, 1);
+    ASSERT_NE(engine.filterManager, nullptr);
+    ASSERT_NE(engine.designCatalogue, nullptr);
+    ASSERT_NE(engine.printerCache, nullptr);
+    EXPECT_NE(engine.printerCache->get(), nullptr);
+    const auto* filters = engine.filterManager;
+    const auto* catalogue = engine.designCatalogue;
+    const auto* printers = engine.printerCache;
+    InitMarkerEngine(&engine);
+    EXPECT_EQ(engine.filterManager, filters);
+    EXPECT_EQ(engine.designCatalogue, catalogue);
+    EXPECT_EQ(engine.printerCache, printers);
+    ShutdownMarkerEngine(&engine);
+    EXPECT_EQ(engine.initialised, 0);
+    EXPECT_EQ(engine.filterManager, nullptr);
+    EXPECT_EQ(engine.designCatalogue, nullptr);
+    EXPECT_EQ(engine.printerCache, nullptr);
+}
+
+TEST(MarkerEngineTest, TheDesignCatalogueIsReadFromTheSharedDataFolder)
+{
+    const std::u16string shared = QelPathToAbsolute(std::u16string(u"${SharedData}"));
+    char pattern[] = "/tmp/markerengineXXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    std::filesystem::create_directories(folder + "/RuzuTemplate/Design");
+    CQelStringW language;
+    GetLanguageSuffix(language);
+    const std::string text = "[" + QelUtf16ToUtf8(language.GetString()) + "]\nMine = " + folder + "\n";
+    {
+        std::ofstream out(folder + "/RuzuTemplate/Design/category.ini", std::ios::binary);
+        for (char c : text)
+            out.put(c).put('\0');
+    }
+    ASSERT_TRUE(QelSetFolderVariable(u"${SharedData}", QelUtf8ToUtf16(folder).c_str()));
+    MarkerEngine engine;
+    InitMarkerEngine(&engine);
+    QelSetFolderVariable(u"${SharedData}", shared.c_str());
+    ASSERT_NE(engine.designCatalogue, nullptr);
+    ASSERT_EQ(engine.designCatalogue->categories.size(), 1u);
+    EXPECT_EQ(QelUtf16ToUtf8(engine.designCatalogue->categories[0].name.GetString()), "Mine");
+    ShutdownMarkerEngine(&engine);
+    std::filesystem::remove_all(folder);
+}
