@@ -14,6 +14,7 @@
 #include "editing/marker.h"
 #include "platform/ui/ui.h"
 #include "shape/style/theme.h"
+#include "tests/document/documenttesthelpers.h"
 #include "tests/editing/editingtesthelpers.h"
 
 #include <gtest/gtest.h>
@@ -30,10 +31,13 @@ public:
     void Update(int, const Qel::Shape::OptRectF*) override {}
 };
 
-class ActorsTestSite final : public EditingTest::SiteBase<ActorsTestView>
+class ActorsTestSite final : public EditingTest::SiteBase<ActorsTestView>, public IZorShapeScan
 {
 public:
-    IZorShapeScan* GetSelection() override { return nullptr; }
+    IZorShapeScan* GetSelection() override { return this; }
+    int GetCount() override { return static_cast<int>(selected.size()); }
+    Qel::Shape::Form* GetFormAt(int index) override { return selected[static_cast<size_t>(index)]; }
+    std::vector<Qel::Shape::Form*> selected;
     void GetSelectionBounds(Qel::Shape::OptRectF&) override {}
     void SiteCommand(int, int) override {}
     void StepForward() override {}
@@ -198,6 +202,45 @@ TEST_F(ActorsTest, ShapeAnimationActorGroupsRemapsAndCopiesEvents)
     EXPECT_EQ(timeline->GroupAt(0)->FirstEvent()->shapeId, 80);
 }
 
+TEST_F(ActorsTest, TakeOffManagerAddsTheGroupsOfItsMode)
+{
+    ActorsTestDeck deck({u"One"}, 1);
+    CZorSlidePage* slide = deck.Slide(0);
+    SharePtr<Qel::Shape::Form> rect = DocTest::ZorRect(
+        Qel::Shape::OptRectF{1, 0, 0, DocTest::kInch, DocTest::kInch}, DocTest::Solid(1, 2, 3));
+    DocTest::Add(*slide, rect);
+    const int id = static_cast<int>(rect->GetId());
+    IZorTakeOffDocumentManager* manager = deck.marker->GetTakeOffDocumentManager();
+    EXPECT_EQ(manager->GetMode(), 1);
+    EXPECT_EQ(manager->AddTakeOffAnimation(slide, nullptr), 0);
+    struct Case
+    {
+        int mode;
+        int groups;
+        int firstEffect;
+    } cases[] = {{0, 0, 0}, {8, 0, 0}, {2, 1, 6}, {5, 2, 1}};
+    for (const Case& c : cases) {
+        slide->SetTimeline(nullptr);
+        manager->SetMode(c.mode);
+        EXPECT_EQ(manager->AddTakeOffAnimation(slide, rect.Get()), c.groups > 0 ? 1 : 0) << c.mode;
+        const auto* timeline = dynamic_cast<Stsa::AnimationTimeline*>(slide->GetTimeline());
+        ASSERT_NE(timeline, nullptr);
+        ASSERT_EQ(timeline->GroupCount(), c.groups) << c.mode;
+        if (c.groups == 0) continue;
+        const Stsa::AnimationGroup* first = timeline->GroupAt(0);
+        EXPECT_EQ(first->triggerKind, Stsa::AnimationGroup::kShapeTrigger);
+        EXPECT_EQ(first->triggerShape, id);
+        EXPECT_EQ(first->FirstEvent()->animationId, c.firstEffect);
+        EXPECT_EQ(first->FirstEvent()->duration, 500);
+        if (c.groups == 2) {
+            // Starting after the previous click's effects makes it automatic.
+            EXPECT_EQ(timeline->GroupAt(1)->triggerKind, Stsa::AnimationGroup::kAutomatic);
+            EXPECT_EQ(timeline->GroupAt(1)->FirstEvent()->animationId, 11);
+            EXPECT_EQ(timeline->GroupAt(1)->FirstEvent()->startType, 1);
+        }
+    }
+}
+
 TEST_F(ActorsTest, SlidePayloadCarriesSlidesNotesAndMastersAndPastesThemBack)
 {
     ActorsTestDeck source({u"Ocean", u"Forest"}, 0);
@@ -257,6 +300,63 @@ TEST_F(ActorsTest, SlidePayloadCarriesSlidesNotesAndMastersAndPastesThemBack)
     EXPECT_EQ(bare.presentation->GetSlides().GetCount(), 0u);
     payload->pasteMode = PASTE_TEXT_ONLY;
     EXPECT_EQ(payload->Paste(target.marker.get()), 0);
+}
+
+TEST_F(ActorsTest, ShapePayloadKeepsIdsAndTimingAndPastesClearOfTheOriginal)
+{
+    using DocTest::kInch;
+    ActorsTestDeck deck({u"One"}, 1);
+    CZorSlidePage* slide = deck.Slide(0);
+    const Qel::Shape::OptRectF frame{1, kInch, kInch, 2 * kInch, kInch};
+    SharePtr<Qel::Shape::Form> rect = DocTest::ZorRect(frame, DocTest::Solid(10, 20, 30));
+    DocTest::Add(*slide, rect);
+    const uint32_t id = rect->GetId();
+    ASSERT_EQ(deck.marker->GetShapeAnimationActor()->AddShapeAnimation(slide, static_cast<int>(id), 1, 1, 1),
+              1);
+    deck.site.viewMode = 1;
+    deck.marker->GetPages(kZorPagesSlides)->Select(0, TRUE);
+    deck.marker->SetCurrentPagesKind(kZorPagesSlides);
+
+    // Nothing selected: nothing to carry.
+    EXPECT_EQ(MakeClipboardData(deck.marker.get()), nullptr);
+
+    deck.site.selected = {rect.Get()};
+    std::unique_ptr<CZorClipboardData> payload = MakeClipboardData(deck.marker.get());
+    ASSERT_NE(payload, nullptr);
+    EXPECT_EQ(payload->GetKind(), kZorClipSlideShapes);
+    CZorBaseSlide* content = payload->GetContentPage();
+    ASSERT_NE(content, nullptr);
+    ASSERT_EQ(content->GetContent().GetForms().GetCount(), 1);
+    EXPECT_EQ(content->GetContent().GetForms().GetAt(0)->GetId(), id);
+    EXPECT_NE(static_cast<CZorSlidePage*>(content)->GetTimeline(), nullptr);
+    EXPECT_NE(payload->GetContentTheme(), nullptr);
+
+    // Pasted twice onto the page it came from: fresh ids, each copy moved
+    // clear of the shapes already there; the original stays where it was.
+    ASSERT_EQ(payload->Paste(deck.marker.get()), 1);
+    ASSERT_EQ(payload->Paste(deck.marker.get()), 1);
+    const Qel::Shape::Forms& forms = slide->GetContent().GetForms();
+    ASSERT_EQ(forms.GetCount(), 3);
+    EXPECT_EQ(forms.GetAt(0)->GetTransform().frame, frame);
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < 3; ++i) {
+        ids.push_back(forms.GetAt(i)->GetId());
+        for (int j = 0; j < i; ++j) {
+            EXPECT_NE(ids[static_cast<size_t>(i)], ids[static_cast<size_t>(j)]);
+            EXPECT_NE(forms.GetAt(i)->GetTransform().frame.x, forms.GetAt(j)->GetTransform().frame.x);
+        }
+    }
+
+    // The payload outlives its source document and pastes into another.
+    std::unique_ptr<CZorClipboardData> kept = std::move(payload);
+    ActorsTestDeck other({u"Two"}, 1);
+    other.site.viewMode = 1;
+    other.marker->SetCurrentPagesKind(kZorPagesSlides);
+    deck.marker.reset();
+    deck.document.reset();
+    ASSERT_EQ(kept->Paste(other.marker.get()), 1);
+    ASSERT_EQ(other.Slide(0)->GetContent().GetForms().GetCount(), 1);
+    EXPECT_EQ(other.Slide(0)->GetContent().GetForms().GetAt(0)->GetTransform().frame, frame);
 }
 
 TEST_F(ActorsTest, PayloadKindFollowsTheView)
