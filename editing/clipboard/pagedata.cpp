@@ -96,7 +96,6 @@ CZorClipboardData* CZorClipboardSlidePageData::Capture(IZorMarker* marker)
     CZorFacadeDocPages pages(PageDataViewKind(marker), *marker->GetPagesContainer());
     if (!pages.GetWrapped()) return this;
     std::map<CZorSlideMaster*, CZorSlideMaster*> masters;
-    PresentationModel* source = marker->GetPresentation();
     int position = 0;
     for (int32_t index : PageDataSortedSelection(pages)) {
         if (index < 0 || index >= pages.GetCount()) continue;
@@ -132,7 +131,6 @@ CZorClipboardData* CZorClipboardSlidePageData::Capture(IZorMarker* marker)
         }
         target->InsertSlide(copy, static_cast<UINT>(position++));
     }
-    (void)source;
     return this;
 }
 
