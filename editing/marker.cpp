@@ -7,6 +7,8 @@
 #include "document/presentation.h"
 #include "document/slidepage.h"
 #include "document/sliderender.h"
+#include "editing/actors/presentationactor.h"
+#include "editing/actors/shapeanimationactor.h"
 #include "editing/markersite.h"
 #include "editing/printservice.h"
 #include "formats/engine/zorengine.h"
@@ -67,6 +69,24 @@ CZorMarker::CZorMarker(CZorDocument* document)
         m_print = print->CreatePrintProperty(m_document, m_pages.get());
         m_pdf = print->CreatePdfProperty(m_document, m_pages.get());
     }
+}
+
+IZorPresentation* CZorMarker::GetPresentationActor()
+{
+    if (!m_presentationActor) m_presentationActor = std::make_unique<CZorPresentationActor>(this);
+    return m_presentationActor.get();
+}
+
+IZorShapeAnimationActor* CZorMarker::GetShapeAnimationActor()
+{
+    if (!m_shapeAnimationActor) m_shapeAnimationActor = std::make_unique<CZorShapeAnimationActor>(this);
+    return m_shapeAnimationActor.get();
+}
+
+IZorTakeOffDocumentManager* CZorMarker::GetTakeOffDocumentManager()
+{
+    if (!m_takeOffManager) m_takeOffManager = std::make_unique<CZorTakeOffDocumentManager>();
+    return m_takeOffManager.get();
 }
 
 CZorMarker::~CZorMarker()

@@ -13,7 +13,9 @@
 // registered (editing/printservice.h), which also runs the marker's print
 // operations. Companions that other layers make (the autosave manager, the
 // actors, the shape state editor and handler, the undo recorder) are
-// answered as null until those layers exist.
+// answered as null until those layers exist. The presentation actor, the
+// shape animation actor and the take-off document manager are made on first
+// request (editing/actors).
 #pragma once
 
 #include "editing/undo/undomanager.h"
@@ -22,6 +24,10 @@
 #include "formats/marker/markerrecords.h"
 
 #include <memory>
+
+class CZorPresentationActor;
+class CZorShapeAnimationActor;
+class CZorTakeOffDocumentManager;
 
 // The office engine's marker and scan interfaces.
 struct IQelMarker : IUnknown
@@ -93,9 +99,9 @@ public:
     ZorMarkerThemeOverrideState* GetThemeOverrideState() override { return m_themeOverride.get(); }
     void* GetAuxObjectA() override { return nullptr; }
     void* GetAuxObjectB() override { return nullptr; }
-    CZorPresentationActor* GetPresentationActor() override { return nullptr; }
+    IZorPresentation* GetPresentationActor() override;
     IZorAutoSaveManager* GetAutoSaveManager() override { return nullptr; }
-    CZorShapeAnimationActor* GetShapeAnimationActor() override { return nullptr; }
+    IZorShapeAnimationActor* GetShapeAnimationActor() override;
     CZorUndoRecorder* GetUndoRecorder() override { return nullptr; }
     int SetModified(int value) override;
     int LockDocumentFile() override;
@@ -108,7 +114,7 @@ public:
     CZorShapeStateEditor* GetShapeStateEditor() override { return nullptr; }
     CZorShapeStateEditor* GetShapeStateEditorAlias() override { return nullptr; }
     CZorShapeHandler* GetShapeHandler() override { return nullptr; }
-    CZorTakeOffDocumentManager* GetTakeOffDocumentManager() override { return nullptr; }
+    IZorTakeOffDocumentManager* GetTakeOffDocumentManager() override;
     CZorDocPagesContainer* GetPagesContainer() override { return m_pages.get(); }
     IZorDocPages* GetPages(int kind) override;
     IZorDocPages* GetCurrentPages() override;
@@ -207,6 +213,9 @@ private:
     std::unique_ptr<ZorMarkerThemeContext> m_themeContext;
     std::unique_ptr<IZorPrintProperty> m_print;
     std::unique_ptr<IZorPdfProperty> m_pdf;
+    std::unique_ptr<CZorPresentationActor> m_presentationActor;
+    std::unique_ptr<CZorShapeAnimationActor> m_shapeAnimationActor;
+    std::unique_ptr<CZorTakeOffDocumentManager> m_takeOffManager;
 };
 
 // The office engine's scan object: a stub bound to its marker.

@@ -16,17 +16,17 @@
 
 class CZorDocPagesContainer;
 class CZorDocument;
-class CZorPresentationActor;
-class CZorShapeAnimationActor;
 class CZorShapeHandler;
 class CZorShapeStateEditor;
-class CZorTakeOffDocumentManager;
 class CZorUndoRecorder;
 class CZorCommonViewProperties;
 class IZorAutoSaveManager;
 class IZorDocPages;
 class IZorEngine;
 class IZorMarkerSite;
+class IZorPresentation;
+class IZorShapeAnimationActor;
+class IZorTakeOffDocumentManager;
 class IZorShapeScan;
 class PresentationModel;
 struct IQelParameterSet;
@@ -108,9 +108,10 @@ public:
     virtual ZorMarkerThemeOverrideState* GetThemeOverrideState() = 0;
     virtual void* GetAuxObjectA() = 0;
     virtual void* GetAuxObjectB() = 0;
-    virtual CZorPresentationActor* GetPresentationActor() = 0;
+    // The actors, made on first request and owned by the marker.
+    virtual IZorPresentation* GetPresentationActor() = 0;
     virtual IZorAutoSaveManager* GetAutoSaveManager() = 0;
-    virtual CZorShapeAnimationActor* GetShapeAnimationActor() = 0;
+    virtual IZorShapeAnimationActor* GetShapeAnimationActor() = 0;
     virtual CZorUndoRecorder* GetUndoRecorder() = 0;
     virtual int SetModified(int value) = 0;
     // Holds the document's file open so that other programs can read it but
@@ -125,7 +126,7 @@ public:
     virtual CZorShapeStateEditor* GetShapeStateEditor() = 0;
     virtual CZorShapeStateEditor* GetShapeStateEditorAlias() = 0;
     virtual CZorShapeHandler* GetShapeHandler() = 0;
-    virtual CZorTakeOffDocumentManager* GetTakeOffDocumentManager() = 0;
+    virtual IZorTakeOffDocumentManager* GetTakeOffDocumentManager() = 0;
     virtual CZorDocPagesContainer* GetPagesContainer() = 0;
     virtual IZorDocPages* GetPages(int kind) = 0;
     virtual IZorDocPages* GetCurrentPages() = 0;

@@ -62,9 +62,9 @@ public:
     ZorMarkerThemeOverrideState* GetThemeOverrideState() override { return nullptr; }
     void* GetAuxObjectA() override { return nullptr; }
     void* GetAuxObjectB() override { return nullptr; }
-    CZorPresentationActor* GetPresentationActor() override { return nullptr; }
+    IZorPresentation* GetPresentationActor() override { return nullptr; }
     IZorAutoSaveManager* GetAutoSaveManager() override { return nullptr; }
-    CZorShapeAnimationActor* GetShapeAnimationActor() override { return nullptr; }
+    IZorShapeAnimationActor* GetShapeAnimationActor() override { return nullptr; }
     CZorUndoRecorder* GetUndoRecorder() override { return nullptr; }
     int SetModified(int) override { return 0; }
     int LockDocumentFile() override { return 0; }
@@ -77,7 +77,7 @@ public:
     CZorShapeStateEditor* GetShapeStateEditor() override { return nullptr; }
     CZorShapeStateEditor* GetShapeStateEditorAlias() override { return nullptr; }
     CZorShapeHandler* GetShapeHandler() override { return nullptr; }
-    CZorTakeOffDocumentManager* GetTakeOffDocumentManager() override { return nullptr; }
+    IZorTakeOffDocumentManager* GetTakeOffDocumentManager() override { return nullptr; }
     CZorDocPagesContainer* GetPagesContainer() override { return nullptr; }
     IZorDocPages* GetPages(int) override { return nullptr; }
     IZorDocPages* GetCurrentPages() override { return nullptr; }

@@ -1,0 +1,201 @@
+#include "editing/clipboard/clipboarddata.h"
+
+#include "document/docpages.h"
+#include "document/pagequeries.h"
+#include "document/presentation.h"
+#include "document/shapes/shapefactory.h"
+#include "document/slidelayout.h"
+#include "document/slidemaster.h"
+#include "document/textservices.h"
+#include "editing/clipboard/pagedata.h"
+#include "editing/clipboard/shapedata.h"
+#include "editing/markersite.h"
+#include "formats/marker/izoractors.h"
+#include "formats/marker/izormarker.h"
+#include "formats/marker/markerrecords.h"
+#include "shape/style/theme.h"
+
+using Qel::Memory::SharePtr;
+
+CZorClipboardData::CZorClipboardData() : m_document(CreateDocument())
+{
+    m_document.reset();
+}
+
+CZorClipboardData::~CZorClipboardData() = default;
+
+CQelStringW ZorClipboardFormatName(int kind)
+{
+    static const WCHAR* const kNames[] = {
+        u"Tolvira 2010 Native::Slide Pages",
+        u"Tolvira 2010 Native::Slide Masters",
+        u"Tolvira 2010 Native::Slide Layouts",
+        u"Tolvira 2010 Native::Slide Shapes",
+        u"Tolvira 2010 Native::Slide Master Shapes",
+        u"Tolvira 2010 Native::Slide Layout Shapes",
+        u"Tolvira 2010 Native::Note Master Shapes",
+        u"Tolvira 2010 Native::Note Slide Shapes",
+        u"Tolvira 2010 Native::Handout Master Shapes",
+        u"Tolvira 2010 Native::Text",
+        u"Tolvira 2010 Native::Table Shapes",
+        u"Tolvira 2010 Native::Outline Data",
+        u"Tolvira 2010 Native::Slide Inks",
+    };
+    if (kind < 1 || kind > 13) return CQelStringW();
+    return CQelStringW(kNames[kind - 1]);
+}
+
+CQelStringW CZorClipboardData::GetFormatName()
+{
+    return ZorClipboardFormatName(GetKind());
+}
+
+PresentationModel* CZorClipboardData::PrivatePresentation() const
+{
+    return m_document ? m_document->GetPresentation() : nullptr;
+}
+
+bool CZorClipboardData::ResetDocument(IZorMarker* marker)
+{
+    PresentationModel* source = marker ? marker->GetPresentation() : nullptr;
+    if (!source) return false;
+    m_document = CreateDocument();
+    auto presentation = std::make_unique<PresentationModel>();
+    if (IZorTextStyles* style = source->GetDefaultTextStyle())
+        presentation->SetDefaultTextStyle(style->Clone());
+    presentation->firstSlideNum = source->firstSlideNum;
+    presentation->SetSlideSize(source->SlideSize());
+    SlideSizeRecord notes;
+    source->GetNotesSize(notes);
+    presentation->SetNotesSize(notes);
+    m_document->SetPresentation(std::move(presentation));
+    return true;
+}
+
+Qel::Shape::Theme* CZorClipboardData::GetContentTheme()
+{
+    CZorBaseSlide* page = GetContentPage();
+    return page ? page->GetTheme().Get() : nullptr;
+}
+
+SharePtr<CZorSlideMaster> CopyMasterForPaste(CZorSlideMaster& master,
+                                             Qel::Memory::SharePtrList<CZorSlideMaster>& targets)
+{
+    std::unique_ptr<CZorSlideMaster> copy = CZorSlideMaster::Clone(master);
+    if (!copy) return {};
+    std::vector<CZorBaseSlide*> list;
+    for (const auto& target : targets.GetItems())
+        if (target.Get()) list.push_back(target.Get());
+    copy->SetName(MakeUniquePageName(list, *copy));
+    copy->LoadPendingLayouts();
+    return SharePtr<CZorSlideMaster>::Adopt(std::move(copy));
+}
+
+int CZorClipboardData::PasteMasters(IZorMarker* marker)
+{
+    PresentationModel* source = PrivatePresentation();
+    IZorPresentation* actor = marker ? marker->GetPresentationActor() : nullptr;
+    if (!source || !actor || !marker->GetPagesContainer()) return 0;
+    CZorDocPages* pages = marker->GetPagesContainer()->GetPages(kZorPagesSlideMasters);
+    if (!pages) return 0;
+    const std::vector<int32_t> keptSelection = pages->GetSelection();
+    const int keptCurrent = pages->GetCurrentIndex();
+    pages->ClearSelection();
+    auto& targets = const_cast<Qel::Memory::SharePtrList<CZorSlideMaster>&>(actor->GetMasterList());
+    int index = static_cast<int>(targets.GetCount());
+    bool first = true;
+    for (const auto& master : source->GetMasters().GetItems()) {
+        if (!master.Get()) continue;
+        SharePtr<CZorSlideMaster> copy = CopyMasterForPaste(*master, targets);
+        if (!copy.Get() || !actor->InsertMaster(copy, index)) continue;
+        if (first) pages->ClearSelection();
+        pages->SelectPage(copy.Get(), first ? TRUE : FALSE);
+        first = false;
+        ++index;
+    }
+    if (pages->GetSelection().empty()) {
+        for (int32_t selected : keptSelection)
+            pages->Select(selected, FALSE);
+        if (keptCurrent >= 0) pages->Select(keptCurrent, TRUE);
+        if (std::find(keptSelection.begin(), keptSelection.end(), keptCurrent) == keptSelection.end()) {
+            pages->ClearSelection();
+            for (int32_t selected : keptSelection)
+                pages->Select(selected, FALSE);
+        }
+    }
+    if (ZorMarkerThemeList* themes = marker->GetThemeList()) themes->refresh = 1;
+    return 1;
+}
+
+namespace {
+
+bool ClipboardIsTableSelection(IZorShapeScan* selection)
+{
+    if (!selection || selection->GetCount() != 1) return false;
+    Qel::Shape::Form* form = selection->GetFormAt(0);
+    return form && (ClassifyShape(form) == kShapeKindTable || FramesTable(form));
+}
+
+int ClipboardCurrentPageType(IZorMarker* marker)
+{
+    IZorDocPages* pages = marker->GetCurrentPages();
+    CZorBaseSlide* page = pages ? pages->GetCurrentPage() : nullptr;
+    return page ? page->GetPageType() : 0;
+}
+
+} // namespace
+
+std::unique_ptr<CZorClipboardData> CreateClipboardDataOfKind(int kind)
+{
+    switch (kind) {
+    case kZorClipSlidePages:
+        return std::make_unique<CZorClipboardSlidePageData>();
+    case kZorClipSlideMasters:
+        return std::make_unique<CZorClipboardSlideMasterData>();
+    case kZorClipSlideLayouts:
+        return std::make_unique<CZorClipboardSlideLayoutData>();
+    case kZorClipSlideShapes:
+    case kZorClipTableShapes:
+        return std::make_unique<CZorClipboardShapeData>(kind);
+    case kZorClipSlideInks:
+        return std::make_unique<CZorClipboardSlideInkData>();
+    default:
+        return nullptr;
+    }
+}
+
+std::unique_ptr<CZorClipboardData> CreateClipboardData(IZorMarker* marker)
+{
+    IZorMarkerSite* site = marker ? marker->GetSite() : nullptr;
+    if (!site) return nullptr;
+    switch (site->GetViewMode()) {
+    case 1: {
+        IZorShapeScan* inks = marker->GetEditorSelection();
+        if (inks && inks->GetCount() > 0) return CreateClipboardDataOfKind(kZorClipSlideInks);
+        if (ClipboardIsTableSelection(marker->GetSelection()))
+            return CreateClipboardDataOfKind(kZorClipTableShapes);
+        return CreateClipboardDataOfKind(kZorClipSlideShapes);
+    }
+    case 2:
+    case 10:
+        return CreateClipboardDataOfKind(kZorClipSlidePages);
+    case 11:
+        switch (ClipboardCurrentPageType(marker)) {
+        case kPageSlideMaster:
+            return CreateClipboardDataOfKind(kZorClipSlideMasters);
+        case kPageLayout:
+            return CreateClipboardDataOfKind(kZorClipSlideLayouts);
+        default:
+            return nullptr;
+        }
+    default:
+        return nullptr;
+    }
+}
+
+std::unique_ptr<CZorClipboardData> MakeClipboardData(IZorMarker* marker)
+{
+    std::unique_ptr<CZorClipboardData> data = CreateClipboardData(marker);
+    if (!data || !data->Capture(marker)) return nullptr;
+    return data;
+}

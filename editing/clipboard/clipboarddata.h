@@ -1,0 +1,106 @@
+// Clipboard payloads: what a copy in the program's own format carries. A
+// payload captures the copied content into a small private document of its
+// own (slides with their layouts and masters, masters, layouts, or a content
+// page holding shapes or inks) and pastes that content back into any
+// document through its marker. The clipboard keeps the payload in memory for
+// as long as it offers it; nothing is serialised at copy time.
+#pragma once
+
+#include "document/document.h"
+#include "foundation/string/qelstring.h"
+
+#include <memory>
+
+class CZorBaseSlide;
+class CZorSlideMaster;
+class IZorMarker;
+
+namespace Qel::Shape {
+class Theme;
+}
+
+// The payload kinds (GetKind).
+enum ZorClipboardKind : int
+{
+    kZorClipSlidePages = 1,
+    kZorClipSlideMasters = 2,
+    kZorClipSlideLayouts = 3,
+    kZorClipSlideShapes = 4,
+    kZorClipSlideMasterShapes = 5,
+    kZorClipSlideLayoutShapes = 6,
+    kZorClipNoteMasterShapes = 7,
+    kZorClipNoteSlideShapes = 8,
+    kZorClipHandoutMasterShapes = 9,
+    kZorClipText = 10,
+    kZorClipTableShapes = 11,
+    kZorClipOutline = 12,
+    kZorClipSlideInks = 13,
+};
+
+// How a paste treats formatting (pasteMode).
+enum ZorPasteMode : int
+{
+    PASTE_KEEP_SOURCE = 0,
+    PASTE_USE_DESTINATION = 1,
+    PASTE_TEXT_ONLY = 2,
+};
+
+class CZorClipboardData
+{
+public:
+    CZorClipboardData();
+    CZorClipboardData(const CZorClipboardData&) = delete;
+    CZorClipboardData& operator=(const CZorClipboardData&) = delete;
+    virtual ~CZorClipboardData();
+
+    virtual CZorDocument* GetDocument() { return m_document.get(); }
+    // Fills the private document from the marker's selection; the payload,
+    // or null when nothing could be captured.
+    virtual CZorClipboardData* Capture(IZorMarker* marker) = 0;
+    // Puts the captured content into the marker's document by pasteMode;
+    // non-zero on success.
+    virtual int Paste(IZorMarker* marker) = 0;
+    virtual int GetKind() = 0;
+    virtual CQelStringW GetFormatName();
+    // Appends full copies of the private document's slide masters (with
+    // their layouts) to the target presentation, named apart from the
+    // target's masters, and selects them. Non-zero on success.
+    virtual int PasteMasters(IZorMarker* marker);
+    // The page of the private document that holds captured shapes or text.
+    virtual CZorBaseSlide* GetContentPage() { return nullptr; }
+    virtual Qel::Shape::Theme* GetContentTheme();
+
+    // The readers hand the read document over (the previous one goes).
+    void SetDocument(CZorDocumentPtr document) { m_document = std::move(document); }
+
+    int pasteMode = PASTE_USE_DESTINATION;
+    int ownedByPasteOptions = 0;
+    int foreign = 0;
+
+protected:
+    // A new private document whose presentation takes the marker's default
+    // text style, first slide number, slide size and notes size; false
+    // without a marker or presentation.
+    bool ResetDocument(IZorMarker* marker);
+    PresentationModel* PrivatePresentation() const;
+
+    CZorDocumentPtr m_document;
+};
+
+// The format name of a kind ("" for a kind outside the table).
+CQelStringW ZorClipboardFormatName(int kind);
+
+// A new payload of the kind (1 to 11 and 13); null for any other kind.
+std::unique_ptr<CZorClipboardData> CreateClipboardDataOfKind(int kind);
+// A new payload of the kind that fits the marker's view and selection; null
+// when none fits. It has not captured anything.
+std::unique_ptr<CZorClipboardData> CreateClipboardData(IZorMarker* marker);
+// CreateClipboardData, then Capture; null when no kind fits or the capture
+// failed.
+std::unique_ptr<CZorClipboardData> MakeClipboardData(IZorMarker* marker);
+
+// A full copy of the master with all its layouts, loaded, named apart from
+// the masters of the list (a same-named master equal in content keeps the
+// name; otherwise "1_name", "2_name" ...).
+Qel::Memory::SharePtr<CZorSlideMaster>
+CopyMasterForPaste(CZorSlideMaster& master, Qel::Memory::SharePtrList<CZorSlideMaster>& targets);
