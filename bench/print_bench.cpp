@@ -4,6 +4,7 @@
 // line; it reports the tool's peak resident size. CodeDeckToPdf prints a
 // 48-slide deck built in code to a PDF file in this process (the printing
 // alone, without the file) and reports this process's peak resident size.
+#include "bench/benchdecks.h"
 #include "platform/base/convert.h"
 #include "platform/base/tempfile.h"
 #include "platform/gdiplus/startup.h"
@@ -18,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
@@ -118,6 +120,17 @@ BENCHMARK(CodeDeckToPdf)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--write-decks") {
+        const std::string folder = argv[2];
+        size_t bytes = 0;
+        bool ok = BenchDecks::WritePackage(folder + "/photos30.pptx", BenchDecks::PhotoDeck(30, bytes)) &&
+                  BenchDecks::WritePackage(folder + "/diagram.pptx", BenchDecks::DiagramDeck(100));
+        for (int n : {10, 100, 500})
+            ok = ok && BenchDecks::WritePackage(folder + "/mixed" + std::to_string(n) + ".pptx",
+                                                BenchDecks::MixedDeck(n));
+        std::printf("pictures of photos30: %zu bytes\n", bytes);
+        return ok ? 0 : 1;
+    }
     // Headless, the program's strings, the shape engine at document units,
     // the printing layer behind every marker and settings in a private file.
     QelUiSetHeadless(true);

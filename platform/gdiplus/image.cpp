@@ -674,6 +674,9 @@ Status Bitmap::UnlockBits(BitmapData* data)
     if (!data || !d.locked) return setStatus(Status::WrongState);
     cairo_surface_t* s = d.Current();
     if (d.lockMode & ImageLockModeWrite) {
+        // Flushed before its pixels are written: what cairo keeps of the
+        // pixels (the file a picture came from) goes.
+        cairo_surface_flush(s);
         unsigned char* sp = cairo_image_surface_get_data(s);
         const int ss = cairo_image_surface_get_stride(s);
         const Rect& r = d.lockRect;
