@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace Qel::Shape::Render {
 
@@ -213,6 +214,45 @@ uint32_t Channel(P w, int c)
     return (uint32_t(w) >> (8 * c)) & 0xFF;
 }
 
+// Where each output sample of a line reads: the source range it averages
+// (reducing) or the two samples and the weight of the second (enlarging).
+// The same for every line, so worked out once.
+struct ResampleTap
+{
+    int32_t first = 0;
+    int32_t end = 0; // reducing: one past the last sample; enlarging: the second sample
+    float weight = 0;
+};
+
+std::vector<ResampleTap> ResampleTaps(int32_t from, int32_t to)
+{
+    std::vector<ResampleTap> taps(size_t(std::max(to, 0)));
+    const float r = float(from) / float(to);
+    for (int32_t i = 0; i < to; ++i) {
+        ResampleTap& t = taps[size_t(i)];
+        if (to < from) {
+            t.first = std::min(int32_t(float(i * r)), from);
+            t.end = std::min(int32_t(std::ceil(float((i + 1) * r))), from);
+            if (t.end <= t.first) t.end = std::min(t.first + 1, from);
+        } else {
+            const float q = float(r * float(i));
+            t.first = std::min(int32_t(q), from - 1);
+            t.end = std::min(t.first + 1, from - 1);
+            t.weight = float(q - float(t.first));
+        }
+    }
+    return taps;
+}
+
+// v rounded to the nearest whole number, halves up (as std::lround rounds a
+// value that is not negative).
+inline uint32_t RoundedChannel(float v)
+{
+    uint32_t whole = uint32_t(v);
+    if (v - float(whole) >= 0.5f) ++whole;
+    return whole & 0xFF;
+}
+
 // Resamples count lines of length from to length to: each line is read with
 // the source stride and written with the destination stride.
 template <class P>
@@ -220,37 +260,33 @@ void ResampleLines(const P* src, size_t srcStep, size_t srcLine, P* dst, size_t 
                    int32_t from, int32_t to, int32_t count)
 {
     constexpr int channels = kChannels<P>;
-    const float r = float(from) / float(to);
+    const std::vector<ResampleTap> taps = ResampleTaps(from, to);
     for (int32_t line = 0; line < count; ++line) {
         const P* s = src + size_t(line) * srcLine;
         P* d = dst + size_t(line) * dstLine;
         for (int32_t i = 0; i < to; ++i) {
+            const ResampleTap& t = taps[size_t(i)];
             uint32_t out = 0;
             if (to < from) {
-                int32_t first = std::min(int32_t(float(i * r)), from);
-                int32_t end = std::min(int32_t(std::ceil(float((i + 1) * r))), from);
-                if (end <= first) end = std::min(first + 1, from);
-                uint64_t sum[4] = {0, 0, 0, 0};
-                for (int32_t k = first; k < end; ++k) {
+                uint32_t sum[4] = {0, 0, 0, 0};
+                for (int32_t k = t.first; k < t.end; ++k) {
                     const P w = s[size_t(k) * srcStep];
                     for (int c = 0; c < channels; ++c)
                         sum[c] += Channel(w, c);
                 }
-                const int32_t n = std::max(end - first, 1);
+                const uint32_t n = uint32_t(std::max(t.end - t.first, 1));
                 for (int c = 0; c < channels; ++c)
-                    out |= uint32_t(sum[c] / uint64_t(n)) << (8 * c);
+                    out |= (sum[c] / n) << (8 * c);
             } else {
-                const float q = float(r * float(i));
-                const int32_t i0 = std::min(int32_t(q), from - 1), i1 = std::min(i0 + 1, from - 1);
-                const P w0 = s[size_t(i0) * srcStep];
-                if (i0 == i1) {
+                const P w0 = s[size_t(t.first) * srcStep];
+                if (t.first == t.end) {
                     out = uint32_t(w0);
                 } else {
-                    const P w1 = s[size_t(i1) * srcStep];
-                    const float weight1 = float(q - float(i0)), weight0 = 1 - weight1;
+                    const P w1 = s[size_t(t.end) * srcStep];
+                    const float weight1 = t.weight, weight0 = 1 - weight1;
                     for (int c = 0; c < channels; ++c) {
                         const float v = float(Channel(w0, c) * weight0 + Channel(w1, c) * weight1);
-                        out |= uint32_t(std::lround(v) & 0xFF) << (8 * c);
+                        out |= RoundedChannel(v) << (8 * c);
                     }
                 }
             }

@@ -62,8 +62,9 @@ constexpr double kFlatImageMargin = 1.0;
 
 // Effect layers on a printed page are pictures of at most this many dots
 // per inch: blurred layers (glows, soft shadows) are made at one pixel per
-// 96-dpi pixel at any scale, so they need no more; a sharp shadow keeps a
-// finer edge. A finer picture would only make the page larger.
+// 96-dpi pixel at any scale, so they need no more; a sharp shadow, and a
+// form whose own pixels the effects change (soft edges, picture effects),
+// keep a finer picture. A finer one would only make the page larger.
 constexpr double kPrintSoftLayerDpi = 96.0;
 constexpr double kPrintSharpLayerDpi = 150.0;
 
@@ -79,11 +80,13 @@ bool SoftShadowLayers(const Effects* effects)
 }
 
 // The factor that brings a surface's scale (device pixels per 96-dpi pixel)
-// down to the printed layers' resolution; 1 when it is no finer.
-double PrintLayerFactor(const SizeF& scale, const Effects* effects)
+// down to the resolution of a printed form's pictures (its layers only, or
+// the form drawn with them); 1 when it is no finer.
+double PrintLayerFactor(const SizeF& scale, const Effects* effects, bool layersOnly)
 {
     const double finest = std::max(std::fabs(double(scale.width)), std::fabs(double(scale.height)));
-    const double wanted = (SoftShadowLayers(effects) ? kPrintSoftLayerDpi : kPrintSharpLayerDpi) / 96.0;
+    const bool soft = layersOnly && SoftShadowLayers(effects);
+    const double wanted = (soft ? kPrintSoftLayerDpi : kPrintSharpLayerDpi) / 96.0;
     return finest > wanted ? wanted / finest : 1.0;
 }
 
@@ -184,7 +187,7 @@ void Shape::DrawDirect(Surface& surface, int mode)
 // ---- Offscreen images ----
 
 CachedRenderImagePtr Shape::RenderShapeImage(Surface& surface, const OptRectF& bounds, int mode,
-                                             bool useCache, bool in3D, int sideLimit)
+                                             bool useCache, bool in3D, int sideLimit, bool draft)
 {
     if (useCache) {
         const CachedRenderImagePtr cached = m_renderCache.GetBaseImage();
@@ -211,6 +214,7 @@ CachedRenderImagePtr Shape::RenderShapeImage(Surface& surface, const OptRectF& b
     std::unique_ptr<Surface> offscreen =
         surface.CreateCompatibleSurface(origin, Render::SizeI{width, height});
     if (!offscreen || !offscreen->GetImpl() || !offscreen->GetImpl()->IsValid()) return {};
+    if (draft) offscreen->GetImpl()->SetDraftPictures(true);
 
     const Transformation world = ::Qel::Shape::GetWorldTransform(*this);
     Memory::SharePtr<PathList> paths;
@@ -370,13 +374,13 @@ void Shape::Draw(Surface& surface, const Qel::Type::Flag& flags)
         // at the resolution they need and the form itself drawn from its
         // paths: its pictures stay the pictures they are and its edges stay
         // sharp. Effects that change the form's own pixels keep it in the
-        // base image.
-        const bool printedLayers = printer && effectsCount && !in3D && !(f & kDrawFlagTranslucent) &&
-                                   !Render::HasPictureEffects(effects.Get()) &&
+        // base image, made at the resolution such a picture needs.
+        const bool printedRaster = printer && effectsCount && !in3D && !(f & kDrawFlagTranslucent);
+        const bool printedLayers = printedRaster && !Render::HasPictureEffects(effects.Get()) &&
                                    !Render::HasSoftEdgeEffects(effects.Get());
         // Two pixels of the limit go to the image's margin.
         double factor = reduced ? (limit - 2) / std::max(w - 2, h - 2) : 1.0;
-        if (printedLayers) factor = std::min(factor, PrintLayerFactor(scale, effects.Get()));
+        if (printedRaster) factor = std::min(factor, PrintLayerFactor(scale, effects.Get(), printedLayers));
         if (reduced && !(f & kDrawFlagTranslucent) && !effectsCount && !in3D) {
             // A large shape without effects is drawn directly.
         } else if (bounds.valid) {
@@ -384,8 +388,11 @@ void Shape::Draw(Surface& surface, const Qel::Type::Flag& flags)
             // drawing's are not reused.
             if (m_renderCache.HoldsImages() && (m_renderCacheScale != scale || m_renderCacheMode != mode))
                 m_renderCache.Clear();
+            // Printed layers are made for their page only: a shape keeps
+            // nothing of a printed page.
             ShapeRenderCache temporary;
-            ShapeRenderCache& cache = (f & kDrawFlagNoCache) ? temporary : m_renderCache;
+            const bool cached = !(f & kDrawFlagNoCache) && !printedRaster;
+            ShapeRenderCache& cache = cached ? m_renderCache : temporary;
             // A shape of a plain fill and line whose effects are shadows,
             // glows and reflections does not keep its base image once its
             // layers are made: a colour image of the whole shape costs far
@@ -412,7 +419,7 @@ void Shape::Draw(Surface& surface, const Qel::Type::Flag& flags)
                 const CachedRenderImagePtr base =
                     layersHeld
                         ? CachedRenderImagePtr()
-                        : RenderShapeImage(surface, bounds, mode, !(f & kDrawFlagNoCache), extrusion, limit);
+                        : RenderShapeImage(surface, bounds, mode, cached, extrusion, limit, printedLayers);
                 if (layersHeld || (base.Get() && base->HasImage())) {
                     CachedRenderImagePtr contentsImage;
                     if ((contentsIntoImage && !(f & kDrawFlagNoShadow) &&

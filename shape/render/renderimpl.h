@@ -104,6 +104,10 @@ public:
     virtual void ResetClip() = 0;
     virtual void SetAntialias(bool on) = 0;
     virtual void SetHighQualityInterpolation(bool on) = 0;
+    // Pictures drawn fast rather than finely (a surface whose pixels only
+    // give the shape of what is drawn, such as the base image of effect
+    // layers); nothing where the backend has one way only.
+    virtual void SetDraftPictures(bool) {}
     virtual ImageImplBase* DetachImage() = 0;
     virtual bool IsValid() const = 0;
     // A device context on the surface's target, or null where the backend has

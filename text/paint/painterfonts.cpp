@@ -120,6 +120,37 @@ INT CZorTextGdiplusPainter::GetFontStyle()
 
 // ---- font choice ----
 
+TextPainterCharFace& CZorTextGdiplusPainter::CharFace(WCHAR ch)
+{
+    Impl& d = *m_impl;
+    if (!d.charFaces) SetFont(CZorTextFont(d.runFont));
+    return (*d.charFaces)[ch];
+}
+
+const CQelStringW& CZorTextGdiplusPainter::RunFaceName(WCHAR ch)
+{
+    Impl& d = *m_impl;
+    TextPainterCharFace& face = CharFace(ch);
+    if (!face.named) {
+        if (d.table) RunFaceNameForChar(face.name, d.runFont, *d.table, ch, d.key);
+        face.named = true;
+    }
+    return face.name;
+}
+
+bool CZorTextGdiplusPainter::RunFaceFallback(WCHAR ch, CQelStringW& drawn)
+{
+    Impl& d = *m_impl;
+    if (!d.table) return true;
+    TextPainterCharFace& face = CharFace(ch);
+    if (!face.tested) {
+        face.fallback = RunNeedsFallback(d.runFont, *d.table, ch, d.key, face.drawn);
+        face.tested = true;
+    }
+    drawn = face.drawn;
+    return face.fallback;
+}
+
 void CZorTextGdiplusPainter::DropFonts()
 {
     m_impl->font.reset();
@@ -133,7 +164,7 @@ Font* CZorTextGdiplusPainter::GetFontForChar(WCHAR ch)
     const int slot = ch == 0xFFFF ? 0 : TextFontSlotOf(ch);
     if (d.font) {
         CQelStringW drawn;
-        const bool fallback = !d.table || RunNeedsFallback(d.runFont, *d.table, ch, d.key, drawn);
+        const bool fallback = RunFaceFallback(ch, drawn);
         if (!fallback && drawn == d.fontFace && slot == d.fontSlot && d.runFont == d.fontRunFont &&
             d.zoom == d.fontZoom && d.vertical == d.fontVertical)
             return d.font.get();
@@ -143,7 +174,7 @@ Font* CZorTextGdiplusPainter::GetFontForChar(WCHAR ch)
     if (d.vertical) flags |= StringFormatFlagsDirectionVertical;
     d.format->SetFormatFlags(flags);
     CQelStringW name;
-    if (d.table) RunFaceNameForChar(name, d.runFont, *d.table, ch, d.key);
+    if (d.table) name = RunFaceName(ch);
     const INT style = GetFontStyle() & (FontStyleBold | FontStyleItalic);
     // Private faces come from the private-font provider, which this build
     // has none of; every face is an installed one.
@@ -202,7 +233,7 @@ HFONT CZorTextGdiplusPainter::GetGdiFontForChar(WCHAR ch)
     const int slot = ch == 0xFFFF ? 0 : TextFontSlotOf(ch);
     if (d.gdiFont) {
         CQelStringW drawn;
-        const bool fallback = !d.table || RunNeedsFallback(d.runFont, *d.table, ch, d.key, drawn);
+        const bool fallback = RunFaceFallback(ch, drawn);
         if (!fallback && drawn == d.gdiFace && slot == d.gdiSlot && d.runFont == d.gdiRunFont &&
             d.zoom == d.gdiZoom && d.vertical == d.gdiVertical)
             return d.gdiFont;
@@ -219,7 +250,7 @@ HFONT CZorTextGdiplusPainter::GetGdiFontForChar(WCHAR ch)
     lf.lfOutPrecision = 0;
     lf.lfQuality = ANTIALIASED_QUALITY;
     CQelStringW face;
-    if (d.table) RunFaceNameForChar(face, d.runFont, *d.table, ch, d.key);
+    if (d.table) face = RunFaceName(ch);
     const CQelStringW chosen = face;
     if (d.format->GetFormatFlags() & StringFormatFlagsDirectionVertical) {
         face = CQelStringW(u"@") + face;
@@ -302,7 +333,7 @@ int GetCharWidthFromLogFont(const LOGFONTW& logFont, WCHAR first, WCHAR last, fl
 LONG CZorTextGdiplusPainter::GetInternalLeading(WCHAR ch)
 {
     CQelStringW name;
-    if (m_impl->table) RunFaceNameForChar(name, m_impl->runFont, *m_impl->table, ch, m_impl->key);
+    if (m_impl->table) name = RunFaceName(ch);
     return TextMetricCache::Get(name, LONG(GetPixelFontSize())).tmInternalLeading;
 }
 
@@ -431,7 +462,7 @@ FontFamily MetricFamily(const CQelStringW& name, const Font* font)
 SHORT CZorTextGdiplusPainter::CellMetric(WCHAR ch, bool ascent)
 {
     CQelStringW name;
-    if (m_impl->table) RunFaceNameForChar(name, m_impl->runFont, *m_impl->table, ch, m_impl->key);
+    if (m_impl->table) name = RunFaceName(ch);
     const INT style = GetFontStyle();
     Font* font = GetFontForChar(ch);
     const FontFamily family = MetricFamily(name, font);
@@ -465,7 +496,7 @@ SHORT CZorTextGdiplusPainter::GetDescent(WCHAR ch)
 int CZorTextGdiplusPainter::GetFontMetrics(WCHAR ch, float* ascent, float* descent, float* lineHeight)
 {
     CQelStringW name;
-    if (m_impl->table) RunFaceNameForChar(name, m_impl->runFont, *m_impl->table, ch, m_impl->key);
+    if (m_impl->table) name = RunFaceName(ch);
     const INT style = GetFontStyle();
     Font* font = GetFontForChar(ch);
     const LONG h = LONG(GetPixelFontSize());

@@ -431,6 +431,7 @@ public:
     void ResetClip() override;
     void SetAntialias(bool on) override;
     void SetHighQualityInterpolation(bool on) override;
+    void SetDraftPictures(bool on) override { m_draftPictures = on; }
     ImageImplBase* DetachImage() override;
     bool IsValid() const override;
 
@@ -453,6 +454,7 @@ private:
     std::unique_ptr<ImageImpl> m_image;
     std::unique_ptr<Gdiplus::Graphics> m_graphics;
     bool m_printer = false;
+    bool m_draftPictures = false;
 };
 
 class SurfaceRestorerImpl : public SurfaceRestorerImplBase
