@@ -15,7 +15,7 @@
 #include "document/document.h"
 #include "document/presentation.h"
 #include "document/slidepage.h"
-#include "formats/ooxml/package/importdriver.h"
+#include "formats/ooxml/drivers/importdriver.h"
 #include "platform/base/convert.h"
 #include "platform/ui/ui.h"
 

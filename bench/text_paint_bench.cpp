@@ -26,13 +26,13 @@ using namespace Qel::Shape;
 
 constexpr float kUnitsPerPixel = 914400.0f / 96.0f;
 
-struct Run
+struct PaintRun
 {
     const char16_t* text;
     const WCHAR* language;
 };
 
-constexpr Run kRuns[] = {
+constexpr PaintRun kPaintRuns[] = {
     {u"The quick brown fox jumps over the lazy dog. ", u"en-US"},
     {u"다람쥐 헌 쳇바퀴에 타고파. ", u"ko-KR"},
     {u"いろはにほへと ちりぬるを。", u"ja-JP"},
@@ -52,7 +52,7 @@ std::unique_ptr<Shape> MakeBox(float x, float y, float w, float h, int seed)
     for (int p = 0; p < 5; ++p) {
         if (p > 0) document.SplitParagraph(p - 1, string.Length() - 1, nullptr, false);
         for (int r = 0; r < 2; ++r) {
-            const Run& run = kRuns[(seed + p + r) % 3];
+            const PaintRun& run = kPaintRuns[(seed + p + r) % 3];
             const std::u16string units(run.text);
             CZorTextFont font;
             font.SetSize(float(8 + (p + r) % 2));

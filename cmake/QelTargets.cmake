@@ -21,28 +21,151 @@ function(qel_library target)
     endif()
 endfunction()
 
-# qel_test(<target> SOURCES ... DEPS ... [SHARDS n])
+# qel_test(<target> SOURCES ... DEPS ... [SHARDS n] [ALONE filter...] [COST seconds])
 # One GoogleTest executable per library target. ctest runs each binary whole
 # (or in n shards), not one process per test case: every process pays the
 # sanitizer start-up, the leak check and the font set-up, which would dominate
 # the suite's time. A failing case is named in gtest's own output.
+# - ALONE: gtest filters (`SampleDecks.*`) whose cases are slow enough to run
+#   as ctest entries of their own (<target>.SampleDecks), beside the shards of
+#   the rest, instead of making one shard as long as themselves.
+# - COST: what one whole run of the binary takes in the sanitizer build, in
+#   seconds. ctest starts the costliest entries first; a fresh clone has no
+#   timing data of its own, and a long entry started last would run alone
+#   at the end while the other cores idle. With ALONE, COST is that of the
+#   ALONE entries and the rest counts as quick.
 function(qel_test target)
-    cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "SHARDS;COST" "SOURCES;DEPS;ALONE" ${ARGN})
     add_executable(${target} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
     target_compile_definitions(${target} PRIVATE QEL_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
     if(NOT ARG_SHARDS)
         set(ARG_SHARDS 1)
     endif()
+    if(NOT ARG_COST)
+        set(ARG_COST 1)
+    endif()
+    set(environment "QEL_DATA_DIR=${QEL_DATA_DIR}")
+    set(rest "")
+    if(ARG_ALONE)
+        foreach(filter IN LISTS ARG_ALONE)
+            string(REGEX REPLACE "[^A-Za-z0-9_]" "" name "${filter}")
+            add_test(NAME ${target}.${name} COMMAND ${target} --gtest_brief=1 "--gtest_filter=${filter}")
+            set_tests_properties(${target}.${name} PROPERTIES ENVIRONMENT "${environment}" COST ${ARG_COST})
+        endforeach()
+        list(JOIN ARG_ALONE ":" filters)
+        set(rest "--gtest_filter=-${filters}")
+        set(ARG_COST 1)
+    endif()
     if(ARG_SHARDS EQUAL 1)
-        add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
-        set_tests_properties(${target} PROPERTIES ENVIRONMENT "QEL_DATA_DIR=${QEL_DATA_DIR}")
+        add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 ${rest})
+        set_tests_properties(${target} PROPERTIES ENVIRONMENT "${environment}" COST ${ARG_COST})
     else()
         math(EXPR last "${ARG_SHARDS} - 1")
+        math(EXPR cost "${ARG_COST} / ${ARG_SHARDS}")
         foreach(i RANGE ${last})
-            add_test(NAME ${target}.${i} COMMAND ${target} --gtest_brief=1)
-            set_tests_properties(${target}.${i} PROPERTIES ENVIRONMENT
-                "QEL_DATA_DIR=${QEL_DATA_DIR};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}")
+            add_test(NAME ${target}.${i} COMMAND ${target} --gtest_brief=1 ${rest})
+            set_tests_properties(${target}.${i} PROPERTIES COST ${cost} ENVIRONMENT
+                "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}")
         endforeach()
     endif()
+endfunction()
+
+# The targets of a folder and of the folders below it.
+function(qel_collect_targets dir out)
+    get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+    foreach(sub IN LISTS subdirs)
+        qel_collect_targets("${sub}" more)
+        list(APPEND targets ${more})
+    endforeach()
+    set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# qel_unity_checks(): before any target of several C++ sources compiles, run
+# cmake/unitycheck.py over its sources (again whenever one of them or a
+# header they include changes). A name kept file-local in two of them, a
+# file-local name that a namespace another source brings in whole
+# (`using namespace`) declares too, or a macro a source leaves defined, stops
+# the build with the names and files: in a unity build such a clash can
+# compile and call the wrong function, and it shows in whichever batch the
+# two files happen to meet.
+function(qel_unity_checks)
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    set(script "${PROJECT_SOURCE_DIR}/cmake/unitycheck.py")
+    qel_collect_targets("${PROJECT_SOURCE_DIR}" targets)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+            continue()
+        endif()
+        get_target_property(sources ${target} SOURCES)
+        get_target_property(dir ${target} SOURCE_DIR)
+        set(files "")
+        foreach(src IN LISTS sources)
+            if(src MATCHES "\\$<" OR NOT src MATCHES "\\.(cpp|cc|cxx)$")
+                continue()
+            endif()
+            cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY "${dir}" NORMALIZE OUTPUT_VARIABLE file)
+            get_source_file_property(skip "${file}" TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+            if(EXISTS "${file}" AND NOT skip)
+                list(APPEND files "${file}")
+            endif()
+        endforeach()
+        list(LENGTH files count)
+        if(count LESS 2)
+            continue()
+        endif()
+        qel_unity_batches(${target} "${files}")
+        set(stamp "${PROJECT_BINARY_DIR}/unitycheck/${target}.stamp")
+        set(apart "")
+        foreach(namespace IN LISTS QEL_UNITY_APART_NAMESPACES)
+            list(APPEND apart --apart "${namespace}")
+        endforeach()
+        add_custom_command(OUTPUT "${stamp}"
+            COMMAND "${Python3_EXECUTABLE}" "${script}" --stamp "${stamp}" --depfile "${stamp}.d"
+                    --root "${PROJECT_SOURCE_DIR}" ${apart} ${target} ${files}
+            DEPENDS "${script}" ${files}
+            DEPFILE "${stamp}.d"
+            COMMENT "Checking that the sources of ${target} are unity-safe"
+            VERBATIM)
+        add_custom_target(${target}_unitycheck DEPENDS "${stamp}")
+        add_dependencies(${target} ${target}_unitycheck)
+    endforeach()
+endfunction()
+
+# Namespaces whose names the shape library has too (Brush, Pen, PointF,
+# SolidBrush, ImageBrush, Glow ...): a source that brings one in whole at file
+# scope (`using namespace Qel::Gdiplus;`) shares its unity batch only with
+# sources that bring in the same ones.
+set(QEL_UNITY_APART_NAMESPACES "Qel::Gdiplus" "Qel::Shape::Render")
+
+# qel_unity_batches(<target> <sources>): the batches of a unity build, of
+# QEL_UNITY_BATCH_SIZE sources at most, in source order, are made of sources
+# that bring in the same namespaces of QEL_UNITY_APART_NAMESPACES: a
+# using-directive reaches the files after it in its batch.
+function(qel_unity_batches target files)
+    get_target_property(unity ${target} UNITY_BUILD)
+    if(NOT unity)
+        return()
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+    set(signatures "")
+    foreach(file IN LISTS files)
+        file(STRINGS "${file}" lines REGEX "^using namespace [A-Za-z0-9_:]+;")
+        set(signature "all")
+        foreach(namespace IN LISTS QEL_UNITY_APART_NAMESPACES)
+            if("using namespace ${namespace};" IN_LIST lines)
+                string(MAKE_C_IDENTIFIER "${namespace}" name)
+                string(APPEND signature "_${name}")
+            endif()
+        endforeach()
+        if(NOT DEFINED count_${signature})
+            set(count_${signature} 0)
+        endif()
+        math(EXPR batch "${count_${signature}} / ${QEL_UNITY_BATCH_SIZE}")
+        math(EXPR count_${signature} "${count_${signature}} + 1")
+        set_source_files_properties("${file}" TARGET_DIRECTORY ${target} PROPERTIES
+                                    UNITY_GROUP "${signature}_${batch}")
+    endforeach()
 endfunction()

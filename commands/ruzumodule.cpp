@@ -1,10 +1,222 @@
+// The viewer's action module: one group, "SlideRuzu", of 46 commands, with
+// the state callbacks that reach the running show of the command's document.
+#include "commands/actionmanager.h"
 #include "commands/actionmodule.h"
+#include "commands/commandui.h"
+#include "commands/ruzuhost.h"
+#include "foundation/string/qelstring.h"
+#include "platform/base/baselibrary.h"
+#include "platform/win/resource.h"
 
-namespace {
+#include <new>
+#include <vector>
+
+namespace ZorRuzuModuleTable {
 
 constexpr DWORD kMemoConditions = 0x20000040;
 
-// Callbacks are attached when the slide-show commands exist.
+IZorFrameRuzuManager* HostOf(const QelCommandRecord* record)
+{
+    return record ? FindRuzuHostOfMarker(record->marker) : nullptr;
+}
+
+IZorRuzuMarker* MarkerOf(const QelCommandRecord* record)
+{
+    IZorFrameRuzuManager* host = HostOf(record);
+    return host ? host->GetRuzuMarker() : nullptr;
+}
+
+IZorRuzuView* ViewOf(const QelCommandRecord* record)
+{
+    IZorFrameRuzuManager* host = HostOf(record);
+    return host ? host->GetActiveView() : nullptr;
+}
+
+IZorRuzuStateEditor* EditorOf(const QelCommandRecord* record)
+{
+    IZorRuzuView* view = ViewOf(record);
+    IZorRuzuStateEditorHolder* holder = view ? view->GetStateEditorHolder() : nullptr;
+    return holder ? holder->GetCurrentEditor() : nullptr;
+}
+
+void PreviewViewState(IQelActionManager*, const QelCommandRecord*, IQelCommandUI* ui)
+{
+    IZorCommandEngine* engine = GetCommandEngine();
+    ui->SetCheck(engine && engine->GetPagePreviewViewState() != 0);
+}
+
+void CurrentPage(IQelActionManager*, const QelCommandRecord* record, IQelCommandUI* ui)
+{
+    if (IZorRuzuMarker* marker = MarkerOf(record))
+        ui->SetCheck(LONG(record->id) == 35073 + marker->GetCurrentPageIndex());
+}
+
+void CurrentDocument(IQelActionManager*, const QelCommandRecord* record, IQelCommandUI* ui)
+{
+    if (IZorRuzuMarker* marker = MarkerOf(record))
+        ui->SetCheck(LONG(record->id) == 35329 + marker->GetCurrentDocumentIndex());
+}
+
+int CanGoPage(IQelActionManager*, const QelCommandRecord* record)
+{
+    IZorRuzuMarker* marker = MarkerOf(record);
+    if (!marker) return 0;
+    switch (record->id) {
+    case 34505:
+        return marker->CanGoToNextPage() ? 1 : 0;
+    case 34506:
+        return marker->CanGoToPreviousPage() ? 1 : 0;
+    case 34507:
+        return marker->CanGoToFirstPage() ? 1 : 0;
+    case 34508:
+        return marker->CanGoToLastPage() ? 1 : 0;
+    case 34509:
+        return marker->CanGoToFollowingPage() ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+int CanRuzuInk(IQelActionManager*, const QelCommandRecord* record)
+{
+    IZorRuzuMarker* marker = MarkerOf(record);
+    return marker && marker->HasInkOrStamps(0) ? 1 : 0;
+}
+
+void InkVisible(IQelActionManager*, const QelCommandRecord* record, IQelCommandUI* ui)
+{
+    if (IZorRuzuMarker* marker = MarkerOf(record)) ui->SetCheck(marker->IsInkVisible() ? 1 : 0);
+}
+
+int PageHasSlide(IQelActionManager*, const QelCommandRecord* record)
+{
+    IZorRuzuMarker* marker = MarkerOf(record);
+    IZorRuzuPage* page = marker ? marker->GetCurrentPage() : nullptr;
+    return page && page->GetSlide() ? 1 : 0;
+}
+
+int MemoAllowed(IQelActionManager* site, const QelCommandRecord* record)
+{
+    IZorRuzuMarker* marker = MarkerOf(record);
+    return marker && PageHasSlide(site, record) && marker->GetMode() != 3 ? 1 : 0;
+}
+
+void MemoVisible(IQelActionManager*, const QelCommandRecord* record, IQelCommandUI* ui)
+{
+    IZorFrameRuzuManager* host = HostOf(record);
+    IZorRuzuMarker* marker = host ? host->GetRuzuMarker() : nullptr;
+    IZorRuzuViewContainer* container = host ? host->GetViewContainer() : nullptr;
+    if (!marker || !container) return;
+    std::vector<IZorRuzuView*> views;
+    container->GetViewsOf(views, marker);
+    int shown = 0;
+    for (IZorRuzuView* view : views) {
+        IZorViewComment* memos = view ? view->GetCommentManager() : nullptr;
+        if (memos && memos->IsVisible()) {
+            shown = 1;
+            break;
+        }
+    }
+    ui->SetCheck(shown);
+}
+
+int MemoSelected(IQelActionManager* site, const QelCommandRecord* record)
+{
+    if (!MemoAllowed(site, record)) return 0;
+    IZorRuzuView* view = ViewOf(record);
+    IZorViewComment* memos = view ? view->GetCommentManager() : nullptr;
+    return memos && memos->GetSelectedComment() != -1 ? 1 : 0;
+}
+
+int CanEraseInk(IQelActionManager* site, const QelCommandRecord* record)
+{
+    IZorRuzuMarker* marker = MarkerOf(record);
+    return marker && PageHasSlide(site, record) && marker->HasInkOnPage(1) ? 1 : 0;
+}
+
+int HasStamps(IQelActionManager*, const QelCommandRecord* record)
+{
+    IZorRuzuMarker* marker = MarkerOf(record);
+    return marker && marker->HasStampsOnPage() ? 1 : 0;
+}
+
+void CurrentTool(IQelActionManager*, const QelCommandRecord* record, IQelCommandUI* ui)
+{
+    if (IZorRuzuStateEditor* editor = EditorOf(record)) ui->SetCheck(editor->GetCommandId() == record->id);
+}
+
+// The current pen's colour on the command's colour control.
+void InkColor(IQelActionManager*, const QelCommandRecord* record, IQelCommandUI* ui)
+{
+    IZorFrameRuzuManager* host = HostOf(record);
+    if (!host) return;
+    BYTE alpha = 255;
+    const COLORREF color = host->GetPenColor(GetCurrentInkPenIndex(), &alpha);
+    void* face = nullptr;
+    if (SUCCEEDED(ui->QueryInterface(IID_IQelColorPickerUI, &face)) && face) {
+        auto* picker = static_cast<IQelColorPickerUI*>(face);
+        const QEL_MODULE_DEF* module = QelGetModuleDef(0);
+        HMODULE resources =
+            module && module->resourceInstance ? module->resourceInstance : QelGetProgramInstance();
+        CQelStringW first, second;
+        first.LoadShortString(resources, 26047);
+        second.LoadShortString(resources, 26046);
+        picker->SetCaptions(first.GetString(), second.GetString());
+        picker->SetColor(color, alpha);
+        picker->Release();
+        return;
+    }
+    if (SUCCEEDED(ui->QueryInterface(IID_IQelColorButtonUI, &face)) && face) {
+        auto* button = static_cast<IQelColorButtonUI*>(face);
+        button->SetColor(color & 0x00FFFFFF);
+        button->Release();
+    }
+}
+
+void ArrowMode(IQelActionManager*, const QelCommandRecord* record, IQelCommandUI* ui)
+{
+    IZorRuzuMarker* marker = MarkerOf(record);
+    IZorRuzuStateEditor* editor = EditorOf(record);
+    if (!marker || !editor) return;
+    switch (editor->GetMode()) {
+    case 2:
+        ui->SetCheck(LONG(record->id) == 34489 + marker->GetArrowMode());
+        break;
+    case 1:
+        ui->SetCheck(record->id == 34489);
+        break;
+    default:
+        ui->SetCheck(0);
+        break;
+    }
+}
+
+void EmphasisMode(IQelActionManager*, const QelCommandRecord* record, IQelCommandUI* ui)
+{
+    IZorRuzuMarker* marker = MarkerOf(record);
+    const ZorRuzuRunSettings* settings = marker ? marker->GetRuzuSettings() : nullptr;
+    if (!settings) return;
+    if (record->id == 34495) ui->SetCheck(settings->emphasis != 0);
+    if (record->id == 34496) ui->SetCheck(settings->emphasis == 0);
+}
+
+int HasAutoTransition(IQelActionManager*, const QelCommandRecord* record)
+{
+    IZorRuzuMarker* marker = MarkerOf(record);
+    return marker && marker->CanAdvanceAutomatically() ? 1 : 0;
+}
+
+void AutoTransition(IQelActionManager*, const QelCommandRecord* record, IQelCommandUI* ui)
+{
+    if (IZorRuzuMarker* marker = MarkerOf(record))
+        ui->SetCheck(marker->CanAdvanceAutomatically() && marker->IsAutoAdvanceEnabled());
+}
+
+int Always(IQelActionManager*, const QelCommandRecord*)
+{
+    return 1;
+}
+
 ActionTableEntry g_ruzuActions[] = {
     {34560, 0, "OpenDocumentViewer", "AOpenDocumentViewer", nullptr, 0xc, 0, 0, nullptr, nullptr, nullptr},
     {34562, 0, "RunShowsViewer", "ARunShowsViewer", nullptr, 0x8, 0, 0, nullptr, nullptr, nullptr},
@@ -14,38 +226,42 @@ ActionTableEntry g_ruzuActions[] = {
     {34566, 0, "PrintCommandViewer", "APrintCommandViewer", nullptr, 0x9, 0, 0, nullptr, nullptr, nullptr},
     {34565, 0, "OpenPasswordViewer", "AOpenPasswordViewer", nullptr, 0xd, 0, 0, nullptr, nullptr, nullptr},
     {34561, 0, "SetRuzuPagePreviewViewStateViewer", "ASetRuzuPagePreviewViewStateViewer", nullptr, 0, 0, 0,
-     nullptr, nullptr, nullptr},
+     nullptr, nullptr, PreviewViewState},
     {35073, 35327, "RuzuGoToNavigatorPage", "ARuzuGoToNavigatorPage", nullptr, 0, 0, 0, nullptr, nullptr,
-     nullptr},
+     CurrentPage},
     {35329, 35583, "RuzuGoToNavigatorDocument", "ARuzuGoToNavigatorDocument", nullptr, 0, 0, 0, nullptr,
-     nullptr, nullptr},
+     nullptr, CurrentDocument},
     {35585, 35839, "RuzuGoToDocumentPage", "ARuzuGoToDocumentPage", nullptr, 0, 0, 0, nullptr, nullptr,
      nullptr},
     {34519, 0, "RuzuLastWorkingPage", "ARuzuLastWorkingPage", nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
-    {34505, 34509, "RuzuPage", "ARuzuPage", nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
+    {34505, 34509, "RuzuPage", "ARuzuPage", nullptr, 0, 0, 0, nullptr, CanGoPage, nullptr},
     {34465, 34466, "RuzuBreakScreenColor", "ARuzuBreakScreenColor", nullptr, 0, 0, 0, nullptr, nullptr,
      nullptr},
-    {34467, 0, "RuzuVisibleInk", "ARuzuVisibleInk", nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
-    {34468, 0, "RuzuVisibleMemo", "ARuzuVisibleMemo", nullptr, 0, 0, kMemoConditions, nullptr, nullptr,
+    {34467, 0, "RuzuVisibleInk", "ARuzuVisibleInk", nullptr, 0, 0, 0, nullptr, CanRuzuInk, InkVisible},
+    {34468, 0, "RuzuVisibleMemo", "ARuzuVisibleMemo", nullptr, 0, 0, kMemoConditions, nullptr, MemoAllowed,
+     MemoVisible},
+    {34469, 0, "RuzuAddMemo", "ARuzuAddMemo", nullptr, 0x8, 0, kMemoConditions, nullptr, MemoAllowed,
      nullptr},
-    {34469, 0, "RuzuAddMemo", "ARuzuAddMemo", nullptr, 0x8, 0, kMemoConditions, nullptr, nullptr, nullptr},
-    {34510, 0, "RuzuEditMemo", "ARuzuEditMemo", nullptr, 0, 0, kMemoConditions, nullptr, nullptr, nullptr},
-    {34511, 0, "RuzuCopyMemo", "ARuzuCopyMemo", nullptr, 0x8, 0, kMemoConditions, nullptr, nullptr, nullptr},
-    {34512, 0, "RuzuRemoveMemo", "ARuzuRemoveMeno", nullptr, 0, 0, kMemoConditions, nullptr, nullptr,
+    {34510, 0, "RuzuEditMemo", "ARuzuEditMemo", nullptr, 0, 0, kMemoConditions, nullptr, MemoSelected,
      nullptr},
-    {34470, 34473, "RuzuInkPen", "ARuzuInkPen", nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
-    {34474, 0, "RuzuInkErase", "ARuzuInkErase", nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
-    {34475, 0, "RuzuInkColor", "ARuzuInkColor", nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
-    {34476, 0, "RuzuCursorArrow", "ARuzuCursorArrow", nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
-    {34477, 34485, "RuzuImageCursor", "ARuzuImageCursor", nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
-    {34486, 0, "RuzuSpotlighting", "ARuzuSpotlighting", nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
-    {34487, 34488, "RuzuLaserCursor", "ARuzuLaserCursor", nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
-    {34489, 34491, "RuzuArrowMode", "ARuzuArrowMode", nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
-    {34492, 34493, "RuzuStamp", "ARuzuStamp", nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
-    {34494, 0, "RuzuEraseStamp", "ARuzuEraseStamp", nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
-    {34495, 34496, "RuzuEmpasisEffect", "ARuzuEmpasisEffect", nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
-    {34498, 0, "RuzuAutoTransition", "ARuzuAutoTransition", nullptr, 0x4000000, 0, 0, nullptr, nullptr,
+    {34511, 0, "RuzuCopyMemo", "ARuzuCopyMemo", nullptr, 0x8, 0, kMemoConditions, nullptr, MemoSelected,
      nullptr},
+    {34512, 0, "RuzuRemoveMemo", "ARuzuRemoveMeno", nullptr, 0, 0, kMemoConditions, nullptr, MemoSelected,
+     nullptr},
+    {34470, 34473, "RuzuInkPen", "ARuzuInkPen", nullptr, 0, 0, 0, nullptr, PageHasSlide, CurrentTool},
+    {34474, 0, "RuzuInkErase", "ARuzuInkErase", nullptr, 0, 0, 0, nullptr, CanEraseInk, nullptr},
+    {34475, 0, "RuzuInkColor", "ARuzuInkColor", nullptr, 0, 0, 0, nullptr, PageHasSlide, InkColor},
+    {34476, 0, "RuzuCursorArrow", "ARuzuCursorArrow", nullptr, 0, 0, 0, nullptr, nullptr, CurrentTool},
+    {34477, 34485, "RuzuImageCursor", "ARuzuImageCursor", nullptr, 0, 0, 0, nullptr, nullptr, CurrentTool},
+    {34486, 0, "RuzuSpotlighting", "ARuzuSpotlighting", nullptr, 0, 0, 0, nullptr, nullptr, CurrentTool},
+    {34487, 34488, "RuzuLaserCursor", "ARuzuLaserCursor", nullptr, 0, 0, 0, nullptr, nullptr, CurrentTool},
+    {34489, 34491, "RuzuArrowMode", "ARuzuArrowMode", nullptr, 0, 0, 0, nullptr, nullptr, ArrowMode},
+    {34492, 34493, "RuzuStamp", "ARuzuStamp", nullptr, 0, 0, 0, nullptr, nullptr, CurrentTool},
+    {34494, 0, "RuzuEraseStamp", "ARuzuEraseStamp", nullptr, 0, 0, 0, nullptr, HasStamps, nullptr},
+    {34495, 34496, "RuzuEmpasisEffect", "ARuzuEmpasisEffect", nullptr, 0, 0, 0, nullptr, nullptr,
+     EmphasisMode},
+    {34498, 0, "RuzuAutoTransition", "ARuzuAutoTransition", nullptr, 0x4000000, 0, 0, nullptr,
+     HasAutoTransition, AutoTransition},
     {34499, 0, "RuzuQuit", "ARuzuQuit", nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
     {34500, 0, "RuzuQuitRunRuzu", "ARuzuQuitRunRuzu", nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
     {34516, 0, "RuzuTrayWindow", "ARuzuTrayWindow", nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
@@ -58,7 +274,7 @@ ActionTableEntry g_ruzuActions[] = {
     {34513, 0, "RuzuShapeAnimationLink", "ARuzuShapeAnimationLink", nullptr, 0, 0, 0, nullptr, nullptr,
      nullptr},
     {34514, 0, "RuzuShapeHyperlink", "ARuzuShapeHyperlink", nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
-    {34515, 0, "RuzuSync", "ARuzuSync", nullptr, 0x8, 0, 0, nullptr, nullptr, nullptr},
+    {34515, 0, "RuzuSync", "ARuzuSync", nullptr, 0x8, 0, 0, nullptr, Always, nullptr},
     {34497, 0, "RuzuHelp", "ARuzuHelp", nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
     {34592, 34593, "RuzuPreviewHandlerPage", "ARuzuPreviewHandlerPage", nullptr, 0, 0, 0, nullptr, nullptr,
      nullptr},
@@ -72,9 +288,24 @@ ActionGroup g_ruzuGroups[] = {
     {nullptr, 0, nullptr},
 };
 
-} // namespace
+QelActionModuleInfo g_ruzuModuleInfo = {u"QelModU.ZOR_ACTIONSHOW_MOD", {0, 0}, nullptr, nullptr};
+
+} // namespace ZorRuzuModuleTable
 
 ActionGroup* CZorActionRuzuModule::GetActionTable()
 {
-    return g_ruzuGroups;
+    return ZorRuzuModuleTable::g_ruzuGroups;
+}
+
+const QelActionModuleInfo* CZorActionRuzuModule::GetModuleInfo()
+{
+    return &ZorRuzuModuleTable::g_ruzuModuleInfo;
+}
+
+IQelActionModule* CreateActionRuzuModule()
+{
+    const QEL_MODULE_DEF* module = QelGetModuleDef(0);
+    ZorRuzuModuleTable::g_ruzuModuleInfo.resources =
+        module && module->resourceInstance ? module->resourceInstance : QelGetProgramInstance();
+    return new (std::nothrow) CZorActionRuzuModule;
 }

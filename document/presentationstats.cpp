@@ -23,7 +23,7 @@ bool IsSpace(WCHAR c)
            c == 0x3000 || (c >= 0x2000 && c <= 0x200A);
 }
 
-const CZorTextObject* TextOf(Qel::Shape::Form& form)
+const CZorTextObject* StatsTextOf(Qel::Shape::Form& form)
 {
     IZorShape* shape = AsZorShape(&form);
     if (!shape) return nullptr;
@@ -76,7 +76,7 @@ void CountPageText(CZorBaseSlide& page, int& paragraphs, int& words)
     Qel::Shape::Forms& forms = page.GetContent().GetForms();
     for (int i = 0; i < forms.GetCount(); ++i) {
         const Qel::Shape::Forms::FormPtr form = forms.GetAt(i);
-        if (const CZorTextObject* text = form.Get() ? TextOf(*form) : nullptr)
+        if (const CZorTextObject* text = form.Get() ? StatsTextOf(*form) : nullptr)
             CountText(text->GetPlainText(), paragraphs, words);
     }
 }
@@ -158,7 +158,7 @@ void CompleteSummaryForSave(CZorDocument& document)
         const Qel::Shape::Forms::FormPtr form = forms.GetAt(i);
         const int type = GetPlaceholderType(form.Get());
         if (type != kPhTitle && type != kPhCenteredTitle) continue;
-        if (const CZorTextObject* text = TextOf(*form)) summary->title = text->GetPlainText();
+        if (const CZorTextObject* text = StatsTextOf(*form)) summary->title = text->GetPlainText();
         return;
     }
 }

@@ -25,7 +25,7 @@ constexpr int32_t kSchemeBackground1 = 12;
 // The theme's first background fill style.
 constexpr int32_t kFirstBackgroundFillStyle = 1001;
 
-GUID NewMasterGuid()
+GUID SlideMasterNewMasterGuid()
 {
     GUID guid{};
     CoCreateGuid(&guid);
@@ -55,14 +55,15 @@ MasterTextStyles::~MasterTextStyles() = default;
 CZorSlideMaster::CZorSlideMaster() : CZorSlideMaster(SharePtr<Theme>::Adopt(Theme::CreateDefault(true))) {}
 
 CZorSlideMaster::CZorSlideMaster(const SharePtr<Theme>& theme)
-    : CZorActiveSlide(NewMasterBackground(), ColorMap::Create()), m_theme(theme), m_guid(NewMasterGuid())
+    : CZorActiveSlide(NewMasterBackground(), ColorMap::Create()), m_theme(theme),
+      m_guid(SlideMasterNewMasterGuid())
 {
     RegisterFonts();
     if (ZorTextServices* text = GetTextServices()) text->AddFaceEntry(m_guid);
 }
 
 CZorSlideMaster::CZorSlideMaster(const CZorSlideMaster& other)
-    : CZorActiveSlide(other), preserve(other.preserve), m_guid(NewMasterGuid())
+    : CZorActiveSlide(other), preserve(other.preserve), m_guid(SlideMasterNewMasterGuid())
 {
     if (other.m_theme.Get()) m_theme = SharePtr<Theme>::Adopt(Theme::Create(*other.m_theme));
     if (other.m_textStyles.Get())

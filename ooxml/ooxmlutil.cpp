@@ -133,6 +133,12 @@ const Entry kContentTypes[] = {
     QEL_TEXT(OOX_CONTENTTYPE_BINARYCHART, "application/vnd.pellimore-viewer.chart"),
 };
 
+#undef QEL_RT
+#undef QEL_OD
+#undef QEL_TEXT
+#undef QEL_PML
+#undef QEL_DML
+
 template <size_t N>
 const Entry* Find(const Entry (&table)[N], int id)
 {
@@ -141,7 +147,7 @@ const Entry* Find(const Entry (&table)[N], int id)
     return nullptr;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b)
+bool UtilEqualNoCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -197,7 +203,7 @@ int FindRelationshipTypeUtf8(std::string_view type)
 int FindContentTypeUtf8(std::string_view type)
 {
     for (const Entry& e : kContentTypes)
-        if (EqualNoCase(type, e.utf8)) return e.id;
+        if (UtilEqualNoCase(type, e.utf8)) return e.id;
     return -1;
 }
 
@@ -233,7 +239,7 @@ int ContentTypeOfExtension(std::string_view extension)
         {"bin", OOXML::OOX_CONTENTTYPE_OLEOBJECT}, {"xml", OOXML::OOX_CONTENTTYPE_XML},
     };
     for (const auto& e : kExtensions)
-        if (EqualNoCase(extension, e.ext)) return e.id;
+        if (UtilEqualNoCase(extension, e.ext)) return e.id;
     return -1;
 }
 

@@ -5,7 +5,7 @@
 namespace OOXML::PartName {
 namespace {
 
-char Lower(char c)
+char PartNameLower(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -130,7 +130,7 @@ std::string Key(std::string_view partName)
 {
     std::string key(partName);
     for (char& c : key)
-        c = Lower(c);
+        c = PartNameLower(c);
     return key;
 }
 

@@ -1,10 +1,13 @@
 #include "ooxml/sdinfo.h"
 #include "ooxml/utf.h"
 
+#include "ooxml/ooxmlerror.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/ooxmlutil.h"
 #include "ooxml/zipfile.h"
 #include "platform/base/convert.h"
+#include "platform/base/error.h"
+#include "platform/base/readfile.h"
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
@@ -137,7 +140,16 @@ BOOL GetSDDocInfo(const WCHAR* path, sd::CSDInfo* info)
         }
     }
     COOXMLPackage package;
-    if (package.OpenUtf8(file) != S_OK) return FALSE;
+    const HRESULT opened = package.OpenUtf8(file);
+    if (opened != S_OK) {
+        // A zip archive that is no package is another kind of file; one that
+        // cannot be read, or whose package index cannot, is damaged.
+        if (opened == OOXML_E_TOOLARGE)
+            QelSetError(ERROR_FILE_TOO_LARGE);
+        else if (opened != OOXML_E_NOCONTENTTYPES)
+            QelSetError(sd::kSDDamagedPackage);
+        return FALSE;
+    }
     COOXMLPart* main = package.GetRootPart()->GetPartByRelationType(
         OOXMLUtil::GetRelationshipType(OOX_RELATIONSHIP_OFFICEDOCUMENT));
     if (!main) return FALSE;

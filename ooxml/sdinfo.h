@@ -30,6 +30,14 @@ struct CSDInfo
 
 } // namespace sd
 
+// The error a probe leaves (QelGetError) when the file is a zip archive that
+// cannot be read, or a package whose index cannot: the file is damaged, not
+// of another kind. (A package over the size limits leaves
+// ERROR_FILE_TOO_LARGE.)
+namespace sd {
+constexpr DWORD kSDDamagedPackage = 1392; // ERROR_FILE_CORRUPT
+}
+
 // Fills the record for a file; FALSE (type 0) when the file is none of the
 // document types above. An encrypted package takes its type from the file
 // name's extension, its content being unreadable until it is decrypted.

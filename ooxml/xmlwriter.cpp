@@ -12,7 +12,7 @@
 namespace OOXML {
 namespace {
 
-constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+constexpr std::string_view kWriterXmlNamespace = "http://www.w3.org/XML/1998/namespace";
 
 // Namespaces whose content other programs do not understand.
 bool IsOwnExtension(int ns)
@@ -57,14 +57,14 @@ private:
     void UseKnown(int ns, bool inChoice)
     {
         if (ns < 0) return;
-        if (Schema::kNamespaces[ns].uri == kXmlNamespace || !*Schema::kNamespaces[ns].prefix) return;
+        if (Schema::kNamespaces[ns].uri == kWriterXmlNamespace || !*Schema::kNamespaces[ns].prefix) return;
         m_known.insert(ns);
         if (!inChoice && IsOwnExtension(ns)) m_ignorable.insert(ns);
     }
 
     void UseUnknown(const UnknownName& name)
     {
-        if (name.ns.empty() || name.ns == kXmlNamespace) return;
+        if (name.ns.empty() || name.ns == kWriterXmlNamespace) return;
         int ns = Schema::FindNamespace(name.ns);
         if (ns >= 0) {
             UseKnown(ns, true);
@@ -126,7 +126,7 @@ private:
     std::string Prefix(const UnknownName& name) const
     {
         if (name.ns.empty()) return {};
-        if (name.ns == kXmlNamespace) return "xml";
+        if (name.ns == kWriterXmlNamespace) return "xml";
         int ns = Schema::FindNamespace(name.ns);
         if (ns >= 0) return Schema::kNamespaces[ns].prefix;
         auto it = m_unknown.find(name.ns);

@@ -39,7 +39,10 @@ std::shared_ptr<CZipFile> CZipFile::Open(const std::string& path, const COOXMLPa
         *text = "cannot read the file";
         return nullptr;
     }
-    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    // No whole-archive consistency check: packages with bytes after the end
+    // record (a trailing newline is common) open as other readers open them.
+    // Each entry is still checked as it is read (sizes, CRC, its own end).
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
     if (!archive) {
         zip_source_free(source);
         *hr = OOXML_E_NOTZIP;

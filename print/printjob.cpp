@@ -33,7 +33,7 @@ constexpr DWORD kPrintToFileItem = 0x7000;
 constexpr size_t kCommentSize = 2056;
 constexpr size_t kCommentTextUnits = 1024;
 
-HMODULE ProgramStrings()
+HMODULE PrintJobProgramStrings()
 {
     QelLoadProgramStringTable();
     return QelGetProgramInstance();
@@ -84,7 +84,7 @@ BOOL CZorPrint::Prepare(PrintInfo& info)
     PrinterInfo* printer = GetCurrentPrinter();
     if (!printer) {
         if (!GetPresetMessageBoxAnswer(MB_OK | MB_ICONEXCLAMATION))
-            RuzuResourceMessageBox(MB_OK | MB_ICONEXCLAMATION, ProgramStrings(), kStringNoPrinter);
+            RuzuResourceMessageBox(MB_OK | MB_ICONEXCLAMATION, PrintJobProgramStrings(), kStringNoPrinter);
         return FALSE;
     }
 
@@ -156,7 +156,7 @@ void SetPrintToFileDialog(PrintToFileDialogFn dialog)
 void WriteDocumentComment(HDC dc, const CQelStringW& version)
 {
     CQelStringW identity;
-    identity.LoadShortString(ProgramStrings(), kStringProgramIdentity);
+    identity.LoadShortString(PrintJobProgramStrings(), kStringProgramIdentity);
     std::u16string text(identity.GetString(), size_t(identity.GetLength()));
     text.append(version.GetString(), size_t(version.GetLength()));
     // The text keeps its terminating zero inside the field.

@@ -2,8 +2,9 @@
 # Cheap checks that CI runs before building: the generated OOXML element
 # tables match their schema files, the preset shape catalogue matches its
 # generator (where the standard's definitions are at hand), the sample
-# presentations and the built-in table styles match their generators, and
-# every C++ file follows .clang-format.
+# presentations and the built-in table styles match their generators, the
+# folders of formats/ooxml include no higher layer, and every C++ file
+# follows .clang-format.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -12,6 +13,31 @@ python3 ooxml/schema/generate.py --check
 python3 scripts/make-preset-catalog.py --check
 python3 scripts/make-samples.py --check
 python3 scripts/make-table-styles.py --check
+
+# The folders of formats/ooxml form layers, lowest first (README "Layout"):
+# a file includes only its own folder and lower ones, and every folder has
+# its place in the list.
+ooxml_layers=(base drawingml vml timing package presentationml drivers)
+ooxml_failed=0
+for dir in formats/ooxml/*/; do
+    name=$(basename "$dir")
+    own=-1
+    for i in "${!ooxml_layers[@]}"; do
+        if [[ ${ooxml_layers[$i]} == "$name" ]]; then own=$i; fi
+    done
+    if ((own < 0)); then
+        echo "formats/ooxml/$name/ has no place in the ooxml_layers of scripts/check.sh" >&2
+        ooxml_failed=1
+        continue
+    fi
+    for ((i = own + 1; i < ${#ooxml_layers[@]}; i++)); do
+        if grep -rn --include='*.h' --include='*.cpp' "#include \"formats/ooxml/${ooxml_layers[$i]}/" "$dir" >&2; then
+            echo "check: formats/ooxml/$name/ includes the higher layer formats/ooxml/${ooxml_layers[$i]}/" >&2
+            ooxml_failed=1
+        fi
+    done
+done
+((ooxml_failed == 0)) || exit 1
 
 mapfile -t files < <(git ls-files '*.h' '*.cpp' 2>/dev/null || find . -path ./build -prune -o \( -name '*.h' -o -name '*.cpp' \) -print)
 if ((${#files[@]})); then

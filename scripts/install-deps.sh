@@ -16,9 +16,9 @@ PACKAGES=(
     # faces the font rules put in the place of the faces documents name
     # (data/fonts/fonts.conf): the built-in theme's typeface and Korean faces,
     # faces metric-compatible with the common Windows faces, East Asian faces,
-    # symbols
+    # symbols (Symbola: the pictographs of the Wingdings 2 and 3 and Webdings codes)
     fonts-nanum fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea fonts-noto-cjk
-    fonts-opensymbol
+    fonts-opensymbol fonts-symbola
     # the month and day names of date fields in every language
     locales-all
     # tests and benchmarks (the printing tests read PDFs with poppler's tools)
@@ -29,6 +29,8 @@ PACKAGES=(
     libxml2-dev libssl-dev
     # message boxes, monitors and dialogs; printers
     libgtk-3-dev libcups2-dev
+    # window timers on the GLib main loop
+    libglib2.0-dev
 )
 # scripts/fuzz.sh also needs clang with its libFuzzer runtime.
 if [[ "${1:-}" == --fuzz ]]; then

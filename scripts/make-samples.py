@@ -10,6 +10,13 @@ The decks are written as OOXML PresentationML packages from the XML below:
   themes.pptx   two slide masters with their own themes (colours and fonts)
                 and slides on both
   deck48.pptx   48 slides that cycle through all of the above (the benchmark)
+  fidelity.pptx what files from other programs hold: a master whose text
+                styles never set latinLnBrk (words stay whole), titles in
+                all capitals, Wingdings 2 and Wingdings 3 bullets, small
+                capitals, a face that is not installed (Arial Black), an
+                embedded object whose preview (an EMF drawn with path
+                records) lives only in the legacy drawing (o:relid), and a
+                chart with neither plug-in nor fallback over a shape
 
 expected.txt has one fact per line, tab-separated:
   DECK  slides  COUNT
@@ -135,12 +142,14 @@ def inch(v):
     return int(round(v * EMU))
 
 
-def run(text, size=None, bold=False, color=None, face=None, lang="en-US"):
+def run(text, size=None, bold=False, color=None, face=None, lang="en-US", cap=None):
     attrs = ' lang="%s"' % lang
     if size:
         attrs += ' sz="%d"' % (size * 100)
     if bold:
         attrs += ' b="1"'
+    if cap:
+        attrs += ' cap="%s"' % cap
     inner = ""
     if color:
         inner += '<a:solidFill><a:srgbClr val="%s"/></a:solidFill>' % color
@@ -289,8 +298,8 @@ def sp_tree(*shapes):
 # ---------------------------------------------------------------- masters and layouts
 
 
-def level_style(tag, size, color, bullet=None, margin=0, indent=0):
-    bu = '<a:buFont typeface="Arial"/><a:buChar char="%s"/>' % bullet if bullet else "<a:buNone/>"
+def level_style(tag, size, color, bullet=None, margin=0, indent=0, bullet_face="Arial"):
+    bu = '<a:buFont typeface="%s"/><a:buChar char="%s"/>' % (bullet_face, bullet) if bullet else "<a:buNone/>"
     mar = ' marL="%d" indent="%d"' % (margin, indent) if bullet else ""
     return (
         '<a:%s%s algn="l" rtl="0"><a:spcBef><a:spcPct val="20000"/></a:spcBef>%s<a:defRPr sz="%d" kern="1200">'
@@ -299,24 +308,35 @@ def level_style(tag, size, color, bullet=None, margin=0, indent=0):
     )
 
 
-def text_styles():
+# The bullets of the default masters: a face and a character per level.
+PLAIN_BULLETS = [("Arial", "\u2022"), ("Arial", "\u2013"), ("Arial", "\u2022"), ("Arial", "\u2013"),
+                 ("Arial", "\u00bb")]
+# Symbol faces as other programs write them: the face's code in U+F0xx
+# (Wingdings 2 0x97 a round dot, Wingdings 3 0x7D a triangle, Wingdings 0xA7
+# a square).
+SYMBOL_BULLETS = [("Wingdings 2", "\uf097"), ("Wingdings 3", "\uf07d"), ("Wingdings", "\uf0a7"),
+                  ("Wingdings 3", "\uf07d"), ("Wingdings 2", "\uf097")]
+
+
+def text_styles(title_cap=None, bullets=PLAIN_BULLETS):
+    """The master's text styles; none of them sets latinLnBrk (as many files leave it out)."""
+    cap = ' cap="%s"' % title_cap if title_cap else ""
     title = (
         '<p:titleStyle><a:lvl1pPr algn="l" rtl="0"><a:spcBef><a:spcPct val="0"/></a:spcBef><a:buNone/>'
-        '<a:defRPr sz="4000" kern="1200">%s<a:latin typeface="+mj-lt"/><a:ea typeface="+mj-ea"/>'
-        '<a:cs typeface="+mj-cs"/></a:defRPr></a:lvl1pPr></p:titleStyle>' % scheme("tx2")
+        '<a:defRPr sz="4000" kern="1200"%s>%s<a:latin typeface="+mj-lt"/><a:ea typeface="+mj-ea"/>'
+        '<a:cs typeface="+mj-cs"/></a:defRPr></a:lvl1pPr></p:titleStyle>' % (cap, scheme("tx2"))
     )
     levels = "".join(
-        level_style("lvl%dpPr" % (i + 1), size, "tx1", bullet, margin, -228600)
-        for i, (size, bullet, margin) in enumerate(
-            [(28, "\u2022", 228600), (24, "\u2013", 685800), (20, "\u2022", 1143000), (18, "\u2013", 1600200),
-             (18, "\u00bb", 2057400)]
+        level_style("lvl%dpPr" % (i + 1), size, "tx1", bullet[1], margin, -228600, bullet_face=bullet[0])
+        for i, ((size, margin), bullet) in enumerate(
+            zip([(28, 228600), (24, 685800), (20, 1143000), (18, 1600200), (18, 2057400)], bullets)
         )
     )
     other = '<p:otherStyle>%s</p:otherStyle>' % level_style("lvl1pPr", 18, "tx1")
     return "<p:txStyles>%s<p:bodyStyle>%s</p:bodyStyle>%s</p:txStyles>" % (title, levels, other)
 
 
-def master_xml(size, layouts, background, logo):
+def master_xml(size, layouts, background, logo, styles=None):
     w, h = size
     margin = inch(0.5)
     shapes = [
@@ -337,7 +357,7 @@ def master_xml(size, layouts, background, logo):
         DECL + "<p:sldMaster %s><p:cSld><p:bg>%s</p:bg>%s</p:cSld>" % (NS, background, sp_tree(*shapes))
         + '<p:clrMap bg1="lt1" tx1="dk1" bg2="lt2" tx2="dk2" accent1="accent1" accent2="accent2" accent3="accent3" '
         'accent4="accent4" accent5="accent5" accent6="accent6" hlink="hlink" folHlink="folHlink"/>'
-        + "<p:sldLayoutIdLst>%s</p:sldLayoutIdLst>%s</p:sldMaster>" % (ids, text_styles())
+        + "<p:sldLayoutIdLst>%s</p:sldLayoutIdLst>%s</p:sldMaster>" % (ids, styles or text_styles())
     )
 
 
@@ -404,7 +424,7 @@ def notes_xml(text):
 
 
 class Slide:
-    def __init__(self, layout, shapes, words, notes=None, hidden=False, images=(), master=0):
+    def __init__(self, layout, shapes, words, notes=None, hidden=False, images=(), master=0, parts=()):
         self.layout = layout  # index into LAYOUTS
         self.shapes = shapes  # function(rids) -> list of shape XML
         self.words = words  # texts the printed page must show
@@ -412,6 +432,9 @@ class Slide:
         self.hidden = hidden
         self.images = images  # names of the media the slide uses
         self.master = master
+        # Further parts the slide relates: (key, relationship kind, part name,
+        # bytes, content type); shapes(rids) finds each one's id under its key.
+        self.parts = parts
 
 
 def slide_xml(slide, rids):
@@ -542,6 +565,147 @@ def theme_slides(size):
     ]
 
 
+def emf(width, height, records):
+    """An enhanced metafile of width x height pixels (96 per inch); records: (type, payload bytes)."""
+    body_ = b"".join(struct.pack("<II", kind, 8 + len(data)) + data for kind, data in records)
+    body_ += struct.pack("<IIIII", 14, 20, 0, 16, 20)  # EMR_EOF
+    mm = (int(width * 2540 / 96 + 0.5), int(height * 2540 / 96 + 0.5))
+    header = struct.pack("<II4i4iIIIIHHIII2i2iIII2i", 1, 108, 0, 0, width - 1, height - 1, 0, 0, mm[0], mm[1],
+                         0x464D4520, 0x10000, 108 + len(body_), len(records) + 2, 4, 0, 0, 0, 0,
+                         width, height, width * 254 // 960, height * 254 // 960, 0, 0, 0,
+                         width * 254 * 100 // 96, height * 254 * 100 // 96)
+    return header + body_
+
+
+def emf_logo():
+    """A logo as drawing programs write it: path brackets of Bézier figures, one filled without its
+    ENDPATH record, one stroked and filled, one only stroked."""
+    def rec(kind, *words):
+        return (kind, struct.pack("<%di" % len(words), *words))
+
+    def beziers(points):  # POLYBEZIERTO16: bounds, count, 16-bit points
+        flat = [v for p in points for v in p]
+        return (88, struct.pack("<4iI%dh" % len(flat), 0, 0, 100, 100, len(points), *flat))
+
+    bounds = (0, 0, 100, 100)
+    return emf(100, 100, [
+        rec(39, 1, 0, 0xB6752E, 0), rec(37, 1),               # blue brush (COLORREF 0x00BBGGRR)
+        rec(38, 2, 0, 4, 0, 0x0C3C84), rec(37, 2),            # brown pen, 4 wide
+        rec(59), rec(27, 50, 8),                              # a drop: BEGINPATH, MOVETOEX
+        beziers([(80, 40), (80, 92), (50, 92), (20, 92), (20, 40), (50, 8)]),
+        rec(61), rec(62, *bounds),                            # CLOSEFIGURE, FILLPATH (no ENDPATH)
+        rec(39, 3, 0, 0x31BDFF, 0), rec(37, 3),               # gold brush
+        rec(59), rec(27, 50, 40),                             # a leaf inside it
+        beziers([(66, 52), (66, 70), (50, 80), (34, 70), (34, 52), (50, 40)]),
+        rec(61), rec(60), rec(63, *bounds),                   # ENDPATH, STROKEANDFILLPATH
+        rec(59), rec(27, 50, 80), beziers([(50, 70), (48, 56), (50, 44)]),
+        rec(60), rec(64, *bounds),                            # its vein: STROKEPATH
+    ])
+
+
+VML_NS = ('xmlns:v="urn:schemas-microsoft-com:vml" xmlns:o="urn:schemas-microsoft-com:office:office" '
+          'xmlns:p="urn:schemas-microsoft-com:office:powerpoint"')
+
+
+def legacy_drawing(spid, frame):
+    """The legacy drawing of an embedded object: its preview named by o:relid (as older writers do)."""
+    x, y, w, h = (v / 12700.0 for v in frame)
+    return (
+        '<xml %s><o:shapelayout v:ext="edit"><o:idmap v:ext="edit" data="1"/></o:shapelayout>'
+        '<v:shapetype id="_x0000_t75" coordsize="21600,21600" o:spt="75" o:preferrelative="t" '
+        'path="m@4@5l@4@11@9@11@9@5xe" filled="f" stroked="f"><v:path o:extrusionok="f" '
+        'gradientshapeok="t" o:connecttype="rect"/><o:lock v:ext="edit" aspectratio="t"/></v:shapetype>'
+        '<v:shape id="%s" type="#_x0000_t75" style="position:absolute;left:%gpt;top:%gpt;width:%gpt;height:%gpt">'
+        '<v:imagedata o:relid="rId1" o:title=""/></v:shape></xml>' % (VML_NS, spid, x, y, w, h)
+    )
+
+
+def ole_frame(sid, name, spid, rid, frame):
+    """An embedded object with no picture of its own in the slide (no p:pic)."""
+    return (
+        '<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id="%d" name="%s"/><p:cNvGraphicFramePr>'
+        '<a:graphicFrameLocks noChangeAspect="1"/></p:cNvGraphicFramePr><p:nvPr/></p:nvGraphicFramePr>%s'
+        '<a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/presentationml/2006/ole">'
+        '<p:oleObj spid="%s" name="Logo" r:id="%s" imgW="952500" imgH="952500" progId="Package">'
+        "<p:embed/></p:oleObj></a:graphicData></a:graphic></p:graphicFrame>"
+        % (sid, escape(name), xfrm(*frame, tag="p:xfrm"), spid, rid)
+    )
+
+
+def chart_frame(sid, name, rid, frame):
+    """A chart as a graphic frame without a fallback picture."""
+    return (
+        '<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id="%d" name="%s"/><p:cNvGraphicFramePr/><p:nvPr/>'
+        "</p:nvGraphicFramePr>%s<a:graphic>"
+        '<a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/chart">'
+        '<c:chart xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart" r:id="%s"/>'
+        "</a:graphicData></a:graphic></p:graphicFrame>" % (sid, escape(name), xfrm(*frame, tag="p:xfrm"), rid)
+    )
+
+
+CHART = (
+    DECL + '<c:chartSpace xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart" '
+    'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"><c:chart><c:plotArea><c:layout/>'
+    '<c:barChart><c:barDir val="col"/><c:grouping val="clustered"/><c:ser><c:idx val="0"/><c:order val="0"/>'
+    "<c:val><c:numLit><c:ptCount val=\"3\"/><c:pt idx=\"0\"><c:v>3</c:v></c:pt><c:pt idx=\"1\"><c:v>5</c:v></c:pt>"
+    '<c:pt idx="2"><c:v>4</c:v></c:pt></c:numLit></c:val></c:ser><c:axId val="1"/><c:axId val="2"/></c:barChart>'
+    "</c:plotArea></c:chart></c:chartSpace>"
+)
+
+
+def fidelity_slides(size):
+    w, h = size
+    logo_frame = (inch(1), inch(2), inch(2.5), inch(2.5))
+    chart_box = (w - inch(6), inch(2), inch(5), inch(3))
+    vml = legacy_drawing("_x0000_s1026", logo_frame)
+    object_parts = (
+        ("object", "oleObject", "ppt/embeddings/oleObject1.bin", b"\x01\x00 an object without its program", None),
+        ("drawing", "vmlDrawing", "ppt/drawings/vmlDrawing1.vml", vml.encode("utf-8"), None),
+        ("", None, "ppt/drawings/_rels/vmlDrawing1.vml.rels", rels([("rId1", "image", "../media/logo.emf")]).encode(), None),
+        ("", None, "ppt/media/logo.emf", emf_logo(), None),
+        ("chart", "chart", "ppt/charts/chart1.xml", CHART.encode("utf-8"), CT_D + "drawingml.chart+xml"),
+    )
+    narrow = (w - inch(4.2), inch(1.8), inch(3.2), inch(3.2))
+    opening = title_slide("Drawn as written", "Files other programs write")
+    opening.words = ["DRAWN AS WRITTEN", "Files other programs write"]  # the title style's capitals
+    return [
+        opening,
+        Slide(1, lambda r: [
+            placeholder(2, "Title 1", 'type="title"', text=body(para(run("Symbol bullets")))),
+            placeholder(3, "Content Placeholder 2", 'idx="1"', frame=(inch(0.6), inch(1.8), w - inch(5.6), inch(4)),
+                        text=body(para(run("Wingdings 2 marks the first level")),
+                                  para(run("Wingdings 3 the second"), level=1),
+                                  para(run("Wingdings the third"), level=2))),
+            shape(4, "Narrow text", "rect", narrow, fill=solid("E8EEF4"), line=outline("2E75B6", 12700),
+                  text=body(para(run("Long words such as presentations and resources stay whole", size=22)))),
+        ], ["SYMBOL BULLETS", "Wingdings 2 marks the first level", "Wingdings 3 the second", "Wingdings the third",
+            "presentations", "resources"]),
+        Slide(2, lambda r: [
+            placeholder(2, "Title 1", 'type="title"', text=body(para(run("Capitals and faces")))),
+            shape(3, "Small capitals", "rect", (inch(1), inch(2), w - inch(2), inch(0.9)),
+                  text=body(para(run("Small capitals for a quiet line", size=28, cap="small", color="1F3A5F")))),
+            shape(4, "All capitals", "rect", (inch(1), inch(3), w - inch(2), inch(0.9)),
+                  text=body(para(run("all capitals in a shape", size=28, cap="all", color="1F3A5F")))),
+            shape(5, "Black face", "rect", (inch(1), inch(4), w - inch(2), inch(0.9)),
+                  text=body(para(run("Arial Black keeps its weight", size=28, face="Arial Black", color="1F3A5F")))),
+        ], ["CAPITALS AND FACES", "MALL CAPITALS FOR A QUIET LINE", "ALL CAPITALS IN A SHAPE",
+            "Arial Black keeps its weight"]),
+        Slide(2, lambda r: [
+            placeholder(2, "Title 1", 'type="title"', text=body(para(run("An object and a chart")))),
+            ole_frame(3, "Object 2", "_x0000_s1026", r["object"], logo_frame),
+            shape(4, "Behind the chart", "roundRect", (chart_box[0] + inch(0.5), chart_box[1] + inch(0.5),
+                                                        chart_box[2] - inch(1), chart_box[3] - inch(1)),
+                  fill=solid("70AD47"),
+                  text=body(para(run("This shape stays visible", size=20, color="FFFFFF"), align="ctr"),
+                            anchor="ctr")),
+            chart_frame(5, "Chart 4", r["chart"], chart_box),
+            shape(6, "Caption", "rect", (inch(1), inch(5.6), w - inch(2), inch(0.6)),
+                  text=body(para(run("The preview comes from the legacy drawing", size=16, color="404040")))),
+        ], ["AN OBJECT AND A CHART", "This shape stays visible", "The preview comes from the legacy drawing"],
+            parts=object_parts),
+    ]
+
+
 def deck48_slides(size):
     kinds = [
         lambda n: title_slide("Section %d" % n, "Part %d of the long deck" % n),
@@ -581,7 +745,9 @@ def package(title, size, slides, themes):
         '<p:bgPr>%s<a:effectLst/></p:bgPr>' % gradient("FFFFFF", "E8EEF4"),
         '<p:bgRef idx="1001"><a:schemeClr val="bg2"/></p:bgRef>',
     ]
-    for m, (theme_xml, logo) in enumerate(themes):
+    for m, master in enumerate(themes):
+        theme_xml, logo = master[:2]
+        styles = master[2] if len(master) > 2 else None
         theme_no += 1
         tname = "theme%d.xml" % theme_no
         parts["ppt/theme/" + tname] = theme_xml
@@ -597,7 +763,7 @@ def package(title, size, slides, themes):
             overrides.append(("/ppt/slideLayouts/" + lname, CT_P + "slideLayout+xml"))
             lrels.append(("rId%d" % (i + 1), "slideLayout", "../slideLayouts/" + lname))
         mname = "slideMaster%d.xml" % (m + 1)
-        parts["ppt/slideMasters/" + mname] = master_xml(size, LAYOUTS, backgrounds[m % 2], logo)
+        parts["ppt/slideMasters/" + mname] = master_xml(size, LAYOUTS, backgrounds[m % 2], logo, styles)
         parts["ppt/slideMasters/_rels/%s.rels" % mname] = rels(lrels + [("rId%d" % (len(LAYOUTS) + 1), "theme",
                                                                           "../theme/" + tname)])
         overrides.append(("/ppt/slideMasters/" + mname, CT_P + "slideMaster+xml"))
@@ -626,6 +792,14 @@ def package(title, size, slides, themes):
             rid = "rId%d" % (len(srels) + 1)
             srels.append((rid, "image", "../media/" + name))
             rid_of[name] = rid
+        for key, kind, part_name, data, content_type in s.parts:
+            if kind:  # else a part related by another one (its relationships, its pictures)
+                rid = "rId%d" % (len(srels) + 1)
+                srels.append((rid, kind, "../" + part_name[len("ppt/"):]))
+                rid_of[key] = rid
+            parts[part_name] = data
+            if content_type:
+                overrides.append(("/" + part_name, content_type))
         if s.notes:
             srels.append(("rId%d" % (len(srels) + 1), "notesSlide", "../notesSlides/notesSlide%d.xml" % n))
             parts["ppt/notesSlides/notesSlide%d.xml" % n] = notes_xml(s.notes)
@@ -687,6 +861,10 @@ def package(title, size, slides, themes):
         '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
         '<Default Extension="xml" ContentType="application/xml"/><Default Extension="png" ContentType="image/png"/>'
     )
+    extensions = {name.rsplit(".", 1)[-1] for name in parts}
+    for ext, content_type in [("emf", "image/x-emf"), ("vml", CT_D + "vmlDrawing"), ("bin", CT_D + "oleObject")]:
+        if ext in extensions:
+            defaults += '<Default Extension="%s" ContentType="%s"/>' % (ext, content_type)
     parts["[Content_Types].xml"] = (
         DECL + '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">%s%s</Types>'
         % (defaults, "".join('<Override PartName="%s" ContentType="%s"/>' % o for o in overrides))
@@ -700,6 +878,8 @@ DECKS = [
     ("themes.pptx", "Two themes", STANDARD, theme_slides,
      [(OFFICE, ("ellipse", "2E75B6")), (GARDEN, ("diamond", "4E8542"))]),
     ("deck48.pptx", "A deck of 48 slides", WIDE, deck48_slides, [(OFFICE, ("ellipse", "2E75B6"))]),
+    ("fidelity.pptx", "Drawn as written", WIDE, fidelity_slides,
+     [(OFFICE, ("ellipse", "2E75B6"), text_styles(title_cap="all", bullets=SYMBOL_BULLETS))]),
 ]
 
 

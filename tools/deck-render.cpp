@@ -16,9 +16,10 @@
 // Progress goes to standard error, one line per slide on decks of more than
 // a few slides. Exit status: 0 done, 1 wrong usage, 2 the file cannot be
 // read, 3 not a presentation format this program reads, 4 a password is
-// needed or is wrong, 5 the file could not be opened, 6 the output could not
-// be written. Program data comes from $QEL_DATA_DIR, else the program's data
-// folder.
+// needed or is wrong, 5 the file could not be opened (it is damaged, too
+// large, or its parts cannot be read), 6 the output could not be written,
+// 7 the presentation has no slides (nothing is written). Program data comes
+// from $QEL_DATA_DIR, else the program's data folder.
 #include "document/document.h"
 #include "document/presentation.h"
 #include "document/slidepage.h"
@@ -33,6 +34,8 @@
 #include "foundation/string/qelstring.h"
 #include "ooxml/sdinfo.h"
 #include "platform/base/convert.h"
+#include "platform/base/error.h"
+#include "platform/base/readfile.h"
 #include "platform/gdiplus/startup.h"
 #include "platform/print/printdc.h"
 #include "platform/ui/ui.h"
@@ -44,6 +47,7 @@
 #include "shape/render/renderimpl.h"
 #include "shape/render/surface.h"
 #include "text/fonts/textengine.h"
+#include "tools/toolsupport.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -68,6 +72,7 @@ enum ExitStatus : int
     kPassword = 4,
     kOpenFailed = 5,
     kOutputFailed = 6,
+    kNoSlides = 7,
 };
 
 // Decks with more slides than this report each one.
@@ -81,9 +86,9 @@ int Fail(int status, const std::string& message)
     return status;
 }
 
-int Usage()
+int Usage(FILE* to = stderr)
 {
-    std::fprintf(stderr,
+    std::fprintf(to,
                  "usage: %s FILE --pdf OUT.pdf [--password-stdin]\n"
                  "       %s FILE --png DIR [--scale S] [--password-stdin]\n",
                  g_program, g_program);
@@ -134,6 +139,10 @@ bool ParseArguments(int argc, char** argv, Options& options)
             return false;
         }
     }
+    // Relative paths are taken from the current folder.
+    options.file = QelTool::FromCurrentFolder(options.file);
+    options.pdf = QelTool::FromCurrentFolder(options.pdf);
+    options.pngFolder = QelTool::FromCurrentFolder(options.pngFolder);
     // Exactly one output.
     return !options.file.empty() && options.pdf.empty() != options.pngFolder.empty();
 }
@@ -261,8 +270,15 @@ int Check(const Options& options, CZorFilterManager& filters, WCHAR (&format)[32
     close(fd);
     if (!regular) return Fail(kUnreadable, "cannot read " + options.file + ": not a file");
 
-    if (!filters.DetectFormatEx(path.c_str(), format, 32) || !IsPresentationFormat(format))
+    if (!filters.DetectFormatEx(path.c_str(), format, 32) || !IsPresentationFormat(format)) {
+        // The detection leaves the cause of a package it could not read.
+        const DWORD cause = QelGetError();
+        if (cause == sd::kSDDamagedPackage)
+            return Fail(kOpenFailed, options.file + " is damaged and cannot be opened");
+        if (cause == ERROR_FILE_TOO_LARGE)
+            return Fail(kOpenFailed, options.file + " is too large to be opened");
         return Fail(kUnsupported, options.file + " is not a presentation this program reads");
+    }
 
     sd::CSDInfo info;
     encrypted = GetSDDocInfo(path.c_str(), &info) && info.encrypted;
@@ -297,6 +313,8 @@ int Run(const Options& options, CZorFilterManager& filters, const WCHAR* format,
         status = encrypted ? Fail(kPassword,
                                   "the password is wrong, or " + options.file + " could not be decrypted")
                            : Fail(kOpenFailed, options.file + " could not be opened");
+    } else if (document->GetSlideCount() == 0) {
+        status = Fail(kNoSlides, options.file + " has no slides; nothing was written");
     } else {
         marker->AttachDocument(document.get());
         if (!options.pdf.empty()) {
@@ -321,6 +339,10 @@ int Run(const Options& options, CZorFilterManager& filters, const WCHAR* format,
 
 int main(int argc, char** argv)
 {
+    if (QelTool::AsksForHelp(argc, argv)) {
+        Usage(stdout);
+        return kDone;
+    }
     Options options;
     if (!ParseArguments(argc, argv, options)) return Usage();
 

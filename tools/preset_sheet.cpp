@@ -22,6 +22,7 @@
 #include "shape/render/renderimpl.h"
 #include "shape/render/shapesurface.h"
 #include "shape/render/surface.h"
+#include "tools/toolsupport.h"
 
 #include <cstdio>
 #include <cstring>
@@ -102,10 +103,15 @@ void DrawLabel(Surface& surface, const CQelStringW& text, float centreX, float t
 
 int main(int argc, char** argv)
 {
+    if (QelTool::AsksForHelp(argc, argv)) {
+        std::printf("usage: %s OUTPUT.png [default|min|max] [wide|tall|square]\n", argv[0]);
+        return 0;
+    }
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s OUTPUT.png [default|min|max] [wide|tall|square]\n", argv[0]);
         return 2;
     }
+    const std::string output = QelTool::FromCurrentFolder(argv[1]);
     const bool setMin = argc > 2 && std::strcmp(argv[2], "min") == 0;
     const bool setMax = argc > 2 && std::strcmp(argv[2], "max") == 0;
     float aspectW = 1.0f, aspectH = 1.0f;
@@ -151,13 +157,13 @@ int main(int argc, char** argv)
             }
             std::unique_ptr<Render::Image> image = Render::Surface::DetachSurfaceImage(std::move(surface));
             if (image &&
-                image->GetImpl()->SaveToFile(CQelStringW(QelUtf8ToUtf16(argv[1]).c_str()), kImagePng, 96.0f))
+                image->GetImpl()->SaveToFile(CQelStringW(QelUtf8ToUtf16(output).c_str()), kImagePng, 96.0f))
                 result = 0;
         }
     }
     ShapeEngine::Instance()->Uninitialize();
     Render::ReleaseRenderEngine();
     Qel::Gdiplus::ReleaseCaches();
-    if (result != 0) std::fprintf(stderr, "%s: could not write %s\n", argv[0], argv[1]);
+    if (result != 0) std::fprintf(stderr, "%s: could not write %s\n", argv[0], output.c_str());
     return result;
 }

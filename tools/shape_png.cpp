@@ -29,6 +29,7 @@
 #include "shape/style/imagebrush.h"
 #include "shape/style/shadow.h"
 #include "shape/style/solidbrush.h"
+#include "tools/toolsupport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -343,10 +344,15 @@ std::vector<SharePtr<Form>> BuildPage()
 
 int main(int argc, char** argv)
 {
+    if (QelTool::AsksForHelp(argc, argv)) {
+        std::printf("usage: %s OUTPUT.png [color|gray|bw] [scale]\n", argv[0]);
+        return 0;
+    }
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s OUTPUT.png [color|gray|bw] [scale]\n", argv[0]);
         return 2;
     }
+    const std::string output = QelTool::FromCurrentFolder(argv[1]);
     uint32_t view = 0;
     if (argc > 2 && std::strcmp(argv[2], "gray") == 0) view = kDrawFlagGrayscaleView;
     if (argc > 2 && std::strcmp(argv[2], "bw") == 0) view = kDrawFlagBlackWhiteView;
@@ -367,7 +373,7 @@ int main(int argc, char** argv)
                 shape->Draw(*surface, Qel::Type::Flag(view, 0));
             std::unique_ptr<Render::Image> image = Render::Surface::DetachSurfaceImage(std::move(surface));
             if (image &&
-                image->GetImpl()->SaveToFile(CQelStringW(QelUtf8ToUtf16(argv[1]).c_str()), kImagePng, 96.0f))
+                image->GetImpl()->SaveToFile(CQelStringW(QelUtf8ToUtf16(output).c_str()), kImagePng, 96.0f))
                 result = 0;
         }
     }
@@ -375,6 +381,6 @@ int main(int argc, char** argv)
     // Nothing of the drawing layer is left: its caches can go.
     Render::ReleaseRenderEngine();
     Qel::Gdiplus::ReleaseCaches();
-    if (result != 0) std::fprintf(stderr, "%s: could not write %s\n", argv[0], argv[1]);
+    if (result != 0) std::fprintf(stderr, "%s: could not write %s\n", argv[0], output.c_str());
     return result;
 }

@@ -21,6 +21,7 @@
 #include "text/fonts/textengine.h"
 #include "text/model/textfont.h"
 #include "text/paint/textgdipluspainter.h"
+#include "tools/toolsupport.h"
 
 #include <cstdio>
 #include <memory>
@@ -81,10 +82,15 @@ std::vector<TextPointF> Place(IZorTextPainter& painter, const std::u16string& te
 
 int main(int argc, char** argv)
 {
+    if (QelTool::AsksForHelp(argc, argv)) {
+        std::printf("usage: %s OUTPUT.png [zoom]\n", argv[0]);
+        return 0;
+    }
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s OUTPUT.png [zoom]\n", argv[0]);
         return 2;
     }
+    const std::string output = QelTool::FromCurrentFolder(argv[1]);
     const int zoom = argc > 2 ? std::atoi(argv[2]) : 100;
     int result = 1;
     {
@@ -171,7 +177,7 @@ int main(int argc, char** argv)
             painter.reset();
             std::unique_ptr<Render::Image> image = Render::Surface::DetachSurfaceImage(std::move(surface));
             if (image &&
-                image->GetImpl()->SaveToFile(CQelStringW(QelUtf8ToUtf16(argv[1]).c_str()), kImagePng, 96.0f))
+                image->GetImpl()->SaveToFile(CQelStringW(QelUtf8ToUtf16(output).c_str()), kImagePng, 96.0f))
                 result = 0;
         }
         table.RemoveKey(key);
@@ -179,6 +185,6 @@ int main(int argc, char** argv)
     ShutDownTextEngine();
     Render::ReleaseRenderEngine();
     Qel::Gdiplus::ReleaseCaches();
-    if (result != 0) std::fprintf(stderr, "%s: could not write %s\n", argv[0], argv[1]);
+    if (result != 0) std::fprintf(stderr, "%s: could not write %s\n", argv[0], output.c_str());
     return result;
 }

@@ -27,6 +27,7 @@
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/textengine.h"
 #include "text/model/textobject.h"
+#include "tools/toolsupport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -342,10 +343,15 @@ std::unique_ptr<Shape> MakeShape(const Box& box)
 
 int main(int argc, char** argv)
 {
+    if (QelTool::AsksForHelp(argc, argv)) {
+        std::printf("usage: %s OUTPUT.png [color|gray|bw] [scale]\n", argv[0]);
+        return 0;
+    }
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s OUTPUT.png [color|gray|bw] [scale]\n", argv[0]);
         return 2;
     }
+    const std::string output = QelTool::FromCurrentFolder(argv[1]);
     uint32_t view = 0;
     if (argc > 2 && std::strcmp(argv[2], "gray") == 0) view = kDrawFlagGrayscaleView;
     if (argc > 2 && std::strcmp(argv[2], "bw") == 0) view = kDrawFlagBlackWhiteView;
@@ -378,7 +384,7 @@ int main(int argc, char** argv)
             }
             std::unique_ptr<Render::Image> image = Render::Surface::DetachSurfaceImage(std::move(surface));
             if (image &&
-                image->GetImpl()->SaveToFile(CQelStringW(QelUtf8ToUtf16(argv[1]).c_str()), kImagePng, 96.0f))
+                image->GetImpl()->SaveToFile(CQelStringW(QelUtf8ToUtf16(output).c_str()), kImagePng, 96.0f))
                 result = 0;
         }
     }
@@ -387,6 +393,6 @@ int main(int argc, char** argv)
     ShapeEngine::Instance()->Uninitialize();
     Render::ReleaseRenderEngine();
     Qel::Gdiplus::ReleaseCaches();
-    if (result != 0) std::fprintf(stderr, "%s: could not write %s\n", argv[0], argv[1]);
+    if (result != 0) std::fprintf(stderr, "%s: could not write %s\n", argv[0], output.c_str());
     return result;
 }

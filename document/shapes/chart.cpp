@@ -249,14 +249,13 @@ void CZorChart::DrawWithoutPlugin(Surface& surface, const Qel::Type::Flag& flags
         fallback->Draw(surface, flags);
         return;
     }
-    // A frame with the chart's title stands for the chart.
+    // A frame with the chart's title stands for the chart; its inside stays
+    // clear, so nothing of the slide behind it is hidden.
     Render::SurfaceImplBase* impl = surface.GetImpl();
     if (!impl) return;
     std::unique_ptr<Render::Path> path =
         FramePolygonPath(OptRectF{1, 0, 0, world.frame.width, world.frame.height}, world);
     if (!path || !path->GetImpl()) return;
-    Render::SolidBrush white(Render::ResolvedColor::FromRgb(255, 255, 255));
-    if (white.GetImpl()) impl->FillPath(path->GetImpl(), white.GetImpl());
     float sx = DecomposeMatrix(surface.GetTransform()).sx;
     if (sx == 0) sx = 1;
     Render::LineParameters line(1.0f / sx);

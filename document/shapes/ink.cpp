@@ -9,7 +9,7 @@ using Qel::Memory::UniquePtr;
 
 namespace {
 
-Qel::Type::Flag WithGeometry(Qel::Type::Flag flags)
+Qel::Type::Flag InkWithGeometry(Qel::Type::Flag flags)
 {
     flags.Set(3, true);
     return flags;
@@ -51,7 +51,7 @@ void CZorInk::Accept(Visitor& visitor)
 }
 
 CZorInkData::CZorInkData(CZorInk& ink, const Qel::Type::Flag& flags)
-    : m_flags(WithGeometry(flags)), m_shape(ink, m_flags), m_ink(&ink)
+    : m_flags(InkWithGeometry(flags)), m_shape(ink, m_flags), m_ink(&ink)
 {}
 
 CZorInkData::~CZorInkData() = default;

@@ -41,7 +41,7 @@ constexpr GUID kEquationClassId = {
 
 constexpr int kScreenDpi = 96;
 
-float UnitsPerInch()
+float OleObjectUnitsPerInch()
 {
     return ShapeEngine::Instance()->unitsPerInch;
 }
@@ -150,7 +150,7 @@ bool HitTest(const Form& form, const PointF& point)
 // ---- OleObjectData ----
 
 OleObjectData::OleObjectData()
-    : graphicDataUri(kOleObjectGraphicDataUri), imgW(UnitsPerInch()), imgH(UnitsPerInch())
+    : graphicDataUri(kOleObjectGraphicDataUri), imgW(OleObjectUnitsPerInch()), imgH(OleObjectUnitsPerInch())
 {}
 
 OleObjectData::OleObjectData(const OleObjectData& other)
@@ -251,7 +251,7 @@ void CZorOleObject::InitialisePreview()
 {
     m_data->preview = NewEmptyPreview();
     if (Picture* picture = m_data->preview.Get()) {
-        const float inch = UnitsPerInch();
+        const float inch = OleObjectUnitsPerInch();
         picture->SetTransform(Transformation(OptRectF{1, 0, 0, 4 * inch, 3 * inch}, Qel::Util::Degree(0)));
     }
 }
@@ -260,7 +260,7 @@ void CZorOleObject::SizeFromIcon(int iconWidth, int iconHeight)
 {
     // The icon size in 0.01 mm, as screen pixels, each counting as one 96th
     // of an inch.
-    const float pixel = UnitsPerInch() / kScreenDpi;
+    const float pixel = OleObjectUnitsPerInch() / kScreenDpi;
     const auto toPixels = [](int hundredthsOfMm) {
         return static_cast<int>(std::lround(double(kScreenDpi) * hundredthsOfMm / 2540.0));
     };
@@ -688,7 +688,7 @@ void CZorOleObject::EnsurePreview()
     const Render::ImageSourcePtr source = brush ? brush->GetImageSource() : Render::ImageSourcePtr();
     const Render::ImagePtr image = source.Get() ? source->GetImage(SizeF{}) : Render::ImagePtr();
     if (image.Get() && image->GetImpl()) {
-        d.imgW = float(image->GetImpl()->GetWidth()) / kScreenDpi * UnitsPerInch();
-        d.imgH = float(image->GetImpl()->GetHeight()) / kScreenDpi * UnitsPerInch();
+        d.imgW = float(image->GetImpl()->GetWidth()) / kScreenDpi * OleObjectUnitsPerInch();
+        d.imgH = float(image->GetImpl()->GetHeight()) / kScreenDpi * OleObjectUnitsPerInch();
     }
 }

@@ -29,7 +29,7 @@ SharePtr<Form> ChildOf(Form& form, int index)
     return child;
 }
 
-SharePtr<Contents> ContentsOf(Qel::Shape::ContentsSite& site)
+SharePtr<Contents> PasteTextContentsOf(Qel::Shape::ContentsSite& site)
 {
     SharePtr<Contents> contents;
     site.GetContents(contents);
@@ -70,7 +70,7 @@ void CopyFlattenedTextOfForm(Form& source, Form& target, const Qel::Shape::Theme
     IZorShape* from = AsZorShape(&source);
     IZorShape* to = AsZorShape(&target);
     if (!from || !to) return;
-    const SharePtr<Contents> contents = ContentsOf(*from);
+    const SharePtr<Contents> contents = PasteTextContentsOf(*from);
     if (!contents.Get()) return;
     // A text that cannot be flattened (no theme or colour map) leaves the
     // copy's text as it is rather than removing it.
@@ -159,8 +159,8 @@ void ApplyInheritedPlaceholderFormat(IZorShape& target, CZorBaseSlide& page,
         CreatePageText(*made, master ? *master : page);
         found = made.get();
     }
-    SharePtr<Contents> styled = ContentsOf(*found);
-    SharePtr<Contents> text = ContentsOf(target);
+    SharePtr<Contents> styled = PasteTextContentsOf(*found);
+    SharePtr<Contents> text = PasteTextContentsOf(target);
     if (!styled.Get() || !text.Get()) return;
     if (std::unique_ptr<DocTextBody> body = ExportDetachedTextBody(text, styled))
         target.SetTextBody(std::move(body), nullptr, true);

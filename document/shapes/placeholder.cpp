@@ -86,7 +86,7 @@ Transformation MenuAnchor()
     return Transformation(0, OptRectF{1, 0.0f, 0.0f, inch, inch}, Qel::Util::Degree(0.0f));
 }
 
-Contents* ContentsOf(const ContentsSite& site)
+Contents* PlaceholderContentsOf(const ContentsSite& site)
 {
     SharePtr<Contents> contents;
     site.GetContents(contents);
@@ -215,7 +215,7 @@ void CZorPlaceholder::SetWrappedForm(const SharePtr<Form>& form)
 
 bool CZorPlaceholder::HasText()
 {
-    Contents* contents = ContentsOf(*this);
+    Contents* contents = PlaceholderContentsOf(*this);
     ZorTextServices* text = TextServicesFor(contents);
     return text && !text->IsShowingPrompt(*contents);
 }
@@ -278,7 +278,7 @@ void CZorPlaceholder::BindTextHost()
 {
     // The text asks the placeholder (not the inner shape) for its frame and
     // styles once the text model hosts it; the style context follows the page.
-    Contents* contents = ContentsOf(*this);
+    Contents* contents = PlaceholderContentsOf(*this);
     ZorTextServices* text = TextServicesFor(contents);
     if (text && m_page) text->SetStyleContext(*contents, m_page->GetMasterId(), m_page->GetPageType());
 }
@@ -297,7 +297,7 @@ void CZorPlaceholder::EnsureListStyle()
 
 void CZorPlaceholder::UpdatePromptText()
 {
-    Contents* contents = ContentsOf(*this);
+    Contents* contents = PlaceholderContentsOf(*this);
     ZorTextServices* text = TextServicesFor(contents);
     if (!text) return;
     if (!text->IsEmpty(*contents) && !text->IsShowingPrompt(*contents)) {

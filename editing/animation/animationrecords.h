@@ -2,3 +2,4 @@
 #pragma once
 
 #include "document/animationrecords.h"
+#include "document/slidetransition.h"

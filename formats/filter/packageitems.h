@@ -7,7 +7,7 @@
 #pragma once
 
 #include "formats/filter/builtinitems.h"
-#include "formats/ooxml/package/ooxmlfilterbase.h"
+#include "formats/ooxml/drivers/ooxmlfilterbase.h"
 
 class CZorFilterItemPackage : public CZorBuiltInFilterItem, public CZorFilterItemOOXMLBase
 {

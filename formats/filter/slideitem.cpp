@@ -1,7 +1,7 @@
 #include "formats/filter/slideitem.h"
 
 #include "document/document.h"
-#include "formats/ooxml/package/exportdriver.h"
+#include "formats/ooxml/drivers/exportdriver.h"
 #include "platform/base/error.h"
 
 #include <new>

@@ -4,7 +4,7 @@
 // prepare (decrypt), import, and export.
 #pragma once
 
-#include "formats/ooxml/package/ooxmlfilterbase.h"
+#include "formats/ooxml/drivers/ooxmlfilterbase.h"
 
 class CZorDocument;
 

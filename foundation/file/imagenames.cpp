@@ -6,7 +6,7 @@
 
 namespace {
 
-std::u16string languageSuffix()
+std::u16string imageNamesLanguageSuffix()
 {
     CQelStringW s;
     GetLanguageSuffix(s);
@@ -37,8 +37,8 @@ CQelStringW GetRuzuToolbarCloseImageName()
 
 CQelStringW GetOutlineViewCurrentImageName()
 {
-    return CQelStringW(languageSuffix() == u"Jpn" ? u"Common/OutlineViewCurrent_PM.png"
-                                                  : u"Common/OutlineViewCurrent.png");
+    return CQelStringW(imageNamesLanguageSuffix() == u"Jpn" ? u"Common/OutlineViewCurrent_PM.png"
+                                                            : u"Common/OutlineViewCurrent.png");
 }
 
 CQelStringW GetFrameShadowImageName(FrameShadowSide side)
@@ -76,7 +76,7 @@ CQelStringW GetPaneImageName(PaneImage image)
     };
     const size_t i = size_t(image);
     if (i >= std::size(images)) return CQelStringW();
-    const std::u16string suffix = languageSuffix();
+    const std::u16string suffix = imageNamesLanguageSuffix();
     const char16_t* tag = suffix == u"Kor" ? u"" : suffix == u"Jpn" ? u"_PM" : u"_enu";
     return text(std::u16string(u"Common/") + images[i].name + tag + images[i].extension);
 }

@@ -31,7 +31,7 @@ Text hex(DWORD value, int digits, bool upper = true)
     return out;
 }
 
-bool isInteger(WORD type)
+bool registryIsInteger(WORD type)
 {
     return type >= PARAM_INT8 && type <= PARAM_ULONG;
 }
@@ -40,7 +40,7 @@ bool isInteger(WORD type)
 // empty items, floats and anything else.
 DWORD wordOf(const ParameterItem& item)
 {
-    return isInteger(item.type) ? item.value.dwVal : 0;
+    return registryIsInteger(item.type) ? item.value.dwVal : 0;
 }
 
 std::vector<BYTE> textBytes(const ParameterItem& item)
@@ -183,7 +183,7 @@ bool readText(CQelRegistry& reg, const WCHAR* name, ParameterItem& item)
     return item.InitString(text.c_str()) != FALSE;
 }
 
-bool readInt(CQelRegistry& reg, const WCHAR* name, WORD type, ParameterItem& item)
+bool registryReadInt(CQelRegistry& reg, const WCHAR* name, WORD type, ParameterItem& item)
 {
     DWORD value = 0;
     if (!reg.GetDwordValue(nullptr, name, &value)) return false;
@@ -272,10 +272,10 @@ private:
     bool Item(CQelRegistry& reg, const Text& name, const Place& place, const Text& key, int depth)
     {
         const WORD type = WORD(parseField(name, 9, 4));
-        if (type == PARAM_STRING || isInteger(type)) {
+        if (type == PARAM_STRING || registryIsInteger(type)) {
             ParameterItem item;
             return (type == PARAM_STRING ? readText(reg, name.c_str(), item)
-                                         : readInt(reg, name.c_str(), type, item)) &&
+                                         : registryReadInt(reg, name.c_str(), type, item)) &&
                    place.Store(item);
         }
         DWORD value = 0;
@@ -343,8 +343,8 @@ BOOL LoadParameterSetFromRegistry(IQelParameterSet* set, DWORD itemId, WORD type
             return FALSE;
         const Text name = hex(itemId, 8);
         ParameterItem item;
-        const bool read =
-            type == PARAM_STRING ? readText(reg, name.c_str(), item) : readInt(reg, name.c_str(), type, item);
+        const bool read = type == PARAM_STRING ? readText(reg, name.c_str(), item)
+                                               : registryReadInt(reg, name.c_str(), type, item);
         return read && set->SetItem(itemId, &item);
     }
     return Loader(option).Set(set, base, nested != FALSE, 0);

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::u16string text(const CQelStringW& s)
+std::u16string printerInfoText(const CQelStringW& s)
 {
     return std::u16string(s.GetString(), size_t(s.GetLength()));
 }
@@ -72,7 +72,7 @@ void PrinterInfo::Refresh()
     port = CQelStringW();
     comment = CQelStringW();
     status = 0;
-    const std::u16string me = text(name);
+    const std::u16string me = printerInfoText(name);
     for (const QelPrinterEntry& e : QelEnumPrinters()) {
         if (e.name != me) continue;
         driver = e.driver.c_str();

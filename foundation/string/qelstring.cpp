@@ -91,7 +91,7 @@ LONG refsOf(CQelStringData* d)
 
 // Out of line, so the compiler does not take the shared empty blocks, which
 // are never freed, for an argument of free().
-[[gnu::noinline]] void freeBlock(CQelStringData* d)
+[[gnu::noinline]] void stringFreeBlock(CQelStringData* d)
 {
     std::free(d);
 }
@@ -160,7 +160,7 @@ struct Impl
     {
         CQelStringData* d = data(p);
         if (refsOf(d) < 0) return; // the shared empty block, ours or another module's
-        if (countOf(d).fetch_sub(1, std::memory_order_acq_rel) <= 1) freeBlock(d);
+        if (countOf(d).fetch_sub(1, std::memory_order_acq_rel) <= 1) stringFreeBlock(d);
     }
 
     static void addRef(Ch* p)

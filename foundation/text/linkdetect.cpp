@@ -8,7 +8,7 @@
 
 namespace {
 
-std::u16string_view view(const CQelStringW& s)
+std::u16string_view linkDetectView(const CQelStringW& s)
 {
     return std::u16string_view(s.GetString(), size_t(s.GetLength()));
 }
@@ -21,7 +21,7 @@ bool HasUrlPrefix(const CQelStringW& text)
 {
     static const char16_t* const prefixes[] = {u"http://", u"ftp://", u"gopher://", u"file://",
                                                u"www.",    u"ftp.",   u"gopher."};
-    const std::u16string_view t = view(text);
+    const std::u16string_view t = linkDetectView(text);
     if (t.find_first_of(u" \t") != std::u16string_view::npos) return false;
     for (const char16_t* prefix : prefixes) {
         const std::u16string_view p(prefix);
@@ -54,7 +54,7 @@ bool IsUrl(const CQelStringW& text)
 
 bool IsEmailAddress(const CQelStringW& text)
 {
-    const std::u16string_view t = view(text);
+    const std::u16string_view t = linkDetectView(text);
     std::u16string pattern;
     if (t.substr(0, 7) == u"mailto:") {
         pattern = std::u16string(u"mailto:") + kEmailPattern;
@@ -71,7 +71,7 @@ bool IsEmailAddress(const CQelStringW& text)
 void WildcardToRegex(CQelStringW& pattern)
 {
     std::u16string out;
-    for (char16_t c : view(pattern)) {
+    for (char16_t c : linkDetectView(pattern)) {
         if (c == u'?')
             out += u"[^ \\t]";
         else if (c == u'*')

@@ -11,7 +11,6 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <sys/time.h>
 
 namespace {
 
@@ -184,24 +183,6 @@ int Format(LCID locale, const SYSTEMTIME* given, const WCHAR* picture, WCHAR* bu
 }
 
 } // namespace
-
-void GetLocalTime(SYSTEMTIME* time)
-{
-    if (!time) return;
-    timeval now{};
-    gettimeofday(&now, nullptr);
-    tm local{};
-    const time_t seconds = now.tv_sec;
-    localtime_r(&seconds, &local);
-    time->wYear = WORD(local.tm_year + 1900);
-    time->wMonth = WORD(local.tm_mon + 1);
-    time->wDayOfWeek = WORD(local.tm_wday);
-    time->wDay = WORD(local.tm_mday);
-    time->wHour = WORD(local.tm_hour);
-    time->wMinute = WORD(local.tm_min);
-    time->wSecond = WORD(std::min(local.tm_sec, 59));
-    time->wMilliseconds = WORD(now.tv_usec / 1000);
-}
 
 int GetDateFormatW(LCID locale, DWORD, const SYSTEMTIME* date, const WCHAR* picture, WCHAR* buffer, int size)
 {

@@ -9,10 +9,8 @@
 // not installed gets the English names.
 #pragma once
 
+#include "platform/base/systemtime.h" // GetLocalTime: the local time now
 #include "platform/base/wintypes.h"
-
-// The local time now.
-void GetLocalTime(SYSTEMTIME* time);
 
 // Formats the date part of the time (time pictures are copied as text) or
 // the time part (date pictures copied) in the language of the locale id.

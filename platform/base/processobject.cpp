@@ -12,17 +12,17 @@ struct Entry
     LONG holders;
 };
 
-struct Registry
+struct ProcessObjectRegistry
 {
     std::recursive_mutex lock; // create functions may ask for other objects
     std::map<std::u16string, Entry, std::less<>> entries;
 };
 
-Registry& registry()
+ProcessObjectRegistry& processObjectRegistry()
 {
     // Never destroyed: exit handlers of getters release keys after static
     // destruction may have begun.
-    static Registry* r = new Registry;
+    static ProcessObjectRegistry* r = new ProcessObjectRegistry;
     return *r;
 }
 
@@ -35,7 +35,7 @@ std::u16string_view keyOf(const WCHAR* key)
 
 void* QelCreateProcessObject(const WCHAR* key, QelProcessObjectCreateFn create)
 {
-    Registry& r = registry();
+    ProcessObjectRegistry& r = processObjectRegistry();
     std::lock_guard<std::recursive_mutex> g(r.lock);
     auto it = r.entries.find(keyOf(key));
     if (it != r.entries.end()) {
@@ -53,7 +53,7 @@ void* QelCreateProcessObject(const WCHAR* key, QelProcessObjectCreateFn create)
 
 void* QelGetProcessObject(const WCHAR* key)
 {
-    Registry& r = registry();
+    ProcessObjectRegistry& r = processObjectRegistry();
     std::lock_guard<std::recursive_mutex> g(r.lock);
     auto it = r.entries.find(keyOf(key));
     return it == r.entries.end() ? nullptr : it->second.object;
@@ -61,7 +61,7 @@ void* QelGetProcessObject(const WCHAR* key)
 
 LONG QelReleaseProcessObject(const WCHAR* key)
 {
-    Registry& r = registry();
+    ProcessObjectRegistry& r = processObjectRegistry();
     std::lock_guard<std::recursive_mutex> g(r.lock);
     auto it = r.entries.find(keyOf(key));
     if (it == r.entries.end()) return 0;
@@ -75,7 +75,7 @@ LONG QelReleaseProcessObject(const WCHAR* key)
 
 BOOL QelRemoveProcessObject(const WCHAR* key)
 {
-    Registry& r = registry();
+    ProcessObjectRegistry& r = processObjectRegistry();
     std::lock_guard<std::recursive_mutex> g(r.lock);
     auto it = r.entries.find(keyOf(key));
     if (it == r.entries.end()) return FALSE;

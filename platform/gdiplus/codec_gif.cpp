@@ -13,7 +13,7 @@ namespace Qel::Gdiplus {
 
 namespace {
 
-struct MemoryReader
+struct GifMemoryReader
 {
     const BYTE* data;
     size_t size;
@@ -22,7 +22,7 @@ struct MemoryReader
 
 int readFn(GifFileType* gif, GifByteType* out, int count)
 {
-    auto* r = static_cast<MemoryReader*>(gif->UserData);
+    auto* r = static_cast<GifMemoryReader*>(gif->UserData);
     if (count <= 0) return 0;
     const size_t n = std::min(size_t(count), r->size - r->pos);
     std::memcpy(out, r->data + r->pos, n);
@@ -53,7 +53,7 @@ struct Start
 Status DecodeGif(const BYTE* data, size_t size, DecodedPicture& out)
 {
     out.rawFormat = ImageFormatGIF;
-    MemoryReader reader{data, size, 0};
+    GifMemoryReader reader{data, size, 0};
     int err = 0;
     GifFileType* gif = DGifOpen(&reader, readFn, &err);
     if (!gif) return Status::UnknownImageFormat;

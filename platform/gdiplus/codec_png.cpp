@@ -19,7 +19,7 @@ struct MemoryReader
     size_t pos;
 };
 
-void readFn(png_structp png, png_bytep out, png_size_t count)
+void pngReadFn(png_structp png, png_bytep out, png_size_t count)
 {
     auto* r = static_cast<MemoryReader*>(png_get_io_ptr(png));
     if (count > r->size - r->pos) png_error(png, "truncated");
@@ -49,7 +49,7 @@ Status readPng(ReadState& st, MemoryReader& reader, DecodedPicture& out)
     st.info = png_create_info_struct(st.png);
     if (!st.info) return Status::OutOfMemory;
     if (setjmp(png_jmpbuf(st.png))) return st.surface ? Status::Ok : Status::UnknownImageFormat;
-    png_set_read_fn(st.png, &reader, readFn);
+    png_set_read_fn(st.png, &reader, pngReadFn);
     // Sizes are checked below, before any pixel memory is allocated.
     png_set_user_limits(st.png, 0x7FFFFFFF, 0x7FFFFFFF);
     png_set_chunk_malloc_max(st.png, 64u << 20);

@@ -151,6 +151,90 @@ FacePtr OpenFace(const std::string& file, int index, bool bold, bool italic, con
     return face;
 }
 
+} // namespace
+
+namespace FaceStyleNames {
+
+// A word of a family name that names a weight or a width (fontconfig values).
+struct StyleWord
+{
+    const char* word;
+    int weight;
+    int width;
+};
+
+constexpr StyleWord kStyleWords[] = {
+    {"thin", FC_WEIGHT_THIN, -1},
+    {"hairline", FC_WEIGHT_THIN, -1},
+    {"extralight", FC_WEIGHT_EXTRALIGHT, -1},
+    {"ultralight", FC_WEIGHT_EXTRALIGHT, -1},
+    {"light", FC_WEIGHT_LIGHT, -1},
+    {"semilight", FC_WEIGHT_DEMILIGHT, -1},
+    {"demilight", FC_WEIGHT_DEMILIGHT, -1},
+    {"medium", FC_WEIGHT_MEDIUM, -1},
+    {"semibold", FC_WEIGHT_DEMIBOLD, -1},
+    {"demibold", FC_WEIGHT_DEMIBOLD, -1},
+    {"demi", FC_WEIGHT_DEMIBOLD, -1},
+    {"bold", FC_WEIGHT_BOLD, -1},
+    {"extrabold", FC_WEIGHT_EXTRABOLD, -1},
+    {"ultrabold", FC_WEIGHT_EXTRABOLD, -1},
+    {"black", FC_WEIGHT_BLACK, -1},
+    {"heavy", FC_WEIGHT_BLACK, -1},
+    {"extrablack", FC_WEIGHT_EXTRABLACK, -1},
+    {"ultrablack", FC_WEIGHT_EXTRABLACK, -1},
+    {"ultracondensed", -1, FC_WIDTH_ULTRACONDENSED},
+    {"extracondensed", -1, FC_WIDTH_EXTRACONDENSED},
+    {"compressed", -1, FC_WIDTH_EXTRACONDENSED},
+    {"condensed", -1, FC_WIDTH_CONDENSED},
+    {"cond", -1, FC_WIDTH_CONDENSED},
+    {"narrow", -1, FC_WIDTH_CONDENSED},
+    {"semicondensed", -1, FC_WIDTH_SEMICONDENSED},
+    {"semiexpanded", -1, FC_WIDTH_SEMIEXPANDED},
+    {"expanded", -1, FC_WIDTH_EXPANDED},
+    {"extended", -1, FC_WIDTH_EXPANDED},
+    {"wide", -1, FC_WIDTH_EXPANDED},
+    {"extraexpanded", -1, FC_WIDTH_EXTRAEXPANDED},
+};
+
+NamedStyle StyleOfFamily(const std::string& family)
+{
+    // The words after the first, lower case; "Extra", "Ultra", "Semi" and
+    // "Demi" join the word after them.
+    std::vector<std::string> words;
+    std::string word;
+    for (size_t i = 0; i <= family.size(); ++i) {
+        const char c = i < family.size() ? family[i] : ' ';
+        if (c == ' ' || c == '-' || c == '_') {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        } else {
+            word.push_back(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
+        }
+    }
+    const auto find = [](const std::string& w) -> const StyleWord* {
+        for (const StyleWord& s : kStyleWords)
+            if (w == s.word) return &s;
+        return nullptr;
+    };
+    NamedStyle style;
+    for (size_t i = 1; i < words.size(); ++i) {
+        const StyleWord* found = nullptr;
+        if ((words[i] == "extra" || words[i] == "ultra" || words[i] == "semi" || words[i] == "demi") &&
+            i + 1 < words.size() && (found = find(words[i] + words[i + 1])) != nullptr)
+            ++i;
+        else
+            found = find(words[i]);
+        if (!found) continue;
+        if (found->weight >= 0) style.weight = found->weight;
+        if (found->width >= 0) style.width = found->width;
+    }
+    return style;
+}
+
+} // namespace FaceStyleNames
+
+namespace {
+
 FacePtr MatchLocked(const std::u16string& family, bool bold, bool italic)
 {
     if (!InitFontSystem()) return nullptr;
@@ -161,7 +245,16 @@ FacePtr MatchLocked(const std::u16string& family, bool bold, bool italic)
     const std::string utf8 = QelUtf16ToUtf8(asked);
     if (!utf8.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8.c_str()));
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    // A face that is not installed keeps the weight and width its name gives
+    // ("Arial Black", "Arial Narrow") in whatever face stands in for it.
+    int wanted = bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR;
+    const FaceStyleNames::NamedStyle named = FaceStyleNames::StyleOfFamily(utf8);
+    if ((named.weight >= 0 || named.width >= 0) &&
+        !FamilyListed(reinterpret_cast<const FcChar8*>(utf8.c_str()))) {
+        if (named.weight >= 0) wanted = bold ? std::max(named.weight, int(FC_WEIGHT_BOLD)) : named.weight;
+        if (named.width >= 0) FcPatternAddInteger(pattern, FC_WIDTH, named.width);
+    }
+    FcPatternAddInteger(pattern, FC_WEIGHT, wanted);
     FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     SubstitutePattern(pattern);
@@ -177,7 +270,10 @@ FacePtr MatchLocked(const std::u16string& family, bool bold, bool italic)
         FcPatternGetInteger(match, FC_INDEX, 0, &index);
         FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
         FcPatternGetInteger(match, FC_SLANT, 0, &slant);
-        const bool synthBold = bold && weight < FC_WEIGHT_DEMIBOLD;
+        // Bold (or a black weight beyond the heaviest face at hand) is drawn
+        // heavier than the face.
+        const bool synthBold = (wanted >= FC_WEIGHT_DEMIBOLD && weight < FC_WEIGHT_DEMIBOLD) ||
+                               (wanted >= FC_WEIGHT_BLACK && weight < FC_WEIGHT_EXTRABOLD);
         const bool synthItalic = italic && slant == FC_SLANT_ROMAN;
         face = OpenFace(reinterpret_cast<const char*>(file), index, synthBold, synthItalic, FamilyOf(match));
     }
@@ -185,7 +281,7 @@ FacePtr MatchLocked(const std::u16string& family, bool bold, bool italic)
     if (!face) return nullptr;
     // A symbol face that is not installed is drawn by its substitute through
     // the table of the characters its codes stand for.
-    if (const char16_t* map = SymbolFaceMap(asked)) {
+    if (const char32_t* map = SymbolFaceMap(asked)) {
         if (FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(QelUtf16ToUtf8(face->family).c_str()),
                                reinterpret_cast<const FcChar8*>(utf8.c_str())) != 0) {
             auto mapped = std::make_shared<FontFace>();
@@ -231,7 +327,7 @@ char32_t FontFace::MapCode(char32_t code) const
 {
     if (!symbolMap) return code;
     if ((code >= 0x20 && code <= 0xFF) || (code >= 0xF020 && code <= 0xF0FF)) {
-        const char16_t mapped = symbolMap[code & 0xFF];
+        const char32_t mapped = symbolMap[code & 0xFF];
         if (mapped) return mapped;
     }
     return code;

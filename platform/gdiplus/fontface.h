@@ -98,7 +98,7 @@ public:
     bool italicSynthetic = false;
     bool symbolCmap = false; // the face has a symbol character map only
     bool ownsFt = false;     // else cairo's font face closes ft
-    const char16_t* symbolMap = nullptr;
+    const char32_t* symbolMap = nullptr;
     // The face a symbol-mapped face shares its font with.
     std::shared_ptr<const FontFace> owner;
 };
@@ -110,6 +110,18 @@ using FacePtr = std::shared_ptr<const FontFace>;
 // default face. Null only when the font system cannot open any face.
 FacePtr MatchFace(const std::u16string& family, bool bold, bool italic);
 
+// The weight and width that a family's name gives by its words after the
+// first ("Arial Black": black, "Arial Narrow": condensed), as fontconfig
+// values; -1 where the name says nothing.
+namespace FaceStyleNames {
+struct NamedStyle
+{
+    int weight = -1;
+    int width = -1;
+};
+NamedStyle StyleOfFamily(const std::string& family);
+} // namespace FaceStyleNames
+
 // Forgets every face (the layer's caches are released; no face may be in
 // use).
 void ReleaseFaces();
@@ -117,7 +129,7 @@ void ReleaseFaces();
 // The table of the characters the codes 0x00-0xFF of a symbol face stand
 // for (0 where a code stands for nothing), or null when the family is no
 // symbol face the layer knows.
-const char16_t* SymbolFaceMap(const std::u16string& family);
+const char32_t* SymbolFaceMap(const std::u16string& family);
 
 // Big-endian table tags.
 constexpr uint32_t TableTag(char a, char b, char c, char d)

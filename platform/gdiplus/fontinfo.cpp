@@ -4,6 +4,7 @@
 #include "platform/base/langtable.h"
 #include "platform/base/locale.h"
 #include "platform/gdiplus/fontcache.h"
+#include "platform/gdiplus/fontface.h"
 #include "platform/gdiplus/fontsetup.h"
 
 #include <fontconfig/fontconfig.h>
@@ -310,4 +311,11 @@ int QelDRGetRasterSizesSimple(const WCHAR* face, WORD* sizes, int max)
     if (objects) FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
     return count;
+}
+
+int QelDRGetNamedWeightSimple(const WCHAR* face)
+{
+    const std::string name = face ? QelUtf16ToUtf8(face) : std::string();
+    const int weight = Qel::Gdiplus::Detail::FaceStyleNames::StyleOfFamily(name).weight;
+    return weight < 0 ? 0 : FcWeightToOpenType(weight);
 }

@@ -33,6 +33,11 @@ BOOL QelDRGetClassFontNameSimple(int slot, const WCHAR* face, WCHAR* buffer, int
 // the user's language; FALSE and the empty name when none has one.
 BOOL QelDRGetUnicodeFontNameSimple(WCHAR* buffer, WCHAR character);
 
+// The weight that a face's name gives by its words after the first, on the
+// GDI scale ("Arial Black" 900, "Segoe UI Semibold" 600); 0 when it gives
+// none.
+int QelDRGetNamedWeightSimple(const WCHAR* face);
+
 // The point sizes (at 96 dpi) of a raster face, at most max of them; 0 for a
 // scalable face or one that is not installed.
 int QelDRGetRasterSizesSimple(const WCHAR* face, WORD* sizes, int max);

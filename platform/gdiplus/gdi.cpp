@@ -162,7 +162,7 @@ struct FontScale
     LONG descent = 0;
 };
 
-FacePtr FaceOf(const GdiObject& font)
+FacePtr GdiFaceOf(const GdiObject& font)
 {
     return Qel::Gdiplus::Detail::MatchFace(font.logFont.lfFaceName, font.logFont.lfWeight >= 600,
                                            font.logFont.lfItalic != 0);
@@ -201,7 +201,7 @@ Selected SelectedFont(HDC dc)
     DcState* s = StateOf(dc);
     if (!s || !s->font) return sel;
     sel.font = s->font;
-    sel.face = FaceOf(*s->font);
+    sel.face = GdiFaceOf(*s->font);
     return sel;
 }
 
@@ -332,7 +332,7 @@ HFONT CreateFontIndirectW(const LOGFONTW* logFont)
     o->kind = GdiObject::Font;
     o->logFont = *logFont;
     o->logFont.lfFaceName[LF_FACESIZE - 1] = 0;
-    if (!FaceOf(*o)) {
+    if (!GdiFaceOf(*o)) {
         delete o;
         return nullptr;
     }

@@ -132,21 +132,25 @@ try {
         return true;
     }
 
-    // Characters: the symbol mapping first, then shaping.
-    std::u16string mapped(reinterpret_cast<const char16_t*>(text), size_t(length));
-    if (face.IsSymbolMapped())
-        for (char16_t& u : mapped)
-            u = char16_t(face.MapCode(u));
+    // Characters: the symbol mapping first (to characters of any plane, one
+    // for each unit, so clusters stay the units), then shaping.
+    const std::u16string units(reinterpret_cast<const char16_t*>(text), size_t(length));
     if (!face.hb) return true;
     hb_buffer_t* buffer = hb_buffer_create();
     if (!hb_buffer_allocation_successful(buffer)) {
         hb_buffer_destroy(buffer);
         return false;
     }
-    for (const Item& item : Itemize(mapped.data(), length, vertical)) {
+    for (const Item& item : Itemize(units.data(), length, vertical)) {
         hb_buffer_clear_contents(buffer);
-        hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(mapped.data()), length,
-                            unsigned(item.start), item.length);
+        if (face.IsSymbolMapped()) {
+            hb_buffer_set_content_type(buffer, HB_BUFFER_CONTENT_TYPE_UNICODE);
+            for (int i = item.start; i < item.start + item.length; ++i)
+                hb_buffer_add(buffer, face.MapCode(units[size_t(i)]), unsigned(i));
+        } else {
+            hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(units.data()), length,
+                                unsigned(item.start), item.length);
+        }
         hb_buffer_set_direction(buffer, item.direction);
         hb_buffer_guess_segment_properties(buffer);
         // Kerning and optional ligatures stay off: the positions the caller

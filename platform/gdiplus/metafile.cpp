@@ -91,7 +91,7 @@ UINT copyOut(const std::vector<BYTE>& bytes, UINT size, void* data)
 
 // ---- headers ----
 
-uint32_t rd32(const BYTE* p)
+uint32_t metafileRd32(const BYTE* p)
 {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
@@ -148,11 +148,12 @@ bool parseEmf(const BYTE* data, size_t size, Mf::MetafileInfo& info)
     info.type = MetafileType::Emf;
     // An EMF+ header in the comment right after the header makes it an EMF+ file.
     const BYTE* c = r.At(headerSize, 16 + 28);
-    if (c && rd32(c) == 70 && rd32(c + 4) >= 16 + 28 && rd32(c + 12) == kEmfPlusComment &&
-        (rd32(c + 16) & 0xFFFF) == 0x4001 && rd32(c + 20) >= 28) {
-        const bool dual = (rd32(c + 16) >> 16) & 1;
+    if (c && metafileRd32(c) == 70 && metafileRd32(c + 4) >= 16 + 28 &&
+        metafileRd32(c + 12) == kEmfPlusComment && (metafileRd32(c + 16) & 0xFFFF) == 0x4001 &&
+        metafileRd32(c + 20) >= 28) {
+        const bool dual = (metafileRd32(c + 16) >> 16) & 1;
         info.type = dual ? MetafileType::EmfPlusDual : MetafileType::EmfPlusOnly;
-        const uint32_t dx = rd32(c + 36), dy = rd32(c + 40);
+        const uint32_t dx = metafileRd32(c + 36), dy = metafileRd32(c + 40);
         if (dx > 0 && dx <= 100000 && dy > 0 && dy <= 100000) {
             info.plusDpiX = float(dx);
             info.plusDpiY = float(dy);
@@ -278,7 +279,7 @@ bool parseWmf(const BYTE* data, size_t size, Mf::MetafileInfo& info)
 {
     Mf::Reader r(data, size);
     size_t at = 0;
-    if (size >= 22 && rd32(data) == kPlaceableKey) {
+    if (size >= 22 && metafileRd32(data) == kPlaceableKey) {
         r.Seek(6);
         const int16_t l = r.I16(), t = r.I16(), rt = r.I16(), b = r.I16();
         const uint16_t inch = r.U16();
@@ -399,7 +400,8 @@ bool ParseMetafileInfo(const BYTE* data, size_t size, MetafileInfo& info)
 {
     info = MetafileInfo();
     if (!data || size < 18) return false;
-    if (size >= 88 && rd32(data) == 1 && rd32(data + 40) == kEmfSignature) return parseEmf(data, size, info);
+    if (size >= 88 && metafileRd32(data) == 1 && metafileRd32(data + 40) == kEmfSignature)
+        return parseEmf(data, size, info);
     return parseWmf(data, size, info);
 }
 

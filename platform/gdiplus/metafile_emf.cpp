@@ -7,9 +7,9 @@ namespace Qel::Gdiplus::Mf {
 
 namespace {
 
-constexpr uint32_t kEmfPlusComment = 0x2B464D45;
+constexpr uint32_t kEmfEmfPlusComment = 0x2B464D45;
 
-bool readPoints(Reader& r, uint32_t count, bool small, std::vector<PointF>& out)
+bool emfReadPoints(Reader& r, uint32_t count, bool small, std::vector<PointF>& out)
 {
     const size_t each = small ? 4 : 8;
     if (count > r.Left() / each) return false;
@@ -172,7 +172,7 @@ void playGdiRecord(GdiPlayer& gdi, uint32_t type, const Reader& rec)
         const bool small = type >= 85;
         const uint32_t kind = small ? type - 83 : type;
         r.Skip(16);
-        if (!readPoints(r, r.U32(), small, pts)) return;
+        if (!emfReadPoints(r, r.U32(), small, pts)) return;
         if (kind == 2) gdi.PolyBezier(pts, false);
         if (kind == 3) gdi.PolyPolygon(pts, {uint32_t(pts.size())});
         if (kind == 4) gdi.Polyline(pts, false);
@@ -194,7 +194,7 @@ void playGdiRecord(GdiPlayer& gdi, uint32_t type, const Reader& rec)
             c = r.U32();
             sum += c;
         }
-        if (sum > total || !readPoints(r, total, small, pts)) return;
+        if (sum > total || !emfReadPoints(r, total, small, pts)) return;
         if (type == 7 || type == 90)
             gdi.PolyPolyline(pts, counts);
         else
@@ -399,7 +399,7 @@ void playGdiRecord(GdiPlayer& gdi, uint32_t type, const Reader& rec)
         const bool small = type == 92;
         r.Skip(16);
         const uint32_t n = r.U32();
-        if (!readPoints(r, n, small, pts)) return;
+        if (!emfReadPoints(r, n, small, pts)) return;
         const BYTE* t = r.Bytes(n);
         if (!t) return;
         gdi.PolyDraw(pts, std::vector<BYTE>(t, t + n));
@@ -719,7 +719,7 @@ void PlayEmfRecords(Graphics& g, const BYTE* data, size_t size, const MetafileIn
             Reader c = rec;
             c.Seek(8);
             const uint32_t dataSize = c.U32(), id = c.U32();
-            if (!c.Ok() || id != kEmfPlusComment || dataSize < 4 || dataSize - 4 > c.Left()) continue;
+            if (!c.Ok() || id != kEmfEmfPlusComment || dataSize < 4 || dataSize - 4 > c.Left()) continue;
             if (!plus) plus = std::make_unique<EmfPlusPlayer>(g, info);
             if (gdiSegment) {
                 g.Restore(segment);

@@ -1257,7 +1257,10 @@ bool GdiPlayer::bracketLogical(GraphicsPath& out)
 
 void GdiPlayer::strokeOrFillBracket(bool fill, bool stroke)
 {
-    if (pathOpen_) return;
+    // A bracket still open ends here, as it would at its ENDPATH: writers
+    // that leave it out mean the path they just drew (and what follows must
+    // not vanish into the bracket).
+    if (pathOpen_) EndPath();
     GraphicsPath logical;
     if (bracketLogical(logical)) {
         if (fill) logical.CloseAllFigures();
@@ -1284,7 +1287,8 @@ void GdiPlayer::StrokeAndFillPath()
 
 void GdiPlayer::FlattenPath()
 {
-    if (pathOpen_ || pathPoints_.empty()) return;
+    if (pathOpen_) EndPath();
+    if (pathPoints_.empty()) return;
     GraphicsPath p(pathPoints_.data(), pathTypes_.data(), INT(pathPoints_.size()));
     if (p.Flatten(nullptr, 0.25f) != Status::Ok) return;
     pathPoints_ = p.Points();
@@ -1293,7 +1297,7 @@ void GdiPlayer::FlattenPath()
 
 void GdiPlayer::WidenPath()
 {
-    if (pathOpen_) return;
+    if (pathOpen_) EndPath();
     GraphicsPath logical;
     bool skip = false;
     std::unique_ptr<Gdiplus::Pen> pen = makePen(&skip);
@@ -1306,7 +1310,8 @@ void GdiPlayer::WidenPath()
 
 void GdiPlayer::SelectClipPath(int mode)
 {
-    if (pathOpen_ || pathPoints_.empty()) return;
+    if (pathOpen_) EndPath();
+    if (pathPoints_.empty()) return;
     GraphicsPath p(pathPoints_.data(), pathTypes_.data(), INT(pathPoints_.size()));
     if (p.GetLastStatus() == Status::Ok) {
         p.CloseAllFigures();

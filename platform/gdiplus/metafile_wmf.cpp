@@ -15,7 +15,7 @@ GdiObject placeholderBrush()
     return GdiObject(b);
 }
 
-bool readPoints(Reader& r, int count, std::vector<PointF>& out)
+bool wmfReadPoints(Reader& r, int count, std::vector<PointF>& out)
 {
     if (count < 0 || size_t(count) > r.Left() / 4) return false;
     out.resize(size_t(count));
@@ -27,7 +27,7 @@ bool readPoints(Reader& r, int count, std::vector<PointF>& out)
 }
 
 // A region object: scans of rectangles between a top and a bottom.
-std::shared_ptr<GdiRegion> readRegion(Reader& r)
+std::shared_ptr<GdiRegion> wmfReadRegion(Reader& r)
 {
     auto region = std::make_shared<GdiRegion>();
     r.Skip(2 + 2 + 4 + 2);
@@ -211,7 +211,7 @@ void playRecord(GdiPlayer& gdi, uint16_t fn, Reader r, size_t words)
     case 0x0324: // POLYGON
     case 0x0325: // POLYLINE
     {
-        if (!readPoints(r, r.I16(), pts)) return;
+        if (!wmfReadPoints(r, r.I16(), pts)) return;
         if (fn == 0x0324)
             gdi.PolyPolygon(pts, {uint32_t(pts.size())});
         else
@@ -228,7 +228,7 @@ void playRecord(GdiPlayer& gdi, uint16_t fn, Reader r, size_t words)
             c = r.U16();
             total += long(c);
         }
-        if (!readPoints(r, int(std::min<long>(total, 1 << 30)), pts)) return;
+        if (!wmfReadPoints(r, int(std::min<long>(total, 1 << 30)), pts)) return;
         gdi.PolyPolygon(pts, counts);
         return;
     }
@@ -347,7 +347,7 @@ void playRecord(GdiPlayer& gdi, uint16_t fn, Reader r, size_t words)
     }
     case 0x06FF: // CREATEREGION
     {
-        gdi.AddObject(GdiObject(readRegion(r)));
+        gdi.AddObject(GdiObject(wmfReadRegion(r)));
         return;
     }
     case 0x012D: // SELECTOBJECT

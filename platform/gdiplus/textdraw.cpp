@@ -32,7 +32,7 @@ bool EmDrawable(cairo_t* cr, double em)
     return std::isfinite(device) && device <= kMaxDeviceEm;
 }
 
-FacePtr FaceOf(const Font& font)
+FacePtr TextDrawFaceOf(const Font& font)
 {
     return Detail::MatchFace(font.FamilyName(), (font.GetStyle() & FontStyleBold) != 0,
                              (font.GetStyle() & FontStyleItalic) != 0);
@@ -105,7 +105,7 @@ Status DriverArgs(const WORD* text, INT length, const Font* font, const PointF* 
 Status FaceAt(const Font& font, double em, FacePtr& face)
 {
     if (!(em > 0) || !std::isfinite(em)) return Status::InvalidArgument;
-    face = FaceOf(font);
+    face = TextDrawFaceOf(font);
     return face ? Status::Ok : Status::FontFamilyNotFound;
 }
 

@@ -63,6 +63,7 @@ struct File
     std::unique_ptr<Key> tree = std::make_unique<Key>();
     bool loaded = false;
     bool readable = true; // false: the file exists but cannot be read, so it is never overwritten
+    bool damaged = false; // lines of the file could not be read
     struct stat seen
     {};
     bool existed = false;
@@ -89,6 +90,7 @@ struct File
         existed = exists;
         seen = st;
         readable = true;
+        damaged = false;
         if (!exists) {
             tree = std::make_unique<Key>();
             return true;
@@ -99,7 +101,9 @@ struct File
             tree = std::make_unique<Key>();
             return true;
         }
-        tree = Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        size_t skipped = 0;
+        tree = Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &skipped);
+        damaged = skipped > 0;
         return true;
     }
 };
@@ -154,6 +158,13 @@ public:
             for (const Op& op : m_pending)
                 apply(*m_user.tree, op);
         return m_user.tree.get();
+    }
+
+    // The file of a root as it reads now; null for an unknown root.
+    const File* FileOf(HKEY root)
+    {
+        if (!Tree(root)) return nullptr;
+        return root == HKEY_LOCAL_MACHINE ? &m_machine : &m_user;
     }
 
     // Applies a change of HKEY_CURRENT_USER and writes it unless a
@@ -259,6 +270,11 @@ bool validName(const WCHAR* name)
 
 CQelRegistry::CQelRegistry(int) {}
 
+CQelRegistry::CQelRegistry(const WCHAR* keyName, HKEY root, int)
+{
+    SetRegistryKey(keyName, root);
+}
+
 CQelRegistry::~CQelRegistry() = default;
 
 BOOL CQelRegistry::SetRegistryKey(const WCHAR* keyName, HKEY root)
@@ -327,6 +343,46 @@ BOOL CQelRegistry::WriteDwordValue(const WCHAR* subKey, const WCHAR* name, DWORD
 {
     const BYTE bytes[4] = {BYTE(value), BYTE(value >> 8), BYTE(value >> 16), BYTE(value >> 24)};
     return writeValue(m_root, m_key, subKey, name, REG_DWORD, bytes, 4);
+}
+
+BOOL CQelRegistry::WriteStringValue(const WCHAR* subKey, const WCHAR* name, const WCHAR* text)
+{
+    if (!text) return fail(ERROR_INVALID_PARAMETER);
+    const size_t units = std::char_traits<char16_t>::length(text) + 1;
+    if (units > kMaxValueBytes / 2) return fail(ERROR_INVALID_PARAMETER);
+    std::vector<BYTE> bytes(units * 2);
+    for (size_t i = 0; i < units; ++i) {
+        bytes[2 * i] = BYTE(text[i]);
+        bytes[2 * i + 1] = BYTE(text[i] >> 8);
+    }
+    return writeValue(m_root, m_key, subKey, name, REG_SZ, bytes.data(), DWORD(bytes.size()));
+}
+
+BOOL CQelRegistry::GetStringValue(const WCHAR* subKey, const WCHAR* name, std::u16string& text)
+{
+    Store& store = Store::Get();
+    std::lock_guard<std::recursive_mutex> g(store.mutex);
+    const Value* v = findValue(m_root, m_key, subKey, name);
+    if (!v) return FALSE;
+    if (v->type != REG_SZ) return fail(ERROR_INVALID_PARAMETER);
+    std::u16string out;
+    for (size_t i = 0; i + 1 < v->data.size(); i += 2) {
+        const char16_t unit = char16_t(v->data[i] | v->data[i + 1] << 8);
+        if (unit == 0) break;
+        out += unit;
+    }
+    text = std::move(out);
+    return TRUE;
+}
+
+BOOL CQelRegistry::GetStringValue(const WCHAR* subKey, const WCHAR* name, WCHAR* buffer, DWORD characters)
+{
+    if (!buffer || characters == 0) return fail(ERROR_INVALID_PARAMETER);
+    std::u16string text;
+    if (!GetStringValue(subKey, name, text)) return FALSE;
+    if (text.size() >= characters) return fail(ERROR_MORE_DATA);
+    std::memcpy(buffer, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
+    return TRUE;
 }
 
 BOOL CQelRegistry::GetBinaryValue(const WCHAR* subKey, const WCHAR* name, void* buffer, DWORD* size)
@@ -431,4 +487,27 @@ BOOL CQelRegistryTransaction::Commit()
 void QelRegistrySetFiles(const std::string& userFile, const std::string& machineFile)
 {
     Store::Get().SetFiles(userFile, machineFile);
+}
+
+QelSettingsFileState QelRegistryGetFileState(HKEY root)
+{
+    Store& store = Store::Get();
+    std::lock_guard<std::recursive_mutex> g(store.mutex);
+    const File* file = store.FileOf(root);
+    if (!file) return QelSettingsFileState::Good;
+    if (!file->readable) return QelSettingsFileState::Unreadable;
+    return file->damaged ? QelSettingsFileState::Damaged : QelSettingsFileState::Good;
+}
+
+std::string QelRegistryGetFilePath(HKEY root)
+{
+    Store& store = Store::Get();
+    std::lock_guard<std::recursive_mutex> g(store.mutex);
+    const File* file = store.FileOf(root);
+    return file ? file->path : std::string();
+}
+
+const WCHAR* QelGetRegPath(int row, const WCHAR* const* table, int rowCount)
+{
+    return table && row >= 0 && row < rowCount ? table[row] : nullptr;
 }

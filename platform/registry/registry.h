@@ -19,6 +19,7 @@
 inline HKEY const HKEY_CURRENT_USER = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000001u));
 inline HKEY const HKEY_LOCAL_MACHINE = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000002u));
 
+constexpr DWORD REG_SZ = 1;
 constexpr DWORD REG_BINARY = 3;
 constexpr DWORD REG_DWORD = 4;
 constexpr DWORD ERROR_MORE_DATA = 234;
@@ -34,6 +35,8 @@ class CQelRegistry
 public:
     // The option is kept for the callers' sake; it changes nothing here.
     explicit CQelRegistry(int option = 0);
+    // Selects the key at once (SetRegistryKey).
+    CQelRegistry(const WCHAR* keyName, HKEY root, int option = 0);
     ~CQelRegistry();
     CQelRegistry(const CQelRegistry&) = delete;
     CQelRegistry& operator=(const CQelRegistry&) = delete;
@@ -46,10 +49,17 @@ public:
     // the keys on the way.
     BOOL WriteBinaryValue(const WCHAR* subKey, const WCHAR* name, const void* data, DWORD size);
     BOOL WriteDwordValue(const WCHAR* subKey, const WCHAR* name, DWORD value);
+    // A text value (REG_SZ, UTF-16 with its terminator).
+    BOOL WriteStringValue(const WCHAR* subKey, const WCHAR* name, const WCHAR* text);
     // size: the buffer's size in bytes, then the value's. A buffer too small
     // fails with ERROR_MORE_DATA and the size needed.
     BOOL GetBinaryValue(const WCHAR* subKey, const WCHAR* name, void* buffer, DWORD* size);
     BOOL GetDwordValue(const WCHAR* subKey, const WCHAR* name, DWORD* value);
+    // A text value up to its first terminator. With a buffer of characters
+    // units, a text that does not fit fails with ERROR_MORE_DATA. A value of
+    // another type fails with ERROR_INVALID_PARAMETER.
+    BOOL GetStringValue(const WCHAR* subKey, const WCHAR* name, WCHAR* buffer, DWORD characters);
+    BOOL GetStringValue(const WCHAR* subKey, const WCHAR* name, std::u16string& text);
     // Deletes the value of that name; FALSE when there is none.
     BOOL DeleteValue(const WCHAR* subKey, const WCHAR* name);
 
@@ -90,6 +100,25 @@ public:
 private:
     bool m_done = false;
 };
+
+// How a root's settings file read at its last use: missing files read as
+// good; a damaged file had lines that could not be read (they were skipped,
+// and the next change of that root writes the file without them); an
+// unreadable one (too large, or refused by the file system) reads as empty
+// and is never written over.
+enum class QelSettingsFileState
+{
+    Good,
+    Damaged,
+    Unreadable,
+};
+QelSettingsFileState QelRegistryGetFileState(HKEY root);
+// The settings file of the root (empty when the root has none).
+std::string QelRegistryGetFilePath(HKEY root);
+
+// The key path of a row of a program's table of registry paths; null for a
+// row outside the table.
+const WCHAR* QelGetRegPath(int row, const WCHAR* const* table, int rowCount);
 
 // Chooses the files of the two roots (for tests and for the program's
 // start-up); an empty machine path means there are no machine settings.

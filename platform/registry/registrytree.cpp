@@ -204,8 +204,9 @@ bool Remove(Key& root, const std::vector<std::u16string>& path)
     return parent && parent->subkeys.erase(Fold(path.back())) > 0;
 }
 
-std::unique_ptr<Key> Parse(std::string_view text)
+std::unique_ptr<Key> Parse(std::string_view text, size_t* skipped)
 {
+    size_t bad = 0;
     auto root = std::make_unique<Key>();
     Key* current = nullptr;
     while (!text.empty()) {
@@ -216,7 +217,10 @@ std::unique_ptr<Key> Parse(std::string_view text)
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         if (line[0] == '[') {
             current = nullptr;
-            if (line.back() != ']') continue;
+            if (line.back() != ']') {
+                ++bad;
+                continue;
+            }
             std::vector<std::u16string> path;
             bool ok = true;
             std::string_view rest = line.substr(1, line.size() - 2);
@@ -227,18 +231,31 @@ std::unique_ptr<Key> Parse(std::string_view text)
                 if (ok && !part.empty()) path.push_back(std::move(part));
                 rest.remove_prefix(sep == std::string_view::npos ? rest.size() : sep + 1);
             }
-            if (ok && !path.empty()) current = &Make(*root, path);
+            if (ok && !path.empty())
+                current = &Make(*root, path);
+            else
+                ++bad;
             continue;
         }
-        if (!current || line[0] != '"') continue;
-        const size_t close = line.find('"', 1);
-        if (close == std::string_view::npos || close + 1 >= line.size() || line[close + 1] != '=') continue;
-        Value value;
-        if (!unescapeName(line.substr(1, close - 1), value.name) || !parseData(line.substr(close + 2), value))
+        if (!current || line[0] != '"') {
+            ++bad;
             continue;
+        }
+        const size_t close = line.find('"', 1);
+        if (close == std::string_view::npos || close + 1 >= line.size() || line[close + 1] != '=') {
+            ++bad;
+            continue;
+        }
+        Value value;
+        if (!unescapeName(line.substr(1, close - 1), value.name) ||
+            !parseData(line.substr(close + 2), value)) {
+            ++bad;
+            continue;
+        }
         std::u16string folded = Fold(value.name);
         current->values[std::move(folded)] = std::move(value);
     }
+    if (skipped) *skipped = bad;
     return root;
 }
 

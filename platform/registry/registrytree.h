@@ -50,7 +50,9 @@ Key& Make(Key& root, const std::vector<std::u16string>& path);
 // Removes the key at the path (not the root); false when it is missing.
 bool Remove(Key& root, const std::vector<std::u16string>& path);
 
-std::unique_ptr<Key> Parse(std::string_view text);
+// skipped, when given, receives the number of lines that could not be read
+// (comments and empty lines are not counted).
+std::unique_ptr<Key> Parse(std::string_view text, size_t* skipped = nullptr);
 std::string Serialize(const Key& root);
 
 } // namespace QelRegistryTree

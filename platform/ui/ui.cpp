@@ -16,6 +16,7 @@ namespace {
 std::mutex g_lock;
 int g_headless = -1; // -1: not decided yet
 std::vector<RECT> g_headlessMonitors;
+std::string g_defaultCaption = "Pellimore Viewer";
 
 bool decideHeadless()
 {
@@ -94,6 +95,12 @@ void QelUiSetHeadless(bool headless)
     g_headless = headless ? 1 : -1;
 }
 
+void SetQelMessageBoxCaption(const WCHAR* caption)
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    g_defaultCaption = caption && *caption ? QelUtf16ToUtf8(caption) : std::string("Pellimore Viewer");
+}
+
 int QelDefaultMessageBoxAnswer(UINT type)
 {
     const ButtonSet set = buttonsOf(type);
@@ -104,7 +111,13 @@ int QelDefaultMessageBoxAnswer(UINT type)
 int QelMessageBox(HWND, const WCHAR* text, const WCHAR* caption, UINT type)
 {
     const std::string body = QelUtf16ToUtf8(text ? text : u"");
-    const std::string title = caption ? QelUtf16ToUtf8(caption) : std::string("Pellimore Viewer");
+    std::string title;
+    if (caption) {
+        title = QelUtf16ToUtf8(caption);
+    } else {
+        std::lock_guard<std::mutex> g(g_lock);
+        title = g_defaultCaption;
+    }
     if (QelUiIsHeadless()) {
         const int answer = QelDefaultMessageBoxAnswer(type);
         std::fprintf(stderr, "message box (answered %d): %s: %s\n", answer, title.c_str(), body.c_str());

@@ -55,6 +55,8 @@ int QelDefaultMessageBoxAnswer(UINT type);
 // caption shows the program's name. The owner is accepted for the callers'
 // sake; the box is not attached to it.
 int QelMessageBox(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type);
+// The caption of message boxes shown without one (null: the program's name).
+void SetQelMessageBoxCaption(const WCHAR* caption);
 
 // Monitors.
 QEL_DECLARE_HANDLE(HMONITOR);

@@ -7,7 +7,7 @@
 
 namespace {
 
-std::mutex g_lock;
+std::mutex g_clipboardLock;
 
 std::vector<std::u16string>& Names()
 {
@@ -33,7 +33,7 @@ bool SameName(const std::u16string& a, const WCHAR* b)
 UINT RegisterClipboardFormatW(const WCHAR* name)
 {
     if (!name || !*name) return 0;
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_clipboardLock);
     std::vector<std::u16string>& names = Names();
     for (size_t i = 0; i < names.size(); ++i)
         if (SameName(names[i], name)) return QEL_FIRST_REGISTERED_FORMAT + static_cast<UINT>(i);
@@ -46,7 +46,7 @@ int GetClipboardFormatNameW(UINT format, WCHAR* buffer, int size)
 {
     if (!buffer || size <= 0) return 0;
     buffer[0] = 0;
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_clipboardLock);
     const std::vector<std::u16string>& names = Names();
     if (format < QEL_FIRST_REGISTERED_FORMAT || format - QEL_FIRST_REGISTERED_FORMAT >= names.size())
         return 0;

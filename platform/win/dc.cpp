@@ -34,7 +34,7 @@ namespace {
 
 // Handles are checked against the set of live device contexts, so a stale or
 // foreign handle is refused instead of being read.
-std::mutex g_lock;
+std::mutex g_dcLock;
 std::set<HDC>& liveSet()
 {
     static std::set<HDC>* s = new std::set<HDC>;
@@ -45,7 +45,7 @@ QelReleaseWindowDCFn g_release = nullptr;
 
 HDC__* live(HDC dc)
 {
-    std::lock_guard<std::mutex> g(g_lock);
+    std::lock_guard<std::mutex> g(g_dcLock);
     return dc && liveSet().count(dc) ? dc : nullptr;
 }
 
@@ -58,7 +58,7 @@ HDC QelCreateDeviceContext(_cairo* cr, int width, int height, int technology, in
         new (std::nothrow) HDC__{cr,     width,   height,  technology, dpiX,    dpiY, {0, 0, width, height},
                                  {0, 0}, nullptr, nullptr, {0, 0},     MM_TEXT, {}};
     if (!dc) return nullptr;
-    std::lock_guard<std::mutex> g(g_lock);
+    std::lock_guard<std::mutex> g(g_dcLock);
     liveSet().insert(dc);
     return dc;
 }
@@ -66,7 +66,7 @@ HDC QelCreateDeviceContext(_cairo* cr, int width, int height, int technology, in
 BOOL QelDeleteDeviceContext(HDC dc)
 {
     {
-        std::lock_guard<std::mutex> g(g_lock);
+        std::lock_guard<std::mutex> g(g_dcLock);
         if (!dc || !liveSet().erase(dc)) return FALSE;
     }
     if (dc->freeData) dc->freeData(dc->data);
@@ -234,7 +234,7 @@ BOOL RestoreDC(HDC dc, int saved)
 
 void QelSetWindowDCProvider(QelGetWindowDCFn get, QelReleaseWindowDCFn release)
 {
-    std::lock_guard<std::mutex> g(g_lock);
+    std::lock_guard<std::mutex> g(g_dcLock);
     g_get = get;
     g_release = release;
 }
@@ -243,7 +243,7 @@ HDC GetDC(HWND window)
 {
     QelGetWindowDCFn get;
     {
-        std::lock_guard<std::mutex> g(g_lock);
+        std::lock_guard<std::mutex> g(g_dcLock);
         get = g_get;
     }
     return get ? get(window) : nullptr;
@@ -253,7 +253,7 @@ int ReleaseDC(HWND window, HDC dc)
 {
     QelReleaseWindowDCFn release;
     {
-        std::lock_guard<std::mutex> g(g_lock);
+        std::lock_guard<std::mutex> g(g_dcLock);
         release = g_release;
     }
     return release && dc ? release(window, dc) : 0;

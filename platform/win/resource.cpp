@@ -84,15 +84,15 @@ bool readFile(const std::string& path, std::vector<BYTE>& out)
     return true;
 }
 
-struct Registry
+struct ResourceRegistry
 {
     std::mutex lock;
     std::map<HMODULE, ModuleTable> modules;
 };
 
-Registry& registry()
+ResourceRegistry& resourceRegistry()
 {
-    static Registry* r = new Registry; // lives until exit; lookups may run from exit handlers
+    static ResourceRegistry* r = new ResourceRegistry; // lives until exit; lookups may run from exit handlers
     return *r;
 }
 
@@ -117,7 +117,7 @@ HINSTANCE QelGetProgramInstance()
 
 void QelRegisterStringResources(HMODULE module, const QelStringResource* entries, size_t count)
 {
-    Registry& r = registry();
+    ResourceRegistry& r = resourceRegistry();
     std::lock_guard<std::mutex> g(r.lock);
     ModuleTable& table = r.modules[module];
     for (size_t i = 0; i < count; ++i)
@@ -132,7 +132,7 @@ void QelRegisterStringResource(HMODULE module, UINT id, const WCHAR* text)
 
 void QelUnregisterStringResources(HMODULE module)
 {
-    Registry& r = registry();
+    ResourceRegistry& r = resourceRegistry();
     std::lock_guard<std::mutex> g(r.lock);
     r.modules.erase(module);
 }
@@ -190,7 +190,7 @@ BOOL QelLoadProgramStringTable()
 void QelRegisterResourceFile(HMODULE module, LPCWSTR type, LPCWSTR name, const WCHAR* path)
 {
     if (!type || !name) return;
-    Registry& r = registry();
+    ResourceRegistry& r = resourceRegistry();
     std::lock_guard<std::mutex> g(r.lock);
     auto& slot = r.modules[module].data[{toId(type), toId(name)}];
     if (!path) {
@@ -204,7 +204,7 @@ void QelRegisterResourceFile(HMODULE module, LPCWSTR type, LPCWSTR name, const W
 void QelRegisterResourceData(HMODULE module, LPCWSTR type, LPCWSTR name, const void* bytes, size_t size)
 {
     if (!type || !name) return;
-    Registry& r = registry();
+    ResourceRegistry& r = resourceRegistry();
     std::lock_guard<std::mutex> g(r.lock);
     auto& slot = r.modules[module].data[{toId(type), toId(name)}];
     slot = std::make_unique<DataResource>();
@@ -217,7 +217,7 @@ HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type)
 {
     if (!name || !type) return nullptr;
     if (type != RT_STRING) {
-        Registry& r = registry();
+        ResourceRegistry& r = resourceRegistry();
         std::lock_guard<std::mutex> g(r.lock);
         auto mod = r.modules.find(module);
         if (mod == r.modules.end()) return nullptr;
@@ -233,7 +233,7 @@ HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type)
     if (!IS_INTRESOURCE(name)) return nullptr;
     const UINT blockId = static_cast<UINT>(reinterpret_cast<UINT_PTR>(name));
     if (blockId == 0) return nullptr;
-    Registry& r = registry();
+    ResourceRegistry& r = resourceRegistry();
     std::lock_guard<std::mutex> g(r.lock);
     auto mod = r.modules.find(module);
     if (mod == r.modules.end()) return nullptr;

@@ -51,3 +51,9 @@ BOOL UpdateWindow(HWND window)
     IQelWindowSystem* s = g_system.load();
     return s && window ? s->Update(window) : FALSE;
 }
+
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    IQelWindowSystem* s = g_system.load();
+    return s && window ? s->Send(window, message, wParam, lParam) : 0;
+}

@@ -33,6 +33,12 @@ public:
         (void)window;
         return FALSE;
     }
+    // Delivers a message to the window's procedure and returns its result.
+    virtual LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        (void)window, (void)message, (void)wParam, (void)lParam;
+        return 0;
+    }
 };
 
 // Puts the window system in place (null: none). The caller keeps it alive.
@@ -48,3 +54,5 @@ LONG GetWindowLongW(HWND window, int index);
 // Whether the window was disabled before; FALSE for no window.
 BOOL EnableWindow(HWND window, BOOL enable);
 BOOL UpdateWindow(HWND window);
+// The window's procedure's result; 0 without a window system or window.
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

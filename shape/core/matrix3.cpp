@@ -8,7 +8,7 @@ namespace Qel::Shape {
 namespace {
 constexpr double kDegreesToRadians = 0.017453292519943295;
 
-Matrix3 make(float a, float b, float c, float d, float e, float f)
+Matrix3 matrix3Make(float a, float b, float c, float d, float e, float f)
 {
     Matrix3 r;
     r.m[0][0] = a;
@@ -118,12 +118,12 @@ PointF Matrix3::InverseMapPoint(const PointF& point, const Matrix3& matrix)
 
 void Matrix3::Translate(Matrix3& matrix, const PointF& offset)
 {
-    Premultiply(matrix, make(1, 0, offset.x, 0, 1, offset.y));
+    Premultiply(matrix, matrix3Make(1, 0, offset.x, 0, 1, offset.y));
 }
 
 void ScaleMatrixAboutPoint(const PointF& c, Matrix3& matrix, float sx, float sy)
 {
-    Matrix3::Premultiply(matrix, make(sx, 0, (1 - sx) * c.x, 0, sy, (1 - sy) * c.y));
+    Matrix3::Premultiply(matrix, matrix3Make(sx, 0, (1 - sx) * c.x, 0, sy, (1 - sy) * c.y));
 }
 
 void RotateMatrixAboutPoint(float yAngle, const PointF& c, Matrix3& matrix, float xAngle)
@@ -131,18 +131,18 @@ void RotateMatrixAboutPoint(float yAngle, const PointF& c, Matrix3& matrix, floa
     const float a = static_cast<float>(yAngle * kDegreesToRadians);
     const float b = static_cast<float>(xAngle * kDegreesToRadians);
     const float cosA = std::cos(a), sinA = std::sin(a), cosB = std::cos(b), sinB = std::sin(b);
-    Matrix3::Premultiply(
-        matrix, make(cosB, -sinA, (1 - cosB) * c.x + sinA * c.y, sinB, cosA, (1 - cosA) * c.y - sinB * c.x));
+    Matrix3::Premultiply(matrix, matrix3Make(cosB, -sinA, (1 - cosB) * c.x + sinA * c.y, sinB, cosA,
+                                             (1 - cosA) * c.y - sinB * c.x));
 }
 
 void FlipMatrixVertically(Matrix3& matrix, float c)
 {
-    Matrix3::Premultiply(matrix, make(1, 0, 0, 0, -1, 2 * c));
+    Matrix3::Premultiply(matrix, matrix3Make(1, 0, 0, 0, -1, 2 * c));
 }
 
 void FlipMatrixHorizontally(Matrix3& matrix, float c)
 {
-    Matrix3::Premultiply(matrix, make(-1, 0, 2 * c, 0, 1, 0));
+    Matrix3::Premultiply(matrix, matrix3Make(-1, 0, 2 * c, 0, 1, 0));
 }
 
 void MatrixFromScaleRotateTranslate(float angle, Matrix3& matrix, float sx, float sy, float tx, float ty)

@@ -6,12 +6,12 @@ namespace Qel::Shape {
 
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
+constexpr double kTransformGeometryRadiansPerDegree = 0.017453292519943295;
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
 float ToRadians(float degrees)
 {
-    return static_cast<float>(degrees * kRadiansPerDegree);
+    return static_cast<float>(degrees * kTransformGeometryRadiansPerDegree);
 }
 
 } // namespace

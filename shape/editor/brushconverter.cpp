@@ -28,7 +28,7 @@ constexpr DWORD kColorModifiers = 0xA012;
 
 constexpr WORD kValueType = PARAM_UINT8; // the item type of plain values and flags
 
-float Clamp01(float v)
+float BrushConverterClamp01(float v)
 {
     return std::clamp(v, 0.0f, 1.0f);
 }
@@ -92,7 +92,7 @@ void ReadOffsetRect(const CQelParameterSet& set, DWORD item, PropertyBag& bag, L
     bag.SetValue<Render::OffsetRect>(key, rect, PropertyStateExplicit);
 }
 
-bool Has(const CQelParameterSet& set, DWORD item)
+bool BrushConverterHas(const CQelParameterSet& set, DWORD item)
 {
     return set.Get() && set->HasItem(item);
 }
@@ -105,7 +105,8 @@ void WriteTransparency(const PropertyBag& bag, LONG key, const CQelParameterSet&
 
 void ReadTransparency(const CQelParameterSet& set, DWORD item, PropertyBag& bag, LONG key)
 {
-    if (Has(set, item)) bag.SetValue<float>(key, 1.0f - ParamGetFloat(set, item), PropertyStateExplicit);
+    if (BrushConverterHas(set, item))
+        bag.SetValue<float>(key, 1.0f - ParamGetFloat(set, item), PropertyStateExplicit);
 }
 
 PropertyBagPtr BagOfType(Brush::Type type)
@@ -180,7 +181,7 @@ bool ColorToParameterSet(const Color& color, const CQelParameterSet& set)
 
 bool ColorFromParameterSet(const CQelParameterSet& set, Color& color)
 {
-    if (!Has(set, kColorKind)) return false;
+    if (!BrushConverterHas(set, kColorKind)) return false;
     const LONG kind = ParamGetInt(set, kColorKind);
     auto all = [&](std::initializer_list<DWORD> items) {
         for (DWORD item : items)
@@ -211,14 +212,15 @@ bool ColorFromParameterSet(const CQelParameterSet& set, Color& color)
         break;
     case Color::kScRgb:
         if (!all({0xA00C, 0xA00D, 0xA00E})) return false;
-        color = Color::FromScRgb(Clamp01(ParamGetFloat(set, 0xA00C)), Clamp01(ParamGetFloat(set, 0xA00D)),
-                                 Clamp01(ParamGetFloat(set, 0xA00E)));
+        color = Color::FromScRgb(BrushConverterClamp01(ParamGetFloat(set, 0xA00C)),
+                                 BrushConverterClamp01(ParamGetFloat(set, 0xA00D)),
+                                 BrushConverterClamp01(ParamGetFloat(set, 0xA00E)));
         break;
     case Color::kHueSatLum:
         if (!all({0xA00F, 0xA010, 0xA011})) return false;
-        color =
-            Color::FromHueSatLum(Util::Degree(ParamGetFloat(set, 0xA00F)).Value(),
-                                 Clamp01(ParamGetFloat(set, 0xA010)), Clamp01(ParamGetFloat(set, 0xA011)));
+        color = Color::FromHueSatLum(Util::Degree(ParamGetFloat(set, 0xA00F)).Value(),
+                                     BrushConverterClamp01(ParamGetFloat(set, 0xA010)),
+                                     BrushConverterClamp01(ParamGetFloat(set, 0xA011)));
         break;
     default:
         break; // an unknown kind keeps the colour and takes the modifiers
@@ -280,7 +282,7 @@ IQelParameterSet* HatchBrushConverter::ToParameterSet(const PropertyBagPtr& bag)
 PropertyBagPtr HatchBrushConverter::FromParameterSet(const CQelParameterSet& set) const
 {
     PropertyBagPtr bag = BagOfType(Brush::kHatch);
-    if (Has(set, 0xA001))
+    if (BrushConverterHas(set, 0xA001))
         bag->SetValue<Render::HatchStyle>(BrushKey::HatchStyle, Render::HatchStyle(ParamGetInt(set, 0xA001)),
                                           PropertyStateExplicit);
     ReadTransparency(set, 0xA004, *bag, BrushKey::HatchForegroundAlpha);
@@ -332,20 +334,20 @@ IQelParameterSet* GradientBrushConverter::ToParameterSet(const PropertyBagPtr& b
 PropertyBagPtr GradientBrushConverter::FromParameterSet(const CQelParameterSet& set) const
 {
     PropertyBagPtr bag = BagOfType(Brush::kGradient);
-    if (Has(set, 0xA001))
+    if (BrushConverterHas(set, 0xA001))
         bag->SetValue<GradientBrush::Style>(
             BrushKey::GradientStyle, GradientBrush::Style(ParamGetInt(set, 0xA001)), PropertyStateExplicit);
-    if (Has(set, 0xA002))
+    if (BrushConverterHas(set, 0xA002))
         bag->SetValue<Util::Degree>(BrushKey::GradientAngle, Util::Degree(ParamGetFloat(set, 0xA002)),
                                     PropertyStateExplicit);
-    if (Has(set, 0xA003))
+    if (BrushConverterHas(set, 0xA003))
         bag->SetValue<bool>(BrushKey::GradientScaled, ParamGetInt(set, 0xA003) != 0, PropertyStateExplicit);
     ReadOffsetRect(set, 0xA004, *bag, BrushKey::GradientFocus);
     ReadOffsetRect(set, 0xA005, *bag, BrushKey::GradientTile);
-    if (Has(set, 0xA006))
+    if (BrushConverterHas(set, 0xA006))
         bag->SetValue<Render::TileStyle>(BrushKey::GradientTileStyle,
                                          Render::TileStyle(ParamGetInt(set, 0xA006)), PropertyStateExplicit);
-    if (Has(set, 0xA007))
+    if (BrushConverterHas(set, 0xA007))
         bag->SetValue<bool>(BrushKey::GradientRotateWithShape, ParamGetInt(set, 0xA007) != 0,
                             PropertyStateExplicit);
     if (IQelParameterArray* array = set->GetArray(0xA008)) {
@@ -359,9 +361,9 @@ PropertyBagPtr GradientBrushConverter::FromParameterSet(const CQelParameterSet& 
                 continue;
             // The stop's transparency decides its alpha; a colour that already
             // has that alpha keeps its list as it is.
-            const float alpha = Clamp01(1.0f - ParamGetFloat(element, 0xA002));
+            const float alpha = BrushConverterClamp01(1.0f - ParamGetFloat(element, 0xA002));
             if (GetModifierListAlpha(color.GetModifiers()) != alpha) color.SetAlpha(alpha);
-            stops.Add(GradientStop::Create(color, Clamp01(ParamGetFloat(element, 0xA003))));
+            stops.Add(GradientStop::Create(color, BrushConverterClamp01(ParamGetFloat(element, 0xA003))));
         }
         bag->SetValue<GradientStops>(BrushKey::GradientStops, stops, PropertyStateExplicit);
     }
@@ -426,7 +428,7 @@ IQelParameterSet* HatchBrushToParameterSet(const Brush& brush)
 
 PropertyBagPtr ParameterSetToBrushBag(const CQelParameterSet& set)
 {
-    if (!Has(set, 0xA002)) return PropertyBag::CreateShared(true);
+    if (!BrushConverterHas(set, 0xA002)) return PropertyBag::CreateShared(true);
     const LONG type = ParamGetInt(set, 0xA002);
     if (type == Brush::kEmpty) return BagOfType(Brush::kEmpty);
     const std::unique_ptr<ParameterSet::BrushConverterBase> converter = CreateBrushConverter(type);

@@ -12,7 +12,7 @@ namespace Qel::Shape::Render {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kRasterOpsPi = 3.14159265358979323846;
 
 uint32_t AlphaOf(uint32_t w)
 {
@@ -135,7 +135,7 @@ std::vector<double> Kernel(double s, int32_t length)
     n = std::min(n, length - 1);
     n = std::max(n, 1);
     std::vector<double> w(size_t(n) + 1);
-    w[0] = 1 / (s * std::sqrt(2 * kPi));
+    w[0] = 1 / (s * std::sqrt(2 * kRasterOpsPi));
     double q = std::exp(-1 / (2 * s * s));
     const double step = std::exp(-1 / (s * s));
     double sum = w[0];
@@ -366,7 +366,7 @@ void Transform(Buffer& destination, const Buffer& source, float sx, float sy, Ut
 
 void AlphaGaussianBlur(AlphaPlane& plane, float radiusX, float radiusY)
 {
-    const double scale = 4.0 / (3.0 * std::sqrt(2 * kPi));
+    const double scale = 4.0 / (3.0 * std::sqrt(2 * kRasterOpsPi));
     if (plane.width > 1) AlphaPass(plane, scale * radiusX, true);
     if (plane.height > 1) AlphaPass(plane, scale * radiusY, false);
 }

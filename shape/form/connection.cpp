@@ -70,7 +70,7 @@ void ConnectionEnd::Swap(ConnectionEnd& other) noexcept
 
 namespace {
 
-float Inch()
+float ConnectionInch()
 {
     return ShapeEngine::Instance()->unitsPerInch;
 }
@@ -78,7 +78,7 @@ float Inch()
 // One path along the diagonal of the frame.
 std::unique_ptr<PathList> DiagonalPath()
 {
-    const float r = Inch();
+    const float r = ConnectionInch();
     auto path = PathCommandList::Create(SizeF{r, r}, kPathFillNormal, true, true);
     path->MoveTo(GuidePoint::FromDocumentUnitsXY(0, 0));
     path->LineTo(GuidePoint::FromDocumentUnitsXY(914400, 914400));
@@ -88,8 +88,8 @@ std::unique_ptr<PathList> DiagonalPath()
 } // namespace
 
 Connection::Connection()
-    : Shape(OptRectF{1, 0, 0, Inch(), Inch()}, UniquePtr<Brush>(), UniquePtr<Pen>(), UniquePtr<Effects>(),
-            UniquePtr<Scene3D>(), UniquePtr<Sp3D>()),
+    : Shape(OptRectF{1, 0, 0, ConnectionInch(), ConnectionInch()}, UniquePtr<Brush>(), UniquePtr<Pen>(),
+            UniquePtr<Effects>(), UniquePtr<Scene3D>(), UniquePtr<Sp3D>()),
       m_ends(std::make_unique<ConnectionEnds>())
 {
     SetPathList(DiagonalPath());

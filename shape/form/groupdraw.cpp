@@ -25,12 +25,12 @@ namespace {
 // The largest offscreen source image, in device pixels.
 constexpr double kGroupImageLimit = 3780.0;
 
-bool HasImage(const CachedRenderImagePtr& layer)
+bool GroupDrawHasImage(const CachedRenderImagePtr& layer)
 {
     return !layer.IsEmpty() && layer->HasImage();
 }
 
-CachedRenderImagePtr Share(LONG x, LONG y, const Render::ImagePtr& image)
+CachedRenderImagePtr GroupDrawShare(LONG x, LONG y, const Render::ImagePtr& image)
 {
     return CachedRenderImagePtr::Adopt(CachedRenderImage::Create(x, y, image));
 }
@@ -150,8 +150,8 @@ void Group::GetDrawnBounds(OptRectF& out, const Theme* theme, const Qel::Type::F
 CachedRenderImagePtr RenderGroupGlowLayer(GroupEffectCache& record, Surface& surface,
                                           ColorOutputMode colorMode)
 {
-    if (HasImage(record.glowLayer)) return record.glowLayer;
-    if (!HasEffect(record, EffectType::Glow) || !HasImage(record.sourceImage)) return {};
+    if (GroupDrawHasImage(record.glowLayer)) return record.glowLayer;
+    if (!HasEffect(record, EffectType::Glow) || !GroupDrawHasImage(record.sourceImage)) return {};
     const CachedRenderImagePtr& source = record.sourceImage;
     OptRect base;
     const Point at = BaseOffsetInContent(record, surface, base);
@@ -162,23 +162,23 @@ CachedRenderImagePtr RenderGroupGlowLayer(GroupEffectCache& record, Surface& sur
         Render::ApplyShadowEffects(record.effects.Get(), source->image, sourceRect, &context, colorMode,
                                    surface.GetScale(), nullptr, Render::kSkipShadowAndReflection);
     if (!glow.HasImage()) return {};
-    record.glowLayer = Share(glow.x + at.x, glow.y + at.y, glow.image);
+    record.glowLayer = GroupDrawShare(glow.x + at.x, glow.y + at.y, glow.image);
     return record.glowLayer;
 }
 
 CachedRenderImagePtr RenderGroupShadowLayer(GroupEffectCache& record, Surface& surface,
                                             ColorOutputMode colorMode)
 {
-    if (HasImage(record.shadowLayer)) return record.shadowLayer;
+    if (GroupDrawHasImage(record.shadowLayer)) return record.shadowLayer;
     if (!(HasEffect(record, EffectType::OuterShadow) || HasEffect(record, EffectType::Reflection)) ||
-        !HasImage(record.sourceImage))
+        !GroupDrawHasImage(record.sourceImage))
         return {};
     const CachedRenderImagePtr& source = record.sourceImage;
     // The shadow is cast by the children together with the group's glow.
     Render::ImagePtr image = source->image;
     LONG x = source->x, y = source->y;
     const CachedRenderImagePtr glow = RenderGroupGlowLayer(record, surface, colorMode);
-    if (HasImage(glow)) {
+    if (GroupDrawHasImage(glow)) {
         Render::PlacedRenderImage both = Render::CompositeLayers(glow->image, Point{glow->x, glow->y},
                                                                  source->image, Point{source->x, source->y});
         if (both.valid) {
@@ -195,7 +195,7 @@ CachedRenderImagePtr RenderGroupShadowLayer(GroupEffectCache& record, Surface& s
         Render::ApplyShadowEffects(record.effects.Get(), image, sourceRect, &context, colorMode,
                                    surface.GetScale(), nullptr, Render::kSkipGlow);
     if (!shadow.HasImage()) return {};
-    record.shadowLayer = Share(shadow.x + at.x, shadow.y + at.y, shadow.image);
+    record.shadowLayer = GroupDrawShare(shadow.x + at.x, shadow.y + at.y, shadow.image);
     return record.shadowLayer;
 }
 
@@ -209,7 +209,7 @@ void DrawGroupEffectLayers(const UniquePtr<Effects>& effects, GroupEffectCache& 
     record.contentBounds = content;
     if (base.valid) record.glowBaseBounds = base;
     record.sourceImage = source;
-    if (!content.valid || !HasImage(source) || (f & kDrawPlain)) return;
+    if (!content.valid || !GroupDrawHasImage(source) || (f & kDrawPlain)) return;
     const OptRect device = DeviceRectOf(content, surface);
     const OptRect target = destination.valid ? destination : device;
     const float opacity = (f & kDrawTranslucent) ? 0.5f : 1.0f;
@@ -248,7 +248,7 @@ CachedRenderImagePtr RenderGroupToImage(Group& group, Surface& surface, const Op
     if (!image || !image->GetImpl()) return {};
     const Point at = DevicePointOf(origin, surface);
     const OptRect device = DeviceRectOf(content, surface);
-    return Share(at.x - device.x, at.y - device.y, Render::ImagePtr::Adopt(std::move(image)));
+    return GroupDrawShare(at.x - device.x, at.y - device.y, Render::ImagePtr::Adopt(std::move(image)));
 }
 
 void Group::DrawGroupChildren(Surface& surface, const Qel::Type::Flag& flags)

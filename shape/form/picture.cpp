@@ -44,7 +44,7 @@ constexpr LONG CropBottom = 412;
 constexpr LONG ResetSize = 417;
 } // namespace PictureKey
 
-float Inch()
+float PictureInch()
 {
     return ShapeEngine::Instance()->unitsPerInch;
 }
@@ -66,8 +66,8 @@ bool HasTrue(const PropertyBag& bag, LONG key)
 // ---- Construction ----
 
 Picture::Picture(const CQelStringW& path, bool embedded, bool sizeToImage)
-    : Shape(OptRectF{1, 0, 0, Inch(), Inch()}, UniquePtr<Brush>(), UniquePtr<Pen>(), UniquePtr<Effects>(),
-            UniquePtr<Scene3D>(), UniquePtr<Sp3D>())
+    : Shape(OptRectF{1, 0, 0, PictureInch(), PictureInch()}, UniquePtr<Brush>(), UniquePtr<Pen>(),
+            UniquePtr<Effects>(), UniquePtr<Scene3D>(), UniquePtr<Sp3D>())
 {
     Initialise(ImageBrush::CreateFromPath(path, embedded, Render::TileNone, 0, 0, 1, 1,
                                           Render::RectAlignStyle(0), true, Effects::Create(),
@@ -76,8 +76,8 @@ Picture::Picture(const CQelStringW& path, bool embedded, bool sizeToImage)
 }
 
 Picture::Picture(std::unique_ptr<ImageBrush> brush, bool sizeToImage)
-    : Shape(OptRectF{1, 0, 0, Inch(), Inch()}, UniquePtr<Brush>(), UniquePtr<Pen>(), UniquePtr<Effects>(),
-            UniquePtr<Scene3D>(), UniquePtr<Sp3D>())
+    : Shape(OptRectF{1, 0, 0, PictureInch(), PictureInch()}, UniquePtr<Brush>(), UniquePtr<Pen>(),
+            UniquePtr<Effects>(), UniquePtr<Scene3D>(), UniquePtr<Sp3D>())
 {
     Initialise(std::move(brush), sizeToImage);
 }

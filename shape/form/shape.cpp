@@ -14,7 +14,7 @@ namespace Qel::Shape {
 
 namespace {
 
-float Inch()
+float ShapeInch()
 {
     return ShapeEngine::Instance()->unitsPerInch;
 }
@@ -42,15 +42,15 @@ MakeRecord(const Transformation& t, std::unique_ptr<PathList> paths, const Memor
 Shape::Shape(const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Pen>& line,
              const Memory::UniquePtr<Effects>& effects, const Memory::UniquePtr<Scene3D>& scene3D,
              const Memory::UniquePtr<Sp3D>& sp3D, const Memory::UniquePtr<Style>& style)
-    : m_record(MakeRecord(Transformation(1, OptRectF{1, 0, 0, Inch(), Inch()}, 0), nullptr, fill, line,
-                          effects, scene3D, sp3D, style))
+    : m_record(MakeRecord(Transformation(1, OptRectF{1, 0, 0, ShapeInch(), ShapeInch()}, 0), nullptr, fill,
+                          line, effects, scene3D, sp3D, style))
 {}
 
 Shape::Shape(const OptRectF& frame, const Memory::UniquePtr<Brush>& fill, const Memory::UniquePtr<Pen>& line,
              const Memory::UniquePtr<Effects>& effects, const Memory::UniquePtr<Scene3D>& scene3D,
              const Memory::UniquePtr<Sp3D>& sp3D, const Memory::UniquePtr<Style>& style)
-    : m_record(MakeRecord(Transformation(0, frame, 0), RectanglePaths(Inch(), Inch()), fill, line, effects,
-                          scene3D, sp3D, style))
+    : m_record(MakeRecord(Transformation(0, frame, 0), RectanglePaths(ShapeInch(), ShapeInch()), fill, line,
+                          effects, scene3D, sp3D, style))
 {}
 
 Shape::Shape(const OptRectF& frame, float rotation)

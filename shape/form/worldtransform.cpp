@@ -18,7 +18,7 @@ namespace {
 
 using Qel::Util::Degree;
 
-float F(double v)
+float WorldTransformFloat(double v)
 {
     return static_cast<float>(v);
 }
@@ -27,7 +27,7 @@ float F(double v)
 float ScaleOf(float a, float b)
 {
     if (a == b || b == 0) return 1.0f;
-    return F(static_cast<double>(a) / b);
+    return WorldTransformFloat(static_cast<double>(a) / b);
 }
 
 // Rotations in [45, 135) and [225, 315) exchange the axes of a frame.
@@ -65,8 +65,8 @@ Transformation ChildToWorldTransform(const Transformation& G, const OptRectF& Gc
     const bool swap = SwapsAxes(T.rotation);
     const float widthScale = std::fabs(swap ? sy : sx);
     const float heightScale = std::fabs(swap ? sx : sy);
-    out.frame.width = F(static_cast<double>(widthScale) * kx * K.width);
-    out.frame.height = F(static_cast<double>(heightScale) * ky * K.height);
+    out.frame.width = WorldTransformFloat(static_cast<double>(widthScale) * kx * K.width);
+    out.frame.height = WorldTransformFloat(static_cast<double>(heightScale) * ky * K.height);
     if (sx < 0 && out.frame.valid) out.frame.width = -out.frame.width;
     if (sy < 0 && out.frame.valid) out.frame.height = -out.frame.height;
     float rot = T.rotation;
@@ -100,7 +100,9 @@ Transformation WorldToChildTransform(const Transformation& G, const Transformati
     float rot = Degree(W.rotation - G.rotation).Value();
     const bool swap = SwapsAxes(rot);
     if (sx * sy < 0) rot = Degree(360 - rot).Value();
-    auto divide = [](float a, float b) { return b == 0 ? 0.0f : F(static_cast<double>(a) / b); };
+    auto divide = [](float a, float b) {
+        return b == 0 ? 0.0f : WorldTransformFloat(static_cast<double>(a) / b);
+    };
     if (swap) {
         out.frame.width = divide(W.frame.width, std::fabs(sy));
         out.frame.height = divide(W.frame.height, std::fabs(sx));
@@ -171,8 +173,8 @@ void FitGroupToChildren(Form& group)
     const PointF uCentre = RectCentre(U);
     const PointF cCentre = RectCentre(Gc);
     const PointF centre = Matrix3::MapPoint(m, {uCentre.x - cCentre.x, uCentre.y - cCentre.y});
-    G.frame.width = F(static_cast<double>(U.width) * sx);
-    G.frame.height = F(static_cast<double>(U.height) * sy);
+    G.frame.width = WorldTransformFloat(static_cast<double>(U.width) * sx);
+    G.frame.height = WorldTransformFloat(static_cast<double>(U.height) * sy);
     G.frame.x = centre.x - G.frame.width * 0.5f;
     G.frame.y = centre.y - G.frame.height * 0.5f;
     group.SetChildFrame(U);
@@ -333,7 +335,9 @@ void SetWorldWidth(Form& form, float width)
     const Transformation W = GetWorldTransform(form);
     float height = W.frame.height;
     if (form.IsLocked(LockNoChangeAspect))
-        height = W.frame.width == 0 ? width : F(static_cast<double>(width) / W.frame.width * W.frame.height);
+        height = W.frame.width == 0
+                     ? width
+                     : WorldTransformFloat(static_cast<double>(width) / W.frame.width * W.frame.height);
     SetWorldSize(form, {width, height}, W.frame.width < 0 ? 2 : 0);
 }
 
@@ -342,8 +346,9 @@ void SetWorldHeight(Form& form, float height)
     const Transformation W = GetWorldTransform(form);
     float width = W.frame.width;
     if (form.IsLocked(LockNoChangeAspect))
-        width =
-            W.frame.height == 0 ? height : F(static_cast<double>(height) / W.frame.height * W.frame.width);
+        width = W.frame.height == 0
+                    ? height
+                    : WorldTransformFloat(static_cast<double>(height) / W.frame.height * W.frame.width);
     SetWorldSize(form, {width, height}, W.frame.height < 0 ? 6 : 0);
 }
 
@@ -444,9 +449,10 @@ PointF WorldToGeometryPoint(const Transformation& t, PointF world, SizeF geometr
 {
     PointF local = WorldToLocalPoint(t, world);
     const float w = std::fabs(t.frame.width), h = std::fabs(t.frame.height);
-    if (w != 0 && geometrySize.width != 0) local.x = F(static_cast<double>(local.x) * geometrySize.width / w);
+    if (w != 0 && geometrySize.width != 0)
+        local.x = WorldTransformFloat(static_cast<double>(local.x) * geometrySize.width / w);
     if (h != 0 && geometrySize.height != 0)
-        local.y = F(static_cast<double>(local.y) * geometrySize.height / h);
+        local.y = WorldTransformFloat(static_cast<double>(local.y) * geometrySize.height / h);
     return local;
 }
 

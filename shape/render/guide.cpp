@@ -43,7 +43,7 @@ constexpr OperatorInfo kOperators[17] = {
     {u"sat2", 4, 3}, {u"sin", 3, 2}, {u"sqrt", 4, 1}, {u"tan", 3, 2}, {u"val", 3, 1},
 };
 
-float F(double v)
+float GuideFloat(double v)
 {
     return static_cast<float>(v);
 }
@@ -216,13 +216,15 @@ float GuideFormula::Evaluate(GuideValueTable& table, int start)
         r = std::fabs(x);
         break;
     case GuideOpAt2:
-        r = static_cast<double>(VectorAngle(F(x), F(y))) * 60000;
+        r = static_cast<double>(VectorAngle(GuideFloat(x), GuideFloat(y))) * 60000;
         break;
     case GuideOpCat2:
-        r = x == 0 ? 0 : x * std::cos(Qel::Util::Degree(VectorAngle(F(y), F(z))).Value() * kRadiansPerDegree);
+        r = x == 0 ? 0
+                   : x * std::cos(Qel::Util::Degree(VectorAngle(GuideFloat(y), GuideFloat(z))).Value() *
+                                  kRadiansPerDegree);
         break;
     case GuideOpCos:
-        r = x * std::cos(F(F(y / 60000) * kRadiansPerDegree));
+        r = x * std::cos(GuideFloat(GuideFloat(y / 60000) * kRadiansPerDegree));
         break;
     case GuideOpMax:
         r = y > x ? y : x;
@@ -237,10 +239,12 @@ float GuideFormula::Evaluate(GuideValueTable& table, int start)
         r = x > y ? x : (y > z ? z : y);
         break;
     case GuideOpSat2:
-        r = x == 0 ? 0 : x * std::sin(Qel::Util::Degree(VectorAngle(F(y), F(z))).Value() * kRadiansPerDegree);
+        r = x == 0 ? 0
+                   : x * std::sin(Qel::Util::Degree(VectorAngle(GuideFloat(y), GuideFloat(z))).Value() *
+                                  kRadiansPerDegree);
         break;
     case GuideOpSin:
-        r = x * std::sin(F(F(y / 60000) * kRadiansPerDegree));
+        r = x * std::sin(GuideFloat(GuideFloat(y / 60000) * kRadiansPerDegree));
         break;
     // The root of a negative number (a rounding below zero in the circular
     // arrows' formulas at their thinnest) is 0.
@@ -248,7 +252,7 @@ float GuideFormula::Evaluate(GuideValueTable& table, int start)
         r = x > 0 ? std::sqrt(x) : 0;
         break;
     case GuideOpTan:
-        r = x * F(std::tan(F(F(y / 60000) * kRadiansPerDegree)));
+        r = x * GuideFloat(std::tan(GuideFloat(GuideFloat(y / 60000) * kRadiansPerDegree)));
         break;
     case GuideOpVal:
         r = x;

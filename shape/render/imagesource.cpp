@@ -15,7 +15,7 @@ namespace Qel::Shape::Render {
 
 namespace {
 
-ImplFactory* factory()
+ImplFactory* imageSourceFactory()
 {
     RenderEngine* engine = GetRenderEngine();
     return engine ? engine->GetImplFactory() : nullptr;
@@ -86,7 +86,7 @@ ImageSource::ImageSource(const CQelStringW& path, const StreamDataPtr& bytes, bo
 {
     if (IsEmptyData(m_bytes)) m_bytes = ReadLinkedPicture(path);
     if (IsEmptyData(m_bytes)) return;
-    ImplFactory* f = factory();
+    ImplFactory* f = imageSourceFactory();
     ImageImplBase* impl = f ? f->CreateImageImplFromData(path, m_bytes, SizeF{}) : nullptr;
     if (impl && impl->IsValid())
         m_image = ImagePtr::Adopt(std::make_unique<Image>(impl));
@@ -135,7 +135,7 @@ ImageSourcePtr ImageSourceRegistry::Acquire(const CQelStringW& path, const Strea
 
 ImagePtr ImageSource::GetImage(const SizeF& size) const
 {
-    ImplFactory* f = factory();
+    ImplFactory* f = imageSourceFactory();
     if (!f || !f->IsScalableImageKind(m_kind) || (size.width == 0 && size.height == 0)) return m_image;
     if (IsEmptyData(m_bytes)) return ImagePtr();
     ImageImplBase* impl = f->CreateImageImplFromData(GetImageFileExtension(m_kind), m_bytes, size);
@@ -229,7 +229,7 @@ ImagePtr RenderImageWithEffects(const SizeF& size, const ImageSource* source, co
     ImageImplBase* bitmap =
         image->GetImpl()->Redraw(SizeI{CeilToInt(size.width), CeilToInt(size.height)}, false);
     if (!bitmap) {
-        ImplFactory* f = factory();
+        ImplFactory* f = imageSourceFactory();
         ImageImplBase* empty = f ? f->CreateEmptyImageImpl() : nullptr;
         return empty ? ImagePtr::Adopt(std::make_unique<Image>(empty)) : ImagePtr();
     }

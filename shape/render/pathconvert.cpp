@@ -15,7 +15,7 @@ namespace Qel::Shape {
 
 namespace {
 
-PathCommandPtr Share(std::unique_ptr<PathCommand> c)
+PathCommandPtr PathConvertShare(std::unique_ptr<PathCommand> c)
 {
     return PathCommandPtr::Adopt(std::move(c));
 }
@@ -87,7 +87,7 @@ void PathCommand::ConvertArcTo(GuideValueTable* table, PointF c, const PathComma
     if (wR == 0 && hR == 0) {
         auto line = PathCommand::LineTo(GuidePoint::FromDocumentUnits(c));
         line->closesFigure = arc.closesFigure;
-        out.push_back(Share(std::move(line)));
+        out.push_back(PathConvertShare(std::move(line)));
         return;
     }
     if (wR == 0) wR = 1;
@@ -123,9 +123,9 @@ void PathCommand::ConvertArcTo(GuideValueTable* table, PointF c, const PathComma
         const uint8_t t = types[i];
         if (t == kPathPointStart) continue;
         if (t == kPathPointLine) {
-            out.push_back(Share(PathCommand::LineTo(at(k))));
+            out.push_back(PathConvertShare(PathCommand::LineTo(at(k))));
         } else if ((t & 3) != 0 && k + 2 < n) {
-            out.push_back(Share(PathCommand::CubicBezTo(at(k), at(k + 1), at(k + 2))));
+            out.push_back(PathConvertShare(PathCommand::CubicBezTo(at(k), at(k + 1), at(k + 2))));
             k += 2;
             i += 2;
         }
@@ -157,7 +157,7 @@ void PathCommandList::ConvertArcs(GuideValueTable* table)
             PathCommand::ConvertArcTo(table, current, *c, converted);
             if (!converted.empty()) current = converted.back()->EndPoint(table);
         } else {
-            converted.push_back(Share(std::make_unique<PathCommand>(*c)));
+            converted.push_back(PathConvertShare(std::make_unique<PathCommand>(*c)));
             current = c->EndPoint(table);
         }
     }

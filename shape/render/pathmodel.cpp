@@ -13,7 +13,7 @@ namespace Qel::Shape {
 
 namespace {
 
-constexpr double kEmuPerInch = 914400.0;
+constexpr double kPathModelEmuPerInch = 914400.0;
 
 // The built-in guide names in the order of their numbers.
 constexpr const char16_t* kBuiltInNames[] = {
@@ -26,7 +26,7 @@ constexpr const char16_t* kBuiltInNames[] = {
 constexpr const char* kBadEntry = "유효하지 않은 포인터가 컨테이너에 존재함";
 
 template <class T>
-Memory::SharePtr<T> Share(std::unique_ptr<T> p)
+Memory::SharePtr<T> PathModelShare(std::unique_ptr<T> p)
 {
     return Memory::SharePtr<T>::Adopt(std::move(p));
 }
@@ -36,7 +36,7 @@ PathCommandVector CopyCommands(const PathCommandVector& from)
     PathCommandVector out;
     out.reserve(from.size() < 20 ? 20 : from.size());
     for (const PathCommandPtr& c : from)
-        out.push_back(c.Get() ? Share(std::make_unique<PathCommand>(*c)) : PathCommandPtr());
+        out.push_back(c.Get() ? PathModelShare(std::make_unique<PathCommand>(*c)) : PathCommandPtr());
     return out;
 }
 
@@ -45,13 +45,13 @@ PathCommandVector CopyCommands(const PathCommandVector& from)
 float DocumentUnitsToEmu(float v)
 {
     const float r = ShapeEngine::Instance()->unitsPerInch;
-    return static_cast<float>(static_cast<float>(v / r) * kEmuPerInch);
+    return static_cast<float>(static_cast<float>(v / r) * kPathModelEmuPerInch);
 }
 
 float EmuToDocumentUnits(float v)
 {
     const float r = ShapeEngine::Instance()->unitsPerInch;
-    return static_cast<float>(static_cast<float>(v / kEmuPerInch) * r);
+    return static_cast<float>(static_cast<float>(v / kPathModelEmuPerInch) * r);
 }
 
 int BuiltInGuideNumber(const WCHAR* name, int length)
@@ -334,24 +334,24 @@ std::unique_ptr<PathCommandList> PathCommandList::CreateFromString(const CQelStr
 
 void PathCommandList::MoveTo(const GuidePoint& p)
 {
-    commands.push_back(Share(PathCommand::MoveTo(p)));
+    commands.push_back(PathModelShare(PathCommand::MoveTo(p)));
 }
 
 void PathCommandList::LineTo(const GuidePoint& p)
 {
-    commands.push_back(Share(PathCommand::LineTo(p)));
+    commands.push_back(PathModelShare(PathCommand::LineTo(p)));
 }
 
 void PathCommandList::CubicBezTo(const GuidePoint& control1, const GuidePoint& control2,
                                  const GuidePoint& end)
 {
-    commands.push_back(Share(PathCommand::CubicBezTo(control1, control2, end)));
+    commands.push_back(PathModelShare(PathCommand::CubicBezTo(control1, control2, end)));
 }
 
 void PathCommandList::ArcTo(const Variable& wR, const Variable& hR, const Variable& stAng,
                             const Variable& swAng)
 {
-    commands.push_back(Share(PathCommand::ArcTo(wR, hR, stAng, swAng)));
+    commands.push_back(PathModelShare(PathCommand::ArcTo(wR, hR, stAng, swAng)));
 }
 
 void PathCommandList::Close()
@@ -450,7 +450,8 @@ PathList::PathList(const PathCommandListPtr& path) : PathList()
 PathList::PathList(const PathList& other) : PathList()
 {
     for (const PathCommandListPtr& p : other.paths)
-        paths.push_back(p.Get() ? Share(std::make_unique<PathCommandList>(*p)) : PathCommandListPtr());
+        paths.push_back(p.Get() ? PathModelShare(std::make_unique<PathCommandList>(*p))
+                                : PathCommandListPtr());
 }
 
 PathList& PathList::operator=(const PathList& other)
@@ -490,7 +491,8 @@ void PathList::Assign(PathList& target) const
     for (size_t i = 0; i < paths.size(); ++i) {
         PathCommandList* src = paths[i].Get();
         if (!target.paths[i].Get()) {
-            target.paths[i] = src ? Share(std::make_unique<PathCommandList>(*src)) : PathCommandListPtr();
+            target.paths[i] =
+                src ? PathModelShare(std::make_unique<PathCommandList>(*src)) : PathCommandListPtr();
             continue;
         }
         PathCommandList& dst = *target.paths[i];

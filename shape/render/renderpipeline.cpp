@@ -33,7 +33,7 @@ bool HasImage(const CachedRenderImagePtr& layer)
     return !layer.IsEmpty() && layer->HasImage();
 }
 
-CachedRenderImagePtr Share(LONG x, LONG y, const ImagePtr& image)
+CachedRenderImagePtr PipelineShare(LONG x, LONG y, const ImagePtr& image)
 {
     return CachedRenderImagePtr::Adopt(CachedRenderImage::Create(x, y, image));
 }
@@ -131,7 +131,7 @@ CachedRenderImagePtr Pipeline::MainPass()
         copy = pixels.Detach();
     }
     if (copy.IsEmpty()) return {};
-    cache.mainLayer = Share(base->x + offset.x, base->y + offset.y, copy);
+    cache.mainLayer = PipelineShare(base->x + offset.x, base->y + offset.y, copy);
     return cache.mainLayer;
 }
 
@@ -145,7 +145,7 @@ CachedRenderImagePtr Pipeline::GlowPass()
         Render::ApplyShadowEffects(effects, main->image, FormRectIn(main->x, main->y), &context, a.colorMode,
                                    surface.GetScale(), nullptr, Render::kSkipShadowAndReflection);
     if (!glow.HasImage()) return {};
-    cache.glowLayer = Share(glow.x, glow.y, glow.image);
+    cache.glowLayer = PipelineShare(glow.x, glow.y, glow.image);
     return cache.glowLayer;
 }
 
@@ -175,7 +175,7 @@ CachedRenderImagePtr Pipeline::ShadowPass()
         Render::ApplyShadowEffects(effects, source, FormRectIn(x, y), &context, a.colorMode,
                                    surface.GetScale(), nullptr, Render::kSkipGlow);
     if (!shadow.HasImage()) return {};
-    cache.shadowLayer = Share(shadow.x, shadow.y, shadow.image);
+    cache.shadowLayer = PipelineShare(shadow.x, shadow.y, shadow.image);
     return cache.shadowLayer;
 }
 
@@ -187,8 +187,8 @@ CachedRenderImagePtr Pipeline::Pass3D(CachedRenderImagePtr& slot)
     const CachedRenderImage layer = Shape3DRenderStep(0.0f);
     if (layer.HasImage()) {
         const Render::ImageImplBase* image = layer.image->GetImpl();
-        slot = Share(RoundToInt(device.width / 2.0 - image->GetWidth() / 2.0),
-                     RoundToInt(device.height / 2.0 - image->GetHeight() / 2.0), layer.image);
+        slot = PipelineShare(RoundToInt(device.width / 2.0 - image->GetWidth() / 2.0),
+                             RoundToInt(device.height / 2.0 - image->GetHeight() / 2.0), layer.image);
     }
     return slot;
 }

@@ -43,8 +43,8 @@ bool SameOrEqualPaths(const Memory::SharePtr<PathList>& a, const Memory::SharePt
     return true;
 }
 
-bool SameOrEqualSites(const Memory::SharePtr<ConnectionSiteList>& a,
-                      const Memory::SharePtr<ConnectionSiteList>& b)
+bool ShapeGeometrySameOrEqualSites(const Memory::SharePtr<ConnectionSiteList>& a,
+                                   const Memory::SharePtr<ConnectionSiteList>& b)
 {
     const ConnectionSiteList* x = a.Get();
     const ConnectionSiteList* y = b.Get();
@@ -102,7 +102,7 @@ ShapeGeometry::~ShapeGeometry()
 bool ShapeGeometry::operator==(const ShapeGeometry& other) const
 {
     return presetType == other.presetType && SameOrEqual(guideValues, other.guideValues) &&
-           SameOrEqualSites(connectionSites, other.connectionSites) &&
+           ShapeGeometrySameOrEqualSites(connectionSites, other.connectionSites) &&
            SameOrEqualPaths(pathList, other.pathList) && SameOrEqual(adjustHandles, other.adjustHandles) &&
            SameOrEqual(textRect, other.textRect);
 }

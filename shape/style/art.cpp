@@ -53,7 +53,7 @@ bool IsAngleKey(LONG key)
 }
 
 template <class T, class... Args>
-std::unique_ptr<Render::ImageEffect> Make(Args... args)
+std::unique_ptr<Render::ImageEffect> ArtMake(Args... args)
 {
     return std::unique_ptr<Render::ImageEffect>(new (std::nothrow) T(args...));
 }
@@ -296,54 +296,54 @@ std::unique_ptr<Render::ImageEffect> Art::CreateRenderEffect(const ColorContext*
     std::unique_ptr<Render::ImageEffect> effect;
     switch (*style) {
     case kMarker:
-        effect = Make<Render::Marker>(param(948), t);
+        effect = ArtMake<Render::Marker>(param(948), t);
         break;
     case kPaintBrush:
-        effect = Make<Render::PaintBrush>(param(949), t);
+        effect = ArtMake<Render::PaintBrush>(param(949), t);
         break;
     case kGlowDiffused:
-        effect = Make<Render::GlowDiffused>(param(950), param(951), t);
+        effect = ArtMake<Render::GlowDiffused>(param(950), param(951), t);
         break;
     case kBlur:
-        effect = Make<Render::Blur>(param(952));
+        effect = ArtMake<Render::Blur>(param(952));
         break;
     case kPatchwork:
-        effect = Make<Render::Patchwork>(param(953), param(954), t);
+        effect = ArtMake<Render::Patchwork>(param(953), param(954), t);
         break;
     case kFilmGrain:
-        effect = Make<Render::FilmGrain>(param(955), t);
+        effect = ArtMake<Render::FilmGrain>(param(955), t);
         break;
     case kTexturizer: {
         // The texture is the program's canvas picture; without it, none.
         const std::u16string path = TexturizerTexturePath(ShapeEngine::Instance()->GetResourceFolder());
         const uint32_t p = param(956);
-        effect = Make<Render::Texturizer>(p, t, Render::LoadImageFile(CQelStringW(path.c_str())));
+        effect = ArtMake<Render::Texturizer>(p, t, Render::LoadImageFile(CQelStringW(path.c_str())));
         break;
     }
     case kPhotocopy:
-        effect = Make<Render::Photocopy>(param(957), t);
+        effect = ArtMake<Render::Photocopy>(param(957), t);
         break;
     case kGlowEdges:
-        effect = Make<Render::GlowEdges>(param(958), t);
+        effect = ArtMake<Render::GlowEdges>(param(958), t);
         break;
     case kMotionalMoment:
-        effect = Make<Render::MotionalMoment>(param(959), param(960), t);
+        effect = ArtMake<Render::MotionalMoment>(param(959), param(960), t);
         break;
     case kAgingPrintout:
-        effect = Make<Render::AgingPrintout>(param(961), t);
+        effect = ArtMake<Render::AgingPrintout>(param(961), t);
         break;
     case kWatercolor:
-        effect = Make<Render::Watercolor>(param(962), param(963), t);
+        effect = ArtMake<Render::Watercolor>(param(962), param(963), t);
         break;
     case kAfterimage:
-        effect = Make<Render::Afterimage>(param(964), param(965), t);
+        effect = ArtMake<Render::Afterimage>(param(964), param(965), t);
         break;
     case kSketch:
-        effect = Make<Render::Sketch>(param(966), t);
+        effect = ArtMake<Render::Sketch>(param(966), t);
         break;
     case kSoftPortrait:
-        effect =
-            Make<Render::SoftPortrait>(static_cast<int32_t>(param(967)), static_cast<int32_t>(param(968)), t);
+        effect = ArtMake<Render::SoftPortrait>(static_cast<int32_t>(param(967)),
+                                               static_cast<int32_t>(param(968)), t);
         break;
     default:
         break;

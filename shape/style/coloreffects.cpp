@@ -14,7 +14,7 @@ namespace Key = EffectKey;
 
 namespace {
 
-float Clamp(float v, float low, float high)
+float ColorEffectsClamp(float v, float low, float high)
 {
     // NaN passes unchanged.
     if (v < low) return low;
@@ -75,7 +75,7 @@ float AlphaModFix::GetAmount() const
 
 void AlphaModFix::SetAmount(float amount)
 {
-    m_bag->SetValue<float>(Key::AlphaAmount, Clamp(amount, 0.0f, 1.0f), PropertyStateExplicit);
+    m_bag->SetValue<float>(Key::AlphaAmount, ColorEffectsClamp(amount, 0.0f, 1.0f), PropertyStateExplicit);
 }
 
 std::unique_ptr<Effect> AlphaModFix::Clone() const
@@ -121,7 +121,7 @@ float BiLevel::GetThreshold() const
 
 void BiLevel::SetThreshold(float threshold)
 {
-    m_bag->SetValue<float>(Key::Threshold, Clamp(threshold, 0.0f, 1.0f), PropertyStateExplicit);
+    m_bag->SetValue<float>(Key::Threshold, ColorEffectsClamp(threshold, 0.0f, 1.0f), PropertyStateExplicit);
 }
 
 std::unique_ptr<Effect> BiLevel::Clone() const
@@ -293,12 +293,13 @@ float Luminance::GetContrast() const
 
 void Luminance::SetBrightness(float brightness)
 {
-    m_bag->SetValue<float>(Key::Brightness, Clamp(brightness, -1.0f, 1.0f), PropertyStateExplicit);
+    m_bag->SetValue<float>(Key::Brightness, ColorEffectsClamp(brightness, -1.0f, 1.0f),
+                           PropertyStateExplicit);
 }
 
 void Luminance::SetContrast(float contrast)
 {
-    m_bag->SetValue<float>(Key::Contrast, Clamp(contrast, -1.0f, 1.0f), PropertyStateExplicit);
+    m_bag->SetValue<float>(Key::Contrast, ColorEffectsClamp(contrast, -1.0f, 1.0f), PropertyStateExplicit);
 }
 
 std::unique_ptr<Effect> Luminance::Clone() const

@@ -78,7 +78,7 @@ PropertyBagPtr SlotBag(LONG slotKey, const PropertyBagPtr& nested)
 }
 
 template <class T>
-SharePtr<Effect> Share(std::unique_ptr<T> effect)
+SharePtr<Effect> EffectListShare(std::unique_ptr<T> effect)
 {
     return SharePtr<Effect>::Adopt(std::unique_ptr<Effect>(std::move(effect)));
 }
@@ -227,7 +227,7 @@ void Effects::ImportProperties(const PropertyBagPtr& source)
         if (glow.IsEmpty()) {
             Color c = color;
             c.SetAlpha(0.6f);
-            Set(Share(Glow::Create(c, EngineResolution() / 9.0f)));
+            Set(EffectListShare(Glow::Create(c, EngineResolution() / 9.0f)));
         } else {
             PropertyBagPtr nested = PropertyBag::CreateShared(false);
             nested->SetValue<Color>(Key::GlowColor, color, PropertyStateExplicit);
@@ -246,7 +246,7 @@ void Effects::ImportProperties(const PropertyBagPtr& source)
             std::unique_ptr<OuterShadow> shadow =
                 OuterShadow::Create(c, length, Util::Degree(45.0f), length, false);
             if (shadow) shadow->SetAlignment(Render::kRectAlignCenter);
-            Set(Share(std::move(shadow)));
+            Set(EffectListShare(std::move(shadow)));
         } else {
             SharePtr<Effect> target = outer.IsEmpty() ? inner : outer;
             PropertyBagPtr nested = PropertyBag::CreateShared(false);
@@ -270,7 +270,7 @@ void PictureEffects::ImportProperties(Effects& effects, const PropertyBagPtr& so
     ImportEntries(effects, source, true);
     if (source->Contains(Key::RemoveBiLevel)) effects.Erase(EffectType::BiLevel);
     if (source->Contains(Key::RemoveGrayscale)) effects.Erase(EffectType::Grayscale);
-    if (source->Contains(Key::ResetLuminance)) effects.Set(Share(Luminance::Create()));
+    if (source->Contains(Key::ResetLuminance)) effects.Set(EffectListShare(Luminance::Create()));
     if (source->Contains(Key::RemoveDuotone)) effects.Erase(EffectType::Duotone);
     if (source->Contains(Key::RemoveArt)) effects.Erase(EffectType::Art);
 }

@@ -149,7 +149,7 @@ const FormatScheme* MatrixOf(const Theme* theme)
     return theme ? theme->GetFormatScheme(true) : nullptr;
 }
 
-UniquePtr<EffectStyle> EffectStyleOf(const Theme* theme, int32_t idx)
+UniquePtr<EffectStyle> ThemeEffectStyleOf(const Theme* theme, int32_t idx)
 {
     const FormatScheme* scheme = MatrixOf(theme);
     return scheme ? scheme->GetEffectStyle(idx) : UniquePtr<EffectStyle>();
@@ -177,19 +177,19 @@ UniquePtr<Pen> GetLineStyle(const Theme* theme, int32_t idx)
 
 UniquePtr<Effects> GetEffectStyleEffects(const Theme* theme, int32_t idx)
 {
-    const UniquePtr<EffectStyle> style = EffectStyleOf(theme, idx);
+    const UniquePtr<EffectStyle> style = ThemeEffectStyleOf(theme, idx);
     return style.Get() ? style->GetEffects() : UniquePtr<Effects>();
 }
 
 UniquePtr<Scene3D> GetEffectStyleScene3D(const Theme* theme, int32_t idx)
 {
-    const UniquePtr<EffectStyle> style = EffectStyleOf(theme, idx);
+    const UniquePtr<EffectStyle> style = ThemeEffectStyleOf(theme, idx);
     return style.Get() ? style->GetScene3D() : UniquePtr<Scene3D>();
 }
 
 UniquePtr<Sp3D> GetEffectStyleSp3D(const Theme* theme, int32_t idx)
 {
-    const UniquePtr<EffectStyle> style = EffectStyleOf(theme, idx);
+    const UniquePtr<EffectStyle> style = ThemeEffectStyleOf(theme, idx);
     return style.Get() ? style->GetSp3D() : UniquePtr<Sp3D>();
 }
 

@@ -48,7 +48,7 @@ struct DrawContext
     ColorOutputMode lineMode;
 };
 
-OptRectF RectOf(TableLayout& layout, uint32_t r, uint32_t c)
+OptRectF TableDrawRectOf(TableLayout& layout, uint32_t r, uint32_t c)
 {
     return layout.GetCellRect(r, c).Normalized();
 }
@@ -127,7 +127,7 @@ void DrawFills(DrawContext& d, const Transformation& world)
             if (table.CellAt(r, c).IsMergeContinuation()) continue;
             const UniquePtr<Brush>& fill = d.grid.GetCellFill(r, c);
             if (!fill.Get()) continue;
-            const OptRectF rect = RectOf(layout, r, c);
+            const OptRectF rect = TableDrawRectOf(layout, r, c);
             if (fill->GetType() == Brush::kImage &&
                 static_cast<const ImageBrush*>(fill.Get())->GetTileStyle() != Render::TileNone) {
                 auto& entry = tiled[fill.Get()];
@@ -158,7 +158,7 @@ void DrawDiagonals(DrawContext& d)
         for (uint32_t c = 0; c < table.GetColumnCount(); ++c) {
             if (table.CellAt(r, c).IsMergeContinuation()) continue;
             const AppliedCellStyle& record = d.grid.At(r, c);
-            const OptRectF rect = RectOf(layout, r, c);
+            const OptRectF rect = TableDrawRectOf(layout, r, c);
             const float right = rect.x + rect.width, bottom = rect.y + rect.height;
             if (const Pen* down = record.pens[kPenTlToBr].Get())
                 StrokeLine(*down, d.surface, {rect.x, rect.y}, {right, bottom}, d.lineMode);

@@ -12,7 +12,7 @@ namespace Qel::Shape::Table {
 
 namespace {
 
-float Inch()
+float TableLayoutInch()
 {
     return ShapeEngine::Instance()->unitsPerInch;
 }
@@ -44,12 +44,12 @@ void TableLayout::DropCaches()
 
 float TableLayout::ColumnMinimum(bool allMerged)
 {
-    return Inch() * (allMerged ? 23.0f / 180.0f : 41.0f / 180.0f);
+    return TableLayoutInch() * (allMerged ? 23.0f / 180.0f : 41.0f / 180.0f);
 }
 
 float TableLayout::RowMinimum(bool allMerged)
 {
-    return Inch() * (allMerged ? 7.0f / 90.0f : 23.0f / 180.0f);
+    return TableLayoutInch() * (allMerged ? 7.0f / 90.0f : 23.0f / 180.0f);
 }
 
 bool TableLayout::ColumnAllMerged(uint32_t column) const
@@ -485,7 +485,7 @@ void TableLayout::FitFrameToLayout()
 
 namespace {
 
-void NotifyRoot(Table& table, bool dropAll)
+void TableLayoutNotifyRoot(Table& table, bool dropAll)
 {
     if (Form* owner = table.GetOwner()) {
         Form& root = FindRootForm(*owner);
@@ -504,7 +504,7 @@ void UpdateTableLayout(Table& table)
     const Transformation world = GetWorldTransform(table);
     layout.LayoutAt(PointF{world.frame.x, world.frame.y});
     layout.FitFrameToLayout();
-    NotifyRoot(table, true);
+    TableLayoutNotifyRoot(table, true);
 }
 
 void EnsureTableLaidOut(Table& table)
@@ -533,7 +533,7 @@ void RelayoutCellArea(Cell& cell)
         MeasureCellContent(origin);
     }
     layout.FitFrameToLayout();
-    NotifyRoot(*table, true);
+    TableLayoutNotifyRoot(*table, true);
 }
 
 std::pair<uint32_t, uint32_t> GetLineSegmentExtent(const TableLine& line)

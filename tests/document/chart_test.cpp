@@ -17,7 +17,7 @@ using Qel::Memory::SharePtr;
 
 namespace {
 
-constexpr float kInch = 914400.0f;
+constexpr float kChartInch = 914400.0f;
 
 // A stand-in chart plug-in module: every object is tracked, so that a
 // double release or a leak shows.
@@ -122,7 +122,7 @@ protected:
     void TearDown() override { EXPECT_TRUE(g_world.alive.empty()) << "plug-in objects left"; }
 };
 
-Render::ImagePtr DrawToImage(Form& form, float scale, unsigned flags = 0)
+Render::ImagePtr ChartDrawToImage(Form& form, float scale, unsigned flags = 0)
 {
     return DocDraw::DrawForm(form, int(6 * 96 * scale), int(4 * 96 * scale), scale, flags);
 }
@@ -130,9 +130,10 @@ Render::ImagePtr DrawToImage(Form& form, float scale, unsigned flags = 0)
 using DocDraw::Keep;
 using DocDraw::PixelRgb;
 
-void Place(CZorChart& chart)
+void ChartPlace(CZorChart& chart)
 {
-    chart.SetTransform(Transformation(OptRectF{1, kInch, kInch, 4 * kInch, 2 * kInch}, Qel::Util::Degree(0)));
+    chart.SetTransform(Transformation(OptRectF{1, kChartInch, kChartInch, 4 * kChartInch, 2 * kChartInch},
+                                      Qel::Util::Degree(0)));
 }
 
 } // namespace
@@ -170,7 +171,7 @@ TEST_F(ChartTest, WithoutPluginKeepsPartBytesAndDrawsFallbackOrTitledFrame)
     g_world.available = false;
     CZorChart chart;
     ASSERT_EQ(chart.GetPlugin(), nullptr);
-    Place(chart);
+    ChartPlace(chart);
     auto part = std::make_shared<ChartPartData>();
     part->contentType = u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
     part->bytes = {'<', 'c', ':', 'c', 'h', 'a', 'r', 't', 'S', 'p', 'a', 'c', 'e', '/', '>'};
@@ -190,11 +191,13 @@ TEST_F(ChartTest, WithoutPluginKeepsPartBytesAndDrawsFallbackOrTitledFrame)
     EXPECT_EQ(*clone.GetPartData(), *part); // the bytes go with every copy, unchanged
     EXPECT_TRUE(clone.Equals(chart));
 
-    const Render::ImagePtr framed = DrawToImage(chart, 0.5f);
+    const Render::ImagePtr framed = ChartDrawToImage(chart, 0.5f);
     Keep(framed, "chart-title-frame");
-    EXPECT_EQ(PixelRgb(framed, 120, 70), 0xFFFFFFu); // inside the frame: white
-    EXPECT_LT(PixelRgb(framed, 48, 70), 0xE0E0E0u);  // its grey left edge
-    bool titled = false;                             // dark title text near the top centre
+    // Inside the frame nothing is drawn: the slide behind shows through.
+    EXPECT_EQ(ShapeTest::PixelOf(framed->GetImpl(), 120, 70) >> 24, 0u);
+    EXPECT_EQ(ShapeTest::PixelOf(framed->GetImpl(), 230, 130) >> 24, 0u);
+    EXPECT_LT(PixelRgb(framed, 48, 70), 0xE0E0E0u); // its grey left edge
+    bool titled = false;                            // dark title text near the top centre
     for (int x = 100; x < 190 && !titled; ++x)
         for (int y = 50; y < 70 && !titled; ++y)
             titled = PixelRgb(framed, x, y) < 0x404040u;
@@ -205,7 +208,7 @@ TEST_F(ChartTest, WithoutPluginKeepsPartBytesAndDrawsFallbackOrTitledFrame)
         true);
     chart.SetFallbackPicture(SharePtr<Picture>::Adopt(std::make_unique<Picture>(
         ImageBrush::Create(source, Render::TileNone, 0, 0, 1, 1, nullptr, Render::OffsetRect{}), false)));
-    const Render::ImagePtr fallback = DrawToImage(chart, 0.5f);
+    const Render::ImagePtr fallback = ChartDrawToImage(chart, 0.5f);
     Keep(fallback, "chart-fallback");
     EXPECT_EQ(PixelRgb(fallback, 120, 70), 0x20A040u);
     EXPECT_EQ(PixelRgb(fallback, 20, 20) & 0xFFFFFF, 0u);
@@ -214,18 +217,18 @@ TEST_F(ChartTest, WithoutPluginKeepsPartBytesAndDrawsFallbackOrTitledFrame)
 TEST_F(ChartTest, DrawingThroughThePlugin)
 {
     CZorChart chart;
-    Place(chart);
-    DrawToImage(chart, 0.5f);
+    ChartPlace(chart);
+    ChartDrawToImage(chart, 0.5f);
     EXPECT_EQ(g_world.draws, 1);
     EXPECT_EQ(g_world.lastMode, 1);
     EXPECT_FLOAT_EQ(g_world.lastZoom, 0.5f);
     EXPECT_EQ(g_world.lastRect.left, 48);
     EXPECT_EQ(g_world.lastRect.right, 48 + 192);
     EXPECT_EQ(g_world.lastRect.bottom, 48 + 96);
-    DrawToImage(chart, 0.5f, 0x200); // a forced drawing is a printer drawing
+    ChartDrawToImage(chart, 0.5f, 0x200); // a forced drawing is a printer drawing
     EXPECT_EQ(g_world.lastMode, 2);
     chart.SetHidden(true);
-    DrawToImage(chart, 0.5f);
+    ChartDrawToImage(chart, 0.5f);
     EXPECT_EQ(g_world.draws, 2);
 }
 

@@ -17,6 +17,7 @@
 #include "shape/form/shape.h"
 #include "shape/render/pathmodel.h"
 #include "shape/style/solidbrush.h"
+#include "tests/shape/form/formtesthelpers.h"
 
 #include <functional>
 #include <map>
@@ -30,11 +31,9 @@ using Qel::Memory::UniquePtr;
 
 constexpr float kInch = 914400.0f;
 
-inline UniquePtr<Qel::Shape::Brush> Solid(BYTE r, BYTE g, BYTE b)
-{
-    return UniquePtr<Qel::Shape::Brush>::Adopt(
-        Qel::Shape::SolidBrush::Create(Qel::Shape::Color::FromRgb(r, g, b)));
-}
+// The form tests' solid brush: a test that brings in both helper namespaces
+// (or shares a unity batch with one that does) finds one function.
+using FormTest::Solid;
 
 // A rectangle geometry of the frame's size.
 inline void GiveRectangle(Qel::Shape::Shape& shape)

@@ -19,7 +19,7 @@ using Qel::Memory::UniquePtr;
 
 namespace {
 
-constexpr float kInch = 914400.0f;
+constexpr float kGlyphoraInch = 914400.0f;
 
 struct Extent
 {
@@ -62,8 +62,8 @@ TEST(Glyphora, MeasuringAndNaturalSize)
     ASSERT_GT(one.width, 0);
     // The font size changed: the shape takes the measured size.
     const Transformation t = GetWorldTransform(art);
-    EXPECT_FLOAT_EQ(t.frame.width, one.width * kInch / 96);
-    EXPECT_FLOAT_EQ(t.frame.height, one.height * kInch / 96);
+    EXPECT_FLOAT_EQ(t.frame.width, one.width * kGlyphoraInch / 96);
+    EXPECT_FLOAT_EQ(t.frame.height, one.height * kGlyphoraInch / 96);
 
     art.SetWordArt(u"ab\nWide line\nc", 40, 0, 0, u"DejaVu Sans", false, false);
     const SizeF three = art.MeasureText();
@@ -76,7 +76,7 @@ TEST(Glyphora, MeasuringAndNaturalSize)
     art.SetWordArt(u"Long", 24, 0, 0, longName, true, true);
     EXPECT_LE(art.ChooseFaceName().GetLength(), kGlyphoraFaceNameMax);
     EXPECT_GT(art.MeasureText().width, 0);
-    EXPECT_GT(art.BuildOutline(2 * kInch, kInch)->GetCount(), 0u);
+    EXPECT_GT(art.BuildOutline(2 * kGlyphoraInch, kGlyphoraInch)->GetCount(), 0u);
 }
 
 TEST(Glyphora, StraightShapesFillTheFrameCurvedOnesBend)
@@ -90,19 +90,20 @@ TEST(Glyphora, StraightShapesFillTheFrameCurvedOnesBend)
     } cases[] = {{0, 0.0f, 1.0f}, {1, 0.0f, 1.0f}, {2, 0.0f, 1.0f}, {3, 0.0f, 1.0f}, {6, 0.0f, 1.0f}};
     for (const Case& c : cases) {
         art.GetSettingsRef().shapeIndex = c.shape;
-        const std::unique_ptr<PathCommandList> outline = art.BuildOutline(4 * kInch, 2 * kInch);
+        const std::unique_ptr<PathCommandList> outline =
+            art.BuildOutline(4 * kGlyphoraInch, 2 * kGlyphoraInch);
         const Extent e = ExtentOf(*outline);
         ASSERT_GT(e.commands, 4u) << c.shape;
-        const float tolerance = 0.03f * 2 * kInch;
+        const float tolerance = 0.03f * 2 * kGlyphoraInch;
         EXPECT_NEAR(e.left, 0, tolerance) << c.shape;
-        EXPECT_NEAR(e.right, 4 * kInch, tolerance) << c.shape;
-        EXPECT_NEAR(e.top, c.top * 2 * kInch, tolerance) << c.shape;
-        EXPECT_NEAR(e.bottom, c.bottom * 2 * kInch, tolerance) << c.shape;
+        EXPECT_NEAR(e.right, 4 * kGlyphoraInch, tolerance) << c.shape;
+        EXPECT_NEAR(e.top, c.top * 2 * kGlyphoraInch, tolerance) << c.shape;
+        EXPECT_NEAR(e.bottom, c.bottom * 2 * kGlyphoraInch, tolerance) << c.shape;
     }
     // Plain word art keeps the curves of the glyphs; curved shapes flatten them.
     art.GetSettingsRef().shapeIndex = 0;
     art.GetSettingsRef().text = u"O";
-    const std::unique_ptr<PathCommandList> plain = art.BuildOutline(2 * kInch, 2 * kInch);
+    const std::unique_ptr<PathCommandList> plain = art.BuildOutline(2 * kGlyphoraInch, 2 * kGlyphoraInch);
     bool curves = false;
     for (size_t i = 0; i < plain->GetCount(); ++i)
         curves = curves || plain->GetCommand(i).type == PathCommandType::CubicBezTo;
@@ -119,7 +120,7 @@ TEST(Glyphora, DrawsTheOutlineInTheShapesFill)
     for (const Case& c : cases) {
         CZorGlyphora art;
         art.SetWordArt(u"Word Art", 40, 0, c.shape, u"DejaVu Sans", false, true);
-        Place(art, 0.5f * kInch, 0.5f * kInch, 5 * kInch, 2 * kInch);
+        Place(art, 0.5f * kGlyphoraInch, 0.5f * kGlyphoraInch, 5 * kGlyphoraInch, 2 * kGlyphoraInch);
         art.SetFill(UniquePtr<Brush>::Adopt(SolidBrush::Create(Color::FromRgb(0x20, 0x40, 0xC0))));
         const Render::ImagePtr image = DocDraw::DrawForm(art, 288, 144, 0.5f);
         Keep(image, c.name);
@@ -140,12 +141,14 @@ TEST(Glyphora, LocksFrozenPlacementAndVisits)
         EXPECT_TRUE(art.IsLocked(lock)) << lock;
     }
     EXPECT_FALSE(art.IsLocked(14));
-    Place(art, 0, 0, kInch, kInch);
+    Place(art, 0, 0, kGlyphoraInch, kGlyphoraInch);
     art.SetLocked(LockContentsFrozen, true);
-    Place(art, kInch, kInch, 2 * kInch, kInch);
-    EXPECT_EQ(art.GetRecord().shapeProperties.transformation.frame, (OptRectF{1, 0, 0, kInch, kInch}));
+    Place(art, kGlyphoraInch, kGlyphoraInch, 2 * kGlyphoraInch, kGlyphoraInch);
+    EXPECT_EQ(art.GetRecord().shapeProperties.transformation.frame,
+              (OptRectF{1, 0, 0, kGlyphoraInch, kGlyphoraInch}));
     art.SetLocked(LockContentsFrozen, false);
-    EXPECT_EQ(art.GetTransform().frame, (OptRectF{1, kInch, kInch, 2 * kInch, kInch}));
+    EXPECT_EQ(art.GetTransform().frame,
+              (OptRectF{1, kGlyphoraInch, kGlyphoraInch, 2 * kGlyphoraInch, kGlyphoraInch}));
 
     EXPECT_EQ(ClassifyShape(&art), kShapeKindWordArt);
     EXPECT_EQ(AsGlyphora(&art), &art);

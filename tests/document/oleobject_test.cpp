@@ -23,7 +23,7 @@ using Qel::Memory::SharePtr;
 
 namespace {
 
-constexpr float kInch = 914400.0f;
+constexpr float kOleInch = 914400.0f;
 
 // A stand-in client item: counts the preview renderings and activations.
 struct FakeItemLog
@@ -87,8 +87,8 @@ protected:
 
 Render::ImagePtr DrawToImage(Form& form, const OptRectF& page, float scale)
 {
-    return DocDraw::DrawForm(form, int(page.width / kInch * 96 * scale),
-                             int(page.height / kInch * 96 * scale), scale);
+    return DocDraw::DrawForm(form, int(page.width / kOleInch * 96 * scale),
+                             int(page.height / kOleInch * 96 * scale), scale);
 }
 
 using DocDraw::Keep;
@@ -99,23 +99,23 @@ using DocDraw::PixelRgb;
 TEST_F(OleObjectTest, PlacementDropsRotationAndFlipsAndHitTestIsHalfOpen)
 {
     CZorOleObject object(FakeSite());
-    EXPECT_EQ(object.GetTransform().frame, (OptRectF{1, 0, 0, 4 * kInch, 3 * kInch}));
-    object.SetTransform(
-        Transformation(OptRectF{1, 5 * kInch, 4 * kInch, -2 * kInch, -kInch}, Qel::Util::Degree(30)));
+    EXPECT_EQ(object.GetTransform().frame, (OptRectF{1, 0, 0, 4 * kOleInch, 3 * kOleInch}));
+    object.SetTransform(Transformation(OptRectF{1, 5 * kOleInch, 4 * kOleInch, -2 * kOleInch, -kOleInch},
+                                       Qel::Util::Degree(30)));
     const Transformation& t = object.GetTransform();
     EXPECT_EQ(float(t.rotation), 0.0f);
-    EXPECT_EQ(t.frame, (OptRectF{1, 3 * kInch, 3 * kInch, 2 * kInch, kInch}));
+    EXPECT_EQ(t.frame, (OptRectF{1, 3 * kOleInch, 3 * kOleInch, 2 * kOleInch, kOleInch}));
 
     Surface surface(Render::SizeI{2, 2}, PointF{0, 0}, nullptr, nullptr);
     struct Case
     {
         float x, y;
         bool hit;
-    } cases[] = {{3 * kInch, 3 * kInch, true},
-                 {5 * kInch - 1, 4 * kInch - 1, true},
-                 {5 * kInch, 3.5f * kInch, false},
-                 {4 * kInch, 4 * kInch, false},
-                 {3 * kInch - 1, 3 * kInch, false}};
+    } cases[] = {{3 * kOleInch, 3 * kOleInch, true},
+                 {5 * kOleInch - 1, 4 * kOleInch - 1, true},
+                 {5 * kOleInch, 3.5f * kOleInch, false},
+                 {4 * kOleInch, 4 * kOleInch, false},
+                 {3 * kOleInch - 1, 3 * kOleInch, false}};
     for (const Case& c : cases)
         EXPECT_EQ(object.HitTest(surface, PointF{c.x, c.y}, true), c.hit) << c.x << "," << c.y;
 
@@ -186,7 +186,7 @@ TEST_F(OleObjectTest, CloneOwnsItsCacheEntryAndBytesStayUnchanged)
 
 TEST_F(OleObjectTest, PreviewIsRenderedOnlyWhenMissingAndDrawn)
 {
-    const OptRectF page{1, 0, 0, 6 * kInch, 4 * kInch};
+    const OptRectF page{1, 0, 0, 6 * kOleInch, 4 * kOleInch};
     // Without an object server there is no client item: the object draws
     // its preview as it is (here: none yet) and cannot be opened.
     CZorOleObject lonely(FakeSite());
@@ -198,13 +198,13 @@ TEST_F(OleObjectTest, PreviewIsRenderedOnlyWhenMissingAndDrawn)
     CZorOleObject object(FakeSite());
     object.GetData().embedded = 1;
     object.SetTransform(
-        Transformation(OptRectF{1, kInch, kInch, 4 * kInch, 2 * kInch}, Qel::Util::Degree(0)));
+        Transformation(OptRectF{1, kOleInch, kOleInch, 4 * kOleInch, 2 * kOleInch}, Qel::Util::Degree(0)));
     const Render::ImagePtr first = DrawToImage(object, page, 0.5f);
     Keep(first, "ole-preview");
     EXPECT_EQ(g_log.renders, 1);
     EXPECT_EQ(PixelRgb(first, 144, 96), 0x3060C0u);    // inside the object
     EXPECT_EQ(PixelRgb(first, 20, 20) & 0xFFFFFF, 0u); // outside: nothing drawn
-    EXPECT_FLOAT_EQ(object.GetData().imgW, 16 / 96.0f * kInch);
+    EXPECT_FLOAT_EQ(object.GetData().imgW, 16 / 96.0f * kOleInch);
     DrawToImage(object, page, 0.5f);
     EXPECT_EQ(g_log.renders, 1); // kept
     object.InvalidatePreview();
@@ -222,7 +222,7 @@ TEST_F(OleObjectTest, PreviewIsRenderedOnlyWhenMissingAndDrawn)
 
     // An icon is rendered once and reused, even after the fill is dropped.
     CZorOleObject icon(FakeSite(), 1, GUID{}, u"/nowhere/file.bin", 4, {}, 2540, 2540);
-    EXPECT_EQ(icon.GetTransform().frame.width, kInch);
+    EXPECT_EQ(icon.GetTransform().frame.width, kOleInch);
     EXPECT_EQ(icon.GetData().ruzuAsIcon, 1);
     g_log.renders = 0;
     DrawToImage(icon, page, 0.5f);

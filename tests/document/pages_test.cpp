@@ -27,7 +27,7 @@ const Qel::Shape::Color* SolidColorOf(const SlideBackground* background, const Q
     return solid ? &solid->GetColor() : nullptr;
 }
 
-SharePtr<Qel::Shape::Render::Image> Picture()
+SharePtr<Qel::Shape::Render::Image> ThumbnailPicture()
 {
     return SharePtr<Qel::Shape::Render::Image>::Adopt(Qel::Shape::Render::Surface::DetachSurfaceImage(
         std::make_unique<Qel::Shape::Render::Surface>(Qel::Shape::Render::SizeI{2, 2})));
@@ -65,15 +65,15 @@ TEST(Pages, ThumbnailStoreKeepsContiguousKeys)
 
     a->SetThumbnail({});
     EXPECT_EQ(a->GetThumbnailIndex(), -1); // nothing to store
-    a->SetThumbnail(Picture());
-    b->SetThumbnail(Picture());
+    a->SetThumbnail(ThumbnailPicture());
+    b->SetThumbnail(ThumbnailPicture());
     EXPECT_EQ(a->GetThumbnailIndex(), 0);
     EXPECT_EQ(b->GetThumbnailIndex(), 1);
 
     a->SetThumbnail({}); // empties the entry, keeps the key
     EXPECT_EQ(a->GetThumbnailIndex(), 0);
     EXPECT_TRUE(store.at(0).IsEmpty());
-    deck.master->SetThumbnail(Picture());
+    deck.master->SetThumbnail(ThumbnailPicture());
     EXPECT_EQ(deck.master->GetThumbnailIndex(), 2);
 
     std::unique_ptr<CZorSlidePage> copy = CZorSlidePage::Clone(*b);
@@ -81,7 +81,7 @@ TEST(Pages, ThumbnailStoreKeepsContiguousKeys)
 
     // A page that reaches no store has no index.
     CZorSlidePage loose(nullptr);
-    loose.SetThumbnail(Picture());
+    loose.SetThumbnail(ThumbnailPicture());
     EXPECT_EQ(loose.GetThumbnailIndex(), -1);
 }
 

@@ -35,12 +35,12 @@ protected:
     }
 };
 
-const OptRectF kFrame{1, 0, 0, kInch, kInch};
+const OptRectF kPasteTextFrame{1, 0, 0, kInch, kInch};
 
 // A slide shape on the page holding one paragraph of the text.
 SharePtr<Form> TextShape(CZorBaseSlide& page, const char16_t* words)
 {
-    SharePtr<Form> form = ZorRect(kFrame, Solid(1, 2, 3));
+    SharePtr<Form> form = ZorRect(kPasteTextFrame, Solid(1, 2, 3));
     CZorTextObject* text = CreatePageText(*AsZorShape(form.Get()), page);
     EXPECT_NE(text, nullptr);
     auto paragraph = std::make_unique<DocTextParagraph>();

@@ -22,7 +22,7 @@ namespace {
 using namespace DocTest;
 
 // Gives the placeholder a text; '|' separates paragraphs.
-void GiveText(CZorPlaceholder* placeholder, const std::u16string& units)
+void GiveUnitsText(CZorPlaceholder* placeholder, const std::u16string& units)
 {
     auto text = CZorTextObject::Create(&TextFontManagerObject()->GetFaceNameTable(), placeholder, nullptr, 0,
                                        FaceTableKey{});
@@ -74,9 +74,9 @@ TEST(PresentationStatistics, CountsOfASmallPresentation)
     first->SetNotesSlide(std::make_unique<CZorNotesSlide>(notesMaster.get()));
     third->SetNotesSlide(std::make_unique<CZorNotesSlide>(notesMaster.get()));
     first->GetComments().push_back(SharePtr<Comment>::Adopt(std::make_unique<Comment>()));
-    GiveText(Add(*first, Placeholder(kPhTitle, 0)), u"Two words");
+    GiveUnitsText(Add(*first, Placeholder(kPhTitle, 0)), u"Two words");
     // An empty paragraph and one of a line break only do not count.
-    GiveText(Add(*third, Placeholder(kPhBody, 1)), u"one||\v|three  more\vwords");
+    GiveUnitsText(Add(*third, Placeholder(kPhBody, 1)), u"one||\v|three  more\vwords");
 
     const PresentationStatistics stats(p.document.get());
     EXPECT_EQ(stats.hiddenSlides, 1);
@@ -97,7 +97,7 @@ TEST(PresentationStatistics, SummaryBeforeASave)
 {
     Presentation p;
     SharePtr<CZorSlidePage> first = p.AddSlide();
-    GiveText(Add(*first, Placeholder(kPhCenteredTitle, 0)), u"Quarterly results");
+    GiveUnitsText(Add(*first, Placeholder(kPhCenteredTitle, 0)), u"Quarterly results");
     CompleteSummaryForSave(*p.document); // no summary: nothing
     EXPECT_TRUE(GetDocumentTitle(*p.document).IsEmpty());
 

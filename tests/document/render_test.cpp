@@ -20,7 +20,7 @@ using Qel::Shape::SizeF;
 
 namespace {
 
-constexpr DWORD kRgbMask = 0x00FFFFFF;
+constexpr DWORD kRenderRgbMask = 0x00FFFFFF;
 
 // A theme whose light background colour (lt1) is a pale blue.
 SharePtr<Qel::Shape::Theme> PaleTheme()
@@ -44,11 +44,11 @@ UniquePtr<Qel::Shape::Brush> PictureFill()
 
 DWORD Pixel(const SlidePicture& picture, int x, int y)
 {
-    return picture.Get() ? ShapeTest::PixelOf(picture->GetImpl(), x, y) & kRgbMask : 0xDEAD;
+    return picture.Get() ? ShapeTest::PixelOf(picture->GetImpl(), x, y) & kRenderRgbMask : 0xDEAD;
 }
 
 // Writes the picture where QEL_DOCUMENT_PNG_DIR says, to look at it.
-void Keep(const SlidePicture& picture, const char* name)
+void RenderKeep(const SlidePicture& picture, const char* name)
 {
     const char* folder = std::getenv("QEL_DOCUMENT_PNG_DIR");
     if (!folder || !picture.Get()) return;
@@ -105,8 +105,8 @@ TEST(SlideRendering, SlidesDrawBackgroundMasterShapesAndTheirOwn)
     SampleDeck deck;
     const SlidePicture one = RenderSlideToImage(deck.Size(), *deck.first, 0.5f, {});
     const SlidePicture two = RenderSlideToImage(deck.Size(), *deck.second, 0.5f, {});
-    Keep(one, "slide1");
-    Keep(two, "slide2");
+    RenderKeep(one, "slide1");
+    RenderKeep(two, "slide2");
     ASSERT_TRUE(one.Get());
     EXPECT_EQ(one->GetImpl()->GetWidth(), 481u);
     EXPECT_EQ(one->GetImpl()->GetHeight(), 361u);
@@ -159,7 +159,7 @@ TEST(SlideRendering, BackgroundReferencesAndOptions)
     SampleDeck deck;
     deck.master->SetBackground(SlideBackground::FromStyleRef(1003, Color::FromScheme(4)));
     const SlidePicture gradient = RenderSlideToImage(deck.Size(), *deck.master, 0.25f, {});
-    Keep(gradient, "gradient");
+    RenderKeep(gradient, "gradient");
     EXPECT_NE(Pixel(gradient, 120, 90), Pixel(gradient, 2, 2));
 
     // A page without area still gives a picture of one pixel.
@@ -184,7 +184,7 @@ TEST(SlideRendering, SizesInkBackdropsAndThumbnails)
 
     // The backdrop shows what the slide inherits, not its own shapes.
     const SlidePicture backdrop = RenderSlideBackdrop(deck.Size(), *deck.first, 0.5f, {});
-    Keep(backdrop, "backdrop");
+    RenderKeep(backdrop, "backdrop");
     EXPECT_EQ(Pixel(backdrop, Px(9.25f), Px(6.75f)), 0xE02020u);
     EXPECT_EQ(Pixel(backdrop, Px(2.5f), Px(3)), 0xDCEBFAu);
 
@@ -224,7 +224,7 @@ TEST(SlideRendering, NotesPagesShowTheirSlide)
     EXPECT_EQ(picture->GetImpl()->GetWidth(), 481u);
     EXPECT_EQ(Pixel(picture, Px(2.5f), Px(3)), 0x20A040u);
     const SlidePicture blackWhite = notes->RenderSlideImage(width, 0, 2);
-    Keep(blackWhite, "notes-bw");
+    RenderKeep(blackWhite, "notes-bw");
     EXPECT_NE(Pixel(blackWhite, Px(2.5f), Px(3)), 0x20A040u);
 
     // The notes master shows the first slide master; without masters nothing.

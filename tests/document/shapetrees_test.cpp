@@ -21,7 +21,7 @@ using Qel::Shape::OptRectF;
 
 namespace {
 
-SharePtr<Form> GroupOf(std::initializer_list<SharePtr<Form>> children)
+SharePtr<Form> ShapeTreesGroupOf(std::initializer_list<SharePtr<Form>> children)
 {
     auto group = Qel::Shape::Group::CreateGroup();
     for (const SharePtr<Form>& child : children)
@@ -41,7 +41,7 @@ TEST(ShapeTrees, IdsComeDepthFirstWithTheirTopLevelValue)
     const OptRectF frame{1, 0, 0, kInch, kInch};
     Forms forms(true);
     forms.Append(Qel::Shape::IdPolicy::AssignTree,
-                 GroupOf({ZorRect(frame, Solid(1, 2, 3)), ZorRect(frame, Solid(4, 5, 6))}));
+                 ShapeTreesGroupOf({ZorRect(frame, Solid(1, 2, 3)), ZorRect(frame, Solid(4, 5, 6))}));
     forms.Append(Qel::Shape::IdPolicy::AssignTree, ZorRect(frame, Solid(7, 8, 9)));
 
     std::vector<uint32_t> ids{99};

@@ -20,7 +20,7 @@ const char* const kNamespaces =
     " xmlns:lc=\"http://schemas.openxmlformats.org/drawingml/2006/lockedCanvas\""
     " xmlns:zp=\"urn:pellimore-viewer:ooxml:2010:main\"";
 
-std::string Narrow(const CQelStringW& s)
+std::string TestElementsNarrow(const CQelStringW& s)
 {
     std::string out;
     for (int i = 0; i < s.GetLength(); ++i)
@@ -61,7 +61,7 @@ std::string ChildNames(const OOXML::CSDObject* e)
     if (!e) return out;
     for (const OOXML::CSDObject* child : e->GetChildList()) {
         if (!out.empty()) out += ' ';
-        out += Narrow(child->GetLocalName());
+        out += TestElementsNarrow(child->GetLocalName());
     }
     return out;
 }
@@ -77,7 +77,7 @@ class LayerEnvironment : public ::testing::Environment
 public:
     void TearDown() override { Qel::Gdiplus::ReleaseCaches(); }
 };
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new LayerEnvironment);
+const auto* const g_testElementsEnvironment = ::testing::AddGlobalTestEnvironment(new LayerEnvironment);
 
 } // namespace
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-CQelParameterSet makeSet(DWORD setId)
+CQelParameterSet bindMakeSet(DWORD setId)
 {
     CQelParameterSet set;
     set.Attach(CreateParameterSet(setId));
@@ -63,7 +63,7 @@ struct Inner
     LONG value;
 };
 
-struct Record
+struct BindRecord
 {
     int8_t i8;
     int16_t i16;
@@ -86,7 +86,7 @@ constexpr BYTE kW = PSF_WHOLE_FIELD;
 // The float goes through a callback, as floats do.
 BOOL bindRatio(void* structure, int direction, const CQelParameterSet& set, DWORD id)
 {
-    auto* r = static_cast<Record*>(structure);
+    auto* r = static_cast<BindRecord*>(structure);
     ParameterItem item;
     if (direction == PARAM_BIND_SAVE) {
         item.type = PARAM_FLOAT;
@@ -104,21 +104,21 @@ const ParameterSetFieldEntry kInnerTable[] = {
 };
 
 const ParameterSetFieldEntry kRecordTable[] = {
-    {0x10, kNo, offsetof(Record, i8), {kNo}, PSF_INT8, kW, kW, nullptr, nullptr},
-    {0x11, kNo, offsetof(Record, i16), {kNo}, PSF_INT16, kW, kW, nullptr, nullptr},
-    {0x12, kNo, offsetof(Record, u32), {kNo}, PSF_ULONG, kW, kW, nullptr, nullptr},
-    {0x13, 3, offsetof(Record, longs), {kNo}, PSF_LONG, kW, kW, nullptr, nullptr},
-    {0x14, kNo, offsetof(Record, bits), {kNo}, PSF_UINT8, 4, 3, nullptr, nullptr},
-    {0x15, 8, offsetof(Record, ansi), {kNo}, PSF_ANSI_CHARS, kW, kW, nullptr, nullptr},
-    {0x16, 6, offsetof(Record, wide), {kNo}, PSF_WIDE_CHARS, kW, kW, nullptr, nullptr},
-    {0x17, kNo, offsetof(Record, bstr), {kNo}, PSF_BSTR, kW, kW, nullptr, nullptr},
-    {0x18, kNo, offsetof(Record, stringA), {kNo}, PSF_STRINGA, kW, kW, nullptr, nullptr},
-    {0x19, kNo, offsetof(Record, stringW), {kNo}, PSF_STRINGW, kW, kW, nullptr, nullptr},
-    {0x1A, kNo, offsetof(Record, custom), {kNo}, PSF_CUSTOM, kW, kW, nullptr, handlesOf},
+    {0x10, kNo, offsetof(BindRecord, i8), {kNo}, PSF_INT8, kW, kW, nullptr, nullptr},
+    {0x11, kNo, offsetof(BindRecord, i16), {kNo}, PSF_INT16, kW, kW, nullptr, nullptr},
+    {0x12, kNo, offsetof(BindRecord, u32), {kNo}, PSF_ULONG, kW, kW, nullptr, nullptr},
+    {0x13, 3, offsetof(BindRecord, longs), {kNo}, PSF_LONG, kW, kW, nullptr, nullptr},
+    {0x14, kNo, offsetof(BindRecord, bits), {kNo}, PSF_UINT8, 4, 3, nullptr, nullptr},
+    {0x15, 8, offsetof(BindRecord, ansi), {kNo}, PSF_ANSI_CHARS, kW, kW, nullptr, nullptr},
+    {0x16, 6, offsetof(BindRecord, wide), {kNo}, PSF_WIDE_CHARS, kW, kW, nullptr, nullptr},
+    {0x17, kNo, offsetof(BindRecord, bstr), {kNo}, PSF_BSTR, kW, kW, nullptr, nullptr},
+    {0x18, kNo, offsetof(BindRecord, stringA), {kNo}, PSF_STRINGA, kW, kW, nullptr, nullptr},
+    {0x19, kNo, offsetof(BindRecord, stringW), {kNo}, PSF_STRINGW, kW, kW, nullptr, nullptr},
+    {0x1A, kNo, offsetof(BindRecord, custom), {kNo}, PSF_CUSTOM, kW, kW, nullptr, handlesOf},
     {0x1B, kNo, kNo, {kNo}, PSF_CALLBACK, kW, kW, bindRatio, nullptr},
     {0x1C,
      0x3001,
-     offsetof(Record, inner),
+     offsetof(BindRecord, inner),
      {.nestedTable = kInnerTable},
      PSF_NESTED,
      kW,
@@ -131,8 +131,8 @@ const ParameterSetFieldEntry kRecordTable[] = {
 
 struct RecordFixture : ::testing::Test
 {
-    Record saved{};
-    Record loaded{};
+    BindRecord saved{};
+    BindRecord loaded{};
     void SetUp() override
     {
         saved.i8 = -5;
@@ -153,7 +153,7 @@ struct RecordFixture : ::testing::Test
     {
         SysFreeString(saved.bstr);
         SysFreeString(loaded.bstr);
-        for (Record* r : {&saved, &loaded})
+        for (BindRecord* r : {&saved, &loaded})
             if (r->custom) g_handles.ReleaseValue(reinterpret_cast<void*>(static_cast<UINT_PTR>(r->custom)));
         EXPECT_TRUE(g_handles.live.empty());
     }
@@ -161,7 +161,7 @@ struct RecordFixture : ::testing::Test
 
 TEST_F(RecordFixture, SavesEveryFieldTypeAndLoadsItBack)
 {
-    CQelParameterSet set = makeSet(0x3000);
+    CQelParameterSet set = bindMakeSet(0x3000);
     g_handles.live.insert(7); // the record's own handle
     ASSERT_TRUE(BindParameterSet(set, &saved, kRecordTable, PARAM_BIND_SAVE));
 
@@ -220,7 +220,7 @@ TEST_F(RecordFixture, SavesEveryFieldTypeAndLoadsItBack)
 
 TEST_F(RecordFixture, LoadSkipsMissingItemsAndKeepsFieldsOfFailedEntries)
 {
-    CQelParameterSet set = makeSet(0x3000);
+    CQelParameterSet set = bindMakeSet(0x3000);
     ParamSetInt(set, 0x10, 9, PARAM_INT8);
     ParamSetInt(set, 0x1A, 3, PARAM_INT32); // not a custom item: no handler
     loaded = saved;
@@ -272,7 +272,7 @@ TEST(BindParameterSet, RangeChecks)
     };
     for (const Case& c : cases) {
         R r{1, 1, 1};
-        CQelParameterSet set = makeSet(1);
+        CQelParameterSet set = bindMakeSet(1);
         ParamSetInt(set, c.id, c.value, PARAM_INT32);
         ASSERT_TRUE(BindParameterSet(set, &r, table, PARAM_BIND_LOAD));
         const LONG got = c.id == 1 ? r.u16 : c.id == 2 ? r.i32 : static_cast<LONG>(r.u32);
@@ -295,7 +295,7 @@ TEST(BindParameterSet, BitFields)
         {},
     };
     R r{0x3C, 0xFF, 0xABCD}; // bits 2 to 5 of s: 1111
-    CQelParameterSet set = makeSet(1);
+    CQelParameterSet set = bindMakeSet(1);
     ASSERT_TRUE(BindParameterSet(set, &r, table, PARAM_BIND_SAVE));
     EXPECT_EQ(ParamGetInt(set, 1), -1);
     EXPECT_EQ(typeOf(set, 1), PARAM_INT8);
@@ -339,7 +339,7 @@ TEST(BindParameterSet, CharacterArraysAreTruncatedNeverOverflowed)
         R r{};
         r.guard1 = 'G';
         r.guard2 = u'G';
-        CQelParameterSet set = makeSet(1);
+        CQelParameterSet set = bindMakeSet(1);
         ParamSetString(set, 1, c.ansiItem.c_str());
         ParamSetString(set, 2, c.wideItem.c_str());
         ASSERT_TRUE(BindParameterSet(set, &r, table, PARAM_BIND_LOAD));
@@ -355,7 +355,7 @@ TEST(BindParameterSet, CharacterArraysAreTruncatedNeverOverflowed)
     full.guard1 = 'G';
     std::memcpy(full.wide, u"WXYZ", 8);
     full.guard2 = u'G';
-    CQelParameterSet set = makeSet(1);
+    CQelParameterSet set = bindMakeSet(1);
     ASSERT_TRUE(BindParameterSet(set, &full, table, PARAM_BIND_SAVE));
     EXPECT_EQ(text(set, 1), u"wxyz");
     EXPECT_EQ(text(set, 2), u"WXYZ");
@@ -377,7 +377,7 @@ TEST(BindParameterSet, SaveModeItemAndArguments)
         {},
     };
     for (LONG mode : {2, 1}) {
-        CQelParameterSet set = makeSet(1);
+        CQelParameterSet set = bindMakeSet(1);
         ParamSetInt(set, 5, mode, PARAM_INT32);
         set->CreateSubSet(11, 0x99);
         ASSERT_TRUE(BindParameterSet(set, &r, table, PARAM_BIND_SAVE));
@@ -387,7 +387,7 @@ TEST(BindParameterSet, SaveModeItemAndArguments)
         EXPECT_EQ(set->HasItem(12), mode != 2) << mode;
     }
 
-    CQelParameterSet set = makeSet(1);
+    CQelParameterSet set = bindMakeSet(1);
     const ParameterSetFieldEntry empty[] = {{}};
     EXPECT_TRUE(BindParameterSet(set, &r, empty, PARAM_BIND_SAVE));
     EXPECT_EQ(set->GetCount(), 0);

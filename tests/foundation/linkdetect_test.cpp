@@ -13,7 +13,7 @@
 
 namespace {
 
-std::u16string u(const CQelStringW& s)
+std::u16string linkDetectU(const CQelStringW& s)
 {
     return std::u16string(s.GetString(), size_t(s.GetLength()));
 }
@@ -53,7 +53,7 @@ TEST(LinkDetect, UrlsAndAddresses)
     }
     CQelStringW wildcard(u"a?b*");
     WildcardToRegex(wildcard);
-    EXPECT_EQ(u(wildcard), u"a[^ \\t]b[^ \\t]*");
+    EXPECT_EQ(linkDetectU(wildcard), u"a[^ \\t]b[^ \\t]*");
 }
 
 TEST(LinkDetect, SmallLookups)
@@ -88,15 +88,17 @@ TEST(LinkDetect, SmallLookups)
 TEST(ImageNames, ByKindStateAndLanguage)
 {
     // The program's resource module names no language: the English variants.
-    EXPECT_EQ(u(GetPaneImageName(PaneImage::SourceHover)), u"Common/source_h_enu.png");
-    EXPECT_EQ(u(GetPaneImageName(PaneImage::NoneDesign)), u"Common/none_design_enu.jpg");
-    EXPECT_EQ(u(GetOutlineViewCurrentImageName()), u"Common/OutlineViewCurrent.png");
-    EXPECT_EQ(u(GetPlaceholderButtonImageName(PlaceholderButton::Table, 1)), u"Placeholder\\ph_tbl_h.png");
-    EXPECT_EQ(u(GetPlaceholderButtonImageName(PlaceholderButton::Media, 2)), u"Placeholder\\ph_media_s.png");
+    EXPECT_EQ(linkDetectU(GetPaneImageName(PaneImage::SourceHover)), u"Common/source_h_enu.png");
+    EXPECT_EQ(linkDetectU(GetPaneImageName(PaneImage::NoneDesign)), u"Common/none_design_enu.jpg");
+    EXPECT_EQ(linkDetectU(GetOutlineViewCurrentImageName()), u"Common/OutlineViewCurrent.png");
+    EXPECT_EQ(linkDetectU(GetPlaceholderButtonImageName(PlaceholderButton::Table, 1)),
+              u"Placeholder\\ph_tbl_h.png");
+    EXPECT_EQ(linkDetectU(GetPlaceholderButtonImageName(PlaceholderButton::Media, 2)),
+              u"Placeholder\\ph_media_s.png");
     EXPECT_TRUE(GetPlaceholderButtonImageName(PlaceholderButton::Control, 3).IsEmpty());
-    EXPECT_EQ(u(GetFrameShadowImageName(FrameShadowSide::RightBottom)),
+    EXPECT_EQ(linkDetectU(GetFrameShadowImageName(FrameShadowSide::RightBottom)),
               u"Common\\frame_shadow_rightbottom.png");
-    EXPECT_EQ(u(GetAudioObjectImageName()), u"Common/audio_object.png");
+    EXPECT_EQ(linkDetectU(GetAudioObjectImageName()), u"Common/audio_object.png");
 }
 
 TEST(HyperlinkSoundRecord, KindsAndEquality)

@@ -28,7 +28,7 @@ protected:
     std::string folder, user;
 };
 
-CQelParameterSet makeSet(DWORD id)
+CQelParameterSet registryMakeSet(DWORD id)
 {
     CQelParameterSet set;
     set.Attach(CreateParameterSet(id));
@@ -53,7 +53,7 @@ std::u16string stored(const std::u16string& key, const WCHAR* name)
 //  0x7003 array [string "e", code 8 = 9, nested set 0x40 {0x1 code 2 = 3}], 0x7004 empty array}
 CQelParameterSet sample()
 {
-    CQelParameterSet set = makeSet(0x3050);
+    CQelParameterSet set = registryMakeSet(0x3050);
     ParamSetString(set, 0x7000, u"ab");
     ParamSetInt(set, 0x7001, 7, PARAM_INT32);
     CQelParameterSet nested;
@@ -106,13 +106,13 @@ TEST_F(ParameterSetRegistry, LoadsWhatWasSaved)
         ASSERT_TRUE(reg.SetRegistryKey(u"Software\\Test\\B\\00003050", HKEY_CURRENT_USER));
         ASSERT_TRUE(reg.WriteDwordValue(nullptr, u"00000000-0004", 5));
     }
-    CQelParameterSet back = makeSet(0x3050);
+    CQelParameterSet back = registryMakeSet(0x3050);
     ASSERT_TRUE(back->LoadFromRegistry(0, 0, kBase, FALSE, 0));
     set->RemoveItem(0x7005);
     EXPECT_TRUE(back->IsEqual(set.Get(), nullptr));
     EXPECT_EQ(back->GetCount(), 5);
 
-    CQelParameterSet missing = makeSet(0x9999);
+    CQelParameterSet missing = registryMakeSet(0x9999);
     EXPECT_FALSE(missing->LoadFromRegistry(0, 0, kBase, FALSE, 0));
 }
 
@@ -125,7 +125,7 @@ TEST_F(ParameterSetRegistry, SingleItems)
     EXPECT_FALSE(set->SaveToRegistry(0x7002, kBase, FALSE, 0)); // nested sets, arrays: no
     EXPECT_FALSE(set->SaveToRegistry(0x1234, kBase, FALSE, 0)); // absent
 
-    CQelParameterSet back = makeSet(0x3050);
+    CQelParameterSet back = registryMakeSet(0x3050);
     ASSERT_TRUE(back->LoadFromRegistry(0x7000, PARAM_STRING, kBase, FALSE, 0));
     ASSERT_TRUE(back->LoadFromRegistry(0x7001, PARAM_UINT16, nullptr, FALSE, 0));
     EXPECT_EQ(std::u16string(ParamGetString(back, 0x7000)), u"ab");
@@ -144,13 +144,13 @@ TEST_F(ParameterSetRegistry, ACrashDuringSaveKeepsTheOldSettings)
     EXPECT_EXIT(
         {
             QelSetAtomicWriteProbe([](const char*) { ::_exit(7); });
-            CQelParameterSet changed = makeSet(0x3050);
+            CQelParameterSet changed = registryMakeSet(0x3050);
             ParamSetString(changed, 0x7000, u"new");
             changed->SaveToRegistry(0, kBase, FALSE, 0);
         },
         ::testing::ExitedWithCode(7), "");
     QelRegistrySetFiles(user, {}); // a fresh start reads the file
-    CQelParameterSet back = makeSet(0x3050);
+    CQelParameterSet back = registryMakeSet(0x3050);
     ASSERT_TRUE(back->LoadFromRegistry(0, 0, kBase, FALSE, 0));
     EXPECT_TRUE(back->IsEqual(set.Get(), nullptr));
 }
@@ -161,7 +161,7 @@ TEST_F(ParameterSetRegistry, LoadingValidatesWhatTheFileSays)
                              "\"00007000-8001\"=dword:7FFFFFFF\n";
     ASSERT_EQ(QelWriteFileAtomic(user, text.data(), text.size()), 0);
     QelRegistrySetFiles(user, {});
-    CQelParameterSet huge = makeSet(0x3050);
+    CQelParameterSet huge = registryMakeSet(0x3050);
     EXPECT_FALSE(huge->LoadFromRegistry(0, 0, kBase, FALSE, 0)); // refused, nothing allocated
     EXPECT_FALSE(huge->HasItem(0x7000));
 
@@ -176,7 +176,7 @@ TEST_F(ParameterSetRegistry, LoadingValidatesWhatTheFileSays)
                             "\"00007002-8001\"=dword:00000002\n";
     ASSERT_EQ(QelWriteFileAtomic(user, odd.data(), odd.size()), 0);
     QelRegistrySetFiles(user, {});
-    CQelParameterSet set = makeSet(0x3050);
+    CQelParameterSet set = registryMakeSet(0x3050);
     ASSERT_TRUE(set->LoadFromRegistry(0, 0, kBase, FALSE, 0));
     EXPECT_EQ(std::u16string(ParamGetString(set, 0x7001)), u"a");
     CQelParameterArrayPtr array;

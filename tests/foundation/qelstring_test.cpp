@@ -13,7 +13,7 @@ std::u16string str(const CQelStringW& s)
 {
     return std::u16string(s.GetString(), s.GetLength());
 }
-LONG refs(const CQelStringW& s)
+LONG stringRefs(const CQelStringW& s)
 {
     return s.GetData()->nRefs;
 }
@@ -24,17 +24,17 @@ TEST(QelStringW, EmptyBlockSharingAndCapacityRule)
     CQelStringW empty;
     EXPECT_EQ(empty.GetLength(), 0);
     EXPECT_EQ(empty.GetAllocLength(), 0);
-    EXPECT_EQ(refs(empty), -2);
+    EXPECT_EQ(stringRefs(empty), -2);
 
     CQelStringW a(u"hello");
     CQelStringW b;
     b = a;
     EXPECT_EQ(a.GetString(), b.GetString());
-    EXPECT_EQ(refs(a), 2);
+    EXPECT_EQ(stringRefs(a), 2);
     b += u'!';
     EXPECT_EQ(str(a), u"hello");
     EXPECT_EQ(str(b), u"hello!");
-    EXPECT_EQ(refs(a), 1);
+    EXPECT_EQ(stringRefs(a), 1);
 
     // n = 1..6 -> capacity 7, 7..14 -> 15, 15..22 -> 23.
     for (auto [n, cap] : {std::pair{1, 7}, {6, 7}, {7, 15}, {14, 15}, {15, 23}, {22, 23}}) {
@@ -264,7 +264,7 @@ TEST(QelStringW, CopiesAcrossThreads)
         });
     for (auto& t : threads)
         t.join();
-    EXPECT_EQ(refs(shared), 1);
+    EXPECT_EQ(stringRefs(shared), 1);
 }
 
 TEST(QelStringA, NarrowRules)

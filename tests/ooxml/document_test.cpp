@@ -7,6 +7,7 @@
 #include "ooxml/saxreader.h"
 #include "ooxml/sdinfo.h"
 #include "ooxml/sdobject.h"
+#include "platform/base/error.h"
 
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
@@ -24,7 +25,7 @@ std::u16string Wide(const std::string& s)
     return std::u16string(s.begin(), s.end());
 }
 
-std::string Utf8(const CQelStringW& s)
+std::string DocumentUtf8(const CQelStringW& s)
 {
     std::string out;
     for (int i = 0; i < s.GetLength(); ++i)
@@ -90,6 +91,14 @@ TEST(DocInfoTest, ProbesDocumentTypes)
     ASSERT_TRUE(WriteCompound(dir.File("other.pptx"), {"PowerPoint Document"}));
     ASSERT_TRUE(WriteFile(dir.File("text.pptx"), "plain text"));
     ASSERT_TRUE(WriteZip(dir.File("zip.pptx"), {{"readme.txt", "no package"}}));
+    // Bytes after the zip's end record; a package cut short; a package whose
+    // index cannot be read.
+    const std::string sound = ReadFile(dir.File("a.pptx"));
+    ASSERT_TRUE(WriteFile(dir.File("newline.pptx"), sound + "\n"));
+    ASSERT_TRUE(WriteFile(dir.File("cut.pptx"), sound.substr(0, sound.size() - 30)));
+    std::vector<Entry> badTypes = MinimalPresentation();
+    badTypes[0].data = "<Types><Default";
+    ASSERT_TRUE(WriteZip(dir.File("badtypes.pptx"), badTypes));
 
     struct Case
     {
@@ -97,6 +106,7 @@ TEST(DocInfoTest, ProbesDocumentTypes)
         BOOL ok;
         int type;
         int encrypted;
+        DWORD error = 0; // what the probe leaves for a file it cannot read
     } cases[] = {
         {"a.pptx", TRUE, sd::SD_DOCTYPE_PRESENTATION, 0},
         {"a.tolv", TRUE, sd::SD_DOCTYPE_PRESENTATION_NATIVE, 0},
@@ -111,18 +121,25 @@ TEST(DocInfoTest, ProbesDocumentTypes)
         {"text.pptx", FALSE, 0, 0},
         {"zip.pptx", FALSE, 0, 0},
         {"missing.pptx", FALSE, 0, 0},
+        {"newline.pptx", TRUE, sd::SD_DOCTYPE_PRESENTATION, 0},
+        {"cut.pptx", FALSE, 0, 0, sd::kSDDamagedPackage},
+        {"badtypes.pptx", FALSE, 0, 0, sd::kSDDamagedPackage},
     };
     for (const Case& c : cases) {
         sd::CSDInfo info;
         std::u16string path = Wide(dir.File(c.file));
+        QelSetError(0);
         EXPECT_EQ(GetSDDocInfo(path.c_str(), &info), c.ok) << c.file;
+        if (c.ok || c.error) {
+            EXPECT_EQ(QelGetError(), c.error) << c.file;
+        }
         EXPECT_EQ(info.docType, c.type) << c.file;
         EXPECT_EQ(info.encrypted, c.encrypted) << c.file;
     }
     sd::CSDInfo info;
     std::u16string path = Wide(dir.File("a.pptx"));
     ASSERT_TRUE(GetSDDocInfo(path.c_str(), &info));
-    EXPECT_EQ(Utf8(info.mainPart), "/ppt/presentation.xml");
+    EXPECT_EQ(DocumentUtf8(info.mainPart), "/ppt/presentation.xml");
 }
 
 TEST(DocumentTest, WritesANewPresentationPackage)
@@ -169,9 +186,9 @@ TEST(DocumentTest, WritesANewPresentationPackage)
         pres->SetChild(El::p_notesSz)->SetLong(At::cx, 6858000);
 
         CQelStringW image = CreateImagePart(slide, pictureW.c_str(), 0);
-        EXPECT_EQ(Utf8(image), "rId2");
+        EXPECT_EQ(DocumentUtf8(image), "rId2");
         CQelStringW link = CreateHyperlinkPart(slide, u"https://example.org/");
-        EXPECT_EQ(Utf8(link), "rId3");
+        EXPECT_EQ(DocumentUtf8(link), "rId3");
         COOXMLPart* vml = CreateOLEDrawingPart(slide);
         ASSERT_NE(vml, nullptr);
         EXPECT_EQ(vml->GetNameUtf8(), "/ppt/drawings/vmlDrawing1.vml");
@@ -205,7 +222,7 @@ TEST(DocumentTest, WritesANewPresentationPackage)
     ASSERT_NE(thumb, nullptr);
     EXPECT_EQ(thumb->GetNameUtf8(), "/docProps/thumbnail.png");
     ASSERT_NE(doc.GetDocPropCorePartRootClass(), nullptr);
-    EXPECT_EQ(Utf8(doc.GetDocPropCorePartRootClass()->GetFirstChild(El::dc_title)->GetText()), "New");
+    EXPECT_EQ(DocumentUtf8(doc.GetDocPropCorePartRootClass()->GetFirstChild(El::dc_title)->GetText()), "New");
     EXPECT_NE(doc.GetDocPropAppPartRootClass(), nullptr);
 
     // A presentation package is no theme package.
@@ -226,9 +243,10 @@ TEST(SaxReaderTest, ReadsAndWritesStandaloneFiles)
     CSDObject* scheme = CSDObject::Create(El::a_fontScheme);
     std::u16string path = Wide(file);
     ASSERT_TRUE(reader->ParseFile(path.c_str(), scheme));
-    EXPECT_EQ(Utf8(scheme->GetString(At::name)), "Mine");
+    EXPECT_EQ(DocumentUtf8(scheme->GetString(At::name)), "Mine");
     EXPECT_EQ(
-        Utf8(scheme->GetFirstChild(El::a_majorFont)->GetFirstChild(El::a_latin)->GetString(At::typeface)),
+        DocumentUtf8(
+            scheme->GetFirstChild(El::a_majorFont)->GetFirstChild(El::a_latin)->GetString(At::typeface)),
         "Carlito");
     // A document of another kind is refused.
     CSDObject* colors = CSDObject::Create(El::a_clrScheme);

@@ -80,9 +80,9 @@ bool WriteFile(const std::string& path, const std::string& bytes)
 namespace {
 
 const char* kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
-const char* kNs = "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
-                  "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
-                  "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"";
+const char* kFixtureNs = "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+                         "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"";
 const char* kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
 std::string Rel(const std::string& id, const std::string& type, const std::string& target,
@@ -93,14 +93,14 @@ std::string Rel(const std::string& id, const std::string& type, const std::strin
            (external ? " TargetMode=\"External\"" : "") + "/>";
 }
 
-std::string Rels(const std::string& body)
+std::string FixtureRels(const std::string& body)
 {
     return std::string(kDecl) +
            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + body +
            "</Relationships>";
 }
 
-std::string Shape(int id, const std::string& name, long long x, const std::string& text, bool title)
+std::string FixtureShape(int id, const std::string& name, long long x, const std::string& text, bool title)
 {
     std::string ph = title ? "<p:nvPr><p:ph type=\"title\"/></p:nvPr>" : "<p:nvPr/>";
     return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + name + "\"/><p:cNvSpPr/>" +
@@ -120,10 +120,11 @@ std::string Shape(int id, const std::string& name, long long x, const std::strin
 
 std::string SlideXml(int index, int shapes)
 {
-    std::string body = Shape(2, "Title 1", 457200, "Slide " + std::to_string(index), true);
+    std::string body = FixtureShape(2, "Title 1", 457200, "Slide " + std::to_string(index), true);
     for (int i = 0; i < shapes; ++i)
-        body += Shape(3 + i, "Rectangle " + std::to_string(i + 1), 457200 + 1000 * i, "Shape text", false);
-    return std::string(kDecl) + "<p:sld " + kNs +
+        body +=
+            FixtureShape(3 + i, "Rectangle " + std::to_string(i + 1), 457200 + 1000 * i, "Shape text", false);
+    return std::string(kDecl) + "<p:sld " + kFixtureNs +
            "><p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/>" +
            "<p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>" + body + "</p:spTree></p:cSld>" +
            "<p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>";
@@ -159,11 +160,12 @@ std::vector<Entry> MinimalPresentation(int slides, int shapes)
     e.push_back({"[Content_Types].xml", types});
     e.push_back(
         {"_rels/.rels",
-         Rels(Rel("rId1", "officeDocument", "ppt/presentation.xml") +
-              Rel("rId2",
-                  "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
-                  "docProps/core.xml") +
-              Rel("rId3", "extended-properties", "docProps/app.xml"))});
+         FixtureRels(
+             Rel("rId1", "officeDocument", "ppt/presentation.xml") +
+             Rel("rId2",
+                 "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
+                 "docProps/core.xml") +
+             Rel("rId3", "extended-properties", "docProps/app.xml"))});
     e.push_back(
         {"docProps/core.xml",
          std::string(kDecl) +
@@ -188,16 +190,16 @@ std::vector<Entry> MinimalPresentation(int slides, int shapes)
     }
     e.push_back(
         {"ppt/presentation.xml",
-         std::string(kDecl) + "<p:presentation " + kNs +
+         std::string(kDecl) + "<p:presentation " + kFixtureNs +
              " saveSubsetFonts=\"1\"><p:sldMasterIdLst><p:sldMasterId id=\"2147483648\" r:id=\"rId1\"/>"
              "</p:sldMasterIdLst><p:sldIdLst>" +
              ids +
              "</p:sldIdLst><p:sldSz cx=\"9144000\" cy=\"6858000\" type=\"screen4x3\"/>"
              "<p:notesSz cx=\"6858000\" cy=\"9144000\"/></p:presentation>"});
-    e.push_back({"ppt/_rels/presentation.xml.rels", Rels(presRels)});
+    e.push_back({"ppt/_rels/presentation.xml.rels", FixtureRels(presRels)});
     e.push_back(
         {"ppt/slideMasters/slideMaster1.xml",
-         std::string(kDecl) + "<p:sldMaster " + kNs +
+         std::string(kDecl) + "<p:sldMaster " + kFixtureNs +
              "><p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/>"
              "</p:nvGrpSpPr><p:grpSpPr/></p:spTree></p:cSld><p:clrMap bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" "
              "tx2=\"dk2\" accent1=\"accent1\" accent2=\"accent2\" accent3=\"accent3\" accent4=\"accent4\" "
@@ -205,16 +207,16 @@ std::vector<Entry> MinimalPresentation(int slides, int shapes)
              "<p:sldLayoutIdLst><p:sldLayoutId id=\"2147483649\" r:id=\"rId1\"/></p:sldLayoutIdLst>"
              "</p:sldMaster>"});
     e.push_back({"ppt/slideMasters/_rels/slideMaster1.xml.rels",
-                 Rels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") +
-                      Rel("rId2", "theme", "../theme/theme1.xml"))});
+                 FixtureRels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") +
+                             Rel("rId2", "theme", "../theme/theme1.xml"))});
     e.push_back(
         {"ppt/slideLayouts/slideLayout1.xml",
-         std::string(kDecl) + "<p:sldLayout " + kNs +
+         std::string(kDecl) + "<p:sldLayout " + kFixtureNs +
              " type=\"title\" preserve=\"1\"><p:cSld name=\"Title Slide\"><p:spTree><p:nvGrpSpPr>"
              "<p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/></p:spTree>"
              "</p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sldLayout>"});
     e.push_back({"ppt/slideLayouts/_rels/slideLayout1.xml.rels",
-                 Rels(Rel("rId1", "slideMaster", "../slideMasters/slideMaster1.xml"))});
+                 FixtureRels(Rel("rId1", "slideMaster", "../slideMasters/slideMaster1.xml"))});
     e.push_back(
         {"ppt/theme/theme1.xml",
          std::string(kDecl) +
@@ -242,7 +244,7 @@ std::vector<Entry> MinimalPresentation(int slides, int shapes)
         if (i == 1)
             rels += Rel("rId2", "image", "../media/image1.png") +
                     Rel("rId3", "hyperlink", "https://example.org/a%20b?x=1", true);
-        e.push_back({"ppt/slides/_rels/slide" + n + ".xml.rels", Rels(rels)});
+        e.push_back({"ppt/slides/_rels/slide" + n + ".xml.rels", FixtureRels(rels)});
     }
     std::string png("\x89PNG\r\n\x1a\n", 8);
     png += std::string(64, '\x01');

@@ -16,7 +16,7 @@ using namespace OOXMLTest;
 
 namespace {
 
-std::string Utf8(const CQelStringW& s)
+std::string PackageUtf8(const CQelStringW& s)
 {
     std::string out;
     for (int i = 0; i < s.GetLength(); ++i)
@@ -24,7 +24,7 @@ std::string Utf8(const CQelStringW& s)
     return out;
 }
 
-const WCHAR* Rel(int id)
+const WCHAR* PackageRel(int id)
 {
     return OOXMLUtil::GetRelationshipType(id);
 }
@@ -87,7 +87,7 @@ TEST_F(PackageTest, OpensMinimalPresentation)
 
     COOXMLPart* root = pkg.GetRootPart();
     EXPECT_TRUE(root->IsRootPart());
-    COOXMLPart* pres = root->GetPartByRelationType(Rel(OOX_RELATIONSHIP_OFFICEDOCUMENT));
+    COOXMLPart* pres = root->GetPartByRelationType(PackageRel(OOX_RELATIONSHIP_OFFICEDOCUMENT));
     ASSERT_NE(pres, nullptr);
     EXPECT_EQ(pres->GetNameUtf8(), "/ppt/presentation.xml");
     EXPECT_EQ(pres->GetContentTypeId(), OOX_CONTENTTYPE_PRESENTATION);
@@ -98,18 +98,18 @@ TEST_F(PackageTest, OpensMinimalPresentation)
     COOXMLPart* slide = pres->GetPartByID(u"rId11");
     ASSERT_NE(slide, nullptr);
     EXPECT_EQ(slide->GetNameUtf8(), "/ppt/slides/slide1.xml");
-    COOXMLPart* layout = slide->GetPartByRelationType(Rel(OOX_RELATIONSHIP_SLIDELAYOUT));
+    COOXMLPart* layout = slide->GetPartByRelationType(PackageRel(OOX_RELATIONSHIP_SLIDELAYOUT));
     ASSERT_NE(layout, nullptr);
     EXPECT_EQ(layout->GetNameUtf8(), "/ppt/slideLayouts/slideLayout1.xml");
     EXPECT_EQ(slide->GetPartByContentType(OOXMLUtil::GetContentType(OOX_CONTENTTYPE_PNG)),
               pkg.GetPartUtf8("/ppt/media/image1.png"));
-    EXPECT_EQ(Utf8(slide->GetRelationshipID(layout)), "rId1");
+    EXPECT_EQ(PackageUtf8(slide->GetRelationshipID(layout)), "rId1");
 
     // An external relationship keeps its target text and leads to no part.
     COOXMLRelationship rel;
     ASSERT_TRUE(slide->GetRelationshipByID(u"rId3", &rel));
     EXPECT_EQ(rel.targetMode, OOXML_TARGETMODE_EXTERNAL);
-    EXPECT_EQ(Utf8(rel.target), "https://example.org/a%20b?x=1");
+    EXPECT_EQ(PackageUtf8(rel.target), "https://example.org/a%20b?x=1");
     EXPECT_EQ(slide->GetPartByID(u"rId3"), nullptr);
     EXPECT_EQ(slide->GetPartByID(u"rId99"), nullptr);
 
@@ -117,13 +117,13 @@ TEST_F(PackageTest, OpensMinimalPresentation)
     CQelStringW name;
     CSDObject* sld = pres->GetObjClassByID(u"rId11", &name);
     ASSERT_NE(sld, nullptr);
-    EXPECT_EQ(Utf8(name), "/ppt/slides/slide1.xml");
+    EXPECT_EQ(PackageUtf8(name), "/ppt/slides/slide1.xml");
     EXPECT_EQ(sld->GetType(), El::p_sld);
     EXPECT_EQ(sld->GetPart(), slide);
     EXPECT_TRUE(slide->IsParsed());
     EXPECT_FALSE(slide->IsModified());
 
-    CSDObject* master = pres->GetObjClassByRelationType(Rel(OOX_RELATIONSHIP_SLIDEMASTER));
+    CSDObject* master = pres->GetObjClassByRelationType(PackageRel(OOX_RELATIONSHIP_SLIDEMASTER));
     ASSERT_NE(master, nullptr);
     EXPECT_EQ(master->GetType(), El::p_sldMaster);
 }
@@ -177,22 +177,24 @@ TEST_F(PackageTest, SavesChangedPartsAndNewParts)
         ASSERT_NE(notes, nullptr);
         EXPECT_EQ(notes->GetNameUtf8(), "/ppt/notesSlides/notesSlide1.xml");
         EXPECT_EQ(pkg.CreatePartUtf8("/ppt/notesSlides/notesSlide1.xml", "x"), nullptr); // taken
-        CQelStringW id = slide->AddRelationship(Rel(OOX_RELATIONSHIP_NOTESSLIDE), notes);
-        EXPECT_EQ(Utf8(id), "rId4");
-        EXPECT_EQ(Utf8(slide->AddRelationship(Rel(OOX_RELATIONSHIP_NOTESSLIDE), notes)),
+        CQelStringW id = slide->AddRelationship(PackageRel(OOX_RELATIONSHIP_NOTESSLIDE), notes);
+        EXPECT_EQ(PackageUtf8(id), "rId4");
+        EXPECT_EQ(PackageUtf8(slide->AddRelationship(PackageRel(OOX_RELATIONSHIP_NOTESSLIDE), notes)),
                   "rId4"); // no duplicate
         COOXMLRelationship rel;
         ASSERT_TRUE(slide->GetRelationshipByID(id, &rel));
-        EXPECT_EQ(Utf8(rel.target), "../notesSlides/notesSlide1.xml");
+        EXPECT_EQ(PackageUtf8(rel.target), "../notesSlides/notesSlide1.xml");
         CSDObject* root = notes->CreateRootElement(El::p_notes);
         ASSERT_NE(root, nullptr);
         root->SetChild(El::p_cSld)->SetChild(El::p_spTree);
-        EXPECT_EQ(Utf8(notes->AddRelationship(Rel(OOX_RELATIONSHIP_SLIDE), slide)), "rId1");
+        EXPECT_EQ(PackageUtf8(notes->AddRelationship(PackageRel(OOX_RELATIONSHIP_SLIDE), slide)), "rId1");
         // A wanted id is taken when it is free and a valid name, else a fresh one.
-        const WCHAR* link = Rel(OOX_RELATIONSHIP_HYPERLINK);
-        EXPECT_EQ(Utf8(notes->AddExternalRelationship(link, u"https://example.org/", u"rId7")), "rId7");
-        EXPECT_EQ(Utf8(notes->AddExternalRelationship(link, u"https://example.org/", u"rId7")), "rId8");
-        EXPECT_EQ(Utf8(notes->AddExternalRelationship(link, u"https://example.org/", u"7 x")), "rId9");
+        const WCHAR* link = PackageRel(OOX_RELATIONSHIP_HYPERLINK);
+        EXPECT_EQ(PackageUtf8(notes->AddExternalRelationship(link, u"https://example.org/", u"rId7")),
+                  "rId7");
+        EXPECT_EQ(PackageUtf8(notes->AddExternalRelationship(link, u"https://example.org/", u"rId7")),
+                  "rId8");
+        EXPECT_EQ(PackageUtf8(notes->AddExternalRelationship(link, u"https://example.org/", u"7 x")), "rId9");
         ASSERT_EQ(pkg.SaveUtf8(path), S_OK) << pkg.GetErrorText(); // over the file it reads from
     }
     COOXMLPackage again;
@@ -200,12 +202,12 @@ TEST_F(PackageTest, SavesChangedPartsAndNewParts)
     COOXMLPart* slide = again.GetPartUtf8("/ppt/slides/slide1.xml");
     ASSERT_NE(slide->GetRootElement(), nullptr);
     EXPECT_FALSE(slide->GetRootElement()->GetBool(At::show));
-    COOXMLPart* notes = slide->GetPartByRelationType(Rel(OOX_RELATIONSHIP_NOTESSLIDE));
+    COOXMLPart* notes = slide->GetPartByRelationType(PackageRel(OOX_RELATIONSHIP_NOTESSLIDE));
     ASSERT_NE(notes, nullptr);
     EXPECT_EQ(notes->GetContentTypeId(), OOX_CONTENTTYPE_NOTESSLIDE);
     ASSERT_NE(notes->GetRootElement(), nullptr);
     EXPECT_EQ(notes->GetRootElement()->GetType(), El::p_notes);
-    EXPECT_EQ(notes->GetPartByRelationType(Rel(OOX_RELATIONSHIP_SLIDE)), slide);
+    EXPECT_EQ(notes->GetPartByRelationType(PackageRel(OOX_RELATIONSHIP_SLIDE)), slide);
     EXPECT_EQ(again.GetPartUtf8("/ppt/media/image1.png")->GetContentTypeId(), OOX_CONTENTTYPE_PNG);
 }
 
@@ -268,6 +270,19 @@ TEST_F(PackageTest, ReportsDamagedAndUnsafePackages)
         EXPECT_EQ(pkg.OpenUtf8(c.path), c.hr) << c.path;
         EXPECT_FALSE(pkg.GetErrorText().empty());
         EXPECT_EQ(pkg.GetPartCount(), 0);
+    }
+
+    // Bytes after the end record (a newline, padding) are no damage: the
+    // package opens as other readers open it.
+    for (const std::string& tail :
+         {std::string("\n"), std::string(200, '\0'), std::string("trailing text")}) {
+        std::string padded = m_dir.File("padded.pptx");
+        ASSERT_TRUE(WriteFile(padded, bytes + tail));
+        COOXMLPackage pkg;
+        ASSERT_EQ(pkg.OpenUtf8(padded), S_OK) << pkg.GetErrorText();
+        std::string data;
+        EXPECT_EQ(pkg.GetPartUtf8("/ppt/presentation.xml")->ReadData(data), S_OK);
+        EXPECT_FALSE(data.empty());
     }
 
     // Entries that would escape the package are left out; the rest opens.
@@ -371,7 +386,7 @@ TEST_F(PackageTest, MalformedOrDeepXmlFailsOnlyItsPart)
     // Entities are never loaded or expanded.
     CSDObject* doc = pkg.GetPartUtf8("/ppt/doctype.xml")->GetRootElement();
     ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(Utf8(doc->GetFirstChild(El::p_cSld)->GetString(At::name)), "&e;&b;");
+    EXPECT_EQ(PackageUtf8(doc->GetFirstChild(El::p_cSld)->GetString(At::name)), "&e;&b;");
     EXPECT_NE(pkg.GetPartUtf8("/ppt/presentation.xml")->GetRootElement(), nullptr);
 }
 
@@ -384,7 +399,7 @@ TEST_F(PackageTest, LocalCopiesArePrivateAndRemovedWithThePackage)
         ASSERT_EQ(pkg.OpenUtf8(path), S_OK);
         CQelStringW copy = pkg.GetPartUtf8("/ppt/media/image1.png")->GetLocalFilePath();
         ASSERT_FALSE(copy.IsEmpty());
-        local = Utf8(copy);
+        local = PackageUtf8(copy);
         EXPECT_EQ(local.substr(local.size() - 4), ".png");
         EXPECT_EQ(local.find("image1"), std::string::npos); // not named after the package's entry
         struct stat st;

@@ -3,6 +3,8 @@
 // layer. Each PDF must have one page per slide, pages of the slide's size and
 // the slide's words on its page (samples/expected.txt, written with the
 // decks by scripts/make-samples.py).
+#include "ooxml/ooxmlpackage.h"
+#include "ooxml/sdobject.h"
 #include "tests/print/printtestsupport.h"
 
 #include <sys/wait.h>
@@ -69,12 +71,20 @@ Result DeckRender(const std::vector<std::string>& arguments, const std::string& 
     return result;
 }
 
+std::string ReadSampleBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
 } // namespace
 
 TEST(SampleDecks, EveryDeckPrintsOnePagePerSlideWithItsWords)
 {
     const std::map<std::string, Expected> decks = ReadExpected();
-    ASSERT_EQ(decks.size(), 4u);
+    ASSERT_EQ(decks.size(), 5u);
     const std::string folder = TempFolder();
     std::map<std::string, Result> runs;
     bool anyOpened = false;
@@ -145,6 +155,57 @@ TEST(SampleDecks, DeckRenderReportsErrorsWithTheirExitStatus)
         EXPECT_NE(run.errors.find(c.says), std::string::npos) << run.errors;
     }
     EXPECT_FALSE(FileExists(folder + "/x.pdf"));
+}
+
+TEST(SampleDecks, DeckRenderOpensWhatOtherReadersOpenAndTellsWhatItCannot)
+{
+    const std::string folder = TempFolder();
+    const std::string sample = ReadSampleBytes(QEL_SAMPLES_DIR "/welcome.pptx");
+    ASSERT_FALSE(sample.empty());
+    // Bytes after the zip's end record (a trailing newline, padding) are
+    // ignored as other readers ignore them.
+    std::ofstream(folder + "/newline.pptx", std::ios::binary) << sample << "\n";
+    std::ofstream(folder + "/padded.pptx", std::ios::binary) << sample << std::string(300, '\0');
+    // A package cut short is damaged, not of another kind.
+    std::ofstream(folder + "/cut.pptx", std::ios::binary) << sample.substr(0, sample.size() / 2);
+    // A presentation without slides opens, and has nothing to print.
+    {
+        OOXML::COOXMLPackage package;
+        ASSERT_EQ(package.OpenUtf8(QEL_SAMPLES_DIR "/welcome.pptx"), S_OK);
+        OOXML::COOXMLPart* main = package.GetPartUtf8("/ppt/presentation.xml");
+        ASSERT_NE(main, nullptr);
+        OOXML::CSDObject* root = main->GetRootElement();
+        ASSERT_NE(root, nullptr);
+        OOXML::CSDObject* slides = root->GetFirstChild(OOXML::El::p_sldIdLst);
+        ASSERT_NE(slides, nullptr);
+        ASSERT_TRUE(root->RemoveChild(slides));
+        main->MarkModified();
+        ASSERT_EQ(package.SaveUtf8(folder + "/empty.pptx"), S_OK);
+    }
+    struct Case
+    {
+        const char* file;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"newline.pptx", 0, "6 slides printed"},
+        {"padded.pptx", 0, "6 slides printed"},
+        {"cut.pptx", 5, "is damaged"},
+        {"empty.pptx", 7, "has no slides"},
+    };
+    for (const Case& c : cases) {
+        const std::string pdf = folder + "/" + c.file + ".pdf";
+        const Result run = DeckRender({folder + "/" + c.file, "--pdf", pdf});
+        EXPECT_EQ(run.status, c.status) << c.file << ": " << run.errors;
+        EXPECT_NE(run.errors.find(c.says), std::string::npos) << c.file << ": " << run.errors;
+        EXPECT_EQ(FileExists(pdf), c.status == 0) << c.file;
+        if (c.status == 0) {
+            EXPECT_EQ(PdfPages(pdf), 6) << c.file;
+        }
+    }
+    // Drawn into pictures, the empty deck says the same.
+    const Result pictures = DeckRender({folder + "/empty.pptx", "--png", folder + "/pictures"});
+    EXPECT_EQ(pictures.status, 7) << pictures.errors;
 }
 
 #endif

@@ -121,6 +121,10 @@ struct Pass
     void DrawGlyphs(CZorTextFont font, const CZorTextBrush& brush, const CQelStringW& text, int start,
                     int count, const std::vector<TextPointF>& positions, const TextFillRect& box,
                     bool singleColour);
+    // The characters [start, start + count) of a run with capitals, as the
+    // layout measured them: capitals, small ones at their reduced size.
+    void DrawCapitals(const CZorTextFont& font, const CZorTextBrush& brush, int start, int count,
+                      const std::vector<TextPointF>& positions, const TextFillRect& box, bool singleColour);
     int DrawBullet(const CZorTextParagraph& paragraph, const CZorTextParagraphSite& site,
                    const CZorTextParagraphLine& line, WORD counter, float originX, float originY,
                    bool placeholder, const CZorTextFont& runFont, const CZorTextBrush& runBrush,
@@ -502,7 +506,10 @@ void Pass::DrawRun(CZorTextParagraph& paragraph, const CZorTextParagraphSite& si
     if (ctx.working[start + last] == ZorLineBreak) --count;
     const TextFillRect box{originX + site.box.left, originY + site.box.top, originX + site.box.right,
                            originY + site.box.bottom};
-    if (count > 0) DrawGlyphs(font, brush, ctx.working, start + first, count, positions, box, singleColour);
+    if (count > 0 && font.GetCaps() != ZorCapsNone)
+        DrawCapitals(font, brush, start + first, count, positions, box, singleColour);
+    else if (count > 0)
+        DrawGlyphs(font, brush, ctx.working, start + first, count, positions, box, singleColour);
 
     const bool underline = font.GetInt(ZorFontKey::Underline) > 0 || hyperlink;
     const bool strike = font.GetInt(ZorFontKey::Strikeout) > 0;
@@ -537,6 +544,34 @@ void Pass::DrawRun(CZorTextParagraph& paragraph, const CZorTextParagraphSite& si
                           : Trunc(position + 0.6f * line.height),
              true);
     }
+}
+
+void Pass::DrawCapitals(const CZorTextFont& font, const CZorTextBrush& brush, int start, int count,
+                        const std::vector<TextPointF>& positions, const TextFillRect& box, bool singleColour)
+{
+    const LONG caps = font.GetCaps();
+    std::vector<WCHAR> shown(static_cast<size_t>(count));
+    std::vector<bool> reduced(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        bool small = false;
+        shown[size_t(k)] = ZorCapsShownCode(ctx.working[start + k], caps, &small);
+        reduced[size_t(k)] = small;
+    }
+    const CQelStringW text(shown.data(), count);
+    CZorTextFont smaller(font);
+    smaller.SetSize(font.GetSize() * ZorSmallCapsScale);
+    // Pieces of one size each.
+    for (int from = 0; from < count;) {
+        int to = from + 1;
+        while (to < count && reduced[size_t(to)] == reduced[size_t(from)])
+            ++to;
+        const CZorTextFont& pieceFont = reduced[size_t(from)] ? smaller : font;
+        painter.SetFont(pieceFont);
+        const std::vector<TextPointF> at(positions.begin() + from, positions.begin() + to);
+        DrawGlyphs(pieceFont, brush, text, from, to - from, at, box, singleColour);
+        from = to;
+    }
+    painter.SetFont(font);
 }
 
 void Pass::DrawGlyphs(CZorTextFont font, const CZorTextBrush& brush, const CQelStringW& text, int start,

@@ -238,6 +238,20 @@ bool RunNeedsFallback(const CZorTextFont& font, FaceNameTable& table, WCHAR char
                             key, out);
 }
 
+bool RunFaceWantsBoldStandIn(const CZorTextFont& font, FaceNameTable& table, WCHAR character,
+                             const FaceTableKey& key, const CQelStringW& drawn)
+{
+    int own = 0, style = 0, merge = 0;
+    RunIndexes(font, own, style, merge);
+    CQelStringW named;
+    if (!ResolveRunFace(table, own, style, merge, SlotOf(character), character, font.GetLanguage(),
+                        font.GetAltLanguage(), key, named))
+        return false;
+    if (named.IsEmpty() || named.IsEqual(drawn.GetString())) return false;
+    return QelDRGetNamedWeightSimple(named.GetString()) >= 600 &&
+           QelDRGetNamedWeightSimple(drawn.GetString()) < 600; // semibold
+}
+
 bool ReplaceFaceForChar(WCHAR character, CQelStringW& name)
 {
     const int slot = SlotOf(character);

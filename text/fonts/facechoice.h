@@ -48,6 +48,11 @@ int RunFaceIndexForChar(const CZorTextFont& font, FaceNameTable& table, WCHAR ch
                         const FaceTableKey& key);
 bool RunNeedsFallback(const CZorTextFont& font, FaceNameTable& table, WCHAR character,
                       const FaceTableKey& key, CQelStringW& out);
+// Whether the face the run names for the character is not installed and is
+// drawn by another whose name gives no bold weight where its own gives one
+// ("Arial Black" drawn by "Arial"): that face is drawn bold.
+bool RunFaceWantsBoldStandIn(const CZorTextFont& font, FaceNameTable& table, WCHAR character,
+                             const FaceTableKey& key, const CQelStringW& drawn);
 // Replaces the name by one whose face draws the character when it does not.
 bool ReplaceFaceForChar(WCHAR character, CQelStringW& name);
 // A related registered face that draws the character, or 0.

@@ -44,7 +44,7 @@ void ParseFormat4(const Table& t, size_t at, WORD encoding, const std::set<WORD>
             MarkCodeRange(first, last, bitmap);
     };
     for (size_t i = 0; i < segs; ++i) {
-        WORD end, start, delta, rangeOffset;
+        WORD end = 0, start = 0, delta = 0, rangeOffset = 0; // read below; the arrays lie inside the table
         t.Word(ends + 2 * i, end);
         t.Word(starts + 2 * i, start);
         t.Word(deltas + 2 * i, delta);
@@ -207,6 +207,22 @@ void ParseCmapCoverage(HDC dc, BYTE* bitmap)
     ParseCmapTable(cmap.data(), cmap.size(), blank.get(), bitmap);
 }
 
+void AddSymbolCodeCoverage(HDC dc, BYTE* bitmap)
+{
+    // A symbol face answers its codes in U+F021-F0FF (drawn by a stand-in
+    // through its table of the characters they stand for when the face is
+    // not installed), which share their coverage bits with 0x21-0xFF.
+    WCHAR codes[0xDF];
+    for (int i = 0; i < 0xDF; ++i)
+        codes[i] = WCHAR(0xF021 + i);
+    WORD glyphs[0xDF];
+    if (GetGlyphIndicesW(dc, codes, 0xDF, glyphs, GGI_MARK_NONEXISTING_GLYPHS) != 0xDF) return;
+    for (int i = 0; i < 0xDF; ++i) {
+        const unsigned u = 0x21u + unsigned(i);
+        if (glyphs[i] != 0xFFFF && glyphs[i] != 0) bitmap[u / 8] |= BYTE(0x80u >> (u % 8));
+    }
+}
+
 bool BuildCoverage(const CQelStringW& face, std::vector<BYTE>& bitmap)
 {
     bitmap.assign(ZorCoverageBytes, 0);
@@ -219,6 +235,7 @@ bool BuildCoverage(const CQelStringW& face, std::vector<BYTE>& bitmap)
     if (font) {
         HGDIOBJ old = SelectObject(dc, font);
         ParseCmapCoverage(dc, bitmap.data());
+        AddSymbolCodeCoverage(dc, bitmap.data());
         SelectObject(dc, old);
         DeleteObject(font);
     }

@@ -22,6 +22,9 @@ constexpr int ZorCoverageBytes = 8193;
 bool BuildCoverage(const CQelStringW& face, std::vector<BYTE>& bitmap);
 // The coverage of the font selected into the device context.
 void ParseCmapCoverage(HDC dc, BYTE* bitmap);
+// Adds the symbol codes 0x21-0xFF that the selected font answers in
+// U+F021-F0FF (a symbol face, or one drawn in its place by its table).
+void AddSymbolCodeCoverage(HDC dc, BYTE* bitmap);
 // The coverage a 'cmap' table gives: Windows symbol maps cover U+0020-00FF,
 // Unicode and Wansung maps of format 4 their segments (glyphs of the blank
 // set left out of segments without a glyph array, when a set is given).

@@ -355,14 +355,27 @@ int CZorTextFormater::BreakParagraph(CZorTextParaData& data, int documentIndex, 
             } else if (c == ZorLineBreak) {
                 w = 0;
             } else {
+                // Capitals are measured as they are shown: small capitals of
+                // letters that are not capitals at their reduced size.
+                const LONG caps = font.GetCaps();
+                bool reduced = false;
                 WCHAR units[3];
-                for (int j = 0; j < k; ++j)
-                    units[j] = (it + j)->GetCode();
+                for (int j = 0; j < k; ++j) {
+                    bool small = false;
+                    units[j] = ZorCapsShownCode((it + j)->GetCode(), caps, &small);
+                    reduced = reduced || small;
+                }
+                if (reduced) {
+                    CZorTextFont smaller(font);
+                    smaller.SetSize(font.GetSize() * ZorSmallCapsScale);
+                    m_painter->SetFont(smaller);
+                }
                 float size[2] = {0, 0};
                 if (m_painter->MeasureChars(units, unsigned(k), size))
                     w = m_vertical ? size[1] : size[0];
                 else
                     w = previousAdvance;
+                if (reduced) m_painter->SetFont(font);
                 if (!m_vertical && w < 0) w = 0;
             }
             measured.advance = w;

@@ -17,7 +17,7 @@ namespace {
 constexpr DWORD kSavedDocumentKey = 0x7001;
 constexpr int32_t kRectanglePreset = 100;
 
-CQelParameterSet CloneSet(const CQelParameterSet& set)
+CQelParameterSet BodyPropsCloneSet(const CQelParameterSet& set)
 {
     CQelParameterSet copy;
     if (set.Get()) copy.Attach(set->Clone());
@@ -25,13 +25,13 @@ CQelParameterSet CloneSet(const CQelParameterSet& set)
 }
 
 template <class T>
-bool SameValue(const SharePtr<T>& a, const SharePtr<T>& b)
+bool BodyPropsSameValue(const SharePtr<T>& a, const SharePtr<T>& b)
 {
     if (!a.Get() || !b.Get()) return !a.Get() && !b.Get();
     return a.Get() == b.Get() || *a == *b;
 }
 
-bool Has(const CQelParameterSet& set, DWORD key)
+bool BodyPropsHas(const CQelParameterSet& set, DWORD key)
 {
     return set.Get() && set->HasItem(key);
 }
@@ -59,7 +59,7 @@ bool TextWarp::operator==(const TextWarp& other) const
 
 bool TextAutofit::operator==(const TextAutofit& other) const
 {
-    return kind == other.kind && SameValue(values, other.values);
+    return kind == other.kind && BodyPropsSameValue(values, other.values);
 }
 
 CZorDocTextBodyProperties::CZorDocTextBodyProperties()
@@ -68,7 +68,7 @@ CZorDocTextBodyProperties::CZorDocTextBodyProperties()
 }
 
 CZorDocTextBodyProperties::CZorDocTextBodyProperties(const CZorDocTextBodyProperties& other)
-    : IZorTextBodyProperties(other), m_attributes(CloneSet(other.m_attributes))
+    : IZorTextBodyProperties(other), m_attributes(BodyPropsCloneSet(other.m_attributes))
 {
     if (other.m_warp.Get()) m_warp = SharePtr<TextWarp>::Adopt(std::make_unique<TextWarp>(*other.m_warp));
     if (other.m_autofit.Get())
@@ -119,8 +119,8 @@ void CZorDocTextBodyProperties::SetFlatTextDepth(std::unique_ptr<int32_t> depth)
 
 bool CZorDocTextBodyProperties::Equals(const CZorDocTextBodyProperties& other) const
 {
-    if (!SameValue(m_warp, other.m_warp) || !SameValue(m_autofit, other.m_autofit) ||
-        !SameValue(m_depth, other.m_depth))
+    if (!BodyPropsSameValue(m_warp, other.m_warp) || !BodyPropsSameValue(m_autofit, other.m_autofit) ||
+        !BodyPropsSameValue(m_depth, other.m_depth))
         return false;
     if (!m_attributes.Get() || !other.m_attributes.Get())
         return !m_attributes.Get() && !other.m_attributes.Get();
@@ -136,7 +136,7 @@ int CZorDocTextBodyProperties::GetDocumentSettings(CQelParameterSet& out)
                               ? m_attributes->IsEqual(m_cachedAttributes.Get(), nullptr) != FALSE
                               : !m_attributes.Get() && !m_cachedAttributes.Get();
         if (same && m_cached.Get()) {
-            out = CloneSet(m_cached);
+            out = BodyPropsCloneSet(m_cached);
             return 1;
         }
     }
@@ -155,8 +155,8 @@ int CZorDocTextBodyProperties::GetDocumentSettings(CQelParameterSet& out)
         }
     }
     // A failed conversion with nothing passed in leaves nothing to cache.
-    m_cached = CloneSet(out);
-    m_cachedAttributes = CloneSet(m_attributes);
+    m_cached = BodyPropsCloneSet(out);
+    m_cachedAttributes = BodyPropsCloneSet(m_attributes);
     m_cacheValid = m_cached.Get() != nullptr;
     return result;
 }
@@ -170,14 +170,14 @@ bool ApplyBodyPropertiesToDocument(CZorTextObject& text, const CZorDocTextBodyPr
     const CQelParameterSet& source = properties.GetAttributes();
     const auto value = [&](DWORD key) { return ParamGetInt(source, key); };
 
-    if (Has(source, DocBodyKey::Rot))
+    if (BodyPropsHas(source, DocBodyKey::Rot))
         ParamSetInt(target, ZorBodyKey::Rotation, LONG(SHORT(value(DocBodyKey::Rot))), PARAM_INT16);
     const DWORD insets[4][2] = {{DocBodyKey::LIns, ZorBodyKey::LeftInset},
                                 {DocBodyKey::TIns, ZorBodyKey::TopInset},
                                 {DocBodyKey::RIns, ZorBodyKey::RightInset},
                                 {DocBodyKey::BIns, ZorBodyKey::BottomInset}};
     for (const auto& inset : insets)
-        if (Has(source, inset[0]))
+        if (BodyPropsHas(source, inset[0]))
             ParamSetFloat(target, inset[1], Qel::Shape::EmuToUnits(float(value(inset[0]))));
     if (const TextAutofit* autofit = properties.GetAutofit().Get()) {
         if (autofit->kind == 0 || autofit->kind == 2) {
@@ -191,17 +191,17 @@ bool ApplyBodyPropertiesToDocument(CZorTextObject& text, const CZorDocTextBodyPr
             }
         }
     }
-    if (Has(source, DocBodyKey::Wrap)) {
+    if (BodyPropsHas(source, DocBodyKey::Wrap)) {
         ParamSetInt(target, ZorBodyKey::WordWrap, value(DocBodyKey::Wrap) == 1 ? 1 : 0, PARAM_LONG);
     } else if (auto* shape = dynamic_cast<Qel::Shape::Shape*>(text.GetHost())) {
         if (shape->GetEffectiveGeometry().presetType == kRectanglePreset)
             ParamSetInt(target, ZorBodyKey::WordWrap, 1, PARAM_LONG);
     }
-    if (Has(source, DocBodyKey::Vert))
+    if (BodyPropsHas(source, DocBodyKey::Vert))
         ParamSetInt(target, ZorBodyKey::Vertical, value(DocBodyKey::Vert) == 4 ? 1 : 0, PARAM_LONG);
-    if (Has(source, DocBodyKey::AnchorCtr))
+    if (BodyPropsHas(source, DocBodyKey::AnchorCtr))
         ParamSetInt(target, ZorBodyKey::AnchorCentred, value(DocBodyKey::AnchorCtr) ? 1 : 0, PARAM_LONG);
-    if (Has(source, DocBodyKey::Anchor)) {
+    if (BodyPropsHas(source, DocBodyKey::Anchor)) {
         const LONG anchors[] = {8, 32, 16};
         const LONG anchor = value(DocBodyKey::Anchor);
         if (anchor >= 0 && anchor < 3) ParamSetInt(target, ZorBodyKey::Anchor, anchors[anchor], PARAM_LONG);

@@ -7,7 +7,7 @@ using Qel::Memory::SharePtr;
 
 namespace {
 
-ListLevelConverter g_converter = nullptr;
+ListLevelConverter g_listStyleConverter = nullptr;
 
 // Keys of a saved paragraph down to its mark's format.
 constexpr DWORD kParaDataKey = 0x7000;
@@ -15,7 +15,7 @@ constexpr DWORD kMarkKey = 0x7001;
 constexpr DWORD kFormatRefKey = 0x7002;
 constexpr DWORD kFormatKey = 0x7001;
 constexpr DWORD kFontKey = 0x7001;
-constexpr DWORD kBrushKey = 0x7002;
+constexpr DWORD kListStyleBrushKey = 0x7002;
 
 bool ValidLevel(int level)
 {
@@ -26,7 +26,7 @@ bool ValidLevel(int level)
 
 void SetListLevelConverter(ListLevelConverter converter)
 {
-    g_converter = converter;
+    g_listStyleConverter = converter;
 }
 
 CZorDocTextListStyle::CZorDocTextListStyle(const CZorDocTextListStyle& other) : m_cache(other.m_cache)
@@ -148,7 +148,7 @@ int CZorDocTextListStyle::GetLevelFontSet(int level, CQelParameterSet& out) cons
 
 int CZorDocTextListStyle::GetLevelBrushSet(int level, CQelParameterSet& out) const
 {
-    return GetFormatPart(level, kBrushKey, out);
+    return GetFormatPart(level, kListStyleBrushKey, out);
 }
 
 Qel::Shape::ImageBrush* CZorDocTextListStyle::GetLevelBulletPicture(int level) const
@@ -166,7 +166,8 @@ void CZorDocTextListStyle::PrepareLevel(int level, const FaceTableKey* key)
     if (record->converted && FindCachedLevel(level, found)) return;
     // A new set: holders of the old conversion keep it as it was.
     CQelParameterSet converted;
-    if (g_converter && g_converter(*record, converted, key) && converted.Get()) m_cache[level] = converted;
+    if (g_listStyleConverter && g_listStyleConverter(*record, converted, key) && converted.Get())
+        m_cache[level] = converted;
     record->converted = 1;
 }
 

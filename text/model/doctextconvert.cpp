@@ -373,6 +373,11 @@ void DocRunPropertiesToFont(const DocTextRunProperties& properties, CZorTextFont
         font.SetInt(ZorFontKey::Strikeout, 1, PARAM_LONG);
         font.UpdateRegularFlag();
     }
+    if (Has(attributes, DocRunKey::Cap)) {
+        // none, small, all in the order of the file's values.
+        const LONG cap = ParamGetInt(attributes, DocRunKey::Cap);
+        font.SetCaps(cap == 1 ? ZorCapsSmall : cap == 2 ? ZorCapsAll : ZorCapsNone);
+    }
     if (properties.GetEffects().count(Qel::Shape::EffectType::OuterShadow)) {
         font.SetInt(ZorFontKey::Shadow, 1, PARAM_LONG);
         font.UpdateRegularFlag();
@@ -761,6 +766,14 @@ void FontBrushToRunProperties(const CZorTextFont& font, const CZorTextBrush& bru
         ParamSetInt(attributes, DocRunKey::U, 2, PARAM_UINT16);
     if (font.Has(ZorFontKey::Strikeout) && font.IsStrikeout())
         ParamSetInt(attributes, DocRunKey::Strike, 1, PARAM_UINT16);
+    if (font.Has(ZorFontKey::Caps)) {
+        const LONG caps = font.GetCaps();
+        ParamSetInt(attributes, DocRunKey::Cap,
+                    caps == ZorCapsSmall ? 1
+                    : caps == ZorCapsAll ? 2
+                                         : 0,
+                    PARAM_UINT16);
+    }
     if (font.Has(ZorFontKey::Shadow) && font.HasShadow()) {
         // The model keeps a shadow flag only: the shadow written is the one
         // the flag draws (black at 40 percent, 3 points down and right).

@@ -34,7 +34,7 @@ CQelParameterSet CloneSet(const CQelParameterSet& set)
     return copy;
 }
 
-CQelParameterSet NewSet(DWORD setClass)
+CQelParameterSet TextPropsNewSet(DWORD setClass)
 {
     CQelParameterSet set;
     set.Attach(CreateParameterSet(setClass));
@@ -153,7 +153,7 @@ bool TabStopList::operator==(const TabStopList& other) const
 
 // DocTextRunProperties
 
-DocTextRunProperties::DocTextRunProperties() : m_attributes(NewSet(DocRunKey::SetClass)) {}
+DocTextRunProperties::DocTextRunProperties() : m_attributes(TextPropsNewSet(DocRunKey::SetClass)) {}
 
 DocTextRunProperties::DocTextRunProperties(const DocTextRunProperties& other)
     : m_outline(other.m_outline), m_fill(other.m_fill), m_effects(other.m_effects),
@@ -256,7 +256,8 @@ bool DocTextRunProperties::Equals(const DocTextRunProperties& other) const
 
 // DocTextParagraphProperties
 
-DocTextParagraphProperties::DocTextParagraphProperties() : m_attributes(NewSet(DocParaKey::SetClass)) {}
+DocTextParagraphProperties::DocTextParagraphProperties() : m_attributes(TextPropsNewSet(DocParaKey::SetClass))
+{}
 
 DocTextParagraphProperties::DocTextParagraphProperties(const DocTextParagraphProperties& other)
     : m_lineSpacing(CopyShared(other.m_lineSpacing)), m_spaceBefore(CopyShared(other.m_spaceBefore)),

@@ -16,7 +16,7 @@ namespace {
 
 IZorDocTextConverter* g_converter = nullptr;
 
-constexpr int kNoFontScale = 10000;
+constexpr int kTextTransferNoFontScale = 10000;
 
 bool IsZero(const FaceTableKey& key)
 {
@@ -108,7 +108,7 @@ void ExportDocTextBody(CZorTextObject* text, SharePtr<CZorDocTextBodyProperties>
                 key.values[k] = DWORD(paragraph->values[k]);
         auto out = std::make_unique<DocTextParagraph>();
         if (g_converter) {
-            g_converter->SetExportContext(key, hasScale ? fontScale : kNoFontScale);
+            g_converter->SetExportContext(key, hasScale ? fontScale : kTextTransferNoFontScale);
             g_converter->ParagraphToDoc(*text, i, *out);
         }
         auto handle = SharePtr<DocTextParagraph>::Adopt(std::move(out));

@@ -21,7 +21,7 @@ namespace {
 // Picture lists are small text files; anything larger is not one.
 constexpr size_t kMaxListBytes = 1 << 20;
 
-std::u16string_view View(const CQelStringW& text)
+std::u16string_view BulletPictureView(const CQelStringW& text)
 {
     return std::u16string_view(text.GetString(), size_t(text.GetLength()));
 }
@@ -129,7 +129,7 @@ bool ReadImageBulletList(const CQelStringW& folder, ImageBulletList& out)
 {
     out.clear();
     std::vector<BYTE> bytes;
-    const std::u16string file = std::u16string(View(folder)) + u"/imagebulletlist.ini";
+    const std::u16string file = std::u16string(BulletPictureView(folder)) + u"/imagebulletlist.ini";
     const HRESULT hr = QelReadRegularFile(QelUtf16ToUtf8(file), kMaxListBytes, bytes);
     if (FAILED(hr) || folder.IsEmpty()) {
         QelSetError(DWORD(hr));
@@ -154,7 +154,8 @@ bool ReadImageBulletList(const CQelStringW& folder, ImageBulletList& out)
         if (equals == std::u16string::npos || equals == 0) continue;
         const std::u16string_view relative = std::u16string_view(text).substr(equals + 1);
         if (!StaysInFolder(relative)) continue;
-        const std::u16string path = std::u16string(View(folder)) + u"/" + std::u16string(relative);
+        const std::u16string path =
+            std::u16string(BulletPictureView(folder)) + u"/" + std::u16string(relative);
         out.push_back({CQelStringW(text.substr(0, equals).c_str()), CQelStringW(path.c_str())});
     }
     return true;
@@ -181,7 +182,7 @@ bool GetBulletPicture(const ImageBulletList& list, std::unique_ptr<Qel::Gdiplus:
     if (list.empty()) return false;
     size_t index = record.GetCode();
     if (index >= list.size()) index = 0;
-    const std::string path = QelUtf16ToUtf8(View(list[index].path));
+    const std::string path = QelUtf16ToUtf8(BulletPictureView(list[index].path));
     std::shared_ptr<const Qel::Gdiplus::Image> image(Qel::Gdiplus::Image::FromFile(path.c_str()));
     if (!image) return false;
     record.picture = std::make_unique<CZorTextBulletImage>(image);

@@ -10,7 +10,7 @@ constexpr DWORD kPixelFrameKey = 0x7000;
 constexpr DWORD kLayoutRectKey = 0x7001;
 constexpr DWORD kUnitFrameKey = 0x7002;
 
-float Resolution()
+float DrawAttributeResolution()
 {
     return Qel::Shape::ShapeEngine::Instance()->unitsPerInch;
 }
@@ -50,12 +50,12 @@ std::unique_ptr<Qel::Shape::Color> CloneColor(const std::unique_ptr<Qel::Shape::
 
 LONG UnitsToPixelsTrunc(float units)
 {
-    return LONG(units * 96.0f / Resolution());
+    return LONG(units * 96.0f / DrawAttributeResolution());
 }
 
 float PixelsToUnitsTrunc(LONG pixels)
 {
-    return float(LONG(Resolution() * float(pixels) / 96.0f));
+    return float(LONG(DrawAttributeResolution() * float(pixels) / 96.0f));
 }
 
 TextLevelStyle* TextLevelTable::Find(int key)

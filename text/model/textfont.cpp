@@ -5,6 +5,9 @@
 #include "text/fonts/scriptclass.h"
 
 #include <algorithm>
+#include <clocale>
+#include <cwctype>
+#include <locale.h>
 
 namespace {
 
@@ -154,6 +157,31 @@ bool CZorTextFont::HasShadow() const
 bool CZorTextFont::IsSizeExplicit() const
 {
     return ParamGetInt(m_set, SizeExplicit) != 0;
+}
+LONG CZorTextFont::GetCaps() const
+{
+    const LONG caps = ParamGetInt(m_set, Caps);
+    return caps == ZorCapsSmall || caps == ZorCapsAll ? caps : ZorCapsNone;
+}
+void CZorTextFont::SetCaps(LONG caps)
+{
+    ParamSetInt(m_set, Caps, caps, PARAM_LONG);
+}
+
+WCHAR ZorCapsShownCode(WCHAR c, LONG caps, bool* reduced)
+{
+    if (reduced) *reduced = false;
+    if (caps != ZorCapsSmall && caps != ZorCapsAll) return c;
+    if (c >= 0xD800 && c <= 0xDFFF) return c;
+    // Letter cases as Unicode has them, whatever the program's locale.
+    static const locale_t unicode = [] {
+        locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+        return l ? l : newlocale(LC_CTYPE_MASK, "C", locale_t(0));
+    }();
+    const wint_t upper = towupper_l(wint_t(c), unicode);
+    if (upper == wint_t(c) || upper > 0xFFFF || (upper >= 0xD800 && upper <= 0xDFFF)) return c;
+    if (reduced) *reduced = caps == ZorCapsSmall;
+    return WCHAR(upper);
 }
 
 float CZorTextFont::GetSize() const
@@ -316,6 +344,7 @@ void CZorTextFont::FillMissing(const CZorTextFont* base)
     fillFlag(Embossed, base->IsEmbossed());
     fillFlag(Flag7009, base->GetFlag7009());
     fillFlag(Shadow, base->HasShadow());
+    copyFromBase(Caps);
     if (!Has(Size)) SetSize(base->GetSize());
     if (!Has(FaceIndex)) ParamSetInt(m_set, FaceIndex, base->GetInt(FaceIndex), PARAM_UINT16);
     if (!Has(BaselineOffset)) ParamSetInt(m_set, BaselineOffset, base->GetInt(BaselineOffset), PARAM_INT16);

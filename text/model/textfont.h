@@ -34,7 +34,21 @@ constexpr DWORD AltLanguage = 0x7010;
 constexpr DWORD StyleFaceIndex = 0x7017;
 constexpr DWORD OwnFaceIndex = 0x701A;
 constexpr DWORD SizeExplicit = 0x701B;
+constexpr DWORD Caps = 0x701C;
 } // namespace ZorFontKey
+
+// Capitals of a run (font key Caps): the characters stay as typed, the run
+// shows them as capitals; small capitals show the letters that are not
+// capitals as capitals at ZorSmallCapsScale of the run's size.
+constexpr LONG ZorCapsNone = 0;
+constexpr LONG ZorCapsSmall = 1;
+constexpr LONG ZorCapsAll = 2;
+constexpr float ZorSmallCapsScale = 0.8f;
+
+// The character a run with the capitals setting shows for a character (its
+// capital, one UTF-16 unit for one, whatever the program's locale); reduced
+// tells whether it is drawn at the small-capitals size.
+WCHAR ZorCapsShownCode(WCHAR c, LONG caps, bool* reduced);
 
 // Bits of the result of the font info apply operations.
 namespace ZorFontApplied {
@@ -82,6 +96,8 @@ public:
     bool GetFlag7009() const;
     bool HasShadow() const;
     bool IsSizeExplicit() const;
+    // ZorCapsNone when absent.
+    LONG GetCaps() const;
 
     // 18 when absent, never below 1.
     float GetSize() const;
@@ -106,6 +122,7 @@ public:
     void SetCharSpacing(LONG value);
     void SetSize(float points);
     void SetFaceIndex(WORD index);
+    void SetCaps(LONG caps);
     void SetLanguage(const WCHAR* tag);
     void SetAltLanguage(const WCHAR* tag);
     void ClearStyleFlags();

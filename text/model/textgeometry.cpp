@@ -14,7 +14,7 @@ using Qel::Shape::PointF;
 
 namespace {
 
-FaceNameTable& TableOf(const CZorTextObject& text)
+FaceNameTable& TextGeometryTableOf(const CZorTextObject& text)
 {
     FaceNameTable* table = text.GetFaceNameTable();
     return table ? *table : TextFontManagerObject()->GetFaceNameTable();
@@ -172,7 +172,7 @@ int RemapFaceIndexes(Qel::Shape::Contents* contents, const FaceTableKey& oldKey,
 {
     auto* text = dynamic_cast<CZorTextObject*>(contents);
     if (!text || !text->GetDocument() || !text->GetString()) return 0;
-    FaceNameTable& table = TableOf(*text);
+    FaceNameTable& table = TextGeometryTableOf(*text);
     CZorTextDocument& document = *text->GetDocument();
     for (int i = 0; i < document.ParagraphCount(); ++i) {
         CZorTextParaData& data = document.ParagraphAt(i)->ParaData();

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr DWORD kValueKey = 0x7003;
+constexpr DWORD kMetaStringValueKey = 0x7003;
 constexpr DWORD kTextKey = 0x7004;
 
 constexpr const WCHAR* kFieldNames[] = {
@@ -15,7 +15,7 @@ constexpr const WCHAR* kFieldNames[] = {
     u"datetime10",        u"datetime11", u"datetime12", u"datetime13", u"slidenum",
 };
 
-bool SetsEqual(const CQelParameterSet& a, const CQelParameterSet& b)
+bool MetaStringSetsEqual(const CQelParameterSet& a, const CQelParameterSet& b)
 {
     if (!a.Get() || !b.Get()) return a.Get() == b.Get();
     return a->IsEqual(b.Get(), nullptr) != FALSE;
@@ -65,9 +65,9 @@ std::unique_ptr<FieldRecord> FieldRecord::Clone() const
 bool FieldRecord::IsEqual(const FieldRecord& a, const FieldRecord& b)
 {
     return std::memcmp(&a.id, &b.id, sizeof(GUID)) == 0 && a.name == b.name &&
-           SetsEqual(a.paragraphData.Set(), b.paragraphData.Set()) &&
+           MetaStringSetsEqual(a.paragraphData.Set(), b.paragraphData.Set()) &&
            a.paragraphData.Bullet().IsEqual(b.paragraphData.Bullet()) &&
-           SetsEqual(a.paragraphData.Spacing().Set(), b.paragraphData.Spacing().Set());
+           MetaStringSetsEqual(a.paragraphData.Spacing().Set(), b.paragraphData.Spacing().Set());
 }
 
 CZorTextMetaString::CZorTextMetaString() = default;
@@ -103,14 +103,14 @@ CQelStringW CZorTextMetaString::GetFieldName() const
 
 int CZorTextMetaString::Save(CQelParameterSet& holder)
 {
-    if (!SaveRange(holder, kValueKey)) return 0;
+    if (!SaveRange(holder, kMetaStringValueKey)) return 0;
     ParamSetString(holder, kTextKey, m_text);
     return 1;
 }
 
 int CZorTextMetaString::Load(const CQelParameterSet& holder)
 {
-    if (!LoadRange(holder, kValueKey)) return 0;
+    if (!LoadRange(holder, kMetaStringValueKey)) return 0;
     if (const WCHAR* text = ParamGetString(holder, kTextKey)) m_text = text;
     return 1;
 }

@@ -14,7 +14,7 @@ CQelParameterSet NewSet(DWORD classId)
     return set;
 }
 
-CQelParameterSet CloneSet(const CQelParameterSet& set)
+CQelParameterSet ParaDataCloneSet(const CQelParameterSet& set)
 {
     CQelParameterSet copy;
     if (set.Get()) copy.Attach(set->Clone());
@@ -35,7 +35,7 @@ float FloatOr(const CQelParameterSet& set, DWORD key, float fallback)
 BOOL InheritSet(CQelParameterSet& own, const CQelParameterSet& base)
 {
     if (!own.Get() || !base.Get()) return FALSE;
-    const CQelParameterSet kept = CloneSet(own);
+    const CQelParameterSet kept = ParaDataCloneSet(own);
     if (!kept.Get() || !own->Merge(base.Get())) return FALSE;
     return own->Merge(kept.Get());
 }
@@ -65,7 +65,7 @@ CZorTextBulletRecord::CZorTextBulletRecord() : m_set(NewSet(ZorTextClass::Bullet
 
 CZorTextBulletRecord::CZorTextBulletRecord(const CZorTextBulletRecord& other)
     : colour(other.colour), pictureBrush(other.pictureBrush),
-      picture(other.picture ? other.picture->Clone() : nullptr), m_set(CloneSet(other.m_set))
+      picture(other.picture ? other.picture->Clone() : nullptr), m_set(ParaDataCloneSet(other.m_set))
 {}
 
 CZorTextBulletRecord& CZorTextBulletRecord::operator=(const CZorTextBulletRecord& other)
@@ -159,7 +159,7 @@ int CZorTextBulletRecord::Load(const CQelParameterSet& holder)
 CZorTextSpacingRecord::CZorTextSpacingRecord() : m_set(NewSet(ZorTextClass::SpacingRecord)) {}
 
 CZorTextSpacingRecord::CZorTextSpacingRecord(const CZorTextSpacingRecord& other)
-    : m_set(CloneSet(other.m_set))
+    : m_set(ParaDataCloneSet(other.m_set))
 {}
 
 CZorTextSpacingRecord& CZorTextSpacingRecord::operator=(const CZorTextSpacingRecord& other)
@@ -193,7 +193,7 @@ int CZorTextSpacingRecord::Load(const CQelParameterSet& holder)
 CZorTextParaData::CZorTextParaData() : m_set(NewSet(ZorTextClass::ParaData)) {}
 
 CZorTextParaData::CZorTextParaData(const CZorTextParaData& other)
-    : m_set(CloneSet(other.m_set)), m_bullet(other.m_bullet), m_spacing(other.m_spacing)
+    : m_set(ParaDataCloneSet(other.m_set)), m_bullet(other.m_bullet), m_spacing(other.m_spacing)
 {}
 
 CZorTextParaData& CZorTextParaData::operator=(const CZorTextParaData& other)
@@ -275,7 +275,9 @@ void CZorTextParaData::SetLeftMargin(float units)
 }
 bool CZorTextParaData::GetLatinLineBreak() const
 {
-    return IntOr(m_set, ZorParaKey::LatinLineBreak, 1) != 0;
+    // Off unless a paragraph or its level style says so, as in the files:
+    // Latin text breaks at words.
+    return IntOr(m_set, ZorParaKey::LatinLineBreak, 0) != 0;
 }
 void CZorTextParaData::SetLatinLineBreak(bool on)
 {

@@ -23,11 +23,11 @@
 #include <map>
 
 using Qel::Memory::UniquePtr;
-using Qel::Shape::Brush;
+using StyleApplyBrush = Qel::Shape::Brush;
 
 namespace {
 
-FaceNameTable* FaceTableOf(const CZorTextObject& text)
+FaceNameTable* StyleApplyFaceTableOf(const CZorTextObject& text)
 {
     if (FaceNameTable* table = text.GetFaceNameTable()) return table;
     CZorTextFontManager* manager = TextFontManagerObject();
@@ -143,7 +143,7 @@ void CopyHostBodyProperties(CZorTextObject& text)
 void DropEmptyDefaultFaceIndex(CZorTextObject& text)
 {
     CZorTextString* string = text.GetString(0);
-    FaceNameTable* table = FaceTableOf(text);
+    FaceNameTable* table = StyleApplyFaceTableOf(text);
     if (!string || !table) return;
     FaceMap faces;
     const bool emptyDefault = table->GetEntry(0, faces, text.GetFontReference()) && faces.empty();
@@ -163,7 +163,7 @@ void MoveTextFacesToKey(CZorTextObject& text, const FaceTableKey& key)
     const FaceTableKey from = text.GetFontReference();
     if (from == key) return;
     CZorTextString* string = text.GetString(0);
-    FaceNameTable* table = FaceTableOf(text);
+    FaceNameTable* table = StyleApplyFaceTableOf(text);
     if (string && table) {
         std::map<int, WORD> moved;
         for (int position = 0; position < string->Length(); ++position) {
@@ -221,7 +221,7 @@ void ApplyTextStylesToParagraphs(TextStyleContext& context, CZorTextObject& targ
 {
     CZorTextDocument* document = target.GetDocument(0);
     if (!document || (!detached && !target.GetHost(0))) return;
-    FaceNameTable* table = FaceTableOf(target);
+    FaceNameTable* table = StyleApplyFaceTableOf(target);
     int firstLevel = 0;
     for (int i = 0; i < document->ParagraphCount(); ++i) {
         CZorTextParagraph* paragraph = document->ParagraphAt(i);
@@ -250,15 +250,16 @@ std::unique_ptr<CZorTextObject> ApplyTextStylesForTheme(const CZorTextObject* te
     return clone;
 }
 
-UniquePtr<Brush> ResolveTextBrushForTheme(const Qel::Shape::Theme* theme, const CZorTextBrush& brush)
+UniquePtr<StyleApplyBrush> ResolveTextBrushForTheme(const Qel::Shape::Theme* theme,
+                                                    const CZorTextBrush& brush)
 {
     const auto plain = [](const Qel::Shape::Color& colour) {
-        return UniquePtr<Brush>::Adopt(Qel::Shape::SolidBrush::Create(colour));
+        return UniquePtr<StyleApplyBrush>::Adopt(Qel::Shape::SolidBrush::Create(colour));
     };
-    const UniquePtr<Brush>& held = brush.GetBrush();
+    const UniquePtr<StyleApplyBrush>& held = brush.GetBrush();
     if (held.IsEmpty()) return plain(Qel::Shape::Color::FromRgb(0, 0, 0));
     switch (held->GetType()) {
-    case Brush::kSolid: {
+    case StyleApplyBrush::kSolid: {
         Qel::Shape::Color colour;
         if (!brush.GetSolidColor(colour)) return plain(Qel::Shape::Color::FromRgb(0, 0, 0));
         const Qel::Shape::SchemeColorContext context(theme ? theme->GetColorScheme(true) : nullptr, nullptr);
@@ -268,11 +269,11 @@ UniquePtr<Brush> ResolveTextBrushForTheme(const Qel::Shape::Theme* theme, const 
         if (resolved.alpha == 255) return plain(Qel::Shape::Color::FromRgb(rgb.red, rgb.green, rgb.blue));
         return plain(Qel::Shape::Color(rgb.red, rgb.green, rgb.blue, float(resolved.alpha) / 255.0f));
     }
-    case Brush::kGradient:
+    case StyleApplyBrush::kGradient:
         return held;
-    case Brush::kImage:
+    case StyleApplyBrush::kImage:
         return plain(Qel::Shape::Color::FromRgb(0, 0, 0));
     default: // empty, hatch, group
-        return UniquePtr<Brush>();
+        return UniquePtr<StyleApplyBrush>();
     }
 }

@@ -151,6 +151,19 @@ bool CZorTextGdiplusPainter::RunFaceFallback(WCHAR ch, CQelStringW& drawn)
     return face.fallback;
 }
 
+bool CZorTextGdiplusPainter::RunFaceBoldStandIn(WCHAR ch)
+{
+    Impl& d = *m_impl;
+    if (!d.table) return false;
+    const CQelStringW& name = RunFaceName(ch);
+    TextPainterCharFace& face = CharFace(ch);
+    if (!face.boldTested) {
+        face.boldStandIn = RunFaceWantsBoldStandIn(d.runFont, *d.table, ch, d.key, name);
+        face.boldTested = true;
+    }
+    return face.boldStandIn;
+}
+
 void CZorTextGdiplusPainter::DropFonts()
 {
     m_impl->font.reset();
@@ -175,7 +188,9 @@ Font* CZorTextGdiplusPainter::GetFontForChar(WCHAR ch)
     d.format->SetFormatFlags(flags);
     CQelStringW name;
     if (d.table) name = RunFaceName(ch);
-    const INT style = GetFontStyle() & (FontStyleBold | FontStyleItalic);
+    INT style = GetFontStyle() & (FontStyleBold | FontStyleItalic);
+    // A missing face whose name gives a heavy weight keeps it in its stand-in.
+    if (d.table && RunFaceBoldStandIn(ch)) style |= FontStyleBold;
     // Private faces come from the private-font provider, which this build
     // has none of; every face is an installed one.
     const FontFamily family(name.IsEmpty() ? u"" : name.GetString());
@@ -251,6 +266,7 @@ HFONT CZorTextGdiplusPainter::GetGdiFontForChar(WCHAR ch)
     lf.lfQuality = ANTIALIASED_QUALITY;
     CQelStringW face;
     if (d.table) face = RunFaceName(ch);
+    if (d.table && RunFaceBoldStandIn(ch)) lf.lfWeight = FW_BOLD;
     const CQelStringW chosen = face;
     if (d.format->GetFormatFlags() & StringFormatFlagsDirectionVertical) {
         face = CQelStringW(u"@") + face;

@@ -37,6 +37,8 @@ struct TextPainterCharFace
     bool named = false;  // name is known
     bool tested = false; // fallback and drawn are known
     bool fallback = true;
+    bool boldTested = false; // boldStandIn is known
+    bool boldStandIn = false;
 };
 
 struct CZorTextGdiplusPainter::Impl

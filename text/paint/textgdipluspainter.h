@@ -178,6 +178,8 @@ private:
     // and languages stay the same.
     const CQelStringW& RunFaceName(WCHAR ch);
     bool RunFaceFallback(WCHAR ch, CQelStringW& drawn);
+    // Whether the face named for the character is drawn by a stand-in made bold.
+    bool RunFaceBoldStandIn(WCHAR ch);
     TextPainterCharFace& CharFace(WCHAR ch);
     void DropFonts();
     void DrawSegment(const WCHAR* text, int count, const TextPointF* positions);

@@ -4,12 +4,12 @@
 #include "document/pageplaceholders.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/zorshape.h"
+#include "formats/ooxml/base/partbase.h"
 #include "formats/ooxml/drawingml/keptparts.h"
 #include "formats/ooxml/drawingml/shape/drawingunits.h"
 #include "formats/ooxml/drawingml/shape/shapeloader.h"
 #include "formats/ooxml/drawingml/shapetree.h"
 #include "formats/ooxml/drawingml/textbody.h"
-#include "formats/ooxml/package/partbase.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/ooxmlutil.h"
@@ -112,7 +112,7 @@ std::u16string DrawingPattern(std::u16string name)
     return name;
 }
 
-std::u16string Text(const CQelStringW& text)
+std::u16string DiagramText(const CQelStringW& text)
 {
     return std::u16string(text.GetString(), static_cast<size_t>(text.GetLength()));
 }
@@ -154,7 +154,7 @@ OOXMLElement* FindDiagramDrawing(const OOXMLElement* frame)
     const OOXMLElement* ids = data ? data->GetFirstChild(El::dgm_relIds) : nullptr;
     if (ids)
         if (OOXML::COOXMLPart* dataPart = part->GetPartByID(ids->GetString(At::r_dm).GetString()))
-            pattern = DrawingPattern(Text(dataPart->GetName()));
+            pattern = DrawingPattern(DiagramText(dataPart->GetName()));
     const WCHAR* type = OOXMLUtil::GetRelationshipType(OOXML::OOX_RELATIONSHIP_DIAGRAMDRAWING);
     OOXML::COOXMLPart* chosen = nullptr;
     const int count = part->GetRelationshipCount();
@@ -162,7 +162,8 @@ OOXMLElement* FindDiagramDrawing(const OOXMLElement* frame)
         OOXML::COOXMLRelationship rel;
         if (!part->GetRelationshipAt(i, &rel) || !type || rel.type.Compare(type) != 0) continue;
         OOXML::COOXMLPart* candidate = part->GetPartByID(rel.id.GetString());
-        if (candidate && Text(candidate->GetName()).find(pattern) != std::u16string::npos) chosen = candidate;
+        if (candidate && DiagramText(candidate->GetName()).find(pattern) != std::u16string::npos)
+            chosen = candidate;
     }
     return chosen ? chosen->GetRootElement() : nullptr;
 }

@@ -5,8 +5,8 @@
 // data part "data1" of a folder selects the drawing "drawing1" of it.
 #pragma once
 
-#include "formats/ooxml/package/elementreaders.h"
-#include "formats/ooxml/presentationml/importhelper.h"
+#include "formats/ooxml/base/elementreaders.h"
+#include "formats/ooxml/base/importhelper.h"
 #include "shape/style/transformation.h"
 
 class CCommonSlidePartBase;

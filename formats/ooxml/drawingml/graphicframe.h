@@ -7,9 +7,9 @@
 // frame is read from its drawing part instead (diagram.h).
 #pragma once
 
+#include "formats/ooxml/base/elementreaders.h"
+#include "formats/ooxml/base/importhelper.h"
 #include "formats/ooxml/drawingml/shape/graphicloader.h"
-#include "formats/ooxml/package/elementreaders.h"
-#include "formats/ooxml/presentationml/importhelper.h"
 
 class CCommonSlidePartBase;
 class CPartBase;

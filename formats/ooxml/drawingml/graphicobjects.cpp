@@ -4,11 +4,11 @@
 #include "document/document.h"
 #include "document/shapes/chart.h"
 #include "document/shapes/oleobject.h"
+#include "formats/ooxml/base/elementreaders.h"
+#include "formats/ooxml/base/partbase.h"
 #include "formats/ooxml/drawingml/keptparts.h"
 #include "formats/ooxml/drawingml/shape/drawingunits.h"
 #include "formats/ooxml/drawingml/shape/shapeloader.h"
-#include "formats/ooxml/package/partbase.h"
-#include "formats/ooxml/vml/vmloleobject.h"
 #include "ooxml/ooxmlcreate.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/ooxmlpackage.h"
@@ -80,15 +80,15 @@ const OOXMLElement* FindOleObject(const OOXMLElement* data)
     return found;
 }
 
-std::u16string Text(const CQelStringW& text)
+std::u16string GraphicObjectsText(const CQelStringW& text)
 {
     return std::u16string(text.GetString(), static_cast<size_t>(text.GetLength()));
 }
 
 // The text after the last '.' of a part's name (after its last '/'); empty without one.
-std::u16string ExtensionOf(const CQelStringW& name)
+std::u16string GraphicObjectsExtensionOf(const CQelStringW& name)
 {
-    const std::u16string text = Text(name);
+    const std::u16string text = GraphicObjectsText(name);
     const size_t slash = text.rfind(u'/');
     const size_t dot = text.rfind(u'.');
     if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash) ||
@@ -121,7 +121,7 @@ bool ReadOleObject(const OOXMLElement* element, CZorOleObject& object)
         object.StoreBytes(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size());
         // A stored package (a workbook, a document ...) stays embedded as the
         // package it is; the object is made from it on first need.
-        const std::u16string extension = ExtensionOf(stored->GetName());
+        const std::u16string extension = GraphicObjectsExtensionOf(stored->GetName());
         if (extension != u"bin") object.SetPendingPackageExtension(CQelStringW(extension.c_str()));
         d.embedded = 1;
     } else if (first->GetType() == El::p_link) {
@@ -129,7 +129,7 @@ bool ReadOleObject(const OOXMLElement* element, CZorOleObject& object)
         OOXML::COOXMLRelationship rel;
         if (related && from->GetRelationshipByID(id.GetString(), &rel)) {
             d.embedded = 0;
-            std::u16string target = Text(rel.target);
+            std::u16string target = GraphicObjectsText(rel.target);
             const std::u16string prefix = u"file:///";
             for (size_t at = target.find(prefix); at != std::u16string::npos; at = target.find(prefix, at))
                 target.erase(at, prefix.size());
@@ -181,7 +181,8 @@ std::unique_ptr<Form> CZorOleLoader::LoadFrame(const OOXML::CSDObject* frame)
     if (!ReadOleObject(element, *object)) return nullptr;
     // The twin of the legacy drawing gives the picture older readers show
     // (and, shown as an icon, the icon); an object without one keeps its p:pic.
-    ImportOleObjectLegacyPicture(element, m_part, *object);
+    if (const auto& legacyPicture = GetPartElementReaders().oleObjectLegacyPicture)
+        legacyPicture(element, m_part, *object);
     CQelStringW uri;
     if (data->GetString(At::uri, &uri)) object->SetGraphicDataUri(uri);
     std::unique_ptr<Qel::Shape::Transformation> placement = FramePlacement(frame);
@@ -248,7 +249,9 @@ bool CZorOleGraphicSaver::Save(OOXML::CSDObject* graphicData, Form& graphic, Pic
     OOXML::CSDObject* element = graphicData->SetChild(El::p_oleObj);
     if (!element) return false;
     // The legacy twin is written first: it gives the object its new spid.
-    if (CZorBaseSlide* page = PageOfPart(m_part)) ExportOleObjectLegacyDrawing(*m_part, *page, *object);
+    if (CZorBaseSlide* page = PageOfPart(m_part))
+        if (const auto& legacyDrawing = GetPartElementWriters().oleObjectLegacyDrawing)
+            legacyDrawing(*m_part, *page, *object);
     if (!d.spid.IsEmpty()) element->SetString(At::spid, d.spid.GetString());
     element->SetString(At::name, d.name.GetString());
     if (d.ruzuAsIcon) element->SetBool(At::showAsIcon, TRUE);

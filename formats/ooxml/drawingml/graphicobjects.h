@@ -8,9 +8,9 @@
 // binary object part; a linked object keeps its path.
 #pragma once
 
+#include "formats/ooxml/base/elementreaders.h"
 #include "formats/ooxml/drawingml/shape/graphicloader.h"
 #include "formats/ooxml/drawingml/shape/shapesaver.h"
-#include "formats/ooxml/package/elementreaders.h"
 
 class CPartBase;
 

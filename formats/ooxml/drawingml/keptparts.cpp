@@ -7,12 +7,12 @@
 
 namespace {
 
-std::u16string Text(const CQelStringW& text)
+std::u16string KeptPartsText(const CQelStringW& text)
 {
     return std::u16string(text.GetString(), static_cast<size_t>(text.GetLength()));
 }
 
-std::string Bytes(OOXML::COOXMLPart* part)
+std::string KeptPartsBytes(OOXML::COOXMLPart* part)
 {
     std::string bytes;
     if (!part || FAILED(part->ReadData(bytes))) bytes.clear();
@@ -20,7 +20,7 @@ std::string Bytes(OOXML::COOXMLPart* part)
 }
 
 // The extension of a name ("png"), "bin" without one.
-std::string ExtensionOf(const std::u16string& name)
+std::string KeptPartsExtensionOf(const std::u16string& name)
 {
     const size_t slash = name.rfind(u'/');
     const std::u16string file = slash == std::u16string::npos ? name : name.substr(slash + 1);
@@ -111,7 +111,7 @@ std::vector<ChartRelatedPart> KeepRelatedParts(OOXML::COOXMLPart* part)
             if (!target) continue;
             related.contentType = target->GetContentType();
             related.partName = target->GetName();
-            const std::string bytes = Bytes(target);
+            const std::string bytes = KeptPartsBytes(target);
             related.bytes.assign(bytes.begin(), bytes.end());
         }
         kept.push_back(std::move(related));
@@ -159,18 +159,19 @@ RelationshipRenames WriteRelatedParts(OOXML::COOXMLPart* part, const std::vector
             id = part->AddExternalRelationship(kept.relationshipType.GetString(), kept.target.GetString(),
                                                kept.relationshipId.GetString());
         } else {
-            const std::u16string key = Text(kept.partName);
+            const std::u16string key = KeptPartsText(kept.partName);
             OOXML::COOXMLPart* target = nullptr;
             if (written && !key.empty()) {
                 const auto found = written->find(key);
                 if (found != written->end()) target = found->second;
             }
             if (!target) {
-                const std::u16string where = Text(kept.target);
+                const std::u16string where = KeptPartsText(kept.target);
                 const std::string folder = TargetFolder(where);
                 target = CreateKeptPart(
                     part, folder.empty() ? FolderOf(part->GetNameUtf8()) : ContentFolderOf(part) + folder,
-                    KeptPartBase(where), ExtensionOf(where), QelUtf16ToUtf8(kept.contentType.GetString()),
+                    KeptPartBase(where), KeptPartsExtensionOf(where),
+                    QelUtf16ToUtf8(kept.contentType.GetString()),
                     std::string(kept.bytes.begin(), kept.bytes.end()));
                 if (target && written && !key.empty()) (*written)[key] = target;
             }

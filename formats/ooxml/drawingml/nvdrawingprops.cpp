@@ -5,7 +5,7 @@
 #include "document/shapes/izorshape.h"
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
-#include "formats/ooxml/presentationml/hyperlink.h"
+#include "formats/ooxml/drawingml/hyperlink.h"
 #include "foundation/file/fileuri.h"
 #include "ooxml/ooxmlcreate.h"
 #include "ooxml/ooxmlids.h"
@@ -27,7 +27,7 @@ enum class Media
     QuickTime,
 };
 
-std::u16string Text(const CQelStringW& s)
+std::u16string NvPropsText(const CQelStringW& s)
 {
     return std::u16string(s.GetString(), static_cast<size_t>(s.GetLength()));
 }
@@ -35,7 +35,7 @@ std::u16string Text(const CQelStringW& s)
 // A Flash movie (kind 6) by the "swf" extension of its target, else a movie (4).
 int32_t MovieKind(const CQelStringW& target)
 {
-    const std::u16string text = Text(target);
+    const std::u16string text = NvPropsText(target);
     const size_t dot = text.rfind(u'.');
     const size_t slash = text.find_last_of(u"\\/");
     if (dot == std::u16string::npos || dot == 0 || (slash != std::u16string::npos && dot < slash))
@@ -50,8 +50,8 @@ int32_t MovieKind(const CQelStringW& target)
 // other target as it stands.
 CQelStringW LinkedMediaPath(const CQelStringW& target)
 {
-    if (!IsFileUri(Text(target))) return target;
-    const std::u16string path = FileUriToPath(Text(target));
+    if (!IsFileUri(NvPropsText(target))) return target;
+    const std::u16string path = FileUriToPath(NvPropsText(target));
     return path.empty() ? target : CQelStringW(path.c_str(), static_cast<int>(path.size()));
 }
 

@@ -9,8 +9,8 @@
 // names.
 #pragma once
 
-#include "formats/ooxml/package/elementreaders.h"
-#include "formats/ooxml/presentationml/importhelper.h"
+#include "formats/ooxml/base/elementreaders.h"
+#include "formats/ooxml/base/importhelper.h"
 
 #include <memory>
 

@@ -10,9 +10,9 @@
 // Word art (zp:glyphora) comes in as word art (wordart.h).
 #pragma once
 
+#include "formats/ooxml/base/elementreaders.h"
+#include "formats/ooxml/base/importhelper.h"
 #include "formats/ooxml/drawingml/shape/shapesaver.h"
-#include "formats/ooxml/package/elementreaders.h"
-#include "formats/ooxml/presentationml/importhelper.h"
 
 #include <memory>
 

@@ -6,8 +6,8 @@
 // (tables, charts, embedded objects).
 #pragma once
 
+#include "formats/ooxml/base/elementreaders.h"
 #include "formats/ooxml/drawingml/shape/shapesaver.h"
-#include "formats/ooxml/package/elementreaders.h"
 
 class CCommonSlidePartBase;
 class CPartBase;

@@ -11,11 +11,11 @@
 #include "document/shapes/zorshape.h"
 #include "document/textliststyles.h"
 #include "document/textservices.h"
+#include "formats/ooxml/base/elementreaders.h"
+#include "formats/ooxml/base/partbase.h"
 #include "formats/ooxml/drawingml/shape/shapeloader.h"
 #include "formats/ooxml/drawingml/textattributes.h"
 #include "formats/ooxml/drawingml/textwarp.h"
-#include "formats/ooxml/package/elementreaders.h"
-#include "formats/ooxml/package/partbase.h"
 #include "ooxml/ooxmlids.h"
 #include "shape/form/form.h"
 #include "shape/form/shapeengine.h"
@@ -419,7 +419,7 @@ IZorTextStyles* DefaultTextStyleOf(CPartBase* part)
     return presentation ? presentation->GetDefaultTextStyle() : nullptr;
 }
 
-CZorTextObject* TextOf(IZorShape& shape)
+CZorTextObject* TextBodyTextOf(IZorShape& shape)
 {
     SharePtr<Qel::Shape::Contents> contents;
     shape.GetContents(contents);
@@ -526,7 +526,7 @@ bool WriteShapeText(IZorShape& shape, OOXMLElement* element, const DrawingTextEx
 {
     if (!element) return false;
     const DocTextBody* stored = shape.GetTextBody(true);
-    CZorTextObject* text = TextOf(shape);
+    CZorTextObject* text = TextBodyTextOf(shape);
     if (!stored && !text) return true;
     // The paragraphs come from the live text; the body properties and the
     // list style are the stored ones (the text keeps no warp, columns or

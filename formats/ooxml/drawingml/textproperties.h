@@ -9,7 +9,7 @@
 // writers, hyperlinks by the hyperlink element.
 #pragma once
 
-#include "formats/ooxml/presentationml/importhelper.h"
+#include "formats/ooxml/base/importhelper.h"
 
 class CZorDocRegularTextRun;
 class CZorDocTextField;

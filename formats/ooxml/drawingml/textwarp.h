@@ -3,7 +3,7 @@
 // textCascadeDown 40) and its adjust values, which are kept and written back.
 #pragma once
 
-#include "formats/ooxml/package/elementreaders.h"
+#include "formats/ooxml/base/elementreaders.h"
 
 #include <memory>
 

@@ -2,10 +2,10 @@
 
 #include "document/shapes/glyphora.h"
 #include "document/shapes/shapefactory.h"
+#include "formats/ooxml/base/partbase.h"
+#include "formats/ooxml/drawingml/mediaexportcontext.h"
 #include "formats/ooxml/drawingml/shapetree.h"
 #include "formats/ooxml/drawingml/shapetreeexport.h"
-#include "formats/ooxml/package/exportdriver.h"
-#include "formats/ooxml/package/partbase.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
 

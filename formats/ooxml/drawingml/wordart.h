@@ -7,9 +7,9 @@
 // its geometry as the fallback other programs read.
 #pragma once
 
+#include "formats/ooxml/base/elementreaders.h"
 #include "formats/ooxml/drawingml/shape/shapeloader.h"
 #include "formats/ooxml/drawingml/shape/shapesaver.h"
-#include "formats/ooxml/package/elementreaders.h"
 
 class CPartBase;
 

@@ -48,7 +48,7 @@ StoragePtr OpenForReading(const WCHAR* path)
     return StoragePtr(storage);
 }
 
-size_t Length(const WCHAR* text)
+size_t EncryptedLength(const WCHAR* text)
 {
     size_t n = 0;
     while (text && text[n])
@@ -157,7 +157,7 @@ void PutU32(ByteBuffer& out, uint32_t v)
 // A length-prefixed UTF-16 text padded to four bytes.
 void PutText(ByteBuffer& out, const char16_t* text)
 {
-    const size_t n = Length(text);
+    const size_t n = EncryptedLength(text);
     PutU32(out, static_cast<uint32_t>(n * 2));
     for (size_t i = 0; i < n; ++i) {
         out.push_back(static_cast<BYTE>(text[i] & 0xFF));
@@ -301,7 +301,7 @@ int DecryptPackageFile(const WCHAR* encryptedPath, const WCHAR* plainPath, const
     if (!info) return kCodecFailed;
     if (!info->IsSupported()) return kCodecUnsupported;
     if (!password || !*password) password = kDefaultPackagePassword;
-    if (Length(password) > static_cast<size_t>(kMaxPasswordLength)) return kCodecPasswordTooLong;
+    if (EncryptedLength(password) > static_cast<size_t>(kMaxPasswordLength)) return kCodecPasswordTooLong;
     ByteBuffer key, packageKey;
     if (!DeriveOpenKey(*info, password, key)) return kCodecFailed;
     if (!VerifyPassword(*info, key, password)) {
@@ -340,7 +340,7 @@ int EncryptPackageFile(const WCHAR* encryptedPath, const WCHAR* password, const 
 {
     if (!encryptedPath || !plainPath) return kCodecFailed;
     if (!password || !*password) return kCodecNoPassword;
-    if (Length(password) > static_cast<size_t>(kMaxPasswordLength)) return kCodecPasswordTooLong;
+    if (EncryptedLength(password) > static_cast<size_t>(kMaxPasswordLength)) return kCodecPasswordTooLong;
     const int plain = ::open(QelUtf16ToUtf8(plainPath).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (plain < 0) return kCodecFailed;
 

@@ -5,10 +5,10 @@
 // style into the page, which then joins the presentation.
 #pragma once
 
-#include "formats/ooxml/package/elementreaders.h"
-#include "formats/ooxml/package/filterbase.h"
-#include "formats/ooxml/package/partbase.h"
-#include "formats/ooxml/presentationml/importhelper.h"
+#include "formats/ooxml/base/elementreaders.h"
+#include "formats/ooxml/base/filterbase.h"
+#include "formats/ooxml/base/importhelper.h"
+#include "formats/ooxml/base/partbase.h"
 #include "foundation/memory/shareptr.h"
 
 class CZorHandoutMaster;

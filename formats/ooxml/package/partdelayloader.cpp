@@ -1,7 +1,7 @@
 #include "formats/ooxml/package/partdelayloader.h"
 
 #include "document/document.h"
-#include "formats/ooxml/package/filterbase.h"
+#include "formats/ooxml/base/filterbase.h"
 #include "formats/ooxml/package/slideparts.h"
 #include "ooxml/ooxmlpackage.h"
 

@@ -5,8 +5,8 @@
 #include "document/presentation.h"
 #include "document/shapes/comment.h"
 #include "document/slidepage.h"
+#include "formats/ooxml/drawingml/mediaexportcontext.h"
 #include "formats/ooxml/drawingml/table/tablestylexml.h"
-#include "formats/ooxml/package/exportdriver.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/sdobject.h"
 

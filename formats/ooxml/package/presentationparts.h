@@ -6,9 +6,9 @@
 // part: the filter takes the part's status and reports it.
 #pragma once
 
-#include "formats/ooxml/package/elementreaders.h"
-#include "formats/ooxml/package/filterbase.h"
-#include "formats/ooxml/package/partbase.h"
+#include "formats/ooxml/base/elementreaders.h"
+#include "formats/ooxml/base/filterbase.h"
+#include "formats/ooxml/base/partbase.h"
 #include "foundation/memory/shareptr.h"
 
 #include <memory>

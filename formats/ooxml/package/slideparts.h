@@ -10,9 +10,9 @@
 // pending, on the new package (RearmPending).
 #pragma once
 
-#include "formats/ooxml/package/elementreaders.h"
-#include "formats/ooxml/package/filterbase.h"
-#include "formats/ooxml/package/partbase.h"
+#include "formats/ooxml/base/elementreaders.h"
+#include "formats/ooxml/base/filterbase.h"
+#include "formats/ooxml/base/partbase.h"
 #include "foundation/memory/shareptr.h"
 
 #include <vector>

@@ -11,11 +11,11 @@
 // (CZorDefaultProperty), and CZorThemeSaver writes them back.
 #pragma once
 
+#include "formats/ooxml/base/elementreaders.h"
+#include "formats/ooxml/base/filterbase.h"
+#include "formats/ooxml/base/importhelper.h"
+#include "formats/ooxml/base/partbase.h"
 #include "formats/ooxml/drawingml/shape/themeloader.h"
-#include "formats/ooxml/package/elementreaders.h"
-#include "formats/ooxml/package/filterbase.h"
-#include "formats/ooxml/package/partbase.h"
-#include "formats/ooxml/presentationml/importhelper.h"
 #include "foundation/memory/shareptr.h"
 
 #include <memory>

@@ -2,10 +2,10 @@
 
 #include "document/baseslide.h"
 #include "document/slidebackground.h"
+#include "formats/ooxml/drawingml/mediaexportcontext.h"
 #include "formats/ooxml/drawingml/shape/drawingcolor.h"
 #include "formats/ooxml/drawingml/shape/drawingeffect.h"
 #include "formats/ooxml/drawingml/shape/drawingfill.h"
-#include "formats/ooxml/package/exportdriver.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
 #include "shape/style/brush.h"

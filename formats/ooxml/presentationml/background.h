@@ -4,8 +4,8 @@
 // ImportBackground and ExportBackground.
 #pragma once
 
-#include "formats/ooxml/package/elementreaders.h"
-#include "formats/ooxml/presentationml/importhelper.h"
+#include "formats/ooxml/base/elementreaders.h"
+#include "formats/ooxml/base/importhelper.h"
 #include "foundation/memory/uniqueptr.h"
 #include "shape/core/colormap.h"
 

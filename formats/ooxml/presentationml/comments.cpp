@@ -21,7 +21,7 @@ namespace {
 constexpr float kPositionScale1 = 226.69705f;
 constexpr float kPositionScale2 = 2.5396824f;
 
-float Resolution()
+float CommentsResolution()
 {
     return Qel::Shape::ShapeEngine::Instance()->unitsPerInch;
 }
@@ -31,14 +31,15 @@ float Resolution()
 float PositionToUnits(LONGLONG value)
 {
     const float scaled = static_cast<float>(static_cast<double>(value) / kPositionScale1);
-    return static_cast<float>(static_cast<double>(scaled) * Resolution() / kPositionScale2);
+    return static_cast<float>(static_cast<double>(scaled) * CommentsResolution() / kPositionScale2);
 }
 
 LONGLONG PositionFromUnits(float units)
 {
     const float a = static_cast<float>(static_cast<double>(units) * kPositionScale1);
     const float b = static_cast<float>(static_cast<double>(a) * kPositionScale2);
-    const double value = static_cast<double>(static_cast<float>(static_cast<double>(b) / Resolution()));
+    const double value =
+        static_cast<double>(static_cast<float>(static_cast<double>(b) / CommentsResolution()));
     if (std::isnan(value)) return 0;
     if (value >= 9.2e18) return std::numeric_limits<LONGLONG>::max();
     if (value <= -9.2e18) return std::numeric_limits<LONGLONG>::min();

@@ -5,8 +5,8 @@
 // Dates are universal time in the file and in the model.
 #pragma once
 
-#include "formats/ooxml/package/elementreaders.h"
-#include "formats/ooxml/presentationml/importhelper.h"
+#include "formats/ooxml/base/elementreaders.h"
+#include "formats/ooxml/base/importhelper.h"
 
 struct CommentAuthor;
 

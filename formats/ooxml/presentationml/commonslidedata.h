@@ -9,8 +9,8 @@
 // no ink, and everything else is still read.
 #pragma once
 
-#include "formats/ooxml/package/elementreaders.h"
-#include "formats/ooxml/presentationml/importhelper.h"
+#include "formats/ooxml/base/elementreaders.h"
+#include "formats/ooxml/base/importhelper.h"
 
 class CZorBaseSlide;
 namespace Qel::Shape {

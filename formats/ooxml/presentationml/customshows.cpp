@@ -3,7 +3,7 @@
 #include "document/document.h"
 #include "document/presentation.h"
 #include "document/slidepage.h"
-#include "formats/ooxml/package/filterbase.h"
+#include "formats/ooxml/base/filterbase.h"
 #include "formats/ooxml/package/presentationparts.h"
 #include "formats/ooxml/package/slideparts.h"
 #include "ooxml/ooxmlcreate.h"

@@ -9,8 +9,8 @@
 // any slide is dropped.
 #pragma once
 
-#include "formats/ooxml/package/elementreaders.h"
-#include "formats/ooxml/presentationml/importhelper.h"
+#include "formats/ooxml/base/elementreaders.h"
+#include "formats/ooxml/base/importhelper.h"
 #include "foundation/memory/shareptr.h"
 
 #include <vector>

@@ -1,7 +1,7 @@
 #include "formats/ooxml/presentationml/docproperties.h"
 
 #include "document/docsummary.h"
-#include "formats/ooxml/package/exportdriver.h"
+#include "formats/ooxml/drawingml/mediaexportcontext.h"
 #include "formats/ooxml/presentationml/xmldatetime.h"
 #include "formats/strings.h"
 #include "ooxml/ooxmlids.h"

@@ -3,7 +3,7 @@
 // and the document's property parts.
 #pragma once
 
-#include "formats/ooxml/package/elementreaders.h"
+#include "formats/ooxml/base/elementreaders.h"
 
 void RegisterDocumentPartReaders(PartElementReaders& readers);
 void RegisterDocumentPartWriters(PartElementWriters& writers);

@@ -1,10 +1,10 @@
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "formats/ooxml/drawingml/textbody.h"
 
+#include "formats/ooxml/base/elementreaders.h"
+#include "formats/ooxml/base/partbase.h"
+#include "formats/ooxml/drawingml/mediaexportcontext.h"
 #include "formats/ooxml/drawingml/shape/themeloader.h"
-#include "formats/ooxml/package/elementreaders.h"
-#include "formats/ooxml/package/exportdriver.h"
-#include "formats/ooxml/package/partbase.h"
 #include "formats/ooxml/package/themeparts.h"
 #include "formats/ooxml/presentationml/customshows.h"
 #include "formats/ooxml/presentationml/documentparts.h"

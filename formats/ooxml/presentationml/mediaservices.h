@@ -6,7 +6,7 @@
 // bytes the file stores with them.
 #pragma once
 
-#include "formats/ooxml/presentationml/hyperlink.h"
+#include "formats/ooxml/drawingml/hyperlink.h"
 
 #include <map>
 

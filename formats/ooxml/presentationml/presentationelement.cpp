@@ -68,7 +68,7 @@ constexpr VerifierAttribute kVerifierAttributes[] = {
 
 std::atomic<ULONG> g_nextMasterOrLayoutId{0x80000001u};
 
-int32_t Flag(const OOXMLElement* element, DWORD attribute, int32_t current)
+int32_t PresElementFlag(const OOXMLElement* element, DWORD attribute, int32_t current)
 {
     BOOL value = FALSE;
     return element->GetBool(attribute, &value) ? (value ? 1 : 0) : current;
@@ -98,7 +98,7 @@ CQelStringW RelationshipTo(OOXMLElement* element, int relationshipType, OOXML::C
     return id;
 }
 
-void WriteAttributes(OOXMLElement* root, const PresentationModel& p)
+void PresElementWriteAttributes(OOXMLElement* root, const PresentationModel& p)
 {
     root->SetBool(At::autoCompressPictures, p.autoCompressPictures != 0);
     root->SetBool(At::compatMode, p.compatMode != 0);
@@ -363,16 +363,18 @@ int CZOR_Presentation::ReadExtensions(OOXMLElement* list)
 void ReadPresentationAttributes(const OOXMLElement* root, PresentationModel& p)
 {
     if (!root) return;
-    p.autoCompressPictures = Flag(root, At::autoCompressPictures, p.autoCompressPictures);
-    p.compatMode = Flag(root, At::compatMode, p.compatMode);
-    p.embedTrueTypeFonts = Flag(root, At::embedTrueTypeFonts, p.embedTrueTypeFonts);
+    p.autoCompressPictures = PresElementFlag(root, At::autoCompressPictures, p.autoCompressPictures);
+    p.compatMode = PresElementFlag(root, At::compatMode, p.compatMode);
+    p.embedTrueTypeFonts = PresElementFlag(root, At::embedTrueTypeFonts, p.embedTrueTypeFonts);
     p.firstSlideNum = Number(root, At::firstSlideNum, p.firstSlideNum);
-    p.removePersonalInfoOnSave = Flag(root, At::removePersonalInfoOnSave, p.removePersonalInfoOnSave);
-    p.rtl = Flag(root, At::rtl, p.rtl);
-    p.saveSubsetFonts = Flag(root, At::saveSubsetFonts, p.saveSubsetFonts);
+    p.removePersonalInfoOnSave =
+        PresElementFlag(root, At::removePersonalInfoOnSave, p.removePersonalInfoOnSave);
+    p.rtl = PresElementFlag(root, At::rtl, p.rtl);
+    p.saveSubsetFonts = PresElementFlag(root, At::saveSubsetFonts, p.saveSubsetFonts);
     p.serverZoom = Number(root, At::serverZoom, p.serverZoom);
-    p.ruzuSpecialPlsOnTitleSld = Flag(root, At::showSpecialPlsOnTitleSld, p.ruzuSpecialPlsOnTitleSld);
-    p.strictFirstAndLastChars = Flag(root, At::strictFirstAndLastChars, p.strictFirstAndLastChars);
+    p.ruzuSpecialPlsOnTitleSld =
+        PresElementFlag(root, At::showSpecialPlsOnTitleSld, p.ruzuSpecialPlsOnTitleSld);
+    p.strictFirstAndLastChars = PresElementFlag(root, At::strictFirstAndLastChars, p.strictFirstAndLastChars);
 }
 
 int ImportPresentationElement(OOXMLElement* root, CPresentationPart& part)
@@ -415,7 +417,7 @@ int ExportPresentationElement(OOXMLElement* root, CPresentationPart& part, bool 
     PresentationModel* presentation = document ? document->GetPresentation() : nullptr;
     if (!root || !presentation) return 0;
     int result = 1;
-    WriteAttributes(root, *presentation);
+    PresElementWriteAttributes(root, *presentation);
     if (!presentation->GetMasters().GetItems().empty())
         ExportIdList(root->SetChild(El::p_sldMasterIdLst), El::p_sldMasterId,
                      OOXML::OOX_RELATIONSHIP_SLIDEMASTER, part.writtenMasters);

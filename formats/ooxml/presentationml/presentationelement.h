@@ -11,9 +11,9 @@
 // reader, which runs after the slides were read.
 #pragma once
 
-#include "formats/ooxml/package/elementreaders.h"
-#include "formats/ooxml/package/partbase.h"
-#include "formats/ooxml/presentationml/importhelper.h"
+#include "formats/ooxml/base/elementreaders.h"
+#include "formats/ooxml/base/importhelper.h"
+#include "formats/ooxml/base/partbase.h"
 
 #include <vector>
 

@@ -2,8 +2,8 @@
 
 #include "document/document.h"
 #include "document/presentation.h"
+#include "formats/ooxml/drawingml/hyperlink.h"
 #include "formats/ooxml/drawingml/shape/drawingcolor.h"
-#include "formats/ooxml/presentationml/hyperlink.h"
 #include "foundation/file/filenames.h"
 #include "ooxml/ooxmlcreate.h"
 #include "ooxml/ooxmlids.h"
@@ -32,13 +32,13 @@ namespace {
 
 constexpr size_t kRecentColorLimit = 10;
 
-int Enum(const OOXMLElement* e, DWORD attribute, int fallback)
+int PresPropsEnum(const OOXMLElement* e, DWORD attribute, int fallback)
 {
     const int value = e->GetEnum(attribute);
     return value < 0 ? fallback : value;
 }
 
-int Flag(const OOXMLElement* e, DWORD attribute)
+int PresPropsFlag(const OOXMLElement* e, DWORD attribute)
 {
     return e->GetBool(attribute) ? 1 : 0;
 }
@@ -83,11 +83,11 @@ void CZOR_PresentationProperties::RegisterHandlers()
 int CZOR_PresentationProperties::ReadPrint(OOXMLElement* e)
 {
     auto settings = std::make_unique<PrintSettings>();
-    settings->prnWhat = Enum(e, At::prnWhat, 0);
-    settings->clrMode = Enum(e, At::clrMode, 2);
-    settings->hiddenSlides = Flag(e, At::hiddenSlides);
-    settings->scaleToFitPaper = Flag(e, At::scaleToFitPaper);
-    settings->frameSlides = Flag(e, At::frameSlides);
+    settings->prnWhat = PresPropsEnum(e, At::prnWhat, 0);
+    settings->clrMode = PresPropsEnum(e, At::clrMode, 2);
+    settings->hiddenSlides = PresPropsFlag(e, At::hiddenSlides);
+    settings->scaleToFitPaper = PresPropsFlag(e, At::scaleToFitPaper);
+    settings->frameSlides = PresPropsFlag(e, At::frameSlides);
     m_target.SetPrintSettings(std::move(settings));
     return 1;
 }
@@ -190,10 +190,10 @@ int CZOR_RuzuProperties::ImportWithAttributes()
 {
     OOXMLElement* e = GetSource();
     if (!e) return 0;
-    m_target.loop = Flag(e, At::loop);
-    m_target.ruzuNarration = Flag(e, At::showNarration);
-    m_target.ruzuAnimation = Flag(e, At::showAnimation);
-    m_target.useTimings = Flag(e, At::useTimings);
+    m_target.loop = PresPropsFlag(e, At::loop);
+    m_target.ruzuNarration = PresPropsFlag(e, At::showNarration);
+    m_target.ruzuAnimation = PresPropsFlag(e, At::showAnimation);
+    m_target.useTimings = PresPropsFlag(e, At::useTimings);
     return Import();
 }
 
@@ -219,7 +219,7 @@ int CZOR_RuzuProperties::ReadPresent(OOXMLElement*)
 int CZOR_RuzuProperties::ReadBrowse(OOXMLElement* e)
 {
     Type().type = 1;
-    Type().ruzuScrollbar = Flag(e, At::showScrollbar);
+    Type().ruzuScrollbar = PresPropsFlag(e, At::showScrollbar);
     m_target.SetRuzuType(std::make_unique<RuzuTypeSettings>(Type()));
     return 1;
 }

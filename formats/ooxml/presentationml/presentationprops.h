@@ -5,8 +5,8 @@
 // file); its skin picture too.
 #pragma once
 
-#include "formats/ooxml/package/elementreaders.h"
-#include "formats/ooxml/presentationml/importhelper.h"
+#include "formats/ooxml/base/elementreaders.h"
+#include "formats/ooxml/base/importhelper.h"
 
 struct RuzuSlideSelection;
 struct RuzuTypeSettings;

@@ -7,8 +7,8 @@
 // slide data and header/footer readers registered here.
 #pragma once
 
-#include "formats/ooxml/package/elementreaders.h"
-#include "formats/ooxml/presentationml/importhelper.h"
+#include "formats/ooxml/base/elementreaders.h"
+#include "formats/ooxml/base/importhelper.h"
 
 class CZorSlideLayout;
 class CZorSlideMaster;

@@ -2,7 +2,7 @@
 
 #include "document/exttransitions.h"
 #include "document/slidetransition.h"
-#include "formats/ooxml/presentationml/hyperlink.h"
+#include "formats/ooxml/drawingml/hyperlink.h"
 #include "ooxml/ooxmlcreate.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/ooxmlpackage.h"
@@ -20,7 +20,7 @@ namespace {
 // Options: side directions, corners, in/out, orientation.
 constexpr int kRight = 1, kLeft = 2, kDown = 4, kUp = 8;
 constexpr int kRightDown = 16, kLeftUp = 32, kLeftDown = 64, kRightUp = 128;
-constexpr int kIn = 256, kOut = 512, kHorizontal = 1024, kVertical = 2048;
+constexpr int kIn = 256, kOut = 512, kHorizontal = 1024, kTransitionVertical = 2048;
 
 // Transition ids of the catalogue that have a standard element.
 enum : int
@@ -53,7 +53,7 @@ enum : int
     kNewsflash = 4099,
 };
 
-std::string Text(const OOXMLElement* e, DWORD attribute)
+std::string TransitionText(const OOXMLElement* e, DWORD attribute)
 {
     const char* text = e ? e->GetAttributeText(attribute) : nullptr;
     if (text) return text;
@@ -80,7 +80,7 @@ int CornerOption(const std::string& dir)
 // A direction read with its schema default when absent.
 std::string Direction(const OOXMLElement* e, const char* fallback)
 {
-    const std::string dir = Text(e, At::dir);
+    const std::string dir = TransitionText(e, At::dir);
     return dir.empty() ? fallback : dir;
 }
 
@@ -128,7 +128,7 @@ int CZOR_SlideTransition::ImportWithAttributes()
     if (e->GetUInt(At::zp_dur, &duration)) {
         m_target.durationMs = static_cast<int>(duration);
     } else {
-        const std::string speed = Text(e, At::spd);
+        const std::string speed = TransitionText(e, At::spd);
         if (speed == "slow")
             m_target.durationMs = 3000;
         else if (speed == "med")
@@ -154,7 +154,7 @@ int CZOR_SlideTransition::Set(int id)
 int CZOR_SlideTransition::SetOrientation(int id, OOXMLElement* e)
 {
     const std::string dir = Direction(e, "horz");
-    m_target.option = dir == "horz" ? kHorizontal : dir == "vert" ? kVertical : 0;
+    m_target.option = dir == "horz" ? kHorizontal : dir == "vert" ? kTransitionVertical : 0;
     return Set(id);
 }
 
@@ -245,7 +245,7 @@ int CZOR_SlideTransition::ReadWipe(OOXMLElement* e)
 
 int CZOR_SlideTransition::ReadSplit(OOXMLElement* e)
 {
-    const std::string orient = Text(e, At::orient).empty() ? "horz" : Text(e, At::orient);
+    const std::string orient = TransitionText(e, At::orient).empty() ? "horz" : TransitionText(e, At::orient);
     m_target.option = Direction(e, "out") == "in" ? kIn : kOut;
     return Set(orient == "vert" ? kSplitVertical : kSplitHorizontal);
 }
@@ -457,7 +457,8 @@ const char* StripsText(int option)
 void WriteTransitionElement(OOXMLElement* transition, int id, int option)
 {
     auto orientation = [&](DWORD type) {
-        transition->SetChild(type)->SetAttributeText(At::dir, option == kVertical ? "vert" : "horz");
+        transition->SetChild(type)->SetAttributeText(At::dir,
+                                                     option == kTransitionVertical ? "vert" : "horz");
     };
     switch (id) {
     case kBlinds:
@@ -576,7 +577,7 @@ int WriteSound(OOXMLElement* transition, CPartBase& part, const CNextTransitionI
     return 1;
 }
 
-void WriteAttributes(OOXMLElement* transition, const CNextTransitionInfo& settings)
+void WriteTransitionAttributes(OOXMLElement* transition, const CNextTransitionInfo& settings)
 {
     transition->SetUInt(At::zp_dur, static_cast<ULONG>(settings.durationMs < 0 ? 0 : settings.durationMs));
     transition->SetAttributeText(At::spd, settings.durationMs >= 3000  ? "slow"
@@ -591,7 +592,7 @@ void WriteAttributes(OOXMLElement* transition, const CNextTransitionInfo& settin
 int WriteTransition(OOXMLElement* transition, CPartBase& part, const CNextTransitionInfo& settings)
 {
     if (!transition) return 0;
-    WriteAttributes(transition, settings);
+    WriteTransitionAttributes(transition, settings);
     WriteTransitionElement(transition, settings.transitionId, settings.option);
     return WriteSound(transition, part, settings);
 }
@@ -627,7 +628,7 @@ int WriteExtended(OOXMLElement* root, CPartBase& part, const CNextTransitionInfo
     OOXMLElement* choice = alternate->AddChild(El::mc_Choice);
     choice->SetAttributeText(At::Requires, "zp");
     OOXMLElement* extended = choice->AddChild(El::p_transition);
-    WriteAttributes(extended, settings);
+    WriteTransitionAttributes(extended, settings);
     CQelStringW type = settings.extensionType, attribute = settings.extensionAttribute;
     if (type.IsEmpty() && table && table->IsExtTransitionTypeSupported(settings.transitionId)) {
         type = table->ConvertXmlTransitionIDToString(settings.transitionId);
@@ -640,7 +641,7 @@ int WriteExtended(OOXMLElement* root, CPartBase& part, const CNextTransitionInfo
     }
     int result = WriteSound(extended, part, settings);
     OOXMLElement* fallback = alternate->AddChild(El::mc_Fallback)->AddChild(El::p_transition);
-    WriteAttributes(fallback, settings);
+    WriteTransitionAttributes(fallback, settings);
     WriteFallbackElement(fallback, settings);
     if (!WriteSound(fallback, part, settings)) result = 0;
     return result;

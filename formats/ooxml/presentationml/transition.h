@@ -11,8 +11,8 @@
 // cache (HyperlinkMediaServices); without those services they are not read.
 #pragma once
 
-#include "formats/ooxml/package/elementreaders.h"
-#include "formats/ooxml/presentationml/importhelper.h"
+#include "formats/ooxml/base/elementreaders.h"
+#include "formats/ooxml/base/importhelper.h"
 
 namespace Stsa {
 class CNextTransitionInfo;

@@ -4,7 +4,7 @@
 #include "document/presentation.h"
 #include "document/slidepage.h"
 #include "document/viewproperties.h"
-#include "formats/ooxml/package/partbase.h"
+#include "formats/ooxml/base/partbase.h"
 #include "formats/ooxml/package/presentationparts.h"
 #include "formats/ooxml/presentationml/comments.h"
 #include "ooxml/ooxmlcreate.h"
@@ -34,7 +34,7 @@ int Enum(const OOXMLElement* e, DWORD attribute, int fallback)
     return value < 0 ? fallback : value;
 }
 
-float Resolution()
+float ViewPropsResolution()
 {
     return Qel::Shape::ShapeEngine::Instance()->unitsPerInch;
 }
@@ -50,12 +50,12 @@ int32_t ClampToInt(double value)
 // Grid spacing: EMU in the file, document units in the model.
 int32_t GridFromEmu(LONGLONG emu)
 {
-    return ClampToInt(static_cast<double>(emu) * Resolution() / 914400.0);
+    return ClampToInt(static_cast<double>(emu) * ViewPropsResolution() / 914400.0);
 }
 
 LONGLONG GridToEmu(int32_t units)
 {
-    return std::llround(static_cast<double>(units) * 914400.0 / Resolution());
+    return std::llround(static_cast<double>(units) * 914400.0 / ViewPropsResolution());
 }
 
 void ReadCommonView(OOXMLElement* e, CZorCommonViewProperties& view, CPartBase& part)

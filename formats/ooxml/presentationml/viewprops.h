@@ -6,8 +6,8 @@
 // on writing, so that values never drift from save to save.
 #pragma once
 
-#include "formats/ooxml/package/elementreaders.h"
-#include "formats/ooxml/package/partbase.h"
+#include "formats/ooxml/base/elementreaders.h"
+#include "formats/ooxml/base/partbase.h"
 
 class ViewProperties;
 

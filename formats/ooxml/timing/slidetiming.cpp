@@ -2,7 +2,7 @@
 
 #include "document/animationrecords.h"
 #include "document/baseslide.h"
-#include "formats/ooxml/timing/animationinfo.h"
+#include "formats/ooxml/base/animationinfo.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
 #include "shape/form/form.h"
@@ -157,8 +157,8 @@ int CZOR_TLIterateData::ImportWithAttributes()
     // Before the import began an effect there is nothing to iterate.
     if (!e || !event) return 1;
     const int type = e->GetEnum(At::type);
-    event->property.optionF.present = 1;
-    event->property.optionF.value = type == 1 || type == 2 ? type : 0;
+    event->property.textUnit.has = 1;
+    event->property.textUnit.value = type == 1 || type == 2 ? type : 0;
     const int result = Import();
     if (!result) RaiseStatus(PartLoadTimingFailed);
     return result;
@@ -171,9 +171,9 @@ int CZOR_TLIterateData::OnTimeAbsolute(OOXMLElement* e)
     if (!event) return 1;
     OOXML::CST_TLTime time;
     const bool read = e->GetTLTime(At::val, &time) != FALSE;
-    event->property.optionReal.value =
+    event->property.unitDelay.value =
         read && time.GetType() == 1 ? static_cast<double>(time.GetunsignedInt()) : 1000.0;
-    event->property.optionReal.present = 1;
+    event->property.unitDelay.has = 1;
     return 1;
 }
 
@@ -183,8 +183,8 @@ int CZOR_TLIterateData::OnTimePercentage(OOXMLElement* e)
     Stsa::AnimationEvent* event = CurrentEvent(GetPart());
     if (!event) return 1;
     const LONG value = e->GetInt(At::val);
-    event->property.optionReal.value = value > 0 ? static_cast<double>(value / 1000) : 0.0;
-    event->property.optionReal.present = 1;
+    event->property.unitDelay.value = value > 0 ? static_cast<double>(value / 1000) : 0.0;
+    event->property.unitDelay.has = 1;
     return 1;
 }
 

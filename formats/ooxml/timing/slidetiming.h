@@ -13,8 +13,8 @@
 // as its root node.
 #pragma once
 
-#include "formats/ooxml/package/elementreaders.h"
-#include "formats/ooxml/presentationml/importhelper.h"
+#include "formats/ooxml/base/elementreaders.h"
+#include "formats/ooxml/base/importhelper.h"
 
 namespace Stsa {
 class AnimationTimeline;

@@ -65,7 +65,7 @@ void SetVmlDrawingInfo(CZorBaseSlide& page, std::unique_ptr<VmlDrawingInfo> info
 
 namespace {
 
-std::string_view Text(const CSDObject* e, DWORD attribute)
+std::string_view VmlImportText(const CSDObject* e, DWORD attribute)
 {
     const char* text = e ? e->GetAttributeText(attribute) : nullptr;
     return text ? std::string_view(text) : std::string_view();
@@ -110,11 +110,12 @@ InkStroke ReadStroke(const CSDObject* element)
     InkStroke stroke;
     // Without a weight VML strokes are 0.75 pt wide.
     stroke.weight = Vml::ParseVmlLength("0.75pt");
-    stroke.color = Has(element, At::strokecolor) ? Vml::ParseVmlColor(Text(element, At::strokecolor))
+    stroke.color = Has(element, At::strokecolor) ? Vml::ParseVmlColor(VmlImportText(element, At::strokecolor))
                                                  : Color::FromRgb(0, 0, 0);
-    if (Has(element, At::strokeweight)) stroke.weight = Vml::ParseVmlLength(Text(element, At::strokeweight));
+    if (Has(element, At::strokeweight))
+        stroke.weight = Vml::ParseVmlLength(VmlImportText(element, At::strokeweight));
     if (const CSDObject* child = element->GetFirstChild(El::v_stroke)) {
-        const std::optional<float> opacity = Vml::ParseVmlOpacity(Text(child, At::opacity));
+        const std::optional<float> opacity = Vml::ParseVmlOpacity(VmlImportText(child, At::opacity));
         if (opacity && *opacity < 1.0f) stroke.color.SetAlpha(*opacity);
     }
     return stroke;
@@ -123,8 +124,8 @@ InkStroke ReadStroke(const CSDObject* element)
 // coordorigin and coordsize; false when either is missing or unreadable.
 bool ReadCoordinates(const CSDObject* element, PointF& origin, PointF& size)
 {
-    const std::optional<PointF> o = Vml::ParseVmlPair(Text(element, At::coordorigin));
-    const std::optional<PointF> s = Vml::ParseVmlPair(Text(element, At::coordsize));
+    const std::optional<PointF> o = Vml::ParseVmlPair(VmlImportText(element, At::coordorigin));
+    const std::optional<PointF> s = Vml::ParseVmlPair(VmlImportText(element, At::coordsize));
     if (!Has(element, At::coordorigin) || !Has(element, At::coordsize) || !o || !s) return false;
     origin = *o;
     size = *s;
@@ -134,7 +135,7 @@ bool ReadCoordinates(const CSDObject* element, PointF& origin, PointF& size)
 OptRectF ReadFrame(const CSDObject* element, const VmlGroupScale* scale)
 {
     OptRectF frame{1, 0.0f, 0.0f, 0.0f, 0.0f};
-    Vml::ParseVmlStyle(Text(element, At::style), frame);
+    Vml::ParseVmlStyle(VmlImportText(element, At::style), frame);
     return scale ? scale->Map(frame) : frame;
 }
 
@@ -213,7 +214,7 @@ VmlFormPtr ImportVmlShape(const CSDObject* element, const VmlGroupScale* scale)
 VmlFormPtr ImportVmlPolyline(const CSDObject* element, const VmlGroupScale* scale)
 {
     if (!element || !Has(element, At::points)) return VmlFormPtr();
-    std::vector<PointF> points = Vml::ParseVmlPoints(Text(element, At::points));
+    std::vector<PointF> points = Vml::ParseVmlPoints(VmlImportText(element, At::points));
     if (points.empty()) return VmlFormPtr();
     for (PointF& p : points)
         p = scale ? scale->Map(p) : p;
@@ -400,8 +401,10 @@ namespace {
 // The picture of one v:imagedata, with the shape's fill and stroke.
 void ApplyImageData(const CSDObject* imageData, VmlOleObject& ole, const Color* fill, const Color* stroke)
 {
+    // The picture's relationship: r:id, or o:relid as older writers put it.
     CQelStringW id;
-    if (!imageData->GetString(At::r_id, &id)) return;
+    if ((!imageData->GetString(At::r_id, &id) || id.IsEmpty()) && !imageData->GetString(At::o_relid, &id))
+        return;
     const Render::ImageSourcePtr source = OOXml::EmbeddedImageSource(imageData->GetPart(), id);
     if (ole.IsShownAsIcon()) ole.SetIconImage(source);
     auto brush =
@@ -414,7 +417,8 @@ void ApplyImageData(const CSDObject* imageData, VmlOleObject& ole, const Color* 
         picture->SetLine(MakePen(*stroke, width, Render::CapFlat));
     }
     ole.SetPreviewPicture(SharePtr<Picture>::Adopt(std::move(picture)));
-    if (Has(imageData, At::chromakey)) ole.SetChromaKey(Vml::ParseVmlColor(Text(imageData, At::chromakey)));
+    if (Has(imageData, At::chromakey))
+        ole.SetChromaKey(Vml::ParseVmlColor(VmlImportText(imageData, At::chromakey)));
 }
 
 } // namespace
@@ -434,10 +438,10 @@ int ImportOleLegacyShape(const CSDObject* drawingRoot, const CSDObject* oleObj, 
         if (shape->GetChildCount() == 0) return 0;
         std::optional<Color> fill, stroke;
         if (IsTrue(shape, At::filled))
-            fill = Has(shape, At::fillcolor) ? Vml::ParseVmlColor(Text(shape, At::fillcolor))
+            fill = Has(shape, At::fillcolor) ? Vml::ParseVmlColor(VmlImportText(shape, At::fillcolor))
                                              : Color::FromRgb(0, 0, 0);
         if (IsTrue(shape, At::stroked))
-            stroke = Has(shape, At::strokecolor) ? Vml::ParseVmlColor(Text(shape, At::strokecolor))
+            stroke = Has(shape, At::strokecolor) ? Vml::ParseVmlColor(VmlImportText(shape, At::strokecolor))
                                                  : Color::FromRgb(0, 0, 0);
         for (const CSDObject* child : shape->GetChildList())
             if (child->GetType() == El::v_imagedata)

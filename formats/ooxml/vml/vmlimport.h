@@ -14,7 +14,7 @@
 // mapped through every group around them.
 #pragma once
 
-#include "formats/ooxml/presentationml/importhelper.h"
+#include "formats/ooxml/base/importhelper.h"
 #include "formats/ooxml/vml/vmldrawing.h"
 #include "shape/core/points.h"
 

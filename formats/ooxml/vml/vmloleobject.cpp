@@ -1,7 +1,7 @@
 #include "formats/ooxml/vml/vmloleobject.h"
 
 #include "document/shapes/oleobject.h"
-#include "formats/ooxml/package/partbase.h"
+#include "formats/ooxml/base/partbase.h"
 #include "formats/ooxml/vml/vmlexport.h"
 #include "formats/ooxml/vml/vmlimport.h"
 #include "shape/form/picture.h"

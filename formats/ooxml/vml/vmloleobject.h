@@ -1,5 +1,6 @@
 // The slide's OLE object and its legacy twin: what the object loader and the
-// object saver of graphic frames call.
+// object saver of graphic frames call through the part element registries
+// (registered with the legacy drawing readers and writers).
 #pragma once
 
 class CPartBase;

@@ -1,12 +1,14 @@
 #include "formats/ooxml/vml/vmlsetup.h"
 
-#include "formats/ooxml/package/elementreaders.h"
+#include "formats/ooxml/base/elementreaders.h"
 #include "formats/ooxml/vml/vmlexport.h"
 #include "formats/ooxml/vml/vmlimport.h"
+#include "formats/ooxml/vml/vmloleobject.h"
 
 void RegisterVmlReaders(PartElementReaders& readers)
 {
     readers.legacyDrawing = &ImportLegacyDrawingRoot;
+    readers.oleObjectLegacyPicture = &ImportOleObjectLegacyPicture;
 }
 
 void RegisterVmlWriters(PartElementWriters& writers)
@@ -14,4 +16,5 @@ void RegisterVmlWriters(PartElementWriters& writers)
     writers.legacyDrawing = [](CCommonSlidePartBase& part, CZorBaseSlide& page) {
         return ExportSlideInk(part, page);
     };
+    writers.oleObjectLegacyDrawing = &ExportOleObjectLegacyDrawing;
 }

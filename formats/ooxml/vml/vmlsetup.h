@@ -1,11 +1,13 @@
-// Registration of the legacy drawing reader and writer with the part element
+// Registration of the legacy drawing readers and writers with the part element
 // registries (called by the presentation's registration).
 #pragma once
 
 struct PartElementReaders;
 struct PartElementWriters;
 
-// The reader of a slide part's legacy drawing root (ink, shape layout).
+// The reader of a slide part's legacy drawing root (ink, shape layout) and
+// of the legacy twin of an OLE object (its pictures).
 void RegisterVmlReaders(PartElementReaders& readers);
-// The writer of a slide's ink into its part's legacy drawing.
+// The writers of a slide's ink and of an OLE object's legacy twin into its
+// part's legacy drawing.
 void RegisterVmlWriters(PartElementWriters& writers);

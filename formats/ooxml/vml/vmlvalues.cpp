@@ -46,7 +46,7 @@ std::optional<double> ReadNumber(std::string_view text, size_t& pos)
     return negative ? -value : value;
 }
 
-double UnitsPerInch()
+double VmlValuesUnitsPerInch()
 {
     const ShapeEngine* engine = ShapeEngine::Instance();
     return engine && engine->unitsPerInch > 0.0f ? engine->unitsPerInch : 914400.0;
@@ -56,7 +56,7 @@ double UnitsPerInch()
 // a unit (the number then stays a bare coordinate).
 double UnitSize(std::string_view unit)
 {
-    const double inch = UnitsPerInch();
+    const double inch = VmlValuesUnitsPerInch();
     struct Unit
     {
         const char* name;

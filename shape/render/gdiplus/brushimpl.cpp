@@ -31,7 +31,7 @@ OptRectF positive(OptRectF r)
     return r;
 }
 
-Gdiplus::PointF toLayer(const PointF& p)
+Gdiplus::PointF brushImplToLayer(const PointF& p)
 {
     return Gdiplus::PointF{p.x, p.y};
 }
@@ -190,8 +190,9 @@ LinearGradientBrushImpl::LinearGradientBrushImpl(const OptRectF& bounds, float a
     end = Matrix3::MapPoint(m, end);
     if (std::fabs(start.x - end.x) < 0.001f) start.x = end.x;
     if (std::fabs(start.y - end.y) < 0.001f) start.y = end.y;
-    auto brush = std::unique_ptr<Gdiplus::LinearGradientBrush>(new (
-        std::nothrow) Gdiplus::LinearGradientBrush(toLayer(start), toLayer(end), 0xFF000000, 0xFF000000));
+    auto brush =
+        std::unique_ptr<Gdiplus::LinearGradientBrush>(new (std::nothrow) Gdiplus::LinearGradientBrush(
+            brushImplToLayer(start), brushImplToLayer(end), 0xFF000000, 0xFF000000));
     if (!brush) return;
     brush->SetWrapMode(WrapModeOfTileStyle(tileStyle));
     std::vector<Gdiplus::ARGB> colors;
@@ -249,7 +250,7 @@ void CenterGradientBrushImpl::Build(std::unique_ptr<Gdiplus::GraphicsPath> path,
     if (top != bottom && std::fabs(top) + std::fabs(bottom) != 0 && t.height != 0)
         c.y += (top - bottom) * k.height / t.height;
     c = Matrix3::MapPoint(flipRotate, c);
-    brush->SetCenterPoint(toLayer(c));
+    brush->SetCenterPoint(brushImplToLayer(c));
     brush->SetWrapMode(WrapModeOfTileStyle(tileStyle));
     std::vector<Gdiplus::ARGB> colors;
     std::vector<float> positions;

@@ -37,7 +37,7 @@ bool worldParts(const Gdiplus::Graphics& g, MatrixParts& parts)
     return true;
 }
 
-constexpr double kRadiansToDegrees = 57.29577951308232;
+constexpr double kSurfaceImplRadiansToDegrees = 57.29577951308232;
 
 } // namespace
 
@@ -171,8 +171,8 @@ void SurfaceImpl::removeScale()
     MatrixParts p;
     if (!worldParts(*m_graphics, p)) return;
     Matrix3 m;
-    RotateMatrixAboutPoint(float(p.yAngle * kRadiansToDegrees), PointF{}, m,
-                           float(p.xAngle * kRadiansToDegrees));
+    RotateMatrixAboutPoint(float(p.yAngle * kSurfaceImplRadiansToDegrees), PointF{}, m,
+                           float(p.xAngle * kSurfaceImplRadiansToDegrees));
     Matrix3::Translate(m, PointF{p.tx, p.ty});
     m_graphics->ResetTransform();
     const Gdiplus::Matrix g = ToGdiplusMatrix(m);

@@ -21,12 +21,12 @@ using FormatsTest::Entry;
 using FormatsTest::PresentationOfKind;
 using Item = CQelFilterItem<IZorMarker>;
 
-std::string Utf8(const WCHAR* text)
+std::string FilterManagerUtf8(const WCHAR* text)
 {
     return QelUtf16ToUtf8(text ? text : u"");
 }
 
-std::u16string Wide(const std::string& text)
+std::u16string FilterManagerWide(const std::string& text)
 {
     return QelUtf8ToUtf16(text);
 }
@@ -35,7 +35,7 @@ std::vector<std::string> Names(const std::vector<Item*>& list)
 {
     std::vector<std::string> names;
     for (const Item* item : list)
-        names.push_back(Utf8(item->info.name));
+        names.push_back(FilterManagerUtf8(item->info.name));
     return names;
 }
 
@@ -65,17 +65,17 @@ public:
     }
     int PrepareImport(IZorMarker*, const WCHAR*, const WCHAR* password) override
     {
-        preparedPassword = Utf8(password);
+        preparedPassword = FilterManagerUtf8(password);
         return prepare;
     }
     int ImportEx(IZorMarker*, const WCHAR*, WCHAR* options, int) override
     {
-        importOptions = Utf8(options);
+        importOptions = FilterManagerUtf8(options);
         return importResult;
     }
     int Export(IZorMarker*, const WCHAR*, const WCHAR* options) override
     {
-        exportOptions = Utf8(options);
+        exportOptions = FilterManagerUtf8(options);
         return 1;
     }
     int Setup(int flags, const WCHAR*) override
@@ -146,10 +146,10 @@ protected:
     std::string Detect(CZorFilterManager& manager, const std::string& path)
     {
         WCHAR name[32] = {u'?'};
-        const std::u16string wide = Wide(path);
+        const std::u16string wide = FilterManagerWide(path);
         const int found = manager.DetectFormatEx(wide.c_str(), name, 32);
         EXPECT_EQ(found != 0, name[0] != 0) << path;
-        return Utf8(name);
+        return FilterManagerUtf8(name);
     }
 
     OOXMLTest::TempDir m_dir;
@@ -185,7 +185,7 @@ TEST_F(FilterManagerTest, ListsTheBuiltInFormatsInTheirOrder)
     auto enumerate = [&](DWORD mask) {
         std::vector<std::string> names;
         for (DWORD position = manager.GetFirst(mask); position;)
-            names.push_back(Utf8(manager.GetNext(&position)->name));
+            names.push_back(FilterManagerUtf8(manager.GetNext(&position)->name));
         return names;
     };
     EXPECT_EQ(enumerate(1),
@@ -209,7 +209,7 @@ TEST_F(FilterManagerTest, ListsTheBuiltInFormatsInTheirOrder)
     for (const Extension& e : extensions) {
         WCHAR out[256] = {};
         manager.GetDefaultExtension(e.format, out);
-        EXPECT_EQ(Utf8(out), e.extension) << Utf8(e.format);
+        EXPECT_EQ(FilterManagerUtf8(out), e.extension) << FilterManagerUtf8(e.format);
     }
 
     // A record as the libraries see it.
@@ -218,10 +218,10 @@ TEST_F(FilterManagerTest, ListsTheBuiltInFormatsInTheirOrder)
     EXPECT_EQ(png.flags, 0x27u);
     EXPECT_EQ(png.clipboardFormat, RegisterClipboardFormatW(u"png"));
     EXPECT_GE(png.clipboardFormat, QEL_FIRST_REGISTERED_FORMAT);
-    EXPECT_EQ(Utf8(png.description), "PNG picture");
+    EXPECT_EQ(FilterManagerUtf8(png.description), "PNG picture");
     EXPECT_EQ(png.pattern[0], 0);
     const FilterInfo& pptx = manager.GetList(0)[2]->info;
-    EXPECT_EQ(Utf8(pptx.pattern), "*.PPTX");
+    EXPECT_EQ(FilterManagerUtf8(pptx.pattern), "*.PPTX");
     EXPECT_EQ(pptx.detectOrder, 0x10100u);
 }
 
@@ -231,7 +231,7 @@ TEST_F(FilterManagerTest, HiddenNamesLeaveOnlyTheEnumeration)
     auto clipboardImports = [&] {
         std::vector<std::string> names;
         for (DWORD position = manager.GetFirst(FILTER_ENUM_CLIPBOARD | 1); position;)
-            names.push_back(Utf8(manager.GetNext(&position)->name));
+            names.push_back(FilterManagerUtf8(manager.GetNext(&position)->name));
         return names;
     };
     auto has = [](const std::vector<std::string>& names, const char* name) {
@@ -286,8 +286,8 @@ TEST_F(FilterManagerTest, DetectsEachFormatByItsContent)
     // encrypted theme.
     const std::string plain = File("plain.pptx");
     ASSERT_TRUE(OOXMLTest::WriteZip(plain, PresentationOfKind(FormatsTest::kPresentationMain)));
-    const std::u16string locked = Wide(File("locked.pptx"));
-    ASSERT_EQ(EncryptPackageFile(locked.c_str(), u"secret", Wide(plain).c_str()), kCodecOk);
+    const std::u16string locked = FilterManagerWide(File("locked.pptx"));
+    ASSERT_EQ(EncryptPackageFile(locked.c_str(), u"secret", FilterManagerWide(plain).c_str()), kCodecOk);
     EXPECT_EQ(Detect(manager, File("locked.pptx")), "PPTX");
     EXPECT_EQ(engine.errorReported, 0);
     const std::vector<Entry> unreadable = {{"EncryptionInfo", std::string(8, '\0')},
@@ -313,7 +313,7 @@ TEST_F(FilterManagerTest, RefusesJunkWithTheOpenErrorButNotForTheClipboard)
     CZorFilterManager manager;
     const std::string junk = File("junk.ppt");
     ASSERT_TRUE(OOXMLTest::WriteFile(junk, "old binary presentation"));
-    const std::u16string path = Wide(junk);
+    const std::u16string path = FilterManagerWide(junk);
     WCHAR name[32] = {u'?'};
     EXPECT_EQ(manager.DetectFormat(path.c_str(), name), 0);
     EXPECT_EQ(name[0], 0);
@@ -335,7 +335,7 @@ TEST_F(FilterManagerTest, RefusesJunkWithTheOpenErrorButNotForTheClipboard)
         EXPECT_EQ(manager.ImportEx(&marker, path.c_str(), name, c.options, 260), 0);
         const std::string told = testing::internal::GetCapturedStderr();
         EXPECT_EQ(told.find("junk.ppt could not be opened") != std::string::npos, c.message)
-            << Utf8(c.options) << ": " << told;
+            << FilterManagerUtf8(c.options) << ": " << told;
     }
     EXPECT_EQ(manager.ImportEx(&marker, path.c_str(), nullptr, nullptr, 260), 0);
     EXPECT_EQ(marker.undo.calls, 0); // no item, nothing suspended
@@ -348,7 +348,7 @@ TEST_F(FilterManagerTest, DetectionRemembersItsLastItemButNeverPutsTextFirst)
     TestItem byExtension(u"EXT", FILTER_IMPORT | FILTER_DETECT_BY_EXTENSION, 0x20000002, u".PDQX");
     TestItem noExtension(u"BARE", FILTER_IMPORT | FILTER_DETECT_BY_EXTENSION, 0x20000003, u"");
     auto endsWith = [](const WCHAR* p, const std::string& end) {
-        const std::string s = Utf8(p);
+        const std::string s = FilterManagerUtf8(p);
         return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
     };
     pdq.detect = [=](const WCHAR* p) { return endsWith(p, ".pdq"); };
@@ -435,7 +435,7 @@ TEST_F(FilterManagerTest, ProtectedTemplatesGetThePasswordOption)
     header[236] = 0x2;
     const std::string locked = File("locked.vqt");
     ASSERT_TRUE(OOXMLTest::WriteFile(locked, header));
-    const std::u16string path = Wide(locked);
+    const std::u16string path = FilterManagerWide(locked);
 
     manager.SetDocumentPassword(u"open sesame");
     testing::internal::CaptureStderr();
@@ -445,14 +445,15 @@ TEST_F(FilterManagerTest, ProtectedTemplatesGetThePasswordOption)
     // Options that would reach 260 units with the password go without it.
     const std::u16string longOptions = u"k:" + std::u16string(245, u'v');
     EXPECT_EQ(manager.Import(&marker, path.c_str(), u"VQT", longOptions.c_str()), 0);
-    EXPECT_EQ(vqt.importOptions, Utf8(longOptions.c_str()));
+    EXPECT_EQ(vqt.importOptions, FilterManagerUtf8(longOptions.c_str()));
     EXPECT_EQ(vqt.preparedPassword, ""); // no PrepareImport for this item
 
     manager.SetDocumentPassword(u"");
     engine.confirm = [](IQelParameterSet* set) {
         CQelParameterSet holder(set);
         EXPECT_EQ(set->GetSetId(), 0x3095u);
-        EXPECT_EQ(Utf8(ParamGetString(holder, 0x7001)).find("locked.vqt") != std::string::npos, true);
+        EXPECT_EQ(FilterManagerUtf8(ParamGetString(holder, 0x7001)).find("locked.vqt") != std::string::npos,
+                  true);
         ParamSetString(holder, 0x7000, u"typed");
         return 1;
     };

@@ -21,13 +21,13 @@ using namespace Qel::Gdiplus;
 
 namespace {
 
-constexpr ARGB kWhite = 0xFFFFFFFF, kBlack = 0xFF000000;
+constexpr ARGB kFontTextWhite = 0xFFFFFFFF, kFontTextBlack = 0xFF000000;
 
-struct Canvas
+struct FontTextCanvas
 {
     Bitmap bitmap;
     std::unique_ptr<Graphics> g;
-    Canvas(int w, int h) : bitmap(w, h), g(Graphics::FromImage(&bitmap)) { g->Clear(kWhite); }
+    FontTextCanvas(int w, int h) : bitmap(w, h), g(Graphics::FromImage(&bitmap)) { g->Clear(kFontTextWhite); }
     bool Dark(int x, int y)
     {
         g->Flush();
@@ -121,7 +121,7 @@ TEST(Faces, MeasureStringIsTheAdvanceAndTheLineSpacing)
 {
     const FontFamily arial(u"Arial");
     const Font font(&arial, 20, FontStyleRegular, Unit::Pixel);
-    Canvas c(10, 10);
+    FontTextCanvas c(10, 10);
     StringFormat typographic = StringFormat::GenericTypographic();
     RectF box;
     // "A" advances 1366 units of 2048; the line is 2355 units high.
@@ -147,8 +147,8 @@ TEST(DriverStrings, EachCharacterIsDrawnAtItsOwnPosition)
 {
     const FontFamily arial(u"Arial");
     const Font font(&arial, 20, FontStyleRegular, Unit::Pixel);
-    SolidBrush black(kBlack);
-    Canvas c(80, 30);
+    SolidBrush black(kFontTextBlack);
+    FontTextCanvas c(80, 30);
     const WORD text[] = {'I', 'I'};
     const PointF at[] = {{10, 22}, {50, 22}};
     ASSERT_EQ(c.g->DrawDriverString(text, 2, &font, &black, at, DriverStringOptionsCmapLookup), Status::Ok);
@@ -223,9 +223,9 @@ TEST(DriverStrings, VerticalLinesStandEastAsianUprightAndTurnTheRest)
     // Drawn: the ideograph's stroke lies across the line, the turned "l" too.
     const FontFamily jp(u"Noto Sans CJK JP");
     const Font font(&jp, 20, FontStyleRegular, Unit::Pixel);
-    SolidBrush black(kBlack);
+    SolidBrush black(kFontTextBlack);
     for (const WORD ch : {WORD(0x4E00), WORD('l')}) {
-        Canvas c(60, 60);
+        FontTextCanvas c(60, 60);
         const PointF at{30, 10};
         ASSERT_EQ(c.g->DrawDriverString(&ch, 1, &font, &black, &at,
                                         DriverStringOptionsCmapLookup | DriverStringOptionsVertical),
@@ -255,6 +255,92 @@ TEST(Faces, SymbolFacesDrawTheCharactersTheirCodesStandFor)
     // Other faces keep their codes.
     EXPECT_FALSE(dejavu->IsSymbolMapped());
     EXPECT_EQ(dejavu->Glyph(0x61), dejavu->Glyph(u'a'));
+
+    // The other symbol faces: their codes become the characters Unicode has
+    // for them (most beyond the Basic Multilingual Plane), drawn by a face
+    // that carries them.
+    const Detail::FacePtr symbola = Detail::MatchFace(u"Symbola", false, false);
+    ASSERT_TRUE(symbola);
+    struct Case
+    {
+        const char16_t* face;
+        char32_t code;
+        char32_t character;
+    } cases[] = {
+        {u"Wingdings 2", 0xF097, 0x2981},   // the round bullet
+        {u"Wingdings 2", 0x97, 0x2981},     // the same code below U+F000
+        {u"Wingdings 2", 0xF050, 0x1F5F8},  // the light check mark
+        {u"Wingdings 3", 0xF07D, 0x1F782},  // the triangle bullet
+        {u"Wingdings 3", 0xF084, 0x2BC8},   // the centred triangle
+        {u"Webdings", 0xF021, 0x1F577},     // the spider
+        {u"Marlett", 0x72, 0x1F5D9},        // close
+        {u"wingdings  3", 0xF07D, 0x1F782}, // names compare without case and blanks
+    };
+    for (const Case& c : cases) {
+        const Detail::FacePtr face = Detail::MatchFace(c.face, false, false);
+        ASSERT_TRUE(face);
+        EXPECT_TRUE(face->IsSymbolMapped()) << int(c.code);
+        EXPECT_EQ(face->MapCode(c.code), c.character) << int(c.code);
+        EXPECT_EQ(face->Glyph(c.code), symbola->Glyph(c.character)) << int(c.code);
+        EXPECT_NE(face->Glyph(c.code), 0u) << int(c.code);
+    }
+
+    // Drawn through the text path, a code beyond the plane is one glyph
+    // with ink at its position.
+    FontFamily wingdings3(u"Wingdings 3");
+    const Font font(&wingdings3, 40, FontStyleRegular, Unit::Pixel);
+    SolidBrush black(kFontTextBlack);
+    FontTextCanvas c(80, 80);
+    const WORD triangle = 0xF07D;
+    const PointF at{20, 60};
+    ASSERT_EQ(c.g->DrawDriverString(&triangle, 1, &font, &black, &at, DriverStringOptionsCmapLookup),
+              Status::Ok);
+    const Rect ink = c.Ink();
+    EXPECT_LT(ink.X, ink.Width);
+    EXPECT_GT(ink.Width - ink.X, 10);
+}
+
+TEST(Faces, MissingFacesKeepTheWeightAndWidthTheirNamesGive)
+{
+    struct Case
+    {
+        const char* family;
+        int weight, width; // fontconfig's values (black 210, demibold 180, light 50, condensed 75)
+    } names[] = {
+        {"Arial Black", 210, -1},
+        {"Arial Narrow", -1, 75},
+        {"Segoe UI Semibold", 180, -1},
+        {"Segoe UI Semi Bold", 180, -1},
+        {"Calibri Light", 50, -1},
+        {"Franklin Gothic Demi Cond", 180, 75},
+        {"Helvetica Neue Ultra Light", 40, -1},
+        {"Black Chancery", -1, -1}, // the first word is the family's own
+        {"Arial", -1, -1},
+    };
+    for (const Case& n : names) {
+        const Detail::FaceStyleNames::NamedStyle style = Detail::FaceStyleNames::StyleOfFamily(n.family);
+        EXPECT_EQ(style.weight, n.weight) << n.family;
+        EXPECT_EQ(style.width, n.width) << n.family;
+    }
+
+    // "Arial Black" is not installed: its stand-in is a bold face drawn
+    // heavier still (black), and so is a bold run of it.
+    const Detail::FacePtr black = Detail::MatchFace(u"Arial Black", false, false);
+    ASSERT_TRUE(black);
+    EXPECT_GE(black->metrics.weight, 700);
+    EXPECT_TRUE(black->boldSynthetic); // black is beyond the heaviest face at hand
+    EXPECT_TRUE(Detail::MatchFace(u"Arial Black", true, false)->boldSynthetic);
+    // "Arial Narrow" is drawn by a condensed face.
+    const Detail::FacePtr narrow = Detail::MatchFace(u"Arial Narrow", false, false);
+    const Detail::FacePtr wide = Detail::MatchFace(u"Arial Unknownface", false, false);
+    ASSERT_TRUE(narrow && wide);
+    EXPECT_LT(narrow->Advance(narrow->Glyph(u'm')) / narrow->metrics.unitsPerEm,
+              0.95 * wide->Advance(wide->Glyph(u'm')) / wide->metrics.unitsPerEm);
+    // An installed face is what it is, whatever its name says.
+    const Detail::FacePtr light = Detail::MatchFace(u"DejaVu Sans Light", false, false);
+    ASSERT_TRUE(light);
+    EXPECT_LT(light->metrics.weight, 400);
+    EXPECT_FALSE(light->boldSynthetic);
 }
 
 TEST(GdiFonts, TextMetricsWidthsAndExtents)

@@ -27,7 +27,7 @@ using GdiplusTest::Canvas;
 
 namespace {
 
-constexpr ARGB kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
+constexpr ARGB kRed = 0xFFFF0000, kGraphicsBlue = 0xFF0000FF, kGraphicsWhite = 0xFFFFFFFF;
 
 } // namespace
 
@@ -48,10 +48,10 @@ TEST(Graphics, WorldTransformsPrependAndMayMirror)
     c.g->ResetTransform();
     c.g->TranslateTransform(30, 0);
     c.g->ScaleTransform(-1, 1);
-    SolidBrush blue(kBlue);
+    SolidBrush blue(kGraphicsBlue);
     c.g->FillRectangle(&blue, RectF{0, 10, 3, 1}); // lands on x 27..29
-    EXPECT_EQ(c.at(27, 10), kBlue);
-    EXPECT_EQ(c.at(29, 10), kBlue);
+    EXPECT_EQ(c.at(27, 10), kGraphicsBlue);
+    EXPECT_EQ(c.at(29, 10), kGraphicsBlue);
     EXPECT_EQ(c.at(30, 10), 0u);
 
     Matrix m;
@@ -85,7 +85,7 @@ TEST(Graphics, SingularTransformsAndNonFiniteValuesNeverBreakTheContext)
 TEST(Graphics, ClipReplacesIntersectsResetsAndReportsWorldBounds)
 {
     Canvas c(20, 20);
-    SolidBrush red(kRed), blue(kBlue);
+    SolidBrush red(kRed), blue(kGraphicsBlue);
     c.g->SetClip(RectF{0, 0, 10, 10});
     c.g->SetClip(RectF{5, 5, 10, 10}, CombineMode::Intersect);
     c.g->FillRectangle(&red, RectF{0, 0, 20, 20});
@@ -96,8 +96,8 @@ TEST(Graphics, ClipReplacesIntersectsResetsAndReportsWorldBounds)
     // Replace leaves the old clip behind completely, even where it excluded.
     c.g->SetClip(RectF{15, 15, 5, 5}, CombineMode::Replace);
     c.g->FillRectangle(&blue, RectF{0, 0, 20, 20});
-    EXPECT_EQ(c.count(kBlue, 20, 20), 25);
-    EXPECT_EQ(c.at(17, 17), kBlue);
+    EXPECT_EQ(c.count(kGraphicsBlue, 20, 20), 25);
+    EXPECT_EQ(c.at(17, 17), kGraphicsBlue);
 
     // Bounds are in world units: a clip set at scale 1 seen at scale 2.
     RectF b;
@@ -156,26 +156,26 @@ TEST(Graphics, DrawImageScalesClipsAndAppliesColourMatrix)
 {
     Bitmap pic(2, 2);
     pic.SetPixel(0, 0, kRed);
-    pic.SetPixel(1, 0, kBlue);
-    pic.SetPixel(0, 1, kBlue);
+    pic.SetPixel(1, 0, kGraphicsBlue);
+    pic.SetPixel(0, 1, kGraphicsBlue);
     pic.SetPixel(1, 1, kRed);
     Canvas c(8, 8);
     c.g->SetInterpolationMode(InterpolationMode::NearestNeighbor);
     ASSERT_EQ(c.g->DrawImage(&pic, RectF{0, 0, 4, 4}), Status::Ok);
     EXPECT_EQ(c.at(0, 0), kRed);
     EXPECT_EQ(c.at(1, 1), kRed);
-    EXPECT_EQ(c.at(2, 0), kBlue);
+    EXPECT_EQ(c.at(2, 0), kGraphicsBlue);
     EXPECT_EQ(c.at(3, 3), kRed);
     EXPECT_EQ(c.at(4, 4), 0u);
 
     // A source rectangle: the blue top-right pixel alone, stretched.
     ASSERT_EQ(c.g->DrawImage(&pic, Rect{4, 4, 4, 4}, 1, 0, 1, 1), Status::Ok);
-    EXPECT_EQ(c.at(4, 4), kBlue);
-    EXPECT_EQ(c.at(7, 7), kBlue);
+    EXPECT_EQ(c.at(4, 4), kGraphicsBlue);
+    EXPECT_EQ(c.at(7, 7), kGraphicsBlue);
 
     // Alpha through the colour matrix, and a channel swap.
     Canvas d(4, 1);
-    d.g->Clear(kWhite);
+    d.g->Clear(kGraphicsWhite);
     ImageAttributes half;
     ColorMatrix cm{};
     for (int i = 0; i < 5; ++i)
@@ -192,7 +192,7 @@ TEST(Graphics, DrawImageScalesClipsAndAppliesColourMatrix)
     ImageAttributes swapped;
     swapped.SetColorMatrix(&swap);
     d.g->DrawImage(&pic, RectF{1, 0, 1, 1}, RectF{0, 0, 1, 1}, Unit::Pixel, &swapped);
-    EXPECT_EQ(d.at(1, 0), kBlue);
+    EXPECT_EQ(d.at(1, 0), kGraphicsBlue);
 
     // A bitmap cannot be drawn into itself.
     EXPECT_EQ(c.g->DrawImage(&c.bitmap, RectF{0, 0, 1, 1}), Status::Busy);
@@ -226,7 +226,8 @@ TEST(Graphics, FillAlphaMaskPaintsOneColourThroughTheMask)
     {
         std::unique_ptr<Graphics> g(Graphics::FromCairo(cr));
         std::vector<BYTE> bytes(16 * 16, 200);
-        EXPECT_EQ(g->FillAlphaMask(kBlue, bytes.data(), 16, 16, 16, RectF{10, 10, 16, 16}), Status::Ok);
+        EXPECT_EQ(g->FillAlphaMask(kGraphicsBlue, bytes.data(), 16, 16, 16, RectF{10, 10, 16, 16}),
+                  Status::Ok);
     } // the bytes are gone before the page is written
     cairo_destroy(cr);
     cairo_surface_finish(pdf);
@@ -242,24 +243,24 @@ TEST(Graphics, PensNeverDrawThinnerThanAPixel)
     ASSERT_EQ(c.g->DrawLine(&hairline, 0.0f, 4.5f, 10.0f, 4.5f), Status::Ok);
     EXPECT_EQ(c.at(5, 4), kRed);
     c.g->ScaleTransform(0.1f, 0.1f); // a width of 1 is a tenth of a pixel here
-    Pen blue(kBlue, 1);
+    Pen blue(kGraphicsBlue, 1);
     ASSERT_EQ(c.g->DrawLine(&blue, 0.0f, 75.0f, 100.0f, 75.0f), Status::Ok);
-    EXPECT_EQ(c.at(5, 7), kBlue);
+    EXPECT_EQ(c.at(5, 7), kGraphicsBlue);
 }
 
 TEST(Graphics, TextureBrushesTileFromTheirTransform)
 {
     Bitmap tile(2, 1);
     tile.SetPixel(0, 0, kRed);
-    tile.SetPixel(1, 0, kBlue);
+    tile.SetPixel(1, 0, kGraphicsBlue);
     TextureBrush brush(&tile, WrapMode::Tile);
     brush.TranslateTransform(1, 0);
     Canvas c(6, 1);
     c.g->SetInterpolationMode(InterpolationMode::NearestNeighbor);
     ASSERT_EQ(c.g->FillRectangle(&brush, RectF{0, 0, 6, 1}), Status::Ok);
-    EXPECT_EQ(c.at(0, 0), kBlue);
+    EXPECT_EQ(c.at(0, 0), kGraphicsBlue);
     EXPECT_EQ(c.at(1, 0), kRed);
-    EXPECT_EQ(c.at(2, 0), kBlue);
+    EXPECT_EQ(c.at(2, 0), kGraphicsBlue);
     EXPECT_EQ(c.at(5, 0), kRed);
 }
 
@@ -388,7 +389,7 @@ TEST(Text, DrawsAndMeasuresWithInstalledFonts)
     Font font(&sans, 12, FontStyleRegular, Unit::Pixel);
     ASSERT_TRUE(font.IsAvailable());
     Canvas c(60, 30);
-    c.g->Clear(kWhite);
+    c.g->Clear(kGraphicsWhite);
     SolidBrush black(0xFF000000);
     StringFormat format;
     RectF one, two;
@@ -415,7 +416,7 @@ TEST(Text, ProgramFontRulesAliasTheThemeFace)
     Font font(&face, 14, FontStyleRegular, Unit::Pixel);
     ASSERT_TRUE(font.IsAvailable());
     Canvas c(60, 30);
-    c.g->Clear(kWhite);
+    c.g->Clear(kGraphicsWhite);
     SolidBrush black(0xFF000000);
     StringFormat format;
     ASSERT_EQ(c.g->DrawString(u"Aa\xAC00", -1, &font, RectF{2, 2, 0, 0}, &format, &black), Status::Ok);

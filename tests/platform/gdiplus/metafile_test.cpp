@@ -55,21 +55,27 @@ enum : uint32_t
     kEndPath = 60,
     kCloseFigure = 61,
     kFillPath = 62,
+    kStrokeAndFillPath = 63,
+    kStrokePath = 64,
+    kFlattenPath = 65,
+    kWidenPath = 66,
     kSelectClipPath = 67,
+    kAbortPath = 68,
     kExtSelectClipRgn = 75,
     kBitBlt = 76,
     kStretchDibits = 81,
     kCreateFont = 82,
     kTextOutW = 84,
     kPolyBezierTo16 = 88,
+    kPolylineTo16 = 89,
     kCreateDibPatternBrush = 94,
     kExtCreatePen = 95,
     kAlphaBlend = 114,
 };
 
 constexpr uint32_t kNullPen = 0x80000008, kNullBrush = 0x80000005;
-constexpr ARGB kWhite = 0xFFFFFFFF, kBlack = 0xFF000000, kRed = 0xFFFF0000, kGreen = 0xFF00FF00,
-               kBlue = 0xFF0000FF;
+constexpr ARGB kMetafileWhite = 0xFFFFFFFF, kMetafileBlack = 0xFF000000, kMetafileRed = 0xFFFF0000,
+               kGreen = 0xFF00FF00, kMetafileBlue = 0xFF0000FF;
 
 // COLORREFs.
 constexpr int32_t kCrRed = 0x0000FF, kCrGreen = 0x00FF00, kCrBlue = 0xFF0000, kCrYellow = 0x00FFFF;
@@ -84,7 +90,7 @@ std::unique_ptr<Bitmap> render(const Image& picture, int w, int h)
 {
     auto out = std::make_unique<Bitmap>(w, h);
     std::unique_ptr<Graphics> g(Graphics::FromImage(out.get()));
-    g->Clear(kWhite);
+    g->Clear(kMetafileWhite);
     EXPECT_EQ(g->DrawImage(&picture, RectF{0, 0, float(w), float(h)}), Status::Ok);
     return out;
 }
@@ -128,7 +134,7 @@ Rect ink(Bitmap& b)
     int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
     for (int y = 0; y < int(b.GetHeight()); ++y)
         for (int x = 0; x < int(b.GetWidth()); ++x)
-            if (channelDistance(at(b, x, y), kWhite) > 60) {
+            if (channelDistance(at(b, x, y), kMetafileWhite) > 60) {
                 x0 = std::min(x0, x);
                 y0 = std::min(y0, y);
                 x1 = std::max(x1, x);
@@ -273,15 +279,137 @@ TEST(EmfDrawing, ShapesFillWithTheBrushAndStrokeWithThePen)
           Bytes().words({0, 0, 0, 0}).u32(3).i16(90).i16(80).i16(70).i16(95).i16(60).i16(80));
     e.rec(kCloseFigure).rec(kEndPath).rec(kFillPath, {0, 0, 0, 0});
     auto b = render(e.bytes(), 100, 100);
-    EXPECT_EQ(at(*b, 30, 30), kRed);  // inside the rectangle
-    EXPECT_EQ(at(*b, 10, 30), kBlue); // on its outline, 5 wide
-    EXPECT_EQ(at(*b, 14, 30), kRed);
-    EXPECT_EQ(at(*b, 75, 25), kRed);   // the ellipse's centre
-    EXPECT_EQ(at(*b, 61, 11), kWhite); // outside it, inside its box
-    EXPECT_EQ(at(*b, 50, 85), kRed);   // the triangle
-    EXPECT_EQ(at(*b, 15, 65), kWhite);
+    EXPECT_EQ(at(*b, 30, 30), kMetafileRed);  // inside the rectangle
+    EXPECT_EQ(at(*b, 10, 30), kMetafileBlue); // on its outline, 5 wide
+    EXPECT_EQ(at(*b, 14, 30), kMetafileRed);
+    EXPECT_EQ(at(*b, 75, 25), kMetafileRed);   // the ellipse's centre
+    EXPECT_EQ(at(*b, 61, 11), kMetafileWhite); // outside it, inside its box
+    EXPECT_EQ(at(*b, 50, 85), kMetafileRed);   // the triangle
+    EXPECT_EQ(at(*b, 15, 65), kMetafileWhite);
     EXPECT_EQ(at(*b, 80, 70), kGreen); // the path
-    EXPECT_EQ(at(*b, 62, 93), kWhite);
+    EXPECT_EQ(at(*b, 62, 93), kMetafileWhite);
+}
+
+TEST(EmfDrawing, PathRecordsFillAndStrokeAsTheySay)
+{
+    // A figure of a curved top (a Bézier from (20, 30) to (80, 30) through
+    // (40, 10) and (60, 10)), a right, a bottom and, when the figure is
+    // closed, a left edge; red brush, blue pen 5 wide.
+    const auto figure = [](Emf& e, bool close) {
+        e.rec(kMoveTo, {20, 30});
+        e.rec(kPolyBezierTo16,
+              Bytes().words({0, 0, 0, 0}).u32(3).i16(40).i16(10).i16(60).i16(10).i16(80).i16(30));
+        e.rec(kPolylineTo16, Bytes().words({0, 0, 0, 0}).u32(2).i16(80).i16(80).i16(20).i16(80));
+        if (close) e.rec(kCloseFigure);
+    };
+    const Bytes bounds = Bytes().words({0, 0, 100, 100});
+    struct Case
+    {
+        const char* what;
+        std::function<void(Emf&)> records;
+        ARGB inside, top, left, right, after;
+    } cases[] = {
+        {"fill",
+         [&](Emf& e) {
+             e.rec(kBeginPath);
+             figure(e, true);
+             e.rec(kEndPath).rec(kFillPath, bounds);
+         },
+         kMetafileRed, kMetafileRed, kMetafileRed, kMetafileRed, kMetafileWhite},
+        // An open figure is closed for filling.
+        {"fill open",
+         [&](Emf& e) {
+             e.rec(kBeginPath);
+             figure(e, false);
+             e.rec(kEndPath).rec(kFillPath, bounds);
+         },
+         kMetafileRed, kMetafileRed, kMetafileRed, kMetafileRed, kMetafileWhite},
+        // Without its ENDPATH the bracket ends where it is filled, and what
+        // follows draws again.
+        {"fill unended",
+         [&](Emf& e) {
+             e.rec(kBeginPath);
+             figure(e, true);
+             e.rec(kFillPath, bounds).rec(kRectangle, {85, 85, 99, 99});
+         },
+         kMetafileRed, kMetafileRed, kMetafileRed, kMetafileRed, kMetafileRed},
+        {"stroke",
+         [&](Emf& e) {
+             e.rec(kBeginPath);
+             figure(e, true);
+             e.rec(kEndPath).rec(kStrokePath, bounds);
+         },
+         kMetafileWhite, kMetafileBlue, kMetafileBlue, kMetafileBlue, kMetafileWhite},
+        // Stroked, an open figure keeps its gap.
+        {"stroke open",
+         [&](Emf& e) {
+             e.rec(kBeginPath);
+             figure(e, false);
+             e.rec(kEndPath).rec(kStrokePath, bounds);
+         },
+         kMetafileWhite, kMetafileBlue, kMetafileWhite, kMetafileBlue, kMetafileWhite},
+        {"stroke and fill",
+         [&](Emf& e) {
+             e.rec(kBeginPath);
+             figure(e, true);
+             e.rec(kEndPath).rec(kStrokeAndFillPath, bounds);
+         },
+         kMetafileRed, kMetafileBlue, kMetafileBlue, kMetafileBlue, kMetafileWhite},
+        {"stroke and fill unended",
+         [&](Emf& e) {
+             e.rec(kBeginPath);
+             figure(e, true);
+             e.rec(kStrokeAndFillPath, bounds).rec(kRectangle, {85, 85, 99, 99});
+         },
+         kMetafileRed, kMetafileBlue, kMetafileBlue, kMetafileBlue, kMetafileRed},
+        // An aborted path is gone: nothing is filled, and drawing goes on.
+        {"abort",
+         [&](Emf& e) {
+             e.rec(kBeginPath);
+             figure(e, true);
+             e.rec(kAbortPath).rec(kFillPath, bounds).rec(kRectangle, {85, 85, 99, 99});
+         },
+         kMetafileWhite, kMetafileWhite, kMetafileWhite, kMetafileWhite, kMetafileRed},
+        // Flattened, the curve is filled as before.
+        {"flatten",
+         [&](Emf& e) {
+             e.rec(kBeginPath);
+             figure(e, true);
+             e.rec(kEndPath).rec(kFlattenPath).rec(kFillPath, bounds);
+         },
+         kMetafileRed, kMetafileRed, kMetafileRed, kMetafileRed, kMetafileWhite},
+        // Widened by the pen, the path is the outline: filled in red.
+        {"widen",
+         [&](Emf& e) {
+             e.rec(kBeginPath);
+             figure(e, true);
+             e.rec(kEndPath).rec(kWidenPath).rec(kFillPath, bounds);
+         },
+         kMetafileWhite, kMetafileRed, kMetafileRed, kMetafileRed, kMetafileWhite},
+        // As the clip: a rectangle over everything shows only inside it.
+        {"clip",
+         [&](Emf& e) {
+             e.rec(kBeginPath);
+             figure(e, true);
+             e.rec(kEndPath).rec(kSelectClipPath, {5});
+             e.rec(kSelectObject, {int32_t(kNullPen)}).rec(kRectangle, {0, 0, 100, 100});
+         },
+         kMetafileRed, kMetafileRed, kMetafileRed, kMetafileRed, kMetafileWhite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Emf e(100, 100);
+        brush(e, 1, kCrRed);
+        e.rec(kCreatePen, {2, 0, 5, 0, kCrBlue}).rec(kSelectObject, {2});
+        c.records(e);
+        auto b = render(e.bytes(), 100, 100);
+        EXPECT_EQ(at(*b, 50, 50), c.inside);
+        EXPECT_EQ(at(*b, 50, 16), c.top);   // on the curve (its middle is at y 15)
+        EXPECT_EQ(at(*b, 20, 55), c.left);  // the closing edge
+        EXPECT_EQ(at(*b, 79, 55), c.right); // the right edge
+        EXPECT_EQ(at(*b, 93, 93), c.after); // drawn after the path
+        EXPECT_EQ(at(*b, 5, 5), kMetafileWhite);
+    }
 }
 
 TEST(EmfDrawing, PensKeepTheirWidthDashesAndNullStyle)
@@ -299,16 +427,16 @@ TEST(EmfDrawing, PensKeepTheirWidthDashesAndNullStyle)
     e.rec(kSelectObject, {int32_t(kNullPen)}).rec(kMoveTo, {0, 55}).rec(kLineTo, {200, 55});
     auto b = render(e.bytes(), 200, 60);
     // Lines lie on pixel edges: a one-pixel line takes the row above its coordinate.
-    const int dashInk = count(*b, 0, 9, 200, 10, kBlack, 80);
+    const int dashInk = count(*b, 0, 9, 200, 10, kMetafileBlack, 80);
     EXPECT_GT(dashInk, 100);
     EXPECT_LT(dashInk, 190); // gaps
-    EXPECT_EQ(count(*b, 0, 25, 200, 26, kBlack, 80), 200);
-    EXPECT_EQ(count(*b, 100, 41, 101, 50, kRed), 8); // flat caps, 8 wide
+    EXPECT_EQ(count(*b, 0, 25, 200, 26, kMetafileBlack, 80), 200);
+    EXPECT_EQ(count(*b, 100, 41, 101, 50, kMetafileRed), 8); // flat caps, 8 wide
     // Drawn at a third of its size, the one-pixel line keeps a pixel.
     auto small = render(e.bytes(), 67, 20);
-    EXPECT_GT(count(*small, 0, 2, 67, 5, kBlack, 120), 20);
-    EXPECT_EQ(at(*b, 19, 45), kWhite);
-    EXPECT_EQ(count(*b, 0, 53, 200, 58, kBlack, 80), 0);
+    EXPECT_GT(count(*small, 0, 2, 67, 5, kMetafileBlack, 120), 20);
+    EXPECT_EQ(at(*b, 19, 45), kMetafileWhite);
+    EXPECT_EQ(count(*b, 0, 53, 200, 58, kMetafileBlack, 80), 0);
 }
 
 TEST(EmfDrawing, HatchAndPatternBrushesFollowTheBackgroundMode)
@@ -325,13 +453,13 @@ TEST(EmfDrawing, HatchAndPatternBrushesFollowTheBackgroundMode)
                                       Dib32(2, 2, {0xFF0000FF, 0xFF00FF00, 0xFF00FF00, 0xFF0000FF})));
     e.rec(kSelectObject, {2}).rec(kRectangle, {80, 0, 120, 40});
     auto b = render(e.bytes(), 120, 40);
-    const int red = count(*b, 0, 0, 40, 40, kRed), yellow = count(*b, 0, 0, 40, 40, 0xFFFFFF00);
+    const int red = count(*b, 0, 0, 40, 40, kMetafileRed), yellow = count(*b, 0, 0, 40, 40, 0xFFFFFF00);
     EXPECT_GT(red, 100);
     EXPECT_EQ(red + yellow, 1600);
-    EXPECT_EQ(count(*b, 40, 0, 80, 40, kRed) + count(*b, 40, 0, 80, 40, kWhite), 1600);
-    EXPECT_GT(count(*b, 40, 0, 80, 40, kWhite), 1000);
+    EXPECT_EQ(count(*b, 40, 0, 80, 40, kMetafileRed) + count(*b, 40, 0, 80, 40, kMetafileWhite), 1600);
+    EXPECT_GT(count(*b, 40, 0, 80, 40, kMetafileWhite), 1000);
     const ARGB p = at(*b, 100, 20), right = at(*b, 101, 20), below = at(*b, 100, 21);
-    EXPECT_TRUE(p == kBlue || p == kGreen);
+    EXPECT_TRUE(p == kMetafileBlue || p == kGreen);
     EXPECT_NE(p, right);
     EXPECT_NE(p, below);
 }
@@ -386,8 +514,8 @@ TEST(EmfDrawing, MappingModesAndWorldTransformsPlaceTheDrawing)
         c.setUp(e);
         e.rec(kRectangle, {0, 0, 10, 10});
         auto b = render(e.bytes(), 100, 100);
-        EXPECT_EQ(at(*b, c.inside.X, c.inside.Y), kRed);
-        EXPECT_EQ(at(*b, c.outside.X, c.outside.Y), kWhite);
+        EXPECT_EQ(at(*b, c.inside.X, c.inside.Y), kMetafileRed);
+        EXPECT_EQ(at(*b, c.outside.X, c.outside.Y), kMetafileWhite);
     }
 }
 
@@ -420,17 +548,17 @@ TEST(EmfDrawing, ClipRectanglesRegionsAndPathsCombineAndRestore)
     e.rec(kEndPath).rec(kSelectClipPath, {5});
     e.rec(kRectangle, {0, 60, 40, 100});
     auto b = render(e.bytes(), 100, 100);
-    EXPECT_EQ(at(*b, 15, 15), kRed);
-    EXPECT_EQ(at(*b, 25, 25), kWhite); // excluded
-    EXPECT_EQ(at(*b, 5, 5), kWhite);   // outside the intersection
-    EXPECT_EQ(at(*b, 55, 45), kRed);
-    EXPECT_EQ(at(*b, 75, 15), kRed);
-    EXPECT_EQ(at(*b, 90, 15), kRed);
-    EXPECT_EQ(at(*b, 82, 15), kWhite);
-    EXPECT_EQ(at(*b, 75, 35), kRed); // or-ed in
-    EXPECT_EQ(at(*b, 90, 35), kWhite);
-    EXPECT_EQ(at(*b, 5, 70), kRed); // inside the triangle
-    EXPECT_EQ(at(*b, 35, 95), kWhite);
+    EXPECT_EQ(at(*b, 15, 15), kMetafileRed);
+    EXPECT_EQ(at(*b, 25, 25), kMetafileWhite); // excluded
+    EXPECT_EQ(at(*b, 5, 5), kMetafileWhite);   // outside the intersection
+    EXPECT_EQ(at(*b, 55, 45), kMetafileRed);
+    EXPECT_EQ(at(*b, 75, 15), kMetafileRed);
+    EXPECT_EQ(at(*b, 90, 15), kMetafileRed);
+    EXPECT_EQ(at(*b, 82, 15), kMetafileWhite);
+    EXPECT_EQ(at(*b, 75, 35), kMetafileRed); // or-ed in
+    EXPECT_EQ(at(*b, 90, 35), kMetafileWhite);
+    EXPECT_EQ(at(*b, 5, 70), kMetafileRed); // inside the triangle
+    EXPECT_EQ(at(*b, 35, 95), kMetafileWhite);
 }
 
 TEST(EmfDrawing, TextIsDrawnWithItsFontColourAlignmentAndAngle)
@@ -445,11 +573,11 @@ TEST(EmfDrawing, TextIsDrawnWithItsFontColourAlignmentAndAngle)
     };
     auto left = draw(0, 0, {});
     const Rect l = ink(*left);
-    EXPECT_GT(count(*left, 0, 0, 300, 300, kBlue), 200); // bold blue glyphs
-    EXPECT_NEAR(l.X, 150, 6);                            // starting at the reference point
-    EXPECT_GT(l.Y, 150);                                 // below it: the point is the top
-    EXPECT_NEAR(l.Height, 29, 4);                        // cap height of a 40-pixel em
-    const Rect centred = ink(*draw(6 | 24, 0, {}));      // centre, baseline
+    EXPECT_GT(count(*left, 0, 0, 300, 300, kMetafileBlue), 200); // bold blue glyphs
+    EXPECT_NEAR(l.X, 150, 6);                                    // starting at the reference point
+    EXPECT_GT(l.Y, 150);                                         // below it: the point is the top
+    EXPECT_NEAR(l.Height, 29, 4);                                // cap height of a 40-pixel em
+    const Rect centred = ink(*draw(6 | 24, 0, {}));              // centre, baseline
     EXPECT_NEAR(centred.X + centred.Width / 2.0, 150, 3);
     EXPECT_NEAR(centred.Y + centred.Height, 150, 2);
     // Advances given: three gaps of 40 against three of 60.
@@ -482,13 +610,13 @@ TEST(EmfDrawing, BitmapsAreStretchedFromTheirSourceAndCombinedByRasterOperation)
     blend.append(Dib32(1, 1, {0xFF0000FF}));
     e.rec(kAlphaBlend, blend);
     auto b = render(e.bytes(), 100, 100);
-    EXPECT_EQ(at(*b, 10, 10), kRed);
+    EXPECT_EQ(at(*b, 10, 10), kMetafileRed);
     EXPECT_EQ(at(*b, 30, 10), kGreen);
-    EXPECT_EQ(at(*b, 10, 30), kBlue);
+    EXPECT_EQ(at(*b, 10, 30), kMetafileBlue);
     EXPECT_EQ(at(*b, 30, 30), 0xFFFFFF00);
     EXPECT_EQ(at(*b, 60, 10), kGreen);
-    EXPECT_EQ(at(*b, 10, 70), kRed);  // mask black, image red
-    EXPECT_EQ(at(*b, 30, 70), kBlue); // mask white, image black: the background
+    EXPECT_EQ(at(*b, 10, 70), kMetafileRed);  // mask black, image red
+    EXPECT_EQ(at(*b, 30, 70), kMetafileBlue); // mask white, image black: the background
     EXPECT_LE(channelDistance(at(*b, 70, 70), 0xFF7F7FFF), 2);
 }
 
@@ -501,7 +629,7 @@ TEST(EmfPlusDrawing, RecordsDrawAntialiasedWithObjectsBrushesAndTransforms)
     p.rec(0x400E, 0, Bytes().u32(0).floats({10, 10, 80, 80}));                 // ellipse
     // A pen (object 1): 4 wide, blue, as a brush inside the pen.
     p.rec(0x4008, 0x0200 | 1,
-          Bytes().u32(0xDBC01002).u32(0).u32(0).u32(0).f32(4).u32(0xDBC01002).u32(0).u32(kBlue));
+          Bytes().u32(0xDBC01002).u32(0).u32(0).u32(0).f32(4).u32(0xDBC01002).u32(0).u32(kMetafileBlue));
     p.rec(0x402D, 0, Bytes().floats({100, 0})); // translate the world
     p.rec(0x400D, 1, Bytes().u32(2).floats({10, 50, 90, 50}));
     p.rec(0x402B, 0); // reset the world
@@ -513,8 +641,8 @@ TEST(EmfPlusDrawing, RecordsDrawAntialiasedWithObjectsBrushesAndTransforms)
               .u32(0)
               .i32(0)
               .floats({0, 100, 200, 20})
-              .u32(kRed)
-              .u32(kBlue)
+              .u32(kMetafileRed)
+              .u32(kMetafileBlue)
               .u32(0)
               .u32(0));
     p.rec(0x400A, 0, Bytes().u32(2).u32(1).floats({0, 100, 200, 20}));
@@ -523,16 +651,16 @@ TEST(EmfPlusDrawing, RecordsDrawAntialiasedWithObjectsBrushesAndTransforms)
     p.rec(0x400A, 0x8000, Bytes().u32(kGreen).u32(1).floats({130, 125, 60, 30}));
     p.endOfFile();
     auto b = render(Emf(200, 160).plus(p).bytes(), 200, 160);
-    EXPECT_EQ(at(*b, 50, 50), kRed);
+    EXPECT_EQ(at(*b, 50, 50), kMetafileRed);
     const ARGB edge = at(*b, 50, 10); // on the ellipse's edge: partly covered
-    EXPECT_TRUE(edge != kRed && edge != kWhite) << std::hex << edge;
-    EXPECT_EQ(at(*b, 150, 50), kBlue); // the line, moved by 100
-    EXPECT_EQ(at(*b, 150, 55), kWhite);
+    EXPECT_TRUE(edge != kMetafileRed && edge != kMetafileWhite) << std::hex << edge;
+    EXPECT_EQ(at(*b, 150, 50), kMetafileBlue); // the line, moved by 100
+    EXPECT_EQ(at(*b, 150, 55), kMetafileWhite);
     EXPECT_GT(RedOf(at(*b, 10, 110)), 220);
     EXPECT_GT(BlueOf(at(*b, 190, 110)), 220);
     EXPECT_NEAR(RedOf(at(*b, 100, 110)), 128, 12);
     EXPECT_EQ(at(*b, 135, 140), kGreen);
-    EXPECT_EQ(at(*b, 160, 140), kWhite); // excluded
+    EXPECT_EQ(at(*b, 160, 140), kMetafileWhite); // excluded
 }
 
 TEST(EmfPlusDrawing, DualFilesDrawTheirEmfPlusRecordsAndGdiSectionsAfterGetDc)
@@ -553,9 +681,9 @@ TEST(EmfPlusDrawing, DualFilesDrawTheirEmfPlusRecordsAndGdiSectionsAfterGetDc)
     };
     auto dual = render(file(true, false), 100, 50);
     EXPECT_EQ(at(*dual, 25, 25), kGreen);
-    EXPECT_EQ(at(*dual, 75, 25), kWhite); // EMF records are the other rendering
+    EXPECT_EQ(at(*dual, 75, 25), kMetafileWhite); // EMF records are the other rendering
     auto withDc = render(file(false, true), 100, 50);
-    EXPECT_EQ(at(*withDc, 75, 25), kRed); // played after GetDC
+    EXPECT_EQ(at(*withDc, 75, 25), kMetafileRed); // played after GetDC
     auto plain = load(file(true, false));
     ASSERT_TRUE(plain);
     MetafileHeader h;
@@ -585,9 +713,9 @@ TEST(EmfPlusDrawing, ObjectsInPartsAndNestedPicturesAreDrawn)
     p.rec(0x401A, 3, Bytes().u32(0xFFFFFFFF).u32(2).floats({0, 0, 10, 10}).floats({20, 20, 40, 40}));
     p.endOfFile();
     auto b = render(Emf(100, 100).plus(p).bytes(), 100, 100);
-    EXPECT_EQ(at(*b, 40, 40), kBlue);
-    EXPECT_EQ(at(*b, 10, 10), kWhite);
-    EXPECT_EQ(at(*b, 70, 40), kWhite);
+    EXPECT_EQ(at(*b, 40, 40), kMetafileBlue);
+    EXPECT_EQ(at(*b, 10, 10), kMetafileWhite);
+    EXPECT_EQ(at(*b, 70, 40), kMetafileWhite);
 }
 
 TEST(WmfDrawing, WindowMapsOntoTheFrameAndObjectsTakeTheLowestFreeSlot)
@@ -608,9 +736,9 @@ TEST(WmfDrawing, WindowMapsOntoTheFrameAndObjectsTakeTheLowestFreeSlot)
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->GetWidth(), 1000u);
     auto b = render(*picture, 200, 100);
-    EXPECT_EQ(at(*b, 50, 50), kBlue);
+    EXPECT_EQ(at(*b, 50, 50), kMetafileBlue);
     EXPECT_EQ(at(*b, 150, 50), kGreen);
-    EXPECT_EQ(at(*b, 102, 5), kWhite);
+    EXPECT_EQ(at(*b, 102, 5), kMetafileWhite);
 }
 
 TEST(WmfDrawing, TextAndPolygonsOfAPlainWindowsMetafile)
@@ -628,9 +756,9 @@ TEST(WmfDrawing, TextAndPolygonsOfAPlainWindowsMetafile)
     w.rec(0x0209, Bytes().u32(kCrBlue)).rec(0x0102, {1});
     w.rec(0x0521, Bytes().i16(3).u8('T').u8('T').u8('T').u8(0).i16(10).i16(120)); // TEXTOUT at (120, 10)
     auto b = render(w.bytes(), 200, 100);
-    EXPECT_EQ(at(*b, 60, 60), kRed);
-    EXPECT_EQ(at(*b, 20, 20), kWhite);
-    EXPECT_GT(count(*b, 115, 5, 200, 45, kBlue, 40), 40);
+    EXPECT_EQ(at(*b, 60, 60), kMetafileRed);
+    EXPECT_EQ(at(*b, 20, 20), kMetafileWhite);
+    EXPECT_GT(count(*b, 115, 5, 200, 45, kMetafileBlue, 40), 40);
 }
 
 TEST(MetafileTargets, VectorsStayVectorsOnPdf)
@@ -704,7 +832,7 @@ TEST(MetafileHandles, PicturesTakeTheHandlesTheyAreGiven)
     Metafile fromWmf(wmf, &placeable, TRUE);
     EXPECT_EQ(fromWmf.GetLastStatus(), Status::Ok);
     EXPECT_NEAR(fromWmf.GetHorizontalResolution(), 100, 0.01);
-    EXPECT_EQ(at(*render(fromWmf, 10, 10), 5, 5), kBlue);
+    EXPECT_EQ(at(*render(fromWmf, 10, 10), 5, 5), kMetafileBlue);
     // Bitmaps.
     const uint32_t px[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x00FFFFFF};
     HBITMAP bitmap = CreateBitmap(2, 2, 1, 32, px);
@@ -712,7 +840,7 @@ TEST(MetafileHandles, PicturesTakeTheHandlesTheyAreGiven)
     std::unique_ptr<Bitmap> copy(Bitmap::FromHBITMAP(bitmap));
     ASSERT_TRUE(copy);
     EXPECT_EQ(at(*copy, 1, 0), kGreen);
-    EXPECT_EQ(at(*copy, 1, 1), kWhite); // opaque: the fourth byte is not alpha
+    EXPECT_EQ(at(*copy, 1, 1), kMetafileWhite); // opaque: the fourth byte is not alpha
     EXPECT_TRUE(DeleteObject(bitmap));
     EXPECT_FALSE(Bitmap::FromHBITMAP(bitmap));
     EXPECT_FALSE(CreateBitmap(2, 2, 1, 24, px));
@@ -779,10 +907,10 @@ TEST(MetafileHostileInput, DamagedFilesDrawWhatTheyCanAndNeverRunAway)
                        .u32(3)
                        .u32(0)
                        .i32(0)
-                       .u32(kRed)
+                       .u32(kMetafileRed)
                        .floats({10, 10})
                        .u32(1)
-                       .u32(kBlue)
+                       .u32(kMetafileBlue)
                        .u32(4)
                        .floats({0, 0, 2e20f, 7e28f, 50, 50, 0, 50}));
              p.rec(0x400A, 0, Bytes().u32(0).u32(1).floats({25, 0, 25, 50}));
@@ -806,7 +934,7 @@ TEST(MetafileHostileInput, DamagedFilesDrawWhatTheyCanAndNeverRunAway)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto b = render(c.bytes, 50, 50);
-        EXPECT_EQ(at(*b, 10, 25), kRed); // what came before is drawn
+        EXPECT_EQ(at(*b, 10, 25), kMetafileRed); // what came before is drawn
     }
     // Headers that do not hold together are no pictures.
     std::vector<uint8_t> header = Emf(10, 10).bytes();
@@ -837,7 +965,7 @@ TEST(MetafileHostileInput, NestingAndRepeatedPicturesAreBounded)
         level = Emf(10, 10).plus(p).bytes();
     }
     auto b = render(level, 10, 10);
-    EXPECT_EQ(at(*b, 5, 5), kWhite); // deeper than nesting allows: nothing at the bottom
+    EXPECT_EQ(at(*b, 5, 5), kMetafileWhite); // deeper than nesting allows: nothing at the bottom
     // Mutations of a file that uses most records: every one plays to the end.
     Emf rich = solidEmf(60, 60);
     brush(rich, 1, kCrRed);
@@ -845,8 +973,8 @@ TEST(MetafileHostileInput, NestingAndRepeatedPicturesAreBounded)
     rich.rec(kCreateFont, Bytes().u32(3).append(logFont(-12, u"Liberation Sans"))).rec(kSelectObject, {3});
     rich.rec(kRectangle, {0, 0, 30, 30}).rec(kEllipse, {30, 30, 60, 60});
     rich.rec(kTextOutW, textOut(5, 40, u"ab", {6, 6}));
-    rich.rec(kStretchDibits,
-             stretchDib(30, 0, 30, 30, 0, 0, 2, 2, Dib32(2, 2, {kRed, kGreen, kBlue, kWhite})));
+    rich.rec(kStretchDibits, stretchDib(30, 0, 30, 30, 0, 0, 2, 2,
+                                        Dib32(2, 2, {kMetafileRed, kGreen, kMetafileBlue, kMetafileWhite})));
     EmfPlus p;
     p.header(true);
     p.rec(0x4008, 0x0100, Bytes().u32(0xDBC01002).u32(0).u32(kGreen));

@@ -19,7 +19,7 @@ using GdiplusTest::Near;
 
 namespace {
 
-constexpr ARGB kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kGreen = 0xFF00FF00, kWhite = 0xFFFFFFFF,
+constexpr ARGB kStrokeRed = 0xFFFF0000, kBlue = 0xFF0000FF, kStrokeGreen = 0xFF00FF00, kWhite = 0xFFFFFFFF,
                kBlack = 0xFF000000;
 
 } // namespace
@@ -27,13 +27,13 @@ constexpr ARGB kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kGreen = 0xFF00FF00, kWhit
 TEST(Strokes, DashesCompoundLinesAndInsetAlignment)
 {
     Canvas c(80, 60, kWhite);
-    Pen dashed(kRed, 2);
+    Pen dashed(kStrokeRed, 2);
     dashed.SetDashStyle(DashStyle::Dash); // 6 on, 2 off
     c.g->DrawLine(&dashed, 0.0f, 5.0f, 40.0f, 5.0f);
-    EXPECT_EQ(c.at(3, 5), kRed);
+    EXPECT_EQ(c.at(3, 5), kStrokeRed);
     EXPECT_EQ(c.at(6, 5), kWhite);
     EXPECT_EQ(c.at(7, 5), kWhite);
-    EXPECT_EQ(c.at(8, 5), kRed);
+    EXPECT_EQ(c.at(8, 5), kStrokeRed);
 
     // Round dots keep their gaps; flat line caps with round dash caps go
     // through the layer's stroker, round ones through cairo: same dots.
@@ -53,16 +53,16 @@ TEST(Strokes, DashesCompoundLinesAndInsetAlignment)
     }
 
     // A double line: two bands with a gap, also around a rectangle's corner.
-    Pen dbl(kRed, 9);
+    Pen dbl(kStrokeRed, 9);
     const float bands[] = {0, 1.0f / 3, 2.0f / 3, 1};
     dbl.SetCompoundArray(bands, 4);
     c.g->DrawRectangle(&dbl, RectF{20, 20, 40, 30});
-    EXPECT_EQ(c.at(40, 16), kRed);   // outer band of the top side
-    EXPECT_EQ(c.at(40, 20), kWhite); // the gap on the line itself
-    EXPECT_EQ(c.at(40, 23), kRed);   // inner band
-    EXPECT_EQ(c.at(40, 26), kWhite); // inside the rectangle
-    EXPECT_EQ(c.at(20, 20), kWhite); // the gap turns the corner
-    EXPECT_EQ(c.at(16, 16), kRed);   // mitred outer corner
+    EXPECT_EQ(c.at(40, 16), kStrokeRed); // outer band of the top side
+    EXPECT_EQ(c.at(40, 20), kWhite);     // the gap on the line itself
+    EXPECT_EQ(c.at(40, 23), kStrokeRed); // inner band
+    EXPECT_EQ(c.at(40, 26), kWhite);     // inside the rectangle
+    EXPECT_EQ(c.at(20, 20), kWhite);     // the gap turns the corner
+    EXPECT_EQ(c.at(16, 16), kStrokeRed); // mitred outer corner
 
     // Inset: a closed figure's line lies inside it.
     Canvas i(40, 40, kWhite);
@@ -85,13 +85,13 @@ TEST(Strokes, DashesCompoundLinesAndInsetAlignment)
 TEST(Strokes, CapsDifferPerEndAndArrowheadsShortenTheLine)
 {
     Canvas c(80, 40, kWhite);
-    Pen pen(kRed, 6);
+    Pen pen(kStrokeRed, 6);
     pen.SetLineCap(LineCap::Flat, LineCap::Triangle, DashCap::Flat);
     c.g->DrawLine(&pen, 10.0f, 10.0f, 50.0f, 10.0f);
     EXPECT_EQ(c.at(8, 10), kWhite); // flat start
-    EXPECT_EQ(c.at(11, 10), kRed);
-    EXPECT_EQ(c.at(52, 10), kRed);  // the triangle's tip region
-    EXPECT_EQ(c.at(52, 8), kWhite); // ... narrowing
+    EXPECT_EQ(c.at(11, 10), kStrokeRed);
+    EXPECT_EQ(c.at(52, 10), kStrokeRed); // the triangle's tip region
+    EXPECT_EQ(c.at(52, 8), kWhite);      // ... narrowing
     EXPECT_EQ(c.at(54, 10), kWhite);
 
     // A filled arrowhead 3 widths long and wide at the end of a 2-wide line:
@@ -139,39 +139,39 @@ TEST(Strokes, CapsDifferPerEndAndArrowheadsShortenTheLine)
 TEST(Brushes, LinearGradientsBlendAndWrap)
 {
     Canvas c(200, 30, kWhite);
-    LinearGradientBrush lin(PointF{0, 0}, PointF{100, 0}, kRed, kBlue);
+    LinearGradientBrush lin(PointF{0, 0}, PointF{100, 0}, kStrokeRed, kBlue);
     c.g->FillRectangle(&lin, RectF{0, 0, 200, 10});
-    EXPECT_TRUE(Near(c.at(0, 5), kRed, 4));
+    EXPECT_TRUE(Near(c.at(0, 5), kStrokeRed, 4));
     EXPECT_TRUE(Near(c.at(99, 5), kBlue, 4));
     EXPECT_TRUE(Near(c.at(50, 5), 0xFF7F0080, 4));
-    EXPECT_TRUE(Near(c.at(100, 5), kRed, 4)); // tiles
+    EXPECT_TRUE(Near(c.at(100, 5), kStrokeRed, 4)); // tiles
 
     // A preset blend with two stops at one position: a hard edge.
-    const ARGB colors[] = {kRed, kRed, kGreen, kGreen};
+    const ARGB colors[] = {kStrokeRed, kStrokeRed, kStrokeGreen, kStrokeGreen};
     const float positions[] = {0, 0.5f, 0.5f, 1};
     ASSERT_EQ(lin.SetInterpolationColors(colors, positions, 4), Status::Ok);
     lin.SetWrapMode(WrapMode::TileFlipX);
     c.g->FillRectangle(&lin, RectF{0, 10, 200, 10});
-    EXPECT_EQ(c.at(48, 15), kRed);
-    EXPECT_EQ(c.at(52, 15), kGreen);
-    EXPECT_EQ(c.at(148, 15), kGreen); // mirrored: green again after 100
-    EXPECT_EQ(c.at(152, 15), kRed);
+    EXPECT_EQ(c.at(48, 15), kStrokeRed);
+    EXPECT_EQ(c.at(52, 15), kStrokeGreen);
+    EXPECT_EQ(c.at(148, 15), kStrokeGreen); // mirrored: green again after 100
+    EXPECT_EQ(c.at(152, 15), kStrokeRed);
 
     const float bad[] = {0.1f, 0.5f, 0.5f, 1};
     EXPECT_EQ(lin.SetInterpolationColors(colors, bad, 4), Status::InvalidArgument);
 
-    LinearGradientBrush clamp(PointF{50, 0}, PointF{100, 0}, kRed, kBlue);
+    LinearGradientBrush clamp(PointF{50, 0}, PointF{100, 0}, kStrokeRed, kBlue);
     clamp.SetWrapMode(WrapMode::Clamp);
     c.g->FillRectangle(&clamp, RectF{0, 20, 200, 10});
-    EXPECT_EQ(c.at(10, 25), kRed);
+    EXPECT_EQ(c.at(10, 25), kStrokeRed);
     EXPECT_EQ(c.at(190, 25), kBlue);
 
     // Coinciding points paint the first colour.
-    LinearGradientBrush point(PointF{5, 5}, PointF{5, 5}, kGreen, kBlue);
+    LinearGradientBrush point(PointF{5, 5}, PointF{5, 5}, kStrokeGreen, kBlue);
     EXPECT_EQ(point.GetLastStatus(), Status::InvalidArgument);
     Canvas p(10, 10, kWhite);
     EXPECT_EQ(p.g->FillRectangle(&point, RectF{0, 0, 10, 10}), Status::Ok);
-    EXPECT_EQ(p.at(5, 5), kGreen);
+    EXPECT_EQ(p.at(5, 5), kStrokeGreen);
 }
 
 TEST(Brushes, PathGradientsRunFromTheBoundaryToTheCentre)
@@ -184,26 +184,26 @@ TEST(Brushes, PathGradientsRunFromTheBoundaryToTheCentre)
     PointF centre;
     pg.GetCenterPoint(&centre);
     EXPECT_NEAR(centre.X, 50, 1e-3);
-    pg.SetCenterColor(kRed);
+    pg.SetCenterColor(kStrokeRed);
     ARGB blue = kBlue;
     INT one = 1;
     pg.SetSurroundColors(&blue, &one);
     c.g->FillRectangle(&pg, RectF{0, 0, 100, 100});
-    EXPECT_TRUE(Near(c.at(50, 50), kRed, 12));
+    EXPECT_TRUE(Near(c.at(50, 50), kStrokeRed, 12));
     EXPECT_TRUE(Near(c.at(1, 50), kBlue, 12));
     EXPECT_TRUE(Near(c.at(25, 50), 0xFF7F0080, 12));
     EXPECT_TRUE(Near(c.at(75, 75), 0xFF7F0080, 12)); // along the diagonal ray too
 
     // Focus scales: the middle half is the centre colour; a preset blend
     // counts from the boundary.
-    const ARGB colors[] = {kGreen, kRed};
+    const ARGB colors[] = {kStrokeGreen, kStrokeRed};
     const float positions[] = {0, 1};
     pg.SetInterpolationColors(colors, positions, 2);
     pg.SetFocusScales(0.5f, 0.5f);
     c.g->FillRectangle(&pg, RectF{0, 0, 100, 100});
-    EXPECT_TRUE(Near(c.at(30, 50), kRed, 12));
+    EXPECT_TRUE(Near(c.at(30, 50), kStrokeRed, 12));
     EXPECT_TRUE(Near(c.at(12, 50), 0xFF7F7F00, 12));
-    EXPECT_TRUE(Near(c.at(0, 50), kGreen, 20));
+    EXPECT_TRUE(Near(c.at(0, 50), kStrokeGreen, 20));
 
     // A circle: a radial pattern, with the centre point moved off centre.
     Canvas e(100, 100, kWhite);
@@ -212,13 +212,13 @@ TEST(Brushes, PathGradientsRunFromTheBoundaryToTheCentre)
     PathGradientBrush radial(&circle);
     radial.SetInterpolationColors(colors, positions, 2);
     e.g->FillRectangle(&radial, RectF{0, 0, 100, 100});
-    EXPECT_TRUE(Near(e.at(50, 50), kRed, 12));
+    EXPECT_TRUE(Near(e.at(50, 50), kStrokeRed, 12));
     EXPECT_TRUE(Near(e.at(75, 50), 0xFF7F7F00, 12));
-    EXPECT_TRUE(Near(e.at(50, 1), kGreen, 20));
+    EXPECT_TRUE(Near(e.at(50, 1), kStrokeGreen, 20));
     EXPECT_EQ(e.at(2, 2), kWhite); // nothing outside the boundary
     radial.SetCenterPoint(PointF{25, 50});
     e.g->FillRectangle(&radial, RectF{0, 0, 100, 100});
-    EXPECT_TRUE(Near(e.at(25, 50), kRed, 12));
+    EXPECT_TRUE(Near(e.at(25, 50), kStrokeRed, 12));
     EXPECT_TRUE(Near(e.at(13, 50), 0xFF7F7F00, 16)); // half way to the left edge
     EXPECT_TRUE(Near(e.at(62, 50), 0xFF7F7F00, 16)); // half way to the right edge
 
@@ -226,14 +226,14 @@ TEST(Brushes, PathGradientsRunFromTheBoundaryToTheCentre)
     Canvas t(100, 100, kWhite);
     const PointF tri[] = {{0, 0}, {100, 0}, {0, 100}};
     PathGradientBrush corners(tri, 3);
-    const ARGB each[] = {kRed, kGreen, kBlue};
+    const ARGB each[] = {kStrokeRed, kStrokeGreen, kBlue};
     INT three = 3;
     ASSERT_EQ(corners.SetSurroundColors(each, &three), Status::Ok);
     INT four = 4;
     EXPECT_EQ(corners.SetSurroundColors(each, &four), Status::InvalidArgument);
     t.g->FillRectangle(&corners, RectF{0, 0, 100, 100});
-    EXPECT_TRUE(Near(t.at(1, 1), kRed, 30));
-    EXPECT_TRUE(Near(t.at(96, 1), kGreen, 30));
+    EXPECT_TRUE(Near(t.at(1, 1), kStrokeRed, 30));
+    EXPECT_TRUE(Near(t.at(96, 1), kStrokeGreen, 30));
     EXPECT_TRUE(Near(t.at(1, 96), kBlue, 30));
     EXPECT_EQ(t.at(90, 90), kWhite);
 }
@@ -241,12 +241,12 @@ TEST(Brushes, PathGradientsRunFromTheBoundaryToTheCentre)
 TEST(Brushes, HatchesAreDeviceTilesOfTwoColours)
 {
     Canvas c(16, 16, kWhite);
-    HatchBrush horizontal(HatchStyle::Horizontal, kRed, kWhite);
+    HatchBrush horizontal(HatchStyle::Horizontal, kStrokeRed, kWhite);
     c.g->TranslateTransform(3, 3); // the tile stays on the device grid
     c.g->FillRectangle(&horizontal, RectF{-3, -3, 16, 16});
-    EXPECT_EQ(c.at(5, 0), kRed);
+    EXPECT_EQ(c.at(5, 0), kStrokeRed);
     EXPECT_EQ(c.at(5, 1), kWhite);
-    EXPECT_EQ(c.at(5, 8), kRed);
+    EXPECT_EQ(c.at(5, 8), kStrokeRed);
 
     // The percentages set their share of the 64 pixels; 50 % is a checker.
     int count = 0;
@@ -271,7 +271,7 @@ TEST(Brushes, HatchesAreDeviceTilesOfTwoColours)
         EXPECT_LT(n, 64) << s;
     }
 
-    HatchBrush bad(HatchStyle(99), kRed, kBlue);
+    HatchBrush bad(HatchStyle(99), kStrokeRed, kBlue);
     EXPECT_EQ(bad.GetLastStatus(), Status::InvalidArgument);
     Canvas b(8, 8, kWhite);
     b.g->FillRectangle(&bad, RectF{0, 0, 8, 8});

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -206,4 +207,56 @@ TEST_F(Registry, WritesMergeWithAnotherProcessAndNeverOverwriteAnUnreadableFile)
     struct stat st;
     ASSERT_EQ(::stat(blocked.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST_F(Registry, TextValues)
+{
+    CQelRegistry reg(u"Software\\Test", HKEY_CURRENT_USER);
+    ASSERT_TRUE(reg.WriteStringValue(nullptr, u"Name", u"Jae-won \u00e9\U0001F600"));
+    ASSERT_TRUE(reg.WriteStringValue(nullptr, u"Empty", u""));
+    ASSERT_TRUE(reg.WriteDwordValue(nullptr, u"Number", 3));
+    QelRegistrySetFiles(user, machine); // read back from the file
+    std::u16string text;
+    ASSERT_TRUE(reg.GetStringValue(nullptr, u"Name", text));
+    EXPECT_EQ(text, u"Jae-won \u00e9\U0001F600");
+    ASSERT_TRUE(reg.GetStringValue(nullptr, u"Empty", text));
+    EXPECT_EQ(text, u"");
+    EXPECT_FALSE(reg.GetStringValue(nullptr, u"Number", text));
+    EXPECT_EQ(lastWin32(), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(reg.GetStringValue(nullptr, u"Missing", text));
+    EXPECT_EQ(lastWin32(), ERROR_FILE_NOT_FOUND);
+    WCHAR buffer[5];
+    EXPECT_FALSE(reg.GetStringValue(nullptr, u"Name", buffer, 5));
+    EXPECT_EQ(lastWin32(), ERROR_MORE_DATA);
+    WCHAR wide[32];
+    ASSERT_TRUE(reg.GetStringValue(nullptr, u"Name", wide, 32));
+    EXPECT_EQ(std::u16string(wide), u"Jae-won \u00e9\U0001F600");
+    EXPECT_FALSE(reg.WriteStringValue(nullptr, u"Null", nullptr));
+}
+
+TEST_F(Registry, TheStateOfTheFileAsRead)
+{
+    EXPECT_EQ(QelRegistryGetFileState(HKEY_CURRENT_USER), QelSettingsFileState::Good); // no file yet
+    EXPECT_EQ(QelRegistryGetFilePath(HKEY_CURRENT_USER), user);
+    std::filesystem::create_directories(std::filesystem::path(user).parent_path());
+    writeText(user, "[Software\\Test]\n\"Good\"=dword:00000001\n\x01\x02 binary junk\n");
+    EXPECT_EQ(QelRegistryGetFileState(HKEY_CURRENT_USER), QelSettingsFileState::Damaged);
+    EXPECT_EQ(dwordAt(u"Software\\Test", u"Good"), 1u);
+    // A change writes the file without the damage.
+    CQelRegistry reg(u"Software\\Test", HKEY_CURRENT_USER);
+    ASSERT_TRUE(reg.WriteDwordValue(nullptr, u"Other", 2));
+    EXPECT_EQ(QelRegistryGetFileState(HKEY_CURRENT_USER), QelSettingsFileState::Good);
+    EXPECT_EQ(readText(user).find("junk"), std::string::npos);
+
+    const std::string blocked = folder + "/blocked";
+    ASSERT_EQ(::mkdir(blocked.c_str(), 0700), 0);
+    QelRegistrySetFiles(blocked, machine);
+    EXPECT_EQ(QelRegistryGetFileState(HKEY_CURRENT_USER), QelSettingsFileState::Unreadable);
+    EXPECT_EQ(QelRegistryGetFileState(HKEY_LOCAL_MACHINE), QelSettingsFileState::Good);
+
+    const WCHAR* const table[] = {u"Row0", nullptr, u"Row2"};
+    EXPECT_EQ(std::u16string(QelGetRegPath(2, table, 3)), u"Row2");
+    EXPECT_EQ(QelGetRegPath(1, table, 3), nullptr);
+    EXPECT_EQ(QelGetRegPath(3, table, 3), nullptr);
+    EXPECT_EQ(QelGetRegPath(-1, table, 3), nullptr);
 }

@@ -9,7 +9,7 @@ using Qel::Util::Degree;
 
 namespace {
 
-void ExpectNear(PointF a, PointF b, float eps = 1e-3f)
+void TransformGeometryExpectNear(PointF a, PointF b, float eps = 1e-3f)
 {
     EXPECT_NEAR(a.x, b.x, eps);
     EXPECT_NEAR(a.y, b.y, eps);
@@ -25,21 +25,21 @@ TEST(TransformGeometry, RectToRect)
     EXPECT_TRUE(m.IsIdentity());
 
     MatrixFromRectToRectAboutCentre(m, MakeRect(10, 20, 200, 100), MakeRect(0, 0, 2, 1), 0);
-    ExpectNear(Matrix3::MapPoint(m, {0, 0}), {10, 20});
-    ExpectNear(Matrix3::MapPoint(m, {2, 1}), {210, 120});
+    TransformGeometryExpectNear(Matrix3::MapPoint(m, {0, 0}), {10, 20});
+    TransformGeometryExpectNear(Matrix3::MapPoint(m, {2, 1}), {210, 120});
 
     // Rotation by 90 degrees about the centre of the frame.
     MatrixFromRectToRectAboutCentre(m, MakeRect(0, 0, 20, 10), MakeRect(0, 0, 20, 10), 90);
-    ExpectNear(Matrix3::MapPoint(m, {0, 0}), {15, -5});
+    TransformGeometryExpectNear(Matrix3::MapPoint(m, {0, 0}), {15, -5});
     // A mirrored target: the left edge lands on the right.
     MatrixFromRectToRectAboutCentre(m, MakeRect(20, 0, -20, 10), MakeRect(0, 0, 20, 10), 0);
-    ExpectNear(Matrix3::MapPoint(m, {0, 0}), {20, 0});
+    TransformGeometryExpectNear(Matrix3::MapPoint(m, {0, 0}), {20, 0});
 
     MatrixFromSizeToRect({10, 10}, m, MakeRect(100, 100, 20, 20), 0);
-    ExpectNear(Matrix3::MapPoint(m, {10, 10}), {120, 120});
+    TransformGeometryExpectNear(Matrix3::MapPoint(m, {10, 10}), {120, 120});
 
     MatrixFromScaleRotateTranslate(90, m, 2, 1, 5, 5);
-    ExpectNear(Matrix3::MapPoint(m, {1, 0}), {5, 7});
+    TransformGeometryExpectNear(Matrix3::MapPoint(m, {1, 0}), {5, 7});
     const MatrixParts parts = DecomposeMatrix(m);
     EXPECT_NEAR(parts.sx, 2, 1e-5);
     EXPECT_NEAR(parts.sy, 1, 1e-5);
@@ -65,8 +65,8 @@ TEST(TransformGeometry, SnapDirectionAndVector)
 
     const PolarPoint pp = DistanceAndAngle({1, 1}, {4, 5});
     EXPECT_EQ(pp.radius, 5);
-    ExpectNear(PolarOffset(pp), {3, 4});
-    ExpectNear(PointAtPolar(90, {1, 1}, 2), {1, 3});
+    TransformGeometryExpectNear(PolarOffset(pp), {3, 4});
+    TransformGeometryExpectNear(PointAtPolar(90, {1, 1}, 2), {1, 3});
     EXPECT_EQ(PointAtPolarInt(180, {10, 10}, 3), (Point{7, 10}));
     EXPECT_EQ(RoundToInt(-2.5), -3);
     EXPECT_EQ(RoundToInt(2.5), 3);

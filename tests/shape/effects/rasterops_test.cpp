@@ -17,7 +17,7 @@ namespace Util = Qel::Util;
 
 namespace {
 
-PixelBuffer Opaque(int32_t w, int32_t h, uint32_t word = 0xFF102030u)
+PixelBuffer RasterOpsOpaque(int32_t w, int32_t h, uint32_t word = 0xFF102030u)
 {
     PixelBuffer b(w, h);
     b.words.assign(b.words.size(), word);
@@ -30,7 +30,7 @@ uint32_t Alpha(uint32_t w)
 }
 
 // A shared w x h picture of one colour.
-ImagePtr Picture(int32_t w, int32_t h, uint32_t argb)
+ImagePtr SolidPicture(int32_t w, int32_t h, uint32_t argb)
 {
     ImageImplBase* impl = GetRenderEngine()->GetImplFactory()->CreateBitmapImageImpl(SizeI{w, h});
     ImagePtr image = ImagePtr::Adopt(std::make_unique<Image>(impl));
@@ -46,12 +46,12 @@ TEST(RasterOps, AlphaBlurFadesTheBorderOnly)
     // Rows of four bytes a multiple of four apart: the drawing layer takes them as they lie.
     EXPECT_EQ(AlphaPlane(5, 2).stride, 8);
 
-    PixelBuffer none = Opaque(20, 20);
+    PixelBuffer none = RasterOpsOpaque(20, 20);
     AlphaGaussianBlur(none, 0, 0);
-    EXPECT_EQ(none.words, Opaque(20, 20).words);
+    EXPECT_EQ(none.words, RasterOpsOpaque(20, 20).words);
 
     for (float radius : {2.0f, 8.0f}) { // the kernel and the recursive filter
-        PixelBuffer b = Opaque(60, 60);
+        PixelBuffer b = RasterOpsOpaque(60, 60);
         AlphaGaussianBlur(b, radius, radius);
         EXPECT_EQ(Alpha(b.Row(30)[30]), 255u) << radius;
         EXPECT_LT(Alpha(b.Row(30)[0]), 230u) << radius;
@@ -168,7 +168,7 @@ TEST(RasterOps, GlowSoftEdgeAndShadowLayers)
     Glow glow(orange, 3);
     EXPECT_EQ(glow.GetOutputBounds(OptRectF{1, 0, 0, 10, 10}, OptRectF{}), (OptRectF{1, -3, -3, 16, 16}));
     {
-        Pixels pixels(Picture(10, 10, 0xFF0000FFu));
+        Pixels pixels(SolidPicture(10, 10, 0xFF0000FFu));
         EXPECT_EQ(glow.Apply(pixels, OptRect{1, 0, 0, 10, 10}, SizeF{1, 1}), (Point{-3, -3}));
         ASSERT_EQ(pixels.GetWidth(), 16u);
         const DWORD centre = pixels.GetBits()[8 * 16 + 8];
@@ -177,19 +177,19 @@ TEST(RasterOps, GlowSoftEdgeAndShadowLayers)
     }
     {
         Glow none(orange, 0);
-        Pixels pixels(Picture(10, 10, 0xFF0000FFu));
+        Pixels pixels(SolidPicture(10, 10, 0xFF0000FFu));
         EXPECT_EQ(none.Apply(pixels, OptRect{1, 0, 0, 10, 10}, SizeF{1, 1}), (Point{0, 0}));
         EXPECT_EQ(Alpha(pixels.GetBits()[55]), 0u); // nothing to draw
     }
     {
         SoftEdge soft(4);
-        Pixels pixels(Picture(40, 40, 0xFF00FF00u));
+        Pixels pixels(SolidPicture(40, 40, 0xFF00FF00u));
         soft.Apply(pixels, OptRect{1, 0, 0, 40, 40}, SizeF{1, 1});
         ASSERT_EQ(pixels.GetWidth(), 40u);
         EXPECT_EQ(pixels.GetBits()[20 * 40 + 20], 0xFF00FF00u);
         EXPECT_LT(Alpha(pixels.GetBits()[20 * 40]), 128u);
         SoftEdge none(0);
-        Pixels same(Picture(4, 4, 0xFF00FF00u));
+        Pixels same(SolidPicture(4, 4, 0xFF00FF00u));
         none.Apply(same, OptRect{1, 0, 0, 4, 4}, SizeF{1, 1});
         EXPECT_EQ(same.GetBits()[0], 0xFF00FF00u);
     }
@@ -208,7 +208,7 @@ TEST(RasterOps, GlowSoftEdgeAndShadowLayers)
         const OptRectF bounds = shadow.GetOutputBounds(OptRectF{1, 0, 0, 10, 10}, OptRectF{1, 0, 0, 10, 10});
         EXPECT_NEAR(bounds.x, 6, 1e-4);
         EXPECT_NEAR(bounds.width, 10, 1e-4);
-        Pixels pixels(Picture(10, 10, 0xFFFFFFFFu));
+        Pixels pixels(SolidPicture(10, 10, 0xFFFFFFFFu));
         EXPECT_EQ(shadow.Apply(pixels, OptRect{1, 0, 0, 10, 10}, SizeF{1, 1}), (Point{6, 0}));
         ASSERT_EQ(pixels.GetWidth(), 10u);
         EXPECT_EQ(pixels.GetBits()[55], 0x7F000000u); // alpha 255 x 128 / 256
@@ -232,7 +232,7 @@ TEST(RasterOps, ShadowAndGlowLayersAreMasksDrawnInTheirColour)
     OuterShadow shadow(p);
     Glow glow(ResolvedColor::FromRgb(255, 128, 0), 3);
     for (ImageEffect* effect : std::initializer_list<ImageEffect*>{&shadow, &glow}) {
-        Pixels pixels(Picture(12, 8, 0xFF0000FFu));
+        Pixels pixels(SolidPicture(12, 8, 0xFF0000FFu));
         effect->Apply(pixels, OptRect{1, 0, 0, 12, 8}, SizeF{1, 1});
         const ImagePtr layer = pixels.Detach();
         const auto* mask = dynamic_cast<const GdiplusImpl::MaskImageImpl*>(layer->GetImpl());

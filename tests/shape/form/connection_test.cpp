@@ -24,11 +24,6 @@ namespace {
 class ConnectionTest : public CatalogTest::CatalogFixture
 {};
 
-SharePtr<Form> AsForm(std::unique_ptr<Connection> c)
-{
-    return SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(c)));
-}
-
 } // namespace
 
 TEST_F(ConnectionTest, EndsKeepTheirFormConsistentWithTheirId)

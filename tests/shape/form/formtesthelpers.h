@@ -71,10 +71,11 @@ inline std::unique_ptr<Qel::Shape::Group> NewGroup(const Qel::Shape::OptRectF& f
     return group;
 }
 
-inline Qel::Memory::SharePtr<Qel::Shape::Form> AsForm(std::unique_ptr<Qel::Shape::Group> group)
+// A new form (a group, a connection ...) held as a shared Form.
+template <class FormKind>
+Qel::Memory::SharePtr<Qel::Shape::Form> AsForm(std::unique_ptr<FormKind> form)
 {
-    return Qel::Memory::SharePtr<Qel::Shape::Form>::Adopt(
-        std::unique_ptr<Qel::Shape::Form>(std::move(group)));
+    return Qel::Memory::SharePtr<Qel::Shape::Form>::Adopt(std::unique_ptr<Qel::Shape::Form>(std::move(form)));
 }
 
 // A text body that counts how often it is laid out again.

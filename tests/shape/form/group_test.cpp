@@ -41,7 +41,7 @@ public:
     std::vector<std::pair<int, bool>> calls;
 };
 
-Color FillColour(Form& form)
+Color GroupFillColour(Form& form)
 {
     return static_cast<Shape&>(form).GetShapeProperties().fill->GetRepresentativeColor().color;
 }
@@ -183,7 +183,7 @@ TEST_F(GroupTest, ImportSharesOutWhatTheChildrenTake)
     other->ImportProperties(*lineOnly, nullptr);
     other->GetChild(child, 0);
     EXPECT_FLOAT_EQ(static_cast<Shape&>(*child).GetShapeProperties().line->GetWidth(), 3 * kPx);
-    EXPECT_EQ(FillColour(*child), Color::FromRgb(255, 0, 0));
+    EXPECT_EQ(GroupFillColour(*child), Color::FromRgb(255, 0, 0));
     EXPECT_TRUE(other->GetFill().IsEmpty());
 
     // A group takes neither a soft edge nor an inner shadow.

@@ -23,9 +23,10 @@ namespace {
 class GroupDrawTest : public Testing::EngineTest
 {};
 
-constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu, kMagenta = 0xFFFF00FFu;
+constexpr uint32_t kGroupDrawRed = 0xFFFF0000u, kGroupDrawGreen = 0xFF00FF00u, kGroupDrawBlue = 0xFF0000FFu,
+                   kMagenta = 0xFFFF00FFu;
 
-Flag Flags(uint32_t f)
+Flag GroupDrawFlags(uint32_t f)
 {
     return Flag(f, 0);
 }
@@ -75,10 +76,10 @@ TEST_F(GroupDrawTest, NestedTurnedAndMirroredGroupsPlaceTheirChildren)
 {
     NestedGroups tree;
     Canvas c(300, 300);
-    tree.outer->Draw(*c.surface, Flags(0));
-    EXPECT_EQ(c.Pixel(240, 60), kRed);
-    EXPECT_EQ(c.Pixel(160, 160), kGreen);
-    EXPECT_EQ(c.Pixel(180, 270), kBlue);
+    tree.outer->Draw(*c.surface, GroupDrawFlags(0));
+    EXPECT_EQ(c.Pixel(240, 60), kGroupDrawRed);
+    EXPECT_EQ(c.Pixel(160, 160), kGroupDrawGreen);
+    EXPECT_EQ(c.Pixel(180, 270), kGroupDrawBlue);
     // The bar lies across after two quarter turns with a mirror between.
     EXPECT_EQ(c.Pixel(180, 230), kMagenta);
     EXPECT_EQ(c.Pixel(220, 230), kMagenta);
@@ -93,7 +94,7 @@ TEST_F(GroupDrawTest, NestedTurnedAndMirroredGroupsPlaceTheirChildren)
     EXPECT_TRUE(tree.outer->HitTest(*hits.surface, marker, true));
     EXPECT_FALSE(tree.outer->HitTest(*hits.surface, empty, true));
     OptRectF bounds;
-    tree.outer->GetDrawnBounds(bounds, nullptr, Flags(0));
+    tree.outer->GetDrawnBounds(bounds, nullptr, GroupDrawFlags(0));
     EXPECT_NEAR(bounds.x / kPx, 150, 0.05);
     EXPECT_NEAR(bounds.y / kPx, 50, 0.05);
     EXPECT_NEAR((bounds.y + bounds.height) / kPx, 275, 0.05);
@@ -103,8 +104,8 @@ TEST_F(GroupDrawTest, NestedTurnedAndMirroredGroupsPlaceTheirChildren)
     t.frame.y -= 40 * kPx;
     tree.outer->SetTransform(t);
     Canvas d(300, 300);
-    tree.outer->Draw(*d.surface, Flags(0));
-    EXPECT_EQ(d.Pixel(180, 230), kBlue);
+    tree.outer->Draw(*d.surface, GroupDrawFlags(0));
+    EXPECT_EQ(d.Pixel(180, 230), kGroupDrawBlue);
     EXPECT_EQ(d.Pixel(180, 270), 0u);
 }
 
@@ -113,26 +114,26 @@ TEST_F(GroupDrawTest, HiddenGroupsDrawNothing)
     NestedGroups tree;
     tree.outer->SetHidden(true);
     Canvas c(300, 300);
-    tree.outer->Draw(*c.surface, Flags(0));
+    tree.outer->Draw(*c.surface, GroupDrawFlags(0));
     EXPECT_EQ(c.Pixel(240, 60), 0u);
 
     // Hidden in the black-and-white views only: the children inherit it.
     tree.outer->SetHidden(false);
     tree.outer->SetBlackWhiteMode(BlackWhiteHidden);
     Canvas gray(300, 300), colour(300, 300);
-    tree.outer->Draw(*gray.surface, Flags(kDrawFlagGrayscaleView));
-    tree.outer->Draw(*colour.surface, Flags(0));
+    tree.outer->Draw(*gray.surface, GroupDrawFlags(kDrawFlagGrayscaleView));
+    tree.outer->Draw(*colour.surface, GroupDrawFlags(0));
     EXPECT_EQ(gray.Pixel(180, 270), 0u);
-    EXPECT_EQ(colour.Pixel(180, 270), kBlue);
+    EXPECT_EQ(colour.Pixel(180, 270), kGroupDrawBlue);
 }
 
 TEST_F(GroupDrawTest, AGroupGlowsAroundAllItsChildren)
 {
     auto group = TwoBoxes(EffectList({ShareEffect(Glow::Create(Color::FromRgb(0, 255, 0), 6 * kPx))}));
     Canvas c(100, 80);
-    group->Draw(*c.surface, Flags(0));
-    EXPECT_EQ(c.Pixel(32, 40), kRed); // the children over the glow
-    EXPECT_EQ(c.Pixel(70, 40), kBlue);
+    group->Draw(*c.surface, GroupDrawFlags(0));
+    EXPECT_EQ(c.Pixel(32, 40), kGroupDrawRed); // the children over the glow
+    EXPECT_EQ(c.Pixel(70, 40), kGroupDrawBlue);
     EXPECT_EQ(c.Pixel(17, 40) & 0xFFFFFFu, 0x00FF00u);
     EXPECT_GT(c.Pixel(17, 40) >> 24, 0x40u);
     EXPECT_EQ(c.Pixel(50, 40) & 0xFFFFFFu, 0x00FF00u); // the gap between them glows too
@@ -140,15 +141,15 @@ TEST_F(GroupDrawTest, AGroupGlowsAroundAllItsChildren)
 
     for (uint32_t flag : {uint32_t(kDrawFlagPlain), uint32_t(kDrawNoGlow)}) {
         Canvas d(100, 80);
-        group->Draw(*d.surface, Flags(flag));
-        EXPECT_EQ(d.Pixel(32, 40), kRed) << flag;
+        group->Draw(*d.surface, GroupDrawFlags(flag));
+        EXPECT_EQ(d.Pixel(32, 40), kGroupDrawRed) << flag;
         EXPECT_EQ(d.Pixel(17, 40), 0u) << flag;
         EXPECT_EQ(d.Pixel(50, 40), 0u) << flag;
     }
 
     OptRectF all, noGlow;
-    group->GetDrawnBounds(all, nullptr, Flags(0));
-    group->GetDrawnBounds(noGlow, nullptr, Flags(kDrawNoGlow));
+    group->GetDrawnBounds(all, nullptr, GroupDrawFlags(0));
+    group->GetDrawnBounds(noGlow, nullptr, GroupDrawFlags(kDrawNoGlow));
     EXPECT_LT(all.x, noGlow.x);
     EXPECT_NEAR(noGlow.x / kPx, 20, 0.01);
 }
@@ -159,17 +160,17 @@ TEST_F(GroupDrawTest, AGroupShadowFallsUnderTheChildrenAndTheirGaps)
     auto group = TwoBoxes(EffectList(
         {ShareEffect(OuterShadow::Create(Color(0, 0, 0, 0.5f), 0, Qel::Util::Degree(0), 10 * kPx, false))}));
     Canvas c(100, 80);
-    group->Draw(*c.surface, Flags(0));
-    EXPECT_EQ(c.Pixel(70, 40), kBlue);
+    group->Draw(*c.surface, GroupDrawFlags(0));
+    EXPECT_EQ(c.Pixel(70, 40), kGroupDrawBlue);
     EXPECT_NEAR(double(c.Pixel(85, 40) >> 24), 127, 2);
     EXPECT_EQ(c.Pixel(85, 40) & 0xFFFFFFu, 0u);
     EXPECT_NEAR(double(c.Pixel(50, 40) >> 24), 127, 2); // the red box's shadow in the gap
     EXPECT_EQ(c.Pixel(93, 40), 0u);
 
     OptRectF bounds;
-    group->GetDrawnBounds(bounds, nullptr, Flags(0));
+    group->GetDrawnBounds(bounds, nullptr, GroupDrawFlags(0));
     EXPECT_NEAR((bounds.x + bounds.width) / kPx, 90, 0.01);
-    group->GetDrawnBounds(bounds, nullptr, Flags(kDrawNoShadow));
+    group->GetDrawnBounds(bounds, nullptr, GroupDrawFlags(kDrawNoShadow));
     EXPECT_NEAR((bounds.x + bounds.width) / kPx, 80, 0.01);
 
     // A change of a child reaches the group: the shadow follows the moved box.
@@ -178,7 +179,7 @@ TEST_F(GroupDrawTest, AGroupShadowFallsUnderTheChildrenAndTheirGaps)
     Transformation t = blue->GetTransform();
     t.frame.y += 10 * kPx;
     blue->SetTransform(t);
-    group->GetDrawnBounds(bounds, nullptr, Flags(0));
+    group->GetDrawnBounds(bounds, nullptr, GroupDrawFlags(0));
     EXPECT_NEAR((bounds.y + bounds.height) / kPx, 70, 0.01);
 }
 
@@ -189,8 +190,8 @@ TEST_F(GroupDrawTest, AVeryWideGroupRendersReducedAndPlacesItsLayersAtFullSize)
     group->AppendChild(Box(Frame(10, 10, 4000, 10), Solid(255, 0, 0)));
     group->SetEffects(EffectList({ShareEffect(Glow::Create(Color::FromRgb(0, 255, 0), 5 * kPx))}));
     Canvas c(4030, 30);
-    group->Draw(*c.surface, Flags(0));
-    EXPECT_EQ(c.Pixel(2000, 15), kRed);
+    group->Draw(*c.surface, GroupDrawFlags(0));
+    EXPECT_EQ(c.Pixel(2000, 15), kGroupDrawRed);
     EXPECT_EQ(c.Pixel(7, 15) & 0xFFFFFFu, 0x00FF00u);
     EXPECT_EQ(c.Pixel(4012, 15) & 0xFFFFFFu, 0x00FF00u);
     EXPECT_EQ(c.Pixel(4025, 15), 0u);

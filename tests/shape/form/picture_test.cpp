@@ -31,7 +31,8 @@ namespace {
 class PictureTest : public CatalogTest::CatalogFixture
 {};
 
-constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu, kYellow = 0xFFFFFF00u;
+constexpr uint32_t kPictureRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kPictureBlue = 0xFF0000FFu,
+                   kYellow = 0xFFFFFF00u;
 
 // A 20 x 20 pixel picture of four quadrants: red, green / blue, yellow.
 Render::ImageSourcePtr Quadrants()
@@ -39,7 +40,7 @@ Render::ImageSourcePtr Quadrants()
     Qel::Gdiplus::Bitmap bitmap(20, 20);
     {
         std::unique_ptr<Qel::Gdiplus::Graphics> g(Qel::Gdiplus::Graphics::FromImage(&bitmap));
-        const Qel::Gdiplus::ARGB colours[4] = {kRed, kGreen, kBlue, kYellow};
+        const Qel::Gdiplus::ARGB colours[4] = {kPictureRed, kGreen, kPictureBlue, kYellow};
         for (int i = 0; i < 4; ++i) {
             Qel::Gdiplus::SolidBrush brush(colours[i]);
             g->FillRectangle(&brush, Qel::Gdiplus::Rect{(i % 2) * 10, (i / 2) * 10, 10, 10});
@@ -82,12 +83,12 @@ TEST_F(PictureTest, DrawsStretchedCroppedAndTiledWithItsOutline)
     {
         Canvas c(70, 60);
         picture->Draw(*c.surface, Flag(0, 0));
-        EXPECT_EQ(c.Pixel(20, 20), kRed);
+        EXPECT_EQ(c.Pixel(20, 20), kPictureRed);
         EXPECT_EQ(c.Pixel(40, 20), kGreen);
-        EXPECT_EQ(c.Pixel(20, 40), kBlue);
+        EXPECT_EQ(c.Pixel(20, 40), kPictureBlue);
         EXPECT_EQ(c.Pixel(40, 40), kYellow);
         EXPECT_EQ(c.Pixel(9, 45), 0xFF000000u); // the outline lies outside the picture
-        EXPECT_EQ(c.Pixel(12, 45), kBlue);
+        EXPECT_EQ(c.Pixel(12, 45), kPictureBlue);
     }
 
     // Cropping the left half: the frame gives up its left half and the rest
@@ -119,10 +120,10 @@ TEST_F(PictureTest, DrawsStretchedCroppedAndTiledWithItsOutline)
     Place(*tiled, Frame(10, 10, 40, 20));
     Canvas t(60, 40);
     tiled->Draw(*t.surface, Flag(0, 0));
-    EXPECT_EQ(t.Pixel(15, 15), kRed);
+    EXPECT_EQ(t.Pixel(15, 15), kPictureRed);
     EXPECT_EQ(t.Pixel(25, 15), kGreen);
-    EXPECT_EQ(t.Pixel(35, 15), kRed);
-    EXPECT_EQ(t.Pixel(35, 25), kBlue);
+    EXPECT_EQ(t.Pixel(35, 15), kPictureRed);
+    EXPECT_EQ(t.Pixel(35, 25), kPictureBlue);
 }
 
 TEST_F(PictureTest, LocksModesAndNames)

@@ -20,7 +20,7 @@ using Qel::Memory::UniquePtr;
 
 namespace {
 
-std::unique_ptr<Shape> NewShape()
+std::unique_ptr<Shape> ShapeNewShape()
 {
     return Shape::Create(UniquePtr<Brush>(), UniquePtr<Pen>(), UniquePtr<Effects>(), UniquePtr<Scene3D>(),
                          UniquePtr<Sp3D>());
@@ -33,7 +33,7 @@ public:
     void Load(const StreamDataPtr&) override
     {
         ++loads;
-        auto bare = NewShape();
+        auto bare = ShapeNewShape();
         bare->SetTransform(Transformation(0, OptRectF{1, 5, 5, 10, 10}, 30));
         bare->SetLocked(LockNoMove, true);
         bare->SetLocked(LockNoRot, true);
@@ -51,7 +51,7 @@ public:
 
 TEST(Shape, BlackWhiteModesAndLocks)
 {
-    auto s = NewShape();
+    auto s = ShapeNewShape();
     EXPECT_EQ(s->GetBlackWhiteMode(BlackWhiteContextBlackWhite), BlackWhiteBlackWhite);
     EXPECT_EQ(s->GetBlackWhiteMode(BlackWhiteContextGray), BlackWhiteBlackGray);
     EXPECT_EQ(s->GetBlackWhiteMode(BlackWhiteContextColor), BlackWhiteColor);

@@ -43,7 +43,7 @@ namespace {
 class ShapeDrawTest : public Testing::EngineTest
 {};
 
-UniquePtr<Effects> Shadow()
+UniquePtr<Effects> ShapeDrawShadow()
 {
     return EffectList({ShareEffect(
         OuterShadow::Create(Color(0, 0, 0, 0.5f), 4 * kPx, Qel::Util::Degree(45), 6 * kPx, false))});
@@ -62,7 +62,7 @@ Flag Flags(uint32_t f)
     return Flag(f, 0);
 }
 
-BYTE Red(uint32_t argb)
+BYTE ShapeDrawRed(uint32_t argb)
 {
     return BYTE(argb >> 16);
 }
@@ -202,9 +202,9 @@ TEST_F(ShapeDrawTest, OutputModes)
         filled->Draw(*c.surface, Flags(kDrawFlagGrayscaleView));
         outlined->Draw(*c.surface, Flags(kDrawFlagGrayscaleView));
         const uint32_t inside = c.Pixel(25, 20);
-        EXPECT_EQ(Red(inside), BYTE(inside >> 8));
-        EXPECT_EQ(Red(inside), BYTE(inside));
-        EXPECT_NE(Red(inside), 0);
+        EXPECT_EQ(ShapeDrawRed(inside), BYTE(inside >> 8));
+        EXPECT_EQ(ShapeDrawRed(inside), BYTE(inside));
+        EXPECT_NE(ShapeDrawRed(inside), 0);
         EXPECT_EQ(c.Pixel(9, 20), 0x80000000u); // the outer half of the outline
         EXPECT_EQ(c.Pixel(49, 20), 0u);         // no outline without fill
     }
@@ -249,7 +249,7 @@ TEST_F(ShapeDrawTest, EffectsGoThroughTheCachedPipeline)
     red.Insert(1, Color::FromRgb(255, 0, 0), 1.0f);
     auto shape = MakeShape(Frame(10, 10, 30, 20),
                            UniquePtr<Brush>::Adopt(GradientBrush::Create(red, Qel::Util::Degree(0), {}, {})),
-                           {}, Shadow());
+                           {}, ShapeDrawShadow());
     Canvas c(60, 50);
     shape->Draw(*c.surface, Flags(0));
     const Render::CachedRenderImagePtr base = shape->GetRenderCache().GetBaseImage();
@@ -285,7 +285,7 @@ TEST_F(ShapeDrawTest, PlainShapesWithShadowsKeepOnlyTheirLayers)
     // A solid fill and line with a shadow: the base image the shadow is made
     // from is not kept, and later drawings draw the form from its paths over
     // the cached shadow, where the base image lay.
-    auto shape = MakeShape(Frame(10, 10, 30, 20), Solid(255, 0, 0), Line(0, 0, 255, 2), Shadow());
+    auto shape = MakeShape(Frame(10, 10, 30, 20), Solid(255, 0, 0), Line(0, 0, 255, 2), ShapeDrawShadow());
     auto draw = [&](Canvas& canvas, uint32_t flags) {
         shape->Draw(*canvas.surface, Flags(flags));
         canvas.Finish();
@@ -342,7 +342,7 @@ TEST_F(ShapeDrawTest, PlainShapesWithShadowsKeepOnlyTheirLayers)
     // again, which is kept.
     Canvas translucent(60, 50);
     draw(translucent, kDrawFlagTranslucent);
-    EXPECT_GT(Red(translucent.Pixel(25, 20)), 0x80);
+    EXPECT_GT(ShapeDrawRed(translucent.Pixel(25, 20)), 0x80);
     EXPECT_EQ(translucent.Pixel(25, 20) & 0xFFFFu, 0u);
     EXPECT_LT(translucent.Pixel(25, 20) >> 24, 0xB0u);
     EXPECT_FALSE(cache.GetBaseImage().IsEmpty());
@@ -359,7 +359,7 @@ TEST_F(ShapeDrawTest, LargeShapesGetAReducedBaseImage)
         float width, height;
     } cases[] = {{5000, 30}, {4000, 10}, {6000, 10}};
     for (const Case& k : cases) {
-        auto shape = MakeShape(Frame(0, 0, k.width, k.height), Solid(0, 0, 255), {}, Shadow());
+        auto shape = MakeShape(Frame(0, 0, k.width, k.height), Solid(0, 0, 255), {}, ShapeDrawShadow());
         Canvas c(100, 40);
         shape->Draw(*c.surface, Flags(0));
         EXPECT_EQ(c.Pixel(50, 5), 0xFF0000FFu) << k.width;
@@ -418,7 +418,7 @@ TEST_F(ShapeDrawTest, ThemeStylesFillAndOutlineShapesWithoutValues)
     EXPECT_FALSE(fill.Get());
 
     // Own values win; own effects hide the effect style, an empty list does not.
-    auto own = MakeShape(Frame(10, 10, 30, 20), Solid(255, 0, 0), {}, Shadow(), style);
+    auto own = MakeShape(Frame(10, 10, 30, 20), Solid(255, 0, 0), {}, ShapeDrawShadow(), style);
     own->GetEffectiveFill(fill, theme.get());
     EXPECT_EQ(static_cast<const SolidBrush&>(*fill).GetColor(), Color::FromRgb(255, 0, 0));
     own->GetEffectiveEffects(effects, theme.get());

@@ -19,7 +19,7 @@ namespace {
 class ShapeSettersTest : public Testing::EngineTest
 {};
 
-std::unique_ptr<PathList> Rect(float w, float h)
+std::unique_ptr<PathList> SettersRect(float w, float h)
 {
     return PathList::CreateWith(
         SharePtr<PathCommandList>::Adopt(PathCommandList::CreateRect(OptRectF{1, 0, 0, w, h})));
@@ -41,13 +41,13 @@ TEST_F(ShapeSettersTest, GeometryPartsReportAndObeyTheirLocks)
     const Case cases[] = {
         {"guides", LockNoAdjustHandles, [](Shape& s) { s.SetGuideValues(GuideValueTable::Create()); },
          [&](Shape& s) -> const void* { return geometry(s).guideValues.Get(); }, false},
-        {"paths", LockNoEditPoints, [](Shape& s) { s.SetPathList(Rect(10, 10)); },
+        {"paths", LockNoEditPoints, [](Shape& s) { s.SetPathList(SettersRect(10, 10)); },
          [&](Shape& s) -> const void* { return geometry(s).pathList.Get(); }, false},
         {"handles", -1, [](Shape& s) { s.SetAdjustHandles(AdjustList::Create()); },
          [&](Shape& s) -> const void* { return geometry(s).adjustHandles.Get(); }, false},
         {"text", -1, [](Shape& s) { s.SetTextRectangle(GuideRect::Create()); },
          [&](Shape& s) -> const void* { return geometry(s).textRect.Get(); }, true},
-        {"geometry", -1, [](Shape& s) { s.SetGeometry(ShapeGeometry(Rect(5, 5))); },
+        {"geometry", -1, [](Shape& s) { s.SetGeometry(ShapeGeometry(SettersRect(5, 5))); },
          [&](Shape& s) -> const void* { return geometry(s).pathList.Get(); }, true},
     };
     for (const Case& c : cases) {
@@ -95,7 +95,7 @@ TEST_F(ShapeSettersTest, GeometryPartsReportAndObeyTheirLocks)
 
     // The whole shape properties: every part but the placement.
     shape->SetShapeProperties(
-        FormShapeProperties(shape->GetTransform(), Rect(1, 1), Solid(1, 2, 3), {}, {}, {}, {}));
+        FormShapeProperties(shape->GetTransform(), SettersRect(1, 1), Solid(1, 2, 3), {}, {}, {}, {}));
     EXPECT_EQ(listener.last, 0xFEu);
     EXPECT_EQ(shape->GetShapeProperties().fill->GetRepresentativeColor().color, Color::FromRgb(1, 2, 3));
 }
@@ -103,7 +103,7 @@ TEST_F(ShapeSettersTest, GeometryPartsReportAndObeyTheirLocks)
 TEST_F(ShapeSettersTest, APlaceholderTakesOverTheLentGeometryBeforeAPartChanges)
 {
     Lender lender;
-    lender.geometry = ShapeGeometry(Rect(100, 100));
+    lender.geometry = ShapeGeometry(SettersRect(100, 100));
     lender.geometry.presetType = 5;
     lender.geometry.guideValues = SharePtr<GuideValueTable>::Adopt(GuideValueTable::Create());
     auto shape = Shape::CreateInFrame(Frame(0, 0, 40, 20), 0);

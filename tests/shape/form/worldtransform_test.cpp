@@ -19,7 +19,7 @@ void ExpectFrame(const Transformation& t, float x, float y, float w, float h, fl
     EXPECT_NEAR(t.rotation, rotation, 0.01f);
 }
 
-void ExpectNear(PointF a, PointF b, float eps = 0.01f)
+void WorldTransformExpectNear(PointF a, PointF b, float eps = 0.01f)
 {
     EXPECT_NEAR(a.x, b.x, eps);
     EXPECT_NEAR(a.y, b.y, eps);
@@ -98,7 +98,7 @@ TEST(WorldTransform, ResizeAtAnchorAndLocks)
     const PointF corner = LocalToWorldPoint(w, {0, 0});
     const Transformation r = ResizeTransformAtAnchor(w, MakeRect(0, 0, 200, 100), 0, false, {400, 50});
     EXPECT_NEAR(r.frame.width, 400, 1e-3);
-    ExpectNear(LocalToWorldPoint(r, {0, 0}), corner, 0.05f);
+    WorldTransformExpectNear(LocalToWorldPoint(r, {0, 0}), corner, 0.05f);
     const Transformation kept = ResizeTransformAtAnchor(w, MakeRect(0, 0, 200, 100), 0, true, {400, 10});
     EXPECT_NEAR(kept.frame.height, 200, 1e-3);
 
@@ -166,8 +166,8 @@ TEST(WorldTransform, FlipsRotationsAndPoints)
 
     const Transformation t(MakeRect(10, 20, -100, 50), 60);
     const PointF world = LocalToWorldPoint(t, {25, 10});
-    ExpectNear(WorldToLocalPoint(t, world), {25, 10});
-    ExpectNear(WorldToGeometryPoint(t, world, {200, 0}), {50, 10});
+    WorldTransformExpectNear(WorldToLocalPoint(t, world), {25, 10});
+    WorldTransformExpectNear(WorldToGeometryPoint(t, world, {200, 0}), {50, 10});
 
     OptRectF q = MakeRect(0, 0, 10, 10);
     AlignRectWithFrame(MakeRect(0, 0, 100, 100), 180, q);

@@ -8,7 +8,7 @@ using namespace Qel::Shape;
 
 namespace {
 
-GuidePtr MakeGuide(const char16_t* name, const char16_t* formula, int32_t kind = GuideKindFormula)
+GuidePtr AdjustMakeGuide(const char16_t* name, const char16_t* formula, int32_t kind = GuideKindFormula)
 {
     return GuidePtr::Adopt(Guide::Create(kind, CQelStringW(name), CQelStringW(formula)));
 }
@@ -20,10 +20,10 @@ struct Geometry
     Geometry()
     {
         table.SetSize({914400, 914400});
-        table.Append(MakeGuide(u"adj", u"val 25000", GuideKindAdjust));
-        table.Append(MakeGuide(u"adj2", u"val 50000", GuideKindAdjust));
-        table.Append(MakeGuide(u"x1", u"*/ w adj 100000"));
-        table.Append(MakeGuide(u"y1", u"*/ h adj2 100000"));
+        table.Append(AdjustMakeGuide(u"adj", u"val 25000", GuideKindAdjust));
+        table.Append(AdjustMakeGuide(u"adj2", u"val 50000", GuideKindAdjust));
+        table.Append(AdjustMakeGuide(u"x1", u"*/ w adj 100000"));
+        table.Append(AdjustMakeGuide(u"y1", u"*/ h adj2 100000"));
     }
     float Adj() { return table.GetGuide(0).Evaluate(table); }
     float Adj2() { return table.GetGuide(1).Evaluate(table); }
@@ -94,12 +94,12 @@ TEST(PolarAdjust, AngleAndRadius)
 {
     GuideValueTable table;
     table.SetSize({914400, 914400});
-    table.Append(MakeGuide(u"ang", u"val 0", GuideKindAdjust));
-    table.Append(MakeGuide(u"rad", u"val 100000", GuideKindAdjust));
-    table.Append(MakeGuide(u"dx", u"cos rad ang"));
-    table.Append(MakeGuide(u"dy", u"sin rad ang"));
-    table.Append(MakeGuide(u"px", u"+- hc dx 0"));
-    table.Append(MakeGuide(u"py", u"+- vc dy 0"));
+    table.Append(AdjustMakeGuide(u"ang", u"val 0", GuideKindAdjust));
+    table.Append(AdjustMakeGuide(u"rad", u"val 100000", GuideKindAdjust));
+    table.Append(AdjustMakeGuide(u"dx", u"cos rad ang"));
+    table.Append(AdjustMakeGuide(u"dy", u"sin rad ang"));
+    table.Append(AdjustMakeGuide(u"px", u"+- hc dx 0"));
+    table.Append(AdjustMakeGuide(u"py", u"+- vc dy 0"));
     auto h = PolarAdjust::Create(GuidePoint::FromNames(CQelStringW(u"px"), CQelStringW(u"py")));
     h->SetGuideRef(AdjustKeyRefX, CQelStringW(u"ang"));
     h->SetBound(AdjustKeyMinX, Variable(-5400000));

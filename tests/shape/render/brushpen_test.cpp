@@ -22,7 +22,7 @@ using ShapeTest::PixelOf;
 
 namespace {
 
-constexpr ARGB kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF, kBlack = 0xFF000000;
+constexpr ARGB kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF, kBrushPenBlack = 0xFF000000;
 
 const ResolvedColor red = ResolvedColor::FromRgb(255, 0, 0), blue = ResolvedColor::FromRgb(0, 0, 255),
                     white = ResolvedColor::FromRgb(255, 255, 255);
@@ -32,7 +32,7 @@ ImplFactory& Factory()
     return *GetRenderEngine()->GetImplFactory();
 }
 
-RenderGradientStops Stops(std::initializer_list<std::pair<ResolvedColor, float>> list)
+RenderGradientStops BrushPenStops(std::initializer_list<std::pair<ResolvedColor, float>> list)
 {
     RenderGradientStops s;
     for (const auto& [c, p] : list)
@@ -184,7 +184,7 @@ TEST(RenderPen, TurnsLinePropertiesIntoOnePen)
     // A pen filled by a brush paints with it; a brush without layer brush
     // makes no pen.
     LinearGradientBrush gradient(OptRectF{1, 0, 0, 10, 10}, 0, false, OffsetRect{}, 0,
-                                 Stops({{red, 0}, {blue, 1}}));
+                                 BrushPenStops({{red, 0}, {blue, 1}}));
     std::unique_ptr<PenImplBase> filled(CreatePen(gradient, LineParameters(2)));
     EXPECT_EQ(LayerPen(*filled).GetBrush()->GetType(), Qel::Gdiplus::BrushType::LinearGradient);
     GdiplusImpl::BrushImpl empty;
@@ -235,7 +235,7 @@ TEST(RenderPen, ArrowheadsAreSizedByWidthAndWorldScale)
 
 TEST(RenderGradient, StopsNormaliseStablyAndKeepHardEdges)
 {
-    RenderGradientStops s = Stops({{red, 0.7f}, {blue, 0.3f}});
+    RenderGradientStops s = BrushPenStops({{red, 0.7f}, {blue, 0.3f}});
     NormalizeStops(s);
     ASSERT_EQ(s.size(), 4u);
     EXPECT_EQ(s[0]->position, 0.0f);
@@ -245,7 +245,7 @@ TEST(RenderGradient, StopsNormaliseStablyAndKeepHardEdges)
     EXPECT_EQ(s[3]->color, red);
 
     // Two stops at one position stay both, in their order: a hard edge.
-    s = Stops({{red, 0.5f}, {blue, 0.5f}, {white, -1}});
+    s = BrushPenStops({{red, 0.5f}, {blue, 0.5f}, {white, -1}});
     NormalizeStops(s);
     ASSERT_EQ(s.size(), 4u);
     EXPECT_EQ(s[0]->color, white); // clamped to 0
@@ -292,10 +292,10 @@ TEST(RenderGradient, LinesRunFromTheCornerTheAngleLeaves)
     // Painted: a vertical gradient, flipped vertically, rotated by 90 degrees.
     Canvas c(100, 100, kWhite);
     LinearGradientBrush down(OptRectF{1, 0, 0, 100, 50}, 90, false, OffsetRect{}, 0,
-                             Stops({{red, 0}, {blue, 1}}));
+                             BrushPenStops({{red, 0}, {blue, 1}}));
     c.Impl()->FillRect(OptRectF{1, 0, 0, 100, 50}, down.GetImpl());
     LinearGradientBrush up(OptRectF{1, 0, 50, 100, 50}, 90, false, OffsetRect{}, 0,
-                           Stops({{red, 0}, {blue, 1}}), BrushOrientation{.flipY = true});
+                           BrushPenStops({{red, 0}, {blue, 1}}), BrushOrientation{.flipY = true});
     c.Impl()->FillRect(OptRectF{1, 0, 50, 100, 50}, up.GetImpl());
     EXPECT_TRUE(Near(c.Pixel(50, 1), kRed, 10));
     EXPECT_TRUE(Near(c.Pixel(50, 48), 0xFF0A00F5, 12)); // almost blue at the bottom of the first
@@ -304,12 +304,13 @@ TEST(RenderGradient, LinesRunFromTheCornerTheAngleLeaves)
 
     // A gradient of one stop paints its colour, of none opaque black.
     Canvas s(20, 10, kWhite);
-    LinearGradientBrush one(OptRectF{1, 0, 0, 10, 10}, 0, false, OffsetRect{}, 0, Stops({{blue, 0.4f}}));
+    LinearGradientBrush one(OptRectF{1, 0, 0, 10, 10}, 0, false, OffsetRect{}, 0,
+                            BrushPenStops({{blue, 0.4f}}));
     LinearGradientBrush none(OptRectF{1, 0, 0, 10, 10}, 0, false, OffsetRect{}, 0, {});
     s.Impl()->FillRect(OptRectF{1, 0, 0, 10, 10}, one.GetImpl());
     s.Impl()->FillRect(OptRectF{1, 10, 0, 10, 10}, none.GetImpl());
     EXPECT_EQ(s.Pixel(5, 5), kBlue);
-    EXPECT_EQ(s.Pixel(15, 5), kBlack);
+    EXPECT_EQ(s.Pixel(15, 5), kBrushPenBlack);
 }
 
 TEST(RenderGradient, CircleRectangleAndPathGradients)
@@ -317,7 +318,7 @@ TEST(RenderGradient, CircleRectangleAndPathGradients)
     // The circle of a 100 x 50 rectangle runs through its corners; the
     // first stop is the centre's colour.
     Canvas c(100, 50, kWhite);
-    const RenderGradientStops stops = Stops({{red, 0}, {blue, 1}});
+    const RenderGradientStops stops = BrushPenStops({{red, 0}, {blue, 1}});
     const OffsetRect centre{0.5f, 0.5f, 0.5f, 0.5f};
     CircleGradientBrush circle(OptRectF{1, 0, 0, 100, 50}, centre, OffsetRect{}, 0, stops);
     ASSERT_TRUE(c.Impl()->FillRect(OptRectF{1, 0, 0, 100, 50}, circle.GetImpl()));

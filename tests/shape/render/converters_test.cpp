@@ -21,7 +21,8 @@ using ShapeTest::PixelOf;
 
 namespace {
 
-constexpr ARGB kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF, kBlack = 0xFF000000;
+constexpr ARGB kConvertersRed = 0xFFFF0000, kConvertersBlue = 0xFF0000FF, kConvertersWhite = 0xFFFFFFFF,
+               kBlack = 0xFF000000;
 
 // Paints the brush over (0, 0, w, h) and hands the picture back.
 std::unique_ptr<Render::Image> Paint(const Render::Brush* brush, int w, int h)
@@ -31,7 +32,7 @@ std::unique_ptr<Render::Image> Paint(const Render::Brush* brush, int w, int h)
     return Render::Surface::DetachSurfaceImage(std::move(s));
 }
 
-GradientStops RedToBlue()
+GradientStops ConvertersRedToBlue()
 {
     GradientStops stops;
     stops.Insert(0, Color::FromRgb(255, 0, 0), 0);
@@ -50,24 +51,24 @@ TEST(RenderConverters, GradientFillsFollowTheirFormOnlyWhenAsked)
         Render::ConvertGradientBrush(plain, bounds, nullptr, nullptr, kColorOutputAsIs, nullptr, false);
     auto image = Paint(brush.get(), 100, 20);
     EXPECT_TRUE(Near(PixelOf(image->GetImpl(), 0, 10), kBlack, 12));
-    EXPECT_TRUE(Near(PixelOf(image->GetImpl(), 99, 10), kWhite, 12));
+    EXPECT_TRUE(Near(PixelOf(image->GetImpl(), 99, 10), kConvertersWhite, 12));
 
     // A form flipped horizontally: the gradient flips with it when it turns
     // with the shape, and stays as it is when it does not.
     GradientBrush g;
-    g.SetStops(RedToBlue());
+    g.SetStops(ConvertersRedToBlue());
     Transformation flipped(OptRectF{1, 914400, 0, -914400, 190500}, 0); // 96 x 20 pixels, mirrored
     g.SetRotateWithShape(true);
     image = Paint(
         Render::ConvertGradientBrush(g, bounds, nullptr, nullptr, kColorOutputAsIs, &flipped, false).get(),
         100, 20);
-    EXPECT_TRUE(Near(PixelOf(image->GetImpl(), 2, 10), kBlue, 20));
-    EXPECT_TRUE(Near(PixelOf(image->GetImpl(), 97, 10), kRed, 20));
+    EXPECT_TRUE(Near(PixelOf(image->GetImpl(), 2, 10), kConvertersBlue, 20));
+    EXPECT_TRUE(Near(PixelOf(image->GetImpl(), 97, 10), kConvertersRed, 20));
     g.SetRotateWithShape(false);
     image = Paint(
         Render::ConvertGradientBrush(g, bounds, nullptr, nullptr, kColorOutputAsIs, &flipped, false).get(),
         100, 20);
-    EXPECT_TRUE(Near(PixelOf(image->GetImpl(), 2, 10), kRed, 20));
+    EXPECT_TRUE(Near(PixelOf(image->GetImpl(), 2, 10), kConvertersRed, 20));
 
     // A shape gradient without outline: a circle gradient centred in the
     // bounds, its first stop in the middle.
@@ -75,7 +76,7 @@ TEST(RenderConverters, GradientFillsFollowTheirFormOnlyWhenAsked)
     image = Paint(
         Render::ConvertGradientBrush(g, bounds, nullptr, nullptr, kColorOutputAsIs, nullptr, true).get(), 100,
         20);
-    EXPECT_TRUE(Near(PixelOf(image->GetImpl(), 50, 10), kRed, 20));
+    EXPECT_TRUE(Near(PixelOf(image->GetImpl(), 50, 10), kConvertersRed, 20));
     // With an outline: a path gradient over it.
     Render::Path outline(std::vector<PointF>{{0, 0}, {100, 0}, {100, 20}, {0, 20}});
     auto shape = Render::ConvertGradientBrush(g, bounds, &outline, nullptr, kColorOutputAsIs, nullptr, false);
@@ -92,7 +93,7 @@ TEST(RenderConverters, GradientFillsFollowTheirFormOnlyWhenAsked)
 TEST(RenderConverters, PictureFillsStretchOrTileTheirRenderData)
 {
     auto source = Render::ImageSourceRegistry::Acquire(
-        u"fill.png", ShapeTest::Bytes(ShapeTest::EncodedPicture(10, 10, kBlue)), true);
+        u"fill.png", ShapeTest::Bytes(ShapeTest::EncodedPicture(10, 10, kConvertersBlue)), true);
     Render::RenderDataPtr data = source->GetRenderData(Render::ImageEffectList{}, SizeF{10, 10});
     ASSERT_FALSE(data.IsEmpty());
     ImageBrush fill;
@@ -102,7 +103,7 @@ TEST(RenderConverters, PictureFillsStretchOrTileTheirRenderData)
         Render::ConvertImageBrush(data, fill, OptRectF{1, 0, 0, 40, 20}, kColorOutputAsIs, nullptr);
     ASSERT_TRUE(stretched);
     auto image = Paint(stretched.get(), 40, 20);
-    EXPECT_EQ(PixelOf(image->GetImpl(), 35, 15), kBlue);
+    EXPECT_EQ(PixelOf(image->GetImpl(), 35, 15), kConvertersBlue);
     // Tiled at half scale.
     fill.SetTileStyle(Render::TileNoFlip);
     fill.SetTileScaleX(0.5f);

@@ -27,14 +27,15 @@ using ShapeTest::PixelOf;
 
 namespace {
 
-ImplFactory& Factory()
+ImplFactory& EffectGroupsFactory()
 {
     return *GetRenderEngine()->GetImplFactory();
 }
 
 ImagePtr Filled(int w, int h, ARGB colour)
 {
-    ImagePtr image = ImagePtr::Adopt(std::make_unique<Image>(Factory().CreateBitmapImageImpl(SizeI{w, h})));
+    ImagePtr image =
+        ImagePtr::Adopt(std::make_unique<Image>(EffectGroupsFactory().CreateBitmapImageImpl(SizeI{w, h})));
     Pixels px(image);
     DWORD* bits = px.GetBits();
     for (int i = 0; i < w * h; ++i)
@@ -64,7 +65,7 @@ private:
 };
 
 template <class T>
-Qel::Memory::SharePtr<Effect> Share(std::unique_ptr<T> effect)
+Qel::Memory::SharePtr<Effect> EffectGroupsShare(std::unique_ptr<T> effect)
 {
     return Qel::Memory::SharePtr<Effect>::Adopt(std::unique_ptr<Effect>(effect.release()));
 }
@@ -221,19 +222,21 @@ TEST(RenderConverters, ModelEffectsBecomeRenderEffectsInTheirGroupsOrder)
     Testing::MapColorContext context;
     context.scheme[Color::kAccent2] = Color::FromRgb(0xC0, 0x50, 0x4D);
     Effects effects;
-    effects.Set(Share(Qel::Shape::Glow::Create(Color::FromScheme(Color::kAccent2), 914400)));
-    effects.Set(Share(Qel::Shape::OuterShadow::Create(Color::FromRgb(0, 0, 0), 457200, 45, 914400, true)));
-    effects.Set(Share(Qel::Shape::Reflection::Create()));
+    effects.Set(EffectGroupsShare(Qel::Shape::Glow::Create(Color::FromScheme(Color::kAccent2), 914400)));
+    effects.Set(EffectGroupsShare(
+        Qel::Shape::OuterShadow::Create(Color::FromRgb(0, 0, 0), 457200, 45, 914400, true)));
+    effects.Set(EffectGroupsShare(Qel::Shape::Reflection::Create()));
     auto softEdge = Qel::Shape::SoftEdge::Create();
     softEdge->SetRadius(914400 / 4);
-    effects.Set(Share(std::move(softEdge)));
-    effects.Set(Share(Qel::Shape::AlphaModFix::Create(0.5f)));
-    effects.Set(Share(Qel::Shape::Duotone::Create(Color::FromRgb(0, 0, 0), Color::FromRgb(255, 255, 255))));
-    effects.Set(Share(Qel::Shape::Grayscale::Create()));
-    effects.Set(Share(Qel::Shape::FillOverlay::Create()));
+    effects.Set(EffectGroupsShare(std::move(softEdge)));
+    effects.Set(EffectGroupsShare(Qel::Shape::AlphaModFix::Create(0.5f)));
+    effects.Set(EffectGroupsShare(
+        Qel::Shape::Duotone::Create(Color::FromRgb(0, 0, 0), Color::FromRgb(255, 255, 255))));
+    effects.Set(EffectGroupsShare(Qel::Shape::Grayscale::Create()));
+    effects.Set(EffectGroupsShare(Qel::Shape::FillOverlay::Create()));
     auto art = Qel::Shape::Art::Create();
     art->SetStyle(Qel::Shape::Art::kTexturizer);
-    effects.Set(Share(std::move(art)));
+    effects.Set(EffectGroupsShare(std::move(art)));
 
     // The shadow group: glow, outer shadow, reflection; lengths in pixels,
     // colours through the context.
@@ -305,9 +308,9 @@ TEST(EffectGroups, GroupTestsExtentsAndLayersOfModelEffects)
     EXPECT_FALSE(HasShadowEffects(&effects));
     EXPECT_FALSE(HasPictureEffects(nullptr));
     auto shadow = Qel::Shape::OuterShadow::Create(Color::FromRgb(0, 0, 0), 0, 0, 0, true);
-    effects.Set(Share(std::move(shadow)));
-    effects.Set(Share(Qel::Shape::Glow::Create(Color::FromRgb(255, 0, 0), 0)));
-    effects.Set(Share(Qel::Shape::SoftEdge::Create()));
+    effects.Set(EffectGroupsShare(std::move(shadow)));
+    effects.Set(EffectGroupsShare(Qel::Shape::Glow::Create(Color::FromRgb(255, 0, 0), 0)));
+    effects.Set(EffectGroupsShare(Qel::Shape::SoftEdge::Create()));
     EXPECT_TRUE(HasShadowEffects(&effects));
     EXPECT_TRUE(HasSoftEdgeEffects(&effects));
     EXPECT_FALSE(HasPictureEffects(&effects));
@@ -315,9 +318,9 @@ TEST(EffectGroups, GroupTestsExtentsAndLayersOfModelEffects)
     auto skewed = Qel::Shape::OuterShadow::Create(Color::FromRgb(0, 0, 0), 0, 0, 0, true);
     skewed->SetSkewX(10);
     Effects other;
-    other.Set(Share(std::move(skewed)));
+    other.Set(EffectGroupsShare(std::move(skewed)));
     EXPECT_FALSE(IsSimpleShadowSet(&other));
-    other.Set(Share(Qel::Shape::Reflection::Create()));
+    other.Set(EffectGroupsShare(Qel::Shape::Reflection::Create()));
     EXPECT_TRUE(IsSimpleShadowSet(&other));
 
     // Extents: flag 8 keeps the glow, 4 and 8 keep nothing but what the

@@ -25,16 +25,17 @@ using ShapeTest::PixelOf;
 
 namespace {
 
-constexpr ARGB kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
+constexpr ARGB kImageSourceRed = 0xFFFF0000, kImageSourceBlue = 0xFF0000FF;
 
-ImplFactory& Factory()
+ImplFactory& ImageSourceFactory()
 {
     return *GetRenderEngine()->GetImplFactory();
 }
 
 std::unique_ptr<ImageImplBase> Load(const char16_t* path, const std::vector<BYTE>& bytes, SizeF size = {})
 {
-    return std::unique_ptr<ImageImplBase>(Factory().CreateImageImplFromData(path, Bytes(bytes), size));
+    return std::unique_ptr<ImageImplBase>(
+        ImageSourceFactory().CreateImageImplFromData(path, Bytes(bytes), size));
 }
 
 const char* kSvg = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='5'>"
@@ -75,7 +76,7 @@ private:
 };
 int InvertEffect::applied = 0;
 
-ImageEffectList Effects(int strength)
+ImageEffectList InvertEffects(int strength)
 {
     ImageEffectList list;
     list.push_back(std::make_unique<InvertEffect>(strength));
@@ -115,22 +116,22 @@ CQelStringW Wide(const std::string& s)
 
 TEST(GdiplusImage, ReportsSizesFramesAndResolution)
 {
-    auto empty = std::unique_ptr<ImageImplBase>(Factory().CreateEmptyImageImpl());
+    auto empty = std::unique_ptr<ImageImplBase>(ImageSourceFactory().CreateEmptyImageImpl());
     EXPECT_FALSE(empty->IsValid());
     EXPECT_EQ(empty->GetFrameCount(), 1u);
     EXPECT_EQ(empty->GetResolution().width, 96);
     EXPECT_EQ(empty->GetSize(), SizeF{});
     EXPECT_TRUE(IsEmptyData(empty->SaveToStream(kImagePng)));
 
-    auto png = Load(u"a.PNG", EncodedPicture(20, 10, kRed, u"image/png", 192));
+    auto png = Load(u"a.PNG", EncodedPicture(20, 10, kImageSourceRed, u"image/png", 192));
     ASSERT_TRUE(png->IsValid());
     EXPECT_NEAR(png->GetSize().width, 10, 0.01); // 20 pixels at 192 dpi
     EXPECT_FALSE(png->IsMetafile());
     png->SelectActiveFrame(2, kImagePng); // nothing to select
-    EXPECT_EQ(PixelOf(png.get(), 0, 0), kRed);
+    EXPECT_EQ(PixelOf(png.get(), 0, 0), kImageSourceRed);
 
     // A BMP without resolution counts as 96 dpi.
-    auto bmp = Load(u"b.bmp", EncodedPicture(4, 4, kRed, u"image/bmp", 96));
+    auto bmp = Load(u"b.bmp", EncodedPicture(4, 4, kImageSourceRed, u"image/bmp", 96));
     ASSERT_TRUE(bmp->IsValid());
     EXPECT_NEAR(bmp->GetResolution().width, 96, 0.05);
 
@@ -141,8 +142,8 @@ TEST(GdiplusImage, ReportsSizesFramesAndResolution)
     EXPECT_EQ(gif->GetFrameDelay(1), 30);
     EXPECT_EQ(gif->GetFrameDelay(2), 0);
     gif->SelectActiveFrame(1, kImageGif);
-    EXPECT_EQ(PixelOf(gif.get(), 1, 1), kBlue);
-    auto single = Load(u"d.gif", EncodedPicture(2, 2, kRed, u"image/gif"));
+    EXPECT_EQ(PixelOf(gif.get(), 1, 1), kImageSourceBlue);
+    auto single = Load(u"d.gif", EncodedPicture(2, 2, kImageSourceRed, u"image/gif"));
     EXPECT_EQ(single->GetFrameDelay(0), 0);
 }
 
@@ -159,25 +160,25 @@ TEST(GdiplusImage, SvgDrawsAtTheSizeAskedForAndRedrawsToBitmaps)
     EXPECT_FALSE(bitmap->IsMetafile());
     EXPECT_EQ(bitmap->GetWidth(), 10u);
     EXPECT_EQ(bitmap->GetResolution().width, natural->GetResolution().width);
-    EXPECT_EQ(PixelOf(bitmap.get(), 5, 2), kBlue);
+    EXPECT_EQ(PixelOf(bitmap.get(), 5, 2), kImageSourceBlue);
     // Pixel buffers of a vector picture hold its redrawn bitmap.
     ImagePtr shared = ImagePtr::Adopt(std::make_unique<Image>(Load(u"p.svg", SvgBytes()).release()));
     Pixels pixels(shared);
     ASSERT_NE(pixels.GetBits(), nullptr);
     EXPECT_EQ(pixels.GetWidth(), 10u);
-    EXPECT_EQ(pixels.GetBits()[0], kBlue);
+    EXPECT_EQ(pixels.GetBits()[0], kImageSourceBlue);
 }
 
 TEST(GdiplusImage, SavesThroughEncodersByKind)
 {
-    auto png = Load(u"a.png", EncodedPicture(3, 2, kRed));
+    auto png = Load(u"a.png", EncodedPicture(3, 2, kImageSourceRed));
     EXPECT_TRUE(IsEmptyData(png->SaveToStream(kImagePcx))); // no encoder
     EXPECT_TRUE(IsEmptyData(png->SaveToStream(kImageEmf)));
     for (int kind : {int(kImageBmp), int(kImageJpeg), int(kImagePng), int(kImageGif), int(kImageTiff)}) {
         StreamDataPtr bytes = png->SaveToStream(kind);
         ASSERT_FALSE(IsEmptyData(bytes)) << kind;
-        std::unique_ptr<ImageImplBase> back(
-            Factory().CreateImageImplFromData(Qel::Shape::GetImageFileExtension(kind), bytes, SizeF{}));
+        std::unique_ptr<ImageImplBase> back(ImageSourceFactory().CreateImageImplFromData(
+            Qel::Shape::GetImageFileExtension(kind), bytes, SizeF{}));
         EXPECT_EQ(back->GetWidth(), 3u) << kind;
     }
     EXPECT_FALSE(png->SaveToFile(CQelStringW(), kImagePng, 0));
@@ -185,7 +186,7 @@ TEST(GdiplusImage, SavesThroughEncodersByKind)
     ASSERT_TRUE(
         png->SaveToFile(Wide(dir + "/out.png"), kImagePng, 192)); // redrawn at 192 dpi: twice the pixels
     std::unique_ptr<ImageImplBase> back(
-        Factory().CreateImageImplFromData(Wide(dir + "/out.png"), StreamDataPtr(), {}));
+        ImageSourceFactory().CreateImageImplFromData(Wide(dir + "/out.png"), StreamDataPtr(), {}));
     EXPECT_EQ(back->GetWidth(), 6u);
     EXPECT_NEAR(back->GetResolution().width, 192, 0.05);
     unlink((dir + "/out.png").c_str());
@@ -203,7 +204,7 @@ TEST(GdiplusImage, ForeignKindsLoadThroughATemporaryFileThatIsRemoved)
     auto image = Load(u"clip.wmf", wmf);
     EXPECT_FALSE(image->IsValid());
     // A PNG under a foreign name still decodes: the loader looks at the content.
-    auto png = Load(u"odd.pcx", EncodedPicture(2, 2, kRed));
+    auto png = Load(u"odd.pcx", EncodedPicture(2, 2, kImageSourceRed));
     EXPECT_TRUE(png->IsValid());
     // An EPS is never run: it is simply not a picture here.
     const std::string eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\nquit\n";
@@ -213,7 +214,7 @@ TEST(GdiplusImage, ForeignKindsLoadThroughATemporaryFileThatIsRemoved)
 
 TEST(ImageSources, EqualEmbeddedBytesShareOneSourceAndTwinsDoNot)
 {
-    const std::vector<BYTE> red = EncodedPicture(2, 2, kRed);
+    const std::vector<BYTE> red = EncodedPicture(2, 2, kImageSourceRed);
     const std::string dir = TempDir();
     const std::string file = dir + "/pic ture.png";
     WriteFile(file, red);
@@ -262,7 +263,7 @@ TEST(ImageSources, LinkedPicturesAreReadSafely)
     ASSERT_FALSE(s.IsEmpty());
     EXPECT_TRUE(s->GetImage(SizeF{}).IsEmpty());
     unlink(fifo.c_str());
-    WriteFile(dir + "/x.png", EncodedPicture(1, 1, kRed));
+    WriteFile(dir + "/x.png", EncodedPicture(1, 1, kImageSourceRed));
     EXPECT_FALSE(IsEmptyData(ReadLinkedPicture(Wide("FILE://localhost" + dir + "/x.png"))));
     unlink((dir + "/x.png").c_str());
     rmdir(dir.c_str());
@@ -270,32 +271,33 @@ TEST(ImageSources, LinkedPicturesAreReadSafely)
 
 TEST(ImageSources, RenderDataIsCachedByEffectsAndFollowsTheActiveFrame)
 {
-    ImageSourcePtr png = ImageSourceRegistry::Acquire(u"p.png", Bytes(EncodedPicture(2, 2, kRed)), true);
+    ImageSourcePtr png =
+        ImageSourceRegistry::Acquire(u"p.png", Bytes(EncodedPicture(2, 2, kImageSourceRed)), true);
     InvertEffect::applied = 0;
-    RenderDataPtr a = png->GetRenderData(Effects(1), SizeF{100, 50});
-    RenderDataPtr b = png->GetRenderData(Effects(1), SizeF{200, 80});
+    RenderDataPtr a = png->GetRenderData(InvertEffects(1), SizeF{100, 50});
+    RenderDataPtr b = png->GetRenderData(InvertEffects(1), SizeF{200, 80});
     EXPECT_EQ(a.Get(), b.Get()); // the size does not matter for bitmaps
     EXPECT_EQ(InvertEffect::applied, 1);
-    EXPECT_NE(png->GetRenderData(Effects(2), SizeF{}).Get(), a.Get());
+    EXPECT_NE(png->GetRenderData(InvertEffects(2), SizeF{}).Get(), a.Get());
     ASSERT_FALSE(a->GetImage().IsEmpty());
     EXPECT_EQ(PixelOf(a->GetImage()->GetImpl(), 0, 0), 0xFF00FFFFu); // red inverted
     RenderDataPtr plain1 = png->GetRenderData({}, SizeF{});
     RenderDataPtr plain2 = png->GetRenderData({}, SizeF{});
     EXPECT_NE(plain1.Get(), plain2.Get());
-    EXPECT_EQ(PixelOf(plain1->GetImage()->GetImpl(), 0, 0), kRed);
+    EXPECT_EQ(PixelOf(plain1->GetImage()->GetImpl(), 0, 0), kImageSourceRed);
 
     ImageSourcePtr svg = ImageSourceRegistry::Acquire(u"p.svg", Bytes(SvgBytes()), true);
-    RenderDataPtr s1 = svg->GetRenderData(Effects(1), SizeF{100, 50});
-    RenderDataPtr s2 = svg->GetRenderData(Effects(1), SizeF{20, 10});
+    RenderDataPtr s1 = svg->GetRenderData(InvertEffects(1), SizeF{100, 50});
+    RenderDataPtr s2 = svg->GetRenderData(InvertEffects(1), SizeF{20, 10});
     EXPECT_NE(s1.Get(), s2.Get());
     EXPECT_EQ(s1->GetSize(), (SizeF{100, 50}));
     EXPECT_EQ(s1->GetImage()->GetImpl()->GetWidth(), 100u);
-    EXPECT_EQ(svg->GetRenderData(Effects(1), SizeF{100, 50}).Get(), s1.Get());
+    EXPECT_EQ(svg->GetRenderData(InvertEffects(1), SizeF{100, 50}).Get(), s1.Get());
 
     ImageSourcePtr gif = ImageSourceRegistry::Acquire(u"a.gif", Bytes(ShapeTest::TwoFrameGif()), true);
     EXPECT_EQ(gif->GetFrameCount(), 2u);
     EXPECT_EQ(gif->GetFrameDelay(1), 30);
-    RenderDataPtr g = gif->GetRenderData(Effects(1), SizeF{});
+    RenderDataPtr g = gif->GetRenderData(InvertEffects(1), SizeF{});
     EXPECT_EQ(PixelOf(g->GetImage()->GetImpl(), 0, 0), 0xFF00FFFFu);
     InvertEffect::applied = 0;
     gif->SetActiveFrame(0); // the current frame: nothing happens
@@ -312,12 +314,14 @@ TEST(ImageEffects, OffsetsChainAndBoundsUnite)
     list.push_back(std::make_unique<InvertEffect>());
     const OptRectF u = UniteImageEffectBounds(OptRectF{1, 10, 10, 5, 5}, list, OptRectF{});
     EXPECT_EQ(u, (OptRectF{1, 8, 10, 7, 5})); // each effect grows the running rectangle by one to the left
-    ImagePtr image = ImagePtr::Adopt(std::make_unique<Image>(Factory().CreateBitmapImageImpl(SizeI{2, 2})));
+    ImagePtr image =
+        ImagePtr::Adopt(std::make_unique<Image>(ImageSourceFactory().CreateBitmapImageImpl(SizeI{2, 2})));
     Pixels pixels(image);
     const Point offset = ApplyImageEffects(OptRect{1, 0, 0, 2, 2}, list, pixels, SizeF{1, 1});
     EXPECT_EQ(offset, (Point{1, 2}));
     EXPECT_EQ(pixels.GetBits()[0], 0u); // inverted twice
-    Pixels other(ImagePtr::Adopt(std::make_unique<Image>(Factory().CreateBitmapImageImpl(SizeI{3, 2}))));
+    Pixels other(
+        ImagePtr::Adopt(std::make_unique<Image>(ImageSourceFactory().CreateBitmapImageImpl(SizeI{3, 2}))));
     other.GetBits()[0] = 0xFF123456;
     other.CopyPixels(pixels); // different sizes: nothing copied
     EXPECT_EQ(pixels.GetBits()[0], 0u);

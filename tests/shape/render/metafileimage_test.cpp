@@ -15,13 +15,14 @@
 using namespace Qel::Shape;
 using namespace Qel::Shape::Render;
 using Qel::Gdiplus::ARGB;
-using namespace Qel::Gdiplus::Test;
+using Qel::Gdiplus::Test::Emf;
+using Qel::Gdiplus::Test::Wmf;
 
 namespace {
 
-constexpr ARGB kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
+constexpr ARGB kMetafileImageGreen = 0xFF00FF00, kMetafileImageBlue = 0xFF0000FF;
 
-ImplFactory& Factory()
+ImplFactory& MetafileImageFactory()
 {
     return *GetRenderEngine()->GetImplFactory();
 }
@@ -41,13 +42,13 @@ std::vector<BYTE> BlueWmf(bool placeable = true)
 {
     Wmf w = placeable ? Wmf(0, 0, 2880, 1440, 1440) : Wmf();
     if (!placeable) w.rec(0x020C, {1440, 2880}); // the window gives the frame
-    w.rec(0x02FC, Bytes().u16(0).u32(0xFF0000).u16(0)).rec(0x012D, {0});
-    w.rec(0x02FA, Bytes().u16(5).i16(0).i16(0).u32(0)).rec(0x012D, {1});
+    w.rec(0x02FC, Qel::Gdiplus::Test::Bytes().u16(0).u32(0xFF0000).u16(0)).rec(0x012D, {0});
+    w.rec(0x02FA, Qel::Gdiplus::Test::Bytes().u16(5).i16(0).i16(0).u32(0)).rec(0x012D, {1});
     w.rec(0x041B, {1440, 2880, 0, 0});
     return w.bytes();
 }
 
-int FilesIn(const std::string& folder)
+int MetafileImageFilesIn(const std::string& folder)
 {
     int n = 0;
     if (DIR* d = opendir(folder.c_str())) {
@@ -66,7 +67,7 @@ TEST(MetafileImages, EnhancedMetafileHandlesBecomePicturesThatRedrawAtTheirOwnSi
     HENHMETAFILE emf = SetEnhMetaFileBits(UINT(bytes.size()), bytes.data());
     ASSERT_TRUE(emf);
     {
-        std::unique_ptr<ImageImplBase> image(Factory().CreateImageImplFromEmf(emf));
+        std::unique_ptr<ImageImplBase> image(MetafileImageFactory().CreateImageImplFromEmf(emf));
         ASSERT_TRUE(image && image->IsValid());
         EXPECT_TRUE(image->IsMetafile());
         EXPECT_EQ(image->GetWidth(), 40u);
@@ -80,14 +81,14 @@ TEST(MetafileImages, EnhancedMetafileHandlesBecomePicturesThatRedrawAtTheirOwnSi
         EXPECT_FALSE(bitmap->IsMetafile());
         EXPECT_EQ(bitmap->GetWidth(), 40u);
         EXPECT_NEAR(bitmap->GetResolution().width, 192, 0.5);
-        EXPECT_EQ(RenderTest::PixelOf(bitmap.get(), 20, 10), kGreen);
+        EXPECT_EQ(RenderTest::PixelOf(bitmap.get(), 20, 10), kMetafileImageGreen);
         std::unique_ptr<ImageImplBase> larger(image->Redraw(SizeI{80, 40}, false));
-        EXPECT_EQ(RenderTest::PixelOf(larger.get(), 79, 39), kGreen);
+        EXPECT_EQ(RenderTest::PixelOf(larger.get(), 79, 39), kMetafileImageGreen);
     }
     EXPECT_EQ(GetEnhMetaFileBits(emf, 0, nullptr), 0u); // deleted with the picture
     // A handle that holds no metafile gives an image without picture.
     std::unique_ptr<ImageImplBase> none(
-        Factory().CreateImageImplFromEmf(reinterpret_cast<HENHMETAFILE>(0x1234)));
+        MetafileImageFactory().CreateImageImplFromEmf(reinterpret_cast<HENHMETAFILE>(0x1234)));
     ASSERT_TRUE(none);
     EXPECT_FALSE(none->IsValid());
 }
@@ -98,11 +99,11 @@ TEST(MetafileImages, WindowsMetafileAndBitmapHandlesAreTakenOver)
     HMETAFILE wmf = SetMetaFileBitsEx(UINT(bytes.size()), bytes.data());
     ASSERT_TRUE(wmf);
     {
-        std::unique_ptr<ImageImplBase> image(Factory().CreateImageImplFromWmf(wmf));
+        std::unique_ptr<ImageImplBase> image(MetafileImageFactory().CreateImageImplFromWmf(wmf));
         ASSERT_TRUE(image->IsValid());
         EXPECT_TRUE(image->IsMetafile());
         std::unique_ptr<ImageImplBase> bitmap(image->Redraw(SizeI{30, 15}, false));
-        EXPECT_EQ(RenderTest::PixelOf(bitmap.get(), 15, 7), kBlue);
+        EXPECT_EQ(RenderTest::PixelOf(bitmap.get(), 15, 7), kMetafileImageBlue);
     }
     EXPECT_EQ(GetMetaFileBitsEx(wmf, 0, nullptr), 0u);
 
@@ -110,10 +111,10 @@ TEST(MetafileImages, WindowsMetafileAndBitmapHandlesAreTakenOver)
     HBITMAP bitmap = CreateBitmap(2, 1, 1, 32, pixels);
     ASSERT_TRUE(bitmap);
     {
-        std::unique_ptr<ImageImplBase> image(Factory().CreateImageImplFromBitmap(bitmap));
+        std::unique_ptr<ImageImplBase> image(MetafileImageFactory().CreateImageImplFromBitmap(bitmap));
         ASSERT_TRUE(image->IsValid());
         EXPECT_FALSE(image->IsMetafile());
-        EXPECT_EQ(RenderTest::PixelOf(image.get(), 1, 0), kBlue);
+        EXPECT_EQ(RenderTest::PixelOf(image.get(), 1, 0), kMetafileImageBlue);
     }
     EXPECT_FALSE(DeleteObject(bitmap)); // already deleted with the image
 }
@@ -122,17 +123,17 @@ TEST(MetafileImages, MetafileBytesLoadByKindThroughATemporaryFileThatIsRemoved)
 {
     const std::string temp = QelTempFolder();
     ASSERT_FALSE(temp.empty());
-    const int before = FilesIn(temp);
+    const int before = MetafileImageFilesIn(temp);
     std::unique_ptr<ImageImplBase> wmf(
-        Factory().CreateImageImplFromData(u"clip.wmf", RenderTest::Bytes(BlueWmf()), SizeF{}));
+        MetafileImageFactory().CreateImageImplFromData(u"clip.wmf", RenderTest::Bytes(BlueWmf()), SizeF{}));
     ASSERT_TRUE(wmf->IsValid());
     EXPECT_TRUE(wmf->IsMetafile());
     EXPECT_NEAR(wmf->GetSize().width, 192, 0.01); // two inches
     EXPECT_NEAR(wmf->GetSize().height, 96, 0.01);
-    std::unique_ptr<ImageImplBase> emf(
-        Factory().CreateImageImplFromData(u"chart.emf", RenderTest::Bytes(GreenEmf(10, 10)), SizeF{}));
+    std::unique_ptr<ImageImplBase> emf(MetafileImageFactory().CreateImageImplFromData(
+        u"chart.emf", RenderTest::Bytes(GreenEmf(10, 10)), SizeF{}));
     ASSERT_TRUE(emf->IsValid());
-    EXPECT_EQ(FilesIn(temp), before);
-    EXPECT_TRUE(Factory().IsForeignImageKind(kImageEmf));
-    EXPECT_FALSE(Factory().IsScalableImageKind(kImageWmf));
+    EXPECT_EQ(MetafileImageFilesIn(temp), before);
+    EXPECT_TRUE(MetafileImageFactory().IsForeignImageKind(kImageEmf));
+    EXPECT_FALSE(MetafileImageFactory().IsScalableImageKind(kImageWmf));
 }

@@ -20,10 +20,10 @@ std::u16string text(const CQelStringW& s)
     return std::u16string(s.GetString(), size_t(s.GetLength()));
 }
 
-struct Resolution
+struct RenderOpsResolution
 {
-    explicit Resolution(float r) { ShapeEngine::Instance()->unitsPerInch = r; }
-    ~Resolution() { ShapeEngine::Instance()->unitsPerInch = 914400.0f; }
+    explicit RenderOpsResolution(float r) { ShapeEngine::Instance()->unitsPerInch = r; }
+    ~RenderOpsResolution() { ShapeEngine::Instance()->unitsPerInch = 914400.0f; }
 };
 
 PathCommandListPtr path(float width, float height, std::initializer_list<PointF> points, bool arc = false)
@@ -82,7 +82,7 @@ TEST(ConnectionSiteGuides, OneSitePerPointRelativeToTheShape)
 
 TEST(ConnectionSiteGuides, ValuesAreTruncatedAfterFloatSteps)
 {
-    Resolution r(96.0f);
+    RenderOpsResolution r(96.0f);
     PathList paths;
     paths.paths.push_back(path(96, 96, {{50, 0}}));
     ConnectionSiteList sites;

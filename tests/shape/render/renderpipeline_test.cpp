@@ -23,7 +23,7 @@ using ShapeTest::Canvas;
 
 namespace {
 
-constexpr float kPx = 914400.0f / 96.0f;
+constexpr float kPipelinePx = 914400.0f / 96.0f;
 
 // A layer of one colour, w x h pixels, at an offset.
 CachedRenderImagePtr Layer(LONG x, LONG y, LONG w, LONG h, BYTE r, BYTE g, BYTE b)
@@ -39,10 +39,10 @@ CachedRenderImagePtr Layer(LONG x, LONG y, LONG w, LONG h, BYTE r, BYTE g, BYTE 
 UniquePtr<Effects> GlowAndShadow()
 {
     std::unique_ptr<Effects> list = Effects::Create();
-    list->Set(
-        SharePtr<Effect>::Adopt(std::unique_ptr<Effect>(Glow::Create(Color::FromRgb(0, 255, 0), 4 * kPx))));
-    list->Set(SharePtr<Effect>::Adopt(std::unique_ptr<Effect>(
-        OuterShadow::Create(Color::FromRgb(0, 0, 0), 2 * kPx, Qel::Util::Degree(0), 4 * kPx, false))));
+    list->Set(SharePtr<Effect>::Adopt(
+        std::unique_ptr<Effect>(Glow::Create(Color::FromRgb(0, 255, 0), 4 * kPipelinePx))));
+    list->Set(SharePtr<Effect>::Adopt(std::unique_ptr<Effect>(OuterShadow::Create(
+        Color::FromRgb(0, 0, 0), 2 * kPipelinePx, Qel::Util::Degree(0), 4 * kPipelinePx, false))));
     return UniquePtr<Effects>::Adopt(std::move(list));
 }
 
@@ -68,7 +68,7 @@ struct Fixture
         return ShapeRenderPipeline(bounds, effects, args);
     }
 
-    OptRectF bounds{1, 10 * kPx, 10 * kPx, 20 * kPx, 10 * kPx};
+    OptRectF bounds{1, 10 * kPipelinePx, 10 * kPipelinePx, 20 * kPipelinePx, 10 * kPipelinePx};
     UniquePtr<Effects> effects = GlowAndShadow();
     ShapeRenderCache cache;
     CachedRenderImagePtr base = Layer(0, 0, 20, 10, 255, 0, 0);
@@ -164,12 +164,12 @@ TEST(RenderPipeline, CacheAndExtents)
     const UniquePtr<Sp3D> noSp;
     const UniquePtr<Scene3D> noScene;
     const OptRectF all = GetEffectExtents(f.bounds, cache, f.effects, 0, nullptr, nullptr, 0, noSp, noScene);
-    EXPECT_NEAR(all.x / kPx, 6, 0.01);
-    EXPECT_GE((all.x + all.width) / kPx, 34);
+    EXPECT_NEAR(all.x / kPipelinePx, 6, 0.01);
+    EXPECT_GE((all.x + all.width) / kPipelinePx, 34);
     const OptRectF noGlow =
         GetEffectExtents(f.bounds, cache, f.effects, kDrawNoGlow, nullptr, nullptr, 0, noSp, noScene);
-    EXPECT_LT((all.x + all.width) - (noGlow.x + noGlow.width), 0.01 * kPx + 4 * kPx + 1);
-    EXPECT_NEAR(noGlow.x / kPx, 8, 0.01); // the shadow's blur
+    EXPECT_LT((all.x + all.width) - (noGlow.x + noGlow.width), 0.01 * kPipelinePx + 4 * kPipelinePx + 1);
+    EXPECT_NEAR(noGlow.x / kPipelinePx, 8, 0.01); // the shadow's blur
     EXPECT_EQ(GetEffectExtents(f.bounds, cache, f.effects, kDrawPlain, nullptr, nullptr, 0, noSp, noScene),
               f.bounds);
     EXPECT_FALSE(GetEffectExtents(f.bounds, cache, f.effects, kDrawPlain | kDrawLayersOnly, nullptr, nullptr,

@@ -12,7 +12,7 @@ using namespace Qel::Shape::Render;
 namespace {
 
 // A grid of 10 units about its origin that counts its uses.
-class Grid : public SnapGrid
+class GridSnap : public SnapGrid
 {
 public:
     bool IsEnabled() const override { return enabled; }
@@ -28,7 +28,7 @@ public:
     float lastOrigin = -1;
 };
 
-SnapContext Full(Grid& grid)
+SnapContext Full(GridSnap& grid)
 {
     SnapContext context;
     context.guides = SnapGuides{true, {{true, 100}, {false, 200}, {true, 104}}};
@@ -71,7 +71,7 @@ TEST(Snap, TargetsInTheirOrder)
         {{100, 77}, kSnapNoGrid, {100, 77}, {kSnappedGuide, kSnappedNothing}},
     };
     for (const Case& c : cases) {
-        Grid grid;
+        GridSnap grid;
         SnapContext context = Full(grid);
         SnapResult result;
         PointF p = c.in;
@@ -84,7 +84,7 @@ TEST(Snap, TargetsInTheirOrder)
 
 TEST(Snap, DisabledTargetsToleranceAndHelpers)
 {
-    Grid grid;
+    GridSnap grid;
     SnapContext context = Full(grid);
     // A disabled reference rectangle does not snap but still places the grid.
     context.reference->enabled = false;

@@ -18,16 +18,16 @@ using ShapeTest::PixelOf;
 
 namespace {
 
-constexpr ARGB kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
+constexpr ARGB kSurfaceRed = 0xFFFF0000, kSurfaceBlue = 0xFF0000FF;
 
-ImplFactory& Factory()
+ImplFactory& SurfaceFactory()
 {
     return *GetRenderEngine()->GetImplFactory();
 }
 
-std::unique_ptr<ImageImplBase> Picture(int w, int h, ARGB colour)
+std::unique_ptr<ImageImplBase> SurfacePicture(int w, int h, ARGB colour)
 {
-    return std::unique_ptr<ImageImplBase>(Factory().CreateImageImplFromData(
+    return std::unique_ptr<ImageImplBase>(SurfaceFactory().CreateImageImplFromData(
         u"picture.png", ShapeTest::Bytes(ShapeTest::EncodedPicture(w, h, colour)), SizeF{}));
 }
 
@@ -80,8 +80,8 @@ TEST(RenderSurface, NegativeScalesMirrorAndZeroScalesStayZero)
 
 TEST(RenderSurface, DrawsDecodedPicturesWithOffsetScaleClipAndSavedState)
 {
-    auto red = Picture(4, 4, kRed);
-    auto blue = Picture(2, 2, kBlue);
+    auto red = SurfacePicture(4, 4, kSurfaceRed);
+    auto blue = SurfacePicture(2, 2, kSurfaceBlue);
     ASSERT_TRUE(red->IsValid());
     auto surface = std::make_unique<Render::Surface>(SizeI{20, 20});
     SurfaceImplBase* impl = surface->GetImpl();
@@ -104,10 +104,10 @@ TEST(RenderSurface, DrawsDecodedPicturesWithOffsetScaleClipAndSavedState)
     auto image = Render::Surface::DetachSurfaceImage(std::move(surface));
     ASSERT_TRUE(image);
     const ImageImplBase* out = image->GetImpl();
-    EXPECT_EQ(PixelOf(out, 8, 4), kRed);
-    EXPECT_EQ(PixelOf(out, 11, 7), kRed);
+    EXPECT_EQ(PixelOf(out, 8, 4), kSurfaceRed);
+    EXPECT_EQ(PixelOf(out, 11, 7), kSurfaceRed);
     EXPECT_EQ(PixelOf(out, 12, 8), 0u);
-    EXPECT_EQ(PixelOf(out, 9, 12), kBlue);
+    EXPECT_EQ(PixelOf(out, 9, 12), kSurfaceBlue);
     EXPECT_EQ(PixelOf(out, 10, 12), 0u); // outside the clip
     EXPECT_EQ(PixelOf(out, 0, 0), 0u);
 }
@@ -123,7 +123,7 @@ TEST(RenderSurface, ClipBoundsFailuresAreNotValidRectangles)
     EXPECT_FALSE(window.GetImpl()->IsValid());
     EXPECT_EQ(window.GetImpl()->DetachImage(), nullptr);
     EXPECT_EQ(window.GetDC(), nullptr);
-    EXPECT_FALSE(window.GetImpl()->DrawImage(Point{0, 0}, Picture(1, 1, kRed).get(), 1));
+    EXPECT_FALSE(window.GetImpl()->DrawImage(Point{0, 0}, SurfacePicture(1, 1, kSurfaceRed).get(), 1));
 }
 
 TEST(RenderSurface, PlaceholderFrameDrawsItsCrossOnlyWhenThereIsRoom)
@@ -168,7 +168,8 @@ TEST(RenderSurface, PrinterPensNeverGetThinnerThanTheDevice)
 
 TEST(RenderSurface, ImageFrameDrawsCornersAndTiledEdges)
 {
-    auto corner = Picture(2, 2, kRed), edge = Picture(1, 2, kBlue), top = Picture(2, 1, kBlue);
+    auto corner = SurfacePicture(2, 2, kSurfaceRed), edge = SurfacePicture(1, 2, kSurfaceBlue),
+         top = SurfacePicture(2, 1, kSurfaceBlue);
     auto s = std::make_unique<Render::Surface>(SizeI{12, 12});
     ASSERT_TRUE(s->GetImpl()->DrawImageFrame(OptRect{1, 8, 8, -4, -4}, corner.get(), corner.get(),
                                              corner.get(), corner.get(), edge.get(), top.get(), edge.get(),
@@ -177,10 +178,10 @@ TEST(RenderSurface, ImageFrameDrawsCornersAndTiledEdges)
                                               corner.get(), edge.get(), top.get(), edge.get(), top.get()));
     auto image = Render::Surface::DetachSurfaceImage(std::move(s));
     // The rectangle normalises to (4, 4, 4, 4): corners outside it, edges along it.
-    EXPECT_EQ(PixelOf(image->GetImpl(), 2, 2), kRed);
-    EXPECT_EQ(PixelOf(image->GetImpl(), 9, 9), kRed);
-    EXPECT_EQ(PixelOf(image->GetImpl(), 3, 6), kBlue);
-    EXPECT_EQ(PixelOf(image->GetImpl(), 6, 3), kBlue);
+    EXPECT_EQ(PixelOf(image->GetImpl(), 2, 2), kSurfaceRed);
+    EXPECT_EQ(PixelOf(image->GetImpl(), 9, 9), kSurfaceRed);
+    EXPECT_EQ(PixelOf(image->GetImpl(), 3, 6), kSurfaceBlue);
+    EXPECT_EQ(PixelOf(image->GetImpl(), 6, 3), kSurfaceBlue);
     EXPECT_EQ(PixelOf(image->GetImpl(), 6, 6), 0u);
 }
 
@@ -193,8 +194,8 @@ TEST(RenderSurface, CompatibleSurfacesTakeTheParentsScaleAndOrigin)
     SolidBrush red(ResolvedColor::FromRgb(255, 0, 0));
     ASSERT_TRUE(child->GetImpl()->FillRect(OptRectF{1, 3, 4, 1, 1}, red.GetImpl())); // its top-left unit
     auto image = Render::Surface::DetachSurfaceImage(std::move(child));
-    EXPECT_EQ(PixelOf(image->GetImpl(), 0, 0), kRed);
-    EXPECT_EQ(PixelOf(image->GetImpl(), 1, 1), kRed);
+    EXPECT_EQ(PixelOf(image->GetImpl(), 0, 0), kSurfaceRed);
+    EXPECT_EQ(PixelOf(image->GetImpl(), 1, 1), kSurfaceRed);
     EXPECT_EQ(PixelOf(image->GetImpl(), 2, 2), 0u);
 }
 

@@ -24,14 +24,16 @@ using ShapeTest::Canvas;
 
 namespace {
 
-constexpr float kPx = 914400.0f / 96.0f;
+constexpr float kBrushFillPx = 914400.0f / 96.0f;
 
 // A rectangle path of the frame (pixels), laid out on the page.
 PathList Outline(float x, float y, float w, float h, float rotation = 0)
 {
-    PathList list(
-        PathCommandListPtr::Adopt(PathCommandList::CreateRect(OptRectF{1, 0, 0, w * kPx, h * kPx})));
-    list.LayoutInFrame(nullptr, OptRectF{1, x * kPx, y * kPx, w * kPx, h * kPx}, rotation);
+    PathList list(PathCommandListPtr::Adopt(
+        PathCommandList::CreateRect(OptRectF{1, 0, 0, w * kBrushFillPx, h * kBrushFillPx})));
+    list.LayoutInFrame(nullptr,
+                       OptRectF{1, x * kBrushFillPx, y * kBrushFillPx, w * kBrushFillPx, h * kBrushFillPx},
+                       rotation);
     return list;
 }
 
@@ -52,7 +54,8 @@ TEST(BrushFill, GradientsRunAcrossTheBox)
     stops.Add(GradientStop::Create(Color::FromRgb(0, 0, 255), 1));
     GradientBrush gradient(stops, Qel::Util::Degree(0), {}, {});
     const PathList paths = Outline(10, 10, 100, 20);
-    const Transformation t(OptRectF{1, 10 * kPx, 10 * kPx, 100 * kPx, 20 * kPx}, 0);
+    const Transformation t(
+        OptRectF{1, 10 * kBrushFillPx, 10 * kBrushFillPx, 100 * kBrushFillPx, 20 * kBrushFillPx}, 0);
     Canvas c(120, 40);
     gradient.Fill(*c.surface, paths, &t.frame, &t, {}, PathSubset::kFilledPaths, kColorOutputAsIs);
     const uint32_t left = c.Pixel(12, 20), right = c.Pixel(108, 20);
@@ -63,7 +66,8 @@ TEST(BrushFill, GradientsRunAcrossTheBox)
     EXPECT_EQ(c.Pixel(5, 20), 0u);
 
     // A gradient that turns with a form turned by 180 degrees runs the other way.
-    const Transformation turned(OptRectF{1, 10 * kPx, 10 * kPx, 100 * kPx, 20 * kPx}, 180);
+    const Transformation turned(
+        OptRectF{1, 10 * kBrushFillPx, 10 * kBrushFillPx, 100 * kBrushFillPx, 20 * kBrushFillPx}, 180);
     const PathList turnedPaths = Outline(10, 10, 100, 20, 180);
     Canvas d(120, 40);
     gradient.Fill(*d.surface, turnedPaths, &turned.frame, &turned, {}, PathSubset::kFilledPaths,
@@ -117,7 +121,8 @@ TEST(BrushFill, PicturesStretchOverTheBoxAndKeepTheirRendering)
     auto picture =
         ImageBrush::Create(HalfPicture(), Render::TileNone, 0, 0, 1, 1, nullptr, Render::OffsetRect{});
     const PathList paths = Outline(10, 10, 40, 20);
-    const Transformation t(OptRectF{1, 10 * kPx, 10 * kPx, 40 * kPx, 20 * kPx}, 0);
+    const Transformation t(
+        OptRectF{1, 10 * kBrushFillPx, 10 * kBrushFillPx, 40 * kBrushFillPx, 20 * kBrushFillPx}, 0);
     Canvas c(60, 40);
     const Render::RenderDataPtr data =
         picture->Fill(*c.surface, paths, &t.frame, &t, {}, PathSubset::kFilledPaths, kColorOutputAsIs);
@@ -127,7 +132,8 @@ TEST(BrushFill, PicturesStretchOverTheBoxAndKeepTheirRendering)
     EXPECT_EQ(c.Pixel(5, 20), 0u);
 
     // Flipped with its form, the halves change sides.
-    const Transformation flipped(OptRectF{1, 50 * kPx, 10 * kPx, -40 * kPx, 20 * kPx}, 0);
+    const Transformation flipped(
+        OptRectF{1, 50 * kBrushFillPx, 10 * kBrushFillPx, -40 * kBrushFillPx, 20 * kBrushFillPx}, 0);
     Canvas d(60, 40);
     picture->Fill(*d.surface, paths, &flipped.frame, &flipped, data, PathSubset::kFilledPaths,
                   kColorOutputAsIs);
@@ -146,11 +152,11 @@ TEST(BrushFill, PicturesStretchOverTheBoxAndKeepTheirRendering)
 
 TEST(BrushFill, PensStrokeDashesAndArrowheads)
 {
-    PathList line(PathCommandListPtr::Adopt(
-        PathCommandList::CreateLine(GuidePoint::FromDocumentUnitsXY(10 * kPx, 20 * kPx),
-                                    GuidePoint::FromDocumentUnitsXY(110 * kPx, 20 * kPx), 100 * kPx, 0)));
+    PathList line(PathCommandListPtr::Adopt(PathCommandList::CreateLine(
+        GuidePoint::FromDocumentUnitsXY(10 * kBrushFillPx, 20 * kBrushFillPx),
+        GuidePoint::FromDocumentUnitsXY(110 * kBrushFillPx, 20 * kBrushFillPx), 100 * kBrushFillPx, 0)));
     auto dashed =
-        Pen::Create(Color::FromRgb(0, 0, 0), 4 * kPx, Render::CompoundSingle, Render::DashDash,
+        Pen::Create(Color::FromRgb(0, 0, 0), 4 * kBrushFillPx, Render::CompoundSingle, Render::DashDash,
                     Render::CapFlat, Render::JoinRound, Render::ArrowNone, Render::ArrowSizeMediumMedium,
                     Render::ArrowTriangle, Render::ArrowSizeMediumMedium, Render::PenAlignCenter);
     Canvas c(130, 40);
@@ -170,7 +176,7 @@ TEST(BrushFill, PensStrokeDashesAndArrowheads)
     Pen().Stroke(*d.surface, line, nullptr, kColorOutputAsIs, false);
     EXPECT_EQ(d.Pixel(12, 20), 0u);
     auto red =
-        Pen::Create(Color::FromRgb(255, 0, 0), 4 * kPx, Render::CompoundSingle, Render::DashSolid,
+        Pen::Create(Color::FromRgb(255, 0, 0), 4 * kBrushFillPx, Render::CompoundSingle, Render::DashSolid,
                     Render::CapFlat, Render::JoinRound, Render::ArrowNone, Render::ArrowSizeMediumMedium,
                     Render::ArrowNone, Render::ArrowSizeMediumMedium, Render::PenAlignCenter);
     Canvas e(130, 40);

@@ -15,7 +15,7 @@ using Qel::Shape::Render::ResolvedColor;
 
 namespace {
 
-ColorModifierList List(std::initializer_list<ColorModifier> entries)
+ColorModifierList ColorList(std::initializer_list<ColorModifier> entries)
 {
     return ColorModifierList(entries);
 }
@@ -32,9 +32,9 @@ TEST(Color, AlphaConstructorAlwaysStoresAlpha)
 {
     Color red(255, 0, 0, 1.0f);
     ASSERT_NE(red.GetModifiers(), nullptr);
-    EXPECT_EQ(*red.GetModifiers(), List({{500, 1.0f}}));
+    EXPECT_EQ(*red.GetModifiers(), ColorList({{500, 1.0f}}));
     EXPECT_NE(red, Color::FromRgb(255, 0, 0));
-    EXPECT_EQ(*Color(1, 2, 3, -0.5f).GetModifiers(), List({{500, 0.0f}}));
+    EXPECT_EQ(*Color(1, 2, 3, -0.5f).GetModifiers(), ColorList({{500, 0.0f}}));
 }
 
 TEST(Color, AddColorModifierRules)
@@ -66,24 +66,24 @@ TEST(Color, AddColorModifierRules)
 
 TEST(Color, ModifierListAlphaAndAlphaEditing)
 {
-    ColorModifierList a = List({{500, 0.5f}, {501, 0.5f}, {502, 0.1f}});
+    ColorModifierList a = ColorList({{500, 0.5f}, {501, 0.5f}, {502, 0.1f}});
     EXPECT_FLOAT_EQ(GetModifierListAlpha(&a), 0.35f);
-    ColorModifierList capped = List({{502, 0.8f}, {502, 0.8f}});
+    ColorModifierList capped = ColorList({{502, 0.8f}, {502, 0.8f}});
     EXPECT_EQ(GetModifierListAlpha(&capped), 1.0f);
     EXPECT_EQ(GetModifierListAlpha(nullptr), 1.0f);
-    ColorModifierList negative = List({{500, -0.5f}});
+    ColorModifierList negative = ColorList({{500, -0.5f}});
     EXPECT_EQ(GetModifierListAlpha(&negative), -0.5f); // no lower clamp here
 
     Color c = WithList(Color::FromRgb(1, 2, 3), {{522, 0.5f}, {500, 0.2f}, {501, 0.5f}});
     c.SetAlpha(0.4f);
-    EXPECT_EQ(*c.GetModifiers(), List({{522, 0.5f}, {500, 0.4f}}));
+    EXPECT_EQ(*c.GetModifiers(), ColorList({{522, 0.5f}, {500, 0.4f}}));
 
     Color source = WithList(Color::FromRgb(0, 0, 0), {{501, 0.3f}, {521, 0.5f}, {500, 0.7f}});
     Color target = WithList(Color::FromRgb(9, 9, 9), {{500, 0.1f}, {522, 0.2f}});
     target.CopyAlphaFrom(source);
-    EXPECT_EQ(*target.GetModifiers(), List({{522, 0.2f}, {501, 0.3f}, {500, 0.7f}}));
+    EXPECT_EQ(*target.GetModifiers(), ColorList({{522, 0.2f}, {501, 0.3f}, {500, 0.7f}}));
     target.CopyAlphaFrom(Color::FromRgb(0, 0, 0));
-    EXPECT_EQ(*target.GetModifiers(), List({{522, 0.2f}}));
+    EXPECT_EQ(*target.GetModifiers(), ColorList({{522, 0.2f}}));
     Color bare = Color::FromRgb(0, 0, 0);
     bare.CopyAlphaFrom(Color::FromRgb(1, 1, 1));
     EXPECT_EQ(bare.GetModifiers(), nullptr);

@@ -11,7 +11,7 @@ using ShapeTest::PixelOf;
 
 namespace {
 
-constexpr DWORD kBlue = 0xFF0000FF;
+constexpr DWORD kDashedBlue = 0xFF0000FF;
 
 std::unique_ptr<Render::Surface> BlueSurface()
 {
@@ -26,7 +26,7 @@ std::vector<int> TouchedRows(const std::unique_ptr<Image>& image, int x)
 {
     std::vector<int> rows;
     for (int y = 0; y < 48; ++y)
-        if (PixelOf(image->GetImpl(), x, y) != kBlue) rows.push_back(y);
+        if (PixelOf(image->GetImpl(), x, y) != kDashedBlue) rows.push_back(y);
     return rows;
 }
 

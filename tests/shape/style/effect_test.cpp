@@ -27,7 +27,7 @@ PropertyBagPtr Fresh()
     return PropertyBag::CreateShared(true);
 }
 
-PropertyBagPtr Nested(const PropertyBagPtr& bag, LONG slot)
+PropertyBagPtr EffectNested(const PropertyBagPtr& bag, LONG slot)
 {
     return bag->GetValue<PropertyBagPtr>(slot);
 }
@@ -96,7 +96,7 @@ TEST(Effect, ShadowExportMarksItsKind)
     OuterShadow outer;
     PropertyBagPtr bag = Fresh();
     outer.ExportProperties(bag);
-    PropertyBagPtr shadow = Nested(bag, Key::ShadowSlot);
+    PropertyBagPtr shadow = EffectNested(bag, Key::ShadowSlot);
     for (LONG key : {Key::BlurRadius, Key::Direction, Key::Distance, Key::Alignment, Key::RotateWithShape})
         EXPECT_EQ(shadow->GetState(key), 2) << key;
     for (LONG key : {Key::SkewX, Key::SkewY, Key::ScaleX, Key::ScaleY, Key::ShadowIsInner})
@@ -133,13 +133,13 @@ TEST(Effect, OuterThenInnerShadowOfTwoFormsIsMixed)
         e->ExportProperties(one);
         target->MergeFrom(*one);
     }
-    EXPECT_EQ(Nested(target, Key::ShadowSlot)->GetState(Key::ShadowIsInner), 3);
+    EXPECT_EQ(EffectNested(target, Key::ShadowSlot)->GetState(Key::ShadowIsInner), 3);
     EXPECT_EQ(KeyToEffectType(target, Key::ShadowSlot), 0);
 
     // An inner shadow ignores what only an outer shadow takes.
     PropertyBagPtr bag = Fresh();
     inner.ExportProperties(bag);
-    PropertyBagPtr nested = Nested(bag, Key::ShadowSlot);
+    PropertyBagPtr nested = EffectNested(bag, Key::ShadowSlot);
     nested->SetValue<Qel::Shape::Render::RectAlignStyle>(Key::Alignment, Render::kRectAlignTop, 1);
     nested->SetValue<bool>(Key::RotateWithShape, false, 1);
     nested->SetValue<float>(Key::Distance, 7.0f, 1);
@@ -158,7 +158,7 @@ TEST(Effect, GlowColourRoundTripsWithItsAlpha)
     Glow glow(Color(10, 20, 30, 0.6f), 5.0f);
     PropertyBagPtr bag = Fresh();
     glow.ExportProperties(bag);
-    PropertyBagPtr nested = Nested(bag, Key::GlowSlot);
+    PropertyBagPtr nested = EffectNested(bag, Key::GlowSlot);
     EXPECT_EQ(nested->GetValue<Color>(Key::GlowColor), Color::FromRgb(10, 20, 30));
     EXPECT_FLOAT_EQ(nested->GetValue<float>(Key::GlowAlpha), 0.6f);
     EXPECT_EQ(glow.GetColor(), Color(10, 20, 30, 0.6f)); // the effect keeps its own
@@ -314,7 +314,7 @@ TEST(Effect, FillOverlayCarriesAnInternedFill)
     FillOverlay overlay;
     PropertyBagPtr bag = Fresh();
     overlay.ExportProperties(bag);
-    PropertyBagPtr nested = Nested(bag, Key::FillOverlaySlot);
+    PropertyBagPtr nested = EffectNested(bag, Key::FillOverlaySlot);
     EXPECT_EQ(nested->GetValue<float>(Key::OverlayOpacity), 1.0f);
     EXPECT_EQ(nested->GetState(Key::OverlayOpacity), 1);
     EXPECT_FALSE(nested->Contains(Key::OverlayFill));

@@ -40,7 +40,7 @@ PropertyBagPtr Bag()
 }
 
 // A form import bag: the effects exported, then the given requests added.
-PropertyBagPtr Exported(const Effects& effects)
+PropertyBagPtr EffectListExported(const Effects& effects)
 {
     PropertyBagPtr bag = PropertyBag::CreateShared(true);
     effects.ExportProperties(bag);
@@ -92,7 +92,7 @@ TEST(Effects, ExportAndImportRoundTrip)
               Share(OuterShadow::Create(Color(0, 0, 0, 0.4f), 1.0f, Degree(90.0f), 2.0f, true)),
               Share(Reflection::Create(6350.0f, Degree(90.0f), 0.0f, 0.52f, 0.35f, -1.0f)),
               Share(BiLevel::Create(0.3f))});
-    PropertyBagPtr bag = Exported(*list);
+    PropertyBagPtr bag = EffectListExported(*list);
     EXPECT_TRUE(bag->IsMerged());
     EXPECT_EQ(bag->GetCount(), 4u);
 
@@ -115,7 +115,7 @@ TEST(Effects, RemovalRequestsAndMixedKeys)
 
     // A shadow created from the bag and removed by the same bag.
     std::unique_ptr<Effects> shadows = List({Share(OuterShadow::Create())});
-    PropertyBagPtr withRemoval = Exported(*shadows);
+    PropertyBagPtr withRemoval = EffectListExported(*shadows);
     withRemoval->SetValue<bool>(Key::RemoveOuterShadow, true, 1);
     std::unique_ptr<Effects> target = Effects::Create();
     target->ImportProperties(withRemoval);
@@ -181,7 +181,7 @@ TEST(Effects, PictureEffectImport)
     // nothing; other effects are created whatever the state.
     std::unique_ptr<Effects> defaults =
         List({Share(AlphaModFix::Create()), Share(Luminance::Create()), Share(Grayscale::Create())});
-    PropertyBagPtr bag = Exported(*defaults);
+    PropertyBagPtr bag = EffectListExported(*defaults);
     for (LONG slot : {Key::AlphaModFixSlot, Key::LuminanceSlot, Key::GrayscaleSlot})
         bag->SetValue<PropertyBagPtr>(slot, bag->GetValue<PropertyBagPtr>(slot), 2);
     std::unique_ptr<Effects> target = Effects::Create();
@@ -190,7 +190,7 @@ TEST(Effects, PictureEffectImport)
 
     // The reset request acts last.
     std::unique_ptr<Effects> bright = List({Share(Luminance::Create(0.7f, -0.7f))});
-    PropertyBagPtr reset = Exported(*bright);
+    PropertyBagPtr reset = EffectListExported(*bright);
     reset->SetValue<bool>(Key::ResetLuminance, true, 3);
     reset->SetValue<bool>(Key::RemoveGrayscale, true, 3);
     PictureEffects::ImportProperties(*target, reset);

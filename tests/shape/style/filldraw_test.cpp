@@ -31,7 +31,7 @@ std::unique_ptr<PathList> RectPaths(float x, float y, float w, float h)
     return PathList::CreateWith(PathCommandListPtr::Adopt(PathCommandList::CreateRect(r)));
 }
 
-int Red(ARGB c)
+int FillDrawRed(ARGB c)
 {
     return (c >> 16) & 0xFF;
 }
@@ -40,7 +40,7 @@ int Blue(ARGB c)
     return c & 0xFF;
 }
 
-GradientStops RedToBlue()
+GradientStops FillDrawRedToBlue()
 {
     GradientStops stops;
     stops.Insert(0, Color::FromRgb(255, 0, 0), 0.0f);
@@ -60,26 +60,26 @@ TEST(FillDraw, LinearGradientRunsAcrossTheBox)
 {
     Canvas canvas(40, 10);
     std::unique_ptr<PathList> paths = RectPaths(0, 0, 40, 10);
-    GradientBrush(RedToBlue(), 0.0f, {}, {})
+    GradientBrush(FillDrawRedToBlue(), 0.0f, {}, {})
         .Fill(*canvas.surface, *paths, nullptr, nullptr, {}, PathSubset::kFilledPaths, kColorOutputAsIs);
-    EXPECT_GT(Red(canvas.Pixel(1, 5)), 200);
+    EXPECT_GT(FillDrawRed(canvas.Pixel(1, 5)), 200);
     EXPECT_LT(Blue(canvas.Pixel(1, 5)), 60);
     EXPECT_GT(Blue(canvas.Pixel(38, 5)), 200);
-    EXPECT_LT(Red(canvas.Pixel(38, 5)), 60);
+    EXPECT_LT(FillDrawRed(canvas.Pixel(38, 5)), 60);
 
     // Without stops: black to white.
     Canvas plain(40, 10);
     GradientBrush().Fill(*plain.surface, *paths, nullptr, nullptr, {}, PathSubset::kFilledPaths,
                          kColorOutputAsIs);
-    EXPECT_LT(Red(plain.Pixel(1, 5)), 30);
-    EXPECT_GT(Red(plain.Pixel(38, 5)), 225);
+    EXPECT_LT(FillDrawRed(plain.Pixel(1, 5)), 30);
+    EXPECT_GT(FillDrawRed(plain.Pixel(38, 5)), 225);
 }
 
 TEST(FillDraw, ShapeGradientPaintingALineIsACircleGradient)
 {
     Canvas canvas(20, 20);
     std::unique_ptr<PathList> paths = RectPaths(0, 0, 20, 20);
-    GradientBrush brush(RedToBlue(), 0.0f, {}, {});
+    GradientBrush brush(FillDrawRedToBlue(), 0.0f, {}, {});
     brush.SetStyle(GradientBrush::kShape);
     const RenderPathList outline = SelectRenderPaths(*paths, kAllPaths, kAllPaths);
     auto asFill = brush.CreateRenderBrush(*canvas.surface, paths.get(), &outline, nullptr, nullptr,
@@ -160,7 +160,7 @@ TEST(FillDraw, PictureFillRendersAndKeepsItsRenderData)
     EXPECT_EQ(data->GetSize().width, 32.0f); // rendered at the size it is drawn
     const ARGB c = canvas.Pixel(16, 16);
     EXPECT_EQ(c >> 24, 0xFFu);
-    EXPECT_EQ(Red(c), Blue(c)); // the grey canvas texture
+    EXPECT_EQ(FillDrawRed(c), Blue(c)); // the grey canvas texture
 
     // A crop that leaves nothing draws nothing.
     brush->SetSourceRect(Render::OffsetRect{0.6f, 0.0f, 0.6f, 0.0f});
@@ -248,7 +248,7 @@ TEST(FillDraw, FormFillOverlayCoversTheRegion)
 // picture fills the whole box, and a pattern without colours paints nothing.
 TEST(FillDraw, FillsWithRemovedSettingsPaintWithTheirDefaults)
 {
-    GradientBrush gradient(RedToBlue(), 0.0f, {}, {});
+    GradientBrush gradient(FillDrawRedToBlue(), 0.0f, {}, {});
     std::unique_ptr<ImageBrush> picture =
         ImageBrush::Create(Texture(), Render::TileNone, 0, 0, 1, 1, nullptr, Render::OffsetRect{});
     HatchBrush hatch(Render::HatchCross, Color(), Color());
@@ -267,13 +267,13 @@ TEST(FillDraw, FillsWithRemovedSettingsPaintWithTheirDefaults)
         return canvas;
     };
     const auto grey = [](ARGB c) {
-        return (c >> 24) == 0xFF && Red(c) == Blue(c) && Red(c) == int((c >> 8) & 0xFF);
+        return (c >> 24) == 0xFF && FillDrawRed(c) == Blue(c) && FillDrawRed(c) == int((c >> 8) & 0xFF);
     };
 
     std::unique_ptr<Canvas> g = draw(gradient);
     EXPECT_TRUE(grey(g->Pixel(0, 0)) && grey(g->Pixel(7, 7)));
-    EXPECT_LT(Red(g->Pixel(0, 0)), 0x40);                            // dark at the top left ...
-    EXPECT_GT(Red(g->Pixel(7, 7)), 0xC0);                            // ... light at the bottom right:
+    EXPECT_LT(FillDrawRed(g->Pixel(0, 0)), 0x40);                    // dark at the top left ...
+    EXPECT_GT(FillDrawRed(g->Pixel(7, 7)), 0xC0);                    // ... light at the bottom right:
     EXPECT_TRUE(ShapeTest::Near(g->Pixel(7, 0), g->Pixel(0, 7), 2)); // turned by 45 degrees with the form
     EXPECT_FALSE(gradient.GetRepresentativeColor().set);
 

@@ -22,7 +22,7 @@ CQelStringW TexturePath()
     return CQelStringW(path.c_str());
 }
 
-Render::ImageSourcePtr Texture()
+Render::ImageSourcePtr ImageBrushTexture()
 {
     return Render::ImageSourceRegistry::AcquireByPath(TexturePath(), false);
 }
@@ -37,7 +37,7 @@ std::unique_ptr<Effects> WithEffect(std::unique_ptr<Effect> effect)
 std::unique_ptr<ImageBrush> Stretched(const Render::OffsetRect& crop)
 {
     std::unique_ptr<ImageBrush> brush =
-        ImageBrush::Create(Texture(), Render::TileNone, 0, 0, 1, 1, nullptr, {});
+        ImageBrush::Create(ImageBrushTexture(), Render::TileNone, 0, 0, 1, 1, nullptr, {});
     brush->SetSourceRect(crop);
     return brush;
 }
@@ -66,8 +66,8 @@ TEST(ImageBrush, DefaultsAndRectangleClamping)
 
 TEST(ImageBrush, ScalesOfTheTwoConstructors)
 {
-    std::unique_ptr<ImageBrush> fromSource =
-        ImageBrush::Create(Texture(), Render::TileNoFlip, 0, 0, 2.5f, -1.0f, nullptr, {-3, 0, 0, 0});
+    std::unique_ptr<ImageBrush> fromSource = ImageBrush::Create(ImageBrushTexture(), Render::TileNoFlip, 0, 0,
+                                                                2.5f, -1.0f, nullptr, {-3, 0, 0, 0});
     EXPECT_EQ(fromSource->GetTileScaleX(), 1.0f);
     EXPECT_EQ(fromSource->GetTileScaleY(), 0.0f);
     EXPECT_EQ(fromSource->GetFillRect().left, -1.0f);
@@ -103,8 +103,8 @@ TEST(ImageBrush, EffectsTakePartInEquality)
 
 TEST(ImageBrush, ExportAndImportRoundTrip)
 {
-    std::unique_ptr<ImageBrush> source = ImageBrush::Create(Texture(), Render::TileFlipX, 10, 20, 0.5f, 0.5f,
-                                                            WithEffect(Grayscale::Create()), {});
+    std::unique_ptr<ImageBrush> source = ImageBrush::Create(ImageBrushTexture(), Render::TileFlipX, 10, 20,
+                                                            0.5f, 0.5f, WithEffect(Grayscale::Create()), {});
     source->SetSourceRect(Render::OffsetRect{0.1f, 0, 0, 0});
     PropertyBagPtr bag = PropertyBag::CreateShared(true);
     source->ExportProperties(bag);

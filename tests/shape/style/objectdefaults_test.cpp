@@ -21,7 +21,7 @@ namespace {
 
 using ObjectDefaultsTheme = Testing::EngineTest;
 
-UniquePtr<Brush> Solid(BYTE r, BYTE g, BYTE b)
+UniquePtr<Brush> ObjectDefaultsSolid(BYTE r, BYTE g, BYTE b)
 {
     return UniquePtr<Brush>::Adopt(SolidBrush::Create(Color::FromRgb(r, g, b)));
 }
@@ -71,7 +71,8 @@ public:
 
 TEST(ObjectDefaults, ChoosesTheSetByKindOfShape)
 {
-    const UniquePtr<Brush> line = Solid(255, 0, 0), shape = Solid(0, 255, 0), text = Solid(0, 0, 255);
+    const UniquePtr<Brush> line = ObjectDefaultsSolid(255, 0, 0), shape = ObjectDefaultsSolid(0, 255, 0),
+                           text = ObjectDefaultsSolid(0, 0, 255);
     auto defaults = ObjectDefaults::Create();
     defaults->SetLineDefaults(SetWithFill(line));
     defaults->SetShapeDefaults(SetWithFill(shape));
@@ -119,7 +120,7 @@ TEST(ObjectDefaults, ChoosesTheSetByKindOfShape)
 
 TEST(ObjectDefaults, SetsFillOnlyWhatIsMissing)
 {
-    const SharePtr<DefaultProperty> set = SetWithFill(Solid(0, 255, 0));
+    const SharePtr<DefaultProperty> set = SetWithFill(ObjectDefaultsSolid(0, 255, 0));
     auto s = Shape::CreateInFrame(OptRectF{1, 0, 0, 100, 100}, 0); // grey fill of its own
     const UniquePtr<Brush> own = s->GetShapeProperties().fill;
     ASSERT_FALSE(own.IsEmpty());
@@ -150,13 +151,13 @@ TEST(ObjectDefaults, CopiesShareNoSetAndCompareEqual)
     auto other = ObjectDefaults::Clone(defaults.get());
     other->SetTextDefaults(SharePtr<DefaultProperty>());
     EXPECT_NE(*other, *defaults);
-    other->SetTextDefaults(SetWithFill(Solid(1, 1, 1)));
+    other->SetTextDefaults(SetWithFill(ObjectDefaultsSolid(1, 1, 1)));
     EXPECT_NE(*other, *defaults);
 
     // Swap exchanges all handles.
     auto a = DefaultProperty::Create();
     auto b = DefaultProperty::Create();
-    b->SetFill(Solid(1, 1, 1));
+    b->SetFill(ObjectDefaultsSolid(1, 1, 1));
     EXPECT_TRUE(a->NotEquals(*b));
     a->Swap(*b);
     EXPECT_FALSE(a->GetFill().IsEmpty());

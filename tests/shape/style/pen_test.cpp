@@ -16,13 +16,13 @@ namespace State = Qel::Property;
 
 namespace {
 
-Pen::BrushPtr Solid(const Color& color)
+Pen::BrushPtr PenSolid(const Color& color)
 {
-    return Pen::BrushPtr::Adopt(SolidBrush::Create(color));
+    return Pen::BrushPtr::Adopt(Qel::Shape::SolidBrush::Create(color));
 }
 
-const Color kBlue = Color::FromRgb(0, 0, 255);
-const Color kRed = Color::FromRgb(255, 0, 0);
+const Color kPenBlue = Color::FromRgb(0, 0, 255);
+const Color kPenRed = Color::FromRgb(255, 0, 0);
 
 } // namespace
 
@@ -40,7 +40,7 @@ TEST(Pen, Defaults)
     EXPECT_FALSE(pen.IsSet(PenKey::Width));
     EXPECT_TRUE(pen.HasValue(PenKey::Width));
 
-    pen.SetBrush(Solid(kRed));
+    pen.SetBrush(PenSolid(kPenRed));
     EXPECT_FALSE(pen.DrawsNothing());
     const RenderPenValues paint = pen.GetRenderPenValues(true, pen.GetAlignStyle(), nullptr);
     EXPECT_EQ(paint.miterLimit, 10.0f);
@@ -54,7 +54,7 @@ TEST(Pen, Defaults)
 
 TEST(Pen, MirroredAndOutsetAlignment)
 {
-    Pen pen(kRed, 12700.0f, CompoundSingle, DashDash, CapRound, JoinMiter, ArrowNone, MakeArrowSize(1, 1),
+    Pen pen(kPenRed, 12700.0f, CompoundSingle, DashDash, CapRound, JoinMiter, ArrowNone, MakeArrowSize(1, 1),
             ArrowTriangle, MakeArrowSize(2, 0), PenAlignCenter);
     const Transformation flipH(OptRectF{1, 0, 0, -10, 10}, 0.0f);
     const Transformation flipBoth(OptRectF{1, 0, 0, -10, -10}, 0.0f);
@@ -72,10 +72,10 @@ TEST(Pen, CompareInternAndClone)
         return Pen::Create(c, 12700.0f, CompoundSingle, DashSolid, CapFlat, JoinRound, ArrowNone,
                            ArrowSizeMediumMedium, ArrowNone, ArrowSizeMediumMedium, PenAlignCenter);
     };
-    Qel::Memory::UniquePtr<Pen> a = Qel::Memory::UniquePtr<Pen>::Adopt(make(kRed));
-    Qel::Memory::UniquePtr<Pen> b = Qel::Memory::UniquePtr<Pen>::Adopt(make(kRed));
+    Qel::Memory::UniquePtr<Pen> a = Qel::Memory::UniquePtr<Pen>::Adopt(make(kPenRed));
+    Qel::Memory::UniquePtr<Pen> b = Qel::Memory::UniquePtr<Pen>::Adopt(make(kPenRed));
     EXPECT_EQ(a.Get(), b.Get());
-    std::unique_ptr<Pen> blue = make(kBlue);
+    std::unique_ptr<Pen> blue = make(kPenBlue);
     EXPECT_NE(*blue, *a);
     EXPECT_NE(*blue < *a, *a < *blue);
     EXPECT_TRUE(Pen() < *a); // no fill first
@@ -87,7 +87,7 @@ TEST(Pen, CompareInternAndClone)
 
 TEST(Pen, ApplyAsParentCompletesTheChild)
 {
-    Pen parent(kBlue, 25400.0f, CompoundSingle, DashSolid, CapFlat, JoinRound, ArrowNone,
+    Pen parent(kPenBlue, 25400.0f, CompoundSingle, DashSolid, CapFlat, JoinRound, ArrowNone,
                ArrowSizeMediumMedium, ArrowNone, ArrowSizeMediumMedium, PenAlignCenter);
     Pen child;
     child.SetWidth(12700.0f);
@@ -96,11 +96,11 @@ TEST(Pen, ApplyAsParentCompletesTheChild)
     EXPECT_EQ(child.GetWidth(), 12700.0f);
 
     Pen defaults;
-    defaults.SetBrush(Solid(kRed));
+    defaults.SetBrush(PenSolid(kPenRed));
     parent.ApplyAsParentTo(defaults);
     EXPECT_EQ(defaults.GetWidth(), 25400.0f);
     // A fill of the same kind inherits: its own colour wins.
-    EXPECT_EQ(static_cast<const SolidBrush&>(*defaults.GetBrush()).GetColor(), kRed);
+    EXPECT_EQ(static_cast<const Qel::Shape::SolidBrush&>(*defaults.GetBrush()).GetColor(), kPenRed);
 }
 
 TEST(Pen, ImportTurnsOnLinesInTheTextColour)
@@ -111,13 +111,14 @@ TEST(Pen, ImportTurnsOnLinesInTheTextColour)
     Pen none;
     none.ImportProperties(on);
     ASSERT_FALSE(none.GetBrush().IsEmpty());
-    EXPECT_EQ(static_cast<const SolidBrush&>(*none.GetBrush()).GetColor(), Color::FromScheme(Color::kTx1));
+    EXPECT_EQ(static_cast<const Qel::Shape::SolidBrush&>(*none.GetBrush()).GetColor(),
+              Color::FromScheme(Color::kTx1));
     EXPECT_FALSE(none.GetBag()->Contains(PenKey::TurnOn));
 
     Pen red;
-    red.SetBrush(Solid(kRed));
+    red.SetBrush(PenSolid(kPenRed));
     red.ImportProperties(on);
-    EXPECT_EQ(static_cast<const SolidBrush&>(*red.GetBrush()).GetColor(), kRed);
+    EXPECT_EQ(static_cast<const Qel::Shape::SolidBrush&>(*red.GetBrush()).GetColor(), kPenRed);
 
     Pen empty;
     empty.SetBrush(Pen::BrushPtr::Adopt(EmptyBrush::Create()));
@@ -128,7 +129,7 @@ TEST(Pen, ImportTurnsOnLinesInTheTextColour)
 TEST(Pen, ExportAndImportTheFillAsANestedBag)
 {
     GradientStops stops;
-    stops.Insert(0, kRed, 0.0f);
+    stops.Insert(0, kPenRed, 0.0f);
     GradientBrush gradient(stops, 90.0f, {}, {});
     PropertyBagPtr nested = PropertyBag::CreateShared(true);
     gradient.ExportProperties(nested);
@@ -136,15 +137,15 @@ TEST(Pen, ExportAndImportTheFillAsANestedBag)
     bag->SetValue<PropertyBagPtr>(PenKey::Fill, nested, State::PropertyStateAttached);
 
     Pen pen;
-    pen.SetBrush(Solid(kRed));
+    pen.SetBrush(PenSolid(kPenRed));
     pen.ImportProperties(bag);
     ASSERT_EQ(pen.GetBrush()->GetType(), Qel::Shape::Brush::kGradient);
     EXPECT_TRUE(pen.GetBrush()->Equals(gradient));
 
     // Two pens export their fills into one nested bag.
-    Pen a(kRed, 100.0f, CompoundSingle, DashSolid, CapFlat, JoinRound, ArrowNone, ArrowSizeMediumMedium,
+    Pen a(kPenRed, 100.0f, CompoundSingle, DashSolid, CapFlat, JoinRound, ArrowNone, ArrowSizeMediumMedium,
           ArrowNone, ArrowSizeMediumMedium, PenAlignCenter);
-    Pen b(kBlue, 100.0f, CompoundSingle, DashSolid, CapFlat, JoinRound, ArrowNone, ArrowSizeMediumMedium,
+    Pen b(kPenBlue, 100.0f, CompoundSingle, DashSolid, CapFlat, JoinRound, ArrowNone, ArrowSizeMediumMedium,
           ArrowNone, ArrowSizeMediumMedium, PenAlignCenter);
     PropertyBagPtr out = PropertyBag::CreateShared(true);
     a.ExportProperties(out);
@@ -155,17 +156,17 @@ TEST(Pen, ExportAndImportTheFillAsANestedBag)
     EXPECT_EQ(out->GetState(PenKey::Width), State::PropertyStateExplicit);
 
     // Importing that bag keeps each pen's colour and takes the common width.
-    Pen c(kBlue, 5.0f, CompoundSingle, DashSolid, CapFlat, JoinRound, ArrowNone, ArrowSizeMediumMedium,
+    Pen c(kPenBlue, 5.0f, CompoundSingle, DashSolid, CapFlat, JoinRound, ArrowNone, ArrowSizeMediumMedium,
           ArrowNone, ArrowSizeMediumMedium, PenAlignCenter);
     c.ImportProperties(out);
     EXPECT_EQ(c.GetWidth(), 100.0f);
-    EXPECT_EQ(static_cast<const SolidBrush&>(*c.GetBrush()).GetColor(), kBlue);
+    EXPECT_EQ(static_cast<const Qel::Shape::SolidBrush&>(*c.GetBrush()).GetColor(), kPenBlue);
 }
 
 TEST(Pen, ArrowheadsCopyAndColours)
 {
-    Pen locked(kRed, 1.0f, CompoundSingle, DashSolid, CapFlat, JoinRound, ArrowStealth, MakeArrowSize(0, 2),
-               ArrowOval, MakeArrowSize(2, 0), PenAlignCenter);
+    Pen locked(kPenRed, 1.0f, CompoundSingle, DashSolid, CapFlat, JoinRound, ArrowStealth,
+               MakeArrowSize(0, 2), ArrowOval, MakeArrowSize(2, 0), PenAlignCenter);
     Pen target;
     target.CopyArrowheads(&locked);
     EXPECT_EQ(target.GetHeadArrowStyle(), ArrowStealth);
@@ -179,10 +180,11 @@ TEST(Pen, ArrowheadsCopyAndColours)
     Pen style(Color::FromScheme(Color::kPhClr), 1.0f, CompoundSingle, DashSolid, CapFlat, JoinRound,
               ArrowNone, ArrowSizeMediumMedium, ArrowNone, ArrowSizeMediumMedium, PenAlignCenter);
     std::unique_ptr<Pen> filled = style.CloneWithPlaceholderColor(Color::FromScheme(Color::kAccent1));
-    EXPECT_EQ(static_cast<const SolidBrush&>(*filled->GetBrush()).GetColor(),
+    EXPECT_EQ(static_cast<const Qel::Shape::SolidBrush&>(*filled->GetBrush()).GetColor(),
               Color::FromScheme(Color::kAccent1));
     Testing::MapColorContext ctx;
     ctx.scheme[Color::kAccent1] = Color::FromRgb(3, 4, 5);
     filled->ResolveColors(&ctx);
-    EXPECT_EQ(static_cast<const SolidBrush&>(*filled->GetBrush()).GetColor(), Color(3, 4, 5, 1.0f));
+    EXPECT_EQ(static_cast<const Qel::Shape::SolidBrush&>(*filled->GetBrush()).GetColor(),
+              Color(3, 4, 5, 1.0f));
 }

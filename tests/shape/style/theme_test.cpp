@@ -29,12 +29,12 @@ namespace {
 
 using ThemeTest = Testing::EngineTest;
 
-SharePtr<Theme> Share(std::unique_ptr<Theme> theme)
+SharePtr<Theme> ThemeShare(std::unique_ptr<Theme> theme)
 {
     return SharePtr<Theme>::Adopt(std::move(theme));
 }
 
-UniquePtr<Brush> Solid(BYTE r, BYTE g, BYTE b)
+UniquePtr<Brush> ThemeSolid(BYTE r, BYTE g, BYTE b)
 {
     return UniquePtr<Brush>::Adopt(SolidBrush::Create(Color::FromRgb(r, g, b)));
 }
@@ -78,7 +78,7 @@ TEST_F(ThemeTest, MembersInheritUpTheChain)
     const ColorScheme* defaultColors = fallback->GetColorScheme(false);
 
     // Own member first, whatever the parent holds; without inherit only the own.
-    auto parent = Share(Theme::CreateDefault(false));
+    auto parent = ThemeShare(Theme::CreateDefault(false));
     parent->SetColorScheme(SchemeWithAccent(1));
     auto child = Theme::CreateWithParent(parent, false);
     EXPECT_EQ(child->GetColorScheme(false), nullptr);
@@ -88,11 +88,12 @@ TEST_F(ThemeTest, MembersInheritUpTheChain)
 
     // The parent's answer is final: a parent without a member ends in the
     // default theme only when it is not standalone itself.
-    auto open = Theme::CreateWithParent(Share(Theme::CreateDefault(false)), false);
+    auto open = Theme::CreateWithParent(ThemeShare(Theme::CreateDefault(false)), false);
     EXPECT_EQ(open->GetColorScheme(true), defaultColors);
     EXPECT_EQ(open->GetFontScheme(true), fallback->GetFontScheme(false));
     EXPECT_EQ(open->GetFormatScheme(true), fallback->GetFormatScheme(false));
-    auto closed = Theme::CreateWithParent(Share(Theme::CreateWithParent(SharePtr<Theme>(), true)), false);
+    auto closed =
+        Theme::CreateWithParent(ThemeShare(Theme::CreateWithParent(SharePtr<Theme>(), true)), false);
     closed->GetParent()->SetColorScheme(nullptr);
     EXPECT_EQ(closed->GetColorScheme(true), nullptr);
 
@@ -105,7 +106,7 @@ TEST_F(ThemeTest, MembersInheritUpTheChain)
 
 TEST_F(ThemeTest, CopiesAndEquality)
 {
-    auto parent = Share(Theme::CreateDefault(false));
+    auto parent = ThemeShare(Theme::CreateDefault(false));
     auto theme = Theme::CreateWithParent(parent, true);
     EXPECT_EQ(parent.GetRefCount(), 2);
     theme->SetName(u"Mine");
@@ -118,7 +119,7 @@ TEST_F(ThemeTest, CopiesAndEquality)
     EXPECT_NE(copy->GetFontScheme(false), theme->GetFontScheme(false));
 
     // Differing only in the parent object.
-    auto orphan = Theme::CreateWithParent(Share(Theme::CreateDefault(false)), true);
+    auto orphan = Theme::CreateWithParent(ThemeShare(Theme::CreateDefault(false)), true);
     orphan->SetName(u"Mine");
     EXPECT_NE(*orphan, *theme);
 
@@ -165,8 +166,8 @@ TEST_F(ThemeTest, StyleReferencesPickMatrixEntries)
 {
     auto scheme = FormatScheme::Create();
     for (int i = 1; i <= 3; ++i) {
-        scheme->SetFillStyle(i, Solid(i, 0, 0));
-        scheme->SetBackgroundFillStyle(i, Solid(0, i, 0));
+        scheme->SetFillStyle(i, ThemeSolid(i, 0, 0));
+        scheme->SetBackgroundFillStyle(i, ThemeSolid(0, i, 0));
     }
     scheme->SetFillStyle(4, UniquePtr<Brush>::Adopt(SolidBrush::Create(Color::FromScheme(Color::kPhClr))));
     auto theme = Theme::CreateDefault(false);
@@ -243,26 +244,26 @@ TEST(Style, EqualityAndOrder)
 TEST_F(ThemeTest, FormatSchemeSettersAndCopies)
 {
     auto scheme = FormatScheme::Create();
-    scheme->SetFillStyle(2, Solid(1, 1, 1));
+    scheme->SetFillStyle(2, ThemeSolid(1, 1, 1));
     scheme->SetFillStyle(2, UniquePtr<Brush>()); // ignored
-    EXPECT_EQ(*scheme->GetFillStyle(2), *Solid(1, 1, 1));
-    scheme->SetFillStyle(2, Solid(2, 2, 2));
-    EXPECT_EQ(*scheme->GetFillStyle(2), *Solid(2, 2, 2));
-    scheme->SetFillStyle(1, Solid(3, 3, 3));
+    EXPECT_EQ(*scheme->GetFillStyle(2), *ThemeSolid(1, 1, 1));
+    scheme->SetFillStyle(2, ThemeSolid(2, 2, 2));
+    EXPECT_EQ(*scheme->GetFillStyle(2), *ThemeSolid(2, 2, 2));
+    scheme->SetFillStyle(1, ThemeSolid(3, 3, 3));
 
     // A copy shares every entry; replacing one in the copy leaves the source.
     const auto copy = FormatScheme::Clone(scheme.get());
     EXPECT_EQ(*copy, *scheme);
     EXPECT_EQ(copy->GetFillStyle(1).Get(), scheme->GetFillStyle(1).Get());
-    copy->SetFillStyle(2, Solid(4, 4, 4));
-    EXPECT_EQ(*scheme->GetFillStyle(2), *Solid(2, 2, 2));
+    copy->SetFillStyle(2, ThemeSolid(4, 4, 4));
+    EXPECT_EQ(*scheme->GetFillStyle(2), *ThemeSolid(2, 2, 2));
     EXPECT_EQ(copy->GetFillStyle(1).Get(), scheme->GetFillStyle(1).Get());
     EXPECT_NE(*copy, *scheme);
 
     // Same entries under other keys differ.
     auto moved = FormatScheme::Create();
-    moved->SetFillStyle(1, Solid(3, 3, 3));
-    moved->SetFillStyle(3, Solid(2, 2, 2));
+    moved->SetFillStyle(1, ThemeSolid(3, 3, 3));
+    moved->SetFillStyle(3, ThemeSolid(2, 2, 2));
     EXPECT_NE(*moved, *scheme);
     EXPECT_EQ(FormatScheme::Clone(nullptr), nullptr);
 }
@@ -288,7 +289,7 @@ TEST_F(ThemeTest, ThemeOverrideCopiesAreDeep)
 TEST_F(ThemeTest, ColoursResolveThroughTheChain)
 {
     // A theme without colours of its own draws with the default theme's.
-    auto theme = Theme::CreateWithParent(Share(Theme::CreateDefault(false)), false);
+    auto theme = Theme::CreateWithParent(ThemeShare(Theme::CreateDefault(false)), false);
     const ColorMap map; // bg1 -> lt1, tx2 -> dk2 ...
     const SchemeColorContext context(theme->GetColorScheme(true), &map);
     const struct

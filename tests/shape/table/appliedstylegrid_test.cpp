@@ -9,15 +9,15 @@ using namespace TableTest;
 
 namespace {
 
-Transformation Frame(float w, float h)
+Transformation StyleGridFrame(float w, float h)
 {
     return Transformation(0, OptRectF{1, 0, 0, w, h}, Qel::Util::Degree(0));
 }
 
-std::unique_ptr<TableForm> Grid(uint32_t rows, uint32_t columns)
+std::unique_ptr<TableForm> StyleGridGrid(uint32_t rows, uint32_t columns)
 {
-    return TableForm::CreateSizedTable(rows, columns, Frame(columns * kInch, rows * kInch), {}, {}, true,
-                                       false);
+    return TableForm::CreateSizedTable(rows, columns, StyleGridFrame(columns * kInch, rows * kInch), {}, {},
+                                       true, false);
 }
 
 // Distinct border pens: each a different width, so that a segment's pen
@@ -93,7 +93,7 @@ TEST(TableStyleApplication, FillsComeFromTheCellElseTheGoverningPart)
     s.Part(kPartWholeTbl, {FillValue(200, 200, 200), {}});
     s.Part(kPartFirstRow, {FillValue(0, 0, 128), {}, true});
     s.Part(kPartBand1H, {FillValue(180, 180, 255), {}});
-    auto table = Grid(5, 2);
+    auto table = StyleGridGrid(5, 2);
     s.Use(*table);
     table->GetCell(0, 1)->rowSpan = 2; // firstRow over band1H
     table->GetCell(2, 0)->rowSpan = 2; // band2H over band1H
@@ -140,7 +140,7 @@ TEST(TableStyleApplication, SegmentsTakeTheBorderOfTheWinningPart)
     s.Part(kPartFirstRow, {nullptr, Borders({{kBorderInsideV, 7}, {kBorderBottom, 8}})});
     s.Part(kPartBand1H, {nullptr, Borders({{kBorderBottom, 9}})});
     s.Part(kPartBand2H, {nullptr, Borders({{kBorderTop, 10}})});
-    auto table = Grid(4, 3);
+    auto table = StyleGridGrid(4, 3);
     s.Use(*table);
     table->GetCell(0, 0)->rowSpan = 2; // takes firstRow
     NormalizeTableMerges(*table);
@@ -171,7 +171,7 @@ TEST(TableStyleApplication, SegmentsTakeTheBorderOfTheWinningPart)
 TEST(TableStyleApplication, CellPensWinAndMissingPensDefaultToOnePixelBlack)
 {
     StyleScope s; // a style without parts
-    auto table = Grid(2, 2);
+    auto table = StyleGridGrid(2, 2);
     s.Use(*table);
     table->GetCell(0, 0)->pens[kPenRight] = Border(3);
     table->GetCell(0, 1)->pens[kPenBottom] = Border(5);

@@ -13,7 +13,7 @@ using namespace TableTest;
 namespace {
 
 // 3 x 3 cells without pens.
-std::unique_ptr<TableForm> Grid()
+std::unique_ptr<TableForm> CellBordersGrid()
 {
     return TableForm::CreateSizedTable(
         3, 3, Transformation(0, FormTest::Frame(0, 0, 300, 90), Qel::Util::Degree(0)), {}, {}, true, true);
@@ -58,13 +58,13 @@ TEST(BorderPresets, EdgesOfTheWholeTableAndOfASelection)
          ".... .... ..../.... .... ..../.... .... ...."},
     };
     for (const Case& c : cases) {
-        auto table = Grid();
+        auto table = CellBordersGrid();
         if (c.select) table->SetCellSelection(CellSelection::Between(1, 1, 1, 1));
         ApplyBorderPresetMode(*table, c.mode, pen);
         EXPECT_EQ(Edges(*table, pen), c.edges) << c.what;
     }
     // Other modes change nothing.
-    auto table = Grid();
+    auto table = CellBordersGrid();
     ApplyBorderPresetMode(*table, 13, pen);
     ApplyBorderPresetMode(*table, 0, pen);
     EXPECT_EQ(Edges(*table, pen), ".... .... ..../.... .... ..../.... .... ....");
@@ -74,7 +74,7 @@ TEST(BorderPresets, AMergedCellReachingOutOfTheRangeTakesTheOutline)
 {
     const EngineScope scope(false);
     const UniquePtr<Pen> pen = Line(0, 0, 255, 2);
-    auto table = Grid();
+    auto table = CellBordersGrid();
     // (1, 0) and (1, 1) merged; the range is the middle column.
     table->GetCell(1, 0)->gridSpan = 2;
     NormalizeTableMerges(*table);
@@ -89,7 +89,7 @@ TEST(BorderPresets, NoLinesAndDiagonals)
 {
     const EngineScope scope(false);
     const UniquePtr<Pen> pen = Line(0, 128, 0, 2);
-    auto table = Grid();
+    auto table = CellBordersGrid();
     ApplyBorderPresetMode(*table, kBorderPresetDiagonalDown, pen);
     ApplyBorderPresetMode(*table, kBorderPresetDiagonalUp, pen);
     EXPECT_EQ(table->CellAt(2, 2).GetBorderPen(kPenTlToBr).Get(), pen.Get());
@@ -118,7 +118,7 @@ TEST(BorderPresets, TheDiagonalOfAMergedCellGoesToItsOrigin)
 {
     const EngineScope scope(false);
     const UniquePtr<Pen> pen = Line(0, 0, 0, 1);
-    auto table = Grid();
+    auto table = CellBordersGrid();
     table->GetCell(0, 0)->rowSpan = 2;
     NormalizeTableMerges(*table);
     SetCellDiagonal(*table, 1, 0, pen, false);

@@ -10,15 +10,15 @@ using namespace TableTest;
 
 namespace {
 
-Transformation Frame(float x, float y, float w, float h)
+Transformation TableFrame(float x, float y, float w, float h)
 {
     return Transformation(0, OptRectF{1, x, y, w, h}, Qel::Util::Degree(0));
 }
 
 std::unique_ptr<TableForm> Grid(uint32_t rows, uint32_t columns, bool noText = true)
 {
-    return TableForm::CreateSizedTable(rows, columns, Frame(0, 0, columns * kInch, rows * 0.5f * kInch), {},
-                                       {}, noText, false);
+    return TableForm::CreateSizedTable(rows, columns, TableFrame(0, 0, columns * kInch, rows * 0.5f * kInch),
+                                       {}, {}, noText, false);
 }
 
 // Sets spans on origin cells and rebuilds the merge flags.
@@ -58,8 +58,8 @@ TEST(TableModel, DefaultAndSizedConstruction)
     EXPECT_EQ(empty->GetStyleSettings().GetFlags(), 0xC20u);
 
     // Three columns in a 0.6 inch frame get their minimum width each.
-    const auto narrow = TableForm::CreateSizedTable(2, 3, Frame(0, 0, 0.6f * kInch, kInch), Solid(1, 2, 3),
-                                                    Line(0, 0, 0, 1), false, false);
+    const auto narrow = TableForm::CreateSizedTable(2, 3, TableFrame(0, 0, 0.6f * kInch, kInch),
+                                                    Solid(1, 2, 3), Line(0, 0, 0, 1), false, false);
     for (float width : narrow->GetData().grid)
         EXPECT_NEAR(width, 208280.0f, 0.5f);
     EXPECT_FLOAT_EQ(narrow->GetRow(1)->height, kInch / 2);
@@ -145,7 +145,7 @@ TEST(TableModel, CopiesAreDeep_EqualityComparesTextIdentity)
 {
     const EngineScope scope;
     auto table =
-        TableForm::CreateSizedTable(2, 2, Frame(0, 0, kInch, kInch), {}, Line(0, 0, 0, 1), false, false);
+        TableForm::CreateSizedTable(2, 2, TableFrame(0, 0, kInch, kInch), {}, Line(0, 0, 0, 1), false, false);
     const auto copy = std::unique_ptr<TableForm>(static_cast<TableForm*>(table->Clone().release()));
     const Cell& original = table->CellAt(1, 1);
     const Cell& copied = copy->CellAt(1, 1);

@@ -15,7 +15,7 @@ constexpr float kMergedRowMin = kInch * 7 / 90;
 constexpr float kColumnMin = kInch * 41 / 180;
 constexpr float kMargins = 0.1f * kInch; // top and bottom margins together
 
-Transformation Frame(float x, float y, float w, float h)
+Transformation TableLayoutFrame(float x, float y, float w, float h)
 {
     return Transformation(0, OptRectF{1, x, y, w, h}, Qel::Util::Degree(0));
 }
@@ -29,8 +29,9 @@ FakeText& TextOf(TableForm& table, uint32_t r, uint32_t c)
 // height h (inches), columns w inches wide.
 std::unique_ptr<TableForm> TextGrid(uint32_t rows, uint32_t columns, float h = 0.05f, float w = 1.0f)
 {
-    return TableForm::CreateSizedTable(
-        rows, columns, Frame(kInch, kInch, columns * w * kInch, rows * h * kInch), {}, {}, false, false);
+    return TableForm::CreateSizedTable(rows, columns,
+                                       TableLayoutFrame(kInch, kInch, columns * w * kInch, rows * h * kInch),
+                                       {}, {}, false, false);
 }
 
 void LayOut(TableForm& table)
@@ -115,9 +116,10 @@ TEST(TableLayout, AResizeKeepsColumnProportionsAboveTheirMinimum)
         {8.0f, {2.0f, 2.0f, 4.0f}},
     };
     for (const Case& c : cases) {
-        auto table = TableForm::CreateSizedTable(1, 3, Frame(0, 0, 3 * kInch, kInch), {}, {}, true, true);
+        auto table =
+            TableForm::CreateSizedTable(1, 3, TableLayoutFrame(0, 0, 3 * kInch, kInch), {}, {}, true, true);
         table->GetData().grid = {kInch, kInch, 2 * kInch};
-        table->SetTransform(Frame(0, 0, c.frameWidth * kInch, kInch));
+        table->SetTransform(TableLayoutFrame(0, 0, c.frameWidth * kInch, kInch));
         for (size_t i = 0; i < 3; ++i)
             EXPECT_NEAR(table->GetData().grid[i], c.expected[i] * kInch, 2) << c.frameWidth;
         EXPECT_NEAR(table->GetTransform().frame.width, table->GetLayout().GetTotalWidth(), 1);
@@ -127,8 +129,9 @@ TEST(TableLayout, AResizeKeepsColumnProportionsAboveTheirMinimum)
 TEST(TableLayout, FlipsAndRotationsAreUndone)
 {
     const EngineScope scope(false);
-    auto table = TableForm::CreateSizedTable(2, 2, Frame(0, 0, 2 * kInch, kInch), {}, {}, true, true);
-    Transformation flipped = Frame(3 * kInch, kInch, -2 * kInch, kInch);
+    auto table =
+        TableForm::CreateSizedTable(2, 2, TableLayoutFrame(0, 0, 2 * kInch, kInch), {}, {}, true, true);
+    Transformation flipped = TableLayoutFrame(3 * kInch, kInch, -2 * kInch, kInch);
     flipped.rotation = Qel::Util::Degree(30);
     table->SetTransform(flipped);
     const Transformation& t = table->GetTransform();
@@ -136,7 +139,7 @@ TEST(TableLayout, FlipsAndRotationsAreUndone)
     EXPECT_NEAR(t.frame.width, 2 * kInch, 1);
     EXPECT_EQ(float(t.rotation), 0.0f);
     // A pure move keeps the stored row heights.
-    table->SetTransform(Frame(5 * kInch, 2 * kInch, t.frame.width, t.frame.height));
+    table->SetTransform(TableLayoutFrame(5 * kInch, 2 * kInch, t.frame.width, t.frame.height));
     EXPECT_NEAR(table->GetRow(0)->height, 0.5f * kInch, 1);
     EXPECT_NEAR(table->GetLayout().GetCellRect(0, 0).x, 5 * kInch, 1);
 }
@@ -144,7 +147,8 @@ TEST(TableLayout, FlipsAndRotationsAreUndone)
 TEST(TableLayout, RightToLeftTablesGrowToTheLeft)
 {
     const EngineScope scope(false);
-    auto table = TableForm::CreateSizedTable(1, 2, Frame(kInch, 0, 2 * kInch, kInch), {}, {}, true, true);
+    auto table =
+        TableForm::CreateSizedTable(1, 2, TableLayoutFrame(kInch, 0, 2 * kInch, kInch), {}, {}, true, true);
     table->GetStyleSettings().SetFlag(kOptionRtl, true);
     UpdateTableLayout(*table);
     // The first column stands at the right.
@@ -187,7 +191,8 @@ TEST(TableLayout, CellsAskingForMoreRoomGrowTheirArea)
 
 TEST(TableLayout, LineSegmentsStopAtMergedCells)
 {
-    auto table = TableForm::CreateSizedTable(3, 4, Frame(0, 0, 4 * kInch, kInch), {}, {}, true, false);
+    auto table =
+        TableForm::CreateSizedTable(3, 4, TableLayoutFrame(0, 0, 4 * kInch, kInch), {}, {}, true, false);
     table->GetCell(1, 1)->gridSpan = 2;
     NormalizeTableMerges(*table);
     // The row line between rows 0 and 1 runs whole; the column line after

@@ -106,15 +106,9 @@ public:
     TableStyleListPtr list;
 };
 
-inline UniquePtr<Brush> Solid(BYTE r, BYTE g, BYTE b)
-{
-    return FormTest::Solid(r, g, b);
-}
-
-inline UniquePtr<Pen> Line(BYTE r, BYTE g, BYTE b, float widthPx)
-{
-    return FormTest::Line(r, g, b, widthPx);
-}
+// The form tests' own: a unity batch with tests of both finds one of each.
+using FormTest::Line;
+using FormTest::Solid;
 
 inline std::unique_ptr<BrushInfo> FillValue(BYTE r, BYTE g, BYTE b)
 {

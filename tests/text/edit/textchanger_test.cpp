@@ -49,7 +49,7 @@ TextRange At(int offset)
     return TextRange{TextPosition(0, WORD(offset)), TextPosition(0, WORD(offset)), 0};
 }
 
-TextRange Span(int start, int end, int trailing = 0)
+TextRange ChangerSpan(int start, int end, int trailing = 0)
 {
     return TextRange{TextPosition(0, WORD(start)), TextPosition(0, WORD(end)), trailing};
 }
@@ -155,7 +155,7 @@ TEST(TextInsert, FormatOfNewCharacters)
     EXPECT_EQ(Paragraphs(*t.text), u"zabyxcd");
     // Typing behind the character at the caret (trailing) inserts after it.
     CZorTextInsertChanger after{CQelStringW(u"!")};
-    after.ApplyToRange(t.text.get(), Span(0, 0, 1));
+    after.ApplyToRange(t.text.get(), ChangerSpan(0, 0, 1));
     EXPECT_EQ(Paragraphs(*t.text), u"z!abyxcd");
 }
 
@@ -196,7 +196,7 @@ TEST(TextDelete, WithinAndAcrossParagraphs)
         LaidOutText t;
         t.Set(c.before);
         CZorTextDeleteChanger erase;
-        EXPECT_EQ(erase.ApplyToRange(t.text.get(), Span(c.start, c.end, c.trailing)), 1);
+        EXPECT_EQ(erase.ApplyToRange(t.text.get(), ChangerSpan(c.start, c.end, c.trailing)), 1);
         EXPECT_EQ(Paragraphs(*t.text), c.after) << int(c.start) << "-" << c.end;
         ExpectConsistent(*t.text);
     }
@@ -229,7 +229,7 @@ TEST(TextDelete, EmptiedParagraphKeepsFirstFormatAndRangeData)
     AddMark(*t.text, 1, 3); // wholly deleted
     AddMark(*t.text, 4, 6); // behind: moves back
     CZorTextDeleteChanger erase;
-    EXPECT_EQ(erase.ApplyToRange(t.text.get(), Span(1, 4)), 1);
+    EXPECT_EQ(erase.ApplyToRange(t.text.get(), ChangerSpan(1, 4)), 1);
     EXPECT_EQ(Marks(*t.text), "1-3");
     erase.relayoutSuppressed = 1;
     EXPECT_EQ(erase.ApplyToAll(t.text.get()), 1);
@@ -257,13 +257,13 @@ TEST(TextDocumentChanger, SettingsAndCopies)
     EXPECT_EQ(document.GetLeftInset(), 12345.0f);
 
     AddMark(*t.text, 4, 5);
-    std::unique_ptr<CZorTextObject> copy = CopyTextRange(*t.text, Span(1, 5));
+    std::unique_ptr<CZorTextObject> copy = CopyTextRange(*t.text, ChangerSpan(1, 5));
     ASSERT_TRUE(copy);
     EXPECT_EQ(Paragraphs(*copy), u"b|cd");
     ExpectConsistent(*copy);
     EXPECT_EQ(Marks(*copy), "3-4");
     EXPECT_EQ(copy->GetDocument()->GetAnchor(), ZorAnchorBottom);
-    EXPECT_FALSE(CopyTextRange(*t.text, Span(2, 2)));
+    EXPECT_FALSE(CopyTextRange(*t.text, ChangerSpan(2, 2)));
 }
 
 TEST(TextChanger, HolderTextOnlyForFormatChangers)

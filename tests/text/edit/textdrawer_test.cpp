@@ -30,7 +30,7 @@ struct DrawnLine
     bool strike;
 };
 
-struct RecordingPainter final : FixedMetricsPainter
+struct DrawerRecordingPainter final : FixedMetricsPainter
 {
     std::unique_ptr<Qel::Gdiplus::Brush> brush;
     float origin[2] = {0, 0};
@@ -86,7 +86,7 @@ struct ScopedShapeEngine
 struct DrawnText : LaidOutText
 {
     ScopedShapeEngine engine;
-    RecordingPainter drawing;
+    DrawerRecordingPainter drawing;
     Qel::Memory::SharePtr<Qel::Shape::Theme> theme = Qel::Shape::GetDefaultTheme();
 
     void Draw(const CZorTextSelection* selection = nullptr, DWORD flags = 0)
@@ -112,6 +112,34 @@ CZorTextFont Coloured(CZorTextFont font, bool underline = false)
 {
     if (underline) font.SetInt(ZorFontKey::Underline, 1, PARAM_LONG);
     return font;
+}
+
+TEST(TextDrawer, CapitalsAreDrawnAsTheLayoutMeasuredThem)
+{
+    const auto locale = UsEnglish();
+    DrawnText t;
+    t.Set(u"Big cat|all caps");
+    CZorTextFont small = RunFont(12);
+    small.SetCaps(ZorCapsSmall);
+    t.SetFont(0, 7, small);
+    CZorTextFont all = RunFont(12);
+    all.SetCaps(ZorCapsAll);
+    t.SetFont(8, 8, all);
+    t.Format(400);
+    t.Draw();
+    // Small capitals: capitals at full size, the other letters as capitals
+    // at four fifths of it, in pieces of one size; all capitals in one piece.
+    EXPECT_EQ(t.Texts(), (std::vector<std::u16string>{u"B", u"IG", u" ", u"CAT", u"ALL CAPS"}));
+    ASSERT_EQ(t.drawing.runs.size(), 5u);
+    EXPECT_FLOAT_EQ(t.drawing.runs[0].font.GetSize(), 12.0f);
+    EXPECT_FLOAT_EQ(t.drawing.runs[1].font.GetSize(), 12.0f * ZorSmallCapsScale);
+    EXPECT_FLOAT_EQ(t.drawing.runs[4].font.GetSize(), 12.0f);
+    // Each at the box the layout gave it: B 8 wide, I and G 6.4.
+    EXPECT_FLOAT_EQ(t.drawing.runs[1].at[0].x, 8.0f);
+    EXPECT_FLOAT_EQ(t.drawing.runs[1].at[1].x, 14.4f);
+    EXPECT_FLOAT_EQ(t.drawing.runs[2].at[0].x, 20.8f);
+    EXPECT_FLOAT_EQ(t.drawing.runs[3].at[0].x, 28.8f);
+    EXPECT_FLOAT_EQ(t.drawing.runs[3].font.GetSize(), 12.0f * ZorSmallCapsScale);
 }
 
 TEST(TextDrawer, RunsFollowFormatsTabsAndLines)

@@ -4,7 +4,7 @@
 
 namespace {
 
-FaceTableKey Key(DWORD first)
+FaceTableKey KeyFaceTable(DWORD first)
 {
     FaceTableKey key;
     key.values[0] = first;
@@ -16,40 +16,40 @@ TEST(FaceNameTable, FaceSetsAreInternedPerKey)
     FaceNameTable table;
     const FaceMap latin{{1, CQelStringW(u"Arial")}};
     const FaceMap korean{{0, CQelStringW(u"Gulim")}, {1, CQelStringW(u"Arial")}};
-    EXPECT_EQ(table.AddEntry(latin, Key(1)), 0);
-    EXPECT_EQ(table.AddEntry(korean, Key(1)), 1);
-    EXPECT_EQ(table.AddEntry(FaceMap{{1, CQelStringW(u"Arial")}}, Key(1)), 0);
-    EXPECT_EQ(table.AddEntry(korean, Key(2)), 0); // each key has its own list
+    EXPECT_EQ(table.AddEntry(latin, KeyFaceTable(1)), 0);
+    EXPECT_EQ(table.AddEntry(korean, KeyFaceTable(1)), 1);
+    EXPECT_EQ(table.AddEntry(FaceMap{{1, CQelStringW(u"Arial")}}, KeyFaceTable(1)), 0);
+    EXPECT_EQ(table.AddEntry(korean, KeyFaceTable(2)), 0); // each key has its own list
 
     FaceMap out{{3, CQelStringW(u"kept")}};
-    EXPECT_FALSE(table.GetEntry(2, out, Key(1)));
-    EXPECT_FALSE(table.GetEntry(0, out, Key(9)));
+    EXPECT_FALSE(table.GetEntry(2, out, KeyFaceTable(1)));
+    EXPECT_FALSE(table.GetEntry(0, out, KeyFaceTable(9)));
     EXPECT_TRUE(out[3].IsEqual(u"kept"));
-    ASSERT_TRUE(table.GetEntry(1, out, Key(1)));
+    ASSERT_TRUE(table.GetEntry(1, out, KeyFaceTable(1)));
     EXPECT_TRUE(out == korean);
 
     FaceSet set;
     set.faces = {{2, CQelStringW(u"Tahoma")}};
     set.flag = 5;
-    EXPECT_EQ(table.AddEntryToKey(set, Key(3)), 0); // no list: nothing added
-    EXPECT_FALSE(table.HasKey(Key(3)));
-    EXPECT_EQ(table.AddEntryToKey(set, Key(1)), 2);
-    EXPECT_EQ(table.EntryAt(2, Key(1))->flag, 0);
+    EXPECT_EQ(table.AddEntryToKey(set, KeyFaceTable(3)), 0); // no list: nothing added
+    EXPECT_FALSE(table.HasKey(KeyFaceTable(3)));
+    EXPECT_EQ(table.AddEntryToKey(set, KeyFaceTable(1)), 2);
+    EXPECT_EQ(table.EntryAt(2, KeyFaceTable(1))->flag, 0);
 }
 
 TEST(FaceNameTable, KeysAreCopiedAndRemovedWithTheirMasters)
 {
     FaceNameTable table;
-    table.AddEntry({{1, CQelStringW(u"A")}}, Key(1));
-    EXPECT_EQ(table.CopyKey(Key(2), Key(5)), 0);
-    EXPECT_EQ(table.CopyKey(Key(2), Key(1)), 1);
+    table.AddEntry({{1, CQelStringW(u"A")}}, KeyFaceTable(1));
+    EXPECT_EQ(table.CopyKey(KeyFaceTable(2), KeyFaceTable(5)), 0);
+    EXPECT_EQ(table.CopyKey(KeyFaceTable(2), KeyFaceTable(1)), 1);
     FaceMap out;
-    EXPECT_TRUE(table.GetEntry(0, out, Key(2)));
-    table.RemoveKey(Key(1));
-    EXPECT_FALSE(table.GetEntry(0, out, Key(1)));
-    EXPECT_TRUE(table.GetEntry(0, out, Key(2)));
-    EXPECT_EQ(table.EnsureKey(Key(7)), 1);
-    EXPECT_TRUE(table.HasKey(Key(7)));
+    EXPECT_TRUE(table.GetEntry(0, out, KeyFaceTable(2)));
+    table.RemoveKey(KeyFaceTable(1));
+    EXPECT_FALSE(table.GetEntry(0, out, KeyFaceTable(1)));
+    EXPECT_TRUE(table.GetEntry(0, out, KeyFaceTable(2)));
+    EXPECT_EQ(table.EnsureKey(KeyFaceTable(7)), 1);
+    EXPECT_TRUE(table.HasKey(KeyFaceTable(7)));
 
     // Keys order as byte strings.
     FaceTableKey low, high;

@@ -18,7 +18,7 @@ public:
     const Theme* theme = nullptr;
 };
 
-std::unique_ptr<Theme> ThemeWith(const WCHAR* majorLatin, const WCHAR* minorEastAsian)
+std::unique_ptr<Theme> FontListThemeWith(const WCHAR* majorLatin, const WCHAR* minorEastAsian)
 {
     auto major = FontCollection::Create(ThemeFont::Create(CQelStringW(majorLatin), 1, 0),
                                         ThemeFont::Create(CQelStringW(u"MajorEA"), 1, 0),
@@ -43,7 +43,7 @@ TEST(FontListInfo, ThemeFacesInTheirOrderWithCaptions)
     EXPECT_EQ(info.flags & CZorFontListInfo::kThemeListBuilt, 0u);
 
     Source source;
-    const auto theme = ThemeWith(u"Arial", u"GulimChe");
+    const auto theme = FontListThemeWith(u"Arial", u"GulimChe");
     source.theme = theme.get();
     info.themeSource = &source;
     ASSERT_EQ(info.GetThemeFaceCount(), 4);
@@ -60,7 +60,7 @@ TEST(FontListInfo, ThemeFacesInTheirOrderWithCaptions)
     EXPECT_EQ(info.GetThemeFaceEntry(-1), nullptr);
 
     // Built once until the flags are cleared for the next document.
-    const auto other = ThemeWith(u"Georgia", u"Batang");
+    const auto other = FontListThemeWith(u"Georgia", u"Batang");
     source.theme = other.get();
     EXPECT_EQ(Text(info.GetThemeFaceEntry(2)->face), u"Arial");
     info.flags = 0;

@@ -229,4 +229,16 @@ TEST(GlyphCoverage, InstalledFacesFromTheirOwnMaps)
     EXPECT_TRUE(FaceCoversChar(wingdings, 0xF0FC));
     EXPECT_TRUE(FaceCoversChar(wingdings, 0xF041));
     EXPECT_FALSE(FaceCoversChar(wingdings, 0xF01F));
+    // Codes whose low byte is no character of the stand-in's own map (0x97
+    // is a control code) are covered by what they stand for: the round
+    // bullet of Wingdings 2, the triangles of Wingdings 3.
+    EXPECT_TRUE(FaceCoversChar(wingdings, 0xF09F));
+    for (const char16_t* face : {u"Wingdings 2", u"Wingdings 3"}) {
+        ASSERT_TRUE(manager.AddFace(face));
+        const int index = manager.FindFace(face);
+        EXPECT_TRUE(FaceCoversChar(index, 0xF097)) << index;
+        EXPECT_TRUE(FaceCoversChar(index, 0xF07D)) << index;
+    }
+    // A face of text answers no symbol code it lacks.
+    EXPECT_FALSE(has(arial, 0x97));
 }

@@ -36,9 +36,14 @@ TEST(LineBreak, LatinWordWrap)
             << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
     }
 
-    // With Latin line break on, any character may end a line.
+    // A paragraph that says nothing about Latin line break ends its lines at
+    // words, as the files mean it; with the flag on, any character may.
     LaidOutText t;
+    t.Set(u"keep resources whole");
+    t.Format(100);
+    EXPECT_EQ(t.Lines(), "0+5 5+10 15+5");
     t.Set(u"the quick brown fox");
+    t.Data(0).SetLatinLineBreak(true);
     t.Format(100);
     EXPECT_EQ(t.Lines(), "0+12 12+7");
 }

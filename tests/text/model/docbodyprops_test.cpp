@@ -16,7 +16,7 @@ namespace {
 
 using Qel::Shape::OptRectF;
 
-std::unique_ptr<CZorTextObject> NewText(Qel::Shape::ContentsSite* host = nullptr)
+std::unique_ptr<CZorTextObject> BodyPropsNewText(Qel::Shape::ContentsSite* host = nullptr)
 {
     return CZorTextObject::Create(nullptr, host, nullptr, 1, FaceTableKey());
 }
@@ -56,7 +56,7 @@ TEST(DocBodyProperties, AttributesReachTheDocumentSettings)
     for (const Case& c : cases) {
         CZorDocTextBodyProperties body;
         c.set(body);
-        auto text = NewText();
+        auto text = BodyPropsNewText();
         ASSERT_TRUE(ApplyBodyPropertiesToDocument(*text, body));
         const CQelParameterSet& base = text->GetDocument()->BaseSet();
         EXPECT_EQ(base->HasItem(c.key) != FALSE, c.present) << c.what;
@@ -75,7 +75,7 @@ TEST(DocBodyProperties, AutofitInsetsAndRectangleHosts)
         std::make_unique<TextAutofitValues>(TextAutofitValues{62500, 20000}));
     body.SetAutofit(std::move(fit));
     ParamSetInt(body.GetAttributes(), DocBodyKey::LIns, 914400, PARAM_LONG);
-    auto text = NewText();
+    auto text = BodyPropsNewText();
     ASSERT_TRUE(ApplyBodyPropertiesToDocument(*text, body));
     CZorTextDocument& document = *text->GetDocument();
     EXPECT_EQ(ParamGetInt(document.BaseSet(), ZorBodyKey::FontScale), 6250);
@@ -88,7 +88,7 @@ TEST(DocBodyProperties, AutofitInsetsAndRectangleHosts)
     for (const int32_t preset : {100, 101}) {
         auto shape = Qel::Shape::Shape::CreateInFrame(OptRectF{1, 0, 0, 914400, 914400}, 0);
         shape->GetShapeProperties().geometry.presetType = preset;
-        auto hosted = NewText(shape.get());
+        auto hosted = BodyPropsNewText(shape.get());
         ASSERT_TRUE(ApplyBodyPropertiesToDocument(*hosted, CZorDocTextBodyProperties()));
         EXPECT_EQ(hosted->GetDocument()->BaseSet()->HasItem(ZorBodyKey::WordWrap) != FALSE, preset == 100);
     }

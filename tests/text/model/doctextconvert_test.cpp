@@ -221,6 +221,9 @@ TEST_F(DocTextConvert, RunPropertiesRoundTrip)
              ParamSetInt(r.GetAttributes(), DocRunKey::Spc, 200, PARAM_INT32);
          }},
         {"embossed", [](DocTextRunProperties& r) { r.SetEmbossed(1); }},
+        {"small capitals", RunAttr(DocRunKey::Cap, 1, PARAM_UINT16)},
+        {"all capitals", RunAttr(DocRunKey::Cap, 2, PARAM_UINT16)},
+        {"no capitals over a style's", RunAttr(DocRunKey::Cap, 0, PARAM_UINT16)},
         {"theme latin face",
          [](DocTextRunProperties& r) { r.SetFace(DocTextRunProperties::kLatin, Face(u"+mj-lt")); }},
         {"fill",

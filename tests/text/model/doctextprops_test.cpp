@@ -11,7 +11,7 @@ namespace {
 
 using Qel::Memory::SharePtr;
 
-std::unique_ptr<TextFace> Face(const char16_t* name)
+std::unique_ptr<TextFace> TextPropsFace(const char16_t* name)
 {
     auto face = std::make_unique<TextFace>();
     face->typeface = name;
@@ -34,7 +34,7 @@ TEST(DocTextProperties, NewRecordsAndCopies)
     stops.push_back({914400, 1});
     para.SetTabStops(stops);
     auto run = std::make_unique<DocTextRunProperties>();
-    run->SetFace(DocTextRunProperties::kLatin, Face(u"Arial"));
+    run->SetFace(DocTextRunProperties::kLatin, TextPropsFace(u"Arial"));
     para.SetDefaultRunProperties(std::move(run));
     para.converted = 1;
 
@@ -64,7 +64,7 @@ TEST(DocTextProperties, EqualityCoversMembersAndAttributes)
          }},
         {"space before",
          [](DocTextParagraphProperties& p) { p.SetSpaceBefore(std::make_unique<TextSpacing>()); }},
-        {"bullet face", [](DocTextParagraphProperties& p) { p.SetBulletFace(Face(u"Wingdings")); }},
+        {"bullet face", [](DocTextParagraphProperties& p) { p.SetBulletFace(TextPropsFace(u"Wingdings")); }},
         {"tab stops",
          [](DocTextParagraphProperties& p) {
              TabStopList stops;
@@ -112,11 +112,11 @@ TEST(DocTextProperties, MergesKeepOwnValuesAndShareMissingOnes)
     auto otherRun = std::make_unique<DocTextRunProperties>();
     ParamSetInt(otherRun->GetAttributes(), DocRunKey::Sz, 2400, PARAM_ULONG);
     ParamSetInt(otherRun->GetAttributes(), DocRunKey::B, 1, PARAM_UINT8);
-    otherRun->SetFace(DocTextRunProperties::kEastAsian, Face(u"NanumGothic"));
+    otherRun->SetFace(DocTextRunProperties::kEastAsian, TextPropsFace(u"NanumGothic"));
     other.SetDefaultRunProperties(std::move(otherRun));
     auto ownRun = std::make_unique<DocTextRunProperties>();
     ParamSetInt(ownRun->GetAttributes(), DocRunKey::Sz, 1800, PARAM_ULONG);
-    ownRun->SetFace(DocTextRunProperties::kLatin, Face(u"Arial"));
+    ownRun->SetFace(DocTextRunProperties::kLatin, TextPropsFace(u"Arial"));
     own.SetDefaultRunProperties(std::move(ownRun));
 
     EXPECT_EQ(own.MergeFrom(nullptr), 0);

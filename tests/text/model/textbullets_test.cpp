@@ -28,7 +28,7 @@ std::string Utf8(const CQelStringW& text)
     return QelUtf16ToUtf8(std::u16string_view(text.GetString(), size_t(text.GetLength())));
 }
 
-std::u16string Text(const CQelStringW& text)
+std::u16string BulletsText(const CQelStringW& text)
 {
     return std::u16string(text.GetString(), size_t(text.GetLength()));
 }
@@ -68,10 +68,10 @@ TEST(Bullets, NumberTextsPerScheme)
         {3, 0x0061, u""}, // no text and no delimiter
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Text(FormatAutoNumber(c.n, c.scheme)), c.text) << c.n << " scheme " << c.scheme;
-    EXPECT_EQ(Text(FormatUpperRoman(4)), u"\u2163");
-    EXPECT_EQ(Text(FormatUpperLetters(28)), u"AB");
-    EXPECT_EQ(Text(FormatUpperLetters(0)), u"0"); // nothing to spell: decimal
+        EXPECT_EQ(BulletsText(FormatAutoNumber(c.n, c.scheme)), c.text) << c.n << " scheme " << c.scheme;
+    EXPECT_EQ(BulletsText(FormatUpperRoman(4)), u"\u2163");
+    EXPECT_EQ(BulletsText(FormatUpperLetters(28)), u"AB");
+    EXPECT_EQ(BulletsText(FormatUpperLetters(0)), u"0"); // nothing to spell: decimal
 }
 
 CZorTextParaData Numbered(SHORT level, SHORT start, int kind = ZorBulletAutoNumber)

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr char16_t M = 0xFFFF;
+constexpr char16_t TextDocumentM = 0xFFFF;
 
 TEST(TextDocument, NewDocumentAndParagraphLookup)
 {
@@ -24,7 +24,7 @@ TEST(TextDocument, NewDocumentAndParagraphLookup)
 
     Body two(u"abc|de");
     EXPECT_EQ(two.Layout(), "0+3 4+2");
-    EXPECT_EQ(two.Raw(), std::u16string(u"abc") + M + u"de" + M);
+    EXPECT_EQ(two.Raw(), std::u16string(u"abc") + TextDocumentM + u"de" + TextDocumentM);
     for (auto [offset, expected] : {std::pair{3, 0}, {4, 1}, {6, 1}, {40, 1}}) {
         ASSERT_EQ(two.document.ParagraphOfChar(offset, index), 1);
         EXPECT_EQ(index, expected) << offset;
@@ -46,7 +46,7 @@ TEST(TextDocument, SplittingAndJoiningKeepTheParagraphsOnTheString)
 
     CZorTextParagraph* q = body.document.SplitParagraph(0, 5, &site, false);
     ASSERT_NE(q, nullptr);
-    EXPECT_EQ(body.Raw(), std::u16string(u"hello") + M + u" world" + M);
+    EXPECT_EQ(body.Raw(), std::u16string(u"hello") + TextDocumentM + u" world" + TextDocumentM);
     EXPECT_EQ(body.Layout(), "0+5 6+6");
     EXPECT_EQ(site.ParagraphSiteCount(), 2);
     EXPECT_EQ(body.document.ParagraphAt(1)->GetParaData().GetNumberStart(),
@@ -62,7 +62,7 @@ TEST(TextDocument, SplittingAndJoiningKeepTheParagraphsOnTheString)
     body.string.Erase(5, 1);
     body.document.ShiftStarts(1, -1);
     EXPECT_EQ(body.Layout(), "0+11 12+0");
-    EXPECT_EQ(body.Raw(), std::u16string(u"hello world") + M + M);
+    EXPECT_EQ(body.Raw(), std::u16string(u"hello world") + TextDocumentM + TextDocumentM);
 }
 
 TEST(TextDocument, LengthsAndStartsNeverGoNegative)
@@ -189,7 +189,8 @@ TEST(TextDocument, RepairMakesParagraphsTileTheString)
     body.string.At(body.string.Length() - 1).SetCode(ZorParagraphMark);
     body.string.InsertText(body.string.Length(), u"y", 1, CZorTextFont(), CZorTextBrush(), 0);
     body.document.RepairAgainstString();
-    EXPECT_EQ(body.Raw(), std::u16string(u"ab") + M + u"cd" + M + u"x" + M + u"y" + M);
+    EXPECT_EQ(body.Raw(), std::u16string(u"ab") + TextDocumentM + u"cd" + TextDocumentM + u"x" +
+                              TextDocumentM + u"y" + TextDocumentM);
     EXPECT_EQ(body.Layout(), "0+2 3+2 6+1 8+1");
 }
 

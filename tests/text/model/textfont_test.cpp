@@ -96,6 +96,44 @@ TEST(TextFont, FillMissingInheritsEveryFlag)
     other.FillMissing(nullptr);
 }
 
+TEST(TextFont, CapitalsShowCharactersAsTheirCapitals)
+{
+    struct Case
+    {
+        WCHAR in;
+        LONG caps;
+        WCHAR shown;
+        bool reduced;
+    } cases[] = {
+        {u'a', ZorCapsAll, u'A', false},
+        {u'a', ZorCapsSmall, u'A', true},
+        {u'A', ZorCapsSmall, u'A', false},
+        {u'a', ZorCapsNone, u'a', false},
+        {u'\u00e9', ZorCapsAll, u'\u00c9', false},
+        {u'\u0434', ZorCapsSmall, u'\u0414', true}, // Cyrillic
+        {u'1', ZorCapsSmall, u'1', false},
+        {u' ', ZorCapsAll, u' ', false},
+        {u'\u00df', ZorCapsAll, u'\u00df', false}, // no single capital
+        {u'\xD83D', ZorCapsAll, u'\xD83D', false}, // half of a pair stays
+        {u'\u3042', ZorCapsSmall, u'\u3042', false},
+    };
+    for (const Case& c : cases) {
+        bool reduced = !c.reduced;
+        EXPECT_EQ(ZorCapsShownCode(c.in, c.caps, &reduced), c.shown) << int(c.in) << " " << c.caps;
+        EXPECT_EQ(reduced, c.reduced) << int(c.in) << " " << c.caps;
+    }
+    // The setting is inherited like the other character settings, and an
+    // explicit "none" stands.
+    CZorTextFont style, run, plain;
+    style.SetCaps(ZorCapsAll);
+    run.FillMissing(&style);
+    EXPECT_EQ(run.GetCaps(), ZorCapsAll);
+    plain.SetCaps(ZorCapsNone);
+    plain.FillMissing(&style);
+    EXPECT_EQ(plain.GetCaps(), ZorCapsNone);
+    EXPECT_EQ(CZorTextFont().GetCaps(), ZorCapsNone);
+}
+
 TEST(TextFont, CollectingRecordsOffOnAndMixed)
 {
     const auto locale = UsEnglish();

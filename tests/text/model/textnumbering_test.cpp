@@ -8,7 +8,7 @@
 
 namespace {
 
-std::u16string Text(const CQelStringW& s)
+std::u16string NumberingText(const CQelStringW& s)
 {
     return std::u16string(s.GetString(), size_t(s.GetLength()));
 }
@@ -30,7 +30,7 @@ TEST(TextNumbering, NumbersInEveryScheme)
         {9, 0x0050, u"\u4E00\u25CB"}, {0, 0x0061, u""}, // no such format: no text and no delimiter
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Text(FormatAutoNumber(c.n, c.scheme)), c.text) << c.n << " " << c.scheme;
+        EXPECT_EQ(NumberingText(FormatAutoNumber(c.n, c.scheme)), c.text) << c.n << " " << c.scheme;
 }
 
 } // namespace

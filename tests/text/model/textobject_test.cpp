@@ -20,7 +20,7 @@ namespace {
 
 using Qel::Shape::OptRectF;
 
-constexpr char16_t M = 0xFFFF;
+constexpr char16_t TextObjectM = 0xFFFF;
 
 // Text with paragraphs separated by '|'.
 void SetText(CZorTextObject& text, const std::u16string& units)
@@ -135,7 +135,7 @@ TEST(TextObject, SetsFromOtherProcessesAreMadeToFit)
     const auto loaded = NewText();
     ASSERT_EQ(loaded->Load(set), 1);
     EXPECT_EQ(loaded->GetString()->Length(), 1);
-    EXPECT_EQ(loaded->GetString()->At(0).GetCode(), M);
+    EXPECT_EQ(loaded->GetString()->At(0).GetCode(), TextObjectM);
     ASSERT_EQ(loaded->GetDocument()->ParagraphCount(), 1);
     EXPECT_EQ(loaded->GetDocument()->ParagraphAt(0)->GetLength(), 0u);
     EXPECT_EQ(loaded->GetDocument()->GetTabCount(), 20);

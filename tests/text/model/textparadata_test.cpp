@@ -14,7 +14,7 @@ TEST(TextParaData, DefaultsOfANewParagraphData)
     EXPECT_EQ(data.GetLevel(), 0);
     EXPECT_EQ(data.GetIndent(), 0.0f);
     EXPECT_EQ(data.GetLeftMargin(), 0.0f);
-    EXPECT_TRUE(data.GetLatinLineBreak());
+    EXPECT_FALSE(data.GetLatinLineBreak()); // words stay whole unless a file says otherwise
     EXPECT_TRUE(data.GetEastAsianLineBreak());
     EXPECT_FALSE(data.GetHangingPunctuation());
     EXPECT_EQ(data.GetDefaultTabInterval(), 10.0f);

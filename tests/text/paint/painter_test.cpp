@@ -185,6 +185,26 @@ TEST_F(Painter, BoldCharactersMeasureAsTheirFacesAdvance)
     EXPECT_NEAR(size[0], 1479.0 * 16 / 2048, 1e-3);
 }
 
+TEST_F(Painter, AMissingFaceKeepsTheWeightItsNameGives)
+{
+    // "Arial Black" is not installed and falls back to Arial's stand-in: it
+    // is drawn bold, as wide as bold Arial and wider than plain Arial.
+    const auto width = [&](const CZorTextFont& font) {
+        painter->SetFont(font);
+        float size[2] = {0, 0};
+        EXPECT_EQ(painter->MeasureChars(u"m", 1, size), 1);
+        return size[0];
+    };
+    const float black = width(RunFont(24, Faces{u"Arial Black"}));
+    const float plain = width(RunFont(24, Faces{u"Arial"}));
+    CZorTextFont boldArial = RunFont(24, Faces{u"Arial"});
+    boldArial.SetBold(true);
+    EXPECT_GT(black, plain);
+    EXPECT_NEAR(black, width(boldArial), 0.5f);
+    // A face whose name gives no weight is drawn as its run says.
+    EXPECT_NEAR(width(RunFont(24, Faces{u"Unknown Face Sans"})), plain, 0.5f);
+}
+
 TEST_F(Painter, TheDeviceFontIsReusedWhileFaceRunFontAndZoomStay)
 {
     painter->SetFont(RunFont(12, Faces{u"Arial", u"Malgun Gothic"}));

@@ -32,7 +32,7 @@ constexpr ValuePair kTileFlips[] = {
     {ST_TileFlipMode::xy, Render::TileFlipXY},
 };
 
-bool IsSet(const Brush& brush, LONG key)
+bool FillIsSet(const Brush& brush, LONG key)
 {
     return brush.IsSet(Property::PropertyKey(key));
 }
@@ -119,13 +119,13 @@ std::unique_ptr<Brush> ReadPatternFill(const CSDObject* e)
 
 void WriteGradientFill(const GradientBrush& brush, CSDObject* e)
 {
-    if (IsSet(brush, BrushKey::GradientTileStyle)) {
+    if (FillIsSet(brush, BrushKey::GradientTileStyle)) {
         const int flip = FlipFromTileStyle(brush.GetTileStyle());
         if (flip >= 0) e->SetEnum(At::flip, flip);
     }
-    if (IsSet(brush, BrushKey::GradientRotateWithShape))
+    if (FillIsSet(brush, BrushKey::GradientRotateWithShape))
         e->SetBool(At::rotWithShape, brush.GetRotateWithShape());
-    if (IsSet(brush, BrushKey::GradientStops)) {
+    if (FillIsSet(brush, BrushKey::GradientStops)) {
         // A gradient needs two stops; with fewer nothing else is written.
         const GradientStops& stops = brush.GetStops();
         if (stops.GetCount() < 2) return;
@@ -139,7 +139,7 @@ void WriteGradientFill(const GradientBrush& brush, CSDObject* e)
             DrawingColorExport(stop->color, gs);
         }
     }
-    if (IsSet(brush, BrushKey::GradientStyle)) {
+    if (FillIsSet(brush, BrushKey::GradientStyle)) {
         if (brush.GetStyle() == GradientBrush::kLinear) {
             if (CSDObject* lin = e->SetChild(El::a_lin)) {
                 lin->SetInt(At::ang, DegreesToAngle(brush.GetAngle().Value()));
@@ -151,19 +151,19 @@ void WriteGradientFill(const GradientBrush& brush, CSDObject* e)
                 WriteRelativeRect(brush.GetFillToRect(), focus, true);
         }
     }
-    if (IsSet(brush, BrushKey::GradientTile))
+    if (FillIsSet(brush, BrushKey::GradientTile))
         if (CSDObject* tile = e->SetChild(El::a_tileRect)) WriteRelativeRect(brush.GetTileRect(), tile, true);
 }
 
 void WritePatternFill(const HatchBrush& brush, CSDObject* e)
 {
-    if (IsSet(brush, BrushKey::HatchStyle)) {
+    if (FillIsSet(brush, BrushKey::HatchStyle)) {
         const char* name = Render::kHatchStyleNames.Name(brush.GetStyle());
         e->SetAttributeText(At::prst, name ? name : "pct5");
     }
-    if (IsSet(brush, BrushKey::HatchForeground))
+    if (FillIsSet(brush, BrushKey::HatchForeground))
         if (CSDObject* fg = e->SetChild(El::a_fgClr)) DrawingColorExport(brush.GetForeground(), fg);
-    if (IsSet(brush, BrushKey::HatchBackground))
+    if (FillIsSet(brush, BrushKey::HatchBackground))
         if (CSDObject* bg = e->SetChild(El::a_bgClr)) DrawingColorExport(brush.GetBackground(), bg);
 }
 
@@ -177,7 +177,7 @@ bool WriteCommonFill(const Brush& brush, CSDObject* parent)
     case Brush::kSolid:
         if (CSDObject* e = parent->SetChild(El::a_solidFill)) {
             const auto& solid = static_cast<const SolidBrush&>(brush);
-            if (IsSet(solid, BrushKey::SolidColor)) DrawingColorExport(solid.GetColor(), e);
+            if (FillIsSet(solid, BrushKey::SolidColor)) DrawingColorExport(solid.GetColor(), e);
         }
         return true;
     case Brush::kGradient:

@@ -30,7 +30,7 @@ constexpr ValuePair kFillModes[] = {
     {ST_PathFillMode::none, kPathFillNone},
 };
 
-CQelStringW Text(const CSDObject* e, DWORD attribute)
+CQelStringW GeometryText(const CSDObject* e, DWORD attribute)
 {
     CQelStringW text;
     e->GetString(attribute, &text);
@@ -42,7 +42,7 @@ GuidePtr ReadGuide(const CSDObject* gd, int kind)
 {
     CQelStringW name;
     if (!gd->GetString(At::name, &name)) return GuidePtr();
-    return GuidePtr::Adopt(Guide::Create(kind, name, Text(gd, At::fmla)));
+    return GuidePtr::Adopt(Guide::Create(kind, name, GeometryText(gd, At::fmla)));
 }
 
 void ReadGuideList(const CSDObject* list, GuideValueTable& guides, int kind)

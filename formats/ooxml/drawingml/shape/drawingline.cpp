@@ -43,7 +43,7 @@ constexpr ValuePair kArrows[] = {
     {ST_LineEndType::oval, ArrowOval},       {ST_LineEndType::arrow, ArrowOpen},
 };
 
-bool IsSet(const Pen& pen, LONG key)
+bool LineIsSet(const Pen& pen, LONG key)
 {
     return pen.IsSet(Property::PropertyKey(key));
 }
@@ -146,15 +146,16 @@ std::unique_ptr<Pen> DrawingLineImport(const CSDObject* line)
 void DrawingLineExport(CSDObject* line, const Pen& pen)
 {
     if (!line) return;
-    if (IsSet(pen, PenKey::Width)) line->SetLong(At::w, UnitsToEmu(pen.GetWidth()));
-    if (IsSet(pen, PenKey::Cap))
+    if (LineIsSet(pen, PenKey::Width)) line->SetLong(At::w, UnitsToEmu(pen.GetWidth()));
+    if (LineIsSet(pen, PenKey::Cap))
         line->SetEnum(At::cap, FileFromModel(kCaps, pen.GetCapStyle(), ST_LineCap::rnd));
-    if (IsSet(pen, PenKey::Compound))
+    if (LineIsSet(pen, PenKey::Compound))
         line->SetEnum(At::cmpd, FileFromModel(kCompounds, pen.GetCompoundStyle(), ST_CompoundLine::sng));
-    if (IsSet(pen, PenKey::Align))
+    if (LineIsSet(pen, PenKey::Align))
         line->SetEnum(At::algn, FileFromModel(kAligns, pen.GetAlignStyle(), ST_PenAlignment::ctr));
     if (!pen.GetBrush().IsEmpty()) DrawingLineFillExport(*pen.GetBrush(), line);
-    if (const std::vector<float>* dashes = pen.GetCustomDash(); dashes && IsSet(pen, PenKey::CustomDash)) {
+    if (const std::vector<float>* dashes = pen.GetCustomDash();
+        dashes && LineIsSet(pen, PenKey::CustomDash)) {
         if (CSDObject* cust = line->SetChild(El::a_custDash)) {
             for (size_t i = 0; i + 1 < dashes->size(); i += 2) {
                 if (CSDObject* ds = cust->AddChild(El::a_ds)) {
@@ -163,11 +164,11 @@ void DrawingLineExport(CSDObject* line, const Pen& pen)
                 }
             }
         }
-    } else if (IsSet(pen, PenKey::Dash)) {
+    } else if (LineIsSet(pen, PenKey::Dash)) {
         if (CSDObject* dash = line->SetChild(El::a_prstDash))
             dash->SetEnum(At::val, FileFromModel(kDashes, pen.GetDashStyle(), ST_PresetLineDashVal::solid));
     }
-    if (IsSet(pen, PenKey::Join)) {
+    if (LineIsSet(pen, PenKey::Join)) {
         switch (pen.GetJoinStyle()) {
         case JoinRound:
             line->SetChild(El::a_round);
@@ -185,12 +186,12 @@ void DrawingLineExport(CSDObject* line, const Pen& pen)
             break;
         }
     }
-    if (IsSet(pen, PenKey::HeadArrow) && pen.GetHeadArrowStyle() != ArrowNone)
+    if (LineIsSet(pen, PenKey::HeadArrow) && pen.GetHeadArrowStyle() != ArrowNone)
         WriteLineEnd(line->SetChild(El::a_headEnd), pen.GetHeadArrowStyle(),
-                     IsSet(pen, PenKey::HeadArrowSize), pen.GetHeadArrowSize());
-    if (IsSet(pen, PenKey::TailArrow) && pen.GetTailArrowStyle() != ArrowNone)
+                     LineIsSet(pen, PenKey::HeadArrowSize), pen.GetHeadArrowSize());
+    if (LineIsSet(pen, PenKey::TailArrow) && pen.GetTailArrowStyle() != ArrowNone)
         WriteLineEnd(line->SetChild(El::a_tailEnd), pen.GetTailArrowStyle(),
-                     IsSet(pen, PenKey::TailArrowSize), pen.GetTailArrowSize());
+                     LineIsSet(pen, PenKey::TailArrowSize), pen.GetTailArrowSize());
 }
 
 } // namespace Qel::Shape::OOXml

@@ -24,14 +24,14 @@ namespace {
 
 const WCHAR* const kBuiltInSchemeNameKorean = u"퀼로르오피스";
 
-struct ElementDeleter
+struct SchemeLoadersElementDeleter
 {
     void operator()(OOXML::CSDObject* e) const
     {
         if (e) e->Destroy();
     }
 };
-using ElementPtr = std::unique_ptr<OOXML::CSDObject, ElementDeleter>;
+using SchemeLoadersElementPtr = std::unique_ptr<OOXML::CSDObject, SchemeLoadersElementDeleter>;
 
 // The "*.xml" files of a folder, in the order the file system lists them.
 std::vector<std::filesystem::path> XmlFiles(const CQelStringW& folder)
@@ -129,7 +129,7 @@ void OOXmlSchemeFolderLoader<Scheme>::Load(const CQelStringW& folder)
     if (!reader) return;
     for (const std::filesystem::path& file : XmlFiles(folder)) {
         const CQelStringW path(QelUtf8ToUtf16(file.string()).c_str());
-        ElementPtr element(OOXML::CSDObject::Create(SchemeKind<Scheme>::kElement));
+        SchemeLoadersElementPtr element(OOXML::CSDObject::Create(SchemeKind<Scheme>::kElement));
         if (!element || !reader->ParseFile(path.GetString(), element.get())) continue;
         std::unique_ptr<Scheme> scheme = SchemeKind<Scheme>::Import(element.get());
         if (!scheme) continue;
@@ -148,7 +148,7 @@ void OOXmlSchemeFolderLoader<Scheme>::Load(const CQelStringW& folder)
 template <class Scheme>
 bool OOXmlSchemeFolderLoader<Scheme>::Save(const Scheme& scheme, const CQelStringW& folder)
 {
-    ElementPtr element(OOXML::CSDObject::Create(SchemeKind<Scheme>::kElement));
+    SchemeLoadersElementPtr element(OOXML::CSDObject::Create(SchemeKind<Scheme>::kElement));
     if (!element) return false;
     SchemeKind<Scheme>::Export(scheme, element.get());
     std::u16string path = folder.GetString();

@@ -28,14 +28,14 @@ using namespace Qel::Shape::Table;
 using Memory::SharePtr;
 using Memory::UniquePtr;
 
-struct ElementDeleter
+struct StyleXmlElementDeleter
 {
     void operator()(CSDObject* e) const
     {
         if (e) e->Destroy();
     }
 };
-using ElementPtr = std::unique_ptr<CSDObject, ElementDeleter>;
+using StyleXmlElementPtr = std::unique_ptr<CSDObject, StyleXmlElementDeleter>;
 
 // The part elements and their codes, in the order the parts are written.
 struct PartElement
@@ -84,7 +84,7 @@ int OnOffToFile(int32_t value)
 }
 
 // A reference element (lnRef, fillRef, effectRef) with its idx and colour.
-void WriteStyleReference(const StyleRef& ref, CSDObject* e)
+void StyleXmlWriteStyleReference(const StyleRef& ref, CSDObject* e)
 {
     if (!e) return;
     e->SetUInt(At::idx, ULONG(ref.idx));
@@ -170,7 +170,7 @@ CellPropertyPtr ReadTableStylePart(const CSDObject* e)
 void WriteThemeableLine(const PenInfo& line, CSDObject* e)
 {
     if (const StyleRef* ref = line.GetReference()) {
-        WriteStyleReference(*ref, e->SetChild(El::a_lnRef));
+        StyleXmlWriteStyleReference(*ref, e->SetChild(El::a_lnRef));
     } else if (const Pen* pen = line.GetValue().Get()) {
         if (CSDObject* ln = e->SetChild(El::a_ln)) DrawingLineExport(ln, *pen);
     }
@@ -179,7 +179,7 @@ void WriteThemeableLine(const PenInfo& line, CSDObject* e)
 void WriteThemeableFill(const BrushInfo& fill, CSDObject* e, PictureExportContext* context)
 {
     if (const StyleRef* ref = fill.GetReference()) {
-        WriteStyleReference(*ref, e->SetChild(El::a_fillRef));
+        StyleXmlWriteStyleReference(*ref, e->SetChild(El::a_fillRef));
     } else if (const Brush* brush = fill.GetValue().Get()) {
         if (CSDObject* element = e->SetChild(El::a_fill)) DrawingFillExport(*brush, element, context);
     }
@@ -197,7 +197,7 @@ bool WriteTableBackground(const TableBackground& background, CSDObject* style, P
         if (!bg) bg = style->SetChild(El::a_tblBg);
         if (!bg) return false;
         if (const StyleRef* ref = effect->GetReference()) {
-            WriteStyleReference(*ref, bg->SetChild(El::a_effectRef));
+            StyleXmlWriteStyleReference(*ref, bg->SetChild(El::a_effectRef));
         } else if (const EffectStyle* value = effect->GetValue().Get()) {
             const Effects* effects = value->GetEffects().Get();
             if (effects && effects->GetCount() != 0) {
@@ -333,7 +333,7 @@ void ExportTableStyles(CSDObject* list, const TableStyleList& documentStyles, Pi
 
 void OOXmlTableStylesLoader::Load(const CQelStringW& path, TableStyleMap& styles)
 {
-    ElementPtr list(CSDObject::Create(El::a_tblStyleLst));
+    StyleXmlElementPtr list(CSDObject::Create(El::a_tblStyleLst));
     COOXMLSaxReader reader;
     if (!list || !reader.ParseFile(path.GetString(), list.get())) return;
     for (const CSDObject* child : list->GetChildList()) {

@@ -41,7 +41,7 @@ const std::string kDiagramUri = "http://schemas.openxmlformats.org/drawingml/200
 const char* const kDiagramTypes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 const char* const kDrawingType = "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing";
 
-std::string Frame(int id, const std::string& uri, const std::string& content, bool placed = true)
+std::string GraphicFrameFrame(int id, const std::string& uri, const std::string& content, bool placed = true)
 {
     return "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"" + std::to_string(id) +
            "\" name=\"Frame\"/><p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr>" +
@@ -116,9 +116,10 @@ std::vector<Entry> DeckWithDiagram(const std::string& drawing1 = "")
 int ImportDiagramOnSlide1(DeckFixture& deck, CSlidePart& part)
 {
     OOXMLElement* tree = deck.ShapeTree(
-        1, Tree(Frame(6, kDiagramUri,
-                      "<dgm:relIds xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" "
-                      "r:dm=\"rId20\"/>")));
+        1, Tree(GraphicFrameFrame(
+               6, kDiagramUri,
+               "<dgm:relIds xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" "
+               "r:dm=\"rId20\"/>")));
     return ImportShapeTree(tree, part);
 }
 
@@ -142,9 +143,10 @@ TEST(GraphicFrames, TablesComeInAndFramesOfUnknownKindsAreDropped)
     DeckFixture deck;
     CSlidePart& part = deck.Reading(1);
     const char* table = "http://schemas.openxmlformats.org/drawingml/2006/table";
-    OOXMLElement* tree =
-        deck.ShapeTree(1, Tree(Frame(7, table, kTable) + Frame(8, "http://example.org/unknown", "<x/>") +
-                               Frame(9, "HTTP://schemas.openxmlformats.org/drawingml/2006/table", kTable)));
+    OOXMLElement* tree = deck.ShapeTree(
+        1, Tree(GraphicFrameFrame(7, table, kTable) +
+                GraphicFrameFrame(8, "http://example.org/unknown", "<x/>") +
+                GraphicFrameFrame(9, "HTTP://schemas.openxmlformats.org/drawingml/2006/table", kTable)));
     EXPECT_EQ(ImportShapeTree(tree, part), 0); // the two frames that could not be read
     const Qel::Shape::Forms& forms = part.GetPage()->GetContent().GetForms();
     ASSERT_EQ(forms.GetCount(), 1u);
@@ -168,7 +170,7 @@ TEST(GraphicFrames, DiagramsDrawFromTheirDrawingPartAsAGroupPlacedInTheFrame)
     const std::string relIds =
         "<dgm:relIds xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" "
         "r:dm=\"rId20\" r:lo=\"rId0\" r:qs=\"rId0\" r:cs=\"rId0\"/>";
-    OOXMLElement* tree = deck.ShapeTree(1, Tree(Frame(19, kDiagramUri, relIds)));
+    OOXMLElement* tree = deck.ShapeTree(1, Tree(GraphicFrameFrame(19, kDiagramUri, relIds)));
     part.shapeIdCounter = 2;
     EXPECT_EQ(ImportShapeTree(tree, part), 1);
     const Qel::Shape::Forms& forms = part.GetPage()->GetContent().GetForms();
@@ -245,14 +247,14 @@ TEST(GraphicFrames, TheDrawingIsChosenByTheDataPartsName)
         {"", true, "/ppt/other/drawing1x.xml"},
     };
     for (const auto& c : cases) {
-        OOXMLElement* tree = deck.ShapeTree(1, Tree(Frame(5, kDiagramUri, c.content, c.placed)));
+        OOXMLElement* tree = deck.ShapeTree(1, Tree(GraphicFrameFrame(5, kDiagramUri, c.content, c.placed)));
         OOXMLElement* drawing = FindDiagramDrawing(tree->GetFirstChild(El::p_graphicFrame));
         ASSERT_NE(drawing, nullptr);
         EXPECT_EQ(QelUtf16ToUtf8(drawing->GetPart()->GetName().GetString()), c.drawing);
     }
     // A frame without placement adds nothing and the import still succeeds.
     CSlidePart& part = deck.Reading(1);
-    OOXMLElement* tree = deck.ShapeTree(1, Tree(Frame(5, kDiagramUri, withData, false)));
+    OOXMLElement* tree = deck.ShapeTree(1, Tree(GraphicFrameFrame(5, kDiagramUri, withData, false)));
     EXPECT_EQ(ImportShapeTree(tree, part), 1);
     EXPECT_EQ(part.GetPage()->GetContent().GetForms().GetCount(), 0u);
     EXPECT_EQ(part.GetLoadStatus(), PartLoadClean);

@@ -12,7 +12,7 @@
 #include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/drawingml/shapetree.h"
 #include "formats/ooxml/drawingml/shapetreeexport.h"
-#include "formats/ooxml/package/exportdriver.h"
+#include "formats/ooxml/drivers/exportdriver.h"
 #include "formats/ooxml/vml/vmlimport.h"
 #include "ooxml/ooxmlcreate.h"
 #include "ooxml/ooxmlids.h"
@@ -55,7 +55,7 @@ std::string Frame(int id, const std::string& uri, const std::string& content)
            uri + "\">" + content + "</a:graphicData></a:graphic></p:graphicFrame>";
 }
 
-std::string Tree(const std::string& frames)
+std::string GraphicObjectsTree(const std::string& frames)
 {
     return "<p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
            "<p:grpSpPr/>" +
@@ -120,14 +120,15 @@ TEST(GraphicObjects, ChartsAndObjectsComeInAndGoOutWithTheirParts)
     const std::string ole =
         "<p:oleObj spid=\"_x0000_s1025\" name=\"Object\" imgW=\"16777217\" imgH=\"914400\" ";
     OOXMLElement* tree = deck.ShapeTree(
-        1, Tree(Frame(4, kChartUri,
-                      "<c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
-                      "r:id=\"rId30\"/>") +
-                Frame(5, kOleUri, ole + "progId=\"Package\" r:id=\"rId31\"><p:embed/></p:oleObj>") +
-                Frame(6, kOleUri, ole + "progId=\"Excel.Sheet.12\" r:id=\"rId32\"><p:embed/></p:oleObj>") +
-                Frame(7, kOleUri, ole + "r:id=\"rId33\"><p:link updateAutomatic=\"1\"/></p:oleObj>") +
-                // No child: the object is dropped.
-                Frame(8, kOleUri, ole + "r:id=\"rId31\"/>")));
+        1, GraphicObjectsTree(
+               Frame(4, kChartUri,
+                     "<c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+                     "r:id=\"rId30\"/>") +
+               Frame(5, kOleUri, ole + "progId=\"Package\" r:id=\"rId31\"><p:embed/></p:oleObj>") +
+               Frame(6, kOleUri, ole + "progId=\"Excel.Sheet.12\" r:id=\"rId32\"><p:embed/></p:oleObj>") +
+               Frame(7, kOleUri, ole + "r:id=\"rId33\"><p:link updateAutomatic=\"1\"/></p:oleObj>") +
+               // No child: the object is dropped.
+               Frame(8, kOleUri, ole + "r:id=\"rId31\"/>")));
     EXPECT_EQ(ImportShapeTree(tree, source), 0);
     const Qel::Shape::Forms& forms = source.GetPage()->GetContent().GetForms();
     ASSERT_EQ(forms.GetCount(), 4);
@@ -208,6 +209,9 @@ TEST(GraphicObjects, ChartsAndObjectsComeInAndGoOutWithTheirParts)
 TEST(GraphicObjects, ObjectsTakeTheirPictureFromTheLegacyTwinAndWriteItBack)
 {
     DocEngine::Initialize(*DocEngineObject());
+    // The loader and saver reach the twin through the registered legacy
+    // drawing reader and writer.
+    const VmlRegistration registration;
     std::vector<Entry> entries = WithLegacyDrawing(
         Drawing("<o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"1\"/></o:shapelayout>"
                 "<v:shape id=\"_x0000_s1025\" type=\"#_x0000_t75\" filled=\"f\" stroked=\"f\">"
@@ -220,9 +224,9 @@ TEST(GraphicObjects, ObjectsTakeTheirPictureFromTheLegacyTwinAndWriteItBack)
     DeckFixture deck(entries);
     CSlidePart& source = deck.Reading(1);
     OOXMLElement* tree = deck.ShapeTree(
-        1,
-        Tree(Frame(5, kOleUri,
-                   "<p:oleObj spid=\"_x0000_s1025\" name=\"Object\" r:id=\"rId31\"><p:embed/></p:oleObj>")));
+        1, GraphicObjectsTree(Frame(
+               5, kOleUri,
+               "<p:oleObj spid=\"_x0000_s1025\" name=\"Object\" r:id=\"rId31\"><p:embed/></p:oleObj>")));
     ASSERT_EQ(ImportShapeTree(tree, source), 1);
     const Qel::Shape::Forms& forms = source.GetPage()->GetContent().GetForms();
     ASSERT_EQ(forms.GetCount(), 1);
@@ -291,12 +295,12 @@ TEST(GraphicObjects, InPictureModeChartsAndObjectsAreWrittenAsPictures)
         "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"3657600\" cy=\"1828800\"/><a:chOff x=\"0\" y=\"0\"/>"
         "<a:chExt cx=\"3657600\" cy=\"1828800\"/></a:xfrm></p:grpSpPr>" +
         Frame(8, kChartUri, chart) + "</p:grpSp>";
-    OOXMLElement* tree =
-        deck.ShapeTree(1, Tree(linkedChart +
-                               Frame(5, kOleUri,
-                                     "<p:oleObj spid=\"_x0000_s1025\" name=\"Object\" r:id=\"rId31\">"
-                                     "<p:embed/></p:oleObj>") +
-                               table + group));
+    OOXMLElement* tree = deck.ShapeTree(
+        1, GraphicObjectsTree(linkedChart +
+                              Frame(5, kOleUri,
+                                    "<p:oleObj spid=\"_x0000_s1025\" name=\"Object\" r:id=\"rId31\">"
+                                    "<p:embed/></p:oleObj>") +
+                              table + group));
     ASSERT_EQ(ImportShapeTree(tree, source), 1);
     const Qel::Shape::Forms& forms = source.GetPage()->GetContent().GetForms();
     ASSERT_EQ(forms.GetCount(), 4);
@@ -341,7 +345,7 @@ TEST(GraphicObjects, InPictureModeChartsAndObjectsAreWrittenAsPictures)
             EXPECT_FLOAT_EQ(picture->GetTransform().frame.width, 1828800.0f);
             EXPECT_NE(AsZorShape(picture)->GetHyperlink(), nullptr);
             // Drawn at 96 dots an inch with a pixel around: 194 by 98 pixels,
-            // the chart's stand-in (white inside a grey frame) on it.
+            // the chart's stand-in (a grey frame, clear inside) on it.
             ASSERT_NE(image->GetImageBrush(), nullptr);
             const Qel::Shape::Render::ImageSourcePtr drawn = image->GetImageBrush()->GetImageSource();
             ASSERT_TRUE(drawn.Get());
@@ -354,10 +358,10 @@ TEST(GraphicObjects, InPictureModeChartsAndObjectsAreWrittenAsPictures)
                 bitmap->GetImpl()->SaveToFile(
                     CQelStringW(QelUtf8ToUtf16(std::string(folder) + "/chart_picture.png").c_str()),
                     Qel::Shape::kImagePng, 96.0f);
-            EXPECT_EQ(ShapeTest::PixelOf(bitmap->GetImpl(), 97, 49) & 0xFFFFFFu, 0xFFFFFFu);
+            EXPECT_EQ(ShapeTest::PixelOf(bitmap->GetImpl(), 97, 49) >> 24, 0u); // the slide shows through
             const uint32_t edge = ShapeTest::PixelOf(bitmap->GetImpl(), 97, 1);
-            EXPECT_GT(edge >> 24, 0xF0u);           // opaque
-            EXPECT_LT((edge >> 16) & 0xFFu, 0xE0u); // grey, where the frame's line runs
+            EXPECT_GT(edge >> 24, 0x40u);           // the frame's line runs here
+            EXPECT_LT((edge >> 16) & 0xFFu, 0xE0u); // grey
         }
     }
 }

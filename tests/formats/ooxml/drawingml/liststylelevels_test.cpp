@@ -10,7 +10,7 @@
 #include "document/slidepage.h"
 #include "document/sliderender.h"
 #include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
-#include "formats/ooxml/package/importdriver.h"
+#include "formats/ooxml/drivers/importdriver.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "platform/base/convert.h"
 #include "shape/form/forms.h"
@@ -43,20 +43,20 @@ const char* const kLayoutType =
     "application/vnd.openxmlformats-officedocument.presentationml.slideLayout+xml";
 const char* const kSlideType = "application/vnd.openxmlformats-officedocument.presentationml.slide+xml";
 
-std::string Root(const char* kind, const std::string& attributes, const std::string& body)
+std::string ListLevelsRoot(const char* kind, const std::string& attributes, const std::string& body)
 {
     return std::string(kXmlDecl) + "<p:" + kind + " " + kPmlNamespaces + attributes + ">" + body +
            "</p:" + kind + ">";
 }
 
-const std::string kTreeHead =
+const std::string kListLevelsTreeHead =
     "<p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
     "<p:grpSpPr/>";
 
 // A placeholder shape; spPr and the text body as given.
-std::string Placeholder(int id, const std::string& ph, const std::string& spPr, const std::string& body,
-                        const std::string& bodyPr = "<a:bodyPr/>",
-                        const std::string& listStyle = "<a:lstStyle/>")
+std::string ListLevelsPlaceholder(int id, const std::string& ph, const std::string& spPr,
+                                  const std::string& body, const std::string& bodyPr = "<a:bodyPr/>",
+                                  const std::string& listStyle = "<a:lstStyle/>")
 {
     return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"P" + std::to_string(id) +
            "\"/><p:cNvSpPr><a:spLocks noGrp=\"1\"/></p:cNvSpPr><p:nvPr>" + ph +
@@ -116,25 +116,27 @@ std::vector<Entry> Deck()
             e.data.insert(at, "<p:defaultTextStyle>" + Level(1, 0, nullptr, 1800, "808080") +
                                   "</p:defaultTextStyle>");
         }
-    AddPart(
-        entries, "ppt/slideMasters/slideMaster1.xml", kMasterType,
-        Root("sldMaster", "",
-             "<p:cSld>" + kTreeHead +
-                 Placeholder(2, "<p:ph type=\"title\"/>", Xfrm(457200, 274320, 8229600, 1143000),
-                             "<a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>Master title</a:t></a:r></a:p>") +
-                 Placeholder(3, "<p:ph type=\"body\" idx=\"1\"/>", Xfrm(457200, 1600200, 8229600, 4525963),
-                             "<a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>Master text</a:t></a:r></a:p>") +
-                 "</p:spTree></p:cSld><p:clrMap bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" tx2=\"dk2\" "
-                 "accent1=\"accent1\" accent2=\"accent2\" accent3=\"accent3\" accent4=\"accent4\" "
-                 "accent5=\"accent5\" accent6=\"accent6\" hlink=\"hlink\" folHlink=\"folHlink\"/>"
-                 "<p:sldLayoutIdLst><p:sldLayoutId id=\"2147483649\" r:id=\"rId1\"/></p:sldLayoutIdLst>"
-                 "<p:txStyles><p:titleStyle>" +
-                 Level(1, 0, nullptr, 4000, "FF0000", "<a:latin typeface=\"+mj-lt\"/>") +
-                 "</p:titleStyle><p:bodyStyle>" + Level(1, 457200, "&#8226;", 3200, "0000FF") +
-                 Level(2, 1371600, "&#8211;", 2400, "00A000",
-                       "<a:latin typeface=\"Liberation Sans\"/><a:ea typeface=\"NanumGothic\"/>") +
-                 "</p:bodyStyle><p:otherStyle>" + Level(1, 0, nullptr, 1800, "000000") +
-                 "</p:otherStyle></p:txStyles>"));
+    AddPart(entries, "ppt/slideMasters/slideMaster1.xml", kMasterType,
+            ListLevelsRoot(
+                "sldMaster", "",
+                "<p:cSld>" + kListLevelsTreeHead +
+                    ListLevelsPlaceholder(
+                        2, "<p:ph type=\"title\"/>", Xfrm(457200, 274320, 8229600, 1143000),
+                        "<a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>Master title</a:t></a:r></a:p>") +
+                    ListLevelsPlaceholder(
+                        3, "<p:ph type=\"body\" idx=\"1\"/>", Xfrm(457200, 1600200, 8229600, 4525963),
+                        "<a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>Master text</a:t></a:r></a:p>") +
+                    "</p:spTree></p:cSld><p:clrMap bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" tx2=\"dk2\" "
+                    "accent1=\"accent1\" accent2=\"accent2\" accent3=\"accent3\" accent4=\"accent4\" "
+                    "accent5=\"accent5\" accent6=\"accent6\" hlink=\"hlink\" folHlink=\"folHlink\"/>"
+                    "<p:sldLayoutIdLst><p:sldLayoutId id=\"2147483649\" r:id=\"rId1\"/></p:sldLayoutIdLst>"
+                    "<p:txStyles><p:titleStyle>" +
+                    Level(1, 0, nullptr, 4000, "FF0000", "<a:latin typeface=\"+mj-lt\"/>") +
+                    "</p:titleStyle><p:bodyStyle>" + Level(1, 457200, "&#8226;", 3200, "0000FF") +
+                    Level(2, 1371600, "&#8211;", 2400, "00A000",
+                          "<a:latin typeface=\"Liberation Sans\"/><a:ea typeface=\"NanumGothic\"/>") +
+                    "</p:bodyStyle><p:otherStyle>" + Level(1, 0, nullptr, 1800, "000000") +
+                    "</p:otherStyle></p:txStyles>"));
     AddPart(entries, "ppt/theme/theme1.xml", "application/vnd.openxmlformats-officedocument.theme+xml",
             std::string(kXmlDecl) +
                 "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"Serif\">"
@@ -148,29 +150,33 @@ std::vector<Entry> Deck()
                     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme",
                     "../theme/theme1.xml");
     AddPart(entries, "ppt/slideLayouts/slideLayout1.xml", kLayoutType,
-            Root("sldLayout", " type=\"obj\"",
-                 "<p:cSld name=\"Title and Content\">" + kTreeHead +
-                     Placeholder(2, "<p:ph type=\"title\"/>", "", "<a:p><a:endParaRPr lang=\"en-GB\"/></a:p>",
-                                 "<a:bodyPr anchor=\"b\"/>") +
-                     Placeholder(3, "<p:ph idx=\"1\"/>", "", "<a:p><a:endParaRPr lang=\"en-GB\"/></a:p>") +
-                     "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"));
+            ListLevelsRoot("sldLayout", " type=\"obj\"",
+                           "<p:cSld name=\"Title and Content\">" + kListLevelsTreeHead +
+                               ListLevelsPlaceholder(2, "<p:ph type=\"title\"/>", "",
+                                                     "<a:p><a:endParaRPr lang=\"en-GB\"/></a:p>",
+                                                     "<a:bodyPr anchor=\"b\"/>") +
+                               ListLevelsPlaceholder(3, "<p:ph idx=\"1\"/>", "",
+                                                     "<a:p><a:endParaRPr lang=\"en-GB\"/></a:p>") +
+                               "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"));
     const std::string ownList = "<a:lstStyle>" + Level(1, 914400, "+", 2000, "8000C0") + "</a:lstStyle>";
     AddPart(
         entries, "ppt/slides/slide1.xml", kSlideType,
-        Root("sld", "",
-             "<p:cSld>" + kTreeHead +
-                 Placeholder(2, "<p:ph type=\"title\"/>", "",
-                             "<a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>Quarterly review</a:t></a:r></a:p>") +
-                 Placeholder(3, "<p:ph idx=\"1\"/>", "",
-                             "<a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>Sales are up</a:t></a:r></a:p>"
-                             "<a:p><a:pPr lvl=\"1\"/><a:r><a:rPr lang=\"en-GB\"/><a:t>in every region</a:t>"
-                             "</a:r></a:p>",
-                             "<a:bodyPr/>",
-                             "<a:lstStyle><a:lvl2pPr><a:defRPr><a:latin typeface=\"Liberation Serif\"/>"
-                             "</a:defRPr></a:lvl2pPr></a:lstStyle>") +
-                 TextBox(4, Xfrm(457200, 5029200, 3657600, 457200), "<a:lstStyle/>", "Plain note") +
-                 TextBox(5, Xfrm(4572000, 5029200, 3657600, 457200), ownList, "Own note") +
-                 "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"));
+        ListLevelsRoot("sld", "",
+                       "<p:cSld>" + kListLevelsTreeHead +
+                           ListLevelsPlaceholder(
+                               2, "<p:ph type=\"title\"/>", "",
+                               "<a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>Quarterly review</a:t></a:r></a:p>") +
+                           ListLevelsPlaceholder(
+                               3, "<p:ph idx=\"1\"/>", "",
+                               "<a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>Sales are up</a:t></a:r></a:p>"
+                               "<a:p><a:pPr lvl=\"1\"/><a:r><a:rPr lang=\"en-GB\"/><a:t>in every region</a:t>"
+                               "</a:r></a:p>",
+                               "<a:bodyPr/>",
+                               "<a:lstStyle><a:lvl2pPr><a:defRPr><a:latin typeface=\"Liberation Serif\"/>"
+                               "</a:defRPr></a:lvl2pPr></a:lstStyle>") +
+                           TextBox(4, Xfrm(457200, 5029200, 3657600, 457200), "<a:lstStyle/>", "Plain note") +
+                           TextBox(5, Xfrm(4572000, 5029200, 3657600, 457200), ownList, "Own note") +
+                           "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"));
     return entries;
 }
 
@@ -318,7 +324,7 @@ TEST_F(ListStyleLevels, TextWithoutOwnFormattingTakesItsListStyleLevels)
 namespace {
 
 // A table cell of one paragraph without formatting of its own.
-std::string Cell(const char* text)
+std::string CellXml(const char* text)
 {
     return std::string("<a:tc><a:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>") +
            text + "</a:t></a:r></a:p></a:txBody><a:tcPr/></a:tc>";
@@ -347,8 +353,8 @@ std::string StyledTable()
            "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl>"
            "<a:tblPr firstRow=\"1\">" +
            style + "</a:tblPr><a:tblGrid><a:gridCol w=\"4114800\"/><a:gridCol w=\"4114800\"/></a:tblGrid>" +
-           row + Cell("MMMMMM") + Cell("MMMMMM") + "</a:tr>" + row + Cell("MMMMMM") + Cell("MMMMMM") +
-           "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+           row + CellXml("MMMMMM") + CellXml("MMMMMM") + "</a:tr>" + row + CellXml("MMMMMM") +
+           CellXml("MMMMMM") + "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
 }
 
 } // namespace
@@ -357,9 +363,9 @@ TEST_F(ListStyleLevels, TableCellTextTakesItsTableStyleTextFormatting)
 {
     std::vector<Entry> entries = Deck();
     AddPart(entries, "ppt/slides/slide1.xml", kSlideType,
-            Root("sld", "",
-                 "<p:cSld>" + kTreeHead + StyledTable() +
-                     "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"));
+            ListLevelsRoot("sld", "",
+                           "<p:cSld>" + kListLevelsTreeHead + StyledTable() +
+                               "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"));
     const std::string path = m_dir.File("table.pptx");
     ASSERT_TRUE(OOXMLTest::WriteZip(path, entries));
     CZorDocumentPtr document = CreateDocument();

@@ -5,9 +5,9 @@
 #include "document/shapes/hyperlinkinfo.h"
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
+#include "formats/ooxml/drawingml/hyperlink.h"
 #include "formats/ooxml/drawingml/nvdrawingprops.h"
 #include "formats/ooxml/drawingml/shape/shapeloader.h"
-#include "formats/ooxml/presentationml/hyperlink.h"
 #include "ooxml/ooxmlcreate.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/ooxmlpackage.h"
@@ -26,7 +26,7 @@ using Qel::Shape::Form;
 
 namespace {
 
-std::string Utf8(const CQelStringW& s)
+std::string NvPropsUtf8(const CQelStringW& s)
 {
     return QelUtf16ToUtf8(s.GetString());
 }
@@ -40,8 +40,8 @@ struct Loaded
     IZorShape* shape = nullptr;
 };
 
-Loaded Load(DeckFixture& deck, const std::string& nvPr, const std::string& cNvPrChildren = "",
-            bool placeholder = false)
+Loaded NvPropsLoad(DeckFixture& deck, const std::string& nvPr, const std::string& cNvPrChildren = "",
+                   bool placeholder = false)
 {
     Loaded out;
     ElementPtr e =
@@ -72,20 +72,21 @@ TEST(NonVisualProps, DrawingPropsAndTheLaterHyperlinkReachTheShape)
 {
     DeckFixture deck;
     CSlidePart& part = deck.Reading(1);
-    const std::string web = Utf8(OOXML::CreateHyperlinkPart(part.GetPackagePart(), u"https://example.org/"));
-    Loaded l = Load(deck, "<p:nvPr/>",
-                    "<a:hlinkClick r:id=\"\" action=\"ppaction://hlinkshowjump?jump=nextslide\"/>"
-                    "<a:hlinkHover r:id=\"" +
-                        web + "\" tooltip=\"Tip\"/>");
+    const std::string web =
+        NvPropsUtf8(OOXML::CreateHyperlinkPart(part.GetPackagePart(), u"https://example.org/"));
+    Loaded l = NvPropsLoad(deck, "<p:nvPr/>",
+                           "<a:hlinkClick r:id=\"\" action=\"ppaction://hlinkshowjump?jump=nextslide\"/>"
+                           "<a:hlinkHover r:id=\"" +
+                               web + "\" tooltip=\"Tip\"/>");
     ASSERT_NE(l.shape, nullptr);
     CZORD_NonVisualDrawingProps importer(NvSpPr(l)->GetFirstChild(El::p_cNvPr), &part, *l.shape);
     EXPECT_EQ(importer.ImportProperties(), 1);
     EXPECT_EQ(l.shape->GetId(), 7u);
-    EXPECT_EQ(Utf8(l.shape->GetName()), "Pic 7");
-    EXPECT_EQ(Utf8(l.shape->GetDescription()), "A view");
+    EXPECT_EQ(NvPropsUtf8(l.shape->GetName()), "Pic 7");
+    EXPECT_EQ(NvPropsUtf8(l.shape->GetDescription()), "A view");
     EXPECT_TRUE(l.shape->IsHidden());
     ASSERT_NE(l.shape->GetHyperlink(), nullptr);
-    EXPECT_EQ(Utf8(l.shape->GetHyperlink()->GetTooltip()), "Tip");
+    EXPECT_EQ(NvPropsUtf8(l.shape->GetHyperlink()->GetTooltip()), "Tip");
     ASSERT_NE(l.shape->GetHyperlink()->GetAction(), nullptr);
     EXPECT_EQ(l.shape->GetHyperlink()->GetAction()->GetKind(), kHyperlinkActionTarget);
 
@@ -106,18 +107,18 @@ TEST(NonVisualProps, PlaceholdersUserDrawnAndLinkedMedia)
     DeckFixture deck;
     CSlidePart& part = deck.Reading(1);
     OOXML::COOXMLPart* slide = part.GetPackagePart();
-    const std::string flash = Utf8(slide->AddExternalRelationship(
+    const std::string flash = NvPropsUtf8(slide->AddExternalRelationship(
         u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/video", u"media/Intro.SWF"));
-    const std::string song = Utf8(slide->AddExternalRelationship(
+    const std::string song = NvPropsUtf8(slide->AddExternalRelationship(
         u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/audio",
         u"file:///home/u/my%20song.mp3"));
 
     // A placeholder with only its type, the user-drawn flag and a linked movie
     // on top of a click link whose tooltip stays.
-    Loaded ph = Load(deck,
-                     "<p:nvPr userDrawn=\"1\"><p:ph type=\"title\"/><a:videoFile r:link=\"" + flash +
-                         "\"/><p:custDataLst/></p:nvPr>",
-                     "", true);
+    Loaded ph = NvPropsLoad(deck,
+                            "<p:nvPr userDrawn=\"1\"><p:ph type=\"title\"/><a:videoFile r:link=\"" + flash +
+                                "\"/><p:custDataLst/></p:nvPr>",
+                            "", true);
     ASSERT_NE(ph.shape, nullptr);
     CZorPlaceholder* placeholder = AsPlaceholder(ph.form.Get());
     ASSERT_NE(placeholder, nullptr);
@@ -134,11 +135,11 @@ TEST(NonVisualProps, PlaceholdersUserDrawnAndLinkedMedia)
     EXPECT_EQ(ph.shape->IsUserDrawn(), 1);
     const HyperlinkInfo* media = ph.shape->GetHyperlink();
     ASSERT_NE(media, nullptr);
-    EXPECT_EQ(Utf8(media->GetTooltip()), "Play");
+    EXPECT_EQ(NvPropsUtf8(media->GetTooltip()), "Play");
     const auto* movie = dynamic_cast<const CZorHyperlinkVideoFileAction*>(media->GetAction());
     ASSERT_NE(movie, nullptr);
     EXPECT_EQ(movie->mediaKind, kHyperlinkMediaFlash);
-    EXPECT_EQ(Utf8(movie->path), "media/Intro.SWF");
+    EXPECT_EQ(NvPropsUtf8(movie->path), "media/Intro.SWF");
 
     // Written back: all five p:ph attributes, userDrawn, the movie linked.
     OOXML::CSDObject* nvPr = NvSpPr(ph)->GetFirstChild(El::p_nvPr);
@@ -156,12 +157,12 @@ TEST(NonVisualProps, PlaceholdersUserDrawnAndLinkedMedia)
     ASSERT_NE(video, nullptr);
     OOXML::COOXMLRelationship rel;
     ASSERT_TRUE(slide->GetRelationshipByID(video->GetString(At::r_link).GetString(), &rel));
-    EXPECT_EQ(Utf8(rel.target), "media/Intro.SWF");
+    EXPECT_EQ(NvPropsUtf8(rel.target), "media/Intro.SWF");
 
     // A shape with a linked audio file (a "file:" URI) and an index that
     // needs all 32 bits; a p:ph under a shape that is no placeholder fails.
-    Loaded audio =
-        Load(deck, "<p:nvPr><p:ph idx=\"4294967295\"/><a:audioFile r:link=\"" + song + "\"/></p:nvPr>");
+    Loaded audio = NvPropsLoad(deck, "<p:nvPr><p:ph idx=\"4294967295\"/><a:audioFile r:link=\"" + song +
+                                         "\"/></p:nvPr>");
     ASSERT_NE(audio.shape, nullptr);
     CSlidePart fresh;
     fresh.SetPackagePart(slide);
@@ -173,13 +174,13 @@ TEST(NonVisualProps, PlaceholdersUserDrawnAndLinkedMedia)
     const auto* sound =
         dynamic_cast<const CZorHyperlinkAudioFileAction*>(audio.shape->GetHyperlink()->GetAction());
     ASSERT_NE(sound, nullptr);
-    EXPECT_EQ(Utf8(sound->path), "/home/u/my song.mp3");
+    EXPECT_EQ(NvPropsUtf8(sound->path), "/home/u/my song.mp3");
     EXPECT_EQ(sound->stored, 0);
 
-    Loaded big = Load(deck,
-                      "<p:nvPr><p:ph type=\"body\" idx=\"4294967295\" sz=\"quarter\" orient=\"vert\" "
-                      "hasCustomPrompt=\"1\"/></p:nvPr>",
-                      "", true);
+    Loaded big = NvPropsLoad(deck,
+                             "<p:nvPr><p:ph type=\"body\" idx=\"4294967295\" sz=\"quarter\" orient=\"vert\" "
+                             "hasCustomPrompt=\"1\"/></p:nvPr>",
+                             "", true);
     CZorPlaceholder* bigPh = AsPlaceholder(big.form.Get());
     ASSERT_NE(bigPh, nullptr);
     CZOR_ApplicationNonVisualDrawingProps bigImporter(NvSpPr(big)->GetFirstChild(El::p_nvPr), &part, nullptr,
@@ -191,8 +192,8 @@ TEST(NonVisualProps, PlaceholdersUserDrawnAndLinkedMedia)
     EXPECT_EQ(bigPh->GetRecord().hasCustomPrompt, 1);
 
     // Values outside the schema's lists read as its defaults.
-    Loaded odd =
-        Load(deck, "<p:nvPr><p:ph type=\"hologram\" sz=\"huge\" orient=\"diagonal\"/></p:nvPr>", "", true);
+    Loaded odd = NvPropsLoad(
+        deck, "<p:nvPr><p:ph type=\"hologram\" sz=\"huge\" orient=\"diagonal\"/></p:nvPr>", "", true);
     CZorPlaceholder* oddPh = AsPlaceholder(odd.form.Get());
     ASSERT_NE(oddPh, nullptr);
     CZOR_ApplicationNonVisualDrawingProps oddImporter(NvSpPr(odd)->GetFirstChild(El::p_nvPr), &part, nullptr,
@@ -230,7 +231,7 @@ TEST(NonVisualProps, StoredMediaGoThroughTheBinaryCacheAndBack)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nvPr);
-        Loaded l = Load(deck, c.nvPr);
+        Loaded l = NvPropsLoad(deck, c.nvPr);
         ASSERT_NE(l.shape, nullptr);
         CZOR_ApplicationNonVisualDrawingProps importer(NvSpPr(l)->GetFirstChild(El::p_nvPr), &part, l.shape,
                                                        nullptr);
@@ -264,7 +265,7 @@ TEST(NonVisualProps, StoredMediaGoThroughTheBinaryCacheAndBack)
     // Without the binary cache a stored medium is not read; the shape keeps
     // its hyperlink as it was.
     media.cache = false;
-    Loaded l = Load(deck, "<p:nvPr><a:audioFile r:link=\"rId21\"/></p:nvPr>");
+    Loaded l = NvPropsLoad(deck, "<p:nvPr><a:audioFile r:link=\"rId21\"/></p:nvPr>");
     CZOR_ApplicationNonVisualDrawingProps importer(NvSpPr(l)->GetFirstChild(El::p_nvPr), &part, l.shape,
                                                    nullptr);
     EXPECT_EQ(importer.ImportProperties(), 1);

@@ -146,22 +146,16 @@ TEST(ShapeTree, ShapesComeInAsSlideShapesInDocumentOrder)
 
 namespace {
 
-const char* const kProof = "dirty=\"0\" err=\"0\" smtClean=\"1\" smtId=\"0\"";
+const char* const kShapeTreeProof = "dirty=\"0\" err=\"0\" smtClean=\"1\" smtId=\"0\"";
 
 std::string TextRun(const std::string& text, const std::string& attributes = "lang=\"en-GB\"",
                     const std::string& children = "")
 {
-    return "<a:r><a:rPr " + attributes + " " + kProof + ">" + children + "</a:rPr><a:t>" + text +
+    return "<a:r><a:rPr " + attributes + " " + kShapeTreeProof + ">" + children + "</a:rPr><a:t>" + text +
            "</a:t></a:r>";
 }
 
-std::string Xfrm(int x, int y, int cx, int cy)
-{
-    return "<a:xfrm><a:off x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/><a:ext cx=\"" +
-           std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"/></a:xfrm>";
-}
-
-std::string Narrow(const CQelStringW& s)
+std::string ShapeTreeNarrow(const CQelStringW& s)
 {
     return QelUtf16ToUtf8(s.GetString());
 }
@@ -192,7 +186,7 @@ TEST_F(ShapeTreeText, ShapesComeInWithTheirTextAndDrawIt)
         list += "<a:" + name + " marL=\"" + std::to_string(n * 342900) +
                 "\" indent=\"-342900\"><a:buFont "
                 "typeface=\"Arial\"/><a:buChar char=\"&#8226;\"/><a:defRPr sz=\"" +
-                std::to_string(2400 - n * 100) + "\" " + kProof + "/></a:" + name + ">";
+                std::to_string(2400 - n * 100) + "\" " + kShapeTreeProof + "/></a:" + name + ">";
     }
     list += "</a:lstStyle>";
     const std::string bullet = "<a:pPr marL=\"342900\" indent=\"-342900\"><a:buFont typeface=\"Arial\"/>"
@@ -309,8 +303,8 @@ TEST_F(ShapeTreeText, ShapesComeInWithTheirTextAndDrawIt)
     OOXML::CSDObjectList runs;
     paragraphs[1]->GetChildren(El::a_r, runs);
     ASSERT_EQ(runs.size(), 3u);
-    EXPECT_EQ(Narrow(runs[0]->GetFirstChild(El::a_t)->GetText()), "Costs flat");
-    EXPECT_EQ(Narrow(runs[2]->GetFirstChild(El::a_t)->GetText()), " or the site");
+    EXPECT_EQ(ShapeTreeNarrow(runs[0]->GetFirstChild(El::a_t)->GetText()), "Costs flat");
+    EXPECT_EQ(ShapeTreeNarrow(runs[2]->GetFirstChild(El::a_t)->GetText()), " or the site");
     EXPECT_NE(runs[2]->GetFirstChild(El::a_rPr)->GetFirstChild(El::a_hlinkClick), nullptr);
     EXPECT_EQ(Attr(runs[0]->GetFirstChild(El::a_rPr), OOXML::At::sz), "2400");
     const OOXML::CSDObject* field = paragraphs[1]->GetFirstChild(El::a_fld);
@@ -324,7 +318,7 @@ TEST_F(ShapeTreeText, ShapesComeInWithTheirTextAndDrawIt)
     ASSERT_NE(titleBody, nullptr);
     const OOXML::CSDObject* titleRun = titleBody->GetFirstChild(El::a_p)->GetFirstChild(El::a_r);
     ASSERT_NE(titleRun, nullptr);
-    EXPECT_EQ(Narrow(titleRun->GetFirstChild(El::a_t)->GetText()), "Quarterly review");
+    EXPECT_EQ(ShapeTreeNarrow(titleRun->GetFirstChild(El::a_t)->GetText()), "Quarterly review");
     ElementPtr locked = Make(El::p_sp);
     ASSERT_TRUE(CZorShapeSaver(forms.GetAt(4), &part).Save(locked.get(), nullptr));
     EXPECT_EQ(locked->GetFirstChild(El::p_txBody), nullptr);

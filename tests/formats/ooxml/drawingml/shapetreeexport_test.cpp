@@ -30,14 +30,15 @@ using Qel::Shape::Form;
 
 namespace {
 
-std::string Nv(const char* kind, int id, const std::string& nvPr = "<p:nvPr/>", const std::string& links = "")
+std::string TreeExportNv(const char* kind, int id, const std::string& nvPr = "<p:nvPr/>",
+                         const std::string& links = "")
 {
     return std::string("<p:nv") + kind + "Pr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"S" +
            std::to_string(id) + "\">" + links + "</p:cNvPr><p:cNv" + kind + "Pr/>" + nvPr + "</p:nv" + kind +
            "Pr>";
 }
 
-const char* const kXfrm =
+const char* const kTreeExportXfrm =
     "<a:xfrm><a:off x=\"914400\" y=\"914400\"/><a:ext cx=\"1828800\" cy=\"914400\"/></a:xfrm>";
 
 std::vector<uint32_t> Ids(const Qel::Shape::Forms& forms)
@@ -58,23 +59,24 @@ TEST(ShapeTreeExport, FormsGoOutInListOrderThroughTheSlideSaversAndComeBack)
     const std::string web = QelUtf16ToUtf8(
         OOXML::CreateHyperlinkPart(source.GetPackagePart(), u"https://example.org/").GetString());
     const std::string tree =
-        "<p:spTree>" + Nv("Grp", 1) + "<p:grpSpPr/>" + "<p:sp>" +
-        Nv("Sp", 5, "<p:nvPr><p:ph type=\"title\"/></p:nvPr>") + "<p:spPr/></p:sp>" + "<p:cxnSp>" +
-        Nv("CxnSp", 3) + "<p:spPr>" + kXfrm +
+        "<p:spTree>" + TreeExportNv("Grp", 1) + "<p:grpSpPr/>" + "<p:sp>" +
+        TreeExportNv("Sp", 5, "<p:nvPr><p:ph type=\"title\"/></p:nvPr>") + "<p:spPr/></p:sp>" + "<p:cxnSp>" +
+        TreeExportNv("CxnSp", 3) + "<p:spPr>" + kTreeExportXfrm +
         "<a:prstGeom prst=\"line\"><a:avLst/></a:prstGeom></p:spPr></p:cxnSp>" + "<p:sp>" +
-        Nv("Sp", 9, "<p:nvPr/>", "<a:hlinkClick r:id=\"" + web + "\"/>") + "<p:spPr>" + kXfrm +
+        TreeExportNv("Sp", 9, "<p:nvPr/>", "<a:hlinkClick r:id=\"" + web + "\"/>") + "<p:spPr>" +
+        kTreeExportXfrm +
         "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr><p:extLst><p:ext uri=\"{X}\"><q:x "
         "xmlns:q=\"urn:q\"/></p:ext></p:extLst></p:sp>" +
-        "<p:graphicFrame>" + Nv("GraphicFrame", 12) +
+        "<p:graphicFrame>" + TreeExportNv("GraphicFrame", 12) +
         "<p:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1828800\" cy=\"370840\"/></p:xfrm><a:graphic>"
         "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblPr/>"
         "<a:tblGrid><a:gridCol w=\"1828800\"/></a:tblGrid><a:tr h=\"370840\"><a:tc><a:txBody><a:bodyPr/>"
         "<a:p><a:r><a:t>Cell</a:t></a:r></a:p></a:txBody></a:tc></a:tr></a:tbl></a:graphicData></a:graphic>"
         "</p:graphicFrame>" +
-        "<p:grpSp>" + Nv("GrpSp", 7) + "<p:grpSpPr>" +
+        "<p:grpSp>" + TreeExportNv("GrpSp", 7) + "<p:grpSpPr>" +
         "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"914400\" cy=\"914400\"/><a:chOff x=\"0\" y=\"0\"/>"
         "<a:chExt cx=\"914400\" cy=\"914400\"/></a:xfrm></p:grpSpPr><p:sp>" +
-        Nv("Sp", 8) + "<p:spPr>" + kXfrm +
+        TreeExportNv("Sp", 8) + "<p:spPr>" + kTreeExportXfrm +
         "<a:prstGeom prst=\"ellipse\"><a:avLst/></a:prstGeom></p:spPr></p:sp>" + "</p:grpSp></p:spTree>";
     ASSERT_EQ(ImportShapeTree(deck.ShapeTree(1, tree), source), 1);
     const Qel::Shape::Forms& forms = source.GetPage()->GetContent().GetForms();

@@ -5,8 +5,8 @@
 // more, than the file.
 #include "document/doctextbody.h"
 #include "document/textservices.h"
+#include "formats/ooxml/base/elementreaders.h"
 #include "formats/ooxml/drawingml/textbody.h"
-#include "formats/ooxml/package/elementreaders.h"
 #include "ooxml/elementaccess.h"
 #include "ooxml/ooxmlids.h"
 #include "tests/formats/ooxml/presentationml/deckfixture.h"
@@ -53,7 +53,7 @@ struct RoundTrip
 // carries them.
 const std::string kProof = "dirty=\"0\" err=\"0\" smtClean=\"1\" smtId=\"0\"";
 
-std::string Level(const char* name, int n)
+std::string TextBodyLevel(const char* name, int n)
 {
     return std::string("<a:") + name + " marL=\"" + std::to_string(n * 457200) +
            "\" indent=\"-228600\" algn=\"" + (n % 2 ? "l" : "just") + "\"><a:spcBef><a:spcPts val=\"" +
@@ -68,9 +68,9 @@ std::string Level(const char* name, int n)
 
 std::string TenLevels()
 {
-    std::string xml = Level("defPPr", 0);
+    std::string xml = TextBodyLevel("defPPr", 0);
     for (int n = 1; n <= 9; ++n)
-        xml += Level(("lvl" + std::to_string(n) + "pPr").c_str(), n);
+        xml += TextBodyLevel(("lvl" + std::to_string(n) + "pPr").c_str(), n);
     return xml;
 }
 

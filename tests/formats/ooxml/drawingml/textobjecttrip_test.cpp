@@ -104,7 +104,7 @@ protected:
 
 // A list-style level the text model keeps whole: margins, alignment, space
 // before, a character or numbered bullet and the level's run defaults.
-std::string Level(const std::string& name, int n)
+std::string ObjectTripLevel(const std::string& name, int n)
 {
     const std::string bullet = n % 3 == 2 ? "<a:buAutoNum type=\"arabicPeriod\" startAt=\"2\"/>"
                                           : std::string("<a:buFont typeface=\"Arial\"/><a:buChar char=\"") +
@@ -122,9 +122,9 @@ std::string Level(const std::string& name, int n)
 // paragraph, run and body properties is written back as it was read.
 TEST_F(TextObjectTrip, BodiesComeBackFromTheTextModelAsRead)
 {
-    std::string levels = Level("defPPr", 0);
+    std::string levels = ObjectTripLevel("defPPr", 0);
     for (int n = 1; n <= 9; ++n)
-        levels += Level("lvl" + std::to_string(n) + "pPr", n);
+        levels += ObjectTripLevel("lvl" + std::to_string(n) + "pPr", n);
     const std::string face = " pitchFamily=\"0\" charset=\"1\"/>";
     const std::string xml =
         "<p:txBody><a:bodyPr rot=\"-5400000\" vert=\"eaVert\" wrap=\"square\" lIns=\"91440\" "

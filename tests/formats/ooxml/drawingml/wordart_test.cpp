@@ -33,7 +33,7 @@ using Qel::Shape::Form;
 
 namespace {
 
-constexpr float kInch = 914400.0f;
+constexpr float kWordArtInch = 914400.0f;
 
 // Word art as a file carries it: the word-art element in a choice, a
 // stand-in p:sp as the fallback (which a reader that knows word art skips).
@@ -48,7 +48,7 @@ std::string WordArt(int id, const std::string& attributes, const std::string& xf
            "</mc:AlternateContent>";
 }
 
-std::string Xfrm(int x, int y, int cx, int cy)
+std::string WordArtXfrm(int x, int y, int cx, int cy)
 {
     return "<a:xfrm><a:off x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/><a:ext cx=\"" +
            std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"/></a:xfrm>";
@@ -114,14 +114,14 @@ TEST_F(WordArtTree, ComesInDrawsAndGoesOutWithASchemaValidFallback)
         WordArt(7,
                 "text=\"Not this\" templateIndex=\"2\" shapeIndex=\"3\" fontName=\"DejaVu Sans\" "
                 "fontSize=\"40\" b=\"1\"",
-                Xfrm(914400, 914400, 5486400, 1828800), "<zp:text>Word\nArt</zp:text>") +
+                WordArtXfrm(914400, 914400, 5486400, 1828800), "<zp:text>Word\nArt</zp:text>") +
         "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"8\" name=\"Group\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
         "<p:grpSpPr>" +
         "<a:xfrm><a:off x=\"914400\" y=\"3657600\"/><a:ext cx=\"5486400\" cy=\"914400\"/><a:chOff "
         "x=\"914400\" "
         "y=\"3657600\"/><a:chExt cx=\"5486400\" cy=\"914400\"/></a:xfrm></p:grpSpPr>" +
         WordArt(14, "text=\"Grouped\" fontName=\"DejaVu Sans\" fontSize=\"24\" i=\"1\"",
-                Xfrm(914400, 3657600, 5486400, 914400), "") +
+                WordArtXfrm(914400, 3657600, 5486400, 914400), "") +
         "</p:grpSp></p:spTree>";
     ASSERT_EQ(ImportShapeTree(deck.ShapeTree(1, tree), part), 1);
     EXPECT_EQ(part.shapeIdCounter, 14u); // word art ids count too
@@ -140,7 +140,7 @@ TEST_F(WordArtTree, ComesInDrawsAndGoesOutWithASchemaValidFallback)
     EXPECT_EQ(settings.bold, 1);
     EXPECT_EQ(settings.italic, 0);
     // The frame is the file's, not the measured size of the text.
-    EXPECT_FLOAT_EQ(Qel::Shape::GetWorldTransform(*art).frame.width, 6 * kInch);
+    EXPECT_FLOAT_EQ(Qel::Shape::GetWorldTransform(*art).frame.width, 6 * kWordArtInch);
     Qel::Memory::SharePtr<Form> grouped;
     forms.GetAt(1)->GetChild(grouped, 0);
     CZorGlyphora* inner = AsGlyphora(grouped.Get());
@@ -229,7 +229,7 @@ TEST_F(WordArtTree, PlaceholderWordArtAndUnusableFontSizes)
         "name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>"
         "<zp:glyphora text=\"Title\" fontSize=\"-5\"><p:nvSpPr><p:cNvPr id=\"2\" name=\"T\"/><p:cNvSpPr/>"
         "<p:nvPr><p:ph type=\"title\"/></p:nvPr></p:nvSpPr><p:spPr>" +
-        Xfrm(0, 0, 914400, 914400) +
+        WordArtXfrm(0, 0, 914400, 914400) +
         "</p:spPr></zp:glyphora><zp:glyphora text=\"Huge\" fontSize=\"1e300\"><p:nvSpPr><p:cNvPr id=\"3\" "
         "name=\"H\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr/></zp:glyphora></p:spTree>";
     ASSERT_EQ(ImportShapeTree(deck.ShapeTree(1, tree), part), 1);

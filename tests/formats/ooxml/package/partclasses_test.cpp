@@ -8,12 +8,12 @@
 #include "document/slidemaster.h"
 #include "document/slidepage.h"
 #include "formats/catalog/themecatalog.h"
+#include "formats/ooxml/base/animationinfo.h"
 #include "formats/ooxml/package/notesmasterparts.h"
 #include "formats/ooxml/package/partdelayloader.h"
 #include "formats/ooxml/package/presentationparts.h"
 #include "formats/ooxml/package/slideparts.h"
 #include "formats/ooxml/package/themeparts.h"
-#include "formats/ooxml/timing/animationinfo.h"
 #include "ooxml/ooxmldoc.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/sdobject.h"
@@ -40,7 +40,7 @@ std::string Utf8(const CQelStringW& text)
     return QelUtf16ToUtf8(text.GetString());
 }
 
-int MessageBoxes(const std::string& told)
+int PartClassesMessageBoxes(const std::string& told)
 {
     int n = 0;
     for (size_t at = told.find("message box"); at != std::string::npos; at = told.find("message box", at + 1))
@@ -159,7 +159,7 @@ TEST_F(PackageTest, PresentationPartFillsItsListsAndHandsOverTheModel)
     testing::internal::CaptureStderr();
     EXPECT_EQ(failed.Load(Root("/ppt/presentation.xml"), *m_filter, m_document.get()), 0);
     const std::string told = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(MessageBoxes(told), 1);
+    EXPECT_EQ(PartClassesMessageBoxes(told), 1);
     EXPECT_NE(told.find("deck.pptx"), std::string::npos) << told;
     EXPECT_EQ(failed.GetLoadStatus(), PartLoadChildFailed);
     EXPECT_EQ(failed.SlideIds().size(), 3u);
@@ -304,7 +304,7 @@ TEST_F(PackageTest, AFailedSlideOpensEmptyWithOneWarningAndKeepsItsPartUntilTheD
     EXPECT_EQ(m_slides[2]->GetPageRef()->EnsureLoaded(), kPageLoadFailed);
     EXPECT_EQ(m_slides[1]->GetPageRef()->EnsureLoaded(), kPageLoadRead);
     const std::string told = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(MessageBoxes(told), 1) << told;
+    EXPECT_EQ(PartClassesMessageBoxes(told), 1) << told;
     EXPECT_EQ(m_filter->GetHighestStatus(), PartLoadPartFailed);
     CZorSlidePage& failed = *m_slides[0]->GetPageRef();
     EXPECT_TRUE(failed.HasLoadFailed());

@@ -84,7 +84,7 @@ void NamePage(CZorBaseSlide* page, OOXMLElement* root)
 namespace {
 
 // Relationship ids of the part's relationships of a type, in order.
-std::vector<CQelStringW> RelationshipIds(COOXMLPart* part, const char* type)
+std::vector<CQelStringW> TestReadersRelationshipIds(COOXMLPart* part, const char* type)
 {
     std::vector<CQelStringW> ids;
     for (int i = 0; i < part->GetRelationshipCount(); ++i) {
@@ -172,7 +172,7 @@ void TestReaders::RegisterWriters()
         COOXMLPart* master = root->GetPart();
         OOXMLElement* list = root->SetChild(El::p_sldLayoutIdLst);
         ULONG id = 2147483700u;
-        for (const CQelStringW& rid : RelationshipIds(master, "slideLayout")) {
+        for (const CQelStringW& rid : TestReadersRelationshipIds(master, "slideLayout")) {
             OOXMLElement* entry = list->AddChild(El::p_sldLayoutId);
             entry->SetUInt(At::id, id++);
             entry->SetString(At::r_id, rid.GetString());

@@ -6,7 +6,7 @@
 // fail on request.
 #pragma once
 
-#include "formats/ooxml/package/elementreaders.h"
+#include "formats/ooxml/base/elementreaders.h"
 
 #include <map>
 #include <set>

@@ -23,7 +23,7 @@ using Comments = std::vector<SharePtr<Comment>>;
 
 namespace {
 
-std::string Utf8(const CQelStringW& text)
+std::string CommentsUtf8(const CQelStringW& text)
 {
     return QelUtf16ToUtf8(text.GetString());
 }
@@ -98,9 +98,9 @@ TEST_F(CommentsTest, AuthorsAndCommentsTravelBothWays)
     ASSERT_EQ(comments.size(), 2u);
     // Two authors of one id: the first.
     ASSERT_NE(comments[0]->author, nullptr);
-    EXPECT_EQ(Utf8(comments[0]->author->name), "Ann Lee");
+    EXPECT_EQ(CommentsUtf8(comments[0]->author->name), "Ann Lee");
     EXPECT_EQ(comments[0]->index, 3);
-    EXPECT_EQ(Utf8(comments[0]->text), "First & last");
+    EXPECT_EQ(CommentsUtf8(comments[0]->text), "First & last");
     // Dates stay universal time whatever the local zone.
     EXPECT_EQ(comments[0]->date.wHour, 3);
     EXPECT_EQ(comments[0]->date.wMilliseconds, 120);

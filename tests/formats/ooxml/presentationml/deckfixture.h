@@ -5,9 +5,9 @@
 
 #include "document/document.h"
 #include "document/slidepage.h"
-#include "formats/ooxml/package/filterbase.h"
+#include "formats/ooxml/base/filterbase.h"
+#include "formats/ooxml/drawingml/hyperlink.h"
 #include "formats/ooxml/package/slideparts.h"
-#include "formats/ooxml/presentationml/hyperlink.h"
 #include "ooxml/ooxmldoc.h"
 #include "ooxml/ooxmlpackage.h"
 #include "platform/base/convert.h"

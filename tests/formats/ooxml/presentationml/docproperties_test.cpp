@@ -3,8 +3,8 @@
 // this program's own application name and version, and the presentation
 // format of a file save.
 #include "document/docsummary.h"
-#include "formats/ooxml/package/exportdriver.h"
-#include "formats/ooxml/package/partbase.h"
+#include "formats/ooxml/base/partbase.h"
+#include "formats/ooxml/drivers/exportdriver.h"
 #include "formats/ooxml/presentationml/docproperties.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
@@ -29,7 +29,7 @@ const char* const kCoreNs =
     "xmlns:dcterms=\"http://purl.org/dc/terms/\" "
     "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"";
 
-std::string Utf8(const CQelStringW& text)
+std::string DocPropsUtf8(const CQelStringW& text)
 {
     return QelUtf16ToUtf8(text.GetString());
 }
@@ -53,17 +53,17 @@ TEST(DocumentProperties, ExtendedPropertiesKeepWhatIsReadAndWriteThisProgram)
                                                   "</AppVersion><Slides>3</Slides></Properties>");
     ASSERT_TRUE(app);
     ASSERT_EQ(ImportExtendedProperties(app.get(), part, summary), 1);
-    EXPECT_EQ(Utf8(summary.GetCompany()), "Acme");
-    EXPECT_EQ(Utf8(summary.GetManager()), "Boss");
+    EXPECT_EQ(DocPropsUtf8(summary.GetCompany()), "Acme");
+    EXPECT_EQ(DocPropsUtf8(summary.GetManager()), "Boss");
     EXPECT_EQ(summary.GetApplication().sharedDoc, 1);
     EXPECT_EQ(summary.GetApplication().totalTime, nullptr);
-    EXPECT_EQ(Utf8(summary.GetApplication().application), "Other Office");
+    EXPECT_EQ(DocPropsUtf8(summary.GetApplication().application), "Other Office");
 
     ElementPtr out = Make(El::ep_Properties);
     ASSERT_EQ(ExportExtendedProperties(out.get(), part, summary), 1);
     EXPECT_EQ(ChildNames(out.get()), "Manager Company SharedDoc HyperlinkBase Application AppVersion");
     EXPECT_EQ(TextOf(out.get(), El::ep_Application), "Pellimore Viewer");
-    EXPECT_EQ(TextOf(out.get(), El::ep_AppVersion), Utf8(kPropertiesApplicationVersion));
+    EXPECT_EQ(TextOf(out.get(), El::ep_AppVersion), DocPropsUtf8(kPropertiesApplicationVersion));
     EXPECT_EQ(TextOf(out.get(), El::ep_SharedDoc), "true");
 
     // A file save (its export record) also names the presentation format.
@@ -98,8 +98,8 @@ TEST(DocumentProperties, CorePropertiesRevisionAndDates)
                   "</cp:coreProperties>");
     ASSERT_TRUE(core);
     ASSERT_EQ(ImportCoreProperties(core.get(), part, summary), 1);
-    EXPECT_EQ(Utf8(summary.title), "Deck & notes");
-    EXPECT_EQ(Utf8(summary.creator), "Ann");
+    EXPECT_EQ(DocPropsUtf8(summary.title), "Deck & notes");
+    EXPECT_EQ(DocPropsUtf8(summary.creator), "Ann");
     ASSERT_NE(summary.GetRevision(), nullptr);
     EXPECT_EQ(*summary.GetRevision(), 12);
     ASSERT_NE(summary.GetCreated(), nullptr);
@@ -126,7 +126,7 @@ TEST(DocumentProperties, CorePropertiesRevisionAndDates)
                                                       "><dcterms:modified>soon</dcterms:modified><dc:title>T"
                                                       "</dc:title></cp:coreProperties>");
     EXPECT_EQ(ImportCoreProperties(bad.get(), part, broken), 0);
-    EXPECT_EQ(Utf8(broken.title), "T");
+    EXPECT_EQ(DocPropsUtf8(broken.title), "T");
     EXPECT_EQ(broken.GetModifiedTime(), nullptr);
 
     if (oldZone)

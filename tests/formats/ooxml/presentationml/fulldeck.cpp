@@ -9,14 +9,15 @@ namespace FormatsTest {
 
 namespace {
 
-const std::string kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+const std::string kFullDeckDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
 const std::string kOpenXml = "application/vnd.openxmlformats-officedocument.";
 const std::string kRelations = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
 std::string Rels(const std::vector<std::array<std::string, 3>>& rels)
 {
     std::string out =
-        kDecl + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+        kFullDeckDecl +
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
     for (const auto& [id, type, target] : rels) {
         const std::string fullType = type.find("://") == std::string::npos ? kRelations + type : type;
         out += "<Relationship Id=\"" + id + "\" Type=\"" + fullType + "\" Target=\"" + target + "\"/>";
@@ -26,7 +27,7 @@ std::string Rels(const std::vector<std::array<std::string, 3>>& rels)
 
 std::string Root(const std::string& name, const std::string& attributes, const std::string& body)
 {
-    return kDecl + "<" + name + " " + kPmlNamespaces + attributes + ">" + body + "</" + name + ">";
+    return kFullDeckDecl + "<" + name + " " + kPmlNamespaces + attributes + ">" + body + "</" + name + ">";
 }
 
 const std::string kGroupHead =
@@ -65,8 +66,8 @@ std::string Theme(const std::string& name)
     const std::string line =
         "<a:ln w=\"9525\" cap=\"flat\" cmpd=\"sng\" algn=\"ctr\"><a:solidFill><a:schemeClr "
         "val=\"phClr\"/></a:solidFill><a:prstDash val=\"solid\"/></a:ln>";
-    return kDecl + "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"" +
-           name +
+    return kFullDeckDecl +
+           "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"" + name +
            "\"><a:themeElements><a:clrScheme name=\"Harbour\"><a:dk1><a:sysClr val=\"windowText\" "
            "lastClr=\"000000\"/></a:dk1><a:lt1><a:sysClr val=\"window\" lastClr=\"FFFFFF\"/></a:lt1>" +
            colour("dk2", "1F497D") + colour("lt2", "EEECE1") + colour("accent1", "4F81BD") +
@@ -93,7 +94,7 @@ const std::string kColourMap =
     "accent2=\"accent2\" accent3=\"accent3\" accent4=\"accent4\" accent5=\"accent5\" "
     "accent6=\"accent6\" hlink=\"hlink\" folHlink=\"folHlink\"/>";
 
-std::string Level(int n, const std::string& attributes, const std::string& bullet, int size)
+std::string FullDeckLevel(int n, const std::string& attributes, const std::string& bullet, int size)
 {
     const std::string name = "a:lvl" + std::to_string(n) + "pPr";
     return "<" + name + " " + attributes +
@@ -125,10 +126,10 @@ std::string Master()
         "sz=\"4400\" kern=\"1200\"><a:solidFill><a:schemeClr val=\"tx1\"/></a:solidFill><a:latin "
         "typeface=\"+mj-lt\"/><a:ea typeface=\"+mj-ea\"/><a:cs typeface=\"+mj-cs\"/></a:defRPr></a:lvl1pPr>"
         "</p:titleStyle><p:bodyStyle>" +
-        Level(1, "marL=\"342900\" indent=\"-342900\" algn=\"l\"", bullet, 3200) +
-        Level(2, "marL=\"742950\" indent=\"-285750\" algn=\"l\"", dash, 2800) +
+        FullDeckLevel(1, "marL=\"342900\" indent=\"-342900\" algn=\"l\"", bullet, 3200) +
+        FullDeckLevel(2, "marL=\"742950\" indent=\"-285750\" algn=\"l\"", dash, 2800) +
         "</p:bodyStyle><p:otherStyle><a:defPPr><a:defRPr lang=\"en-US\"/></a:defPPr>" +
-        Level(1, "marL=\"0\" algn=\"l\"", "", 1800) + "</p:otherStyle></p:txStyles>";
+        FullDeckLevel(1, "marL=\"0\" algn=\"l\"", "", 1800) + "</p:otherStyle></p:txStyles>";
     return Root("p:sldMaster", "",
                 "<p:cSld><p:bg><p:bgRef idx=\"1001\"><a:schemeClr val=\"bg1\"/></p:bgRef></p:bg><p:spTree>" +
                     tree + "</p:spTree></p:cSld>" + kColourMap +
@@ -199,14 +200,14 @@ std::string ListSlide()
                     "<p:transition spd=\"slow\"><p:push dir=\"u\"/></p:transition>");
 }
 
-std::string Cell(const std::string& text)
+std::string FullDeckCell(const std::string& text)
 {
     return "<a:tc><a:txBody><a:bodyPr/><a:lstStyle/>" + Paragraph(text) + "</a:txBody><a:tcPr/></a:tc>";
 }
 
 std::string Row(const std::string& a, const std::string& b)
 {
-    return "<a:tr h=\"370840\">" + Cell(a) + Cell(b) + "</a:tr>";
+    return "<a:tr h=\"370840\">" + FullDeckCell(a) + FullDeckCell(b) + "</a:tr>";
 }
 
 // An entrance effect (appear) on the table, clicked in.
@@ -266,7 +267,7 @@ std::string NotesMaster()
                                 Xfrm(685800, 4343400, 5486400, 4114800),
                                 Paragraph("Click to edit Master text styles")) +
                     "</p:spTree></p:cSld>" + kColourMap + "<p:notesStyle>" +
-                    Level(1, "marL=\"0\" algn=\"l\"", "", 1200) + "</p:notesStyle>");
+                    FullDeckLevel(1, "marL=\"0\" algn=\"l\"", "", 1200) + "</p:notesStyle>");
 }
 
 std::string NotesSlide()
@@ -313,7 +314,7 @@ std::vector<Entry> FullDeck()
         {"/docProps/app.xml", kOpenXml + "extended-properties+xml"},
     };
     std::string contentTypes =
-        kDecl +
+        kFullDeckDecl +
         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default "
         "Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
         "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Default Extension=\"png\" "
@@ -333,7 +334,7 @@ std::vector<Entry> FullDeck()
                {"rId3", "extended-properties", "docProps/app.xml"}})});
     e.push_back(
         {"docProps/app.xml",
-         kDecl +
+         kFullDeckDecl +
              "<Properties "
              "xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
              "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\"><TotalTime>"
@@ -343,7 +344,7 @@ std::vector<Entry> FullDeck()
              "</AppVersion></Properties>"});
     e.push_back(
         {"docProps/core.xml",
-         kDecl +
+         kFullDeckDecl +
              "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/"
              "core-properties\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
              "xmlns:dcterms=\"http://purl.org/dc/terms/\" xmlns:dcmitype=\"http://purl.org/dc/dcmitype/\" "
@@ -363,7 +364,7 @@ std::vector<Entry> FullDeck()
               "</p:sldIdLst><p:sldSz cx=\"9144000\" cy=\"6858000\" type=\"screen4x3\"/><p:notesSz "
               "cx=\"6858000\" "
               "cy=\"9144000\"/><p:defaultTextStyle><a:defPPr><a:defRPr lang=\"en-US\"/></a:defPPr>" +
-                  Level(1, "marL=\"0\" algn=\"l\"", "", 1800) + "</p:defaultTextStyle>")});
+                  FullDeckLevel(1, "marL=\"0\" algn=\"l\"", "", 1800) + "</p:defaultTextStyle>")});
     e.push_back(
         {"ppt/_rels/presentation.xml.rels", Rels({{"rId1", "slideMaster", "slideMasters/slideMaster1.xml"},
                                                   {"rId2", "slide", "slides/slide1.xml"},

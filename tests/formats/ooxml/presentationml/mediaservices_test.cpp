@@ -8,8 +8,8 @@
 #include "document/slidepage.h"
 #include "document/soundlist.h"
 #include "formats/filter/filtermanager.h"
+#include "formats/ooxml/base/elementreaders.h"
 #include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
-#include "formats/ooxml/package/elementreaders.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "formats/ooxml/presentationml/mediaservices.h"
 #include "platform/base/convert.h"
@@ -32,7 +32,7 @@ const std::string kChime(
     "RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x80\x3e\0\0\x02\0\x10\0data\0\0\0\0\xff\xfe",
     46);
 
-CZorDocumentPtr Open(const std::string& path)
+CZorDocumentPtr MediaOpen(const std::string& path)
 {
     CZorDocumentPtr document = CreateDocument();
     CZorFilterManager manager;
@@ -90,7 +90,7 @@ TEST(MediaServices, AHyperlinkSoundStoredInThePackageSurvivesOpenAndSave)
     const std::string source = dir.File("sound.pptx");
     ASSERT_TRUE(OOXMLTest::WriteZip(source, deck));
 
-    CZorDocumentPtr first = Open(source);
+    CZorDocumentPtr first = MediaOpen(source);
     ASSERT_TRUE(first);
     EXPECT_EQ(PictureSound(*first), std::make_pair(std::string("chime.wav"), kChime));
 
@@ -115,7 +115,7 @@ TEST(MediaServices, AHyperlinkSoundStoredInThePackageSurvivesOpenAndSave)
         << rels;
     EXPECT_EQ(EntryData(written, "ppt/" + target[1].str()), kChime);
 
-    CZorDocumentPtr second = Open(saved);
+    CZorDocumentPtr second = MediaOpen(saved);
     ASSERT_TRUE(second);
     EXPECT_EQ(PictureSound(*second), std::make_pair(std::string("chime.wav"), kChime));
 

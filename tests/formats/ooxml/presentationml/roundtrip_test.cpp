@@ -17,8 +17,8 @@
 #include "document/slidetransition.h"
 #include "document/viewproperties.h"
 #include "formats/filter/filtermanager.h"
+#include "formats/ooxml/base/elementreaders.h"
 #include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
-#include "formats/ooxml/package/elementreaders.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "platform/base/convert.h"
 #include "shape/core/imagefilekind.h"
@@ -50,7 +50,7 @@ using Qel::Memory::SharePtr;
 
 namespace {
 
-std::string Utf8(const CQelStringW& text)
+std::string RoundTripUtf8(const CQelStringW& text)
 {
     return QelUtf16ToUtf8(text.GetString());
 }
@@ -82,7 +82,7 @@ CZorDocumentPtr Open(const std::string& path)
     CZorFilterManager manager;
     WCHAR format[32] = {};
     const std::u16string wide = QelUtf8ToUtf16(path);
-    if (!manager.DetectFormat(wide.c_str(), format) || Utf8(CQelStringW(format)) != "PPTX")
+    if (!manager.DetectFormat(wide.c_str(), format) || RoundTripUtf8(CQelStringW(format)) != "PPTX")
         return CZorDocumentPtr(nullptr, nullptr);
     TestMarker marker(document.get());
     if (!manager.ImportEx(&marker, wide.c_str(), format, nullptr, 0) || !document->GetPresentation())
@@ -90,14 +90,14 @@ CZorDocumentPtr Open(const std::string& path)
     return document;
 }
 
-std::string TextOf(Qel::Shape::Form* form)
+std::string RoundTripTextOf(Qel::Shape::Form* form)
 {
     IZorShape* shape = AsZorShape(form);
     if (!shape) return "";
     SharePtr<Qel::Shape::Contents> contents;
     shape->GetContents(contents);
     auto* text = dynamic_cast<CZorTextObject*>(contents.Get());
-    return text ? Utf8(text->GetPlainText()) : "";
+    return text ? RoundTripUtf8(text->GetPlainText()) : "";
 }
 
 void DescribeForms(std::ostream& out, const Qel::Shape::Forms& forms)
@@ -105,13 +105,13 @@ void DescribeForms(std::ostream& out, const Qel::Shape::Forms& forms)
     for (int i = 0; i < forms.GetCount(); ++i) {
         Qel::Shape::Form* form = forms.GetAt(i).Get();
         const Qel::Shape::OptRectF& frame = form->GetTransform().frame;
-        out << "  form " << ClassifyShape(form) << " '" << Utf8(form->GetName()) << "'";
+        out << "  form " << ClassifyShape(form) << " '" << RoundTripUtf8(form->GetName()) << "'";
         if (CZorPlaceholder* placeholder = AsPlaceholder(form))
             out << " ph " << placeholder->GetType() << "/" << placeholder->GetIndex();
         if (frame.valid)
             out << " at " << frame.x << "," << frame.y << " " << frame.width << "x" << frame.height;
         out << "\n";
-        const std::string text = TextOf(form);
+        const std::string text = RoundTripTextOf(form);
         if (!text.empty()) out << "    text [" << text << "]\n";
         if (Qel::Shape::Picture* picture = Qel::Shape::PictureHolder(form).Get()) {
             const Qel::Shape::ImageBrush* brush = picture->GetImageBrush();
@@ -133,7 +133,7 @@ void DescribeForms(std::ostream& out, const Qel::Shape::Forms& forms)
                     SharePtr<Qel::Shape::Contents> contents;
                     table->GetCell(r, c)->GetContents(contents);
                     auto* text = dynamic_cast<CZorTextObject*>(contents.Get());
-                    out << " [" << (text ? Utf8(text->GetPlainText()) : "") << "]";
+                    out << " [" << (text ? RoundTripUtf8(text->GetPlainText()) : "") << "]";
                 }
                 out << "\n";
             }
@@ -185,15 +185,16 @@ std::string Describe(CZorDocument& document)
         for (UINT l = 0; l < master->GetLayouts().GetCount(); ++l) {
             const SharePtr<CZorSlideLayout>& layout = master->GetLayouts().GetAt(l);
             layout->EnsureLoaded();
-            out << " layout '" << Utf8(layout->GetName()) << "' type " << layout->layoutType << "\n";
+            out << " layout '" << RoundTripUtf8(layout->GetName()) << "' type " << layout->layoutType << "\n";
             DescribeForms(out, layout->GetContent().GetForms());
         }
     }
     for (UINT s = 0; s < presentation.GetSlides().GetCount(); ++s) {
         CZorSlidePage& slide = *presentation.GetSlides().GetAt(s);
         slide.EnsureLoaded();
-        out << "slide " << s << " on '" << (slide.GetLayout() ? Utf8(slide.GetLayout()->GetName()) : "?")
-            << "' bg " << Background(slide.GetContent().GetBackground(), nullptr) << "\n";
+        out << "slide " << s << " on '"
+            << (slide.GetLayout() ? RoundTripUtf8(slide.GetLayout()->GetName()) : "?") << "' bg "
+            << Background(slide.GetContent().GetBackground(), nullptr) << "\n";
         DescribeForms(out, slide.GetContent().GetForms());
         if (auto* transition = dynamic_cast<const Stsa::CNextTransitionInfo*>(slide.GetTransition()))
             out << "  transition " << transition->transitionId << "/" << transition->option << " "
@@ -201,11 +202,11 @@ std::string Describe(CZorDocument& document)
         for (const SharePtr<Comment>& comment : slide.GetComments()) {
             const SYSTEMTIME& d = comment->date;
             out << "  comment " << comment->index << " by "
-                << (comment->author ? Utf8(comment->author->name) : "?") << " ("
-                << (comment->author ? Utf8(comment->author->initials) : "?") << ") " << d.wYear << "-"
-                << d.wMonth << "-" << d.wDay << " " << d.wHour << ":" << d.wMinute << ":" << d.wSecond << "."
-                << d.wMilliseconds << " at " << comment->x << "," << comment->y << " [" << Utf8(comment->text)
-                << "]\n";
+                << (comment->author ? RoundTripUtf8(comment->author->name) : "?") << " ("
+                << (comment->author ? RoundTripUtf8(comment->author->initials) : "?") << ") " << d.wYear
+                << "-" << d.wMonth << "-" << d.wDay << " " << d.wHour << ":" << d.wMinute << ":" << d.wSecond
+                << "." << d.wMilliseconds << " at " << comment->x << "," << comment->y << " ["
+                << RoundTripUtf8(comment->text) << "]\n";
         }
         if (CZorNotesSlide* notes = slide.GetNotesSlide()) {
             notes->EnsureLoaded();
@@ -220,8 +221,9 @@ std::string Describe(CZorDocument& document)
                     << entry.collapse << "\n";
     const DocumentSummary* summary = document.GetSummary();
     if (summary)
-        out << "title [" << Utf8(summary->GetTitle()) << "] by [" << Utf8(summary->GetCreator())
-            << "] company [" << Utf8(summary->GetCompany()) << "]\n";
+        out << "title [" << RoundTripUtf8(summary->GetTitle()) << "] by ["
+            << RoundTripUtf8(summary->GetCreator()) << "] company [" << RoundTripUtf8(summary->GetCompany())
+            << "]\n";
     return out.str();
 }
 

@@ -11,8 +11,8 @@
 #include "document/slidemaster.h"
 #include "document/slidepage.h"
 #include "document/slidetransition.h"
-#include "formats/ooxml/package/exportdriver.h"
-#include "formats/ooxml/package/importdriver.h"
+#include "formats/ooxml/drivers/exportdriver.h"
+#include "formats/ooxml/drivers/importdriver.h"
 #include "formats/ooxml/package/slideparts.h"
 #include "formats/ooxml/presentationml/commonslidedata.h"
 #include "formats/ooxml/presentationml/presentationelement.h"
@@ -59,7 +59,7 @@ const std::string kDarkMap =
     "accent2=\"accent2\" accent3=\"accent3\" accent4=\"accent4\" accent5=\"accent5\" "
     "accent6=\"accent6\" hlink=\"hlink\" folHlink=\"folHlink\"";
 
-std::string Root(const char* kind, const std::string& attributes, const std::string& body)
+std::string SlideRootsRoot(const char* kind, const std::string& attributes, const std::string& body)
 {
     return std::string(kXmlDecl) + "<p:" + kind + " " + kPmlNamespaces + attributes + ">" + body +
            "</p:" + kind + ">";
@@ -68,59 +68,62 @@ std::string Root(const char* kind, const std::string& attributes, const std::str
 // Two slides on one master with two layouts. The master holds its colour map
 // and text styles after p:cSld; slide 1 has an own colour map, flags and a
 // connector bound to a rectangle; slide 2 follows its master's map.
-std::vector<Entry> Deck()
+std::vector<Entry> SlideRootsDeck()
 {
     std::vector<Entry> entries = PresentationOfKind(kPresentationMain, 2);
     const char* master = "application/vnd.openxmlformats-officedocument.presentationml.slideMaster+xml";
     const char* layout = "application/vnd.openxmlformats-officedocument.presentationml.slideLayout+xml";
     const char* slide = "application/vnd.openxmlformats-officedocument.presentationml.slide+xml";
     AddPart(entries, "ppt/slideMasters/slideMaster1.xml", master,
-            Root("sldMaster", " preserve=\"1\"",
-                 "<p:cSld name=\"Not the master's\"><p:bg><p:bgRef idx=\"1001\"><a:schemeClr val=\"bg1\"/>"
-                 "</p:bgRef></p:bg>" +
-                     kTreeHead + Rect(2, "Master box", 0) +
-                     "</p:spTree></p:cSld>"
-                     "<p:sldLayoutIdLst><p:sldLayoutId id=\"2147483700\" r:id=\"rId1\"/>"
-                     "<p:sldLayoutId id=\"2147483701\" r:id=\"rId3\"/></p:sldLayoutIdLst>"
-                     "<p:transition/><p:timing/><p:hf/>"
-                     "<p:txStyles><p:titleStyle><a:lvl1pPr/></p:titleStyle><p:bodyStyle><a:lvl1pPr/>"
-                     "<a:lvl2pPr/></p:bodyStyle><p:otherStyle><a:defPPr/></p:otherStyle></p:txStyles>"
-                     "<p:clrMap " +
-                     kClrMap + "/>"));
+            SlideRootsRoot(
+                "sldMaster", " preserve=\"1\"",
+                "<p:cSld name=\"Not the master's\"><p:bg><p:bgRef idx=\"1001\"><a:schemeClr val=\"bg1\"/>"
+                "</p:bgRef></p:bg>" +
+                    kTreeHead + Rect(2, "Master box", 0) +
+                    "</p:spTree></p:cSld>"
+                    "<p:sldLayoutIdLst><p:sldLayoutId id=\"2147483700\" r:id=\"rId1\"/>"
+                    "<p:sldLayoutId id=\"2147483701\" r:id=\"rId3\"/></p:sldLayoutIdLst>"
+                    "<p:transition/><p:timing/><p:hf/>"
+                    "<p:txStyles><p:titleStyle><a:lvl1pPr/></p:titleStyle><p:bodyStyle><a:lvl1pPr/>"
+                    "<a:lvl2pPr/></p:bodyStyle><p:otherStyle><a:defPPr/></p:otherStyle></p:txStyles>"
+                    "<p:clrMap " +
+                    kClrMap + "/>"));
     AddRelationship(entries, "ppt/slideMasters/slideMaster1.xml", "rId3", "slideLayout",
                     "../slideLayouts/slideLayout2.xml");
     AddPart(entries, "ppt/slideLayouts/slideLayout1.xml", layout,
-            Root("sldLayout", " matchingName=\"A\" type=\"picTx\" showMasterSp=\"0\" userDrawn=\"1\"",
-                 "<p:cSld name=\"B\">" + kTreeHead +
-                     "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/>"
-                     "</p:clrMapOvr><p:hf hdr=\"0\" dt=\"0\"/>"));
+            SlideRootsRoot("sldLayout",
+                           " matchingName=\"A\" type=\"picTx\" showMasterSp=\"0\" userDrawn=\"1\"",
+                           "<p:cSld name=\"B\">" + kTreeHead +
+                               "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/>"
+                               "</p:clrMapOvr><p:hf hdr=\"0\" dt=\"0\"/>"));
     AddPart(entries, "ppt/slideLayouts/slideLayout2.xml", layout,
-            Root("sldLayout", " type=\"bogus\"",
-                 "<p:cSld name=\"Only\">" + kTreeHead +
-                     "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"));
+            SlideRootsRoot("sldLayout", " type=\"bogus\"",
+                           "<p:cSld name=\"Only\">" + kTreeHead +
+                               "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"));
     AddRelationship(entries, "ppt/slideLayouts/slideLayout2.xml", "rId1", "slideMaster",
                     "../slideMasters/slideMaster1.xml");
     AddPart(entries, "ppt/slides/slide1.xml", slide,
-            Root("sld",
-                 " show=\"0\" showMasterSp=\"0\" "
-                 "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
-                 "xmlns:zp=\"urn:pellimore-viewer:ooxml:2010:main\"",
-                 "<p:cSld name=\"First\">" + kTreeHead + Rect(3, "Left", 0) + Rect(4, "Right", 2743200) +
-                     "<p:cxnSp><p:nvCxnSpPr><p:cNvPr id=\"5\" name=\"Link\"/><p:cNvCxnSpPr>"
-                     "<a:stCxn id=\"3\" idx=\"3\"/><a:endCxn id=\"4\" idx=\"1\"/></p:cNvCxnSpPr><p:nvPr/>"
-                     "</p:nvCxnSpPr><p:spPr><a:xfrm><a:off x=\"914400\" y=\"1371600\"/><a:ext cx=\"1828800\" "
-                     "cy=\"0\"/></a:xfrm><a:prstGeom prst=\"line\"><a:avLst/></a:prstGeom></p:spPr></p:cxnSp>"
-                     "</p:spTree></p:cSld><p:clrMapOvr><a:overrideClrMapping " +
-                     kDarkMap +
-                     "/></p:clrMapOvr><mc:AlternateContent><mc:Choice Requires=\"zp\"><p:transition "
-                     "spd=\"slow\"><zp:qelExtTransition type=\"vortex\" attr=\"u\"/></p:transition>"
-                     "</mc:Choice><mc:Fallback><p:transition spd=\"slow\"><p:fade/></p:transition>"
-                     "</mc:Fallback></mc:AlternateContent>"));
+            SlideRootsRoot(
+                "sld",
+                " show=\"0\" showMasterSp=\"0\" "
+                "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+                "xmlns:zp=\"urn:pellimore-viewer:ooxml:2010:main\"",
+                "<p:cSld name=\"First\">" + kTreeHead + Rect(3, "Left", 0) + Rect(4, "Right", 2743200) +
+                    "<p:cxnSp><p:nvCxnSpPr><p:cNvPr id=\"5\" name=\"Link\"/><p:cNvCxnSpPr>"
+                    "<a:stCxn id=\"3\" idx=\"3\"/><a:endCxn id=\"4\" idx=\"1\"/></p:cNvCxnSpPr><p:nvPr/>"
+                    "</p:nvCxnSpPr><p:spPr><a:xfrm><a:off x=\"914400\" y=\"1371600\"/><a:ext cx=\"1828800\" "
+                    "cy=\"0\"/></a:xfrm><a:prstGeom prst=\"line\"><a:avLst/></a:prstGeom></p:spPr></p:cxnSp>"
+                    "</p:spTree></p:cSld><p:clrMapOvr><a:overrideClrMapping " +
+                    kDarkMap +
+                    "/></p:clrMapOvr><mc:AlternateContent><mc:Choice Requires=\"zp\"><p:transition "
+                    "spd=\"slow\"><zp:qelExtTransition type=\"vortex\" attr=\"u\"/></p:transition>"
+                    "</mc:Choice><mc:Fallback><p:transition spd=\"slow\"><p:fade/></p:transition>"
+                    "</mc:Fallback></mc:AlternateContent>"));
     ReplaceInEntry(entries, "ppt/slides/_rels/slide2.xml.rels", "slideLayout1.xml", "slideLayout2.xml");
     return entries;
 }
 
-std::string Utf8(const CQelStringW& text)
+std::string SlideRootsUtf8(const CQelStringW& text)
 {
     return QelUtf16ToUtf8(text.GetString());
 }
@@ -206,7 +209,7 @@ CZorSlidePage& SlideOf(CZorDocument& document, UINT index)
 TEST_F(SlideRootsTest, MastersLayoutsAndSlidesComeInWithTheirRootAndCommonData)
 {
     CZorDocumentPtr document = CreateDocument();
-    ASSERT_TRUE(Open(Deck(), *document));
+    ASSERT_TRUE(Open(SlideRootsDeck(), *document));
     CZorSlideMaster& master = MasterOf(*document);
 
     // Master: colour map and text styles read before the shapes, wherever
@@ -215,7 +218,7 @@ TEST_F(SlideRootsTest, MastersLayoutsAndSlidesComeInWithTheirRootAndCommonData)
     EXPECT_TRUE(masterMapBeforeShapes);
     EXPECT_TRUE(masterStylesBeforeShapes);
     EXPECT_EQ(master.preserve, 1);
-    EXPECT_NE(Utf8(master.GetName()), "Not the master's");
+    EXPECT_NE(SlideRootsUtf8(master.GetName()), "Not the master's");
     ASSERT_NE(master.GetOwnColorMap(), nullptr);
     ASSERT_NE(master.GetTextStyles(), nullptr);
     EXPECT_TRUE(master.GetTextStyles()->title.Get() && master.GetTextStyles()->body.Get() &&
@@ -232,7 +235,7 @@ TEST_F(SlideRootsTest, MastersLayoutsAndSlidesComeInWithTheirRootAndCommonData)
     CZorSlideLayout& second = *master.GetLayouts().GetAt(1);
     first.EnsureLoaded();
     second.EnsureLoaded();
-    EXPECT_EQ(Utf8(first.GetName()), "B");
+    EXPECT_EQ(SlideRootsUtf8(first.GetName()), "B");
     EXPECT_EQ(first.layoutType, 35);
     EXPECT_EQ(first.ruzuMasterShapes, 0);
     EXPECT_EQ(first.ruzuMasterAnimations, 1);
@@ -240,7 +243,7 @@ TEST_F(SlideRootsTest, MastersLayoutsAndSlidesComeInWithTheirRootAndCommonData)
     ASSERT_NE(first.GetOwnHeaderFooter(), nullptr);
     EXPECT_EQ(*first.GetOwnHeaderFooter(), (HeaderFooterSettings{0, 1, 0, 1}));
     EXPECT_EQ(first.GetOwnColorMap(), nullptr);
-    EXPECT_EQ(Utf8(second.GetName()), "Only");
+    EXPECT_EQ(SlideRootsUtf8(second.GetName()), "Only");
     EXPECT_EQ(second.layoutType, 0);
     EXPECT_EQ(second.GetOwnHeaderFooter(), nullptr);
 
@@ -251,13 +254,13 @@ TEST_F(SlideRootsTest, MastersLayoutsAndSlidesComeInWithTheirRootAndCommonData)
     EXPECT_EQ(one.ruzu, 0);
     EXPECT_EQ(one.ruzuMasterShapes, 0);
     EXPECT_EQ(one.ruzuMasterAnimations, 1);
-    EXPECT_EQ(Utf8(one.GetName()), "First");
+    EXPECT_EQ(SlideRootsUtf8(one.GetName()), "First");
     ASSERT_NE(one.GetOwnColorMap(), nullptr);
     EXPECT_NE(*one.GetOwnColorMap(), *master.GetOwnColorMap());
     EXPECT_EQ(two.GetOwnColorMap(), nullptr);
     EXPECT_EQ(two.GetColorMap(), master.GetOwnColorMap());
     ASSERT_NE(two.GetLayout(), nullptr);
-    EXPECT_EQ(Utf8(two.GetLayout()->GetName()), "Only");
+    EXPECT_EQ(SlideRootsUtf8(two.GetLayout()->GetName()), "Only");
     EXPECT_EQ(two.GetLayout(), &second);
     // The extension transition of the alternate content's choice.
     const auto* transition = dynamic_cast<const Stsa::CNextTransitionInfo*>(one.GetTransition());
@@ -277,7 +280,7 @@ TEST_F(SlideRootsTest, MastersLayoutsAndSlidesComeInWithTheirRootAndCommonData)
 TEST_F(SlideRootsTest, SavedRootsCarryTheModelAndOpenToTheSameModel)
 {
     CZorDocumentPtr document = CreateDocument();
-    ASSERT_TRUE(Open(Deck(), *document));
+    ASSERT_TRUE(Open(SlideRootsDeck(), *document));
     std::vector<Entry> written;
     ASSERT_TRUE(Save(*document, "saved.pptx", written));
 
@@ -335,7 +338,7 @@ TEST_F(SlideRootsTest, SavedRootsCarryTheModelAndOpenToTheSameModel)
         CZorSlideLayout& a = *m1.GetLayouts().GetAt(i);
         CZorSlideLayout& b = *m2.GetLayouts().GetAt(i);
         b.EnsureLoaded();
-        EXPECT_EQ(Utf8(b.GetName()), Utf8(a.GetName())) << i;
+        EXPECT_EQ(SlideRootsUtf8(b.GetName()), SlideRootsUtf8(a.GetName())) << i;
         EXPECT_EQ(b.layoutType, a.layoutType) << i;
         EXPECT_EQ(b.ruzuMasterShapes, a.ruzuMasterShapes) << i;
         EXPECT_EQ(b.userDrawn, a.userDrawn) << i;
@@ -344,7 +347,7 @@ TEST_F(SlideRootsTest, SavedRootsCarryTheModelAndOpenToTheSameModel)
     for (UINT i = 0; i < 2; ++i) {
         CZorSlidePage& a = SlideOf(*document, i);
         CZorSlidePage& b = SlideOf(*again, i);
-        EXPECT_EQ(Utf8(b.GetName()), Utf8(a.GetName())) << i;
+        EXPECT_EQ(SlideRootsUtf8(b.GetName()), SlideRootsUtf8(a.GetName())) << i;
         EXPECT_EQ(b.ruzu, a.ruzu) << i;
         EXPECT_EQ(b.ruzuMasterShapes, a.ruzuMasterShapes) << i;
         ASSERT_EQ(b.GetOwnColorMap() != nullptr, a.GetOwnColorMap() != nullptr) << i;
@@ -387,7 +390,7 @@ TEST_F(SlideRootsTest, FailedChildrenRaiseThePartStatusAndKeepTheRest)
     ASSERT_TRUE(root);
     GetPartElementReaders().slide(root.get(), part);
     EXPECT_EQ(part.GetLoadStatus(), PartLoadPartFailed);
-    EXPECT_EQ(Utf8(part.GetPage()->GetName()), "Kept");
+    EXPECT_EQ(SlideRootsUtf8(part.GetPage()->GetName()), "Kept");
     EXPECT_EQ(part.GetPage()->GetContent().GetForms().GetCount(), 1);
 
     // Master text styles that cannot be read: status 2, and the record (with

@@ -3,8 +3,8 @@
 // otherwise keeps the markup as read, written back while its shapes are there.
 #include "document/animationrecords.h"
 #include "document/slidepage.h"
+#include "formats/ooxml/base/animationinfo.h"
 #include "formats/ooxml/package/slideparts.h"
-#include "formats/ooxml/timing/animationinfo.h"
 #include "formats/ooxml/timing/slidetiming.h"
 #include "ooxml/elementaccess.h"
 #include "ooxml/ooxmlids.h"
@@ -52,10 +52,10 @@ TEST(IterateData, TypeAndIntervalGoIntoTheCurrentEvent)
         CZOR_TLIterateData importer(iterate.get(), &part);
         EXPECT_EQ(importer.ImportWithAttributes(), 1) << c.xml;
         int type = -1;
-        EXPECT_EQ(event.property.GetOptionF(&type), 1) << c.xml;
+        EXPECT_EQ(event.property.GetTextUnit(&type), 1) << c.xml;
         EXPECT_EQ(type, c.type) << c.xml;
         double interval = -1.0;
-        EXPECT_EQ(event.property.GetOptionReal(&interval), c.intervalPresent) << c.xml;
+        EXPECT_EQ(event.property.GetUnitDelay(&interval), c.intervalPresent) << c.xml;
         EXPECT_EQ(interval, c.interval) << c.xml;
         EXPECT_EQ(part.GetLoadStatus(), PartLoadClean) << c.xml;
     }
@@ -71,8 +71,8 @@ TEST(IterateData, TypeAndIntervalGoIntoTheCurrentEvent)
     }
     int type = 0;
     double interval = 0;
-    event.property.GetOptionF(&type);
-    event.property.GetOptionReal(&interval);
+    event.property.GetTextUnit(&type);
+    event.property.GetUnitDelay(&interval);
     EXPECT_EQ(type, 1);
     EXPECT_EQ(interval, 20.0);
 }

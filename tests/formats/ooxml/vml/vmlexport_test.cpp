@@ -2,7 +2,7 @@
 // legacy drawing and read back to the same places, colours and opacities.
 #include "document/document.h"
 #include "document/presentation.h"
-#include "formats/ooxml/package/exportdriver.h"
+#include "formats/ooxml/drivers/exportdriver.h"
 #include "formats/ooxml/vml/vmlexport.h"
 #include "formats/ooxml/vml/vmlimport.h"
 #include "ooxml/ooxmlids.h"

@@ -1,9 +1,22 @@
 #include "tests/formats/ooxml/vml/vmlfixture.h"
 
+#include "formats/ooxml/vml/vmlsetup.h"
 #include "ooxml/ooxmlutil.h"
 #include "tests/shape/testsupport.h"
 
 namespace FormatsTest {
+
+VmlRegistration::VmlRegistration() : m_readers(GetPartElementReaders()), m_writers(GetPartElementWriters())
+{
+    RegisterVmlReaders(GetPartElementReaders());
+    RegisterVmlWriters(GetPartElementWriters());
+}
+
+VmlRegistration::~VmlRegistration()
+{
+    GetPartElementReaders() = m_readers;
+    GetPartElementWriters() = m_writers;
+}
 
 std::string Drawing(const std::string& body)
 {

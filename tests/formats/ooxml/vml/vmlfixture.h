@@ -3,6 +3,7 @@
 // drawing gives it.
 #pragma once
 
+#include "formats/ooxml/base/elementreaders.h"
 #include "formats/ooxml/vml/vmldrawing.h"
 #include "shape/form/picture.h"
 #include "shape/render/imagesource.h"
@@ -23,6 +24,22 @@ std::string Drawing(const std::string& body);
 // ("/ppt/drawings/vmlDrawing1.vml") as its legacy drawing; with a picture,
 // the drawing relates rId1 to a 4 x 4 green PNG.
 std::vector<Entry> WithLegacyDrawing(const std::string& drawing, bool picture = false);
+
+// Registers the legacy drawing readers and writers (ink, the twins of OLE
+// objects) for one test and puts both registries back as they were when it
+// dies (other tests own the rest of them).
+class VmlRegistration
+{
+public:
+    VmlRegistration();
+    ~VmlRegistration();
+    VmlRegistration(const VmlRegistration&) = delete;
+    VmlRegistration& operator=(const VmlRegistration&) = delete;
+
+private:
+    PartElementReaders m_readers;
+    PartElementWriters m_writers;
+};
 
 class FakeOle final : public VmlOleObject
 {

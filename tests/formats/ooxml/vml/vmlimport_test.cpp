@@ -276,6 +276,25 @@ TEST(VmlImport, OleObjectsTakeThePictureOfTheirLegacyTwin)
     ASSERT_TRUE(ole.chromaKey);
     EXPECT_EQ(*ole.chromaKey, Color::FromRgb(255, 255, 255));
 
+    // Older writers name the picture with o:relid only (or leave r:id empty).
+    for (const char* imageData :
+         {"<v:imagedata o:relid=\"rId1\" o:title=\"\"/>", "<v:imagedata r:id=\"\" o:relid=\"rId1\"/>"}) {
+        DeckFixture legacy(
+            WithLegacyDrawing(Drawing(std::string("<v:shape id=\"_x0000_s2050\" type=\"#_x0000_t75\">") +
+                                      imageData + "</v:shape>"),
+                              true));
+        OOXML::CSDObject* legacyRoot = FindLegacyDrawingRoot(legacy.Part("/ppt/slides/slide1.xml"));
+        ASSERT_NE(legacyRoot, nullptr);
+        ElementPtr linked = Parse(OOXML::El::p_oleObj, "<p:oleObj spid=\"_x0000_s2050\"/>");
+        FakeOle withRelid;
+        EXPECT_EQ(ImportOleLegacyShape(legacyRoot, linked.get(), withRelid), 1);
+        ASSERT_TRUE(withRelid.preview.Get()) << imageData;
+        ASSERT_NE(withRelid.preview->GetImageBrush(), nullptr);
+        const Render::ImageSourcePtr picture = withRelid.preview->GetImageBrush()->GetImageSource();
+        ASSERT_TRUE(picture.Get());
+        EXPECT_NEAR(picture->GetSize().width, 4.0f, 0.01f);
+    }
+
     // No twin: nothing changes. A matching twin without children ends the walk.
     FakeOle none;
     ElementPtr unknown = Parse(OOXML::El::p_oleObj, "<p:oleObj spid=\"_x0000_s77\"/>");

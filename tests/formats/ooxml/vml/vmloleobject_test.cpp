@@ -3,8 +3,8 @@
 // the registered reader and writer.
 #include "document/shapes/oleobject.h"
 #include "document/slidepage.h"
-#include "formats/ooxml/package/elementreaders.h"
-#include "formats/ooxml/package/exportdriver.h"
+#include "formats/ooxml/base/elementreaders.h"
+#include "formats/ooxml/drivers/exportdriver.h"
 #include "formats/ooxml/vml/vmlimport.h"
 #include "formats/ooxml/vml/vmloleobject.h"
 #include "formats/ooxml/vml/vmlsetup.h"
@@ -57,22 +57,7 @@ TEST(VmlOleObject, SlideObjectsTakeAndGiveTheirTwin)
 
 TEST(VmlOleObject, SlideReadersReachTheLegacyDrawing)
 {
-    // Only the legacy drawing slots are set (other tests own the rest of the
-    // registries), and put back afterwards.
-    const auto savedReader = GetPartElementReaders().legacyDrawing;
-    const auto savedWriter = GetPartElementWriters().legacyDrawing;
-    struct Restore
-    {
-        decltype(savedReader)& reader;
-        decltype(savedWriter)& writer;
-        ~Restore()
-        {
-            GetPartElementReaders().legacyDrawing = reader;
-            GetPartElementWriters().legacyDrawing = writer;
-        }
-    } restore{savedReader, savedWriter};
-    RegisterVmlReaders(GetPartElementReaders());
-    RegisterVmlWriters(GetPartElementWriters());
+    const VmlRegistration registration;
     ASSERT_TRUE(GetPartElementReaders().legacyDrawing);
     ASSERT_TRUE(GetPartElementWriters().legacyDrawing);
     DeckFixture deck(WithLegacyDrawing(Drawing("<v:polyline points=\"0,0 9pt,9pt 18pt,0\"/>")));

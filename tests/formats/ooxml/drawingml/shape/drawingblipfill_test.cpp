@@ -30,7 +30,7 @@ using FormatsTest::Parse;
 
 namespace {
 
-std::string Utf8(const CQelStringW& s)
+std::string BlipFillUtf8(const CQelStringW& s)
 {
     std::string out;
     for (int i = 0; i < s.GetLength(); ++i)
@@ -68,7 +68,7 @@ protected:
         std::string xml = "<p:pic>" + fill + "</p:pic>";
         for (auto [key, id] : {std::pair<std::string, CQelStringW>{"EMBED", m_embedId}}) {
             for (size_t at; (at = xml.find(key)) != std::string::npos;)
-                xml.replace(at, key.size(), Utf8(id));
+                xml.replace(at, key.size(), BlipFillUtf8(id));
         }
         FormatsTest::ElementPtr pic = Parse(El::p_pic, xml);
         if (!pic) return nullptr;
@@ -101,7 +101,7 @@ TEST_F(PictureTest, EmbeddedPictureWithCropAndStretch)
     const Render::ImageSourcePtr source = brush->GetImageSource();
     ASSERT_FALSE(source.IsEmpty());
     EXPECT_TRUE(source->IsEmbedded());
-    EXPECT_EQ(Utf8(source->GetPath()), "/ppt/media/image1.png");
+    EXPECT_EQ(BlipFillUtf8(source->GetPath()), "/ppt/media/image1.png");
     EXPECT_NEAR(source->GetSize().width, 4.0f, 0.01f);
     EXPECT_EQ(brush->GetDpi(), 150u);
     EXPECT_FALSE(brush->GetRotateWithShape());
@@ -123,7 +123,7 @@ TEST_F(PictureTest, EmbeddedPictureWithCropAndStretch)
         PictureExportContext context;
         DrawingBlipFillExport(*brush, fill, &context);
         ASSERT_EQ(context.GetWrittenFiles().size(), 1u);
-        written = Utf8(context.GetWrittenFiles()[0]);
+        written = BlipFillUtf8(context.GetWrittenFiles()[0]);
         EXPECT_NE(written.find("image1.png"), std::string::npos);
         struct stat st
         {};
@@ -132,7 +132,7 @@ TEST_F(PictureTest, EmbeddedPictureWithCropAndStretch)
         ASSERT_EQ(stat(written.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
         // The same picture again is the same file.
-        EXPECT_EQ(Utf8(ExportPictureFile(context, false, source.Get(), nullptr).path), written);
+        EXPECT_EQ(BlipFillUtf8(ExportPictureFile(context, false, source.Get(), nullptr).path), written);
         EXPECT_EQ(context.GetWrittenFiles().size(), 1u);
         const CSDObject* blip = fill->GetFirstChild(El::a_blip);
         ASSERT_TRUE(blip);
@@ -183,12 +183,12 @@ TEST_F(PictureTest, LinksAreReadOnlyFromLocalFiles)
     // draws as the placeholder.
     const CQelStringW web = Link(u"http://example.invalid/picture%20one.png");
     std::unique_ptr<ImageBrush> brush =
-        Read("<p:blipFill><a:blip r:link=\"" + Utf8(web) + "\"/></p:blipFill>");
+        Read("<p:blipFill><a:blip r:link=\"" + BlipFillUtf8(web) + "\"/></p:blipFill>");
     ASSERT_TRUE(brush);
     Render::ImageSourcePtr source = brush->GetImageSource();
     ASSERT_FALSE(source.IsEmpty());
     EXPECT_FALSE(source->IsEmbedded());
-    EXPECT_EQ(Utf8(source->GetPath()), "http://example.invalid/picture one.png");
+    EXPECT_EQ(BlipFillUtf8(source->GetPath()), "http://example.invalid/picture one.png");
     EXPECT_TRUE(IsEmpty(source->GetBytes()));
     // Written back as the same link.
     COOXMLPackage out;
@@ -199,7 +199,7 @@ TEST_F(PictureTest, LinksAreReadOnlyFromLocalFiles)
     DrawingBlipFillExport(*brush, fill, &context);
     COOXMLRelationship rel;
     ASSERT_TRUE(slide->GetRelationshipByID(fill->GetFirstChild(El::a_blip)->GetString(At::r_link), &rel));
-    EXPECT_EQ(Utf8(rel.target), "http://example.invalid/picture%20one.png");
+    EXPECT_EQ(BlipFillUtf8(rel.target), "http://example.invalid/picture%20one.png");
     EXPECT_TRUE(context.GetWrittenFiles().empty());
 
     // A local file: URI is read; a link to a missing file falls back to the
@@ -208,11 +208,12 @@ TEST_F(PictureTest, LinksAreReadOnlyFromLocalFiles)
     const std::vector<BYTE> blue = RenderTest::EncodedPicture(3, 3, 0xFF0000FF);
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(blue.data()), blue.size());
     const CQelStringW local = Link(u"file://" + std::u16string(file.begin(), file.end()));
-    brush = Read("<p:blipFill><a:blip r:link=\"" + Utf8(local) + "\"/></p:blipFill>");
+    brush = Read("<p:blipFill><a:blip r:link=\"" + BlipFillUtf8(local) + "\"/></p:blipFill>");
     ASSERT_TRUE(brush);
     EXPECT_NEAR(brush->GetImageSource()->GetSize().width, 3.0f, 0.01f);
     const CQelStringW missing = Link(u"file:///nonexistent/picture.png");
-    brush = Read("<p:blipFill><a:blip r:embed=\"EMBED\" r:link=\"" + Utf8(missing) + "\"/></p:blipFill>");
+    brush =
+        Read("<p:blipFill><a:blip r:embed=\"EMBED\" r:link=\"" + BlipFillUtf8(missing) + "\"/></p:blipFill>");
     ASSERT_TRUE(brush);
     EXPECT_TRUE(brush->GetImageSource()->IsEmbedded());
     EXPECT_NEAR(brush->GetImageSource()->GetSize().width, 4.0f, 0.01f);
@@ -232,7 +233,7 @@ TEST_F(PictureTest, PictureThatCannotBeDecodedKeepsItsBytes)
     PictureExportContext context;
     const PictureFile file = ExportPictureFile(context, false, source.Get(), nullptr);
     ASSERT_TRUE(file.done);
-    std::ifstream in(Utf8(file.path), std::ios::binary);
+    std::ifstream in(BlipFillUtf8(file.path), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a picture");
 }
 

@@ -20,7 +20,7 @@ using FormatsTest::Parse;
 namespace {
 
 // The colour of a solidFill holding the given colour element.
-std::unique_ptr<Color> Read(const std::string& colour, FormatsTest::ElementPtr* keep = nullptr)
+std::unique_ptr<Color> ColorRead(const std::string& colour, FormatsTest::ElementPtr* keep = nullptr)
 {
     auto fill = Parse(El::a_solidFill, "<a:solidFill>" + colour + "</a:solidFill>");
     std::unique_ptr<Color> c = DrawingColorImportChild(fill.get());
@@ -29,7 +29,7 @@ std::unique_ptr<Color> Read(const std::string& colour, FormatsTest::ElementPtr* 
 }
 
 // A colour written into a fresh solidFill.
-FormatsTest::ElementPtr Write(const Color& c)
+FormatsTest::ElementPtr ColorWrite(const Color& c)
 {
     auto fill = FormatsTest::Make(El::a_solidFill);
     DrawingColorExport(c, fill.get());
@@ -76,7 +76,7 @@ TEST(DrawingColor, EveryKindReadsAndWritesBack)
     };
     char buffer[64];
     for (const Case& c : cases) {
-        std::unique_ptr<Color> colour = Read(c.xml);
+        std::unique_ptr<Color> colour = ColorRead(c.xml);
         ASSERT_TRUE(colour) << c.xml;
         EXPECT_EQ(colour->GetKind(), c.kind) << c.xml;
         std::string value;
@@ -102,7 +102,7 @@ TEST(DrawingColor, EveryKindReadsAndWritesBack)
         EXPECT_EQ(buffer, c.check) << c.xml;
         EXPECT_FALSE(colour->GetModifiers()) << c.xml;
 
-        auto written = Write(*colour);
+        auto written = ColorWrite(*colour);
         const CSDObject* e = written->GetChildAt(0);
         ASSERT_TRUE(e) << c.xml;
         const DWORD first = e->GetType() == El::a_scrgbClr ? At::r
@@ -113,14 +113,14 @@ TEST(DrawingColor, EveryKindReadsAndWritesBack)
     }
 
     // lastClr carries the system colour's current value.
-    auto sys = Write(Color::FromSystem(COLOR_WINDOW));
+    auto sys = ColorWrite(Color::FromSystem(COLOR_WINDOW));
     const COLORREF window = GetSysColor(COLOR_WINDOW);
     snprintf(buffer, sizeof buffer, "%02X%02X%02X", window & 0xFF, (window >> 8) & 0xFF,
              (window >> 16) & 0xFF);
     EXPECT_EQ(Attr(sys->GetChildAt(0), At::lastClr), buffer);
 
     // CMYK has no DrawingML element; neither has an element of another kind.
-    EXPECT_EQ(Write(Color::FromCmyk(1, 2, 3, 4))->GetChildCount(), 0u);
+    EXPECT_EQ(ColorWrite(Color::FromCmyk(1, 2, 3, 4))->GetChildCount(), 0u);
     auto other = Parse(El::a_solidFill, "<a:solidFill/>");
     EXPECT_FALSE(DrawingColorImport(other.get()));
     EXPECT_FALSE(DrawingColorImportChild(other.get()));
@@ -138,7 +138,7 @@ TEST(DrawingColor, EveryModifierKeepsItsOrderBothWays)
         "<a:lum val=\"10000\"/><a:lumOff val=\"25000\"/><a:shade val=\"120000\"/><a:tint val=\"120000\"/>"
         "<a:gray/><a:comp/><a:gamma/><a:invGamma/><a:inv/>";
     FormatsTest::ElementPtr fill;
-    std::unique_ptr<Color> c = Read("<a:srgbClr val=\"FF0000\">" + transforms + "</a:srgbClr>", &fill);
+    std::unique_ptr<Color> c = ColorRead("<a:srgbClr val=\"FF0000\">" + transforms + "</a:srgbClr>", &fill);
     ASSERT_TRUE(c);
     EXPECT_EQ(Modifiers(*c), "500=0.5000 519=0.7500 501=0.4000 502=0.1000 503=0.1000 504=0.2000 505=-0.300 "
                              "506=0.1000 507=0.2000 508=0.3000 509=0.1000 510=0.2000 511=0.3000 "
@@ -148,7 +148,7 @@ TEST(DrawingColor, EveryModifierKeepsItsOrderBothWays)
 
     // Written back: the same elements in the same order with the same values,
     // except the tint, which was limited to 100 %.
-    auto written = Write(*c);
+    auto written = ColorWrite(*c);
     const CSDObject* in = fill->GetChildAt(0);
     const CSDObject* out = written->GetChildAt(0);
     ASSERT_EQ(ChildNames(out), ChildNames(in));
@@ -163,7 +163,7 @@ TEST(DrawingColor, EveryModifierKeepsItsOrderBothWays)
     // An empty modifier list writes no transform either.
     Color plain = Color::FromRgb(1, 2, 3);
     plain.SetModifiers(CreateModifierList());
-    EXPECT_EQ(Write(plain)->GetChildAt(0)->GetChildCount(), 0u);
+    EXPECT_EQ(ColorWrite(plain)->GetChildAt(0)->GetChildCount(), 0u);
 }
 
 TEST(DrawingColor, ColourMapsRoundTripAndMapSchemeColours)
@@ -203,7 +203,8 @@ TEST(DrawingColor, ColourMapsRoundTripAndMapSchemeColours)
     context.scheme[Color::kLt2] = Color::FromRgb(200, 100, 50);
     context.scheme[Color::kDk1] = Color::FromRgb(0, 0, 0);
     context.colorMap = map.get();
-    std::unique_ptr<Color> text = Read("<a:schemeClr val=\"tx1\"><a:alpha val=\"50000\"/></a:schemeClr>");
+    std::unique_ptr<Color> text =
+        ColorRead("<a:schemeClr val=\"tx1\"><a:alpha val=\"50000\"/></a:schemeClr>");
     ASSERT_TRUE(text);
     const Render::ResolvedColor resolved = text->Resolve(&context, kColorOutputAsIs);
     EXPECT_EQ(resolved.value[0], 200);
@@ -223,5 +224,5 @@ TEST(DrawingColor, SystemColourNumbering)
         }
     }
     EXPECT_EQ(SystemColorValueFromIndex(25), -1);
-    EXPECT_EQ(Write(Color::FromSystem(25))->GetChildCount(), 0u);
+    EXPECT_EQ(ColorWrite(Color::FromSystem(25))->GetChildCount(), 0u);
 }

@@ -20,13 +20,13 @@ using Qel::Util::Degree;
 
 namespace {
 
-std::unique_ptr<Effects> Read(const std::string& children)
+std::unique_ptr<Effects> EffectRead(const std::string& children)
 {
     auto list = Parse(El::a_effectLst, "<a:effectLst>" + children + "</a:effectLst>");
     return DrawingEffectListImport(list.get());
 }
 
-FormatsTest::ElementPtr Write(const Effects& effects)
+FormatsTest::ElementPtr EffectWrite(const Effects& effects)
 {
     auto spPr = FormatsTest::Make(El::p_spPr);
     DrawingEffectListExport(spPr.get(), effects, nullptr);
@@ -54,7 +54,7 @@ TEST(DrawingEffect, EveryEffectReadsItsValuesAndWritesThemBack)
         "dist=\"100\" "
         "dir=\"5400000\" fadeDir=\"5400000\" sy=\"-100000\" algn=\"bl\" rotWithShape=\"0\"/>"
         "<a:softEdge rad=\"12700\"/>";
-    std::unique_ptr<Effects> effects = Read(children);
+    std::unique_ptr<Effects> effects = EffectRead(children);
     ASSERT_TRUE(effects);
     EXPECT_EQ(effects->GetCount(), 6u);
 
@@ -75,7 +75,7 @@ TEST(DrawingEffect, EveryEffectReadsItsValuesAndWritesThemBack)
               Render::Blend::kMultiply);
 
     // Written back in the list's order with the values read.
-    auto out = Write(*effects);
+    auto out = EffectWrite(*effects);
     const CSDObject* list = out->GetFirstChild(El::a_effectLst);
     ASSERT_TRUE(list);
     EXPECT_EQ(ChildNames(list), "fillOverlay glow innerShdw outerShdw reflection softEdge");
@@ -96,14 +96,15 @@ TEST(DrawingEffect, EveryEffectReadsItsValuesAndWritesThemBack)
 
 TEST(DrawingEffect, ShadowsAndGlowNeedAColourChildAndTheLastOneWins)
 {
-    EXPECT_EQ(
-        Read("<a:outerShdw dist=\"1\"/><a:innerShdw/><a:glow rad=\"5\"/><a:blur rad=\"3\"/>")->GetCount(),
-        0u);
-    std::unique_ptr<Effects> two = Read("<a:outerShdw dist=\"1\"><a:srgbClr val=\"000000\"/></a:outerShdw>"
-                                        "<a:outerShdw dist=\"2\"><a:srgbClr val=\"000000\"/></a:outerShdw>");
+    EXPECT_EQ(EffectRead("<a:outerShdw dist=\"1\"/><a:innerShdw/><a:glow rad=\"5\"/><a:blur rad=\"3\"/>")
+                  ->GetCount(),
+              0u);
+    std::unique_ptr<Effects> two =
+        EffectRead("<a:outerShdw dist=\"1\"><a:srgbClr val=\"000000\"/></a:outerShdw>"
+                   "<a:outerShdw dist=\"2\"><a:srgbClr val=\"000000\"/></a:outerShdw>");
     EXPECT_EQ((Value<float>(*two, EffectType::OuterShadow, EffectKey::Distance)), 2.0f);
     // An empty list writes an empty effectLst.
-    auto out = Write(Effects());
+    auto out = EffectWrite(Effects());
     ASSERT_TRUE(out->GetFirstChild(El::a_effectLst));
     EXPECT_EQ(out->GetFirstChild(El::a_effectLst)->GetChildCount(), 0u);
 
@@ -113,7 +114,7 @@ TEST(DrawingEffect, ShadowsAndGlowNeedAColourChildAndTheLastOneWins)
     shadow->SetColor(Color::FromRgb(0, 0, 0));
     Effects one;
     one.Set(Qel::Memory::SharePtr<Effect>::Adopt(std::move(shadow)));
-    auto written = Write(one);
+    auto written = EffectWrite(one);
     const CSDObject* e = written->GetFirstChild(El::a_effectLst)->GetFirstChild(El::a_outerShdw);
     EXPECT_EQ(Attr(e, At::sx) + " " + Attr(e, At::sy) + " " + Attr(e, At::kx) + " " + Attr(e, At::ky),
               "100000 100000 0 0");

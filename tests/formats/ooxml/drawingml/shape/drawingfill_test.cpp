@@ -19,14 +19,14 @@ using FormatsTest::Parse;
 namespace {
 
 // The brush of the first child of an spPr holding the given fill.
-std::unique_ptr<Brush> Read(const std::string& fill)
+std::unique_ptr<Brush> FillRead(const std::string& fill)
 {
     auto spPr = Parse(El::p_spPr, "<p:spPr>" + fill + "</p:spPr>");
     return spPr ? DrawingFillImport(spPr->GetChildAt(0)) : nullptr;
 }
 
 // A brush written into a fresh spPr.
-FormatsTest::ElementPtr Write(const Brush& brush)
+FormatsTest::ElementPtr FillWrite(const Brush& brush)
 {
     auto spPr = FormatsTest::Make(El::p_spPr);
     DrawingFillExport(brush, spPr.get(), nullptr);
@@ -70,45 +70,45 @@ TEST(DrawingFill, EveryKindReadsAndWritesBack)
         {"<a:ln/>", Brush::kEmpty, "noFill"},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<Brush> brush = Read(c.xml);
+        std::unique_ptr<Brush> brush = FillRead(c.xml);
         if (c.type < 0) {
             EXPECT_FALSE(brush) << c.xml;
             continue;
         }
         ASSERT_TRUE(brush) << c.xml;
         EXPECT_EQ(brush->GetType(), c.type) << c.xml;
-        EXPECT_EQ(ChildNames(Write(*brush).get()), c.back) << c.xml;
+        EXPECT_EQ(ChildNames(FillWrite(*brush).get()), c.back) << c.xml;
     }
 }
 
 TEST(DrawingFill, SolidColourKeepsItsTransforms)
 {
-    std::unique_ptr<Brush> brush = Read(
+    std::unique_ptr<Brush> brush = FillRead(
         "<a:solidFill><a:schemeClr val=\"accent2\"><a:lumMod val=\"75000\"/></a:schemeClr></a:solidFill>");
     ASSERT_TRUE(brush);
     const Color& c = static_cast<SolidBrush&>(*brush).GetColor();
     EXPECT_EQ(c.GetIndex(), Color::kAccent2);
     ASSERT_TRUE(c.GetModifiers());
     EXPECT_EQ(c.GetModifiers()->size(), 1u);
-    auto out = Write(*brush);
+    auto out = FillWrite(*brush);
     const CSDObject* clr = out->GetChildAt(0)->GetChildAt(0);
     EXPECT_EQ(ChildNames(clr), "lumMod");
 
     // A child that is no colour leaves the brush without colour.
-    std::unique_ptr<Brush> none = Read("<a:solidFill><a:extLst/></a:solidFill>");
+    std::unique_ptr<Brush> none = FillRead("<a:solidFill><a:extLst/></a:solidFill>");
     ASSERT_TRUE(none);
     EXPECT_FALSE(none->IsSet(BrushKey::SolidColor));
-    EXPECT_EQ(Write(*none)->GetChildAt(0)->GetChildCount(), 0u);
+    EXPECT_EQ(FillWrite(*none)->GetChildAt(0)->GetChildCount(), 0u);
 }
 
 TEST(DrawingFill, GradientValues)
 {
     std::unique_ptr<Brush> brush =
-        Read("<a:gradFill flip=\"xy\" rotWithShape=\"0\"><a:gsLst><a:gs pos=\"120000\"><a:srgbClr "
-             "val=\"FF0000\"/></a:gs>"
-             "<a:gs pos=\"40000\"><a:extLst/></a:gs></a:gsLst><a:path path=\"circle\">"
-             "<a:fillToRect l=\"50000\" t=\"50000\" r=\"50000\" b=\"50000\"/></a:path>"
-             "<a:tileRect l=\"-10000\"/></a:gradFill>");
+        FillRead("<a:gradFill flip=\"xy\" rotWithShape=\"0\"><a:gsLst><a:gs pos=\"120000\"><a:srgbClr "
+                 "val=\"FF0000\"/></a:gs>"
+                 "<a:gs pos=\"40000\"><a:extLst/></a:gs></a:gsLst><a:path path=\"circle\">"
+                 "<a:fillToRect l=\"50000\" t=\"50000\" r=\"50000\" b=\"50000\"/></a:path>"
+                 "<a:tileRect l=\"-10000\"/></a:gradFill>");
     ASSERT_TRUE(brush);
     auto& g = static_cast<GradientBrush&>(*brush);
     EXPECT_EQ(g.GetStyle(), GradientBrush::kCircle);
@@ -121,7 +121,7 @@ TEST(DrawingFill, GradientValues)
     EXPECT_EQ(g.GetStops().GetStop(0)->position, 1.0f);
     EXPECT_EQ(RgbText(g.GetStops().GetStop(1)->color), "0,0,0");
 
-    auto out = Write(g);
+    auto out = FillWrite(g);
     const CSDObject* grad = out->GetChildAt(0);
     EXPECT_EQ(ChildNames(grad), "gsLst path tileRect");
     EXPECT_EQ(Attr(grad, At::flip), "xy");
@@ -130,7 +130,7 @@ TEST(DrawingFill, GradientValues)
     EXPECT_EQ(Attr(grad->GetFirstChild(El::a_path)->GetFirstChild(El::a_fillToRect), At::b), "50000");
 
     // lin without ang: angle 0 and linear; ang 5400000 is 90 degrees and comes back.
-    std::unique_ptr<Brush> lin = Read("<a:gradFill><a:lin/></a:gradFill>");
+    std::unique_ptr<Brush> lin = FillRead("<a:gradFill><a:lin/></a:gradFill>");
     EXPECT_EQ(static_cast<GradientBrush&>(*lin).GetAngle().Value(), 0.0f);
     EXPECT_EQ(static_cast<GradientBrush&>(*lin).GetStyle(), GradientBrush::kLinear);
 
@@ -144,11 +144,11 @@ TEST(DrawingFill, GradientValues)
     one.SetStyle(GradientBrush::kLinear);
     one.SetTileStyle(Render::TileFlipX);
     one.SetTileRect(Render::OffsetRect{0.1f, 0, 0, 0});
-    EXPECT_EQ(ChildNames(Write(one)->GetChildAt(0)), "");
-    EXPECT_EQ(Attr(Write(one)->GetChildAt(0), At::flip), "x");
+    EXPECT_EQ(ChildNames(FillWrite(one)->GetChildAt(0)), "");
+    EXPECT_EQ(Attr(FillWrite(one)->GetChildAt(0), At::flip), "x");
     stops.Add(GradientStop::Create(Color::FromRgb(4, 5, 6), 1.0f));
     one.SetStops(stops);
-    auto two = Write(one);
+    auto two = FillWrite(one);
     EXPECT_EQ(ChildNames(two->GetChildAt(0)), "gsLst lin tileRect");
     EXPECT_EQ(Attr(two->GetChildAt(0)->GetFirstChild(El::a_lin), At::ang), "0");
 
@@ -157,7 +157,7 @@ TEST(DrawingFill, GradientValues)
     path.SetStops(stops);
     path.SetStyle(GradientBrush::kRectangle);
     path.SetFillToRect(Render::OffsetRect{});
-    auto pathOut = Write(path);
+    auto pathOut = FillWrite(path);
     const CSDObject* focus =
         pathOut->GetChildAt(0)->GetFirstChild(El::a_path)->GetFirstChild(El::a_fillToRect);
     ASSERT_TRUE(focus);
@@ -176,15 +176,16 @@ TEST(DrawingFill, EveryPatternPresetKeepsItsOwnPattern)
         {"diagCross", Render::HatchDiagCross},
     };
     for (auto [name, style] : presets) {
-        std::unique_ptr<Brush> brush = Read(std::string("<a:pattFill prst=\"") + name +
-                                            "\"><a:fgClr><a:srgbClr val=\"FF0000\"/></a:fgClr></a:pattFill>");
+        std::unique_ptr<Brush> brush =
+            FillRead(std::string("<a:pattFill prst=\"") + name +
+                     "\"><a:fgClr><a:srgbClr val=\"FF0000\"/></a:fgClr></a:pattFill>");
         ASSERT_TRUE(brush) << name;
         auto& hatch = static_cast<HatchBrush&>(*brush);
         EXPECT_EQ(hatch.GetStyle(), style) << name;
         EXPECT_EQ(RgbText(hatch.GetForeground()), "255,0,0");
         // Only a foreground: no background colour, none written.
         EXPECT_FALSE(hatch.IsSet(BrushKey::HatchBackground));
-        auto out = Write(hatch);
+        auto out = FillWrite(hatch);
         EXPECT_EQ(Attr(out->GetChildAt(0), At::prst), name);
         EXPECT_EQ(ChildNames(out->GetChildAt(0)), "fgClr");
     }

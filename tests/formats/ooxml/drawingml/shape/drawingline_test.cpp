@@ -16,13 +16,13 @@ using FormatsTest::Parse;
 
 namespace {
 
-std::unique_ptr<Pen> Read(const std::string& ln)
+std::unique_ptr<Pen> LineRead(const std::string& ln)
 {
     auto line = Parse(El::a_ln, ln);
     return line ? DrawingLineImport(line.get()) : nullptr;
 }
 
-FormatsTest::ElementPtr Write(const Pen& pen)
+FormatsTest::ElementPtr LineWrite(const Pen& pen)
 {
     auto ln = FormatsTest::Make(El::a_ln);
     DrawingLineExport(ln.get(), pen);
@@ -33,7 +33,7 @@ FormatsTest::ElementPtr Write(const Pen& pen)
 
 TEST(DrawingLine, AttributesAndChildrenReadAndWriteBack)
 {
-    std::unique_ptr<Pen> pen = Read(
+    std::unique_ptr<Pen> pen = LineRead(
         "<a:ln w=\"12700\" cap=\"sq\" cmpd=\"thickThin\" algn=\"in\"><a:solidFill><a:srgbClr val=\"FF0000\"/>"
         "</a:solidFill><a:prstDash val=\"sysDot\"/><a:bevel/><a:headEnd type=\"triangle\"/>"
         "<a:tailEnd type=\"arrow\" w=\"lg\" len=\"sm\"/></a:ln>");
@@ -51,7 +51,7 @@ TEST(DrawingLine, AttributesAndChildrenReadAndWriteBack)
     ASSERT_FALSE(pen->GetBrush().IsEmpty());
     EXPECT_EQ(pen->GetBrush()->GetType(), Brush::kSolid);
 
-    auto out = Write(*pen);
+    auto out = LineWrite(*pen);
     EXPECT_EQ(Attr(out.get(), At::w), "12700");
     EXPECT_EQ(Attr(out.get(), At::cap), "sq");
     EXPECT_EQ(Attr(out.get(), At::cmpd), "thickThin");
@@ -80,19 +80,19 @@ TEST(DrawingLine, ValueTablesBothWays)
         {"sysDashDotDot", Render::DashSysDashDotDot},
     };
     for (auto [name, style] : dashes) {
-        std::unique_ptr<Pen> pen = Read(std::string("<a:ln><a:prstDash val=\"") + name + "\"/></a:ln>");
+        std::unique_ptr<Pen> pen = LineRead(std::string("<a:ln><a:prstDash val=\"") + name + "\"/></a:ln>");
         EXPECT_EQ(pen->GetDashStyle(), style) << name;
-        EXPECT_EQ(Attr(Write(*pen)->GetFirstChild(El::a_prstDash), At::val), name);
+        EXPECT_EQ(Attr(LineWrite(*pen)->GetFirstChild(El::a_prstDash), At::val), name);
     }
     const std::pair<const char*, int> ends[] = {
         {"none", Render::ArrowNone},       {"triangle", Render::ArrowTriangle},
         {"stealth", Render::ArrowStealth}, {"diamond", Render::ArrowDiamond},
         {"oval", Render::ArrowOval},       {"arrow", Render::ArrowOpen}};
     for (auto [name, style] : ends) {
-        std::unique_ptr<Pen> pen = Read(std::string("<a:ln><a:headEnd type=\"") + name + "\"/></a:ln>");
+        std::unique_ptr<Pen> pen = LineRead(std::string("<a:ln><a:headEnd type=\"") + name + "\"/></a:ln>");
         EXPECT_EQ(pen->GetHeadArrowStyle(), style) << name;
         // A line end of style none is not written.
-        auto out = Write(*pen);
+        auto out = LineWrite(*pen);
         const CSDObject* head = out->GetFirstChild(El::a_headEnd);
         EXPECT_EQ(head ? Attr(head, At::type) : std::string("none"), name);
     }
@@ -103,7 +103,7 @@ TEST(DrawingLine, ValueTablesBothWays)
         Pen pen;
         pen.SetHeadArrowStyle(Render::ArrowOval);
         pen.SetHeadArrowSize(static_cast<Render::ArrowSizeStyle>(size));
-        auto out = Write(pen);
+        auto out = LineWrite(pen);
         const CSDObject* head = out->GetFirstChild(El::a_headEnd);
         EXPECT_EQ(Attr(head, At::w) + " " + Attr(head, At::len), text) << size;
     }
@@ -111,24 +111,25 @@ TEST(DrawingLine, ValueTablesBothWays)
 
 TEST(DrawingLine, MiterLimits)
 {
-    EXPECT_EQ(
-        Attr(Write(*Read("<a:ln><a:miter lim=\"800000\"/></a:ln>"))->GetFirstChild(El::a_miter), At::lim),
-        "800000");
+    EXPECT_EQ(Attr(LineWrite(*LineRead("<a:ln><a:miter lim=\"800000\"/></a:ln>"))->GetFirstChild(El::a_miter),
+                   At::lim),
+              "800000");
     // Read without a limit, the pen answers 1.0.
-    EXPECT_EQ(Attr(Write(*Read("<a:ln><a:miter/></a:ln>"))->GetFirstChild(El::a_miter), At::lim), "100000");
+    EXPECT_EQ(Attr(LineWrite(*LineRead("<a:ln><a:miter/></a:ln>"))->GetFirstChild(El::a_miter), At::lim),
+              "100000");
     Pen zero;
     zero.SetJoinStyle(Render::JoinMiter);
     zero.SetMiterLimit(0.0f);
-    auto out = Write(zero);
+    auto out = LineWrite(zero);
     ASSERT_TRUE(out->GetFirstChild(El::a_miter));
     EXPECT_FALSE(out->GetFirstChild(El::a_miter)->HasAttribute(At::lim));
     // A later join overrides an earlier one.
-    EXPECT_EQ(Read("<a:ln><a:bevel/><a:round/></a:ln>")->GetJoinStyle(), Render::JoinRound);
+    EXPECT_EQ(LineRead("<a:ln><a:bevel/><a:round/></a:ln>")->GetJoinStyle(), Render::JoinRound);
 }
 
 TEST(DrawingLine, CustomDashesAreKept)
 {
-    std::unique_ptr<Pen> pen = Read(
+    std::unique_ptr<Pen> pen = LineRead(
         "<a:ln w=\"25400\"><a:custDash><a:ds d=\"300000\" sp=\"100000\"/><a:ds d=\"100000\" sp=\"100000\"/>"
         "</a:custDash></a:ln>");
     ASSERT_TRUE(pen);
@@ -137,13 +138,13 @@ TEST(DrawingLine, CustomDashesAreKept)
     // The drawing layer gets the dash in line widths.
     EXPECT_EQ(pen->GetRenderPenValues(true, Render::PenAlignCenter, nullptr).customDash,
               (std::vector<float>{3.0f, 1.0f, 1.0f, 1.0f}));
-    auto out = Write(*pen);
+    auto out = LineWrite(*pen);
     const CSDObject* cust = out->GetFirstChild(El::a_custDash);
     ASSERT_TRUE(cust);
     EXPECT_EQ(ChildNames(cust), "ds ds");
     EXPECT_EQ(Attr(cust->GetChildAt(0), At::d), "300000");
     EXPECT_EQ(Attr(cust->GetChildAt(1), At::sp), "100000");
     // A pen of defaults only writes an empty ln.
-    EXPECT_EQ(Write(Pen())->GetChildCount(), 0u);
-    EXPECT_EQ(Write(Pen())->GetAttributeText(At::w), nullptr);
+    EXPECT_EQ(LineWrite(Pen())->GetChildCount(), 0u);
+    EXPECT_EQ(LineWrite(Pen())->GetAttributeText(At::w), nullptr);
 }

@@ -27,7 +27,7 @@ using namespace Qel::Shape::OOXml;
 namespace {
 
 constexpr float kInch = 914400.0f;
-constexpr float kPx = kInch / 96.0f;
+constexpr float kPresetCatalogPx = kInch / 96.0f;
 
 const int kRanges[][2] = {{100, 109}, {200, 208}, {300, 348}, {400, 431}, {500, 505},
                           {600, 627}, {700, 719}, {800, 815}, {900, 911}, {1000, 1005}};
@@ -173,7 +173,10 @@ TEST_F(PresetCatalogTest, DrawnFormsShowTheirShape)
         Shape* shape = nullptr;
         std::unique_ptr<Form> form = Make(id, shape);
         ASSERT_TRUE(shape);
-        shape->SetTransform(Transformation(0, OptRectF{1, 2 * kPx, 2 * kPx, 96 * kPx, 96 * kPx}, 0.0f));
+        shape->SetTransform(Transformation(0,
+                                           OptRectF{1, 2 * kPresetCatalogPx, 2 * kPresetCatalogPx,
+                                                    96 * kPresetCatalogPx, 96 * kPresetCatalogPx},
+                                           0.0f));
         shape->Draw(*canvas.surface, Qel::Type::Flag());
     };
     const auto filled = [](Qel::Gdiplus::ARGB c) {

@@ -23,7 +23,7 @@ namespace {
 
 const char* const kA = "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
 
-void Write(const std::string& path, const std::string& text)
+void SchemeLoadersWrite(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
 }
@@ -37,12 +37,12 @@ std::string ColorSchemeXml(const std::string& name)
     return xml + "</a:clrScheme>";
 }
 
-CQelStringW W(const std::string& text)
+CQelStringW SchemeLoadersWide(const std::string& text)
 {
     return CQelStringW(QelUtf8ToUtf16(text).c_str());
 }
 
-std::string Utf8(const CQelStringW& text)
+std::string SchemeLoadersUtf8(const CQelStringW& text)
 {
     return QelUtf16ToUtf8(text.GetString());
 }
@@ -54,32 +54,32 @@ TEST(SchemeLoaders, FolderListsTheBuiltInSchemeFirst)
     TempDir dir;
     const std::string folder = dir.File("colors");
     std::filesystem::create_directory(folder);
-    Write(folder + "/b.xml", ColorSchemeXml("Blue"));
-    Write(folder + "/a.xml", ColorSchemeXml("Quilor Office"));
-    Write(folder + "/c.xml", ColorSchemeXml("Red"));
-    Write(folder + "/broken.xml", "<a:clrScheme");
-    Write(folder + "/notes.txt", ColorSchemeXml("Skipped"));
+    SchemeLoadersWrite(folder + "/b.xml", ColorSchemeXml("Blue"));
+    SchemeLoadersWrite(folder + "/a.xml", ColorSchemeXml("Quilor Office"));
+    SchemeLoadersWrite(folder + "/c.xml", ColorSchemeXml("Red"));
+    SchemeLoadersWrite(folder + "/broken.xml", "<a:clrScheme");
+    SchemeLoadersWrite(folder + "/notes.txt", ColorSchemeXml("Skipped"));
 
     OOXml::OOXmlColorSchemesLoader loader;
-    loader.Load(W(folder));
+    loader.Load(SchemeLoadersWide(folder));
     ASSERT_EQ(loader.GetCount(), 3);
-    EXPECT_EQ(Utf8(loader.GetAt(0).scheme->GetName()), "Quilor Office");
-    EXPECT_EQ(std::filesystem::path(Utf8(loader.GetAt(0).path)).filename(), "a.xml");
+    EXPECT_EQ(SchemeLoadersUtf8(loader.GetAt(0).scheme->GetName()), "Quilor Office");
+    EXPECT_EQ(std::filesystem::path(SchemeLoadersUtf8(loader.GetAt(0).path)).filename(), "a.xml");
     EXPECT_EQ(loader.GetAt(5).scheme.Get(), nullptr);
     EXPECT_TRUE(loader.GetAt(5).path.IsEmpty());
 
     // Font scheme folders read the same way.
     const std::string fonts = dir.File("fonts");
     std::filesystem::create_directory(fonts);
-    Write(fonts + "/f.xml",
-          std::string("<a:fontScheme ") + kA +
-              " name=\"Serif\"><a:majorFont><a:latin typeface=\"Georgia\"/><a:ea typeface=\"\"/>"
-              "<a:cs typeface=\"\"/></a:majorFont><a:minorFont><a:latin typeface=\"Georgia\"/>"
-              "<a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:minorFont></a:fontScheme>");
+    SchemeLoadersWrite(fonts + "/f.xml",
+                       std::string("<a:fontScheme ") + kA +
+                           " name=\"Serif\"><a:majorFont><a:latin typeface=\"Georgia\"/><a:ea typeface=\"\"/>"
+                           "<a:cs typeface=\"\"/></a:majorFont><a:minorFont><a:latin typeface=\"Georgia\"/>"
+                           "<a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:minorFont></a:fontScheme>");
     OOXml::OOXmlFontSchemesLoader fontLoader;
-    fontLoader.Load(W(fonts));
+    fontLoader.Load(SchemeLoadersWide(fonts));
     ASSERT_EQ(fontLoader.GetCount(), 1);
-    EXPECT_EQ(Utf8(fontLoader.GetAt(0).scheme->GetName()), "Serif");
+    EXPECT_EQ(SchemeLoadersUtf8(fontLoader.GetAt(0).scheme->GetName()), "Serif");
 }
 
 TEST(SchemeLoaders, SavedSchemesGetUniqueSafeNamesInTheirFolder)
@@ -87,37 +87,40 @@ TEST(SchemeLoaders, SavedSchemesGetUniqueSafeNamesInTheirFolder)
     TempDir dir;
     const std::string folder = dir.File("schemes");
     std::filesystem::create_directory(folder);
-    Write(folder + "/Ocean.xml", ColorSchemeXml("Ocean"));
-    Write(folder + "/Ocean1.xml", ColorSchemeXml("Ocean"));
+    SchemeLoadersWrite(folder + "/Ocean.xml", ColorSchemeXml("Ocean"));
+    SchemeLoadersWrite(folder + "/Ocean1.xml", ColorSchemeXml("Ocean"));
 
     OOXml::OOXmlColorSchemesLoader loader;
     auto scheme = Qel::Shape::ColorScheme::CreateDefault();
-    scheme->SetName(W("Ocean"));
-    ASSERT_TRUE(loader.Save(*scheme, W(folder)));
+    scheme->SetName(SchemeLoadersWide("Ocean"));
+    ASSERT_TRUE(loader.Save(*scheme, SchemeLoadersWide(folder)));
     EXPECT_TRUE(std::filesystem::exists(folder + "/Ocean2.xml"));
 
     // A name that would lead out of the folder stays a file of the folder.
-    scheme->SetName(W("../../escaped"));
-    ASSERT_TRUE(loader.Save(*scheme, W(folder)));
+    scheme->SetName(SchemeLoadersWide("../../escaped"));
+    ASSERT_TRUE(loader.Save(*scheme, SchemeLoadersWide(folder)));
     EXPECT_FALSE(std::filesystem::exists(dir.File("escaped.xml")));
     EXPECT_TRUE(std::filesystem::exists(folder + "/_.._escaped.xml"));
     const std::pair<const char*, const char*> names[] = {
         {"a/b\\c", "a_b_c"}, {"..", "Scheme"}, {"  dots. ", "dots"}, {"x:y*z?", "x_y_z_"}};
     for (const auto& [name, file] : names)
-        EXPECT_EQ(Utf8(OOXml::SchemeFileName(W(name))), file) << name;
+        EXPECT_EQ(SchemeLoadersUtf8(OOXml::SchemeFileName(SchemeLoadersWide(name))), file) << name;
 
     // Read back: the saved schemes are in the list.
-    loader.Load(W(folder));
+    loader.Load(SchemeLoadersWide(folder));
     EXPECT_EQ(loader.GetCount(), 4);
 
     // New names always carry a counter.
     OOXml::OOXmlFontSchemesLoader fonts;
     const std::string empty = dir.File("empty");
     std::filesystem::create_directory(empty);
-    EXPECT_EQ(Utf8(fonts.GetNewName(W(empty), W("Custom"))), "Custom1");
-    EXPECT_EQ(Utf8(loader.GetNewName(W(empty), W("Custom"))), "Custom 1");
-    Write(empty + "/Custom 1.xml", ColorSchemeXml("Custom 1"));
-    EXPECT_EQ(Utf8(loader.GetNewName(W(empty), W("Custom"))), "Custom 2");
+    EXPECT_EQ(SchemeLoadersUtf8(fonts.GetNewName(SchemeLoadersWide(empty), SchemeLoadersWide("Custom"))),
+              "Custom1");
+    EXPECT_EQ(SchemeLoadersUtf8(loader.GetNewName(SchemeLoadersWide(empty), SchemeLoadersWide("Custom"))),
+              "Custom 1");
+    SchemeLoadersWrite(empty + "/Custom 1.xml", ColorSchemeXml("Custom 1"));
+    EXPECT_EQ(SchemeLoadersUtf8(loader.GetNewName(SchemeLoadersWide(empty), SchemeLoadersWide("Custom"))),
+              "Custom 2");
 }
 
 TEST(SchemeLoaders, FormatSchemeOfAThemePackage)
@@ -137,9 +140,9 @@ TEST(SchemeLoaders, FormatSchemeOfAThemePackage)
     const std::string bare = dir.File("bare.thmx");
     ASSERT_TRUE(OOXMLTest::WriteZip(bare, ThemePackage()));
     OOXml::OOXmlFormatSchemeLoader loader;
-    EXPECT_NE(loader.Load(W(path)), nullptr);
-    EXPECT_EQ(loader.Load(W(bare)), nullptr);
-    EXPECT_EQ(loader.Load(W(dir.File("missing.thmx"))), nullptr);
+    EXPECT_NE(loader.Load(SchemeLoadersWide(path)), nullptr);
+    EXPECT_EQ(loader.Load(SchemeLoadersWide(bare)), nullptr);
+    EXPECT_EQ(loader.Load(SchemeLoadersWide(dir.File("missing.thmx"))), nullptr);
 }
 
 TEST(SchemeLoaders, StartUpGivesTheEditorItsGalleryLoaders)
@@ -151,8 +154,8 @@ TEST(SchemeLoaders, StartUpGivesTheEditorItsGalleryLoaders)
     ASSERT_NE(loaders.forms.Get(), nullptr);
     ASSERT_NE(loaders.colorSchemes.Get(), nullptr);
     TempDir dir;
-    Write(dir.File("blue.xml"), ColorSchemeXml("Blue"));
-    loaders.colorSchemes->Load(W(dir.Path()));
+    SchemeLoadersWrite(dir.File("blue.xml"), ColorSchemeXml("Blue"));
+    loaders.colorSchemes->Load(SchemeLoadersWide(dir.Path()));
     ASSERT_EQ(loaders.colorSchemes->GetCount(), 1);
-    EXPECT_EQ(Utf8(loaders.colorSchemes->GetAt(0).scheme->GetName()), "Blue");
+    EXPECT_EQ(SchemeLoadersUtf8(loaders.colorSchemes->GetAt(0).scheme->GetName()), "Blue");
 }

@@ -57,7 +57,7 @@ std::string Sp(int x, int y, int w, int h, const std::string& inner, const std::
            "\" cy=\"" + Px(h) + "\"/></a:xfrm>" + inner + "</p:spPr></p:sp>";
 }
 
-const char* const kTriangle =
+const char* const kShapeLoaderTriangle =
     "<a:custGeom><a:avLst/><a:gdLst/><a:rect l=\"l\" t=\"t\" r=\"r\" b=\"b\"/>"
     "<a:pathLst><a:path w=\"100\" h=\"100\"><a:moveTo><a:pt x=\"50\" y=\"0\"/></a:moveTo>"
     "<a:lnTo><a:pt x=\"100\" y=\"100\"/></a:lnTo><a:lnTo><a:pt x=\"0\" y=\"100\"/></a:lnTo>"
@@ -84,7 +84,7 @@ bool IsBlank(Qel::Gdiplus::ARGB c)
 TEST_F(ShapeLoaderTest, CustomGeometryWithFillAndDashedLineIsDrawn)
 {
     Shape* shape = Load(Sp(10, 10, 100, 80,
-                           std::string(kTriangle) +
+                           std::string(kShapeLoaderTriangle) +
                                "<a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
                                "<a:ln w=\"" +
                                Px(4) +

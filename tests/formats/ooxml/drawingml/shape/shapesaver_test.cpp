@@ -53,7 +53,8 @@ protected:
 };
 
 // A p:sp with the given shape properties content and extra children.
-std::string Sp(const std::string& spPr, const std::string& rest = "", const std::string& attributes = "")
+std::string ShapeSaverSp(const std::string& spPr, const std::string& rest = "",
+                         const std::string& attributes = "")
 {
     return "<p:sp" + attributes +
            "><p:nvSpPr><p:cNvPr id=\"4\" name=\"Four\" descr=\"a shape\"/><p:cNvSpPr txBox=\"1\">"
@@ -136,7 +137,7 @@ TEST_F(ShapeSaverTest, ShapesSavedAndLoadedAgainAreEqual)
     };
     for (const RoundTripCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const SharePtr<Form> first = Load(El::p_sp, Sp(c.spPr, c.rest, " useBgFill=\"1\""));
+        const SharePtr<Form> first = Load(El::p_sp, ShapeSaverSp(c.spPr, c.rest, " useBgFill=\"1\""));
         Shape* a = ShapeHolder(first.Get()).Get();
         ASSERT_TRUE(a);
         ElementPtr saved = Make(El::p_sp);
@@ -163,7 +164,8 @@ TEST_F(ShapeSaverTest, ShapesSavedAndLoadedAgainAreEqual)
 TEST_F(ShapeSaverTest, TheExtraPresetIsWrittenAsCustomGeometryAndInTheExtension)
 {
     const SharePtr<Form> form = Load(
-        El::p_sp, Sp("<a:custGeom><a:pathLst><a:path w=\"1\" h=\"1\"><a:moveTo><a:pt x=\"0\" y=\"0\"/>"
+        El::p_sp,
+        ShapeSaverSp("<a:custGeom><a:pathLst><a:path w=\"1\" h=\"1\"><a:moveTo><a:pt x=\"0\" y=\"0\"/>"
                      "</a:moveTo><a:lnTo><a:pt x=\"1\" y=\"1\"/></a:lnTo></a:path></a:pathLst></a:custGeom>"
                      "<a:extLst><a:ext uri=\"36F3E880-8CC0-4c8e-B270-7056DCC08B6F\"><zp:qelspPr>"
                      "<a:prstGeom prst=\"zpExtraPreset\"><a:avLst/></a:prstGeom></zp:qelspPr>"

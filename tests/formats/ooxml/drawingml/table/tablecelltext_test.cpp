@@ -27,7 +27,7 @@ namespace {
 
 // One row of two 2-inch cells at (0.25, 0.25) inch: a large bold red run,
 // then a right-aligned paragraph with a line break.
-std::string Frame()
+std::string CellTextFrame()
 {
     return "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"2\" name=\"Table 1\"/><p:cNvGraphicFramePr/>"
            "<p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x=\"228600\" y=\"228600\"/><a:ext cx=\"3657600\" "
@@ -54,7 +54,7 @@ protected:
 
 TEST_F(TableCellText, CellTextsKeepTheirFormattingInAndOut)
 {
-    auto element = FormatsTest::Parse(El::p_graphicFrame, Frame());
+    auto element = FormatsTest::Parse(El::p_graphicFrame, CellTextFrame());
     ASSERT_TRUE(element);
     GraphicFrameLoader frames;
     const Qel::Memory::SharePtr<Form> frame = frames.Load(element.get());

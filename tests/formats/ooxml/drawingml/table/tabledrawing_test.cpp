@@ -31,7 +31,7 @@ int Lightness(ARGB c)
 // 4 columns of 100 pixels, 5 rows of 40 pixels at (20, 20) pixels; the
 // default style by its id; (2, 1) to (3, 2) merged; a thick red line under
 // the last cell.
-std::string Frame()
+std::string TableDrawingFrame()
 {
     std::string rows;
     for (int r = 0; r < 5; ++r) {
@@ -71,7 +71,7 @@ std::string Frame()
 TEST(TableDrawingFromFile, TheBuiltInDefaultStyleDrawsHeaderBandsAndBorders)
 {
     InitializeTableEngine();
-    auto element = FormatsTest::Parse(El::p_graphicFrame, Frame());
+    auto element = FormatsTest::Parse(El::p_graphicFrame, TableDrawingFrame());
     ASSERT_TRUE(element);
     GraphicFrameLoader frames;
     const Qel::Memory::SharePtr<Form> frame = frames.Load(element.get());

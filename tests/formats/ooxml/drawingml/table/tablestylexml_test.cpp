@@ -31,7 +31,7 @@ using FormatsTest::Parse;
 
 namespace {
 
-std::string Text(const CQelStringW& s)
+std::string StyleXmlText(const CQelStringW& s)
 {
     return QelUtf16ToUtf8(std::u16string_view(s.GetString(), size_t(s.GetLength())));
 }
@@ -205,7 +205,7 @@ TEST_F(BuiltInTableStyles, TheListLoadsWithEveryIdOfTheGallery)
         for (const GUID& id : *TableStyleGallery::GetGroup(g)) {
             ++ids;
             const TableStylePtr style = list->FindOwnStyle(id);
-            ASSERT_TRUE(style.Get()) << "group " << g << ": " << Text(CQelStringW::FromGuid(id));
+            ASSERT_TRUE(style.Get()) << "group " << g << ": " << StyleXmlText(CQelStringW::FromGuid(id));
             EXPECT_FALSE(style->GetName().IsEmpty());
             EXPECT_TRUE(style->GetPart(kPartWholeTbl).Get());
             EXPECT_TRUE(style->GetPart(kPartFirstRow).Get());
@@ -227,7 +227,7 @@ TEST_F(BuiltInTableStyles, TheListLoadsWithEveryIdOfTheGallery)
 TEST_F(BuiltInTableStyles, APackagesStylesJoinTheEngineAndTheDocument)
 {
     const std::string own = "{12345678-1234-1234-1234-123456789ABC}";
-    const std::string builtIn = Text(CQelStringW::FromGuid(DefaultTableStyleId()));
+    const std::string builtIn = StyleXmlText(CQelStringW::FromGuid(DefaultTableStyleId()));
     auto element = Parse(El::a_tblStyleLst, "<a:tblStyleLst def=\"" + own + "\"><a:tblStyle styleId=\"" +
                                                 own + "\" styleName=\"Own\"/><a:tblStyle styleId=\"" +
                                                 builtIn + "\" styleName=\"Imposter\"/></a:tblStyleLst>");

@@ -1,0 +1,201 @@
+#include "app/engine.h"
+
+#include "document/docengine.h"
+#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
+#include "formats/ooxml/presentationml/elementreaderssetup.h"
+#include "foundation/string/qelstring.h"
+#include "foundation/ui/messagebox.h"
+#include "platform/base/baselibrary.h"
+#include "platform/base/convert.h"
+#include "platform/gdiplus/startup.h"
+#include "platform/win/resource.h"
+#include "print/printservice.h"
+#include "shape/form/shapeengine.h"
+#include "text/fonts/textengine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+
+namespace ZorEngineImpl {
+
+std::atomic<CZorEngine*> g_engine{nullptr};
+
+DWORD PresetAnswers()
+{
+    CZorEngine* engine = g_engine.load();
+    return engine ? engine->GetActionManager()->GetMessageBoxAnswers() : 0;
+}
+
+// The process-wide engines the program runs on, started and stopped in one
+// place: the shape engine with the preset catalogue, the table and editor
+// engines and the document engine, the readers of the presentation's parts
+// and the printing layer; at the end the shape engine, the text engine's
+// objects and the drawing layer's caches.
+void StartEngines(float unitsPerInch)
+{
+    QelLoadProgramStringTable();
+    Qel::Shape::OOXml::InitializeShapeEngine(unitsPerInch);
+    RegisterPresentationElementReaders();
+    RegisterPrintService();
+}
+
+void StopEngines()
+{
+    DocEngine::Shutdown(*DocEngineObject());
+    Qel::Shape::ShapeEngine::Instance()->Uninitialize();
+    ShutDownTextEngine();
+    Qel::Gdiplus::ReleaseCaches();
+}
+
+HMODULE Resources()
+{
+    const QEL_MODULE_DEF* module = QelGetModuleDef(0);
+    return module && module->resourceInstance ? module->resourceInstance : QelGetProgramInstance();
+}
+
+} // namespace ZorEngineImpl
+
+CZorEngine::CZorEngine()
+{
+    m_actionManager.Initialize();
+    m_actionManager.SetEngine(this);
+    ZorEngineImpl::g_engine.store(this);
+    SetZorEngine(this);
+    SetCommandEngine(this);
+    SetPresetAnswerWordSource(&ZorEngineImpl::PresetAnswers);
+}
+
+CZorEngine::~CZorEngine()
+{
+    m_site = nullptr;
+    if (GetZorEngine() == this) SetZorEngine(nullptr);
+    if (GetCommandEngine() == this) SetCommandEngine(nullptr);
+    CZorEngine* self = this;
+    if (ZorEngineImpl::g_engine.compare_exchange_strong(self, nullptr)) SetPresetAnswerWordSource(nullptr);
+    m_actionManager.SetEngine(nullptr);
+}
+
+ULONG CZorEngine::AddRef()
+{
+    return m_refs.fetch_add(1) + 1;
+}
+
+ULONG CZorEngine::Release()
+{
+    const ULONG count = m_refs.fetch_sub(1) - 1;
+    if (count == 0) delete this;
+    return count;
+}
+
+int CZorEngine::Initialize(HINSTANCE module)
+{
+    QelRegisterModulePath(u"Trelk", module);
+    m_initialized = 1;
+    return 1;
+}
+
+int CZorEngine::InitializeEx(float unitsPerInch, HINSTANCE module, HINSTANCE resources)
+{
+    QelRegisterModulePath(u"Trelk", module);
+    LoadDefaultResources(unitsPerInch, resources);
+    m_initialized = 1;
+    return 1;
+}
+
+int CZorEngine::LoadDefaultResources(float unitsPerInch, HINSTANCE)
+{
+    if (m_defaultResourcesLoaded) return 1;
+    ZorEngineImpl::StartEngines(unitsPerInch);
+    m_defaultResourcesLoaded = 1;
+    return 1;
+}
+
+void CZorEngine::ReleaseDefaultResources()
+{
+    if (!m_defaultResourcesLoaded) return;
+    ZorEngineImpl::StopEngines();
+    m_defaultResourcesLoaded = 0;
+}
+
+void CZorEngine::Shutdown()
+{
+    for (const std::u16string& path : m_temporaryFiles)
+        std::remove(QelUtf16ToUtf8(path).c_str());
+    m_temporaryFiles.clear();
+    // The settings let go of what they hold of the shape library before the
+    // engines stop.
+    GlobalObject()->ReleaseShapeValues();
+    ReleaseDefaultResources();
+    m_initialized = 0;
+}
+
+CZorGlobal* CZorEngine::GetGlobal()
+{
+    DocEngineObject();
+    return GlobalObject();
+}
+
+void CZorEngine::AddTemporaryFile(const WCHAR* path)
+{
+    if (path && *path) m_temporaryFiles.emplace_back(path);
+}
+
+int CZorEngine::CheckFirstCondition(void*, DWORD word)
+{
+    return (word & 0x80000000u) ? 0 : 1;
+}
+
+int CZorEngine::CheckCommandConditions(void* context, const DWORD* words)
+{
+    if (!words) return 1;
+    if (!CheckFirstCondition(context, words[0])) return 0;
+    if ((words[1] & kActionCondOptions) && !m_adminSettings.optionsEnabled) return 0;
+    if ((words[1] & kActionCondCommandBlock) && GetGlobal()->GetCommandBlockFlag()) return 0;
+    return 1;
+}
+
+const WCHAR* CZorEngine::GetApplicationTitle()
+{
+    static std::once_flag once;
+    static std::u16string title;
+    std::call_once(once, [] {
+        const HMODULE resources = ZorEngineImpl::Resources();
+        CQelStringW codePage;
+        codePage.LoadShortString(resources, 20480);
+        const std::string digits = QelUtf16ToUtf8(codePage.GetString());
+        char* end = nullptr;
+        const unsigned long value = std::strtoul(digits.c_str(), &end, 10);
+        const bool local = !digits.empty() && end && *end == 0 && value == QelGetAnsiCodePage();
+        WCHAR text[261] = {};
+        LoadResourceString(resources, local ? 359 : 10009, text, 261);
+        title = text[0] ? text : u"Presentation";
+    });
+    return title.c_str();
+}
+
+int CZorEngine::ConfirmCommand(int command, IZorMarker* marker, IQelParameterSet* set)
+{
+    const QelCommandRecord record{UINT(command), marker};
+    IQelAction* action = m_actionManager.GetAction(&record);
+    if (!action) return 0;
+    const int confirmed = action->Confirm(set);
+    m_actionManager.ReleaseAction(action);
+    return confirmed == 1 ? 1 : 0;
+}
+
+int CZorEngine::GetPagePreviewViewState()
+{
+    return GetGlobal()->GetPagePreviewViewState();
+}
+
+CZorEngine* CreateEngine()
+{
+    return new (std::nothrow) CZorEngine;
+}
+
+CZorEngine* GetEngine()
+{
+    return ZorEngineImpl::g_engine.load();
+}

@@ -1,0 +1,104 @@
+// CZorEngine: the one application engine of the process. Through it the rest
+// of the program reaches the process-wide services: the global settings, the
+// action manager, the site that hosts the program's windows, and the
+// engines of shapes, tables, text, documents, file formats and printing,
+// which it starts and stops.
+//
+// It is made at start-up, given its site, initialised and kept until the
+// program closes, when it is shut down and released. While it exists the
+// file formats and the commands reach it through their own registrations
+// (GetZorEngine, GetCommandEngine); everything else through GetEngine.
+#pragma once
+
+#include "app/global.h"
+#include "commands/actionmanager.h"
+#include "formats/engine/zorengine.h"
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+// The administrator settings that the engine reads at start-up.
+struct ZorAdminSettings
+{
+    int userSettingsEnabled = 1;
+    int optionsEnabled = 1;
+    int toolbarSetKind = 0;
+};
+
+class CZorEngine final : public IZorEngine, public IZorCommandEngine
+{
+public:
+    CZorEngine();
+    ~CZorEngine();
+    CZorEngine(const CZorEngine&) = delete;
+    CZorEngine& operator=(const CZorEngine&) = delete;
+
+    // Reference counting: the last release deletes the engine.
+    ULONG AddRef();
+    ULONG Release();
+
+    // Registers the module's folder as "${Trelk}"; starts no engine.
+    int Initialize(HINSTANCE module);
+    // Initialize, then the engines (LoadDefaultResources).
+    int InitializeEx(float unitsPerInch, HINSTANCE module, HINSTANCE resources);
+    // Deletes the temporary files, releases what the settings hold of the
+    // shape library and stops the engines.
+    void Shutdown();
+    int IsInitialized() const { return m_initialized; }
+    // Starts the engines; does nothing when they run.
+    int LoadDefaultResources(float unitsPerInch, HINSTANCE resources);
+    // Stops the engines; does nothing unless LoadDefaultResources started
+    // them.
+    void ReleaseDefaultResources();
+    int AreDefaultResourcesLoaded() const { return m_defaultResourcesLoaded; }
+
+    void SetSite(IZorEngineSite* site) { m_site = site; }
+    IZorEngineSite* GetSite() override { return m_site; }
+    // The global settings (the document engine is made first).
+    CZorGlobal* GetGlobal() override;
+    CZorActionManager* GetActionManager() override { return &m_actionManager; }
+
+    // Files deleted when the engine shuts down.
+    void AddTemporaryFile(const WCHAR* path);
+    size_t GetTemporaryFileCount() const { return m_temporaryFiles.size(); }
+    void SetOpenUntitled(int untitled) { m_openUntitled = untitled; }
+    int GetOpenUntitled() const { return m_openUntitled; }
+
+    // Condition word 0 must pass CheckFirstCondition; of word 1, bit 0x20
+    // disables while the administrator disabled the options and bit 0x40
+    // while the settings' command block is set.
+    int CheckCommandConditions(void* context, const DWORD* words) override;
+    int CheckFirstCondition(void* context, DWORD word);
+    int IsOnlineServiceEnabled() const { return m_onlineServiceEnabled; }
+    ZorAdminSettings* GetAdminSettings() { return &m_adminSettings; }
+
+    // The title of the program's windows, worked out once: the localised
+    // title when the texts are of the system's code page, else the other;
+    // "Presentation" when the chosen text is empty.
+    const WCHAR* GetApplicationTitle();
+
+    // The file formats' view.
+    int IsActionPreviewRunning() override { return 0; }
+    // Only the confirmation step of the command's action; 1 when confirmed.
+    int ConfirmCommand(int command, IZorMarker* marker, IQelParameterSet* set) override;
+
+    // The commands' view.
+    int GetPagePreviewViewState() override;
+
+private:
+    std::atomic<ULONG> m_refs{1};
+    int m_initialized = 0;
+    IZorEngineSite* m_site = nullptr; // not owned
+    CZorActionManager m_actionManager;
+    std::vector<std::u16string> m_temporaryFiles;
+    int m_defaultResourcesLoaded = 0;
+    int m_openUntitled = 0;
+    int m_onlineServiceEnabled = 1;
+    ZorAdminSettings m_adminSettings;
+};
+
+// A new engine with one reference (null when memory runs out).
+CZorEngine* CreateEngine();
+// The engine of the process; null before one is made and after it is gone.
+CZorEngine* GetEngine();

@@ -1,0 +1,32 @@
+// The persistent options of the program: five option groups, nested sets of
+// one parameter set, read from the settings store when the global settings
+// are made and written back once when the program closes.
+//
+// A value is looked for in order: the machine-wide policy, the user's policy,
+// the user's value, the machine-wide value, and the option's default is used
+// when none of them has it. Options without a policy are the user's only.
+#pragma once
+
+#include "platform/base/wintypes.h"
+
+#include <string>
+
+struct IQelParameterSet;
+
+constexpr DWORD kZorOptionsSetId = 12431;
+constexpr DWORD kOptionGroupEdit = 0x7000;  // set 12432
+constexpr DWORD kOptionGroupFile = 0x7001;  // set 12433
+constexpr DWORD kOptionGroupFont = 0x7002;  // set 12434
+constexpr DWORD kOptionGroupUser = 0x7003;  // set 12435
+constexpr DWORD kOptionGroupOther = 0x7004; // set 12436
+
+// Creates the five groups in the set (which must be empty) and loads each
+// from the settings store.
+void LoadOptionGroups(IQelParameterSet* options);
+// Writes every group the set holds to the user's settings, all in one
+// change of the settings file; false when the file could not be written.
+bool SaveOptionGroups(IQelParameterSet* options);
+
+// The default initial of a user name: its first character when that is
+// below 0x80, else the whole name.
+std::u16string DefaultUserInitial(const std::u16string& userName);

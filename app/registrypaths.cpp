@@ -1,0 +1,52 @@
+#include "app/registrypaths.h"
+
+#include "platform/registry/registry.h"
+
+namespace ZorRegistryPaths {
+
+const WCHAR* const kRows[kZorRegPathRows] = {
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    u"Software\\Policies\\Marrowdell\\PellimoreViewer\\8.0\\PellimoreViewerFrame\\AppState",
+    u"Software\\Policies\\Marrowdell\\PellimoreViewer\\Program",
+    u"Software\\Brimvale\\PellimoreViewer\\Program",
+    u"Software\\Brimvale\\PellimoreViewer\\8.0\\PellimoreViewerFrame\\AppState",
+    nullptr,
+    u"Software\\Brimvale\\PellimoreViewer\\8.0\\PellimoreViewerFrame\\Fonts",
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    u"System\\CurrentVersion",
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+} // namespace ZorRegistryPaths
+
+const WCHAR* const* GetZorRegPathTable()
+{
+    return ZorRegistryPaths::kRows;
+}
+
+const WCHAR* ZorRegPath(int row)
+{
+    return QelGetRegPath(row, ZorRegistryPaths::kRows, kZorRegPathRows);
+}

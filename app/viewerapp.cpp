@@ -1,0 +1,352 @@
+#include "app/viewerapp.h"
+
+#include "app/engine.h"
+#include "commands/actionmanager.h"
+#include "foundation/string/qelstring.h"
+#include "platform/base/baselibrary.h"
+#include "platform/base/convert.h"
+#include "platform/base/log.h"
+#include "platform/base/paths.h"
+#include "platform/base/recovery.h"
+#include "platform/ui/ui.h"
+#include "platform/win/resource.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <exception>
+
+namespace ZorViewerAppImpl {
+
+std::atomic<CZorViewerApp*> g_app{nullptr};
+std::atomic<bool> g_workingSetTrimmed{false};
+
+constexpr float kUnitsPerInch = 914400.0f;
+constexpr UINT kMessageBoxCaptionId = 4005;
+
+// The oldest base library the program works with: 8.11.2.1232.
+constexpr DWORD kRequiredMs = 8u << 16 | 11u;
+constexpr DWORD kRequiredLs = 2u << 16 | 1232u;
+
+std::u16string FormatVersionQuestion(DWORD foundMs, DWORD foundLs)
+{
+    const std::u16string common = QelPathToAbsolute(std::u16string(u"${Common}"));
+    char text[520];
+    std::snprintf(
+        text, sizeof text,
+        "The version of Common Library is low.\r\nPlease check install folder or update status.\r\nIt "
+        "requres %d.%d.%d.%d or higher to work properly.\r\nIf you want to continue?\r\n\r\ncurrent "
+        "common library folder : %s\r\ncurrent version : %d.%d.%d.%d",
+        int(kRequiredMs >> 16), int(kRequiredMs & 0xFFFF), int(kRequiredLs >> 16), int(kRequiredLs & 0xFFFF),
+        QelUtf16ToUtf8(common).c_str(), int(foundMs >> 16), int(foundMs & 0xFFFF), int(foundLs >> 16),
+        int(foundLs & 0xFFFF));
+    return QelUtf8ToUtf16(text);
+}
+
+bool AskToContinue(const std::u16string& text)
+{
+    return QelMessageBox(nullptr, text.c_str(), u"Tolvira 2010", MB_YESNO) == IDYES;
+}
+
+// Runs one section of the message loop; an exception that leaves it is
+// handled here only while the recovery mode says so.
+template <class Section>
+bool RunGuarded(Section&& section)
+{
+    try {
+        section();
+        return true;
+    } catch (...) {
+        if (!QelRecoveryHandlesException()) std::terminate();
+        return false;
+    }
+}
+
+} // namespace ZorViewerAppImpl
+
+bool CheckCommonLibraryVersion(DWORD mostSignificant, DWORD leastSignificant,
+                               const CZorViewerApp::VersionQuestion& question)
+{
+    using namespace ZorViewerAppImpl;
+    if (mostSignificant > kRequiredMs || (mostSignificant == kRequiredMs && leastSignificant >= kRequiredLs))
+        return true;
+    const std::u16string text = FormatVersionQuestion(mostSignificant, leastSignificant);
+    return question ? question(text) : AskToContinue(text);
+}
+
+IQelBaseAppFrame* CZorBaseApp::GetActiveFrame()
+{
+    return m_frames.empty() ? nullptr : m_frames.front();
+}
+
+IQelBaseAppFrame* CZorBaseApp::GetFrameAt(int index)
+{
+    return index >= 0 && index < int(m_frames.size()) ? m_frames[size_t(index)] : nullptr;
+}
+
+IQelBaseAppFrame* CZorBaseApp::GetFrameById(UINT id)
+{
+    for (IQelBaseAppFrame* frame : m_frames)
+        if (frame && frame->GetFrameId() == id) return frame;
+    return nullptr;
+}
+
+int CZorBaseApp::AddFrame(IQelBaseAppFrame* frame)
+{
+    if (!frame) return int(m_frames.size());
+    m_frames.push_back(frame);
+    frame->SetFrameIndex(int(m_frames.size()) - 1);
+    return int(m_frames.size());
+}
+
+BOOL CZorBaseApp::RemoveFrame(IQelBaseAppFrame* frame)
+{
+    auto it = std::find(m_frames.begin(), m_frames.end(), frame);
+    if (it == m_frames.end()) return FALSE;
+    m_frames.erase(it);
+    return TRUE;
+}
+
+void CZorBaseApp::ActivateFrame(IQelBaseAppFrame* frame)
+{
+    auto it = std::find(m_frames.begin(), m_frames.end(), frame);
+    if (it != m_frames.end()) std::iter_swap(m_frames.begin(), it);
+}
+
+CZorViewerApp::CZorViewerApp()
+{
+    ZorViewerAppImpl::g_app.store(this);
+}
+
+CZorViewerApp::~CZorViewerApp()
+{
+    DeleteDeferred();
+    CloseAppContext();
+    CZorViewerApp* self = this;
+    ZorViewerAppImpl::g_app.compare_exchange_strong(self, nullptr);
+}
+
+CZorViewerApp* GetViewerApp()
+{
+    return ZorViewerAppImpl::g_app.load();
+}
+
+IQelActionManager* GetAppActionManager()
+{
+    CZorViewerApp* app = GetViewerApp();
+    return app ? app->GetBaseApp().GetActionManager() : nullptr;
+}
+
+void CZorViewerApp::SetCommandLine(int argc, const char* const* argv)
+{
+    m_arguments.clear();
+    for (int i = 0; i < argc; ++i)
+        m_arguments.emplace_back(argv && argv[i] ? argv[i] : "");
+    if (!m_arguments.empty() && !m_arguments[0].empty()) {
+        const size_t slash = m_arguments[0].find_last_of('/');
+        m_program = slash == std::string::npos ? m_arguments[0] : m_arguments[0].substr(slash + 1);
+    }
+    std::vector<const char*> pointers;
+    for (const std::string& a : m_arguments)
+        pointers.push_back(a.c_str());
+    m_commandLine = ParseZorCommandLine(int(pointers.size()), pointers.data());
+}
+
+int CZorViewerApp::Main(int argc, const char* const* argv)
+{
+    SetCommandLine(argc, argv);
+    if (m_commandLine.result == ZorCommandLine::Result::Help) {
+        std::fputs(ZorCommandLineUsage(m_program.c_str()).c_str(), stdout);
+        return 0;
+    }
+    if (m_commandLine.result == ZorCommandLine::Result::Usage) {
+        std::fprintf(stderr, "%s: unknown option %s\n%s", m_program.c_str(),
+                     m_commandLine.unknownSwitch.c_str(), ZorCommandLineUsage(m_program.c_str()).c_str());
+        return 1;
+    }
+    GetQelExecuteOption(0);
+    if (InitInstance()) Run();
+    return ExitInstance();
+}
+
+int CZorViewerApp::InitInstance()
+{
+    DWORD ms = 0, ls = 0;
+    QelGetBaseLibraryVersion(&ms, &ls);
+    if (!CheckCommonLibraryVersion(ms, ls, m_versionQuestion)) return 0;
+
+    QEL_MODULE_DEF* module = QelGetModuleDef(0);
+    module->instance = QelGetProgramInstance();
+    m_resources = QelInitModule(module);
+    if (!m_resources) QelLogWarning("the program's string table cannot be read: texts are missing");
+
+    if (!InitEngineAndActions()) {
+        QelLogWarning("the program's engine could not be started");
+        m_exitStatus = 1;
+        return 0;
+    }
+
+    CQelStringW caption;
+    caption.LoadShortString(m_resources ? m_resources : QelGetProgramInstance(),
+                            ZorViewerAppImpl::kMessageBoxCaptionId);
+    SetQelMessageBoxCaption(caption.GetString());
+
+    // Nothing can be shown yet: the program ends after start-up.
+    if (!m_commandLine.paths.empty()) {
+        std::fprintf(stderr, "%s: %s: this version cannot show presentations yet (deck-render prints them)\n",
+                     m_program.c_str(), m_commandLine.paths.front().c_str());
+        m_exitStatus = 1;
+    }
+    return 0;
+}
+
+bool CZorViewerApp::InitEngineAndActions()
+{
+    if (m_baseApp.GetEngine()) return true;
+    CZorEngine* engine = CreateEngine();
+    if (!engine) return false;
+    m_baseApp.SetEngine(engine);
+    CZorActionManager* manager = engine->GetActionManager();
+    m_baseApp.SetActionManager(manager);
+    engine->InitializeEx(ZorViewerAppImpl::kUnitsPerInch, QelGetProgramInstance(), m_resources);
+    IQelActionModule* module = CreateActionRuzuModule();
+    if (!module) return false;
+    const int added = manager->AddModule(module);
+    module->Release();
+    if (!added) return false;
+    // An empty default accelerator table; frames add their own.
+    manager->SetAcceleratorTable(nullptr, nullptr, -1);
+    return true;
+}
+
+void CZorViewerApp::CloseAppContext()
+{
+    CZorEngine* engine = m_baseApp.GetEngine();
+    if (!engine) return;
+    engine->GetGlobal()->SaveOptions();
+    engine->Shutdown();
+    m_baseApp.SetActionManager(nullptr);
+    m_baseApp.SetEngine(nullptr);
+    engine->Release();
+}
+
+int CZorViewerApp::ExitInstance()
+{
+    DeleteDeferred();
+    CloseAppContext();
+    QelExitModule(QelGetModuleDef(0));
+    m_resources = nullptr;
+    DeleteDeferred();
+    return m_exitStatus;
+}
+
+void CZorViewerApp::DeleteDeferred()
+{
+    // Deleting an object may defer others: take the list first.
+    while (!m_deferredDeletes.empty()) {
+        std::vector<CQelDeferredDelete*> objects;
+        objects.swap(m_deferredDeletes);
+        for (CQelDeferredDelete* object : objects)
+            delete object;
+    }
+}
+
+void CZorViewerApp::DeferDelete(CQelDeferredDelete* object)
+{
+    if (object) m_deferredDeletes.push_back(object);
+}
+
+void CZorViewerApp::DeferPostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    m_postedMessages.push_back({window, message, wParam, lParam});
+}
+
+CZorMessageLoop* CZorViewerApp::GetMessageLoop(std::thread::id thread)
+{
+    std::lock_guard<std::mutex> g(m_loopLock);
+    auto it = m_loops.find(thread);
+    return it == m_loops.end() ? nullptr : it->second;
+}
+
+int CZorViewerApp::Run()
+{
+    CZorMessageLoop loop(*this);
+    const std::thread::id thread = std::this_thread::get_id();
+    {
+        std::lock_guard<std::mutex> g(m_loopLock);
+        m_loops[thread] = &loop;
+    }
+    const int code = loop.Run();
+    {
+        std::lock_guard<std::mutex> g(m_loopLock);
+        m_loops.erase(thread);
+    }
+    return code;
+}
+
+BOOL CZorViewerApp::PreTranslateMessage(MSG* msg)
+{
+    IQelBaseAppFrame* frame = m_baseApp.GetActiveFrame();
+    return frame ? frame->PreTranslateMessage(msg) : FALSE;
+}
+
+bool CZorViewerApp::OnIdle(int count)
+{
+    if (!m_postedMessages.empty()) {
+        const PostedMessage next = m_postedMessages.front();
+        m_postedMessages.pop_front();
+        PostMessageW(next.window, next.message, next.wParam, next.lParam);
+        return true;
+    }
+    if (count == 2 && !ZorViewerAppImpl::g_workingSetTrimmed.exchange(true)) {
+        SetProcessWorkingSetSize(GetCurrentProcess(), SIZE_T(-1), SIZE_T(-1));
+        return true;
+    }
+    if (count == 0) {
+        for (int i = 0; i < m_baseApp.GetFrameCount(); ++i) {
+            IQelBaseAppFrame* frame = m_baseApp.GetFrameAt(i);
+            if (frame && frame->WantsIdle()) frame->OnIdle();
+        }
+        DeleteDeferred();
+    }
+    return count <= 2;
+}
+
+bool CZorViewerApp::IsIdleMessage(const MSG* msg) const
+{
+    if (msg && msg->message == WM_TIMER && !(GetKeyState(VK_LBUTTON) & 0xFF00)) return false;
+    return true;
+}
+
+int CZorMessageLoop::Run()
+{
+    m_idleCount = 0;
+    return QelRunMessageLoop(*this);
+}
+
+bool CZorMessageLoop::RunIdle()
+{
+    CQelRecoveryLabel label(u"Application idle");
+    bool more = false;
+    ZorViewerAppImpl::RunGuarded([&] { more = m_app.OnIdle(m_idleCount++); });
+    return more;
+}
+
+void CZorMessageLoop::RunMessage(const MSG& message)
+{
+    MSG msg = message;
+    {
+        CQelRecoveryLabel label(u"Application message loop");
+        ZorViewerAppImpl::RunGuarded([&] {
+            if (!m_app.PreTranslateMessage(&msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+        });
+    }
+    if (m_app.IsIdleMessage(&msg) && msg.message != WM_MOUSEMOVE && msg.message != WM_NCMOUSEMOVE &&
+        msg.message != WM_PAINT && msg.message != WM_SYSTIMER) {
+        m_idleCount = 0;
+        QelStartIdle();
+    }
+}

@@ -1,0 +1,204 @@
+// CZorViewerApp: the program's application object. The entry point hands it
+// the command line; it starts the program in a fixed order (version check of
+// the base library, module initialisation, engine and actions, command
+// line), runs the message loop only when start-up left something to show,
+// and always shuts down in the reverse order.
+//
+// Its CZorBaseApp part keeps the process's list of frame windows (the first
+// is the active one) and the action manager, and answers the frame library
+// through the IQelBaseApp face.
+#pragma once
+
+#include "app/commandline.h"
+#include "platform/ui/messageloop.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CZorEngine;
+struct IQelActionManager;
+
+// A frame window as the application sees it.
+class IQelBaseAppFrame
+{
+public:
+    virtual UINT GetFrameId() = 0;
+    // Told its place in the application's frame list when it is added.
+    virtual void SetFrameIndex(int index) = 0;
+    // The frame's message filter: TRUE when it consumed the message.
+    virtual BOOL PreTranslateMessage(MSG* msg)
+    {
+        (void)msg;
+        return FALSE;
+    }
+    // Whether the frame wants its idle call, and the call.
+    virtual BOOL WantsIdle() { return FALSE; }
+    virtual void OnIdle() {}
+
+protected:
+    ~IQelBaseAppFrame() = default;
+};
+
+// An object whose deletion waits for the next idle time (or shut-down).
+class CQelDeferredDelete
+{
+public:
+    virtual ~CQelDeferredDelete() = default;
+};
+
+// The face through which the frame library reaches the application.
+struct IQelBaseApp
+{
+    // The first frame of the list; null for an empty list.
+    virtual IQelBaseAppFrame* GetActiveFrame() = 0;
+    // Null outside the list.
+    virtual IQelBaseAppFrame* GetFrameAt(int index) = 0;
+    // The first frame with the id; null when none.
+    virtual IQelBaseAppFrame* GetFrameById(UINT id) = 0;
+    // Appends the frame, tells it its index and answers the new count.
+    virtual int AddFrame(IQelBaseAppFrame* frame) = 0;
+    // Whether the frame was in the list.
+    virtual BOOL RemoveFrame(IQelBaseAppFrame* frame) = 0;
+    virtual int GetFrameCount() = 0;
+    // The frame changes places with the first one; nothing when it is not
+    // listed.
+    virtual void ActivateFrame(IQelBaseAppFrame* frame) = 0;
+    // Two values the frame library keeps here.
+    virtual int GetValue(int which) = 0;
+    virtual void SetValue(int which, int value) = 0;
+    virtual IQelActionManager* GetActionManager() = 0;
+
+protected:
+    ~IQelBaseApp() = default;
+};
+
+class CZorBaseApp : public IQelBaseApp
+{
+public:
+    IQelBaseAppFrame* GetActiveFrame() override;
+    IQelBaseAppFrame* GetFrameAt(int index) override;
+    IQelBaseAppFrame* GetFrameById(UINT id) override;
+    int AddFrame(IQelBaseAppFrame* frame) override;
+    BOOL RemoveFrame(IQelBaseAppFrame* frame) override;
+    int GetFrameCount() override { return int(m_frames.size()); }
+    void ActivateFrame(IQelBaseAppFrame* frame) override;
+    int GetValue(int which) override { return m_values[which == 1 ? 1 : 0]; }
+    void SetValue(int which, int value) override { m_values[which == 1 ? 1 : 0] = value; }
+    IQelActionManager* GetActionManager() override { return m_actionManager; }
+
+    void SetActionManager(IQelActionManager* manager) { m_actionManager = manager; }
+    CZorEngine* GetEngine() const { return m_engine; }
+    void SetEngine(CZorEngine* engine) { m_engine = engine; }
+
+private:
+    int m_values[2] = {0, 0};
+    std::vector<IQelBaseAppFrame*> m_frames;
+    IQelActionManager* m_actionManager = nullptr;
+    CZorEngine* m_engine = nullptr; // holds one reference while set
+};
+
+class CZorMessageLoop;
+
+class CZorViewerApp
+{
+public:
+    // The answer of the base library's version question: true to go on.
+    using VersionQuestion = std::function<bool(const std::u16string& text)>;
+
+    CZorViewerApp();
+    ~CZorViewerApp();
+    CZorViewerApp(const CZorViewerApp&) = delete;
+    CZorViewerApp& operator=(const CZorViewerApp&) = delete;
+
+    // The entry point's work: start-up, the message loop when start-up asks
+    // for it, shut-down; the result is the process's exit status.
+    int Main(int argc, const char* const* argv);
+
+    // Non-zero when the message loop must run.
+    int InitInstance();
+    // Runs the message loop of the calling thread until the quit message and
+    // answers its code.
+    int Run();
+    // Shut-down; answers the exit status.
+    int ExitInstance();
+
+    // Message loop: the active frame's filter; idle work (true while more is
+    // wanted); whether a message may start idle work again.
+    BOOL PreTranslateMessage(MSG* msg);
+    bool OnIdle(int count);
+    bool IsIdleMessage(const MSG* msg) const;
+
+    // Deferred work of the frame library: objects deleted at the next idle
+    // time, messages posted one per idle call.
+    void DeferDelete(CQelDeferredDelete* object);
+    size_t GetDeferredDeleteCount() const { return m_deferredDeletes.size(); }
+    void DeferPostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    CZorBaseApp& GetBaseApp() { return m_baseApp; }
+    IQelBaseApp* GetBaseAppFace() { return &m_baseApp; }
+    HINSTANCE GetResourceInstance() const { return m_resources; }
+    void SetVersionQuestion(VersionQuestion question) { m_versionQuestion = std::move(question); }
+    void SetCommandLine(int argc, const char* const* argv);
+
+    // The message loop of a thread while it runs (null otherwise).
+    CZorMessageLoop* GetMessageLoop(std::thread::id thread);
+
+private:
+    bool InitEngineAndActions();
+    void CloseAppContext();
+    void DeleteDeferred();
+
+    std::vector<std::string> m_arguments;
+    std::string m_program = "pellimore-viewer";
+    ZorCommandLine m_commandLine;
+    int m_exitStatus = 0;
+    HINSTANCE m_resources = nullptr;
+    CZorBaseApp m_baseApp;
+    std::vector<CQelDeferredDelete*> m_deferredDeletes;
+    struct PostedMessage
+    {
+        HWND window;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    std::deque<PostedMessage> m_postedMessages;
+    VersionQuestion m_versionQuestion;
+    std::mutex m_loopLock;
+    std::map<std::thread::id, CZorMessageLoop*> m_loops;
+};
+
+// The message loop of the UI thread: idle calls and messages, each under its
+// crash-recovery label. An exception that leaves either is caught there only
+// while the recovery mode says the program recovers; otherwise it ends the
+// program.
+class CZorMessageLoop final : public IQelMessageLoopHandler
+{
+public:
+    explicit CZorMessageLoop(CZorViewerApp& app) : m_app(app) {}
+    // Runs until the quit message; answers its code.
+    int Run();
+
+    bool RunIdle() override;
+    void RunMessage(const MSG& msg) override;
+
+private:
+    CZorViewerApp& m_app;
+    int m_idleCount = 0;
+};
+
+// The application object of the process (null while there is none).
+CZorViewerApp* GetViewerApp();
+// The action manager, asked of the application.
+IQelActionManager* GetAppActionManager();
+
+// The base library version check: passes when the found version (two
+// words: major << 16 | minor, build << 16 | revision) is 8.11.2.1232 or
+// later; otherwise the question decides.
+bool CheckCommonLibraryVersion(DWORD mostSignificant, DWORD leastSignificant,
+                               const CZorViewerApp::VersionQuestion& question);

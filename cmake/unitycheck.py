@@ -1,0 +1,465 @@
+#!/usr/bin/env python3
+"""Checks that the sources of one target can share a unity translation unit.
+
+In a unity build several .cpp files of a target are compiled as one, so what
+each file keeps to itself reaches the files after it. Most clashes stop the
+compiler (two file-local types or constants of one name), but some compile
+and change what the code does: a file-local function of the same name as
+another file's picks the other one's overload, a macro left defined rewrites
+the next file. This check finds those before the compiler does:
+
+- a name declared file-locally (in an anonymous namespace, or `static` at
+  namespace scope) in two files of the target, whatever namespace holds it,
+  or declared in one and brought in by a using-declaration in another;
+- a name a file keeps at global scope (file-local, or brought in by a
+  using-declaration) that a namespace declares too, in a project header the
+  target's sources include, when a source that may share its batch brings
+  that namespace in whole (`using namespace N;` at file scope): unqualified,
+  the name is then ambiguous, or an overload of the other;
+- a macro that a .cpp file defines and does not #undef.
+
+Sources that bring in a namespace of the --apart list whole are batched
+only with sources that bring in the same ones (cmake/QelTargets.cmake).
+
+Usage: unitycheck.py [--stamp FILE [--depfile FILE]] [--root DIR] [--apart NAMESPACE]... TARGET SOURCE...
+       unitycheck.py [--root DIR] [--apart NAMESPACE]... --compile-commands build/compile_commands.json
+--root is the folder #include "..." paths start from; without it, the
+namespace check is left out. --depfile lists the headers read, for the
+build tool.
+Exit status 1 and one line per clash when the sources are not unity-safe.
+"""
+
+import json
+import os
+import re
+import sys
+from collections import defaultdict
+
+KEYWORDS = {
+    "const", "constexpr", "consteval", "constinit", "static", "inline", "volatile", "mutable",
+    "unsigned", "signed", "thread_local", "extern", "auto", "void", "bool", "char", "int", "long",
+    "short", "float", "double", "typename", "struct", "class", "enum", "union", "noexcept",
+    "override", "final", "decltype", "operator", "return", "template", "using", "namespace",
+    "friend", "virtual", "explicit", "nodiscard", "maybe_unused", "std", "alignas", "char16_t",
+    "char32_t", "char8_t", "wchar_t", "size_t", "requires",
+}
+
+# Macros called at namespace scope that declare nothing file-local by name.
+MACRO_CALL = re.compile(r"^(?:TEST|TYPED_TEST|INSTANTIATE_|REGISTER_TYPED|MOCK_|GTEST_|BENCHMARK|QEL_)")
+
+
+def strip_code(text):
+    """Returns the text with comments, string and character literals blanked
+    (newlines kept), and the list of preprocessor lines taken out."""
+    out = []
+    directives = []
+    i = 0
+    n = len(text)
+    line_start = True
+    while i < n:
+        c = text[i]
+        if line_start and c in " \t":
+            out.append(c)
+            i += 1
+            continue
+        if line_start and c == "#":
+            # A directive, with its continuation lines.
+            j = i
+            while True:
+                k = text.find("\n", j)
+                if k < 0:
+                    k = n
+                if k > 0 and text[k - 1] == "\\":
+                    j = k + 1
+                    continue
+                break
+            directive = text[i:k]
+            directives.append(re.sub(r"//.*|/\*.*?\*/", "", directive.replace("\\\n", " ")))
+            out.append("\n" * directive.count("\n"))
+            i = k
+            continue
+        line_start = False
+        if c == "\n":
+            line_start = True
+            out.append(c)
+            i += 1
+        elif text.startswith("//", i):
+            k = text.find("\n", i)
+            i = n if k < 0 else k
+        elif text.startswith("/*", i):
+            k = text.find("*/", i + 2)
+            k = n if k < 0 else k + 2
+            out.append("\n" * text.count("\n", i, k))
+            i = k
+        elif c == '"' or (c == "'" and not re.search(r"(?<![A-Za-z_])[0-9][0-9a-fA-FxX']*$", text[max(0, i - 30):i])):
+            # Raw strings: R"delim( ... )delim" (with an optional u8/u/U/L prefix).
+            m = re.match(r'R"([^(\s]*)\(', text[i - 1:i + 20]) if c == '"' and i > 0 and text[i - 1] == "R" else None
+            if m:
+                end = text.find(")" + m.group(1) + '"', i)
+                end = n if end < 0 else end + len(m.group(1)) + 2
+            else:
+                end = i + 1
+                while end < n and text[end] != c:
+                    end += 2 if text[end] == "\\" else 1
+                end += 1
+            out.append(c + "\n" * text.count("\n", i, end) + c)
+            i = end
+        else:
+            out.append(c)
+            i += 1
+    return "".join(out), directives
+
+
+def skip_angles(s):
+    """Drops template argument lists (<...>) from a declaration head."""
+    result = []
+    depth = 0
+    for ch in s:
+        if ch == "<":
+            depth += 1
+        elif ch == ">" and depth:
+            depth -= 1
+        elif depth == 0:
+            result.append(ch)
+    return "".join(result)
+
+
+def declared_name(head):
+    """The name a namespace-scope declaration head declares, or None."""
+    head = re.sub(r"\[\[.*?\]\]", " ", head).strip()
+    head = re.sub(r"^template\s*<.*?>\s*(?=[a-zA-Z_])", "", head, flags=re.S)
+    head = re.sub(r"\s+", " ", head)
+    if not head:
+        return None
+    m = re.match(r"^(?:typedef\b.*?\b(\w+)\s*;?$)", head)
+    if m:
+        return m.group(1)
+    m = re.match(r"^using (\w+)\s*=", head)
+    if m:
+        return m.group(1)
+    if head.startswith("using ") or head.startswith("static_assert") or head.startswith("extern template"):
+        return None
+    m = re.match(r"^(?:struct|class|union|enum(?: class| struct)?) (\w+)\s*(?:final\s*)?(?::|$)", head)
+    if m:
+        return m.group(1)
+    flat = skip_angles(head)
+    paren = flat.find("(")
+    equal = flat.find("=")
+    if paren >= 0 and (equal < 0 or paren < equal):
+        before = flat[:paren].rstrip()
+        m = re.search(r"(operator\s*\S+|[A-Za-z_]\w*)$", before)
+        if not m:
+            return None
+        name = m.group(1)
+        if MACRO_CALL.match(name) or name in KEYWORDS:
+            return None
+        return re.sub(r"\s+", "", name)
+    # A variable, or several: "constexpr ARGB kRed = ..., kBlue = ...;".
+    names = []
+    for i, part in enumerate(split_top_level(flat)):
+        body = re.split(r"[={;]", part)[0]
+        body = re.sub(r"\[.*?\]", "", body).strip()
+        m = re.search(r"([A-Za-z_]\w*)$", body)
+        if m and m.group(1) not in KEYWORDS:
+            names.append(m.group(1))
+    return names or None
+
+
+def split_top_level(text):
+    """Splits a declaration at the commas outside brackets."""
+    parts = []
+    depth = 0
+    current = []
+    for ch in text:
+        if ch in "([{":
+            depth += 1
+        elif ch in ")]}":
+            depth -= 1
+        elif ch == "," and depth == 0:
+            parts.append("".join(current))
+            current = []
+            continue
+        current.append(ch)
+    parts.append("".join(current))
+    return parts
+
+
+class Scan:
+    """What one file declares that a unity batch shares."""
+
+    def __init__(self):
+        self.names = set()  # (name, using-declaration target or None): file-local names
+        self.macros = set()  # macros left defined
+        self.global_names = {}  # name -> entity: file-local names and using-declarations at global scope
+        self.directives = set()  # namespaces brought in whole at file scope
+        self.declared = set()  # (namespace, name, entity): what named namespaces declare
+        self.includes = []  # "path" of each #include "..."
+
+
+_scans = {}
+
+
+def scan(path):
+    """Returns the Scan of one file (read once per run)."""
+    if path in _scans:
+        return _scans[path]
+    result = Scan()
+    _scans[path] = result
+    with open(path, encoding="utf-8", errors="replace") as f:
+        code, directives = strip_code(f.read())
+    defined = {}
+    previous = ""
+    for d in directives:
+        m = re.match(r"#\s*define\s+(\w+)", d)
+        # "#ifndef X / #define X": a default for a definition the build gives.
+        if m and not re.match(r"#\s*ifndef\s+" + m.group(1) + r"\s*$", previous):
+            defined[m.group(1)] = True
+        previous = d.strip()
+        m = re.match(r"#\s*undef\s+(\w+)", d)
+        if m:
+            defined.pop(m.group(1), None)
+        m = re.match(r'#\s*include\s*"([^"]+)"', d)
+        if m:
+            result.includes.append(m.group(1))
+    result.macros = set(defined)
+    names = result.names
+
+    # scopes: one entry per open brace: ("ns", name), ("anon", "") or ("other", "").
+    scopes = []
+    head = []  # text of the current namespace-scope statement
+    i = 0
+    n = len(code)
+
+    def at_namespace_scope():
+        return all(s[0] in ("ns", "anon") for s in scopes)
+
+    def namespace_path():
+        return "::".join(s[1] for s in scopes if s[0] == "ns" and s[1])
+
+    def record(text):
+        text = text.strip()
+        if not text:
+            return
+        anonymous = any(s[0] == "anon" for s in scopes)
+        at_global = namespace_path() == ""
+        m = re.match(r"^using\s+namespace\s+((?:\w+\s*::\s*)*\w+)$", text)
+        if m:
+            if at_global and not anonymous:
+                result.directives.add(re.sub(r"\s+|^::", "", m.group(1)))
+            return
+        # "using Other::Name;" brings Name to the files after this one too.
+        m = re.match(r"^using\s+((?:\w+\s*::\s*)+(\w+))$", text)
+        if m:
+            entity = re.sub(r"\s+|^::", "", m.group(1))
+            names.add((m.group(2), entity))
+            if at_global:
+                result.global_names.setdefault(m.group(2), entity)
+            elif not anonymous:
+                result.declared.add((namespace_path(), m.group(2), entity))
+            return
+        local = anonymous or re.match(r"^(?:template\s*<.*?>\s*)?static\b", text, re.S)
+        found = declared_name(text)
+        found = [found] if isinstance(found, str) else found or []
+        if local:
+            for name in found:
+                names.add((name, None))
+                if at_global:
+                    result.global_names.setdefault(name, f"{path}::{name}")
+        elif not at_global:
+            for name in found:
+                if "::" not in name and not name.startswith("operator"):
+                    result.declared.add((namespace_path(), name, f"{namespace_path()}::{name}"))
+
+    pending = None  # head of a statement whose brace block is open
+    while i < n:
+        c = code[i]
+        if c == "{":
+            if at_namespace_scope():
+                text = "".join(head)
+                stripped = text.strip()
+                m = re.match(r"^(inline\s+)?namespace(\s+[\w:]+)?\s*$", stripped)
+                if m:
+                    if not m.group(2):
+                        scopes.append(("anon", ""))
+                    else:
+                        # An inline namespace's names are its parent's too.
+                        scopes.append(("ns", "" if m.group(1) else re.sub(r"\s+", "", m.group(2))))
+                    head = []
+                elif re.match(r'^extern\s*"', stripped):
+                    scopes.append(("ns", ""))
+                    head = []
+                else:
+                    scopes.append(("other", ""))
+                    pending = text
+                    head = []
+            else:
+                scopes.append(("other", ""))
+            i += 1
+            continue
+        if c == "}":
+            if scopes:
+                kind = scopes.pop()[0]
+                if kind == "other" and at_namespace_scope() and pending is not None:
+                    # The block closed: a function body ends the statement;
+                    # a class body or initialiser goes on to its ';'.
+                    if re.match(r"^\s*(?:template\s*<.*?>\s*)?(?:struct|class|union|enum)\b", pending, re.S) or \
+                            re.search(r"=\s*$", pending):
+                        head = [pending, " {} "]
+                    else:
+                        record(pending)
+                        head = []
+                    pending = None
+                elif kind in ("ns", "anon"):
+                    head = []
+            i += 1
+            continue
+        if at_namespace_scope():
+            if c == ";":
+                record("".join(head))
+                head = []
+                pending = None
+            else:
+                head.append(c)
+        i += 1
+    return result
+
+
+def headers_of(sources, root):
+    """The project headers the sources include, directly or not."""
+    seen = set()
+    todo = list(sources)
+    while todo:
+        current = todo.pop()
+        for include in scan(current).includes:
+            for candidate in (os.path.join(root, include), os.path.join(os.path.dirname(current), include)):
+                candidate = os.path.normpath(candidate)
+                if os.path.isfile(candidate):
+                    if candidate not in seen:
+                        seen.add(candidate)
+                        todo.append(candidate)
+                    break
+    return sorted(seen)
+
+
+def same_entity(a, b):
+    """Whether two qualified names may name one thing (a using-declaration
+    may name it from a namespace nearer than the global one)."""
+    return a == b or a.endswith("::" + b) or b.endswith("::" + a)
+
+
+def batch_group(scanned, apart):
+    """The sources a source may share a batch with have the same group: the
+    namespaces of the apart list it brings in whole (cmake/QelTargets.cmake)."""
+    return tuple(ns for ns in apart if ns in scanned.directives)
+
+
+def check(target, sources, root=None, apart=()):
+    owners = defaultdict(list)
+    problems = []
+    sources = [src for src in sources if src.endswith((".cpp", ".cc", ".cxx")) and os.path.exists(src)]
+    for src in sources:
+        scanned = scan(src)
+        for name, used in scanned.names:
+            owners[name].append((src, used))
+        for macro in sorted(scanned.macros):
+            problems.append(f"{src}: macro {macro} stays defined after the file (#undef it at its end)")
+    for name, entries in sorted(owners.items()):
+        files = sorted({f for f, _ in entries})
+        # Only using-declarations: the compiler stops on two that disagree.
+        if len(files) > 1 and not all(used for _, used in entries):
+            listed = ", ".join(os.path.relpath(f) for f in files)
+            problems.append(f"{target}: file-local name '{name}' is declared in {len(files)} files: {listed}")
+    if root is None:
+        return problems
+
+    # A name a source keeps at global scope (file-local, or brought in by a
+    # using-declaration) against the same name in a namespace that a source
+    # of its batch brings in whole: the next files' calls of either may take
+    # the other, or stop as ambiguous.
+    headers = headers_of(sources, root)
+    declared = defaultdict(list)  # (namespace, name) -> [(entity, header)]
+    for header in headers:
+        for namespace, name, entity in scan(header).declared:
+            declared[(namespace, name)].append((entity, header))
+
+    def resolve(entity):
+        # "N::X" where N declares X by a using-declaration: what that names.
+        for _ in range(8):
+            namespace, _, name = entity.rpartition("::")
+            targets = {e for e, _ in declared.get((namespace, name), []) if e != entity}
+            if len(targets) != 1:
+                break
+            entity = targets.pop()
+        return entity
+
+    by_group = defaultdict(list)
+    for src in sources:
+        by_group[batch_group(scan(src), apart)].append(src)
+    for group_sources in by_group.values():
+        nominated = defaultdict(list)  # namespace -> sources that bring it in whole
+        for src in group_sources:
+            for namespace in scan(src).directives:
+                nominated[namespace].append(src)
+        for src in group_sources:
+            for name, entity in sorted(scan(src).global_names.items()):
+                for namespace, users in sorted(nominated.items()):
+                    for other, header in declared.get((namespace, name), []):
+                        if not same_entity(resolve(entity), resolve(other)):
+                            user = os.path.relpath(users[0])
+                            problems.append(
+                                f"{target}: '{name}' of {os.path.relpath(src)} clashes with {namespace}::{name} "
+                                f"({os.path.relpath(header)}), which {user} brings in whole (using namespace "
+                                f"{namespace};)")
+                            break
+    return problems
+
+
+def main(argv):
+    stamp = None
+    depfile = None
+    root = None
+    apart = []
+    while argv[:1] and argv[0] in ("--stamp", "--depfile", "--root", "--apart"):
+        option, value = argv[0], argv[1]
+        argv = argv[2:]
+        if option == "--stamp":
+            stamp = value
+        elif option == "--depfile":
+            depfile = value
+        elif option == "--root":
+            root = value
+        else:
+            apart.append(value)
+    if argv[:1] == ["--compile-commands"]:
+        with open(argv[1]) as f:
+            commands = json.load(f)
+        targets = defaultdict(list)
+        for entry in commands:
+            m = re.search(r"CMakeFiles/([^/]+)\.dir/", entry.get("output", "") or entry["command"])
+            if m:
+                targets[m.group(1)].append(entry["file"])
+        problems = []
+        for target, sources in sorted(targets.items()):
+            problems += check(target, sources, root, apart)
+    else:
+        problems = check(argv[0], argv[1:], root, apart)
+    for p in problems:
+        print(f"unity check: {p}", file=sys.stderr)
+    if problems:
+        print("unity check: give file-local names a distinctive name or a namespace named after the file, "
+              "or qualify the name (README, Development)", file=sys.stderr)
+        return 1
+    if stamp:
+        os.makedirs(os.path.dirname(stamp), exist_ok=True)
+        with open(stamp, "w") as f:
+            f.write("ok\n")
+        if depfile:
+            # The check runs again when a header it read changes.
+            headers = sorted(p for p in _scans if not p.endswith((".cpp", ".cc", ".cxx")))
+            with open(depfile, "w") as f:
+                f.write(stamp.replace(" ", "\\ ") + ":" + "".join(" \\\n " + h.replace(" ", "\\ ") for h in headers) + "\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

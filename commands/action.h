@@ -1,0 +1,180 @@
+// Actions: every command of the program is a small object made on demand
+// from its class's runtime record, initialised with a command record, asked
+// for parameters, confirmation and execution, and handed back. The action
+// class registry turns the class names of the action tables into objects.
+#pragma once
+
+#include "foundation/params/qelparameterset.h"
+
+#include <atomic>
+#include <vector>
+
+class IZorMarker;
+struct IQelAction;
+struct IQelActionManager;
+struct IQelCommandUI;
+
+// What every road that runs a command passes: the command id and the marker
+// of the document it acts on (null for none).
+struct QelCommandRecord
+{
+    UINT id = 0;
+    IZorMarker* marker = nullptr;
+};
+
+// The description of an action class: its name, the function that makes an
+// object of it (null for the abstract bases) and the record of its base.
+struct QelRuntimeClass
+{
+    const char* className;
+    IQelAction* (*create)();
+    const QelRuntimeClass* base;
+    DWORD reserved;
+};
+
+// The face through which the manager, the frame and the dialogs hold an
+// action. QueryInterface never succeeds: holders pass this pointer itself.
+struct IQelAction : IUnknown
+{
+    // Takes the site and the command record; non-zero on success.
+    virtual int Init(IQelActionManager* site, const QelCommandRecord* record) = 0;
+    // Called when the manager takes the action back.
+    virtual void Deactivate() = 0;
+    virtual void UpdateCommandUI(IQelCommandUI* ui) = 0;
+    // Non-zero when the parameters are complete.
+    virtual int GetParameters(IQelParameterSet* set) = 0;
+    // 0 or 1 go on, 2 cancelled, negative failed.
+    virtual int Confirm(IQelParameterSet* set) = 0;
+    // The command's result: non-zero for success.
+    virtual int Execute(IQelParameterSet* set) = 0;
+    // The id of the parameter set the command wants (0: none).
+    virtual DWORD GetParameterSetId() = 0;
+
+protected:
+    ~IQelAction() = default;
+};
+
+class CQelCmdTarget
+{
+public:
+    virtual ~CQelCmdTarget() = default;
+    // Destroys the object.
+    virtual void DeleteThis() { delete this; }
+    virtual const QelRuntimeClass* GetRuntimeClass() const;
+
+    static const QelRuntimeClass s_runtimeClass;
+};
+
+// The base of every command. The public face operations call the protected
+// On... operations, which a command overrides. An action takes everything
+// that depends on the command from the record of its latest Init and from
+// the parameter set of the call: the manager reuses action objects.
+class CQelAction : public CQelCmdTarget, public IQelAction
+{
+public:
+    HRESULT QueryInterface(REFIID iid, void** out) final;
+    ULONG AddRef() final;
+    // At 0 the object deletes itself; a count already at 0 stays there.
+    ULONG Release() final;
+
+    int Init(IQelActionManager* site, const QelCommandRecord* record) final;
+    void Deactivate() final;
+    void UpdateCommandUI(IQelCommandUI* ui) final;
+    int GetParameters(IQelParameterSet* set) final;
+    int Confirm(IQelParameterSet* set) final;
+    int Execute(IQelParameterSet* set) override;
+    DWORD GetParameterSetId() final;
+
+    const QelRuntimeClass* GetRuntimeClass() const override;
+    static const QelRuntimeClass s_runtimeClass;
+
+    UINT GetCommandId() const { return m_commandId; }
+    IZorMarker* GetMarker() const { return m_marker; }
+    IQelActionManager* GetSite() const { return m_site; }
+    ULONG GetRefCount() const { return m_refs.load(); }
+
+protected:
+    CQelAction() = default;
+    ~CQelAction() override = default;
+
+    virtual int OnInit() { return 1; }
+    virtual void OnDeactivate() {}
+    virtual void OnUpdateCommandUI(IQelCommandUI* ui) { (void)ui; }
+    virtual int OnGetParameters(CQelParameterSet& set)
+    {
+        (void)set;
+        return 1;
+    }
+    virtual int OnConfirm(CQelParameterSet& set)
+    {
+        (void)set;
+        return 0;
+    }
+    virtual int OnExecute(CQelParameterSet& set)
+    {
+        (void)set;
+        return 1;
+    }
+    virtual DWORD OnGetParameterSetId() { return 0; }
+
+    // The ordinary execution: the set held for the call, OnExecute, answer.
+    int ExecuteCore(IQelParameterSet* set);
+
+private:
+    std::atomic<ULONG> m_refs{1};
+    IQelActionManager* m_site = nullptr; // not counted
+    UINT m_commandId = 0;
+    IZorMarker* m_marker = nullptr; // not counted
+};
+
+// The program's commands. The marker of the record is the program's own.
+class CZorAction : public CQelAction
+{
+public:
+    const QelRuntimeClass* GetRuntimeClass() const override;
+    static const QelRuntimeClass s_runtimeClass;
+};
+
+// The slide-show family: before it executes, a paused show of the command's
+// document is resumed (command 34504), unless the command is that one.
+class CZorRuzuAction : public CZorAction
+{
+public:
+    int Execute(IQelParameterSet* set) override;
+    const QelRuntimeClass* GetRuntimeClass() const override;
+    static const QelRuntimeClass s_runtimeClass;
+};
+
+// The command that resumes a paused show (the second id of
+// "RuzuPauseResume").
+constexpr UINT kZorResumeRuzuCommand = 34504;
+
+// The registry of action classes. The process-wide one holds the program's
+// command classes from its first use; an action module sorts it when it is
+// initialised, after which names are found by binary search.
+class ActionClassRegistry
+{
+public:
+    static ActionClassRegistry& Instance();
+
+    void Add(const QelRuntimeClass* record);
+    // Names descending in byte order (a name that compares greater first).
+    void Sort();
+    // The record of the name in the sorted registry; null when absent.
+    const QelRuntimeClass* Find(const char* name) const;
+    size_t GetCount() const { return m_records.size(); }
+    const QelRuntimeClass* GetAt(size_t index) const
+    {
+        return index < m_records.size() ? m_records[index] : nullptr;
+    }
+
+private:
+    std::vector<const QelRuntimeClass*> m_records;
+};
+
+// Find on the process-wide registry.
+const QelRuntimeClass* FindActionClass(const char* name);
+
+// The program's command classes in the order they register (one table,
+// commands/viewercommands.cpp).
+const QelRuntimeClass* const* GetViewerActionClasses(size_t* count);

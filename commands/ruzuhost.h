@@ -1,0 +1,152 @@
+// What the commands read of a running slide show. The show player
+// implements these faces; the frame that shows a document hosts its show
+// and registers the look-up from a document's marker to that host. Until a
+// look-up is registered no document has a show, and every command and state
+// callback that needs one finds nothing to act on.
+#pragma once
+
+#include "platform/base/wintypes.h"
+
+#include <vector>
+
+class CZorSlidePage;
+class IZorMarker;
+
+// The run settings of a show.
+struct ZorRuzuRunSettings
+{
+    COLORREF color = 255;
+    int reserved = 0;
+    int emphasis = 1; // clicked shapes are emphasised
+};
+
+// A page of the show; the end page after the last slide has no slide.
+class IZorRuzuPage
+{
+public:
+    virtual CZorSlidePage* GetSlide() = 0;
+
+protected:
+    ~IZorRuzuPage() = default;
+};
+
+// The show's navigator: its list of documents, each with its sequence of
+// pages and a current page.
+class IZorRuzuMarker
+{
+public:
+    // Index of the current page in the show sequence, of the current
+    // document in the list of shows.
+    virtual int GetCurrentPageIndex() = 0;
+    virtual int GetCurrentDocumentIndex() = 0;
+    // Non-zero when the move is possible.
+    virtual int CanGoToNextPage() = 0;
+    virtual int CanGoToPreviousPage() = 0;
+    virtual int CanGoToFirstPage() = 0;
+    virtual int CanGoToLastPage() = 0;
+    virtual int CanGoToFollowingPage() = 0;
+    // Null before the show has a page.
+    virtual IZorRuzuPage* GetCurrentPage() = 0;
+    // 3 forbids the memo commands.
+    virtual int GetMode() = 0;
+    // Scope 0: any page of the show holds pen drawings or stamps; 1: the
+    // current page holds them.
+    virtual int HasInkOrStamps(int scope) = 0;
+    // Scope 1: the current page holds pen drawings.
+    virtual int HasInkOnPage(int scope) = 0;
+    virtual int HasStampsOnPage() = 0;
+    virtual int IsInkVisible() = 0;
+    // 0 automatic, 1 always shown, 2 always hidden.
+    virtual int GetArrowMode() = 0;
+    // Null when the show has no run settings.
+    virtual const ZorRuzuRunSettings* GetRuzuSettings() = 0;
+    virtual int CanAdvanceAutomatically() = 0;
+    virtual int IsAutoAdvanceEnabled() = 0;
+    virtual int IsPaused() = 0;
+
+protected:
+    ~IZorRuzuMarker() = default;
+};
+
+// The tool a show view is in (pointer, pen, spotlight ...): its mode and
+// the command that chose it.
+class IZorRuzuStateEditor
+{
+public:
+    // 1 default, 2 arrow, 3 ink, 4 break, 5 spotlight, 6 stamp.
+    virtual int GetMode() = 0;
+    virtual UINT GetCommandId() = 0;
+
+protected:
+    ~IZorRuzuStateEditor() = default;
+};
+
+class IZorRuzuStateEditorHolder
+{
+public:
+    // Null when the view has no tool yet.
+    virtual IZorRuzuStateEditor* GetCurrentEditor() = 0;
+
+protected:
+    ~IZorRuzuStateEditorHolder() = default;
+};
+
+// The memos of a show view.
+class IZorViewComment
+{
+public:
+    // Index of the selected memo of the current slide, -1 when none.
+    virtual int GetSelectedComment() = 0;
+    virtual int IsVisible() = 0;
+
+protected:
+    ~IZorViewComment() = default;
+};
+
+class IZorRuzuView
+{
+public:
+    virtual IZorRuzuMarker* GetRuzuMarker() = 0;
+    // Null before the view is set up.
+    virtual IZorRuzuStateEditorHolder* GetStateEditorHolder() = 0;
+    // Null when the view has no memo manager.
+    virtual IZorViewComment* GetCommentManager() = 0;
+
+protected:
+    ~IZorRuzuView() = default;
+};
+
+class IZorRuzuViewContainer
+{
+public:
+    // The views that show the marker (none for a null marker).
+    virtual void GetViewsOf(std::vector<IZorRuzuView*>& views, IZorRuzuMarker* marker) = 0;
+
+protected:
+    ~IZorRuzuViewContainer() = default;
+};
+
+// The show host of a frame.
+class IZorFrameRuzuManager
+{
+public:
+    // The show marker and the active view; null when no show runs.
+    virtual IZorRuzuMarker* GetRuzuMarker() = 0;
+    virtual IZorRuzuView* GetActiveView() = 0;
+    virtual IZorRuzuViewContainer* GetViewContainer() = 0;
+    // The colour of a pen preset (0 to 3) and its opacity (255: opaque).
+    virtual COLORREF GetPenColor(int penIndex, BYTE* alpha) = 0;
+
+protected:
+    ~IZorFrameRuzuManager() = default;
+};
+
+// The show host of the frame whose document's marker is the given one.
+using ZorRuzuHostLookup = IZorFrameRuzuManager* (*)(IZorMarker* marker);
+void SetRuzuHostLookup(ZorRuzuHostLookup lookup);
+// Null without a marker, a registered look-up or a frame of that marker.
+IZorFrameRuzuManager* FindRuzuHostOfMarker(IZorMarker* marker);
+
+// The pen the pen commands chose last (0 to 3), for the whole process.
+int GetCurrentInkPenIndex();
+void SetCurrentInkPenIndex(int index);

@@ -1,0 +1,125 @@
+// The program's command classes, in the order they register. Classes whose
+// work is not written yet are made as pending actions of their family: they
+// take part in everything the manager does (look-up, caching, parameters,
+// confirmation) and their execution reports failure.
+#include "commands/action.h"
+
+#include <array>
+#include <utility>
+
+namespace ZorViewerCommands {
+
+enum class Family
+{
+    Plain, // derives from CZorAction
+    Ruzu,  // derives from CZorRuzuAction
+};
+
+struct Row
+{
+    const char* name;
+    Family family;
+};
+
+// "ARuzuRemoveMeno" and "ARuzuEmpasisEffect" are spelled as the action table
+// names them.
+constexpr Row kRows[] = {
+    {"AOpenDocumentViewer", Family::Plain},
+    {"ARunShowsViewer", Family::Ruzu},
+    {"ABuyProduct", Family::Plain},
+    {"AHomepageViewer", Family::Plain},
+    {"APrintViewer", Family::Ruzu},
+    {"APrintCommandViewer", Family::Ruzu},
+    {"AOpenPasswordViewer", Family::Plain},
+    {"ASetRuzuPagePreviewViewStateViewer", Family::Ruzu},
+    {"ARuzuGoToNavigatorPage", Family::Ruzu},
+    {"ARuzuGoToNavigatorDocument", Family::Ruzu},
+    {"ARuzuGoToDocumentPage", Family::Ruzu},
+    {"ARuzuLastWorkingPage", Family::Ruzu},
+    {"ARuzuPage", Family::Ruzu},
+    {"ARuzuBreakScreenColor", Family::Ruzu},
+    {"ARuzuVisibleInk", Family::Ruzu},
+    {"ARuzuVisibleMemo", Family::Ruzu},
+    {"ARuzuAddMemo", Family::Ruzu},
+    {"ARuzuEditMemo", Family::Ruzu},
+    {"ARuzuCopyMemo", Family::Ruzu},
+    {"ARuzuRemoveMeno", Family::Ruzu},
+    {"ARuzuInkPen", Family::Ruzu},
+    {"ARuzuInkErase", Family::Ruzu},
+    {"ARuzuInkColor", Family::Ruzu},
+    {"ARuzuCursorArrow", Family::Ruzu},
+    {"ARuzuImageCursor", Family::Ruzu},
+    {"ARuzuSpotlighting", Family::Ruzu},
+    {"ARuzuLaserCursor", Family::Ruzu},
+    {"ARuzuArrowMode", Family::Ruzu},
+    {"ARuzuStamp", Family::Ruzu},
+    {"ARuzuEraseStamp", Family::Ruzu},
+    {"ARuzuEmpasisEffect", Family::Ruzu},
+    {"ARuzuAutoTransition", Family::Ruzu},
+    {"ARuzuQuit", Family::Ruzu},
+    {"ARuzuQuitRunRuzu", Family::Ruzu},
+    {"ARuzuTrayWindow", Family::Plain},
+    {"ARuzuSlideRuzuPopupMenu", Family::Ruzu},
+    {"ARuzuArrowRuzuHide", Family::Ruzu},
+    {"ARuzuGoto", Family::Ruzu},
+    {"ARuzuPauseResume", Family::Ruzu},
+    {"ARuzuShapeAnimationLink", Family::Ruzu},
+    {"ARuzuShapeHyperlink", Family::Ruzu},
+    {"ARuzuSync", Family::Ruzu},
+    {"ARuzuHelp", Family::Ruzu},
+    {"ARuzuPreviewHandlerPage", Family::Ruzu},
+    {"ARuzuPreviewHandlerCopy", Family::Ruzu},
+};
+constexpr size_t kCount = std::size(kRows);
+static_assert(kCount == 45);
+
+template <class Base>
+class CZorPendingAction final : public Base
+{
+public:
+    explicit CZorPendingAction(const QelRuntimeClass* runtimeClass) : m_runtimeClass(runtimeClass) {}
+    const QelRuntimeClass* GetRuntimeClass() const override { return m_runtimeClass; }
+
+protected:
+    int OnExecute(CQelParameterSet&) override { return 0; }
+
+private:
+    const QelRuntimeClass* m_runtimeClass;
+};
+
+template <size_t I>
+IQelAction* Create();
+
+template <size_t... I>
+constexpr std::array<QelRuntimeClass, kCount> MakeRecords(std::index_sequence<I...>)
+{
+    return {{{kRows[I].name, &Create<I>,
+              kRows[I].family == Family::Ruzu ? &CZorRuzuAction::s_runtimeClass : &CZorAction::s_runtimeClass,
+              0}...}};
+}
+
+constexpr std::array<QelRuntimeClass, kCount> kRecords = MakeRecords(std::make_index_sequence<kCount>());
+
+template <size_t... I>
+constexpr std::array<const QelRuntimeClass*, kCount> MakePointers(std::index_sequence<I...>)
+{
+    return {{&kRecords[I]...}};
+}
+
+constexpr std::array<const QelRuntimeClass*, kCount> kPointers =
+    MakePointers(std::make_index_sequence<kCount>());
+
+template <size_t I>
+IQelAction* Create()
+{
+    if (kRows[I].family == Family::Ruzu) return new CZorPendingAction<CZorRuzuAction>(&kRecords[I]);
+    return new CZorPendingAction<CZorAction>(&kRecords[I]);
+}
+
+} // namespace ZorViewerCommands
+
+const QelRuntimeClass* const* GetViewerActionClasses(size_t* count)
+{
+    if (count) *count = ZorViewerCommands::kCount;
+    return ZorViewerCommands::kPointers.data();
+}

@@ -1,0 +1,84 @@
+#include "formats/ooxml/base/filterbase.h"
+
+#include "formats/engine/zorengine.h"
+#include "formats/ooxml/base/partbase.h"
+#include "formats/strings.h"
+#include "foundation/ui/messagebox.h"
+#include "ooxml/ooxmldoc.h"
+#include "platform/base/convert.h"
+#include "platform/ui/ui.h"
+
+#include <unistd.h>
+
+COOXMLFilterBase::COOXMLFilterBase(ProgressSink* progress) : m_progress(progress) {}
+
+COOXMLFilterBase::~COOXMLFilterBase()
+{
+    m_package.reset();
+    if (!m_temporaryFile.IsEmpty()) ::unlink(QelUtf16ToUtf8(m_temporaryFile.GetString()).c_str());
+}
+
+int COOXMLFilterBase::Release()
+{
+    if (--m_refs > 0) return m_refs;
+    delete this;
+    return 0;
+}
+
+void COOXMLFilterBase::AdoptPackageDocument(std::unique_ptr<OOXML::CRURIRUvizeviv> document)
+{
+    m_package = std::move(document);
+}
+
+void COOXMLFilterBase::RaiseHighestStatus(int status)
+{
+    if (status > m_highestStatus) m_highestStatus = status;
+}
+
+bool COOXMLFilterBase::ReportPartStatus()
+{
+    if (m_reported) return true;
+    if (m_finished && m_highestStatus == PartLoadChildFailed) m_highestStatus = PartLoadPartFailed;
+    HMODULE module = FormatsResourceModule();
+    switch (m_highestStatus) {
+    case PartLoadClean:
+        return true;
+    case PartLoadChildFailed: {
+        m_reported = 1;
+        CQelStringW format, text;
+        format.LoadShortString(module, 281);
+        const CQelStringW path = m_package ? m_package->GetFilePath() : CQelStringW();
+        text.Format(format.GetString(), path.GetString());
+        if (RuzuMessageBox(MB_YESNO | MB_ICONEXCLAMATION, text.GetString(), nullptr) == IDYES) return true;
+        m_stop = 1;
+        return false;
+    }
+    case PartLoadPartFailed:
+        m_reported = 1;
+        RuzuResourceMessageBox(MB_OK | MB_ICONEXCLAMATION, module, 282);
+        return true;
+    case PartLoadStop:
+        m_stop = 1;
+        return false;
+    default:
+        return false;
+    }
+}
+
+void COOXMLFilterBase::MergePartStatus(CPartBase& part)
+{
+    // A slide whose timing could not be read keeps the rest: for the package
+    // that is an element lost, not a reason to stop.
+    const int status =
+        part.GetLoadStatus() == PartLoadTimingFailed ? PartLoadChildFailed : part.GetLoadStatus();
+    RaiseHighestStatus(status);
+    ReportPartStatus();
+    if (part.GetLoadStatus() == PartLoadPartFailed &&
+        (part.GetKind() == PartKindSlide || part.GetKind() == PartKindNotesSlide))
+        part.ResetPage();
+}
+
+void COOXMLFilterBase::ReportProgress(const WCHAR* text, int position)
+{
+    if (m_progress) m_progress->SetProgress(position, 100, text);
+}

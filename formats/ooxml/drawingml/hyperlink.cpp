@@ -1,0 +1,324 @@
+#include "formats/ooxml/drawingml/hyperlink.h"
+
+#include "document/document.h"
+#include "document/shapes/hyperlinkactions.h"
+#include "document/shapes/hyperlinkinfo.h"
+#include "document/slidepage.h"
+#include "foundation/file/fileuri.h"
+#include "ooxml/hyperlinkaction.h"
+#include "ooxml/ooxmlcreate.h"
+#include "ooxml/ooxmlpackage.h"
+#include "ooxml/ooxmlutil.h"
+#include "ooxml/sdobject.h"
+#include "platform/base/convert.h"
+#include "platform/base/copyfile.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+namespace El = OOXML::El;
+namespace At = OOXML::At;
+
+namespace {
+
+HyperlinkMediaServices* g_mediaServices = nullptr;
+
+std::u16string HyperlinkText(const CQelStringW& s)
+{
+    return std::u16string(s.GetString(), static_cast<size_t>(s.GetLength()));
+}
+
+CQelStringW Wide(const std::u16string& s)
+{
+    return CQelStringW(s.c_str(), static_cast<int>(s.size()));
+}
+
+// The relationship of an id on the element's package part; false when the
+// element has no part or the part no such relationship.
+bool FindRelationship(OOXMLElement* element, const CQelStringW& id, OOXML::COOXMLRelationship& out)
+{
+    OOXML::COOXMLPart* part = element->GetPart();
+    return part && !id.IsEmpty() && part->GetRelationshipByID(id.GetString(), &out);
+}
+
+} // namespace
+
+void SetHyperlinkMediaServices(HyperlinkMediaServices* services)
+{
+    g_mediaServices = services;
+}
+
+HyperlinkMediaServices* GetHyperlinkMediaServices()
+{
+    return g_mediaServices;
+}
+
+CQelStringW LinkTargetToPath(const CQelStringW& target)
+{
+    const std::u16string text = HyperlinkText(target);
+    if (IsFileUri(text)) {
+        const std::u16string path = FileUriToPath(text);
+        return path.empty() ? target : Wide(path);
+    }
+    std::u16string path;
+    if (!PercentDecode(text, path)) path = text;
+    for (char16_t& c : path)
+        if (c == u'/') c = u'\\';
+    return Wide(path);
+}
+
+CQelStringW PathToLinkTarget(const CQelStringW& path)
+{
+    return Wide(PathToFileUri(HyperlinkText(path)));
+}
+
+CQelStringW CopyBesideDocument(const CQelStringW& path, const CQelStringW& documentPath)
+{
+    namespace fs = std::filesystem;
+    if (path.IsEmpty() || documentPath.IsEmpty()) return CQelStringW();
+    const fs::path source(QelUtf16ToUtf8(path.GetString()));
+    const fs::path folder = fs::path(QelUtf16ToUtf8(documentPath.GetString())).parent_path();
+    if (!source.has_filename() || folder.empty()) return CQelStringW();
+    const std::string stem = source.stem().string(), extension = source.extension().string();
+    std::error_code error;
+    for (int n = 1; n <= 1000; ++n) {
+        const std::string name =
+            n == 1 ? source.filename().string() : stem + " (" + std::to_string(n) + ")" + extension;
+        const fs::path target = folder / name;
+        // The file is there already: the link names it as it is.
+        if (fs::equivalent(source, target, error)) return CQelStringW(QelUtf8ToUtf16(name).c_str());
+        const int result = QelCopyFileExclusive(source.string(), target.string());
+        if (result == 0) return CQelStringW(QelUtf8ToUtf16(name).c_str());
+        if (result != EEXIST) return CQelStringW();
+    }
+    return CQelStringW();
+}
+
+void CZORD_Hyperlink::RegisterHandlers()
+{
+    AddChildHandler(El::a_snd, &CZORD_Hyperlink::ReadSound);
+    AddChildHandler(El::a_extLst, &CZORD_Hyperlink::IgnoreChild);
+}
+
+int CZORD_Hyperlink::ReadAttributes()
+{
+    OOXMLElement* e = GetSource();
+    if (!e) return 0;
+    m_target.SetInvalidUrl(e->GetString(At::invalidUrl));
+
+    const CQelStringW actionText = e->GetString(At::action);
+    const OOXML::CSDHyperlinkActionObject action(actionText.GetString());
+    CQelStringW id;
+    const bool hasId = e->GetString(At::r_id, &id) && !id.IsEmpty();
+    OOXML::COOXMLRelationship rel;
+    std::unique_ptr<IZorHyperlinkAction> made;
+    switch (action.GetHyperlinkType()) {
+    case OOXML::HyperlinkActionNone:
+        if (hasId && FindRelationship(e, id, rel))
+            made = std::make_unique<CZorHyperlinkTargetAction>(rel.target);
+        break;
+    case OOXML::HyperlinkActionShowJump:
+        made = std::make_unique<CZorHyperlinkRuzuJumpAction>(action.GetRuzuJumpType());
+        break;
+    case OOXML::HyperlinkActionSlideJump: {
+        if (!hasId) break;
+        OOXML::COOXMLPart* package = e->GetPart();
+        OOXML::COOXMLPart* slidePart = package ? package->GetPartByID(id.GetString()) : nullptr;
+        if (!slidePart) return 0;
+        auto* slideLike = dynamic_cast<CCommonSlidePartBase*>(GetPart());
+        CZorSlidePage* slide = slideLike ? slideLike->FindSlideByPartName(slidePart->GetName()) : nullptr;
+        if (!slide) return 0;
+        made = std::make_unique<CZorHyperlinkSlideJumpAction>(slide);
+        break;
+    }
+    case OOXML::HyperlinkActionCustomShow:
+        made = std::make_unique<CZorHyperlinkCustomRuzuAction>(action.Getid(), action.Getreturn() ? 1 : 0);
+        break;
+    case OOXML::HyperlinkActionPresentation:
+        if (hasId && FindRelationship(e, id, rel) && rel.targetMode == OOXML::OOXML_TARGETMODE_EXTERNAL)
+            made = std::make_unique<CZorHyperlinkPresAction>(LinkTargetToPath(rel.target),
+                                                             action.GetslideIndex(), action.GetslideTitle());
+        break;
+    case OOXML::HyperlinkActionFile:
+        if (!hasId) break;
+        if (!FindRelationship(e, id, rel)) return 0;
+        if (rel.targetMode == OOXML::OOXML_TARGETMODE_EXTERNAL)
+            made = std::make_unique<CZorHyperlinkFileAction>(LinkTargetToPath(rel.target));
+        break;
+    case OOXML::HyperlinkActionProgram:
+        if (hasId && FindRelationship(e, id, rel) && rel.targetMode != OOXML::OOXML_TARGETMODE_INTERNAL)
+            made = std::make_unique<CZorHyperlinkProgramAction>(LinkTargetToPath(rel.target));
+        break;
+    case OOXML::HyperlinkActionMedia:
+        made = std::make_unique<CZorHyperlinkVideoFileAction>(CQelStringW(), kHyperlinkMediaMovie);
+        break;
+    case OOXML::HyperlinkActionNoAction:
+        made = std::make_unique<CZorHyperlinkNoAction>();
+        break;
+    default:
+        break;
+    }
+    if (made) m_target.SetAction(made->Clone());
+
+    m_target.SetTargetFrame(e->GetString(At::tgtFrame));
+    m_target.SetTooltip(e->GetString(At::tooltip));
+    BOOL flag = TRUE;
+    m_target.history = e->GetBool(At::history, &flag) ? (flag ? 1 : 0) : 1;
+    m_target.highlightClick = e->GetBool(At::highlightClick) ? 1 : 0;
+    m_target.endSound = e->GetBool(At::endSnd) ? 1 : 0;
+    return 1;
+}
+
+int CZORD_Hyperlink::ReadSound(OOXMLElement* sound)
+{
+    HyperlinkMediaServices* services = GetHyperlinkMediaServices();
+    if (!sound || !services) return 0;
+    const CQelStringW name = sound->GetString(At::name);
+    if (sound->GetBool(At::builtIn) && services->FindGallerySound(name) >= 0) {
+        m_target.SetSound(std::make_unique<HyperlinkSound>(CQelStringW(), name, 1));
+        return 1;
+    }
+    OOXML::COOXMLRelationship rel;
+    if (!services->HasBinaryCache() || !FindRelationship(sound, sound->GetString(At::r_embed), rel) ||
+        rel.targetMode != OOXML::OOXML_TARGETMODE_INTERNAL)
+        return 0;
+    OOXML::COOXMLPart* file = sound->GetPart()->GetPartByID(rel.id.GetString());
+    const int cacheId = file ? services->AddToBinaryCache(file, false) : -2;
+    if (cacheId == -2) return 0;
+    if (GetPart() && GetPart()->GetDocument())
+        services->RegisterEmbeddedSound(*GetPart()->GetDocument(), cacheId, name);
+    m_target.SetSound(std::make_unique<HyperlinkSound>(cacheId, name, 0));
+    return 1;
+}
+
+std::unique_ptr<HyperlinkInfo> ImportHyperlink(OOXMLElement* element, CPartBase* part)
+{
+    if (!element) return nullptr;
+    HyperlinkInfo link;
+    CZORD_Hyperlink importer(element, part, link);
+    const int attributes = importer.ReadAttributes();
+    const int children = importer.Import();
+    if (!attributes || !children) importer.RaiseStatus(PartLoadPartFailed);
+    return link.Clone();
+}
+
+CQelStringW LinkOfLinkedFile(const CQelStringW& path, CPartBase* part)
+{
+    CZorDocument* document = part ? part->GetDocument() : nullptr;
+    if (document && document->copyLinkedFiles) {
+        const CQelStringW copy = CopyBesideDocument(path, document->GetPath());
+        if (!copy.IsEmpty()) return PathToLinkTarget(copy);
+    }
+    return PathToLinkTarget(path);
+}
+
+int CZORD_Hyperlink_Export::WriteAttributes()
+{
+    if (!m_target) return 0;
+    m_target->SetBool(At::history, m_source.history != 0);
+    m_target->SetBool(At::highlightClick, m_source.highlightClick != 0);
+    m_target->SetBool(At::endSnd, m_source.endSound != 0);
+    const CQelStringW invalidUrl = m_source.GetInvalidUrl(), tooltip = m_source.GetTooltip(),
+                      frame = m_source.GetTargetFrame();
+    if (!invalidUrl.IsEmpty()) m_target->SetString(At::invalidUrl, invalidUrl.GetString());
+    if (!tooltip.IsEmpty()) m_target->SetString(At::tooltip, tooltip.GetString());
+    if (!frame.IsEmpty()) m_target->SetString(At::tgtFrame, frame.GetString());
+
+    OOXML::COOXMLPart* from = m_target->GetPart();
+    OOXML::CSDHyperlinkActionObject text(u"");
+    const CZorHyperlinkNoAction none;
+    const IZorHyperlinkAction& action =
+        m_source.GetAction() ? *m_source.GetAction() : static_cast<const IZorHyperlinkAction&>(none);
+    const auto setId = [&](const CQelStringW& id) { m_target->SetString(At::r_id, id.GetString()); };
+    switch (action.GetKind()) {
+    case kHyperlinkActionNone:
+        text.SetWAV();
+        setId(CQelStringW());
+        break;
+    case kHyperlinkActionRuzuJump:
+        text.SetRuzuJump(static_cast<const CZorHyperlinkRuzuJumpAction&>(action).jumpType);
+        break;
+    case kHyperlinkActionSlideJump: {
+        const CZorSlidePage* slide = static_cast<const CZorHyperlinkSlideJumpAction&>(action).slide;
+        const SlideExportParts* written = m_part ? m_part->exportedSlides : nullptr;
+        const auto found = written ? written->find(slide) : SlideExportParts::const_iterator();
+        if (written && found != written->end()) {
+            text.SetSlideJump();
+            if (found->second) setId(OOXML::AddPart(from, OOXML::OOX_RELATIONSHIP_SLIDE, found->second));
+        } else {
+            text.SetWAV();
+            setId(CQelStringW());
+        }
+        break;
+    }
+    case kHyperlinkActionCustomRuzu: {
+        const auto& show = static_cast<const CZorHyperlinkCustomRuzuAction&>(action);
+        text.SetCustomRuzu(show.customRuzuId, true, show.returnFlag != 0);
+        break;
+    }
+    case kHyperlinkActionPresentation: {
+        const auto& pres = static_cast<const CZorHyperlinkPresAction&>(action);
+        text.SetPres(pres.slideIndex, true, pres.slideTitle);
+        setId(OOXML::CreateHyperlinkPart(from, LinkOfLinkedFile(pres.path, m_part).GetString()));
+        break;
+    }
+    case kHyperlinkActionFile:
+    case kHyperlinkActionProgram:
+        if (action.GetKind() == kHyperlinkActionFile)
+            text.SetFile();
+        else
+            text.SetProgram();
+        setId(OOXML::CreateHyperlinkPart(
+            from, LinkOfLinkedFile(static_cast<const CZorHyperlinkTargetAction&>(action).target, m_part)
+                      .GetString()));
+        break;
+    case kHyperlinkActionTarget:
+        setId(OOXML::CreateHyperlinkPart(
+            from, static_cast<const CZorHyperlinkTargetAction&>(action).target.GetString()));
+        break;
+    case kHyperlinkActionMedia:
+        text.SetMedia();
+        setId(CQelStringW());
+        break;
+    default:
+        break;
+    }
+    if (!text.Getaction().IsEmpty()) m_target->SetString(At::action, text.Getaction().GetString());
+    return 1;
+}
+
+int CZORD_Hyperlink_Export::WriteSound()
+{
+    const HyperlinkSound* sound = m_source.GetSound();
+    if (!m_target || !sound) return 1;
+    OOXMLElement* element = m_target->SetChild(El::a_snd);
+    HyperlinkMediaServices* services = GetHyperlinkMediaServices();
+    if (!element || !services || !services->HasBinaryCache()) return 0;
+    CQelStringW path;
+    bool builtIn = false;
+    if (sound->builtIn) {
+        const int index = services->FindGallerySound(sound->name);
+        if (index < 0) return 0;
+        path = services->GetGallerySoundPath(index);
+        builtIn = true;
+    } else if (sound->kind == 1) {
+        path = services->GetCachedFilePath(sound->cacheId, u"wav");
+    } else if (m_part && m_part->GetDocument()) {
+        path = services->GetSoundFilePath(*m_part->GetDocument(), sound->name);
+    }
+    if (path.IsEmpty()) return 0;
+    const CQelStringW id = OOXML::CreateWAVBinaryPart(m_target->GetPart(), path.GetString(), u"wav", 0);
+    if (id.IsEmpty()) return 0;
+    element->SetBool(At::builtIn, builtIn);
+    element->SetString(At::r_embed, id.GetString());
+    element->SetString(At::name, sound->name.GetString());
+    return 1;
+}
+
+void ExportHyperlink(const HyperlinkInfo& link, CPartBase* part, OOXMLElement* element)
+{
+    CZORD_Hyperlink_Export exporter(link, part, element);
+    exporter.WriteAttributes();
+    exporter.WriteSound();
+}

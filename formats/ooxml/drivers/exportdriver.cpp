@@ -1,0 +1,612 @@
+#include "formats/ooxml/drivers/exportdriver.h"
+
+#include "document/docsummary.h"
+#include "document/document.h"
+#include "document/notesmaster.h"
+#include "document/notesslide.h"
+#include "document/presentation.h"
+#include "document/slidelayout.h"
+#include "document/slidemaster.h"
+#include "document/slidepage.h"
+#include "document/sliderender.h"
+#include "formats/ooxml/package/notesmasterparts.h"
+#include "formats/ooxml/package/partdelayloader.h"
+#include "formats/ooxml/package/presentationparts.h"
+#include "formats/ooxml/package/slideparts.h"
+#include "formats/ooxml/package/themeparts.h"
+#include "formats/strings.h"
+#include "foundation/ui/messagebox.h"
+#include "ooxml/ooxmlcreate.h"
+#include "ooxml/ooxmldoc.h"
+#include "ooxml/ooxmlpackage.h"
+#include "ooxml/ooxmlutil.h"
+#include "ooxml/sdobject.h"
+#include "platform/base/convert.h"
+#include "platform/base/disk.h"
+#include "platform/base/tempfile.h"
+#include "platform/ui/ui.h"
+#include "shape/core/imagefilekind.h"
+#include "shape/render/renderimpl.h"
+#include "shape/render/surface.h"
+#include "shape/style/theme.h"
+#include "shape/style/themeoverride.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using Qel::Memory::SharePtr;
+using namespace OOXML;
+
+namespace {
+
+COOXMLPart* CreatePart(COOXMLPart* from, int relationship, int contentType)
+{
+    return from ? CreateRelatedPart(from, relationship, contentType) : nullptr;
+}
+
+CSDObject* RootOf(COOXMLPart* part)
+{
+    return part ? part->GetRootElement() : nullptr;
+}
+
+// The part a relationship of the type leads to, and the relationship's id.
+COOXMLPart* RelatedPart(COOXMLPart* part, int relationshipType, CQelStringW* id)
+{
+    const WCHAR* type = OOXMLUtil::GetRelationshipType(relationshipType);
+    const int count = part->GetRelationshipCount();
+    for (int i = 0; i < count; ++i) {
+        COOXMLRelationship rel;
+        if (!part->GetRelationshipAt(i, &rel) || rel.type.Compare(type) != 0) continue;
+        if (id) *id = rel.id;
+        return part->GetPartByID(rel.id.GetString());
+    }
+    return nullptr;
+}
+
+// Whether the target's drive has room for the pictures written for the
+// package, with 3 MB more on drives that are not removable. A drive whose
+// free space cannot be read passes: the save itself then tells.
+bool EnoughSpaceFor(const WCHAR* path, MediaExportContext& media)
+{
+    uint64_t needed = 0;
+    for (const CQelStringW& file : media.GetWrittenFiles()) {
+        struct stat st;
+        if (::stat(QelUtf16ToUtf8(file.GetString()).c_str(), &st) == 0)
+            needed += static_cast<uint64_t>(st.st_size);
+    }
+    const std::string target = QelUtf16ToUtf8(path);
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    if (QelGetDriveType(folder) != DRIVE_REMOVABLE) needed += 0x300000;
+    ULONGLONG available = 0;
+    ULONGLONG total = 0;
+    if (!QelGetDiskFreeSpaceEx(folder, &available, &total)) return true;
+    return available >= needed;
+}
+
+} // namespace
+
+COOXMLFilter_Export::COOXMLFilter_Export(ProgressSink* progress)
+    : COOXMLFilterBase(progress), m_media(std::make_unique<MediaExportContext>(0.0f))
+{}
+
+COOXMLFilter_Export::~COOXMLFilter_Export()
+{
+    if (!m_thumbnail.empty()) ::unlink(m_thumbnail.c_str());
+}
+
+void COOXMLFilter_Export::Progress(int position)
+{
+    ReportProgress(m_progressText.GetString(), position);
+}
+
+void COOXMLFilter_Export::Flush(COOXMLPart* part)
+{
+    if (m_flush && part && part->HasContent()) part->Serialize();
+}
+
+bool COOXMLFilter_Export::PassThrough(CZorBaseSlide& page) const
+{
+    return m_fullExport && page.IsPending() && DocumentAllowsPassThrough(GetDocument());
+}
+
+std::set<std::string> COOXMLFilter_Export::PartNames()
+{
+    std::set<std::string> names;
+    COOXMLPackage* package = GetPackageDocument()->GetPackage();
+    for (int i = 0; i < package->GetPartCount(); ++i)
+        if (COOXMLPart* part = package->GetPartAt(i)) names.insert(part->GetNameUtf8());
+    return names;
+}
+
+void COOXMLFilter_Export::Relink(COOXMLPart* part, int relationshipType, COOXMLPart* expected,
+                                 const std::set<std::string>& namesBefore)
+{
+    if (!part || !expected) return;
+    CQelStringW id;
+    COOXMLPart* current = RelatedPart(part, relationshipType, &id);
+    if (current == expected) return;
+    if (current) part->RemoveRelationship(id.GetString());
+    OOXML::AddPart(part, relationshipType, expected);
+    if (current && !namesBefore.count(current->GetNameUtf8()))
+        GetPackageDocument()->GetPackage()->DeletePart(current);
+}
+
+bool COOXMLFilter_Export::ExportPackage(CZorDocument* document, bool screenRequest, float pictureResolution,
+                                        const PackageExportRecord* record)
+{
+    SetDocument(document);
+    if (record) m_media->record = *record;
+    this->screenRequest = screenRequest ? 1 : 0;
+    m_media->resolution = pictureResolution;
+    if (screenRequest) {
+        m_media->screen = true;
+        m_media->resolution = 96.0f;
+    }
+    m_fullExport = true;
+    const bool ok = RunSteps(true);
+    SetFinished();
+    return ok && !m_failed && GetHighestStatus() < PartLoadPartFailed;
+}
+
+bool COOXMLFilter_Export::ExportPackageForClipboard(CZorDocument* document)
+{
+    SetDocument(document);
+    m_fullExport = false;
+    const bool ok = RunSteps(false);
+    SetFinished();
+    return ok && !m_failed && GetHighestStatus() < PartLoadPartFailed;
+}
+
+bool COOXMLFilter_Export::FinishExport()
+{
+    m_media = std::make_unique<MediaExportContext>(0.0f);
+    if (!m_thumbnail.empty()) ::unlink(m_thumbnail.c_str());
+    m_thumbnail.clear();
+    return true;
+}
+
+bool COOXMLFilter_Export::RunSteps(bool full)
+{
+    if (!GetDocument() || !GetDocument()->GetPresentation() || !GetPackageDocument() ||
+        !GetPackageDocument()->GetMainPart())
+        return false;
+    m_progressText.LoadShortString(FormatsResourceModule(), 320);
+    bool ok = PrepareExport();
+    ok = ExportPresentationProperties() && ok;
+    Progress(15);
+    ok = ExportViewProperties() && ok;
+    Progress(20);
+    ok = ExportSlideMasters() && ok;
+    ok = ExportNotesMasters() && ok;
+    ok = ExportHandoutMasters() && ok;
+    ok = ExportSlides() && ok;
+    ok = ExportPresentation() && ok;
+    Progress(75);
+    if (full) {
+        ok = ExportDocumentProperties() && ok;
+        Progress(85);
+        ExportThumbnail();
+        Progress(85);
+    }
+    return ok;
+}
+
+bool COOXMLFilter_Export::PrepareExport()
+{
+    COOXMLPart* main = GetPackageDocument()->GetMainPart();
+    PresentationModel* presentation = GetDocument()->GetPresentation();
+    bool ok = true;
+    m_exportedSlides.clear();
+    for (const SharePtr<CZorSlidePage>& slide : presentation->GetSlides().GetItems()) {
+        if (!slide.Get()) continue;
+        auto part = std::make_shared<CSlidePart>();
+        COOXMLPart* slidePart = CreatePart(main, OOX_RELATIONSHIP_SLIDE, OOX_CONTENTTYPE_SLIDE);
+        if (!slidePart) ok = false;
+        part->SetPackagePart(slidePart);
+        part->root = RootOf(slidePart);
+        part->mediaContext = m_media.get();
+        part->SetFilter(this);
+        part->SetPageRef(slide);
+        m_slideParts[slide.Get()] = part;
+        m_slideOrder.push_back(slide);
+        if (slidePart) m_exportedSlides[slide.Get()] = slidePart;
+        part->exportedSlides = &m_exportedSlides;
+    }
+    m_presentationPart = std::make_shared<CPresentationPart>();
+    m_presentationPart->mediaContext = m_media.get();
+    m_presentationPart->exportedSlides = &m_exportedSlides;
+    return ok;
+}
+
+bool COOXMLFilter_Export::ExportPresentationProperties()
+{
+    if (!GetDocument()->GetPresentationProperties()) return true;
+    COOXMLPart* main = GetPackageDocument()->GetMainPart();
+    COOXMLPart* part = CreatePart(main, OOX_RELATIONSHIP_PRESPROPS, OOX_CONTENTTYPE_PRESPROPS);
+    CPresentationPropertiesPart writer;
+    writer.mediaContext = m_media.get();
+    const bool ok = part && writer.Save(RootOf(part), *this, GetDocument()) != 0;
+    Flush(part);
+    return ok;
+}
+
+bool COOXMLFilter_Export::ExportViewProperties()
+{
+    COOXMLPart* main = GetPackageDocument()->GetMainPart();
+    COOXMLPart* part = CreatePart(main, OOX_RELATIONSHIP_VIEWPROPS, OOX_CONTENTTYPE_VIEWPROPS);
+    CViewPropertiesPart writer;
+    writer.mediaContext = m_media.get();
+    writer.exportedSlides = &m_exportedSlides;
+    // A document without view properties writes no part for them.
+    if (!part || !writer.Save(RootOf(part), *this, GetDocument())) {
+        if (part) GetPackageDocument()->GetPackage()->DeletePart(part);
+        return true;
+    }
+    Flush(part);
+    return true;
+}
+
+COOXMLPart* COOXMLFilter_Export::ThemePartFor(COOXMLPart* from, const SharePtr<Qel::Shape::Theme>& theme,
+                                              bool* created)
+{
+    *created = false;
+    if (!theme.Get()) return nullptr;
+    // Themes are told apart by identity: two themes of the same name are two parts.
+    auto found = m_themeRoots.find(theme.Get());
+    if (found != m_themeRoots.end()) {
+        OOXML::AddPart(from, OOX_RELATIONSHIP_THEME, found->second);
+        return found->second;
+    }
+    COOXMLPart* part = CreatePart(from, OOX_RELATIONSHIP_THEME, OOX_CONTENTTYPE_THEME);
+    if (part) {
+        m_themeRoots[theme.Get()] = part;
+        *created = true;
+    }
+    return part;
+}
+
+bool COOXMLFilter_Export::ExportTheme(COOXMLPart* themePart, const Qel::Shape::Theme& theme)
+{
+    CThemePart writer;
+    writer.mediaContext = m_media.get();
+    const bool ok = themePart && writer.Save(RootOf(themePart), *this, GetDocument(), theme) != 0 &&
+                    writer.GetLoadStatus() < PartLoadPartFailed;
+    Flush(themePart);
+    return ok;
+}
+
+bool COOXMLFilter_Export::ExportSlideMasters()
+{
+    COOXMLPart* main = GetPackageDocument()->GetMainPart();
+    PresentationModel* presentation = GetDocument()->GetPresentation();
+    const auto& masters = presentation->GetMasters().GetItems();
+    const int n = static_cast<int>(masters.size());
+    bool ok = n > 0;
+    for (int i = 0; i < n; ++i) {
+        const SharePtr<CZorSlideMaster>& master = masters[static_cast<size_t>(i)];
+        COOXMLPart* masterPart = CreatePart(main, OOX_RELATIONSHIP_SLIDEMASTER, OOX_CONTENTTYPE_SLIDEMASTER);
+        if (!master.Get() || !masterPart) {
+            ok = false;
+            continue;
+        }
+        CSlideMasterPart part;
+        part.mediaContext = m_media.get();
+        part.SetPageRef(master);
+        bool created = false;
+        COOXMLPart* themePart = ThemePartFor(masterPart, master->GetTheme(), &created);
+        if (created) ok = ExportTheme(themePart, *master->GetTheme()) && ok;
+        if (i == 0 && themePart) OOXML::AddPart(main, OOX_RELATIONSHIP_THEME, themePart);
+        for (const SharePtr<CZorSlideLayout>& layout : master->GetLayouts().GetItems()) {
+            if (!layout.Get()) continue;
+            COOXMLPart* layoutPart =
+                CreatePart(masterPart, OOX_RELATIONSHIP_SLIDELAYOUT, OOX_CONTENTTYPE_SLIDELAYOUT);
+            if (!layoutPart) {
+                ok = false;
+                continue;
+            }
+            OOXML::AddPart(layoutPart, OOX_RELATIONSHIP_SLIDEMASTER, masterPart);
+            ok = ExportSlideLayout(layoutPart, layout) && ok;
+            m_layoutRoots[layout.Get()] = layoutPart;
+        }
+        ok = part.Save(RootOf(masterPart), *this, GetDocument()) != 0 && ok;
+        m_presentationPart->writtenMasters.push_back(masterPart);
+        Flush(masterPart);
+        Progress(20 + 20 * (i + 1) / n);
+    }
+    return ok;
+}
+
+bool COOXMLFilter_Export::ExportSlideLayout(COOXMLPart* layoutPart, const SharePtr<CZorSlideLayout>& layout)
+{
+    auto part = std::make_shared<CSlideLayoutPart>();
+    part->mediaContext = m_media.get();
+    part->SetPageRef(layout);
+    part->master = layout->GetMaster();
+    const bool pending = PassThrough(*layout);
+    bool ok = false;
+    if (pending) {
+        const std::set<std::string> before = PartNames();
+        ok = part->CopyPendingPart(layoutPart) != 0;
+        if (ok)
+            Relink(layoutPart, OOX_RELATIONSHIP_SLIDEMASTER,
+                   RelatedPart(layoutPart, OOX_RELATIONSHIP_SLIDEMASTER, nullptr), before);
+    }
+    if (!ok)
+        ok = part->Save(RootOf(layoutPart), *this, GetDocument()) != 0;
+    else if (m_fullExport)
+        part->RearmPending(*this, layoutPart);
+    m_layoutParts.RegisterIfAbsent(layoutPart->GetName(), part);
+    Flush(layoutPart);
+    return ok;
+}
+
+bool COOXMLFilter_Export::ExportOwnTheme(COOXMLPart* masterPart, const SharePtr<Qel::Shape::Theme>& theme)
+{
+    if (!theme.Get()) return true;
+    COOXMLPart* themePart = CreatePart(masterPart, OOX_RELATIONSHIP_THEME, OOX_CONTENTTYPE_THEME);
+    m_themeRoots.emplace(theme.Get(), themePart);
+    return ExportTheme(themePart, *theme);
+}
+
+bool COOXMLFilter_Export::ExportNotesMasters()
+{
+    COOXMLPart* main = GetPackageDocument()->GetMainPart();
+    const auto& masters = GetDocument()->GetPresentation()->GetNotesMasters().GetItems();
+    const int n = static_cast<int>(masters.size());
+    bool ok = true;
+    for (int i = 0; i < n; ++i) {
+        const SharePtr<CZorNotesMaster>& master = masters[static_cast<size_t>(i)];
+        COOXMLPart* masterPart = CreatePart(main, OOX_RELATIONSHIP_NOTESMASTER, OOX_CONTENTTYPE_NOTESMASTER);
+        if (!master.Get() || !masterPart) {
+            ok = false;
+            continue;
+        }
+        CNotesMasterPart part;
+        part.mediaContext = m_media.get();
+        part.SetPageRef(master);
+        m_notesMasterRoots[master.Get()] = masterPart;
+        ok = ExportOwnTheme(masterPart, master->GetTheme()) && ok;
+        ok = part.Save(RootOf(masterPart), *this, GetDocument()) &&
+             part.GetLoadStatus() < PartLoadPartFailed && ok;
+        m_presentationPart->writtenNotesMasters.push_back(masterPart);
+        Flush(masterPart);
+        Progress(40 + 5 * (i + 1) / n);
+    }
+    return ok;
+}
+
+bool COOXMLFilter_Export::ExportHandoutMasters()
+{
+    COOXMLPart* main = GetPackageDocument()->GetMainPart();
+    const auto& masters = GetDocument()->GetPresentation()->GetHandoutMasters().GetItems();
+    const int n = static_cast<int>(masters.size());
+    bool ok = true;
+    for (int i = 0; i < n; ++i) {
+        const SharePtr<CZorHandoutMaster>& master = masters[static_cast<size_t>(i)];
+        COOXMLPart* masterPart =
+            CreatePart(main, OOX_RELATIONSHIP_HANDOUTMASTER, OOX_CONTENTTYPE_HANDOUTMASTER);
+        if (!master.Get() || !masterPart) {
+            ok = false;
+            continue;
+        }
+        CHandoutMasterPart part;
+        part.mediaContext = m_media.get();
+        part.SetPageRef(master);
+        ok = ExportOwnTheme(masterPart, master->GetTheme()) && ok;
+        ok = part.Save(RootOf(masterPart), *this, GetDocument()) &&
+             part.GetLoadStatus() < PartLoadPartFailed && ok;
+        m_presentationPart->writtenHandoutMasters.push_back(masterPart);
+        Progress(45 + 5 * (i + 1) / n);
+        Flush(masterPart);
+    }
+    return ok;
+}
+
+bool COOXMLFilter_Export::ExportSlides()
+{
+    COOXMLPackage* package = GetPackageDocument()->GetPackage();
+    const int n = static_cast<int>(m_slideOrder.size());
+    bool ok = true;
+    for (int i = 0; i < n; ++i) {
+        const SharePtr<CZorSlidePage>& slide = m_slideOrder[static_cast<size_t>(i)];
+        std::shared_ptr<CSlidePart> part = m_slideParts[slide.Get()];
+        COOXMLPart* slidePart = part ? part->GetPackagePart() : nullptr;
+        auto layoutRoot = m_layoutRoots.find(slide->GetLayout());
+        if (!slidePart || layoutRoot == m_layoutRoots.end()) {
+            // This slide cannot be written; the others are.
+            if (slidePart) package->DeletePart(slidePart);
+            if (part) {
+                part->RaiseLoadStatus(PartLoadPartFailed);
+                MergePartStatus(*part);
+            }
+            m_failed = true;
+            ok = false;
+            continue;
+        }
+        const bool pending = PassThrough(*slide);
+        bool copied = false;
+        if (pending) {
+            const std::set<std::string> before = PartNames();
+            copied = part->CopyPendingPart(slidePart) != 0;
+            if (copied) {
+                Relink(slidePart, OOX_RELATIONSHIP_SLIDELAYOUT, layoutRoot->second, before);
+                // Notes that came along lead to the notes master written here.
+                CZorNotesSlide* notes = slide->GetNotesSlide();
+                if (COOXMLPart* notesPart = RelatedPart(slidePart, OOX_RELATIONSHIP_NOTESSLIDE, nullptr);
+                    notesPart && notes) {
+                    auto master = m_notesMasterRoots.find(notes->GetNotesMaster());
+                    if (master != m_notesMasterRoots.end())
+                        Relink(notesPart, OOX_RELATIONSHIP_NOTESMASTER, master->second, before);
+                }
+            }
+        }
+        if (!copied) {
+            OOXML::AddPart(slidePart, OOX_RELATIONSHIP_SLIDELAYOUT, layoutRoot->second);
+            if (!part->Save(RootOf(slidePart), *this, GetDocument())) ok = false;
+            ok = ExportSlideComments(slidePart, slide) && ok;
+            ok = ExportNotesSlide(slidePart, *slide) && ok;
+            if (slide->GetOwnThemeOverride().Get()) {
+                std::unique_ptr<Qel::Shape::ThemeOverride> record = slide->GetThemeOverride();
+                COOXMLPart* overridePart =
+                    CreatePart(slidePart, OOX_RELATIONSHIP_THEMEOVERRIDE, OOX_CONTENTTYPE_THEMEOVERRIDE);
+                CThemeOverridePart writer;
+                writer.mediaContext = m_media.get();
+                if (!overridePart || !record) {
+                    ok = false;
+                } else {
+                    writer.Save(RootOf(overridePart), *this, GetDocument(), *record);
+                    ok = writer.GetLoadStatus() < PartLoadPartFailed && ok;
+                    Flush(overridePart);
+                }
+            }
+        } else if (m_fullExport) {
+            part->RearmPending(*this, slidePart);
+        }
+        if (part->GetLoadStatus() >= PartLoadPartFailed) ok = false;
+        m_presentationPart->writtenSlides.push_back(slidePart);
+        Flush(slidePart);
+        Progress(50 + 20 * (i + 1) / n);
+    }
+    if (!ok) m_failed = true;
+    return ok;
+}
+
+bool COOXMLFilter_Export::ExportSlideComments(COOXMLPart* slidePart, const SharePtr<CZorSlidePage>& slide)
+{
+    if (slide->GetComments().empty()) return true;
+    COOXMLPart* commentPart = CreatePart(slidePart, OOX_RELATIONSHIP_COMMENTS, OOX_CONTENTTYPE_COMMENTS);
+    CCommentPart writer;
+    writer.mediaContext = m_media.get();
+    const bool ok = commentPart && writer.Save(RootOf(commentPart), *this, GetDocument(), slide) != 0;
+    Flush(commentPart);
+    return ok;
+}
+
+bool COOXMLFilter_Export::ExportNotesSlide(COOXMLPart* slidePart, CZorSlidePage& slide)
+{
+    CZorNotesSlide* notes = slide.GetNotesSlide();
+    if (!notes) return true;
+    auto master = m_notesMasterRoots.find(notes->GetNotesMaster());
+    if (master == m_notesMasterRoots.end()) return false;
+    COOXMLPart* notesPart = CreatePart(slidePart, OOX_RELATIONSHIP_NOTESSLIDE, OOX_CONTENTTYPE_NOTESSLIDE);
+    if (!notesPart) return false;
+    auto part = std::make_shared<CNotesSlidePart>();
+    part->mediaContext = m_media.get();
+    part->SetNotesPage(notes);
+    bool ok = false;
+    bool copied = false;
+    if (PassThrough(*notes)) {
+        const std::set<std::string> before = PartNames();
+        copied = part->CopyPendingPart(notesPart) != 0;
+        if (copied) {
+            Relink(notesPart, OOX_RELATIONSHIP_NOTESMASTER, master->second, before);
+            Relink(notesPart, OOX_RELATIONSHIP_SLIDE, slidePart, before);
+            ok = true;
+            if (m_fullExport) part->RearmPending(*this, notesPart);
+        }
+    }
+    if (!copied) {
+        OOXML::AddPart(notesPart, OOX_RELATIONSHIP_NOTESMASTER, master->second);
+        OOXML::AddPart(notesPart, OOX_RELATIONSHIP_SLIDE, slidePart);
+        ok = part->Save(RootOf(notesPart), *this, GetDocument()) != 0;
+    }
+    m_notesSlideParts.RegisterIfAbsent(notesPart->GetName(), part);
+    Flush(notesPart);
+    return ok;
+}
+
+bool COOXMLFilter_Export::ExportPresentation()
+{
+    COOXMLPart* main = GetPackageDocument()->GetMainPart();
+    bool ok = m_presentationPart->Save(0, RootOf(main), *this, GetDocument(), false) != 0;
+    PresentationModel* presentation = GetDocument()->GetPresentation();
+    if (presentation->GetCommentAuthors() && !presentation->GetCommentAuthors()->authors.empty()) {
+        COOXMLPart* authorsPart =
+            CreatePart(main, OOX_RELATIONSHIP_COMMENTAUTHORS, OOX_CONTENTTYPE_COMMENTAUTHORS);
+        CCommentAuthorPart writer;
+        writer.mediaContext = m_media.get();
+        ok = authorsPart && writer.Save(RootOf(authorsPart), *this, GetDocument()) != 0 && ok;
+        Flush(authorsPart);
+    }
+    // The document's own table styles (the list names its default style
+    // even when it holds none).
+    COOXMLPart* stylesPart = CreatePart(main, OOX_RELATIONSHIP_TABLESTYLES, OOX_CONTENTTYPE_TABLESTYLES);
+    CTableStyleListPart styles;
+    styles.mediaContext = m_media.get();
+    ok = stylesPart && styles.Save(RootOf(stylesPart), *this, GetDocument()) != 0 && ok;
+    Flush(stylesPart);
+    Flush(main);
+    return ok;
+}
+
+bool COOXMLFilter_Export::ExportDocumentProperties()
+{
+    const DocumentSummary* summary = GetDocument()->GetSummary();
+    if (!summary) return true;
+    CRURIRUvizeviv* package = GetPackageDocument();
+    CPropertiesPart app;
+    app.mediaContext = m_media.get();
+    CCorePropertiesPart core;
+    CSDObject* appRoot = package->SetDocPropAppPartRootClass();
+    bool ok = appRoot && app.Save(appRoot, *this, GetDocument(), *summary) != 0;
+    Flush(appRoot ? appRoot->GetPart() : nullptr);
+    Progress(80);
+    CSDObject* coreRoot = package->SetDocPropCorePartRootClass();
+    ok = coreRoot && core.Save(coreRoot, *this, GetDocument(), *summary) != 0 && ok;
+    Flush(coreRoot ? coreRoot->GetPart() : nullptr);
+    return ok;
+}
+
+bool COOXMLFilter_Export::ExportThumbnail()
+{
+    if (m_slideOrder.empty()) return false;
+    PresentationModel* presentation = GetDocument()->GetPresentation();
+    const SlideSizeRecord& size = presentation->SlideSize();
+    const SlidePicture picture =
+        RenderSlideToImage(Qel::Shape::SizeF{static_cast<float>(size.cx), static_cast<float>(size.cy)},
+                           *m_slideOrder.front(), 0.25f, Qel::Type::Flag());
+    if (!picture.Get() || !picture->GetImpl()) return false;
+    const std::string path = QelCreateTempFile("thumbnail", "jpeg");
+    if (path.empty()) return false;
+    const std::u16string wide = QelUtf8ToUtf16(path);
+    if (!picture->GetImpl()->SaveToFile(CQelStringW(wide.c_str()), Qel::Shape::kImageJpeg, 0)) {
+        ::unlink(path.c_str());
+        return false;
+    }
+    if (!m_thumbnail.empty()) ::unlink(m_thumbnail.c_str());
+    m_thumbnail = path;
+    return !CreateThumbnailPart(GetPackageDocument()->GetRootPart(), wide.c_str(), 1).IsEmpty();
+}
+
+bool WritePresentationPackage(CZorDocument* document, const WCHAR* path, int mode, bool screenRequest,
+                              float pictureResolution, ProgressSink* progress)
+{
+    if (!document || !path) return false;
+    std::unique_ptr<CRURIRUvizeviv> package;
+    if (mode == kExportDesignTemplate || mode == kExportTemplate)
+        package = std::make_unique<COfficePresentationDoc>();
+    else if (mode == kExportShow)
+        package = std::make_unique<CPresentationRuzuDoc>();
+    else
+        package = std::make_unique<CPresentationDoc>();
+    if (!package->CreateMainPart()) return false;
+    CRURIRUvizeviv* raw = package.get();
+    auto* exporter = new COOXMLFilter_Export(progress);
+    exporter->mode = mode;
+    exporter->AdoptPackageDocument(std::move(package));
+    const PackageExportRecord record{mode, CQelStringW(path)};
+    const bool exported = exporter->ExportPackage(document, screenRequest, pictureResolution, &record);
+    if (!EnoughSpaceFor(path, exporter->GetMediaContext())) {
+        RuzuResourceMessageBox(MB_OK | MB_ICONHAND, FormatsResourceModule(), 17612);
+        exporter->FinishExport();
+        exporter->Release();
+        return false;
+    }
+    // The package is written beside the target and renamed over it.
+    const bool saved = raw->Save(path) != FALSE;
+    exporter->FinishExport();
+    if (saved) document->SetPartLoader(std::make_unique<CPartDelayLoader>(exporter, 1));
+    exporter->Release();
+    return saved && exported;
+}

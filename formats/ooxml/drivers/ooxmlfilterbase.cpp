@@ -1,0 +1,321 @@
+#include "formats/ooxml/drivers/ooxmlfilterbase.h"
+
+#include "document/document.h"
+#include "formats/engine/zorengine.h"
+#include "formats/marker/izormarker.h"
+#include "formats/ooxml/drivers/exportdriver.h"
+#include "formats/ooxml/drivers/importdriver.h"
+#include "formats/ooxml/package/encryptedpackage.h"
+#include "formats/strings.h"
+#include "foundation/file/filenames.h"
+#include "foundation/ui/messagebox.h"
+#include "platform/base/convert.h"
+#include "platform/base/paths.h"
+#include "platform/base/tempfile.h"
+#include "platform/crypto/crypto.h"
+#include "platform/ui/ui.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void SetErrorReported()
+{
+    if (IZorEngine* engine = GetZorEngine())
+        if (IZorGlobal* global = engine->GetGlobal()) global->SetErrorReported(1);
+}
+
+void RemoveFile(const CQelStringW& path)
+{
+    if (!path.IsEmpty()) ::unlink(QelUtf16ToUtf8(path.GetString()).c_str());
+}
+
+// The extension of a path without its dot; empty when there is none.
+std::string FilterBaseExtensionOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    return path.substr(dot + 1);
+}
+
+bool CopyFileTo(const std::string& from, const std::string& to)
+{
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    const int out = ::open(to.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    bool ok = out >= 0;
+    char buffer[65536];
+    while (ok) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = ::write(out, buffer, static_cast<size_t>(n)) == n;
+    }
+    ::close(in);
+    if (out >= 0) ok = ::close(out) == 0 && ok;
+    return ok;
+}
+
+uint64_t TreeSize(const std::string& folder, int depth)
+{
+    if (depth > 64) return 0;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return 0;
+    uint64_t total = 0;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.empty() || name[0] == '.') continue;
+        const std::string path = folder + "/" + name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode))
+            total += TreeSize(path, depth + 1);
+        else if (S_ISREG(st.st_mode))
+            total += static_cast<uint64_t>(st.st_size);
+    }
+    closedir(dir);
+    return total;
+}
+
+} // namespace
+
+CZorFilterItemOOXMLBase::CZorFilterItemOOXMLBase() = default;
+
+CZorFilterItemOOXMLBase::~CZorFilterItemOOXMLBase()
+{
+    DropWorkingCopy();
+    DropLockedCopy();
+}
+
+void CZorFilterItemOOXMLBase::DropWorkingCopy()
+{
+    if (m_ownsWorkingPath) RemoveFile(m_workingPath);
+    m_ownsWorkingPath = false;
+}
+
+void CZorFilterItemOOXMLBase::DropLockedCopy()
+{
+    RemoveFile(m_lockedCopyPath);
+    m_lockedCopyPath = CQelStringW();
+}
+
+void CZorFilterItemOOXMLBase::SetWorkingPath(const CQelStringW& path)
+{
+    DropWorkingCopy();
+    m_workingPath = path;
+}
+
+CQelStringW CZorFilterItemOOXMLBase::NewCopyPath(const CQelStringW& like)
+{
+    const std::string path = QelCreateTempFile("~X", FilterBaseExtensionOf(QelUtf16ToUtf8(like.GetString())));
+    return CQelStringW(QelUtf8ToUtf16(path).c_str());
+}
+
+bool CZorFilterItemOOXMLBase::CheckEncryptedPackage(const WCHAR* path)
+{
+    if (!m_docInfo.encrypted) return true;
+    CQelStringW probed(path);
+    if (IsFileLocked(probed)) {
+        // Another program holds the file: read a copy of it.
+        DropLockedCopy();
+        m_lockedCopyPath = NewCopyPath(probed);
+        if (m_lockedCopyPath.IsEmpty() ||
+            !CopyFileTo(QelUtf16ToUtf8(path), QelUtf16ToUtf8(m_lockedCopyPath.GetString())))
+            DropLockedCopy();
+        else
+            probed = m_lockedCopyPath;
+    }
+    if (ProbeEncryptedPackage(probed.GetString()) == kProbeNeedsPassword) return true;
+    CQelStringW text;
+    text.LoadShortString(FormatsResourceModule(), 280);
+    RuzuMessageBox(MB_OK | MB_ICONEXCLAMATION, text.GetString(), nullptr);
+    SetErrorReported();
+    return false;
+}
+
+bool CZorFilterItemOOXMLBase::DecryptPackage(const WCHAR* sourcePath, IZorMarker* marker,
+                                             const WCHAR* password)
+{
+    if (!m_docInfo.encrypted) return true;
+    const CQelStringW source = m_lockedCopyPath.IsEmpty() ? CQelStringW(sourcePath) : m_lockedCopyPath;
+    if (ProbeEncryptedPackage(source.GetString()) != kProbeNeedsPassword) return true;
+
+    IZorDocument* face = marker ? marker->GetDocumentInterface() : nullptr;
+    CZorDocument* document = face ? face->GetDocument() : nullptr;
+    int answer = 0;
+    if (password && *password) {
+        if (document) document->SetOpenPassword(password);
+        answer = 1;
+    } else if (IZorEngine* engine = GetZorEngine()) {
+        if (IZorEngineSite* site = engine->GetSite()) {
+            int command = 34565;
+            site->RunFrameCommand(&command);
+            answer = command;
+        }
+    }
+    if (answer != 1 || !document) {
+        SetErrorReported();
+        return false;
+    }
+    CQelStringW stored = document->GetOpenPassword();
+    SetWorkingPath(NewCopyPath(CQelStringW(sourcePath)));
+    m_ownsWorkingPath = !m_workingPath.IsEmpty();
+    const int result =
+        m_workingPath.IsEmpty()
+            ? kCodecFailed
+            : DecryptPackageFile(source.GetString(), m_workingPath.GetString(), stored.GetString());
+    QelWipe(stored.GetBuffer(stored.GetLength()), static_cast<size_t>(stored.GetLength()) * sizeof(WCHAR));
+    if (result == kCodecOk) return true;
+    DropWorkingCopy();
+    m_workingPath = CQelStringW();
+    RuzuResourceMessageBox(MB_OK | MB_ICONHAND, FormatsResourceModule(), 449);
+    SetErrorReported();
+    return false;
+}
+
+bool CZorFilterItemOOXMLBase::PrepareEncryptedSave()
+{
+    const CQelStringW like = m_workingPath;
+    DropWorkingCopy();
+    m_workingPath = NewCopyPath(like);
+    m_ownsWorkingPath = !m_workingPath.IsEmpty();
+    return m_ownsWorkingPath;
+}
+
+bool CZorFilterItemOOXMLBase::EncryptPackage(IZorMarker* marker, const WCHAR* destination)
+{
+    IZorDocument* face = marker ? marker->GetDocumentInterface() : nullptr;
+    CZorDocument* document = face ? face->GetDocument() : nullptr;
+    if (!document) return false;
+    CQelStringW password = document->GetOpenPassword();
+    const int result = EncryptPackageFile(destination, password.GetString(), m_workingPath.GetString());
+    QelWipe(password.GetBuffer(password.GetLength()),
+            static_cast<size_t>(password.GetLength()) * sizeof(WCHAR));
+    // The plain package is not kept.
+    DropWorkingCopy();
+    return result == kCodecOk;
+}
+
+bool CZorFilterItemOOXMLBase::MatchesExportOption(const WCHAR* options)
+{
+    CQelStringW text;
+    text.LoadShortString(FormatsResourceModule(), 427);
+    return !text.IsEmpty() && options && text.Compare(options) == 0;
+}
+
+float CZorFilterItemOOXMLBase::GetPictureResolution()
+{
+    IZorEngine* engine = GetZorEngine();
+    IZorGlobal* global = engine ? engine->GetGlobal() : nullptr;
+    LONG compress = 0;
+    if (!global || !global->GetOption(0x7001, 0x7008, &compress) || !compress) return 0.0f;
+    LONG index = 1;
+    if (!global->GetOption(0x7001, 0x7009, &index)) index = 1;
+    switch (index) {
+    case 0:
+        return 300.0f;
+    case 1:
+        return 200.0f;
+    case 2:
+        return 150.0f;
+    case 3:
+        return 96.0f;
+    default:
+        return 0.0f;
+    }
+}
+
+uint64_t CZorFilterItemOOXMLBase::GetFolderSize(const WCHAR* folder)
+{
+    return folder ? TreeSize(QelUtf16ToUtf8(folder), 0) : 0;
+}
+
+CQelStringW CZorFilterItemOOXMLBase::MakeWorkFolderPath()
+{
+    const std::string temp = QelTempFolder();
+    if (temp.empty()) return CQelStringW();
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        BYTE random[2];
+        if (!QelRandomBytes(random, sizeof random)) return CQelStringW();
+        char name[8];
+        std::snprintf(name, sizeof name, "%04x", static_cast<unsigned>(random[0] << 8 | random[1]));
+        const std::string path = temp + "/" + name;
+        struct stat st;
+        if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+        return CQelStringW(QelUtf8ToUtf16(path).c_str());
+    }
+    return CQelStringW();
+}
+
+CZorDocument* CZorFilterItemOOXMLBase::MarkerDocument(IZorMarker* marker)
+{
+    IZorDocument* face = marker ? marker->GetDocumentInterface() : nullptr;
+    return face ? face->GetDocument() : nullptr;
+}
+
+ProgressSink* CZorFilterItemOOXMLBase::EngineProgress(IZorEngine* engine)
+{
+    IZorEngineSite* site = engine ? engine->GetSite() : nullptr;
+    return site ? site->GetProgress() : nullptr;
+}
+
+void CZorFilterItemOOXMLBase::ShowProgress(ProgressSink* progress, int position, int textId)
+{
+    if (!progress) return;
+    CQelStringW text;
+    if (textId) text.LoadShortString(FormatsResourceModule(), static_cast<UINT>(textId));
+    progress->SetProgress(position, 100, textId ? text.GetString() : nullptr);
+}
+
+int CZorFilterItemOOXMLBase::ImportPresentation(IZorMarker* marker, const WCHAR* path, int donePosition)
+{
+    if (m_workingPath.IsEmpty() && path) SetWorkingPath(CQelStringW(path));
+    CZorDocument* document = MarkerDocument(marker);
+    IZorEngine* engine = marker ? marker->GetEngine() : nullptr;
+    if (!document || !engine || m_workingPath.IsEmpty()) return 0;
+    ProgressSink* progress = EngineProgress(engine);
+    ShowProgress(progress, 10, 319);
+    // A decrypted copy goes with the package that reads from it.
+    const bool copy = m_ownsWorkingPath;
+    m_ownsWorkingPath = false;
+    const bool read = ImportPresentationPackage(m_workingPath.GetString(), document, progress, copy);
+    ShowProgress(progress, donePosition, donePosition < 100 ? 319 : 0);
+    return read ? 1 : 0;
+}
+
+int CZorFilterItemOOXMLBase::ExportPresentation(IZorMarker* marker, const WCHAR* path, int mode,
+                                                bool screenRequest)
+{
+    CZorDocument* document = MarkerDocument(marker);
+    IZorEngine* engine = marker ? marker->GetEngine() : nullptr;
+    if (!document || !engine || !path) return 0;
+    ProgressSink* progress = EngineProgress(engine);
+    ShowProgress(progress, 10, 320);
+    const float resolution = GetPictureResolution();
+    if (document->HasOpenPassword()) {
+        // The plain package goes to a private copy, which the encryption
+        // writes beside the target and renames over it, then deletes.
+        if (!PrepareEncryptedSave()) return 0;
+        const bool written = WritePresentationPackage(document, m_workingPath.GetString(), mode,
+                                                      screenRequest, resolution, progress);
+        if (!written) {
+            DropWorkingCopy();
+            return 0;
+        }
+        if (!EncryptPackage(marker, path)) return 0;
+    } else if (!WritePresentationPackage(document, path, mode, screenRequest, resolution, progress)) {
+        return 0;
+    }
+    ShowProgress(progress, 100, 0);
+    return 1;
+}

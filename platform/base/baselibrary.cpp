@@ -1,0 +1,122 @@
+#include "platform/base/baselibrary.h"
+
+#include "platform/base/convert.h"
+#include "platform/base/error.h"
+#include "platform/base/paths.h"
+#include "platform/win/module.h"
+#include "platform/win/resource.h"
+
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <malloc.h>
+#include <pwd.h>
+#include <string>
+#include <unistd.h>
+
+namespace QelBaseLibrary {
+
+std::array<std::atomic<DWORD>, 32> g_executeOptions{};
+QEL_MODULE_DEF g_programModule;
+
+// 8.11.2.1232
+constexpr DWORD kVersionMs = 8u << 16 | 11u;
+constexpr DWORD kVersionLs = 2u << 16 | 1232u;
+
+std::string LoginName()
+{
+    const long limit = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::string buffer(limit > 0 ? size_t(limit) : 16384u, '\0');
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name &&
+        *found->pw_name)
+        return found->pw_name;
+    const char* user = std::getenv("USER");
+    return user ? user : "";
+}
+
+} // namespace QelBaseLibrary
+
+DWORD GetQelExecuteOption(int index)
+{
+    if (index < 0 || index >= int(QelBaseLibrary::g_executeOptions.size())) return 0;
+    return QelBaseLibrary::g_executeOptions[size_t(index)].load();
+}
+
+void QelSetExecuteOption(int index, DWORD value)
+{
+    if (index < 0 || index >= int(QelBaseLibrary::g_executeOptions.size())) return;
+    QelBaseLibrary::g_executeOptions[size_t(index)].store(value);
+}
+
+void QelGetBaseLibraryVersion(DWORD* mostSignificant, DWORD* leastSignificant)
+{
+    if (mostSignificant) *mostSignificant = QelBaseLibrary::kVersionMs;
+    if (leastSignificant) *leastSignificant = QelBaseLibrary::kVersionLs;
+}
+
+QEL_MODULE_DEF* QelGetModuleDef(int index)
+{
+    return index == 0 ? &QelBaseLibrary::g_programModule : nullptr;
+}
+
+HINSTANCE QelInitModule(QEL_MODULE_DEF* module)
+{
+    if (!module) return nullptr;
+    if (!module->instance) module->instance = QelGetProgramInstance();
+    module->resourceInstance = module->instance;
+    if (module->instance != QelGetProgramInstance() || !QelLoadProgramStringTable()) return nullptr;
+    return module->resourceInstance;
+}
+
+void QelExitModule(QEL_MODULE_DEF* module)
+{
+    if (module) module->resourceInstance = nullptr;
+}
+
+BOOL QelRegisterModulePath(const WCHAR* name, HINSTANCE module)
+{
+    if (!name || !*name) return FALSE;
+    WCHAR path[4096];
+    const DWORD length = GetModuleFileNameW(module, path, DWORD(std::size(path)));
+    if (length == 0 || length >= std::size(path)) return FALSE;
+    std::u16string folder(path, length);
+    const size_t slash = folder.find_last_of(u'/');
+    if (slash == std::u16string::npos) return FALSE;
+    folder.resize(slash == 0 ? 1 : slash);
+    const std::u16string variable = u"${" + std::u16string(name) + u"}";
+    return QelSetFolderVariable(variable.c_str(), folder.c_str());
+}
+
+BOOL QelGetUserName(WCHAR* buffer, DWORD* size)
+{
+    if (!size) {
+        QelSetError(HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER));
+        return FALSE;
+    }
+    const std::u16string name = QelUtf8ToUtf16(QelBaseLibrary::LoginName());
+    const DWORD needed = DWORD(name.size() + 1);
+    if (!buffer || *size < needed) {
+        *size = needed;
+        QelSetError(HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER));
+        return FALSE;
+    }
+    std::memcpy(buffer, name.c_str(), needed * sizeof(WCHAR));
+    *size = needed;
+    return TRUE;
+}
+
+HANDLE GetCurrentProcess()
+{
+    // The pseudo handle of the calling process, as on Windows.
+    return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1));
+}
+
+BOOL SetProcessWorkingSetSize(HANDLE process, SIZE_T minimum, SIZE_T maximum)
+{
+    if (process != GetCurrentProcess()) return FALSE;
+    if (minimum == SIZE_T(-1) && maximum == SIZE_T(-1)) malloc_trim(0);
+    return TRUE;
+}

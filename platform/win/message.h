@@ -1,0 +1,86 @@
+// Window messages: the message record the program's message loop passes
+// around, the message and virtual-key codes the program uses, the keyboard
+// state and the delivery of a message to its window.
+#pragma once
+
+#include "platform/base/wintypes.h"
+
+struct MSG
+{
+    HWND hwnd = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    DWORD time = 0;
+    POINT pt{};
+};
+
+constexpr UINT WM_NULL = 0x0000;
+constexpr UINT WM_SIZE = 0x0005;
+constexpr UINT WM_PAINT = 0x000F;
+constexpr UINT WM_QUIT = 0x0012;
+constexpr UINT WM_NCMOUSEMOVE = 0x00A0;
+constexpr UINT WM_KEYDOWN = 0x0100;
+constexpr UINT WM_KEYUP = 0x0101;
+constexpr UINT WM_CHAR = 0x0102;
+constexpr UINT WM_SYSKEYDOWN = 0x0104;
+constexpr UINT WM_SYSKEYUP = 0x0105;
+constexpr UINT WM_COMMAND = 0x0111;
+constexpr UINT WM_TIMER = 0x0113;
+// Sent by a modal loop when it has nothing to do (never restarts idle work).
+constexpr UINT WM_SYSTIMER = 0x0118;
+constexpr UINT WM_MOUSEMOVE = 0x0200;
+constexpr UINT WM_LBUTTONDOWN = 0x0201;
+constexpr UINT WM_LBUTTONUP = 0x0202;
+constexpr UINT WM_RBUTTONDOWN = 0x0204;
+constexpr UINT WM_RBUTTONUP = 0x0205;
+constexpr UINT WM_USER = 0x0400;
+
+constexpr UINT SIZE_RESTORED = 0;
+
+inline WPARAM MAKEWPARAM(WORD low, WORD high)
+{
+    return WPARAM(DWORD(low) | DWORD(high) << 16);
+}
+
+// Virtual-key codes.
+constexpr int VK_LBUTTON = 0x01;
+constexpr int VK_RBUTTON = 0x02;
+constexpr int VK_BACK = 0x08;
+constexpr int VK_TAB = 0x09;
+constexpr int VK_RETURN = 0x0D;
+constexpr int VK_SHIFT = 0x10;
+constexpr int VK_CONTROL = 0x11;
+constexpr int VK_MENU = 0x12;
+constexpr int VK_PAUSE = 0x13;
+constexpr int VK_ESCAPE = 0x1B;
+constexpr int VK_SPACE = 0x20;
+constexpr int VK_PRIOR = 0x21;
+constexpr int VK_NEXT = 0x22;
+constexpr int VK_END = 0x23;
+constexpr int VK_HOME = 0x24;
+constexpr int VK_LEFT = 0x25;
+constexpr int VK_UP = 0x26;
+constexpr int VK_RIGHT = 0x27;
+constexpr int VK_DOWN = 0x28;
+constexpr int VK_INSERT = 0x2D;
+constexpr int VK_DELETE = 0x2E;
+constexpr int VK_F1 = 0x70;
+constexpr int VK_F10 = 0x79;
+constexpr int VK_F11 = 0x7A;
+constexpr int VK_F24 = 0x87;
+constexpr int VK_OEM_COMMA = 0xBC;
+constexpr int VK_OEM_MINUS = 0xBD;
+constexpr int VK_OEM_PERIOD = 0xBE;
+
+// The state of a key as the window layer last reported it: the high bit
+// (0x8000) is set while the key is down.
+SHORT GetKeyState(int virtualKey);
+// Called by the window layer as keys and mouse buttons go down and up.
+void QelSetKeyState(int virtualKey, bool down);
+
+// Hands the message to its window's procedure (SendMessageW) and returns the
+// procedure's result; 0 for a message without a window.
+LRESULT DispatchMessageW(const MSG* msg);
+// Characters come with the key messages of the window layer: nothing to do.
+BOOL TranslateMessage(const MSG* msg);

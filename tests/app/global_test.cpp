@@ -1,0 +1,378 @@
+#include "app/global.h"
+#include "app/optiongroups.h"
+#include "app/registrypaths.h"
+#include "apptestsupport.h"
+#include "platform/base/baselibrary.h"
+
+#include <sys/stat.h>
+
+namespace GlobalTest {
+
+struct Default
+{
+    DWORD group;
+    DWORD item;
+    LONG value;
+    WORD type;
+};
+
+const Default kDefaults[] = {
+    {0x7000, 0x7000, 20, 8}, {0x7000, 0x7001, 9, 8}, {0x7000, 0x7002, 0, 6},  {0x7000, 0x7003, 1, 6},
+    {0x7000, 0x7004, 1, 6},  {0x7000, 0x7005, 1, 6}, {0x7000, 0x7006, 1, 6},  {0x7001, 0x7000, 1, 6},
+    {0x7001, 0x7001, 10, 8}, {0x7001, 0x7002, 1, 6}, {0x7001, 0x7003, 30, 8}, {0x7001, 0x7004, 1, 6},
+    {0x7001, 0x7005, 0, 6},  {0x7001, 0x7006, 0, 6}, {0x7001, 0x7007, 0, 6},  {0x7001, 0x7008, 0, 6},
+    {0x7001, 0x7009, 1, 8},  {0x7001, 0x700A, 0, 9}, {0x7002, 0x7000, 1, 6},  {0x7002, 0x7001, 1, 6},
+    {0x7002, 0x7002, 5, 8},  {0x7002, 0x7003, 0, 6}, {0x7004, 0x7000, 1, 6},  {0x7004, 0x7002, 1, 6},
+    {0x7004, 0x7003, 0, 6},
+};
+
+WORD TypeOf(CZorGlobal& global, DWORD group, DWORD item)
+{
+    CQelParameterSet options;
+    options.Attach(CreateParameterSet(0));
+    global.GetOptions(options.Get());
+    IQelParameterSet* set = options->GetSubSet(group);
+    ParameterItem value;
+    return set && set->GetItem(item, &value) ? value.type : WORD(0);
+}
+
+std::u16string LoginName()
+{
+    WCHAR name[261] = {};
+    DWORD size = 261;
+    QelGetUserName(name, &size);
+    return name;
+}
+
+// A value of the machine's settings file.
+std::string MachineValue(const char* key, const char* name, DWORD value)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "\"%s\"=dword:%08X\n", name, unsigned(value));
+    return std::string("[") + key + "]\n" + line;
+}
+
+DWORD UserDword(int row, const WCHAR* name)
+{
+    CQelRegistry key(ZorRegPath(row), HKEY_CURRENT_USER);
+    DWORD value = 0xDEAD;
+    return key.GetDwordValue(nullptr, name, &value) ? value : 0xDEAD;
+}
+
+void SetUserDword(int row, const WCHAR* name, DWORD value)
+{
+    CQelRegistry key(ZorRegPath(row), HKEY_CURRENT_USER);
+    ASSERT_TRUE(key.WriteDwordValue(nullptr, name, value));
+}
+
+class Global : public SettingsFiles
+{};
+
+TEST_F(Global, AnEmptyStoreAnswersEveryDefaultAndSavingWritesThem)
+{
+    CZorGlobal global;
+    for (const Default& d : kDefaults) {
+        LONG value = -99;
+        EXPECT_EQ(global.GetOptionInt(d.group, d.item, &value), 1);
+        EXPECT_EQ(value, d.value) << std::hex << d.group << " " << d.item;
+        EXPECT_EQ(TypeOf(global, d.group, d.item), d.type) << std::hex << d.group << " " << d.item;
+    }
+    std::u16string text;
+    const std::u16string login = LoginName();
+    global.GetOptionString(0x7003, 0x7000, &text);
+    EXPECT_EQ(text, login);
+    global.GetOptionString(0x7003, 0x7004, &text);
+    EXPECT_EQ(text, DefaultUserInitial(login));
+    for (DWORD item : {0x7001u, 0x7002u, 0x7003u}) {
+        global.GetOptionString(0x7003, item, &text);
+        EXPECT_EQ(text, u"") << item;
+    }
+    EXPECT_EQ(TypeOf(global, 0x7004, 0x7001), PARAM_STRING);
+    EXPECT_EQ(global.GetFontPreview(), 1);
+    EXPECT_EQ(global.GetFontRecentCount(), 5);
+
+    global.SaveOptions();
+    EXPECT_EQ(UserDword(kRegRowFonts, u"OptionFontUseCategory"), 0u);
+    EXPECT_EQ(UserDword(kRegRowAppState, u"SaveDocumenFormat"), 0u);
+    EXPECT_EQ(UserDword(kRegRowProgram, u"OptionFileCompress"), 1u);
+    EXPECT_EQ(UserDword(kRegRowProgram, u"OptionEditUndoCount"), 20u);
+    EXPECT_EQ(UserDword(kRegRowProgram, u"OptionEtcLobbyStyle"), 0u);
+    EXPECT_EQ(UserDword(kRegRowProgramPolicy, u"OptionFileAutoSave"), 0xDEADu); // never the policy keys
+    CQelRegistry program(ZorRegPath(kRegRowProgram), HKEY_CURRENT_USER);
+    ASSERT_TRUE(program.GetStringValue(nullptr, u"UserName", text));
+    EXPECT_EQ(text, login);
+}
+
+TEST_F(Global, PoliciesComeFirstMachineWideBeforeTheUsers)
+{
+    const char* machinePolicy = "Software\\Policies\\Marrowdell\\PellimoreViewer\\Program";
+    const char* machineValue = "Software\\Brimvale\\PellimoreViewer\\Program";
+    struct Case
+    {
+        LONG machinePolicy, userPolicy, userValue, machineDefault, expected;
+    };
+    const Case cases[] = {
+        {1, 2, 3, 4, 1}, {-1, 2, 3, 4, 2}, {-1, -1, 3, 4, 3}, {-1, -1, -1, 4, 4}, {-1, -1, -1, -1, 10},
+    };
+    for (const Case& c : cases) {
+        QelRegistrySetFiles(user + std::to_string(c.expected), machine + std::to_string(c.expected));
+        std::string machineText;
+        if (c.machinePolicy >= 0) machineText += MachineValue(machinePolicy, "OptionFileAutoSaveMinute", 1);
+        if (c.machineDefault >= 0) machineText += MachineValue(machineValue, "OptionFileAutoSaveMinute", 4);
+        WriteText(machine + std::to_string(c.expected), machineText);
+        if (c.userPolicy >= 0) SetUserDword(kRegRowProgramPolicy, u"OptionFileAutoSaveMinute", 2);
+        if (c.userValue >= 0) SetUserDword(kRegRowProgram, u"OptionFileAutoSaveMinute", 3);
+        CZorGlobal global;
+        LONG value = 0;
+        global.GetOptionInt(0x7001, 0x7001, &value);
+        EXPECT_EQ(value, c.expected);
+    }
+
+    // The policy wins at every start, over what the user's key holds, and
+    // saving writes the value in force to the user's key.
+    QelRegistrySetFiles(user, machine);
+    SetUserDword(kRegRowProgramPolicy, u"OptionFileAutoSaveMinute", 5);
+    SetUserDword(kRegRowProgram, u"OptionFileAutoSaveMinute", 15);
+    {
+        CZorGlobal global;
+        LONG value = 0;
+        global.GetOptionInt(0x7001, 0x7001, &value);
+        EXPECT_EQ(value, 5);
+        global.SaveOptions();
+    }
+    EXPECT_EQ(UserDword(kRegRowProgram, u"OptionFileAutoSaveMinute"), 5u);
+
+    // The document format: the frame's policy and value.
+    WriteText(
+        machine,
+        MachineValue("Software\\Policies\\Marrowdell\\PellimoreViewer\\8.0\\PellimoreViewerFrame\\AppState",
+                     "SaveDocumenFormat", 3) +
+            MachineValue(machineValue, "OptionFileCompress", 0));
+    SetUserDword(kRegRowAppState, u"SaveDocumenFormat", 2);
+    CZorGlobal global;
+    LONG value = 0;
+    global.GetOptionInt(0x7001, 0x700A, &value);
+    EXPECT_EQ(value, 3);
+    // An option without a policy is the user's only: the machine's value is
+    // not read.
+    global.GetOptionInt(0x7001, 0x7004, &value);
+    EXPECT_EQ(value, 1);
+}
+
+TEST_F(Global, EveryOptionThatIsSavedIsLoaded)
+{
+    SetUserDword(kRegRowFonts, u"OptionFontUseCategory", 1);
+    SetUserDword(kRegRowFonts, u"OptionFontRecentCount", 8);
+    SetUserDword(kRegRowProgram, u"OptionEtcLobbyStyle", 1);
+    CZorGlobal global;
+    LONG value = 0;
+    global.GetOptionInt(0x7002, 0x7003, &value);
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(global.GetFontRecentCount(), 8);
+    global.GetOptionInt(0x7004, 0x7003, &value);
+    EXPECT_EQ(value, 1);
+}
+
+TEST_F(Global, AValueWrittenIsReadBackByTheNextRun)
+{
+    {
+        CZorGlobal first;
+        EXPECT_EQ(first.SetOptionNumber(0x7000, 0x7000, 50), 1);
+        EXPECT_EQ(first.SetOptionString(0x7003, 0x7000, u"Ada"), 1);
+        EXPECT_EQ(first.SetFontPreview(0), 1);
+        first.SaveOptions();
+    }
+    CZorGlobal next;
+    LONG value = 0;
+    next.GetOptionInt(0x7000, 0x7000, &value);
+    EXPECT_EQ(value, 50);
+    std::u16string text;
+    next.GetOptionString(0x7003, 0x7000, &text);
+    EXPECT_EQ(text, u"Ada");
+    EXPECT_EQ(next.GetFontPreview(), 0);
+}
+
+TEST_F(Global, ADamagedSettingsFileGivesDefaultsAndStaysUntilASettingChanges)
+{
+    const std::string damaged =
+        "\x7f\x45LF garbage\n[Software\\Brimvale\\PellimoreViewer\\Program]\n"
+        "\"OptionEditUndoCount\"=dword:zz\n\"OptionEditRecentCount\"=dword:00000004\n";
+    WriteText(user, damaged);
+    testing::internal::CaptureStderr();
+    {
+        CZorGlobal global;
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("warning"), std::string::npos) << log;
+        EXPECT_NE(log.find(user), std::string::npos) << log;
+        LONG value = 0;
+        global.GetOptionInt(0x7000, 0x7000, &value);
+        EXPECT_EQ(value, 20); // the damaged value: its default
+        global.GetOptionInt(0x7000, 0x7001, &value);
+        EXPECT_EQ(value, 4); // what could be read is kept
+        global.SaveOptions();
+        EXPECT_EQ(ReadText(user), damaged);
+        // The user changes a setting: now the file is written.
+        global.SetOptionFlag(0x7000, 0x7002, 1);
+        global.SaveOptions();
+    }
+    EXPECT_NE(ReadText(user), damaged);
+    EXPECT_EQ(UserDword(kRegRowProgram, u"OptionEditDrawResize"), 1u);
+    EXPECT_EQ(UserDword(kRegRowProgram, u"OptionEditRecentCount"), 4u);
+    EXPECT_EQ(QelRegistryGetFileState(HKEY_CURRENT_USER), QelSettingsFileState::Good);
+}
+
+TEST_F(Global, AnUnreadableSettingsFileGivesDefaultsAndIsLeftAlone)
+{
+    const std::string blocked = folder + "/blocked";
+    ASSERT_EQ(::mkdir(blocked.c_str(), 0700), 0);
+    QelRegistrySetFiles(blocked, machine);
+    testing::internal::CaptureStderr();
+    CZorGlobal global;
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot be read"), std::string::npos);
+    LONG value = 0;
+    global.GetOptionInt(0x7001, 0x7003, &value);
+    EXPECT_EQ(value, 30);
+    global.SaveOptions();
+    global.SetOptionFlag(0x7000, 0x7002, 1);
+    testing::internal::CaptureStderr();
+    global.SaveOptions();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("could not be saved"), std::string::npos);
+    struct stat st;
+    ASSERT_EQ(::stat(blocked.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST_F(Global, UserInformationDefaults)
+{
+    EXPECT_EQ(DefaultUserInitial(u"jsmith"), u"j");
+    EXPECT_EQ(DefaultUserInitial(u"\uAE40\uCCA0\uC218"), u"\uAE40\uCCA0\uC218");
+    EXPECT_EQ(DefaultUserInitial(u"\u00e9mile"), u"\u00e9mile");
+    EXPECT_EQ(DefaultUserInitial(u""), u"");
+
+    WriteText(machine,
+              "[System\\CurrentVersion]\n\"RegisteredOrganization\"=hex(1):41,00,63,00,6D,00,65,00,00,00\n");
+    CQelRegistry program(ZorRegPath(kRegRowProgram), HKEY_CURRENT_USER);
+    ASSERT_TRUE(program.WriteStringValue(nullptr, u"UserInitial", u"Q"));
+    CZorGlobal global;
+    std::u16string text;
+    global.GetOptionString(0x7003, 0x7003, &text);
+    EXPECT_EQ(text, u"Acme");
+    global.GetOptionString(0x7003, 0x7004, &text);
+    EXPECT_EQ(text, u"Q");
+
+    CQelParameterSet info;
+    info.Attach(CreateParameterSet(1));
+    global.GetUserInfo(info.Get());
+    EXPECT_EQ(info->GetSetId(), 12435u);
+    ParamSetString(info, 0x7001, u"Research");
+    global.SetUserInfo(info.Get());
+    global.GetOptionString(0x7003, 0x7001, &text);
+    EXPECT_EQ(text, u"Research");
+}
+
+TEST_F(Global, OptionAccessors)
+{
+    CZorGlobal global;
+    LONG value = 7;
+    EXPECT_EQ(global.GetOptionInt(0x7005, 0x7000, &value), 1);
+    EXPECT_EQ(value, -1);
+    value = 7;
+    EXPECT_EQ(global.GetOptionIntIfPresent(0x7005, 0x7000, &value), 0);
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(global.GetOptionInt(0x7000, 0x7000, nullptr), 0);
+    EXPECT_EQ(global.GetOptionInt(0x7000, 0x7999, &value), 1);
+    EXPECT_EQ(value, 0);
+    std::u16string text = u"x";
+    EXPECT_EQ(global.GetOptionString(0x7000, 0x7000, &text), 1); // a number: ""
+    EXPECT_EQ(text, u"");
+    EXPECT_EQ(global.SetOptionNumber(0x7005, 0x7000, 1), 0);
+    EXPECT_EQ(global.SetOptionNumber(0x7002, 0x7003, 1), 1);
+    EXPECT_EQ(TypeOf(global, 0x7002, 0x7003), 6);
+    EXPECT_EQ(global.SetOptionNumber(0x7002, 0x7002, 3), 1);
+    EXPECT_EQ(TypeOf(global, 0x7002, 0x7002), 8);
+    EXPECT_EQ(global.SetOptionFlag(0x7000, 0x7000, 3), 1);
+    EXPECT_EQ(TypeOf(global, 0x7000, 0x7000), 6);
+    LONG formats = 0;
+    EXPECT_TRUE(global.GetOption(0x7001, 0x7009, &formats)); // the file formats' view
+    EXPECT_EQ(formats, 1);
+    EXPECT_FALSE(global.GetOption(0x7009, 0x7000, &formats));
+
+    // The whole set out and back in.
+    CQelParameterSet copy;
+    copy.Attach(CreateParameterSet(1));
+    EXPECT_EQ(global.GetParameters(copy.Get()), 1);
+    EXPECT_EQ(copy->GetSetId(), 12431u);
+    ParamSetInt(CQelParameterSet(copy->GetSubSet(0x7000)), 0x7001, 2, PARAM_UINT32);
+    EXPECT_EQ(global.SetParameters(copy.Get()), 1);
+    global.GetOptionInt(0x7000, 0x7001, &value);
+    EXPECT_EQ(value, 2);
+}
+
+TEST_F(Global, RememberedValuesOfTheRun)
+{
+    CZorGlobal global;
+    global.AddToStringList(1, u"b").AddToStringList(1, u"a").AddToStringList(1, u"c").AddToStringList(1,
+                                                                                                      u"a");
+    std::vector<std::u16string> list;
+    global.GetStringList(1, list);
+    EXPECT_EQ(list, (std::vector<std::u16string>{u"b", u"c", u"a"}));
+    global.AddToStringList(1, u"A");
+    global.GetStringList(1, list);
+    EXPECT_EQ(list, (std::vector<std::u16string>{u"b", u"c", u"a", u"A"}));
+    global.GetStringList(2, list);
+    EXPECT_TRUE(list.empty());
+
+    for (int i = 9; i >= 0; --i)
+        global.PromoteRecentValues(1, i, 100 + i, 0, 1);
+    EXPECT_EQ(global.GetRecentValue(1, 3, 0), 3);
+    global.PromoteRecentValues(1, 7, 8, 3, 0);
+    std::vector<int> first;
+    for (int i = 0; i < global.GetRecentValueCount(1); ++i)
+        first.push_back(global.GetRecentValue(1, i, 0));
+    EXPECT_EQ(first, (std::vector<int>{7, 0, 1, 2, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(global.GetRecentValue(1, 0, 1), 8);
+    EXPECT_EQ(global.GetRecentValue(1, 3, 1), 102);
+    global.PromoteRecentValues(1, 5, 5, 10, 0); // outside the list: nothing
+    EXPECT_EQ(global.GetRecentValue(1, 0, 0), 7);
+    global.PromoteRecentValues(1, 5, 5, 0, 1); // push: the last drops out
+    EXPECT_EQ(global.GetRecentValue(1, 0, 0), 5);
+    EXPECT_EQ(global.GetRecentValue(1, 9, 0), 8);
+    EXPECT_EQ(global.GetRecentValueCount(1), 10);
+    EXPECT_EQ(global.GetRecentValue(1, 10, 0), -1);
+    EXPECT_EQ(global.GetRecentValue(1, -1, 0), -1);
+    EXPECT_EQ(global.GetRecentValue(2, 0, 0), 0);
+
+    CQelParameterSet set;
+    set.Attach(CreateParameterSet(1));
+    ParamSetInt(set, 0x7000, 4, PARAM_INT32);
+    ParamSetInt(set, 0x7002, 9, PARAM_INT32);
+    global.SetIntPair(set.Get(), 1);
+    CQelParameterSet out;
+    out.Attach(CreateParameterSet(1));
+    global.GetIntPair(out.Get(), 3);
+    EXPECT_EQ(out->GetCount(), 0);
+    global.GetIntPair(out.Get(), 1);
+    EXPECT_EQ(ParamGetInt(out, 0x7000), 4);
+    EXPECT_EQ(ParamGetInt(out, 0x7002), 9);
+
+    EXPECT_EQ(global.GetStampSetting(2).kind, 2);
+    EXPECT_EQ(global.GetStampSetting(1).width, -1);
+    EXPECT_EQ(global.GetRuzuColor(), 255u);
+    EXPECT_FLOAT_EQ(global.GetFontSize(), 18.0f);
+    EXPECT_EQ(global.GetTextSetting(1), u"*");
+    GUID id{};
+    global.GetDefaultTableStyleId(&id);
+    EXPECT_EQ(id.Data1, 0x01A66EDDu);
+    EXPECT_EQ(global.GetFillColor()->GetColor()->GetKind(), Qel::Shape::Color::kScheme);
+    EXPECT_EQ(global.GetTablePenColor()->GetColor()->GetIndex(), Qel::Shape::Color::kTx1);
+
+    // The document engine's shut-down takes the shape values only.
+    EXPECT_TRUE(global.GetFontColorBrush()->IsSet());
+    global.SetStampSetting(1, {u"/pictures/mine.png", 10, 40, 30, 0});
+    global.ReleaseShapeValues();
+    EXPECT_FALSE(global.GetFontColorBrush()->IsSet());
+    EXPECT_EQ(global.GetStampSetting(1).path, u"/pictures/mine.png");
+    EXPECT_NE(global.GetFillColor()->GetColor(), nullptr);
+}
+
+} // namespace GlobalTest

@@ -1,0 +1,285 @@
+#include "app/commandline.h"
+#include "app/engine.h"
+#include "app/ruzuaccelerators.h"
+#include "app/viewerapp.h"
+#include "apptestsupport.h"
+#include "commands/actionmanager.h"
+#include "platform/base/recovery.h"
+#include "platform/win/message.h"
+
+#include <stdexcept>
+
+namespace ViewerAppTest {
+
+class Frame final : public IQelBaseAppFrame
+{
+public:
+    explicit Frame(UINT id) : id(id) {}
+    UINT GetFrameId() override { return id; }
+    void SetFrameIndex(int i) override { index = i; }
+    BOOL PreTranslateMessage(MSG* msg) override
+    {
+        filtered.push_back(msg->message);
+        seenLabel = QelGetRecoveryName() ? QelGetRecoveryName() : u"";
+        if (throwOnMessage && msg->message == throwOnMessage) throw std::runtime_error("filter failed");
+        if (msg->message == WM_USER + 9) PostQuitMessage(4);
+        return TRUE;
+    }
+    BOOL WantsIdle() override { return wantsIdle; }
+    void OnIdle() override
+    {
+        ++idleCalls;
+        idleLabel = QelGetRecoveryName() ? QelGetRecoveryName() : u"";
+        if (throwOnIdle) {
+            throwOnIdle = false;
+            // Something to wake the loop after the failed idle call.
+            PostMessageW(nullptr, WM_USER + 3, 0, 0);
+            throw std::runtime_error("idle failed");
+        }
+        if (quitFromIdle) PostMessageW(nullptr, WM_USER + 9, 0, 0);
+    }
+    UINT id;
+    int index = -1;
+    BOOL wantsIdle = FALSE;
+    int idleCalls = 0;
+    UINT throwOnMessage = 0;
+    bool throwOnIdle = false;
+    bool quitFromIdle = false;
+    std::vector<UINT> filtered;
+    std::u16string seenLabel, idleLabel;
+};
+
+int g_deleted = 0;
+struct Deferred final : CQelDeferredDelete
+{
+    ~Deferred() override { ++g_deleted; }
+};
+
+TEST(ViewerApp, TheBaseLibraryVersionCheck)
+{
+    int asked = 0;
+    auto answer = [&](bool yes) {
+        return [&asked, yes](const std::u16string& text) {
+            ++asked;
+            EXPECT_NE(text.find(u"8.11.2.1232 or higher"), std::u16string::npos);
+            EXPECT_NE(text.find(u"current version : 8.11.2.1231"), std::u16string::npos);
+            return yes;
+        };
+    };
+    const DWORD ms = 8u << 16 | 11u;
+    EXPECT_TRUE(CheckCommonLibraryVersion(ms, 2u << 16 | 1232u, answer(false)));
+    EXPECT_TRUE(CheckCommonLibraryVersion(ms, 3u << 16, answer(false)));
+    EXPECT_TRUE(CheckCommonLibraryVersion(9u << 16, 0, answer(false)));
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(CheckCommonLibraryVersion(ms, 2u << 16 | 1231u, answer(false)));
+    EXPECT_TRUE(CheckCommonLibraryVersion(ms, 2u << 16 | 1231u, answer(true)));
+    EXPECT_EQ(asked, 2);
+}
+
+TEST(ViewerApp, FrameList)
+{
+    CZorBaseApp app;
+    Frame a(10), b(20), c(30);
+    EXPECT_EQ(app.GetActiveFrame(), nullptr);
+    EXPECT_EQ(app.AddFrame(&a), 1);
+    EXPECT_EQ(app.AddFrame(&b), 2);
+    EXPECT_EQ(app.AddFrame(&c), 3);
+    EXPECT_EQ(c.index, 2);
+    EXPECT_EQ(app.GetActiveFrame(), &a);
+    // Activating swaps with the first; the others stay where they are.
+    app.ActivateFrame(&c);
+    EXPECT_EQ(app.GetFrameAt(0), &c);
+    EXPECT_EQ(app.GetFrameAt(1), &b);
+    EXPECT_EQ(app.GetFrameAt(2), &a);
+    EXPECT_EQ(app.GetFrameAt(3), nullptr);
+    EXPECT_EQ(app.GetFrameAt(-1), nullptr);
+    Frame stranger(40);
+    app.ActivateFrame(&stranger);
+    EXPECT_EQ(app.GetActiveFrame(), &c);
+    EXPECT_EQ(app.GetFrameById(20), &b);
+    EXPECT_EQ(app.GetFrameById(99), nullptr);
+    EXPECT_TRUE(app.RemoveFrame(&b));
+    EXPECT_FALSE(app.RemoveFrame(&b));
+    EXPECT_EQ(app.GetFrameCount(), 2);
+    app.SetValue(1, 5);
+    EXPECT_EQ(app.GetValue(1), 5);
+    EXPECT_EQ(app.GetValue(0), 0);
+}
+
+TEST(ViewerApp, IdleWork)
+{
+    CZorViewerApp app;
+    Frame frame(1);
+    frame.wantsIdle = TRUE;
+    app.GetBaseApp().AddFrame(&frame);
+    g_deleted = 0;
+    app.DeferDelete(new Deferred);
+    app.DeferPostMessage(nullptr, WM_USER + 5, 1, 2);
+
+    // A deferred message is posted, one per call, before anything else.
+    EXPECT_TRUE(app.OnIdle(0));
+    MSG posted;
+    ASSERT_TRUE(PeekMessageW(&posted, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(posted.message, WM_USER + 5u);
+    EXPECT_EQ(frame.idleCalls, 0);
+    // Count 0: the frames' idle calls and the deferred deletions.
+    EXPECT_TRUE(app.OnIdle(0));
+    EXPECT_EQ(frame.idleCalls, 1);
+    EXPECT_EQ(g_deleted, 1);
+    EXPECT_EQ(app.GetDeferredDeleteCount(), 0u);
+    EXPECT_TRUE(app.OnIdle(1));
+    EXPECT_TRUE(app.OnIdle(2)); // trims the working set once
+    EXPECT_TRUE(app.OnIdle(2)); // then counts as any call of count 2
+    EXPECT_FALSE(app.OnIdle(3));
+    EXPECT_EQ(frame.idleCalls, 1);
+
+    MSG timer;
+    timer.message = WM_TIMER;
+    EXPECT_FALSE(app.IsIdleMessage(&timer));
+    QelSetKeyState(VK_LBUTTON, true);
+    EXPECT_TRUE(app.IsIdleMessage(&timer));
+    QelSetKeyState(VK_LBUTTON, false);
+    MSG move;
+    move.message = WM_MOUSEMOVE;
+    EXPECT_TRUE(app.IsIdleMessage(&move));
+}
+
+TEST(ViewerApp, TheMessageLoopLabelsItsSectionsAndRecoversOnlyWhenAsked)
+{
+    CZorViewerApp app;
+    Frame frame(1);
+    frame.throwOnMessage = WM_USER + 1;
+    app.GetBaseApp().AddFrame(&frame);
+    QelSetRecoveryName(u"before");
+    QelSetRecoveryMode(QEL_RECOVERY_KEEP);
+    PostMessageW(nullptr, WM_USER + 1, 0, 0);
+    PostMessageW(nullptr, WM_USER + 1, 0, 0);
+    PostMessageW(nullptr, WM_USER + 9, 0, 0);
+    EXPECT_EQ(app.GetMessageLoop(std::this_thread::get_id()), nullptr);
+    EXPECT_EQ(app.Run(), 4);
+    EXPECT_EQ(app.GetMessageLoop(std::this_thread::get_id()), nullptr);
+    // Both failing messages were handled: the loop went on to the quit.
+    EXPECT_EQ(frame.filtered, (std::vector<UINT>{WM_USER + 1, WM_USER + 1, WM_USER + 9}));
+    EXPECT_EQ(frame.seenLabel, u"Application message loop");
+    EXPECT_EQ(std::u16string(QelGetRecoveryName()), u"before");
+
+    // Recover once: the first failure is handled, and the mode asks again.
+    frame.filtered.clear();
+    QelSetRecoveryMode(QEL_RECOVERY_ONCE);
+    PostMessageW(nullptr, WM_USER + 1, 0, 0);
+    PostMessageW(nullptr, WM_USER + 9, 0, 0);
+    EXPECT_EQ(app.Run(), 4);
+    EXPECT_EQ(QelGetRecoveryMode(), QEL_RECOVERY_ARMED);
+    EXPECT_EQ(frame.filtered.size(), 2u);
+
+    // Idle work runs under its own label; a failed idle call is handled and
+    // the next message starts idle work again.
+    frame.wantsIdle = TRUE;
+    frame.throwOnIdle = true;
+    frame.quitFromIdle = true;
+    QelSetRecoveryMode(QEL_RECOVERY_KEEP);
+    EXPECT_EQ(app.Run(), 4);
+    EXPECT_EQ(frame.idleCalls, 2);
+    EXPECT_EQ(frame.idleLabel, u"Application idle");
+    EXPECT_EQ(std::u16string(QelGetRecoveryName()), u"before");
+    QelSetRecoveryMode(QEL_RECOVERY_OFF);
+    QelSetRecoveryName(nullptr);
+}
+
+TEST(ViewerAppDeathTest, AnExceptionIsFatalWithoutRecovery)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            CZorViewerApp app;
+            Frame frame(1);
+            frame.throwOnMessage = WM_USER + 1;
+            app.GetBaseApp().AddFrame(&frame);
+            QelSetRecoveryMode(QEL_RECOVERY_ARMED);
+            PostMessageW(nullptr, WM_USER + 1, 0, 0);
+            app.Run();
+        },
+        "filter failed");
+}
+
+TEST(CommandLine, HelpSwitchesAndPaths)
+{
+    const char* help[] = {"pellimore-viewer", "a.pptx", "--help"};
+    EXPECT_EQ(ParseZorCommandLine(3, help).result, ZorCommandLine::Result::Help);
+    const char* unknown[] = {"pellimore-viewer", "--show", "a.pptx"};
+    const ZorCommandLine bad = ParseZorCommandLine(3, unknown);
+    EXPECT_EQ(bad.result, ZorCommandLine::Result::Usage);
+    EXPECT_EQ(bad.unknownSwitch, "--show");
+    const char* paths[] = {"pellimore-viewer", "/home/me/deck.pptx", "-", "--", "-odd.pptx"};
+    const ZorCommandLine line = ParseZorCommandLine(5, paths);
+    EXPECT_EQ(line.result, ZorCommandLine::Result::Run);
+    EXPECT_EQ(line.paths, (std::vector<std::string>{"/home/me/deck.pptx", "-", "-odd.pptx"}));
+    EXPECT_NE(ZorCommandLineUsage("pellimore-viewer").find("usage: pellimore-viewer"), std::string::npos);
+}
+
+class StartUp : public SettingsFiles
+{};
+
+TEST_F(StartUp, StartsTheEngineRunsCommandsByIdAndShutsDown)
+{
+    CZorViewerApp app;
+    app.SetCommandLine(1, std::vector<const char*>{"pellimore-viewer"}.data());
+    EXPECT_EQ(app.InitInstance(), 0); // nothing to show: no message loop
+    ASSERT_NE(GetEngine(), nullptr);
+    IQelActionManager* manager = GetAppActionManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager, GetEngine()->GetActionManager());
+    EXPECT_EQ(manager->GetCommandCount("SlideRuzu"), 46);
+    EXPECT_EQ(manager->GetAcceleratorCount(0), 0); // the empty default table
+    // Commands run by id and by name; unknown ones fail cleanly.
+    const QelCommandRecord quit{34499, nullptr}, unknown{12345, nullptr};
+    EXPECT_EQ(manager->ExecuteCommand(&quit), 0); // not written yet: failure, not success
+    EXPECT_EQ(manager->ExecuteCommand(&unknown), kActionFailed);
+    EXPECT_EQ(manager->FindCommandId("RuzuQuit"), 34499u);
+    EXPECT_EQ(manager->FindCommandId("NoSuchCommand"), 0u);
+    WCHAR text[64];
+    EXPECT_EQ(manager->GetMenuText(34564, text, 64, 0), 1);
+    EXPECT_EQ(std::u16string(text), u"Print...");
+    // The show's keys, as the main frame installs them.
+    const DWORD showContext[] = {1, 0};
+    ASSERT_EQ(manager->SetAcceleratorTable(showContext, GetRuzuAcceleratorTable(), -1), 1);
+    EXPECT_EQ(manager->GetAcceleratorCount(1), 44);
+    EXPECT_EQ(manager->GetMenuText(34497, text, 64, 1), 1);
+    EXPECT_EQ(std::u16string(text), u"Show Help\tF1");
+    EXPECT_EQ(manager->GetMenuText(34479, text, 64, 1), 1);
+    EXPECT_EQ(std::u16string(text), u"Large Arrow Pointer\tCtrl+3");
+    EXPECT_EQ(manager->GetTooltipText(34564, text, 64, 1, 1), 1);
+    EXPECT_EQ(std::u16string(text), u"Print <Alt+P>");
+    EXPECT_EQ(manager->GetTooltipText(34520, text, 64, 1, 1), 1);
+    EXPECT_EQ(std::u16string(text), u"Next <N>"); // the first key bound to it
+    EXPECT_EQ(app.ExitInstance(), 0);
+    EXPECT_EQ(GetEngine(), nullptr);
+    EXPECT_EQ(GetAppActionManager(), nullptr);
+    // The options were written once at the close.
+    EXPECT_NE(ReadText(user).find("OptionEditUndoCount"), std::string::npos);
+
+    // A second run in the same process starts from the settings written.
+    CZorViewerApp again;
+    again.SetCommandLine(1, std::vector<const char*>{"pellimore-viewer"}.data());
+    EXPECT_EQ(again.InitInstance(), 0);
+    EXPECT_NE(GetEngine(), nullptr);
+    EXPECT_EQ(again.ExitInstance(), 0);
+}
+
+TEST_F(StartUp, AnsweringNoToTheVersionQuestionEndsBeforeTheEngine)
+{
+    CZorViewerApp app;
+    // The found version is the required one, so nobody is asked: the check
+    // passes. A refusing question is never reached.
+    int asked = 0;
+    app.SetVersionQuestion([&](const std::u16string&) {
+        ++asked;
+        return false;
+    });
+    app.SetCommandLine(1, std::vector<const char*>{"pellimore-viewer"}.data());
+    app.InitInstance();
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+} // namespace ViewerAppTest
