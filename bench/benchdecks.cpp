@@ -15,7 +15,7 @@ namespace {
 
 using OOXMLTest::Entry;
 
-const char* const kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+const char* const kDeckDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
 const char* const kNs = "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
                         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
                         "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"";
@@ -24,7 +24,7 @@ const char* const kTypes = "application/vnd.openxmlformats-officedocument.";
 
 constexpr long kSlideWidth = 9144000, kSlideHeight = 6858000;
 
-std::string Rel(const std::string& id, const std::string& type, const std::string& target)
+std::string DeckRel(const std::string& id, const std::string& type, const std::string& target)
 {
     const std::string full = type.find("://") == std::string::npos ? kRelTypes + type : type;
     return "<Relationship Id=\"" + id + "\" Type=\"" + full + "\" Target=\"" + target + "\"/>";
@@ -32,7 +32,7 @@ std::string Rel(const std::string& id, const std::string& type, const std::strin
 
 std::string Rels(const std::string& body)
 {
-    return std::string(kDecl) +
+    return std::string(kDeckDecl) +
            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + body +
            "</Relationships>";
 }
@@ -112,7 +112,7 @@ const char* const kTextStyles =
 Package Assemble(const std::vector<SlideSpec>& slides, const std::vector<PartSpec>& parts)
 {
     Package e;
-    std::string types = std::string(kDecl) +
+    std::string types = std::string(kDeckDecl) +
                         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
                         "<Default Extension=\"rels\" "
                         "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
@@ -137,44 +137,44 @@ Package Assemble(const std::vector<SlideSpec>& slides, const std::vector<PartSpe
             types += "<Override PartName=\"/" + part.name + "\" ContentType=\"" + part.contentType + "\"/>";
     types += "</Types>";
     e.push_back({"[Content_Types].xml", types});
-    e.push_back({"_rels/.rels", Rels(Rel("rId1", "officeDocument", "ppt/presentation.xml"))});
+    e.push_back({"_rels/.rels", Rels(DeckRel("rId1", "officeDocument", "ppt/presentation.xml"))});
 
-    std::string ids, presentationRels = Rel("rId1", "slideMaster", "slideMasters/slideMaster1.xml") +
-                                        Rel("rId2", "theme", "theme/theme1.xml");
+    std::string ids, presentationRels = DeckRel("rId1", "slideMaster", "slideMasters/slideMaster1.xml") +
+                                        DeckRel("rId2", "theme", "theme/theme1.xml");
     for (size_t i = 1; i <= slides.size(); ++i) {
         ids += "<p:sldId id=\"" + N(long(255 + i)) + "\" r:id=\"rId" + N(long(10 + i)) + "\"/>";
-        presentationRels += Rel("rId" + N(long(10 + i)), "slide", "slides/slide" + N(long(i)) + ".xml");
+        presentationRels += DeckRel("rId" + N(long(10 + i)), "slide", "slides/slide" + N(long(i)) + ".xml");
     }
     e.push_back({"ppt/presentation.xml",
-                 std::string(kDecl) + "<p:presentation " + kNs +
+                 std::string(kDeckDecl) + "<p:presentation " + kNs +
                      "><p:sldMasterIdLst><p:sldMasterId id=\"2147483648\" r:id=\"rId1\"/></p:sldMasterIdLst>"
                      "<p:sldIdLst>" +
                      ids + "</p:sldIdLst><p:sldSz cx=\"" + N(kSlideWidth) + "\" cy=\"" + N(kSlideHeight) +
                      "\" type=\"screen4x3\"/><p:notesSz cx=\"6858000\" cy=\"9144000\"/></p:presentation>"});
     e.push_back({"ppt/_rels/presentation.xml.rels", Rels(presentationRels)});
     e.push_back({"ppt/slideMasters/slideMaster1.xml",
-                 std::string(kDecl) + "<p:sldMaster " + kNs +
+                 std::string(kDeckDecl) + "<p:sldMaster " + kNs +
                      "><p:cSld><p:bg><p:bgRef idx=\"1001\"><a:schemeClr val=\"bg1\"/></p:bgRef></p:bg>" +
                      Tree("") + "</p:cSld>" + kClrMap +
                      "<p:sldLayoutIdLst><p:sldLayoutId id=\"2147483649\" r:id=\"rId1\"/></p:sldLayoutIdLst>" +
                      kTextStyles + "</p:sldMaster>"});
     e.push_back({"ppt/slideMasters/_rels/slideMaster1.xml.rels",
-                 Rels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") +
-                      Rel("rId2", "theme", "../theme/theme1.xml"))});
+                 Rels(DeckRel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") +
+                      DeckRel("rId2", "theme", "../theme/theme1.xml"))});
     e.push_back({"ppt/slideLayouts/slideLayout1.xml",
-                 std::string(kDecl) + "<p:sldLayout " + kNs +
+                 std::string(kDeckDecl) + "<p:sldLayout " + kNs +
                      " type=\"blank\" preserve=\"1\"><p:cSld name=\"Blank\">" + Tree("") +
                      "</p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sldLayout>"});
     e.push_back({"ppt/slideLayouts/_rels/slideLayout1.xml.rels",
-                 Rels(Rel("rId1", "slideMaster", "../slideMasters/slideMaster1.xml"))});
-    e.push_back({"ppt/theme/theme1.xml", std::string(kDecl) + kTheme});
+                 Rels(DeckRel("rId1", "slideMaster", "../slideMasters/slideMaster1.xml"))});
+    e.push_back({"ppt/theme/theme1.xml", std::string(kDeckDecl) + kTheme});
     for (size_t i = 1; i <= slides.size(); ++i) {
         const SlideSpec& slide = slides[i - 1];
         e.push_back({"ppt/slides/slide" + N(long(i)) + ".xml",
-                     std::string(kDecl) + "<p:sld " + kNs + "><p:cSld>" + Tree(slide.shapes) +
+                     std::string(kDeckDecl) + "<p:sld " + kNs + "><p:cSld>" + Tree(slide.shapes) +
                          "</p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>"});
         e.push_back({"ppt/slides/_rels/slide" + N(long(i)) + ".xml.rels",
-                     Rels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") + slide.rels)});
+                     Rels(DeckRel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") + slide.rels)});
     }
     for (const PartSpec& part : parts)
         e.push_back({part.name, part.data});
@@ -324,7 +324,7 @@ Package PhotoDeck(int slides, size_t& pictureBytes)
         const std::string name = "image" + N(i) + ".jpeg";
         parts.push_back({"ppt/media/" + name, "", photo});
         specs.push_back({Picture(2, "rId2", 457200, 342900, 8229600, 6172200, kGlow),
-                         Rel("rId2", "image", "../media/" + name)});
+                         DeckRel("rId2", "image", "../media/" + name)});
     }
     return Assemble(specs, parts);
 }
@@ -360,14 +360,14 @@ Package DiagramDeck(int boxes)
                   words + "</a:p></dsp:txBody><dsp:txXfrm>" + OffExt(x, y, w, h) + "</dsp:txXfrm></dsp:sp>";
     }
     const std::string drawing =
-        std::string(kDecl) +
+        std::string(kDeckDecl) +
         "<dsp:drawing xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" "
         "xmlns:dsp=\"http://schemas.microsoft.com/office/drawing/2008/diagram\" "
         "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><dsp:spTree><dsp:nvGrpSpPr>"
         "<dsp:cNvPr id=\"0\" name=\"\"/><dsp:cNvGrpSpPr/></dsp:nvGrpSpPr><dsp:grpSpPr/>" +
         shapes + "</dsp:spTree></dsp:drawing>";
     const std::string data =
-        std::string(kDecl) +
+        std::string(kDeckDecl) +
         "<dgm:dataModel xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" "
         "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><dgm:ptLst/>"
         "<dgm:cxnLst/><dgm:bg/><dgm:whole/></dgm:dataModel>";
@@ -380,21 +380,21 @@ Package DiagramDeck(int boxes)
         "<dgm:relIds xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" r:dm=\"rId2\" "
         "r:lo=\"rId3\" r:qs=\"rId4\" r:cs=\"rId5\"/></a:graphicData></a:graphic></p:graphicFrame>";
     const std::string rels =
-        Rel("rId2", "diagramData", "../diagrams/data1.xml") +
-        Rel("rId3", "diagramLayout", "../diagrams/layout1.xml") +
-        Rel("rId4", "diagramQuickStyle", "../diagrams/quickStyle1.xml") +
-        Rel("rId5", "diagramColors", "../diagrams/colors1.xml") +
-        Rel("rId6", "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing",
-            "../diagrams/drawing1.xml");
+        DeckRel("rId2", "diagramData", "../diagrams/data1.xml") +
+        DeckRel("rId3", "diagramLayout", "../diagrams/layout1.xml") +
+        DeckRel("rId4", "diagramQuickStyle", "../diagrams/quickStyle1.xml") +
+        DeckRel("rId5", "diagramColors", "../diagrams/colors1.xml") +
+        DeckRel("rId6", "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing",
+                "../diagrams/drawing1.xml");
     const std::string dgm = "xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\"";
     std::vector<PartSpec> parts = {
         {"ppt/diagrams/data1.xml", std::string(kTypes) + "drawingml.diagramData+xml", data},
         {"ppt/diagrams/layout1.xml", std::string(kTypes) + "drawingml.diagramLayout+xml",
-         std::string(kDecl) + "<dgm:layoutDef " + dgm + "/>"},
+         std::string(kDeckDecl) + "<dgm:layoutDef " + dgm + "/>"},
         {"ppt/diagrams/quickStyle1.xml", std::string(kTypes) + "drawingml.diagramStyle+xml",
-         std::string(kDecl) + "<dgm:styleDef " + dgm + "/>"},
+         std::string(kDeckDecl) + "<dgm:styleDef " + dgm + "/>"},
         {"ppt/diagrams/colors1.xml", std::string(kTypes) + "drawingml.diagramColors+xml",
-         std::string(kDecl) + "<dgm:colorsDef " + dgm + "/>"},
+         std::string(kDeckDecl) + "<dgm:colorsDef " + dgm + "/>"},
         {"ppt/diagrams/drawing1.xml", "application/vnd.ms-office.drawingml.diagramDrawing+xml", drawing},
     };
     return Assemble({SlideSpec{Title(2, "A plan of " + N(boxes) + " steps") + frame, rels}}, parts);
@@ -408,7 +408,7 @@ Package MixedDeck(int slides)
     std::vector<SlideSpec> specs;
     for (int i = 1; i <= slides; ++i) {
         const int picture = 1 + i % 4;
-        const std::string rels = Rel("rId2", "image", "../media/image" + N(picture) + ".jpeg");
+        const std::string rels = DeckRel("rId2", "image", "../media/image" + N(picture) + ".jpeg");
         std::string shapes = Title(2, "Slide " + N(i) + ": " + kLatin[size_t(i) % 5]);
         switch (i % 5) {
         case 0:

@@ -633,11 +633,13 @@ Status Bitmap::LockBits(const Rect* rect, UINT flags, PixelFormat format, Bitmap
         return setStatus(Status::InvalidArgument);
     if (!user) {
         try {
-            d.lockBuffer.assign(size_t(r.Width) * size_t(r.Height), 0);
+            const size_t words = size_t(r.Width) * size_t(r.Height);
+            d.lockBuffer.reset(new uint32_t[words]);
+            if (!(flags & ImageLockModeRead)) std::memset(d.lockBuffer.get(), 0, words * 4);
         } catch (const std::bad_alloc&) {
             return setStatus(Status::OutOfMemory);
         }
-        data->Scan0 = d.lockBuffer.data();
+        data->Scan0 = d.lockBuffer.get();
         data->Stride = r.Width * 4;
     }
     if (flags & ImageLockModeRead) {
@@ -696,8 +698,7 @@ Status Bitmap::UnlockBits(BitmapData* data)
         cairo_surface_mark_dirty(s);
     }
     d.locked = false;
-    d.lockBuffer.clear();
-    d.lockBuffer.shrink_to_fit();
+    d.lockBuffer.reset();
     return Status::Ok;
 }
 

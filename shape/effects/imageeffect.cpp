@@ -70,8 +70,11 @@ namespace {
 PixelBuffer ReadPixels(Pixels& pixels)
 {
     PixelBuffer buffer(int32_t(pixels.GetWidth()), int32_t(pixels.GetHeight()));
+    if (!buffer.words.empty() && pixels.ReadBits(buffer.words.data())) return buffer;
+    // A picture that cannot be read as it is, redrawn into a bitmap first.
     const DWORD* bits = pixels.GetBits();
     if (!bits) return PixelBuffer();
+    buffer = PixelBuffer(int32_t(pixels.GetWidth()), int32_t(pixels.GetHeight()));
     std::copy(bits, bits + buffer.words.size(), buffer.words.begin());
     return buffer;
 }
@@ -86,9 +89,9 @@ bool ExchangePixels(Pixels& pixels, const PixelBuffer& buffer)
     ImageImplBase* impl = factory->CreateBitmapImageImpl(SizeI{buffer.width, buffer.height});
     if (!impl) return false;
     Pixels made(ImagePtr::Adopt(std::make_unique<Image>(impl)));
-    DWORD* bits = made.GetBits();
-    if (!bits || made.GetWidth() != UINT(buffer.width) || made.GetHeight() != UINT(buffer.height))
-        return false;
+    if (made.GetWidth() != UINT(buffer.width) || made.GetHeight() != UINT(buffer.height)) return false;
+    DWORD* bits = made.GetBitsToOverwrite();
+    if (!bits) return false;
     std::copy(buffer.words.begin(), buffer.words.end(), bits);
     pixels.Swap(made);
     return true;

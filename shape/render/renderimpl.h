@@ -17,6 +17,7 @@
 #include "shape/render/gradientstop.h"
 #include "shape/render/rendercolor.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -152,6 +153,18 @@ public:
     virtual UINT GetWidth() const = 0;
     virtual UINT GetHeight() const = 0;
     virtual DWORD* GetBits() = 0;
+    // The same buffer for a caller that writes every word before reading
+    // any: an implementation need not read the pixels into it first.
+    virtual DWORD* GetBitsToOverwrite() { return GetBits(); }
+    // A copy of the words (GetWidth() x GetHeight()) for a caller that only
+    // reads them: an implementation need not lock them for writing back.
+    virtual bool ReadBits(DWORD* out)
+    {
+        const DWORD* bits = GetBits();
+        if (!bits) return false;
+        std::copy(bits, bits + size_t(GetWidth()) * GetHeight(), out);
+        return true;
+    }
     // The alpha bytes alone, rows stride bytes apart, without locking the
     // colours (an implementation may read them more cheaply than GetBits).
     virtual bool ReadAlpha(BYTE* out, size_t stride)
