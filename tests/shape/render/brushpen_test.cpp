@@ -547,5 +547,7 @@ TEST(RenderPixels, ReadAndOverwriteLocks)
         Factory().CreateImageImplFromData(u"v.svg", ShapeTest::Bytes(bytes), SizeF{})));
     Pixels front(vector);
     std::vector<DWORD> out(size_t(front.GetWidth()) * front.GetHeight());
-    if (!out.empty() && front.ReadBits(out.data())) EXPECT_EQ(out[0], kBlue);
+    ASSERT_FALSE(out.empty());
+    ASSERT_TRUE(front.ReadBits(out.data()));
+    EXPECT_EQ(out[0], kBlue);
 }
