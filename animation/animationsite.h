@@ -75,6 +75,21 @@ public:
     virtual void SetTextUnit(int kind) = 0;
     // Shown in its final state: no animation plays on it.
     virtual int IsStaticShape() const = 0;
+    // Set while a colour fill animation plays on the shape.
+    virtual void SetColorfillMark(int mark) = 0;
+    // The shape's style resolves to no fill, or to no line.
+    virtual int HasNoFill() const = 0;
+    virtual int HasNoLine() const = 0;
+    // The line colour as loaded (red in the low byte), and its override.
+    virtual COLORREF GetBaseLineColor() const = 0;
+    virtual void SetLineColorOverride(COLORREF color) = 0;
+    // The colour of the shape's text style, resolved against the page's
+    // theme (red in the low byte); 0 when it cannot be resolved.
+    virtual COLORREF GetTextStyleColor() const = 0;
+    // Set while a hue or mixing animation recolours the shape's text.
+    virtual void SetTextColorMark(int mark) = 0;
+    // Set by the font size animation.
+    virtual void SetFontSizeMark(int mark) = 0;
 };
 
 // The shapes of the shown page.

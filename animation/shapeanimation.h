@@ -53,6 +53,12 @@ struct ShapeAnimationInfo
     int name = 0; // string id of the animation's name
 };
 
+// Clears the record's option block (an animation does so before it fills it).
+void ResetShapeAnimationOptions(ShapeAnimationInfo& record);
+// The record as a lookup prepares it before an animation fills it: id 0,
+// kind 0, the options clear, available 1 and name 0.
+void InitShapeAnimationInfo(ShapeAnimationInfo& record);
+
 class IShapeAnimation
 {
 public:

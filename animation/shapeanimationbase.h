@@ -106,13 +106,15 @@ protected:
     // the page or the view has no size.
     int GetViewScale(double* rx, double* ry) const;
 
+    // Whether the target operations address a text part (else the shape).
+    bool UsesTextPath() const;
+    // The build entry of the event's shape and build key, null when none.
+    const ShapeBuildEntry* FindBuildEntry() const;
+
     IPlayAnimationEvent* m_event = nullptr;
     double m_progress = 0.0;
 
 private:
-    // Whether the target operations address a text part (else the shape).
-    bool UsesTextPath() const;
-    const ShapeBuildEntry* FindBuildEntry() const;
     int GetDrawnRect(RECT* rect) const;
 };
 

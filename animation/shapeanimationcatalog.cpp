@@ -23,8 +23,7 @@ bool RecordOf(int id, const IShapeAnimationCatalog* catalog, ShapeAnimationInfo&
 {
     if (!catalog) catalog = CShapeAnimationCatalog::Instance();
     IShapeAnimation* animation = catalog ? catalog->Find(id) : nullptr;
-    record = ShapeAnimationInfo();
-    record.name = 0;
+    InitShapeAnimationInfo(record);
     return animation && animation->GetInfo(&record);
 }
 
@@ -135,7 +134,15 @@ int IsFontNameAnimation(int id, const IShapeAnimationCatalog* catalog)
 
 int AnimationHasOptions(int id, const IShapeAnimationCatalog* catalog)
 {
-    return ShapeAnimationCatalogImpl::AnyWord(id, catalog, {4, 5, 11, 13, 26, 29});
+    ShapeAnimationInfo record;
+    return ShapeAnimationCatalogImpl::RecordOf(id, catalog, record) && RecordHasOptions(record) ? 1 : 0;
+}
+
+bool RecordHasOptions(const ShapeAnimationInfo& record)
+{
+    for (int word : {4, 5, 11, 13, 26, 29})
+        if (record.options.words[word]) return true;
+    return false;
 }
 
 int IsFontAnimation(int id, const IShapeAnimationCatalog* catalog)

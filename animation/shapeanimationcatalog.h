@@ -79,6 +79,8 @@ int IsFontNameAnimation(int id, const IShapeAnimationCatalog* catalog = nullptr)
 // The instant animations: they never repeat and count their text unit
 // delay in seconds.
 int AnimationHasOptions(int id, const IShapeAnimationCatalog* catalog = nullptr);
+// The same question of a record.
+bool RecordHasOptions(const ShapeAnimationInfo& record);
 int IsFontAnimation(int id, const IShapeAnimationCatalog* catalog = nullptr);
 int IsFillColorAnimation(int id, const IShapeAnimationCatalog* catalog = nullptr);
 int IsLineColorAnimation(int id, const IShapeAnimationCatalog* catalog = nullptr);

@@ -1,6 +1,6 @@
 // The built-in shape animations in the catalog's order: the id, kind, effect
 // classes, directions and name of each, the option word that marks its kind,
-// and the factory of its class once its family is built. The classes fill
+// and the factory of its class. The classes fill
 // their records from here, so that every value is kept in one place.
 #pragma once
 

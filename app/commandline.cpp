@@ -1,10 +1,38 @@
 #include "app/commandline.h"
 
-#include <cstring>
+#include "platform/base/convert.h"
 
-ZorCommandLine ParseZorCommandLine(int argc, const char* const* argv)
+#include <cstring>
+#include <sys/stat.h>
+
+namespace ZorCommandLineImpl {
+
+bool Exists(const char* path)
 {
+    struct stat st
+    {};
+    return stat(path, &st) == 0;
+}
+
+// A slash argument is a switch when it is one word ("/print", "/l") that
+// names nothing on disk.
+bool IsSlashSwitch(const char* arg)
+{
+    return arg[0] == '/' && arg[1] != 0 && std::strchr(arg + 1, '/') == nullptr && !Exists(arg);
+}
+
+bool StartsWith(const std::u16string& text, const char16_t* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+} // namespace ZorCommandLineImpl
+
+ZorCommandLine PrepareZorCommandLine(int argc, const char* const* argv)
+{
+    using namespace ZorCommandLineImpl;
     ZorCommandLine line;
+    line.arguments.push_back({QelUtf8ToUtf16(argc > 0 && argv && argv[0] ? argv[0] : ""), false});
     bool switches = true;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
@@ -13,16 +41,21 @@ ZorCommandLine ParseZorCommandLine(int argc, const char* const* argv)
             switches = false;
             continue;
         }
-        if (switches && arg[0] == '-' && arg[1] != 0) {
-            if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-                line.result = ZorCommandLine::Result::Help;
-                return line;
-            }
+        if (switches && (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)) {
+            line.result = ZorCommandLine::Result::Help;
+            return line;
+        }
+        if (switches && std::strcmp(arg, "--print") == 0) {
+            line.arguments.push_back({u"/p", true});
+            continue;
+        }
+        if (switches && arg[0] == '-' && arg[1] == '-') {
             if (line.unknownSwitch.empty()) line.unknownSwitch = arg;
             line.result = ZorCommandLine::Result::Usage;
             continue;
         }
-        line.paths.emplace_back(arg);
+        const bool isSwitch = switches && ((arg[0] == '-' && arg[1] != 0) || IsSlashSwitch(arg));
+        line.arguments.push_back({QelUtf8ToUtf16(arg), isSwitch});
     }
     return line;
 }
@@ -31,12 +64,128 @@ std::string ZorCommandLineUsage(const char* program)
 {
     const std::string name = program && *program ? program : "pellimore-viewer";
     return "usage: " + name +
-           " [--help] [FILE...]\n"
+           " [SWITCHES] [FILE]\n"
            "\n"
            "Pellimore Viewer, a presentation viewer.\n"
            "\n"
-           "  FILE      a presentation to show; this version starts the program's engines and\n"
-           "            closes them again, and cannot show a presentation yet (deck-render\n"
-           "            prints one to PDF)\n"
-           "  --help    print this help and end\n";
+           "FILE is a presentation (.pptx, .ppsx, .potx, .thmx, .odp ...), a folder (every\n"
+           "presentation in it), a .txt file listing one presentation per line, or a pattern\n"
+           "with wildcards (quote it). Without FILE the program asks for files to open.\n"
+           "\n"
+           "  /o            open and show FILE (the default)\n"
+           "  /l            show FILE without asking for other files when it cannot be opened;\n"
+           "                with -AutoPlay, a document that fails ends the run\n"
+           "  -AutoPlay     (with /l) play the shows at once\n"
+           "  /pt           ask for the files to open\n"
+           "  /print FILE   print FILE on the current printer and end, with no window; works\n"
+           "                without a display (also --print)\n"
+           "  /pdf FILE OUT.pdf\n"
+           "                print FILE into the PDF file OUT.pdf and end\n"
+           "  -s            print slides (the default)    -n   print notes pages\n"
+           "  -p+N          print handouts with N (1, 2, 3, 4, 6, 9) slides per page\n"
+           "  -pn+N         the same, with lines for notes\n"
+           "  -m            print the outline\n"
+           "  -cN           colour mode: 1 colour, 2 grey, 3 black and white\n"
+           "  --            every later argument is a file, even one starting with - or /\n"
+           "  --help, -h    print this help and end\n"
+           "\n"
+           "A switch may start with '/' or '-' as shown. An argument starting with '/' is a\n"
+           "switch only when it holds no other '/' and names no existing file or folder, so\n"
+           "absolute paths such as /home/me/deck.pptx are always files.\n";
+}
+
+int HandoutCodeFromText(const std::u16string& text)
+{
+    if (text == u"1") return 1;
+    if (text == u"2") return 2;
+    if (text == u"3") return 3;
+    if (text == u"4") return 4;
+    if (text == u"6") return 5;
+    if (text == u"9") return 6;
+    return 1;
+}
+
+bool IsViewerOptionSwitch(const std::u16string& text)
+{
+    using ZorCommandLineImpl::StartsWith;
+    if (text.empty()) return false;
+    if (text == u"AutoPlay") return true;
+    switch (text[0]) {
+    case u's':
+    case u'S':
+    case u'n':
+    case u'N':
+    case u'm':
+    case u'M':
+    case u'c':
+    case u'C':
+        return true;
+    default:
+        return StartsWith(text, u"p+") || StartsWith(text, u"P+") || StartsWith(text, u"pn+") ||
+               StartsWith(text, u"PN+");
+    }
+}
+
+int ColorModeCodeFromText(const std::u16string& text)
+{
+    if (text == u"1") return 1;
+    if (text == u"2") return 2;
+    if (text == u"3") return 3;
+    return 1;
+}
+
+int CZorViewerCommandParser::Parse(const std::vector<QelArgument>& arguments)
+{
+    using ZorCommandLineImpl::StartsWith;
+    m_mode = kOpen;
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        const std::u16string& arg = arguments[i].text;
+        if (arguments[i].isSwitch && !arg.empty() && arg[0] == u'/') {
+            const std::u16string s = arg.substr(1);
+            if (StartsWith(s, u"o") || StartsWith(s, u"O"))
+                m_mode = kOpen;
+            else if (StartsWith(s, u"l") || StartsWith(s, u"L"))
+                m_mode = kAutoPlay;
+            else if (s == u"pt")
+                m_mode = kOpenDialog;
+            else if (StartsWith(s, u"p"))
+                m_mode = kPrint;
+            continue;
+        }
+        if (arguments[i].isSwitch && !arg.empty() && arg[0] == u'-') {
+            const std::u16string s = arg.substr(1);
+            if (s == u"AutoPlay") {
+                autoPlay = 1;
+            } else if (StartsWith(s, u"s") || StartsWith(s, u"S")) {
+                m_printKind = 1;
+            } else if (StartsWith(s, u"pn") || StartsWith(s, u"PN")) {
+                if (s.size() > 2 && s[2] == u'+') {
+                    m_printKind = 3;
+                    m_handoutCode = HandoutCodeFromText(s.substr(3));
+                }
+            } else if (StartsWith(s, u"p") || StartsWith(s, u"P")) {
+                if (s.size() > 1 && s[1] == u'+') {
+                    m_printKind = 2;
+                    m_handoutCode = HandoutCodeFromText(s.substr(2));
+                }
+            } else if (StartsWith(s, u"n") || StartsWith(s, u"N")) {
+                m_printKind = 4;
+            } else if (StartsWith(s, u"m") || StartsWith(s, u"M")) {
+                m_printKind = 5;
+            } else if (StartsWith(s, u"c") || StartsWith(s, u"C")) {
+                m_printModeCode = ColorModeCodeFromText(s.substr(1));
+            }
+            continue;
+        }
+        if (!m_path.empty()) continue;
+        const size_t open = arg.find(u'"');
+        if (open == std::u16string::npos) {
+            m_path = arg;
+            continue;
+        }
+        const size_t close = arg.find(u'"', open + 1);
+        if (close == std::u16string::npos) return kUnclosedQuote;
+        m_path = arg.substr(open + 1, close - open - 1);
+    }
+    return 0;
 }

@@ -1,5 +1,8 @@
 #include "app/engine.h"
 
+#include "animation/animationservices.h"
+#include "app/docload.h"
+#include "app/doctemplate.h"
 #include "document/docengine.h"
 #include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
@@ -8,6 +11,7 @@
 #include "platform/base/baselibrary.h"
 #include "platform/base/convert.h"
 #include "platform/gdiplus/startup.h"
+#include "platform/ui/ui.h"
 #include "platform/win/resource.h"
 #include "print/printservice.h"
 #include "shape/form/shapeengine.h"
@@ -30,14 +34,17 @@ DWORD PresetAnswers()
 
 // The process-wide engines the program runs on, started and stopped in one
 // place: the shape engine with the preset catalogue, the table and editor
-// engines and the document engine, the readers of the presentation's parts
-// and the printing layer; at the end the shape engine, the text engine's
-// objects and the drawing layer's caches.
+// engines and the document engine, the readers and writers of the
+// presentation's parts, the animation engine's services and the printing
+// layer; at the end the shape engine, the text engine's objects and the
+// drawing layer's caches.
 void StartEngines(float unitsPerInch)
 {
     QelLoadProgramStringTable();
     Qel::Shape::OOXml::InitializeShapeEngine(unitsPerInch);
     RegisterPresentationElementReaders();
+    RegisterPresentationElementWriters();
+    Stsa::RegisterAnimationServices();
     RegisterPrintService();
 }
 
@@ -46,7 +53,10 @@ void StopEngines()
     DocEngine::Shutdown(*DocEngineObject());
     Qel::Shape::ShapeEngine::Instance()->Uninitialize();
     ShutDownTextEngine();
-    Qel::Gdiplus::ReleaseCaches();
+    // GTK keeps cairo surfaces (the icons of its dialogs) and fontconfig
+    // caches (its fonts) to the end: their libraries' own data stays when it
+    // ran.
+    Qel::Gdiplus::ReleaseCaches(!QelUiToolkitStarted());
 }
 
 HMODULE Resources()
@@ -69,6 +79,7 @@ CZorEngine::CZorEngine()
 
 CZorEngine::~CZorEngine()
 {
+    m_templates.reset();
     m_site = nullptr;
     if (GetZorEngine() == this) SetZorEngine(nullptr);
     if (GetCommandEngine() == this) SetCommandEngine(nullptr);
@@ -124,8 +135,11 @@ void CZorEngine::Shutdown()
     for (const std::u16string& path : m_temporaryFiles)
         std::remove(QelUtf16ToUtf8(path).c_str());
     m_temporaryFiles.clear();
-    // The settings let go of what they hold of the shape library before the
-    // engines stop.
+    // The documents go before the engines they were read with, and the
+    // settings let go of what they hold of the shape library.
+    m_actionManager.ReleaseCachedActions();
+    if (m_templates) m_templates->Clear();
+    ReleaseDocSerializeToken();
     GlobalObject()->ReleaseShapeValues();
     ReleaseDefaultResources();
     m_initialized = 0;
@@ -188,6 +202,28 @@ int CZorEngine::ConfirmCommand(int command, IZorMarker* marker, IQelParameterSet
 int CZorEngine::GetPagePreviewViewState()
 {
     return GetGlobal()->GetPagePreviewViewState();
+}
+
+CZorDocTemplateList& CZorEngine::GetTemplateList()
+{
+    if (!m_templates) m_templates = std::make_unique<CZorDocTemplateList>();
+    return *m_templates;
+}
+
+CZorDocTemplate* CZorEngine::CreateDocTemplate(int noDefaults)
+{
+    return GetTemplateList().CreateDocTemplate(noDefaults);
+}
+
+void CZorEngine::CloseDocTemplate(IZorDocTemplate* docTemplate)
+{
+    GetTemplateList().CloseDocTemplate(docTemplate);
+    SetProcessWorkingSetSize(GetCurrentProcess(), SIZE_T(-1), SIZE_T(-1));
+}
+
+CZorDocTemplate* CZorEngine::FindDocTemplate(IZorMarker* marker)
+{
+    return GetTemplateList().FindDocTemplate(marker);
 }
 
 CZorEngine* CreateEngine()

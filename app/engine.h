@@ -15,8 +15,13 @@
 #include "formats/engine/zorengine.h"
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
+
+class CZorDocTemplate;
+class CZorDocTemplateList;
+class IZorDocTemplate;
 
 // The administrator settings that the engine reads at start-up.
 struct ZorAdminSettings
@@ -86,6 +91,14 @@ public:
     // The commands' view.
     int GetPagePreviewViewState() override;
 
+    // Document templates: a new template over a new document (noDefaults
+    // passed on), closing one (its document released, the working set
+    // trimmed), finding one by its marker.
+    CZorDocTemplate* CreateDocTemplate(int noDefaults);
+    void CloseDocTemplate(IZorDocTemplate* docTemplate);
+    CZorDocTemplate* FindDocTemplate(IZorMarker* marker);
+    CZorDocTemplateList& GetTemplateList();
+
 private:
     std::atomic<ULONG> m_refs{1};
     int m_initialized = 0;
@@ -96,6 +109,7 @@ private:
     int m_openUntitled = 0;
     int m_onlineServiceEnabled = 1;
     ZorAdminSettings m_adminSettings;
+    std::unique_ptr<CZorDocTemplateList> m_templates;
 };
 
 // A new engine with one reference (null when memory runs out).

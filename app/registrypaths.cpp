@@ -30,7 +30,7 @@ const WCHAR* const kRows[kZorRegPathRows] = {
     nullptr,
     nullptr,
     nullptr,
-    nullptr,
+    u"Software\\Brimvale\\PellimoreViewer\\Parameters",
     u"System\\CurrentVersion",
     nullptr,
     nullptr,

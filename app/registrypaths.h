@@ -12,6 +12,7 @@ constexpr int kRegRowProgramPolicy = 17;  // policies of the program's options
 constexpr int kRegRowProgram = 18;        // the program's options
 constexpr int kRegRowAppState = 19;       // the frame's "AppState" key
 constexpr int kRegRowFonts = 21;          // the frame's "Fonts" key
+constexpr int kRegRowParameters = 25;     // the program's parameters ("PrintProperty")
 constexpr int kRegRowSystem = 26;         // the system's version key (registered organization)
 
 const WCHAR* const* GetZorRegPathTable();

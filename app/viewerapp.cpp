@@ -1,8 +1,13 @@
 #include "app/viewerapp.h"
 
+#include "app/appcontext.h"
 #include "app/engine.h"
+#include "app/shellcommand.h"
+#include "app/viewerframe.h"
 #include "commands/actionmanager.h"
 #include "foundation/string/qelstring.h"
+#include "frame/core/framecmdline.h"
+#include "frame/core/stores/imageset.h"
 #include "platform/base/baselibrary.h"
 #include "platform/base/convert.h"
 #include "platform/base/log.h"
@@ -20,8 +25,9 @@ namespace ZorViewerAppImpl {
 
 std::atomic<CZorViewerApp*> g_app{nullptr};
 std::atomic<bool> g_workingSetTrimmed{false};
+// Tests run the message loop without a display.
+bool g_runHeadlessLoop = false;
 
-constexpr float kUnitsPerInch = 914400.0f;
 constexpr UINT kMessageBoxCaptionId = 4005;
 
 // The oldest base library the program works with: 8.11.2.1232.
@@ -49,7 +55,10 @@ bool AskToContinue(const std::u16string& text)
 }
 
 // Runs one section of the message loop; an exception that leaves it is
-// handled here only while the recovery mode says so.
+// handled here while the recovery mode says so. Otherwise it is the
+// process's unhandled exception: the crash filter decides (with recovery on
+// it asks whether to go on in safe mode), and the program ends unless it
+// answers to go on.
 template <class Section>
 bool RunGuarded(Section&& section)
 {
@@ -57,8 +66,9 @@ bool RunGuarded(Section&& section)
         section();
         return true;
     } catch (...) {
-        if (!QelRecoveryHandlesException()) std::terminate();
-        return false;
+        if (QelRecoveryHandlesException()) return false;
+        if (CrashExceptionFilter() == kFrameExceptionContinueExecution) return false;
+        std::terminate();
     }
 }
 
@@ -107,6 +117,14 @@ BOOL CZorBaseApp::RemoveFrame(IQelBaseAppFrame* frame)
     return TRUE;
 }
 
+void CZorBaseApp::DeferDelete(CQelDeferredDelete* object)
+{
+    if (m_owner)
+        m_owner->DeferDelete(object);
+    else
+        delete object;
+}
+
 void CZorBaseApp::ActivateFrame(IQelBaseAppFrame* frame)
 {
     auto it = std::find(m_frames.begin(), m_frames.end(), frame);
@@ -115,11 +133,13 @@ void CZorBaseApp::ActivateFrame(IQelBaseAppFrame* frame)
 
 CZorViewerApp::CZorViewerApp()
 {
+    m_baseApp.SetOwner(this);
     ZorViewerAppImpl::g_app.store(this);
 }
 
 CZorViewerApp::~CZorViewerApp()
 {
+    DestroyFrames();
     DeleteDeferred();
     CloseAppContext();
     CZorViewerApp* self = this;
@@ -149,7 +169,7 @@ void CZorViewerApp::SetCommandLine(int argc, const char* const* argv)
     std::vector<const char*> pointers;
     for (const std::string& a : m_arguments)
         pointers.push_back(a.c_str());
-    m_commandLine = ParseZorCommandLine(int(pointers.size()), pointers.data());
+    m_commandLine = PrepareZorCommandLine(int(pointers.size()), pointers.data());
 }
 
 int CZorViewerApp::Main(int argc, const char* const* argv)
@@ -179,6 +199,8 @@ int CZorViewerApp::InitInstance()
     module->instance = QelGetProgramInstance();
     m_resources = QelInitModule(module);
     if (!m_resources) QelLogWarning("the program's string table cannot be read: texts are missing");
+    ParseFrameCommandLine(m_commandLine.arguments, m_frameCommandLine, IsViewerOptionSwitch);
+    EnsureImageSetForSkin();
 
     if (!InitEngineAndActions()) {
         QelLogWarning("the program's engine could not be started");
@@ -191,52 +213,66 @@ int CZorViewerApp::InitInstance()
                             ZorViewerAppImpl::kMessageBoxCaptionId);
     SetQelMessageBoxCaption(caption.GetString());
 
-    // Nothing can be shown yet: the program ends after start-up.
-    if (!m_commandLine.paths.empty()) {
-        std::fprintf(stderr, "%s: %s: this version cannot show presentations yet (deck-render prints them)\n",
-                     m_program.c_str(), m_commandLine.paths.front().c_str());
+    CZorViewerCommandParser parser;
+    if (parser.Parse(m_commandLine.arguments) == CZorViewerCommandParser::kUnclosedQuote) {
+        std::fprintf(stderr, "%s: a quoted file name is not closed\n", m_program.c_str());
         m_exitStatus = 1;
+        return 0;
     }
-    return 0;
+    // Without a display nothing can be shown: only printing works.
+    if (QelUiIsHeadless() && parser.GetMode() != CZorViewerCommandParser::kPrint &&
+        !parser.GetPath().empty() && !ZorViewerAppImpl::g_runHeadlessLoop) {
+        std::fprintf(stderr,
+                     "%s: no display: presentations can only be printed (/print FILE, /pdf FILE OUT.pdf)\n",
+                     m_program.c_str());
+        m_exitStatus = 1;
+        return 0;
+    }
+    const int run = DispatchCommandLine(parser, &m_frameCommandLine);
+    // The message loop runs only while the main frame shows something.
+    CZorViewerFrame* frame = GetMainFrame();
+    if (!run || !frame || !frame->GetShownDocument()) return 0;
+    ShowWindow(frame->GetHwnd(), SW_SHOW);
+    SetForegroundWindow(frame->GetHwnd());
+    return 1;
 }
 
 bool CZorViewerApp::InitEngineAndActions()
 {
-    if (m_baseApp.GetEngine()) return true;
-    CZorEngine* engine = CreateEngine();
-    if (!engine) return false;
-    m_baseApp.SetEngine(engine);
-    CZorActionManager* manager = engine->GetActionManager();
-    m_baseApp.SetActionManager(manager);
-    engine->InitializeEx(ZorViewerAppImpl::kUnitsPerInch, QelGetProgramInstance(), m_resources);
-    IQelActionModule* module = CreateActionRuzuModule();
-    if (!module) return false;
-    const int added = manager->AddModule(module);
-    module->Release();
-    if (!added) return false;
-    // An empty default accelerator table; frames add their own.
-    manager->SetAcceleratorTable(nullptr, nullptr, -1);
-    return true;
+    return GetViewerAppContext().InitEngineAndActions(*this);
 }
 
 void CZorViewerApp::CloseAppContext()
 {
-    CZorEngine* engine = m_baseApp.GetEngine();
-    if (!engine) return;
-    engine->GetGlobal()->SaveOptions();
-    engine->Shutdown();
-    m_baseApp.SetActionManager(nullptr);
-    m_baseApp.SetEngine(nullptr);
-    engine->Release();
+    GetViewerAppContext().Close(*this);
+}
+
+void CZorViewerApp::DestroyFrames()
+{
+    // The main frame goes now if its window is still there (the print road
+    // leaves it hidden), before the engine; its deletion waits in the list of
+    // destroyed frames.
+    CZorViewerFrame* frame = GetMainFrame();
+    if (!frame) return;
+    if (frame->GetHwnd() && IsWindow(frame->GetHwnd())) {
+        DestroyWindow(frame->GetHwnd());
+    } else {
+        m_baseApp.RemoveFrame(frame);
+        delete frame;
+    }
 }
 
 int CZorViewerApp::ExitInstance()
 {
+    DestroyFrames();
     DeleteDeferred();
     CloseAppContext();
     QelExitModule(QelGetModuleDef(0));
     m_resources = nullptr;
     DeleteDeferred();
+    // Messages left for loops that no longer run (the frames' quit message).
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {}
     return m_exitStatus;
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "app/commandline.h"
+#include "frame/core/frameapp.h"
 #include "platform/ui/messageloop.h"
 
 #include <deque>
@@ -21,61 +22,7 @@
 #include <vector>
 
 class CZorEngine;
-struct IQelActionManager;
-
-// A frame window as the application sees it.
-class IQelBaseAppFrame
-{
-public:
-    virtual UINT GetFrameId() = 0;
-    // Told its place in the application's frame list when it is added.
-    virtual void SetFrameIndex(int index) = 0;
-    // The frame's message filter: TRUE when it consumed the message.
-    virtual BOOL PreTranslateMessage(MSG* msg)
-    {
-        (void)msg;
-        return FALSE;
-    }
-    // Whether the frame wants its idle call, and the call.
-    virtual BOOL WantsIdle() { return FALSE; }
-    virtual void OnIdle() {}
-
-protected:
-    ~IQelBaseAppFrame() = default;
-};
-
-// An object whose deletion waits for the next idle time (or shut-down).
-class CQelDeferredDelete
-{
-public:
-    virtual ~CQelDeferredDelete() = default;
-};
-
-// The face through which the frame library reaches the application.
-struct IQelBaseApp
-{
-    // The first frame of the list; null for an empty list.
-    virtual IQelBaseAppFrame* GetActiveFrame() = 0;
-    // Null outside the list.
-    virtual IQelBaseAppFrame* GetFrameAt(int index) = 0;
-    // The first frame with the id; null when none.
-    virtual IQelBaseAppFrame* GetFrameById(UINT id) = 0;
-    // Appends the frame, tells it its index and answers the new count.
-    virtual int AddFrame(IQelBaseAppFrame* frame) = 0;
-    // Whether the frame was in the list.
-    virtual BOOL RemoveFrame(IQelBaseAppFrame* frame) = 0;
-    virtual int GetFrameCount() = 0;
-    // The frame changes places with the first one; nothing when it is not
-    // listed.
-    virtual void ActivateFrame(IQelBaseAppFrame* frame) = 0;
-    // Two values the frame library keeps here.
-    virtual int GetValue(int which) = 0;
-    virtual void SetValue(int which, int value) = 0;
-    virtual IQelActionManager* GetActionManager() = 0;
-
-protected:
-    ~IQelBaseApp() = default;
-};
+class CZorViewerApp;
 
 class CZorBaseApp : public IQelBaseApp
 {
@@ -90,7 +37,9 @@ public:
     int GetValue(int which) override { return m_values[which == 1 ? 1 : 0]; }
     void SetValue(int which, int value) override { m_values[which == 1 ? 1 : 0] = value; }
     IQelActionManager* GetActionManager() override { return m_actionManager; }
+    void DeferDelete(CQelDeferredDelete* object) override;
 
+    void SetOwner(CZorViewerApp* app) { m_owner = app; }
     void SetActionManager(IQelActionManager* manager) { m_actionManager = manager; }
     CZorEngine* GetEngine() const { return m_engine; }
     void SetEngine(CZorEngine* engine) { m_engine = engine; }
@@ -100,6 +49,7 @@ private:
     std::vector<IQelBaseAppFrame*> m_frames;
     IQelActionManager* m_actionManager = nullptr;
     CZorEngine* m_engine = nullptr; // holds one reference while set
+    CZorViewerApp* m_owner = nullptr;
 };
 
 class CZorMessageLoop;
@@ -144,6 +94,10 @@ public:
     HINSTANCE GetResourceInstance() const { return m_resources; }
     void SetVersionQuestion(VersionQuestion question) { m_versionQuestion = std::move(question); }
     void SetCommandLine(int argc, const char* const* argv);
+    const ZorCommandLine& GetCommandLine() const { return m_commandLine; }
+    // The frame library's parse of the command line (made by InitInstance).
+    const CQelFrameCommandLineInfo& GetFrameCommandLine() const { return m_frameCommandLine; }
+    void SetExitStatus(int status) { m_exitStatus = status; }
 
     // The message loop of a thread while it runs (null otherwise).
     CZorMessageLoop* GetMessageLoop(std::thread::id thread);
@@ -152,10 +106,12 @@ private:
     bool InitEngineAndActions();
     void CloseAppContext();
     void DeleteDeferred();
+    void DestroyFrames();
 
     std::vector<std::string> m_arguments;
     std::string m_program = "pellimore-viewer";
     ZorCommandLine m_commandLine;
+    CQelFrameCommandLineInfo m_frameCommandLine;
     int m_exitStatus = 0;
     HINSTANCE m_resources = nullptr;
     CZorBaseApp m_baseApp;

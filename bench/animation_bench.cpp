@@ -111,6 +111,14 @@ public:
     void SetBuildKey(int) override {}
     void SetTextUnit(int) override {}
     int IsStaticShape() const override { return 0; }
+    void SetColorfillMark(int) override {}
+    int HasNoFill() const override { return 0; }
+    int HasNoLine() const override { return 1; }
+    COLORREF GetBaseLineColor() const override { return 0; }
+    void SetLineColorOverride(COLORREF) override {}
+    COLORREF GetTextStyleColor() const override { return 0; }
+    void SetTextColorMark(int) override {}
+    void SetFontSizeMark(int) override {}
 
     int id;
     RECT original, current;

@@ -21,7 +21,7 @@
 #include "shape/style/shadow.h"
 #include "shape/style/solidbrush.h"
 
-#include "shape/effects/rasterops.h"
+#include "shape/effects/primitives/gaussianblur.h"
 
 #include "benchratio.h"
 

@@ -128,7 +128,11 @@ ActionClassRegistry& ActionClassRegistry::Instance()
 
 void ActionClassRegistry::Add(const QelRuntimeClass* record)
 {
-    if (record && record->className) m_records.push_back(record);
+    if (!record || !record->className) return;
+    // A class registered again (or another of its name) is held once.
+    for (const QelRuntimeClass* held : m_records)
+        if (held == record || std::strcmp(held->className, record->className) == 0) return;
+    m_records.push_back(record);
 }
 
 void ActionClassRegistry::Sort()
@@ -152,6 +156,15 @@ const QelRuntimeClass* ActionClassRegistry::Find(const char* name) const
         else
             lo = mid + 1;
     }
+    return nullptr;
+}
+
+const QelRuntimeClass* FindViewerActionClass(const char* name)
+{
+    size_t count = 0;
+    const QelRuntimeClass* const* classes = GetViewerActionClasses(&count);
+    for (size_t i = 0; name && i < count; ++i)
+        if (std::strcmp(classes[i]->className, name) == 0) return classes[i];
     return nullptr;
 }
 

@@ -157,6 +157,7 @@ class ActionClassRegistry
 public:
     static ActionClassRegistry& Instance();
 
+    // Nothing when a class of the record's name is held already.
     void Add(const QelRuntimeClass* record);
     // Names descending in byte order (a name that compares greater first).
     void Sort();
@@ -178,3 +179,6 @@ const QelRuntimeClass* FindActionClass(const char* name);
 // The program's command classes in the order they register (one table,
 // commands/viewercommands.cpp).
 const QelRuntimeClass* const* GetViewerActionClasses(size_t* count);
+// The viewer's own class of that name, from its table (not the registry,
+// which may not be filled or sorted yet); null when there is none.
+const QelRuntimeClass* FindViewerActionClass(const char* name);

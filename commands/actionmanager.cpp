@@ -110,6 +110,18 @@ void CQelActionManager::ReleaseAll()
     m_accelerators.clear();
 }
 
+void CQelActionManager::ReleaseCachedActions()
+{
+    for (auto it = m_cache.begin(); it != m_cache.end();) {
+        if (it->inUse) {
+            ++it;
+            continue;
+        }
+        it->action->Release();
+        it = m_cache.erase(it);
+    }
+}
+
 int CQelActionManager::OnChanged(int, UINT_PTR, void*)
 {
     return 0;

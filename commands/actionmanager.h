@@ -178,6 +178,9 @@ public:
 
     // The number of action objects the cache holds.
     size_t GetCachedActionCount() const { return m_cache.size(); }
+    // Releases the cached action objects that are not in use (the engine's
+    // shut-down, so that what they hold goes before the engines stop).
+    void ReleaseCachedActions();
     static constexpr size_t kMaxCachedActions = 29;
 
 private:

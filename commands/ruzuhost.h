@@ -9,6 +9,7 @@
 
 #include <vector>
 
+class CZorDocument;
 class CZorSlidePage;
 class IZorMarker;
 
@@ -136,6 +137,16 @@ public:
     virtual IZorRuzuViewContainer* GetViewContainer() = 0;
     // The colour of a pen preset (0 to 3) and its opacity (255: opaque).
     virtual COLORREF GetPenColor(int penIndex, BYTE* alpha) = 0;
+    // Runs the shows of the documents in order (mode 1); the two lists hold
+    // the same documents. Non-zero when the documents are shown.
+    virtual int RunShows(int mode, const std::vector<CZorDocument*>& documents,
+                         const std::vector<CZorDocument*>& views)
+    {
+        (void)mode, (void)documents, (void)views;
+        return 0;
+    }
+    // Ends a running show.
+    virtual void EndRuzu(int flag) { (void)flag; }
 
 protected:
     ~IZorFrameRuzuManager() = default;

@@ -1,7 +1,10 @@
-// The program's command classes, in the order they register. Classes whose
-// work is not written yet are made as pending actions of their family: they
+// The program's command classes, in the order they register. The document
+// and print commands of the viewer are built (viewerdoccommands.cpp,
+// viewerprintcommands.cpp); classes whose work is not written yet are made
+// as pending actions of their family: they
 // take part in everything the manager does (look-up, caching, parameters,
 // confirmation) and their execution reports failure.
+#include "commands/viewercommands.h"
 #include "commands/action.h"
 
 #include <array>
@@ -19,18 +22,19 @@ struct Row
 {
     const char* name;
     Family family;
+    IQelAction* (*create)() = nullptr; // null: a pending action of the family
 };
 
 // "ARuzuRemoveMeno" and "ARuzuEmpasisEffect" are spelled as the action table
 // names them.
 constexpr Row kRows[] = {
-    {"AOpenDocumentViewer", Family::Plain},
-    {"ARunShowsViewer", Family::Ruzu},
+    {"AOpenDocumentViewer", Family::Plain, &CreateOpenDocumentViewer},
+    {"ARunShowsViewer", Family::Ruzu, &CreateRunShowsViewer},
     {"ABuyProduct", Family::Plain},
     {"AHomepageViewer", Family::Plain},
-    {"APrintViewer", Family::Ruzu},
-    {"APrintCommandViewer", Family::Ruzu},
-    {"AOpenPasswordViewer", Family::Plain},
+    {"APrintViewer", Family::Ruzu, &CreatePrintViewer},
+    {"APrintCommandViewer", Family::Ruzu, &CreatePrintCommandViewer},
+    {"AOpenPasswordViewer", Family::Plain, &CreateOpenPasswordViewer},
     {"ASetRuzuPagePreviewViewStateViewer", Family::Ruzu},
     {"ARuzuGoToNavigatorPage", Family::Ruzu},
     {"ARuzuGoToNavigatorDocument", Family::Ruzu},
@@ -112,6 +116,8 @@ constexpr std::array<const QelRuntimeClass*, kCount> kPointers =
 template <size_t I>
 IQelAction* Create()
 {
+    IQelAction* (*const volatile create)() = kRows[I].create;
+    if (create) return create();
     if (kRows[I].family == Family::Ruzu) return new CZorPendingAction<CZorRuzuAction>(&kRecords[I]);
     return new CZorPendingAction<CZorAction>(&kRecords[I]);
 }

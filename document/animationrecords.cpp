@@ -123,7 +123,7 @@ AnimationEvent::AnimationEvent(const AnimationEvent& other)
     : shapeId(other.shapeId), animationId(other.animationId), begin(other.begin), duration(other.duration),
       playState(other.playState), startType(other.startType), soundKind(other.soundKind),
       soundIndex(other.soundIndex), repeatCount(other.repeatCount), delay(other.delay),
-      repeatMode(other.repeatMode)
+      repeatMode(other.repeatMode), keptMarkup(other.keptMarkup ? other.keptMarkup->Clone() : nullptr)
 {
     SetSoundName(other.soundName);
     property.CopyFrom(other.property);

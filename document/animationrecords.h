@@ -220,6 +220,9 @@ public:
     int repeatMode = 0; // 0 repeat-count times, 1 until the next click, 2 until the slide ends
     AnimationEventProperty property;
     int resolvedAnimationId = 0; // the random animation's choice while playing
+    // The file's markup of an effect the program has no animation for, kept
+    // so that it can be written back.
+    std::unique_ptr<IZorKeptMarkup> keptMarkup;
 };
 
 // The events of one click (or of one automatic start or trigger shape).

@@ -80,7 +80,8 @@ CZorBaseSlide::CZorBaseSlide(const CZorBaseSlide& other)
       m_colorMap(other.m_colorMap ? std::make_unique<ColorMap>(*other.m_colorMap) : nullptr),
       m_headerFooter(other.m_headerFooter ? std::make_unique<HeaderFooterSettings>(*other.m_headerFooter)
                                           : nullptr),
-      m_placeholderSync(other.m_placeholderSync), m_legacyShapeCounter(other.m_legacyShapeCounter)
+      m_placeholderSync(other.m_placeholderSync), m_kept(other.m_kept),
+      m_legacyShapeCounter(other.m_legacyShapeCounter)
 {}
 
 CZorBaseSlide::~CZorBaseSlide()
@@ -215,6 +216,7 @@ void CZorBaseSlide::ClearContent()
 {
     m_content.ClearBackground();
     m_content.GetForms().Clear();
+    m_kept.reset();
 }
 
 void CZorBaseSlide::SetThumbnail(const SharePtr<Render::Image>& picture)
@@ -271,17 +273,33 @@ SharePtr<Render::Image> CZorBaseSlide::RenderSlideImage(float, float, int)
     return SharePtr<Render::Image>();
 }
 
+namespace {
+
+// Cell texts are made outside any page: the texts of every table of the form
+// (a group's members at any depth included) join the master's face table
+// (its theme's faces) before their styles are bound to it.
+void JoinTableTextsToMaster(Form& form, const GUID& master)
+{
+    if (Qel::Shape::Table::Table* table = Qel::Shape::Table::TableFromForm(&form)) {
+        SetTableTextStyleContext(*table, nullptr, master);
+        return;
+    }
+    for (int i = 0; i < form.GetChildCount(); ++i) {
+        SharePtr<Form> child;
+        form.GetChild(child, i);
+        if (child.Get()) JoinTableTextsToMaster(*child, master);
+    }
+}
+
+} // namespace
+
 void CZorBaseSlide::AttachTextSites(IZorTextStyles* defaultStyle, IZorTextStyles* otherStyle)
 {
     const SharePtr<KinsokuHolder> kinsoku = GetKinsoku();
     const GUID master = GetMasterId();
     for (const Qel::Shape::Forms::FormPtr& form : m_content.GetForms()) {
         if (!form.Get()) continue;
-        // Cell texts are made outside any page: they join the master's face
-        // table (its theme's faces) before their styles are bound to it.
-        if (Qel::Shape::Table::Table* table = Qel::Shape::Table::TableFromForm(form.Get());
-            table && master != GUID{})
-            SetTableTextStyleContext(*table, nullptr, master);
+        if (master != GUID{}) JoinTableTextsToMaster(*form, master);
         // A placeholder's text takes its styles from the placeholder chain;
         // only a table it frames is bound here, as tables bind their cells.
         if (!AsPlaceholder(form.Get())) AttachTextSite(*form, defaultStyle, otherStyle);

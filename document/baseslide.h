@@ -15,6 +15,7 @@
 #include "foundation/memory/shareptr.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
+#include "shape/core/keptmarkup.h"
 #include "shape/form/forms.h"
 
 #include <map>
@@ -290,6 +291,14 @@ public:
     int32_t GetThumbnailIndex() const { return m_thumbnailIndex; }
     int32_t GetPlaceholderSync() const { return m_placeholderSync; }
     void SetPlaceholderSync(int32_t on) { m_placeholderSync = on; }
+    // The page's id in its list in the file read (p:sldId, p:sldMasterId,
+    // p:sldLayoutId), kept for the next save; 0 for a page made here.
+    ULONG listId = 0;
+    // What the page's file gave that the page does not hold (custom data,
+    // controls and extensions of its content, with the parts they name),
+    // written back with it; copies of the page share it.
+    const Qel::Shape::KeptMarkupPtr& GetKeptMarkup() const { return m_kept; }
+    void SetKeptMarkup(Qel::Shape::KeptMarkupPtr kept) { m_kept = std::move(kept); }
     const Qel::Memory::SharePtr<LegacyDrawingLayout>& GetLegacyDrawingLayout() const
     {
         return m_legacyLayout;
@@ -336,6 +345,7 @@ private:
     int32_t m_placeholderSync = 1;
     std::unique_ptr<CZorSerializeHandler> m_loader;
     Qel::Memory::SharePtr<LegacyDrawingLayout> m_legacyLayout;
+    Qel::Shape::KeptMarkupPtr m_kept;
     int32_t m_legacyShapeCounter = 0;
     bool m_loadFailed = false;
 };

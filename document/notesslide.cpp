@@ -4,6 +4,7 @@
 #include "document/pageplaceholders.h"
 #include "document/presentation.h"
 #include "document/shapes/placeholder.h"
+#include "document/shapes/userextension.h"
 #include "document/slidelayout.h"
 #include "document/slidepage.h"
 #include "document/sliderender.h"
@@ -24,7 +25,8 @@ CZorNotesSlide::CZorNotesSlide(CZorNotesMaster* notesMaster)
 CZorNotesSlide::CZorNotesSlide(const CZorNotesSlide& other)
     : CZorBaseSlide(other), ruzuMasterAnimations(other.ruzuMasterAnimations),
       ruzuMasterShapes(other.ruzuMasterShapes), m_notesMaster(other.m_notesMaster),
-      m_parentLink(NewParentLink(other.m_notesMaster))
+      m_parentLink(NewParentLink(other.m_notesMaster)),
+      m_extensions(other.m_extensions ? other.m_extensions->Clone() : nullptr)
 {
     SetThemeOverride(other.GetOwnThemeOverride());
     if (m_notesMaster) m_notesMaster->AddNotesSlide(this);
@@ -34,11 +36,23 @@ CZorNotesSlide::CZorNotesSlide(const CZorNotesSlide& other)
 CZorNotesSlide::CZorNotesSlide(CZorNotesMaster* notesMaster, const CZorNotesSlide& other)
     : CZorBaseSlide(other), ruzuMasterAnimations(other.ruzuMasterAnimations),
       ruzuMasterShapes(other.ruzuMasterShapes), m_notesMaster(notesMaster),
-      m_parentLink(NewParentLink(notesMaster))
+      m_parentLink(NewParentLink(notesMaster)),
+      m_extensions(other.m_extensions ? other.m_extensions->Clone() : nullptr)
 {
     if (notesMaster) m_themeOverride = notesMaster->GetTheme();
     if (m_notesMaster) m_notesMaster->AddNotesSlide(this);
     SetNotesMaster(*this, m_notesMaster);
+}
+
+void CZorNotesSlide::SetExtensionList(std::unique_ptr<CZOR_UserExtensionLst> list)
+{
+    m_extensions = std::move(list);
+}
+
+void CZorNotesSlide::ClearContent()
+{
+    CZorBaseSlide::ClearContent();
+    m_extensions.reset();
 }
 
 CZorNotesSlide::~CZorNotesSlide()

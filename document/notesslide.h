@@ -13,6 +13,7 @@ class ThemeOverride;
 
 class CZorNotesMaster;
 class CZorSlidePage;
+class CZOR_UserExtensionLst;
 
 class CZorNotesSlide : public CZorBaseSlide
 {
@@ -46,6 +47,8 @@ public:
     std::vector<CZorPlaceholder*> FindDependentPlaceholders(const CZorPlaceholder& parent) override;
     int IsPending() override { return m_pending; }
     int EnsureLoaded() override { return LoadPendingPart(); }
+    // Also drops the kept extensions.
+    void ClearContent() override;
 
     static std::unique_ptr<CZorNotesSlide> Clone(CZorNotesSlide& source);
     static void SetNotesMaster(CZorNotesSlide& notes, CZorNotesMaster* notesMaster);
@@ -57,6 +60,10 @@ public:
     int GetSlideNumber();
     // The notes master is going away: the notes slide no longer refers to it.
     void DetachNotesMaster(CZorNotesMaster* notesMaster);
+    // The extensions of the page's root element that the program does not
+    // interpret, kept from load to save (null when there were none).
+    const CZOR_UserExtensionLst* GetExtensionList() const { return m_extensions.get(); }
+    void SetExtensionList(std::unique_ptr<CZOR_UserExtensionLst> list);
 
     int32_t ruzuMasterAnimations = 1;
     int32_t ruzuMasterShapes = 1;
@@ -65,4 +72,5 @@ private:
     CZorNotesMaster* m_notesMaster;
     ParentLinkRef m_parentLink;
     CZorSlidePage* m_page = nullptr;
+    std::unique_ptr<CZOR_UserExtensionLst> m_extensions;
 };

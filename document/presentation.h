@@ -158,6 +158,10 @@ public:
     int32_t strictFirstAndLastChars = 1;
     // Legacy (VML) drawings made by saves so far; numbers their shape id blocks.
     int32_t legacyDrawingCounter = 0;
+    // What the presentation element gave that the model does not hold
+    // (embedded fonts, custom data, smart tags, extensions such as slide
+    // sections and guides), written back with it.
+    Qel::Shape::KeptMarkupPtr kept;
 
     // The default text style; null when none. Kept unless it is the held one.
     IZorTextStyles* GetDefaultTextStyle() const { return m_defaultTextStyle.Get(); }

@@ -58,6 +58,28 @@ bool HasMediaLink(Qel::Shape::Form& form)
     return link && link->GetAction() && link->GetAction()->GetKind() == kHyperlinkActionMedia;
 }
 
+// The form and, for a group, every member at any depth.
+template <class Visit>
+void VisitStatisticsForms(Qel::Shape::Form& form, const Visit& visit)
+{
+    visit(form);
+    for (int i = 0; i < form.GetChildCount(); ++i) {
+        SharePtr<Qel::Shape::Form> child;
+        form.GetChild(child, i);
+        if (child.Get()) VisitStatisticsForms(*child, visit);
+    }
+}
+
+template <class Visit>
+void VisitStatisticsPageForms(CZorBaseSlide& page, const Visit& visit)
+{
+    Qel::Shape::Forms& forms = page.GetContent().GetForms();
+    for (int i = 0; i < forms.GetCount(); ++i) {
+        const Qel::Shape::Forms::FormPtr form = forms.GetAt(i);
+        if (form.Get()) VisitStatisticsForms(*form, visit);
+    }
+}
+
 DocumentSummary* SummaryOf(const CZorDocument& document)
 {
     return document.GetSummary();
@@ -73,12 +95,10 @@ CQelStringW SummaryText(const CZorDocument& document, CQelStringW DocumentSummar
 
 void CountPageText(CZorBaseSlide& page, int& paragraphs, int& words)
 {
-    Qel::Shape::Forms& forms = page.GetContent().GetForms();
-    for (int i = 0; i < forms.GetCount(); ++i) {
-        const Qel::Shape::Forms::FormPtr form = forms.GetAt(i);
-        if (const CZorTextObject* text = form.Get() ? StatsTextOf(*form) : nullptr)
+    VisitStatisticsPageForms(page, [&](Qel::Shape::Form& form) {
+        if (const CZorTextObject* text = StatsTextOf(form))
             CountText(text->GetPlainText(), paragraphs, words);
-    }
+    });
 }
 
 PresentationStatistics::PresentationStatistics(CZorDocument* counted) : document(counted)
@@ -103,13 +123,19 @@ void PresentationStatistics::Collect()
         slide->EnsureLoaded();
         if (slide->ruzu == 0) ++hiddenSlides;
         comments += int(slide->GetComments().size());
-        Qel::Shape::Forms& forms = slide->GetContent().GetForms();
-        for (int k = 0; k < forms.GetCount(); ++k) {
-            const Qel::Shape::Forms::FormPtr form = forms.GetAt(k);
-            if (form.Get() && HasMediaLink(*form)) ++mediaShapes;
-        }
+        VisitStatisticsPageForms(*slide, [&](Qel::Shape::Form& form) {
+            if (HasMediaLink(form)) ++mediaShapes;
+        });
         CountPageText(*slide, paragraphs, words);
         if (slide->GetNotesSlide()) ++notesPages;
+    }
+    // The document's format record: the first four words of its
+    // content-licence marking.
+    if (const LicenceMarking* marking = document->GetLicenceMarking()) {
+        format[0] = DWORD(marking->cclDoc);
+        format[1] = DWORD(marking->com);
+        format[2] = DWORD(marking->mod);
+        format[3] = DWORD(marking->nationalCode);
     }
 }
 

@@ -28,11 +28,14 @@ struct PresentationStatistics
     int notesPages = 0;
     std::vector<CQelStringW> themeNames;
     std::vector<CQelStringW> secondList;
+    // The first four words of the document's content-licence marking; 0, 0,
+    // 0, 2 when it has none.
     DWORD format[4] = {0, 0, 0, 2};
 };
 
 // The paragraphs that hold text (not only line breaks) and the words
-// (runs of characters between white space) of the page's shape text.
+// (runs of characters between white space) of the page's shape text, the
+// members of groups included.
 void CountPageText(CZorBaseSlide& page, int& paragraphs, int& words);
 
 // Copies of the summary's texts; empty without a summary.

@@ -1,6 +1,9 @@
 #include "document/textliststyles.h"
 
+#include "shape/style/imagebrush.h"
 #include "text/model/docliststyle.h"
+#include "text/model/doctextprops.h"
+#include "text/model/textbrush.h"
 
 namespace {
 
@@ -54,6 +57,18 @@ IQelParameterSet* CZorTextListStyles::GetLevelBrush(int level)
     m_style->PrepareLevel(level, &m_key);
     CQelParameterSet set;
     return m_style->GetLevelBrushSet(level, set) ? CopyOf(set) : nullptr;
+}
+
+int CZorTextListStyles::GetLevelBulletPicture(int level, CZorTextBrush& out)
+{
+    const DocTextParagraphProperties* record = m_style->GetLevelProperties(level);
+    const TextBullet* bullet = record ? record->GetBullet().Get() : nullptr;
+    if (!bullet) return -1;
+    if (bullet->kind != TextBullet::kPicture) return 0;
+    if (const Qel::Shape::ImageBrush* picture = bullet->picture.Get())
+        out = CZorTextBrush(Qel::Memory::UniquePtr<Qel::Shape::Brush>::Adopt(
+            std::unique_ptr<Qel::Shape::Brush>(std::make_unique<Qel::Shape::ImageBrush>(*picture))));
+    return 1;
 }
 
 bool CZorTextListStyles::IsEmpty() const

@@ -28,6 +28,7 @@ public:
     IQelParameterSet* GetLevelParagraph(int level, int32_t& value) override;
     IQelParameterSet* GetLevelFont(int level) override;
     IQelParameterSet* GetLevelBrush(int level) override;
+    int GetLevelBulletPicture(int level, CZorTextBrush& out) override;
     bool IsEmpty() const override;
     void ClearLevels() override;
     // Another list style of the text model with equal level records.

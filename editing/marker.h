@@ -161,6 +161,8 @@ public:
     ZorTableActorLink* GetTableActorLink();
     // Whether the document's file is held open.
     bool IsDocumentFileLocked() const { return m_file >= 0; }
+    // The temporary copy UnlockDocumentFile(1) deletes (empty: none).
+    const CQelStringW& GetHeldTempCopyPath() const { return m_tempCopyPath; }
 
 private:
     class XQelOfficeMarker final : public IQelOfficeMarker

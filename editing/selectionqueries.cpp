@@ -1,19 +1,70 @@
 #include "editing/selectionqueries.h"
 
+#include "document/shapes/chart.h"
 #include "document/shapes/shapefactory.h"
 #include "editing/markersite.h"
 #include "formats/marker/izormarker.h"
 #include "shape/form/form.h"
 #include "shape/form/holders.h"
+#include "shape/table/cellrange.h"
+#include "shape/table/table.h"
 
 using Qel::Shape::Form;
 
 namespace {
 
-IZorTableSelectionServices*& TableServices()
+// The answers of the table model and the chart graphic: what every program
+// asks unless something else is registered.
+class SelectionQueryTableServices final : public IZorTableSelectionServices
+{
+public:
+    bool IsTable(Form& form) override { return Qel::Shape::Table::TableFromForm(&form) != nullptr; }
+    bool IsChart(Form& form) override
+    {
+        return dynamic_cast<CZorChart*>(&form) || ClassifyShape(&form) == kShapeKindChart;
+    }
+    bool HasCellRange(Form& form) override
+    {
+        const Qel::Shape::Table::Table* table = Qel::Shape::Table::TableFromForm(&form);
+        return table && table->GetCellSelection().valid;
+    }
+    int CountCellsInRange(Form& form) override
+    {
+        const Qel::Shape::Table::Table* table = Qel::Shape::Table::TableFromForm(&form);
+        return table ? int(Qel::Shape::Table::CountCellsInRange(*table, table->GetCellSelection())) : 0;
+    }
+    bool IsRangeRectangular(Form& form) override
+    {
+        const Qel::Shape::Table::Table* table = Qel::Shape::Table::TableFromForm(&form);
+        const Qel::Shape::Table::CellSelection* range = table ? &table->GetCellSelection() : nullptr;
+        return range && range->valid && range->HasStraightEdges(*table);
+    }
+    bool SpansPartOfTable(Form& form, int direction) override
+    {
+        const Qel::Shape::Table::Table* table = Qel::Shape::Table::TableFromForm(&form);
+        const Qel::Shape::Table::CellSelection* range = table ? &table->GetCellSelection() : nullptr;
+        if (!range || !range->valid) return false;
+        // Merged cells crossing the range's edges count whole.
+        if (direction == 0)
+            return range->OuterBottomRow(*table) - range->OuterTopRow(*table) + 1 < table->GetRowCount();
+        if (direction == 1)
+            return range->OuterRightColumn(*table) - range->OuterLeftColumn(*table) + 1 <
+                   table->GetColumnCount();
+        return false;
+    }
+};
+
+IZorTableSelectionServices*& RegisteredTableServices()
 {
     static IZorTableSelectionServices* services = nullptr;
     return services;
+}
+
+IZorTableSelectionServices* TableServices()
+{
+    static SelectionQueryTableServices builtIn;
+    IZorTableSelectionServices* registered = RegisteredTableServices();
+    return registered ? registered : &builtIn;
 }
 
 // The only selected form; null unless exactly one is selected.
@@ -40,7 +91,7 @@ bool InSlideView(IZorMarker* marker)
 
 void SetTableSelectionServices(IZorTableSelectionServices* services)
 {
-    TableServices() = services;
+    RegisteredTableServices() = services;
 }
 
 void MakeEditorHandle(ZorEditorHandle& out, int, Form* form)

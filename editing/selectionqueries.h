@@ -10,9 +10,9 @@ class Form;
 class IZorMarker;
 class IZorShapeScan;
 
-// What the selection queries need of tables and charts, which the table and
-// chart shapes provide when they exist (registered with
-// SetTableSelectionServices); until then no form is a table or a chart.
+// What the selection queries need of tables and charts. The table model and
+// the chart graphic answer them; SetTableSelectionServices puts other
+// answers in their place (null restores the built-in ones).
 class IZorTableSelectionServices
 {
 public:

@@ -10,6 +10,17 @@
 #include <string>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QEL_FUZZ_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QEL_FUZZ_LEAK_CHECK 1
+#endif
+#endif
+#ifdef QEL_FUZZ_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 // What a target expects of the code under test, beyond not crashing.
 #define QEL_FUZZ_CHECK(condition)                                                                            \
     do {                                                                                                     \
@@ -20,6 +31,31 @@
     } while (0)
 
 namespace QelFuzz {
+
+// The leak checker passes over what is allocated while this lives: the
+// one-time start of the engines, whose font system (fontconfig) keeps its
+// configuration in a form the checker cannot follow. Every input's run after
+// the start is checked as usual (libFuzzer checks after each run; a plain
+// program that starts fontconfig and checks for leaks before ending it sees
+// the same "leak").
+class LeakCheckPause
+{
+public:
+    LeakCheckPause()
+    {
+#ifdef QEL_FUZZ_LEAK_CHECK
+        __lsan_disable();
+#endif
+    }
+    ~LeakCheckPause()
+    {
+#ifdef QEL_FUZZ_LEAK_CHECK
+        __lsan_enable();
+#endif
+    }
+    LeakCheckPause(const LeakCheckPause&) = delete;
+    LeakCheckPause& operator=(const LeakCheckPause&) = delete;
+};
 
 // Takes values from the front of the input; past the end every value is 0.
 class Input
@@ -107,3 +143,5 @@ private:
 };
 
 } // namespace QelFuzz
+
+#undef QEL_FUZZ_LEAK_CHECK

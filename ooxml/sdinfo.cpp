@@ -152,7 +152,13 @@ BOOL GetSDDocInfo(const WCHAR* path, sd::CSDInfo* info)
     }
     COOXMLPart* main = package.GetRootPart()->GetPartByRelationType(
         OOXMLUtil::GetRelationshipType(OOX_RELATIONSHIP_OFFICEDOCUMENT));
-    if (!main) return FALSE;
+    if (!main) {
+        info->strict = package.GetRootPart()->GetPartByRelationType(
+                           u"http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument")
+                           ? 1
+                           : 0;
+        return FALSE;
+    }
     info->docType = TypeOfMainPart(main->GetContentTypeId(), IsNativeExtension(ext));
     info->contentType = main->GetContentType();
     info->mainPart = main->GetName();

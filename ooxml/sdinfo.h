@@ -25,6 +25,9 @@ struct CSDInfo
     CQelStringW contentType; // of the main part (empty for encrypted and OpenDocument files)
     CQelStringW mainPart;    // name of the main part
     int encrypted = 0;       // non-zero for a password-encrypted package
+    // Non-zero for a package of the strict conformance class, whose main
+    // document this probe does not take (the result is FALSE).
+    int strict = 0;
     std::vector<BYTE> buffer;
 };
 

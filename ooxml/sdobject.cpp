@@ -675,6 +675,21 @@ BOOL CSDObject::SetAttributeText(DWORD attr, std::string_view utf8)
     return StoreValue(attr, utf8);
 }
 
+std::vector<CSDObject::AttributeText> CSDObject::GetAttributeTexts() const
+{
+    std::vector<AttributeText> out;
+    for (const Attribute& a : std::span<const Attribute>(m_attrs, m_attrCount)) {
+        const Schema::AttributeName* name = Schema::GetAttributeName(a.id);
+        if (!name) continue;
+        out.push_back({name->ns == Schema::kNoNamespace ? std::string() : Schema::kNamespaces[name->ns].uri,
+                       name->local, std::string(a.Value())});
+    }
+    if (m_extra)
+        for (const UnknownAttribute& a : m_extra->attributes)
+            out.push_back({a.name.ns, a.name.local, a.value});
+    return out;
+}
+
 namespace {
 
 // The text of an attribute as its type reads it: the value, or the schema

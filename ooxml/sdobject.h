@@ -191,6 +191,17 @@ public:
     const char* GetAttributeText(DWORD attr) const;
     BOOL SetAttributeText(DWORD attr, std::string_view utf8);
 
+    // Every attribute the element holds, in its order: the ones the table
+    // knows, then the others as they were read. Names are the namespace URI
+    // ("" for none) and the local name; values are the text as written (UTF-8).
+    struct AttributeText
+    {
+        std::string ns;
+        std::string local;
+        std::string value;
+    };
+    std::vector<AttributeText> GetAttributeTexts() const;
+
     // Text content of elements with simple content (a:t, dc:title ...).
     CQelStringW GetText() const;
     BOOL SetText(const WCHAR* text);

@@ -63,10 +63,17 @@ void PrintInfo::SetDC(HDC newDc)
 }
 
 CZorPrint::CZorPrint(IZorPrintProperty* settings)
-    : m_settings(settings), m_pageSetup(std::make_unique<CZorPrintPageSetup>(settings))
-{}
+    : m_settings(settings), m_document(settings ? settings->GetDocumentSite() : nullptr),
+      m_pageSetup(std::make_unique<CZorPrintPageSetup>(settings))
+{
+    if (m_document) m_document->AddRef();
+}
 
-CZorPrint::~CZorPrint() = default;
+CZorPrint::~CZorPrint()
+{
+    m_pageSetup.reset();
+    if (m_document) m_document->Release();
+}
 
 BOOL CZorPrint::Prepare(PrintInfo& info)
 {

@@ -10,6 +10,8 @@
 // settings and the printer makes them.
 #pragma once
 
+struct IZorDocument;
+
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
 
@@ -79,6 +81,9 @@ public:
 
 private:
     IZorPrintProperty* m_settings;
+    // The job's own reference on the document it prints, so that the document
+    // outlives the job whatever its holders do meanwhile.
+    IZorDocument* m_document = nullptr;
     std::unique_ptr<CZorPrintPageSetup> m_pageSetup;
     int m_status = 0;
 };

@@ -21,8 +21,10 @@ PACKAGES=(
     fonts-opensymbol fonts-symbola
     # the month and day names of date fields in every language
     locales-all
-    # tests and benchmarks (the printing tests read PDFs with poppler's tools)
-    libgtest-dev libgmock-dev libbenchmark-dev poppler-utils
+    # tests and benchmarks (the printing tests read PDFs with poppler's tools;
+    # the window test runs the viewer on a virtual X display, presses keys
+    # with xdotool and takes screenshots with ImageMagick's import)
+    libgtest-dev libgmock-dev libbenchmark-dev poppler-utils xvfb xauth xdotool imagemagick
     # OOXML packages: zip, XML, compound files (encrypted packages)
     libzip-dev libpugixml-dev libgsf-1-dev
     # the XML letter classes of whole-word search

@@ -10,6 +10,9 @@ The decks are written as OOXML PresentationML packages from the XML below:
   themes.pptx   two slide masters with their own themes (colours and fonts)
                 and slides on both
   deck48.pptx   48 slides that cycle through all of the above (the benchmark)
+  effects.pptx  pictures with colour effects (grey, duotone, recoloured, washed,
+                brightened, black and white) and shapes and pictures with inner
+                shadows, soft edges, glows and outer shadows
   fidelity.pptx what files from other programs hold: a master whose text
                 styles never set latinLnBrk (words stay whole), titles in
                 all capitals, Wingdings 2 and Wingdings 3 bullets, small
@@ -17,6 +20,9 @@ The decks are written as OOXML PresentationML packages from the XML below:
                 embedded object whose preview (an EMF drawn with path
                 records) lives only in the legacy drawing (o:relid), and a
                 chart with neither plug-in nor fallback over a shape
+  animations.pptx  animated slides: an entrance chained after another, a text
+                built paragraph by paragraph, emphasis, exit and motion-path
+                effects, and an effect a click on a shape triggers
 
 expected.txt has one fact per line, tab-separated:
   DECK  slides  COUNT
@@ -29,6 +35,7 @@ are compared entry by entry with what would be written (exit 1 when they
 differ).
 """
 
+import hashlib
 import io
 import os
 import struct
@@ -93,7 +100,11 @@ def theme(name, colors, major, minor):
     scheme = "".join('<a:%s><a:srgbClr val="%s"/></a:%s>' % (k, v, k) for k, v in zip(keys, colors))
 
     def fonts(kind, face):
-        return '<a:%s><a:latin typeface="%s"/><a:ea typeface=""/><a:cs typeface=""/></a:%s>' % (kind, face, kind)
+        return (
+            '<a:%s><a:latin typeface="%s" panose="020F0502020204030204"/><a:ea typeface=""/><a:cs typeface=""/>'
+            '<a:font script="Jpan" typeface="Noto Sans CJK JP"/><a:font script="Hang" typeface="NanumGothic"/></a:%s>'
+            % (kind, face, kind)
+        )
 
     solid = '<a:solidFill><a:schemeClr val="phClr"/></a:solidFill>'
     gradient = (
@@ -105,7 +116,38 @@ def theme(name, colors, major, minor):
     line = '<a:ln w="%d" cap="flat" cmpd="sng" algn="ctr"><a:solidFill><a:schemeClr val="phClr"/></a:solidFill><a:prstDash val="solid"/></a:ln>'
     shadow = (
         '<a:effectStyle><a:effectLst><a:outerShdw blurRad="57150" dist="19050" dir="5400000" algn="ctr" rotWithShape="0">'
-        '<a:srgbClr val="000000"><a:alpha val="63000"/></a:srgbClr></a:outerShdw></a:effectLst></a:effectStyle>'
+        '<a:srgbClr val="000000"><a:alpha val="63000"/></a:srgbClr></a:outerShdw></a:effectLst>'
+        '<a:scene3d><a:camera prst="orthographicFront"><a:rot lat="0" lon="0" rev="0"/></a:camera>'
+        '<a:lightRig rig="threePt" dir="t"><a:rot lat="0" lon="0" rev="1200000"/></a:lightRig></a:scene3d>'
+        '<a:sp3d><a:bevelT w="63500" h="25400"/></a:sp3d></a:effectStyle>'
+    )
+    # What new shapes, lines and text boxes look like.
+    defaults = (
+        '<a:objectDefaults><a:spDef><a:spPr/><a:bodyPr rtlCol="0" anchor="ctr"/><a:lstStyle>'
+        '<a:defPPr><a:defRPr/></a:defPPr></a:lstStyle><a:style><a:lnRef idx="2"><a:schemeClr val="accent1">'
+        '<a:shade val="50000"/></a:schemeClr></a:lnRef><a:fillRef idx="1"><a:schemeClr val="accent1"/></a:fillRef>'
+        '<a:effectRef idx="0"><a:schemeClr val="accent1"/></a:effectRef><a:fontRef idx="minor">'
+        '<a:schemeClr val="lt1"/></a:fontRef></a:style></a:spDef>'
+        '<a:lnDef><a:spPr><a:ln w="19050"><a:solidFill><a:schemeClr val="accent2"/></a:solidFill>'
+        '<a:headEnd type="none"/><a:tailEnd type="triangle" w="med" len="med"/></a:ln></a:spPr><a:bodyPr/>'
+        '<a:lstStyle/></a:lnDef>'
+        '<a:txDef><a:spPr><a:noFill/></a:spPr><a:bodyPr wrap="square" rtlCol="0"><a:spAutoFit/></a:bodyPr>'
+        '<a:lstStyle><a:defPPr><a:defRPr sz="1600" dirty="0"/></a:defPPr></a:lstStyle></a:txDef></a:objectDefaults>'
+    )
+    # A second colour scheme the theme offers, with its colour mapping.
+    extra = (
+        '<a:extraClrSchemeLst><a:extraClrScheme><a:clrScheme name="%s Night">'
+        '<a:dk1><a:srgbClr val="FFFFFF"/></a:dk1><a:lt1><a:srgbClr val="101820"/></a:lt1>' % name
+        + "".join('<a:%s><a:srgbClr val="%s"/></a:%s>' % (k, v, k) for k, v in zip(keys, colors))
+        + '</a:clrScheme><a:clrMap bg1="lt1" tx1="dk1" bg2="lt2" tx2="dk2" accent1="accent1" accent2="accent2" '
+        'accent3="accent3" accent4="accent4" accent5="accent5" accent6="accent6" hlink="hlink" folHlink="folHlink"/>'
+        "</a:extraClrScheme></a:extraClrSchemeLst>"
+    )
+    family = (
+        '<a:extLst><a:ext uri="{05A4C25C-085E-4340-85A3-A5531E510DB2}">'
+        '<thm15:themeFamily xmlns:thm15="http://schemas.microsoft.com/office/thememl/2012/main" name="%s" '
+        'id="{62F939B6-93AF-4DB8-9C6B-D6C7DFDC589F}" vid="{4A3C46E8-61CC-4603-A589-7422A47A8E4A}"/></a:ext></a:extLst>'
+        % name
     )
     return (
         DECL + '<a:theme xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" name="%s">' % name
@@ -120,7 +162,7 @@ def theme(name, colors, major, minor):
         + "<a:effectStyleLst><a:effectStyle><a:effectLst/></a:effectStyle><a:effectStyle><a:effectLst/></a:effectStyle>"
         + shadow + "</a:effectStyleLst>"
         + "<a:bgFillStyleLst>" + solid + gradient + gradient + "</a:bgFillStyleLst></a:fmtScheme>"
-        + "</a:themeElements><a:objectDefaults/><a:extraClrSchemeLst/></a:theme>"
+        + "</a:themeElements>" + defaults + extra + family + "</a:theme>"
     )
 
 
@@ -187,9 +229,12 @@ def body(*paras, anchor=None, wrap=True, level1=None):
     return "<p:txBody><a:bodyPr%s/>%s%s</p:txBody>" % (attrs, lst, "".join(paras) or "<a:p/>")
 
 
-def placeholder(sid, name, ph, text=None, frame=None):
-    """A placeholder; ph is the p:ph element's attributes."""
-    sppr = "<p:spPr>%s</p:spPr>" % xfrm(*frame) if frame else "<p:spPr/>"
+def placeholder(sid, name, ph, text=None, frame=None, bw=None):
+    """A placeholder; ph is the p:ph element's attributes, bw a black-and-white mode (with an empty effect list)."""
+    if bw:
+        sppr = '<p:spPr bwMode="%s">%s<a:effectLst/></p:spPr>' % (bw, xfrm(*frame) if frame else "")
+    else:
+        sppr = "<p:spPr>%s</p:spPr>" % xfrm(*frame) if frame else "<p:spPr/>"
     tx = text if text is not None else body()
     return (
         '<p:sp><p:nvSpPr><p:cNvPr id="%d" name="%s"/><p:cNvSpPr><a:spLocks noGrp="1"/></p:cNvSpPr>'
@@ -197,7 +242,20 @@ def placeholder(sid, name, ph, text=None, frame=None):
     )
 
 
-def shape(sid, name, preset, frame, fill=None, line=None, effects="", text=None, rot=0, style=False):
+def creation_id(sid, name):
+    """The extension list of a shape's cNvPr with a creation id made from its id and name."""
+    digest = hashlib.md5(("%d %s" % (sid, name)).encode("utf-8")).hexdigest().upper()
+    guid = "{%s-%s-%s-%s-%s}" % (digest[:8], digest[8:12], digest[12:16], digest[16:20], digest[20:32])
+    return (
+        '<a:extLst><a:ext uri="{FF2B5EF4-FFF2-40B4-BE49-F238E27FC236}">'
+        '<a16:creationId xmlns:a16="http://schemas.microsoft.com/office/drawing/2014/main" id="%s"/>'
+        "</a:ext></a:extLst>" % guid
+    )
+
+
+def shape(sid, name, preset, frame, fill=None, line=None, effects="", text=None, rot=0, style=False, bw=None,
+          three_d=""):
+    """A shape; bw is its black-and-white mode, three_d its scene3d and sp3d."""
     fill_xml = fill if fill is not None else ""
     line_xml = line if line is not None else ""
     effect_xml = "<a:effectLst>%s</a:effectLst>" % effects if effects else ""
@@ -209,11 +267,28 @@ def shape(sid, name, preset, frame, fill=None, line=None, effects="", text=None,
         if style
         else ""
     )
+    bw_xml = ' bwMode="%s"' % bw if bw else ""
     return (
-        '<p:sp><p:nvSpPr><p:cNvPr id="%d" name="%s"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>'
-        '<p:spPr>%s<a:prstGeom prst="%s"><a:avLst/></a:prstGeom>%s%s%s</p:spPr>%s%s</p:sp>'
-        % (sid, escape(name), xfrm(*frame, rot=rot), preset, fill_xml, line_xml, effect_xml, style_xml,
-           text or "")
+        '<p:sp><p:nvSpPr><p:cNvPr id="%d" name="%s">%s</p:cNvPr><p:cNvSpPr/><p:nvPr/></p:nvSpPr>'
+        '<p:spPr%s>%s<a:prstGeom prst="%s"><a:avLst/></a:prstGeom>%s%s%s%s</p:spPr>%s%s</p:sp>'
+        % (sid, escape(name), creation_id(sid, name), bw_xml, xfrm(*frame, rot=rot), preset, fill_xml, line_xml,
+           effect_xml, three_d, style_xml, text or "")
+    )
+
+
+def line_shape(sid, name, frame, color, head, tail):
+    """A straight connector with its line ends: head and tail are (type, w, len) or None."""
+    def end(tag, e):
+        if not e:
+            return ""
+        kind, w, length = e
+        return '<a:%s type="%s"%s%s/>' % (tag, kind, ' w="%s"' % w if w else "", ' len="%s"' % length if length else "")
+
+    return (
+        '<p:cxnSp><p:nvCxnSpPr><p:cNvPr id="%d" name="%s">%s</p:cNvPr><p:cNvCxnSpPr/><p:nvPr/></p:nvCxnSpPr>'
+        '<p:spPr>%s<a:prstGeom prst="line"><a:avLst/></a:prstGeom><a:ln w="28575">%s%s%s</a:ln></p:spPr></p:cxnSp>'
+        % (sid, escape(name), creation_id(sid, name), xfrm(*frame), solid(color), end("headEnd", head),
+           end("tailEnd", tail))
     )
 
 
@@ -246,13 +321,16 @@ GLOW = '<a:glow rad="101600"><a:srgbClr val="FFC000"><a:alpha val="60000"/></a:s
 SOFT = '<a:softEdge rad="63500"/>'
 
 
-def picture(sid, name, rid, frame, crop=None):
+def picture(sid, name, rid, frame, crop=None, blip_effects="", effects="", line=True):
     src = '<a:srcRect l="%d" t="%d" r="%d" b="%d"/>' % crop if crop else ""
+    blip = '<a:blip r:embed="%s">%s</a:blip>' % (rid, blip_effects) if blip_effects else '<a:blip r:embed="%s"/>' % rid
+    effect_xml = "<a:effectLst>%s</a:effectLst>" % effects if effects else ""
     return (
         '<p:pic><p:nvPicPr><p:cNvPr id="%d" name="%s" descr="%s"/><p:cNvPicPr><a:picLocks noChangeAspect="1"/>'
-        "</p:cNvPicPr><p:nvPr/></p:nvPicPr><p:blipFill><a:blip r:embed=\"%s\"/>%s<a:stretch><a:fillRect/>"
-        "</a:stretch></p:blipFill><p:spPr>%s<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>%s</p:spPr></p:pic>"
-        % (sid, escape(name), escape(name), rid, src, xfrm(*frame), outline("404040", 12700))
+        "</p:cNvPicPr><p:nvPr/></p:nvPicPr><p:blipFill>%s%s<a:stretch><a:fillRect/>"
+        "</a:stretch></p:blipFill><p:spPr>%s<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>%s%s</p:spPr></p:pic>"
+        % (sid, escape(name), escape(name), blip, src, xfrm(*frame), outline("404040", 12700) if line else "",
+           effect_xml)
     )
 
 
@@ -298,13 +376,22 @@ def sp_tree(*shapes):
 # ---------------------------------------------------------------- masters and layouts
 
 
-def level_style(tag, size, color, bullet=None, margin=0, indent=0, bullet_face="Arial"):
-    bu = '<a:buFont typeface="%s"/><a:buChar char="%s"/>' % (bullet_face, bullet) if bullet else "<a:buNone/>"
+def level_style(tag, size, color, bullet=None, margin=0, indent=0, bullet_face="Arial", tabs=()):
+    """A list-style level; tabs are left tab stops (EMU)."""
+    bu = (
+        '<a:buFont typeface="%s"%s/><a:buChar char="%s"/>'
+        % (bullet_face, ' panose="020B0604020202020204" pitchFamily="34" charset="0"' if bullet_face == "Arial" else "",
+           bullet)
+        if bullet
+        else "<a:buClrTx/><a:buSzTx/><a:buFontTx/><a:buNone/>"
+    )
     mar = ' marL="%d" indent="%d"' % (margin, indent) if bullet else ""
+    tab_xml = "<a:tabLst>%s</a:tabLst>" % "".join('<a:tab pos="%d" algn="l"/>' % t for t in tabs) if tabs else ""
     return (
-        '<a:%s%s algn="l" rtl="0"><a:spcBef><a:spcPct val="20000"/></a:spcBef>%s<a:defRPr sz="%d" kern="1200">'
-        '%s<a:latin typeface="+mn-lt"/><a:ea typeface="+mn-ea"/><a:cs typeface="+mn-cs"/></a:defRPr></a:%s>'
-        % (tag, mar, bu, size * 100, scheme(color), tag)
+        '<a:%s%s algn="l" defTabSz="914400" rtl="0"><a:spcBef><a:spcPct val="20000"/></a:spcBef>%s%s'
+        '<a:defRPr sz="%d" kern="1200">%s<a:effectLst/><a:latin typeface="+mn-lt"/><a:ea typeface="+mn-ea"/>'
+        '<a:cs typeface="+mn-cs"/></a:defRPr></a:%s>'
+        % (tag, mar, bu, tab_xml, size * 100, scheme(color), tag)
     )
 
 
@@ -327,7 +414,8 @@ def text_styles(title_cap=None, bullets=PLAIN_BULLETS):
         '<a:cs typeface="+mj-cs"/></a:defRPr></a:lvl1pPr></p:titleStyle>' % (cap, scheme("tx2"))
     )
     levels = "".join(
-        level_style("lvl%dpPr" % (i + 1), size, "tx1", bullet[1], margin, -228600, bullet_face=bullet[0])
+        level_style("lvl%dpPr" % (i + 1), size, "tx1", bullet[1], margin, -228600, bullet_face=bullet[0],
+                    tabs=(2286000,) if i == 0 else ())
         for i, ((size, margin), bullet) in enumerate(
             zip([(28, 228600), (24, 685800), (20, 1143000), (18, 1600200), (18, 2057400)], bullets)
         )
@@ -336,12 +424,15 @@ def text_styles(title_cap=None, bullets=PLAIN_BULLETS):
     return "<p:txStyles>%s<p:bodyStyle>%s</p:bodyStyle>%s</p:txStyles>" % (title, levels, other)
 
 
-def master_xml(size, layouts, background, logo, styles=None):
+def master_xml(size, layouts, background, logo, first_id, styles=None):
+    """A slide master; its layouts are numbered from first_id (ids of masters and layouts are all different)."""
     w, h = size
     margin = inch(0.5)
     shapes = [
-        placeholder(2, "Title Placeholder 1", 'type="title"', frame=(margin, inch(0.3), w - 2 * margin, inch(1.25))),
-        placeholder(3, "Text Placeholder 2", 'type="body" idx="1"', frame=(margin, inch(1.75), w - 2 * margin, h - inch(2.6))),
+        placeholder(2, "Title Placeholder 1", 'type="title"', frame=(margin, inch(0.3), w - 2 * margin, inch(1.25)),
+                    bw="gray"),
+        placeholder(3, "Text Placeholder 2", 'type="body" idx="1"', frame=(margin, inch(1.75), w - 2 * margin, h - inch(2.6)),
+                    bw="gray"),
         placeholder(4, "Date Placeholder 3", 'type="dt" sz="half" idx="2"', frame=(margin, h - inch(0.6), inch(2.5), inch(0.4)),
                     text=body(para(run("2026-12-14", size=12, color="7F7F7F")))),
         placeholder(5, "Footer Placeholder 4", 'type="ftr" sz="quarter" idx="3"',
@@ -352,12 +443,33 @@ def master_xml(size, layouts, background, logo, styles=None):
                                    '<a:rPr lang="en-US" sz="1200"/><a:t>\u2039#\u203a</a:t></a:fld>', align="r"))),
         shape(7, "Corner Mark", logo[0], (w - inch(0.55), inch(0.15), inch(0.4), inch(0.4)), fill=solid(logo[1])),
     ]
-    ids = "".join('<p:sldLayoutId id="%d" r:id="rId%d"/>' % (2147483649 + i, i + 1) for i in range(len(layouts)))
+    ids = "".join('<p:sldLayoutId id="%d" r:id="rId%d"/>' % (first_id + i, i + 1) for i in range(len(layouts)))
     return (
         DECL + "<p:sldMaster %s><p:cSld><p:bg>%s</p:bg>%s</p:cSld>" % (NS, background, sp_tree(*shapes))
         + '<p:clrMap bg1="lt1" tx1="dk1" bg2="lt2" tx2="dk2" accent1="accent1" accent2="accent2" accent3="accent3" '
         'accent4="accent4" accent5="accent5" accent6="accent6" hlink="hlink" folHlink="folHlink"/>'
-        + "<p:sldLayoutIdLst>%s</p:sldLayoutIdLst>%s</p:sldMaster>" % (ids, styles or text_styles())
+        + "<p:sldLayoutIdLst>%s</p:sldLayoutIdLst>%s%s%s</p:sldMaster>"
+        % (ids, TRANSITION, styles or text_styles(), MASTER_EXTENSIONS)
+    )
+
+
+# The transition masters and layouts give their slides.
+TRANSITION = '<p:transition spd="med"><p:fade/></p:transition>'
+MASTER_EXTENSIONS = (
+    '<p:extLst><p:ext uri="{27BBF7A9-308A-43DC-89C8-2F10F3537804}">'
+    '<p15:sldGuideLst xmlns:p15="http://schemas.microsoft.com/office/powerpoint/2012/main">'
+    '<p15:guide id="1" orient="horz" pos="2160"><p15:clr><a:srgbClr val="A4A3A4"/></p15:clr></p15:guide>'
+    '<p15:guide id="2" pos="2880"><p15:clr><a:srgbClr val="A4A3A4"/></p15:clr></p15:guide>'
+    "</p15:sldGuideLst></p:ext></p:extLst>"
+)
+
+
+def creation_list(number):
+    """A page's extension list with its creation id."""
+    return (
+        '<p:extLst><p:ext uri="{BB962C8B-B14F-4D97-AF65-F5344CB8AC3E}">'
+        '<p14:creationId xmlns:p14="http://schemas.microsoft.com/office/powerpoint/2010/main" val="%d"/>'
+        "</p:ext></p:extLst>" % number
     )
 
 
@@ -390,7 +502,9 @@ def layout_xml(kind, name, size):
     ]
     return (
         DECL + '<p:sldLayout %s type="%s" preserve="1"><p:cSld name="%s">%s</p:cSld>'
-        '<p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sldLayout>' % (NS, kind, name, sp_tree(*shapes))
+        "<p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>%s%s</p:sldLayout>"
+        % (NS, kind, name, sp_tree(*shapes), TRANSITION if kind == "title" else "",
+           creation_list(1000 + sum(map(ord, name))))
     )
 
 
@@ -409,14 +523,14 @@ def notes_master_xml(size):
     )
 
 
-def notes_xml(text):
+def notes_xml(text, number):
     shapes = [
         placeholder(2, "Slide Image Placeholder 1", 'type="sldImg"', text=""),
         placeholder(3, "Notes Placeholder 2", 'type="body" idx="1"', text=body(para(run(text)))),
     ]
     return (
-        DECL + "<p:notes %s><p:cSld>%s</p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:notes>"
-        % (NS, sp_tree(*shapes))
+        DECL + "<p:notes %s><p:cSld>%s</p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>%s</p:notes>"
+        % (NS, sp_tree(*shapes), creation_list(3000 + number))
     )
 
 
@@ -424,7 +538,8 @@ def notes_xml(text):
 
 
 class Slide:
-    def __init__(self, layout, shapes, words, notes=None, hidden=False, images=(), master=0, parts=()):
+    def __init__(self, layout, shapes, words, notes=None, hidden=False, images=(), master=0, parts=(), tags=None,
+                 timing=""):
         self.layout = layout  # index into LAYOUTS
         self.shapes = shapes  # function(rids) -> list of shape XML
         self.words = words  # texts the printed page must show
@@ -435,13 +550,16 @@ class Slide:
         # Further parts the slide relates: (key, relationship kind, part name,
         # bytes, content type); shapes(rids) finds each one's id under its key.
         self.parts = parts
+        self.tags = tags  # (name, value) pairs of the slide's tag part
+        self.timing = timing  # the slide's p:timing, if it is animated
 
 
-def slide_xml(slide, rids):
+def slide_xml(slide, rids, number):
     show = ' show="0"' if slide.hidden else ""
+    tags = '<p:custDataLst><p:tags r:id="%s"/></p:custDataLst>' % rids["tags"] if slide.tags else ""
     return (
-        DECL + "<p:sld %s%s><p:cSld>%s</p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>"
-        % (NS, show, sp_tree(*slide.shapes(rids)))
+        DECL + "<p:sld %s%s><p:cSld>%s%s</p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>%s%s</p:sld>"
+        % (NS, show, sp_tree(*slide.shapes(rids)), tags, slide.timing, creation_list(2000 + number))
     )
 
 
@@ -553,7 +671,46 @@ def text_slides(size):
         ], ["Fonts and scripts", "A serif line in Liberation Serif", "A monospaced line in Liberation Mono",
             "\ud55c\uad6d\uc5b4 \ubb38\uc7a5", "and plain in one line"]),
         bullet_slide("A hidden slide", [(0, "Hidden from the show, printed in the PDF")], hidden=True),
+        details_slide(size),
     ]
+
+
+def details_slide(size):
+    """Tab stops, character spacing, line spacing reduced to fit, bullets sized in points in a symbol font,
+    faces with their panose, an empty shape beside them, a 3-D shape, line ends and the slide's tags."""
+    w, h = size
+    tabbed = (
+        '<p:txBody><a:bodyPr><a:normAutofit fontScale="92500" lnSpcReduction="10000"/></a:bodyPr><a:lstStyle/>'
+        '<a:p><a:pPr><a:lnSpc><a:spcPct val="150000"/></a:lnSpc><a:tabLst><a:tab pos="914400" algn="l"/>'
+        '<a:tab pos="2743200" algn="r"/></a:tabLst></a:pPr><a:r><a:rPr lang="en-US" sz="2000" spc="300" dirty="0">'
+        '<a:latin typeface="Liberation Serif" panose="02020603050405020304" pitchFamily="18" charset="0"/>'
+        "</a:rPr><a:t>Name\tValue\tTotal</a:t></a:r></a:p>"
+        '<a:p><a:pPr><a:lnSpc><a:spcPct val="150000"/></a:lnSpc></a:pPr><a:r><a:rPr lang="en-US" sz="2000" dirty="0"/>'
+        "<a:t>A line without stops of its own</a:t></a:r></a:p></p:txBody>"
+    )
+    symbols = (
+        '<p:txBody><a:bodyPr/><a:lstStyle/><a:p><a:pPr marL="342900" indent="-342900"><a:buClr><a:srgbClr val="C00000"/>'
+        '</a:buClr><a:buSzPts val="1400"/><a:buFont typeface="Wingdings" pitchFamily="2" charset="2"/>'
+        '<a:buChar char="\u00a7"/></a:pPr><a:r><a:rPr lang="en-US" sz="2000" dirty="0"/>'
+        "<a:t>A bullet of 14 points</a:t></a:r></a:p></p:txBody>"
+    )
+    empty = '<p:txBody><a:bodyPr/><a:lstStyle/><a:p><a:endParaRPr lang="en-US" dirty="0"/></a:p></p:txBody>'
+    three_d = (
+        '<a:scene3d><a:camera prst="isometricOffAxis2Left"/><a:lightRig rig="threePt" dir="t"/></a:scene3d>'
+        '<a:sp3d extrusionH="76200" prstMaterial="plastic"><a:bevelT w="50800" h="38100" prst="circle"/>'
+        '<a:extrusionClr><a:srgbClr val="1F3A5F"/></a:extrusionClr></a:sp3d>'
+    )
+    return Slide(3, lambda r: [
+        shape(2, "Tabbed", "rect", (inch(0.5), inch(0.4), inch(7), inch(1.4)), text=tabbed),
+        shape(3, "Symbol bullets", "rect", (inch(0.5), inch(2.0), inch(7), inch(0.8)), text=symbols),
+        shape(4, "Empty box", "rect", (inch(0.5), inch(3.0), inch(3), inch(1)), line=outline("7F7F7F"), text=empty),
+        shape(5, "Raised box", "rect", (inch(8), inch(0.6), inch(3), inch(1.6)), fill=solid("2E75B6"), bw="auto",
+              three_d=three_d),
+        line_shape(6, "Arrow", (inch(8), inch(3.0), inch(3), 0), "404040", ("oval", None, None),
+                   ("triangle", "med", "lg")),
+    # The tabbed line's words are spaced 3 points apart: a PDF's text reads them letter by letter.
+    ], ["A line without stops of its own", "A bullet of 14 points"],
+        tags=[("PELLIMORE_SAMPLE", "details"), ("REVIEWED", "no")])
 
 
 def theme_slides(size):
@@ -565,6 +722,75 @@ def theme_slides(size):
     ]
 
 
+def caption(sid, text, frame):
+    return shape(sid, "Caption %d" % sid, "rect", frame,
+                 text=body(para(run(text, size=12, color="404040"), align="ctr")))
+
+
+def colour_effects_slide(size):
+    w, h = size
+    col, top = (w - inch(1)) // 4, inch(1.6)
+    effects = [
+        ("Grey", "<a:grayscl/>"),
+        ("Duotone", '<a:duotone><a:srgbClr val="1F3A5F"/><a:srgbClr val="FFE699"/></a:duotone>'),
+        ("Recoloured", '<a:clrChange><a:clrFrom><a:srgbClr val="FAF0DC"/></a:clrFrom>'
+                       '<a:clrTo><a:srgbClr val="FFFFFF"><a:alpha val="0"/></a:srgbClr></a:clrTo></a:clrChange>'),
+        ("Half transparent", '<a:alphaModFix amt="50000"/>'),
+        ("Brighter", '<a:lum bright="30000" contrast="-20000"/>'),
+        ("More contrast", '<a:lum contrast="60000"/>'),
+        ("Black and white", '<a:biLevel thresh="50000"/>'),
+        ("As it is", ""),
+    ]
+
+    def shapes(r):
+        out = [placeholder(2, "Title 1", 'type="title"', text=body(para(run("Colour effects"))))]
+        for i, (label, blip) in enumerate(effects):
+            x = inch(0.5) + (i % 4) * col + inch(0.1)
+            y = top + (i // 4) * inch(2.6)
+            out.append(picture(3 + 2 * i, label, r["checks.png" if i == 2 else "sunset.png"],
+                               (x, y, col - inch(0.2), inch(1.8)), blip_effects=blip))
+            out.append(caption(4 + 2 * i, label, (x, y + inch(1.85), col - inch(0.2), inch(0.4))))
+        return out
+
+    return Slide(2, shapes, ["Colour effects"] + [label for label, _ in effects], images=("sunset.png", "checks.png"))
+
+
+INNER = (
+    '<a:innerShdw blurRad="114300" dist="63500" dir="2700000">'
+    '<a:srgbClr val="000000"><a:alpha val="60000"/></a:srgbClr></a:innerShdw>'
+)
+
+
+def edge_effects_slide(size):
+    w, h = size
+    width, top = (w - inch(1)) // 3, inch(1.8)
+    labels = ["Inner shadow", "Inner and outer", "Glow and soft edge", "Picture with inner shadow",
+              "Soft-edged picture", "Grey with a glow"]
+
+    def shapes(r):
+        makers = [
+            lambda f: shape(3, "Inner", "roundRect", f, fill=solid("5B9BD5"), effects=INNER),
+            lambda f: shape(5, "Both", "ellipse", f, fill=solid("FFC000"), effects=SHADOW + INNER),
+            lambda f: shape(7, "Glow", "star5", f, fill=solid("70AD47"), effects=GLOW + SOFT),
+            lambda f: picture(9, "Shaded picture", r["sunset.png"], f, effects=INNER, line=False),
+            lambda f: picture(11, "Soft picture", r["sunset.png"], f, effects=SOFT, line=False),
+            lambda f: picture(13, "Grey picture", r["sunset.png"], f, blip_effects="<a:grayscl/>", effects=GLOW,
+                              line=False),
+        ]
+        out = [placeholder(2, "Title 1", 'type="title"', text=body(para(run("Shadows and edges"))))]
+        for i, (label, make) in enumerate(zip(labels, makers)):
+            x = inch(0.5) + (i % 3) * width + inch(0.3)
+            y = top + (i // 3) * inch(2.6)
+            frame = (x, y, width - inch(0.6), inch(1.7))
+            out.append(make(frame))
+            out.append(caption(4 + 2 * i, label, (x, y + inch(1.9), frame[2], inch(0.4))))
+        return out
+
+    return Slide(2, shapes, ["Shadows and edges"] + labels, images=("sunset.png",))
+
+
+def effects_slides(size):
+    return [colour_effects_slide(size), edge_effects_slide(size)]
 def emf(width, height, records):
     """An enhanced metafile of width x height pixels (96 per inch); records: (type, payload bytes)."""
     body_ = b"".join(struct.pack("<II", kind, 8 + len(data)) + data for kind, data in records)
@@ -719,6 +945,177 @@ def deck48_slides(size):
     return [kinds[i % len(kinds)](i + 1) for i in range(48)]
 
 
+# ---------------------------------------------------------------- animations
+#
+# Timing trees in the shape office programs write them: the root, the main
+# sequence of click groups (each of steps that start with or after the
+# previous), interactive sequences started by a click on a shape, and the
+# build list of texts built paragraph by paragraph.
+
+
+class Ids:
+    """Numbers the time nodes of one slide's timing."""
+
+    def __init__(self):
+        self.n = 0
+
+    def __call__(self):
+        self.n += 1
+        return self.n
+
+
+def tgt(spid, paragraph=None):
+    inner = '<p:txEl><p:pRg st="%d" end="%d"/></p:txEl>' % (paragraph, paragraph) if paragraph is not None else ""
+    return '<p:tgtEl><p:spTgt spid="%d">%s</p:spTgt></p:tgtEl>' % (spid, inner)
+
+
+def c_bhvr(ids, spid, dur, paragraph=None, delay=0, attr=None, extra=""):
+    attrs = (attr,) if isinstance(attr, str) else attr or ()
+    names = "".join("<p:attrName>%s</p:attrName>" % a for a in attrs)
+    names = "<p:attrNameLst>%s</p:attrNameLst>" % names if names else ""
+    return ('<p:cBhvr%s><p:cTn id="%d" dur="%d" fill="hold"><p:stCondLst><p:cond delay="%d"/></p:stCondLst>'
+            "</p:cTn>%s%s</p:cBhvr>" % (extra, ids(), dur, delay, tgt(spid, paragraph), names))
+
+
+def set_visibility(ids, spid, value, paragraph=None, delay=0):
+    return ('<p:set>%s<p:to><p:strVal val="%s"/></p:to></p:set>'
+            % (c_bhvr(ids, spid, 1, paragraph, delay, "style.visibility"), value))
+
+
+def anim_effect(ids, spid, dur, transition, filt, paragraph=None):
+    return ('<p:animEffect transition="%s" filter="%s">%s</p:animEffect>'
+            % (transition, filt, c_bhvr(ids, spid, dur, paragraph)))
+
+
+def anim_prop(ids, spid, dur, attr, start, end):
+    return ('<p:anim calcmode="lin" valueType="num">%s<p:tavLst><p:tav tm="0"><p:val><p:strVal val="%s"/></p:val>'
+            '</p:tav><p:tav tm="100000"><p:val><p:strVal val="%s"/></p:val></p:tav></p:tavLst></p:anim>'
+            % (c_bhvr(ids, spid, dur, attr=attr, extra=' additive="base"'), start, end))
+
+
+def effect(ids, cls, preset, subtype, node, behaviours, spid, group=0, delay=0):
+    """An effect's time node; behaviours is a function of the ids."""
+    own = ids()
+    return ('<p:par><p:cTn id="%d" presetID="%d" presetClass="%s" presetSubtype="%d" fill="hold" grpId="%d" '
+            'nodeType="%s"><p:stCondLst><p:cond delay="%d"/></p:stCondLst><p:childTnLst>%s</p:childTnLst>'
+            "</p:cTn></p:par>" % (own, preset, cls, subtype, group, node, delay, behaviours(ids)))
+
+
+def step(ids, delay, effects):
+    own = ids()
+    return ('<p:par><p:cTn id="%d" fill="hold"><p:stCondLst><p:cond delay="%d"/></p:stCondLst><p:childTnLst>%s'
+            "</p:childTnLst></p:cTn></p:par>" % (own, delay, "".join(e(ids) for e in effects)))
+
+
+def click_group(ids, steps):
+    own = ids()
+    return ('<p:par><p:cTn id="%d" fill="hold"><p:stCondLst><p:cond delay="indefinite"/></p:stCondLst>'
+            "<p:childTnLst>%s</p:childTnLst></p:cTn></p:par>" % (own, "".join(s(ids) for s in steps)))
+
+
+def timing(groups, triggers=(), builds=()):
+    """groups: click groups of the main sequence; triggers: (shape, groups) of
+    interactive sequences; builds: shapes built paragraph by paragraph."""
+    ids = Ids()
+    root = ids()
+    main = ids()
+    sequences = ('<p:seq concurrent="1" nextAc="seek"><p:cTn id="%d" dur="indefinite" nodeType="mainSeq">'
+                 '<p:childTnLst>%s</p:childTnLst></p:cTn><p:prevCondLst><p:cond evt="onPrev" delay="0">'
+                 '<p:tgtEl><p:sldTgt/></p:tgtEl></p:cond></p:prevCondLst><p:nextCondLst><p:cond evt="onNext" '
+                 'delay="0"><p:tgtEl><p:sldTgt/></p:tgtEl></p:cond></p:nextCondLst></p:seq>'
+                 % (main, "".join(g(ids) for g in groups)))
+    for shape_id, trigger_groups in triggers:
+        own = ids()
+        sequences += (
+            '<p:seq concurrent="1" nextAc="seek"><p:cTn id="%d" restart="whenNotActive" fill="hold" '
+            'evtFilter="cancelBubble" nodeType="interactiveSeq"><p:stCondLst><p:cond evt="onClick" delay="0">%s'
+            '</p:cond></p:stCondLst><p:endSync evt="end" delay="0"><p:rtn val="all"/></p:endSync>'
+            '<p:childTnLst>%s</p:childTnLst></p:cTn><p:nextCondLst><p:cond evt="onClick" delay="0">%s</p:cond>'
+            "</p:nextCondLst></p:seq>" % (own, tgt(shape_id), "".join(g(ids) for g in trigger_groups), tgt(shape_id)))
+    build = "".join('<p:bldP spid="%d" grpId="0" build="p"/>' % b for b in builds)
+    return ('<p:timing><p:tnLst><p:par><p:cTn id="%d" dur="indefinite" restart="never" nodeType="tmRoot">'
+            "<p:childTnLst>%s</p:childTnLst></p:cTn></p:par></p:tnLst>%s</p:timing>"
+            % (root, sequences, "<p:bldLst>%s</p:bldLst>" % build if build else ""))
+
+
+def fade_in(spid, node, paragraph=None):
+    return lambda ids: effect(ids, "entr", 10, 0, node, lambda i: set_visibility(i, spid, "visible", paragraph)
+                              + anim_effect(i, spid, 500, "in", "fade", paragraph), spid)
+
+
+def fly_in_from_bottom(spid, node):
+    return lambda ids: effect(ids, "entr", 2, 4, node, lambda i: set_visibility(i, spid, "visible")
+                              + anim_prop(i, spid, 500, "ppt_y", "1+#ppt_h/2", "#ppt_y"), spid)
+
+
+def wipe_from_left(spid, paragraph):
+    return lambda ids: effect(ids, "entr", 22, 8, "clickEffect", lambda i: set_visibility(i, spid, "visible", paragraph)
+                              + anim_effect(i, spid, 500, "in", "wipe(left)", paragraph), spid)
+
+
+def spin(spid, node):
+    return lambda ids: effect(ids, "emph", 8, 0, node, lambda i: '<p:animRot by="21600000">%s</p:animRot>'
+                              % c_bhvr(i, spid, 2000), spid)
+
+
+def grow(spid, node):
+    return lambda ids: effect(ids, "emph", 6, 0, node, lambda i: '<p:animScale>%s<p:by x="150000" y="150000"/>'
+                              "</p:animScale>" % c_bhvr(i, spid, 2000), spid)
+
+
+def blink(spid, node):
+    return lambda ids: effect(ids, "emph", 26, 0, node, lambda i: '<p:anim calcmode="discrete" valueType="str">%s'
+                              '<p:tavLst><p:tav tm="0"><p:val><p:strVal val="hidden"/></p:val></p:tav>'
+                              '<p:tav tm="50000"><p:val><p:strVal val="visible"/></p:val></p:tav></p:tavLst>'
+                              "</p:anim>" % c_bhvr(i, spid, 500, attr="style.visibility"), spid)
+
+
+def fade_out(spid, node):
+    return lambda ids: effect(ids, "exit", 10, 0, node, lambda i: anim_effect(i, spid, 500, "out", "fade")
+                              + set_visibility(i, spid, "hidden", delay=499), spid)
+
+
+def move_right(spid, node):
+    return lambda ids: effect(ids, "path", 1, 0, node, lambda i: '<p:animMotion origin="layout" '
+                              'path="M 0 0 L 0.25 0 E" pathEditMode="relative" ptsTypes="">%s</p:animMotion>'
+                              % c_bhvr(i, spid, 2000, attr=("ppt_x", "ppt_y")), spid)
+
+
+def animation_slides(size):
+    w, h = size
+    title = Slide(0, lambda r: [
+        placeholder(2, "Title 1", 'type="ctrTitle"', text=body(para(run("Animations")))),
+        placeholder(3, "Subtitle 2", 'type="subTitle" idx="1"', text=body(para(run("Entrances, emphasis and exits")))),
+    ], ["Animations", "Entrances, emphasis and exits"],
+        timing=timing([lambda ids: click_group(ids, [
+            lambda i: step(i, 0, [fade_in(2, "clickEffect")]),
+            lambda i: step(i, 500, [fly_in_from_bottom(3, "afterEffect")]),
+        ])]))
+    points = [(0, "Built paragraph by paragraph"), (0, "Each paragraph wipes in"), (0, "On a click of its own")]
+    built = bullet_slide("A text build", points)
+    built.timing = timing([lambda ids, p=p: click_group(ids, [lambda i, p=p: step(i, 0, [wipe_from_left(3, p)])])
+                           for p in range(len(points))], builds=[3])
+    top = inch(2.2)
+    box = inch(1.8)
+
+    def shapes(r):
+        return [
+            placeholder(2, "Title 1", 'type="title"', text=body(para(run("Emphasis, exit and a path")))),
+            shape(3, "Spinning star", "star5", (inch(1), top, box, box), fill=solid("FFC000")),
+            shape(4, "Moving arrow", "rightArrow", (inch(4), top, box, box), fill=solid("2E75B6")),
+            shape(5, "Button", "roundRect", (inch(1), top + inch(2.6), inch(2.4), inch(0.8)), fill=solid("70AD47"),
+                  text=body(para(run("Click me", size=18, color="FFFFFF"), align="ctr"), anchor="ctr")),
+        ]
+
+    moves = Slide(2, shapes, ["Emphasis, exit and a path", "Click me"],
+                  timing=timing([
+                      lambda ids: click_group(ids, [lambda i: step(i, 0, [spin(3, "clickEffect"), grow(4, "withEffect")])]),
+                      lambda ids: click_group(ids, [lambda i: step(i, 0, [fade_out(3, "clickEffect")]),
+                                                    lambda i: step(i, 500, [move_right(4, "afterEffect")])]),
+                  ], triggers=[(5, [lambda ids: click_group(ids, [lambda i: step(i, 0, [blink(4, "clickEffect")])])])]))
+    return [title, built, moves]
+
+
 # ---------------------------------------------------------------- packages
 
 
@@ -727,6 +1124,23 @@ def rels(entries):
         '<Relationship Id="%s" Type="%s" Target="%s"/>' % (rid, R + kind, target) for rid, kind, target in entries
     )
     return DECL + '<Relationships xmlns="%s">%s</Relationships>' % (REL_NS, body_)
+
+
+# A printer's settings as a program stores them: a device mode record (its
+# device name, version numbers, sizes and fields, then paper, orientation and
+# copies), kept as bytes the viewer never reads.
+PRINTER_SETTINGS = (
+    "Sample Printer".encode("utf-16-le").ljust(64, b"\0")
+    + struct.pack("<HHHHI", 0x0401, 0x0001, 220, 0, 0x0000770F)
+    + struct.pack("<hhhhhhhhhhhhh", 1, 9, 2970, 2100, 100, 1, 7, 600, 1, 1, 600, 1, 1)
+    + b"\0" * (220 - 64 - 12 - 26)
+)
+PRESENTATION_EXTENSIONS = (
+    '<p:extLst><p:ext uri="{EFAFB233-063F-42B5-8137-9DF3F51BA10A}">'
+    '<p15:sldGuideLst xmlns:p15="http://schemas.microsoft.com/office/powerpoint/2012/main"/></p:ext>'
+    '<p:ext uri="{2D200454-40CA-4A62-9FC3-DE9A4176ACB9}">'
+    '<p15:notesGuideLst xmlns:p15="http://schemas.microsoft.com/office/powerpoint/2012/main"/></p:ext></p:extLst>'
+)
 
 
 def package(title, size, slides, themes):
@@ -763,7 +1177,8 @@ def package(title, size, slides, themes):
             overrides.append(("/ppt/slideLayouts/" + lname, CT_P + "slideLayout+xml"))
             lrels.append(("rId%d" % (i + 1), "slideLayout", "../slideLayouts/" + lname))
         mname = "slideMaster%d.xml" % (m + 1)
-        parts["ppt/slideMasters/" + mname] = master_xml(size, LAYOUTS, backgrounds[m % 2], logo, styles)
+        parts["ppt/slideMasters/" + mname] = master_xml(size, LAYOUTS, backgrounds[m % 2], logo,
+                                                           2147483648 + 10 * m + 1, styles)
         parts["ppt/slideMasters/_rels/%s.rels" % mname] = rels(lrels + [("rId%d" % (len(LAYOUTS) + 1), "theme",
                                                                           "../theme/" + tname)])
         overrides.append(("/ppt/slideMasters/" + mname, CT_P + "slideMaster+xml"))
@@ -785,6 +1200,7 @@ def package(title, size, slides, themes):
         parts["ppt/media/" + name] = media[name]
 
     sld_ids = []
+    tag_no = 0
     for n, s in enumerate(slides, 1):
         srels = [("rId1", "slideLayout", "../slideLayouts/slideLayout%d.xml" % (masters[s.master] + s.layout))]
         rid_of = {}
@@ -802,12 +1218,21 @@ def package(title, size, slides, themes):
                 overrides.append(("/" + part_name, content_type))
         if s.notes:
             srels.append(("rId%d" % (len(srels) + 1), "notesSlide", "../notesSlides/notesSlide%d.xml" % n))
-            parts["ppt/notesSlides/notesSlide%d.xml" % n] = notes_xml(s.notes)
+            parts["ppt/notesSlides/notesSlide%d.xml" % n] = notes_xml(s.notes, n)
             parts["ppt/notesSlides/_rels/notesSlide%d.xml.rels" % n] = rels([
                 ("rId1", "notesMaster", "../notesMasters/notesMaster1.xml"),
                 ("rId2", "slide", "../slides/slide%d.xml" % n)])
             overrides.append(("/ppt/notesSlides/notesSlide%d.xml" % n, CT_P + "notesSlide+xml"))
-        parts["ppt/slides/slide%d.xml" % n] = slide_xml(s, rid_of)
+        if s.tags:
+            rid_of["tags"] = "rId%d" % (len(srels) + 1)
+            tag_no += 1
+            srels.append((rid_of["tags"], "tags", "../tags/tag%d.xml" % tag_no))
+            parts["ppt/tags/tag%d.xml" % tag_no] = (
+                DECL + "<p:tagLst %s>%s</p:tagLst>"
+                % (NS, "".join('<p:tag name="%s" val="%s"/>' % (escape(k), escape(v)) for k, v in s.tags))
+            )
+            overrides.append(("/ppt/tags/tag%d.xml" % tag_no, CT_P + "tags+xml"))
+        parts["ppt/slides/slide%d.xml" % n] = slide_xml(s, rid_of, n)
         parts["ppt/slides/_rels/slide%d.xml.rels" % n] = rels(srels)
         overrides.append(("/ppt/slides/slide%d.xml" % n, CT_P + "slide+xml"))
         sld_ids.append('<p:sldId id="%d" r:id="rId%d"/>' % (255 + n, 100 + n))
@@ -817,7 +1242,34 @@ def package(title, size, slides, themes):
         pres_rels.insert(m, ("rId%d" % (m + 1), "slideMaster", "slideMasters/slideMaster%d.xml" % (m + 1)))
     pres_rels += [("rId90", "notesMaster", "notesMasters/notesMaster1.xml"),
                   ("rId91", "presProps", "presProps.xml"), ("rId92", "viewProps", "viewProps.xml"),
-                  ("rId93", "theme", "theme/theme1.xml"), ("rId94", "tableStyles", "tableStyles.xml")]
+                  ("rId93", "theme", "theme/theme1.xml"), ("rId94", "tableStyles", "tableStyles.xml"),
+                  ("rId95", "printerSettings", "printerSettings/printerSettings1.bin"),
+                  ("rId96", "customXml", "../customXml/item1.xml")]
+    # What the program that made the file keeps of its own: the printer's
+    # settings, a custom XML data item with its properties and custom
+    # document properties.
+    parts["ppt/printerSettings/printerSettings1.bin"] = PRINTER_SETTINGS
+    overrides.append(("/ppt/printerSettings/printerSettings1.bin", CT_P + "printerSettings"))
+    parts["customXml/item1.xml"] = (
+        DECL + '<review xmlns="urn:pellimore:samples:review"><status>draft</status><owner>%s</owner></review>'
+        % escape(title)
+    )
+    parts["customXml/itemProps1.xml"] = (
+        DECL + '<ds:datastoreItem ds:itemID="{6A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}" '
+        'xmlns:ds="http://schemas.openxmlformats.org/officeDocument/2006/customXml">'
+        '<ds:schemaRefs><ds:schemaRef ds:uri="urn:pellimore:samples:review"/></ds:schemaRefs></ds:datastoreItem>'
+    )
+    parts["customXml/_rels/item1.xml.rels"] = rels([("rId1", "customXmlProps", "itemProps1.xml")])
+    overrides.append(("/customXml/itemProps1.xml", CT_D + "customXmlProperties+xml"))
+    parts["docProps/custom.xml"] = (
+        DECL + '<Properties xmlns="http://schemas.openxmlformats.org/officeDocument/2006/custom-properties" '
+        'xmlns:vt="http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes">'
+        '<property fmtid="{D5CDD505-2E9C-101B-9397-08002B2CF9AE}" pid="2" name="Department">'
+        "<vt:lpwstr>Samples</vt:lpwstr></property>"
+        '<property fmtid="{D5CDD505-2E9C-101B-9397-08002B2CF9AE}" pid="3" name="Reviewed">'
+        "<vt:bool>false</vt:bool></property></Properties>"
+    )
+    overrides.append(("/docProps/custom.xml", CT_D + "custom-properties+xml"))
     master_ids = "".join('<p:sldMasterId id="%d" r:id="rId%d"/>' % (2147483648 + 10 * m, m + 1)
                          for m in range(len(themes)))
     default_style = "<p:defaultTextStyle>%s</p:defaultTextStyle>" % level_style("lvl1pPr", 18, "tx1")
@@ -825,8 +1277,8 @@ def package(title, size, slides, themes):
         DECL + '<p:presentation %s saveSubsetFonts="1"><p:sldMasterIdLst>%s</p:sldMasterIdLst>'
         '<p:notesMasterIdLst><p:notesMasterId r:id="rId90"/></p:notesMasterIdLst>'
         "<p:sldIdLst>%s</p:sldIdLst>" % (NS, master_ids, "".join(sld_ids))
-        + '<p:sldSz cx="%d" cy="%d"/><p:notesSz cx="%d" cy="%d"/>%s</p:presentation>'
-        % (size[0], size[1], notes_size[0], notes_size[1], default_style)
+        + '<p:sldSz cx="%d" cy="%d"/><p:notesSz cx="%d" cy="%d"/>%s%s</p:presentation>'
+        % (size[0], size[1], notes_size[0], notes_size[1], default_style, PRESENTATION_EXTENSIONS)
     )
     parts["ppt/_rels/presentation.xml.rels"] = rels(pres_rels)
     parts["ppt/presProps.xml"] = DECL + "<p:presentationPr %s/>" % NS
@@ -854,6 +1306,7 @@ def package(title, size, slides, themes):
     parts["_rels/.rels"] = rels([
         ("rId1", "officeDocument", "ppt/presentation.xml"),
         ("rId2", "extended-properties", "docProps/app.xml"),
+        ("rId4", "custom-properties", "docProps/custom.xml"),
     ]).replace("</Relationships>",
                '<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/package/2006/relationships/'
                'metadata/core-properties" Target="docProps/core.xml"/></Relationships>')
@@ -878,8 +1331,10 @@ DECKS = [
     ("themes.pptx", "Two themes", STANDARD, theme_slides,
      [(OFFICE, ("ellipse", "2E75B6")), (GARDEN, ("diamond", "4E8542"))]),
     ("deck48.pptx", "A deck of 48 slides", WIDE, deck48_slides, [(OFFICE, ("ellipse", "2E75B6"))]),
+    ("effects.pptx", "Picture effects", WIDE, effects_slides, [(OFFICE, ("ellipse", "2E75B6"))]),
     ("fidelity.pptx", "Drawn as written", WIDE, fidelity_slides,
      [(OFFICE, ("ellipse", "2E75B6"), text_styles(title_cap="all", bullets=SYMBOL_BULLETS))]),
+    ("animations.pptx", "Animations", STANDARD, animation_slides, [(OFFICE, ("ellipse", "2E75B6"))]),
 ]
 
 

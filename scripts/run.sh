@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, makes a release build and runs the viewer with the
-# given arguments (default: the bundled sample presentation). Until the viewer
-# program shows presentations, they are printed to PDF files in
-# build/release/pdf by tools/deck-render.
+# given arguments (default: the bundled sample presentation). Without a
+# display the presentations are printed to PDF files in build/release/pdf by
+# the viewer's print road instead.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -18,26 +18,25 @@ jobs=$(nproc 2>/dev/null || echo 2)
 cmake --build "$build" --parallel "$jobs"
 
 viewer="$build/app/pellimore-viewer"
-# The viewer program starts and closes its engines but shows no presentation
-# yet; set to 1 once it does.
-viewer_shows=0
 if (($# == 0)); then
     set -- "$root/samples/welcome.pptx"
 fi
-if ((viewer_shows)) && [[ -x "$viewer" ]]; then
+
+# With a display the viewer shows the presentation in its window.
+if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" && -z "${QEL_HEADLESS:-}" ]]; then
     exec "$viewer" "$@"
 fi
 
-# Until the viewer shows presentations, each one is printed to a PDF with the
-# command-line renderer, which opens and prints files the way the viewer will.
-echo "run: the viewer cannot show presentations yet; printing to PDF with deck-render instead." >&2
+# Without one it prints each presentation into a PDF file in build/release/pdf
+# (the viewer's print road, /pdf FILE OUT.pdf, which needs no display).
+echo "run: no display; printing to PDF with the viewer instead." >&2
 out="$build/pdf"
 mkdir -p "$out"
 status=0
 for file in "$@"; do
     name=$(basename "$file")
     pdf="$out/${name%.*}.pdf"
-    if "$build/tools/deck-render" "$file" --pdf "$pdf"; then
+    if "$viewer" /pdf "$file" "$pdf"; then
         echo "run: $pdf"
     else
         status=$?

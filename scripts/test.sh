@@ -35,6 +35,13 @@ if [[ "${QEL_RELEASE_CHECK:-1}" != 0 ]]; then
     cmake --build "$release" --parallel "$jobs"
 fi
 
+# Every test binary runs its tests in a shuffled order, so that a test that
+# depends on what ran before it fails; the seed changes daily and is printed
+# (QEL_TEST_SEED=N repeats an order).
+seed=${QEL_TEST_SEED:-$(($(date +%s) / 86400 % 100000 + 1))}
+echo "Test order: shuffled with seed $seed (QEL_TEST_SEED=$seed gives the same order)"
+export GTEST_SHUFFLE=1 GTEST_RANDOM_SEED="$seed"
+
 # The project's defaults first: settings the caller gives win.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"

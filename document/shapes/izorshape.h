@@ -11,11 +11,13 @@
 
 #include "foundation/memory/shareptr.h"
 #include "foundation/params/qelparameterset.h"
+#include "shape/core/keptmarkup.h"
 #include "shape/form/contents.h"
 #include "shape/form/form.h"
 #include "text/model/texthost.h"
 
 #include <memory>
+#include <utility>
 
 namespace Qel::Shape {
 class Color;
@@ -106,6 +108,15 @@ public:
     virtual int GetLevelParagraphProperties(int level, CQelParameterSet& inOut, int32_t& value) = 0;
     virtual int GetLevelFont(int level, CQelParameterSet& inOut) = 0;
     virtual int GetLevelBrush(int level, CQelParameterSet& inOut) = 0;
+    // The picture of the level's bullet where the nearest list style that
+    // says something of the level's bullet names a picture (1); 0 when it
+    // names another bullet, -1 when none says anything.
+    virtual int GetLevelBulletPicture(int level, CZorTextBrush& out)
+    {
+        (void)level;
+        (void)out;
+        return -1;
+    }
     virtual bool LacksListStyle() = 0;
     virtual IZorTextStyles* GetListStyle() = 0;
     // The presentation's line-breaking rules, kept by the text as its owner
@@ -117,6 +128,15 @@ public:
     virtual void SetExtensionList(std::unique_ptr<CZOR_UserExtensionLst> list) = 0;
     // The content menu of a placeholder; plain shapes have none.
     virtual CZorPlaceholderMenu* GetMenu() = 0;
+
+    // What the shape's element gave that no model value holds (extensions
+    // and custom data of its non-visual properties ...), written back with
+    // it; copies of the shape share it.
+    const Qel::Shape::KeptMarkupPtr& GetKeptMarkup() const { return m_kept; }
+    void SetKeptMarkup(Qel::Shape::KeptMarkupPtr kept) { m_kept = std::move(kept); }
+
+protected:
+    Qel::Shape::KeptMarkupPtr m_kept;
 };
 
 // The text of the invalid-argument error raised for an empty form.

@@ -121,6 +121,7 @@ CZorPlaceholder::CZorPlaceholder(const CZorPlaceholder& other)
         m_menu = SharePtr<CZorPlaceholderMenu>::Adopt(std::make_unique<CZorPlaceholderMenu>(*other.m_menu));
     // The extensions belong to the element the copy is saved as, too.
     if (other.m_extensions) m_extensions = other.m_extensions->Clone();
+    m_kept = other.m_kept;
     AttachReferences();
     BindTextHost();
     EnsureListStyle();
@@ -900,6 +901,15 @@ int CZorPlaceholder::GetLevelBrush(int level, CQelParameterSet& inOut)
     // An own fill is never completed item by item.
     if (!inOut || inOut->GetCount() == 0) MergeParameterSets(inOut, inherited);
     return result;
+}
+
+int CZorPlaceholder::GetLevelBulletPicture(int level, CZorTextBrush& out)
+{
+    const int own = InnerShape()->GetOwnLevelBulletPicture(level, out);
+    if (own >= 0) return own;
+    if (CZorPlaceholder* parent = GetParentPlaceholder()) return parent->GetLevelBulletPicture(level, out);
+    IZorTextStyles* styles = GetInheritedTextStyles();
+    return styles ? styles->GetLevelBulletPicture(level, out) : -1;
 }
 
 bool CZorPlaceholder::LacksListStyle()

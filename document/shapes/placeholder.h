@@ -269,6 +269,9 @@ public:
     int GetLevelParagraphProperties(int level, CQelParameterSet& inOut, int32_t& value) override;
     int GetLevelFont(int level, CQelParameterSet& inOut) override;
     int GetLevelBrush(int level, CQelParameterSet& inOut) override;
+    // The own list style, then the parent placeholder, then the master's
+    // text styles.
+    int GetLevelBulletPicture(int level, CZorTextBrush& out) override;
     bool LacksListStyle() override;
     IZorTextStyles* GetListStyle() override;
     void SetTextOwner(const Qel::Memory::SharePtr<KinsokuHolder>& owner) override;

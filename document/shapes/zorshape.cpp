@@ -25,6 +25,7 @@
 #include "shape/table/tablelayout.h"
 #include "text/fonts/facenametable.h"
 #include "text/fonts/fontmanager.h"
+#include "text/model/textbrush.h"
 #include "text/model/textfont.h"
 #include "text/model/textobject.h"
 #include "text/model/textstyleapply.h"
@@ -176,10 +177,16 @@ int IZorShape::GetInheritedBodySet(CQelParameterSet& out)
     return GetBodyProperties(out) && HasItems(out) ? 1 : 0;
 }
 
-int IZorShape::GetLevelParaDataSet(int levelPlusOne, CQelParameterSet& out, CZorTextBrush*)
+int IZorShape::GetLevelParaDataSet(int levelPlusOne, CQelParameterSet& out, CZorTextBrush* bulletPictureBrush)
 {
     int32_t value = 0;
     GetLevelParagraphProperties(levelPlusOne, out, value);
+    // A picture bullet's picture does not travel in the level's set.
+    if (bulletPictureBrush) {
+        CZorTextBrush picture;
+        if (GetLevelBulletPicture(levelPlusOne, picture) == 1 && picture.IsSet())
+            *bulletPictureBrush = picture;
+    }
     return HasItems(out) ? 1 : 0;
 }
 
@@ -226,6 +233,7 @@ CZorShape::CZorShape(const CZorShape& other)
     if (other.m_hyperlink.Get()) m_hyperlink = SharePtr<HyperlinkInfo>::Adopt(other.m_hyperlink->Clone());
     // The extensions belong to the element the copy is saved as, too.
     if (other.m_extensions) m_extensions = other.m_extensions->Clone();
+    m_kept = other.m_kept;
     // The library's shape copy shares the hosted text: the copy gets a text
     // of its own.
     if (Shape* shape = AsLibraryShape(m_form.Get())) {
@@ -781,6 +789,21 @@ int CZorShape::GetLevelFont(int level, CQelParameterSet& inOut)
 int CZorShape::GetLevelBrush(int level, CQelParameterSet& inOut)
 {
     return LevelProperties(inOut, nullptr, true, true, QueryOf(LevelPart::Brush, level));
+}
+
+int CZorShape::GetOwnLevelBulletPicture(int level, CZorTextBrush& out)
+{
+    IZorTextStyles* own = GetListStyle();
+    return own && !own->IsEmpty() ? own->GetLevelBulletPicture(level, out) : -1;
+}
+
+int CZorShape::GetLevelBulletPicture(int level, CZorTextBrush& out)
+{
+    const int own = GetOwnLevelBulletPicture(level, out);
+    if (own >= 0) return own;
+    auto* text = dynamic_cast<CZorTextObject*>(ContentsOf(*this));
+    IZorTextLevelSource* source = text ? text->GetSiteObject() : nullptr;
+    return source && !source->IsEmpty() ? source->GetLevelBulletPicture(level, out) : -1;
 }
 
 bool CZorShape::LacksListStyle()

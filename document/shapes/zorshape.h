@@ -119,6 +119,8 @@ public:
     int GetLevelParagraphProperties(int level, CQelParameterSet& inOut, int32_t& value) override;
     int GetLevelFont(int level, CQelParameterSet& inOut) override;
     int GetLevelBrush(int level, CQelParameterSet& inOut) override;
+    // The own list style, then the text's style source.
+    int GetLevelBulletPicture(int level, CZorTextBrush& out) override;
     bool LacksListStyle() override;
     IZorTextStyles* GetListStyle() override;
     void SetTextOwner(const Qel::Memory::SharePtr<KinsokuHolder>& owner) override;
@@ -141,6 +143,8 @@ public:
         Brush
     };
     int GetOwnLevelProperties(LevelPart part, int level, CQelParameterSet& inOut, int32_t& value);
+    // The same for the level's bullet picture.
+    int GetOwnLevelBulletPicture(int level, CZorTextBrush& out);
 
 private:
     // Lock 18 of the wrapped form: set for a picture whose hyperlink plays media.

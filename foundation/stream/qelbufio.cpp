@@ -238,6 +238,34 @@ void CQelMemoryIO::Close()
     m_capacity = -1;
 }
 
+void* CQelMemoryIO::DetachBlock(LONG* size)
+{
+    Close();
+    void* block = m_data;
+    if (!block) block = std::malloc(1);
+    if (!block) {
+        QelSetError(QEL_ERROR_OUTOFMEMORY);
+        return nullptr;
+    }
+    if (size) *size = m_size;
+    m_data = nullptr;
+    m_size = 0;
+    m_position = 0;
+    m_capacity = -1;
+    return block;
+}
+
+void CQelMemoryIO::ResetForWrite()
+{
+    Close();
+    std::free(m_data);
+    m_data = nullptr;
+    m_size = 0;
+    m_position = 0;
+    m_capacity = 0;
+    SetMode(ModeWrite);
+}
+
 BOOL CQelMemoryIO::SetExtension(const WCHAR* extension)
 {
     return copyText(m_extension, 256, extension ? extension : u"");

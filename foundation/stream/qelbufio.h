@@ -101,6 +101,13 @@ public:
     // picture, else "tmp". FALSE when the extension is longer than 255 units.
     void SetGif(bool gif) { m_gif = gif; }
     BOOL SetExtension(const WCHAR* extension);
+    // Hands the block to the caller (who frees it with free) with the data's
+    // size: an open stream is closed first, so the block holds exactly the
+    // data (a stream without a block gives an empty allocation). The stream
+    // keeps nothing and stays closed. Null when memory runs out.
+    void* DetachBlock(LONG* size);
+    // Frees the block and makes the stream an empty one open for writing.
+    void ResetForWrite();
 
 private:
     BOOL Grow(LONG end);

@@ -23,6 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     input->Write(in.Rest(), in.Remaining());
     const std::u16string source = QelUtf8ToUtf16(input->Path());
     const std::u16string target = QelUtf8ToUtf16(output->Path());
+    // No output of an earlier run (nor the empty file the temporary file
+    // starts as) may pass for one this run wrote.
+    unlink(output->Path().c_str());
 
     const int probe = ProbeEncryptedPackage(source.c_str());
     QEL_FUZZ_CHECK(probe == kProbeDefaultPassword || probe == kProbeNeedsPassword ||

@@ -1,13 +1,17 @@
 // One picture decoder of the drawing layer on the input (the build names it:
 // QEL_FUZZ_DECODER); a picture that decodes is checked against the limits
-// and drawn once, a vector picture at a small size.
+// and drawn once, a vector picture at a small size, and once more recoloured
+// (as the grey views draw it), which rasterises no more than it draws.
 #include "../fuzzinput.h"
 
+#include "platform/gdiplus/graphics.h"
+#include "platform/gdiplus/imageattributes.h"
 #include "platform/gdiplus/internal.h"
 #include "platform/gdiplus/startup.h"
 
 #include <cairo.h>
 #include <cstdlib>
+#include <memory>
 
 using namespace Qel::Gdiplus;
 
@@ -28,6 +32,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         picture.vector->Render(cr, 16, 16);
         cairo_destroy(cr);
         cairo_surface_destroy(s);
+        std::unique_ptr<Image> image(Image::FromMemory(data, size));
+        if (image && image->GetLastStatus() == Status::Ok) {
+            Bitmap out(16, 16);
+            std::unique_ptr<Graphics> g(Graphics::FromImage(&out));
+            ColorMatrix grey{};
+            for (int c = 0; c < 3; ++c)
+                grey.m[0][c] = grey.m[1][c] = grey.m[2][c] = 1.0f / 3;
+            grey.m[3][3] = grey.m[4][4] = 1;
+            ImageAttributes attributes;
+            attributes.SetColorMatrix(&grey);
+            const uint64_t before = RecolouredPixelCount();
+            RectF bounds{};
+            Unit unit = Unit::Pixel;
+            image->GetBounds(&bounds, &unit);
+            g->DrawImage(image.get(), RectF{0, 0, 16, 16}, bounds, Unit::Pixel, &attributes);
+            QEL_FUZZ_CHECK(RecolouredPixelCount() - before <= 17 * 17);
+        }
         return 0;
     }
     QEL_FUZZ_CHECK(!picture.frames.empty());

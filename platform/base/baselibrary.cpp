@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <map>
+#include <mutex>
 #include <pwd.h>
 #include <string>
 #include <unistd.h>
@@ -49,6 +51,26 @@ void QelSetExecuteOption(int index, DWORD value)
 {
     if (index < 0 || index >= int(QelBaseLibrary::g_executeOptions.size())) return;
     QelBaseLibrary::g_executeOptions[size_t(index)].store(value);
+}
+
+namespace QelBaseLibrary {
+std::mutex g_namedOptionLock;
+std::map<std::u16string, DWORD> g_namedOptions;
+} // namespace QelBaseLibrary
+
+DWORD GetQelExecuteOptionStr(const WCHAR* name)
+{
+    if (!name) return 0;
+    std::lock_guard<std::mutex> g(QelBaseLibrary::g_namedOptionLock);
+    auto it = QelBaseLibrary::g_namedOptions.find(name);
+    return it == QelBaseLibrary::g_namedOptions.end() ? 0 : it->second;
+}
+
+void QelSetExecuteOptionStr(const WCHAR* name, DWORD value)
+{
+    if (!name) return;
+    std::lock_guard<std::mutex> g(QelBaseLibrary::g_namedOptionLock);
+    QelBaseLibrary::g_namedOptions[name] = value;
 }
 
 void QelGetBaseLibraryVersion(DWORD* mostSignificant, DWORD* leastSignificant)

@@ -11,6 +11,9 @@
 // set; an index outside 0 to 31 reads 0 and cannot be set.
 DWORD GetQelExecuteOption(int index);
 void QelSetExecuteOption(int index, DWORD value);
+// Named numeric execute options ("EnableErrorRecovery" ...): 0 until set.
+DWORD GetQelExecuteOptionStr(const WCHAR* name);
+void QelSetExecuteOptionStr(const WCHAR* name, DWORD value);
 
 // The base library's file version as two words: major << 16 | minor and
 // build << 16 | revision.

@@ -1,5 +1,6 @@
 #include "platform/base/usagedata.h"
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -86,4 +87,18 @@ int CQelUfbDataMgr::GetRecordCount() const
     State& s = state();
     std::lock_guard<std::mutex> g(s.lock);
     return int(s.records.size());
+}
+
+namespace QelUsageDataRun {
+std::atomic<int> g_end{-1};
+} // namespace QelUsageDataRun
+
+void QelUfbAppEnd(int crashed)
+{
+    QelUsageDataRun::g_end.store(crashed);
+}
+
+int QelUfbGetAppEnd()
+{
+    return QelUsageDataRun::g_end.load();
 }

@@ -65,3 +65,8 @@ private:
     struct State;
     State& state() const;
 };
+
+// Closes the usage record of the run (crashed: 1 when the run ends in a
+// crash); the value given, or -1 while the run is open.
+void QelUfbAppEnd(int crashed);
+int QelUfbGetAppEnd();

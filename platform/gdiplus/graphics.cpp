@@ -10,6 +10,7 @@
 #include "platform/win/dc.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 
@@ -132,11 +133,10 @@ cairo_filter_t filterFor(InterpolationMode mode)
     }
 }
 
-// Applies a colour matrix to straight colours: the result is a new surface.
-cairo_surface_t* applyColorMatrix(cairo_surface_t* src, const ColorMatrix& cm)
+// Applies a colour matrix to the straight colours of a surface in place.
+void graphicsRecolourSurface(cairo_surface_t* dst, const ColorMatrix& cm)
 {
-    cairo_surface_t* dst = CopySurface(src);
-    if (!dst) return nullptr;
+    cairo_surface_flush(dst);
     const int w = cairo_image_surface_get_width(dst), h = cairo_image_surface_get_height(dst);
     unsigned char* px = cairo_image_surface_get_data(dst);
     const int stride = cairo_image_surface_get_stride(dst);
@@ -158,7 +158,54 @@ cairo_surface_t* applyColorMatrix(cairo_surface_t* src, const ColorMatrix& cm)
         }
     }
     cairo_surface_mark_dirty(dst);
+}
+
+// Applies a colour matrix to straight colours: the result is a new surface.
+cairo_surface_t* applyColorMatrix(cairo_surface_t* src, const ColorMatrix& cm)
+{
+    cairo_surface_t* dst = CopySurface(src);
+    if (dst) graphicsRecolourSurface(dst, cm);
     return dst;
+}
+
+// Pixels of the rasters made to recolour pictures, for tests that count work.
+std::atomic<uint64_t> g_graphicsRecolouredPixels{0};
+
+// Paints the source rectangle of a bitmap's pixels over the destination of
+// the current user space of cr.
+void graphicsPaintPicture(cairo_t* cr, cairo_surface_t* pixels, const RectF& dest, const RectF& src,
+                          WrapMode wrap, cairo_filter_t filter, float alpha)
+{
+    // A whole-pixel source inside the picture samples nothing outside it.
+    double sx = src.X, sy = src.Y;
+    cairo_surface_t* source = pixels;
+    cairo_surface_t* sub = nullptr;
+    const int pw = cairo_image_surface_get_width(pixels), ph = cairo_image_surface_get_height(pixels);
+    if (src.X == std::floor(src.X) && src.Y == std::floor(src.Y) && src.Width == std::floor(src.Width) &&
+        src.Height == std::floor(src.Height) && src.X >= 0 && src.Y >= 0 && src.Width > 0 && src.Height > 0 &&
+        src.X + src.Width <= pw && src.Y + src.Height <= ph &&
+        (src.X != 0 || src.Y != 0 || src.Width != pw || src.Height != ph)) {
+        sub = cairo_surface_create_for_rectangle(pixels, src.X, src.Y, src.Width, src.Height);
+        source = sub;
+        sx = sy = 0;
+    }
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
+    cairo_matrix_t pm;
+    cairo_matrix_init_translate(&pm, sx, sy);
+    cairo_matrix_scale(&pm, src.Width / dest.Width, src.Height / dest.Height);
+    cairo_matrix_translate(&pm, -dest.X, -dest.Y);
+    cairo_pattern_set_matrix(pattern, &pm);
+    cairo_pattern_set_filter(pattern, filter);
+    cairo_pattern_set_extend(pattern, wrap == WrapMode::Clamp        ? CAIRO_EXTEND_PAD
+                                      : wrap == WrapMode::TileFlipXY ? CAIRO_EXTEND_REFLECT
+                                                                     : CAIRO_EXTEND_REPEAT);
+    cairo_set_source(cr, pattern);
+    if (alpha < 1)
+        cairo_paint_with_alpha(cr, alpha);
+    else
+        cairo_paint(cr);
+    cairo_pattern_destroy(pattern);
+    if (sub) cairo_surface_destroy(sub);
 }
 
 } // namespace
@@ -314,7 +361,77 @@ struct Graphics::Data
         if (s == CAIRO_STATUS_SUCCESS) return Status::Ok;
         return s == CAIRO_STATUS_NO_MEMORY ? Status::OutOfMemory : Status::Failed;
     }
+
+    Status drawRecoloured(const ImageData& id, const RectF& dest, const RectF& src, WrapMode wrap,
+                          const ColorMatrix& cm);
 };
+
+// Draws a picture whose colours change through a matrix, inside the clip the
+// caller set to the destination: the visible part is rasterised at the
+// resolution it is drawn at (device pixels; on vector targets the units of
+// the base space, the printer's dots), and never in more than
+// kMaxRecolourPixels, recoloured, and painted over the destination.
+Status Graphics::Data::drawRecoloured(const ImageData& id, const RectF& dest, const RectF& src, WrapMode wrap,
+                                      const ColorMatrix& cm)
+{
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    if (!(x2 > x1) || !(y2 > y1)) return Status::Ok;
+    // Raster pixels per user unit along each axis.
+    cairo_matrix_t toRaster;
+    cairo_get_matrix(cr, &toRaster);
+    if (!pixelTarget(cr)) {
+        cairo_matrix_t inverseBase = base;
+        if (cairo_matrix_invert(&inverseBase) != CAIRO_STATUS_SUCCESS) return Status::Ok;
+        cairo_matrix_multiply(&toRaster, &toRaster, &inverseBase);
+    }
+    double kx = std::hypot(toRaster.xx, toRaster.yx), ky = std::hypot(toRaster.xy, toRaster.yy);
+    if (!(kx > 0) || !(ky > 0) || !std::isfinite(kx) || !std::isfinite(ky)) return Status::Ok;
+    double rw = std::ceil((x2 - x1) * kx), rh = std::ceil((y2 - y1) * ky);
+    double shrink = 1;
+    if (rw * rh > double(kMaxRecolourPixels)) shrink = std::sqrt(double(kMaxRecolourPixels) / (rw * rh));
+    shrink = std::min({shrink, double(kMaxImageSide) / rw, double(kMaxImageSide) / rh});
+    if (shrink < 1) {
+        kx *= shrink;
+        ky *= shrink;
+        rw = std::min(std::ceil((x2 - x1) * kx), double(kMaxImageSide));
+        rh = std::min(std::ceil((y2 - y1) * ky), double(kMaxImageSide));
+    }
+    cairo_surface_t* raster = NewImageSurface(UINT(std::max(rw, 1.0)), UINT(std::max(rh, 1.0)));
+    if (!raster) return Status::OutOfMemory;
+    g_graphicsRecolouredPixels.fetch_add(uint64_t(std::max(rw, 1.0)) * uint64_t(std::max(rh, 1.0)),
+                                         std::memory_order_relaxed);
+    cairo_t* rc = cairo_create(raster);
+    cairo_scale(rc, kx, ky);
+    cairo_translate(rc, -x1, -y1);
+    cairo_rectangle(rc, dest.X, dest.Y, dest.Width, dest.Height);
+    cairo_clip(rc);
+    bool ok = true;
+    if (id.Current()) {
+        graphicsPaintPicture(rc, id.Current(), dest, src, wrap, filterFor(st.interpolation), 1);
+    } else {
+        cairo_translate(rc, dest.X, dest.Y);
+        cairo_scale(rc, dest.Width / src.Width, dest.Height / src.Height);
+        cairo_translate(rc, -src.X, -src.Y);
+        ok = id.vector->Render(rc, id.width, id.height);
+    }
+    cairo_destroy(rc);
+    if (ok) {
+        graphicsRecolourSurface(raster, cm);
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(raster);
+        cairo_matrix_t pm;
+        cairo_matrix_init_scale(&pm, kx, ky);
+        cairo_matrix_translate(&pm, -x1, -y1);
+        cairo_pattern_set_matrix(pattern, &pm);
+        cairo_pattern_set_filter(pattern, shrink < 1 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+        cairo_set_source(cr, pattern);
+        cairo_paint(cr);
+        cairo_pattern_destroy(pattern);
+    }
+    cairo_surface_destroy(raster);
+    return ok ? Status::Ok : Status::Failed;
+}
 
 Graphics::Graphics(std::unique_ptr<Data> d) : d_(std::move(d)) {}
 
@@ -1023,78 +1140,48 @@ Status Graphics::DrawImage(const Image* image, const RectF& dest, const RectF& s
     cairo_clip(cr);
 
     cairo_surface_t* pixels = id.Current();
+    const WrapMode wrap = attributes ? attributes->GetWrapMode() : WrapMode::Clamp;
+    if (!pixels && alphaOnly) {
+        // A vector picture drawn straight.
+        cairo_translate(cr, dest.X, dest.Y);
+        cairo_scale(cr, dest.Width / src.Width, dest.Height / src.Height);
+        cairo_translate(cr, -src.X, -src.Y);
+        if (alpha < 1) cairo_push_group(cr);
+        const bool ok = id.vector->Render(cr, id.width, id.height);
+        if (alpha < 1) {
+            cairo_pop_group_to_source(cr);
+            cairo_paint_with_alpha(cr, alpha);
+        }
+        cairo_restore(cr);
+        if (!ok) return setStatus(Status::Failed);
+        return setStatus(d_->finish());
+    }
+    if (!alphaOnly && (!pixels || uint64_t(id.width) * id.height > kMaxRecolourPixels)) {
+        // A vector picture, or a bitmap too large to copy whole, changes its
+        // colours at the size it is drawn at.
+        const Status s = d_->drawRecoloured(id, dest, src, wrap, attributes->GetColorMatrix());
+        cairo_restore(cr);
+        return setStatus(s == Status::Ok ? d_->finish() : s);
+    }
     cairo_surface_t* owned = nullptr;
-    if (!pixels || !alphaOnly) {
-        if (!pixels) {
-            // A vector picture: drawn straight unless its colours must change.
-            if (alphaOnly) {
-                cairo_translate(cr, dest.X, dest.Y);
-                cairo_scale(cr, dest.Width / src.Width, dest.Height / src.Height);
-                cairo_translate(cr, -src.X, -src.Y);
-                if (alpha < 1) cairo_push_group(cr);
-                const bool ok = id.vector->Render(cr, id.width, id.height);
-                if (alpha < 1) {
-                    cairo_pop_group_to_source(cr);
-                    cairo_paint_with_alpha(cr, alpha);
-                }
-                cairo_restore(cr);
-                if (!ok) return setStatus(Status::Failed);
-                return setStatus(d_->finish());
-            }
-            owned = NewImageSurface(id.width, id.height);
-            if (owned) {
-                cairo_t* rc = cairo_create(owned);
-                id.vector->Render(rc, id.width, id.height);
-                cairo_destroy(rc);
-            }
-            pixels = owned;
-        }
-        if (pixels && !alphaOnly) {
-            cairo_surface_t* changed = applyColorMatrix(pixels, attributes->GetColorMatrix());
-            cairo_surface_destroy(owned);
-            owned = changed;
-            pixels = changed;
-        }
-        if (!pixels) {
+    if (!alphaOnly) {
+        owned = applyColorMatrix(pixels, attributes->GetColorMatrix());
+        if (!owned) {
             cairo_restore(cr);
             return setStatus(Status::OutOfMemory);
         }
+        g_graphicsRecolouredPixels.fetch_add(uint64_t(id.width) * id.height, std::memory_order_relaxed);
+        pixels = owned;
     }
-
-    // A whole-pixel source inside the picture samples nothing outside it.
-    double sx = src.X, sy = src.Y;
-    cairo_surface_t* source = pixels;
-    cairo_surface_t* sub = nullptr;
-    const int pw = cairo_image_surface_get_width(pixels), ph = cairo_image_surface_get_height(pixels);
-    if (src.X == std::floor(src.X) && src.Y == std::floor(src.Y) && src.Width == std::floor(src.Width) &&
-        src.Height == std::floor(src.Height) && src.X >= 0 && src.Y >= 0 && src.Width > 0 && src.Height > 0 &&
-        src.X + src.Width <= pw && src.Y + src.Height <= ph &&
-        (src.X != 0 || src.Y != 0 || src.Width != pw || src.Height != ph)) {
-        sub = cairo_surface_create_for_rectangle(pixels, src.X, src.Y, src.Width, src.Height);
-        source = sub;
-        sx = sy = 0;
-    }
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
-    cairo_matrix_t pm;
-    cairo_matrix_init_translate(&pm, sx, sy);
-    cairo_matrix_scale(&pm, src.Width / dest.Width, src.Height / dest.Height);
-    cairo_matrix_translate(&pm, -dest.X, -dest.Y);
-    cairo_pattern_set_matrix(pattern, &pm);
-    cairo_pattern_set_filter(pattern, filterFor(d_->st.interpolation));
-    const WrapMode wrap = attributes ? attributes->GetWrapMode() : WrapMode::Clamp;
-    cairo_pattern_set_extend(pattern, wrap == WrapMode::Clamp        ? CAIRO_EXTEND_PAD
-                                      : wrap == WrapMode::TileFlipXY ? CAIRO_EXTEND_REFLECT
-                                                                     : CAIRO_EXTEND_REPEAT);
-    cairo_set_source(cr, pattern);
-    if (alpha < 1)
-        cairo_paint_with_alpha(cr, alpha);
-    else
-        cairo_paint(cr);
-    cairo_pattern_destroy(pattern);
-    if (sub) cairo_surface_destroy(sub);
+    graphicsPaintPicture(cr, pixels, dest, src, wrap, filterFor(d_->st.interpolation), alpha);
     cairo_restore(cr);
     cairo_surface_destroy(owned);
     return setStatus(d_->finish());
+}
+
+uint64_t RecolouredPixelCount()
+{
+    return g_graphicsRecolouredPixels.load(std::memory_order_relaxed);
 }
 
 Status Graphics::FillAlphaMask(ARGB color, const BYTE* alpha, INT width, INT height, INT stride,

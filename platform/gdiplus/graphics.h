@@ -37,6 +37,11 @@ class Graphics;
 // Layer use (internal.h).
 void SetCairoOperator(Graphics& graphics, int cairoOperator);
 
+// Pixels of the rasters made so far in this process to draw pictures whose
+// colours change (a colour matrix that does more than fade): tests count
+// the work a drawing costs with it.
+uint64_t RecolouredPixelCount();
+
 class Graphics
 {
 public:

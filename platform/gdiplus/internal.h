@@ -20,6 +20,9 @@ namespace Qel::Gdiplus {
 constexpr UINT kMaxImageSide = 32767;             // cairo's own limit per side
 constexpr uint64_t kMaxImagePixels = 120'000'000; // all frames of one picture together
 constexpr size_t kMaxEncodedBytes = 256u << 20;   // encoded picture bytes read from a file
+// The largest raster a drawing makes on its way (a picture recoloured at the
+// size it is drawn at): 4096 x 4096 pixels.
+constexpr uint64_t kMaxRecolourPixels = uint64_t(1) << 24;
 
 bool PixelCountAllowed(uint64_t width, uint64_t height, uint64_t frames = 1);
 

@@ -778,6 +778,21 @@ void GdiPlayer::withRop(const std::function<void()>& draw)
     if (op != CAIRO_OPERATOR_OVER) SetCairoOperator(g_, -1);
 }
 
+// A pen no wider than kMaxPenFrames times the picture's frame on the device
+// (at its widest where the mapping stretches unevenly): wider ones cover
+// the whole picture all the same, and cost the stroker without bound.
+double GdiPlayer::penWidthWithinFrame(double width)
+{
+    const Affine& m = logicalToDevice();
+    const double sum = m.a * m.a + m.b * m.b + m.c * m.c + m.d * m.d, det = m.Det();
+    const double stretch = std::sqrt((sum + std::sqrt(std::max(sum * sum - 4 * det * det, 0.0))) / 2);
+    const double frame =
+        std::max({std::fabs(info_.right - info_.left), std::fabs(info_.bottom - info_.top), 1.0});
+    const double bound = kMaxPenFrames * frame;
+    if (!(stretch > 0) || !std::isfinite(stretch) || !(width * stretch > bound)) return width;
+    return bound / stretch;
+}
+
 std::unique_ptr<Gdiplus::Pen> GdiPlayer::makePen(bool* skip)
 {
     const GdiPen& p = *st_.pen;
@@ -788,7 +803,8 @@ std::unique_ptr<Gdiplus::Pen> GdiPlayer::makePen(bool* skip)
     // Pens of one device pixel: cosmetic extended pens, and simple pens
     // no wider than 1.
     const bool thin = p.extended ? !(p.style & kPsGeometric) || p.width <= 0 : p.width <= 1;
-    auto pen = std::make_unique<Gdiplus::Pen>(color, thin ? 0.0f : float(p.width));
+    const double width = thin ? 0 : penWidthWithinFrame(p.width);
+    auto pen = std::make_unique<Gdiplus::Pen>(color, float(width));
     if (!thin) {
         const uint32_t cap = p.style & kPsEndCapMask;
         const LineCap lc = cap == kPsEndCapSquare ? LineCap::Square
@@ -811,7 +827,7 @@ std::unique_ptr<Gdiplus::Pen> GdiPlayer::makePen(bool* skip)
         INT n = 0;
         std::vector<float> user;
         if (style == kPsUserStyle && !p.userDashes.empty()) {
-            const double unit = thin ? 1 : std::max(p.width, 1e-3);
+            const double unit = thin ? 1 : std::max(width, 1e-3);
             for (double v : p.userDashes)
                 user.push_back(float(std::max(v / unit, 0.01)));
             if (user.size() % 2) user.push_back(user.back());

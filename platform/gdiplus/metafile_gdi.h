@@ -57,6 +57,9 @@ enum : int
     kRgnCopy = 5,
 };
 
+// Pens are never drawn wider than this many times the picture's frame.
+constexpr double kMaxPenFrames = 4;
+
 struct GdiPen
 {
     uint32_t style = kPsSolid;
@@ -320,6 +323,7 @@ private:
     void useDevice();
     void applyClip();
     std::unique_ptr<Gdiplus::Pen> makePen(bool* skip);
+    double penWidthWithinFrame(double width);
     std::unique_ptr<Gdiplus::Brush> makeBrush(const GdiBrush* brush, bool* skip);
     ARGB ropColor(COLORREF c, bool* skip) const;
     void withRop(const std::function<void()>& draw);

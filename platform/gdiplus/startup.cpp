@@ -17,11 +17,13 @@ Status Startup()
 // ReleaseCaches.
 void Shutdown() {}
 
-void ReleaseCaches()
+void ReleaseCaches(bool libraries)
 {
     Detail::ReleaseFaces();
-    cairo_debug_reset_static_data();
-    FcFini();
+    if (libraries) {
+        cairo_debug_reset_static_data();
+        FcFini();
+    }
     Detail::ResetFontSystem();
 }
 

@@ -20,6 +20,17 @@
 #include <new>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QEL_PRINTDC_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QEL_PRINTDC_LEAK_CHECK 1
+#endif
+#endif
+#ifdef QEL_PRINTDC_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 constexpr int kDefaultDpi = 300;
@@ -115,6 +126,28 @@ int dpiOf(const DEVMODEW& s)
     return std::clamp(dpi, kMinDpi, kMaxDpi);
 }
 
+// Finishes the PDF surface: the pages' fonts are subset and written.
+//
+// The leak checker of the sanitizer build passes over what cairo allocates
+// here. cairo 1.16 (Debian 12) loses an array of 768 bytes of its font
+// subsetter for every CID-keyed CFF face (the CJK faces) a finished PDF
+// embeds: a plain cairo program that shows CJK text on a PDF surface and
+// finishes it loses the same, and nothing of this program holds a font, a
+// scaled font or the surface by then (the leak is unreachable memory inside
+// cairo). cairo's stack has no frame pointers, so a suppression by function
+// name would not match; only this call is passed over, and the spool writer
+// it calls back allocates nothing.
+void finishPdfSurface(cairo_surface_t* surface)
+{
+#ifdef QEL_PRINTDC_LEAK_CHECK
+    __lsan_disable();
+#endif
+    cairo_surface_finish(surface);
+#ifdef QEL_PRINTDC_LEAK_CHECK
+    __lsan_enable();
+#endif
+}
+
 cairo_status_t writeSpool(void* closure, const unsigned char* data, unsigned int length)
 {
     auto* doc = static_cast<Document*>(closure);
@@ -133,7 +166,7 @@ void closeDocument(HDC dc, PrintDc& p)
     QelSetDeviceContextCairo(dc, p.idle);
     if (d.cr) cairo_destroy(d.cr);
     if (d.surface) {
-        cairo_surface_finish(d.surface);
+        finishPdfSurface(d.surface);
         cairo_surface_destroy(d.surface);
     }
     if (d.fd >= 0) close(d.fd);
@@ -325,7 +358,7 @@ int EndDoc(HDC dc)
         cairo_show_page(d.cr);
         d.inPage = false;
     }
-    cairo_surface_finish(d.surface);
+    finishPdfSurface(d.surface);
     bool ok = cairo_surface_status(d.surface) == CAIRO_STATUS_SUCCESS && !d.writeFailed;
     if (ok) {
         if (!d.output.empty())
@@ -361,3 +394,5 @@ BOOL GdiComment(HDC dc, UINT size, const BYTE* data)
                                        QelUtf16ToUtf8(text).c_str());
     return TRUE;
 }
+
+#undef QEL_PRINTDC_LEAK_CHECK

@@ -13,6 +13,7 @@
 #include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-utils.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -74,6 +75,18 @@ struct Node
     ~Node()
     {
         if (source) g_object_unref(source);
+    }
+
+    // The stream's length in bytes.
+    ULONGLONG Size()
+    {
+        if (content.Get()) {
+            STATSTG stat;
+            if (SUCCEEDED(content->Stat(&stat, STATFLAG_NONAME))) return stat.cbSize.QuadPart;
+            return 0;
+        }
+        const gsf_off_t size = source ? gsf_input_size(source) : 0;
+        return size > 0 ? ULONGLONG(size) : 0;
     }
 
     Node* Child(const WCHAR* childName)
@@ -155,6 +168,15 @@ struct Root
         if (deleteOnRelease) ::unlink(path.c_str());
     }
 
+    static void setClass(GsfOutput* storage, const CLSID& clsid)
+    {
+        static_assert(sizeof(CLSID) == 16);
+        if (clsid == CLSID{}) return;
+        guint8 bytes[16];
+        std::memcpy(bytes, &clsid, sizeof bytes);
+        gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(storage), bytes);
+    }
+
     static bool writeNode(GsfOutfile* parent, Node& node)
     {
         for (auto& child : node.children) {
@@ -163,6 +185,7 @@ struct Root
             if (!out) return false;
             bool ok = true;
             if (child->isStorage) {
+                setClass(out, child->clsid);
                 ok = writeNode(GSF_OUTFILE(out), *child);
             } else {
                 IStream* s = nullptr;
@@ -199,6 +222,7 @@ struct Root
                 return false;
             }
             GsfOutfile* outfile = gsf_outfile_msole_new(sink);
+            if (outfile) setClass(GSF_OUTPUT(outfile), tree.clsid);
             bool ok = outfile && writeNode(outfile, tree);
             if (outfile) {
                 ok = gsf_output_close(GSF_OUTPUT(outfile)) && ok;
@@ -238,6 +262,13 @@ struct Root
     }
 };
 
+void readClass(GsfInput* storage, CLSID& out)
+{
+    guint8 bytes[16];
+    if (GSF_IS_INFILE_MSOLE(storage) && gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(storage), bytes))
+        std::memcpy(&out, bytes, sizeof out);
+}
+
 bool readTree(GsfInfile* dir, Node& node, int depth, size_t& count)
 {
     if (depth > kMaxDepth) return false;
@@ -251,6 +282,7 @@ bool readTree(GsfInfile* dir, Node& node, int depth, size_t& count)
         element->name = QelUtf8ToUtf16(name ? name : "");
         if (GSF_IS_INFILE(child) && gsf_infile_num_children(GSF_INFILE(child)) >= 0) {
             element->isStorage = true;
+            readClass(child, element->clsid);
             const bool ok = readTree(GSF_INFILE(child), *element, depth + 1, count);
             g_object_unref(child);
             if (!ok) return false;
@@ -262,10 +294,198 @@ bool readTree(GsfInfile* dir, Node& node, int depth, size_t& count)
     return true;
 }
 
+// A copy of one element and everything under it, taken before it is written
+// anywhere, so that a copy into the storage it comes from (or under its own
+// name) reads nothing it has already changed.
+struct CopiedStorageElement
+{
+    std::u16string name;
+    bool isStorage = false;
+    std::vector<BYTE> bytes;
+    CLSID clsid{};
+    std::vector<CopiedStorageElement> children;
+};
+
+HRESULT copyStorageNode(Node& node, CopiedStorageElement& out)
+{
+    out.name = node.name;
+    out.isStorage = node.isStorage;
+    out.clsid = node.clsid;
+    if (!node.isStorage) {
+        IStream* s = nullptr;
+        if (const HRESULT hr = node.Content(&s); FAILED(hr)) return hr;
+        CQelComPtr<IStream> stream;
+        stream.Attach(s);
+        const ULONGLONG size = node.Size();
+        try {
+            out.bytes.resize(size_t(size));
+        } catch (const std::bad_alloc&) {
+            return STG_E_INSUFFICIENTMEMORY;
+        }
+        ULONG got = 0;
+        if (size && (FAILED(s->Read(out.bytes.data(), ULONG(size), &got)) || got != size))
+            return STG_E_READFAULT;
+        return S_OK;
+    }
+    out.children.resize(node.children.size());
+    for (size_t i = 0; i < node.children.size(); ++i)
+        if (const HRESULT hr = copyStorageNode(*node.children[i], out.children[i]); FAILED(hr)) return hr;
+    return S_OK;
+}
+
+constexpr DWORD kCopyTargetMode = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+
+HRESULT writeCopiedElement(const CopiedStorageElement& element, IStorage* target, const WCHAR* name);
+
+HRESULT writeCopiedChildren(const CopiedStorageElement& element, IStorage* target)
+{
+    if (element.clsid != CLSID{})
+        if (const HRESULT hr = target->SetClass(element.clsid); FAILED(hr)) return hr;
+    for (const CopiedStorageElement& child : element.children)
+        if (const HRESULT hr = writeCopiedElement(child, target, child.name.c_str()); FAILED(hr)) return hr;
+    return S_OK;
+}
+
+// A stream replaces what the target has under the name; a storage joins a
+// storage of that name (or replaces a stream of it).
+HRESULT writeCopiedElement(const CopiedStorageElement& element, IStorage* target, const WCHAR* name)
+{
+    if (!element.isStorage) {
+        IStream* out = nullptr;
+        HRESULT hr = target->CreateStream(name, kCopyTargetMode | STGM_CREATE, 0, 0, &out);
+        if (hr == STG_E_FILEALREADYEXISTS && SUCCEEDED(target->DestroyElement(name)))
+            hr = target->CreateStream(name, kCopyTargetMode | STGM_CREATE, 0, 0, &out);
+        if (FAILED(hr)) return hr;
+        CQelComPtr<IStream> stream;
+        stream.Attach(out);
+        ULARGE_INTEGER zero{0};
+        if (FAILED(hr = out->SetSize(zero))) return hr;
+        for (size_t done = 0; done < element.bytes.size();) {
+            const ULONG n = ULONG(std::min<size_t>(element.bytes.size() - done, 1u << 20));
+            ULONG written = 0;
+            if (FAILED(hr = out->Write(element.bytes.data() + done, n, &written))) return hr;
+            if (written != n) return STG_E_WRITEFAULT;
+            done += n;
+        }
+        return S_OK;
+    }
+    IStorage* sub = nullptr;
+    HRESULT hr = target->OpenStorage(name, nullptr, kCopyTargetMode, nullptr, 0, &sub);
+    if (hr == STG_E_FILENOTFOUND) {
+        hr = target->CreateStorage(name, kCopyTargetMode, 0, 0, &sub);
+        if (hr == STG_E_FILEALREADYEXISTS && SUCCEEDED(target->DestroyElement(name)))
+            hr = target->CreateStorage(name, kCopyTargetMode, 0, 0, &sub);
+    }
+    if (FAILED(hr)) return hr;
+    CQelComPtr<IStorage> storage;
+    storage.Attach(sub);
+    return writeCopiedChildren(element, sub);
+}
+
+bool storageContains(const Node& ancestor, const Node* node)
+{
+    if (&ancestor == node) return true;
+    for (const auto& c : ancestor.children)
+        if (storageContains(*c, node)) return true;
+    return false;
+}
+
+// The listing EnumElements hands out: a snapshot shared by its clones.
+struct StorageElementEntry
+{
+    std::u16string name;
+    DWORD type = STGTY_STREAM;
+    ULONGLONG size = 0;
+    CLSID clsid{};
+};
+
+class StorageElementList final : public IEnumSTATSTG
+{
+public:
+    StorageElementList(std::shared_ptr<const std::vector<StorageElementEntry>> entries, size_t position)
+        : m_entries(std::move(entries)), m_position(position)
+    {
+        QelModuleLock();
+    }
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (!ppv) return E_POINTER;
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IEnumSTATSTG)) {
+            AddRef();
+            *ppv = static_cast<IEnumSTATSTG*>(this);
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return m_refs.AddRefImpl(); }
+    ULONG Release() override
+    {
+        const ULONG n = m_refs.ReleaseImpl();
+        if (n == 0) delete this;
+        return n;
+    }
+
+    HRESULT Next(ULONG count, STATSTG* elements, ULONG* fetched) override
+    {
+        if (fetched) *fetched = 0;
+        if (!elements || (!fetched && count != 1)) return STG_E_INVALIDPOINTER;
+        ULONG n = 0;
+        for (; n < count && m_position < m_entries->size(); ++n, ++m_position) {
+            const StorageElementEntry& entry = (*m_entries)[m_position];
+            STATSTG& out = elements[n];
+            std::memset(&out, 0, sizeof out);
+            const size_t bytes = (entry.name.size() + 1) * sizeof(WCHAR);
+            out.pwcsName = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
+            if (!out.pwcsName) {
+                for (ULONG i = 0; i < n; ++i) {
+                    CoTaskMemFree(elements[i].pwcsName);
+                    elements[i].pwcsName = nullptr;
+                }
+                m_position -= n;
+                return STG_E_INSUFFICIENTMEMORY;
+            }
+            std::memcpy(out.pwcsName, entry.name.c_str(), bytes);
+            out.type = entry.type;
+            out.cbSize.QuadPart = entry.size;
+            out.clsid = entry.clsid;
+        }
+        if (fetched) *fetched = n;
+        return n == count ? S_OK : S_FALSE;
+    }
+    HRESULT Skip(ULONG count) override
+    {
+        const size_t left = m_entries->size() - m_position;
+        m_position += std::min<size_t>(left, count);
+        return left >= count ? S_OK : S_FALSE;
+    }
+    HRESULT Reset() override
+    {
+        m_position = 0;
+        return S_OK;
+    }
+    HRESULT Clone(IEnumSTATSTG** out) override
+    {
+        if (!out) return STG_E_INVALIDPOINTER;
+        auto* copy = new (std::nothrow) StorageElementList(m_entries, m_position);
+        *out = copy;
+        return copy ? S_OK : STG_E_INSUFFICIENTMEMORY;
+    }
+
+private:
+    ~StorageElementList() { QelModuleUnlock(); }
+
+    CQelComRefCount m_refs;
+    std::shared_ptr<const std::vector<StorageElementEntry>> m_entries;
+    size_t m_position;
+};
+
 class Storage final : public IStorage
 {
 public:
-    Storage(std::shared_ptr<Root> root, Node* node) : m_root(std::move(root)), m_node(node)
+    Storage(std::shared_ptr<Root> root, Node* node, int depth)
+        : m_root(std::move(root)), m_node(node), m_depth(depth)
     {
         ++m_node->openStorages;
         QelModuleLock();
@@ -332,6 +552,8 @@ public:
         *storage = nullptr;
         if (!validName(name)) return STG_E_INVALIDNAME;
         if (!m_root->writable) return STG_E_ACCESSDENIED;
+        // A deeper storage could not be read back.
+        if (m_depth >= kMaxDepth) return STG_E_ACCESSDENIED;
         Node* existing = m_node->Child(name);
         if (existing) {
             if (!existing->isStorage || existing->openStorages) return STG_E_FILEALREADYEXISTS;
@@ -357,10 +579,54 @@ public:
         return make(node, storage);
     }
 
-    HRESULT CopyTo(DWORD, const IID*, SNB, IStorage*) override { return STG_E_INVALIDFUNCTION; }
-    HRESULT MoveElementTo(const WCHAR*, IStorage*, const WCHAR*, DWORD) override
+    HRESULT CopyTo(DWORD excludeCount, const IID* exclude, SNB excludeNames, IStorage* target) override
     {
-        return STG_E_INVALIDFUNCTION;
+        if (!target || (excludeCount && !exclude)) return STG_E_INVALIDPOINTER;
+        if (const Storage* other = dynamic_cast<Storage*>(target);
+            other && other->m_root == m_root && storageContains(*m_node, other->m_node))
+            return STG_E_ACCESSDENIED;
+        bool streams = true, storages = true;
+        for (DWORD i = 0; i < excludeCount; ++i) {
+            if (IsEqualIID(exclude[i], IID_IStream)) streams = false;
+            if (IsEqualIID(exclude[i], IID_IStorage)) storages = false;
+        }
+        const auto excluded = [&](const Node& node) {
+            if (node.isStorage ? !storages : !streams) return true;
+            for (WCHAR** name = excludeNames; name && *name; ++name)
+                if (sameName(node.name, *name)) return true;
+            return false;
+        };
+        CopiedStorageElement copy;
+        copy.isStorage = true;
+        copy.clsid = m_node->clsid;
+        for (const auto& child : m_node->children) {
+            if (excluded(*child)) continue;
+            copy.children.emplace_back();
+            if (const HRESULT hr = copyStorageNode(*child, copy.children.back()); FAILED(hr)) return hr;
+        }
+        return writeCopiedChildren(copy, target);
+    }
+
+    HRESULT MoveElementTo(const WCHAR* name, IStorage* target, const WCHAR* newName, DWORD flags) override
+    {
+        if (!target) return STG_E_INVALIDPOINTER;
+        if (!validName(name) || !validName(newName)) return STG_E_INVALIDNAME;
+        if (flags != STGMOVE_MOVE && flags != STGMOVE_COPY) return STG_E_INVALIDFLAG;
+        const bool move = flags == STGMOVE_MOVE;
+        if (move && !m_root->writable) return STG_E_ACCESSDENIED;
+        Node* node = m_node->Child(name);
+        if (!node) return STG_E_FILENOTFOUND;
+        if (const Storage* other = dynamic_cast<Storage*>(target); other && other->m_root == m_root) {
+            // Onto itself: nothing changes.
+            if (other->m_node == m_node && sameName(node->name, newName)) return S_OK;
+            if (storageContains(*node, other->m_node)) return STG_E_ACCESSDENIED;
+        }
+        // What cannot be removed is not copied either.
+        if (move && (node->openStorages || hasOpenStorage(*node))) return STG_E_ACCESSDENIED;
+        CopiedStorageElement copy;
+        if (const HRESULT hr = copyStorageNode(*node, copy); FAILED(hr)) return hr;
+        if (const HRESULT hr = writeCopiedElement(copy, target, newName); FAILED(hr)) return hr;
+        return move ? DestroyElement(copy.name.c_str()) : S_OK;
     }
 
     HRESULT Commit(DWORD) override
@@ -369,7 +635,29 @@ public:
         return m_root->Write();
     }
     HRESULT Revert() override { return S_OK; }
-    HRESULT EnumElements(DWORD, void*, DWORD, IEnumSTATSTG**) override { return STG_E_INVALIDFUNCTION; }
+    HRESULT EnumElements(DWORD, void*, DWORD, IEnumSTATSTG** elements) override
+    {
+        if (!elements) return STG_E_INVALIDPOINTER;
+        *elements = nullptr;
+        auto entries = std::make_shared<std::vector<StorageElementEntry>>();
+        try {
+            entries->reserve(m_node->children.size());
+            for (const auto& child : m_node->children) {
+                StorageElementEntry entry;
+                entry.name = child->name;
+                entry.type = child->isStorage ? STGTY_STORAGE : STGTY_STREAM;
+                entry.size = child->isStorage ? 0 : child->Size();
+                entry.clsid = child->clsid;
+                entries->push_back(std::move(entry));
+            }
+        } catch (const std::bad_alloc&) {
+            return STG_E_INSUFFICIENTMEMORY;
+        }
+        auto* list = new (std::nothrow) StorageElementList(std::move(entries), 0);
+        if (!list) return STG_E_INSUFFICIENTMEMORY;
+        *elements = list;
+        return S_OK;
+    }
 
     HRESULT DestroyElement(const WCHAR* name) override
     {
@@ -385,7 +673,17 @@ public:
         return STG_E_FILENOTFOUND;
     }
 
-    HRESULT RenameElement(const WCHAR*, const WCHAR*) override { return STG_E_INVALIDFUNCTION; }
+    HRESULT RenameElement(const WCHAR* oldName, const WCHAR* newName) override
+    {
+        if (!validName(oldName) || !validName(newName)) return STG_E_INVALIDNAME;
+        if (!m_root->writable) return STG_E_ACCESSDENIED;
+        Node* node = m_node->Child(oldName);
+        if (!node) return STG_E_FILENOTFOUND;
+        if (Node* taken = m_node->Child(newName); taken && taken != node) return STG_E_FILEALREADYEXISTS;
+        node->name = newName;
+        m_root->dirty = true;
+        return S_OK;
+    }
     HRESULT SetElementTimes(const WCHAR*, const FILETIME*, const FILETIME*, const FILETIME*) override
     {
         return STG_E_INVALIDFUNCTION;
@@ -399,10 +697,17 @@ public:
     }
     HRESULT SetStateBits(DWORD, DWORD) override { return STG_E_INVALIDFUNCTION; }
 
-    HRESULT Stat(STATSTG* stat, DWORD) override
+    HRESULT Stat(STATSTG* stat, DWORD flags) override
     {
         if (!stat) return STG_E_INVALIDPOINTER;
         std::memset(stat, 0, sizeof *stat);
+        if (!(flags & STATFLAG_NONAME)) {
+            const std::u16string name = m_node == &m_root->tree ? QelUtf8ToUtf16(m_root->path) : m_node->name;
+            const size_t bytes = (name.size() + 1) * sizeof(WCHAR);
+            stat->pwcsName = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
+            if (!stat->pwcsName) return STG_E_INSUFFICIENTMEMORY;
+            std::memcpy(stat->pwcsName, name.c_str(), bytes);
+        }
         stat->type = STGTY_STORAGE;
         stat->grfMode = m_root->mode;
         stat->clsid = m_node->clsid;
@@ -413,6 +718,7 @@ private:
     CQelComRefCount m_refs;
     std::shared_ptr<Root> m_root;
     Node* m_node;
+    int m_depth; // 0 for the root
 
     ~Storage()
     {
@@ -429,7 +735,7 @@ private:
 
     HRESULT make(Node* node, IStorage** out)
     {
-        auto* s = new (std::nothrow) Storage(m_root, node);
+        auto* s = new (std::nothrow) Storage(m_root, node, m_depth + 1);
         if (!s) return STG_E_INSUFFICIENTMEMORY;
         *out = s;
         return S_OK;
@@ -482,10 +788,11 @@ HRESULT StgOpenStorage(const WCHAR* name, IStorage*, DWORD mode, SNB, DWORD, ISt
     g_object_unref(input);
     if (!infile) return STG_E_FILEALREADYEXISTS; // not a compound file
     size_t count = 0;
+    readClass(GSF_INPUT(infile), root->tree.clsid);
     const bool ok = readTree(infile, root->tree, 0, count);
     g_object_unref(infile);
     if (!ok) return STG_E_READFAULT;
-    auto* s = new (std::nothrow) Storage(root, &root->tree);
+    auto* s = new (std::nothrow) Storage(root, &root->tree, 0);
     if (!s) return STG_E_INSUFFICIENTMEMORY;
     *storage = s;
     return S_OK;
@@ -529,7 +836,7 @@ HRESULT StgCreateDocfile(const WCHAR* name, DWORD mode, DWORD, IStorage** storag
         return hr;
     }
     if (root->lockFd < 0) return STG_E_ACCESSDENIED;
-    auto* s = new (std::nothrow) Storage(root, &root->tree);
+    auto* s = new (std::nothrow) Storage(root, &root->tree, 0);
     if (!s) return STG_E_INSUFFICIENTMEMORY;
     *storage = s;
     return S_OK;

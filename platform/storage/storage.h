@@ -11,8 +11,14 @@
 // ones (locks of the open file, so two openings in one process conflict
 // too); a conflict fails with STG_E_SHAREVIOLATION.
 //
-// Not offered (STG_E_INVALIDFUNCTION): CopyTo, MoveElementTo, EnumElements,
-// RenameElement, SetElementTimes, SetStateBits. Stat gives no name.
+// Elements are listed (EnumElements: a snapshot of the storage's elements
+// at the call), renamed, copied between storages of one file or of two
+// (CopyTo, MoveElementTo with STGMOVE_COPY) and moved. A storage's class id
+// is written to the file and read back. Stat and the listing give element
+// names in memory from CoTaskMemAlloc (the root's name is its file's path)
+// unless STATFLAG_NONAME is given.
+//
+// Not offered (STG_E_INVALIDFUNCTION): SetElementTimes, SetStateBits.
 #pragma once
 
 #include "platform/win/stream.h"
@@ -32,6 +38,8 @@ constexpr DWORD STGM_DELETEONRELEASE = 0x4000000;
 
 constexpr DWORD STGTY_STORAGE = 1;
 constexpr DWORD STGC_DEFAULT = 0;
+constexpr DWORD STGMOVE_MOVE = 0;
+constexpr DWORD STGMOVE_COPY = 1;
 
 constexpr HRESULT STG_E_FILENOTFOUND = static_cast<HRESULT>(0x80030002u);
 constexpr HRESULT STG_E_PATHNOTFOUND = static_cast<HRESULT>(0x80030003u);
@@ -46,7 +54,27 @@ constexpr HRESULT STG_E_INVALIDFLAG = static_cast<HRESULT>(0x800300FFu);
 constexpr HRESULT STG_E_REVERTED = static_cast<HRESULT>(0x80030102u);
 
 using SNB = WCHAR**;
-struct IEnumSTATSTG;
+
+// {0000000d-0000-0000-C000-000000000046}
+constexpr IID IID_IEnumSTATSTG = {
+    0x0000000d, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+// The elements of a storage, one STATSTG each; the receiver frees every
+// pwcsName with CoTaskMemFree.
+struct IEnumSTATSTG : IUnknown
+{
+    // Up to count elements from the current position; S_FALSE when fewer
+    // were left. fetched may be null only when count is 1.
+    virtual HRESULT Next(ULONG count, STATSTG* elements, ULONG* fetched) = 0;
+    // S_FALSE when fewer than count were left.
+    virtual HRESULT Skip(ULONG count) = 0;
+    virtual HRESULT Reset() = 0;
+    // The same list at the same position.
+    virtual HRESULT Clone(IEnumSTATSTG** out) = 0;
+
+protected:
+    ~IEnumSTATSTG() = default;
+};
 
 // {0000000b-0000-0000-C000-000000000046}
 constexpr IID IID_IStorage = {0x0000000b, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
@@ -62,13 +90,24 @@ struct IStorage : IUnknown
                                   IStorage** storage) = 0;
     virtual HRESULT OpenStorage(const WCHAR* name, IStorage* priority, DWORD mode, SNB exclude,
                                 DWORD reserved, IStorage** storage) = 0;
+    // Copies every element (and the class id) into the target, which may
+    // belong to another file: a stream of the same name is replaced, a
+    // storage of the same name takes the copied elements beside its own.
+    // Streams are left out when IID_IStream is among the excluded
+    // interfaces, storages when IID_IStorage is; excludeNames (a null-ended
+    // list) leaves out elements of this storage by name. A target inside
+    // this storage is refused (STG_E_ACCESSDENIED).
     virtual HRESULT CopyTo(DWORD excludeCount, const IID* exclude, SNB excludeNames, IStorage* target) = 0;
+    // Copies (STGMOVE_COPY) or moves (STGMOVE_MOVE) one element into the
+    // target under a new name, replacing an element of that name.
     virtual HRESULT MoveElementTo(const WCHAR* name, IStorage* target, const WCHAR* newName, DWORD flags) = 0;
     virtual HRESULT Commit(DWORD flags) = 0;
     virtual HRESULT Revert() = 0;
     virtual HRESULT EnumElements(DWORD reserved1, void* reserved2, DWORD reserved3,
                                  IEnumSTATSTG** elements) = 0;
     virtual HRESULT DestroyElement(const WCHAR* name) = 0;
+    // STG_E_FILEALREADYEXISTS when another element has the new name (a
+    // change of case alone renames).
     virtual HRESULT RenameElement(const WCHAR* oldName, const WCHAR* newName) = 0;
     virtual HRESULT SetElementTimes(const WCHAR* name, const FILETIME* created, const FILETIME* accessed,
                                     const FILETIME* modified) = 0;

@@ -167,3 +167,12 @@ BOOL PeekMessageW(MSG* msg, HWND window, UINT first, UINT last, UINT remove)
     if (remove & PM_REMOVE) g_queue.pop_front();
     return TRUE;
 }
+
+void QelRouteMessage(const MSG& msg)
+{
+    using namespace QelMessageLoopImpl;
+    if (g_loops.empty())
+        DispatchMessageW(&msg);
+    else
+        g_loops.back()->handler->RunMessage(msg);
+}

@@ -15,6 +15,7 @@ namespace {
 
 std::mutex g_lock;
 int g_headless = -1; // -1: not decided yet
+bool g_toolkitStarted = false;
 std::vector<RECT> g_headlessMonitors;
 std::string g_defaultCaption = "Pellimore Viewer";
 
@@ -23,7 +24,9 @@ bool decideHeadless()
     const char* env = std::getenv("QEL_HEADLESS");
     if (env && std::strcmp(env, "0") != 0 && *env) return true;
     // gtk_init_check opens the default display; it fails without one.
-    return !gtk_init_check(nullptr, nullptr);
+    if (!gtk_init_check(nullptr, nullptr)) return true;
+    g_toolkitStarted = true;
+    return false;
 }
 
 struct ButtonSet
@@ -89,6 +92,12 @@ bool QelUiIsHeadless()
     return g_headless == 1;
 }
 
+bool QelUiToolkitStarted()
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    return g_toolkitStarted;
+}
+
 void QelUiSetHeadless(bool headless)
 {
     std::lock_guard<std::mutex> g(g_lock);
@@ -110,7 +119,16 @@ int QelDefaultMessageBoxAnswer(UINT type)
 
 int QelMessageBox(HWND, const WCHAR* text, const WCHAR* caption, UINT type)
 {
-    const std::string body = QelUtf16ToUtf8(text ? text : u"");
+    // Button labels may follow the text, each after a tab.
+    std::string body = QelUtf16ToUtf8(text ? text : u"");
+    std::vector<std::string> labels;
+    for (size_t tab = body.find('\t'); tab != std::string::npos; tab = body.find('\t')) {
+        std::string rest = body.substr(tab + 1);
+        body.erase(tab);
+        const size_t next = rest.find('\t');
+        labels.push_back(rest.substr(0, next));
+        body += next == std::string::npos ? std::string() : rest.substr(next);
+    }
     std::string title;
     if (caption) {
         title = QelUtf16ToUtf8(caption);
@@ -145,7 +163,9 @@ int QelMessageBox(HWND, const WCHAR* text, const WCHAR* caption, UINT type)
     gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
     const ButtonSet set = buttonsOf(type);
     for (int i = 0; i < set.count; ++i)
-        gtk_dialog_add_button(GTK_DIALOG(dialog), labelOf(set.answers[i]), set.answers[i]);
+        gtk_dialog_add_button(GTK_DIALOG(dialog),
+                              size_t(i) < labels.size() ? labels[size_t(i)].c_str() : labelOf(set.answers[i]),
+                              set.answers[i]);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), QelDefaultMessageBoxAnswer(type));
     const int response = gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);

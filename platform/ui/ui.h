@@ -17,6 +17,9 @@ bool QelUiIsHeadless();
 // Forces the headless mode on (for tests and command-line printing) or lets
 // the display decide again.
 void QelUiSetHeadless(bool headless);
+// Whether GTK was started in this process (it then holds cairo and
+// fontconfig objects until the process ends).
+bool QelUiToolkitStarted();
 
 // Message box types and answers.
 constexpr UINT MB_OK = 0x0;
@@ -52,7 +55,9 @@ constexpr int IDNO = 7;
 int QelDefaultMessageBoxAnswer(UINT type);
 // Shows a modal message box and returns the button pressed (closing it
 // answers Cancel where there is one, else the default button). A null
-// caption shows the program's name. The owner is accepted for the callers'
+// caption shows the program's name. Button labels may follow the text, each
+// after a tab ("text\tFirst\tSecond"), in the order of the type's buttons;
+// the headless log shows the text alone. The owner is accepted for the callers'
 // sake; the box is not attached to it.
 int QelMessageBox(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type);
 // The caption of message boxes shown without one (null: the program's name).

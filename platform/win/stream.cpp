@@ -1,6 +1,7 @@
 #include "platform/win/stream.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -143,6 +144,16 @@ private:
 };
 
 } // namespace
+
+void* CoTaskMemAlloc(size_t size)
+{
+    return std::malloc(size ? size : 1);
+}
+
+void CoTaskMemFree(void* memory)
+{
+    std::free(memory);
+}
 
 HRESULT CreateStreamOnHGlobal(HGLOBAL memory, BOOL, IStream** stream)
 {

@@ -29,6 +29,11 @@ constexpr HRESULT STG_E_INVALIDFUNCTION = static_cast<HRESULT>(0x80030001u);
 constexpr HRESULT STG_E_MEDIUMFULL = static_cast<HRESULT>(0x80030070u);
 constexpr HRESULT STG_E_INVALIDPOINTER = static_cast<HRESULT>(0x80030009u);
 
+// Memory handed across interfaces (the element names of STATSTG): the
+// receiver frees it with CoTaskMemFree.
+void* CoTaskMemAlloc(size_t size);
+void CoTaskMemFree(void* memory);
+
 struct STATSTG
 {
     LPWSTR pwcsName;

@@ -3,11 +3,14 @@
 // parameters it is constructed with, in the order the effect takes them.
 // Lengths are 96-dpi pixels, colours resolved colours, angles degrees.
 //
-// The effects are values: they compare and clone. Their raster work (the
-// pixels they change and the area their output covers) belongs to the
-// picture-effect layer. Glow, soft edge and outer shadow have theirs
-// (rasterops.h); every other effect covers its input rectangle and leaves the
-// pixels as they are, and the reflection makes an empty layer.
+// The effects are values: they compare and clone, and never change after
+// construction (constructors limit what has a range). Apply changes a locked
+// picture: the colour effects, the soft edge and the inner shadow in place;
+// the glow and the outer shadow hand back a layer of their own (an alpha mask
+// in their colour) and its offset from the picture. The blend, the artistic
+// effects and the reflection do no raster work yet: they cover their input
+// rectangle and leave the pixels as they are (the reflection's layer is
+// empty).
 #pragma once
 
 #include "foundation/memory/shareptr.h"
@@ -56,10 +59,18 @@ struct AlphaModFixParams
     float amount;
     bool operator==(const AlphaModFixParams&) const = default;
 };
+// A value limited to [low, high]; a NaN is kept as it is.
+inline float ClampEffectParameter(float v, float low, float high)
+{
+    return v < low ? low : v > high ? high : v;
+}
+
+// The alpha scaled by the amount (in [0, 1]); an amount of 1 changes nothing.
 class AlphaModFix final : public ParameterEffect<AlphaModFix, AlphaModFixParams>
 {
 public:
-    explicit AlphaModFix(float amount) : ParameterEffect({amount}) {}
+    explicit AlphaModFix(float amount) : ParameterEffect({ClampEffectParameter(amount, 0.0f, 1.0f)}) {}
+    Point Apply(Pixels& pixels, const OptRect& frame, const SizeF& scale) override;
 };
 
 struct BiLevelParams
@@ -67,10 +78,12 @@ struct BiLevelParams
     float threshold;
     bool operator==(const BiLevelParams&) const = default;
 };
+// Black below the threshold's luma (in [0, 1]), white from it on.
 class BiLevel final : public ParameterEffect<BiLevel, BiLevelParams>
 {
 public:
-    explicit BiLevel(float threshold) : ParameterEffect({threshold}) {}
+    explicit BiLevel(float threshold) : ParameterEffect({ClampEffectParameter(threshold, 0.0f, 1.0f)}) {}
+    Point Apply(Pixels& pixels, const OptRect& frame, const SizeF& scale) override;
 };
 
 struct ColorChangeParams
@@ -80,12 +93,14 @@ struct ColorChangeParams
     bool useAlpha;
     bool operator==(const ColorChangeParams&) const = default;
 };
+// Pixels near the from colour take the to colour.
 class ColorChange final : public ParameterEffect<ColorChange, ColorChangeParams>
 {
 public:
     ColorChange(const ResolvedColor& from, const ResolvedColor& to, bool useAlpha)
         : ParameterEffect({from, to, useAlpha})
     {}
+    Point Apply(Pixels& pixels, const OptRect& frame, const SizeF& scale) override;
 };
 
 struct DuotoneParams
@@ -94,10 +109,13 @@ struct DuotoneParams
     ResolvedColor second;
     bool operator==(const DuotoneParams&) const = default;
 };
+// Each pixel on the ramp from the first colour (luma 0) to the second (luma
+// 255), keeping its own alpha.
 class Duotone final : public ParameterEffect<Duotone, DuotoneParams>
 {
 public:
     Duotone(const ResolvedColor& first, const ResolvedColor& second) : ParameterEffect({first, second}) {}
+    Point Apply(Pixels& pixels, const OptRect& frame, const SizeF& scale) override;
 };
 
 struct GrayscaleParams
@@ -110,6 +128,7 @@ class Grayscale final : public ParameterEffect<Grayscale, GrayscaleParams>
 {
 public:
     explicit Grayscale(bool washedOut = false) : ParameterEffect({washedOut}) {}
+    Point Apply(Pixels& pixels, const OptRect& frame, const SizeF& scale) override;
 };
 
 struct LuminanceParams
@@ -118,10 +137,15 @@ struct LuminanceParams
     float contrast;
     bool operator==(const LuminanceParams&) const = default;
 };
+// Brightness and contrast, each in [-1, 1].
 class Luminance final : public ParameterEffect<Luminance, LuminanceParams>
 {
 public:
-    Luminance(float brightness, float contrast) : ParameterEffect({brightness, contrast}) {}
+    Luminance(float brightness, float contrast)
+        : ParameterEffect(
+              {ClampEffectParameter(brightness, -1.0f, 1.0f), ClampEffectParameter(contrast, -1.0f, 1.0f)})
+    {}
+    Point Apply(Pixels& pixels, const OptRect& frame, const SizeF& scale) override;
 };
 
 // Shadows, glow, reflection and soft edge.
@@ -167,6 +191,11 @@ public:
     InnerShadow(const ResolvedColor& color, float blur, Util::Degree direction, float distance)
         : ParameterEffect({color, blur, direction, distance})
     {}
+    // Darkens the inside of the picture along the edges facing away from the
+    // light: the complement of its silhouette, moved by the distance, in the
+    // shadow colour, blurred, kept to the picture's alpha and laid over it.
+    // The picture keeps its size; the result is (0, 0).
+    Point Apply(Pixels& pixels, const OptRect& frame, const SizeF& scale) override;
 };
 
 struct ReflectionParams
@@ -191,7 +220,7 @@ class Reflection final : public ParameterEffect<Reflection, ReflectionParams>
 {
 public:
     explicit Reflection(const ReflectionParams& params) : ParameterEffect(params) {}
-    // No layer is drawn yet: the pixels become an empty layer of their size.
+    // No layer is drawn yet: the pixels are emptied.
     Point Apply(Pixels& pixels, const OptRect& rect, const SizeF& scale) override;
 };
 

@@ -148,34 +148,36 @@ CachedRenderImage ApplyShadowEffects(const Effects* effects, const ImagePtr& sou
     ImageEffectList list = BuildRenderEffects(effects, context, kShadowEffects, outputMode, skipMask);
     if (list.empty() || !drawable(source)) return CachedRenderImage{};
     if (list.size() == 1) return ApplyShadowEffect(*list[0], source, sourceRect, scale, layer3d);
+    // Positions are those of the source image (the form lies at the source
+    // rectangle in it); each effect's offset is relative to the form.
     PlacedRenderImage accumulated;
     for (size_t i = 0; i < list.size(); ++i) {
         ImagePtr input = source;
         OptRect rect = sourceRect;
-        Point origin{sourceRect.x, sourceRect.y};
-        if (i > 0) {
+        if (accumulated.valid) {
             // The source over what the earlier effects made.
-            PlacedRenderImage both = CompositeLayers(accumulated.image, Point{accumulated.x, accumulated.y},
-                                                     source, Point{sourceRect.x, sourceRect.y});
+            PlacedRenderImage both =
+                CompositeLayers(accumulated.image, Point{accumulated.x, accumulated.y}, source, Point{});
             if (!both.valid) return CachedRenderImage{};
             input = both.image;
             rect =
                 OptRect{1, sourceRect.x - both.x, sourceRect.y - both.y, sourceRect.width, sourceRect.height};
-            origin = Point{both.x, both.y};
         }
         const CachedRenderImage r = ApplyShadowEffect(*list[i], input, rect, scale, layer3d);
-        const Point placed{origin.x + r.x, origin.y + r.y};
-        if (i == 0) {
+        const Point placed{sourceRect.x + r.x, sourceRect.y + r.y};
+        // An effect that draws nothing (a glow of no radius) leaves the layer
+        // so far as it is.
+        if (!drawable(r.image)) continue;
+        if (!accumulated.valid) {
             const SizeI s = sizeOf(r.image);
-            accumulated =
-                PlacedRenderImage{BYTE(drawable(r.image)), placed.x, placed.y, s.width, s.height, r.image};
-            if (!accumulated.valid) return CachedRenderImage{};
+            accumulated = PlacedRenderImage{1, placed.x, placed.y, s.width, s.height, r.image};
         } else {
             accumulated =
                 CompositeLayers(r.image, placed, accumulated.image, Point{accumulated.x, accumulated.y});
             if (!accumulated.valid) return CachedRenderImage{};
         }
     }
+    if (!accumulated.valid) return CachedRenderImage{};
     return CachedRenderImage{accumulated.x - sourceRect.x, accumulated.y - sourceRect.y, accumulated.image};
 }
 

@@ -236,6 +236,12 @@ ImagePtr Pixels::Detach()
     return m_image;
 }
 
+void Pixels::Reset()
+{
+    m_impl.reset();
+    m_image.Release();
+}
+
 void Pixels::Swap(Pixels& other)
 {
     std::swap(m_image, other.m_image);

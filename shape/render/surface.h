@@ -98,6 +98,8 @@ public:
     // Writes the pixels back and returns the image.
     ImagePtr Detach();
     void Swap(Pixels& other);
+    // Drops the image: the holder has nothing to draw.
+    void Reset();
 
 private:
     ImagePtr m_image;

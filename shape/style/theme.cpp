@@ -37,7 +37,7 @@ Theme::Theme(const Theme& other)
       m_colorScheme(ColorScheme::Clone(other.m_colorScheme.get())),
       m_formatScheme(FormatScheme::Clone(other.m_formatScheme.get())),
       m_fontScheme(FontScheme::Clone(other.m_fontScheme.get())),
-      m_objectDefaults(ObjectDefaults::Clone(other.m_objectDefaults.get()))
+      m_objectDefaults(ObjectDefaults::Clone(other.m_objectDefaults.get())), m_kept(other.m_kept)
 {}
 
 // The members are declared in the order parent, flag, name, schemes, so they

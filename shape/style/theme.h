@@ -8,6 +8,7 @@
 #include "foundation/memory/shareptr.h"
 #include "foundation/memory/uniqueptr.h"
 #include "foundation/string/qelstring.h"
+#include "shape/core/keptmarkup.h"
 
 #include <memory>
 
@@ -65,6 +66,11 @@ public:
     void SetFontScheme(std::unique_ptr<FontScheme> scheme);
     void SetObjectDefaults(std::unique_ptr<ObjectDefaults> defaults);
 
+    // What the file gave that the theme does not hold (further colour
+    // schemes, custom colours, extensions), written back with it.
+    const KeptMarkupPtr& GetKeptMarkup() const { return m_kept; }
+    void SetKeptMarkup(KeptMarkupPtr kept) { m_kept = std::move(kept); }
+
     // The same parent object (or none), flag, name (unit by unit) and equal
     // members (two nulls equal, null and present unequal).
     bool operator==(const Theme& other) const;
@@ -83,6 +89,7 @@ private:
     std::unique_ptr<FormatScheme> m_formatScheme;
     std::unique_ptr<FontScheme> m_fontScheme;
     std::unique_ptr<ObjectDefaults> m_objectDefaults;
+    KeptMarkupPtr m_kept;
 };
 
 // A new reference to the shape engine's default theme; empty until the engine

@@ -119,6 +119,14 @@ public:
     void SetBuildKey(int key) override { buildKey = key; }
     void SetTextUnit(int kind) override { textUnit = kind; }
     int IsStaticShape() const override { return 0; }
+    void SetColorfillMark(int mark) override { colorfillMark = mark; }
+    int HasNoFill() const override { return noFill; }
+    int HasNoLine() const override { return noLine; }
+    COLORREF GetBaseLineColor() const override { return line; }
+    void SetLineColorOverride(COLORREF c) override { lineOverride = c; }
+    COLORREF GetTextStyleColor() const override { return textColor; }
+    void SetTextColorMark(int mark) override { textColorMark = mark; }
+    void SetFontSizeMark(int mark) override { fontSizeMark = mark; }
 
     int id;
     RECT original;
@@ -131,6 +139,14 @@ public:
     int textUnit = -1;
     COLORREF fill = 0x336699;
     COLORREF fillOverride = 0;
+    COLORREF line = 0x203040;
+    COLORREF lineOverride = 0;
+    COLORREF textColor = 0x000000;
+    int noFill = 0;
+    int noLine = 0;
+    int colorfillMark = 0;
+    int textColorMark = 0;
+    int fontSizeMark = 0;
     FakeClipPath clip;
     FakeTransform transform;
 };
@@ -142,17 +158,18 @@ class FakeText final : public IRuzuText
 public:
     struct Paragraph
     {
-        RECT rect;
+        RECT rect; // as laid out
         int words;
         int letters;
         FakeClipPath clip;
         int visible = 1;
         float opacity = 1.0f;
+        RECT current; // as last moved or placed
     };
 
     void AddParagraph(RECT rect, int words, int letters)
     {
-        paragraphs.push_back(std::make_unique<Paragraph>(Paragraph{rect, words, letters, {}, 1, 1.0f}));
+        paragraphs.push_back(std::make_unique<Paragraph>(Paragraph{rect, words, letters, {}, 1, 1.0f, rect}));
     }
 
     int GetParagraphCount() const override { return int(paragraphs.size()); }
@@ -168,19 +185,20 @@ public:
         return 1;
     }
     int TagPieces(int, int) override { return ++tags; }
-    int GetPartRect(const TextPart& part, int, RECT* rect) const override
+    int GetPartRect(const TextPart& part, int asLaidOut, RECT* rect) const override
     {
         if (part.paragraph >= int(paragraphs.size()) || paragraphs.empty()) return 0;
+        auto of = [asLaidOut](const Paragraph& p) { return asLaidOut ? p.rect : p.current; };
         if (part.paragraph >= 0) {
-            *rect = paragraphs[size_t(part.paragraph)]->rect;
+            *rect = of(*paragraphs[size_t(part.paragraph)]);
             return 1;
         }
-        *rect = paragraphs.front()->rect;
+        *rect = of(*paragraphs.front());
         for (const auto& p : paragraphs) {
-            rect->left = std::min(rect->left, p->rect.left);
-            rect->top = std::min(rect->top, p->rect.top);
-            rect->right = std::max(rect->right, p->rect.right);
-            rect->bottom = std::max(rect->bottom, p->rect.bottom);
+            rect->left = std::min(rect->left, of(*p).left);
+            rect->top = std::min(rect->top, of(*p).top);
+            rect->right = std::max(rect->right, of(*p).right);
+            rect->bottom = std::max(rect->bottom, of(*p).bottom);
         }
         return 1;
     }
@@ -192,13 +210,28 @@ public:
     }
     float GetRotation() const override { return 0.0f; }
     int GetAllParagraphsRect(RECT* rect) const override { return GetPartRect(TextPart{}, 1, rect); }
-    int MovePart(const TextPart&, int, int) override { return 1; }
+    int MovePart(const TextPart& part, int dx, int dy) override
+    {
+        for (int i = 0; i < int(paragraphs.size()); ++i)
+            if (part.paragraph < 0 || part.paragraph == i) {
+                RECT& r = paragraphs[size_t(i)]->current;
+                r = RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+            }
+        return 1;
+    }
     int PlacePart(const TextPart& part, const RECT& rect, int) override
     {
         placed.push_back({part.paragraph, rect});
+        for (int i = 0; i < int(paragraphs.size()); ++i)
+            if (part.paragraph < 0 || part.paragraph == i) paragraphs[size_t(i)]->current = rect;
         return 1;
     }
-    int RotatePart(const TextPart&, float, int, int, int) override { return 1; }
+    int RotatePart(const TextPart&, float degrees, int ownCentre, int x, int y) override
+    {
+        rotations += "R" + std::to_string(int(degrees)) +
+                     (ownCentre ? "@own;" : "@" + std::to_string(x) + "," + std::to_string(y) + ";");
+        return 1;
+    }
     int ShearPart(const TextPart&, float, float, int) override { return 1; }
     int TranslatePart(const TextPart&, int, int) override { return 1; }
     int SetPartVisible(const TextPart& part, int v) override
@@ -226,13 +259,25 @@ public:
         *o = paragraphs[size_t(std::max(part.paragraph, 0))]->opacity;
         return 1;
     }
-    DWORD GetPartColor(const TextPart&) const override { return 0xFF000000u; }
-    int SetPartColor(const TextPart&, DWORD) override { return 1; }
-    int SetPartFontName(const TextPart&, const CQelStringW&) override { return 1; }
-    int SetPartBold(const TextPart&, int) override { return 1; }
-    int SetPartItalic(const TextPart&, int) override { return 1; }
-    int SetPartUnderline(const TextPart&, int) override { return 1; }
-    int ResetPartFont(const TextPart&) override { return 1; }
+    DWORD GetPartColor(const TextPart&) const override { return color; }
+    int SetPartColor(const TextPart&, DWORD c) override
+    {
+        color = c;
+        return 1;
+    }
+    int SetPartFontName(const TextPart&, const CQelStringW& name) override
+    {
+        fontName = name;
+        return 1;
+    }
+    int SetPartBold(const TextPart&, int on) override { return bold = on, 1; }
+    int SetPartItalic(const TextPart&, int on) override { return italic = on, 1; }
+    int SetPartUnderline(const TextPart&, int on) override { return underline = on, 1; }
+    int ResetPartFont(const TextPart&) override
+    {
+        fontName = CQelStringW();
+        return ++fontResets, 1;
+    }
     IClipPolyPolygon* GetParagraphClipPath(int paragraph) override
     {
         if (paragraph < 0) return &wholeClip;
@@ -243,6 +288,12 @@ public:
     FakeClipPath wholeClip;
     std::vector<std::pair<int, RECT>> placed;
     int tags = 0;
+    // The text's format as the text animations leave it (one state for
+    // every part), and the turns given to its parts.
+    DWORD color = 0xFF000000u;
+    CQelStringW fontName;
+    int bold = 0, italic = 0, underline = 0, fontResets = 0;
+    std::string rotations;
 };
 
 class FakeShow final : public IShapeAnimationViewSite,

@@ -320,8 +320,10 @@ TEST(ShapeAnimationCatalog, AnimationsAreFoundByIdInTheirOrder)
     ASSERT_EQ(catalog->Count(), int(expected.size()));
     for (int i = 0; i < catalog->Count(); ++i)
         EXPECT_EQ(catalog->IdAt(i), expected[size_t(i)]);
+    ASSERT_EQ(catalog->Count(), 102);
     EXPECT_EQ(catalog->IdAt(catalog->Count()), 0);
-    EXPECT_EQ(catalog->IdAt(0), 1000);
+    EXPECT_EQ(catalog->IdAt(0), 32);
+    EXPECT_EQ(catalog->IdAt(101), 900);
     // Every animation of the catalog has its name in the string table.
     ASSERT_TRUE(QelLoadProgramStringTable());
     for (int i = 0; i < catalog->Count(); ++i) {
@@ -379,20 +381,28 @@ TEST(ShapeAnimationCatalog, RandomPicksAreFairAndNeverThemselves)
     CShapeAnimationCatalog catalog;
     catalog.Build();
     CAnimationRandom random(3);
+    std::set<int> entranceExit, entrances;
+    for (int i = 0; i < ShapeAnimationRowCount(); ++i) {
+        const ShapeAnimationRow& row = ShapeAnimationRowAt(i);
+        if (row.kind != 0 || row.id == 1000) continue;
+        entranceExit.insert(row.id);
+        if (row.classMask & 1) entrances.insert(row.id);
+    }
+    const int draws = 40000;
     std::map<int, int> counts;
-    for (int i = 0; i < 4000; ++i)
+    for (int i = 0; i < draws; ++i)
         ++counts[catalog.PickRandom(random)];
-    // The entrance and exit animations built so far, each about as often.
+    // Every entrance and exit animation but the random one, about as often.
     std::set<int> picked;
     for (const auto& [id, count] : counts) {
         picked.insert(id);
-        EXPECT_GT(count, 4000 / int(counts.size()) * 8 / 10) << id;
+        EXPECT_GT(count, draws / int(entranceExit.size()) * 8 / 10) << id;
     }
-    EXPECT_EQ(picked, (std::set<int>{43, 66, 75, 79}));
+    EXPECT_EQ(picked, entranceExit);
     // An entrance picks among the animations that serve entrances.
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 400; ++i) {
         const int id = catalog.PickRandom(random, 1);
-        EXPECT_TRUE(id == 43 || id == 66) << id;
+        EXPECT_EQ(entrances.count(id), 1u) << id;
     }
     // Nothing to pick from.
     catalog.Clear();

@@ -28,6 +28,20 @@ Outcome RunProgram(const std::string& config, const std::string& arguments)
     return outcome;
 }
 
+// The standard output of a command.
+std::string Capture(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return output;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    pclose(pipe);
+    return output;
+}
+
 class Program : public SettingsFiles
 {};
 
@@ -47,7 +61,8 @@ TEST_F(Program, StartsAndShutsDownWithoutADocument)
     const auto outcome = RunProgram(folder, "");
     EXPECT_EQ(outcome.status, 0) << outcome.output;
     // The settings were written on the way out.
-    EXPECT_NE(ReadText(folder + "/pellimore-viewer/registry").find("OptionEditUndoCount"), std::string::npos);
+    EXPECT_NE(ReadText(folder + "/pellimore-viewer/registry").find("OptionEditUndoCount"), std::string::npos)
+        << outcome.output;
 
     // A damaged settings file: a warning, the program still runs, the file
     // stays as it was.
@@ -59,11 +74,47 @@ TEST_F(Program, StartsAndShutsDownWithoutADocument)
     EXPECT_EQ(ReadText(folder + "/pellimore-viewer/registry"), damaged);
 }
 
-TEST_F(Program, SaysSoWhenItCannotShowAPresentation)
+TEST_F(Program, WithoutADisplayItPrintsButShowsNothing)
 {
-    const auto outcome = RunProgram(folder, "'" QEL_TEST_DATA_DIR "/none.pptx'");
-    EXPECT_EQ(outcome.status, 1) << outcome.output;
-    EXPECT_NE(outcome.output.find("cannot show presentations yet"), std::string::npos) << outcome.output;
+    const auto shown = RunProgram(folder, "'" QEL_SAMPLES_DIR "/welcome.pptx'");
+    EXPECT_EQ(shown.status, 1) << shown.output;
+    EXPECT_NE(shown.output.find("no display"), std::string::npos) << shown.output;
+
+    const std::string pdf = folder + "/welcome.pdf";
+    const auto printed = RunProgram(folder, "/pdf '" QEL_SAMPLES_DIR "/welcome.pptx' '" + pdf + "'");
+    EXPECT_EQ(printed.status, 0) << printed.output;
+    const std::string words = Capture("pdftotext '" + pdf + "' - 2>&1");
+    EXPECT_NE(words.find("Welcome to Pellimore Viewer"), std::string::npos) << words;
+    EXPECT_NE(words.find("Thank you"), std::string::npos) << words;
+
+    // Print options before the file keep the PDF road (a colour mode).
+    const std::string grey = folder + "/grey.pdf";
+    const auto greyPrint = RunProgram(folder, "/pdf -c2 '" QEL_SAMPLES_DIR "/welcome.pptx' '" + grey + "'");
+    EXPECT_EQ(greyPrint.status, 0) << greyPrint.output;
+    EXPECT_NE(Capture("pdfinfo '" + grey + "' 2>&1").find("Pages:           6\n"), std::string::npos);
+    // Every kind of print either writes its pages or fails: never an empty
+    // success.
+    for (const char* kind : {"-p+6", "-pn+3", "-n", "-m"}) {
+        const std::string out = folder + "/kind.pdf";
+        std::remove(out.c_str());
+        const auto printedKind = RunProgram(folder, std::string("/pdf ") + kind +
+                                                        " '" QEL_SAMPLES_DIR "/welcome.pptx' '" + out + "'");
+        const bool pages = Capture("pdfinfo '" + out + "' 2>&1").find("Pages:") != std::string::npos;
+        EXPECT_EQ(printedKind.status == 0, pages) << kind << ": " << printedKind.output;
+        if (printedKind.status != 0) {
+            EXPECT_NE(printedKind.output.find("could not be printed"), std::string::npos)
+                << printedKind.output;
+        }
+    }
+
+    // Without the PDF file to write nothing is printed.
+    const auto noOutput = RunProgram(folder, "/pdf '" QEL_SAMPLES_DIR "/welcome.pptx'");
+    EXPECT_EQ(noOutput.status, 1) << noOutput.output;
+    EXPECT_NE(noOutput.output.find("/pdf needs the PDF file"), std::string::npos) << noOutput.output;
+
+    // A file that is missing: the message names it, the status says so.
+    const auto missing = RunProgram(folder, "--print '" + folder + "/none.pptx'");
+    EXPECT_EQ(missing.status, 1) << missing.output;
 }
 
 } // namespace ProgramTest

@@ -186,6 +186,30 @@ TEST(ViewerApp, TheMessageLoopLabelsItsSectionsAndRecoversOnlyWhenAsked)
     QelSetRecoveryName(nullptr);
 }
 
+TEST(ViewerApp, AnUnhandledExceptionAsksToGoOnInSafeMode)
+{
+    // Recovery is on and nothing failed yet: the first failure asks (the
+    // headless box answers its first button, recover), the loop goes on, and
+    // the next failure is recovered without asking; after that it asks again.
+    QelUiSetHeadless(true);
+    CZorViewerApp app;
+    Frame frame(1);
+    frame.throwOnMessage = WM_USER + 1;
+    app.GetBaseApp().AddFrame(&frame);
+    QelSetRecoveryMode(1);
+    PostMessageW(nullptr, WM_USER + 1, 0, 0);
+    PostMessageW(nullptr, WM_USER + 9, 0, 0);
+    EXPECT_EQ(app.Run(), 4);
+    EXPECT_EQ(QelGetRecoveryMode(), QEL_RECOVERY_ONCE);
+    PostMessageW(nullptr, WM_USER + 1, 0, 0);
+    PostMessageW(nullptr, WM_USER + 9, 0, 0);
+    EXPECT_EQ(app.Run(), 4);
+    EXPECT_EQ(QelGetRecoveryMode(), QEL_RECOVERY_ARMED);
+    EXPECT_EQ(frame.filtered.size(), 4u);
+    QelSetRecoveryMode(QEL_RECOVERY_OFF);
+    QelUiSetHeadless(false);
+}
+
 TEST(ViewerAppDeathTest, AnExceptionIsFatalWithoutRecovery)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -195,26 +219,11 @@ TEST(ViewerAppDeathTest, AnExceptionIsFatalWithoutRecovery)
             Frame frame(1);
             frame.throwOnMessage = WM_USER + 1;
             app.GetBaseApp().AddFrame(&frame);
-            QelSetRecoveryMode(QEL_RECOVERY_ARMED);
+            QelSetRecoveryMode(QEL_RECOVERY_OFF);
             PostMessageW(nullptr, WM_USER + 1, 0, 0);
             app.Run();
         },
         "filter failed");
-}
-
-TEST(CommandLine, HelpSwitchesAndPaths)
-{
-    const char* help[] = {"pellimore-viewer", "a.pptx", "--help"};
-    EXPECT_EQ(ParseZorCommandLine(3, help).result, ZorCommandLine::Result::Help);
-    const char* unknown[] = {"pellimore-viewer", "--show", "a.pptx"};
-    const ZorCommandLine bad = ParseZorCommandLine(3, unknown);
-    EXPECT_EQ(bad.result, ZorCommandLine::Result::Usage);
-    EXPECT_EQ(bad.unknownSwitch, "--show");
-    const char* paths[] = {"pellimore-viewer", "/home/me/deck.pptx", "-", "--", "-odd.pptx"};
-    const ZorCommandLine line = ParseZorCommandLine(5, paths);
-    EXPECT_EQ(line.result, ZorCommandLine::Result::Run);
-    EXPECT_EQ(line.paths, (std::vector<std::string>{"/home/me/deck.pptx", "-", "-odd.pptx"}));
-    EXPECT_NE(ZorCommandLineUsage("pellimore-viewer").find("usage: pellimore-viewer"), std::string::npos);
 }
 
 class StartUp : public SettingsFiles

@@ -16,6 +16,10 @@ TEST(ActionClassRegistry, HoldsTheProgramsCommandClassesFoundByNameOnceSorted)
 
     ActionClassRegistry& registry = ActionClassRegistry::Instance();
     ASSERT_GE(registry.GetCount(), 45u);
+    // A class registered again is held once.
+    const size_t held = registry.GetCount();
+    registry.Add(classes[3]);
+    EXPECT_EQ(registry.GetCount(), held);
     registry.Sort();
     for (size_t i = 1; i < registry.GetCount(); ++i)
         EXPECT_GT(std::strcmp(registry.GetAt(i - 1)->className, registry.GetAt(i)->className), 0);
@@ -33,6 +37,8 @@ TEST(ActionClassRegistry, HoldsTheProgramsCommandClassesFoundByNameOnceSorted)
 
 TEST(ActionClassRegistry, ClassesDeriveFromTheirFamily)
 {
+    // The program fills the registry at start-up, before any action is made.
+    ActionClassRegistry::Instance();
     size_t count = 0;
     const QelRuntimeClass* const* classes = GetViewerActionClasses(&count);
     for (size_t i = 0; i < count; ++i) {
@@ -45,7 +51,7 @@ TEST(ActionClassRegistry, ClassesDeriveFromTheirFamily)
         ASSERT_NE(classes[i]->create, nullptr);
         IQelAction* action = classes[i]->create();
         ASSERT_NE(action, nullptr);
-        EXPECT_EQ(dynamic_cast<CQelAction*>(action)->GetRuntimeClass(), classes[i]);
+        EXPECT_EQ(dynamic_cast<CQelAction*>(action)->GetRuntimeClass(), classes[i]) << name;
         action->Release();
     }
     EXPECT_EQ(CZorRuzuAction::s_runtimeClass.base, &CZorAction::s_runtimeClass);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 TEST(ActionModule, TheViewerModulePublishesOneGroupOf46Commands)
@@ -178,6 +180,14 @@ public:
 TEST(ActionModule, RelocatesItsIdsByTheBase)
 {
     using namespace ActionModuleTest;
+    // The module relocates its own table: the table is put back afterwards,
+    // so that the test finds it as written when it runs again.
+    struct Restore
+    {
+        ActionTableEntry saved[4];
+        Restore() { std::copy(std::begin(g_entries), std::end(g_entries), saved); }
+        ~Restore() { std::copy(std::begin(saved), std::end(saved), g_entries); }
+    } restore;
     Relocated module;
     DWORD base = 0x8000;
     ASSERT_EQ(module.Init(nullptr, &base), 1);

@@ -8,7 +8,10 @@
 #include "document/notesmaster.h"
 #include "document/notesslide.h"
 #include "document/shapes/comment.h"
+#include "document/shapes/hyperlinkactions.h"
+#include "document/shapes/hyperlinkinfo.h"
 #include "documenttesthelpers.h"
+#include "shape/form/group.h"
 #include "shape/style/theme.h"
 #include "text/fonts/fontmanager.h"
 #include "text/model/textdocument.h"
@@ -20,9 +23,10 @@
 namespace {
 
 using namespace DocTest;
+using Qel::Shape::Form;
 
-// Gives the placeholder a text; '|' separates paragraphs.
-void GiveUnitsText(CZorPlaceholder* placeholder, const std::u16string& units)
+// Gives the shape a text; '|' separates paragraphs.
+void GiveUnitsText(IZorShape* placeholder, const std::u16string& units)
 {
     auto text = CZorTextObject::Create(&TextFontManagerObject()->GetFaceNameTable(), placeholder, nullptr, 0,
                                        FaceTableKey{});
@@ -91,6 +95,46 @@ TEST(PresentationStatistics, CountsOfASmallPresentation)
     EXPECT_EQ(stats.format[3], 2u);
     const PresentationStatistics none;
     EXPECT_EQ(none.words, 0);
+}
+
+// Shapes inside groups count like shapes on the slide: their words and
+// paragraphs and their media links. The format record is the first four
+// words of the document's content-licence marking.
+TEST(PresentationStatistics, GroupMembersCountAndTheFormatRecordIsTheLicenceMarking)
+{
+    Presentation p;
+    SharePtr<CZorSlidePage> slide = p.AddSlide();
+    const Qel::Shape::OptRectF frame{1, 0, 0, kInch, kInch};
+    SharePtr<Form> worded = ZorRect(frame, Solid(1, 2, 3));
+    GiveUnitsText(AsZorShape(worded.Get()), u"three grouped words|two more");
+    SharePtr<Form> media = ZorRect(frame, Solid(1, 2, 3));
+    auto link = std::make_unique<HyperlinkInfo>();
+    link->SetAction(std::make_unique<CZorHyperlinkMediaFileAction>(CQelStringW(u"clip.mp4")));
+    AsZorShape(media.Get())->SetHyperlink(std::move(link));
+    auto inner = Qel::Shape::Group::CreateGroup();
+    inner->AppendChild(media);
+    auto outer = Qel::Shape::Group::CreateGroup();
+    outer->AppendChild(worded);
+    outer->AppendChild(
+        SharePtr<Form>::Adopt(NewZorShape(SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(inner))))));
+    Add(*slide,
+        SharePtr<Form>::Adopt(NewZorShape(SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(outer))))));
+
+    const PresentationStatistics stats(p.document.get());
+    EXPECT_EQ(stats.paragraphs, 2);
+    EXPECT_EQ(stats.words, 5);
+    EXPECT_EQ(stats.mediaShapes, 1);
+    EXPECT_EQ(std::vector<DWORD>(stats.format, stats.format + 4), (std::vector<DWORD>{0, 0, 0, 2}));
+
+    LicenceMarking marking;
+    marking.cclDoc = 7;
+    marking.com = 1;
+    marking.mod = 2;
+    marking.nationalCode = 410;
+    marking.markType = 3;
+    p.document->SetLicenceMarking(&marking);
+    const PresentationStatistics marked(p.document.get());
+    EXPECT_EQ(std::vector<DWORD>(marked.format, marked.format + 4), (std::vector<DWORD>{7, 1, 2, 410}));
 }
 
 TEST(PresentationStatistics, SummaryBeforeASave)

@@ -1,14 +1,17 @@
 #include "document/docpages.h"
 #include "document/document.h"
+#include "document/shapes/chart.h"
 #include "document/sliderender.h"
 #include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/pageviews.h"
 #include "editing/selectionqueries.h"
 #include "platform/ui/ui.h"
+#include "shape/form/graphicframe.h"
 #include "shape/form/group.h"
 #include "shape/render/renderimpl.h"
 #include "shape/render/surface.h"
+#include "shape/table/table.h"
 #include "tests/document/documenttesthelpers.h"
 #include "tests/editing/editingtesthelpers.h"
 #include "tests/formats/testengine.h"
@@ -321,6 +324,56 @@ TEST_F(PageViewsTest, SelectionQueries)
     EXPECT_EQ(handle.form, nullptr);
 }
 
+// Without other services registered, the table model and the chart graphic
+// answer: a graphic frame holding a table is a single table, its cell range
+// is asked about, and a frame holding a chart is a single chart.
+TEST_F(PageViewsTest, TablesAndChartsAnswerTheQueries)
+{
+    using Qel::Shape::Table::CellSelection;
+    auto table = Qel::Shape::Table::Table::CreateSizedTable(
+        3, 3, Qel::Shape::Transformation(0, OptRectF{1, 0, 0, 3 * kIn, kIn}, Qel::Util::Degree(0.0f)), {}, {},
+        true, false);
+    Qel::Shape::Table::Table* cells = table.get();
+    SharePtr<Form> frame = SharePtr<Form>::Adopt(NewZorShape(SharePtr<Form>::Adopt(
+        std::make_unique<Qel::Shape::GraphicFrame>(SharePtr<Form>::Adopt(std::move(table))))));
+    site.selected = {frame.Get()};
+    EXPECT_TRUE(IsSingleTableSelected(marker.get()));
+    EXPECT_FALSE(IsSingleChartSelected(marker.get()));
+    EXPECT_FALSE(IsTableCellRangeSelected(marker.get())); // no range yet
+    EXPECT_FALSE(CanMergeTableCells(marker.get()));
+
+    // Two cells of the first row: mergeable, part of the rows and columns.
+    cells->SetCellSelection(CellSelection::Between(0, 0, 0, 1));
+    EXPECT_TRUE(IsTableCellRangeSelected(marker.get()));
+    EXPECT_TRUE(CanMergeTableCells(marker.get()));
+    EXPECT_TRUE(SelectionSpansPartOfTable(marker.get(), 0));
+    EXPECT_TRUE(SelectionSpansPartOfTable(marker.get(), 1));
+    // Every column of the first row spans all columns, not all rows.
+    cells->SetCellSelection(CellSelection::Between(0, 0, 0, 2));
+    EXPECT_TRUE(SelectionSpansPartOfTable(marker.get(), 0));
+    EXPECT_FALSE(SelectionSpansPartOfTable(marker.get(), 1));
+
+    // (1, 0) and (1, 1) merged: the merged cell alone is one cell, and a
+    // range cutting through it is no clean rectangle.
+    cells->GetCell(1, 0)->gridSpan = 2;
+    Qel::Shape::Table::NormalizeTableMerges(*cells);
+    cells->SetCellSelection(CellSelection::Between(1, 0, 1, 1));
+    EXPECT_FALSE(CanMergeTableCells(marker.get()));
+    cells->SetCellSelection(CellSelection::Between(1, 1, 2, 1));
+    EXPECT_FALSE(CanMergeTableCells(marker.get()));
+    cells->SetCellSelection(CellSelection::Between(1, 0, 2, 1));
+    EXPECT_TRUE(CanMergeTableCells(marker.get()));
+
+    SharePtr<Form> chart = SharePtr<Form>::Adopt(NewZorShape(SharePtr<Form>::Adopt(
+        std::make_unique<Qel::Shape::GraphicFrame>(SharePtr<Form>::Adopt(std::make_unique<CZorChart>())))));
+    site.selected = {chart.Get()};
+    EXPECT_TRUE(IsSingleChartSelected(marker.get()));
+    EXPECT_FALSE(IsSingleTableSelected(marker.get()));
+    site.selected = {chart.Get(), frame.Get()};
+    EXPECT_FALSE(IsSingleChartSelected(marker.get()));
+    EXPECT_FALSE(IsSingleTableSelected(marker.get()));
+}
+
 TEST_F(PageViewsTest, TableQueriesGoThroughTheTableServices)
 {
     struct Tables final : IZorTableSelectionServices
@@ -339,7 +392,7 @@ TEST_F(PageViewsTest, TableQueriesGoThroughTheTableServices)
     SharePtr<Form> frame = ZorRect(OptRectF{1, 0, 0, kIn, kIn}, Solid(1, 2, 3));
     tables.table = frame.Get();
     site.selected = {frame.Get()};
-    EXPECT_FALSE(IsSingleTableSelected(marker.get())); // no table services yet
+    EXPECT_FALSE(IsSingleTableSelected(marker.get())); // a rectangle is no table
     SetTableSelectionServices(&tables);
     EXPECT_TRUE(IsSingleTableSelected(marker.get()));
     EXPECT_TRUE(IsTableCellRangeSelected(marker.get()));

@@ -123,29 +123,48 @@ TEST(PrintDeviceContext, ThePdfPrinterWritesItsFileInOneStep)
     EXPECT_TRUE(DeleteDC(dc));
 }
 
+// Text stays text, in Latin faces and in the CJK faces (CID-keyed fonts
+// subset when the PDF is finished; the sanitizer build's leak check at the
+// end of the tests sees nothing lost there).
 TEST(PrintDeviceContext, TextDrawnOnThePageStaysTextInThePdf)
 {
-    const std::string path = TempFolder() + "/text.pdf";
-    HDC dc = CreateDCW(nullptr, kQelPdfPrinterName, nullptr, nullptr);
-    ASSERT_NE(dc, nullptr);
-    const std::u16string output = Wide(path);
-    DOCINFOW info{sizeof(DOCINFOW), u"Text", output.c_str(), nullptr, 0};
-    ASSERT_GT(StartDocW(dc, &info), 0);
-    ASSERT_GT(StartPage(dc), 0);
+    struct Case
     {
-        std::unique_ptr<Qel::Gdiplus::Graphics> g(Qel::Gdiplus::Graphics::FromHDC(dc));
-        ASSERT_NE(g, nullptr);
-        const Qel::Gdiplus::FontFamily family = Qel::Gdiplus::FontFamily::GenericSansSerif();
-        const Qel::Gdiplus::Font font(&family, 24.0f);
-        const Qel::Gdiplus::SolidBrush black(0xFF000000u);
-        const std::u16string words = u"Searchable printed words";
-        EXPECT_EQ(g->DrawString(words.c_str(), INT(words.size()), &font, {100, 100, 0, 0}, nullptr, &black),
-                  Qel::Gdiplus::Status::Ok);
+        const char16_t* family; // null: the generic sans-serif face
+        std::u16string words;
+        std::string found;
+    };
+    const Case cases[] = {
+        {nullptr, u"Searchable printed words", "Searchable printed words"},
+        {u"Noto Sans CJK JP", u"\u672c\u8a9e\u306e\u3053\u3093\u306b\u3061\u306f",
+         "\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe3\x81\x93\xe3\x82\x93\xe3\x81\xab\xe3\x81\xa1\xe3\x81\xaf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.found);
+        const std::string path = TempFolder() + "/text.pdf";
+        HDC dc = CreateDCW(nullptr, kQelPdfPrinterName, nullptr, nullptr);
+        ASSERT_NE(dc, nullptr);
+        const std::u16string output = Wide(path);
+        DOCINFOW info{sizeof(DOCINFOW), u"Text", output.c_str(), nullptr, 0};
+        ASSERT_GT(StartDocW(dc, &info), 0);
+        ASSERT_GT(StartPage(dc), 0);
+        {
+            std::unique_ptr<Qel::Gdiplus::Graphics> g(Qel::Gdiplus::Graphics::FromHDC(dc));
+            ASSERT_NE(g, nullptr);
+            const Qel::Gdiplus::FontFamily family =
+                c.family ? Qel::Gdiplus::FontFamily(c.family) : Qel::Gdiplus::FontFamily::GenericSansSerif();
+            ASSERT_TRUE(family.IsAvailable());
+            const Qel::Gdiplus::Font font(&family, 24.0f);
+            const Qel::Gdiplus::SolidBrush black(0xFF000000u);
+            EXPECT_EQ(
+                g->DrawString(c.words.c_str(), INT(c.words.size()), &font, {100, 100, 0, 0}, nullptr, &black),
+                Qel::Gdiplus::Status::Ok);
+        }
+        ASSERT_GT(EndPage(dc), 0);
+        ASSERT_GT(EndDoc(dc), 0);
+        EXPECT_TRUE(DeleteDC(dc));
+        EXPECT_NE(PdfText(path, 1).find(c.found), std::string::npos) << PdfText(path, 1);
     }
-    ASSERT_GT(EndPage(dc), 0);
-    ASSERT_GT(EndDoc(dc), 0);
-    EXPECT_TRUE(DeleteDC(dc));
-    EXPECT_NE(PdfText(path, 1).find("Searchable printed words"), std::string::npos) << PdfText(path, 1);
 }
 
 TEST(PrintDeviceContext, TheAbortProcedureStopsTheDocument)

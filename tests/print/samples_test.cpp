@@ -84,7 +84,7 @@ std::string ReadSampleBytes(const std::string& path)
 TEST(SampleDecks, EveryDeckPrintsOnePagePerSlideWithItsWords)
 {
     const std::map<std::string, Expected> decks = ReadExpected();
-    ASSERT_EQ(decks.size(), 5u);
+    ASSERT_EQ(decks.size(), 7u);
     const std::string folder = TempFolder();
     std::map<std::string, Result> runs;
     bool anyOpened = false;

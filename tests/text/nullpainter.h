@@ -12,16 +12,17 @@ struct NullTextPainter : IZorTextPainter
     int DrawString(int, int, const CQelStringW&) override { return 0; }
     void DrawPositionedString(int, int, const std::vector<TextXPosition>*, const CQelStringW&) override {}
     void DrawRun(const CQelStringW&, int, int, const TextPointF*) override {}
-    void BeginTextContainer(DWORD, DWORD, DWORD, LONG, LONG, LONG, LONG, float, int) override {}
-    void ResetTextContainer() override {}
+    void BeginTextBlock(DWORD, DWORD, DWORD, LONG, LONG, LONG, LONG, float, int) override {}
+    void ResetTextBlock() override {}
     void BeginParagraph(int, int, int) override {}
     void EndParagraph(int) override {}
-    int IsCapturing() override { return 0; }
+    int IsRecordingPainter() override { return 0; }
     void CaptureReserved(DWORD, DWORD, DWORD, DWORD, DWORD, DWORD) override {}
-    void CaptureRun(const WCHAR*, int, const TextPointF*, const CZorTextFont*, COLORREF, DWORD, int) override
+    void RecordGlyphs(const WCHAR*, int, const TextPointF*, const CZorTextFont*, COLORREF, DWORD,
+                      int) override
     {}
-    void CaptureShadow(float, COLORREF) override {}
-    void CaptureRelief(float, DWORD) override {}
+    void ApplyRunOffsetEffect(float, COLORREF) override {}
+    void ApplyRunWidenEffect(float, DWORD) override {}
     void DrawPicture(const CZorTextBulletRecord&, const RECT*, int) override {}
     void DrawUnderline(const POINT*, const POINT*, Qel::Gdiplus::Brush*, int) override {}
     void DrawLine(const POINT*, const POINT*, DWORD, unsigned, int) override {}

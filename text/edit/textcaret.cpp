@@ -424,7 +424,7 @@ void CZorTextEditor::ResetAfterImport(int layoutValue, TextPosition position, bo
 bool CZorTextCaret::IsVertical() const
 {
     const CZorTextDocument* document = text ? text->GetDocument(0) : nullptr;
-    return text && text->GetKind() == 0 && document && (document->GetVertical() & 1) != 0;
+    return text && !text->IsOutlineText() && document && (document->GetVertical() & 1) != 0;
 }
 
 bool CZorTextCaret::Measure(IZorTextPainter& painter)
@@ -497,7 +497,7 @@ bool CZorTextCaret::Measure(IZorTextPainter& painter)
     along += base;
 
     float ox = 0, oy = 0;
-    if (text->GetKind() == 0) ScaledTextOrigin(*text, true, ox, oy);
+    if (!text->IsOutlineText()) ScaledTextOrigin(*text, true, ox, oy);
     if (IsVertical()) {
         // A bar across the column, as wide as the font's line height.
         const float cross = (from + to) / 2 + lineHeight / 2;

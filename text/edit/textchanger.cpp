@@ -93,7 +93,7 @@ int CZorTextChanger::ApplyAtOffset(CZorTextObject* text, int offset)
 
 int CZorTextChanger::ApplyToAll(CZorTextObject* text)
 {
-    if (!text || text->GetKind() != 0 || !text->GetString(0)) return 0;
+    if (!text || text->IsOutlineText() || !text->GetString(0)) return 0;
     const TextRange range{TextPosition(0, 0), TextPosition(0, WORD(text->GetString(0)->Length())), 0};
     if (!ApplyToRange(text, range, nullptr)) return 0;
     if (!relayoutSuppressed)
@@ -123,6 +123,7 @@ int CZorTextChanger::ApplyToRange(CZorTextObject* text, const TextRange& range,
         }
         return result ? 1 : 0;
     }
+    if (text->IsOutlineText()) return ApplyToOutlineBodies(*text, range, listener);
     CZorTextString* string = text->GetString(range.start.body);
     CZorTextDocument* document = text->GetDocument(range.start.body);
     CZorTextDocumentSite* site = text->GetDocumentSite(range.start.body);
@@ -132,6 +133,43 @@ int CZorTextChanger::ApplyToRange(CZorTextObject* text, const TextRange& range,
         r.start.offset = WORD(r.start.offset + 1);
     EditBody(string, document, site, text, r, TextHostId(*text), listener);
     return 1;
+}
+
+int CZorTextChanger::ApplyToOutlineBodies(CZorTextObject& text, const TextRange& range,
+                                          IZorTextChangeListener* listener)
+{
+    for (int i = range.start.body; i <= range.end.body; ++i) {
+        CZorTextString* string = text.GetString(i);
+        CZorTextDocument* document = text.GetDocument(i);
+        CZorTextDocumentSite* site = text.GetDocumentSite(i);
+        if (!string || !document || !site) continue;
+        IZorOutlineEntry* entry = text.GetOutlineEntry(i);
+        if (!entry) return 0;
+        const int n = string->Length();
+        const bool first = i == range.start.body, last = i == range.end.body;
+        // A part that runs to the end of its body stops before its last mark.
+        TextRange part{TextPosition(WORD(i), first ? range.start.offset : WORD(0)),
+                       TextPosition(WORD(i), last ? range.end.offset : WORD(std::max(0, n - 1))),
+                       first && last ? range.trailing : 0};
+        EditBody(string, document, site, &text, part, entry->GetEntryId(), listener);
+        const int wholeBody = GetKind() == ZorChangerKind::FontIncrease &&
+                                      (!first || range.start.offset == 0) &&
+                                      (!last || int(part.end.offset) == n - 1)
+                                  ? 1
+                                  : 0;
+        NotifyOutlineEditor(entry, document->IsStale(), wholeBody);
+    }
+    return 1;
+}
+
+void CZorTextChanger::NotifyOutlineEditor(IZorOutlineEntry* entry, int stale, int wholeBody)
+{
+    if (!m_linkedOutline || !entry) return;
+    // The body's text no longer matches its slide's: the slide text takes
+    // the change as well.
+    if (stale) ApplyToHolderText(entry->GetHolderContents());
+    if (IZorOutlineEditorListener* listener = m_linkedOutline->GetOutlineListener())
+        listener->EntryChanged(entry, wholeBody);
 }
 
 int CZorTextChanger::ApplyAtCaret(CZorTextEditor& editor, IZorTextChangeListener* listener)
@@ -163,6 +201,15 @@ bool CZorTextChanger::EditBody(CZorTextString*, CZorTextDocument*, CZorTextDocum
 int CZorTextChanger::ApplyToSelection(CZorTextEditor& editor, IZorTextChangeListener* listener)
 {
     CZorTextObject* text = editor.GetTextObject();
+    m_linkedOutline = text && text->IsOutlineText() ? dynamic_cast<CZorTextOutlineEditor*>(&editor) : nullptr;
+    const int result = ApplyToSelectionLinked(editor, listener);
+    m_linkedOutline = nullptr;
+    return result;
+}
+
+int CZorTextChanger::ApplyToSelectionLinked(CZorTextEditor& editor, IZorTextChangeListener* listener)
+{
+    CZorTextObject* text = editor.GetTextObject();
     if (!text || !editor.CaretHolder()) return 0;
     TextRange range;
     const bool hasSelection = editor.Selection().Get(ZorSelectionKind::Text, range) != 0;
@@ -170,7 +217,20 @@ int CZorTextChanger::ApplyToSelection(CZorTextEditor& editor, IZorTextChangeList
     bool asRange = hasSelection;
     const int kind = GetKind();
     CZorTextDocument* document = text->GetDocument(0);
-    if (kind == ZorChangerKind::FontIncrease && !hasSelection) {
+    if (kind == ZorChangerKind::Font && !text->IsOutlineText() && document &&
+        document->GetWholeParagraphFormat()) {
+        // Character formatting goes to the whole paragraphs of the range (or
+        // of the caret).
+        int first = 0, last = 0;
+        if (document->ParagraphOfChar(range.start.offset, first) &&
+            document->ParagraphOfChar(range.end.offset, last)) {
+            const CZorTextParagraph& a = *document->ParagraphAt(first);
+            const CZorTextParagraph& b = *document->ParagraphAt(last);
+            range = TextRange{TextPosition(0, WORD(a.GetStart())),
+                              TextPosition(0, WORD(b.GetStart() + b.GetLength())), 0};
+            asRange = true;
+        }
+    } else if (kind == ZorChangerKind::FontIncrease && !hasSelection) {
         if (CZorTextParagraph* p = CaretParagraph(editor)) {
             const WORD body = editor.CaretHolder()->position.body;
             const DWORD length = p->GetLength() == 0 ? 1 : p->GetLength();
@@ -178,8 +238,8 @@ int CZorTextChanger::ApplyToSelection(CZorTextEditor& editor, IZorTextChangeList
                               TextPosition(body, WORD(p->GetStart() + length)), 0};
             asRange = true;
         }
-    } else if (kind == ZorChangerKind::Paragraph && document &&
-               WidenParagraphRange(*document, range, hasSelection)) {
+    } else if (kind == ZorChangerKind::Paragraph && text->GetParagraphRangeFlag() && !m_linkedOutline &&
+               document && WidenParagraphRange(*document, range, hasSelection)) {
         asRange = true;
     } else if (kind == ZorChangerKind::Document) {
         asRange = true;
@@ -192,7 +252,13 @@ int CZorTextChanger::ApplyToSelection(CZorTextEditor& editor, IZorTextChangeList
             editor.InvalidateEdit(CaretRange(editor), editor.ClientRect(), RECT{}, nullptr);
         }
         if (!result) return 0;
-        editor.NotifySelectionChange();
+        if (m_linkedOutline) {
+            const WORD body = editor.CaretHolder()->position.body;
+            const CZorTextDocument* caretDocument = text->GetDocument(body);
+            NotifyOutlineEditor(text->GetOutlineEntry(body), caretDocument ? caretDocument->IsStale() : 0, 0);
+        } else {
+            editor.NotifySelectionChange();
+        }
         return result;
     }
 
@@ -202,7 +268,7 @@ int CZorTextChanger::ApplyToSelection(CZorTextEditor& editor, IZorTextChangeList
     const int result = ApplyToRange(text, range, listener);
     editor.CaretHolder()->UpdateTypingFormat();
     const CZorTextString* string = text->GetString(0);
-    const bool full = text->GetKind() == 0 &&
+    const bool full = !text->IsOutlineText() &&
                       (kind == ZorChangerKind::FontIncrease || kind == ZorChangerKind::Font) &&
                       range.start.offset == 0 && string && range.end.offset == string->Length() - 1;
     if (full) text->ClearParagraphSites();

@@ -17,6 +17,7 @@ class CZorTextDocument;
 class CZorTextDocumentSite;
 class CZorTextObject;
 class CZorTextString;
+class IZorOutlineEntry;
 
 namespace Qel::Shape {
 class Contents;
@@ -55,10 +56,17 @@ public:
     CZorTextChanger& operator=(const CZorTextChanger&) = delete;
 
     // The editor's selection, or the caret when nothing is selected; the
-    // text is laid out again and the changed area repainted.
+    // text is laid out again and the changed area repainted. A font change
+    // reaches whole paragraphs when the text's document formats whole
+    // paragraphs; a paragraph change is widened (see WidenParagraphRange)
+    // when the text's paragraph-range flag is set. On outline text edited by
+    // an outline editor, that editor's listener hears of each entry changed.
     virtual int ApplyToSelection(CZorTextEditor& editor, IZorTextChangeListener* listener = nullptr);
     // The character at the offset (two characters for a deletion).
     virtual int ApplyAtOffset(CZorTextObject* text, int offset);
+    // On outline text the range may run over several bodies: each body gets
+    // its part (a part running to the end of its body stops before the
+    // body's last mark), under its entry's id.
     virtual int ApplyToRange(CZorTextObject* text, const TextRange& range,
                              IZorTextChangeListener* listener = nullptr);
     // Every character of an ordinary text, then (unless relayout is
@@ -78,6 +86,14 @@ public:
     // increase, brush, font and brush); false otherwise.
     bool ApplyToHolderText(Qel::Shape::Contents* contents);
 
+    // The outline editor that ApplyToSelection is working through; null at
+    // any other time.
+    CZorTextOutlineEditor* GetLinkedOutlineEditor() const { return m_linkedOutline; }
+    // Tells the linked outline editor's listener that the entry changed; a
+    // stale entry first takes the same change over the whole text of the
+    // slide element it shows. Nothing without a linked outline editor.
+    void NotifyOutlineEditor(IZorOutlineEntry* entry, int stale, int wholeBody);
+
 protected:
     // The paragraph changer widens a selection to whole paragraphs; true when
     // the range is to be applied as a range (not at the caret).
@@ -86,6 +102,12 @@ protected:
 public:
     // Set by callers that lay the text out themselves.
     int relayoutSuppressed = 0;
+
+private:
+    int ApplyToSelectionLinked(CZorTextEditor& editor, IZorTextChangeListener* listener);
+    int ApplyToOutlineBodies(CZorTextObject& text, const TextRange& range, IZorTextChangeListener* listener);
+
+    CZorTextOutlineEditor* m_linkedOutline = nullptr;
 };
 
 // Flags the layout of every paragraph whose characters meet [min(a, b),
@@ -165,9 +187,16 @@ private:
 };
 
 // Deletes [start, end) of a body's characters, joining paragraphs where
-// marks go; false when end < start.
-bool DeleteInBody(CZorTextObject& text, int start, int end, bool removeCovered,
+// marks go; false when end < start. The listener hears the body's entry id
+// on outline text, else the host shape's.
+bool DeleteInBody(CZorTextObject& text, int body, int start, int end, bool removeCovered,
                   IZorTextChangeListener* listener);
+// Inserts the whole text of the source (not its final mark) into a body of
+// the target at the position: the first paragraph's text joins the
+// paragraph there, each further paragraph keeps its paragraph data; range
+// data come along and those behind the position move. The source's body
+// settings stay behind. False when the body or the position is not there.
+bool MoveTextIntoBody(const CZorTextObject& source, CZorTextObject& target, int body, int position);
 
 // Body settings of a text body: anchor, vertical text, word wrap, autofit,
 // insets.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -26,15 +27,16 @@ void DropParagraphs(CZorTextDocument& document, CZorTextDocumentSite* site, int 
 
 } // namespace
 
-bool DeleteInBody(CZorTextObject& text, int start, int end, bool removeCovered,
+bool DeleteInBody(CZorTextObject& text, int body, int start, int end, bool removeCovered,
                   IZorTextChangeListener* listener)
 {
     if (end < start || start < 0) return false;
-    CZorTextString* string = text.GetString(0);
-    CZorTextDocument* document = text.GetDocument(0);
-    CZorTextDocumentSite* site = text.GetDocumentSite(0);
+    CZorTextString* string = text.GetString(body);
+    CZorTextDocument* document = text.GetDocument(body);
+    CZorTextDocumentSite* site = text.GetDocumentSite(body);
     if (!string || !document) return false;
-    const int hostId = TextHostId(text);
+    const IZorOutlineEntry* entry = text.GetOutlineEntry(body);
+    const int hostId = entry ? entry->GetEntryId() : TextHostId(text);
     const int last = string->Length() - 1; // the final paragraph mark stays
     if (start >= last) return true;
     end = std::min(std::max(end, start + 1), last);
@@ -94,15 +96,175 @@ bool DeleteInBody(CZorTextObject& text, int start, int end, bool removeCovered,
     return true;
 }
 
+namespace {
+
+// The slide of a body of outline text (-1 for ordinary text or no body).
+int OutlineGroupOf(const CZorTextObject& text, int body)
+{
+    const IZorOutlineEntry* entry = text.GetOutlineEntry(body);
+    return entry ? entry->GetEntryGroup() : -1;
+}
+
+// The bodies of the slide of the given body, in order.
+std::vector<int> OutlineBodiesOf(const CZorTextObject& text, int body)
+{
+    std::vector<int> bodies;
+    const int group = OutlineGroupOf(text, body);
+    for (int i = 0; i < text.GetDocumentCount(); ++i)
+        if (OutlineGroupOf(text, i) == group) bodies.push_back(i);
+    return bodies;
+}
+
+int OutlineLastIndexOf(const CZorTextObject& text, int body)
+{
+    const CZorTextString* string = text.GetString(body);
+    return string ? string->Length() - 1 : -1;
+}
+
+// A deletion that runs from one slide's entry into another's: the text
+// behind the deletion's end in the end slide's bodies joins the start body,
+// the start slide's bodies lose everything from the start on. The bodies of
+// the slides after the start slide are left to the caller.
+bool DeleteAcrossOutlineEntries(CZorTextObject& text, const TextRange& range, bool removeCovered)
+{
+    const std::vector<int> endBodies = OutlineBodiesOf(text, range.end.body);
+    if (endBodies.empty()) return false;
+    std::vector<std::unique_ptr<CZorTextObject>> kept;
+    bool endBodyGave = false;
+    const auto keep = [&](int body, int from, int to) {
+        if (to <= from) return false;
+        const std::unique_ptr<CZorTextObject> whole = text.CloneBody(body);
+        std::unique_ptr<CZorTextObject> copy =
+            whole
+                ? CopyTextRange(*whole, TextRange{TextPosition(0, WORD(from)), TextPosition(0, WORD(to)), 0})
+                : nullptr;
+        if (!copy) return false;
+        kept.push_back(std::move(copy));
+        return true;
+    };
+    for (const int body : endBodies) {
+        if (body < range.end.body) continue;
+        const int last = OutlineLastIndexOf(text, body);
+        if (body != range.end.body) {
+            keep(body, 0, last);
+            continue;
+        }
+        const CZorTextDocument* document = text.GetDocument(body);
+        int index = 0;
+        if (!document || !document->ParagraphOfChar(range.end.offset, index)) continue;
+        const CZorTextParagraph& e = *document->ParagraphAt(index);
+        const int markAt = int(e.GetStart() + e.GetLength());
+        // The rest of the end paragraph joins the start; the paragraphs
+        // after it come back as paragraphs of their own.
+        endBodyGave = keep(body, range.end.offset, markAt);
+        if (index + 1 < document->ParagraphCount()) keep(body, markAt + 1, last);
+    }
+    // The start slide's bodies lose everything from the start on.
+    const std::vector<int> startBodies = OutlineBodiesOf(text, range.start.body);
+    for (const int body : startBodies)
+        if (body >= range.start.body)
+            DeleteInBody(text, body, body == range.start.body ? range.start.offset : 0,
+                         OutlineLastIndexOf(text, body), removeCovered, nullptr);
+    // The kept text goes back: the end body's first piece to the deletion
+    // point, the rest into the start slide's last body behind the start body
+    // (else the start body), each in a paragraph of its own.
+    size_t next = 0;
+    if (endBodyGave && !kept.empty()) {
+        MoveTextIntoBody(*kept[0], text, range.start.body, OutlineLastIndexOf(text, range.start.body));
+        next = 1;
+    }
+    const int target = !startBodies.empty() && startBodies.back() > range.start.body ? startBodies.back()
+                                                                                     : int(range.start.body);
+    for (; next < kept.size(); ++next) {
+        if (OutlineLastIndexOf(text, target) + 1 > 1) {
+            CZorTextInsertChanger breaker{CQelStringW(u"\n")};
+            breaker.SetDefaultMask(0xFFFF);
+            const WORD at = WORD(OutlineLastIndexOf(text, target));
+            CZorTextString* string = text.GetString(target);
+            CZorTextDocument* document = text.GetDocument(target);
+            breaker.EditBody(string, document, text.GetDocumentSite(target), &text,
+                             TextRange{TextPosition(WORD(target), at), TextPosition(WORD(target), at), 0}, -1,
+                             nullptr);
+        }
+        MoveTextIntoBody(*kept[next], text, target, OutlineLastIndexOf(text, target));
+    }
+    return true;
+}
+
+} // namespace
+
 bool CZorTextDeleteChanger::EditRange(CZorTextObject* text, const TextRange& range,
                                       IZorTextChangeListener* listener)
 {
     if (!text) return false;
+    const bool removeCovered = m_removeCovered != 0;
+    if (text->IsOutlineText() &&
+        OutlineGroupOf(*text, range.start.body) != OutlineGroupOf(*text, range.end.body))
+        return DeleteAcrossOutlineEntries(*text, range, removeCovered);
+    if (range.start.body != range.end.body) {
+        for (int body = range.start.body; body <= range.end.body; ++body) {
+            const int last = OutlineLastIndexOf(*text, body);
+            if (last < 0) continue;
+            int end = body == range.end.body ? range.end.offset + (range.trailing ? 1 : 0) : last;
+            DeleteInBody(*text, body, body == range.start.body ? range.start.offset : 0, std::min(end, last),
+                         removeCovered, nullptr);
+        }
+        return true;
+    }
     const CZorTextString* string = text->GetString(range.start.body);
     if (!string) return false;
     int end = range.end.offset;
     if (range.trailing && end < string->Length() - 1) ++end;
-    return DeleteInBody(*text, range.start.offset, end, m_removeCovered != 0, listener);
+    return DeleteInBody(*text, range.start.body, range.start.offset, end, removeCovered, listener);
+}
+
+bool MoveTextIntoBody(const CZorTextObject& source, CZorTextObject& target, int body, int position)
+{
+    const CZorTextString* from = source.GetString(0);
+    const CZorTextDocument* fromDocument = source.GetDocument(0);
+    CZorTextString* string = target.GetString(body);
+    CZorTextDocument* document = target.GetDocument(body);
+    CZorTextDocumentSite* site = target.GetDocumentSite(body);
+    if (!from || !fromDocument || !string || !document || position < 0 || position >= string->Length())
+        return false;
+    const int count = from->Length() - 1; // not the final mark
+    if (count <= 0) return true;
+    if (string->Length() + count > ZorMaxBodyLength) return false;
+    int index = 0;
+    if (!document->ParagraphOfChar(position, index)) return false;
+    // Range data behind the position move with the text; the moved text's
+    // own come along.
+    document->RangeDatas().ShiftAll(position, count);
+    int at = position;
+    int sourceParagraph = 0;
+    for (int k = 0; k < count; ++k) {
+        const CZorTextChar& c = from->At(k);
+        if (c.GetCode() == ZorParagraphMark) {
+            CZorTextParagraph* next = document->SplitParagraph(index, at, site, true);
+            ++index;
+            ++at;
+            ++sourceParagraph;
+            if (next && sourceParagraph < fromDocument->ParagraphCount())
+                next->ParaData().Assign(fromDocument->ParagraphAt(sourceParagraph)->GetParaData());
+            continue;
+        }
+        CZorTextString::Chars one(1, c);
+        one[0].SetFontValid(false);
+        one[0].SetBrushValid(false);
+        string->InsertRange(at, one.begin(), one.end());
+        document->AdjustLength(index, 1);
+        ++at;
+    }
+    const CZorTextRangeDatas& datas = fromDocument->RangeDatas();
+    for (int i = 0; i < datas.GetCount(); ++i) {
+        std::unique_ptr<IZorTextRangeData> element = datas.GetAt(i)->Clone();
+        element->SetStart(WORD(std::min(0xFFFF, element->GetStart() + position)));
+        element->SetEnd(WORD(std::min(0xFFFF, element->GetEnd() + position)));
+        document->RangeDatas().Append(std::move(element));
+    }
+    MarkParagraphsDirty(*document, site, position, at);
+    target.SetLayoutDirty(1);
+    return true;
 }
 
 // Document changer
@@ -205,14 +367,14 @@ void CopyBodySettings(const CZorTextDocument& source, CZorTextDocument& target)
 std::unique_ptr<CZorTextObject> CopyTextRange(const CZorTextObject& text, const TextRange& range)
 {
     if (range.start.body != range.end.body || !(range.start < range.end)) return nullptr;
-    std::unique_ptr<CZorTextObject> copy = text.CloneText();
+    std::unique_ptr<CZorTextObject> copy = text.CloneBody(range.start.body);
     const CZorTextString* string = copy ? copy->GetString(0) : nullptr;
     if (!string) return nullptr;
     const int last = string->Length() - 1;
     const int start = std::min<int>(range.start.offset, last), end = std::min<int>(range.end.offset, last);
     // Everything behind the range, then everything before it.
-    if (end < last) DeleteInBody(*copy, end, last, true, nullptr);
-    if (start > 0) DeleteInBody(*copy, 0, start, true, nullptr);
+    if (end < last) DeleteInBody(*copy, 0, end, last, true, nullptr);
+    if (start > 0) DeleteInBody(*copy, 0, 0, start, true, nullptr);
     copy->ClearParagraphSites();
     return copy;
 }

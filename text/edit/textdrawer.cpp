@@ -587,16 +587,16 @@ void Pass::DrawGlyphs(CZorTextFont font, const CZorTextBrush& brush, const CQelS
         textColour = single.argb;
     else
         SolidArgb(brush, textColour);
-    if (painter.IsCapturing()) {
+    if (painter.IsRecordingPainter()) {
         painter.SetOriginF(0, 0);
         const COLORREF colour = RGB((textColour >> 16) & 0xFF, (textColour >> 8) & 0xFF, textColour & 0xFF);
-        painter.CaptureRun(text.GetString() + start, count, positions.data(), &font, colour, 0, 1);
+        painter.RecordGlyphs(text.GetString() + start, count, positions.data(), &font, colour, 0, 1);
         if (font.HasShadow()) {
             const DWORD shadow = ContrastColour(textColour, Background());
-            painter.CaptureShadow(ShadowOffset(painter, font),
-                                  RGB((shadow >> 16) & 0xFF, (shadow >> 8) & 0xFF, shadow & 0xFF));
+            painter.ApplyRunOffsetEffect(ShadowOffset(painter, font),
+                                         RGB((shadow >> 16) & 0xFF, (shadow >> 8) & 0xFF, shadow & 0xFF));
         } else if (font.IsEmbossed()) {
-            painter.CaptureRelief(ShadowOffset(painter, font), Background());
+            painter.ApplyRunWidenEffect(ShadowOffset(painter, font), Background());
         }
         return;
     }

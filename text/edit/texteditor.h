@@ -20,6 +20,7 @@ class CZorTextDrawAttribute;
 class CZorTextParagraph;
 class IZorTextPainter;
 class CZorTextRangeDatas;
+class IZorOutlineEntry;
 struct _cairo;
 
 // A place in a text: the body (0 for ordinary text, one per outline entry)
@@ -309,6 +310,28 @@ private:
     CZorTextSelection m_selection;
     IZorTextEditorListener* m_listener = nullptr;
     CQelParameterSet m_bodySet, m_fontSet, m_brushSet, m_paragraphSet;
+};
+
+// Told that the text of an outline entry changed (the outline view keeps
+// the slide texts in step with it).
+class IZorOutlineEditorListener
+{
+public:
+    virtual ~IZorOutlineEditorListener() = default;
+    // wholeBody: the change covered the entry's whole body.
+    virtual void EntryChanged(IZorOutlineEntry* entry, int wholeBody) = 0;
+};
+
+// The editor of an outline text: the text changers tell its listener which
+// entries an edit changed.
+class CZorTextOutlineEditor : public CZorTextEditor
+{
+public:
+    void SetOutlineListener(IZorOutlineEditorListener* listener) { m_outlineListener = listener; }
+    IZorOutlineEditorListener* GetOutlineListener() const { return m_outlineListener; }
+
+private:
+    IZorOutlineEditorListener* m_outlineListener = nullptr;
 };
 
 // Geometry of a text in view pixels.

@@ -31,7 +31,7 @@ const CZorTextDocument* DocumentOf(const CZorTextObject& text)
 bool IsVerticalText(const CZorTextObject& text)
 {
     const CZorTextDocument* document = DocumentOf(text);
-    return text.GetKind() == 0 && document && (document->GetVertical() & 1) != 0;
+    return !text.IsOutlineText() && document && (document->GetVertical() & 1) != 0;
 }
 
 } // namespace
@@ -130,7 +130,7 @@ std::unique_ptr<IZorTextPainter> IZorTextEditorWindow::CreatePainter()
 
 bool CZorTextEditor::IsOutline() const
 {
-    return m_text && m_text->GetKind() == 1;
+    return m_text && m_text->IsOutlineText();
 }
 
 RECT CZorTextEditor::ClientRect() const

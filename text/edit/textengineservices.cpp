@@ -35,12 +35,14 @@ public:
     {
         return Owned(CreateSurfaceTextPainter(surface, TableOrShared(table), flags.Word(0), flags.Word(1)));
     }
-    std::unique_ptr<IZorTextPainter> CreateAnimationContainerPainter(Qel::Shape::Surface&, FaceNameTable*,
-                                                                     void*) override
+    std::unique_ptr<IZorTextPainter> CreateAnimationContainerPainter(Qel::Shape::Surface& surface,
+                                                                     FaceNameTable* table,
+                                                                     void* container) override
     {
         // The painter that records text for animations comes with the
         // animation engine.
-        return nullptr;
+        const TextAnimationPainterFactory make = GetTextAnimationPainterFactory();
+        return make && container ? make(surface, TableOrShared(table), container) : nullptr;
     }
     int Format(CZorTextObject& text, IZorTextPainter& painter, int fit, int autofit, int overflowOff,
                int) override

@@ -535,8 +535,14 @@ bool CZorTextParagraphChanger::WidenParagraphRange(CZorTextDocument& document, T
                                                    bool hasSelection)
 {
     if (Has(11)) {
-        // Alignment goes to the whole paragraphs of the range, and to them
-        // only (a text that does not wrap its words included).
+        const CZorTextString* string = document.GetString();
+        if (!document.GetWordWrap() && string) {
+            // A text that does not wrap its words is aligned as a whole.
+            range = TextRange{TextPosition(range.start.body, 0),
+                              TextPosition(range.start.body, WORD(string->Length())), 0};
+            return true;
+        }
+        // Alignment goes to the whole paragraphs of the range.
         int first = 0, last = 0;
         if (!document.ParagraphOfChar(range.start.offset, first) ||
             !document.ParagraphOfChar(range.end.offset, last))

@@ -139,6 +139,10 @@ public:
     bool ApplyCodes(CZorTextParaData& own, const CZorTextParaData& style) const;
 
 protected:
+    // Used when the text's paragraph-range flag is set: alignment goes to the
+    // whole paragraphs of the range, or to the whole body of a text that
+    // does not wrap its words; a level change without a selection is applied
+    // as a range.
     bool WidenParagraphRange(CZorTextDocument& document, TextRange& range, bool hasSelection) override;
 
 private:

@@ -203,11 +203,16 @@ bool RunNeedsFallback(FaceNameTable& table, int own, int style, int merge, WCHAR
 
 namespace {
 
+// A run that names no face set has none (-1): the first set of the key's
+// list belongs to whatever text was interned first under the key (under the
+// key of texts without a master, to any earlier document's text), so the run
+// would otherwise take that text's faces. It is drawn in the default face.
+// (The effective font of a run without faces carries its level's set.)
 void RunIndexes(const CZorTextFont& font, int& own, int& style, int& merge)
 {
-    own = font.Has(ZorFontKey::FaceIndex) ? font.GetFaceIndex() : 0;
-    style = font.GetStyleFaceIndex();
-    merge = font.GetOwnFaceIndex();
+    own = font.Has(ZorFontKey::FaceIndex) ? font.GetFaceIndex() : -1;
+    style = font.Has(ZorFontKey::StyleFaceIndex) ? font.GetStyleFaceIndex() : own;
+    merge = font.Has(ZorFontKey::OwnFaceIndex) ? font.GetOwnFaceIndex() : own;
 }
 
 } // namespace

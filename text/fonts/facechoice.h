@@ -29,7 +29,8 @@ bool ResolveThemeFace(CQelStringW& out, const CQelStringW& altLanguage, const CQ
 
 // The face a run's sets give a slot: the own set (a), else the style set (b,
 // with the East-Asian face standing in for a missing Latin one); the merge set
-// (c) records the union. Theme references come back resolved.
+// (c) records the union. Theme references come back resolved. False when a or
+// c is not in the key's list (-1 for a run without faces).
 bool ResolveRunFace(FaceNameTable& table, int own, int style, int merge, int slot, WCHAR character,
                     const CQelStringW& language, const CQelStringW& altLanguage, const FaceTableKey& key,
                     CQelStringW& out);
@@ -41,7 +42,9 @@ int FontIndexForChar(FaceNameTable& table, int own, int style, int merge, WCHAR 
 bool RunNeedsFallback(FaceNameTable& table, int own, int style, int merge, WCHAR character,
                       const CQelStringW& language, const CQelStringW& altLanguage, const FaceTableKey& key,
                       CQelStringW& out);
-// The same choices for a run font's three face-set indexes.
+// The same choices for a run font's three face-set indexes; a font without a
+// face-set index (0x700C) has no set of its own and draws in the default
+// face.
 void RunFaceNameForChar(CQelStringW& out, const CZorTextFont& font, FaceNameTable& table, WCHAR character,
                         const FaceTableKey& key);
 int RunFaceIndexForChar(const CZorTextFont& font, FaceNameTable& table, WCHAR character,

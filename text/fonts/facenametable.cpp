@@ -76,12 +76,36 @@ int FaceNameTable::CopyKey(const FaceTableKey& destination, const FaceTableKey& 
     if (destination == source) return 1;
     std::vector<FaceSet> copy = it->second;
     m_lists[destination] = std::move(copy);
+    const auto details = m_details.find(source);
+    if (details != m_details.end()) {
+        std::map<std::u16string, FaceDetails> copied = details->second;
+        m_details[destination] = std::move(copied);
+    } else {
+        m_details.erase(destination);
+    }
     return 1;
 }
 
 void FaceNameTable::RemoveKey(const FaceTableKey& key)
 {
     m_lists.erase(key);
+    m_details.erase(key);
+}
+
+void FaceNameTable::NoteFaceDetails(const CQelStringW& face, const FaceDetails& details,
+                                    const FaceTableKey& key)
+{
+    if (face.IsEmpty() || details.IsEmpty()) return;
+    m_details[key].emplace(std::u16string(face.GetString(), static_cast<size_t>(face.GetLength())), details);
+}
+
+const FaceDetails* FaceNameTable::FindFaceDetails(const CQelStringW& face, const FaceTableKey& key) const
+{
+    const auto list = m_details.find(key);
+    if (list == m_details.end() || face.IsEmpty()) return nullptr;
+    const auto found =
+        list->second.find(std::u16string(face.GetString(), static_cast<size_t>(face.GetLength())));
+    return found != list->second.end() ? &found->second : nullptr;
 }
 
 bool FaceNameTable::HasKey(const FaceTableKey& key) const

@@ -11,7 +11,9 @@
 #include "text/fonts/facetablekey.h"
 #include "text/fonts/themefontscheme.h"
 
+#include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 // Font slot -> face name.
@@ -26,6 +28,17 @@ struct FaceSet
 
     // Equal face maps (names compared exactly).
     bool operator==(const FaceSet& o) const { return faces == o.faces; }
+};
+
+// What a file said of a face beside its name: its PANOSE (twenty hexadecimal
+// digits, empty when not given), pitch and family, and character set (-1
+// when not given).
+struct FaceDetails
+{
+    CQelStringW panose;
+    int16_t pitchFamily = -1;
+    int16_t charset = -1;
+    bool IsEmpty() const { return panose.IsEmpty() && pitchFamily < 0 && charset < 0; }
 };
 
 class FaceNameTable
@@ -53,6 +66,13 @@ public:
     // source is absent.
     int CopyKey(const FaceTableKey& destination, const FaceTableKey& source);
     void RemoveKey(const FaceTableKey& key);
+    // Face sets hold names only; the details a file gave a face name are
+    // kept beside them under the key, so that text written from the model
+    // names its faces as they were read. The first details noted for a name
+    // stay; empty details are not noted.
+    void NoteFaceDetails(const CQelStringW& face, const FaceDetails& details, const FaceTableKey& key);
+    // The details noted for the name under the key, or null.
+    const FaceDetails* FindFaceDetails(const CQelStringW& face, const FaceTableKey& key) const;
     bool HasKey(const FaceTableKey& key) const;
 
     // The theme face a theme font reference stands for under the key, for the
@@ -66,6 +86,7 @@ public:
 
 private:
     std::map<FaceTableKey, std::vector<FaceSet>> m_lists;
+    std::map<FaceTableKey, std::map<std::u16string, FaceDetails>> m_details;
     ThemeFontSchemeCache m_schemes;
 };
 

@@ -68,7 +68,7 @@ CZorDocTextBodyProperties::CZorDocTextBodyProperties()
 }
 
 CZorDocTextBodyProperties::CZorDocTextBodyProperties(const CZorDocTextBodyProperties& other)
-    : IZorTextBodyProperties(other), m_attributes(BodyPropsCloneSet(other.m_attributes))
+    : IZorTextBodyProperties(other), m_attributes(BodyPropsCloneSet(other.m_attributes)), m_kept(other.m_kept)
 {
     if (other.m_warp.Get()) m_warp = SharePtr<TextWarp>::Adopt(std::make_unique<TextWarp>(*other.m_warp));
     if (other.m_autofit.Get())
@@ -87,6 +87,12 @@ int CZorDocTextBodyProperties::SetVert(int value)
 {
     Invalidate();
     return ParamSetInt(m_attributes, DocBodyKey::Vert, value, PARAM_UINT16) ? 1 : 0;
+}
+
+int CZorDocTextBodyProperties::SetRotation(int degrees)
+{
+    Invalidate();
+    return ParamSetInt(m_attributes, DocBodyKey::Rot, degrees, PARAM_LONG) ? 1 : 0;
 }
 
 int CZorDocTextBodyProperties::SetWrap(int value)

@@ -7,6 +7,7 @@
 
 #include "foundation/memory/shareptr.h"
 #include "foundation/params/qelparameterset.h"
+#include "shape/core/keptmarkup.h"
 
 #include <memory>
 
@@ -37,6 +38,9 @@ constexpr DWORD AnchorCtr = 0x400F;
 constexpr DWORD ForceAA = 0x4010;
 constexpr DWORD Upright = 0x4011;
 constexpr DWORD CompatLnSpc = 0x4012;
+// The rotation as the file gave it (60000ths of a degree): written back while
+// Rot still holds its whole degrees.
+constexpr DWORD RotAsRead = 0x4013;
 } // namespace DocBodyKey
 
 // a:prstTxWarp: the preset as the OOXML layer numbers it and its adjust
@@ -101,6 +105,8 @@ public:
     int SetVert(int value);
     int SetWrap(int value);
     int SetAnchor(int value);
+    // The text's own turn within its shape (degrees).
+    int SetRotation(int degrees);
     void SetTextWarp(std::unique_ptr<TextWarp> warp);
     void SetAutofit(std::unique_ptr<TextAutofit> autofit);
     void SetFlatTextDepth(std::unique_ptr<int32_t> depth);
@@ -112,6 +118,11 @@ public:
     bool Equals(const CZorDocTextBodyProperties& other) const;
     bool Equals(const IZorTextBodyProperties& other) const override;
 
+    // Children of the element that no member holds (3-D settings of the
+    // text, extensions), written back with it.
+    const Qel::Shape::KeptMarkupPtr& GetKeptMarkup() const { return m_kept; }
+    void SetKeptMarkup(Qel::Shape::KeptMarkupPtr kept) { m_kept = std::move(kept); }
+
 private:
     void Invalidate() { m_cacheValid = false; }
 
@@ -119,6 +130,7 @@ private:
     Qel::Memory::SharePtr<TextAutofit> m_autofit;
     Qel::Memory::SharePtr<int32_t> m_depth;
     CQelParameterSet m_attributes;
+    Qel::Shape::KeptMarkupPtr m_kept;
     bool m_cacheValid = false;
     CQelParameterSet m_cached;
     // The attributes the cache was made from.

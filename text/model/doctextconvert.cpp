@@ -29,6 +29,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
 
 using Qel::Memory::SharePtr;
 using Qel::Memory::UniquePtr;
@@ -104,6 +107,27 @@ FaceTableKey KeyFor(const FaceTableKey* key)
     return key ? *key : FaceTableKey();
 }
 
+// The table keeps what the file said of a face beside its name.
+void DocTextNoteFaceDetails(FaceNameTable* table, const TextFace& face, const FaceTableKey& key)
+{
+    if (!table) return;
+    FaceDetails details;
+    details.panose = face.panose;
+    details.pitchFamily = face.pitchFamily;
+    details.charset = face.charset;
+    table->NoteFaceDetails(face.typeface, details, key);
+}
+
+// A face written from the model takes the details noted for its name.
+void DocTextApplyFaceDetails(const FaceNameTable* table, TextFace& face, const FaceTableKey& key)
+{
+    const FaceDetails* details = table ? table->FindFaceDetails(face.typeface, key) : nullptr;
+    if (!details) return;
+    face.panose = details->panose;
+    face.pitchFamily = details->pitchFamily;
+    face.charset = details->charset;
+}
+
 int AlignmentOfDoc(LONG algn)
 {
     switch (algn) {
@@ -158,6 +182,85 @@ CZorTextFont RunFontOf(const DocTextRunProperties& properties)
 CZorTextBrush BrushOfFill(const DocTextRunProperties& properties)
 {
     return properties.GetFill().IsEmpty() ? CZorTextBrush() : CZorTextBrush(properties.GetFill());
+}
+
+// The body's tab stops as position and kind.
+std::vector<std::pair<int, int>> BodyTabStopsOf(const CZorTextDocument& document)
+{
+    std::vector<std::pair<int, int>> tabs;
+    if (const ZorTabStop* table = document.TabStops())
+        for (int i = 0; i < std::min<int>(document.GetTabCount(), ZorTabStopCount); ++i)
+            tabs.emplace_back(table[i].position, table[i].kind);
+    return tabs;
+}
+
+bool SameParamSetValues(const CQelParameterSet& a, const CQelParameterSet& b)
+{
+    if (!a.Get() || !b.Get()) {
+        const CQelParameterSet& held = a.Get() ? a : b;
+        return !held.Get() || held->GetCount() == 0;
+    }
+    return a->IsEqual(b.Get(), &CompareParameterItems) != FALSE;
+}
+
+// Whether two paragraph data hold the same values.
+bool SameParaData(const CZorTextParaData& a, const CZorTextParaData& b)
+{
+    return SameParamSetValues(a.Set(), b.Set()) && SameParamSetValues(a.Bullet().Set(), b.Bullet().Set()) &&
+           SameParamSetValues(a.Spacing().Set(), b.Spacing().Set()) &&
+           a.Bullet().colour == b.Bullet().colour && a.Bullet().pictureBrush == b.Bullet().pictureBrush;
+}
+
+// Remembers what a paragraph was read from and what it made of it.
+void KeepParagraphSource(const CZorTextDocument& document, const DocTextParagraph& read,
+                         std::vector<ZorRunSource> runs, CZorTextParagraph& paragraph)
+{
+    auto source = std::make_shared<ZorParagraphSource>();
+    if (const DocTextParagraphProperties* properties = read.GetProperties().Get())
+        source->properties = std::shared_ptr<const DocTextParagraphProperties>(properties->Clone());
+    source->runs = std::move(runs);
+    source->data = paragraph.GetParaData();
+    source->mark = paragraph.Mark().GetRunFormat();
+    source->tabs = BodyTabStopsOf(document);
+    paragraph.source = std::move(source);
+}
+
+// The record a run was read from whose format is the given one; null when no
+// run of the paragraph was read with that format.
+const DocTextRunProperties* KeptRunSource(const CZorTextParagraph& paragraph, const CZorTextFont& font,
+                                          const CZorTextBrush& brush)
+{
+    if (!paragraph.source) return nullptr;
+    for (const ZorRunSource& run : paragraph.source->runs)
+        if (run.properties && run.font == font && run.brush == brush) return run.properties.get();
+    return nullptr;
+}
+
+// Run properties made from the model, replaced by the record the run was
+// read from while its format is the one that record gave (hyperlinks are
+// the model's).
+std::unique_ptr<DocTextRunProperties> WithRunSource(const CZorTextParagraph& paragraph,
+                                                    const CZorTextFont& font, const CZorTextBrush& brush,
+                                                    std::unique_ptr<DocTextRunProperties> made)
+{
+    const DocTextRunProperties* kept = made ? KeptRunSource(paragraph, font, brush) : nullptr;
+    if (!kept) return made;
+    std::unique_ptr<DocTextRunProperties> copy = kept->Clone();
+    copy->TakeLinksOf(*made);
+    return copy;
+}
+
+// The record a paragraph was read from, while the paragraph still has what
+// that record gave it; null otherwise.
+const DocTextParagraphProperties* UnchangedSource(const CZorTextDocument& document,
+                                                  const CZorTextParagraph& paragraph)
+{
+    const ZorParagraphSource* source = paragraph.source.get();
+    if (!source || !source->properties) return nullptr;
+    if (!SameParaData(source->data, paragraph.GetParaData())) return nullptr;
+    if (!(source->mark == paragraph.Mark().GetRunFormat())) return nullptr;
+    if (source->tabs != BodyTabStopsOf(document)) return nullptr;
+    return source->properties.get();
 }
 
 // Inserts text formatted by the run properties at the position of paragraph
@@ -338,6 +441,7 @@ void DocParagraphPropertiesToParaData(const DocTextParagraphProperties* properti
         FaceNameTable* table = FaceTableOf(g_converting);
         const int index = table ? InternFaceName(face->typeface, *table, KeyFor(key)) : -1;
         if (index >= 0) data.SetBulletFont(WORD(index));
+        DocTextNoteFaceDetails(table, *face, KeyFor(key));
     }
     if (Has(attributes, DocParaKey::DefTabSz))
         ParamSetFloat(data.Set(), ZorParaKey::DefaultTabInterval,
@@ -414,6 +518,11 @@ void DocRunPropertiesToFont(const DocTextRunProperties& properties, CZorTextFont
     // A run naming no face keeps the face it inherits: face set 0 is no
     // default face but whichever set was made first under the key.
     if (index >= 0) font.SetFaceIndex(WORD(index));
+    for (const DocTextRunProperties::FaceSlot slot :
+         {DocTextRunProperties::kSymbol, DocTextRunProperties::kLatin, DocTextRunProperties::kEastAsian,
+          DocTextRunProperties::kComplex})
+        if (const TextFace* face = properties.GetFace(slot).Get())
+            DocTextNoteFaceDetails(table, *face, KeyFor(key));
 }
 
 void ApplyDefaultRunPropertiesToMark(const DocTextRunProperties* properties, CZorTextParagraph& paragraph,
@@ -477,9 +586,19 @@ int ConvertDocParagraph(CZorTextObject& text, int index, const DocTextParagraph&
     entry->SetParaData(data);
     entry->SetResolved(false);
 
+    // The format each record gave its characters, as they hold it.
+    std::vector<ZorRunSource> runs;
+    CZorTextString* string = text.GetString();
+    const auto keep = [&](int at, const DocTextRunProperties* properties) {
+        if (!properties || !string || at < 0 || at >= string->Length()) return;
+        const CZorTextFormatRef& format = string->At(at).GetRunFormat();
+        runs.push_back(ZorRunSource{format.GetFont(), format.GetBrush(),
+                                    std::shared_ptr<const DocTextRunProperties>(properties->Clone())});
+    };
     int position = int(entry->GetStart());
     for (const SharePtr<IZorDocTextRun>& run : source.GetRuns()) {
         if (!run.Get()) continue;
+        const int start = position;
         switch (run->GetKind()) {
         case IZorDocTextRun::kLineBreak:
             position += InsertRunText(index, position, CQelStringW(u"\u000B"), run->GetRunProperties().Get());
@@ -493,18 +612,21 @@ int ConvertDocParagraph(CZorTextObject& text, int index, const DocTextParagraph&
                               run->GetRunProperties().Get());
             break;
         }
+        if (position > start) keep(start, run->GetRunProperties().Get());
     }
 
     if (const DocTextRunProperties* end = source.GetEndProperties().Get()) {
         const CZorTextFont font = RunFontOf(*end);
         CZorTextParagraph* paragraph = document->ParagraphAt(index);
-        CZorTextString* string = text.GetString();
         const int at = paragraph ? int(paragraph->GetStart() + paragraph->GetLength()) : -1;
         if (string && at >= 0 && at < string->Length()) {
             string->At(at).SetFontWithMask(font, 0xFFFF);
             string->At(at).SetBrush(BrushOfFill(*end));
+            keep(at, end);
         }
     }
+    if (CZorTextParagraph* paragraph = document->ParagraphAt(index))
+        KeepParagraphSource(*document, source, std::move(runs), *paragraph);
     return 1;
 }
 
@@ -547,8 +669,8 @@ void DocumentToBodyProperties(const CZorTextObject* text, CZorDocTextBodyPropert
         auto fit = std::make_unique<TextAutofit>();
         fit->kind = 1;
         if (fontScale != kNoFontScale)
-            fit->values = SharePtr<TextAutofitValues>::Adopt(
-                std::make_unique<TextAutofitValues>(TextAutofitValues{fontScale * 10, 0}));
+            fit->values = SharePtr<TextAutofitValues>::Adopt(std::make_unique<TextAutofitValues>(
+                TextAutofitValues{fontScale * 10, document->lineSpacingReduction}));
         return fit;
     };
     if (Has(settings, ZorBodyKey::AutofitKind)) {
@@ -668,12 +790,16 @@ void ExportBullet(const CZorTextParaData& data, DocTextParagraphProperties& out)
                 }
             }
         }
+        DocTextApplyFaceDetails(table, *face, g_exportKey);
         out.SetBulletFace(std::move(face));
     }
     if (hasKind) out.SetBullet(std::move(bullet));
 }
 
-void ExportParagraphData(const CZorTextParaData& data, DocTextParagraphProperties& out, bool lineBreaks)
+// reduction: the body's line spacing reduction the import took off the
+// paragraph's line spacing (thousandths of a percent), given back here.
+void ExportParagraphData(const CZorTextParaData& data, DocTextParagraphProperties& out, bool lineBreaks,
+                         int reduction)
 {
     const CQelParameterSet& set = data.Set();
     const CQelParameterSet& attributes = out.GetAttributes();
@@ -700,8 +826,8 @@ void ExportParagraphData(const CZorTextParaData& data, DocTextParagraphPropertie
 
     const CQelParameterSet& spacing = data.Spacing().Set();
     if (Has(spacing, ZorSpacingKey::LineSpacing))
-        out.SetLineSpacing(
-            std::make_unique<TextSpacing>(TextSpacing{(data.GetLineSpacing() + 100) * 1000, 0}));
+        out.SetLineSpacing(std::make_unique<TextSpacing>(
+            TextSpacing{(data.GetLineSpacing() + 100 + reduction / 1000) * 1000, 0}));
     const auto space = [&](DWORD unitKey, int value) {
         const bool points = ParamGetInt(spacing, unitKey) == 0;
         return std::make_unique<TextSpacing>(points ? TextSpacing{value * 100, 1}
@@ -721,16 +847,22 @@ std::unique_ptr<DocTextParagraphProperties> LevelParaDataToDocProperties(const C
     if (!document) return nullptr;
     auto out = std::make_unique<DocTextParagraphProperties>();
     ExportTabStops(*document, *out);
-    ExportParagraphData(data, *out, false);
+    ExportParagraphData(data, *out, false, 0);
     return out;
 }
 
 void ParagraphToDocProperties(const CZorTextDocument& document, const CZorTextParagraph& paragraph,
                               DocTextParagraph& out)
 {
+    // A paragraph as it was read goes out as read (the file's spacing, tab
+    // stops and bullet details, which the model keeps coarser).
+    if (const DocTextParagraphProperties* source = UnchangedSource(document, paragraph)) {
+        out.SetProperties(source->Clone());
+        return;
+    }
     auto properties = std::make_unique<DocTextParagraphProperties>();
     ExportTabStops(document, *properties);
-    ExportParagraphData(paragraph.GetParaData(), *properties, true);
+    ExportParagraphData(paragraph.GetParaData(), *properties, true, paragraph.tag);
     // The paragraph's own default run properties were kept in its mark
     // record (a record with the mark code) when it was read.
     const CZorTextChar& mark = paragraph.Mark();
@@ -808,6 +940,7 @@ void FontBrushToRunProperties(const CZorTextFont& font, const CZorTextBrush& bru
                 if (found == faces.end() || found->second.GetLength() == 0) continue;
                 auto face = std::make_unique<TextFace>();
                 face->typeface = found->second;
+                DocTextApplyFaceDetails(table, *face, g_exportKey);
                 out->SetFace(slots[slot], std::move(face));
             }
         }
@@ -857,7 +990,8 @@ void ParagraphRunsToDoc(const CZorTextObject& text, const CZorTextParagraph& par
         auto run = std::make_unique<CZorDocRegularTextRun>(pending);
         auto properties = std::make_unique<DocTextRunProperties>();
         FontBrushToRunProperties(pendingFormat.font, pendingFormat.brush, link, properties.get());
-        run->SetRunProperties(std::move(properties));
+        run->SetRunProperties(
+            WithRunSource(paragraph, pendingFormat.font, pendingFormat.brush, std::move(properties)));
         out.AppendRun(std::move(run));
         pending = CQelStringW();
         started = false;
@@ -876,9 +1010,10 @@ void ParagraphRunsToDoc(const CZorTextObject& text, const CZorTextParagraph& par
                 field->id = record->id;
                 field->SetTypeName(record->name);
                 const CharFormat format = FormatOf(ch);
-                DocTextRunProperties properties;
-                FontBrushToRunProperties(format.font, format.brush, meta, &properties);
-                field->SetRunProperties(&properties);
+                auto properties = std::make_unique<DocTextRunProperties>();
+                FontBrushToRunProperties(format.font, format.brush, meta, properties.get());
+                properties = WithRunSource(paragraph, format.font, format.brush, std::move(properties));
+                field->SetRunProperties(properties.get());
                 if (out.GetProperties().Get()) field->SetParagraphProperties(out.GetProperties().Get());
                 field->SetText(meta->GetText());
                 out.AppendRun(std::move(field));
@@ -897,7 +1032,8 @@ void ParagraphRunsToDoc(const CZorTextObject& text, const CZorTextParagraph& par
             auto lineBreak = std::make_unique<CZorDocTextLineBreak>();
             auto properties = std::make_unique<DocTextRunProperties>();
             FontBrushToRunProperties(format.font, format.brush, nullptr, properties.get());
-            lineBreak->SetRunProperties(std::move(properties));
+            lineBreak->SetRunProperties(
+                WithRunSource(paragraph, format.font, format.brush, std::move(properties)));
             out.AppendRun(std::move(lineBreak));
             continue;
         }
@@ -927,7 +1063,8 @@ void SetDocEndParagraphProperties(const CZorTextObject& text, const CZorTextPara
     const int at = int(paragraph.GetStart() + paragraph.GetLength());
     const CZorTextChar& mark = string && at < string->Length() ? string->At(at) : paragraph.Mark();
     const CharFormat format = FormatOf(mark);
-    out.SetEndProperties(FontBrushToDocRunProperties(format.font, format.brush));
+    out.SetEndProperties(WithRunSource(paragraph, format.font, format.brush,
+                                       FontBrushToDocRunProperties(format.font, format.brush)));
 }
 
 namespace {

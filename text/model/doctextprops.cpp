@@ -159,7 +159,8 @@ DocTextRunProperties::DocTextRunProperties(const DocTextRunProperties& other)
     : m_outline(other.m_outline), m_fill(other.m_fill), m_effects(other.m_effects),
       m_highlight(CopyColour(other.m_highlight)), m_underlineLine(other.m_underlineLine),
       m_underlineFill(other.m_underlineFill), m_clickLink(CopyLink(other.m_clickLink)),
-      m_hoverLink(CopyLink(other.m_hoverLink)), m_attributes(CloneSet(other.m_attributes))
+      m_hoverLink(CopyLink(other.m_hoverLink)), m_attributes(CloneSet(other.m_attributes)),
+      m_kept(other.m_kept)
 {
     for (int i = 0; i < 4; ++i)
         m_faces[i] = CopyShared(other.m_faces[i]);
@@ -264,7 +265,8 @@ DocTextParagraphProperties::DocTextParagraphProperties(const DocTextParagraphPro
       m_spaceAfter(CopyShared(other.m_spaceAfter)), m_bulletColour(CopyColour(other.m_bulletColour)),
       m_bulletSize(CopyShared(other.m_bulletSize)), m_bulletFace(CopyShared(other.m_bulletFace)),
       m_bullet(CopyShared(other.m_bullet)), m_tabStops(other.m_tabStops),
-      m_defaultRun(CopyShared(other.m_defaultRun)), m_attributes(CloneSet(other.m_attributes))
+      m_defaultRun(CopyShared(other.m_defaultRun)), m_attributes(CloneSet(other.m_attributes)),
+      m_kept(other.m_kept)
 {}
 
 DocTextParagraphProperties::~DocTextParagraphProperties() = default;

@@ -10,6 +10,7 @@
 #include "foundation/memory/uniqueptr.h"
 #include "foundation/params/qelparameterset.h"
 #include "foundation/string/qelstring.h"
+#include "shape/core/keptmarkup.h"
 
 #include <map>
 #include <memory>
@@ -71,14 +72,14 @@ struct TextSpacing
 };
 
 // A face of a run or a bullet (a:latin, a:ea, a:cs, a:sym, a:buFont). A new
-// face names the minor East Asian theme font, has no PANOSE value (-1),
-// pitch family 0 and character set 1 (the default set).
+// face names the minor East Asian theme font and has no PANOSE value (empty),
+// pitch family or character set (-1): what a file gives is kept as given.
 struct TextFace
 {
     CQelStringW typeface{u"+mn-ea"};
-    int32_t panose = -1;
-    BYTE pitchFamily = 0;
-    BYTE charset = 1;
+    CQelStringW panose; // ten bytes as twenty hexadecimal digits
+    int16_t pitchFamily = -1;
+    int16_t charset = -1;
     bool operator==(const TextFace& other) const;
 };
 
@@ -199,6 +200,12 @@ public:
     const Qel::Memory::SharePtr<IZorTextLinkRecord>& GetHoverLink() const { return m_hoverLink; }
     void SetClickLink(std::unique_ptr<IZorTextLinkRecord> link);
     void SetHoverLink(std::unique_ptr<IZorTextLinkRecord> link);
+    // The click and mouse-over hyperlinks of another record (shared).
+    void TakeLinksOf(const DocTextRunProperties& other)
+    {
+        m_clickLink = other.m_clickLink;
+        m_hoverLink = other.m_hoverLink;
+    }
 
     // Key 0x4012: 1 for a non-zero flag, else 0.
     void SetEmbossed(int flag);
@@ -212,6 +219,10 @@ public:
     // Equal members and equal attributes.
     bool Equals(const DocTextRunProperties& other) const;
 
+    // Children of the element that no member holds, written back with it.
+    const Qel::Shape::KeptMarkupPtr& GetKeptMarkup() const { return m_kept; }
+    void SetKeptMarkup(Qel::Shape::KeptMarkupPtr kept) { m_kept = std::move(kept); }
+
 private:
     Qel::Memory::UniquePtr<Qel::Shape::Pen> m_outline;
     Qel::Memory::UniquePtr<Qel::Shape::Brush> m_fill;
@@ -223,6 +234,7 @@ private:
     Qel::Memory::SharePtr<IZorTextLinkRecord> m_clickLink;
     Qel::Memory::SharePtr<IZorTextLinkRecord> m_hoverLink;
     CQelParameterSet m_attributes;
+    Qel::Shape::KeptMarkupPtr m_kept;
 };
 
 class DocTextParagraphProperties
@@ -278,6 +290,11 @@ public:
     // converted flag does not count.
     bool Equals(const DocTextParagraphProperties& other) const;
 
+    // Children of the element that no member holds (bullets that follow the
+    // text, extensions), written back with it.
+    const Qel::Shape::KeptMarkupPtr& GetKeptMarkup() const { return m_kept; }
+    void SetKeptMarkup(Qel::Shape::KeptMarkupPtr kept) { m_kept = std::move(kept); }
+
 private:
     Qel::Memory::SharePtr<TextSpacing> m_lineSpacing;
     Qel::Memory::SharePtr<TextSpacing> m_spaceBefore;
@@ -289,6 +306,7 @@ private:
     TabStopList m_tabStops;
     Qel::Memory::SharePtr<DocTextRunProperties> m_defaultRun;
     CQelParameterSet m_attributes;
+    Qel::Shape::KeptMarkupPtr m_kept;
 };
 
 // Wraps the record in a new shared block in place of the held one; a record

@@ -62,6 +62,8 @@ struct CZorTextDocument::Body
     int layout[4] = {0, 0, 0, 0};
     int useOverride = 0;
     int overrideValid = 0;
+    int wholeParagraphFormat = 0;
+    int stale = 0;
 };
 
 CZorTextDocument::CZorTextDocument(CZorTextString* string) : m_body(std::make_unique<Body>())
@@ -86,7 +88,29 @@ CZorTextDocument::CZorTextDocument(const CZorTextDocument& other, CZorTextString
     m_body->rangeDatas = o.rangeDatas;
     m_body->placeholderText = o.placeholderText;
     std::copy(std::begin(o.layout), std::end(o.layout), m_body->layout);
+    m_body->wholeParagraphFormat = o.wholeParagraphFormat;
+    m_body->stale = o.stale;
     BindParagraphs();
+}
+
+int CZorTextDocument::GetWholeParagraphFormat() const
+{
+    return m_body->wholeParagraphFormat;
+}
+
+void CZorTextDocument::SetWholeParagraphFormat(int value)
+{
+    m_body->wholeParagraphFormat = value;
+}
+
+int CZorTextDocument::IsStale() const
+{
+    return m_body->stale;
+}
+
+void CZorTextDocument::SetStale(int value)
+{
+    m_body->stale = value;
 }
 
 CZorTextDocument::~CZorTextDocument() = default;

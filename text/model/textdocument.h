@@ -152,6 +152,14 @@ public:
     void SetPlaceholderTextFlag(int flag);
     // Layout state: [1] is the natural size of the shrink autofit.
     int& LayoutValue(int index);
+    // Character formatting goes to whole paragraphs (a font change without
+    // a selection changes the caret's paragraph); 0 when made.
+    int GetWholeParagraphFormat() const;
+    void SetWholeParagraphFormat(int value);
+    // Outline text: the body's text no longer matches the slide text it
+    // shows, so edits go to the slide text as well; 0 when made.
+    int IsStale() const;
+    void SetStale(int value);
 
     // Stored by the body-properties conversion, read by the layout.
     int lineSpacingReduction = 0;

@@ -74,7 +74,9 @@ bool LevelRecordFont(const TextStyleContext& context, int level, CZorTextFont& f
     const TextLevelStyle* record = table ? table->Find(level + 1) : nullptr;
     if (!record || !record->hasFont) return false;
     font.FillMissing(&record->font);
-    font.SetInt(ZorFontKey::StyleFaceIndex, record->font.GetFaceIndex(), PARAM_UINT16);
+    // A level font without faces gives the run no style set.
+    if (record->font.Has(ZorFontKey::FaceIndex))
+        font.SetInt(ZorFontKey::StyleFaceIndex, record->font.GetFaceIndex(), PARAM_UINT16);
     return true;
 }
 

@@ -424,6 +424,12 @@ DWORD CZorTextFont::ApplyFontInfoAttributes(const CZorTextFontInfo& info, const 
 
 bool CZorTextFont::ReadFaces(FaceNameTable& table, const FaceTableKey& key, FaceMap& out) const
 {
+    // A font without a face set has no faces (not those of the key's first
+    // set, which some other text made); the key must be known all the same.
+    if (!Has(FaceIndex)) {
+        out.clear();
+        return table.HasKey(key);
+    }
     return table.GetEntry(GetFaceIndex(), out, key);
 }
 

@@ -52,6 +52,15 @@ public:
     virtual IQelParameterSet* GetLevelBrush(int level) = 0;
     virtual bool IsEmpty() const = 0;
     virtual void BindToMaster(const GUID& masterId) = 0;
+    // The level's picture bullet, which its paragraph set cannot carry: 1 and
+    // the picture as a brush when the level's bullet is a picture, 0 when the
+    // level names another kind of bullet, -1 when it says nothing of bullets.
+    virtual int GetLevelBulletPicture(int level, CZorTextBrush& out)
+    {
+        (void)level;
+        (void)out;
+        return -1;
+    }
 
 protected:
     ~IZorTextLevelSource() = default;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using Qel::Shape::OptRectF;
 using Qel::Shape::PointF;
@@ -92,10 +93,80 @@ CZorTextObject::CZorTextObject(const CZorTextObject& other)
       m_faceTable(other.m_faceTable), m_drawAttribute(other.m_drawAttribute), m_reserved(other.m_reserved),
       m_host(other.m_host), m_formatting(other.m_formatting), m_siteObject(other.m_siteObject),
       m_key(other.m_key), m_kind(other.m_kind), m_layoutDirty(other.m_layoutDirty),
-      m_fitting(other.m_fitting), m_previousFrame(other.m_previousFrame)
+      m_fitting(other.m_fitting), m_previousFrame(other.m_previousFrame), m_entries(other.m_entries),
+      m_paragraphRange(other.m_paragraphRange)
 {
     // A copy of a text being edited no longer shows its placeholder prompt.
     if (other.m_editing && other.m_string->Length() > 1) m_document->SetPlaceholderTextFlag(0);
+    for (const OutlineBody& body : other.m_moreBodies) {
+        OutlineBody copy;
+        copy.string = std::make_unique<CZorTextString>(*body.string);
+        copy.document = std::make_unique<CZorTextDocument>(*body.document, copy.string.get());
+        copy.site = std::make_unique<CZorTextDocumentSite>(*body.site);
+        m_moreBodies.push_back(std::move(copy));
+    }
+}
+
+int CZorTextObject::AddOutlineBody(std::shared_ptr<IZorOutlineEntry> entry)
+{
+    if (m_entries.empty()) {
+        m_entries.push_back(std::move(entry));
+        return 0;
+    }
+    OutlineBody body;
+    body.string = std::make_unique<CZorTextString>();
+    body.document = std::make_unique<CZorTextDocument>(body.string.get());
+    body.site = std::make_unique<CZorTextDocumentSite>();
+    m_moreBodies.push_back(std::move(body));
+    m_entries.push_back(std::move(entry));
+    m_layoutDirty = 1;
+    return int(m_moreBodies.size());
+}
+
+IZorOutlineEntry* CZorTextObject::GetOutlineEntry(int body) const
+{
+    return body >= 0 && size_t(body) < m_entries.size() ? m_entries[size_t(body)].get() : nullptr;
+}
+
+const CZorTextObject::OutlineBody* CZorTextObject::MoreBody(int body) const
+{
+    return body > 0 && size_t(body) <= m_moreBodies.size() ? &m_moreBodies[size_t(body) - 1] : nullptr;
+}
+
+CZorTextString* CZorTextObject::GetString(int body)
+{
+    return const_cast<CZorTextString*>(std::as_const(*this).GetString(body));
+}
+
+const CZorTextString* CZorTextObject::GetString(int body) const
+{
+    if (body == 0 || !IsOutlineText()) return m_string.get();
+    const OutlineBody* more = MoreBody(body);
+    return more ? more->string.get() : nullptr;
+}
+
+CZorTextDocument* CZorTextObject::GetDocument(int body)
+{
+    return const_cast<CZorTextDocument*>(std::as_const(*this).GetDocument(body));
+}
+
+const CZorTextDocument* CZorTextObject::GetDocument(int body) const
+{
+    if (body == 0 || !IsOutlineText()) return m_document.get();
+    const OutlineBody* more = MoreBody(body);
+    return more ? more->document.get() : nullptr;
+}
+
+CZorTextDocumentSite* CZorTextObject::GetDocumentSite(int body)
+{
+    return const_cast<CZorTextDocumentSite*>(std::as_const(*this).GetDocumentSite(body));
+}
+
+const CZorTextDocumentSite* CZorTextObject::GetDocumentSite(int body) const
+{
+    if (body == 0 || !IsOutlineText()) return m_site.get();
+    const OutlineBody* more = MoreBody(body);
+    return more ? more->site.get() : nullptr;
 }
 
 CZorTextObject::~CZorTextObject()
@@ -122,6 +193,9 @@ void CZorTextObject::SwapContents(CZorTextObject& a, CZorTextObject& b)
     std::swap(a.m_kind, b.m_kind);
     std::swap(a.m_layoutDirty, b.m_layoutDirty);
     std::swap(a.m_fitting, b.m_fitting);
+    std::swap(a.m_moreBodies, b.m_moreBodies);
+    std::swap(a.m_entries, b.m_entries);
+    std::swap(a.m_paragraphRange, b.m_paragraphRange);
 }
 
 std::unique_ptr<Qel::Shape::Contents> CZorTextObject::Clone() const
@@ -132,6 +206,22 @@ std::unique_ptr<Qel::Shape::Contents> CZorTextObject::Clone() const
 std::unique_ptr<CZorTextObject> CZorTextObject::CloneText() const
 {
     return std::make_unique<CZorTextObject>(*this);
+}
+
+std::unique_ptr<CZorTextObject> CZorTextObject::CloneBody(int body) const
+{
+    if (!IsOutlineText()) return CloneText();
+    const CZorTextString* string = GetString(body);
+    const CZorTextDocument* document = GetDocument(body);
+    const CZorTextDocumentSite* site = GetDocumentSite(body);
+    if (!string || !document || !site) return nullptr;
+    auto copy = std::make_unique<CZorTextObject>(m_faceTable, m_host, m_owner, m_kind, m_key);
+    copy->m_string = std::make_unique<CZorTextString>(*string);
+    copy->m_document = std::make_unique<CZorTextDocument>(*document, copy->m_string.get());
+    copy->m_site = std::make_unique<CZorTextDocumentSite>(*site);
+    copy->m_drawAttribute = m_drawAttribute;
+    copy->m_siteObject = m_siteObject;
+    return copy;
 }
 
 // Simple queries
@@ -235,6 +325,8 @@ int CZorTextObject::GetContentsBackground(Qel::Shape::OptionalColor& out, const 
 void CZorTextObject::ClearParagraphSites()
 {
     m_site->EraseAllParagraphSites();
+    for (OutlineBody& body : m_moreBodies)
+        body.site->EraseAllParagraphSites();
 }
 
 void CZorTextObject::ClearCaches(int kind)
@@ -808,6 +900,12 @@ int CZorTextObject::DrawToAnimationContainer(Qel::Shape::Surface& surface, const
     std::unique_ptr<IZorTextPainter> painter =
         services->CreateAnimationContainerPainter(surface, m_faceTable, context);
     if (!painter) return 0;
+    // A text never drawn yet has no frame: it takes its host's first.
+    if (m_layoutDirty) {
+        UpdateTextFrame(true);
+        ClearParagraphSites();
+        m_layoutDirty = 0;
+    }
     services->Format(*this, *painter, 0, 0, 1, 0);
     if (!GetShapeHost()) return 1;
     const PointF offset = surface.GetOffset();
@@ -827,8 +925,8 @@ int CZorTextObject::DrawToAnimationContainer(Qel::Shape::Surface& surface, const
         moved ? RECT{frame.left * zoomX / 100 + deviceOffset.x, frame.top * zoomY / 100 + deviceOffset.y,
                      frame.right * zoomX / 100 + deviceOffset.x, frame.bottom * zoomY / 100 + deviceOffset.y}
               : frame;
-    painter->BeginTextContainer(0, 0, 0, container.left, container.top, container.right, container.bottom,
-                                float(world.rotation), moved ? 1 : 0);
+    painter->BeginTextBlock(0, 0, 0, container.left, container.top, container.right, container.bottom,
+                            float(world.rotation), moved ? 1 : 0);
     services->DrawLaidOutText(*this, *painter, nullptr, nullptr, flags, deviceOffset, 0, -1, 0);
     return 1;
 }

@@ -14,6 +14,7 @@
 #include "text/model/textsite.h"
 
 #include <memory>
+#include <vector>
 
 class IZorShapeTextHost;
 class IZorTextLevelSource;
@@ -22,6 +23,21 @@ class IZorTextPainter;
 namespace Qel::Shape {
 struct OptionalColor;
 }
+
+// What a body of an outline text shows: an entry of the outline view, made
+// from the text of one slide element.
+class IZorOutlineEntry
+{
+public:
+    virtual ~IZorOutlineEntry() = default;
+    // The entry's id, told to change listeners as the host's.
+    virtual int GetEntryId() const = 0;
+    // The slide of the entry; the bodies of one slide follow each other.
+    virtual int GetEntryGroup() const = 0;
+    // The contents of the slide element whose text the entry shows; null
+    // when there are none.
+    virtual Qel::Shape::Contents* GetHolderContents() = 0;
+};
 
 class CZorTextObject final : public Qel::Shape::Contents,
                              public Qel::Shape::Drawable,
@@ -63,6 +79,9 @@ public:
     // A copy made by the copy constructor; CloneText keeps the type.
     std::unique_ptr<Qel::Shape::Contents> Clone() const override;
     std::unique_ptr<CZorTextObject> CloneText() const;
+    // An ordinary text holding a copy of one body (of outline text); null
+    // past the last body.
+    std::unique_ptr<CZorTextObject> CloneBody(int body) const;
     bool HasLayoutRect() const;
     void LayoutInFrame(const Qel::Shape::OptRectF& frame) override;
     void SetHost(Qel::Shape::ContentsSite* host) override { m_host = host; }
@@ -76,20 +95,36 @@ public:
     bool HasTextSpacing() const;
     int FitHostToText(RECT& rect);
 
-    CZorTextString* GetString(int = 0) { return m_string.get(); }
-    const CZorTextString* GetString(int = 0) const { return m_string.get(); }
-    CZorTextDocument* GetDocument(int = 0) { return m_document.get(); }
-    const CZorTextDocument* GetDocument(int = 0) const { return m_document.get(); }
-    CZorTextDocumentSite* GetDocumentSite(int = 0) { return m_site.get(); }
-    const CZorTextDocumentSite* GetDocumentSite(int = 0) const { return m_site.get(); }
+    // The string, document and layout of a body: ordinary text has one
+    // (whatever the index), outline text one per entry (null past the last).
+    CZorTextString* GetString(int body = 0);
+    const CZorTextString* GetString(int body = 0) const;
+    CZorTextDocument* GetDocument(int body = 0);
+    const CZorTextDocument* GetDocument(int body = 0) const;
+    CZorTextDocumentSite* GetDocumentSite(int body = 0);
+    const CZorTextDocumentSite* GetDocumentSite(int body = 0) const;
     CZorTextDrawAttribute* GetDrawAttribute() { return &m_drawAttribute; }
     const CZorTextDrawAttribute* GetDrawAttribute() const { return &m_drawAttribute; }
-    int GetLayoutKind() const { return 0; }
+    // 1 for outline text (its bodies stack), else 0.
+    int GetLayoutKind() const { return IsOutlineText() ? 1 : 0; }
     bool IsEmpty() const;
     void SetEditing(int value) { m_editing = value; }
     int GetEditing() const { return m_editing; }
     FaceNameTable* GetFaceNameTable() const { return m_faceTable; }
-    int GetDocumentCount() const { return 1; }
+    int GetDocumentCount() const { return 1 + int(m_moreBodies.size()); }
+
+    // Outline text: one body per outline entry, each with its own string,
+    // document and layout. The first call makes the text outline text and
+    // gives body 0 the entry; each later call adds a body (one empty
+    // paragraph) for the entry. Returns the body's index.
+    int AddOutlineBody(std::shared_ptr<IZorOutlineEntry> entry);
+    bool IsOutlineText() const { return !m_entries.empty(); }
+    // The entry a body shows; null for ordinary text or past the last body.
+    IZorOutlineEntry* GetOutlineEntry(int body) const;
+    // Paragraph changes made through the editor reach whole paragraphs (see
+    // the paragraph changer); 0 when made.
+    int GetParagraphRangeFlag() const { return m_paragraphRange; }
+    void SetParagraphRangeFlag(int value) { m_paragraphRange = value; }
     void ClearParagraphSites();
     // The owner object is the presentation's line-break rule record
     // (LineBreakRuleRecord), shared by the texts of a presentation; the
@@ -105,6 +140,8 @@ public:
     CQelStringW GetPlainText() const;
     bool IsPlaceholderText() const;
     int GetPlaceholderType() const;
+    // The kind given when the text was made (the page type of its page),
+    // which the layout reads; outline text is told by IsOutlineText.
     int GetKind() const { return m_kind; }
     void SetKind(int kind) { m_kind = kind; }
     bool IsPlaceholderTextShown() const;
@@ -147,6 +184,15 @@ private:
     // A cell's margins become the text's insets, its anchor the text's.
     void TakeCellBodySettings();
 
+    // A body of outline text beyond the first.
+    struct OutlineBody
+    {
+        std::unique_ptr<CZorTextString> string;
+        std::unique_ptr<CZorTextDocument> document;
+        std::unique_ptr<CZorTextDocumentSite> site;
+    };
+    const OutlineBody* MoreBody(int body) const;
+
     std::unique_ptr<CZorTextString> m_string;
     std::unique_ptr<CZorTextDocument> m_document;
     std::unique_ptr<CZorTextDocumentSite> m_site;
@@ -163,6 +209,9 @@ private:
     int m_layoutDirty = 0;
     int m_fitting = 0;
     CZorTextDrawAttribute::FrameF m_previousFrame;
+    std::vector<OutlineBody> m_moreBodies;
+    std::vector<std::shared_ptr<IZorOutlineEntry>> m_entries;
+    int m_paragraphRange = 0;
 };
 
 // Replaces the text of the field at the position (or, with no field there,

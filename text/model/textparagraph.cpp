@@ -19,7 +19,7 @@ CZorTextParagraph::CZorTextParagraph(CZorTextString* string) : m_body(std::make_
 }
 
 CZorTextParagraph::CZorTextParagraph(const CZorTextParagraph& other)
-    : m_body(std::make_unique<Body>(*other.m_body))
+    : source(other.source), m_body(std::make_unique<Body>(*other.m_body))
 {
     std::copy(std::begin(other.values), std::end(other.values), values);
 }
@@ -39,6 +39,7 @@ void CZorTextParagraph::Swap(CZorTextParagraph& other) noexcept
 {
     m_body.swap(other.m_body);
     std::swap(values, other.values);
+    source.swap(other.source);
 }
 
 CZorTextString* CZorTextParagraph::GetString() const

@@ -8,6 +8,34 @@
 #include "text/model/textstring.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
+
+class DocTextParagraphProperties;
+class DocTextRunProperties;
+
+// The record a run was read from and the format it gave its characters.
+struct ZorRunSource
+{
+    CZorTextFont font;
+    CZorTextBrush brush;
+    std::shared_ptr<const DocTextRunProperties> properties;
+};
+
+// The record a paragraph was read from, with what it made of the paragraph
+// then (its own data, the mark's format and the body's tab stops as position
+// and kind): while the paragraph still has all of that, a save writes the
+// record again, at the file's own precision.
+struct ZorParagraphSource
+{
+    std::shared_ptr<const DocTextParagraphProperties> properties;
+    CZorTextParaData data;
+    CZorTextFormatRef mark;
+    std::vector<std::pair<int, int>> tabs;
+    // The paragraph's runs and end mark: a run whose characters still have
+    // the format a record gave them goes out as that record.
+    std::vector<ZorRunSource> runs;
+};
 
 // Keys of a paragraph set.
 namespace ZorParagraphKey {
@@ -65,6 +93,9 @@ public:
     // Set by the DrawingML import while it builds the paragraph.
     int tag = 0;
     int values[4] = {0, 0, 0, 0};
+    // What the paragraph was read from (null for a paragraph made here);
+    // copies share it.
+    std::shared_ptr<const ZorParagraphSource> source;
 
     int Save(CQelParameterSet& holder) override;
     int Load(const CQelParameterSet& holder) override;

@@ -5,6 +5,7 @@ namespace {
 // UI thread only, like the text engine.
 IZorTextEngineServices* g_engine = nullptr;
 IZorTextEditServices* g_edit = nullptr;
+TextAnimationPainterFactory g_animationPainter = nullptr;
 
 } // namespace
 
@@ -26,4 +27,14 @@ void SetTextEditServices(IZorTextEditServices* services)
 IZorTextEditServices* GetTextEditServices()
 {
     return g_edit;
+}
+
+void SetTextAnimationPainterFactory(TextAnimationPainterFactory factory)
+{
+    g_animationPainter = factory;
+}
+
+TextAnimationPainterFactory GetTextAnimationPainterFactory()
+{
+    return g_animationPainter;
 }

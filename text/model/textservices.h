@@ -66,3 +66,13 @@ void SetTextEngineServices(IZorTextEngineServices* services);
 IZorTextEngineServices* GetTextEngineServices();
 void SetTextEditServices(IZorTextEditServices* services);
 IZorTextEditServices* GetTextEditServices();
+
+// The maker of the text animation container painter: a painter on the
+// surface's device that records the text into the container (the animation
+// engine's record of a text) instead of drawing it. The animation engine
+// registers it; until then no text is recorded.
+using TextAnimationPainterFactory = std::unique_ptr<IZorTextPainter> (*)(Qel::Shape::Surface& surface,
+                                                                         FaceNameTable* table,
+                                                                         void* container);
+void SetTextAnimationPainterFactory(TextAnimationPainterFactory factory);
+TextAnimationPainterFactory GetTextAnimationPainterFactory();

@@ -62,16 +62,17 @@ public:
     void DrawRun(const CQelStringW& run, int start, int count, const TextPointF* positions) override;
 
     // Capture hooks: nothing is captured.
-    void BeginTextContainer(DWORD, DWORD, DWORD, LONG, LONG, LONG, LONG, float, int) override {}
-    void ResetTextContainer() override {}
+    void BeginTextBlock(DWORD, DWORD, DWORD, LONG, LONG, LONG, LONG, float, int) override {}
+    void ResetTextBlock() override {}
     void BeginParagraph(int, int, int) override {}
     void EndParagraph(int) override {}
-    int IsCapturing() override { return 0; }
+    int IsRecordingPainter() override { return 0; }
     void CaptureReserved(DWORD, DWORD, DWORD, DWORD, DWORD, DWORD) override {}
-    void CaptureRun(const WCHAR*, int, const TextPointF*, const CZorTextFont*, COLORREF, DWORD, int) override
+    void RecordGlyphs(const WCHAR*, int, const TextPointF*, const CZorTextFont*, COLORREF, DWORD,
+                      int) override
     {}
-    void CaptureShadow(float, COLORREF) override {}
-    void CaptureRelief(float, DWORD) override {}
+    void ApplyRunOffsetEffect(float, COLORREF) override {}
+    void ApplyRunWidenEffect(float, DWORD) override {}
 
     // Marks, lines and pictures.
     void DrawPicture(const CZorTextBulletRecord& bullet, const RECT* rect, int grey) override;

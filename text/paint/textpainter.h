@@ -52,19 +52,24 @@ public:
                                       const CQelStringW& text) = 0;
     virtual void DrawRun(const CQelStringW& run, int start, int count, const TextPointF* positions) = 0;
 
-    // Capture hooks of the text-animation container painter; the drawing
-    // painter ignores them.
-    virtual void BeginTextContainer(DWORD reference, DWORD value1, DWORD value2, LONG left, LONG top,
-                                    LONG right, LONG bottom, float rotation, int moved) = 0;
-    virtual void ResetTextContainer() = 0;
-    virtual void BeginParagraph(int level, int paragraphIndex, int capture) = 0;
-    virtual void EndParagraph(int capture) = 0;
-    virtual int IsCapturing() = 0;
+    // Recording hooks of the text animation container painter, which records
+    // the pieces of a text instead of drawing them; a drawing painter
+    // ignores them. A text block begins with the text frame and rotation;
+    // paragraphs are bracketed with their level, index and whether they are
+    // visible (hold characters); a recorded run gets the run effects of its
+    // shadow (offset) or relief (widen) after it.
+    virtual void BeginTextBlock(DWORD reference, DWORD value1, DWORD value2, LONG left, LONG top, LONG right,
+                                LONG bottom, float rotation, int moved) = 0;
+    virtual void ResetTextBlock() = 0;
+    virtual void BeginParagraph(int level, int paragraphIndex, int visible) = 0;
+    virtual void EndParagraph(int visible) = 0;
+    virtual int IsRecordingPainter() = 0;
     virtual void CaptureReserved(DWORD, DWORD, DWORD, DWORD, DWORD, DWORD) = 0;
-    virtual void CaptureRun(const WCHAR* text, int count, const TextPointF* positions,
-                            const CZorTextFont* font, COLORREF colour, DWORD value, int flags) = 0;
-    virtual void CaptureShadow(float offset, COLORREF colour) = 0;
-    virtual void CaptureRelief(float offset, DWORD value) = 0;
+    // asLetters: the run's pieces are drawn letter by letter.
+    virtual void RecordGlyphs(const WCHAR* text, int count, const TextPointF* positions,
+                              const CZorTextFont* font, COLORREF colour, DWORD value, int asLetters) = 0;
+    virtual void ApplyRunOffsetEffect(float amount, COLORREF value) = 0;
+    virtual void ApplyRunWidenEffect(float amount, DWORD value) = 0;
 
     // Marks, lines and pictures.
     virtual void DrawPicture(const CZorTextBulletRecord& bullet, const RECT* rect, int grey) = 0;

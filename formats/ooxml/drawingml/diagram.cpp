@@ -1,4 +1,5 @@
 #include "formats/ooxml/drawingml/diagram.h"
+#include "formats/ooxml/drawingml/shape/keptelements.h"
 
 #include "document/baseslide.h"
 #include "document/pageplaceholders.h"
@@ -17,6 +18,7 @@
 #include "platform/base/convert.h"
 #include "shape/form/group.h"
 #include "shape/form/shape.h"
+#include "shape/render/guide.h"
 #include "shape/render/shapegeometry.h"
 
 #include <algorithm>
@@ -51,33 +53,88 @@ public:
     // A diagram's shapes carry no presentation data.
     bool ReadApplicationProps(const LoadContext&) override { return true; }
     // Their text, when it has runs, laid out in the drawing's text rectangle
-    // of the shape where it gives one.
+    // of the shape where it gives one, turned by that rectangle's own
+    // rotation.
     bool ReadContents(const OOXML::CSDObject* element) override
     {
         IZorShape* shape = AsZorShape(m_form.Get());
         if (!shape) return false;
-        ApplyTextRectangle(element->GetFirstChild(El::dsp_txXfrm));
-        return ReadDiagramShapeText(element, *shape, m_part);
+        const int turn = ApplyTextRectangle(element->GetFirstChild(El::dsp_txXfrm));
+        return ReadDiagramShapeText(element, *shape, m_part, turn);
     }
 
 private:
-    // dsp:txXfrm is placed in the drawing's space like the shape itself: the
-    // text area is that rectangle relative to the shape's top left corner
-    // (its own rotation is not kept: the text turns with the shape).
-    void ApplyTextRectangle(const OOXMLElement* txXfrm)
+    // dsp:txXfrm is placed in the drawing's space like the shape itself, with
+    // a rotation of its own. Its centre is taken back into the shape's
+    // unturned, unmirrored space; the text area is the rectangle around it,
+    // kept as fractions of the shape's width and height (guides of the
+    // shape's geometry) so that it follows when the shape is resized. The
+    // result is how far the text turns within the shape (degrees).
+    int ApplyTextRectangle(const OOXMLElement* txXfrm)
     {
         Qel::Shape::Shape* shape = AsLibraryShape(m_form.Get());
         const std::unique_ptr<Transformation> text =
             txXfrm ? Qel::Shape::OOXml::ReadTransform(txXfrm) : nullptr;
-        if (!shape || !text) return;
-        const Qel::Shape::OptRectF frame = shape->GetTransform().frame;
-        const float left = text->frame.x - std::min(frame.x, frame.x + frame.width);
-        const float top = text->frame.y - std::min(frame.y, frame.y + frame.height);
+        if (!shape || !text) return 0;
+        const Transformation placement = shape->GetTransform();
+        const Qel::Shape::OptRectF frame = placement.frame;
+        const float left0 = std::min(frame.x, frame.x + frame.width);
+        const float top0 = std::min(frame.y, frame.y + frame.height);
+        const float width = std::fabs(frame.width), height = std::fabs(frame.height);
+        const float textWidth = std::fabs(text->frame.width), textHeight = std::fabs(text->frame.height);
+        const double dx = double(std::min(text->frame.x, text->frame.x + text->frame.width)) +
+                          textWidth / 2.0 - (left0 + width / 2.0);
+        const double dy = double(std::min(text->frame.y, text->frame.y + text->frame.height)) +
+                          textHeight / 2.0 - (top0 + height / 2.0);
+        const double turn = double(float(placement.rotation)) * 3.14159265358979323846 / 180.0;
+        double lx = dx * std::cos(turn) + dy * std::sin(turn);
+        double ly = -dx * std::sin(turn) + dy * std::cos(turn);
+        if (placement.IsFlippedH()) lx = -lx;
+        if (placement.IsFlippedV()) ly = -ly;
+        const float left = float(width / 2.0 + lx - textWidth / 2.0);
+        const float top = float(height / 2.0 + ly - textHeight / 2.0);
+        SetDiagramTextRectangle(*shape, left, top, left + textWidth, top + textHeight, width, height);
+        // A vertically mirrored shape turns its text half round itself.
+        int degrees = int(std::lround(float(text->rotation) - float(placement.rotation))) -
+                      (placement.IsFlippedV() ? 180 : 0);
+        degrees %= 360;
+        return degrees < 0 ? degrees + 360 : degrees;
+    }
+
+    // The rectangle (document units from the shape's top left corner) as
+    // guides "*/ w l W" ... of the shape's own geometry; fixed lengths when
+    // the shape has no size or its guides may not change.
+    static void SetDiagramTextRectangle(Qel::Shape::Shape& shape, float left, float top, float right,
+                                        float bottom, float width, float height)
+    {
         using Qel::Shape::DocumentUnitsToEmu;
-        shape->SetTextRectangle(
-            std::make_unique<Qel::Shape::GuideRect>(DocumentUnitsToEmu(left), DocumentUnitsToEmu(top),
-                                                    DocumentUnitsToEmu(left + std::fabs(text->frame.width)),
-                                                    DocumentUnitsToEmu(top + std::fabs(text->frame.height))));
+        using Qel::Shape::Variable;
+        const auto emu = [](float v) { return std::lround(DocumentUnitsToEmu(v)); };
+        const long w = emu(width), h = emu(height);
+        if (w <= 0 || h <= 0 || shape.IsLocked(Qel::Shape::LockNoAdjustHandles)) {
+            shape.SetTextRectangle(std::make_unique<Qel::Shape::GuideRect>(
+                float(emu(left)), float(emu(top)), float(emu(right)), float(emu(bottom))));
+            return;
+        }
+        const Qel::Shape::ShapeGeometry* geometry = shape.GetGeometry();
+        auto guides = geometry && geometry->guideValues.Get()
+                          ? std::make_unique<Qel::Shape::GuideValueTable>(*geometry->guideValues)
+                          : Qel::Shape::GuideValueTable::Create();
+        const auto add = [&](const char16_t* name, const char* side, long value, long whole) {
+            const std::string formula =
+                std::string("*/ ") + side + " " + std::to_string(value) + " " + std::to_string(whole);
+            guides->AddOrReplace(Qel::Shape::GuidePtr::Adopt(
+                Qel::Shape::Guide::Create(Qel::Shape::GuideKindFormula, CQelStringW(name),
+                                          CQelStringW(QelUtf8ToUtf16(formula).c_str()))));
+        };
+        add(u"qelDgmTxL", "w", emu(left), w);
+        add(u"qelDgmTxT", "h", emu(top), h);
+        add(u"qelDgmTxR", "w", emu(right), w);
+        add(u"qelDgmTxB", "h", emu(bottom), h);
+        shape.SetGuideValues(std::move(guides));
+        shape.SetTextRectangle(std::make_unique<Qel::Shape::GuideRect>(
+            Variable::FromName(CQelStringW(u"qelDgmTxL")), Variable::FromName(CQelStringW(u"qelDgmTxT")),
+            Variable::FromName(CQelStringW(u"qelDgmTxR")), Variable::FromName(CQelStringW(u"qelDgmTxB"))));
     }
 
     CPartBase* m_part;
@@ -330,7 +387,7 @@ CQelStringW WriteKeptPart(OOXML::COOXMLPart* from, const std::string& name, cons
 {
     OOXML::COOXMLPart* part = from->GetPackage()->CreatePartUtf8(name, kept.contentType);
     if (!part) return CQelStringW();
-    RenameRelationshipIds(bytes, WriteRelatedParts(part, kept.related, &written), "relId");
+    RenameRelationshipIds(bytes, WriteRelatedParts(part, kept.related, &written));
     if (FAILED(part->SetData(std::move(bytes)))) return CQelStringW();
     return from->AddRelationship(CQelStringW(QelUtf8ToUtf16(kept.relationshipType).c_str()).GetString(),
                                  part);
@@ -350,9 +407,10 @@ bool ExportDiagramFrame(OOXMLElement* parent, Form& form, CPartBase&)
         if (OOXMLElement* cNvPr = nv->SetChild(El::p_cNvPr)) {
             cNvPr->SetUInt(At::id, form.GetId());
             cNvPr->SetString(At::name, form.GetName().GetString());
+            Qel::Shape::OOXml::WriteKeptElements(shape->GetKeptMarkup(), cNvPr);
         }
         nv->SetChild(El::p_cNvGraphicFramePr);
-        nv->SetChild(El::p_nvPr);
+        Qel::Shape::OOXml::WriteKeptElements(shape->GetKeptMarkup(), nv->SetChild(El::p_nvPr));
     }
     if (OOXMLElement* xfrm = frame->SetChild(El::p_xfrm))
         Qel::Shape::OOXml::WriteTransform(form.GetTransform(), xfrm);

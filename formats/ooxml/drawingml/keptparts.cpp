@@ -3,6 +3,7 @@
 #include "ooxml/ooxmlpackage.h"
 #include "platform/base/convert.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -10,13 +11,6 @@ namespace {
 std::u16string KeptPartsText(const CQelStringW& text)
 {
     return std::u16string(text.GetString(), static_cast<size_t>(text.GetLength()));
-}
-
-std::string KeptPartsBytes(OOXML::COOXMLPart* part)
-{
-    std::string bytes;
-    if (!part || FAILED(part->ReadData(bytes))) bytes.clear();
-    return bytes;
 }
 
 // The extension of a name ("png"), "bin" without one.
@@ -86,6 +80,31 @@ void RewriteAttributeValues(std::string& xml, F rename)
     xml = std::move(out);
 }
 
+// The prefixes the text binds to the namespace of relationship ids.
+std::vector<std::string> RelationshipPrefixes(const std::string& xml)
+{
+    static const std::string kNamespace =
+        "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    std::vector<std::string> prefixes;
+    std::string text = xml; // read only: every value is answered unchanged
+    RewriteAttributeValues(text,
+                           [&](const std::string& name, const std::string& value) -> const std::string& {
+                               if (value == kNamespace && name.compare(0, 6, "xmlns:") == 0)
+                                   prefixes.push_back(name.substr(6));
+                               return value;
+                           });
+    return prefixes;
+}
+
+// Whether an attribute's name is in the namespace of relationship ids.
+bool IsRelationshipAttribute(const std::string& name, const std::vector<std::string>& prefixes)
+{
+    const size_t colon = name.find(':');
+    if (colon == std::string::npos) return false;
+    const std::string prefix = name.substr(0, colon);
+    return std::find(prefixes.begin(), prefixes.end(), prefix) != prefixes.end();
+}
+
 const std::string& Renamed(const RelationshipRenames& renames, const std::string& value)
 {
     for (const auto& r : renames)
@@ -108,10 +127,12 @@ std::vector<ChartRelatedPart> KeepRelatedParts(OOXML::COOXMLPart* part)
         related.target = rel.target;
         if (rel.targetMode == OOXML::OOXML_TARGETMODE_INTERNAL) {
             OOXML::COOXMLPart* target = part->GetPartByID(rel.id.GetString());
-            if (!target) continue;
+            std::string bytes;
+            // A part that cannot be read (damaged, or over the size cap) is
+            // left out with its relationship: written back it would be empty.
+            if (!target || FAILED(target->ReadData(bytes))) continue;
             related.contentType = target->GetContentType();
             related.partName = target->GetName();
-            const std::string bytes = KeptPartsBytes(target);
             related.bytes.assign(bytes.begin(), bytes.end());
         }
         kept.push_back(std::move(related));
@@ -186,12 +207,13 @@ RelationshipRenames WriteRelatedParts(OOXML::COOXMLPart* part, const std::vector
     return renames;
 }
 
-void RenameRelationshipIds(std::string& xml, const RelationshipRenames& renames, const char* skipName)
+void RenameRelationshipIds(std::string& xml, const RelationshipRenames& renames)
 {
     if (renames.empty()) return;
+    const std::vector<std::string> prefixes = RelationshipPrefixes(xml);
+    if (prefixes.empty()) return;
     RewriteAttributeValues(xml, [&](const std::string& name, const std::string& value) -> const std::string& {
-        if (skipName && name == skipName) return value;
-        return Renamed(renames, value);
+        return IsRelationshipAttribute(name, prefixes) ? Renamed(renames, value) : value;
     });
 }
 
@@ -202,4 +224,85 @@ void RenameRelationshipIdsIn(std::string& xml, const RelationshipRenames& rename
                            [&](const std::string& attribute, const std::string& value) -> const std::string& {
                                return attribute == name ? Renamed(renames, value) : value;
                            });
+}
+
+namespace {
+
+std::vector<KeptRelation> KeepRelationsTo(OOXML::COOXMLPart* part,
+                                          const std::function<bool(const OOXML::COOXMLRelationship&)>& wanted,
+                                          int depth)
+{
+    std::vector<KeptRelation> kept;
+    const int count = part && depth > 0 ? part->GetRelationshipCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        OOXML::COOXMLRelationship rel;
+        if (!part->GetRelationshipAt(i, &rel) || (wanted && !wanted(rel))) continue;
+        KeptRelation entry;
+        entry.id = QelUtf16ToUtf8(rel.id.GetString());
+        entry.type = QelUtf16ToUtf8(rel.type.GetString());
+        if (rel.targetMode == OOXML::OOXML_TARGETMODE_EXTERNAL) {
+            entry.external = true;
+            entry.target = QelUtf16ToUtf8(rel.target.GetString());
+        } else {
+            OOXML::COOXMLPart* target = part->GetPartByID(rel.id.GetString());
+            if (!target || FAILED(target->ReadData(entry.bytes))) continue;
+            entry.partName = target->GetNameUtf8();
+            entry.contentType = target->GetContentTypeUtf8();
+            entry.related = KeepRelationsTo(target, nullptr, depth - 1);
+        }
+        kept.push_back(std::move(entry));
+    }
+    return kept;
+}
+
+} // namespace
+
+std::vector<KeptRelation> KeepRelations(OOXML::COOXMLPart* part,
+                                        const std::function<bool(const OOXML::COOXMLRelationship&)>& wanted)
+{
+    return KeepRelationsTo(part, wanted, 8);
+}
+
+RelationshipRenames WriteRelations(OOXML::COOXMLPart* part, const std::vector<KeptRelation>& kept,
+                                   WrittenKeptParts* written)
+{
+    RelationshipRenames renames;
+    OOXML::COOXMLPackage* package = part ? part->GetPackage() : nullptr;
+    if (!package) return renames;
+    for (const KeptRelation& entry : kept) {
+        const std::u16string type = QelUtf8ToUtf16(entry.type);
+        const std::u16string wanted = QelUtf8ToUtf16(entry.id);
+        CQelStringW id;
+        if (entry.external) {
+            id = part->AddExternalRelationship(type.c_str(), QelUtf8ToUtf16(entry.target).c_str(),
+                                               wanted.c_str());
+        } else {
+            const std::u16string key = QelUtf8ToUtf16(entry.partName);
+            OOXML::COOXMLPart* target = nullptr;
+            if (written) {
+                const auto found = written->find(key);
+                if (found != written->end()) target = found->second;
+            }
+            if (!target) {
+                std::string name = entry.partName;
+                if (name.empty() || package->GetPartUtf8(name)) {
+                    const size_t slash = entry.partName.rfind('/');
+                    const std::string folder =
+                        slash == std::string::npos ? std::string("/") : entry.partName.substr(0, slash + 1);
+                    std::string extension = KeptPartsExtensionOf(key);
+                    name = package->MakeUniquePartName(folder, KeptPartBase(key), "." + extension);
+                }
+                target = package->CreatePartUtf8(name, entry.contentType);
+                if (!target || FAILED(target->SetData(entry.bytes))) continue;
+                // Its own relationships lead to parts written for it (a
+                // fresh part: the old ids are free).
+                WriteRelations(target, entry.related, written);
+                if (written && !key.empty()) (*written)[key] = target;
+            }
+            id = part->AddRelationship(type.c_str(), target, wanted.c_str());
+        }
+        if (!id.IsEmpty() && id.Compare(wanted.c_str()) != 0)
+            renames.emplace_back(entry.id, QelUtf16ToUtf8(id.GetString()));
+    }
+    return renames;
 }

@@ -5,6 +5,7 @@
 
 #include "document/shapes/chart.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -12,7 +13,8 @@
 
 namespace OOXML {
 class COOXMLPart;
-}
+struct COOXMLRelationship;
+} // namespace OOXML
 
 // The relationships of a part with the parts they lead to (their bytes and
 // content types); relationships to parts that cannot be read are left out.
@@ -31,12 +33,40 @@ using WrittenKeptParts = std::map<std::u16string, OOXML::COOXMLPart*>;
 RelationshipRenames WriteRelatedParts(OOXML::COOXMLPart* part, const std::vector<ChartRelatedPart>& related,
                                       WrittenKeptParts* written = nullptr);
 
-// Renames relationship ids in the attribute values of a part's XML text
-// (each value at most once; an attribute whose name is skipName is left).
-void RenameRelationshipIds(std::string& xml, const RelationshipRenames& renames,
-                           const char* skipName = nullptr);
+// Renames relationship ids in a part's XML text: the values of attributes in
+// the namespace of relationship ids (under any prefix the text binds to it),
+// each at most once. Other attributes keep their values, even one that
+// looks like an id.
+void RenameRelationshipIds(std::string& xml, const RelationshipRenames& renames);
 // Renames the ids only in attributes of that name.
 void RenameRelationshipIdsIn(std::string& xml, const RelationshipRenames& renames, const char* name);
+
+// A relationship of a part kept with what it leads to: an external target,
+// or a part's name, content type and bytes with its own relationships kept
+// the same way. Parts that cannot be read are left out with their
+// relationship.
+struct KeptRelation
+{
+    std::string id;
+    std::string type;
+    std::string target; // an external relationship's target
+    bool external = false;
+    std::string partName; // the part's name in the file read
+    std::string contentType;
+    std::string bytes;
+    std::vector<KeptRelation> related;
+};
+
+// The relationships of a part that wanted answers true for, with their parts
+// (followed to a depth of 8).
+std::vector<KeptRelation> KeepRelations(OOXML::COOXMLPart* part,
+                                        const std::function<bool(const OOXML::COOXMLRelationship&)>& wanted);
+// Relates the kept parts from the part again, under their old ids where those
+// are free: each part under its old name where that is free (else a new name
+// in its folder), written once per save through written. Answers the ids that
+// changed.
+RelationshipRenames WriteRelations(OOXML::COOXMLPart* part, const std::vector<KeptRelation>& kept,
+                                   WrittenKeptParts* written = nullptr);
 
 // The folder of the main part's content ("/ppt/") of a part of the package.
 std::string ContentFolderOf(const OOXML::COOXMLPart* part);

@@ -1,4 +1,5 @@
 #include "formats/ooxml/drawingml/nvdrawingprops.h"
+#include "formats/ooxml/drawingml/shape/keptelements.h"
 
 #include "document/shapes/hyperlinkactions.h"
 #include "document/shapes/hyperlinkinfo.h"
@@ -14,6 +15,8 @@
 
 #include <string>
 
+using Qel::Shape::OOXml::KeptElements;
+using Qel::Shape::OOXml::WriteKeptElements;
 namespace El = OOXML::El;
 namespace At = OOXML::At;
 
@@ -193,6 +196,10 @@ int CZORD_NonVisualDrawingProps::ImportProperties()
     m_target.SetHidden(e->GetBool(At::hidden) != FALSE);
     const int result = Import();
     if (!result) RaiseStatus(PartLoadPartFailed);
+    // The extensions (creation ids ...) go out as they came.
+    auto kept = std::make_unique<KeptElements>();
+    kept->KeepChildren(e, {El::a_extLst});
+    m_target.SetKeptMarkup(KeptElements::Join(m_target.GetKeptMarkup(), std::move(kept), e->GetPart()));
     return result;
 }
 
@@ -226,6 +233,7 @@ void ExportNonVisualDrawingProps(IZorShape& shape, OOXMLElement* cNvPr, CPartBas
     cNvPr->SetBool(At::hidden, shape.IsHidden());
     if (const HyperlinkInfo* link = shape.GetHyperlink())
         if (OOXMLElement* click = cNvPr->SetChild(El::a_hlinkClick)) ExportHyperlink(*link, part, click);
+    WriteKeptElements(shape.GetKeptMarkup(), cNvPr);
 }
 
 void CZOR_ApplicationNonVisualDrawingProps::RegisterHandlers()
@@ -250,6 +258,12 @@ int CZOR_ApplicationNonVisualDrawingProps::ImportProperties()
     if (IZorShape* target = Target()) target->SetUserDrawn(e->GetBool(At::userDrawn) ? 1 : 0);
     const int result = Import();
     if (!result) RaiseStatus(PartLoadPartFailed);
+    // Custom data (with the tags it names) and extensions go out as they came.
+    if (IZorShape* target = Target()) {
+        auto kept = std::make_unique<KeptElements>();
+        kept->KeepChildren(e, {El::p_custDataLst, El::p_extLst});
+        target->SetKeptMarkup(KeptElements::Join(target->GetKeptMarkup(), std::move(kept), e->GetPart()));
+    }
     return result;
 }
 
@@ -311,5 +325,6 @@ int ExportApplicationNonVisualDrawingProps(IZorShape& shape, OOXMLElement* nvPr,
     const HyperlinkInfo* link = shape.GetHyperlink();
     const IZorHyperlinkAction* action = link ? link->GetAction() : nullptr;
     if (action && action->GetKind() == kHyperlinkActionMedia) WriteMedia(*action, nvPr, part);
+    WriteKeptElements(shape.GetKeptMarkup(), nvPr);
     return 1;
 }

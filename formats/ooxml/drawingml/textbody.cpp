@@ -13,6 +13,7 @@
 #include "document/textservices.h"
 #include "formats/ooxml/base/elementreaders.h"
 #include "formats/ooxml/base/partbase.h"
+#include "formats/ooxml/drawingml/shape/keptelements.h"
 #include "formats/ooxml/drawingml/shape/shapeloader.h"
 #include "formats/ooxml/drawingml/textattributes.h"
 #include "formats/ooxml/drawingml/textwarp.h"
@@ -84,18 +85,25 @@ int CZORD_TextBodyProperties::ImportProperties()
     const CQelParameterSet& attributes = m_target.GetAttributes();
     if (source && attributes.Get()) {
         LONG rotation = 0;
-        if (source->GetInt(At::rot, &rotation))
+        if (source->GetInt(At::rot, &rotation)) {
             ParamSetInt(attributes, DocBodyKey::Rot, rotation / kAngleUnitsPerDegree, PARAM_LONG);
+            ParamSetInt(attributes, DocBodyKey::RotAsRead, rotation, PARAM_LONG);
+        }
         ReadAttributes(source, attributes, kBodyAttributes);
         ULONG columns = 0;
         if (source->GetUInt(At::numCol, &columns) && columns >= 1 && columns <= kMaxColumns)
             ParamSetInt(attributes, DocBodyKey::NumCol, LONG(columns), PARAM_UINT16);
+        // Written back only when the file gave it.
         BOOL upright = FALSE;
-        source->GetBool(At::upright, &upright);
-        ParamSetInt(attributes, DocBodyKey::Upright, upright ? 1 : 0, PARAM_UINT8);
+        if (source->GetBool(At::upright, &upright))
+            ParamSetInt(attributes, DocBodyKey::Upright, upright ? 1 : 0, PARAM_UINT8);
     }
     const int result = Import();
     if (!result) RaiseStatus(PartLoadPartFailed);
+    // The text's 3-D settings and the extensions go out as they came.
+    auto kept = std::make_unique<Qel::Shape::OOXml::KeptElements>();
+    kept->KeepChildren(source, {El::a_scene3d, El::a_sp3d, El::a_extLst});
+    m_target.SetKeptMarkup(Qel::Shape::OOXml::KeptElements::Share(std::move(kept)));
     return result;
 }
 
@@ -144,8 +152,14 @@ void CZORD_TextBodyProperties_Export::Export()
 {
     if (!m_target) return;
     const CQelParameterSet& attributes = m_source.GetAttributes();
-    if (HasAttributeKey(attributes, DocBodyKey::Rot))
-        m_target->SetInt(At::rot, ParamGetInt(attributes, DocBodyKey::Rot) * kAngleUnitsPerDegree);
+    if (HasAttributeKey(attributes, DocBodyKey::Rot)) {
+        // The file's own value while the rotation is still the one it gave.
+        const LONG degrees = ParamGetInt(attributes, DocBodyKey::Rot);
+        const LONG read = ParamGetInt(attributes, DocBodyKey::RotAsRead);
+        const bool asRead =
+            HasAttributeKey(attributes, DocBodyKey::RotAsRead) && read / kAngleUnitsPerDegree == degrees;
+        m_target->SetInt(At::rot, asRead ? read : degrees * kAngleUnitsPerDegree);
+    }
     WriteAttributes(attributes, m_target, kBodyAttributes);
     if (HasAttributeKey(attributes, DocBodyKey::NumCol))
         m_target->SetUInt(At::numCol, ULONG(ParamGetInt(attributes, DocBodyKey::NumCol)));
@@ -176,6 +190,7 @@ void CZORD_TextBodyProperties_Export::Export()
     if (const int32_t* depth = m_source.GetFlatTextDepth().Get())
         if (OOXMLElement* element = m_target->SetChild(El::a_flatTx))
             element->SetLong(At::z, LONGLONG(*depth));
+    Qel::Shape::OOXml::WriteKeptElements(m_source.GetKeptMarkup(), m_target);
 }
 
 // ---- CZORD_TextParagraph ----
@@ -497,8 +512,11 @@ bool ReadShapeText(const OOXMLElement* element, IZorShape& shape, CPartBase* par
     CZorTextObject* text = CreatePageText(shape, *page);
     if (!text) return false;
     if (CZorTextString* string = text->GetString(); string && string->Begin() != string->End()) {
+        // The template's face is not the shape's: the text names no face of
+        // its own (face set 0 is the first set made under the key, whichever
+        // that is, not "no face").
         CZorTextFont font = string->Begin()->GetRunFormat().GetFont();
-        font.SetFaceIndex(0);
+        font.Remove(ZorFontKey::FaceIndex);
         string->Begin()->SetFontWithMask(font, 0xFFFF);
     }
     const Qel::Shape::Theme* theme = page->GetTheme().Get();
@@ -509,11 +527,16 @@ bool ReadShapeText(const OOXMLElement* element, IZorShape& shape, CPartBase* par
     return true;
 }
 
-bool ReadDiagramShapeText(const OOXMLElement* element, IZorShape& shape, CPartBase* part)
+bool ReadDiagramShapeText(const OOXMLElement* element, IZorShape& shape, CPartBase* part, int turn)
 {
     const OOXMLElement* source = FindTextBody(element);
     if (!source) return true;
     std::unique_ptr<DocTextBody> body = ImportShapeTextBody(source, shape, part);
+    if (auto* properties = dynamic_cast<CZorDocTextBodyProperties*>(body->GetBodyProperties());
+        properties && turn % 360 != 0) {
+        const int own = int(ParamGetInt(properties->GetAttributes(), DocBodyKey::Rot));
+        properties->SetRotation(((own + turn) % 360 + 360) % 360);
+    }
     bool hasRun = false;
     for (const SharePtr<DocTextParagraph>& paragraph : body->GetParagraphs())
         if (paragraph.Get() && !paragraph->GetRuns().empty()) hasRun = true;

@@ -147,9 +147,10 @@ void RegisterTextElementWriters();
 bool ReadShapeText(const OOXMLElement* element, IZorShape& shape, CPartBase* part);
 // The text of a diagram shape (dsp:txBody, or the a:txBody of an a:txSp):
 // as ReadShapeText, but a body without runs gives no text at all, and a
-// shape without a text body keeps none. False when the part has no page for
+// shape without a text body keeps none; the text turns by the body's own
+// rotation and the given turn (degrees). False when the part has no page for
 // a body with text.
-bool ReadDiagramShapeText(const OOXMLElement* element, IZorShape& shape, CPartBase* part);
+bool ReadDiagramShapeText(const OOXMLElement* element, IZorShape& shape, CPartBase* part, int turn = 0);
 // The shape's text body (brought up to date with its text) as p:txBody of
 // the element; nothing for a shape without text.
 bool WriteShapeText(IZorShape& shape, OOXMLElement* element, const DrawingTextExportContext& context);

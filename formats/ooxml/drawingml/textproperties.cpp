@@ -7,6 +7,7 @@
 #include "formats/ooxml/drawingml/shape/drawingeffect.h"
 #include "formats/ooxml/drawingml/shape/drawingfill.h"
 #include "formats/ooxml/drawingml/shape/drawingline.h"
+#include "formats/ooxml/drawingml/shape/keptelements.h"
 #include "formats/ooxml/drawingml/textattributes.h"
 #include "ooxml/ooxmlids.h"
 #include "shape/core/guidtext.h"
@@ -41,8 +42,8 @@ constexpr AttrRule kParagraphAttributes[] = {
     {DocParaKey::HangingPunct, At::hangingPunct, AttrKind::Bool},
 };
 
-// The run attributes stored only when present (dirty, err, smtClean and
-// smtId are always stored, see ReadRunAttributes).
+// The run attributes, each stored only when present: what a file did not
+// say is not written back either.
 constexpr AttrRule kRunAttributes[] = {
     {DocRunKey::Kumimoji, At::kumimoji, AttrKind::Bool},
     {DocRunKey::Lang, At::lang, AttrKind::Text},
@@ -68,11 +69,6 @@ constexpr AttrRule kRunAttributes[] = {
 void ReadRunAttributes(const OOXMLElement* element, const CQelParameterSet& set)
 {
     if (!set.Get()) return;
-    // The proofing state is always kept, with the standard's defaults.
-    ParamSetInt(set, DocRunKey::Dirty, 1, PARAM_UINT8);
-    ParamSetInt(set, DocRunKey::Err, 0, PARAM_UINT8);
-    ParamSetInt(set, DocRunKey::SmtClean, 1, PARAM_UINT8);
-    ParamSetInt(set, DocRunKey::SmtId, 0, PARAM_ULONG);
     ReadAttributes(element, set, kRunAttributes);
 }
 
@@ -124,6 +120,25 @@ void CZORD_TextListStyle_Export::Export()
     }
 }
 
+// ---- Faces ----
+
+void ReadTextFaceDetails(const OOXMLElement* element, TextFace& face)
+{
+    CQelStringW panose;
+    if (element->GetString(At::panose, &panose)) face.panose = panose;
+    LONG value = 0;
+    if (element->GetInt(At::pitchFamily, &value)) face.pitchFamily = int16_t(value);
+    if (element->GetInt(At::charset, &value)) face.charset = int16_t(value);
+}
+
+void WriteTextFace(const TextFace& face, OOXMLElement* element)
+{
+    element->SetString(At::typeface, face.typeface.GetString());
+    if (!face.panose.IsEmpty()) element->SetString(At::panose, face.panose.GetString());
+    if (face.pitchFamily >= 0) element->SetInt(At::pitchFamily, face.pitchFamily);
+    if (face.charset >= 0) element->SetInt(At::charset, face.charset);
+}
+
 // ---- CZORD_TextParagraphProperties ----
 
 CZORD_TextParagraphProperties::CZORD_TextParagraphProperties(OOXMLElement* source, CPartBase* part,
@@ -154,6 +169,10 @@ int CZORD_TextParagraphProperties::ImportProperties()
     ReadAttributes(GetSource(), m_target.GetAttributes(), kParagraphAttributes);
     const int result = Import();
     if (m_bullet) m_target.SetBullet(std::move(m_bullet));
+    // Bullets that follow the text and extensions go out as they came.
+    auto kept = std::make_unique<KeptElements>();
+    kept->KeepChildren(GetSource(), {El::a_buClrTx, El::a_buSzTx, El::a_buFontTx, El::a_extLst});
+    m_target.SetKeptMarkup(KeptElements::Share(std::move(kept)));
     return result;
 }
 
@@ -201,6 +220,7 @@ int CZORD_TextParagraphProperties::ReadBulletFont(OOXMLElement* child)
     if (!child->GetString(At::typeface, &typeface)) return 1;
     auto face = std::make_unique<TextFace>();
     face->typeface = typeface;
+    ReadTextFaceDetails(child, *face);
     m_target.SetBulletFace(std::move(face));
     return 1;
 }
@@ -286,8 +306,7 @@ void CZORD_TextParagraphProperties_Export::Export()
         if (OOXMLElement* element = m_target->SetChild(size->kind == 1 ? El::a_buSzPts : El::a_buSzPct))
             element->SetInt(At::val, size->value);
     if (const TextFace* face = m_source.GetBulletFace().Get())
-        if (OOXMLElement* element = m_target->SetChild(El::a_buFont))
-            element->SetString(At::typeface, face->typeface.GetString());
+        if (OOXMLElement* element = m_target->SetChild(El::a_buFont)) WriteTextFace(*face, element);
     if (const TextBullet* bullet = m_source.GetBullet().Get()) {
         switch (bullet->kind) {
         case TextBullet::kNone:
@@ -320,6 +339,7 @@ void CZORD_TextParagraphProperties_Export::Export()
     if (const DocTextRunProperties* run = m_source.GetDefaultRunProperties().Get())
         if (OOXMLElement* element = m_target->SetChild(El::a_defRPr))
             CZORD_TextCharacterProperties_Export(*run, m_context, element).Export();
+    WriteKeptElements(m_source.GetKeptMarkup(), m_target);
 }
 
 // ---- Spacing and tab stops ----
@@ -395,6 +415,15 @@ int CZORD_TextCharacterProperties::ImportProperties()
     ReadRunAttributes(GetSource(), m_target.GetAttributes());
     const int result = Import();
     if (!result) RaiseStatus(PartLoadPartFailed);
+    // What no member holds goes out as it came: no fill, an effect graph,
+    // underlines that follow the text, an empty effect list, extensions.
+    auto kept = std::make_unique<KeptElements>();
+    kept->KeepChildren(GetSource(),
+                       {El::a_noFill, El::a_effectDag, El::a_uLnTx, El::a_uFillTx, El::a_extLst});
+    if (const OOXMLElement* effects = GetSource()->GetFirstChild(El::a_effectLst);
+        effects && effects->GetChildCount() == 0)
+        kept->KeepChild(effects);
+    m_target.SetKeptMarkup(KeptElements::Share(std::move(kept)));
     if (m_target.GetEffects().count(EffectType::OuterShadow)) m_target.SetEmbossed(0);
     return result;
 }
@@ -445,6 +474,7 @@ int CZORD_TextCharacterProperties::ReadFace(OOXMLElement* child)
     auto face = std::make_unique<TextFace>();
     CQelStringW typeface;
     if (child->GetString(At::typeface, &typeface)) face->typeface = typeface;
+    ReadTextFaceDetails(child, *face);
     DocTextRunProperties::FaceSlot slot = DocTextRunProperties::kLatin;
     switch (child->GetType()) {
     case El::a_ea:
@@ -506,11 +536,7 @@ void CZORD_TextCharacterProperties_Export::Export()
         if (!face) continue;
         OOXMLElement* element = m_target->SetChild(entry.element);
         if (!element) continue;
-        element->SetString(At::typeface, face->typeface.GetString());
-        // A PANOSE value is never read; one set by the program has no text
-        // form here, so none is written.
-        element->SetInt(At::pitchFamily, face->pitchFamily);
-        element->SetInt(At::charset, face->charset);
+        WriteTextFace(*face, element);
     }
     const auto link = [this](const IZorTextLinkRecord* record, DWORD type) {
         const HyperlinkInfo* info = HyperlinkOfTextLink(record);
@@ -519,6 +545,7 @@ void CZORD_TextCharacterProperties_Export::Export()
     };
     link(m_source.GetClickLink().Get(), El::a_hlinkClick);
     link(m_source.GetHoverLink().Get(), El::a_hlinkMouseOver);
+    WriteKeptElements(m_source.GetKeptMarkup(), m_target);
 }
 
 // ---- Runs ----

@@ -19,6 +19,7 @@ class DocTextParagraphProperties;
 class DocTextRunProperties;
 class IZorDocTextRun;
 class TabStopList;
+struct TextFace;
 struct TextSpacing;
 class TextBullet;
 using OOXMLElement = OOXML::CSDObject;
@@ -35,6 +36,14 @@ struct DrawingTextExportContext
     CPartBase* part = nullptr;
     Qel::Shape::OOXml::PictureExportContext* pictures = nullptr;
 };
+
+// ---- Faces ----
+
+// The PANOSE value, pitch family and character set of a face element
+// (a:latin, a:buFont ...), where it gives them.
+void ReadTextFaceDetails(const OOXMLElement* element, TextFace& face);
+// The typeface and the details the face has.
+void WriteTextFace(const TextFace& face, OOXMLElement* element);
 
 // ---- List styles and paragraph properties ----
 

@@ -31,6 +31,8 @@
 #include "shape/style/theme.h"
 #include "shape/style/themeoverride.h"
 
+#include <initializer_list>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,6 +84,64 @@ bool EnoughSpaceFor(const WCHAR* path, MediaExportContext& media)
     ULONGLONG total = 0;
     if (!QelGetDiskFreeSpaceEx(folder, &available, &total)) return true;
     return available >= needed;
+}
+
+// The relationship ids the XML of a part names (r:id, r:embed ...).
+void CollectNamedIds(const CSDObject* e, std::set<std::string>& ids)
+{
+    static const std::string kRelationships =
+        "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    for (const CSDObject::AttributeText& a : e->GetAttributeTexts())
+        if (a.ns == kRelationships) ids.insert(a.value);
+    for (const CSDObject* child : e->GetChildList())
+        CollectNamedIds(child, ids);
+}
+
+// Copies the relationships of from (a part of another package) that the
+// export does not write and its XML does not name, with the parts they lead
+// to, onto to.
+void CopyUnreadRelationships(COOXMLPart* from, COOXMLPart* to, std::initializer_list<int> written)
+{
+    if (!from || !to) return;
+    std::set<std::string> named;
+    if (!from->IsRootPart())
+        if (const CSDObject* root = from->GetRootElement()) CollectNamedIds(root, named);
+    COOXMLPackage* package = to->GetPackage();
+    const int count = from->GetRelationshipCount();
+    for (int i = 0; i < count; ++i) {
+        COOXMLRelationship rel;
+        if (!from->GetRelationshipAt(i, &rel) || named.count(QelUtf16ToUtf8(rel.id.GetString()))) continue;
+        bool ours = false;
+        for (int type : written)
+            if (rel.type.Compare(OOXMLUtil::GetRelationshipType(type)) == 0) ours = true;
+        if (ours) continue;
+        if (rel.targetMode == OOXML_TARGETMODE_EXTERNAL) {
+            to->AddExternalRelationship(rel.type.GetString(), rel.target.GetString(), rel.id.GetString());
+            continue;
+        }
+        COOXMLPart* source = from->GetPartByID(rel.id.GetString());
+        std::string bytes;
+        // A part that cannot be read is left out with its relationship.
+        if (!source || FAILED(source->ReadData(bytes))) continue;
+        std::string name = source->GetNameUtf8();
+        if (package->GetPartUtf8(name)) {
+            const size_t slash = name.rfind('/');
+            const std::string file = name.substr(slash + 1);
+            const size_t dot = file.rfind('.');
+            std::string base = dot == std::string::npos ? file : file.substr(0, dot);
+            while (!base.empty() && base.back() >= '0' && base.back() <= '9')
+                base.pop_back();
+            name = package->MakeUniquePartName(name.substr(0, slash + 1), base,
+                                               dot == std::string::npos ? "" : file.substr(dot));
+        }
+        COOXMLPart* copy = package->CreatePartUtf8(name, source->GetContentTypeUtf8());
+        if (!copy) continue;
+        if (!copy->AdoptContent(source)) {
+            package->DeletePart(copy);
+            continue;
+        }
+        to->AddRelationship(rel.type.GetString(), copy, rel.id.GetString());
+    }
 }
 
 } // namespace
@@ -187,6 +247,7 @@ bool COOXMLFilter_Export::RunSteps(bool full)
         ok = ExportDocumentProperties() && ok;
         Progress(85);
         ExportThumbnail();
+        CopyUnreadParts();
         Progress(85);
     }
     return ok;
@@ -311,6 +372,7 @@ bool COOXMLFilter_Export::ExportSlideMasters()
         }
         ok = part.Save(RootOf(masterPart), *this, GetDocument()) != 0 && ok;
         m_presentationPart->writtenMasters.push_back(masterPart);
+        m_presentationPart->writtenMasterPages.push_back(master.Get());
         Flush(masterPart);
         Progress(20 + 20 * (i + 1) / n);
     }
@@ -344,9 +406,10 @@ bool COOXMLFilter_Export::ExportSlideLayout(COOXMLPart* layoutPart, const ShareP
 bool COOXMLFilter_Export::ExportOwnTheme(COOXMLPart* masterPart, const SharePtr<Qel::Shape::Theme>& theme)
 {
     if (!theme.Get()) return true;
-    COOXMLPart* themePart = CreatePart(masterPart, OOX_RELATIONSHIP_THEME, OOX_CONTENTTYPE_THEME);
-    m_themeRoots.emplace(theme.Get(), themePart);
-    return ExportTheme(themePart, *theme);
+    // A theme the file shared with another master stays one part.
+    bool created = false;
+    COOXMLPart* themePart = ThemePartFor(masterPart, theme, &created);
+    return !created || ExportTheme(themePart, *theme);
 }
 
 bool COOXMLFilter_Export::ExportNotesMasters()
@@ -465,6 +528,7 @@ bool COOXMLFilter_Export::ExportSlides()
         }
         if (part->GetLoadStatus() >= PartLoadPartFailed) ok = false;
         m_presentationPart->writtenSlides.push_back(slidePart);
+        m_presentationPart->writtenSlidePages.push_back(slide.Get());
         Flush(slidePart);
         Progress(50 + 20 * (i + 1) / n);
     }
@@ -556,6 +620,27 @@ bool COOXMLFilter_Export::ExportDocumentProperties()
     ok = coreRoot && core.Save(coreRoot, *this, GetDocument(), *summary) != 0 && ok;
     Flush(coreRoot ? coreRoot->GetPart() : nullptr);
     return ok;
+}
+
+void COOXMLFilter_Export::CopyUnreadParts()
+{
+    // The source is the package the document was read from (or last saved to).
+    const auto* loader = dynamic_cast<const CPartDelayLoader*>(GetDocument()->GetPartLoader());
+    COOXMLFilterBase* source = loader && loader->GetPassThrough() == 1 ? loader->GetFilter() : nullptr;
+    CRURIRUvizeviv* from = source && source != this ? source->GetPackageDocument() : nullptr;
+    CRURIRUvizeviv* to = GetPackageDocument();
+    if (!from || !to || !from->GetMainPart()) return;
+    // What the export writes itself: the document properties and thumbnail,
+    // and the parts of the presentation.
+    CopyUnreadRelationships(from->GetRootPart(), to->GetRootPart(),
+                            {OOX_RELATIONSHIP_OFFICEDOCUMENT, OOX_RELATIONSHIP_EXTENDEDPROPERTIES,
+                             OOX_RELATIONSHIP_COREPROPERTIES, OOX_RELATIONSHIP_THUMBNAIL,
+                             OOX_RELATIONSHIP_DIGITALSIGNATUREORIGIN});
+    CopyUnreadRelationships(
+        from->GetMainPart(), to->GetMainPart(),
+        {OOX_RELATIONSHIP_SLIDE, OOX_RELATIONSHIP_SLIDEMASTER, OOX_RELATIONSHIP_NOTESMASTER,
+         OOX_RELATIONSHIP_HANDOUTMASTER, OOX_RELATIONSHIP_COMMENTAUTHORS, OOX_RELATIONSHIP_PRESPROPS,
+         OOX_RELATIONSHIP_VIEWPROPS, OOX_RELATIONSHIP_THEME, OOX_RELATIONSHIP_TABLESTYLES});
 }
 
 bool COOXMLFilter_Export::ExportThumbnail()

@@ -94,6 +94,10 @@ private:
     bool ExportPresentation();
     bool ExportDocumentProperties();
     bool ExportThumbnail();
+    // The parts the document's source package relates from its root and its
+    // main part that no model holds (printer settings, custom properties,
+    // custom XML data ...) are copied with their relationships.
+    void CopyUnreadParts();
     // The theme part of a master: one per theme object.
     OOXML::COOXMLPart* ThemePartFor(OOXML::COOXMLPart* from,
                                     const Qel::Memory::SharePtr<Qel::Shape::Theme>& theme, bool* created);

@@ -133,6 +133,7 @@ bool COOXMLFilter_Import::ImportPresentation(CSDObject* main)
         auto slidePart = std::make_shared<CSlidePart>();
         slidePart->CreatePage(GetDocument());
         slidePart->SetPackagePart(slidePackagePart);
+        if (slidePart->GetPageRef().Get()) slidePart->GetPageRef()->listId = entry.id;
         const CQelStringW name = slidePackagePart->GetName();
         m_slidePages.RegisterIfAbsent(name, slidePart->GetPageRef());
         m_slideParts.RegisterIfAbsent(name, slidePart);
@@ -228,6 +229,7 @@ bool ImportMasterLayouts(CSlideMasterPart& master, COOXMLFilterBase& filter,
         layoutPart->slidePages = slidePages;
         const bool read =
             layoutPart->Load(filter, filter.GetDocument(), master.GetPageRef().Get(), layoutPackagePart) != 0;
+        if (layoutPart->GetPageRef().Get()) layoutPart->GetPageRef()->listId = entry.id;
         if (layoutPackagePart) {
             if (layoutPages)
                 layoutPages->RegisterIfAbsent(layoutPackagePart->GetName(), layoutPart->GetPageRef());
@@ -248,14 +250,17 @@ bool COOXMLFilter_Import::ImportSlideMasters()
     if (!m_presentationPart) return false;
     const std::vector<PresentationListEntry>& masters = m_presentationPart->SlideMasterIds();
     const int n = static_cast<int>(masters.size());
-    bool result = false;
+    // Every master must come in: one that fails fails the import, wherever
+    // it stands in the list.
+    bool result = n > 0;
     for (int i = 0; i < n; ++i) {
         COOXMLPart* packagePart = m_presentationPart->PartOfEntry(masters[static_cast<size_t>(i)]);
         CSDObject* element = packagePart ? packagePart->GetRootElement() : nullptr;
         CSlideMasterPart part;
         part.slidePages = &m_slidePages;
         const SharePtr<Qel::Shape::Theme> theme = ImportMasterTheme(element);
-        result = part.Load(element, *this, GetDocument(), theme) != 0;
+        if (!part.Load(element, *this, GetDocument(), theme)) result = false;
+        if (part.GetPageRef().Get()) part.GetPageRef()->listId = masters[static_cast<size_t>(i)].id;
         if (IsStopped()) return false;
         if (!ImportMasterLayouts(part, *this, &m_layoutPages, m_layoutParts, &m_slidePages)) return false;
         Progress(30 + 20 * (i + 1) / n);
@@ -270,16 +275,22 @@ bool COOXMLFilter_Import::ImportNotesMasters()
     const int n = static_cast<int>(masters.size());
     bool result = true;
     for (int i = 0; i < n; ++i) {
-        COOXMLPart* packagePart = m_presentationPart->PartOfEntry(masters[static_cast<size_t>(i)]);
-        CSDObject* element = packagePart ? packagePart->GetRootElement() : nullptr;
-        CNotesMasterPart part;
-        const SharePtr<Qel::Shape::Theme> theme = ImportMasterTheme(element);
-        result = part.Load(element, *this, GetDocument(), theme);
-        if (part.GetPageRef().Get() && packagePart)
-            m_notesMasterPages.RegisterIfAbsent(packagePart->GetName(), part.GetPageRef());
+        if (!ImportNotesMasterPart(m_presentationPart->PartOfEntry(masters[static_cast<size_t>(i)])))
+            result = false;
         Progress(50 + 5 * (i + 1) / n);
     }
     return result;
+}
+
+bool COOXMLFilter_Import::ImportNotesMasterPart(COOXMLPart* packagePart)
+{
+    CSDObject* element = packagePart ? packagePart->GetRootElement() : nullptr;
+    CNotesMasterPart part;
+    const SharePtr<Qel::Shape::Theme> theme = ImportMasterTheme(element);
+    const bool read = part.Load(element, *this, GetDocument(), theme) != 0;
+    if (part.GetPageRef().Get() && packagePart)
+        m_notesMasterPages.RegisterIfAbsent(packagePart->GetName(), part.GetPageRef());
+    return read;
 }
 
 bool COOXMLFilter_Import::ImportHandoutMasters()
@@ -293,7 +304,7 @@ bool COOXMLFilter_Import::ImportHandoutMasters()
         CSDObject* element = packagePart ? packagePart->GetRootElement() : nullptr;
         CHandoutMasterPart part;
         const SharePtr<Qel::Shape::Theme> theme = ImportMasterTheme(element);
-        result = part.Load(element, *this, GetDocument(), theme);
+        if (!part.Load(element, *this, GetDocument(), theme)) result = false;
         Progress(55 + 5 * (i + 1) / n);
     }
     return result;
@@ -375,7 +386,12 @@ bool COOXMLFilter_Import::ImportNotesSlide(const SharePtr<CZorSlidePage>& slide,
     }
     COOXMLPart* masterPart = notesPart->GetPartByRelationType(RelationshipType(OOX_RELATIONSHIP_NOTESMASTER));
     SharePtr<CZorNotesMaster> master;
-    if (!masterPart || !m_notesMasterPages.Find(masterPart->GetName(), master)) return false;
+    if (!masterPart) return false;
+    // A notes master the presentation does not list is read when its first
+    // notes slide needs it (and saved with them).
+    if (!m_notesMasterPages.Find(masterPart->GetName(), master) &&
+        (!ImportNotesMasterPart(masterPart) || !m_notesMasterPages.Find(masterPart->GetName(), master)))
+        return false;
     auto part = std::make_shared<CNotesSlidePart>();
     const int result = part->Load(*this, GetDocument(), notesPart, master.Get(), slide);
     part->slidePages = &m_slidePages;

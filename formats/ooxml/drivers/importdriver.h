@@ -73,6 +73,9 @@ private:
     bool ImportViewProperties();
     bool ImportSlideMasters();
     bool ImportNotesMasters();
+    // Reads one notes master part and registers its page; false when it
+    // could not be read.
+    bool ImportNotesMasterPart(OOXML::COOXMLPart* packagePart);
     bool ImportHandoutMasters();
     bool ImportSlides();
     bool ImportNotesSlide(const Qel::Memory::SharePtr<CZorSlidePage>& slide, OOXML::COOXMLPart* notesPart);

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CSlidePart;
+class CZorBaseSlide;
 class CZorSlidePage;
 class DocumentSummary;
 class PresentationModel;
@@ -52,6 +53,9 @@ public:
     std::vector<OOXML::COOXMLPart*> writtenNotesMasters;
     std::vector<OOXML::COOXMLPart*> writtenHandoutMasters;
     std::vector<OOXML::COOXMLPart*> writtenSlides;
+    // The pages of writtenMasters and writtenSlides, in the same order.
+    std::vector<const CZorBaseSlide*> writtenMasterPages;
+    std::vector<const CZorBaseSlide*> writtenSlidePages;
 
     // The custom show list the presentation reader found (null when none).
     OOXMLElement* customShowList = nullptr;

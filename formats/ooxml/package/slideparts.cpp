@@ -312,11 +312,16 @@ void CNotesSlidePart::RearmPending(COOXMLFilterBase& filter, OOXML::COOXMLPart* 
 
 namespace {
 
-int SavePage(CPartBase& part, COOXMLFilterBase& filter, CZorDocument* document, OOXMLElement* root,
-             int written)
+// The page's writer runs with the part knowing its document and filter:
+// writers reach the presentation through the part (the legacy drawing of an
+// object numbers its drawings there).
+template <class PartType, class Writer>
+int SavePage(PartType& part, COOXMLFilterBase& filter, CZorDocument* document, OOXMLElement* root,
+             const Writer& writer)
 {
     part.SetDocument(document);
     part.SetFilter(&filter);
+    const int written = root && writer ? writer(root, part) : 0;
     part.TakeNameFrom(root);
     if (!written) part.RaiseLoadStatus(PartLoadPartFailed);
     filter.MergePartStatus(part);
@@ -328,23 +333,20 @@ int SavePage(CPartBase& part, COOXMLFilterBase& filter, CZorDocument* document, 
 int CSlideMasterPart::Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document)
 {
     root = element;
-    const auto& writer = GetPartElementWriters().slideMaster;
-    return SavePage(*this, filter, document, element, element && writer ? writer(element, *this) : 0);
+    return SavePage(*this, filter, document, element, GetPartElementWriters().slideMaster);
 }
 
 int CSlideLayoutPart::Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document)
 {
     root = element;
-    const auto& writer = GetPartElementWriters().slideLayout;
-    return SavePage(*this, filter, document, element, element && writer ? writer(element, *this) : 0);
+    return SavePage(*this, filter, document, element, GetPartElementWriters().slideLayout);
 }
 
 int CSlidePart::Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document)
 {
     root = element;
     if (m_page.Get() && m_page->IsPending()) m_page->EnsureLoaded();
-    const auto& writer = GetPartElementWriters().slide;
-    return SavePage(*this, filter, document, element, element && writer ? writer(element, *this) : 0);
+    return SavePage(*this, filter, document, element, GetPartElementWriters().slide);
 }
 
 int CNotesSlidePart::Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorDocument* document)
@@ -355,6 +357,5 @@ int CNotesSlidePart::Save(OOXMLElement* element, COOXMLFilterBase& filter, CZorD
         element->SetBool(OOXML::At::showMasterSp, m_notes->ruzuMasterShapes ? TRUE : FALSE);
         element->SetBool(OOXML::At::showMasterPhAnim, m_notes->ruzuMasterAnimations ? TRUE : FALSE);
     }
-    const auto& writer = GetPartElementWriters().notesSlide;
-    return SavePage(*this, filter, document, element, element && writer ? writer(element, *this) : 0);
+    return SavePage(*this, filter, document, element, GetPartElementWriters().notesSlide);
 }

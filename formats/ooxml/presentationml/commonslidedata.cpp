@@ -3,6 +3,7 @@
 #include "document/baseslide.h"
 #include "formats/ooxml/drawingml/shape/drawingcolor.h"
 #include "formats/ooxml/drawingml/shapetree.h"
+#include "formats/ooxml/presentationml/keptpagemarkup.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/ooxmlutil.h"
@@ -94,6 +95,7 @@ int ImportCommonSlideData(OOXMLElement* element, CPartBase& part, CZorBaseSlide&
         part.RaiseLoadStatus(PartLoadPartFailed);
         return 1;
     }
+    KeepPageMarkup(element, page);
     // The legacy drawing (ink, pictures of objects) is read after the tree.
     const auto& reader = GetPartElementReaders().legacyDrawing;
     OOXML::COOXMLPart* packagePart = element->GetPart();
@@ -215,6 +217,7 @@ int ExportCommonSlideData(OOXMLElement* root, CPartBase& part, CZorBaseSlide& pa
     tree->SetChild(El::p_grpSpPr);
     const auto& writer = GetPartElementWriters().shapeTree;
     auto* slidePart = dynamic_cast<CCommonSlidePartBase*>(&part);
+    WritePageMarkup(element, page);
     if (!writer || !slidePart) return page.GetContent().GetForms().GetCount() == 0 ? 1 : 0;
     return writer(tree, *slidePart, page);
 }

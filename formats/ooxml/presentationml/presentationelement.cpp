@@ -3,8 +3,11 @@
 #include "document/baseslide.h"
 #include "document/document.h"
 #include "document/presentation.h"
+#include "document/slidelayout.h"
+#include "document/slidemaster.h"
 #include "document/slidepage.h"
 #include "document/textservices.h"
+#include "formats/ooxml/drawingml/shape/keptelements.h"
 #include "formats/ooxml/drawingml/shapetreeexport.h"
 #include "formats/ooxml/package/encryptioninfo.h"
 #include "formats/ooxml/package/presentationparts.h"
@@ -20,8 +23,10 @@
 #include "shape/form/form.h"
 #include "shape/style/style.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace El = OOXML::El;
@@ -384,7 +389,17 @@ int ImportPresentationElement(OOXMLElement* root, CPresentationPart& part)
     if (!part.GetPackagePart() && root->GetPart()) part.SetPackagePart(root->GetPart());
     ReadPresentationAttributes(root, *presentation);
     CZOR_Presentation importer(root, part);
-    return importer.Import();
+    const int result = importer.Import();
+    // Embedded fonts, custom data, smart tags, a photo album's settings and
+    // the extensions other than the licence marking (slide sections, guides
+    // ...) go out as they came, with the parts they name.
+    auto kept = std::make_unique<Qel::Shape::OOXml::KeptElements>();
+    kept->KeepChildren(root, {El::p_smartTags, El::p_embeddedFontLst, El::p_photoAlbum, El::p_custDataLst});
+    if (const OOXMLElement* list = root->GetFirstChild(El::p_extLst))
+        for (const OOXMLElement* extension : list->GetChildList())
+            if (extension->GetString(At::uri).Compare(kLicenceExtensionUri) != 0) kept->KeepChild(extension);
+    presentation->kept = Qel::Shape::OOXml::KeptElements::Share(std::move(kept), root->GetPart());
+    return result;
 }
 
 ULONG NextMasterOrLayoutId()
@@ -393,22 +408,77 @@ ULONG NextMasterOrLayoutId()
 }
 
 void ExportIdList(OOXMLElement* list, DWORD entryType, int relationshipType,
-                  const std::vector<OOXML::COOXMLPart*>& parts, ULONG firstSlideId)
+                  const std::vector<OOXML::COOXMLPart*>& parts, ULONG firstSlideId,
+                  const std::vector<ULONG>* ids)
 {
     if (!list) return;
     ULONG slideId = firstSlideId;
-    for (OOXML::COOXMLPart* part : parts) {
+    for (size_t i = 0; i < parts.size(); ++i) {
+        OOXML::COOXMLPart* part = parts[i];
         if (!part) continue;
         const CQelStringW id = RelationshipTo(list, relationshipType, part);
         if (id.IsEmpty()) continue;
         OOXMLElement* entry = list->AddChild(entryType);
         if (!entry) return;
-        if (entryType == El::p_sldMasterId || entryType == El::p_sldLayoutId)
+        if (ids && i < ids->size() && (*ids)[i] != 0)
+            entry->SetUInt(At::id, (*ids)[i]);
+        else if (entryType == El::p_sldMasterId || entryType == El::p_sldLayoutId)
             entry->SetUInt(At::id, NextMasterOrLayoutId());
         else if (entryType == El::p_sldId)
             entry->SetUInt(At::id, slideId++);
         entry->SetString(At::r_id, id.GetString());
     }
+}
+
+namespace {
+
+// Kept ids where they are in [low, high] and not taken before; the others
+// counted on from the highest id kept.
+std::vector<ULONG> PlanListIds(const std::vector<const CZorBaseSlide*>& pages, ULONG low, ULONG high)
+{
+    std::vector<ULONG> ids(pages.size(), 0);
+    std::set<ULONG> used;
+    ULONG highest = low - 1;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const ULONG id = pages[i] ? pages[i]->listId : 0;
+        if (id < low || id > high || !used.insert(id).second) continue;
+        ids[i] = id;
+        highest = std::max(highest, id);
+    }
+    for (ULONG& id : ids) {
+        if (id != 0) continue;
+        // Past the top of the range the first free id from the bottom.
+        ULONG next = highest < high ? highest + 1 : low;
+        while (used.count(next) && next < high)
+            ++next;
+        id = next;
+        used.insert(next);
+        highest = std::max(highest, next);
+    }
+    return ids;
+}
+
+} // namespace
+
+std::map<const CZorBaseSlide*, ULONG> MasterAndLayoutIds(PresentationModel& presentation)
+{
+    std::vector<const CZorBaseSlide*> pages;
+    for (const SharePtr<CZorSlideMaster>& master : presentation.GetMasters().GetItems()) {
+        if (!master.Get()) continue;
+        pages.push_back(master.Get());
+        for (const SharePtr<CZorSlideLayout>& layout : master->GetLayouts().GetItems())
+            if (layout.Get()) pages.push_back(layout.Get());
+    }
+    const std::vector<ULONG> ids = PlanListIds(pages, 0x80000000u, 0xFFFFFFFFu);
+    std::map<const CZorBaseSlide*, ULONG> plan;
+    for (size_t i = 0; i < pages.size(); ++i)
+        plan.emplace(pages[i], ids[i]);
+    return plan;
+}
+
+std::vector<ULONG> SlideListIds(const std::vector<const CZorBaseSlide*>& slides)
+{
+    return PlanListIds(slides, 256u, 0x7FFFFFFFu);
 }
 
 int ExportPresentationElement(OOXMLElement* root, CPresentationPart& part, bool themeForm)
@@ -418,9 +488,16 @@ int ExportPresentationElement(OOXMLElement* root, CPresentationPart& part, bool 
     if (!root || !presentation) return 0;
     int result = 1;
     PresElementWriteAttributes(root, *presentation);
-    if (!presentation->GetMasters().GetItems().empty())
+    if (!presentation->GetMasters().GetItems().empty()) {
+        const std::map<const CZorBaseSlide*, ULONG> plan = MasterAndLayoutIds(*presentation);
+        std::vector<ULONG> ids;
+        for (const CZorBaseSlide* page : part.writtenMasterPages) {
+            const auto found = plan.find(page);
+            ids.push_back(found != plan.end() ? found->second : 0);
+        }
         ExportIdList(root->SetChild(El::p_sldMasterIdLst), El::p_sldMasterId,
-                     OOXML::OOX_RELATIONSHIP_SLIDEMASTER, part.writtenMasters);
+                     OOXML::OOX_RELATIONSHIP_SLIDEMASTER, part.writtenMasters, 257, &ids);
+    }
     if (!themeForm) {
         if (!presentation->GetNotesMasters().GetItems().empty())
             ExportIdList(root->SetChild(El::p_notesMasterIdLst), El::p_notesMasterId,
@@ -428,9 +505,11 @@ int ExportPresentationElement(OOXMLElement* root, CPresentationPart& part, bool 
         if (!presentation->GetHandoutMasters().GetItems().empty())
             ExportIdList(root->SetChild(El::p_handoutMasterIdLst), El::p_handoutMasterId,
                          OOXML::OOX_RELATIONSHIP_HANDOUTMASTER, part.writtenHandoutMasters);
-        if (!presentation->GetSlides().GetItems().empty())
+        if (!presentation->GetSlides().GetItems().empty()) {
+            const std::vector<ULONG> ids = SlideListIds(part.writtenSlidePages);
             ExportIdList(root->SetChild(El::p_sldIdLst), El::p_sldId, OOXML::OOX_RELATIONSHIP_SLIDE,
-                         part.writtenSlides);
+                         part.writtenSlides, 257, &ids);
+        }
     }
     WriteSizes(root, *presentation);
     if (!themeForm) {
@@ -443,6 +522,14 @@ int ExportPresentationElement(OOXMLElement* root, CPresentationPart& part, bool 
     if (!themeForm) {
         if (!WriteModifyVerifier(root, *document)) result = 0;
         WriteLicenceMarking(root, *document);
+        Qel::Shape::OOXml::WriteKeptElements(presentation->kept, root);
+        if (presentation->kept) {
+            OOXMLElement* list = root->GetFirstChild(El::p_extLst);
+            const bool made = !list;
+            if (made) list = root->SetChild(El::p_extLst);
+            Qel::Shape::OOXml::WriteKeptElements(presentation->kept, list);
+            if (made && list && list->GetChildCount() == 0) root->RemoveChild(list);
+        }
     }
     return result;
 }

@@ -15,6 +15,7 @@
 #include "formats/ooxml/base/importhelper.h"
 #include "formats/ooxml/base/partbase.h"
 
+#include <map>
 #include <vector>
 
 class PresentationModel;
@@ -85,11 +86,22 @@ ULONG NextMasterOrLayoutId();
 
 // Writes an id list of the parts (in order) as children of the list
 // element: each entry with the relationship from the list's part to the
-// target (made when missing) and, for master and layout entries, the next
-// id of the counter above; slide entries are numbered from firstSlideId.
-// Null parts are passed over.
+// target (made when missing) and its id: ids[i] for the part i when ids are
+// given, else for master and layout entries the next id of the counter above
+// and for slide entries numbers from firstSlideId. Null parts are passed over.
 void ExportIdList(OOXMLElement* list, DWORD entryType, int relationshipType,
-                  const std::vector<OOXML::COOXMLPart*>& parts, ULONG firstSlideId = 257);
+                  const std::vector<OOXML::COOXMLPart*>& parts, ULONG firstSlideId = 257,
+                  const std::vector<ULONG>* ids = nullptr);
+
+// The ids slide masters and layouts are saved under: each page keeps the id
+// it was read with (CZorBaseSlide::listId) while that is a master or layout
+// id not taken by a page before it (masters in order, each followed by its
+// layouts); the others get the ids above every id kept, in that order. The
+// same presentation always gets the same ids.
+std::map<const CZorBaseSlide*, ULONG> MasterAndLayoutIds(PresentationModel& presentation);
+// The ids slides are saved under, in the order given, by the same rule for
+// slide ids (256 and up).
+std::vector<ULONG> SlideListIds(const std::vector<const CZorBaseSlide*>& slides);
 
 // Registers the presentation element, page backgrounds and (writer) the
 // shape tree export.

@@ -1,6 +1,8 @@
 #include "formats/ooxml/presentationml/slideroots.h"
 
+#include "document/document.h"
 #include "document/notesslide.h"
+#include "document/presentation.h"
 #include "document/shapes/userextension.h"
 #include "document/slidelayout.h"
 #include "document/slidemaster.h"
@@ -43,6 +45,12 @@ int ReadRootTiming(OOXMLElement* element, CPartBase* part, CZorBaseSlide& page)
     return 1;
 }
 
+// p:transition of a slide, a layout or a master: the page keeps it.
+int ReadRootTransition(OOXMLElement* element, CPartBase* part, CZorBaseSlide& page)
+{
+    return ReadThrough(GetPartElementReaders().transition, element, part, page);
+}
+
 // p:extLst of a slide root: the extensions are kept on the page as read.
 int KeepRootExtensions(OOXMLElement* element, CZorActiveSlide& page)
 {
@@ -69,7 +77,7 @@ void CZOR_SlideMaster::RegisterHandlers()
     AddBeforeHandler(El::p_txStyles, &CZOR_SlideMaster::ReadTextStyles);
     AddChildHandler(El::p_cSld, &CZOR_SlideMaster::ReadCommonSlideData);
     AddChildHandler(El::p_sldLayoutIdLst, &CZOR_SlideMaster::ReadLayoutIds);
-    AddChildHandler(El::p_transition, &CZOR_SlideMaster::IgnoreChild);
+    AddChildHandler(El::p_transition, &CZOR_SlideMaster::ReadTransition);
     AddChildHandler(El::p_timing, &CZOR_SlideMaster::ReadTiming);
     AddChildHandler(El::p_hf, &CZOR_SlideMaster::ReadHeaderFooter);
     AddChildHandler(El::p_extLst, &CZOR_SlideMaster::ReadExtensions);
@@ -177,7 +185,7 @@ void CZOR_SlideLayout::RegisterHandlers()
 {
     AddChildHandler(El::p_cSld, &CZOR_SlideLayout::ReadCommonSlideData);
     AddChildHandler(El::p_clrMapOvr, &CZOR_SlideLayout::ReadColorMapOverride);
-    AddChildHandler(El::p_transition, &CZOR_SlideLayout::IgnoreChild);
+    AddChildHandler(El::p_transition, &CZOR_SlideLayout::ReadTransition);
     AddChildHandler(El::p_timing, &CZOR_SlideLayout::ReadTiming);
     AddChildHandler(El::p_hf, &CZOR_SlideLayout::ReadHeaderFooter);
     AddChildHandler(El::p_extLst, &CZOR_SlideLayout::ReadExtensions);
@@ -258,7 +266,21 @@ int CZOR_Slide::ReadColorMapOverride(OOXMLElement* element)
 
 int CZOR_Slide::ReadTransition(OOXMLElement* element)
 {
-    if (ReadThrough(GetPartElementReaders().transition, element, GetPart(), m_page)) return 1;
+    if (ReadRootTransition(element, GetPart(), m_page)) return 1;
+    RaiseStatus(PartLoadPartFailed);
+    return 0;
+}
+
+int CZOR_SlideMaster::ReadTransition(OOXMLElement* element)
+{
+    if (ReadRootTransition(element, GetPart(), m_page)) return 1;
+    RaiseStatus(PartLoadPartFailed);
+    return 0;
+}
+
+int CZOR_SlideLayout::ReadTransition(OOXMLElement* element)
+{
+    if (ReadRootTransition(element, GetPart(), m_page)) return 1;
     RaiseStatus(PartLoadPartFailed);
     return 0;
 }
@@ -303,7 +325,7 @@ void CZOR_NotesSlide::RegisterHandlers()
 {
     AddChildHandler(El::p_cSld, &CZOR_NotesSlide::ReadCommonSlideData);
     AddChildHandler(El::p_clrMapOvr, &CZOR_NotesSlide::ReadColorMapOverride);
-    AddChildHandler(El::p_extLst, &CZOR_NotesSlide::IgnoreChild);
+    AddChildHandler(El::p_extLst, &CZOR_NotesSlide::ReadExtensions);
 }
 
 int CZOR_NotesSlide::ReadCommonSlideData(OOXMLElement* element)
@@ -314,6 +336,13 @@ int CZOR_NotesSlide::ReadCommonSlideData(OOXMLElement* element)
 int CZOR_NotesSlide::ReadColorMapOverride(OOXMLElement* element)
 {
     return ImportColorMapOverride(element, *GetPart(), m_page);
+}
+
+int CZOR_NotesSlide::ReadExtensions(OOXMLElement* element)
+{
+    if (auto* notes = dynamic_cast<CZorNotesSlide*>(&m_page))
+        notes->SetExtensionList(ImportUserExtensions(element ? element->GetParent() : nullptr));
+    return 1;
 }
 
 // ---- export
@@ -371,11 +400,21 @@ void ExportLayoutIds(OOXMLElement* root, CSlideMasterPart& part)
     std::vector<OOXML::COOXMLPart*> layouts;
     master->GetPartsByRelationType(OOXMLUtil::GetRelationshipType(OOXML::OOX_RELATIONSHIP_SLIDELAYOUT),
                                    layouts);
-    for (OOXML::COOXMLPart* layout : layouts) {
-        const CQelStringW id = master->GetRelationshipID(layout);
+    // The layout parts are the master's layouts in order (the export writes
+    // them so); each keeps the id it was read with where it can.
+    CZorSlideMaster* page = part.GetPageRef().Get();
+    if (!page) return;
+    PresentationModel* presentation = page->GetPresentation();
+    if (!presentation && part.GetDocument()) presentation = part.GetDocument()->GetPresentation();
+    const std::map<const CZorBaseSlide*, ULONG> plan =
+        presentation ? MasterAndLayoutIds(*presentation) : std::map<const CZorBaseSlide*, ULONG>();
+    const auto& pages = page->GetLayouts().GetItems();
+    for (size_t i = 0; i < layouts.size(); ++i) {
+        const CQelStringW id = master->GetRelationshipID(layouts[i]);
         OOXMLElement* entry = id.IsEmpty() ? nullptr : list->AddChild(El::p_sldLayoutId);
         if (!entry) continue;
-        entry->SetUInt(At::id, NextMasterOrLayoutId());
+        const auto found = i < pages.size() ? plan.find(pages[i].Get()) : plan.end();
+        entry->SetUInt(At::id, found != plan.end() ? found->second : NextMasterOrLayoutId());
         entry->SetString(At::r_id, id.GetString());
     }
 }
@@ -446,6 +485,8 @@ int ExportNotesSlide(OOXMLElement* root, CNotesSlidePart& part)
     if (!root || !page) return 0;
     const int result = ExportCommonSlideData(root, part, *page);
     ExportColorMapOverride(root, *page);
+    if (const auto* notes = dynamic_cast<const CZorNotesSlide*>(page))
+        ExportUserExtensions(notes->GetExtensionList(), root);
     return result;
 }
 

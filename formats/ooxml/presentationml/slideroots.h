@@ -31,6 +31,7 @@ private:
     int ReadCommonSlideData(OOXMLElement* element);
     int ReadLayoutIds(OOXMLElement* element);
     int ReadHeaderFooter(OOXMLElement* element);
+    int ReadTransition(OOXMLElement* element);
     int ReadTiming(OOXMLElement* element);
     int ReadExtensions(OOXMLElement* element);
 
@@ -65,6 +66,7 @@ private:
     int ReadCommonSlideData(OOXMLElement* element);
     int ReadColorMapOverride(OOXMLElement* element);
     int ReadHeaderFooter(OOXMLElement* element);
+    int ReadTransition(OOXMLElement* element);
     int ReadTiming(OOXMLElement* element);
     int ReadExtensions(OOXMLElement* element);
 
@@ -97,6 +99,8 @@ public:
 private:
     int ReadCommonSlideData(OOXMLElement* element);
     int ReadColorMapOverride(OOXMLElement* element);
+    // Kept on a notes slide as read.
+    int ReadExtensions(OOXMLElement* element);
 
     CZorBaseSlide& m_page;
 };

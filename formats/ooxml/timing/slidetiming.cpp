@@ -2,59 +2,25 @@
 
 #include "document/animationrecords.h"
 #include "document/baseslide.h"
-#include "formats/ooxml/base/animationinfo.h"
+#include "formats/ooxml/timing/effectnode.h"
+#include "formats/ooxml/timing/timingmodel.h"
+#include "formats/ooxml/timing/timingpage.h"
+#include "formats/ooxml/timing/timingvalues.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
 
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <set>
 
 namespace El = OOXML::El;
 namespace At = OOXML::At;
+using OOXML::CSDObject;
 
-namespace {
-
-// The event the timing import is filling in the part; null when none.
-Stsa::AnimationEvent* CurrentEvent(CPartBase* part)
-{
-    CAnimationInfo* info = part ? part->GetAnimationInfo() : nullptr;
-    return info ? info->currentEvent : nullptr;
-}
-
-// Imports the common data (p:cTn) of every time node of a list; 0 when one
-// of them fails, the others are read all the same.
-int ImportTimeNodeList(OOXMLElement* list, CPartBase* part)
-{
-    int result = 1;
-    for (OOXMLElement* node : list->GetChildList())
-        if (OOXMLElement* common = node->GetFirstChild(El::p_cTn)) {
-            CZOR_TLCommonTimeNodeData importer(common, part);
-            if (!importer.Import()) result = 0;
-        }
-    return result;
-}
-
-// A copy of the p:timing element a file gave.
-class KeptTiming final : public IZorKeptMarkup
-{
-public:
-    explicit KeptTiming(OOXMLElement* element) : m_element(element) {}
-    KeptTiming(const KeptTiming&) = delete;
-    KeptTiming& operator=(const KeptTiming&) = delete;
-    ~KeptTiming() override
-    {
-        if (m_element) m_element->Destroy();
-    }
-    std::unique_ptr<IZorKeptMarkup> Clone() const override
-    {
-        return std::make_unique<KeptTiming>(m_element ? m_element->Clone() : nullptr);
-    }
-    const OOXMLElement* Get() const { return m_element; }
-
-private:
-    OOXMLElement* m_element;
-};
+namespace SlideTimingImpl {
 
 void CollectFormIds(Qel::Shape::Form& form, std::set<ULONG>& ids)
 {
@@ -67,11 +33,11 @@ void CollectFormIds(Qel::Shape::Form& form, std::set<ULONG>& ids)
 }
 
 // Every shape the markup names (spid of targets and build entries) is on the page.
-bool TargetsPresent(const OOXMLElement& element, const std::set<ULONG>& ids)
+bool TargetsPresent(const CSDObject& element, const std::set<ULONG>& ids)
 {
     ULONG id = 0;
     if (element.GetUInt(At::spid, &id) && !ids.count(id)) return false;
-    for (const OOXMLElement* child : element.GetChildList())
+    for (const CSDObject* child : element.GetChildList())
         if (!TargetsPresent(*child, ids)) return false;
     return true;
 }
@@ -79,30 +45,65 @@ bool TargetsPresent(const OOXMLElement& element, const std::set<ULONG>& ids)
 // The kept p:timing as the root's child, when every shape it animates is
 // still on the page (a timing naming a deleted shape would make the file
 // invalid; without its targets it has nothing left to play).
-int WriteKeptTiming(OOXMLElement* root, CZorActiveSlide& slide)
+int WriteKeptTiming(CSDObject* root, CZorActiveSlide& slide)
 {
-    const auto* kept = dynamic_cast<const KeptTiming*>(slide.GetKeptTiming());
+    const auto* kept = dynamic_cast<const CKeptTimingMarkup*>(slide.GetKeptTiming());
     if (!kept || !kept->Get()) return 1;
     std::set<ULONG> ids;
     const Qel::Shape::Forms& forms = slide.GetContent().GetForms();
     for (int i = 0; i < forms.GetCount(); ++i)
         if (forms.GetAt(i).Get()) CollectFormIds(*forms.GetAt(i), ids);
     if (!TargetsPresent(*kept->Get(), ids)) return 1;
-    OOXMLElement* copy = kept->Get()->Clone();
+    CSDObject* copy = kept->Get()->Clone();
     if (!copy) return 0;
     if (root->AppendChild(copy)) return 1;
     copy->Destroy();
     return 0;
 }
 
-} // namespace
+int AddSaturated(int a, int b)
+{
+    const long long sum = static_cast<long long>(a) + b;
+    return sum > INT_MAX ? INT_MAX : sum < 0 ? 0 : static_cast<int>(sum);
+}
+
+} // namespace SlideTimingImpl
+
+CAnimationInfo* TimingInfo(CPartBase* part)
+{
+    return part ? part->GetAnimationInfo() : nullptr;
+}
+
+void ReportTimingFailure(CPartBase* part)
+{
+    if (!part) return;
+    if (CAnimationInfo* info = TimingInfo(part)) {
+        if (info->currentEvent) info->effectFailed = true;
+    }
+    part->RaiseLoadStatus(PartLoadTimingFailed);
+}
+
+// ---- kept markup
+
+CKeptTimingMarkup::~CKeptTimingMarkup()
+{
+    if (m_element) m_element->Destroy();
+}
+
+std::unique_ptr<IZorKeptMarkup> CKeptTimingMarkup::Clone() const
+{
+    return std::make_unique<CKeptTimingMarkup>(m_element ? m_element->Clone() : nullptr);
+}
 
 // ---- p:timing
 
-CZOR_SlideTiming::CZOR_SlideTiming(OOXMLElement* source, CPartBase* part, Stsa::AnimationTimeline& timeline)
-    : CSDImportHelper(source, part), m_timeline(timeline)
+CZOR_SlideTiming::CZOR_SlideTiming(CSDObject* source, CPartBase* part, Stsa::AnimationTimeline& timeline)
+    : CSDImportHelper(source, part)
 {
-    if (CAnimationInfo* info = part ? part->GetAnimationInfo() : nullptr) info->currentEvent = nullptr;
+    if (CAnimationInfo* info = TimingInfo(part)) {
+        info->Reset();
+        info->timeline = &timeline;
+    }
 }
 
 void CZOR_SlideTiming::RegisterHandlers()
@@ -112,115 +113,556 @@ void CZOR_SlideTiming::RegisterHandlers()
     AddChildHandler(El::p_extLst, &CZOR_SlideTiming::IgnoreChild);
 }
 
-int CZOR_SlideTiming::ReadTimeNodes(OOXMLElement* e)
+int CZOR_SlideTiming::ReadTimeNodes(CSDObject* e)
 {
-    // Every time node's common data, at any depth.
-    return ImportTimeNodeList(e, GetPart());
+    CZOR_TimeNodeList list(e, GetPart(), 1);
+    return list.Run();
 }
 
-int CZOR_SlideTiming::ReadBuildList(OOXMLElement*)
+int CZOR_SlideTiming::ReadBuildList(CSDObject* e)
 {
-    return 1;
+    // The build templates' time nodes belong to no effect and no group.
+    if (CAnimationInfo* info = TimingInfo(GetPart())) {
+        info->currentGroup = nullptr;
+        info->currentEvent = nullptr;
+    }
+    CZOR_BuildList list(e, GetPart());
+    return list.Import();
 }
 
-// ---- p:cTn
+// ---- time node lists
 
-void CZOR_TLCommonTimeNodeData::RegisterHandlers()
+void CZOR_TimeNodeList::RegisterHandlers()
 {
-    AddChildHandler(El::p_iterate, &CZOR_TLCommonTimeNodeData::OnIterate);
-    AddChildHandler(El::p_childTnLst, &CZOR_TLCommonTimeNodeData::OnChildTimeNodes);
+    AddChildHandler(El::p_par, &CZOR_TimeNodeList::OnParallel);
+    AddChildHandler(El::p_seq, &CZOR_TimeNodeList::OnSequence);
+    AddChildHandler(El::p_excl, &CZOR_TimeNodeList::OnExclusive);
+    AddChildHandler(El::p_anim, &CZOR_TimeNodeList::OnAnimate);
+    AddChildHandler(El::p_animClr, &CZOR_TimeNodeList::OnAnimateColor);
+    AddChildHandler(El::p_animEffect, &CZOR_TimeNodeList::OnAnimateEffect);
+    AddChildHandler(El::p_animMotion, &CZOR_TimeNodeList::OnAnimateMotion);
+    AddChildHandler(El::p_animRot, &CZOR_TimeNodeList::OnAnimateRotation);
+    AddChildHandler(El::p_animScale, &CZOR_TimeNodeList::OnAnimateScale);
+    AddChildHandler(El::p_cmd, &CZOR_TimeNodeList::OnCommand);
+    AddChildHandler(El::p_set, &CZOR_TimeNodeList::OnSet);
+    // Media nodes come after every other node of the list.
+    AddAfterHandler(El::p_audio, &CZOR_TimeNodeList::OnAudio);
+    AddAfterHandler(El::p_video, &CZOR_TimeNodeList::OnVideo);
 }
 
-int CZOR_TLCommonTimeNodeData::OnIterate(OOXMLElement* e)
+int CZOR_TimeNodeList::Run()
 {
-    CZOR_TLIterateData importer(e, GetPart());
-    return importer.ImportWithAttributes();
-}
-
-int CZOR_TLCommonTimeNodeData::OnChildTimeNodes(OOXMLElement* e)
-{
-    return ImportTimeNodeList(e, GetPart());
-}
-
-// ---- p:iterate
-
-void CZOR_TLIterateData::RegisterHandlers()
-{
-    AddChildHandler(El::p_tmAbs, &CZOR_TLIterateData::OnTimeAbsolute);
-    AddChildHandler(El::p_tmPct, &CZOR_TLIterateData::OnTimePercentage);
-}
-
-int CZOR_TLIterateData::ImportWithAttributes()
-{
-    OOXMLElement* e = GetSource();
-    Stsa::AnimationEvent* event = CurrentEvent(GetPart());
-    // Before the import began an effect there is nothing to iterate.
-    if (!e || !event) return 1;
-    const int type = e->GetEnum(At::type);
-    event->property.textUnit.has = 1;
-    event->property.textUnit.value = type == 1 || type == 2 ? type : 0;
     const int result = Import();
-    if (!result) RaiseStatus(PartLoadTimingFailed);
+    CAnimationInfo* info = Info();
+    if (m_level == 6 && info && info->currentEvent && info->currentEvent->animationId == 99)
+        info->currentEvent->property.fontStyle = FontStyleCode();
     return result;
 }
 
-int CZOR_TLIterateData::OnTimeAbsolute(OOXMLElement* e)
+int CZOR_TimeNodeList::FontStyleCode() const
 {
-    if (!e) return 0;
-    Stsa::AnimationEvent* event = CurrentEvent(GetPart());
-    if (!event) return 1;
-    OOXML::CST_TLTime time;
-    const bool read = e->GetTLTime(At::val, &time) != FALSE;
-    event->property.unitDelay.value =
-        read && time.GetType() == 1 ? static_cast<double>(time.GetunsignedInt()) : 1000.0;
-    event->property.unitDelay.has = 1;
+    if (bold && italic && underline) return 7;
+    if (italic && underline) return 6;
+    if (bold && underline) return 5;
+    if (bold && italic) return 4;
+    if (underline) return 3;
+    if (italic) return 2;
+    if (bold) return 1;
+    return 0;
+}
+
+namespace SlideTimingImpl {
+
+template <class Importer>
+int RunTimeNode(CSDObject* e, CPartBase* part, int level, int mediaKind)
+{
+    if (CAnimationInfo* info = TimingInfo(part)) info->mediaKind = mediaKind;
+    Importer importer(e, part, level);
+    return importer.Import();
+}
+
+} // namespace SlideTimingImpl
+
+int CZOR_TimeNodeList::OnParallel(CSDObject* e)
+{
+    SlideTimingImpl::RunTimeNode<CZOR_TLTimeNodeParallel>(e, GetPart(), m_level, 0);
     return 1;
 }
 
-int CZOR_TLIterateData::OnTimePercentage(OOXMLElement* e)
+int CZOR_TimeNodeList::OnSequence(CSDObject* e)
 {
-    if (!e) return 0;
-    Stsa::AnimationEvent* event = CurrentEvent(GetPart());
+    return SlideTimingImpl::RunTimeNode<CZOR_TLTimeNodeSequence>(e, GetPart(), m_level, 0);
+}
+
+int CZOR_TimeNodeList::OnExclusive(CSDObject* e)
+{
+    return SlideTimingImpl::RunTimeNode<CZOR_TLTimeNodeExclusive>(e, GetPart(), m_level, 0);
+}
+
+int CZOR_TimeNodeList::OnAnimate(CSDObject* e)
+{
+    // The size of a font size effect, from the p:to of its own behaviour.
+    CAnimationInfo* info = Info();
+    Stsa::AnimationEvent* event = info ? info->currentEvent : nullptr;
+    if (event && event->animationId == 102 && m_level == 6) {
+        const char* to = e->GetAttributeText(At::to);
+        const double value = to ? std::strtod(to, nullptr) : 0.0;
+        event->property.sizePercent = std::isfinite(value) ? value * 100.0 : 0.0;
+    }
+    return SlideTimingImpl::RunTimeNode<CZOR_TLAnimateBehavior>(e, GetPart(), m_level, 0);
+}
+
+int CZOR_TimeNodeList::OnAnimateColor(CSDObject* e)
+{
+    return SlideTimingImpl::RunTimeNode<CZOR_TLAnimateColorBehavior>(e, GetPart(), m_level, 0);
+}
+
+int CZOR_TimeNodeList::OnAnimateEffect(CSDObject* e)
+{
+    return SlideTimingImpl::RunTimeNode<CZOR_TLAnimateEffectBehavior>(e, GetPart(), m_level, 0);
+}
+
+int CZOR_TimeNodeList::OnAnimateMotion(CSDObject* e)
+{
+    return SlideTimingImpl::RunTimeNode<CZOR_TLAnimateMotionBehavior>(e, GetPart(), m_level, 0);
+}
+
+int CZOR_TimeNodeList::OnAnimateRotation(CSDObject* e)
+{
+    return SlideTimingImpl::RunTimeNode<CZOR_TLAnimateRotationBehavior>(e, GetPart(), m_level, 0);
+}
+
+int CZOR_TimeNodeList::OnAnimateScale(CSDObject* e)
+{
+    return SlideTimingImpl::RunTimeNode<CZOR_TLAnimateScaleBehavior>(e, GetPart(), m_level, 0);
+}
+
+int CZOR_TimeNodeList::OnCommand(CSDObject* e)
+{
+    if (CAnimationInfo* info = Info()) info->mediaKind = 0;
+    CZOR_TLCommandBehavior command(e, GetPart(), m_level);
+    return command.Run();
+}
+
+int CZOR_TimeNodeList::OnSet(CSDObject* e)
+{
+    SlideTimingImpl::RunTimeNode<CZOR_TLSetBehavior>(e, GetPart(), m_level, 0);
+    CAnimationInfo* info = Info();
+    Stsa::AnimationEvent* event = info ? info->currentEvent : nullptr;
     if (!event) return 1;
-    const LONG value = e->GetInt(At::val);
-    event->property.unitDelay.value = value > 0 ? static_cast<double>(value / 1000) : 0.0;
-    event->property.unitDelay.has = 1;
+    const auto variant = [&](CZOR_TLAnimVariant& value) {
+        if (!value.Import()) ReportTimingFailure(GetPart());
+    };
+    switch (event->animationId) {
+    case 98: {
+        CZOR_TLAnimVariant value(info->setValue, GetPart(), m_level);
+        variant(value);
+        event->property.fontName = value.text;
+        break;
+    }
+    case 99: {
+        CZOR_TLAnimVariant value(info->setValue, GetPart(), m_level);
+        variant(value);
+        const CQelStringW name = info->attributeName ? info->attributeName->GetText() : CQelStringW();
+        if (name == CQelStringW(u"style.fontStyle") && value.text == CQelStringW(u"italic")) italic = true;
+        if (name == CQelStringW(u"style.fontWeight") && value.text == CQelStringW(u"bold")) bold = true;
+        if (name == CQelStringW(u"style.textDecorationUnderline") && value.text == CQelStringW(u"true"))
+            underline = true;
+        break;
+    }
+    case 105:
+    case 106:
+    case 108: {
+        CZOR_TLAnimVariant value(info->setValue, GetPart(), m_level);
+        variant(value);
+        event->property.color = {1, ResolveAnimationColour(info->firstColour, GetPart())};
+        break;
+    }
+    default:
+        break;
+    }
     return 1;
+}
+
+int CZOR_TimeNodeList::OnAudio(CSDObject* e)
+{
+    return SlideTimingImpl::RunTimeNode<CZOR_TLMediaNodeAudio>(e, GetPart(), m_level, 2);
+}
+
+int CZOR_TimeNodeList::OnVideo(CSDObject* e)
+{
+    return SlideTimingImpl::RunTimeNode<CZOR_TLMediaNodeVideo>(e, GetPart(), m_level, 1);
+}
+
+// ---- parallel, exclusive and sequence nodes
+
+void CZOR_TLTimeNodeParallel::RegisterHandlers()
+{
+    AddChildHandler(El::p_cTn, &CZOR_TLTimeNodeParallel::OnCommonData);
+}
+
+int CZOR_TLTimeNodeParallel::OnCommonData(CSDObject* e)
+{
+    CZOR_TLCommonTimeNodeData node(e, GetPart(), m_level + 1);
+    return node.Run();
+}
+
+void CZOR_TLTimeNodeExclusive::RegisterHandlers()
+{
+    AddChildHandler(El::p_cTn, &CZOR_TLTimeNodeExclusive::OnCommonData);
+}
+
+int CZOR_TLTimeNodeExclusive::OnCommonData(CSDObject* e)
+{
+    CZOR_TLCommonTimeNodeData node(e, GetPart(), m_level + 1);
+    return node.Run();
+}
+
+void CZOR_TLTimeNodeSequence::RegisterHandlers()
+{
+    AddChildHandler(El::p_cTn, &CZOR_TLTimeNodeSequence::OnCommonData);
+    AddChildHandler(El::p_prevCondLst, &CZOR_TLTimeNodeSequence::OnConditions);
+    AddChildHandler(El::p_nextCondLst, &CZOR_TLTimeNodeSequence::OnConditions);
+}
+
+int CZOR_TLTimeNodeSequence::OnCommonData(CSDObject* e)
+{
+    CZOR_TLCommonTimeNodeData node(e, GetPart(), m_level + 1);
+    return node.Run();
+}
+
+int CZOR_TLTimeNodeSequence::OnConditions(CSDObject* e)
+{
+    if (m_level < 4) return 1;
+    CZOR_TLTimeConditionList list(e, GetPart(), m_level);
+    return list.Import();
+}
+
+// ---- common time node data
+
+void CZOR_TLCommonTimeNodeData::RegisterHandlers()
+{
+    AddChildHandler(El::p_stCondLst, &CZOR_TLCommonTimeNodeData::OnStartConditions);
+    AddChildHandler(El::p_endCondLst, &CZOR_TLCommonTimeNodeData::OnEndConditions);
+    AddChildHandler(El::p_endSync, &CZOR_TLCommonTimeNodeData::OnEndSync);
+    AddChildHandler(El::p_iterate, &CZOR_TLCommonTimeNodeData::OnIterate);
+    AddChildHandler(El::p_childTnLst, &CZOR_TLCommonTimeNodeData::OnChildTimeNodes);
+    AddChildHandler(El::p_subTnLst, &CZOR_TLCommonTimeNodeData::OnSubTimeNodes);
+}
+
+int CZOR_TLCommonTimeNodeData::Run()
+{
+    CSDObject* e = GetSource();
+    CAnimationInfo* info = Info();
+    if (!e) return 1;
+    if (info) {
+        int nodeType = -1;
+        if (e->GetEnum(At::nodeType, &nodeType)) info->lastNodeType = nodeType;
+        switch (m_level) {
+        case 3:
+            info->sequenceNodeType = nodeType;
+            info->sequenceConditions = nullptr;
+            ReadMediaRepeat();
+            break;
+        case 4:
+            BeginGroup();
+            break;
+        case 5:
+            ReadGroupTrigger();
+            break;
+        case 6:
+            ImportEffectNode(*e, GetPart());
+            break;
+        case 7:
+            ImportBehaviourTiming(*e, GetPart());
+            ++info->behaviourCount;
+            break;
+        default:
+            break;
+        }
+        int fill = 0;
+        if (m_level >= 4 && e->GetEnum(At::fill, &fill)) info->fillHold = fill == TimeNodeFillHold;
+    }
+    const int result = Import();
+    if (info) {
+        if (m_level == 6) EndEffectNode(*e, GetPart());
+        if (m_level == 4) EndGroup();
+        if (m_level == 3) info->sequenceConditions = nullptr;
+    }
+    return result;
+}
+
+void CZOR_TLCommonTimeNodeData::ReadMediaRepeat()
+{
+    CAnimationInfo& info = *Info();
+    if (info.mediaKind != 1 && info.mediaKind != 2) return;
+    info.mediaRepeatCount = 0;
+    info.mediaRepeatsIndefinitely = false;
+    ULONG count = 0;
+    bool indefinite = false;
+    if (ReadTimeAttribute(*GetSource(), At::repeatCount, &count, &indefinite)) {
+        if (count > 1000) info.mediaRepeatCount = static_cast<int>(count / 1000);
+    } else if (indefinite) {
+        info.mediaRepeatsIndefinitely = true;
+    }
+}
+
+void CZOR_TLCommonTimeNodeData::BeginGroup()
+{
+    CAnimationInfo& info = *Info();
+    info.currentEvent = nullptr;
+    info.groupFailed = false;
+    info.groupConditions = nullptr;
+    info.currentGroup = info.timeline ? info.timeline->AddGroup() : nullptr;
+}
+
+void CZOR_TLCommonTimeNodeData::EndGroup()
+{
+    CAnimationInfo& info = *Info();
+    Stsa::AnimationGroup* group = info.currentGroup;
+    // A group whose trigger shape is missing could never play; a group
+    // without effects has nothing to play.
+    if (group && info.timeline && (info.groupFailed || group->EventCount() == 0))
+        info.timeline->RemoveGroup(group);
+    info.currentGroup = nullptr;
+    info.currentEvent = nullptr;
+    info.groupConditions = nullptr;
+    info.groupFailed = false;
+}
+
+void CZOR_TLCommonTimeNodeData::ReadGroupTrigger()
+{
+    CAnimationInfo& info = *Info();
+    CSDObject* conditions = info.groupConditions ? info.groupConditions : info.sequenceConditions;
+    Stsa::AnimationGroup* group = info.currentGroup;
+    if (!conditions || !group) return;
+    for (CSDObject* condition : conditions->GetChildList()) {
+        if (condition->GetType() != El::p_cond) continue;
+        int event = -1;
+        if (!condition->GetEnum(At::evt, &event)) continue;
+        if (event == TriggerOnBegin) {
+            group->triggerKind = Stsa::AnimationGroup::kAutomatic;
+            group->triggerShape = 0;
+            return;
+        }
+        if (event != TriggerOnClick) continue;
+        const CSDObject* target = condition->GetFirstChild(El::p_tgtEl);
+        const CSDObject* shape = target ? target->GetFirstChild(El::p_spTgt) : nullptr;
+        if (!shape) continue;
+        LONG id = 0;
+        const bool read = ReadShapeIdAttribute(*shape, At::spid, &id);
+        if (read && id == 0) continue;
+        if (!read || id < 0 || !PageHasShape(PageOfPart(GetPart()), id)) {
+            info.groupFailed = true;
+            ReportTimingFailure(GetPart());
+            return;
+        }
+        group->SetShapeTrigger(static_cast<int>(id));
+        return;
+    }
+}
+
+int CZOR_TLCommonTimeNodeData::OnStartConditions(CSDObject* e)
+{
+    CAnimationInfo* info = Info();
+    if (!info) return 1;
+    switch (m_level) {
+    case 3:
+        info->sequenceConditions = e;
+        break;
+    case 4:
+        if (info->sequenceNodeType == TimeNodeMainSequence) info->groupConditions = e;
+        break;
+    case 6:
+        ImportEffectStartConditions(e, GetPart());
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
+int CZOR_TLCommonTimeNodeData::OnEndConditions(CSDObject* e)
+{
+    if (m_level == 6) ImportEffectEndConditions(e, GetPart());
+    return 1;
+}
+
+int CZOR_TLCommonTimeNodeData::OnEndSync(CSDObject* e)
+{
+    CZOR_TLTimeCondition condition(e, GetPart(), m_level);
+    return condition.Run();
+}
+
+int CZOR_TLCommonTimeNodeData::OnIterate(CSDObject* e)
+{
+    CZOR_TLIterateData iterate(e, GetPart(), m_level);
+    return iterate.ImportWithAttributes();
+}
+
+int CZOR_TLCommonTimeNodeData::OnChildTimeNodes(CSDObject* e)
+{
+    CZOR_TimeNodeList list(e, GetPart(), m_level);
+    const int result = list.Run();
+    if (m_level == 6) ImportEffectTextBuild(GetPart());
+    return result;
+}
+
+int CZOR_TLCommonTimeNodeData::OnSubTimeNodes(CSDObject* e)
+{
+    CZOR_TimeNodeList list(e, GetPart(), m_level);
+    return list.Run();
+}
+
+// ---- conditions
+
+void CZOR_TLTimeConditionList::RegisterHandlers()
+{
+    AddChildHandler(El::p_cond, &CZOR_TLTimeConditionList::OnCondition);
+}
+
+int CZOR_TLTimeConditionList::OnCondition(CSDObject* e)
+{
+    CZOR_TLTimeCondition condition(e, GetPart(), m_level);
+    const int result = condition.Run();
+    delaySum = SlideTimingImpl::AddSaturated(delaySum, condition.delay);
+    return result;
+}
+
+void CZOR_TLTimeCondition::RegisterHandlers()
+{
+    AddChildHandler(El::p_tgtEl, &CZOR_TLTimeCondition::OnTarget);
+    AddChildHandler(El::p_tn, &CZOR_TLTimeCondition::IgnoreChild);
+    AddChildHandler(El::p_rtn, &CZOR_TLTimeCondition::IgnoreChild);
+}
+
+int CZOR_TLTimeCondition::Run()
+{
+    CSDObject* e = GetSource();
+    if (!e) return 1;
+    CAnimationInfo* info = Info();
+    int event = -1;
+    if (info && info->currentEvent && info->mediaRepeatsIndefinitely && e->GetEnum(At::evt, &event) &&
+        event == TriggerOnNext)
+        info->currentEvent->repeatMode = 1;
+    ULONG ms = 0;
+    if (ReadTimeAttribute(*e, At::delay, &ms, nullptr)) delay = ms > ULONG(INT_MAX) ? INT_MAX : int(ms);
+    return Import();
+}
+
+int CZOR_TLTimeCondition::OnTarget(CSDObject* e)
+{
+    CZOR_TLTimeTargetElement target(e, GetPart(), m_level);
+    return target.Import();
+}
+
+// ---- build list
+
+void CZOR_BuildList::RegisterHandlers()
+{
+    AddChildHandler(El::p_bldP, &CZOR_BuildList::OnBuildParagraph);
+    AddChildHandler(El::p_bldGraphic, &CZOR_BuildList::IgnoreChild);
+    AddChildHandler(El::p_bldDgm, &CZOR_BuildList::IgnoreChild);
+    AddChildHandler(El::p_bldOleChart, &CZOR_BuildList::IgnoreChild);
+}
+
+int CZOR_BuildList::OnBuildParagraph(CSDObject* e)
+{
+    CZOR_TLBuildParagraph paragraph(e, GetPart());
+    paragraph.Run();
+    return 1;
+}
+
+void CZOR_TLBuildParagraph::RegisterHandlers()
+{
+    AddChildHandler(El::p_tmplLst, &CZOR_TLBuildParagraph::OnTemplateList);
+}
+
+int CZOR_TLBuildParagraph::Run()
+{
+    CSDObject* e = GetSource();
+    CAnimationInfo* info = TimingInfo(GetPart());
+    if (!e || !info || !info->timeline) return 1;
+    LONG id = 0;
+    if (!ReadShapeIdAttribute(*e, At::spid, &id)) {
+        ReportTimingFailure(GetPart());
+        return 0;
+    }
+    Stsa::ShapeBuildEntry* entry = info->timeline->NewBuildEntry(static_cast<int>(id), 1);
+    if (!entry) return 0;
+    entry->uiExpand = e->GetBool(At::uiExpand) ? 1 : 0;
+    entry->build = e->GetEnum(At::build);
+    const ULONG level = e->GetUInt(At::bldLvl);
+    entry->bldLvl = level > ULONG(INT_MAX) ? INT_MAX : static_cast<int>(level);
+    entry->animBg = e->GetBool(At::animBg) ? 1 : 0;
+    entry->rev = e->GetBool(At::rev) ? 1 : 0;
+    entry->autoUpdateAnimBg = e->GetBool(At::autoUpdateAnimBg) ? 1 : 0;
+    return Import();
+}
+
+int CZOR_TLBuildParagraph::OnTemplateList(CSDObject* e)
+{
+    CZOR_TLTemplateList list(e, GetPart());
+    return list.Import();
+}
+
+void CZOR_TLTemplateList::RegisterHandlers()
+{
+    AddChildHandler(El::p_tmpl, &CZOR_TLTemplateList::OnTemplate);
+}
+
+int CZOR_TLTemplateList::OnTemplate(CSDObject* e)
+{
+    CZOR_TLTemplate entry(e, GetPart());
+    return entry.Import();
+}
+
+void CZOR_TLTemplate::RegisterHandlers()
+{
+    AddChildHandler(El::p_tnLst, &CZOR_TLTemplate::OnTimeNodes);
+}
+
+int CZOR_TLTemplate::OnTimeNodes(CSDObject* e)
+{
+    CZOR_TimeNodeList list(e, GetPart(), 1);
+    return list.Run();
 }
 
 // ---- hand-off
 
-int ImportSlideTiming(OOXMLElement* element, CPartBase& part, CZorBaseSlide& page)
+int ImportSlideTiming(CSDObject* element, CPartBase& part, CZorBaseSlide& page)
 {
     auto* slide = dynamic_cast<CZorActiveSlide*>(&page);
     if (!element || !slide) return 1;
     auto timeline = std::make_unique<Stsa::AnimationTimeline>();
-    CZOR_SlideTiming importer(element, &part, *timeline);
-    const int result = importer.Import();
-    if (CAnimationInfo* info = part.GetAnimationInfo()) info->currentEvent = nullptr;
-    if (!result) part.RaiseLoadStatus(PartLoadTimingFailed);
-    if (part.GetLoadStatus() != PartLoadTimingFailed && timeline->GroupCount() > 0) {
-        slide->SetTimeline(std::move(timeline));
-        return 1;
+    {
+        CZOR_SlideTiming importer(element, &part, *timeline);
+        importer.Import();
     }
-    // No timeline came of it (none is read yet, or the walk failed): the
-    // markup is kept as read and written back, so the animations survive.
-    if (OOXMLElement* copy = element->Clone()) slide->SetKeptTiming(std::make_unique<KeptTiming>(copy));
+    // Nothing of the walk may outlive it: the state names the timeline and
+    // elements of the part's tree.
+    if (CAnimationInfo* info = part.GetAnimationInfo()) info->Reset();
+    const int status = part.GetLoadStatus();
+    if (timeline->GroupCount() > 0 && status != PartLoadPartFailed && status != PartLoadStop)
+        slide->SetTimeline(std::move(timeline));
+    // Until the timing export writes timelines, the markup as read is what a
+    // save writes back, beside the timeline or without one.
+    if (CSDObject* copy = element->Clone()) slide->SetKeptTiming(std::make_unique<CKeptTimingMarkup>(copy));
     return 1;
 }
 
-int ExportSlideTiming(OOXMLElement* root, CPartBase&, CZorBaseSlide& page)
+int ExportSlideTiming(CSDObject* root, CPartBase&, CZorBaseSlide& page)
 {
     auto* slide = dynamic_cast<CZorActiveSlide*>(&page);
-    const auto* timeline =
-        slide ? dynamic_cast<const Stsa::AnimationTimeline*>(slide->GetTimeline()) : nullptr;
     if (!root || !slide) return 1;
-    if (!timeline) return WriteKeptTiming(root, *slide);
-    OOXMLElement* timing = root->SetChild(El::p_timing);
+    if (slide->GetKeptTiming()) return SlideTimingImpl::WriteKeptTiming(root, *slide);
+    const auto* timeline = dynamic_cast<const Stsa::AnimationTimeline*>(slide->GetTimeline());
+    if (!timeline) return 1;
+    CSDObject* timing = root->SetChild(El::p_timing);
     if (!timing) return 0;
     if (timeline->GroupCount() == 0) return 1;
     // The root time node; its effects are written by the timing export.
-    OOXMLElement* common = timing->SetChild(El::p_tnLst)->AddChild(El::p_par)->SetChild(El::p_cTn);
+    CSDObject* common = timing->SetChild(El::p_tnLst)->AddChild(El::p_par)->SetChild(El::p_cTn);
     common->SetUInt(At::id, 1);
     OOXML::CST_TLTime indefinite;
     indefinite.SetTLTimeIndefinite();

@@ -1,76 +1,233 @@
-// The timing tree of a slide (p:timing): the hand-off between the slide root
-// and the timing import and export, and the iterate settings of a time node
-// (p:iterate: the effect played over its text by element, word or letter,
-// with the interval between the pieces).
+// The timing tree of a slide (p:timing) into the slide's animation timeline:
+// the hand-off between the slide root and the timing import, and the
+// importers of the tree's structure (time node lists, parallel, sequence
+// and exclusive nodes, the common time node data that gives each level its
+// role, start and end conditions, the build list).
 //
-// The import and export of the time nodes and build lists themselves (the
-// effects, their conditions and behaviours) are not built yet: the walk
-// below reads the iterate elements of the common time node data into the
-// event the import is filling and makes no animation groups, so a slide
-// read today gets no timeline; it keeps its p:timing as read instead, which
-// is written back unchanged while the slide has no timeline of its own and
-// every shape the markup names is still on the slide. A timeline is written
-// as its root node.
+// The walk counts nesting levels (timingimporter.h): click groups, with and
+// after groups with the group's trigger, effects and their behaviours. What
+// an effect receives from its own time node is effectnode.h; the values of
+// behaviours, targets, media and iteration are timingvalues.h; motion paths
+// motionpathimport.h.
+//
+// A part that cannot be read in part keeps the rest: an effect whose target,
+// sound or text range cannot be read is dropped alone, a click group whose
+// trigger shape is not on the page is dropped with its effects, and the
+// part's status records the loss (PartLoadTimingFailed). Effects whose
+// preset the program has no animation for stay with animation id 0 and keep
+// their markup.
+//
+// Until the timing export writes timelines, the slide also keeps its
+// p:timing as read, and a save writes that copy back unchanged (while every
+// shape it names is on the slide).
 #pragma once
 
+#include "document/baseslide.h"
 #include "formats/ooxml/base/elementreaders.h"
-#include "formats/ooxml/base/importhelper.h"
+#include "formats/ooxml/timing/timingimporter.h"
 
 namespace Stsa {
 class AnimationTimeline;
 }
 
-// p:timing of a slide into a timeline.
+// A copy of timing markup a file gave (the slide's p:timing, an effect's
+// p:par), written back as read.
+class CKeptTimingMarkup final : public IZorKeptMarkup
+{
+public:
+    // Takes the free-standing element over.
+    explicit CKeptTimingMarkup(OOXML::CSDObject* element) : m_element(element) {}
+    CKeptTimingMarkup(const CKeptTimingMarkup&) = delete;
+    CKeptTimingMarkup& operator=(const CKeptTimingMarkup&) = delete;
+    ~CKeptTimingMarkup() override;
+    std::unique_ptr<IZorKeptMarkup> Clone() const override;
+    const OOXML::CSDObject* Get() const { return m_element; }
+
+private:
+    OOXML::CSDObject* m_element;
+};
+
+// p:timing: p:tnLst at level 1, then p:bldLst.
 class CZOR_SlideTiming : public CSDImportHelper<CZOR_SlideTiming>
 {
 public:
-    // Hands the timeline to the part's timing import state.
-    CZOR_SlideTiming(OOXMLElement* source, CPartBase* part, Stsa::AnimationTimeline& timeline);
+    // Starts the part's timing import state afresh with the timeline.
+    CZOR_SlideTiming(OOXML::CSDObject* source, CPartBase* part, Stsa::AnimationTimeline& timeline);
     void RegisterHandlers() override;
 
 private:
-    int ReadTimeNodes(OOXMLElement* e);
-    int ReadBuildList(OOXMLElement* e);
-
-    Stsa::AnimationTimeline& m_timeline;
+    int ReadTimeNodes(OOXML::CSDObject* e);
+    int ReadBuildList(OOXML::CSDObject* e);
 };
 
-// p:cTn: the common data of a time node; its p:iterate goes to the event
-// being filled, its child time nodes are walked.
-class CZOR_TLCommonTimeNodeData : public CSDImportHelper<CZOR_TLCommonTimeNodeData>
+// p:tnLst, p:childTnLst, p:subTnLst: every time node at the list's level,
+// the media nodes after the others. The p:set nodes of the list set its
+// font style flags.
+class CZOR_TimeNodeList : public CZOR_TimingImporter<CZOR_TimeNodeList>
+{
+public:
+    using CZOR_TimingImporter::CZOR_TimingImporter;
+    void RegisterHandlers() override;
+    // The walk, then the font style of an effect's list (level 6) into the
+    // current effect when it is a font style effect.
+    int Run();
+    // 0 none, 1 bold, 2 italic, 3 underline, 4 bold and italic, 5 bold and
+    // underline, 6 italic and underline, 7 all three.
+    int FontStyleCode() const;
+
+    bool italic = false;
+    bool bold = false;
+    bool underline = false;
+
+private:
+    int OnParallel(OOXML::CSDObject* e);
+    int OnSequence(OOXML::CSDObject* e);
+    int OnExclusive(OOXML::CSDObject* e);
+    int OnAnimate(OOXML::CSDObject* e);
+    int OnAnimateColor(OOXML::CSDObject* e);
+    int OnAnimateEffect(OOXML::CSDObject* e);
+    int OnAnimateMotion(OOXML::CSDObject* e);
+    int OnAnimateRotation(OOXML::CSDObject* e);
+    int OnAnimateScale(OOXML::CSDObject* e);
+    int OnCommand(OOXML::CSDObject* e);
+    int OnSet(OOXML::CSDObject* e);
+    int OnAudio(OOXML::CSDObject* e);
+    int OnVideo(OOXML::CSDObject* e);
+};
+
+// p:par, p:excl: the p:cTn one level deeper.
+class CZOR_TLTimeNodeParallel : public CZOR_TimingImporter<CZOR_TLTimeNodeParallel>
+{
+public:
+    using CZOR_TimingImporter::CZOR_TimingImporter;
+    void RegisterHandlers() override;
+
+private:
+    int OnCommonData(OOXML::CSDObject* e);
+};
+
+class CZOR_TLTimeNodeExclusive : public CZOR_TimingImporter<CZOR_TLTimeNodeExclusive>
+{
+public:
+    using CZOR_TimingImporter::CZOR_TimingImporter;
+    void RegisterHandlers() override;
+
+private:
+    int OnCommonData(OOXML::CSDObject* e);
+};
+
+// p:seq: the p:cTn one level deeper; the previous and next conditions of a
+// sequence at level 4 or deeper.
+class CZOR_TLTimeNodeSequence : public CZOR_TimingImporter<CZOR_TLTimeNodeSequence>
+{
+public:
+    using CZOR_TimingImporter::CZOR_TimingImporter;
+    void RegisterHandlers() override;
+
+private:
+    int OnCommonData(OOXML::CSDObject* e);
+    int OnConditions(OOXML::CSDObject* e);
+};
+
+// p:cTn at its level: the level's step on its attributes, then the
+// children (start and end conditions, p:endSync, p:iterate, child lists);
+// a click group and an effect are finished when their p:cTn ends.
+class CZOR_TLCommonTimeNodeData : public CZOR_TimingImporter<CZOR_TLCommonTimeNodeData>
+{
+public:
+    using CZOR_TimingImporter::CZOR_TimingImporter;
+    void RegisterHandlers() override;
+    int Run();
+    int OnIterate(OOXML::CSDObject* e);
+
+private:
+    int OnStartConditions(OOXML::CSDObject* e);
+    int OnEndConditions(OOXML::CSDObject* e);
+    int OnEndSync(OOXML::CSDObject* e);
+    int OnChildTimeNodes(OOXML::CSDObject* e);
+    int OnSubTimeNodes(OOXML::CSDObject* e);
+    void BeginGroup();
+    void EndGroup();
+    void ReadGroupTrigger();
+    void ReadMediaRepeat();
+};
+
+// p:stCondLst and the other condition lists: the sum of the conditions'
+// delays (saturated).
+class CZOR_TLTimeConditionList : public CZOR_TimingImporter<CZOR_TLTimeConditionList>
+{
+public:
+    using CZOR_TimingImporter::CZOR_TimingImporter;
+    void RegisterHandlers() override;
+    int delaySum = 0;
+
+private:
+    int OnCondition(OOXML::CSDObject* e);
+};
+
+// p:cond, p:endSync: its delay (indefinite 0) and its target.
+class CZOR_TLTimeCondition : public CZOR_TimingImporter<CZOR_TLTimeCondition>
+{
+public:
+    using CZOR_TimingImporter::CZOR_TimingImporter;
+    void RegisterHandlers() override;
+    int Run();
+    int delay = 0;
+
+private:
+    int OnTarget(OOXML::CSDObject* e);
+};
+
+// p:bldLst: the build entries of the paragraphs' shapes (p:bldP).
+class CZOR_BuildList : public CSDImportHelper<CZOR_BuildList>
 {
 public:
     using CSDImportHelper::CSDImportHelper;
     void RegisterHandlers() override;
-    int OnIterate(OOXMLElement* e);
 
 private:
-    int OnChildTimeNodes(OOXMLElement* e);
+    int OnBuildParagraph(OOXML::CSDObject* e);
 };
 
-// p:iterate into the part's current animation event.
-class CZOR_TLIterateData : public CSDImportHelper<CZOR_TLIterateData>
+class CZOR_TLBuildParagraph : public CSDImportHelper<CZOR_TLBuildParagraph>
 {
 public:
     using CSDImportHelper::CSDImportHelper;
     void RegisterHandlers() override;
-    // The type (by element 0, word 1, letter 2) into the current event, then
-    // the interval children; a failed walk raises the part's status to 4.
-    // Without a current event the element is skipped (1).
-    int ImportWithAttributes();
-    // p:tmAbs: the interval in milliseconds (indefinite: 1000).
-    int OnTimeAbsolute(OOXMLElement* e);
-    // p:tmPct: the percentage (thousandths) / 1000, fraction dropped; 0 for none.
-    int OnTimePercentage(OOXMLElement* e);
+    // The build entry, then the templates.
+    int Run();
+
+private:
+    int OnTemplateList(OOXML::CSDObject* e);
+};
+
+class CZOR_TLTemplateList : public CSDImportHelper<CZOR_TLTemplateList>
+{
+public:
+    using CSDImportHelper::CSDImportHelper;
+    void RegisterHandlers() override;
+
+private:
+    int OnTemplate(OOXML::CSDObject* e);
+};
+
+// p:tmpl: its list starts again at level 1, so its nodes never take a role.
+class CZOR_TLTemplate : public CSDImportHelper<CZOR_TLTemplate>
+{
+public:
+    using CSDImportHelper::CSDImportHelper;
+    void RegisterHandlers() override;
+
+private:
+    int OnTimeNodes(OOXML::CSDObject* e);
 };
 
 // p:timing into a new timeline that the slide keeps when it holds at least
-// one animation group; a failed import raises the status to 4 and drops it.
-// Without a timeline the slide keeps a copy of the element.
-int ImportSlideTiming(OOXMLElement* element, CPartBase& part, CZorBaseSlide& page);
-// p:timing of a slide that has a timeline, else the kept copy when every
-// shape it names (spid) is on the slide.
-int ExportSlideTiming(OOXMLElement* root, CPartBase& part, CZorBaseSlide& page);
+// one click group; the markup is kept as read beside it.
+int ImportSlideTiming(OOXML::CSDObject* element, CPartBase& part, CZorBaseSlide& page);
+// The kept p:timing when every shape it names (spid) is on the slide; else
+// for a slide with a timeline of its own, the timing's root node.
+int ExportSlideTiming(OOXML::CSDObject* root, CPartBase& part, CZorBaseSlide& page);
 
 void RegisterTimingReaders(PartElementReaders& readers);
 void RegisterTimingWriters(PartElementWriters& writers);

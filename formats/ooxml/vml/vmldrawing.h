@@ -9,7 +9,9 @@
 #include "foundation/string/qelstring.h"
 #include "shape/core/optrect.h"
 
+#include <map>
 #include <memory>
+#include <string>
 
 namespace Qel::Shape {
 class Color;
@@ -38,6 +40,16 @@ struct VmlShapeLayoutInfo
     int ext = 1;
 };
 
+// How the v:imagedata of an object's legacy twin named its picture: by
+// o:relid (as older writers do) rather than r:id, and its o:title when it
+// had one. A save names the picture the same way.
+struct VmlPictureForm
+{
+    bool byRelid = false;
+    bool hasTitle = false;
+    CQelStringW title;
+};
+
 // The record a page shares (copies of the page share it; a change replaces
 // it with an updated copy).
 class VmlDrawingInfo final : public LegacyDrawingLayout
@@ -49,6 +61,8 @@ public:
     std::unique_ptr<VmlShapeLayoutInfo> shapeLayout;
     // The drawing declared a v:shapetype (its content is not kept).
     bool hasShapeType = false;
+    // The picture forms of the objects' twins, by the spid read.
+    std::map<std::u16string, VmlPictureForm> pictureForms;
 };
 
 // The page's record, or null.
@@ -78,4 +92,9 @@ public:
     virtual const Qel::Shape::Color* GetChromaKey() const = 0;
     virtual Qel::Shape::OptRectF GetFrame() const = 0;
     virtual void SetSpid(const CQelStringW& spid) = 0;
+    // The spid the object was read with (empty when it had none).
+    virtual CQelStringW GetSpid() const { return CQelStringW(); }
 };
+
+// Keeps the picture form of the twin read with the spid on the page.
+void KeepVmlPictureForm(CZorBaseSlide& page, const CQelStringW& spid, const VmlPictureForm& form);

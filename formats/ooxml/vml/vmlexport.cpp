@@ -72,6 +72,18 @@ std::string Format(const char* format, Args... args)
     return n > 0 ? std::string(buffer, std::min<size_t>(size_t(n), sizeof buffer - 1)) : std::string();
 }
 
+// Points to three decimals without the zeros after them ("72pt", "72.5pt").
+std::string VmlExportPointsText(double points)
+{
+    std::string text = Format("%.3f", points);
+    if (text.find('.') != std::string::npos) {
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.') text.pop_back();
+    }
+    if (text == "-0") text = "0";
+    return text + "pt";
+}
+
 void Set(CSDObject* e, DWORD attribute, const std::string& value)
 {
     e->SetAttributeText(attribute, value);
@@ -323,6 +335,14 @@ int ExportVmlOleShape(CSDObject* drawingRoot, CZorBaseSlide& page, VmlOleObject&
             base = base * 10 + (*c - '0');
     }
     const long number = base * 1024 + page.LegacyShapeCounter()++ + 2;
+    // The picture is named as the twin read named it.
+    VmlPictureForm form;
+    const CQelStringW readSpid = ole.GetSpid();
+    if (const VmlDrawingInfo* info = GetVmlDrawingInfo(page); info && !readSpid.IsEmpty()) {
+        const auto found = info->pictureForms.find(
+            std::u16string(readSpid.GetString(), static_cast<size_t>(readSpid.GetLength())));
+        if (found != info->pictureForms.end()) form = found->second;
+    }
     const std::string spid = Format("_x0000_s%ld", number);
     ole.SetSpid(CQelStringW(QelUtf8ToUtf16(spid).c_str()));
     CSDObject* e = drawingRoot->AddChild(El::v_shape);
@@ -333,9 +353,10 @@ int ExportVmlOleShape(CSDObject* drawingRoot, CZorBaseSlide& page, VmlOleObject&
     Set(e, At::type, "#_x0000_t75");
     const OptRectF frame = ole.GetFrame();
     Set(e, At::style,
-        Format("position:absolute;left:%.3fpt;top:%.3fpt;width:%.3fpt;height:%.3fpt", Points(frame.x),
-               Points(frame.y), Points((frame.x + frame.width) - frame.x),
-               Points((frame.y + frame.height) - frame.y)));
+        "position:absolute;left:" + VmlExportPointsText(Points(frame.x)) +
+            ";top:" + VmlExportPointsText(Points(frame.y)) +
+            ";width:" + VmlExportPointsText(Points((frame.x + frame.width) - frame.x)) +
+            ";height:" + VmlExportPointsText(Points((frame.y + frame.height) - frame.y)));
     const Theme* theme = page.GetTheme().Get();
     const SchemeColorContext colors(theme ? theme->GetColorScheme(true) : nullptr, page.GetColorMap());
     const Brush* fill = picture->GetShapeProperties().fill.Get();
@@ -358,7 +379,8 @@ int ExportVmlOleShape(CSDObject* drawingRoot, CZorBaseSlide& page, VmlOleObject&
     const CQelStringW id =
         file.done && part ? OOXML::CreateImagePart(part, file.path.GetString()) : CQelStringW();
     if (id.IsEmpty()) return 0;
-    imageData->SetString(At::r_id, id.GetString());
+    imageData->SetString(form.byRelid ? At::o_relid : At::r_id, id.GetString());
+    if (form.hasTitle) imageData->SetString(At::o_title, form.title.GetString());
     if (const Color* key = ole.GetChromaKey()) Set(imageData, At::chromakey, ColorText(*key, &colors));
     if (part) part->MarkModified();
     return 1;

@@ -48,7 +48,7 @@ VmlShapeLayoutInfo& VmlShapeLayoutInfo::operator=(const VmlShapeLayoutInfo& othe
 VmlDrawingInfo::VmlDrawingInfo(const VmlDrawingInfo& other)
     : LegacyDrawingLayout(other),
       shapeLayout(other.shapeLayout ? std::make_unique<VmlShapeLayoutInfo>(*other.shapeLayout) : nullptr),
-      hasShapeType(other.hasShapeType)
+      hasShapeType(other.hasShapeType), pictureForms(other.pictureForms)
 {}
 
 const VmlDrawingInfo* GetVmlDrawingInfo(const CZorBaseSlide& page)
@@ -423,7 +423,16 @@ void ApplyImageData(const CSDObject* imageData, VmlOleObject& ole, const Color* 
 
 } // namespace
 
-int ImportOleLegacyShape(const CSDObject* drawingRoot, const CSDObject* oleObj, VmlOleObject& ole)
+void KeepVmlPictureForm(CZorBaseSlide& page, const CQelStringW& spid, const VmlPictureForm& form)
+{
+    if (spid.IsEmpty()) return;
+    std::unique_ptr<VmlDrawingInfo> info = CopyOfInfo(page);
+    info->pictureForms[std::u16string(spid.GetString(), static_cast<size_t>(spid.GetLength()))] = form;
+    SetVmlDrawingInfo(page, std::move(info));
+}
+
+int ImportOleLegacyShape(const CSDObject* drawingRoot, const CSDObject* oleObj, VmlOleObject& ole,
+                         VmlPictureForm* form)
 {
     if (!drawingRoot || !oleObj || drawingRoot->GetChildCount() == 0) return 0;
     CQelStringW spid;
@@ -443,9 +452,15 @@ int ImportOleLegacyShape(const CSDObject* drawingRoot, const CSDObject* oleObj, 
         if (IsTrue(shape, At::stroked))
             stroke = Has(shape, At::strokecolor) ? Vml::ParseVmlColor(VmlImportText(shape, At::strokecolor))
                                                  : Color::FromRgb(0, 0, 0);
-        for (const CSDObject* child : shape->GetChildList())
-            if (child->GetType() == El::v_imagedata)
-                ApplyImageData(child, ole, fill ? &*fill : nullptr, stroke ? &*stroke : nullptr);
+        for (const CSDObject* child : shape->GetChildList()) {
+            if (child->GetType() != El::v_imagedata) continue;
+            ApplyImageData(child, ole, fill ? &*fill : nullptr, stroke ? &*stroke : nullptr);
+            if (form) {
+                CQelStringW id;
+                form->byRelid = (!child->GetString(At::r_id, &id) || id.IsEmpty()) && Has(child, At::o_relid);
+                form->hasTitle = child->GetString(At::o_title, &form->title);
+            }
+        }
     }
     return 1;
 }

@@ -120,6 +120,7 @@ int ImportLegacyDrawing(const OOXML::CSDObject* cSld, CCommonSlidePartBase& part
 // Gives the OLE object the picture of its legacy twin in the drawing: every
 // v:shape whose o:spid (or, without one, id) equals the p:oleObj's spid is
 // applied in order (the last wins). 1 when the walk ended normally; 0 when
-// the root has no children or a matching shape has none.
+// the root has no children or a matching shape has none. With form, the way
+// the last applied picture was named is stored there.
 int ImportOleLegacyShape(const OOXML::CSDObject* drawingRoot, const OOXML::CSDObject* oleObj,
-                         VmlOleObject& ole);
+                         VmlOleObject& ole, VmlPictureForm* form = nullptr);

@@ -32,6 +32,7 @@ public:
     const Color* GetChromaKey() const override { return m_ole.GetTransparentColor().Get(); }
     OptRectF GetFrame() const override { return m_ole.GetTransform().frame; }
     void SetSpid(const CQelStringW& spid) override { m_ole.GetData().spid = spid; }
+    CQelStringW GetSpid() const override { return m_ole.GetData().spid; }
 
 private:
     CZorOleObject& m_ole;
@@ -44,7 +45,12 @@ int ImportOleObjectLegacyPicture(const OOXML::CSDObject* oleObj, CPartBase& part
     const OOXML::CSDObject* root = FindLegacyDrawingRoot(part.GetPackagePart());
     if (!root) return 1;
     OleObjectTwin twin(ole);
-    return ImportOleLegacyShape(root, oleObj, twin);
+    VmlPictureForm form;
+    const int result = ImportOleLegacyShape(root, oleObj, twin, &form);
+    auto* slidePart = dynamic_cast<CCommonSlidePartBase*>(&part);
+    if (CZorBaseSlide* page = slidePart ? slidePart->GetPage() : nullptr)
+        KeepVmlPictureForm(*page, twin.GetSpid(), form);
+    return result;
 }
 
 int ExportOleObjectLegacyDrawing(CPartBase& part, CZorBaseSlide& page, CZorOleObject& ole)

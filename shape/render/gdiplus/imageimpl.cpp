@@ -5,7 +5,7 @@
 #include "platform/base/tempfile.h"
 #include "platform/gdiplus/metafile.h"
 #include "shape/core/imagefilekind.h"
-#include "shape/effects/rasterops.h"
+#include "shape/effects/primitives/effectbuffers.h"
 #include "shape/render/gdiplus/gdiplusimpl.h"
 
 #include <algorithm>

@@ -3,10 +3,12 @@
 // metafiles are built here record by record (metafile_builder.h) and drawn
 // into bitmaps whose pixels are probed.
 #include "platform/gdiplus/graphics.h"
+#include "platform/gdiplus/imageattributes.h"
 #include "platform/gdiplus/metafile.h"
 #include "tests/platform/gdiplus/metafile_builder.h"
 
 #include <cairo-pdf.h>
+#include <cairo-svg.h>
 #include <cairo.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <regex>
 #include <string>
 
 using namespace Qel::Gdiplus;
@@ -995,4 +998,139 @@ TEST(MetafileHostileInput, NestingAndRepeatedPicturesAreBounded)
         auto picture = load(m);
         if (picture) render(*picture, 60, 60);
     }
+}
+
+// A recoloured picture (the grey and black-and-white views) is rasterised at
+// the size it is drawn at, and only where it shows: a tiny file with a frame
+// of 10,900 pixels square costs a few thousand pixels drawn small.
+TEST(MetafileHostileInput, RecolouredPicturesRasteriseOnlyWhatIsDrawn)
+{
+    Wmf w(0, 0, 10900, 10900, 96);
+    w.rec(0x020B, {0, 0}).rec(0x020C, {100, 100});
+    w.rec(0x02FC, Bytes().u16(0).u32(kCrRed).u16(0)).rec(0x012D, {0});
+    w.rec(0x02FA, Bytes().u16(5).i16(0).i16(0).u32(0)).rec(0x012D, {1}); // null pen
+    w.rec(0x041B, {100, 100, 0, 0});
+    auto picture = load(w.bytes());
+    ASSERT_TRUE(picture);
+    ColorMatrix grey{};
+    for (int c = 0; c < 3; ++c) {
+        grey.m[0][c] = 0.3f;
+        grey.m[1][c] = 0.59f;
+        grey.m[2][c] = 0.11f;
+    }
+    grey.m[3][3] = grey.m[4][4] = 1;
+    ImageAttributes attributes;
+    attributes.SetColorMatrix(&grey);
+    const RectF whole{0, 0, 10900, 10900};
+    const ARGB red76 = MakeARGB(255, 76, 76, 76);
+
+    Bitmap out(40, 40);
+    std::unique_ptr<Graphics> g(Graphics::FromImage(&out));
+    g->Clear(kMetafileWhite);
+    struct Case
+    {
+        const char* name;
+        RectF dest;
+    };
+    const Case cases[] = {
+        {"drawn small", RectF{0, 0, 40, 40}},
+        {"drawn far larger than the bitmap", RectF{-5000, -5000, 20000, 20000}},
+        {"mirrored", RectF{40, 0, -40, 40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint64_t before = RecolouredPixelCount();
+        ASSERT_EQ(g->DrawImage(picture.get(), c.dest, whole, Unit::Pixel, &attributes), Status::Ok);
+        EXPECT_LE(RecolouredPixelCount() - before, 41u * 41u);
+        EXPECT_LE(channelDistance(at(out, 20, 20), red76), 2);
+    }
+    // On a page of 1,000 points printed at 1,200 dots per inch the picture
+    // would take 277 M pixels: the raster stops at its cap.
+    cairo_surface_t* pdf = cairo_pdf_surface_create_for_stream(
+        [](void*, const unsigned char*, unsigned int) { return CAIRO_STATUS_SUCCESS; }, nullptr, 1000, 1000);
+    cairo_t* cr = cairo_create(pdf);
+    cairo_scale(cr, 72.0 / 1200, 72.0 / 1200);
+    {
+        std::unique_ptr<Graphics> page(Graphics::FromCairo(cr, 1200, 1200));
+        page->SetPageUnit(Unit::Pixel);
+        const uint64_t before = RecolouredPixelCount();
+        EXPECT_EQ(page->DrawImage(picture.get(), RectF{0, 0, 16667, 16667}, whole, Unit::Pixel, &attributes),
+                  Status::Ok);
+        const uint64_t made = RecolouredPixelCount() - before;
+        EXPECT_LE(made, uint64_t(1) << 24);
+        EXPECT_GT(made, uint64_t(1) << 23);
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(pdf);
+    cairo_surface_destroy(pdf);
+}
+
+// Pens are drawn as wide as they say up to a few times the picture's frame:
+// an absurd width covers the picture all the same and no longer keeps the
+// stroker busy for seconds. The widths are read back from an SVG drawing.
+TEST(MetafileHostileInput, PenWidthsStopAtAFewTimesTheFrame)
+{
+    auto widestStroke = [](const std::vector<uint8_t>& bytes) {
+        std::string svg;
+        cairo_surface_t* s = cairo_svg_surface_create_for_stream(
+            [](void* closure, const unsigned char* data, unsigned int length) {
+                static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+                return CAIRO_STATUS_SUCCESS;
+            },
+            &svg, 100, 100);
+        cairo_t* cr = cairo_create(s);
+        {
+            std::unique_ptr<Graphics> g(Graphics::FromCairo(cr, 96, 96));
+            g->SetPageUnit(Unit::Pixel);
+            auto picture = load(bytes);
+            EXPECT_TRUE(picture);
+            if (picture) {
+                EXPECT_EQ(g->DrawImage(picture.get(), RectF{0, 0, 100, 100}), Status::Ok);
+            }
+        }
+        cairo_destroy(cr);
+        cairo_surface_finish(s);
+        cairo_surface_destroy(s);
+        // Each stroke's width, in device units when the stroke has a transform of its own.
+        double widest = 0;
+        const std::regex stroke(R"(<path[^>]*stroke-width:\s*([0-9.eE+-]+)[^>]*>)");
+        const std::regex matrix(R"(transform="matrix\(([^,]+),([^,]+),([^,]+),([^,]+),)");
+        for (std::sregex_iterator it(svg.begin(), svg.end(), stroke), end; it != end; ++it) {
+            double w = std::stod((*it)[1]);
+            std::smatch m;
+            const std::string element = (*it)[0];
+            if (std::regex_search(element, m, matrix))
+                w *= std::sqrt(
+                    std::fabs(std::stod(m[1]) * std::stod(m[4]) - std::stod(m[2]) * std::stod(m[3])));
+            widest = std::max(widest, w);
+        }
+        return widest;
+    };
+    struct Case
+    {
+        const char* name;
+        Bytes pen; // the record that makes pen 1
+        uint32_t type;
+        double width; // expected in device units
+    };
+    const Case cases[] = {
+        {"an ordinary pen", Bytes().words({1, 0, 8, 0, kCrRed}), kCreatePen, 8},
+        {"a pen of two billion units", Bytes().words({1, 0, 2000000000, 0, kCrRed}), kCreatePen, 400},
+        {"an extended round pen of the largest width",
+         Bytes().u32(1).words({0, 0, 0, 0}).u32(0x10000).u32(0xFFFFFFFF).u32(0).u32(kCrRed).u32(0).u32(0),
+         kExtCreatePen, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Emf e(100, 100);
+        e.rec(c.type, c.pen).rec(kSelectObject, {1});
+        e.rec(kMoveTo, {10, 50}).rec(kLineTo, {90, 50});
+        EXPECT_NEAR(widestStroke(e.bytes()), c.width, 0.01);
+    }
+    // Under a mapping that shrinks the logical units, the bound is still the frame on the device.
+    Emf mapped(100, 100);
+    mapped.rec(kSetMapMode, {8}).rec(kSetWindowExt, {100000, 100000}).rec(kSetViewportExt, {100, 100});
+    mapped.rec(kCreatePen, {1, 0, 2000000000, 0, kCrRed}).rec(kSelectObject, {1});
+    mapped.rec(kMoveTo, {10000, 50000}).rec(kLineTo, {90000, 50000});
+    EXPECT_NEAR(widestStroke(mapped.bytes()), 400, 0.01);
 }

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <dirent.h>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -164,4 +167,284 @@ TEST(CompoundFile, SharingAndBadFiles)
               STG_E_FILENOTFOUND);
     EXPECT_EQ(StgOpenStorage(wide(folder).c_str(), nullptr, kExclusiveRW, nullptr, 0, &second),
               STG_E_ACCESSDENIED); // a folder
+}
+
+namespace {
+
+struct ListedElement
+{
+    std::u16string name;
+    DWORD type;
+    ULONGLONG size;
+
+    bool operator==(const ListedElement& o) const
+    {
+        return name == o.name && type == o.type && size == o.size;
+    }
+};
+
+void PrintTo(const ListedElement& e, std::ostream* out)
+{
+    *out << QelUtf16ToUtf8(e.name) << " " << e.type << " " << e.size;
+}
+
+// The elements EnumElements lists, taken one call of Next at a time, by name
+// (a file written keeps them in its own order).
+std::vector<ListedElement> list(IStorage* storage)
+{
+    std::vector<ListedElement> out;
+    IEnumSTATSTG* raw = nullptr;
+    EXPECT_EQ(storage->EnumElements(0, nullptr, 0, &raw), S_OK);
+    if (!raw) return out;
+    STATSTG stat;
+    while (raw->Next(1, &stat, nullptr) == S_OK) {
+        out.push_back({stat.pwcsName, stat.type, stat.cbSize.QuadPart});
+        CoTaskMemFree(stat.pwcsName);
+    }
+    raw->Release();
+    std::sort(out.begin(), out.end(),
+              [](const ListedElement& a, const ListedElement& b) { return a.name < b.name; });
+    return out;
+}
+
+std::string readStream(IStorage* storage, const char16_t* name)
+{
+    IStream* s = nullptr;
+    if (FAILED(storage->OpenStream(name, nullptr, STGM_READ, 0, &s))) return "<none>";
+    std::string text = readAll(s);
+    s->Release();
+    return text;
+}
+
+Storage openSub(IStorage* storage, const char16_t* name)
+{
+    IStorage* raw = nullptr;
+    Storage sub;
+    if (SUCCEEDED(storage->OpenStorage(name, nullptr, kExclusiveRW, nullptr, 0, &raw))) sub.Attach(raw);
+    return sub;
+}
+
+// A file of a stream "A" and a storage "S" (class id set) holding a stream
+// "B" and a storage "T" that holds a stream "C".
+Storage makeSample(const std::u16string& path, const CLSID& clsid)
+{
+    IStorage* raw = nullptr;
+    EXPECT_EQ(StgCreateDocfile(path.c_str(), kExclusiveRW | STGM_CREATE, 0, &raw), S_OK);
+    Storage root;
+    root.Attach(raw);
+    IStream* s = nullptr;
+    EXPECT_EQ(root->CreateStream(u"A", kExclusiveRW, 0, 0, &s), S_OK);
+    write(s, "alpha");
+    s->Release();
+    IStorage* sub = nullptr;
+    EXPECT_EQ(root->CreateStorage(u"S", kExclusiveRW, 0, 0, &sub), S_OK);
+    EXPECT_EQ(sub->SetClass(clsid), S_OK);
+    EXPECT_EQ(sub->CreateStream(u"B", kExclusiveRW, 0, 0, &s), S_OK);
+    write(s, std::string(5000, 'b'));
+    s->Release();
+    IStorage* inner = nullptr;
+    EXPECT_EQ(sub->CreateStorage(u"T", kExclusiveRW, 0, 0, &inner), S_OK);
+    EXPECT_EQ(inner->CreateStream(u"C", kExclusiveRW, 0, 0, &s), S_OK);
+    write(s, "gamma");
+    s->Release();
+    inner->Release();
+    sub->Release();
+    return root;
+}
+
+const CLSID kSampleClass = {0x12345678, 0x9abc, 0xdef0, {1, 2, 3, 4, 5, 6, 7, 8}};
+
+} // namespace
+
+// Elements are listed with their kinds and sizes, the listing is a snapshot
+// with a position of its own, and storages report their names and class ids
+// (which the file keeps).
+TEST(CompoundFile, ElementsAreListedWithTheirNames)
+{
+    const std::u16string path = wide(QelCreateTempFolder("stg") + "/doc.bin");
+    Storage root = makeSample(path, kSampleClass);
+    const std::vector<ListedElement> want = {{u"A", STGTY_STREAM, 5}, {u"S", STGTY_STORAGE, 0}};
+    EXPECT_EQ(list(root.Get()), want);
+    Storage sub = openSub(root.Get(), u"S");
+    ASSERT_NE(sub.Get(), nullptr);
+    EXPECT_EQ(list(sub.Get()),
+              (std::vector<ListedElement>{{u"B", STGTY_STREAM, 5000}, {u"T", STGTY_STORAGE, 0}}));
+
+    IEnumSTATSTG* raw = nullptr;
+    ASSERT_EQ(root->EnumElements(0, nullptr, 0, &raw), S_OK);
+    CQelComPtr<IEnumSTATSTG> elements;
+    elements.Attach(raw);
+    // Elements made after the listing do not join it.
+    IStream* s = nullptr;
+    ASSERT_EQ(root->CreateStream(u"Later", kExclusiveRW, 0, 0, &s), S_OK);
+    s->Release();
+    STATSTG three[3];
+    ULONG fetched = 9;
+    EXPECT_EQ(elements->Next(1, three, nullptr), S_OK);
+    EXPECT_EQ(std::u16string(three[0].pwcsName), u"A");
+    CoTaskMemFree(three[0].pwcsName);
+    IEnumSTATSTG* copy = nullptr;
+    ASSERT_EQ(elements->Clone(&copy), S_OK);
+    EXPECT_EQ(elements->Next(3, three, &fetched), S_FALSE);
+    ASSERT_EQ(fetched, 1u);
+    EXPECT_EQ(std::u16string(three[0].pwcsName), u"S");
+    EXPECT_EQ(three[0].clsid, kSampleClass);
+    CoTaskMemFree(three[0].pwcsName);
+    EXPECT_EQ(copy->Next(1, three, &fetched), S_OK); // the clone kept its position
+    EXPECT_EQ(std::u16string(three[0].pwcsName), u"S");
+    CoTaskMemFree(three[0].pwcsName);
+    copy->Release();
+    EXPECT_EQ(elements->Next(2, three, nullptr), STG_E_INVALIDPOINTER);
+    EXPECT_EQ(elements->Reset(), S_OK);
+    EXPECT_EQ(elements->Skip(1), S_OK);
+    EXPECT_EQ(elements->Skip(2), S_FALSE);
+
+    STATSTG stat;
+    ASSERT_EQ(root->Stat(&stat, STATFLAG_DEFAULT), S_OK);
+    EXPECT_EQ(std::u16string(stat.pwcsName), path);
+    CoTaskMemFree(stat.pwcsName);
+    ASSERT_EQ(sub->Stat(&stat, STATFLAG_DEFAULT), S_OK);
+    EXPECT_EQ(std::u16string(stat.pwcsName), u"S");
+    CoTaskMemFree(stat.pwcsName);
+    ASSERT_EQ(sub->Stat(&stat, STATFLAG_NONAME), S_OK);
+    EXPECT_EQ(stat.pwcsName, nullptr);
+
+    sub = Storage();
+    root = Storage(); // written
+    IStorage* again = nullptr;
+    ASSERT_EQ(StgOpenStorage(path.c_str(), nullptr, kExclusiveRW, nullptr, 0, &again), S_OK);
+    root.Attach(again);
+    sub = openSub(root.Get(), u"S");
+    ASSERT_NE(sub.Get(), nullptr);
+    ASSERT_EQ(sub->Stat(&stat, STATFLAG_NONAME), S_OK);
+    EXPECT_EQ(stat.clsid, kSampleClass);
+    EXPECT_EQ(list(root.Get()).size(), 3u);
+}
+
+TEST(CompoundFile, ElementsAreRenamed)
+{
+    const std::string folder = QelCreateTempFolder("stg");
+    const std::u16string path = wide(folder + "/doc.bin");
+    {
+        Storage root = makeSample(path, kSampleClass);
+        EXPECT_EQ(root->RenameElement(u"A", u"First"), S_OK);
+        EXPECT_EQ(root->RenameElement(u"first", u"FIRST"), S_OK); // a change of case
+        EXPECT_EQ(root->RenameElement(u"FIRST", u"s"), STG_E_FILEALREADYEXISTS);
+        EXPECT_EQ(root->RenameElement(u"Missing", u"Other"), STG_E_FILENOTFOUND);
+        EXPECT_EQ(root->RenameElement(u"FIRST", u"bad/name"), STG_E_INVALIDNAME);
+        Storage sub = openSub(root.Get(), u"S");
+        EXPECT_EQ(root->RenameElement(u"S", u"Second"), S_OK); // open storages keep working
+        EXPECT_EQ(readStream(sub.Get(), u"B"), std::string(5000, 'b'));
+    }
+    IStorage* raw = nullptr;
+    ASSERT_EQ(StgOpenStorage(path.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &raw),
+              S_OK);
+    Storage root;
+    root.Attach(raw);
+    EXPECT_EQ(list(root.Get()),
+              (std::vector<ListedElement>{{u"FIRST", STGTY_STREAM, 5}, {u"Second", STGTY_STORAGE, 0}}));
+    EXPECT_EQ(readStream(root.Get(), u"FIRST"), "alpha");
+    EXPECT_EQ(root->RenameElement(u"FIRST", u"Third"), STG_E_ACCESSDENIED); // opened to read
+}
+
+// Copies go into other files and into the same one: streams of the same
+// name are replaced, storages take the copied elements beside their own,
+// exclusions leave elements out, and a copy into the copied storage itself
+// is refused. A move copies, then removes the element.
+TEST(CompoundFile, ElementsAreCopiedAndMoved)
+{
+    const std::string folder = QelCreateTempFolder("stg");
+    const std::u16string path = wide(folder + "/doc.bin");
+    const std::u16string otherPath = wide(folder + "/other.bin");
+    Storage root = makeSample(path, kSampleClass);
+    {
+        IStorage* raw = nullptr;
+        ASSERT_EQ(StgCreateDocfile(otherPath.c_str(), kExclusiveRW, 0, &raw), S_OK);
+        Storage other;
+        other.Attach(raw);
+        IStream* s = nullptr;
+        ASSERT_EQ(other->CreateStream(u"A", kExclusiveRW, 0, 0, &s), S_OK);
+        write(s, "a much longer text that the copy replaces");
+        s->Release();
+        IStorage* kept = nullptr;
+        ASSERT_EQ(other->CreateStorage(u"S", kExclusiveRW, 0, 0, &kept), S_OK);
+        ASSERT_EQ(kept->CreateStream(u"Own", kExclusiveRW, 0, 0, &s), S_OK);
+        s->Release();
+        kept->Release();
+        EXPECT_EQ(root->CopyTo(0, nullptr, nullptr, other.Get()), S_OK);
+    }
+    {
+        IStorage* raw = nullptr;
+        ASSERT_EQ(StgOpenStorage(otherPath.c_str(), nullptr, kExclusiveRW, nullptr, 0, &raw), S_OK);
+        Storage other;
+        other.Attach(raw);
+        EXPECT_EQ(readStream(other.Get(), u"A"), "alpha");
+        Storage sub = openSub(other.Get(), u"S");
+        ASSERT_NE(sub.Get(), nullptr);
+        EXPECT_EQ(list(sub.Get()),
+                  (std::vector<ListedElement>{
+                      {u"B", STGTY_STREAM, 5000}, {u"Own", STGTY_STREAM, 0}, {u"T", STGTY_STORAGE, 0}}));
+        STATSTG stat;
+        ASSERT_EQ(sub->Stat(&stat, STATFLAG_NONAME), S_OK);
+        EXPECT_EQ(stat.clsid, kSampleClass);
+        Storage inner = openSub(sub.Get(), u"T");
+        ASSERT_NE(inner.Get(), nullptr);
+        EXPECT_EQ(readStream(inner.Get(), u"C"), "gamma");
+    }
+
+    // Exclusions: by interface and by name.
+    {
+        IStorage* raw = nullptr;
+        ASSERT_EQ(StgCreateDocfile(nullptr, kExclusiveRW, 0, &raw), S_OK);
+        Storage scratch;
+        scratch.Attach(raw);
+        const IID streams[] = {IID_IStream};
+        EXPECT_EQ(root->CopyTo(1, streams, nullptr, scratch.Get()), S_OK);
+        EXPECT_EQ(list(scratch.Get()), (std::vector<ListedElement>{{u"S", STGTY_STORAGE, 0}}));
+        ASSERT_EQ(StgCreateDocfile(nullptr, kExclusiveRW, 0, &raw), S_OK);
+        scratch.Attach(raw);
+        WCHAR name[] = u"s";
+        WCHAR* names[] = {name, nullptr};
+        EXPECT_EQ(root->CopyTo(0, nullptr, names, scratch.Get()), S_OK);
+        EXPECT_EQ(list(scratch.Get()), (std::vector<ListedElement>{{u"A", STGTY_STREAM, 5}}));
+    }
+
+    // Within one file: into the copied storage is refused, into its parent
+    // works (the storage "T" joins the root beside "S").
+    Storage sub = openSub(root.Get(), u"S");
+    ASSERT_NE(sub.Get(), nullptr);
+    Storage inner = openSub(sub.Get(), u"T");
+    EXPECT_EQ(root->CopyTo(0, nullptr, nullptr, inner.Get()), STG_E_ACCESSDENIED);
+    EXPECT_EQ(sub->CopyTo(0, nullptr, nullptr, sub.Get()), STG_E_ACCESSDENIED);
+    inner = Storage();
+    EXPECT_EQ(sub->CopyTo(0, nullptr, nullptr, root.Get()), S_OK);
+    EXPECT_EQ(list(root.Get()), (std::vector<ListedElement>{{u"A", STGTY_STREAM, 5},
+                                                            {u"B", STGTY_STREAM, 5000},
+                                                            {u"S", STGTY_STORAGE, 0},
+                                                            {u"T", STGTY_STORAGE, 0}}));
+
+    // Copy and move single elements.
+    EXPECT_EQ(root->MoveElementTo(u"A", sub.Get(), u"A2", STGMOVE_COPY), S_OK);
+    EXPECT_EQ(readStream(sub.Get(), u"A2"), "alpha");
+    EXPECT_EQ(readStream(root.Get(), u"A"), "alpha");
+    EXPECT_EQ(root->MoveElementTo(u"B", sub.Get(), u"A2", STGMOVE_MOVE), S_OK); // replaces A2
+    EXPECT_EQ(readStream(sub.Get(), u"A2"), std::string(5000, 'b'));
+    EXPECT_EQ(readStream(root.Get(), u"B"), "<none>");
+    EXPECT_EQ(root->MoveElementTo(u"S", sub.Get(), u"Deeper", STGMOVE_MOVE), STG_E_ACCESSDENIED);
+    EXPECT_EQ(root->MoveElementTo(u"T", root.Get(), u"t", STGMOVE_MOVE), S_OK); // onto itself
+    EXPECT_EQ(root->MoveElementTo(u"T", root.Get(), u"U", STGMOVE_MOVE), S_OK);
+    EXPECT_EQ(root->MoveElementTo(u"Missing", root.Get(), u"X", STGMOVE_COPY), STG_E_FILENOTFOUND);
+    EXPECT_EQ(root->MoveElementTo(u"A", root.Get(), u"X", 7), STG_E_INVALIDFLAG);
+    sub = Storage();
+    root = Storage();
+
+    IStorage* raw = nullptr;
+    ASSERT_EQ(StgOpenStorage(path.c_str(), nullptr, kExclusiveRW, nullptr, 0, &raw), S_OK);
+    root.Attach(raw);
+    EXPECT_EQ(list(root.Get()),
+              (std::vector<ListedElement>{
+                  {u"A", STGTY_STREAM, 5}, {u"S", STGTY_STORAGE, 0}, {u"U", STGTY_STORAGE, 0}}));
+    Storage moved = openSub(root.Get(), u"U");
+    ASSERT_NE(moved.Get(), nullptr);
+    EXPECT_EQ(readStream(moved.Get(), u"C"), "gamma");
 }

@@ -8,6 +8,7 @@
 #include "shape/form/worldtransform.h"
 #include "shape/render/adjust.h"
 #include "shape/render/imagesource.h"
+#include "shape/style/coloreffects.h"
 #include "shape/style/colorscheme.h"
 #include "shape/style/effectstyle.h"
 #include "shape/style/formatscheme.h"
@@ -545,4 +546,26 @@ TEST_F(ShapeDrawTest, ShadowGlowAndSoftEdgeLayersPaint)
     softened->Draw(*s.surface, Flags(0));
     EXPECT_EQ(s.Pixel(30, 25), 0xFFFF0000u);
     EXPECT_LT(s.Pixel(10, 25) >> 24, 0x80u);
+}
+
+// Effects of the picture group change the form's own pixels: an inner
+// shadow darkens the inside along the edges away from the light, greyscale
+// takes the colour out.
+TEST_F(ShapeDrawTest, InnerShadowsAndColourEffectsPaintTheFill)
+{
+    auto inner = MakeShape(Frame(10, 10, 40, 30), Solid(255, 255, 255), {},
+                           EffectList({ShareEffect(InnerShadow::Create(Color::FromRgb(0, 0, 0), 2 * kPx,
+                                                                       Qel::Util::Degree(0), 4 * kPx))}));
+    Canvas c(60, 50);
+    inner->Draw(*c.surface, Flags(0));
+    EXPECT_EQ(c.Pixel(30, 25), 0xFFFFFFFFu);        // the middle stays
+    EXPECT_LT(ShapeDrawRed(c.Pixel(48, 25)), 0x80); // the right edge (away from the light) darkens
+    EXPECT_EQ(c.Pixel(11, 25), 0xFFFFFFFFu);        // the left edge not
+    EXPECT_EQ(c.Pixel(5, 25), 0u);                  // nothing outside
+
+    auto grey = MakeShape(Frame(10, 10, 40, 30), Solid(255, 0, 0), {},
+                          EffectList({ShareEffect(Grayscale::Create())}));
+    Canvas g(60, 50);
+    grey->Draw(*g.surface, Flags(0));
+    EXPECT_EQ(g.Pixel(30, 25), 0xFF363636u); // the luma of red
 }

@@ -118,6 +118,7 @@ TEST(RenderConverters, PictureFillsStretchOrTileTheirRenderData)
     auto grey = Render::ConvertImageBrush(data, fill, OptRectF{1, 0, 0, 40, 20}, kColorOutputGray, nullptr);
     ASSERT_TRUE(grey);
     EXPECT_EQ(data->GetImage().Get(), before.Get());
+    EXPECT_EQ(PixelOf(Paint(grey.get(), 40, 20)->GetImpl(), 35, 15), 0xFF121212u); // the blue's luma
     // No picture: no brush.
     EXPECT_FALSE(Render::ConvertImageBrush(Render::RenderDataPtr(), fill, OptRectF{1, 0, 0, 4, 4},
                                            kColorOutputAsIs, nullptr));

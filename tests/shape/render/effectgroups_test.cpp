@@ -148,12 +148,12 @@ TEST(EffectGroups, ShadowLayersTakeTheThreeDLayerOnlyWhenSimple)
                 6, 6) &
             0xFFFFFFu,
         0x010203u);
-    // Any other effect: no layer; picture effects leave pixels as they are.
+    // Any other effect: no layer; picture effects change the pixels.
     Render::Grayscale grey;
     EXPECT_TRUE(ApplyShadowEffect(grey, form, OptRect{1, 0, 0, 5, 5}, SizeF{1, 1}, nullptr).image.IsEmpty());
     EXPECT_EQ(
         PixelOf(ApplyEffectToImage(grey, form, OptRect{1, 0, 0, 5, 5}, SizeF{1, 1}).image->GetImpl(), 1, 1),
-        0xFFFF0000u);
+        0xFF363636u); // luma of red
     EXPECT_EQ(grey.GetOutputBounds(OptRectF{1, 1, 2, 3, 4}, OptRectF{}), (OptRectF{1, 1, 2, 3, 4}));
 }
 
@@ -339,10 +339,11 @@ TEST(EffectGroups, GroupTestsExtentsAndLayersOfModelEffects)
     // shadow without distance lies under the form); the form's own pixels are
     // never touched.
     ImagePtr form = Filled(6, 4, 0xFF00FF00);
-    CachedRenderImage layer = ApplyShadowEffects(&effects, form, OptRect{1, 5, 5, 6, 4}, nullptr,
+    CachedRenderImage layer = ApplyShadowEffects(&effects, form, OptRect{1, 0, 0, 6, 4}, nullptr,
                                                  kColorOutputAsIs, SizeF{1, 1}, nullptr, 0);
     ASSERT_FALSE(layer.image.IsEmpty());
     EXPECT_EQ(layer.x, 0);
+    EXPECT_EQ(layer.y, 0);
     EXPECT_EQ(PixelOf(layer.image->GetImpl(), 3, 2), 0xFE000000u);
     EXPECT_EQ(PixelOf(form->GetImpl(), 3, 2), 0xFF00FF00u);
     EXPECT_TRUE(ApplyShadowEffects(&effects, ImagePtr(), OptRect{1, 0, 0, 1, 1}, nullptr, kColorOutputAsIs,
@@ -354,4 +355,42 @@ TEST(EffectGroups, GroupTestsExtentsAndLayersOfModelEffects)
     EXPECT_EQ(ApplySoftEdgeEffects(&effects, pixels, nullptr, kColorOutputAsIs, SizeF{1, 1}, true),
               (Point{}));
     EXPECT_TRUE(effects.Contains(EffectType::SoftEdge));
+}
+
+// A glow and a shadow together: the shadow is cast by the form with its glow
+// and lies under the glow; offsets are the form's, also where the form lies
+// inside its image.
+TEST(EffectGroups, ShadowOfFormAndGlowLiesUnderTheGlow)
+{
+    Effects effects;
+    constexpr float kEmuPerPixel = 9525;
+    effects.Set(EffectGroupsShare(Qel::Shape::Glow::Create(Color::FromRgb(255, 0, 0), 2 * kEmuPerPixel)));
+    effects.Set(EffectGroupsShare(
+        Qel::Shape::OuterShadow::Create(Color::FromRgb(0, 0, 255), 0, 0, 3 * kEmuPerPixel, true)));
+    // The form (6 x 4) lies at (1, 1) of an 8 x 6 image.
+    ImagePtr form = Filled(8, 6, 0);
+    {
+        Pixels pixels(form);
+        for (int y = 1; y < 5; ++y)
+            for (int x = 1; x < 7; ++x)
+                pixels.GetBits()[y * 8 + x] = 0xFF00FF00u;
+        form = pixels.Detach();
+    }
+    const Testing::MapColorContext context;
+    const CachedRenderImage layer = ApplyShadowEffects(&effects, form, OptRect{1, 1, 1, 6, 4}, &context,
+                                                       kColorOutputAsIs, SizeF{1, 1}, nullptr, 0);
+    ASSERT_FALSE(layer.image.IsEmpty());
+    // The glow reaches 2 pixels beyond the image (3 beyond the form); the
+    // shadow of image and glow lies 3 pixels to the right of them.
+    EXPECT_EQ(layer.x, -3);
+    EXPECT_EQ(layer.y, -3);
+    EXPECT_EQ(layer.image->GetImpl()->GetWidth(), 12u + 3u);
+    EXPECT_EQ(layer.image->GetImpl()->GetHeight(), 10u);
+
+    // Right of the glow only the shadow; over the form the glow.
+    EXPECT_EQ(PixelOf(layer.image->GetImpl(), 13, 5) & 0xFFFFFFu, 0x0000FFu);
+    EXPECT_GT(PixelOf(layer.image->GetImpl(), 13, 5) >> 24, 0u);
+    const uint32_t glowOverShadow = PixelOf(layer.image->GetImpl(), 5, 5);
+    EXPECT_GE(glowOverShadow >> 16 & 0xFF, 0xFEu);
+    EXPECT_LE(glowOverShadow & 0xFF, 1u); // the glow's alpha is 254
 }

@@ -5,6 +5,7 @@
 #include "tests/text/textenv.h"
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/scriptclass.h"
+#include "text/model/textfont.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,33 @@ TEST(FaceChoice, CharactersGetACoveringFace)
     CQelStringW face(u"DejaVu Sans");
     ReplaceFaceForChar(0xAC00, face);
     EXPECT_FALSE(face.IsEqual(u"DejaVu Sans"));
+}
+
+// A run that names no face set draws in the default face whatever texts
+// interned before it under the same key (texts of other documents share the
+// key of texts without a master): the key's first set is not its.
+TEST(FaceChoice, ARunWithoutFacesTakesNoOtherTextsFaces)
+{
+    FaceNameTable table;
+    CZorTextFont plain;
+    plain.SetSize(12);
+    CQelStringW before;
+    RunFaceNameForChar(before, plain, table, u'A', Key(4));
+    ASSERT_FALSE(before.IsEmpty());
+    EXPECT_FALSE(before.IsEqual(u"DejaVu Serif"));
+
+    // Another text's run names a serif face: the key's first set.
+    ASSERT_EQ(InternFaceName(W(u"DejaVu Serif"), table, Key(4)), 0);
+    CQelStringW after;
+    RunFaceNameForChar(after, plain, table, u'A', Key(4));
+    EXPECT_TRUE(after.IsEqual(before.GetString()));
+
+    // A run that names that set draws in it.
+    CZorTextFont serif(plain);
+    serif.SetFaceIndex(0);
+    CQelStringW named;
+    RunFaceNameForChar(named, serif, table, u'A', Key(4));
+    EXPECT_TRUE(named.IsEqual(u"DejaVu Serif"));
 }
 
 TEST(FaceChoice, ThemeReferencesResolveThroughTheMastersScheme)

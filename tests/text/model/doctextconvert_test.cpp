@@ -401,6 +401,55 @@ TEST_F(DocTextConvert, WingdingsBulletsUseTheSymbolArea)
     EXPECT_EQ(std::u16string(back.GetBulletFace()->typeface.GetString()), u"Wingdings");
 }
 
+// A paragraph written from the model (no longer what its record gave it)
+// names its faces as they were read: the face table keeps their PANOSE,
+// pitch and character set beside the names; a face read without them gets
+// none.
+TEST_F(DocTextConvert, FacesWrittenFromTheModelKeepWhatTheFileSaidOfThem)
+{
+    const auto detailed = [](const char16_t* name, const char16_t* panose, int16_t pitch, int16_t charset) {
+        std::unique_ptr<TextFace> face = Face(name);
+        face->panose = panose;
+        face->pitchFamily = pitch;
+        face->charset = charset;
+        return face;
+    };
+    const DocParagraphList in = {MakeParagraph(
+        [&](DocTextParagraphProperties& p) {
+            auto bullet = std::make_unique<TextBullet>();
+            bullet->SetCharacter(u"l");
+            p.SetBullet(std::move(bullet));
+            p.SetBulletFace(detailed(u"Wingdings", u"05000000000000000000", 2, 2));
+        },
+        [&](DocTextRunProperties& r) {
+            r.SetFace(DocTextRunProperties::kLatin,
+                      detailed(u"Liberation Serif", u"02020603050405020304", 18, 0));
+            r.SetFace(DocTextRunProperties::kEastAsian, Face(u"Noto Sans CJK KR"));
+        },
+        u"Text")};
+    text = CZorTextObject::Create(nullptr, nullptr, nullptr, 1, key);
+    ASSERT_TRUE(ApplyDocTextBody(nullptr, in, text.get()));
+    CZorTextParagraph* paragraph = text->GetDocument()->ParagraphAt(0);
+    ASSERT_NE(paragraph, nullptr);
+    paragraph->source.reset();
+    SharePtr<CZorDocTextBodyProperties> body;
+    DocParagraphList out;
+    ExportDocTextBody(text.get(), body, out);
+    ASSERT_EQ(out.size(), 1u);
+    const TextFace* bullet = out[0]->GetProperties()->GetBulletFace().Get();
+    ASSERT_NE(bullet, nullptr);
+    EXPECT_TRUE(*bullet == *detailed(u"Wingdings", u"05000000000000000000", 2, 2));
+    ASSERT_EQ(out[0]->GetRuns().size(), 1u);
+    const DocTextRunProperties* run = out[0]->GetRuns()[0]->GetRunProperties().Get();
+    ASSERT_NE(run, nullptr);
+    const TextFace* latin = run->GetFace(DocTextRunProperties::kLatin).Get();
+    ASSERT_NE(latin, nullptr);
+    EXPECT_TRUE(*latin == *detailed(u"Liberation Serif", u"02020603050405020304", 18, 0));
+    const TextFace* eastAsian = run->GetFace(DocTextRunProperties::kEastAsian).Get();
+    ASSERT_NE(eastAsian, nullptr);
+    EXPECT_TRUE(*eastAsian == *Face(u"Noto Sans CJK KR"));
+}
+
 TEST_F(DocTextConvert, RunsLineBreaksAndFields)
 {
     auto paragraph = std::make_unique<DocTextParagraph>();

@@ -236,13 +236,24 @@ TEST(TextFont, FaceNamesApplyOnlyWhenUniform)
     EXPECT_EQ(font.ApplyFontInfo(&info, table) & ZorFontApplied::Faces, 0u);
     EXPECT_FALSE(font.Has(FaceIndex));
 
+    // A font without a face set takes the faces given, and no others (the
+    // key's first set belongs to some other text).
     info.Reset();
     info.SetFaceName(0, CQelStringW(u"Batang"));
     EXPECT_EQ(font.ApplyFontInfo(&info, table) & ZorFontApplied::Faces, ZorFontApplied::Faces);
     FaceMap faces;
     ASSERT_TRUE(table.GetEntry(font.GetFaceIndex(), faces, key));
     EXPECT_TRUE(faces[0].IsEqual(u"Batang"));
+    EXPECT_EQ(faces.count(1), 0u);
+    // A font with a face set keeps the faces it does not change.
+    info.Reset();
+    info.SetFaceName(3, CQelStringW(u"Symbol"));
+    CZorTextFont arial;
+    arial.SetFaceIndex(0);
+    EXPECT_EQ(arial.ApplyFontInfo(&info, table) & ZorFontApplied::Faces, ZorFontApplied::Faces);
+    ASSERT_TRUE(table.GetEntry(arial.GetFaceIndex(), faces, key));
     EXPECT_TRUE(faces[1].IsEqual(u"Arial"));
+    EXPECT_TRUE(faces[3].IsEqual(u"Symbol"));
 
     // A font whose face set cannot be read changes nothing.
     CZorTextFontInfo otherKey;

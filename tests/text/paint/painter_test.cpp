@@ -528,6 +528,7 @@ int FakeReleaseDC(HWND, HDC dc)
 
 TEST_F(Painter, PaintersGiveBackWhatTheirDeviceKindHolds)
 {
+    g_gets = g_releases = 0;
     Bitmap windowBitmap(20, 20);
     std::unique_ptr<Graphics> windowGraphics(Graphics::FromImage(&windowBitmap));
     g_window = windowGraphics.get();

@@ -343,6 +343,105 @@ void WriteFillOverlayEffect(const Effect& effect, CSDObject* e, PictureExportCon
     if (!fill.IsEmpty()) DrawingFillExport(*fill, e, context);
 }
 
+namespace {
+
+// A preset's value by name; false for a name the table does not list.
+bool PresetOf(const CSDObject* e, DWORD attribute, const Render::PresetNameTable& table, int* value)
+{
+    const char* name = e->GetAttributeText(attribute);
+    const int found = name ? table.Find(name) : -1;
+    if (found < 0) return false;
+    *value = found;
+    return true;
+}
+
+// A rotation (a:rot) as three angles; false without one.
+bool ReadSphere(const CSDObject* parent, Degree* angles)
+{
+    const CSDObject* rot = parent->GetFirstChild(El::a_rot);
+    if (!rot) return false;
+    angles[0] = Angle(rot, At::lat);
+    angles[1] = Angle(rot, At::lon);
+    angles[2] = Angle(rot, At::rev);
+    return true;
+}
+
+std::unique_ptr<Bevel> ReadBevel(const CSDObject* e)
+{
+    auto bevel = std::make_unique<Bevel>();
+    // The element's w is the bevel's height, its h the width (as written).
+    LONGLONG length = 0;
+    if (e->GetLong(At::w, &length)) bevel->SetHeight(EmuToUnits(length));
+    if (e->GetLong(At::h, &length)) bevel->SetWidth(EmuToUnits(length));
+    int style = 0;
+    if (PresetOf(e, At::prst, Render::kBevelStyleNames, &style))
+        bevel->SetStyle(static_cast<Render::BevelStyle>(style));
+    return bevel;
+}
+
+} // namespace
+
+std::unique_ptr<Scene3D> DrawingScene3DImport(const CSDObject* scene3d)
+{
+    if (!scene3d) return nullptr;
+    auto scene = std::make_unique<Scene3D>();
+    int value = 0;
+    Degree angles[3];
+    if (const CSDObject* camera = scene3d->GetFirstChild(El::a_camera)) {
+        if (PresetOf(camera, At::prst, Render::kCameraStyleNames, &value))
+            scene->SetCameraStyle(static_cast<Render::CameraStyle>(value));
+        LONG number = 0;
+        if (camera->GetInt(At::fov, &number)) scene->SetCameraFov(Degree(AngleToDegrees(number)));
+        if (camera->GetInt(At::zoom, &number)) scene->SetCameraZoom(static_cast<float>(number) / 100000.0f);
+        if (ReadSphere(camera, angles)) scene->SetCameraRotation(angles[0], angles[1], angles[2]);
+    }
+    if (const CSDObject* rig = scene3d->GetFirstChild(El::a_lightRig)) {
+        if (PresetOf(rig, At::rig, Render::kLightRigStyleNames, &value))
+            scene->SetLightRigStyle(static_cast<Render::LightRigStyle>(value));
+        if (PresetOf(rig, At::dir, Render::kLightRigDirectionNames, &value))
+            scene->SetLightRigDirection(static_cast<Render::LightRigDirectionStyle>(value));
+        if (ReadSphere(rig, angles)) scene->SetLightRigRotation(angles[0], angles[1], angles[2]);
+    }
+    if (const CSDObject* backdrop = scene3d->GetFirstChild(El::a_backdrop)) {
+        // A backdrop without a direction faces the viewer, upright.
+        float anchor[3] = {0.0f, 0.0f, 0.0f}, normal[3] = {0.0f, 0.0f, 1.0f}, up[3] = {0.0f, 1.0f, 0.0f};
+        const auto read = [&](DWORD type, const DWORD(&attributes)[3], float* out) {
+            if (const CSDObject* e = backdrop->GetFirstChild(type))
+                for (int i = 0; i < 3; ++i)
+                    if (LONGLONG v = 0; e->GetLong(attributes[i], &v)) out[i] = EmuToUnits(v);
+        };
+        read(El::a_anchor, {At::x, At::y, At::z}, anchor);
+        read(El::a_norm, {At::dx, At::dy, At::dz}, normal);
+        read(El::a_up, {At::dx, At::dy, At::dz}, up);
+        scene->SetBackdrop(anchor, normal, up);
+    }
+    return scene;
+}
+
+std::unique_ptr<Sp3D> DrawingSp3DImport(const CSDObject* sp3d)
+{
+    if (!sp3d) return nullptr;
+    auto shape3d = std::make_unique<Sp3D>();
+    LONGLONG length = 0;
+    if (sp3d->GetLong(At::z, &length)) shape3d->SetZ(EmuToUnits(length));
+    if (sp3d->GetLong(At::extrusionH, &length)) shape3d->SetExtrusionHeight(EmuToUnits(length));
+    if (sp3d->GetLong(At::contourW, &length)) shape3d->SetContourWidth(EmuToUnits(length));
+    int material = 0;
+    if (PresetOf(sp3d, At::prstMaterial, Render::kMaterialStyleNames, &material))
+        shape3d->SetMaterial(static_cast<Render::MaterialStyle>(material));
+    if (const CSDObject* e = sp3d->GetFirstChild(El::a_bevelT))
+        shape3d->SetBevelTop(Memory::UniquePtr<Bevel>::Adopt(ReadBevel(e)));
+    if (const CSDObject* e = sp3d->GetFirstChild(El::a_bevelB))
+        shape3d->SetBevelBottom(Memory::UniquePtr<Bevel>::Adopt(ReadBevel(e)));
+    if (const CSDObject* e = sp3d->GetFirstChild(El::a_extrusionClr))
+        if (std::unique_ptr<Color> color = DrawingColorImport(e->GetChildAt(0)))
+            shape3d->SetExtrusionColor(*color);
+    if (const CSDObject* e = sp3d->GetFirstChild(El::a_contourClr))
+        if (std::unique_ptr<Color> color = DrawingColorImport(e->GetChildAt(0)))
+            shape3d->SetContourColor(*color);
+    return shape3d;
+}
+
 void DrawingScene3DExport(const Scene3D& scene, CSDObject* scene3d)
 {
     if (!scene3d) return;

@@ -1,7 +1,6 @@
 // DrawingML effect lists (effectLst: outer and inner shadows, glow, soft
 // edge, reflection, fill overlay) to and from the shape library's effects,
-// and the writers of the 3-D elements scene3d and sp3d (which no reader
-// reads: the shape library makes its 3-D values itself).
+// and the 3-D elements scene3d and sp3d to and from the 3-D values.
 #pragma once
 
 #include "ooxml/sdobject.h"
@@ -32,6 +31,11 @@ void DrawingEffectListExport(OOXML::CSDObject* parent, const Effects& effects, P
 std::unique_ptr<Effect> ReadFillOverlayEffect(const OOXML::CSDObject* fillOverlay);
 void WriteFillOverlayEffect(const Effect& overlay, OOXML::CSDObject* fillOverlay,
                             PictureExportContext* context);
+
+// The 3-D values of a scene3d and an sp3d element: what the element gives is
+// set explicitly, what it leaves out stays unset (null without an element).
+std::unique_ptr<Scene3D> DrawingScene3DImport(const OOXML::CSDObject* scene3d);
+std::unique_ptr<Sp3D> DrawingSp3DImport(const OOXML::CSDObject* sp3d);
 
 // Write the own values of the 3-D values into a scene3d and an sp3d element
 // made by the caller.

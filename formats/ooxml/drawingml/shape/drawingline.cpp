@@ -186,10 +186,12 @@ void DrawingLineExport(CSDObject* line, const Pen& pen)
             break;
         }
     }
-    if (LineIsSet(pen, PenKey::HeadArrow) && pen.GetHeadArrowStyle() != ArrowNone)
+    // An end set to none is written too: it turns off an end the line
+    // would otherwise take from its style.
+    if (LineIsSet(pen, PenKey::HeadArrow))
         WriteLineEnd(line->SetChild(El::a_headEnd), pen.GetHeadArrowStyle(),
                      LineIsSet(pen, PenKey::HeadArrowSize), pen.GetHeadArrowSize());
-    if (LineIsSet(pen, PenKey::TailArrow) && pen.GetTailArrowStyle() != ArrowNone)
+    if (LineIsSet(pen, PenKey::TailArrow))
         WriteLineEnd(line->SetChild(El::a_tailEnd), pen.GetTailArrowStyle(),
                      LineIsSet(pen, PenKey::TailArrowSize), pen.GetTailArrowSize());
 }

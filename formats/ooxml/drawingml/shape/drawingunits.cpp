@@ -211,7 +211,8 @@ float AngleToDegrees(LONG angle)
 
 LONG DegreesToAngle(float degrees)
 {
-    const LONGLONG v = TruncateToLong(static_cast<double>(degrees) * 60000.0);
+    // Rounded: an angle read from a file comes back as it was written.
+    const LONGLONG v = TruncateToLong(std::round(static_cast<double>(degrees) * 60000.0));
     constexpr LONGLONG kMax = std::numeric_limits<LONG>::max();
     return static_cast<LONG>(v > kMax ? kMax : v < -kMax ? -kMax : v);
 }

@@ -18,6 +18,7 @@
 #include "shape/form/shapeproperties.h"
 #include "shape/style/effectlist.h"
 #include "shape/style/imagebrush.h"
+#include "shape/style/scene3d.h"
 #include "shape/style/style.h"
 
 #include <iterator>
@@ -61,6 +62,7 @@ constexpr ShapeElementKind kKinds[] = {
 
 constexpr ValuePair kBlackWhiteModes[] = {
     {ST_BlackWhiteMode::clr, BlackWhiteColor},
+    {ST_BlackWhiteMode::auto_, BlackWhiteAuto},
     {ST_BlackWhiteMode::gray, BlackWhiteGray},
     {ST_BlackWhiteMode::ltGray, BlackWhiteLightGray},
     {ST_BlackWhiteMode::invGray, BlackWhiteInverseGray},
@@ -211,6 +213,10 @@ std::unique_ptr<FormShapeProperties> ReadShapeProperties(const CSDObject* spPr)
     if (const CSDObject* list = spPr->GetFirstChild(El::a_effectLst))
         if (std::unique_ptr<Effects> effects = DrawingEffectListImport(list))
             props->effects = Memory::UniquePtr<Effects>::Adopt(std::move(effects));
+    if (std::unique_ptr<Scene3D> scene = DrawingScene3DImport(spPr->GetFirstChild(El::a_scene3d)))
+        props->scene3D = Memory::UniquePtr<Scene3D>::Adopt(std::move(scene));
+    if (std::unique_ptr<Sp3D> shape3D = DrawingSp3DImport(spPr->GetFirstChild(El::a_sp3d)))
+        props->sp3D = Memory::UniquePtr<Sp3D>::Adopt(std::move(shape3D));
     return props;
 }
 

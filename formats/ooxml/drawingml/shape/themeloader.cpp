@@ -4,6 +4,7 @@
 #include "formats/ooxml/drawingml/shape/drawingeffect.h"
 #include "formats/ooxml/drawingml/shape/drawingfill.h"
 #include "formats/ooxml/drawingml/shape/drawingline.h"
+#include "formats/ooxml/drawingml/shape/keptelements.h"
 #include "formats/ooxml/drawingml/shape/shapeloader.h"
 #include "formats/ooxml/drawingml/shape/shapesaver.h"
 #include "ooxml/ooxmlids.h"
@@ -81,6 +82,10 @@ void ReadDefaultProperty(ThemeLoader& loader, DefaultProperty& property, const C
         if (const CSDObject* list = spPr->GetFirstChild(El::a_effectLst))
             if (std::unique_ptr<Effects> effects = DrawingEffectListImport(list))
                 property.SetEffects(Memory::UniquePtr<Effects>::Adopt(std::move(effects)));
+        if (std::unique_ptr<Scene3D> scene = DrawingScene3DImport(spPr->GetFirstChild(El::a_scene3d)))
+            property.SetScene3D(Memory::UniquePtr<Scene3D>::Adopt(std::move(scene)));
+        if (std::unique_ptr<Sp3D> shape3D = DrawingSp3DImport(spPr->GetFirstChild(El::a_sp3d)))
+            property.SetSp3D(Memory::UniquePtr<Sp3D>::Adopt(std::move(shape3D)));
     }
     if (const CSDObject* style = e->GetFirstChild(El::a_style)) property.SetStyle(ReadShapeStyle(style));
     if (const CSDObject* body = e->GetFirstChild(El::a_bodyPr)) loader.ReadBodyProperties(property, body);
@@ -182,9 +187,11 @@ std::unique_ptr<FontCollection> DrawingFontCollectionImport(const CSDObject* e)
     const CSDObject* latin = e->GetFirstChild(El::a_latin);
     const CSDObject* eastAsian = e->GetFirstChild(El::a_ea);
     const CSDObject* complexScript = e->GetFirstChild(El::a_cs);
-    if (!latin || !eastAsian || !complexScript) return nullptr;
-    auto collection =
-        FontCollection::Create(ReadTextFont(latin), ReadTextFont(eastAsian), ReadTextFont(complexScript));
+    if (!latin && !eastAsian && !complexScript) return nullptr;
+    // A collection that leaves out one of the three keeps the others (the
+    // missing one is written back with an empty typeface).
+    const auto read = [](const CSDObject* font) { return font ? ReadTextFont(font) : nullptr; };
+    auto collection = FontCollection::Create(read(latin), read(eastAsian), read(complexScript));
     CSDObjectList fonts;
     e->GetChildren(El::a_font, fonts);
     for (const CSDObject* font : fonts)
@@ -262,9 +269,15 @@ std::unique_ptr<FormatScheme> DrawingFormatSchemeImport(const CSDObject* e)
                 if (!effectList) continue;
                 std::unique_ptr<Effects> effects = DrawingEffectListImport(effectList);
                 if (!effects) continue;
-                scheme->SetEffectStyle(index,
-                                       Memory::UniquePtr<EffectStyle>::Adopt(EffectStyle::Create(
-                                           {}, {}, Memory::UniquePtr<Effects>::Adopt(std::move(effects)))));
+                // The style's 3-D scene and shape properties come with its effects.
+                std::unique_ptr<Scene3D> scene = DrawingScene3DImport(style->GetFirstChild(El::a_scene3d));
+                std::unique_ptr<Sp3D> shape3D = DrawingSp3DImport(style->GetFirstChild(El::a_sp3d));
+                scheme->SetEffectStyle(index, Memory::UniquePtr<EffectStyle>::Adopt(EffectStyle::Create(
+                                                  scene ? Memory::UniquePtr<Scene3D>::Adopt(std::move(scene))
+                                                        : Memory::UniquePtr<Scene3D>(),
+                                                  shape3D ? Memory::UniquePtr<Sp3D>::Adopt(std::move(shape3D))
+                                                          : Memory::UniquePtr<Sp3D>(),
+                                                  Memory::UniquePtr<Effects>::Adopt(std::move(effects)))));
             }
             break;
         default:
@@ -297,13 +310,17 @@ void DrawingFormatSchemeExport(const FormatScheme& scheme, CSDObject* e, Picture
             CSDObject* style = list->AddChild(El::a_effectStyle);
             if (!style) break;
             const auto found = styles.find(i);
-            const Effects* effects = found != styles.end() && !found->second.IsEmpty()
-                                         ? found->second->GetEffects().Get()
-                                         : nullptr;
+            const EffectStyle* effectStyle =
+                found != styles.end() && !found->second.IsEmpty() ? found->second.Get() : nullptr;
+            const Effects* effects = effectStyle ? effectStyle->GetEffects().Get() : nullptr;
             if (effects)
                 DrawingEffectListExport(style, *effects, context);
             else
                 style->SetChild(El::a_effectLst);
+            if (effectStyle && effectStyle->GetScene3D().Get())
+                DrawingScene3DExport(*effectStyle->GetScene3D(), style->SetChild(El::a_scene3d));
+            if (effectStyle && effectStyle->GetSp3D().Get())
+                DrawingSp3DExport(*effectStyle->GetSp3D(), style->SetChild(El::a_sp3d));
         }
     }
     WriteFillList(scheme.GetBackgroundFillStyles(), e->SetChild(El::a_bgFillStyleLst), context);
@@ -336,9 +353,19 @@ std::unique_ptr<Theme> ThemeLoader::Load(const CSDObject* e)
         if (const CSDObject* formats = elements->GetFirstChild(El::a_fmtScheme))
             theme->SetFormatScheme(DrawingFormatSchemeImport(formats));
     }
-    if (const CSDObject* defaults = e->GetFirstChild(El::a_objectDefaults))
+    // Further colour schemes, custom colours and extensions go out as they
+    // came, and so do object defaults that set nothing.
+    auto kept = std::make_unique<KeptElements>();
+    kept->KeepOtherChildren(e, {El::a_themeElements, El::a_objectDefaults});
+    if (const CSDObject* defaults = e->GetFirstChild(El::a_objectDefaults)) {
         if (std::unique_ptr<ObjectDefaults> read = ReadObjectDefaults(*this, defaults))
             theme->SetObjectDefaults(std::move(read));
+        else
+            kept->KeepChildren(e, {El::a_objectDefaults});
+    }
+    kept->KeepOtherChildren(e->GetFirstChild(El::a_themeElements),
+                            {El::a_clrScheme, El::a_fontScheme, El::a_fmtScheme});
+    theme->SetKeptMarkup(KeptElements::Share(std::move(kept)));
     return theme;
 }
 
@@ -371,6 +398,8 @@ void ThemeSaver::Save(CSDObject* e, const Theme& theme, PictureExportContext* co
             DrawingFormatSchemeExport(*formats, f, context);
         }
     }
+    WriteKeptElements(theme.GetKeptMarkup(), e);
+    WriteKeptElements(theme.GetKeptMarkup(), e->GetFirstChild(El::a_themeElements));
     const ObjectDefaults* defaults = theme.GetObjectDefaults(false);
     if (!defaults) return;
     CSDObject* d = e->SetChild(El::a_objectDefaults);

@@ -315,6 +315,9 @@ int ImportTableStyles(const CSDObject* list, TableStyleList& documentStyles)
     if (!engine.Get()) return 0;
     const SharePtr<TableStyleList> read = ReadTableStyleList(list);
     if (!read.Get()) return 0;
+    // The document's default style is the one the file names (a save writes
+    // it back, even when it is not among the styles the program has).
+    if (list->GetAttributeText(At::def)) documentStyles.defaultId = read->defaultId;
     for (const auto& [id, style] : read->styles) {
         if (TableStyleGallery::Find(id).first < 0) {
             engine->Insert(id, style);

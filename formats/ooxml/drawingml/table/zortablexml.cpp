@@ -25,13 +25,13 @@ std::unique_ptr<Form> CZorTableLoader::LoadFrame(const CSDObject* frame)
     return Bind(LoadTableFromFrame(frame));
 }
 
-std::unique_ptr<Form> CZorTableLoader::Bind(std::unique_ptr<Table::Table> table) const
+std::unique_ptr<Form> CZorTableLoader::Bind(std::unique_ptr<::Qel::Shape::Table::Table> table) const
 {
     if (table) table->GetStyleSettings().SetDocumentStyles(m_documentStyles);
     return table;
 }
 
-void CZorTableLoader::LoadCellText(Table::Cell& cell, const CSDObject* txBody)
+void CZorTableLoader::LoadCellText(::Qel::Shape::Table::Cell& cell, const CSDObject* txBody)
 {
     auto* text = dynamic_cast<CZorTextObject*>(cell.contents.Get());
     if (!text || !txBody) return;
@@ -44,7 +44,7 @@ void CZorTableLoader::LoadCellText(Table::Cell& cell, const CSDObject* txBody)
     text->SetLayoutDirty(1);
 }
 
-void CZorTableGraphicSaver::SaveCellText(CSDObject* tc, const Table::Cell& cell)
+void CZorTableGraphicSaver::SaveCellText(CSDObject* tc, const ::Qel::Shape::Table::Cell& cell)
 {
     CSDObject* element = tc->SetChild(El::a_txBody);
     if (!element) return;
@@ -61,16 +61,19 @@ void CZorTableGraphicSaver::SaveCellText(CSDObject* tc, const Table::Cell& cell)
         body.AddParagraph(Memory::SharePtr<DocTextParagraph>::Adopt(std::make_unique<DocTextParagraph>()));
     DrawingTextExportContext context;
     CZORD_TextBody_Export(element, body, context).Export();
+    // A cell's text holds no list style of its own: it is written empty, as
+    // cells carry it.
+    if (!element->GetFirstChild(El::a_lstStyle)) element->SetChild(El::a_lstStyle);
 }
 
 CZorTableLoader& RegisterTableGraphicLoader()
 {
     auto loader = std::make_unique<CZorTableLoader>();
     CZorTableLoader& registered = *loader;
-    GraphicLoaderMap::Instance()->Register(CQelStringW(Table::kTableGraphicDataUri),
+    GraphicLoaderMap::Instance()->Register(CQelStringW(::Qel::Shape::Table::kTableGraphicDataUri),
                                            Memory::SharePtr<GraphicLoader>::Adopt(std::move(loader)));
     GraphicSaverMap::Instance()->Register(
-        CQelStringW(Table::kTableGraphicDataUri),
+        CQelStringW(::Qel::Shape::Table::kTableGraphicDataUri),
         Memory::SharePtr<GraphicSaver>::Adopt(std::make_unique<CZorTableGraphicSaver>()));
     return registered;
 }

@@ -20,6 +20,7 @@
 #include "shape/form/forms.h"
 #include "shape/form/graphicframe.h"
 #include "shape/form/holders.h"
+#include "shape/form/shape.h"
 #include "shape/form/shapeengine.h"
 #include "shape/table/table.h"
 #include "shape/table/tableengine.h"
@@ -27,6 +28,7 @@
 #include "tests/formats/testelements.h"
 #include "tests/shape/testsupport.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -401,6 +403,83 @@ TEST_F(DiagramText, WordsLieInTheShapesTextRectangle)
     };
     EXPECT_EQ(dark(48, 144), 0);
     EXPECT_GT(dark(144, 192), 60);
+}
+
+namespace {
+
+// A diagram shape with a black word in its own text rectangle.
+std::string DiagramWithTextRectangle(const std::string& xfrm, const std::string& txXfrm)
+{
+    return "<dsp:sp modelId=\"{1}\"><dsp:nvSpPr><dsp:cNvPr id=\"0\" name=\"\"/><dsp:cNvSpPr/></dsp:nvSpPr>"
+           "<dsp:spPr>" +
+           xfrm +
+           "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val=\"2F5597\"/>"
+           "</a:solidFill></dsp:spPr><dsp:txBody><a:bodyPr anchor=\"ctr\"/><a:lstStyle/><a:p><a:pPr "
+           "algn=\"ctr\"/><a:r><a:rPr lang=\"en-GB\" sz=\"2400\" b=\"1\"><a:solidFill><a:srgbClr "
+           "val=\"000000\"/></a:solidFill></a:rPr><a:t>Caption</a:t></a:r></a:p></dsp:txBody>" +
+           txXfrm + "</dsp:sp>";
+}
+
+} // namespace
+
+// A shape turned a quarter round whose text rectangle is not turned (the
+// rectangle covers the turned box): the words stay upright, so the dark
+// pixels of the word lie in a wide band, not a tall one.
+TEST_F(DiagramText, TextRectanglesKeepTheirOwnRotation)
+{
+    DeckFixture deck(DeckWithDiagram(DiagramWithTextRectangle(
+        "<a:xfrm rot=\"5400000\"><a:off x=\"457200\" y=\"0\"/><a:ext cx=\"914400\" cy=\"1828800\"/></a:xfrm>",
+        "<dsp:txXfrm><a:off x=\"0\" y=\"457200\"/><a:ext cx=\"1828800\" cy=\"914400\"/></dsp:txXfrm>")));
+    CSlidePart& part = deck.Reading(1);
+    ASSERT_EQ(ImportDiagramOnSlide1(deck, part), 1);
+    const SlidePicture picture = DrawPage(*part.GetPage(), 1.0f, "diagram_turned");
+    ASSERT_NE(picture.Get(), nullptr);
+    // The turned box covers (96, 96) to (288, 192).
+    int left = 1000, right = -1, top = 1000, bottom = -1;
+    for (int y = 48; y < 240; ++y)
+        for (int x = 48; x < 336; ++x)
+            if ((ShapeTest::PixelOf(picture->GetImpl(), x, y) & 0xFFFFFFu) < 0x202020u) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, left);
+    EXPECT_GT(right - left, 2 * (bottom - top)) << left << "," << top << " " << right << "," << bottom;
+    EXPECT_GE(top, 96);
+    EXPECT_LE(bottom, 192);
+}
+
+// The text rectangle keeps its place and size relative to the shape when
+// the shape is resized.
+TEST_F(DiagramText, TextRectanglesFollowAResize)
+{
+    DeckFixture deck(DeckWithDiagram(DiagramWithTextRectangle(
+        "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1371600\" cy=\"914400\"/></a:xfrm>",
+        "<dsp:txXfrm><a:off x=\"137160\" y=\"914400\"/><a:ext cx=\"685800\" cy=\"457200\"/></dsp:txXfrm>")));
+    CSlidePart& part = deck.Reading(1);
+    ASSERT_EQ(ImportDiagramOnSlide1(deck, part), 1);
+    SharePtr<Form> child;
+    part.GetPage()->GetContent().GetForms().GetAt(0)->GetChild(child, 0);
+    Qel::Shape::Shape* shape = AsLibraryShape(child.Get());
+    ASSERT_NE(shape, nullptr);
+    Qel::Shape::OptRectF before;
+    shape->GetTextRect(before);
+    const Qel::Shape::OptRectF frame = shape->GetTransform().frame;
+    ASSERT_TRUE(before.valid);
+    EXPECT_NEAR(before.x / frame.width, 0.1f, 1e-4f);
+    EXPECT_NEAR(before.width / frame.width, 0.5f, 1e-4f);
+    EXPECT_NEAR(before.y / frame.height, 1.0f, 1e-4f);
+    EXPECT_NEAR(before.height / frame.height, 0.5f, 1e-4f);
+
+    shape->GetShapeProperties().transformation.frame.width = 3 * frame.width;
+    shape->GetShapeProperties().transformation.frame.height = 2 * frame.height;
+    Qel::Shape::OptRectF after;
+    shape->GetTextRect(after);
+    EXPECT_NEAR(after.x, 3 * before.x, 1.0f);
+    EXPECT_NEAR(after.width, 3 * before.width, 1.0f);
+    EXPECT_NEAR(after.y, 2 * before.y, 1.0f);
+    EXPECT_NEAR(after.height, 2 * before.height, 1.0f);
 }
 
 // A picture diagram: the data part and the drawing relate the same picture

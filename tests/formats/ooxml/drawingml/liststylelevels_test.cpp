@@ -100,7 +100,8 @@ std::string ColourScheme()
 }
 
 // One slide on a layout of a master. The master's title style is red 40 pt,
-// its body style blue with a bullet "•" at level 1 and green "–" at level 2;
+// its body style blue with a bullet "•" at level 1 and green "–" at level 2,
+// its other style black 16 pt;
 // the presentation's default text style is grey 18 pt without bullets. The
 // title style names the theme's major face; the theme's faces are serif. The
 // slide's title and body placeholders set nothing of their own but the
@@ -135,7 +136,7 @@ std::vector<Entry> Deck()
                     "</p:titleStyle><p:bodyStyle>" + Level(1, 457200, "&#8226;", 3200, "0000FF") +
                     Level(2, 1371600, "&#8211;", 2400, "00A000",
                           "<a:latin typeface=\"Liberation Sans\"/><a:ea typeface=\"NanumGothic\"/>") +
-                    "</p:bodyStyle><p:otherStyle>" + Level(1, 0, nullptr, 1800, "000000") +
+                    "</p:bodyStyle><p:otherStyle>" + Level(1, 0, nullptr, 1600, "000000") +
                     "</p:otherStyle></p:txStyles>"));
     AddPart(entries, "ppt/theme/theme1.xml", "application/vnd.openxmlformats-officedocument.theme+xml",
             std::string(kXmlDecl) +
@@ -228,6 +229,7 @@ protected:
     static void SetUpTestSuite() { Qel::Shape::OOXml::InitializeShapeEngine(914400.0f); }
     static void TearDownTestSuite() { Qel::Shape::ShapeEngine::Instance()->Uninitialize(); }
     void SetUp() override { RegisterPresentationElementReaders(); }
+    void CheckStyledTable(bool grouped);
 
     OOXMLTest::TempDir m_dir;
     TestEngine m_engine;
@@ -321,6 +323,67 @@ TEST_F(ListStyleLevels, TextWithoutOwnFormattingTakesItsListStyleLevels)
     EXPECT_GT(count(390, 396, 620, 432, 0x8000C0u), 100);
 }
 
+// A picture bullet that only the master's body style gives its third level
+// (the slide's paragraph names no bullet) is drawn: the picture stands where
+// the bullet hangs, before the text.
+TEST_F(ListStyleLevels, APictureBulletOfAnInheritedLevelDraws)
+{
+    std::vector<Entry> entries = Deck();
+    const std::string level3 =
+        "<a:lvl3pPr marL=\"1828800\" indent=\"-457200\"><a:buBlip><a:blip r:embed=\"rId7\"/></a:buBlip>"
+        "<a:defRPr sz=\"2400\"><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill>"
+        "<a:latin typeface=\"Liberation Sans\"/></a:defRPr></a:lvl3pPr>";
+    for (Entry& e : entries)
+        if (e.name == "ppt/slideMasters/slideMaster1.xml")
+            e.data.insert(e.data.find("</p:bodyStyle>"), level3);
+    const std::vector<BYTE> png = ShapeTest::EncodedPicture(8, 8, 0xFFFF00FF);
+    AddPart(entries, "ppt/media/image1.png", "image/png", std::string(png.begin(), png.end()));
+    AddRelationship(entries, "ppt/slideMasters/slideMaster1.xml", "rId7",
+                    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image",
+                    "../media/image1.png");
+    AddPart(
+        entries, "ppt/slides/slide1.xml", kSlideType,
+        ListLevelsRoot("sld", "",
+                       "<p:cSld>" + kListLevelsTreeHead +
+                           ListLevelsPlaceholder(
+                               3, "<p:ph idx=\"1\"/>", "",
+                               "<a:p><a:pPr lvl=\"2\"/><a:r><a:rPr lang=\"en-GB\"/><a:t>With a picture</a:t>"
+                               "</a:r></a:p>") +
+                           "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"));
+    const std::string path = m_dir.File("picturebullet.pptx");
+    ASSERT_TRUE(OOXMLTest::WriteZip(path, entries));
+    CZorDocumentPtr document = CreateDocument();
+    ASSERT_TRUE(ImportPresentationPackage(QelUtf8ToUtf16(path).c_str(), document.get(), &m_engine));
+    CZorSlidePage& slide = *document->GetPresentation()->GetSlides().GetAt(0);
+    slide.EnsureLoaded();
+    const Qel::Shape::Forms& forms = slide.GetContent().GetForms();
+    ASSERT_EQ(forms.GetCount(), 1);
+
+    const Effective e = EffectiveOf(forms.GetAt(0).Get(), 0);
+    EXPECT_EQ(e.para.GetBulletKind(), ZorBulletPicture);
+    EXPECT_TRUE(e.para.Bullet().pictureBrush.IsSet());
+
+    // Drawn at 72 pixels per inch: the body starts 0.6 inches in (its
+    // inset included), the bullet 1.5 inches further, the text half an inch
+    // after it, on the first line of the body (1.75 inches down).
+    const SlidePicture picture = RenderSlideToImage({9144000.0f, 6858000.0f}, slide, 0.75f, {});
+    ASSERT_NE(picture.Get(), nullptr);
+    if (const char* folder = std::getenv("QEL_FORMATS_PNG_DIR"))
+        picture->GetImpl()->SaveToFile(
+            CQelStringW(QelUtf8ToUtf16(std::string(folder) + "/picturebullet.png").c_str()),
+            Qel::Shape::kImagePng, 96.0f);
+    const auto count = [&](int left, int right, uint32_t colour) {
+        int n = 0;
+        for (int y = 120; y < 180; ++y)
+            for (int x = left; x < right; ++x)
+                n +=
+                    ShapeTest::Near(ShapeTest::PixelOf(picture->GetImpl(), x, y), 0xFF000000u | colour, 0x30);
+        return n;
+    };
+    EXPECT_GT(count(140, 185, 0xFF00FFu), 40);  // the picture
+    EXPECT_GT(count(185, 400, 0x000000u), 100); // the words
+}
+
 namespace {
 
 // A table cell of one paragraph without formatting of its own.
@@ -359,14 +422,31 @@ std::string StyledTable()
 
 } // namespace
 
+// The table stands on the slide or inside a group: either way its cells
+// take the theme's faces through the master's face table, and the size their
+// text does not set from the level of the master's other style (the cells'
+// style source).
 TEST_F(ListStyleLevels, TableCellTextTakesItsTableStyleTextFormatting)
 {
+    for (const bool grouped : {false, true}) {
+        SCOPED_TRACE(grouped ? "in a group" : "on the slide");
+        CheckStyledTable(grouped);
+    }
+}
+
+void ListStyleLevels::CheckStyledTable(bool grouped)
+{
+    const std::string group =
+        "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"10\" name=\"G\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
+        "<p:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"9144000\" cy=\"6858000\"/><a:chOff x=\"0\" "
+        "y=\"0\"/><a:chExt cx=\"9144000\" cy=\"6858000\"/></a:xfrm></p:grpSpPr>";
     std::vector<Entry> entries = Deck();
     AddPart(entries, "ppt/slides/slide1.xml", kSlideType,
             ListLevelsRoot("sld", "",
-                           "<p:cSld>" + kListLevelsTreeHead + StyledTable() +
+                           "<p:cSld>" + kListLevelsTreeHead +
+                               (grouped ? group + StyledTable() + "</p:grpSp>" : StyledTable()) +
                                "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"));
-    const std::string path = m_dir.File("table.pptx");
+    const std::string path = m_dir.File(grouped ? "grouped.pptx" : "table.pptx");
     ASSERT_TRUE(OOXMLTest::WriteZip(path, entries));
     CZorDocumentPtr document = CreateDocument();
     ASSERT_TRUE(ImportPresentationPackage(QelUtf8ToUtf16(path).c_str(), document.get(), &m_engine));
@@ -374,7 +454,14 @@ TEST_F(ListStyleLevels, TableCellTextTakesItsTableStyleTextFormatting)
     slide.EnsureLoaded();
     const Qel::Shape::Forms& forms = slide.GetContent().GetForms();
     ASSERT_EQ(forms.GetCount(), 1);
-    Qel::Shape::Table::Table* table = Qel::Shape::Table::TableFromForm(forms.GetAt(0).Get());
+    Qel::Memory::SharePtr<Qel::Shape::Form> tableForm = forms.GetAt(0);
+    if (grouped) {
+        ASSERT_EQ(tableForm->GetChildCount(), 1);
+        Qel::Memory::SharePtr<Qel::Shape::Form> member;
+        tableForm->GetChild(member, 0);
+        tableForm = member;
+    }
+    Qel::Shape::Table::Table* table = Qel::Shape::Table::TableFromForm(tableForm.Get());
     ASSERT_NE(table, nullptr);
 
     struct Case
@@ -399,6 +486,7 @@ TEST_F(ListStyleLevels, TableCellTextTakesItsTableStyleTextFormatting)
         CZorTextFont font;
         ASSERT_TRUE(ResolveRunFont(context, 0, 0, text->GetString()->Begin(), font));
         EXPECT_EQ(font.IsBold(), c.bold);
+        EXPECT_FLOAT_EQ(font.GetSize(), 16.0f);
         CQelStringW face;
         RunFaceNameForChar(face, font, *text->GetFaceNameTable(), u'M', text->GetFontReference());
         EXPECT_EQ(QelUtf16ToUtf8(face.GetString()), "DejaVu Serif"); // the theme's minor face
@@ -418,7 +506,9 @@ TEST_F(ListStyleLevels, TableCellTextTakesItsTableStyleTextFormatting)
     ASSERT_NE(picture.Get(), nullptr);
     if (const char* folder = std::getenv("QEL_FORMATS_PNG_DIR"))
         picture->GetImpl()->SaveToFile(
-            CQelStringW(QelUtf8ToUtf16(std::string(folder) + "/tablecelltext.png").c_str()),
+            CQelStringW(
+                QelUtf8ToUtf16(std::string(folder) + (grouped ? "/groupedtable.png" : "/tablecelltext.png"))
+                    .c_str()),
             Qel::Shape::kImagePng, 96.0f);
     const auto count = [&](int top, int bottom, uint32_t colour) {
         int n = 0;

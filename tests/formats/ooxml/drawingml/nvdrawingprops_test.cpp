@@ -141,7 +141,8 @@ TEST(NonVisualProps, PlaceholdersUserDrawnAndLinkedMedia)
     EXPECT_EQ(movie->mediaKind, kHyperlinkMediaFlash);
     EXPECT_EQ(NvPropsUtf8(movie->path), "media/Intro.SWF");
 
-    // Written back: all five p:ph attributes, userDrawn, the movie linked.
+    // Written back: all five p:ph attributes, userDrawn, the movie linked,
+    // the custom data list as read (empty).
     OOXML::CSDObject* nvPr = NvSpPr(ph)->GetFirstChild(El::p_nvPr);
     NvSpPr(ph)->RemoveChild(nvPr);
     nvPr = NvSpPr(ph)->SetChild(El::p_nvPr);
@@ -152,7 +153,9 @@ TEST(NonVisualProps, PlaceholdersUserDrawnAndLinkedMedia)
     for (DWORD a : {At::type, At::orient, At::sz, At::idx, At::hasCustomPrompt})
         EXPECT_TRUE(written->HasAttribute(a));
     EXPECT_EQ(Attr(written, At::type), "title");
-    EXPECT_EQ(nvPr->GetFirstChild(El::p_custDataLst), nullptr);
+    const OOXML::CSDObject* customData = nvPr->GetFirstChild(El::p_custDataLst);
+    ASSERT_NE(customData, nullptr);
+    EXPECT_EQ(customData->GetChildCount(), 0);
     const OOXML::CSDObject* video = nvPr->GetFirstChild(El::a_videoFile);
     ASSERT_NE(video, nullptr);
     OOXML::COOXMLRelationship rel;

@@ -184,8 +184,9 @@ TEST(TextBody, ListStylesOfTenLevelsThroughTheRegisteredReaderAndWriter)
 }
 
 // Where the records keep less or more than the file: each input body with
-// the body written back.
-TEST(TextBody, RecordsNormaliseWhatTheyKeep)
+// the body written back. What a file says comes back at its own precision;
+// what it does not say is not added, values a writer must give are.
+TEST(TextBody, RecordsKeepWhatTheFileSaysAndNormaliseTheRest)
 {
     const struct
     {
@@ -193,50 +194,52 @@ TEST(TextBody, RecordsNormaliseWhatTheyKeep)
         std::string in;
         std::string out;
     } cases[] = {
-        {"rotation in whole degrees, toward zero", "<a:bodyPr rot=\"90000\" upright=\"0\"/>",
-         "<a:bodyPr rot=\"60000\" upright=\"0\"/>"},
+        {"rotation at the file's precision", "<a:bodyPr rot=\"90000\" upright=\"0\"/>",
+         "<a:bodyPr rot=\"90000\" upright=\"0\"/>"},
         {"column counts outside 1 to 16 dropped", "<a:bodyPr numCol=\"17\" upright=\"0\"/>",
          "<a:bodyPr upright=\"0\"/>"},
-        {"no columns", "<a:bodyPr numCol=\"0\"/>", "<a:bodyPr upright=\"0\"/>"},
-        {"sixteen columns kept, upright always written", "<a:bodyPr numCol=\"16\"/>",
-         "<a:bodyPr numCol=\"16\" upright=\"0\"/>"},
-        {"shrink on overflow with the standard's values",
+        {"no columns", "<a:bodyPr numCol=\"0\"/>", "<a:bodyPr/>"},
+        {"sixteen columns kept, upright written only when read", "<a:bodyPr numCol=\"16\"/>",
+         "<a:bodyPr numCol=\"16\"/>"},
+        {"shrink on overflow with the standard's values, the 3-D settings as read",
          "<a:bodyPr><a:normAutofit/><a:scene3d><a:camera prst=\"orthographicFront\"/><a:lightRig "
          "rig=\"threePt\" dir=\"t\"/></a:scene3d><a:sp3d/></a:bodyPr>",
-         "<a:bodyPr upright=\"0\"><a:normAutofit fontScale=\"100000\" lnSpcReduction=\"0\"/></a:bodyPr>"},
+         "<a:bodyPr><a:normAutofit fontScale=\"100000\" lnSpcReduction=\"0\"/><a:scene3d><a:camera "
+         "prst=\"orthographicFront\"/><a:lightRig rig=\"threePt\" "
+         "dir=\"t\"/></a:scene3d><a:sp3d/></a:bodyPr>"},
         {"no body properties: empty ones", "", "<a:bodyPr/>"},
         {"an end mark alone gives level-0 properties", "<a:bodyPr/><a:p><a:endParaRPr lang=\"de-DE\"/></a:p>",
-         "<a:bodyPr upright=\"0\"/><a:p><a:pPr lvl=\"0\"/><a:endParaRPr lang=\"de-DE\" dirty=\"1\" err=\"0\" "
-         "smtClean=\"1\" smtId=\"0\"/>"
-         "</a:p>"},
+         "<a:bodyPr/><a:p><a:pPr lvl=\"0\"/><a:endParaRPr lang=\"de-DE\"/></a:p>"},
         {"a later bullet changes the kind, the numbering stays unwritten",
          "<a:bodyPr/><a:p><a:pPr><a:buAutoNum type=\"arabicPeriod\"/><a:buChar char=\"o\"/><a:buNone/>"
          "</a:pPr></a:p>",
-         "<a:bodyPr upright=\"0\"/><a:p><a:pPr><a:buChar char=\"o\"/></a:pPr></a:p>"},
-        {"spacing without value, bullet font without face, bullet follows text",
+         "<a:bodyPr/><a:p><a:pPr><a:buChar char=\"o\"/></a:pPr></a:p>"},
+        {"spacing without value, bullet font without face; bullets following the text kept",
          "<a:bodyPr/><a:p><a:pPr><a:lnSpc/><a:buClrTx/><a:buSzTx/><a:buFont/></a:pPr></a:p>",
-         "<a:bodyPr upright=\"0\"/><a:p><a:pPr><a:lnSpc><a:spcPct val=\"0\"/></a:lnSpc></a:pPr></a:p>"},
+         "<a:bodyPr/><a:p><a:pPr><a:lnSpc><a:spcPct "
+         "val=\"0\"/></a:lnSpc><a:buClrTx/><a:buSzTx/></a:pPr></a:p>"},
         {"a tab without alignment dropped",
          "<a:bodyPr/><a:p><a:pPr><a:tabLst><a:tab pos=\"100\"/><a:tab pos=\"200\" algn=\"ctr\"/></a:tabLst>"
          "</a:pPr></a:p>",
-         "<a:bodyPr upright=\"0\"/><a:p><a:pPr><a:tabLst><a:tab pos=\"200\" algn=\"ctr\"/></a:tabLst>"
+         "<a:bodyPr/><a:p><a:pPr><a:tabLst><a:tab pos=\"200\" algn=\"ctr\"/></a:tabLst>"
          "</a:pPr></a:p>"},
-        {"proofing state, default faces, no fill of its own",
+        {"no proofing state added, a face without typeface takes the default, no fill kept",
          "<a:bodyPr/><a:p><a:pPr/><a:r><a:rPr><a:noFill/><a:ea/></a:rPr><a:t>x</a:t></a:r></a:p>",
-         "<a:bodyPr upright=\"0\"/><a:p><a:pPr/><a:r><a:rPr dirty=\"1\" err=\"0\" smtClean=\"1\" smtId=\"0\">"
-         "<a:ea typeface=\"+mn-ea\" pitchFamily=\"0\" charset=\"1\"/></a:rPr><a:t>x</a:t></a:r></a:p>"},
+         "<a:bodyPr/><a:p><a:pPr/><a:r><a:rPr><a:noFill/><a:ea "
+         "typeface=\"+mn-ea\"/></a:rPr><a:t>x</a:t></a:r>"
+         "</a:p>"},
         {"an outer shadow turns embossing off",
          "<a:bodyPr/><a:p><a:pPr/><a:r><a:rPr zp:embossed=\"1\" " + kProof +
              "><a:effectLst><a:outerShdw blurRad=\"38100\" dist=\"38100\" dir=\"2700000\"><a:srgbClr "
              "val=\"000000\"/></a:outerShdw></a:effectLst></a:rPr><a:t>x</a:t></a:r></a:p>",
-         "<a:bodyPr upright=\"0\"/><a:p><a:pPr/><a:r><a:rPr " + kProof +
+         "<a:bodyPr/><a:p><a:pPr/><a:r><a:rPr " + kProof +
              " zp:embossed=\"0\"><a:effectLst><a:outerShdw blurRad=\"38100\" dist=\"38100\" dir=\"2700000\" "
              "sx=\"100000\" sy=\"100000\" kx=\"0\" ky=\"0\" algn=\"b\" rotWithShape=\"1\">"
              "<a:srgbClr val=\"000000\"/></a:outerShdw></a:effectLst></a:rPr><a:t>x</a:t></a:r></a:p>"},
         {"a field type the program does not know keeps its name; a field without type stays so",
          "<a:bodyPr/><a:p><a:pPr/><a:fld id=\"{00000000-0000-0000-0000-000000000001}\" type=\"datetime\">"
          "<a:t>today</a:t></a:fld><a:fld id=\"{00000000-0000-0000-0000-000000000002}\"/></a:p>",
-         "<a:bodyPr upright=\"0\"/><a:p><a:pPr/><a:fld id=\"{00000000-0000-0000-0000-000000000001}\" "
+         "<a:bodyPr/><a:p><a:pPr/><a:fld id=\"{00000000-0000-0000-0000-000000000001}\" "
          "type=\"datetime\"><a:t>today</a:t></a:fld><a:fld id=\"{00000000-0000-0000-0000-000000000002}\">"
          "<a:t/></a:fld></a:p>"},
     };

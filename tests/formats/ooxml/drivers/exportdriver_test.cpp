@@ -212,8 +212,9 @@ TEST_F(ExportDriverTest, ThePresentationElementAndTableStylesGoOutAndComeBackThr
     ASSERT_TRUE(OOXMLTest::ReadZip(saved, written));
     const std::string presentation = EntryData(written, "ppt/presentation.xml");
     EXPECT_NE(presentation.find("rtl=\"1\""), std::string::npos);
-    EXPECT_NE(presentation.find("<p:sldId id=\"257\""), std::string::npos);
-    EXPECT_NE(presentation.find("<p:sldId id=\"259\""), std::string::npos);
+    // The slides keep the ids they were read with.
+    EXPECT_NE(presentation.find("<p:sldId id=\"256\""), std::string::npos);
+    EXPECT_NE(presentation.find("<p:sldId id=\"258\""), std::string::npos);
     EXPECT_NE(EntryData(written, "ppt/tableStyles.xml").find("a:tblStyleLst"), std::string::npos);
 
     CZorDocumentPtr reopened = CreateDocument();

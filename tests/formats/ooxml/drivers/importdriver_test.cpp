@@ -200,6 +200,33 @@ TEST_F(ImportDriverTest, MastersRelatingOneThemePartShareItsTheme)
     EXPECT_EQ(m_readers.Count("/ppt/theme/theme1.xml"), 1);
 }
 
+// A master that cannot be read is told about wherever it stands in the list:
+// a later master that reads well does not make the import a success.
+TEST_F(ImportDriverTest, AnUnreadableMasterIsReportedWhereverItStands)
+{
+    for (const bool first : {true, false}) {
+        std::vector<Entry> deck = RichDeck();
+        AddPart(
+            deck, "ppt/slideMasters/slideMaster2.xml",
+            "application/vnd.openxmlformats-officedocument.presentationml.slideMaster+xml",
+            "<p:sldMaster xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"><p:cSld>");
+        AddRelationship(deck, "ppt/presentation.xml", "rId40", "slideMaster",
+                        "slideMasters/slideMaster2.xml");
+        const std::string entry = "<p:sldMasterId id=\"2147483650\" r:id=\"rId40\"/>";
+        if (first)
+            ReplaceInEntry(deck, "ppt/presentation.xml", "<p:sldMasterIdLst>", "<p:sldMasterIdLst>" + entry);
+        else
+            ReplaceInEntry(deck, "ppt/presentation.xml", "</p:sldMasterIdLst>",
+                           entry + "</p:sldMasterIdLst>");
+        m_document = CreateDocument();
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(Import(deck));
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(MessageBoxes(told), 1) << (first ? "first" : "last") << "\n" << told;
+        EXPECT_EQ(Presentation()->GetMasters().GetCount(), 1u);
+    }
+}
+
 TEST_F(ImportDriverTest, EncryptedPresentationsOpenThroughTheFilterManagerFromAPrivateCopy)
 {
     const std::string plain = m_dir.File("plain.pptx");

@@ -131,14 +131,12 @@ TEST(ElementReaders, ThemeObjectDefaultsKeepTheirTextParts)
                 xml.erase(at, cut.size());
         return xml;
     };
-    // As read, with what the text writers always write (upright, the proofing
-    // flags of run defaults).
+    // As read.
     EXPECT_TRUE(SameXml(fragment(textOf(objectDefaults->GetFirstChild(OOXML::El::a_spDef))),
-                        "<a:bodyPr rtlCol=\"0\" anchor=\"ctr\" upright=\"0\"/><a:lstStyle><a:lvl1pPr "
-                        "algn=\"ctr\"><a:defRPr sz=\"1800\" dirty=\"1\" err=\"0\" smtClean=\"1\" "
-                        "smtId=\"0\"/></a:lvl1pPr></a:lstStyle>"));
+                        "<a:bodyPr rtlCol=\"0\" anchor=\"ctr\"/><a:lstStyle><a:lvl1pPr "
+                        "algn=\"ctr\"><a:defRPr sz=\"1800\"/></a:lvl1pPr></a:lstStyle>"));
     EXPECT_TRUE(SameXml(fragment(textOf(objectDefaults->GetFirstChild(OOXML::El::a_txDef))),
-                        "<a:bodyPr wrap=\"none\" upright=\"0\"><a:spAutoFit/></a:bodyPr><a:lstStyle/>"));
+                        "<a:bodyPr wrap=\"none\"><a:spAutoFit/></a:bodyPr><a:lstStyle/>"));
     filter->Release();
     GetPartElementReaders() = PartElementReaders();
     GetPartElementWriters() = PartElementWriters();

@@ -276,7 +276,9 @@ std::string NotesSlide()
                 "<p:cSld><p:spTree>" + kGroupHead +
                     Placeholder(2, "Notes Placeholder 1", "<p:ph type=\"body\" idx=\"1\"/>", "",
                                 Paragraph("Mention the new region.")) +
-                    "</p:spTree></p:cSld>" + kKeepColours);
+                    "</p:spTree></p:cSld>" + kKeepColours +
+                    "<p:extLst><p:ext uri=\"{A1B2C3D4-0000-4000-8000-000000000001}\"><zx:note "
+                    "xmlns:zx=\"urn:example:notes\" kept=\"1\"/></p:ext></p:extLst>");
 }
 
 } // namespace

@@ -322,8 +322,8 @@ TEST(PackageRoundTrip, AFullPresentationOpensDrawsSavesAndOpensAgainTheSame)
         }
     }
 
-    // The animations and the slide's extensions, which no model holds, are
-    // written back as they were read.
+    // The animations and the extensions of the slide and of its notes, which
+    // no model holds, are written back as they were read.
     std::vector<Entry> written;
     ASSERT_TRUE(OOXMLTest::ReadZip(saved, written));
     const auto between = [](const std::string& xml, const std::string& open, const std::string& close) {
@@ -342,6 +342,11 @@ TEST(PackageRoundTrip, AFullPresentationOpensDrawsSavesAndOpensAgainTheSame)
         EXPECT_FALSE(between(slide, open, close).empty()) << open;
         EXPECT_EQ(between(savedSlide, open, close), between(slide, open, close));
     }
+    const std::string notes = EntryData(FullDeck(), "ppt/notesSlides/notesSlide1.xml");
+    const std::string savedNotes = EntryData(written, "ppt/notesSlides/notesSlide1.xml");
+    ASSERT_FALSE(between(notes, "<p:extLst>", "</p:extLst>").empty());
+    EXPECT_EQ(between(savedNotes, "<p:extLst>", "</p:extLst>"), between(notes, "<p:extLst>", "</p:extLst>"))
+        << savedNotes;
 }
 
 TEST(PackageRoundTrip, TheOutlineListEndsAtAnEntryThatNamesNoSlide)

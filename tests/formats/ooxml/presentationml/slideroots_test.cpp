@@ -226,8 +226,11 @@ TEST_F(SlideRootsTest, MastersLayoutsAndSlidesComeInWithTheirRootAndCommonData)
     ASSERT_NE(master.GetOwnHeaderFooter(), nullptr);
     EXPECT_EQ(*master.GetOwnHeaderFooter(), (HeaderFooterSettings{1, 1, 1, 1}));
     ASSERT_EQ(master.GetContent().GetForms().GetCount(), 1);
-    EXPECT_EQ(master.GetTransition(), nullptr);
+    // A master's transition is kept (its slides' default).
+    EXPECT_NE(master.GetTransition(), nullptr);
     ASSERT_EQ(master.GetLayouts().GetCount(), 2u);
+    EXPECT_EQ(master.GetLayouts().GetAt(0)->listId, 2147483700u);
+    EXPECT_EQ(master.GetLayouts().GetAt(1)->listId, 2147483701u);
 
     // Layouts: one effective name; the type by its position, 0 outside the
     // enumeration; switches as read, absent ones on.
@@ -286,17 +289,17 @@ TEST_F(SlideRootsTest, SavedRootsCarryTheModelAndOpenToTheSameModel)
 
     ElementPtr master = Parse(El::p_sldMaster, EntryData(written, "ppt/slideMasters/slideMaster1.xml"));
     ASSERT_TRUE(master);
-    EXPECT_EQ(ChildNames(master.get()), "cSld clrMap sldLayoutIdLst hf txStyles");
+    EXPECT_EQ(ChildNames(master.get()), "cSld clrMap sldLayoutIdLst transition hf txStyles");
     EXPECT_EQ(ChildNames(master->GetFirstChild(El::p_txStyles)), "titleStyle bodyStyle otherStyle");
     EXPECT_EQ(Attr(master.get(), At::preserve), "1");
     EXPECT_EQ(Attr(master->GetFirstChild(El::p_hf), At::sldNum), "1");
 
-    // Layout ids come from the process-wide counter: unique and above 2^31.
+    // Layouts keep the ids they were read with.
     OOXML::CSDObjectList ids;
     master->GetFirstChild(El::p_sldLayoutIdLst)->GetChildren(El::p_sldLayoutId, ids);
     ASSERT_EQ(ids.size(), 2u);
-    EXPECT_GE(ids[0]->GetUInt(At::id), 2147483649u);
-    EXPECT_GT(ids[1]->GetUInt(At::id), ids[0]->GetUInt(At::id));
+    EXPECT_EQ(ids[0]->GetUInt(At::id), 2147483700u);
+    EXPECT_EQ(ids[1]->GetUInt(At::id), 2147483701u);
 
     // The layout's one name in both places; type as stored; its own p:hf.
     ElementPtr layout = Parse(El::p_sldLayout, EntryData(written, "ppt/slideLayouts/slideLayout1.xml"));
@@ -366,13 +369,21 @@ TEST_F(SlideRootsTest, SavedRootsCarryTheModelAndOpenToTheSameModel)
         }
     }
 
-    // A second save continues the layout id count.
+    // A second save writes the same ids again; a layout made here (without
+    // an id of its own) gets one above every id kept.
     std::vector<Entry> second;
     ASSERT_TRUE(Save(*again, "second.pptx", second));
     ElementPtr master2 = Parse(El::p_sldMaster, EntryData(second, "ppt/slideMasters/slideMaster1.xml"));
     ASSERT_TRUE(master2);
-    EXPECT_GT(master2->GetFirstChild(El::p_sldLayoutIdLst)->GetFirstChild(El::p_sldLayoutId)->GetUInt(At::id),
-              ids[1]->GetUInt(At::id));
+    EXPECT_EQ(master2->GetFirstChild(El::p_sldLayoutIdLst)->GetFirstChild(El::p_sldLayoutId)->GetUInt(At::id),
+              2147483700u);
+    MasterOf(*again).GetLayouts().GetAt(1)->listId = 0;
+    MasterOf(*again).GetLayouts().GetAt(0)->listId = 2147483647u; // a slide's range, not a layout's
+    const std::map<const CZorBaseSlide*, ULONG> plan = MasterAndLayoutIds(*again->GetPresentation());
+    const ULONG masterId = plan.at(&MasterOf(*again));
+    EXPECT_GE(masterId, 2147483648u);
+    EXPECT_EQ(plan.at(MasterOf(*again).GetLayouts().GetAt(0).Get()), masterId + 1);
+    EXPECT_EQ(plan.at(MasterOf(*again).GetLayouts().GetAt(1).Get()), masterId + 2);
 }
 
 TEST_F(SlideRootsTest, FailedChildrenRaiseThePartStatusAndKeepTheRest)

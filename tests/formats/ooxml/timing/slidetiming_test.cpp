@@ -6,6 +6,7 @@
 #include "formats/ooxml/base/animationinfo.h"
 #include "formats/ooxml/package/slideparts.h"
 #include "formats/ooxml/timing/slidetiming.h"
+#include "formats/ooxml/timing/timingvalues.h"
 #include "ooxml/elementaccess.h"
 #include "ooxml/ooxmlids.h"
 #include "ooxml/sdobject.h"

@@ -177,8 +177,7 @@ TEST(VmlExport, OleTwinsNumberTheirShapesAndCarryThePicture)
     EXPECT_EQ(ChildNames(root), "shapelayout shapetype shape shape");
     EXPECT_EQ(Attr(root->GetChildAt(0)->GetFirstChild(El::o_idmap), At::data), "1");
     OOXML::CSDObject* shape = root->GetChildAt(2);
-    EXPECT_EQ(Attr(shape, At::style),
-              "position:absolute;left:72.000pt;top:36.000pt;width:144.000pt;height:72.000pt");
+    EXPECT_EQ(Attr(shape, At::style), "position:absolute;left:72pt;top:36pt;width:144pt;height:72pt");
     EXPECT_EQ(Attr(shape, At::fillcolor), "#ffff00");
     EXPECT_EQ(Attr(shape, At::strokecolor), "#ff0000");
     EXPECT_EQ(Attr(shape, At::type), "#_x0000_t75");

@@ -55,6 +55,7 @@ public:
     const Qel::Shape::Color* GetChromaKey() const override { return chromaKey ? &*chromaKey : nullptr; }
     Qel::Shape::OptRectF GetFrame() const override { return frame; }
     void SetSpid(const CQelStringW& value) override { spid = value; }
+    CQelStringW GetSpid() const override { return spid; }
 
     bool icon = false;
     Qel::Shape::Render::ImageSourcePtr iconImage;

@@ -134,7 +134,7 @@ TEST(DrawingFill, GradientValues)
     EXPECT_EQ(static_cast<GradientBrush&>(*lin).GetAngle().Value(), 0.0f);
     EXPECT_EQ(static_cast<GradientBrush&>(*lin).GetStyle(), GradientBrush::kLinear);
 
-    // The angle is truncated on writing; one stop writes no stops, no shade
+    // The angle is rounded on writing (0.6 of a unit is 1); one stop writes no stops, no shade
     // and no tile rectangle, but flip and rotation.
     GradientBrush one;
     GradientStops stops;
@@ -150,7 +150,7 @@ TEST(DrawingFill, GradientValues)
     one.SetStops(stops);
     auto two = FillWrite(one);
     EXPECT_EQ(ChildNames(two->GetChildAt(0)), "gsLst lin tileRect");
-    EXPECT_EQ(Attr(two->GetChildAt(0)->GetFirstChild(El::a_lin), At::ang), "0");
+    EXPECT_EQ(Attr(two->GetChildAt(0)->GetFirstChild(El::a_lin), At::ang), "1");
 
     // A path gradient whose fill-to rectangle is all zero writes an empty fillToRect.
     GradientBrush path;

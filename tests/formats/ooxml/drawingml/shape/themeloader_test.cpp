@@ -132,10 +132,10 @@ TEST(ThemeLoaderTest, AThemeReadAndWrittenComesBackEqual)
     const FormatScheme* formats = theme->GetFormatScheme(false);
     ASSERT_TRUE(formats);
     EXPECT_EQ(formats->GetFillStyles().size(), 4u);
-    // Effect styles keep only their effects.
+    // Effect styles keep their 3-D scene and shape beside their effects.
     ASSERT_FALSE(formats->GetEffectStyle(2).IsEmpty());
-    EXPECT_TRUE(formats->GetEffectStyle(2)->GetScene3D().IsEmpty());
-    EXPECT_TRUE(formats->GetEffectStyle(2)->GetSp3D().IsEmpty());
+    EXPECT_FALSE(formats->GetEffectStyle(2)->GetScene3D().IsEmpty());
+    EXPECT_FALSE(formats->GetEffectStyle(2)->GetSp3D().IsEmpty());
     const ObjectDefaults* defaults = theme->GetObjectDefaults(false);
     ASSERT_TRUE(defaults && defaults->GetShapeDefaults().Get() && defaults->GetLineDefaults().Get());
     EXPECT_FALSE(defaults->GetTextDefaults().Get());
@@ -192,9 +192,14 @@ TEST(ThemeLoaderTest, SchemesReadWhatTheyCanAndWriteBackTheirIndexes)
     EXPECT_EQ(colors->GetColors().size(), 1u);
     ASSERT_TRUE(colors->Has(0));
     EXPECT_TRUE(colors->Get(0) == Color::FromRgb(0x22, 0x22, 0x22));
-    // The major collection lacks cs: it is held as absent.
+    // The major collection lacks cs: the two faces it has are kept, the
+    // missing one is an empty face.
     ASSERT_TRUE(theme->GetFontScheme(false));
-    EXPECT_FALSE(theme->GetFontScheme(false)->PeekMajorFont());
+    const FontCollection* major = theme->GetFontScheme(false)->PeekMajorFont();
+    ASSERT_TRUE(major && major->GetLatin() && major->GetEastAsian());
+    EXPECT_EQ(major->GetLatin()->typeface.Compare(u"A"), 0);
+    ASSERT_TRUE(major->GetComplexScript());
+    EXPECT_EQ(major->GetComplexScript()->typeface.GetLength(), 0);
     EXPECT_TRUE(theme->GetFontScheme(false)->PeekMinorFont());
     // The line list counts every child and reads only ln.
     const FormatScheme* formats = theme->GetFormatScheme(false);

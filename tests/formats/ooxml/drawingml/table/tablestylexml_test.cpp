@@ -233,9 +233,17 @@ TEST_F(BuiltInTableStyles, APackagesStylesJoinTheEngineAndTheDocument)
                                                 builtIn + "\" styleName=\"Imposter\"/></a:tblStyleLst>");
     ASSERT_TRUE(element);
     auto document = TableStyleList::Create({}, CQelStringW());
-    ASSERT_EQ(ImportTableStyles(element.get(), *document), 1);
     const TableStyleListPtr engine = TableEngine::Instance()->GetStyleList();
     const GUID ownId = Id(u"{12345678-1234-1234-1234-123456789ABC}");
+    // The engine's list is the process's: the package's style leaves it
+    // again, so that the tests after this one find the built-in list alone.
+    struct Restore
+    {
+        TableStyleListPtr list;
+        GUID id;
+        ~Restore() { list->styles.erase(id); }
+    } restore{engine, ownId};
+    ASSERT_EQ(ImportTableStyles(element.get(), *document), 1);
     ASSERT_TRUE(document->FindOwnStyle(ownId).Get());
     EXPECT_EQ(engine->FindOwnStyle(ownId).Get(), document->FindOwnStyle(ownId).Get());
     // A built-in id keeps the engine's style, in the document too.

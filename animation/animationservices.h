@@ -1,0 +1,12 @@
+// Connects the animation engine to the layers below it, once at start-up:
+// the timelines learn which animation ids exist, the text engine records
+// text for animations with the text animation container painter, and the
+// timing import and export reach the catalog and the text unit counts.
+#pragma once
+
+namespace Stsa {
+
+// Idempotent.
+void RegisterAnimationServices();
+
+} // namespace Stsa

@@ -1,0 +1,313 @@
+#include "animation/textanimationpainter.h"
+
+#include "animation/ruzutext.h"
+#include "platform/gdiplus/graphics.h"
+#include "platform/gdiplus/matrix.h"
+#include "platform/gdiplus/text.h"
+#include "shape/render/gdiplus/gdiplusimpl.h"
+#include "shape/render/shapesurface.h"
+#include "text/fonts/oldhangul.h"
+#include "text/fonts/textstrings.h"
+#include "text/model/textfont.h"
+
+#include <cmath>
+#include <new>
+
+using Qel::Gdiplus::Graphics;
+using Qel::Gdiplus::Matrix;
+using Qel::Gdiplus::PointF;
+using Qel::Gdiplus::RectF;
+
+namespace Stsa {
+
+namespace TextAnimationPainterImpl {
+
+// How clusters are measured: horizontally, or in vertical text.
+constexpr int kHorizontalMeasure = 9;
+constexpr int kVerticalMeasure = 11;
+
+// Rounds half away from zero.
+int RoundAway(float v)
+{
+    return static_cast<int>(v >= 0 ? v + 0.5f : v - 0.5f);
+}
+
+int Trunc(float v)
+{
+    return std::isfinite(v) ? static_cast<int>(std::trunc(v)) : 0;
+}
+
+PointF Map(const Matrix& m, float x, float y)
+{
+    PointF p{x, y};
+    m.TransformPoints(&p, 1);
+    return p;
+}
+
+const CQelStringW& OldHangulFaceName()
+{
+    static const CQelStringW face = TextEngineString(IDS_TEXT_FACE_OLD_HANGUL);
+    return face;
+}
+
+} // namespace TextAnimationPainterImpl
+
+CZorTextAnimationContainerPainter::CZorTextAnimationContainerPainter(Graphics* graphics, FaceNameTable* table,
+                                                                     CRuzuTextContainer& container)
+    : CZorTextGdiplusPainter(graphics, table, 0, 0), m_container(container)
+{}
+
+Matrix CZorTextAnimationContainerPainter::DeviceMatrix()
+{
+    Matrix m;
+    Graphics* g = GetGraphics();
+    if (!g) return m;
+    std::unique_ptr<Matrix> saved = ApplyTextTransform();
+    g->GetTransform(&m);
+    RestoreTransform(std::move(saved));
+    // The show turns the whole text itself: the pieces stay upright.
+    if (const int angle = GetRotation()) {
+        POINT centre{0, 0};
+        GetRotationCentre(&centre);
+        m.RotateAt(-float(angle), PointF{float(centre.x), float(centre.y)},
+                   Qel::Gdiplus::MatrixOrder::Append);
+    }
+    return m;
+}
+
+void CZorTextAnimationContainerPainter::BeginTextBlock(DWORD a, DWORD b, DWORD c, LONG left, LONG top,
+                                                       LONG right, LONG bottom, float angle, int moved)
+{
+    m_block = m_container.AddBlock(a, b, c, RECT{left, top, right, bottom}, angle, moved);
+    m_paragraph = nullptr;
+    m_word = nullptr;
+    m_runStart = -1;
+}
+
+void CZorTextAnimationContainerPainter::ResetTextBlock()
+{
+    m_block = nullptr;
+    m_paragraph = nullptr;
+    m_word = nullptr;
+    m_runStart = -1;
+}
+
+void CZorTextAnimationContainerPainter::BeginParagraph(int level, int index, int visible)
+{
+    if (!visible || !m_block) return;
+    m_paragraph = m_block->AddParagraph(index, level);
+    m_word = m_paragraph->AddWord();
+    m_runStart = 0;
+}
+
+void CZorTextAnimationContainerPainter::EndParagraph(int visible)
+{
+    if (!visible) return;
+    if (m_paragraph && m_word) {
+        // The paragraph's pieces came as one word: split it at the word
+        // breaks; words of one or two pieces stay whole.
+        m_word->Normalize();
+        while (m_word->pieces.size() > 2) {
+            auto tail = std::make_unique<RuzuTextWord>();
+            if (!m_word->MoveTail(*tail)) break;
+            m_word->Normalize();
+            tail->Normalize();
+            if (tail->pieces.empty()) break;
+            m_paragraph->words.push_back(std::move(tail));
+            m_word = m_paragraph->words.back().get();
+        }
+    }
+    m_paragraph = nullptr;
+    m_word = nullptr;
+    m_runStart = -1;
+}
+
+void CZorTextAnimationContainerPainter::RecordGlyphs(const WCHAR* text, int count,
+                                                     const TextPointF* positions, const CZorTextFont* font,
+                                                     COLORREF colour, DWORD, int asLetters)
+{
+    using namespace TextAnimationPainterImpl;
+    if (!m_word || !text || count <= 0) return;
+    const Matrix device = DeviceMatrix();
+    const PointF origin = Map(device, 0, 0);
+    const float em = GetPixelFontSize();
+    const int vertical = IsVertical() ? 1 : 0;
+    const int flags = vertical ? kVerticalMeasure : kHorizontalMeasure;
+    m_runStart = static_cast<int>(m_word->pieces.size());
+    const int flag1 = font && font->GetInt(0x7004) > 0 ? 1 : 0;
+    const int flag2 = font && font->GetInt(0x7005) > 0 ? 1 : 0;
+    CZorTextFont pieceFont = font ? *font : CZorTextFont();
+    pieceFont.SetInt(0x7004, 1, PARAM_LONG);
+    pieceFont.SetInt(0x7005, 1, PARAM_LONG);
+    pieceFont.UpdateRegularFlag();
+    const bool oldHangul = !IsOldHangulOff();
+
+    CZorTextOldHangulChecker& checker = *CZorTextOldHangulChecker::Instance();
+    checker.SetText(text, count);
+    CQelStringW cluster;
+    for (int at = checker.GetScanPosition(); checker.NextUnit(cluster) > 0; at = checker.GetScanPosition()) {
+        if (at < 0 || at >= count || cluster.IsEmpty()) break;
+        const WCHAR first = cluster[0];
+        Qel::Gdiplus::Font* measureFont = oldHangul && IsHangulJamo(first)
+                                              ? GetFontForFace(OldHangulFaceName(), first)
+                                              : GetFontForChar(first);
+        auto piece = std::make_unique<RuzuTextGlyphPiece>(cluster, asLetters ? 2 : 1, vertical);
+        piece->colour = 0xFF000000 | (colour & 0xFFFFFF);
+        piece->colour2 = piece->colour;
+        piece->fontFlag1 = flag1;
+        piece->fontFlag2 = flag2;
+        piece->font = pieceFont;
+
+        const PointF textAt = positions ? PointF{positions[at].x, positions[at].y} : PointF{0, 0};
+        const PointF deviceAt = positions ? Map(device, textAt.X, textAt.Y) : origin;
+        piece->originX = deviceAt.X;
+        piece->originY = deviceAt.Y;
+        piece->x = Trunc(deviceAt.X);
+        piece->y = Trunc(deviceAt.Y);
+
+        RectF box;
+        bool measured = false;
+        if (measureFont) {
+            const WORD glyph = first;
+            Graphics* g = GetGraphics();
+            measured = g && g->MeasureDriverString(&glyph, 1, measureFont, &textAt, flags, &device, &box) ==
+                                Qel::Gdiplus::Status::Ok;
+        } else if (MeasureGlyphBox(nullptr, &box, first, textAt, flags)) {
+            const PointF a = Map(device, box.X, box.Y);
+            const PointF b = Map(device, box.X + box.Width, box.Y + box.Height);
+            box = RectF{std::min(a.X, b.X), std::min(a.Y, b.Y), std::fabs(b.X - a.X), std::fabs(b.Y - a.Y)};
+            measured = true;
+        }
+        if (measured) {
+            piece->x = Trunc(box.X);
+            piece->y = Trunc(box.Y);
+            piece->width = Trunc(box.Width);
+            piece->height = Trunc(box.Height);
+            if (vertical && first > 0xFF) {
+                PointF unit{0, em};
+                device.TransformVectors(&unit, 1);
+                piece->height = std::max(piece->height, Trunc(std::hypot(unit.X, unit.Y)));
+            }
+        }
+        m_word->pieces.push_back(std::move(piece));
+    }
+    checker.ResetScan();
+}
+
+void CZorTextAnimationContainerPainter::ApplyRunEffect(int kind, float amount, DWORD value)
+{
+    using namespace TextAnimationPainterImpl;
+    if (!m_word || m_runStart < 0) return;
+    for (size_t i = size_t(m_runStart); i < m_word->pieces.size(); ++i) {
+        RuzuTextPiece& piece = *m_word->pieces[i];
+        piece.effect = RuzuRunEffect{kind, amount, value};
+        if (amount == 0) continue;
+        if (kind == 1) {
+            const int grow = Trunc(std::fabs(amount));
+            piece.width += grow;
+            piece.height += grow;
+            if (amount < 0) {
+                piece.x += Trunc(amount);
+                piece.y += Trunc(amount);
+            }
+        } else {
+            const int d = Trunc(amount);
+            piece.x -= d;
+            piece.y -= d;
+            piece.width += 2 * d;
+            piece.height += 2 * d;
+        }
+    }
+}
+
+void CZorTextAnimationContainerPainter::DrawPicture(const CZorTextBulletRecord& bullet, const RECT* rect,
+                                                    int grey)
+{
+    using namespace TextAnimationPainterImpl;
+    if (!m_word || !rect) return;
+    const CQelParameterSet& set = bullet.Set();
+    const int code = set.Get() && set->HasItem(0x7001) ? ParamGetInt(set, 0x7001) : 0;
+    auto piece = std::make_unique<RuzuTextBulletPiece>(bullet, code);
+    const float zoom = float(GetZoom());
+    const Matrix device = DeviceMatrix();
+    const PointF topLeft = Map(device, float(RoundAway(zoom * float(rect->left) / 100.0f)),
+                               float(RoundAway(zoom * float(rect->top) / 100.0f)));
+    PointF size{float(RoundAway(zoom * float(rect->right - rect->left) / 100.0f)),
+                float(RoundAway(zoom * float(rect->bottom - rect->top) / 100.0f))};
+    device.TransformVectors(&size, 1);
+    piece->vertical = IsVertical() ? 1 : 0;
+    piece->originX = topLeft.X;
+    piece->originY = topLeft.Y;
+    piece->x = Trunc(topLeft.X);
+    piece->y = Trunc(topLeft.Y);
+    piece->width = RoundAway(std::fabs(size.X));
+    piece->height = RoundAway(std::fabs(size.Y));
+    piece->drawn = grey ? 0 : 1;
+    m_word->pieces.push_back(std::move(piece));
+}
+
+void CZorTextAnimationContainerPainter::RecordTextLine(int which, const POINT* from, const POINT* to,
+                                                       int width)
+{
+    using namespace TextAnimationPainterImpl;
+    if (!m_word || m_runStart < 0 || !from || !to) return;
+    const Matrix device = DeviceMatrix();
+    const PointF a = Map(device, float(from->x), float(from->y));
+    const PointF b = Map(device, float(to->x), float(to->y));
+    const int x1 = Trunc(a.X), y1 = Trunc(a.Y), x2 = Trunc(b.X), y2 = Trunc(b.Y);
+    const size_t end = m_word->pieces.size();
+    for (size_t i = size_t(m_runStart); i < end; ++i) {
+        RuzuTextPiece& piece = *m_word->pieces[i];
+        const RuzuTextPiece* next = i + 1 < end ? m_word->pieces[i + 1].get() : nullptr;
+        RuzuTextLine& line = piece.lines[which];
+        if (piece.vertical)
+            line = RuzuTextLine{x1, Trunc(piece.originY), x2, next ? Trunc(next->originY) : y2, 0};
+        else
+            line = RuzuTextLine{Trunc(piece.originX), y1, next ? Trunc(next->originX) : x2, y2, 0};
+        line.width = width & 0xFFFF;
+    }
+}
+
+void CZorTextAnimationContainerPainter::DrawUnderline(const POINT* from, const POINT* to,
+                                                      Qel::Gdiplus::Brush*, int width)
+{
+    RecordTextLine(0, from, to, width);
+}
+
+void CZorTextAnimationContainerPainter::DrawStrikethrough(const POINT* from, const POINT* to,
+                                                          Qel::Gdiplus::Brush*, int width)
+{
+    RecordTextLine(1, from, to, width);
+}
+
+CZorTextGdiplusPainter* CreateTextAnimationPainter(HDC deviceContext, FaceNameTable* table,
+                                                   CRuzuTextContainer* container)
+{
+    if (!deviceContext || !container) return nullptr;
+    Graphics* graphics = Graphics::FromHDC(deviceContext);
+    if (!graphics) return nullptr;
+    auto* painter = new (std::nothrow) CZorTextAnimationContainerPainter(graphics, table, *container);
+    if (!painter) {
+        delete graphics;
+        return nullptr;
+    }
+    // The painter owns the graphics, not the device context.
+    painter->SetDeviceKind(ZorPainterOnDc);
+    const RECT empty{0, 0, 0, 0};
+    painter->SetBounds(&empty);
+    return painter;
+}
+
+std::unique_ptr<IZorTextPainter> CreateTextAnimationPainterOnSurface(Qel::Shape::Surface& surface,
+                                                                     FaceNameTable* table, void* container)
+{
+    auto* impl = dynamic_cast<Qel::Shape::Render::GdiplusImpl::SurfaceImpl*>(surface.GetImpl());
+    if (!impl || !impl->GetGraphics() || !container) return nullptr;
+    auto painter = std::make_unique<CZorTextAnimationContainerPainter>(
+        impl->GetGraphics(), table, *static_cast<CRuzuTextContainer*>(container));
+    const RECT empty{0, 0, 0, 0};
+    painter->SetBounds(&empty);
+    return painter;
+}
+
+} // namespace Stsa

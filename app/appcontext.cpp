@@ -1,0 +1,246 @@
+#include "app/appcontext.h"
+
+#include "app/docload.h"
+#include "app/doctemplate.h"
+#include "app/engine.h"
+#include "app/registrypaths.h"
+#include "app/viewerapp.h"
+#include "app/viewerframe.h"
+#include "commands/actionmanager.h"
+#include "commands/actionmodule.h"
+#include "commands/ruzuhost.h"
+#include "document/document.h"
+#include "formats/filter/filtermanager.h"
+#include "formats/marker/izormarker.h"
+#include "foundation/params/qelparameterset.h"
+#include "foundation/print/printerinfo.h"
+#include "foundation/string/qelstring.h"
+#include "platform/base/convert.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/printdialog.h"
+#include "platform/ui/skin.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/window.h"
+#include "platform/win/resource.h"
+#include "print/printercache.h"
+
+#include <new>
+
+namespace ZorAppContextImpl {
+
+constexpr float kUnitsPerInch = 914400.0f;
+constexpr int kPasswordCommand = 34565;
+constexpr int kPasswordLength = 44;
+constexpr UINT kNoPasswordPromptText = 424;
+
+IZorDocument* DocumentFace(CZorViewerFrame* frame)
+{
+    return frame ? frame->GetCurrentDocument() : nullptr;
+}
+
+} // namespace ZorAppContextImpl
+
+CZorFrameAppDemon::CZorFrameAppDemon()
+{
+    SetZorViewerHost(this);
+    SetRuzuHostLookup(&FindFrameRuzuHost);
+}
+
+CZorFrameAppDemon::~CZorFrameAppDemon()
+{
+    if (GetZorViewerHost() == this) SetZorViewerHost(nullptr);
+    SetRuzuHostLookup(nullptr);
+}
+
+int CZorFrameAppDemon::GetDocumentKind()
+{
+    if (m_kindOverride) return m_kindOverride;
+    IZorDocument* face = ZorAppContextImpl::DocumentFace(m_frame);
+    CZorDocument* document = face ? face->GetDocument() : nullptr;
+    return document ? DocumentKindOfPath(document->GetPath().GetString()) : 0;
+}
+
+IZorFrame* CZorFrameAppDemon::GetFrame()
+{
+    return m_frame ? m_frame->GetFrameFace() : nullptr;
+}
+
+IZorFrame* CZorFrameAppDemon::GetNextFrame(int* position)
+{
+    if (!position) return nullptr;
+    if (*position != 1) {
+        *position = 0;
+        return nullptr;
+    }
+    *position = 0;
+    return GetFrame();
+}
+
+void CZorFrameAppDemon::RunFrameCommand(int* command)
+{
+    if (!command) return;
+    const int id = *command;
+    *command = 0;
+    IQelActionManager* manager = GetAppActionManager();
+    if (!manager) return;
+    // The password prompt acts on the document being loaded.
+    IZorMarker* marker = id == ZorAppContextImpl::kPasswordCommand ? GetLoadingMarker() : nullptr;
+    if (!marker && m_frame && m_frame->GetDocTemplate()) marker = m_frame->GetDocTemplate()->GetMarker();
+    const QelCommandRecord record{UINT(id), marker};
+    *command = manager->ExecuteCommand(&record);
+}
+
+HWND CZorFrameAppDemon::GetMainFrameWindow()
+{
+    return m_frame ? m_frame->GetHwnd() : nullptr;
+}
+
+IZorDocument* CZorFrameAppDemon::OpenNativeDocument(const WCHAR* path, const WCHAR* password)
+{
+    if (CZorEngine* engine = GetEngine()) engine->GetGlobal()->SetErrorReported(0);
+    GetDocSerializeToken();
+    return ::OpenNativeDocument(path, password);
+}
+
+int CZorFrameAppDemon::RunOpenDocumentWorkflow(IQelParameterSet* set)
+{
+    if (!set) return 0;
+    std::vector<std::u16string> chosen;
+    const std::vector<QelFileFilter> filters = {
+        {u"Presentations",
+         {u"*.pptx", u"*.ppsx", u"*.potx", u"*.thmx", u"*.tolv", u"*.kxp", u"*.odp", u"*.PPTX", u"*.PPSX",
+          u"*.POTX", u"*.THMX", u"*.TOLV", u"*.KXP", u"*.ODP"}},
+        {u"All files", {u"*"}},
+    };
+    if (!QelRunOpenFileDialog(GetMainFrameWindow(), u"Open", filters, chosen)) return 0;
+    CQelParameterSet holder(set);
+    CQelParameterArrayPtr paths;
+    if (!ParamCreateArray(holder, 0x7000, int(chosen.size()), paths) || !paths) return 0;
+    for (size_t i = 0; i < chosen.size(); ++i)
+        ParamArraySetString(paths, int(i), chosen[i].c_str());
+    return 1;
+}
+
+void CZorFrameAppDemon::SetOpenPassword(const WCHAR* password)
+{
+    GetZorFilterManager().SetDocumentPassword(password && *password ? password : nullptr);
+}
+
+const WCHAR* CZorFrameAppDemon::GetRegPath(int row)
+{
+    return ZorRegPath(row);
+}
+
+int CZorFrameAppDemon::AskOpenPassword(const WCHAR* path, CQelStringW& password)
+{
+    if (QelUiIsHeadless()) {
+        // Printing from a script: say why the file does not open.
+        CQelStringW format, text;
+        format.LoadShortString(QelGetProgramInstance(), ZorAppContextImpl::kNoPasswordPromptText);
+        text.Format(format.GetString(), path ? path : u"");
+        QelMessageBox(nullptr, text.GetString(), nullptr, MB_OK | MB_ICONEXCLAMATION);
+        return 2;
+    }
+    CQelStringW prompt;
+    prompt.Format(u"Type the password that opens %s.", path ? path : u"");
+    std::u16string typed;
+    const int answer = QelRunPasswordDialog(GetMainFrameWindow(), prompt.GetString(),
+                                            ZorAppContextImpl::kPasswordLength, typed);
+    if (answer != IDOK) return 2;
+    password = typed.c_str();
+    std::fill(typed.begin(), typed.end(), u'\0');
+    return 1;
+}
+
+int CZorFrameAppDemon::RunPrintDialog(IZorMarker*)
+{
+    PrinterInfo* printer = GetCurrentPrinter();
+    if (!printer) return 2;
+    DEVMODEW* settings = printer->GetDevMode();
+    const int answer =
+        QelShowPrinterSettingsDialog(GetMainFrameWindow(), printer->name.GetString(), settings);
+    if (answer != IDOK) return 2;
+    printer->SaveDevMode();
+    return 1;
+}
+
+CZorViewerAppCtx::~CZorViewerAppCtx()
+{
+    delete m_site;
+}
+
+CZorViewerAppCtx& GetViewerAppContext()
+{
+    static CZorViewerAppCtx context;
+    return context;
+}
+
+CZorViewerFrame* GetMainFrame()
+{
+    CZorFrameAppDemon* site = GetViewerAppContext().GetSite();
+    return site ? site->GetMainFrameObject() : nullptr;
+}
+
+bool CZorViewerAppCtx::InitEngineAndActions(CZorViewerApp& app)
+{
+    CZorBaseApp& base = app.GetBaseApp();
+    if (!m_site) m_site = new CZorFrameAppDemon;
+    if (base.GetEngine()) return true;
+    CZorEngine* engine = CreateEngine();
+    if (!engine) return false;
+    base.SetEngine(engine);
+    engine->SetSite(m_site);
+    CZorActionManager* manager = engine->GetActionManager();
+    base.SetActionManager(manager);
+    m_closed = false;
+    engine->InitializeEx(ZorAppContextImpl::kUnitsPerInch, QelGetProgramInstance(),
+                         app.GetResourceInstance());
+    IQelActionModule* module = CreateActionRuzuModule();
+    if (!module) return false;
+    const int added = manager->AddModule(module);
+    module->Release();
+    if (!added) return false;
+    // An empty default accelerator table; frames add their own.
+    manager->SetAcceleratorTable(nullptr, nullptr, -1);
+    return CreateMainFrame(app);
+}
+
+bool CZorViewerAppCtx::CreateMainFrame(CZorViewerApp& app)
+{
+    auto* frame = new (std::nothrow) CZorViewerFrame;
+    if (!frame) return false;
+    m_site->SetMainFrame(frame);
+    frame->SetApp(app.GetBaseAppFace());
+    if (!frame->Create(RECT{})) {
+        m_site->SetMainFrame(nullptr);
+        delete frame;
+        return false;
+    }
+    ShowWindow(frame->GetHwnd(), SW_HIDE);
+    frame->SetCreationState(CQelFrame::kCreatedHidden);
+    return true;
+}
+
+void CZorViewerAppCtx::Close(CZorViewerApp& app)
+{
+    if (m_closed) return;
+    QelCleanDrawCache();
+    CZorBaseApp& base = app.GetBaseApp();
+    CZorEngine* engine = base.GetEngine();
+    if (engine) engine->GetGlobal()->SaveOptions();
+    delete m_site;
+    m_site = nullptr;
+    if (engine) {
+        engine->Shutdown();
+        base.SetActionManager(nullptr);
+        base.SetEngine(nullptr);
+        engine->Release();
+    }
+    m_closed = true;
+}
+
+void ForgetMainFrame(CZorViewerFrame* frame)
+{
+    CZorFrameAppDemon* site = GetViewerAppContext().GetSite();
+    if (site && site->GetMainFrameObject() == frame) site->SetMainFrame(nullptr);
+}

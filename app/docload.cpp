@@ -1,0 +1,378 @@
+#include "app/docload.h"
+
+#include "app/doctemplate.h"
+
+#include "document/document.h"
+#include "document/presentation.h"
+#include "editing/marker.h"
+#include "formats/filter/builtinitems.h"
+#include "formats/filter/filtermanager.h"
+#include "formats/filter/slideitem.h"
+#include "formats/marker/izormarker.h"
+#include "foundation/string/qelstring.h"
+#include "foundation/ui/messagebox.h"
+#include "ooxml/sdinfo.h"
+#include "platform/base/convert.h"
+#include "platform/base/error.h"
+#include "platform/base/processobject.h"
+#include "platform/base/readfile.h"
+#include "platform/ui/ui.h"
+#include "platform/win/resource.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ZorDocLoadImpl {
+
+// Messages of the open road: the file is no presentation this program
+// reads, a package of the strict conformance class, one over the size
+// limits, or a damaged one.
+constexpr UINT kNotPresentationText = 421;
+constexpr UINT kStrictPackageText = 422;
+constexpr UINT kTooLargeText = 423;
+constexpr UINT kDamagedText = 291;
+
+IZorMarker* g_loadingMarker = nullptr;
+
+// The marker being read, for the length of a load.
+class LoadingMarkerScope
+{
+public:
+    explicit LoadingMarkerScope(IZorMarker* marker) : m_previous(g_loadingMarker)
+    {
+        g_loadingMarker = marker;
+    }
+    ~LoadingMarkerScope() { g_loadingMarker = m_previous; }
+    LoadingMarkerScope(const LoadingMarkerScope&) = delete;
+    LoadingMarkerScope& operator=(const LoadingMarkerScope&) = delete;
+
+private:
+    IZorMarker* m_previous;
+};
+
+std::mutex g_tokenLock;
+std::unique_ptr<int> g_token;
+
+std::u16string LowerExtension(const WCHAR* path)
+{
+    const std::u16string text = path ? path : u"";
+    const size_t dot = text.find_last_of(u'.');
+    const size_t slash = text.find_last_of(u"\\/");
+    if (dot == std::u16string::npos || (slash != std::u16string::npos && slash > dot)) return {};
+    std::u16string ext = text.substr(dot);
+    for (char16_t& c : ext)
+        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+    return ext;
+}
+
+bool IsNativeExtension(const std::u16string& ext)
+{
+    return ext == u".tolv" || ext == u".kxp";
+}
+
+bool IsThemeExtension(const std::u16string& ext)
+{
+    return ext == u".ztheme" || ext == u".thmx";
+}
+
+IZorDocument* FaceOf(CZorDocument* document)
+{
+    IZorDocument* face = nullptr;
+    if (!document || FAILED(document->QueryInterface(IID_IZorDocument, reinterpret_cast<void**>(&face))) ||
+        !face)
+        return nullptr;
+    face->Release();
+    return face;
+}
+
+void Tell(UINT textId, const WCHAR* path)
+{
+    CQelStringW format;
+    format.LoadShortString(QelGetProgramInstance(), textId);
+    CQelStringW text;
+    text.Format(format.GetString(), path ? path : u"");
+    RuzuMessageBox(MB_ICONEXCLAMATION, text.GetString(), nullptr);
+}
+
+// The formats this road opens: presentations, templates, shows, themes and
+// OpenDocument presentations.
+bool IsOpenableFormat(const WCHAR* name)
+{
+    for (int row :
+         {kFilterVMTP, kFilterPPTX, kFilterPOTX, kFilterPPSX, kFilterODP, kFilterTHMX, kFilterZTHEME}) {
+        const BuiltInFilterRow& r = GetBuiltInFilterRow(row);
+        CQelStringW text;
+        if (r.nameId)
+            text.LoadShortString(QelGetProgramInstance(), r.nameId);
+        else
+            text = r.name;
+        if (!text.IsEmpty() && text.Compare(name) == 0) return true;
+    }
+    return false;
+}
+
+// The message for a file the open road refuses: the probe of the file
+// tells a damaged or too large package and the strict conformance class
+// from a file of another kind.
+UINT RefusalText(const WCHAR* path)
+{
+    sd::CSDInfo info;
+    QelSetError(0);
+    GetSDDocInfo(path, &info);
+    if (info.strict) return kStrictPackageText;
+    if (QelGetError() == sd::kSDDamagedPackage) return kDamagedText;
+    if (QelGetError() == ERROR_FILE_TOO_LARGE) return kTooLargeText;
+    return kNotPresentationText;
+}
+
+// Reads the file through the filter manager; a file it cannot take is
+// refused with the reason.
+int ImportThroughFilters(IZorMarker* marker, const WCHAR* path, const WCHAR* password)
+{
+    CZorFilterManager& filters = GetZorFilterManager();
+    WCHAR format[32] = {};
+    if (!filters.DetectFormatEx(path, format, 32) || !IsOpenableFormat(format)) {
+        Tell(RefusalText(path), path);
+        return 0;
+    }
+    filters.SetDocumentPassword(password);
+    const int result = filters.ImportEx(marker, path, format, u"", 260);
+    return result;
+}
+
+int ImportNative(IZorMarker* marker, const WCHAR* path, const WCHAR* password)
+{
+    sd::CSDInfo info;
+    if (!GetSDDocInfo(path, &info) || (info.docType != sd::SD_DOCTYPE_PRESENTATION_NATIVE &&
+                                       info.docType != sd::SD_DOCTYPE_PRESENTATION_OTHER)) {
+        Tell(RefusalText(path), path);
+        return 0;
+    }
+    CZorFilterItemSlide item;
+    if (!item.Probe(path)) {
+        Tell(kNotPresentationText, path);
+        return 0;
+    }
+    if (!item.Prepare(path, marker, password)) return 0;
+    return item.Import(marker, path);
+}
+
+// A fresh file beside the target for a save: ".STEM.XXXXXX.EXT" in the
+// target's folder (the writers know a format by its extension); empty when
+// it cannot be made.
+std::string MakeSiblingTemp(const std::string& target)
+{
+    const size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    const size_t dot = name.find_last_of('.');
+    const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    const std::string extension = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
+    std::string pattern = folder + "." + stem + ".XXXXXX" + extension;
+    const int fd = mkstemps(pattern.data(), int(extension.size()));
+    if (fd < 0) return {};
+    close(fd);
+    // The name is taken; the writers make the file themselves (a package
+    // writer does not take an empty file for a package).
+    unlink(pattern.c_str());
+    return pattern;
+}
+
+// Writes the document through write(tempPath) and moves the result over the
+// target; the target is untouched unless the write succeeded.
+template <class Write>
+int WriteBeside(const WCHAR* path, Write&& write)
+{
+    const std::string target = QelUtf16ToUtf8(path);
+    const std::string temp = MakeSiblingTemp(target);
+    if (temp.empty()) return 0;
+    const std::u16string tempWide = QelUtf8ToUtf16(temp);
+    // The new file takes the permissions of the one it replaces.
+    struct stat st
+    {};
+    const bool replaces = stat(target.c_str(), &st) == 0;
+    if (!write(tempWide.c_str()) || std::rename(temp.c_str(), target.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return 0;
+    }
+    if (replaces) chmod(target.c_str(), st.st_mode & 07777);
+    return 1;
+}
+
+int ExportThroughFilters(IZorMarker* marker, const WCHAR* path, const WCHAR* options)
+{
+    std::u16string ext = LowerExtension(path);
+    std::u16string name;
+    for (size_t i = 1; i < ext.size(); ++i)
+        name += (ext[i] >= u'a' && ext[i] <= u'z') ? char16_t(ext[i] - u'a' + u'A') : ext[i];
+    return WriteBeside(path, [&](const WCHAR* temp) {
+        return GetZorFilterManager().Export(marker, temp, name.c_str(), options) != 0;
+    });
+}
+
+CZorDocument* MarkerDocument(IZorMarker* marker)
+{
+    IZorDocument* face = marker ? marker->GetDocumentInterface() : nullptr;
+    return face ? face->GetDocument() : nullptr;
+}
+
+// After a successful save the marker's temporary copy goes, unless it is
+// the file just written.
+void DropTemporaryCopy(IZorMarker* marker, const WCHAR* path)
+{
+    auto* own = dynamic_cast<CZorMarker*>(marker);
+    const CQelStringW copy = own ? own->GetHeldTempCopyPath() : CQelStringW();
+    if (!copy.IsEmpty() && copy.Compare(path) == 0) {
+        marker->SetTempCopyPath(CQelStringW());
+        return;
+    }
+    marker->UnlockDocumentFile(1);
+}
+
+} // namespace ZorDocLoadImpl
+
+IZorMarker* GetLoadingMarker()
+{
+    return ZorDocLoadImpl::g_loadingMarker;
+}
+
+CZorFilterManager& GetZorFilterManager()
+{
+    static CZorFilterManager manager;
+    return manager;
+}
+
+void* GetDocSerializeToken()
+{
+    std::lock_guard<std::mutex> g(ZorDocLoadImpl::g_tokenLock);
+    if (!ZorDocLoadImpl::g_token) ZorDocLoadImpl::g_token = std::make_unique<int>(0);
+    return ZorDocLoadImpl::g_token.get();
+}
+
+void ReleaseDocSerializeToken()
+{
+    std::lock_guard<std::mutex> g(ZorDocLoadImpl::g_tokenLock);
+    ZorDocLoadImpl::g_token.reset();
+}
+
+IZorDocument* OpenNativeDocument(const WCHAR* path, const WCHAR* password)
+{
+    using namespace ZorDocLoadImpl;
+    if (!path) return nullptr;
+    CZorDocumentPtr made = CreateDocument();
+    if (!made) return nullptr;
+    TakeDocumentNumber();
+    CZorDocument* document = made.release();
+    document->SetPath(path);
+    const std::u16string text = path;
+    const size_t slash = text.find_last_of(u"\\/");
+    document->SetName((slash == std::u16string::npos ? text : text.substr(slash + 1)).c_str());
+    CZorMarker* marker = CZorMarker::Create(document);
+    if (!marker) {
+        document->Release();
+        return nullptr;
+    }
+    const std::u16string ext = LowerExtension(path);
+    LoadingMarkerScope loading(marker);
+    const int imported = IsNativeExtension(ext) ? ImportNative(marker, path, password)
+                                                : ImportThroughFilters(marker, path, password);
+    GetZorFilterManager().SetDocumentPassword(nullptr);
+    marker->Release();
+    if (!imported || !document->GetPresentation()) {
+        document->Release();
+        return nullptr;
+    }
+    IZorDocument* face = FaceOf(document);
+    if (!face) document->Release();
+    return face;
+}
+
+int LoadNativePackage(const WCHAR* path, IZorMarker* marker)
+{
+    return ZorDocLoadImpl::ImportNative(marker, path, u"");
+}
+
+int LoadIntoDocument(const WCHAR* path, CZorDocument* document)
+{
+    using namespace ZorDocLoadImpl;
+    if (!path || !document) return 0;
+    const std::u16string ext = LowerExtension(path);
+    if (!IsThemeExtension(ext)) document->SetPath(path);
+    CZorMarker* marker = CZorMarker::Create(document);
+    if (!marker) return 0;
+    int result = 0;
+    LoadingMarkerScope loading(marker);
+    if (IsNativeExtension(ext) || ext == u".slide" || ext == u".vma" || ext == u".vmbk")
+        result = LoadNativePackage(path, marker);
+    else
+        result = ImportThroughFilters(marker, path, u"");
+    marker->Release();
+    return result;
+}
+
+int SaveNativePackage(IZorMarker* marker, const WCHAR* path, int)
+{
+    return ZorDocLoadImpl::WriteBeside(path, [&](const WCHAR* temp) {
+        CZorFilterItemSlide item;
+        return item.Export(marker, temp, u"") != 0;
+    });
+}
+
+int SaveThroughMarker(IZorMarker* marker, const WCHAR* path, int keepPath, int rememberPath)
+{
+    using namespace ZorDocLoadImpl;
+    CZorDocument* document = MarkerDocument(marker);
+    if (!document || !path || !*path) return 0;
+    document->StampSummaryForSave();
+    const std::u16string ext = LowerExtension(path);
+    // The file is let go for the save; the temporary copy stays until the
+    // new file is in place.
+    marker->UnlockDocumentFile(0);
+    const bool native = IsNativeExtension(ext) || ext == u".vma";
+    const int written = native ? SaveNativePackage(marker, path, 0) : ExportThroughFilters(marker, path, u"");
+    if (written) DropTemporaryCopy(marker, path);
+    marker->LockDocumentFile();
+    if (!written) return 0;
+    if (!keepPath && !IsThemeExtension(ext) && ext != u".pdf" && rememberPath) document->SetPath(path);
+    if (ext != u".pdf" && rememberPath && !keepPath && IsNativeExtension(ext)) marker->SetModified(0);
+    return 1;
+}
+
+int SaveCopyThroughMarker(IZorMarker* marker, const WCHAR* path)
+{
+    using namespace ZorDocLoadImpl;
+    CZorDocument* document = MarkerDocument(marker);
+    if (!document || !path || !*path) return 0;
+    document->LoadAllSlides();
+    document->StampSummaryForSave();
+    marker->UnlockDocumentFile(0);
+    const std::u16string ext = LowerExtension(path);
+    int written = 0;
+    if (IsNativeExtension(ext) || ext == u".vma") {
+        written = SaveNativePackage(marker, path, 1);
+    } else {
+        CQelStringW options;
+        options.LoadShortString(QelGetProgramInstance(), 427);
+        written = ExportThroughFilters(marker, path, options.GetString());
+    }
+    if (written) DropTemporaryCopy(marker, path);
+    marker->LockDocumentFile();
+    return written ? 1 : 0;
+}
+
+int DocumentKindOfPath(const WCHAR* path)
+{
+    const std::u16string ext = ZorDocLoadImpl::LowerExtension(path);
+    if (ext == u".tolv" || ext == u".kxp" || ext == u".ztheme" || ext == u".vmtp") return 1;
+    if (ext == u".vqt") return 2;
+    if (ext == u".pptx" || ext == u".thmx" || ext == u".potx" || ext == u".ppsx") return 3;
+    if (ext == u".ppt" || ext == u".pps") return 4;
+    if (ext == u".odp") return 5;
+    return 0;
+}

@@ -1,0 +1,49 @@
+// Loading and saving documents: the viewer's own open road, the template's
+// load and save roads, and the engine's operations that open, save and close
+// documents in frames.
+#pragma once
+
+#include "platform/base/wintypes.h"
+
+class CZorDocument;
+class CZorFilterManager;
+class IZorMarker;
+struct IZorDocument;
+
+// The process's filter manager, made on first use.
+CZorFilterManager& GetZorFilterManager();
+
+// The process-wide token every load and save makes sure of first.
+void* GetDocSerializeToken();
+void ReleaseDocSerializeToken();
+
+// The viewer's open road: a new document (with the next document number)
+// read from the file, with the reference it was made with for the caller;
+// null when it cannot be opened. Files under the native extensions go
+// through the native item, others through the filter manager, which is
+// given the password. A file that is no presentation this program reads, a
+// package of the strict conformance class or a damaged file is refused with
+// a message that names the file and the reason.
+IZorDocument* OpenNativeDocument(const WCHAR* path, const WCHAR* password);
+
+// The marker of the document being read (the password step acts on it);
+// null outside a load.
+IZorMarker* GetLoadingMarker();
+
+// The template's load: the file into the document; non-zero on success.
+int LoadIntoDocument(const WCHAR* path, CZorDocument* document);
+// A package under a native extension into the marker's document.
+int LoadNativePackage(const WCHAR* path, IZorMarker* marker);
+
+// Saves the marker's document at the path; 1 saved, 0 failed. The file is
+// written beside the target and renamed over it, so a failed save leaves
+// the target as it was; the document's path and modified state change only
+// after a successful save.
+int SaveThroughMarker(IZorMarker* marker, const WCHAR* path, int keepPath, int rememberPath);
+// Saves a copy; the document's path and modified state do not change.
+int SaveCopyThroughMarker(IZorMarker* marker, const WCHAR* path);
+int SaveNativePackage(IZorMarker* marker, const WCHAR* path, int copy);
+
+// The kind of the active document by its extension: 1 native, 2 older
+// template, 3 OOXML, 4 binary, 5 OpenDocument, 0 anything else.
+int DocumentKindOfPath(const WCHAR* path);

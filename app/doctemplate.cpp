@@ -1,0 +1,322 @@
+#include "app/doctemplate.h"
+
+#include "app/docload.h"
+#include "commands/actionmanager.h"
+#include "document/docsummary.h"
+#include "document/document.h"
+#include "document/pageoperations.h"
+#include "document/presentation.h"
+#include "editing/marker.h"
+#include "formats/catalog/themecatalog.h"
+#include "formats/marker/izormarker.h"
+#include "formats/ooxml/drivers/themeimport.h"
+#include "foundation/property/propertybag.h"
+#include "platform/base/convert.h"
+#include "shape/core/optrect.h"
+
+#include <algorithm>
+#include <atomic>
+#include <sys/stat.h>
+
+namespace ZorDocTemplateImpl {
+
+std::atomic<int> g_documentNumber{1};
+std::atomic<int> g_templateNumber{1};
+
+// The command a template asks for when its document has no slide.
+constexpr UINT kNoSlideCommand = 34150;
+
+CZorDocument* DocumentOf(IZorDocument* face)
+{
+    return face ? face->GetDocument() : nullptr;
+}
+
+IZorDocument* FaceOf(CZorDocument* document)
+{
+    IZorDocument* face = nullptr;
+    if (!document || FAILED(document->QueryInterface(IID_IZorDocument, reinterpret_cast<void**>(&face))) ||
+        !face)
+        return nullptr;
+    // The document keeps its face alive; the caller's reference is the
+    // document's own.
+    face->Release();
+    return face;
+}
+
+bool HasExtension(const std::u16string& path, const char16_t* extension)
+{
+    const size_t dot = path.find_last_of(u'.');
+    const size_t slash = path.find_last_of(u"\\/");
+    if (dot == std::u16string::npos || (slash != std::u16string::npos && slash > dot)) return false;
+    std::u16string ext = path.substr(dot);
+    for (char16_t& c : ext)
+        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+    return ext == extension;
+}
+
+bool IsEmptyFile(const std::u16string& path)
+{
+    struct stat st
+    {};
+    return stat(QelUtf16ToUtf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
+}
+
+} // namespace ZorDocTemplateImpl
+
+int TakeDocumentNumber()
+{
+    return ZorDocTemplateImpl::g_documentNumber.fetch_add(1);
+}
+
+void CZorMarkerSite::GetSiteOrigin(ZorSiteOrigin& out)
+{
+    out = ZorSiteOrigin{};
+}
+
+void CZorMarkerSite::GetSiteProperties(Qel::Memory::SharePtr<Qel::Property::PropertyBag>& out)
+{
+    out = Qel::Property::PropertyBag::CreateShared(false);
+}
+
+void CZorMarkerSite::GetSelectionBounds(Qel::Shape::OptRectF& out)
+{
+    out = Qel::Shape::OptRectF{};
+}
+
+CZorDocumentContainer::~CZorDocumentContainer()
+{
+    Clear();
+}
+
+void CZorDocumentContainer::Clear()
+{
+    std::vector<Entry> documents;
+    documents.swap(m_documents);
+    for (Entry& entry : documents)
+        entry.document->Release();
+}
+
+IZorDocument* CZorDocumentContainer::GetNextDocument(int* position)
+{
+    if (!position) return nullptr;
+    if (*position < 1 || *position > int(m_documents.size())) {
+        *position = 0;
+        return nullptr;
+    }
+    IZorDocument* document = m_documents[size_t(*position - 1)].document;
+    *position = *position < int(m_documents.size()) ? *position + 1 : 0;
+    return document;
+}
+
+IZorDocument* CZorDocumentContainer::FindDocument(int number)
+{
+    for (const Entry& entry : m_documents)
+        if (entry.number == number) return entry.document;
+    return nullptr;
+}
+
+IZorDocument* CZorDocumentContainer::CreateDocument(int noDefaults)
+{
+    CZorDocumentPtr made = ::CreateDocument();
+    if (!made) return nullptr;
+    const int number = TakeDocumentNumber();
+    CZorDocument* document = made.release();
+    if (!noDefaults) {
+        LoadDefaultContent(document);
+        document->SetSummary(NewDocumentSummary());
+    }
+    IZorDocument* face = ZorDocTemplateImpl::FaceOf(document);
+    if (!face) {
+        document->Release();
+        return nullptr;
+    }
+    m_documents.push_back({face, number});
+    return face;
+}
+
+void CZorDocumentContainer::RemoveDocument(IZorDocument* document)
+{
+    for (size_t i = m_documents.size(); i-- > 0;) {
+        if (m_documents[i].document != document) continue;
+        m_documents.erase(m_documents.begin() + long(i));
+        document->Release();
+        return;
+    }
+}
+
+void CZorDocumentContainer::Adopt(IZorDocument* document)
+{
+    if (document) m_documents.push_back({document, -1});
+}
+
+bool CZorDocumentContainer::Holds(IZorDocument* document) const
+{
+    for (const Entry& entry : m_documents)
+        if (entry.document == document) return true;
+    return false;
+}
+
+int CZorDocumentContainer::GetDocumentNumber(IZorDocument* document) const
+{
+    for (const Entry& entry : m_documents)
+        if (entry.document == document) return entry.number;
+    return 0;
+}
+
+CZorDocTemplate::CZorDocTemplate(IZorDocument* document)
+    : m_document(document), m_marker(CZorMarker::Create(ZorDocTemplateImpl::DocumentOf(document))),
+      m_site(std::make_unique<CZorMarkerSite>())
+{
+    AttachDocument(document);
+}
+
+CZorDocTemplate::~CZorDocTemplate()
+{
+    if (m_marker) {
+        m_marker->SetSite(nullptr);
+        m_marker->Release();
+    }
+}
+
+IZorMarker* CZorDocTemplate::GetMarker()
+{
+    return m_marker;
+}
+
+CZorDocumentContainer* CZorDocTemplate::GetDocumentContainer()
+{
+    return m_list ? &m_list->GetContainer() : nullptr;
+}
+
+void CZorDocTemplate::AttachDocument(IZorDocument* face)
+{
+    if (!m_marker) return;
+    m_document = face;
+    CZorDocument* document = ZorDocTemplateImpl::DocumentOf(face);
+    if (document && document->GetPresentation() && !document->GetSummary())
+        document->SetSummary(NewDocumentSummary());
+    m_marker->AttachDocument(document);
+    m_marker->SetSite(m_site.get());
+    if (document && document->GetPresentation() && document->GetSlideCount() == 0) {
+        if (IZorCommandEngine* engine = GetCommandEngine())
+            if (IQelActionManager* manager = engine->GetActionManager()) {
+                const QelCommandRecord record{ZorDocTemplateImpl::kNoSlideCommand, m_marker};
+                manager->ExecuteCommand(&record);
+            }
+    }
+}
+
+void CZorDocTemplate::ReplaceDocument(IZorDocument* document)
+{
+    if (!document) return;
+    CZorDocumentContainer* container = GetDocumentContainer();
+    IZorDocument* old = m_document;
+    // The new document joins the container with a reference of its own when
+    // it is not there yet; the old one is let go after the marker moved on.
+    if (container && !container->Holds(document)) {
+        document->AddRef();
+        container->Adopt(document);
+    }
+    AttachDocument(document);
+    if (container && old && old != document) container->RemoveDocument(old);
+}
+
+void CZorDocTemplate::SetDocument(IZorDocument* document)
+{
+    ReplaceDocument(document);
+}
+
+void CZorDocTemplate::NewDocument()
+{
+    CZorDocumentContainer* container = GetDocumentContainer();
+    if (!container) return;
+    IZorDocument* document = container->CreateDocument(0);
+    if (document) ReplaceDocument(document);
+}
+
+int CZorDocTemplate::Open(const WCHAR* path)
+{
+    CZorDocumentContainer* container = GetDocumentContainer();
+    if (!container || !path) return 0;
+    IZorDocument* face = container->CreateDocument(1);
+    if (!face) return 0;
+    GetDocSerializeToken();
+    int result = LoadIntoDocument(path, ZorDocTemplateImpl::DocumentOf(face));
+    if (!result && ZorDocTemplateImpl::HasExtension(path, u".vqt") && ZorDocTemplateImpl::IsEmptyFile(path)) {
+        CZorDocument* document = ZorDocTemplateImpl::DocumentOf(face);
+        LoadDefaultContent(document);
+        document->SetSummary(NewDocumentSummary());
+        result = 1;
+    }
+    if (result)
+        ReplaceDocument(face);
+    else
+        container->RemoveDocument(face);
+    return result;
+}
+
+int CZorDocTemplate::Save(const WCHAR* path, int keepPath, int rememberPath)
+{
+    GetDocSerializeToken();
+    return SaveThroughMarker(m_marker, path, keepPath, rememberPath);
+}
+
+int CZorDocTemplate::SaveCopy(const WCHAR* path)
+{
+    GetDocSerializeToken();
+    return SaveCopyThroughMarker(m_marker, path);
+}
+
+CZorDocTemplateList::~CZorDocTemplateList()
+{
+    Clear();
+}
+
+void CZorDocTemplateList::Clear()
+{
+    std::vector<CZorDocTemplate*> templates;
+    templates.swap(m_templates);
+    for (CZorDocTemplate* t : templates)
+        delete t;
+    m_container.Clear();
+}
+
+CZorDocTemplate* CZorDocTemplateList::CreateDocTemplate(int noDefaults)
+{
+    IZorDocument* document = m_container.CreateDocument(noDefaults);
+    if (!document) return nullptr;
+    auto* t = new CZorDocTemplate(document);
+    t->SetId(ZorDocTemplateImpl::g_templateNumber.fetch_add(1));
+    m_templates.push_back(t);
+    t->SetList(this);
+    return t;
+}
+
+void CZorDocTemplateList::CloseDocTemplate(IZorDocTemplate* docTemplate)
+{
+    for (size_t i = m_templates.size(); i-- > 0;) {
+        if (m_templates[i] != docTemplate) continue;
+        CZorDocTemplate* t = m_templates[i];
+        IZorDocument* document = t->GetDocument();
+        m_templates.erase(m_templates.begin() + long(i));
+        delete t;
+        if (document) m_container.RemoveDocument(document);
+        return;
+    }
+}
+
+CZorDocTemplate* CZorDocTemplateList::FindDocTemplate(IZorMarker* marker)
+{
+    for (CZorDocTemplate* t : m_templates)
+        if (t->GetMarker() == marker) return t;
+    return nullptr;
+}
+
+int LoadDefaultContent(CZorDocument* document)
+{
+    if (!document) return 0;
+    ExternThemeManager* themes = GetExternThemeManager();
+    const CQelStringW path = themes ? themes->GetDefaultThemePath() : CQelStringW();
+    if (path.IsEmpty()) return 0;
+    return ImportThemePackage(path.GetString(), document) ? 1 : 0;
+}

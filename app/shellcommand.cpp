@@ -1,0 +1,381 @@
+#include "app/shellcommand.h"
+
+#include "app/appcontext.h"
+#include "app/commandline.h"
+#include "app/viewerapp.h"
+#include "app/viewerframe.h"
+#include "commands/action.h"
+#include "commands/actionmanager.h"
+#include "commands/viewerhost.h"
+#include "document/presentation.h"
+#include "editing/marker.h"
+#include "foundation/params/qelparameterset.h"
+#include "foundation/print/printerinfo.h"
+#include "foundation/string/qelstring.h"
+#include "platform/base/convert.h"
+#include "platform/print/printdc.h"
+#include "platform/ui/ui.h"
+#include "platform/win/resource.h"
+#include "print/printercache.h"
+#include "print/printjob.h"
+#include "print/printservice.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fnmatch.h>
+#include <glob.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ZorShellCommandImpl {
+
+constexpr UINT kExpandFailedText = 4004;
+constexpr size_t kMaxLine = 259;
+
+std::string Narrow(const std::u16string& text)
+{
+    return QelUtf16ToUtf8(text);
+}
+
+std::u16string Wide(const std::string& text)
+{
+    return QelUtf8ToUtf16(text);
+}
+
+// The text after the last '.' of the last path element, lower-cased; empty
+// when there is none.
+std::u16string LowerExtension(const std::u16string& path)
+{
+    const size_t dot = path.find_last_of(u'.');
+    const size_t slash = path.find_last_of(u"\\/");
+    if (dot == std::u16string::npos || (slash != std::u16string::npos && slash > dot)) return {};
+    std::u16string ext = path.substr(dot + 1);
+    for (char16_t& c : ext)
+        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+    return ext;
+}
+
+// The folder part of a path: up to and including its last separator.
+std::u16string FolderPart(const std::u16string& path)
+{
+    const size_t slash = path.find_last_of(u"\\/");
+    return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash + 1);
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat st
+    {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The full form of a local path; other addresses stay as they are.
+std::u16string FullPath(const std::u16string& path)
+{
+    const std::string narrow = Narrow(path);
+    if (narrow.find("://") != std::string::npos) return path.substr(0, 260);
+    if (char* real = realpath(narrow.c_str(), nullptr)) {
+        std::u16string full = Wide(real);
+        std::free(real);
+        return full;
+    }
+    if (!narrow.empty() && narrow[0] == '/') return path;
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return path;
+    return Wide(std::string(cwd) + "/" + narrow);
+}
+
+IQelActionManager* Manager()
+{
+    return GetAppActionManager();
+}
+
+IZorMarker* MainMarker()
+{
+    CZorViewerFrame* frame = GetMainFrame();
+    IZorDocTemplate* t = frame ? frame->GetFrameFace()->GetDocTemplate() : nullptr;
+    return t ? t->GetMarker() : nullptr;
+}
+
+// Takes a command's action for the main frame's document and hands it back.
+class ActionHold
+{
+public:
+    explicit ActionHold(UINT id)
+    {
+        m_manager = Manager();
+        IZorMarker* marker = MainMarker();
+        if (!m_manager || !marker || !GetMainFrame()->GetCurrentDocument()) return;
+        const QelCommandRecord record{id, marker};
+        m_action = m_manager->GetAction(&record);
+    }
+    ~ActionHold()
+    {
+        if (m_action) m_manager->ReleaseAction(m_action);
+    }
+    ActionHold(const ActionHold&) = delete;
+    ActionHold& operator=(const ActionHold&) = delete;
+    IQelAction* Get() const { return m_action; }
+
+private:
+    IQelActionManager* m_manager = nullptr;
+    IQelAction* m_action = nullptr;
+};
+
+} // namespace ZorShellCommandImpl
+
+bool CZorViewerShellCommand::HasPresentationExtension(const std::u16string& name)
+{
+    const std::u16string ext = ZorShellCommandImpl::LowerExtension(name);
+    for (const char16_t* known :
+         {u"tolv", u"kxp", u"pptx", u"vqt", u"ppt", u"odp", u"slide", u"vmtp", u"potx", u"ppsx", u"pps"})
+        if (ext == known) return true;
+    return false;
+}
+
+bool CZorViewerShellCommand::ExpandArgument(const std::u16string& path)
+{
+    const std::u16string full = ZorShellCommandImpl::FullPath(path);
+    m_paths.clear();
+    if (ExpandPath(full)) return true;
+    CQelStringW text;
+    text.LoadShortString(QelGetProgramInstance(), ZorShellCommandImpl::kExpandFailedText);
+    QelMessageBox(nullptr, text.GetString(), nullptr, MB_OK | MB_ICONERROR);
+    return false;
+}
+
+bool CZorViewerShellCommand::ExpandPath(const std::u16string& path)
+{
+    const std::u16string ext = ZorShellCommandImpl::LowerExtension(path);
+    if (ext.empty()) return ExpandFolder(path);
+    if (ext == u"txt") return ReadListFile(path);
+    AddMatchingFiles(path);
+    return true;
+}
+
+bool CZorViewerShellCommand::ExpandFolder(const std::u16string& folder)
+{
+    const std::string narrow = ZorShellCommandImpl::Narrow(folder);
+    if (!ZorShellCommandImpl::IsFolder(narrow) || chdir(narrow.c_str()) != 0) return false;
+    std::u16string pattern = folder;
+    if (pattern.empty() || pattern.back() != u'/') pattern += u'/';
+    AddMatchingFiles(pattern + u"*");
+    return true;
+}
+
+void CZorViewerShellCommand::AddMatchingFiles(const std::u16string& pattern)
+{
+    using namespace ZorShellCommandImpl;
+    glob_t found{};
+    // Names are matched as the file system holds them; sorted.
+    if (glob(Narrow(pattern).c_str(), 0, nullptr, &found) == 0) {
+        const std::u16string folder = FolderPart(pattern);
+        for (size_t i = 0; i < found.gl_pathc; ++i) {
+            const std::string match = found.gl_pathv[i];
+            if (IsFolder(match)) continue;
+            const size_t slash = match.find_last_of('/');
+            const std::u16string name = Wide(slash == std::string::npos ? match : match.substr(slash + 1));
+            if (name == u"." || name == u"..") continue;
+            if (HasPresentationExtension(name)) m_paths.push_back(folder + name);
+        }
+    }
+    globfree(&found);
+}
+
+bool CZorViewerShellCommand::ReadListFile(const std::u16string& path)
+{
+    using namespace ZorShellCommandImpl;
+    FILE* f = std::fopen(Narrow(path).c_str(), "rb");
+    if (!f) return false;
+    const int b0 = std::fgetc(f);
+    const int b1 = std::fgetc(f);
+    if (b0 == 0xFF && b1 == 0xFE) {
+        // UTF-16 lines: up to a line feed, a carriage return before it
+        // dropped; an empty line ends the list.
+        std::u16string line;
+        for (;;) {
+            const int lo = std::fgetc(f);
+            const int hi = lo == EOF ? EOF : std::fgetc(f);
+            const bool end = lo == EOF || hi == EOF;
+            const char16_t unit = end ? u'\n' : char16_t(lo | hi << 8);
+            if (unit != u'\n') {
+                line += unit;
+                continue;
+            }
+            if (!line.empty() && line.back() == u'\r') line.pop_back();
+            if (line.empty()) break;
+            m_paths.push_back(line);
+            line.clear();
+            if (end) break;
+        }
+        std::fclose(f);
+        return true;
+    }
+    // Text in the system's code page: empty lines skipped; a line longer
+    // than 259 characters ends the list.
+    std::rewind(f);
+    std::string line;
+    int c = 0;
+    bool tooLong = false;
+    auto flush = [&] {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > kMaxLine) {
+            tooLong = true;
+            return;
+        }
+        if (line.empty()) return;
+        const int n = QelAnsiToUnicode(0, 0, line.data(), int(line.size()), nullptr, 0);
+        if (n > 0) {
+            std::u16string wide(size_t(n), u'\0');
+            QelAnsiToUnicode(0, 0, line.data(), int(line.size()), wide.data(), n);
+            m_paths.push_back(wide);
+        }
+        line.clear();
+    };
+    while (!tooLong && (c = std::fgetc(f)) != EOF) {
+        if (c == '\n')
+            flush();
+        else
+            line += char(c);
+    }
+    if (!tooLong) flush();
+    std::fclose(f);
+    return true;
+}
+
+int CZorViewerShellCommand::OpenPaths(const std::u16string& path, int autoPlay)
+{
+    using namespace ZorShellCommandImpl;
+    if (path.empty() || !ExpandArgument(path)) return 0;
+    const std::u16string folder = FolderPart(path);
+    if (!folder.empty()) {
+        const int changed = chdir(Narrow(folder).c_str());
+        (void)changed;
+    }
+    CQelParameterSet set;
+    set.Attach(CreateParameterSet(12393));
+    if (!set) return 0;
+    CQelParameterArrayPtr array;
+    if (!ParamCreateArray(set, 0x7000, int(m_paths.size()), array) || !array) return 0;
+    for (size_t i = 0; i < m_paths.size(); ++i)
+        ParamArraySetString(array, int(i), m_paths[i].c_str());
+    return RunShows(set.Get(), autoPlay);
+}
+
+int CZorViewerShellCommand::RunShows(IQelParameterSet* paths, int autoPlay)
+{
+    ZorShellCommandImpl::ActionHold hold(kCmdRunShowsViewer);
+    IQelAction* action = hold.Get();
+    if (!action) return 0;
+    CQelParameterSet set;
+    set.Attach(CreateParameterSet(12480));
+    if (!set) return 0;
+    ParamSetSubSet(set, 0x7000, paths);
+    ParamSetInt(set, 0x7001, autoPlay ? 1 : 0, PARAM_UINT8);
+    return action->GetParameters(set.Get()) ? action->Execute(set.Get()) : 0;
+}
+
+int CZorViewerShellCommand::OpenWithDialog()
+{
+    ZorShellCommandImpl::ActionHold hold(kCmdOpenDocumentViewer);
+    IQelAction* action = hold.Get();
+    if (!action) return 0;
+    CQelParameterSet set;
+    set.Attach(CreateParameterSet(12393));
+    if (!set) return 0;
+    if (action->Confirm(set.Get()) != 1) return 0;
+    return RunShows(set.Get(), 0);
+}
+
+int CZorViewerShellCommand::PrintPath(const std::u16string& path, int printKind, int handoutCode,
+                                      int printModeCode)
+{
+    using namespace ZorShellCommandImpl;
+    struct stat st
+    {};
+    const std::string narrow = Narrow(path);
+    if (path.empty() || stat(narrow.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return 0;
+    CQelParameterSet set;
+    set.Attach(CreateParameterSet(12481));
+    if (!set) return 0;
+    ParamSetString(set, 0x7000, path.c_str());
+    int what = 0, flag = 0;
+    switch (printKind) {
+    case 2:
+        what = handoutCode;
+        break;
+    case 3:
+        what = handoutCode;
+        flag = 1;
+        break;
+    case 4:
+        what = 7;
+        break;
+    case 5:
+        what = 8;
+        break;
+    default:
+        break;
+    }
+    ParamSetInt(set, 0x7001, what, PARAM_UINT8);
+    ParamSetInt(set, 0x7002, flag, PARAM_UINT8);
+    ParamSetInt(set, 0x7003, printModeCode == 1 ? 2 : printModeCode == 2 ? 1 : 0, PARAM_UINT8);
+    ActionHold hold(kCmdPrintCommandViewer);
+    IQelAction* action = hold.Get();
+    return action ? action->Execute(set.Get()) : 0;
+}
+
+int DispatchCommandLine(const CZorViewerCommandParser& parser, const CQelFrameCommandLineInfo* frameInfo)
+{
+    CZorViewerShellCommand shell;
+    const std::u16string path = parser.GetPath();
+    switch (parser.GetMode()) {
+    case CZorViewerCommandParser::kOpen:
+        if (const int result = shell.OpenPaths(path, 0)) return result;
+        return shell.OpenWithDialog();
+    case CZorViewerCommandParser::kPrint: {
+        // The frame library's PDF mode names the file to print into: the PDF
+        // file printer becomes the current printer for the job.
+        const bool toPdf = frameInfo && frameInfo->mode == 10 && !frameInfo->output.empty();
+        if (frameInfo && frameInfo->mode == 10 && frameInfo->output.empty()) {
+            // "/pdf FILE" without the PDF file: nothing goes to a printer.
+            std::fprintf(stderr, "/pdf needs the PDF file to write: /pdf FILE OUT.pdf\n");
+            if (CZorViewerApp* app = GetViewerApp()) app->SetExitStatus(1);
+            return 0;
+        }
+        CQelStringW previous;
+        if (PrinterInfo* current = GetCurrentPrinter()) previous = current->name;
+        if (toPdf) {
+            QelSetPdfPrinterOutput(ZorShellCommandImpl::FullPath(frameInfo->output).c_str());
+            SetCurrentPrinterByName(kQelPdfPrinterName);
+        }
+        // Only a job that delivered its pages counts as printed: one that
+        // printed no page (handouts, notes pages and the outline have no
+        // page renderer yet) has failed.
+        const int printed = shell.PrintPath(path, parser.GetPrintKind(), parser.GetHandoutCode(),
+                                            parser.GetPrintModeCode()) &&
+                            GetLastPrintOutcome() == kPrintDelivered;
+        if (toPdf) {
+            QelSetPdfPrinterOutput(nullptr);
+            if (!previous.IsEmpty()) SetCurrentPrinterByName(previous.GetString());
+        }
+        // The print road always ends the program; its status tells how the
+        // print went.
+        if (!printed) {
+            const bool slides = parser.GetPrintKind() == 1;
+            std::fprintf(
+                stderr, "%s could not be printed%s\n", QelUtf16ToUtf8(path).c_str(),
+                slides ? "" : " (this version prints slides only, not handouts, notes pages or outlines)");
+        }
+        if (CZorViewerApp* app = GetViewerApp()) app->SetExitStatus(printed ? 0 : 1);
+        return 0;
+    }
+    case CZorViewerCommandParser::kAutoPlay:
+        return shell.OpenPaths(path, parser.autoPlay);
+    default:
+        return shell.OpenWithDialog();
+    }
+}

@@ -1,0 +1,54 @@
+// The shell command: what the command line asks for. The path argument is
+// expanded into a list of presentation files (a folder gives the
+// presentations in it, a .txt file is read as a list of paths, anything else
+// is a pattern), which are opened and shown, or printed; without one the
+// open-file dialog asks.
+#pragma once
+
+#include "platform/base/wintypes.h"
+
+#include <string>
+#include <vector>
+
+class CZorViewerCommandParser;
+struct CQelFrameCommandLineInfo;
+struct IQelParameterSet;
+
+class CZorViewerShellCommand
+{
+public:
+    CZorViewerShellCommand() = default;
+    virtual ~CZorViewerShellCommand() = default;
+
+    // The run-shows command's result for the expanded argument; 0 on any
+    // earlier failure.
+    int OpenPaths(const std::u16string& path, int autoPlay);
+    // The run-shows command's result after a confirmed open dialog, else 0.
+    int OpenWithDialog();
+    // The print command's result; 0 for an empty path, a folder or a file
+    // that cannot be read.
+    int PrintPath(const std::u16string& path, int printKind, int handoutCode, int printModeCode);
+    // The run-shows command with the set of paths (set 12393).
+    int RunShows(IQelParameterSet* paths, int autoPlay);
+    // Fills the path list; false (after the message) when the argument cannot
+    // be expanded at all. An expansion that finds nothing succeeds.
+    bool ExpandArgument(const std::u16string& path);
+    const std::vector<std::u16string>& GetPaths() const { return m_paths; }
+
+    // Whether the name has a presentation extension (theme files are not
+    // taken).
+    static bool HasPresentationExtension(const std::u16string& name);
+
+private:
+    bool ExpandPath(const std::u16string& path);
+    bool ExpandFolder(const std::u16string& folder);
+    void AddMatchingFiles(const std::u16string& pattern);
+    bool ReadListFile(const std::u16string& path);
+
+    std::vector<std::u16string> m_paths;
+};
+
+// Acts on the parsed command line; non-zero when the message loop must run.
+// frameInfo, when given, is the frame library's parse of the same line: in
+// its PDF mode the print road prints into its output file.
+int DispatchCommandLine(const CZorViewerCommandParser& parser, const CQelFrameCommandLineInfo* frameInfo);

@@ -1,0 +1,442 @@
+#include "app/viewerframe.h"
+
+#include "app/appcontext.h"
+#include "app/doctemplate.h"
+#include "app/engine.h"
+#include "app/ruzuaccelerators.h"
+#include "app/viewerapp.h"
+#include "commands/actionmanager.h"
+#include "document/document.h"
+#include "document/pagequeries.h"
+#include "document/presentation.h"
+#include "document/slidemaster.h"
+#include "document/slidepage.h"
+#include "document/sliderender.h"
+#include "editing/marker.h"
+#include "foundation/string/qelstring.h"
+#include "platform/base/convert.h"
+#include "platform/base/log.h"
+#include "platform/ui/messageloop.h"
+#include "platform/win/resource.h"
+#include "shape/core/flag.h"
+#include "shape/render/renderimpl.h"
+#include "shape/render/surface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace ZorViewerFrameImpl {
+
+constexpr float kUnitsPerInch = 914400.0f;
+constexpr UINT kTitleFormatShown = 4003;
+constexpr UINT kTitleFormatHidden = 4002;
+
+// The page steps of the show keys, and the end of the show.
+constexpr UINT kStepNext[] = {34501, 34505, 34520};
+constexpr UINT kStepPrevious[] = {34502, 34506};
+constexpr UINT kStepFirst = 34507;
+constexpr UINT kStepLast = 34508;
+constexpr UINT kEndShow = 34500;
+
+std::u16string FormatTitle(const CQelStringW& format, int a, int b)
+{
+    CQelStringW text;
+    text.Format(format.GetString(), a, b);
+    return text.GetString();
+}
+
+std::u16string FormatWithTitle(const char16_t* format, int position, const std::u16string& title)
+{
+    CQelStringW text;
+    text.Format(format, position, title.c_str());
+    return text.GetString();
+}
+
+} // namespace ZorViewerFrameImpl
+
+std::vector<std::u16string> BuildPageTitleList(const std::vector<ZorRuzuPageInfo>& pages)
+{
+    using namespace ZorViewerFrameImpl;
+    CQelStringW shown, hidden;
+    shown.LoadShortString(QelGetProgramInstance(), kTitleFormatShown);
+    hidden.LoadShortString(QelGetProgramInstance(), kTitleFormatHidden);
+    std::vector<std::u16string> texts;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const ZorRuzuPageInfo& page = pages[i];
+        const int position = int(i) + 1;
+        const bool isHidden = page.hasSlide && page.hidden;
+        if (!page.title.empty()) {
+            texts.push_back(FormatWithTitle(isHidden ? u"(%d) %s" : u"%d. %s", position, page.title));
+        } else {
+            const int number = (page.slideIndex == -1 ? position - 1 : page.slideIndex) + 1;
+            texts.push_back(FormatTitle(isHidden ? hidden : shown, position, number));
+        }
+    }
+    return texts;
+}
+
+CZorFrameRuzuManager::~CZorFrameRuzuManager()
+{
+    ReleaseDocuments();
+}
+
+void CZorFrameRuzuManager::ReleaseDocuments()
+{
+    std::vector<CZorDocument*> documents;
+    documents.swap(m_documents);
+    for (CZorDocument* document : documents)
+        document->Release();
+}
+
+COLORREF CZorFrameRuzuManager::GetPenColor(int penIndex, BYTE* alpha)
+{
+    static constexpr COLORREF kPens[4] = {RGB(255, 0, 0), RGB(0, 0, 255), RGB(0, 128, 0), RGB(255, 255, 0)};
+    if (alpha) *alpha = penIndex == 3 ? 128 : 255;
+    return kPens[penIndex >= 0 && penIndex < 4 ? penIndex : 0];
+}
+
+int CZorFrameRuzuManager::RunShows(int, const std::vector<CZorDocument*>& documents,
+                                   const std::vector<CZorDocument*>&)
+{
+    if (documents.empty()) return 0;
+    ReleaseDocuments();
+    for (CZorDocument* document : documents)
+        if (document) {
+            document->AddRef();
+            m_documents.push_back(document);
+        }
+    if (m_documents.empty()) return 0;
+    m_frame->ShowDocument(m_documents.front());
+    return 1;
+}
+
+void CZorFrameRuzuManager::EndRuzu(int)
+{
+    ReleaseDocuments();
+}
+
+BOOL CZorFrameRuzuManager::PreTranslateMessage(MSG*)
+{
+    return FALSE;
+}
+
+CZorViewerFrame::CZorViewerFrame()
+{
+    m_accelerators = QelCreateAcceleratorTable(GetRuzuAcceleratorTable(), -1);
+    if (CZorEngine* engine = GetEngine()) engine->GetGlobal();
+}
+
+CZorViewerFrame::~CZorViewerFrame()
+{
+    ForgetMainFrame(this);
+    QelDestroyAcceleratorTable(m_accelerators);
+    m_accelerators = nullptr;
+    ReleaseShown();
+    if (m_template)
+        if (CZorEngine* engine = GetEngine()) engine->CloseDocTemplate(m_template);
+    m_template = nullptr;
+    PostQuitMessage(0);
+    delete m_ruzuHost;
+    m_ruzuHost = nullptr;
+}
+
+IZorDocTemplate* CZorViewerFrame::XZorFrame::GetDocTemplate()
+{
+    return m_owner->m_template;
+}
+
+IZorFrameRuzuManager* CZorViewerFrame::XZorFrame::GetRuzuManager()
+{
+    return m_owner->m_ruzuHost;
+}
+
+IZorDocument* CZorViewerFrame::GetCurrentDocument()
+{
+    return m_template ? m_template->GetDocument() : nullptr;
+}
+
+LRESULT CZorViewerFrame::OnCreate()
+{
+    CQelFrame::OnCreate();
+    CZorEngine* engine = GetEngine();
+    if (m_template && engine) engine->CloseDocTemplate(m_template);
+    m_template = engine ? engine->CreateDocTemplate(1) : nullptr;
+    if (!m_template) return 0;
+    delete m_ruzuHost;
+    m_ruzuHost = new CZorFrameRuzuManager(this);
+    return 0;
+}
+
+BOOL CZorViewerFrame::ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                           LRESULT& result)
+{
+    if (message == WM_CREATE) {
+        result = OnCreate();
+        return TRUE;
+    }
+    if (message == FrameCloseMessage()) {
+        result = CloseFrame();
+        return TRUE;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) >= 0x8000 && LOWORD(wParam) <= 0xDFFF) {
+        result = ExecuteFrameCommand(wParam);
+        return TRUE;
+    }
+    return CQelFrame::ProcessWindowMessage(window, message, wParam, lParam, result);
+}
+
+void CZorViewerFrame::OnFinalMessage(HWND window)
+{
+    CQelFrame::OnFinalMessage(window);
+}
+
+int CZorViewerFrame::CloseFrame()
+{
+    if (m_ruzuHost && m_ruzuHost->GetActiveView()) m_ruzuHost->EndRuzu(1);
+    if (HWND window = GetHwnd()) ::DestroyWindow(window);
+    return 1;
+}
+
+bool CZorViewerFrame::TakePageStep(UINT command)
+{
+    using namespace ZorViewerFrameImpl;
+    if (!m_shown) return false;
+    if (std::find(std::begin(kStepNext), std::end(kStepNext), command) != std::end(kStepNext)) {
+        GoToSlide(m_slide + 1);
+        return true;
+    }
+    if (std::find(std::begin(kStepPrevious), std::end(kStepPrevious), command) != std::end(kStepPrevious)) {
+        GoToSlide(m_slide - 1);
+        return true;
+    }
+    if (command == kStepFirst) {
+        GoToSlide(0);
+        return true;
+    }
+    if (command == kStepLast) {
+        GoToSlide(GetSlideCount() - 1);
+        return true;
+    }
+    if (command == kEndShow) {
+        PostMessageW(GetHwnd(), WM_CLOSE, 0, 0);
+        return true;
+    }
+    return false;
+}
+
+LRESULT CZorViewerFrame::ExecuteFrameCommand(WPARAM wParam)
+{
+    const UINT command = LOWORD(wParam);
+    const bool showRuns = m_ruzuHost && m_ruzuHost->GetActiveView();
+    if (!showRuns && TakePageStep(command)) return 1;
+    IQelActionManager* manager = GetApp() ? GetApp()->GetActionManager() : nullptr;
+    if (!manager) return 0;
+    const QelCommandRecord record{command, m_template ? m_template->GetMarker() : nullptr};
+    return manager->ExecuteCommand(&record);
+}
+
+BOOL CZorViewerFrame::PreTranslateMessage(MSG* msg)
+{
+    if (!msg) return FALSE;
+    if (m_ruzuHost && m_ruzuHost->PreTranslateMessage(msg)) return TRUE;
+    if (m_accelerators && msg->hwnd == GetHwnd() &&
+        QelTranslateAcceleratorEx(GetHwnd(), m_accelerators, msg, nullptr))
+        return TRUE;
+    return FALSE;
+}
+
+void CZorViewerFrame::ExpandListPlaceholders(std::vector<ZorMenuItem>& items, std::vector<ZorMenuItem>* added)
+{
+    for (size_t i = 0; i < items.size();) {
+        const UINT placeholder = items[i].command;
+        if (placeholder != kPageListPlaceholder && placeholder != kDocumentListPlaceholder) {
+            ++i;
+            continue;
+        }
+        std::vector<ZorMenuItem> made;
+        if (m_ruzuHost && placeholder == kPageListPlaceholder && m_shown) {
+            std::vector<ZorRuzuPageInfo> pages;
+            for (int s = 0; s < GetSlideCount(); ++s) {
+                ZorRuzuPageInfo page;
+                page.slideIndex = s;
+                const Qel::Memory::SharePtr<CZorSlidePage> slide = m_shown->GetSlideAt(UINT(s));
+                if (CZorSlidePage* loaded = slide.Get()) {
+                    loaded->EnsureLoaded();
+                    page.title = GetSlideTitleText(*loaded).GetString();
+                    page.hidden = loaded->ruzu == 0;
+                }
+                pages.push_back(page);
+            }
+            const std::vector<std::u16string> texts = BuildPageTitleList(pages);
+            for (size_t k = 0; k < texts.size(); ++k)
+                made.push_back({UINT(kFirstPageItem + k), texts[k]});
+        } else if (m_ruzuHost && placeholder == kDocumentListPlaceholder) {
+            const std::vector<CZorDocument*>& documents = m_ruzuHost->GetDocuments();
+            for (size_t k = 0; k < documents.size(); ++k)
+                made.push_back({UINT(kFirstDocumentItem + k), documents[k]->GetName().GetString()});
+        }
+        items.erase(items.begin() + long(i));
+        items.insert(items.begin() + long(i), made.begin(), made.end());
+        if (added) added->insert(added->end(), made.begin(), made.end());
+        i += made.size();
+    }
+}
+
+void CZorViewerFrame::ReleaseShown()
+{
+    DropPicture();
+    if (m_shown) m_shown->Release();
+    m_shown = nullptr;
+    m_slide = 0;
+}
+
+void CZorViewerFrame::ShowDocument(CZorDocument* document)
+{
+    if (document) document->AddRef();
+    ReleaseShown();
+    m_shown = document;
+    UpdateCaption();
+    if (HWND window = GetHwnd()) {
+        InvalidateRect(window, nullptr, FALSE);
+        if (m_shown && !IsWindowVisible(window)) {
+            ShowWindow(window, SW_SHOW);
+            SetForegroundWindow(window);
+        }
+    }
+}
+
+int CZorViewerFrame::GetSlideCount() const
+{
+    return m_shown ? int(m_shown->GetSlideCount()) : 0;
+}
+
+bool CZorViewerFrame::GoToSlide(int index)
+{
+    const int count = GetSlideCount();
+    if (count <= 0) return false;
+    index = std::clamp(index, 0, count - 1);
+    if (index == m_slide) return false;
+    m_slide = index;
+    if (HWND window = GetHwnd()) InvalidateRect(window, nullptr, FALSE);
+    return true;
+}
+
+void CZorViewerFrame::UpdateCaption()
+{
+    HWND window = GetHwnd();
+    if (!window) return;
+    CZorEngine* engine = GetEngine();
+    std::u16string title = engine ? engine->GetApplicationTitle() : u"Pellimore Viewer";
+    if (m_shown && !m_shown->GetName().IsEmpty())
+        title = std::u16string(m_shown->GetName().GetString()) + u" - " + title;
+    SetWindowTextW(window, title.c_str());
+}
+
+void CZorViewerFrame::DropPicture()
+{
+    m_pixels.clear();
+    m_pixels.shrink_to_fit();
+    m_pictureWidth = m_pictureHeight = 0;
+    m_pictureSlide = -1;
+    m_pictureAreaWidth = m_pictureAreaHeight = 0;
+}
+
+void CZorViewerFrame::RecalcFrameLayout()
+{
+    // A new size draws the slide anew at its new scale.
+    DropPicture();
+}
+
+RECT CZorViewerFrame::GetSlideRect() const
+{
+    if (m_pixels.empty()) return RECT{};
+    const LONG x = (m_pictureAreaWidth - m_pictureWidth) / 2;
+    const LONG y = (m_pictureAreaHeight - m_pictureHeight) / 2;
+    return RECT{x, y, x + m_pictureWidth, y + m_pictureHeight};
+}
+
+void CZorViewerFrame::RenderPicture(int width, int height)
+{
+    using namespace ZorViewerFrameImpl;
+    DropPicture();
+    if (!m_shown || width <= 1 || height <= 1) return;
+    float cx = 0.0f, cy = 0.0f;
+    m_shown->GetSlideSizeF(cx, cy);
+    if (!(cx > 0.0f) || !(cy > 0.0f)) return;
+    // Both handles keep their page alive while it is drawn.
+    Qel::Memory::SharePtr<CZorSlidePage> slide;
+    Qel::Memory::SharePtr<CZorSlideMaster> master;
+    CZorBaseSlide* page = nullptr;
+    if (m_shown->GetSlideCount() > 0) {
+        slide = m_shown->GetSlideAt(UINT(m_slide));
+        if (!slide.Get()) return;
+        slide->EnsureLoaded();
+        page = slide.Get();
+    } else {
+        // A theme or a template without slides shows its first master.
+        master = m_shown->GetMasterAt(0);
+        page = master.Get();
+    }
+    if (!page) return;
+    // The picture is the page at 96 pixels per inch times the scale, plus one
+    // pixel each way: the largest scale that fits the client area.
+    const float unitWidth = cx * 96.0f / kUnitsPerInch;
+    const float unitHeight = cy * 96.0f / kUnitsPerInch;
+    const float scale = std::min(float(width - 1) / unitWidth, float(height - 1) / unitHeight);
+    if (!(scale > 0.0f)) return;
+    const SlidePicture picture =
+        RenderSlideToImage(Qel::Shape::SizeF{cx, cy}, *page, scale, Qel::Type::Flag());
+    if (!picture.Get()) return;
+    Qel::Shape::Render::Pixels pixels(picture);
+    const int w = int(pixels.GetWidth());
+    const int h = int(pixels.GetHeight());
+    const DWORD* bits = pixels.GetBits();
+    if (!bits || w <= 0 || h <= 0) return;
+    m_pixels.assign(bits, bits + size_t(w) * size_t(h));
+    m_pictureWidth = std::min(w, width);
+    m_pictureHeight = std::min(h, height);
+    if (m_pictureWidth != w || m_pictureHeight != h) {
+        // Cut to the area (rounding may add a pixel).
+        std::vector<DWORD> cut(size_t(m_pictureWidth) * size_t(m_pictureHeight));
+        for (int row = 0; row < m_pictureHeight; ++row)
+            std::copy_n(m_pixels.begin() + long(row) * w, m_pictureWidth,
+                        cut.begin() + long(row) * m_pictureWidth);
+        m_pixels.swap(cut);
+    }
+    m_pictureSlide = m_slide;
+    m_pictureAreaWidth = width;
+    m_pictureAreaHeight = height;
+}
+
+void CZorViewerFrame::PaintBars(HDC dc, const RECT& client, const RECT&)
+{
+    const int width = int(client.right - client.left);
+    const int height = int(client.bottom - client.top);
+    if (m_shown &&
+        (m_pictureSlide != m_slide || m_pictureAreaWidth != width || m_pictureAreaHeight != height)) {
+        try {
+            RenderPicture(width, height);
+        } catch (const std::exception& e) {
+            QelLogWarning(std::string("the slide could not be drawn: ") + e.what());
+            DropPicture();
+        }
+    }
+    QelPaintFillRect(dc, client, kBackground);
+    if (m_pixels.empty()) return;
+    const RECT slide = GetSlideRect();
+    QelPaintPixels(dc, int(slide.left), int(slide.top), m_pictureWidth, m_pictureHeight, m_pixels.data());
+}
+
+IZorFrameRuzuManager* FindFrameRuzuHost(IZorMarker* marker)
+{
+    CZorViewerApp* app = GetViewerApp();
+    if (!app || !marker) return nullptr;
+    IQelBaseApp* base = app->GetBaseAppFace();
+    for (int i = 0; i < base->GetFrameCount(); ++i) {
+        auto* frame = dynamic_cast<CZorViewerFrame*>(base->GetFrameAt(i));
+        CZorDocTemplate* t = frame ? frame->GetDocTemplate() : nullptr;
+        if (t && t->GetMarker() == marker) return frame->GetRuzuHost();
+    }
+    return nullptr;
+}

@@ -1,0 +1,167 @@
+// CZorViewerFrame: the viewer's main window. It is the frame library's base
+// frame with the viewer's additions: a document template from the engine,
+// the show host that runs shows inside the frame, the show keys, the routing
+// of command ids to the action manager and the page and document lists of
+// its menus. Its IZorFrame face is how the engine and the commands reach it.
+//
+// Until a show player runs in the host, the frame shows the documents the
+// host was given itself: the slide area draws the current slide of the first
+// document fitted and centred, and the page steps of the show keys (next,
+// previous, first, last) and the end of the show act on that view. The
+// destruction of the frame ends the message loop.
+#pragma once
+
+#include "commands/ruzuhost.h"
+#include "commands/viewerhost.h"
+#include "frame/core/qelframe.h"
+#include "platform/win/accelerator.h"
+
+#include <string>
+#include <vector>
+
+class CZorDocTemplate;
+class CZorViewerFrame;
+
+// The show host of a frame: the documents of the shows it was asked to run.
+class CZorFrameRuzuManager final : public IZorFrameRuzuManager
+{
+public:
+    explicit CZorFrameRuzuManager(CZorViewerFrame* frame) : m_frame(frame) {}
+    ~CZorFrameRuzuManager();
+    CZorFrameRuzuManager(const CZorFrameRuzuManager&) = delete;
+    CZorFrameRuzuManager& operator=(const CZorFrameRuzuManager&) = delete;
+
+    // No show player runs yet: no show marker, view or container.
+    IZorRuzuMarker* GetRuzuMarker() override { return nullptr; }
+    IZorRuzuView* GetActiveView() override { return nullptr; }
+    IZorRuzuViewContainer* GetViewContainer() override { return nullptr; }
+    COLORREF GetPenColor(int penIndex, BYTE* alpha) override;
+    // Keeps the documents (a reference each) and shows the first one in the
+    // frame.
+    int RunShows(int mode, const std::vector<CZorDocument*>& documents,
+                 const std::vector<CZorDocument*>& views) override;
+    void EndRuzu(int flag) override;
+
+    const std::vector<CZorDocument*>& GetDocuments() const { return m_documents; }
+    // The host's message filter: TRUE when it took the message.
+    BOOL PreTranslateMessage(MSG* msg);
+
+private:
+    void ReleaseDocuments();
+
+    CZorViewerFrame* m_frame;
+    std::vector<CZorDocument*> m_documents; // one reference each
+};
+
+// A page of the show's page list, as the page title list reads it.
+struct ZorRuzuPageInfo
+{
+    std::u16string title;
+    bool hasSlide = true;
+    bool hidden = false;
+    int slideIndex = -1;
+};
+// The texts of the page items of the frame's menu: "%d. %s" for a shown
+// slide with a title, "(%d) %s" for a hidden one, the program's formats
+// (strings 4003 and 4002) with the position and slide number without a
+// title. Every page of the list gets its item.
+std::vector<std::u16string> BuildPageTitleList(const std::vector<ZorRuzuPageInfo>& pages);
+
+// Menu placeholders that the frame expands into the page and document
+// lists of the running show.
+constexpr UINT kPageListPlaceholder = 0x8900;
+constexpr UINT kDocumentListPlaceholder = 0x8A00;
+constexpr UINT kFirstPageItem = 35073;
+constexpr UINT kFirstDocumentItem = 35329;
+struct ZorMenuItem
+{
+    UINT command = 0;
+    std::u16string text;
+};
+
+class CZorViewerFrame final : public CQelFrame
+{
+public:
+    CZorViewerFrame();
+    ~CZorViewerFrame() override;
+
+    IZorFrame* GetFrameFace() { return &m_face; }
+    CZorDocTemplate* GetDocTemplate() const { return m_template; }
+    CZorFrameRuzuManager* GetRuzuHost() const { return m_ruzuHost; }
+    IZorDocument* GetCurrentDocument();
+
+    // Ends a running show, lets the frame library finish when this is the
+    // last frame, destroys the window; 1.
+    int CloseFrame();
+    // The action manager's result for the command (the frame's own view
+    // takes the page steps while no show player runs).
+    LRESULT ExecuteFrameCommand(WPARAM wParam);
+    BOOL PreTranslateMessage(MSG* msg) override;
+    // Replaces each page or document list placeholder of the items by the
+    // items of the running show; the new items are appended to added too.
+    void ExpandListPlaceholders(std::vector<ZorMenuItem>& items, std::vector<ZorMenuItem>* added);
+
+    // The slide area: the document it shows (a reference of its own) and
+    // the index of the slide on screen.
+    void ShowDocument(CZorDocument* document);
+    CZorDocument* GetShownDocument() const { return m_shown; }
+    int GetCurrentSlide() const { return m_slide; }
+    int GetSlideCount() const;
+    // Moves to a slide (clamped); true when the slide on screen changed.
+    bool GoToSlide(int index);
+    // The rectangle the slide fills in the client area (empty when nothing
+    // is shown).
+    RECT GetSlideRect() const;
+    // The caption: the document's file name and the program's title.
+    void UpdateCaption();
+
+    static constexpr COLORREF kBackground = 0x00404040;
+
+protected:
+    BOOL ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                              LRESULT& result) override;
+    const WCHAR* GetWindowClassName() override { return u"TrelkViewerApp : 8.0"; }
+    LRESULT OnCreate() override;
+    void RecalcFrameLayout() override;
+    void PaintBars(HDC dc, const RECT& client, const RECT& paint) override;
+    void OnFinalMessage(HWND window) override;
+
+private:
+    class XZorFrame final : public IZorFrame
+    {
+    public:
+        explicit XZorFrame(CZorViewerFrame* owner) : m_owner(owner) {}
+        HWND GetWindow() override { return m_owner->GetHwnd(); }
+        int Close() override { return m_owner->CloseFrame(); }
+        IZorDocTemplate* GetDocTemplate() override;
+        IZorDocument* GetCurrentDocument() override { return m_owner->GetCurrentDocument(); }
+        IZorFrameRuzuManager* GetRuzuManager() override;
+
+    private:
+        CZorViewerFrame* m_owner;
+    };
+
+    bool TakePageStep(UINT command);
+    void DropPicture();
+    void RenderPicture(int width, int height);
+    void ReleaseShown();
+
+    XZorFrame m_face{this};
+    CZorDocTemplate* m_template = nullptr;
+    CZorFrameRuzuManager* m_ruzuHost = nullptr;
+    HQELACCEL m_accelerators = nullptr;
+
+    CZorDocument* m_shown = nullptr; // one reference
+    int m_slide = 0;
+    // The picture of the slide on screen, as straight ARGB words.
+    std::vector<DWORD> m_pixels;
+    int m_pictureWidth = 0;
+    int m_pictureHeight = 0;
+    int m_pictureSlide = -1;
+    int m_pictureAreaWidth = 0;
+    int m_pictureAreaHeight = 0;
+};
+
+// The look-up of the show host by a document's marker that the frame
+// registers with the commands.
+IZorFrameRuzuManager* FindFrameRuzuHost(IZorMarker* marker);

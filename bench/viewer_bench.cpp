@@ -1,0 +1,88 @@
+// Time to first slide: each sample deck opened on the viewer's road (the
+// shell command expands the path, the run-shows command opens the file and
+// hands it to the main frame) and the frame's first paint, which draws the
+// first slide fitted into a 1024 x 768 window. Runs without a display: the
+// window is painted into a picture as a snapshot does. Each benchmark also
+// reports the process's peak resident size so far (the decks run in the
+// order below).
+#include "app/appcontext.h"
+#include "app/shellcommand.h"
+#include "app/viewerapp.h"
+#include "app/viewerframe.h"
+#include "platform/base/convert.h"
+#include "platform/base/tempfile.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/window.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <sys/resource.h>
+
+namespace {
+
+CZorViewerApp* Viewer()
+{
+    static std::unique_ptr<CZorViewerApp> app = [] {
+        QelUiSetHeadless(true);
+        const std::string folder = QelCreateTempFolder("viewer-bench");
+        QelRegistrySetFiles(folder + "/registry", folder + "/machine");
+        auto made = std::make_unique<CZorViewerApp>();
+        made->SetCommandLine(1, std::vector<const char*>{"pellimore-viewer"}.data());
+        made->InitInstance();
+        return made;
+    }();
+    return app.get();
+}
+
+double PeakResidentMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+void TimeToFirstSlide(benchmark::State& state, const char* deck)
+{
+    Viewer();
+    CZorViewerFrame* frame = GetMainFrame();
+    if (!frame) {
+        state.SkipWithError("the viewer did not start");
+        return;
+    }
+    QelSetClientSize(frame->GetHwnd(), 1024, 768);
+    const std::u16string path = QelUtf8ToUtf16(std::string(QEL_SAMPLES_DIR "/") + deck);
+    for (auto _ : state) {
+        CZorViewerShellCommand shell;
+        if (!shell.OpenPaths(path, 0)) {
+            state.SkipWithError("the deck did not open");
+            return;
+        }
+        QelFreeWindowPicture(QelPaintWindowTo(frame->GetHwnd()));
+        state.PauseTiming();
+        frame->GetRuzuHost()->EndRuzu(1);
+        frame->ShowDocument(nullptr);
+        state.ResumeTiming();
+    }
+    state.counters["peak_MiB"] = PeakResidentMiB();
+}
+
+BENCHMARK_CAPTURE(TimeToFirstSlide, welcome, "welcome.pptx")->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(TimeToFirstSlide, text, "text.pptx")->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(TimeToFirstSlide, themes, "themes.pptx")->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(TimeToFirstSlide, fidelity, "fidelity.pptx")->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(TimeToFirstSlide, deck48, "deck48.pptx")->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The viewer closes before the process's static objects go.
+    if (CZorViewerApp* app = Viewer()) app->ExitInstance();
+    return 0;
+}

@@ -1,0 +1,105 @@
+// What the viewer's document and print commands need of the application:
+// the main frame with its document template and show host, and the open
+// steps of the engine (the viewer's own open road and the open-file
+// workflow). The application registers its host at start-up; until then the
+// commands find nothing and answer 0.
+#pragma once
+
+#include "platform/base/wintypes.h"
+
+class CQelStringW;
+class CZorDocument;
+class IZorFrameRuzuManager;
+class IZorMarker;
+struct IQelParameterSet;
+struct IZorDocument;
+
+// A document bound to its marker: the frame shows the template's current
+// document.
+class IZorDocTemplate
+{
+public:
+    // The current document's face (no reference of its own); null when none.
+    virtual IZorDocument* GetDocument() = 0;
+    // Makes the document current (the template takes its own reference);
+    // null does nothing.
+    virtual void SetDocument(IZorDocument* document) = 0;
+    virtual void NewDocument() = 0;
+    virtual IZorMarker* GetMarker() = 0;
+    // Reads the file into a new document that becomes current; non-zero on
+    // success.
+    virtual int Open(const WCHAR* path) = 0;
+    // 1 saved, 0 failed.
+    virtual int Save(const WCHAR* path, int keepPath, int rememberPath) = 0;
+    virtual int SaveCopy(const WCHAR* path) = 0;
+
+protected:
+    ~IZorDocTemplate() = default;
+};
+
+// The face through which the engine and the commands reach a frame.
+class IZorFrame
+{
+public:
+    virtual HWND GetWindow() = 0;
+    // 1 when the frame closed.
+    virtual int Close() = 0;
+    virtual IZorDocTemplate* GetDocTemplate() = 0;
+    // The document template's document; null without template.
+    virtual IZorDocument* GetCurrentDocument() = 0;
+    virtual IZorFrameRuzuManager* GetRuzuManager() = 0;
+
+protected:
+    ~IZorFrame() = default;
+};
+
+class IZorViewerHost
+{
+public:
+    // The main frame; null when there is none.
+    virtual IZorFrame* GetMainFrame() = 0;
+    // The viewer's open road: a new document read from the file, with a
+    // reference for the caller; null when it cannot be opened (the user has
+    // been told why).
+    virtual IZorDocument* OpenNativeDocument(const WCHAR* path, const WCHAR* password) = 0;
+    // The open-documents workflow: fills item 0x7000 of the set with the
+    // chosen paths; non-zero when something was chosen.
+    virtual int RunOpenDocumentWorkflow(IQelParameterSet* set) = 0;
+    // The open password the filter manager remembers (null or empty: none).
+    virtual void SetOpenPassword(const WCHAR* password) = 0;
+    // A key path of the program's registry path table; null for an unused
+    // row.
+    virtual const WCHAR* GetRegPath(int row) = 0;
+    // Asks the user for a document's open password (the dialog of
+    // "OpenPasswordViewer"): 1 entered (in password), 2 cancelled.
+    virtual int AskOpenPassword(const WCHAR* path, CQelStringW& password) = 0;
+    // The print settings dialog of the print command: 1 print, 2 cancelled.
+    virtual int RunPrintDialog(IZorMarker* marker) = 0;
+
+protected:
+    ~IZorViewerHost() = default;
+};
+
+void SetZorViewerHost(IZorViewerHost* host);
+IZorViewerHost* GetZorViewerHost();
+
+// The commands of the viewer's document and print roads.
+// Opens a document for a command: folders, missing files and paths of 260
+// units or more are refused with a message; null when nothing opened. The
+// caller owns the reference.
+IZorDocument* OpenViewerDocument(const WCHAR* path, const WCHAR* password);
+// The settings value "PrintProperty" applied to print settings (values 1-9
+// and 11-19; anything else changes nothing). Answers whether it applied.
+struct IZorPrintProperty;
+bool ApplyPrintPreset(IZorPrintProperty* settings, DWORD value);
+// The "PrintProperty" value (row 25 of the registry path table); false when
+// it is absent.
+bool ReadPrintPresetValue(DWORD* value);
+constexpr int kZorRegRowParameters = 25;
+
+// Command ids of these commands.
+constexpr UINT kCmdOpenDocumentViewer = 34560;
+constexpr UINT kCmdRunShowsViewer = 34562;
+constexpr UINT kCmdPrintViewer = 34564;
+constexpr UINT kCmdOpenPasswordViewer = 34565;
+constexpr UINT kCmdPrintCommandViewer = 34566;

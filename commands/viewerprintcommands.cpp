@@ -1,0 +1,161 @@
+// The viewer's print commands: "Print" asks for the settings and prints the
+// command's document; "PrintCommandViewer" is the command line's print road:
+// it opens the file, shows it in the main frame and prints it with the
+// options of the command line, without a dialog. Both start from the
+// settings value "PrintProperty" when it holds a print preset.
+#include "commands/viewercommands.h"
+
+#include "commands/actionmanager.h"
+#include "commands/viewerhost.h"
+#include "document/document.h"
+#include "formats/marker/izormarker.h"
+#include "formats/marker/izorprintproperty.h"
+#include "platform/registry/registry.h"
+
+namespace ZorViewerPrintCommands {
+
+constexpr DWORD kPrintSet = 513;
+constexpr DWORD kPrintSubSet = 514;
+constexpr DWORD kPdfSubSet = 517;
+constexpr DWORD kItemPrintWhat = 516;
+constexpr DWORD kItemNoteLines = 520;
+constexpr DWORD kItemHandoutOrder = 521;
+constexpr DWORD kItemColorMode = 522;
+
+// The marker's print settings into a set, and back.
+void StoreSettings(IZorPrintProperty* settings, const CQelParameterSet& set)
+{
+    ParamSetInt(set, kItemPrintWhat, settings->GetPrintWhat(), PARAM_INT32);
+    ParamSetInt(set, kItemNoteLines, settings->GetHandoutNoteLines(), PARAM_INT32);
+    ParamSetInt(set, kItemHandoutOrder, settings->GetHandoutOrder(), PARAM_INT32);
+    ParamSetInt(set, kItemColorMode, settings->GetColorMode(), PARAM_INT32);
+}
+
+void LoadSettings(IZorPrintProperty* settings, const CQelParameterSet& set)
+{
+    if (set->HasItem(kItemPrintWhat)) settings->SetPrintWhat(int(ParamGetInt(set, kItemPrintWhat)));
+    if (set->HasItem(kItemNoteLines)) settings->SetHandoutNoteLines(int(ParamGetInt(set, kItemNoteLines)));
+    if (set->HasItem(kItemHandoutOrder)) settings->SetHandoutOrder(int(ParamGetInt(set, kItemHandoutOrder)));
+    if (set->HasItem(kItemColorMode)) settings->SetColorMode(int(ParamGetInt(set, kItemColorMode)));
+}
+
+IZorPrintProperty* SettingsOf(IZorMarker* marker)
+{
+    return marker ? marker->GetPrintProperty() : nullptr;
+}
+
+class APrintViewer final : public CZorRuzuAction
+{
+public:
+    const QelRuntimeClass* GetRuntimeClass() const override { return FindViewerActionClass("APrintViewer"); }
+
+protected:
+    DWORD OnGetParameterSetId() override { return kPrintSet; }
+    int OnGetParameters(CQelParameterSet& set) override
+    {
+        IZorPrintProperty* settings = SettingsOf(GetMarker());
+        if (!settings) return 0;
+        DWORD preset = 0;
+        if (ReadPrintPresetValue(&preset)) ApplyPrintPreset(settings, preset);
+        CQelParameterSet print, pdf;
+        if (!ParamCreateSubSet(set, 0x200, kPrintSubSet, print) ||
+            !ParamCreateSubSet(set, 0x201, kPdfSubSet, pdf))
+            return 0;
+        StoreSettings(settings, print);
+        if (IZorPdfProperty* pdfSettings = GetMarker()->GetPdfProperty()) StoreSettings(pdfSettings, pdf);
+        return 1;
+    }
+    int OnConfirm(CQelParameterSet&) override
+    {
+        IZorViewerHost* host = GetZorViewerHost();
+        return host && host->RunPrintDialog(GetMarker()) == 1 ? 1 : 2;
+    }
+    int OnExecute(CQelParameterSet& set) override
+    {
+        IZorPrintProperty* settings = SettingsOf(GetMarker());
+        if (!settings) return 0;
+        CQelParameterSet print;
+        if (ParamGetSubSet(set, 0x200, print) && print) LoadSettings(settings, print);
+        GetMarker()->PrintDocument(0, 0);
+        return 1;
+    }
+};
+
+class APrintCommandViewer final : public CZorRuzuAction
+{
+public:
+    const QelRuntimeClass* GetRuntimeClass() const override
+    {
+        return FindViewerActionClass("APrintCommandViewer");
+    }
+
+protected:
+    DWORD OnGetParameterSetId() override { return 12481; }
+    int OnExecute(CQelParameterSet& set) override;
+};
+
+// Applies the command line's print options, unless a print preset is set.
+int ApplyPrintSettings(const CQelParameterSet& set, IZorMarker* marker)
+{
+    IZorPrintProperty* settings = SettingsOf(marker);
+    if (!settings) return 0;
+    DWORD preset = 0;
+    if (ReadPrintPresetValue(&preset) && ApplyPrintPreset(settings, preset)) return 1;
+    settings->SetPrintWhat(int(ParamGetInt(set, 0x7001)));
+    settings->SetHandoutNoteLines(int(ParamGetInt(set, 0x7002)));
+    settings->SetColorMode(int(ParamGetInt(set, 0x7003)));
+    return 1;
+}
+
+int APrintCommandViewer::OnExecute(CQelParameterSet& set)
+{
+    IZorViewerHost* host = GetZorViewerHost();
+    IZorFrame* frame = host ? host->GetMainFrame() : nullptr;
+    IZorDocTemplate* docTemplate = frame ? frame->GetDocTemplate() : nullptr;
+    if (!GetMarker() || !docTemplate || !set || !set->HasItem(0x7000)) return 0;
+    const WCHAR* path = ParamGetString(set, 0x7000);
+    IZorDocument* document = OpenViewerDocument(path, u"");
+    if (!document) return 0;
+    // The template holds a reference of its own; this one goes when the print
+    // is done, so the document lives through the job whatever the frame
+    // does meanwhile.
+    docTemplate->SetDocument(document);
+    IZorMarker* marker = docTemplate->GetMarker();
+    int result = 0;
+    if (ApplyPrintSettings(set, marker)) result = marker->PrintDocument(1, 0);
+    document->Release();
+    return result;
+}
+
+} // namespace ZorViewerPrintCommands
+
+bool ReadPrintPresetValue(DWORD* value)
+{
+    IZorViewerHost* host = GetZorViewerHost();
+    const WCHAR* path = host ? host->GetRegPath(kZorRegRowParameters) : nullptr;
+    if (!path || !value) return false;
+    CQelRegistry registry(path, HKEY_CURRENT_USER);
+    return registry.GetDwordValue(nullptr, u"PrintProperty", value) != FALSE;
+}
+
+bool ApplyPrintPreset(IZorPrintProperty* settings, DWORD value)
+{
+    if (!settings || value == 0 || value == 10 || value >= 20) return false;
+    const int base = int(value % 10);
+    static constexpr int kPrintWhat[10] = {0, 1, 2, 3, 4, 4, 5, 5, 6, 6};
+    static constexpr int kOrder[10] = {0, 0, 0, 0, 0, 1, 0, 1, 0, 1};
+    settings->SetPrintWhat(kPrintWhat[base]);
+    settings->SetHandoutOrder(kOrder[base]);
+    settings->SetHandoutNoteLines(value >= 11 ? 1 : 0);
+    return true;
+}
+
+IQelAction* CreatePrintViewer()
+{
+    return new ZorViewerPrintCommands::APrintViewer;
+}
+
+IQelAction* CreatePrintCommandViewer()
+{
+    return new ZorViewerPrintCommands::APrintCommandViewer;
+}

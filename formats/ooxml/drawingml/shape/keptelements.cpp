@@ -1,0 +1,228 @@
+#include "formats/ooxml/drawingml/shape/keptelements.h"
+
+#include "ooxml/ooxmlids.h"
+#include "ooxml/ooxmlpackage.h"
+#include "ooxml/ooxmlutil.h"
+#include "platform/base/convert.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace Qel::Shape::OOXml {
+
+namespace {
+
+// The attributes that hold relationship ids.
+constexpr DWORD kKeptRelationshipAttributes[] = {OOXML::At::r_id,   OOXML::At::r_embed, OOXML::At::r_link,
+                                                 OOXML::At::r_pict, OOXML::At::r_href,  OOXML::At::r_dm,
+                                                 OOXML::At::r_lo,   OOXML::At::r_qs,    OOXML::At::r_cs};
+
+void RenameKeptIds(OOXML::CSDObject* e, const RelationshipRenames& renames)
+{
+    for (DWORD attribute : kKeptRelationshipAttributes) {
+        const char* value = e->GetAttributeText(attribute);
+        if (!value) continue;
+        for (const auto& [from, to] : renames)
+            if (from == value) {
+                e->SetAttributeText(attribute, to);
+                break;
+            }
+    }
+    for (OOXML::CSDObject* child : e->GetChildList())
+        RenameKeptIds(child, renames);
+}
+
+void CollectKeptIds(const OOXML::CSDObject* e, std::set<std::string>& ids)
+{
+    for (DWORD attribute : kKeptRelationshipAttributes)
+        if (const char* value = e->GetAttributeText(attribute)) ids.insert(value);
+    for (const OOXML::CSDObject* child : e->GetChildList())
+        CollectKeptIds(child, ids);
+}
+
+// Whether extension content kept as text names parts by relationship id: it
+// declares the namespace of the ids.
+bool NamesPartsInText(const OOXML::CSDObject* e)
+{
+    static const std::u16string kRelationships =
+        u"http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    if (!e->HasMaintainData()) return false;
+    const CQelStringW text = e->GetMaintainData();
+    return std::u16string_view(text.GetString(), size_t(text.GetLength())).find(kRelationships) !=
+           std::u16string_view::npos;
+}
+
+// Drops the extensions that name parts in their text (their ids could not be
+// kept true); false when the element itself is such an extension.
+bool DropLinkedExtensions(OOXML::CSDObject* e)
+{
+    if (NamesPartsInText(e)) return false;
+    std::vector<OOXML::CSDObject*> linked;
+    for (OOXML::CSDObject* child : e->GetChildList())
+        if (!DropLinkedExtensions(child)) linked.push_back(child);
+    for (OOXML::CSDObject* child : linked)
+        e->RemoveChild(child);
+    return true;
+}
+
+// The attributes of an element as one text.
+std::string KeptAttributesOf(const OOXML::CSDObject* e)
+{
+    std::string text;
+    for (const OOXML::CSDObject::AttributeText& a : e->GetAttributeTexts())
+        text += a.ns + " " + a.local + "=" + a.value + "\n";
+    return text;
+}
+
+} // namespace
+
+KeptElements::~KeptElements()
+{
+    for (const Entry& entry : m_kept)
+        if (entry.copy) entry.copy->Destroy();
+}
+
+void KeptElements::Keep(DWORD parent, const OOXML::CSDObject* child)
+{
+    OOXML::CSDObject* copy = child->Clone();
+    if (!copy) return;
+    if (!DropLinkedExtensions(copy)) {
+        copy->Destroy();
+        return;
+    }
+    m_kept.push_back({parent, copy});
+}
+
+void KeptElements::KeepChild(const OOXML::CSDObject* child)
+{
+    if (child && child->GetParent()) Keep(child->GetParent()->GetType(), child);
+}
+
+void KeptElements::KeepChildren(const OOXML::CSDObject* e, std::initializer_list<DWORD> kinds)
+{
+    if (!e) return;
+    for (const OOXML::CSDObject* child : e->GetChildList())
+        if (std::find(kinds.begin(), kinds.end(), child->GetType()) != kinds.end()) Keep(e->GetType(), child);
+}
+
+void KeptElements::KeepOtherChildren(const OOXML::CSDObject* e, std::initializer_list<DWORD> read)
+{
+    if (!e) return;
+    for (const OOXML::CSDObject* child : e->GetChildList())
+        if (std::find(read.begin(), read.end(), child->GetType()) == read.end()) Keep(e->GetType(), child);
+}
+
+void KeptElements::KeepLooseRelations(OOXML::COOXMLPart* part, std::initializer_list<int> modelled)
+{
+    if (!part) return;
+    std::set<std::string> named;
+    if (const OOXML::CSDObject* root = part->GetRootElement()) {
+        static const std::string kRelationships =
+            "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+        std::vector<const OOXML::CSDObject*> pending{root};
+        while (!pending.empty()) {
+            const OOXML::CSDObject* e = pending.back();
+            pending.pop_back();
+            for (const OOXML::CSDObject::AttributeText& a : e->GetAttributeTexts())
+                if (a.ns == kRelationships) named.insert(a.value);
+            // Ids named in extension text count as named too.
+            if (e->HasMaintainData()) {
+                const std::string text = QelUtf16ToUtf8(e->GetMaintainData().GetString());
+                for (int i = 0; i < part->GetRelationshipCount(); ++i) {
+                    OOXML::COOXMLRelationship rel;
+                    if (!part->GetRelationshipAt(i, &rel)) continue;
+                    const std::string id = QelUtf16ToUtf8(rel.id.GetString());
+                    if (text.find("\"" + id + "\"") != std::string::npos) named.insert(id);
+                }
+            }
+            for (const OOXML::CSDObject* child : e->GetChildList())
+                pending.push_back(child);
+        }
+    }
+    std::vector<KeptRelation> loose = KeepRelations(part, [&](const OOXML::COOXMLRelationship& rel) {
+        if (named.count(QelUtf16ToUtf8(rel.id.GetString()))) return false;
+        for (int type : modelled)
+            if (rel.type.Compare(OOXMLUtil::GetRelationshipType(type)) == 0) return false;
+        return true;
+    });
+    m_loose.insert(m_loose.end(), loose.begin(), loose.end());
+}
+
+void KeptElements::WriteLooseRelations(OOXML::COOXMLPart* part) const
+{
+    if (part && !m_loose.empty()) WriteRelations(part, m_loose);
+}
+
+void KeptElements::WriteInto(OOXML::CSDObject* e) const
+{
+    if (!e) return;
+    // What the model wrote wins: a kept element of a kind e holds with the
+    // same attributes is left out (an extension list the model wrote, but not
+    // an extension of another uri).
+    std::set<std::pair<DWORD, std::string>> written;
+    for (const OOXML::CSDObject* child : e->GetChildList())
+        if (child->GetType() != 0) written.emplace(child->GetType(), KeptAttributesOf(child));
+    std::vector<const Entry*> entries;
+    std::set<std::string> named;
+    for (const Entry& entry : m_kept) {
+        if (entry.parent != e->GetType() ||
+            written.count({entry.copy->GetType(), KeptAttributesOf(entry.copy)}))
+            continue;
+        entries.push_back(&entry);
+        CollectKeptIds(entry.copy, named);
+    }
+    if (entries.empty()) return;
+    // The parts the copies name, related again from the part they go into.
+    std::vector<KeptRelation> relations;
+    for (const KeptRelation& relation : m_relations)
+        if (named.count(relation.id)) relations.push_back(relation);
+    const RelationshipRenames renames =
+        relations.empty() ? RelationshipRenames() : WriteRelations(e->GetPart(), relations);
+    for (const Entry* entry : entries) {
+        OOXML::CSDObject* copy = entry->copy->Clone();
+        if (!copy) continue;
+        if (!renames.empty()) RenameKeptIds(copy, renames);
+        if (!e->AppendChild(copy)) copy->Destroy();
+    }
+}
+
+KeptMarkupPtr KeptElements::Share(std::unique_ptr<KeptElements> kept, OOXML::COOXMLPart* from)
+{
+    if (!kept || kept->IsEmpty()) return nullptr;
+    std::set<std::string> named;
+    for (const Entry& entry : kept->m_kept)
+        CollectKeptIds(entry.copy, named);
+    if (from && !named.empty())
+        kept->m_relations = KeepRelations(from, [&](const OOXML::COOXMLRelationship& rel) {
+            return named.count(QelUtf16ToUtf8(rel.id.GetString())) != 0;
+        });
+    return KeptMarkupPtr(std::move(kept));
+}
+
+KeptMarkupPtr KeptElements::Join(const KeptMarkupPtr& held, std::unique_ptr<KeptElements> more,
+                                 OOXML::COOXMLPart* from)
+{
+    KeptMarkupPtr added = Share(std::move(more), from);
+    const auto* old = dynamic_cast<const KeptElements*>(held.get());
+    if (!old || old->IsEmpty()) return added ? added : held;
+    if (!added) return held;
+    const auto* extra = static_cast<const KeptElements*>(added.get());
+    auto joined = std::make_unique<KeptElements>();
+    for (const KeptElements* source : {old, extra}) {
+        for (const Entry& entry : source->m_kept)
+            joined->Keep(entry.parent, entry.copy);
+        joined->m_relations.insert(joined->m_relations.end(), source->m_relations.begin(),
+                                   source->m_relations.end());
+        joined->m_loose.insert(joined->m_loose.end(), source->m_loose.begin(), source->m_loose.end());
+    }
+    return KeptMarkupPtr(std::move(joined));
+}
+
+void WriteKeptElements(const KeptMarkupPtr& kept, OOXML::CSDObject* e)
+{
+    if (const auto* elements = dynamic_cast<const KeptElements*>(kept.get())) elements->WriteInto(e);
+}
+
+} // namespace Qel::Shape::OOXml

@@ -1,0 +1,73 @@
+// Elements of a file that the readers do not take into the model, kept as
+// copies with the model object they belong to and written back by the
+// writers at their places: each copy remembers the kind of the element it was
+// a child of, and a writer gives it back to an element of that kind. Parts
+// the kept elements name by relationship id (the tags of custom data ...) are
+// kept with them and written again from the part the copies go into, their
+// ids renamed in the copies where they changed.
+#pragma once
+
+#include "formats/ooxml/drawingml/keptparts.h"
+#include "ooxml/sdobject.h"
+#include "shape/core/keptmarkup.h"
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Qel::Shape::OOXml {
+
+class KeptElements final : public KeptMarkup
+{
+public:
+    KeptElements() = default;
+    KeptElements(const KeptElements&) = delete;
+    KeptElements& operator=(const KeptElements&) = delete;
+    ~KeptElements() override;
+
+    // A copy of one child (of the element it is a child of).
+    void KeepChild(const OOXML::CSDObject* child);
+    // Copies of the children of e of the given kinds.
+    void KeepChildren(const OOXML::CSDObject* e, std::initializer_list<DWORD> kinds);
+    // Copies of the children of e of any other kind than the given ones (the
+    // ones its reader reads).
+    void KeepOtherChildren(const OOXML::CSDObject* e, std::initializer_list<DWORD> read);
+    // The relationships of a part that its XML does not name, other than
+    // those of the given types (which the model writes itself), with their
+    // parts: written again by WriteLooseRelations.
+    void KeepLooseRelations(OOXML::COOXMLPart* part, std::initializer_list<int> modelled);
+    bool IsEmpty() const { return m_kept.empty() && m_loose.empty(); }
+
+    // Copies of the kept children of an element of e's kind into e, each at
+    // its place in the content order; a kind that e already holds is left
+    // out (what the model wrote wins). The parts those copies name are
+    // related from e's part first.
+    void WriteInto(OOXML::CSDObject* e) const;
+    // Relates the loose parts from the part again.
+    void WriteLooseRelations(OOXML::COOXMLPart* part) const;
+
+    // The builder's result (with the parts the kept elements name, read from
+    // the part they came from): null when nothing was kept.
+    static KeptMarkupPtr Share(std::unique_ptr<KeptElements> kept, OOXML::COOXMLPart* from = nullptr);
+    // Kept markup holding what both hold (either may be null).
+    static KeptMarkupPtr Join(const KeptMarkupPtr& held, std::unique_ptr<KeptElements> more,
+                              OOXML::COOXMLPart* from = nullptr);
+
+private:
+    struct Entry
+    {
+        DWORD parent;
+        OOXML::CSDObject* copy;
+    };
+    void Keep(DWORD parent, const OOXML::CSDObject* child);
+    std::vector<Entry> m_kept;
+    std::vector<KeptRelation> m_relations;
+    std::vector<KeptRelation> m_loose;
+};
+
+// The kept children of an element of e's kind, written into e (nothing
+// without kept markup or when it is of another sort).
+void WriteKeptElements(const KeptMarkupPtr& kept, OOXML::CSDObject* e);
+
+} // namespace Qel::Shape::OOXml

@@ -1,0 +1,68 @@
+// What the frame library needs of the application object that owns its
+// frames: the list of frame windows (the first is the active one), the
+// deletion of a destroyed frame at the next idle time, two values the
+// library keeps there and the action manager. The viewer's application
+// object implements it.
+#pragma once
+
+#include "platform/base/wintypes.h"
+
+struct IQelActionManager;
+struct MSG;
+
+// An object whose deletion waits for the next idle time (or shut-down).
+class CQelDeferredDelete
+{
+public:
+    virtual ~CQelDeferredDelete() = default;
+};
+
+// A frame window as the application sees it.
+class IQelBaseAppFrame
+{
+public:
+    virtual UINT GetFrameId() = 0;
+    // Told its place in the application's frame list when it is added.
+    virtual void SetFrameIndex(int index) = 0;
+    // The frame's message filter: TRUE when it consumed the message.
+    virtual BOOL PreTranslateMessage(MSG* msg)
+    {
+        (void)msg;
+        return FALSE;
+    }
+    // Whether the frame wants its idle call, and the call.
+    virtual BOOL WantsIdle() { return FALSE; }
+    virtual void OnIdle() {}
+
+protected:
+    ~IQelBaseAppFrame() = default;
+};
+
+// The face through which the frame library reaches the application.
+struct IQelBaseApp
+{
+    // The first frame of the list; null for an empty list.
+    virtual IQelBaseAppFrame* GetActiveFrame() = 0;
+    // Null outside the list.
+    virtual IQelBaseAppFrame* GetFrameAt(int index) = 0;
+    // The first frame with the id; null when none.
+    virtual IQelBaseAppFrame* GetFrameById(UINT id) = 0;
+    // Appends the frame, tells it its index and answers the new count.
+    virtual int AddFrame(IQelBaseAppFrame* frame) = 0;
+    // Whether the frame was in the list.
+    virtual BOOL RemoveFrame(IQelBaseAppFrame* frame) = 0;
+    virtual int GetFrameCount() = 0;
+    // The frame changes places with the first one; nothing when it is not
+    // listed.
+    virtual void ActivateFrame(IQelBaseAppFrame* frame) = 0;
+    // Two values the frame library keeps here.
+    virtual int GetValue(int which) = 0;
+    virtual void SetValue(int which, int value) = 0;
+    virtual IQelActionManager* GetActionManager() = 0;
+    // The list of destroyed frames: deleted at the next idle time or at
+    // shut-down, never inside the frame's own message handling.
+    virtual void DeferDelete(CQelDeferredDelete* object) = 0;
+
+protected:
+    ~IQelBaseApp() = default;
+};

@@ -1,0 +1,98 @@
+// CQelFrame: the base of a main frame window of the frame library. It owns
+// the top-level window (platform/ui/window.h), runs the close protocol that
+// lets several frames close one after another, keeps the frame's state flags,
+// relays out and repaints when the client area changes, and hands painting
+// to the derived frame (PaintBars). A derived frame answers messages first
+// and chains to ProcessWindowMessage.
+//
+// The window system draws the caption, the border and the shadow of the
+// window here, so the skinned caption and the border painter are not drawn
+// by the frame itself.
+#pragma once
+
+#include "frame/core/frameapp.h"
+#include "platform/ui/window.h"
+
+class CQelFrame : public IQelWindowProc, public IQelBaseAppFrame, public CQelDeferredDelete
+{
+public:
+    // State flags (initially kRuzuTooltips | kRuzuScreenTooltips).
+    static constexpr DWORD kModalLock = 0x01;
+    static constexpr DWORD kMenuMode = 0x02;
+    static constexpr DWORD kMenuCharSeen = 0x04;
+    static constexpr DWORD kBarFocus = 0x08;
+    static constexpr DWORD kKeepActiveOnce = 0x10;
+    static constexpr DWORD kLayoutChanged = 0x20;
+    static constexpr DWORD kRuzuTooltips = 0x40;
+    static constexpr DWORD kRuzuScreenTooltips = 0x80;
+
+    // Creation states.
+    static constexpr int kConstructed = 0;
+    static constexpr int kInCreate = 1;
+    static constexpr int kCreated = 2;
+    static constexpr int kCreatedHidden = 3;
+
+    CQelFrame();
+    ~CQelFrame() override;
+    CQelFrame(const CQelFrame&) = delete;
+    CQelFrame& operator=(const CQelFrame&) = delete;
+
+    // Creates the window hidden (style WS_THICKFRAME) with the client size of
+    // the rectangle (empty: the default size); null on failure.
+    HWND Create(const RECT& rect);
+    HWND GetHwnd() const { return m_hwnd; }
+
+    void SetApp(IQelBaseApp* app) { m_app = app; }
+    IQelBaseApp* GetApp() const { return m_app; }
+    DWORD GetStateFlags() const { return m_state; }
+    void SetStateFlags(DWORD remove, DWORD add) { m_state = (m_state & ~remove) | add; }
+    int GetCreationState() const { return m_creationState; }
+    void SetCreationState(int state) { m_creationState = state; }
+    // The client rectangle the last WM_SIZE reported.
+    const RECT& GetLastClientRect() const { return m_lastClient; }
+
+    // The frame's registered messages.
+    static UINT FrameCloseMessage();      // "HCWM_FRAME_CLOSE"
+    static UINT FrameQueryCloseMessage(); // "HCWM_FRAME_QUERY_CLOSE"
+    // Whether a frame of the process is inside its close.
+    static bool IsAnyFrameClosing();
+
+    // IQelWindowProc: the derived frame's map first, then the base map;
+    // unhandled messages answer 0.
+    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnFinalMessage(HWND window) override;
+
+    // The base frame's message map; TRUE when handled, with its result.
+    virtual BOOL ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                      LRESULT& result);
+
+    // IQelBaseAppFrame.
+    UINT GetFrameId() override { return m_frameId; }
+    void SetFrameIndex(int index) override { m_frameIndex = index; }
+    int GetFrameIndex() const { return m_frameIndex; }
+
+protected:
+    // Overridables: the window class name, the layout after a size change,
+    // and the painting of the client area (the paint's device context, the
+    // client rectangle, the area to repaint).
+    virtual const WCHAR* GetWindowClassName() { return u"QelFrame"; }
+    virtual void RecalcFrameLayout() {}
+    virtual void PaintBars(HDC dc, const RECT& client, const RECT& paint)
+    {
+        (void)dc, (void)client, (void)paint;
+    }
+    virtual LRESULT OnCreate();
+    LRESULT OnQueryClose();
+    LRESULT OnSize(WPARAM kind, LPARAM size);
+    LRESULT OnPaint();
+
+private:
+    HWND m_hwnd = nullptr;
+    IQelBaseApp* m_app = nullptr;
+    UINT m_frameId;
+    int m_frameIndex = -1;
+    int m_creationKind = 1;
+    RECT m_lastClient{};
+    DWORD m_state = kRuzuTooltips | kRuzuScreenTooltips;
+    int m_creationState = kConstructed;
+};

@@ -1,0 +1,115 @@
+// A slide of the input's bytes: its shape tree read into a slide page, then
+// its p:timing into the page's animation timeline, as a slide part is read.
+// Every effect that comes in belongs to a click group, begins and lasts a
+// time that is not negative and addresses a paragraph its shape has; the
+// timing goes out again as it came in while its shapes are on the page.
+#include "../fuzzinput.h"
+
+#include "document/animationrecords.h"
+#include "document/document.h"
+#include "document/shapes/zorshape.h"
+#include "document/slidepage.h"
+#include "formats/ooxml/base/elementreaders.h"
+#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
+#include "formats/ooxml/drawingml/shapetree.h"
+#include "formats/ooxml/package/slideparts.h"
+#include "formats/ooxml/presentationml/elementreaderssetup.h"
+#include "formats/ooxml/timing/slidetiming.h"
+#include "ooxml/elementaccess.h"
+#include "ooxml/ooxmlids.h"
+#include "ooxml/ooxmlpackage.h"
+#include "ooxml/ooxmlutil.h"
+#include "platform/gdiplus/startup.h"
+#include "platform/ui/ui.h"
+#include "platform/win/resource.h"
+#include "shape/form/forms.h"
+#include "shape/form/shapeengine.h"
+#include "text/model/textdocument.h"
+#include "text/model/textobject.h"
+
+#include <cstdlib>
+#include <string>
+
+using namespace OOXML;
+
+namespace {
+
+// The program's readers for one run; the replay program runs other targets
+// in the same process, so they go again afterwards.
+struct TimingReadersForRun
+{
+    TimingReadersForRun() { RegisterPresentationElementReaders(); }
+    ~TimingReadersForRun() { GetPartElementReaders() = PartElementReaders(); }
+};
+
+void CheckTimeline(const Stsa::AnimationTimeline& timeline, CZorSlidePage& page)
+{
+    for (int g = 0; g < timeline.GroupCount(); ++g) {
+        const Stsa::AnimationGroup* group = timeline.GroupAt(g);
+        QEL_FUZZ_CHECK(group && group->EventCount() > 0);
+        for (int e = 0; e < group->EventCount(); ++e) {
+            const Stsa::AnimationEvent& event = *group->EventAt(e);
+            QEL_FUZZ_CHECK(event.begin >= 0 && event.duration >= 0 && event.delay >= 0);
+            const int paragraph = event.property.GetParagraphIndex();
+            if (paragraph < 0) continue;
+            const Qel::Shape::Forms& forms = page.GetContent().GetForms();
+            const auto form =
+                Qel::Shape::FindFormByIdInRange(forms.begin(), forms.end(), uint32_t(event.shapeId));
+            CZorTextObject* text = form.Get() ? GetTextObjectOfForm(form.Get()) : nullptr;
+            QEL_FUZZ_CHECK(text && text->GetDocument() && paragraph < text->GetDocument()->ParagraphCount());
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool started = false;
+    if (!started) {
+        QelUiSetHeadless(true);
+        QelLoadProgramStringTable();
+        Qel::Shape::OOXml::InitializeShapeEngine(914400.0f);
+        // The shape engine and the drawing layer's caches go at exit (the
+        // text engine's objects release themselves before).
+        std::atexit([] {
+            Qel::Shape::ShapeEngine::Instance()->Uninitialize();
+            Qel::Gdiplus::ReleaseCaches();
+        });
+        started = true;
+    }
+    TimingReadersForRun readers;
+    COOXMLPackage package;
+    COOXMLPart* slide = package.CreatePartUtf8("/ppt/slides/slide1.xml",
+                                               OOXMLUtil::GetContentTypeUtf8(OOX_CONTENTTYPE_SLIDE));
+    QEL_FUZZ_CHECK(slide);
+    slide->SetData(std::string(reinterpret_cast<const char*>(data), size));
+    CSDObject* root = slide->GetRootElement();
+    if (!root) return 0;
+
+    CZorDocumentPtr document = CreateDocument();
+    CSlidePart part;
+    part.CreatePage(document.get());
+    part.SetPackagePart(slide);
+    CZorSlidePage* page = part.GetPageRef().Get();
+    QEL_FUZZ_CHECK(page);
+    if (CSDObject* common = root->GetFirstChild(El::p_cSld))
+        if (CSDObject* tree = common->GetFirstChild(El::p_spTree)) ImportShapeTree(tree, part);
+    CSDObject* timing = root->GetFirstChild(El::p_timing);
+    if (!timing) return 0;
+    QEL_FUZZ_CHECK(ImportSlideTiming(timing, part, *page) == 1);
+    if (const auto* timeline = dynamic_cast<const Stsa::AnimationTimeline*>(page->GetTimeline())) {
+        CheckTimeline(*timeline, *page);
+        const auto copy = timeline->Clone();
+        QEL_FUZZ_CHECK(copy != nullptr);
+    }
+    // The timing goes out as it came in, or not at all when a shape it
+    // names is missing.
+    CSDObject* written = CSDObject::Create(El::p_sld);
+    QEL_FUZZ_CHECK(written);
+    QEL_FUZZ_CHECK(ExportSlideTiming(written, part, *page) == 1);
+    if (const CSDObject* out = written->GetFirstChild(El::p_timing))
+        QEL_FUZZ_CHECK(SerializeElementTree(out) == SerializeElementTree(timing));
+    written->Destroy();
+    return 0;
+}

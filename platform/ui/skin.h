@@ -1,0 +1,32 @@
+// What the frame library asks of the dialog and control framework: the skin
+// manager's metrics (sizes the frame and its bars lay out with), the theme
+// manager's current skin number, window margins, the drawing cache, bitmaps
+// loaded from files and the message box with labelled buttons (ui.h). The
+// window system draws every window's caption and border here, so the skin
+// has one built-in set of metrics and no painters.
+#pragma once
+
+#include "platform/base/wintypes.h"
+
+// A metric of the skin by id; 0 for an id the skin does not define.
+int QelSkinMetric(int id);
+// A per-part metric of the skin; 0 for parts it does not define.
+int QelSkinPartMetric(int id, int part);
+// Overrides a metric (tests, and the skin a setting chooses).
+void QelSetSkinMetric(int id, int value);
+// The number of the current skin (0: the built-in one); -1 when no skin
+// manager exists.
+int QelGetCurrentSkinNumber();
+void QelSetCurrentSkinNumber(int number);
+// The margins of a window kind (17 outer border, 1 inner band ...): zero for
+// every kind, the window system drawing the frame's border.
+RECT QelGetWindowMetricsMargins(int kind);
+// Empties the skin's drawing cache; the number of items dropped.
+int QelCleanDrawCache();
+// Counts an item of the drawing cache (the painters that cache call it).
+void QelAddDrawCacheItem();
+
+// A bitmap loaded from a file (BMP, PNG ...); null when it cannot be read.
+HBITMAP HLoadBitmapFromFile(const WCHAR* path);
+BOOL QelGetBitmapSize(HBITMAP bitmap, SIZE* size);
+BOOL QelDeleteBitmap(HBITMAP bitmap);

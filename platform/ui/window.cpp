@@ -1,0 +1,597 @@
+#include "platform/ui/window.h"
+
+#include "platform/base/convert.h"
+#include "platform/base/log.h"
+#include "platform/ui/ui.h"
+#include "platform/win/dc.h"
+#include "platform/win/window.h"
+
+#include <cairo.h>
+#include <gdk/gdkkeysyms.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace QelWindowLayer {
+
+// A window of the layer; its address is the handle.
+struct Window
+{
+    IQelWindowProc* proc = nullptr;
+    std::u16string className;
+    std::u16string title;
+    DWORD style = 0;
+    int width = 0;
+    int height = 0;
+    bool visible = false;
+    bool destroying = false;
+    GtkWidget* window = nullptr; // null in headless mode
+    GtkWidget* area = nullptr;
+    // The paint under way: its cairo context and the area to repaint.
+    cairo_t* paintCr = nullptr;
+    RECT paintRect{};
+};
+
+constexpr int kDefaultWidth = 1024;
+constexpr int kDefaultHeight = 768;
+
+std::set<Window*> g_windows; // UI thread only
+Window* g_focus = nullptr;
+
+Window* Find(HWND handle)
+{
+    auto* w = reinterpret_cast<Window*>(handle);
+    return w && g_windows.count(w) ? w : nullptr;
+}
+
+HWND Handle(Window* w)
+{
+    return reinterpret_cast<HWND>(w);
+}
+
+LRESULT Deliver(Window* w, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return w->proc ? w->proc->WindowProc(Handle(w), message, wParam, lParam) : 0;
+}
+
+// Runs a callback of the window system; nothing thrown gets back into GTK.
+template <class Body>
+void Guarded(const char* what, Body&& body)
+{
+    try {
+        body();
+    } catch (const std::exception& e) {
+        QelLogWarning((std::string("window layer: ") + what + ": " + e.what()).c_str());
+    } catch (...) {
+        QelLogWarning((std::string("window layer: ") + what + ": unknown exception").c_str());
+    }
+}
+
+void Route(Window* w, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    MSG msg;
+    msg.hwnd = Handle(w);
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.time = DWORD(g_get_monotonic_time() / 1000);
+    QelRouteMessage(msg);
+}
+
+void SetModifierState(guint state)
+{
+    QelSetKeyState(VK_SHIFT, (state & GDK_SHIFT_MASK) != 0);
+    QelSetKeyState(VK_CONTROL, (state & GDK_CONTROL_MASK) != 0);
+    QelSetKeyState(VK_MENU, (state & GDK_MOD1_MASK) != 0);
+}
+
+gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data)
+{
+    auto* w = static_cast<Window*>(data);
+    Guarded("paint", [&] {
+        if (!Find(Handle(w)) || w->destroying) return;
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+        w->paintCr = cr;
+        w->paintRect = {LONG(x1), LONG(y1), LONG(x2 + 0.999), LONG(y2 + 0.999)};
+        Route(w, WM_PAINT, 0, 0);
+        w->paintCr = nullptr;
+    });
+    return TRUE;
+}
+
+void OnSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer data)
+{
+    auto* w = static_cast<Window*>(data);
+    Guarded("size", [&] {
+        if (!Find(Handle(w)) || w->destroying) return;
+        if (allocation->width == w->width && allocation->height == w->height) return;
+        w->width = allocation->width;
+        w->height = allocation->height;
+        Route(w, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(w->width), WORD(w->height)));
+    });
+}
+
+gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data)
+{
+    auto* w = static_cast<Window*>(data);
+    bool taken = false;
+    Guarded("key", [&] {
+        if (!Find(Handle(w)) || w->destroying) return;
+        const bool down = event->type == GDK_KEY_PRESS;
+        const int key = QelVirtualKeyFromKeyval(event->keyval);
+        SetModifierState(event->state);
+        if (key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU) QelSetKeyState(key, down);
+        if (!key) return;
+        if (key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU) QelSetKeyState(key, down);
+        const bool alt = (event->state & GDK_MOD1_MASK) != 0 || key == VK_MENU;
+        const UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+        Route(w, message, WPARAM(key), LPARAM(event->hardware_keycode) << 16 | 1);
+        taken = true;
+    });
+    return taken ? TRUE : FALSE;
+}
+
+gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data)
+{
+    auto* w = static_cast<Window*>(data);
+    Guarded("close", [&] {
+        if (Find(Handle(w)) && !w->destroying) Route(w, WM_CLOSE, 0, 0);
+    });
+    // The window's procedure decides; GTK never destroys it by itself.
+    return TRUE;
+}
+
+gboolean OnFocus(GtkWidget*, GdkEventFocus* event, gpointer data)
+{
+    auto* w = static_cast<Window*>(data);
+    Guarded("focus", [&] {
+        if (!Find(Handle(w)) || w->destroying) return;
+        if (event->in) {
+            g_focus = w;
+            Deliver(w, WM_SETFOCUS, 0, 0);
+        } else {
+            if (g_focus == w) g_focus = nullptr;
+            Deliver(w, WM_KILLFOCUS, 0, 0);
+        }
+    });
+    return FALSE;
+}
+
+void MakeWidgets(Window* w)
+{
+    w->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    g_object_ref_sink(w->window);
+    gtk_window_set_default_size(GTK_WINDOW(w->window), w->width, w->height);
+    gtk_window_set_title(GTK_WINDOW(w->window), QelUtf16ToUtf8(w->title).c_str());
+    gtk_window_set_resizable(GTK_WINDOW(w->window), TRUE);
+    w->area = gtk_drawing_area_new();
+    gtk_widget_set_size_request(w->area, 1, 1);
+    gtk_widget_set_can_focus(w->area, TRUE);
+    gtk_container_add(GTK_CONTAINER(w->window), w->area);
+    g_signal_connect(w->area, "draw", G_CALLBACK(OnDraw), w);
+    g_signal_connect(w->area, "size-allocate", G_CALLBACK(OnSizeAllocate), w);
+    g_signal_connect(w->window, "key-press-event", G_CALLBACK(OnKey), w);
+    g_signal_connect(w->window, "key-release-event", G_CALLBACK(OnKey), w);
+    g_signal_connect(w->window, "delete-event", G_CALLBACK(OnDelete), w);
+    g_signal_connect(w->window, "focus-in-event", G_CALLBACK(OnFocus), w);
+    g_signal_connect(w->window, "focus-out-event", G_CALLBACK(OnFocus), w);
+    gtk_widget_show(w->area);
+}
+
+void DropWidgets(Window* w)
+{
+    if (!w->window) return;
+    g_signal_handlers_disconnect_by_data(w->area, w);
+    g_signal_handlers_disconnect_by_data(w->window, w);
+    gtk_widget_destroy(w->window);
+    g_object_unref(w->window);
+    w->window = nullptr;
+    w->area = nullptr;
+}
+
+// The window system's queries (FindWindowW, SendMessageW ...) over these
+// windows.
+class System final : public IQelWindowSystem
+{
+public:
+    HWND FindTopLevel(const WCHAR* className, const WCHAR* title) override
+    {
+        for (Window* w : g_windows) {
+            if (w->destroying) continue;
+            if (className && w->className != className) continue;
+            if (title && w->title != title) continue;
+            return Handle(w);
+        }
+        return nullptr;
+    }
+    HWND Owner(HWND) override { return nullptr; }
+    HWND LastActivePopup(HWND) override { return nullptr; }
+    LONG Style(HWND window) override
+    {
+        Window* w = Find(window);
+        return w ? LONG(w->style | (w->visible ? WS_VISIBLE : 0)) : 0;
+    }
+    LONG ExStyle(HWND) override { return 0; }
+    BOOL Enable(HWND window, BOOL enable) override
+    {
+        Window* w = Find(window);
+        if (!w) return FALSE;
+        const BOOL wasDisabled = w->window && !gtk_widget_get_sensitive(w->window);
+        if (w->window) gtk_widget_set_sensitive(w->window, enable ? TRUE : FALSE);
+        return wasDisabled;
+    }
+    BOOL Update(HWND window) override
+    {
+        Window* w = Find(window);
+        if (!w) return FALSE;
+        // The frame clock paints what waits; nothing to force here.
+        return TRUE;
+    }
+    LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        Window* w = Find(window);
+        return w ? Deliver(w, message, wParam, lParam) : 0;
+    }
+};
+
+System& TheSystem()
+{
+    static System system;
+    QelSetWindowSystem(&system);
+    return system;
+}
+
+std::mutex g_messageLock;
+std::map<std::u16string, UINT> g_messages;
+
+} // namespace QelWindowLayer
+
+HWND QelCreateWindow(const QelWindowCreate& create)
+{
+    using namespace QelWindowLayer;
+    TheSystem();
+    auto* w = new Window;
+    w->proc = create.proc;
+    w->className = create.className ? create.className : u"";
+    w->title = create.title ? create.title : u"";
+    w->style = create.style & ~WS_VISIBLE;
+    const int width = int(create.rect.right - create.rect.left);
+    const int height = int(create.rect.bottom - create.rect.top);
+    w->width = width > 0 ? width : kDefaultWidth;
+    w->height = height > 0 ? height : kDefaultHeight;
+    g_windows.insert(w);
+    if (!QelUiIsHeadless()) MakeWidgets(w);
+    if (Deliver(w, WM_CREATE, 0, 0) == LRESULT(-1)) {
+        DestroyWindow(Handle(w));
+        return nullptr;
+    }
+    return Handle(w);
+}
+
+BOOL DestroyWindow(HWND window)
+{
+    using namespace QelWindowLayer;
+    Window* w = Find(window);
+    if (!w || w->destroying) return FALSE;
+    w->destroying = true;
+    Deliver(w, WM_DESTROY, 0, 0);
+    DropWidgets(w);
+    if (g_focus == w) g_focus = nullptr;
+    g_windows.erase(w);
+    // The window is out of the table already: the final message sees a
+    // handle that no longer finds it, and the record goes after it.
+    IQelWindowProc* proc = w->proc;
+    if (proc) proc->OnFinalMessage(window);
+    delete w;
+    return TRUE;
+}
+
+BOOL IsWindow(HWND window)
+{
+    QelWindowLayer::Window* w = QelWindowLayer::Find(window);
+    return w && !w->destroying;
+}
+
+BOOL QelSetWindowProc(HWND window, IQelWindowProc* proc)
+{
+    QelWindowLayer::Window* w = QelWindowLayer::Find(window);
+    if (!w) return FALSE;
+    w->proc = proc;
+    return TRUE;
+}
+
+BOOL IsWindowVisible(HWND window)
+{
+    QelWindowLayer::Window* w = QelWindowLayer::Find(window);
+    return w && w->visible;
+}
+
+BOOL ShowWindow(HWND window, int command)
+{
+    using namespace QelWindowLayer;
+    Window* w = Find(window);
+    if (!w || w->destroying) return FALSE;
+    const BOOL was = w->visible;
+    w->visible = command != SW_HIDE;
+    if (w->window) {
+        if (command == SW_HIDE) {
+            gtk_widget_hide(w->window);
+        } else {
+            if (command == SW_SHOWMAXIMIZED) gtk_window_maximize(GTK_WINDOW(w->window));
+            if (command == SW_RESTORE) gtk_window_unmaximize(GTK_WINDOW(w->window));
+            gtk_widget_show(w->window);
+            gtk_widget_grab_focus(w->area);
+        }
+    }
+    if (bool(was) != w->visible) Deliver(w, WM_SHOWWINDOW, w->visible ? 1 : 0, 0);
+    return was;
+}
+
+BOOL SetForegroundWindow(HWND window)
+{
+    QelWindowLayer::Window* w = QelWindowLayer::Find(window);
+    if (!w) return FALSE;
+    if (w->window && w->visible) gtk_window_present(GTK_WINDOW(w->window));
+    return TRUE;
+}
+
+HWND SetFocus(HWND window)
+{
+    using namespace QelWindowLayer;
+    HWND previous = Handle(g_focus);
+    Window* w = Find(window);
+    if (!w) return previous;
+    if (w->area) gtk_widget_grab_focus(w->area);
+    if (g_focus != w) {
+        g_focus = w;
+        Deliver(w, WM_SETFOCUS, 0, 0);
+    }
+    return previous;
+}
+
+HWND GetFocus()
+{
+    return QelWindowLayer::Handle(QelWindowLayer::g_focus);
+}
+
+BOOL SetWindowTextW(HWND window, const WCHAR* text)
+{
+    QelWindowLayer::Window* w = QelWindowLayer::Find(window);
+    if (!w) return FALSE;
+    w->title = text ? text : u"";
+    if (w->window) gtk_window_set_title(GTK_WINDOW(w->window), QelUtf16ToUtf8(w->title).c_str());
+    return TRUE;
+}
+
+std::u16string QelGetWindowText(HWND window)
+{
+    QelWindowLayer::Window* w = QelWindowLayer::Find(window);
+    return w ? w->title : std::u16string();
+}
+
+BOOL GetClientRect(HWND window, RECT* rect)
+{
+    QelWindowLayer::Window* w = QelWindowLayer::Find(window);
+    if (!w || !rect) return FALSE;
+    *rect = {0, 0, w->width, w->height};
+    return TRUE;
+}
+
+BOOL QelSetClientSize(HWND window, int width, int height)
+{
+    using namespace QelWindowLayer;
+    Window* w = Find(window);
+    if (!w || width <= 0 || height <= 0) return FALSE;
+    if (w->window) {
+        gtk_window_resize(GTK_WINDOW(w->window), width, height);
+        return TRUE;
+    }
+    if (w->width == width && w->height == height) return TRUE;
+    w->width = width;
+    w->height = height;
+    Deliver(w, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(width), WORD(height)));
+    return TRUE;
+}
+
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL)
+{
+    QelWindowLayer::Window* w = QelWindowLayer::Find(window);
+    if (!w) return FALSE;
+    if (!w->area) return TRUE;
+    if (rect)
+        gtk_widget_queue_draw_area(w->area, int(rect->left), int(rect->top), int(rect->right - rect->left),
+                                   int(rect->bottom - rect->top));
+    else
+        gtk_widget_queue_draw(w->area);
+    return TRUE;
+}
+
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint)
+{
+    QelWindowLayer::Window* w = QelWindowLayer::Find(window);
+    if (!w || !paint || !w->paintCr) return nullptr;
+    HDC dc = QelCreateDeviceContext(w->paintCr, w->width, w->height);
+    if (!dc) return nullptr;
+    QelSetDeviceContextClipBox(dc, w->paintRect);
+    paint->hdc = dc;
+    paint->fErase = FALSE;
+    paint->rcPaint = w->paintRect;
+    return dc;
+}
+
+BOOL EndPaint(HWND, const PAINTSTRUCT* paint)
+{
+    if (!paint || !paint->hdc) return FALSE;
+    return QelDeleteDeviceContext(paint->hdc);
+}
+
+BOOL QelPaintFillRect(HDC dc, const RECT& rect, COLORREF color)
+{
+    cairo_t* cr = QelGetDeviceContextCairo(dc);
+    if (!cr) return FALSE;
+    cairo_save(cr);
+    cairo_set_source_rgb(cr, GetRValue(color) / 255.0, GetGValue(color) / 255.0, GetBValue(color) / 255.0);
+    cairo_rectangle(cr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    return TRUE;
+}
+
+BOOL QelPaintPixels(HDC dc, int x, int y, int width, int height, const DWORD* argb)
+{
+    cairo_t* cr = QelGetDeviceContextCairo(dc);
+    if (!cr || !argb || width <= 0 || height <= 0) return FALSE;
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(image);
+        return FALSE;
+    }
+    cairo_surface_flush(image);
+    unsigned char* data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    for (int row = 0; row < height; ++row) {
+        auto* out = reinterpret_cast<uint32_t*>(data + size_t(row) * size_t(stride));
+        const DWORD* in = argb + size_t(row) * size_t(width);
+        for (int col = 0; col < width; ++col) {
+            const uint32_t p = in[col];
+            const uint32_t a = p >> 24;
+            if (a == 255) {
+                out[col] = p;
+                continue;
+            }
+            const auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
+            out[col] = a << 24 | mul((p >> 16) & 0xFF) << 16 | mul((p >> 8) & 0xFF) << 8 | mul(p & 0xFF);
+        }
+    }
+    cairo_surface_mark_dirty(image);
+    cairo_save(cr);
+    cairo_set_source_surface(cr, image, x, y);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(image);
+    return TRUE;
+}
+
+cairo_surface_t* QelPaintWindowTo(HWND window)
+{
+    using namespace QelWindowLayer;
+    Window* w = Find(window);
+    if (!w || w->destroying) return nullptr;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w->width, w->height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_t* saved = w->paintCr;
+    const RECT savedRect = w->paintRect;
+    w->paintCr = cr;
+    w->paintRect = {0, 0, w->width, w->height};
+    Deliver(w, WM_PAINT, 0, 0);
+    w->paintCr = saved;
+    w->paintRect = savedRect;
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    return surface;
+}
+
+void QelFreeWindowPicture(cairo_surface_t* picture)
+{
+    if (picture) cairo_surface_destroy(picture);
+}
+
+BOOL QelSnapshotWindow(HWND window, const char* path)
+{
+    if (!path) return FALSE;
+    cairo_surface_t* surface = QelPaintWindowTo(window);
+    if (!surface) return FALSE;
+    const bool written = cairo_surface_write_to_png(surface, path) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return written ? TRUE : FALSE;
+}
+
+UINT RegisterWindowMessageW(const WCHAR* name)
+{
+    using namespace QelWindowLayer;
+    if (!name || !*name) return 0;
+    std::lock_guard<std::mutex> g(g_messageLock);
+    auto it = g_messages.find(name);
+    if (it != g_messages.end()) return it->second;
+    const UINT id = UINT(0xC000 + g_messages.size());
+    g_messages.emplace(name, id);
+    return id;
+}
+
+int QelVirtualKeyFromKeyval(unsigned int keyval)
+{
+    if (keyval >= GDK_KEY_a && keyval <= GDK_KEY_z) return int('A' + (keyval - GDK_KEY_a));
+    if (keyval >= GDK_KEY_A && keyval <= GDK_KEY_Z) return int('A' + (keyval - GDK_KEY_A));
+    if (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9) return int('0' + (keyval - GDK_KEY_0));
+    if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F24) return VK_F1 + int(keyval - GDK_KEY_F1);
+    switch (keyval) {
+    case GDK_KEY_Page_Up:
+    case GDK_KEY_KP_Page_Up:
+        return VK_PRIOR;
+    case GDK_KEY_Page_Down:
+    case GDK_KEY_KP_Page_Down:
+        return VK_NEXT;
+    case GDK_KEY_Home:
+    case GDK_KEY_KP_Home:
+        return VK_HOME;
+    case GDK_KEY_End:
+    case GDK_KEY_KP_End:
+        return VK_END;
+    case GDK_KEY_Left:
+    case GDK_KEY_KP_Left:
+        return VK_LEFT;
+    case GDK_KEY_Right:
+    case GDK_KEY_KP_Right:
+        return VK_RIGHT;
+    case GDK_KEY_Up:
+    case GDK_KEY_KP_Up:
+        return VK_UP;
+    case GDK_KEY_Down:
+    case GDK_KEY_KP_Down:
+        return VK_DOWN;
+    case GDK_KEY_space:
+        return VK_SPACE;
+    case GDK_KEY_BackSpace:
+        return VK_BACK;
+    case GDK_KEY_Tab:
+    case GDK_KEY_ISO_Left_Tab:
+        return VK_TAB;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+        return VK_RETURN;
+    case GDK_KEY_Escape:
+        return VK_ESCAPE;
+    case GDK_KEY_Pause:
+        return VK_PAUSE;
+    case GDK_KEY_Insert:
+        return VK_INSERT;
+    case GDK_KEY_Delete:
+        return VK_DELETE;
+    case GDK_KEY_minus:
+    case GDK_KEY_underscore:
+        return VK_OEM_MINUS;
+    case GDK_KEY_period:
+    case GDK_KEY_greater:
+        return VK_OEM_PERIOD;
+    case GDK_KEY_comma:
+    case GDK_KEY_less:
+        return VK_OEM_COMMA;
+    case GDK_KEY_Shift_L:
+    case GDK_KEY_Shift_R:
+        return VK_SHIFT;
+    case GDK_KEY_Control_L:
+    case GDK_KEY_Control_R:
+        return VK_CONTROL;
+    case GDK_KEY_Alt_L:
+    case GDK_KEY_Alt_R:
+        return VK_MENU;
+    default:
+        return 0;
+    }
+}

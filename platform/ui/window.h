@@ -1,0 +1,117 @@
+// Top-level windows on GTK 3: a window is a GtkWindow holding one drawing
+// area, and its owner sees it the Windows way, as a handle and a window
+// procedure that receives messages (WM_CREATE, WM_SIZE, WM_PAINT with a
+// device context over the area's cairo context, key messages with
+// virtual-key codes, WM_CLOSE when the user closes it, WM_DESTROY).
+//
+// Input and painting arrive from GDK's own event source, not from the
+// message queue; the layer hands each such message to the router of the
+// running message loop (QelRouteMessage), so that it passes the frame's
+// message filters and accelerators and runs under the loop's crash-recovery
+// label like a posted message. Exceptions never cross back into GTK: the
+// layer's callbacks catch them and log them.
+//
+// Without a display (headless mode) windows exist as records only: messages
+// reach their procedures, nothing is shown, and QelPaintWindowTo paints a
+// window into an image, as a snapshot of the window does on screen too.
+#pragma once
+
+#include "platform/win/message.h"
+
+#include <string>
+
+struct _cairo_surface; // cairo_surface_t
+
+class IQelWindowProc
+{
+public:
+    // The window's answer to a message.
+    virtual LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    // The last call for the window, after WM_DESTROY: its handle is no
+    // longer valid once this returns (the owner may delete itself here).
+    virtual void OnFinalMessage(HWND window) { (void)window; }
+
+protected:
+    ~IQelWindowProc() = default;
+};
+
+constexpr DWORD WS_THICKFRAME = 0x00040000;
+constexpr DWORD WS_VISIBLE = 0x10000000;
+
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOWMAXIMIZED = 3;
+constexpr int SW_SHOW = 5;
+constexpr int SW_RESTORE = 9;
+
+struct QelWindowCreate
+{
+    const WCHAR* className = nullptr; // for FindWindowW
+    const WCHAR* title = nullptr;
+    DWORD style = 0;
+    // The client size; an empty rectangle gives the layer's default size.
+    RECT rect{};
+    IQelWindowProc* proc = nullptr;
+};
+
+// Creates a hidden top-level window and sends it WM_CREATE; a WM_CREATE
+// answer of -1 destroys it again and answers null.
+HWND QelCreateWindow(const QelWindowCreate& create);
+// Sends WM_DESTROY, takes the window off the screen and makes the final
+// call. FALSE for a window that does not exist.
+BOOL DestroyWindow(HWND window);
+BOOL IsWindow(HWND window);
+// Replaces the window's procedure (null: messages are dropped).
+BOOL QelSetWindowProc(HWND window, IQelWindowProc* proc);
+BOOL IsWindowVisible(HWND window);
+// SW_HIDE, SW_SHOW, SW_SHOWNORMAL, SW_RESTORE, SW_SHOWMAXIMIZED; whether the
+// window was visible before.
+BOOL ShowWindow(HWND window, int command);
+BOOL SetForegroundWindow(HWND window);
+HWND SetFocus(HWND window);
+HWND GetFocus();
+BOOL SetWindowTextW(HWND window, const WCHAR* text);
+std::u16string QelGetWindowText(HWND window);
+// The client area, from (0, 0).
+BOOL GetClientRect(HWND window, RECT* rect);
+// Resizes the client area (the window system may refuse).
+BOOL QelSetClientSize(HWND window, int width, int height);
+// Asks for a WM_PAINT of the area (null: the whole client area).
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+
+struct PAINTSTRUCT
+{
+    HDC hdc = nullptr;
+    BOOL fErase = FALSE;
+    RECT rcPaint{};
+};
+// Inside WM_PAINT: a device context over the area being painted (its clip box
+// is the part to repaint). Null outside a paint.
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
+
+// Painting helpers on a paint's device context: a rectangle filled with a
+// colour, and pixels given as 32-bit straight-alpha ARGB words (rows of
+// width words) drawn with their top-left corner at (x, y).
+BOOL QelPaintFillRect(HDC dc, const RECT& rect, COLORREF color);
+BOOL QelPaintPixels(HDC dc, int x, int y, int width, int height, const DWORD* argb);
+
+// Paints the window's client area into an image surface of its size, by
+// sending it WM_PAINT; null when the window does not exist. The caller
+// destroys the surface.
+_cairo_surface* QelPaintWindowTo(HWND window);
+void QelFreeWindowPicture(_cairo_surface* picture);
+// Writes that picture as a PNG file; FALSE on failure.
+BOOL QelSnapshotWindow(HWND window, const char* path);
+
+// A process-wide message number for the name, the same for every caller
+// (0xC000 and up).
+UINT RegisterWindowMessageW(const WCHAR* name);
+
+// Hands a message that arrived from the window system to the innermost
+// running message loop (its filters, accelerators and label), or straight
+// to the window procedure when no loop runs (messageloop.cpp).
+void QelRouteMessage(const MSG& msg);
+
+// The virtual-key code of a GDK key value (0 for keys without one).
+int QelVirtualKeyFromKeyval(unsigned int keyval);

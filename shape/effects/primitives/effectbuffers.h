@@ -1,0 +1,59 @@
+// The buffers the picture effects work on. A pixel buffer is width x height
+// 32-bit words, rows top to bottom without gaps, each word 0xAARRGGBB with
+// straight (not premultiplied) alpha: what a locked render image hands out.
+// An alpha plane is the 8-bit alpha alone, which the shadow, glow and soft
+// edge masks are made of and which shadow and glow layers keep.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace Qel::Shape::Render {
+
+// A pixel buffer of width x height words.
+struct PixelBuffer
+{
+    PixelBuffer() = default;
+    PixelBuffer(int32_t w, int32_t h) : width(w), height(h), words(size_t(w) * size_t(h), 0u) {}
+    uint32_t* Row(int32_t y) { return words.data() + size_t(y) * size_t(width); }
+    const uint32_t* Row(int32_t y) const { return words.data() + size_t(y) * size_t(width); }
+
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> words;
+};
+
+// An 8-bit alpha plane. Rows are stride bytes apart, a multiple of four, so
+// that the drawing layer can use the plane as it lies.
+struct AlphaPlane
+{
+    AlphaPlane() = default;
+    AlphaPlane(int32_t w, int32_t h)
+        : width(w), height(h), stride((w + 3) & ~3), bytes(size_t(stride) * size_t(h), 0)
+    {}
+    uint8_t* Row(int32_t y) { return bytes.data() + size_t(y) * size_t(stride); }
+    const uint8_t* Row(int32_t y) const { return bytes.data() + size_t(y) * size_t(stride); }
+
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t stride = 0;
+    std::vector<uint8_t> bytes;
+};
+
+// The largest working canvas of an effect: at most 32767 pixels a side (the
+// drawing layer's own limit) and 64 Mi pixels in all (256 MiB of words). A
+// canvas whose size is computed from a picture, a scale and an effect's
+// reach is refused beyond it rather than allocated.
+constexpr int64_t kEffectCanvasSideLimit = 32767;
+constexpr int64_t kEffectCanvasPixelLimit = int64_t(1) << 26;
+
+// Whether a canvas of width x height (sizes computed in 64 bits or more) may
+// be made: both sides at least 1 and within the limits. NaN sizes never fit.
+inline bool EffectCanvasFits(double width, double height)
+{
+    return width >= 1 && height >= 1 && width <= double(kEffectCanvasSideLimit) &&
+           height <= double(kEffectCanvasSideLimit) && width * height <= double(kEffectCanvasPixelLimit);
+}
+
+} // namespace Qel::Shape::Render

@@ -1,0 +1,393 @@
+// The viewer's roads in one process without a display: the main frame with
+// its template and show host, the shell command's expansion, the open,
+// run-shows and print commands, document templates and saving.
+#include "apptestsupport.h"
+
+#include "app/appcontext.h"
+#include "app/docload.h"
+#include "app/doctemplate.h"
+#include "app/engine.h"
+#include "app/shellcommand.h"
+#include "app/viewerapp.h"
+#include "app/viewerframe.h"
+#include "commands/viewerhost.h"
+#include "document/document.h"
+#include "document/presentation.h"
+#include "editing/marker.h"
+#include "formats/marker/izorprintproperty.h"
+#include "platform/base/convert.h"
+#include "platform/print/printdc.h"
+#include "platform/ui/messageloop.h"
+#include "platform/ui/window.h"
+#include "platform/win/resource.h"
+#include "print/printercache.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace ViewerTest {
+
+const std::string kSamples = QEL_SAMPLES_DIR;
+
+std::u16string W(const std::string& text)
+{
+    return QelUtf8ToUtf16(text);
+}
+
+class Viewer : public SettingsFiles
+{
+protected:
+    void SetUp() override
+    {
+        SettingsFiles::SetUp();
+        app = std::make_unique<CZorViewerApp>();
+        app->SetCommandLine(1, std::vector<const char*>{"pellimore-viewer"}.data());
+        // Nothing named and no display: the open dialog is cancelled, the
+        // engine and the hidden main frame stay for the test.
+        EXPECT_EQ(app->InitInstance(), 0);
+        frame = GetMainFrame();
+        ASSERT_NE(frame, nullptr);
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(app->ExitInstance(), 0);
+        app.reset();
+        SettingsFiles::TearDown();
+    }
+
+    // A key as the window layer delivers it: through the frame's filter.
+    void Press(int key)
+    {
+        MSG msg;
+        msg.hwnd = frame->GetHwnd();
+        msg.message = WM_KEYDOWN;
+        msg.wParam = WPARAM(key);
+        if (!app->PreTranslateMessage(&msg)) DispatchMessageW(&msg);
+    }
+
+    std::unique_ptr<CZorViewerApp> app;
+    CZorViewerFrame* frame = nullptr;
+};
+
+TEST_F(Viewer, ShowsTheFirstSlideFittedAndStepsWithTheShowKeys)
+{
+    CZorViewerShellCommand shell;
+    ASSERT_EQ(shell.OpenPaths(W(kSamples + "/welcome.pptx"), 0), 1);
+    ASSERT_NE(frame->GetShownDocument(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(frame->GetHwnd()));
+    EXPECT_EQ(frame->GetSlideCount(), 6);
+    // The template holds the first document; the caption names it.
+    IZorDocument* current = frame->GetCurrentDocument();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->GetDocument(), frame->GetShownDocument());
+    EXPECT_EQ(QelGetWindowText(frame->GetHwnd()), u"welcome.pptx - Pellimore Viewer");
+
+    // A 4:3 slide in a 900 x 500 area: 500 high, centred across.
+    ASSERT_TRUE(QelSetClientSize(frame->GetHwnd(), 900, 500));
+    const std::string picture = folder + "/window.png";
+    ASSERT_TRUE(QelSnapshotWindow(frame->GetHwnd(), picture.c_str()));
+    const RECT slide = frame->GetSlideRect();
+    EXPECT_EQ(slide.bottom - slide.top, 500);
+    EXPECT_NEAR(double(slide.right - slide.left), 499.0 * 4 / 3 + 1, 1.0);
+    EXPECT_NEAR(double(slide.left), (900 - (slide.right - slide.left)) / 2.0, 0.5);
+
+    Press(VK_NEXT);
+    EXPECT_EQ(frame->GetCurrentSlide(), 1);
+    Press(VK_SPACE);
+    EXPECT_EQ(frame->GetCurrentSlide(), 2);
+    Press(VK_END);
+    EXPECT_EQ(frame->GetCurrentSlide(), 5);
+    Press(VK_RIGHT); // past the last slide: stays
+    EXPECT_EQ(frame->GetCurrentSlide(), 5);
+    Press(VK_HOME);
+    EXPECT_EQ(frame->GetCurrentSlide(), 0);
+    Press(VK_PRIOR);
+    EXPECT_EQ(frame->GetCurrentSlide(), 0);
+    ASSERT_TRUE(QelSnapshotWindow(frame->GetHwnd(), picture.c_str()));
+
+    // Ending the show closes the frame through the close protocol; the frame
+    // goes at the next idle time, and its end ends the message loop.
+    const HWND window = frame->GetHwnd();
+    Press(VK_OEM_MINUS);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&msg);
+    EXPECT_FALSE(IsWindow(window));
+    app->OnIdle(0);
+    EXPECT_EQ(GetMainFrame(), nullptr);
+    bool quit = false;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        quit = quit || msg.message == WM_QUIT;
+    EXPECT_TRUE(quit);
+}
+
+TEST_F(Viewer, ListsSkipFilesThatCannotBeOpenedUnlessTheyPlayAutomatically)
+{
+    const std::string list = folder + "/decks.txt";
+    const std::string missing = folder + "/missing.pptx";
+    const std::string notDeck = folder + "/notes.pptx";
+    WriteText(notDeck, "just text");
+    WriteText(list,
+              kSamples + "/welcome.pptx\n" + missing + "\n" + notDeck + "\n" + kSamples + "/text.pptx\n");
+    CZorViewerShellCommand shell;
+    ASSERT_EQ(shell.OpenPaths(W(list), 0), 1);
+    auto* host = frame->GetRuzuHost();
+    ASSERT_NE(host, nullptr);
+    ASSERT_EQ(host->GetDocuments().size(), 2u);
+    EXPECT_EQ(host->GetDocuments()[1]->GetName(), CQelStringW(u"text.pptx"));
+
+    // Played automatically, the failing file stops the whole run.
+    CZorViewerShellCommand autoPlay;
+    EXPECT_EQ(autoPlay.OpenPaths(W(list), 1), 0);
+    // A list of files that all fail opens nothing.
+    WriteText(list, missing + "\n");
+    EXPECT_EQ(shell.OpenPaths(W(list), 0), 0);
+}
+
+TEST_F(Viewer, PrintsFromTheCommandLineIntoAPdfFile)
+{
+    const std::string pdf = folder + "/out.pdf";
+    QelSetPdfPrinterOutput(W(pdf).c_str());
+    ASSERT_TRUE(SetCurrentPrinterByName(kQelPdfPrinterName));
+    CZorViewerShellCommand shell;
+    EXPECT_EQ(shell.PrintPath(W(kSamples + "/welcome.pptx"), 1, 1, 1), 1);
+    QelSetPdfPrinterOutput(nullptr);
+    EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
+    // The template shows the printed document (it holds its own reference).
+    ASSERT_NE(frame->GetCurrentDocument(), nullptr);
+    EXPECT_EQ(frame->GetCurrentDocument()->GetDocument()->GetSlideCount(), 6u);
+    // A folder or a missing file prints nothing.
+    EXPECT_EQ(shell.PrintPath(W(folder), 1, 1, 1), 0);
+    EXPECT_EQ(shell.PrintPath(W(folder + "/none.pptx"), 1, 1, 1), 0);
+}
+
+TEST_F(Viewer, PrintPresetsSetWhatIsPrinted)
+{
+    IZorMarker* marker = frame->GetDocTemplate()->GetMarker();
+    IZorPrintProperty* settings = marker->GetPrintProperty();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(ApplyPrintPreset(settings, 15));
+    EXPECT_EQ(settings->GetPrintWhat(), 4);
+    EXPECT_EQ(settings->GetHandoutOrder(), 1);
+    EXPECT_EQ(settings->GetHandoutNoteLines(), 1);
+    EXPECT_TRUE(ApplyPrintPreset(settings, 5));
+    EXPECT_EQ(settings->GetHandoutNoteLines(), 0);
+    for (DWORD ignored : {0u, 10u, 20u}) {
+        settings->SetPrintWhat(7);
+        EXPECT_FALSE(ApplyPrintPreset(settings, ignored));
+        EXPECT_EQ(settings->GetPrintWhat(), 7);
+    }
+}
+
+TEST_F(Viewer, OpenErrorsSayWhyAndLeaveNothingBehind)
+{
+    const std::string text = folder + "/plain.pptx";
+    WriteText(text, "not a package");
+    const std::string sound = ReadText(kSamples + "/welcome.pptx");
+    const std::string cut = folder + "/cut.pptx";
+    WriteText(cut, sound.substr(0, sound.size() / 2));
+    // An existing file whose path has 260 characters or more.
+    const std::string longFolder = folder + "/" + std::string(200, 'a');
+    std::filesystem::create_directories(longFolder);
+    const std::string longName = longFolder + "/" + std::string(60, 'b') + ".pptx";
+    std::filesystem::copy_file(kSamples + "/welcome.pptx", longName);
+    // Without a display the password cannot be asked for.
+    const std::string locked = QEL_TEST_DATA_DIR "/encryption/agile.pptx";
+    struct Case
+    {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {text, "not a presentation"},
+        {cut, "damaged"},
+        {folder, "cannot be found, or it is a folder"},
+        {folder + "/none.pptx", "cannot be found"},
+        {longName, "path is too long"},
+        {locked, "protected with a password"},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(OpenViewerDocument(W(c.path).c_str(), u""), nullptr) << c.path;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+    }
+    // A good one opens with a reference for the caller.
+    IZorDocument* document = OpenViewerDocument(W(kSamples + "/welcome.pptx").c_str(), u"");
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->GetDocument()->GetSlideCount(), 6u);
+    document->Release();
+}
+
+TEST_F(Viewer, TemplatesNumberDocumentsAndWalkTheContainer)
+{
+    CZorEngine* engine = GetEngine();
+    CZorDocumentContainer& container = engine->GetTemplateList().GetContainer();
+    const int before = container.GetCount();
+    CZorDocTemplate* a = engine->CreateDocTemplate(1);
+    CZorDocTemplate* b = engine->CreateDocTemplate(1);
+    ASSERT_TRUE(a && b);
+    const int na = container.GetDocumentNumber(a->GetDocument());
+    EXPECT_EQ(container.GetDocumentNumber(b->GetDocument()), na + 1);
+    EXPECT_EQ(container.FindDocument(na + 1), b->GetDocument());
+    EXPECT_EQ(engine->FindDocTemplate(b->GetMarker()), b);
+    int position = 0;
+    EXPECT_EQ(container.GetNextDocument(&position), nullptr);
+    EXPECT_EQ(position, 0);
+    position = container.GetCount() + 1;
+    EXPECT_EQ(container.GetNextDocument(&position), nullptr);
+    EXPECT_EQ(position, 0);
+    position = container.GetCount();
+    EXPECT_EQ(container.GetNextDocument(&position), b->GetDocument());
+    EXPECT_EQ(position, 0);
+
+    // Closing a template releases its document; one not in the list is
+    // ignored.
+    engine->CloseDocTemplate(a);
+    EXPECT_EQ(container.GetCount(), before + 1);
+    engine->CloseDocTemplate(a);
+    EXPECT_EQ(container.GetCount(), before + 1);
+
+    // A failed open leaves the template's document as it was.
+    IZorDocument* kept = b->GetDocument();
+    EXPECT_EQ(b->Open(W(folder + "/none.pptx").c_str()), 0);
+    EXPECT_EQ(b->GetDocument(), kept);
+    ASSERT_EQ(b->Open(W(kSamples + "/welcome.pptx").c_str()), 1);
+    EXPECT_NE(b->GetDocument(), kept);
+    EXPECT_EQ(container.GetCount(), before + 1);
+    engine->CloseDocTemplate(b);
+}
+
+TEST_F(Viewer, AFailedSaveKeepsTheFileAndASavedOneReplacesIt)
+{
+    CZorDocTemplate* t = GetEngine()->CreateDocTemplate(1);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->Open(W(kSamples + "/welcome.pptx").c_str()), 1);
+    const std::string target = folder + "/mine.pptx";
+    WriteText(target, "the user's file");
+
+    // No format is written under this extension: the save fails and the
+    // file is as it was, with nothing left beside it.
+    const std::string odd = folder + "/mine.xyz";
+    WriteText(odd, "the user's other file");
+    EXPECT_EQ(t->Save(W(odd).c_str(), 0, 1), 0);
+    EXPECT_EQ(ReadText(odd), "the user's other file");
+
+    // The marker's temporary copy is the target itself (a document opened
+    // to be marked modified): the save writes beside it and moves the new
+    // file over it; the file is not deleted.
+    t->GetZorMarker()->SetTempCopyPath(CQelStringW(W(target).c_str()));
+    ASSERT_EQ(t->Save(W(target).c_str(), 0, 1), 1);
+    ASSERT_TRUE(std::filesystem::exists(target));
+    EXPECT_NE(ReadText(target), "the user's file");
+    EXPECT_EQ(ReadText(target).substr(0, 2), "PK");
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        entries += entry.path().filename().string().rfind(".mine", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(entries, 0u);
+    EXPECT_EQ(t->GetDocument()->GetDocument()->GetPath(), CQelStringW(W(target).c_str()));
+    // The saved file opens again.
+    IZorDocument* again = OpenViewerDocument(W(target).c_str(), u"");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetDocument()->GetSlideCount(), 6u);
+    again->Release();
+    GetEngine()->CloseDocTemplate(t);
+}
+
+TEST_F(Viewer, TheEngineSiteAnswersTheFrameAndTheDocumentKind)
+{
+    CZorFrameAppDemon* site = GetViewerAppContext().GetSite();
+    ASSERT_NE(site, nullptr);
+    int position = CZorFrameAppDemon::GetFirstFramePosition();
+    EXPECT_EQ(site->GetNextFrame(&position), frame->GetFrameFace());
+    EXPECT_EQ(position, 0);
+    position = 2;
+    EXPECT_EQ(site->GetNextFrame(&position), nullptr);
+    EXPECT_EQ(site->GetDocumentKind(), 0);
+    CZorViewerShellCommand shell;
+    ASSERT_EQ(shell.OpenPaths(W(kSamples + "/welcome.pptx"), 0), 1);
+    EXPECT_EQ(site->GetDocumentKind(), 3);
+    site->SetDocumentKind(5);
+    EXPECT_EQ(site->GetDocumentKind(), 5);
+    site->SetDocumentKind(0);
+    EXPECT_EQ(DocumentKindOfPath(u"/x/DECK.PPTX"), 3);
+    EXPECT_EQ(DocumentKindOfPath(u"/x/deck"), 0);
+    EXPECT_EQ(DocumentKindOfPath(u"/x/a.vqt"), 2);
+}
+
+class Expansion : public SettingsFiles
+{};
+
+TEST_F(Expansion, FoldersListsAndPatterns)
+{
+    std::filesystem::create_directories(folder + "/decks/sub.pptx");
+    for (const char* name : {"a.pptx", "b.PPSX", "c.thmx", "d.txt"})
+        WriteText(folder + "/decks/" + name, "x");
+    CZorViewerShellCommand shell;
+    ASSERT_TRUE(shell.ExpandArgument(W(folder + "/decks")));
+    EXPECT_EQ(shell.GetPaths(),
+              (std::vector<std::u16string>{W(folder + "/decks/a.pptx"), W(folder + "/decks/b.PPSX")}));
+    ASSERT_TRUE(shell.ExpandArgument(W(folder + "/decks/*.pptx")));
+    EXPECT_EQ(shell.GetPaths().size(), 1u);
+    // A missing file: no message, an empty list.
+    ASSERT_TRUE(shell.ExpandArgument(W(folder + "/none.pptx")));
+    EXPECT_TRUE(shell.GetPaths().empty());
+    // A folder that is not there cannot be expanded.
+    EXPECT_FALSE(shell.ExpandArgument(W(folder + "/nowhere")));
+
+    // UTF-16 lists with a byte-order mark: CR LF or LF, an empty line ends.
+    const std::u16string wide = u"\uFEFFone.pptx\r\ntwo.pptx\n\nthree.pptx\n";
+    {
+        std::ofstream out(folder + "/list16.TXT", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(wide.data()), std::streamsize(wide.size() * 2));
+    }
+    ASSERT_TRUE(shell.ExpandArgument(W(folder + "/list16.TXT")));
+    EXPECT_EQ(shell.GetPaths(), (std::vector<std::u16string>{u"one.pptx", u"two.pptx"}));
+    // Text lists: empty lines skipped, a line too long ends the list.
+    WriteText(folder + "/list8.txt", "one.pptx\n\ntwo.pptx\r\n" + std::string(300, 'x') + "\nthree.pptx\n");
+    ASSERT_TRUE(shell.ExpandArgument(W(folder + "/list8.txt")));
+    EXPECT_EQ(shell.GetPaths(), (std::vector<std::u16string>{u"one.pptx", u"two.pptx"}));
+}
+
+TEST_F(Viewer, MenuPlaceholdersBecomeThePageAndDocumentLists)
+{
+    CZorViewerShellCommand shell;
+    ASSERT_EQ(shell.OpenPaths(W(kSamples + "/welcome.pptx"), 0), 1);
+    std::vector<ZorMenuItem> items{
+        {1, u"before"}, {kPageListPlaceholder, {}}, {kDocumentListPlaceholder, {}}};
+    std::vector<ZorMenuItem> added;
+    frame->ExpandListPlaceholders(items, &added);
+    // Every page, the last one too, then the document, in place of the
+    // placeholders.
+    ASSERT_EQ(items.size(), 1u + 6u + 1u);
+    EXPECT_EQ(items[0].text, u"before");
+    EXPECT_EQ(items[1].command, kFirstPageItem);
+    EXPECT_EQ(items[1].text, u"1. Welcome to Pellimore Viewer");
+    EXPECT_EQ(items[6].command, kFirstPageItem + 5);
+    EXPECT_EQ(items[6].text, u"6. Thank you");
+    EXPECT_EQ(items[7].command, kFirstDocumentItem);
+    EXPECT_EQ(items[7].text, u"welcome.pptx");
+    EXPECT_EQ(added.size(), 7u);
+    // Nothing is left to expand.
+    const std::vector<ZorMenuItem> expanded = items;
+    frame->ExpandListPlaceholders(items, nullptr);
+    EXPECT_EQ(items.size(), expanded.size());
+}
+
+TEST(PageTitleList, ListsEveryPage)
+{
+    QelLoadProgramStringTable();
+    std::vector<ZorRuzuPageInfo> pages(3);
+    pages[0].title = u"Intro";
+    pages[1].slideIndex = 4;
+    pages[1].hidden = true;
+    pages[2].title = u"End";
+    pages[2].hidden = true;
+    const std::vector<std::u16string> texts = BuildPageTitleList(pages);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], u"1. Intro");
+    EXPECT_EQ(texts[1], u"(2) Slide 5");
+    EXPECT_EQ(texts[2], u"(3) End");
+    EXPECT_EQ(BuildPageTitleList(std::vector<ZorRuzuPageInfo>(1)).size(), 1u);
+}
+
+} // namespace ViewerTest

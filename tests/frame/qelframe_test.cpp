@@ -1,0 +1,143 @@
+// The base frame without a display: messages reach it through the window
+// layer's records.
+#include "frame/core/qelframe.h"
+#include "platform/base/tempfile.h"
+#include "platform/ui/messageloop.h"
+#include "platform/ui/ui.h"
+#include "platform/win/window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace QelFrameTest {
+
+// The application's side: the frame list and the destroyed frames.
+struct App : IQelBaseApp
+{
+    std::vector<IQelBaseAppFrame*> frames;
+    std::vector<CQelDeferredDelete*> destroyed;
+    IQelBaseAppFrame* GetActiveFrame() override { return frames.empty() ? nullptr : frames[0]; }
+    IQelBaseAppFrame* GetFrameAt(int i) override
+    {
+        return i >= 0 && i < int(frames.size()) ? frames[size_t(i)] : nullptr;
+    }
+    IQelBaseAppFrame* GetFrameById(UINT) override { return nullptr; }
+    int AddFrame(IQelBaseAppFrame* f) override
+    {
+        frames.push_back(f);
+        return int(frames.size());
+    }
+    BOOL RemoveFrame(IQelBaseAppFrame* f) override
+    {
+        auto it = std::find(frames.begin(), frames.end(), f);
+        if (it == frames.end()) return FALSE;
+        frames.erase(it);
+        return TRUE;
+    }
+    int GetFrameCount() override { return int(frames.size()); }
+    void ActivateFrame(IQelBaseAppFrame*) override {}
+    int GetValue(int) override { return 0; }
+    void SetValue(int, int) override {}
+    IQelActionManager* GetActionManager() override { return nullptr; }
+    void DeferDelete(CQelDeferredDelete* object) override { destroyed.push_back(object); }
+    ~App()
+    {
+        for (CQelDeferredDelete* d : destroyed)
+            delete d;
+    }
+};
+
+// A frame that records the closes it did and the paints it got.
+class Frame : public CQelFrame
+{
+public:
+    std::vector<int>* closes = nullptr;
+    int id = 0;
+    int paints = 0;
+    HWND askDuringClose = nullptr; // a frame that asks to close meanwhile
+    BOOL ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                              LRESULT& result) override
+    {
+        if (message == FrameCloseMessage()) {
+            if (closes) closes->push_back(id);
+            if (askDuringClose) SendMessageW(askDuringClose, FrameQueryCloseMessage(), 0, 0);
+        }
+        return CQelFrame::ProcessWindowMessage(window, message, wParam, lParam, result);
+    }
+
+protected:
+    void PaintBars(HDC, const RECT&, const RECT&) override { ++paints; }
+};
+
+// Runs the posted messages until none is left.
+void Drain()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&msg);
+}
+
+TEST(QelFrame, CreatesHiddenAndJoinsTheApplication)
+{
+    QelUiSetHeadless(true);
+    App app;
+    auto* frame = new Frame;
+    frame->SetApp(&app);
+    HWND window = frame->Create(RECT{0, 0, 300, 200});
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_EQ(frame->GetCreationState(), CQelFrame::kCreated);
+    EXPECT_EQ(app.frames.size(), 1u);
+    EXPECT_EQ(frame->GetStateFlags(), CQelFrame::kRuzuTooltips | CQelFrame::kRuzuScreenTooltips);
+    // A size change is noted and relaid out; a minimised one is not.
+    SendMessageW(window, WM_SIZE, SIZE_MINIMIZED, 0);
+    EXPECT_FALSE(frame->GetStateFlags() & CQelFrame::kLayoutChanged);
+    ASSERT_TRUE(QelSetClientSize(window, 400, 300));
+    EXPECT_TRUE(frame->GetStateFlags() & CQelFrame::kLayoutChanged);
+    // Painting reaches the frame's painter.
+    const std::string picture = QelCreateTempFile("frame", "png");
+    ASSERT_TRUE(QelSnapshotWindow(window, picture.c_str()));
+    std::remove(picture.c_str());
+    EXPECT_EQ(frame->paints, 1);
+    // Destroying the window takes the frame off the list and defers its
+    // deletion.
+    EXPECT_TRUE(DestroyWindow(window));
+    EXPECT_TRUE(app.frames.empty());
+    EXPECT_EQ(app.destroyed.size(), 1u);
+}
+
+TEST(QelFrame, ClosesOneFrameAtATime)
+{
+    QelUiSetHeadless(true);
+    App app;
+    std::vector<int> closes;
+    Frame* frames[2];
+    for (int i = 0; i < 2; ++i) {
+        frames[i] = new Frame;
+        frames[i]->id = i + 1;
+        frames[i]->closes = &closes;
+        frames[i]->SetApp(&app);
+        ASSERT_NE(frames[i]->Create(RECT{}), nullptr);
+    }
+    // A modal lock refuses the close.
+    frames[0]->SetStateFlags(0, CQelFrame::kModalLock);
+    EXPECT_EQ(SendMessageW(frames[0]->GetHwnd(), WM_CLOSE, 0, 0), 0);
+    Drain();
+    EXPECT_TRUE(closes.empty());
+    frames[0]->SetStateFlags(CQelFrame::kModalLock, 0);
+
+    // The second frame asks while the first is closing: it waits in the
+    // queue and closes after.
+    HWND second = frames[1]->GetHwnd();
+    frames[0]->askDuringClose = second;
+    SendMessageW(frames[0]->GetHwnd(), WM_CLOSE, 0, 0);
+    Drain();
+    EXPECT_EQ(closes, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(app.frames.empty());
+    EXPECT_FALSE(IsWindow(second));
+}
+
+} // namespace QelFrameTest

@@ -1,0 +1,779 @@
+// roundtrip: opens a presentation the way the viewer does (the filter manager
+// detects the format and its importer reads the file; every page is then
+// read, as when the user looks at it), saves it unchanged through the
+// program's export, and tells what the saved package lost.
+//
+//   roundtrip FILE [--keep DIR] [--added] [--allowed]
+//
+// Both packages are read with the element layer. Their parts are paired by
+// following the relationships from the package root (references in the XML
+// in document order first, then relationship ids, then the order of the
+// relationships of each type), so that renamed and renumbered parts still
+// meet. Each XML part is a collection of items: every element (by its path of
+// names from the root), every attribute with its value, every text and every
+// kept extension text. Relationship ids are compared by what they lead to.
+// An item of the file read that the saved part does not hold is lost; when the
+// saved part holds the same element and attribute with another value, the
+// value changed. Parts of the file that the saved package does not hold are
+// lost whole; other parts are compared byte for byte.
+//
+// The saved package is then opened and saved once more: every XML part of the
+// second save must have the same bytes as in the first.
+//
+// Some changes are what a save is meant to do (statistics and dates of the
+// document properties written afresh, a new thumbnail, refreshed field
+// texts, a slide listed twice in the outline view listed once); they are
+// listed in kAllowed below with the reason and are not faults. A date and
+// time written with its zone, or without a fraction of zero, is the same
+// value; pictures and other binary parts are compared by their bytes, so
+// that a picture used twice may be written once or twice. --allowed lists them too; --added lists items only
+// the saved package holds; --keep DIR leaves the two saved packages in DIR (saved.pptx and saved-again.pptx,
+// with the file's own extension).
+//
+// Exit status: 0 nothing lost and the second save the same, 1 wrong usage,
+// 2 the file cannot be read, 3 not a presentation this program reads, 5 the
+// file could not be opened, 6 it could not be saved, 7 items or parts were
+// lost or changed, 8 the second save differs from the first. Program data
+// comes from $QEL_DATA_DIR, else the program's data folder.
+#include "document/document.h"
+#include "document/notesmaster.h"
+#include "document/notesslide.h"
+#include "document/presentation.h"
+#include "document/slidelayout.h"
+#include "document/slidemaster.h"
+#include "document/slidepage.h"
+#include "editing/marker.h"
+#include "formats/engine/zorengine.h"
+#include "formats/filter/builtinitems.h"
+#include "formats/filter/filtermanager.h"
+#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
+#include "formats/ooxml/presentationml/elementreaderssetup.h"
+#include "foundation/string/qelstring.h"
+#include "ooxml/ooxmlpackage.h"
+#include "ooxml/sdobject.h"
+#include "platform/base/convert.h"
+#include "platform/gdiplus/startup.h"
+#include "platform/ui/ui.h"
+#include "platform/win/resource.h"
+#include "shape/form/shapeengine.h"
+#include "text/fonts/textengine.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fnmatch.h>
+#include <map>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+enum ExitStatus : int
+{
+    kDone = 0,
+    kUsage = 1,
+    kUnreadable = 2,
+    kUnsupported = 3,
+    kOpenFailed = 5,
+    kSaveFailed = 6,
+    kLost = 7,
+    kUnstable = 8,
+};
+
+const char* g_program = "roundtrip";
+
+int Fail(int status, const std::string& message)
+{
+    std::fprintf(stderr, "%s: %s\n", g_program, message.c_str());
+    return status;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: %s FILE [--keep DIR] [--added] [--allowed]\n", g_program);
+    return kUsage;
+}
+
+struct Options
+{
+    std::string file;
+    std::string keep;
+    bool added = false;
+    bool allowed = false;
+};
+
+bool ParseArguments(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--keep") {
+            if (i + 1 >= argc) return false;
+            options.keep = argv[++i];
+            if (options.keep.empty()) return false;
+        } else if (arg == "--added") {
+            options.added = true;
+        } else if (arg == "--allowed") {
+            options.allowed = true;
+        } else if (!arg.empty() && arg[0] == '-') {
+            return false;
+        } else if (options.file.empty()) {
+            options.file = arg;
+        } else {
+            return false;
+        }
+    }
+    return !options.file.empty();
+}
+
+std::string Narrow(const CQelStringW& text)
+{
+    return QelUtf16ToUtf8(text.GetString());
+}
+
+// ---- what a save may change ----------------------------------------------------
+
+// An intended change: items of parts whose name matches part, at element
+// paths that end as path, of the attribute ("" the element itself, "#text"
+// its text; "*" any). Patterns are shell patterns.
+struct Allowed
+{
+    const char* part;
+    const char* path;
+    const char* attribute;
+    const char* why;
+};
+
+constexpr Allowed kAllowed[] = {
+    // The statistics and the program's name are counted and written afresh
+    // by every save.
+    {"/docProps/app.xml", "*Properties/*", "*", "statistics and the program's name are written afresh"},
+    {"/docProps/core.xml", "*:coreProperties/cp:lastModifiedBy", "*", "the one who saved"},
+    {"/docProps/core.xml", "*:coreProperties/cp:revision", "*", "the revision counts the saves"},
+    {"/docProps/core.xml", "*:coreProperties/dcterms:modified", "*", "the time of the save"},
+    {"/docProps/core.xml", "", "#second-save", "the time of the save differs from one save to the next"},
+    // The first slide is drawn again into the thumbnail.
+    {"/docProps/thumbnail.*", "", "#bytes", "the thumbnail is drawn again"},
+    // Field texts (dates, slide numbers) are what the field shows now.
+    {"*", "*/a:fld/a:t", "#text", "field texts are refreshed"},
+    // The outline view lists each slide once: a second entry for a slide is
+    // left out.
+    {"/ppt/viewProps.xml", "*/p:outlineViewPr/p:sldLst/p:sld", "", "a slide listed twice is listed once"},
+    {"/ppt/viewProps.xml", "*/p:outlineViewPr/p:sldLst/p:sld", "r:id", "a slide listed twice is listed once"},
+};
+
+// Whether two texts are the same date and time (a time without a zone is
+// read as universal time and written with its "Z"; a fraction of a second of
+// zero is left out).
+bool SameDateTime(std::string a, std::string b)
+{
+    const auto normal = [](std::string& t) {
+        if (t.size() < 19 || t[4] != '-' || t[10] != 'T' || t[13] != ':') return false;
+        if (!t.empty() && t.back() == 'Z') t.pop_back();
+        const size_t dot = t.find('.', 19);
+        if (dot != std::string::npos && t.find_first_not_of('0', dot + 1) == std::string::npos) t.erase(dot);
+        return true;
+    };
+    return normal(a) && normal(b) && a == b;
+}
+
+const Allowed* FindAllowed(const std::string& part, const std::string& path, const std::string& attribute)
+{
+    for (const Allowed& a : kAllowed) {
+        if (fnmatch(a.part, part.c_str(), 0) != 0) continue;
+        if (std::strcmp(a.attribute, "*") != 0 && attribute != a.attribute) continue;
+        if (*a.path ? fnmatch(a.path, path.c_str(), 0) != 0 : !path.empty()) continue;
+        return &a;
+    }
+    return nullptr;
+}
+
+// ---- the two packages ------------------------------------------------------------
+
+constexpr const char* kRelationshipsNs =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+// The short name of a relationship type: its last path segment.
+std::string ShortType(const CQelStringW& type)
+{
+    const std::string text = Narrow(type);
+    const size_t slash = text.rfind('/');
+    return slash == std::string::npos ? text : text.substr(slash + 1);
+}
+
+bool IsXmlPart(OOXML::COOXMLPart* part)
+{
+    const std::string& type = part->GetContentTypeUtf8();
+    const std::string& name = part->GetNameUtf8();
+    const auto endsWith = [](const std::string& text, const char* tail) {
+        const size_t n = std::strlen(tail);
+        return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+    };
+    return endsWith(type, "xml") || type.find("vmlDrawing") != std::string::npos || endsWith(name, ".xml") ||
+           endsWith(name, ".vml");
+}
+
+// A qualified name: the table's prefix for a namespace it knows, else {uri}.
+std::string QualifiedName(const std::string& ns, const std::string& local)
+{
+    static const std::map<std::string, std::string> prefixes = {
+        {"http://schemas.openxmlformats.org/drawingml/2006/main", "a"},
+        {"http://schemas.openxmlformats.org/presentationml/2006/main", "p"},
+        {kRelationshipsNs, "r"},
+        {"http://www.w3.org/XML/1998/namespace", "xml"},
+    };
+    if (ns.empty()) return local;
+    const auto found = prefixes.find(ns);
+    return (found != prefixes.end() ? found->second : "{" + ns + "}") + ":" + local;
+}
+
+std::string ElementName(const OOXML::CSDObject* e)
+{
+    // The element table's name where it knows the element; else by URI.
+    const CQelStringW uri = e->GetNamespaceURI();
+    const std::string name = Narrow(e->GetName());
+    if (name.find(':') != std::string::npos || uri.IsEmpty()) {
+        if (e->GetType() != 0) return name;
+    }
+    return QualifiedName(Narrow(uri), Narrow(e->GetLocalName()));
+}
+
+// The r: references of an XML part in document order: (element path and
+// attribute, relationship id).
+void CollectReferences(const OOXML::CSDObject* e, const std::string& parent,
+                       std::vector<std::pair<std::string, std::string>>& out)
+{
+    const std::string path = parent.empty() ? ElementName(e) : parent + "/" + ElementName(e);
+    for (const auto& a : e->GetAttributeTexts())
+        if (a.ns == kRelationshipsNs) out.emplace_back(path + "@" + a.local, a.value);
+    for (const OOXML::CSDObject* c : e->GetChildList())
+        CollectReferences(c, path, out);
+}
+
+using PartMap = std::map<OOXML::COOXMLPart*, OOXML::COOXMLPart*>;
+
+// Pairs the parts of two packages by following their relationships from the
+// root.
+PartMap PairParts(OOXML::COOXMLPackage& a, OOXML::COOXMLPackage& b)
+{
+    PartMap pairs;
+    std::set<OOXML::COOXMLPart*> taken;
+    std::vector<std::pair<OOXML::COOXMLPart*, OOXML::COOXMLPart*>> queue{{a.GetRootPart(), b.GetRootPart()}};
+    pairs[a.GetRootPart()] = b.GetRootPart();
+    taken.insert(b.GetRootPart());
+    const auto pair = [&](OOXML::COOXMLPart* x, OOXML::COOXMLPart* y) {
+        if (!x || !y || pairs.count(x) || taken.count(y)) return;
+        pairs[x] = y;
+        taken.insert(y);
+        queue.emplace_back(x, y);
+    };
+    while (!queue.empty()) {
+        auto [x, y] = queue.back();
+        queue.pop_back();
+        // References from the XML, in document order, element by element.
+        if (!x->IsRootPart() && IsXmlPart(x) && IsXmlPart(y)) {
+            std::vector<std::pair<std::string, std::string>> rx, ry;
+            if (const OOXML::CSDObject* root = x->GetRootElement()) CollectReferences(root, "", rx);
+            if (const OOXML::CSDObject* root = y->GetRootElement()) CollectReferences(root, "", ry);
+            std::map<std::string, size_t> seen;
+            std::map<std::string, std::vector<std::string>> byPlace;
+            for (const auto& [place, id] : ry)
+                byPlace[place].push_back(id);
+            for (const auto& [place, id] : rx) {
+                const size_t n = seen[place]++;
+                const auto found = byPlace.find(place);
+                if (found == byPlace.end() || n >= found->second.size()) continue;
+                OOXML::COOXMLRelationship relX, relY;
+                const CQelStringW idX(QelUtf8ToUtf16(id).c_str());
+                const CQelStringW idY(QelUtf8ToUtf16(found->second[n]).c_str());
+                if (!x->GetRelationshipByID(idX.GetString(), &relX) ||
+                    !y->GetRelationshipByID(idY.GetString(), &relY) ||
+                    relX.type.Compare(relY.type.GetString()))
+                    continue;
+                pair(x->GetPartByID(idX.GetString()), y->GetPartByID(idY.GetString()));
+            }
+        }
+        // Then the same ids, then the order of each type.
+        std::vector<OOXML::COOXMLRelationship> relsX, relsY;
+        for (int i = 0; i < x->GetRelationshipCount(); ++i)
+            if (OOXML::COOXMLRelationship r; x->GetRelationshipAt(i, &r)) relsX.push_back(r);
+        for (int i = 0; i < y->GetRelationshipCount(); ++i)
+            if (OOXML::COOXMLRelationship r; y->GetRelationshipAt(i, &r)) relsY.push_back(r);
+        for (const auto& r : relsX) {
+            OOXML::COOXMLRelationship s;
+            if (y->GetRelationshipByID(r.id.GetString(), &s) && s.type.Compare(r.type.GetString()) == 0)
+                pair(x->GetPartByID(r.id.GetString()), y->GetPartByID(s.id.GetString()));
+        }
+        std::map<std::string, std::vector<OOXML::COOXMLPart*>> freeY;
+        for (const auto& r : relsY)
+            if (OOXML::COOXMLPart* p = y->GetPartByID(r.id.GetString()); p && !taken.count(p))
+                freeY[Narrow(r.type)].push_back(p);
+        for (const auto& r : relsX) {
+            OOXML::COOXMLPart* p = x->GetPartByID(r.id.GetString());
+            if (!p || pairs.count(p)) continue;
+            auto& candidates = freeY[Narrow(r.type)];
+            while (!candidates.empty() && taken.count(candidates.front()))
+                candidates.erase(candidates.begin());
+            if (candidates.empty()) continue;
+            pair(p, candidates.front());
+            candidates.erase(candidates.begin());
+        }
+    }
+    return pairs;
+}
+
+// The items of a part: (element path, attribute) with the values found there.
+using Items = std::map<std::pair<std::string, std::string>, std::multiset<std::string>>;
+
+class ItemReader
+{
+public:
+    // names: the name a part of this package stands under in the report (its
+    // pair's name in the saved package).
+    ItemReader(OOXML::COOXMLPart* part, const std::map<OOXML::COOXMLPart*, std::string>& names)
+        : m_part(part), m_names(names)
+    {}
+
+    Items Read()
+    {
+        Items items;
+        if (const OOXML::CSDObject* root = m_part->GetRootElement()) Element(root, "", items);
+        for (int i = 0; i < m_part->GetRelationshipCount(); ++i) {
+            OOXML::COOXMLRelationship rel;
+            if (m_part->GetRelationshipAt(i, &rel))
+                items[{"#relationships", ShortType(rel.type)}].insert(Target(rel));
+        }
+        return items;
+    }
+
+private:
+    std::string Target(const OOXML::COOXMLRelationship& rel)
+    {
+        if (rel.targetMode == OOXML::OOXML_TARGETMODE_EXTERNAL) return "external " + Narrow(rel.target);
+        OOXML::COOXMLPart* target = m_part->GetPartByID(rel.id.GetString());
+        if (!target) return "missing " + Narrow(rel.target);
+        // Pictures and other binary parts by what they hold: one picture
+        // used on two slides may be written once or twice.
+        if (!IsXmlPart(target)) {
+            std::string bytes;
+            target->ReadData(bytes);
+            uint64_t hash = 1469598103934665603ull;
+            for (const char c : bytes)
+                hash = (hash ^ uint8_t(c)) * 1099511628211ull;
+            char text[64];
+            std::snprintf(text, sizeof text, "%zu bytes %016llx", bytes.size(), (unsigned long long)hash);
+            return target->GetContentTypeUtf8() + ", " + text;
+        }
+        const auto found = m_names.find(target);
+        return found != m_names.end() ? found->second : "unpaired " + target->GetNameUtf8();
+    }
+
+    void Element(const OOXML::CSDObject* e, const std::string& parent, Items& items)
+    {
+        const std::string path = parent.empty() ? ElementName(e) : parent + "/" + ElementName(e);
+        items[{path, ""}].insert("");
+        for (const auto& a : e->GetAttributeTexts()) {
+            std::string value = a.value;
+            if (a.ns == kRelationshipsNs) {
+                OOXML::COOXMLRelationship rel;
+                value = m_part->GetRelationshipByID(QelUtf8ToUtf16(a.value).c_str(), &rel)
+                            ? "-> " + Target(rel)
+                            : "-> no relationship " + a.value;
+            }
+            items[{path, QualifiedName(a.ns, a.local)}].insert(value);
+        }
+        if (!e->GetTextUtf8().empty()) items[{path, "#text"}].insert(e->GetTextUtf8());
+        if (e->HasMaintainData()) items[{path, "#xml"}].insert(Narrow(e->GetMaintainData()));
+        for (const OOXML::CSDObject* c : e->GetChildList())
+            Element(c, path, items);
+    }
+
+    OOXML::COOXMLPart* m_part;
+    const std::map<OOXML::COOXMLPart*, std::string>& m_names;
+};
+
+struct Report
+{
+    size_t items = 0;
+    size_t lost = 0;
+    size_t changed = 0;
+    size_t added = 0;
+    size_t allowed = 0;
+    size_t partsLost = 0;
+    size_t unstable = 0;
+};
+
+std::string Shorten(const std::string& value)
+{
+    std::string text = value.size() > 160 ? value.substr(0, 157) + "..." : value;
+    for (char& c : text)
+        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    return text;
+}
+
+std::string Describe(const std::string& path, const std::string& attribute)
+{
+    if (attribute.empty()) return path;
+    return path + " " + (attribute[0] == '#' ? attribute : "@" + attribute);
+}
+
+// Reports one kind of finding unless the allow-list has it.
+bool Note(Report& report, const Options& options, const char* kind, const std::string& part,
+          const std::string& path, const std::string& attribute, const std::string& detail)
+{
+    if (const Allowed* allowed = FindAllowed(part, path, attribute)) {
+        ++report.allowed;
+        if (options.allowed)
+            std::printf("allowed  %s  %s%s  (%s)\n", part.c_str(), Describe(path, attribute).c_str(),
+                        detail.empty() ? "" : (" " + detail).c_str(), allowed->why);
+        return false;
+    }
+    std::printf("%-8s %s  %s%s\n", kind, part.c_str(), Describe(path, attribute).c_str(),
+                detail.empty() ? "" : (" " + detail).c_str());
+    return true;
+}
+
+void ComparePart(OOXML::COOXMLPart* read, OOXML::COOXMLPart* saved,
+                 const std::map<OOXML::COOXMLPart*, std::string>& namesRead,
+                 const std::map<OOXML::COOXMLPart*, std::string>& namesSaved, const Options& options,
+                 Report& report)
+{
+    const std::string name = saved->GetNameUtf8();
+    if (read->GetContentTypeUtf8() != saved->GetContentTypeUtf8())
+        if (Note(report, options, "changed", name, "", "#content-type",
+                 read->GetContentTypeUtf8() + " -> " + saved->GetContentTypeUtf8()))
+            ++report.changed;
+    if (!read->IsRootPart() && (!IsXmlPart(read) || !read->GetRootElement())) {
+        std::string a, b;
+        read->ReadData(a);
+        saved->ReadData(b);
+        ++report.items;
+        if (a != b && Note(report, options, "changed", name, "", "#bytes",
+                           std::to_string(a.size()) + " -> " + std::to_string(b.size()) + " bytes"))
+            ++report.changed;
+        return;
+    }
+    const Items before = ItemReader(read, namesRead).Read();
+    const Items after = ItemReader(saved, namesSaved).Read();
+    for (const auto& [key, values] : before) {
+        report.items += values.size();
+        const auto found = after.find(key);
+        std::vector<std::string> lost, gained;
+        if (found == after.end()) {
+            lost.assign(values.begin(), values.end());
+        } else {
+            std::set_difference(values.begin(), values.end(), found->second.begin(), found->second.end(),
+                                std::back_inserter(lost));
+            std::set_difference(found->second.begin(), found->second.end(), values.begin(), values.end(),
+                                std::back_inserter(gained));
+        }
+        const size_t both = std::min(lost.size(), gained.size());
+        for (size_t i = 0; i < lost.size(); ++i) {
+            if (i < both) {
+                if (SameDateTime(lost[i], gained[i])) {
+                    ++report.allowed;
+                    if (options.allowed)
+                        std::printf("allowed  %s  %s %s -> %s  (the same date and time)\n", name.c_str(),
+                                    Describe(key.first, key.second).c_str(), lost[i].c_str(),
+                                    gained[i].c_str());
+                } else if (Note(report, options, "changed", name, key.first, key.second,
+                                Shorten(lost[i]) + " -> " + Shorten(gained[i]))) {
+                    ++report.changed;
+                }
+            } else if (Note(report, options, "lost", name, key.first, key.second,
+                            key.second.empty() ? "" : Shorten(lost[i]))) {
+                ++report.lost;
+            }
+        }
+        for (size_t i = both; i < gained.size(); ++i) {
+            ++report.added;
+            if (options.added)
+                std::printf("added    %s  %s %s\n", name.c_str(), Describe(key.first, key.second).c_str(),
+                            Shorten(gained[i]).c_str());
+        }
+    }
+    for (const auto& [key, values] : after) {
+        if (before.count(key)) continue;
+        report.added += values.size();
+        if (options.added)
+            for (const std::string& value : values)
+                std::printf("added    %s  %s %s\n", name.c_str(), Describe(key.first, key.second).c_str(),
+                            Shorten(value).c_str());
+    }
+}
+
+// The parts reachable from the package root.
+std::vector<OOXML::COOXMLPart*> Reachable(OOXML::COOXMLPackage& package)
+{
+    std::vector<OOXML::COOXMLPart*> out;
+    std::set<OOXML::COOXMLPart*> seen{package.GetRootPart()};
+    std::vector<OOXML::COOXMLPart*> queue{package.GetRootPart()};
+    while (!queue.empty()) {
+        OOXML::COOXMLPart* part = queue.front();
+        queue.erase(queue.begin());
+        for (int i = 0; i < part->GetRelationshipCount(); ++i) {
+            OOXML::COOXMLRelationship rel;
+            if (!part->GetRelationshipAt(i, &rel)) continue;
+            OOXML::COOXMLPart* target = part->GetPartByID(rel.id.GetString());
+            if (!target || !seen.insert(target).second) continue;
+            out.push_back(target);
+            queue.push_back(target);
+        }
+    }
+    return out;
+}
+
+// Compares what was read with what was saved; answers the report.
+Report Compare(const std::string& readPath, const std::string& savedPath, const Options& options, bool* ok)
+{
+    Report report;
+    OOXML::COOXMLPackage read, saved;
+    if (FAILED(read.OpenUtf8(readPath)) || FAILED(saved.OpenUtf8(savedPath))) {
+        *ok = false;
+        return report;
+    }
+    *ok = true;
+    const PartMap pairs = PairParts(read, saved);
+    std::map<OOXML::COOXMLPart*, std::string> namesRead, namesSaved;
+    for (const auto& [x, y] : pairs) {
+        namesRead[x] = y->GetNameUtf8();
+        namesSaved[y] = y->GetNameUtf8();
+    }
+    for (OOXML::COOXMLPart* part : Reachable(saved))
+        namesSaved.emplace(part, part->GetNameUtf8());
+    ComparePart(read.GetRootPart(), saved.GetRootPart(), namesRead, namesSaved, options, report);
+    for (OOXML::COOXMLPart* part : Reachable(read)) {
+        const auto found = pairs.find(part);
+        if (found == pairs.end()) {
+            if (Note(report, options, "part", part->GetNameUtf8(), "", "#part", "lost")) ++report.partsLost;
+            continue;
+        }
+        ComparePart(part, found->second, namesRead, namesSaved, options, report);
+    }
+    return report;
+}
+
+// Compares the XML parts and relationships of two saves byte for byte.
+size_t CompareSaves(const std::string& first, const std::string& second)
+{
+    OOXML::COOXMLPackage a, b;
+    if (FAILED(a.OpenUtf8(first)) || FAILED(b.OpenUtf8(second))) return 1;
+    size_t differing = 0;
+    const PartMap pairs = PairParts(a, b);
+    for (OOXML::COOXMLPart* part : Reachable(a)) {
+        const auto found = pairs.find(part);
+        if (found == pairs.end()) {
+            std::printf("unstable %s  not in the second save\n", part->GetNameUtf8().c_str());
+            ++differing;
+            continue;
+        }
+        OOXML::COOXMLPart* other = found->second;
+        std::string x, y;
+        if (part->GetNameUtf8() != other->GetNameUtf8()) {
+            std::printf("unstable %s  saved again as %s\n", part->GetNameUtf8().c_str(),
+                        other->GetNameUtf8().c_str());
+            ++differing;
+        }
+        if (IsXmlPart(part) && !FindAllowed(part->GetNameUtf8(), "", "#second-save")) {
+            part->ReadData(x);
+            other->ReadData(y);
+            if (x != y) {
+                size_t at = 0;
+                while (at < x.size() && at < y.size() && x[at] == y[at])
+                    ++at;
+                const size_t from = at > 40 ? at - 40 : 0;
+                std::printf("unstable %s  differs at byte %zu: ...%s... / ...%s...\n",
+                            part->GetNameUtf8().c_str(), at, Shorten(x.substr(from, 100)).c_str(),
+                            Shorten(y.substr(from, 100)).c_str());
+                ++differing;
+            }
+        }
+        std::string relsX, relsY;
+        for (int i = 0; i < part->GetRelationshipCount(); ++i)
+            if (OOXML::COOXMLRelationship r; part->GetRelationshipAt(i, &r))
+                relsX += Narrow(r.id) + " " + Narrow(r.type) + " " + Narrow(r.target) + "\n";
+        for (int i = 0; i < other->GetRelationshipCount(); ++i)
+            if (OOXML::COOXMLRelationship r; other->GetRelationshipAt(i, &r))
+                relsY += Narrow(r.id) + " " + Narrow(r.type) + " " + Narrow(r.target) + "\n";
+        if (relsX != relsY) {
+            std::printf("unstable %s  relationships differ\n", part->GetNameUtf8().c_str());
+            ++differing;
+        }
+    }
+    return differing;
+}
+
+// ---- opening and saving through the program -------------------------------------------
+
+// The command-line host of the application engine: no windows, no progress
+// bar, no preset answers.
+class ToolEngine final : public IZorEngine, public IZorEngineSite, public IZorGlobal
+{
+public:
+    IZorGlobal* GetGlobal() override { return this; }
+    IZorEngineSite* GetSite() override { return this; }
+    int IsActionPreviewRunning() override { return 0; }
+    int ConfirmCommand(int, IZorMarker*, IQelParameterSet*) override { return 0; }
+    ProgressSink* GetProgress() override { return nullptr; }
+    void RunFrameCommand(int* command) override
+    {
+        if (command) *command = 0;
+    }
+    HWND GetMainFrameWindow() override { return nullptr; }
+    int IsErrorReported() override { return m_errorReported; }
+    void SetErrorReported(int reported) override { m_errorReported = reported; }
+    int GetParameters(IQelParameterSet*) override { return 0; }
+    int SetParameters(IQelParameterSet*) override { return 0; }
+    BOOL GetOption(DWORD, DWORD, LONG*) override { return FALSE; }
+
+private:
+    int m_errorReported = 0;
+};
+
+bool IsPresentationFormat(const WCHAR* name)
+{
+    for (int row : {kFilterPPTX, kFilterPOTX, kFilterPPSX}) {
+        const BuiltInFilterRow& r = GetBuiltInFilterRow(row);
+        CQelStringW text;
+        if (r.nameId)
+            text.LoadShortString(QelGetProgramInstance(), r.nameId);
+        else
+            text = r.name;
+        if (!text.IsEmpty() && text.Compare(name) == 0) return true;
+    }
+    return false;
+}
+
+// Every page is read, as when the user looks at each of them.
+void ReadEveryPage(CZorDocument& document)
+{
+    PresentationModel& presentation = *document.GetPresentation();
+    for (UINT m = 0; m < presentation.GetMasters().GetCount(); ++m) {
+        const Qel::Memory::SharePtr<CZorSlideMaster>& master = presentation.GetMasters().GetAt(m);
+        if (!master.Get()) continue;
+        master->EnsureLoaded();
+        for (UINT l = 0; l < master->GetLayouts().GetCount(); ++l)
+            if (CZorSlideLayout* layout = master->GetLayouts().GetAt(l).Get()) layout->EnsureLoaded();
+    }
+    for (UINT i = 0; i < presentation.GetNotesMasters().GetCount(); ++i)
+        if (CZorNotesMaster* master = presentation.GetNotesMasters().GetAt(i).Get()) master->EnsureLoaded();
+    for (UINT i = 0; i < presentation.GetHandoutMasters().GetCount(); ++i)
+        if (CZorHandoutMaster* master = presentation.GetHandoutMasters().GetAt(i).Get())
+            master->EnsureLoaded();
+    for (UINT s = 0; s < presentation.GetSlides().GetCount(); ++s) {
+        CZorSlidePage* slide = presentation.GetSlides().GetAt(s).Get();
+        if (!slide) continue;
+        slide->EnsureLoaded();
+        if (CZorNotesSlide* notes = slide->GetNotesSlide()) notes->EnsureLoaded();
+    }
+}
+
+// Opens a file, reads every page and saves it to another; a status.
+int OpenAndSave(CZorFilterManager& filters, const std::string& from, const std::string& to)
+{
+    const std::u16string path = QelUtf8ToUtf16(from);
+    WCHAR format[32] = {};
+    if (!filters.DetectFormatEx(path.c_str(), format, 32) || !IsPresentationFormat(format))
+        return Fail(kUnsupported, from + " is not a presentation this program reads");
+    CZorDocumentPtr document = CreateDocument();
+    const size_t slash = from.find_last_of('/');
+    document->SetName(QelUtf8ToUtf16(slash == std::string::npos ? from : from.substr(slash + 1)).c_str());
+    document->SetPath(path.c_str());
+    CZorMarker* marker = CZorMarker::Create(document.get());
+    int status = kDone;
+    if (!filters.ImportEx(marker, path.c_str(), format, u"", 260) || !document->GetPresentation()) {
+        status = Fail(kOpenFailed, from + " could not be opened");
+    } else {
+        marker->AttachDocument(document.get());
+        ReadEveryPage(*document);
+        if (!filters.Export(marker, QelUtf8ToUtf16(to).c_str(), format, nullptr))
+            status = Fail(kSaveFailed, from + " could not be saved to " + to);
+    }
+    marker->Release();
+    return status;
+}
+
+int Run(const Options& options, CZorFilterManager& filters)
+{
+    std::string folder = options.keep;
+    std::string temporary;
+    if (folder.empty()) {
+        char pattern[] = "/tmp/roundtrip-XXXXXX";
+        if (!mkdtemp(pattern))
+            return Fail(kSaveFailed, std::string("cannot make a folder: ") + std::strerror(errno));
+        folder = temporary = pattern;
+    } else if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+        return Fail(kSaveFailed, "cannot make " + folder + ": " + std::strerror(errno));
+    }
+    // The saves keep the file's extension: a template stays a template.
+    const size_t dot = options.file.find_last_of('.');
+    const size_t slash = options.file.find_last_of('/');
+    const std::string extension = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                                      ? options.file.substr(dot)
+                                      : std::string(".pptx");
+    const std::string first = folder + "/saved" + extension;
+    const std::string second = folder + "/saved-again" + extension;
+    int status = OpenAndSave(filters, options.file, first);
+    if (status == kDone) {
+        bool ok = false;
+        const Report report = Compare(options.file, first, options, &ok);
+        if (!ok) {
+            status = Fail(kUnreadable, "cannot read the packages back");
+        } else {
+            status = OpenAndSave(filters, first, second);
+            const size_t unstable = status == kDone ? CompareSaves(first, second) : 0;
+            std::printf("%s: %zu items read; %zu lost, %zu changed, %zu parts lost, %zu allowed changes, "
+                        "%zu items added; %zu parts differ on the second save\n",
+                        options.file.c_str(), report.items, report.lost, report.changed, report.partsLost,
+                        report.allowed, report.added, unstable);
+            if (status == kDone) {
+                if (report.lost || report.changed || report.partsLost)
+                    status = kLost;
+                else if (unstable)
+                    status = kUnstable;
+            }
+        }
+    }
+    if (!temporary.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(temporary, ignored);
+    }
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!ParseArguments(argc, argv, options)) return Usage();
+    struct stat st
+    {};
+    if (::stat(options.file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return Fail(kUnreadable, "cannot read " + options.file);
+
+    QelUiSetHeadless(true);
+    QelLoadProgramStringTable();
+    Qel::Shape::OOXml::InitializeShapeEngine(914400.0f);
+    RegisterPresentationElementReaders();
+    RegisterPresentationElementWriters();
+    ToolEngine engine;
+    SetZorEngine(&engine);
+    int status = kDone;
+    {
+        CZorFilterManager filters;
+        status = Run(options, filters);
+    }
+    SetZorEngine(nullptr);
+    Qel::Shape::ShapeEngine::Instance()->Uninitialize();
+    ShutDownTextEngine();
+    Qel::Gdiplus::ReleaseCaches();
+    return status;
+}
