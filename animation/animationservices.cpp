@@ -4,6 +4,7 @@
 #include "animation/shapeanimationtable.h"
 #include "animation/textanimationpainter.h"
 #include "animation/textbuildnumbering.h"
+#include "animation/transitioncatalog.h"
 #include "formats/ooxml/timing/timingservices.h"
 #include "text/model/textservices.h"
 
@@ -42,6 +43,8 @@ void RegisterAnimationServices()
     RegisterShapeAnimationIdQuery();
     SetTextAnimationPainterFactory(&CreateTextAnimationPainterOnSurface);
     SetTimingAnimationServices(&timing);
+    // The slide transitions are ready before a show asks for one.
+    CTransitionCatalog::Instance();
 }
 
 } // namespace Stsa

@@ -22,6 +22,7 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 #include "platform/win/resource.h"
+#include "print/dialog/printsheet.h"
 #include "print/printercache.h"
 
 #include <new>
@@ -152,16 +153,11 @@ int CZorFrameAppDemon::AskOpenPassword(const WCHAR* path, CQelStringW& password)
     return 1;
 }
 
-int CZorFrameAppDemon::RunPrintDialog(IZorMarker*)
+int CZorFrameAppDemon::RunPrintDialog(IZorMarker* marker)
 {
-    PrinterInfo* printer = GetCurrentPrinter();
-    if (!printer) return 2;
-    DEVMODEW* settings = printer->GetDevMode();
-    const int answer =
-        QelShowPrinterSettingsDialog(GetMainFrameWindow(), printer->name.GetString(), settings);
-    if (answer != IDOK) return 2;
-    printer->SaveDevMode();
-    return 1;
+    // The print sheet reads the marker's settings, shows the printers and
+    // writes the choices back on OK.
+    return ::RunPrintDialog(marker);
 }
 
 CZorViewerAppCtx::~CZorViewerAppCtx()

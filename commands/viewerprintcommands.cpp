@@ -76,8 +76,8 @@ protected:
         if (!settings) return 0;
         CQelParameterSet print;
         if (ParamGetSubSet(set, 0x200, print) && print) LoadSettings(settings, print);
-        GetMarker()->PrintDocument(0, 0);
-        return 1;
+        // A cancelled or failed job has not printed: say so.
+        return GetMarker()->PrintDocument(0, 0) == 1 ? 1 : 0;
     }
 };
 

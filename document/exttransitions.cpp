@@ -6,12 +6,15 @@
 
 namespace {
 
-// The extended transitions of the catalogue, by id.
+// The extended transitions of the catalogue, by id. Ids below 25 are
+// built-in kinds; the others are the transitions the table adds.
 struct ExtendedTransition
 {
     int id;
     const char* type;
 };
+
+constexpr int kFirstAdditionalTransitionId = 25;
 
 constexpr ExtendedTransition kTransitions[] = {
     {10, "softWipe"}, {11, "clock"},    {25, "vortex"}, {26, "ripple"},  {27, "honeycomb"},
@@ -88,6 +91,21 @@ int ExtendedTransitionTable::ConvertXmlStringToAttributeID(const CQelStringW& at
 int ExtendedTransitionTable::ConvertExtRuzuAttributeToSlideDirection(int, int attributeId) const
 {
     return attributeId;
+}
+
+int ExtendedTransitionTable::GetAdditionalTypeCount() const
+{
+    int count = 0;
+    for (const ExtendedTransition& t : kTransitions)
+        if (t.id >= kFirstAdditionalTransitionId) ++count;
+    return count;
+}
+
+int ExtendedTransitionTable::GetAdditionalTypeId(int index) const
+{
+    for (const ExtendedTransition& t : kTransitions)
+        if (t.id >= kFirstAdditionalTransitionId && index-- == 0) return t.id;
+    return 0;
 }
 
 const ExtendedTransitionTable* GetExtendedTransitionTable()

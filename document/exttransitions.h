@@ -29,6 +29,12 @@ public:
     virtual int ConvertXmlStringToAttributeID(const CQelStringW& attribute) const;
     // The option of a transition given an attribute id.
     virtual int ConvertExtRuzuAttributeToSlideDirection(int transitionId, int attributeId) const;
+    // The transitions the table adds to the built-in ones of the catalogue,
+    // in their order (the table also names built-in kinds that the standard
+    // markup cannot express; those are not counted).
+    virtual int GetAdditionalTypeCount() const;
+    // The id of the one at the index; 0 when the index is out of range.
+    virtual int GetAdditionalTypeId(int index) const;
 };
 
 // The process's table (null when none is installed).

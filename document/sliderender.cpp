@@ -88,33 +88,35 @@ bool IsPreset(Form* form, int32_t preset)
 
 } // namespace
 
-void DrawFormsClipped(Surface& surface, const Qel::Type::Flag& options, const Qel::Shape::Forms& forms)
+void DrawFormClipped(Surface& surface, const Qel::Type::Flag& options, Qel::Shape::Form& f)
 {
     const OptRect clip = surface.GetClipBounds();
     const SizeF scale = surface.GetScale();
     const float padX = scale.width != 0.0f ? 1.0f / std::fabs(scale.width) : 1.0f;
     const float padY = scale.height != 0.0f ? 1.0f / std::fabs(scale.height) : 1.0f;
     const uint32_t filters = options.Word(1);
-    for (const Qel::Shape::Forms::FormPtr& form : forms) {
-        Form* f = form.Get();
-        if (!f) continue;
-        const bool placeholder = IsPlaceholder(f);
-        if ((filters & kDrawSkipPlaceholders) && placeholder) continue;
-        if ((filters & kDrawOnlyPlaceholders) && !placeholder) continue;
-        if ((filters & kDrawSkipPreset348) && IsPreset(f, kSkippedPreset)) continue;
-        OptRectF bounds;
-        f->GetDrawnBounds(bounds, surface.GetTheme(), options);
-        if (bounds.valid) {
-            OptRectF world = UnitsToPixelsRect(bounds);
-            InflateRect(world, padX, padY);
-            const OptRect normal = OptRect{1, LONG(std::floor(std::min(world.x, world.x + world.width))),
-                                           LONG(std::floor(std::min(world.y, world.y + world.height))),
-                                           LONG(std::ceil(std::fabs(world.width))) + 1,
-                                           LONG(std::ceil(std::fabs(world.height))) + 1};
-            if (!Intersects(normal.ToOptRectF(), clip)) continue;
-        }
-        f->Draw(surface, options);
+    const bool placeholder = IsPlaceholder(&f);
+    if ((filters & kDrawSkipPlaceholders) && placeholder) return;
+    if ((filters & kDrawOnlyPlaceholders) && !placeholder) return;
+    if ((filters & kDrawSkipPreset348) && IsPreset(&f, kSkippedPreset)) return;
+    OptRectF bounds;
+    f.GetDrawnBounds(bounds, surface.GetTheme(), options);
+    if (bounds.valid) {
+        OptRectF world = UnitsToPixelsRect(bounds);
+        InflateRect(world, padX, padY);
+        const OptRect normal = OptRect{1, LONG(std::floor(std::min(world.x, world.x + world.width))),
+                                       LONG(std::floor(std::min(world.y, world.y + world.height))),
+                                       LONG(std::ceil(std::fabs(world.width))) + 1,
+                                       LONG(std::ceil(std::fabs(world.height))) + 1};
+        if (!Intersects(normal.ToOptRectF(), clip)) return;
     }
+    f.Draw(surface, options);
+}
+
+void DrawFormsClipped(Surface& surface, const Qel::Type::Flag& options, const Qel::Shape::Forms& forms)
+{
+    for (const Qel::Shape::Forms::FormPtr& form : forms)
+        if (form.Get()) DrawFormClipped(surface, options, *form.Get());
 }
 
 void DrawRectOutline(Surface& surface, const OptRectF& rect, float width)

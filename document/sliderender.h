@@ -15,6 +15,7 @@
 namespace Qel::Shape {
 class ColorMap;
 class Forms;
+class Form;
 class Surface;
 class Theme;
 struct OptRectF;
@@ -88,6 +89,8 @@ std::unique_ptr<Qel::Shape::Surface> CreateDcSurface(HDC dc, const Qel::Shape::P
 // the word 1 filters of the options leave out.
 void DrawFormsClipped(Qel::Shape::Surface& surface, const Qel::Type::Flag& options,
                       const Qel::Shape::Forms& forms);
+// The same for one form.
+void DrawFormClipped(Qel::Shape::Surface& surface, const Qel::Type::Flag& options, Qel::Shape::Form& form);
 // The rectangle outline and a line segment in device units with the pen
 // colour and width given in pixels (antialiasing off).
 void DrawRectOutline(Qel::Shape::Surface& surface, const Qel::Shape::OptRectF& rect, float width);

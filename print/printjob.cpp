@@ -1,6 +1,8 @@
 #include "print/printjob.h"
 
+#include "document/docsummary.h"
 #include "document/document.h"
+#include "document/notesmaster.h"
 #include "formats/marker/izorprintproperty.h"
 #include "foundation/params/qelparameterset.h"
 #include "foundation/print/printerinfo.h"
@@ -119,6 +121,15 @@ BOOL CZorPrint::Prepare(PrintInfo& info)
     IZorDocument* site = m_settings->GetDocumentSite();
     CZorDocument* document = site ? site->GetDocument() : nullptr;
     info.documentName = document ? document->GetName() : CQelStringW();
+    if (const DocumentSummary* summary = document ? document->GetSummary() : nullptr) {
+        const auto text = [](const CQelStringW& value) {
+            return std::u16string(value.GetString(), size_t(value.GetLength()));
+        };
+        info.properties.title = text(summary->GetTitle());
+        info.properties.author = text(summary->GetCreator());
+        info.properties.subject = text(summary->GetSubject());
+        info.properties.keywords = text(summary->GetKeywords());
+    }
     return TRUE;
 }
 
@@ -218,6 +229,7 @@ bool RunPrintJob(PrintJob& job)
         return false;
     }
     WriteDocumentComment(info.dc, job.version);
+    QelSetPrintDocumentProperties(info.dc, info.properties);
     if (PrintPages(job, info.dc, info.firstPage, info.lastPage)) {
         job.outcome = EndDoc(info.dc) > 0 ? kPrintDelivered : kPrintNotDelivered;
     } else {

@@ -14,6 +14,7 @@ struct IZorDocument;
 
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
+#include "platform/print/printdc.h"
 
 #include <memory>
 
@@ -49,6 +50,9 @@ struct PrintInfo
     int lastPage = -1;
     CQelStringW documentName;
     CQelStringW outputFile;
+    // The document's title, author, subject and keywords for the printed
+    // document's metadata.
+    QelPrintDocumentProperties properties;
 };
 
 struct IZorPrint

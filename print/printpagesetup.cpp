@@ -3,6 +3,8 @@
 #include "document/document.h"
 #include "document/slidepage.h"
 #include "formats/marker/izorprintproperty.h"
+#include "print/render/printwhatnotes.h"
+#include "print/render/printwhatoutline.h"
 #include "print/render/printwhatslide.h"
 
 #include <algorithm>
@@ -140,10 +142,19 @@ void CZorPrintPageSetup::Paginate(HDC dc)
 {
     BuildSlideList();
     m_renderer.reset();
-    // Handouts, notes pages and the outline have no renderer yet: those
-    // values print nothing.
-    if (m_settings && m_settings->GetPrintWhat() == kPrintSlides)
+    switch (m_settings ? m_settings->GetPrintWhat() : -1) {
+    case kPrintSlides:
         m_renderer = CZorPrintWhatSlideRender::Create(m_settings);
+        break;
+    case kPrintNotes:
+        m_renderer = CZorPrintWhatSlideNoteRender::Create(m_settings);
+        break;
+    case kPrintOutline:
+        m_renderer = CZorPrintWhatOutlineRender::Create(m_settings);
+        break;
+    default:
+        break;
+    }
     if (m_renderer) m_renderer->Paginate(dc, m_slides);
 }
 

@@ -94,12 +94,14 @@ public:
         job.owner = MainFrameWindow();
         job.panel = panel.get();
         job.version = kPrintVersion;
-        const bool ran = RunPrintJob(job);
+        RunPrintJob(job);
         {
             std::lock_guard<std::mutex> g(g_lock);
             g_lastOutcome = job.outcome;
         }
-        return ran ? 1 : 0;
+        // A job that was cancelled, failed on a page or could not be
+        // delivered has not printed.
+        return job.outcome == kPrintDelivered ? 1 : 0;
     }
 
     int PrintToPrinter(IZorMarker& marker, const WCHAR* printerName) override
@@ -118,7 +120,7 @@ public:
             CurrentPrinterSwap swap(kQelPdfPrinterName);
             // Only a PDF that was written counts: a job that printed no page
             // or could not write its file has failed.
-            result = Print(marker, 1, 1) && GetLastPrintOutcome() == kPrintDelivered ? 1 : 0;
+            result = Print(marker, 1, 1);
         }
         QelSetPdfPrinterOutput(nullptr);
         return result;

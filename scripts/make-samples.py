@@ -11,8 +11,10 @@ The decks are written as OOXML PresentationML packages from the XML below:
                 and slides on both
   deck48.pptx   48 slides that cycle through all of the above (the benchmark)
   effects.pptx  pictures with colour effects (grey, duotone, recoloured, washed,
-                brightened, black and white) and shapes and pictures with inner
-                shadows, soft edges, glows and outer shadows
+                brightened, black and white), shapes and pictures with inner
+                shadows, soft edges, glows and outer shadows, reflections of
+                pictures and shapes, and pictures with artistic effects and a
+                blended fill overlay
   fidelity.pptx what files from other programs hold: a master whose text
                 styles never set latinLnBrk (words stay whole), titles in
                 all capitals, Wingdings 2 and Wingdings 3 bullets, small
@@ -37,6 +39,7 @@ differ).
 
 import hashlib
 import io
+import math
 import os
 import struct
 import sys
@@ -85,6 +88,34 @@ def sunset(x, y):
         return (30, 90, 40)
     t = y / 48.0
     return (int(40 + 215 * t), int(90 + 90 * t), int(200 - 150 * t))
+
+
+def garden(x, y):
+    # A garden under a sky: a sun, rolling hills, a house with a red roof and
+    # a tree, with edges and tones enough for the artistic effects to show.
+    def inside_disc(cx, cy, r):
+        return (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+    if 108 <= x < 148 and 62 <= y < 96:
+        if 120 <= x < 132 and 76 <= y < 96:
+            return (90, 60, 40)  # door
+        if 136 <= x < 144 and 68 <= y < 78:
+            return (170, 210, 240)  # window
+        return (235, 225, 200)
+    if 102 <= x < 154 and 40 <= y < 62 and abs(x - 128) <= (y - 40) * 1.2:
+        return (180, 50, 40)  # roof
+    if 44 <= x < 50 and 64 <= y < 100:
+        return (100, 70, 40)  # trunk
+    if inside_disc(47, 52, 18):
+        return (40, 120 + (x * 3 + y * 5) % 40, 50)  # leaves
+    if y > 88 + 10 * math.sin(x / 20.0):
+        return (60, 150 - y // 4, 60) if (x // 12 + y // 12) % 2 else (80, 170 - y // 4, 70)
+    if y > 70 + 14 * math.sin(x / 30.0 + 1):
+        return (110, 160, 90)
+    if inside_disc(160, 24, 12):
+        return (255, 220, 90)
+    t = y / 90.0
+    return (int(70 + 120 * t), int(130 + 80 * t), int(230 - 40 * t))
 
 
 def checks(x, y):
@@ -789,8 +820,78 @@ def edge_effects_slide(size):
     return Slide(2, shapes, ["Shadows and edges"] + labels, images=("sunset.png",))
 
 
+REFLECTION = ('<a:reflection blurRad="6350" stA="52000" endA="300" endPos="55000" dist="38100" dir="5400000" '
+              'sy="-100000" algn="bl" rotWithShape="0"/>')
+TIGHT_REFLECTION = ('<a:reflection blurRad="12700" stA="38000" endPos="28000" dist="12700" dir="5400000" '
+                    'sy="-100000" algn="bl" rotWithShape="0"/>')
+# The program's own picture extension, which holds an artistic effect with the
+# unprocessed picture.
+ART_EXT = ('<a:extLst><a:ext uri="783A4284-B454-46f5-B8C8-42B5039CE256"><zp:qelPhoto '
+           'xmlns:zp="urn:pellimore-viewer:ooxml:2010:main"><zp:imgLayer r:embed="%s"><zp:imgEffect>%s'
+           '</zp:imgEffect></zp:imgLayer></zp:qelPhoto></a:ext></a:extLst>')
+
+
+def reflection_slide(size):
+    w, h = size
+    width, top = (w - inch(1)) // 3, inch(1.7)
+    labels = ["Reflected picture", "Reflected shape", "Duotone with a close reflection"]
+
+    def shapes(r):
+        makers = [
+            lambda f: picture(3, "Reflected picture", r["garden.png"], f, effects=REFLECTION, line=False),
+            lambda f: shape(5, "Reflected shape", "roundRect", f, fill=gradient("5B9BD5", "1F3A5F"),
+                            effects=REFLECTION, text=body(para(run("Reflection", size=24, color="FFFFFF"),
+                                                               align="ctr"))),
+            lambda f: picture(7, "Duotone picture", r["garden.png"], f, effects=TIGHT_REFLECTION, line=False,
+                              blip_effects='<a:duotone><a:srgbClr val="3A1F5F"/><a:srgbClr val="FFE699"/>'
+                                           '</a:duotone>'),
+        ]
+        out = [placeholder(2, "Title 1", 'type="title"', text=body(para(run("Reflections"))))]
+        for i, (label, make) in enumerate(zip(labels, makers)):
+            x = inch(0.5) + i * width + inch(0.3)
+            frame = (x, top, width - inch(0.6), inch(2.4))
+            out.append(make(frame))
+            out.append(caption(4 + 2 * i, label, (x, top + inch(3.9), frame[2], inch(0.4))))
+        return out
+
+    return Slide(2, shapes, ["Reflections"] + labels, images=("garden.png",))
+
+
+def artistic_slide(size):
+    w, h = size
+    col, top = (w - inch(1)) // 4, inch(1.6)
+    effects = [
+        ("Pencil sketch", '<zp:artEffectSketch size="3"/>'),
+        ("Paint brush", '<zp:artEffectPaintBrush brushSize="4"/>'),
+        ("Glowing edges", '<zp:artEffectGlowEdges smoothness="3"/>'),
+        ("Watercolour", '<zp:artEffectWatercolor radius="6" colorRadius="50"/>'),
+        ("Photocopy", '<zp:artEffectPhotocopy detail="3"/>'),
+        ("Film grain", '<zp:artEffectFilmGrain size="40"/>'),
+        ("Marker", '<zp:artEffectMarker size="3"/>'),
+        ("Blue overlay", None),
+    ]
+
+    def shapes(r):
+        rid = r["garden.png"]
+        out = [placeholder(2, "Title 1", 'type="title"', text=body(para(run("Artistic effects"))))]
+        for i, (label, art) in enumerate(effects):
+            x = inch(0.5) + (i % 4) * col + inch(0.1)
+            y = top + (i // 4) * inch(2.6)
+            if art:
+                blip = ART_EXT % (rid, art)
+            else:
+                blip = ('<a:fillOverlay blend="mult"><a:solidFill><a:srgbClr val="9DC3E6"/></a:solidFill>'
+                        '</a:fillOverlay>')
+            out.append(picture(3 + 2 * i, label, rid, (x, y, col - inch(0.2), inch(1.8)), blip_effects=blip,
+                               line=False))
+            out.append(caption(4 + 2 * i, label, (x, y + inch(1.85), col - inch(0.2), inch(0.4))))
+        return out
+
+    return Slide(2, shapes, ["Artistic effects"] + [label for label, _ in effects], images=("garden.png",))
+
+
 def effects_slides(size):
-    return [colour_effects_slide(size), edge_effects_slide(size)]
+    return [colour_effects_slide(size), edge_effects_slide(size), reflection_slide(size), artistic_slide(size)]
 def emf(width, height, records):
     """An enhanced metafile of width x height pixels (96 per inch); records: (type, payload bytes)."""
     body_ = b"".join(struct.pack("<II", kind, 8 + len(data)) + data for kind, data in records)
@@ -1194,7 +1295,8 @@ def package(title, size, slides, themes):
     parts["ppt/notesMasters/_rels/notesMaster1.xml.rels"] = rels([("rId1", "theme", "../theme/" + ntheme)])
     overrides.append(("/ppt/notesMasters/notesMaster1.xml", CT_P + "notesMaster+xml"))
 
-    media = {"sunset.png": png(64, 48, sunset), "checks.png": png(32, 32, checks)}
+    media = {"sunset.png": png(64, 48, sunset), "checks.png": png(32, 32, checks),
+             "garden.png": png(192, 128, garden)}
     used_media = sorted({name for s in slides for name in s.images})
     for name in used_media:
         parts["ppt/media/" + name] = media[name]

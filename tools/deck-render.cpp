@@ -2,12 +2,15 @@
 // manager detects the format and its importer reads the file) and prints
 // every slide to a PDF, or draws each slide into a PNG file.
 //
-//   deck-render FILE --pdf OUT.pdf [--password-stdin]
+//   deck-render FILE --pdf OUT.pdf [--print WHAT] [--password-stdin]
 //   deck-render FILE --png DIR [--scale S] [--password-stdin]
 //
 // The PDF is printed through the printing layer as the viewer prints to a
-// PDF file, on pages the size of the slides: one slide per page, hidden
-// slides included, without frames. PNG files are DIR/slide-001.png and on,
+// PDF file, hidden slides included, without frames. WHAT is what each page
+// shows: "slides" (the default: one slide per page, on pages the size of
+// the slides), "notes" (one notes page per slide) or "outline" (the text of
+// the slides); notes pages and the outline print on pages the size of the
+// presentation's notes pages. PNG files are DIR/slide-001.png and on,
 // 96 pixels per inch times the scale (0.1 to 8, default 1). An encrypted
 // file's password is read from the first line of standard input with
 // --password-stdin (never from the command line, where other users could see
@@ -28,6 +31,7 @@
 #include "formats/engine/zorengine.h"
 #include "formats/filter/builtinitems.h"
 #include "formats/filter/filtermanager.h"
+#include "formats/marker/izorprintproperty.h"
 #include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "foundation/print/printerinfo.h"
@@ -89,7 +93,7 @@ int Fail(int status, const std::string& message)
 int Usage(FILE* to = stderr)
 {
     std::fprintf(to,
-                 "usage: %s FILE --pdf OUT.pdf [--password-stdin]\n"
+                 "usage: %s FILE --pdf OUT.pdf [--print slides|notes|outline] [--password-stdin]\n"
                  "       %s FILE --png DIR [--scale S] [--password-stdin]\n",
                  g_program, g_program);
     return kUsage;
@@ -101,8 +105,24 @@ struct Options
     std::string pdf;
     std::string pngFolder;
     float scale = 1.0f;
+    int printWhat = kPrintSlides;
     bool passwordFromStdin = false;
 };
+
+bool ParsePrintWhat(const std::string& text, int& printWhat)
+{
+    static const struct
+    {
+        const char* name;
+        int value;
+    } kKinds[] = {{"slides", kPrintSlides}, {"notes", kPrintNotes}, {"outline", kPrintOutline}};
+    for (const auto& kind : kKinds)
+        if (text == kind.name) {
+            printWhat = kind.value;
+            return true;
+        }
+    return false;
+}
 
 bool ParseScale(const char* text, float& scale)
 {
@@ -129,6 +149,9 @@ bool ParseArguments(int argc, char** argv, Options& options)
             if (!value(options.pngFolder)) return false;
         } else if (arg == "--scale") {
             if (i + 1 >= argc || !ParseScale(argv[++i], options.scale)) return false;
+        } else if (arg == "--print") {
+            std::string what;
+            if (!value(what) || !ParsePrintWhat(what, options.printWhat)) return false;
         } else if (arg == "--password-stdin") {
             options.passwordFromStdin = true;
         } else if (!arg.empty() && arg[0] == '-') {
@@ -206,11 +229,15 @@ bool IsPresentationFormat(const WCHAR* name)
     return false;
 }
 
-// The PDF file printer prints on paper the size of the slides.
-void UseSlideSizedPaper(CZorDocument& document)
+// The PDF file printer prints on paper the size of the slides, or of the
+// notes pages for everything else.
+void UsePageSizedPaper(CZorDocument& document, int printWhat)
 {
     float width = 0.0f, height = 0.0f;
-    document.GetSlideSizeF(width, height);
+    if (printWhat == kPrintSlides)
+        document.GetSlideSizeF(width, height);
+    else
+        document.GetNotesSizeF(width, height);
     PrinterInfo* printer = GetPrinterInfo(ZorPrinterCache(), kQelPdfPrinterName);
     DEVMODEW* settings = printer ? printer->GetDevMode() : nullptr;
     if (!settings || !(width > 0.0f) || !(height > 0.0f)) return;
@@ -318,8 +345,11 @@ int Run(const Options& options, CZorFilterManager& filters, const WCHAR* format,
     } else {
         marker->AttachDocument(document.get());
         if (!options.pdf.empty()) {
-            UseSlideSizedPaper(*document);
-            if (IZorPdfProperty* pdf = marker->GetPdfProperty()) pdf->SetFrameSlides(0);
+            UsePageSizedPaper(*document, options.printWhat);
+            if (IZorPdfProperty* pdf = marker->GetPdfProperty()) {
+                pdf->SetFrameSlides(0);
+                pdf->SetPrintWhat(options.printWhat);
+            }
             SetPrintingPanelFactory([] { return std::make_unique<ConsolePanel>(); });
             if (!marker->PrintToPdfFile(Wide(options.pdf).c_str()))
                 status = Fail(kOutputFailed, "cannot print " + options.file + " to " + options.pdf);

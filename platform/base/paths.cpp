@@ -132,6 +132,11 @@ std::string QelConfigFolder()
     return xdgFolder("XDG_CONFIG_HOME", "/.config");
 }
 
+std::string QelStateFolder()
+{
+    return xdgFolder("XDG_STATE_HOME", "/.local/state");
+}
+
 std::string QelDocumentsFolder()
 {
     const char* homeEnv = std::getenv("HOME");

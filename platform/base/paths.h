@@ -36,6 +36,7 @@ std::string QelProgramDataFolder(); // the program's data folder
 std::string QelSystemTempFolder();  // $TMPDIR when it is an absolute folder, else /tmp (no trailing '/')
 std::string QelCacheFolder();       // $XDG_CACHE_HOME, else ~/.cache; empty without either
 std::string QelConfigFolder();      // $XDG_CONFIG_HOME, else ~/.config; empty without either
+std::string QelStateFolder();       // $XDG_STATE_HOME, else ~/.local/state; empty without either
 // The user's documents folder: XDG_DOCUMENTS_DIR of user-dirs.dirs, else
 // ~/Documents when it exists, else the home folder; empty without a home.
 std::string QelDocumentsFolder();

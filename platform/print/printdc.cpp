@@ -395,4 +395,22 @@ BOOL GdiComment(HDC dc, UINT size, const BYTE* data)
     return TRUE;
 }
 
+BOOL QelSetPrintDocumentProperties(HDC dc, const QelPrintDocumentProperties& properties)
+{
+    PrintDc* p = find(dc);
+    if (!p || !p->doc) return FALSE;
+    const struct
+    {
+        cairo_pdf_metadata_t key;
+        const std::u16string& value;
+    } fields[] = {{CAIRO_PDF_METADATA_TITLE, properties.title},
+                  {CAIRO_PDF_METADATA_AUTHOR, properties.author},
+                  {CAIRO_PDF_METADATA_SUBJECT, properties.subject},
+                  {CAIRO_PDF_METADATA_KEYWORDS, properties.keywords}};
+    for (const auto& field : fields)
+        if (!field.value.empty())
+            cairo_pdf_surface_set_metadata(p->doc->surface, field.key, QelUtf16ToUtf8(field.value).c_str());
+    return TRUE;
+}
+
 #undef QEL_PRINTDC_LEAK_CHECK

@@ -61,6 +61,17 @@ int EndPage(HDC dc);
 int EndDoc(HDC dc);
 // Drops the document: nothing is written or spooled.
 int AbortDoc(HDC dc);
+// The document properties of the PDF a document makes, written as they are
+// into its metadata (empty values are left out; an empty title keeps the
+// document name). FALSE outside a document.
+struct QelPrintDocumentProperties
+{
+    std::u16string title;
+    std::u16string author;
+    std::u16string subject;
+    std::u16string keywords;
+};
+BOOL QelSetPrintDocumentProperties(HDC dc, const QelPrintDocumentProperties& properties);
 // A comment record of the job. The program's identification record ("QELC",
 // a 32-bit 16, then UTF-16 text) names the PDF's creator; PDF has no place
 // for other records, which are accepted and dropped.

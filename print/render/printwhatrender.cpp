@@ -216,6 +216,23 @@ PointF ComputePageOrigin(HDC dc, CZorPrintWhatRender& renderer, float scale)
     return PointF{float((x - offsetX) * 96.0 / res), float((y - offsetY) * 96.0 / res)};
 }
 
+Qel::Type::Flag PrintFormsFlags(int level)
+{
+    uint32_t word0 = kPrintFormsWord0;
+    if (level == kPrintLevelGray) word0 |= kRenderGrayscale;
+    if (level == kPrintLevelBlackWhite) word0 |= kRenderBlackWhite;
+    return Qel::Type::Flag(word0, kPrintFormsWord1);
+}
+
+void DrawPrintPageBackground(Qel::Shape::Surface& surface, CZorBaseSlide& page, float width, float height,
+                             int level)
+{
+    const std::unique_ptr<SlideBackground> background = page.GetBackground();
+    const int bwMode = background ? background->bwMode : BlackWhiteUnset;
+    DrawSlideBackground(surface, background.get(), OptRectF{1, 0.0f, 0.0f, width, height},
+                        PrintBackgroundMode(bwMode, level), Qel::Type::Flag(0, kPrintBackgroundWord1));
+}
+
 int PrintColorLevelOf(int colorMode)
 {
     if (colorMode == kPrintBlackWhite) return kPrintLevelBlackWhite;

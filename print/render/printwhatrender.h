@@ -17,6 +17,7 @@
 #include "foundation/type/uncopyable.h"
 #include "platform/base/wintypes.h"
 #include "shape/core/coloroutputmode.h"
+#include "shape/core/flag.h"
 #include "shape/core/matrix3.h"
 #include "shape/core/optrect.h"
 
@@ -24,8 +25,12 @@
 #include <memory>
 #include <vector>
 
+class CZorBaseSlide;
 class CZorDocument;
 namespace Qel::Shape::Render {
+class Surface;
+}
+namespace Qel::Shape {
 class Surface;
 }
 struct IZorPrintProperty;
@@ -98,6 +103,13 @@ float ComputeFitToPaperScale(CZorPrintWhatRender& renderer, HDC dc);
 // The top-left corner of the content, scaled and centred on the paper,
 // relative to the printable area, in 96-dpi pixels.
 Qel::Shape::PointF ComputePageOrigin(HDC dc, CZorPrintWhatRender& renderer, float scale);
+// The draw flags of a printed page's forms at the colour level: {0xE00 plus
+// the grey or black-and-white bit, 0x20}.
+Qel::Type::Flag PrintFormsFlags(int level);
+// Draws the page's effective background over (0, 0, width, height) at the
+// colour level.
+void DrawPrintPageBackground(Qel::Shape::Surface& surface, CZorBaseSlide& page, float width, float height,
+                             int level);
 // Colour mode 0 (black and white) gives level 2, 1 (grey) level 1, anything
 // else level 0.
 int PrintColorLevelOf(int colorMode);

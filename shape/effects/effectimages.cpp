@@ -55,4 +55,14 @@ bool ExchangeForMask(Pixels& pixels, AlphaPlane&& plane, uint32_t color)
     return true;
 }
 
+ImagePtr NewBitmap(uint32_t width, uint32_t height)
+{
+    RenderEngine* engine = GetRenderEngine();
+    ImplFactory* factory = engine ? engine->GetImplFactory() : nullptr;
+    if (!factory || !EffectCanvasFits(width, height)) return ImagePtr();
+    ImageImplBase* impl = factory->CreateBitmapImageImpl(SizeI{LONG(width), LONG(height)});
+    if (!impl) return ImagePtr();
+    return ImagePtr::Adopt(std::make_unique<Image>(impl));
+}
+
 } // namespace Qel::Shape::Render::EffectImages

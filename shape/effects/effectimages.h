@@ -3,12 +3,14 @@
 // of the picture as a mask in one colour.
 #pragma once
 
+#include "foundation/memory/shareptr.h"
 #include "shape/effects/primitives/effectbuffers.h"
 
 #include <cstdint>
 
 namespace Qel::Shape::Render {
 
+class Image;
 class Pixels;
 
 namespace EffectImages {
@@ -31,6 +33,10 @@ AlphaPlane ReadAlpha(Pixels& pixels);
 // can, else as a bitmap. False, with the pixels left as they were, when the
 // layer cannot be made.
 bool ExchangeForMask(Pixels& pixels, AlphaPlane&& plane, uint32_t color);
+
+// A new bitmap of the size for an effect to draw into (its words start as
+// the drawing layer makes them); an empty pointer when it cannot be made.
+Memory::SharePtr<Image> NewBitmap(uint32_t width, uint32_t height);
 
 } // namespace EffectImages
 } // namespace Qel::Shape::Render

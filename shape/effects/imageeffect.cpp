@@ -1,27 +1,11 @@
 #include "shape/effects/imageeffect.h"
 
 #include "shape/effects/effectimages.h"
+#include "shape/effects/primitives/blendmodes.h"
 #include "shape/effects/primitives/pointops.h"
 #include "shape/render/surface.h"
 
 namespace Qel::Shape::Render {
-
-Texturizer::Texturizer(uint32_t parameter, float transparency) : ParameterEffect({parameter, 0, transparency})
-{}
-
-Texturizer::Texturizer(uint32_t parameter, float transparency, const Memory::SharePtr<Image>& texture)
-    : ParameterEffect({parameter, 0, transparency}), m_texture(texture)
-{}
-
-Texturizer::Texturizer(const Texturizer& other) = default;
-
-Texturizer::~Texturizer() = default;
-
-bool Texturizer::Equals(const ImageEffect& other) const
-{
-    return ParameterEffect::Equals(other) &&
-           static_cast<const Texturizer&>(other).m_texture.Get() == m_texture.Get();
-}
 
 Blend::Blend(const Memory::SharePtr<Image>& image, int32_t style, float opacity)
     : ParameterEffect({style, opacity > 0.0f ? (opacity < 1.0f ? opacity : 1.0f) : 0.0f}), m_image(image)
@@ -34,6 +18,41 @@ Blend::~Blend() = default;
 bool Blend::Equals(const ImageEffect& other) const
 {
     return ParameterEffect::Equals(other) && static_cast<const Blend&>(other).m_image.Get() == m_image.Get();
+}
+
+Point Blend::Apply(Pixels& pixels, const OptRect&, const SizeF&)
+{
+    if (m_image.IsEmpty() || !m_image->GetImpl()) return Point{};
+    Pixels overlay(m_image);
+    const uint32_t* layer = overlay.GetBits();
+    if (!layer || overlay.GetWidth() != pixels.GetWidth() || overlay.GetHeight() != pixels.GetHeight())
+        return Point{};
+    const EffectImages::Words p = EffectImages::Lock(pixels);
+    if (!p.bits || p.width != overlay.GetWidth() || p.height != overlay.GetHeight()) return Point{};
+    const float opacity = ClampUnit(GetParams().opacity);
+    switch (GetParams().style) {
+    case kDarken:
+        BlendDarken(p.width, p.bits, layer, p.height, opacity);
+        break;
+    case kLighten:
+        BlendLighten(p.width, p.bits, layer, p.height, opacity);
+        break;
+    case kMultiply:
+        BlendMultiply(p.width, p.bits, layer, p.height, opacity);
+        break;
+    case kOverlay:
+        BlendHardLight(p.width, p.bits, layer, p.height, opacity);
+        break;
+    case kScreen:
+        BlendScreen(p.width, p.bits, layer, p.height, opacity);
+        break;
+    case kNormal:
+        BlendNormal(p.width, p.bits, layer, p.height, opacity);
+        break;
+    default:
+        break;
+    }
+    return Point{};
 }
 
 // The colour effects: one point operation over the picture's words.
@@ -80,12 +99,6 @@ Point Luminance::Apply(Pixels& pixels, const OptRect&, const SizeF&)
 {
     const EffectImages::Words p = EffectImages::Lock(pixels);
     BrightnessContrastTable(p.bits, p.width, p.height, GetParams().brightness, GetParams().contrast);
-    return Point{};
-}
-
-Point Reflection::Apply(Pixels& pixels, const OptRect&, const SizeF&)
-{
-    pixels.Reset();
     return Point{};
 }
 

@@ -7,10 +7,10 @@
 // construction (constructors limit what has a range). Apply changes a locked
 // picture: the colour effects, the soft edge and the inner shadow in place;
 // the glow and the outer shadow hand back a layer of their own (an alpha mask
-// in their colour) and its offset from the picture. The blend, the artistic
-// effects and the reflection do no raster work yet: they cover their input
-// rectangle and leave the pixels as they are (the reflection's layer is
-// empty).
+// in their colour) and its offset from the picture; the reflection hands back
+// a full-colour layer. The blend lays an overlay image over the picture; the
+// artistic effects run their recipe of filters on a copy of the picture and
+// mix it back by their transparency.
 #pragma once
 
 #include "foundation/memory/shareptr.h"
@@ -220,8 +220,15 @@ class Reflection final : public ParameterEffect<Reflection, ReflectionParams>
 {
 public:
     explicit Reflection(const ReflectionParams& params) : ParameterEffect(params) {}
-    // No layer is drawn yet: the pixels are emptied.
-    Point Apply(Pixels& pixels, const OptRect& rect, const SizeF& scale) override;
+    // Placed like an outer shadow (x and y whole numbers), its height cut at
+    // the end position.
+    OptRectF GetOutputBounds(const OptRectF& rect, const OptRectF& frame) const override;
+    // The pixels become the reflection layer: the picture scaled and skewed
+    // on a canvas of its own, faded from the start alpha at the start
+    // position to the end alpha at the end position along the fade
+    // direction, and blurred; the result is its offset from the frame. No
+    // layer (the pixels emptied) when both positions are 0.
+    Point Apply(Pixels& pixels, const OptRect& frame, const SizeF& scale) override;
 };
 
 struct GlowParams
@@ -255,7 +262,9 @@ public:
 };
 
 // The blend of an overlay image over a picture: the blend mode (the value of
-// the fill overlay's blend key) and the opacity, kept in [0, 1].
+// the fill overlay's blend key) and the opacity, kept in [0, 1]. An overlay
+// of another size than the picture, or a mode outside the list, leaves the
+// picture as it is.
 struct BlendParams
 {
     int32_t style;
@@ -270,7 +279,7 @@ public:
         kDarken = 0,
         kLighten = 1,
         kMultiply = 2,
-        kOverlay = 3,
+        kOverlay = 3, // keyed on the overlay's channel (hard light)
         kScreen = 4,
         kNormal = 5,
     };
@@ -280,87 +289,102 @@ public:
     ~Blend() override;
     // Equal parameters and the same overlay image.
     bool Equals(const ImageEffect& other) const override;
+    Point Apply(Pixels& pixels, const OptRect& frame, const SizeF& scale) override;
     const Memory::SharePtr<Image>& GetImage() const { return m_image; }
 
 private:
     Memory::SharePtr<Image> m_image;
 };
 
-// Artistic effects: up to two style parameters and the transparency, in the
-// order of the style's parameter list. Angles are whole degrees.
+// Artistic effects: up to two style parameters, as each class limits them,
+// and the transparency (in [0, 1]: 0 shows the effect fully, 1 hides it).
+// Integer parameters are unsigned: a negative value counts as a very large
+// one and is limited to the maximum. Angles are whole degrees.
 struct ArtisticParams
 {
     uint32_t first;
     uint32_t second;
     float transparency;
+    // The afterimage's back angle, (angle + 180) mod 360 of the angle given.
+    uint32_t backAngle = 0;
     bool operator==(const ArtisticParams&) const = default;
 };
 
+// Each artistic effect runs its recipe on a copy of the picture and mixes the
+// copy back by its transparency; the result is (0, 0).
 #define QEL_ARTISTIC_EFFECT_1(Name)                                                                          \
     class Name final : public ParameterEffect<Name, ArtisticParams>                                          \
     {                                                                                                        \
     public:                                                                                                  \
-        Name(uint32_t parameter, float transparency) : ParameterEffect({parameter, 0, transparency}) {}      \
+        Name(uint32_t parameter, float transparency);                                                        \
+        Point Apply(Pixels& pixels, const OptRect& frame, const SizeF& scale) override;                      \
     }
 #define QEL_ARTISTIC_EFFECT_2(Name)                                                                          \
     class Name final : public ParameterEffect<Name, ArtisticParams>                                          \
     {                                                                                                        \
     public:                                                                                                  \
-        Name(uint32_t first, uint32_t second, float transparency)                                            \
-            : ParameterEffect({first, second, transparency})                                                 \
-        {}                                                                                                   \
+        Name(uint32_t first, uint32_t second, float transparency);                                           \
+        Point Apply(Pixels& pixels, const OptRect& frame, const SizeF& scale) override;                      \
     }
 
+// Jittered pixels smoothed by a 3 x 3 median (size at most 10).
 QEL_ARTISTIC_EFFECT_1(Marker);
+// Sharpened, then painted with the most frequent of 10 tones in a window of
+// the brush size (at most 10).
 QEL_ARTISTIC_EFFECT_1(PaintBrush);
+// Intensity (at most 10) and the speckle frequency (percent, at most 100).
 QEL_ARTISTIC_EFFECT_2(GlowDiffused);
+// Grid displaced cells of gridSize + 5 (at most 20) pixels, embossed and
+// blurred by the radius (at most 10).
 QEL_ARTISTIC_EFFECT_2(Patchwork);
+// Noise of amplitude 2 x size (at most 200).
 QEL_ARTISTIC_EFFECT_1(FilmGrain);
+// Pencil lines of the detail (at most 10) over a washed grey.
 QEL_ARTISTIC_EFFECT_1(Photocopy);
+// Edges, smoothed first by the smoothness (at most 10), brightened.
 QEL_ARTISTIC_EFFECT_1(GlowEdges);
+// Size (at most 20) and angle (at most 360) of a motion blur darkened over
+// the picture.
 QEL_ARTISTIC_EFFECT_2(MotionalMoment);
+// Speckled emboss hard-lit over a blurred, faded picture (frequency at most 100).
 QEL_ARTISTIC_EFFECT_1(AgingPrintout);
+// Posterised, painted in a window of the radius (at most 10) and smoothed
+// within the colour radius (at most 100).
 QEL_ARTISTIC_EFFECT_2(Watercolor);
+// Motion blurs of the size (at most 20) both ways along the angle (at most 360).
 QEL_ARTISTIC_EFFECT_2(Afterimage);
+// A pencil sketch of the line size (at most 20).
 QEL_ARTISTIC_EFFECT_1(Sketch);
+// Blurred by 3 x softness (at most 10) and warmed by warmth percent (at most 20).
+QEL_ARTISTIC_EFFECT_2(SoftPortrait);
 
 #undef QEL_ARTISTIC_EFFECT_1
 #undef QEL_ARTISTIC_EFFECT_2
 
-// The texturizer also takes the texture picture (none: no texture).
+// The picture overlaid with the texture picture, scaled by 0.6 to 1 with the
+// scaling (at most 100) and repeated; without a texture nothing changes.
 class Texturizer final : public ParameterEffect<Texturizer, ArtisticParams>
 {
 public:
-    Texturizer(uint32_t parameter, float transparency);
-    Texturizer(uint32_t parameter, float transparency, const Memory::SharePtr<Image>& texture);
+    Texturizer(uint32_t scaling, float transparency);
+    Texturizer(uint32_t scaling, float transparency, const Memory::SharePtr<Image>& texture);
     Texturizer(const Texturizer& other);
     ~Texturizer() override;
     // Equal parameters and the same texture picture.
     bool Equals(const ImageEffect& other) const override;
     const Memory::SharePtr<Image>& GetTexture() const { return m_texture; }
+    Point Apply(Pixels& pixels, const OptRect& frame, const SizeF& scale) override;
 
 private:
     Memory::SharePtr<Image> m_texture;
 };
 
-// Blur takes its radius only.
+// The picture blurred in place by the radius (at most 100) times the scale.
 class Blur final : public ParameterEffect<Blur, ArtisticParams>
 {
 public:
-    explicit Blur(uint32_t radius) : ParameterEffect({radius, 0, 0.0f}) {}
-};
-
-struct SoftPortraitParams
-{
-    int32_t first;
-    int32_t second;
-    float third;
-    bool operator==(const SoftPortraitParams&) const = default;
-};
-class SoftPortrait final : public ParameterEffect<SoftPortrait, SoftPortraitParams>
-{
-public:
-    SoftPortrait(int32_t first, int32_t second, float third) : ParameterEffect({first, second, third}) {}
+    explicit Blur(uint32_t radius);
+    Point Apply(Pixels& pixels, const OptRect& frame, const SizeF& scale) override;
 };
 
 } // namespace Qel::Shape::Render

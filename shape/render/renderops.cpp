@@ -33,7 +33,9 @@ bool AdjustPixelsHueSatLum(UINT width, UINT height, uint32_t* pixels, int mode, 
 
 std::unique_ptr<ImageEffect> MakeSoftPortraitEffect(int32_t first, int32_t second, float third)
 {
-    return std::unique_ptr<ImageEffect>(new (std::nothrow) SoftPortrait(first, second, third));
+    // A negative value counts as a very large one, which the effect limits.
+    return std::unique_ptr<ImageEffect>(
+        new (std::nothrow) SoftPortrait(static_cast<uint32_t>(first), static_cast<uint32_t>(second), third));
 }
 
 void ClearOffset(POINT& offset)

@@ -342,8 +342,7 @@ std::unique_ptr<Render::ImageEffect> Art::CreateRenderEffect(const ColorContext*
         effect = ArtMake<Render::Sketch>(param(966), t);
         break;
     case kSoftPortrait:
-        effect = ArtMake<Render::SoftPortrait>(static_cast<int32_t>(param(967)),
-                                               static_cast<int32_t>(param(968)), t);
+        effect = ArtMake<Render::SoftPortrait>(param(967), param(968), t);
         break;
     default:
         break;

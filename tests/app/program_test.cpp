@@ -105,6 +105,13 @@ TEST_F(Program, WithoutADisplayItPrintsButShowsNothing)
             EXPECT_NE(printedKind.output.find("could not be printed"), std::string::npos)
                 << printedKind.output;
         }
+        // Notes pages and the outline print, with the slides' words.
+        if (std::string(kind) == "-n" || std::string(kind) == "-m") {
+            EXPECT_EQ(printedKind.status, 0) << kind << ": " << printedKind.output;
+            EXPECT_NE(Capture("pdftotext '" + out + "' - 2>&1").find("Welcome to Pellimore Viewer"),
+                      std::string::npos)
+                << kind;
+        }
     }
 
     // Without the PDF file to write nothing is printed.

@@ -163,9 +163,11 @@ TEST(PrintJob, ThePaperTurnsWithTheSlideOrTheNotesPage)
         EXPECT_EQ(GetDeviceCaps(info.dc, PHYSICALWIDTH) > GetDeviceCaps(info.dc, PHYSICALHEIGHT),
                   c.orientation == DMORIENT_LANDSCAPE);
         EXPECT_TRUE(info.documentName.IsEqual(u"Code deck"));
-        // Only slides have a renderer yet.
-        EXPECT_EQ(info.lastPage, c.printWhat == kPrintSlides ? 0 : -1);
-        EXPECT_EQ(print.GetPageSlide(0), c.printWhat == kPrintSlides ? 0 : -1);
+        // Slides and notes pages have renderers (one page each here);
+        // handouts have none yet.
+        const bool rendered = c.printWhat != kPrintHandout6;
+        EXPECT_EQ(info.lastPage, rendered ? 0 : -1) << c.printWhat;
+        EXPECT_EQ(print.GetPageSlide(0), rendered ? 0 : -1) << c.printWhat;
     }
     ZorPrinterCache().current = nullptr;
 }

@@ -80,7 +80,7 @@ TEST(PrintPages, APresentationWithoutSlidesGivesNoSlidesForAnyKind)
         EXPECT_EQ(SlidesOf(deck, kind, u"1,2-3,4-"), List{}) << "kind " << kind;
 }
 
-TEST(PrintPages, PaginationMakesTheSlideRendererForSlidesOnly)
+TEST(PrintPages, PaginationMakesTheRendererOfWhatIsPrinted)
 {
     DocDeck deck(3);
     IZorPrintProperty* settings = deck.marker->GetPrintProperty();
@@ -94,8 +94,14 @@ TEST(PrintPages, PaginationMakesTheSlideRendererForSlidesOnly)
     EXPECT_EQ(setup.PrintPage(picture.dc, 0, 0.5f), 1);
     EXPECT_EQ(setup.GetRenderer()->GetPrintScale(), 0.5f);
 
-    // What has no renderer yet paginates nothing.
+    // Notes pages: one page per chosen slide.
     settings->SetPrintWhat(kPrintNotes);
+    setup.Paginate(picture.dc);
+    ASSERT_NE(setup.GetRenderer(), nullptr);
+    EXPECT_EQ(setup.GetRenderer()->PageCount(), 2u);
+
+    // What has no renderer yet (handouts) paginates nothing.
+    settings->SetPrintWhat(kPrintHandout6);
     setup.Paginate(picture.dc);
     EXPECT_EQ(setup.GetRenderer(), nullptr);
     EXPECT_EQ(setup.PrintPage(picture.dc, 0, 1.0f), 1);

@@ -1,3 +1,4 @@
+#include "document/docsummary.h"
 #include "foundation/print/printerinfo.h"
 #include "print/printercache.h"
 #include "print/printservice.h"
@@ -100,4 +101,65 @@ TEST(MarkerPrinting, PicturesKeepTheirPixelsInThePdf)
     // at its own size, not drawn again at the page's resolution.
     const std::string images = PrintTest::Run("pdfimages -list '" + path + "'");
     EXPECT_NE(images.find(" 150   100 "), std::string::npos) << images;
+}
+
+TEST(MarkerPrinting, ACancelledOrUndeliveredJobReportsFailure)
+{
+    RecordingPrintSystem system;
+    SetCurrentPrinterByName(u"Office");
+    DocDeck deck(3);
+    // Cancel pressed while the second page prints.
+    struct Cancelling final : IZorPrintingPanel
+    {
+        void Ruzu() override {}
+        void Update(int, int, int current) override
+        {
+            if (current == 1) SetPrintAbort(true);
+        }
+        void Hide() override {}
+    };
+    SetPrintingPanelFactory([] { return std::make_unique<Cancelling>(); });
+    const std::string folder = TempFolder();
+    EXPECT_EQ(deck.marker->PrintDocument(1, 0), 0);
+    EXPECT_EQ(GetLastPrintOutcome(), kPrintAborted);
+    EXPECT_TRUE(system.submittedTo.empty());
+    EXPECT_EQ(deck.marker->PrintToPdfFile(Wide(folder + "/cancelled.pdf").c_str()), 0);
+    EXPECT_FALSE(FileExists(folder + "/cancelled.pdf"));
+    SetPrintingPanelFactory(nullptr);
+
+    // The printer refuses the job.
+    QuietPanels quiet;
+    system.accept = false;
+    EXPECT_EQ(deck.marker->PrintDocument(1, 0), 0);
+    EXPECT_EQ(GetLastPrintOutcome(), kPrintNotDelivered);
+    ZorPrinterCache().current = nullptr;
+}
+
+TEST(MarkerPrinting, DocumentPropertiesGoIntoThePdfAsTheyAre)
+{
+    QuietPanels quiet;
+    DocDeck deck(1);
+    auto summary = std::make_unique<DocumentSummary>();
+    // Line breaks and "key=value" text stay text: nothing reads them as
+    // settings.
+    summary->title = u"Quarterly\r\nDestination=/tmp/elsewhere.pdf";
+    summary->creator = u"Ann \u00c5berg";
+    summary->subject = u"Sales";
+    summary->keywords = u"north; south";
+    deck.document->SetSummary(std::move(summary));
+    const std::string folder = TempFolder();
+    const std::string path = folder + "/properties.pdf";
+    ASSERT_EQ(deck.marker->PrintToPdfFile(Wide(path).c_str()), 1);
+    const std::string info = PrintTest::Run("pdfinfo -enc UTF-8 '" + path + "'");
+    EXPECT_EQ(PdfInfo(path, "Title").rfind("Quarterly", 0), 0u) << info;
+    EXPECT_NE(info.find("Destination=/tmp/elsewhere.pdf"), std::string::npos) << info;
+    EXPECT_EQ(PdfInfo(path, "Author"), "Ann \xc3\x85"
+                                       "berg");
+    EXPECT_EQ(PdfInfo(path, "Subject"), "Sales");
+    EXPECT_EQ(PdfInfo(path, "Keywords"), "north; south");
+    EXPECT_FALSE(FileExists("/tmp/elsewhere.pdf"));
+    // Without a title of its own the PDF keeps the document's name.
+    deck.document->GetSummary()->title = u"";
+    ASSERT_EQ(deck.marker->PrintToPdfFile(Wide(path).c_str()), 1);
+    EXPECT_EQ(PdfInfo(path, "Title"), "Code deck");
 }

@@ -208,4 +208,91 @@ TEST(SampleDecks, DeckRenderOpensWhatOtherReadersOpenAndTellsWhatItCannot)
     EXPECT_EQ(pictures.status, 7) << pictures.errors;
 }
 
+// pdftotext's text of the whole file in the order it was drawn.
+std::string SampleRawText(const std::string& pdf)
+{
+    return PrintTest::Run("pdftotext -raw -enc UTF-8 '" + pdf + "' -");
+}
+
+TEST(SampleDecks, NotesPagesPrintOnePerSlideWithTheSlideAndItsNotes)
+{
+    const std::string folder = TempFolder();
+    struct Case
+    {
+        const char* deck;
+        int pages;
+        const char* firstPageWords[2];
+    } cases[] = {
+        {"welcome.pptx", 6, {"Welcome to Pellimore Viewer", "Say hello"}},
+        // Notes pages made for the run: the slides have none of their own.
+        {"themes.pptx", 4, {nullptr, nullptr}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deck);
+        const std::string pdf = folder + "/" + c.deck + ".notes.pdf";
+        const Result run =
+            DeckRender({QEL_SAMPLES_DIR "/" + std::string(c.deck), "--pdf", pdf, "--print", "notes"});
+        if (run.status == 5) GTEST_SKIP() << "opening presentations is not complete yet: " << run.errors;
+        ASSERT_EQ(run.status, 0) << run.errors;
+        KeepPdf(pdf, (std::string("notes-") + c.deck).c_str());
+        ASSERT_EQ(PdfPages(pdf), c.pages);
+        double width = 0, height = 0;
+        PdfPageSize(pdf, c.pages, width, height);
+        EXPECT_NEAR(width, 540, 1.0); // the notes page, 7.5 x 10 inches
+        EXPECT_NEAR(height, 720, 1.0);
+        const std::string text = PdfText(pdf, 1);
+        EXPECT_FALSE(text.empty());
+        for (const char* words : c.firstPageWords) {
+            if (!words) continue;
+            EXPECT_NE(text.find(words), std::string::npos) << text;
+        }
+    }
+}
+
+TEST(SampleDecks, TheOutlineListsNumbersTitlesAndBodyTextInOrder)
+{
+    const std::string folder = TempFolder();
+    const std::string pdf = folder + "/welcome.outline.pdf";
+    Result run = DeckRender({QEL_SAMPLES_DIR "/welcome.pptx", "--pdf", pdf, "--print", "outline"});
+    if (run.status == 5) GTEST_SKIP() << "opening presentations is not complete yet: " << run.errors;
+    ASSERT_EQ(run.status, 0) << run.errors;
+    KeepPdf(pdf, "outline-welcome");
+    ASSERT_EQ(PdfPages(pdf), 1);
+    const std::string text = SampleRawText(pdf);
+    const char* const lines[] = {"1 Welcome to Pellimore Viewer",
+                                 "A sample presentation",
+                                 "2 What it shows",
+                                 "Slides with text and bullets",
+                                 "Second-level points",
+                                 "Third-level points",
+                                 "Shapes, pictures and tables",
+                                 "3 Shapes and effects",
+                                 "4 Pictures",
+                                 "5 A table",
+                                 "6 Thank you",
+                                 "Questions and answers"};
+    size_t at = 0;
+    for (const char* line : lines) {
+        const size_t found = text.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "\"" << line << "\" missing or out of order in:\n" << text;
+        at = found + std::strlen(line);
+    }
+    // Deeper levels are indented: the layout keeps their blanks.
+    const std::string layout = PrintTest::Run("pdftotext -layout -enc UTF-8 '" + pdf + "' -");
+    const auto column = [&](const char* words) {
+        const size_t found = layout.find(words);
+        return found == std::string::npos ? std::string::npos : found - layout.rfind('\n', found);
+    };
+    EXPECT_LT(column("Slides with text"), column("Second-level points"));
+    EXPECT_LT(column("Second-level points"), column("Third-level points"));
+
+    // A long outline runs over two pages.
+    const std::string longPdf = folder + "/deck48.outline.pdf";
+    run = DeckRender({QEL_SAMPLES_DIR "/deck48.pptx", "--pdf", longPdf, "--print", "outline"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(PdfPages(longPdf), 2);
+    EXPECT_NE(PdfText(longPdf, 2).find("48 "), std::string::npos);
+    EXPECT_EQ(DeckRender({QEL_SAMPLES_DIR "/welcome.pptx", "--pdf", pdf, "--print", "handouts7"}).status, 1);
+}
+
 #endif

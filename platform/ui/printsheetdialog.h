@@ -1,0 +1,45 @@
+// The print dialog's window: the desktop's print dialog (printers of the
+// print system, copies, collation, the page range, printing to a file) with a
+// page of the program's own fields (what to print, slides per handout page
+// and their order, colour mode and the print options).
+#pragma once
+
+#include "platform/base/wintypes.h"
+
+#include <functional>
+#include <string>
+
+struct QelPrintSheetFields
+{
+    std::u16string printer;    // in: the current printer; out: the chosen one
+    std::u16string outputFile; // out: the file when printing to a file was chosen
+    int copies = 1;
+    bool collate = false;
+    int rangeKind = 0; // 0 all, 1 current, 4 the text (other kinds show as all)
+    std::u16string rangeText;
+    int firstSlide = 1;    // the number of the first slide, for the range text
+    int currentSlide = -1; // from 0; -1 none
+    int slideCount = 0;
+    int printWhat = 0;    // 0 slides, 1 handouts, 2 notes pages, 3 outline
+    int perPageEntry = 1; // "1", "2", "3", "4", "6", "9"
+    bool orderAcross = true;
+    int colorEntry = 0; // colour, grey, black and white
+    bool hiddenSlides = false;
+    bool frameSlides = false;
+    bool scaleToFit = false;
+    bool noteLines = false;
+    bool preset348 = true;
+};
+
+// Which of the page's controls are enabled: bit 0 slides per page, bit 1 the
+// order, bit 2 the note lines.
+using QelPrintSheetStates = std::function<unsigned(const QelPrintSheetFields& fields)>;
+// Asked on Print with the fields as chosen; false keeps the dialog open.
+using QelPrintSheetAccept = std::function<bool(QelPrintSheetFields& fields)>;
+
+// Shows the dialog modally with the page titled pageTitle and the colour
+// names; IDOK once accepted (the fields hold the choice) or IDCANCEL.
+// Headless: IDCANCEL without showing anything.
+int QelShowPrintSheetDialog(HWND owner, const std::u16string& pageTitle,
+                            const std::u16string (&colorNames)[3], QelPrintSheetFields& fields,
+                            const QelPrintSheetStates& states, const QelPrintSheetAccept& accept);

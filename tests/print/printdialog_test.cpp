@@ -1,0 +1,271 @@
+// The print dialog's behaviour without its window: the controls it shows
+// for the print settings and what it writes back, the range text it accepts,
+// its layout pictures, the tabbed sheet it sits on (page changes, keys, OK
+// and Cancel), the dialog run on a marker's settings, and the command
+// tooltips read from the help settings file.
+#include "formats/marker/izorprintproperty.h"
+#include "platform/base/convert.h"
+#include "print/dialog/printsheet.h"
+#include "print/dialog/propertysheet.h"
+#include "print/dialog/tooltipcontent.h"
+#include "print/printproperty.h"
+#include "tests/print/printtestsupport.h"
+
+using namespace PrintTest;
+
+namespace {
+
+CQelParameterSet PrintDialogSettings(int printWhat, int order, int colorMode)
+{
+    CQelParameterSet sub;
+    sub.Attach(CreateParameterSet(kPrintSettingsSetId));
+    ParamSetInt(sub, kPrintParamPrintWhat, printWhat, PARAM_UINT8);
+    ParamSetInt(sub, kPrintParamHandoutOrder, order, PARAM_UINT8);
+    ParamSetInt(sub, kPrintParamColorMode, colorMode, PARAM_UINT8);
+    return sub;
+}
+
+// A page that records what the sheet asks of it.
+struct RecordingPage final : CZorPropertyPage
+{
+    explicit RecordingPage(const char16_t* title) : CZorPropertyPage(CQelStringW(title)) {}
+    bool Create(CQelParameterSet&) override { return ++creates, true; }
+    void Load(CQelParameterSet&) override { ++loads; }
+    bool Apply(CQelParameterSet&) override { return ++applies, accepts; }
+    int creates = 0, loads = 0, applies = 0;
+    bool accepts = true;
+};
+
+} // namespace
+
+TEST(PrintDialog, ControlsShowThePrintSettingsAndWriteThemBack)
+{
+    struct Case
+    {
+        int printWhat, order, colorMode;
+        int radio, perPageEntry;
+        bool orderAcross;
+        int colorEntry;
+        bool perPage, orderEnabled;
+    } cases[] = {
+        {kPrintSlides, 0, kPrintColor, 0, 1, true, 0, false, false},
+        {kPrintHandout6, 0, kPrintGray, 1, 4, true, 1, true, true},
+        {kPrintHandout3, 1, kPrintBlackWhite, 1, 2, false, 2, true, false},
+        {kPrintNotes, 0, kPrintColor, 2, 0, true, 0, false, false},
+        {kPrintOutline, 1, kPrintColor, 3, 0, false, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printWhat);
+        const CQelParameterSet in = PrintDialogSettings(c.printWhat, c.order, c.colorMode);
+        const PrintPageControls controls = PrintControlsFromParameters(in);
+        EXPECT_EQ(controls.printWhat, c.radio);
+        EXPECT_EQ(controls.perPageEntry, c.perPageEntry);
+        EXPECT_EQ(controls.orderAcross, c.orderAcross);
+        EXPECT_EQ(controls.colorEntry, c.colorEntry);
+        const PrintWhatControlStates states = PrintWhatStates(controls);
+        EXPECT_EQ(states.perPage, c.perPage);
+        EXPECT_EQ(states.noteLines, c.perPage);
+        EXPECT_EQ(states.order, c.orderEnabled);
+        // What the dialog writes back is what it was given.
+        const CQelParameterSet out = PrintDialogSettings(0, 0, 0);
+        PrintControlsToParameters(controls, out);
+        EXPECT_EQ(ParamGetInt(out, kPrintParamPrintWhat), c.printWhat);
+        EXPECT_EQ(ParamGetInt(out, kPrintParamHandoutOrder), c.order);
+        EXPECT_EQ(ParamGetInt(out, kPrintParamColorMode), c.colorMode);
+    }
+}
+
+TEST(PrintDialog, RangeTextNamesSlidesOfThePresentation)
+{
+    struct Case
+    {
+        const char16_t* text;
+        bool valid;
+    } cases[] = {
+        {u"1-10", true}, {u"3-", true},  {u"1, 3,5-7", true}, {u"10-1", true}, {u"1,,2", true},
+        {u"0", false},   {u"11", false}, {u"2-11", false},    {u"-3", false},  {u"", false},
+        {u"1 2", false}, {u"1a", false}, {u"1-2-3", false},   {u",", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsPrintRangeTextValid(CQelStringW(c.text), 1, 10), c.valid) << QelUtf16ToUtf8(c.text);
+    // Counted from the presentation's first slide number.
+    EXPECT_TRUE(IsPrintRangeTextValid(CQelStringW(u"5-14"), 5, 10));
+    EXPECT_FALSE(IsPrintRangeTextValid(CQelStringW(u"4"), 5, 10));
+
+    // Typing keeps digits, commas, hyphens and blanks only.
+    EXPECT_TRUE(FilterPrintRangeText(CQelStringW(u"1, 3-"), CQelStringW(u"1,")).IsEqual(u"1, 3-"));
+    EXPECT_TRUE(FilterPrintRangeText(CQelStringW(u"1,x"), CQelStringW(u"1,")).IsEqual(u"1,"));
+}
+
+TEST(PrintDialog, LayoutPicturesFollowSlidesPerPageOrderAndOrientation)
+{
+    struct Case
+    {
+        int entry;
+        bool across, landscape;
+        int image;
+    } cases[] = {
+        {0, true, false, 0}, {2, false, false, 2}, {3, false, false, 3}, {3, true, false, 4},
+        {5, true, false, 8}, {0, true, true, 9},   {4, true, true, 14},  {4, false, true, 15},
+        {5, true, true, 16}, {5, false, true, 17},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PrintLayoutImageIndex(c.entry, c.across, c.landscape), c.image)
+            << c.entry << " " << c.across << " " << c.landscape;
+}
+
+TEST(PropertySheet, PagesAreMadeOnceAndKeysCycleThem)
+{
+    RecordingPage a(u"A"), b(u"B"), c(u"C");
+    CZorPropertySheet sheet;
+    for (RecordingPage* page : {&a, &b, &c})
+        sheet.AddPage(page);
+    CQelParameterSet set;
+    set.Attach(CreateParameterSet(1));
+    ParamSetInt(set, 2, 2, PARAM_UINT8); // start on the third page
+    sheet.Begin(set);
+    EXPECT_EQ(sheet.GetCurrentIndex(), 2);
+
+    EXPECT_TRUE(sheet.HandleKey(kSheetKeyTab, true, false)); // wraps to the first
+    EXPECT_EQ(sheet.GetCurrentIndex(), 0);
+    EXPECT_TRUE(sheet.HandleKey(kSheetKeyTab, true, true)); // and back to the last
+    EXPECT_EQ(sheet.GetCurrentIndex(), 2);
+    EXPECT_TRUE(sheet.HandleKey(kSheetKeyDigit1 + 1, true, false));
+    EXPECT_EQ(sheet.GetCurrentIndex(), 1);
+    EXPECT_TRUE(sheet.HandleKey(kSheetKeyDigit1 + 3, true, false)); // Ctrl+4: no fourth page
+    EXPECT_EQ(sheet.GetCurrentIndex(), 1);
+    EXPECT_FALSE(sheet.HandleKey(kSheetKeyTab, false, false));
+    // Each page was made once; only a page shown again reloads its controls.
+    EXPECT_EQ(a.creates + b.creates + c.creates, 3);
+    EXPECT_EQ(c.loads, 1);
+    EXPECT_EQ(a.loads, 0);
+
+    // A page whose values are not acceptable keeps its tab and holds OK.
+    b.accepts = false;
+    EXPECT_FALSE(sheet.SelectPage(0));
+    EXPECT_EQ(sheet.GetCurrentIndex(), 1);
+    EXPECT_EQ(sheet.Ok(), kSheetRunning);
+    EXPECT_FALSE(sheet.SelectPage(3));
+    b.accepts = true;
+    EXPECT_EQ(sheet.Ok(), kSheetOk);
+}
+
+TEST(PropertySheet, HelpButtonNeedsAHelpPathAndTheHelpFolder)
+{
+    CZorDefaultPrintPage page;
+    CZorPropertySheet sheet;
+    sheet.AddPage(&page);
+    const CQelStringW folder(Wide(TempFolder()).c_str());
+    EXPECT_TRUE(sheet.GetHelpPath().IsEqual(u"/File/Print/print_general.htm"));
+    EXPECT_TRUE(sheet.HasHelpButton(folder));
+    EXPECT_FALSE(sheet.HasHelpButton(CQelStringW(u"/no/such/help")));
+    RecordingPage plain(u"Plain");
+    CZorPropertySheet without;
+    without.AddPage(&plain);
+    EXPECT_FALSE(without.HasHelpButton(folder));
+}
+
+TEST(PrintDialog, OkAppliesTheChoiceToThePrintSettingsAndCancelLeavesThem)
+{
+    DocDeck deck(5);
+    IZorPrintProperty* settings = deck.marker->GetPrintProperty();
+    ASSERT_NE(settings, nullptr);
+    settings->SetPrintWhat(kPrintSlides);
+
+    // The user picks the outline in grey for slides 2 to 4.
+    const int printed = RunPrintDialog(deck.marker, [](CZorPrintSheet& sheet) {
+        PrintPageControls& c = sheet.GetGeneralPage().controls;
+        EXPECT_EQ(sheet.GetGeneralPage().slideCount, 5);
+        c.printWhat = 3;
+        c.colorEntry = 1;
+        c.rangeKind = kRangeText;
+        c.rangeText = u"2-4";
+        return sheet.Ok();
+    });
+    EXPECT_EQ(printed, 1);
+    EXPECT_EQ(settings->GetPrintWhat(), kPrintOutline);
+    EXPECT_EQ(settings->GetColorMode(), kPrintGray);
+    EXPECT_EQ(settings->GetRange()->GetKind(), kRangeText);
+    EXPECT_TRUE(settings->GetRange()->GetText().IsEqual(u"2-4"));
+
+    // A range past the last slide is refused; the user then cancels.
+    const int cancelled = RunPrintDialog(deck.marker, [](CZorPrintSheet& sheet) {
+        PrintPageControls& c = sheet.GetGeneralPage().controls;
+        c.printWhat = 2;
+        c.rangeText = u"9";
+        EXPECT_EQ(sheet.Ok(), kSheetRunning);
+        return sheet.Cancel();
+    });
+    EXPECT_EQ(cancelled, 2);
+    EXPECT_EQ(settings->GetPrintWhat(), kPrintOutline);
+    EXPECT_EQ(RunPrintDialog(nullptr), 2);
+}
+
+namespace {
+
+struct FakeTooltipCommands final : IZorTooltipCommands
+{
+    explicit FakeTooltipCommands(int* asked) : asked(asked) {}
+    std::string GetCommandName(UINT command) override
+    {
+        ++*asked;
+        if (command == 1) return "FilePrint";
+        if (command == 2) return "NoStyle";
+        if (command == 3) return "Plain";
+        return command >= 100 ? "Many" : "";
+    }
+    CQelStringW GetShortcut(UINT command) override
+    {
+        return command == 1 ? CQelStringW(u"Ctrl+P") : CQelStringW();
+    }
+    int* asked;
+};
+
+} // namespace
+
+TEST(CommandTooltips, RecordsComeFromTheCommandsSectionAndItsStyle)
+{
+    const std::string file = TempFolder() + "/help.ini";
+    std::ofstream(file) << "[__TOOLTIP_STYLE_Rich__]\nVisibleTitle=0\nVisibleHelp=1\nBoldTitle=1\n"
+                           "VisibleHelpSeparator=1\nBodyAlign=TopCenter\n"
+                           "[FilePrint]\nStyle=Rich\nTitleText=Print\nBodyText=Prints the slides.\\nPick a "
+                           "printer.\\nDone\nHelpText=More\nHelpPath=/File/Print.htm\n"
+                           "[NoStyle]\nBodyText=Nothing\n"
+                           "[Plain]\nStyle=Missing\nBodyText=Body\nHelpText=Hidden\nHelpPath=/p.htm\n"
+                           "[Many]\nStyle=Missing\n";
+    int asked = 0;
+    CZorTooltipContent content(std::make_unique<FakeTooltipCommands>(&asked), file,
+                               CQelStringW(u"/no/pictures"));
+
+    const CommandTooltip* print = content.Find(1);
+    ASSERT_NE(print, nullptr);
+    // The title is hidden by the style, but the shortcut still shows.
+    EXPECT_TRUE(print->title.IsEqual(u" <Ctrl+P>"));
+    EXPECT_EQ(print->boldTitle, 1);
+    EXPECT_EQ(print->bodyAlign, kTooltipAlignTopCenter);
+    const std::u16string body(print->body.GetString());
+    EXPECT_EQ(body, u"Prints the slides. \nPick a printer. \nDone");
+    EXPECT_TRUE(print->help.IsEqual(u"More"));
+    EXPECT_TRUE(print->helpPath.IsEqual(u"/File/Print.htm"));
+    EXPECT_EQ(print->bodyPicture.Get(), nullptr);
+
+    EXPECT_EQ(content.Find(2), nullptr);           // no style
+    EXPECT_EQ(content.Find(7), nullptr);           // no section
+    const CommandTooltip* plain = content.Find(3); // its style section is missing
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->visibleTitle + plain->visibleHelp + plain->boldTitle + plain->bodyAlign, 0);
+    EXPECT_TRUE(plain->help.IsEmpty());
+    EXPECT_TRUE(plain->body.IsEqual(u"Body"));
+    EXPECT_TRUE(plain->helpPath.IsEqual(u"/p.htm"));
+
+    // The first record is pushed out by 100 newer ones and built again.
+    asked = 0;
+    for (UINT command = 100; command < 200; ++command)
+        content.Find(command);
+    EXPECT_EQ(content.CachedCount(), CZorTooltipContent::kCacheSize);
+    const int before = asked;
+    content.Find(150); // cached: not asked again
+    EXPECT_EQ(asked, before);
+    content.Find(1);
+    EXPECT_EQ(asked, before + 1);
+}
