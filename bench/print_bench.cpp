@@ -52,11 +52,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <spawn.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -392,8 +392,10 @@ void DiagramSlide(benchmark::State& state)
 }
 BENCHMARK(DiagramSlide)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// Runs this program with the arguments; answers its peak resident size in
-// KiB, or -1 when it failed.
+// Runs this program with the arguments; answers the peak resident size in
+// KiB that the process writes when it is done, or -1 when it failed. (The
+// rusage of a spawned child starts from its parent's high-water mark, so the
+// child measures itself.)
 long PeakOf(const std::vector<std::string>& arguments)
 {
     std::vector<std::string> args{g_self};
@@ -402,18 +404,43 @@ long PeakOf(const std::vector<std::string>& arguments)
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    int pipes[2];
+    if (pipe(pipes) != 0) return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipes[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipes[0]);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, g_self.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
+    close(pipes[1]);
+    if (spawned != 0) {
+        close(pipes[0]);
+        return -1;
+    }
+    std::string out;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipes[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, size_t(n));
+    close(pipes[0]);
     int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return usage.ru_maxrss;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    const size_t at = out.rfind("peak ");
+    return at == std::string::npos ? -1 : std::atol(out.c_str() + at + 5);
+}
+
+// The high-water mark of this process's resident size in KiB.
+long OwnPeakKb()
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return -1;
+    char line[256];
+    long value = -1;
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, "VmHWM:", 6) == 0) value = std::atol(line + 6);
+    std::fclose(status);
+    return value;
 }
 
 void PrintPeak(benchmark::State& state)
@@ -504,6 +531,7 @@ int RunMode(int argc, char** argv)
         ok = deck.marker->PrintToPdfFile(QelUtf8ToUtf16(argv[3]).c_str()) != 0;
     }
     StopEngines();
+    if (ok) std::printf("peak %ld\n", OwnPeakKb());
     return ok ? 0 : 1;
 }
 
