@@ -3,12 +3,16 @@
 // hatches, clip changes and small bitmaps) decoded and drawn onto a
 // 1920 x 1080 bitmap, and its EMF+ twin drawn antialiased. Reports the
 // process's peak resident size (run one benchmark per process for a peak
-// that belongs to it alone).
+// that belongs to it alone). Each playback also runs beside its floor: the
+// same shapes, text and pictures drawn with cairo directly (no records to
+// read), alternately with ours (CPU times, benchratio.h).
+#include "bench/benchratio.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/image.h"
 #include "tests/platform/gdiplus/metafile_builder.h"
 
 #include <benchmark/benchmark.h>
+#include <cairo.h>
 
 #include <cmath>
 #include <memory>
@@ -183,7 +187,206 @@ void BM_DrawEmfPlus500Records1920x1080(benchmark::State& state)
     Draw(state, PlusMetafile());
 }
 
+// ---- the floors: the drawing of the metafiles with cairo directly ----
+
+void SetColour(cairo_t* cr, uint32_t rgb, double alpha = 1)
+{
+    cairo_set_source_rgba(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0,
+                          alpha);
+}
+
+// The GDI metafile's shapes: fills and outlines without antialiasing, text in
+// the same face and size, a hatch as a repeated tile, the bitmap enlarged.
+void FloorGdi(cairo_t* cr, cairo_surface_t* tile, cairo_surface_t* bitmap)
+{
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 24);
+    uint32_t fill = 0xFFFFFF, line = 0;
+    double width = 1;
+    int records = 2;
+    for (int i = 0; records < kRecords; ++i) {
+        const int x = (i * 97) % (kWidth - 200), y = (i * 61) % (kHeight - 150);
+        const uint32_t colour = uint32_t((i * 0x3A5F17) & 0xFFFFFF);
+        auto paint = [&] {
+            SetColour(cr, fill);
+            cairo_fill_preserve(cr);
+            SetColour(cr, line);
+            cairo_set_line_width(cr, width);
+            cairo_stroke(cr);
+        };
+        switch (i % 10) {
+        case 0:
+            fill = colour;
+            line = colour ^ 0xFFFFFF;
+            width = 1 + i % 4;
+            records += 4;
+            break;
+        case 1:
+            for (int k = 0; k < 24; ++k)
+                cairo_line_to(cr, int(x + 80 + 70 * std::cos(k * 0.2618)),
+                              int(y + 70 + 60 * std::sin(k * 0.2618)));
+            cairo_close_path(cr);
+            paint();
+            ++records;
+            break;
+        case 2:
+            cairo_rectangle(cr, x, y, 150, 90);
+            paint();
+            cairo_save(cr);
+            cairo_translate(cr, x + 75, y + 45);
+            cairo_scale(cr, 55, 35);
+            cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+            cairo_restore(cr);
+            paint();
+            records += 2;
+            break;
+        case 3:
+            cairo_move_to(cr, x, y + 100);
+            for (int k = 1; k + 2 < 13; k += 3)
+                cairo_curve_to(cr, x + k * 15, y + ((k % 3) == 1 ? 0 : 100), x + (k + 1) * 15,
+                               y + ((k + 1) % 3 == 1 ? 0 : 100), x + (k + 2) * 15,
+                               y + ((k + 2) % 3 == 1 ? 0 : 100));
+            SetColour(cr, line);
+            cairo_stroke(cr);
+            ++records;
+            break;
+        case 4:
+            SetColour(cr, colour);
+            cairo_move_to(cr, x, y + 24);
+            cairo_show_text(cr, "Quarterly figures 2024");
+            records += 3;
+            break;
+        case 5: {
+            cairo_pattern_t* hatch = cairo_pattern_create_for_surface(tile);
+            cairo_pattern_set_extend(hatch, CAIRO_EXTEND_REPEAT);
+            cairo_rectangle(cr, x, y, 120, 60);
+            cairo_set_source(cr, hatch);
+            cairo_fill(cr);
+            cairo_pattern_destroy(hatch);
+            records += 3;
+            break;
+        }
+        case 6:
+            cairo_move_to(cr, x, y + 100);
+            cairo_line_to(cr, x + 60, y);
+            cairo_curve_to(cr, x + 120, y, x + 140, y + 100, x + 60, y + 120);
+            cairo_close_path(cr);
+            paint();
+            records += 7;
+            break;
+        case 7:
+            cairo_save(cr);
+            cairo_rectangle(cr, x, y, 100, 100);
+            cairo_clip(cr);
+            cairo_save(cr);
+            cairo_translate(cr, x + 50, y + 50);
+            cairo_scale(cr, 100, 100);
+            cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+            cairo_restore(cr);
+            paint();
+            cairo_restore(cr);
+            records += 4;
+            break;
+        case 8:
+            cairo_save(cr);
+            cairo_translate(cr, x, y);
+            cairo_scale(cr, 8, 8);
+            cairo_set_source_surface(cr, bitmap, 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+            cairo_rectangle(cr, 0, 0, 8, 8);
+            cairo_fill(cr);
+            cairo_restore(cr);
+            ++records;
+            break;
+        default:
+            cairo_move_to(cr, x, y);
+            cairo_line_to(cr, x + 200, y + 40);
+            cairo_line_to(cr, x + 100, y + 140);
+            SetColour(cr, line);
+            cairo_set_line_width(cr, width);
+            cairo_stroke(cr);
+            records += 3;
+            break;
+        }
+    }
+}
+
+// The EMF+ metafile's antialiased fills.
+void FloorPlus(cairo_t* cr)
+{
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+    for (int i = 0; i < kRecords - 3; ++i) {
+        const double x = double((i * 97) % (kWidth - 200)), y = double((i * 61) % (kHeight - 150));
+        SetColour(cr, (uint32_t(i) * 0x3A5F17u) & 0xFFFFFF, 0xC0 / 255.0);
+        switch (i % 3) {
+        case 0:
+            cairo_rectangle(cr, x, y, 150, 90);
+            break;
+        case 1:
+            for (int k = 0; k < 24; ++k)
+                cairo_line_to(cr, x + 80 + 70 * std::cos(k * 0.2618f), y + 70 + 60 * std::sin(k * 0.2618f));
+            cairo_close_path(cr);
+            break;
+        default:
+            cairo_save(cr);
+            cairo_translate(cr, x + 60, y + 30);
+            cairo_scale(cr, 60, 30);
+            cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+            cairo_restore(cr);
+            break;
+        }
+        cairo_fill(cr);
+    }
+}
+
+void BesideFloor(benchmark::State& state, const std::vector<uint8_t>& bytes, bool plus)
+{
+    Bitmap target(kWidth, kHeight);
+    std::unique_ptr<Graphics> g(Graphics::FromImage(&target));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+    cairo_surface_t* bitmap = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 8, 8);
+    std::vector<double> ours, floor;
+    for (auto _ : state) {
+        for (int round = 0; round < 5; ++round) {
+            double t = QelBench::CpuMs();
+            std::unique_ptr<Image> picture(Image::FromMemory(bytes.data(), bytes.size()));
+            if (!picture ||
+                g->DrawImage(picture.get(), RectF{0, 0, float(kWidth), float(kHeight)}) != Status::Ok)
+                state.SkipWithError("drawing failed");
+            g->Flush();
+            ours.push_back(QelBench::CpuMs() - t);
+            t = QelBench::CpuMs();
+            cairo_t* cr = cairo_create(surface);
+            if (plus)
+                FloorPlus(cr);
+            else
+                FloorGdi(cr, tile, bitmap);
+            cairo_destroy(cr);
+            cairo_surface_flush(surface);
+            floor.push_back(QelBench::CpuMs() - t);
+        }
+    }
+    cairo_surface_destroy(bitmap);
+    cairo_surface_destroy(tile);
+    cairo_surface_destroy(surface);
+    QelBench::RatioCounters(state, ours, floor);
+}
+
+void BM_EmfVsFloor(benchmark::State& state)
+{
+    BesideFloor(state, GdiMetafile(), false);
+}
+
+void BM_EmfPlusVsFloor(benchmark::State& state)
+{
+    BesideFloor(state, PlusMetafile(), true);
+}
+
 } // namespace
 
+BENCHMARK(BM_EmfVsFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EmfPlusVsFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DrawEmf500Records1920x1080)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawEmfPlus500Records1920x1080)->Unit(benchmark::kMillisecond);

@@ -1,33 +1,77 @@
-// Printing to PDF. SampleDeckToPdf is a timed run of deck-render on the
-// 48-slide sample deck (samples/deck48.pptx): the file opened through the
-// filter manager and printed to a PDF file, as a user prints from the command
-// line; it reports the tool's peak resident size. CodeDeckToPdf prints a
-// 48-slide deck built in code to a PDF file in this process (the printing
-// alone, without the file) and reports this process's peak resident size.
+// Printing to PDF, each case beside its floor. A deck is opened through the
+// filter manager and printed to a PDF file in this process, as deck-render
+// does; its floor reads the same package with libzip and pugixml (every part
+// unzipped, every XML part parsed) and draws the same glyphs, paths and
+// pictures with cairo directly: the pages our printing drew into cairo
+// recording surfaces (made once, before the timing) are replayed onto a
+// cairo PDF surface. Ours and the floor run alternately; the figures are CPU
+// times (benchratio.h).
+//
+//   SampleDeck48   samples/deck48.pptx: ms per slide and the ratio
+//   PhotoDeck30    30 full-page photographs with a glow: seconds, and the
+//                  PDF's size against the pictures' bytes
+//   DiagramSlide   a slide holding a diagram of 100 text boxes
+//   PrintPeak/N    the peak resident size of a process printing a deck of N
+//                  mixed slides (each printed by a process of its own)
+//   CodeDeckPeak/N the same for a deck of N slides built in code
+//
+// `print_bench --write-decks DIR` writes the generated decks to look at them.
 #include "app/startup/engines.h"
+#include "bench/benchdecks.h"
+#include "bench/benchratio.h"
+#include "document/document.h"
+#include "editing/marker.h"
+#include "formats/engine/zorengine.h"
+#include "formats/filter/filtermanager.h"
+#include "formats/marker/izorprintproperty.h"
+#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
+#include "formats/ooxml/presentationml/elementreaderssetup.h"
+#include "foundation/print/printerinfo.h"
 #include "platform/base/convert.h"
 #include "platform/base/tempfile.h"
+#include "platform/gdiplus/startup.h"
+#include "platform/print/printdc.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/ui.h"
+#include "platform/win/dc.h"
+#include "platform/win/resource.h"
+#include "print/printercache.h"
 #include "print/printservice.h"
+#include "print/render/printwhatslide.h"
+#include "shape/form/shapeengine.h"
 #include "tests/print/codedeck.h"
+#include "text/fonts/textengine.h"
 
 #include <benchmark/benchmark.h>
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <pugixml.hpp>
+#include <zip.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
-#include <fstream>
+#include <memory>
 #include <spawn.h>
-#include <sstream>
 #include <string>
-#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
 namespace {
 
-constexpr int kSlides = 48;
+// Rounds of ours and the floor in one benchmark run.
+constexpr int kRounds = 5;
+// The printer's resolution the floor's recordings are drawn at (the PDF
+// printer's).
+constexpr int kDpi = 300;
 
 std::string Folder()
 {
@@ -35,52 +79,31 @@ std::string Folder()
     return folder;
 }
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string g_self; // this program, for the processes measuring peaks
 
-// Runs deck-render on the deck (no shell: an argument vector), its standard
-// error into a file; answers the exit status (-1 when it did not exit) and
-// its peak resident size in KiB.
-int RunDeckRender(const std::string& deck, const std::string& pdf, const std::string& errors, long& peakKiB)
+// The host of the application engine: no windows, no questions.
+class BenchEngine final : public IZorEngine, public IZorEngineSite, public IZorGlobal
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::string program = QEL_DECK_RENDER, flag = "--pdf", input = deck, output = pdf;
-    char* argv[] = {program.data(), input.data(), flag.data(), output.data(), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) return -1;
-    peakKiB = usage.ru_maxrss;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-void SampleDeckToPdf(benchmark::State& state)
-{
-    const std::string pdf = Folder() + "/deck48.pdf", errors = Folder() + "/deck-render.txt";
-    long peakKiB = 0;
-    for (auto _ : state) {
-        const int status = RunDeckRender(QEL_SAMPLES_DIR "/deck48.pptx", pdf, errors, peakKiB);
-        if (status != 0) {
-            state.SkipWithError(
-                ("deck-render answered " + std::to_string(status) + ": " + ReadText(errors)).c_str());
-            return;
-        }
+public:
+    IZorGlobal* GetGlobal() override { return this; }
+    IZorEngineSite* GetSite() override { return this; }
+    int IsActionPreviewRunning() override { return 0; }
+    int ConfirmCommand(int, IZorMarker*, IQelParameterSet*) override { return 0; }
+    ProgressSink* GetProgress() override { return nullptr; }
+    void RunFrameCommand(int* command) override
+    {
+        if (command) *command = 0;
     }
-    state.counters["slides"] = kSlides;
-    state.counters["peak_rss_MiB"] = double(peakKiB) / 1024.0;
-}
-BENCHMARK(SampleDeckToPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+    HWND GetMainFrameWindow() override { return nullptr; }
+    int IsErrorReported() override { return m_errorReported; }
+    void SetErrorReported(int reported) override { m_errorReported = reported; }
+    int GetParameters(IQelParameterSet*) override { return 0; }
+    int SetParameters(IQelParameterSet*) override { return 0; }
+    BOOL GetOption(DWORD, DWORD, LONG*) override { return FALSE; }
+
+private:
+    int m_errorReported = 0;
+};
 
 struct QuietPanel final : IZorPrintingPanel
 {
@@ -89,42 +112,443 @@ struct QuietPanel final : IZorPrintingPanel
     void Hide() override {}
 };
 
-void CodeDeckToPdf(benchmark::State& state)
+CZorFilterManager& Filters()
 {
-    SetPrintingPanelFactory([] { return std::make_unique<QuietPanel>(); });
-    const std::u16string pdf = QelUtf8ToUtf16(Folder() + "/code48.pdf");
+    static CZorFilterManager filters;
+    return filters;
+}
+
+// A deck opened as the viewer opens it; empty when it cannot be.
+struct OpenDeck
+{
+    explicit OpenDeck(const std::string& path)
     {
-        PrintTest::DocDeck deck(kSlides);
-        for (auto _ : state) {
-            if (!deck.marker->PrintToPdfFile(pdf.c_str())) {
-                state.SkipWithError("printing to PDF failed");
-                break;
+        const std::u16string wide = QelUtf8ToUtf16(path);
+        WCHAR format[32] = {};
+        if (!Filters().DetectFormatEx(wide.c_str(), format, 32)) return;
+        document->SetName(u"bench");
+        document->SetPath(wide.c_str());
+        marker = CZorMarker::Create(document.get());
+        if (!Filters().ImportEx(marker, wide.c_str(), format, u"", 260) || !document->GetPresentation())
+            return;
+        marker->AttachDocument(document.get());
+        opened = true;
+    }
+    ~OpenDeck()
+    {
+        if (marker) marker->Release();
+    }
+    OpenDeck(const OpenDeck&) = delete;
+    OpenDeck& operator=(const OpenDeck&) = delete;
+
+    CZorDocumentPtr document = CreateDocument();
+    CZorMarker* marker = nullptr;
+    bool opened = false;
+};
+
+// The PDF printer prints on paper the size of the slides.
+void UseSlideSizedPaper(CZorDocument& document)
+{
+    float width = 0.0f, height = 0.0f;
+    document.GetSlideSizeF(width, height);
+    PrinterInfo* printer = GetPrinterInfo(ZorPrinterCache(), kQelPdfPrinterName);
+    DEVMODEW* settings = printer ? printer->GetDevMode() : nullptr;
+    if (!settings || !(width > 0.0f) || !(height > 0.0f)) return;
+    const auto tenths = [](float emu) { return SHORT(std::clamp(std::lround(emu / 3600.0), 1L, 32767L)); };
+    settings->dmPaperSize = DMPAPER_USER;
+    settings->dmPaperWidth = tenths(std::min(width, height));
+    settings->dmPaperLength = tenths(std::max(width, height));
+    settings->dmFields |= DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH;
+    printer->SaveDevMode();
+}
+
+bool PrintOpened(OpenDeck& deck, const std::string& pdf)
+{
+    UseSlideSizedPaper(*deck.document);
+    if (IZorPdfProperty* settings = deck.marker->GetPdfProperty()) settings->SetFrameSlides(0);
+    return deck.marker->PrintToPdfFile(QelUtf8ToUtf16(pdf).c_str()) != 0;
+}
+
+// Ours: the file opened and printed.
+bool PrintDeck(const std::string& path, const std::string& pdf)
+{
+    OpenDeck deck(path);
+    return deck.opened && PrintOpened(deck, pdf);
+}
+
+long FileBytes(const std::string& path)
+{
+    struct stat st
+    {};
+    return stat(path.c_str(), &st) == 0 ? long(st.st_size) : -1;
+}
+
+// The floor's drawing: what our printing drew on each page, recorded.
+struct Recordings
+{
+    double widthPt = 0, heightPt = 0;
+    std::vector<cairo_surface_t*> pages;
+
+    Recordings() = default;
+    Recordings(const Recordings&) = delete;
+    Recordings& operator=(const Recordings&) = delete;
+    ~Recordings()
+    {
+        for (cairo_surface_t* page : pages)
+            cairo_surface_destroy(page);
+    }
+};
+
+// Draws every slide of the deck as the PDF printer does (a printer device
+// context of kDpi over each page) into recording surfaces.
+bool Record(const std::string& path, Recordings& out)
+{
+    OpenDeck deck(path);
+    if (!deck.opened) return false;
+    float width = 0.0f, height = 0.0f;
+    deck.document->GetSlideSizeF(width, height);
+    out.widthPt = width / 914400.0 * 72.0;
+    out.heightPt = height / 914400.0 * 72.0;
+    const int pixelsWide = int(std::lround(out.widthPt / 72.0 * kDpi));
+    const int pixelsHigh = int(std::lround(out.heightPt / 72.0 * kDpi));
+    CZorPrintWhatSlideRender renderer(deck.marker->GetPdfProperty());
+    std::vector<uint32_t> slides(deck.document->GetSlideCount());
+    for (uint32_t i = 0; i < slides.size(); ++i)
+        slides[i] = i;
+    for (uint32_t i = 0; i < slides.size(); ++i) {
+        const cairo_rectangle_t extents{0, 0, out.widthPt, out.heightPt};
+        cairo_surface_t* page = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+        cairo_t* cr = cairo_create(page);
+        cairo_scale(cr, 72.0 / kDpi, 72.0 / kDpi);
+        HDC dc = QelCreateDeviceContext(cr, pixelsWide, pixelsHigh, DT_RASPRINTER, kDpi, kDpi);
+        if (i == 0) renderer.Paginate(dc, slides);
+        renderer.PrintPage(dc, i);
+        QelDeleteDeviceContext(dc);
+        cairo_destroy(cr);
+        out.pages.push_back(page);
+    }
+    return !out.pages.empty();
+}
+
+// The floor's reading: every part unzipped, every XML part parsed (the
+// documents kept until the package is read, as an open deck keeps its
+// parts).
+size_t ReadPackage(const std::string& path)
+{
+    int error = 0;
+    zip_t* za = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    if (!za) return 0;
+    std::vector<std::unique_ptr<pugi::xml_document>> documents;
+    std::vector<std::unique_ptr<std::string>> others;
+    size_t nodes = 0;
+    const zip_int64_t n = zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0) continue;
+        auto owned = std::make_unique<std::string>(size_t(st.size), '\0');
+        std::string& bytes = *owned;
+        zip_file_t* f = zip_fopen_index(za, zip_uint64_t(i), 0);
+        if (!f) continue;
+        zip_fread(f, bytes.data(), st.size);
+        zip_fclose(f);
+        const std::string name = st.name ? st.name : "";
+        const bool xml = name.size() > 4 && (name.ends_with(".xml") || name.ends_with(".rels"));
+        if (!xml) {
+            others.push_back(std::move(owned));
+            continue;
+        }
+        auto doc = std::make_unique<pugi::xml_document>();
+        if (doc->load_buffer_inplace(bytes.data(), bytes.size())) {
+            std::vector<pugi::xml_node> stack{doc->document_element()};
+            while (!stack.empty()) {
+                const pugi::xml_node e = stack.back();
+                stack.pop_back();
+                ++nodes;
+                for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling())
+                    if (c.type() == pugi::node_element) stack.push_back(c);
             }
         }
+        others.push_back(std::move(owned)); // the parsed text lives in the buffer
+        documents.push_back(std::move(doc));
     }
-    SetPrintingPanelFactory(nullptr);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["slides"] = kSlides;
-    state.counters["peak_rss_MiB"] = double(usage.ru_maxrss) / 1024.0;
+    zip_close(za);
+    return nodes + others.size();
 }
-BENCHMARK(CodeDeckToPdf)->Unit(benchmark::kMillisecond);
+
+// The floor's drawing: the recorded pages replayed onto a PDF file.
+bool Replay(const Recordings& pages, const std::string& pdf)
+{
+    cairo_surface_t* surface = cairo_pdf_surface_create(pdf.c_str(), pages.widthPt, pages.heightPt);
+    cairo_t* cr = cairo_create(surface);
+    for (cairo_surface_t* page : pages.pages) {
+        cairo_set_source_surface(cr, page, 0, 0);
+        cairo_paint(cr);
+        cairo_show_page(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
+// Alternated rounds of ours and the floor on one deck; false on a failure.
+bool Alternate(benchmark::State& state, const std::string& deck, const Recordings& recorded,
+               std::vector<double>& ours, std::vector<double>& floor, std::vector<double>& oursWall,
+               long& pdfBytes)
+{
+    const std::string pdf = Folder() + "/ours.pdf", floorPdf = Folder() + "/floor.pdf";
+    for (int round = 0; round < kRounds; ++round) {
+        double cpu = QelBench::CpuMs();
+        const auto wall = std::chrono::steady_clock::now();
+        if (!PrintDeck(deck, pdf)) {
+            state.SkipWithError(("printing " + deck + " failed").c_str());
+            return false;
+        }
+        oursWall.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall).count());
+        ours.push_back(QelBench::CpuMs() - cpu);
+        pdfBytes = FileBytes(pdf);
+        cpu = QelBench::CpuMs();
+        benchmark::DoNotOptimize(ReadPackage(deck));
+        if (!Replay(recorded, floorPdf)) {
+            state.SkipWithError("the floor could not write its PDF");
+            return false;
+        }
+        floor.push_back(QelBench::CpuMs() - cpu);
+    }
+    return true;
+}
+
+void Report(benchmark::State& state, const std::vector<double>& ours, const std::vector<double>& floor,
+            const std::vector<double>& oursWall, int slides)
+{
+    QelBench::RatioCounters(state, ours, floor);
+    state.counters["ours_min_ms"] = *std::min_element(ours.begin(), ours.end());
+    state.counters["floor_min_ms"] = *std::min_element(floor.begin(), floor.end());
+    state.counters["wall_ms"] = QelBench::Median(oursWall);
+    state.counters["wall_min_ms"] = *std::min_element(oursWall.begin(), oursWall.end());
+    state.counters["slides"] = slides;
+    state.counters["ms_per_slide"] = QelBench::Median(ours) / slides;
+    state.counters["ms_per_slide_min"] = *std::min_element(ours.begin(), ours.end()) / slides;
+}
+
+void RunDeck(benchmark::State& state, const std::string& deck, size_t pictureBytes)
+{
+    Recordings recorded;
+    if (!Record(deck, recorded)) {
+        state.SkipWithError(("cannot open " + deck).c_str());
+        return;
+    }
+    std::vector<double> ours, floor, oursWall;
+    long pdfBytes = 0;
+    for (auto _ : state)
+        if (!Alternate(state, deck, recorded, ours, floor, oursWall, pdfBytes)) return;
+    Report(state, ours, floor, oursWall, int(recorded.pages.size()));
+    state.counters["pdf_KiB"] = double(pdfBytes) / 1024.0;
+    state.counters["floor_pdf_KiB"] = double(FileBytes(Folder() + "/floor.pdf")) / 1024.0;
+    if (pictureBytes > 0) {
+        state.counters["pictures_KiB"] = double(pictureBytes) / 1024.0;
+        state.counters["pdf_per_picture_bytes"] = double(pdfBytes) / double(pictureBytes);
+    }
+}
+
+void SampleDeck48(benchmark::State& state)
+{
+    RunDeck(state, QEL_SAMPLES_DIR "/deck48.pptx", 0);
+}
+BENCHMARK(SampleDeck48)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+std::string PhotoDeckFile(size_t& pictureBytes)
+{
+    static size_t bytes = 0;
+    static const std::string path = [] {
+        const std::string file = Folder() + "/photos30.pptx";
+        return BenchDecks::WritePackage(file, BenchDecks::PhotoDeck(30, bytes)) ? file : std::string();
+    }();
+    pictureBytes = bytes;
+    return path;
+}
+
+void PhotoDeck30(benchmark::State& state)
+{
+    size_t pictureBytes = 0;
+    const std::string deck = PhotoDeckFile(pictureBytes);
+    if (deck.empty()) {
+        state.SkipWithError("cannot write the photograph deck");
+        return;
+    }
+    RunDeck(state, deck, pictureBytes);
+}
+BENCHMARK(PhotoDeck30)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void DiagramSlide(benchmark::State& state)
+{
+    const std::string deck = Folder() + "/diagram.pptx";
+    if (!BenchDecks::WritePackage(deck, BenchDecks::DiagramDeck(100))) {
+        state.SkipWithError("cannot write the diagram deck");
+        return;
+    }
+    RunDeck(state, deck, 0);
+}
+BENCHMARK(DiagramSlide)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// Runs this program with the arguments; answers the peak resident size in
+// KiB that the process writes when it is done, or -1 when it failed. (The
+// rusage of a spawned child starts from its parent's high-water mark, so the
+// child measures itself.)
+long PeakOf(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> args{g_self};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int pipes[2];
+    if (pipe(pipes) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipes[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipes[0]);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, g_self.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipes[1]);
+    if (spawned != 0) {
+        close(pipes[0]);
+        return -1;
+    }
+    std::string out;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipes[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, size_t(n));
+    close(pipes[0]);
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    const size_t at = out.rfind("peak ");
+    return at == std::string::npos ? -1 : std::atol(out.c_str() + at + 5);
+}
+
+// The high-water mark of this process's resident size in KiB.
+long OwnPeakKb()
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return -1;
+    char line[256];
+    long value = -1;
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, "VmHWM:", 6) == 0) value = std::atol(line + 6);
+    std::fclose(status);
+    return value;
+}
+
+void PrintPeak(benchmark::State& state)
+{
+    const int slides = int(state.range(0));
+    const std::string deck = Folder() + "/mixed" + std::to_string(slides) + ".pptx";
+    if (!BenchDecks::WritePackage(deck, BenchDecks::MixedDeck(slides))) {
+        state.SkipWithError("cannot write the deck");
+        return;
+    }
+    long peak = 0;
+    for (auto _ : state)
+        peak = PeakOf({"--print-file", deck, Folder() + "/peak.pdf"});
+    if (peak < 0) state.SkipWithError("the printing process failed");
+    state.counters["slides"] = slides;
+    state.counters["peak_rss_MiB"] = double(peak) / 1024.0;
+}
+BENCHMARK(PrintPeak)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+void CodeDeckPeak(benchmark::State& state)
+{
+    const int slides = int(state.range(0));
+    long peak = 0;
+    for (auto _ : state)
+        peak = PeakOf({"--print-code", std::to_string(slides), Folder() + "/code.pdf"});
+    if (peak < 0) state.SkipWithError("the printing process failed");
+    state.counters["slides"] = slides;
+    state.counters["peak_rss_MiB"] = double(peak) / 1024.0;
+}
+BENCHMARK(CodeDeckPeak)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+BenchEngine g_engine;
+
+// The engines as the viewer starts them, headless with settings in a private
+// file, behind an application engine of the benchmark's own and a quiet
+// printing panel.
+void StartBenchEngines()
+{
+    QelUiSetHeadless(true);
+    QelRegistrySetFiles(Folder() + "/registry", "");
+    StartEngines();
+    SetZorEngine(&g_engine);
+    SetPrintingPanelFactory([] { return std::make_unique<QuietPanel>(); });
+}
+
+void StopBenchEngines()
+{
+    SetPrintingPanelFactory(nullptr);
+    SetZorEngine(nullptr);
+    StopEngines();
+}
+
+// The modes of the processes that measure peaks, and of writing the decks.
+int RunMode(int argc, char** argv)
+{
+    const std::string mode = argv[1];
+    if (mode == "--write-decks" && argc == 3) {
+        const std::string folder = argv[2];
+        size_t bytes = 0;
+        bool ok = BenchDecks::WritePackage(folder + "/photos30.pptx", BenchDecks::PhotoDeck(30, bytes)) &&
+                  BenchDecks::WritePackage(folder + "/diagram.pptx", BenchDecks::DiagramDeck(100));
+        for (int n : {10, 100, 500})
+            ok = ok && BenchDecks::WritePackage(folder + "/mixed" + std::to_string(n) + ".pptx",
+                                                BenchDecks::MixedDeck(n));
+        std::printf("pictures of photos30: %zu bytes\n", bytes);
+        return ok ? 0 : 1;
+    }
+    StartBenchEngines();
+    bool ok = false;
+    if (mode == "--print-file" && argc == 4) {
+        ok = PrintDeck(argv[2], argv[3]);
+    } else if (mode == "--print-code" && argc == 4) {
+        PrintTest::DocDeck deck(std::atoi(argv[2]));
+        ok = deck.marker->PrintToPdfFile(QelUtf8ToUtf16(argv[3]).c_str()) != 0;
+    }
+    StopBenchEngines();
+    if (ok) std::printf("peak %ld\n", OwnPeakKb());
+    return ok ? 0 : 1;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // Headless, settings in a private file and the engines as the viewer
-    // starts them (the printing layer behind every marker).
-    QelUiSetHeadless(true);
-    QelRegistrySetFiles(Folder() + "/registry", "");
-    if (!StartEngines()) return 1;
-
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    g_self = length > 0 ? std::string(self, size_t(length)) : std::string(argv[0]);
+    if (argc >= 2 && std::string(argv[1]).starts_with("--") &&
+        !std::string(argv[1]).starts_with("--benchmark"))
+        return RunMode(argc, argv);
+    StartBenchEngines();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-
-    StopEngines();
+    StopBenchEngines();
     return 0;
 }

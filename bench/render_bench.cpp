@@ -1,10 +1,17 @@
 // Picture decoding and scaled drawing: a 4000 x 3000 JPEG and PNG decoded by
 // the drawing layer and drawn with high-quality interpolation onto a
-// 1920 x 1080 bitmap, as a slide view does with a camera photo.
+// 1920 x 1080 bitmap, as a slide view does with a camera photo. The JPEG's
+// decoding and drawing also runs beside its floor, libjpeg-turbo decoding
+// into a cairo surface that cairo draws scaled with its good filter,
+// alternately with ours (CPU times, benchratio.h).
+#include "bench/benchratio.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/image.h"
 
 #include <benchmark/benchmark.h>
+#include <cairo.h>
+#include <cstdio> // jpeglib.h needs FILE
+#include <jpeglib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -110,8 +117,64 @@ void BM_DecodeAndDrawJpeg(benchmark::State& state)
     }
 }
 
+// The floor: libjpeg-turbo decodes straight into a cairo surface.
+cairo_surface_t* FloorDecode(const std::vector<BYTE>& bytes)
+{
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr error;
+    cinfo.err = jpeg_std_error(&error);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress(&cinfo);
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(cinfo.output_width), int(cinfo.output_height));
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = data + size_t(cinfo.output_scanline) * size_t(stride);
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
+void BM_DecodeAndDrawJpegVsFloor(benchmark::State& state)
+{
+    Bitmap target(1920, 1080);
+    std::unique_ptr<Graphics> g(Graphics::FromImage(&target));
+    g->SetInterpolationMode(InterpolationMode::HighQualityBicubic);
+    cairo_surface_t* floorTarget = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1920, 1080);
+    std::vector<double> ours, floor;
+    for (auto _ : state) {
+        double t = QelBench::CpuMs();
+        std::unique_ptr<Image> image(Image::FromMemory(Jpeg().data(), Jpeg().size()));
+        g->DrawImage(image.get(), RectF{0, 0, 1440, 1080});
+        g->Flush();
+        image.reset();
+        ours.push_back(QelBench::CpuMs() - t);
+        t = QelBench::CpuMs();
+        cairo_surface_t* picture = FloorDecode(Jpeg());
+        cairo_t* cr = cairo_create(floorTarget);
+        cairo_scale(cr, 1440.0 / kWidth, 1080.0 / kHeight);
+        cairo_set_source_surface(cr, picture, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(floorTarget);
+        cairo_surface_destroy(picture);
+        floor.push_back(QelBench::CpuMs() - t);
+    }
+    cairo_surface_destroy(floorTarget);
+    QelBench::RatioCounters(state, ours, floor);
+}
+
 } // namespace
 
+BENCHMARK(BM_DecodeAndDrawJpegVsFloor)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_DecodeJpeg4000x3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodePng4000x3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawJpegScaledHighQuality)->Unit(benchmark::kMillisecond);

@@ -253,6 +253,14 @@ int WritePngs(CZorDocument& document, const Options& options)
 {
     if (mkdir(options.pngFolder.c_str(), 0777) != 0 && errno != EEXIST)
         return Fail(kOutputFailed, "cannot make " + options.pngFolder + ": " + std::strerror(errno));
+    // The drawing layer takes a relative file name as relative to the
+    // program's folder: the pictures go where the command line means.
+    std::string folder = options.pngFolder;
+    if (folder[0] != '/') {
+        char current[4096];
+        if (!getcwd(current, sizeof current)) return Fail(kOutputFailed, "cannot tell the current folder");
+        folder = std::string(current) + "/" + folder;
+    }
     float width = 0.0f, height = 0.0f;
     document.GetSlideSizeF(width, height);
     const int count = int(document.GetSlideCount());
@@ -266,7 +274,7 @@ int WritePngs(CZorDocument& document, const Options& options)
             RenderSlideToImage(Qel::Shape::SizeF{width, height}, *slide, options.scale, Qel::Type::Flag());
         char name[32];
         std::snprintf(name, sizeof name, "/slide-%03d.png", i + 1);
-        const std::string path = options.pngFolder + name;
+        const std::string path = folder + name;
         if (!picture.Get() ||
             !picture->GetImpl()->SaveToFile(CQelStringW(Wide(path).c_str()), Qel::Shape::kImagePng, 96.0f))
             return Fail(kOutputFailed, "cannot write " + path);

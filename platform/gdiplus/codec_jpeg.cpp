@@ -1,5 +1,9 @@
 // JPEG through libjpeg-turbo: decoded straight into cairo's BGRA layout;
-// CMYK and YCCK pictures are converted here.
+// CMYK and YCCK pictures are converted here. A grey or colour picture read
+// whole keeps its file beside its pixels (cairo's JPEG MIME data, with an id
+// made from the file's bytes), so a PDF surface embeds the file as it is and
+// embeds a picture drawn on several pages once.
+#include "platform/crypto/crypto.h"
 #include "platform/gdiplus/internal.h"
 
 #include <cstdio> // jpeglib.h needs FILE
@@ -9,6 +13,8 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace Qel::Gdiplus {
 
@@ -44,6 +50,7 @@ struct DecodeState
     jpeg_progress_mgr prog;
     cairo_surface_t* surface = nullptr;
     bool started = false;
+    bool complete = false; // every row was read
     BYTE* cmykRow = nullptr;
 };
 
@@ -102,8 +109,46 @@ Status readJpeg(DecodeState& st, const BYTE* data, size_t size, DecodedPicture& 
             }
         }
     }
+    st.complete = st.cinfo.output_scanline >= h;
     jpeg_finish_decompress(&st.cinfo);
     return Status::Ok;
+}
+
+void FreeJpegBytes(void* bytes)
+{
+    std::free(bytes);
+}
+
+// Attaches the file and its id to the decoded pixels; the pixels stay as
+// they are when memory runs out.
+void KeepJpegFile(cairo_surface_t* surface, const BYTE* data, size_t size)
+{
+    const std::vector<BYTE> digest = QelHash(QelHashKind::Sha256, data, size);
+    if (digest.empty()) return;
+    static const char kHex[] = "0123456789abcdef";
+    std::string id = "qel-jpeg-";
+    for (const BYTE b : digest) {
+        id += kHex[b >> 4];
+        id += kHex[b & 15];
+    }
+    auto* bytes = static_cast<BYTE*>(std::malloc(size));
+    auto* idBytes = static_cast<char*>(std::malloc(id.size()));
+    if (!bytes || !idBytes) {
+        std::free(bytes);
+        std::free(idBytes);
+        return;
+    }
+    std::memcpy(bytes, data, size);
+    std::memcpy(idBytes, id.data(), id.size());
+    if (cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_JPEG, bytes, size, FreeJpegBytes, bytes) !=
+        CAIRO_STATUS_SUCCESS) {
+        std::free(bytes);
+        std::free(idBytes);
+        return;
+    }
+    if (cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_UNIQUE_ID, reinterpret_cast<BYTE*>(idBytes),
+                                    id.size(), FreeJpegBytes, idBytes) != CAIRO_STATUS_SUCCESS)
+        std::free(idBytes);
 }
 
 } // namespace
@@ -113,11 +158,17 @@ Status DecodeJpeg(const BYTE* data, size_t size, DecodedPicture& out)
     DecodeState st{};
     out.rawFormat = ImageFormatJPEG;
     const Status s = readJpeg(st, data, size, out);
+    const J_COLOR_SPACE space = st.cinfo.jpeg_color_space;
     jpeg_destroy_decompress(&st.cinfo);
     std::free(st.cmykRow);
     if (s == Status::Ok && st.surface) {
         // Rows never reached stay transparent; everything written is opaque.
         cairo_surface_mark_dirty(st.surface);
+        // Only a whole picture of one or three components draws from its
+        // file as it draws from its pixels (a PDF reader would read CMYK
+        // files without the conversion above).
+        if (st.complete && (space == JCS_GRAYSCALE || space == JCS_YCbCr || space == JCS_RGB))
+            KeepJpegFile(st.surface, data, size);
     }
     return s;
 }

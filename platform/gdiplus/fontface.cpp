@@ -1,6 +1,7 @@
 #include "platform/gdiplus/fontface.h"
 
 #include "platform/base/convert.h"
+#include "platform/gdiplus/fontcache.h"
 #include "platform/gdiplus/fontsetup.h"
 
 #include <cairo-ft.h>
@@ -41,12 +42,21 @@ std::map<FaceKey, FacePtr>& FilesOpened()
     return *m;
 }
 
-// Matches already made: asked family (as given), bold, italic.
-using MatchKey = std::tuple<std::u16string, bool, bool>;
-std::map<MatchKey, FacePtr>& Matches()
+// Matches already made, by the asked family (as given), bold and italic.
+constexpr size_t kMatchesKept = 1024;
+
+FontAnswerCache<FacePtr>& Matches()
 {
-    static auto* m = new std::map<MatchKey, FacePtr>;
-    return *m;
+    static auto* cache = new FontAnswerCache<FacePtr>(kMatchesKept);
+    return *cache;
+}
+
+std::string MatchKey(const std::u16string& family, bool bold, bool italic)
+{
+    std::string key(reinterpret_cast<const char*>(family.data()), family.size() * sizeof(char16_t));
+    key += bold ? 'b' : '-';
+    key += italic ? 'i' : '-';
+    return key;
 }
 
 void ReadMetrics(FT_Face ft, FaceMetrics& m)
@@ -247,7 +257,7 @@ FacePtr MatchLocked(const std::u16string& family, bool bold, bool italic)
     FcPatternAddInteger(pattern, FC_WEIGHT, wanted);
     FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    SubstitutePattern(pattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
@@ -459,18 +469,20 @@ bool FontFace::Table(uint32_t tag, std::vector<BYTE>& out) const
 void ReleaseFaces()
 {
     std::lock_guard<std::mutex> g(g_faceLock);
-    Matches().clear();
+    Matches().Clear();
     FilesOpened().clear();
 }
 
 FacePtr MatchFace(const std::u16string& family, bool bold, bool italic)
 {
+    const std::string key = MatchKey(family, bold, italic);
+    if (std::optional<FacePtr> known = Matches().Find(key)) return *known;
     std::lock_guard<std::mutex> g(g_faceLock);
-    const MatchKey key{family, bold, italic};
-    auto& matches = Matches();
-    if (auto it = matches.find(key); it != matches.end()) return it->second;
+    // A first start of the font system changes the generation.
+    InitFontSystem();
+    const uint64_t generation = FontSetGeneration();
     FacePtr face = MatchLocked(family, bold, italic);
-    if (face) matches.emplace(key, face);
+    if (face) Matches().Put(key, face, generation);
     return face;
 }
 

@@ -3,13 +3,14 @@
 #include "platform/base/convert.h"
 #include "platform/base/langtable.h"
 #include "platform/base/locale.h"
+#include "platform/gdiplus/fontcache.h"
 #include "platform/gdiplus/fontface.h"
 #include "platform/gdiplus/fontsetup.h"
 
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
-#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -21,8 +22,32 @@ using Qel::Gdiplus::Detail::FamilyListed;
 using Qel::Gdiplus::Detail::InitFontSystem;
 
 std::mutex g_lock;
-// Class lists by slot and face; dropped by QelDRDestroyFontInformationSimple.
-std::map<std::pair<int, std::string>, std::vector<std::string>> g_classLists;
+
+// Answers kept: class lists by slot and face (dropped by
+// QelDRDestroyFontInformationSimple too), substitutes by slot and face, the
+// face for a character by character and language.
+constexpr size_t kClassLists = 256;
+constexpr size_t kFaceAnswers = 4096;
+
+using ClassListPtr = std::shared_ptr<const std::vector<std::string>>;
+
+Qel::Gdiplus::Detail::FontAnswerCache<ClassListPtr>& ClassLists()
+{
+    static auto* cache = new Qel::Gdiplus::Detail::FontAnswerCache<ClassListPtr>(kClassLists);
+    return *cache;
+}
+
+Qel::Gdiplus::Detail::FontAnswerCache<std::string>& SubstituteAnswers()
+{
+    static auto* cache = new Qel::Gdiplus::Detail::FontAnswerCache<std::string>(kFaceAnswers);
+    return *cache;
+}
+
+Qel::Gdiplus::Detail::FontAnswerCache<std::string>& CharacterAnswers()
+{
+    static auto* cache = new Qel::Gdiplus::Detail::FontAnswerCache<std::string>(kFaceAnswers);
+    return *cache;
+}
 
 // A name no font carries: its substitution gives the generic fallbacks only.
 constexpr const char* kProbeFamily = "qel-no-such-face-0b6e";
@@ -58,7 +83,7 @@ std::vector<std::string> SubstitutedFamilies(const std::string& family)
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return out;
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    Qel::Gdiplus::Detail::SubstitutePattern(pattern);
     FcChar8* name = nullptr;
     for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &name) == FcResultMatch; ++i)
         out.emplace_back(reinterpret_cast<const char*>(name));
@@ -104,7 +129,7 @@ std::vector<std::string> ClassList(int slot, const std::string& face)
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return out;
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    Qel::Gdiplus::Detail::SubstitutePattern(pattern);
     FcDefaultSubstitute(pattern);
     FcResult result;
     FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
@@ -137,8 +162,7 @@ BOOL QelDRInitFontInformationSimple()
 
 void QelDRDestroyFontInformationSimple()
 {
-    std::lock_guard<std::mutex> g(g_lock);
-    g_classLists.clear();
+    ClassLists().Clear();
 }
 
 BOOL QelDRFontExistSimple(int, const WCHAR* face)
@@ -150,13 +174,14 @@ BOOL QelDRFontExistSimple(int, const WCHAR* face)
     return FamilyListed(reinterpret_cast<const FcChar8*>(name.c_str())) ? TRUE : FALSE;
 }
 
-BOOL QelDRGetFontNameSimple(int slot, const WCHAR* face, WCHAR* buffer)
+namespace {
+
+// The first installed family the rules put in place of the name (one with
+// CJK glyphs for the East Asian slot); empty when there is none.
+std::string SubstituteFamily(int slot, const std::string& name)
 {
-    if (buffer) buffer[0] = 0;
-    const std::string name = Utf8(face);
-    if (name.empty() || !buffer) return FALSE;
     std::lock_guard<std::mutex> g(g_lock);
-    if (!InitFontSystem()) return FALSE;
+    if (!InitFontSystem()) return std::string();
     // The families the rules and aliases give the name stand before the
     // generic fallbacks, which every name gets in the same order (those of a
     // name no font carries).
@@ -177,48 +202,27 @@ BOOL QelDRGetFontNameSimple(int slot, const WCHAR* face, WCHAR* buffer)
         if (FcStrCmpIgnoreCase(f, reinterpret_cast<const FcChar8*>(name.c_str())) == 0) continue;
         if (!FamilyListed(f)) continue;
         if (slot == QEL_DR_EAST_ASIAN && !FamilyHasCjkGlyphs(families[i])) continue;
-        return WriteName(buffer, families[i]) ? TRUE : FALSE;
+        return families[i];
     }
-    return FALSE;
+    return std::string();
 }
 
-BOOL QelDRGetClassFontNameSimple(int slot, const WCHAR* face, WCHAR* buffer, int* position, int* state)
+// The first family of the system's choice for the character that has it.
+std::string CharacterFamily(WCHAR character, const std::string& language)
 {
-    if (buffer) buffer[0] = 0;
-    const std::string name = Utf8(face);
-    if (!buffer || !position || *position < 0) return FALSE;
     std::lock_guard<std::mutex> g(g_lock);
-    if (!InitFontSystem()) return FALSE;
-    const int kind = slot == QEL_DR_EAST_ASIAN ? QEL_DR_EAST_ASIAN : QEL_DR_ANY_SLOT;
-    auto key = std::make_pair(kind, name);
-    auto it = g_classLists.find(key);
-    if (it == g_classLists.end()) it = g_classLists.emplace(key, ClassList(kind, name)).first;
-    const std::vector<std::string>& list = it->second;
-    if (state) *state = int(list.size());
-    if (size_t(*position) >= list.size()) return FALSE;
-    const std::string& family = list[size_t(*position)];
-    ++*position;
-    return WriteName(buffer, family) ? TRUE : FALSE;
-}
-
-BOOL QelDRGetUnicodeFontNameSimple(WCHAR* buffer, WCHAR character)
-{
-    if (buffer) buffer[0] = 0;
-    if (!buffer) return FALSE;
-    std::lock_guard<std::mutex> g(g_lock);
-    if (!InitFontSystem()) return FALSE;
+    if (!InitFontSystem()) return std::string();
     FcPattern* pattern = FcPatternCreate();
     FcCharSet* charset = FcCharSetCreate();
     if (!pattern || !charset) {
         if (pattern) FcPatternDestroy(pattern);
         if (charset) FcCharSetDestroy(charset);
-        return FALSE;
+        return std::string();
     }
     FcCharSetAddChar(charset, character);
     FcPatternAddCharSet(pattern, FC_CHARSET, charset);
-    const std::string language = UserLanguage();
     FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language.c_str()));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    Qel::Gdiplus::Detail::SubstitutePattern(pattern);
     FcDefaultSubstitute(pattern);
     FcResult result;
     FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
@@ -232,6 +236,51 @@ BOOL QelDRGetUnicodeFontNameSimple(WCHAR* buffer, WCHAR character)
     if (sorted) FcFontSetDestroy(sorted);
     FcCharSetDestroy(charset);
     FcPatternDestroy(pattern);
+    return found;
+}
+
+} // namespace
+
+BOOL QelDRGetFontNameSimple(int slot, const WCHAR* face, WCHAR* buffer)
+{
+    if (buffer) buffer[0] = 0;
+    const std::string name = Utf8(face);
+    if (name.empty() || !buffer) return FALSE;
+    const int kind = slot == QEL_DR_EAST_ASIAN ? QEL_DR_EAST_ASIAN : QEL_DR_ANY_SLOT;
+    const std::string found =
+        Qel::Gdiplus::Detail::CachedFontAnswer(SubstituteAnswers(), std::to_string(kind) + '\n' + name,
+                                               [&] { return SubstituteFamily(kind, name); });
+    return !found.empty() && WriteName(buffer, found) ? TRUE : FALSE;
+}
+
+BOOL QelDRGetClassFontNameSimple(int slot, const WCHAR* face, WCHAR* buffer, int* position, int* state)
+{
+    if (buffer) buffer[0] = 0;
+    const std::string name = Utf8(face);
+    if (!buffer || !position || *position < 0) return FALSE;
+    const int kind = slot == QEL_DR_EAST_ASIAN ? QEL_DR_EAST_ASIAN : QEL_DR_ANY_SLOT;
+    const ClassListPtr found =
+        Qel::Gdiplus::Detail::CachedFontAnswer(ClassLists(), std::to_string(kind) + '\n' + name, [&] {
+            std::lock_guard<std::mutex> g(g_lock);
+            return std::make_shared<const std::vector<std::string>>(
+                InitFontSystem() ? ClassList(kind, name) : std::vector<std::string>());
+        });
+    const std::vector<std::string>& list = *found;
+    if (state) *state = int(list.size());
+    if (size_t(*position) >= list.size()) return FALSE;
+    const std::string& family = list[size_t(*position)];
+    ++*position;
+    return WriteName(buffer, family) ? TRUE : FALSE;
+}
+
+BOOL QelDRGetUnicodeFontNameSimple(WCHAR* buffer, WCHAR character)
+{
+    if (buffer) buffer[0] = 0;
+    if (!buffer) return FALSE;
+    const std::string language = UserLanguage();
+    const std::string found = Qel::Gdiplus::Detail::CachedFontAnswer(
+        CharacterAnswers(), std::to_string(unsigned(character)) + '\n' + language,
+        [&] { return CharacterFamily(character, language); });
     return WriteName(buffer, found) ? TRUE : FALSE;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/gdiplus/fontsetup.h"
 
 #include "platform/base/paths.h"
+#include "platform/gdiplus/fontcache.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -36,6 +37,7 @@ bool InitFontSystem()
     FcConfig* config = FcConfigGetCurrent();
     if (!config || config == g_ruledConfig) return true;
     g_ruledConfig = config;
+    FontSetChanged();
     {
         // Families may be added below: what was remembered may be wrong now.
         std::lock_guard<std::mutex> listed(g_listedLock);
@@ -59,6 +61,7 @@ void ResetFontSystem()
         std::lock_guard<std::mutex> g(g_setupLock);
         g_ruledConfig = nullptr;
     }
+    FontSetChanged();
     std::lock_guard<std::mutex> g(g_listedLock);
     g_listed.clear();
     g_listedConfig = nullptr;
@@ -71,6 +74,7 @@ bool AddApplicationFont(const std::string& file)
     if (!FcConfigAppFontAddFile(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(file.c_str())))
         return false;
     g_appFonts.push_back(file);
+    FontSetChanged();
     std::lock_guard<std::mutex> listed(g_listedLock);
     g_listed.clear();
     return true;

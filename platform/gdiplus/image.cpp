@@ -633,11 +633,13 @@ Status Bitmap::LockBits(const Rect* rect, UINT flags, PixelFormat format, Bitmap
         return setStatus(Status::InvalidArgument);
     if (!user) {
         try {
-            d.lockBuffer.assign(size_t(r.Width) * size_t(r.Height), 0);
+            const size_t words = size_t(r.Width) * size_t(r.Height);
+            d.lockBuffer.reset(new uint32_t[words]);
+            if (!(flags & ImageLockModeRead)) std::memset(d.lockBuffer.get(), 0, words * 4);
         } catch (const std::bad_alloc&) {
             return setStatus(Status::OutOfMemory);
         }
-        data->Scan0 = d.lockBuffer.data();
+        data->Scan0 = d.lockBuffer.get();
         data->Stride = r.Width * 4;
     }
     if (flags & ImageLockModeRead) {
@@ -674,6 +676,9 @@ Status Bitmap::UnlockBits(BitmapData* data)
     if (!data || !d.locked) return setStatus(Status::WrongState);
     cairo_surface_t* s = d.Current();
     if (d.lockMode & ImageLockModeWrite) {
+        // Flushed before its pixels are written: what cairo keeps of the
+        // pixels (the file a picture came from) goes.
+        cairo_surface_flush(s);
         unsigned char* sp = cairo_image_surface_get_data(s);
         const int ss = cairo_image_surface_get_stride(s);
         const Rect& r = d.lockRect;
@@ -693,8 +698,7 @@ Status Bitmap::UnlockBits(BitmapData* data)
         cairo_surface_mark_dirty(s);
     }
     d.locked = false;
-    d.lockBuffer.clear();
-    d.lockBuffer.shrink_to_fit();
+    d.lockBuffer.reset();
     return Status::Ok;
 }
 

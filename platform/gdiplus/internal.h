@@ -79,7 +79,9 @@ struct ImageData
     INT originX = 0, originY = 0; // where a vector picture's frame starts (its bounds)
     // Bitmap lock: the converted copy handed out while locked.
     bool locked = false;
-    std::vector<uint32_t> lockBuffer;
+    // Not value-initialised: a reading lock fills every word, a writing one
+    // clears them first.
+    std::unique_ptr<uint32_t[]> lockBuffer;
     Rect lockRect;
     UINT lockMode = 0;
     PixelFormat lockFormat = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/base/convert.h"
 #include "platform/base/langtable.h"
+#include "platform/gdiplus/fontcache.h"
 #include "platform/gdiplus/fontface.h"
 #include "platform/gdiplus/fontsetup.h"
 #include "platform/gdiplus/graphics.h"
@@ -19,9 +20,25 @@ namespace {
 
 std::mutex g_fontLock;
 
+// Answers kept per family name (and language): the text engine makes a
+// family for every character it measures or draws.
+constexpr size_t kFamilyAnswers = 4096;
+
+Detail::FontAnswerCache<bool>& InstalledAnswers()
+{
+    static auto* cache = new Detail::FontAnswerCache<bool>(kFamilyAnswers);
+    return *cache;
+}
+
+Detail::FontAnswerCache<std::u16string>& LocalizedAnswers()
+{
+    static auto* cache = new Detail::FontAnswerCache<std::u16string>(kFamilyAnswers);
+    return *cache;
+}
+
 // True when the family is installed, or when the font rules put an installed
 // family in its place (an alias such as a metric-compatible substitute).
-bool familyInstalled(const std::string& name)
+bool familyInstalledUncached(const std::string& name)
 {
     std::lock_guard<std::mutex> g(g_fontLock);
     if (!Detail::InitFontSystem()) return false;
@@ -29,12 +46,17 @@ bool familyInstalled(const std::string& name)
     if (Detail::FamilyListed(asked)) return true;
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, asked);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    Detail::SubstitutePattern(pattern);
     FcChar8* first = nullptr;
     const bool found = FcPatternGetString(pattern, FC_FAMILY, 0, &first) == FcResultMatch && first &&
                        FcStrCmpIgnoreCase(first, asked) != 0 && Detail::FamilyListed(first);
     FcPatternDestroy(pattern);
     return found;
+}
+
+bool familyInstalled(const std::string& name)
+{
+    return Detail::CachedFontAnswer(InstalledAnswers(), name, [&] { return familyInstalledUncached(name); });
 }
 
 // The family the font system picks for a generic name such as "sans-serif".
@@ -45,7 +67,7 @@ std::string matchFamily(const char* generic)
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(generic));
     std::string out;
     if (pattern) {
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        Detail::SubstitutePattern(pattern);
         FcDefaultSubstitute(pattern);
         FcResult result;
         FcPattern* match = FcFontMatch(nullptr, pattern, &result);
@@ -61,13 +83,9 @@ std::string matchFamily(const char* generic)
 // The name an installed family gives itself in the language ("ko" of
 // "ko-KR"), from the family names and their languages its fonts list; the
 // name as given when no font lists it or none names it in that language.
-std::u16string localizedFamily(const std::u16string& family, LANGID language)
+std::u16string localizedFamilyUncached(const std::u16string& family, const std::string& asked,
+                                       const std::string& wanted)
 {
-    const QelLanguageRow* row = QelFindLanguageById(language);
-    if (!row || !row->tag[0]) return family;
-    std::string wanted = QelUtf16ToUtf8(row->tag);
-    wanted = wanted.substr(0, wanted.find('-'));
-    const std::string asked = QelUtf16ToUtf8(family);
     std::lock_guard<std::mutex> g(g_fontLock);
     if (!Detail::InitFontSystem()) return family;
     FcPattern* pattern = FcPatternCreate();
@@ -93,6 +111,17 @@ std::u16string localizedFamily(const std::u16string& family, LANGID language)
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
     return out;
+}
+
+std::u16string localizedFamily(const std::u16string& family, LANGID language)
+{
+    const QelLanguageRow* row = QelFindLanguageById(language);
+    if (!row || !row->tag[0]) return family;
+    std::string wanted = QelUtf16ToUtf8(row->tag);
+    wanted = wanted.substr(0, wanted.find('-'));
+    const std::string asked = QelUtf16ToUtf8(family);
+    return Detail::CachedFontAnswer(LocalizedAnswers(), wanted + '\n' + asked,
+                                    [&] { return localizedFamilyUncached(family, asked, wanted); });
 }
 
 } // namespace

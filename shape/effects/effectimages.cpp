@@ -42,9 +42,9 @@ bool ExchangeForMask(Pixels& pixels, AlphaPlane&& plane, uint32_t color)
     ImageImplBase* impl = factory->CreateBitmapImageImpl(SizeI{plane.width, plane.height});
     if (!impl) return false;
     Pixels made(ImagePtr::Adopt(std::make_unique<Image>(impl)));
-    DWORD* bits = made.GetBits();
-    if (!bits || made.GetWidth() != uint32_t(plane.width) || made.GetHeight() != uint32_t(plane.height))
-        return false;
+    if (made.GetWidth() != uint32_t(plane.width) || made.GetHeight() != uint32_t(plane.height)) return false;
+    DWORD* bits = made.GetBitsToOverwrite(); // every word is written below
+    if (!bits) return false;
     for (int32_t y = 0; y < plane.height; ++y) {
         const uint8_t* a = plane.Row(y);
         DWORD* row = bits + size_t(y) * size_t(plane.width);

@@ -228,10 +228,12 @@ public:
     void DrawFill(Surface& surface, const PathList& paths, const Transformation& transform,
                   ColorOutputMode colorMode);
     void DrawDirect(Surface& surface, BlackWhiteMode mode);
-    // The base image; neither side exceeds sideLimit device pixels.
+    // The base image; neither side exceeds sideLimit device pixels. A draft
+    // image (for effect layers only, which take its shape) draws pictures
+    // fast rather than finely.
     Render::CachedRenderImagePtr RenderShapeImage(Surface& surface, const OptRectF& bounds,
                                                   BlackWhiteMode mode, bool useCache, bool in3D,
-                                                  int sideLimit);
+                                                  int sideLimit, bool draft = false);
     Render::CachedRenderImagePtr RenderContentsImage(Surface& surface, const Qel::Type::Flag& flags);
     // The pen that measures the line: opaque black of the line's width and
     // styles; null without a line.

@@ -14,6 +14,7 @@
 #include "shape/render/renderbrush.h"
 #include "shape/render/shapesurface.h"
 #include "shape/style/dashedoutline.h"
+#include "shape/style/effectlist.h"
 #include "shape/style/imagebrush.h"
 
 #include <algorithm>
@@ -58,6 +59,36 @@ bool PlainFillAndLine(const Brush* fill, const Pen* line)
 
 // The margin (device pixels) around a flat shape's base image.
 constexpr double kFlatImageMargin = 1.0;
+
+// Effect layers on a printed page are pictures of at most this many dots
+// per inch: blurred layers (glows, soft shadows) are made at one pixel per
+// 96-dpi pixel at any scale, so they need no more; a sharp shadow, and a
+// form whose own pixels the effects change (soft edges, picture effects),
+// keep a finer picture. A finer one would only make the page larger.
+constexpr double kPrintSoftLayerDpi = 96.0;
+constexpr double kPrintSharpLayerDpi = 150.0;
+
+// Whether every layer the effects make around a form is blurred: glows are,
+// and outer shadows with a blur radius.
+bool SoftShadowLayers(const Effects* effects)
+{
+    const Memory::SharePtr<Effect> shadow =
+        effects ? effects->Find(EffectType::OuterShadow) : Memory::SharePtr<Effect>();
+    if (shadow.IsEmpty() || !shadow->GetBag().Get()) return true;
+    const Property::PropertyBagPtr& bag = shadow->GetBag();
+    return bag->HasValue(EffectKey::BlurRadius) && bag->GetValue<float>(EffectKey::BlurRadius) > 0.0f;
+}
+
+// The factor that brings a surface's scale (device pixels per 96-dpi pixel)
+// down to the resolution of a printed form's pictures (its layers only, or
+// the form drawn with them); 1 when it is no finer.
+double PrintLayerFactor(const SizeF& scale, const Effects* effects, bool layersOnly)
+{
+    const double finest = std::max(std::fabs(double(scale.width)), std::fabs(double(scale.height)));
+    const bool soft = layersOnly && SoftShadowLayers(effects);
+    const double wanted = (soft ? kPrintSoftLayerDpi : kPrintSharpLayerDpi) / 96.0;
+    return finest > wanted ? wanted / finest : 1.0;
+}
 
 // The page point (96-dpi pixels) at the top left of a base image of the
 // shape's pixel bounds: a whole page pixel, the margin (device pixels) out.
@@ -156,7 +187,7 @@ void Shape::DrawDirect(Surface& surface, BlackWhiteMode mode)
 // ---- Offscreen images ----
 
 CachedRenderImagePtr Shape::RenderShapeImage(Surface& surface, const OptRectF& bounds, BlackWhiteMode mode,
-                                             bool useCache, bool in3D, int sideLimit)
+                                             bool useCache, bool in3D, int sideLimit, bool draft)
 {
     if (useCache) {
         const CachedRenderImagePtr cached = m_renderCache.GetBaseImage();
@@ -183,6 +214,7 @@ CachedRenderImagePtr Shape::RenderShapeImage(Surface& surface, const OptRectF& b
     std::unique_ptr<Surface> offscreen =
         surface.CreateCompatibleSurface(origin, Render::SizeI{width, height});
     if (!offscreen || !offscreen->GetImpl() || !offscreen->GetImpl()->IsValid()) return {};
+    if (draft) offscreen->GetImpl()->SetDraftPictures(true);
 
     const Transformation world = ::Qel::Shape::GetWorldTransform(*this);
     Memory::SharePtr<PathList> paths;
@@ -338,6 +370,17 @@ void Shape::Draw(Surface& surface, const Qel::Type::Flag& flags)
         // The base image is bounded in area and, since a drawing-layer image
         // is bounded in its sides, in each side as well.
         const bool reduced = w * h > double(limit) * limit || std::max(w, h) > limit;
+        // A printer gets the shadow, glow and reflection layers as pictures
+        // at the resolution they need and the form itself drawn from its
+        // paths: its pictures stay the pictures they are and its edges stay
+        // sharp. Effects that change the form's own pixels keep it in the
+        // base image, made at the resolution such a picture needs.
+        const bool printedRaster = printer && effectsCount && !in3D && !(f & kDrawFlagTranslucent);
+        const bool printedLayers = printedRaster && !Render::HasPictureEffects(effects.Get()) &&
+                                   !Render::HasSoftEdgeEffects(effects.Get());
+        // Two pixels of the limit go to the image's margin.
+        double factor = reduced ? (limit - 2) / std::max(w - 2, h - 2) : 1.0;
+        if (printedRaster) factor = std::min(factor, PrintLayerFactor(scale, effects.Get(), printedLayers));
         if (reduced && !(f & kDrawFlagTranslucent) && !effectsCount && !in3D) {
             // A large shape without effects is drawn directly.
         } else if (bounds.valid) {
@@ -345,8 +388,11 @@ void Shape::Draw(Surface& surface, const Qel::Type::Flag& flags)
             // drawing's are not reused.
             if (m_renderCache.HoldsImages() && (m_renderCacheScale != scale || m_renderCacheMode != mode))
                 m_renderCache.Clear();
+            // Printed layers are made for their page only: a shape keeps
+            // nothing of a printed page.
             ShapeRenderCache temporary;
-            ShapeRenderCache& cache = (f & kDrawFlagNoCache) ? temporary : m_renderCache;
+            const bool cached = !(f & kDrawFlagNoCache) && !printedRaster;
+            ShapeRenderCache& cache = cached ? m_renderCache : temporary;
             // A shape of a plain fill and line whose effects are shadows,
             // glows and reflections does not keep its base image once its
             // layers are made: a colour image of the whole shape costs far
@@ -369,15 +415,11 @@ void Shape::Draw(Surface& surface, const Qel::Type::Flag& flags)
             }
             {
                 std::unique_ptr<Render::SurfaceRestorerImplBase> restore = surface.SaveState();
-                if (reduced) {
-                    // Two pixels of the limit go to the image's margin.
-                    const double factor = (limit - 2) / std::max(w - 2, h - 2);
-                    surface.SetScale(float(scale.width * factor), float(scale.height * factor));
-                }
+                if (factor < 1.0) surface.SetScale(float(scale.width * factor), float(scale.height * factor));
                 const CachedRenderImagePtr base =
                     layersHeld
                         ? CachedRenderImagePtr()
-                        : RenderShapeImage(surface, bounds, mode, !(f & kDrawFlagNoCache), extrusion, limit);
+                        : RenderShapeImage(surface, bounds, mode, cached, extrusion, limit, printedLayers);
                 if (layersHeld || (base.Get() && base->HasImage())) {
                     CachedRenderImagePtr contentsImage;
                     if ((contentsIntoImage && !(f & kDrawFlagNoShadow) &&
@@ -385,9 +427,10 @@ void Shape::Draw(Surface& surface, const Qel::Type::Flag& flags)
                         contentsIn3D)
                         contentsImage = RenderContentsImage(surface, flags);
                     uint32_t pipelineFlags = f;
-                    if (layersHeld || ((reduced || scalableImage) && !(f & kDrawFlagTranslucent) && !in3D &&
-                                       (!effectsCount || (!Render::HasPictureEffects(effects.Get()) &&
-                                                          !Render::HasSoftEdgeEffects(effects.Get())))))
+                    if (layersHeld || printedLayers ||
+                        ((reduced || scalableImage) && !(f & kDrawFlagTranslucent) && !in3D &&
+                         (!effectsCount || (!Render::HasPictureEffects(effects.Get()) &&
+                                            !Render::HasSoftEdgeEffects(effects.Get())))))
                         pipelineFlags |= kDrawFlagLayersOnly;
                     RenderPathPtr path3D;
                     GetExtrusionRenderPath(path3D, extrusion, scene);

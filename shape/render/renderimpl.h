@@ -17,6 +17,7 @@
 #include "shape/render/gradientstop.h"
 #include "shape/render/rendercolor.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -104,6 +105,10 @@ public:
     virtual void ResetClip() = 0;
     virtual void SetAntialias(bool on) = 0;
     virtual void SetHighQualityInterpolation(bool on) = 0;
+    // Pictures drawn fast rather than finely (a surface whose pixels only
+    // give the shape of what is drawn, such as the base image of effect
+    // layers); nothing where the backend has one way only.
+    virtual void SetDraftPictures(bool) {}
     virtual ImageImplBase* DetachImage() = 0;
     virtual bool IsValid() const = 0;
     // A device context on the surface's target, or null where the backend has
@@ -148,6 +153,18 @@ public:
     virtual UINT GetWidth() const = 0;
     virtual UINT GetHeight() const = 0;
     virtual DWORD* GetBits() = 0;
+    // The same buffer for a caller that writes every word before reading
+    // any: an implementation need not read the pixels into it first.
+    virtual DWORD* GetBitsToOverwrite() { return GetBits(); }
+    // A copy of the words (GetWidth() x GetHeight()) for a caller that only
+    // reads them: an implementation need not lock them for writing back.
+    virtual bool ReadBits(DWORD* out)
+    {
+        const DWORD* bits = GetBits();
+        if (!bits) return false;
+        std::copy(bits, bits + size_t(GetWidth()) * GetHeight(), out);
+        return true;
+    }
     // The alpha bytes alone, rows stride bytes apart, without locking the
     // colours (an implementation may read them more cheaply than GetBits).
     virtual bool ReadAlpha(BYTE* out, size_t stride)

@@ -47,6 +47,12 @@ ImagePtr CopyImage(const ImagePtr& image)
     Render::ImplFactory* factory = engine ? engine->GetImplFactory() : nullptr;
     const LONG w = LONG(image->GetImpl()->GetWidth()), h = LONG(image->GetImpl()->GetHeight());
     if (!factory || w <= 0 || h <= 0) return {};
+    // Drawn onto a clear bitmap of its own size: the same premultiplied
+    // pixels, without converting them to straight colours and back.
+    if (Render::ImageImplBase* drawn = image->GetImpl()->Redraw(Render::SizeI{0, 0}, true)) {
+        ImagePtr redrawn = ImagePtr::Adopt(std::make_unique<Render::Image>(drawn));
+        if (LONG(drawn->GetWidth()) == w && LONG(drawn->GetHeight()) == h) return redrawn;
+    }
     Render::ImageImplBase* impl = factory->CreateBitmapImageImpl(Render::SizeI{w, h});
     if (!impl) return {};
     ImagePtr copy = ImagePtr::Adopt(std::make_unique<Render::Image>(impl));

@@ -189,13 +189,33 @@ DWORD* Pixels::GetBits()
     return m_impl ? m_impl->GetBits() : nullptr;
 }
 
+DWORD* Pixels::GetBitsToOverwrite()
+{
+    if (m_image.IsEmpty() || !m_image->GetImpl() || !m_image->GetImpl()->IsValid() || !m_impl) return nullptr;
+    if (DWORD* bits = m_impl->GetBitsToOverwrite()) return bits;
+    return GetBits();
+}
+
+bool Pixels::ReadBits(DWORD* out)
+{
+    if (m_image.IsEmpty() || !m_image->GetImpl() || !m_image->GetImpl()->IsValid() || !m_impl || !out)
+        return false;
+    const UINT w = GetWidth(), h = GetHeight();
+    if (m_impl->ReadBits(out)) return true;
+    // A picture that cannot be locked as it is gets redrawn, maybe at another size.
+    const DWORD* bits = GetBits();
+    if (!bits || GetWidth() != w || GetHeight() != h) return false;
+    std::memcpy(out, bits, size_t(w) * h * 4);
+    return true;
+}
+
 void Pixels::CopyPixels(Pixels& target)
 {
     const UINT w = GetWidth(), h = GetHeight();
     if (!m_impl || !target.m_impl || w == 0 || h == 0 || w != target.GetWidth() || h != target.GetHeight())
         return;
     DWORD* from = GetBits();
-    DWORD* to = target.GetBits();
+    DWORD* to = target.GetBitsToOverwrite();
     if (from && to) std::memcpy(to, from, size_t(w) * h * 4);
 }
 

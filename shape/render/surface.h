@@ -84,6 +84,12 @@ public:
     // be locked (a vector picture) is first drawn into a bitmap of its 96-dpi
     // size, which this buffer then holds.
     DWORD* GetBits();
+    // The same words for a caller that writes every one of them before
+    // reading any (their first values are not read from the picture).
+    DWORD* GetBitsToOverwrite();
+    // A copy of the words into out (GetWidth() x GetHeight()), locking
+    // nothing for writing back; false when they cannot be read.
+    bool ReadBits(DWORD* out);
     // Copies all pixels when both buffers have the same non-zero size.
     void CopyPixels(Pixels& target);
     // The alpha bytes alone (GetWidth() x GetHeight(), rows stride bytes

@@ -125,7 +125,12 @@ bool CZorTextFormater::IsBreakAfter(const CZorTextChar& ch, bool latinLineBreak)
     const WCHAR c = ch.GetCode();
     if (WesternRule()) return IsBreakAfterWestern(c) != 0;
     if (c == kTab || c == kLineFeed || c == u'-' || QelIsWideSpace(c)) return true;
-    const int kind = LanguageKindOf(&ch.GetEffectiveFormat().GetFont());
+    const CZorTextFormatRef& format = ch.GetEffectiveFormat();
+    if (m_kindFormat.GetFormat() != format.GetFormat() || !format.GetFormat()) {
+        m_kind = LanguageKindOf(&format.GetFont());
+        m_kindFormat = format;
+    }
+    const int kind = m_kind;
     if (latinLineBreak) return !(TextFontSlotOf(c) == 1 && kind == 2);
     const int script = TextScriptClassOf(c);
     return kind == 3 && script >= 2 && script <= 4;

@@ -172,6 +172,7 @@ int CZorTextFormater::Format(CZorTextObject* text, IZorTextPainter* painter, int
     m_measures.clear();
     m_measuredFonts.clear();
     m_faces.Clear();
+    m_kindFormat = CZorTextFormatRef();
     m_context.Clear();
     m_inProgress = 0;
     return laidOut;

@@ -228,6 +228,10 @@ private:
     std::unordered_map<MeasureKey, TextMeasureEntry, MeasureKeyHash> m_measures;
     std::vector<CZorTextFormatRef> m_measuredFonts; // keeps the cache's fonts alive
     TextFaceCache m_faces;
+    // The line-break language kind of the format last asked about (held, so
+    // that its address stays its own).
+    mutable CZorTextFormatRef m_kindFormat;
+    mutable int m_kind = 0;
     const IZorTextGlobalOptions* m_global = nullptr;
     RECT m_extentBefore{};
     ZorViewMode m_viewMode = ZorViewSlide;

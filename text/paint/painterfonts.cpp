@@ -120,6 +120,50 @@ INT CZorTextGdiplusPainter::GetFontStyle()
 
 // ---- font choice ----
 
+TextPainterCharFace& CZorTextGdiplusPainter::CharFace(WCHAR ch)
+{
+    Impl& d = *m_impl;
+    if (!d.charFaces) SetFont(CZorTextFont(d.runFont));
+    return (*d.charFaces)[ch];
+}
+
+const CQelStringW& CZorTextGdiplusPainter::RunFaceName(WCHAR ch)
+{
+    Impl& d = *m_impl;
+    TextPainterCharFace& face = CharFace(ch);
+    if (!face.named) {
+        if (d.table) RunFaceNameForChar(face.name, d.runFont, *d.table, ch, d.key);
+        face.named = true;
+    }
+    return face.name;
+}
+
+bool CZorTextGdiplusPainter::RunFaceFallback(WCHAR ch, CQelStringW& drawn)
+{
+    Impl& d = *m_impl;
+    if (!d.table) return true;
+    TextPainterCharFace& face = CharFace(ch);
+    if (!face.tested) {
+        face.fallback = RunNeedsFallback(d.runFont, *d.table, ch, d.key, face.drawn);
+        face.tested = true;
+    }
+    drawn = face.drawn;
+    return face.fallback;
+}
+
+bool CZorTextGdiplusPainter::RunFaceBoldStandIn(WCHAR ch)
+{
+    Impl& d = *m_impl;
+    if (!d.table) return false;
+    const CQelStringW& name = RunFaceName(ch);
+    TextPainterCharFace& face = CharFace(ch);
+    if (!face.boldTested) {
+        face.boldStandIn = RunFaceWantsBoldStandIn(d.runFont, *d.table, ch, d.key, name);
+        face.boldTested = true;
+    }
+    return face.boldStandIn;
+}
+
 void CZorTextGdiplusPainter::DropFonts()
 {
     m_impl->font.reset();
@@ -133,7 +177,7 @@ Font* CZorTextGdiplusPainter::GetFontForChar(WCHAR ch)
     const int slot = ch == 0xFFFF ? 0 : TextFontSlotOf(ch);
     if (d.font) {
         CQelStringW drawn;
-        const bool fallback = !d.table || RunNeedsFallback(d.runFont, *d.table, ch, d.key, drawn);
+        const bool fallback = RunFaceFallback(ch, drawn);
         if (!fallback && drawn == d.fontFace && slot == d.fontSlot && d.runFont == d.fontRunFont &&
             d.zoom == d.fontZoom && d.vertical == d.fontVertical)
             return d.font.get();
@@ -143,10 +187,10 @@ Font* CZorTextGdiplusPainter::GetFontForChar(WCHAR ch)
     if (d.vertical) flags |= StringFormatFlagsDirectionVertical;
     d.format->SetFormatFlags(flags);
     CQelStringW name;
-    if (d.table) RunFaceNameForChar(name, d.runFont, *d.table, ch, d.key);
+    if (d.table) name = RunFaceName(ch);
     INT style = GetFontStyle() & (FontStyleBold | FontStyleItalic);
     // A missing face whose name gives a heavy weight keeps it in its stand-in.
-    if (d.table && RunFaceWantsBoldStandIn(d.runFont, *d.table, ch, d.key, name)) style |= FontStyleBold;
+    if (d.table && RunFaceBoldStandIn(ch)) style |= FontStyleBold;
     // Private faces come from the private-font provider, which this build
     // has none of; every face is an installed one.
     const FontFamily family(name.IsEmpty() ? u"" : name.GetString());
@@ -204,7 +248,7 @@ HFONT CZorTextGdiplusPainter::GetGdiFontForChar(WCHAR ch)
     const int slot = ch == 0xFFFF ? 0 : TextFontSlotOf(ch);
     if (d.gdiFont) {
         CQelStringW drawn;
-        const bool fallback = !d.table || RunNeedsFallback(d.runFont, *d.table, ch, d.key, drawn);
+        const bool fallback = RunFaceFallback(ch, drawn);
         if (!fallback && drawn == d.gdiFace && slot == d.gdiSlot && d.runFont == d.gdiRunFont &&
             d.zoom == d.gdiZoom && d.vertical == d.gdiVertical)
             return d.gdiFont;
@@ -221,8 +265,8 @@ HFONT CZorTextGdiplusPainter::GetGdiFontForChar(WCHAR ch)
     lf.lfOutPrecision = 0;
     lf.lfQuality = ANTIALIASED_QUALITY;
     CQelStringW face;
-    if (d.table) RunFaceNameForChar(face, d.runFont, *d.table, ch, d.key);
-    if (d.table && RunFaceWantsBoldStandIn(d.runFont, *d.table, ch, d.key, face)) lf.lfWeight = FW_BOLD;
+    if (d.table) face = RunFaceName(ch);
+    if (d.table && RunFaceBoldStandIn(ch)) lf.lfWeight = FW_BOLD;
     const CQelStringW chosen = face;
     if (d.format->GetFormatFlags() & StringFormatFlagsDirectionVertical) {
         face = CQelStringW(u"@") + face;
@@ -305,7 +349,7 @@ int GetCharWidthFromLogFont(const LOGFONTW& logFont, WCHAR first, WCHAR last, fl
 LONG CZorTextGdiplusPainter::GetInternalLeading(WCHAR ch)
 {
     CQelStringW name;
-    if (m_impl->table) RunFaceNameForChar(name, m_impl->runFont, *m_impl->table, ch, m_impl->key);
+    if (m_impl->table) name = RunFaceName(ch);
     return TextMetricCache::Get(name, LONG(GetPixelFontSize())).tmInternalLeading;
 }
 
@@ -434,7 +478,7 @@ FontFamily MetricFamily(const CQelStringW& name, const Font* font)
 SHORT CZorTextGdiplusPainter::CellMetric(WCHAR ch, bool ascent)
 {
     CQelStringW name;
-    if (m_impl->table) RunFaceNameForChar(name, m_impl->runFont, *m_impl->table, ch, m_impl->key);
+    if (m_impl->table) name = RunFaceName(ch);
     const INT style = GetFontStyle();
     Font* font = GetFontForChar(ch);
     const FontFamily family = MetricFamily(name, font);
@@ -468,7 +512,7 @@ SHORT CZorTextGdiplusPainter::GetDescent(WCHAR ch)
 int CZorTextGdiplusPainter::GetFontMetrics(WCHAR ch, float* ascent, float* descent, float* lineHeight)
 {
     CQelStringW name;
-    if (m_impl->table) RunFaceNameForChar(name, m_impl->runFont, *m_impl->table, ch, m_impl->key);
+    if (m_impl->table) name = RunFaceName(ch);
     const INT style = GetFontStyle();
     Font* font = GetFontForChar(ch);
     const LONG h = LONG(GetPixelFontSize());

@@ -12,6 +12,34 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+// What decides the faces of a run font's characters: its face table
+// entries and languages (empty: the defaults, which stay the same while a
+// painter draws).
+struct TextPainterFaceKey
+{
+    int own = 0;
+    int style = 0;
+    int merge = 0;
+    CQelStringW language;
+    CQelStringW altLanguage;
+    bool operator==(const TextPainterFaceKey&) const = default;
+};
+
+// The faces run face choice gave one character.
+struct TextPainterCharFace
+{
+    CQelStringW name;    // the face it is drawn with
+    CQelStringW drawn;   // the run's own face, when that covers it
+    bool named = false;  // name is known
+    bool tested = false; // fallback and drawn are known
+    bool fallback = true;
+    bool boldTested = false; // boldStandIn is known
+    bool boldStandIn = false;
+};
 
 struct CZorTextGdiplusPainter::Impl
 {
@@ -42,6 +70,11 @@ struct CZorTextGdiplusPainter::Impl
     int fontVertical = 0;
     CQelStringW fontFace;
     FaceTableKey key{};
+    // The faces of characters under the run fonts drawn last (see
+    // RunFaceName), the current one first.
+    using CharFaces = std::unordered_map<WCHAR, TextPainterCharFace>;
+    std::vector<std::pair<TextPainterFaceKey, CharFaces>> charFaceSets;
+    CharFaces* charFaces = nullptr;
     HFONT widthFont = nullptr;
     // The GDI font and what it was built for.
     HFONT gdiFont = nullptr;

@@ -235,7 +235,7 @@ void CZorTextGdiplusPainter::DrawSegment(const WCHAR* text, int count, const Tex
     Impl& d = *m_impl;
     std::vector<CQelStringW> faces(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
-        if (d.table) RunFaceNameForChar(faces[size_t(i)], d.runFont, *d.table, text[i], d.key);
+        if (d.table) faces[size_t(i)] = RunFaceName(text[i]);
     for (int start = 0; start < count;) {
         int end = start + 1;
         while (end < count && (faces[size_t(end)] == faces[size_t(start)] || ContinuesPiece(text[end])))

@@ -9,6 +9,7 @@
 #include "text/model/textbulletpicture.h"
 #include "text/paint/painterimpl.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qel::Gdiplus;
@@ -164,9 +165,34 @@ void ReleaseWindowTextPainter(IZorTextPainter* painter)
 
 // ---- state ----
 
+namespace {
+
+// Run fonts whose characters' faces a painter keeps.
+constexpr size_t kPainterFaceSets = 8;
+
+} // namespace
+
 void CZorTextGdiplusPainter::SetFont(const CZorTextFont& font)
 {
-    m_impl->runFont = font;
+    Impl& d = *m_impl;
+    d.runFont = font;
+    // The faces of characters stay known for the fonts of the same faces and
+    // languages.
+    TextPainterFaceKey key;
+    key.own = font.Has(ZorFontKey::FaceIndex) ? font.GetFaceIndex() : 0;
+    key.style = font.GetStyleFaceIndex();
+    key.merge = font.GetOwnFaceIndex();
+    if (font.Has(ZorFontKey::Language)) key.language = font.GetLanguage();
+    if (font.Has(ZorFontKey::AltLanguage)) key.altLanguage = font.GetAltLanguage();
+    auto& sets = d.charFaceSets;
+    auto it = std::find_if(sets.begin(), sets.end(), [&](const auto& set) { return set.first == key; });
+    if (it == sets.end()) {
+        if (sets.size() >= kPainterFaceSets) sets.pop_back();
+        sets.emplace(sets.begin(), std::move(key), Impl::CharFaces());
+    } else if (it != sets.begin()) {
+        std::rotate(sets.begin(), it, it + 1);
+    }
+    d.charFaces = &sets.front().second;
 }
 
 void CZorTextGdiplusPainter::SetBrush(Brush* brush)
@@ -281,6 +307,8 @@ FaceNameTable* CZorTextGdiplusPainter::GetFaceNameTable()
 void CZorTextGdiplusPainter::SetFaceTableKey(const FaceTableKey& key)
 {
     m_impl->key = key;
+    m_impl->charFaceSets.clear();
+    m_impl->charFaces = nullptr;
 }
 
 int CZorTextGdiplusPainter::GetTransparency()

@@ -36,6 +36,8 @@ constexpr int ZorPainterOnPaint = 4;
 // Bit of the first draw option: keep the text rendering hint for small text.
 constexpr DWORD ZorPainterKeepTextHint = 0x400000;
 
+struct TextPainterCharFace;
+
 class CZorTextGdiplusPainter : public IZorTextPainter
 {
 public:
@@ -171,6 +173,15 @@ private:
     int MeasureCharWithGdi(const WCHAR* text, unsigned count, float size[2]);
     // The cell ascent (or descent) of the face chosen for the character.
     SHORT CellMetric(WCHAR ch, bool ascent);
+    // The name of the face run face choice gives the character under the
+    // run font, and whether the run's own face lacks it (drawn then is the
+    // name given out); remembered per character while the run font's faces
+    // and languages stay the same.
+    const CQelStringW& RunFaceName(WCHAR ch);
+    bool RunFaceFallback(WCHAR ch, CQelStringW& drawn);
+    // Whether the face named for the character is drawn by a stand-in made bold.
+    bool RunFaceBoldStandIn(WCHAR ch);
+    TextPainterCharFace& CharFace(WCHAR ch);
     void DropFonts();
     void DrawSegment(const WCHAR* text, int count, const TextPointF* positions);
     int InvertWithGdi(int what, const RECT* rect, const POINT* from, const POINT* to);

@@ -65,6 +65,53 @@ DWORD* PixelsImpl::GetBits()
     return m_bits;
 }
 
+DWORD* PixelsImpl::GetBitsToOverwrite()
+{
+    if (m_bits) return m_bits;
+    Gdiplus::Image* image = m_image ? m_image->GetImage() : nullptr;
+    if (!image || image->GetType() != Gdiplus::ImageType::Bitmap) return nullptr;
+    const UINT w = image->GetWidth(), h = image->GetHeight();
+    if (w == 0 || h == 0) return GetBits();
+    try {
+        m_ownBits.reset(new DWORD[size_t(w) * size_t(h)]);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    m_lock = std::make_unique<Gdiplus::BitmapData>();
+    m_lock->Scan0 = m_ownBits.get();
+    m_lock->Stride = INT(w) * 4;
+    const Gdiplus::Rect all{0, 0, INT(w), INT(h)};
+    if (static_cast<Gdiplus::Bitmap*>(image)->LockBits(
+            &all, Gdiplus::ImageLockModeWrite | Gdiplus::ImageLockModeUserInputBuf,
+            Gdiplus::PixelFormat32bppARGB, m_lock.get()) != Gdiplus::Status::Ok) {
+        m_ownBits.reset();
+        return nullptr;
+    }
+    m_bits = m_ownBits.get();
+    return m_bits;
+}
+
+bool PixelsImpl::ReadBits(DWORD* out)
+{
+    Gdiplus::Image* image = m_image ? m_image->GetImage() : nullptr;
+    if (!image || image->GetType() != Gdiplus::ImageType::Bitmap) return false;
+    const UINT w = image->GetWidth(), h = image->GetHeight();
+    if (m_bits) {
+        std::memcpy(out, m_bits, size_t(w) * h * 4);
+        return true;
+    }
+    Gdiplus::BitmapData data{};
+    data.Scan0 = out;
+    data.Stride = INT(w) * 4;
+    const Gdiplus::Rect all{0, 0, INT(w), INT(h)};
+    auto* bitmap = static_cast<Gdiplus::Bitmap*>(image);
+    if (bitmap->LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
+                         Gdiplus::PixelFormat32bppARGB, &data) != Gdiplus::Status::Ok)
+        return false;
+    bitmap->UnlockBits(&data);
+    return true;
+}
+
 bool PixelsImpl::ReadAlpha(BYTE* out, size_t stride)
 {
     if (!m_image) return false;

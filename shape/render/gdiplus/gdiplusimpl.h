@@ -350,6 +350,10 @@ public:
     UINT GetWidth() const override;
     UINT GetHeight() const override;
     DWORD* GetBits() override;
+    // A writing lock on a buffer of its own, left as it is made.
+    DWORD* GetBitsToOverwrite() override;
+    // From the locked buffer, else through a read-only lock into out.
+    bool ReadBits(DWORD* out) override;
     // Straight from a mask, else through a read-only lock of the
     // premultiplied words (nothing converted, nothing written back).
     bool ReadAlpha(BYTE* out, size_t stride) override;
@@ -358,6 +362,7 @@ private:
     ImageImpl* m_image;
     DWORD* m_bits = nullptr;
     std::unique_ptr<Gdiplus::BitmapData> m_lock;
+    std::unique_ptr<DWORD[]> m_ownBits; // of GetBitsToOverwrite
 };
 
 class FontImpl : public FontImplBase
@@ -431,6 +436,7 @@ public:
     void ResetClip() override;
     void SetAntialias(bool on) override;
     void SetHighQualityInterpolation(bool on) override;
+    void SetDraftPictures(bool on) override { m_draftPictures = on; }
     ImageImplBase* DetachImage() override;
     bool IsValid() const override;
 
@@ -453,6 +459,7 @@ private:
     std::unique_ptr<ImageImpl> m_image;
     std::unique_ptr<Gdiplus::Graphics> m_graphics;
     bool m_printer = false;
+    bool m_draftPictures = false;
 };
 
 class SurfaceRestorerImpl : public SurfaceRestorerImplBase

@@ -253,7 +253,7 @@ bool SurfaceImpl::fillWithImage(const PathImpl& path, const ImageBrushImpl& brus
     if (!brush.IsDrawable()) return false;
     SurfaceRestorerImpl outer(this);
     SetAntialias(false);
-    SetHighQualityInterpolation(true);
+    SetHighQualityInterpolation(!m_draftPictures);
     m_graphics->SetPixelOffsetMode(Gdiplus::PixelOffsetMode::None);
     bool clipped = false;
     if (brush.GetClipPath()) {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -498,4 +500,54 @@ TEST(RenderPixels, LockOnceAndWriteBack)
     ASSERT_NE(bits, nullptr);
     EXPECT_EQ(front.GetWidth(), 4u);
     EXPECT_EQ(bits[0], kBlue);
+}
+
+// Reading copies without writing anything back; overwriting hands out words
+// the caller fills and writes them back; both agree with a locked buffer,
+// translucent pixels included, and a vector picture is read through a bitmap.
+TEST(RenderPixels, ReadAndOverwriteLocks)
+{
+    ImagePtr image = ImagePtr::Adopt(std::make_unique<Image>(Factory().CreateBitmapImageImpl(SizeI{3, 2})));
+    const DWORD words[6] = {0xFF00FF00, 0x80FF0000, 0, 0x400000FF, 0xFFFFFFFF, 0x01020304};
+    {
+        Pixels target(image);
+        DWORD* bits = target.GetBitsToOverwrite();
+        ASSERT_NE(bits, nullptr);
+        std::copy(words, words + 6, bits);
+    }
+    DWORD locked[6] = {};
+    {
+        Pixels source(image);
+        const DWORD* bits = source.GetBits();
+        ASSERT_NE(bits, nullptr);
+        std::copy(bits, bits + 6, locked);
+    }
+    EXPECT_EQ(locked[0], 0xFF00FF00u);
+    EXPECT_EQ(locked[2], 0u);
+    EXPECT_EQ(locked[4], 0xFFFFFFFFu);
+    DWORD read[6] = {};
+    {
+        Pixels source(image);
+        ASSERT_TRUE(source.ReadBits(read));
+    }
+    EXPECT_TRUE(std::equal(read, read + 6, locked));
+    // A read while the buffer is locked sees the words written to it.
+    {
+        Pixels source(image);
+        source.GetBits()[1] = 0xFF123456;
+        ASSERT_TRUE(source.ReadBits(read));
+        EXPECT_EQ(read[1], 0xFF123456u);
+    }
+    EXPECT_EQ(PixelOf(image->GetImpl(), 1, 0), 0xFF123456u);
+
+    const char svg[] = "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='3'>"
+                       "<rect width='4' height='3' fill='#0000ff'/></svg>";
+    std::vector<BYTE> bytes(svg, svg + sizeof svg - 1);
+    ImagePtr vector = ImagePtr::Adopt(std::make_unique<Image>(
+        Factory().CreateImageImplFromData(u"v.svg", ShapeTest::Bytes(bytes), SizeF{})));
+    Pixels front(vector);
+    std::vector<DWORD> out(size_t(front.GetWidth()) * front.GetHeight());
+    ASSERT_FALSE(out.empty());
+    ASSERT_TRUE(front.ReadBits(out.data()));
+    EXPECT_EQ(out[0], kBlue);
 }

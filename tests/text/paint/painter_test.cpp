@@ -4,6 +4,7 @@
 #include "text/paint/textgdipluspainter.h"
 
 #include "platform/gdiplus/brush.h"
+#include "platform/gdiplus/fontcache.h"
 #include "platform/gdiplus/gdi.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/image.h"
@@ -475,6 +476,31 @@ TEST_F(Painter, ACharacterTheRunsFaceLacksIsDrawnByACoveringFace)
     Draw(u"A\uAC00", {{10, 40}, {60, 40}});
     EXPECT_GT(Ink(10, 22), 5);
     EXPECT_GT(Ink(60, 76), 20);
+}
+
+TEST_F(Painter, AMissingFaceIsSubstitutedOnceNotForEveryCharacter)
+{
+    // Measuring and drawing text in a face that is not installed asks the
+    // font rules for its stand-in as often for 20,000 characters as for 20.
+    const std::u16string words = u"The quick brown fox ";
+    const auto substitutions = [&](const char16_t* face, int repeats) {
+        std::u16string text;
+        for (int i = 0; i < repeats; ++i)
+            text += words;
+        const uint64_t before = FontSubstitutionCount();
+        painter->SetFont(RunFont(12, Faces{face}));
+        float size[2];
+        EXPECT_EQ(painter->MeasureChars(text.c_str(), int(text.size()), size), 1);
+        Draw(text, std::vector<TextPointF>(text.size(), TextPointF{10, 40}));
+        return FontSubstitutionCount() - before;
+    };
+    substitutions(u"Painter Test Absent Face Zero", 1); // what any first text asks
+    const uint64_t shortText = substitutions(u"Painter Test Absent Face One", 1);
+    const uint64_t longText = substitutions(u"Painter Test Absent Face Two", 1000);
+    EXPECT_GT(shortText, 0u);
+    EXPECT_LE(shortText, 8u);
+    EXPECT_EQ(longText, shortText);
+    EXPECT_GT(Ink(0, 200), 0);
 }
 
 TEST_F(Painter, AnOldHangulBlockStaysWholeAtItsPosition)
