@@ -424,6 +424,11 @@ int CZorMarker::PrintToPdfFile(const WCHAR* path)
     return path ? print->PrintToPdf(*this, path) : 0;
 }
 
+void CZorMarker::ReleasePageSnapshot()
+{
+    m_snapshot.Release();
+}
+
 Qel::Memory::SharePtr<PresentationModel>& CZorMarker::CreatePageSnapshot()
 {
     IZorDocPages* pages = GetCurrentPages();

@@ -139,7 +139,7 @@ public:
     int SiteRefresh() override;
     Qel::Memory::SharePtr<PresentationModel>& CreatePageSnapshot() override;
     Qel::Memory::SharePtr<PresentationModel>& GetPageSnapshot() override { return m_snapshot; }
-    void ReleasePageSnapshot() override { m_snapshot.Release(); }
+    void ReleasePageSnapshot() override;
     int GetGlobalParameters(IQelParameterSet* set) override;
     int SetGlobalParameters(IQelParameterSet* set) override;
     int BeginUndoGroup() override;
