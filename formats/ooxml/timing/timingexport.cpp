@@ -3,6 +3,7 @@
 #include "document/animationmotionpath.h"
 #include "document/animationrecords.h"
 #include "formats/ooxml/drawingml/hyperlink.h"
+#include "formats/ooxml/timing/presetdispatcher.h"
 #include "formats/ooxml/timing/presetmapping.h"
 #include "formats/ooxml/timing/slidetiming.h"
 #include "formats/ooxml/timing/timingmodel.h"
@@ -27,7 +28,7 @@ using OOXML::CSDObject;
 
 namespace TimingExportImpl {
 
-PresetTimingBuilder g_presetBuilder = nullptr;
+PresetTimingBuilder g_presetBuilder = &BuildPresetTiming;
 
 // The end mark of a generated exit effect: the moment its shape is hidden.
 constexpr ULONG kEffectEndMark = 4294967295u;

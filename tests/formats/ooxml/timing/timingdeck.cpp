@@ -5,6 +5,8 @@
 #include "formats/filter/filtermanager.h"
 #include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
+#include "ooxml/elementaccess.h"
+#include "ooxml/schema.h"
 #include "platform/base/convert.h"
 #include "tests/formats/ooxml/presentationml/fulldeck.h"
 #include "tests/formats/testmarker.h"
@@ -200,6 +202,31 @@ const Stsa::AnimationEvent* EventAt(const Stsa::AnimationTimeline* timeline, int
 {
     if (!timeline || group >= timeline->GroupCount()) return nullptr;
     return timeline->GroupAt(group)->EventAt(index);
+}
+
+::testing::AssertionResult TimingInSchema(const OOXML::CSDObject* e, const std::string& where)
+{
+    const std::string name = QelUtf16ToUtf8(e->GetName().GetString());
+    if (e->GetType() == 0) return ::testing::AssertionFailure() << where << ": unknown element " << name;
+    const auto* extra = OOXML::CElementAccess::GetExtra(e);
+    if (extra && !extra->attributes.empty())
+        return ::testing::AssertionFailure()
+               << where << "/" << name << ": unknown attribute " << extra->attributes.front().name.local;
+    const uint16_t type = OOXML::CElementAccess::TypeIndex(e);
+    int order = -1;
+    for (const OOXML::CSDObject* child : e->GetChildList()) {
+        const OOXML::Schema::Particle* particle = OOXML::Schema::FindParticle(type, child->GetType());
+        const std::string childName = QelUtf16ToUtf8(child->GetName().GetString());
+        if (!particle)
+            return ::testing::AssertionFailure() << where << "/" << name << ": misplaced " << childName;
+        if (particle->order < order)
+            return ::testing::AssertionFailure()
+                   << where << "/" << name << ": " << childName << " out of order";
+        order = particle->order;
+        const ::testing::AssertionResult inner = TimingInSchema(child, where + "/" + name);
+        if (!inner) return inner;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace FormatsTest

@@ -8,8 +8,11 @@
 #include "document/document.h"
 #include "formats/ooxml/base/elementreaders.h"
 #include "formats/ooxml/timing/timingservices.h"
+#include "ooxml/sdobject.h"
 #include "tests/formats/packagefixtures.h"
 #include "tests/formats/testengine.h"
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
@@ -87,6 +90,10 @@ std::string SetVisible(int spid, int duration = 1, int delay = 0, const std::str
 std::string Fade(int spid, int duration, const std::string& textTarget = "");
 std::string Behaviour(const std::string& element, int spid, const std::string& duration,
                       const std::string& attributes = "", const std::string& children = "");
+
+// Elements of the schema only, each allowed in its parent and in its order,
+// and no attribute the schema does not know; where names the tree.
+::testing::AssertionResult TimingInSchema(const OOXML::CSDObject* e, const std::string& where);
 
 // Stand-ins for the animation engine's services: instant animations by id,
 // catalog categories by id, and fixed counts of letters and words.

@@ -11,9 +11,7 @@
 #include "formats/ooxml/timing/slidetiming.h"
 #include "formats/ooxml/timing/timingexport.h"
 #include "formats/ooxml/timing/timingpage.h"
-#include "ooxml/elementaccess.h"
 #include "ooxml/saxreader.h"
-#include "ooxml/schema.h"
 #include "platform/base/convert.h"
 #include "shape/form/units.h"
 #include "tests/formats/ooxml/presentationml/deckfixture.h"
@@ -113,33 +111,6 @@ bool ExportSaveDocument(CZorDocument* document, const std::string& path)
     CZorFilterManager manager;
     TestMarker marker(document);
     return manager.Export(&marker, QelUtf8ToUtf16(path).c_str(), u"PPTX", nullptr) == 1;
-}
-
-// Elements of the schema only, each allowed in its parent and in its order,
-// and no attribute the schema does not know.
-::testing::AssertionResult TimingInSchema(const OOXML::CSDObject* e, const std::string& where)
-{
-    const std::string name = QelUtf16ToUtf8(e->GetName().GetString());
-    if (e->GetType() == 0) return ::testing::AssertionFailure() << where << ": unknown element " << name;
-    const auto* extra = OOXML::CElementAccess::GetExtra(e);
-    if (extra && !extra->attributes.empty())
-        return ::testing::AssertionFailure()
-               << where << "/" << name << ": unknown attribute " << extra->attributes.front().name.local;
-    const uint16_t type = OOXML::CElementAccess::TypeIndex(e);
-    int order = -1;
-    for (const OOXML::CSDObject* child : e->GetChildList()) {
-        const OOXML::Schema::Particle* particle = OOXML::Schema::FindParticle(type, child->GetType());
-        const std::string childName = QelUtf16ToUtf8(child->GetName().GetString());
-        if (!particle)
-            return ::testing::AssertionFailure() << where << "/" << name << ": misplaced " << childName;
-        if (particle->order < order)
-            return ::testing::AssertionFailure()
-                   << where << "/" << name << ": " << childName << " out of order";
-        order = particle->order;
-        const ::testing::AssertionResult inner = TimingInSchema(child, where + "/" + name);
-        if (!inner) return inner;
-    }
-    return ::testing::AssertionSuccess();
 }
 
 // The p:timing of a saved slide, read by the element layer (null when none).
