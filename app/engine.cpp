@@ -2,6 +2,7 @@
 
 #include "app/docload.h"
 #include "app/doctemplate.h"
+#include "app/slideimages.h"
 #include "app/startup/engines.h"
 #include "document/docengine.h"
 #include "editing/markerengine.h"
@@ -193,6 +194,11 @@ int CZorEngine::ConfirmCommand(int command, IZorMarker* marker, IQelParameterSet
 int CZorEngine::GetPagePreviewViewState()
 {
     return GetGlobal()->GetPagePreviewViewState();
+}
+
+int CZorEngine::ExportSlideImages(IZorDocument* document, IQelParameterSet* set, SlideImageExport* report)
+{
+    return ::ExportSlideImages(document, set, m_site ? m_site->GetProgress() : nullptr, report);
 }
 
 CZorDocTemplateList& CZorEngine::GetTemplateList()

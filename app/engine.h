@@ -25,6 +25,9 @@ class DesignCatalogue;
 struct PrinterList;
 class CZorDocTemplateList;
 class IZorDocTemplate;
+struct IZorDocument;
+struct IQelParameterSet;
+struct SlideImageExport;
 
 // The administrator settings that the engine reads at start-up.
 struct ZorAdminSettings
@@ -99,6 +102,11 @@ public:
 
     // The commands' view.
     int GetPagePreviewViewState() override;
+
+    // Writes the chosen slides of the document as picture files
+    // (app/slideimages.h), with progress on the site's progress bar; 1 when
+    // the export ran; report, when given, gets the files written.
+    int ExportSlideImages(IZorDocument* document, IQelParameterSet* set, SlideImageExport* report = nullptr);
 
     // Document templates: a new template over a new document (noDefaults
     // passed on), closing one (its document released, the working set

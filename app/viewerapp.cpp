@@ -221,9 +221,11 @@ int CZorViewerApp::InitInstance()
     }
     // Without a display nothing can be shown: only printing works.
     if (QelUiIsHeadless() && parser.GetMode() != CZorViewerCommandParser::kPrint &&
-        !parser.GetPath().empty() && !ZorViewerAppImpl::g_runHeadlessLoop) {
+        parser.GetMode() != CZorViewerCommandParser::kExportImages && !parser.GetPath().empty() &&
+        !ZorViewerAppImpl::g_runHeadlessLoop) {
         std::fprintf(stderr,
-                     "%s: no display: presentations can only be printed (/print FILE, /pdf FILE OUT.pdf)\n",
+                     "%s: no display: presentations can only be printed (/print FILE, /pdf FILE OUT.pdf) or "
+                     "written as pictures (/images FILE OUT/deck.png)\n",
                      m_program.c_str());
         m_exitStatus = 1;
         return 0;
