@@ -200,6 +200,7 @@ bool CZorViewerAppCtx::InitEngineAndActions(CZorViewerApp& app)
     if (!added) return false;
     // An empty default accelerator table; frames add their own.
     manager->SetAcceleratorTable(nullptr, nullptr, -1);
+    engine->ReadAdminSettings();
     return CreateMainFrame(app);
 }
 

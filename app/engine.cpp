@@ -1,5 +1,6 @@
 #include "app/engine.h"
 
+#include "app/adminsettings.h"
 #include "app/docload.h"
 #include "app/doctemplate.h"
 #include "app/slideimages.h"
@@ -70,15 +71,19 @@ ULONG CZorEngine::Release()
 
 int CZorEngine::Initialize(HINSTANCE module)
 {
+    CopyMachineOptions();
     QelRegisterModulePath(u"Trelk", module);
+    m_onlineServiceEnabled = ReadOnlineServicePolicy();
     m_initialized = 1;
     return 1;
 }
 
 int CZorEngine::InitializeEx(float unitsPerInch, HINSTANCE module, HINSTANCE resources)
 {
+    CopyMachineOptions();
     QelRegisterModulePath(u"Trelk", module);
     const int started = LoadDefaultResources(unitsPerInch, resources);
+    m_onlineServiceEnabled = ReadOnlineServicePolicy();
     m_initialized = 1;
     return started;
 }
@@ -194,6 +199,11 @@ int CZorEngine::ConfirmCommand(int command, IZorMarker* marker, IQelParameterSet
 int CZorEngine::GetPagePreviewViewState()
 {
     return GetGlobal()->GetPagePreviewViewState();
+}
+
+void CZorEngine::ReadAdminSettings()
+{
+    ::ReadAdminSettings(m_adminSettings, &m_actionManager);
 }
 
 int CZorEngine::ExportSlideImages(IZorDocument* document, IQelParameterSet* set, SlideImageExport* report)

@@ -49,6 +49,8 @@ public:
     ULONG AddRef();
     ULONG Release();
 
+    // Both copy the machine's options when the administrator asks for it and
+    // read the online-service policy (app/adminsettings.h).
     // Registers the module's folder as "${Trelk}"; starts no engine.
     int Initialize(HINSTANCE module);
     // Initialize, then the engines (LoadDefaultResources); its result.
@@ -89,6 +91,9 @@ public:
     int CheckFirstCondition(void* context, DWORD word);
     int IsOnlineServiceEnabled() const { return m_onlineServiceEnabled; }
     ZorAdminSettings* GetAdminSettings() { return &m_adminSettings; }
+    // The administrator settings record from the settings store
+    // (app/adminsettings.h).
+    void ReadAdminSettings();
 
     // The title of the program's windows, worked out once: the localised
     // title when the texts are of the system's code page, else the other;

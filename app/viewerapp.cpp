@@ -1,5 +1,6 @@
 #include "app/viewerapp.h"
 
+#include "app/adminsettings.h"
 #include "app/appcontext.h"
 #include "app/engine.h"
 #include "app/shellcommand.h"
@@ -184,6 +185,7 @@ int CZorViewerApp::Main(int argc, const char* const* argv)
                      m_commandLine.unknownSwitch.c_str(), ZorCommandLineUsage(m_program.c_str()).c_str());
         return 1;
     }
+    ReadExecuteOptions();
     GetQelExecuteOption(0);
     if (InitInstance()) Run();
     return ExitInstance();

@@ -1,7 +1,11 @@
+#include "app/adminsettings.h"
 #include "app/engine.h"
+#include "app/registrypaths.h"
 #include "apptestsupport.h"
 #include "commands/actionmanager.h"
 #include "foundation/ui/messagebox.h"
+#include "platform/base/baselibrary.h"
+#include "platform/base/convert.h"
 #include "platform/win/resource.h"
 #include "shape/form/shapeengine.h"
 
@@ -116,6 +120,188 @@ TEST_F(Engine, TheApplicationTitle)
     EXPECT_EQ(title, u"Pellimore Viewer");
     EXPECT_EQ(engine->GetApplicationTitle(), engine->GetApplicationTitle()); // worked out once
     engine->Release();
+}
+
+// Lines of a settings file: a DWORD or a text value under a key.
+std::string Dword(const char* key, const char* name, DWORD value)
+{
+    char line[96];
+    std::snprintf(line, sizeof line, "\"%s\"=dword:%08X\n", name, unsigned(value));
+    return std::string("[") + key + "]\n" + line + "\n";
+}
+
+std::string Text(const char* key, const char* name, const char* text)
+{
+    std::string line = std::string("[") + key + "]\n\"" + name + "\"=hex(1):";
+    for (const char* c = text;; ++c) {
+        char bytes[8];
+        std::snprintf(bytes, sizeof bytes, "%02X,00", unsigned(BYTE(*c)));
+        line += bytes;
+        if (!*c) break;
+        line += ',';
+    }
+    return line + "\n\n";
+}
+
+constexpr const char* kProgramKey = "Software\\Brimvale\\PellimoreViewer\\Program";
+constexpr const char* kPolicyKey = "Software\\Policies\\Marrowdell\\PellimoreViewer\\Program";
+constexpr const char* kAppStateKey =
+    "Software\\Brimvale\\PellimoreViewer\\8.0\\PellimoreViewerFrame\\AppState";
+constexpr const char* kFrameKey = "Software\\Brimvale\\PellimoreViewer\\8.0\\PellimoreViewerFrame_enu";
+constexpr const char* kFramePolicyKey =
+    "Software\\Policies\\Marrowdell\\PellimoreViewer\\8.0\\PellimoreViewerFrame_enu";
+constexpr const char* kExecuteKey = "Software\\QEL\\Shared\\ExecuteOption";
+
+class AdminSettings : public SettingsFiles
+{
+protected:
+    // A fresh pair of settings files: the machine's text, then the user's
+    // values written through the store.
+    void Files(const std::string& machineText, int step)
+    {
+        const std::string suffix = std::to_string(step);
+        QelRegistrySetFiles(user + suffix, machine + suffix);
+        WriteText(machine + suffix, machineText);
+    }
+    static void UserDword(const char* key, const WCHAR* name, DWORD value)
+    {
+        CQelRegistry registry(QelUtf8ToUtf16(key).c_str(), HKEY_CURRENT_USER);
+        ASSERT_TRUE(registry.WriteDwordValue(nullptr, name, value));
+    }
+    static void UserText(const char* key, const WCHAR* name, const WCHAR* text)
+    {
+        CQelRegistry registry(QelUtf8ToUtf16(key).c_str(), HKEY_CURRENT_USER);
+        ASSERT_TRUE(registry.WriteStringValue(nullptr, name, text));
+    }
+    static bool ReadUserDword(const char* key, const WCHAR* name, DWORD& value)
+    {
+        CQelRegistry registry(QelUtf8ToUtf16(key).c_str(), HKEY_CURRENT_USER);
+        return registry.GetDwordValue(nullptr, name, &value) != FALSE;
+    }
+};
+
+TEST_F(AdminSettings, MachineOptionsAreCopiedOnlyWhenTheMachineAsks)
+{
+    EXPECT_EQ(LanguageSuffixedKey(u"A\\B\\"), u"A\\B_enu");
+    EXPECT_EQ(LanguageSuffixedKey(u""), u"");
+    const std::string options = Dword(kProgramKey, "OptionFileAutoSave", 0) +
+                                Dword(kProgramKey, "GrayoutOption", 1) +
+                                Dword(kAppStateKey, "SaveDocumenFormat", 3) +
+                                Text(kFrameKey, "DefaultToolbarSet", "DefaultSet_Office8");
+    const struct
+    {
+        LONG defineAction; // -1: absent
+        bool copied;
+    } cases[] = {{-1, false}, {0, false}, {1, true}, {2, false}};
+    int step = 0;
+    for (const auto& c : cases) {
+        Files(options +
+                  (c.defineAction >= 0 ? Dword(kProgramKey, "DefineAction", DWORD(c.defineAction)) : ""),
+              ++step);
+        CopyMachineOptions();
+        DWORD autoSave = 7, grayout = 7, format = 7;
+        EXPECT_EQ(ReadUserDword(kProgramKey, u"OptionFileAutoSave", autoSave), c.copied) << c.defineAction;
+        EXPECT_EQ(ReadUserDword(kProgramKey, u"GrayoutOption", grayout), c.copied);
+        EXPECT_EQ(ReadUserDword(kAppStateKey, u"SaveDocumenFormat", format), c.copied);
+        CQelRegistry frame(QelUtf8ToUtf16(kFrameKey).c_str(), HKEY_CURRENT_USER);
+        std::u16string set;
+        EXPECT_EQ(frame.GetStringValue(nullptr, u"DefaultToolbarSet", set) != FALSE, c.copied);
+        if (c.copied) {
+            EXPECT_EQ(autoSave, 0u);
+            EXPECT_EQ(grayout, 1u);
+            EXPECT_EQ(format, 3u);
+            EXPECT_EQ(set, u"DefaultSet_Office8");
+        }
+        // Options the machine does not have are not written.
+        DWORD backup = 0;
+        EXPECT_FALSE(ReadUserDword(kProgramKey, u"OptionFileBackup", backup));
+    }
+}
+
+TEST_F(AdminSettings, TheRecordTakesTheFirstPlaceThatHasEachValue)
+{
+    const struct
+    {
+        LONG userPolicy, userValue, machineValue; // -1: absent
+        int expected;
+    } grayout[] = {
+        {-1, -1, 1, 0}, {-1, 0, 1, 1}, {1, 0, 0, 0}, {-1, -1, -1, 1}, {-1, 5, -1, 0},
+    };
+    int step = 10;
+    for (const auto& c : grayout) {
+        Files(c.machineValue >= 0 ? Dword(kProgramKey, "GrayoutOption", DWORD(c.machineValue)) +
+                                        Dword(kProgramKey, "GrayoutUserSeting", DWORD(c.machineValue))
+                                  : "",
+              ++step);
+        if (c.userPolicy >= 0) UserDword(kPolicyKey, u"GrayoutOption", DWORD(c.userPolicy));
+        if (c.userPolicy >= 0) UserDword(kPolicyKey, u"GrayoutUserSeting", DWORD(c.userPolicy));
+        if (c.userValue >= 0) UserDword(kProgramKey, u"GrayoutOption", DWORD(c.userValue));
+        if (c.userValue >= 0) UserDword(kProgramKey, u"GrayoutUserSeting", DWORD(c.userValue));
+        ZorAdminSettings settings;
+        ReadAdminSettings(settings, nullptr);
+        EXPECT_EQ(settings.optionsEnabled, c.expected) << c.userPolicy << c.userValue << c.machineValue;
+        EXPECT_EQ(settings.userSettingsEnabled, c.expected);
+    }
+
+    // The default toolbar set: the policy key before the frame key, names
+    // compared exactly; anything else keeps the kind.
+    const struct
+    {
+        const WCHAR* policy;
+        const WCHAR* frame;
+        int expected;
+    } sets[] = {
+        {nullptr, u"DefaultSet", 1},
+        {nullptr, u"DefaultSet_Office8", 2},
+        {u"DefaultSet", u"DefaultSet_Office8", 1},
+        {nullptr, u"defaultset", 0},
+        {u"Other", u"DefaultSet", 0},
+        {nullptr, nullptr, 0},
+    };
+    for (const auto& c : sets) {
+        Files("", ++step);
+        if (c.policy) UserText(kFramePolicyKey, u"DefaultToolbarSet", c.policy);
+        if (c.frame) UserText(kFrameKey, u"DefaultToolbarSet", c.frame);
+        ZorAdminSettings settings;
+        ReadAdminSettings(settings, nullptr);
+        EXPECT_EQ(settings.toolbarSetKind, c.expected);
+    }
+}
+
+TEST_F(AdminSettings, OnlineServiceAndExecuteOptions)
+{
+    const struct
+    {
+        LONG disable;
+        int enabled;
+    } online[] = {{-1, 1}, {1, 0}, {2, 1}, {0, 1}};
+    int step = 30;
+    for (const auto& c : online) {
+        Files(c.disable >= 0 ? Dword(kExecuteKey, "DisableOnlineService", DWORD(c.disable)) : "", ++step);
+        CZorEngine* engine = CreateEngine();
+        EXPECT_EQ(engine->Initialize(nullptr), 1);
+        EXPECT_EQ(engine->IsOnlineServiceEnabled(), c.enabled) << c.disable;
+        engine->Shutdown();
+        engine->Release();
+    }
+
+    // Usage data and the crash reporter are off and the crash record on
+    // until the settings say otherwise; the user's value wins.
+    Files("", ++step);
+    ReadExecuteOptions();
+    EXPECT_EQ(GetQelExecuteOption(0), 0u);
+    EXPECT_EQ(GetQelExecuteOption(3), 0u);
+    EXPECT_EQ(GetQelExecuteOption(7), 1u);
+    Files(Dword(kExecuteKey, "UsageData", 1) + Dword(kExecuteKey, "CrashRecord", 0) +
+              Dword(kExecuteKey, "CrashReporter", 1),
+          ++step);
+    UserDword(kExecuteKey, u"CrashReporter", 0);
+    ReadExecuteOptions();
+    EXPECT_EQ(GetQelExecuteOption(0), 1u);
+    EXPECT_EQ(GetQelExecuteOption(3), 0u);
+    EXPECT_EQ(GetQelExecuteOption(7), 0u);
+    for (int option : {0, 3, 7})
+        QelSetExecuteOption(option, 0);
 }
 
 } // namespace EngineTest
