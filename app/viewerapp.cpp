@@ -2,6 +2,7 @@
 
 #include "app/adminsettings.h"
 #include "app/appcontext.h"
+#include "app/crashrecord.h"
 #include "app/engine.h"
 #include "app/shellcommand.h"
 #include "app/viewerframe.h"
@@ -187,6 +188,10 @@ int CZorViewerApp::Main(int argc, const char* const* argv)
     }
     ReadExecuteOptions();
     GetQelExecuteOption(0);
+    // A crash from here on leaves its record; an exception that ends the
+    // program leaves one too.
+    if (InstallCrashRecord(CurrentCrashRecordSetup()))
+        SetFrameCrashDumpWriter([] { return QelUtf8ToUtf16(WriteCrashRecordNow("exception")); });
     if (InitInstance()) Run();
     return ExitInstance();
 }
@@ -214,6 +219,14 @@ int CZorViewerApp::InitInstance()
     caption.LoadShortString(m_resources ? m_resources : QelGetProgramInstance(),
                             ZorViewerAppImpl::kMessageBoxCaptionId);
     SetQelMessageBoxCaption(caption.GetString());
+
+    // Crashes of earlier runs the user has not heard of, with the
+    // presentations that were open then.
+    if (IsCrashRecordInstalled()) {
+        const std::string folder = DefaultCrashRecordFolder();
+        const std::u16string notice = CrashRecordNotice(folder, TakeUnreportedCrashRecords(folder));
+        if (!notice.empty()) QelMessageBox(nullptr, notice.c_str(), nullptr, MB_OK | MB_ICONINFORMATION);
+    }
 
     CZorViewerCommandParser parser;
     if (parser.Parse(m_commandLine.arguments) == CZorViewerCommandParser::kUnclosedQuote) {

@@ -18,8 +18,8 @@ struct Outcome
 
 Outcome RunProgram(const std::string& config, const std::string& arguments)
 {
-    const std::string command =
-        "env QEL_HEADLESS=1 XDG_CONFIG_HOME='" + config + "' '" QEL_VIEWER_PROGRAM "' " + arguments + " 2>&1";
+    const std::string command = "env QEL_HEADLESS=1 XDG_CONFIG_HOME='" + config + "' XDG_STATE_HOME='" +
+                                config + "/state' '" QEL_VIEWER_PROGRAM "' " + arguments + " 2>&1";
     Outcome outcome;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return outcome;
