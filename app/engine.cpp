@@ -7,11 +7,13 @@
 #include "app/startup/engines.h"
 #include "document/docengine.h"
 #include "editing/markerengine.h"
+#include "formats/catalog/themecatalog.h"
 #include "foundation/string/qelstring.h"
 #include "foundation/ui/messagebox.h"
 #include "platform/base/baselibrary.h"
 #include "platform/base/convert.h"
 #include "platform/win/resource.h"
+#include "shape/editor/galleryname.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +34,12 @@ HMODULE Resources()
 {
     const QEL_MODULE_DEF* module = QelGetModuleDef(0);
     return module && module->resourceInstance ? module->resourceInstance : QelGetProgramInstance();
+}
+
+// The theme name mapping asks the galleries' scheme names first.
+CQelStringW GalleryNameOfTheme(const CQelStringW& name)
+{
+    return Qel::Shape::GalleryDisplayName(name, Resources());
 }
 
 } // namespace ZorEngineImpl
@@ -97,6 +105,7 @@ int CZorEngine::LoadDefaultResources(float unitsPerInch, HINSTANCE)
     // The program's own process-wide records: the filter manager, the
     // printers and the design catalogue.
     InitMarkerEngine(GetMarkerEngine());
+    SetThemeNameTranslator(&ZorEngineImpl::GalleryNameOfTheme);
     m_defaultResourcesLoaded = 1;
     return started;
 }
@@ -104,6 +113,7 @@ int CZorEngine::LoadDefaultResources(float unitsPerInch, HINSTANCE)
 void CZorEngine::ReleaseDefaultResources()
 {
     if (!m_defaultResourcesLoaded) return;
+    SetThemeNameTranslator(nullptr);
     ShutdownMarkerEngine(GetMarkerEngine());
     StopEngines();
     m_defaultResourcesLoaded = 0;

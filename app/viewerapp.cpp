@@ -5,6 +5,7 @@
 #include "app/crashrecord.h"
 #include "app/engine.h"
 #include "app/shellcommand.h"
+#include "app/splash.h"
 #include "app/viewerframe.h"
 #include "commands/actionmanager.h"
 #include "foundation/string/qelstring.h"
@@ -141,6 +142,7 @@ CZorViewerApp::CZorViewerApp()
 
 CZorViewerApp::~CZorViewerApp()
 {
+    delete m_splash;
     DestroyFrames();
     DeleteDeferred();
     CloseAppContext();
@@ -208,6 +210,17 @@ int CZorViewerApp::InitInstance()
     if (!m_resources) QelLogWarning("the program's string table cannot be read: texts are missing");
     ParseFrameCommandLine(m_commandLine.arguments, m_frameCommandLine, IsViewerOptionSwitch);
     EnsureImageSetForSkin();
+    // The splash stands while the rest of start-up runs, and goes when it
+    // ends, however it ends.
+    RuzuSplash(m_splash);
+    struct SplashEnd
+    {
+        CZorSplashWnd*& splash;
+        ~SplashEnd()
+        {
+            if (splash) splash->Close();
+        }
+    } splashEnd{m_splash};
 
     if (!InitEngineAndActions()) {
         QelLogWarning("the program's engine could not be started");
@@ -284,6 +297,7 @@ void CZorViewerApp::DestroyFrames()
 
 int CZorViewerApp::ExitInstance()
 {
+    if (m_splash) m_splash->Delete();
     DestroyFrames();
     DeleteDeferred();
     CloseAppContext();

@@ -35,6 +35,8 @@ protected:
         const pid_t child = fork();
         if (child == 0) {
             if (!InstallCrashRecord(setup)) _exit(3);
+            // Only this child's presentations (the test process opened others).
+            ClearCrashRecordDocuments();
             NoteCrashRecordDocument(u"/home/someone/first.pptx");
             NoteCrashRecordDocument(u"/home/someone/second.pptx");
             CQelRecoveryLabel label(u"Application message loop");

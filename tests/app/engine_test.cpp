@@ -3,10 +3,12 @@
 #include "app/registrypaths.h"
 #include "apptestsupport.h"
 #include "commands/actionmanager.h"
+#include "commands/ruzuhost.h"
 #include "foundation/ui/messagebox.h"
 #include "platform/base/baselibrary.h"
 #include "platform/base/convert.h"
 #include "platform/win/resource.h"
+#include "shape/editor/galleryname.h"
 #include "shape/form/shapeengine.h"
 
 namespace EngineTest {
@@ -120,6 +122,49 @@ TEST_F(Engine, TheApplicationTitle)
     EXPECT_EQ(title, u"Pellimore Viewer");
     EXPECT_EQ(engine->GetApplicationTitle(), engine->GetApplicationTitle()); // worked out once
     engine->Release();
+}
+
+TEST(StaticTables, GalleryNamesAndInkPens)
+{
+    QelLoadProgramStringTable();
+    const HMODULE strings = QelGetProgramInstance();
+    // Every row's display name is its string; the look-up is exact.
+    for (int row = 0; row < Qel::Shape::kGalleryNameCount; ++row) {
+        const CQelStringW shown = Qel::Shape::GalleryDisplayName(Qel::Shape::GalleryName(row), strings);
+        EXPECT_TRUE(shown.IsEqual(Qel::Shape::GalleryName(row))) << row;
+    }
+    EXPECT_EQ(Qel::Shape::GalleryName(7), std::u16string(u"Deep Sea"));
+    WCHAR text[64] = {};
+    LoadResourceString(strings, 25402, text, 64);
+    EXPECT_EQ(std::u16string(text), u"Deep Sea");
+    for (const WCHAR* name : {u"deep sea", u"Deep Sea ", u"Strategy", u""})
+        EXPECT_TRUE(Qel::Shape::GalleryDisplayName(name, strings).IsEmpty());
+    EXPECT_EQ(Qel::Shape::GalleryName(41), nullptr);
+
+    // Two red pens, opaque, and two yellow ones at 0.7; a new colour keeps
+    // the pen's alpha and width.
+    const struct
+    {
+        COLORREF color;
+        float alpha;
+        int width;
+    } pens[] = {{RGB(255, 0, 0), 1.0f, 3},
+                {RGB(255, 0, 0), 1.0f, 5},
+                {RGB(255, 255, 0), 0.7f, 5},
+                {RGB(255, 255, 0), 0.7f, 32}};
+    for (int i = 0; i < 4; ++i) {
+        const ZorInkPenPreset pen = GetInkPenPreset(i);
+        EXPECT_EQ(pen.color, pens[i].color) << i;
+        EXPECT_EQ(pen.alpha, pens[i].alpha) << i;
+        EXPECT_EQ(pen.width, pens[i].width) << i;
+    }
+    SetInkPenColor(3, RGB(0, 0, 255));
+    EXPECT_EQ(GetInkPenPreset(3).color, RGB(0, 0, 255));
+    EXPECT_EQ(GetInkPenPreset(3).alpha, 0.7f);
+    EXPECT_EQ(GetInkPenPreset(3).width, 32);
+    SetInkPenColor(3, RGB(255, 255, 0));
+    SetInkPenColor(4, RGB(1, 2, 3)); // no such pen
+    EXPECT_EQ(GetInkPenPreset(4).color, RGB(255, 0, 0));
 }
 
 // Lines of a settings file: a DWORD or a text value under a key.
