@@ -4,6 +4,7 @@
 #include "app/docload.h"
 #include "app/doctemplate.h"
 #include "app/slideimages.h"
+#include "app/smarttag.h"
 #include "app/startup/engines.h"
 #include "document/docengine.h"
 #include "editing/markerengine.h"
@@ -44,7 +45,7 @@ CQelStringW GalleryNameOfTheme(const CQelStringW& name)
 
 } // namespace ZorEngineImpl
 
-CZorEngine::CZorEngine()
+CZorEngine::CZorEngine() : m_smartTag(std::make_unique<CZorSmartTagManager>())
 {
     m_actionManager.Initialize();
     m_actionManager.SetEngine(this);
@@ -57,6 +58,7 @@ CZorEngine::CZorEngine()
 CZorEngine::~CZorEngine()
 {
     m_templates.reset();
+    m_smartTag.reset();
     m_site = nullptr;
     if (GetZorEngine() == this) SetZorEngine(nullptr);
     if (GetCommandEngine() == this) SetCommandEngine(nullptr);
@@ -127,6 +129,7 @@ void CZorEngine::Shutdown()
     // The documents go before the engines they were read with, and the
     // settings let go of what they hold of the shape library.
     m_actionManager.ReleaseCachedActions();
+    if (m_smartTag) m_smartTag->ReleaseImages();
     if (m_templates) m_templates->Clear();
     ReleaseDocSerializeToken();
     GlobalObject()->ReleaseShapeValues();

@@ -21,6 +21,7 @@
 
 class CZorDocTemplate;
 class CZorFilterManager;
+class CZorSmartTagManager;
 class DesignCatalogue;
 struct PrinterList;
 class CZorDocTemplateList;
@@ -73,6 +74,8 @@ public:
     // The global settings (the document engine is made first).
     CZorGlobal* GetGlobal() override;
     CZorActionManager* GetActionManager() override { return &m_actionManager; }
+    // The paste options button (app/smarttag.h).
+    CZorSmartTagManager* GetSmartTag() { return m_smartTag.get(); }
     // The marker engine's shared services (null before the engines start).
     CZorFilterManager* GetFilterManager();
     DesignCatalogue* GetDesignCatalogue();
@@ -132,6 +135,7 @@ private:
     int m_onlineServiceEnabled = 1;
     ZorAdminSettings m_adminSettings;
     std::unique_ptr<CZorDocTemplateList> m_templates;
+    std::unique_ptr<CZorSmartTagManager> m_smartTag;
 };
 
 // A new engine with one reference (null when memory runs out).
