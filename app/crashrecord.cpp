@@ -311,6 +311,16 @@ void OnFatalSignal(int sig, siginfo_t* info, void* context)
         if (state && state->writeRecord && WriteRecord(*state, sig, info, context, nullptr))
             StartReporter(*state);
     }
+    // A handler that was there before (a sanitizer's report) runs next.
+    for (size_t i = 0; i < std::size(kSignals); ++i) {
+        if (kSignals[i] != sig) continue;
+        const struct sigaction& before = g_previous[i];
+        if (before.sa_flags & SA_SIGINFO) {
+            if (before.sa_sigaction) before.sa_sigaction(sig, info, context);
+        } else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN && before.sa_handler) {
+            before.sa_handler(sig);
+        }
+    }
     // The program is never resumed: the signal ends it as it would have
     // without the handler.
     struct sigaction fallback

@@ -34,6 +34,10 @@ protected:
     {
         const pid_t child = fork();
         if (child == 0) {
+            // The record's own handling only, without a sanitizer's handler
+            // to pass the signal on to.
+            for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
+                std::signal(sig, SIG_DFL);
             if (!InstallCrashRecord(setup)) _exit(3);
             // Only this child's presentations (the test process opened others).
             ClearCrashRecordDocuments();
