@@ -6,6 +6,7 @@
 #include "app/engine.h"
 #include "app/shellcommand.h"
 #include "app/splash.h"
+#include "app/tooltipcontentholder.h"
 #include "app/viewerframe.h"
 #include "commands/actionmanager.h"
 #include "foundation/string/qelstring.h"
@@ -194,6 +195,9 @@ int CZorViewerApp::Main(int argc, const char* const* argv)
     // program leaves one too.
     if (InstallCrashRecord(CurrentCrashRecordSetup()))
         SetFrameCrashDumpWriter([] { return QelUtf8ToUtf16(WriteCrashRecordNow("exception")); });
+    // The provider of command tooltips, for the whole run.
+    CZorToolTipContentHolder tooltips;
+    tooltips.Acquire();
     if (InitInstance()) Run();
     return ExitInstance();
 }

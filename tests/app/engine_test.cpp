@@ -1,13 +1,16 @@
 #include "app/adminsettings.h"
 #include "app/engine.h"
 #include "app/registrypaths.h"
+#include "app/tooltipcontentholder.h"
 #include "apptestsupport.h"
 #include "commands/actionmanager.h"
 #include "commands/ruzuhost.h"
 #include "foundation/ui/messagebox.h"
 #include "platform/base/baselibrary.h"
 #include "platform/base/convert.h"
+#include "platform/base/processobject.h"
 #include "platform/win/resource.h"
+#include "print/dialog/tooltipcontent.h"
 #include "shape/editor/galleryname.h"
 #include "shape/form/shapeengine.h"
 
@@ -165,6 +168,32 @@ TEST(StaticTables, GalleryNamesAndInkPens)
     SetInkPenColor(3, RGB(255, 255, 0));
     SetInkPenColor(4, RGB(1, 2, 3)); // no such pen
     EXPECT_EQ(GetInkPenPreset(4).color, RGB(255, 0, 0));
+}
+
+TEST(StaticTables, TheTooltipProviderIsMadeOnlyWhenNoneIsThere)
+{
+    {
+        CZorToolTipContentHolder holder;
+        void* made = holder.Acquire();
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(holder.Created());
+        EXPECT_EQ(QelGetProcessObject(kTooltipContentKey), made);
+        EXPECT_EQ(holder.Acquire(), made);
+        // No settings file: no tooltip, and nothing breaks.
+        EXPECT_EQ(static_cast<CZorTooltipContent*>(made)->Find(34566), nullptr);
+    }
+    EXPECT_EQ(QelGetProcessObject(kTooltipContentKey), nullptr); // removed (and deleted) at the end
+
+    // Another module's provider is used as it is and left alone.
+    static int other = 0;
+    ASSERT_EQ(QelCreateProcessObject(kTooltipContentKey, [] { return static_cast<void*>(&other); }), &other);
+    {
+        CZorToolTipContentHolder holder;
+        EXPECT_EQ(holder.Acquire(), &other);
+        EXPECT_FALSE(holder.Created());
+    }
+    EXPECT_EQ(QelGetProcessObject(kTooltipContentKey), &other);
+    EXPECT_TRUE(QelRemoveProcessObject(kTooltipContentKey));
 }
 
 // Lines of a settings file: a DWORD or a text value under a key.
