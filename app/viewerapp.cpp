@@ -17,6 +17,7 @@
 #include "platform/base/log.h"
 #include "platform/base/paths.h"
 #include "platform/base/recovery.h"
+#include "platform/base/usagedata.h"
 #include "platform/ui/ui.h"
 #include "platform/win/resource.h"
 
@@ -302,6 +303,8 @@ void CZorViewerApp::DestroyFrames()
 int CZorViewerApp::ExitInstance()
 {
     if (m_splash) m_splash->Delete();
+    // The run's usage record ends here when usage data is recorded.
+    if (GetQelExecuteOption(0)) QelUfbAppEnd(0);
     DestroyFrames();
     DeleteDeferred();
     CloseAppContext();
