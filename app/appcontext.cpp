@@ -4,6 +4,7 @@
 #include "app/doctemplate.h"
 #include "app/engine.h"
 #include "app/registrypaths.h"
+#include "app/usagedataprocessor.h"
 #include "app/viewerapp.h"
 #include "app/viewerframe.h"
 #include "commands/actionmanager.h"
@@ -15,6 +16,7 @@
 #include "foundation/params/qelparameterset.h"
 #include "foundation/print/printerinfo.h"
 #include "foundation/string/qelstring.h"
+#include "platform/base/baselibrary.h"
 #include "platform/base/convert.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/printdialog.h"
@@ -200,6 +202,9 @@ bool CZorViewerAppCtx::InitEngineAndActions(CZorViewerApp& app)
     if (!added) return false;
     // An empty default accelerator table; frames add their own.
     manager->SetAcceleratorTable(nullptr, nullptr, -1);
+    engine->ReadAdminSettings();
+    // Usage data only when the user turned it on.
+    if (GetQelExecuteOption(0)) GetUsageDataProcessor();
     return CreateMainFrame(app);
 }
 

@@ -39,7 +39,10 @@ public:
     void SetMainFrame(CZorViewerFrame* frame) { m_frame = frame; }
 
     // IZorEngineSite (the file formats' view).
-    ProgressSink* GetProgress() override { return nullptr; }
+    // The frame shows no progress; a road without windows may set a sink of
+    // its own (null: none).
+    ProgressSink* GetProgress() override { return m_progress; }
+    void SetProgress(ProgressSink* sink) { m_progress = sink; }
     void RunFrameCommand(int* command) override;
     HWND GetMainFrameWindow() override;
 
@@ -54,6 +57,7 @@ public:
 
 private:
     int m_kindOverride = 0;
+    ProgressSink* m_progress = nullptr; // not owned
     CZorViewerFrame* m_frame = nullptr; // the frame deletes itself with its window
 };
 

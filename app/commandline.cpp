@@ -86,6 +86,13 @@ std::string ZorCommandLineUsage(const char* program)
            "  -pn+N         the same, with lines for notes\n"
            "  -m            print the outline\n"
            "  -cN           colour mode: 1 colour, 2 grey, 3 black and white\n"
+           "  /images FILE TARGET\n"
+           "                write each slide of FILE as a picture and end; works without a\n"
+           "                display. TARGET's extension (.png, .jpg, .bmp, .gif, .tif) gives\n"
+           "                the kind, and the pictures go into the folder TARGET names\n"
+           "                without it (out/deck.png: out/deck/Slide1.png ...)\n"
+           "  -iWIDTH       picture width of /images: 640, 800 (the default), 1024, 1152,\n"
+           "                1280 or 1600 pixels, for slides of 4:3 (others keep their shape)\n"
            "  --            every later argument is a file, even one starting with - or /\n"
            "  --help, -h    print this help and end\n"
            "\n"
@@ -120,10 +127,20 @@ bool IsViewerOptionSwitch(const std::u16string& text)
     case u'c':
     case u'C':
         return true;
+    case u'i':
+        return text.size() > 1 && text[1] >= u'0' && text[1] <= u'9';
     default:
         return StartsWith(text, u"p+") || StartsWith(text, u"P+") || StartsWith(text, u"pn+") ||
                StartsWith(text, u"PN+");
     }
+}
+
+int ImageSizeCodeFromText(const std::u16string& text)
+{
+    static const char16_t* const kWidths[] = {u"640", u"800", u"1024", u"1152", u"1280", u"1600"};
+    for (int i = 0; i < 6; ++i)
+        if (text == kWidths[i]) return i;
+    return -1;
 }
 
 int ColorModeCodeFromText(const std::u16string& text)
@@ -148,6 +165,8 @@ int CZorViewerCommandParser::Parse(const std::vector<QelArgument>& arguments)
                 m_mode = kAutoPlay;
             else if (s == u"pt")
                 m_mode = kOpenDialog;
+            else if (s == u"images")
+                m_mode = kExportImages;
             else if (StartsWith(s, u"p"))
                 m_mode = kPrint;
             continue;
@@ -174,10 +193,15 @@ int CZorViewerCommandParser::Parse(const std::vector<QelArgument>& arguments)
                 m_printKind = 5;
             } else if (StartsWith(s, u"c") || StartsWith(s, u"C")) {
                 m_printModeCode = ColorModeCodeFromText(s.substr(1));
+            } else if (s.size() > 1 && s[0] == u'i' && s[1] >= u'0' && s[1] <= u'9') {
+                m_imageSizeCode = ImageSizeCodeFromText(s.substr(1));
             }
             continue;
         }
-        if (!m_path.empty()) continue;
+        if (!m_path.empty()) {
+            if (m_output.empty()) m_output = arg;
+            continue;
+        }
         const size_t open = arg.find(u'"');
         if (open == std::u16string::npos) {
             m_path = arg;

@@ -41,6 +41,7 @@ public:
     static constexpr int kAutoPlay = 3;
     // The result of Parse when a quoted argument is not closed.
     static constexpr int kUnclosedQuote = 4;
+    static constexpr int kExportImages = 5;
 
     virtual ~CZorViewerCommandParser() = default;
     // 0 on success, kUnclosedQuote for a path argument that opens a double
@@ -54,10 +55,17 @@ public:
     // 1 to 6 for 1, 2, 3, 4, 6 and 9 slides per page.
     virtual int GetHandoutCode() const { return m_handoutCode; }
     virtual int GetPrintModeCode() const { return m_printModeCode; }
+    // Of "/images FILE TARGET": the target, and the pixel size code of the
+    // "-iWIDTH" switch (0 to 5 for 640, 800, 1024, 1152, 1280 and 1600
+    // pixels; 1 by default, -1 for a width that is none of them).
+    const std::u16string& GetOutput() const { return m_output; }
+    int GetImageSizeCode() const { return m_imageSizeCode; }
     int autoPlay = 0;
 
 private:
     std::u16string m_path;
+    std::u16string m_output;
+    int m_imageSizeCode = 1;
     int m_mode = kOpen;
     int m_printKind = 1;
     int m_handoutCode = 1;
@@ -65,7 +73,8 @@ private:
 };
 
 // Whether a switch (the text after '-' or '/') is one of the viewer's own
-// print and show options (-AutoPlay, -s, -p+N, -pn+N, -n, -m, -cN), which the
+// print and show options (-AutoPlay, -s, -p+N, -pn+N, -n, -m, -cN) or the
+// picture size of an export (-iWIDTH), which the
 // application takes before the frame library's generic parse sees them, so
 // that they leave its mode alone ("/pdf -p+6 FILE OUT.pdf" stays a PDF
 // print).
@@ -75,3 +84,5 @@ bool IsViewerOptionSwitch(const std::u16string& text);
 int HandoutCodeFromText(const std::u16string& text);
 // "1", "2", "3" as they are; anything else 1.
 int ColorModeCodeFromText(const std::u16string& text);
+// "640" 0, "800" 1, "1024" 2, "1152" 3, "1280" 4, "1600" 5; anything else -1.
+int ImageSizeCodeFromText(const std::u16string& text);

@@ -1,5 +1,6 @@
 #include "app/docload.h"
 
+#include "app/crashrecord.h"
 #include "app/doctemplate.h"
 
 #include "document/document.h"
@@ -269,6 +270,8 @@ IZorDocument* OpenNativeDocument(const WCHAR* path, const WCHAR* password)
 {
     using namespace ZorDocLoadImpl;
     if (!path) return nullptr;
+    // A crash while the file is read names it in the crash record.
+    NoteCrashRecordDocument(path);
     CZorDocumentPtr made = CreateDocument();
     if (!made) return nullptr;
     TakeDocumentNumber();

@@ -1,15 +1,20 @@
 #include "app/engine.h"
 
+#include "app/adminsettings.h"
 #include "app/docload.h"
 #include "app/doctemplate.h"
+#include "app/slideimages.h"
+#include "app/smarttag.h"
 #include "app/startup/engines.h"
 #include "document/docengine.h"
 #include "editing/markerengine.h"
+#include "formats/catalog/themecatalog.h"
 #include "foundation/string/qelstring.h"
 #include "foundation/ui/messagebox.h"
 #include "platform/base/baselibrary.h"
 #include "platform/base/convert.h"
 #include "platform/win/resource.h"
+#include "shape/editor/galleryname.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,9 +37,15 @@ HMODULE Resources()
     return module && module->resourceInstance ? module->resourceInstance : QelGetProgramInstance();
 }
 
+// The theme name mapping asks the galleries' scheme names first.
+CQelStringW GalleryNameOfTheme(const CQelStringW& name)
+{
+    return Qel::Shape::GalleryDisplayName(name, Resources());
+}
+
 } // namespace ZorEngineImpl
 
-CZorEngine::CZorEngine()
+CZorEngine::CZorEngine() : m_smartTag(std::make_unique<CZorSmartTagManager>())
 {
     m_actionManager.Initialize();
     m_actionManager.SetEngine(this);
@@ -47,6 +58,7 @@ CZorEngine::CZorEngine()
 CZorEngine::~CZorEngine()
 {
     m_templates.reset();
+    m_smartTag.reset();
     m_site = nullptr;
     if (GetZorEngine() == this) SetZorEngine(nullptr);
     if (GetCommandEngine() == this) SetCommandEngine(nullptr);
@@ -69,15 +81,19 @@ ULONG CZorEngine::Release()
 
 int CZorEngine::Initialize(HINSTANCE module)
 {
+    CopyMachineOptions();
     QelRegisterModulePath(u"Trelk", module);
+    m_onlineServiceEnabled = ReadOnlineServicePolicy();
     m_initialized = 1;
     return 1;
 }
 
 int CZorEngine::InitializeEx(float unitsPerInch, HINSTANCE module, HINSTANCE resources)
 {
+    CopyMachineOptions();
     QelRegisterModulePath(u"Trelk", module);
     const int started = LoadDefaultResources(unitsPerInch, resources);
+    m_onlineServiceEnabled = ReadOnlineServicePolicy();
     m_initialized = 1;
     return started;
 }
@@ -91,6 +107,7 @@ int CZorEngine::LoadDefaultResources(float unitsPerInch, HINSTANCE)
     // The program's own process-wide records: the filter manager, the
     // printers and the design catalogue.
     InitMarkerEngine(GetMarkerEngine());
+    SetThemeNameTranslator(&ZorEngineImpl::GalleryNameOfTheme);
     m_defaultResourcesLoaded = 1;
     return started;
 }
@@ -98,6 +115,7 @@ int CZorEngine::LoadDefaultResources(float unitsPerInch, HINSTANCE)
 void CZorEngine::ReleaseDefaultResources()
 {
     if (!m_defaultResourcesLoaded) return;
+    SetThemeNameTranslator(nullptr);
     ShutdownMarkerEngine(GetMarkerEngine());
     StopEngines();
     m_defaultResourcesLoaded = 0;
@@ -111,6 +129,7 @@ void CZorEngine::Shutdown()
     // The documents go before the engines they were read with, and the
     // settings let go of what they hold of the shape library.
     m_actionManager.ReleaseCachedActions();
+    if (m_smartTag) m_smartTag->ReleaseImages();
     if (m_templates) m_templates->Clear();
     ReleaseDocSerializeToken();
     GlobalObject()->ReleaseShapeValues();
@@ -193,6 +212,16 @@ int CZorEngine::ConfirmCommand(int command, IZorMarker* marker, IQelParameterSet
 int CZorEngine::GetPagePreviewViewState()
 {
     return GetGlobal()->GetPagePreviewViewState();
+}
+
+void CZorEngine::ReadAdminSettings()
+{
+    ::ReadAdminSettings(m_adminSettings, &m_actionManager);
+}
+
+int CZorEngine::ExportSlideImages(IZorDocument* document, IQelParameterSet* set, SlideImageExport* report)
+{
+    return ::ExportSlideImages(document, set, m_site ? m_site->GetProgress() : nullptr, report);
 }
 
 CZorDocTemplateList& CZorEngine::GetTemplateList()

@@ -21,10 +21,14 @@
 
 class CZorDocTemplate;
 class CZorFilterManager;
+class CZorSmartTagManager;
 class DesignCatalogue;
 struct PrinterList;
 class CZorDocTemplateList;
 class IZorDocTemplate;
+struct IZorDocument;
+struct IQelParameterSet;
+struct SlideImageExport;
 
 // The administrator settings that the engine reads at start-up.
 struct ZorAdminSettings
@@ -46,6 +50,8 @@ public:
     ULONG AddRef();
     ULONG Release();
 
+    // Both copy the machine's options when the administrator asks for it and
+    // read the online-service policy (app/adminsettings.h).
     // Registers the module's folder as "${Trelk}"; starts no engine.
     int Initialize(HINSTANCE module);
     // Initialize, then the engines (LoadDefaultResources); its result.
@@ -68,6 +74,8 @@ public:
     // The global settings (the document engine is made first).
     CZorGlobal* GetGlobal() override;
     CZorActionManager* GetActionManager() override { return &m_actionManager; }
+    // The paste options button (app/smarttag.h).
+    CZorSmartTagManager* GetSmartTag() { return m_smartTag.get(); }
     // The marker engine's shared services (null before the engines start).
     CZorFilterManager* GetFilterManager();
     DesignCatalogue* GetDesignCatalogue();
@@ -86,6 +94,9 @@ public:
     int CheckFirstCondition(void* context, DWORD word);
     int IsOnlineServiceEnabled() const { return m_onlineServiceEnabled; }
     ZorAdminSettings* GetAdminSettings() { return &m_adminSettings; }
+    // The administrator settings record from the settings store
+    // (app/adminsettings.h).
+    void ReadAdminSettings();
 
     // The title of the program's windows, worked out once: the localised
     // title when the texts are of the system's code page, else the other;
@@ -99,6 +110,11 @@ public:
 
     // The commands' view.
     int GetPagePreviewViewState() override;
+
+    // Writes the chosen slides of the document as picture files
+    // (app/slideimages.h), with progress on the site's progress bar; 1 when
+    // the export ran; report, when given, gets the files written.
+    int ExportSlideImages(IZorDocument* document, IQelParameterSet* set, SlideImageExport* report = nullptr);
 
     // Document templates: a new template over a new document (noDefaults
     // passed on), closing one (its document released, the working set
@@ -119,6 +135,7 @@ private:
     int m_onlineServiceEnabled = 1;
     ZorAdminSettings m_adminSettings;
     std::unique_ptr<CZorDocTemplateList> m_templates;
+    std::unique_ptr<CZorSmartTagManager> m_smartTag;
 };
 
 // A new engine with one reference (null when memory runs out).

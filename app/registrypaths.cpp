@@ -5,6 +5,7 @@
 namespace ZorRegistryPaths {
 
 const WCHAR* const kRows[kZorRegPathRows] = {
+    u"Software\\Brimvale\\PellimoreViewer\\8.0\\PellimoreViewerFrame",
     nullptr,
     nullptr,
     nullptr,
@@ -19,8 +20,7 @@ const WCHAR* const kRows[kZorRegPathRows] = {
     nullptr,
     nullptr,
     nullptr,
-    nullptr,
-    nullptr,
+    u"Software\\Policies\\Marrowdell\\PellimoreViewer\\8.0\\PellimoreViewerFrame",
     u"Software\\Policies\\Marrowdell\\PellimoreViewer\\8.0\\PellimoreViewerFrame\\AppState",
     u"Software\\Policies\\Marrowdell\\PellimoreViewer\\Program",
     u"Software\\Brimvale\\PellimoreViewer\\Program",

@@ -6,7 +6,9 @@
 
 constexpr int kZorRegPathRows = 32;
 
-// Rows used by the option groups.
+// Rows used by the option groups and the administrator settings.
+constexpr int kRegRowFrame = 0;           // the frame's key
+constexpr int kRegRowFramePolicy = 15;    // policies of the frame's key
 constexpr int kRegRowAppStatePolicy = 16; // policies of the frame's "AppState" key
 constexpr int kRegRowProgramPolicy = 17;  // policies of the program's options
 constexpr int kRegRowProgram = 18;        // the program's options

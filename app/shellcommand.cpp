@@ -2,11 +2,15 @@
 
 #include "app/appcontext.h"
 #include "app/commandline.h"
+#include "app/docload.h"
+#include "app/engine.h"
+#include "app/slideimages.h"
 #include "app/viewerapp.h"
 #include "app/viewerframe.h"
 #include "commands/action.h"
 #include "commands/actionmanager.h"
 #include "commands/viewerhost.h"
+#include "document/document.h"
 #include "document/presentation.h"
 #include "editing/marker.h"
 #include "foundation/params/qelparameterset.h"
@@ -328,6 +332,91 @@ int CZorViewerShellCommand::PrintPath(const std::u16string& path, int printKind,
     return action ? action->Execute(set.Get()) : 0;
 }
 
+namespace ZorShellCommandImpl {
+
+// Progress of the picture export on standard error, one line per slide.
+class ConsoleExportProgress final : public ProgressSink
+{
+public:
+    explicit ConsoleExportProgress(int slides) : m_slides(slides) {}
+    void SetProgress(int position, int range, const WCHAR* text) override
+    {
+        // The export reports 10 at its start and 90 * k / n + 10 after slide
+        // k, each with its text; the end and a failure come without text.
+        if (!text || range != 100 || position <= 10 || m_slides <= 0 || m_done >= m_slides) return;
+        ++m_done;
+        std::fprintf(stderr, "slide %d of %d\n", m_done, m_slides);
+    }
+
+private:
+    int m_slides;
+    int m_done = 0;
+};
+
+} // namespace ZorShellCommandImpl
+
+int CZorViewerShellCommand::ExportImages(const std::u16string& path, const std::u16string& target,
+                                         int sizeCode)
+{
+    using namespace ZorShellCommandImpl;
+    if (path.empty() || target.empty()) {
+        std::fprintf(stderr, "/images needs the presentation and the target: /images FILE OUT/deck.png\n");
+        return 0;
+    }
+    if (sizeCode < 0) {
+        std::fprintf(stderr, "-i takes a picture width of 640, 800, 1024, 1152, 1280 or 1600\n");
+        return 0;
+    }
+    CZorEngine* engine = GetEngine();
+    if (!engine) return 0;
+    const std::u16string full = FullPath(path);
+    struct stat st
+    {};
+    if (stat(Narrow(full).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+        std::fprintf(stderr, "%s cannot be read\n", Narrow(path).c_str());
+        return 0;
+    }
+    IZorDocument* document = OpenNativeDocument(full.c_str(), u"");
+    if (!document) return 0;
+    const UINT slides = document->GetDocument()->GetSlideCount();
+    int done = 0;
+    CQelParameterSet set;
+    set.Attach(CreateParameterSet(0));
+    CQelParameterArrayPtr indexes;
+    if (set && ParamCreateArray(set, 0x7001, int(slides), indexes) && indexes) {
+        for (UINT i = 0; i < slides; ++i)
+            ParamArraySetInt(indexes, int(i), LONG(i), PARAM_INT32);
+        // A relative target is taken from the current folder.
+        const std::string narrowTarget = Narrow(target);
+        std::u16string where = target;
+        char cwd[PATH_MAX];
+        if (narrowTarget[0] != '/' && getcwd(cwd, sizeof cwd))
+            where = Wide(std::string(cwd) + "/" + narrowTarget);
+        ParamSetString(set, 0x7000, where.c_str());
+        ParamSetInt(set, 0x7003, sizeCode, PARAM_INT32);
+        ParamSetInt(set, 0x7005, 0, PARAM_INT32);
+        ConsoleExportProgress progress(slides > 5 ? int(slides) : 0);
+        CZorFrameAppDemon* site = GetViewerAppContext().GetSite();
+        if (site) site->SetProgress(&progress);
+        SlideImageExport report;
+        const int ran = engine->ExportSlideImages(document, set.Get(), &report);
+        if (site) site->SetProgress(nullptr);
+        done = ran && report.skipped == 0 && !report.written.empty();
+        if (!ran)
+            std::fprintf(stderr,
+                         "no pictures were written to %s (a target extension of .png, .jpg, .bmp, .gif "
+                         "or .tif is needed, and a folder that can be made)\n",
+                         narrowTarget.c_str());
+        else if (!done)
+            std::fprintf(stderr, "%d of %u slides could not be written to %s\n", report.skipped, slides,
+                         narrowTarget.c_str());
+        else
+            std::fprintf(stderr, "%zu slides written to %s\n", report.written.size(), narrowTarget.c_str());
+    }
+    document->Release();
+    return done;
+}
+
 int DispatchCommandLine(const CZorViewerCommandParser& parser, const CQelFrameCommandLineInfo* frameInfo)
 {
     CZorViewerShellCommand shell;
@@ -373,6 +462,13 @@ int DispatchCommandLine(const CZorViewerCommandParser& parser, const CQelFrameCo
     }
     case CZorViewerCommandParser::kAutoPlay:
         return shell.OpenPaths(path, parser.autoPlay);
+    case CZorViewerCommandParser::kExportImages: {
+        // Like printing, the export ends the program; its status tells
+        // whether every slide was written.
+        const int done = shell.ExportImages(path, parser.GetOutput(), parser.GetImageSizeCode());
+        if (CZorViewerApp* app = GetViewerApp()) app->SetExitStatus(done ? 0 : 1);
+        return 0;
+    }
     default:
         return shell.OpenWithDialog();
     }

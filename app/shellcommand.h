@@ -28,6 +28,11 @@ public:
     // The print command's result; 0 for an empty path, a folder or a file
     // that cannot be read.
     int PrintPath(const std::u16string& path, int printKind, int handoutCode, int printModeCode);
+    // Writes every slide of the presentation as a picture through the
+    // engine's export (TARGET as the export's target, the pixel size code);
+    // 1 when every slide was written, else 0 after a message on standard
+    // error.
+    int ExportImages(const std::u16string& path, const std::u16string& target, int sizeCode);
     // The run-shows command with the set of paths (set 12393).
     int RunShows(IQelParameterSet* paths, int autoPlay);
     // Fills the path list; false (after the message) when the argument cannot

@@ -1,8 +1,12 @@
 #include "app/viewerapp.h"
 
+#include "app/adminsettings.h"
 #include "app/appcontext.h"
+#include "app/crashrecord.h"
 #include "app/engine.h"
 #include "app/shellcommand.h"
+#include "app/splash.h"
+#include "app/tooltipcontentholder.h"
 #include "app/viewerframe.h"
 #include "commands/actionmanager.h"
 #include "foundation/string/qelstring.h"
@@ -13,6 +17,7 @@
 #include "platform/base/log.h"
 #include "platform/base/paths.h"
 #include "platform/base/recovery.h"
+#include "platform/base/usagedata.h"
 #include "platform/ui/ui.h"
 #include "platform/win/resource.h"
 
@@ -139,6 +144,7 @@ CZorViewerApp::CZorViewerApp()
 
 CZorViewerApp::~CZorViewerApp()
 {
+    delete m_splash;
     DestroyFrames();
     DeleteDeferred();
     CloseAppContext();
@@ -184,7 +190,15 @@ int CZorViewerApp::Main(int argc, const char* const* argv)
                      m_commandLine.unknownSwitch.c_str(), ZorCommandLineUsage(m_program.c_str()).c_str());
         return 1;
     }
+    ReadExecuteOptions();
     GetQelExecuteOption(0);
+    // A crash from here on leaves its record; an exception that ends the
+    // program leaves one too.
+    if (InstallCrashRecord(CurrentCrashRecordSetup()))
+        SetFrameCrashDumpWriter([] { return QelUtf8ToUtf16(WriteCrashRecordNow("exception")); });
+    // The provider of command tooltips, for the whole run.
+    CZorToolTipContentHolder tooltips;
+    tooltips.Acquire();
     if (InitInstance()) Run();
     return ExitInstance();
 }
@@ -201,6 +215,17 @@ int CZorViewerApp::InitInstance()
     if (!m_resources) QelLogWarning("the program's string table cannot be read: texts are missing");
     ParseFrameCommandLine(m_commandLine.arguments, m_frameCommandLine, IsViewerOptionSwitch);
     EnsureImageSetForSkin();
+    // The splash stands while the rest of start-up runs, and goes when it
+    // ends, however it ends.
+    RuzuSplash(m_splash);
+    struct SplashEnd
+    {
+        CZorSplashWnd*& splash;
+        ~SplashEnd()
+        {
+            if (splash) splash->Close();
+        }
+    } splashEnd{m_splash};
 
     if (!InitEngineAndActions()) {
         QelLogWarning("the program's engine could not be started");
@@ -213,6 +238,14 @@ int CZorViewerApp::InitInstance()
                             ZorViewerAppImpl::kMessageBoxCaptionId);
     SetQelMessageBoxCaption(caption.GetString());
 
+    // Crashes of earlier runs the user has not heard of, with the
+    // presentations that were open then.
+    if (IsCrashRecordInstalled()) {
+        const std::string folder = DefaultCrashRecordFolder();
+        const std::u16string notice = CrashRecordNotice(folder, TakeUnreportedCrashRecords(folder));
+        if (!notice.empty()) QelMessageBox(nullptr, notice.c_str(), nullptr, MB_OK | MB_ICONINFORMATION);
+    }
+
     CZorViewerCommandParser parser;
     if (parser.Parse(m_commandLine.arguments) == CZorViewerCommandParser::kUnclosedQuote) {
         std::fprintf(stderr, "%s: a quoted file name is not closed\n", m_program.c_str());
@@ -221,9 +254,11 @@ int CZorViewerApp::InitInstance()
     }
     // Without a display nothing can be shown: only printing works.
     if (QelUiIsHeadless() && parser.GetMode() != CZorViewerCommandParser::kPrint &&
-        !parser.GetPath().empty() && !ZorViewerAppImpl::g_runHeadlessLoop) {
+        parser.GetMode() != CZorViewerCommandParser::kExportImages && !parser.GetPath().empty() &&
+        !ZorViewerAppImpl::g_runHeadlessLoop) {
         std::fprintf(stderr,
-                     "%s: no display: presentations can only be printed (/print FILE, /pdf FILE OUT.pdf)\n",
+                     "%s: no display: presentations can only be printed (/print FILE, /pdf FILE OUT.pdf) or "
+                     "written as pictures (/images FILE OUT/deck.png)\n",
                      m_program.c_str());
         m_exitStatus = 1;
         return 0;
@@ -267,6 +302,9 @@ void CZorViewerApp::DestroyFrames()
 
 int CZorViewerApp::ExitInstance()
 {
+    if (m_splash) m_splash->Delete();
+    // The run's usage record ends here when usage data is recorded.
+    if (GetQelExecuteOption(0)) QelUfbAppEnd(0);
     DestroyFrames();
     DeleteDeferred();
     CloseAppContext();

@@ -22,6 +22,7 @@
 #include <vector>
 
 class CZorEngine;
+class CZorSplashWnd;
 class CZorViewerApp;
 
 class CZorBaseApp : public IQelBaseApp
@@ -101,6 +102,8 @@ public:
 
     // The message loop of a thread while it runs (null otherwise).
     CZorMessageLoop* GetMessageLoop(std::thread::id thread);
+    // The splash of start-up (null when none was shown or it is gone).
+    CZorSplashWnd* GetSplash() const { return m_splash; }
 
 private:
     bool InitEngineAndActions();
@@ -127,6 +130,7 @@ private:
     VersionQuestion m_versionQuestion;
     std::mutex m_loopLock;
     std::map<std::thread::id, CZorMessageLoop*> m_loops;
+    CZorSplashWnd* m_splash = nullptr; // the splash clears it when it goes
 };
 
 // The message loop of the UI thread: idle calls and messages, each under its

@@ -5,6 +5,7 @@
 #include "platform/base/error.h"
 #include "platform/base/paths.h"
 #include "platform/base/recovery.h"
+#include "platform/base/usagedata.h"
 #include "platform/win/message.h"
 #include "platform/win/module.h"
 
@@ -654,6 +655,9 @@ int CQelActionManager::ExecuteCommandCore(const QelCommandRecord* record)
     }
     const int result = action->Execute(set.Get());
     m_lastCommandId = record->id;
+    // Usage data, when the user lets it be recorded: the command and its
+    // parameters (the processor keeps ids and numbers only).
+    QelUfbReport(1, QelUfbEvent{record->id, nullptr, set.Get()});
     return result;
 }
 

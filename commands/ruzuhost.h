@@ -198,3 +198,18 @@ IZorFrameRuzuManager* FindRuzuHostOfMarker(IZorMarker* marker);
 // The pen the pen commands chose last (0 to 3), for the whole process.
 int GetCurrentInkPenIndex();
 void SetCurrentInkPenIndex(int index);
+
+// The four pens of the show's ink tool: a thin and a thick red pen, and a
+// yellow highlighter (alpha 0.7) thin and wide. They live for the process:
+// a colour chosen for a pen stays until the program ends.
+struct ZorInkPenPreset
+{
+    COLORREF color;
+    float alpha;
+    int width;
+};
+// The preset of the index (0 to 3; any other index reads preset 0).
+ZorInkPenPreset GetInkPenPreset(int index);
+// A new colour for the pen, keeping its alpha and width (nothing for an
+// index outside 0 to 3).
+void SetInkPenColor(int index, COLORREF color);

@@ -9,6 +9,8 @@
 #include "ruzu/navigation/ruzumarker.h"
 #include "ruzu/view/ruzuview.h"
 
+#include <cmath>
+
 namespace ZorFrameRuzuHost {
 
 BOOL CollectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data)
@@ -77,9 +79,9 @@ IZorRuzuViewContainer* CZorFrameRuzuManager::GetViewContainer()
 
 COLORREF CZorFrameRuzuManager::GetPenColor(int penIndex, BYTE* alpha)
 {
-    static constexpr COLORREF kPens[4] = {RGB(255, 0, 0), RGB(0, 0, 255), RGB(0, 128, 0), RGB(255, 255, 0)};
-    if (alpha) *alpha = penIndex == 3 ? 128 : 255;
-    return kPens[penIndex >= 0 && penIndex < 4 ? penIndex : 0];
+    const ZorInkPenPreset pen = GetInkPenPreset(penIndex);
+    if (alpha) *alpha = BYTE(std::lround(pen.alpha * 255.0f));
+    return pen.color;
 }
 
 void CZorFrameRuzuManager::KeepDocuments(const std::vector<CZorDocument*>& documents)

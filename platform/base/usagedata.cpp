@@ -1,5 +1,7 @@
 #include "platform/base/usagedata.h"
 
+#include "platform/base/baselibrary.h"
+
 #include <atomic>
 #include <deque>
 #include <map>
@@ -91,7 +93,24 @@ int CQelUfbDataMgr::GetRecordCount() const
 
 namespace QelUsageDataRun {
 std::atomic<int> g_end{-1};
+bool g_pickerDrawing = false;
 } // namespace QelUsageDataRun
+
+void QelUfbReport(BYTE type, const QelUfbEvent& event)
+{
+    if (!GetQelExecuteOption(0)) return;
+    if (IQelUfbDataProc* processor = CQelUfbDataMgr::Get().GetProcInst(type)) processor->Record(&event);
+}
+
+void QelUfbSetPickerDrawing(bool drawing)
+{
+    QelUsageDataRun::g_pickerDrawing = drawing;
+}
+
+bool QelUfbIsPickerDrawing()
+{
+    return QelUsageDataRun::g_pickerDrawing;
+}
 
 void QelUfbAppEnd(int crashed)
 {

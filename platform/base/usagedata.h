@@ -66,6 +66,23 @@ private:
     State& state() const;
 };
 
+// What happened, as the program reports it to a processor: a number (the
+// command id), a text and the command's parameter set (an
+// IQelParameterSet*, or null).
+struct QelUfbEvent
+{
+    DWORD number = 0;
+    const WCHAR* text = nullptr;
+    void* parameters = nullptr;
+};
+// Hands the event to the processor of the type, only while usage data is
+// recorded (execute option 0) and there is such a processor.
+void QelUfbReport(BYTE type, const QelUfbEvent& event);
+// Set while a picker of the frame draws one of its items: events then make
+// no record.
+void QelUfbSetPickerDrawing(bool drawing);
+bool QelUfbIsPickerDrawing();
+
 // Closes the usage record of the run (crashed: 1 when the run ends in a
 // crash); the value given, or -1 while the run is open.
 void QelUfbAppEnd(int crashed);

@@ -683,3 +683,72 @@ int QelVirtualKeyFromKeyval(unsigned int keyval)
         return 0;
     }
 }
+
+BOOL QelMakeSplashWindow(HWND window, int x, int y)
+{
+    using namespace QelWindowLayer;
+    Window* w = Find(window);
+    if (!w || w->destroying) return FALSE;
+    if (!w->window) return TRUE;
+    GtkWindow* gw = GTK_WINDOW(w->window);
+    gtk_window_set_type_hint(gw, GDK_WINDOW_TYPE_HINT_SPLASHSCREEN);
+    gtk_window_set_decorated(gw, FALSE);
+    gtk_window_set_resizable(gw, FALSE);
+    gtk_window_set_keep_above(gw, TRUE);
+    gtk_window_set_skip_taskbar_hint(gw, TRUE);
+    gtk_window_set_skip_pager_hint(gw, TRUE);
+    gtk_window_set_accept_focus(gw, FALSE);
+    gtk_window_set_focus_on_map(gw, FALSE);
+    GdkScreen* screen = gtk_widget_get_screen(w->window);
+    GdkVisual* rgba = screen ? gdk_screen_get_rgba_visual(screen) : nullptr;
+    if (rgba && gdk_screen_is_composited(screen) && !gtk_widget_get_realized(w->window)) {
+        gtk_widget_set_visual(w->window, rgba);
+        gtk_widget_set_app_paintable(w->window, TRUE);
+    }
+    gtk_window_move(gw, x, y);
+    return TRUE;
+}
+
+RECT QelMonitorAreaFromPoint(int x, int y)
+{
+    using namespace QelWindowLayer;
+    RECT area{0, 0, kDefaultWidth, kDefaultHeight};
+    if (QelUiIsHeadless()) return area;
+    TheSystem();
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display ? gdk_display_get_monitor_at_point(display, x, y) : nullptr;
+    if (!monitor) return area;
+    GdkRectangle r{};
+    gdk_monitor_get_geometry(monitor, &r);
+    return RECT{r.x, r.y, r.x + r.width, r.y + r.height};
+}
+
+BOOL QelIsDialogShown()
+{
+    using namespace QelWindowLayer;
+    if (QelUiIsHeadless()) return FALSE;
+    GList* windows = gtk_window_list_toplevels();
+    BOOL shown = FALSE;
+    for (GList* item = windows; item && !shown; item = item->next) {
+        auto* candidate = static_cast<GtkWidget*>(item->data);
+        if (!GTK_IS_WINDOW(candidate) || !gtk_widget_get_visible(candidate)) continue;
+        // Only dialogs count: tooltips and menus are pop-ups of their own.
+        if (gtk_window_get_window_type(GTK_WINDOW(candidate)) != GTK_WINDOW_TOPLEVEL) continue;
+        bool ours = false;
+        for (Window* w : g_windows)
+            if (w->window == candidate) ours = true;
+        shown = !ours;
+    }
+    g_list_free(windows);
+    return shown;
+}
+
+void QelProcessPendingWindowEvents()
+{
+    if (QelUiIsHeadless()) return;
+    // Mapping and the first paint take a few passes; a busy context must
+    // not keep start-up here.
+    for (int pass = 0; pass < 200 && g_main_context_pending(nullptr); ++pass)
+        g_main_context_iteration(nullptr, FALSE);
+    if (GdkDisplay* display = gdk_display_get_default()) gdk_display_flush(display);
+}

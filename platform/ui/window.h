@@ -119,3 +119,20 @@ void QelRouteMessage(const MSG& msg);
 
 // The virtual-key code of a GDK key value (0 for keys without one).
 int QelVirtualKeyFromKeyval(unsigned int keyval);
+
+// Splash windows. Before the window is first shown: it becomes a picture
+// without frame at (x, y) of the screen, above the other windows, off the
+// task bar, that takes no focus and, where the screen composes windows,
+// shows the alpha of what it paints. FALSE for no window; TRUE without a
+// display (nothing to change).
+BOOL QelMakeSplashWindow(HWND window, int x, int y);
+// The area of the monitor that holds the point (screen coordinates); the
+// layer's default window size at (0, 0) without a display.
+RECT QelMonitorAreaFromPoint(int x, int y);
+// Whether a dialog or message box of the program is on the screen (a
+// window that is none of this layer's own).
+BOOL QelIsDialogShown();
+// Lets the window system show and paint what waits (a splash shown while no
+// message loop runs yet): the pending events of the main context, at most a
+// bounded number of them. Nothing without a display.
+void QelProcessPendingWindowEvents();

@@ -1,8 +1,17 @@
+#include "app/adminsettings.h"
 #include "app/engine.h"
+#include "app/registrypaths.h"
+#include "app/tooltipcontentholder.h"
 #include "apptestsupport.h"
 #include "commands/actionmanager.h"
+#include "commands/ruzuhost.h"
 #include "foundation/ui/messagebox.h"
+#include "platform/base/baselibrary.h"
+#include "platform/base/convert.h"
+#include "platform/base/processobject.h"
 #include "platform/win/resource.h"
+#include "print/dialog/tooltipcontent.h"
+#include "shape/editor/galleryname.h"
 #include "shape/form/shapeengine.h"
 
 namespace EngineTest {
@@ -116,6 +125,257 @@ TEST_F(Engine, TheApplicationTitle)
     EXPECT_EQ(title, u"Pellimore Viewer");
     EXPECT_EQ(engine->GetApplicationTitle(), engine->GetApplicationTitle()); // worked out once
     engine->Release();
+}
+
+TEST(StaticTables, GalleryNamesAndInkPens)
+{
+    QelLoadProgramStringTable();
+    const HMODULE strings = QelGetProgramInstance();
+    // Every row's display name is its string; the look-up is exact.
+    for (int row = 0; row < Qel::Shape::kGalleryNameCount; ++row) {
+        const CQelStringW shown = Qel::Shape::GalleryDisplayName(Qel::Shape::GalleryName(row), strings);
+        EXPECT_TRUE(shown.IsEqual(Qel::Shape::GalleryName(row))) << row;
+    }
+    EXPECT_EQ(Qel::Shape::GalleryName(7), std::u16string(u"Deep Sea"));
+    WCHAR text[64] = {};
+    LoadResourceString(strings, 25402, text, 64);
+    EXPECT_EQ(std::u16string(text), u"Deep Sea");
+    for (const WCHAR* name : {u"deep sea", u"Deep Sea ", u"Strategy", u""})
+        EXPECT_TRUE(Qel::Shape::GalleryDisplayName(name, strings).IsEmpty());
+    EXPECT_EQ(Qel::Shape::GalleryName(41), nullptr);
+
+    // Two red pens, opaque, and two yellow ones at 0.7; a new colour keeps
+    // the pen's alpha and width.
+    const struct
+    {
+        COLORREF color;
+        float alpha;
+        int width;
+    } pens[] = {{RGB(255, 0, 0), 1.0f, 3},
+                {RGB(255, 0, 0), 1.0f, 5},
+                {RGB(255, 255, 0), 0.7f, 5},
+                {RGB(255, 255, 0), 0.7f, 32}};
+    for (int i = 0; i < 4; ++i) {
+        const ZorInkPenPreset pen = GetInkPenPreset(i);
+        EXPECT_EQ(pen.color, pens[i].color) << i;
+        EXPECT_EQ(pen.alpha, pens[i].alpha) << i;
+        EXPECT_EQ(pen.width, pens[i].width) << i;
+    }
+    SetInkPenColor(3, RGB(0, 0, 255));
+    EXPECT_EQ(GetInkPenPreset(3).color, RGB(0, 0, 255));
+    EXPECT_EQ(GetInkPenPreset(3).alpha, 0.7f);
+    EXPECT_EQ(GetInkPenPreset(3).width, 32);
+    SetInkPenColor(3, RGB(255, 255, 0));
+    SetInkPenColor(4, RGB(1, 2, 3)); // no such pen
+    EXPECT_EQ(GetInkPenPreset(4).color, RGB(255, 0, 0));
+}
+
+TEST(StaticTables, TheTooltipProviderIsMadeOnlyWhenNoneIsThere)
+{
+    {
+        CZorToolTipContentHolder holder;
+        void* made = holder.Acquire();
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(holder.Created());
+        EXPECT_EQ(QelGetProcessObject(kTooltipContentKey), made);
+        EXPECT_EQ(holder.Acquire(), made);
+        // No settings file: no tooltip, and nothing breaks.
+        EXPECT_EQ(static_cast<CZorTooltipContent*>(made)->Find(34566), nullptr);
+    }
+    EXPECT_EQ(QelGetProcessObject(kTooltipContentKey), nullptr); // removed (and deleted) at the end
+
+    // Another module's provider is used as it is and left alone.
+    static int other = 0;
+    ASSERT_EQ(QelCreateProcessObject(kTooltipContentKey, [] { return static_cast<void*>(&other); }), &other);
+    {
+        CZorToolTipContentHolder holder;
+        EXPECT_EQ(holder.Acquire(), &other);
+        EXPECT_FALSE(holder.Created());
+    }
+    EXPECT_EQ(QelGetProcessObject(kTooltipContentKey), &other);
+    EXPECT_TRUE(QelRemoveProcessObject(kTooltipContentKey));
+}
+
+// Lines of a settings file: a DWORD or a text value under a key.
+std::string Dword(const char* key, const char* name, DWORD value)
+{
+    char line[96];
+    std::snprintf(line, sizeof line, "\"%s\"=dword:%08X\n", name, unsigned(value));
+    return std::string("[") + key + "]\n" + line + "\n";
+}
+
+std::string Text(const char* key, const char* name, const char* text)
+{
+    std::string line = std::string("[") + key + "]\n\"" + name + "\"=hex(1):";
+    for (const char* c = text;; ++c) {
+        char bytes[8];
+        std::snprintf(bytes, sizeof bytes, "%02X,00", unsigned(BYTE(*c)));
+        line += bytes;
+        if (!*c) break;
+        line += ',';
+    }
+    return line + "\n\n";
+}
+
+constexpr const char* kProgramKey = "Software\\Brimvale\\PellimoreViewer\\Program";
+constexpr const char* kPolicyKey = "Software\\Policies\\Marrowdell\\PellimoreViewer\\Program";
+constexpr const char* kAppStateKey =
+    "Software\\Brimvale\\PellimoreViewer\\8.0\\PellimoreViewerFrame\\AppState";
+constexpr const char* kFrameKey = "Software\\Brimvale\\PellimoreViewer\\8.0\\PellimoreViewerFrame_enu";
+constexpr const char* kFramePolicyKey =
+    "Software\\Policies\\Marrowdell\\PellimoreViewer\\8.0\\PellimoreViewerFrame_enu";
+constexpr const char* kExecuteKey = "Software\\QEL\\Shared\\ExecuteOption";
+
+class AdminSettings : public SettingsFiles
+{
+protected:
+    // A fresh pair of settings files: the machine's text, then the user's
+    // values written through the store.
+    void Files(const std::string& machineText, int step)
+    {
+        const std::string suffix = std::to_string(step);
+        QelRegistrySetFiles(user + suffix, machine + suffix);
+        WriteText(machine + suffix, machineText);
+    }
+    static void UserDword(const char* key, const WCHAR* name, DWORD value)
+    {
+        CQelRegistry registry(QelUtf8ToUtf16(key).c_str(), HKEY_CURRENT_USER);
+        ASSERT_TRUE(registry.WriteDwordValue(nullptr, name, value));
+    }
+    static void UserText(const char* key, const WCHAR* name, const WCHAR* text)
+    {
+        CQelRegistry registry(QelUtf8ToUtf16(key).c_str(), HKEY_CURRENT_USER);
+        ASSERT_TRUE(registry.WriteStringValue(nullptr, name, text));
+    }
+    static bool ReadUserDword(const char* key, const WCHAR* name, DWORD& value)
+    {
+        CQelRegistry registry(QelUtf8ToUtf16(key).c_str(), HKEY_CURRENT_USER);
+        return registry.GetDwordValue(nullptr, name, &value) != FALSE;
+    }
+};
+
+TEST_F(AdminSettings, MachineOptionsAreCopiedOnlyWhenTheMachineAsks)
+{
+    EXPECT_EQ(LanguageSuffixedKey(u"A\\B\\"), u"A\\B_enu");
+    EXPECT_EQ(LanguageSuffixedKey(u""), u"");
+    const std::string options = Dword(kProgramKey, "OptionFileAutoSave", 0) +
+                                Dword(kProgramKey, "GrayoutOption", 1) +
+                                Dword(kAppStateKey, "SaveDocumenFormat", 3) +
+                                Text(kFrameKey, "DefaultToolbarSet", "DefaultSet_Office8");
+    const struct
+    {
+        LONG defineAction; // -1: absent
+        bool copied;
+    } cases[] = {{-1, false}, {0, false}, {1, true}, {2, false}};
+    int step = 0;
+    for (const auto& c : cases) {
+        Files(options +
+                  (c.defineAction >= 0 ? Dword(kProgramKey, "DefineAction", DWORD(c.defineAction)) : ""),
+              ++step);
+        CopyMachineOptions();
+        DWORD autoSave = 7, grayout = 7, format = 7;
+        EXPECT_EQ(ReadUserDword(kProgramKey, u"OptionFileAutoSave", autoSave), c.copied) << c.defineAction;
+        EXPECT_EQ(ReadUserDword(kProgramKey, u"GrayoutOption", grayout), c.copied);
+        EXPECT_EQ(ReadUserDword(kAppStateKey, u"SaveDocumenFormat", format), c.copied);
+        CQelRegistry frame(QelUtf8ToUtf16(kFrameKey).c_str(), HKEY_CURRENT_USER);
+        std::u16string set;
+        EXPECT_EQ(frame.GetStringValue(nullptr, u"DefaultToolbarSet", set) != FALSE, c.copied);
+        if (c.copied) {
+            EXPECT_EQ(autoSave, 0u);
+            EXPECT_EQ(grayout, 1u);
+            EXPECT_EQ(format, 3u);
+            EXPECT_EQ(set, u"DefaultSet_Office8");
+        }
+        // Options the machine does not have are not written.
+        DWORD backup = 0;
+        EXPECT_FALSE(ReadUserDword(kProgramKey, u"OptionFileBackup", backup));
+    }
+}
+
+TEST_F(AdminSettings, TheRecordTakesTheFirstPlaceThatHasEachValue)
+{
+    const struct
+    {
+        LONG userPolicy, userValue, machineValue; // -1: absent
+        int expected;
+    } grayout[] = {
+        {-1, -1, 1, 0}, {-1, 0, 1, 1}, {1, 0, 0, 0}, {-1, -1, -1, 1}, {-1, 5, -1, 0},
+    };
+    int step = 10;
+    for (const auto& c : grayout) {
+        Files(c.machineValue >= 0 ? Dword(kProgramKey, "GrayoutOption", DWORD(c.machineValue)) +
+                                        Dword(kProgramKey, "GrayoutUserSeting", DWORD(c.machineValue))
+                                  : "",
+              ++step);
+        if (c.userPolicy >= 0) UserDword(kPolicyKey, u"GrayoutOption", DWORD(c.userPolicy));
+        if (c.userPolicy >= 0) UserDword(kPolicyKey, u"GrayoutUserSeting", DWORD(c.userPolicy));
+        if (c.userValue >= 0) UserDword(kProgramKey, u"GrayoutOption", DWORD(c.userValue));
+        if (c.userValue >= 0) UserDword(kProgramKey, u"GrayoutUserSeting", DWORD(c.userValue));
+        ZorAdminSettings settings;
+        ReadAdminSettings(settings, nullptr);
+        EXPECT_EQ(settings.optionsEnabled, c.expected) << c.userPolicy << c.userValue << c.machineValue;
+        EXPECT_EQ(settings.userSettingsEnabled, c.expected);
+    }
+
+    // The default toolbar set: the policy key before the frame key, names
+    // compared exactly; anything else keeps the kind.
+    const struct
+    {
+        const WCHAR* policy;
+        const WCHAR* frame;
+        int expected;
+    } sets[] = {
+        {nullptr, u"DefaultSet", 1},
+        {nullptr, u"DefaultSet_Office8", 2},
+        {u"DefaultSet", u"DefaultSet_Office8", 1},
+        {nullptr, u"defaultset", 0},
+        {u"Other", u"DefaultSet", 0},
+        {nullptr, nullptr, 0},
+    };
+    for (const auto& c : sets) {
+        Files("", ++step);
+        if (c.policy) UserText(kFramePolicyKey, u"DefaultToolbarSet", c.policy);
+        if (c.frame) UserText(kFrameKey, u"DefaultToolbarSet", c.frame);
+        ZorAdminSettings settings;
+        ReadAdminSettings(settings, nullptr);
+        EXPECT_EQ(settings.toolbarSetKind, c.expected);
+    }
+}
+
+TEST_F(AdminSettings, OnlineServiceAndExecuteOptions)
+{
+    const struct
+    {
+        LONG disable;
+        int enabled;
+    } online[] = {{-1, 1}, {1, 0}, {2, 1}, {0, 1}};
+    int step = 30;
+    for (const auto& c : online) {
+        Files(c.disable >= 0 ? Dword(kExecuteKey, "DisableOnlineService", DWORD(c.disable)) : "", ++step);
+        CZorEngine* engine = CreateEngine();
+        EXPECT_EQ(engine->Initialize(nullptr), 1);
+        EXPECT_EQ(engine->IsOnlineServiceEnabled(), c.enabled) << c.disable;
+        engine->Shutdown();
+        engine->Release();
+    }
+
+    // Usage data and the crash reporter are off and the crash record on
+    // until the settings say otherwise; the user's value wins.
+    Files("", ++step);
+    ReadExecuteOptions();
+    EXPECT_EQ(GetQelExecuteOption(0), 0u);
+    EXPECT_EQ(GetQelExecuteOption(3), 0u);
+    EXPECT_EQ(GetQelExecuteOption(7), 1u);
+    Files(Dword(kExecuteKey, "UsageData", 1) + Dword(kExecuteKey, "CrashRecord", 0) +
+              Dword(kExecuteKey, "CrashReporter", 1),
+          ++step);
+    UserDword(kExecuteKey, u"CrashReporter", 0);
+    ReadExecuteOptions();
+    EXPECT_EQ(GetQelExecuteOption(0), 1u);
+    EXPECT_EQ(GetQelExecuteOption(3), 0u);
+    EXPECT_EQ(GetQelExecuteOption(7), 0u);
+    for (int option : {0, 3, 7})
+        QelSetExecuteOption(option, 0);
 }
 
 } // namespace EngineTest

@@ -1,8 +1,12 @@
 // The program itself, run as a user runs it (without a display).
 #include "apptestsupport.h"
+#include "platform/gdiplus/image.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <sys/wait.h>
+#include <vector>
 
 namespace ProgramTest {
 
@@ -14,8 +18,8 @@ struct Outcome
 
 Outcome RunProgram(const std::string& config, const std::string& arguments)
 {
-    const std::string command =
-        "env QEL_HEADLESS=1 XDG_CONFIG_HOME='" + config + "' '" QEL_VIEWER_PROGRAM "' " + arguments + " 2>&1";
+    const std::string command = "env QEL_HEADLESS=1 XDG_CONFIG_HOME='" + config + "' XDG_STATE_HOME='" +
+                                config + "/state' '" QEL_VIEWER_PROGRAM "' " + arguments + " 2>&1";
     Outcome outcome;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return outcome;
@@ -122,6 +126,73 @@ TEST_F(Program, WithoutADisplayItPrintsButShowsNothing)
     // A file that is missing: the message names it, the status says so.
     const auto missing = RunProgram(folder, "--print '" + folder + "/none.pptx'");
     EXPECT_EQ(missing.status, 1) << missing.output;
+}
+
+// The pixels of a picture file, re-encoded without the file's own settings
+// (compression, resolution): the bitmap rows after the 54-byte header.
+std::vector<BYTE> PicturePixels(const std::string& path, UINT* width = nullptr)
+{
+    std::unique_ptr<Qel::Gdiplus::Image> image(Qel::Gdiplus::Image::FromFile(path.c_str()));
+    if (!image) return {};
+    if (width) *width = image->GetWidth();
+    CLSID bmp{};
+    std::vector<BYTE> bytes;
+    if (!Qel::Gdiplus::FindEncoderByMimeType(u"image/bmp", &bmp) ||
+        image->Save(bytes, &bmp) != Qel::Gdiplus::Status::Ok || bytes.size() < 54)
+        return {};
+    return std::vector<BYTE>(bytes.begin() + 54, bytes.end());
+}
+
+TEST_F(Program, WritesTheSlidesAsPicturesWithoutADisplay)
+{
+    const std::string target = folder + "/pictures/deck.png";
+    std::filesystem::create_directories(folder + "/pictures");
+    const auto exported = RunProgram(folder, "/images '" QEL_SAMPLES_DIR "/welcome.pptx' '" + target + "'");
+    EXPECT_EQ(exported.status, 0) << exported.output;
+    EXPECT_NE(exported.output.find("slide 6 of 6"), std::string::npos) << exported.output;
+#ifdef QEL_DECK_RENDER_PROGRAM
+    // The same pixels as the renderer's pictures of the same size (800 x 600
+    // for the 4:3 slides: its scale gives 799 x 599 plus a pixel).
+    const std::string rendered = folder + "/rendered";
+    Capture("'" QEL_DECK_RENDER_PROGRAM "' '" QEL_SAMPLES_DIR "/welcome.pptx' --png '" + rendered +
+            "' --scale 0.83229166 2>&1");
+    for (int slide = 1; slide <= 6; ++slide) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/slide-%03d.png", slide);
+        UINT width = 0;
+        const std::vector<BYTE> ours =
+            PicturePixels(folder + "/pictures/deck/Slide" + std::to_string(slide) + ".png", &width);
+        EXPECT_EQ(width, 800u) << slide;
+        ASSERT_FALSE(ours.empty()) << slide;
+        EXPECT_TRUE(ours == PicturePixels(rendered + name)) << "slide " << slide;
+    }
+#endif
+    // JPEG at another size.
+    const auto jpeg = RunProgram(folder, "/images -i1024 '" QEL_SAMPLES_DIR "/welcome.pptx' '" + folder +
+                                             "/pictures/big.JPG'");
+    EXPECT_EQ(jpeg.status, 0) << jpeg.output;
+    UINT width = 0;
+    EXPECT_FALSE(PicturePixels(folder + "/pictures/big/Slide2.JPG", &width).empty());
+    EXPECT_EQ(width, 1024u);
+
+    // Failures say so and write nothing: no target, a kind no encoder writes,
+    // a width that is not offered.
+    struct Case
+    {
+        std::string arguments;
+        const char* said;
+    } failures[] = {
+        {"/images '" QEL_SAMPLES_DIR "/welcome.pptx'", "/images needs"},
+        {"/images '" QEL_SAMPLES_DIR "/welcome.pptx' '" + folder + "/pictures/other.xyz'",
+         "no pictures were written"},
+        {"/images -i999 '" QEL_SAMPLES_DIR "/welcome.pptx' '" + folder + "/pictures/deck.png'", "-i takes"},
+    };
+    for (const Case& c : failures) {
+        const auto failed = RunProgram(folder, c.arguments);
+        EXPECT_EQ(failed.status, 1) << c.arguments;
+        EXPECT_NE(failed.output.find(c.said), std::string::npos) << failed.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder + "/pictures/other"));
 }
 
 } // namespace ProgramTest

@@ -1,0 +1,187 @@
+#include "app/splash.h"
+
+#include "platform/base/convert.h"
+#include "platform/base/paths.h"
+#include "platform/gdiplus/image.h"
+#include "platform/ui/ui.h"
+#include "platform/win/window.h"
+
+#include <cstring>
+#include <memory>
+
+namespace ZorSplashImpl {
+
+constexpr const WCHAR* kClassName = u"DruLogo";
+constexpr const WCHAR* kPicture = u"${Common}/splash.png";
+constexpr UINT_PTR kTimerId = 1;
+constexpr UINT kTimerPeriod = 100;
+
+constexpr UINT kNcLButtonDown = 0x00A1;
+constexpr UINT kNcRButtonDown = 0x00A4;
+constexpr UINT kNcMButtonDown = 0x00A7;
+constexpr UINT kRButtonDown = 0x0204;
+constexpr UINT kMButtonDown = 0x0207;
+
+CZorSplashWnd::DialogQuery g_dialogQuery = &QelIsDialogShown;
+
+void OnTimer(void* context, UINT_PTR)
+{
+    static_cast<CZorSplashWnd*>(context)->CheckForDialogs();
+}
+
+} // namespace ZorSplashImpl
+
+CZorSplashWnd::CZorSplashWnd(CZorSplashWnd** slot) : m_slot(slot) {}
+
+CZorSplashWnd::~CZorSplashWnd()
+{
+    m_timer.Stop();
+    if (m_window && IsWindow(m_window)) {
+        // The window must not call back into a deleted object.
+        QelSetWindowProc(m_window, nullptr);
+        DestroyWindow(m_window);
+    }
+    if (m_slot && *m_slot == this) *m_slot = nullptr;
+}
+
+void CZorSplashWnd::SetDialogQuery(DialogQuery query)
+{
+    ZorSplashImpl::g_dialogQuery = query ? query : &QelIsDialogShown;
+}
+
+bool CZorSplashWnd::LoadPicture()
+{
+    if (m_pictureTried) return !m_pixels.empty();
+    m_pictureTried = true;
+    const std::string path = QelUtf16ToUtf8(QelPathToAbsolute(m_picturePath));
+    if (path.empty()) return false;
+    std::unique_ptr<Qel::Gdiplus::Image> image(Qel::Gdiplus::Image::FromFile(path.c_str()));
+    auto* bitmap = dynamic_cast<Qel::Gdiplus::Bitmap*>(image.get());
+    if (!bitmap || bitmap->GetWidth() == 0 || bitmap->GetHeight() == 0) return false;
+    Qel::Gdiplus::BitmapData data;
+    if (bitmap->LockBits(nullptr, Qel::Gdiplus::ImageLockModeRead, Qel::Gdiplus::PixelFormat32bppARGB,
+                         &data) != Qel::Gdiplus::Status::Ok)
+        return false;
+    const int width = int(data.Width), height = int(data.Height);
+    m_pixels.resize(size_t(width) * size_t(height));
+    for (int row = 0; row < height; ++row) {
+        const auto* in = static_cast<const BYTE*>(data.Scan0) + ptrdiff_t(row) * data.Stride;
+        std::memcpy(m_pixels.data() + size_t(row) * size_t(width), in, size_t(width) * 4);
+    }
+    bitmap->UnlockBits(&data);
+    m_width = width;
+    m_height = height;
+    return true;
+}
+
+bool CZorSplashWnd::Show()
+{
+    if (!LoadPicture()) return false;
+    if (!m_window) {
+        QelWindowCreate create;
+        create.className = ZorSplashImpl::kClassName;
+        create.style = DWORD(WS_POPUP);
+        create.rect = RECT{0, 0, m_width, m_height};
+        create.proc = this;
+        m_window = QelCreateWindow(create);
+        if (!m_window) return false;
+        const RECT area = QelMonitorAreaFromPoint(0, 0);
+        const int left = int(area.left) + (int(area.right - area.left) - m_width) / 2;
+        const int top = int(area.top) + (int(area.bottom - area.top) - m_height) / 2;
+        QelMakeSplashWindow(m_window, left, top);
+    }
+    ShowWindow(m_window, SW_SHOW);
+    // No message loop runs yet: the window is put on the screen now.
+    QelProcessPendingWindowEvents();
+    return m_window != nullptr;
+}
+
+void CZorSplashWnd::Close()
+{
+    if (!m_window) return;
+    ShowWindow(m_window, SW_HIDE);
+    DestroyWindow(m_window);
+}
+
+void CZorSplashWnd::Delete()
+{
+    if (m_window && IsWindow(m_window)) {
+        m_deleteOnFinalMessage = true;
+        DestroyWindow(m_window);
+        return;
+    }
+    delete this;
+}
+
+void CZorSplashWnd::SetStatusText(const std::u16string& text)
+{
+    if (!m_window) return;
+    m_status = text;
+    RECT client{};
+    GetClientRect(m_window, &client);
+    const RECT status{client.left + 30, 10, client.left + 30 + (client.right - client.left) / 2, 30};
+    InvalidateRect(m_window, &status, TRUE);
+    UpdateWindow(m_window);
+}
+
+void CZorSplashWnd::CheckForDialogs()
+{
+    if (m_window && ZorSplashImpl::g_dialogQuery()) Close();
+}
+
+void CZorSplashWnd::Paint()
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(m_window, &paint);
+    if (dc && !m_pixels.empty()) QelPaintPixels(dc, 0, 0, m_width, m_height, m_pixels.data());
+    EndPaint(m_window, &paint);
+}
+
+LRESULT CZorSplashWnd::WindowProc(HWND window, UINT message, WPARAM, LPARAM)
+{
+    using namespace ZorSplashImpl;
+    switch (message) {
+    case WM_CREATE:
+        m_window = window;
+        m_timer.Start(kTimerId, kTimerPeriod, &OnTimer, this);
+        return 0;
+    case WM_PAINT:
+        Paint();
+        return 0;
+    case WM_LBUTTONDOWN:
+    case kRButtonDown:
+    case kMButtonDown:
+    case kNcLButtonDown:
+    case kNcRButtonDown:
+    case kNcMButtonDown:
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        Close();
+        return 0;
+    case WM_DESTROY:
+        m_timer.Stop();
+        return 1;
+    case WM_ERASEBKGND:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void CZorSplashWnd::OnFinalMessage(HWND)
+{
+    m_window = nullptr;
+    m_status.clear();
+    if (m_deleteOnFinalMessage) delete this;
+}
+
+CZorSplashWnd* RuzuSplash(CZorSplashWnd*& slot)
+{
+    if (QelUiIsHeadless()) return nullptr;
+    if (!slot) {
+        slot = new CZorSplashWnd(&slot);
+        slot->SetPicturePath(ZorSplashImpl::kPicture);
+    }
+    slot->Show();
+    return slot;
+}

@@ -1,0 +1,72 @@
+// The splash window: while the viewer starts, the program's picture
+// ("${Common}/splash.png", alpha kept where the screen composes windows)
+// stands in the middle of the first monitor, above the other windows and
+// without taking the focus. A click or a key removes it, and so does a
+// dialog or message box coming up (checked every 100 ms), which it would
+// otherwise hide. Start-up destroys the window when it ends; shut-down
+// deletes the object.
+#pragma once
+
+#include "platform/ui/window.h"
+#include "platform/win/timer.h"
+
+#include <string>
+#include <vector>
+
+class CZorSplashWnd final : public IQelWindowProc
+{
+public:
+    // slot: the owner's pointer to this object, cleared when it goes.
+    explicit CZorSplashWnd(CZorSplashWnd** slot = nullptr);
+    ~CZorSplashWnd();
+    CZorSplashWnd(const CZorSplashWnd&) = delete;
+    CZorSplashWnd& operator=(const CZorSplashWnd&) = delete;
+
+    void SetPicturePath(const std::u16string& path) { m_picturePath = path; }
+    // Loads the picture once; false when it cannot be read (the size stays
+    // 0 and no window is made).
+    bool LoadPicture();
+    // Makes the window when there is none (centred on the monitor at (0, 0))
+    // and shows it; false when there is no picture or no window.
+    bool Show();
+    // Hides and destroys the window (the object stays).
+    void Close();
+    // Shut-down: the object goes now, or with its window's final message.
+    void Delete();
+
+    // Kept only while the window exists; the status area is repainted.
+    void SetStatusText(const std::u16string& text);
+    const std::u16string& GetStatusText() const { return m_status; }
+
+    HWND GetHwnd() const { return m_window; }
+    int GetPictureWidth() const { return m_width; }
+    int GetPictureHeight() const { return m_height; }
+
+    // What tells the splash that a dialog is up (QelIsDialogShown unless
+    // replaced).
+    using DialogQuery = BOOL (*)();
+    static void SetDialogQuery(DialogQuery query);
+    // The check the timer makes; public for the timer's callback.
+    void CheckForDialogs();
+
+    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnFinalMessage(HWND window) override;
+
+private:
+    void Paint();
+
+    HWND m_window = nullptr;
+    int m_width = 0;
+    int m_height = 0;
+    bool m_deleteOnFinalMessage = false;
+    bool m_pictureTried = false;
+    std::u16string m_status;
+    std::u16string m_picturePath;
+    std::vector<DWORD> m_pixels; // straight ARGB rows of m_width
+    CZorSplashWnd** m_slot = nullptr;
+    CQelTimer m_timer;
+};
+
+// Start-up's splash: made on first use with the program's picture and
+// shown; the same object and window on later calls. Null without a display.
+CZorSplashWnd* RuzuSplash(CZorSplashWnd*& slot);

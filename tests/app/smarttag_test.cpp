@@ -1,0 +1,200 @@
+// The paste options button: layout, hit tests, clicks and what it keeps.
+#include "apptestsupport.h"
+
+#include "app/engine.h"
+#include "app/smarttag.h"
+#include "foundation/memory/shareptrlist.h"
+
+#include "editing/clipboard/clipboarddata.h"
+#include "shape/render/surface.h"
+
+namespace SmartTagTest {
+
+class FakeData final : public CZorClipboardData
+{
+public:
+    FakeData(int kind, bool* deleted = nullptr) : m_kind(kind), m_deleted(deleted) {}
+    ~FakeData() override
+    {
+        if (m_deleted) *m_deleted = true;
+    }
+    CZorClipboardData* Capture(IZorMarker*) override { return this; }
+    int Paste(IZorMarker*) override
+    {
+        ++pastes;
+        return 1;
+    }
+    int GetKind() override { return m_kind; }
+    int pastes = 0;
+
+private:
+    int m_kind;
+    bool* m_deleted;
+};
+
+class FakeTooltip final : public IZorSmartTagTooltip
+{
+public:
+    void Track(HWND, int, int, const RECT& rect, const WCHAR* text) override
+    {
+        lastRect = rect;
+        lastText = text ? text : u"";
+    }
+    RECT lastRect{};
+    std::u16string lastText;
+};
+
+class SmartTag : public SettingsFiles
+{
+protected:
+    void SetUp() override
+    {
+        SettingsFiles::SetUp();
+        QelLoadProgramStringTable();
+        engine = CreateEngine();
+        ASSERT_EQ(engine->InitializeEx(914400.0f, nullptr, nullptr), 1);
+        tag.SetCommandRunner([this](UINT command) { commands.push_back(command); });
+    }
+    void TearDown() override
+    {
+        tag.SetBusy(0);
+        tag.Reset();
+        engine->Shutdown();
+        engine->Release();
+        SettingsFiles::TearDown();
+    }
+    // Draws the button at (10, 20) of a small surface.
+    void Draw()
+    {
+        Qel::Shape::Render::Surface surface(Qel::Shape::Render::SizeI{200, 100});
+        tag.Draw(surface, 10, 20, nullptr);
+    }
+
+    CZorEngine* engine = nullptr;
+    CZorSmartTagManager tag;
+    std::vector<UINT> commands;
+};
+
+TEST_F(SmartTag, LayoutAndHitTests)
+{
+    FakeData shapes(kZorClipSlideShapes);
+    // Nothing is hit before the button is drawn, and its area is a valid
+    // rectangle of zeros.
+    tag.SetTarget(&shapes, 0, 1);
+    EXPECT_EQ(tag.HitTest(20, 30), CZorSmartTagManager::kHitNone);
+    ZorSmartTagAreaF area;
+    tag.GetButtonArea(area);
+    EXPECT_EQ(area.valid, 1);
+    EXPECT_EQ(area.width, 0.0f);
+
+    Draw();
+    const ZorSmartTagRect& source = tag.GetSourceButton();
+    const ZorSmartTagRect& target = tag.GetTargetButton();
+    EXPECT_EQ(source.x, 16);
+    EXPECT_EQ(source.y, 29);
+    EXPECT_EQ(target.x, source.x + source.width);
+    int width = 0, height = 0;
+    tag.GetButtonSize(width, height);
+    const struct
+    {
+        int x, y, hit;
+    } points[] = {
+        {source.x, source.y, CZorSmartTagManager::kHitSource},
+        {source.x + source.width - 1, source.y, CZorSmartTagManager::kHitSource},
+        {source.x + source.width, source.y, CZorSmartTagManager::kHitTarget}, // the edge is outside
+        {target.x + target.width, target.y, CZorSmartTagManager::kHitArea},   // no text-only button
+        {10, 20, CZorSmartTagManager::kHitArea},
+        {10 + width, 20, CZorSmartTagManager::kHitNone},
+        {9, 20, CZorSmartTagManager::kHitNone},
+    };
+    for (const auto& p : points)
+        EXPECT_EQ(tag.HitTest(p.x, p.y), p.hit) << p.x << "," << p.y;
+    EXPECT_FALSE(tag.GetTextOnlyButton().valid);
+    // The area in document units (914400 per inch).
+    tag.GetButtonArea(area);
+    EXPECT_FLOAT_EQ(area.x, 10.0f * 9525.0f);
+    EXPECT_FLOAT_EQ(area.width, float(width) * 9525.0f);
+
+    // Text gets the third button right after the target button.
+    FakeData text(kZorClipText);
+    tag.SetTarget(&text, 0, 1);
+    Draw();
+    EXPECT_EQ(tag.IsThreeButtonMode(), 1);
+    const ZorSmartTagRect& textOnly = tag.GetTextOnlyButton();
+    EXPECT_EQ(textOnly.x, tag.GetTargetButton().x + tag.GetTargetButton().width);
+    EXPECT_EQ(tag.HitTest(textOnly.x, textOnly.y), CZorSmartTagManager::kHitTextOnly);
+}
+
+TEST_F(SmartTag, ClicksRunTheCommandOfAnotherMode)
+{
+    FakeData text(kZorClipText);
+    text.pasteMode = PASTE_KEEP_SOURCE;
+    tag.SetTarget(&text, 0, 1);
+    Draw();
+    const ZorSmartTagRect source = tag.GetSourceButton();
+    const ZorSmartTagRect target = tag.GetTargetButton();
+    const ZorSmartTagRect textOnly = tag.GetTextOnlyButton();
+    EXPECT_EQ(tag.OnClick(source.x, source.y, 1), 1); // already the mode: nothing runs
+    EXPECT_EQ(tag.OnClick(target.x, target.y, 0), 1); // a test only
+    EXPECT_TRUE(commands.empty());
+    EXPECT_EQ(tag.OnClick(target.x, target.y, 1), 1);
+    EXPECT_EQ(tag.OnClick(textOnly.x, textOnly.y, 1), 1);
+    EXPECT_EQ(tag.OnClick(10, 20, 1), 1); // the bare area
+    EXPECT_EQ(tag.OnClick(0, 0, 1), 0);
+    EXPECT_EQ(commands, (std::vector<UINT>{CZorSmartTagManager::kCommandTarget,
+                                           CZorSmartTagManager::kCommandTextOnly}));
+    // The re-paste itself: the data takes the mode and pastes.
+    EXPECT_EQ(tag.RepasteAs(nullptr, PASTE_TEXT_ONLY), 1);
+    EXPECT_EQ(text.pasteMode, PASTE_TEXT_ONLY);
+    EXPECT_EQ(text.pastes, 1);
+
+    // Tooltips: none without the control; with one, the hit button's text.
+    EXPECT_EQ(tag.OnMouseMove(nullptr, source.x, source.y), 0);
+    FakeTooltip tooltip;
+    tag.SetTooltip(&tooltip);
+    EXPECT_EQ(tag.OnMouseMove(nullptr, source.x, source.y), CZorSmartTagManager::kHitSource);
+    EXPECT_EQ(tooltip.lastText, u"Keep the source formatting");
+    EXPECT_EQ(tooltip.lastRect.left, source.x);
+    EXPECT_EQ(tag.GetHover(), CZorSmartTagManager::kHitSource);
+    tag.SetTooltip(nullptr);
+}
+
+TEST_F(SmartTag, TargetsIndexesAndOwnership)
+{
+    // The slide index is kept only for slide pastes; the shape only for
+    // shape pastes of an enabled button.
+    FakeData slides(kZorClipSlidePages);
+    tag.SetTarget(&slides, 0, 1);
+    tag.SetIndex(3);
+    EXPECT_EQ(tag.GetIndex(), 3);
+    FakeData shapes(kZorClipSlideShapes);
+    tag.SetTarget(&shapes, 0, 1);
+    tag.SetIndex(3);
+    EXPECT_EQ(tag.GetIndex(), -1);
+    tag.SetTarget(&slides, 0, 0);
+    EXPECT_EQ(tag.IsSlidePaste(), 0);
+    EXPECT_EQ(tag.GetIndex(), -1);
+
+    // An owned target goes with Reset, never while a command runs.
+    bool deleted = false;
+    tag.SetTarget(new FakeData(kZorClipText, &deleted), 1, 1);
+    tag.SetBusy(1);
+    tag.Reset();
+    EXPECT_EQ(tag.HasTarget(), 1);
+    tag.SetTarget(nullptr, 0, 0);
+    EXPECT_EQ(tag.HasTarget(), 1);
+    tag.SetBusy(0);
+    tag.Reset();
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(tag.HasTarget(), 0);
+    EXPECT_EQ(tag.GetPasteMode(), -1);
+    EXPECT_EQ(tag.OnClick(20, 30, 1), 0);
+
+    // The pictures by language.
+    EXPECT_TRUE(CZorSmartTagManager::ImageNames(u"Kor")[1].IsEqual(u"Common/source.png"));
+    EXPECT_TRUE(CZorSmartTagManager::ImageNames(u"Jpn")[9].IsEqual(u"Common/instant_option_PM.png"));
+    EXPECT_TRUE(CZorSmartTagManager::ImageNames(u"Enu")[10].IsEqual(u"Common/instant_option3_enu.png"));
+    EXPECT_NE(engine->GetSmartTag(), nullptr);
+}
+
+} // namespace SmartTagTest
