@@ -6,6 +6,7 @@
 #include "shape/core/hatchstyle.h"
 #include "shape/core/rectalignstyle.h"
 #include "shape/core/tilestyle.h"
+#include "shape/editor/converterhelpers.h"
 #include "shape/editor/pictureeffectconverter.h"
 #include "shape/render/imagesource.h"
 #include "shape/render/rendercolor.h"
@@ -540,6 +541,9 @@ PropertyBagPtr ParameterSetToBrushBag(const CQelParameterSet& set)
 
 Memory::UniquePtr<Brush> CreateBrushFromParameterSet(const CQelParameterSet& set)
 {
+    // A colour that does not convert would leave the fill without its
+    // colour (drawn black): no brush at all, so that nothing changes.
+    if (ParameterSet::HasMalformedColor(set)) return {};
     const PropertyBagPtr bag = ParameterSetToBrushBag(set);
     if (bag.IsEmpty() || !bag->HasValue(BrushKey::Type)) return {};
     std::unique_ptr<Brush> brush = Brush::CreateOfType(bag->GetValue<Brush::Type>(BrushKey::Type));

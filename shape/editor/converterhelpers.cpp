@@ -9,6 +9,17 @@ namespace Qel::Shape::ParameterSet {
 
 using Property::PropertyBag;
 
+namespace {
+
+bool HelperIsColorSetMalformed(const CQelParameterSet& set)
+{
+    if (!set.Get() || set->GetSetId() != ColorSetId || set->GetCount() == 0) return false;
+    Color color;
+    return !ColorFromParameterSet(set, color);
+}
+
+} // namespace
+
 CQelParameterSet MakeSet(DWORD setId)
 {
     CQelParameterSet holder;
@@ -90,6 +101,23 @@ void ReadAngleKey(const CQelParameterSet& set, DWORD item, PropertyBag& bag, LON
     const float value = ParamGetFloat(set, item);
     bag.SetValue<Util::Degree>(key, Util::Degree(skew ? SkewFromSet(value) : NormalizeAngle(value)),
                                Property::PropertyStateExplicit);
+}
+
+bool HasMalformedColor(const CQelParameterSet& set)
+{
+    if (!set.Get()) return false;
+    if (HelperIsColorSetMalformed(set)) return true;
+    for (ParamPosition position = set->GetStartPosition(); position;) {
+        DWORD id = 0;
+        set->GetNextId(position, &id);
+        if (IQelParameterSet* nested = set->GetSubSet(id)) {
+            if (HasMalformedColor(CQelParameterSet(nested))) return true;
+        } else if (IQelParameterArray* array = set->GetArray(id)) {
+            for (int i = 0; i < array->GetCount(); ++i)
+                if (HasMalformedColor(CQelParameterSet(array->GetSubSetAt(i)))) return true;
+        }
+    }
+    return false;
 }
 
 } // namespace Qel::Shape::ParameterSet

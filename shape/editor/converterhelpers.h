@@ -24,6 +24,10 @@ CQelParameterSet MakeSet(DWORD setId);
 CQelParameterSet ResetOrCreateSubSet(const CQelParameterSet& set, DWORD item, DWORD setId);
 bool HasItem(const CQelParameterSet& set, DWORD item);
 
+// Whether some non-empty colour set inside the set (at any depth, the set
+// itself included) does not convert into a colour.
+bool HasMalformedColor(const CQelParameterSet& set);
+
 // A colour set under the item; with an absent key, an empty colour set.
 void WriteColorKey(const Property::PropertyBag& bag, LONG key, const CQelParameterSet& set, DWORD item);
 // The key is set only when the item converts.

@@ -66,13 +66,6 @@ void FxMark(PropertyBag& bag, LONG key)
     bag.SetValue<bool>(key, true, PropertyStateAttached);
 }
 
-bool FxIsColorSetMalformed(const CQelParameterSet& set)
-{
-    if (!set.Get() || set->GetSetId() != ColorSetId || set->GetCount() == 0) return false;
-    Color color;
-    return !ColorFromParameterSet(set, color);
-}
-
 } // namespace
 
 // Pens.
@@ -370,23 +363,6 @@ bool TransformFromParameterSet(const CQelParameterSet& set, PropertyBag& bag)
     ReadFloatKey(set, 0xA011, bag, 413);
     ReadFloatKey(set, 0xA012, bag, 414);
     return true;
-}
-
-bool HasMalformedColor(const CQelParameterSet& set)
-{
-    if (!set.Get()) return false;
-    if (FxIsColorSetMalformed(set)) return true;
-    for (ParamPosition position = set->GetStartPosition(); position;) {
-        DWORD id = 0;
-        set->GetNextId(position, &id);
-        if (IQelParameterSet* nested = set->GetSubSet(id)) {
-            if (HasMalformedColor(CQelParameterSet(nested))) return true;
-        } else if (IQelParameterArray* array = set->GetArray(id)) {
-            for (int i = 0; i < array->GetCount(); ++i)
-                if (HasMalformedColor(CQelParameterSet(array->GetSubSetAt(i)))) return true;
-        }
-    }
-    return false;
 }
 
 bool ShapeFormatFromParameterSet(PropertyBag& form, const CQelParameterSet& set)

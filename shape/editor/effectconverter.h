@@ -72,8 +72,5 @@ std::unique_ptr<Style> StyleFromParameterSet(const CQelParameterSet& set);
 bool ShapeFormatFromParameterSet(Property::PropertyBag& form, const CQelParameterSet& set);
 bool FormFlagsFromParameterSet(const CQelParameterSet& set, Property::PropertyBag& bag);
 bool TransformFromParameterSet(const CQelParameterSet& set, Property::PropertyBag& bag);
-// Whether some non-empty colour set inside the set (at any depth) does not
-// convert into a colour.
-bool HasMalformedColor(const CQelParameterSet& set);
 
 } // namespace Qel::Shape

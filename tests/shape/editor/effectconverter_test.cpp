@@ -7,6 +7,7 @@
 #include "shape/core/rectalignstyle.h"
 #include "shape/core/tilestyle.h"
 #include "shape/editor/brushconverter.h"
+#include "shape/editor/converterhelpers.h"
 #include "shape/editor/pictureeffectconverter.h"
 #include "shape/editor/shapeuiengine.h"
 #include "shape/form/formbag.h"
@@ -256,9 +257,11 @@ TEST(EffectConverter, AShapeFormatIsTakenWholeOrNotAtAll)
     ASSERT_TRUE(ParamGetSubSet(fill, 0xA003, solid));
     ASSERT_TRUE(ParamGetSubSet(solid, 0xA002, colour));
     colour->RemoveItem(0xA007);
+    // As a fill alone it makes no brush (rather than one without colour).
+    EXPECT_TRUE(CreateBrushFromParameterSet(fill).IsEmpty());
     broken->SetSubSet(0xA002, fill.Detach());
     PropertyBag untouched(true);
-    EXPECT_TRUE(HasMalformedColor(broken));
+    EXPECT_TRUE(ParameterSet::HasMalformedColor(broken));
     EXPECT_FALSE(ShapeFormatFromParameterSet(untouched, broken));
     EXPECT_EQ(untouched.GetCount(), 0u);
 
