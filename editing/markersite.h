@@ -87,6 +87,19 @@ protected:
     ~IZorThumbnailOverlay() = default;
 };
 
+// The view's editor of slide comments.
+class IZorCommentEditor
+{
+public:
+    // Ends the editing of a comment text, if one is being edited.
+    virtual void EndEditing() = 0;
+    // Shows (non-zero) or hides the comments in the view.
+    virtual void SetCommentsVisible(int visible) = 0;
+
+protected:
+    ~IZorCommentEditor() = default;
+};
+
 class IZorMarkerSite
 {
 public:
@@ -125,6 +138,8 @@ public:
     // Brings back the picture-crop state after an undo step restored a
     // cropping selection.
     virtual void RestoreCropState() {}
+    // The comment editor of the active view; null when it has none.
+    virtual IZorCommentEditor* GetCommentEditor() { return nullptr; }
 
 protected:
     ~IZorMarkerSite() = default;

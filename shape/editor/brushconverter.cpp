@@ -4,12 +4,17 @@
 #include "platform/base/error.h"
 #include "shape/core/degree.h"
 #include "shape/core/hatchstyle.h"
+#include "shape/core/rectalignstyle.h"
 #include "shape/core/tilestyle.h"
+#include "shape/editor/converterhelpers.h"
+#include "shape/editor/pictureeffectconverter.h"
+#include "shape/render/imagesource.h"
 #include "shape/render/rendercolor.h"
 #include "shape/style/brush.h"
 #include "shape/style/color.h"
 #include "shape/style/gradientbrush.h"
 #include "shape/style/gradientstops.h"
+#include "shape/style/imagebrush.h"
 
 #include <algorithm>
 
@@ -370,6 +375,100 @@ PropertyBagPtr GradientBrushConverter::FromParameterSet(const CQelParameterSet& 
     return bag;
 }
 
+IQelParameterSet* ImageBrushConverter::ToParameterSet(const PropertyBagPtr& bag) const
+{
+    CQelParameterSet set = NewSet(ImageSetId);
+    if (!set.Get()) return nullptr;
+    if (bag->HasValue(BrushKey::ImageSource)) {
+        const Render::ImageSourcePtr& source = bag->GetValue<Render::ImageSourcePtr>(BrushKey::ImageSource);
+        if (source.Get()) {
+            ParamSetInt(set, 0xA001, 1, kValueType);
+            ParamSetString(set, 0xA003, source->GetPath().GetString());
+            ParamSetInt(set, 0xA005, source->IsEmbedded() ? 1 : 0, kValueType);
+        }
+    }
+    // The tiling travels as a complete group or not at all.
+    if (bag->HasValue(BrushKey::ImageTileStyle)) {
+        const Render::TileStyle style = bag->GetValue<Render::TileStyle>(BrushKey::ImageTileStyle);
+        if (style == Render::TileNone) {
+            if (bag->HasValue(BrushKey::ImageFillRect)) {
+                ParamSetInt(set, 0xA006, style, kValueType);
+                WriteOffsetRect(set, 0xA00C, bag->GetValue<Render::OffsetRect>(BrushKey::ImageFillRect));
+            }
+        } else {
+            const LONG keys[] = {BrushKey::ImageOffsetX, BrushKey::ImageOffsetY, BrushKey::ImageScaleX,
+                                 BrushKey::ImageScaleY, BrushKey::ImageAlignment};
+            if (std::all_of(std::begin(keys), std::end(keys), [&](LONG key) { return bag->HasValue(key); })) {
+                ParamSetInt(set, 0xA006, style, kValueType);
+                ParamSetFloat(set, 0xA007, bag->GetValue<float>(BrushKey::ImageOffsetX));
+                ParamSetFloat(set, 0xA008, bag->GetValue<float>(BrushKey::ImageOffsetY));
+                ParamSetFloat(set, 0xA009, bag->GetValue<float>(BrushKey::ImageScaleX));
+                ParamSetFloat(set, 0xA00A, bag->GetValue<float>(BrushKey::ImageScaleY));
+                ParamSetInt(set, 0xA00B, bag->GetValue<Render::RectAlignStyle>(BrushKey::ImageAlignment),
+                            kValueType);
+            }
+        }
+    }
+    if (bag->HasValue(BrushKey::ImageRotateWithShape))
+        ParamSetInt(set, 0xA00D, bag->GetValue<bool>(BrushKey::ImageRotateWithShape) ? 1 : 0, kValueType);
+    if (bag->HasValue(BrushKey::ImageEffects))
+        if (IQelParameterSet* effects =
+                PictureEffectsToParameterSet(bag->GetValue<PropertyBagPtr>(BrushKey::ImageEffects)))
+            set->SetSubSet(0xA00E, effects);
+    return set.Detach();
+}
+
+PropertyBagPtr ImageBrushConverter::FromParameterSet(const CQelParameterSet& set) const
+{
+    PropertyBagPtr bag = BagOfType(Brush::kImage);
+    if (BrushConverterHas(set, 0xA001)) {
+        const LONG origin = ParamGetInt(set, 0xA001);
+        if (origin == 0) {
+            // No texture library: the texture reads as no picture.
+            if (BrushConverterHas(set, 0xA002))
+                bag->SetValue<Render::ImageSourcePtr>(BrushKey::ImageSource, Render::ImageSourcePtr(),
+                                                      PropertyStateExplicit);
+        } else if (origin == 1) {
+            const bool embedded = !BrushConverterHas(set, 0xA005) || ParamGetInt(set, 0xA005) != 0;
+            const WCHAR* path = BrushConverterHas(set, 0xA003) ? ParamGetString(set, 0xA003) : nullptr;
+            // The source names the picture; a web address is not fetched.
+            if (path)
+                bag->SetValue<Render::ImageSourcePtr>(
+                    BrushKey::ImageSource,
+                    Render::ImageSourceRegistry::AcquireByPath(CQelStringW(path), embedded),
+                    PropertyStateExplicit);
+        } else {
+            bag->SetValue<Render::ImageSourcePtr>(BrushKey::ImageSource, Render::ImageSourcePtr(),
+                                                  PropertyStateExplicit);
+        }
+    }
+    if (BrushConverterHas(set, 0xA006))
+        bag->SetValue<Render::TileStyle>(BrushKey::ImageTileStyle,
+                                         Render::TileStyle(ParamGetInt(set, 0xA006)), PropertyStateExplicit);
+    const std::pair<DWORD, LONG> floats[] = {{0xA007, BrushKey::ImageOffsetX},
+                                             {0xA008, BrushKey::ImageOffsetY},
+                                             {0xA009, BrushKey::ImageScaleX},
+                                             {0xA00A, BrushKey::ImageScaleY}};
+    for (const auto& [item, key] : floats)
+        if (BrushConverterHas(set, item))
+            bag->SetValue<float>(key, ParamGetFloat(set, item), PropertyStateExplicit);
+    if (BrushConverterHas(set, 0xA00B))
+        bag->SetValue<Render::RectAlignStyle>(BrushKey::ImageAlignment,
+                                              Render::RectAlignStyle(ParamGetInt(set, 0xA00B)),
+                                              PropertyStateExplicit);
+    ReadOffsetRect(set, 0xA00C, *bag, BrushKey::ImageFillRect);
+    if (BrushConverterHas(set, 0xA00D))
+        bag->SetValue<bool>(BrushKey::ImageRotateWithShape, ParamGetInt(set, 0xA00D) != 0,
+                            PropertyStateExplicit);
+    CQelParameterSet effects;
+    if (ParamGetSubSet(set, 0xA00E, effects))
+        bag->SetValue<PropertyBagPtr>(BrushKey::ImageEffects, PictureEffectsFromParameterSet(effects),
+                                      PropertyStateAttached);
+    if (BrushConverterHas(set, 0xA00F))
+        bag->SetValue<bool>(BrushKey::ImageReset, ParamGetInt(set, 0xA00F) != 0, PropertyStateAttached);
+    return bag;
+}
+
 } // namespace ParameterSet
 
 std::unique_ptr<ParameterSet::BrushConverterBase> CreateBrushConverter(int32_t fillType)
@@ -381,6 +480,8 @@ std::unique_ptr<ParameterSet::BrushConverterBase> CreateBrushConverter(int32_t f
         return std::make_unique<ParameterSet::GradientBrushConverter>();
     case Brush::kHatch:
         return std::make_unique<ParameterSet::HatchBrushConverter>();
+    case Brush::kImage:
+        return std::make_unique<ParameterSet::ImageBrushConverter>();
     default:
         return nullptr;
     }
@@ -440,6 +541,9 @@ PropertyBagPtr ParameterSetToBrushBag(const CQelParameterSet& set)
 
 Memory::UniquePtr<Brush> CreateBrushFromParameterSet(const CQelParameterSet& set)
 {
+    // A colour that does not convert would leave the fill without its
+    // colour (drawn black): no brush at all, so that nothing changes.
+    if (ParameterSet::HasMalformedColor(set)) return {};
     const PropertyBagPtr bag = ParameterSetToBrushBag(set);
     if (bag.IsEmpty() || !bag->HasValue(BrushKey::Type)) return {};
     std::unique_ptr<Brush> brush = Brush::CreateOfType(bag->GetValue<Brush::Type>(BrushKey::Type));

@@ -71,6 +71,18 @@ public:
     Property::PropertyBagPtr FromParameterSet(const CQelParameterSet& set) const override;
 };
 
+// Picture fills. A picture travels by its path (origin 1); the read side
+// never fetches a picture named by a web address: such a path becomes a
+// linked source that is not downloaded. The program has no texture library,
+// so origin 0 (a library texture) reads as an empty picture.
+class ImageBrushConverter final : public BrushConverterBase
+{
+public:
+    DWORD GetItemId() const override { return 0xA006; }
+    IQelParameterSet* ToParameterSet(const Property::PropertyBagPtr& bag) const override;
+    Property::PropertyBagPtr FromParameterSet(const CQelParameterSet& set) const override;
+};
+
 } // namespace ParameterSet
 
 // Writes the colour into the holder's set (which keeps its set id): the kind
@@ -81,8 +93,8 @@ bool ColorToParameterSet(const Color& color, const CQelParameterSet& set);
 // for an empty holder, a missing kind or a missing value of the kind.
 bool ColorFromParameterSet(const CQelParameterSet& set, Color& color);
 
-// The converter of a fill type (1 solid, 2 gradient, 4 hatch); null for the
-// others. Picture fills have no converter in this build.
+// The converter of a fill type (1 solid, 2 gradient, 3 picture, 4 hatch);
+// null for the others.
 std::unique_ptr<ParameterSet::BrushConverterBase> CreateBrushConverter(int32_t fillType);
 
 // A new brush set (one reference) for an export bag, or for a brush.

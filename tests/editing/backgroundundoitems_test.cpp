@@ -1,0 +1,121 @@
+// Backgrounds, theme schemes, theme overrides and the page setup as undo
+// steps: undo and redo give back the saved deck exactly.
+#include "document/presentation.h"
+#include "document/slidebackground.h"
+#include "document/slidelayout.h"
+#include "document/slidemaster.h"
+#include "document/slidepage.h"
+#include "editing/undo/backgroundundoitems.h"
+#include "shape/core/colormap.h"
+#include "shape/style/color.h"
+#include "shape/style/colorscheme.h"
+#include "shape/style/fontscheme.h"
+#include "shape/style/theme.h"
+#include "shape/style/themeoverride.h"
+#include "tests/editing/undodeckfixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class BackgroundUndoItemsTest : public EditingTest::UndoDeckFixture
+{
+protected:
+    void SetUp() override
+    {
+        UndoDeckFixture::SetUp();
+        Open("themes.pptx");
+    }
+    CZorSlidePage& Slide(UINT index) { return *presentation().GetSlides().GetAt(index); }
+    Qel::Shape::Theme& ThemeOf(UINT master)
+    {
+        return *presentation().GetMasters().GetAt(master)->GetTheme().Get();
+    }
+};
+
+TEST_F(BackgroundUndoItemsTest, BackgroundsComeBackExactly)
+{
+    CZorSlidePage& slide = Slide(1);
+    ASSERT_EQ(slide.GetContent().GetBackground(), nullptr);
+    ExpectExactUndo(
+        CZorUndoItemSetBackgroundStyle::Create(*marker, &slide, 1, 120, CQelStringW(u"Background")), [&] {
+            slide.SetBackground(SlideBackground::FromStyleRef(
+                1002, Qel::Shape::Color::FromScheme(Qel::Shape::Color::kAccent2)));
+        });
+    EXPECT_EQ(slide.GetContent().GetBackground(), nullptr);
+
+    // A master's own background reset to none, and back.
+    CZorSlideMaster& master = *presentation().GetMasters().GetAt(1);
+    ASSERT_NE(master.GetContent().GetBackground(), nullptr);
+    ExpectExactUndo(CZorUndoItemOriginalBackground::Create(*marker, &master, 4, 121, CQelStringW(u"Reset")),
+                    [&] {
+                        master.GetContent().ClearBackground();
+                        master.ClearColorMap();
+                    });
+    ASSERT_NE(master.GetContent().GetBackground(), nullptr);
+
+    // A page without a background of its own stays without one both ways.
+    CZorUndoItemOriginalBackground* none =
+        CZorUndoItemOriginalBackground::Create(*marker, &slide, 1, 121, CQelStringW(u"Reset"));
+    for (int undo : {1, 0, 1}) {
+        EXPECT_EQ(none->Apply(marker.get(), undo), 1);
+        EXPECT_EQ(slide.GetContent().GetBackground(), nullptr);
+    }
+    none->Release();
+}
+
+TEST_F(BackgroundUndoItemsTest, ThemeSchemesAndOverridesComeBackExactly)
+{
+    // The font scheme alone is exchanged.
+    Qel::Shape::Theme& theme = ThemeOf(0);
+    ExpectExactUndo(CZorUndoItemThemeScheme::Create(&Slide(0), 1, 113, CQelStringW(u"Fonts")), [&] {
+        theme.SetFontScheme(Qel::Shape::FontScheme::Clone(ThemeOf(1).GetFontScheme(false)));
+    });
+    CZorUndoItemThemeScheme* fonts =
+        CZorUndoItemThemeScheme::Create(&Slide(0), 1, 113, CQelStringW(u"Fonts"));
+    theme.SetColorScheme(Qel::Shape::ColorScheme::Clone(ThemeOf(1).GetColorScheme(false)));
+    EXPECT_EQ(fonts->Apply(marker.get(), 1), 1);
+    EXPECT_TRUE(*theme.GetColorScheme(false) == *ThemeOf(1).GetColorScheme(false));
+    fonts->Release();
+
+    CZorUndoItemThemeScheme* other = CZorUndoItemThemeScheme::Create(&Slide(0), 1, 114, CQelStringW(u"?"));
+    EXPECT_EQ(other->Apply(marker.get(), 1), 0);
+    other->Release();
+
+    CZorSlidePage& slide = Slide(2);
+    ExpectExactUndo(CZorUndoItemThemeOverride::Create(&slide, 1, 117, CQelStringW(u"Override")), [&] {
+        auto record = Qel::Shape::ThemeOverride::Create();
+        record->SetColorScheme(Qel::Shape::ColorScheme::Clone(ThemeOf(0).GetColorScheme(false)));
+        slide.ApplyThemeOverride(std::move(record));
+    });
+    EXPECT_EQ(slide.GetOwnThemeOverride().Get(), nullptr);
+}
+
+TEST_F(BackgroundUndoItemsTest, PageSetupExchangesWhatTheMaskNames)
+{
+    ExpectExactUndo(CZorUndoItemSetupPage::Create(*marker, CZorUndoItemSetupPage::kFirstNumber, 1, 130,
+                                                  CQelStringW(u"Setup")),
+                    [&] {
+                        presentation().firstSlideNum = 5;
+                        presentation().RenumberSlidesFrom(0);
+                    });
+
+    // A new slide size scales the pages; undo puts the size back.
+    SlideSizeRecord before;
+    presentation().GetSlideSize(before);
+    CZorUndoItemSetupPage* item = CZorUndoItemSetupPage::Create(*marker, CZorUndoItemSetupPage::kSlideSize, 1,
+                                                                130, CQelStringW(u"Setup"));
+    ASSERT_EQ(history().Add(item, marker.get()), 1);
+    SlideSizeRecord wide = before;
+    wide.cx = before.cx * 2;
+    presentation().SetSlideSize(wide);
+    ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+    SlideSizeRecord now;
+    presentation().GetSlideSize(now);
+    EXPECT_EQ(now, before);
+    ASSERT_EQ(history().Redo(marker.get(), 1), 1);
+    presentation().GetSlideSize(now);
+    EXPECT_EQ(now, wide);
+}
+
+} // namespace

@@ -1,0 +1,109 @@
+// Settings of slides, layouts, the presentation and the show as undo
+// steps: undo and redo give back the saved deck exactly, and the items that
+// exchange apply in either direction any number of times.
+#include "document/presentation.h"
+#include "document/slidelayout.h"
+#include "document/slidemaster.h"
+#include "document/slidepage.h"
+#include "document/slidetransition.h"
+#include "editing/undo/settingundoitems.h"
+#include "tests/editing/undodeckfixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Qel::Memory::SharePtr;
+
+class SettingUndoItemsTest : public EditingTest::UndoDeckFixture
+{
+protected:
+    void SetUp() override
+    {
+        UndoDeckFixture::SetUp();
+        Open("themes.pptx");
+    }
+    CZorSlidePage& Slide(UINT index) { return *presentation().GetSlides().GetAt(index); }
+};
+
+TEST_F(SettingUndoItemsTest, SlideAndLayoutSettingsUndoExactly)
+{
+    const SharePtr<CZorSlidePage> slide = presentation().GetSlides().GetAt(1);
+    ExpectExactUndo(CZorUndoItemHideSlide::Create(slide, 1, 40, CQelStringW(u"Hide")),
+                    [&] { slide->ruzu = 0; });
+
+    // A layout that used its master's header and footer gets none back.
+    CZorSlideLayout* layout = presentation().GetMasters().GetAt(0)->GetLayouts().GetAt(1).Get();
+    layout->SetHeaderFooter(nullptr);
+    ExpectExactUndo(CZorUndoItemHeaderFooter::Create(layout, 4, 41, CQelStringW(u"Header")), [&] {
+        layout->EnsureHeaderFooter();
+        layout->SetRuzuSlideNumber(1);
+    });
+    EXPECT_EQ(layout->GetOwnHeaderFooter(), nullptr);
+
+    // A transition added to a slide without one goes again on undo.
+    ASSERT_EQ(slide->GetTransition(), nullptr);
+    ExpectExactUndo(CZorUndoItemTransition::Create(slide.Get(), 1, 42, CQelStringW(u"Transition")), [&] {
+        auto transition = std::make_unique<Stsa::CNextTransitionInfo>();
+        transition->transitionId = 18;
+        transition->durationMs = 750;
+        slide->SetTransition(std::move(transition));
+    });
+    EXPECT_EQ(slide->GetTransition(), nullptr);
+
+    ExpectExactUndo(CZorUndoItemRuzuOnTitleSlide::Create(presentation(), 1),
+                    [&] { presentation().ruzuSpecialPlsOnTitleSld = 0; });
+    ExpectExactUndo(CZorUndoItemSetSlideLayoutType::Create(layout, 4), [&] { layout->layoutType = 7; });
+}
+
+TEST_F(SettingUndoItemsTest, ExchangingItemsAlternateAndFailWithoutTheirObject)
+{
+    CZorSlideLayout* layout = presentation().GetMasters().GetAt(0)->GetLayouts().GetAt(0).Get();
+    const int32_t type = layout->layoutType;
+    CZorUndoItemSetSlideLayoutType* item = CZorUndoItemSetSlideLayoutType::Create(layout, 4);
+    EXPECT_EQ(item->GetCode(), 164);
+    layout->layoutType = 12;
+    EXPECT_EQ(item->Apply(marker.get(), 1), 1);
+    EXPECT_EQ(layout->layoutType, type);
+    EXPECT_EQ(item->Apply(marker.get(), 1), 1);
+    EXPECT_EQ(layout->layoutType, 12);
+    item->Release();
+
+    for (CZorUndoItem* empty : std::initializer_list<CZorUndoItem*>{
+             CZorUndoItemHideSlide::Create({}, 1, 40, CQelStringW()),
+             CZorUndoItemHeaderFooter::Create(nullptr, 1, 41, CQelStringW()),
+             CZorUndoItemTransition::Create(nullptr, 1, 42, CQelStringW()),
+             CZorUndoItemHyperlink::Create(*marker, 43, CQelStringW()), // nothing selected
+         }) {
+        EXPECT_EQ(empty->Apply(marker.get(), 1), 0);
+        empty->Release();
+    }
+}
+
+TEST_F(SettingUndoItemsTest, CustomShowsComeBackAsIndependentCopies)
+{
+    auto& shows = presentation().GetCustomShows();
+    auto show = std::make_unique<CustomRuzu>();
+    show->name = CQelStringW(u"Short");
+    show->slides = {&Slide(0), &Slide(2)};
+    shows.push_back(SharePtr<CustomRuzu>::Adopt(std::move(show)));
+    CZorUndoItemCustomRuzu* item =
+        CZorUndoItemCustomRuzu::Create(presentation(), 1, 44, CQelStringW(u"Shows"));
+    ASSERT_EQ(history().Add(item, marker.get()), 1);
+    CustomRuzu* before = shows[0].Get();
+    shows.clear();
+
+    ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+    ASSERT_EQ(shows.size(), 1u);
+    EXPECT_NE(shows[0].Get(), before);
+    EXPECT_EQ(shows[0]->name, CQelStringW(u"Short"));
+    EXPECT_EQ(shows[0]->slides, (std::vector<CZorSlidePage*>{&Slide(0), &Slide(2)}));
+    // Changing the restored show leaves the item's copy alone.
+    shows[0]->name = CQelStringW(u"Changed");
+    ASSERT_EQ(history().Redo(marker.get(), 1), 1);
+    EXPECT_TRUE(shows.empty());
+    ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+    EXPECT_EQ(shows[0]->name, CQelStringW(u"Changed"));
+}
+
+} // namespace
