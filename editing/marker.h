@@ -18,6 +18,7 @@
 // request (editing/actors).
 #pragma once
 
+#include "editing/markertext.h"
 #include "editing/undo/undomanager.h"
 #include "formats/marker/izormarker.h"
 #include "formats/marker/izorprintproperty.h"
@@ -25,7 +26,11 @@
 
 #include <memory>
 
+class CZorBaseSlide;
 class CZorPresentationActor;
+class CZorTextEditor;
+class IZorTextEditController;
+struct TextPosition;
 class CZorShapeAnimationActor;
 class CZorTakeOffDocumentManager;
 
@@ -170,6 +175,36 @@ public:
     // The temporary copy UnlockDocumentFile(1) deletes (empty: none).
     const CQelStringW& GetHeldTempCopyPath() const { return m_tempCopyPath; }
 
+    // Text search and replacement (editing/markersearch.cpp). Pages are
+    // those of the collection the current view mode edits; the comparison
+    // of the searched text is the caller's, which reads the texts here.
+    int GetTextPosition(ZorTextPlace& out, int useFoundRange);
+    void ClearFoundRange();
+    void SetFoundRange(int start, int end);
+    void SelectPage(int index, int repaint);
+    // The index of the top-level form of the page that is the shape or holds
+    // it; -1 when none does.
+    int IndexOfShapeOnPage(int pageIndex, const Qel::Shape::Form* shape);
+    int GetShapeOnPage(int pageIndex, int shapeIndex, Qel::Memory::SharePtr<Qel::Shape::Form>& out);
+    int CountShapesOnPage(int pageIndex);
+    int GetPositionText(CQelStringW& out, Qel::Shape::Form* shape, int cellIndex);
+    int GetShapeTextOnPage(int pageIndex, int shapeIndex, CQelStringW& out);
+    // The next text after the cursor (or the selection, or the current
+    // page's start) on the cursor's page: 1 and the cursor moved onto it, -1
+    // when there is none.
+    int FindNextOnPage(CQelStringW& out, ZorSearchCursor& cursor);
+    // The same over the following pages too.
+    int FindNextInDocument(CQelStringW& out, ZorSearchCursor& cursor, int fromFirstPage);
+    int GetTextAtCursor(CQelStringW& out, ZorSearchCursor& cursor);
+    int RuzuTextPosition(const ZorTextPlace& place);
+    void ReplaceAtPosition(const CQelStringW& replacement, const ZorTextPlace& place);
+    int ReplaceEditedSelection(const CQelStringW& replacement);
+    // Replaces every match in the edited text (flags of the text finder:
+    // match case, whole words); the number of replacements.
+    int ReplaceAllInEditedText(const CQelStringW& search, const CQelStringW& replacement, int flags);
+    int GetEditPosition(TextPosition& out);
+    int RedrawEditedText();
+
 private:
     class XQelOfficeMarker final : public IQelOfficeMarker
     {
@@ -194,6 +229,16 @@ private:
     ~CZorMarker();
     CZorUndoManager* CurrentUndoManager();
     int UpdateEditingViews(const Qel::Shape::OptRectF* area);
+    IZorTextEditController* TextEditController();
+    // The editor while text is being edited; null otherwise.
+    CZorTextEditor* EditingEditor();
+    IZorDocPages* PagesOfView();
+    CZorBaseSlide* PageOfView(int index);
+    int CurrentPageIndexOfView();
+    struct SearchStart;
+    int ReadAtSearchStart(const SearchStart& start, CQelStringW& out, ZorSearchCursor& cursor);
+    bool AdvanceSearchStart(SearchStart& start);
+    int FindNext(CQelStringW& out, ZorSearchCursor& cursor, bool wholeDocument, int fromFirstPage);
     void RefreshCurrentPages();
 
     // Declared so that they go in the reverse of this order.

@@ -8,6 +8,7 @@
 #include "platform/base/wintypes.h"
 #include "text/layout/viewmode.h"
 
+class CZorTextEditor;
 struct ZorEditorBounds;
 struct ZorSiteOrigin;
 
@@ -22,6 +23,7 @@ class EditorSelection;
 class ColorMap;
 class Form;
 class Surface;
+class ContentsSite;
 class Theme;
 struct OptRect;
 struct OptRectF;
@@ -87,6 +89,27 @@ protected:
     ~IZorThumbnailOverlay() = default;
 };
 
+// In-place text editing as the view side runs it: the editor of the text
+// being edited, and beginning, ending and refreshing the edit.
+class IZorTextEditController
+{
+public:
+    virtual int IsEditing() = 0;
+    // Begins editing the text of the contents site.
+    virtual int BeginEdit(Qel::Shape::ContentsSite* target, int flag) = 0;
+    virtual void EndEdit(int value, int flag) = 0;
+    virtual void Commit() = 0;
+    // The editor of the edited text; null while nothing is edited.
+    virtual CZorTextEditor* GetEditor() = 0;
+    // Whether the edited text is the outline pane's.
+    virtual int IsOutlineEditing() = 0;
+    virtual void Refresh(int flag) = 0;
+    virtual void RefreshAll(int flag) = 0;
+
+protected:
+    ~IZorTextEditController() = default;
+};
+
 class IZorMarkerSite
 {
 public:
@@ -125,6 +148,8 @@ public:
     // Brings back the picture-crop state after an undo step restored a
     // cropping selection.
     virtual void RestoreCropState() {}
+    // The in-place text editing of the active view; null when it has none.
+    virtual IZorTextEditController* GetTextEditController() { return nullptr; }
 
 protected:
     ~IZorMarkerSite() = default;
