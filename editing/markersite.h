@@ -8,7 +8,6 @@
 #include "platform/base/wintypes.h"
 #include "text/layout/viewmode.h"
 
-class CZorTextEditor;
 struct ZorEditorBounds;
 struct ZorSiteOrigin;
 
@@ -77,17 +76,7 @@ protected:
     ~IZorShapeEditorInterface() = default;
 };
 
-// What in-place text editing draws over a page's picture while it lasts.
-class IZorThumbnailOverlay
-{
-public:
-    virtual bool IsActive() = 0;
-    // Paints the edited text over the page's picture on the surface.
-    virtual void Paint(Qel::Shape::Surface& surface, const Qel::Type::Flag& options) = 0;
-
-protected:
-    ~IZorThumbnailOverlay() = default;
-};
+class CZorTextEditor;
 
 // In-place text editing as the view side runs it: the editor of the text
 // being edited, and beginning, ending and refreshing the edit.
@@ -108,6 +97,18 @@ public:
 
 protected:
     ~IZorTextEditController() = default;
+};
+
+// What in-place text editing draws over a page's picture while it lasts.
+class IZorThumbnailOverlay
+{
+public:
+    virtual bool IsActive() = 0;
+    // Paints the edited text over the page's picture on the surface.
+    virtual void Paint(Qel::Shape::Surface& surface, const Qel::Type::Flag& options) = 0;
+
+protected:
+    ~IZorThumbnailOverlay() = default;
 };
 
 class IZorMarkerSite
@@ -139,6 +140,8 @@ public:
     virtual Qel::Shape::Theme* GetTheme() { return nullptr; }
     // The in-place text editing overlay; null when none is open.
     virtual IZorThumbnailOverlay* GetThumbnailOverlay() { return nullptr; }
+    // The in-place text editing of the active view; null when it has none.
+    virtual IZorTextEditController* GetTextEditController() { return nullptr; }
     // The shape editor's selection of the active view; null when the view
     // has none (undo steps then restore no selection).
     virtual Qel::Shape::Editor::EditorSelection* GetEditorSelection() { return nullptr; }
@@ -148,8 +151,6 @@ public:
     // Brings back the picture-crop state after an undo step restored a
     // cropping selection.
     virtual void RestoreCropState() {}
-    // The in-place text editing of the active view; null when it has none.
-    virtual IZorTextEditController* GetTextEditController() { return nullptr; }
 
 protected:
     ~IZorMarkerSite() = default;

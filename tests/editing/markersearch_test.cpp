@@ -6,6 +6,7 @@
 #include "document/document.h"
 #include "document/presentation.h"
 #include "document/slidepage.h"
+#include "editing/markersite.h"
 #include "editing/markertext.h"
 #include "shape/form/form.h"
 #include "tests/editing/editingview.h"
@@ -29,6 +30,34 @@ std::string SamplePath(const char* name)
 {
     return std::string(QEL_TEST_DATA_DIR) + "/../../samples/" + name;
 }
+
+// The in-place editing of a view: an editor on one text, editing while it
+// has one.
+class EditingController final : public IZorTextEditController
+{
+public:
+    int IsEditing() override { return editor.GetTextObject() ? 1 : 0; }
+    int BeginEdit(Qel::Shape::ContentsSite* target, int) override
+    {
+        editor.SetTextObject(ZorMarkerText::TextOfSite(target));
+        return 1;
+    }
+    void EndEdit(int, int) override { editor.SetTextObject(nullptr); }
+    void Commit() override {}
+    CZorTextEditor* GetEditor() override { return &editor; }
+    int IsOutlineEditing() override { return 0; }
+    void Refresh(int) override {}
+    void RefreshAll(int) override {}
+
+    CZorTextEditor editor;
+};
+
+class SearchView final : public EditingView
+{
+public:
+    IZorTextEditController* GetTextEditController() override { return &controller; }
+    EditingController controller;
+};
 
 class MarkerSearchTest : public ::testing::Test
 {
@@ -97,7 +126,7 @@ protected:
     EditingTest::DeckFilters filters;
     CZorDocumentPtr document = CreateDocument();
     MarkerPtr marker{CZorMarker::Create(document.get())};
-    EditingView view{1};
+    SearchView view;
     std::filesystem::path folder;
     std::u16string format;
 };
@@ -164,6 +193,58 @@ TEST_F(MarkerSearchTest, ASelectedShapeIsItsOwnFirstHitAndIndexesNameTopLevelFor
     EXPECT_EQ(marker->CountShapesOnPage(3), 5);
     EXPECT_EQ(marker->GetShapeTextOnPage(3, 9, text), 0);
     EXPECT_TRUE(text.IsEmpty());
+}
+
+TEST_F(MarkerSearchTest, TheEditedTextShowsAndReplacesItsFoundRange)
+{
+    ASSERT_TRUE(Open(marker, SamplePath("text.pptx")));
+    marker->GetPages(kZorPagesSlides)->Select(1, TRUE);
+    SharePtr<Form> list;
+    ASSERT_EQ(marker->GetShapeOnPage(1, 1, list), 1);
+    view.Select(list, 1);
+    view.controller.editor.CaretHolder() = std::make_unique<CZorTextCaret>();
+    // Showing a place begins editing its text with the range found.
+    ZorTextPlace place{1, list, 10, 13, 0}; // "one" of "Level one"
+    ASSERT_NE(marker->RuzuTextPosition(place), 0);
+    CZorTextEditor& editor = view.controller.editor;
+    ASSERT_NE(editor.GetTextObject(), nullptr);
+    TextRange found;
+    ASSERT_TRUE(editor.Selection().Get(ZorSelectionKind::FindMatch, found));
+    EXPECT_EQ(found.start.offset, 10);
+    EXPECT_EQ(found.end.offset, 13);
+    TextPosition caret;
+    ASSERT_EQ(marker->GetEditPosition(caret), 1);
+    EXPECT_EQ(caret.offset, 13);
+    // The found range lies in the second paragraph: both fields name the
+    // caret's paragraph.
+    ZorTextPlace where;
+    marker->GetTextPosition(where, 1);
+    EXPECT_EQ(where.shape.Get(), list.Get());
+    EXPECT_EQ(where.rangeStart, 1);
+    EXPECT_EQ(where.rangeEnd, 1);
+    marker->ClearFoundRange();
+    EXPECT_FALSE(editor.Selection().Has(ZorSelectionKind::FindMatch));
+
+    // Replace all, whole words: "Level" five times, never "levels"; a
+    // replacement holding the searched word does not loop.
+    EXPECT_EQ(marker->ReplaceAllInEditedText(u"Level", u"Level Level", ZorFindFlag::WholeWords), 5);
+    EXPECT_EQ(std::u16string(editor.GetTextObject()->GetPlainText().GetString()).substr(0, 21),
+              u"Level Level one\nLevel");
+    EXPECT_EQ(marker->ReplaceAllInEditedText(u"absent", u"x", 0), 0);
+
+    // The selection is replaced and the caret stands behind the replacement.
+    editor.Selection().SetStart(ZorSelectionKind::Text, TextPosition(0, 0));
+    editor.Selection().SetEnd(ZorSelectionKind::Text, TextPosition(0, 11));
+    EXPECT_NE(marker->ReplaceEditedSelection(u"Top"), 0);
+    EXPECT_EQ(std::u16string(editor.GetTextObject()->GetPlainText().GetString()).substr(0, 7), u"Top one");
+    ASSERT_EQ(marker->GetEditPosition(caret), 1);
+    EXPECT_EQ(caret.offset, 3);
+
+    // Without editing, nothing is shown or replaced.
+    view.controller.EndEdit(0, 0);
+    EXPECT_EQ(marker->ReplaceAllInEditedText(u"one", u"x", 0), 0);
+    EXPECT_EQ(marker->GetEditPosition(caret), 0);
+    EXPECT_EQ(marker->RedrawEditedText(), 0);
 }
 
 struct ReplaceCase
