@@ -26,6 +26,7 @@
 
 #include <memory>
 
+class CQelParameterSet;
 class CZorBaseSlide;
 class CZorPresentationActor;
 class CZorTextEditor;
@@ -205,6 +206,10 @@ public:
     int GetEditPosition(TextPosition& out);
     int RedrawEditedText();
 
+    // Replaces the face of the request's item 0x7000 by the face of its item
+    // 0x7001 wherever runs and styles name it (editing/markerfaces.cpp).
+    void ReplaceFontTypeface(const CQelParameterSet& request);
+
 private:
     class XQelOfficeMarker final : public IQelOfficeMarker
     {
@@ -235,6 +240,8 @@ private:
     IZorDocPages* PagesOfView();
     CZorBaseSlide* PageOfView(int index);
     int CurrentPageIndexOfView();
+    // The face sets changed in the face-name table.
+    int ReplaceFaceInTable(const CQelStringW& oldFace, const CQelStringW& newFace);
     struct SearchStart;
     int ReadAtSearchStart(const SearchStart& start, CQelStringW& out, ZorSearchCursor& cursor);
     bool AdvanceSearchStart(SearchStart& start);

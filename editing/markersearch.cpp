@@ -38,7 +38,7 @@ CZorTextObject* TextOfSite(Qel::Shape::ContentsSite* site)
     return dynamic_cast<CZorTextObject*>(contents.Get());
 }
 
-namespace {
+namespace Detail {
 
 Qel::Shape::Table::Cell* CellAtIndex(Qel::Shape::Table::Table& table, int cellIndex)
 {
@@ -49,12 +49,12 @@ Qel::Shape::Table::Cell* CellAtIndex(Qel::Shape::Table::Table& table, int cellIn
     return table.GetCell(row, uint32_t(cellIndex) % columns).Get();
 }
 
-} // namespace
+} // namespace Detail
 
 CZorTextObject* TextAt(Form* form, int cellIndex)
 {
     if (!form) return nullptr;
-    if (Qel::Shape::Table::Table* table = TableOf(form)) return TextOfSite(CellAtIndex(*table, cellIndex));
+    if (Qel::Shape::Table::Table* table = TableOf(form)) return TextOfSite(Detail::CellAtIndex(*table, cellIndex));
     return TextOfSite(dynamic_cast<Qel::Shape::ContentsSite*>(form));
 }
 
@@ -73,7 +73,7 @@ Qel::Shape::ContentsSite* TextTargetOfShape(Form* form)
     return dynamic_cast<Qel::Shape::ContentsSite*>(form);
 }
 
-namespace {
+namespace Detail {
 
 SharePtr<Form> FindShare(const SharePtr<Form>& candidate, const Form* form)
 {
@@ -87,20 +87,20 @@ SharePtr<Form> FindShare(const SharePtr<Form>& candidate, const Form* form)
     return {};
 }
 
-} // namespace
+} // namespace Detail
 
 SharePtr<Form> ShareOnPage(CZorBaseSlide& page, const Form* form)
 {
     if (!form) return {};
     const Qel::Shape::Forms& forms = page.GetContent().GetForms();
     for (int i = 0; i < forms.GetCount(); ++i)
-        if (SharePtr<Form> found = FindShare(forms.GetAt(i), form); found.Get()) return found;
+        if (SharePtr<Form> found = Detail::FindShare(forms.GetAt(i), form); found.Get()) return found;
     return {};
 }
 
 } // namespace ZorMarkerText
 
-namespace {
+namespace ZorMarkerSearch {
 
 using ZorMarkerText::TableOf;
 using ZorMarkerText::TextAt;
@@ -153,7 +153,14 @@ int CountTextForms(const SharePtr<Form>& form)
     return count;
 }
 
-} // namespace
+} // namespace ZorMarkerSearch
+
+using ZorMarkerSearch::CountTextForms;
+using ZorMarkerSearch::FirstTextHolder;
+using ZorMarkerSearch::HasSearchText;
+using ZorMarkerSearch::IsDescendantOrSelf;
+using ZorMarkerText::TableOf;
+using ZorMarkerText::TextAt;
 
 struct CZorMarker::SearchStart
 {
