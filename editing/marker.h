@@ -25,8 +25,17 @@
 #include "formats/marker/markerrecords.h"
 
 #include <memory>
+#include <vector>
 
 class CQelParameterSet;
+class CZorSlidePage;
+struct ShapeEditForms;
+namespace Qel::Property {
+class PropertyBag;
+}
+namespace Qel::Shape::Api {
+class ActionResult;
+}
 class CZorBaseSlide;
 class CZorPresentationActor;
 class CZorTextEditor;
@@ -210,6 +219,19 @@ public:
     // 0x7001 wherever runs and styles name it (editing/markerfaces.cpp).
     void ReplaceFontTypeface(const CQelParameterSet& request);
 
+    // Arrangement of the shapes selected in the slide view
+    // (editing/markerarrange.cpp), each one undo step. 1 (DeleteSelection:
+    // 7) when the view or the selection does not allow the edit, 10 when the
+    // page or what the edit needs is missing, else 0.
+    int DeleteSelection(CZorBaseSlide* pageData);
+    int GroupSelection();
+    int UngroupSelection();
+    // Mode 0 to the front, 1 to the back, 2 by step positions.
+    int ReorderSelection(int mode, int step);
+    int ApplyShapeProperties(Qel::Property::PropertyBag& properties);
+    // Appends a show's pen drawings to the slide's ink; their number.
+    int SaveInks(CZorSlidePage* slide, const std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>>& inks);
+
 private:
     class XQelOfficeMarker final : public IQelOfficeMarker
     {
@@ -246,6 +268,19 @@ private:
     int ReadAtSearchStart(const SearchStart& start, CQelStringW& out, ZorSearchCursor& cursor);
     bool AdvanceSearchStart(SearchStart& start);
     int FindNext(CQelStringW& out, ZorSearchCursor& cursor, bool wholeDocument, int fromFirstPage);
+    CZorBaseSlide* EditedPage();
+    bool EditorRange(CZorBaseSlide& page, std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>>& out);
+    // 0 when the slide view's selection allows the edit (gate 1: the forms
+    // can be grouped, 2: ungrouped, 0: the selection is not empty), 1 when
+    // not, 10 without the page; the page and the selection's range out.
+    int ArrangeState(CZorBaseSlide*& page, std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>>& range,
+                     int gate);
+    std::unique_ptr<ShapeEditForms> SnapshotEditorSelection();
+    void RecordShapeAction(int kind, UINT descriptionId, CZorBaseSlide* page,
+                           const Qel::Memory::SharePtr<Qel::Shape::Api::ActionResult>& result,
+                           std::unique_ptr<ShapeEditForms> before);
+    void SelectEditorShare(int index, Qel::Memory::SharePtr<Qel::Shape::Form> form, int flag);
+    int FinishArrangement(const Qel::Shape::OptRectF& before);
     void RefreshCurrentPages();
 
     // Declared so that they go in the reverse of this order.

@@ -54,7 +54,8 @@ Qel::Shape::Table::Cell* CellAtIndex(Qel::Shape::Table::Table& table, int cellIn
 CZorTextObject* TextAt(Form* form, int cellIndex)
 {
     if (!form) return nullptr;
-    if (Qel::Shape::Table::Table* table = TableOf(form)) return TextOfSite(Detail::CellAtIndex(*table, cellIndex));
+    if (Qel::Shape::Table::Table* table = TableOf(form))
+        return TextOfSite(Detail::CellAtIndex(*table, cellIndex));
     return TextOfSite(dynamic_cast<Qel::Shape::ContentsSite*>(form));
 }
 

@@ -26,6 +26,9 @@ class ContentsSite;
 class Theme;
 struct OptRect;
 struct OptRectF;
+namespace Api {
+class OrderResult;
+}
 } // namespace Qel::Shape
 namespace Qel::Type {
 class Flag;
@@ -70,7 +73,12 @@ public:
     virtual void GetBounds(ZorEditorBounds& out) = 0;
     virtual void GetProperties(Qel::Memory::SharePtr<Qel::Property::PropertyBag>& out) = 0;
     virtual void* GetObject() = 0;
+    // Selects the form at its index of the page's forms: form is a
+    // Qel::Memory::SharePtr<Qel::Shape::Form>*; flag 1 makes it the only
+    // selected form, 0 adds it to the selection.
     virtual void* SelectForm(int index, void* form, int flag) = 0;
+    // The selected forms moved in the stacking order as the result says.
+    virtual void TakeOrderChange(const Qel::Shape::Api::OrderResult&) {}
 
 protected:
     ~IZorShapeEditorInterface() = default;
