@@ -5,9 +5,13 @@
 #pragma once
 
 #include "foundation/memory/shareptr.h"
+#include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
 #include "text/layout/viewmode.h"
 
+#include <memory>
+
+class CZorTextObject;
 struct ZorEditorBounds;
 struct ZorSiteOrigin;
 
@@ -119,6 +123,44 @@ protected:
     ~IZorThumbnailOverlay() = default;
 };
 
+// The in-place text editor of the active view, as copy and paste use it. In
+// the outline view it is the outline's editor, whose bodies are the slides'
+// entries.
+class IZorSiteTextEditor
+{
+public:
+    // A text is being edited (the caret stands in it).
+    virtual bool HasActiveEdit() = 0;
+    // Part of the edited text is selected.
+    virtual bool HasSelection() = 0;
+    // A copy of the selected text as a text object of its own; null when
+    // nothing is selected.
+    virtual std::unique_ptr<CZorTextObject> CopySelectedText() = 0;
+    // Inserts the text with its formatting, or the plain characters in the
+    // format at the caret, at the caret of the edited text; false when no
+    // text is edited.
+    virtual bool InsertText(const CZorTextObject& text) = 0;
+    virtual bool InsertString(const CQelStringW& text) = 0;
+    // Starts editing the form's text with the caret at its end; false when
+    // the form cannot take text directly.
+    virtual bool BeginEdit(Qel::Shape::Form& form) = 0;
+    // Outline editor: the first and last entries (slide indexes) the
+    // selection touches; false without a selection.
+    virtual bool GetSelectedEntries(int& first, int& last)
+    {
+        (void)first;
+        (void)last;
+        return false;
+    }
+    // Outline editor: a selection inside one entry covers the entry itself.
+    virtual bool SelectionCoversEntry() { return false; }
+    // Outline editor: selects the entries first to last.
+    virtual void SelectEntries(int, int) {}
+
+protected:
+    ~IZorSiteTextEditor() = default;
+};
+
 class IZorMarkerSite
 {
 public:
@@ -159,6 +201,8 @@ public:
     // Brings back the picture-crop state after an undo step restored a
     // cropping selection.
     virtual void RestoreCropState() {}
+    // The active view's text editor; null when the view has none.
+    virtual IZorSiteTextEditor* GetTextEditor() { return nullptr; }
 
 protected:
     ~IZorMarkerSite() = default;
