@@ -10,7 +10,7 @@
 #include "editing/undo/formundoitem.h"
 #include "formats/engine/zorengine.h"
 #include "formats/marker/izoractors.h"
-#include "platform/win/module.h"
+#include "platform/win/resource.h"
 #include "shape/core/optrect.h"
 #include "shape/editor/editorselection.h"
 #include "shape/editor/knobs.h"
