@@ -173,6 +173,10 @@ void SetAt(ZorCommentList& list, int index, const SharePtr<Comment>& comment)
 
 // ---- The state editor
 
+CZorCommentStateEditor::CZorCommentStateEditor(CZorCommentManager* owner) : m_owner(owner) {}
+
+CZorCommentStateEditor::~CZorCommentStateEditor() = default;
+
 bool CZorCommentStateEditor::HitTest(const ZorCommentList* list, const Qel::Shape::PointF& point)
 {
     m_hot = -1;

@@ -101,7 +101,10 @@ public:
     static constexpr int kBalloonEdit = 2;
     static constexpr UINT_PTR kHoverTimer = 0x2F11;
 
-    explicit CZorCommentStateEditor(CZorCommentManager* owner) : m_owner(owner) {}
+    explicit CZorCommentStateEditor(CZorCommentManager* owner);
+    ~CZorCommentStateEditor();
+    CZorCommentStateEditor(const CZorCommentStateEditor&) = delete;
+    CZorCommentStateEditor& operator=(const CZorCommentStateEditor&) = delete;
 
     int GetSelectedIndex() const { return m_selected; }
     void SetSelectedIndex(int index) { m_selected = index; }

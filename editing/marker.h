@@ -215,6 +215,39 @@ public:
     int GetEditPosition(TextPosition& out);
     int RedrawEditedText();
 
+    // Text commands (editing/markertextcommands.cpp). In-place editing runs
+    // through the site's text edit controller.
+    int IsTextEditing();
+    // 0 when editing began; 1 for a selection of more than one shape or a
+    // shape locked against text editing; 10 when nothing can be edited.
+    int BeginTextEdit();
+    int EndTextEdit(int flag);
+    void CommitTextEdit();
+    void RefreshTextEdit();
+    // Typing at the caret of the edited text (the selection is replaced).
+    int InsertText(const CQelStringW& text);
+    // Deletes the selection, or the character after (forward) or before the
+    // caret; 1 when the edited text was there to delete in.
+    int DeleteAtCaret(int forward);
+    int HasTextSelection();
+    // The edited text between two offsets, else the text of the first
+    // selected shape that has one.
+    void GetSelectionText(CQelStringW& out, int first, int last);
+    void GetShapeText(CQelStringW& out, Qel::Shape::Form* form);
+    int HasTextObject(Qel::Shape::Form* form);
+    // Gives a slide shape that may take text a new text object.
+    int AttachTextObject(Qel::Shape::Form* shape);
+    // Empties the text of the selected table's selected cells.
+    void ClearCellText();
+    // Format commands on a master-like page: the master's title and body
+    // styles or the placeholders' own styles take the set (kind 0 none, 2
+    // paragraph, 4 font, 5 fill), and the pages that inherit them follow.
+    // 0 on other pages.
+    int ApplyTextFill(const CQelParameterSet& fill, int recordUndo);
+    int ApplyFontFormat(const CQelParameterSet& font, int recordUndo);
+    int ApplyParagraphFormat(const CQelParameterSet& paragraph, int recordUndo);
+    void ApplyFormatOnMasterPage(const CQelParameterSet& set, int kind);
+
     // Replaces the face of the request's item 0x7000 by the face of its item
     // 0x7001 wherever runs and styles name it (editing/markerfaces.cpp).
     void ReplaceFontTypeface(const CQelParameterSet& request);
@@ -269,6 +302,7 @@ private:
     bool AdvanceSearchStart(SearchStart& start);
     int FindNext(CQelStringW& out, ZorSearchCursor& cursor, bool wholeDocument, int fromFirstPage);
     CZorBaseSlide* EditedPage();
+    int ApplyTextFormatSet(const CQelParameterSet& set, int kind);
     bool EditorRange(CZorBaseSlide& page, std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>>& out);
     // 0 when the slide view's selection allows the edit (gate 1: the forms
     // can be grouped, 2: ungrouped, 0: the selection is not empty), 1 when

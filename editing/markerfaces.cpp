@@ -12,6 +12,7 @@
 #include "document/sliderender.h"
 #include "editing/marker.h"
 #include "editing/markertext.h"
+#include "editing/textformatops.h"
 #include "foundation/params/qelparameterset.h"
 #include "platform/base/locale.h"
 #include "shape/form/form.h"
@@ -191,7 +192,11 @@ void CZorMarker::ReplaceFontTypeface(const CQelParameterSet& request)
     // old face: every page is read first, which also puts the faces of its
     // runs into the table.
     ForEachPage(*presentation, [](CZorBaseSlide& page) { page.EnsureLoaded(); });
-    if (ReplaceFaceInTable(oldFace, newFace) == 0) return;
+    // The styles and texts the masters and layouts keep, then the face sets
+    // every run and style shares.
+    for (const auto& master : presentation->GetMasters().GetItems())
+        if (master.Get()) ReplaceFaceInMaster(master.Get(), newFace, oldFace);
+    ReplaceFaceInTable(oldFace, newFace);
     SetModified(1);
     ForEachPage(*presentation, [&](CZorBaseSlide& page) { RelayoutPageTexts(page, oldFace); });
     UpdateEditingViews(nullptr);
