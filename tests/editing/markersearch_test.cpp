@@ -247,6 +247,26 @@ TEST_F(MarkerSearchTest, TheEditedTextShowsAndReplacesItsFoundRange)
     EXPECT_EQ(marker->RedrawEditedText(), 0);
 }
 
+TEST_F(MarkerSearchTest, ATableCellsReplacedTextIsSavedInItsCell)
+{
+    ASSERT_TRUE(Open(marker, SamplePath("welcome.pptx")));
+    // The table cell and "Third-level points" on slide 2.
+    EXPECT_EQ(ReplaceEverywhere(*marker, u"Third", u"Last", ZorFindFlag::MatchCase), 2);
+    const std::string saved = (folder / "table.pptx").string();
+    ASSERT_FALSE(EditingTest::SaveDeckParts(*marker, saved, format).empty());
+    CZorDocumentPtr reopenedDocument = CreateDocument();
+    MarkerPtr reopened{CZorMarker::Create(reopenedDocument.get())};
+    reopened->SetSite(&view);
+    ASSERT_TRUE(Open(reopened, saved));
+    SharePtr<Form> table;
+    ASSERT_EQ(reopened->GetShapeOnPage(4, 1, table), 1);
+    ZorSearchCursor lastRow{4, table, 9}; // row 3, column 0
+    CQelStringW text;
+    ASSERT_EQ(reopened->GetTextAtCursor(text, lastRow), 1);
+    EXPECT_EQ(std::u16string(text.GetString()), u"Last");
+    reopened->SetSite(nullptr);
+}
+
 struct ReplaceCase
 {
     const char16_t* needle;
