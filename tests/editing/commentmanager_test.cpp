@@ -63,7 +63,7 @@ public:
 };
 
 // Slide units of a pixel position at zoom 1.
-float Units(int pixels)
+float PixelUnits(int pixels)
 {
     return Qel::Shape::PixelsToUnits(float(pixels));
 }
@@ -99,8 +99,8 @@ protected:
         IZorPresentation* actor = marker->GetPresentationActor();
         CommentAuthor* author = actor->FindCommentAuthor(actor->GetCommentAuthorId(name, initials));
         std::unique_ptr<Comment> comment = author->NewComment();
-        comment->x = Units(x);
-        comment->y = Units(y);
+        comment->x = PixelUnits(x);
+        comment->y = PixelUnits(y);
         comment->text = text;
         site.list->push_back(SharePtr<Comment>::Adopt(std::move(comment)));
         return site.list->back();
@@ -141,7 +141,7 @@ TEST_F(CommentManagerTest, CommentsAreEditedStampedAndDeletedAndReadBackFromTheS
     ASSERT_NE(stamped.author, nullptr);
     EXPECT_EQ(std::u16string(stamped.author->name.GetString()), u"Ada Lovelace");
     EXPECT_EQ(stamped.index, 1);
-    EXPECT_EQ(stamped.x, Units(300));
+    EXPECT_EQ(stamped.x, PixelUnits(300));
     EXPECT_EQ(std::u16string(stamped.text.GetString()), u"Remove this slide?");
     EXPECT_TRUE(manager.IsEditing());
     EXPECT_EQ(manager.GetSelectedIndex(), 1);

@@ -15,7 +15,7 @@ namespace {
 using EditingTest::EditingView;
 using EditingTest::MarkerPtr;
 
-int Count(const std::string& text, const std::string& part)
+int CountOccurrences(const std::string& text, const std::string& part)
 {
     int count = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
@@ -96,20 +96,21 @@ TEST_F(MarkerFacesTest, AFaceIsReplacedInEveryRunAndStyleThatShowsIt)
         const std::string& was = before.at(c.part);
         const std::string& now = after.at(c.part);
         if (!c.changed) {
-            EXPECT_EQ(Count(now, "typeface=\"Liberation Serif\""),
-                      Count(was, "typeface=\"Liberation Serif\""));
-            EXPECT_EQ(Count(now, "typeface=\"DejaVu Serif\""), 0);
+            EXPECT_EQ(CountOccurrences(now, "typeface=\"Liberation Serif\""),
+                      CountOccurrences(was, "typeface=\"Liberation Serif\""));
+            EXPECT_EQ(CountOccurrences(now, "typeface=\"DejaVu Serif\""), 0);
         }
         if (c.gone) {
-            EXPECT_GT(Count(was, c.gone), 0);
-            EXPECT_EQ(Count(now, c.gone), 0);
+            EXPECT_GT(CountOccurrences(was, c.gone), 0);
+            EXPECT_EQ(CountOccurrences(now, c.gone), 0);
         }
         if (c.added) {
-            EXPECT_EQ(Count(was, c.added), 0);
-            EXPECT_GT(Count(now, c.added), 0);
+            EXPECT_EQ(CountOccurrences(was, c.added), 0);
+            EXPECT_GT(CountOccurrences(now, c.added), 0);
         }
         // The text itself is not touched.
-        EXPECT_EQ(Count(now, "Liberation Serif</a:t>"), Count(was, "Liberation Serif</a:t>"));
+        EXPECT_EQ(CountOccurrences(now, "Liberation Serif</a:t>"),
+                  CountOccurrences(was, "Liberation Serif</a:t>"));
         marker->SetSite(nullptr);
     }
 }

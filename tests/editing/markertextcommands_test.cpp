@@ -59,7 +59,7 @@ public:
     TypingController controller;
 };
 
-std::u16string Text(const CZorTextObject* text)
+std::u16string PlainTextOf(const CZorTextObject* text)
 {
     return text ? std::u16string(text->GetPlainText().GetString()) : std::u16string(u"(none)");
 }
@@ -128,11 +128,11 @@ TEST_F(MarkerTextCommandsTest, TypingAndDeletingAtTheCaretAreSaved)
 
     // Typing at the caret, then over a selection.
     ASSERT_EQ(marker->InsertText(u"First, "), 1);
-    EXPECT_EQ(Text(editor.GetTextObject()).substr(0, 20), u"First, Open the file");
+    EXPECT_EQ(PlainTextOf(editor.GetTextObject()).substr(0, 20), u"First, Open the file");
     editor.Selection().SetStart(ZorSelectionKind::Text, TextPosition(0, 7));
     editor.Selection().SetEnd(ZorSelectionKind::Text, TextPosition(0, 11));
     ASSERT_EQ(marker->InsertText(u"Find"), 1);
-    EXPECT_EQ(Text(editor.GetTextObject()).substr(0, 20), u"First, Find the file");
+    EXPECT_EQ(PlainTextOf(editor.GetTextObject()).substr(0, 20), u"First, Find the file");
     CQelStringW selected;
     marker->GetSelectionText(selected, 7, 11);
     EXPECT_EQ(std::u16string(selected.GetString()), u"Find");
@@ -141,10 +141,10 @@ TEST_F(MarkerTextCommandsTest, TypingAndDeletingAtTheCaretAreSaved)
     // nothing goes before the start.
     ASSERT_EQ(marker->DeleteAtCaret(0), 1); // "d" of "Find"
     ASSERT_EQ(marker->DeleteAtCaret(1), 1); // the space after it
-    EXPECT_EQ(Text(editor.GetTextObject()).substr(0, 18), u"First, Finthe file");
+    EXPECT_EQ(PlainTextOf(editor.GetTextObject()).substr(0, 18), u"First, Finthe file");
     editor.SetCaretPosition(TextPosition(0, 0), editor.CaretHolder(), false);
     ASSERT_EQ(marker->DeleteAtCaret(0), 1);
-    EXPECT_EQ(Text(editor.GetTextObject()).substr(0, 6), u"First,");
+    EXPECT_EQ(PlainTextOf(editor.GetTextObject()).substr(0, 6), u"First,");
 
     const auto saved = Save("typed.pptx");
     const std::string& slide = saved.at("/ppt/slides/slide3.xml");
