@@ -9,12 +9,15 @@
 #include "document/docengine.h"
 #include "editing/markerengine.h"
 #include "formats/catalog/themecatalog.h"
+#include "formats/engine/contentsfactory.h"
 #include "foundation/string/qelstring.h"
 #include "foundation/ui/messagebox.h"
 #include "platform/base/baselibrary.h"
 #include "platform/base/convert.h"
 #include "platform/win/resource.h"
 #include "shape/editor/galleryname.h"
+#include "shape/form/shapeengine.h"
+#include "text/layout/textformater.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -108,6 +111,11 @@ int CZorEngine::LoadDefaultResources(float unitsPerInch, HINSTANCE)
     // printers and the design catalogue.
     InitMarkerEngine(GetMarkerEngine());
     SetThemeNameTranslator(&ZorEngineImpl::GalleryNameOfTheme);
+    // New contents of shapes are text made for the active document's page.
+    std::unique_ptr<CZorContentsFactory> factory = CreateContentsFactory(m_site);
+    CZorTextFormater::Instance()->SetContentsFactory(factory.get());
+    Qel::Shape::ShapeEngine::Instance()->contentsFactory =
+        Qel::Memory::SharePtr<Qel::Shape::ContentsFactory>::Adopt(std::move(factory));
     m_defaultResourcesLoaded = 1;
     return started;
 }
@@ -116,6 +124,8 @@ void CZorEngine::ReleaseDefaultResources()
 {
     if (!m_defaultResourcesLoaded) return;
     SetThemeNameTranslator(nullptr);
+    CZorTextFormater::Instance()->SetContentsFactory(nullptr);
+    Qel::Shape::ShapeEngine::Instance()->contentsFactory = {};
     ShutdownMarkerEngine(GetMarkerEngine());
     StopEngines();
     m_defaultResourcesLoaded = 0;
