@@ -5,17 +5,30 @@
 // handout master's footer, date and page number read back from a file.
 #include "document/notesmaster.h"
 #include "document/presentation.h"
+#include "document/shapes/placeholder.h"
+#include "document/shapes/shapefactory.h"
 #include "document/sliderender.h"
 #include "formats/marker/izorprintproperty.h"
+#include "platform/base/convert.h"
 #include "print/printservice.h"
 #include "print/render/handoutlayouts.h"
+#include "shape/form/forms.h"
 #include "shape/render/shapesurface.h"
+#include "shape/style/theme.h"
+#include "tests/ooxml/fixtures.h"
 #include "tests/print/printtestsupport.h"
+#include "text/fonts/facetablekey.h"
+#include "text/model/textbrush.h"
+#include "text/model/textdocument.h"
+#include "text/model/textfont.h"
+#include "text/model/textobject.h"
+#include "text/model/textstring.h"
 
 #include <algorithm>
 #include <memory>
 
 using namespace PrintTest;
+using Qel::Shape::GetDefaultTheme;
 using Qel::Shape::OptRectF;
 
 namespace {
@@ -366,3 +379,187 @@ TEST(HandoutPrint, EveryLayoutPrintsItsPagesAndLeavesTheDocumentAsItWas)
     EXPECT_EQ(presentation->GetHandoutMasters().GetItems().size(), 0u);
     EXPECT_FALSE(deck.document->IsModified());
 }
+
+namespace {
+
+// A placeholder of the type on the master with a text of its own, showing
+// its prompt or not.
+void AddMasterText(CZorHandoutMaster& master, int32_t type, uint32_t idx, const std::u16string& text,
+                   bool prompt)
+{
+    const OptRectF frame{1, 0.0f, float(idx) * 500000.0f, 2971800.0f, 457200.0f};
+    CZorPlaceholder* placeholder = Add(master, Placeholder(type, idx, &frame));
+    std::unique_ptr<CZorTextObject> contents =
+        CZorTextObject::Create(nullptr, placeholder, nullptr, 0, FaceTableKey());
+    contents->GetString()->InsertText(0, text.data(), int(text.size()), CZorTextFont(), CZorTextBrush(), 0);
+    contents->GetDocument()->AdjustLength(0, int(text.size()));
+    contents->SetPlaceholderTextShown(prompt ? 1 : 0);
+    placeholder->SetContents(std::move(contents));
+}
+
+// The forms as type:text, in order.
+std::string MasterFormsText(const Qel::Shape::Forms& forms)
+{
+    std::string out;
+    for (const Qel::Shape::Forms::FormPtr& form : forms) {
+        CZorPlaceholder* placeholder = AsPlaceholder(form.Get());
+        if (!placeholder) {
+            out += "form ";
+            continue;
+        }
+        Qel::Memory::SharePtr<Qel::Shape::Contents> contents;
+        placeholder->GetContents(contents);
+        const auto* text = dynamic_cast<CZorTextObject*>(contents.Get());
+        out += std::to_string(placeholder->GetType()) + ":" +
+               (text ? QelUtf16ToUtf8(text->GetPlainText().GetString()) : std::string("-")) + " ";
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(HandoutMaster, TheRecordAndThePromptsDecideWhatTheMasterShows)
+{
+    DocDeck deck(1);
+    auto master = SharePtr<CZorHandoutMaster>::Adopt(std::make_unique<CZorHandoutMaster>(GetDefaultTheme()));
+    AddMasterText(*master, kPhHeader, 1, u"Head", false);
+    AddMasterText(*master, kPhHeader, 7, u"HeadPrompt", true);
+    AddMasterText(*master, kPhSlideNumber, 2, u"First", false);
+    AddMasterText(*master, kPhFooter, 3, u"Foot", false);
+    AddMasterText(*master, kPhDate, 4, u"Day", true);
+    AddMasterText(*master, kPhSlideNumber, 5, u"Second", false);
+    AddMasterText(*master, kPhFooter, 6, u"Prompt", true);
+    Add(*master, ZorRect({1, 0, 0, 100, 100}, Solid(0, 0, 0)));
+    deck.presentation->AddHandoutMaster(master);
+    CZorPrintWhatHandout3Render renderer(deck.marker->GetPrintProperty());
+    const std::string all = MasterFormsText(master->GetContent().GetForms());
+
+    struct Case
+    {
+        HeaderFooterSettings record;
+        bool hasRecord;
+        const char* forms;
+    } cases[] = {
+        // No record: only what is no header, footer, date or number.
+        {{}, false, "form "},
+        // Everything shown: headers and footers showing their prompts go,
+        // the date stays with its prompt, the first number is drawn last and
+        // the second stays where it is.
+        {{1, 1, 1, 1}, true, "7:Head 6:Foot 4:Day 5:Second form 5:First "},
+        {{0, 1, 0, 0}, true, "6:Foot form "},
+        {{1, 0, 0, 1}, true, "4:Day 5:Second form 5:First "},
+    };
+    for (const Case& c : cases) {
+        master->SetHeaderFooter(c.hasRecord ? std::make_unique<HeaderFooterSettings>(c.record) : nullptr);
+        const std::unique_ptr<Qel::Shape::Forms> forms = FilterHandoutMasterForms(renderer, 2);
+        ASSERT_NE(forms, nullptr);
+        EXPECT_EQ(MasterFormsText(*forms), c.forms) << c.record.date << c.record.footer << c.record.header;
+    }
+    // The master keeps its forms.
+    EXPECT_EQ(MasterFormsText(master->GetContent().GetForms()), all);
+}
+
+#ifdef QEL_DECK_RENDER
+
+namespace {
+
+void HandoutInsertBefore(std::string& text, const std::string& mark, const std::string& what)
+{
+    const size_t at = text.find(mark);
+    ASSERT_NE(at, std::string::npos) << mark;
+    text.insert(at, what);
+}
+
+std::string HandoutMasterShape(int id, const char* type, int idx, long long y, const std::string& paragraph)
+{
+    return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + type +
+           "\"/><p:cNvSpPr><a:spLocks noGrp=\"1\"/></p:cNvSpPr><p:nvPr><p:ph type=\"" + type + "\" idx=\"" +
+           std::to_string(idx) + "\"/></p:nvPr></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"457200\" y=\"" +
+           std::to_string(y) +
+           "\"/><a:ext cx=\"5943600\" cy=\"457200\"/></a:xfrm><a:prstGeom "
+           "prst=\"rect\"><a:avLst/></a:prstGeom>"
+           "</p:spPr><p:txBody><a:bodyPr/><a:lstStyle/><a:p>" +
+           paragraph + "</a:p></p:txBody></p:sp>";
+}
+
+// Seven slides and a handout master that shows its date, footer and two
+// page numbers, and a header without text.
+void WriteHandoutMasterDeck(const std::string& path)
+{
+    std::vector<OOXMLTest::Entry> entries = OOXMLTest::MinimalPresentation(7, 0);
+    const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    for (OOXMLTest::Entry& e : entries) {
+        if (e.name == "[Content_Types].xml")
+            HandoutInsertBefore(
+                e.data, "</Types>",
+                "<Override PartName=\"/ppt/handoutMasters/handoutMaster1.xml\" ContentType=\""
+                "application/vnd.openxmlformats-officedocument.presentationml.handoutMaster+xml"
+                "\"/>");
+        if (e.name == "ppt/presentation.xml")
+            HandoutInsertBefore(
+                e.data, "<p:sldIdLst>",
+                "<p:handoutMasterIdLst><p:handoutMasterId r:id=\"rId7\"/></p:handoutMasterIdLst>");
+        if (e.name == "ppt/_rels/presentation.xml.rels")
+            HandoutInsertBefore(e.data, "</Relationships>",
+                                "<Relationship Id=\"rId7\" Type=\"" + rel +
+                                    "handoutMaster\" Target=\"handoutMasters/handoutMaster1.xml\"/>");
+    }
+    const std::string number =
+        "<a:fld id=\"{5C1F3A52-7D2B-4E0F-9B61-2A7C8E4D1F03}\" type=\"slidenum\"><a:rPr "
+        "lang=\"en-US\"/><a:t>";
+    const std::string shapes =
+        HandoutMasterShape(2, "hdr", 1, 0, "<a:endParaRPr lang=\"en-US\"/>") +
+        HandoutMasterShape(3, "dt", 2, 500000, "<a:r><a:rPr lang=\"en-US\"/><a:t>Course day</a:t></a:r>") +
+        HandoutMasterShape(4, "ftr", 3, 8600000,
+                           "<a:r><a:rPr lang=\"en-US\"/><a:t>Course notes</a:t></a:r>") +
+        HandoutMasterShape(5, "sldNum", 4, 8100000,
+                           "<a:r><a:rPr lang=\"en-US\"/><a:t>Page </a:t></a:r>" + number +
+                               "17</a:t></a:fld>") +
+        HandoutMasterShape(6, "sldNum", 5, 7600000,
+                           "<a:r><a:rPr lang=\"en-US\"/><a:t>Sheet </a:t></a:r>" + number +
+                               "99</a:t></a:fld>");
+    entries.push_back(
+        {"ppt/handoutMasters/handoutMaster1.xml",
+         std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>") +
+             "<p:handoutMaster xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+             "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+             "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"><p:cSld><p:spTree>"
+             "<p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>" +
+             shapes +
+             "</p:spTree></p:cSld><p:clrMap bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" tx2=\"dk2\" "
+             "accent1=\"accent1\" "
+             "accent2=\"accent2\" accent3=\"accent3\" accent4=\"accent4\" accent5=\"accent5\" "
+             "accent6=\"accent6\" hlink=\"hlink\" folHlink=\"folHlink\"/><p:hf/></p:handoutMaster>"});
+    entries.push_back({"ppt/handoutMasters/_rels/handoutMaster1.xml.rels",
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><Relationships "
+                       "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+                       "Id=\"rId1\" Type=\"" +
+                           rel + "theme\" Target=\"../theme/theme1.xml\"/></Relationships>"});
+    ASSERT_TRUE(OOXMLTest::WriteZip(path, entries));
+}
+
+} // namespace
+
+TEST(HandoutMaster, EveryPageShowsTheMastersFooterDateAndItsOwnNumber)
+{
+    const std::string folder = TempFolder();
+    WriteHandoutMasterDeck(folder + "/handouts.pptx");
+    const std::string pdf = folder + "/handouts.pdf";
+    const std::string command = "'" QEL_DECK_RENDER "' '" + folder + "/handouts.pptx' --pdf '" + pdf +
+                                "' --print handouts3 </dev/null 2>'" + folder + "/stderr'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << PrintTest::Run("cat '" + folder + "/stderr'");
+    KeepPdf(pdf, "handouts-master");
+    ASSERT_EQ(PdfPages(pdf), 3);
+    for (int page = 1; page <= 3; ++page) {
+        const std::string text = PdfText(pdf, page);
+        // The first number shows the page, whichever slides it holds; the
+        // second keeps its own text.
+        EXPECT_NE(text.find("Page " + std::to_string(page)), std::string::npos) << page << ": " << text;
+        EXPECT_NE(text.find("Sheet 99"), std::string::npos) << page << ": " << text;
+        EXPECT_EQ(text.find("Page 17"), std::string::npos) << page << ": " << text;
+        EXPECT_NE(text.find("Course notes"), std::string::npos) << page << ": " << text;
+        EXPECT_NE(text.find("Course day"), std::string::npos) << page << ": " << text;
+    }
+}
+
+#endif
