@@ -10,6 +10,7 @@
 #include "ruzu/navigation/ruzumarker.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/ruzushapecontainer.h"
+#include "ruzu/view/ruzutoolbar.h"
 #include "ruzu/view/ruzuviewsite.h"
 #include "shape/form/shapeengine.h"
 
@@ -43,6 +44,12 @@ float PagePixels(float units)
 LONG Hundredths(float zoom)
 {
     return LONG(std::lround(double(zoom) * 100.0));
+}
+
+// The client point of a pointer message.
+POINT PointOf(LPARAM lParam)
+{
+    return POINT{SHORT(LOWORD(DWORD_PTR(lParam))), SHORT(HIWORD(DWORD_PTR(lParam)))};
 }
 
 } // namespace RuzuViewImpl
@@ -125,6 +132,7 @@ bool CZorRuzuRunRuzuView::Create(const RECT& rect, const std::shared_ptr<CZorRuz
     create.style = style;
     create.rect = RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top};
     create.proc = this;
+    m_toolbar = std::make_unique<CZorRuzuToolbarHost>(site, marker.get());
     if (!QelCreateWindow(create) || !m_window) return false;
     if (m_marker) m_autoRunning = 1;
     QelShowFullScreen(m_window, rect);
@@ -157,6 +165,7 @@ void CZorRuzuRunRuzuView::Notify(int code, IQelParameterSet* set)
     switch (code) {
     case 1:
         LayoutForWindow();
+        if (m_toolbar) m_toolbar->Layout(m_window, GetPageRect());
         break;
     case 2:
         StopPage();
@@ -373,15 +382,18 @@ void CZorRuzuRunRuzuView::Paint()
         QelPaintFillRect(dc, RECT{page.left, page.bottom, page.right, client.bottom}, m_background);
         m_buffers.BlitFrame(dc, page);
     }
+    // The toolbar lies over the page.
+    if (m_toolbar) m_toolbar->Paint(dc, paint.rcPaint);
     EndPaint(m_window, &paint);
 }
 
-LRESULT CZorRuzuRunRuzuView::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM)
+LRESULT CZorRuzuRunRuzuView::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_CREATE:
         m_window = window;
         LayoutForWindow();
+        if (m_toolbar) m_toolbar->Layout(m_window, GetPageRect());
         return 0;
     case WM_SIZE: {
         const float fit = FitZoom();
@@ -392,6 +404,7 @@ LRESULT CZorRuzuRunRuzuView::WindowProc(HWND window, UINT message, WPARAM wParam
                 RuzuCurrentPage();
             }
         }
+        if (m_toolbar) m_toolbar->Layout(m_window, GetPageRect());
         return 0;
     }
     case WM_PAINT:
@@ -422,7 +435,16 @@ LRESULT CZorRuzuRunRuzuView::WindowProc(HWND window, UINT message, WPARAM wParam
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
         return 0;
+    // The toolbar takes the pointer first; a press on one of its buttons
+    // holds it until the release.
+    case WM_LBUTTONDOWN:
+        if (m_toolbar) m_toolbar->OnPress(RuzuViewImpl::PointOf(lParam));
+        return 0;
+    case WM_MOUSEMOVE:
+        if (m_toolbar) m_toolbar->OnMove(RuzuViewImpl::PointOf(lParam));
+        return 0;
     case WM_LBUTTONUP:
+        if (m_toolbar && m_toolbar->OnRelease()) return 0;
         if (!m_marker) return 0;
         if (m_marker->IsPaused())
             Execute(kRuzuCmdResume, nullptr);

@@ -18,6 +18,7 @@ namespace Stsa {
 
 class CZorRuzuMarker;
 class CZorRuzuPage;
+class CZorRuzuToolbarHost;
 class CZorRuzuViewContainer;
 class IZorRuzuViewSite;
 
@@ -69,6 +70,8 @@ public:
     void SetContainer(CZorRuzuViewContainer* container) { m_container = container; }
     CZorRuzuViewContainer* GetContainer() const { return m_container; }
     CZorRuzuMarker* GetMarker() const { return m_marker.get(); }
+    // The on-screen toolbar; null before Create.
+    CZorRuzuToolbarHost* GetToolbar() const { return m_toolbar.get(); }
     // Makes this view the container's active view and gives it the focus.
     void Activate();
 
@@ -125,6 +128,7 @@ private:
     COLORREF m_background = 0;
     int m_backwardTransition = 0;
     CZorRuzuKeyEntry m_keys;
+    std::unique_ptr<CZorRuzuToolbarHost> m_toolbar;
     // The automatic advance: 500 ms ticks counted up to the target.
     CQelTimer m_autoTimer;
     unsigned m_autoElapsed = 0;

@@ -5,8 +5,14 @@
 // and what its buttons run.
 #include "platform/ui/window.h"
 #include "platform/win/dc.h"
+#include "platform/win/message.h"
+#include "platform/win/window.h"
+#include "ruzu/host/ruzudocumentbuilder.h"
+#include "ruzu/host/ruzuviewcontainer.h"
 #include "ruzu/view/ruzutoolbar.h"
+#include "ruzu/view/ruzuview.h"
 #include "ruzu/view/ruzuviewsite.h"
+#include "tests/print/codedeck.h"
 #include "tests/ruzu/ruzutestsupport.h"
 
 #include <cairo.h>
@@ -313,6 +319,59 @@ TEST_F(RuzuToolbar, APressWhoseCommandEndsTheShowTouchesNothingAfterIt)
     EXPECT_TRUE(toolbar.Press(Centre(4)));
     EXPECT_EQ(host, nullptr);
     EXPECT_EQ(runner.ids, std::vector<UINT>{34520});
+}
+
+TEST_F(RuzuToolbar, TheShowViewGivesItsToolbarThePointerFirstAndPaintsIt)
+{
+    PrintTest::DocDeck deck(3);
+    auto marker = std::make_shared<Stsa::CZorRuzuMarker>(nullptr);
+    marker->StartRuzuList(Stsa::BuildRuzuDocuments({deck.document.get()}), 1);
+    RecordingRunner site;
+    Stsa::CZorRuzuViewContainer container;
+    auto* view = new Stsa::CZorRuzuRunRuzuView;
+    container.AddView(view);
+    ASSERT_TRUE(view->Create(RECT{0, 0, 1000, 1000}, marker, &site, 0, 0));
+    view->Notify(3, nullptr);
+    const HWND shown = view->GetWindow();
+    const RECT page = view->GetPageRect();
+    ASSERT_NE(view->GetToolbar(), nullptr);
+    CZorSlideRuzuToolbar& toolbar = view->GetToolbar()->GetToolbar();
+    RECT rect;
+    toolbar.GetRect(&rect);
+    EXPECT_EQ(rect.left, page.left + 3);
+    EXPECT_EQ(rect.bottom, page.bottom - 3);
+    EXPECT_EQ(toolbar.GetButtonCount(), 6);
+    EXPECT_EQ(toolbar.IsShown(), 1);
+
+    // The program's pictures are not installed beside the tests: the strip
+    // gets this test's.
+    const POINT origin{rect.left, rect.top};
+    toolbar.Setup(shown, strip.c_str(), Stsa::kRuzuToolbarCollapsed, 6, origin, kButton, view->GetToolbar());
+    toolbar.Ruzu(1);
+    const auto click = [&](POINT p) {
+        SendMessageW(shown, WM_LBUTTONDOWN, 0, MAKELPARAM(WORD(p.x), WORD(p.y)));
+        SendMessageW(shown, WM_LBUTTONUP, 0, MAKELPARAM(WORD(p.x), WORD(p.y)));
+    };
+    // The back button steps back; its release is not a click on the page.
+    click(POINT{origin.x + 17, origin.y + 17});
+    EXPECT_EQ(site.ids, std::vector<UINT>{34502});
+    click(POINT{500, 500});
+    EXPECT_EQ(site.ids, (std::vector<UINT>{34502, 34501}));
+
+    cairo_surface_t* picture = QelPaintWindowTo(shown);
+    ASSERT_NE(picture, nullptr);
+    const auto pixel = [&](int x, int y) {
+        const unsigned char* row =
+            cairo_image_surface_get_data(picture) + y * cairo_image_surface_get_stride(picture);
+        DWORD value;
+        std::memcpy(&value, row + 4 * x, 4);
+        return value & 0xFFFFFF;
+    };
+    // The buttons lie over the page, none lit since the pointer left them.
+    EXPECT_EQ(pixel(origin.x + 17, origin.y + 17), CellColour(0, false));
+    EXPECT_EQ(pixel(origin.x + 5 * 34 + 17, origin.y + 17), CellColour(5, false));
+    QelFreeWindowPicture(picture);
+    container.RemoveViewsOfRuzu(marker.get(), nullptr);
 }
 
 TEST(RuzuToolbarHost, TheEndPageIsAPageWithoutSlide)
