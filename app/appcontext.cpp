@@ -96,6 +96,11 @@ HWND CZorFrameAppDemon::GetMainFrameWindow()
     return m_frame ? m_frame->GetHwnd() : nullptr;
 }
 
+IZorMarker* CZorFrameAppDemon::GetActiveMarker()
+{
+    return m_frame ? m_frame->GetActiveMarker() : nullptr;
+}
+
 IZorDocument* CZorFrameAppDemon::OpenNativeDocument(const WCHAR* path, const WCHAR* password)
 {
     if (CZorEngine* engine = GetEngine()) engine->GetGlobal()->SetErrorReported(0);

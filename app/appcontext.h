@@ -27,7 +27,7 @@ public:
     // The kind of the active document: the override when set, else by the
     // extension of its path (1 native, 2 older template, 3 OOXML, 4 binary,
     // 5 OpenDocument, 0 otherwise or without frame or document).
-    int GetDocumentKind();
+    int GetDocumentKind() override;
     void SetDocumentKind(int kind) { m_kindOverride = kind; }
     // The main frame's face; null without a frame.
     IZorFrame* GetFrame();
@@ -42,6 +42,7 @@ public:
     ProgressSink* GetProgress() override { return nullptr; }
     void RunFrameCommand(int* command) override;
     HWND GetMainFrameWindow() override;
+    IZorMarker* GetActiveMarker() override;
 
     // IZorViewerHost (the commands' view).
     IZorFrame* GetMainFrame() override { return GetFrame(); }

@@ -5,11 +5,14 @@
 #include "app/startup/engines.h"
 #include "document/docengine.h"
 #include "editing/markerengine.h"
+#include "formats/engine/contentsfactory.h"
 #include "foundation/string/qelstring.h"
 #include "foundation/ui/messagebox.h"
 #include "platform/base/baselibrary.h"
 #include "platform/base/convert.h"
 #include "platform/win/resource.h"
+#include "shape/form/shapeengine.h"
+#include "text/layout/textformater.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -91,6 +94,11 @@ int CZorEngine::LoadDefaultResources(float unitsPerInch, HINSTANCE)
     // The program's own process-wide records: the filter manager, the
     // printers and the design catalogue.
     InitMarkerEngine(GetMarkerEngine());
+    // New contents of shapes are text made for the active document's page.
+    std::unique_ptr<CZorContentsFactory> factory = CreateContentsFactory(m_site);
+    CZorTextFormater::Instance()->SetContentsFactory(factory.get());
+    Qel::Shape::ShapeEngine::Instance()->contentsFactory =
+        Qel::Memory::SharePtr<Qel::Shape::ContentsFactory>::Adopt(std::move(factory));
     m_defaultResourcesLoaded = 1;
     return started;
 }
@@ -98,6 +106,8 @@ int CZorEngine::LoadDefaultResources(float unitsPerInch, HINSTANCE)
 void CZorEngine::ReleaseDefaultResources()
 {
     if (!m_defaultResourcesLoaded) return;
+    CZorTextFormater::Instance()->SetContentsFactory(nullptr);
+    Qel::Shape::ShapeEngine::Instance()->contentsFactory = {};
     ShutdownMarkerEngine(GetMarkerEngine());
     StopEngines();
     m_defaultResourcesLoaded = 0;

@@ -5,6 +5,7 @@
 // callback that needs one finds nothing to act on.
 #pragma once
 
+#include "editing/commentmanager.h"
 #include "platform/base/wintypes.h"
 
 #include <vector>
@@ -108,18 +109,6 @@ public:
 
 protected:
     ~IZorRuzuStateEditorHolder() = default;
-};
-
-// The memos of a show view.
-class IZorViewComment
-{
-public:
-    // Index of the selected memo of the current slide, -1 when none.
-    virtual int GetSelectedComment() = 0;
-    virtual int IsVisible() = 0;
-
-protected:
-    ~IZorViewComment() = default;
 };
 
 class IZorRuzuView

@@ -125,7 +125,7 @@ int MemoSelected(IQelActionManager* site, const QelCommandRecord* record)
     if (!MemoAllowed(site, record)) return 0;
     IZorRuzuView* view = ViewOf(record);
     IZorViewComment* memos = view ? view->GetCommentManager() : nullptr;
-    return memos && memos->GetSelectedComment() != -1 ? 1 : 0;
+    return memos && memos->GetSelectedIndex() != -1 ? 1 : 0;
 }
 
 int CanEraseInk(IQelActionManager* site, const QelCommandRecord* record)

@@ -18,14 +18,29 @@
 // request (editing/actors).
 #pragma once
 
+#include "editing/markertext.h"
 #include "editing/undo/undomanager.h"
 #include "formats/marker/izormarker.h"
 #include "formats/marker/izorprintproperty.h"
 #include "formats/marker/markerrecords.h"
 
 #include <memory>
+#include <vector>
 
+class CQelParameterSet;
+class CZorSlidePage;
+struct ShapeEditForms;
+namespace Qel::Property {
+class PropertyBag;
+}
+namespace Qel::Shape::Api {
+class ActionResult;
+}
+class CZorBaseSlide;
 class CZorPresentationActor;
+class CZorTextEditor;
+class IZorTextEditController;
+struct TextPosition;
 class CZorShapeAnimationActor;
 class CZorTakeOffDocumentManager;
 
@@ -170,6 +185,86 @@ public:
     // The temporary copy UnlockDocumentFile(1) deletes (empty: none).
     const CQelStringW& GetHeldTempCopyPath() const { return m_tempCopyPath; }
 
+    // Text search and replacement (editing/markersearch.cpp). Pages are
+    // those of the collection the current view mode edits; the comparison
+    // of the searched text is the caller's, which reads the texts here.
+    int GetTextPosition(ZorTextPlace& out, int useFoundRange);
+    void ClearFoundRange();
+    void SetFoundRange(int start, int end);
+    void SelectPage(int index, int repaint);
+    // The index of the top-level form of the page that is the shape or holds
+    // it; -1 when none does.
+    int IndexOfShapeOnPage(int pageIndex, const Qel::Shape::Form* shape);
+    int GetShapeOnPage(int pageIndex, int shapeIndex, Qel::Memory::SharePtr<Qel::Shape::Form>& out);
+    int CountShapesOnPage(int pageIndex);
+    int GetPositionText(CQelStringW& out, Qel::Shape::Form* shape, int cellIndex);
+    int GetShapeTextOnPage(int pageIndex, int shapeIndex, CQelStringW& out);
+    // The next text after the cursor (or the selection, or the current
+    // page's start) on the cursor's page: 1 and the cursor moved onto it, -1
+    // when there is none.
+    int FindNextOnPage(CQelStringW& out, ZorSearchCursor& cursor);
+    // The same over the following pages too.
+    int FindNextInDocument(CQelStringW& out, ZorSearchCursor& cursor, int fromFirstPage);
+    int GetTextAtCursor(CQelStringW& out, ZorSearchCursor& cursor);
+    int RuzuTextPosition(const ZorTextPlace& place);
+    void ReplaceAtPosition(const CQelStringW& replacement, const ZorTextPlace& place);
+    int ReplaceEditedSelection(const CQelStringW& replacement);
+    // Replaces every match in the edited text (flags of the text finder:
+    // match case, whole words); the number of replacements.
+    int ReplaceAllInEditedText(const CQelStringW& search, const CQelStringW& replacement, int flags);
+    int GetEditPosition(TextPosition& out);
+    int RedrawEditedText();
+
+    // Text commands (editing/markertextcommands.cpp). In-place editing runs
+    // through the site's text edit controller.
+    int IsTextEditing();
+    // 0 when editing began; 1 for a selection of more than one shape or a
+    // shape locked against text editing; 10 when nothing can be edited.
+    int BeginTextEdit();
+    int EndTextEdit(int flag);
+    void CommitTextEdit();
+    void RefreshTextEdit();
+    // Typing at the caret of the edited text (the selection is replaced).
+    int InsertText(const CQelStringW& text);
+    // Deletes the selection, or the character after (forward) or before the
+    // caret; 1 when the edited text was there to delete in.
+    int DeleteAtCaret(int forward);
+    int HasTextSelection();
+    // The edited text between two offsets, else the text of the first
+    // selected shape that has one.
+    void GetSelectionText(CQelStringW& out, int first, int last);
+    void GetShapeText(CQelStringW& out, Qel::Shape::Form* form);
+    int HasTextObject(Qel::Shape::Form* form);
+    // Gives a slide shape that may take text a new text object.
+    int AttachTextObject(Qel::Shape::Form* shape);
+    // Empties the text of the selected table's selected cells.
+    void ClearCellText();
+    // Format commands on a master-like page: the master's title and body
+    // styles or the placeholders' own styles take the set (kind 0 none, 2
+    // paragraph, 4 font, 5 fill), and the pages that inherit them follow.
+    // 0 on other pages.
+    int ApplyTextFill(const CQelParameterSet& fill, int recordUndo);
+    int ApplyFontFormat(const CQelParameterSet& font, int recordUndo);
+    int ApplyParagraphFormat(const CQelParameterSet& paragraph, int recordUndo);
+    void ApplyFormatOnMasterPage(const CQelParameterSet& set, int kind);
+
+    // Replaces the face of the request's item 0x7000 by the face of its item
+    // 0x7001 wherever runs and styles name it (editing/markerfaces.cpp).
+    void ReplaceFontTypeface(const CQelParameterSet& request);
+
+    // Arrangement of the shapes selected in the slide view
+    // (editing/markerarrange.cpp), each one undo step. 1 (DeleteSelection:
+    // 7) when the view or the selection does not allow the edit, 10 when the
+    // page or what the edit needs is missing, else 0.
+    int DeleteSelection(CZorBaseSlide* pageData);
+    int GroupSelection();
+    int UngroupSelection();
+    // Mode 0 to the front, 1 to the back, 2 by step positions.
+    int ReorderSelection(int mode, int step);
+    int ApplyShapeProperties(Qel::Property::PropertyBag& properties);
+    // Appends a show's pen drawings to the slide's ink; their number.
+    int SaveInks(CZorSlidePage* slide, const std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>>& inks);
+
 private:
     class XQelOfficeMarker final : public IQelOfficeMarker
     {
@@ -194,6 +289,32 @@ private:
     ~CZorMarker();
     CZorUndoManager* CurrentUndoManager();
     int UpdateEditingViews(const Qel::Shape::OptRectF* area);
+    IZorTextEditController* TextEditController();
+    // The editor while text is being edited; null otherwise.
+    CZorTextEditor* EditingEditor();
+    IZorDocPages* PagesOfView();
+    CZorBaseSlide* PageOfView(int index);
+    int CurrentPageIndexOfView();
+    // The face sets changed in the face-name table.
+    int ReplaceFaceInTable(const CQelStringW& oldFace, const CQelStringW& newFace);
+    struct SearchStart;
+    int ReadAtSearchStart(const SearchStart& start, CQelStringW& out, ZorSearchCursor& cursor);
+    bool AdvanceSearchStart(SearchStart& start);
+    int FindNext(CQelStringW& out, ZorSearchCursor& cursor, bool wholeDocument, int fromFirstPage);
+    CZorBaseSlide* EditedPage();
+    int ApplyTextFormatSet(const CQelParameterSet& set, int kind);
+    bool EditorRange(CZorBaseSlide& page, std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>>& out);
+    // 0 when the slide view's selection allows the edit (gate 1: the forms
+    // can be grouped, 2: ungrouped, 0: the selection is not empty), 1 when
+    // not, 10 without the page; the page and the selection's range out.
+    int ArrangeState(CZorBaseSlide*& page, std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>>& range,
+                     int gate);
+    std::unique_ptr<ShapeEditForms> SnapshotEditorSelection();
+    void RecordShapeAction(int kind, UINT descriptionId, CZorBaseSlide* page,
+                           const Qel::Memory::SharePtr<Qel::Shape::Api::ActionResult>& result,
+                           std::unique_ptr<ShapeEditForms> before);
+    void SelectEditorShare(int index, Qel::Memory::SharePtr<Qel::Shape::Form> form, int flag);
+    int FinishArrangement(const Qel::Shape::OptRectF& before);
     void RefreshCurrentPages();
 
     // Declared so that they go in the reverse of this order.

@@ -5,9 +5,13 @@
 #pragma once
 
 #include "foundation/memory/shareptr.h"
+#include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
 #include "text/layout/viewmode.h"
 
+#include <memory>
+
+class CZorTextObject;
 struct ZorEditorBounds;
 struct ZorSiteOrigin;
 
@@ -22,9 +26,13 @@ class EditorSelection;
 class ColorMap;
 class Form;
 class Surface;
+class ContentsSite;
 class Theme;
 struct OptRect;
 struct OptRectF;
+namespace Api {
+class OrderResult;
+}
 } // namespace Qel::Shape
 namespace Qel::Type {
 class Flag;
@@ -69,10 +77,38 @@ public:
     virtual void GetBounds(ZorEditorBounds& out) = 0;
     virtual void GetProperties(Qel::Memory::SharePtr<Qel::Property::PropertyBag>& out) = 0;
     virtual void* GetObject() = 0;
+    // Selects the form at its index of the page's forms: form is a
+    // Qel::Memory::SharePtr<Qel::Shape::Form>*; flag 1 makes it the only
+    // selected form, 0 adds it to the selection.
     virtual void* SelectForm(int index, void* form, int flag) = 0;
+    // The selected forms moved in the stacking order as the result says.
+    virtual void TakeOrderChange(const Qel::Shape::Api::OrderResult&) {}
 
 protected:
     ~IZorShapeEditorInterface() = default;
+};
+
+class CZorTextEditor;
+
+// In-place text editing as the view side runs it: the editor of the text
+// being edited, and beginning, ending and refreshing the edit.
+class IZorTextEditController
+{
+public:
+    virtual int IsEditing() = 0;
+    // Begins editing the text of the contents site.
+    virtual int BeginEdit(Qel::Shape::ContentsSite* target, int flag) = 0;
+    virtual void EndEdit(int value, int flag) = 0;
+    virtual void Commit() = 0;
+    // The editor of the edited text; null while nothing is edited.
+    virtual CZorTextEditor* GetEditor() = 0;
+    // Whether the edited text is the outline pane's.
+    virtual int IsOutlineEditing() = 0;
+    virtual void Refresh(int flag) = 0;
+    virtual void RefreshAll(int flag) = 0;
+
+protected:
+    ~IZorTextEditController() = default;
 };
 
 // What in-place text editing draws over a page's picture while it lasts.
@@ -85,6 +121,44 @@ public:
 
 protected:
     ~IZorThumbnailOverlay() = default;
+};
+
+// The in-place text editor of the active view, as copy and paste use it. In
+// the outline view it is the outline's editor, whose bodies are the slides'
+// entries.
+class IZorSiteTextEditor
+{
+public:
+    // A text is being edited (the caret stands in it).
+    virtual bool HasActiveEdit() = 0;
+    // Part of the edited text is selected.
+    virtual bool HasSelection() = 0;
+    // A copy of the selected text as a text object of its own; null when
+    // nothing is selected.
+    virtual std::unique_ptr<CZorTextObject> CopySelectedText() = 0;
+    // Inserts the text with its formatting, or the plain characters in the
+    // format at the caret, at the caret of the edited text; false when no
+    // text is edited.
+    virtual bool InsertText(const CZorTextObject& text) = 0;
+    virtual bool InsertString(const CQelStringW& text) = 0;
+    // Starts editing the form's text with the caret at its end; false when
+    // the form cannot take text directly.
+    virtual bool BeginEdit(Qel::Shape::Form& form) = 0;
+    // Outline editor: the first and last entries (slide indexes) the
+    // selection touches; false without a selection.
+    virtual bool GetSelectedEntries(int& first, int& last)
+    {
+        (void)first;
+        (void)last;
+        return false;
+    }
+    // Outline editor: a selection inside one entry covers the entry itself.
+    virtual bool SelectionCoversEntry() { return false; }
+    // Outline editor: selects the entries first to last.
+    virtual void SelectEntries(int, int) {}
+
+protected:
+    ~IZorSiteTextEditor() = default;
 };
 
 class IZorMarkerSite
@@ -116,6 +190,8 @@ public:
     virtual Qel::Shape::Theme* GetTheme() { return nullptr; }
     // The in-place text editing overlay; null when none is open.
     virtual IZorThumbnailOverlay* GetThumbnailOverlay() { return nullptr; }
+    // The in-place text editing of the active view; null when it has none.
+    virtual IZorTextEditController* GetTextEditController() { return nullptr; }
     // The shape editor's selection of the active view; null when the view
     // has none (undo steps then restore no selection).
     virtual Qel::Shape::Editor::EditorSelection* GetEditorSelection() { return nullptr; }
@@ -125,6 +201,8 @@ public:
     // Brings back the picture-crop state after an undo step restored a
     // cropping selection.
     virtual void RestoreCropState() {}
+    // The active view's text editor; null when the view has none.
+    virtual IZorSiteTextEditor* GetTextEditor() { return nullptr; }
 
 protected:
     ~IZorMarkerSite() = default;

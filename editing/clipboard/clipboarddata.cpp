@@ -9,6 +9,7 @@
 #include "document/textservices.h"
 #include "editing/clipboard/pagedata.h"
 #include "editing/clipboard/shapedata.h"
+#include "editing/clipboard/textdata.h"
 #include "editing/markersite.h"
 #include "formats/marker/izoractors.h"
 #include "formats/marker/izormarker.h"
@@ -155,8 +156,15 @@ std::unique_ptr<CZorClipboardData> CreateClipboardDataOfKind(int kind)
     case kZorClipSlideLayouts:
         return std::make_unique<CZorClipboardSlideLayoutData>();
     case kZorClipSlideShapes:
+    case kZorClipSlideMasterShapes:
+    case kZorClipSlideLayoutShapes:
+    case kZorClipNoteMasterShapes:
+    case kZorClipNoteSlideShapes:
+    case kZorClipHandoutMasterShapes:
     case kZorClipTableShapes:
         return std::make_unique<CZorClipboardShapeData>(kind);
+    case kZorClipText:
+        return std::make_unique<CZorClipboardTextData>();
     case kZorClipSlideInks:
         return std::make_unique<CZorClipboardSlideInkData>();
     default:
@@ -168,18 +176,38 @@ std::unique_ptr<CZorClipboardData> CreateClipboardData(IZorMarker* marker)
 {
     IZorMarkerSite* site = marker ? marker->GetSite() : nullptr;
     if (!site) return nullptr;
-    switch (site->GetViewMode()) {
-    case 1: {
+    const int view = site->GetViewMode();
+    IZorSiteTextEditor* editor = site->GetTextEditor();
+    if (editor && editor->HasActiveEdit() && view != ZorViewOutline)
+        return CreateClipboardDataOfKind(kZorClipText);
+    const bool table = ClipboardIsTableSelection(marker->GetSelection());
+    switch (view) {
+    case ZorViewSlide: {
         IZorShapeScan* inks = marker->GetEditorSelection();
         if (inks && inks->GetCount() > 0) return CreateClipboardDataOfKind(kZorClipSlideInks);
-        if (ClipboardIsTableSelection(marker->GetSelection()))
-            return CreateClipboardDataOfKind(kZorClipTableShapes);
-        return CreateClipboardDataOfKind(kZorClipSlideShapes);
+        return CreateClipboardDataOfKind(table ? kZorClipTableShapes : kZorClipSlideShapes);
     }
-    case 2:
-    case 10:
+    case ZorViewSlideList:
+    case ZorViewSlideListAlt:
         return CreateClipboardDataOfKind(kZorClipSlidePages);
-    case 11:
+    case ZorViewNotesPage:
+        return CreateClipboardDataOfKind(kZorClipNoteSlideShapes);
+    case ZorViewMaster:
+        switch (ClipboardCurrentPageType(marker)) {
+        case kPageSlideMaster:
+            return CreateClipboardDataOfKind(table ? kZorClipTableShapes : kZorClipSlideMasterShapes);
+        case kPageLayout:
+            return CreateClipboardDataOfKind(table ? kZorClipTableShapes : kZorClipSlideLayoutShapes);
+        default:
+            return nullptr;
+        }
+    case ZorViewHandoutMaster:
+        return CreateClipboardDataOfKind(kZorClipHandoutMasterShapes);
+    case ZorViewNotesMaster:
+        return CreateClipboardDataOfKind(kZorClipNoteMasterShapes);
+    case ZorViewOutline:
+        return std::make_unique<CZorClipboardOutlineData>();
+    case ZorViewMasterList:
         switch (ClipboardCurrentPageType(marker)) {
         case kPageSlideMaster:
             return CreateClipboardDataOfKind(kZorClipSlideMasters);

@@ -3,6 +3,8 @@
 #include "document/animationrecords.h"
 #include "document/docpages.h"
 #include "document/insertshapes.h"
+#include "document/notesmaster.h"
+#include "document/notesslide.h"
 #include "document/pageplaceholders.h"
 #include "document/presentation.h"
 #include "document/shapes/shapefactory.h"
@@ -15,6 +17,7 @@
 #include "shape/form/editresults.h"
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
+#include "shape/style/theme.h"
 
 using Qel::Memory::SharePtr;
 
@@ -31,37 +34,169 @@ CZorBaseSlide* ShapeDataCurrentPage(IZorMarker* marker)
 CZorBaseSlide* CZorClipboardShapeData::GetContentPage()
 {
     PresentationModel* presentation = PrivatePresentation();
-    if (!presentation || presentation->GetSlides().GetCount() == 0) return nullptr;
-    return presentation->GetSlides().GetAt(0).Get();
+    if (!presentation) return nullptr;
+    switch (m_kind) {
+    case kZorClipSlideMasterShapes:
+        return presentation->GetMasters().GetCount() ? presentation->GetMasters().GetAt(0).Get() : nullptr;
+    case kZorClipSlideLayoutShapes: {
+        CZorSlideMaster* master =
+            presentation->GetMasters().GetCount() ? presentation->GetMasters().GetAt(0).Get() : nullptr;
+        return master && master->GetLayouts().GetCount() ? master->GetLayouts().GetAt(0).Get() : nullptr;
+    }
+    case kZorClipNoteMasterShapes:
+        return presentation->GetNotesMasters().GetCount() ? presentation->GetNotesMasters().GetAt(0).Get()
+                                                          : nullptr;
+    case kZorClipHandoutMasterShapes:
+        return presentation->GetHandoutMasters().GetCount() ? presentation->GetHandoutMasters().GetAt(0).Get()
+                                                            : nullptr;
+    case kZorClipNoteSlideShapes: {
+        CZorSlidePage* slide =
+            presentation->GetSlides().GetCount() ? presentation->GetSlides().GetAt(0).Get() : nullptr;
+        return slide ? slide->GetNotesSlide() : nullptr;
+    }
+    default:
+        return presentation->GetSlides().GetCount() ? presentation->GetSlides().GetAt(0).Get() : nullptr;
+    }
+}
+
+CZorSlideLayout* CZorClipboardShapeData::GetSourceLayout(IZorMarker* marker)
+{
+    CZorBaseSlide* page = ShapeDataCurrentPage(marker);
+    if (!page) return nullptr;
+    switch (m_kind) {
+    case kZorClipSlideShapes:
+    case kZorClipTableShapes:
+    case kZorClipSlideInks:
+        return page->GetPageType() == kPageSlide ? static_cast<CZorSlidePage*>(page)->GetLayout() : nullptr;
+    case kZorClipSlideLayoutShapes:
+        return page->GetPageType() == kPageLayout ? static_cast<CZorSlideLayout*>(page) : nullptr;
+    case kZorClipNoteSlideShapes: {
+        if (page->GetPageType() != kPageNotesSlide) return nullptr;
+        CZorSlidePage* slide = static_cast<CZorNotesSlide*>(page)->GetPage();
+        return slide ? slide->GetLayout() : nullptr;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+bool CZorClipboardShapeData::CaptureMaster(IZorMarker* marker)
+{
+    CZorSlideLayout* layout = GetSourceLayout(marker);
+    if (!layout) return false;
+    layout->EnsureLoaded();
+    CZorSlideMaster* master = layout->GetMaster();
+    if (!master) return false;
+    // The master's shell keeps the look the shapes had.
+    std::unique_ptr<CZorSlideMaster> shell = CZorSlideMaster::CreateMasterLike(*master);
+    if (!shell) return false;
+    PrivatePresentation()->AddMaster(SharePtr<CZorSlideMaster>::Adopt(std::move(shell)));
+    return true;
+}
+
+bool CZorClipboardShapeData::CaptureLayout(IZorMarker* marker)
+{
+    PresentationModel* presentation = PrivatePresentation();
+    if (presentation->GetMasters().GetCount() == 0) return false;
+    CZorSlideLayout* layout = GetSourceLayout(marker);
+    if (!layout) return false;
+    CZorSlideMaster* holder = presentation->GetMasters().GetAt(0).Get();
+    std::unique_ptr<CZorSlideLayout> copy = CZorSlideLayout::CopyFrom(holder, *layout);
+    if (!copy) return false;
+    holder->AddLayout(SharePtr<CZorSlideLayout>::Adopt(std::move(copy)));
+    return true;
 }
 
 bool CZorClipboardShapeData::CapturePage(IZorMarker* marker, bool withAnimation)
 {
+    PresentationModel* presentation = PrivatePresentation();
+    if (presentation->GetMasters().GetCount() == 0) return false;
+    CZorSlideMaster* holder = presentation->GetMasters().GetAt(0).Get();
+    if (holder->GetLayouts().GetCount() == 0) return false;
     CZorBaseSlide* page = ShapeDataCurrentPage(marker);
     if (!page || page->GetPageType() != kPageSlide) return false;
     auto* slide = static_cast<CZorSlidePage*>(page);
     slide->EnsureLoaded();
-    CZorSlideLayout* layout = slide->GetLayout();
-    CZorSlideMaster* master = layout ? layout->GetMaster() : nullptr;
-    if (!master) return false;
-    layout->EnsureLoaded();
-    PresentationModel* presentation = PrivatePresentation();
-    // The master's shell and the layout keep the look the shapes had.
-    std::unique_ptr<CZorSlideMaster> shell = CZorSlideMaster::CreateMasterLike(*master);
-    if (!shell) return false;
-    CZorSlideMaster* holder = shell.get();
-    presentation->AddMaster(SharePtr<CZorSlideMaster>::Adopt(std::move(shell)));
-    std::unique_ptr<CZorSlideLayout> layoutCopy = CZorSlideLayout::CopyFrom(holder, *layout);
-    if (!layoutCopy) return false;
-    CZorSlideLayout* contentLayout = layoutCopy.get();
-    holder->AddLayout(SharePtr<CZorSlideLayout>::Adopt(std::move(layoutCopy)));
-    auto content = std::make_unique<CZorSlidePage>(contentLayout);
+    auto content = std::make_unique<CZorSlidePage>(holder->GetLayouts().GetAt(0).Get());
     if (withAnimation) {
         if (slide->GetTimeline()) content->SetTimeline(slide->GetTimeline()->Clone());
         if (slide->GetTransition()) content->SetTransition(slide->GetTransition()->Clone());
     }
     presentation->AddSlide(SharePtr<CZorSlidePage>::Adopt(std::move(content)));
     return true;
+}
+
+bool CZorClipboardShapeData::CaptureMasterShell(IZorMarker* marker, int pageType)
+{
+    CZorBaseSlide* page = ShapeDataCurrentPage(marker);
+    if (!page) return false;
+    auto theme =
+        SharePtr<Qel::Shape::Theme>::Adopt(Qel::Shape::Theme::CreateWithParent(page->GetTheme(), false));
+    PresentationModel* presentation = PrivatePresentation();
+    switch (pageType) {
+    case kPageSlideMaster:
+        presentation->AddMaster(SharePtr<CZorSlideMaster>::Adopt(std::make_unique<CZorSlideMaster>(theme)));
+        return true;
+    case kPageNotesMaster:
+        presentation->AddNotesMaster(
+            SharePtr<CZorNotesMaster>::Adopt(std::make_unique<CZorNotesMaster>(theme)));
+        return true;
+    case kPageHandoutMaster:
+        presentation->AddHandoutMaster(
+            SharePtr<CZorHandoutMaster>::Adopt(std::make_unique<CZorHandoutMaster>(theme)));
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CZorClipboardShapeData::CaptureEmptyLayout()
+{
+    PresentationModel* presentation = PrivatePresentation();
+    if (presentation->GetMasters().GetCount() == 0) return false;
+    CZorSlideMaster* holder = presentation->GetMasters().GetAt(0).Get();
+    holder->AddLayout(SharePtr<CZorSlideLayout>::Adopt(std::make_unique<CZorSlideLayout>(holder)));
+    return true;
+}
+
+bool CZorClipboardShapeData::CaptureNotesPage(IZorMarker* marker)
+{
+    PresentationModel* presentation = PrivatePresentation();
+    CZorBaseSlide* page = ShapeDataCurrentPage(marker);
+    if (!page || page->GetPageType() != kPageNotesSlide) return false;
+    CZorNotesMaster* sourceMaster = static_cast<CZorNotesSlide*>(page)->GetNotesMaster();
+    if (!sourceMaster || presentation->GetMasters().GetCount() == 0) return false;
+    CZorSlideMaster* holder = presentation->GetMasters().GetAt(0).Get();
+    if (holder->GetLayouts().GetCount() == 0) return false;
+    auto slide =
+        SharePtr<CZorSlidePage>::Adopt(std::make_unique<CZorSlidePage>(holder->GetLayouts().GetAt(0).Get()));
+    presentation->AddSlide(slide);
+    std::unique_ptr<CZorNotesMaster> notesMaster = CZorNotesMaster::Clone(*sourceMaster);
+    if (!notesMaster) return false;
+    CZorNotesMaster* placed = notesMaster.get();
+    presentation->AddNotesMaster(SharePtr<CZorNotesMaster>::Adopt(std::move(notesMaster)));
+    slide->SetNotesSlide(std::make_unique<CZorNotesSlide>(placed));
+    return true;
+}
+
+bool CZorClipboardShapeData::CaptureContentPage(IZorMarker* marker)
+{
+    switch (m_kind) {
+    case kZorClipSlideMasterShapes:
+        return CaptureMasterShell(marker, kPageSlideMaster);
+    case kZorClipSlideLayoutShapes:
+        return CaptureMaster(marker) && CaptureEmptyLayout();
+    case kZorClipNoteMasterShapes:
+        return CaptureMasterShell(marker, kPageNotesMaster);
+    case kZorClipHandoutMasterShapes:
+        return CaptureMasterShell(marker, kPageHandoutMaster);
+    case kZorClipNoteSlideShapes:
+        return CaptureMaster(marker) && CaptureLayout(marker) && CaptureNotesPage(marker);
+    case kZorClipSlideInks:
+        return CaptureMaster(marker) && CaptureLayout(marker) && CapturePage(marker, false);
+    default:
+        return CaptureMaster(marker) && CaptureLayout(marker) && CapturePage(marker, true);
+    }
 }
 
 bool CZorClipboardShapeData::CaptureShapes(IZorMarker* marker)
@@ -83,7 +218,7 @@ bool CZorClipboardShapeData::CaptureShapes(IZorMarker* marker)
 CZorClipboardData* CZorClipboardShapeData::Capture(IZorMarker* marker)
 {
     if (!marker || !ResetDocument(marker)) return nullptr;
-    if (!CapturePage(marker, true) || !CaptureShapes(marker)) return nullptr;
+    if (!CaptureContentPage(marker) || !CaptureShapes(marker)) return nullptr;
     return this;
 }
 
@@ -129,7 +264,7 @@ bool CZorClipboardSlideInkData::CaptureShapes(IZorMarker* marker)
 CZorClipboardData* CZorClipboardSlideInkData::Capture(IZorMarker* marker)
 {
     if (!marker || !ResetDocument(marker)) return nullptr;
-    if (!CapturePage(marker, false) || !CaptureShapes(marker)) return nullptr;
+    if (!CaptureContentPage(marker) || !CaptureShapes(marker)) return nullptr;
     return this;
 }
 

@@ -1,8 +1,10 @@
 // The payloads that carry shapes: the shapes selected on a slide (with the
-// slide's animation timeline and transition), one table, or the inks
-// selected on a slide. The captured forms sit on a content page of the
-// private document, a slide on a copy of the source page's master shell and
-// layout, keeping their ids and placement.
+// slide's animation timeline and transition), on a slide master, a layout,
+// the notes master, a notes page or the handout master, one table, or the
+// inks selected on a slide. The captured forms sit on a content page of the
+// private document that mirrors the source page (a slide on copies of its
+// master shell and layout, a master shell of the page's kind, a layout under
+// a master shell, a notes page of a slide), keeping their ids and placement.
 #pragma once
 
 #include "editing/clipboard/clipboarddata.h"
@@ -13,9 +15,12 @@ namespace Qel::Shape {
 class Form;
 }
 
+class CZorSlideLayout;
+
 class CZorClipboardShapeData : public CZorClipboardData
 {
 public:
+    // Kinds 4 to 9 and 11 (10 and 13 are the text and ink payloads).
     explicit CZorClipboardShapeData(int kind) : m_kind(kind) {}
 
     CZorClipboardData* Capture(IZorMarker* marker) override;
@@ -27,11 +32,33 @@ public:
     int GetKind() override { return m_kind; }
     CZorBaseSlide* GetContentPage() override;
 
+    // The page of the source document the capture mirrors: the layout of
+    // the current slide (slide, table and ink payloads), the current layout
+    // (layout shapes), the layout of the current notes page's slide (notes
+    // page shapes); null for the master kinds.
+    virtual CZorSlideLayout* GetSourceLayout(IZorMarker* marker);
+
 protected:
-    // The content page: a slide on copies of the current page's master shell
-    // and layout; false when the current page is no slide.
+    // A shell copy of the source layout's master (its theme and own content,
+    // no layouts); false without a source layout.
+    bool CaptureMaster(IZorMarker* marker);
+    // A copy of the source layout under the first master.
+    bool CaptureLayout(IZorMarker* marker);
+    // A slide on the first master's first layout (with the current slide's
+    // timeline and transition when asked); false when the current page is
+    // no slide.
     bool CapturePage(IZorMarker* marker, bool withAnimation);
+    // A new empty page of the current page's kind on a theme inheriting from
+    // the current page's (slide master, notes master or handout master).
+    bool CaptureMasterShell(IZorMarker* marker, int pageType);
+    // Under the first master: an empty layout (layout shapes).
+    bool CaptureEmptyLayout();
+    // A slide on the first layout with a copy of the current notes page's
+    // notes master and a notes page of its own (notes page shapes).
+    bool CaptureNotesPage(IZorMarker* marker);
     virtual bool CaptureShapes(IZorMarker* marker);
+    // The capture steps of the kind up to the content page.
+    bool CaptureContentPage(IZorMarker* marker);
 
     int m_kind;
 };

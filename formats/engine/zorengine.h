@@ -56,6 +56,11 @@ public:
     virtual void RunFrameCommand(int* command) = 0;
     // The main frame's window (null when there is none).
     virtual HWND GetMainFrameWindow() = 0;
+    // The marker of the active document frame (null when there is none).
+    virtual IZorMarker* GetActiveMarker() { return nullptr; }
+    // The kind of the active document (2 and 4 are the older binary kinds,
+    // whose texts break lines by the Western rule); 0 when unknown.
+    virtual int GetDocumentKind() { return 0; }
 
 protected:
     ~IZorEngineSite() = default;

@@ -4,6 +4,7 @@
 #include "platform/base/missingservice.h"
 #include "platform/base/paths.h"
 #include "platform/win/resource.h"
+#include "shape/form/contents.h"
 #include "shape/form/fileutil.h"
 #include "shape/form/form.h"
 #include "shape/form/formsloader.h"

@@ -12,6 +12,7 @@
 
 namespace Qel::Shape {
 
+class ContentsFactory;
 class Form;
 class FormsLoader;
 class Theme;
@@ -96,6 +97,9 @@ public:
     Qel::Memory::SharePtr<Theme> defaultTheme;
     std::unique_ptr<PresetCatalog> catalog;
     CQelStringW resourceFolder;
+    // The factory a shape asks for new contents when it has none and needs
+    // some (the program installs its own; empty: shapes stay without).
+    Qel::Memory::SharePtr<ContentsFactory> contentsFactory;
 
 private:
     ShapeEngine();

@@ -113,6 +113,13 @@ bool FaceNameTable::HasKey(const FaceTableKey& key) const
     return m_lists.count(key) != 0;
 }
 
+void FaceNameTable::ForEachFaceSet(const std::function<void(const FaceTableKey&, FaceSet&)>& visit)
+{
+    for (auto& [key, sets] : m_lists)
+        for (FaceSet& set : sets)
+            visit(key, set);
+}
+
 bool FaceNameTable::ResolveThemeFace(CQelStringW& out, const CQelStringW& altLanguage,
                                      const CQelStringW& language, const CQelStringW& reference,
                                      WCHAR character, const FaceTableKey& key) const

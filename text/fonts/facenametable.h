@@ -12,6 +12,7 @@
 #include "text/fonts/themefontscheme.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -74,6 +75,8 @@ public:
     // The details noted for the name under the key, or null.
     const FaceDetails* FindFaceDetails(const CQelStringW& face, const FaceTableKey& key) const;
     bool HasKey(const FaceTableKey& key) const;
+    // Every face set of every key, in key order and list order.
+    void ForEachFaceSet(const std::function<void(const FaceTableKey&, FaceSet&)>& visit);
 
     // The theme face a theme font reference stands for under the key, for the
     // languages and the character; false when the key has no theme font

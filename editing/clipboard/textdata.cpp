@@ -1,0 +1,415 @@
+#include "editing/clipboard/textdata.h"
+
+#include "document/docpages.h"
+#include "document/notesmaster.h"
+#include "document/notesslide.h"
+#include "document/presentation.h"
+#include "document/shapes/izorshape.h"
+#include "document/shapes/shapefactory.h"
+#include "document/shapes/zorshape.h"
+#include "document/slidelayout.h"
+#include "document/slidemaster.h"
+#include "document/slidepage.h"
+#include "editing/clipboard/pagedata.h"
+#include "editing/markersite.h"
+#include "formats/marker/izormarker.h"
+#include "foundation/file/filenames.h"
+#include "shape/form/form.h"
+#include "shape/form/forms.h"
+#include "shape/style/theme.h"
+#include "shape/table/table.h"
+#include "text/edit/textchanger.h"
+#include "text/fonts/fontmanager.h"
+#include "text/fonts/themefontscheme.h"
+#include "text/model/textdocument.h"
+#include "text/model/textformats.h"
+#include "text/model/textobject.h"
+#include "text/model/textparadata.h"
+#include "text/model/textparagraph.h"
+#include "text/model/textstring.h"
+
+#include <algorithm>
+
+using Qel::Memory::SharePtr;
+
+namespace {
+
+CZorBaseSlide* TextDataCurrentPage(IZorMarker* marker)
+{
+    IZorDocPages* pages = marker ? marker->GetCurrentPages() : nullptr;
+    return pages ? pages->GetCurrentPage() : nullptr;
+}
+
+IZorSiteTextEditor* TextDataEditor(IZorMarker* marker)
+{
+    IZorMarkerSite* site = marker ? marker->GetSite() : nullptr;
+    return site ? site->GetTextEditor() : nullptr;
+}
+
+CZorTextObject* TextOfForm(Qel::Shape::Form* form)
+{
+    auto* site = dynamic_cast<Qel::Shape::ContentsSite*>(form);
+    if (!site) return nullptr;
+    SharePtr<Qel::Shape::Contents> contents;
+    site->GetContents(contents);
+    return dynamic_cast<CZorTextObject*>(contents.Get());
+}
+
+// The master a page derives from: the slide master of slides, layouts and
+// slide masters; the notes master of notes pages and the notes master.
+CZorBaseSlide* TextDataMasterOf(CZorBaseSlide* page)
+{
+    switch (page ? page->GetPageType() : 0) {
+    case kPageSlide: {
+        CZorSlideLayout* layout = static_cast<CZorSlidePage*>(page)->GetLayout();
+        return layout ? layout->GetMaster() : nullptr;
+    }
+    case kPageLayout:
+        return static_cast<CZorSlideLayout*>(page)->GetMaster();
+    case kPageNotesSlide:
+        return static_cast<CZorNotesSlide*>(page)->GetNotesMaster();
+    case kPageSlideMaster:
+    case kPageNotesMaster:
+    case kPageHandoutMaster:
+        return page;
+    default:
+        return nullptr;
+    }
+}
+
+// The one selected table whose cell range covers more than one cell.
+Qel::Shape::Table::Table* TextDataMultiCellTable(IZorMarker* marker)
+{
+    IZorShapeScan* selection = marker->GetSelection();
+    if (!selection || selection->GetCount() != 1) return nullptr;
+    Qel::Shape::Table::Table* table = Qel::Shape::Table::TableFromForm(selection->GetFormAt(0));
+    if (!table || !table->IsSelectionActive()) return nullptr;
+    const Qel::Shape::Table::CellSelection& range = table->GetCellSelection();
+    if (!range.valid) return nullptr;
+    return range.FirstRow() != range.LastRow() || range.FirstColumn() != range.LastColumn() ? table : nullptr;
+}
+
+// Every cell the range visits, once each.
+std::vector<Qel::Shape::Table::Cell*> TextDataRangeCells(Qel::Shape::Table::Table& table)
+{
+    const Qel::Shape::Table::CellSelection& range = table.GetCellSelection();
+    std::vector<Qel::Shape::Table::Cell*> cells;
+    const uint32_t lastRow = std::min(range.LastRow(), table.GetRowCount() ? table.GetRowCount() - 1 : 0);
+    const uint32_t lastColumn =
+        std::min(range.LastColumn(), table.GetColumnCount() ? table.GetColumnCount() - 1 : 0);
+    if (table.GetRowCount() == 0 || table.GetColumnCount() == 0) return cells;
+    for (uint32_t row = range.FirstRow(); row <= lastRow; ++row)
+        for (uint32_t column = range.FirstColumn(); column <= lastColumn; ++column) {
+            Qel::Shape::Table::Cell* cell = table.GetCell(row, column).Get();
+            if (cell && std::find(cells.begin(), cells.end(), cell) == cells.end()) cells.push_back(cell);
+        }
+    return cells;
+}
+
+// A text holding the characters in the default format of a new text.
+std::unique_ptr<CZorTextObject> TextDataPlainText(const CQelStringW& characters, int pageType)
+{
+    CZorTextFontManager* fonts = TextFontManagerObject();
+    std::unique_ptr<CZorTextObject> text = CZorTextObject::Create(
+        fonts ? &fonts->GetFaceNameTable() : nullptr, nullptr, nullptr, pageType, FaceTableKey());
+    if (!text) return nullptr;
+    CZorTextInsertChanger insert(characters);
+    insert.ApplyAtOffset(text.get(), 0);
+    return text;
+}
+
+} // namespace
+
+std::vector<CQelStringW> CollectThemeFontFaces(const Qel::Shape::Theme* theme, const CQelStringW& language)
+{
+    std::vector<CQelStringW> faces;
+    if (!theme || !theme->GetFontScheme(true)) return faces;
+    std::shared_ptr<ThemeFontScheme> scheme = ThemeFontScheme::FromTheme(*theme);
+    if (!scheme) return faces;
+    const bool korean = language == CQelStringW(u"Kor");
+    const bool japanese = language == CQelStringW(u"Jpn");
+    const CQelStringW tag(korean ? u"ko-KR" : japanese ? u"ja-JP" : u"en-US");
+    const bool eastAsian = korean || japanese;
+    const WCHAR* references[2] = {eastAsian ? u"+mj-ea" : u"+mj-lt", eastAsian ? u"+mn-ea" : u"+mn-lt"};
+    for (const WCHAR* reference : references) {
+        CQelStringW face;
+        if (ThemeFontScheme::ResolveFaceForLanguage(CQelStringW(reference), *scheme, tag, CQelStringW(),
+                                                    eastAsian ? 0 : 1, face) &&
+            !face.IsEmpty())
+            faces.push_back(face);
+    }
+    return faces;
+}
+
+// ---- Text ----
+
+CZorBaseSlide* CZorClipboardTextData::GetContentPage()
+{
+    PresentationModel* presentation = PrivatePresentation();
+    if (!presentation || presentation->GetSlides().GetCount() == 0) return nullptr;
+    CZorSlidePage* slide = presentation->GetSlides().GetAt(0).Get();
+    if (!slide) return nullptr;
+    if (CZorNotesSlide* notes = slide->GetNotesSlide()) return notes;
+    return slide;
+}
+
+bool CZorClipboardTextData::CaptureTextMaster(IZorMarker* marker)
+{
+    CZorBaseSlide* page = TextDataCurrentPage(marker);
+    CZorBaseSlide* master = TextDataMasterOf(page);
+    if (!master) return false;
+    master->EnsureLoaded();
+    PresentationModel* presentation = PrivatePresentation();
+    if (master->GetPageType() == kPageSlideMaster) {
+        std::unique_ptr<CZorSlideMaster> shell =
+            CZorSlideMaster::CreateMasterLike(*static_cast<CZorSlideMaster*>(master));
+        if (shell) presentation->AddMaster(SharePtr<CZorSlideMaster>::Adopt(std::move(shell)));
+    } else if (master->GetPageType() == kPageNotesMaster) {
+        std::unique_ptr<CZorNotesMaster> copy =
+            CZorNotesMaster::Clone(*static_cast<CZorNotesMaster*>(master));
+        if (copy) presentation->AddNotesMaster(SharePtr<CZorNotesMaster>::Adopt(std::move(copy)));
+    }
+    return true;
+}
+
+bool CZorClipboardTextData::CaptureTextLayout()
+{
+    PresentationModel* presentation = PrivatePresentation();
+    if (presentation->GetMasters().GetCount() == 0) return true;
+    CZorSlideMaster* holder = presentation->GetMasters().GetAt(0).Get();
+    holder->AddLayout(SharePtr<CZorSlideLayout>::Adopt(std::make_unique<CZorSlideLayout>(holder)));
+    return true;
+}
+
+bool CZorClipboardTextData::CaptureTextPage()
+{
+    PresentationModel* presentation = PrivatePresentation();
+    if (presentation->GetMasters().GetCount() > 0) {
+        CZorSlideMaster* holder = presentation->GetMasters().GetAt(0).Get();
+        if (holder->GetLayouts().GetCount() == 0) return false;
+        presentation->AddSlide(SharePtr<CZorSlidePage>::Adopt(
+            std::make_unique<CZorSlidePage>(holder->GetLayouts().GetAt(0).Get())));
+        return true;
+    }
+    if (presentation->GetNotesMasters().GetCount() > 0) {
+        auto slide = SharePtr<CZorSlidePage>::Adopt(std::make_unique<CZorSlidePage>(nullptr));
+        slide->SetNotesSlide(
+            std::make_unique<CZorNotesSlide>(presentation->GetNotesMasters().GetAt(0).Get()));
+        presentation->AddSlide(slide);
+    }
+    return true;
+}
+
+bool CZorClipboardTextData::CaptureText(IZorMarker* marker)
+{
+    CZorBaseSlide* content = GetContentPage();
+    IZorSiteTextEditor* editor = TextDataEditor(marker);
+    if (!content || !editor || !(editor->HasSelection() || editor->HasActiveEdit())) return false;
+    std::unique_ptr<CZorTextObject> selected = editor->CopySelectedText();
+    if (!selected) return false;
+    std::unique_ptr<CZorTextObject> text = selected->CloneText();
+    std::unique_ptr<CZorShape> box = CreateTextBox(content->GetTheme().Get());
+    if (!text || !box) return false;
+    box->SetContents(std::move(text));
+    box->SetTextStyleContext(content->GetMasterId(), content->GetPageType());
+    content->GetContent().GetForms().Append(Qel::Shape::IdPolicy::Keep,
+                                            Qel::Shape::Forms::FormPtr::Adopt(std::move(box)));
+    return true;
+}
+
+CZorClipboardData* CZorClipboardTextData::Capture(IZorMarker* marker)
+{
+    if (!marker || !ResetDocument(marker)) return nullptr;
+    if (!CaptureTextMaster(marker) || !CaptureTextLayout() || !CaptureTextPage() || !CaptureText(marker))
+        return nullptr;
+    return this;
+}
+
+int CZorClipboardTextData::Paste(IZorMarker* marker)
+{
+    m_offered = 0;
+    IZorSiteTextEditor* editor = TextDataEditor(marker);
+    CZorBaseSlide* content = GetContentPage();
+    CZorBaseSlide* page = TextDataCurrentPage(marker);
+    if (!editor || !content || !page) return 0;
+    content->EnsureLoaded();
+    const Qel::Shape::Forms& held = content->GetContent().GetForms();
+    // Only a complete capture holds exactly one form: its text box.
+    if (held.GetCount() != 1) return 0;
+    const CZorTextObject* source = TextOfForm(held.GetAt(0).Get());
+    if (!source) return 0;
+    page->EnsureLoaded();
+
+    // The text to insert: a copy with its formatting, or its characters.
+    std::unique_ptr<CZorTextObject> text =
+        pasteMode == PASTE_TEXT_ONLY ? TextDataPlainText(source->GetPlainText(), page->GetPageType())
+                                     : source->CloneText();
+    if (!text) return 0;
+    text->SetKind(page->GetPageType());
+
+    Qel::Shape::Table::Table* cells = TextDataMultiCellTable(marker);
+    IZorShapeScan* selection = marker->GetSelection();
+    Qel::Shape::Form* selected = selection && selection->GetCount() == 1 ? selection->GetFormAt(0) : nullptr;
+    Qel::Shape::Form* registered = nullptr;
+    if (editor->HasActiveEdit()) {
+        const bool inserted = pasteMode == PASTE_TEXT_ONLY ? editor->InsertString(source->GetPlainText())
+                                                           : editor->InsertText(*text);
+        if (!inserted) return 0;
+        registered = selected;
+    } else if (cells) {
+        // Each cell of the range gets its own copy of the text.
+        for (Qel::Shape::Table::Cell* cell : TextDataRangeCells(*cells)) {
+            std::unique_ptr<CZorTextObject> copy = text->CloneText();
+            if (!copy) return 0;
+            copy->SetHost(cell);
+            cell->SetContents(std::move(copy));
+        }
+    } else if (selected && editor->BeginEdit(*selected)) {
+        if (auto* site = dynamic_cast<Qel::Shape::ContentsSite*>(selected); site && !TextOfForm(selected)) {
+            std::unique_ptr<CZorTextObject> empty = TextDataPlainText(CQelStringW(), page->GetPageType());
+            if (!empty) return 0;
+            site->SetContents(std::move(empty));
+        }
+        const bool inserted = pasteMode == PASTE_TEXT_ONLY ? editor->InsertString(source->GetPlainText())
+                                                           : editor->InsertText(*text);
+        if (!inserted) return 0;
+        registered = selected;
+    } else {
+        // A new text box the size of the copied one, centred on the view
+        // point, holding the text.
+        std::unique_ptr<CZorShape> box = CreateTextBox(page->GetTheme().Get());
+        if (!box) return 0;
+        Qel::Shape::Transformation placement = held.GetAt(0)->GetTransform();
+        ZorSiteOrigin origin;
+        marker->GetSiteOrigin(origin);
+        placement.frame.x = static_cast<float>(origin.x) - placement.frame.width / 2;
+        placement.frame.y = static_cast<float>(origin.y) - placement.frame.height / 2;
+        box->SetTransform(placement);
+        box->SetContents(std::move(text));
+        box->SetTextStyleContext(page->GetMasterId(), page->GetPageType());
+        auto form = Qel::Shape::Forms::FormPtr::Adopt(std::move(box));
+        page->GetContent().GetForms().Append(Qel::Shape::IdPolicy::AssignTree, form);
+        if (auto* active = dynamic_cast<CZorActiveSlide*>(page)) active->UpdateForms();
+        editor->BeginEdit(*form);
+        registered = form.Get();
+    }
+    // The paste options are worth offering for formatted text pasted into
+    // one form.
+    m_offered = !cells && registered && ClassifyTextForPasteOptions() != 0 ? 1 : 0;
+    marker->SetModified(1);
+    return 1;
+}
+
+int CZorClipboardTextData::ClassifyTextForPasteOptions()
+{
+    CZorBaseSlide* content = GetContentPage();
+    if (!content || content->GetContent().GetForms().GetCount() != 1) return 0;
+    const CZorTextObject* text = TextOfForm(content->GetContent().GetForms().GetAt(0).Get());
+    const CZorTextDocument* document = text ? text->GetDocument() : nullptr;
+    const CZorTextString* string = text ? text->GetString() : nullptr;
+    if (!document || !string) return 0;
+    for (int i = 0; i < document->ParagraphCount(); ++i) {
+        const CZorTextParagraph* paragraph = document->ParagraphAt(i);
+        if (paragraph && paragraph->GetParaData().CountItems() > 0) return 2;
+    }
+    if (string->Length(true) == 0) return 0;
+
+    CQelStringW language;
+    GetLanguageSuffix(language);
+    const std::vector<CQelStringW> themeFaces = CollectThemeFontFaces(content->GetTheme().Get(), language);
+    FaceNameTable* table = text->GetFaceNameTable();
+    const CZorTextFormatRef* reference = nullptr;
+    for (const CZorTextChar& ch : string->GetChars()) {
+        if (!ch.HasCode()) continue;
+        const CZorTextFormatRef& format = ch.GetRunFormat();
+        if (!format.GetFormat()) continue;
+        if (!reference)
+            reference = &format;
+        else if (format != *reference)
+            return 2;
+        const CZorTextFont& font = format.GetFont();
+        if (font.GetStyleFlags() != 0) return 2;
+        if (font.GetOwnFaceIndex() != 0) {
+            FaceMap faces;
+            if (!table || !table->GetEntry(font.GetOwnFaceIndex(), faces, text->GetFontReference())) return 2;
+            for (const auto& entry : faces)
+                if (std::find(themeFaces.begin(), themeFaces.end(), entry.second) == themeFaces.end())
+                    return 2;
+        }
+    }
+    return 1;
+}
+
+// ---- Outline ----
+
+CZorClipboardOutlineData::CZorClipboardOutlineData() = default;
+
+CZorClipboardOutlineData::~CZorClipboardOutlineData()
+{
+    m_text.reset();
+    m_slides.reset();
+}
+
+CZorDocument* CZorClipboardOutlineData::GetDocument()
+{
+    if (m_slides) return m_slides->GetDocument();
+    return m_text ? m_text->GetDocument() : nullptr;
+}
+
+CZorBaseSlide* CZorClipboardOutlineData::GetContentPage()
+{
+    return m_text ? m_text->GetContentPage() : nullptr;
+}
+
+Qel::Shape::Theme* CZorClipboardOutlineData::GetContentTheme()
+{
+    if (m_slides) return m_slides->GetContentTheme();
+    return m_text ? m_text->GetContentTheme() : nullptr;
+}
+
+CZorClipboardData* CZorClipboardOutlineData::Capture(IZorMarker* marker)
+{
+    IZorSiteTextEditor* editor = TextDataEditor(marker);
+    if (!editor) return nullptr;
+    int first = 0;
+    int last = 0;
+    const bool selected = editor->GetSelectedEntries(first, last);
+    if (selected && (first != last || editor->SelectionCoversEntry())) {
+        auto slides = std::make_unique<CZorClipboardSlidePageData>();
+        if (slides->Capture(marker)) m_slides = std::move(slides);
+    }
+    auto text = std::make_unique<CZorClipboardTextData>();
+    if (text->Capture(marker))
+        m_text = std::move(text);
+    else
+        m_text.reset();
+    return m_slides || m_text ? this : nullptr;
+}
+
+int CZorClipboardOutlineData::Paste(IZorMarker* marker)
+{
+    IZorMarkerSite* site = marker ? marker->GetSite() : nullptr;
+    if (!site) return 0;
+    const int view = site->GetViewMode();
+    if (m_slides && (view == ZorViewSlideList || view == ZorViewOutline || view == ZorViewSlideListAlt ||
+                     view == ZorViewMasterList)) {
+        m_slides->pasteMode = pasteMode;
+        const int result = m_slides->Paste(marker);
+        IZorSiteTextEditor* editor = site->GetTextEditor();
+        if (result && view == ZorViewOutline && editor && marker->GetPresentationActor() &&
+            marker->GetPagesContainer()) {
+            CZorFacadeDocPages pages(view, *marker->GetPagesContainer());
+            const std::vector<int32_t> chosen =
+                pages.GetWrapped() ? pages.GetSelection() : std::vector<int32_t>();
+            if (!chosen.empty())
+                editor->SelectEntries(*std::min_element(chosen.begin(), chosen.end()),
+                                      *std::max_element(chosen.begin(), chosen.end()));
+        }
+        return result;
+    }
+    if (m_text) {
+        m_text->pasteMode = pasteMode;
+        return m_text->Paste(marker);
+    }
+    return 0;
+}

@@ -1,0 +1,218 @@
+// The comments of the current slide over a slide view: each comment shows as
+// a small labelled marker (the author's initials and the comment's number)
+// in the author's colours. The pointer hovers over, selects and opens them;
+// a double-click stamps a comment with the current user and opens it for
+// editing. The view hosts the manager through IZorViewCommentSite and feeds
+// it its pointer and paint events; the pointer state lives in the state
+// editor.
+#pragma once
+
+#include "foundation/memory/shareptr.h"
+#include "foundation/string/qelstring.h"
+#include "platform/base/wintypes.h"
+#include "platform/win/unknown.h"
+#include "shape/core/matrix3.h"
+#include "shape/core/optrect.h"
+
+#include <memory>
+#include <vector>
+
+class Comment;
+class CZorCommentManager;
+struct CommentAuthor;
+
+namespace Qel::Shape {
+class Surface;
+}
+
+using ZorCommentList = std::vector<Qel::Memory::SharePtr<Comment>>;
+
+// What the host view gives the comment manager.
+class IZorViewCommentSite : public IUnknown
+{
+public:
+    // The index of the view's current slide in the document's slide list; -1
+    // when there is none.
+    virtual int GetCurrentPageIndex() = 0;
+    virtual float GetZoom() = 0;
+    // The view's origin in 96-dpi pixels.
+    virtual void GetOrigin(Qel::Shape::PointF& out) = 0;
+    // The current slide's comments; null when there is no current slide.
+    virtual ZorCommentList* GetCommentList() = 0;
+    // A new surface set to the view's zoom and origin; the caller owns it.
+    virtual std::unique_ptr<Qel::Shape::Surface> GetSurface() = 0;
+    // A rectangle in slide units invalidated in window pixels, one pixel
+    // larger; the background is erased for modes 0 and 1.
+    virtual void InvalidateUnitsRect(const Qel::Shape::OptRectF& rect, int mode) = 0;
+    virtual void InvalidateRect(const RECT* rect, BOOL erase) = 0;
+    virtual HWND GetWindow() = 0;
+    virtual void RuzuContextMenu(int value, int menuKind, POINT screenPoint, HMENU menu) = 0;
+
+protected:
+    ~IZorViewCommentSite() = default;
+};
+
+// The comment manager as its host view drives it. Indexes are those of the
+// current comment list; "hot" is the comment under the pointer, "selected"
+// the one whose balloon is or was last open; -1 for none.
+class IZorViewComment : public IUnknown
+{
+public:
+    virtual void OpenComment(int index, bool edit) = 0;
+    virtual void ReopenSelected(bool edit) = 0;
+    virtual void ClearSelection() = 0;
+    // The selected comment takes the text (what an edit balloon commits).
+    virtual void SetSelectedText(const CQelStringW& text) = 0;
+    virtual void CloseBalloons() = 0;
+    virtual int GetSelectedIndex() = 0;
+    virtual void SetSelectedIndex(int index) = 0;
+    virtual bool IsVisible() = 0;
+    virtual void SetVisible(bool visible) = 0;
+    virtual void Draw(Qel::Shape::Surface& surface) = 0;
+    virtual void DrawTracking(Qel::Shape::Surface& surface) = 0;
+    // The current slide changed.
+    virtual void Reset() = 0;
+    virtual bool OnSetCursor() = 0;
+    // Pointer events in client pixels.
+    virtual bool OnLButtonDown(int x, int y) = 0;
+    virtual bool OnLButtonUp() = 0;
+    virtual bool OnMouseMove(int x, int y) = 0;
+    virtual bool OnLButtonDblClk() = 0;
+    virtual bool OnContextMenu(int screenX, int screenY, int menuKind) = 0;
+    virtual bool OnTimer(UINT_PTR id) = 0;
+    virtual bool IsEditing() = 0;
+    virtual bool IsViewing() = 0;
+    virtual bool HasBalloon() = 0;
+    virtual int Undo() = 0;
+    virtual int Redo() = 0;
+    virtual void Cut() = 0;
+    virtual void Copy() = 0;
+    virtual void Paste() = 0;
+    virtual LRESULT SendEditCommand() = 0;
+    virtual ~IZorViewComment() = default;
+};
+
+// The pointer state of the comments of a view: the hot and selected
+// comments and the open balloon (a copy of its comment, viewed or edited).
+class CZorCommentStateEditor
+{
+public:
+    static constexpr int kBalloonView = 1;
+    static constexpr int kBalloonEdit = 2;
+    static constexpr UINT_PTR kHoverTimer = 0x2F11;
+
+    explicit CZorCommentStateEditor(CZorCommentManager* owner);
+    ~CZorCommentStateEditor();
+    CZorCommentStateEditor(const CZorCommentStateEditor&) = delete;
+    CZorCommentStateEditor& operator=(const CZorCommentStateEditor&) = delete;
+
+    int GetSelectedIndex() const { return m_selected; }
+    void SetSelectedIndex(int index) { m_selected = index; }
+    int GetHotIndex() const { return m_hot; }
+    // The hot comment becomes the last one of the list whose marker holds
+    // the point (later markers lie on top); whether there is one.
+    bool HitTest(const ZorCommentList* list, const Qel::Shape::PointF& point);
+    // A double-click needs a comment under the pointer.
+    bool PrepareDoubleClick() const { return m_hot != -1; }
+    // Opens the balloon of the comment copy in a mode (1 view, 2 edit).
+    void OpenBalloon(std::unique_ptr<Comment> comment, int mode);
+    // The text the edit balloon holds (what the user typed).
+    void SetBalloonText(const CQelStringW& text);
+    // Closes the open balloon; an edit balloon commits its text to the
+    // selected comment first.
+    void CloseBalloons();
+    int GetBalloonMode() const { return m_balloon ? m_mode : 0; }
+    const Comment* GetBalloonComment() const { return m_balloon.get(); }
+    // The hot comment is let go and the balloons closed (a new slide).
+    void Reset();
+
+private:
+    CZorCommentManager* m_owner;
+    int m_selected = -1;
+    int m_hot = -1;
+    std::unique_ptr<Comment> m_balloon;
+    int m_mode = 0;
+};
+
+class CZorCommentManager final : public IZorViewComment
+{
+public:
+    explicit CZorCommentManager(IZorViewCommentSite* site);
+    ~CZorCommentManager() override;
+
+    HRESULT QueryInterface(REFIID, void** out) override;
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+
+    void OpenComment(int index, bool edit) override;
+    void ReopenSelected(bool edit) override;
+    void ClearSelection() override;
+    void SetSelectedText(const CQelStringW& text) override;
+    void CloseBalloons() override;
+    int GetSelectedIndex() override { return m_editor->GetSelectedIndex(); }
+    void SetSelectedIndex(int index) override { m_editor->SetSelectedIndex(index); }
+    bool IsVisible() override { return m_visible; }
+    void SetVisible(bool visible) override { m_visible = visible; }
+    void Draw(Qel::Shape::Surface& surface) override;
+    void DrawTracking(Qel::Shape::Surface& surface) override;
+    void Reset() override { m_editor->Reset(); }
+    bool OnSetCursor() override;
+    bool OnLButtonDown(int x, int y) override;
+    bool OnLButtonUp() override;
+    bool OnMouseMove(int x, int y) override;
+    bool OnLButtonDblClk() override;
+    bool OnContextMenu(int screenX, int screenY, int menuKind) override;
+    bool OnTimer(UINT_PTR id) override;
+    bool IsEditing() override { return m_editor->GetBalloonMode() == CZorCommentStateEditor::kBalloonEdit; }
+    bool IsViewing() override { return m_editor->GetBalloonMode() == CZorCommentStateEditor::kBalloonView; }
+    bool HasBalloon() override { return m_editor->GetBalloonMode() != 0; }
+    int Undo() override { return 0; }
+    int Redo() override { return 0; }
+    void Cut() override {}
+    void Copy() override {}
+    void Paste() override {}
+    LRESULT SendEditCommand() override { return 0; }
+
+    IZorViewCommentSite* GetSite() const { return m_site; }
+    CZorCommentStateEditor& GetStateEditor() { return *m_editor; }
+    // The marker of a comment in slide units; empty for an index that is
+    // not valid.
+    Qel::Shape::OptRectF GetMarkerRect(int index);
+    // A copy of the comment at the index; null when the index is not valid.
+    std::unique_ptr<Comment> CloneComment(int index);
+    // A client pixel point in slide units.
+    Qel::Shape::PointF ToUnits(int x, int y);
+    // Whether the index names a comment of the current list.
+    bool IsValidIndex(int index);
+
+private:
+    IZorViewCommentSite* m_site;
+    std::unique_ptr<CZorCommentStateEditor> m_editor;
+    bool m_visible = false;
+};
+
+namespace ZorComments {
+
+struct AuthorColors
+{
+    COLORREF frame;
+    COLORREF fill;
+};
+// The frame and fill colours of an author id (its low three bits).
+AuthorColors ColorsOfAuthor(int authorId);
+// The marker's label: the author's initials and the comment's index.
+CQelStringW MarkerLabel(const Comment& comment);
+// The marker's size in pixels: the label's extent in the comment font, 13
+// pixels wider and 7 taller.
+SIZE MarkerPixelSize(const Comment& comment);
+// The marker in slide units at a zoom (0 counts as 1): its size in pixels
+// stays the same at every zoom.
+Qel::Shape::OptRectF MarkerRect(const Comment& comment, float zoom);
+// Paints the marker on the surface's device context.
+void PaintMarker(Qel::Shape::Surface& surface, const Comment& comment, const Qel::Shape::PointF& origin,
+                 float zoom, bool hot, bool selected);
+// Replaces a list entry; an index past the list throws std::out_of_range
+// "SetAt".
+void SetAt(ZorCommentList& list, int index, const Qel::Memory::SharePtr<Comment>& comment);
+
+} // namespace ZorComments

@@ -1,0 +1,291 @@
+// The marker's text commands: beginning and ending in-place editing,
+// typing and deleting at the caret of the edited text, reading the text of
+// the selection or of a shape, emptying selected table cells, and the format
+// commands on master-like pages, where a format changes the master's or the
+// placeholder's text style so that the pages that inherit it follow.
+#include "document/baseslide.h"
+#include "document/docpages.h"
+#include "document/pageplaceholders.h"
+#include "document/shapes/shapefactory.h"
+#include "editing/marker.h"
+#include "editing/markersite.h"
+#include "editing/markertext.h"
+#include "editing/textformatops.h"
+#include "formats/engine/contentsfactory.h"
+#include "formats/engine/zorengine.h"
+#include "shape/form/contents.h"
+#include "shape/form/form.h"
+#include "shape/table/table.h"
+#include "shape/table/tablelayout.h"
+#include "text/edit/textchanger.h"
+#include "text/edit/texteditor.h"
+#include "text/model/textobject.h"
+#include "text/model/textstring.h"
+
+using Qel::Memory::SharePtr;
+using Qel::Shape::Form;
+
+namespace ZorMarkerTextCommands {
+
+// The page types of the master-like pages: layout, slide master, notes
+// master, handout master.
+bool IsMasterLikePage(int type)
+{
+    return type == 2 || type == 3 || type == 5 || type == 6;
+}
+
+// The caret's offset, behind the character when the caret trails it.
+int CaretOffset(const CZorTextEditor& editor)
+{
+    const CZorTextCaret* caret = const_cast<CZorTextEditor&>(editor).CaretHolder().get();
+    return caret ? caret->position.offset + (caret->trailing ? 1 : 0) : 0;
+}
+
+} // namespace ZorMarkerTextCommands
+
+int CZorMarker::IsTextEditing()
+{
+    IZorTextEditController* controller = TextEditController();
+    return controller ? controller->IsEditing() : 0;
+}
+
+int CZorMarker::AttachTextObject(Form* shape)
+{
+    auto* site = dynamic_cast<Qel::Shape::ContentsSite*>(shape);
+    if (!site || !AsZorShape(shape) || shape->IsLocked(Qel::Shape::LockNoTextEdit)) return 0;
+    IZorEngine* engine = GetZorEngine();
+    CZorContentsFactory factory(engine ? engine->GetSite() : nullptr);
+    std::unique_ptr<Qel::Shape::Contents> text = factory.Create(*site);
+    if (!text) return 0;
+    site->SetContents(std::move(text));
+    return 1;
+}
+
+int CZorMarker::BeginTextEdit()
+{
+    IZorShapeScan* selection = GetSelection();
+    if (!selection) return 10;
+    if (selection->GetCount() != 1) return 1;
+    Form* shape = selection->GetFormAt(0);
+    Qel::Shape::ContentsSite* target = ZorMarkerText::TextTargetOfShape(shape);
+    if (!shape || !target) return 10;
+    if (!IsPlaceholder(shape) && shape->IsLocked(Qel::Shape::LockNoTextEdit)) return 1;
+    if (!ZorMarkerText::TextOfSite(target) &&
+        (target != dynamic_cast<Qel::Shape::ContentsSite*>(shape) || !AttachTextObject(shape)))
+        return 10;
+    IZorTextEditController* controller = TextEditController();
+    if (!controller) return 10;
+    controller->BeginEdit(target, 0);
+    return 0;
+}
+
+int CZorMarker::EndTextEdit(int flag)
+{
+    if (IZorTextEditController* controller = TextEditController()) controller->EndEdit(0, flag);
+    return 0;
+}
+
+void CZorMarker::CommitTextEdit()
+{
+    if (IZorTextEditController* controller = TextEditController()) controller->Commit();
+}
+
+void CZorMarker::RefreshTextEdit()
+{
+    IZorTextEditController* controller = TextEditController();
+    if (controller && controller->IsEditing()) controller->Refresh(0);
+}
+
+int CZorMarker::InsertText(const CQelStringW& text)
+{
+    IZorShapeScan* selection = GetSelection();
+    CZorTextEditor* editor = selection ? EditingEditor() : nullptr;
+    if (!editor || TextEditController()->IsOutlineEditing() || selection->GetCount() != 1) return 0;
+    CZorTextObject& edited = *editor->GetTextObject();
+    int caret = ZorMarkerTextCommands::CaretOffset(*editor);
+    TextRange range;
+    if (editor->Selection().Get(ZorSelectionKind::Text, range)) {
+        DeleteInBody(edited, range.start.body, range.start.offset, range.end.offset, true, nullptr);
+        caret = range.start.offset;
+        editor->Selection().Remove(ZorSelectionKind::Text);
+    }
+    editor->SetCaretPosition(TextPosition(0, WORD(caret)), editor->CaretHolder(), true);
+    if (!text.IsEmpty()) {
+        CZorTextInsertChanger insert(text);
+        const TextPosition at(0, WORD(caret));
+        if (!insert.ApplyToRange(&edited, TextRange{at, at, 0})) return 0;
+        caret = insert.GetEndOffset() > caret ? insert.GetEndOffset() : caret + text.GetLength();
+    }
+    RelayoutWholeText(edited, true);
+    editor->SetCaretPosition(TextPosition(0, WORD(caret)), editor->CaretHolder(), true);
+    SetModified(1);
+    Qel::Shape::OptRectF bounds;
+    GetSelectionBounds(bounds);
+    UpdateEditingViews(&bounds);
+    return 1;
+}
+
+int CZorMarker::DeleteAtCaret(int forward)
+{
+    IZorShapeScan* selection = GetSelection();
+    if (!selection || selection->GetCount() != 1 ||
+        !ZorMarkerText::TextTargetOfShape(selection->GetFormAt(0)))
+        return 0;
+    CZorTextEditor* editor = EditingEditor();
+    if (!editor) return 0;
+    CZorTextObject& edited = *editor->GetTextObject();
+    // The final paragraph mark stays.
+    const int last = edited.GetString() ? edited.GetString()->Length() - 1 : 0;
+    TextRange range;
+    int start = 0, end = 0;
+    if (editor->Selection().Get(ZorSelectionKind::Text, range) && range.start != range.end) {
+        start = range.start.offset;
+        end = range.end.offset;
+        editor->Selection().Remove(ZorSelectionKind::Text);
+    } else {
+        const int caret = ZorMarkerTextCommands::CaretOffset(*editor);
+        start = forward ? caret : caret - 1;
+        end = start + 1;
+    }
+    if (start < 0 || end > last || start >= end) return 1;
+    DeleteInBody(edited, 0, start, end, true, nullptr);
+    RelayoutWholeText(edited, true);
+    editor->SetCaretPosition(TextPosition(0, WORD(start)), editor->CaretHolder(), true);
+    SetModified(1);
+    Qel::Shape::OptRectF bounds;
+    GetSelectionBounds(bounds);
+    UpdateEditingViews(&bounds);
+    return 1;
+}
+
+int CZorMarker::HasTextSelection()
+{
+    CZorTextEditor* editor = EditingEditor();
+    return editor && editor->Selection().Has(ZorSelectionKind::Text) ? 1 : 0;
+}
+
+void CZorMarker::GetSelectionText(CQelStringW& out, int first, int last)
+{
+    out = CQelStringW();
+    if (CZorTextEditor* editor = EditingEditor()) {
+        const CQelStringW text = editor->GetTextObject()->GetPlainText();
+        const int length = text.GetLength();
+        const int from = first < 0 ? 0 : first > length ? length : first;
+        const int to = last < from ? from : last > length ? length : last;
+        out = CQelStringW(std::u16string(text.GetString() + from, text.GetString() + to).c_str());
+        return;
+    }
+    IZorShapeScan* selection = GetSelection();
+    for (int i = 0; selection && i < selection->GetCount(); ++i) {
+        const CZorTextObject* text = ZorMarkerText::TextAt(selection->GetFormAt(i), 0);
+        if (text && !text->GetPlainText().IsEmpty()) {
+            out = text->GetPlainText();
+            return;
+        }
+    }
+}
+
+void CZorMarker::GetShapeText(CQelStringW& out, Form* form)
+{
+    const CZorTextObject* text = ZorMarkerText::TextAt(form, 0);
+    out = text ? text->GetPlainText() : CQelStringW();
+}
+
+int CZorMarker::HasTextObject(Form* form)
+{
+    if (!form) return 0;
+    if (ZorMarkerText::TableOf(form)) return 1;
+    auto* site = dynamic_cast<Qel::Shape::ContentsSite*>(form);
+    SharePtr<Qel::Shape::Contents> contents;
+    if (site) site->GetContents(contents);
+    return contents.Get() ? 1 : 0;
+}
+
+void CZorMarker::ClearCellText()
+{
+    IZorShapeScan* selection = GetSelection();
+    if (!selection || selection->GetCount() != 1) return;
+    Qel::Shape::Table::Table* table = ZorMarkerText::TableOf(selection->GetFormAt(0));
+    if (!table) return;
+    const Qel::Shape::Table::CellSelection range = table->GetCellSelection();
+    if (!range.valid || range.LastRow() >= table->GetRowCount() ||
+        range.LastColumn() >= table->GetColumnCount())
+        return;
+    ShapeEditArea area;
+    BeginShapeEdit(area, this, 0);
+    for (uint32_t row = range.FirstRow(); row <= range.LastRow(); ++row)
+        for (uint32_t column = range.FirstColumn(); column <= range.LastColumn(); ++column) {
+            CZorTextObject* text = ZorMarkerText::TextOfSite(table->GetCell(row, column).Get());
+            const int last = text && text->GetString() ? text->GetString()->Length() - 1 : 0;
+            if (text && last > 0) {
+                DeleteInBody(*text, 0, 0, last, true, nullptr);
+                RelayoutWholeText(*text, true);
+            }
+        }
+    Qel::Shape::Table::UpdateTableLayout(*table);
+    SetModified(1);
+    if (IZorTextEditController* controller = TextEditController())
+        controller->BeginEdit(table->GetCell(range.FirstRow(), range.FirstColumn()).Get(), 0);
+    EndShapeEdit(area);
+}
+
+void CZorMarker::ApplyFormatOnMasterPage(const CQelParameterSet& set, int kind)
+{
+    IZorDocPages* pages = PagesOfView();
+    CZorBaseSlide* page = pages ? pages->GetCurrentPage() : nullptr;
+    if (!page) return;
+    const int pageType = page->GetPageType();
+    ShapeEditArea area;
+    BeginShapeEdit(area, this, 0);
+    bool noted = false;
+    if (CZorTextEditor* editor = EditingEditor()) {
+        ApplyFormatOnMasterText(page, *editor, set);
+    } else if (IZorShapeScan* selection = GetSelection()) {
+        for (int i = 0; i < selection->GetCount(); ++i) {
+            Form* shape = selection->GetFormAt(i);
+            if (!shape) continue;
+            const int type = IsPlaceholder(shape) ? GetPlaceholderType(shape) : -1;
+            if (type < 0) continue;
+            if ((pageType == 3 && (type == 0 || type == 1)) || (pageType == 5 && type == 1))
+                ApplyFormatToMasterStyle(type, page, set);
+            else
+                ApplyFormatToPlaceholderStyle(shape, set);
+            noted = true;
+        }
+    }
+    static constexpr uint32_t kKindFlags[] = {0x20, 0x40, 0x80, 0x300, 0x100, 0x200};
+    uint32_t flags = 2;
+    if (kind >= 0 && kind < 6) flags |= kKindFlags[kind];
+    if (noted) flags |= 0x400;
+    UpdatePlaceholders(*page, flags);
+    if (IZorTextEditController* controller = TextEditController(); controller && controller->IsEditing())
+        controller->RefreshAll(0);
+    SetModified(1);
+    EndShapeEdit(area);
+}
+
+int CZorMarker::ApplyTextFormatSet(const CQelParameterSet& set, int kind)
+{
+    if (!GetSelection() || !m_site) return 0;
+    IZorDocPages* pages = PagesOfView();
+    CZorBaseSlide* page = pages ? pages->GetCurrentPage() : nullptr;
+    if (!page || !ZorMarkerTextCommands::IsMasterLikePage(page->GetPageType())) return 0;
+    if (CZorTextEditor* editor = EditingEditor()) editor->DropCachedSet(set.Get() ? set->GetSetId() : 0);
+    ApplyFormatOnMasterPage(set, kind);
+    return 1;
+}
+
+int CZorMarker::ApplyTextFill(const CQelParameterSet& fill, int recordUndo)
+{
+    return ApplyTextFormatSet(fill, recordUndo ? 5 : 0);
+}
+
+int CZorMarker::ApplyFontFormat(const CQelParameterSet& font, int recordUndo)
+{
+    return ApplyTextFormatSet(font, recordUndo ? 4 : 0);
+}
+
+int CZorMarker::ApplyParagraphFormat(const CQelParameterSet& paragraph, int recordUndo)
+{
+    return ApplyTextFormatSet(paragraph, recordUndo ? 2 : 0);
+}

@@ -1,0 +1,567 @@
+#include "editing/undo/pageundoitems.h"
+
+#include "document/baseslide.h"
+#include "document/docpages.h"
+#include "document/notesslide.h"
+#include "document/presentation.h"
+#include "document/slidelayout.h"
+#include "document/slidemaster.h"
+#include "document/slidepage.h"
+#include "editing/marker.h"
+#include "editing/markersite.h"
+#include "editing/pageviews.h"
+#include "platform/win/resource.h"
+
+using Qel::Memory::SharePtr;
+
+namespace {
+
+// Makes the index current when it is below the last index (compared
+// without sign, so -1 gives the last page), else the last page.
+void PageItemSelectIndexOrLast(IZorDocPages& pages, int index)
+{
+    const int count = pages.GetCount();
+    if (count <= 0) return;
+    if (unsigned(index) < unsigned(count - 1))
+        pages.Select(index, TRUE);
+    else
+        pages.Select(count - 1, TRUE);
+}
+
+void PageItemReselect(IZorDocPages* pages, const std::vector<int32_t>& selection, int current)
+{
+    if (!pages) return;
+    for (int32_t index : selection)
+        pages->Select(index, FALSE);
+    pages->Select(current, TRUE);
+}
+
+IZorDocPages* PageItemCollection(IZorMarker& marker, int kind)
+{
+    CZorDocPagesContainer* container = marker.GetPagesContainer();
+    return container ? container->GetPages(kind) : nullptr;
+}
+
+void PageItemNoteSelection(IZorDocPages* pages, std::vector<int32_t>& selection, int& current)
+{
+    if (!pages) return;
+    selection = pages->GetSelection();
+    current = pages->GetCurrentIndex();
+}
+
+int32_t* RuzuMasterShapesOf(CZorBaseSlide* page)
+{
+    switch (page ? page->GetPageType() : 0) {
+    case kPageSlide:
+        return &static_cast<CZorSlidePage*>(page)->ruzuMasterShapes;
+    case kPageLayout:
+        return &static_cast<CZorSlideLayout*>(page)->ruzuMasterShapes;
+    case kPageNotesSlide:
+        return &static_cast<CZorNotesSlide*>(page)->ruzuMasterShapes;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+IZorDocPages* ZorViewPages(IZorMarker& marker)
+{
+    IZorMarkerSite* site = marker.GetSite();
+    const int kind = CZorFacadeDocPages::KindOfView(site ? site->GetViewMode() : 0);
+    return kind ? PageItemCollection(marker, kind) : nullptr;
+}
+
+void ZorMarkPageStateChanged(IZorMarker& marker)
+{
+    if (ZorMarkerThemeList* state = marker.GetThemeList()) state->refresh = 1;
+}
+
+CQelStringW ZorUndoDescription(UINT id)
+{
+    QelLoadProgramStringTable();
+    CQelStringW text;
+    text.LoadString(QelGetProgramInstance(), id);
+    return text;
+}
+
+void ZorEnsurePageLoaded(CZorBaseSlide* page)
+{
+    if (page) CZorBaseSlide::FinishLoading(*page);
+}
+
+ZorPageSelectionFrame::ZorPageSelectionFrame(IZorMarker& marker) : m_pages(ZorViewPages(marker))
+{
+    PageItemNoteSelection(m_pages, m_selection, m_current);
+    if (m_pages) m_pages->ClearSelection();
+}
+
+void ZorPageSelectionFrame::Restore(std::vector<int32_t>& selection, int& current)
+{
+    PageItemReselect(m_pages, selection, current);
+    selection = std::move(m_selection);
+    current = m_current;
+}
+
+int CZorPageUndoItem::GetDescription(WCHAR* buffer, int capacity)
+{
+    CopyDescription(m_description, buffer, capacity);
+    return 1;
+}
+
+// Inserted master.
+
+CZorUndoItemInsertSlideMaster* CZorUndoItemInsertSlideMaster::Create(const SharePtr<CZorSlideMaster>& master,
+                                                                     int index, int viewMode)
+{
+    auto* item = new CZorUndoItemInsertSlideMaster;
+    item->SetLabel(viewMode, 76, ZorUndoDescription(244));
+    item->m_master = master;
+    item->m_index = index;
+    return item;
+}
+
+void CZorUndoItemInsertSlideMaster::OnRecorded(IZorMarker* marker)
+{
+    if (!marker || m_master.IsEmpty()) return;
+    for (const SharePtr<CZorSlideLayout>& layout : m_master->GetLayouts().GetItems())
+        ZorEnsurePageLoaded(layout.Get());
+    ZorEnsurePageLoaded(m_master.Get());
+}
+
+int CZorUndoItemInsertSlideMaster::Apply(CZorMarker* marker, int undo)
+{
+    if (!marker || m_master.IsEmpty()) return 0;
+    EnsureViewMode(marker, m_viewMode);
+    IZorDocPages* pages = PageItemCollection(*marker, kZorPagesSlideMasters);
+    PresentationModel* presentation = marker->GetPresentation();
+    if (!pages || !presentation) return 0;
+    pages->ClearSelection();
+    if (undo) {
+        const int index = pages->IndexOf(m_master.Get());
+        presentation->RemoveMaster(m_master);
+        PageItemSelectIndexOrLast(*pages, index);
+    } else {
+        presentation->InsertMaster(m_master, UINT(m_index));
+        pages->SelectPage(m_master.Get(), TRUE);
+    }
+    ZorMarkPageStateChanged(*marker);
+    RefreshAllPages(*marker, false);
+    UpdateAllViews(*marker, 1);
+    return 1;
+}
+
+// Inserted layout.
+
+CZorUndoItemInsertSlideLayout* CZorUndoItemInsertSlideLayout::Create(const SharePtr<CZorSlideLayout>& layout,
+                                                                     const SharePtr<CZorSlideMaster>& master,
+                                                                     int index, int viewMode)
+{
+    auto* item = new CZorUndoItemInsertSlideLayout;
+    item->SetLabel(viewMode, 75, ZorUndoDescription(243));
+    item->m_layout = layout;
+    item->m_master = master;
+    item->m_index = index;
+    return item;
+}
+
+void CZorUndoItemInsertSlideLayout::OnRecorded(IZorMarker* marker)
+{
+    if (!marker) return;
+    ZorEnsurePageLoaded(m_master.Get());
+    ZorEnsurePageLoaded(m_layout.Get());
+}
+
+int CZorUndoItemInsertSlideLayout::Apply(CZorMarker* marker, int undo)
+{
+    if (!marker || m_layout.IsEmpty() || m_master.IsEmpty()) return 0;
+    EnsureViewMode(marker, m_viewMode);
+    IZorDocPages* pages = PageItemCollection(*marker, kZorPagesSlideMasters);
+    if (!pages) return 0;
+    pages->ClearSelection();
+    if (undo) {
+        const int index = pages->IndexOf(m_layout.Get());
+        m_master->RemoveLayout(m_layout.Get());
+        PageItemSelectIndexOrLast(*pages, index);
+    } else {
+        m_master->InsertLayout(m_layout, UINT(m_index));
+        pages->SelectPage(m_layout.Get(), TRUE);
+    }
+    RefreshAllPages(*marker, false);
+    UpdateAllViews(*marker, 1);
+    return 1;
+}
+
+// Inserted slide.
+
+CZorUndoItemInsertSlidePage* CZorUndoItemInsertSlidePage::Create(IZorMarker& marker,
+                                                                 const SharePtr<CZorSlidePage>& slide,
+                                                                 int index, int viewMode)
+{
+    auto* item = new CZorUndoItemInsertSlidePage;
+    item->SetLabel(viewMode, 74, ZorUndoDescription(245));
+    item->m_slide = slide;
+    item->m_index = index;
+    PageItemNoteSelection(PageItemCollection(marker, kZorPagesSlides), item->m_selection, item->m_current);
+    return item;
+}
+
+void CZorUndoItemInsertSlidePage::OnRecorded(IZorMarker* marker)
+{
+    if (marker) ZorEnsurePageLoaded(m_slide.Get());
+}
+
+int CZorUndoItemInsertSlidePage::Apply(CZorMarker* marker, int undo)
+{
+    if (!marker || m_slide.IsEmpty()) return 0;
+    EnsureViewMode(marker, m_viewMode);
+    IZorDocPages* pages = PageItemCollection(*marker, kZorPagesSlides);
+    PresentationModel* presentation = marker->GetPresentation();
+    if (!pages || !presentation) return 0;
+    std::vector<int32_t> noted;
+    int current = 0;
+    PageItemNoteSelection(pages, noted, current);
+    pages->ClearSelection();
+
+    CZorSlideLayout* layout = m_slide->GetLayout();
+    if (undo) {
+        const int index = presentation->IndexOfSlide(m_slide.Get());
+        presentation->RemoveSlide(m_slide);
+        if (index >= 0) presentation->RenumberSlidesFrom(UINT(index));
+        if (layout) layout->RemovePage(m_slide.Get());
+    } else {
+        presentation->InsertSlide(m_slide, UINT(m_index));
+        if (layout) layout->AddPage(m_slide.Get());
+    }
+    PageItemReselect(pages, m_selection, m_current);
+    if (!undo) RefreshSelectedPages(*marker);
+    UpdateAllViews(*marker, 0);
+    m_selection = std::move(noted);
+    m_current = current;
+    return 1;
+}
+
+// Removed master.
+
+CZorUndoItemRemoveSlideMaster* CZorUndoItemRemoveSlideMaster::Create(IZorMarker& marker,
+                                                                     const SharePtr<CZorSlideMaster>& master,
+                                                                     int viewMode)
+{
+    PresentationModel* presentation = marker.GetPresentation();
+    const int index = presentation && master.Get()
+                          ? SharePtrListOps::IndexOf(presentation->GetMasters(), master.Get())
+                          : -1;
+    if (index < 0) return nullptr;
+    auto* item = new CZorUndoItemRemoveSlideMaster;
+    item->SetLabel(viewMode, 88, ZorUndoDescription(13096));
+    item->m_master = master;
+    item->m_index = index;
+    return item;
+}
+
+void CZorUndoItemRemoveSlideMaster::OnRecorded(IZorMarker* marker)
+{
+    if (!marker || m_master.IsEmpty()) return;
+    ZorEnsurePageLoaded(m_master.Get());
+    for (const SharePtr<CZorSlideLayout>& layout : m_master->GetLayouts().GetItems())
+        ZorEnsurePageLoaded(layout.Get());
+}
+
+int CZorUndoItemRemoveSlideMaster::Apply(CZorMarker* marker, int undo)
+{
+    if (!marker || m_master.IsEmpty()) return 0;
+    EnsureViewMode(marker, m_viewMode);
+    IZorDocPages* pages = PageItemCollection(*marker, kZorPagesSlideMasters);
+    PresentationModel* presentation = marker->GetPresentation();
+    if (!pages || !presentation) return 0;
+    pages->ClearSelection();
+    if (undo) {
+        presentation->InsertMaster(m_master, UINT(m_index));
+        pages->SelectPage(m_master.Get(), TRUE);
+        RefreshSelectedPages(*marker);
+    } else {
+        const int index = pages->IndexOf(m_master.Get());
+        presentation->RemoveMaster(m_master);
+        PageItemSelectIndexOrLast(*pages, index);
+    }
+    UpdateAllViews(*marker, 0);
+    return 1;
+}
+
+// Removed layout.
+
+CZorUndoItemRemoveSlideLayout* CZorUndoItemRemoveSlideLayout::Create(const SharePtr<CZorSlideLayout>& layout,
+                                                                     const SharePtr<CZorSlideMaster>& master,
+                                                                     int viewMode, int code,
+                                                                     const CQelStringW& description)
+{
+    auto* item = new CZorUndoItemRemoveSlideLayout;
+    item->SetLabel(viewMode, code, description);
+    item->m_layout = layout;
+    item->m_master = master;
+    if (layout.IsEmpty() || master.IsEmpty() || layout->GetMaster() != master.Get()) return item;
+
+    ZorEnsurePageLoaded(layout.Get());
+    const CQelStringW name = layout->GetName();
+    const auto& layouts = master->GetLayouts().GetItems();
+    int sameType = -1;
+    int place = -1;
+    for (size_t i = 0; i < layouts.size() && place < 0; ++i) {
+        CZorSlideLayout* other = layouts[i].Get();
+        if (!other) continue;
+        ZorEnsurePageLoaded(other);
+        if (other->layoutType != layout->layoutType) continue;
+        if (sameType < 0) sameType = int(i);
+        if (other->GetName() == name) place = int(i);
+    }
+    item->m_index = place >= 0 ? place : sameType >= 0 ? sameType : 0;
+    return item;
+}
+
+void CZorUndoItemRemoveSlideLayout::OnRecorded(IZorMarker* marker)
+{
+    if (!marker) return;
+    ZorEnsurePageLoaded(m_master.Get());
+    ZorEnsurePageLoaded(m_layout.Get());
+}
+
+int CZorUndoItemRemoveSlideLayout::Apply(CZorMarker* marker, int undo)
+{
+    if (!marker || m_layout.IsEmpty() || m_master.IsEmpty() || m_index == -1) return 0;
+    EnsureViewMode(marker, m_viewMode);
+    IZorDocPages* pages = PageItemCollection(*marker, kZorPagesSlideMasters);
+    if (!pages) return 0;
+    pages->ClearSelection();
+    PresentationModel* presentation = marker->GetPresentation();
+    if (!presentation) return 0;
+    // The master is found again through the layout, as the presentation
+    // holds it now.
+    CZorSlideMaster* owner = m_layout->GetMaster();
+    const int masterIndex = owner ? SharePtrListOps::IndexOf(presentation->GetMasters(), owner) : -1;
+    if (masterIndex < 0) return 0;
+    m_master = presentation->GetMasters().GetAt(UINT(masterIndex));
+
+    if (undo) {
+        m_master->InsertLayout(m_layout, UINT(m_index));
+        pages->SelectPage(m_layout.Get(), TRUE);
+        RefreshSelectedPages(*marker);
+    } else {
+        const int index = pages->IndexOf(m_layout.Get());
+        if (UINT(m_index) < m_master->GetLayouts().GetCount()) m_master->RemoveLayoutAt(UINT(m_index));
+        PageItemSelectIndexOrLast(*pages, index);
+    }
+    UpdateAllViews(*marker, 0);
+    return 1;
+}
+
+// Removed slide.
+
+CZorUndoItemRemoveSlidePage*
+CZorUndoItemRemoveSlidePage::Create(IZorMarker& marker, const SharePtr<CZorSlidePage>& slide, int viewMode)
+{
+    PresentationModel* presentation = marker.GetPresentation();
+    const int index = presentation && slide.Get() ? presentation->IndexOfSlide(slide.Get()) : -1;
+    if (index < 0) return nullptr;
+    auto* item = new CZorUndoItemRemoveSlidePage;
+    item->SetLabel(viewMode, 100, ZorUndoDescription(237));
+    item->m_slide = slide;
+    item->m_index = index;
+    return item;
+}
+
+void CZorUndoItemRemoveSlidePage::OnRecorded(IZorMarker* marker)
+{
+    if (marker) ZorEnsurePageLoaded(m_slide.Get());
+}
+
+int CZorUndoItemRemoveSlidePage::Apply(CZorMarker* marker, int undo)
+{
+    if (!marker || m_slide.IsEmpty()) return 0;
+    EnsureViewMode(marker, m_viewMode);
+    IZorDocPages* pages = PageItemCollection(*marker, kZorPagesSlides);
+    PresentationModel* presentation = marker->GetPresentation();
+    if (!pages || !presentation) return 0;
+    pages->ClearSelection();
+    CZorSlideLayout* layout = m_slide->GetLayout();
+    if (undo) {
+        presentation->InsertSlide(m_slide, UINT(m_index));
+        if (layout) layout->AddPage(m_slide.Get());
+        pages->Select(m_index, TRUE);
+        RefreshSelectedPages(*marker);
+    } else {
+        if (UINT(m_index) < presentation->GetSlides().GetCount() &&
+            presentation->GetSlides().GetAt(UINT(m_index)).Get() == m_slide.Get()) {
+            presentation->RemoveSlideAt(UINT(m_index));
+            presentation->RenumberSlidesFrom(UINT(m_index));
+        }
+        if (layout) layout->RemovePage(m_slide.Get());
+        PageItemSelectIndexOrLast(*pages, m_index);
+    }
+    UpdateAllViews(*marker, 0);
+    return 1;
+}
+
+// Swapped slide.
+
+CZorUndoItemSwapSlidePage* CZorUndoItemSwapSlidePage::Create(IZorMarker& marker, int index, int viewMode)
+{
+    auto* item = new CZorUndoItemSwapSlidePage;
+    item->SetLabel(viewMode, 141, ZorUndoDescription(13097));
+    item->m_index = index;
+    PresentationModel* presentation = marker.GetPresentation();
+    if (presentation && index >= 0 && UINT(index) < presentation->GetSlides().GetCount())
+        item->m_slide = presentation->GetSlides().GetAt(UINT(index));
+    PageItemNoteSelection(ZorViewPages(marker), item->m_selection, item->m_current);
+    return item;
+}
+
+void CZorUndoItemSwapSlidePage::OnRecorded(IZorMarker* marker)
+{
+    if (marker) ZorEnsurePageLoaded(m_slide.Get());
+}
+
+int CZorUndoItemSwapSlidePage::Apply(CZorMarker* marker, int)
+{
+    if (!marker) return 0;
+    PresentationModel* presentation = marker->GetPresentation();
+    if (!presentation || m_slide.IsEmpty()) return 0;
+    if (m_index < 0 || UINT(m_index) >= presentation->GetSlides().GetCount()) return 0;
+    EnsureViewMode(marker, m_viewMode);
+    ZorPageSelectionFrame frame(*marker);
+    SharePtr<CZorSlidePage> present = presentation->GetSlides().GetAt(UINT(m_index));
+    presentation->ReplaceSlideAt(m_slide, UINT(m_index));
+    presentation->RenumberSlidesFrom(UINT(m_index));
+    m_slide = present;
+    frame.Restore(m_selection, m_current);
+    RefreshSelectedPages(*marker);
+    UpdateAllViews(*marker, 0);
+    return 1;
+}
+
+// A slide hooked into its layout.
+
+CZorUndoItemSetLayoutSlidePage* CZorUndoItemSetLayoutSlidePage::Create(IZorMarker& marker,
+                                                                       const SharePtr<CZorSlidePage>& slide,
+                                                                       int viewMode, int code,
+                                                                       const CQelStringW& description)
+{
+    auto* item = new CZorUndoItemSetLayoutSlidePage;
+    item->SetLabel(viewMode, code, description);
+    item->m_slide = slide;
+    PageItemNoteSelection(ZorViewPages(marker), item->m_selection, item->m_current);
+    return item;
+}
+
+void CZorUndoItemSetLayoutSlidePage::OnRecorded(IZorMarker* marker)
+{
+    if (marker) ZorEnsurePageLoaded(m_slide.Get());
+}
+
+int CZorUndoItemSetLayoutSlidePage::Apply(CZorMarker* marker, int undo)
+{
+    if (!marker || m_slide.IsEmpty()) return 0;
+    EnsureViewMode(marker, m_viewMode);
+    ZorPageSelectionFrame frame(*marker);
+    if (CZorSlideLayout* layout = m_slide->GetLayout()) {
+        if (undo)
+            layout->RemovePage(m_slide.Get());
+        else
+            layout->AddPage(m_slide.Get());
+    }
+    ZorEnsurePageLoaded(m_slide.Get());
+    frame.Restore(m_selection, m_current);
+    RefreshSelectedPages(*marker);
+    UpdateAllViews(*marker, 0);
+    return 1;
+}
+
+// A master's preserve flag.
+
+CZorUndoItemSlideMasterPreserve*
+CZorUndoItemSlideMasterPreserve::Create(const SharePtr<CZorSlideMaster>& master, int viewMode, int code,
+                                        const CQelStringW& description)
+{
+    if (master.IsEmpty()) return nullptr;
+    auto* item = new CZorUndoItemSlideMasterPreserve;
+    item->SetLabel(viewMode, code, description);
+    item->m_master = master;
+    item->m_preserve = master->preserve;
+    return item;
+}
+
+void CZorUndoItemSlideMasterPreserve::OnRecorded(IZorMarker* marker)
+{
+    if (marker) ZorEnsurePageLoaded(m_master.Get());
+}
+
+int CZorUndoItemSlideMasterPreserve::Apply(CZorMarker* marker, int)
+{
+    if (!marker || m_master.IsEmpty()) return 0;
+    EnsureViewMode(marker, m_viewMode);
+    std::swap(m_preserve, m_master->preserve);
+    for (const SharePtr<CZorSlideLayout>& layout : m_master->GetLayouts().GetItems())
+        if (layout.Get()) layout->preserve = m_master->preserve;
+    return 1;
+}
+
+// A page's name.
+
+CZorUndoItemChangeSlideName* CZorUndoItemChangeSlideName::Create(CZorBaseSlide* page, int viewMode, int code,
+                                                                 const CQelStringW& description)
+{
+    auto* item = new CZorUndoItemChangeSlideName;
+    item->SetLabel(viewMode, code, description);
+    item->m_page = page;
+    if (page) item->m_name = page->GetName();
+    return item;
+}
+
+void CZorUndoItemChangeSlideName::OnRecorded(IZorMarker* marker)
+{
+    if (marker) ZorEnsurePageLoaded(m_page);
+}
+
+int CZorUndoItemChangeSlideName::Apply(CZorMarker* marker, int)
+{
+    if (!marker || !m_page) return 0;
+    EnsureViewMode(marker, m_viewMode);
+    const CQelStringW present = m_page->GetName();
+    m_page->SetName(m_name);
+    m_name = present;
+    return 1;
+}
+
+// A page's switch for showing master shapes.
+
+CZorUndoItemRuzuMasterShapes* CZorUndoItemRuzuMasterShapes::Create(IZorMarker& marker, CZorBaseSlide* page,
+                                                                   int viewMode, int code,
+                                                                   const CQelStringW& description)
+{
+    auto* item = new CZorUndoItemRuzuMasterShapes;
+    item->SetLabel(viewMode, code, description);
+    if (const int32_t* flag = RuzuMasterShapesOf(page)) {
+        item->m_page = page;
+        item->m_flag = *flag;
+        PageItemNoteSelection(ZorViewPages(marker), item->m_selection, item->m_current);
+    }
+    return item;
+}
+
+void CZorUndoItemRuzuMasterShapes::OnRecorded(IZorMarker* marker)
+{
+    if (marker) ZorEnsurePageLoaded(m_page);
+}
+
+int CZorUndoItemRuzuMasterShapes::Apply(CZorMarker* marker, int)
+{
+    int32_t* flag = RuzuMasterShapesOf(m_page);
+    if (!marker || !flag) return 0;
+    EnsureViewMode(marker, m_viewMode);
+    ZorPageSelectionFrame frame(*marker);
+    std::swap(m_flag, *flag);
+    frame.Restore(m_selection, m_current);
+    ZorMarkPageStateChanged(*marker);
+    RefreshSelectedPages(*marker);
+    UpdateAllViews(*marker, 1);
+    return 1;
+}

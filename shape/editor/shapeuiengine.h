@@ -1,0 +1,82 @@
+// The shape UI engine's preset material for the pickers: hatch fills,
+// shadows, reflections, glows, soft edges and artistic effects, each list
+// built on the first request and handed out by index. The makers of the
+// frame's one-at-a-time pickers (gradient variations, line widths, arrow
+// ends, recolouring pairs) are free functions beside it.
+#pragma once
+
+#include "foundation/memory/shareptr.h"
+#include "foundation/memory/uniqueptr.h"
+#include "foundation/property/propertybag.h"
+#include "shape/style/color.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace Qel::Shape {
+
+class Brush;
+class Effect;
+class GradientBrush;
+class GradientStops;
+
+class ShapeUIEngine
+{
+public:
+    // The process's engine, made on first use.
+    static ShapeUIEngine* Instance();
+
+    ShapeUIEngine();
+    ~ShapeUIEngine();
+    ShapeUIEngine(const ShapeUIEngine&) = delete;
+    ShapeUIEngine& operator=(const ShapeUIEngine&) = delete;
+
+    // Drops every list; the next request builds it again.
+    void Release();
+
+    // Each getter throws std::out_of_range for an index outside its list
+    // (48 hatch fills, 23 shadows, 15 reflections, 18 glows, 6 soft edges,
+    // 15 artistic effects).
+    Memory::UniquePtr<Brush> GetHatchFill(int index);
+    // Group 0 gives the outer shadows 0 to 8, group 1 the inner ones from 9,
+    // group 2 the perspective ones from 18; any other group gives entry 0.
+    Memory::SharePtr<Effect> GetShadow(int index, int group);
+    Memory::SharePtr<Effect> GetReflection(int index);
+    Memory::SharePtr<Effect> GetGlow(int index);
+    Memory::SharePtr<Effect> GetSoftEdge(int index);
+    // A copy of the entry, which the caller may change.
+    Memory::SharePtr<Effect> GetArtisticEffect(int index);
+
+private:
+    std::vector<Memory::UniquePtr<Brush>> m_hatchFills;
+    std::vector<Memory::SharePtr<Effect>> m_shadows;
+    std::vector<Memory::SharePtr<Effect>> m_reflections;
+    std::vector<Memory::SharePtr<Effect>> m_glows;
+    std::vector<Memory::SharePtr<Effect>> m_softEdges;
+    std::vector<Memory::SharePtr<Effect>> m_artisticEffects;
+};
+
+// A gradient fill of the variant (0 to 17; a larger number counts as 0)
+// over the stops of the shape's gradient fill, or over the variation stops
+// when the shape has no gradient with stops. The bag is the shape's export.
+std::unique_ptr<GradientBrush> MakeGradientVariation(int variant, bool light,
+                                                     const Property::PropertyBagPtr& bag);
+// Two stops of the shape's solid fill colour (accent1 when the fill is not
+// solid) with the light or dark modifier pair in place of its own modifiers.
+std::unique_ptr<GradientStops> MakeVariationStops(bool light, const Property::PropertyBagPtr& bag);
+// The line width of the picker's entry in document units; 2 pt for an
+// index outside 0 to 8.
+float PresetLineWidth(int index);
+// First arrow style and size, second arrow style and size of the picker's
+// entry; (0, 4, 0, 4) for an index outside 0 to 10.
+std::array<int32_t, 4> PresetArrowEnds(int index);
+// The two colours of the recolouring entry (0 to 13; any other index
+// counts as 0).
+std::pair<Color, Color> PresetDuotoneColors(int index);
+// Black and the colour lightened for a two-colour recolouring.
+std::pair<Color, Color> DuotoneFromColor(const Color& color);
+
+} // namespace Qel::Shape

@@ -1,0 +1,360 @@
+#include "document/docpages.h"
+#include "document/document.h"
+#include "document/notesmaster.h"
+#include "document/notesslide.h"
+#include "document/presentation.h"
+#include "document/slidelayout.h"
+#include "document/slidemaster.h"
+#include "document/slidepage.h"
+#include "editing/clipboard/pagedata.h"
+#include "editing/clipboard/shapedata.h"
+#include "editing/clipboard/textdata.h"
+#include "editing/marker.h"
+#include "platform/ui/ui.h"
+#include "shape/form/forms.h"
+#include "shape/style/theme.h"
+#include "tests/document/documenttesthelpers.h"
+#include "tests/editing/editingtesthelpers.h"
+#include "text/edit/textchanger.h"
+#include "text/fonts/fontmanager.h"
+#include "text/model/textobject.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using EditingTest::MarkerPtr;
+using Qel::Memory::SharePtr;
+
+std::unique_ptr<CZorTextObject> ClipText(const char16_t* characters)
+{
+    CZorTextFontManager* fonts = TextFontManagerObject();
+    std::unique_ptr<CZorTextObject> text = CZorTextObject::Create(
+        fonts ? &fonts->GetFaceNameTable() : nullptr, nullptr, nullptr, 1, FaceTableKey());
+    CZorTextInsertChanger insert{CQelStringW(characters)};
+    insert.ApplyAtOffset(text.get(), 0);
+    return text;
+}
+
+// An in-place editor that hands out a text it was given and collects what
+// is inserted into it.
+class ClipEditor final : public IZorSiteTextEditor
+{
+public:
+    bool HasActiveEdit() override { return active; }
+    bool HasSelection() override { return selection != nullptr; }
+    std::unique_ptr<CZorTextObject> CopySelectedText() override
+    {
+        return selection ? selection->CloneText() : nullptr;
+    }
+    bool InsertText(const CZorTextObject& text) override
+    {
+        inserted.push_back(text.GetPlainText());
+        return active;
+    }
+    bool InsertString(const CQelStringW& text) override
+    {
+        inserted.push_back(CQelStringW(u"plain:") + text);
+        return active;
+    }
+    bool BeginEdit(Qel::Shape::Form& form) override
+    {
+        edited = &form;
+        active = true;
+        return acceptsForms;
+    }
+    bool GetSelectedEntries(int& first, int& last) override
+    {
+        first = entries[0];
+        last = entries[1];
+        return selection != nullptr;
+    }
+    bool SelectionCoversEntry() override { return coversEntry; }
+    void SelectEntries(int first, int last) override { selectedEntries = {first, last}; }
+
+    bool active = false;
+    bool acceptsForms = false;
+    bool coversEntry = false;
+    int entries[2] = {0, 0};
+    std::unique_ptr<CZorTextObject> selection;
+    std::vector<CQelStringW> inserted;
+    Qel::Shape::Form* edited = nullptr;
+    std::vector<int> selectedEntries;
+};
+
+class ClipView final : public IZorView
+{
+public:
+    int GetViewKind() override { return 1; }
+    void Update(int, const Qel::Shape::OptRectF*) override {}
+};
+
+class ClipSite final : public EditingTest::SiteBase<ClipView>, public IZorShapeScan
+{
+public:
+    IZorShapeScan* GetSelection() override { return this; }
+    int GetCount() override { return static_cast<int>(selected.size()); }
+    Qel::Shape::Form* GetFormAt(int index) override { return selected[static_cast<size_t>(index)]; }
+    void GetSelectionBounds(Qel::Shape::OptRectF&) override {}
+    void SiteCommand(int, int) override {}
+    void StepForward() override {}
+    IZorSiteTextEditor* GetTextEditor() override { return withEditor ? &editor : nullptr; }
+
+    std::vector<Qel::Shape::Form*> selected;
+    ClipEditor editor;
+    bool withEditor = true;
+};
+
+// One master with a layout, a notes master and a handout master, and slides
+// on the layout, each with a notes page.
+struct ClipDeck
+{
+    explicit ClipDeck(int slides)
+    {
+        auto model = std::make_unique<PresentationModel>();
+        presentation = model.get();
+        document->SetPresentation(std::move(model));
+        auto theme = SharePtr<Qel::Shape::Theme>::Adopt(Qel::Shape::Theme::CreateDefault(true));
+        auto master = SharePtr<CZorSlideMaster>::Adopt(std::make_unique<CZorSlideMaster>(theme));
+        presentation->AddMaster(master);
+        master->AddLayout(SharePtr<CZorSlideLayout>::Adopt(std::make_unique<CZorSlideLayout>(master.Get())));
+        auto notesMaster = SharePtr<CZorNotesMaster>::Adopt(std::make_unique<CZorNotesMaster>(theme));
+        presentation->AddNotesMaster(notesMaster);
+        presentation->AddHandoutMaster(
+            SharePtr<CZorHandoutMaster>::Adopt(std::make_unique<CZorHandoutMaster>(theme)));
+        for (int i = 0; i < slides; ++i) {
+            auto slide = SharePtr<CZorSlidePage>::Adopt(
+                std::make_unique<CZorSlidePage>(master->GetLayouts().GetAt(0).Get()));
+            presentation->AddSlide(slide);
+            slide->SetNotesSlide(std::make_unique<CZorNotesSlide>(notesMaster.Get()));
+        }
+        marker.reset(CZorMarker::Create(document.get()));
+        marker->SetSite(&site);
+    }
+    // Makes the page current in the view that edits it.
+    void Show(int view, int pagesKind, int index)
+    {
+        site.viewMode = view;
+        marker->SetCurrentPagesKind(pagesKind);
+        marker->GetPages(pagesKind)->Select(index, TRUE);
+    }
+    CZorSlidePage* Slide(int index) { return presentation->GetSlides().GetAt(index).Get(); }
+
+    CZorDocumentPtr document = CreateDocument();
+    PresentationModel* presentation = nullptr;
+    ClipSite site;
+    MarkerPtr marker;
+};
+
+class ClipboardTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { QelUiSetHeadless(true); }
+};
+
+TEST_F(ClipboardTest, ShapesOfMastersLayoutsAndNotesRoundTripOnAPageOfTheirKind)
+{
+    using DocTest::kInch;
+    const Qel::Shape::OptRectF frame{1, kInch, kInch, 2 * kInch, kInch};
+    struct Case
+    {
+        const char* name;
+        int view;
+        int pagesKind;
+        int index;
+        int kind;
+        int contentType;
+    } cases[] = {
+        {"slide master", ZorViewMaster, kZorPagesSlideMasters, 0, kZorClipSlideMasterShapes,
+         kPageSlideMaster},
+        {"layout", ZorViewMaster, kZorPagesSlideMasters, 1, kZorClipSlideLayoutShapes, kPageLayout},
+        {"notes master", ZorViewNotesMaster, kZorPagesNotesMaster, 0, kZorClipNoteMasterShapes,
+         kPageNotesMaster},
+        {"notes page", ZorViewNotesPage, kZorPagesNotesSlides, 1, kZorClipNoteSlideShapes, kPageNotesSlide},
+        {"handout master", ZorViewHandoutMaster, kZorPagesHandoutMaster, 0, kZorClipHandoutMasterShapes,
+         kPageHandoutMaster},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipDeck deck(2);
+        deck.Show(c.view, c.pagesKind, c.index);
+        CZorBaseSlide* page = deck.marker->GetCurrentPages()->GetCurrentPage();
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(page->GetPageType(), c.contentType);
+        SharePtr<Qel::Shape::Form> rect = DocTest::ZorRect(frame, DocTest::Solid(10, 20, 30));
+        DocTest::Add(*page, rect);
+        deck.site.selected = {rect.Get()};
+
+        std::unique_ptr<CZorClipboardData> payload = MakeClipboardData(deck.marker.get());
+        ASSERT_NE(payload, nullptr);
+        EXPECT_EQ(payload->GetKind(), c.kind);
+        CZorBaseSlide* content = payload->GetContentPage();
+        ASSERT_NE(content, nullptr);
+        EXPECT_EQ(content->GetPageType(), c.contentType);
+        ASSERT_EQ(content->GetContent().GetForms().GetCount(), 1);
+        EXPECT_EQ(content->GetContent().GetForms().GetAt(0)->GetId(), rect->GetId());
+        EXPECT_NE(payload->GetContentTheme(), nullptr);
+        // The private document holds nothing of the source's other pages.
+        EXPECT_LE(payload->GetDocument()->GetPresentation()->GetSlides().GetCount(), 1u);
+
+        // Pasted back onto the same page: a second form under a fresh id.
+        ASSERT_EQ(payload->Paste(deck.marker.get()), 1);
+        const Qel::Shape::Forms& forms = page->GetContent().GetForms();
+        ASSERT_EQ(forms.GetCount(), 2);
+        EXPECT_NE(forms.GetAt(1)->GetId(), rect->GetId());
+        EXPECT_EQ(forms.GetAt(1)->GetTransform().frame.width, frame.width);
+    }
+}
+
+TEST_F(ClipboardTest, PayloadKindFollowsTheViewThePageAndTheTextEditor)
+{
+    ClipDeck deck(1);
+    struct Case
+    {
+        int view;
+        int pagesKind;
+        int index;
+        bool editing;
+        int kind; // 0: none
+    } cases[] = {
+        {ZorViewSlide, kZorPagesSlides, 0, true, kZorClipText},
+        {ZorViewNotesPage, kZorPagesNotesSlides, 0, true, kZorClipText},
+        {ZorViewOutline, kZorPagesSlides, 0, true, kZorClipOutline},
+        {ZorViewOutline, kZorPagesSlides, 0, false, kZorClipOutline},
+        {ZorViewNotesPage, kZorPagesNotesSlides, 0, false, kZorClipNoteSlideShapes},
+        {ZorViewMaster, kZorPagesSlideMasters, 0, false, kZorClipSlideMasterShapes},
+        {ZorViewMaster, kZorPagesSlideMasters, 1, false, kZorClipSlideLayoutShapes},
+        {ZorViewMasterList, kZorPagesSlideMasters, 1, false, kZorClipSlideLayouts},
+        {ZorViewHandoutMaster, kZorPagesHandoutMaster, 0, false, kZorClipHandoutMasterShapes},
+        {ZorViewNotesMaster, kZorPagesNotesMaster, 0, false, kZorClipNoteMasterShapes},
+        {ZorViewSlideOther, kZorPagesSlides, 0, true, kZorClipText},
+        {ZorViewSlideOther, kZorPagesSlides, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        deck.Show(c.view, c.pagesKind, c.index);
+        deck.site.editor.active = c.editing;
+        std::unique_ptr<CZorClipboardData> data = CreateClipboardData(deck.marker.get());
+        EXPECT_EQ(data ? data->GetKind() : 0, c.kind) << c.view << " " << c.editing;
+    }
+    for (int kind = 1; kind <= 13; ++kind) {
+        std::unique_ptr<CZorClipboardData> data = CreateClipboardDataOfKind(kind);
+        EXPECT_EQ(data ? data->GetKind() : 0, kind == kZorClipOutline ? 0 : kind);
+    }
+}
+
+TEST_F(ClipboardTest, TextIsHeldOnThePageItCameFromAndPastedAtTheCaretOrAsANewTextBox)
+{
+    ClipDeck deck(1);
+    deck.Show(ZorViewSlide, kZorPagesSlides, 0);
+    ClipEditor& editor = deck.site.editor;
+
+    // No selection and no active edit: nothing to carry.
+    EXPECT_EQ(MakeClipboardData(deck.marker.get()), nullptr);
+
+    editor.active = true;
+    editor.selection = ClipText(u"Hello world");
+    std::unique_ptr<CZorClipboardData> payload = MakeClipboardData(deck.marker.get());
+    ASSERT_NE(payload, nullptr);
+    ASSERT_EQ(payload->GetKind(), kZorClipText);
+    CZorBaseSlide* content = payload->GetContentPage();
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->GetPageType(), kPageSlide);
+    ASSERT_EQ(content->GetContent().GetForms().GetCount(), 1);
+    auto* text = static_cast<CZorClipboardTextData*>(payload.get());
+    EXPECT_EQ(text->ClassifyTextForPasteOptions(), 1);
+
+    // At the caret of the active edit, formatted or as plain characters.
+    ASSERT_EQ(payload->Paste(deck.marker.get()), 1);
+    payload->pasteMode = PASTE_TEXT_ONLY;
+    ASSERT_EQ(payload->Paste(deck.marker.get()), 1);
+    ASSERT_EQ(editor.inserted.size(), 2u);
+    EXPECT_EQ(editor.inserted[0], CQelStringW(u"Hello world"));
+    EXPECT_EQ(editor.inserted[1], CQelStringW(u"plain:Hello world"));
+    EXPECT_EQ(deck.Slide(0)->GetContent().GetForms().GetCount(), 0);
+
+    // Nothing edited and nothing selected: a new text box holding the text,
+    // handed to the editor.
+    editor.active = false;
+    payload->pasteMode = PASTE_USE_DESTINATION;
+    ASSERT_EQ(payload->Paste(deck.marker.get()), 1);
+    const Qel::Shape::Forms& forms = deck.Slide(0)->GetContent().GetForms();
+    ASSERT_EQ(forms.GetCount(), 1);
+    EXPECT_EQ(editor.edited, forms.GetAt(0).Get());
+    SharePtr<Qel::Shape::Contents> contents;
+    dynamic_cast<Qel::Shape::ContentsSite*>(forms.GetAt(0).Get())->GetContents(contents);
+    auto* pasted = dynamic_cast<CZorTextObject*>(contents.Get());
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->GetPlainText(), CQelStringW(u"Hello world"));
+
+    // The payload outlives the text it was copied from and its document.
+    editor.selection.reset();
+    deck.site.withEditor = false;
+    EXPECT_EQ(payload->Paste(deck.marker.get()), 0);
+}
+
+TEST_F(ClipboardTest, TextOfANotesPageIsHeldOnTheNotesPageOfTheFirstSlide)
+{
+    ClipDeck deck(2);
+    deck.Show(ZorViewNotesPage, kZorPagesNotesSlides, 1);
+    deck.site.editor.active = true;
+    deck.site.editor.selection = ClipText(u"Speaker notes");
+    std::unique_ptr<CZorClipboardData> payload = MakeClipboardData(deck.marker.get());
+    ASSERT_NE(payload, nullptr);
+    CZorBaseSlide* content = payload->GetContentPage();
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->GetPageType(), kPageNotesSlide);
+    PresentationModel* held = payload->GetDocument()->GetPresentation();
+    ASSERT_EQ(held->GetSlides().GetCount(), 1u);
+    EXPECT_EQ(held->GetSlides().GetAt(0)->GetNotesSlide(), content);
+    EXPECT_EQ(held->GetMasters().GetCount(), 0u);
+    EXPECT_EQ(held->GetNotesMasters().GetCount(), 1u);
+}
+
+TEST_F(ClipboardTest, AnOutlineSelectionCarriesSlidesOnlyWhenItSpansThem)
+{
+    ClipDeck deck(3);
+    deck.Show(ZorViewOutline, kZorPagesSlides, 0);
+    deck.marker->GetPages(kZorPagesSlides)->Select(1, FALSE);
+    ClipEditor& editor = deck.site.editor;
+    editor.active = true;
+    editor.selection = ClipText(u"Title one");
+
+    // Inside one slide's text: text only.
+    editor.entries[0] = editor.entries[1] = 0;
+    std::unique_ptr<CZorClipboardData> inside = MakeClipboardData(deck.marker.get());
+    ASSERT_NE(inside, nullptr);
+    auto* outline = static_cast<CZorClipboardOutlineData*>(inside.get());
+    EXPECT_EQ(outline->GetSlides(), nullptr);
+    ASSERT_NE(outline->GetText(), nullptr);
+    EXPECT_EQ(inside->GetDocument(), outline->GetText()->GetDocument());
+
+    // Across two slides: both; pasted in a slide list it brings the slides,
+    // in the slide view the text.
+    editor.entries[1] = 1;
+    std::unique_ptr<CZorClipboardData> across = MakeClipboardData(deck.marker.get());
+    ASSERT_NE(across, nullptr);
+    outline = static_cast<CZorClipboardOutlineData*>(across.get());
+    ASSERT_NE(outline->GetSlides(), nullptr);
+    ASSERT_NE(outline->GetText(), nullptr);
+    EXPECT_EQ(across->GetDocument(), outline->GetSlides()->GetDocument());
+    EXPECT_EQ(across->GetDocument()->GetPresentation()->GetSlides().GetCount(), 2u);
+
+    deck.site.viewMode = ZorViewSlideList;
+    ASSERT_EQ(across->Paste(deck.marker.get()), 1);
+    EXPECT_EQ(deck.presentation->GetSlides().GetCount(), 5u);
+    EXPECT_TRUE(editor.inserted.empty());
+
+    deck.site.viewMode = ZorViewSlide;
+    deck.marker->SetCurrentPagesKind(kZorPagesSlides);
+    ASSERT_EQ(across->Paste(deck.marker.get()), 1);
+    EXPECT_EQ(deck.presentation->GetSlides().GetCount(), 5u);
+    ASSERT_EQ(editor.inserted.size(), 1u);
+    EXPECT_EQ(editor.inserted[0], CQelStringW(u"Title one"));
+
+    // Without an editor there is no outline selection to carry.
+    deck.site.viewMode = ZorViewOutline;
+    deck.site.withEditor = false;
+    EXPECT_EQ(MakeClipboardData(deck.marker.get()), nullptr);
+}
+
+} // namespace

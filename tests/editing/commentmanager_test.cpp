@@ -1,0 +1,248 @@
+// The comment manager over a slide of a real deck: markers hit and painted
+// in the author's colours, a comment edited in its balloon, stamped with the
+// current user by a double-click, and the comments saved and read back.
+#include "document/document.h"
+#include "document/presentation.h"
+#include "document/shapes/comment.h"
+#include "document/slidepage.h"
+#include "editing/commentmanager.h"
+#include "formats/marker/izoractors.h"
+#include "shape/form/units.h"
+#include "shape/render/shapesurface.h"
+#include "tests/editing/editingview.h"
+#include "tests/formats/testengine.h"
+#include "tests/shape/testsupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+using EditingTest::EditingView;
+using EditingTest::MarkerPtr;
+using Qel::Memory::SharePtr;
+
+// The engine of a user signed in as Ada Lovelace, whose active document is
+// the test's.
+class UserEngine final : public FormatsTest::TestEngine
+{
+public:
+    int GetParameters(IQelParameterSet* set) override
+    {
+        CQelParameterSet user(set);
+        ParamSetString(user, 0x7000, u"Ada Lovelace");
+        ParamSetString(user, 0x7004, u"AL");
+        return 1;
+    }
+    IZorMarker* GetActiveMarker() override { return active; }
+    IZorMarker* active = nullptr;
+};
+
+// A view at zoom 1 with its origin at the slide's corner.
+class CommentView final : public IZorViewCommentSite
+{
+public:
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    int GetCurrentPageIndex() override { return 0; }
+    float GetZoom() override { return zoom; }
+    void GetOrigin(Qel::Shape::PointF& out) override { out = {0, 0}; }
+    ZorCommentList* GetCommentList() override { return list; }
+    std::unique_ptr<Qel::Shape::Surface> GetSurface() override { return nullptr; }
+    void InvalidateUnitsRect(const Qel::Shape::OptRectF&, int) override { ++invalidated; }
+    void InvalidateRect(const RECT*, BOOL) override {}
+    HWND GetWindow() override { return nullptr; }
+    void RuzuContextMenu(int, int, POINT, HMENU) override {}
+
+    ZorCommentList* list = nullptr;
+    float zoom = 1.0f;
+    int invalidated = 0;
+};
+
+// Slide units of a pixel position at zoom 1.
+float Units(int pixels)
+{
+    return Qel::Shape::PixelsToUnits(float(pixels));
+}
+
+class CommentManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        marker->SetSite(&view);
+        engine.active = marker.get();
+        folder = std::filesystem::temp_directory_path() /
+                 ("comments-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+        ASSERT_TRUE(EditingTest::OpenDeck(
+            *marker, std::string(QEL_TEST_DATA_DIR) + "/../../samples/text.pptx", format));
+        slide = document->GetPresentation()->GetSlides().GetAt(0).Get();
+        slide->EnsureLoaded();
+        site.list = &slide->GetComments();
+        document->SetModified(0);
+    }
+    void TearDown() override
+    {
+        engine.active = nullptr;
+        marker->SetSite(nullptr);
+        std::filesystem::remove_all(folder);
+    }
+
+    // A comment of an author at a pixel position.
+    SharePtr<Comment> Add(const char16_t* name, const char16_t* initials, int x, int y, const char16_t* text)
+    {
+        IZorPresentation* actor = marker->GetPresentationActor();
+        CommentAuthor* author = actor->FindCommentAuthor(actor->GetCommentAuthorId(name, initials));
+        std::unique_ptr<Comment> comment = author->NewComment();
+        comment->x = Units(x);
+        comment->y = Units(y);
+        comment->text = text;
+        site.list->push_back(SharePtr<Comment>::Adopt(std::move(comment)));
+        return site.list->back();
+    }
+
+    UserEngine engine;
+    EditingTest::DeckFilters filters;
+    CZorDocumentPtr document = CreateDocument();
+    MarkerPtr marker{CZorMarker::Create(document.get())};
+    EditingView view;
+    CommentView site;
+    CZorCommentManager manager{&site};
+    std::filesystem::path folder;
+    std::u16string format;
+    CZorSlidePage* slide = nullptr;
+};
+
+TEST_F(CommentManagerTest, CommentsAreEditedStampedAndDeletedAndReadBackFromTheSavedDeck)
+{
+    Add(u"Bob Smith", u"BS", 100, 100, u"Check the title");
+    Add(u"Bob Smith", u"BS", 300, 100, u"Remove this slide?");
+    manager.SetVisible(true);
+
+    // Edited in its balloon: closing the balloon commits the text.
+    manager.OpenComment(0, true);
+    ASSERT_TRUE(manager.IsEditing());
+    manager.GetStateEditor().SetBalloonText(u"Title checked");
+    manager.CloseBalloons();
+    EXPECT_FALSE(manager.HasBalloon());
+    EXPECT_EQ(std::u16string((*site.list)[0]->text.GetString()), u"Title checked");
+    EXPECT_TRUE(document->IsModified());
+
+    // A double-click on Bob's second comment makes it Ada's: a new number,
+    // the same place and text, opened for editing.
+    ASSERT_TRUE(manager.OnMouseMove(305, 105));
+    ASSERT_TRUE(manager.OnLButtonDblClk());
+    const Comment& stamped = *(*site.list)[1];
+    ASSERT_NE(stamped.author, nullptr);
+    EXPECT_EQ(std::u16string(stamped.author->name.GetString()), u"Ada Lovelace");
+    EXPECT_EQ(stamped.index, 1);
+    EXPECT_EQ(stamped.x, Units(300));
+    EXPECT_EQ(std::u16string(stamped.text.GetString()), u"Remove this slide?");
+    EXPECT_TRUE(manager.IsEditing());
+    EXPECT_EQ(manager.GetSelectedIndex(), 1);
+    const CommentAuthor* ada = stamped.author;
+    manager.CloseBalloons();
+    // Her own comment only takes the time again.
+    ASSERT_TRUE(manager.OnLButtonDblClk());
+    EXPECT_EQ((*site.list)[1]->index, 1);
+    EXPECT_EQ((*site.list)[1]->author, ada);
+    manager.CloseBalloons();
+
+    // The first comment is deleted; the other is saved and read back.
+    slide->RemoveCommentAt(0);
+    const std::string saved = (folder / "comments.pptx").string();
+    ASSERT_FALSE(EditingTest::SaveDeckParts(*marker, saved, format).empty());
+    CZorDocumentPtr reopened = CreateDocument();
+    MarkerPtr reader{CZorMarker::Create(reopened.get())};
+    ASSERT_TRUE(EditingTest::OpenDeck(*reader, saved, format));
+    CZorSlidePage* read = reopened->GetPresentation()->GetSlides().GetAt(0).Get();
+    read->EnsureLoaded();
+    ASSERT_EQ(read->GetComments().size(), 1u);
+    const Comment& back = *read->GetComments()[0];
+    EXPECT_EQ(std::u16string(back.text.GetString()), u"Remove this slide?");
+    ASSERT_NE(back.author, nullptr);
+    EXPECT_EQ(std::u16string(back.author->name.GetString()), u"Ada Lovelace");
+    EXPECT_EQ(std::u16string(back.GetLabel().GetString()), u"AL1");
+}
+
+TEST_F(CommentManagerTest, MarkersKeepTheirPixelSizeAndOverlapInListOrder)
+{
+    // Author ids 3 and 11 share a row of colours.
+    EXPECT_EQ(ZorComments::ColorsOfAuthor(3).frame, ZorComments::ColorsOfAuthor(11).frame);
+    EXPECT_EQ(ZorComments::ColorsOfAuthor(3).fill, 0xD7D7FFu);
+    EXPECT_EQ(ZorComments::ColorsOfAuthor(7).fill, 0xEBEBEBu);
+
+    const SharePtr<Comment> first = Add(u"Bob Smith", u"BS", 20, 20, u"one");
+    const SharePtr<Comment> second = Add(u"Cy Young", u"CY", 26, 22, u"two");
+    const Qel::Shape::OptRectF atOne = manager.GetMarkerRect(0);
+    site.zoom = 2.0f;
+    const Qel::Shape::OptRectF atTwo = manager.GetMarkerRect(0);
+    EXPECT_FLOAT_EQ(atTwo.width * 2, atOne.width);
+    site.zoom = 0.0f;
+    EXPECT_FLOAT_EQ(manager.GetMarkerRect(0).width, atOne.width);
+    site.zoom = 1.0f;
+    EXPECT_FALSE(manager.GetMarkerRect(2).valid);
+    EXPECT_EQ(manager.CloneComment(-1), nullptr);
+
+    // Hidden: nothing hits, nothing is painted.
+    EXPECT_FALSE(manager.OnMouseMove(28, 25));
+    auto surface = std::make_unique<Qel::Shape::Surface>(Qel::Shape::Render::SizeI{80, 60},
+                                                         Qel::Shape::PointF{0, 0}, nullptr, nullptr);
+    manager.Draw(*surface);
+    manager.SetVisible(true);
+    // Where both markers lie, the later one is hit and painted on top.
+    ASSERT_TRUE(manager.OnMouseMove(30, 26));
+    EXPECT_EQ(manager.GetStateEditor().GetHotIndex(), 1);
+    auto painted = std::make_unique<Qel::Shape::Surface>(Qel::Shape::Render::SizeI{80, 60},
+                                                         Qel::Shape::PointF{0, 0}, nullptr, nullptr);
+    manager.Draw(*painted);
+    const auto hidden = Qel::Shape::Render::ImagePtr::Adopt(
+        Qel::Shape::Render::Surface::DetachSurfaceImage(std::move(surface)));
+    const auto shown = Qel::Shape::Render::ImagePtr::Adopt(
+        Qel::Shape::Render::Surface::DetachSurfaceImage(std::move(painted)));
+    if (const char* keep = std::getenv("QEL_EDITING_PNG_DIR")) {
+        const std::string path = std::string(keep) + "/comment-markers.png";
+        shown->GetImpl()->SaveToFile(CQelStringW(std::u16string(path.begin(), path.end()).c_str()),
+                                     Qel::Shape::kImagePng, 96.0f);
+    }
+    EXPECT_EQ(ShapeTest::PixelOf(hidden->GetImpl(), 30, 26) >> 24, 0u); // transparent
+    const auto rgb = [&](int x, int y) { return ShapeTest::PixelOf(shown->GetImpl(), x, y) & 0xFFFFFF; };
+    // The second author's fill (COLORREF 0x00BBGGRR read as 0xRRGGBB).
+    const COLORREF fill = ZorComments::ColorsOfAuthor(second->author->id).fill;
+    const DWORD expected = ((fill & 0xFF) << 16) | (fill & 0xFF00) | ((fill >> 16) & 0xFF);
+    EXPECT_EQ(rgb(29, 25 + 14), expected);
+    // The first marker shows where the second does not cover it.
+    const COLORREF firstFill = ZorComments::ColorsOfAuthor(first->author->id).fill;
+    EXPECT_EQ(rgb(23, 23), ((firstFill & 0xFF) << 16) | (firstFill & 0xFF00) | ((firstFill >> 16) & 0xFF));
+}
+
+TEST_F(CommentManagerTest, NothingChangesWithoutADifferentTextOrAnOpenBalloon)
+{
+    Add(u"Bob Smith", u"BS", 100, 100, u"same");
+    manager.SetVisible(true);
+    EXPECT_FALSE(manager.OnTimer(CZorCommentStateEditor::kHoverTimer + 1));
+    manager.SetSelectedText(u"other"); // nothing selected yet
+    manager.SetSelectedIndex(0);
+    manager.SetSelectedText(u"same");
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_EQ(std::u16string((*site.list)[0]->text.GetString()), u"same");
+    // A view balloon commits nothing when it closes.
+    manager.OpenComment(0, false);
+    EXPECT_TRUE(manager.IsViewing());
+    manager.GetStateEditor().SetBalloonText(u"typed");
+    manager.CloseBalloons();
+    EXPECT_EQ(std::u16string((*site.list)[0]->text.GetString()), u"same");
+    // A double-click beside every marker does nothing.
+    EXPECT_FALSE(manager.OnMouseMove(5, 5));
+    EXPECT_FALSE(manager.OnLButtonDblClk());
+    EXPECT_EQ(site.list->size(), 1u);
+    // An index past the list cannot be set.
+    EXPECT_THROW(ZorComments::SetAt(*site.list, 1, (*site.list)[0]), std::out_of_range);
+}
+
+} // namespace

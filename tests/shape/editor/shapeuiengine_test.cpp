@@ -1,0 +1,277 @@
+#include "shape/editor/shapeuiengine.h"
+
+#include "shape/core/degree.h"
+#include "shape/core/rectalignstyle.h"
+#include "shape/form/formbag.h"
+#include "shape/render/rendercolor.h"
+#include "shape/style/art.h"
+#include "shape/style/brush.h"
+#include "shape/style/effect.h"
+#include "shape/style/gradientbrush.h"
+#include "shape/style/gradientstops.h"
+#include "shape/style/hatchbrush.h"
+#include "shape/style/solidbrush.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace Qel::Shape {
+namespace {
+
+namespace Key = EffectKey;
+using Util::Degree;
+
+// Document units of typographic points at the default resolution.
+constexpr float Pt(float points)
+{
+    return 914400.0f * points / 72.0f;
+}
+
+Color WithMods(Color color, std::initializer_list<ColorModifier> mods)
+{
+    color.SetModifiers(CreateModifierList());
+    for (const ColorModifier& m : mods)
+        AddColorModifier(*color.GetModifiers(), m.id, m.value);
+    return color;
+}
+
+float F(const Memory::SharePtr<Effect>& e, LONG key)
+{
+    return e->GetBag()->GetValue<float>(key);
+}
+float Angle(const Memory::SharePtr<Effect>& e, LONG key)
+{
+    return e->GetBag()->GetValue<Degree>(key).Value();
+}
+int32_t Align(const Memory::SharePtr<Effect>& e)
+{
+    return e->GetBag()->GetValue<Render::RectAlignStyle>(Key::Alignment);
+}
+
+class ShapeUIGalleries : public ::testing::Test
+{
+protected:
+    void TearDown() override { ShapeUIEngine::Instance()->Release(); }
+    ShapeUIEngine& ui = *ShapeUIEngine::Instance();
+};
+
+TEST_F(ShapeUIGalleries, ShadowTable)
+{
+    struct Row
+    {
+        int index, group;
+        int32_t type;
+        float direction, distance, blur;
+        float scaleX, scaleY, skewX;
+        int32_t alignment;
+    };
+    const Row rows[] = {
+        {0, 0, EffectType::OuterShadow, 45, Pt(6), Pt(6), 1, 1, 0, 4},
+        {4, 0, EffectType::OuterShadow, 0, 0, Pt(6), 1.04f, 1.04f, 0, 4},
+        {8, 0, EffectType::OuterShadow, 225, Pt(6), Pt(6), 1, 1, 0, 4},
+        {0, 1, EffectType::InnerShadow, 225, Pt(6), Pt(6), 1, 1, 0, -1},
+        {4, 1, EffectType::InnerShadow, 0, 0, Pt(12), 1, 1, 0, -1},
+        {8, 1, EffectType::InnerShadow, 45, Pt(6), Pt(6), 1, 1, 0, -1},
+        {0, 2, EffectType::OuterShadow, 225, 0, Pt(6), 1, 0.25f, 25, 8},
+        {1, 2, EffectType::OuterShadow, 315, 0, Pt(6), 1, 0.25f, 335, 6},
+        {3, 2, EffectType::OuterShadow, 45, 0, Pt(6), 1, -0.25f, 335, 6},
+        {4, 2, EffectType::OuterShadow, 90, Pt(25), Pt(6), 1, -0.25f, 0, 7},
+        {3, 5, EffectType::OuterShadow, 45, Pt(6), Pt(6), 1, 1, 0, 4}, // any other group: entry 0
+    };
+    const Color black = WithMods(Color::FromRgb(0, 0, 0), {{ColorMod::Alpha, 0.5f}});
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.index << "/" << r.group);
+        const Memory::SharePtr<Effect> s = ui.GetShadow(r.index, r.group);
+        ASSERT_EQ(s->GetType(), r.type);
+        EXPECT_EQ(s->GetBag()->GetValue<Color>(Key::ShadowColor), black);
+        EXPECT_FLOAT_EQ(F(s, Key::BlurRadius), r.blur);
+        EXPECT_FLOAT_EQ(Angle(s, Key::Direction), r.direction);
+        EXPECT_FLOAT_EQ(F(s, Key::Distance), r.distance);
+        if (r.type != EffectType::OuterShadow) continue;
+        EXPECT_FLOAT_EQ(F(s, Key::ScaleX), r.scaleX);
+        EXPECT_FLOAT_EQ(F(s, Key::ScaleY), r.scaleY);
+        EXPECT_FLOAT_EQ(Angle(s, Key::SkewX), r.skewX);
+        EXPECT_EQ(Align(s), r.alignment);
+        EXPECT_FALSE(s->GetBag()->GetValue<bool>(Key::RotateWithShape));
+    }
+    // The default resolution's 6 pt blur.
+    EXPECT_FLOAT_EQ(F(ui.GetShadow(0, 0), Key::BlurRadius), 76200.0f);
+    EXPECT_THROW(ui.GetShadow(5, 2), std::out_of_range);
+    EXPECT_THROW(ui.GetShadow(-1, 0), std::out_of_range);
+}
+
+TEST_F(ShapeUIGalleries, ReflectionGlowAndSoftEdgeTables)
+{
+    const float ends[5] = {0.35f, 0.5f, 0.75f, 1.0f, 1.0f};
+    for (int n = 0; n < 15; ++n) {
+        SCOPED_TRACE(n);
+        const Memory::SharePtr<Effect> r = ui.GetReflection(n);
+        EXPECT_FLOAT_EQ(F(r, Key::BlurRadius), 6350.0f);
+        EXPECT_FLOAT_EQ(F(r, Key::StartAlpha), 0.5f);
+        EXPECT_FLOAT_EQ(F(r, Key::EndAlpha), n % 5 == 4 ? 0.5f : 0.003f);
+        EXPECT_FLOAT_EQ(F(r, Key::EndPosition), ends[n % 5]);
+        EXPECT_FLOAT_EQ(F(r, Key::Distance), Pt(4.0f * float(n / 5)));
+        EXPECT_FLOAT_EQ(Angle(r, Key::Direction), 90.0f);
+        EXPECT_FLOAT_EQ(F(r, Key::ScaleY), -1.0f);
+        EXPECT_EQ(Align(r), 6);
+        EXPECT_FALSE(r->GetBag()->GetValue<bool>(Key::RotateWithShape));
+    }
+    EXPECT_THROW(ui.GetReflection(15), std::out_of_range);
+
+    const struct
+    {
+        int index;
+        int32_t scheme;
+        float radius;
+    } glows[] = {{0, Color::kAccent1, Pt(5)}, {7, Color::kAccent2, Pt(10)}, {17, Color::kAccent6, Pt(15)}};
+    for (const auto& g : glows) {
+        const Memory::SharePtr<Effect> glow = ui.GetGlow(g.index);
+        EXPECT_EQ(
+            glow->GetBag()->GetValue<Color>(Key::GlowColor),
+            WithMods(Color::FromScheme(g.scheme), {{ColorMod::SatMod, 1.75f}, {ColorMod::Alpha, 0.5f}}));
+        EXPECT_FLOAT_EQ(F(glow, Key::GlowRadius), g.radius);
+    }
+    EXPECT_THROW(ui.GetGlow(18), std::out_of_range);
+
+    const float edges[6] = {1, 3, 5, 10, 20, 30};
+    for (int n = 0; n < 6; ++n)
+        EXPECT_FLOAT_EQ(F(ui.GetSoftEdge(n), Key::SoftEdgeRadius), Pt(edges[n]));
+    EXPECT_THROW(ui.GetSoftEdge(6), std::out_of_range);
+}
+
+TEST_F(ShapeUIGalleries, HatchFillsAndArtisticEffects)
+{
+    for (int n : {0, 23, 47}) {
+        const Memory::UniquePtr<Brush> fill = ui.GetHatchFill(n);
+        const auto& hatch = static_cast<const HatchBrush&>(*fill);
+        EXPECT_EQ(hatch.GetStyle(), n);
+        EXPECT_EQ(hatch.GetForeground(), Color::FromScheme(Color::kAccent1));
+        EXPECT_EQ(hatch.GetBackground(), Color::FromScheme(Color::kBg1));
+    }
+    EXPECT_EQ(ui.GetHatchFill(5).Get(), ui.GetHatchFill(5).Get());
+    EXPECT_THROW(ui.GetHatchFill(48), std::out_of_range);
+
+    // Style, then its parameters; 947 (transparency) is 0 for every style but 3.
+    const struct
+    {
+        int style;
+        std::vector<std::pair<LONG, uint32_t>> values;
+        float angle;
+    } arts[] = {
+        {0, {{948, 3}}, 0},    {1, {{949, 2}}, 0},           {2, {{950, 5}, {951, 40}}, 0},
+        {3, {{952, 10}}, 0},   {4, {{953, 4}, {954, 2}}, 0}, {5, {{955, 40}}, 0},
+        {6, {{956, 34}}, 0},   {7, {{957, 3}}, 0},           {8, {{958, 3}}, 0},
+        {9, {{959, 10}}, 45},  {10, {{961, 10}}, 0},         {11, {{962, 6}, {963, 50}}, 0},
+        {12, {{964, 10}}, 45}, {13, {{966, 2}}, 0},          {14, {{967, 5}, {968, 10}}, 0},
+    };
+    for (const auto& a : arts) {
+        SCOPED_TRACE(a.style);
+        const Memory::SharePtr<Effect> art = ui.GetArtisticEffect(a.style);
+        EXPECT_EQ(art->GetBag()->GetValue<Art::Style>(Key::ArtStyle), a.style);
+        for (const auto& [key, value] : a.values)
+            EXPECT_EQ(art->GetBag()->GetValue<uint32_t>(key), value) << key;
+        if (a.style != 3) {
+            EXPECT_FLOAT_EQ(F(art, Key::ArtTransparency), 0.0f);
+        }
+        if (a.style == 9 || a.style == 12) {
+            EXPECT_FLOAT_EQ(Angle(art, a.style == 9 ? 960 : 965), a.angle);
+        }
+    }
+    // Each request is a copy of its own.
+    EXPECT_NE(ui.GetArtisticEffect(2).Get(), ui.GetArtisticEffect(2).Get());
+    EXPECT_THROW(ui.GetArtisticEffect(15), std::out_of_range);
+}
+
+Property::PropertyBagPtr ShapeBagWithFill(const Brush& brush)
+{
+    Property::PropertyBagPtr fill = Property::PropertyBag::CreateShared(true);
+    brush.ExportProperties(fill);
+    Property::PropertyBagPtr bag = Property::PropertyBag::CreateShared(true);
+    bag->SetValue<Property::PropertyBagPtr>(FormBagKey::Fill, fill, Property::PropertyStateExplicit);
+    return bag;
+}
+
+TEST(ShapeUIMakers, GradientVariationsTakeTheShapesFill)
+{
+    // A solid sRGB fill gives two stops of its colour with the light pair.
+    Color red = WithMods(Color::FromRgb(200, 0, 0), {{ColorMod::LumMod, 0.5f}});
+    const std::unique_ptr<SolidBrush> solid = SolidBrush::Create(red);
+    const Property::PropertyBagPtr solidBag = ShapeBagWithFill(*solid);
+    const std::unique_ptr<GradientBrush> light = MakeGradientVariation(18, true, solidBag); // 18 counts as 0
+    ASSERT_TRUE(light);
+    EXPECT_EQ(light->GetStyle(), GradientBrush::kLinear);
+    EXPECT_FLOAT_EQ(light->GetAngle().Value(), 45.0f);
+    EXPECT_TRUE(light->IsScaled());
+    ASSERT_EQ(light->GetStops().GetCount(), 2u);
+    EXPECT_EQ(light->GetStops().GetStop(0)->color,
+              WithMods(Color::FromRgb(200, 0, 0), {{ColorMod::Tint, 0.7f}, {ColorMod::SatMod, 1.7f}}));
+    EXPECT_EQ(light->GetStops().GetStop(1)->color,
+              WithMods(Color::FromRgb(200, 0, 0), {{ColorMod::Tint, 0.2f}, {ColorMod::SatMod, 1.7f}}));
+
+    // Without a usable fill the stops are accent1 with the dark pair.
+    const std::unique_ptr<GradientStops> dark =
+        MakeVariationStops(false, Property::PropertyBag::CreateShared(true));
+    EXPECT_EQ(dark->GetStop(0)->color, WithMods(Color::FromScheme(Color::kAccent1),
+                                                {{ColorMod::Shade, 0.2f}, {ColorMod::SatMod, 1.25f}}));
+    EXPECT_FLOAT_EQ(dark->GetStop(1)->position, 1.0f);
+
+    // A gradient fill keeps its stops; the rest comes from the variant.
+    GradientStops stops;
+    stops.Add(GradientStop::Create(Color::FromRgb(1, 2, 3), 0.0f));
+    stops.Add(GradientStop::Create(Color::FromRgb(4, 5, 6), 0.4f));
+    stops.Add(GradientStop::Create(Color::FromRgb(7, 8, 9), 1.0f));
+    const std::unique_ptr<GradientBrush> own =
+        GradientBrush::Create(stops, Degree(10), Render::OffsetRect{}, Render::OffsetRect{});
+    const std::unique_ptr<GradientBrush> path = MakeGradientVariation(9, false, ShapeBagWithFill(*own));
+    EXPECT_EQ(path->GetStops().GetCount(), 3u);
+    EXPECT_EQ(path->GetStops().GetStop(1)->color, Color::FromRgb(4, 5, 6));
+    EXPECT_EQ(path->GetStyle(), GradientBrush::kCircle);
+    const Render::OffsetRect fillTo = path->GetFillToRect();
+    const Render::OffsetRect tile = path->GetTileRect();
+    EXPECT_EQ((std::array<float, 4>{fillTo.left, fillTo.top, fillTo.right, fillTo.bottom}),
+              (std::array<float, 4>{0, 1, 1, 0}));
+    EXPECT_EQ((std::array<float, 4>{tile.left, tile.top, tile.right, tile.bottom}),
+              (std::array<float, 4>{-1, 0, 0, -1}));
+    EXPECT_TRUE(path->GetRotateWithShape());
+
+    const std::unique_ptr<GradientBrush> centre = MakeGradientVariation(17, false, solidBag);
+    EXPECT_EQ(centre->GetStyle(), GradientBrush::kRectangle);
+    EXPECT_FLOAT_EQ(centre->GetFillToRect().left, 0.5f);
+    EXPECT_FLOAT_EQ(centre->GetTileRect().right, 0.0f);
+}
+
+TEST(ShapeUIMakers, LineWidthsArrowEndsAndRecolouringPairs)
+{
+    const float widths[] = {0.25f, 0.5f, 0.75f, 1, 1.5f, 2.25f, 3, 4.5f, 6, 2};
+    for (int i = 0; i < 10; ++i)
+        EXPECT_FLOAT_EQ(PresetLineWidth(i), Pt(widths[i])) << i;
+    EXPECT_FLOAT_EQ(PresetLineWidth(-1), Pt(2));
+
+    EXPECT_EQ(PresetArrowEnds(1), (std::array<int32_t, 4>{0, 4, 2, 4}));
+    EXPECT_EQ(PresetArrowEnds(8), (std::array<int32_t, 4>{5, 4, 1, 4}));
+    EXPECT_EQ(PresetArrowEnds(10), (std::array<int32_t, 4>{5, 4, 5, 4}));
+    EXPECT_EQ(PresetArrowEnds(11), (std::array<int32_t, 4>{0, 4, 0, 4}));
+
+    const Color black = Color::FromPreset(7);
+    const auto tx2 = PresetDuotoneColors(14);
+    EXPECT_EQ(tx2.first, black);
+    EXPECT_EQ(tx2.second,
+              WithMods(Color::FromScheme(Color::kTx2), {{ColorMod::Tint, 0.45f}, {ColorMod::SatMod, 4.0f}}));
+    EXPECT_EQ(PresetDuotoneColors(6).second, WithMods(Color::FromScheme(Color::kAccent6),
+                                                      {{ColorMod::Tint, 0.45f}, {ColorMod::SatMod, 4.0f}}));
+    const auto bg2 = PresetDuotoneColors(7);
+    EXPECT_EQ(bg2.first, WithMods(Color::FromScheme(Color::kBg2),
+                                  {{ColorMod::Shade, 0.45f}, {ColorMod::SatMod, 1.35f}}));
+    EXPECT_EQ(bg2.second, Color::FromPreset(136));
+
+    const Color own = WithMods(Color::FromRgb(9, 9, 9), {{ColorMod::LumMod, 0.5f}});
+    const auto pair = DuotoneFromColor(own);
+    EXPECT_EQ(pair.first, black);
+    EXPECT_EQ(pair.second,
+              WithMods(Color::FromRgb(9, 9, 9),
+                       {{ColorMod::LumMod, 0.5f}, {ColorMod::Tint, 0.45f}, {ColorMod::SatMod, 4.0f}}));
+}
+
+} // namespace
+} // namespace Qel::Shape
