@@ -582,13 +582,6 @@ struct FakeHolder final : IZorRuzuStateEditorHolder
     IZorRuzuStateEditor* GetCurrentEditor() override { return editor; }
     IZorRuzuStateEditor* editor = nullptr;
 };
-struct FakeMemos final : IZorViewComment
-{
-    int GetSelectedComment() override { return selected; }
-    int IsVisible() override { return visible; }
-    int selected = -1;
-    int visible = 0;
-};
 struct FakeMarker final : IZorRuzuMarker
 {
     int GetCurrentPageIndex() override { return page; }
@@ -620,7 +613,7 @@ struct FakeView final : IZorRuzuView
     IZorViewComment* GetCommentManager() override { return &memos; }
     IZorRuzuMarker* marker = nullptr;
     FakeHolder holder;
-    FakeMemos memos;
+    CZorCommentManager memos{nullptr};
 };
 struct FakeContainer final : IZorRuzuViewContainer
 {
@@ -684,7 +677,7 @@ TEST(ViewerModule, StateCallbacksReadTheShowOfTheCommandsDocument)
     EXPECT_EQ(enabled(34474), 1);
     EXPECT_EQ(enabled(34469), 1);
     EXPECT_EQ(enabled(34510), 0); // no memo selected
-    host.view.memos.selected = 0;
+    host.view.memos.SetSelectedIndex(0);
     EXPECT_EQ(enabled(34510), 1);
     host.marker.mode = 3;
     EXPECT_EQ(enabled(34469), 0);
@@ -696,7 +689,7 @@ TEST(ViewerModule, StateCallbacksReadTheShowOfTheCommandsDocument)
     EXPECT_EQ(states(35077), (Log{"check 0", "enable 1"}));
     EXPECT_EQ(states(35330), (Log{"check 1", "enable 1"})); // document index 1
     EXPECT_EQ(states(34468), (Log{"check 0", "enable 1"}));
-    host.view.memos.visible = 1;
+    host.view.memos.SetVisible(true);
     EXPECT_EQ(states(34468), (Log{"check 1", "enable 1"}));
     host.view.holder.editor = nullptr;
     EXPECT_EQ(states(34476), (Log{"enable 1"}));

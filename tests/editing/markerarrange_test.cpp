@@ -2,6 +2,7 @@
 // ungrouping, deleting and reordering change the page, select what the
 // edit leaves, and undo as one step to the deck as it was saved; commands
 // the view or the selection does not allow change nothing.
+#include "document/animationrecords.h"
 #include "document/docpages.h"
 #include "document/document.h"
 #include "document/presentation.h"
@@ -153,6 +154,45 @@ TEST_F(MarkerArrangeTest, DeletingAndReorderingChangeTheSavedSlideAndUndoAsOneSt
     EXPECT_EQ(view.orderChanges, 1);
     Undo();
     EXPECT_EQ(forms().GetAt(1).Get(), serif);
+}
+
+TEST_F(MarkerArrangeTest, DeletingOrGroupingAnimatedShapesTakesTheirAnimationsAlong)
+{
+    CZorDocumentPtr animated = CreateDocument();
+    MarkerPtr deck{CZorMarker::Create(animated.get())};
+    deck->SetSite(&view);
+    ASSERT_TRUE(EditingTest::OpenDeck(
+        *deck, std::string(QEL_TEST_DATA_DIR) + "/../../samples/animations.pptx", format));
+    // Slide 3: a star (id 3), an arrow (id 4) and a button (id 5), each
+    // animated.
+    deck->GetPages(kZorPagesSlides)->Select(2, TRUE);
+    CZorSlidePage* page = animated->GetPresentation()->GetSlides().GetAt(2).Get();
+    page->EnsureLoaded();
+    auto* timeline = dynamic_cast<Stsa::AnimationTimeline*>(page->GetTimeline());
+    ASSERT_NE(timeline, nullptr);
+    Qel::Shape::Forms& shapes = page->GetContent().GetForms();
+    ASSERT_EQ(shapes.GetCount(), 4);
+    ASSERT_NE(timeline->FindEventOfShape(4), nullptr);
+
+    view.selection.Clear(false, false);
+    view.Select(shapes.GetAt(2), 2); // the arrow
+    engine.commands.clear();
+    ASSERT_EQ(deck->DeleteSelection(page), 0);
+    EXPECT_EQ(timeline->FindEventOfShape(4), nullptr);
+    EXPECT_NE(timeline->FindEventOfShape(3), nullptr);
+    EXPECT_EQ(engine.commands, std::vector<int>{53258});
+
+    // Grouping the star and the button: their animations go too.
+    view.selection.Clear(false, false);
+    view.Select(shapes.GetAt(1), 1);
+    view.Select(shapes.GetAt(2), 2);
+    engine.commands.clear();
+    ASSERT_EQ(deck->GroupSelection(), 0);
+    EXPECT_EQ(timeline->FindEventOfShape(3), nullptr);
+    EXPECT_EQ(timeline->FindEventOfShape(5), nullptr);
+    EXPECT_EQ(engine.commands, std::vector<int>{53258});
+    deck->GetUndoManager()->Clear(-1);
+    deck->SetSite(nullptr);
 }
 
 TEST_F(MarkerArrangeTest, CommandsTheViewOrSelectionDoNotAllowChangeNothing)
