@@ -442,7 +442,7 @@ int DispatchCommandLine(const CZorViewerCommandParser& parser, const CQelFrameCo
             SetCurrentPrinterByName(kQelPdfPrinterName);
         }
         // Only a job that delivered its pages counts as printed: one that
-        // printed no page (handouts have no page renderer yet) has failed.
+        // printed no page has failed.
         const int printed = shell.PrintPath(path, parser.GetPrintKind(), parser.GetHandoutCode(),
                                             parser.GetPrintModeCode()) &&
                             GetLastPrintOutcome() == kPrintDelivered;
@@ -452,11 +452,7 @@ int DispatchCommandLine(const CZorViewerCommandParser& parser, const CQelFrameCo
         }
         // The print road always ends the program; its status tells how the
         // print went.
-        if (!printed) {
-            const bool handouts = parser.GetPrintKind() == 2 || parser.GetPrintKind() == 3;
-            std::fprintf(stderr, "%s could not be printed%s\n", QelUtf16ToUtf8(path).c_str(),
-                         handouts ? " (this version does not print handouts yet)" : "");
-        }
+        if (!printed) std::fprintf(stderr, "%s could not be printed\n", QelUtf16ToUtf8(path).c_str());
         if (CZorViewerApp* app = GetViewerApp()) app->SetExitStatus(printed ? 0 : 1);
         return 0;
     }

@@ -6,6 +6,7 @@
 
 #include "commands/actionmanager.h"
 #include "commands/ruzuhost.h"
+#include "commands/ruzuuiproperty.h"
 #include "commands/viewerhost.h"
 #include "document/document.h"
 #include "formats/marker/izormarker.h"
@@ -144,13 +145,15 @@ int ARunShowsViewer::OnGetParameters(CQelParameterSet& set)
         ReleaseItems(items);
         return 0;
     }
-    CQelParameterArrayPtr names;
-    if (!ParamCreateArray(m_shows, 0x7000, int(items.size()), names) || !names) {
+    // The list of shows names each document by its place in the held list
+    // (counted from 1).
+    Stsa::CZorRuzuUIShowsConfig list;
+    for (size_t i = 0; i < items.size(); ++i)
+        list.AddEntry(Stsa::CZorRuzuUIShowsItem(CQelStringW(items[i].name.c_str()), DWORD(i + 1)));
+    if (!list.SaveTo(m_shows)) {
         ReleaseItems(items);
         return 0;
     }
-    for (size_t i = 0; i < items.size(); ++i)
-        ParamArraySetString(names, int(i), items[i].name.c_str());
     m_items = std::move(items);
     return 1;
 }
@@ -158,9 +161,16 @@ int ARunShowsViewer::OnGetParameters(CQelParameterSet& set)
 int ARunShowsViewer::OnExecute(CQelParameterSet&)
 {
     if (!m_shows || m_items.empty()) return 0;
+    Stsa::CZorRuzuUIShowsConfig list;
+    if (!list.LoadFrom(m_shows)) return 0;
+    // The documents in the list's order; a handle that names no held
+    // document is passed over.
     std::vector<CZorDocument*> documents;
-    for (const ShowItem& item : m_items)
-        documents.push_back(item.document);
+    for (const Stsa::CZorRuzuUIShowsItem& entry : list.GetEntries()) {
+        const DWORD handle = entry.GetDocument();
+        if (handle >= 1 && handle <= m_items.size()) documents.push_back(m_items[handle - 1].document);
+    }
+    if (documents.empty()) return 0;
     IZorFrameRuzuManager* host = FindRuzuHostOfMarker(GetMarker());
     if (!host) return 0;
     // Automatic play starts the show at once; otherwise the frame shows the

@@ -3,6 +3,7 @@
 #include "document/document.h"
 #include "document/slidepage.h"
 #include "formats/marker/izorprintproperty.h"
+#include "print/render/handoutlayouts.h"
 #include "print/render/printwhatnotes.h"
 #include "print/render/printwhatoutline.h"
 #include "print/render/printwhatslide.h"
@@ -153,6 +154,7 @@ void CZorPrintPageSetup::Paginate(HDC dc)
         m_renderer = CZorPrintWhatOutlineRender::Create(m_settings);
         break;
     default:
+        m_renderer = CreateHandoutLayoutRender(m_settings, m_settings ? m_settings->GetPrintWhat() : -1);
         break;
     }
     if (m_renderer) m_renderer->Paginate(dc, m_slides);

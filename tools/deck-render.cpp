@@ -8,9 +8,10 @@
 // The PDF is printed through the printing layer as the viewer prints to a
 // PDF file, hidden slides included, without frames. WHAT is what each page
 // shows: "slides" (the default: one slide per page, on pages the size of
-// the slides), "notes" (one notes page per slide) or "outline" (the text of
-// the slides); notes pages and the outline print on pages the size of the
-// presentation's notes pages. PNG files are DIR/slide-001.png and on,
+// the slides), "notes" (one notes page per slide), "outline" (the text of
+// the slides) or "handoutsN" (handouts of N = 1, 2, 3, 4, 6 or 9 slides per
+// page, across the rows, without note lines); notes pages, the outline and
+// handouts print on pages the size of the presentation's notes pages. PNG files are DIR/slide-001.png and on,
 // 96 pixels per inch times the scale (0.1 to 8, default 1). An encrypted
 // file's password is read from the first line of standard input with
 // --password-stdin (never from the command line, where other users could see
@@ -92,7 +93,7 @@ int Fail(int status, const std::string& message)
 int Usage(FILE* to = stderr)
 {
     std::fprintf(to,
-                 "usage: %s FILE --pdf OUT.pdf [--print slides|notes|outline] [--password-stdin]\n"
+                 "usage: %s FILE --pdf OUT.pdf [--print slides|notes|outline|handoutsN] [--password-stdin]\n"
                  "       %s FILE --png DIR [--scale S] [--password-stdin]\n",
                  g_program, g_program);
     return kUsage;
@@ -114,7 +115,10 @@ bool ParsePrintWhat(const std::string& text, int& printWhat)
     {
         const char* name;
         int value;
-    } kKinds[] = {{"slides", kPrintSlides}, {"notes", kPrintNotes}, {"outline", kPrintOutline}};
+    } kKinds[] = {
+        {"slides", kPrintSlides},      {"notes", kPrintNotes},        {"outline", kPrintOutline},
+        {"handouts1", kPrintHandout1}, {"handouts2", kPrintHandout2}, {"handouts3", kPrintHandout3},
+        {"handouts4", kPrintHandout4}, {"handouts6", kPrintHandout6}, {"handouts9", kPrintHandout9}};
     for (const auto& kind : kKinds)
         if (text == kind.name) {
             printWhat = kind.value;
@@ -348,6 +352,8 @@ int Run(const Options& options, CZorFilterManager& filters, const WCHAR* format,
             if (IZorPdfProperty* pdf = marker->GetPdfProperty()) {
                 pdf->SetFrameSlides(0);
                 pdf->SetPrintWhat(options.printWhat);
+                pdf->SetHandoutOrder(0);
+                pdf->SetHandoutNoteLines(0);
             }
             SetPrintingPanelFactory([] { return std::make_unique<ConsolePanel>(); });
             if (!marker->PrintToPdfFile(Wide(options.pdf).c_str()))

@@ -1,6 +1,10 @@
 #include "platform/ui/skin.h"
 
 #include "platform/base/convert.h"
+#include "platform/win/dc.h"
+
+#include <cairo.h>
+#include <gdk/gdk.h>
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
@@ -89,5 +93,22 @@ BOOL QelDeleteBitmap(HBITMAP bitmap)
 {
     if (!bitmap) return FALSE;
     g_object_unref(reinterpret_cast<GdkPixbuf*>(bitmap));
+    return TRUE;
+}
+
+BOOL HAlphaBlend(HDC dc, int x, int y, int width, int height, HBITMAP bitmap, int sourceX, int sourceY,
+                 int sourceWidth, int sourceHeight, BYTE alpha, BYTE, BYTE)
+{
+    cairo_t* cr = dc ? QelGetDeviceContextCairo(dc) : nullptr;
+    auto* pixbuf = reinterpret_cast<GdkPixbuf*>(bitmap);
+    if (!cr || !pixbuf || width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return FALSE;
+    cairo_save(cr);
+    cairo_rectangle(cr, x, y, width, height);
+    cairo_clip(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, double(width) / sourceWidth, double(height) / sourceHeight);
+    gdk_cairo_set_source_pixbuf(cr, pixbuf, -sourceX, -sourceY);
+    cairo_paint_with_alpha(cr, alpha / 255.0);
+    cairo_restore(cr);
     return TRUE;
 }

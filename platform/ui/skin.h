@@ -30,3 +30,9 @@ void QelAddDrawCacheItem();
 HBITMAP HLoadBitmapFromFile(const WCHAR* path);
 BOOL QelGetBitmapSize(HBITMAP bitmap, SIZE* size);
 BOOL QelDeleteBitmap(HBITMAP bitmap);
+// Draws the source rectangle of the bitmap into the destination rectangle of
+// the device context, scaled to it, blended by the bitmap's own alpha and
+// the constant alpha (255: as it is); the format byte is not read. FALSE
+// without a device context or bitmap, or for an empty rectangle.
+BOOL HAlphaBlend(HDC dc, int x, int y, int width, int height, HBITMAP bitmap, int sourceX, int sourceY,
+                 int sourceWidth, int sourceHeight, BYTE alpha, BYTE format, BYTE reserved);

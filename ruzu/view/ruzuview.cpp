@@ -2,6 +2,7 @@
 
 #include "document/slidepage.h"
 #include "document/slidetransition.h"
+#include "editing/commentmanager.h"
 #include "foundation/params/qelparameterset.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/log.h"
@@ -10,6 +11,8 @@
 #include "ruzu/navigation/ruzumarker.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/ruzushapecontainer.h"
+#include "ruzu/view/ruzucommentsite.h"
+#include "ruzu/view/ruzutoolbar.h"
 #include "ruzu/view/ruzuviewsite.h"
 #include "shape/form/shapeengine.h"
 
@@ -43,6 +46,12 @@ float PagePixels(float units)
 LONG Hundredths(float zoom)
 {
     return LONG(std::lround(double(zoom) * 100.0));
+}
+
+// The client point of a pointer message.
+POINT PointOf(LPARAM lParam)
+{
+    return POINT{SHORT(LOWORD(DWORD_PTR(lParam))), SHORT(HIWORD(DWORD_PTR(lParam)))};
 }
 
 } // namespace RuzuViewImpl
@@ -125,6 +134,11 @@ bool CZorRuzuRunRuzuView::Create(const RECT& rect, const std::shared_ptr<CZorRuz
     create.style = style;
     create.rect = RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top};
     create.proc = this;
+    m_toolbar = std::make_unique<CZorRuzuToolbarHost>(site, marker.get());
+    if (!m_comments) {
+        m_commentSite = std::make_unique<CZorRuzuViewCommentSite>(this);
+        m_comments = std::make_unique<CZorCommentManager>(m_commentSite.get());
+    }
     if (!QelCreateWindow(create) || !m_window) return false;
     if (m_marker) m_autoRunning = 1;
     QelShowFullScreen(m_window, rect);
@@ -142,6 +156,18 @@ IZorRuzuMarker* CZorRuzuRunRuzuView::GetRuzuMarker()
     return m_marker.get();
 }
 
+IZorViewComment* CZorRuzuRunRuzuView::GetCommentManager()
+{
+    return m_comments.get();
+}
+
+Qel::Shape::PointF CZorRuzuRunRuzuView::GetPageOrigin() const
+{
+    const RECT page = GetPageRect();
+    if (page.right <= page.left || !(m_zoom > 0.0f)) return Qel::Shape::PointF{};
+    return Qel::Shape::PointF{float(page.left) / m_zoom, float(page.top) / m_zoom};
+}
+
 void CZorRuzuRunRuzuView::Execute(int command, IQelParameterSet* set)
 {
     if (m_container && m_container->GetActiveView() != this) m_container->SetActiveView(this);
@@ -157,6 +183,8 @@ void CZorRuzuRunRuzuView::Notify(int code, IQelParameterSet* set)
     switch (code) {
     case 1:
         LayoutForWindow();
+        if (m_toolbar) m_toolbar->Layout(m_window, GetPageRect());
+        if (m_comments) m_comments->Reset();
         break;
     case 2:
         StopPage();
@@ -266,6 +294,7 @@ void CZorRuzuRunRuzuView::RuzuCurrentPage()
     using namespace RuzuViewImpl;
     CZorRuzuPage* page = m_marker ? m_marker->GetRuzuPage() : nullptr;
     if (!page) return;
+    if (m_comments) m_comments->Reset();
     try {
         if (!m_buffers.HasBitmaps()) SetZoom(FitZoom());
         if (page->GetSlide() && !page->GetRuzuShapes()) page->SetRuzuShapes(BuildRuzuShapeContainer(page));
@@ -373,15 +402,23 @@ void CZorRuzuRunRuzuView::Paint()
         QelPaintFillRect(dc, RECT{page.left, page.bottom, page.right, client.bottom}, m_background);
         m_buffers.BlitFrame(dc, page);
     }
+    // The comment marks and the toolbar lie over the page.
+    if (hasPage && m_comments && m_comments->IsVisible()) {
+        Qel::Shape::Surface marks(dc, GetPageOrigin(), m_zoom, nullptr, nullptr);
+        m_comments->Draw(marks);
+        m_comments->DrawTracking(marks);
+    }
+    if (m_toolbar) m_toolbar->Paint(dc, paint.rcPaint);
     EndPaint(m_window, &paint);
 }
 
-LRESULT CZorRuzuRunRuzuView::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM)
+LRESULT CZorRuzuRunRuzuView::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_CREATE:
         m_window = window;
         LayoutForWindow();
+        if (m_toolbar) m_toolbar->Layout(m_window, GetPageRect());
         return 0;
     case WM_SIZE: {
         const float fit = FitZoom();
@@ -392,6 +429,7 @@ LRESULT CZorRuzuRunRuzuView::WindowProc(HWND window, UINT message, WPARAM wParam
                 RuzuCurrentPage();
             }
         }
+        if (m_toolbar) m_toolbar->Layout(m_window, GetPageRect());
         return 0;
     }
     case WM_PAINT:
@@ -422,7 +460,27 @@ LRESULT CZorRuzuRunRuzuView::WindowProc(HWND window, UINT message, WPARAM wParam
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
         return 0;
+    // The toolbar takes the pointer first; a press on one of its buttons
+    // holds it until the release.
+    case WM_LBUTTONDOWN: {
+        const POINT point = RuzuViewImpl::PointOf(lParam);
+        if (m_toolbar && m_toolbar->OnPress(point)) return 1;
+        return m_comments && m_comments->OnLButtonDown(point.x, point.y) ? 1 : 0;
+    }
+    case WM_MOUSEMOVE: {
+        const POINT point = RuzuViewImpl::PointOf(lParam);
+        if (m_toolbar && m_toolbar->OnMove(point)) return 1;
+        return m_comments && m_comments->OnMouseMove(point.x, point.y) ? 1 : 0;
+    }
+    case WM_KILLFOCUS:
+        if (m_comments && m_comments->IsEditing()) m_ignoreNextRelease = true;
+        return 0;
     case WM_LBUTTONUP:
+        if (m_toolbar && m_toolbar->OnRelease()) return 0;
+        if ((m_comments && m_comments->OnLButtonUp()) || m_ignoreNextRelease) {
+            m_ignoreNextRelease = false;
+            return 1;
+        }
         if (!m_marker) return 0;
         if (m_marker->IsPaused())
             Execute(kRuzuCmdResume, nullptr);
@@ -444,6 +502,7 @@ LRESULT CZorRuzuRunRuzuView::WindowProc(HWND window, UINT message, WPARAM wParam
         if (IsWindow(window)) ::DestroyWindow(window);
         return 0;
     case WM_DESTROY:
+        if (m_comments) m_comments->CloseBalloons();
         StopPage();
         if (m_container) m_container->ForgetView(this);
         m_container = nullptr;

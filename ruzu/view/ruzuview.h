@@ -14,10 +14,14 @@
 
 #include <memory>
 
+class CZorCommentManager;
+
 namespace Stsa {
 
 class CZorRuzuMarker;
 class CZorRuzuPage;
+class CZorRuzuToolbarHost;
+class CZorRuzuViewCommentSite;
 class CZorRuzuViewContainer;
 class IZorRuzuViewSite;
 
@@ -69,6 +73,12 @@ public:
     void SetContainer(CZorRuzuViewContainer* container) { m_container = container; }
     CZorRuzuViewContainer* GetContainer() const { return m_container; }
     CZorRuzuMarker* GetMarker() const { return m_marker.get(); }
+    // The on-screen toolbar; null before Create.
+    CZorRuzuToolbarHost* GetToolbar() const { return m_toolbar.get(); }
+    // The page's top-left corner divided by the zoom (page pixels, 96 per
+    // inch): a page point p lies at zoom x (p + origin) in the window.
+    // (0, 0) without a page.
+    Qel::Shape::PointF GetPageOrigin() const;
     // Makes this view the container's active view and gives it the focus.
     void Activate();
 
@@ -78,7 +88,7 @@ public:
     // IZorRuzuView.
     IZorRuzuMarker* GetRuzuMarker() override;
     IZorRuzuStateEditorHolder* GetStateEditorHolder() override { return nullptr; }
-    IZorViewComment* GetCommentManager() override { return nullptr; }
+    IZorViewComment* GetCommentManager() override;
     void Notify(int code, IQelParameterSet* set) override;
 
     // 0 new, 1 page shown, 2 transition playing, 3 click groups playing.
@@ -125,6 +135,14 @@ private:
     COLORREF m_background = 0;
     int m_backwardTransition = 0;
     CZorRuzuKeyEntry m_keys;
+    std::unique_ptr<CZorRuzuToolbarHost> m_toolbar;
+    // The slide comments: the site first, the manager made with it (and
+    // gone before it).
+    std::unique_ptr<CZorRuzuViewCommentSite> m_commentSite;
+    std::unique_ptr<CZorCommentManager> m_comments;
+    // Set when the focus left while a comment was edited: the next release
+    // is no click on the page.
+    bool m_ignoreNextRelease = false;
     // The automatic advance: 500 ms ticks counted up to the target.
     CQelTimer m_autoTimer;
     unsigned m_autoElapsed = 0;

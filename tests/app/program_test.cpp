@@ -96,27 +96,31 @@ TEST_F(Program, WithoutADisplayItPrintsButShowsNothing)
     const auto greyPrint = RunProgram(folder, "/pdf -c2 '" QEL_SAMPLES_DIR "/welcome.pptx' '" + grey + "'");
     EXPECT_EQ(greyPrint.status, 0) << greyPrint.output;
     EXPECT_NE(Capture("pdfinfo '" + grey + "' 2>&1").find("Pages:           6\n"), std::string::npos);
-    // Every kind of print either writes its pages or fails: never an empty
-    // success.
-    for (const char* kind : {"-p+6", "-pn+3", "-n", "-m"}) {
+    // Every kind of print writes its pages with the slides' words: handouts
+    // (six to a page, three with note lines), notes pages and the outline.
+    struct Kind
+    {
+        const char* option;
+        const char* pages;
+    } kinds[] = {{"-p+6", "Pages:           1\n"},
+                 {"-pn+3", "Pages:           2\n"},
+                 {"-n", "Pages:           6\n"},
+                 {"-m", "Pages:"}};
+    for (const Kind& kind : kinds) {
         const std::string out = folder + "/kind.pdf";
         std::remove(out.c_str());
-        const auto printedKind = RunProgram(folder, std::string("/pdf ") + kind +
+        const auto printedKind = RunProgram(folder, std::string("/pdf ") + kind.option +
                                                         " '" QEL_SAMPLES_DIR "/welcome.pptx' '" + out + "'");
-        const bool pages = Capture("pdfinfo '" + out + "' 2>&1").find("Pages:") != std::string::npos;
-        EXPECT_EQ(printedKind.status == 0, pages) << kind << ": " << printedKind.output;
-        if (printedKind.status != 0) {
-            EXPECT_NE(printedKind.output.find("could not be printed"), std::string::npos)
-                << printedKind.output;
-        }
-        // Notes pages and the outline print, with the slides' words.
-        if (std::string(kind) == "-n" || std::string(kind) == "-m") {
-            EXPECT_EQ(printedKind.status, 0) << kind << ": " << printedKind.output;
-            EXPECT_NE(Capture("pdftotext '" + out + "' - 2>&1").find("Welcome to Pellimore Viewer"),
-                      std::string::npos)
-                << kind;
-        }
+        EXPECT_EQ(printedKind.status, 0) << kind.option << ": " << printedKind.output;
+        EXPECT_NE(Capture("pdfinfo '" + out + "' 2>&1").find(kind.pages), std::string::npos) << kind.option;
+        EXPECT_NE(Capture("pdftotext '" + out + "' - 2>&1").find("Welcome to Pellimore Viewer"),
+                  std::string::npos)
+            << kind.option;
     }
+    // A print that cannot be done says so and ends with status 1.
+    const auto unreadable = RunProgram(folder, "/pdf -p+6 '" + folder + "' '" + folder + "/none.pdf'");
+    EXPECT_EQ(unreadable.status, 1) << unreadable.output;
+    EXPECT_NE(unreadable.output.find("could not be printed"), std::string::npos) << unreadable.output;
 
     // Without the PDF file to write nothing is printed.
     const auto noOutput = RunProgram(folder, "/pdf '" QEL_SAMPLES_DIR "/welcome.pptx'");

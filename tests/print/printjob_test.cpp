@@ -163,11 +163,9 @@ TEST(PrintJob, ThePaperTurnsWithTheSlideOrTheNotesPage)
         EXPECT_EQ(GetDeviceCaps(info.dc, PHYSICALWIDTH) > GetDeviceCaps(info.dc, PHYSICALHEIGHT),
                   c.orientation == DMORIENT_LANDSCAPE);
         EXPECT_TRUE(info.documentName.IsEqual(u"Code deck"));
-        // Slides and notes pages have renderers (one page each here);
-        // handouts have none yet.
-        const bool rendered = c.printWhat != kPrintHandout6;
-        EXPECT_EQ(info.lastPage, rendered ? 0 : -1) << c.printWhat;
-        EXPECT_EQ(print.GetPageSlide(0), rendered ? 0 : -1) << c.printWhat;
+        // One page each here; a handout page shows no single slide.
+        EXPECT_EQ(info.lastPage, 0) << c.printWhat;
+        EXPECT_EQ(print.GetPageSlide(0), c.printWhat == kPrintHandout6 ? -1 : 0) << c.printWhat;
     }
     ZorPrinterCache().current = nullptr;
 }

@@ -100,9 +100,11 @@ TEST(PrintPages, PaginationMakesTheRendererOfWhatIsPrinted)
     ASSERT_NE(setup.GetRenderer(), nullptr);
     EXPECT_EQ(setup.GetRenderer()->PageCount(), 2u);
 
-    // What has no renderer yet (handouts) paginates nothing.
+    // Handouts: both chosen slides on one page, which shows no single slide.
     settings->SetPrintWhat(kPrintHandout6);
     setup.Paginate(picture.dc);
-    EXPECT_EQ(setup.GetRenderer(), nullptr);
+    ASSERT_NE(setup.GetRenderer(), nullptr);
+    EXPECT_EQ(setup.GetRenderer()->PageCount(), 1u);
+    EXPECT_EQ(setup.GetRenderer()->GetPageSlide(0), -1);
     EXPECT_EQ(setup.PrintPage(picture.dc, 0, 1.0f), 1);
 }
