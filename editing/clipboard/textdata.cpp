@@ -17,6 +17,7 @@
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
 #include "shape/style/theme.h"
+#include "shape/table/cellrange.h"
 #include "shape/table/table.h"
 #include "text/edit/textchanger.h"
 #include "text/fonts/fontmanager.h"
@@ -83,25 +84,20 @@ Qel::Shape::Table::Table* TextDataMultiCellTable(IZorMarker* marker)
     IZorShapeScan* selection = marker->GetSelection();
     if (!selection || selection->GetCount() != 1) return nullptr;
     Qel::Shape::Table::Table* table = Qel::Shape::Table::TableFromForm(selection->GetFormAt(0));
-    if (!table || !table->IsSelectionActive()) return nullptr;
-    const Qel::Shape::Table::CellSelection& range = table->GetCellSelection();
-    if (!range.valid) return nullptr;
-    return range.FirstRow() != range.LastRow() || range.FirstColumn() != range.LastColumn() ? table : nullptr;
+    if (!table || !table->GetCellSelection().valid) return nullptr;
+    return Qel::Shape::Table::CountCellsInRange(*table, table->GetCellSelection()) > 1 ? table : nullptr;
 }
 
-// Every cell the range visits, once each.
+// Every cell the range visits (merged cells once, by their first cell).
 std::vector<Qel::Shape::Table::Cell*> TextDataRangeCells(Qel::Shape::Table::Table& table)
 {
-    const Qel::Shape::Table::CellSelection& range = table.GetCellSelection();
     std::vector<Qel::Shape::Table::Cell*> cells;
-    const uint32_t lastRow = std::min(range.LastRow(), table.GetRowCount() ? table.GetRowCount() - 1 : 0);
-    const uint32_t lastColumn =
-        std::min(range.LastColumn(), table.GetColumnCount() ? table.GetColumnCount() - 1 : 0);
-    if (table.GetRowCount() == 0 || table.GetColumnCount() == 0) return cells;
-    for (uint32_t row = range.FirstRow(); row <= lastRow; ++row)
-        for (uint32_t column = range.FirstColumn(); column <= lastColumn; ++column) {
+    const Qel::Shape::Table::CellSelection& range = table.GetCellSelection();
+    for (uint32_t row = range.FirstRow(); row <= range.LastRow() && row < table.GetRowCount(); ++row)
+        for (uint32_t column = range.FirstColumn();
+             column <= range.LastColumn() && column < table.GetColumnCount(); ++column) {
             Qel::Shape::Table::Cell* cell = table.GetCell(row, column).Get();
-            if (cell && std::find(cells.begin(), cells.end(), cell) == cells.end()) cells.push_back(cell);
+            if (cell && !cell->IsMergeContinuation()) cells.push_back(cell);
         }
     return cells;
 }
@@ -262,6 +258,10 @@ int CZorClipboardTextData::Paste(IZorMarker* marker)
             std::unique_ptr<CZorTextObject> copy = text->CloneText();
             if (!copy) return 0;
             copy->SetHost(cell);
+            if (CZorTextDocument* document = copy->GetDocument()) {
+                ParamSetInt(document->BaseSet(), ZorBodyKey::AutofitKind, 2, PARAM_ULONG);
+                ParamSetInt(document->BaseSet(), ZorBodyKey::WordWrap, 1, PARAM_LONG);
+            }
             cell->SetContents(std::move(copy));
         }
     } else if (selected && editor->BeginEdit(*selected)) {

@@ -12,12 +12,18 @@
 #include "editing/marker.h"
 #include "platform/ui/ui.h"
 #include "shape/form/forms.h"
+#include "shape/form/graphicframe.h"
 #include "shape/style/theme.h"
+#include "shape/table/table.h"
 #include "tests/document/documenttesthelpers.h"
 #include "tests/editing/editingtesthelpers.h"
 #include "text/edit/textchanger.h"
 #include "text/fonts/fontmanager.h"
+#include "text/model/textbrush.h"
+#include "text/model/textfont.h"
+#include "text/model/textformats.h"
 #include "text/model/textobject.h"
+#include "text/model/textstring.h"
 
 #include <gtest/gtest.h>
 
@@ -290,6 +296,91 @@ TEST_F(ClipboardTest, TextIsHeldOnThePageItCameFromAndPastedAtTheCaretOrAsANewTe
     editor.selection.reset();
     deck.site.withEditor = false;
     EXPECT_EQ(payload->Paste(deck.marker.get()), 0);
+}
+
+CQelStringW TextOfContents(Qel::Shape::ContentsSite& site)
+{
+    SharePtr<Qel::Shape::Contents> contents;
+    site.GetContents(contents);
+    auto* text = dynamic_cast<CZorTextObject*>(contents.Get());
+    return text ? text->GetPlainText() : CQelStringW(u"(none)");
+}
+
+TEST_F(ClipboardTest, TextGoesIntoTheSelectedShapeOrEveryCellOfARange)
+{
+    using DocTest::kInch;
+    ClipDeck deck(1);
+    deck.Show(ZorViewSlide, kZorPagesSlides, 0);
+    ClipEditor& editor = deck.site.editor;
+    editor.active = true;
+    editor.selection = ClipText(u"Cells");
+    std::unique_ptr<CZorClipboardData> payload = MakeClipboardData(deck.marker.get());
+    ASSERT_NE(payload, nullptr);
+    editor.active = false;
+
+    // One selected shape the editor takes: the text goes in at its caret.
+    SharePtr<Qel::Shape::Form> rect =
+        DocTest::ZorRect({1, kInch, kInch, kInch, kInch}, DocTest::Solid(1, 2, 3));
+    DocTest::Add(*deck.Slide(0), rect);
+    deck.site.selected = {rect.Get()};
+    editor.acceptsForms = true;
+    ASSERT_EQ(payload->Paste(deck.marker.get()), 1);
+    EXPECT_EQ(editor.edited, rect.Get());
+    ASSERT_EQ(editor.inserted.size(), 1u);
+    EXPECT_EQ(editor.inserted[0], CQelStringW(u"Cells"));
+    EXPECT_EQ(deck.Slide(0)->GetContent().GetForms().GetCount(), 1);
+
+    // A range of three cells: each gets the text, whatever the mode; the
+    // cell outside keeps its own.
+    auto table = Qel::Shape::Table::Table::CreateSizedTable(
+        2, 3,
+        Qel::Shape::Transformation(0, Qel::Shape::OptRectF{1, 0, 0, 3 * kInch, kInch},
+                                   Qel::Util::Degree(0.0f)),
+        {}, {}, true, false);
+    Qel::Shape::Table::Table* cells = table.get();
+    SharePtr<Qel::Shape::Form> frame = SharePtr<Qel::Shape::Form>::Adopt(
+        NewZorShape(SharePtr<Qel::Shape::Form>::Adopt(std::make_unique<Qel::Shape::GraphicFrame>(
+            SharePtr<Qel::Shape::Form>::Adopt(std::move(table))))));
+    cells->SetCellSelection(Qel::Shape::Table::CellSelection::Between(0, 0, 0, 2));
+    deck.site.selected = {frame.Get()};
+    editor.active = false;
+    editor.inserted.clear();
+    payload->pasteMode = PASTE_TEXT_ONLY;
+    ASSERT_EQ(payload->Paste(deck.marker.get()), 1);
+    for (uint32_t column = 0; column < 3; ++column)
+        EXPECT_EQ(TextOfContents(*cells->GetCell(0, column)), CQelStringW(u"Cells")) << column;
+    EXPECT_EQ(TextOfContents(*cells->GetCell(1, 0)), CQelStringW(u"(none)"));
+    EXPECT_TRUE(editor.inserted.empty());
+    EXPECT_EQ(static_cast<CZorClipboardTextData*>(payload.get())->OfferedOptions(), 0);
+}
+
+TEST_F(ClipboardTest, TextWithStylesOrSeveralFormatsIsClassifiedFormatted)
+{
+    ClipDeck deck(1);
+    deck.Show(ZorViewSlide, kZorPagesSlides, 0);
+    deck.site.editor.active = true;
+    struct Case
+    {
+        int boldFrom; // -1: no bold character
+        int classified;
+    } cases[] = {{-1, 1}, {0, 2}, {6, 2}};
+    for (const Case& c : cases) {
+        std::unique_ptr<CZorTextObject> text = ClipText(u"Plain words");
+        if (c.boldFrom >= 0) {
+            CZorTextString* string = text->GetString();
+            CZorTextFont bold = string->At(0).GetRunFormat().GetFont();
+            bold.SetBold(true);
+            for (int i = c.boldFrom; i < string->Length(true); ++i)
+                string->At(i).SetRunFormat(bold, string->At(i).GetRunFormat().GetBrush());
+        }
+        deck.site.editor.selection = std::move(text);
+        std::unique_ptr<CZorClipboardData> payload = MakeClipboardData(deck.marker.get());
+        ASSERT_NE(payload, nullptr);
+        EXPECT_EQ(static_cast<CZorClipboardTextData*>(payload.get())->ClassifyTextForPasteOptions(),
+                  c.classified)
+            << c.boldFrom;
+    }
+    EXPECT_EQ(CZorClipboardTextData().ClassifyTextForPasteOptions(), 0);
 }
 
 TEST_F(ClipboardTest, TextOfANotesPageIsHeldOnTheNotesPageOfTheFirstSlide)
