@@ -7,6 +7,7 @@
 #include "document/shapes/izorshape.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/zorshape.h"
+#include "document/slidebackground.h"
 #include "document/slidelayout.h"
 #include "document/slidemaster.h"
 #include "document/slidepage.h"
@@ -16,6 +17,7 @@
 #include "foundation/file/filenames.h"
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
+#include "shape/render/surface.h"
 #include "shape/style/theme.h"
 #include "shape/table/cellrange.h"
 #include "shape/table/table.h"
@@ -365,6 +367,19 @@ Qel::Shape::Theme* CZorClipboardOutlineData::GetContentTheme()
 {
     if (m_slides) return m_slides->GetContentTheme();
     return m_text ? m_text->GetContentTheme() : nullptr;
+}
+
+std::unique_ptr<SlideBackground> CZorClipboardOutlineData::GetContentBackground()
+{
+    if (m_slides) return m_slides->GetContentBackground();
+    return m_text ? m_text->GetContentBackground() : nullptr;
+}
+
+SharePtr<Qel::Shape::Render::Image>
+CZorClipboardOutlineData::RenderPicture(const Qel::Shape::Render::ResolvedColor* background)
+{
+    if (m_slides) return m_slides->RenderPicture(background);
+    return m_text ? m_text->RenderPicture(background) : SharePtr<Qel::Shape::Render::Image>();
 }
 
 CZorClipboardData* CZorClipboardOutlineData::Capture(IZorMarker* marker)

@@ -13,6 +13,8 @@
 #include "platform/ui/ui.h"
 #include "shape/form/forms.h"
 #include "shape/form/graphicframe.h"
+#include "shape/render/rendercolor.h"
+#include "shape/render/surface.h"
 #include "shape/style/theme.h"
 #include "shape/table/table.h"
 #include "tests/document/documenttesthelpers.h"
@@ -209,6 +211,38 @@ TEST_F(ClipboardTest, ShapesOfMastersLayoutsAndNotesRoundTripOnAPageOfTheirKind)
         ASSERT_EQ(forms.GetCount(), 2);
         EXPECT_NE(forms.GetAt(1)->GetId(), rect->GetId());
         EXPECT_EQ(forms.GetAt(1)->GetTransform().frame.width, frame.width);
+    }
+}
+
+TEST_F(ClipboardTest, ThePictureOfCopiedShapesIsAsLargeAsTheirDrawnBoundsAndAPixelMore)
+{
+    using DocTest::kInch;
+    ClipDeck deck(1);
+    deck.Show(ZorViewSlide, kZorPagesSlides, 0);
+    SharePtr<Qel::Shape::Form> rect =
+        DocTest::ZorRect({1, 2 * kInch, kInch, 914400.0f, 457200.0f}, DocTest::Solid(200, 0, 0));
+    DocTest::Add(*deck.Slide(0), rect);
+    deck.site.selected = {rect.Get()};
+    std::unique_ptr<CZorClipboardData> payload = MakeClipboardData(deck.marker.get());
+    ASSERT_NE(payload, nullptr);
+    EXPECT_EQ(CZorClipboardSlidePageData().RenderPicture(nullptr).Get(), nullptr);
+
+    const Qel::Shape::Render::ResolvedColor white = Qel::Shape::Render::ResolvedColor::FromRgb(255, 255, 255);
+    struct Case
+    {
+        const Qel::Shape::Render::ResolvedColor* background;
+        DWORD corner;
+    } cases[] = {{&white, 0xFFFFFFFFu}, {nullptr, 0u}};
+    for (const Case& c : cases) {
+        Qel::Memory::SharePtr<Qel::Shape::Render::Image> picture = payload->RenderPicture(c.background);
+        ASSERT_NE(picture.Get(), nullptr);
+        Qel::Shape::Render::Pixels pixels(picture);
+        ASSERT_EQ(pixels.GetWidth(), 98u);
+        ASSERT_EQ(pixels.GetHeight(), 50u);
+        const DWORD* bits = pixels.GetBits();
+        ASSERT_NE(bits, nullptr);
+        EXPECT_EQ(bits[25 * 98 + 49], 0xFFC80000u);
+        EXPECT_EQ(bits[0], c.corner);
     }
 }
 
