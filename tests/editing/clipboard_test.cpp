@@ -97,10 +97,28 @@ public:
     void Update(int, const Qel::Shape::OptRectF*) override {}
 };
 
+// The shape editor's selection of inks.
+class ClipInkEditor final : public IZorShapeEditorInterface, public IZorShapeScan
+{
+public:
+    IZorShapeScan* GetSelection() override { return this; }
+    void GetBounds(ZorEditorBounds&) override {}
+    void GetProperties(SharePtr<Qel::Property::PropertyBag>&) override {}
+    void* GetObject() override { return nullptr; }
+    void* SelectForm(int, void*, int) override { return nullptr; }
+    int GetCount() override { return static_cast<int>(inks.size()); }
+    Qel::Shape::Form* GetFormAt(int index) override { return inks[static_cast<size_t>(index)]; }
+    std::vector<Qel::Shape::Form*> inks;
+};
+
 class ClipSite final : public EditingTest::SiteBase<ClipView>, public IZorShapeScan
 {
 public:
     IZorShapeScan* GetSelection() override { return this; }
+    IZorShapeEditorInterface* GetEditorInterface() override
+    {
+        return inkEditor.inks.empty() ? nullptr : &inkEditor;
+    }
     int GetCount() override { return static_cast<int>(selected.size()); }
     Qel::Shape::Form* GetFormAt(int index) override { return selected[static_cast<size_t>(index)]; }
     void GetSelectionBounds(Qel::Shape::OptRectF&) override {}
@@ -109,6 +127,7 @@ public:
     IZorSiteTextEditor* GetTextEditor() override { return withEditor ? &editor : nullptr; }
 
     std::vector<Qel::Shape::Form*> selected;
+    ClipInkEditor inkEditor;
     ClipEditor editor;
     bool withEditor = true;
 };
@@ -144,6 +163,7 @@ struct ClipDeck
     {
         site.viewMode = view;
         marker->SetCurrentPagesKind(pagesKind);
+        marker->GetPages(pagesKind)->ClearSelection();
         marker->GetPages(pagesKind)->Select(index, TRUE);
     }
     CZorSlidePage* Slide(int index) { return presentation->GetSlides().GetAt(index).Get(); }
@@ -244,6 +264,77 @@ TEST_F(ClipboardTest, ThePictureOfCopiedShapesIsAsLargeAsTheirDrawnBoundsAndAPix
         EXPECT_EQ(bits[25 * 98 + 49], 0xFFC80000u);
         EXPECT_EQ(bits[0], c.corner);
     }
+}
+
+TEST_F(ClipboardTest, MastersLayoutsTablesAndInksRoundTripIntoAnotherDeck)
+{
+    using DocTest::kInch;
+    ClipDeck source(1);
+    ClipDeck target(1);
+    source.presentation->GetMasters().GetAt(0)->SetName(CQelStringW(u"Harbour"));
+    source.presentation->GetMasters().GetAt(0)->GetLayouts().GetAt(0)->SetName(CQelStringW(u"Quay"));
+
+    // A master, from the view that lists masters and layouts.
+    source.Show(ZorViewMasterList, kZorPagesSlideMasters, 0);
+    target.Show(ZorViewMasterList, kZorPagesSlideMasters, 0);
+    std::unique_ptr<CZorClipboardData> masters = MakeClipboardData(source.marker.get());
+    ASSERT_NE(masters, nullptr);
+    ASSERT_EQ(masters->GetKind(), kZorClipSlideMasters);
+    ASSERT_EQ(masters->Paste(target.marker.get()), 1);
+    ASSERT_EQ(target.presentation->GetMasters().GetCount(), 2u);
+    EXPECT_EQ(target.presentation->GetMasters().GetAt(1)->GetName(), CQelStringW(u"Harbour"));
+    EXPECT_EQ(target.presentation->GetMasters().GetAt(1)->GetLayouts().GetCount(), 1u);
+
+    // A layout, after the layout selected in the target.
+    source.Show(ZorViewMasterList, kZorPagesSlideMasters, 1);
+    std::unique_ptr<CZorClipboardData> layouts = MakeClipboardData(source.marker.get());
+    ASSERT_NE(layouts, nullptr);
+    ASSERT_EQ(layouts->GetKind(), kZorClipSlideLayouts);
+    target.Show(ZorViewMasterList, kZorPagesSlideMasters, 1);
+    CZorSlideMaster* first = target.presentation->GetMasters().GetAt(0).Get();
+    ASSERT_EQ(layouts->Paste(target.marker.get()), 1);
+    ASSERT_EQ(first->GetLayouts().GetCount(), 2u);
+    EXPECT_EQ(first->GetLayouts().GetAt(1)->GetName(), CQelStringW(u"Quay"));
+
+    // A table, from the slide view onto the other deck's slide.
+    source.Show(ZorViewSlide, kZorPagesSlides, 0);
+    target.Show(ZorViewSlide, kZorPagesSlides, 0);
+    auto table = Qel::Shape::Table::Table::CreateSizedTable(
+        2, 2,
+        Qel::Shape::Transformation(0, Qel::Shape::OptRectF{1, 0, 0, 2 * kInch, kInch},
+                                   Qel::Util::Degree(0.0f)),
+        {}, {}, true, false);
+    SharePtr<Qel::Shape::Form> frame = SharePtr<Qel::Shape::Form>::Adopt(
+        NewZorShape(SharePtr<Qel::Shape::Form>::Adopt(std::make_unique<Qel::Shape::GraphicFrame>(
+            SharePtr<Qel::Shape::Form>::Adopt(std::move(table))))));
+    DocTest::Add(*source.Slide(0), frame);
+    source.site.selected = {frame.Get()};
+    std::unique_ptr<CZorClipboardData> tables = MakeClipboardData(source.marker.get());
+    ASSERT_NE(tables, nullptr);
+    ASSERT_EQ(tables->GetKind(), kZorClipTableShapes);
+    ASSERT_EQ(tables->Paste(target.marker.get()), 1);
+    ASSERT_EQ(target.Slide(0)->GetContent().GetForms().GetCount(), 1);
+    Qel::Shape::Table::Table* pasted =
+        Qel::Shape::Table::TableFromForm(target.Slide(0)->GetContent().GetForms().GetAt(0).Get());
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->GetRowCount(), 2u);
+    EXPECT_EQ(pasted->GetColumnCount(), 2u);
+
+    // Inks the shape editor selected: after the target slide's inks, and
+    // never onto a page that is no slide.
+    SharePtr<Qel::Shape::Form> stroke =
+        DocTest::LibraryRect({1, 0, 0, kInch, kInch}, DocTest::Solid(0, 0, 0));
+    source.Slide(0)->GetInk().Append(Qel::Shape::IdPolicy::AssignTree, stroke);
+    source.site.inkEditor.inks = {stroke.Get()};
+    std::unique_ptr<CZorClipboardData> inks = MakeClipboardData(source.marker.get());
+    ASSERT_NE(inks, nullptr);
+    ASSERT_EQ(inks->GetKind(), kZorClipSlideInks);
+    EXPECT_EQ(inks->GetContentPage()->GetContent().GetForms().GetCount(), 0);
+    ASSERT_EQ(inks->Paste(target.marker.get()), 1);
+    ASSERT_EQ(inks->Paste(target.marker.get()), 1);
+    EXPECT_EQ(target.Slide(0)->GetInk().GetCount(), 2);
+    target.Show(ZorViewMaster, kZorPagesSlideMasters, 0);
+    EXPECT_EQ(inks->Paste(target.marker.get()), 0);
 }
 
 TEST_F(ClipboardTest, PayloadKindFollowsTheViewThePageAndTheTextEditor)
