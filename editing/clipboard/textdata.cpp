@@ -17,6 +17,7 @@
 #include "foundation/file/filenames.h"
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
+#include "shape/form/shapeengine.h"
 #include "shape/render/surface.h"
 #include "shape/style/theme.h"
 #include "shape/table/cellrange.h"
@@ -268,7 +269,13 @@ int CZorClipboardTextData::Paste(IZorMarker* marker)
         }
     } else if (selected && editor->BeginEdit(*selected)) {
         if (auto* site = dynamic_cast<Qel::Shape::ContentsSite*>(selected); site && !TextOfForm(selected)) {
-            std::unique_ptr<CZorTextObject> empty = TextDataPlainText(CQelStringW(), page->GetPageType());
+            // New contents as the program makes them for its shapes, else a
+            // plain empty text.
+            std::unique_ptr<Qel::Shape::Contents> empty;
+            if (Qel::Shape::ContentsFactory* factory =
+                    Qel::Shape::ShapeEngine::Instance()->contentsFactory.Get())
+                empty = factory->Create(*site);
+            if (!empty) empty = TextDataPlainText(CQelStringW(), page->GetPageType());
             if (!empty) return 0;
             site->SetContents(std::move(empty));
         }

@@ -451,6 +451,8 @@ TEST_F(ClipboardTest, TextGoesIntoTheSelectedShapeOrEveryCellOfARange)
     editor.acceptsForms = true;
     ASSERT_EQ(payload->Paste(deck.marker.get()), 1);
     EXPECT_EQ(editor.edited, rect.Get());
+    // The shape had no text: it was given one for the editor to insert into.
+    EXPECT_NE(TextOfContents(*dynamic_cast<Qel::Shape::ContentsSite*>(rect.Get())), CQelStringW(u"(none)"));
     ASSERT_EQ(editor.inserted.size(), 1u);
     EXPECT_EQ(editor.inserted[0], CQelStringW(u"Cells"));
     EXPECT_EQ(deck.Slide(0)->GetContent().GetForms().GetCount(), 1);
