@@ -326,7 +326,7 @@ void EndShapeEdit(ShapeEditArea& edit)
     for (IZorView* view = site->GetFirstView(); view; view = site->GetNextView(view)) {
         const int kind = view->GetViewKind();
         if (kind != 1 && (kind < 3 || kind > 6)) continue;
-        view->Update(1, &edit.area);
+        view->Update(6, &edit.area);
         const Qel::Shape::OptRectF empty;
         view->Update(0, &empty);
     }

@@ -478,7 +478,7 @@ TEST_F(TextFormatOpsTest, AnEditRepaintsTheBoundsBeforeAndAfterInTheEditingViews
     for (const auto& view : site.views) {
         const int kind = view->GetViewKind();
         const bool editing = kind == 1 || (kind >= 3 && kind <= 6);
-        EXPECT_EQ(view->codes.empty(), !editing) << kind;
+        EXPECT_EQ(view->codes, editing ? std::vector<int>{6, 0} : std::vector<int>{}) << kind;
     }
     ShapeEditArea none;
     BeginShapeEdit(none, nullptr, 0);
