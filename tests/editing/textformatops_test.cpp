@@ -478,7 +478,8 @@ TEST_F(TextFormatOpsTest, AnEditRepaintsTheBoundsBeforeAndAfterInTheEditingViews
     for (const auto& view : site.views) {
         const int kind = view->GetViewKind();
         const bool editing = kind == 1 || (kind >= 3 && kind <= 6);
-        EXPECT_EQ(view->codes, editing ? std::vector<int>{6, 0} : std::vector<int>{}) << kind;
+        const std::vector<int> expected = editing ? std::vector<int>{6, 0} : std::vector<int>{};
+        EXPECT_EQ(view->codes, expected) << kind;
     }
     ShapeEditArea none;
     BeginShapeEdit(none, nullptr, 0);
