@@ -9,6 +9,7 @@
 #include "document/notesslide.h"
 #include "document/pageplaceholders.h"
 #include "document/presentation.h"
+#include "document/shapes/pastetext.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/shapetrees.h"
 #include "document/slidelayout.h"
@@ -240,6 +241,9 @@ int CZorClipboardShapeData::Paste(IZorMarker* marker)
     if (!rules) return 0;
     rules->InsertShapes(pasted, source);
     if (pasted.GetCount() == 0) return 0;
+    // Keeping the source formatting, the copies' text carries the look it had
+    // on the content page.
+    if (pasteMode == PASTE_KEEP_SOURCE) CopyFlattenedText(content, pasted);
     Qel::Shape::Forms& target = page->GetContent().GetForms();
     const Qel::Shape::Forms before = target;
     for (const auto& form : pasted)

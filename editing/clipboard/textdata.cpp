@@ -5,6 +5,7 @@
 #include "document/notesslide.h"
 #include "document/presentation.h"
 #include "document/shapes/izorshape.h"
+#include "document/shapes/pastetext.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/zorshape.h"
 #include "document/slidebackground.h"
@@ -235,9 +236,18 @@ int CZorClipboardTextData::Paste(IZorMarker* marker)
     const Qel::Shape::Forms& held = content->GetContent().GetForms();
     // Only a complete capture holds exactly one form: its text box.
     if (held.GetCount() != 1) return 0;
-    const CZorTextObject* source = TextOfForm(held.GetAt(0).Get());
-    if (!source) return 0;
+    std::unique_ptr<Qel::Shape::Form> heldCopy = held.GetAt(0)->Clone();
+    if (!heldCopy) return 0;
+    Qel::Shape::Forms copied(false);
+    copied.Append(Qel::Shape::IdPolicy::Keep, Qel::Shape::Forms::FormPtr::Adopt(std::move(heldCopy)));
     page->EnsureLoaded();
+    Qel::Shape::Table::Table* cells = TextDataMultiCellTable(marker);
+    // Keeping the source formatting (and always into a range of cells) the
+    // copy's text carries the look it had on the content page.
+    if (pasteMode == PASTE_KEEP_SOURCE || (pasteMode != PASTE_TEXT_ONLY && cells))
+        CopyFlattenedText(content, copied);
+    const CZorTextObject* source = TextOfForm(copied.GetAt(0).Get());
+    if (!source) return 0;
 
     // The text to insert: a copy with its formatting, or its characters.
     std::unique_ptr<CZorTextObject> text =
@@ -246,7 +256,6 @@ int CZorClipboardTextData::Paste(IZorMarker* marker)
     if (!text) return 0;
     text->SetKind(page->GetPageType());
 
-    Qel::Shape::Table::Table* cells = TextDataMultiCellTable(marker);
     IZorShapeScan* selection = marker->GetSelection();
     Qel::Shape::Form* selected = selection && selection->GetCount() == 1 ? selection->GetFormAt(0) : nullptr;
     Qel::Shape::Form* registered = nullptr;

@@ -225,7 +225,9 @@ TEST_F(ClipboardTest, ShapesOfMastersLayoutsAndNotesRoundTripOnAPageOfTheirKind)
         // The private document holds nothing of the source's other pages.
         EXPECT_LE(payload->GetDocument()->GetPresentation()->GetSlides().GetCount(), 1u);
 
-        // Pasted back onto the same page: a second form under a fresh id.
+        // Pasted back onto the same page: a second form under a fresh id,
+        // with either formatting.
+        payload->pasteMode = c.contentType % 2 ? PASTE_KEEP_SOURCE : PASTE_USE_DESTINATION;
         ASSERT_EQ(payload->Paste(deck.marker.get()), 1);
         const Qel::Shape::Forms& forms = page->GetContent().GetForms();
         ASSERT_EQ(forms.GetCount(), 2);
@@ -394,13 +396,17 @@ TEST_F(ClipboardTest, TextIsHeldOnThePageItCameFromAndPastedAtTheCaretOrAsANewTe
     auto* text = static_cast<CZorClipboardTextData*>(payload.get());
     EXPECT_EQ(text->ClassifyTextForPasteOptions(), 1);
 
-    // At the caret of the active edit, formatted or as plain characters.
+    // At the caret of the active edit, formatted (with the destination's or
+    // the source's formatting) or as plain characters.
+    ASSERT_EQ(payload->Paste(deck.marker.get()), 1);
+    payload->pasteMode = PASTE_KEEP_SOURCE;
     ASSERT_EQ(payload->Paste(deck.marker.get()), 1);
     payload->pasteMode = PASTE_TEXT_ONLY;
     ASSERT_EQ(payload->Paste(deck.marker.get()), 1);
-    ASSERT_EQ(editor.inserted.size(), 2u);
+    ASSERT_EQ(editor.inserted.size(), 3u);
     EXPECT_EQ(editor.inserted[0], CQelStringW(u"Hello world"));
-    EXPECT_EQ(editor.inserted[1], CQelStringW(u"plain:Hello world"));
+    EXPECT_EQ(editor.inserted[1], CQelStringW(u"Hello world"));
+    EXPECT_EQ(editor.inserted[2], CQelStringW(u"plain:Hello world"));
     EXPECT_EQ(deck.Slide(0)->GetContent().GetForms().GetCount(), 0);
 
     // Nothing edited and nothing selected: a new text box holding the text,
@@ -472,7 +478,7 @@ TEST_F(ClipboardTest, TextGoesIntoTheSelectedShapeOrEveryCellOfARange)
     deck.site.selected = {frame.Get()};
     editor.active = false;
     editor.inserted.clear();
-    payload->pasteMode = PASTE_TEXT_ONLY;
+    payload->pasteMode = PASTE_USE_DESTINATION;
     ASSERT_EQ(payload->Paste(deck.marker.get()), 1);
     for (uint32_t column = 0; column < 3; ++column)
         EXPECT_EQ(TextOfContents(*cells->GetCell(0, column)), CQelStringW(u"Cells")) << column;
