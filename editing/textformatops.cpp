@@ -274,6 +274,31 @@ std::vector<const CZorDocTextListStyle*> FmtAncestorStyles(CZorPlaceholder& plac
     return styles;
 }
 
+// The form, or the member of it, whose text the editor edits.
+Qel::Shape::Form* FmtFormHoldingText(Qel::Shape::Form& form, const CZorTextObject& text)
+{
+    if (auto* site = dynamic_cast<Qel::Shape::ContentsSite*>(&form)) {
+        SharePtr<Qel::Shape::Contents> contents;
+        site->GetContents(contents);
+        if (contents.Get() == &text) return &form;
+    }
+    for (int i = 0; i < form.GetChildCount(); ++i) {
+        SharePtr<Qel::Shape::Form> child;
+        form.GetChild(child, i);
+        if (child.Get())
+            if (Qel::Shape::Form* found = FmtFormHoldingText(*child, text)) return found;
+    }
+    return nullptr;
+}
+
+Qel::Shape::Form* FmtFormOfText(CZorBaseSlide& page, const CZorTextObject& text)
+{
+    for (const Qel::Shape::Forms::FormPtr& form : page.GetContent().GetForms())
+        if (form.Get())
+            if (Qel::Shape::Form* found = FmtFormHoldingText(*form, text)) return found;
+    return nullptr;
+}
+
 } // namespace
 
 // ---- Edit area ----
@@ -301,7 +326,7 @@ void EndShapeEdit(ShapeEditArea& edit)
     for (IZorView* view = site->GetFirstView(); view; view = site->GetNextView(view)) {
         const int kind = view->GetViewKind();
         if (kind != 1 && (kind < 3 || kind > 6)) continue;
-        view->Update(1, &edit.area);
+        view->Update(6, &edit.area);
         const Qel::Shape::OptRectF empty;
         view->Update(0, &empty);
     }
@@ -548,7 +573,7 @@ void ApplyFormatOnMasterText(CZorBaseSlide* page, CZorTextEditor& editor, const 
     if (type != kPageLayout && type != kPageSlideMaster && type != kPageNotesMaster) return;
     CZorTextObject* text = editor.GetTextObject();
     if (!text) return;
-    auto* form = dynamic_cast<Qel::Shape::Form*>(text->GetHost());
+    Qel::Shape::Form* form = FmtFormOfText(*page, *text);
     const int placeholderType = form ? GetPlaceholderType(form) : -1;
     if (placeholderType == -1) {
         // Not a placeholder: the text takes the fill itself; the other

@@ -4,6 +4,7 @@
 #include "document/pagequeries.h"
 #include "document/presentation.h"
 #include "document/shapes/shapefactory.h"
+#include "document/slidebackground.h"
 #include "document/slidelayout.h"
 #include "document/slidemaster.h"
 #include "document/textservices.h"
@@ -14,6 +15,7 @@
 #include "formats/marker/izoractors.h"
 #include "formats/marker/izormarker.h"
 #include "formats/marker/markerrecords.h"
+#include "shape/render/surface.h"
 #include "shape/style/theme.h"
 
 using Qel::Memory::SharePtr;
@@ -77,6 +79,17 @@ Qel::Shape::Theme* CZorClipboardData::GetContentTheme()
 {
     CZorBaseSlide* page = GetContentPage();
     return page ? page->GetTheme().Get() : nullptr;
+}
+
+std::unique_ptr<SlideBackground> CZorClipboardData::GetContentBackground()
+{
+    CZorBaseSlide* page = GetContentPage();
+    return page ? page->GetBackground() : nullptr;
+}
+
+SharePtr<Qel::Shape::Render::Image> CZorClipboardData::RenderPicture(const Qel::Shape::Render::ResolvedColor*)
+{
+    return {};
 }
 
 SharePtr<CZorSlideMaster> CopyMasterForPaste(CZorSlideMaster& master,

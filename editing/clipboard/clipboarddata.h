@@ -14,10 +14,15 @@
 class CZorBaseSlide;
 class CZorSlideMaster;
 class IZorMarker;
+class SlideBackground;
 
 namespace Qel::Shape {
 class Theme;
-}
+namespace Render {
+class Image;
+struct ResolvedColor;
+} // namespace Render
+} // namespace Qel::Shape
 
 // The payload kinds (GetKind).
 enum ZorClipboardKind : int
@@ -69,6 +74,12 @@ public:
     // The page of the private document that holds captured shapes or text.
     virtual CZorBaseSlide* GetContentPage() { return nullptr; }
     virtual Qel::Shape::Theme* GetContentTheme();
+    // The background of the content page (null without one).
+    virtual std::unique_ptr<SlideBackground> GetContentBackground();
+    // A picture of the captured shapes on the colour (none: transparent);
+    // the base has none to give.
+    virtual Qel::Memory::SharePtr<Qel::Shape::Render::Image>
+    RenderPicture(const Qel::Shape::Render::ResolvedColor* background);
 
     // The readers hand the read document over (the previous one goes).
     void SetDocument(CZorDocumentPtr document) { m_document = std::move(document); }

@@ -11,9 +11,11 @@
 #include "document/slidelayout.h"
 #include "document/slidemaster.h"
 #include "document/slidepage.h"
+#include "document/sliderender.h"
 #include "editing/markersite.h"
 #include "formats/marker/izoractors.h"
 #include "formats/marker/izormarker.h"
+#include "shape/render/surface.h"
 
 #include <algorithm>
 #include <map>
@@ -132,6 +134,18 @@ CZorClipboardData* CZorClipboardSlidePageData::Capture(IZorMarker* marker)
         target->InsertSlide(copy, static_cast<UINT>(position++));
     }
     return this;
+}
+
+SharePtr<Qel::Shape::Render::Image>
+CZorClipboardSlidePageData::RenderPicture(const Qel::Shape::Render::ResolvedColor*)
+{
+    PresentationModel* presentation = PrivatePresentation();
+    if (!presentation || presentation->GetSlides().GetCount() == 0) return {};
+    CZorSlidePage* slide = presentation->GetSlides().GetAt(0).Get();
+    if (!slide) return {};
+    const Qel::Shape::SizeF size{static_cast<float>(presentation->SlideSize().cx),
+                                 static_cast<float>(presentation->SlideSize().cy)};
+    return RenderSlideToImage(size, *slide, 0.5f, Qel::Type::Flag(0, kRenderSlideThumbnail));
 }
 
 int CZorClipboardSlidePageData::Paste(IZorMarker* marker)

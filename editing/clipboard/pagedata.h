@@ -19,6 +19,9 @@ public:
     // masters (mode 0). In the master views: their masters.
     int Paste(IZorMarker* marker) override;
     int GetKind() override { return kZorClipSlidePages; }
+    // The first slide at half its size (none without a slide).
+    Qel::Memory::SharePtr<Qel::Shape::Render::Image>
+    RenderPicture(const Qel::Shape::Render::ResolvedColor* background) override;
 
 private:
     int PasteSlidesUsingDestination(IZorMarker* marker);

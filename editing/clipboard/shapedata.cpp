@@ -1,5 +1,7 @@
 #include "editing/clipboard/shapedata.h"
 
+#include <cmath>
+
 #include "document/animationrecords.h"
 #include "document/docpages.h"
 #include "document/insertshapes.h"
@@ -7,6 +9,7 @@
 #include "document/notesslide.h"
 #include "document/pageplaceholders.h"
 #include "document/presentation.h"
+#include "document/shapes/pastetext.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/shapetrees.h"
 #include "document/slidelayout.h"
@@ -17,6 +20,9 @@
 #include "shape/form/editresults.h"
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
+#include "shape/form/shapeengine.h"
+#include "shape/render/shapesurface.h"
+#include "shape/render/surface.h"
 #include "shape/style/theme.h"
 
 using Qel::Memory::SharePtr;
@@ -235,6 +241,9 @@ int CZorClipboardShapeData::Paste(IZorMarker* marker)
     if (!rules) return 0;
     rules->InsertShapes(pasted, source);
     if (pasted.GetCount() == 0) return 0;
+    // Keeping the source formatting, the copies' text carries the look it had
+    // on the content page.
+    if (pasteMode == PASTE_KEEP_SOURCE) CopyFlattenedText(content, pasted);
     Qel::Shape::Forms& target = page->GetContent().GetForms();
     const Qel::Shape::Forms before = target;
     for (const auto& form : pasted)
@@ -244,6 +253,64 @@ int CZorClipboardShapeData::Paste(IZorMarker* marker)
     if (page->GetPlaceholderSync()) UpdatePlaceholders(*page, 35);
     marker->SetModified(1);
     return 1;
+}
+
+const Qel::Shape::Forms* CZorClipboardShapeData::PictureForms()
+{
+    CZorBaseSlide* content = GetContentPage();
+    return content ? &content->GetContent().GetForms() : nullptr;
+}
+
+const Qel::Shape::Forms* CZorClipboardSlideInkData::PictureForms()
+{
+    CZorBaseSlide* content = GetContentPage();
+    return content && content->GetPageType() == kPageSlide ? &static_cast<CZorSlidePage*>(content)->GetInk()
+                                                           : nullptr;
+}
+
+SharePtr<Qel::Shape::Render::Image>
+CZorClipboardShapeData::RenderPicture(const Qel::Shape::Render::ResolvedColor* background)
+{
+    CZorBaseSlide* content = GetContentPage();
+    if (!content) return {};
+    content->EnsureLoaded();
+    const Qel::Shape::Forms* forms = PictureForms();
+    if (!forms) return {};
+    const SharePtr<Qel::Shape::Theme> theme = content->GetTheme();
+    const Qel::Type::Flag flags(0x200, 0);
+    Qel::Shape::OptRectF bounds;
+    for (const Qel::Shape::Forms::FormPtr& form : *forms) {
+        if (!form.Get()) continue;
+        Qel::Shape::OptRectF drawn;
+        form->GetDrawnBounds(drawn, theme.Get(), flags);
+        Qel::Shape::OptRectF::Unite(bounds, drawn);
+    }
+    if (!bounds.valid) return {};
+    // Document units to 96-dpi pixels, each side rounded half away from
+    // zero, with a pixel to spare on every side.
+    const float toPixels = 96.0f / Qel::Shape::ShapeEngine::Instance()->unitsPerInch;
+    const float width = std::round(std::fabs(bounds.width) * toPixels) + 2.0f;
+    const float height = std::round(std::fabs(bounds.height) * toPixels) + 2.0f;
+    // A picture of more than 16384 pixels a side is none the clipboard
+    // could hand out.
+    if (!(width <= 16384.0f) || !(height <= 16384.0f)) return {};
+    const Qel::Shape::Render::SizeI size{static_cast<LONG>(width), static_cast<LONG>(height)};
+    const Qel::Shape::PointF origin{std::min(bounds.x, bounds.x + bounds.width) * toPixels - 1.0f,
+                                    std::min(bounds.y, bounds.y + bounds.height) * toPixels - 1.0f};
+    auto surface = std::make_unique<Qel::Shape::Surface>(size, origin, content->GetColorMap(), theme.Get());
+    if (!surface->GetImpl()) return {};
+    if (background) {
+        const Qel::Shape::Render::SolidBrush brush(*background);
+        std::unique_ptr<Qel::Shape::Render::SurfaceRestorerImplBase> restore = surface->SaveState();
+        surface->SetOffset(0.0f, 0.0f);
+        if (brush.GetImpl())
+            surface->GetImpl()->FillRect(Qel::Shape::OptRect{1, 0, 0, size.width, size.height},
+                                         brush.GetImpl());
+    }
+    for (const Qel::Shape::Forms::FormPtr& form : *forms)
+        if (form.Get()) form->Draw(*surface, flags);
+    return SharePtr<Qel::Shape::Render::Image>::Adopt(
+        Qel::Shape::Render::Surface::DetachSurfaceImage(std::move(surface)));
 }
 
 bool CZorClipboardSlideInkData::CaptureShapes(IZorMarker* marker)

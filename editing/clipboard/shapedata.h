@@ -13,7 +13,8 @@
 
 namespace Qel::Shape {
 class Form;
-}
+class Forms;
+} // namespace Qel::Shape
 
 class CZorSlideLayout;
 
@@ -31,6 +32,11 @@ public:
     int Paste(IZorMarker* marker) override;
     int GetKind() override { return m_kind; }
     CZorBaseSlide* GetContentPage() override;
+    // The content page's shapes (an ink payload's inks) drawn at 96 pixels
+    // per inch into a picture as large as their drawn bounds and a pixel
+    // more on every side, on the colour first when one is given.
+    Qel::Memory::SharePtr<Qel::Shape::Render::Image>
+    RenderPicture(const Qel::Shape::Render::ResolvedColor* background) override;
 
     // The page of the source document the capture mirrors: the layout of
     // the current slide (slide, table and ink payloads), the current layout
@@ -39,6 +45,8 @@ public:
     virtual CZorSlideLayout* GetSourceLayout(IZorMarker* marker);
 
 protected:
+    // The forms RenderPicture draws.
+    virtual const Qel::Shape::Forms* PictureForms();
     // A shell copy of the source layout's master (its theme and own content,
     // no layouts); false without a source layout.
     bool CaptureMaster(IZorMarker* marker);
@@ -73,4 +81,5 @@ public:
 
 protected:
     bool CaptureShapes(IZorMarker* marker) override;
+    const Qel::Shape::Forms* PictureForms() override;
 };

@@ -5,8 +5,10 @@
 #include "document/notesslide.h"
 #include "document/presentation.h"
 #include "document/shapes/izorshape.h"
+#include "document/shapes/pastetext.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/zorshape.h"
+#include "document/slidebackground.h"
 #include "document/slidelayout.h"
 #include "document/slidemaster.h"
 #include "document/slidepage.h"
@@ -16,7 +18,10 @@
 #include "foundation/file/filenames.h"
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
+#include "shape/form/shapeengine.h"
+#include "shape/render/surface.h"
 #include "shape/style/theme.h"
+#include "shape/table/cellrange.h"
 #include "shape/table/table.h"
 #include "text/edit/textchanger.h"
 #include "text/fonts/fontmanager.h"
@@ -83,25 +88,20 @@ Qel::Shape::Table::Table* TextDataMultiCellTable(IZorMarker* marker)
     IZorShapeScan* selection = marker->GetSelection();
     if (!selection || selection->GetCount() != 1) return nullptr;
     Qel::Shape::Table::Table* table = Qel::Shape::Table::TableFromForm(selection->GetFormAt(0));
-    if (!table || !table->IsSelectionActive()) return nullptr;
-    const Qel::Shape::Table::CellSelection& range = table->GetCellSelection();
-    if (!range.valid) return nullptr;
-    return range.FirstRow() != range.LastRow() || range.FirstColumn() != range.LastColumn() ? table : nullptr;
+    if (!table || !table->GetCellSelection().valid) return nullptr;
+    return Qel::Shape::Table::CountCellsInRange(*table, table->GetCellSelection()) > 1 ? table : nullptr;
 }
 
-// Every cell the range visits, once each.
+// Every cell the range visits (merged cells once, by their first cell).
 std::vector<Qel::Shape::Table::Cell*> TextDataRangeCells(Qel::Shape::Table::Table& table)
 {
-    const Qel::Shape::Table::CellSelection& range = table.GetCellSelection();
     std::vector<Qel::Shape::Table::Cell*> cells;
-    const uint32_t lastRow = std::min(range.LastRow(), table.GetRowCount() ? table.GetRowCount() - 1 : 0);
-    const uint32_t lastColumn =
-        std::min(range.LastColumn(), table.GetColumnCount() ? table.GetColumnCount() - 1 : 0);
-    if (table.GetRowCount() == 0 || table.GetColumnCount() == 0) return cells;
-    for (uint32_t row = range.FirstRow(); row <= lastRow; ++row)
-        for (uint32_t column = range.FirstColumn(); column <= lastColumn; ++column) {
+    const Qel::Shape::Table::CellSelection& range = table.GetCellSelection();
+    for (uint32_t row = range.FirstRow(); row <= range.LastRow() && row < table.GetRowCount(); ++row)
+        for (uint32_t column = range.FirstColumn();
+             column <= range.LastColumn() && column < table.GetColumnCount(); ++column) {
             Qel::Shape::Table::Cell* cell = table.GetCell(row, column).Get();
-            if (cell && std::find(cells.begin(), cells.end(), cell) == cells.end()) cells.push_back(cell);
+            if (cell && !cell->IsMergeContinuation()) cells.push_back(cell);
         }
     return cells;
 }
@@ -236,9 +236,18 @@ int CZorClipboardTextData::Paste(IZorMarker* marker)
     const Qel::Shape::Forms& held = content->GetContent().GetForms();
     // Only a complete capture holds exactly one form: its text box.
     if (held.GetCount() != 1) return 0;
-    const CZorTextObject* source = TextOfForm(held.GetAt(0).Get());
-    if (!source) return 0;
+    std::unique_ptr<Qel::Shape::Form> heldCopy = held.GetAt(0)->Clone();
+    if (!heldCopy) return 0;
+    Qel::Shape::Forms copied(false);
+    copied.Append(Qel::Shape::IdPolicy::Keep, Qel::Shape::Forms::FormPtr::Adopt(std::move(heldCopy)));
     page->EnsureLoaded();
+    Qel::Shape::Table::Table* cells = TextDataMultiCellTable(marker);
+    // Keeping the source formatting (and always into a range of cells) the
+    // copy's text carries the look it had on the content page.
+    if (pasteMode == PASTE_KEEP_SOURCE || (pasteMode != PASTE_TEXT_ONLY && cells))
+        CopyFlattenedText(content, copied);
+    const CZorTextObject* source = TextOfForm(copied.GetAt(0).Get());
+    if (!source) return 0;
 
     // The text to insert: a copy with its formatting, or its characters.
     std::unique_ptr<CZorTextObject> text =
@@ -247,7 +256,6 @@ int CZorClipboardTextData::Paste(IZorMarker* marker)
     if (!text) return 0;
     text->SetKind(page->GetPageType());
 
-    Qel::Shape::Table::Table* cells = TextDataMultiCellTable(marker);
     IZorShapeScan* selection = marker->GetSelection();
     Qel::Shape::Form* selected = selection && selection->GetCount() == 1 ? selection->GetFormAt(0) : nullptr;
     Qel::Shape::Form* registered = nullptr;
@@ -262,11 +270,21 @@ int CZorClipboardTextData::Paste(IZorMarker* marker)
             std::unique_ptr<CZorTextObject> copy = text->CloneText();
             if (!copy) return 0;
             copy->SetHost(cell);
+            if (CZorTextDocument* document = copy->GetDocument()) {
+                ParamSetInt(document->BaseSet(), ZorBodyKey::AutofitKind, 2, PARAM_ULONG);
+                ParamSetInt(document->BaseSet(), ZorBodyKey::WordWrap, 1, PARAM_LONG);
+            }
             cell->SetContents(std::move(copy));
         }
     } else if (selected && editor->BeginEdit(*selected)) {
         if (auto* site = dynamic_cast<Qel::Shape::ContentsSite*>(selected); site && !TextOfForm(selected)) {
-            std::unique_ptr<CZorTextObject> empty = TextDataPlainText(CQelStringW(), page->GetPageType());
+            // New contents as the program makes them for its shapes, else a
+            // plain empty text.
+            std::unique_ptr<Qel::Shape::Contents> empty;
+            if (Qel::Shape::ContentsFactory* factory =
+                    Qel::Shape::ShapeEngine::Instance()->contentsFactory.Get())
+                empty = factory->Create(*site);
+            if (!empty) empty = TextDataPlainText(CQelStringW(), page->GetPageType());
             if (!empty) return 0;
             site->SetContents(std::move(empty));
         }
@@ -365,6 +383,19 @@ Qel::Shape::Theme* CZorClipboardOutlineData::GetContentTheme()
 {
     if (m_slides) return m_slides->GetContentTheme();
     return m_text ? m_text->GetContentTheme() : nullptr;
+}
+
+std::unique_ptr<SlideBackground> CZorClipboardOutlineData::GetContentBackground()
+{
+    if (m_slides) return m_slides->GetContentBackground();
+    return m_text ? m_text->GetContentBackground() : nullptr;
+}
+
+SharePtr<Qel::Shape::Render::Image>
+CZorClipboardOutlineData::RenderPicture(const Qel::Shape::Render::ResolvedColor* background)
+{
+    if (m_slides) return m_slides->RenderPicture(background);
+    return m_text ? m_text->RenderPicture(background) : SharePtr<Qel::Shape::Render::Image>();
 }
 
 CZorClipboardData* CZorClipboardOutlineData::Capture(IZorMarker* marker)

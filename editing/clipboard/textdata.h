@@ -56,7 +56,11 @@ public:
     int Paste(IZorMarker* marker) override;
     int GetKind() override { return kZorClipOutline; }
     CZorBaseSlide* GetContentPage() override;
+    // The slides payload's answers when there is one, else the text's.
     Qel::Shape::Theme* GetContentTheme() override;
+    std::unique_ptr<SlideBackground> GetContentBackground() override;
+    Qel::Memory::SharePtr<Qel::Shape::Render::Image>
+    RenderPicture(const Qel::Shape::Render::ResolvedColor* background) override;
 
     CZorClipboardSlidePageData* GetSlides() const { return m_slides.get(); }
     CZorClipboardTextData* GetText() const { return m_text.get(); }

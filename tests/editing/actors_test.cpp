@@ -13,11 +13,14 @@
 #include "editing/clipboard/pagedata.h"
 #include "editing/marker.h"
 #include "platform/ui/ui.h"
+#include "shape/render/surface.h"
 #include "shape/style/theme.h"
 #include "tests/document/documenttesthelpers.h"
 #include "tests/editing/editingtesthelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -271,6 +274,12 @@ TEST_F(ActorsTest, SlidePayloadCarriesSlidesNotesAndMastersAndPastesThemBack)
     EXPECT_EQ(held->GetSlides().GetAt(1)->ruzu, 0);
     EXPECT_NE(held->GetSlides().GetAt(1)->GetTimeline(), nullptr);
     EXPECT_EQ(held->GetNotesMasters().GetCount(), 1u);
+    // Its picture is the first slide at half its size.
+    Qel::Memory::SharePtr<Qel::Shape::Render::Image> picture = payload->RenderPicture(nullptr);
+    ASSERT_NE(picture.Get(), nullptr);
+    const SlideSizeRecord& size = held->SlideSize();
+    Qel::Shape::Render::Pixels pixels(picture);
+    EXPECT_EQ(pixels.GetWidth(), static_cast<UINT>(std::lround(size.cx * 96.0 / 914400.0 * 0.5)) + 1);
 
     // Keeping the source formatting into a deck that already has a
     // different "Ocean" master: the pasted one is renamed, each master comes

@@ -12,12 +12,20 @@
 #include "editing/marker.h"
 #include "platform/ui/ui.h"
 #include "shape/form/forms.h"
+#include "shape/form/graphicframe.h"
+#include "shape/render/rendercolor.h"
+#include "shape/render/surface.h"
 #include "shape/style/theme.h"
+#include "shape/table/table.h"
 #include "tests/document/documenttesthelpers.h"
 #include "tests/editing/editingtesthelpers.h"
 #include "text/edit/textchanger.h"
 #include "text/fonts/fontmanager.h"
+#include "text/model/textbrush.h"
+#include "text/model/textfont.h"
+#include "text/model/textformats.h"
 #include "text/model/textobject.h"
+#include "text/model/textstring.h"
 
 #include <gtest/gtest.h>
 
@@ -89,10 +97,28 @@ public:
     void Update(int, const Qel::Shape::OptRectF*) override {}
 };
 
+// The shape editor's selection of inks.
+class ClipInkEditor final : public IZorShapeEditorInterface, public IZorShapeScan
+{
+public:
+    IZorShapeScan* GetSelection() override { return this; }
+    void GetBounds(ZorEditorBounds&) override {}
+    void GetProperties(SharePtr<Qel::Property::PropertyBag>&) override {}
+    void* GetObject() override { return nullptr; }
+    void* SelectForm(int, void*, int) override { return nullptr; }
+    int GetCount() override { return static_cast<int>(inks.size()); }
+    Qel::Shape::Form* GetFormAt(int index) override { return inks[static_cast<size_t>(index)]; }
+    std::vector<Qel::Shape::Form*> inks;
+};
+
 class ClipSite final : public EditingTest::SiteBase<ClipView>, public IZorShapeScan
 {
 public:
     IZorShapeScan* GetSelection() override { return this; }
+    IZorShapeEditorInterface* GetEditorInterface() override
+    {
+        return inkEditor.inks.empty() ? nullptr : &inkEditor;
+    }
     int GetCount() override { return static_cast<int>(selected.size()); }
     Qel::Shape::Form* GetFormAt(int index) override { return selected[static_cast<size_t>(index)]; }
     void GetSelectionBounds(Qel::Shape::OptRectF&) override {}
@@ -101,6 +127,7 @@ public:
     IZorSiteTextEditor* GetTextEditor() override { return withEditor ? &editor : nullptr; }
 
     std::vector<Qel::Shape::Form*> selected;
+    ClipInkEditor inkEditor;
     ClipEditor editor;
     bool withEditor = true;
 };
@@ -136,6 +163,7 @@ struct ClipDeck
     {
         site.viewMode = view;
         marker->SetCurrentPagesKind(pagesKind);
+        marker->GetPages(pagesKind)->ClearSelection();
         marker->GetPages(pagesKind)->Select(index, TRUE);
     }
     CZorSlidePage* Slide(int index) { return presentation->GetSlides().GetAt(index).Get(); }
@@ -197,13 +225,118 @@ TEST_F(ClipboardTest, ShapesOfMastersLayoutsAndNotesRoundTripOnAPageOfTheirKind)
         // The private document holds nothing of the source's other pages.
         EXPECT_LE(payload->GetDocument()->GetPresentation()->GetSlides().GetCount(), 1u);
 
-        // Pasted back onto the same page: a second form under a fresh id.
+        // Pasted back onto the same page: a second form under a fresh id,
+        // with either formatting.
+        payload->pasteMode = c.contentType % 2 ? PASTE_KEEP_SOURCE : PASTE_USE_DESTINATION;
         ASSERT_EQ(payload->Paste(deck.marker.get()), 1);
         const Qel::Shape::Forms& forms = page->GetContent().GetForms();
         ASSERT_EQ(forms.GetCount(), 2);
         EXPECT_NE(forms.GetAt(1)->GetId(), rect->GetId());
         EXPECT_EQ(forms.GetAt(1)->GetTransform().frame.width, frame.width);
     }
+}
+
+TEST_F(ClipboardTest, ThePictureOfCopiedShapesIsAsLargeAsTheirDrawnBoundsAndAPixelMore)
+{
+    using DocTest::kInch;
+    ClipDeck deck(1);
+    deck.Show(ZorViewSlide, kZorPagesSlides, 0);
+    SharePtr<Qel::Shape::Form> rect =
+        DocTest::ZorRect({1, 2 * kInch, kInch, 914400.0f, 457200.0f}, DocTest::Solid(200, 0, 0));
+    DocTest::Add(*deck.Slide(0), rect);
+    deck.site.selected = {rect.Get()};
+    std::unique_ptr<CZorClipboardData> payload = MakeClipboardData(deck.marker.get());
+    ASSERT_NE(payload, nullptr);
+    EXPECT_EQ(CZorClipboardSlidePageData().RenderPicture(nullptr).Get(), nullptr);
+
+    const Qel::Shape::Render::ResolvedColor white = Qel::Shape::Render::ResolvedColor::FromRgb(255, 255, 255);
+    struct Case
+    {
+        const Qel::Shape::Render::ResolvedColor* background;
+        DWORD corner;
+    } cases[] = {{&white, 0xFFFFFFFFu}, {nullptr, 0u}};
+    for (const Case& c : cases) {
+        Qel::Memory::SharePtr<Qel::Shape::Render::Image> picture = payload->RenderPicture(c.background);
+        ASSERT_NE(picture.Get(), nullptr);
+        Qel::Shape::Render::Pixels pixels(picture);
+        ASSERT_EQ(pixels.GetWidth(), 98u);
+        ASSERT_EQ(pixels.GetHeight(), 50u);
+        const DWORD* bits = pixels.GetBits();
+        ASSERT_NE(bits, nullptr);
+        EXPECT_EQ(bits[25 * 98 + 49], 0xFFC80000u);
+        EXPECT_EQ(bits[0], c.corner);
+    }
+}
+
+TEST_F(ClipboardTest, MastersLayoutsTablesAndInksRoundTripIntoAnotherDeck)
+{
+    using DocTest::kInch;
+    ClipDeck source(1);
+    ClipDeck target(1);
+    source.presentation->GetMasters().GetAt(0)->SetName(CQelStringW(u"Harbour"));
+    source.presentation->GetMasters().GetAt(0)->GetLayouts().GetAt(0)->SetName(CQelStringW(u"Quay"));
+
+    // A master, from the view that lists masters and layouts.
+    source.Show(ZorViewMasterList, kZorPagesSlideMasters, 0);
+    target.Show(ZorViewMasterList, kZorPagesSlideMasters, 0);
+    std::unique_ptr<CZorClipboardData> masters = MakeClipboardData(source.marker.get());
+    ASSERT_NE(masters, nullptr);
+    ASSERT_EQ(masters->GetKind(), kZorClipSlideMasters);
+    ASSERT_EQ(masters->Paste(target.marker.get()), 1);
+    ASSERT_EQ(target.presentation->GetMasters().GetCount(), 2u);
+    EXPECT_EQ(target.presentation->GetMasters().GetAt(1)->GetName(), CQelStringW(u"Harbour"));
+    EXPECT_EQ(target.presentation->GetMasters().GetAt(1)->GetLayouts().GetCount(), 1u);
+
+    // A layout, after the layout selected in the target.
+    source.Show(ZorViewMasterList, kZorPagesSlideMasters, 1);
+    std::unique_ptr<CZorClipboardData> layouts = MakeClipboardData(source.marker.get());
+    ASSERT_NE(layouts, nullptr);
+    ASSERT_EQ(layouts->GetKind(), kZorClipSlideLayouts);
+    target.Show(ZorViewMasterList, kZorPagesSlideMasters, 1);
+    CZorSlideMaster* first = target.presentation->GetMasters().GetAt(0).Get();
+    ASSERT_EQ(layouts->Paste(target.marker.get()), 1);
+    ASSERT_EQ(first->GetLayouts().GetCount(), 2u);
+    EXPECT_EQ(first->GetLayouts().GetAt(1)->GetName(), CQelStringW(u"Quay"));
+
+    // A table, from the slide view onto the other deck's slide.
+    source.Show(ZorViewSlide, kZorPagesSlides, 0);
+    target.Show(ZorViewSlide, kZorPagesSlides, 0);
+    auto table = Qel::Shape::Table::Table::CreateSizedTable(
+        2, 2,
+        Qel::Shape::Transformation(0, Qel::Shape::OptRectF{1, 0, 0, 2 * kInch, kInch},
+                                   Qel::Util::Degree(0.0f)),
+        {}, {}, true, false);
+    SharePtr<Qel::Shape::Form> frame = SharePtr<Qel::Shape::Form>::Adopt(
+        NewZorShape(SharePtr<Qel::Shape::Form>::Adopt(std::make_unique<Qel::Shape::GraphicFrame>(
+            SharePtr<Qel::Shape::Form>::Adopt(std::move(table))))));
+    DocTest::Add(*source.Slide(0), frame);
+    source.site.selected = {frame.Get()};
+    std::unique_ptr<CZorClipboardData> tables = MakeClipboardData(source.marker.get());
+    ASSERT_NE(tables, nullptr);
+    ASSERT_EQ(tables->GetKind(), kZorClipTableShapes);
+    ASSERT_EQ(tables->Paste(target.marker.get()), 1);
+    ASSERT_EQ(target.Slide(0)->GetContent().GetForms().GetCount(), 1);
+    Qel::Shape::Table::Table* pasted =
+        Qel::Shape::Table::TableFromForm(target.Slide(0)->GetContent().GetForms().GetAt(0).Get());
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->GetRowCount(), 2u);
+    EXPECT_EQ(pasted->GetColumnCount(), 2u);
+
+    // Inks the shape editor selected: after the target slide's inks, and
+    // never onto a page that is no slide.
+    SharePtr<Qel::Shape::Form> stroke =
+        DocTest::LibraryRect({1, 0, 0, kInch, kInch}, DocTest::Solid(0, 0, 0));
+    source.Slide(0)->GetInk().Append(Qel::Shape::IdPolicy::AssignTree, stroke);
+    source.site.inkEditor.inks = {stroke.Get()};
+    std::unique_ptr<CZorClipboardData> inks = MakeClipboardData(source.marker.get());
+    ASSERT_NE(inks, nullptr);
+    ASSERT_EQ(inks->GetKind(), kZorClipSlideInks);
+    EXPECT_EQ(inks->GetContentPage()->GetContent().GetForms().GetCount(), 0);
+    ASSERT_EQ(inks->Paste(target.marker.get()), 1);
+    ASSERT_EQ(inks->Paste(target.marker.get()), 1);
+    EXPECT_EQ(target.Slide(0)->GetInk().GetCount(), 2);
+    target.Show(ZorViewMaster, kZorPagesSlideMasters, 0);
+    EXPECT_EQ(inks->Paste(target.marker.get()), 0);
 }
 
 TEST_F(ClipboardTest, PayloadKindFollowsTheViewThePageAndTheTextEditor)
@@ -263,13 +396,17 @@ TEST_F(ClipboardTest, TextIsHeldOnThePageItCameFromAndPastedAtTheCaretOrAsANewTe
     auto* text = static_cast<CZorClipboardTextData*>(payload.get());
     EXPECT_EQ(text->ClassifyTextForPasteOptions(), 1);
 
-    // At the caret of the active edit, formatted or as plain characters.
+    // At the caret of the active edit, formatted (with the destination's or
+    // the source's formatting) or as plain characters.
+    ASSERT_EQ(payload->Paste(deck.marker.get()), 1);
+    payload->pasteMode = PASTE_KEEP_SOURCE;
     ASSERT_EQ(payload->Paste(deck.marker.get()), 1);
     payload->pasteMode = PASTE_TEXT_ONLY;
     ASSERT_EQ(payload->Paste(deck.marker.get()), 1);
-    ASSERT_EQ(editor.inserted.size(), 2u);
+    ASSERT_EQ(editor.inserted.size(), 3u);
     EXPECT_EQ(editor.inserted[0], CQelStringW(u"Hello world"));
-    EXPECT_EQ(editor.inserted[1], CQelStringW(u"plain:Hello world"));
+    EXPECT_EQ(editor.inserted[1], CQelStringW(u"Hello world"));
+    EXPECT_EQ(editor.inserted[2], CQelStringW(u"plain:Hello world"));
     EXPECT_EQ(deck.Slide(0)->GetContent().GetForms().GetCount(), 0);
 
     // Nothing edited and nothing selected: a new text box holding the text,
@@ -290,6 +427,93 @@ TEST_F(ClipboardTest, TextIsHeldOnThePageItCameFromAndPastedAtTheCaretOrAsANewTe
     editor.selection.reset();
     deck.site.withEditor = false;
     EXPECT_EQ(payload->Paste(deck.marker.get()), 0);
+}
+
+CQelStringW TextOfContents(Qel::Shape::ContentsSite& site)
+{
+    SharePtr<Qel::Shape::Contents> contents;
+    site.GetContents(contents);
+    auto* text = dynamic_cast<CZorTextObject*>(contents.Get());
+    return text ? text->GetPlainText() : CQelStringW(u"(none)");
+}
+
+TEST_F(ClipboardTest, TextGoesIntoTheSelectedShapeOrEveryCellOfARange)
+{
+    using DocTest::kInch;
+    ClipDeck deck(1);
+    deck.Show(ZorViewSlide, kZorPagesSlides, 0);
+    ClipEditor& editor = deck.site.editor;
+    editor.active = true;
+    editor.selection = ClipText(u"Cells");
+    std::unique_ptr<CZorClipboardData> payload = MakeClipboardData(deck.marker.get());
+    ASSERT_NE(payload, nullptr);
+    editor.active = false;
+
+    // One selected shape the editor takes: the text goes in at its caret.
+    SharePtr<Qel::Shape::Form> rect =
+        DocTest::ZorRect({1, kInch, kInch, kInch, kInch}, DocTest::Solid(1, 2, 3));
+    DocTest::Add(*deck.Slide(0), rect);
+    deck.site.selected = {rect.Get()};
+    editor.acceptsForms = true;
+    ASSERT_EQ(payload->Paste(deck.marker.get()), 1);
+    EXPECT_EQ(editor.edited, rect.Get());
+    // The shape had no text: it was given one for the editor to insert into.
+    EXPECT_NE(TextOfContents(*dynamic_cast<Qel::Shape::ContentsSite*>(rect.Get())), CQelStringW(u"(none)"));
+    ASSERT_EQ(editor.inserted.size(), 1u);
+    EXPECT_EQ(editor.inserted[0], CQelStringW(u"Cells"));
+    EXPECT_EQ(deck.Slide(0)->GetContent().GetForms().GetCount(), 1);
+
+    // A range of three cells: each gets the text, whatever the mode; the
+    // cell outside keeps its own.
+    auto table = Qel::Shape::Table::Table::CreateSizedTable(
+        2, 3,
+        Qel::Shape::Transformation(0, Qel::Shape::OptRectF{1, 0, 0, 3 * kInch, kInch},
+                                   Qel::Util::Degree(0.0f)),
+        {}, {}, true, false);
+    Qel::Shape::Table::Table* cells = table.get();
+    SharePtr<Qel::Shape::Form> frame = SharePtr<Qel::Shape::Form>::Adopt(
+        NewZorShape(SharePtr<Qel::Shape::Form>::Adopt(std::make_unique<Qel::Shape::GraphicFrame>(
+            SharePtr<Qel::Shape::Form>::Adopt(std::move(table))))));
+    cells->SetCellSelection(Qel::Shape::Table::CellSelection::Between(0, 0, 0, 2));
+    deck.site.selected = {frame.Get()};
+    editor.active = false;
+    editor.inserted.clear();
+    payload->pasteMode = PASTE_USE_DESTINATION;
+    ASSERT_EQ(payload->Paste(deck.marker.get()), 1);
+    for (uint32_t column = 0; column < 3; ++column)
+        EXPECT_EQ(TextOfContents(*cells->GetCell(0, column)), CQelStringW(u"Cells")) << column;
+    EXPECT_EQ(TextOfContents(*cells->GetCell(1, 0)), CQelStringW(u"(none)"));
+    EXPECT_TRUE(editor.inserted.empty());
+    EXPECT_EQ(static_cast<CZorClipboardTextData*>(payload.get())->OfferedOptions(), 0);
+}
+
+TEST_F(ClipboardTest, TextWithStylesOrSeveralFormatsIsClassifiedFormatted)
+{
+    ClipDeck deck(1);
+    deck.Show(ZorViewSlide, kZorPagesSlides, 0);
+    deck.site.editor.active = true;
+    struct Case
+    {
+        int boldFrom; // -1: no bold character
+        int classified;
+    } cases[] = {{-1, 1}, {0, 2}, {6, 2}};
+    for (const Case& c : cases) {
+        std::unique_ptr<CZorTextObject> text = ClipText(u"Plain words");
+        if (c.boldFrom >= 0) {
+            CZorTextString* string = text->GetString();
+            CZorTextFont bold = string->At(0).GetRunFormat().GetFont();
+            bold.SetBold(true);
+            for (int i = c.boldFrom; i < string->Length(true); ++i)
+                string->At(i).SetRunFormat(bold, string->At(i).GetRunFormat().GetBrush());
+        }
+        deck.site.editor.selection = std::move(text);
+        std::unique_ptr<CZorClipboardData> payload = MakeClipboardData(deck.marker.get());
+        ASSERT_NE(payload, nullptr);
+        EXPECT_EQ(static_cast<CZorClipboardTextData*>(payload.get())->ClassifyTextForPasteOptions(),
+                  c.classified)
+            << c.boldFrom;
+    }
+    EXPECT_EQ(CZorClipboardTextData().ClassifyTextForPasteOptions(), 0);
 }
 
 TEST_F(ClipboardTest, TextOfANotesPageIsHeldOnTheNotesPageOfTheFirstSlide)

@@ -1,5 +1,6 @@
 #include "document/document.h"
 #include "document/presentation.h"
+#include "document/shapes/placeholder.h"
 #include "document/slidelayout.h"
 #include "document/slidemaster.h"
 #include "document/textliststyles.h"
@@ -8,12 +9,16 @@
 #include "platform/ui/ui.h"
 #include "shape/style/color.h"
 #include "shape/style/theme.h"
+#include "tests/document/documenttesthelpers.h"
 #include "tests/editing/editingtesthelpers.h"
+#include "text/edit/textchanger.h"
+#include "text/edit/texteditor.h"
 #include "text/fonts/facenametable.h"
 #include "text/fonts/fontmanager.h"
 #include "text/model/docliststyle.h"
 #include "text/model/doctextprops.h"
 #include "text/model/textdocument.h"
+#include "text/model/textobject.h"
 #include "text/model/textparagraph.h"
 #include "text/model/textstring.h"
 
@@ -379,6 +384,60 @@ TEST_F(TextFormatOpsTest, MasterStylesOfSlideMastersOnlyAndFacesReplacedWhereThe
     EXPECT_EQ(latinFace(), CQelStringW(u"DejaVu Sans"));
 }
 
+TEST_F(TextFormatOpsTest, FormatCommandsOnAMastersPlaceholderChangeItsStyleForTheSelectedParagraphs)
+{
+    auto document = CreateDocument();
+    document->SetPresentation(std::make_unique<PresentationModel>());
+    auto theme = SharePtr<Qel::Shape::Theme>::Adopt(Qel::Shape::Theme::CreateDefault(true));
+    auto master = SharePtr<CZorSlideMaster>::Adopt(std::make_unique<CZorSlideMaster>(theme));
+    document->GetPresentation()->AddMaster(master);
+    auto layout = SharePtr<CZorSlideLayout>::Adopt(std::make_unique<CZorSlideLayout>(master.Get()));
+    master->AddLayout(layout);
+    auto styles = std::make_unique<MasterTextStyles>();
+    styles->body = SharePtr<IZorTextStyles>::Adopt(std::make_unique<CZorTextListStyles>());
+    master->SetTextStyles(std::move(styles));
+    CZorDocTextListStyle& body =
+        dynamic_cast<CZorTextListStyles*>(master->GetTextStyle(kTextStyleBody))->GetStyle();
+
+    const Qel::Shape::OptRectF frame{1, 0, 0, 1000000, 1000000};
+    CZorPlaceholder* placeholder = DocTest::Add(*master, DocTest::Placeholder(1, 1, &frame));
+    ASSERT_NE(placeholder, nullptr);
+    CZorTextFontManager* fonts = TextFontManagerObject();
+    std::unique_ptr<CZorTextObject> made = CZorTextObject::Create(
+        fonts ? &fonts->GetFaceNameTable() : nullptr, nullptr, nullptr, kPageSlideMaster, FaceTableKey());
+    CZorTextInsertChanger insert{CQelStringW(u"First")};
+    insert.ApplyAtOffset(made.get(), 0);
+    CZorTextObject* text = made.get();
+    placeholder->SetContents(std::move(made));
+    CZorTextEditor editor;
+    editor.SetTextObject(text);
+    editor.Selection().SetStart(ZorSelectionKind::Text, TextPosition(0, 0));
+    editor.Selection().SetEnd(ZorSelectionKind::Text, TextPosition(0, 3));
+
+    // The master's body placeholder changes the master's body style: its
+    // levels are made, and the selected paragraph's (outline level 0) level 1
+    // takes the set.
+    ApplyFormatOnMasterText(master.Get(), editor, With(ZorFormatSet::Font, {{0x7001, 1}}));
+    ASSERT_EQ(body.LevelCount(), 9u);
+    EXPECT_EQ(RunAttr(*body.GetLevelProperties(1), DocRunKey::B), 1);
+    EXPECT_EQ(body.GetLevelProperties(2)->GetDefaultRunProperties().Get(), nullptr);
+    // A level command moves the paragraph and formats its new level.
+    ApplyFormatOnMasterText(master.Get(), editor, With(ZorFormatSet::Paragraph, {{0x7007, 33824}}));
+    EXPECT_EQ(text->GetDocument()->ParagraphAt(0)->GetLevel(), 1);
+
+    // Other pages, and texts the page does not hold, change nothing.
+    ApplyFormatOnMasterText(layout.Get(), editor, With(ZorFormatSet::Font, {{0x7002, 1}}));
+    CZorTextEditor stranger;
+    std::unique_ptr<CZorTextObject> loose =
+        CZorTextObject::Create(nullptr, nullptr, nullptr, 3, FaceTableKey());
+    stranger.SetTextObject(loose.get());
+    ApplyFormatOnMasterText(master.Get(), stranger, With(ZorFormatSet::Font, {{0x7002, 1}}));
+    for (int level = 1; level <= 9; ++level) {
+        const DocTextRunProperties* run = body.GetLevelProperties(level)->GetDefaultRunProperties().Get();
+        EXPECT_TRUE(!run || !run->GetAttributes()->HasItem(DocRunKey::I)) << level;
+    }
+}
+
 class EditAreaView final : public IZorView
 {
 public:
@@ -419,7 +478,8 @@ TEST_F(TextFormatOpsTest, AnEditRepaintsTheBoundsBeforeAndAfterInTheEditingViews
     for (const auto& view : site.views) {
         const int kind = view->GetViewKind();
         const bool editing = kind == 1 || (kind >= 3 && kind <= 6);
-        EXPECT_EQ(view->codes.empty(), !editing) << kind;
+        const std::vector<int> expected = editing ? std::vector<int>{6, 0} : std::vector<int>{};
+        EXPECT_EQ(view->codes, expected) << kind;
     }
     ShapeEditArea none;
     BeginShapeEdit(none, nullptr, 0);
