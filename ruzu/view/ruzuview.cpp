@@ -1,5 +1,6 @@
 #include "ruzu/view/ruzuview.h"
 
+#include "document/animationrecords.h"
 #include "document/slidepage.h"
 #include "document/slidetransition.h"
 #include "foundation/params/qelparameterset.h"
@@ -9,7 +10,10 @@
 #include "ruzu/host/ruzuviewcontainer.h"
 #include "ruzu/navigation/ruzumarker.h"
 #include "ruzu/navigation/ruzupage.h"
+#include "ruzu/render/extruzulibrary.h"
+#include "ruzu/render/ruzuhittest.h"
 #include "ruzu/render/ruzushapecontainer.h"
+#include "ruzu/view/ruzutimeline.h"
 #include "ruzu/view/ruzuviewsite.h"
 #include "shape/form/shapeengine.h"
 
@@ -104,9 +108,17 @@ int CZorRuzuKeyEntry::OnKey(int key, int pageCount, int* target)
     return 0;
 }
 
-CZorRuzuRunRuzuView::CZorRuzuRunRuzuView() = default;
+CZorRuzuRunRuzuView::CZorRuzuRunRuzuView()
+    : m_animations(std::make_unique<CZorShapeAnimationManager>(m_buffers, this)),
+      m_transitions(std::make_unique<CZorHWTransitionManager>(m_buffers, this))
+{}
 
-CZorRuzuRunRuzuView::~CZorRuzuRunRuzuView() = default;
+CZorRuzuRunRuzuView::~CZorRuzuRunRuzuView()
+{
+    m_stoppingPage = true;
+    m_transitions.reset();
+    m_animations.reset();
+}
 
 bool CZorRuzuRunRuzuView::Create(const RECT& rect, const std::shared_ptr<CZorRuzuMarker>& marker,
                                  IZorRuzuViewSite* site, DWORD style, COLORREF background)
@@ -186,9 +198,13 @@ void CZorRuzuRunRuzuView::Notify(int code, IQelParameterSet* set)
     }
     case 7:
         m_autoPaused = 1;
+        if (m_state == 3 && m_animations->GetStartAnimation()) m_animations->GetStartAnimation()->PauseAll();
+        m_transitions->Pause();
         break;
     case 8:
         m_autoPaused = 0;
+        if (m_state == 3 && m_animations->GetStartAnimation()) m_animations->GetStartAnimation()->ResumeAll();
+        m_transitions->Resume();
         break;
     case 9:
         NextStep(0);
@@ -268,16 +284,20 @@ void CZorRuzuRunRuzuView::RuzuCurrentPage()
     if (!page) return;
     try {
         if (!m_buffers.HasBitmaps()) SetZoom(FitZoom());
-        if (page->GetSlide() && !page->GetRuzuShapes()) page->SetRuzuShapes(BuildRuzuShapeContainer(page));
+        // Fresh shapes and timelines the engine can play.
+        BuildRuzuTimeline(*m_marker);
         const CZorRuzuPage* from = m_backwardTransition ? m_marker->GetPreviousPage() : page;
         const CNextTransitionInfo* transition = TransitionOf(from);
         if (transition && transition->transitionId != 0) {
             m_buffers.CaptureBeforeImage();
             m_buffers.RenderPage(page, m_background);
-            PlayTransition();
+            m_transitions->Start(*transition, m_backwardTransition);
+            // A transition that neither plays nor waits for its first look
+            // ends here.
+            if (m_state != 2 && !m_transitions->IsPolling()) OnTransitionFinished();
         } else {
             m_buffers.RenderPage(page, m_background);
-            StartAutoAdvance();
+            StartPageAnimations();
         }
     } catch (const std::exception& e) {
         QelLogWarning(std::string("the show page could not be drawn: ") + e.what());
@@ -285,16 +305,96 @@ void CZorRuzuRunRuzuView::RuzuCurrentPage()
     if (m_window) InvalidateRect(m_window, nullptr, FALSE);
 }
 
-void CZorRuzuRunRuzuView::PlayTransition()
+void CZorRuzuRunRuzuView::OnTransitionFinished()
 {
-    m_buffers.CaptureAfterImage();
-    OnTransitionEnd();
+    if (m_stoppingPage) return;
+    m_state = 1;
+    if (m_window) InvalidateRect(m_window, nullptr, FALSE);
+    StartPageAnimations();
 }
 
-void CZorRuzuRunRuzuView::OnTransitionEnd()
+void CZorRuzuRunRuzuView::StartPageAnimations()
 {
+    if (m_animations->StartPageAnimations()) return;
     m_state = 1;
     StartAutoAdvance();
+}
+
+void CZorRuzuRunRuzuView::OnAllGroupsDone()
+{
+    if (m_stoppingPage) return;
+    m_state = 1;
+    StartAutoAdvance();
+}
+
+void CZorRuzuRunRuzuView::RedrawPageRect(const RECT& rect)
+{
+    const bool empty = rect.right <= rect.left || rect.bottom <= rect.top;
+    m_buffers.RenderFrame(empty ? nullptr : &rect);
+    if (!m_window) return;
+    if (empty) {
+        InvalidateRect(m_window, nullptr, FALSE);
+        return;
+    }
+    const RECT page = GetPageRect();
+    const RECT device = PageRectToDeviceRect(rect, 0.0f, 0.0f, m_zoom);
+    const RECT moved{device.left + page.left, device.top + page.top, device.right + page.left,
+                     device.bottom + page.top};
+    InvalidateRect(m_window, &moved, FALSE);
+}
+
+SIZE CZorRuzuRunRuzuView::GetViewClientSize() const
+{
+    RECT client{};
+    if (m_window) GetClientRect(m_window, &client);
+    return SIZE{client.right, client.bottom};
+}
+
+void CZorRuzuRunRuzuView::InvalidateDeviceRect(const RECT& rect)
+{
+    if (m_window) InvalidateRect(m_window, &rect, FALSE);
+}
+
+int CZorRuzuRunRuzuView::StartViewTimer(UINT id, UINT milliseconds)
+{
+    if (!m_window) return 0;
+    return m_engineTimer.Start(id, milliseconds, &CZorRuzuRunRuzuView::EngineTimerCallback, this) ? 1 : 0;
+}
+
+int CZorRuzuRunRuzuView::StopViewTimer(UINT)
+{
+    m_engineTimer.Stop();
+    return 1;
+}
+
+void CZorRuzuRunRuzuView::EngineTimerCallback(void* context, UINT_PTR id)
+{
+    auto* view = static_cast<CZorRuzuRunRuzuView*>(context);
+    if (view->m_animations) view->m_animations->OnEngineTimer(UINT(id));
+}
+
+bool CZorRuzuRunRuzuView::TriggerShapeAt(POINT client)
+{
+    CZorRuzuPage* page = m_buffers.GetPage();
+    CZorRuzuShapeContainer* shapes = page ? page->GetRuzuShapes() : nullptr;
+    auto* timeline = page && page->GetSlide()
+                         ? dynamic_cast<AnimationTimeline*>(page->GetSlide()->GetTimeline())
+                         : nullptr;
+    if (!shapes || !timeline || m_zoom <= 0.0f) return false;
+    const RECT area = GetPageRect();
+    const POINT point =
+        DevicePointToPagePoint(POINT{client.x - area.left, client.y - area.top}, 0.0f, 0.0f, m_zoom);
+    // The topmost shown shape under the point answers.
+    for (int i = shapes->GetCount() - 1; i >= 0; --i) {
+        CZorRuzuShape* shape = shapes->GetAt(i);
+        if (!shape || !shape->IsVisible() || shape->IsMasterShape()) continue;
+        if (!HitTestRuzuShapeBounds(*shape, point)) continue;
+        int id = 0;
+        shape->GetId(&id);
+        if (timeline->ShapeGroups().TriggerGroupCount(id) == 0) return false;
+        return m_animations->TriggerShapeAnimation(id) != 0;
+    }
+    return false;
 }
 
 void CZorRuzuRunRuzuView::StartAutoAdvance()
@@ -310,6 +410,11 @@ void CZorRuzuRunRuzuView::StartAutoAdvance()
 
 void CZorRuzuRunRuzuView::StopPage()
 {
+    m_stoppingPage = true;
+    m_transitions->Stop();
+    m_animations->StopPage();
+    m_engineTimer.Stop();
+    m_stoppingPage = false;
     m_autoTimer.Stop();
     m_autoElapsed = m_autoTarget = 0;
     m_autoPaused = 0;
@@ -322,6 +427,15 @@ void CZorRuzuRunRuzuView::NextStep(int flag)
     using namespace RuzuViewImpl;
     CZorRuzuPage* page = m_marker ? m_marker->GetRuzuPage() : nullptr;
     if (!page) return;
+    // A step during the transition ends it at once.
+    if (m_state == 2) {
+        m_transitions->Stop();
+        return;
+    }
+    // A step while click groups wait or play ends the one running or
+    // starts the next; the page moves on when none is left.
+    if (m_state == 3 && m_animations->GetStartAnimation() && m_animations->GetStartAnimation()->Next())
+        return;
     // A slide that leaves only by time stays unless the step insists.
     const CNextTransitionInfo* transition = TransitionOf(page);
     if (transition && flag == 0 && transition->advanceOnClick == 0) return;
@@ -371,12 +485,15 @@ void CZorRuzuRunRuzuView::Paint()
         QelPaintFillRect(dc, RECT{page.left, 0, client.right, page.top}, m_background);
         QelPaintFillRect(dc, RECT{page.right, page.top, client.right, client.bottom}, m_background);
         QelPaintFillRect(dc, RECT{page.left, page.bottom, page.right, client.bottom}, m_background);
-        m_buffers.BlitFrame(dc, page);
+        const ExtRuzuLibrary* transitions = QelGetExtRuzuLibrary();
+        const bool drawn = m_state == 2 && transitions && transitions->PaintTransition &&
+                           transitions->PaintTransition(m_window, dc, page);
+        if (!drawn) m_buffers.BlitFrame(dc, page);
     }
     EndPaint(m_window, &paint);
 }
 
-LRESULT CZorRuzuRunRuzuView::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM)
+LRESULT CZorRuzuRunRuzuView::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_CREATE:
@@ -426,6 +543,9 @@ LRESULT CZorRuzuRunRuzuView::WindowProc(HWND window, UINT message, WPARAM wParam
         if (!m_marker) return 0;
         if (m_marker->IsPaused())
             Execute(kRuzuCmdResume, nullptr);
+        else if (m_state != 2 &&
+                 TriggerShapeAt(POINT{SHORT(LOWORD(DWORD_PTR(lParam))), SHORT(HIWORD(DWORD_PTR(lParam)))}))
+            return 0;
         else
             Execute(kRuzuCmdNextStep, nullptr);
         return 0;
