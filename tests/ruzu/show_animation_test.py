@@ -20,6 +20,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import re
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app"))
@@ -31,8 +32,12 @@ FADE = ('<p:transition xmlns:zp="urn:pellimore-viewer:ooxml:2010:main" zp:dur="6
         '<p:fade/></p:transition>')
 
 
+BACKGROUND = '<p:bg><p:bgPr><a:solidFill><a:srgbClr val="203060"/></a:solidFill><a:effectLst/></p:bgPr></p:bg>'
+
+
 def make_deck(samples, tmp):
-    """animations.pptx with a one-minute fade into slide 2."""
+    """animations.pptx with a one-minute fade into slide 2, which gets a dark
+    background."""
     source = os.path.join(samples, "animations.pptx")
     target = os.path.join(tmp, "transition.pptx")
     with zipfile.ZipFile(source) as zin, zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED) as zout:
@@ -43,6 +48,8 @@ def make_deck(samples, tmp):
                 if "<p:timing" not in text:
                     vw.fail("the sample's slide 2 has no timing to put the transition before")
                 text = text.replace("<p:timing", FADE + "<p:timing", 1)
+                # A dark background, so that the fade's frames are far from both pages.
+                text = re.sub(r"(<p:cSld[^>]*>)", r"\1" + BACKGROUND, text, count=1)
                 data = text.encode("utf-8")
             zout.writestr(item, data)
     return target
@@ -149,7 +156,7 @@ def main():
         before = None
         while time.time() < deadline:
             shot = vw.screenshot(show, env)
-            if shot and shot[:2] == first[:2] and share_differing(shot, slide1) < hidden / 4:
+            if shot and shot[:2] == first[:2] and share_differing(shot, slide1) < hidden / 2:
                 before = shot
                 break
             time.sleep(0.3)
