@@ -259,4 +259,16 @@ int QelExtRuzuDrawFrameAt(double progress)
     return ExtRuzuImpl::DrawAt(progress);
 }
 
+DWORD QelExtRuzuFramePixel(int x, int y)
+{
+    cairo_surface_t* target = ExtRuzuImpl::TheState().target.get();
+    if (!target || x < 0 || y < 0 || x >= cairo_image_surface_get_width(target) ||
+        y >= cairo_image_surface_get_height(target))
+        return 0;
+    cairo_surface_flush(target);
+    const unsigned char* row =
+        cairo_image_surface_get_data(target) + size_t(y) * size_t(cairo_image_surface_get_stride(target));
+    return reinterpret_cast<const uint32_t*>(row)[x];
+}
+
 } // namespace Stsa

@@ -48,9 +48,11 @@ const ExtRuzuLibrary* QelGetExtRuzuLibrary();
 void QelSetExtRuzuLibrary(const ExtRuzuLibrary* library);
 void QelResetExtRuzuLibrary();
 
-// The library's own progress while it draws (0 to 1; -1 when idle), and a
-// way to draw the frame of a progress at once (tests).
+// The library's own progress while it draws (0 to 1; -1 when idle), a way
+// to draw the frame of a progress at once and a pixel of the frame drawn
+// last (0xAARRGGBB; 0 when there is none), for tests.
 double QelExtRuzuProgress();
 int QelExtRuzuDrawFrameAt(double progress);
+DWORD QelExtRuzuFramePixel(int x, int y);
 
 } // namespace Stsa

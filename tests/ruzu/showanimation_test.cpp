@@ -23,8 +23,8 @@ namespace RuzuShowAnimationTest {
 
 using namespace Stsa;
 
-constexpr int kFade = 11;    // an entrance that fades in
-constexpr int kAppear = 43;  // appears
+constexpr int kFade = 11;   // an entrance that fades in
+constexpr int kAppear = 43; // appears
 
 // A view stand-in that records what the manager asks of it.
 class FakeSite final : public IZorRuzuAnimationManagerSite
