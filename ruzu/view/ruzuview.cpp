@@ -110,12 +110,17 @@ int CZorRuzuKeyEntry::OnKey(int key, int pageCount, int* target)
 
 CZorRuzuRunRuzuView::CZorRuzuRunRuzuView()
     : m_animations(std::make_unique<CZorShapeAnimationManager>(m_buffers, this)),
-      m_transitions(std::make_unique<CZorHWTransitionManager>(m_buffers, this))
-{}
+      m_transitions(std::make_unique<CZorHWTransitionManager>(m_buffers, this)),
+      m_holder(std::make_unique<CZorRuzuStateEditorHolder>(this))
+{
+    m_holder->SetEditor(CreateDefaultStateEditor(this, std::make_unique<CZorRuzuCursor>(RuzuArrowCursor())),
+                        true);
+}
 
 CZorRuzuRunRuzuView::~CZorRuzuRunRuzuView()
 {
     m_stoppingPage = true;
+    m_holder.reset();
     m_transitions.reset();
     m_animations.reset();
 }
@@ -448,6 +453,67 @@ void CZorRuzuRunRuzuView::PreviousStep()
     if (m_marker && m_marker->GetRuzuPage()) Execute(kRuzuCmdPreviousPage, nullptr);
 }
 
+void CZorRuzuRunRuzuView::OnPresenterClick(POINT client)
+{
+    if (!m_marker) return;
+    if (m_marker->IsPaused())
+        Execute(kRuzuCmdResume, nullptr);
+    else if (m_state != 2 && TriggerShapeAt(client))
+        return;
+    else
+        Execute(kRuzuCmdNextStep, nullptr);
+}
+
+void CZorRuzuRunRuzuView::OnPresenterWheel(int delta)
+{
+    if (!m_marker) return;
+    if (delta > 0)
+        Execute(kRuzuCmdPreviousStep, nullptr);
+    else if (m_marker->GetPosition() < m_marker->GetPageCount() - 1)
+        Execute(kRuzuCmdNextStepPastTransition, nullptr);
+}
+
+void CZorRuzuRunRuzuView::OnPresenterKey(int key)
+{
+    if (!m_marker) return;
+    if (m_marker->IsPaused() && key == VK_ESCAPE) {
+        Execute(kRuzuCmdResume, nullptr);
+        return;
+    }
+    int target = 0;
+    const int command = m_keys.OnKey(key, m_marker->GetPageCount(), &target);
+    if (command == kRuzuCmdGoToPage) {
+        CQelParameterSet set;
+        set.Attach(CreateParameterSet(RuzuViewImpl::kGoToPageSet));
+        ParamSetInt(set, RuzuViewImpl::kPageItem, target, PARAM_INT32);
+        Execute(command, set.Get());
+    } else if (command) {
+        Execute(command, nullptr);
+    }
+}
+
+void CZorRuzuRunRuzuView::MirrorPointer(int kind, POINT pagePoint, int extra)
+{
+    if (!m_container || !m_marker) return;
+    std::vector<IZorRuzuView*> views;
+    m_container->GetViewsOf(views, m_marker.get());
+    for (IZorRuzuView* view : views)
+        if (view && view != this)
+            if (auto* holder = dynamic_cast<CZorRuzuStateEditorHolder*>(view->GetStateEditorHolder()))
+                holder->OnMirroredPointer(kind, pagePoint, extra);
+}
+
+void CZorRuzuRunRuzuView::MirrorKey(int kind, int key, int repeat, int flags)
+{
+    if (!m_container || !m_marker) return;
+    std::vector<IZorRuzuView*> views;
+    m_container->GetViewsOf(views, m_marker.get());
+    for (IZorRuzuView* view : views)
+        if (view && view != this)
+            if (auto* holder = dynamic_cast<CZorRuzuStateEditorHolder*>(view->GetStateEditorHolder()))
+                holder->OnMirroredKey(kind, key, repeat, flags);
+}
+
 void CZorRuzuRunRuzuView::TimerCallback(void* context, UINT_PTR id)
 {
     static_cast<CZorRuzuRunRuzuView*>(context)->OnTimer(id);
@@ -463,6 +529,7 @@ void CZorRuzuRunRuzuView::OnTimer(UINT_PTR id)
         advance = m_autoElapsed >= m_autoTarget;
         if (advance) m_autoTimer.Stop();
     }
+    if (m_holder) m_holder->OnTimer(id);
     m_inTick = false;
     // The move may end the show and this view with it: the last thing here.
     if (advance) Execute(kRuzuCmdNextPage, nullptr);
@@ -490,6 +557,7 @@ void CZorRuzuRunRuzuView::Paint()
                            transitions->PaintTransition(m_window, dc, page);
         if (!drawn) m_buffers.BlitFrame(dc, page);
     }
+    if (m_holder) m_holder->Draw(dc, paint.rcPaint);
     EndPaint(m_window, &paint);
 }
 
@@ -508,6 +576,10 @@ LRESULT CZorRuzuRunRuzuView::WindowProc(HWND window, UINT message, WPARAM wParam
                 StopPage();
                 RuzuCurrentPage();
             }
+            if (m_holder) {
+                m_holder->OnZoomChanged();
+                m_holder->Reset();
+            }
         }
         return 0;
     }
@@ -516,48 +588,30 @@ LRESULT CZorRuzuRunRuzuView::WindowProc(HWND window, UINT message, WPARAM wParam
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_KEYDOWN: {
-        if (!m_marker) return 0;
-        const int key = int(wParam);
-        if (m_marker->IsPaused() && key == VK_ESCAPE) {
-            Execute(kRuzuCmdResume, nullptr);
-            return 0;
-        }
-        int target = 0;
-        const int command = m_keys.OnKey(key, m_marker->GetPageCount(), &target);
-        if (command == kRuzuCmdGoToPage) {
-            CQelParameterSet set;
-            set.Attach(CreateParameterSet(RuzuViewImpl::kGoToPageSet));
-            ParamSetInt(set, RuzuViewImpl::kPageItem, target, PARAM_INT32);
-            Execute(command, set.Get());
-        } else if (command) {
-            Execute(command, nullptr);
-        }
+    case WM_KEYDOWN:
+        if (m_marker && m_holder)
+            m_holder->OnKeyDown(int(wParam), int(LOWORD(DWORD_PTR(lParam))), int(HIWORD(DWORD_PTR(lParam))));
         return 0;
-    }
     case WM_KEYUP:
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
         return 0;
+    case WM_LBUTTONDOWN:
+        if (m_marker && m_holder)
+            m_holder->OnLButtonDown(
+                nullptr, POINT{SHORT(LOWORD(DWORD_PTR(lParam))), SHORT(HIWORD(DWORD_PTR(lParam)))});
+        return 0;
     case WM_LBUTTONUP:
-        if (!m_marker) return 0;
-        if (m_marker->IsPaused())
-            Execute(kRuzuCmdResume, nullptr);
-        else if (m_state != 2 &&
-                 TriggerShapeAt(POINT{SHORT(LOWORD(DWORD_PTR(lParam))), SHORT(HIWORD(DWORD_PTR(lParam)))}))
-            return 0;
-        else
-            Execute(kRuzuCmdNextStep, nullptr);
+        if (m_marker && m_holder)
+            m_holder->OnLButtonUp(nullptr,
+                                  POINT{SHORT(LOWORD(DWORD_PTR(lParam))), SHORT(HIWORD(DWORD_PTR(lParam)))});
         return 0;
-    case WM_MOUSEWHEEL: {
-        if (!m_marker) return 0;
-        const SHORT delta = SHORT(HIWORD(wParam));
-        if (delta > 0)
-            Execute(kRuzuCmdPreviousStep, nullptr);
-        else if (m_marker->GetPosition() < m_marker->GetPageCount() - 1)
-            Execute(kRuzuCmdNextStepPastTransition, nullptr);
+    case WM_MOUSEWHEEL:
+        if (m_marker && m_holder)
+            m_holder->OnMouseWheel(nullptr,
+                                   POINT{SHORT(LOWORD(DWORD_PTR(lParam))), SHORT(HIWORD(DWORD_PTR(lParam)))},
+                                   int(LOWORD(wParam)), int(SHORT(HIWORD(wParam))));
         return 0;
-    }
     case WM_CLOSE:
         if (m_site) m_site->OnViewClosing(this);
         // The host may have destroyed this window already.

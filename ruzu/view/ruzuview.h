@@ -12,6 +12,7 @@
 #include "platform/win/timer.h"
 #include "ruzu/render/framebuffers.h"
 #include "ruzu/view/shapeanimationmanager.h"
+#include "ruzu/view/stateeditor.h"
 #include "ruzu/view/transitionmanager.h"
 
 #include <memory>
@@ -59,7 +60,9 @@ private:
 class CZorRuzuRunRuzuView final : public IQelWindowProc,
                                   public IZorRuzuView,
                                   public IZorRuzuAnimationManagerSite,
-                                  public IZorRuzuTransitionManagerSite
+                                  public IZorRuzuTransitionManagerSite,
+                                  public IZorRuzuStateEditorView,
+                                  public IZorRuzuDefaultInput
 {
 public:
     CZorRuzuRunRuzuView();
@@ -82,7 +85,8 @@ public:
 
     // IZorRuzuView.
     IZorRuzuMarker* GetRuzuMarker() override;
-    IZorRuzuStateEditorHolder* GetStateEditorHolder() override { return nullptr; }
+    ::IZorRuzuStateEditorHolder* GetStateEditorHolder() override { return m_holder.get(); }
+    CZorRuzuStateEditorHolder* GetHolder() const { return m_holder.get(); }
     IZorViewComment* GetCommentManager() override { return nullptr; }
     void Notify(int code, IQelParameterSet* set) override;
 
@@ -108,6 +112,16 @@ public:
     void InvalidateDeviceRect(const RECT& rect) override;
     int StartViewTimer(UINT id, UINT milliseconds) override;
     int StopViewTimer(UINT id) override;
+
+    // IZorRuzuStateEditorView.
+    void RequestNotification(int code) override { Notify(code, nullptr); }
+    void MirrorPointer(int kind, POINT pagePoint, int extra) override;
+    void MirrorKey(int kind, int key, int repeat, int flags) override;
+
+    // IZorRuzuDefaultInput: the presenter's steps in the default mode.
+    void OnPresenterClick(POINT client) override;
+    void OnPresenterWheel(int delta) override;
+    void OnPresenterKey(int key) override;
 
     // IZorRuzuTransitionManagerSite.
     void OnTransitionFinished() override;
@@ -161,6 +175,8 @@ private:
     // Declared after the pictures and the timer they use.
     std::unique_ptr<CZorShapeAnimationManager> m_animations;
     std::unique_ptr<CZorHWTransitionManager> m_transitions;
+    // The interaction modes; the first editor is the default pointer.
+    std::unique_ptr<CZorRuzuStateEditorHolder> m_holder;
 };
 
 } // namespace Stsa
