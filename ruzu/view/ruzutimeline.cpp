@@ -5,6 +5,8 @@
 #include "document/animationrecords.h"
 #include "document/slidepage.h"
 #include "formats/ooxml/timing/timingpage.h"
+#include "platform/gdiplus/fontinfo.h"
+#include "platform/win/resource.h"
 #include "ruzu/navigation/ruzumarker.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/ruzushapecontainer.h"
@@ -22,6 +24,9 @@
 namespace Stsa {
 
 namespace RuzuTimelineImpl {
+
+// The string of the face used when a font effect's face has no stand-in.
+constexpr UINT kFallbackFace = 104;
 
 CZorTextObject* TextOfShape(CZorBaseSlide& slide, int shapeId)
 {
@@ -49,6 +54,21 @@ void ApplyIteratedTiming(AnimationGroup& group, AnimationEvent& event, CZorTextO
     const bool inSeconds = AnimationHasOptions(event.animationId, catalog) != 0;
     const int duration = IteratedTextDuration(mode, interval, bag.unitDuration, letters, words, inSeconds);
     if (duration >= 0 && duration != event.duration) group.SetEventDuration(&event, duration);
+}
+
+// The face of a font effect that this system does not have becomes the
+// face that stands in for it, or the program's fallback face.
+void ResolveEffectFont(AnimationEventProperty& bag)
+{
+    if (bag.fontName.IsEmpty() || QelDRFontExistSimple(QEL_DR_ANY_SLOT, bag.fontName.GetString())) return;
+    WCHAR substitute[QEL_DR_FACE_BUFFER] = {};
+    if (QelDRGetFontNameSimple(QEL_DR_ANY_SLOT, bag.fontName.GetString(), substitute) && substitute[0]) {
+        bag.fontName = CQelStringW(substitute);
+        return;
+    }
+    CQelStringW fallback;
+    fallback.LoadShortString(QelGetProgramInstance(), kFallbackFace);
+    if (!fallback.IsEmpty()) bag.fontName = fallback;
 }
 
 } // namespace RuzuTimelineImpl
@@ -110,6 +130,7 @@ int PrepareSlideTimeline(CZorBaseSlide& slide, AnimationTimeline& timeline,
                 bag.buildIndex = entry->buildIndex;
                 changed = true;
             }
+            if (IsFontNameAnimation(event->animationId, catalog)) ResolveEffectFont(bag);
             if (entry->build == 3 || bag.paragraphIndex >= 0)
                 ApplyIteratedTiming(*group, *event, text, catalog);
             const CZorTextDocument* document = text->GetDocument(0);

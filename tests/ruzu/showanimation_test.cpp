@@ -2,15 +2,22 @@
 // slide's click groups, the shape animation manager plays them on the
 // animation engine and hears them end, a trigger shape starts its own
 // sequence, and the timeline preparation repairs what a damaged timing left.
+#include "animation/animationservices.h"
 #include "animation/shapeanimationcatalog.h"
 #include "animation/shapeanimationengine.h"
 #include "document/animationrecords.h"
+#include "formats/filter/filtermanager.h"
+#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
+#include "formats/ooxml/presentationml/elementreaderssetup.h"
+#include "platform/base/convert.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/framebuffers.h"
 #include "ruzu/render/ruzushapecontainer.h"
 #include "ruzu/view/ruzutimeline.h"
 #include "ruzu/view/shapeanimationmanager.h"
 #include "shape/form/form.h"
+#include "tests/formats/testengine.h"
+#include "tests/formats/testmarker.h"
 #include "tests/print/codedeck.h"
 
 #include <gtest/gtest.h>
@@ -289,6 +296,53 @@ TEST(RuzuShowTimeline, DamagedTimingPlaysWhatItCanAndIsGivenBack)
     EXPECT_EQ(show.timeline->RestoreBackup(), 1);
     EXPECT_EQ(show.timeline->GroupCount(), 3);
     UnregisterShapeAnimationIdQuery();
+}
+
+CZorDocumentPtr OpenSample(const std::string& name)
+{
+    CZorDocumentPtr document = CreateDocument();
+    CZorFilterManager manager;
+    WCHAR format[32] = {};
+    const std::u16string path = QelUtf8ToUtf16(std::string(QEL_SAMPLES_DIR) + "/" + name);
+    FormatsTest::TestMarker marker(document.get());
+    if (!manager.DetectFormat(path.c_str(), format) ||
+        !manager.ImportEx(&marker, path.c_str(), format, nullptr, 0))
+        return CZorDocumentPtr(nullptr, nullptr);
+    return document;
+}
+
+TEST(RuzuShowTimeline, TextBuildOnAParagraphTheTextNoLongerHasIsDropped)
+{
+    FormatsTest::TestEngine engine;
+    Qel::Shape::OOXml::InitializeShapeEngine(914400.0f);
+    RegisterPresentationElementReaders();
+    RegisterAnimationServices();
+    CZorDocumentPtr document = OpenSample("animations.pptx");
+    ASSERT_TRUE(document);
+    // Slide 2 builds the three paragraphs of its text one click each.
+    CZorSlidePage* slide = document->GetSlideAt(1).Get();
+    ASSERT_TRUE(slide);
+    slide->EnsureLoaded();
+    auto* timeline = dynamic_cast<AnimationTimeline*>(slide->GetTimeline());
+    ASSERT_TRUE(timeline);
+    ASSERT_EQ(timeline->GroupCount(), 3);
+    // A damaged file: the last click names paragraph 5 of three.
+    timeline->GroupAt(2)->FirstEvent()->property.paragraphIndex = 5;
+    ASSERT_EQ(PrepareSlideTimeline(*slide, *timeline), 1);
+    ASSERT_EQ(timeline->GroupCount(), 2);
+    // The others address their paragraphs' characters, one after the other,
+    // and keep their build entry.
+    const AnimationEventProperty& first = timeline->GroupAt(0)->FirstEvent()->property;
+    const AnimationEventProperty& second = timeline->GroupAt(1)->FirstEvent()->property;
+    EXPECT_EQ(first.rangeStart, 0);
+    EXPECT_GT(first.rangeEnd, first.rangeStart);
+    EXPECT_GE(second.rangeStart, first.rangeEnd - 1);
+    EXPECT_GT(second.rangeEnd, second.rangeStart);
+    EXPECT_NE(timeline->FindShapeEntry(3, first.buildIndex), nullptr);
+    EXPECT_GT(first.unitDuration, 0);
+    // Preparing again changes nothing more.
+    EXPECT_EQ(PrepareSlideTimeline(*slide, *timeline), 0);
+    EXPECT_EQ(timeline->GroupCount(), 2);
 }
 
 } // namespace RuzuShowAnimationTest
