@@ -317,6 +317,11 @@ TEST(RuzuShowTimeline, TextBuildOnAParagraphTheTextNoLongerHasIsDropped)
     Qel::Shape::OOXml::InitializeShapeEngine(914400.0f);
     RegisterPresentationElementReaders();
     RegisterAnimationServices();
+    // The services go again with the test, whatever its end.
+    struct Services
+    {
+        ~Services() { UnregisterAnimationServices(); }
+    } const services;
     CZorDocumentPtr document = OpenSample("animations.pptx");
     ASSERT_TRUE(document);
     // Slide 2 builds the three paragraphs of its text one click each.
