@@ -16,6 +16,8 @@
 #include "ruzu/view/ruzutimeline.h"
 #include "ruzu/view/ruzuviewsite.h"
 #include "shape/form/shapeengine.h"
+#include "shape/render/shapesurface.h"
+#include "shape/style/theme.h"
 
 #include <climits>
 #include <cmath>
@@ -381,25 +383,21 @@ void CZorRuzuRunRuzuView::EngineTimerCallback(void* context, UINT_PTR id)
 bool CZorRuzuRunRuzuView::TriggerShapeAt(POINT client)
 {
     CZorRuzuPage* page = m_buffers.GetPage();
+    CZorSlidePage* slide = page ? page->GetSlide() : nullptr;
     CZorRuzuShapeContainer* shapes = page ? page->GetRuzuShapes() : nullptr;
-    auto* timeline = page && page->GetSlide()
-                         ? dynamic_cast<AnimationTimeline*>(page->GetSlide()->GetTimeline())
-                         : nullptr;
+    auto* timeline = slide ? dynamic_cast<AnimationTimeline*>(slide->GetTimeline()) : nullptr;
     if (!shapes || !timeline || m_zoom <= 0.0f) return false;
     const RECT area = GetPageRect();
     const POINT point =
         DevicePointToPagePoint(POINT{client.x - area.left, client.y - area.top}, 0.0f, 0.0f, m_zoom);
     // The topmost shown shape under the point answers.
-    for (int i = shapes->GetCount() - 1; i >= 0; --i) {
-        CZorRuzuShape* shape = shapes->GetAt(i);
-        if (!shape || !shape->IsVisible() || shape->IsMasterShape()) continue;
-        if (!HitTestRuzuShapeBounds(*shape, point)) continue;
-        int id = 0;
-        shape->GetId(&id);
-        if (timeline->ShapeGroups().TriggerGroupCount(id) == 0) return false;
-        return m_animations->TriggerShapeAnimation(id) != 0;
-    }
-    return false;
+    const Qel::Memory::SharePtr<Qel::Shape::Theme> theme = slide->GetTheme();
+    Qel::Shape::Surface surface(Qel::Shape::Render::SizeI{1, 1}, Qel::Shape::PointF{0.0f, 0.0f},
+                                slide->GetColorMap(), theme.Get());
+    CZorRuzuShape* shape = FindRuzuShapeAt(surface, m_zoom, *shapes, point);
+    int id = 0;
+    if (!shape || !shape->GetId(&id) || timeline->ShapeGroups().TriggerGroupCount(id) == 0) return false;
+    return m_animations->TriggerShapeAnimation(id) != 0;
 }
 
 void CZorRuzuRunRuzuView::StartAutoAdvance()

@@ -2,6 +2,7 @@
 // current editor, falls back to the default one, answers without an editor,
 // and a mode's Escape mirrored to the other views of the show ends the mode
 // there too.
+#include "platform/win/message.h"
 #include "ruzu/view/stateeditor.h"
 
 #include <gtest/gtest.h>
