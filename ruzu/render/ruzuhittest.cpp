@@ -7,15 +7,15 @@
 #include "ruzu/render/ruzushape.h"
 #include "ruzu/render/ruzushapecontainer.h"
 #include "shape/form/form.h"
+#include "shape/form/shape.h"
 #include "shape/form/shapeengine.h"
 #include "shape/render/shapesurface.h"
-#include "text/model/textdocument.h"
-#include "text/model/textobject.h"
-#include "text/model/textsite.h"
-#include "shape/form/shape.h"
 #include "shape/style/brush.h"
 #include "shape/style/pen.h"
 #include "shape/style/transformation.h"
+#include "text/model/textdocument.h"
+#include "text/model/textobject.h"
+#include "text/model/textsite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,7 +79,8 @@ int ParagraphAt(Qel::Shape::Form& form, const CZorTextObject& text, PointD point
     const double insetTop = double(document->GetTopInset()) / k;
     const double insetBottom = double(document->GetBottomInset()) / k;
     // The paragraphs' block sits at the top, middle or bottom of the frame.
-    const double block = double(sites->ParagraphSiteAt(count - 1)->box.bottom - sites->ParagraphSiteAt(0)->box.top);
+    const double block =
+        double(sites->ParagraphSiteAt(count - 1)->box.bottom - sites->ParagraphSiteAt(0)->box.top);
     double offset = 0.0;
     if (document->GetAnchor() == ZorAnchorMiddle) offset = (height - insetTop - insetBottom - block) / 2;
     if (document->GetAnchor() == ZorAnchorBottom) offset = height - insetTop - insetBottom - block;
@@ -122,7 +123,8 @@ bool HitTestRuzuShapeBounds(const CZorRuzuShape& shape, POINT point)
     return point.x >= drawn.left && point.x < drawn.right && point.y >= drawn.top && point.y < drawn.bottom;
 }
 
-bool HitTestRuzuShape(Qel::Shape::Surface& surface, float zoom, CZorRuzuShape& shape, POINT point, int* paragraph)
+bool HitTestRuzuShape(Qel::Shape::Surface& surface, float zoom, CZorRuzuShape& shape, POINT point,
+                      int* paragraph)
 {
     using namespace RuzuHitTestImpl;
     if (paragraph) *paragraph = -1;

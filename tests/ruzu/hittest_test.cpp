@@ -65,7 +65,10 @@ struct Slide
         DocTest::Add(*slide, shape);
         return int(shape->GetId());
     }
-    CZorRuzuShape* Shape(int id) { return static_cast<CZorRuzuShape*>(page->GetRuzuShapes()->FindShape(id, 0)); }
+    CZorRuzuShape* Shape(int id)
+    {
+        return static_cast<CZorRuzuShape*>(page->GetRuzuShapes()->FindShape(id, 0));
+    }
     bool Hit(int id, LONG x, LONG y, float zoom = 1.0f)
     {
         return HitTestRuzuShape(surface, zoom, *Shape(id), POINT{x, y}, nullptr);
@@ -161,7 +164,8 @@ TEST(RuzuHitTest, HyperlinkTooltipsClickEffectsAndMedia)
     };
     for (const Case& c : {Case{kHyperlinkMediaMovie, 1}, Case{kHyperlinkMediaFlash, 3}}) {
         auto media = std::make_unique<HyperlinkInfo>();
-        media->SetAction(std::make_unique<CZorHyperlinkVideoFileAction>(CQelStringW(u"/tmp/clip.mp4"), c.kind));
+        media->SetAction(
+            std::make_unique<CZorHyperlinkVideoFileAction>(CQelStringW(u"/tmp/clip.mp4"), c.kind));
         shape->SetHyperlink(std::move(media));
         EXPECT_EQ(GetRuzuShapeMediaClass(*s.Shape(s.filled)), c.mediaClass) << c.kind;
         EXPECT_EQ(std::u16string(GetRuzuShapeMediaPath(*s.Shape(s.filled)).GetString()), u"/tmp/clip.mp4");
