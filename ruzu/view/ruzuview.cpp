@@ -210,7 +210,8 @@ void CZorRuzuRunRuzuView::Notify(int code, IQelParameterSet* set)
         break;
     case 8:
         m_autoPaused = 0;
-        if (m_state == 3 && m_animations->GetStartAnimation()) m_animations->GetStartAnimation()->ResumeAll();
+        // Whatever the page now, the engine must not stay paused.
+        if (m_animations->GetStartAnimation()) m_animations->GetStartAnimation()->ResumeAll();
         m_transitions->Resume();
         break;
     case 9:

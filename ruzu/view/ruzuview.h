@@ -3,8 +3,10 @@
 // colour, turns show command numbers into the frame's show actions, answers
 // the show's notifications (show the current page again, next and previous
 // step, pause and resume ...), and takes the presenter's keys, clicks and
-// wheel turns. The view owns its frame pictures and deletes itself when its
-// window ends.
+// wheel turns (through its holder of interaction modes). A page's slide
+// transition plays through the transition manager, its click groups through
+// the shape animation manager. The view owns its frame pictures and deletes
+// itself when its window ends.
 #pragma once
 
 #include "commands/ruzuhost.h"
