@@ -17,7 +17,6 @@
 
 #include <climits>
 #include <cmath>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -165,16 +164,13 @@ int PrepareSlideTimeline(CZorBaseSlide& slide, AnimationTimeline& timeline,
 void BuildRuzuTimeline(CZorRuzuMarker& marker)
 {
     CZorRuzuPage* page = marker.GetRuzuPage();
-    if (!page || !page->GetSlide()) return;
-    std::set<CZorSlidePage*> seen;
-    for (const std::unique_ptr<CZorRuzuDocument>& document : marker.GetDocuments())
-        for (const std::unique_ptr<CZorRuzuPage>& shown : document->GetPages()) {
-            CZorSlidePage* slide = shown ? shown->GetSlidePage() : nullptr;
-            if (!slide || !seen.insert(slide).second) continue;
-            slide->EnsureLoaded();
-            if (auto* timeline = dynamic_cast<AnimationTimeline*>(slide->GetTimeline()))
-                PrepareSlideTimeline(*slide, *timeline);
-        }
+    CZorSlidePage* slide = page ? page->GetSlidePage() : nullptr;
+    if (!slide) return;
+    // Each slide is checked when its page is prepared, before it plays: the
+    // slides of a long show are not all loaded for the first page.
+    slide->EnsureLoaded();
+    if (auto* timeline = dynamic_cast<AnimationTimeline*>(slide->GetTimeline()))
+        PrepareSlideTimeline(*slide, *timeline);
     // The shapes are built after the check, so that what plays is what the
     // shapes were made for.
     page->SetRuzuShapes(BuildRuzuShapeContainer(page));

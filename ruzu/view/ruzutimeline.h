@@ -19,8 +19,8 @@ class AnimationTimeline;
 class CZorRuzuMarker;
 class IShapeAnimationCatalog;
 
-// Prepares the marker's current page: new show shapes, then every slide of
-// the show checked.
+// Prepares the marker's current page: its slide's timeline checked, then
+// new show shapes.
 void BuildRuzuTimeline(CZorRuzuMarker& marker);
 
 // Checks and adapts one slide's timeline (the catalog answers which
