@@ -161,6 +161,46 @@ CZorRuzuShape* FindRuzuShapeAt(Qel::Shape::Surface& surface, float zoom, CZorRuz
     return nullptr;
 }
 
+Qel::Memory::SharePtr<Qel::Shape::Form> FindFormAt(const Qel::Memory::SharePtr<Qel::Shape::Form>& form,
+                                                   Qel::Shape::Surface& surface, float x, float y,
+                                                   float tolerance)
+{
+    using Qel::Memory::SharePtr;
+    if (!form.Get()) return SharePtr<Qel::Shape::Form>();
+    const int count = form->GetChildCount();
+    if (count > 0) {
+        for (int i = count - 1; i >= 0; --i) {
+            SharePtr<Qel::Shape::Form> child;
+            form->GetChild(child, i);
+            SharePtr<Qel::Shape::Form> leaf = FindFormAt(child, surface, x, y, tolerance);
+            if (leaf.Get()) return leaf;
+        }
+        return SharePtr<Qel::Shape::Form>();
+    }
+    const Qel::Shape::PointF point{x, y};
+    if (form->HitTest(surface, point, false) || form->HitTestOutline(surface, point, tolerance)) return form;
+    return SharePtr<Qel::Shape::Form>();
+}
+
+HyperlinkInfo* GetRuzuShapeHyperlinkAt(Qel::Shape::Surface& surface, float zoom, const CZorRuzuShape& shape,
+                                       POINT point)
+{
+    using namespace RuzuHitTestImpl;
+    Qel::Shape::Form* form = shape.GetForm();
+    if (!form || form->GetChildCount() == 0) return GetRuzuShapeHyperlink(shape);
+    const PointD slide = ToSlidePixels(shape, point);
+    const double k = UnitsPerPixel();
+    const float tolerance = PixelsToRuzuUnits(10.0f, zoom > 0.0f ? zoom : 1.0f);
+    Qel::Memory::SharePtr<Qel::Shape::Form> leaf;
+    for (int i = form->GetChildCount() - 1; i >= 0 && !leaf.Get(); --i) {
+        Qel::Memory::SharePtr<Qel::Shape::Form> child;
+        form->GetChild(child, i);
+        leaf = FindFormAt(child, surface, float(slide.x * k), float(slide.y * k), tolerance);
+    }
+    IZorShape* member = leaf.Get() ? AsZorShape(leaf.Get()) : nullptr;
+    return member ? member->GetHyperlink() : nullptr;
+}
+
 HyperlinkInfo* GetRuzuShapeHyperlink(const CZorRuzuShape& shape)
 {
     IZorShape* slideShape = shape.GetForm() ? AsZorShape(shape.GetForm()) : nullptr;

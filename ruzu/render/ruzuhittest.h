@@ -6,13 +6,15 @@
 // document.
 #pragma once
 
+#include "foundation/memory/shareptr.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
 
 class HyperlinkInfo;
 namespace Qel::Shape {
+class Form;
 class Surface;
-}
+} // namespace Qel::Shape
 
 namespace Stsa {
 
@@ -34,8 +36,20 @@ bool HitTestRuzuShape(Qel::Shape::Surface& surface, float zoom, CZorRuzuShape& s
 CZorRuzuShape* FindRuzuShapeAt(Qel::Shape::Surface& surface, float zoom, CZorRuzuShapeContainer& shapes,
                                POINT pagePoint);
 
+// The leaf form under the point (document units): a group's members are
+// asked from the last (topmost) to the first, the group's own form never; a
+// leaf answers by its area, then by its outline within the tolerance
+// (document units). Empty when no leaf is hit.
+Qel::Memory::SharePtr<Qel::Shape::Form> FindFormAt(const Qel::Memory::SharePtr<Qel::Shape::Form>& form,
+                                                   Qel::Shape::Surface& surface, float x, float y,
+                                                   float tolerance);
+
 // The shape's click hyperlink; null when it has none.
 HyperlinkInfo* GetRuzuShapeHyperlink(const CZorRuzuShape& shape);
+// The click hyperlink of the member under the point (page pixels) of a
+// shape as it is drawn now; for a shape that is not a group its own.
+HyperlinkInfo* GetRuzuShapeHyperlinkAt(Qel::Shape::Surface& surface, float zoom, const CZorRuzuShape& shape,
+                                       POINT pagePoint);
 // Clicking the link does something: it highlights, acts or plays a sound.
 bool HasClickEffect(const HyperlinkInfo* link);
 // The link's tooltip; without one, the target of a file, program or

@@ -21,6 +21,7 @@
 #include "tests/document/documenttesthelpers.h"
 #include "tests/formats/testengine.h"
 #include "tests/formats/testmarker.h"
+#include "tests/shape/form/formtesthelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,42 @@ TEST(RuzuHitTest, HyperlinkTooltipsClickEffectsAndMedia)
     sound->SetAction(std::make_unique<CZorHyperlinkAudioFileAction>(CQelStringW(u"/tmp/ring.wav")));
     shape->SetHyperlink(std::move(sound));
     EXPECT_EQ(GetRuzuShapeMediaClass(*s.Shape(s.filled)), 2);
+}
+
+TEST(RuzuHitTest, InAGroupTheTopmostMemberUnderThePointGivesTheLink)
+{
+    DocTest::Deck deck;
+    SharePtr<CZorSlidePage> slide = deck.NewSlide();
+    // Members of one inch: the first from 1 inch with a link, the second
+    // from 1.5 inch on top of it without one.
+    const Qel::Shape::OptRectF frame{1, kInch, kInch, 2 * kInch, kInch};
+    auto group = FormTest::NewGroup(frame, frame);
+    auto member = [&](float x) {
+        return SharePtr<Qel::Shape::Form>::Adopt(
+            NewZorShape(DocTest::LibraryRect({1, x, kInch, kInch, kInch}, DocTest::Solid(0x80, 0x80, 0x80))));
+    };
+    SharePtr<Qel::Shape::Form> linked = member(kInch);
+    auto link = std::make_unique<HyperlinkInfo>();
+    link->SetAction(std::make_unique<CZorHyperlinkTargetAction>(CQelStringW(u"https://example.org/")));
+    AsZorShape(linked.Get())->SetHyperlink(std::move(link));
+    group->AppendChild(linked);
+    group->AppendChild(member(1.5f * kInch));
+    DocTest::Add(*slide, FormTest::AsForm(std::move(group)));
+    CZorRuzuPage page(slide, 9144000.0f, 6858000.0f);
+    page.SetRuzuShapes(BuildRuzuShapeContainer(&page));
+    CZorRuzuShape* shape = nullptr;
+    for (const auto& s : page.GetRuzuShapes()->GetShapes())
+        if (!s->IsMasterShape() && s->GetForm()->GetChildCount() > 0) shape = s.get();
+    ASSERT_NE(shape, nullptr);
+    Qel::Shape::Surface surface{Qel::Shape::Render::SizeI{1, 1}, Qel::Shape::PointF{0, 0}, nullptr, nullptr};
+    EXPECT_EQ(GetRuzuShapeHyperlinkAt(surface, 1.0f, *shape, POINT{110, 140}),
+              AsZorShape(linked.Get())->GetHyperlink());
+    EXPECT_EQ(GetRuzuShapeHyperlinkAt(surface, 1.0f, *shape, POINT{170, 140}), nullptr);
+    EXPECT_EQ(GetRuzuShapeHyperlinkAt(surface, 1.0f, *shape, POINT{110, 300}), nullptr);
+    // Moved by an animation, the members are asked where they are now.
+    shape->MoveTo(int(shape->GetBounds().left), int(shape->GetBounds().top) + 200);
+    EXPECT_EQ(GetRuzuShapeHyperlinkAt(surface, 1.0f, *shape, POINT{110, 340}),
+              AsZorShape(linked.Get())->GetHyperlink());
 }
 
 TEST(RuzuHitTest, TextIsHitOnItsLaidOutParagraphs)
