@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <exception>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -231,8 +232,65 @@ void MakeWidgets(Window* w)
     gtk_widget_show(w->area);
 }
 
+// Frame callbacks, found by id (a GTK tick or a GLib source holds only the
+// id, so a callback removed meanwhile is simply not found).
+struct FrameTick
+{
+    Window* w = nullptr;
+    QelFrameCallback callback = nullptr;
+    void* context = nullptr;
+    guint tickId = 0; // a tick callback of the window's drawing area
+    guint source = 0; // or a timeout without a display
+};
+std::map<UINT, std::shared_ptr<FrameTick>> g_frameTicks;
+UINT g_nextFrameTick = 1;
+
+void RunFrameTick(UINT id, long long time)
+{
+    const auto it = g_frameTicks.find(id);
+    if (it == g_frameTicks.end()) return;
+    const std::shared_ptr<FrameTick> tick = it->second;
+    Guarded("frame", [&] {
+        if (Find(Handle(tick->w)) && !tick->w->destroying) tick->callback(tick->context, time);
+    });
+}
+
+gboolean OnFrameTick(GtkWidget*, GdkFrameClock* clock, gpointer data)
+{
+    const UINT id = GPOINTER_TO_UINT(data);
+    if (!g_frameTicks.count(id)) return G_SOURCE_REMOVE;
+    RunFrameTick(id, clock ? gdk_frame_clock_get_frame_time(clock) : g_get_monotonic_time());
+    return g_frameTicks.count(id) ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
+gboolean OnFrameTimeout(gpointer data)
+{
+    const UINT id = GPOINTER_TO_UINT(data);
+    const auto it = g_frameTicks.find(id);
+    if (it == g_frameTicks.end()) return G_SOURCE_REMOVE;
+    RunFrameTick(id, g_get_monotonic_time());
+    const auto after = g_frameTicks.find(id);
+    if (after == g_frameTicks.end()) return G_SOURCE_REMOVE;
+    return G_SOURCE_CONTINUE;
+}
+
+void RemoveFrameTicksOf(Window* w)
+{
+    for (auto it = g_frameTicks.begin(); it != g_frameTicks.end();) {
+        if (it->second->w == w) {
+            const std::shared_ptr<FrameTick> tick = it->second;
+            it = g_frameTicks.erase(it);
+            if (tick->tickId && w->area) gtk_widget_remove_tick_callback(w->area, tick->tickId);
+            if (tick->source) g_source_remove(tick->source);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void DropWidgets(Window* w)
 {
+    RemoveFrameTicksOf(w);
     if (!w->window) return;
     g_signal_handlers_disconnect_by_data(w->area, w);
     g_signal_handlers_disconnect_by_data(w->window, w);
@@ -337,6 +395,38 @@ BOOL DestroyWindow(HWND window)
     if (proc) proc->OnFinalMessage(window);
     delete w;
     return TRUE;
+}
+
+UINT QelAddFrameCallback(HWND window, QelFrameCallback callback, void* context)
+{
+    using namespace QelWindowLayer;
+    Window* w = Find(window);
+    if (!w || w->destroying || !callback) return 0;
+    const UINT id = g_nextFrameTick++;
+    auto tick = std::make_shared<FrameTick>();
+    tick->w = w;
+    tick->callback = callback;
+    tick->context = context;
+    g_frameTicks[id] = tick;
+    if (w->area)
+        tick->tickId = gtk_widget_add_tick_callback(w->area, OnFrameTick, GUINT_TO_POINTER(id), nullptr);
+    else
+        tick->source = g_timeout_add(16, OnFrameTimeout, GUINT_TO_POINTER(id));
+    return id;
+}
+
+void QelRemoveFrameCallback(UINT id)
+{
+    using namespace QelWindowLayer;
+    const auto it = g_frameTicks.find(id);
+    if (it == g_frameTicks.end()) return;
+    const std::shared_ptr<FrameTick> tick = it->second;
+    g_frameTicks.erase(it);
+    if (tick->tickId && tick->w->area) gtk_widget_remove_tick_callback(tick->w->area, tick->tickId);
+    // A timeout removing itself from inside its callback is ended by its
+    // own answer instead.
+    if (tick->source && g_main_current_source() != g_main_context_find_source_by_id(nullptr, tick->source))
+        g_source_remove(tick->source);
 }
 
 BOOL QelShowFullScreen(HWND window, const RECT& monitor)

@@ -108,6 +108,16 @@ void QelFreeWindowPicture(_cairo_surface* picture);
 // Writes that picture as a PNG file; FALSE on failure.
 BOOL QelSnapshotWindow(HWND window, const char* path);
 
+// A callback on the window's frame clock: called once per frame the window
+// system draws (about 60 times a second while the window is shown), with
+// the frame's time in microseconds (monotonic). A window without a display
+// ticks every 16 ms instead. Removing is safe from inside the callback;
+// destroying the window removes its callbacks. 0 for a window that does
+// not exist or no callback.
+using QelFrameCallback = void (*)(void* context, long long frameTimeUs);
+UINT QelAddFrameCallback(HWND window, QelFrameCallback callback, void* context);
+void QelRemoveFrameCallback(UINT id);
+
 // A process-wide message number for the name, the same for every caller
 // (0xC000 and up).
 UINT RegisterWindowMessageW(const WCHAR* name);

@@ -1,5 +1,6 @@
 #include "ruzu/navigation/ruzumarker.h"
 
+#include "document/animationrecords.h"
 #include "document/presentation.h"
 #include "document/slidepage.h"
 #include "document/slidetransition.h"
@@ -219,10 +220,26 @@ bool CZorRuzuPlaylist::FindPage(const CZorRuzuPage* page)
 
 CZorRuzuMarker::CZorRuzuMarker(IZorMarker* owner) : m_owner(owner) {}
 
-CZorRuzuMarker::~CZorRuzuMarker() = default;
+CZorRuzuMarker::~CZorRuzuMarker()
+{
+    RestoreSlideTimelines();
+}
+
+int CZorRuzuMarker::RestoreSlideTimelines()
+{
+    int restored = 0;
+    for (const std::unique_ptr<CZorRuzuDocument>& document : m_documents)
+        for (const std::unique_ptr<CZorRuzuPage>& page : document->GetPages()) {
+            CZorSlidePage* slide = page ? page->GetSlidePage() : nullptr;
+            auto* timeline = slide ? dynamic_cast<AnimationTimeline*>(slide->GetTimeline()) : nullptr;
+            if (timeline && timeline->RestoreBackup()) ++restored;
+        }
+    return restored;
+}
 
 void CZorRuzuMarker::Reset()
 {
+    RestoreSlideTimelines();
     m_playlist.Clear();
     m_current = m_previous = nullptr;
     m_documents.clear();

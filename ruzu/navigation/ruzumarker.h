@@ -151,6 +151,9 @@ public:
     // pages. The documents' own data is never written, so nothing needs to
     // be put back.
     void Reset();
+    // Gives every slide of the show back the timeline it had before the
+    // show prepared it; the number of slides given back.
+    int RestoreSlideTimelines();
     int GetStartKind() const { return m_startKind; }
 
     // Moves: 1 when the current page changed, 0 when nothing changed.

@@ -78,7 +78,13 @@ std::unique_ptr<CZorRuzuShapeContainer> BuildRuzuShapeContainer(CZorRuzuPage* pa
         shape->SetVisible(1);
         const bool master = !own.Contains(form);
         shape->SetMasterShape(master ? 1 : 0);
-        if (timeline && !master && timeline->FindEventOfShape(int(form->GetId()))) shape->SetAnimated(1);
+        if (const AnimationEvent* first =
+                timeline && !master ? timeline->FindEventOfShape(int(form->GetId())) : nullptr) {
+            shape->SetAnimated(1);
+            // A shape that first enters waits hidden for its effect.
+            int effectClass = 0;
+            if (first->property.GetEffectClass(&effectClass) && effectClass == 1) shape->SetVisible(0);
+        }
         shape->SetSequenceNumber(number);
         if (!firstDynamic && shape->IsDynamicShape()) firstDynamic = number;
         container->AddShape(std::move(shape));

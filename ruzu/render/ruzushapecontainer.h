@@ -56,7 +56,8 @@ private:
 };
 
 // The shapes of the page's slide (null for the end page). The timeline is
-// only read: a shape it animates is dynamic, and so is every shape above it.
+// only read: a shape it animates is dynamic, and so is every shape above it;
+// a shape whose first effect is an entrance starts hidden.
 std::unique_ptr<CZorRuzuShapeContainer> BuildRuzuShapeContainer(CZorRuzuPage* page);
 
 // Unit conversions.

@@ -1,5 +1,6 @@
 #include "ruzu/view/ruzuview.h"
 
+#include "document/animationrecords.h"
 #include "document/slidepage.h"
 #include "document/slidetransition.h"
 #include "editing/commentmanager.h"
@@ -10,11 +11,16 @@
 #include "ruzu/host/ruzuviewcontainer.h"
 #include "ruzu/navigation/ruzumarker.h"
 #include "ruzu/navigation/ruzupage.h"
+#include "ruzu/render/extruzulibrary.h"
+#include "ruzu/render/ruzuhittest.h"
 #include "ruzu/render/ruzushapecontainer.h"
 #include "ruzu/view/ruzucommentsite.h"
+#include "ruzu/view/ruzutimeline.h"
 #include "ruzu/view/ruzutoolbar.h"
 #include "ruzu/view/ruzuviewsite.h"
 #include "shape/form/shapeengine.h"
+#include "shape/render/shapesurface.h"
+#include "shape/style/theme.h"
 
 #include <climits>
 #include <cmath>
@@ -113,9 +119,22 @@ int CZorRuzuKeyEntry::OnKey(int key, int pageCount, int* target)
     return 0;
 }
 
-CZorRuzuRunRuzuView::CZorRuzuRunRuzuView() = default;
+CZorRuzuRunRuzuView::CZorRuzuRunRuzuView()
+    : m_animations(std::make_unique<CZorShapeAnimationManager>(m_buffers, this)),
+      m_transitions(std::make_unique<CZorHWTransitionManager>(m_buffers, this)),
+      m_holder(std::make_unique<CZorRuzuStateEditorHolder>(this))
+{
+    m_holder->SetEditor(CreateDefaultStateEditor(this, std::make_unique<CZorRuzuCursor>(RuzuArrowCursor())),
+                        true);
+}
 
-CZorRuzuRunRuzuView::~CZorRuzuRunRuzuView() = default;
+CZorRuzuRunRuzuView::~CZorRuzuRunRuzuView()
+{
+    m_stoppingPage = true;
+    m_holder.reset();
+    m_transitions.reset();
+    m_animations.reset();
+}
 
 bool CZorRuzuRunRuzuView::Create(const RECT& rect, const std::shared_ptr<CZorRuzuMarker>& marker,
                                  IZorRuzuViewSite* site, DWORD style, COLORREF background)
@@ -214,9 +233,14 @@ void CZorRuzuRunRuzuView::Notify(int code, IQelParameterSet* set)
     }
     case 7:
         m_autoPaused = 1;
+        if (m_state == 3 && m_animations->GetStartAnimation()) m_animations->GetStartAnimation()->PauseAll();
+        m_transitions->Pause();
         break;
     case 8:
         m_autoPaused = 0;
+        // Whatever the page now, the engine must not stay paused.
+        if (m_animations->GetStartAnimation()) m_animations->GetStartAnimation()->ResumeAll();
+        m_transitions->Resume();
         break;
     case 9:
         NextStep(0);
@@ -297,16 +321,20 @@ void CZorRuzuRunRuzuView::RuzuCurrentPage()
     if (m_comments) m_comments->Reset();
     try {
         if (!m_buffers.HasBitmaps()) SetZoom(FitZoom());
-        if (page->GetSlide() && !page->GetRuzuShapes()) page->SetRuzuShapes(BuildRuzuShapeContainer(page));
+        // Fresh shapes and timelines the engine can play.
+        BuildRuzuTimeline(*m_marker);
         const CZorRuzuPage* from = m_backwardTransition ? m_marker->GetPreviousPage() : page;
         const CNextTransitionInfo* transition = TransitionOf(from);
         if (transition && transition->transitionId != 0) {
             m_buffers.CaptureBeforeImage();
             m_buffers.RenderPage(page, m_background);
-            PlayTransition();
+            m_transitions->Start(*transition, m_backwardTransition);
+            // A transition that neither plays nor waits for its first look
+            // ends here.
+            if (m_state != 2 && !m_transitions->IsPolling()) OnTransitionFinished();
         } else {
             m_buffers.RenderPage(page, m_background);
-            StartAutoAdvance();
+            StartPageAnimations();
         }
     } catch (const std::exception& e) {
         QelLogWarning(std::string("the show page could not be drawn: ") + e.what());
@@ -314,16 +342,92 @@ void CZorRuzuRunRuzuView::RuzuCurrentPage()
     if (m_window) InvalidateRect(m_window, nullptr, FALSE);
 }
 
-void CZorRuzuRunRuzuView::PlayTransition()
+void CZorRuzuRunRuzuView::OnTransitionFinished()
 {
-    m_buffers.CaptureAfterImage();
-    OnTransitionEnd();
+    if (m_stoppingPage) return;
+    m_state = 1;
+    if (m_window) InvalidateRect(m_window, nullptr, FALSE);
+    StartPageAnimations();
 }
 
-void CZorRuzuRunRuzuView::OnTransitionEnd()
+void CZorRuzuRunRuzuView::StartPageAnimations()
 {
+    if (m_animations->StartPageAnimations()) return;
     m_state = 1;
     StartAutoAdvance();
+}
+
+void CZorRuzuRunRuzuView::OnAllGroupsDone()
+{
+    if (m_stoppingPage) return;
+    m_state = 1;
+    StartAutoAdvance();
+}
+
+void CZorRuzuRunRuzuView::RedrawPageRect(const RECT& rect)
+{
+    const bool empty = rect.right <= rect.left || rect.bottom <= rect.top;
+    m_buffers.RenderFrame(empty ? nullptr : &rect);
+    if (!m_window) return;
+    if (empty) {
+        InvalidateRect(m_window, nullptr, FALSE);
+        return;
+    }
+    const RECT page = GetPageRect();
+    const RECT device = PageRectToDeviceRect(rect, 0.0f, 0.0f, m_zoom);
+    const RECT moved{device.left + page.left, device.top + page.top, device.right + page.left,
+                     device.bottom + page.top};
+    InvalidateRect(m_window, &moved, FALSE);
+}
+
+SIZE CZorRuzuRunRuzuView::GetViewClientSize() const
+{
+    RECT client{};
+    if (m_window) GetClientRect(m_window, &client);
+    return SIZE{client.right, client.bottom};
+}
+
+void CZorRuzuRunRuzuView::InvalidateDeviceRect(const RECT& rect)
+{
+    if (m_window) InvalidateRect(m_window, &rect, FALSE);
+}
+
+int CZorRuzuRunRuzuView::StartViewTimer(UINT id, UINT milliseconds)
+{
+    if (!m_window) return 0;
+    return m_engineTimer.Start(id, milliseconds, &CZorRuzuRunRuzuView::EngineTimerCallback, this) ? 1 : 0;
+}
+
+int CZorRuzuRunRuzuView::StopViewTimer(UINT)
+{
+    m_engineTimer.Stop();
+    return 1;
+}
+
+void CZorRuzuRunRuzuView::EngineTimerCallback(void* context, UINT_PTR id)
+{
+    auto* view = static_cast<CZorRuzuRunRuzuView*>(context);
+    if (view->m_animations) view->m_animations->OnEngineTimer(UINT(id));
+}
+
+bool CZorRuzuRunRuzuView::TriggerShapeAt(POINT client)
+{
+    CZorRuzuPage* page = m_buffers.GetPage();
+    CZorSlidePage* slide = page ? page->GetSlide() : nullptr;
+    CZorRuzuShapeContainer* shapes = page ? page->GetRuzuShapes() : nullptr;
+    auto* timeline = slide ? dynamic_cast<AnimationTimeline*>(slide->GetTimeline()) : nullptr;
+    if (!shapes || !timeline || m_zoom <= 0.0f) return false;
+    const RECT area = GetPageRect();
+    const POINT point =
+        DevicePointToPagePoint(POINT{client.x - area.left, client.y - area.top}, 0.0f, 0.0f, m_zoom);
+    // The topmost shown shape under the point answers.
+    const Qel::Memory::SharePtr<Qel::Shape::Theme> theme = slide->GetTheme();
+    Qel::Shape::Surface surface(Qel::Shape::Render::SizeI{1, 1}, Qel::Shape::PointF{0.0f, 0.0f},
+                                slide->GetColorMap(), theme.Get());
+    CZorRuzuShape* shape = FindRuzuShapeAt(surface, m_zoom, *shapes, point);
+    int id = 0;
+    if (!shape || !shape->GetId(&id) || timeline->ShapeGroups().TriggerGroupCount(id) == 0) return false;
+    return m_animations->TriggerShapeAnimation(id) != 0;
 }
 
 void CZorRuzuRunRuzuView::StartAutoAdvance()
@@ -339,6 +443,11 @@ void CZorRuzuRunRuzuView::StartAutoAdvance()
 
 void CZorRuzuRunRuzuView::StopPage()
 {
+    m_stoppingPage = true;
+    m_transitions->Stop();
+    m_animations->StopPage();
+    m_engineTimer.Stop();
+    m_stoppingPage = false;
     m_autoTimer.Stop();
     m_autoElapsed = m_autoTarget = 0;
     m_autoPaused = 0;
@@ -351,6 +460,15 @@ void CZorRuzuRunRuzuView::NextStep(int flag)
     using namespace RuzuViewImpl;
     CZorRuzuPage* page = m_marker ? m_marker->GetRuzuPage() : nullptr;
     if (!page) return;
+    // A step during the transition ends it at once.
+    if (m_state == 2) {
+        m_transitions->Stop();
+        return;
+    }
+    // A step while click groups wait or play ends the one running or
+    // starts the next; the page moves on when none is left.
+    if (m_state == 3 && m_animations->GetStartAnimation() && m_animations->GetStartAnimation()->Next())
+        return;
     // A slide that leaves only by time stays unless the step insists.
     const CNextTransitionInfo* transition = TransitionOf(page);
     if (transition && flag == 0 && transition->advanceOnClick == 0) return;
@@ -361,6 +479,67 @@ void CZorRuzuRunRuzuView::PreviousStep()
 {
     // No click groups play yet: a step back is a page back.
     if (m_marker && m_marker->GetRuzuPage()) Execute(kRuzuCmdPreviousPage, nullptr);
+}
+
+void CZorRuzuRunRuzuView::OnPresenterClick(POINT client)
+{
+    if (!m_marker) return;
+    if (m_marker->IsPaused())
+        Execute(kRuzuCmdResume, nullptr);
+    else if (m_state != 2 && TriggerShapeAt(client))
+        return;
+    else
+        Execute(kRuzuCmdNextStep, nullptr);
+}
+
+void CZorRuzuRunRuzuView::OnPresenterWheel(int delta)
+{
+    if (!m_marker) return;
+    if (delta > 0)
+        Execute(kRuzuCmdPreviousStep, nullptr);
+    else if (m_marker->GetPosition() < m_marker->GetPageCount() - 1)
+        Execute(kRuzuCmdNextStepPastTransition, nullptr);
+}
+
+void CZorRuzuRunRuzuView::OnPresenterKey(int key)
+{
+    if (!m_marker) return;
+    if (m_marker->IsPaused() && key == VK_ESCAPE) {
+        Execute(kRuzuCmdResume, nullptr);
+        return;
+    }
+    int target = 0;
+    const int command = m_keys.OnKey(key, m_marker->GetPageCount(), &target);
+    if (command == kRuzuCmdGoToPage) {
+        CQelParameterSet set;
+        set.Attach(CreateParameterSet(RuzuViewImpl::kGoToPageSet));
+        ParamSetInt(set, RuzuViewImpl::kPageItem, target, PARAM_INT32);
+        Execute(command, set.Get());
+    } else if (command) {
+        Execute(command, nullptr);
+    }
+}
+
+void CZorRuzuRunRuzuView::MirrorPointer(int kind, POINT pagePoint, int extra)
+{
+    if (!m_container || !m_marker) return;
+    std::vector<IZorRuzuView*> views;
+    m_container->GetViewsOf(views, m_marker.get());
+    for (IZorRuzuView* view : views)
+        if (view && view != this)
+            if (auto* holder = dynamic_cast<CZorRuzuStateEditorHolder*>(view->GetStateEditorHolder()))
+                holder->OnMirroredPointer(kind, pagePoint, extra);
+}
+
+void CZorRuzuRunRuzuView::MirrorKey(int kind, int key, int repeat, int flags)
+{
+    if (!m_container || !m_marker) return;
+    std::vector<IZorRuzuView*> views;
+    m_container->GetViewsOf(views, m_marker.get());
+    for (IZorRuzuView* view : views)
+        if (view && view != this)
+            if (auto* holder = dynamic_cast<CZorRuzuStateEditorHolder*>(view->GetStateEditorHolder()))
+                holder->OnMirroredKey(kind, key, repeat, flags);
 }
 
 void CZorRuzuRunRuzuView::TimerCallback(void* context, UINT_PTR id)
@@ -378,9 +557,17 @@ void CZorRuzuRunRuzuView::OnTimer(UINT_PTR id)
         advance = m_autoElapsed >= m_autoTarget;
         if (advance) m_autoTimer.Stop();
     }
+    if (m_holder) m_holder->OnTimer(id);
     m_inTick = false;
     // The move may end the show and this view with it: the last thing here.
     if (advance) Execute(kRuzuCmdNextPage, nullptr);
+}
+
+void CZorRuzuRunRuzuView::SetRuzuState(int state)
+{
+    m_state = state;
+    // The toolbar hides while a transition plays and shows with the click groups.
+    if (m_toolbar) m_toolbar->OnRuzuState(state);
 }
 
 void CZorRuzuRunRuzuView::Paint()
@@ -400,8 +587,12 @@ void CZorRuzuRunRuzuView::Paint()
         QelPaintFillRect(dc, RECT{page.left, 0, client.right, page.top}, m_background);
         QelPaintFillRect(dc, RECT{page.right, page.top, client.right, client.bottom}, m_background);
         QelPaintFillRect(dc, RECT{page.left, page.bottom, page.right, client.bottom}, m_background);
-        m_buffers.BlitFrame(dc, page);
+        const ExtRuzuLibrary* transitions = QelGetExtRuzuLibrary();
+        const bool drawn = m_state == 2 && transitions && transitions->PaintTransition &&
+                           transitions->PaintTransition(m_window, dc, page);
+        if (!drawn) m_buffers.BlitFrame(dc, page);
     }
+    if (m_holder) m_holder->Draw(dc, paint.rcPaint);
     // The comment marks and the toolbar lie over the page.
     if (hasPage && m_comments && m_comments->IsVisible()) {
         Qel::Shape::Surface marks(dc, GetPageOrigin(), m_zoom, nullptr, nullptr);
@@ -428,6 +619,10 @@ LRESULT CZorRuzuRunRuzuView::WindowProc(HWND window, UINT message, WPARAM wParam
                 StopPage();
                 RuzuCurrentPage();
             }
+            if (m_holder) {
+                m_holder->OnZoomChanged();
+                m_holder->Reset();
+            }
         }
         if (m_toolbar) m_toolbar->Layout(m_window, GetPageRect());
         return 0;
@@ -437,35 +632,23 @@ LRESULT CZorRuzuRunRuzuView::WindowProc(HWND window, UINT message, WPARAM wParam
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_KEYDOWN: {
-        if (!m_marker) return 0;
-        const int key = int(wParam);
-        if (m_marker->IsPaused() && key == VK_ESCAPE) {
-            Execute(kRuzuCmdResume, nullptr);
-            return 0;
-        }
-        int target = 0;
-        const int command = m_keys.OnKey(key, m_marker->GetPageCount(), &target);
-        if (command == kRuzuCmdGoToPage) {
-            CQelParameterSet set;
-            set.Attach(CreateParameterSet(RuzuViewImpl::kGoToPageSet));
-            ParamSetInt(set, RuzuViewImpl::kPageItem, target, PARAM_INT32);
-            Execute(command, set.Get());
-        } else if (command) {
-            Execute(command, nullptr);
-        }
+    case WM_KEYDOWN:
+        if (m_marker && m_holder)
+            m_holder->OnKeyDown(int(wParam), int(LOWORD(DWORD_PTR(lParam))), int(HIWORD(DWORD_PTR(lParam))));
         return 0;
-    }
     case WM_KEYUP:
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
         return 0;
-    // The toolbar takes the pointer first; a press on one of its buttons
-    // holds it until the release.
+    // The toolbar takes the pointer first (a press on one of its buttons
+    // holds it until the release), then the comments, then the show's
+    // interaction mode.
     case WM_LBUTTONDOWN: {
         const POINT point = RuzuViewImpl::PointOf(lParam);
         if (m_toolbar && m_toolbar->OnPress(point)) return 1;
-        return m_comments && m_comments->OnLButtonDown(point.x, point.y) ? 1 : 0;
+        if (m_comments && m_comments->OnLButtonDown(point.x, point.y)) return 1;
+        if (m_marker && m_holder) m_holder->OnLButtonDown(nullptr, point);
+        return 0;
     }
     case WM_MOUSEMOVE: {
         const POINT point = RuzuViewImpl::PointOf(lParam);
@@ -481,21 +664,14 @@ LRESULT CZorRuzuRunRuzuView::WindowProc(HWND window, UINT message, WPARAM wParam
             m_ignoreNextRelease = false;
             return 1;
         }
-        if (!m_marker) return 0;
-        if (m_marker->IsPaused())
-            Execute(kRuzuCmdResume, nullptr);
-        else
-            Execute(kRuzuCmdNextStep, nullptr);
+        if (m_marker && m_holder) m_holder->OnLButtonUp(nullptr, RuzuViewImpl::PointOf(lParam));
         return 0;
-    case WM_MOUSEWHEEL: {
-        if (!m_marker) return 0;
-        const SHORT delta = SHORT(HIWORD(wParam));
-        if (delta > 0)
-            Execute(kRuzuCmdPreviousStep, nullptr);
-        else if (m_marker->GetPosition() < m_marker->GetPageCount() - 1)
-            Execute(kRuzuCmdNextStepPastTransition, nullptr);
+    case WM_MOUSEWHEEL:
+        if (m_marker && m_holder)
+            m_holder->OnMouseWheel(nullptr,
+                                   POINT{SHORT(LOWORD(DWORD_PTR(lParam))), SHORT(HIWORD(DWORD_PTR(lParam)))},
+                                   int(LOWORD(wParam)), int(SHORT(HIWORD(wParam))));
         return 0;
-    }
     case WM_CLOSE:
         if (m_site) m_site->OnViewClosing(this);
         // The host may have destroyed this window already.

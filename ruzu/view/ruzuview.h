@@ -3,14 +3,19 @@
 // colour, turns show command numbers into the frame's show actions, answers
 // the show's notifications (show the current page again, next and previous
 // step, pause and resume ...), and takes the presenter's keys, clicks and
-// wheel turns. The view owns its frame pictures and deletes itself when its
-// window ends.
+// wheel turns (through its holder of interaction modes). A page's slide
+// transition plays through the transition manager, its click groups through
+// the shape animation manager. The view owns its frame pictures and deletes
+// itself when its window ends.
 #pragma once
 
 #include "commands/ruzuhost.h"
 #include "platform/ui/window.h"
 #include "platform/win/timer.h"
 #include "ruzu/render/framebuffers.h"
+#include "ruzu/view/shapeanimationmanager.h"
+#include "ruzu/view/stateeditor.h"
+#include "ruzu/view/transitionmanager.h"
 
 #include <memory>
 
@@ -58,7 +63,12 @@ private:
     int m_typed = -1;
 };
 
-class CZorRuzuRunRuzuView final : public IQelWindowProc, public IZorRuzuView
+class CZorRuzuRunRuzuView final : public IQelWindowProc,
+                                  public IZorRuzuView,
+                                  public IZorRuzuAnimationManagerSite,
+                                  public IZorRuzuTransitionManagerSite,
+                                  public IZorRuzuStateEditorView,
+                                  public IZorRuzuDefaultInput
 {
 public:
     CZorRuzuRunRuzuView();
@@ -87,17 +97,47 @@ public:
 
     // IZorRuzuView.
     IZorRuzuMarker* GetRuzuMarker() override;
-    IZorRuzuStateEditorHolder* GetStateEditorHolder() override { return nullptr; }
+    ::IZorRuzuStateEditorHolder* GetStateEditorHolder() override { return m_holder.get(); }
+    CZorRuzuStateEditorHolder* GetHolder() const { return m_holder.get(); }
     IZorViewComment* GetCommentManager() override;
     void Notify(int code, IQelParameterSet* set) override;
 
     // 0 new, 1 page shown, 2 transition playing, 3 click groups playing.
-    int GetRuzuState() const { return m_state; }
-    void SetRuzuState(int state) { m_state = state; }
+    int GetRuzuState() const override { return m_state; }
+    void SetRuzuState(int state) override;
     float GetZoom() const { return m_zoom; }
     RuzuFrameBuffers& GetFrameBuffers() { return m_buffers; }
     // The current page's rectangle in the window; empty without a page.
     RECT GetPageRect() const;
+    CZorShapeAnimationManager* GetAnimationManager() const { return m_animations.get(); }
+    CZorHWTransitionManager* GetTransitionManager() const { return m_transitions.get(); }
+    // Starts the sequence of the trigger shape under the client point; false
+    // when no shape there triggers one.
+    bool TriggerShapeAt(POINT client);
+
+    // IZorRuzuAnimationManagerSite.
+    void OnAllGroupsDone() override;
+    void RedrawPageRect(const RECT& rect) override;
+    float GetViewZoom() const override { return m_zoom; }
+    RECT GetViewPageRect() const override { return GetPageRect(); }
+    SIZE GetViewClientSize() const override;
+    void InvalidateDeviceRect(const RECT& rect) override;
+    int StartViewTimer(UINT id, UINT milliseconds) override;
+    int StopViewTimer(UINT id) override;
+
+    // IZorRuzuStateEditorView.
+    void RequestNotification(int code) override { Notify(code, nullptr); }
+    void MirrorPointer(int kind, POINT pagePoint, int extra) override;
+    void MirrorKey(int kind, int key, int repeat, int flags) override;
+
+    // IZorRuzuDefaultInput: the presenter's steps in the default mode.
+    void OnPresenterClick(POINT client) override;
+    void OnPresenterWheel(int delta) override;
+    void OnPresenterKey(int key) override;
+
+    // IZorRuzuTransitionManagerSite.
+    void OnTransitionFinished() override;
+    HWND GetTransitionWindow() const override { return m_window; }
 
     // IQelWindowProc.
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -119,11 +159,9 @@ private:
     void OnTimer(UINT_PTR id);
     static void TimerCallback(void* context, UINT_PTR id);
     void Paint();
-    // Where a page change plays its transition: the page is rendered after
-    // the frame on screen was kept as the before picture. No transition
-    // player exists yet, so the transition ends at once.
-    void PlayTransition();
-    void OnTransitionEnd();
+    // The page's click groups, or its automatic advance when it has none.
+    void StartPageAnimations();
+    static void EngineTimerCallback(void* context, UINT_PTR id);
 
     HWND m_window = nullptr;
     IZorRuzuViewSite* m_site = nullptr;
@@ -151,6 +189,14 @@ private:
     int m_autoPaused = 0;
     // Set while a tick runs: a tick that arrives meanwhile is dropped.
     bool m_inTick = false;
+    // The animation engine's window timer.
+    CQelTimer m_engineTimer;
+    bool m_stoppingPage = false;
+    // Declared after the pictures and the timer they use.
+    std::unique_ptr<CZorShapeAnimationManager> m_animations;
+    std::unique_ptr<CZorHWTransitionManager> m_transitions;
+    // The interaction modes; the first editor is the default pointer.
+    std::unique_ptr<CZorRuzuStateEditorHolder> m_holder;
 };
 
 } // namespace Stsa

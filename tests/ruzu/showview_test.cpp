@@ -2,13 +2,17 @@
 // moving shapes composed over it, the end page, the presenter's typed slide
 // numbers, the go-to-page command's bounds, the container of views, and a
 // view in a window record that shows its page and runs its commands.
+#include "animation/shapeanimationengine.h"
 #include "commands/action.h"
 #include "commands/viewercommands.h"
+#include "document/animationrecords.h"
+#include "document/slidetransition.h"
 #include "foundation/params/qelparameterset.h"
 #include "platform/gdiplus/image.h"
 #include "platform/win/window.h"
 #include "ruzu/host/ruzudocumentbuilder.h"
 #include "ruzu/host/ruzuviewcontainer.h"
+#include "ruzu/render/extruzulibrary.h"
 #include "ruzu/render/framebuffers.h"
 #include "ruzu/render/ruzushapecontainer.h"
 #include "ruzu/view/ruzuview.h"
@@ -328,6 +332,62 @@ TEST(RuzuView, ShowsItsPageFittedAndTurnsInputIntoShowActions)
     SendMessageW(other->GetWindow(), WM_CLOSE, 0, 0);
     EXPECT_EQ(site.closing, 1);
     EXPECT_EQ(container.GetCount(), 0);
+}
+
+TEST(RuzuView, ClicksPlayGroupsStartTriggersAndEndTransitions)
+{
+    DocDeck deck(2);
+    // Slide 1: a click group and a sequence its rectangle triggers, both
+    // emphasis effects on the rectangle; slide 2 fades in.
+    const int rect = int(deck.Slide(0)->GetContent().GetForms().GetAt(0)->GetId());
+    auto timeline = std::make_unique<Stsa::AnimationTimeline>();
+    Stsa::AnimationGroup* clickGroup = timeline->AddGroup();
+    Stsa::AnimationEvent* onClick = clickGroup->AddEvent(rect, 11, 0, 500);
+    onClick->startType = 0;
+    onClick->property.effectClass = {1, 4};
+    Stsa::AnimationGroup* triggered = timeline->AddGroup();
+    triggered->SetShapeTrigger(rect);
+    triggered->AddEvent(rect, 11, 0, 500)->property.effectClass = {1, 4};
+    deck.Slide(0)->SetTimeline(std::move(timeline));
+    auto fade = std::make_unique<Stsa::CNextTransitionInfo>();
+    fade->transitionId = 13;
+    fade->durationMs = 60000;
+    deck.Slide(1)->SetTransition(std::move(fade));
+
+    auto marker = std::make_shared<CZorRuzuMarker>(nullptr);
+    marker->StartRuzuList(Stsa::BuildRuzuDocuments({deck.document.get()}), 1);
+    RecordingSite site;
+    Stsa::CZorRuzuViewContainer container;
+    auto* view = new Stsa::CZorRuzuRunRuzuView;
+    container.AddView(view);
+    ASSERT_TRUE(view->Create(RECT{0, 0, 960, 720}, marker, &site, 0, 0));
+    view->Notify(3, nullptr);
+    EXPECT_EQ(view->GetRuzuState(), 3);
+    Stsa::CShapeAnimationEngine& engine = Stsa::CShapeAnimationEngine::Instance();
+    EXPECT_FALSE(engine.IsScheduled(clickGroup));
+
+    // A click on the rectangle (1 inch from the left, 2 from the top)
+    // starts its sequence and takes no step.
+    const RECT page = view->GetPageRect();
+    SendMessageW(view->GetWindow(), WM_LBUTTONUP, 0, MAKELPARAM(page.left + 150, page.top + 250));
+    EXPECT_TRUE(engine.IsScheduled(triggered));
+    EXPECT_TRUE(site.actions.empty());
+    // Elsewhere it is the next step, which plays the click group.
+    SendMessageW(view->GetWindow(), WM_LBUTTONUP, 0, MAKELPARAM(page.left + 800, page.top + 600));
+    EXPECT_EQ(site.actions, std::vector<UINT>{34501});
+    view->Notify(9, nullptr);
+    EXPECT_TRUE(engine.IsScheduled(clickGroup));
+
+    // Slide 2 fades in from slide 1; the next step ends the fade at once.
+    marker->GoToPosition(1);
+    view->Notify(3, nullptr);
+    EXPECT_EQ(view->GetRuzuState(), 2);
+    EXPECT_FALSE(engine.IsScheduled(clickGroup));
+    EXPECT_EQ(Stsa::QelGetExtRuzuLibrary()->IsExtTransitionRendering(), 1);
+    view->Notify(9, nullptr);
+    EXPECT_EQ(view->GetRuzuState(), 1);
+    EXPECT_EQ(Stsa::QelGetExtRuzuLibrary()->IsExtTransitionRendering(), 0);
+    container.RemoveViewsOfRuzu(marker.get(), nullptr);
 }
 
 } // namespace RuzuShowViewTest

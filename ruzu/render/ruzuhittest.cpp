@@ -1,0 +1,256 @@
+#include "ruzu/render/ruzuhittest.h"
+
+#include "document/shapes/hyperlinkactions.h"
+#include "document/shapes/izorshape.h"
+#include "document/shapes/shapefactory.h"
+#include "document/shapes/zorshape.h"
+#include "ruzu/render/ruzushape.h"
+#include "ruzu/render/ruzushapecontainer.h"
+#include "shape/form/form.h"
+#include "shape/form/shape.h"
+#include "shape/form/shapeengine.h"
+#include "shape/render/shapesurface.h"
+#include "shape/style/brush.h"
+#include "shape/style/pen.h"
+#include "shape/style/transformation.h"
+#include "text/model/textdocument.h"
+#include "text/model/textobject.h"
+#include "text/model/textsite.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Stsa {
+
+namespace RuzuHitTestImpl {
+
+struct PointD
+{
+    double x, y;
+};
+
+// The page point moved to where the slide has the shape (page pixels): the
+// animation's move and its scale about the current corner undone.
+PointD ToSlidePixels(const CZorRuzuShape& shape, POINT point)
+{
+    const RECT& start = shape.GetStartBounds();
+    const RECT& now = shape.GetBounds();
+    double x = double(point.x), y = double(point.y);
+    const LONG startWidth = start.right - start.left, startHeight = start.bottom - start.top;
+    const double sx = startWidth > 0 ? double(now.right - now.left) / double(startWidth) : 1.0;
+    const double sy = startHeight > 0 ? double(now.bottom - now.top) / double(startHeight) : 1.0;
+    if (sx != 0.0) x = double(now.left) + (x - double(now.left)) / sx;
+    if (sy != 0.0) y = double(now.top) + (y - double(now.top)) / sy;
+    return PointD{x - double(now.left - start.left), y - double(now.top - start.top)};
+}
+
+double UnitsPerPixel()
+{
+    return double(Qel::Shape::ShapeEngine::Instance()->unitsPerInch) / 96.0;
+}
+
+// The paragraph of the text whose laid-out rectangle holds the point (page
+// pixels where the slide has the shape); -2 when none does, -3 when the
+// text has no layout to ask.
+int ParagraphAt(Qel::Shape::Form& form, const CZorTextObject& text, PointD point)
+{
+    const CZorTextDocument* document = text.GetDocument(0);
+    const CZorTextDocumentSite* sites = text.GetDocumentSite(0);
+    const Qel::Shape::Transformation& transform = form.GetTransform();
+    if (!document || !sites || !transform.frame.valid) return -3;
+    const double k = UnitsPerPixel();
+    if (!(k > 0.0)) return -3;
+    double left = double(transform.frame.x) / k, top = double(transform.frame.y) / k;
+    double width = double(transform.frame.width) / k, height = double(transform.frame.height) / k;
+    if (width < 0) left += width, width = -width;
+    if (height < 0) top += height, height = -height;
+    // The text turns with its shape: the point is turned back about the
+    // frame's centre.
+    const double degrees = double(float(transform.rotation));
+    if (degrees != 0.0) {
+        const double cx = left + width / 2, cy = top + height / 2;
+        const double r = -degrees * 3.14159265358979323846 / 180.0;
+        const double dx = point.x - cx, dy = point.y - cy;
+        point = PointD{cx + dx * std::cos(r) - dy * std::sin(r), cy + dx * std::sin(r) + dy * std::cos(r)};
+    }
+    const int count = std::min(document->ParagraphCount(), sites->ParagraphSiteCount());
+    if (count <= 0) return -3;
+    const double insetX = double(document->GetLeftInset()) / k;
+    const double insetTop = double(document->GetTopInset()) / k;
+    const double insetBottom = double(document->GetBottomInset()) / k;
+    // The paragraphs' block sits at the top, middle or bottom of the frame.
+    const double block =
+        double(sites->ParagraphSiteAt(count - 1)->box.bottom - sites->ParagraphSiteAt(0)->box.top);
+    double offset = 0.0;
+    if (document->GetAnchor() == ZorAnchorMiddle) offset = (height - insetTop - insetBottom - block) / 2;
+    if (document->GetAnchor() == ZorAnchorBottom) offset = height - insetTop - insetBottom - block;
+    bool laidOut = false;
+    for (int i = 0; i < count; ++i) {
+        const CZorTextParagraphSite* site = sites->ParagraphSiteAt(i);
+        if (!site || site->dirty) continue;
+        laidOut = true;
+        const double l = std::trunc(site->box.left + insetX + left);
+        const double t = std::trunc(site->box.top + insetTop + top + offset);
+        const double r = l + std::trunc(site->box.right - site->box.left);
+        const double b = t + std::trunc(site->box.bottom - site->box.top);
+        if (point.x >= l && point.x < r && point.y >= t && point.y < b) return i;
+    }
+    return laidOut ? -2 : -3;
+}
+
+// Whether the form draws a line (a shape whose line has a fill); a form of
+// another kind answers by its outline test alone.
+bool DrawsLine(Qel::Shape::Form& form, const Qel::Shape::Theme* theme)
+{
+    Qel::Shape::Form* library = &form;
+    // A slide shape draws through the library form it holds.
+    if (IZorShape* slideShape = AsZorShape(&form))
+        if (slideShape->GetForm().Get()) library = slideShape->GetForm().Get();
+    auto* shape = dynamic_cast<Qel::Shape::Shape*>(library);
+    if (!shape) return true;
+    Qel::Memory::UniquePtr<Qel::Shape::Pen> line;
+    shape->GetEffectiveLine(line, theme);
+    const Qel::Shape::Brush* fill = line.Get() ? line->GetBrush().Get() : nullptr;
+    return fill && fill->GetType() != Qel::Shape::Brush::kEmpty;
+}
+
+} // namespace RuzuHitTestImpl
+
+bool HitTestRuzuShapeBounds(const CZorRuzuShape& shape, POINT point)
+{
+    RECT drawn{};
+    if (!shape.GetDrawnBounds(&drawn)) return false;
+    return point.x >= drawn.left && point.x < drawn.right && point.y >= drawn.top && point.y < drawn.bottom;
+}
+
+bool HitTestRuzuShape(Qel::Shape::Surface& surface, float zoom, CZorRuzuShape& shape, POINT point,
+                      int* paragraph)
+{
+    using namespace RuzuHitTestImpl;
+    if (paragraph) *paragraph = -1;
+    Qel::Shape::Form* form = shape.GetForm();
+    if (!form) return false;
+    const PointD slide = ToSlidePixels(shape, point);
+    const CZorTextObject* text = GetTextObjectOfForm(form);
+    if (text && !text->IsEmpty()) {
+        // A text is hit on its paragraphs as laid out.
+        const int hit = ParagraphAt(*form, *text, slide);
+        if (hit >= 0) {
+            const CZorTextDocument* document = text->GetDocument(0);
+            if (paragraph) *paragraph = document && document->ParagraphCount() == 1 ? -1 : hit;
+            return true;
+        }
+        if (hit == -2) return false;
+    }
+    const double k = UnitsPerPixel();
+    const Qel::Shape::PointF units{float(slide.x * k), float(slide.y * k)};
+    if (form->HitTest(surface, units, true)) return true;
+    // The outline counts only where a line is drawn.
+    const float tolerance = PixelsToRuzuUnits(10.0f, zoom > 0.0f ? zoom : 1.0f);
+    return form->HitTestOutline(surface, units, tolerance) && DrawsLine(*form, surface.GetTheme());
+}
+
+CZorRuzuShape* FindRuzuShapeAt(Qel::Shape::Surface& surface, float zoom, CZorRuzuShapeContainer& shapes,
+                               POINT point)
+{
+    for (int i = shapes.GetCount() - 1; i >= 0; --i) {
+        CZorRuzuShape* shape = shapes.GetAt(i);
+        if (!shape || !shape->IsVisible() || shape->IsMasterShape()) continue;
+        if (HitTestRuzuShape(surface, zoom, *shape, point, nullptr)) return shape;
+    }
+    return nullptr;
+}
+
+Qel::Memory::SharePtr<Qel::Shape::Form> FindFormAt(const Qel::Memory::SharePtr<Qel::Shape::Form>& form,
+                                                   Qel::Shape::Surface& surface, float x, float y,
+                                                   float tolerance)
+{
+    using Qel::Memory::SharePtr;
+    if (!form.Get()) return SharePtr<Qel::Shape::Form>();
+    const int count = form->GetChildCount();
+    if (count > 0) {
+        for (int i = count - 1; i >= 0; --i) {
+            SharePtr<Qel::Shape::Form> child;
+            form->GetChild(child, i);
+            SharePtr<Qel::Shape::Form> leaf = FindFormAt(child, surface, x, y, tolerance);
+            if (leaf.Get()) return leaf;
+        }
+        return SharePtr<Qel::Shape::Form>();
+    }
+    const Qel::Shape::PointF point{x, y};
+    if (form->HitTest(surface, point, false) || form->HitTestOutline(surface, point, tolerance)) return form;
+    return SharePtr<Qel::Shape::Form>();
+}
+
+HyperlinkInfo* GetRuzuShapeHyperlinkAt(Qel::Shape::Surface& surface, float zoom, const CZorRuzuShape& shape,
+                                       POINT point)
+{
+    using namespace RuzuHitTestImpl;
+    Qel::Shape::Form* form = shape.GetForm();
+    if (!form || form->GetChildCount() == 0) return GetRuzuShapeHyperlink(shape);
+    const PointD slide = ToSlidePixels(shape, point);
+    const double k = UnitsPerPixel();
+    const float tolerance = PixelsToRuzuUnits(10.0f, zoom > 0.0f ? zoom : 1.0f);
+    Qel::Memory::SharePtr<Qel::Shape::Form> leaf;
+    for (int i = form->GetChildCount() - 1; i >= 0 && !leaf.Get(); --i) {
+        Qel::Memory::SharePtr<Qel::Shape::Form> child;
+        form->GetChild(child, i);
+        leaf = FindFormAt(child, surface, float(slide.x * k), float(slide.y * k), tolerance);
+    }
+    IZorShape* member = leaf.Get() ? AsZorShape(leaf.Get()) : nullptr;
+    return member ? member->GetHyperlink() : nullptr;
+}
+
+HyperlinkInfo* GetRuzuShapeHyperlink(const CZorRuzuShape& shape)
+{
+    IZorShape* slideShape = shape.GetForm() ? AsZorShape(shape.GetForm()) : nullptr;
+    return slideShape ? slideShape->GetHyperlink() : nullptr;
+}
+
+bool HasClickEffect(const HyperlinkInfo* link)
+{
+    if (!link) return false;
+    return link->highlightClick != 0 || (link->GetAction() && link->GetAction()->GetKind() != 0) ||
+           link->GetSound() != nullptr;
+}
+
+CQelStringW GetHyperlinkTooltip(const HyperlinkInfo* link)
+{
+    if (!link) return CQelStringW();
+    const CQelStringW tooltip = link->GetTooltip();
+    if (!tooltip.IsEmpty()) return tooltip;
+    if (const auto* target = dynamic_cast<const CZorHyperlinkTargetAction*>(link->GetAction()))
+        return target->target;
+    return CQelStringW();
+}
+
+int GetRuzuShapeMediaClass(const CZorRuzuShape& shape)
+{
+    const HyperlinkInfo* link = GetRuzuShapeHyperlink(shape);
+    const auto* media = link ? dynamic_cast<const IZorHyperlinkMediaAction*>(link->GetAction()) : nullptr;
+    if (!media || media->GetKind() != kHyperlinkActionMedia) return 0;
+    switch (media->GetMediaKind()) {
+    case kHyperlinkMediaWavAudio:
+    case kHyperlinkMediaAudioFile:
+        return 2;
+    case kHyperlinkMediaMovie:
+        return 1;
+    case kHyperlinkMediaFlash:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+CQelStringW GetRuzuShapeMediaPath(const CZorRuzuShape& shape)
+{
+    const HyperlinkInfo* link = GetRuzuShapeHyperlink(shape);
+    const auto* media = link ? dynamic_cast<const CZorHyperlinkMediaFileAction*>(link->GetAction()) : nullptr;
+    if (!media) return CQelStringW();
+    const int kind = media->GetMediaKind();
+    if (kind < kHyperlinkMediaAudioFile || kind > kHyperlinkMediaFlash || kind == kHyperlinkMediaQuickTime)
+        return CQelStringW();
+    return media->path;
+}
+
+} // namespace Stsa

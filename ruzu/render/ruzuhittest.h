@@ -1,0 +1,65 @@
+// Hit tests of the show shapes and what lies under a point: whether a point
+// of the page (96-dpi page pixels, the page at zoom 1) is on a shape as it
+// is drawn now (moved and scaled by its animation), which paragraph of its
+// text was hit, the shape's click hyperlink with its tooltip and click
+// effect, and the media file a media action plays. Nothing here changes the
+// document.
+#pragma once
+
+#include "foundation/memory/shareptr.h"
+#include "foundation/string/qelstring.h"
+#include "platform/base/wintypes.h"
+
+class HyperlinkInfo;
+namespace Qel::Shape {
+class Form;
+class Surface;
+} // namespace Qel::Shape
+
+namespace Stsa {
+
+class CZorRuzuShape;
+class CZorRuzuShapeContainer;
+
+// The point lies inside the shape's drawn bounds (its current rectangle
+// through its transform).
+bool HitTestRuzuShapeBounds(const CZorRuzuShape& shape, POINT pagePoint);
+
+// The point is on the shape as drawn now: inside its area, or within 10
+// device pixels of a line it draws. For a shape with text the paragraph
+// hit is reported (-1 for a text of one paragraph, or when the paragraph
+// cannot be told). A shape without a form is never hit.
+bool HitTestRuzuShape(Qel::Shape::Surface& surface, float zoom, CZorRuzuShape& shape, POINT pagePoint,
+                      int* paragraph);
+
+// The topmost shown slide shape under the point; null when none.
+CZorRuzuShape* FindRuzuShapeAt(Qel::Shape::Surface& surface, float zoom, CZorRuzuShapeContainer& shapes,
+                               POINT pagePoint);
+
+// The leaf form under the point (document units): a group's members are
+// asked from the last (topmost) to the first, the group's own form never; a
+// leaf answers by its area, then by its outline within the tolerance
+// (document units). Empty when no leaf is hit.
+Qel::Memory::SharePtr<Qel::Shape::Form> FindFormAt(const Qel::Memory::SharePtr<Qel::Shape::Form>& form,
+                                                   Qel::Shape::Surface& surface, float x, float y,
+                                                   float tolerance);
+
+// The shape's click hyperlink; null when it has none.
+HyperlinkInfo* GetRuzuShapeHyperlink(const CZorRuzuShape& shape);
+// The click hyperlink of the member under the point (page pixels) of a
+// shape as it is drawn now; for a shape that is not a group its own.
+HyperlinkInfo* GetRuzuShapeHyperlinkAt(Qel::Shape::Surface& surface, float zoom, const CZorRuzuShape& shape,
+                                       POINT pagePoint);
+// Clicking the link does something: it highlights, acts or plays a sound.
+bool HasClickEffect(const HyperlinkInfo* link);
+// The link's tooltip; without one, the target of a file, program or
+// address link; else empty.
+CQelStringW GetHyperlinkTooltip(const HyperlinkInfo* link);
+// 0 none; for a media click action by its media kind: 2 for audio (WAV or
+// a sound file), 1 for a movie, 3 for Flash.
+int GetRuzuShapeMediaClass(const CZorRuzuShape& shape);
+// The file a media click action plays (a linked path); empty when none can
+// be named.
+CQelStringW GetRuzuShapeMediaPath(const CZorRuzuShape& shape);
+
+} // namespace Stsa

@@ -1,0 +1,179 @@
+#include "ruzu/view/ruzutimeline.h"
+
+#include "animation/shapeanimationcatalog.h"
+#include "animation/textbuildnumbering.h"
+#include "document/animationrecords.h"
+#include "document/slidepage.h"
+#include "formats/ooxml/timing/timingpage.h"
+#include "platform/gdiplus/fontinfo.h"
+#include "platform/win/resource.h"
+#include "ruzu/navigation/ruzumarker.h"
+#include "ruzu/navigation/ruzupage.h"
+#include "ruzu/render/ruzushapecontainer.h"
+#include "text/model/textdocument.h"
+#include "text/model/textobject.h"
+#include "text/model/textparagraph.h"
+#include "text/model/textstring.h"
+
+#include <climits>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace Stsa {
+
+namespace RuzuTimelineImpl {
+
+// The string of the face used when a font effect's face has no stand-in.
+constexpr UINT kFallbackFace = 104;
+
+CZorTextObject* TextOfShape(CZorBaseSlide& slide, int shapeId)
+{
+    return GetShapeTextObject(&slide, LONG(shapeId));
+}
+
+bool HasCharacters(CZorTextObject* text)
+{
+    const CZorTextString* string = text ? text->GetString() : nullptr;
+    return string && string->Length() > 0;
+}
+
+// The whole length of a text effect that builds unit by unit (the event's
+// own duration when the units cannot be counted).
+void ApplyIteratedTiming(AnimationGroup& group, AnimationEvent& event, CZorTextObject* text,
+                         const IShapeAnimationCatalog* catalog)
+{
+    AnimationEventProperty& bag = event.property;
+    int mode = 0;
+    bag.GetTextUnit(&mode);
+    double interval = 0.0;
+    if (!bag.GetUnitDelay(&interval)) interval = 0.0;
+    int letters = 0, words = 0;
+    if (!TextBuildNumbering(&letters, text, &words, bag.paragraphIndex) || letters <= 0) return;
+    const bool inSeconds = AnimationHasOptions(event.animationId, catalog) != 0;
+    const int duration = IteratedTextDuration(mode, interval, bag.unitDuration, letters, words, inSeconds);
+    if (duration >= 0 && duration != event.duration) group.SetEventDuration(&event, duration);
+}
+
+// The face of a font effect that this system does not have becomes the
+// face that stands in for it, or the program's fallback face.
+void ResolveEffectFont(AnimationEventProperty& bag)
+{
+    if (bag.fontName.IsEmpty() || QelDRFontExistSimple(QEL_DR_ANY_SLOT, bag.fontName.GetString())) return;
+    WCHAR substitute[QEL_DR_FACE_BUFFER] = {};
+    if (QelDRGetFontNameSimple(QEL_DR_ANY_SLOT, bag.fontName.GetString(), substitute) && substitute[0]) {
+        bag.fontName = CQelStringW(substitute);
+        return;
+    }
+    CQelStringW fallback;
+    fallback.LoadShortString(QelGetProgramInstance(), kFallbackFace);
+    if (!fallback.IsEmpty()) bag.fontName = fallback;
+}
+
+} // namespace RuzuTimelineImpl
+
+int IteratedTextDuration(int mode, double interval, int baseDuration, int letters, int words, bool inSeconds)
+{
+    const int clampedBase = baseDuration < 0 ? 0 : baseDuration;
+    const double base = double(clampedBase);
+    if (mode == 0) return clampedBase;
+    int units = 0;
+    if (mode == 1)
+        units = words;
+    else if (mode == 2)
+        units = letters;
+    else
+        return -1;
+    const double steps = double(units > 0 ? units - 1 : 0);
+    const double sum =
+        inSeconds ? base + steps * interval * 1000.0 : base + steps * interval * double(0.01f) * base;
+    // The interval comes from the file: a huge, negative or broken one must
+    // not leave the int range.
+    if (!std::isfinite(sum) || sum >= double(INT_MAX)) return std::isnan(sum) ? clampedBase : INT_MAX;
+    if (sum <= 0.0) return 0;
+    return int(sum);
+}
+
+int PrepareSlideTimeline(CZorBaseSlide& slide, AnimationTimeline& timeline,
+                         const IShapeAnimationCatalog* catalog)
+{
+    using namespace RuzuTimelineImpl;
+    // What the show changes is given back when it ends: the timeline as
+    // read is kept first.
+    if (timeline.BackupGroupCount() == 0 && timeline.GroupCount() > 0) timeline.SaveBackup();
+    bool changed = false;
+    changed |= timeline.RemoveUnknownAnimations();
+    const int entriesBefore = timeline.BuildEntryCount();
+    timeline.PurgeBuildEntries();
+    changed |= timeline.BuildEntryCount() != entriesBefore;
+
+    std::vector<std::pair<AnimationGroup*, AnimationEvent*>> doomed;
+    for (int g = 0; g < timeline.GroupCount(); ++g) {
+        AnimationGroup* group = timeline.GroupAt(g);
+        for (int e = 0; e < group->EventCount(); ++e) {
+            AnimationEvent* event = group->EventAt(e);
+            if (!event) continue;
+            // The slide's first effect follows nothing: it starts by itself.
+            if (g == 0 && e == 0 && (event->startType == 1 || event->startType == 2) &&
+                group->triggerKind == AnimationGroup::kOnClick) {
+                group->triggerKind = AnimationGroup::kAutomatic;
+                changed = true;
+            }
+            CZorTextObject* text = TextOfShape(slide, event->shapeId);
+            if (!HasCharacters(text)) continue;
+            AnimationEventProperty& bag = event->property;
+            if (event->duration > 0 && bag.unitDuration == 0) bag.unitDuration = event->duration;
+            ShapeBuildEntry* entry = timeline.FindShapeEntry(event->shapeId, bag.buildIndex);
+            if (!entry) {
+                entry = timeline.NewBuildEntry(event->shapeId, 1);
+                bag.buildIndex = entry->buildIndex;
+                changed = true;
+            }
+            if (IsFontNameAnimation(event->animationId, catalog)) ResolveEffectFont(bag);
+            if (entry->build == 3 || bag.paragraphIndex >= 0)
+                ApplyIteratedTiming(*group, *event, text, catalog);
+            const CZorTextDocument* document = text->GetDocument(0);
+            if (document && bag.paragraphIndex >= 0) {
+                if (bag.paragraphIndex < document->ParagraphCount()) {
+                    const CZorTextParagraph* paragraph = document->ParagraphAt(bag.paragraphIndex);
+                    const int start = int(paragraph->GetStart());
+                    bag.rangeStart = start;
+                    bag.rangeEnd = start + int(paragraph->GetLength()) + 1;
+                } else {
+                    doomed.emplace_back(group, event);
+                }
+            }
+        }
+    }
+    // Effects on paragraphs the text no longer has go, and groups left
+    // without an effect with them.
+    for (const auto& [group, event] : doomed) {
+        group->RemoveEvent(event);
+        changed = true;
+    }
+    for (int g = timeline.GroupCount() - 1; g >= 0; --g) {
+        AnimationGroup* group = timeline.GroupAt(g);
+        if (group && group->EventCount() == 0) {
+            timeline.RemoveGroup(group);
+            changed = true;
+        }
+    }
+    return changed ? 1 : 0;
+}
+
+void BuildRuzuTimeline(CZorRuzuMarker& marker)
+{
+    CZorRuzuPage* page = marker.GetRuzuPage();
+    CZorSlidePage* slide = page ? page->GetSlidePage() : nullptr;
+    if (!slide) return;
+    // Each slide is checked when its page is prepared, before it plays: the
+    // slides of a long show are not all loaded for the first page.
+    slide->EnsureLoaded();
+    if (auto* timeline = dynamic_cast<AnimationTimeline*>(slide->GetTimeline()))
+        PrepareSlideTimeline(*slide, *timeline);
+    // The shapes are built after the check, so that what plays is what the
+    // shapes were made for.
+    page->SetRuzuShapes(BuildRuzuShapeContainer(page));
+}
+
+} // namespace Stsa

@@ -1,0 +1,353 @@
+// The show's animations on a fake clock: the start animation steps through a
+// slide's click groups, the shape animation manager plays them on the
+// animation engine and hears them end, a trigger shape starts its own
+// sequence, and the timeline preparation repairs what a damaged timing left.
+#include "animation/animationservices.h"
+#include "animation/shapeanimationcatalog.h"
+#include "animation/shapeanimationengine.h"
+#include "document/animationrecords.h"
+#include "formats/filter/filtermanager.h"
+#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
+#include "formats/ooxml/presentationml/elementreaderssetup.h"
+#include "platform/base/convert.h"
+#include "ruzu/navigation/ruzupage.h"
+#include "ruzu/render/framebuffers.h"
+#include "ruzu/render/ruzushapecontainer.h"
+#include "ruzu/view/ruzutimeline.h"
+#include "ruzu/view/shapeanimationmanager.h"
+#include "shape/form/form.h"
+#include "tests/formats/testengine.h"
+#include "tests/formats/testmarker.h"
+#include "tests/print/codedeck.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+namespace RuzuShowAnimationTest {
+
+using namespace Stsa;
+
+constexpr int kFade = 11;   // an entrance that fades in
+constexpr int kAppear = 43; // appears
+
+// A view stand-in that records what the manager asks of it.
+class FakeSite final : public IZorRuzuAnimationManagerSite
+{
+public:
+    void OnAllGroupsDone() override
+    {
+        ++allDone;
+        state = 1;
+    }
+    void RedrawPageRect(const RECT&) override { ++redraws; }
+    float GetViewZoom() const override { return 1.0f; }
+    RECT GetViewPageRect() const override { return RECT{0, 0, 960, 720}; }
+    SIZE GetViewClientSize() const override { return client; }
+    void InvalidateDeviceRect(const RECT& rect) override { invalidated.push_back(rect); }
+    int GetRuzuState() const override { return state; }
+    void SetRuzuState(int s) override { state = s; }
+    int StartViewTimer(UINT, UINT) override { return timer = 1; }
+    int StopViewTimer(UINT) override
+    {
+        timer = 0;
+        return 1;
+    }
+
+    int allDone = 0;
+    int redraws = 0;
+    int state = 1;
+    int timer = 0;
+    SIZE client{1024, 768};
+    std::vector<RECT> invalidated;
+};
+
+DWORD FakeNow(void* context)
+{
+    return *static_cast<DWORD*>(context);
+}
+
+AnimationEvent* AddEvent(AnimationGroup& group, int shape, int animation, int startType, int duration = 500)
+{
+    AnimationEvent* event = group.AddEvent(shape, animation, 0, duration);
+    event->startType = startType;
+    event->property.effectClass = {1, 1};
+    group.Recompute();
+    return event;
+}
+
+// One slide of the code deck shown as a page, its timeline, and a manager
+// on an engine of its own whose clock the test moves.
+struct Show
+{
+    Show()
+    {
+        auto owned = std::make_unique<AnimationTimeline>();
+        timeline = owned.get();
+        deck.Slide(0)->SetTimeline(std::move(owned));
+        engine.GetScheduler().GetCounter().SetSource(&FakeNow, &now);
+        // The slide's own rectangle.
+        for (const auto& form : deck.Slide(0)->GetContent().GetForms())
+            if (form.Get()) kRect = int(form->GetId());
+    }
+    ~Show()
+    {
+        manager.reset();
+        engine.SetNotifySite(nullptr);
+    }
+    // The page's shapes and frame, then the page's groups.
+    int Start()
+    {
+        page.SetRuzuShapes(BuildRuzuShapeContainer(&page));
+        buffers.SetZoom(1.0f);
+        buffers.CreateFrameBitmaps(960, 720);
+        buffers.RenderPage(&page, 0);
+        manager = std::make_unique<CZorShapeAnimationManager>(buffers, &site, &engine);
+        return manager->StartPageAnimations();
+    }
+    // Moves the clock in 10 ms ticks.
+    void Run(int ms)
+    {
+        for (int t = 0; t < ms; t += 10) {
+            now += 10;
+            if (site.timer) manager->OnEngineTimer(CShapeAnimationEngine::kTimerId);
+        }
+    }
+    int kRect = 0;
+    IAnimationShape* Rect() { return page.GetRuzuShapes()->FindShape(kRect, 0); }
+    int Next() { return manager->GetStartAnimation()->Next(); }
+
+    PrintTest::DocDeck deck{1};
+    AnimationTimeline* timeline = nullptr;
+    CZorRuzuPage page{deck.Slide(0), 9144000.0f, 6858000.0f};
+    RuzuFrameBuffers buffers;
+    CShapeAnimationEngine engine;
+    DWORD now = 1000;
+    FakeSite site;
+    std::unique_ptr<CZorShapeAnimationManager> manager;
+};
+
+TEST(RuzuShowAnimation, ClickThenAutomaticGroupsPlayInOrder)
+{
+    Show show;
+    AddEvent(*show.timeline->AddGroup(), show.kRect, kFade, 0);
+    AnimationGroup* second = show.timeline->AddGroup();
+    second->triggerKind = AnimationGroup::kAutomatic;
+    AddEvent(*second, show.kRect, kAppear, 1);
+    ASSERT_EQ(show.Start(), 1);
+
+    // The entrance keeps the shape hidden; the first group waits for a click.
+    EXPECT_EQ(show.site.state, 3);
+    EXPECT_EQ(show.Rect()->IsVisible(), 0);
+    show.Run(2000);
+    EXPECT_EQ(show.Rect()->IsVisible(), 0);
+    EXPECT_EQ(show.site.allDone, 0);
+
+    // The click plays the fade; the automatic group follows by itself and
+    // then the page is done.
+    EXPECT_EQ(show.Next(), 1);
+    show.Run(300);
+    EXPECT_EQ(show.Rect()->IsVisible(), 1);
+    EXPECT_LT(show.Rect()->GetOpacity(), 1.0f);
+    EXPECT_EQ(show.manager->GetStartAnimation()->CurrentGroup(), show.timeline->GroupAt(0));
+    show.Run(600);
+    EXPECT_EQ(show.manager->GetStartAnimation()->CurrentGroup(), second);
+    show.Run(1000);
+    EXPECT_EQ(show.site.allDone, 1);
+    EXPECT_EQ(show.site.state, 1);
+    EXPECT_EQ(show.Rect()->GetOpacity(), 1.0f);
+    EXPECT_GT(show.site.redraws, 0);
+    // Nothing is left: the next step moves the show to the next page.
+    EXPECT_EQ(show.Next(), 0);
+}
+
+TEST(RuzuShowAnimation, ClickWhileAGroupRunsEndsItAndTheNextWaits)
+{
+    Show show;
+    AddEvent(*show.timeline->AddGroup(), show.kRect, kFade, 0, 5000);
+    AddEvent(*show.timeline->AddGroup(), show.kRect, kFade, 0);
+    ASSERT_EQ(show.Start(), 1);
+    ASSERT_EQ(show.Next(), 1);
+    show.Run(500);
+    EXPECT_LT(show.Rect()->GetOpacity(), 1.0f);
+    // The second click ends the long fade at once; the second group is a
+    // click group and waits.
+    ASSERT_EQ(show.Next(), 1);
+    EXPECT_EQ(show.Rect()->GetOpacity(), 1.0f);
+    EXPECT_EQ(show.manager->GetStartAnimation()->CurrentGroup(), show.timeline->GroupAt(1));
+    EXPECT_FALSE(show.engine.IsScheduled(show.timeline->GroupAt(1)));
+    EXPECT_EQ(show.site.allDone, 0);
+    ASSERT_EQ(show.Next(), 1);
+    show.Run(1000);
+    EXPECT_EQ(show.site.allDone, 1);
+}
+
+TEST(RuzuShowAnimation, FirstGroupThatFollowsThePreviousStartsByItself)
+{
+    Show show;
+    // A file whose first effect says "after previous" under a click group.
+    AnimationGroup* group = show.timeline->AddGroup();
+    AddEvent(*group, show.kRect, kFade, 1);
+    group->triggerKind = AnimationGroup::kOnClick;
+    ASSERT_EQ(PrepareSlideTimeline(*show.deck.Slide(0), *show.timeline), 1);
+    EXPECT_EQ(show.timeline->GroupAt(0)->triggerKind, AnimationGroup::kAutomatic);
+    ASSERT_EQ(show.Start(), 1);
+    show.Run(1000);
+    EXPECT_EQ(show.Rect()->IsVisible(), 1);
+    EXPECT_EQ(show.site.allDone, 1);
+}
+
+TEST(RuzuShowAnimation, TriggerShapeStartsItsSequenceAgainAndAgain)
+{
+    Show show;
+    AddEvent(*show.timeline->AddGroup(), show.kRect, kFade, 0);
+    AnimationGroup* trigger = show.timeline->AddGroup();
+    trigger->SetShapeTrigger(show.kRect);
+    AddEvent(*trigger, show.kRect, kAppear, 0)->property.effectClass = {1, 4};
+    ASSERT_EQ(show.Start(), 1);
+    // Clicking through the click groups never reaches the trigger's group.
+    ASSERT_EQ(show.Next(), 1);
+    show.Run(1000);
+    EXPECT_EQ(show.site.allDone, 1);
+    EXPECT_EQ(show.Next(), 0);
+    EXPECT_FALSE(show.engine.IsScheduled(trigger));
+
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(show.manager->TriggerShapeAnimation(show.kRect), 1) << round;
+        EXPECT_TRUE(show.engine.IsScheduled(trigger)) << round;
+        show.Run(1000);
+        EXPECT_FALSE(show.engine.IsScheduled(trigger)) << round;
+    }
+    // A shape that triggers nothing.
+    EXPECT_EQ(show.manager->TriggerShapeAnimation(99), 0);
+}
+
+TEST(RuzuShowAnimation, TickInsideATickAndSmallWindows)
+{
+    Show show;
+    AddEvent(*show.timeline->AddGroup(), show.kRect, kFade, 0);
+    show.site.client = SIZE{300, 300};
+    ASSERT_EQ(show.Start(), 1);
+    ASSERT_EQ(show.Next(), 1);
+    show.Run(200);
+    // A small window repaints whole on every flush.
+    ASSERT_FALSE(show.site.invalidated.empty());
+    const RECT last = show.site.invalidated.back();
+    EXPECT_EQ(last.left, 0);
+    EXPECT_EQ(last.right, 300);
+    EXPECT_EQ(last.bottom, 300);
+}
+
+TEST(RuzuShowAnimation, PageWithoutTimelineHasNothingToPlay)
+{
+    Show show;
+    show.deck.Slide(0)->SetTimeline(nullptr);
+    EXPECT_EQ(show.Start(), 0);
+    EXPECT_EQ(show.Next(), 0);
+    EXPECT_EQ(show.Rect()->IsVisible(), 1);
+}
+
+TEST(RuzuShowTimeline, IteratedTextLengthsAndTheirClamp)
+{
+    struct Case
+    {
+        int mode;
+        double interval;
+        int base, letters, words;
+        bool seconds;
+        int expected;
+    };
+    const Case cases[] = {
+        {1, 0.1, 500, 40, 12, true, 500 + 11 * 100},
+        // Per cent of the base, with 0.01 as a single-precision value.
+        {1, 10.0, 500, 40, 12, false, 1049},
+        {2, 0.05, 500, 16, 3, true, 500 + 15 * 50},
+        {0, 0.5, 700, 16, 3, true, 700},
+        {5, 0.5, 700, 16, 3, true, -1},
+        // A file's interval far beyond any length: clamped, never wrapped.
+        {2, 1.0e12, 500, 16, 3, true, INT_MAX},
+        {2, -1.0e12, 500, 16, 3, true, 0},
+        {1, 1.0e300, 2000000000, 16, 3, false, INT_MAX},
+        {0, 0.0, -5, 16, 3, true, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IteratedTextDuration(c.mode, c.interval, c.base, c.letters, c.words, c.seconds), c.expected)
+            << c.mode << " " << c.interval << " " << c.base;
+}
+
+TEST(RuzuShowTimeline, DamagedTimingPlaysWhatItCanAndIsGivenBack)
+{
+    Show show;
+    // An effect of an animation that does not exist, and an empty group.
+    RegisterShapeAnimationIdQuery();
+    AddEvent(*show.timeline->AddGroup(), show.kRect, 31999, 0);
+    show.timeline->AddGroup();
+    AddEvent(*show.timeline->AddGroup(), show.kRect, kFade, 0);
+    ASSERT_EQ(PrepareSlideTimeline(*show.deck.Slide(0), *show.timeline), 1);
+    ASSERT_EQ(show.timeline->GroupCount(), 1);
+    EXPECT_EQ(show.timeline->GroupAt(0)->FirstEvent()->animationId, kFade);
+    ASSERT_EQ(show.Start(), 1);
+    ASSERT_EQ(show.Next(), 1);
+    show.Run(1000);
+    EXPECT_EQ(show.site.allDone, 1);
+    // The timeline as read comes back when the show ends.
+    EXPECT_EQ(show.timeline->RestoreBackup(), 1);
+    EXPECT_EQ(show.timeline->GroupCount(), 3);
+    UnregisterShapeAnimationIdQuery();
+}
+
+CZorDocumentPtr OpenSample(const std::string& name)
+{
+    CZorDocumentPtr document = CreateDocument();
+    CZorFilterManager manager;
+    WCHAR format[32] = {};
+    const std::u16string path = QelUtf8ToUtf16(std::string(QEL_SAMPLES_DIR) + "/" + name);
+    FormatsTest::TestMarker marker(document.get());
+    if (!manager.DetectFormat(path.c_str(), format) ||
+        !manager.ImportEx(&marker, path.c_str(), format, nullptr, 0))
+        return CZorDocumentPtr(nullptr, nullptr);
+    return document;
+}
+
+TEST(RuzuShowTimeline, TextBuildOnAParagraphTheTextNoLongerHasIsDropped)
+{
+    FormatsTest::TestEngine engine;
+    Qel::Shape::OOXml::InitializeShapeEngine(914400.0f);
+    RegisterPresentationElementReaders();
+    RegisterAnimationServices();
+    // The services go again with the test, whatever its end.
+    struct Services
+    {
+        ~Services() { UnregisterAnimationServices(); }
+    } const services;
+    CZorDocumentPtr document = OpenSample("animations.pptx");
+    ASSERT_TRUE(document);
+    // Slide 2 builds the three paragraphs of its text one click each.
+    CZorSlidePage* slide = document->GetSlideAt(1).Get();
+    ASSERT_TRUE(slide);
+    slide->EnsureLoaded();
+    auto* timeline = dynamic_cast<AnimationTimeline*>(slide->GetTimeline());
+    ASSERT_TRUE(timeline);
+    ASSERT_EQ(timeline->GroupCount(), 3);
+    // A damaged file: the last click names paragraph 5 of three.
+    timeline->GroupAt(2)->FirstEvent()->property.paragraphIndex = 5;
+    ASSERT_EQ(PrepareSlideTimeline(*slide, *timeline), 1);
+    ASSERT_EQ(timeline->GroupCount(), 2);
+    // The others address their paragraphs' characters, one after the other,
+    // and keep their build entry.
+    const AnimationEventProperty& first = timeline->GroupAt(0)->FirstEvent()->property;
+    const AnimationEventProperty& second = timeline->GroupAt(1)->FirstEvent()->property;
+    EXPECT_EQ(first.rangeStart, 0);
+    EXPECT_GT(first.rangeEnd, first.rangeStart);
+    EXPECT_GE(second.rangeStart, first.rangeEnd - 1);
+    EXPECT_GT(second.rangeEnd, second.rangeStart);
+    EXPECT_NE(timeline->FindShapeEntry(3, first.buildIndex), nullptr);
+    EXPECT_GT(first.unitDuration, 0);
+    // Preparing again changes nothing more.
+    EXPECT_EQ(PrepareSlideTimeline(*slide, *timeline), 0);
+    EXPECT_EQ(timeline->GroupCount(), 2);
+}
+
+} // namespace RuzuShowAnimationTest
