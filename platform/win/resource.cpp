@@ -179,11 +179,16 @@ int QelRegisterStringTableFile(HMODULE module, const char* path)
 
 BOOL QelLoadProgramStringTable()
 {
-    static const bool loaded = [] {
+    // Read once it was read; a failed read (no data folder yet, or one
+    // without the table) is tried again on the next call.
+    static std::mutex lock;
+    static bool loaded = false;
+    std::lock_guard<std::mutex> g(lock);
+    if (!loaded) {
         const std::string folder = QelProgramDataFolder();
-        return !folder.empty() &&
-               QelRegisterStringTableFile(QelGetProgramInstance(), (folder + "/strings.txt").c_str()) >= 0;
-    }();
+        loaded = !folder.empty() &&
+                 QelRegisterStringTableFile(QelGetProgramInstance(), (folder + "/strings.txt").c_str()) >= 0;
+    }
     return loaded ? TRUE : FALSE;
 }
 
