@@ -344,6 +344,14 @@ void CZorTextObject::ClearCaches(int kind)
     }
 }
 
+void CZorTextObject::ReleaseLayout()
+{
+    if (m_editing) return;
+    ClearParagraphSites();
+    ClearCaches(0);
+    m_layoutDirty = 1;
+}
+
 void CZorTextObject::AttachSiteObject(CZorTextObject& text, IZorTextLevelSource* object)
 {
     if (!object) return;
