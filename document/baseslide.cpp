@@ -345,13 +345,14 @@ void ReleaseLayoutOf(const Qel::Shape::ContentsSite& site)
     if (auto* text = dynamic_cast<CZorTextObject*>(contents.Get())) text->ReleaseLayout();
 }
 
-void ReleaseFormTextCaches(Form& form)
+void ReleaseFormDrawingCaches(Form& form)
 {
     if (IZorShape* shape = AsZorShape(&form)) {
         if (DocTextBody* body = shape->GetTextBody(false))
             if (IZorTextBodyProperties* properties = body->GetBodyProperties()) properties->ReleaseCache();
         ReleaseLayoutOf(*shape);
     }
+    if (Qel::Shape::Shape* shape = AsLibraryShape(&form)) shape->ReleaseDrawingCaches();
     if (const Qel::Shape::Table::Table* table = Qel::Shape::Table::TableFromForm(&form))
         for (uint32_t row = 0; row < table->GetRowCount(); ++row)
             for (uint32_t column = 0; column < table->GetColumnCount(); ++column)
@@ -360,16 +361,16 @@ void ReleaseFormTextCaches(Form& form)
     for (int i = 0; i < form.GetChildCount(); ++i) {
         SharePtr<Form> child;
         form.GetChild(child, i);
-        if (child.Get()) ReleaseFormTextCaches(*child);
+        if (child.Get()) ReleaseFormDrawingCaches(*child);
     }
 }
 
 } // namespace
 
-void CZorBaseSlide::ReleaseTextCaches()
+void CZorBaseSlide::ReleaseDrawingCaches()
 {
     for (const Qel::Shape::Forms::FormPtr& form : m_content.GetForms())
-        if (form.Get()) ReleaseFormTextCaches(*form);
+        if (form.Get()) ReleaseFormDrawingCaches(*form);
 }
 
 void CZorBaseSlide::ResetPlaceholderFontScale()

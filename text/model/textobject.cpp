@@ -349,6 +349,11 @@ void CZorTextObject::ReleaseLayout()
     if (m_editing) return;
     ClearParagraphSites();
     ClearCaches(0);
+    // What the layout resolved goes too, as before the first layout: the
+    // data stays unresolved until the next layout resolves it again.
+    m_document->ReleaseOverride();
+    for (int i = 0; i < m_document->ParagraphCount(); ++i)
+        m_document->ParagraphAt(i)->ResolvedData() = CZorTextParaData();
     m_layoutDirty = 1;
 }
 
