@@ -1,8 +1,10 @@
 #include "document/doctextbody.h"
+#include "document/shapes/shapefactory.h"
 #include "document/sliderender.h"
 #include "print/render/printwhatslide.h"
 #include "shape/core/colormap.h"
 #include "shape/form/group.h"
+#include "shape/form/shape.h"
 #include "shape/render/shapesurface.h"
 #include "tests/print/printtestsupport.h"
 #include "text/edit/textengineservices.h"
@@ -56,6 +58,12 @@ bool HoldsBodyCache(Qel::Shape::Form& form)
     const auto* properties =
         dynamic_cast<CZorDocTextBodyProperties*>(body ? body->GetBodyProperties() : nullptr);
     return properties && properties->HoldsCache();
+}
+
+bool HoldsPaths(Qel::Shape::Form& form)
+{
+    const Qel::Shape::Shape* shape = AsLibraryShape(&form);
+    return shape && shape->GetPathCache().Get();
 }
 
 bool HoldsLayout(Qel::Shape::Form& form)
@@ -283,6 +291,7 @@ TEST(SlideRenderer, APrintedPageKeepsNoTextLayoutsOrBodySettingsOfItsSlide)
     ASSERT_NE(shown.Get(), nullptr);
     EXPECT_TRUE(each(0, HoldsBodyCache));
     EXPECT_TRUE(each(0, HoldsLayout));
+    EXPECT_TRUE(each(0, HoldsPaths));
 
     // A printed page lets them go; the other slide is untouched.
     CZorPrintWhatSlideRender renderer(deck.marker->GetPrintProperty());
@@ -291,6 +300,7 @@ TEST(SlideRenderer, APrintedPageKeepsNoTextLayoutsOrBodySettingsOfItsSlide)
     renderer.DrawSlidePage(first.dc, {0, 0}, 0.5f, 0, kPrintLevelColor, false, true);
     EXPECT_TRUE(none(0, HoldsBodyCache));
     EXPECT_TRUE(none(0, HoldsLayout));
+    EXPECT_TRUE(none(0, HoldsPaths));
     EXPECT_TRUE(none(1, HoldsLayout));
 
     // Printed again, the page is the same: the texts were laid out anew.
