@@ -1,4 +1,5 @@
 #include "document/baseslide.h"
+#include "document/doctextbody.h"
 
 #include "document/pageindexmap.h"
 #include "document/pageplaceholders.h"
@@ -18,6 +19,8 @@
 #include "shape/style/theme.h"
 #include "shape/style/themeoverride.h"
 #include "shape/table/table.h"
+#include "text/model/docbodyprops.h"
+#include "text/model/textobject.h"
 
 using namespace Qel::Shape;
 using Qel::Memory::SharePtr;
@@ -331,6 +334,43 @@ void CZorBaseSlide::InvalidateTextLayout(int reason)
 {
     for (const Qel::Shape::Forms::FormPtr& form : m_content.GetForms())
         if (form.Get()) RelayoutText(*form, reason);
+}
+
+namespace {
+
+void ReleaseLayoutOf(const Qel::Shape::ContentsSite& site)
+{
+    SharePtr<Contents> contents;
+    site.GetContents(contents);
+    if (auto* text = dynamic_cast<CZorTextObject*>(contents.Get())) text->ReleaseLayout();
+}
+
+void ReleaseFormDrawingCaches(Form& form)
+{
+    if (IZorShape* shape = AsZorShape(&form)) {
+        if (DocTextBody* body = shape->GetTextBody(false))
+            if (IZorTextBodyProperties* properties = body->GetBodyProperties()) properties->ReleaseCache();
+        ReleaseLayoutOf(*shape);
+    }
+    if (Qel::Shape::Shape* shape = AsLibraryShape(&form)) shape->ReleaseDrawingCaches();
+    if (const Qel::Shape::Table::Table* table = Qel::Shape::Table::TableFromForm(&form))
+        for (uint32_t row = 0; row < table->GetRowCount(); ++row)
+            for (uint32_t column = 0; column < table->GetColumnCount(); ++column)
+                if (const Qel::Shape::Table::CellPtr cell = table->GetCell(row, column); cell.Get())
+                    ReleaseLayoutOf(*cell);
+    for (int i = 0; i < form.GetChildCount(); ++i) {
+        SharePtr<Form> child;
+        form.GetChild(child, i);
+        if (child.Get()) ReleaseFormDrawingCaches(*child);
+    }
+}
+
+} // namespace
+
+void CZorBaseSlide::ReleaseDrawingCaches()
+{
+    for (const Qel::Shape::Forms::FormPtr& form : m_content.GetForms())
+        if (form.Get()) ReleaseFormDrawingCaches(*form);
 }
 
 void CZorBaseSlide::ResetPlaceholderFontScale()

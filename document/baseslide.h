@@ -257,6 +257,11 @@ public:
     // gives every form the presentation's kinsoku rules.
     virtual void AttachTextSites(IZorTextStyles* defaultStyle, IZorTextStyles* otherStyle);
     virtual void InvalidateTextLayout(int reason);
+    // Lets the page's own forms (group members and table cells too) go of
+    // what they cached while they were drawn: their texts' layouts and body
+    // settings, their laid-out paths and cached layers. A printed page is
+    // not drawn again soon; the next draw makes them again.
+    void ReleaseDrawingCaches();
     void ResetPlaceholderFontScale();
     virtual void RelinkPlaceholders();
     // Passes a placeholder change on to the dependent pages; nothing here.

@@ -122,6 +122,9 @@ void CZorPrintWhatRender::DrawSlidePage(HDC dc, const PointF& origin, float zoom
     std::unique_ptr<Forms> forms = slide->GetDrawForms();
     if (forms) DrawFormsClipped(*surface, Qel::Type::Flag(word0, word1), *forms);
     surface->GetImpl()->ResetClip();
+    // What the slide's forms cached for drawing is not kept for every page
+    // of the print.
+    slide->ReleaseDrawingCaches();
 
     if (frame) DrawRectOutline(*surface, bounds, 1.0f);
 }

@@ -366,6 +366,14 @@ void Shape::Changed(int, bool dropAll)
     if (m_record->owner) m_record->owner->Changed(1, true);
 }
 
+void Shape::ReleaseDrawingCaches()
+{
+    m_pathCache.Release();
+    DropRenderPaths();
+    m_effectsCache.Release();
+    m_renderCache.Clear();
+}
+
 void Shape::DropRenderPaths()
 {
     m_outlinePath.Release();

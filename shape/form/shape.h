@@ -214,6 +214,10 @@ public:
     void GetExtrusionRenderPath(RenderPathPtr& out, bool for3D, bool forAny);
     const std::vector<RenderPathPtr>& GetHitPaths();
 
+    // Lets go of the laid-out paths, their render paths, the effects and the
+    // cached layers (made again when next drawn); the shape is unchanged.
+    void ReleaseDrawingCaches();
+
     // The laid-out paths, kept until the next change.
     const Memory::SharePtr<PathList>& GetPathCache() const { return m_pathCache; }
     void SetPathCache(const Memory::SharePtr<PathList>& paths) { m_pathCache = paths; }

@@ -1,7 +1,16 @@
+#include "document/doctextbody.h"
+#include "document/shapes/shapefactory.h"
+#include "document/sliderender.h"
 #include "print/render/printwhatslide.h"
 #include "shape/core/colormap.h"
+#include "shape/form/group.h"
+#include "shape/form/shape.h"
 #include "shape/render/shapesurface.h"
 #include "tests/print/printtestsupport.h"
+#include "text/edit/textengineservices.h"
+#include "text/fonts/fontmanager.h"
+#include "text/model/docbodyprops.h"
+#include "text/model/textobject.h"
 
 #include <cmath>
 
@@ -17,6 +26,50 @@ bool IsGrey(DWORD rgb)
 {
     const int r = rgb >> 16 & 0xFF, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
     return std::abs(r - g) <= 2 && std::abs(g - b) <= 2 && r < 0xF0;
+}
+
+CZorTextObject* PrintTextOf(Qel::Shape::Form& form)
+{
+    SharePtr<Qel::Shape::Contents> contents;
+    AsZorShape(&form)->GetContents(contents);
+    return dynamic_cast<CZorTextObject*>(contents.Get());
+}
+
+// A slide shape of the frame hosting a text of the words, with a text body
+// of its own (whose body properties cache their settings).
+SharePtr<Qel::Shape::Form> TextShape(const Qel::Shape::OptRectF& frame, const char16_t* words)
+{
+    SharePtr<Qel::Shape::Form> form = ZorRect(frame, Solid(0xF0, 0xF0, 0xF0));
+    IZorShape* shape = AsZorShape(form.Get());
+    shape->SetTextBody(std::make_unique<DocTextBody>(), nullptr, false);
+    shape->SetContents(CZorTextObject::Create(&TextFontManagerObject()->GetFaceNameTable(), shape, nullptr,
+                                              kPageSlide, FaceTableKey{}));
+    const std::u16string units(words);
+    CZorTextObject* text = PrintTextOf(*form);
+    text->GetString()->InsertText(0, units.c_str(), int(units.size()), CZorTextFont(), CZorTextBrush(), 0);
+    text->GetDocument()->AdjustLength(0, int(units.size()));
+    text->SetLayoutDirty(1); // as read: laid out when first drawn
+    return form;
+}
+
+bool HoldsBodyCache(Qel::Shape::Form& form)
+{
+    DocTextBody* body = AsZorShape(&form)->GetTextBody(false);
+    const auto* properties =
+        dynamic_cast<CZorDocTextBodyProperties*>(body ? body->GetBodyProperties() : nullptr);
+    return properties && properties->HoldsCache();
+}
+
+bool HoldsPaths(Qel::Shape::Form& form)
+{
+    const Qel::Shape::Shape* shape = AsLibraryShape(&form);
+    return shape && shape->GetPathCache().Get();
+}
+
+bool HoldsLayout(Qel::Shape::Form& form)
+{
+    const CZorTextObject* text = PrintTextOf(form);
+    return text && !text->IsLayoutDirty() && text->GetDocumentSite()->ParagraphSiteCount() > 0;
 }
 
 } // namespace
@@ -202,4 +255,73 @@ TEST(SlideRenderer, FitsTheSlideCentredIntoARectangleOfAPageSurface)
         renderer.DrawSlideInRect(surface, 0, kPrintLevelColor, true, true, {1, 0, 0, 0, kInch});
     }
     EXPECT_EQ(empty.Pixel(0, 0), 0xFFFFFFu);
+}
+
+TEST(SlideRenderer, APrintedPageKeepsNoTextLayoutsOrBodySettingsOfItsSlide)
+{
+    // Texts lay out and draw through the text engine.
+    struct Services
+    {
+        Services() { RegisterTextEngineServices(); }
+        ~Services() { UnregisterTextEngineServices(); }
+    } services;
+    DocDeck deck(2);
+    // A text shape of its own and one in a group, on each slide.
+    std::vector<SharePtr<Qel::Shape::Form>> texts;
+    for (int i = 0; i < 2; ++i) {
+        texts.push_back(TextShape({1, 5 * kInch, kInch, 4 * kInch, kInch}, u"Printed once, drawn again"));
+        texts.push_back(TextShape({1, 5 * kInch, 3 * kInch, 4 * kInch, kInch}, u"Grouped words"));
+        auto group = SharePtr<Qel::Shape::Form>::Adopt(
+            NewZorShape(SharePtr<Qel::Shape::Form>::Adopt(std::make_unique<Qel::Shape::Group>())));
+        group->AppendChild(texts.back());
+        Add(*deck.Slide(i), texts[texts.size() - 2]);
+        Add(*deck.Slide(i), group);
+    }
+    const auto each = [&](int slide, bool (*holds)(Qel::Shape::Form&)) {
+        return holds(*texts[size_t(2 * slide)]) && holds(*texts[size_t(2 * slide + 1)]);
+    };
+    const auto none = [&](int slide, bool (*holds)(Qel::Shape::Form&)) {
+        return !holds(*texts[size_t(2 * slide)]) && !holds(*texts[size_t(2 * slide + 1)]);
+    };
+
+    // Drawing for the screen keeps what the texts made.
+    float width = 0.0f, height = 0.0f;
+    deck.document->GetSlideSizeF(width, height);
+    const SlidePicture shown = RenderSlideToImage({width, height}, *deck.Slide(0), 0.5f, {});
+    ASSERT_NE(shown.Get(), nullptr);
+    EXPECT_TRUE(each(0, HoldsBodyCache));
+    EXPECT_TRUE(each(0, HoldsLayout));
+    EXPECT_TRUE(each(0, HoldsPaths));
+
+    // A printed page lets them go; the other slide is untouched.
+    CZorPrintWhatSlideRender renderer(deck.marker->GetPrintProperty());
+    PictureDc first(480, 360);
+    renderer.Paginate(first.dc, {0, 1});
+    renderer.DrawSlidePage(first.dc, {0, 0}, 0.5f, 0, kPrintLevelColor, false, true);
+    EXPECT_TRUE(none(0, HoldsBodyCache));
+    EXPECT_TRUE(none(0, HoldsLayout));
+    EXPECT_TRUE(none(0, HoldsPaths));
+    EXPECT_TRUE(none(1, HoldsLayout));
+
+    // Printed again, the page is the same: the texts were laid out anew.
+    PictureDc again(480, 360);
+    renderer.DrawSlidePage(again.dc, {0, 0}, 0.5f, 0, kPrintLevelColor, false, true);
+    again.Keep("slide-text-again");
+    int dark = 0, differing = 0;
+    for (int y = 0; y < 360; ++y)
+        for (int x = 240; x < 480; ++x) {
+            dark += first.Pixel(x, y) < 0x808080u;
+            differing += first.Pixel(x, y) != again.Pixel(x, y);
+        }
+    EXPECT_GT(dark, 20); // the words were drawn
+    EXPECT_EQ(differing, 0);
+    EXPECT_TRUE(none(0, HoldsLayout));
+
+    // A text being edited keeps its layout.
+    RenderSlideToImage({width, height}, *deck.Slide(1), 0.5f, {});
+    PrintTextOf(*texts[2])->SetEditing(1);
+    renderer.DrawSlidePage(again.dc, {0, 0}, 0.5f, 1, kPrintLevelColor, false, true);
+    EXPECT_TRUE(HoldsLayout(*texts[2]));
+    EXPECT_FALSE(HoldsLayout(*texts[3]));
+    PrintTextOf(*texts[2])->SetEditing(0);
 }

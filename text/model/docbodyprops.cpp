@@ -167,6 +167,13 @@ int CZorDocTextBodyProperties::GetDocumentSettings(CQelParameterSet& out)
     return result;
 }
 
+void CZorDocTextBodyProperties::ReleaseCache()
+{
+    m_cacheValid = false;
+    m_cached = CQelParameterSet();
+    m_cachedAttributes = CQelParameterSet();
+}
+
 bool ApplyBodyPropertiesToDocument(CZorTextObject& text, const CZorDocTextBodyProperties& properties)
 {
     CZorTextDocument* document = text.GetDocument();

@@ -85,6 +85,9 @@ public:
     virtual std::unique_ptr<IZorTextBodyProperties> Clone() const = 0;
     // Same kind and equal values.
     virtual bool Equals(const IZorTextBodyProperties& other) const = 0;
+    // Lets go of what was kept to answer GetDocumentSettings quickly (made
+    // again on the next request); the properties themselves stay.
+    virtual void ReleaseCache() {}
 };
 
 class CZorDocTextBodyProperties final : public IZorTextBodyProperties
@@ -101,6 +104,9 @@ public:
     // structured members nor the attributes.
     int GetDocumentSettings(CQelParameterSet& out) override;
     std::unique_ptr<IZorTextBodyProperties> Clone() const override;
+    void ReleaseCache() override;
+    // Whether settings are cached.
+    bool HoldsCache() const { return m_cached.Get() != nullptr || m_cachedAttributes.Get() != nullptr; }
 
     // The attributes (keys DocBodyKey); null only when memory ran out.
     const CQelParameterSet& GetAttributes() const { return m_attributes; }

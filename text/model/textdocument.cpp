@@ -516,6 +516,11 @@ void CZorTextDocument::SetOverrideValid(bool valid)
 {
     m_body->overrideValid = valid ? 1 : 0;
 }
+void CZorTextDocument::ReleaseOverride()
+{
+    m_body->override_ = CQelParameterSet();
+    m_body->overrideValid = 0;
+}
 CZorTextRangeDatas& CZorTextDocument::RangeDatas()
 {
     return m_body->rangeDatas;

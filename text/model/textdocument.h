@@ -135,6 +135,8 @@ public:
     void SetUseOverride(bool use);
     bool IsOverrideValid() const;
     void SetOverrideValid(bool valid);
+    // Drops the override settings (made again by BuildOverrideSettings).
+    void ReleaseOverride();
 
     CZorTextRangeDatas& RangeDatas();
     const CZorTextRangeDatas& RangeDatas() const;

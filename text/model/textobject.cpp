@@ -344,6 +344,19 @@ void CZorTextObject::ClearCaches(int kind)
     }
 }
 
+void CZorTextObject::ReleaseLayout()
+{
+    if (m_editing) return;
+    ClearParagraphSites();
+    ClearCaches(0);
+    // What the layout resolved goes too, as before the first layout: the
+    // data stays unresolved until the next layout resolves it again.
+    m_document->ReleaseOverride();
+    for (int i = 0; i < m_document->ParagraphCount(); ++i)
+        m_document->ParagraphAt(i)->ResolvedData() = CZorTextParaData();
+    m_layoutDirty = 1;
+}
+
 void CZorTextObject::AttachSiteObject(CZorTextObject& text, IZorTextLevelSource* object)
 {
     if (!object) return;

@@ -160,6 +160,11 @@ public:
     // 0 everything; 1 the override; 2 resolved paragraph data; 3-5 the
     // resolved character formats; 6 the inherited level styles.
     void ClearCaches(int kind);
+    // Lets go of the layout, the resolved paragraph data, the override
+    // settings and every cached format, as before the text was first laid
+    // out: the next draw or bounds query lays it out again. A text being
+    // edited keeps them (the editor works on its layout).
+    void ReleaseLayout();
 
     static void SetFontReferenceValues(CZorTextObject& text, const FaceTableKey& key) { text.m_key = key; }
     // Keeps the style source when it is not null and binds it to the text's

@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -106,7 +110,62 @@ const std::string& Renamed(const RelationshipRenames& renames, const std::string
     return value;
 }
 
+// The kept bytes still held somewhere, by their hash: a part kept again
+// with equal bytes shares the held copy. Entries whose copy is gone are
+// dropped as the table grows.
+class KeptBytesTable
+{
+public:
+    std::shared_ptr<const std::string> Share(std::string bytes)
+    {
+        const size_t hash = std::hash<std::string_view>{}(bytes);
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        auto [at, end] = m_entries.equal_range(hash);
+        while (at != end) {
+            if (std::shared_ptr<const std::string> held = at->second.lock()) {
+                if (*held == bytes) return held;
+                ++at;
+            } else {
+                at = m_entries.erase(at);
+            }
+        }
+        auto kept = std::make_shared<const std::string>(std::move(bytes));
+        m_entries.emplace(hash, kept);
+        if (m_entries.size() >= m_sweepAt) {
+            std::erase_if(m_entries, [](const auto& entry) { return entry.second.expired(); });
+            m_sweepAt = std::max<size_t>(64, m_entries.size() * 2);
+        }
+        return kept;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::unordered_multimap<size_t, std::weak_ptr<const std::string>> m_entries;
+    size_t m_sweepAt = 64;
+};
+
+const std::string& NoKeptBytes()
+{
+    static const std::string none;
+    return none;
+}
+
+// Whether the part holds exactly these bytes and content type and relates
+// nothing itself.
+bool HoldsSameLeaf(OOXML::COOXMLPart* part, const std::string& contentType, const std::string& bytes)
+{
+    if (part->GetContentTypeUtf8() != contentType || part->GetRelationshipCount() != 0) return false;
+    std::string held;
+    return SUCCEEDED(part->ReadData(held)) && held == bytes;
+}
+
 } // namespace
+
+std::shared_ptr<const std::string> ShareKeptBytes(std::string bytes)
+{
+    static KeptBytesTable table;
+    return table.Share(std::move(bytes));
+}
 
 std::vector<ChartRelatedPart> KeepRelatedParts(OOXML::COOXMLPart* part)
 {
@@ -240,7 +299,9 @@ std::vector<KeptRelation> KeepRelationsTo(OOXML::COOXMLPart* part,
             entry.target = QelUtf16ToUtf8(rel.target.GetString());
         } else {
             OOXML::COOXMLPart* target = part->GetPartByID(rel.id.GetString());
-            if (!target || FAILED(target->ReadData(entry.bytes))) continue;
+            std::string bytes;
+            if (!target || FAILED(target->ReadData(bytes))) continue;
+            entry.bytes = ShareKeptBytes(std::move(bytes));
             entry.partName = target->GetNameUtf8();
             entry.contentType = target->GetContentTypeUtf8();
             entry.related = KeepRelationsTo(target, nullptr, depth - 1);
@@ -278,6 +339,12 @@ RelationshipRenames WriteRelations(OOXML::COOXMLPart* part, const std::vector<Ke
                 const auto found = written->find(key);
                 if (found != written->end()) target = found->second;
             }
+            const std::string& bytes = entry.bytes ? *entry.bytes : NoKeptBytes();
+            if (!target && !entry.partName.empty() && entry.related.empty()) {
+                // Another page wrote the same part under its old name.
+                OOXML::COOXMLPart* same = package->GetPartUtf8(entry.partName);
+                if (same && HoldsSameLeaf(same, entry.contentType, bytes)) target = same;
+            }
             if (!target) {
                 std::string name = entry.partName;
                 if (name.empty() || package->GetPartUtf8(name)) {
@@ -288,7 +355,7 @@ RelationshipRenames WriteRelations(OOXML::COOXMLPart* part, const std::vector<Ke
                     name = package->MakeUniquePartName(folder, KeptPartBase(key), "." + extension);
                 }
                 target = package->CreatePartUtf8(name, entry.contentType);
-                if (!target || FAILED(target->SetData(entry.bytes))) continue;
+                if (!target || FAILED(target->SetData(bytes))) continue;
                 // Its own relationships lead to parts written for it (a
                 // fresh part: the old ids are free).
                 WriteRelations(target, entry.related, written);

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,7 +45,8 @@ void RenameRelationshipIdsIn(std::string& xml, const RelationshipRenames& rename
 // A relationship of a part kept with what it leads to: an external target,
 // or a part's name, content type and bytes with its own relationships kept
 // the same way. Parts that cannot be read are left out with their
-// relationship.
+// relationship. The bytes never change once kept: relations that keep equal
+// bytes (one picture related by many slides) share one copy.
 struct KeptRelation
 {
     std::string id;
@@ -53,18 +55,24 @@ struct KeptRelation
     bool external = false;
     std::string partName; // the part's name in the file read
     std::string contentType;
-    std::string bytes;
+    std::shared_ptr<const std::string> bytes; // never null for a part
     std::vector<KeptRelation> related;
 };
+
+// The bytes as kept bytes: a copy already kept with equal bytes when there
+// is one, else a new copy.
+std::shared_ptr<const std::string> ShareKeptBytes(std::string bytes);
 
 // The relationships of a part that wanted answers true for, with their parts
 // (followed to a depth of 8).
 std::vector<KeptRelation> KeepRelations(OOXML::COOXMLPart* part,
                                         const std::function<bool(const OOXML::COOXMLRelationship&)>& wanted);
 // Relates the kept parts from the part again, under their old ids where those
-// are free: each part under its old name where that is free (else a new name
-// in its folder), written once per save through written. Answers the ids that
-// changed.
+// are free: each part under its old name where that is free, else the part
+// of that name when it holds the same bytes and content type and neither has
+// relationships of its own (several pages relating one picture), else a new
+// name in its folder; written once per save through written. Answers the ids
+// that changed.
 RelationshipRenames WriteRelations(OOXML::COOXMLPart* part, const std::vector<KeptRelation>& kept,
                                    WrittenKeptParts* written = nullptr);
 

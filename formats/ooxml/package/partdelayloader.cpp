@@ -64,8 +64,30 @@ bool CPartDelayLoader::LoadNow()
     // A failed page keeps its part (and the package) so that a save copies
     // the original instead of the empty page.
     if (failed) return false;
+    ReleaseTree(pending);
     ReleaseFilter();
     return true;
+}
+
+void CPartDelayLoader::ReleaseTree(OOXML::COOXMLPart* pending)
+{
+    // The page holds everything it read (what it does not model, as copies),
+    // so the part's element tree is not kept for the document's lifetime: a
+    // tree the read left as it was goes, one it changed (extension content
+    // taken into the page) becomes its bytes. The package parses them again
+    // if the part is asked for.
+    switch (m_part->GetKind()) {
+    case PartKindSlideLayout:
+        static_cast<CSlideLayoutPart*>(m_part)->root = nullptr;
+        break;
+    case PartKindSlide:
+        static_cast<CSlidePart*>(m_part)->root = nullptr;
+        break;
+    default:
+        static_cast<CNotesSlidePart*>(m_part)->root = nullptr;
+        break;
+    }
+    if (pending && pending->IsParsed()) pending->Serialize();
 }
 
 bool DocumentAllowsPassThrough(const CZorDocument* document)

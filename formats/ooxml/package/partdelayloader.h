@@ -50,6 +50,8 @@ public:
 
 private:
     void ReleaseFilter();
+    // Lets go of the element tree of a part that was read.
+    void ReleaseTree(OOXML::COOXMLPart* pending);
 
     COOXMLFilterBase* m_filter;
     CZorDocument* m_document = nullptr;

@@ -65,7 +65,8 @@ TEST(KeptParts, ARelatedPartThatCannotBeReadIsLeftOutWithItsRelationship)
 
     const std::vector<KeptRelation> relations = KeepRelations(chart, nullptr);
     ASSERT_EQ(relations.size(), 2u);
-    EXPECT_EQ(relations[0].bytes, "small");
+    ASSERT_NE(relations[0].bytes, nullptr);
+    EXPECT_EQ(*relations[0].bytes, "small");
     EXPECT_TRUE(relations[1].external);
 }
 
@@ -87,4 +88,78 @@ TEST(KeptParts, IdsAreRenamedOnlyInAttributesOfTheRelationshipNamespace)
     std::string plain = "<x a:id=\"rId1\" xmlns:a=\"urn:other\"/>";
     RenameRelationshipIds(plain, {{"rId1", "rId7"}});
     EXPECT_EQ(plain, "<x a:id=\"rId1\" xmlns:a=\"urn:other\"/>");
+}
+
+TEST(KeptParts, PagesKeepingOnePartShareItsBytesAndASaveWritesItOnce)
+{
+    // Two pages relate one picture without naming it; a third relates a part
+    // of another name holding the same bytes.
+    const std::string rels =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    const auto relsTo = [&](const std::string& id, const std::string& target) {
+        return rels + "<Relationship Id=\"" + id + "\" Type=\"" + kTypes + "image\" Target=\"" + target +
+               "\"/></Relationships>";
+    };
+    const std::string picture(3000, 'p');
+    std::vector<Entry> entries = PartWithRelatedParts();
+    for (const char* page : {"a", "b", "c"})
+        entries.push_back({std::string("ppt/") + page + ".xml", "<page/>"});
+    entries.push_back({"ppt/_rels/a.xml.rels", relsTo("rId1", "media/pic.bin")});
+    entries.push_back({"ppt/_rels/b.xml.rels", relsTo("rId4", "media/pic.bin")});
+    entries.push_back({"ppt/_rels/c.xml.rels", relsTo("rId1", "media/copy.bin")});
+    entries.push_back({"ppt/media/pic.bin", picture});
+    entries.push_back({"ppt/media/copy.bin", picture});
+    TempDir dir;
+    const std::string path = dir.File("pages.zip");
+    ASSERT_TRUE(OOXMLTest::WriteZip(path, entries));
+    OOXML::COOXMLPackage package;
+    ASSERT_EQ(package.OpenUtf8(path), S_OK);
+    std::vector<std::vector<KeptRelation>> kept;
+    for (const char* page : {"/ppt/a.xml", "/ppt/b.xml", "/ppt/c.xml"}) {
+        kept.push_back(KeepRelations(package.GetPartUtf8(page), nullptr));
+        ASSERT_EQ(kept.back().size(), 1u) << page;
+        ASSERT_NE(kept.back()[0].bytes, nullptr) << page;
+    }
+    EXPECT_EQ(*kept[0][0].bytes, picture);
+    EXPECT_EQ(kept[1][0].bytes.get(), kept[0][0].bytes.get());
+    EXPECT_EQ(kept[2][0].bytes.get(), kept[0][0].bytes.get());
+    // Other bytes are not shared.
+    const std::vector<KeptRelation> other = KeepRelations(package.GetPartUtf8("/ppt/chart.xml"), nullptr);
+    ASSERT_FALSE(other.empty());
+    EXPECT_NE(other[0].bytes.get(), kept[0][0].bytes.get());
+
+    // Each page written into a new package: the picture once, related by
+    // both pages under their ids; the part of the other name stays a part
+    // of its own.
+    OOXML::COOXMLPackage saved;
+    std::vector<OOXML::COOXMLPart*> pages;
+    for (const char* page : {"/ppt/a.xml", "/ppt/b.xml", "/ppt/c.xml"})
+        pages.push_back(saved.CreatePartUtf8(page, "application/xml"));
+    for (size_t i = 0; i < 3; ++i) {
+        ASSERT_NE(pages[i], nullptr);
+        EXPECT_TRUE(WriteRelations(pages[i], kept[i]).empty()) << i;
+    }
+    EXPECT_EQ(pages[0]->GetPartByID(u"rId1"), saved.GetPartUtf8("/ppt/media/pic.bin"));
+    EXPECT_EQ(pages[1]->GetPartByID(u"rId4"), saved.GetPartUtf8("/ppt/media/pic.bin"));
+    EXPECT_EQ(pages[2]->GetPartByID(u"rId1"), saved.GetPartUtf8("/ppt/media/copy.bin"));
+    EXPECT_EQ(saved.GetPartCount(), 5);
+    std::string bytes;
+    ASSERT_EQ(saved.GetPartUtf8("/ppt/media/pic.bin")->ReadData(bytes), S_OK);
+    EXPECT_EQ(bytes, picture);
+
+    // A part of the picture's name that holds other bytes is left as it is:
+    // the picture goes under a new name.
+    OOXML::COOXMLPackage clash;
+    OOXML::COOXMLPart* page = clash.CreatePartUtf8("/ppt/a.xml", "application/xml");
+    OOXML::COOXMLPart* taken = clash.CreatePartUtf8("/ppt/media/pic.bin", kept[0][0].contentType);
+    ASSERT_NE(taken, nullptr);
+    ASSERT_EQ(taken->SetData("another picture"), S_OK);
+    WriteRelations(page, kept[0]);
+    OOXML::COOXMLPart* written = page->GetPartByID(u"rId1");
+    ASSERT_NE(written, nullptr);
+    EXPECT_NE(written, taken);
+    ASSERT_EQ(written->ReadData(bytes), S_OK);
+    EXPECT_EQ(bytes, picture);
+    ASSERT_EQ(taken->ReadData(bytes), S_OK);
+    EXPECT_EQ(bytes, "another picture");
 }

@@ -18,8 +18,12 @@
 #include "document/viewproperties.h"
 #include "formats/filter/filtermanager.h"
 #include "formats/ooxml/base/elementreaders.h"
+#include "formats/ooxml/base/filterbase.h"
 #include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
+#include "formats/ooxml/package/partdelayloader.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
+#include "ooxml/ooxmldoc.h"
+#include "ooxml/ooxmlpackage.h"
 #include "platform/base/convert.h"
 #include "shape/core/imagefilekind.h"
 #include "shape/core/streamdata.h"
@@ -347,6 +351,80 @@ TEST(PackageRoundTrip, AFullPresentationOpensDrawsSavesAndOpensAgainTheSame)
     ASSERT_FALSE(between(notes, "<p:extLst>", "</p:extLst>").empty());
     EXPECT_EQ(between(savedNotes, "<p:extLst>", "</p:extLst>"), between(notes, "<p:extLst>", "</p:extLst>"))
         << savedNotes;
+}
+
+TEST(PackageRoundTrip, PagesLetTheXmlTheyReadGoAndASaveStillWritesWhatTheyDidNotModel)
+{
+    ProgramReaders readers;
+    TestEngine engine;
+    TempDir dir;
+    // Slides 1 and 3 relate a picture that neither shows.
+    std::vector<Entry> deck = FullDeck();
+    const std::string spare = "spare picture bytes";
+    AddPart(deck, "ppt/media/spare.png", "image/png", spare);
+    AddRelationship(deck, "ppt/slides/slide1.xml", "rId7", "image", "../media/spare.png");
+    AddRelationship(deck, "ppt/slides/slide3.xml", "rId7", "image", "../media/spare.png");
+    const std::string source = dir.File("review.pptx");
+    ASSERT_TRUE(OOXMLTest::WriteZip(source, deck));
+    CZorDocumentPtr first = Open(source);
+    ASSERT_TRUE(first);
+    const auto* loader = dynamic_cast<const CPartDelayLoader*>(first->GetPartLoader());
+    ASSERT_TRUE(loader && loader->GetFilter() && loader->GetFilter()->GetPackageDocument());
+    OOXML::COOXMLPackage* package = loader->GetFilter()->GetPackageDocument()->GetPackage();
+
+    // Every page read on demand (the slides, their layouts, the notes) holds
+    // what it read; the package keeps no element tree of its part.
+    const std::string described = Describe(*first);
+    for (const char* name : {"/ppt/slides/slide1.xml", "/ppt/slides/slide2.xml", "/ppt/slides/slide3.xml",
+                             "/ppt/slideLayouts/slideLayout1.xml", "/ppt/slideLayouts/slideLayout2.xml",
+                             "/ppt/notesSlides/notesSlide1.xml"}) {
+        OOXML::COOXMLPart* part = package->GetPartUtf8(name);
+        ASSERT_NE(part, nullptr) << name;
+        EXPECT_FALSE(part->IsParsed()) << name;
+    }
+
+    const std::string saved = dir.File("saved.pptx");
+    {
+        CZorFilterManager manager;
+        TestMarker marker(first.get());
+        ASSERT_EQ(manager.Export(&marker, QelUtf8ToUtf16(saved).c_str(), u"PPTX", nullptr), 1);
+    }
+    std::vector<Entry> written;
+    ASSERT_TRUE(OOXMLTest::ReadZip(saved, written));
+    // The unshown picture is written once, and both slides relate it under
+    // their ids.
+    std::string spareName;
+    int spares = 0;
+    for (const Entry& entry : written)
+        if (entry.data == spare) {
+            ++spares;
+            spareName = entry.name;
+        }
+    EXPECT_EQ(spares, 1);
+    const auto targetOf = [](const std::string& rels, const std::string& id) {
+        const size_t at = rels.find("Id=\"" + id + "\"");
+        const size_t end = rels.find("/>", at);
+        const size_t target = rels.find("Target=\"", at);
+        if (at == std::string::npos || target == std::string::npos || target > end) return std::string();
+        return rels.substr(target + 8, rels.find('"', target + 8) - target - 8);
+    };
+    const std::string expected = "../media/" + spareName.substr(spareName.rfind('/') + 1);
+    EXPECT_EQ(targetOf(EntryData(written, "ppt/slides/_rels/slide1.xml.rels"), "rId7"), expected);
+    EXPECT_EQ(targetOf(EntryData(written, "ppt/slides/_rels/slide3.xml.rels"), "rId7"), expected);
+    // What no model holds (the timing and extensions of slide 3) is as read.
+    const std::string slide = EntryData(deck, "ppt/slides/slide3.xml");
+    const std::string savedSlide = EntryData(written, "ppt/slides/slide3.xml");
+    for (const char* kept : {"<p:timing>", "<p:extLst>"}) {
+        const std::string close = std::string("</") + (kept + 1);
+        const size_t from = slide.find(kept);
+        ASSERT_NE(from, std::string::npos) << kept;
+        const std::string part = slide.substr(from, slide.find(close, from) + close.size() - from);
+        EXPECT_NE(savedSlide.find(part), std::string::npos) << kept;
+    }
+
+    CZorDocumentPtr second = Open(saved);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(Describe(*second), described);
 }
 
 TEST(PackageRoundTrip, TheOutlineListEndsAtAnEntryThatNamesNoSlide)
