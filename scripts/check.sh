@@ -2,9 +2,9 @@
 # Cheap checks that CI runs before building: the generated OOXML element
 # tables match their schema files, the preset shape catalogue matches its
 # generator (where the standard's definitions are at hand), the sample
-# presentations, the built-in table styles and the effect templates match
-# their generators, the folders of formats/ooxml include no higher layer,
-# and every C++ file follows .clang-format.
+# presentations, the built-in table styles, the effect templates and the show
+# toolbar's pictures match their generators, the folders of formats/ooxml
+# include no higher layer, and every C++ file follows .clang-format.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -15,6 +15,7 @@ python3 scripts/make-samples.py --check
 python3 scripts/make-table-styles.py --check
 python3 scripts/make-default-catalog.py --check
 python3 scripts/make-effect-templates.py --check
+python3 scripts/make-toolbar-icons.py --check
 
 # The folders of formats/ooxml form layers, lowest first (README "Layout"):
 # a file includes only its own folder and lower ones, and every folder has

@@ -77,9 +77,10 @@ void GetResourceModulePath(CQelStringW& out);
 // "Kor", "Enu" or "Jpn" when the lower-cased resource module path holds
 // ".kor", ".enu" or ".jpn" (in this order); else empty.
 void GetLanguageSuffix(CQelStringW& out);
-// The icon under "${Trelk}/Icons/kr" when it exists and the language is
-// Korean, else the one under "${Trelk}/Icons/en" ('\' in the relative path
-// taken as '/').
+// The icon under "ICONS/kr" when it exists and the language is Korean, else
+// the one under "ICONS/en" ('\' in the relative path taken as '/'). ICONS is
+// "${Trelk}/Icons" when that folder exists, else "${SharedData}/Icons" (the
+// program's data folder, where the installation puts the icons).
 void GetLocalizedIconPath(const CQelStringW& relative, CQelStringW& out);
 
 // The picture kind of the path's extension (case-insensitive): 1 hif, 2 bmp,

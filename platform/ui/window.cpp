@@ -164,6 +164,23 @@ gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data)
     return TRUE;
 }
 
+// The pointer moving over the window: WM_MOUSEMOVE with the held buttons and
+// keys as flags (1 left button, 2 right button, 4 Shift, 8 Control).
+gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data)
+{
+    auto* w = static_cast<Window*>(data);
+    Guarded("motion", [&] {
+        if (!Find(Handle(w)) || w->destroying) return;
+        WPARAM flags = 0;
+        if (event->state & GDK_BUTTON1_MASK) flags |= 0x1;
+        if (event->state & GDK_BUTTON3_MASK) flags |= 0x2;
+        if (event->state & GDK_SHIFT_MASK) flags |= 0x4;
+        if (event->state & GDK_CONTROL_MASK) flags |= 0x8;
+        Route(w, WM_MOUSEMOVE, flags, PointParam(event->x, event->y));
+    });
+    return TRUE;
+}
+
 gboolean OnScroll(GtkWidget*, GdkEventScroll* event, gpointer data)
 {
     auto* w = static_cast<Window*>(data);
@@ -220,10 +237,12 @@ void MakeWidgets(Window* w)
     gtk_container_add(GTK_CONTAINER(w->window), w->area);
     g_signal_connect(w->area, "draw", G_CALLBACK(OnDraw), w);
     g_signal_connect(w->area, "size-allocate", G_CALLBACK(OnSizeAllocate), w);
-    gtk_widget_add_events(w->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_SCROLL_MASK);
+    gtk_widget_add_events(w->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_SCROLL_MASK |
+                                       GDK_POINTER_MOTION_MASK);
     g_signal_connect(w->area, "button-press-event", G_CALLBACK(OnButton), w);
     g_signal_connect(w->area, "button-release-event", G_CALLBACK(OnButton), w);
     g_signal_connect(w->area, "scroll-event", G_CALLBACK(OnScroll), w);
+    g_signal_connect(w->area, "motion-notify-event", G_CALLBACK(OnMotion), w);
     g_signal_connect(w->window, "key-press-event", G_CALLBACK(OnKey), w);
     g_signal_connect(w->window, "key-release-event", G_CALLBACK(OnKey), w);
     g_signal_connect(w->window, "delete-event", G_CALLBACK(OnDelete), w);

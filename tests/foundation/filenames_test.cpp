@@ -224,11 +224,13 @@ TEST(FileNames, ProgramFolders)
     CQelStringW module;
     GetResourceModulePath(module);
     EXPECT_EQ(QelUtf16ToUtf8(u(module)).rfind(QelProgramFolder() + "/", 0), 0u);
+    // No icons stand beside the tests: they come from the data folder.
+    ASSERT_FALSE(isFolder(QelProgramFolder() + "/Icons"));
     CQelStringW icon;
     GetLocalizedIconPath(CQelStringW(u"a/b.png"), icon);
-    EXPECT_EQ(QelUtf16ToUtf8(u(icon)), QelProgramFolder() + "/Icons/en/a/b.png");
+    EXPECT_EQ(QelUtf16ToUtf8(u(icon)), QelProgramDataFolder() + "/Icons/en/a/b.png");
     GetLocalizedIconPath(CQelStringW(u"Common\\x.png"), icon);
-    EXPECT_EQ(QelUtf16ToUtf8(u(icon)), QelProgramFolder() + "/Icons/en/Common/x.png");
+    EXPECT_EQ(QelUtf16ToUtf8(u(icon)), QelProgramDataFolder() + "/Icons/en/Common/x.png");
     CQelStringW dll;
     GetExtRuzuDllPath(dll);
     EXPECT_EQ(QelUtf16ToUtf8(u(dll)), QelProgramFolder() + "/QelExtRuzu.dll");

@@ -3,6 +3,10 @@
 // until the release, a command that ends the show), showing and hiding, the
 // pictures it paints, and the view's toolbar: where it stands on the page
 // and what its buttons run.
+#include "foundation/file/filenames.h"
+#include "foundation/string/qelstring.h"
+#include "platform/base/convert.h"
+#include "platform/ui/skin.h"
 #include "platform/ui/window.h"
 #include "platform/win/dc.h"
 #include "platform/win/message.h"
@@ -309,8 +313,8 @@ TEST_F(RuzuToolbar, APressWhoseCommandEndsTheShowTouchesNothingAfterIt)
     RecordingRunner runner;
     auto host = std::make_unique<CZorRuzuToolbarHost>(&runner, nullptr);
     host->Layout(window, RECT{0, 0, 800, 600});
-    // The host finds its pictures where the program's icons are; give it
-    // this test's strip.
+    // The host finds the program's pictures; give it this test's strip,
+    // whose cells have known colours.
     host->GetToolbar().Setup(window, strip.c_str(), Stsa::kRuzuToolbarCollapsed, 6, POINT{10, 700}, kButton,
                              host.get());
     host->GetToolbar().Ruzu(1);
@@ -343,8 +347,7 @@ TEST_F(RuzuToolbar, TheShowViewGivesItsToolbarThePointerFirstAndPaintsIt)
     EXPECT_EQ(toolbar.GetButtonCount(), 6);
     EXPECT_EQ(toolbar.IsShown(), 1);
 
-    // The program's pictures are not installed beside the tests: the strip
-    // gets this test's.
+    // The strip gets this test's pictures, whose cells have known colours.
     const POINT origin{rect.left, rect.top};
     toolbar.Setup(shown, strip.c_str(), Stsa::kRuzuToolbarCollapsed, 6, origin, kButton, view->GetToolbar());
     toolbar.Ruzu(1);
@@ -372,6 +375,78 @@ TEST_F(RuzuToolbar, TheShowViewGivesItsToolbarThePointerFirstAndPaintsIt)
     EXPECT_EQ(pixel(origin.x + 5 * 34 + 17, origin.y + 17), CellColour(5, false));
     QelFreeWindowPicture(picture);
     container.RemoveViewsOfRuzu(marker.get(), nullptr);
+}
+
+TEST_F(RuzuToolbar, TheProgramsOwnPicturesAreFoundAndPainted)
+{
+    // Both strips come with the program: two cells of the button size for
+    // each picture the layout uses.
+    const struct
+    {
+        const char16_t* name;
+        int pictures;
+    } strips[] = {{Stsa::kRuzuToolbarCollapsedImage, 6}, {Stsa::kRuzuToolbarExpandedImage, 25}};
+    for (const auto& s : strips) {
+        CQelStringW path;
+        GetLocalizedIconPath(CQelStringW(s.name), path);
+        HBITMAP picture = HLoadBitmapFromFile(path.GetString());
+        ASSERT_NE(picture, nullptr) << QelUtf16ToUtf8(path.GetString());
+        SIZE size{};
+        EXPECT_TRUE(QelGetBitmapSize(picture, &size));
+        EXPECT_EQ(size.cx, 2 * s.pictures * kButton.cx);
+        EXPECT_EQ(size.cy, kButton.cy);
+        QelDeleteBitmap(picture);
+    }
+
+    // The view's toolbar paints them over the page: every button drawn, the
+    // page showing through the cells' corners, the button under the pointer
+    // lit and no other.
+    RecordingRunner runner;
+    CZorRuzuToolbarHost host(&runner, nullptr);
+    host.Layout(window, RECT{0, 0, 1000, 800});
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1000, 800);
+    cairo_t* cr = cairo_create(surface);
+    HDC dc = QelCreateDeviceContext(cr, 1000, 800);
+    const auto paint = [&] {
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        host.Paint(dc, RECT{0, 0, 1000, 800});
+        cairo_surface_flush(surface);
+    };
+    const auto pixel = [&](int x, int y) {
+        const unsigned char* row =
+            cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+        DWORD value;
+        std::memcpy(&value, row + 4 * x, 4);
+        return value & 0xFFFFFF;
+    };
+    // Button i's cell starts at (3 + 34 i, 763); a point of its plate clear
+    // of the symbol.
+    const auto plate = [&](int i) { return pixel(3 + 34 * i + 5, 763 + 17); };
+    paint();
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_NE(pixel(3 + 34 * i + 17, 763 + 17), 0xFFFFFFu) << i;
+        EXPECT_EQ(pixel(3 + 34 * i, 763), 0xFFFFFFu) << i;
+        EXPECT_EQ(plate(i), plate(0)) << i;
+    }
+    EXPECT_TRUE(host.OnMove(POINT{3 + 34 + 17, 763 + 17}));
+    paint();
+    EXPECT_NE(plate(1), plate(0));
+    EXPECT_EQ(plate(2), plate(0));
+    EXPECT_FALSE(host.OnMove(POINT{500, 100}));
+    paint();
+    EXPECT_EQ(plate(1), plate(0));
+
+    // The last button expands the strip, whose pictures are found as well.
+    EXPECT_TRUE(host.OnPress(POINT{3 + 5 * 34 + 17, 763 + 17}));
+    EXPECT_TRUE(host.OnRelease());
+    ASSERT_TRUE(host.IsExpanded());
+    paint();
+    EXPECT_NE(pixel(3 + 22 * 34 + 17, 763 + 17), 0xFFFFFFu);
+    EXPECT_EQ(pixel(3 + 23 * 34 + 17, 763 + 17), 0xFFFFFFu);
+    QelDeleteDeviceContext(dc);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
 }
 
 TEST(RuzuToolbarHost, TheEndPageIsAPageWithoutSlide)

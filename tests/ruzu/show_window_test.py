@@ -3,11 +3,15 @@
 
 The program starts with `/l -AutoPlay DECK`: the full-screen show window must
 show the first slide as `deck-render --png` draws it at the show's scale,
-centred on black. Page Down shows slide 2, typing 3 and Enter slide 3, End
-the last slide, Page Down the black end page with its white line, Escape
-closes the show and leaves the main window showing the deck; F5 there starts
-the show again and the end key "-" ends it; "-" then closes the program,
-which must end with status 0 and no sanitizer report.
+centred on black, with the show's toolbar in the page's lower-left corner.
+The toolbar's buttons light up under the pointer; a click on its forward
+button shows slide 2, its expand button widens it, its collapse button
+narrows it again and its back button shows slide 1. Page Down shows slide 2,
+typing 3 and Enter slide 3, End the last slide, Page Down the black end page
+with its white line, Escape closes the show and leaves the main window
+showing the deck; F5 there starts the show again and the end key "-" ends
+it; "-" then closes the program, which must end with status 0 and no
+sanitizer report.
 
 Every wait polls with a time limit. The test is skipped (status 77) only when
 Xvfb, xdotool or import is missing or the X server cannot start.
@@ -39,6 +43,71 @@ def expected_show_slide(args, tmp, slide, width, height):
     return (width - w) // 2, (height - h) // 2, w, h, [r[:w * 3] for r in rows[:h]]
 
 
+BUTTON = 34
+COLLAPSED, EXPANDED = 6, 23  # buttons of the toolbar's two layouts
+
+
+def toolbar_origin(expected):
+    """The top-left corner of the toolbar's first button: 3 pixels right of
+    the page's left edge, its bottom 3 pixels above the page's bottom."""
+    x0, y0, _, h, _ = expected
+    return x0 + 3, y0 + h - 3 - BUTTON
+
+
+def without_toolbar(shot, expected):
+    """The expected page with the collapsed toolbar's cells (and a pixel of
+    slack around them) taken from the screenshot."""
+    _, _, rows = shot
+    x0, y0, w, h, want = expected
+    tx, ty = toolbar_origin(expected)
+    left, right = max(tx - 2, x0), min(tx + COLLAPSED * BUTTON + 2, x0 + w)
+    top, bottom = max(ty - 2, y0), min(ty + BUTTON + 2, y0 + h)
+    want = list(want)
+    for y in range(top, bottom):
+        row = bytearray(want[y - y0])
+        row[(left - x0) * 3:(right - x0) * 3] = rows[y][left * 3:right * 3]
+        want[y - y0] = bytes(row)
+    return x0, y0, w, h, want
+
+
+def button_state(shot, expected, index):
+    """None when button index is not drawn, else whether it is lit. A button
+    is a dark, or when lit blue, plate around a light symbol."""
+    _, _, rows = shot
+    tx, ty = toolbar_origin(expected)
+
+    def pixel(x, y):
+        return tuple(rows[y][x * 3:x * 3 + 3])
+
+    left = tx + index * BUTTON
+    symbol = max((min(pixel(x, y)) for y in range(ty + 9, ty + 25) for x in range(left + 9, left + 25)))
+    plates = [pixel(left + 5, ty + 17), pixel(left + 28, ty + 17)]
+    if symbol < 200:
+        return None
+    if all(max(p) < 130 for p in plates):
+        return False
+    if all(p[2] > p[0] + 80 and p[2] > 150 for p in plates):
+        return True
+    return None
+
+
+def wait_for_button(args, window, slide_expected, index, lit, what):
+    deadline = time.time() + vw.WAIT
+    while time.time() < deadline:
+        shot = vw.screenshot(window, args.env)
+        if shot and button_state(shot, slide_expected, index) == lit:
+            return
+        time.sleep(0.3)
+    vw.fail("%s: toolbar button %d never showed %s" % (what, index, "lit" if lit else "unlit"))
+
+
+def pointer_to(window, x, y, env, click=False):
+    command = ["xdotool", "mousemove", "--window", window, "--sync", str(x), str(y)]
+    if click:
+        command += ["click", "1"]
+    subprocess.run(command, env=env, check=True, capture_output=True, timeout=30)
+
+
 def black_bands_hold(shot, expected):
     """The window outside the page is black."""
     width, height, rows = shot
@@ -60,10 +129,46 @@ def wait_for_show_slide(args, tmp, window, slide, what):
             width, height, _ = shot
             if expected is None or expected[0:2] != (width, height):
                 expected = (width, height, expected_show_slide(args, tmp, slide, width, height))
-            if vw.matches(shot, expected[2]) and black_bands_hold(shot, expected[2]):
-                return
+            if vw.matches(shot, without_toolbar(shot, expected[2])) and black_bands_hold(shot, expected[2]):
+                return expected[2]
         time.sleep(0.3)
     vw.fail(what + ": the show never showed slide %d as deck-render draws it" % slide)
+
+
+def use_toolbar(args, tmp, show, first):
+    """Hover and clicks on the toolbar of a show that shows slide 1 (first:
+    where it stands)."""
+    env = args.env
+    tx, ty = toolbar_origin(first)
+
+    def centre(index):
+        return tx + index * BUTTON + 17, ty + 17
+
+    # Shown, collapsed, nothing lit while the pointer is elsewhere.
+    pointer_to(show, first[0] + first[2] // 2, first[1] + 20, env)
+    for index in range(COLLAPSED):
+        wait_for_button(args, show, first, index, False, "the show's start")
+    # The pointer lights the button under it, and only that one.
+    pointer_to(show, *centre(4), env)
+    wait_for_button(args, show, first, 4, True, "the pointer over the forward button")
+    wait_for_button(args, show, first, 0, False, "the pointer over the forward button")
+    pointer_to(show, *centre(1), env)
+    wait_for_button(args, show, first, 1, True, "the pointer over the second button")
+    wait_for_button(args, show, first, 4, False, "the pointer off the forward button")
+
+    pointer_to(show, *centre(4), env, click=True)
+    second = wait_for_show_slide(args, tmp, show, 2, "a click on the toolbar's forward button")
+    # Expand: the collapse button stands last, 23 buttons along.
+    pointer_to(show, *centre(5), env, click=True)
+    wait_for_button(args, show, second, EXPANDED - 1, False, "a click on the toolbar's expand button")
+    pointer_to(show, *centre(EXPANDED - 1), env, click=True)
+    # Collapsed again, the slide shows where the wide strip stood.
+    pointer_to(show, second[0] + second[2] // 2, second[1] + 20, env)
+    wait_for_show_slide(args, tmp, show, 2, "a click on the toolbar's collapse button")
+    wait_for_button(args, show, second, 5, False, "a click on the toolbar's collapse button")
+    pointer_to(show, *centre(0), env, click=True)
+    wait_for_show_slide(args, tmp, show, 1, "a click on the toolbar's back button")
+    pointer_to(show, first[0] + first[2] // 2, first[1] + 20, env)
 
 
 def wait_for_end_page(args, window):
@@ -135,7 +240,8 @@ def main():
         viewer = subprocess.Popen([args.viewer, "/l", "-AutoPlay", args.deck], env=env, stdout=subprocess.DEVNULL,
                                   stderr=subprocess.PIPE)
         show = show_window(env)
-        wait_for_show_slide(args, tmp, show, 1, "the show's start")
+        first = wait_for_show_slide(args, tmp, show, 1, "the show's start")
+        use_toolbar(args, tmp, show, first)
         vw.press(show, "Next", env)
         wait_for_show_slide(args, tmp, show, 2, "after Page Down")
         vw.press(show, "3", env)
