@@ -55,12 +55,15 @@ CZorEngine::CZorEngine() : m_smartTag(std::make_unique<CZorSmartTagManager>())
     ZorEngineImpl::g_engine.store(this);
     SetZorEngine(this);
     SetCommandEngine(this);
+    // Pastes hand their data to the paste options button.
+    SetZorPasteOptions(m_smartTag.get());
     SetPresetAnswerWordSource(&ZorEngineImpl::PresetAnswers);
 }
 
 CZorEngine::~CZorEngine()
 {
     m_templates.reset();
+    if (GetZorPasteOptions() == m_smartTag.get()) SetZorPasteOptions(nullptr);
     m_smartTag.reset();
     m_site = nullptr;
     if (GetZorEngine() == this) SetZorEngine(nullptr);

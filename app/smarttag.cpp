@@ -16,6 +16,7 @@
 #include "shape/render/surface.h"
 
 #include <limits>
+#include <utility>
 
 namespace ZorSmartTagImpl {
 
@@ -74,7 +75,7 @@ int CZorSmartTagManager::GetPasteMode() const
 void CZorSmartTagManager::SetTarget(CZorClipboardData* data, int owns, int enabled)
 {
     if (m_busy) return;
-    if (m_target && m_target != data && m_owns) delete m_target;
+    if (m_target != data) DropTarget();
     m_target = data;
     m_owns = owns;
     m_enabled = enabled;
@@ -84,8 +85,9 @@ void CZorSmartTagManager::SetTarget(CZorClipboardData* data, int owns, int enabl
 
 void CZorSmartTagManager::DropTarget()
 {
-    if (m_owns) delete m_target;
-    m_target = nullptr;
+    // Forgotten before it goes: a payload's destruction resets the button.
+    CZorClipboardData* target = std::exchange(m_target, nullptr);
+    if (std::exchange(m_owns, 0)) delete target;
 }
 
 void CZorSmartTagManager::Reset()

@@ -6,6 +6,7 @@
 // command the user picks. The engine owns it.
 #pragma once
 
+#include "editing/clipboard/clipboarddata.h"
 #include "foundation/memory/shareptr.h"
 #include "platform/base/wintypes.h"
 #include "shape/render/renderimpl.h"
@@ -49,7 +50,7 @@ public:
     virtual void Track(HWND window, int x, int y, const RECT& rect, const WCHAR* text) = 0;
 };
 
-class CZorSmartTagManager
+class CZorSmartTagManager final : public IZorPasteOptions
 {
 public:
     // Hit results.
@@ -71,10 +72,10 @@ public:
     int GetPasteMode() const;
     // Ignored while busy. Text data (kind 10) that offers a text-only paste
     // gets the third button.
-    void SetTarget(CZorClipboardData* data, int owns, int enabled);
+    void SetTarget(CZorClipboardData* data, int owns, int enabled) override;
     // Ignored while busy: the target goes (deleted when owned), the button
     // area is repainted away and forgotten.
-    void Reset();
+    void Reset() override;
     // The target takes the mode and pastes itself into the marker; 0 without
     // target.
     int RepasteAs(IZorMarker* marker, int mode);
@@ -84,9 +85,9 @@ public:
     int IsSlidePaste() const;
     int IsShapePaste() const;
     int GetIndex() const;
-    void SetIndex(int index);
+    void SetIndex(int index) override;
     const Qel::Memory::SharePtr<Qel::Shape::Form>& GetPastedShapeHolder() const { return m_pastedShape; }
-    void SetPastedShape(const Qel::Memory::SharePtr<Qel::Shape::Form>& shape);
+    void SetPastedShape(const Qel::Memory::SharePtr<Qel::Shape::Form>& shape) override;
     // In document units; a valid rectangle of zeros before the first Draw.
     void GetButtonArea(ZorSmartTagAreaF& out) const;
     void GetButtonSize(int& width, int& height);

@@ -20,6 +20,7 @@
 #include "shape/style/shadow.h"
 #include "text/edit/texteditor.h"
 #include "text/edit/textformatchanger.h"
+#include "text/edit/textformatsets.h"
 #include "text/fonts/facenametable.h"
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/scriptclass.h"
@@ -576,13 +577,8 @@ void ApplyFormatOnMasterText(CZorBaseSlide* page, CZorTextEditor& editor, const 
     Qel::Shape::Form* form = FmtFormOfText(*page, *text);
     const int placeholderType = form ? GetPlaceholderType(form) : -1;
     if (placeholderType == -1) {
-        // Not a placeholder: the text takes the fill itself; the other
-        // classes belong to the text editor's own format commands.
-        if (FmtClass(set) == ZorFormatSet::TextFill) {
-            CZorTextBrushChanger changer(text);
-            changer.SetBrush(CZorTextBrush(set));
-            changer.ApplyToSelection(editor);
-        }
+        // Not a placeholder: the edited text itself takes the format.
+        ApplyFormatSetToSelection(editor, set);
         return;
     }
     CZorDocTextListStyle* style = nullptr;

@@ -12,6 +12,7 @@
 #include "editing/clipboard/shapedata.h"
 #include "editing/clipboard/textdata.h"
 #include "editing/markersite.h"
+#include "formats/engine/zorengine.h"
 #include "formats/marker/izoractors.h"
 #include "formats/marker/izormarker.h"
 #include "formats/marker/markerrecords.h"
@@ -25,7 +26,43 @@ CZorClipboardData::CZorClipboardData() : m_document(CreateDocument())
     m_document.reset();
 }
 
-CZorClipboardData::~CZorClipboardData() = default;
+namespace {
+
+IZorPasteOptions* g_zorPasteOptions = nullptr;
+
+} // namespace
+
+IZorPasteOptions* GetZorPasteOptions()
+{
+    return g_zorPasteOptions;
+}
+
+void SetZorPasteOptions(IZorPasteOptions* options)
+{
+    g_zorPasteOptions = options;
+}
+
+CZorClipboardData::~CZorClipboardData()
+{
+    // A payload the button does not own may be its target: the button lets
+    // go of it first.
+    if (!ownedByPasteOptions)
+        if (IZorPasteOptions* options = GetZorPasteOptions()) options->Reset();
+}
+
+bool CZorClipboardData::PasteOptionsWanted(int themesDiffer)
+{
+    LONG option = 1;
+    IZorEngine* engine = GetZorEngine();
+    IZorGlobal* global = engine ? engine->GetGlobal() : nullptr;
+    if (!global || !global->GetOption(0x7000, 0x7005, &option)) option = 1;
+    return option != 0 && themesDiffer == 1;
+}
+
+void CZorClipboardData::RegisterPasteOptions(IZorMarker*)
+{
+    if (IZorPasteOptions* options = GetZorPasteOptions()) options->SetTarget(this, ownedByPasteOptions, 0);
+}
 
 CQelStringW ZorClipboardFormatName(int kind)
 {

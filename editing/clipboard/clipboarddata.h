@@ -7,6 +7,8 @@
 #pragma once
 
 #include "document/document.h"
+#include "foundation/memory/shareptr.h"
+#include "foundation/memory/shareptrlist.h"
 #include "foundation/string/qelstring.h"
 
 #include <memory>
@@ -17,6 +19,7 @@ class IZorMarker;
 class SlideBackground;
 
 namespace Qel::Shape {
+class Form;
 class Theme;
 namespace Render {
 class Image;
@@ -50,6 +53,31 @@ enum ZorPasteMode : int
     PASTE_TEXT_ONLY = 2,
 };
 
+class CZorClipboardData;
+
+// The paste options button as the payloads see it: after a paste the payload
+// hands itself over (owned or not, with the options offered or not) and
+// names the page or form the button stands next to. The engine owns the
+// button and installs it with SetZorPasteOptions.
+class IZorPasteOptions
+{
+public:
+    virtual void SetTarget(CZorClipboardData* data, int owns, int enabled) = 0;
+    // Forgets the target (deleting it when owned).
+    virtual void Reset() = 0;
+    // The page next to which the button shows (slide pastes).
+    virtual void SetIndex(int index) = 0;
+    // The first pasted form (shape pastes).
+    virtual void SetPastedShape(const Qel::Memory::SharePtr<Qel::Shape::Form>& shape) = 0;
+
+protected:
+    ~IZorPasteOptions() = default;
+};
+
+// The installed paste options button (null when there is none).
+IZorPasteOptions* GetZorPasteOptions();
+void SetZorPasteOptions(IZorPasteOptions* options);
+
 class CZorClipboardData
 {
 public:
@@ -81,6 +109,10 @@ public:
     virtual Qel::Memory::SharePtr<Qel::Shape::Render::Image>
     RenderPicture(const Qel::Shape::Render::ResolvedColor* background);
 
+    // Hands the payload to the paste options button without offering the
+    // options.
+    virtual void RegisterPasteOptions(IZorMarker* marker);
+
     // The readers hand the read document over (the previous one goes).
     void SetDocument(CZorDocumentPtr document) { m_document = std::move(document); }
 
@@ -94,6 +126,10 @@ protected:
     // without a marker or presentation.
     bool ResetDocument(IZorMarker* marker);
     PresentationModel* PrivatePresentation() const;
+    // The payload goes to the paste options button, offering the options
+    // when they are switched on and the pasted content's theme differs from
+    // the target's.
+    static bool PasteOptionsWanted(int themesDiffer);
 
     CZorDocumentPtr m_document;
 };

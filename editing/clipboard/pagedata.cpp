@@ -16,6 +16,7 @@
 #include "formats/marker/izoractors.h"
 #include "formats/marker/izormarker.h"
 #include "shape/render/surface.h"
+#include "shape/style/theme.h"
 
 #include <algorithm>
 #include <map>
@@ -189,8 +190,16 @@ int CZorClipboardSlidePageData::PasteSlidesUsingDestination(IZorMarker* marker)
     pages.ClearSelection();
     int insertAt = anchor + 1;
     bool first = true;
+    int themesDiffer = 0;
+    const Qel::Shape::Theme* anchorTheme = anchorPage->GetTheme().Get();
     for (const auto& slide : source->GetSlides().GetItems()) {
         if (!slide.Get() || !slide->GetLayout()) continue;
+        if (!themesDiffer) {
+            slide->GetLayout()->EnsureLoaded();
+            CZorSlideMaster* sourceMaster = slide->GetLayout()->GetMaster();
+            const Qel::Shape::Theme* theme = sourceMaster ? sourceMaster->GetTheme().Get() : nullptr;
+            if (theme && anchorTheme ? !(*theme == *anchorTheme) : theme != anchorTheme) themesDiffer = 1;
+        }
         CZorSlideLayout* layout = PageDataLayoutInMaster(*actor, *slide->GetLayout(), *master);
         if (!layout) continue;
         SharePtr<CZorSlidePage> copy = PageDataCopySlideOnto(*slide, layout);
@@ -201,7 +210,16 @@ int CZorClipboardSlidePageData::PasteSlidesUsingDestination(IZorMarker* marker)
         first = false;
         ++insertAt;
     }
+    RegisterSlidePasteOptions(marker, insertAt - 1, themesDiffer);
     return 1;
+}
+
+void CZorClipboardSlidePageData::RegisterSlidePasteOptions(IZorMarker*, int lastIndex, int themesDiffer)
+{
+    IZorPasteOptions* options = GetZorPasteOptions();
+    if (!options) return;
+    options->SetTarget(this, ownedByPasteOptions, PasteOptionsWanted(themesDiffer) ? 1 : 0);
+    options->SetIndex(lastIndex);
 }
 
 int CZorClipboardSlidePageData::PasteSlidesKeepingSource(IZorMarker* marker)
@@ -265,7 +283,9 @@ int CZorClipboardSlideMasterData::Paste(IZorMarker* marker)
 {
     const int view = PageDataViewKind(marker);
     if (view != 4 && view != 11) return 0;
-    return PasteMasters(marker);
+    const int result = PasteMasters(marker);
+    RegisterPasteOptions(marker);
+    return result;
 }
 
 CZorClipboardData* CZorClipboardSlideLayoutData::Capture(IZorMarker* marker)
@@ -337,5 +357,6 @@ int CZorClipboardSlideLayoutData::Paste(IZorMarker* marker)
     }
     for (int i = 1; i <= total; ++i)
         pages.Select(anchor + i, i == 1 ? TRUE : FALSE);
+    RegisterPasteOptions(marker);
     return 1;
 }

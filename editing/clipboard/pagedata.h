@@ -23,6 +23,11 @@ public:
     Qel::Memory::SharePtr<Qel::Shape::Render::Image>
     RenderPicture(const Qel::Shape::Render::ResolvedColor* background) override;
 
+    // Hands the payload to the paste options button next to the page at
+    // lastIndex, offering the options when they are switched on and
+    // themesDiffer is 1.
+    void RegisterSlidePasteOptions(IZorMarker* marker, int lastIndex, int themesDiffer);
+
 private:
     int PasteSlidesUsingDestination(IZorMarker* marker);
     int PasteSlidesKeepingSource(IZorMarker* marker);

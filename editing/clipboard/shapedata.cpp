@@ -12,18 +12,27 @@
 #include "document/shapes/pastetext.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/shapetrees.h"
+#include "document/shapes/zorshape.h"
 #include "document/slidelayout.h"
 #include "document/slidemaster.h"
 #include "document/slidepage.h"
 #include "editing/markersite.h"
+#include "editing/textformatops.h"
 #include "formats/marker/izormarker.h"
+#include "formats/strings.h"
+#include "foundation/ui/messagebox.h"
+#include "platform/ui/ui.h"
 #include "shape/form/editresults.h"
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
+#include "shape/form/graphicframe.h"
 #include "shape/form/shapeengine.h"
 #include "shape/render/shapesurface.h"
 #include "shape/render/surface.h"
 #include "shape/style/theme.h"
+#include "shape/table/edit/cellrangecopy.h"
+#include "shape/table/table.h"
+#include "text/model/textobject.h"
 
 using Qel::Memory::SharePtr;
 
@@ -205,8 +214,109 @@ bool CZorClipboardShapeData::CaptureContentPage(IZorMarker* marker)
     }
 }
 
+namespace {
+
+// The one selected table that has selected cells.
+Qel::Shape::Table::Table* ShapeDataSelectedCells(IZorMarker* marker, Qel::Shape::Form** form = nullptr)
+{
+    IZorShapeScan* selection = marker ? marker->GetSelection() : nullptr;
+    if (!selection || selection->GetCount() != 1) return nullptr;
+    Qel::Shape::Form* selected = selection->GetFormAt(0);
+    Qel::Shape::Table::Table* table = Qel::Shape::Table::TableFromForm(selected);
+    if (!table || !table->GetCellSelection().valid) return nullptr;
+    if (form) *form = selected;
+    return table;
+}
+
+// Whether the page themes differ (a missing theme differs from a present one).
+int ShapeDataThemesDiffer(const Qel::Shape::Theme* a, const Qel::Shape::Theme* b)
+{
+    if (!a || !b) return a != b ? 1 : 0;
+    return *a == *b ? 0 : 1;
+}
+
+} // namespace
+
+void CZorClipboardShapeData::RegisterShapePasteOptions(IZorMarker*, const SharePtr<Qel::Shape::Form>& first,
+                                                       int themesDiffer)
+{
+    IZorPasteOptions* options = GetZorPasteOptions();
+    if (!options) return;
+    options->SetTarget(this, ownedByPasteOptions, PasteOptionsWanted(themesDiffer) ? 1 : 0);
+    options->SetPastedShape(first);
+}
+
+bool CZorClipboardShapeData::CaptureTableCells(IZorMarker* marker)
+{
+    CZorBaseSlide* content = GetContentPage();
+    Qel::Shape::Form* selected = nullptr;
+    Qel::Shape::Table::Table* table = ShapeDataSelectedCells(marker, &selected);
+    if (!content || !table) return false;
+    std::unique_ptr<Qel::Shape::Table::Table> cells = Qel::Shape::Table::CopyCellRangeAsTable(*table);
+    if (!cells) return false;
+    // Where the source table stands, as large as the copied cells.
+    Qel::Shape::Transformation placement = selected->GetTransform();
+    float width = 0.0f;
+    float height = 0.0f;
+    for (const float column : cells->GetData().grid)
+        width += column;
+    for (uint32_t row = 0; row < cells->GetRowCount(); ++row)
+        if (const auto& line = cells->GetRow(row); line.Get()) height += line->height;
+    placement.frame.width = width;
+    placement.frame.height = height;
+    cells->SetTransform(placement);
+    auto frame = SharePtr<Qel::Shape::Form>::Adopt(
+        Qel::Shape::GraphicFrame::CreateGraphicFrame(SharePtr<Qel::Shape::Form>::Adopt(std::move(cells))));
+    std::unique_ptr<CZorShape> shape = frame.Get() ? NewZorShape(frame) : nullptr;
+    if (!shape) return false;
+    shape->SetTransform(placement);
+    content->GetContent().GetForms().Append(Qel::Shape::IdPolicy::AssignTree,
+                                            Qel::Shape::Forms::FormPtr::Adopt(std::move(shape)));
+    return true;
+}
+
+int CZorClipboardShapeData::PasteTableCells(IZorMarker* marker)
+{
+    Qel::Shape::Table::Table* target = ShapeDataSelectedCells(marker);
+    if (!target) return -1;
+    const Qel::Shape::Table::CellSelection range = target->GetCellSelection();
+    if (range.LastRow() >= target->GetRowCount() || range.LastColumn() >= target->GetColumnCount()) {
+        RuzuResourceMessageBox(MB_OK | MB_ICONEXCLAMATION, FormatsResourceModule(), 13272);
+        return 0;
+    }
+    CZorBaseSlide* content = GetContentPage();
+    if (!content) return 0;
+    content->EnsureLoaded();
+    const Qel::Shape::Forms& held = content->GetContent().GetForms();
+    Qel::Shape::Table::Table* source =
+        held.GetCount() > 0 ? Qel::Shape::Table::TableFromForm(held.GetAt(0).Get()) : nullptr;
+    if (!source) return 0;
+    ShapeEditArea edit;
+    BeginShapeEdit(edit, marker, 0);
+    Qel::Shape::Table::PasteTableIntoRange(*source, *target, range);
+    // The pasted cells' texts take the styles of the target's page kind.
+    if (CZorBaseSlide* page = ShapeDataCurrentPage(marker)) {
+        const Qel::Shape::Table::CellSelection& pastedRange = target->GetCellSelection();
+        for (uint32_t row = pastedRange.FirstRow();
+             row <= pastedRange.LastRow() && row < target->GetRowCount(); ++row)
+            for (uint32_t column = pastedRange.FirstColumn();
+                 column <= pastedRange.LastColumn() && column < target->GetColumnCount(); ++column) {
+                Qel::Shape::Table::Cell* cell = target->GetCell(row, column).Get();
+                SharePtr<Qel::Shape::Contents> contents;
+                if (cell) cell->GetContents(contents);
+                if (auto* text = dynamic_cast<CZorTextObject*>(contents.Get()))
+                    text->SetKind(page->GetPageType());
+            }
+    }
+    RegisterPasteOptions(marker);
+    EndShapeEdit(edit);
+    marker->SetModified(1);
+    return 1;
+}
+
 bool CZorClipboardShapeData::CaptureShapes(IZorMarker* marker)
 {
+    if (m_kind == kZorClipTableShapes && ShapeDataSelectedCells(marker)) return CaptureTableCells(marker);
     CZorBaseSlide* content = GetContentPage();
     IZorShapeScan* selection = marker->GetSelection();
     if (!content || !selection) return false;
@@ -230,6 +340,8 @@ CZorClipboardData* CZorClipboardShapeData::Capture(IZorMarker* marker)
 
 int CZorClipboardShapeData::Paste(IZorMarker* marker)
 {
+    if (m_kind == kZorClipTableShapes)
+        if (const int cells = PasteTableCells(marker); cells >= 0) return cells;
     CZorBaseSlide* page = ShapeDataCurrentPage(marker);
     CZorBaseSlide* content = GetContentPage();
     if (!page || !content) return 0;
@@ -244,6 +356,16 @@ int CZorClipboardShapeData::Paste(IZorMarker* marker)
     // Keeping the source formatting, the copies' text carries the look it had
     // on the content page.
     if (pasteMode == PASTE_KEEP_SOURCE) CopyFlattenedText(content, pasted);
+    // A table from another program's clipboard lands in the middle of the
+    // view.
+    if (m_kind == kZorClipTableShapes && foreign && pasted.GetAt(0).Get()) {
+        ZorSiteOrigin origin;
+        marker->GetSiteOrigin(origin);
+        Qel::Shape::Transformation placement = pasted.GetAt(0)->GetTransform();
+        placement.frame.x = static_cast<float>(origin.x) - placement.frame.width / 2;
+        placement.frame.y = static_cast<float>(origin.y) - placement.frame.height / 2;
+        pasted.GetAt(0)->SetTransform(placement);
+    }
     Qel::Shape::Forms& target = page->GetContent().GetForms();
     const Qel::Shape::Forms before = target;
     for (const auto& form : pasted)
@@ -252,6 +374,8 @@ int CZorClipboardShapeData::Paste(IZorMarker* marker)
     if (auto* active = dynamic_cast<CZorActiveSlide*>(page)) active->UpdateForms();
     if (page->GetPlaceholderSync()) UpdatePlaceholders(*page, 35);
     marker->SetModified(1);
+    RegisterShapePasteOptions(marker, pasted.GetAt(0),
+                              ShapeDataThemesDiffer(content->GetTheme().Get(), page->GetTheme().Get()));
     return 1;
 }
 
@@ -347,5 +471,6 @@ int CZorClipboardSlideInkData::Paste(IZorMarker* marker)
         if (ink.Get())
             inks.Append(Qel::Shape::IdPolicy::AssignTree, Qel::Shape::Forms::FormPtr::Adopt(ink->Clone()));
     marker->SetModified(1);
+    RegisterPasteOptions(marker);
     return 1;
 }

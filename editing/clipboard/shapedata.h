@@ -44,6 +44,12 @@ public:
     // page shapes); null for the master kinds.
     virtual CZorSlideLayout* GetSourceLayout(IZorMarker* marker);
 
+    // Hands the payload to the paste options button next to the first
+    // pasted form, offering the options when they are switched on and
+    // themesDiffer is 1.
+    void RegisterShapePasteOptions(IZorMarker* marker, const Qel::Memory::SharePtr<Qel::Shape::Form>& first,
+                                   int themesDiffer);
+
 protected:
     // The forms RenderPicture draws.
     virtual const Qel::Shape::Forms* PictureForms();
@@ -67,6 +73,12 @@ protected:
     virtual bool CaptureShapes(IZorMarker* marker);
     // The capture steps of the kind up to the content page.
     bool CaptureContentPage(IZorMarker* marker);
+    // Table payloads: the one selected table's range of selected cells, as a
+    // table of its own where the source table stands.
+    bool CaptureTableCells(IZorMarker* marker);
+    // Table payloads: the copied cells into the selected cells of the one
+    // selected table; -1 when no table with selected cells is selected.
+    int PasteTableCells(IZorMarker* marker);
 
     int m_kind;
 };

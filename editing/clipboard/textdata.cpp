@@ -118,6 +118,15 @@ std::unique_ptr<CZorTextObject> TextDataPlainText(const CQelStringW& characters,
     return text;
 }
 
+// The page's own handle of one of its top-level forms (none for another).
+SharePtr<Qel::Shape::Form> TextDataPageForm(CZorBaseSlide& page, const Qel::Shape::Form* form)
+{
+    if (form)
+        for (const Qel::Shape::Forms::FormPtr& held : page.GetContent().GetForms())
+            if (held.Get() == form) return held;
+    return {};
+}
+
 } // namespace
 
 std::vector<CQelStringW> CollectThemeFontFaces(const Qel::Shape::Theme* theme, const CQelStringW& language)
@@ -293,18 +302,29 @@ int CZorClipboardTextData::Paste(IZorMarker* marker)
         if (!inserted) return 0;
         registered = selected;
     } else {
-        // A new text box the size of the copied one, centred on the view
-        // point, holding the text.
+        // A new text box holding the text, as large as the text (the box
+        // fits its text and does not wrap it), centred on the view point.
         std::unique_ptr<CZorShape> box = CreateTextBox(page->GetTheme().Get());
         if (!box) return 0;
-        Qel::Shape::Transformation placement = held.GetAt(0)->GetTransform();
         ZorSiteOrigin origin;
         marker->GetSiteOrigin(origin);
-        placement.frame.x = static_cast<float>(origin.x) - placement.frame.width / 2;
-        placement.frame.y = static_cast<float>(origin.y) - placement.frame.height / 2;
-        box->SetTransform(placement);
+        auto centre = [&](Qel::Shape::Transformation placement) {
+            placement.frame.x = static_cast<float>(origin.x) - placement.frame.width / 2;
+            placement.frame.y = static_cast<float>(origin.y) - placement.frame.height / 2;
+            box->SetTransform(placement);
+        };
+        centre(held.GetAt(0)->GetTransform());
+        CZorTextObject::SetShapeFitNoWrap(*text);
+        CZorTextObject* boxText = text.get();
         box->SetContents(std::move(text));
         box->SetTextStyleContext(page->GetMasterId(), page->GetPageType());
+        // Laid out once with the box as its host (a new text lays out when
+        // first measured), the text fits the box to itself.
+        boxText->SetHost(box.get());
+        boxText->GetTextBounds();
+        boxText->Relayout(0);
+        boxText->SetHost(nullptr);
+        centre(box->GetTransform());
         auto form = Qel::Shape::Forms::FormPtr::Adopt(std::move(box));
         page->GetContent().GetForms().Append(Qel::Shape::IdPolicy::AssignTree, form);
         if (auto* active = dynamic_cast<CZorActiveSlide*>(page)) active->UpdateForms();
@@ -315,6 +335,7 @@ int CZorClipboardTextData::Paste(IZorMarker* marker)
     // one form.
     m_offered = !cells && registered && ClassifyTextForPasteOptions() != 0 ? 1 : 0;
     marker->SetModified(1);
+    RegisterShapePasteOptions(marker, TextDataPageForm(*page, registered), m_offered);
     return 1;
 }
 

@@ -20,6 +20,7 @@
 #include "tests/document/documenttesthelpers.h"
 #include "tests/editing/editingtesthelpers.h"
 #include "text/edit/textchanger.h"
+#include "text/edit/textengineservices.h"
 #include "text/fonts/fontmanager.h"
 #include "text/model/textbrush.h"
 #include "text/model/textfont.h"
@@ -579,6 +580,184 @@ TEST_F(ClipboardTest, AnOutlineSelectionCarriesSlidesOnlyWhenItSpansThem)
     deck.site.viewMode = ZorViewOutline;
     deck.site.withEditor = false;
     EXPECT_EQ(MakeClipboardData(deck.marker.get()), nullptr);
+}
+
+// The paste options button: what the pastes hand it.
+class ClipPasteOptions final : public IZorPasteOptions
+{
+public:
+    ClipPasteOptions() { SetZorPasteOptions(this); }
+    ~ClipPasteOptions() { SetZorPasteOptions(nullptr); }
+    void SetTarget(CZorClipboardData* data, int owns, int enabled) override
+    {
+        target = data;
+        owned = owns;
+        offered = enabled;
+        ++registrations;
+    }
+    void Reset() override
+    {
+        target = nullptr;
+        ++resets;
+    }
+    void SetIndex(int value) override { index = value; }
+    void SetPastedShape(const SharePtr<Qel::Shape::Form>& shape) override { pasted = shape.Get(); }
+
+    CZorClipboardData* target = nullptr;
+    int owned = -1;
+    int offered = -1;
+    int registrations = 0;
+    int resets = 0;
+    int index = -1;
+    Qel::Shape::Form* pasted = nullptr;
+};
+
+TEST_F(ClipboardTest, PastesHandTheirDataToThePasteOptionsOfferingThemWhenThemesDiffer)
+{
+    using DocTest::kInch;
+    ClipPasteOptions options;
+    ClipDeck source(1);
+    ClipDeck target(2);
+    source.Show(ZorViewSlide, kZorPagesSlides, 0);
+    target.Show(ZorViewSlide, kZorPagesSlides, 0);
+    SharePtr<Qel::Shape::Form> rect =
+        DocTest::ZorRect({1, kInch, kInch, kInch, kInch}, DocTest::Solid(10, 20, 30));
+    DocTest::Add(*source.Slide(0), rect);
+    source.site.selected = {rect.Get()};
+    std::unique_ptr<CZorClipboardData> shapes = MakeClipboardData(source.marker.get());
+    ASSERT_NE(shapes, nullptr);
+
+    // Equal themes: registered next to the first pasted form, no options.
+    ASSERT_EQ(shapes->Paste(target.marker.get()), 1);
+    EXPECT_EQ(options.target, shapes.get());
+    EXPECT_EQ(options.owned, 0);
+    EXPECT_EQ(options.offered, 0);
+    EXPECT_EQ(options.pasted, target.Slide(0)->GetContent().GetForms().GetAt(0).Get());
+
+    // The target's theme differs: the options are offered.
+    target.presentation->GetMasters().GetAt(0)->GetTheme()->SetName(CQelStringW(u"Other"));
+    ASSERT_EQ(shapes->Paste(target.marker.get()), 1);
+    EXPECT_EQ(options.offered, 1);
+    EXPECT_EQ(options.pasted, target.Slide(0)->GetContent().GetForms().GetAt(1).Get());
+
+    // Slides pasted with the destination's formatting: next to the last
+    // inserted slide, offered as the themes differ.
+    source.Show(ZorViewSlideList, kZorPagesSlides, 0);
+    std::unique_ptr<CZorClipboardData> slides = MakeClipboardData(source.marker.get());
+    ASSERT_NE(slides, nullptr);
+    ASSERT_EQ(slides->GetKind(), kZorClipSlidePages);
+    target.Show(ZorViewSlideList, kZorPagesSlides, 0);
+    ASSERT_EQ(slides->Paste(target.marker.get()), 1);
+    EXPECT_EQ(options.target, slides.get());
+    EXPECT_EQ(options.index, 1);
+    EXPECT_EQ(options.offered, 1);
+
+    // A payload the button does not own lets go of it when it goes.
+    const int resets = options.resets;
+    slides.reset();
+    EXPECT_EQ(options.resets, resets + 1);
+    EXPECT_EQ(options.target, nullptr);
+}
+
+TEST_F(ClipboardTest, ARangeOfCellsIsCopiedAsATableAndPastedIntoTheSelectedCells)
+{
+    using DocTest::kInch;
+    auto addTable = [](ClipDeck& deck, uint32_t rows, uint32_t columns) {
+        auto table = Qel::Shape::Table::Table::CreateSizedTable(
+            rows, columns,
+            Qel::Shape::Transformation(
+                0, Qel::Shape::OptRectF{1, kInch, 2 * kInch, columns * kInch, rows * kInch},
+                Qel::Util::Degree(0.0f)),
+            {}, {}, true, false);
+        Qel::Shape::Table::Table* cells = table.get();
+        SharePtr<Qel::Shape::Form> frame = SharePtr<Qel::Shape::Form>::Adopt(
+            NewZorShape(SharePtr<Qel::Shape::Form>::Adopt(std::make_unique<Qel::Shape::GraphicFrame>(
+                SharePtr<Qel::Shape::Form>::Adopt(std::move(table))))));
+        DocTest::Add(*deck.Slide(0), frame);
+        deck.site.selected = {frame.Get()};
+        return cells;
+    };
+    ClipDeck source(1);
+    ClipDeck target(1);
+    source.Show(ZorViewSlide, kZorPagesSlides, 0);
+    target.Show(ZorViewSlide, kZorPagesSlides, 0);
+    Qel::Shape::Table::Table* grid = addTable(source, 3, 3);
+    for (uint32_t row = 0; row < 3; ++row)
+        for (uint32_t column = 0; column < 3; ++column)
+            grid->GetCell(row, column)->SetContents(ClipText(row == 1 && column == 2 ? u"B" : u"A"));
+    grid->SetCellSelection(Qel::Shape::Table::CellSelection::Between(1, 1, 2, 2));
+
+    // The selected 2 x 2 range alone, where the source table stands.
+    std::unique_ptr<CZorClipboardData> payload = MakeClipboardData(source.marker.get());
+    ASSERT_NE(payload, nullptr);
+    ASSERT_EQ(payload->GetKind(), kZorClipTableShapes);
+    const Qel::Shape::Forms& held = payload->GetContentPage()->GetContent().GetForms();
+    ASSERT_EQ(held.GetCount(), 1);
+    Qel::Shape::Table::Table* copied = Qel::Shape::Table::TableFromForm(held.GetAt(0).Get());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->GetRowCount(), 2u);
+    EXPECT_EQ(copied->GetColumnCount(), 2u);
+    EXPECT_EQ(held.GetAt(0)->GetTransform().frame.x, kInch);
+    EXPECT_FLOAT_EQ(held.GetAt(0)->GetTransform().frame.width, 2 * kInch);
+    EXPECT_EQ(TextOfContents(*copied->GetCell(0, 1)), CQelStringW(u"B"));
+
+    // Into a target table's selected cell: the block lands there; no new
+    // form is added.
+    Qel::Shape::Table::Table* into = addTable(target, 3, 3);
+    into->SetCellSelection(Qel::Shape::Table::CellSelection::Between(0, 0, 0, 0));
+    ASSERT_EQ(payload->Paste(target.marker.get()), 1);
+    EXPECT_EQ(target.Slide(0)->GetContent().GetForms().GetCount(), 1);
+    EXPECT_EQ(TextOfContents(*into->GetCell(0, 1)), CQelStringW(u"B"));
+    EXPECT_EQ(TextOfContents(*into->GetCell(1, 1)), CQelStringW(u"A"));
+    EXPECT_EQ(TextOfContents(*into->GetCell(2, 2)), CQelStringW(u"(none)"));
+
+    // A selection outside the table's cells changes nothing.
+    into->SetCellSelection(Qel::Shape::Table::CellSelection::Between(5, 5, 5, 5));
+    EXPECT_EQ(payload->Paste(target.marker.get()), 0);
+    EXPECT_EQ(TextOfContents(*into->GetCell(2, 2)), CQelStringW(u"(none)"));
+
+    // Without a cell selection the table is pasted as a shape; one from
+    // another program's clipboard is centred on the view point (the origin
+    // here).
+    into->SetCellSelection(Qel::Shape::Table::CellSelection{});
+    payload->foreign = 1;
+    ASSERT_EQ(payload->Paste(target.marker.get()), 1);
+    ASSERT_EQ(target.Slide(0)->GetContent().GetForms().GetCount(), 2);
+    const Qel::Shape::OptRectF placed =
+        target.Slide(0)->GetContent().GetForms().GetAt(1)->GetTransform().frame;
+    EXPECT_FLOAT_EQ(placed.x, -kInch);
+    EXPECT_FLOAT_EQ(placed.y, -kInch);
+}
+
+TEST_F(ClipboardTest, ANewTextBoxIsAsLargeAsItsTextAndCentredOnTheViewPoint)
+{
+    // The text is measured by the text engine.
+    struct Services
+    {
+        Services() { RegisterTextEngineServices(); }
+        ~Services() { UnregisterTextEngineServices(); }
+    } services;
+    ClipDeck deck(1);
+    deck.Show(ZorViewSlide, kZorPagesSlides, 0);
+    ClipEditor& editor = deck.site.editor;
+    auto pasteBox = [&](const char16_t* characters) {
+        editor.active = true;
+        editor.selection = ClipText(characters);
+        std::unique_ptr<CZorClipboardData> payload = MakeClipboardData(deck.marker.get());
+        editor.active = false;
+        EXPECT_NE(payload, nullptr);
+        if (!payload || payload->Paste(deck.marker.get()) != 1) return Qel::Shape::OptRectF{};
+        const Qel::Shape::Forms& forms = deck.Slide(0)->GetContent().GetForms();
+        return forms.GetAt(forms.GetCount() - 1)->GetTransform().frame;
+    };
+    const Qel::Shape::OptRectF narrow = pasteBox(u"Hi");
+    const Qel::Shape::OptRectF wide = pasteBox(u"A much longer line of pasted text");
+    ASSERT_TRUE(narrow.valid && wide.valid);
+    EXPECT_GT(wide.width, 2 * narrow.width);
+    EXPECT_NEAR(narrow.height, wide.height, 1.0f);
+    // The view point is the origin here.
+    EXPECT_NEAR(wide.x + wide.width / 2, 0.0f, 1.0f);
+    EXPECT_NEAR(wide.y + wide.height / 2, 0.0f, 1.0f);
 }
 
 } // namespace

@@ -18,6 +18,8 @@
 #include "text/model/docliststyle.h"
 #include "text/model/doctextprops.h"
 #include "text/model/textdocument.h"
+#include "text/model/textfont.h"
+#include "text/model/textformats.h"
 #include "text/model/textobject.h"
 #include "text/model/textparagraph.h"
 #include "text/model/textstring.h"
@@ -436,6 +438,26 @@ TEST_F(TextFormatOpsTest, FormatCommandsOnAMastersPlaceholderChangeItsStyleForTh
         const DocTextRunProperties* run = body.GetLevelProperties(level)->GetDefaultRunProperties().Get();
         EXPECT_TRUE(!run || !run->GetAttributes()->HasItem(DocRunKey::I)) << level;
     }
+
+    // A shape of the master that is no placeholder: its selected characters
+    // take the set themselves, the master's styles stay as they were.
+    SharePtr<Qel::Shape::Form> box = DocTest::ZorRect(frame, DocTest::Solid(1, 2, 3));
+    DocTest::Add(*master, box);
+    std::unique_ptr<CZorTextObject> own = CZorTextObject::Create(
+        fonts ? &fonts->GetFaceNameTable() : nullptr, nullptr, nullptr, kPageSlideMaster, FaceTableKey());
+    CZorTextInsertChanger words{CQelStringW(u"Loose")};
+    words.ApplyAtOffset(own.get(), 0);
+    CZorTextObject* boxText = own.get();
+    dynamic_cast<Qel::Shape::ContentsSite*>(box.Get())->SetContents(std::move(own));
+    CZorTextEditor boxEditor;
+    boxEditor.SetTextObject(boxText);
+    boxEditor.SetCaretPosition(TextPosition(0, 2), boxEditor.CaretHolder(), true);
+    boxEditor.Selection().SetStart(ZorSelectionKind::Text, TextPosition(0, 0));
+    boxEditor.Selection().SetEnd(ZorSelectionKind::Text, TextPosition(0, 2));
+    ApplyFormatOnMasterText(master.Get(), boxEditor, With(ZorFormatSet::Font, {{0x7002, 1}}));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(boxText->GetString()->At(i).GetRunFormat().GetFont().IsItalic(), i < 2) << i;
+    EXPECT_FALSE(RunAttr(*body.GetLevelProperties(1), DocRunKey::I) == 1);
 }
 
 class EditAreaView final : public IZorView
