@@ -5,7 +5,11 @@
 #include "ruzu/render/ruzubitmap.h"
 #include "ruzu/render/ruzushapecontainer.h"
 #include "shape/form/form.h"
+#include "shape/form/formtree.h"
 #include "shape/render/shapesurface.h"
+#include "shape/style/brush.h"
+#include "shape/style/color.h"
+#include "shape/style/theme.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,9 +83,46 @@ int CZorRuzuShape::GetDrawnBounds(RECT* rect) const
     return 1;
 }
 
-COLORREF CZorRuzuShape::GetBaseFillColor(int) const
+namespace RuzuShapeColorsImpl {
+
+COLORREF ToColorRef(const Qel::Shape::Color& color, const Qel::Shape::ColorContext& context)
 {
-    return m_fillSet ? m_fill : m_baseFill;
+    const Qel::Shape::Rgb rgb = color.Resolve(&context, Qel::Shape::kColorOutputAsIs).GetRgb();
+    return RGB(rgb.red, rgb.green, rgb.blue);
+}
+
+} // namespace RuzuShapeColorsImpl
+
+void CZorRuzuShape::InitColors(const Qel::Shape::Theme* theme, const Qel::Shape::ColorMap* colorMap)
+{
+    using RuzuShapeColorsImpl::ToColorRef;
+    const Qel::Shape::SchemeColorContext context(theme ? theme->GetColorScheme(true) : nullptr, colorMap);
+    if (Qel::Shape::Form* form = m_form.Get()) {
+        Qel::Shape::OptionalColor fill;
+        Qel::Shape::GetFormFillColor(*form, fill, theme);
+        if (fill.set) {
+            m_baseFill = m_fill = ToColorRef(fill.color, context);
+            m_noFill = 0;
+        } else {
+            m_noFill = 1;
+        }
+        Qel::Shape::OptionalColor line;
+        Qel::Shape::GetFormLineColor(*form, line, theme);
+        if (line.set) {
+            m_baseLine = m_line = ToColorRef(line.color, context);
+            m_noLine = 0;
+        } else {
+            m_noLine = 1;
+        }
+    } else {
+        m_noFill = m_noLine = 1;
+    }
+    m_fallbackFill = ToColorRef(Qel::Shape::Color::FromSystem(1), context);
+}
+
+COLORREF CZorRuzuShape::GetBaseFillColor(int alternative) const
+{
+    return alternative && m_noFill ? m_fallbackFill : m_baseFill;
 }
 
 void CZorRuzuShape::SetFillColorOverride(COLORREF color)

@@ -6,6 +6,7 @@
 #include "platform/ui/ui.h"
 #include "platform/win/window.h"
 #include "ruzu/navigation/ruzumarker.h"
+#include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/ruzushapecontainer.h"
 #include "ruzu/view/ruzuview.h"
 #include "tests/print/codedeck.h"
