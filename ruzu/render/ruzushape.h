@@ -59,7 +59,9 @@ public:
     bool IsDynamicShape() const { return m_animated != 0; }
 
     // The picture of the form at the zoom (device pixels), made on first use
-    // and again when the zoom changes; its top-left corner lies at
+    // and again when the zoom or an animated colour changes (a copy of the
+    // form is drawn in the animated fill and line colours); its top-left
+    // corner lies at
     // GetCacheOrigin (device pixels of the page at that zoom). Null when the
     // form draws nothing.
     Qel::Gdiplus::Bitmap* GetCachedPicture(float zoom, const Qel::Shape::ColorMap* colorMap,
@@ -128,6 +130,11 @@ private:
 
     std::unique_ptr<Qel::Gdiplus::Bitmap> m_cache;
     float m_cacheZoom = 0.0f;
+    // The animated colours the picture shows (when they were set).
+    COLORREF m_cacheFill = 0;
+    COLORREF m_cacheLine = 0;
+    int m_cacheFillSet = 0;
+    int m_cacheLineSet = 0;
     bool m_cacheEmpty = false;
     POINT m_cacheOrigin{};
 };

@@ -10,6 +10,7 @@
 #include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "platform/base/convert.h"
+#include "platform/gdiplus/image.h"
 #include "platform/win/syscolor.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/framebuffers.h"
@@ -18,6 +19,7 @@
 #include "ruzu/view/shapeanimationmanager.h"
 #include "shape/core/colormap.h"
 #include "shape/form/form.h"
+#include "shape/form/formtree.h"
 #include "shape/style/brush.h"
 #include "shape/style/colorscheme.h"
 #include "shape/style/pen.h"
@@ -283,6 +285,17 @@ TEST(RuzuShowAnimation, FillColourEffectStartsFromTheShapesOwnColour)
     EXPECT_EQ(rect->GetAnimatedFillColor(), RGB(0, 0, 0xFF));
     // The base stays what the form has: the next colour effect starts there.
     EXPECT_EQ(rect->GetBaseFillColor(0), RGB(0x20, 0xA0, 0x40));
+    // The shape is drawn blue; the document's rectangle stays green.
+    Qel::Gdiplus::Bitmap* picture = rect->GetCachedPicture(1.0f, nullptr, nullptr);
+    ASSERT_NE(picture, nullptr);
+    Qel::Gdiplus::ARGB centre = 0;
+    ASSERT_EQ(picture->GetPixel(INT(picture->GetWidth() / 2), INT(picture->GetHeight() / 2), &centre),
+              Qel::Gdiplus::Status::Ok);
+    EXPECT_EQ(centre, 0xFF0000FFu);
+    Qel::Shape::OptionalColor own;
+    Qel::Shape::GetFormFillColor(*rect->GetForm(), own, nullptr);
+    ASSERT_TRUE(own.set);
+    EXPECT_EQ(own.color, Qel::Shape::Color::FromRgb(0x20, 0xA0, 0x40));
 }
 
 TEST(RuzuShowShapes, ColoursResolveThroughThemeAndColourMap)
