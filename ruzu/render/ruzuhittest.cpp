@@ -3,17 +3,30 @@
 #include "document/shapes/hyperlinkactions.h"
 #include "document/shapes/izorshape.h"
 #include "document/shapes/shapefactory.h"
+#include "document/shapes/texthyperlinkrecord.h"
 #include "document/shapes/zorshape.h"
+#include "foundation/property/propertybag.h"
 #include "ruzu/render/ruzushape.h"
 #include "ruzu/render/ruzushapecontainer.h"
 #include "shape/form/form.h"
+#include "shape/form/formbag.h"
+#include "shape/form/holders.h"
+#include "shape/form/picture.h"
 #include "shape/form/shape.h"
 #include "shape/form/shapeengine.h"
+#include "shape/form/worldtransform.h"
+#include "shape/render/imagesource.h"
 #include "shape/render/shapesurface.h"
 #include "shape/style/brush.h"
+#include "shape/style/imagebrush.h"
 #include "shape/style/pen.h"
+#include "shape/style/theme.h"
 #include "shape/style/transformation.h"
+#include "shape/table/table.h"
+#include "shape/table/tablelayout.h"
 #include "text/model/textdocument.h"
+#include "text/model/textgeometry.h"
+#include "text/model/texthyperlink.h"
 #include "text/model/textobject.h"
 #include "text/model/textsite.h"
 
@@ -114,6 +127,45 @@ bool DrawsLine(Qel::Shape::Form& form, const Qel::Shape::Theme* theme)
     return fill && fill->GetType() != Qel::Shape::Brush::kEmpty;
 }
 
+// The leaf under the point (document units) among a group's members, the
+// topmost first; empty when none is hit or the form has no members.
+Qel::Memory::SharePtr<Qel::Shape::Form> LeafAt(Qel::Shape::Form& form, Qel::Shape::Surface& surface, float x,
+                                               float y, float tolerance);
+
+// The form's properties as the engine's default theme gives them.
+Qel::Property::PropertyBagPtr ExportedProperties(Qel::Shape::Form& form)
+{
+    Qel::Property::PropertyBagPtr bag = Qel::Property::PropertyBag::CreateShared(false);
+    const Qel::Memory::SharePtr<Qel::Shape::Theme> theme =
+        Qel::Shape::ShapeEngine::Instance()->GetDefaultTheme();
+    form.ExportProperties(*bag, theme.Get());
+    return bag;
+}
+
+using ImageSources = std::vector<Qel::Memory::SharePtr<Qel::Shape::Render::ImageSource>>;
+
+void AddIfAnimated(const Qel::Memory::SharePtr<Qel::Shape::Render::ImageSource>& source, ImageSources& found)
+{
+    if (!source.Get() || source->GetFrameCount() <= 1) return;
+    for (const auto& known : found)
+        if (known.Get() == source.Get()) return;
+    found.push_back(source);
+}
+
+// The form, then its picture's image, then its members from the topmost.
+void FindAnimatedImages(Qel::Shape::Form& form, ImageSources& found)
+{
+    AddIfAnimated(Qel::Shape::GetFillImageSource(ExportedProperties(form)), found);
+    if (Qel::Shape::Picture* picture = Qel::Shape::PictureHolder(form).Get())
+        if (const Qel::Shape::ImageBrush* brush = picture->GetImageBrush())
+            AddIfAnimated(brush->GetImageSource(), found);
+    for (int i = form.GetChildCount() - 1; i >= 0; --i) {
+        Qel::Memory::SharePtr<Qel::Shape::Form> child;
+        form.GetChild(child, i);
+        if (child.Get()) FindAnimatedImages(*child, found);
+    }
+}
+
 } // namespace RuzuHitTestImpl
 
 bool HitTestRuzuShapeBounds(const CZorRuzuShape& shape, POINT point)
@@ -131,7 +183,8 @@ bool HitTestRuzuShape(Qel::Shape::Surface& surface, float zoom, CZorRuzuShape& s
     Qel::Shape::Form* form = shape.GetForm();
     if (!form) return false;
     const PointD slide = ToSlidePixels(shape, point);
-    const CZorTextObject* text = GetTextObjectOfForm(form);
+    // A table is hit on its area: its cells' texts are not the shape's text.
+    const CZorTextObject* text = Qel::Shape::Table::TableFromForm(form) ? nullptr : GetTextObjectOfForm(form);
     if (text && !text->IsEmpty()) {
         // A text is hit on its paragraphs as laid out.
         const int hit = ParagraphAt(*form, *text, slide);
@@ -182,6 +235,19 @@ Qel::Memory::SharePtr<Qel::Shape::Form> FindFormAt(const Qel::Memory::SharePtr<Q
     return SharePtr<Qel::Shape::Form>();
 }
 
+Qel::Memory::SharePtr<Qel::Shape::Form> RuzuHitTestImpl::LeafAt(Qel::Shape::Form& form,
+                                                                Qel::Shape::Surface& surface, float x,
+                                                                float y, float tolerance)
+{
+    Qel::Memory::SharePtr<Qel::Shape::Form> leaf;
+    for (int i = form.GetChildCount() - 1; i >= 0 && !leaf.Get(); --i) {
+        Qel::Memory::SharePtr<Qel::Shape::Form> child;
+        form.GetChild(child, i);
+        leaf = FindFormAt(child, surface, x, y, tolerance);
+    }
+    return leaf;
+}
+
 HyperlinkInfo* GetRuzuShapeHyperlinkAt(Qel::Shape::Surface& surface, float zoom, const CZorRuzuShape& shape,
                                        POINT point)
 {
@@ -191,14 +257,63 @@ HyperlinkInfo* GetRuzuShapeHyperlinkAt(Qel::Shape::Surface& surface, float zoom,
     const PointD slide = ToSlidePixels(shape, point);
     const double k = UnitsPerPixel();
     const float tolerance = PixelsToRuzuUnits(10.0f, zoom > 0.0f ? zoom : 1.0f);
-    Qel::Memory::SharePtr<Qel::Shape::Form> leaf;
-    for (int i = form->GetChildCount() - 1; i >= 0 && !leaf.Get(); --i) {
-        Qel::Memory::SharePtr<Qel::Shape::Form> child;
-        form->GetChild(child, i);
-        leaf = FindFormAt(child, surface, float(slide.x * k), float(slide.y * k), tolerance);
-    }
+    Qel::Memory::SharePtr<Qel::Shape::Form> leaf =
+        LeafAt(*form, surface, float(slide.x * k), float(slide.y * k), tolerance);
     IZorShape* member = leaf.Get() ? AsZorShape(leaf.Get()) : nullptr;
     return member ? member->GetHyperlink() : nullptr;
+}
+
+CZorTextObject* TextObjectAt(Qel::Shape::Form& form, float x, float y)
+{
+    namespace Table = Qel::Shape::Table;
+    Table::Table* table = Table::TableFromForm(&form);
+    if (!table) return GetTextObjectOfForm(&form);
+    Table::TableLayout& layout = table->GetLayout();
+    for (uint32_t row = 0; row < table->GetRowCount(); ++row) {
+        for (uint32_t column = 0; column < table->GetColumnCount(); ++column) {
+            // The cell that starts an area covers its merged neighbours.
+            const Qel::Shape::OptRectF area = layout.GetCellRect(row, column).Normalized();
+            if (!area.valid || x < area.x || x >= area.x + area.width || y < area.y ||
+                y >= area.y + area.height)
+                continue;
+            const Table::CellPtr cell = table->GetCell(row, column);
+            Qel::Memory::SharePtr<Qel::Shape::Contents> contents;
+            if (cell.Get()) cell->GetContents(contents);
+            return dynamic_cast<CZorTextObject*>(contents.Get());
+        }
+    }
+    return nullptr;
+}
+
+const HyperlinkInfo* GetRuzuTextHyperlinkAt(Qel::Shape::Surface& surface, float zoom,
+                                            const CZorRuzuShape& shape, POINT point)
+{
+    using namespace RuzuHitTestImpl;
+    Qel::Shape::Form* form = shape.GetForm();
+    if (!form) return nullptr;
+    const PointD slide = ToSlidePixels(shape, point);
+    const double k = UnitsPerPixel();
+    const Qel::Shape::PointF units{float(slide.x * k), float(slide.y * k)};
+    Qel::Shape::Form* leaf = form;
+    Qel::Memory::SharePtr<Qel::Shape::Form> member;
+    if (form->GetChildCount() > 0) {
+        member =
+            LeafAt(*form, surface, units.x, units.y, PixelsToRuzuUnits(10.0f, zoom > 0.0f ? zoom : 1.0f));
+        leaf = member.Get();
+        if (!leaf) return nullptr;
+    }
+    CZorTextObject* text = TextObjectAt(*leaf, units.x, units.y);
+    if (!text) return nullptr;
+    const float rotation = float(Qel::Shape::GetWorldTransform(*leaf).rotation);
+    const CZorTextHyperLink* link = HyperlinkAtPoint(*text, units, rotation);
+    return link ? HyperlinkOfTextLink(link->GetRecord()) : nullptr;
+}
+
+const HyperlinkInfo* GetRuzuHyperlinkAt(Qel::Shape::Surface& surface, float zoom, const CZorRuzuShape& shape,
+                                        POINT point)
+{
+    if (const HyperlinkInfo* link = GetRuzuTextHyperlinkAt(surface, zoom, shape, point)) return link;
+    return GetRuzuShapeHyperlinkAt(surface, zoom, shape, point);
 }
 
 HyperlinkInfo* GetRuzuShapeHyperlink(const CZorRuzuShape& shape)
@@ -251,6 +366,22 @@ CQelStringW GetRuzuShapeMediaPath(const CZorRuzuShape& shape)
     if (kind < kHyperlinkMediaAudioFile || kind > kHyperlinkMediaFlash || kind == kHyperlinkMediaQuickTime)
         return CQelStringW();
     return media->path;
+}
+
+bool CollectAnimatedImages(const CZorRuzuShape& shape, RuzuHitTestImpl::ImageSources& out)
+{
+    Qel::Shape::Form* form = shape.GetForm();
+    if (!form) return false;
+    RuzuHitTestImpl::ImageSources found;
+    RuzuHitTestImpl::FindAnimatedImages(*form, found);
+    out.insert(out.end(), found.begin(), found.end());
+    return !found.empty();
+}
+
+bool HasReflectionEffect(const CZorRuzuShape& shape)
+{
+    Qel::Shape::Form* form = shape.GetForm();
+    return form && Qel::Shape::EffectsBagHasReflection(RuzuHitTestImpl::ExportedProperties(*form));
 }
 
 } // namespace Stsa

@@ -10,11 +10,17 @@
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
 
+#include <vector>
+
+class CZorTextObject;
 class HyperlinkInfo;
 namespace Qel::Shape {
 class Form;
 class Surface;
 } // namespace Qel::Shape
+namespace Qel::Shape::Render {
+class ImageSource;
+}
 
 namespace Stsa {
 
@@ -44,12 +50,25 @@ Qel::Memory::SharePtr<Qel::Shape::Form> FindFormAt(const Qel::Memory::SharePtr<Q
                                                    Qel::Shape::Surface& surface, float x, float y,
                                                    float tolerance);
 
+// The text under the point (document units) of a leaf form: for a table
+// (or the frame of one) the text of the cell whose area, merges included,
+// holds the point; for another form its own text. Null when none.
+CZorTextObject* TextObjectAt(Qel::Shape::Form& form, float x, float y);
+
 // The shape's click hyperlink; null when it has none.
 HyperlinkInfo* GetRuzuShapeHyperlink(const CZorRuzuShape& shape);
 // The click hyperlink of the member under the point (page pixels) of a
 // shape as it is drawn now; for a shape that is not a group its own.
 HyperlinkInfo* GetRuzuShapeHyperlinkAt(Qel::Shape::Surface& surface, float zoom, const CZorRuzuShape& shape,
                                        POINT pagePoint);
+// The hyperlink of the text run under the point (page pixels) of a shape as
+// it is drawn now, in the text of the member (or table cell) there; null
+// when no run with a link lies there.
+const HyperlinkInfo* GetRuzuTextHyperlinkAt(Qel::Shape::Surface& surface, float zoom,
+                                            const CZorRuzuShape& shape, POINT pagePoint);
+// The link a click at the point follows: a text run's, else the shape's.
+const HyperlinkInfo* GetRuzuHyperlinkAt(Qel::Shape::Surface& surface, float zoom, const CZorRuzuShape& shape,
+                                        POINT pagePoint);
 // Clicking the link does something: it highlights, acts or plays a sound.
 bool HasClickEffect(const HyperlinkInfo* link);
 // The link's tooltip; without one, the target of a file, program or
@@ -61,5 +80,13 @@ int GetRuzuShapeMediaClass(const CZorRuzuShape& shape);
 // The file a media click action plays (a linked path); empty when none can
 // be named.
 CQelStringW GetRuzuShapeMediaPath(const CZorRuzuShape& shape);
+
+// Appends each image of more than one frame that the shape's form or a
+// form below it shows (a fill's image, a picture's own image) once to the
+// list; false when there is none.
+bool CollectAnimatedImages(const CZorRuzuShape& shape,
+                           std::vector<Qel::Memory::SharePtr<Qel::Shape::Render::ImageSource>>& out);
+// The shape's form carries a reflection among its effects.
+bool HasReflectionEffect(const CZorRuzuShape& shape);
 
 } // namespace Stsa

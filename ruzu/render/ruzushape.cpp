@@ -5,7 +5,16 @@
 #include "ruzu/render/ruzubitmap.h"
 #include "ruzu/render/ruzushapecontainer.h"
 #include "shape/form/form.h"
+#include "shape/form/forms.h"
+#include "shape/form/formtree.h"
+#include "shape/form/holders.h"
+#include "shape/form/shape.h"
 #include "shape/render/shapesurface.h"
+#include "shape/style/brush.h"
+#include "shape/style/color.h"
+#include "shape/style/pen.h"
+#include "shape/style/solidbrush.h"
+#include "shape/style/theme.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,9 +88,52 @@ int CZorRuzuShape::GetDrawnBounds(RECT* rect) const
     return 1;
 }
 
-COLORREF CZorRuzuShape::GetBaseFillColor(int) const
+namespace RuzuShapeColorsImpl {
+
+COLORREF ToColorRef(const Qel::Shape::Color& color, const Qel::Shape::ColorContext& context)
 {
-    return m_fillSet ? m_fill : m_baseFill;
+    const Qel::Shape::Rgb rgb = color.Resolve(&context, Qel::Shape::kColorOutputAsIs).GetRgb();
+    return RGB(rgb.red, rgb.green, rgb.blue);
+}
+
+Qel::Memory::UniquePtr<Qel::Shape::Brush> SolidOf(COLORREF color)
+{
+    return Qel::Memory::UniquePtr<Qel::Shape::Brush>::Adopt(Qel::Shape::SolidBrush::Create(
+        Qel::Shape::Color::FromRgb(GetRValue(color), GetGValue(color), GetBValue(color))));
+}
+
+} // namespace RuzuShapeColorsImpl
+
+void CZorRuzuShape::InitColors(const Qel::Shape::Theme* theme, const Qel::Shape::ColorMap* colorMap)
+{
+    using RuzuShapeColorsImpl::ToColorRef;
+    const Qel::Shape::SchemeColorContext context(theme ? theme->GetColorScheme(true) : nullptr, colorMap);
+    if (Qel::Shape::Form* form = m_form.Get()) {
+        Qel::Shape::OptionalColor fill;
+        Qel::Shape::GetFormFillColor(*form, fill, theme);
+        if (fill.set) {
+            m_baseFill = m_fill = ToColorRef(fill.color, context);
+            m_noFill = 0;
+        } else {
+            m_noFill = 1;
+        }
+        Qel::Shape::OptionalColor line;
+        Qel::Shape::GetFormLineColor(*form, line, theme);
+        if (line.set) {
+            m_baseLine = m_line = ToColorRef(line.color, context);
+            m_noLine = 0;
+        } else {
+            m_noLine = 1;
+        }
+    } else {
+        m_noFill = m_noLine = 1;
+    }
+    m_fallbackFill = ToColorRef(Qel::Shape::Color::FromSystem(1), context);
+}
+
+COLORREF CZorRuzuShape::GetBaseFillColor(int alternative) const
+{
+    return alternative && m_noFill ? m_fallbackFill : m_baseFill;
 }
 
 void CZorRuzuShape::SetFillColorOverride(COLORREF color)
@@ -119,13 +171,35 @@ Qel::Gdiplus::Bitmap* CZorRuzuShape::GetCachedPicture(float zoom, const Qel::Sha
 {
     using namespace Qel::Gdiplus;
     if (!m_form.Get() || !(zoom > 0.0f)) return nullptr;
-    if (m_cacheZoom == zoom && (m_cache || m_cacheEmpty)) return m_cache.get();
+    const bool sameColours = m_cacheFillSet == m_fillSet && m_cacheLineSet == m_lineSet &&
+                             (!m_fillSet || m_cacheFill == m_fill) && (!m_lineSet || m_cacheLine == m_line);
+    if (m_cacheZoom == zoom && sameColours && (m_cache || m_cacheEmpty)) return m_cache.get();
     DropCachedPicture();
     m_cacheZoom = zoom;
+    m_cacheFill = m_fill, m_cacheFillSet = m_fillSet;
+    m_cacheLine = m_line, m_cacheLineSet = m_lineSet;
+    // Animated colours are drawn on a copy: the document's form keeps its own.
+    Qel::Memory::SharePtr<Qel::Shape::Form> drawn = m_form;
+    if ((m_fillSet && !m_noFill) || (m_lineSet && !m_noLine)) {
+        std::unique_ptr<Qel::Shape::Form> copy = Qel::Shape::CloneForm(m_form);
+        if (copy) {
+            if (m_fillSet && !m_noFill) Qel::Shape::SetFormFill(RuzuShapeColorsImpl::SolidOf(m_fill), *copy);
+            Qel::Shape::Shape* shape =
+                m_lineSet && !m_noLine ? Qel::Shape::ShapeHolder(*copy).Get() : nullptr;
+            Qel::Memory::UniquePtr<Qel::Shape::Pen> line;
+            if (shape) shape->GetEffectiveLine(line, theme);
+            std::unique_ptr<Qel::Shape::Pen> recoloured = Qel::Shape::Pen::Clone(line.Get());
+            if (recoloured) {
+                recoloured->SetBrush(RuzuShapeColorsImpl::SolidOf(m_line));
+                shape->SetLine(Qel::Memory::UniquePtr<Qel::Shape::Pen>::Adopt(std::move(recoloured)));
+            }
+            drawn = Qel::Memory::SharePtr<Qel::Shape::Form>::Adopt(std::move(copy));
+        }
+    }
     // The drawn bounds (shadows and glows included) at the zoom, with a
     // pixel of room for antialiased edges.
     Qel::Shape::OptRectF bounds;
-    m_form->GetDrawnBounds(bounds, theme, RuzuShapeDrawFlags());
+    drawn->GetDrawnBounds(bounds, theme, RuzuShapeDrawFlags());
     const RECT page = UnitsRectToPageRect(bounds);
     const LONG left = LONG(std::floor(float(page.left) * zoom)) - 1;
     const LONG top = LONG(std::floor(float(page.top) * zoom)) - 1;
@@ -154,7 +228,7 @@ Qel::Gdiplus::Bitmap* CZorRuzuShape::GetCachedPicture(float zoom, const Qel::Sha
             Qel::Shape::Surface surface(device.dc,
                                         Qel::Shape::PointF{-float(left) / zoom, -float(top) / zoom}, zoom,
                                         colorMap, theme);
-            if (surface.GetImpl()) m_form->Draw(surface, RuzuShapeDrawFlags());
+            if (surface.GetImpl()) drawn->Draw(surface, RuzuShapeDrawFlags());
         }
     }
     m_cache = std::move(bitmap);

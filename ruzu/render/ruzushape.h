@@ -45,11 +45,23 @@ public:
     bool IsOpacitySet() const { return m_opacitySet != 0; }
     CZorRuzuPathImpl& GetClip() { return m_clip; }
     CZorRuzuTransform& GetRuzuTransform() { return m_transform; }
+    // The base and animated fill and line colours of the form, resolved
+    // through the theme's colour scheme and the page's colour map; a form
+    // without a fill or line colour is marked so. Also the colour a fill
+    // effect starts from on a form without a fill.
+    void InitColors(const Qel::Shape::Theme* theme, const Qel::Shape::ColorMap* colorMap);
+    // The colours the engine set, and whether it set them.
+    COLORREF GetAnimatedFillColor() const { return m_fill; }
+    COLORREF GetAnimatedLineColor() const { return m_line; }
+    bool IsFillColorSet() const { return m_fillSet != 0; }
+    bool IsLineColorSet() const { return m_lineSet != 0; }
     // Whether the shape is redrawn per frame.
     bool IsDynamicShape() const { return m_animated != 0; }
 
     // The picture of the form at the zoom (device pixels), made on first use
-    // and again when the zoom changes; its top-left corner lies at
+    // and again when the zoom or an animated colour changes (a copy of the
+    // form is drawn in the animated fill and line colours); its top-left
+    // corner lies at
     // GetCacheOrigin (device pixels of the page at that zoom). Null when the
     // form draws nothing.
     Qel::Gdiplus::Bitmap* GetCachedPicture(float zoom, const Qel::Shape::ColorMap* colorMap,
@@ -99,6 +111,7 @@ private:
     COLORREF m_fill = 0;
     int m_fillSet = 0;
     int m_noFill = 0;
+    COLORREF m_fallbackFill = 0;
     COLORREF m_baseLine = 0;
     COLORREF m_line = 0;
     int m_lineSet = 0;
@@ -117,6 +130,11 @@ private:
 
     std::unique_ptr<Qel::Gdiplus::Bitmap> m_cache;
     float m_cacheZoom = 0.0f;
+    // The animated colours the picture shows (when they were set).
+    COLORREF m_cacheFill = 0;
+    COLORREF m_cacheLine = 0;
+    int m_cacheFillSet = 0;
+    int m_cacheLineSet = 0;
     bool m_cacheEmpty = false;
     POINT m_cacheOrigin{};
 };

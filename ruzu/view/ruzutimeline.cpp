@@ -10,6 +10,7 @@
 #include "ruzu/navigation/ruzumarker.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/ruzushapecontainer.h"
+#include "shape/style/theme.h"
 #include "text/model/textdocument.h"
 #include "text/model/textobject.h"
 #include "text/model/textparagraph.h"
@@ -17,6 +18,7 @@
 
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -173,7 +175,20 @@ void BuildRuzuTimeline(CZorRuzuMarker& marker)
         PrepareSlideTimeline(*slide, *timeline);
     // The shapes are built after the check, so that what plays is what the
     // shapes were made for.
-    page->SetRuzuShapes(BuildRuzuShapeContainer(page));
+    page->SetRuzuShapes(BuildRuzuPageShapes(page));
+}
+
+std::unique_ptr<CZorRuzuShapeContainer> BuildRuzuPageShapes(CZorRuzuPage* page)
+{
+    std::unique_ptr<CZorRuzuShapeContainer> shapes = BuildRuzuShapeContainer(page);
+    CZorSlidePage* slide = page ? page->GetSlidePage() : nullptr;
+    if (!shapes || !slide) return shapes;
+    // Colour effects start from each shape's own colours on this page.
+    const Qel::Memory::SharePtr<Qel::Shape::Theme> theme = slide->GetTheme();
+    const Qel::Shape::ColorMap* colorMap = slide->GetColorMap();
+    for (const std::unique_ptr<CZorRuzuShape>& shape : shapes->GetShapes())
+        if (shape) shape->InitColors(theme.Get(), colorMap);
+    return shapes;
 }
 
 } // namespace Stsa

@@ -11,17 +11,25 @@
 // after a show writes what was read.
 #pragma once
 
+#include <memory>
+
 class CZorBaseSlide;
 
 namespace Stsa {
 
 class AnimationTimeline;
 class CZorRuzuMarker;
+class CZorRuzuPage;
+class CZorRuzuShapeContainer;
 class IShapeAnimationCatalog;
 
 // Prepares the marker's current page: its slide's timeline checked, then
 // new show shapes.
 void BuildRuzuTimeline(CZorRuzuMarker& marker);
+
+// The page's show shapes, each with its fill and line colours resolved
+// against the slide's theme and colour map (null for a page without slide).
+std::unique_ptr<CZorRuzuShapeContainer> BuildRuzuPageShapes(CZorRuzuPage* page);
 
 // Checks and adapts one slide's timeline (the catalog answers which
 // animations exist and which take seconds as their unit delay: the

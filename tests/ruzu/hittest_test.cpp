@@ -4,6 +4,7 @@
 // click hyperlink offers (tooltip, click effect, media).
 #include "animation/animationservices.h"
 #include "document/shapes/hyperlinkactions.h"
+#include "document/shapes/texthyperlinkrecord.h"
 #include "document/shapes/zorshape.h"
 #include "document/slidepage.h"
 #include "formats/filter/filtermanager.h"
@@ -14,16 +15,29 @@
 #include "ruzu/render/framebuffers.h"
 #include "ruzu/render/ruzuhittest.h"
 #include "ruzu/render/ruzushapecontainer.h"
+#include "shape/form/picture.h"
 #include "shape/form/shape.h"
+#include "shape/render/imagesource.h"
 #include "shape/render/shapesurface.h"
 #include "shape/style/brush.h"
+#include "shape/style/imagebrush.h"
 #include "shape/style/pen.h"
+#include "shape/table/table.h"
+#include "shape/table/tablelayout.h"
 #include "tests/document/documenttesthelpers.h"
 #include "tests/formats/testengine.h"
 #include "tests/formats/testmarker.h"
 #include "tests/shape/form/formtesthelpers.h"
+#include "tests/shape/testsupport.h"
+#include "text/model/textdocument.h"
+#include "text/model/texthyperlink.h"
+#include "text/model/textobject.h"
+#include "text/model/textparagraph.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 namespace RuzuHitTestTest {
 
@@ -213,34 +227,55 @@ TEST(RuzuHitTest, InAGroupTheTopmostMemberUnderThePointGivesTheLink)
               AsZorShape(linked.Get())->GetHyperlink());
 }
 
+// A sample deck read from the samples folder, one of its slides shown as a
+// page at zoom 1 (drawn once, so that its texts are laid out).
+struct SampleSlide
+{
+    SampleSlide(const char* name, int slideIndex)
+    {
+        Qel::Shape::OOXml::InitializeShapeEngine(914400.0f);
+        RegisterPresentationElementReaders();
+        RegisterAnimationServices();
+        CZorFilterManager manager;
+        WCHAR format[32] = {};
+        const std::u16string path = QelUtf8ToUtf16(std::string(QEL_SAMPLES_DIR) + "/" + name);
+        FormatsTest::TestMarker marker(document.get());
+        opened = manager.DetectFormat(path.c_str(), format) &&
+                 manager.ImportEx(&marker, path.c_str(), format, nullptr, 0);
+        if (opened) Show(slideIndex);
+    }
+    ~SampleSlide() { UnregisterAnimationServices(); }
+    // The page built and drawn again (after a change to its forms).
+    void Show(int slideIndex)
+    {
+        page = std::make_unique<CZorRuzuPage>(document->GetSlideAt(UINT(slideIndex)), 9144000.0f, 6858000.0f);
+        page->SetRuzuShapes(BuildRuzuShapeContainer(page.get()));
+        buffers.SetZoom(1.0f);
+        buffers.CreateFrameBitmaps(960, 720);
+        buffers.RenderPage(page.get(), 0);
+    }
+    CZorRuzuShape* Shape(int id)
+    {
+        return static_cast<CZorRuzuShape*>(page->GetRuzuShapes()->FindShape(id, 0));
+    }
+
+    FormatsTest::TestEngine engine;
+    CZorDocumentPtr document = CreateDocument();
+    bool opened = false;
+    std::unique_ptr<CZorRuzuPage> page;
+    RuzuFrameBuffers buffers;
+    Qel::Shape::Surface surface{Qel::Shape::Render::SizeI{1, 1}, Qel::Shape::PointF{0, 0}, nullptr, nullptr};
+};
+
 TEST(RuzuHitTest, TextIsHitOnItsLaidOutParagraphs)
 {
-    FormatsTest::TestEngine engine;
-    Qel::Shape::OOXml::InitializeShapeEngine(914400.0f);
-    RegisterPresentationElementReaders();
-    RegisterAnimationServices();
-    struct Services
-    {
-        ~Services() { UnregisterAnimationServices(); }
-    } const services;
-    CZorDocumentPtr document = CreateDocument();
-    CZorFilterManager manager;
-    WCHAR format[32] = {};
-    const std::u16string path = QelUtf8ToUtf16(std::string(QEL_SAMPLES_DIR) + "/animations.pptx");
-    FormatsTest::TestMarker marker(document.get());
-    ASSERT_TRUE(manager.DetectFormat(path.c_str(), format) &&
-                manager.ImportEx(&marker, path.c_str(), format, nullptr, 0));
     // Slide 2: a title of one paragraph (shape 2) and a text of three
     // (shape 3) from (48, 168), each line about 45 to 54 pixels high.
-    CZorRuzuPage page(document->GetSlideAt(1), 9144000.0f, 6858000.0f);
-    page.SetRuzuShapes(BuildRuzuShapeContainer(&page));
-    RuzuFrameBuffers buffers;
-    buffers.SetZoom(1.0f);
-    ASSERT_TRUE(buffers.CreateFrameBitmaps(960, 720));
-    buffers.RenderPage(&page, 0);
-    Qel::Shape::Surface surface{Qel::Shape::Render::SizeI{1, 1}, Qel::Shape::PointF{0, 0}, nullptr, nullptr};
-    auto* text = static_cast<CZorRuzuShape*>(page.GetRuzuShapes()->FindShape(3, 0));
-    auto* title = static_cast<CZorRuzuShape*>(page.GetRuzuShapes()->FindShape(2, 0));
+    SampleSlide sample("animations.pptx", 1);
+    ASSERT_TRUE(sample.opened);
+    Qel::Shape::Surface& surface = sample.surface;
+    CZorRuzuShape* text = sample.Shape(3);
+    CZorRuzuShape* title = sample.Shape(2);
     ASSERT_TRUE(text && title);
     struct Case
     {
@@ -267,6 +302,150 @@ TEST(RuzuHitTest, TextIsHitOnItsLaidOutParagraphs)
             EXPECT_EQ(paragraph, -1);
         }
     EXPECT_TRUE(anyHit);
+}
+
+TEST(RuzuHitTest, TurnedTextIsHitOnItsTurnedParagraphs)
+{
+    SampleSlide sample("animations.pptx", 1);
+    ASSERT_TRUE(sample.opened);
+    // The three-paragraph text turned 30 degrees clockwise about its centre.
+    Qel::Shape::Form* form = sample.Shape(3)->GetForm();
+    // (A placeholder: it keeps the place its layout gives, now as its own.)
+    Qel::Shape::Transformation turned = form->GetTransform();
+    turned.rotation = Qel::Util::Degree(30.0f);
+    form->SetTransformationSource(nullptr);
+    form->SetTransform(turned);
+    sample.Show(1);
+    CZorRuzuShape* text = sample.Shape(3);
+    const Qel::Shape::OptRectF frame = form->GetTransform().frame;
+    const double cx = (double(frame.x) + double(frame.width) / 2) / 9525.0;
+    const double cy = (double(frame.y) + double(frame.height) / 2) / 9525.0;
+    auto turn = [&](double x, double y) {
+        const double r = 30.0 * 3.14159265358979323846 / 180.0;
+        const double dx = x - cx, dy = y - cy;
+        return POINT{LONG(std::lround(cx + dx * std::cos(r) - dy * std::sin(r))),
+                     LONG(std::lround(cy + dx * std::sin(r) + dy * std::cos(r)))};
+    };
+    // Points of the first and third paragraphs where the unturned text has
+    // them, and where they are once turned.
+    struct Case
+    {
+        double x, y;
+        int paragraph;
+    };
+    for (const Case& c : {Case{110, 195, 0}, Case{110, 295, 2}}) {
+        int paragraph = -7;
+        EXPECT_TRUE(HitTestRuzuShape(sample.surface, 1.0f, *text, turn(c.x, c.y), &paragraph)) << c.y;
+        EXPECT_EQ(paragraph, c.paragraph) << c.y;
+        paragraph = -7;
+        const bool unturned =
+            HitTestRuzuShape(sample.surface, 1.0f, *text, POINT{LONG(c.x), LONG(c.y)}, &paragraph);
+        EXPECT_FALSE(unturned && paragraph == c.paragraph) << c.y;
+    }
+}
+
+TEST(RuzuHitTest, ARunsLinkComesBeforeTheShapesLink)
+{
+    SampleSlide sample("animations.pptx", 1);
+    ASSERT_TRUE(sample.opened);
+    CZorRuzuShape* shape = sample.Shape(3);
+    ASSERT_NE(shape, nullptr);
+    CZorTextObject* text = GetTextObjectOfForm(shape->GetForm());
+    ASSERT_NE(text, nullptr);
+    // The first paragraph's characters link to a page; the shape's own click
+    // link goes elsewhere.
+    auto run =
+        std::make_unique<CZorTextHyperLink>(WORD(0), WORD(text->GetDocument()->ParagraphAt(0)->GetLength()));
+    auto runInfo = std::make_unique<HyperlinkInfo>();
+    runInfo->SetAction(std::make_unique<CZorHyperlinkTargetAction>(CQelStringW(u"https://example.org/run")));
+    run->SetRecord(std::make_unique<CZorTextHyperlinkRecord>(std::move(runInfo)));
+    text->GetDocument()->RangeDatas().Append(std::move(run));
+    auto own = std::make_unique<HyperlinkInfo>();
+    own->SetAction(std::make_unique<CZorHyperlinkTargetAction>(CQelStringW(u"https://example.org/shape")));
+    AsZorShape(shape->GetForm())->SetHyperlink(std::move(own));
+    sample.Show(1);
+    shape = sample.Shape(3);
+
+    const HyperlinkInfo* onRun = GetRuzuTextHyperlinkAt(sample.surface, 1.0f, *shape, POINT{130, 195});
+    ASSERT_NE(onRun, nullptr);
+    EXPECT_EQ(std::u16string(GetHyperlinkTooltip(onRun).GetString()), u"https://example.org/run");
+    EXPECT_EQ(GetRuzuHyperlinkAt(sample.surface, 1.0f, *shape, POINT{130, 195}), onRun);
+    // Off the run the shape's link answers.
+    EXPECT_EQ(GetRuzuTextHyperlinkAt(sample.surface, 1.0f, *shape, POINT{130, 295}), nullptr);
+    const HyperlinkInfo* offRun = GetRuzuHyperlinkAt(sample.surface, 1.0f, *shape, POINT{130, 295});
+    ASSERT_NE(offRun, nullptr);
+    EXPECT_EQ(std::u16string(GetHyperlinkTooltip(offRun).GetString()), u"https://example.org/shape");
+}
+
+TEST(RuzuHitTest, TableCellsGiveTheirOwnTextsAndTheTableIsHitOnItsArea)
+{
+    // Slide 5: a table of 3 x 4 cells (shape 3) from (1, 2) inches.
+    SampleSlide sample("welcome.pptx", 4);
+    ASSERT_TRUE(sample.opened);
+    CZorRuzuShape* shape = sample.Shape(3);
+    ASSERT_NE(shape, nullptr);
+    Qel::Shape::Form& form = *shape->GetForm();
+    Qel::Shape::Table::Table* table = Qel::Shape::Table::TableFromForm(&form);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->GetRowCount(), 4u);
+    ASSERT_EQ(table->GetColumnCount(), 3u);
+    auto textOf = [&](uint32_t row, uint32_t column) {
+        SharePtr<Qel::Shape::Contents> contents;
+        table->GetCell(row, column)->GetContents(contents);
+        return dynamic_cast<CZorTextObject*>(contents.Get());
+    };
+    auto centre = [&](uint32_t row, uint32_t column) {
+        const Qel::Shape::OptRectF r = table->GetLayout().GetCellRect(row, column);
+        return Qel::Shape::PointF{r.x + r.width / 2, r.y + r.height / 2};
+    };
+    for (uint32_t row : {0u, 2u, 3u})
+        for (uint32_t column : {0u, 1u, 2u}) {
+            const Qel::Shape::PointF p = centre(row, column);
+            ASSERT_NE(textOf(row, column), nullptr);
+            EXPECT_EQ(TextObjectAt(form, p.x, p.y), textOf(row, column)) << row << " " << column;
+        }
+    EXPECT_EQ(TextObjectAt(form, 100.0f, 100.0f), nullptr);
+    // The table is hit anywhere on its area, far from its first cell's text.
+    const Qel::Shape::PointF last = centre(3, 2);
+    EXPECT_TRUE(HitTestRuzuShape(sample.surface, 1.0f, *shape,
+                                 POINT{LONG(last.x / 9525.0f), LONG(last.y / 9525.0f)}, nullptr));
+    // A cell merged over its right neighbour answers there too.
+    const Qel::Shape::PointF covered = centre(1, 1);
+    table->GetCell(1, 0)->gridSpan = 2;
+    Qel::Shape::Table::NormalizeTableMerges(*table);
+    table->GetLayout().DropCaches();
+    EXPECT_EQ(TextObjectAt(form, covered.x, covered.y), textOf(1, 0));
+}
+
+TEST(RuzuHitTest, ReflectionsAndImagesOfSeveralFrames)
+{
+    SampleSlide sample("effects.pptx", 2);
+    ASSERT_TRUE(sample.opened);
+    // A reflected picture (3) and a reflected shape (5) with their captions.
+    EXPECT_TRUE(HasReflectionEffect(*sample.Shape(3)));
+    EXPECT_TRUE(HasReflectionEffect(*sample.Shape(5)));
+    EXPECT_FALSE(HasReflectionEffect(*sample.Shape(4)));
+
+    // A group of a picture and a rectangle filled with the same two-frame
+    // image, and a plain rectangle: the image is named once.
+    using namespace Qel::Shape;
+    Render::ImageSourcePtr gif = Render::ImageSourceRegistry::Acquire(
+        CQelStringW(u"moving.gif"), ShapeTest::Bytes(ShapeTest::TwoFrameGif()), true);
+    ASSERT_EQ(gif->GetFrameCount(), 2u);
+    auto brush = [&] { return ImageBrush::Create(gif, Render::TileNone, 0, 0, 1, 1, nullptr, {}); };
+    const OptRectF frame{1, 0, 0, kInch, kInch};
+    auto group = FormTest::NewGroup(frame, frame);
+    group->AppendChild(SharePtr<Form>::Adopt(Picture::CreatePicture(brush(), false)));
+    group->AppendChild(DocTest::LibraryRect(frame, UniquePtr<Brush>::Adopt(brush())));
+    group->AppendChild(DocTest::LibraryRect(frame, DocTest::Solid(0x80, 0x80, 0x80)));
+    CZorRuzuShape moving(FormTest::AsForm(std::move(group)));
+    std::vector<Render::ImageSourcePtr> images;
+    EXPECT_TRUE(CollectAnimatedImages(moving, images));
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].Get(), gif.Get());
+    // A still shape adds nothing.
+    EXPECT_FALSE(CollectAnimatedImages(*sample.Shape(4), images));
+    EXPECT_EQ(images.size(), 1u);
 }
 
 } // namespace RuzuHitTestTest

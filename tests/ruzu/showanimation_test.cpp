@@ -10,12 +10,21 @@
 #include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "platform/base/convert.h"
+#include "platform/gdiplus/image.h"
+#include "platform/win/syscolor.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/framebuffers.h"
 #include "ruzu/render/ruzushapecontainer.h"
 #include "ruzu/view/ruzutimeline.h"
 #include "ruzu/view/shapeanimationmanager.h"
+#include "shape/core/colormap.h"
 #include "shape/form/form.h"
+#include "shape/form/formtree.h"
+#include "shape/style/brush.h"
+#include "shape/style/colorscheme.h"
+#include "shape/style/pen.h"
+#include "shape/style/solidbrush.h"
+#include "shape/style/theme.h"
 #include "tests/formats/testengine.h"
 #include "tests/formats/testmarker.h"
 #include "tests/print/codedeck.h"
@@ -100,7 +109,7 @@ struct Show
     // The page's shapes and frame, then the page's groups.
     int Start()
     {
-        page.SetRuzuShapes(BuildRuzuShapeContainer(&page));
+        page.SetRuzuShapes(BuildRuzuPageShapes(&page));
         buffers.SetZoom(1.0f);
         buffers.CreateFrameBitmaps(960, 720);
         buffers.RenderPage(&page, 0);
@@ -247,6 +256,105 @@ TEST(RuzuShowAnimation, PageWithoutTimelineHasNothingToPlay)
     EXPECT_EQ(show.Start(), 0);
     EXPECT_EQ(show.Next(), 0);
     EXPECT_EQ(show.Rect()->IsVisible(), 1);
+}
+
+constexpr int kColorMix = 91; // the fill (and text) toward the effect's colour
+
+TEST(RuzuShowAnimation, FillColourEffectStartsFromTheShapesOwnColour)
+{
+    Show show;
+    AnimationEvent* event = AddEvent(*show.timeline->AddGroup(), show.kRect, kColorMix, 0, 1000);
+    event->property.effectClass = {1, 4};
+    event->property.color = {1, int(RGB(0, 0, 0xFF))};
+    ASSERT_EQ(show.Start(), 1);
+    auto* rect = static_cast<CZorRuzuShape*>(show.Rect());
+    // The slide's rectangle is green and has no line.
+    EXPECT_EQ(rect->GetBaseFillColor(0), RGB(0x20, 0xA0, 0x40));
+    EXPECT_EQ(rect->HasNoFill(), 0);
+    EXPECT_EQ(rect->HasNoLine(), 1);
+
+    ASSERT_EQ(show.Next(), 1);
+    // The first frame lies close to green, not to black, on the way to blue.
+    for (int t = 0; t < 500 && !rect->IsFillColorSet(); t += 10)
+        show.Run(10);
+    ASSERT_TRUE(rect->IsFillColorSet());
+    const COLORREF first = rect->GetAnimatedFillColor();
+    EXPECT_GT(GetGValue(first), 0x80);
+    EXPECT_LT(GetBValue(first), 0x80);
+    show.Run(1000);
+    EXPECT_EQ(rect->GetAnimatedFillColor(), RGB(0, 0, 0xFF));
+    // The base stays what the form has: the next colour effect starts there.
+    EXPECT_EQ(rect->GetBaseFillColor(0), RGB(0x20, 0xA0, 0x40));
+    // The shape is drawn blue; the document's rectangle stays green.
+    Qel::Gdiplus::Bitmap* picture = rect->GetCachedPicture(1.0f, nullptr, nullptr);
+    ASSERT_NE(picture, nullptr);
+    Qel::Gdiplus::ARGB centre = 0;
+    ASSERT_EQ(picture->GetPixel(INT(picture->GetWidth() / 2), INT(picture->GetHeight() / 2), &centre),
+              Qel::Gdiplus::Status::Ok);
+    EXPECT_EQ(centre, 0xFF0000FFu);
+    Qel::Shape::OptionalColor own;
+    Qel::Shape::GetFormFillColor(*rect->GetForm(), own, nullptr);
+    ASSERT_TRUE(own.set);
+    EXPECT_EQ(own.color, Qel::Shape::Color::FromRgb(0x20, 0xA0, 0x40));
+}
+
+TEST(RuzuShowShapes, ColoursResolveThroughThemeAndColourMap)
+{
+    using namespace Qel::Shape;
+    using DocTest::kInch;
+    using Qel::Memory::SharePtr;
+    using Qel::Memory::UniquePtr;
+    auto theme = Theme::CreateDefault(true);
+    auto scheme = std::make_unique<ColorScheme>();
+    scheme->Set(Color::kDk1, Color::FromRgb(1, 2, 3));
+    scheme->Set(Color::kLt1, Color::FromRgb(10, 20, 30));
+    scheme->Set(Color::kAccent1, Color::FromCmyk(0, 0xFF, 0xFF, 0));
+    theme->SetColorScheme(std::move(scheme));
+    ColorMap defaultMap;
+    ColorMap darkBackground;
+    darkBackground.Set(Color::kBg1, Color::kDk1);
+
+    auto schemeFill = [](int index) {
+        return UniquePtr<Brush>::Adopt(SolidBrush::Create(Color::FromScheme(index)));
+    };
+    auto pen = [](const Color& color) {
+        return UniquePtr<Pen>::Adopt(Pen::Create(color, 9525.0f, Render::CompoundSingle, Render::DashSolid,
+                                                 Render::CapFlat, Render::JoinMiter, Render::ArrowNone,
+                                                 Render::ArrowSizeMediumMedium, Render::ArrowNone,
+                                                 Render::ArrowSizeMediumMedium, Render::PenAlignCenter));
+    };
+    struct Case
+    {
+        const char* name;
+        SharePtr<Form> form;
+        const ColorMap* map;
+        COLORREF fill, line;
+        int noFill, noLine;
+    };
+    const OptRectF frame{1, 0, 0, kInch, kInch};
+    SharePtr<Form> background = DocTest::LibraryRect(frame, schemeFill(Color::kBg1));
+    static_cast<Qel::Shape::Shape&>(*background).SetLine(pen(Color::FromScheme(Color::kAccent1)));
+    SharePtr<Form> bare = DocTest::LibraryRect(frame, UniquePtr<Brush>());
+    const Case cases[] = {
+        // Background 1 reaches light 1 through the default map; the CMYK
+        // accent of the line becomes RGB.
+        {"default map", background, &defaultMap, RGB(10, 20, 30), RGB(0xFF, 0, 0), 0, 0},
+        {"mapped to dark", background, &darkBackground, RGB(1, 2, 3), RGB(0xFF, 0, 0), 0, 0},
+        {"neither", bare, &defaultMap, 0, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        CZorRuzuShape shape(c.form);
+        shape.InitColors(theme.get(), c.map);
+        EXPECT_EQ(shape.GetBaseFillColor(0), c.fill) << c.name;
+        EXPECT_EQ(shape.GetAnimatedFillColor(), c.fill) << c.name;
+        EXPECT_EQ(shape.GetBaseLineColor(), c.line) << c.name;
+        EXPECT_EQ(shape.GetAnimatedLineColor(), c.line) << c.name;
+        EXPECT_EQ(shape.HasNoFill(), c.noFill) << c.name;
+        EXPECT_EQ(shape.HasNoLine(), c.noLine) << c.name;
+        // A fill effect on a shape without a fill starts from system colour
+        // 1; asked for the form's own colour, such a shape answers 0.
+        EXPECT_EQ(shape.GetBaseFillColor(1), c.noFill ? GetSysColor(1) : c.fill) << c.name;
+    }
 }
 
 TEST(RuzuShowTimeline, IteratedTextLengthsAndTheirClamp)

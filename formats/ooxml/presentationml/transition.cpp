@@ -8,6 +8,7 @@
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/sdobject.h"
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -16,6 +17,13 @@ namespace At = OOXML::At;
 using Stsa::CNextTransitionInfo;
 
 namespace {
+
+// A time of the file in the settings' int: one beyond its range is kept at
+// the largest, never wrapped to a negative time.
+int TransitionMilliseconds(ULONG value)
+{
+    return value > ULONG(INT_MAX) ? INT_MAX : static_cast<int>(value);
+}
 
 // Options: side directions, corners, in/out, orientation.
 constexpr int kRight = 1, kLeft = 2, kDown = 4, kUp = 8;
@@ -126,7 +134,7 @@ int CZOR_SlideTransition::ImportWithAttributes()
     if (!e) return 0;
     ULONG duration = 0;
     if (e->GetUInt(At::zp_dur, &duration)) {
-        m_target.durationMs = static_cast<int>(duration);
+        m_target.durationMs = TransitionMilliseconds(duration);
     } else {
         const std::string speed = TransitionText(e, At::spd);
         if (speed == "slow")
@@ -140,7 +148,7 @@ int CZOR_SlideTransition::ImportWithAttributes()
     ULONG advance = 0;
     if (e->GetUInt(At::advTm, &advance)) {
         m_target.hasAdvanceTime = 1;
-        m_target.advanceTimeMs = static_cast<int>(advance);
+        m_target.advanceTimeMs = TransitionMilliseconds(advance);
     }
     return Import();
 }

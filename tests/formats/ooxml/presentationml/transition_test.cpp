@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using namespace FormatsTest;
 namespace El = OOXML::El;
 namespace At = OOXML::At;
@@ -125,6 +127,12 @@ TEST(Transition, SpeedDurationAndAdvance)
     EXPECT_EQ(timed->advanceOnClick, 0);
     EXPECT_EQ(timed->hasAdvanceTime, 1);
     EXPECT_EQ(timed->advanceTimeMs, 4000);
+
+    // Times beyond the int range stay the longest, never negative.
+    auto huge = Read("<p:transition zp:dur=\"4294967295\" advTm=\"2147483648\"/>", part);
+    EXPECT_EQ(huge->durationMs, INT_MAX);
+    EXPECT_EQ(huge->advanceTimeMs, INT_MAX);
+    EXPECT_EQ(Read("<p:transition zp:dur=\"2147483647\"/>", part)->durationMs, INT_MAX);
 
     ElementPtr written = Write(*slow, part);
     OOXMLElement* t = written->GetFirstChild(El::p_transition);
