@@ -13,98 +13,13 @@ opened leads from the message to the open dialog, where another deck opens.
 Every wait polls with a time limit. The test is skipped (status 77) only when
 Xvfb, xdotool or import is missing or the X server cannot start.
 """
-import argparse
 import os
-import select
-import shutil
-import struct
 import subprocess
 import sys
-import tempfile
 import time
-import zlib
 
-SKIP = 77
-WAIT = 120.0  # seconds, generous for sanitizer builds on a busy machine
-
-
-DISPLAY_ENV = {}
-
-
-def fail(message):
-    print("FAIL: " + message, file=sys.stderr)
-    if DISPLAY_ENV:
-        # What the display showed, to tell a missing window from a wrong one.
-        shown = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ".", "getwindowname", "%@"],
-                               env=DISPLAY_ENV, capture_output=True, text=True, timeout=30)
-        print("windows on the display: %r" % shown.stdout.splitlines(), file=sys.stderr)
-    sys.exit(1)
-
-
-def read_png(path):
-    """Width, height and rows of (r, g, b) of an 8-bit RGB or RGBA PNG."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        fail(path + " is not a PNG")
-    pos, idat, width, height, kind = 8, b"", 0, 0, 0
-    while pos < len(data):
-        length, tag = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        pos += 12 + length
-        if tag == b"IHDR":
-            width, height, depth, kind, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            if depth != 8 or kind not in (2, 6) or interlace:
-                fail("unexpected PNG format in " + path)
-        elif tag == b"IDAT":
-            idat += body
-    raw = zlib.decompress(idat)
-    bpp = 4 if kind == 6 else 3
-    stride = width * bpp
-    rows, prev, i = [], bytearray(stride), 0
-    for _ in range(height):
-        f, line = raw[i], bytearray(raw[i + 1:i + 1 + stride])
-        i += 1 + stride
-        for x in range(stride):
-            a = line[x - bpp] if x >= bpp else 0
-            b = prev[x]
-            c = prev[x - bpp] if x >= bpp else 0
-            if f == 1:
-                line[x] = (line[x] + a) & 255
-            elif f == 2:
-                line[x] = (line[x] + b) & 255
-            elif f == 3:
-                line[x] = (line[x] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(bytes(line[k] for x in range(width) for k in (x * bpp, x * bpp + 1, x * bpp + 2)))
-        prev = line
-    return width, height, rows
-
-
-def screenshot(window, env):
-    """Width, height and rows of the window's pixels, or None."""
-    # ImageMagick writes 16-bit samples unless told otherwise.
-    shot = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"], env=env, capture_output=True,
-                          timeout=60)
-    if shot.returncode != 0 or not shot.stdout.startswith(b"P6"):
-        return None
-    fields, pos, data = [], 2, shot.stdout
-    while len(fields) < 3:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        end = pos
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(int(data[pos:end]))
-        pos = end
-    width, height, maxval = fields
-    if maxval != 255:
-        fail("the screenshot has %d levels per sample, not 256" % (maxval + 1))
-    pixels = data[pos + 1:]
-    return width, height, [pixels[y * width * 3:(y + 1) * width * 3] for y in range(height)]
+from xdisplay import (WAIT, answer, expect_window, fail, finish, matches, press, read_png, run_on_display,
+                      screenshot)
 
 
 def expected_slide(args, tmp, deck, slide, width, height):
@@ -122,33 +37,6 @@ def expected_slide(args, tmp, deck, slide, width, height):
     return (width - w) // 2, (height - h) // 2, w, h, [r[:w * 3] for r in rows[:h]]
 
 
-def matches(shot, expected):
-    """Whether the slide area of the screenshot is the expected picture: at
-    most 1% of the pixels differ by more than 40 in a channel."""
-    _, _, rows = shot
-    x0, y0, w, h, want = expected
-    bad, total = 0, 0
-    for y in range(0, h, 2):
-        got = rows[y0 + y][x0 * 3:(x0 + w) * 3]
-        exp = want[y]
-        for i in range(0, w * 3, 6):
-            total += 1
-            if max(abs(got[i] - exp[i]), abs(got[i + 1] - exp[i + 1]), abs(got[i + 2] - exp[i + 2])) > 40:
-                bad += 1
-    return bad <= total // 100
-
-
-def find_window(pattern, env, deadline):
-    while time.time() < deadline:
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", pattern], env=env,
-                               capture_output=True, text=True)
-        ids = found.stdout.split()
-        if ids:
-            return ids[0]
-        time.sleep(0.2)
-    return None
-
-
 def wait_for_slide(args, tmp, window, slide, what):
     deadline = time.time() + WAIT
     expected = None
@@ -164,163 +52,61 @@ def wait_for_slide(args, tmp, window, slide, what):
     fail(what + ": the window never showed slide %d as deck-render draws it" % slide)
 
 
-def press(window, key, env):
-    subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, capture_output=True, timeout=30)
-    subprocess.run(["xdotool", "key", key], env=env, check=True, capture_output=True, timeout=30)
+def run(args, tmp):
+    env = args.env
+    args.deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
 
+    # A deck in the window, Page Down, and the show's end key.
+    viewer = subprocess.Popen([args.viewer, args.deck], env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE)
+    window = expect_window("^welcome.pptx - ", env, viewer, "the viewer's window did not appear")
+    wait_for_slide(args, tmp, window, 1, "the first slide")
+    press(window, "Next", env)
+    wait_for_slide(args, tmp, window, 2, "after Page Down")
+    press(window, "minus", env)
+    finish(viewer, "closing the window")
 
-def answer(window, key, env, what):
-    """Presses the key in a dialog until the dialog goes (a dialog that has
-    just appeared may not take keys yet)."""
-    deadline = time.time() + WAIT
-    while time.time() < deadline:
-        press(window, key, env)
-        until = time.time() + 3
-        while time.time() < until:
-            shown = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."], env=env,
-                                   capture_output=True, text=True)
-            if window not in shown.stdout.split():
-                return
-            time.sleep(0.2)
-    fail(what + ": the dialog did not take the key " + key)
+    # A list whose first deck is not a presentation: the message box, then
+    # the deck that opened, still usable.
+    bad = os.path.join(tmp, "broken.pptx")
+    with open(bad, "wb") as f:
+        f.write(b"PK\x03\x04 this is not a whole package")
+    listing = os.path.join(tmp, "decks.txt")
+    with open(listing, "w") as f:
+        f.write(bad + "\n" + args.deck + "\n")
+    viewer = subprocess.Popen([args.viewer, listing], env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE)
+    box = expect_window("^Pellimore Viewer$", env, viewer, "no message box for the deck that cannot be opened")
+    answer(box, "Return", env, "the message box")
+    window = expect_window("^welcome.pptx - ", env, viewer, "after the message the good deck was not shown")
+    wait_for_slide(args, tmp, window, 1, "after the message box")
+    press(window, "End", env)
+    wait_for_slide(args, tmp, window, 6, "after End")
+    press(window, "minus", env)
+    finish(viewer, "closing after the message box")
 
-
-def finish(viewer, what):
-    try:
-        _, err = viewer.communicate(timeout=WAIT)
-    except subprocess.TimeoutExpired:
-        viewer.kill()
-        fail(what + ": the program did not end after its window was closed")
-    err = err.decode(errors="replace")
-    if viewer.returncode != 0 or "Sanitizer" in err:
-        fail("%s: status %d\n%s" % (what, viewer.returncode, err))
-
-
-def start_xvfb():
-    read_end, write_end = os.pipe()
-    try:
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                                 "-nolisten", "tcp"], pass_fds=[write_end], stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
-    finally:
-        os.close(write_end)
-    display = b""
-    deadline = time.time() + 30
-    while time.time() < deadline and not display.endswith(b"\n"):
-        ready, _, _ = select.select([read_end], [], [], 1.0)
-        if ready:
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                break
-            display += chunk
-    os.close(read_end)
-    if not display.strip():
-        xvfb.kill()
-        return None, None
-    return xvfb, ":" + display.decode().strip()
+    # A single deck that cannot be opened: the message, then the open
+    # dialog, through which another deck opens; the program ends cleanly
+    # after the dialog's toolkit objects were made.
+    viewer = subprocess.Popen([args.viewer, bad], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    box = expect_window("^Pellimore Viewer$", env, viewer,
+                        "no message box for the single deck that cannot be opened")
+    answer(box, "Return", env, "the message box")
+    dialog = expect_window("^Open$", env, viewer, "the open dialog did not follow the message")
+    time.sleep(1)
+    press(dialog, "ctrl+l", env)
+    subprocess.run(["xdotool", "type", "--delay", "20", args.deck], env=env, check=True, timeout=60)
+    answer(dialog, "Return", env, "the open dialog")
+    window = expect_window("^welcome.pptx - ", env, viewer, "the deck chosen in the open dialog was not shown")
+    wait_for_slide(args, tmp, window, 1, "after the open dialog")
+    press(window, "minus", env)
+    finish(viewer, "closing after the open dialog")
+    print("viewer window test passed")
+    return 0
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--viewer", required=True)
-    parser.add_argument("--render", required=True)
-    parser.add_argument("--samples", required=True)
-    parser.add_argument("--data", required=True)
-    args = parser.parse_args()
-    for tool in ("Xvfb", "xdotool", "import"):
-        if not shutil.which(tool):
-            print("SKIP: %s is not installed (scripts/install-deps.sh installs it)" % tool)
-            return SKIP
-    xvfb, display = start_xvfb()
-    if not xvfb:
-        print("SKIP: Xvfb cannot start")
-        return SKIP
-    tmp = tempfile.mkdtemp(prefix="viewer-window-")
-    try:
-        env = dict(os.environ)
-        env.update({"DISPLAY": display, "QEL_DATA_DIR": args.data, "XDG_CONFIG_HOME": os.path.join(tmp, "config"),
-                    "GDK_BACKEND": "x11", "NO_AT_BRIDGE": "1"})
-        env.pop("QEL_HEADLESS", None)
-        env["ASAN_OPTIONS"] = "detect_leaks=1:abort_on_error=1" + (":" + env["ASAN_OPTIONS"]
-                                                                    if env.get("ASAN_OPTIONS") else "")
-        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "viewer_window.supp")
-        env["LSAN_OPTIONS"] = "suppressions=" + suppressions + (":" + env["LSAN_OPTIONS"]
-                                                                 if env.get("LSAN_OPTIONS") else "")
-        args.env = env
-        DISPLAY_ENV.update(env)
-        args.deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
-
-        # A deck in the window, Page Down, and the show's end key.
-        viewer = subprocess.Popen([args.viewer, args.deck], env=env, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.PIPE)
-        window = find_window("^welcome.pptx - ", env, time.time() + WAIT)
-        if not window:
-            viewer.kill()
-            fail("the viewer's window did not appear")
-        wait_for_slide(args, tmp, window, 1, "the first slide")
-        press(window, "Next", env)
-        wait_for_slide(args, tmp, window, 2, "after Page Down")
-        press(window, "minus", env)
-        finish(viewer, "closing the window")
-
-        # A list whose first deck is not a presentation: the message box, then
-        # the deck that opened, still usable.
-        bad = os.path.join(tmp, "broken.pptx")
-        with open(bad, "wb") as f:
-            f.write(b"PK\x03\x04 this is not a whole package")
-        listing = os.path.join(tmp, "decks.txt")
-        with open(listing, "w") as f:
-            f.write(bad + "\n" + args.deck + "\n")
-        viewer = subprocess.Popen([args.viewer, listing], env=env, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.PIPE)
-        box = find_window("^Pellimore Viewer$", env, time.time() + WAIT)
-        if not box:
-            viewer.kill()
-            fail("no message box for the deck that cannot be opened")
-        answer(box, "Return", env, "the message box")
-        window = find_window("^welcome.pptx - ", env, time.time() + WAIT)
-        if not window:
-            viewer.kill()
-            fail("after the message the good deck was not shown")
-        wait_for_slide(args, tmp, window, 1, "after the message box")
-        press(window, "End", env)
-        wait_for_slide(args, tmp, window, 6, "after End")
-        press(window, "minus", env)
-        finish(viewer, "closing after the message box")
-
-        # A single deck that cannot be opened: the message, then the open
-        # dialog, through which another deck opens; the program ends cleanly
-        # after the dialog's toolkit objects were made.
-        viewer = subprocess.Popen([args.viewer, bad], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        box = find_window("^Pellimore Viewer$", env, time.time() + WAIT)
-        if not box:
-            viewer.kill()
-            fail("no message box for the single deck that cannot be opened")
-        answer(box, "Return", env, "the message box")
-        dialog = find_window("^Open$", env, time.time() + WAIT)
-        if not dialog:
-            viewer.kill()
-            fail("the open dialog did not follow the message")
-        time.sleep(1)
-        press(dialog, "ctrl+l", env)
-        subprocess.run(["xdotool", "type", "--delay", "20", args.deck], env=env, check=True, timeout=60)
-        answer(dialog, "Return", env, "the open dialog")
-        window = find_window("^welcome.pptx - ", env, time.time() + WAIT)
-        if not window:
-            viewer.kill()
-            fail("the deck chosen in the open dialog was not shown")
-        wait_for_slide(args, tmp, window, 1, "after the open dialog")
-        press(window, "minus", env)
-        finish(viewer, "closing after the open dialog")
-        print("viewer window test passed")
-        return 0
-    finally:
-        xvfb.terminate()
-        try:
-            xvfb.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            xvfb.kill()
-        shutil.rmtree(tmp, ignore_errors=True)
+    return run_on_display("viewer-window-", run)
 
 
 if __name__ == "__main__":

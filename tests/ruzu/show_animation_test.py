@@ -15,17 +15,15 @@ Every wait polls with a time limit. Skipped (status 77) only when Xvfb,
 xdotool or import is missing or the X server cannot start.
 """
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 import re
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import viewer_window_test as vw  # noqa: E402
+import xdisplay as xd  # noqa: E402
 import show_window_test as sw  # noqa: E402
 
 FADE = ('<p:transition xmlns:zp="urn:pellimore-viewer:ooxml:2010:main" zp:dur="60000">'
@@ -46,7 +44,7 @@ def make_deck(samples, tmp):
             if item.filename == "ppt/slides/slide2.xml":
                 text = data.decode("utf-8")
                 if "<p:timing" not in text:
-                    vw.fail("the sample's slide 2 has no timing to put the transition before")
+                    xd.fail("the sample's slide 2 has no timing to put the transition before")
                 text = text.replace("<p:timing", FADE + "<p:timing", 1)
                 # A dark background, so that the fade's frames are far from both pages.
                 text = re.sub(r"(<p:cSld[^>]*>)", r"\1" + BACKGROUND, text, count=1)
@@ -73,31 +71,23 @@ def difference(a, b, region):
 def share_differing(shot, expected):
     """The share of the slide area's sampled pixels that differ from the
     expected picture by more than 40 in a channel."""
-    x0, y0, w, h, want = expected
-    bad = total = 0
-    for y in range(0, h, 2):
-        got = shot[2][y0 + y][x0 * 3:(x0 + w) * 3]
-        exp = want[y]
-        for i in range(0, w * 3, 6):
-            total += 1
-            if max(abs(got[i] - exp[i]), abs(got[i + 1] - exp[i + 1]), abs(got[i + 2] - exp[i + 2])) > 40:
-                bad += 1
+    bad, total = xd.count_differing(shot, expected)
     return bad / max(total, 1)
 
 
 def stable_shot(window, env, what):
     """A screenshot equal to the one taken just before it, and not black."""
-    deadline = time.time() + vw.WAIT
+    deadline = time.time() + xd.WAIT
     last = None
     while time.time() < deadline:
-        shot = vw.screenshot(window, env)
+        shot = xd.screenshot(window, env)
         if shot and last and shot[:2] == last[:2] and shot[2] == last[2]:
             middle = shot[2][shot[1] // 2]
             if max(middle) > 16:
                 return shot
         last = shot
         time.sleep(0.5)
-    vw.fail(what + ": the show never came to rest")
+    xd.fail(what + ": the show never came to rest")
 
 
 def click(window, env):
@@ -106,104 +96,71 @@ def click(window, env):
                    capture_output=True, timeout=30)
 
 
+def run(args, tmp):
+    env = args.env
+    args.deck = make_deck(args.samples, tmp)
+
+    viewer = subprocess.Popen([args.viewer, "/l", "-AutoPlay", args.deck], env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE)
+    show = sw.show_window(env)
+
+    # Slide 1 waits for its click with the animated shapes hidden.
+    first = stable_shot(show, env, "the show's start")
+    width, height, _ = first
+    slide1 = sw.expected_show_slide(args, tmp, 1, width, height)
+    # The hidden title and text are a small part of the slide (about 1 %
+    # of its pixels): the shares are measured against what is drawn with
+    # every shape and against that part.
+    hidden = share_differing(first, slide1)
+    if hidden < 0.004:
+        xd.fail("slide 1 showed its animated shapes before the click (%.4f differs)" % hidden)
+    click(show, env)
+    deadline = time.time() + xd.WAIT
+    before = None
+    while time.time() < deadline:
+        shot = xd.screenshot(show, env)
+        if shot and shot[:2] == first[:2] and share_differing(shot, slide1) < hidden / 2:
+            before = shot
+            break
+        time.sleep(0.3)
+    if not before:
+        xd.fail("after the click slide 1 never showed its animated shapes")
+
+    # The fade into slide 2: a frame in the middle of it is neither page.
+    click(show, env)
+    region = slide1[0:4]
+    deadline = time.time() + xd.WAIT
+    middle = None
+    while time.time() < deadline:
+        shot = xd.screenshot(show, env)
+        if shot and shot[:2] == before[:2] and difference(shot, before, region) > 0.05:
+            middle = shot
+            break
+        time.sleep(0.3)
+    if not middle:
+        xd.fail("the click on slide 1 never started the transition")
+    time.sleep(1.0)
+    middle = xd.screenshot(show, env)
+    click(show, env)
+    after = stable_shot(show, env, "after the click that ends the transition")
+    if difference(after, before, region) < 0.05:
+        xd.fail("the transition did not end on slide 2")
+    if difference(middle, before, region) < 0.05:
+        xd.fail("the transition's frame equals slide 1")
+    if difference(middle, after, region) < 0.05:
+        xd.fail("the transition's frame equals slide 2 (the transition did not play)")
+
+    xd.press(show, "Escape", env)
+    sw.wait_gone(show, env, "Escape")
+    main_window = xd.expect_window("^transition.pptx - ", env, viewer, "after Escape the main window was not shown")
+    xd.press(main_window, "minus", env)
+    xd.finish(viewer, "closing the program after the show")
+    print("show animation test passed")
+    return 0
+
+
 def main():
-    import argparse
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--viewer", required=True)
-    parser.add_argument("--render", required=True)
-    parser.add_argument("--samples", required=True)
-    parser.add_argument("--data", required=True)
-    args = parser.parse_args()
-    for tool in ("Xvfb", "xdotool", "import"):
-        if not shutil.which(tool):
-            print("SKIP: %s is not installed (scripts/install-deps.sh installs it)" % tool)
-            return vw.SKIP
-    xvfb, display = vw.start_xvfb()
-    if not xvfb:
-        print("SKIP: Xvfb cannot start")
-        return vw.SKIP
-    tmp = tempfile.mkdtemp(prefix="show-animation-")
-    try:
-        env = dict(os.environ)
-        env.update({"DISPLAY": display, "QEL_DATA_DIR": args.data, "XDG_CONFIG_HOME": os.path.join(tmp, "config"),
-                    "GDK_BACKEND": "x11", "NO_AT_BRIDGE": "1"})
-        env.pop("QEL_HEADLESS", None)
-        env["ASAN_OPTIONS"] = "detect_leaks=1:abort_on_error=1" + (":" + env["ASAN_OPTIONS"]
-                                                                    if env.get("ASAN_OPTIONS") else "")
-        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app", "viewer_window.supp")
-        env["LSAN_OPTIONS"] = "suppressions=" + suppressions + (":" + env["LSAN_OPTIONS"]
-                                                                 if env.get("LSAN_OPTIONS") else "")
-        args.env = env
-        vw.DISPLAY_ENV.update(env)
-        args.deck = make_deck(args.samples, tmp)
-
-        viewer = subprocess.Popen([args.viewer, "/l", "-AutoPlay", args.deck], env=env, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.PIPE)
-        show = sw.show_window(env)
-
-        # Slide 1 waits for its click with the animated shapes hidden.
-        first = stable_shot(show, env, "the show's start")
-        width, height, _ = first
-        slide1 = sw.expected_show_slide(args, tmp, 1, width, height)
-        # The hidden title and text are a small part of the slide (about 1 %
-        # of its pixels): the shares are measured against what is drawn with
-        # every shape and against that part.
-        hidden = share_differing(first, slide1)
-        if hidden < 0.004:
-            vw.fail("slide 1 showed its animated shapes before the click (%.4f differs)" % hidden)
-        click(show, env)
-        deadline = time.time() + vw.WAIT
-        before = None
-        while time.time() < deadline:
-            shot = vw.screenshot(show, env)
-            if shot and shot[:2] == first[:2] and share_differing(shot, slide1) < hidden / 2:
-                before = shot
-                break
-            time.sleep(0.3)
-        if not before:
-            vw.fail("after the click slide 1 never showed its animated shapes")
-
-        # The fade into slide 2: a frame in the middle of it is neither page.
-        click(show, env)
-        region = slide1[0:4]
-        deadline = time.time() + vw.WAIT
-        middle = None
-        while time.time() < deadline:
-            shot = vw.screenshot(show, env)
-            if shot and shot[:2] == before[:2] and difference(shot, before, region) > 0.05:
-                middle = shot
-                break
-            time.sleep(0.3)
-        if not middle:
-            vw.fail("the click on slide 1 never started the transition")
-        time.sleep(1.0)
-        middle = vw.screenshot(show, env)
-        click(show, env)
-        after = stable_shot(show, env, "after the click that ends the transition")
-        if difference(after, before, region) < 0.05:
-            vw.fail("the transition did not end on slide 2")
-        if difference(middle, before, region) < 0.05:
-            vw.fail("the transition's frame equals slide 1")
-        if difference(middle, after, region) < 0.05:
-            vw.fail("the transition's frame equals slide 2 (the transition did not play)")
-
-        vw.press(show, "Escape", env)
-        sw.wait_gone(show, env, "Escape")
-        main_window = vw.find_window("^transition.pptx - ", env, time.time() + vw.WAIT)
-        if not main_window:
-            viewer.kill()
-            vw.fail("after Escape the main window was not shown")
-        vw.press(main_window, "minus", env)
-        vw.finish(viewer, "closing the program after the show")
-        print("show animation test passed")
-        return 0
-    finally:
-        xvfb.terminate()
-        try:
-            xvfb.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            xvfb.kill()
-        shutil.rmtree(tmp, ignore_errors=True)
+    return xd.run_on_display("show-animation-", run)
 
 
 if __name__ == "__main__":

@@ -17,14 +17,13 @@ Every wait polls with a time limit. The test is skipped (status 77) only when
 Xvfb, xdotool or import is missing or the X server cannot start.
 """
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app"))
 import viewer_window_test as vw  # noqa: E402
+import xdisplay as xd  # noqa: E402
 
 SLIDES = 6  # welcome.pptx
 
@@ -38,7 +37,7 @@ def expected_show_slide(args, tmp, slide, width, height):
     if not os.path.isdir(out):
         subprocess.run([args.render, args.deck, "--png", out, "--scale", repr(scale)], env=args.env, check=True,
                        capture_output=True, timeout=600)
-    pw, ph, rows = vw.read_png(os.path.join(out, "slide-%03d.png" % slide))
+    pw, ph, rows = xd.read_png(os.path.join(out, "slide-%03d.png" % slide))
     w, h = min(w, pw), min(h, ph)
     return (width - w) // 2, (height - h) // 2, w, h, [r[:w * 3] for r in rows[:h]]
 
@@ -92,13 +91,13 @@ def button_state(shot, expected, index):
 
 
 def wait_for_button(args, window, slide_expected, index, lit, what):
-    deadline = time.time() + vw.WAIT
+    deadline = time.time() + xd.WAIT
     while time.time() < deadline:
-        shot = vw.screenshot(window, args.env)
+        shot = xd.screenshot(window, args.env)
         if shot and button_state(shot, slide_expected, index) == lit:
             return
         time.sleep(0.3)
-    vw.fail("%s: toolbar button %d never showed %s" % (what, index, "lit" if lit else "unlit"))
+    xd.fail("%s: toolbar button %d never showed %s" % (what, index, "lit" if lit else "unlit"))
 
 
 def pointer_to(window, x, y, env, click=False):
@@ -121,18 +120,18 @@ def black_bands_hold(shot, expected):
 
 
 def wait_for_show_slide(args, tmp, window, slide, what):
-    deadline = time.time() + vw.WAIT
+    deadline = time.time() + xd.WAIT
     expected = None
     while time.time() < deadline:
-        shot = vw.screenshot(window, args.env)
+        shot = xd.screenshot(window, args.env)
         if shot:
             width, height, _ = shot
             if expected is None or expected[0:2] != (width, height):
                 expected = (width, height, expected_show_slide(args, tmp, slide, width, height))
-            if vw.matches(shot, without_toolbar(shot, expected[2])) and black_bands_hold(shot, expected[2]):
+            if xd.matches(shot, without_toolbar(shot, expected[2])) and black_bands_hold(shot, expected[2]):
                 return expected[2]
         time.sleep(0.3)
-    vw.fail(what + ": the show never showed slide %d as deck-render draws it" % slide)
+    xd.fail(what + ": the show never showed slide %d as deck-render draws it" % slide)
 
 
 def use_toolbar(args, tmp, show, first):
@@ -173,9 +172,9 @@ def use_toolbar(args, tmp, show, first):
 
 def wait_for_end_page(args, window):
     """Black everywhere but for a white line across the middle."""
-    deadline = time.time() + vw.WAIT
+    deadline = time.time() + xd.WAIT
     while time.time() < deadline:
-        shot = vw.screenshot(window, args.env)
+        shot = xd.screenshot(window, args.env)
         if shot:
             width, height, rows = shot
             dark = all(max(rows[y][x * 3:x * 3 + 3]) < 16 for y in (height // 4, 3 * height // 4)
@@ -185,99 +184,66 @@ def wait_for_end_page(args, window):
             if dark and light > 20:
                 return
         time.sleep(0.3)
-    vw.fail("after the last slide the show never showed its end page")
+    xd.fail("after the last slide the show never showed its end page")
 
 
 def wait_gone(window, env, what):
-    deadline = time.time() + vw.WAIT
+    deadline = time.time() + xd.WAIT
     while time.time() < deadline:
         shown = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."], env=env, capture_output=True,
                                text=True)
         if window not in shown.stdout.split():
             return
         time.sleep(0.2)
-    vw.fail(what + ": the show window did not close")
+    xd.fail(what + ": the show window did not close")
 
 
 def show_window(env):
-    window = vw.find_window("^Slide Show$", env, time.time() + vw.WAIT)
+    window = xd.find_window("^Slide Show$", env, time.time() + xd.WAIT)
     if not window:
-        vw.fail("the show window did not appear")
+        xd.fail("the show window did not appear")
     return window
 
 
+def run(args, tmp):
+    env = args.env
+    args.deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
+
+    viewer = subprocess.Popen([args.viewer, "/l", "-AutoPlay", args.deck], env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE)
+    show = show_window(env)
+    first = wait_for_show_slide(args, tmp, show, 1, "the show's start")
+    use_toolbar(args, tmp, show, first)
+    xd.press(show, "Next", env)
+    wait_for_show_slide(args, tmp, show, 2, "after Page Down")
+    xd.press(show, "3", env)
+    xd.press(show, "Return", env)
+    wait_for_show_slide(args, tmp, show, 3, "after typing 3 and Enter")
+    xd.press(show, "Prior", env)
+    wait_for_show_slide(args, tmp, show, 2, "after Page Up")
+    xd.press(show, "End", env)
+    wait_for_show_slide(args, tmp, show, SLIDES, "after End")
+    xd.press(show, "Next", env)
+    wait_for_end_page(args, show)
+    xd.press(show, "Escape", env)
+    wait_gone(show, env, "Escape")
+    main_window = xd.expect_window("^welcome.pptx - ", env, viewer, "after Escape the main window was not shown")
+    vw.wait_for_slide(args, tmp, main_window, 1, "back in the main window")
+
+    # The show again from the main window, ended with its end key.
+    xd.press(main_window, "F5", env)
+    show = show_window(env)
+    wait_for_show_slide(args, tmp, show, 1, "F5 in the main window")
+    xd.press(show, "minus", env)
+    wait_gone(show, env, "the end key")
+    xd.press(main_window, "minus", env)
+    xd.finish(viewer, "closing the program after the shows")
+    print("show window test passed")
+    return 0
+
+
 def main():
-    import argparse
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--viewer", required=True)
-    parser.add_argument("--render", required=True)
-    parser.add_argument("--samples", required=True)
-    parser.add_argument("--data", required=True)
-    args = parser.parse_args()
-    for tool in ("Xvfb", "xdotool", "import"):
-        if not shutil.which(tool):
-            print("SKIP: %s is not installed (scripts/install-deps.sh installs it)" % tool)
-            return vw.SKIP
-    xvfb, display = vw.start_xvfb()
-    if not xvfb:
-        print("SKIP: Xvfb cannot start")
-        return vw.SKIP
-    tmp = tempfile.mkdtemp(prefix="show-window-")
-    try:
-        env = dict(os.environ)
-        env.update({"DISPLAY": display, "QEL_DATA_DIR": args.data, "XDG_CONFIG_HOME": os.path.join(tmp, "config"),
-                    "GDK_BACKEND": "x11", "NO_AT_BRIDGE": "1"})
-        env.pop("QEL_HEADLESS", None)
-        env["ASAN_OPTIONS"] = "detect_leaks=1:abort_on_error=1" + (":" + env["ASAN_OPTIONS"]
-                                                                    if env.get("ASAN_OPTIONS") else "")
-        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app", "viewer_window.supp")
-        env["LSAN_OPTIONS"] = "suppressions=" + suppressions + (":" + env["LSAN_OPTIONS"]
-                                                                 if env.get("LSAN_OPTIONS") else "")
-        args.env = env
-        vw.DISPLAY_ENV.update(env)
-        args.deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
-
-        viewer = subprocess.Popen([args.viewer, "/l", "-AutoPlay", args.deck], env=env, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.PIPE)
-        show = show_window(env)
-        first = wait_for_show_slide(args, tmp, show, 1, "the show's start")
-        use_toolbar(args, tmp, show, first)
-        vw.press(show, "Next", env)
-        wait_for_show_slide(args, tmp, show, 2, "after Page Down")
-        vw.press(show, "3", env)
-        vw.press(show, "Return", env)
-        wait_for_show_slide(args, tmp, show, 3, "after typing 3 and Enter")
-        vw.press(show, "Prior", env)
-        wait_for_show_slide(args, tmp, show, 2, "after Page Up")
-        vw.press(show, "End", env)
-        wait_for_show_slide(args, tmp, show, SLIDES, "after End")
-        vw.press(show, "Next", env)
-        wait_for_end_page(args, show)
-        vw.press(show, "Escape", env)
-        wait_gone(show, env, "Escape")
-        main_window = vw.find_window("^welcome.pptx - ", env, time.time() + vw.WAIT)
-        if not main_window:
-            viewer.kill()
-            vw.fail("after Escape the main window was not shown")
-        vw.wait_for_slide(args, tmp, main_window, 1, "back in the main window")
-
-        # The show again from the main window, ended with its end key.
-        vw.press(main_window, "F5", env)
-        show = show_window(env)
-        wait_for_show_slide(args, tmp, show, 1, "F5 in the main window")
-        vw.press(show, "minus", env)
-        wait_gone(show, env, "the end key")
-        vw.press(main_window, "minus", env)
-        vw.finish(viewer, "closing the program after the shows")
-        print("show window test passed")
-        return 0
-    finally:
-        xvfb.terminate()
-        try:
-            xvfb.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            xvfb.kill()
-        shutil.rmtree(tmp, ignore_errors=True)
+    return xd.run_on_display("show-window-", run)
 
 
 if __name__ == "__main__":
