@@ -38,46 +38,17 @@ float BrushConverterClamp01(float v)
     return std::clamp(v, 0.0f, 1.0f);
 }
 
-// A new set (one reference held by the holder), or an empty holder (error 2).
-CQelParameterSet NewSet(DWORD setId)
-{
-    CQelParameterSet holder;
-    holder.Attach(CreateParameterSet(setId));
-    return holder;
-}
-
-// The nested set under the item: reset to the id when present, else created.
-CQelParameterSet NestedSetFor(const CQelParameterSet& set, DWORD item, DWORD setId)
-{
-    CQelParameterSet nested;
-    if (IQelParameterSet* present = set->GetSubSet(item)) {
-        present->Reset(setId);
-        nested = present;
-    } else {
-        nested = set->CreateSubSet(item, setId);
-    }
-    return nested;
-}
-
 // A colour item: the nested colour set filled from the colour.
 bool WriteColorItem(const CQelParameterSet& set, DWORD item, const Color& color)
 {
-    const CQelParameterSet nested = NestedSetFor(set, item, ParameterSet::ColorSetId);
+    const CQelParameterSet nested = ParameterSet::ResetOrCreateSubSet(set, item, ParameterSet::ColorSetId);
     return nested.Get() && ColorToParameterSet(color, nested);
-}
-
-// A colour item into a bag key: set only when the item converts.
-void ReadColorItem(const CQelParameterSet& set, DWORD item, PropertyBag& bag, LONG key)
-{
-    CQelParameterSet nested;
-    if (!ParamGetSubSet(set, item, nested)) return;
-    Color color;
-    if (ColorFromParameterSet(nested, color)) bag.SetValue<Color>(key, color, PropertyStateExplicit);
 }
 
 void WriteOffsetRect(const CQelParameterSet& set, DWORD item, const Render::OffsetRect& rect)
 {
-    const CQelParameterSet nested = NestedSetFor(set, item, ParameterSet::OffsetRectSetId);
+    const CQelParameterSet nested =
+        ParameterSet::ResetOrCreateSubSet(set, item, ParameterSet::OffsetRectSetId);
     if (!nested.Get()) return;
     ParamSetFloat(nested, 0xA001, rect.left);
     ParamSetFloat(nested, 0xA002, rect.top);
@@ -97,11 +68,6 @@ void ReadOffsetRect(const CQelParameterSet& set, DWORD item, PropertyBag& bag, L
     bag.SetValue<Render::OffsetRect>(key, rect, PropertyStateExplicit);
 }
 
-bool BrushConverterHas(const CQelParameterSet& set, DWORD item)
-{
-    return set.Get() && set->HasItem(item);
-}
-
 // A float alpha key written as transparency.
 void WriteTransparency(const PropertyBag& bag, LONG key, const CQelParameterSet& set, DWORD item)
 {
@@ -110,7 +76,7 @@ void WriteTransparency(const PropertyBag& bag, LONG key, const CQelParameterSet&
 
 void ReadTransparency(const CQelParameterSet& set, DWORD item, PropertyBag& bag, LONG key)
 {
-    if (BrushConverterHas(set, item))
+    if (ParameterSet::HasItem(set, item))
         bag.SetValue<float>(key, 1.0f - ParamGetFloat(set, item), PropertyStateExplicit);
 }
 
@@ -174,7 +140,7 @@ bool ColorToParameterSet(const Color& color, const CQelParameterSet& set)
         IQelParameterArray* array = set->CreateArray(kColorModifiers, int(list->size()));
         if (!array) return true;
         for (size_t i = 0; i < list->size(); ++i) {
-            CQelParameterSet element = NewSet(ParameterSet::ColorModifierSetId);
+            CQelParameterSet element = ParameterSet::MakeSet(ParameterSet::ColorModifierSetId);
             if (!element.Get()) continue;
             ParamSetInt(element, 0xA001, (*list)[i].id, PARAM_UINT32);
             ParamSetFloat(element, 0xA002, (*list)[i].value);
@@ -186,7 +152,7 @@ bool ColorToParameterSet(const Color& color, const CQelParameterSet& set)
 
 bool ColorFromParameterSet(const CQelParameterSet& set, Color& color)
 {
-    if (!BrushConverterHas(set, kColorKind)) return false;
+    if (!ParameterSet::HasItem(set, kColorKind)) return false;
     const LONG kind = ParamGetInt(set, kColorKind);
     auto all = [&](std::initializer_list<DWORD> items) {
         for (DWORD item : items)
@@ -247,13 +213,10 @@ namespace ParameterSet {
 
 IQelParameterSet* SolidBrushConverter::ToParameterSet(const PropertyBagPtr& bag) const
 {
-    CQelParameterSet set = NewSet(SolidSetId);
+    CQelParameterSet set = MakeSet(SolidSetId);
     if (!set.Get()) return nullptr;
     WriteTransparency(*bag, BrushKey::SolidAlpha, set, 0xA001);
-    if (bag->HasValue(BrushKey::SolidColor))
-        WriteColorItem(set, 0xA002, bag->GetValue<Color>(BrushKey::SolidColor));
-    else
-        NestedSetFor(set, 0xA002, ColorSetId);
+    WriteColorKey(*bag, BrushKey::SolidColor, set, 0xA002);
     return set.Detach();
 }
 
@@ -261,45 +224,39 @@ PropertyBagPtr SolidBrushConverter::FromParameterSet(const CQelParameterSet& set
 {
     PropertyBagPtr bag = BagOfType(Brush::kSolid);
     ReadTransparency(set, 0xA001, *bag, BrushKey::SolidAlpha);
-    ReadColorItem(set, 0xA002, *bag, BrushKey::SolidColor);
+    ReadColorKey(set, 0xA002, *bag, BrushKey::SolidColor);
     return bag;
 }
 
 IQelParameterSet* HatchBrushConverter::ToParameterSet(const PropertyBagPtr& bag) const
 {
-    CQelParameterSet set = NewSet(HatchSetId);
+    CQelParameterSet set = MakeSet(HatchSetId);
     if (!set.Get()) return nullptr;
     if (bag->HasValue(BrushKey::HatchStyle))
         ParamSetInt(set, 0xA001, bag->GetValue<Render::HatchStyle>(BrushKey::HatchStyle), kValueType);
     WriteTransparency(*bag, BrushKey::HatchForegroundAlpha, set, 0xA004);
-    if (bag->HasValue(BrushKey::HatchForeground))
-        WriteColorItem(set, 0xA002, bag->GetValue<Color>(BrushKey::HatchForeground));
-    else
-        NestedSetFor(set, 0xA002, ColorSetId);
+    WriteColorKey(*bag, BrushKey::HatchForeground, set, 0xA002);
     WriteTransparency(*bag, BrushKey::HatchBackgroundAlpha, set, 0xA005);
-    if (bag->HasValue(BrushKey::HatchBackground))
-        WriteColorItem(set, 0xA003, bag->GetValue<Color>(BrushKey::HatchBackground));
-    else
-        NestedSetFor(set, 0xA003, ColorSetId);
+    WriteColorKey(*bag, BrushKey::HatchBackground, set, 0xA003);
     return set.Detach();
 }
 
 PropertyBagPtr HatchBrushConverter::FromParameterSet(const CQelParameterSet& set) const
 {
     PropertyBagPtr bag = BagOfType(Brush::kHatch);
-    if (BrushConverterHas(set, 0xA001))
+    if (ParameterSet::HasItem(set, 0xA001))
         bag->SetValue<Render::HatchStyle>(BrushKey::HatchStyle, Render::HatchStyle(ParamGetInt(set, 0xA001)),
                                           PropertyStateExplicit);
     ReadTransparency(set, 0xA004, *bag, BrushKey::HatchForegroundAlpha);
     ReadTransparency(set, 0xA005, *bag, BrushKey::HatchBackgroundAlpha);
-    ReadColorItem(set, 0xA002, *bag, BrushKey::HatchForeground);
-    ReadColorItem(set, 0xA003, *bag, BrushKey::HatchBackground);
+    ReadColorKey(set, 0xA002, *bag, BrushKey::HatchForeground);
+    ReadColorKey(set, 0xA003, *bag, BrushKey::HatchBackground);
     return bag;
 }
 
 IQelParameterSet* GradientBrushConverter::ToParameterSet(const PropertyBagPtr& bag) const
 {
-    CQelParameterSet set = NewSet(GradientSetId);
+    CQelParameterSet set = MakeSet(GradientSetId);
     if (!set.Get()) return nullptr;
     if (bag->HasValue(BrushKey::GradientStyle)) {
         const auto style = bag->GetValue<GradientBrush::Style>(BrushKey::GradientStyle);
@@ -325,7 +282,7 @@ IQelParameterSet* GradientBrushConverter::ToParameterSet(const PropertyBagPtr& b
         IQelParameterArray* array = set->CreateArray(0xA008, int(stops.GetCount()));
         for (size_t i = 0; array && i < stops.GetCount(); ++i) {
             const GradientStop* stop = stops.GetStop(i);
-            CQelParameterSet element = stop ? NewSet(GradientStopSetId) : CQelParameterSet();
+            CQelParameterSet element = stop ? MakeSet(GradientStopSetId) : CQelParameterSet();
             if (!element.Get()) continue;
             WriteColorItem(element, 0xA001, stop->color);
             ParamSetFloat(element, 0xA002, 1.0f - GetModifierListAlpha(stop->color.GetModifiers()));
@@ -339,20 +296,20 @@ IQelParameterSet* GradientBrushConverter::ToParameterSet(const PropertyBagPtr& b
 PropertyBagPtr GradientBrushConverter::FromParameterSet(const CQelParameterSet& set) const
 {
     PropertyBagPtr bag = BagOfType(Brush::kGradient);
-    if (BrushConverterHas(set, 0xA001))
+    if (ParameterSet::HasItem(set, 0xA001))
         bag->SetValue<GradientBrush::Style>(
             BrushKey::GradientStyle, GradientBrush::Style(ParamGetInt(set, 0xA001)), PropertyStateExplicit);
-    if (BrushConverterHas(set, 0xA002))
+    if (ParameterSet::HasItem(set, 0xA002))
         bag->SetValue<Util::Degree>(BrushKey::GradientAngle, Util::Degree(ParamGetFloat(set, 0xA002)),
                                     PropertyStateExplicit);
-    if (BrushConverterHas(set, 0xA003))
+    if (ParameterSet::HasItem(set, 0xA003))
         bag->SetValue<bool>(BrushKey::GradientScaled, ParamGetInt(set, 0xA003) != 0, PropertyStateExplicit);
     ReadOffsetRect(set, 0xA004, *bag, BrushKey::GradientFocus);
     ReadOffsetRect(set, 0xA005, *bag, BrushKey::GradientTile);
-    if (BrushConverterHas(set, 0xA006))
+    if (ParameterSet::HasItem(set, 0xA006))
         bag->SetValue<Render::TileStyle>(BrushKey::GradientTileStyle,
                                          Render::TileStyle(ParamGetInt(set, 0xA006)), PropertyStateExplicit);
-    if (BrushConverterHas(set, 0xA007))
+    if (ParameterSet::HasItem(set, 0xA007))
         bag->SetValue<bool>(BrushKey::GradientRotateWithShape, ParamGetInt(set, 0xA007) != 0,
                             PropertyStateExplicit);
     if (IQelParameterArray* array = set->GetArray(0xA008)) {
@@ -377,7 +334,7 @@ PropertyBagPtr GradientBrushConverter::FromParameterSet(const CQelParameterSet& 
 
 IQelParameterSet* ImageBrushConverter::ToParameterSet(const PropertyBagPtr& bag) const
 {
-    CQelParameterSet set = NewSet(ImageSetId);
+    CQelParameterSet set = MakeSet(ImageSetId);
     if (!set.Get()) return nullptr;
     if (bag->HasValue(BrushKey::ImageSource)) {
         const Render::ImageSourcePtr& source = bag->GetValue<Render::ImageSourcePtr>(BrushKey::ImageSource);
@@ -421,16 +378,16 @@ IQelParameterSet* ImageBrushConverter::ToParameterSet(const PropertyBagPtr& bag)
 PropertyBagPtr ImageBrushConverter::FromParameterSet(const CQelParameterSet& set) const
 {
     PropertyBagPtr bag = BagOfType(Brush::kImage);
-    if (BrushConverterHas(set, 0xA001)) {
+    if (ParameterSet::HasItem(set, 0xA001)) {
         const LONG origin = ParamGetInt(set, 0xA001);
         if (origin == 0) {
             // No texture library: the texture reads as no picture.
-            if (BrushConverterHas(set, 0xA002))
+            if (ParameterSet::HasItem(set, 0xA002))
                 bag->SetValue<Render::ImageSourcePtr>(BrushKey::ImageSource, Render::ImageSourcePtr(),
                                                       PropertyStateExplicit);
         } else if (origin == 1) {
-            const bool embedded = !BrushConverterHas(set, 0xA005) || ParamGetInt(set, 0xA005) != 0;
-            const WCHAR* path = BrushConverterHas(set, 0xA003) ? ParamGetString(set, 0xA003) : nullptr;
+            const bool embedded = !ParameterSet::HasItem(set, 0xA005) || ParamGetInt(set, 0xA005) != 0;
+            const WCHAR* path = ParameterSet::HasItem(set, 0xA003) ? ParamGetString(set, 0xA003) : nullptr;
             // The source names the picture; a web address is not fetched.
             if (path)
                 bag->SetValue<Render::ImageSourcePtr>(
@@ -442,7 +399,7 @@ PropertyBagPtr ImageBrushConverter::FromParameterSet(const CQelParameterSet& set
                                                   PropertyStateExplicit);
         }
     }
-    if (BrushConverterHas(set, 0xA006))
+    if (ParameterSet::HasItem(set, 0xA006))
         bag->SetValue<Render::TileStyle>(BrushKey::ImageTileStyle,
                                          Render::TileStyle(ParamGetInt(set, 0xA006)), PropertyStateExplicit);
     const std::pair<DWORD, LONG> floats[] = {{0xA007, BrushKey::ImageOffsetX},
@@ -450,21 +407,21 @@ PropertyBagPtr ImageBrushConverter::FromParameterSet(const CQelParameterSet& set
                                              {0xA009, BrushKey::ImageScaleX},
                                              {0xA00A, BrushKey::ImageScaleY}};
     for (const auto& [item, key] : floats)
-        if (BrushConverterHas(set, item))
+        if (ParameterSet::HasItem(set, item))
             bag->SetValue<float>(key, ParamGetFloat(set, item), PropertyStateExplicit);
-    if (BrushConverterHas(set, 0xA00B))
+    if (ParameterSet::HasItem(set, 0xA00B))
         bag->SetValue<Render::RectAlignStyle>(BrushKey::ImageAlignment,
                                               Render::RectAlignStyle(ParamGetInt(set, 0xA00B)),
                                               PropertyStateExplicit);
     ReadOffsetRect(set, 0xA00C, *bag, BrushKey::ImageFillRect);
-    if (BrushConverterHas(set, 0xA00D))
+    if (ParameterSet::HasItem(set, 0xA00D))
         bag->SetValue<bool>(BrushKey::ImageRotateWithShape, ParamGetInt(set, 0xA00D) != 0,
                             PropertyStateExplicit);
     CQelParameterSet effects;
     if (ParamGetSubSet(set, 0xA00E, effects))
         bag->SetValue<PropertyBagPtr>(BrushKey::ImageEffects, PictureEffectsFromParameterSet(effects),
                                       PropertyStateAttached);
-    if (BrushConverterHas(set, 0xA00F))
+    if (ParameterSet::HasItem(set, 0xA00F))
         bag->SetValue<bool>(BrushKey::ImageReset, ParamGetInt(set, 0xA00F) != 0, PropertyStateAttached);
     return bag;
 }
@@ -489,7 +446,7 @@ std::unique_ptr<ParameterSet::BrushConverterBase> CreateBrushConverter(int32_t f
 
 IQelParameterSet* BrushBagToParameterSet(const PropertyBagPtr& bag)
 {
-    CQelParameterSet set = NewSet(ParameterSet::BrushSetId);
+    CQelParameterSet set = ParameterSet::MakeSet(ParameterSet::BrushSetId);
     if (!set.Get()) return nullptr;
     if (bag.IsEmpty() || !bag->HasValue(BrushKey::Type) ||
         bag->GetValue<Brush::Type>(BrushKey::Type) == Brush::kGroup) {
@@ -529,7 +486,7 @@ IQelParameterSet* HatchBrushToParameterSet(const Brush& brush)
 
 PropertyBagPtr ParameterSetToBrushBag(const CQelParameterSet& set)
 {
-    if (!BrushConverterHas(set, 0xA002)) return PropertyBag::CreateShared(true);
+    if (!ParameterSet::HasItem(set, 0xA002)) return PropertyBag::CreateShared(true);
     const LONG type = ParamGetInt(set, 0xA002);
     if (type == Brush::kEmpty) return BagOfType(Brush::kEmpty);
     const std::unique_ptr<ParameterSet::BrushConverterBase> converter = CreateBrushConverter(type);
