@@ -14,6 +14,7 @@
 #include "shape/render/pathmodel.h"
 #include "shape/render/shapegeometry.h"
 #include "tests/editing/editingview.h"
+#include "tests/editing/undodeckfixture.h"
 #include "tests/formats/testengine.h"
 #include "tests/shape/form/formtesthelpers.h"
 
@@ -22,8 +23,6 @@
 
 namespace {
 
-using EditingTest::EditingView;
-using EditingTest::MarkerPtr;
 using Qel::Memory::SharePtr;
 using Qel::Shape::Form;
 using ResultPtr = SharePtr<Qel::Shape::Api::ActionResult>;
@@ -38,27 +37,9 @@ public:
     int redos = 0;
 };
 
-class FormUndoItemTest : public ::testing::Test
+class FormUndoItemTest : public EditingTest::UndoDeckFixture
 {
 protected:
-    void SetUp() override
-    {
-        history().ApplyLimitFromOptions(); // no engine option: every step kept
-        marker->SetSite(&view);
-        folder = std::filesystem::temp_directory_path() /
-                 ("formundo-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override
-    {
-        history().Clear(-1);
-        marker->SetSite(nullptr);
-        std::filesystem::remove_all(folder);
-    }
-
-    CZorUndoManager& history() { return *marker->GetUndoManager(); }
-
     // The first slide of the welcome deck, opened into the marker.
     CZorSlidePage* OpenFirstSlide()
     {
@@ -82,14 +63,6 @@ protected:
                    nullptr);
         ASSERT_EQ(history().Add(item, marker.get()), 1);
     }
-
-    FormatsTest::TestEngine engine;
-    EditingTest::DeckFilters filters;
-    CZorDocumentPtr document = CreateDocument();
-    MarkerPtr marker{CZorMarker::Create(document.get())};
-    EditingView view;
-    std::filesystem::path folder;
-    std::u16string format;
 };
 
 TEST_F(FormUndoItemTest, UndoAndRedoOfAMovedResizedRecolouredShapeRestoreTheSavedDeck)
