@@ -123,12 +123,13 @@ void CopyUnreadRelationships(COOXMLPart* from, COOXMLPart* to, std::initializer_
     }
 }
 
-// Each save numbers the legacy drawings it makes, and the OLE shapes of each
-// page's drawing, from the start: the same document saved again writes the
-// same ids.
+// Each save numbers the legacy drawings it makes, their ink shapes and the
+// OLE shapes of each page's drawing from the start: the same document saved
+// again writes the same ids.
 void ResetLegacyDrawingCounters(PresentationModel& presentation)
 {
     presentation.legacyDrawingCounter = 0;
+    presentation.legacyInkShapeId = PresentationModel::kFirstLegacyInkShapeId;
     const auto reset = [](CZorBaseSlide* page) {
         if (page) page->LegacyShapeCounter() = 0;
     };
