@@ -51,15 +51,16 @@ void CheckTimeline(const Stsa::AnimationTimeline& timeline, CZorSlidePage& page)
 }
 
 // Whether every shape id (spid) the element and its descendants name is a
-// form of the page.
+// form of the page (a spid that is not a number names no shape).
 bool NamedShapesPresent(const CSDObject* e, CZorSlidePage& page)
 {
     if (const char* spid = e->GetAttributeText(At::spid)) {
         char* end = nullptr;
         const unsigned long id = std::strtoul(spid, &end, 10);
         const Qel::Shape::Forms& forms = page.GetContent().GetForms();
-        if (end == spid || *end || id > UINT32_MAX ||
-            !Qel::Shape::FindFormByIdInRange(forms.begin(), forms.end(), uint32_t(id)).Get())
+        if (end != spid && !*end &&
+            (id > UINT32_MAX ||
+             !Qel::Shape::FindFormByIdInRange(forms.begin(), forms.end(), uint32_t(id)).Get()))
             return false;
     }
     for (const CSDObject* child : e->GetChildList())
