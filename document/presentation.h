@@ -156,8 +156,12 @@ public:
     int32_t serverZoom = 50000;
     int32_t compatMode = 0;
     int32_t strictFirstAndLastChars = 1;
-    // Legacy (VML) drawings made by saves so far; numbers their shape id blocks.
+    // Legacy (VML) drawings made by the save under way; numbers their shape id
+    // blocks (each save starts again from 0).
     int32_t legacyDrawingCounter = 0;
+    // The next id of an ink shape the save under way writes.
+    static constexpr int32_t kFirstLegacyInkShapeId = 1026;
+    int32_t legacyInkShapeId = kFirstLegacyInkShapeId;
     // What the presentation element gave that the model does not hold
     // (embedded fonts, custom data, smart tags, extensions such as slide
     // sections and guides), written back with it.

@@ -9,6 +9,7 @@
 #include "platform/base/convert.h"
 #include "platform/base/error.h"
 #include "platform/base/readfile.h"
+#include "platform/storage/msoleopen.h"
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
@@ -72,7 +73,7 @@ bool IsEncryptedPackage(const std::string& path)
         if (error) g_error_free(error);
         return false;
     }
-    GsfInfile* storage = gsf_infile_msole_new(input, &error);
+    GsfInfile* storage = QelOpenMsoleInfile(input, &error);
     g_object_unref(input);
     if (!storage) {
         if (error) g_error_free(error);

@@ -64,9 +64,12 @@ fuzz_one() {
         -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 -artifact_prefix="$artifacts/" \
         -jobs="$jobs" -workers="$jobs" -print_final_stats=1 "${dict[@]}" ${FUZZ_FLAGS:-} \
         >"$logs/main.log" 2>&1) || status=$?
-    local runs cov
-    runs=$(grep -ah '^stat::number_of_executed_units:' "$logs"/*.log | awk '{s += $2} END {print s + 0}')
-    cov=$(grep -ahoE 'cov: [0-9]+ ft: [0-9]+' "$logs"/*.log | tail -n 1)
+    # The jobs write fuzz-N.log; the main log repeats each of them when its
+    # job ends, so it is read only when there is no job log.
+    local runs cov counted=("$logs"/fuzz-*.log)
+    [[ -e "${counted[0]}" ]] || counted=("$logs/main.log")
+    runs=$(grep -ah '^stat::number_of_executed_units:' "${counted[@]}" | awk '{s += $2} END {print s + 0}')
+    cov=$(grep -ahoE 'cov: [0-9]+ ft: [0-9]+' "${counted[@]}" | tail -n 1)
     local summary="== $t: $seconds s, $jobs job(s): $runs executions, ${cov:-cov: ?}; exit status $status; logs in $logs"
     local failed=()
     mapfile -t failed < <(find "$artifacts" -type f -newer "$logs/start")

@@ -17,8 +17,11 @@
 // value changed. Parts of the file that the saved package does not hold are
 // lost whole; other parts are compared byte for byte.
 //
-// The saved package is then opened and saved once more: every XML part of the
-// second save must have the same bytes as in the first.
+// The open document is then saved a second time, as a user saves it again:
+// that package must hold the same parts as the first, with the same bytes
+// (but for what a save writes afresh). The second package is then opened and
+// saved once more: every XML part of that save must have the same bytes as
+// the package it was opened from.
 //
 // Some changes are what a save is meant to do (statistics and dates of the
 // document properties written afresh, a new thumbnail, refreshed field
@@ -27,13 +30,14 @@
 // time written with its zone, or without a fraction of zero, is the same
 // value; pictures and other binary parts are compared by their bytes, so
 // that a picture used twice may be written once or twice. --allowed lists them too; --added lists items only
-// the saved package holds; --keep DIR leaves the two saved packages in DIR (saved.pptx and saved-again.pptx,
-// with the file's own extension).
+// the saved package holds; --keep DIR leaves the three saved packages in DIR (saved.pptx, saved-twice.pptx
+// and saved-again.pptx, with the file's own extension).
 //
 // Exit status: 0 nothing lost and the second save the same, 1 wrong usage,
 // 2 the file cannot be read, 3 not a presentation this program reads, 5 the
 // file could not be opened, 6 it could not be saved, 7 items or parts were
-// lost or changed, 8 the second save differs from the first, 9 a service
+// lost or changed, 8 the document saved again or the package opened and
+// saved again differs from the save before, 9 a service
 // the engines need is not registered (named on standard error). Program data
 // comes from $QEL_DATA_DIR, else the program's data folder.
 #include "app/startup/engines.h"
@@ -563,8 +567,9 @@ Report Compare(const std::string& readPath, const std::string& savedPath, const 
     return report;
 }
 
-// Compares the XML parts and relationships of two saves byte for byte.
-size_t CompareSaves(const std::string& first, const std::string& second)
+// Compares the XML parts and relationships of two saves byte for byte; with
+// allParts, the other parts too (but for those a save draws afresh).
+size_t CompareSaves(const std::string& first, const std::string& second, bool allParts = false)
 {
     OOXML::COOXMLPackage a, b;
     if (FAILED(a.OpenUtf8(first)) || FAILED(b.OpenUtf8(second))) return 1;
@@ -584,7 +589,9 @@ size_t CompareSaves(const std::string& first, const std::string& second)
                         other->GetNameUtf8().c_str());
             ++differing;
         }
-        if (IsXmlPart(part) && !FindAllowed(part->GetNameUtf8(), "", "#second-save")) {
+        const bool xml = IsXmlPart(part);
+        if (xml ? !FindAllowed(part->GetNameUtf8(), "", "#second-save")
+                : allParts && !FindAllowed(part->GetNameUtf8(), "", "#bytes")) {
             part->ReadData(x);
             other->ReadData(y);
             if (x != y) {
@@ -678,8 +685,10 @@ void ReadEveryPage(CZorDocument& document)
     }
 }
 
-// Opens a file, reads every page and saves it to another; a status.
-int OpenAndSave(CZorFilterManager& filters, const std::string& from, const std::string& to)
+// Opens a file, reads every page and saves it to another; a status. With
+// again, the open document is then saved a second time, to that file.
+int OpenAndSave(CZorFilterManager& filters, const std::string& from, const std::string& to,
+                const std::string& again = "")
 {
     const std::u16string path = QelUtf8ToUtf16(from);
     WCHAR format[32] = {};
@@ -698,6 +707,8 @@ int OpenAndSave(CZorFilterManager& filters, const std::string& from, const std::
         ReadEveryPage(*document);
         if (!filters.Export(marker, QelUtf8ToUtf16(to).c_str(), format, nullptr))
             status = Fail(kSaveFailed, from + " could not be saved to " + to);
+        else if (!again.empty() && !filters.Export(marker, QelUtf8ToUtf16(again).c_str(), format, nullptr))
+            status = Fail(kSaveFailed, from + " could not be saved a second time, to " + again);
     }
     marker->Release();
     return status;
@@ -723,19 +734,22 @@ int Run(const Options& options, CZorFilterManager& filters)
                                       : std::string(".pptx");
     const std::string first = folder + "/saved" + extension;
     const std::string second = folder + "/saved-again" + extension;
-    int status = OpenAndSave(filters, options.file, first);
+    const std::string twice = folder + "/saved-twice" + extension;
+    int status = OpenAndSave(filters, options.file, first, twice);
     if (status == kDone) {
         bool ok = false;
         const Report report = Compare(options.file, first, options, &ok);
         if (!ok) {
             status = Fail(kUnreadable, "cannot read the packages back");
         } else {
-            status = OpenAndSave(filters, first, second);
-            const size_t unstable = status == kDone ? CompareSaves(first, second) : 0;
+            const size_t savedAgain = CompareSaves(first, twice, true);
+            status = OpenAndSave(filters, twice, second);
+            const size_t unstable = savedAgain + (status == kDone ? CompareSaves(twice, second) : 0);
             std::printf("%s: %zu items read; %zu lost, %zu changed, %zu parts lost, %zu allowed changes, "
-                        "%zu items added; %zu parts differ on the second save\n",
+                        "%zu items added; %zu parts differ when the document is saved again, %zu when the "
+                        "saved package is opened and saved\n",
                         options.file.c_str(), report.items, report.lost, report.changed, report.partsLost,
-                        report.allowed, report.added, unstable);
+                        report.allowed, report.added, savedAgain, unstable - savedAgain);
             if (status == kDone) {
                 if (report.lost || report.changed || report.partsLost)
                     status = kLost;

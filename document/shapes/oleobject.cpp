@@ -154,12 +154,12 @@ OleObjectData::OleObjectData()
 {}
 
 OleObjectData::OleObjectData(const OleObjectData& other)
-    : graphicDataUri(other.graphicDataUri), spid(other.spid), name(other.name), imgW(other.imgW),
-      imgH(other.imgH), progId(other.progId), ruzuAsIcon(other.ruzuAsIcon), embedded(other.embedded),
-      linkPath(other.linkPath), autoUpdate(other.autoUpdate), clientItemFace(other.clientItemFace),
-      created(other.created), pathOrName(other.pathOrName), kind(other.kind), classId(other.classId),
-      drawAspect(other.drawAspect), iconImage(other.iconImage), dataObject(other.dataObject),
-      cacheId(other.cacheId)
+    : graphicDataUri(other.graphicDataUri), spid(other.spid), readSpid(other.readSpid), name(other.name),
+      imgW(other.imgW), imgH(other.imgH), progId(other.progId), ruzuAsIcon(other.ruzuAsIcon),
+      embedded(other.embedded), linkPath(other.linkPath), autoUpdate(other.autoUpdate),
+      clientItemFace(other.clientItemFace), created(other.created), pathOrName(other.pathOrName),
+      kind(other.kind), classId(other.classId), drawAspect(other.drawAspect), iconImage(other.iconImage),
+      dataObject(other.dataObject), cacheId(other.cacheId)
 {
     if (other.preview.Get()) {
         std::unique_ptr<Form> copy = other.preview->Clone();

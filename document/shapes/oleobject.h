@@ -38,6 +38,9 @@ struct OleObjectData
 
     CQelStringW graphicDataUri;
     CQelStringW spid;
+    // The spid the object was read with, once a save gave it another one:
+    // what is kept of its legacy twin is found under it.
+    CQelStringW readSpid;
     CQelStringW name;
     float imgW;
     float imgH;

@@ -2,7 +2,8 @@
 // its p:timing into the page's animation timeline, as a slide part is read.
 // Every effect that comes in belongs to a click group, begins and lasts a
 // time that is not negative and addresses a paragraph its shape has; the
-// timing goes out again as it came in while its shapes are on the page.
+// timing goes out again as it came in while its shapes are on the page, and
+// names no shape that is not on the page when one is missing.
 #include "../fuzzinput.h"
 
 #include "app/startup/engines.h"
@@ -22,6 +23,7 @@
 #include "text/model/textdocument.h"
 #include "text/model/textobject.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -46,6 +48,24 @@ void CheckTimeline(const Stsa::AnimationTimeline& timeline, CZorSlidePage& page)
             QEL_FUZZ_CHECK(text && text->GetDocument() && paragraph < text->GetDocument()->ParagraphCount());
         }
     }
+}
+
+// Whether every shape id (spid) the element and its descendants name is a
+// form of the page (a spid that is not a number names no shape).
+bool NamedShapesPresent(const CSDObject* e, CZorSlidePage& page)
+{
+    if (const char* spid = e->GetAttributeText(At::spid)) {
+        char* end = nullptr;
+        const unsigned long id = std::strtoul(spid, &end, 10);
+        const Qel::Shape::Forms& forms = page.GetContent().GetForms();
+        if (end != spid && !*end &&
+            (id > UINT32_MAX ||
+             !Qel::Shape::FindFormByIdInRange(forms.begin(), forms.end(), uint32_t(id)).Get()))
+            return false;
+    }
+    for (const CSDObject* child : e->GetChildList())
+        if (!NamedShapesPresent(child, page)) return false;
+    return true;
 }
 
 } // namespace
@@ -85,13 +105,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const auto copy = timeline->Clone();
         QEL_FUZZ_CHECK(copy != nullptr);
     }
-    // The timing goes out as it came in, or not at all when a shape it
-    // names is missing.
+    // The timing goes out as it came in. When a shape it names is missing,
+    // what is written comes from the timeline (or nothing, without effects)
+    // and names only shapes of the page.
     CSDObject* written = CSDObject::Create(El::p_sld);
     QEL_FUZZ_CHECK(written);
     QEL_FUZZ_CHECK(ExportSlideTiming(written, part, *page) == 1);
-    if (const CSDObject* out = written->GetFirstChild(El::p_timing))
-        QEL_FUZZ_CHECK(SerializeElementTree(out) == SerializeElementTree(timing));
+    if (const CSDObject* out = written->GetFirstChild(El::p_timing)) {
+        if (NamedShapesPresent(timing, *page))
+            QEL_FUZZ_CHECK(SerializeElementTree(out) == SerializeElementTree(timing));
+        else
+            QEL_FUZZ_CHECK(NamedShapesPresent(out, *page));
+    }
     written->Destroy();
     return 0;
 }

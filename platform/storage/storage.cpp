@@ -4,6 +4,7 @@
 #include "platform/base/convert.h"
 #include "platform/base/disk.h"
 #include "platform/base/tempfile.h"
+#include "platform/storage/msoleopen.h"
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
@@ -784,7 +785,7 @@ HRESULT StgOpenStorage(const WCHAR* name, IStorage*, DWORD mode, SNB, DWORD, ISt
         std::fclose(file);
         return STG_E_READFAULT;
     }
-    GsfInfile* infile = gsf_infile_msole_new(input, nullptr);
+    GsfInfile* infile = QelOpenMsoleInfile(input, nullptr);
     g_object_unref(input);
     if (!infile) return STG_E_FILEALREADYEXISTS; // not a compound file
     size_t count = 0;

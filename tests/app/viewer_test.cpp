@@ -18,6 +18,7 @@
 #include "document/slidepage.h"
 #include "editing/marker.h"
 #include "formats/marker/izorprintproperty.h"
+#include "ooxml/ooxmlpackage.h"
 #include "platform/base/convert.h"
 #include "platform/print/printdc.h"
 #include "platform/ui/messageloop.h"
@@ -27,6 +28,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 
 namespace ViewerTest {
 
@@ -294,6 +297,82 @@ TEST_F(Viewer, AFailedSaveKeepsTheFileAndASavedOneReplacesIt)
     EXPECT_EQ(again->GetDocument()->GetSlideCount(), 6u);
     again->Release();
     GetEngine()->CloseDocTemplate(t);
+}
+
+// A saved package as part name -> bytes, each part's relationships beside
+// it; the save's time and revision count in the core properties left out.
+std::map<std::string, std::string> SavedParts(const std::string& path)
+{
+    std::map<std::string, std::string> parts;
+    OOXML::COOXMLPackage package;
+    if (FAILED(package.OpenUtf8(path))) return parts;
+    const auto relationships = [](OOXML::COOXMLPart* part) {
+        std::string text;
+        for (int i = 0; i < part->GetRelationshipCount(); ++i)
+            if (OOXML::COOXMLRelationship r; part->GetRelationshipAt(i, &r))
+                text += QelUtf16ToUtf8(r.id.GetString()) + " " + QelUtf16ToUtf8(r.type.GetString()) + " " +
+                        QelUtf16ToUtf8(r.target.GetString()) + "\n";
+        return text;
+    };
+    parts["/ rels"] = relationships(package.GetRootPart());
+    for (int i = 0; i < package.GetPartCount(); ++i) {
+        OOXML::COOXMLPart* part = package.GetPartAt(i);
+        std::string bytes;
+        if (FAILED(part->ReadData(bytes))) bytes = "(unreadable)";
+        if (part->GetNameUtf8() == "/docProps/core.xml") {
+            static const std::regex kPerSave(
+                "<cp:revision>[^<]*</cp:revision>|<dcterms:modified[^>]*>[^<]*<");
+            bytes = std::regex_replace(bytes, kPerSave, "");
+        }
+        parts[part->GetNameUtf8()] = bytes;
+        parts[part->GetNameUtf8() + " rels"] = relationships(part);
+    }
+    return parts;
+}
+
+// The open document saved again (over the file it now is, then to another
+// file) writes the package of the first save, part for part; the last one
+// opens again with every slide. The first slide, never shown before the
+// save, keeps the creation ids of its extensions (the thumbnail reads it).
+TEST_F(Viewer, AnOpenDocumentSavedAgainWritesTheSamePackage)
+{
+    for (const char* deck : {"welcome.pptx", "text.pptx", "themes.pptx", "deck48.pptx", "fidelity.pptx",
+                             "animations.pptx", "effects.pptx"}) {
+        SCOPED_TRACE(deck);
+        CZorDocTemplate* t = GetEngine()->CreateDocTemplate(1);
+        ASSERT_NE(t, nullptr);
+        ASSERT_EQ(t->Open(W(kSamples + "/" + deck).c_str()), 1);
+        const UINT slides = t->GetDocument()->GetDocument()->GetSlideCount();
+        const std::string first = folder + "/first.pptx", second = folder + "/second.pptx";
+        ASSERT_EQ(t->Save(W(first).c_str(), 0, 1), 1);
+        const std::map<std::string, std::string> saved = SavedParts(first);
+        ASSERT_FALSE(saved.empty());
+        const std::map<std::string, std::string> read = SavedParts(kSamples + "/" + deck);
+        static const std::regex kCreationId("creationId [^>]*/>");
+        const std::string& slide1 = read.at("/ppt/slides/slide1.xml");
+        for (auto id = std::sregex_iterator(slide1.begin(), slide1.end(), kCreationId);
+             id != std::sregex_iterator(); ++id)
+            EXPECT_NE(saved.at("/ppt/slides/slide1.xml").find(id->str()), std::string::npos) << id->str();
+        ASSERT_EQ(t->Save(W(first).c_str(), 0, 1), 1);
+        ASSERT_EQ(t->Save(W(second).c_str(), 0, 1), 1);
+        for (const std::string& file : {first, second}) {
+            const std::map<std::string, std::string> again = SavedParts(file);
+            for (const auto& [name, bytes] : saved) {
+                const auto found = again.find(name);
+                if (found == again.end())
+                    ADD_FAILURE() << file << ": " << name << " is missing";
+                else
+                    EXPECT_TRUE(found->second == bytes) << file << ": " << name << " differs";
+            }
+            for (const auto& [name, bytes] : again)
+                EXPECT_TRUE(saved.count(name)) << file << ": " << name << " was not in the first save";
+        }
+        GetEngine()->CloseDocTemplate(t);
+        IZorDocument* reopened = OpenViewerDocument(W(second).c_str(), u"");
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_EQ(reopened->GetDocument()->GetSlideCount(), slides);
+        reopened->Release();
+    }
 }
 
 TEST_F(Viewer, TheEngineSiteAnswersTheFrameAndTheDocumentKind)

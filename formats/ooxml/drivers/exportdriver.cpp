@@ -123,6 +123,33 @@ void CopyUnreadRelationships(COOXMLPart* from, COOXMLPart* to, std::initializer_
     }
 }
 
+// Each save numbers the legacy drawings it makes, their ink shapes and the
+// OLE shapes of each page's drawing from the start: the same document saved
+// again writes the same ids.
+void ResetLegacyDrawingCounters(PresentationModel& presentation)
+{
+    presentation.legacyDrawingCounter = 0;
+    presentation.legacyInkShapeId = PresentationModel::kFirstLegacyInkShapeId;
+    const auto reset = [](CZorBaseSlide* page) {
+        if (page) page->LegacyShapeCounter() = 0;
+    };
+    for (const SharePtr<CZorSlideMaster>& master : presentation.GetMasters().GetItems()) {
+        if (!master.Get()) continue;
+        reset(master.Get());
+        for (const SharePtr<CZorSlideLayout>& layout : master->GetLayouts().GetItems())
+            reset(layout.Get());
+    }
+    for (const SharePtr<CZorNotesMaster>& master : presentation.GetNotesMasters().GetItems())
+        reset(master.Get());
+    for (const SharePtr<CZorHandoutMaster>& master : presentation.GetHandoutMasters().GetItems())
+        reset(master.Get());
+    for (const SharePtr<CZorSlidePage>& slide : presentation.GetSlides().GetItems()) {
+        if (!slide.Get()) continue;
+        reset(slide.Get());
+        reset(slide->GetNotesSlide());
+    }
+}
+
 } // namespace
 
 // Whether the target's drive has room for the pictures written for the
@@ -233,6 +260,11 @@ bool COOXMLFilter_Export::RunSteps(bool full)
         return false;
     m_progressText.LoadShortString(FormatsResourceModule(), 320);
     bool ok = PrepareExport();
+    // The thumbnail is drawn before any page is written. Drawing the first
+    // slide reads it (and what it shows of its layout) when it was never
+    // read; read only after its part was copied unread, it would be read from
+    // the copy, and the copy written from the tree that reading left.
+    if (full) DrawThumbnail();
     ok = ExportPresentationProperties() && ok;
     Progress(15);
     ok = ExportViewProperties() && ok;
@@ -258,6 +290,7 @@ bool COOXMLFilter_Export::PrepareExport()
     COOXMLPart* main = GetPackageDocument()->GetMainPart();
     PresentationModel* presentation = GetDocument()->GetPresentation();
     bool ok = true;
+    ResetLegacyDrawingCounters(*presentation);
     m_exportedSlides.clear();
     for (const SharePtr<CZorSlidePage>& slide : presentation->GetSlides().GetItems()) {
         if (!slide.Get()) continue;
@@ -643,7 +676,7 @@ void COOXMLFilter_Export::CopyUnreadParts()
          OOX_RELATIONSHIP_VIEWPROPS, OOX_RELATIONSHIP_THEME, OOX_RELATIONSHIP_TABLESTYLES});
 }
 
-bool COOXMLFilter_Export::ExportThumbnail()
+bool COOXMLFilter_Export::DrawThumbnail()
 {
     if (m_slideOrder.empty()) return false;
     PresentationModel* presentation = GetDocument()->GetPresentation();
@@ -661,6 +694,13 @@ bool COOXMLFilter_Export::ExportThumbnail()
     }
     if (!m_thumbnail.empty()) ::unlink(m_thumbnail.c_str());
     m_thumbnail = path;
+    return true;
+}
+
+bool COOXMLFilter_Export::ExportThumbnail()
+{
+    if (m_thumbnail.empty()) return false;
+    const std::u16string wide = QelUtf8ToUtf16(m_thumbnail);
     return !CreateThumbnailPart(GetPackageDocument()->GetRootPart(), wide.c_str(), 1).IsEmpty();
 }
 

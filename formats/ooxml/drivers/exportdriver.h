@@ -93,6 +93,9 @@ private:
     bool ExportNotesSlide(OOXML::COOXMLPart* slidePart, CZorSlidePage& slide);
     bool ExportPresentation();
     bool ExportDocumentProperties();
+    // The thumbnail is drawn (into a temporary file) before any page is
+    // written, and its part made after the document properties.
+    bool DrawThumbnail();
     bool ExportThumbnail();
     // The parts the document's source package relates from its root and its
     // main part that no model holds (printer settings, custom properties,

@@ -1559,8 +1559,12 @@ int CZOR_SlideTiming_Export::WriteBuildList()
     CSDObject* list = m_timing->SetChild(El::p_bldLst);
     if (!list) return 0;
     const CSDObject* readList = m_readTiming ? m_readTiming->GetFirstChild(El::p_bldLst) : nullptr;
+    CZorBaseSlide* page = PageOfPart(m_part);
     for (int i = 0; i < m_timeline->BuildEntryCount(); ++i) {
         const Stsa::ShapeBuildEntry& entry = *m_timeline->BuildEntryAt(i);
+        // A build names a shape of the slide; one of a shape the slide does
+        // not have is left out.
+        if (page && !PageHasShape(page, entry.shapeId)) continue;
         CSDObject* paragraph = list->AddChild(El::p_bldP);
         if (!paragraph) continue;
         TimingExportImpl::SetNumber(*paragraph, At::spid, entry.shapeId);
@@ -1589,8 +1593,9 @@ int CZOR_SlideTiming_Export::WriteBuildList()
         for (const CSDObject* read : readList->GetChildList()) {
             if (read->GetType() == El::p_bldP) continue;
             LONG id = 0;
-            if (ReadShapeIdAttribute(*read, At::spid, &id) && PageHasShape(PageOfPart(m_part), id))
+            if (ReadShapeIdAttribute(*read, At::spid, &id) && PageHasShape(page, id))
                 TimingExportImpl::CloneInto(read, list);
         }
+    if (list->GetChildCount() == 0) list->Destroy();
     return 1;
 }

@@ -109,9 +109,9 @@ const Color* LineColor(const Pen* line)
 }
 
 // id, style, coordorigin and coordsize of an ink shape or group.
-void WritePlacement(Form& form, CSDObject* e, int inGroup)
+void WritePlacement(Form& form, CSDObject* e, int inGroup, int32_t* nextId)
 {
-    Set(e, At::id, Format("_x0000_s%d", NextVmlInkShapeId()));
+    Set(e, At::id, Format("_x0000_s%d", nextId ? (*nextId)++ : NextVmlInkShapeId()));
     const OptRectF box = GetRotatedBounds(form.GetTransform());
     if (!inGroup)
         Set(e, At::style,
@@ -178,10 +178,10 @@ int NextVmlInkShapeId()
     return g_inkShapeId++;
 }
 
-int ExportVmlInkShape(Form& form, CSDObject* e, int inGroup, const ColorContext* colors)
+int ExportVmlInkShape(Form& form, CSDObject* e, int inGroup, const ColorContext* colors, int32_t* nextId)
 {
     if (!e) return 1;
-    WritePlacement(form, e, inGroup);
+    WritePlacement(form, e, inGroup, nextId);
     Shape* shape = ShapeHolder(form).Get();
     const Color* lineColor = nullptr;
     if (shape) {
@@ -209,18 +209,18 @@ int ExportVmlInkShape(Form& form, CSDObject* e, int inGroup, const ColorContext*
     return 1;
 }
 
-int ExportVmlInkGroup(Form& form, CSDObject* e, int inGroup, const ColorContext* colors)
+int ExportVmlInkGroup(Form& form, CSDObject* e, int inGroup, const ColorContext* colors, int32_t* nextId)
 {
     if (!e) return 1;
-    WritePlacement(form, e, inGroup);
+    WritePlacement(form, e, inGroup, nextId);
     for (int i = 0; i < form.GetChildCount(); ++i) {
         SharePtr<Form> child;
         form.GetChild(child, i);
         if (!child.Get()) return 0;
         if (GroupHolder(*child).Get())
-            ExportVmlInkGroup(*child, AddChild(e, El::v_group), 1, colors);
+            ExportVmlInkGroup(*child, AddChild(e, El::v_group), 1, colors, nextId);
         else
-            ExportVmlInkShape(*child, AddChild(e, El::v_shape), 1, colors);
+            ExportVmlInkShape(*child, AddChild(e, El::v_shape), 1, colors, nextId);
     }
     return 1;
 }
@@ -254,13 +254,15 @@ int ExportSlideInk(CPartBase& part, CZorBaseSlide& basePage)
     if (!root) return 0;
     const Theme* theme = page.GetTheme().Get();
     const SchemeColorContext colors(theme ? theme->GetColorScheme(true) : nullptr, page.GetColorMap());
+    PresentationModel* presentation = part.GetDocument() ? part.GetDocument()->GetPresentation() : nullptr;
+    int32_t* nextId = presentation ? &presentation->legacyInkShapeId : nullptr;
     int result = 1;
     for (const SharePtr<Form>& form : ink) {
         if (!form.Get()) continue;
         if (GroupHolder(*form).Get()) {
-            if (!ExportVmlInkGroup(*form, root->AddChild(El::v_group), 0, &colors)) result = 0;
+            if (!ExportVmlInkGroup(*form, root->AddChild(El::v_group), 0, &colors, nextId)) result = 0;
         } else {
-            ExportVmlInkShape(*form, root->AddChild(El::v_shape), 0, &colors);
+            ExportVmlInkShape(*form, root->AddChild(El::v_shape), 0, &colors, nextId);
         }
     }
     if (root->GetPart()) root->GetPart()->MarkModified();

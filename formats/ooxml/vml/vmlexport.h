@@ -30,16 +30,18 @@ int NextVmlInkShapeId();
 
 // An ink form into a v:shape (any form that is not a group) or a group of
 // ink into a v:group, at the top level (inGroup 0) or inside a written group
-// (1). Colours resolve through the context (may be null). The shape export
-// always answers 1; the group export 0 when a child slot is empty (the
-// children before it are written).
+// (1). Colours resolve through the context (may be null). The shape ids are
+// taken from nextId, counted on (without one, the process-wide counter). The
+// shape export always answers 1; the group export 0 when a child slot is
+// empty (the children before it are written).
 int ExportVmlInkShape(Qel::Shape::Form& form, OOXML::CSDObject* shape, int inGroup,
-                      const Qel::Shape::ColorContext* colors);
+                      const Qel::Shape::ColorContext* colors, int32_t* nextId = nullptr);
 int ExportVmlInkGroup(Qel::Shape::Form& form, OOXML::CSDObject* group, int inGroup,
-                      const Qel::Shape::ColorContext* colors);
+                      const Qel::Shape::ColorContext* colors, int32_t* nextId = nullptr);
 
 // The ink of a slide page into its part's legacy drawing (made when the part
-// has none and there is ink); other pages have none. 1 when every ink form
+// has none and there is ink); other pages have none. The shape ids are the
+// presentation's ink shape ids of the save under way. 1 when every ink form
 // was written; 0 when the drawing could not be made or a group was left
 // incomplete.
 int ExportSlideInk(CPartBase& part, CZorBaseSlide& page);

@@ -31,8 +31,17 @@ public:
     SharePtr<Picture> GetPreviewPicture() const override { return m_ole.GetPreviewPicture(); }
     const Color* GetChromaKey() const override { return m_ole.GetTransparentColor().Get(); }
     OptRectF GetFrame() const override { return m_ole.GetTransform().frame; }
-    void SetSpid(const CQelStringW& spid) override { m_ole.GetData().spid = spid; }
-    CQelStringW GetSpid() const override { return m_ole.GetData().spid; }
+    void SetSpid(const CQelStringW& spid) override
+    {
+        OleObjectData& data = m_ole.GetData();
+        if (data.readSpid.IsEmpty() && spid.Compare(data.spid.GetString()) != 0) data.readSpid = data.spid;
+        data.spid = spid;
+    }
+    CQelStringW GetSpid() const override
+    {
+        const OleObjectData& data = m_ole.GetData();
+        return data.readSpid.IsEmpty() ? data.spid : data.readSpid;
+    }
 
 private:
     CZorOleObject& m_ole;

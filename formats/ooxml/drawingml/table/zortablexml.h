@@ -13,23 +13,26 @@ class CZorTableLoader final : public TableLoader
 public:
     // The tables it loads look their style ids up in the document's own
     // styles first (the styles of the document being read).
-    void SetDocumentStyles(const Table::TableStyleListPtr& styles) { m_documentStyles = styles; }
+    void SetDocumentStyles(const ::Qel::Shape::Table::TableStyleListPtr& styles)
+    {
+        m_documentStyles = styles;
+    }
     std::unique_ptr<Form> LoadGraphicData(const OOXML::CSDObject* graphicData) override;
     std::unique_ptr<Form> LoadFrame(const OOXML::CSDObject* frame) override;
 
 protected:
-    void LoadCellText(Table::Cell& cell, const OOXML::CSDObject* txBody) override;
+    void LoadCellText(::Qel::Shape::Table::Cell& cell, const OOXML::CSDObject* txBody) override;
 
 private:
-    std::unique_ptr<Form> Bind(std::unique_ptr<Table::Table> table) const;
+    std::unique_ptr<Form> Bind(std::unique_ptr<::Qel::Shape::Table::Table> table) const;
 
-    Table::TableStyleListPtr m_documentStyles;
+    ::Qel::Shape::Table::TableStyleListPtr m_documentStyles;
 };
 
 class CZorTableGraphicSaver final : public TableSaver
 {
 protected:
-    void SaveCellText(OOXML::CSDObject* tc, const Table::Cell& cell) override;
+    void SaveCellText(OOXML::CSDObject* tc, const ::Qel::Shape::Table::Cell& cell) override;
 };
 
 // Registers a table loader and a table saver for the graphic data of tables

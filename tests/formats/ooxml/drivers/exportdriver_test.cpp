@@ -75,14 +75,14 @@ TEST_F(ExportDriverTest, PagesNeverReadAreCopiedUnchangedAndStayReadableFromTheS
     ASSERT_TRUE(Save(saved));
     std::vector<Entry> written;
     ASSERT_TRUE(OOXMLTest::ReadZip(saved, written));
-    // The thumbnail draws slide 1, which reads it; slides 2 and 3 and the
-    // notes slide are copied from the source as they were.
-    for (const char* name :
-         {"ppt/slides/slide2.xml", "ppt/slides/slide3.xml", "ppt/notesSlides/notesSlide1.xml",
-          "ppt/comments/comment1.xml", "ppt/theme/themeOverride1.xml"})
+    // The thumbnail is drawn first and reads slide 1, which is then written
+    // as read; slides 2 and 3 and the notes slide are copied from the source
+    // as they were.
+    for (const char* name : {"ppt/slides/slide2.xml", "ppt/slides/slide3.xml",
+                             "ppt/notesSlides/notesSlide1.xml", "ppt/theme/themeOverride1.xml"})
         EXPECT_EQ(EntryData(written, name), EntryData(m_source, name)) << name;
     for (const std::string& part : m_readers.written)
-        EXPECT_EQ(part.find("/ppt/slides/"), std::string::npos) << part;
+        EXPECT_TRUE(part.find("/ppt/slides/") != 0 || part == "/ppt/slides/slide1.xml") << part;
     EXPECT_EQ(EntriesUnder(written, "ppt/slideLayouts/"), 1);
     EXPECT_EQ(EntriesUnder(written, "ppt/notesSlides/"), 1);
     EXPECT_FALSE(EntryData(written, "docProps/thumbnail.jpeg").empty());

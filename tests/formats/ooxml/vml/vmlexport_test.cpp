@@ -83,7 +83,9 @@ TEST(VmlExport, SlideInkReadsBackWhereItWas)
     for (const auto& form : ink)
         deck.Page(2)->GetInk().Append(IdPolicy::Keep, form);
     CSlidePart& slide2 = deck.Reading(2);
-    const int firstId = NextVmlInkShapeId() + 1;
+    // The ids count on from the presentation's ink shape id of the save.
+    int32_t& nextId = deck.document->GetPresentation()->legacyInkShapeId;
+    const int firstId = nextId;
     EXPECT_EQ(ExportSlideInk(slide2, *deck.Page(2)), 1);
     OOXML::CSDObject* root = FindLegacyDrawingRoot(slide2.GetPackagePart());
     ASSERT_NE(root, nullptr);
@@ -91,6 +93,15 @@ TEST(VmlExport, SlideInkReadsBackWhereItWas)
     OOXML::CSDObject* stroke = root->GetChildAt(0);
     EXPECT_EQ(Attr(stroke, At::id), "_x0000_s" + std::to_string(firstId));
     EXPECT_EQ(Attr(root->GetChildAt(1), At::id), "_x0000_s" + std::to_string(firstId + 1));
+    EXPECT_EQ(nextId, firstId + 6); // six shapes and groups in all
+    // Another save starts from the same id: the same ink gets the same ids.
+    nextId = firstId;
+    CSlidePart& slide3 = deck.Reading(3);
+    deck.Page(3)->GetInk().Append(IdPolicy::Keep, ink.GetAt(0));
+    EXPECT_EQ(ExportSlideInk(slide3, *deck.Page(3)), 1);
+    ASSERT_NE(FindLegacyDrawingRoot(slide3.GetPackagePart()), nullptr);
+    EXPECT_EQ(Attr(FindLegacyDrawingRoot(slide3.GetPackagePart())->GetChildAt(0), At::id),
+              "_x0000_s" + std::to_string(firstId));
     EXPECT_EQ(Attr(stroke, At::style),
               "position:absolute;left:72.000000pt;top:36.000000pt;width:72.000000pt;height:36.000000pt");
     EXPECT_EQ(Attr(stroke, At::coordorigin), "2539,1269");

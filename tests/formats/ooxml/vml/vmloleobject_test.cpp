@@ -69,3 +69,41 @@ TEST(VmlOleObject, SlideReadersReachTheLegacyDrawing)
     EXPECT_EQ(GetPartElementWriters().legacyDrawing(other, *deck.Page(2)), 1);
     EXPECT_NE(FindLegacyDrawingRoot(other.GetPackagePart()), nullptr);
 }
+
+// A save gives an object read as "_x0000_s1025" the spid of the drawing it
+// makes; saved again, the object's twin is still written as it was read (its
+// picture named by o:relid, its title) and under the same spid.
+TEST(VmlOleObject, ATwinSavedAgainKeepsHowItWasRead)
+{
+    DeckFixture deck(WithLegacyDrawing(
+        Drawing("<o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"1\"/></o:shapelayout>"
+                "<v:shape id=\"_x0000_s1025\" type=\"#_x0000_t75\">"
+                "<v:imagedata o:relid=\"rId1\" o:title=\"Logo\"/></v:shape>"),
+        true));
+    ElementPtr oleObj = Parse(OOXML::El::p_oleObj, "<p:oleObj spid=\"_x0000_s1025\"/>");
+    CZorOleObject ole(nullptr);
+    ole.GetData().spid = CQelStringW(u"_x0000_s1025"); // as the object's reader gives it
+    ASSERT_EQ(ImportOleObjectLegacyPicture(oleObj.get(), deck.Reading(1), ole), 1);
+
+    MediaExportContext media;
+    for (int save : {2, 3}) {
+        SCOPED_TRACE(save);
+        // Each save numbers its drawings and their shapes afresh.
+        deck.document->GetPresentation()->legacyDrawingCounter = 0;
+        deck.Page(1)->LegacyShapeCounter() = 0;
+        CSlidePart& target = deck.Reading(save);
+        target.mediaContext = &media;
+        ASSERT_EQ(ExportOleObjectLegacyDrawing(target, *deck.Page(1), ole), 1);
+        EXPECT_EQ(QelUtf16ToUtf8(ole.GetData().spid.GetString()), "_x0000_s1026");
+        OOXML::CSDObject* root = FindLegacyDrawingRoot(target.GetPackagePart());
+        ASSERT_NE(root, nullptr);
+        const OOXML::CSDObject* shape = root->GetFirstChild(OOXML::El::v_shape);
+        ASSERT_NE(shape, nullptr);
+        const OOXML::CSDObject* image = shape->GetFirstChild(OOXML::El::v_imagedata);
+        ASSERT_NE(image, nullptr);
+        EXPECT_NE(image->GetAttributeText(OOXML::At::o_relid), nullptr);
+        EXPECT_EQ(image->GetAttributeText(OOXML::At::r_id), nullptr);
+        const char* title = image->GetAttributeText(OOXML::At::o_title);
+        EXPECT_STREQ(title ? title : "", "Logo");
+    }
+}
