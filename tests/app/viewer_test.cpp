@@ -150,6 +150,23 @@ TEST_F(Viewer, ListsSkipFilesThatCannotBeOpenedUnlessTheyPlayAutomatically)
     EXPECT_EQ(shell.OpenPaths(W(list), 0), 0);
 }
 
+TEST_F(Viewer, ListEntriesAreFoundBesideTheListAndTheCurrentFolderStays)
+{
+    std::filesystem::create_directories(folder + "/sub");
+    std::filesystem::copy_file(kSamples + "/welcome.pptx", folder + "/sub/welcome.pptx");
+    WriteText(folder + "/decks.txt", "sub/welcome.pptx\n");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path("/");
+    CZorViewerShellCommand shell;
+    const int opened = shell.OpenPaths(W(folder + "/decks.txt"), 0);
+    const std::filesystem::path after = std::filesystem::current_path();
+    std::filesystem::current_path(before);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(after, std::filesystem::path("/"));
+    ASSERT_EQ(shell.GetPaths().size(), 1u);
+    EXPECT_EQ(shell.GetPaths()[0], W(folder + "/sub/welcome.pptx"));
+}
+
 TEST_F(Viewer, PrintsFromTheCommandLineIntoAPdfFile)
 {
     const std::string pdf = folder + "/out.pdf";
