@@ -155,6 +155,21 @@ TEST(ShowCommands, PageAndJumpCommandsMoveTheRunningShowAndTheSelectionFollows)
         EXPECT_EQ(show.Run(id), 0) << id;
 }
 
+TEST(ShowCommands, TheSelectionStaysWhenTheShownSlideLeftTheDocument)
+{
+    RunningShow show(3);
+    ASSERT_TRUE(show.Start());
+    ASSERT_EQ(show.Run(34505), 1);
+    ASSERT_EQ(show.Selection(), "2");
+    // The show keeps its slide; the document no longer holds it.
+    const auto removed = show.deck.presentation->RemoveSlideAt(1);
+    ASSERT_NE(removed.Get(), nullptr);
+    show.deck.Refill();
+    show.deck.marker->GetPages(1)->Select(0, TRUE);
+    EXPECT_EQ(show.Run(34515), 0);
+    EXPECT_EQ(show.Selection(), "1");
+}
+
 TEST(ShowCommands, CommandsOfADocumentWithoutTheShowDoNothing)
 {
     RunningShow show(3);
