@@ -439,12 +439,14 @@ TEST_F(Expansion, FoldersListsAndPatterns)
         std::ofstream out(folder + "/list16.TXT", std::ios::binary);
         out.write(reinterpret_cast<const char*>(wide.data()), std::streamsize(wide.size() * 2));
     }
+    // Entries name files beside the list.
+    const std::vector<std::u16string> beside{W(folder + "/one.pptx"), W(folder + "/two.pptx")};
     ASSERT_TRUE(shell.ExpandArgument(W(folder + "/list16.TXT")));
-    EXPECT_EQ(shell.GetPaths(), (std::vector<std::u16string>{u"one.pptx", u"two.pptx"}));
+    EXPECT_EQ(shell.GetPaths(), beside);
     // Text lists: empty lines skipped, a line too long ends the list.
     WriteText(folder + "/list8.txt", "one.pptx\n\ntwo.pptx\r\n" + std::string(300, 'x') + "\nthree.pptx\n");
     ASSERT_TRUE(shell.ExpandArgument(W(folder + "/list8.txt")));
-    EXPECT_EQ(shell.GetPaths(), (std::vector<std::u16string>{u"one.pptx", u"two.pptx"}));
+    EXPECT_EQ(shell.GetPaths(), beside);
 }
 
 TEST_F(Viewer, MenuPlaceholdersBecomeThePageAndDocumentLists)
