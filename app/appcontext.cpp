@@ -21,6 +21,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/printdialog.h"
 #include "platform/ui/skin.h"
+#include "platform/ui/systemclipboard.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 #include "platform/win/resource.h"
@@ -210,6 +211,8 @@ bool CZorViewerAppCtx::InitEngineAndActions(CZorViewerApp& app)
     engine->ReadAdminSettings();
     // Usage data only when the user turned it on.
     if (GetQelExecuteOption(0)) GetUsageDataProcessor();
+    // What the program copies reaches other programs through the desktop.
+    QelInstallDesktopClipboard();
     return CreateMainFrame(app);
 }
 
