@@ -1,6 +1,10 @@
 #include "commands/ruzulinks.h"
 
+#include "document/docengine.h"
+#include "document/document.h"
 #include "document/shapes/hyperlinkactions.h"
+#include "document/soundlist.h"
+#include "foundation/params/qelparameterset.h"
 #include "foundation/text/linkdetect.h"
 #include "foundation/ui/messagebox.h"
 #include "platform/ui/launcher.h"
@@ -18,7 +22,60 @@ bool StartsWith(const CQelStringW& text, const char16_t* prefix)
     return view.substr(0, std::char_traits<char16_t>::length(prefix)) == prefix;
 }
 
+// Keeps copies of hyperlink records in parameter sets.
+struct HyperlinkValueHandler final : IQelParameterValueHandler
+{
+    HRESULT QueryInterface(REFIID, void** out) override
+    {
+        if (out) *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    void* CloneValue(void* value) override
+    {
+        return value ? new HyperlinkInfo(*static_cast<HyperlinkInfo*>(value)) : nullptr;
+    }
+    void ReleaseValue(void* value) override { delete static_cast<HyperlinkInfo*>(value); }
+    BOOL CompareValues(void* value, void* other) override
+    {
+        if (!value || !other) return value == other;
+        return *static_cast<HyperlinkInfo*>(value) == *static_cast<HyperlinkInfo*>(other) ? TRUE : FALSE;
+    }
+};
+
+HyperlinkValueHandler g_hyperlinkValues;
+
+constexpr DWORD kRecordItem = 0x7000;
+
 } // namespace ZorRuzuLinks
+
+bool HyperlinkInfoToParameterSet(const HyperlinkInfo& link, const CQelParameterSet& set)
+{
+    return ParamSetCustom(set, ZorRuzuLinks::kRecordItem, &ZorRuzuLinks::g_hyperlinkValues,
+                          const_cast<HyperlinkInfo*>(&link)) != FALSE;
+}
+
+std::unique_ptr<HyperlinkInfo> HyperlinkInfoFromParameterSet(const CQelParameterSet& set)
+{
+    if (ParamGetItemHandler(set, ZorRuzuLinks::kRecordItem) != &ZorRuzuLinks::g_hyperlinkValues)
+        return nullptr;
+    const auto* link = static_cast<const HyperlinkInfo*>(ParamGetCustom(set, ZorRuzuLinks::kRecordItem));
+    return link ? link->Clone() : nullptr;
+}
+
+CQelStringW GetHyperlinkSoundPath(const HyperlinkSound& sound, CZorDocument* document)
+{
+    // No sound gallery ships with the program: a gallery sound has no file.
+    if (sound.builtIn) return CQelStringW();
+    if (sound.kind == 1) {
+        CZorBinCacheManager* cache = GetBinaryCache();
+        return cache ? cache->GetFilePath(sound.cacheId, u"bin") : CQelStringW();
+    }
+    if (!sound.path.IsEmpty()) return sound.path;
+    DocumentSoundList* list = document ? document->GetSoundList() : nullptr;
+    return list ? list->GetSoundFilePath(sound.name, GetBinaryCache()) : CQelStringW();
+}
 
 CQelStringW ZorHyperlinkAddress(const CQelStringW& text)
 {
