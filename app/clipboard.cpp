@@ -1,10 +1,16 @@
 #include "app/clipboard.h"
 
+#include "document/baseslide.h"
 #include "editing/clipboard/clipboarddata.h"
 #include "editing/clipboard/pagedata.h"
 #include "editing/clipboard/textdata.h"
 #include "formats/filter/filtermanager.h"
+#include "platform/gdiplus/image.h"
 #include "platform/win/stream.h"
+#include "shape/form/contents.h"
+#include "shape/form/forms.h"
+#include "shape/render/surface.h"
+#include "text/model/textobject.h"
 
 #include <algorithm>
 #include <new>
@@ -203,9 +209,15 @@ HRESULT CZorClipboardDataSource::GetData(FORMATETC* format, STGMEDIUM* medium)
     if (!format || !medium) return E_INVALIDARG;
     const ZorClipboardFormats& f = GetZorClipboardFormats();
     if (format->cfFormat == f.privateFormat) return RenderPrivateFormat(medium);
-    if (!IsListed(m_formats, format->cfFormat) || !m_renderer || !m_data) return DV_E_FORMATETC;
-    return m_renderer->RenderClipboard(ZorClipboardFilterName(format->cfFormat), medium) ? S_OK
-                                                                                         : DV_E_FORMATETC;
+    if (!IsListed(m_formats, format->cfFormat) || !(format->tymed & ZorClipboardMedium(format->cfFormat)) ||
+        !m_renderer || !m_data)
+        return DV_E_FORMATETC;
+    // The items render the content installed for the call.
+    IZorClipboardContent* previous = GetZorClipboardContent();
+    SetZorClipboardContent(this);
+    const int rendered = m_renderer->RenderClipboard(ZorClipboardFilterName(format->cfFormat), medium);
+    SetZorClipboardContent(previous);
+    return rendered ? S_OK : DV_E_FORMATETC;
 }
 
 HRESULT CZorClipboardDataSource::GetDataHere(FORMATETC* format, STGMEDIUM*)
@@ -270,8 +282,63 @@ int CZorClipboardDataSource::SetSource(IZorMarker* marker, CZorFilterManager* re
     m_formats.clear();
     if (!m_data) return 0;
     m_renderer = renderer;
-    m_formats = ZorClipboardFormatsForKind(m_data->GetKind());
+    std::u16string text;
+    for (UINT format : ZorClipboardFormatsForKind(m_data->GetKind())) {
+        if (!renderer || !renderer->CanRenderClipboard(ZorClipboardFilterName(format))) continue;
+        if (format == CF_UNICODETEXT && (!GetPlainText(text) || text.empty())) continue;
+        m_formats.push_back(format);
+    }
     return 1;
+}
+
+bool CZorClipboardDataSource::GetPicturePng(std::vector<BYTE>& out)
+{
+    out.clear();
+    if (!m_data) return false;
+    const Qel::Memory::SharePtr<Qel::Shape::Render::Image> image = m_data->RenderPicture(nullptr);
+    if (!image.Get()) return false;
+    Qel::Shape::Render::Pixels pixels(image);
+    const UINT width = pixels.GetWidth(), height = pixels.GetHeight();
+    if (!width || !height) return false;
+    std::vector<DWORD> words(size_t(width) * height);
+    if (!pixels.ReadBits(words.data())) return false;
+    Qel::Gdiplus::Bitmap bitmap(INT(width), INT(height), INT(width * 4), Qel::Gdiplus::PixelFormat32bppARGB,
+                                reinterpret_cast<const BYTE*>(words.data()));
+    CLSID png;
+    if (!Qel::Gdiplus::FindEncoderByMimeType(u"image/png", &png)) return false;
+    return bitmap.Save(out, &png) == Qel::Gdiplus::Status::Ok && !out.empty();
+}
+
+bool CZorClipboardDataSource::GetPlainText(std::u16string& out)
+{
+    out.clear();
+    if (!m_data) return false;
+    CZorBaseSlide* page = m_data->GetContentPage();
+    if (!page) return false;
+    page->EnsureLoaded();
+    const Qel::Shape::Forms& forms = page->GetContent().GetForms();
+    bool found = false;
+    for (int i = 0; i < int(forms.GetCount()); ++i) {
+        auto* site = dynamic_cast<Qel::Shape::ContentsSite*>(forms.GetAt(i).Get());
+        if (!site) continue;
+        Qel::Memory::SharePtr<Qel::Shape::Contents> contents;
+        site->GetContents(contents);
+        const auto* text = dynamic_cast<const CZorTextObject*>(contents.Get());
+        if (!text) continue;
+        const CQelStringW plain = text->GetPlainText();
+        if (found) out += u"\r\n";
+        // Paragraph and line breaks become CR LF.
+        for (int c = 0; c < plain.GetLength(); ++c) {
+            const char16_t unit = plain.GetString()[c];
+            if (unit == u'\n' && c > 0 && plain.GetString()[c - 1] == u'\r') continue;
+            if (unit == u'\r' || unit == u'\n' || unit == 0x000B || unit == 0x2028 || unit == 0x2029)
+                out += u"\r\n";
+            else
+                out += unit;
+        }
+        found = true;
+    }
+    return found;
 }
 
 int CZorClipboardDataSource::GetDataKind() const

@@ -10,6 +10,7 @@
 // made, from what was copied, and the data object answers exactly for them.
 #pragma once
 
+#include "formats/filter/clipboardcontent.h"
 #include "platform/win/oleclipboard.h"
 
 #include <memory>
@@ -63,8 +64,10 @@ private:
 };
 
 // The data object on the clipboard: the copied content and the filter
-// manager that renders it.
-class CZorClipboardDataSource final : public IDataObject
+// manager that renders it. The formats offered are those of the content's
+// kind that the filter manager can render (the text only when the content
+// has text), so that every format offered can be given.
+class CZorClipboardDataSource final : public IDataObject, public IZorClipboardContent
 {
 public:
     CZorClipboardDataSource();
@@ -97,6 +100,10 @@ public:
     int HasPlainContent() const;
     CZorClipboardData* GetData() const { return m_data.get(); }
     const std::vector<UINT>& GetFormats() const { return m_formats; }
+
+    // What the picture and text items render.
+    bool GetPicturePng(std::vector<BYTE>& out) override;
+    bool GetPlainText(std::u16string& out) override;
 
 private:
     CQelComRefCount m_refs;

@@ -78,7 +78,14 @@ bool QelRunFileDialog(HWND, const QelFileDialogRequest& request, QelFileDialogAn
     for (const std::u16string& folder : request.shortcutFolders)
         gtk_file_chooser_add_shortcut_folder(chooser, Utf8(folder).c_str(), nullptr);
     if (!request.folder.empty()) gtk_file_chooser_set_current_folder(chooser, Utf8(request.folder).c_str());
-    if (!request.fileName.empty()) gtk_file_chooser_set_current_name(chooser, Utf8(request.fileName).c_str());
+    if (!request.fileName.empty()) {
+        // A save dialog types the name in; an open dialog selects the file
+        // when it is there.
+        if (!open)
+            gtk_file_chooser_set_current_name(chooser, Utf8(request.fileName).c_str());
+        else if (!request.folder.empty())
+            gtk_file_chooser_set_filename(chooser, Utf8(request.folder + u"/" + request.fileName).c_str());
+    }
 
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
         GSList* files = gtk_file_chooser_get_filenames(chooser);

@@ -103,6 +103,12 @@ public:
         gtk_clipboard_set_can_store(clipboard, targets.data(), gint(targets.size()));
     }
 
+    void Store() override
+    {
+        if (GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD))
+            gtk_clipboard_store(clipboard);
+    }
+
     bool ForeignHasFormat(UINT format) override
     {
         GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);

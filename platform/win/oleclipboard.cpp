@@ -291,6 +291,7 @@ HRESULT OleFlushClipboard()
     }
     Replace(copy);
     copy->Release();
+    if (State().bridge) State().bridge->Store();
     return S_OK;
 }
 

@@ -121,6 +121,9 @@ public:
     virtual void Offer(IDataObject* data) = 0;
     // Whether another program offers the format.
     virtual bool ForeignHasFormat(UINT format) = 0;
+    // Hands what is offered to the desktop's clipboard keeper, so that it
+    // stays when the program ends (nothing without a keeper).
+    virtual void Store() {}
 
 protected:
     ~IQelSystemClipboard() = default;

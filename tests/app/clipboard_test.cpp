@@ -15,7 +15,11 @@
 #include "platform/base/convert.h"
 #include "shape/form/forms.h"
 #include "tests/editing/editingtesthelpers.h"
+#include "text/edit/textchanger.h"
+#include "text/fonts/fontmanager.h"
 #include "text/layout/viewmode.h"
+#include "text/model/textobject.h"
+#include "text/model/textstring.h"
 
 #include <cstring>
 
@@ -28,7 +32,24 @@ public:
     void Update(int, const Qel::Shape::OptRectF*) override {}
 };
 
-// A slide sorter showing the document.
+// A text editor with a selection of the given characters.
+class TextEditor final : public IZorSiteTextEditor
+{
+public:
+    bool HasActiveEdit() override { return selection != nullptr; }
+    bool HasSelection() override { return selection != nullptr; }
+    std::unique_ptr<CZorTextObject> CopySelectedText() override
+    {
+        return selection ? selection->CloneText() : nullptr;
+    }
+    bool InsertText(const CZorTextObject&) override { return false; }
+    bool InsertString(const CQelStringW&) override { return false; }
+    bool BeginEdit(Qel::Shape::Form&) override { return false; }
+    std::unique_ptr<CZorTextObject> selection;
+};
+
+// A slide sorter showing the document (or, with a text selection, the
+// slide view editing a text).
 class SorterSite final : public EditingTest::SiteBase<SorterView>
 {
 public:
@@ -37,7 +58,8 @@ public:
     void GetSelectionBounds(Qel::Shape::OptRectF&) override {}
     void SiteCommand(int, int) override {}
     void StepForward() override {}
-    IZorSiteTextEditor* GetTextEditor() override { return nullptr; }
+    IZorSiteTextEditor* GetTextEditor() override { return &editor; }
+    TextEditor editor;
 };
 
 struct OpenDeck
@@ -151,9 +173,11 @@ TEST_F(ProgramClipboard, ASlideCopiedInOneDeckIsPastedIntoAnother)
     EXPECT_EQ(clipboard->Paste(target.marker.get(), PASTE_KEEP_SOURCE), 0);
 }
 
-// The copy answers exactly for the formats it offers, in the order the
-// enumeration gives them: the program's own marker first, as a stream.
-TEST_F(ProgramClipboard, TheCopyOffersExactlyItsFormats)
+// The copy offers what it can give and answers exactly for it: a slide as
+// a PNG picture (no picture or presentation format without a renderer),
+// after the program's own marker, which comes first as a stream; a text
+// selection as its characters.
+TEST_F(ProgramClipboard, TheCopyOffersExactlyWhatItCanGive)
 {
     OpenDeck source(QEL_SAMPLES_DIR "/welcome.pptx");
     ASSERT_NE(source.document, nullptr);
@@ -174,51 +198,75 @@ TEST_F(ProgramClipboard, TheCopyOffersExactlyItsFormats)
         {f.privateFormat, TYMED_ISTREAM, S_OK},
         {f.privateFormat, TYMED_HGLOBAL, DV_E_FORMATETC},
         {f.png, TYMED_HGLOBAL, S_OK},
-        {CF_DIB, TYMED_HGLOBAL, S_OK},
-        {f.nativeFormat, TYMED_ISTORAGE, S_OK},
-        {f.nativeFormat, TYMED_HGLOBAL, DV_E_FORMATETC},
+        {f.png, TYMED_ISTORAGE, DV_E_FORMATETC},
+        {CF_DIB, TYMED_HGLOBAL, DV_E_FORMATETC},
+        {f.nativeFormat, TYMED_ISTORAGE, DV_E_FORMATETC},
         {CF_UNICODETEXT, TYMED_HGLOBAL, DV_E_FORMATETC},
         {f.html, TYMED_HGLOBAL, DV_E_FORMATETC},
     };
     for (const auto& c : cases) {
         FORMATETC wanted = Wanted(c.format, c.medium);
         EXPECT_EQ(data->QueryGetData(&wanted), c.answer) << c.format << " " << c.medium;
+        STGMEDIUM medium;
+        const HRESULT got = data->GetData(&wanted, &medium);
+        EXPECT_EQ(got == S_OK, c.answer == S_OK || c.format == f.privateFormat) << c.format;
+        if (got == S_OK) ReleaseStgMedium(&medium);
     }
-    FORMATETC unlisted = Wanted(CF_UNICODETEXT, TYMED_HGLOBAL);
+    FORMATETC png = Wanted(f.png, TYMED_HGLOBAL);
     STGMEDIUM medium;
-    EXPECT_EQ(data->GetData(&unlisted, &medium), DV_E_FORMATETC);
-    FORMATETC marker = Wanted(f.privateFormat, TYMED_ISTREAM);
-    ASSERT_EQ(data->GetData(&marker, &medium), S_OK);
-    EXPECT_EQ(medium.tymed, TYMED_ISTREAM);
+    ASSERT_EQ(data->GetData(&png, &medium), S_OK);
+    ASSERT_EQ(medium.tymed, TYMED_HGLOBAL);
+    ASSERT_GT(GlobalSize(medium.hGlobal), 8u);
+    EXPECT_EQ(std::memcmp(GlobalLock(medium.hGlobal), "\x89PNG\r\n\x1a\n", 8), 0);
     ReleaseStgMedium(&medium);
 
     IEnumFORMATETC* list = nullptr;
     EXPECT_EQ(data->EnumFormatEtc(DATADIR_SET, &list), E_NOTIMPL);
     ASSERT_EQ(data->EnumFormatEtc(DATADIR_GET, &list), S_OK);
-    FORMATETC got[8];
+    FORMATETC got[4];
     ULONG fetched = 0;
     ASSERT_EQ(list->Next(1, got, &fetched), S_OK);
     EXPECT_EQ(got[0].cfFormat, f.privateFormat);
     EXPECT_EQ(got[0].tymed, TYMED_ISTREAM);
-    ASSERT_EQ(list->Next(1, got, &fetched), S_OK);
-    EXPECT_EQ(got[0].cfFormat, UINT(CF_DIB));
-    EXPECT_EQ(got[0].tymed, TYMED_HGLOBAL | TYMED_FILE);
     IEnumFORMATETC* clone = nullptr;
     ASSERT_EQ(list->Clone(&clone), S_OK);
-    ASSERT_EQ(clone->Next(1, got, &fetched), S_OK);
+    EXPECT_EQ(list->Next(4, got, &fetched), S_FALSE);
+    ASSERT_EQ(fetched, 1u);
+    EXPECT_EQ(got[0].cfFormat, f.png);
+    EXPECT_EQ(got[0].tymed, TYMED_HGLOBAL | TYMED_FILE);
+    ASSERT_EQ(clone->Next(1, got, &fetched), S_OK); // a clone starts again
     EXPECT_EQ(got[0].cfFormat, f.privateFormat);
-    // Five pictures and the presentation format after the marker: the rest
-    // of the list, then no more.
-    EXPECT_EQ(clone->Next(8, got, &fetched), S_FALSE);
-    EXPECT_EQ(fetched, 6u);
-    EXPECT_EQ(got[5].cfFormat, f.nativeFormat);
-    EXPECT_EQ(got[5].tymed, TYMED_ISTORAGE);
-    EXPECT_EQ(list->Skip(10), S_FALSE);
     list->Reset();
-    EXPECT_EQ(list->Skip(7), S_OK);
+    EXPECT_EQ(list->Skip(2), S_OK);
+    EXPECT_EQ(list->Skip(1), S_FALSE);
     clone->Release();
     list->Release();
     data->Release();
+
+    // A text selection: its characters for other programs, paragraphs
+    // separated by CR LF.
+    source.site.viewMode = ZorViewSlide;
+    CZorTextFontManager* fonts = TextFontManagerObject();
+    source.site.editor.selection = CZorTextObject::Create(fonts ? &fonts->GetFaceNameTable() : nullptr,
+                                                          nullptr, nullptr, 1, FaceTableKey());
+    const char16_t characters[] = {u'H', u'e', u'l', u'l', u'o', ZorParagraphMark,
+                                   u'w', u'o', u'r', u'l', u'd', 0};
+    CZorTextInsertChanger insert{CQelStringW(characters)};
+    insert.ApplyAtOffset(source.site.editor.selection.get(), 0);
+    ASSERT_EQ(clipboard->Copy(source.marker.get(), engine->GetFilterManager()), 1);
+    ASSERT_EQ(OleGetClipboard(&data), S_OK);
+    FORMATETC text = Wanted(CF_UNICODETEXT, TYMED_HGLOBAL);
+    EXPECT_EQ(data->QueryGetData(&text), S_OK);
+    ASSERT_EQ(data->GetData(&text, &medium), S_OK);
+    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(GlobalLock(medium.hGlobal))), u"Hello\r\nworld");
+    ReleaseStgMedium(&medium);
+    data->Release();
+
+    // Flushed at shut-down: the rendered formats stay on the clipboard, the
+    // program's marker goes.
+    clipboard->ReleaseData();
+    EXPECT_EQ(clipboard->IsOwnDataOnClipboard(), 0);
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
 }
 
 } // namespace ClipboardAppTest

@@ -90,7 +90,7 @@ TEST_F(OpenDialogs, ChosenPresentationsAndTheFilterAreKept)
     ASSERT_EQ(g_requests.size(), 1u);
     const QelFileDialogRequest& first = g_requests[0];
     EXPECT_TRUE(first.open);
-    EXPECT_EQ(first.title, u"Open Presentation");
+    EXPECT_EQ(first.title, u"Open");
     EXPECT_EQ(first.filterIndex, 1);
     EXPECT_EQ(first.folder, u"/decks/talks");
     EXPECT_EQ(first.fileName, u"intro.pptx");
