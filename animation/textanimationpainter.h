@@ -19,17 +19,17 @@ class Surface;
 
 namespace Stsa {
 
-class CRuzuTextContainer;
-class RuzuTextParagraph;
-class RuzuTextWord;
-class RuzuTextPiece;
-class RuzuTextBlock;
+class CZorTextAnimationContainerList;
+class CZorTextAnimationParagraph;
+class CZorTextAnimationWord;
+class CZorTextAnimationPiece;
+class CZorTextAnimationContainer;
 
 class CZorTextAnimationContainerPainter final : public CZorTextGdiplusPainter
 {
 public:
     CZorTextAnimationContainerPainter(Qel::Gdiplus::Graphics* graphics, FaceNameTable* table,
-                                      CRuzuTextContainer& container);
+                                      CZorTextAnimationContainerList& container);
 
     // Nothing is drawn.
     void DrawRun(const CQelStringW&, int, int, const TextPointF*) override {}
@@ -53,9 +53,9 @@ public:
                            int width) override;
 
     // Where recording stands (null between blocks or paragraphs).
-    RuzuTextBlock* CurrentBlock() const { return m_block; }
-    RuzuTextParagraph* CurrentParagraph() const { return m_paragraph; }
-    RuzuTextWord* CurrentWord() const { return m_word; }
+    CZorTextAnimationContainer* CurrentContainer() const { return m_text; }
+    CZorTextAnimationParagraph* CurrentParagraph() const { return m_paragraph; }
+    CZorTextAnimationWord* CurrentWord() const { return m_word; }
 
 private:
     // Painter coordinates to device pixels with the text's rotation turned back.
@@ -63,10 +63,10 @@ private:
     void ApplyRunEffect(int kind, float amount, DWORD value);
     void RecordTextLine(int which, const POINT* from, const POINT* to, int width);
 
-    CRuzuTextContainer& m_container;
-    RuzuTextBlock* m_block = nullptr;
-    RuzuTextParagraph* m_paragraph = nullptr;
-    RuzuTextWord* m_word = nullptr;
+    CZorTextAnimationContainerList& m_container;
+    CZorTextAnimationContainer* m_text = nullptr;
+    CZorTextAnimationParagraph* m_paragraph = nullptr;
+    CZorTextAnimationWord* m_word = nullptr;
     int m_runStart = -1; // the first piece of the run in the current word
 };
 
@@ -74,7 +74,7 @@ private:
 // for a null device context or container. Released with
 // ReleaseWindowTextPainter (the device context stays the caller's).
 CZorTextGdiplusPainter* CreateTextAnimationPainter(HDC deviceContext, FaceNameTable* table,
-                                                   CRuzuTextContainer* container);
+                                                   CZorTextAnimationContainerList* container);
 // The same on a render surface's graphics (the text engine's maker).
 std::unique_ptr<IZorTextPainter> CreateTextAnimationPainterOnSurface(Qel::Shape::Surface& surface,
                                                                      FaceNameTable* table, void* container);
