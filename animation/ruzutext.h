@@ -14,6 +14,7 @@
 #include "animation/animationsite.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
+#include "text/fonts/facetablekey.h"
 #include "text/model/textfont.h"
 #include "text/model/textparadata.h"
 
@@ -217,6 +218,8 @@ public:
     void Clear() { containers.clear(); }
 
     std::vector<std::unique_ptr<CZorTextAnimationContainer>> containers;
+    // How the page's texts choose their faces (the key of their master).
+    FaceTableKey faceKey;
 };
 
 // ---- word cutting
