@@ -95,6 +95,10 @@ void ApplyUnit(const Frame& f, const float e[6], const PointF& pivot, const ICli
             f.g.SetClip(device.get());
         }
     }
+    if (const RECT* part = f.drawing.deviceClip)
+        f.g.SetClip(RectF{float(part->left), float(part->top), float(part->right - part->left),
+                          float(part->bottom - part->top)},
+                    CombineMode::Intersect);
     w.Multiply(f.view, MatrixOrder::Append);
     f.g.SetTransform(&w);
 }
@@ -161,8 +165,8 @@ void DrawAnimatedText(Qel::Gdiplus::Graphics* graphics, float zoom, const CZorTe
             if (keyed) Elements(keyed->transform, e);
             ApplyUnit(f, e, FrameCentre(f), paragraph->clip.get());
         } else {
-            g.ResetTransform();
-            g.ResetClip();
+            const float identity[6] = {1, 0, 0, 1, 0, 0};
+            ApplyUnit(f, identity, FrameCentre(f), nullptr);
             g.SetTransform(&view);
         }
         for (const auto& word : paragraph->words) {

@@ -33,6 +33,9 @@ struct AnimatedTextDrawing
     // centre instead of their own.
     int boxFlag = 0;
     float offsetX = 0, offsetY = 0;
+    // Device pixels outside which nothing is drawn (the frame's part being
+    // composed again); none: the whole frame.
+    const RECT* deviceClip = nullptr;
 };
 
 // The graphics draws in device pixels, zoom device pixels per page pixel;
