@@ -32,6 +32,12 @@ int RoundAway(float v)
     return static_cast<int>(v >= 0 ? v + 0.5f : v - 0.5f);
 }
 
+// A COLORREF (red in the low byte) as an opaque ARGB colour.
+DWORD ArgbOf(COLORREF c)
+{
+    return 0xFF000000u | (DWORD(c & 0xFF) << 16) | (DWORD(c) & 0xFF00) | ((DWORD(c) >> 16) & 0xFF);
+}
+
 int Trunc(float v)
 {
     return std::isfinite(v) ? static_cast<int>(std::trunc(v)) : 0;
@@ -153,7 +159,7 @@ void CZorTextAnimationContainerPainter::RecordGlyphs(const WCHAR* text, int coun
                                               ? GetFontForFace(OldHangulFaceName(), first)
                                               : GetFontForChar(first);
         auto piece = std::make_unique<CZorTextAnimationPiece>(asLetters ? 2 : 1, cluster, vertical);
-        piece->runColour = 0xFF000000 | (colour & 0xFFFFFF);
+        piece->runColour = ArgbOf(colour);
         piece->colour = piece->runColour;
         piece->runUnderline = flag1;
         piece->runStrike = flag2;
@@ -201,7 +207,8 @@ void CZorTextAnimationContainerPainter::ApplyRunEffect(int kind, float amount, D
     if (!m_word || m_runStart < 0) return;
     for (size_t i = size_t(m_runStart); i < m_word->pieces.size(); ++i) {
         CZorTextAnimationPiece& piece = *m_word->pieces[i];
-        piece.effect = RuzuRunEffect{kind, amount, value};
+        // The shadow's colour comes as a COLORREF; the pieces keep ARGB.
+        piece.effect = RuzuRunEffect{kind, amount, kind == 1 ? ArgbOf(value) : value};
         if (amount == 0) continue;
         if (kind == 1) {
             const int grow = Trunc(std::fabs(amount));

@@ -16,7 +16,8 @@
 namespace Stsa {
 
 CZorRuzuPage::CZorRuzuPage(const Qel::Memory::SharePtr<CZorSlidePage>& slide, float width, float height)
-    : m_slide(slide), m_width(width), m_height(height), m_texts(std::make_unique<CZorTextAnimationContainerList>()),
+    : m_slide(slide), m_width(width), m_height(height),
+      m_texts(std::make_unique<CZorTextAnimationContainerList>()),
       m_textUnits(std::make_unique<CZorRuzuTextUnits>(m_texts.get()))
 {}
 

@@ -1,10 +1,10 @@
 #include "ruzu/render/ruzushape.h"
 
+#include "document/shapes/zorshape.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/image.h"
 #include "ruzu/render/ruzubitmap.h"
 #include "ruzu/render/ruzushapecontainer.h"
-#include "document/shapes/zorshape.h"
 #include "shape/core/drawflags.h"
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
@@ -214,7 +214,8 @@ Qel::Gdiplus::Bitmap* CZorRuzuShape::GetCachedPicture(float zoom, const Qel::Sha
     Qel::Shape::OptRectF bounds;
     const Qel::Type::Flag base = RuzuShapeDrawFlags();
     const Qel::Type::Flag flags =
-        m_contentsHidden ? Qel::Type::Flag(base.Word(0) | Qel::Shape::kDrawFlagNoContents, base.Word(1)) : base;
+        m_contentsHidden ? Qel::Type::Flag(base.Word(0) | Qel::Shape::kDrawFlagNoContents, base.Word(1))
+                         : base;
     drawn->GetDrawnBounds(bounds, theme, flags);
     const RECT page = UnitsRectToPageRect(bounds);
     const LONG left = LONG(std::floor(float(page.left) * zoom)) - 1;

@@ -67,7 +67,8 @@ Matrix Rotation(const Frame& f)
 // m22 is scaled about the pivot only, in the frame's unrotated axes.
 Matrix UnitMatrix(const Frame& f, const float e[6], const PointF& pivot)
 {
-    if (!f.drawing.highlight || (e[0] == 1.0f && e[3] == 1.0f)) return Matrix(e[0], e[1], e[2], e[3], e[4], e[5]);
+    if (!f.drawing.highlight || (e[0] == 1.0f && e[3] == 1.0f))
+        return Matrix(e[0], e[1], e[2], e[3], e[4], e[5]);
     const float angle = f.container.rotation;
     const PointF c = FrameCentre(f);
     Matrix u;
@@ -139,8 +140,9 @@ RECT GroupBox(const CZorTextAnimationWord& word)
 
 } // namespace AnimatedTextDrawerImpl
 
-void DrawAnimatedText(Qel::Gdiplus::Graphics* graphics, float zoom, const CZorTextAnimationContainerList* list,
-                      CZorTextAnimationContainer* container, const AnimatedTextDrawing& drawing)
+void DrawAnimatedText(Qel::Gdiplus::Graphics* graphics, float zoom,
+                      const CZorTextAnimationContainerList* list, CZorTextAnimationContainer* container,
+                      const AnimatedTextDrawing& drawing)
 {
     using namespace AnimatedTextDrawerImpl;
     if (!graphics || !list || !container) return;
@@ -186,7 +188,8 @@ void DrawAnimatedText(Qel::Gdiplus::Graphics* graphics, float zoom, const CZorTe
                     const RECT box{piece->x, piece->y, piece->x + piece->width, piece->y + piece->height};
                     ApplyUnit(f, e, BoxCentre(f, box), piece->clip.get());
                 }
-                if (drawing.highlight && drawing.paragraphIndex >= 0 && position != drawing.paragraphIndex) continue;
+                if (drawing.highlight && drawing.paragraphIndex >= 0 && position != drawing.paragraphIndex)
+                    continue;
                 DrawTextPiece(&g, piece.get(), 0, container->fontScale, drawing.colour, drawing.highlight,
                               list->faceKey, drawing.offsetX, drawing.offsetY);
             }

@@ -41,7 +41,8 @@ struct AnimatedTextDrawing
 // The graphics draws in device pixels, zoom device pixels per page pixel;
 // the list is the page's (its face key chooses the faces). Nothing without a
 // graphics, a list or a container. The graphics' state is restored.
-void DrawAnimatedText(Qel::Gdiplus::Graphics* graphics, float zoom, const CZorTextAnimationContainerList* list,
-                      CZorTextAnimationContainer* container, const AnimatedTextDrawing& drawing);
+void DrawAnimatedText(Qel::Gdiplus::Graphics* graphics, float zoom,
+                      const CZorTextAnimationContainerList* list, CZorTextAnimationContainer* container,
+                      const AnimatedTextDrawing& drawing);
 
 } // namespace Stsa

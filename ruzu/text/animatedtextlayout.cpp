@@ -15,7 +15,8 @@
 
 namespace Stsa {
 
-bool PrepareRuzuShapeText(CZorRuzuShape& shape, Qel::Shape::Surface& surface, CZorTextAnimationContainerList& list)
+bool PrepareRuzuShapeText(CZorRuzuShape& shape, Qel::Shape::Surface& surface,
+                          CZorTextAnimationContainerList& list)
 {
     int id = 0;
     CZorTextObject* text = shape.GetForm() ? GetTextObjectOfForm(shape.GetForm()) : nullptr;
@@ -49,8 +50,8 @@ void LayOutPageAnimatedText(CZorRuzuPage& page)
     const auto* timeline = dynamic_cast<const AnimationTimeline*>(slide->GetTimeline());
     // Text is measured at 96 pixels per inch: the surface only gives the
     // measuring a device.
-    Qel::Shape::Surface surface(Qel::Shape::Render::SizeI{32, 32}, Qel::Shape::PointF{0, 0}, slide->GetColorMap(),
-                                nullptr);
+    Qel::Shape::Surface surface(Qel::Shape::Render::SizeI{32, 32}, Qel::Shape::PointF{0, 0},
+                                slide->GetColorMap(), nullptr);
     if (!surface.GetImpl()) return;
     for (const std::unique_ptr<CZorRuzuShape>& shape : shapes->GetShapes()) {
         if (!shape || shape->IsMasterShape() || !shape->IsAnimated()) continue;
@@ -63,11 +64,13 @@ void LayOutPageAnimatedText(CZorRuzuPage& page)
         int effectClass = 0;
         const bool hidden = first && first->property.GetEffectClass(&effectClass) && effectClass == 1;
         for (int i = before; i < list.Count(); ++i)
-            if (CZorTextAnimationContainer* container = list.ContainerAt(i)) SetAllUnitsVisible(*container, hidden ? 0 : 1);
+            if (CZorTextAnimationContainer* container = list.ContainerAt(i))
+                SetAllUnitsVisible(*container, hidden ? 0 : 1);
     }
 }
 
-CZorTextAnimationContainer* AnimatedTextOfShape(CZorRuzuPage& page, const CZorRuzuShape& shape, int* bodyMoves)
+CZorTextAnimationContainer* AnimatedTextOfShape(CZorRuzuPage& page, const CZorRuzuShape& shape,
+                                                int* bodyMoves)
 {
     if (bodyMoves) *bodyMoves = 0;
     int id = 0;
@@ -76,8 +79,9 @@ CZorTextAnimationContainer* AnimatedTextOfShape(CZorRuzuPage& page, const CZorRu
     CZorSlidePage* slide = page.GetSlidePage();
     const auto* timeline = slide ? dynamic_cast<const AnimationTimeline*>(slide->GetTimeline()) : nullptr;
     if (!container || !timeline) return nullptr;
-    const ShapeBuildEntry* entry = shape.GetBuildKey() < 0 ? timeline->FindFirstShapeEntry(id)
-                                                           : timeline->FindShapeEntry(id, shape.GetBuildKey());
+    const ShapeBuildEntry* entry = shape.GetBuildKey() < 0
+                                       ? timeline->FindFirstShapeEntry(id)
+                                       : timeline->FindShapeEntry(id, shape.GetBuildKey());
     if (!entry) return nullptr;
     // A whole build with its background plays as one picture, text included.
     constexpr int kWholeBuild = 3;

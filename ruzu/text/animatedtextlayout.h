@@ -20,7 +20,8 @@ class CZorTextAnimationContainer;
 // Records the shape's text into the list (nothing for a shape without text
 // or a surface that cannot record); the new container carries the shape's
 // id. True when a container was made.
-bool PrepareRuzuShapeText(CZorRuzuShape& shape, Qel::Shape::Surface& surface, CZorTextAnimationContainerList& list);
+bool PrepareRuzuShapeText(CZorRuzuShape& shape, Qel::Shape::Surface& surface,
+                          CZorTextAnimationContainerList& list);
 
 // Empties the page's list and lays out the texts of its shapes again.
 void LayOutPageAnimatedText(CZorRuzuPage& page);
@@ -30,6 +31,7 @@ void LayOutPageAnimatedText(CZorRuzuPage& page);
 // or a whole build that plays as one picture).
 // bodyMoves tells whether the shape's body moves with its effects (the
 // build animates the background) or stays where the slide has it.
-CZorTextAnimationContainer* AnimatedTextOfShape(CZorRuzuPage& page, const CZorRuzuShape& shape, int* bodyMoves);
+CZorTextAnimationContainer* AnimatedTextOfShape(CZorRuzuPage& page, const CZorRuzuShape& shape,
+                                                int* bodyMoves);
 
 } // namespace Stsa

@@ -147,7 +147,8 @@ void DrawPicturePiece(Graphics& g, const CZorTextAnimationPiece& piece, float of
     g.DrawImage(picture.get(), dest, source, Unit::Pixel, &attributes);
 }
 
-void DrawTextLine(Graphics& g, const RuzuTextLine& line, Qel::Gdiplus::ARGB colour, float offsetX, float offsetY)
+void DrawTextLine(Graphics& g, const RuzuTextLine& line, Qel::Gdiplus::ARGB colour, float offsetX,
+                  float offsetY)
 {
     Pen pen(colour, 1.0f);
     pen.SetWidth(float(line.width));
@@ -227,9 +228,12 @@ void DrawTextPiece(Qel::Gdiplus::Graphics* graphics, CZorTextAnimationPiece* pie
         DrawPieceText(&g, moved, text, font ? nullptr : &lf, count, options, &brush, shadow, font.get(),
                       piece->vertical);
     }
-    const ARGB main = useOverride ? Opaque(overrideColour) : piece->effect.kind == 2 ? 0xFFFFFFFFu : piece->colour;
+    const ARGB main = useOverride               ? Opaque(overrideColour)
+                      : piece->effect.kind == 2 ? 0xFFFFFFFFu
+                                                : piece->colour;
     const SolidBrush brush(main);
-    DrawPieceText(&g, at, text, font ? nullptr : &lf, count, options, &brush, main, font.get(), piece->vertical);
+    DrawPieceText(&g, at, text, font ? nullptr : &lf, count, options, &brush, main, font.get(),
+                  piece->vertical);
 
     // The text lines are drawn in the piece's colour (or their own), never
     // in the override colour.
@@ -239,13 +243,13 @@ void DrawTextPiece(Qel::Gdiplus::Graphics* graphics, CZorTextAnimationPiece* pie
         DrawTextLine(g, piece->lines[0], piece->underlineColourFlag ? piece->underlineColour : piece->colour,
                      offsetX, offsetY);
     if (strike)
-        DrawTextLine(g, piece->lines[1], piece->strikeColourFlag ? piece->strikeColour : piece->colour, offsetX,
-                     offsetY);
+        DrawTextLine(g, piece->lines[1], piece->strikeColourFlag ? piece->strikeColour : piece->colour,
+                     offsetX, offsetY);
 }
 
 void DrawPieceText(Qel::Gdiplus::Graphics* graphics, const Qel::Gdiplus::PointF& position, const WCHAR* text,
-                   const LOGFONTW* logFont, int count, INT options, const Qel::Gdiplus::Brush* brush, Qel::Gdiplus::ARGB colour,
-                   const Qel::Gdiplus::Font* font, int vertical)
+                   const LOGFONTW* logFont, int count, INT options, const Qel::Gdiplus::Brush* brush,
+                   Qel::Gdiplus::ARGB colour, const Qel::Gdiplus::Font* font, int vertical)
 {
     using namespace TextPiecePainterImpl;
     if (!graphics || !text || count <= 0) return;
@@ -302,9 +306,9 @@ void DrawJamoText(CZorTextOldHangulChecker* checker, const Qel::Gdiplus::Brush* 
     }
 }
 
-bool MeasureJamoText(const Qel::Gdiplus::Font* font, Qel::Gdiplus::RectF* box, Qel::Gdiplus::Graphics* graphics,
-                     CZorTextOldHangulChecker* checker, const WCHAR* text, int count,
-                     const Qel::Gdiplus::PointF& position, INT options)
+bool MeasureJamoText(const Qel::Gdiplus::Font* font, Qel::Gdiplus::RectF* box,
+                     Qel::Gdiplus::Graphics* graphics, CZorTextOldHangulChecker* checker, const WCHAR* text,
+                     int count, const Qel::Gdiplus::PointF& position, INT options)
 {
     using namespace Qel::Gdiplus;
     if (!font || !box || !graphics || !checker || !text) return false;
@@ -333,8 +337,8 @@ bool MeasureJamoText(const Qel::Gdiplus::Font* font, Qel::Gdiplus::RectF* box, Q
     return measured;
 }
 
-void DrawOutlineText(Qel::Gdiplus::ARGB colour, Qel::Gdiplus::Graphics* graphics, const LOGFONTW* logFont, const WCHAR* text,
-                     int count, const Qel::Gdiplus::PointF* positions, int vertical)
+void DrawOutlineText(Qel::Gdiplus::ARGB colour, Qel::Gdiplus::Graphics* graphics, const LOGFONTW* logFont,
+                     const WCHAR* text, int count, const Qel::Gdiplus::PointF* positions, int vertical)
 {
     using namespace TextPiecePainterImpl;
     if (!graphics && !logFont && !positions && (!text || count <= 0)) {
@@ -392,7 +396,8 @@ int AddGlyphOutline(WCHAR character, Qel::Gdiplus::GraphicsPath* path, HFONT fon
     } catch (const std::bad_alloc&) {
         return 3;
     }
-    if (GetGlyphOutlineW(dc.Dc(), character, format, &metrics, size, buffer.data(), &flip) == GDI_ERROR) return 1;
+    if (GetGlyphOutlineW(dc.Dc(), character, format, &metrics, size, buffer.data(), &flip) == GDI_ERROR)
+        return 1;
     size_t at = 0;
     while (at + sizeof(TTPOLYGONHEADER) <= size) {
         TTPOLYGONHEADER header;

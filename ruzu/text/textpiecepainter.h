@@ -33,30 +33,30 @@ constexpr INT kPieceVerticalTextOptions = 7;
 // (percent) is the container's; the override colour (0x00BBGGRR) replaces
 // the text's colour when useOverride is set; the face key chooses faces as
 // the text engine does; the offset moves everything drawn.
-void DrawTextPiece(Qel::Gdiplus::Graphics* graphics, CZorTextAnimationPiece* piece, int ignored, int fontScale,
-                   COLORREF overrideColour, int useOverride, const FaceTableKey& faceKey, float offsetX,
-                   float offsetY);
+void DrawTextPiece(Qel::Gdiplus::Graphics* graphics, CZorTextAnimationPiece* piece, int ignored,
+                   int fontScale, COLORREF overrideColour, int useOverride, const FaceTableKey& faceKey,
+                   float offsetX, float offsetY);
 
 // Draws the text at one position by the road that fits: composed old-Hangul
 // jamo, one driver string with the GDI+ font, or cached outlines of the GDI
 // font described.
 void DrawPieceText(Qel::Gdiplus::Graphics* graphics, const Qel::Gdiplus::PointF& position, const WCHAR* text,
-                   const LOGFONTW* logFont, int count, INT options, const Qel::Gdiplus::Brush* brush, Qel::Gdiplus::ARGB colour,
-                   const Qel::Gdiplus::Font* font, int vertical);
+                   const LOGFONTW* logFont, int count, INT options, const Qel::Gdiplus::Brush* brush,
+                   Qel::Gdiplus::ARGB colour, const Qel::Gdiplus::Font* font, int vertical);
 
 void DrawJamoText(CZorTextOldHangulChecker* checker, const Qel::Gdiplus::Brush* brush,
                   const Qel::Gdiplus::PointF& position, Qel::Gdiplus::Graphics* graphics,
                   const Qel::Gdiplus::Font* font, const WCHAR* text, int vertical);
 // The box of the last syllable block of the text as drawn at the position
 // (x centred on it); false when no block could be measured.
-bool MeasureJamoText(const Qel::Gdiplus::Font* font, Qel::Gdiplus::RectF* box, Qel::Gdiplus::Graphics* graphics,
-                     CZorTextOldHangulChecker* checker, const WCHAR* text, int count,
-                     const Qel::Gdiplus::PointF& position, INT options);
+bool MeasureJamoText(const Qel::Gdiplus::Font* font, Qel::Gdiplus::RectF* box,
+                     Qel::Gdiplus::Graphics* graphics, CZorTextOldHangulChecker* checker, const WCHAR* text,
+                     int count, const Qel::Gdiplus::PointF& position, INT options);
 
 // Fills the glyph outlines of the GDI font described, unit i at position i.
 // Called with every argument null it empties the glyph-outline cache.
-void DrawOutlineText(Qel::Gdiplus::ARGB colour, Qel::Gdiplus::Graphics* graphics, const LOGFONTW* logFont, const WCHAR* text,
-                     int count, const Qel::Gdiplus::PointF* positions, int vertical);
+void DrawOutlineText(Qel::Gdiplus::ARGB colour, Qel::Gdiplus::Graphics* graphics, const LOGFONTW* logFont,
+                     const WCHAR* text, int count, const Qel::Gdiplus::PointF* positions, int vertical);
 // The number of glyph outlines cached.
 int GlyphOutlineCacheSize();
 

@@ -394,7 +394,8 @@ int MoveUnitTo(int key, CZorTextAnimationContainer* container, int index, int le
     RecordUnitLevel(key, container, level);
     RECT box{};
     if (!GetUnitBounds(key, container, 1, &box, index, level)) return 0;
-    return SetUnitTransform(key, 1, 0, 0, 1, double(x - box.left), double(y - box.top), container, index, level);
+    return SetUnitTransform(key, 1, 0, 0, 1, double(x - box.left), double(y - box.top), container, index,
+                            level);
 }
 
 int MoveUnitBy(int key, CZorTextAnimationContainer* container, int index, int level, double dx, double dy)
@@ -403,7 +404,8 @@ int MoveUnitBy(int key, CZorTextAnimationContainer* container, int index, int le
     RecordUnitLevel(key, container, level);
     RECT box{};
     Matrix m;
-    if (!GetUnitBounds(key, container, 1, &box, index, level) || !CurrentMatrix(container, key, level, index, m))
+    if (!GetUnitBounds(key, container, 1, &box, index, level) ||
+        !CurrentMatrix(container, key, level, index, m))
         return 0;
     m.Translate(float(dx), float(dy), MatrixOrder::Append);
     return Store(container, key, level, index, m);
@@ -647,7 +649,8 @@ public:
         if (!elements) return 0;
         for (int i = 0; i < 6; ++i) {
             float value = 0;
-            if (!GetUnitTransformElement(part.paragraph, part.unitKind, part.unitIndex, &m_c, i, &value)) return 0;
+            if (!GetUnitTransformElement(part.paragraph, part.unitKind, part.unitIndex, &m_c, i, &value))
+                return 0;
             elements[i] = value;
         }
         return 1;
@@ -697,7 +700,7 @@ public:
     {
         COLORREF colour = 0;
         return GetUnitRunColour(&colour, part.paragraph, part.unitKind, &m_c, part.unitIndex) ? colour
-                                                                                               : 0xFF000000u;
+                                                                                              : 0xFF000000u;
     }
     int SetPartColor(const TextPart& part, DWORD color) override
     {

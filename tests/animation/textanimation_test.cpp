@@ -254,7 +254,7 @@ TEST(TextAnimationPainter, RunEffectsWordsAndDroppedRuns)
     EXPECT_EQ(word.pieces[2]->kind, 2);
     EXPECT_EQ(word.pieces[1]->effect.kind, 1); // the earlier run keeps its own
     const Stsa::CZorTextAnimationPiece* glyph = word.pieces[0].get();
-    EXPECT_EQ(glyph->runColour, 0xFF000000u | RGB(1, 2, 3));
+    EXPECT_EQ(glyph->runColour, 0xFF010203u); // ARGB of the run's RGB(1, 2, 3)
     EXPECT_EQ(glyph->colour, glyph->runColour);
     EXPECT_EQ(glyph->font.GetInt(0x7004), 1);
     // "abcd" is one word; at the end of the paragraph it stays whole.
