@@ -143,7 +143,7 @@ void RuzuFrameBuffers::RenderFrame(const RECT* dirty)
 {
     using namespace RuzuFrameDrawing;
     if (!m_page || !m_page->GetSlide() || !m_frame || !m_pageBitmap) return;
-    if (!dirty) {
+    if (!dirty || PageHasTurnedText(*m_page)) {
         CopyBitmapPixels(*m_frame, *m_pageBitmap);
         DrawDynamicShapes(nullptr);
         return;

@@ -92,4 +92,11 @@ CZorTextAnimationContainer* AnimatedTextOfShape(CZorRuzuPage& page, const CZorRu
     return container;
 }
 
+bool PageHasTurnedText(CZorRuzuPage& page)
+{
+    for (const auto& container : page.GetTextContainers().containers)
+        if (container && container->rotate && container->rotation != 0.0f) return true;
+    return false;
+}
+
 } // namespace Stsa

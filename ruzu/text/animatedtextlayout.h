@@ -34,4 +34,9 @@ void LayOutPageAnimatedText(CZorRuzuPage& page);
 CZorTextAnimationContainer* AnimatedTextOfShape(CZorRuzuPage& page, const CZorRuzuShape& shape,
                                                 int* bodyMoves);
 
+// Whether a text of the page turns with its shape. The engine repaints the
+// places of a moving unit as if it were upright, so frames of such a page are
+// composed whole.
+bool PageHasTurnedText(CZorRuzuPage& page);
+
 } // namespace Stsa
