@@ -31,6 +31,7 @@
 #include "tests/formats/testengine.h"
 #include "tests/formats/testmarker.h"
 #include "text/fonts/facetablekey.h"
+#include "text/fonts/oldhangul.h"
 
 #include <gtest/gtest.h>
 
@@ -424,6 +425,19 @@ TEST(AnimatedTextPainting, SizesAndTheOutlineRoad)
     EXPECT_NEAR(c.bottom - c.top, a.bottom - a.top, 3);
     EXPECT_NEAR(c.bottom, a.bottom, 2); // on the same baseline
     SetTextPieceReleaseHook(nullptr);
+
+    // Conjoining jamo are drawn as characters when the old-Hangul face is
+    // missing, and when the face drawing them has no composition table.
+    const bool wasOff = IsOldHangulOff();
+    for (const bool off : {true, false}) {
+        SetOldHangulOff(off);
+        Canvas jamo;
+        auto block = BigLetter(u'\u1100', 40);
+        block->text = CQelStringW(u"\u1100\u1161");
+        DrawTextPiece(jamo.g.get(), block.get(), 0, 100, 0, 0, key, 0, 0);
+        EXPECT_TRUE(jamo.HasInk(RECT{40, 60, 160, 170})) << off;
+    }
+    SetOldHangulOff(wasOff);
 }
 
 TEST(AnimatedTextDrawing, LevelsStatesAndHighlight)
