@@ -1,14 +1,15 @@
 // The text animation container painter: a text painter that the text engine
 // draws a shape's text with when the show prepares the text for animations.
 // Instead of drawing glyphs it records what would be drawn into the show's
-// text container (ruzutext.h): a block per text, its visible paragraphs,
-// their words and one piece per glyph cluster or bullet, each with its text,
-// font, colour, origin and box in device pixels (the text's rotation turned
-// back), the shadow or relief of its run and the text lines under or through
-// it. At the end of a paragraph the paragraph's run of pieces is split into
-// words by the show's word breaking.
+// animated text records (ruzutext.h): a container per text body, its visible
+// paragraphs, their word groups and one piece per letter or bullet, each with
+// its text, font, colour, origin and box in device pixels (the text's
+// rotation turned back), the shadow or outline of its run and the text lines
+// under or through it. At the end of a paragraph its letters are cut into
+// word groups by the show's word cutting.
 //
-// Records belong to the container; the painter keeps only where it records.
+// Records belong to the container list; the painter keeps only where it
+// records.
 #pragma once
 
 #include "text/paint/textgdipluspainter.h"
@@ -52,7 +53,7 @@ public:
     void DrawStrikethrough(const POINT* from, const POINT* to, Qel::Gdiplus::Brush* brush,
                            int width) override;
 
-    // Where recording stands (null between blocks or paragraphs).
+    // Where recording stands (null between texts or paragraphs).
     CZorTextAnimationContainer* CurrentContainer() const { return m_text; }
     CZorTextAnimationParagraph* CurrentParagraph() const { return m_paragraph; }
     CZorTextAnimationWord* CurrentWord() const { return m_word; }

@@ -28,6 +28,9 @@
 #include "ruzu/view/ruzustartanimation.h"
 #include "ruzu/view/ruzutimeline.h"
 #include "ruzu/view/shapeanimationmanager.h"
+#include "shape/form/form.h"
+#include "shape/form/forms.h"
+#include "shape/style/transformation.h"
 #include "tests/formats/testengine.h"
 #include "tests/formats/testmarker.h"
 #include "text/fonts/facetablekey.h"
@@ -504,7 +507,9 @@ TEST(AnimatedTextDrawing, LevelsStatesAndHighlight)
 // second.
 struct SampleShow
 {
-    SampleShow()
+    // The letters' shape may be turned (degrees, clockwise) before the page
+    // is built.
+    explicit SampleShow(float turnLetters = 0.0f)
     {
         Qel::Shape::OOXml::InitializeShapeEngine(914400.0f);
         RegisterPresentationElementReaders();
@@ -522,6 +527,13 @@ struct SampleShow
         slide->EnsureLoaded();
         timeline = dynamic_cast<AnimationTimeline*>(slide->GetTimeline());
         if (timeline) PrepareSlideTimeline(*slide, *timeline);
+        if (turnLetters != 0.0f)
+            for (const auto& form : slide->GetContent().GetForms())
+                if (form.Get() && form->GetId() == 4) {
+                    Qel::Shape::Transformation turned = form->GetTransform();
+                    turned.rotation = Qel::Util::Degree(turnLetters);
+                    form->SetTransform(turned);
+                }
         page->SetRuzuShapes(BuildRuzuPageShapes(page.get()));
         LayOutPageAnimatedText(*page);
         buffers.SetZoom(1.0f);
@@ -660,6 +672,35 @@ TEST(AnimatedTextShow, WordsAndLettersBuildOnTheSampleSlide)
     EXPECT_NEAR(allLetters.left, lettersBox.left, 6);
     EXPECT_NEAR(allLetters.right, lettersBox.right, 6);
     EXPECT_EQ(show.site.state, 1);
+}
+
+TEST(AnimatedTextShow, ATurnedTextIsRecordedUprightAndDrawnTurned)
+{
+    SampleShow show(30.0f);
+    ASSERT_TRUE(show.opened);
+    CZorTextAnimationContainer* letters = show.Text(4);
+    ASSERT_TRUE(letters);
+    // The text engine names the frame unmoved; the show turns the text.
+    EXPECT_EQ(letters->rotate, 1);
+    EXPECT_FLOAT_EQ(letters->rotation, 30.0f);
+    EXPECT_TRUE(PageHasTurnedText(*show.page));
+    RECT first{}, last{};
+    GetUnitBounds(-1, letters, 1, &first, 0, 2);
+    GetUnitBounds(-1, letters, 1, &last, 11, 2);
+    EXPECT_NEAR(first.bottom, last.bottom, 2); // one upright line
+
+    // Played to the end, the line is drawn turned about the frame's centre:
+    // its right end lower than its left.
+    show.Click();
+    show.Run(3000);
+    show.Click();
+    show.Run(4000);
+    const RECT& f = letters->frame;
+    const RECT around{f.left - 40, f.top - 200, f.right + 40, f.bottom + 200};
+    const RECT ink = show.Ink(RECT{std::max<LONG>(around.left, 0), std::max<LONG>(around.top, 0),
+                                   std::min<LONG>(around.right, 960), std::min<LONG>(around.bottom, 720)});
+    ASSERT_LT(ink.left, ink.right);
+    EXPECT_GT(ink.bottom - ink.top, (last.right - first.left) / 3);
 }
 
 } // namespace RuzuAnimatedTextTest
