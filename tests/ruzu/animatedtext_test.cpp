@@ -580,6 +580,29 @@ struct SampleShow
         return box;
     }
     CZorTextAnimationContainer* Text(int id) { return page->GetTextContainers().FindContainer(id); }
+    // How many sampled pixels of the frame change when it is composed whole
+    // again.
+    int DifferingFromWholeFrame()
+    {
+        std::vector<ARGB> played;
+        Qel::Gdiplus::Bitmap* frame = buffers.GetFrameBitmap();
+        for (int y = 0; y < 720; y += 2)
+            for (int x = 0; x < 960; x += 2) {
+                ARGB c = 0;
+                frame->GetPixel(x, y, &c);
+                played.push_back(c);
+            }
+        buffers.RenderFrame(nullptr);
+        int differing = 0;
+        size_t i = 0;
+        for (int y = 0; y < 720; y += 2)
+            for (int x = 0; x < 960; x += 2, ++i) {
+                ARGB c = 0;
+                frame->GetPixel(x, y, &c);
+                if (c != played[i]) ++differing;
+            }
+        return differing;
+    }
 
     struct Site final : IZorRuzuAnimationManagerSite
     {
@@ -672,6 +695,7 @@ TEST(AnimatedTextShow, WordsAndLettersBuildOnTheSampleSlide)
     EXPECT_NEAR(allLetters.left, lettersBox.left, 6);
     EXPECT_NEAR(allLetters.right, lettersBox.right, 6);
     EXPECT_EQ(show.site.state, 1);
+    EXPECT_LT(show.DifferingFromWholeFrame(), 20);
 }
 
 TEST(AnimatedTextShow, ATurnedTextIsRecordedUprightAndDrawnTurned)
@@ -701,6 +725,9 @@ TEST(AnimatedTextShow, ATurnedTextIsRecordedUprightAndDrawnTurned)
                                    std::min<LONG>(around.right, 960), std::min<LONG>(around.bottom, 720)});
     ASSERT_LT(ink.left, ink.right);
     EXPECT_GT(ink.bottom - ink.top, (last.right - first.left) / 3);
+    // The frames composed along the way end as the whole frame composed
+    // again: no letter lost, no trail left.
+    EXPECT_LT(show.DifferingFromWholeFrame(), 20);
 }
 
 } // namespace RuzuAnimatedTextTest
