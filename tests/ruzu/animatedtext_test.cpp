@@ -35,6 +35,8 @@
 #include "tests/formats/testmarker.h"
 #include "text/fonts/facetablekey.h"
 #include "text/fonts/oldhangul.h"
+#include "text/model/textbulletpicture.h"
+#include "text/model/textparadata.h"
 
 #include <gtest/gtest.h>
 
@@ -393,6 +395,37 @@ TEST(AnimatedTextPainting, ColoursEffectsAndLines)
         DrawTextPiece(canvas.g.get(), piece.get(), 0, 100, 0, 0, key, 0, 0);
         EXPECT_FALSE(canvas.HasInk(RECT{60, 166, 100, 174}));
     }
+}
+
+TEST(AnimatedTextPainting, PictureBulletsInTheirColoursOrGrey)
+{
+    // The gallery's "Red dot" (code 1) drawn into its box at the piece's
+    // origin plus the offset, whole numbers each.
+    CZorTextParaData paragraph;
+    paragraph.SetBulletKind(ZorBulletPicture);
+    paragraph.SetBulletCode(1);
+    CZorTextAnimationPiece bullet(WCHAR(1), paragraph.Bullet());
+    bullet.originX = 40.7f, bullet.originY = 30.2f;
+    bullet.width = 40, bullet.height = 40;
+    std::unique_ptr<Qel::Gdiplus::Image> picture;
+    if (!GetBulletPicture(paragraph.Bullet(), picture)) GTEST_SKIP() << "no bullet gallery";
+    const FaceTableKey key;
+    Canvas kept, grey;
+    DrawTextPiece(kept.g.get(), &bullet, 0, 100, 0, 0, key, 10.9f, 0);
+    bullet.keepColours = 0;
+    DrawTextPiece(grey.g.get(), &bullet, 0, 100, 0, 0, key, 10.9f, 0);
+    const ARGB red = kept.At(70, 50), dull = grey.At(70, 50);
+    EXPECT_GT((red >> 16) & 0xFF, 180u);
+    EXPECT_LT(red & 0xFF, 100u);
+    // Every channel becomes 0.59 red + 0.3 green + 0.11 blue.
+    const double want =
+        0.59 * double((red >> 16) & 0xFF) + 0.3 * double((red >> 8) & 0xFF) + 0.11 * double(red & 0xFF);
+    for (int shift : {0, 8, 16})
+        EXPECT_NEAR(double((dull >> shift) & 0xFF), want, 3.0) << shift;
+    const RECT ink = kept.Ink();
+    EXPECT_GE(ink.left, 50);
+    EXPECT_LE(ink.right, 90);
+    EXPECT_GE(ink.top, 30);
 }
 
 TEST(AnimatedTextPainting, SizesAndTheOutlineRoad)
