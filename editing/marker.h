@@ -30,6 +30,7 @@
 class CQelParameterSet;
 class CZorSlidePage;
 struct ShapeEditForms;
+struct PointEditRef;
 namespace Qel::Property {
 class PropertyBag;
 }
@@ -262,6 +263,23 @@ public:
     // Mode 0 to the front, 1 to the back, 2 by step positions.
     int ReorderSelection(int mode, int step);
     int ApplyShapeProperties(Qel::Property::PropertyBag& properties);
+
+    // What the shape handler's operations share (editing/markerarrange.cpp).
+    // The page the view edits (loaded); null without a view or page.
+    CZorBaseSlide* EditedPage();
+    // The scan's forms that lie on the page, as the page's handles in the
+    // page's order (a group's members after it); false without a scan.
+    bool SelectionRange(CZorBaseSlide& page, IZorShapeScan* scan,
+                        std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>>& out);
+    // The editor selection as an undo step restores it; null without one.
+    std::unique_ptr<ShapeEditForms> SnapshotEditorSelection();
+    // One shape edit as an undo step of the manager in use: the result, the
+    // selection before (taken over) and after (snapshotted here), and the
+    // point being edited when there is one.
+    void RecordShapeAction(int kind, UINT descriptionId, CZorBaseSlide* page,
+                           const Qel::Memory::SharePtr<Qel::Shape::Api::ActionResult>& result,
+                           std::unique_ptr<ShapeEditForms> before,
+                           std::unique_ptr<PointEditRef> pointEdit = nullptr);
     // Appends a show's pen drawings to the slide's ink; their number.
     int SaveInks(CZorSlidePage* slide, const std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>>& inks);
 
@@ -301,18 +319,12 @@ private:
     int ReadAtSearchStart(const SearchStart& start, CQelStringW& out, ZorSearchCursor& cursor);
     bool AdvanceSearchStart(SearchStart& start);
     int FindNext(CQelStringW& out, ZorSearchCursor& cursor, bool wholeDocument, int fromFirstPage);
-    CZorBaseSlide* EditedPage();
     int ApplyTextFormatSet(const CQelParameterSet& set, int kind);
-    bool EditorRange(CZorBaseSlide& page, std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>>& out);
     // 0 when the slide view's selection allows the edit (gate 1: the forms
     // can be grouped, 2: ungrouped, 0: the selection is not empty), 1 when
     // not, 10 without the page; the page and the selection's range out.
     int ArrangeState(CZorBaseSlide*& page, std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>>& range,
                      int gate);
-    std::unique_ptr<ShapeEditForms> SnapshotEditorSelection();
-    void RecordShapeAction(int kind, UINT descriptionId, CZorBaseSlide* page,
-                           const Qel::Memory::SharePtr<Qel::Shape::Api::ActionResult>& result,
-                           std::unique_ptr<ShapeEditForms> before);
     void SelectEditorShare(int index, Qel::Memory::SharePtr<Qel::Shape::Form> form, int flag);
     int FinishArrangement(const Qel::Shape::OptRectF& before);
     void RefreshCurrentPages();

@@ -70,10 +70,9 @@ CZorBaseSlide* CZorMarker::EditedPage()
     return PageOfView(CurrentPageIndexOfView());
 }
 
-bool CZorMarker::EditorRange(CZorBaseSlide& page, FormHandles& out)
+bool CZorMarker::SelectionRange(CZorBaseSlide& page, IZorShapeScan* scan, FormHandles& out)
 {
     out.clear();
-    IZorShapeScan* scan = GetEditorSelection();
     if (!scan) return false;
     // The range runs in the page's order (a group's members after it).
     std::map<const Form*, int> order;
@@ -96,7 +95,7 @@ int CZorMarker::ArrangeState(CZorBaseSlide*& page, FormHandles& range, int gate)
     if (!m_site || m_site->GetViewMode() != ZorViewSlide) return 1;
     IZorShapeScan* scan = GetEditorSelection();
     page = EditedPage();
-    if (page) EditorRange(*page, range);
+    if (page) SelectionRange(*page, scan, range);
     switch (gate) {
     case 1:
         if (!Qel::Shape::Api::CanGroup(range)) return 1;
@@ -126,7 +125,8 @@ std::unique_ptr<ShapeEditForms> CZorMarker::SnapshotEditorSelection()
 
 void CZorMarker::RecordShapeAction(int kind, UINT descriptionId, CZorBaseSlide* page,
                                    const SharePtr<Qel::Shape::Api::ActionResult>& result,
-                                   std::unique_ptr<ShapeEditForms> before)
+                                   std::unique_ptr<ShapeEditForms> before,
+                                   std::unique_ptr<PointEditRef> pointEdit)
 {
     CZorUndoManager* manager = CurrentUndoManager();
     if (!manager || !result.Get()) return;
@@ -135,7 +135,7 @@ void CZorMarker::RecordShapeAction(int kind, UINT descriptionId, CZorBaseSlide* 
     CZorFormUndoItem* item = CZorFormUndoItem::Create();
     if (!item) return;
     item->Init(CurrentPageIndexOfView(), m_site ? m_site->GetViewMode() : 0, page, kind, description, result,
-               std::move(before), SnapshotEditorSelection(), nullptr);
+               std::move(before), SnapshotEditorSelection(), std::move(pointEdit));
     manager->Add(item, this);
 }
 

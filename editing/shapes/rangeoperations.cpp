@@ -466,6 +466,18 @@ SharePtr<AddResult> AddForms(Forms& forms, const FormHandles& range)
         std::make_unique<AddResult>(&forms, forms.GetForms().begin() + first, forms.GetForms().end()));
 }
 
+std::unique_ptr<FormResult> MakeFormResult(const FormHandles& range, uint32_t formsMask,
+                                           uint32_t connectorsMask, bool ownerGroups,
+                                           const FormHandles& connectors)
+{
+    return RangeMakeFormResult(range, formsMask, connectorsMask, ownerGroups, connectors);
+}
+
+void FitRootGroupOfRange(const FormHandles& range)
+{
+    RangeFitTopForm(range);
+}
+
 SharePtr<FormResult> OffsetForms(const FormHandles& range, float dx, float dy, const FormHandles& connectors)
 {
     std::unique_ptr<FormResult> result = RangeMakeFormResult(range, 0x184, 0xc, true, connectors);
