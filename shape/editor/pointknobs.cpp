@@ -1,12 +1,10 @@
 #include "shape/editor/pointknobs.h"
 
 #include "shape/editor/knobs.h"
-#include "shape/form/renderpaths.h"
 #include "shape/form/shapeengine.h"
 #include "shape/form/units.h"
 #include "shape/form/worldtransform.h"
 #include "shape/render/pathmodel.h"
-#include "shape/render/surface.h"
 #include "shape/style/transformation.h"
 
 #include <algorithm>
@@ -77,6 +75,59 @@ void pointKnobsMakeCurve(const PathCommandList& list, size_t index)
     command.SetP2(pointKnobsLerp(from, to, 1.0f / 3.0f));
     command.SetP3(pointKnobsLerp(from, to, 2.0f / 3.0f));
     command.type = PathCommandType::CubicBezTo;
+}
+
+void pointKnobsUnitePoint(OptRectF& bounds, PointF p)
+{
+    OptRectF::Unite(bounds, OptRectF{1, p.x, p.y, 0, 0});
+}
+
+// The extremes of a cubic curve on one axis: the roots in (0, 1) of its
+// derivative.
+void pointKnobsCurveExtremes(float a, float b, float c, float d, std::vector<float>& out)
+{
+    const double qa = 3.0 * (-a + 3.0 * b - 3.0 * c + d);
+    const double qb = 6.0 * (a - 2.0 * b + c);
+    const double qc = 3.0 * (b - a);
+    auto keep = [&](double t) {
+        if (t > 0 && t < 1) out.push_back(float(t));
+    };
+    if (std::fabs(qa) < 1e-12) {
+        if (std::fabs(qb) > 1e-12) keep(-qc / qb);
+        return;
+    }
+    const double disc = qb * qb - 4 * qa * qc;
+    if (disc < 0) return;
+    keep((-qb + std::sqrt(disc)) / (2 * qa));
+    keep((-qb - std::sqrt(disc)) / (2 * qa));
+}
+
+PointF pointKnobsCubicAt(PointF p0, PointF p1, PointF p2, PointF p3, float t)
+{
+    const float u = 1 - t;
+    const float a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+    return {a * p0.x + b * p1.x + c * p2.x + d * p3.x, a * p0.y + b * p1.y + c * p2.y + d * p3.y};
+}
+
+// The area a literal path draws: its lines' ends and its curves' extremes.
+void pointKnobsUniteOutline(OptRectF& bounds, const PathCommandList& list)
+{
+    PointF current{};
+    for (const PathCommandPtr& command : list.commands) {
+        if (!command.Get() || command->type == PathCommandType::ArcTo) continue;
+        const PointF end = command->p1.Evaluate(nullptr);
+        if (command->type == PathCommandType::CubicBezTo) {
+            const PointF c1 = command->p2.Evaluate(nullptr), c2 = command->p3.Evaluate(nullptr);
+            std::vector<float> ts;
+            pointKnobsCurveExtremes(current.x, c1.x, c2.x, end.x, ts);
+            pointKnobsCurveExtremes(current.y, c1.y, c2.y, end.y, ts);
+            for (float t : ts)
+                pointKnobsUnitePoint(bounds, pointKnobsCubicAt(current, c1, c2, end, t));
+            pointKnobsUnitePoint(bounds, current);
+        }
+        pointKnobsUnitePoint(bounds, end);
+        current = end;
+    }
 }
 
 OptRectF pointKnobsSquare(PointF page, const KnobViewContext& context)
@@ -628,10 +679,8 @@ Transformation PointKnobs::ComputeFrame()
     OptRectF bounds;
     if (laid) {
         laid->LayoutInFrame(nullptr, OptRectF{1, 0, 0, w, h}, 0);
-        Render::Path outline;
         for (size_t i = 0; i < laid->GetCount(); ++i)
-            AppendToRenderPath(laid->GetAt(i), outline);
-        bounds = PixelsToUnitsRect(outline.GetBounds());
+            pointKnobsUniteOutline(bounds, laid->GetAt(i));
     }
     if (!bounds.valid) return result;
     const float dLeft = -bounds.x, dTop = -bounds.y;
