@@ -4,8 +4,7 @@
 // place.
 #include "editing/marker.h"
 #include "editing/markersite.h"
-#include "editing/selectionqueries.h"
-#include "editing/shapes/shapeoperations.h"
+#include "editing/shapes/shapehandler.h"
 #include "editing/shapes/shapeopframe.h"
 #include "editing/textformatops.h"
 #include "editing/undo/formundoitem.h"
@@ -131,19 +130,19 @@ void RunKind(IZorMarker* marker, const ZorShapeFrame::Target& target, const CQel
 
     SharePtr<Qel::Shape::Api::SegmentResult> result;
     switch (kind) {
-    case ZorShapeOps::SymmetricPoint:
+    case SymmetricPoint:
         result = Qel::Shape::SymmetricPointEdit(shape, path, point);
         break;
-    case ZorShapeOps::SmoothPoint:
+    case SmoothPoint:
         result = Qel::Shape::SmoothPointEdit(shape, path, point);
         break;
-    case ZorShapeOps::CornerPoint:
+    case CornerPoint:
         result = Qel::Shape::CornerPointEdit(shape, path, point);
         break;
-    case ZorShapeOps::StraightSegment:
+    case StraightSegment:
         result = Qel::Shape::StraightenSegmentEdit(shape, path, point);
         break;
-    case ZorShapeOps::CurvedSegment:
+    case CurvedSegment:
         result = Qel::Shape::CurveSegmentEdit(shape, path, point);
         break;
     default: {
@@ -152,7 +151,7 @@ void RunKind(IZorMarker* marker, const ZorShapeFrame::Target& target, const CQel
         edit.point = point;
         edit.connectors = connectors;
         edit.refitGroup = info.groupRefit;
-        edit.glueFirst = kind == ZorShapeOps::MoveIncomingHandle || kind == ZorShapeOps::MoveOutgoingHandle;
+        edit.glueFirst = kind == MoveIncomingHandle || kind == MoveOutgoingHandle;
         const bool picture = Qel::Shape::PictureHolder(shape).Get() != nullptr;
         edit.operation = [&](PointKnobs& knobs, const Qel::Shape::Transformation& world) {
             // The target in the named path's own coordinates.
@@ -161,27 +160,27 @@ void RunKind(IZorMarker* marker, const ZorShapeFrame::Target& target, const CQel
                 list.GetSize(std::fabs(world.frame.width), std::fabs(world.frame.height));
             const PointF local = Qel::Shape::WorldToGeometryPoint(world, page, size);
             switch (kind) {
-            case ZorShapeOps::AddPoint:
+            case AddPoint:
                 knobs.AddPoint(path, point, local);
                 break;
-            case ZorShapeOps::OpenPath:
+            case OpenPath:
                 knobs.OpenPath(path, point);
                 break;
-            case ZorShapeOps::ClosePath:
+            case ClosePath:
                 knobs.ClosePath(path, point);
                 break;
-            case ZorShapeOps::DeletePoint:
+            case DeletePoint:
                 knobs.DeletePoint(path, point, picture);
                 break;
-            case ZorShapeOps::DeleteSegment:
+            case DeleteSegment:
                 knobs.DeleteSegment(path, point);
                 break;
-            case ZorShapeOps::MoveIncomingHandle:
-            case ZorShapeOps::MoveOutgoingHandle:
+            case MoveIncomingHandle:
+            case MoveOutgoingHandle:
                 MoveHandle(*Qel::Shape::Editor::GetPointKnob(knobs, path, point), local,
-                           kind == ZorShapeOps::MoveIncomingHandle);
+                           kind == MoveIncomingHandle);
                 break;
-            case ZorShapeOps::MovePoint: {
+            case MovePoint: {
                 const Qel::Shape::Editor::PointKnobPtr knob =
                     Qel::Shape::Editor::GetPointKnob(knobs, path, point);
                 knob->MoveTo(local);
@@ -207,11 +206,14 @@ void RunKind(IZorMarker* marker, const ZorShapeFrame::Target& target, const CQel
 
 } // namespace ZorPointEdit
 
-int ZorShapeOps::EditPoints(IZorMarker* marker, CQelParameterSet* parameters, int kind)
+int CZorShapeHandler::EditPoints(CQelParameterSet* parameters, int kind)
 {
-    if (!IsSingleShapeSelected(marker)) return 1;
+    IZorMarker* marker = m_marker;
+    // Exactly one selected shape (groups and graphic frames are not).
+    IZorShapeScan* scan = Selection();
+    if (!scan || scan->GetCount() != 1 || !Qel::Shape::ShapeHolder(scan->GetFormAt(0)).Get()) return 1;
     ZorShapeFrame::Target target;
-    if (ZorShapeFrame::TakeSelection(marker, target) != 0) return 1;
+    if (TakeSelection(target) != 0) return 1;
     ShapeEditArea area;
     BeginShapeEdit(area, marker, 0);
     if (kind >= 0 && kind <= MovePoint && parameters)

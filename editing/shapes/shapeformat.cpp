@@ -5,7 +5,7 @@
 #include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/shapes/rangeoperations.h"
-#include "editing/shapes/shapeoperations.h"
+#include "editing/shapes/shapehandler.h"
 #include "editing/shapes/shapeopframe.h"
 #include "editing/textformatops.h"
 #include "foundation/params/qelparameterset.h"
@@ -485,12 +485,13 @@ int RunKind(const Context& c, int kind)
 
 } // namespace ZorShapeFormat
 
-int ZorShapeOps::FormatShapes(IZorMarker* marker, CQelParameterSet* parameters, int kind)
+int CZorShapeHandler::FormatShapes(CQelParameterSet* parameters, int kind)
 {
+    IZorMarker* marker = m_marker;
     ZorShapeFormat::Context c;
     c.marker = marker;
     c.parameters = parameters;
-    if (const int state = ZorShapeFrame::TakeSelection(marker, c.target); state != 0) return state;
+    if (const int state = TakeSelection(c.target); state != 0) return state;
     c.theme = ZorShapeFrame::PageTheme(c.target);
     if (!c.theme) return 10;
     ShapeEditArea area;

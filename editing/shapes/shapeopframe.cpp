@@ -4,27 +4,13 @@
 #include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/shapes/rangeoperations.h"
+#include "editing/shapes/shapehandler.h"
 #include "editing/undo/formundoitem.h"
+#include "editing/undo/undorecorder.h"
 #include "shape/editor/editorselection.h"
 #include "shape/form/forms.h"
 
 namespace ZorShapeFrame {
-
-int TakeSelection(IZorMarker* marker, Target& out)
-{
-    out = Target();
-    IZorMarkerSite* site = marker ? marker->GetSite() : nullptr;
-    IZorShapeScan* scan = site ? site->GetSelection() : nullptr;
-    if (!scan || scan->GetCount() <= 0) return 1;
-    auto* own = dynamic_cast<CZorMarker*>(marker);
-    CZorBaseSlide* page = own ? own->EditedPage() : nullptr;
-    if (!page) return 10;
-    out.marker = own;
-    out.page = page;
-    out.scan = scan;
-    own->SelectionRange(*page, scan, out.range);
-    return 0;
-}
 
 int CollectConnectors(const Target& target, Qel::Shape::FormHandles& out)
 {
@@ -45,9 +31,10 @@ void Record(const Target& target, int kind, UINT description,
             const Qel::Memory::SharePtr<Qel::Shape::Api::ActionResult>& result,
             std::unique_ptr<PointEditRef> pointEdit)
 {
-    if (!target.marker || !result.Get()) return;
-    target.marker->RecordShapeAction(kind, description, target.page, result,
-                                     target.marker->SnapshotEditorSelection(), std::move(pointEdit));
+    CZorUndoRecorder* recorder = target.marker ? target.marker->GetUndoRecorder() : nullptr;
+    if (!recorder || !result.Get()) return;
+    recorder->RecordShapeAction(kind, description, result, target.marker->SnapshotEditorSelection(), nullptr,
+                                std::move(pointEdit), target.page);
 }
 
 void Record(const Target& target, int kind, UINT description,
@@ -88,3 +75,17 @@ void RefreshActiveTextEditorLayout(IZorMarker* marker)
 }
 
 } // namespace ZorShapeFrame
+
+int CZorShapeHandler::TakeSelection(ZorShapeFrame::Target& out)
+{
+    out = ZorShapeFrame::Target();
+    IZorShapeScan* scan = Selection();
+    if (!scan || scan->GetCount() <= 0) return 1;
+    CZorBaseSlide* page = EditedPage();
+    if (!page) return 10;
+    out.marker = m_marker;
+    out.page = page;
+    out.scan = scan;
+    out.range = SelectionRange(*page);
+    return 0;
+}

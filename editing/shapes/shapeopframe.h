@@ -29,9 +29,6 @@ struct Target
     Qel::Shape::FormHandles range; // the selected forms in the page's order
 };
 
-// 1 when the marker has no site, the site no selection or an empty one;
-// 10 when the edited page is missing; else 0 with the target filled.
-int TakeSelection(IZorMarker* marker, Target& out);
 // The page's connectors with an end on a form of the range (or inside one);
 // 10 when the page is missing, else 0.
 int CollectConnectors(const Target& target, Qel::Shape::FormHandles& out);

@@ -3,7 +3,7 @@
 // connectors attached to the forms follow.
 #include "editing/marker.h"
 #include "editing/shapes/rangeoperations.h"
-#include "editing/shapes/shapeoperations.h"
+#include "editing/shapes/shapehandler.h"
 #include "editing/shapes/shapeopframe.h"
 #include "editing/textformatops.h"
 #include "foundation/params/qelparameterset.h"
@@ -57,13 +57,14 @@ void RunStep(const ZorShapeFrame::Target& target, const FormHandles& connectors,
 
 } // namespace ZorShapeSize
 
-int ZorShapeOps::ApplyShapeParameters(IZorMarker* marker, CQelParameterSet* parameters, int repaint)
+int CZorShapeHandler::ApplyShapeParameters(CQelParameterSet* parameters, int repaint)
 {
+    IZorMarker* marker = m_marker;
     using namespace ZorShapeSize;
     if (!parameters || !*parameters) return 10;
     const CQelParameterSet set = *parameters; // held for the call
     ZorShapeFrame::Target target;
-    if (const int state = ZorShapeFrame::TakeSelection(marker, target); state != 0) return state;
+    if (const int state = TakeSelection(target); state != 0) return state;
     FormHandles connectors;
     if (const int state = ZorShapeFrame::CollectConnectors(target, connectors); state != 0) return state;
     std::unique_ptr<ShapeEditArea> area = repaint ? CreateShapeEditArea(0, marker) : nullptr;
