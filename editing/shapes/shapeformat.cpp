@@ -207,14 +207,17 @@ int Arrowheads(const Context& c)
     for (DWORD item : {kHeadArrow, kHeadArrowSize, kTailArrow, kTailArrowSize})
         if (!c.Has(item)) return 1;
     PropertyBagPtr line = LineBag();
-    line->SetValue<int32_t>(Qel::Shape::PenKey::HeadArrow, ParamGetInt(*c.parameters, kHeadArrow),
-                            PropertyStateExplicit);
-    line->SetValue<int32_t>(Qel::Shape::PenKey::HeadArrowSize, ParamGetInt(*c.parameters, kHeadArrowSize),
-                            PropertyStateExplicit);
-    line->SetValue<int32_t>(Qel::Shape::PenKey::TailArrow, ParamGetInt(*c.parameters, kTailArrow),
-                            PropertyStateExplicit);
-    line->SetValue<int32_t>(Qel::Shape::PenKey::TailArrowSize, ParamGetInt(*c.parameters, kTailArrowSize),
-                            PropertyStateExplicit);
+    using Qel::Shape::Render::ArrowSizeStyle;
+    using Qel::Shape::Render::ArrowStyle;
+    const CQelParameterSet& set = *c.parameters;
+    line->SetValue<ArrowStyle>(Qel::Shape::PenKey::HeadArrow, ArrowStyle(ParamGetInt(set, kHeadArrow)),
+                               PropertyStateExplicit);
+    line->SetValue<ArrowSizeStyle>(Qel::Shape::PenKey::HeadArrowSize,
+                                   ArrowSizeStyle(ParamGetInt(set, kHeadArrowSize)), PropertyStateExplicit);
+    line->SetValue<ArrowStyle>(Qel::Shape::PenKey::TailArrow, ArrowStyle(ParamGetInt(set, kTailArrow)),
+                               PropertyStateExplicit);
+    line->SetValue<ArrowSizeStyle>(Qel::Shape::PenKey::TailArrowSize,
+                                   ArrowSizeStyle(ParamGetInt(set, kTailArrowSize)), PropertyStateExplicit);
     PropertyBagPtr bag = FormBagWith(Qel::Shape::FormBagKey::Line, line);
     SharePtr<Qel::Shape::Api::FormResult> result = SharePtr<Qel::Shape::Api::FormResult>::Adopt(
         Qel::Shape::Api::MakeFormResult(c.target.range, 0x110, 0, false, FormHandles()));
@@ -453,7 +456,8 @@ int RunKind(const Context& c, int kind)
     case 8:
         if (c.Has(kDash)) {
             PropertyBagPtr line = LineBag();
-            line->SetValue<int32_t>(PenKey::Dash, ParamGetInt(*c.parameters, kDash), PropertyStateExplicit);
+            line->SetValue<Render::DashStyle>(
+                PenKey::Dash, Render::DashStyle(ParamGetInt(*c.parameters, kDash)), PropertyStateExplicit);
             ApplyFormBag(c, *FormBagWith(FormBagKey::Line, line), 20, 13004);
         }
         return 0;

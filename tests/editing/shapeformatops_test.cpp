@@ -1,0 +1,575 @@
+// The shape handler's format, size and point operations on a slide of a real
+// deck: each change is one undo step of its kind that undoes and redoes to
+// exactly the deck saved before and after; sizes keep mirroring and locked
+// aspect ratios, rotations snap, point edits reshape a shape's outline and
+// its frame; what the selection or the parameters do not allow changes
+// nothing.
+#include "document/document.h"
+#include "document/presentation.h"
+#include "document/slidepage.h"
+#include "editing/markersite.h"
+#include "editing/shapes/shapehandler.h"
+#include "editing/undo/undoitem.h"
+#include "editing/undo/undomanager.h"
+#include "foundation/params/qelparameterset.h"
+#include "foundation/property/propertybag.h"
+#include "platform/base/convert.h"
+#include "platform/ui/ui.h"
+#include "platform/win/message.h"
+#include "shape/editor/brushconverter.h"
+#include "shape/editor/editorselection.h"
+#include "shape/editor/orderresult.h"
+#include "shape/editor/pointknobs.h"
+#include "shape/form/contents.h"
+#include "shape/form/form.h"
+#include "shape/form/forms.h"
+#include "shape/form/holders.h"
+#include "shape/form/shape.h"
+#include "shape/form/worldtransform.h"
+#include "shape/render/pathmodel.h"
+#include "shape/render/shapegeometry.h"
+#include "shape/style/brush.h"
+#include "shape/style/color.h"
+#include "shape/style/pen.h"
+#include "tests/editing/editingview.h"
+#include "tests/formats/testengine.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <unistd.h>
+
+namespace ShapeFormatOpsTest {
+
+using EditingTest::EditingView;
+using EditingTest::MarkerPtr;
+using Qel::Memory::SharePtr;
+using Qel::Property::PropertyBag;
+using Qel::Property::PropertyBagPtr;
+using Qel::Shape::Form;
+using Qel::Shape::OptRectF;
+using Parts = std::map<std::string, std::string>;
+
+// The slide view with its shape editor; the selection's properties are what
+// the test puts there.
+class FormatView final : public EditingView, public IZorShapeEditorInterface
+{
+public:
+    IZorShapeEditorInterface* GetEditorInterface() override { return editorOpen ? this : nullptr; }
+    IZorShapeScan* GetSelection() override { return this; }
+    void GetBounds(ZorEditorBounds&) override {}
+    void GetProperties(SharePtr<PropertyBag>&) override {}
+    void GetSiteProperties(SharePtr<PropertyBag>& out) override { out = properties; }
+    void* GetObject() override { return nullptr; }
+    void* SelectForm(int index, void* form, int flag) override
+    {
+        if (flag) selection.Clear(false, false);
+        selection.Add(*static_cast<SharePtr<Form>*>(form), index, false, true);
+        return nullptr;
+    }
+
+    bool editorOpen = true;
+    PropertyBagPtr properties;
+};
+
+OptRectF Rect(float x, float y, float w, float h)
+{
+    return OptRectF{1, x, y, w, h};
+}
+
+void Place(Form& form, const OptRectF& frame, float rotation = 0)
+{
+    Qel::Shape::Transformation t = form.GetTransform();
+    t.frame = frame;
+    t.rotation = Qel::Util::Degree(rotation);
+    Qel::Shape::LockGuard unlocked(form);
+    form.SetTransform(t);
+}
+
+CQelParameterSet NewSet()
+{
+    CQelParameterSet set;
+    set.Attach(CreateParameterSet(1));
+    return set;
+}
+
+class ShapeFormatOpsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QelUiSetHeadless(true);
+        marker->GetUndoManager()->ApplyLimitFromOptions();
+        marker->SetSite(&view);
+        folder = std::filesystem::temp_directory_path() /
+                 ("shapeformatops-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+        ASSERT_TRUE(EditingTest::OpenDeck(
+            *marker, std::string(QEL_TEST_DATA_DIR) + "/../../samples/text.pptx", format));
+        // Slide 4: a title and four text boxes.
+        marker->GetPages(kZorPagesSlides)->Select(3, TRUE);
+        slide = document->GetPresentation()->GetSlides().GetAt(3).Get();
+        slide->EnsureLoaded();
+        view.selection.Clear(true, false);
+    }
+    void TearDown() override
+    {
+        marker->GetUndoManager()->Clear(-1);
+        marker->SetSite(nullptr);
+        std::filesystem::remove_all(folder);
+        QelSetKeyState(VK_SHIFT, false);
+        QelSetKeyState(VK_CONTROL, false);
+    }
+
+    CZorShapeHandler& handler() { return *marker->GetShapeHandler(); }
+    Qel::Shape::Forms& forms() { return slide->GetContent().GetForms(); }
+    Form& form(int index) { return *forms().GetAt(index); }
+    void Select(std::initializer_list<int> indexes)
+    {
+        view.selection.Clear(true, false);
+        for (int index : indexes)
+            view.Select(forms().GetAt(index), index);
+    }
+    Parts Save()
+    {
+        auto parts = EditingTest::SaveDeckParts(
+            *marker, (folder / ("s" + std::to_string(++saves) + ".pptx")).string(), format);
+        slide = document->GetPresentation()->GetSlides().GetAt(3).Get();
+        slide->EnsureLoaded();
+        return parts;
+    }
+    // The codes of the undoable steps, newest first.
+    std::vector<int> UndoCodes()
+    {
+        std::vector<int> codes;
+        CZorUndoManager* manager = marker->GetUndoManager();
+        for (int pos = manager->LastGroupStart(); pos > 0;)
+            if (IZorUndoItem* item = manager->GetUndoItem(&pos)) codes.push_back(item->GetCode());
+        return codes;
+    }
+    // The steps made since the deck was saved as before undo to it and redo
+    // to what it is now.
+    void ExpectExactUndoRedo(const Parts& before, int steps)
+    {
+        const Parts after = Save();
+        ASSERT_NE(after.at(kSlide), before.at(kSlide));
+        for (int i = 0; i < steps; ++i)
+            ASSERT_EQ(marker->GetUndoManager()->Undo(marker.get(), 1), 1);
+        EXPECT_EQ(Save().at(kSlide), before.at(kSlide));
+        for (int i = 0; i < steps; ++i)
+            ASSERT_EQ(marker->GetUndoManager()->Redo(marker.get(), 1), 1);
+        EXPECT_EQ(Save().at(kSlide), after.at(kSlide));
+    }
+    Qel::Shape::Transformation World(int index) { return Qel::Shape::GetWorldTransform(form(index)); }
+
+    static constexpr const char* kSlide = "/ppt/slides/slide4.xml";
+    FormatsTest::TestEngine engine;
+    EditingTest::DeckFilters filters;
+    CZorDocumentPtr document = CreateDocument();
+    MarkerPtr marker{CZorMarker::Create(document.get())};
+    FormatView view;
+    std::filesystem::path folder;
+    std::u16string format;
+    CZorSlidePage* slide = nullptr;
+    int saves = 0;
+};
+
+TEST_F(ShapeFormatOpsTest, EachSizeItemIsOneStepInOrderAndUndoesExactly)
+{
+    Place(form(1), Rect(100000, 200000, 2000000, 1000000));
+    Place(form(2), Rect(300000, 1500000, 1000000, 500000));
+    Select({1, 2});
+    const Parts before = Save();
+    CQelParameterSet set = NewSet();
+    ParamSetFloat(set, 0x4000, 3000000);
+    ParamSetFloat(set, 0x4001, 700000);
+    CQelParameterSet move;
+    ParamCreateSubSet(set, 0x4002, 1, move);
+    ParamSetFloat(move, 0x4000, 50000);
+    ParamSetFloat(move, 0x4001, -25000);
+    ASSERT_EQ(handler().ApplyShapeParameters(std::addressof(set), 1), 0);
+    EXPECT_EQ(UndoCodes(), (std::vector<int>{41, 12, 11}));
+    for (int index : {1, 2}) {
+        EXPECT_FLOAT_EQ(World(index).frame.width, 3000000);
+        EXPECT_FLOAT_EQ(World(index).frame.height, 700000);
+    }
+    EXPECT_FLOAT_EQ(World(1).frame.x, 150000);
+    EXPECT_FLOAT_EQ(World(1).frame.y, 175000);
+    ExpectExactUndoRedo(before, 3);
+}
+
+TEST_F(ShapeFormatOpsTest, SizesKeepMirroringAndLockedAspectRatios)
+{
+    struct Case
+    {
+        const char* name;
+        OptRectF frame;
+        bool aspectLocked;
+        DWORD item;
+        float value;
+        float width, height; // expected, signed
+    };
+    const Case cases[] = {
+        {"plain width", Rect(0, 0, 2000, 1000), false, 0x4000, 5000, 5000, 1000},
+        {"a mirrored form stays mirrored", Rect(0, 0, -2000, 1000), false, 0x4000, 5000, -5000, 1000},
+        {"a locked aspect ratio scales the height", Rect(0, 0, 2000, 1000), true, 0x4000, 4000, 4000, 2000},
+        {"and the width", Rect(0, 0, 2000, 1000), true, 0x4001, 3000, 6000, 3000},
+        {"a vertically mirrored form stays so", Rect(0, 0, 2000, -1000), false, 0x4001, 400, 2000, -400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Place(form(1), c.frame);
+        {
+            Qel::Shape::LockGuard unlocked(form(1));
+        }
+        form(1).SetLocked(Qel::Shape::LockNoChangeAspect, c.aspectLocked);
+        Select({1});
+        CQelParameterSet set = NewSet();
+        ParamSetFloat(set, c.item, c.value);
+        ASSERT_EQ(handler().ApplyShapeParameters(std::addressof(set), 0), 0);
+        EXPECT_FLOAT_EQ(World(1).frame.width, c.width);
+        EXPECT_FLOAT_EQ(World(1).frame.height, c.height);
+    }
+}
+
+TEST_F(ShapeFormatOpsTest, RotationsAddUpAndSnapToFifteenDegrees)
+{
+    struct Case
+    {
+        float start, delta;
+        int snap; // -1: no snap item
+        float expected;
+    };
+    const Case cases[] = {
+        {30, 20, 1, 45}, {30, 340, 0, 10}, {350, 5, 1, 0}, {0, -20, 0, 340}, {30, 20, -1, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " + " << c.delta << " snap " << c.snap);
+        Place(form(1), Rect(0, 0, 2000, 1000), c.start);
+        Select({1});
+        marker->GetUndoManager()->Clear(-1);
+        CQelParameterSet set = NewSet();
+        ParamSetFloat(set, 0x4003, c.delta);
+        if (c.snap >= 0) ParamSetInt(set, 0x4004, c.snap, 4);
+        ASSERT_EQ(handler().ApplyShapeParameters(std::addressof(set), 1), 0);
+        EXPECT_FLOAT_EQ(World(1).rotation.Value(), c.expected);
+        // A rotation without its snap item is no step.
+        EXPECT_EQ(UndoCodes(), c.snap < 0 ? std::vector<int>{} : std::vector<int>{43});
+    }
+}
+
+TEST_F(ShapeFormatOpsTest, FlipsAndIncompleteMovesAndRefusals)
+{
+    Place(form(1), Rect(1000, 2000, 3000, 1000), 30);
+    Select({1});
+    const Parts before = Save();
+    CQelParameterSet flip = NewSet();
+    ParamSetInt(flip, 0x4005, 2, 4);
+    ASSERT_EQ(handler().ApplyShapeParameters(std::addressof(flip), 1), 0);
+    EXPECT_EQ(UndoCodes(), std::vector<int>{13}); // vertical
+    EXPECT_LT(World(1).frame.height, 0);
+    EXPECT_FLOAT_EQ(World(1).rotation.Value(), 330);
+    ExpectExactUndoRedo(before, 1);
+
+    // A move set without its vertical offset moves nothing.
+    marker->GetUndoManager()->Clear(-1);
+    CQelParameterSet set = NewSet();
+    CQelParameterSet move;
+    ParamCreateSubSet(set, 0x4002, 1, move);
+    ParamSetFloat(move, 0x4000, 500);
+    const OptRectF frame = World(1).frame;
+    ASSERT_EQ(handler().ApplyShapeParameters(std::addressof(set), 1), 0);
+    EXPECT_EQ(World(1).frame, frame);
+    EXPECT_TRUE(UndoCodes().empty());
+
+    EXPECT_EQ(handler().ApplyShapeParameters(nullptr, 1), 10);
+    view.selection.Clear(true, false);
+    EXPECT_EQ(handler().ApplyShapeParameters(std::addressof(set), 1), 1);
+    EXPECT_EQ(handler().FormatShapes(std::addressof(set), 1), 1);
+    EXPECT_EQ(handler().EditPoints(std::addressof(set), 12), 1);
+}
+
+TEST_F(ShapeFormatOpsTest, FillsAndLinesAreOneStepEachAndUndoExactly)
+{
+    Select({1, 2});
+    const Parts before = Save();
+    // A colour set that lacks a value fills with black.
+    CQelParameterSet set = NewSet();
+    CQelParameterSet color;
+    ParamCreateSubSet(set, 0x4001, 1, color);
+    ASSERT_TRUE(Qel::Shape::ColorToParameterSet(Qel::Shape::Color::FromRgb(200, 10, 10), color));
+    color->RemoveItem(0xA006);
+    ASSERT_EQ(handler().FormatShapes(std::addressof(set), 2), 0);
+    for (int index : {1, 2}) {
+        Qel::Memory::UniquePtr<Qel::Shape::Brush> fill;
+        Qel::Shape::ShapeHolder(form(index)).Get()->GetEffectiveFill(fill, nullptr);
+        ASSERT_NE(fill.Get(), nullptr);
+        ASSERT_EQ(fill->GetType(), Qel::Shape::Brush::kSolid);
+        PropertyBagPtr exported = PropertyBag::CreateShared(true);
+        fill->ExportProperties(exported);
+        EXPECT_TRUE(exported->GetValue<Qel::Shape::Color>(Qel::Shape::BrushKey::SolidColor) ==
+                    Qel::Shape::Color::FromRgb(0, 0, 0));
+    }
+    CQelParameterSet width = NewSet();
+    ParamSetFloat(width, 0x4007, 25400);
+    ASSERT_EQ(handler().FormatShapes(std::addressof(width), 7), 0);
+    CQelParameterSet dash = NewSet();
+    ParamSetInt(dash, 0x4008, 3, 4);
+    ASSERT_EQ(handler().FormatShapes(std::addressof(dash), 8), 0);
+    ASSERT_EQ(handler().FormatShapes(std::addressof(width), 5), 0);
+    EXPECT_EQ(UndoCodes(), (std::vector<int>{17, 20, 19, 16}));
+    ExpectExactUndoRedo(before, 4);
+
+    // Kinds outside the table, and kinds missing their item, make no step.
+    marker->GetUndoManager()->Clear(-1);
+    CQelParameterSet empty = NewSet();
+    for (int kind : {18, -1, 2, 3, 4, 6, 7, 8, 14, 15, 16})
+        EXPECT_EQ(handler().FormatShapes(std::addressof(empty), kind), 0) << kind;
+    EXPECT_TRUE(UndoCodes().empty());
+}
+
+TEST_F(ShapeFormatOpsTest, ArrowheadsSkipLockedFormsAndEffectsNeedTheirSelection)
+{
+    Select({1, 2});
+    CQelParameterSet arrows = NewSet();
+    for (DWORD item : {0x4009u, 0x400Au, 0x400Bu, 0x400Cu})
+        ParamSetInt(arrows, item, 2, 4);
+    // Without a selection that takes arrowheads: refused.
+    EXPECT_EQ(handler().FormatShapes(std::addressof(arrows), 9), 1);
+
+    PropertyBagPtr locks = PropertyBag::CreateShared(false);
+    locks->SetValue<bool>(301, false, 1);
+    view.properties = PropertyBag::CreateShared(false);
+    view.properties->SetValue<PropertyBagPtr>(100, locks, 5);
+    view.properties->SetValue<bool>(118, true, 1);
+    form(2).SetLocked(Qel::Shape::LockNoChangeArrowheads, true);
+    ASSERT_EQ(handler().FormatShapes(std::addressof(arrows), 9), 0);
+    EXPECT_EQ(UndoCodes(), std::vector<int>{21});
+    auto head = [&](int index) {
+        Qel::Memory::UniquePtr<Qel::Shape::Pen> line;
+        Qel::Shape::ShapeHolder(form(index)).Get()->GetEffectiveLine(line, nullptr);
+        return line.Get() && line->HasValue(Qel::Shape::PenKey::HeadArrow) ? int(line->GetHeadArrowStyle())
+                                                                           : -1;
+    };
+    EXPECT_EQ(head(1), 2);
+    EXPECT_NE(head(2), 2);
+
+    // Effects need a selection whose forms take them (key 114 true).
+    CQelParameterSet remove = NewSet();
+    ParamSetInt(remove, 0x400D, 4, 4);
+    EXPECT_EQ(handler().FormatShapes(std::addressof(remove), 10), 1);
+    view.properties->SetValue<bool>(114, true, 1);
+    EXPECT_EQ(handler().FormatShapes(std::addressof(remove), 10), 0);
+    EXPECT_EQ(UndoCodes().front(), 0); // the fill overlay has no step kind of its own
+    EXPECT_EQ(handler().FormatShapes(std::addressof(remove), 12), 1); // no colour item
+}
+
+TEST_F(ShapeFormatOpsTest, AspectLocksConnectorTypesAndPictureFills)
+{
+    Select({1, 2});
+    CQelParameterSet lock = NewSet();
+    ParamSetInt(lock, 0x4013, 1, 4);
+    ASSERT_EQ(handler().FormatShapes(std::addressof(lock), 16), 0);
+    EXPECT_TRUE(form(1).IsLocked(Qel::Shape::LockNoChangeAspect));
+    ParamSetInt(lock, 0x4013, 2, 4); // only 1 locks
+    ASSERT_EQ(handler().FormatShapes(std::addressof(lock), 16), 0);
+    EXPECT_FALSE(form(2).IsLocked(Qel::Shape::LockNoChangeAspect));
+    EXPECT_EQ(UndoCodes(), (std::vector<int>{59, 59}));
+
+    // The connector type needs one selected connector.
+    CQelParameterSet type = NewSet();
+    ParamSetInt(type, 0x4014, 1, 4);
+    EXPECT_EQ(handler().FormatShapes(std::addressof(type), 17), 1);
+
+    // A picture fill that cannot be made answers the failure and changes
+    // nothing; a picture that loads fills the selection.
+    const std::filesystem::path text = folder / "notes.txt", huge = folder / "huge.png",
+                                dot = folder / "dot.png";
+    std::ofstream(text) << "no picture";
+    std::string header("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (uint32_t v : {7072u, 7072u})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header += char((v >> shift) & 0xFF);
+    header += std::string("\x08\x06\0\0\0", 5);
+    std::ofstream(huge, std::ios::binary) << header;
+    std::ofstream(dot, std::ios::binary) << std::string(
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00"
+        "\x01\x08\x06\x00\x00\x00\x1f\x15\xc4\x89\x00\x00\x00\x0d\x49\x44\x41\x54\x78\xda\x63\x64\x60"
+        "\xf8\x5f\x0f\x00\x02\x87\x01\x80\xeb\x47\xba\x92\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60"
+        "\x82",
+        70);
+    struct Case
+    {
+        std::filesystem::path path;
+        int result;
+        size_t steps;
+    };
+    const Case cases[] = {{text, 5, 2}, {huge, 14, 2}, {dot, 0, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.filename().string());
+        CQelParameterSet picture = NewSet();
+        ParamSetString(picture, 0x4002,
+                       reinterpret_cast<const WCHAR*>(QelUtf8ToUtf16(c.path.string()).c_str()));
+        ParamSetInt(picture, 0x4003, 1, 4);
+        EXPECT_EQ(handler().FormatShapes(std::addressof(picture), 3), c.result);
+        EXPECT_EQ(UndoCodes().size(), c.steps);
+    }
+    Qel::Memory::UniquePtr<Qel::Shape::Brush> fill;
+    Qel::Shape::ShapeHolder(form(1)).Get()->GetEffectiveFill(fill, nullptr);
+    ASSERT_NE(fill.Get(), nullptr);
+    EXPECT_EQ(fill->GetType(), Qel::Shape::Brush::kImage);
+}
+
+// Point edits of the first text box, its outline a rectangle of the frame's
+// size: (0,0) (w,0) (w,h) (0,h) back to (0,0).
+class PointEditTest : public ShapeFormatOpsTest
+{
+protected:
+    void SetUp() override
+    {
+        ShapeFormatOpsTest::SetUp();
+        Place(form(1), Rect(1000000, 1000000, 2000000, 1000000));
+        Select({1});
+        view.selection.SetPointEdit(&points);
+    }
+    void TearDown() override
+    {
+        view.selection.SetPointEdit(nullptr);
+        ShapeFormatOpsTest::TearDown();
+    }
+    // A point edit of (path 0, point) with a page target.
+    int Edit(int kind, int point, float x = 0, float y = 0, bool target = false)
+    {
+        CQelParameterSet set = NewSet();
+        CQelParameterSet named, at;
+        ParamCreateSubSet(set, 0x4000, 1, named);
+        ParamSetInt(named, 0x4000, 0, 4);
+        ParamSetInt(named, 0x4001, point, 4);
+        if (target) {
+            ParamCreateSubSet(set, 0x4001, 1, at);
+            ParamSetFloat(at, 0x4000, x);
+            ParamSetFloat(at, 0x4001, y);
+        }
+        return handler().EditPoints(std::addressof(set), kind);
+    }
+    Qel::Shape::PathCommandList& Path()
+    {
+        return Qel::Shape::ShapeHolder(form(1)).Get()->GetEffectiveGeometry().pathList->GetAt(0);
+    }
+    // The knobs the view's point-editing state shows, built from the shape.
+    void ShowKnobs()
+    {
+        Qel::Shape::PrepareEditableGeometry(form(1));
+        Qel::Shape::Shape* shape = Qel::Shape::ShapeHolder(form(1)).Get();
+        auto paths = shape->GetEffectiveGeometry().pathList->Clone();
+        points.SetKnobs(SharePtr<Qel::Shape::Editor::PointKnobs>::Adopt(
+            std::make_unique<Qel::Shape::Editor::PointKnobs>(std::move(paths), &form(1).GetTransform())));
+    }
+
+    Qel::Shape::Editor::PointEditState points{&view.selection};
+};
+
+TEST_F(PointEditTest, MovingAPointReshapesTheOutlineAndItsFrameAndUndoesExactly)
+{
+    const Parts before = Save();
+    // Point 2, the bottom right corner, goes 500000 right of the frame.
+    ASSERT_EQ(Edit(MovePoint, 2, 3500000, 2000000, true), 0);
+    EXPECT_EQ(UndoCodes(), std::vector<int>{185});
+    EXPECT_NEAR(World(1).frame.x, 1000000, 1);
+    EXPECT_NEAR(World(1).frame.width, 2500000, 1);
+    EXPECT_NEAR(World(1).frame.height, 1000000, 1);
+    Qel::Shape::Shape* shape = Qel::Shape::ShapeHolder(form(1)).Get();
+    EXPECT_EQ(shape->GetEffectiveGeometry().presetType, 0);
+    SharePtr<Qel::Shape::Contents> contents;
+    shape->GetContents(contents);
+    EXPECT_NE(contents.Get(), nullptr); // the text stays with the shape
+    ExpectExactUndoRedo(before, 1);
+
+    // Curving a segment records the curve step under kind 11; the point-type
+    // edits keep the frame.
+    ASSERT_EQ(Edit(CurvedSegment, 1), 0);
+    EXPECT_EQ(Path().GetCommand(1).type, Qel::Shape::PathCommandType::CubicBezTo);
+    const OptRectF frame = World(1).frame;
+    ASSERT_EQ(Edit(SmoothPoint, 3), 0);
+    EXPECT_EQ(UndoCodes()[0], 180);
+    EXPECT_EQ(UndoCodes()[1], 11);
+    EXPECT_EQ(World(1).frame, frame);
+}
+
+TEST_F(PointEditTest, ChecksOnThePointEditingStateComeFirst)
+{
+    // Without the state's knobs a delete is no step.
+    ASSERT_EQ(Edit(DeletePoint, 1), 0);
+    EXPECT_TRUE(UndoCodes().empty());
+    ShowKnobs();
+    // Closing needs an open figure; the rectangle is closed.
+    ASSERT_EQ(Edit(ClosePath, 1), 0);
+    EXPECT_TRUE(UndoCodes().empty());
+    ASSERT_EQ(Edit(DeletePoint, 1), 0);
+    EXPECT_EQ(UndoCodes(), std::vector<int>{179});
+    EXPECT_EQ(Path().GetCount(), 4u);
+    // Missing the target, a move is no step.
+    ASSERT_EQ(Edit(MovePoint, 1), 0);
+    EXPECT_EQ(UndoCodes().size(), 1u);
+    // A group or two shapes are refused.
+    Select({1, 2});
+    EXPECT_EQ(Edit(MovePoint, 1, 0, 0, true), 1);
+}
+
+TEST_F(PointEditTest, AHandleDragMovesTheOtherByTheModifiersAndThePointType)
+{
+    // Both segments at the top right corner become curves.
+    ASSERT_EQ(Edit(SymmetricPoint, 1), 0);
+    ASSERT_EQ(Edit(CornerPoint, 1), 0);
+    struct Case
+    {
+        const char* name;
+        bool shift, control;
+        int expect; // 0 the outgoing handle stays, 1 mirrors, 2 turns keeping its length
+    };
+    const Case cases[] = {
+        {"a corner without keys", false, false, 0},
+        {"Shift mirrors", true, false, 1},
+        {"Ctrl turns the other handle", false, true, 2},
+        {"Ctrl wins over Shift", true, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QelSetKeyState(VK_SHIFT, c.shift);
+        QelSetKeyState(VK_CONTROL, c.control);
+        const Qel::Shape::PointF anchor = Path().GetCommand(1).EndPoint(nullptr);
+        const Qel::Shape::PointF outBefore = Path().GetCommand(2).p2.Evaluate(nullptr);
+        const float outLength = std::hypot(outBefore.x - anchor.x, outBefore.y - anchor.y);
+        // The incoming handle 300000 left of the corner (page = frame origin + path).
+        const Qel::Shape::OptRectF frame = World(1).frame;
+        ASSERT_EQ(Edit(MoveIncomingHandle, 1, frame.x + anchor.x - 300000, frame.y + anchor.y, true), 0);
+        // The frame follows the outline, which moves the path's points along:
+        // compare with the anchor where it is now.
+        const Qel::Shape::PointF moved = Path().GetCommand(1).EndPoint(nullptr);
+        const Qel::Shape::PointF shift{moved.x - anchor.x, moved.y - anchor.y};
+        const Qel::Shape::PointF in = Path().GetCommand(1).p3.Evaluate(nullptr);
+        const Qel::Shape::PointF out = Path().GetCommand(2).p2.Evaluate(nullptr);
+        EXPECT_NEAR(in.x - moved.x, -300000, 2);
+        EXPECT_NEAR(in.y - moved.y, 0, 2);
+        switch (c.expect) {
+        case 0:
+            EXPECT_NEAR(out.x - shift.x, outBefore.x, 2);
+            EXPECT_NEAR(out.y - shift.y, outBefore.y, 2);
+            break;
+        case 1:
+            EXPECT_NEAR(out.x - moved.x, 300000, 2);
+            EXPECT_NEAR(out.y - moved.y, 0, 2);
+            break;
+        default:
+            EXPECT_NEAR(out.x - moved.x, outLength, 2);
+            EXPECT_NEAR(out.y - moved.y, 0, 2);
+            break;
+        }
+        EXPECT_EQ(UndoCodes().front(), 183);
+    }
+}
+
+} // namespace ShapeFormatOpsTest
