@@ -108,9 +108,32 @@ public:
     // position of the sub-set 0x4001 {0x4000 x, 0x4001 y} where the kind
     // moves something (editing/shapes/pointedit.cpp).
     virtual int EditPoints(CQelParameterSet* parameters, int kind) = 0;
+    // A change of the selected pictures (PictureFormatKind): colour modes,
+    // recolouring, brightness and contrast, artistic effects, resetting,
+    // picture styles and a new image (editing/shapes/pictureformat.cpp). 1
+    // when the selection holds no picture fill; kind 9 answers 10 for a
+    // missing item, 5 for a file that is no usable picture and 14 for one
+    // that is too large.
+    virtual int FormatPictures(CQelParameterSet* parameters, int kind) = 0;
 
 protected:
     ~IZorShapeHandler() = default;
+};
+
+enum PictureFormatKind
+{
+    Greyscale = 0,
+    BlackAndWhite = 1,
+    Duotone = 2,
+    BrightnessContrast = 3,
+    Washout = 4,
+    AutomaticColor = 5,
+    ResetPicture = 6,
+    RemovePictureStyle = 7,
+    ApplyPictureStyle = 8,
+    ChangePicture = 9,
+    RecolorPreset = 10,
+    RemoveArtisticEffect = 11,
 };
 
 enum PointEditKind
@@ -166,6 +189,7 @@ public:
     int FormatShapes(CQelParameterSet* parameters, int kind) override;
     int ApplyShapeParameters(CQelParameterSet* parameters, int repaint) override;
     int EditPoints(CQelParameterSet* parameters, int kind) override;
+    int FormatPictures(CQelParameterSet* parameters, int kind) override;
 
     // The frame of a new item of the natural size: shrunk to the page
     // (width first, then height, keeping the aspect ratio) and centred.

@@ -22,14 +22,20 @@
 #include "shape/editor/pointknobs.h"
 #include "shape/form/contents.h"
 #include "shape/form/form.h"
+#include "shape/form/formbag.h"
 #include "shape/form/forms.h"
 #include "shape/form/holders.h"
+#include "shape/form/picture.h"
 #include "shape/form/shape.h"
 #include "shape/form/worldtransform.h"
+#include "shape/render/imagesource.h"
 #include "shape/render/pathmodel.h"
 #include "shape/render/shapegeometry.h"
 #include "shape/style/brush.h"
 #include "shape/style/color.h"
+#include "shape/style/effect.h"
+#include "shape/style/effectlist.h"
+#include "shape/style/imagebrush.h"
 #include "shape/style/pen.h"
 #include "tests/editing/editingview.h"
 #include "tests/formats/testengine.h"
@@ -95,6 +101,36 @@ CQelParameterSet NewSet()
     return set;
 }
 
+// Picture files: a 1 x 1 and a 2 x 1 PNG, a PNG header declaring 7072 x
+// 7072 pixels, and a text file.
+void WritePictureFiles(const std::filesystem::path& folder)
+{
+    std::ofstream(folder / "notes.txt") << "no picture";
+    std::string header("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (uint32_t v : {7072u, 7072u})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header += char((v >> shift) & 0xFF);
+    header += std::string("\x08\x06\0\0\0", 5);
+    std::ofstream(folder / "huge.png", std::ios::binary) << header;
+    std::ofstream(folder / "dot.png", std::ios::binary) << std::string(
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00"
+        "\x01\x08\x06\x00\x00\x00\x1f\x15\xc4\x89\x00\x00\x00\x0d\x49\x44\x41\x54\x78\xda\x63\x64\x60"
+        "\xf8\x5f\x0f\x00\x02\x87\x01\x80\xeb\x47\xba\x92\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60"
+        "\x82",
+        70);
+    std::ofstream(folder / "wide.png", std::ios::binary) << std::string(
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00"
+        "\x01\x08\x06\x00\x00\x00\xf4\x22\x7f\x8a\x00\x00\x00\x0e\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf"
+        "\xc0\xf0\x1f\x84\x01\x11\xf7\x03\xfd\xe3\xc5\xf5\xef\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42"
+        "\x60\x82",
+        71);
+}
+
+CQelStringW PathText(const std::filesystem::path& path)
+{
+    return CQelStringW(reinterpret_cast<const WCHAR*>(QelUtf8ToUtf16(path.string()).c_str()));
+}
+
 class ShapeFormatOpsTest : public ::testing::Test
 {
 protected:
@@ -155,17 +191,16 @@ protected:
     void ExpectExactUndoRedo(const Parts& before, int steps)
     {
         const Parts after = Save();
-        ASSERT_NE(after.at(kSlide), before.at(kSlide));
+        ASSERT_NE(after, before);
         for (int i = 0; i < steps; ++i)
             ASSERT_EQ(marker->GetUndoManager()->Undo(marker.get(), 1), 1);
-        EXPECT_EQ(Save().at(kSlide), before.at(kSlide));
+        EXPECT_EQ(Save(), before);
         for (int i = 0; i < steps; ++i)
             ASSERT_EQ(marker->GetUndoManager()->Redo(marker.get(), 1), 1);
-        EXPECT_EQ(Save().at(kSlide), after.at(kSlide));
+        EXPECT_EQ(Save(), after);
     }
     Qel::Shape::Transformation World(int index) { return Qel::Shape::GetWorldTransform(form(index)); }
 
-    static constexpr const char* kSlide = "/ppt/slides/slide4.xml";
     FormatsTest::TestEngine engine;
     EditingTest::DeckFilters filters;
     CZorDocumentPtr document = CreateDocument();
@@ -386,21 +421,9 @@ TEST_F(ShapeFormatOpsTest, AspectLocksConnectorTypesAndPictureFills)
 
     // A picture fill that cannot be made answers the failure and changes
     // nothing; a picture that loads fills the selection.
+    WritePictureFiles(folder);
     const std::filesystem::path text = folder / "notes.txt", huge = folder / "huge.png",
                                 dot = folder / "dot.png";
-    std::ofstream(text) << "no picture";
-    std::string header("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
-    for (uint32_t v : {7072u, 7072u})
-        for (int shift = 24; shift >= 0; shift -= 8)
-            header += char((v >> shift) & 0xFF);
-    header += std::string("\x08\x06\0\0\0", 5);
-    std::ofstream(huge, std::ios::binary) << header;
-    std::ofstream(dot, std::ios::binary) << std::string(
-        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00"
-        "\x01\x08\x06\x00\x00\x00\x1f\x15\xc4\x89\x00\x00\x00\x0d\x49\x44\x41\x54\x78\xda\x63\x64\x60"
-        "\xf8\x5f\x0f\x00\x02\x87\x01\x80\xeb\x47\xba\x92\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60"
-        "\x82",
-        70);
     struct Case
     {
         std::filesystem::path path;
@@ -570,6 +593,128 @@ TEST_F(PointEditTest, AHandleDragMovesTheOtherByTheModifiersAndThePointType)
         }
         EXPECT_EQ(UndoCodes().front(), 183);
     }
+}
+
+// A picture of the 1 x 1 image on the slide, selected; the view says the
+// selection shows a picture fill.
+class PictureFormatTest : public ShapeFormatOpsTest
+{
+protected:
+    void SetUp() override
+    {
+        ShapeFormatOpsTest::SetUp();
+        WritePictureFiles(folder);
+        std::unique_ptr<Qel::Shape::Picture> made =
+            Qel::Shape::Picture::CreatePictureFromPath(PathText(folder / "dot.png"), true, false);
+        ASSERT_NE(made, nullptr);
+        picture = made.get();
+        forms().Append(Qel::Shape::IdPolicy::AssignTree, SharePtr<Form>::Adopt(std::move(made)));
+        Place(*picture, Rect(500000, 500000, 1000000, 1000000));
+        pictureIndex = forms().GetCount() - 1;
+        Select({pictureIndex, 1});
+        view.properties = PropertyBag::CreateShared(false);
+        view.properties->SetValue<bool>(Qel::Shape::FormBagKey::ImageFill, true, 1);
+    }
+    int Run(int kind, const CQelParameterSet& set)
+    {
+        return handler().FormatPictures(std::addressof(const_cast<CQelParameterSet&>(set)), kind);
+    }
+    bool Has(int32_t type)
+    {
+        const Qel::Shape::Effects* effects = picture->GetImageEffects();
+        return effects && effects->Contains(type);
+    }
+
+    Qel::Shape::Picture* picture = nullptr;
+    int pictureIndex = 0;
+};
+
+TEST_F(PictureFormatTest, ColourModesReplaceOneAnotherAndUndoExactly)
+{
+    const Parts before = Save();
+    const CQelParameterSet none = NewSet();
+    ASSERT_EQ(Run(Greyscale, none), 0);
+    EXPECT_TRUE(Has(Qel::Shape::EffectType::Grayscale));
+    ASSERT_EQ(Run(Washout, none), 0);
+    EXPECT_FALSE(Has(Qel::Shape::EffectType::Grayscale));
+    EXPECT_TRUE(Has(Qel::Shape::EffectType::Luminance));
+    ASSERT_EQ(Run(BlackAndWhite, none), 0);
+    EXPECT_TRUE(Has(Qel::Shape::EffectType::BiLevel));
+    ASSERT_EQ(Run(AutomaticColor, none), 0);
+    EXPECT_FALSE(Has(Qel::Shape::EffectType::BiLevel));
+    EXPECT_FALSE(Has(Qel::Shape::EffectType::Grayscale));
+    EXPECT_EQ(UndoCodes(), (std::vector<int>{31, 34, 33, 32}));
+    ExpectExactUndoRedo(before, 4);
+
+    // Kinds outside the table change nothing; a selection without a
+    // picture fill is refused.
+    marker->GetUndoManager()->Clear(-1);
+    EXPECT_EQ(Run(12, none), 0);
+    EXPECT_EQ(Run(-1, none), 0);
+    EXPECT_TRUE(UndoCodes().empty());
+    view.properties = PropertyBag::CreateShared(false);
+    EXPECT_EQ(Run(Greyscale, none), 1);
+}
+
+TEST_F(PictureFormatTest, BrightnessAndContrastAreOneStepThatTakesBothBack)
+{
+    const Parts before = Save();
+    CQelParameterSet set = NewSet();
+    ParamSetFloat(set, 0x4002, 0.3f);
+    ParamSetFloat(set, 0x4003, -0.2f);
+    ASSERT_EQ(Run(BrightnessContrast, set), 0);
+    EXPECT_EQ(UndoCodes(), std::vector<int>{36});
+    ASSERT_TRUE(Has(Qel::Shape::EffectType::Luminance));
+    PropertyBagPtr exported = PropertyBag::CreateShared(true);
+    picture->GetImageEffects()->Find(Qel::Shape::EffectType::Luminance)->ExportProperties(exported);
+    const PropertyBagPtr luminance = exported->GetValue<PropertyBagPtr>(Qel::Shape::EffectKey::LuminanceSlot);
+    EXPECT_FLOAT_EQ(luminance->GetValue<float>(Qel::Shape::EffectKey::Brightness), 0.3f);
+    EXPECT_FLOAT_EQ(luminance->GetValue<float>(Qel::Shape::EffectKey::Contrast), -0.2f);
+    ExpectExactUndoRedo(before, 1);
+}
+
+TEST_F(PictureFormatTest, ANewImageReplacesTheOldOneOrIsRefusedBeforeAnyChange)
+{
+    auto change = [&](const std::filesystem::path& path, int mode) {
+        CQelParameterSet set = NewSet();
+        ParamSetString(set, 0x4005, PathText(path).GetString());
+        ParamSetInt(set, 0x4006, 1, 4);
+        ParamSetInt(set, 0x4007, mode, 4);
+        return Run(ChangePicture, set);
+    };
+    EXPECT_EQ(Run(ChangePicture, NewSet()), 10);
+    EXPECT_EQ(change(folder / "notes.txt", 2), 5);
+    EXPECT_EQ(change(folder / "huge.png", 2), 14);
+    EXPECT_TRUE(UndoCodes().empty());
+
+    // Frame mode 2 keeps the frame; the text box beside the picture is left
+    // alone. (The saved slide names the image by relationship only: the
+    // image itself is compared.)
+    const OptRectF frame = World(pictureIndex).frame;
+    const Qel::Shape::Render::ImageSource* dot = picture->GetImageBrush()->GetImageSource().Get();
+    ASSERT_EQ(change(folder / "wide.png", 2), 0);
+    EXPECT_EQ(UndoCodes(), std::vector<int>{50});
+    EXPECT_EQ(World(pictureIndex).frame, frame);
+    EXPECT_FLOAT_EQ(picture->GetImageSize().width, 2 * picture->GetImageSize().height);
+    const Qel::Shape::Render::ImageSource* wide = picture->GetImageBrush()->GetImageSource().Get();
+    ASSERT_NE(wide, dot);
+    ASSERT_EQ(marker->GetUndoManager()->Undo(marker.get(), 1), 1);
+    EXPECT_EQ(picture->GetImageBrush()->GetImageSource().Get(), dot);
+    ASSERT_EQ(marker->GetUndoManager()->Redo(marker.get(), 1), 1);
+    EXPECT_EQ(picture->GetImageBrush()->GetImageSource().Get(), wide);
+    // Frame mode 0 gives the frame the image's proportions inside the old one.
+    ASSERT_EQ(change(folder / "wide.png", 0), 0);
+    EXPECT_NEAR(World(pictureIndex).frame.width, 2 * World(pictureIndex).frame.height, 1);
+}
+
+TEST_F(PictureFormatTest, ResettingDropsAdjustmentsAndTheOwnLook)
+{
+    ASSERT_EQ(Run(Greyscale, NewSet()), 0);
+    const Parts before = Save();
+    ASSERT_EQ(Run(ResetPicture, NewSet()), 0);
+    EXPECT_FALSE(Has(Qel::Shape::EffectType::Grayscale));
+    EXPECT_EQ(UndoCodes().front(), 51);
+    ExpectExactUndoRedo(before, 1);
 }
 
 } // namespace ShapeFormatOpsTest
