@@ -158,7 +158,8 @@ void DistributeForms(const FormHandles& range, bool vertical, const OptRectF* re
     if (reference && !entries.empty()) {
         moveTo(entries.front(), Start(*reference, vertical));
         Entry& last = entries.back();
-        moveTo(last, Start(*reference, vertical) + Extent(*reference, vertical) - Extent(last.bounds, vertical));
+        moveTo(last,
+               Start(*reference, vertical) + Extent(*reference, vertical) - Extent(last.bounds, vertical));
     }
     if (entries.size() < 2) return;
     float sum = 0.0f;
@@ -175,7 +176,8 @@ void DistributeForms(const FormHandles& range, bool vertical, const OptRectF* re
         }
     } else {
         for (size_t i = 1; i + 1 < entries.size(); ++i)
-            moveTo(entries[i], Start(entries[i - 1].bounds, vertical) + Extent(entries[i - 1].bounds, vertical) + gap);
+            moveTo(entries[i],
+                   Start(entries[i - 1].bounds, vertical) + Extent(entries[i - 1].bounds, vertical) + gap);
     }
 }
 
@@ -265,7 +267,9 @@ void CZorShapeHandler::Record(int kind, UINT id, CZorBaseSlide* page, const Acti
 Qel::Shape::SizeF CZorShapeHandler::PageSize()
 {
     Qel::Shape::SizeF size;
-    if (IZorDocPages* pages = m_marker->GetCurrentPages()) pages->GetPageSize(size);
+    IZorDocPages* pages = m_marker->PagesOfView();
+    if (!pages) pages = m_marker->GetCurrentPages();
+    if (pages) pages->GetPageSize(size);
     return size;
 }
 
@@ -298,8 +302,8 @@ Transformation CZorShapeHandler::FitCenteredFrame(Qel::Shape::SizeF natural, Qel
     return Transformation(frame, Qel::Util::Degree(0.0f));
 }
 
-ActionPtr CZorShapeHandler::AddFormWithUndo(CZorBaseSlide* page, const SharePtr<Form>& form, int select, int kind,
-                                            UINT descriptionId)
+ActionPtr CZorShapeHandler::AddFormWithUndo(CZorBaseSlide* page, const SharePtr<Form>& form, int select,
+                                            int kind, UINT descriptionId)
 {
     if (!page || form.IsEmpty()) return {};
     std::unique_ptr<ShapeEditForms> before;
@@ -311,8 +315,8 @@ ActionPtr CZorShapeHandler::AddFormWithUndo(CZorBaseSlide* page, const SharePtr<
     Qel::Shape::Forms& forms = page->GetContent().GetForms();
     const int first = forms.GetCount();
     forms.Append(Qel::Shape::IdPolicy::AssignTree, form);
-    const ActionPtr result = ActionPtr::Adopt(
-        std::make_unique<Qel::Shape::Api::AddResult>(&forms, forms.GetForms().begin() + first, forms.GetForms().end()));
+    const ActionPtr result = ActionPtr::Adopt(std::make_unique<Qel::Shape::Api::AddResult>(
+        &forms, forms.GetForms().begin() + first, forms.GetForms().end()));
     std::unique_ptr<ShapeEditForms> after;
     if (select) {
         SelectForm(forms.GetCount() - 1, form, 1);
@@ -349,13 +353,13 @@ int CZorShapeHandler::InsertShapeOnCurrentPage(const SharePtr<Form>& form, int s
 {
     if (!IsShapeEditing()) return 6;
     if (form.IsEmpty()) return 4;
-    IZorDocPages* pages = m_marker->GetCurrentPages();
-    CZorBaseSlide* page = pages ? pages->GetCurrentPage() : nullptr;
+    CZorBaseSlide* page = EditedPage();
     if (!page) return 10;
     return InsertShapeWithDefaults(page, form, suppress, select);
 }
 
-int CZorShapeHandler::InsertShapeOnPage(CZorBaseSlide* page, const SharePtr<Form>& form, int suppress, int select)
+int CZorShapeHandler::InsertShapeOnPage(CZorBaseSlide* page, const SharePtr<Form>& form, int suppress,
+                                        int select)
 {
     if (!page || !m_marker) return 10;
     if (form.IsEmpty()) return 4;
@@ -373,7 +377,8 @@ int CZorShapeHandler::CopyAnimations(CZorBaseSlide* target, CZorBaseSlide* sourc
     return actor ? actor->CopyShapeAnimations(to, from, newIds, oldIds) : 0;
 }
 
-int CZorShapeHandler::InsertFormsIntoSlide(CZorBaseSlide* target, Qel::Shape::Forms& forms, CZorBaseSlide* source)
+int CZorShapeHandler::InsertFormsIntoSlide(CZorBaseSlide* target, Qel::Shape::Forms& forms,
+                                           CZorBaseSlide* source)
 {
     if (!target || !m_marker) return 10;
     target->EnsureLoaded();
@@ -476,7 +481,8 @@ int CZorShapeHandler::DeleteSelection(CZorBaseSlide* pageData)
                 animationsRemoved |= actor->RemoveAnimationsOfShape(slide, form.Get()) != 0;
         }
     }
-    std::unique_ptr<Qel::Shape::Api::RemoveResult> removed = Qel::Shape::Api::RemoveForms(forms, range, connectors);
+    std::unique_ptr<Qel::Shape::Api::RemoveResult> removed =
+        Qel::Shape::Api::RemoveForms(forms, range, connectors);
     auto before = Snapshot();
 
     Qel::Shape::FormWithStatus next;
@@ -503,17 +509,20 @@ int CZorShapeHandler::DeleteForms(CZorBaseSlide* page, const FormHandles& forms)
     page->EnsureLoaded();
     Qel::Shape::Forms& pageForms = page->GetContent().GetForms();
     FormHandles connectors;
-    Qel::Shape::Api::CollectAttachedConnectors(connectors, FormHandles(pageForms.begin(), pageForms.end()), forms);
+    Qel::Shape::Api::CollectAttachedConnectors(connectors, FormHandles(pageForms.begin(), pageForms.end()),
+                                               forms);
     bool animationsRemoved = false;
     auto* slide = dynamic_cast<CZorSlidePage*>(page);
     if (slide && slide->GetTimeline())
         for (const SharePtr<Form>& form : forms)
-            animationsRemoved |= m_marker->GetShapeAnimationActor()->RemoveAnimationsOfShape(slide, form.Get()) != 0;
+            animationsRemoved |=
+                m_marker->GetShapeAnimationActor()->RemoveAnimationsOfShape(slide, form.Get()) != 0;
     std::unique_ptr<Qel::Shape::Api::RemoveResult> removed =
         Qel::Shape::Api::RemoveForms(pageForms, forms, connectors);
     ClearSelection();
     if (CZorUndoRecorder* recorder = m_marker->GetUndoRecorder())
-        recorder->RecordShapeAction(106, 131, ActionPtr::Adopt(std::move(removed)), nullptr, nullptr, nullptr, page);
+        recorder->RecordShapeAction(106, 131, ActionPtr::Adopt(std::move(removed)), nullptr, nullptr, nullptr,
+                                    page);
     if (animationsRemoved) NotifyTimelineChanged();
     return 0;
 }
@@ -568,11 +577,13 @@ int CZorShapeHandler::InsertEmbeddedPictureFile(const CQelStringW& path)
 {
     if (!IsShapeEditing()) return 6;
     if (!EditedPage()) return 10;
-    std::unique_ptr<Qel::Shape::Picture> picture = Qel::Shape::Picture::CreatePictureFromPath(path, true, true);
+    std::unique_ptr<Qel::Shape::Picture> picture =
+        Qel::Shape::Picture::CreatePictureFromPath(path, true, true);
     if (!picture) return 5;
     picture->SetTransform(FitCenteredFrame(picture->GetImageSize(), PageSize()));
     picture->SetLocked(Qel::Shape::LockNoChangeAspect, true);
-    std::unique_ptr<CZorShape> shape = NewZorShape(SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(picture))));
+    std::unique_ptr<CZorShape> shape =
+        NewZorShape(SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(picture))));
     if (!shape) return 5;
     return PlaceNewForm(SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(shape))), 104, 147);
 }
@@ -587,7 +598,8 @@ int CZorShapeHandler::InsertTable(int rows, int columns, int)
     // twentieth of its height, centred.
     const Transformation frame =
         FitCenteredFrame(Qel::Shape::SizeF{page.width / 2, page.height / 20 * float(rows)}, page);
-    SharePtr<Form> table = Qel::Shape::Table::CreateTableShape(uint32_t(rows), uint32_t(columns), frame, false);
+    SharePtr<Form> table =
+        Qel::Shape::Table::CreateTableShape(uint32_t(rows), uint32_t(columns), frame, false);
     if (table.IsEmpty()) return 10;
     table->SetLocked(Qel::Shape::LockNoGrp, true);
     if (m_marker->IsTextEditing()) m_marker->EndTextEdit(0);
@@ -612,7 +624,8 @@ int CZorShapeHandler::InsertPictureFormAs(std::unique_ptr<Form> form, int kind, 
     if (Qel::Property::PropertyBagPtr bag = Qel::Property::PropertyBag::CreateShared(false); bag.Get()) {
         form->ExportProperties(*bag, m_marker->GetCurrentTheme());
         if (bag->HasValue(Qel::Property::PropertyKey(101))) {
-            const auto placement = bag->GetValue<Qel::Property::PropertyBagPtr>(Qel::Property::PropertyKey(101));
+            const auto placement =
+                bag->GetValue<Qel::Property::PropertyBagPtr>(Qel::Property::PropertyKey(101));
             if (placement.Get() && placement->HasValue(Qel::Property::PropertyKey(407)))
                 size.width = placement->GetValue<float>(Qel::Property::PropertyKey(407));
             if (placement.Get() && placement->HasValue(Qel::Property::PropertyKey(408)))
@@ -636,12 +649,14 @@ int CZorShapeHandler::AddComment(const CQelStringW& author, const CQelStringW& i
     PresentationModel* presentation = m_marker ? m_marker->GetPresentation() : nullptr;
     if (!presentation) return -1;
     const auto& slides = presentation->GetSlides().GetItems();
-    if (slideIndex < 0 || size_t(slideIndex) >= slides.size() || slides[size_t(slideIndex)].IsEmpty()) return -1;
+    if (slideIndex < 0 || size_t(slideIndex) >= slides.size() || slides[size_t(slideIndex)].IsEmpty())
+        return -1;
     CZorSlidePage* slide = slides[size_t(slideIndex)].Get();
     IZorMarkerSite* site = m_marker->GetSite();
     if (IZorCommentEditor* editor = site ? site->GetCommentEditor() : nullptr) editor->EndEditing();
 
-    if (!presentation->GetCommentAuthors()) presentation->SetCommentAuthors(std::make_unique<CommentAuthorList>());
+    if (!presentation->GetCommentAuthors())
+        presentation->SetCommentAuthors(std::make_unique<CommentAuthorList>());
     CommentAuthorList& authors = *presentation->GetCommentAuthors();
     CommentAuthor* writer = FindCommentAuthor(&authors, AddCommentAuthor(author, initials, authors));
     if (!writer) return -1;
@@ -683,16 +698,18 @@ int CZorShapeHandler::InsertChart(int, int)
     if (!EditedPage()) return 10;
     auto chart = std::make_unique<CZorChart>();
     chart->SetGraphicDataUri(kChartGraphicDataUri);
-    std::unique_ptr<Qel::Shape::GraphicFrame> graphicFrame =
-        Qel::Shape::GraphicFrame::CreateGraphicFrame(SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(chart))));
+    std::unique_ptr<Qel::Shape::GraphicFrame> graphicFrame = Qel::Shape::GraphicFrame::CreateGraphicFrame(
+        SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(chart))));
     if (!graphicFrame) return 10;
-    std::unique_ptr<CZorShape> shape = NewZorShape(SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(graphicFrame))));
+    std::unique_ptr<CZorShape> shape =
+        NewZorShape(SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(graphicFrame))));
     if (!shape) return 10;
     const SharePtr<Form> frame = SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(shape)));
     const float resolution = Qel::Shape::InchesToUnits(1.0f);
-    frame->SetTransform(FitCenteredFrame(Qel::Shape::SizeF{resolution * ZorShapeHandling::kChartWidthPerUnit,
-                                                           resolution * ZorShapeHandling::kChartHeightPerUnit},
-                                         PageSize()));
+    frame->SetTransform(
+        FitCenteredFrame(Qel::Shape::SizeF{resolution * ZorShapeHandling::kChartWidthPerUnit,
+                                           resolution * ZorShapeHandling::kChartHeightPerUnit},
+                         PageSize()));
     return PlaceNewForm(frame, 118, 13023);
 }
 
@@ -709,7 +726,8 @@ int CZorShapeHandler::GroupSelection()
     bool animationsRemoved = false;
     if (auto* slide = dynamic_cast<CZorSlidePage*>(page); slide && slide->GetTimeline())
         for (const SharePtr<Form>& form : range)
-            animationsRemoved |= m_marker->GetShapeAnimationActor()->RemoveAnimationsOfShape(slide, form.Get()) != 0;
+            animationsRemoved |=
+                m_marker->GetShapeAnimationActor()->RemoveAnimationsOfShape(slide, form.Get()) != 0;
     auto before = Snapshot();
     std::unique_ptr<Qel::Shape::Api::GroupingResult> grouped =
         Qel::Shape::Api::GroupForms(page->GetContent().GetForms(), range);
@@ -736,7 +754,8 @@ int CZorShapeHandler::UngroupSelection()
     bool animationsRemoved = false;
     if (auto* slide = dynamic_cast<CZorSlidePage*>(page); slide && slide->GetTimeline())
         for (const SharePtr<Form>& form : range)
-            animationsRemoved |= m_marker->GetShapeAnimationActor()->RemoveAnimationsOfShape(slide, form.Get()) != 0;
+            animationsRemoved |=
+                m_marker->GetShapeAnimationActor()->RemoveAnimationsOfShape(slide, form.Get()) != 0;
     auto before = Snapshot();
     std::unique_ptr<Qel::Shape::Api::UngroupingResult> ungrouped =
         Qel::Shape::Api::UngroupForms(page->GetContent().GetForms(), range);
@@ -810,7 +829,8 @@ int CZorShapeHandler::OrderSelection(int mode, int step)
     if (scan->GetCount() == 0) return 1;
     Qel::Property::PropertyBagPtr properties;
     m_marker->GetEditorProperties(properties);
-    if (!properties.Get() || !Qel::Shape::FormBagFlagIsOff(properties, Qel::Property::PropertyKey(316))) return 1;
+    if (!properties.Get() || !Qel::Shape::FormBagFlagIsOff(properties, Qel::Property::PropertyKey(316)))
+        return 1;
     CZorBaseSlide* page = EditedPage();
     if (!page) return 10;
     const FormHandles range = SelectionRange(*page);

@@ -53,7 +53,8 @@ public:
                                   int suppress, int select) = 0;
     // Copied forms appended to a page (the source page's animations of them
     // follow on slides), or to the current page by its kind's rules.
-    virtual int InsertFormsIntoSlide(CZorBaseSlide* target, Qel::Shape::Forms& forms, CZorBaseSlide* source) = 0;
+    virtual int InsertFormsIntoSlide(CZorBaseSlide* target, Qel::Shape::Forms& forms,
+                                     CZorBaseSlide* source) = 0;
     virtual int InsertFormsOnCurrentPage(Qel::Shape::Forms& forms) = 0;
     virtual int DeleteSelection(CZorBaseSlide* page) = 0;
     // Top-level forms of the page (a list whose first form lies in a group
@@ -102,8 +103,8 @@ public:
 
     int InsertShapeOnCurrentPage(const Qel::Memory::SharePtr<Qel::Shape::Form>& form, int suppress,
                                  int select) override;
-    int InsertShapeOnPage(CZorBaseSlide* page, const Qel::Memory::SharePtr<Qel::Shape::Form>& form, int suppress,
-                          int select) override;
+    int InsertShapeOnPage(CZorBaseSlide* page, const Qel::Memory::SharePtr<Qel::Shape::Form>& form,
+                          int suppress, int select) override;
     int InsertFormsIntoSlide(CZorBaseSlide* target, Qel::Shape::Forms& forms, CZorBaseSlide* source) override;
     int InsertFormsOnCurrentPage(Qel::Shape::Forms& forms) override;
     int DeleteSelection(CZorBaseSlide* page) override;

@@ -197,5 +197,6 @@ void CZorShapeStateEditor::RefreshEditor()
 {
     if (m_state.state != 18 && m_state.state != 19 && m_state.state != kStateEditPoints) return;
     IZorMarkerSite* site = m_marker ? m_marker->GetSite() : nullptr;
-    if (site && site->GetCurrentStateEditor()) site->EnterShapeState(m_state.state, m_state.first, m_state.second);
+    if (site && site->GetCurrentStateEditor())
+        site->EnterShapeState(m_state.state, m_state.first, m_state.second);
 }
