@@ -33,7 +33,7 @@ using EditingTest::MarkerPtr;
 using Qel::Memory::SharePtr;
 using Qel::Shape::Form;
 using Qel::Shape::OptRectF;
-using Parts = std::map<std::string, std::string>;
+using HandlerParts = std::map<std::string, std::string>;
 
 // The slide view with its shape editor: the editor's selection is the
 // view's, selecting a form by index puts it into that selection, and the
@@ -120,7 +120,7 @@ protected:
             view.Select(forms().GetAt(index), index);
     }
     // The deck saved now, by part name.
-    Parts Save()
+    HandlerParts Save()
     {
         auto parts = EditingTest::SaveDeckParts(
             *marker, (folder / ("s" + std::to_string(++saves) + ".pptx")).string(), format);
@@ -134,9 +134,9 @@ protected:
 
     // The edit (already made) undoes to the deck saved before it and redoes
     // to the deck saved after it.
-    void ExpectExactUndoRedo(const Parts& before)
+    void ExpectExactUndoRedo(const HandlerParts& before)
     {
-        const Parts after = Save();
+        const HandlerParts after = Save();
         ASSERT_NE(after.at(SlidePart()), before.at(SlidePart()));
         Undo();
         EXPECT_EQ(Save(), before);
@@ -170,7 +170,7 @@ protected:
 
 TEST_F(ShapeHandlerTest, GroupingAndUngroupingSelectWhatTheyMakeAndUndoExactly)
 {
-    const Parts original = Save();
+    const HandlerParts original = Save();
     ASSERT_EQ(forms().GetCount(), 5);
     const Form* serif = forms().GetAt(1).Get();
     const Form* mono = forms().GetAt(2).Get();
@@ -199,7 +199,7 @@ TEST_F(ShapeHandlerTest, GroupingAndUngroupingSelectWhatTheyMakeAndUndoExactly)
 
 TEST_F(ShapeHandlerTest, DeletingAndReorderingUndoExactlyAndSaveAsChanged)
 {
-    const Parts original = Save();
+    const HandlerParts original = Save();
     Select({2});
     ASSERT_EQ(handler().DeleteSelection(slide), 0);
     EXPECT_EQ(forms().GetCount(), 4);
@@ -227,7 +227,7 @@ TEST_F(ShapeHandlerTest, DeletingInsideAGroupLeavesTheOtherChildInItsPlace)
     group->GetChild(first, 0);
     group->GetChild(second, 1);
     const OptRectF placed = Qel::Shape::GetWorldTransform(*second).frame;
-    const Parts grouped = Save();
+    const HandlerParts grouped = Save();
 
     view.selection.Clear(true, false);
     view.Select(first, 0);
@@ -318,7 +318,7 @@ TEST_F(ShapeHandlerTest, CommandsTheViewOrSelectionDoNotAllowChangeNothing)
          5},
         {"an empty list to delete", true, {}, [](auto& h, auto* s) { return h.DeleteForms(s, {}); }, 7},
     };
-    const Parts original = Save();
+    const HandlerParts original = Save();
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.what);
         view.editorOpen = r.editorOpen;
@@ -362,7 +362,7 @@ TEST_F(ShapeHandlerTest, InsertedItemsAreSelectedUndoExactlyAndReopen)
     };
     for (const Insertion& insertion : insertions) {
         SCOPED_TRACE(insertion.what);
-        const Parts original = Save();
+        const HandlerParts original = Save();
         const int count = forms().GetCount();
         ASSERT_EQ(insertion.insert(handler()), 0);
         ASSERT_EQ(forms().GetCount(), count + 1);
@@ -424,7 +424,7 @@ TEST_F(ShapeHandlerTest, AligningAndDistributingMoveByRotatedBoundsAndUndoExactl
     };
     auto x = [&](int index) { return Qel::Shape::GetWorldTransform(*forms().GetAt(index)).frame.x / k; };
     placeBoxes();
-    const Parts placed = Save();
+    const HandlerParts placed = Save();
 
     Select({1, 2, 3});
     ASSERT_EQ(handler().AlignSelection(6, nullptr), 0);
@@ -489,7 +489,7 @@ TEST_F(ShapeHandlerTest, ConnectorsFollowAlignedFormsAndComeLooseWhenDeletedOrSe
     const int emptyIndex = indexOf(empty);
     const int raisedIndex = indexOf(raised);
     const int arrowIndex = indexOf(arrow);
-    const Parts joined = Save();
+    const HandlerParts joined = Save();
 
     // Aligning the boxes' tops moves the arrow with them.
     const OptRectF arrowBefore = arrow->GetTransform().frame;
@@ -527,7 +527,7 @@ TEST_F(ShapeHandlerTest, ConnectorsFollowAlignedFormsAndComeLooseWhenDeletedOrSe
 
 TEST_F(ShapeHandlerTest, DeletingGivenFormsNeedsNoViewAndUndoesExactly)
 {
-    const Parts original = Save();
+    const HandlerParts original = Save();
     view.editorOpen = false;
     ASSERT_EQ(handler().DeleteForms(slide, {forms().GetAt(1), forms().GetAt(3)}), 0);
     EXPECT_EQ(forms().GetCount(), 3);
