@@ -267,7 +267,9 @@ void CZorShapeHandler::Record(int kind, UINT id, CZorBaseSlide* page, const Acti
 Qel::Shape::SizeF CZorShapeHandler::PageSize()
 {
     Qel::Shape::SizeF size;
-    if (IZorDocPages* pages = m_marker->GetCurrentPages()) pages->GetPageSize(size);
+    IZorDocPages* pages = m_marker->PagesOfView();
+    if (!pages) pages = m_marker->GetCurrentPages();
+    if (pages) pages->GetPageSize(size);
     return size;
 }
 
@@ -351,8 +353,7 @@ int CZorShapeHandler::InsertShapeOnCurrentPage(const SharePtr<Form>& form, int s
 {
     if (!IsShapeEditing()) return 6;
     if (form.IsEmpty()) return 4;
-    IZorDocPages* pages = m_marker->GetCurrentPages();
-    CZorBaseSlide* page = pages ? pages->GetCurrentPage() : nullptr;
+    CZorBaseSlide* page = EditedPage();
     if (!page) return 10;
     return InsertShapeWithDefaults(page, form, suppress, select);
 }

@@ -32,6 +32,7 @@ class CZorSlideMaster;
 class CZorSlidePage;
 class CZorTextObject;
 class CZorUndoManager;
+class IZorDocPages;
 class Comment;
 class IZorShapeScan;
 struct PointEditRef;
@@ -204,6 +205,8 @@ public:
     // The values every item keeps.
     int ViewMode();
     int CurrentPageIndex();
+    // The page collection the view edits, else the marker's current one.
+    IZorDocPages* CurrentPages();
 
 private:
     // Adds a made item to the manager (null item: history cleared, 0).
