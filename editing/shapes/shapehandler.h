@@ -16,6 +16,7 @@
 #pragma once
 
 #include "foundation/memory/shareptr.h"
+#include "foundation/memory/uniqueptr.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
 #include "platform/win/unknown.h"
@@ -23,6 +24,7 @@
 #include "shape/form/editresults.h"
 #include "shape/style/transformation.h"
 
+#include <functional>
 #include <memory>
 
 class CQelParameterSet;
@@ -36,6 +38,12 @@ struct ShapeEditForms;
 namespace Qel::Shape {
 class Form;
 class Forms;
+class Scene3D;
+class Theme;
+namespace Table {
+class Table;
+struct CellSelection;
+} // namespace Table
 } // namespace Qel::Shape
 namespace ZorShapeFrame {
 struct Target;
@@ -115,6 +123,25 @@ public:
     // missing item, 5 for a file that is no usable picture and 14 for one
     // that is too large.
     virtual int FormatPictures(CQelParameterSet* parameters, int kind) = 0;
+    // The 3-D look of the selected forms (editing/shapes/scene3dedits.cpp):
+    // a camera and light rig (4 for an empty scene), a top bevel of a preset
+    // at its default size, the default scene, no top bevel of their own.
+    virtual int ApplyScene3D(const Qel::Memory::UniquePtr<Qel::Shape::Scene3D>* scene) = 0;
+    virtual int ApplyBevelPreset(int bevelType) = 0;
+    virtual int ResetScene3D() = 0;
+    virtual int RemoveTopBevel() = 0;
+    // Table and chart requests (editing/shapes/tablerequests.cpp), none of
+    // them an undo step. The cell selection of the single selected table (1
+    // when the selection is no single table); a table style of the table
+    // engine registered with the document so that it is saved with it; the
+    // texts the chart plug-in of the first selected chart gives (left as
+    // they are without a chart; a value text keeps the part before its
+    // first full stop).
+    virtual int SetTableCellSelection(Qel::Shape::Table::Table* table,
+                                      const Qel::Shape::Table::CellSelection& selection) = 0;
+    virtual void RegisterTableStyle(const GUID& styleId) = 0;
+    virtual void GetChartText(int a, int b, CQelStringW& text) = 0;
+    virtual void GetChartValueText(int a, int b, int c, CQelStringW& text) = 0;
 
 protected:
     ~IZorShapeHandler() = default;
@@ -190,6 +217,15 @@ public:
     int ApplyShapeParameters(CQelParameterSet* parameters, int repaint) override;
     int EditPoints(CQelParameterSet* parameters, int kind) override;
     int FormatPictures(CQelParameterSet* parameters, int kind) override;
+    int ApplyScene3D(const Qel::Memory::UniquePtr<Qel::Shape::Scene3D>* scene) override;
+    int ApplyBevelPreset(int bevelType) override;
+    int ResetScene3D() override;
+    int RemoveTopBevel() override;
+    int SetTableCellSelection(Qel::Shape::Table::Table* table,
+                              const Qel::Shape::Table::CellSelection& selection) override;
+    void RegisterTableStyle(const GUID& styleId) override;
+    void GetChartText(int a, int b, CQelStringW& text) override;
+    void GetChartValueText(int a, int b, int c, CQelStringW& text) override;
 
     // The frame of a new item of the natural size: shrunk to the page
     // (width first, then height, keeping the aspect ratio) and centred.
@@ -233,6 +269,13 @@ private:
     // 1 without a selection or with an empty one, 10 without the edited
     // page, else 0.
     int TakeSelection(ZorShapeFrame::Target& out);
+    // The plug-in of the first chart of the selection; null without one.
+    class IQelChartPlugin* FirstChartPlugin();
+    // The frame of the 3-D edits: the change imports into the range and
+    // yields nothing; one step of the kind records the range as it was.
+    int
+    Run3DEdit(int kind, UINT descriptionId,
+              const std::function<void(const Qel::Shape::FormHandles&, const Qel::Shape::Theme*)>& change);
 
     CZorMarker* m_marker; // not owned
 };

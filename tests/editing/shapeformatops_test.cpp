@@ -6,6 +6,7 @@
 // nothing.
 #include "document/document.h"
 #include "document/presentation.h"
+#include "document/shapes/chart.h"
 #include "document/slidepage.h"
 #include "editing/markersite.h"
 #include "editing/shapes/shapehandler.h"
@@ -37,6 +38,10 @@
 #include "shape/style/effectlist.h"
 #include "shape/style/imagebrush.h"
 #include "shape/style/pen.h"
+#include "shape/style/scene3d.h"
+#include "shape/table/style/tablestylelist.h"
+#include "shape/table/table.h"
+#include "shape/table/tableengine.h"
 #include "tests/editing/editingview.h"
 #include "tests/formats/testengine.h"
 
@@ -717,4 +722,114 @@ TEST_F(PictureFormatTest, ResettingDropsAdjustmentsAndTheOwnLook)
     ExpectExactUndoRedo(before, 1);
 }
 
+TEST_F(ShapeFormatOpsTest, ThreeDEditsImportIntoTheSelectionAsOneStepEach)
+{
+    Select({1, 2});
+    const Parts before = Save();
+    auto bevelOf = [&](int index) {
+        Qel::Memory::UniquePtr<Qel::Shape::Sp3D> sp3D;
+        Qel::Shape::ShapeHolder(form(index)).Get()->GetEffectiveSp3D(sp3D, nullptr);
+        PropertyBagPtr bag = sp3D.Get() ? sp3D->GetProperties() : PropertyBagPtr();
+        if (bag.IsEmpty() || !bag->HasValue(Qel::Shape::Key3D::BevelTop))
+            return std::pair<float, float>{-1, -1};
+        const auto& bevel =
+            bag->GetValue<Qel::Memory::UniquePtr<Qel::Shape::Bevel>>(Qel::Shape::Key3D::BevelTop);
+        return std::pair<float, float>{bevel->GetWidth(), bevel->GetHeight()};
+    };
+    struct Case
+    {
+        int type;
+        float width, height;
+    };
+    for (const Case& c : {Case{11, 50800, 152400}, Case{12, 76200, 76200}, Case{-1, 76200, 76200}}) {
+        ASSERT_EQ(handler().ApplyBevelPreset(c.type), 0);
+        EXPECT_EQ(bevelOf(2), (std::pair<float, float>{c.width, c.height})) << c.type;
+    }
+    ASSERT_EQ(handler().RemoveTopBevel(), 0);
+    EXPECT_EQ(bevelOf(1).first, -1);
+    EXPECT_EQ(UndoCodes(), (std::vector<int>{189, 187, 187, 187}));
+    ExpectExactUndoRedo(before, 4);
+
+    // An empty scene is refused; without a selection nothing is done.
+    EXPECT_EQ(handler().ApplyScene3D(nullptr), 4);
+    const Qel::Memory::UniquePtr<Qel::Shape::Scene3D> none;
+    EXPECT_EQ(handler().ApplyScene3D(&none), 4);
+    view.selection.Clear(true, false);
+    EXPECT_EQ(handler().ResetScene3D(), 10);
+}
+// A chart plug-in that answers its texts.
+class TextPlugin final : public IQelChartPlugin
+{
+public:
+    void SetOwner(IQelPluginOwner*) override {}
+    HWND GetWindow() override { return nullptr; }
+    int IsReady() override { return 1; }
+    void SetParentWindow(HWND) override {}
+    int Load(const std::vector<BYTE>&) override { return 0; }
+    int Save(std::vector<BYTE>&) override { return 0; }
+    void SetDefaultWindowProc() override {}
+    int Draw(const ChartDrawRequest&) override { return 0; }
+    void AfterCreate(int) override {}
+    CQelStringW QueryText(int a, int b) override { return CQelStringW(a == 1 && b == 2 ? u"Sales" : u"?"); }
+    CQelStringW QueryShortText(int, int, int) override { return value; }
+    void Configure(int, int, int, int) override {}
+    void SetColorMode(int) override {}
+    void SetZoom(float) override {}
+    void SetClip(const RECT&) override {}
+    void SetTransform(const float[3][3]) override {}
+    int Import(const std::vector<BYTE>&) override { return 0; }
+    void AfterAttach() override {}
+    LRESULT OnWindowMessage(HWND, UINT, WPARAM, LPARAM) override { return 0; }
+    IQelChartPlugin* Clone() override { return nullptr; }
+    void AttachWindow(HWND) override {}
+
+    CQelStringW value;
+};
+
+TEST_F(ShapeFormatOpsTest, ChartTextsComeFromTheFirstSelectedChartsPlugin)
+{
+    TextPlugin plugin;
+    auto made = std::make_unique<CZorChart>();
+    CZorChart* chart = made.get();
+    chart->GetRecord().plugin = &plugin;
+    forms().Append(Qel::Shape::IdPolicy::AssignTree, SharePtr<Form>::Adopt(std::move(made)));
+    CQelStringW text(u"unchanged");
+    Select({1});
+    handler().GetChartValueText(0, 0, 0, text);
+    EXPECT_TRUE(text == CQelStringW(u"unchanged")); // no chart selected
+
+    Select({1, forms().GetCount() - 1});
+    handler().GetChartText(1, 2, text);
+    EXPECT_TRUE(text == CQelStringW(u"Sales"));
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"12.50", u"12"}, {u".5", u".5"}, {u"7", u"7"}, {u"1.2.3", u"1"}};
+    for (const auto& [given, kept] : cases) {
+        plugin.value = CQelStringW(given);
+        handler().GetChartValueText(0, 0, 0, text);
+        EXPECT_TRUE(text == CQelStringW(kept));
+    }
+    EXPECT_EQ(handler().SetTableCellSelection(nullptr, Qel::Shape::Table::CellSelection()), 1);
+    chart->GetRecord().plugin = nullptr;
+}
+
+TEST_F(ShapeFormatOpsTest, ATableStyleIsRegisteredOnce)
+{
+    Qel::Shape::Table::TableStyleListPtr engineStyles =
+        Qel::Shape::Table::TableEngine::Instance()->GetStyleList();
+    ASSERT_FALSE(engineStyles.IsEmpty());
+    engineStyles->FindStyle(Qel::Shape::Table::DefaultTableStyleId());
+    if (engineStyles->styles.empty()) GTEST_SKIP() << "no table styles in this build";
+    const GUID id = engineStyles->styles.begin()->first;
+    const auto& own = document->GetTableStyles();
+    const size_t before = own->styles.size();
+    const bool had = !own->FindOwnStyle(id).IsEmpty();
+    handler().RegisterTableStyle(id);
+    handler().RegisterTableStyle(id);
+    EXPECT_EQ(own->styles.size(), before + (had ? 0 : 1));
+    EXPECT_FALSE(own->FindOwnStyle(id).IsEmpty());
+    // An id no table style has registers nothing.
+    const GUID unknown = {0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
+    handler().RegisterTableStyle(unknown);
+    EXPECT_TRUE(own->FindOwnStyle(unknown).IsEmpty());
+}
 } // namespace ShapeFormatOpsTest
