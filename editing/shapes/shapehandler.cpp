@@ -29,6 +29,7 @@
 #include "shape/form/connection.h"
 #include "shape/form/connectorrouter.h"
 #include "shape/form/form.h"
+#include "shape/form/formbag.h"
 #include "shape/form/forms.h"
 #include "shape/form/graphicframe.h"
 #include "shape/form/holders.h"

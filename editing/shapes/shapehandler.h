@@ -29,6 +29,7 @@
 
 class CQelParameterSet;
 class CZorBaseSlide;
+class CZorGlyphora;
 class CZorMarker;
 class CZorPlaceholder;
 class CZorUndoManager;
@@ -142,6 +143,17 @@ public:
     virtual void RegisterTableStyle(const GUID& styleId) = 0;
     virtual void GetChartText(int a, int b, CQelStringW& text) = 0;
     virtual void GetChartValueText(int a, int b, int c, CQelStringW& text) = 0;
+    // Word art (editing/shapes/glyphoraops.cpp): a new word art on the current
+    // page with its settings and preset look, selected, one step; a new word
+    // art of a preset placed nowhere (out, and answered); the settings of
+    // the selected word arts by kind (0 preset 0x4000, 1 size 0x4001, 2
+    // italic 0x4002 and bold 0x4003 toggled, 3 face 0x4004, 4 any of 0x4001
+    // to 0x4006 set, 5 shape 0x4005), one step, 1 without word art.
+    virtual int InsertGlyphora(int templateIndex, unsigned shapeIndex, const CQelStringW& text,
+                               const CQelStringW& fontName, unsigned fontSize, bool italic, bool bold) = 0;
+    virtual std::unique_ptr<CZorGlyphora>& CreateGlyphora(std::unique_ptr<CZorGlyphora>& out,
+                                                          int templateIndex) = 0;
+    virtual int ChangeGlyphoras(CQelParameterSet* parameters, int kind) = 0;
 
 protected:
     ~IZorShapeHandler() = default;
@@ -226,6 +238,11 @@ public:
     void RegisterTableStyle(const GUID& styleId) override;
     void GetChartText(int a, int b, CQelStringW& text) override;
     void GetChartValueText(int a, int b, int c, CQelStringW& text) override;
+    int InsertGlyphora(int templateIndex, unsigned shapeIndex, const CQelStringW& text,
+                       const CQelStringW& fontName, unsigned fontSize, bool italic, bool bold) override;
+    std::unique_ptr<CZorGlyphora>& CreateGlyphora(std::unique_ptr<CZorGlyphora>& out,
+                                                  int templateIndex) override;
+    int ChangeGlyphoras(CQelParameterSet* parameters, int kind) override;
 
     // The frame of a new item of the natural size: shrunk to the page
     // (width first, then height, keeping the aspect ratio) and centred.

@@ -7,8 +7,11 @@
 #include "document/document.h"
 #include "document/presentation.h"
 #include "document/shapes/chart.h"
+#include "document/shapes/glyphora.h"
+#include "document/shapes/shapefactory.h"
 #include "document/slidepage.h"
 #include "editing/markersite.h"
+#include "editing/shapes/glyphorapresets.h"
 #include "editing/shapes/shapehandler.h"
 #include "editing/undo/undoitem.h"
 #include "editing/undo/undomanager.h"
@@ -28,6 +31,7 @@
 #include "shape/form/holders.h"
 #include "shape/form/picture.h"
 #include "shape/form/shape.h"
+#include "shape/form/units.h"
 #include "shape/form/worldtransform.h"
 #include "shape/render/imagesource.h"
 #include "shape/render/pathmodel.h"
@@ -36,6 +40,7 @@
 #include "shape/style/color.h"
 #include "shape/style/effect.h"
 #include "shape/style/effectlist.h"
+#include "shape/style/gradientstops.h"
 #include "shape/style/imagebrush.h"
 #include "shape/style/pen.h"
 #include "shape/style/scene3d.h"
@@ -45,6 +50,7 @@
 #include "tests/editing/editingview.h"
 #include "tests/formats/testengine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -831,5 +837,122 @@ TEST_F(ShapeFormatOpsTest, ATableStyleIsRegisteredOnce)
     const GUID unknown = {0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
     handler().RegisterTableStyle(unknown);
     EXPECT_TRUE(own->FindOwnStyle(unknown).IsEmpty());
+}
+TEST(GlyphoraPresets, ColoursStopListsAndLooks)
+{
+    using Qel::Shape::Color;
+    const Color plain = ZorGlyphoraPresets::MakeSchemeColor(Color::kAccent1, 0, 0, 0, 0);
+    EXPECT_EQ(plain.GetKind(), Color::kScheme);
+    EXPECT_EQ(plain.GetModifiers(), nullptr);
+    const Color shaded = ZorGlyphoraPresets::MakeSchemeColor(Color::kAccent1, 0.5f, 0, 0, 0);
+    ASSERT_NE(shaded.GetModifiers(), nullptr);
+    EXPECT_EQ(*shaded.GetModifiers(), (Qel::Shape::ColorModifierList{{Qel::Shape::ColorMod::Shade, 0.5f}}));
+
+    for (int none : {0, 7, 11, 25})
+        EXPECT_EQ(ZorGlyphoraPresets::MakePresetGradientStops(none), nullptr) << none;
+    const auto ten = ZorGlyphoraPresets::MakePresetGradientStops(10);
+    ASSERT_NE(ten, nullptr);
+    ASSERT_EQ(ten->GetCount(), 4u);
+    EXPECT_FLOAT_EQ(ten->GetStop(0)->position, 0.25f);
+
+    auto effectTypes = [](CZorGlyphora& art) {
+        std::vector<int32_t> types;
+        if (const Qel::Shape::Effects* effects = art.GetShapeProperties().effects.Get())
+            for (const auto& [type, effect] : effects->GetEffects())
+                types.push_back(type);
+        return types;
+    };
+    using Qel::Shape::EffectType::Glow;
+    using Qel::Shape::EffectType::InnerShadow;
+    using Qel::Shape::EffectType::OuterShadow;
+    using Qel::Shape::EffectType::Reflection;
+    const std::pair<int, std::vector<int32_t>> looks[] = {{10, {OuterShadow, Reflection}},
+                                                          {18, {InnerShadow, Glow}},
+                                                          {21, {InnerShadow, Reflection}},
+                                                          {0, {OuterShadow}}};
+    for (const auto& [preset, types] : looks) {
+        std::unique_ptr<CZorGlyphora> art = CZorGlyphora::CreateGlyphora();
+        ZorGlyphoraPresets::ApplyPresetStyle(*art, preset);
+        std::vector<int32_t> expected = types;
+        std::sort(expected.begin(), expected.end());
+        std::vector<int32_t> got = effectTypes(*art);
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, expected) << preset;
+    }
+
+    // A line without a fill still has its width; an sRGB shadow colour is
+    // made with the constructor that gives it a modifier list.
+    std::unique_ptr<CZorGlyphora> art = CZorGlyphora::CreateGlyphora();
+    ZorGlyphoraPresets::ApplyPresetStyle(*art, 4);
+    const Qel::Shape::Pen* line = art->GetShapeProperties().line.Get();
+    ASSERT_NE(line, nullptr);
+    EXPECT_FLOAT_EQ(line->GetWidth(), Qel::Shape::PointsToUnits(2));
+    EXPECT_EQ(line->GetBrush()->GetType(), Qel::Shape::Brush::kEmpty);
+    ZorGlyphoraPresets::ApplyPresetStyle(*art, 1);
+    PropertyBagPtr shadow = PropertyBag::CreateShared(true);
+    art->GetShapeProperties().effects->Find(OuterShadow)->ExportProperties(shadow);
+    const PropertyBagPtr slot = shadow->GetValue<PropertyBagPtr>(Qel::Shape::EffectKey::ShadowSlot);
+    const Color& black = slot->GetValue<Color>(Qel::Shape::EffectKey::ShadowColor);
+    EXPECT_NE(black.GetModifiers(), nullptr);
+
+    // Outside the presets: the effects go, fill and line stay.
+    const auto fill = art->GetShapeProperties().fill;
+    ZorGlyphoraPresets::ApplyPresetStyle(*art, 25);
+    EXPECT_EQ(art->GetShapeProperties().effects.Get(), nullptr);
+    EXPECT_EQ(art->GetShapeProperties().fill.Get(), fill.Get());
+    ZorGlyphoraPresets::ApplyPresetStyle(*art, -1);
+    EXPECT_EQ(art->GetShapeProperties().fill.Get(), fill.Get());
+}
+
+TEST_F(ShapeFormatOpsTest, WordArtIsInsertedAndItsSettingsChangeAsOneStep)
+{
+    view.editorOpen = false;
+    EXPECT_EQ(handler().InsertGlyphora(3, 0, CQelStringW(u"Hi"), CQelStringW(u"Sans"), 24, false, false), 6);
+    view.editorOpen = true;
+    const int count = forms().GetCount();
+    ASSERT_EQ(handler().InsertGlyphora(3, 0, CQelStringW(u"Hi"), CQelStringW(u"Sans"), 24, true, false), 0);
+    ASSERT_EQ(forms().GetCount(), count + 1);
+    EXPECT_EQ(UndoCodes(), std::vector<int>{107});
+    CZorGlyphora* first = AsGlyphora(forms().GetAt(count).Get());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetSettings().templateIndex, 3);
+    ASSERT_EQ(view.SelectedForms(), std::vector<Form*>{forms().GetAt(count).Get()});
+
+    // A second word art, then both and a text box selected.
+    ASSERT_EQ(handler().InsertGlyphora(5, 0, CQelStringW(u"Yo"), CQelStringW(u"Sans"), 24, false, true), 0);
+    CZorGlyphora* second = AsGlyphora(forms().GetAt(count + 1).Get());
+    Select({1, count, count + 1});
+    marker->GetUndoManager()->Clear(-1);
+    CQelParameterSet toggles = NewSet();
+    ParamSetInt(toggles, 0x4002, 1, 4);
+    ParamSetInt(toggles, 0x4003, 1, 4);
+    ASSERT_EQ(handler().ChangeGlyphoras(std::addressof(toggles), 2), 0);
+    EXPECT_EQ(UndoCodes(), std::vector<int>{108});
+    EXPECT_EQ(first->GetSettings().italic, 0);
+    EXPECT_EQ(first->GetSettings().bold, 1);
+    EXPECT_EQ(second->GetSettings().italic, 1);
+    EXPECT_EQ(second->GetSettings().bold, 0);
+    ASSERT_EQ(marker->GetUndoManager()->Undo(marker.get(), 1), 1);
+    EXPECT_EQ(first->GetSettings().italic, 1);
+    EXPECT_EQ(second->GetSettings().bold, 1);
+
+    // Kind 4 sets (does not toggle) and ignores the preset item.
+    marker->GetUndoManager()->Clear(-1);
+    CQelParameterSet only = NewSet();
+    ParamSetInt(only, 0x4000, 7, 4);
+    ASSERT_EQ(handler().ChangeGlyphoras(std::addressof(only), 4), 0);
+    EXPECT_TRUE(UndoCodes().empty());
+    ParamSetInt(only, 0x4002, 0, 4);
+    ASSERT_EQ(handler().ChangeGlyphoras(std::addressof(only), 4), 0);
+    EXPECT_EQ(first->GetSettings().italic, 0);
+    EXPECT_EQ(first->GetSettings().templateIndex, 3);
+    CQelParameterSet preset = NewSet();
+    ParamSetInt(preset, 0x4000, 11, 4);
+    ASSERT_EQ(handler().ChangeGlyphoras(std::addressof(preset), 0), 0);
+    EXPECT_EQ(second->GetSettings().templateIndex, 11);
+    EXPECT_EQ(UndoCodes().front(), 110);
+
+    Select({1});
+    EXPECT_EQ(handler().ChangeGlyphoras(std::addressof(preset), 0), 1);
 }
 } // namespace ShapeFormatOpsTest
