@@ -154,6 +154,16 @@ public:
     virtual std::unique_ptr<CZorGlyphora>& CreateGlyphora(std::unique_ptr<CZorGlyphora>& out,
                                                           int templateIndex) = 0;
     virtual int ChangeGlyphoras(CQelParameterSet* parameters, int kind) = 0;
+    // An edit of the single selected table (editing/shapes/tableedit.cpp):
+    // 0 no cell fill, 1 a cell fill colour 0x4000, 2 a cell picture fill
+    // 0x4001/0x4002, 3 a border preset 0x4003, 4 splitting 0x4004 {rows,
+    // columns}, 5 merging, 6 inserting lines 0x4005, 7 deleting lines 0x4006
+    // (1 rows), 8 column width 0x4007, 9 row height 0x4008, 10 distributing
+    // 0x4009 (1 rows), 11 a table style 0x400A (a GUID text) keeping the
+    // options, 0x400B clearing the cells' own formatting, 12 no style, 13 a
+    // style option bit 0x400C toggled, 14 a border moved 0x400D/0x400E/0x400F.
+    // 1 when no single table is selected or the edit is refused.
+    virtual int EditTable(CQelParameterSet* parameters, int kind) = 0;
 
 protected:
     ~IZorShapeHandler() = default;
@@ -243,6 +253,7 @@ public:
     std::unique_ptr<CZorGlyphora>& CreateGlyphora(std::unique_ptr<CZorGlyphora>& out,
                                                   int templateIndex) override;
     int ChangeGlyphoras(CQelParameterSet* parameters, int kind) override;
+    int EditTable(CQelParameterSet* parameters, int kind) override;
 
     // The frame of a new item of the natural size: shrunk to the page
     // (width first, then height, keeping the aspect ratio) and centred.

@@ -20,6 +20,7 @@
 #include "platform/base/convert.h"
 #include "platform/ui/ui.h"
 #include "platform/win/message.h"
+#include "shape/core/guidtext.h"
 #include "shape/editor/brushconverter.h"
 #include "shape/editor/editorselection.h"
 #include "shape/editor/orderresult.h"
@@ -954,5 +955,63 @@ TEST_F(ShapeFormatOpsTest, WordArtIsInsertedAndItsSettingsChangeAsOneStep)
 
     Select({1});
     EXPECT_EQ(handler().ChangeGlyphoras(std::addressof(preset), 0), 1);
+}
+TEST_F(ShapeFormatOpsTest, TableEditsRecordTheTableAndRefuseWhatDoesNotFit)
+{
+    ASSERT_EQ(handler().InsertTable(2, 2, 0), 0);
+    const int index = forms().GetCount() - 1;
+    Qel::Shape::Table::Table* table = Qel::Shape::Table::TableFromForm(forms().GetAt(index).Get());
+    ASSERT_NE(table, nullptr);
+    Select({index});
+    marker->GetUndoManager()->Clear(-1);
+    auto edit = [&](int kind, const CQelParameterSet& set) {
+        return handler().EditTable(std::addressof(const_cast<CQelParameterSet&>(set)), kind);
+    };
+
+    // A style id that is no GUID is refused; a GUID keeps the options.
+    const bool hadId = table->GetStyleSettings().GetStyleId() != nullptr;
+    const uint64_t flags = table->GetStyleSettings().GetFlags();
+    CQelParameterSet style = NewSet();
+    ParamSetString(style, 0x400A, u"medium style 2");
+    ParamSetInt(style, 0x400B, 0, 4);
+    EXPECT_EQ(edit(11, style), 1);
+    EXPECT_TRUE(UndoCodes().empty());
+    EXPECT_EQ(table->GetStyleSettings().GetStyleId() != nullptr, hadId);
+    ParamSetString(style, 0x400A, u"{5C22544A-7EE6-4342-B048-85BDC9FD1C3A}");
+    ASSERT_EQ(edit(11, style), 0);
+    GUID wanted{};
+    ASSERT_TRUE(Qel::Util::ParseGuidText(CQelStringW(u"{5C22544A-7EE6-4342-B048-85BDC9FD1C3A}"), wanted));
+    ASSERT_NE(table->GetStyleSettings().GetStyleId(), nullptr);
+    EXPECT_TRUE(Qel::Util::GuidEquals(*table->GetStyleSettings().GetStyleId(), wanted));
+    EXPECT_EQ(table->GetStyleSettings().GetFlags(), flags);
+
+    // Option bits: the step names the option; an unknown bit counts as the
+    // first option's step but still toggles its own bit.
+    for (const auto& [bit, code] : {std::pair<int, int>{7, 92}, {11, 91}}) {
+        CQelParameterSet option = NewSet();
+        ParamSetInt(option, 0x400C, bit, 4);
+        const bool was = table->GetStyleSettings().GetFlag(unsigned(bit));
+        ASSERT_EQ(edit(13, option), 0);
+        EXPECT_EQ(UndoCodes().front(), code);
+        EXPECT_NE(table->GetStyleSettings().GetFlag(unsigned(bit)), was);
+    }
+
+    // Splitting without a cell selection splits every cell; 0 rows count as 1.
+    CQelParameterSet split = NewSet();
+    CQelParameterSet counts;
+    ParamCreateSubSet(split, 0x4004, 1, counts);
+    ParamSetInt(counts, 0x4000, 0, 4);
+    ParamSetInt(counts, 0x4001, 3, 4);
+    ASSERT_EQ(edit(4, split), 0);
+    EXPECT_EQ(table->GetRowCount(), 2u);
+    EXPECT_EQ(table->GetColumnCount(), 6u);
+    ASSERT_EQ(marker->GetUndoManager()->Undo(marker.get(), 1), 1);
+    table = Qel::Shape::Table::TableFromForm(forms().GetAt(index).Get());
+    EXPECT_EQ(table->GetColumnCount(), 2u);
+
+    EXPECT_EQ(edit(7, NewSet()), 10);
+    EXPECT_EQ(edit(14, NewSet()), 1);
+    Select({index, 1});
+    EXPECT_EQ(edit(0, NewSet()), 1);
 }
 } // namespace ShapeFormatOpsTest
