@@ -30,6 +30,8 @@
 class CQelParameterSet;
 class CZorBaseSlide;
 class CZorGlyphora;
+class HyperlinkInfo;
+class IZorShape;
 class CZorMarker;
 class CZorPlaceholder;
 class CZorUndoManager;
@@ -164,10 +166,20 @@ public:
     // style option bit 0x400C toggled, 14 a border moved 0x400D/0x400E/0x400F.
     // 1 when no single table is selected or the edit is refused.
     virtual int EditTable(CQelParameterSet* parameters, int kind) = 0;
+    // The default click action of a new action button by its preset (900 to
+    // 912; editing/shapes/mediashapes.cpp); 1 when no hyperlink is made.
+    virtual int SetActionButtonHyperlink(IZorShape* shape, int presetId) = 0;
 
 protected:
     ~IZorShapeHandler() = default;
 };
+
+// The click hyperlink that plays a media file: linked by its path, or
+// embedded as a copy in the document's binary cache. Null (after a message)
+// when an embedded file cannot be read or kept; option 4 a movie, 6 a Flash
+// movie.
+std::unique_ptr<HyperlinkInfo> MakeVideoHyperlink(const CQelStringW& path, int linked, int option);
+std::unique_ptr<HyperlinkInfo> MakeAudioHyperlink(const CQelStringW& path, int linked);
 
 enum PictureFormatKind
 {
@@ -254,6 +266,7 @@ public:
                                                   int templateIndex) override;
     int ChangeGlyphoras(CQelParameterSet* parameters, int kind) override;
     int EditTable(CQelParameterSet* parameters, int kind) override;
+    int SetActionButtonHyperlink(IZorShape* shape, int presetId) override;
 
     // The frame of a new item of the natural size: shrunk to the page
     // (width first, then height, keeping the aspect ratio) and centred.

@@ -4,10 +4,14 @@
 // aspect ratios, rotations snap, point edits reshape a shape's outline and
 // its frame; what the selection or the parameters do not allow changes
 // nothing.
+#include "document/docengine.h"
 #include "document/document.h"
 #include "document/presentation.h"
 #include "document/shapes/chart.h"
 #include "document/shapes/glyphora.h"
+#include "document/shapes/hyperlinkactions.h"
+#include "document/shapes/hyperlinkinfo.h"
+#include "document/shapes/izorshape.h"
 #include "document/shapes/shapefactory.h"
 #include "document/slidepage.h"
 #include "editing/markersite.h"
@@ -1013,5 +1017,41 @@ TEST_F(ShapeFormatOpsTest, TableEditsRecordTheTableAndRefuseWhatDoesNotFit)
     EXPECT_EQ(edit(14, NewSet()), 1);
     Select({index, 1});
     EXPECT_EQ(edit(0, NewSet()), 1);
+}
+TEST_F(ShapeFormatOpsTest, ActionButtonsAndMediaGetTheirClickActions)
+{
+    auto* shape = dynamic_cast<IZorShape*>(forms().GetAt(1).Get());
+    ASSERT_NE(shape, nullptr);
+    ASSERT_EQ(handler().SetActionButtonHyperlink(shape, 905), 0);
+    ASSERT_NE(shape->GetHyperlink(), nullptr);
+    EXPECT_EQ(shape->GetHyperlink()->GetAction(), nullptr);
+    EXPECT_EQ(shape->GetHyperlink()->highlightClick, 1);
+    ASSERT_EQ(handler().SetActionButtonHyperlink(shape, 900), 0);
+    auto* jump = dynamic_cast<CZorHyperlinkRuzuJumpAction*>(shape->GetHyperlink()->GetAction());
+    ASSERT_NE(jump, nullptr);
+    EXPECT_EQ(jump->jumpType, 3);
+
+    // Linked media name their file; embedded media live in the binary cache,
+    // and a file that cannot be kept there gives no hyperlink at all.
+    WritePictureFiles(folder);
+    const CQelStringW movie = PathText(folder / "dot.png");
+    std::unique_ptr<HyperlinkInfo> linked = MakeVideoHyperlink(movie, 1, 4);
+    ASSERT_NE(linked, nullptr);
+    auto* file = dynamic_cast<CZorHyperlinkVideoFileAction*>(linked->GetAction());
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->path == movie);
+    EXPECT_EQ(file->GetMediaKind(), 4);
+    EXPECT_EQ(MakeAudioHyperlink(PathText(folder / "missing.wav"), 0), nullptr);
+    std::unique_ptr<HyperlinkInfo> embedded = MakeAudioHyperlink(movie, 0);
+    if (GetBinaryCache()) {
+        ASSERT_NE(embedded, nullptr);
+        auto* audio = dynamic_cast<CZorHyperlinkAudioFileAction*>(embedded->GetAction());
+        ASSERT_NE(audio, nullptr);
+        EXPECT_EQ(audio->stored, 1);
+        EXPECT_TRUE(audio->path.IsEmpty());
+        EXPECT_EQ(GetBinaryCache()->GetSize(audio->cacheId), 70u);
+    } else {
+        EXPECT_EQ(embedded, nullptr);
+    }
 }
 } // namespace ShapeFormatOpsTest
