@@ -62,6 +62,9 @@ public:
     int orderChanges = 0;
 };
 
+// A preset of the shape catalog.
+constexpr int kRectanglePreset = 12;
+
 OptRectF Rect(float x, float y, float w, float h)
 {
     OptRectF r;
@@ -356,9 +359,9 @@ TEST_F(ShapeHandlerTest, InsertedItemsAreSelectedUndoExactlyAndReopen)
         {"a shape",
          [](auto& h) {
              return h.InsertShapeOnCurrentPage(
-                 SharePtr<Form>::Adopt(std::unique_ptr<Form>(NewZorShapeFromPreset(1))), 0, 1);
+                 SharePtr<Form>::Adopt(std::unique_ptr<Form>(NewZorShapeFromPreset(kRectanglePreset))), 0, 1);
          },
-         kShapeKindShape},
+         kShapeKindNone},
     };
     for (const Insertion& insertion : insertions) {
         SCOPED_TRACE(insertion.what);
@@ -368,7 +371,7 @@ TEST_F(ShapeHandlerTest, InsertedItemsAreSelectedUndoExactlyAndReopen)
         ASSERT_EQ(forms().GetCount(), count + 1);
         Form* added = forms().GetAt(count).Get();
         const int kind = ClassifyShape(added);
-        if (insertion.kind != kShapeKindShape) {
+        if (insertion.kind != kShapeKindNone) {
             EXPECT_EQ(kind, insertion.kind);
         }
         EXPECT_EQ(view.SelectedForms(), std::vector<Form*>{added});
@@ -376,7 +379,7 @@ TEST_F(ShapeHandlerTest, InsertedItemsAreSelectedUndoExactlyAndReopen)
         const OptRectF frame = Qel::Shape::GetWorldTransform(*added).frame;
         Qel::Shape::SizeF page;
         marker->GetPages(kZorPagesSlides)->GetPageSize(page);
-        if (insertion.kind != kShapeKindShape) {
+        if (insertion.kind != kShapeKindNone) {
             EXPECT_NEAR(frame.x + frame.width / 2, page.width / 2, 2.0f);
             // A table's rows may grow to their text; a picture keeps its frame.
             if (insertion.kind == kShapeKindPicture) {
