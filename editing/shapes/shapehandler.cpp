@@ -9,8 +9,12 @@
 #include "document/presentation.h"
 #include "document/shapes/chart.h"
 #include "document/shapes/comment.h"
+#include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/zorshape.h"
+#include "document/slidefromlayout.h"
+#include "document/slidelayout.h"
+#include "document/slidemaster.h"
 #include "document/slidepage.h"
 #include "editing/marker.h"
 #include "editing/markersite.h"
@@ -444,6 +448,52 @@ int CZorShapeHandler::InsertFormsOnCurrentPage(Qel::Shape::Forms& forms)
     InsertFormsIntoSlide(page, converted, page);
     manager->LeaveNested();
     return 0;
+}
+
+CZorPlaceholder* CZorShapeHandler::RestorePlaceholder(int slideIndex, const int* body)
+{
+    PresentationModel* presentation = m_marker ? m_marker->GetPresentation() : nullptr;
+    if (!presentation) return nullptr;
+    const auto& slides = presentation->GetSlides().GetItems();
+    if (slideIndex < 0 || size_t(slideIndex) >= slides.size()) return nullptr;
+    CZorSlidePage* slide = slides[size_t(slideIndex)].Get();
+    CZorSlideLayout* layout = slide ? slide->GetLayout() : nullptr;
+    if (!layout) return nullptr;
+    layout->EnsureLoaded();
+    auto firstOf = [](CZorBaseSlide& page, bool wantBody) -> CZorPlaceholder* {
+        for (const SharePtr<Form>& form : page.GetContent().GetForms()) {
+            CZorPlaceholder* placeholder = AsPlaceholder(form.Get());
+            if (!placeholder) continue;
+            const int type = placeholder->GetType();
+            const bool title = type == 0 || type == 2;
+            const bool bodyLike = type == 1 || type == 3 || type == 8 || type > 15;
+            if (wantBody ? bodyLike : title) return placeholder;
+        }
+        return nullptr;
+    };
+    const bool wantBody = body && *body;
+    CZorPlaceholder* source = firstOf(*layout, wantBody);
+    bool masterLevel = false;
+    if (!source && !wantBody && layout->GetMaster()) {
+        layout->GetMaster()->EnsureLoaded();
+        source = firstOf(*layout->GetMaster(), false);
+        masterLevel = true;
+    }
+    if (!source) return nullptr;
+    slide->EnsureLoaded();
+    std::unique_ptr<CZorPlaceholder> made =
+        CreatePlaceholderFromTemplate(slide, *source, m_marker->GetDocument(), false);
+    if (!made) return nullptr;
+    made->SetIndex(masterLevel ? kNoPlaceholderIndex : source->GetIndex());
+    CZorPlaceholder* placeholder = made.get();
+    const SharePtr<Form> form = SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(made)));
+    Qel::Shape::Forms& forms = slide->GetContent().GetForms();
+    if (forms.GetCount() > 0)
+        forms.Insert(Qel::Shape::IdPolicy::AssignTree, 0, form);
+    else
+        forms.Append(Qel::Shape::IdPolicy::AssignTree, form);
+    placeholder->ResetInherited(2);
+    return placeholder;
 }
 
 int CZorShapeHandler::DeleteSelection(CZorBaseSlide* pageData)

@@ -56,6 +56,10 @@ public:
     virtual int InsertFormsIntoSlide(CZorBaseSlide* target, Qel::Shape::Forms& forms,
                                      CZorBaseSlide* source) = 0;
     virtual int InsertFormsOnCurrentPage(Qel::Shape::Forms& forms) = 0;
+    // The placeholder of the slide's layout (the title, or with the body
+    // flag the first body-like one) made again on the slide, first in its
+    // forms; null when there is none. Not an undo step.
+    virtual CZorPlaceholder* RestorePlaceholder(int slideIndex, const int* body) = 0;
     virtual int DeleteSelection(CZorBaseSlide* page) = 0;
     // Top-level forms of the page (a list whose first form lies in a group
     // is refused with 7).
@@ -107,6 +111,7 @@ public:
                           int suppress, int select) override;
     int InsertFormsIntoSlide(CZorBaseSlide* target, Qel::Shape::Forms& forms, CZorBaseSlide* source) override;
     int InsertFormsOnCurrentPage(Qel::Shape::Forms& forms) override;
+    CZorPlaceholder* RestorePlaceholder(int slideIndex, const int* body) override;
     int DeleteSelection(CZorBaseSlide* page) override;
     int DeleteForms(CZorBaseSlide* page, const Qel::Shape::FormHandles& forms) override;
     int InsertPictureForm(std::unique_ptr<Qel::Shape::Form> form) override;

@@ -8,6 +8,7 @@
 #include "document/document.h"
 #include "document/presentation.h"
 #include "document/shapes/comment.h"
+#include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
 #include "document/slidepage.h"
 #include "editing/markersite.h"
@@ -553,6 +554,35 @@ TEST_F(ShapeHandlerTest, CommentsAreAddedBesideOneAnotherAndUndone)
     Undo();
     Undo();
     EXPECT_TRUE(slide->GetComments().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ShapeHandlerTest, PlaceholdersOfTheLayoutAreMadeAgainOnTheSlide)
+{
+    ShowSlide(4); // a title and a body placeholder (index 1)
+    ASSERT_NE(AsPlaceholder(forms().GetAt(0).Get()), nullptr);
+    ASSERT_EQ(handler().DeleteForms(slide, {forms().GetAt(0), forms().GetAt(1)}), 0);
+    ASSERT_EQ(forms().GetCount(), 0);
+
+    const int title = 0, body = 1;
+    CZorPlaceholder* made = handler().RestorePlaceholder(slideIndex, &title);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->GetType() == 0 || made->GetType() == 2);
+    made = handler().RestorePlaceholder(slideIndex, &body);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->GetType() == 1 || made->GetType() == 8); // body or object
+    EXPECT_EQ(made->GetIndex(), 1u);
+    // Each goes first in the slide's forms.
+    ASSERT_EQ(forms().GetCount(), 2);
+    EXPECT_EQ(forms().GetAt(0).Get(), static_cast<Form*>(made));
+    EXPECT_EQ(handler().RestorePlaceholder(99, &title), nullptr);
+    // Both are written as placeholders of the slide.
+    const std::string part = Save().at(SlidePart());
+    EXPECT_NE(part.find("<p:ph type=\"title\""), std::string::npos);
+    EXPECT_NE(part.find("idx=\"1\""), std::string::npos);
 }
 
 } // namespace
