@@ -363,6 +363,14 @@ int CZorUndoRecorder::RecordRuzuOnTitleSlide()
     ZOR_RECORD(CZorUndoItemRuzuOnTitleSlide::Create(*presentation, ViewMode()));
 }
 
+int CZorUndoRecorder::RecordReplaceFontTypeface(const CQelParameterSet& request)
+{
+    if (!m_marker) return 0;
+    ZOR_RECORD(CZorUndoItemReplaceFontTypeface::Create(m_marker->GetPresentation(), request,
+                                                       m_marker->SnapshotEditorSelection(),
+                                                       CurrentPageIndex(), ViewMode()));
+}
+
 int CZorUndoRecorder::RecordGlyphora(IZorShapeScan* scan, int code)
 {
     if (!m_marker || !scan) return 0;

@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+class CQelParameterSet;
 class CZorActiveSlide;
 class CZorBaseSlide;
 class CZorMarker;
@@ -174,6 +175,9 @@ public:
     int RecordSetupPage(int mask, int code, UINT id);
     int RecordRuzuOnTitleSlide();
 
+    // Replacing the request's face 0x7000 by its face 0x7001 throughout the
+    // presentation (code 150).
+    int RecordReplaceFontTypeface(const CQelParameterSet& request);
     // Word-art edits of the selected forms; the code is the kind.
     int RecordGlyphora(IZorShapeScan* scan, int code);
     // A text change of the scan's forms on the page: the forms' text and

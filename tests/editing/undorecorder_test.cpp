@@ -16,6 +16,7 @@
 #include "editing/undo/textundoitems.h"
 #include "editing/undo/undomanager.h"
 #include "editing/undo/undorecorder.h"
+#include "foundation/params/qelparameterset.h"
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
 #include "shape/form/graphicframe.h"
@@ -178,7 +179,7 @@ protected:
     {
         history().Clear(-1);
         marker->SetSite(nullptr);
-        std::filesystem::remove_all(folder);
+        if (!getenv("KEEP_SAVES")) std::filesystem::remove_all(folder);
     }
 
     CZorUndoManager& history() { return *marker->GetUndoManager(); }
@@ -201,15 +202,26 @@ protected:
         ASSERT_EQ(marker->InsertText(text), 1);
         marker->EndTextEdit(0);
     }
+    // The names of the parts that differ.
+    static std::vector<std::string> Differences(const RecorderParts& a, const RecorderParts& b)
+    {
+        std::vector<std::string> out;
+        for (const auto& [name, text] : a)
+            if (auto it = b.find(name); it == b.end() || it->second != text) out.push_back(name);
+        for (const auto& [name, text] : b)
+            if (!a.count(name)) out.push_back(name);
+        return out;
+    }
     // The last recorded step undoes to before and redoes to after.
     void ExpectExactUndoRedo(const RecorderParts& before)
     {
         const RecorderParts after = Save();
-        ASSERT_NE(after, before);
+        ASSERT_FALSE(Differences(after, before).empty());
+        const std::vector<std::string> none;
         ASSERT_EQ(history().Undo(marker.get(), 1), 1);
-        EXPECT_EQ(Save(), before);
+        EXPECT_EQ(Differences(Save(), before), none);
         ASSERT_EQ(history().Redo(marker.get(), 1), 1);
-        EXPECT_EQ(Save(), after);
+        EXPECT_EQ(Differences(Save(), after), none);
     }
 
     FormatsTest::TestEngine engine;
@@ -417,6 +429,29 @@ TEST_F(UndoRecorderTest, AChartsDataIsExchangedInMemoryOnlyWhenItCanBeSaved)
     EXPECT_EQ(history().Undo(marker.get(), 1), 0);
     EXPECT_EQ(plugin.data, (std::vector<BYTE>{4, 5}));
     chart->GetRecord().plugin = nullptr;
+}
+
+TEST_F(UndoRecorderTest, ReplacingATypefaceUndoesAndRedoesThroughoutTheDeck)
+{
+    // Every page is read (the replacement reads them all), so that each save
+    // writes them from the model.
+    document->GetPresentation()->LoadPendingSlides();
+    document->GetPresentation()->LoadPendingLayouts();
+    const RecorderParts original = Save();
+    CQelParameterSet request;
+    request.Attach(CreateParameterSet(12400));
+    ParamSetString(request, 0x7000, u"Liberation Serif");
+    ParamSetString(request, 0x7001, u"DejaVu Serif");
+    marker->ReplaceFontTypeface(request);
+    ASSERT_EQ(history().CountUndoGroups(), 1);
+    const RecorderParts replaced = Save();
+    bool named = false;
+    for (const auto& [name, text] : replaced)
+        named |= text.find("DejaVu Serif") != std::string::npos;
+    ASSERT_TRUE(named);
+    ExpectExactUndoRedo(original);
+    ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+    EXPECT_EQ(Differences(Save(), original), std::vector<std::string>());
 }
 
 } // namespace
