@@ -79,6 +79,16 @@ public:
     virtual int AddComment(const CQelStringW& author, const CQelStringW& initials, int slideIndex) = 0;
     // A chart without data: its frame until a chart plug-in fills it.
     virtual int InsertChart(int type, int subtype) = 0;
+    // New content in a placeholder of the edited page: a table (framed by
+    // the placeholder), a picture (filling a picture placeholder, cropped to
+    // its shape, else fitted inside it) or a pasted shape that is either;
+    // one undo step each. The owned forms are dropped when not placed.
+    virtual int PutTableIntoPlaceholder(std::unique_ptr<Qel::Shape::Form> form, Qel::Shape::Form* placeholder,
+                                        int applyDefaultStyle) = 0;
+    virtual int PutPictureIntoPlaceholder(std::unique_ptr<Qel::Shape::Form> form,
+                                          Qel::Shape::Form* placeholder, int clearSelection, int select) = 0;
+    virtual int PasteIntoPlaceholder(Qel::Shape::Form* source, Qel::Shape::Form* placeholder,
+                                     CZorBaseSlide* sourcePage, CZorBaseSlide* targetPage) = 0;
     virtual int GroupSelection() = 0;
     virtual int UngroupSelection() = 0;
     // Kinds 0 to 5 align (left, centre, right, top, middle, bottom), 6 and 7
@@ -122,6 +132,12 @@ public:
     int InsertPictureFormAs(std::unique_ptr<Qel::Shape::Form> form, int kind, UINT descriptionId) override;
     int AddComment(const CQelStringW& author, const CQelStringW& initials, int slideIndex) override;
     int InsertChart(int type, int subtype) override;
+    int PutTableIntoPlaceholder(std::unique_ptr<Qel::Shape::Form> form, Qel::Shape::Form* placeholder,
+                                int applyDefaultStyle) override;
+    int PutPictureIntoPlaceholder(std::unique_ptr<Qel::Shape::Form> form, Qel::Shape::Form* placeholder,
+                                  int clearSelection, int select) override;
+    int PasteIntoPlaceholder(Qel::Shape::Form* source, Qel::Shape::Form* placeholder,
+                             CZorBaseSlide* sourcePage, CZorBaseSlide* targetPage) override;
     int GroupSelection() override;
     int UngroupSelection() override;
     int AlignSelection(int kind, const Qel::Shape::OptRectF* reference) override;
@@ -166,6 +182,14 @@ private:
     int CopyAnimations(CZorBaseSlide* target, CZorBaseSlide* source, const Qel::Shape::FormHandles& forms,
                        const std::vector<int>& oldIds);
     void NotifyTimelineChanged();
+    // Puts the content into the placeholder in the frame as one step; the
+    // placeholder's position on the edited page, or -1 when it is not there.
+    int PutContentIntoPlaceholder(CZorPlaceholder& placeholder,
+                                  const Qel::Memory::SharePtr<Qel::Shape::Form>& content,
+                                  const Qel::Shape::Transformation& frame,
+                                  std::initializer_list<unsigned> locks);
+    void FinishPlaceholderPut(CZorPlaceholder& placeholder, int position, bool animationsRemoved, int clear,
+                              int select);
 
     CZorMarker* m_marker; // not owned
 };

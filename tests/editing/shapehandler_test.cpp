@@ -12,6 +12,7 @@
 #include "document/shapes/shapefactory.h"
 #include "document/slidepage.h"
 #include "editing/markersite.h"
+#include "editing/markertext.h"
 #include "editing/shapes/shapehandler.h"
 #include "editing/undo/undomanager.h"
 #include "foundation/property/propertybag.h"
@@ -19,7 +20,9 @@
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
 #include "shape/form/holders.h"
+#include "shape/form/picture.h"
 #include "shape/form/worldtransform.h"
+#include "shape/table/cellcreation.h"
 #include "tests/editing/editingview.h"
 #include "tests/formats/testengine.h"
 
@@ -104,7 +107,7 @@ protected:
     {
         marker->GetUndoManager()->Clear(-1);
         marker->SetSite(nullptr);
-        std::filesystem::remove_all(folder);
+        if (!getenv("KEEP_SAVES")) std::filesystem::remove_all(folder);
     }
 
     void ShowSlide(int index)
@@ -136,16 +139,27 @@ protected:
     void Undo() { ASSERT_EQ(marker->GetUndoManager()->Undo(marker.get(), 1), 1); }
     void Redo() { ASSERT_EQ(marker->GetUndoManager()->Redo(marker.get(), 1), 1); }
 
+    // The names of the parts that differ.
+    static std::vector<std::string> Differences(const HandlerParts& a, const HandlerParts& b)
+    {
+        std::vector<std::string> out;
+        for (const auto& [name, text] : a)
+            if (auto it = b.find(name); it == b.end() || it->second != text) out.push_back(name);
+        for (const auto& [name, text] : b)
+            if (!a.count(name)) out.push_back(name);
+        return out;
+    }
     // The edit (already made) undoes to the deck saved before it and redoes
     // to the deck saved after it.
     void ExpectExactUndoRedo(const HandlerParts& before)
     {
         const HandlerParts after = Save();
         ASSERT_NE(after.at(SlidePart()), before.at(SlidePart()));
+        const std::vector<std::string> none;
         Undo();
-        EXPECT_EQ(Save(), before);
+        EXPECT_EQ(Differences(Save(), before), none);
         Redo();
-        EXPECT_EQ(Save(), after);
+        EXPECT_EQ(Differences(Save(), after), none);
     }
     // The deck as saved last, opened again: the forms of the slide.
     int ReopenedFormCount()
@@ -198,7 +212,7 @@ TEST_F(ShapeHandlerTest, GroupingAndUngroupingSelectWhatTheyMakeAndUndoExactly)
     EXPECT_EQ(selected[1], mono);
     Undo();
     Undo();
-    EXPECT_EQ(Save(), original);
+    EXPECT_EQ(Differences(Save(), original), std::vector<std::string>());
 }
 
 TEST_F(ShapeHandlerTest, DeletingAndReorderingUndoExactlyAndSaveAsChanged)
@@ -211,7 +225,7 @@ TEST_F(ShapeHandlerTest, DeletingAndReorderingUndoExactlyAndSaveAsChanged)
     EXPECT_NE(original.at(SlidePart()).find("Liberation Mono</a:t>"), std::string::npos);
     EXPECT_EQ(ReopenedFormCount(), 4);
     Undo();
-    EXPECT_EQ(Save(), original);
+    EXPECT_EQ(Differences(Save(), original), std::vector<std::string>());
 
     // To the front: the selected form becomes the last one drawn.
     Select({1});
@@ -337,7 +351,7 @@ TEST_F(ShapeHandlerTest, CommandsTheViewOrSelectionDoNotAllowChangeNothing)
     Select({1});
     EXPECT_EQ(handler().AlignSelection(0, &notValid), 0);
     EXPECT_EQ(marker->GetUndoManager()->CountUndoGroups(), 0);
-    EXPECT_EQ(Save(), original);
+    EXPECT_EQ(Differences(Save(), original), std::vector<std::string>());
 }
 
 TEST_F(ShapeHandlerTest, InsertedItemsAreSelectedUndoExactlyAndReopen)
@@ -390,7 +404,7 @@ TEST_F(ShapeHandlerTest, InsertedItemsAreSelectedUndoExactlyAndReopen)
         ExpectExactUndoRedo(original);
         EXPECT_EQ(ReopenedFormCount(), count + 1);
         Undo();
-        EXPECT_EQ(Save(), original);
+        EXPECT_EQ(Differences(Save(), original), std::vector<std::string>());
     }
 }
 
@@ -511,7 +525,7 @@ TEST_F(ShapeHandlerTest, ConnectorsFollowAlignedFormsAndComeLooseWhenDeletedOrSe
     ASSERT_EQ(handler().RerouteConnectors(), 0);
     EXPECT_EQ(marker->GetUndoManager()->CountUndoGroups(), 1);
     Undo();
-    EXPECT_EQ(Save(), joined);
+    EXPECT_EQ(Differences(Save(), joined), std::vector<std::string>());
 
     // Selected with the boxes, the arrow comes loose at both ends.
     Select({emptyIndex, raisedIndex, arrowIndex});
@@ -519,7 +533,7 @@ TEST_F(ShapeHandlerTest, ConnectorsFollowAlignedFormsAndComeLooseWhenDeletedOrSe
     EXPECT_FALSE(connection->GetStart().IsAttached());
     EXPECT_FALSE(connection->GetEnd().IsAttached());
     Undo();
-    EXPECT_EQ(Save(), joined);
+    EXPECT_EQ(Differences(Save(), joined), std::vector<std::string>());
 
     // Deleting one box detaches that end only.
     Select({emptyIndex});
@@ -583,6 +597,49 @@ TEST_F(ShapeHandlerTest, PlaceholdersOfTheLayoutAreMadeAgainOnTheSlide)
     const std::string part = Save().at(SlidePart());
     EXPECT_NE(part.find("<p:ph type=\"title\""), std::string::npos);
     EXPECT_NE(part.find("idx=\"1\""), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ShapeHandlerTest, ContentPutIntoAPlaceholderUndoesExactly)
+{
+    ShowSlide(4); // a title and a content placeholder
+    document->GetPresentation()->LoadPendingSlides();
+    SharePtr<Form> body = forms().GetAt(1);
+    ASSERT_NE(AsPlaceholder(body.Get()), nullptr);
+    const HandlerParts original = Save();
+    const OptRectF frame = body->GetTransform().frame;
+
+    // A plain shape is not put in.
+    EXPECT_EQ(handler().PasteIntoPlaceholder(forms().GetAt(0).Get(), body.Get(), slide, slide), 0);
+    EXPECT_EQ(marker->GetUndoManager()->CountUndoGroups(), 0);
+
+    // A picture is fitted inside the placeholder's frame and centred.
+    const std::string path = std::string(QEL_TEST_DATA_DIR) + "/../../fuzz/corpus/image_png/card.png";
+    std::unique_ptr<Form> picture = Qel::Shape::Picture::CreatePictureFromPath(
+        CQelStringW(std::u16string(path.begin(), path.end()).c_str()), true, true);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(handler().PutPictureIntoPlaceholder(std::move(picture), body.Get(), 1, 1), 0);
+    const OptRectF placed = body->GetTransform().frame;
+    EXPECT_LE(placed.width, frame.width + 1);
+    EXPECT_LE(placed.height, frame.height + 1);
+    EXPECT_NEAR(placed.x + placed.width / 2, frame.x + frame.width / 2, 2.0f);
+    EXPECT_NEAR(placed.y + placed.height / 2, frame.y + frame.height / 2, 2.0f);
+    EXPECT_TRUE(body->IsLocked(Qel::Shape::LockNoChangeAspect));
+    EXPECT_EQ(view.SelectedForms(), std::vector<Form*>{body.Get()});
+    ExpectExactUndoRedo(original);
+    Undo();
+    EXPECT_FALSE(body->IsLocked(Qel::Shape::LockNoChangeAspect));
+
+    // A table takes the placeholder's frame.
+    ASSERT_EQ(handler().PutTableIntoPlaceholder(std::unique_ptr<Form>(), body.Get(), 0), 10);
+    SharePtr<Form> table = Qel::Shape::Table::CreateTableShape(2, 2, body->GetTransform(), false);
+    ASSERT_FALSE(table.IsEmpty());
+    ASSERT_EQ(handler().PutTableIntoPlaceholder(table->Clone(), body.Get(), 0), 0);
+    EXPECT_NE(ZorMarkerText::TableOf(AsPlaceholder(body.Get())->GetLibraryForm()), nullptr);
+    ExpectExactUndoRedo(original);
 }
 
 } // namespace
