@@ -6,6 +6,7 @@
 #include "document/document.h"
 #include "document/insertshapes.h"
 #include "document/pageoperations.h"
+#include "document/pageplaceholders.h"
 #include "document/presentation.h"
 #include "document/shapes/chart.h"
 #include "document/shapes/comment.h"
@@ -395,7 +396,28 @@ int CZorShapeHandler::InsertShapeWithDefaults(CZorBaseSlide* page, const SharePt
     if (manager) manager->EnterNested();
     MarkUserDrawn(page, form.Get());
     const OptRectF before = SelectionBounds();
+    // A placeholder joins the page's placeholders first.
+    if (CZorPlaceholder* placeholder = AsPlaceholder(form.Get())) {
+        AttachPlaceholderToSlide(placeholder, *page);
+        placeholder->ResetInherited(0);
+    }
     AddFormWithUndo(page, form, select, 1, 132);
+    // A text box drawn in the text-box tools is typed into at once; one
+    // made by a click (one inch wide) keeps its place when editing starts.
+    CZorShapeStateEditor* states = m_marker->GetShapeStateEditor();
+    IZorMarkerSite* site = m_marker->GetSite();
+    IZorSiteTextEditor* editor = site ? site->GetTextEditor() : nullptr;
+    if (states && editor && AsZorShape(form.Get()) &&
+        (states->GetState().state == 13 || states->GetState().state == 14)) {
+        const Transformation placed = Qel::Shape::GetWorldTransform(*form);
+        editor->BeginEdit(*form);
+        if (placed.frame.width == Qel::Shape::InchesToUnits(1.0f)) {
+            Transformation now = Qel::Shape::GetWorldTransform(*form);
+            now.frame.x = placed.frame.x;
+            Qel::Shape::SetWorldTransform(now, *form);
+            editor->BeginEdit(*form);
+        }
+    }
     if (manager) manager->LeaveNested();
     if (manager && suppress) manager->AdjustCounter(0);
     FinishEdit(before);
@@ -710,6 +732,19 @@ int CZorShapeHandler::InsertOleObject()
     if (!IsShapeEditing()) return 6;
     if (!EditedPage()) return 10;
     return 8;
+}
+
+int CZorShapeHandler::InsertOleObjectFromFile(const CQelStringW&)
+{
+    return InsertOleObject();
+}
+
+std::unique_ptr<Form> CZorShapeHandler::CreatePictureShapeFromFile(const CQelStringW& path, int embed)
+{
+    if (!IsShapeEditing()) return nullptr;
+    const PictureLoadResult loaded = LoadPictureFile(path, embed != 0);
+    if (loaded.status != kPictureLoaded) return nullptr;
+    return NewZorShape(loaded.picture);
 }
 
 int CZorShapeHandler::InsertPictureFormAs(std::unique_ptr<Form> form, int kind, UINT descriptionId)

@@ -71,8 +71,14 @@ public:
     virtual int InsertPictureFile(const CQelStringW& path, int embed, float width, float height) = 0;
     virtual int InsertEmbeddedPictureFile(const CQelStringW& path) = 0;
     virtual int InsertTable(int rows, int columns, int option) = 0;
-    // The program cannot embed OLE objects: 8 with the site checked.
+    // The program cannot embed OLE objects, new or from a file: 8 with the
+    // site checked.
     virtual int InsertOleObject() = 0;
+    virtual int InsertOleObjectFromFile(const CQelStringW& path) = 0;
+    // A picture shape of the file, not placed; null without a shape-editing
+    // view or when the file is no usable picture (or too large).
+    virtual std::unique_ptr<Qel::Shape::Form> CreatePictureShapeFromFile(const CQelStringW& path,
+                                                                         int embed) = 0;
     virtual int InsertPictureFormAs(std::unique_ptr<Qel::Shape::Form> form, int kind, UINT descriptionId) = 0;
     // The index of the new comment in the slide's list; -1 without a
     // presentation or a slide at the index.
@@ -129,6 +135,8 @@ public:
     int InsertEmbeddedPictureFile(const CQelStringW& path) override;
     int InsertTable(int rows, int columns, int option) override;
     int InsertOleObject() override;
+    int InsertOleObjectFromFile(const CQelStringW& path) override;
+    std::unique_ptr<Qel::Shape::Form> CreatePictureShapeFromFile(const CQelStringW& path, int embed) override;
     int InsertPictureFormAs(std::unique_ptr<Qel::Shape::Form> form, int kind, UINT descriptionId) override;
     int AddComment(const CQelStringW& author, const CQelStringW& initials, int slideIndex) override;
     int InsertChart(int type, int subtype) override;

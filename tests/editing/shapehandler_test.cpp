@@ -14,6 +14,7 @@
 #include "editing/markersite.h"
 #include "editing/markertext.h"
 #include "editing/shapes/shapehandler.h"
+#include "editing/shapes/shapestateeditor.h"
 #include "editing/undo/undomanager.h"
 #include "foundation/property/propertybag.h"
 #include "shape/form/connection.h"
@@ -25,6 +26,7 @@
 #include "shape/table/cellcreation.h"
 #include "tests/editing/editingview.h"
 #include "tests/formats/testengine.h"
+#include "text/model/textobject.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -61,7 +63,9 @@ public:
         return nullptr;
     }
     void TakeOrderChange(const Qel::Shape::Api::OrderResult&) override { ++orderChanges; }
+    IZorSiteTextEditor* GetTextEditor() override { return textEditor; }
 
+    IZorSiteTextEditor* textEditor = nullptr;
     bool editorOpen = true;
     int orderChanges = 0;
 };
@@ -334,6 +338,19 @@ TEST_F(ShapeHandlerTest, CommandsTheViewOrSelectionDoNotAllowChangeNothing)
          {},
          [](auto& h, auto*) { return h.InsertPictureFile(CQelStringW(u"/nonexistent.txt"), 1, 0, 0); },
          5},
+        {"an OLE object from a file",
+         true,
+         {},
+         [](auto& h, auto*) { return h.InsertOleObjectFromFile(CQelStringW(u"/tmp/any.bin")); },
+         8},
+        {"a form that is no picture",
+         true,
+         {},
+         [](auto& h, auto*) {
+             return h.InsertPictureFormAs(std::unique_ptr<Form>(NewZorShapeFromPreset(kRectanglePreset)), 5,
+                                          145);
+         },
+         1},
         {"an empty list to delete", true, {}, [](auto& h, auto* s) { return h.DeleteForms(s, {}); }, 7},
     };
     const HandlerParts original = Save();
@@ -640,6 +657,58 @@ TEST_F(ShapeHandlerTest, ContentPutIntoAPlaceholderUndoesExactly)
     ASSERT_EQ(handler().PutTableIntoPlaceholder(table->Clone(), body.Get(), 0), 0);
     EXPECT_NE(ZorMarkerText::TableOf(AsPlaceholder(body.Get())->GetLibraryForm()), nullptr);
     ExpectExactUndoRedo(original);
+}
+
+} // namespace
+
+namespace {
+
+// The view's text editor notes the forms it is asked to edit.
+class NotingTextEditor final : public IZorSiteTextEditor
+{
+public:
+    bool HasActiveEdit() override { return false; }
+    bool HasSelection() override { return false; }
+    std::unique_ptr<CZorTextObject> CopySelectedText() override { return nullptr; }
+    bool InsertText(const CZorTextObject&) override { return false; }
+    bool InsertString(const CQelStringW&) override { return false; }
+    bool BeginEdit(Form& form) override
+    {
+        edited.push_back(&form);
+        return true;
+    }
+    std::vector<Form*> edited;
+};
+
+TEST_F(ShapeHandlerTest, ATextBoxDrawnInTheTextBoxToolIsTypedIntoAtOnce)
+{
+    NotingTextEditor editor;
+    view.textEditor = &editor;
+    const int tool[2] = {13, 0};
+    ASSERT_EQ(marker->GetShapeStateEditor()->EnterFormState(0, tool), 0);
+    struct Case
+    {
+        float width;
+        size_t begun; // a click-made box (one inch) is begun twice
+    };
+    for (const Case c : {Case{914400.0f, 2}, Case{2 * 914400.0f, 1}}) {
+        editor.edited.clear();
+        SharePtr<Form> box =
+            SharePtr<Form>::Adopt(std::unique_ptr<Form>(NewZorShapeFromPreset(kRectanglePreset)));
+        Place(*box, Rect(100000, 200000, c.width, 400000));
+        ASSERT_EQ(handler().InsertShapeOnCurrentPage(box, 0, 1), 0);
+        EXPECT_EQ(editor.edited.size(), c.begun);
+        EXPECT_FLOAT_EQ(Qel::Shape::GetWorldTransform(*box).frame.x, 100000);
+    }
+    view.textEditor = nullptr;
+    // A picture file makes a shape that is not placed.
+    const std::string picture = std::string(QEL_TEST_DATA_DIR) + "/../../fuzz/corpus/image_png/card.png";
+    const int count = forms().GetCount();
+    EXPECT_NE(handler().CreatePictureShapeFromFile(
+                  CQelStringW(std::u16string(picture.begin(), picture.end()).c_str()), 1),
+              nullptr);
+    EXPECT_EQ(handler().CreatePictureShapeFromFile(CQelStringW(u"/nonexistent.png"), 1), nullptr);
+    EXPECT_EQ(forms().GetCount(), count);
 }
 
 } // namespace
