@@ -23,7 +23,9 @@
 #include "shape/table/table.h"
 #include "text/edit/texteditor.h"
 #include "text/fonts/fontmanager.h"
+#include "text/model/textobject.h"
 
+#include <algorithm>
 #include <functional>
 
 using Qel::Memory::SharePtr;
@@ -248,6 +250,14 @@ CZorUndoItemInputText* CZorUndoItemInputText::Create(int code, const CQelStringW
     return item;
 }
 
+CZorUndoItemTextReplaceAll* CZorUndoItemTextReplaceAll::Create(int code, const CQelStringW& description)
+{
+    auto* item = new CZorUndoItemTextReplaceAll;
+    item->SetLabel(0, code, description);
+    item->m_plainForms = true;
+    return item;
+}
+
 CZorUndoItemTextProperty* CZorUndoItemTextProperty::Create(Form* form, int pageIndex, int viewMode, int code,
                                                            const CQelStringW& description)
 {
@@ -337,5 +347,73 @@ int CZorUndoItemReplaceFontTypeface::Apply(CZorMarker* marker, int undo)
     }
     RefreshAllPages(*marker, false);
     UpdateAllViews(*marker, 1);
+    return 1;
+}
+
+CZorUndoItemTabStop::CZorUndoItemTabStop() = default;
+CZorUndoItemTabStop::~CZorUndoItemTabStop() = default;
+
+CZorTextDocument* CZorUndoItemTabStop::FindDocument()
+{
+    CZorTextObject* text = ZorMarkerText::TextAt(m_form.Get(), m_cellIndex);
+    return text ? text->GetDocument(0) : nullptr;
+}
+
+CZorUndoItemTabStop* CZorUndoItemTabStop::Create(const SharePtr<Form>& form,
+                                                 std::unique_ptr<ShapeEditForms> selection, int pageIndex,
+                                                 int viewMode, int code, const CQelStringW& description)
+{
+    if (form.IsEmpty()) return nullptr;
+    auto* item = new CZorUndoItemTabStop;
+    item->SetLabel(viewMode, code, description);
+    item->m_form = form;
+    item->m_pageIndex = pageIndex;
+    if (Qel::Shape::Table::Table* table = ZorMarkerText::TableOf(form.Get())) {
+        item->m_table = true;
+        const auto& cells = table->GetCellSelection();
+        if (cells.valid) {
+            const Qel::Shape::Table::CellArea span =
+                table->GetCellSpan(cells.currentRow, cells.currentColumn);
+            item->m_row = int(span.firstRow);
+            item->m_column = int(span.firstColumn);
+        }
+        item->m_cellIndex = item->m_row * int(table->GetColumnCount()) + item->m_column;
+    }
+    CZorTextDocument* document = item->FindDocument();
+    if (!document || !document->TabStops()) {
+        item->Release();
+        return nullptr;
+    }
+    item->m_stops.assign(document->TabStops(), document->TabStops() + ZorTabStopCount);
+    item->m_count = document->GetTabCount();
+    item->m_selection = std::move(selection);
+    return item;
+}
+
+int CZorUndoItemTabStop::Apply(CZorMarker* marker, int)
+{
+    if (!marker) return 0;
+    EnsureViewMode(marker, m_viewMode);
+    IZorMarkerSite* site = marker->GetSite();
+    if (Qel::Shape::Editor::EditorSelection* selection = site ? site->GetEditorSelection() : nullptr)
+        selection->Clear(true, false);
+    ZorTextUndo::SelectPageAt(*marker, m_pageIndex);
+    UpdateAllViews(*marker, 0);
+    if (m_selection) m_selection->Restore();
+    if (m_table)
+        if (Qel::Shape::Table::Table* table = ZorMarkerText::TableOf(m_form.Get()))
+            table->SetCellSelection(Qel::Shape::Table::CellSelection::Between(
+                uint32_t(m_row), uint32_t(m_column), uint32_t(m_row), uint32_t(m_column)));
+    CZorTextDocument* document = FindDocument();
+    if (!document || !document->TabStops()) return 0;
+    const WORD count = document->GetTabCount();
+    if (m_count <= ZorTabStopCount) document->SetTabCount(m_count);
+    m_count = count;
+    std::swap_ranges(m_stops.begin(), m_stops.end(), document->TabStops());
+    if (CZorTextObject* text = ZorMarkerText::TextAt(m_form.Get(), m_cellIndex)) text->ClearCaches(1);
+    IZorTextEditController* controller = site ? site->GetTextEditController() : nullptr;
+    if (controller)
+        if (Qel::Shape::ContentsSite* target = ZorMarkerText::TextTargetOfShape(m_form.Get()))
+            controller->BeginEdit(target, 1);
     return 1;
 }

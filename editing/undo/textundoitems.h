@@ -18,6 +18,7 @@
 #include "shape/form/editresults.h"
 
 #include "text/fonts/facenametable.h"
+#include "text/model/textdocument.h"
 
 #include <memory>
 #include <utility>
@@ -118,6 +119,46 @@ public:
 
 private:
     CZorUndoItemInputText() = default;
+};
+
+// Every match of a search replaced in one form's text, with the caller's
+// code; the view's editor is not reopened.
+class CZorUndoItemTextReplaceAll final : public CZorTextSnapshotItem
+{
+public:
+    static CZorUndoItemTextReplaceAll* Create(int code, const CQelStringW& description);
+
+private:
+    CZorUndoItemTextReplaceAll() = default;
+};
+
+// The tab stops of one form's text (a table's selected cell): the 20-entry
+// array and the count, exchanged as a whole.
+class CZorUndoItemTabStop final : public CZorPageUndoItem
+{
+public:
+    // Null unless the form has a text document.
+    static CZorUndoItemTabStop* Create(const Qel::Memory::SharePtr<Qel::Shape::Form>& form,
+                                       std::unique_ptr<ShapeEditForms> selection, int pageIndex, int viewMode,
+                                       int code, const CQelStringW& description);
+    // 0 when the text can no longer be found (nothing changed). A kept
+    // count above 20 is not written back.
+    int Apply(CZorMarker* marker, int undo) override;
+
+private:
+    CZorUndoItemTabStop();
+    ~CZorUndoItemTabStop() override;
+    CZorTextDocument* FindDocument();
+
+    Qel::Memory::SharePtr<Qel::Shape::Form> m_form;
+    std::unique_ptr<ShapeEditForms> m_selection;
+    int m_cellIndex = 0;
+    bool m_table = false;
+    int m_row = 0;
+    int m_column = 0;
+    std::vector<ZorTabStop> m_stops;
+    WORD m_count = 0;
+    int m_pageIndex = 0;
 };
 
 // One form's text and placement.

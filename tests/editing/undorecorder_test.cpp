@@ -8,6 +8,7 @@
 #include "document/shapes/chart.h"
 #include "document/shapes/comment.h"
 #include "document/slidepage.h"
+#include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/markertext.h"
 #include "editing/shapes/shapehandler.h"
@@ -24,6 +25,7 @@
 #include "tests/editing/editingview.h"
 #include "tests/formats/testengine.h"
 #include "text/edit/texteditor.h"
+#include "text/model/textdocument.h"
 #include "text/model/textobject.h"
 
 #include <filesystem>
@@ -452,6 +454,58 @@ TEST_F(UndoRecorderTest, ReplacingATypefaceUndoesAndRedoesThroughoutTheDeck)
     ExpectExactUndoRedo(original);
     ASSERT_EQ(history().Undo(marker.get(), 1), 1);
     EXPECT_EQ(Differences(Save(), original), std::vector<std::string>());
+}
+
+TEST_F(UndoRecorderTest, ReplacingInTextIsOneStepThatUndoesExactly)
+{
+    const RecorderParts original = Save();
+    const std::u16string before = RecordedTextOf(box.Get());
+    ASSERT_GE(before.size(), 3u);
+    SelectBox();
+    // One replacement at a found place.
+    ZorTextPlace place;
+    place.pageIndex = 3;
+    place.shape = box;
+    place.rangeStart = 0;
+    place.rangeEnd = 2;
+    marker->ReplaceAtPosition(CQelStringW(u"Zz"), place);
+    EXPECT_EQ(RecordedTextOf(box.Get()).substr(0, 2), u"Zz");
+    ExpectExactUndoRedo(original);
+    ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+
+    // Every match in the edited text, one step; nothing found, no step.
+    ASSERT_EQ(marker->BeginTextEdit(), 0);
+    const CQelStringW first(before.substr(0, 1).c_str());
+    EXPECT_EQ(marker->ReplaceAllInEditedText(CQelStringW(u"\u2603\u2603"), CQelStringW(u"x"), 0), 0);
+    EXPECT_EQ(history().CountRedoGroups(), 1);
+    ASSERT_GT(marker->ReplaceAllInEditedText(first, CQelStringW(u"#"), 0), 0);
+    marker->EndTextEdit(0);
+    EXPECT_EQ(history().CountRedoGroups(), 0);
+    ExpectExactUndoRedo(original);
+}
+
+TEST_F(UndoRecorderTest, TabStopsAreExchangedAsAWhole)
+{
+    marker->GetPages(kZorPagesSlides)->Select(5, TRUE);
+    slide = document->GetPresentation()->GetSlides().GetAt(5).Get();
+    slide->EnsureLoaded();
+    box = slide->GetContent().GetForms().GetAt(0); // "Tabbed"
+    const RecorderParts original = Save();
+    SelectBox();
+    view.Select(slide->GetContent().GetForms().GetAt(1), 1);
+    EXPECT_EQ(recorder().RecordTabStop(9, 0), 0); // two forms
+    SelectBox();
+    ASSERT_EQ(recorder().RecordTabStop(9, 0), 1);
+    CZorTextDocument* text = ZorMarkerText::TextAt(box.Get(), 0)->GetDocument(0);
+    const WORD count = text->GetTabCount();
+    text->TabStops()[count].position = 914400 * 3;
+    text->TabStops()[count].kind = 1;
+    text->SetTabCount(WORD(count + 1));
+    ZorMarkerText::TextAt(box.Get(), 0)->ClearCaches(1);
+    ExpectExactUndoRedo(original);
+    EXPECT_EQ(text->GetTabCount(), count + 1);
+    ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+    EXPECT_EQ(text->GetTabCount(), count);
 }
 
 } // namespace
