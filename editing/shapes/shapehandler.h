@@ -71,6 +71,10 @@ public:
     virtual int InsertFormsIntoSlide(CZorBaseSlide* target, Qel::Shape::Forms& forms,
                                      CZorBaseSlide* source) = 0;
     virtual int InsertFormsOnCurrentPage(Qel::Shape::Forms& forms) = 0;
+    // The placeholder of the slide's layout (the title, or with the body
+    // flag the first body-like one) made again on the slide, first in its
+    // forms; null when there is none. Not an undo step.
+    virtual CZorPlaceholder* RestorePlaceholder(int slideIndex, const int* body) = 0;
     virtual int DeleteSelection(CZorBaseSlide* page) = 0;
     // Top-level forms of the page (a list whose first form lies in a group
     // is refused with 7).
@@ -82,14 +86,30 @@ public:
     virtual int InsertPictureFile(const CQelStringW& path, int embed, float width, float height) = 0;
     virtual int InsertEmbeddedPictureFile(const CQelStringW& path) = 0;
     virtual int InsertTable(int rows, int columns, int option) = 0;
-    // The program cannot embed OLE objects: 8 with the site checked.
+    // The program cannot embed OLE objects, new or from a file: 8 with the
+    // site checked.
     virtual int InsertOleObject() = 0;
+    virtual int InsertOleObjectFromFile(const CQelStringW& path) = 0;
+    // A picture shape of the file, not placed; null without a shape-editing
+    // view or when the file is no usable picture (or too large).
+    virtual std::unique_ptr<Qel::Shape::Form> CreatePictureShapeFromFile(const CQelStringW& path,
+                                                                         int embed) = 0;
     virtual int InsertPictureFormAs(std::unique_ptr<Qel::Shape::Form> form, int kind, UINT descriptionId) = 0;
     // The index of the new comment in the slide's list; -1 without a
     // presentation or a slide at the index.
     virtual int AddComment(const CQelStringW& author, const CQelStringW& initials, int slideIndex) = 0;
     // A chart without data: its frame until a chart plug-in fills it.
     virtual int InsertChart(int type, int subtype) = 0;
+    // New content in a placeholder of the edited page: a table (framed by
+    // the placeholder), a picture (filling a picture placeholder, cropped to
+    // its shape, else fitted inside it) or a pasted shape that is either;
+    // one undo step each. The owned forms are dropped when not placed.
+    virtual int PutTableIntoPlaceholder(std::unique_ptr<Qel::Shape::Form> form, Qel::Shape::Form* placeholder,
+                                        int applyDefaultStyle) = 0;
+    virtual int PutPictureIntoPlaceholder(std::unique_ptr<Qel::Shape::Form> form,
+                                          Qel::Shape::Form* placeholder, int clearSelection, int select) = 0;
+    virtual int PasteIntoPlaceholder(Qel::Shape::Form* source, Qel::Shape::Form* placeholder,
+                                     CZorBaseSlide* sourcePage, CZorBaseSlide* targetPage) = 0;
     virtual int GroupSelection() = 0;
     virtual int UngroupSelection() = 0;
     // Kinds 0 to 5 align (left, centre, right, top, middle, bottom), 6 and 7
@@ -232,6 +252,7 @@ public:
                           int suppress, int select) override;
     int InsertFormsIntoSlide(CZorBaseSlide* target, Qel::Shape::Forms& forms, CZorBaseSlide* source) override;
     int InsertFormsOnCurrentPage(Qel::Shape::Forms& forms) override;
+    CZorPlaceholder* RestorePlaceholder(int slideIndex, const int* body) override;
     int DeleteSelection(CZorBaseSlide* page) override;
     int DeleteForms(CZorBaseSlide* page, const Qel::Shape::FormHandles& forms) override;
     int InsertPictureForm(std::unique_ptr<Qel::Shape::Form> form) override;
@@ -239,9 +260,17 @@ public:
     int InsertEmbeddedPictureFile(const CQelStringW& path) override;
     int InsertTable(int rows, int columns, int option) override;
     int InsertOleObject() override;
+    int InsertOleObjectFromFile(const CQelStringW& path) override;
+    std::unique_ptr<Qel::Shape::Form> CreatePictureShapeFromFile(const CQelStringW& path, int embed) override;
     int InsertPictureFormAs(std::unique_ptr<Qel::Shape::Form> form, int kind, UINT descriptionId) override;
     int AddComment(const CQelStringW& author, const CQelStringW& initials, int slideIndex) override;
     int InsertChart(int type, int subtype) override;
+    int PutTableIntoPlaceholder(std::unique_ptr<Qel::Shape::Form> form, Qel::Shape::Form* placeholder,
+                                int applyDefaultStyle) override;
+    int PutPictureIntoPlaceholder(std::unique_ptr<Qel::Shape::Form> form, Qel::Shape::Form* placeholder,
+                                  int clearSelection, int select) override;
+    int PasteIntoPlaceholder(Qel::Shape::Form* source, Qel::Shape::Form* placeholder,
+                             CZorBaseSlide* sourcePage, CZorBaseSlide* targetPage) override;
     int GroupSelection() override;
     int UngroupSelection() override;
     int AlignSelection(int kind, const Qel::Shape::OptRectF* reference) override;
@@ -317,6 +346,14 @@ private:
     int
     Run3DEdit(int kind, UINT descriptionId,
               const std::function<void(const Qel::Shape::FormHandles&, const Qel::Shape::Theme*)>& change);
+    // Puts the content into the placeholder in the frame as one step; the
+    // placeholder's position on the edited page, or -1 when it is not there.
+    int PutContentIntoPlaceholder(CZorPlaceholder& placeholder,
+                                  const Qel::Memory::SharePtr<Qel::Shape::Form>& content,
+                                  const Qel::Shape::Transformation& frame,
+                                  std::initializer_list<unsigned> locks);
+    void FinishPlaceholderPut(CZorPlaceholder& placeholder, int position, bool animationsRemoved, int clear,
+                              int select);
 
     CZorMarker* m_marker; // not owned
 };

@@ -2,20 +2,31 @@
 
 #include "document/baseslide.h"
 #include "document/docpages.h"
+#include "document/presentation.h"
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
+#include "document/slidelayout.h"
+#include "document/slidemaster.h"
+#include "document/slidepage.h"
 #include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/markertext.h"
 #include "editing/pageviews.h"
 #include "editing/shapes/rangeoperations.h"
+#include "editing/textformatops.h"
 #include "editing/undo/formundoitem.h"
+#include "foundation/params/qelparameterset.h"
 #include "shape/editor/editorselection.h"
 #include "shape/form/form.h"
 #include "shape/form/formdata.h"
 #include "shape/form/holders.h"
 #include "shape/table/table.h"
 #include "text/edit/texteditor.h"
+#include "text/fonts/fontmanager.h"
+#include "text/model/textobject.h"
+
+#include <algorithm>
+#include <functional>
 
 using Qel::Memory::SharePtr;
 using Qel::Shape::DataList;
@@ -63,6 +74,30 @@ TextPosition Caret(const ZorCaretRecord& record)
 }
 
 } // namespace ZorTextUndo
+
+void ZorFaceTableCopy::Capture()
+{
+    m_lists.clear();
+    CZorTextFontManager* manager = TextFontManagerObject();
+    if (!manager) return;
+    manager->GetFaceNameTable().ForEachFaceSet([&](const FaceTableKey& key, FaceSet& set) {
+        if (m_lists.empty() || m_lists.back().first != key) m_lists.emplace_back(key, std::vector<FaceMap>());
+        m_lists.back().second.push_back(set.faces);
+    });
+}
+
+void ZorFaceTableCopy::Exchange()
+{
+    CZorTextFontManager* manager = TextFontManagerObject();
+    if (!manager) return;
+    FaceNameTable& table = manager->GetFaceNameTable();
+    for (auto& [key, faces] : m_lists)
+        for (size_t i = 0; i < faces.size(); ++i)
+            if (FaceSet* set = table.EntryAt(int(i), key)) {
+                std::swap(set->faces, faces[i]);
+                set->mergedFaces.clear();
+            }
+}
 
 ZorCaretRecord ZorCaretOfEditor(CZorTextEditor& editor)
 {
@@ -123,6 +158,7 @@ void CZorTextSnapshotItem::Init(CZorBaseSlide* page, const FormHandles& forms, c
     for (Form* group : Qel::Shape::Api::CollectOwnerGroups(forms))
         ZorTextUndo::Snapshot(m_ownerGroups, *group, ZorTextUndo::kOwnerGroupParts);
     m_selection = std::move(selection);
+    m_faces.Capture();
 }
 
 void CZorTextSnapshotItem::OnRecorded(IZorMarker* marker)
@@ -144,6 +180,7 @@ int CZorTextSnapshotItem::Apply(CZorMarker* marker, int undo)
     if (selection) selection->Clear(true, true);
     ZorTextUndo::SelectPageAt(*marker, m_pageIndex);
 
+    m_faces.Exchange();
     if (m_selection) m_selection->Restore();
     ZorTextUndo::SwapAll(m_text);
     ZorTextUndo::SwapAll(m_touched);
@@ -213,6 +250,14 @@ CZorUndoItemInputText* CZorUndoItemInputText::Create(int code, const CQelStringW
     return item;
 }
 
+CZorUndoItemTextReplaceAll* CZorUndoItemTextReplaceAll::Create(int code, const CQelStringW& description)
+{
+    auto* item = new CZorUndoItemTextReplaceAll;
+    item->SetLabel(0, code, description);
+    item->m_plainForms = true;
+    return item;
+}
+
 CZorUndoItemTextProperty* CZorUndoItemTextProperty::Create(Form* form, int pageIndex, int viewMode, int code,
                                                            const CQelStringW& description)
 {
@@ -231,5 +276,144 @@ int CZorUndoItemTextProperty::Apply(CZorMarker* marker, int)
     ZorTextUndo::SwapAll(m_data);
     RefreshSelectedPages(*marker);
     UpdateAllViews(*marker, 0);
+    return 1;
+}
+
+CZorUndoItemReplaceFontTypeface::CZorUndoItemReplaceFontTypeface() = default;
+CZorUndoItemReplaceFontTypeface::~CZorUndoItemReplaceFontTypeface() = default;
+
+CZorUndoItemReplaceFontTypeface*
+CZorUndoItemReplaceFontTypeface::Create(PresentationModel* presentation, const CQelParameterSet& request,
+                                        std::unique_ptr<ShapeEditForms> selection, int pageIndex,
+                                        int viewMode)
+{
+    auto* item = new CZorUndoItemReplaceFontTypeface;
+    item->SetLabel(viewMode, 150, ZorUndoDescription(13030));
+    const WCHAR* oldFace = ParamGetString(request, 0x7000);
+    const WCHAR* newFace = ParamGetString(request, 0x7001);
+    item->m_oldFace = CQelStringW(oldFace ? oldFace : u"");
+    item->m_newFace = CQelStringW(newFace ? newFace : u"");
+    item->m_faces.Capture();
+    if (presentation) {
+        std::function<void(const SharePtr<Form>&)> keep = [&](const SharePtr<Form>& form) {
+            if (form.IsEmpty()) return;
+            item->m_forms.push_back(form);
+            ZorTextUndo::Snapshot(item->m_texts, *form, 0x40);
+            for (int i = 0; i < form->GetChildCount(); ++i) {
+                SharePtr<Form> child;
+                form->GetChild(child, i);
+                keep(child);
+            }
+        };
+        auto keepPage = [&](CZorBaseSlide& page) {
+            for (const SharePtr<Form>& form : page.GetContent().GetForms())
+                keep(form);
+        };
+        for (const auto& master : presentation->GetMasters().GetItems()) {
+            if (master.IsEmpty()) continue;
+            keepPage(*master);
+            for (const auto& layout : master->GetLayouts().GetItems())
+                if (layout.Get()) keepPage(*layout);
+        }
+        for (const auto& slide : presentation->GetSlides().GetItems())
+            if (slide.Get()) keepPage(*slide);
+    }
+    item->m_selection = std::move(selection);
+    item->m_pageIndex = pageIndex;
+    return item;
+}
+
+int CZorUndoItemReplaceFontTypeface::Apply(CZorMarker* marker, int undo)
+{
+    if (!marker) return 0;
+    EnsureViewMode(marker, m_viewMode);
+    IZorMarkerSite* site = marker->GetSite();
+    if (Qel::Shape::Editor::EditorSelection* selection = site ? site->GetEditorSelection() : nullptr)
+        selection->Clear(true, true);
+    ZorTextUndo::SelectPageAt(*marker, m_pageIndex);
+    m_faces.Exchange();
+    ZorTextUndo::SwapAll(m_texts);
+    if (m_selection) m_selection->Restore();
+    const CQelStringW& from = undo ? m_newFace : m_oldFace;
+    const CQelStringW& to = undo ? m_oldFace : m_newFace;
+    if (PresentationModel* presentation = marker->GetPresentation()) {
+        for (const auto& master : presentation->GetMasters().GetItems()) {
+            if (master.IsEmpty()) continue;
+            ReplaceFaceInMaster(master.Get(), to, from);
+            master->InvalidateTextLayout(0);
+        }
+        for (const auto& slide : presentation->GetSlides().GetItems())
+            if (slide.Get()) slide->InvalidateTextLayout(0);
+    }
+    RefreshAllPages(*marker, false);
+    UpdateAllViews(*marker, 1);
+    return 1;
+}
+
+CZorUndoItemTabStop::CZorUndoItemTabStop() = default;
+CZorUndoItemTabStop::~CZorUndoItemTabStop() = default;
+
+CZorTextDocument* CZorUndoItemTabStop::FindDocument()
+{
+    CZorTextObject* text = ZorMarkerText::TextAt(m_form.Get(), m_cellIndex);
+    return text ? text->GetDocument(0) : nullptr;
+}
+
+CZorUndoItemTabStop* CZorUndoItemTabStop::Create(const SharePtr<Form>& form,
+                                                 std::unique_ptr<ShapeEditForms> selection, int pageIndex,
+                                                 int viewMode, int code, const CQelStringW& description)
+{
+    if (form.IsEmpty()) return nullptr;
+    auto* item = new CZorUndoItemTabStop;
+    item->SetLabel(viewMode, code, description);
+    item->m_form = form;
+    item->m_pageIndex = pageIndex;
+    if (Qel::Shape::Table::Table* table = ZorMarkerText::TableOf(form.Get())) {
+        item->m_table = true;
+        const auto& cells = table->GetCellSelection();
+        if (cells.valid) {
+            const Qel::Shape::Table::CellArea span =
+                table->GetCellSpan(cells.currentRow, cells.currentColumn);
+            item->m_row = int(span.firstRow);
+            item->m_column = int(span.firstColumn);
+        }
+        item->m_cellIndex = item->m_row * int(table->GetColumnCount()) + item->m_column;
+    }
+    CZorTextDocument* document = item->FindDocument();
+    if (!document || !document->TabStops()) {
+        item->Release();
+        return nullptr;
+    }
+    item->m_stops.assign(document->TabStops(), document->TabStops() + ZorTabStopCount);
+    item->m_count = document->GetTabCount();
+    item->m_selection = std::move(selection);
+    return item;
+}
+
+int CZorUndoItemTabStop::Apply(CZorMarker* marker, int)
+{
+    if (!marker) return 0;
+    EnsureViewMode(marker, m_viewMode);
+    IZorMarkerSite* site = marker->GetSite();
+    if (Qel::Shape::Editor::EditorSelection* selection = site ? site->GetEditorSelection() : nullptr)
+        selection->Clear(true, false);
+    ZorTextUndo::SelectPageAt(*marker, m_pageIndex);
+    UpdateAllViews(*marker, 0);
+    if (m_selection) m_selection->Restore();
+    if (m_table)
+        if (Qel::Shape::Table::Table* table = ZorMarkerText::TableOf(m_form.Get()))
+            table->SetCellSelection(Qel::Shape::Table::CellSelection::Between(
+                uint32_t(m_row), uint32_t(m_column), uint32_t(m_row), uint32_t(m_column)));
+    CZorTextDocument* document = FindDocument();
+    if (!document || !document->TabStops()) return 0;
+    const WORD count = document->GetTabCount();
+    if (m_count <= ZorTabStopCount) document->SetTabCount(m_count);
+    m_count = count;
+    std::swap_ranges(m_stops.begin(), m_stops.end(), document->TabStops());
+    if (CZorTextObject* text = ZorMarkerText::TextAt(m_form.Get(), m_cellIndex)) text->ClearCaches(1);
+    IZorTextEditController* controller = site ? site->GetTextEditController() : nullptr;
+    if (controller)
+        if (Qel::Shape::ContentsSite* target = ZorMarkerText::TextTargetOfShape(m_form.Get()))
+            controller->BeginEdit(target, 1);
     return 1;
 }

@@ -298,6 +298,16 @@ int CZorUndoRecorder::RecordChartProperty(int code, UINT id)
                                                        ViewMode(), code, Description(id)));
 }
 
+int CZorUndoRecorder::RecordTabStop(int code, UINT id)
+{
+    IZorShapeScan* scan = m_marker ? m_marker->GetEditorSelection() : nullptr;
+    CZorBaseSlide* page = m_marker ? m_marker->EditedPage() : nullptr;
+    if (!scan || !page || scan->GetCount() != 1) return 0;
+    const SharePtr<Form> form = ZorMarkerText::ShareOnPage(*page, scan->GetFormAt(0));
+    ZOR_RECORD(CZorUndoItemTabStop::Create(form, m_marker->SnapshotEditorSelection(), CurrentPageIndex(),
+                                           ViewMode(), code, Description(id)));
+}
+
 int CZorUndoRecorder::RecordAddInks(const std::vector<SharePtr<Form>>& inks, int code, UINT id)
 {
     ZOR_RECORD(CZorUndoItemAddInks::Create(inks, CurrentPageIndex(), ViewMode(), code, Description(id)));
@@ -361,6 +371,43 @@ int CZorUndoRecorder::RecordRuzuOnTitleSlide()
     PresentationModel* presentation = m_marker ? m_marker->GetPresentation() : nullptr;
     if (!presentation) return 0;
     ZOR_RECORD(CZorUndoItemRuzuOnTitleSlide::Create(*presentation, ViewMode()));
+}
+
+int CZorUndoRecorder::RecordReplaceFontTypeface(const CQelParameterSet& request)
+{
+    if (!m_marker) return 0;
+    ZOR_RECORD(CZorUndoItemReplaceFontTypeface::Create(m_marker->GetPresentation(), request,
+                                                       m_marker->SnapshotEditorSelection(),
+                                                       CurrentPageIndex(), ViewMode()));
+}
+
+int CZorUndoRecorder::RecordReplaceAll(Form* form, int code, UINT id)
+{
+    IZorShapeScan* scan = m_marker ? m_marker->GetEditorSelection() : nullptr;
+    if (!scan) return 0;
+    if (!form && scan->GetCount() > 0) form = scan->GetFormAt(0);
+    return RecordReplaceAllInRange(form, m_marker->CurrentPageIndexOfView(), code, id);
+}
+
+int CZorUndoRecorder::RecordReplaceAllInRange(Form* form, int pageIndex, int code, UINT id)
+{
+    if (!m_marker || !m_marker->GetEditorSelection() || !form) return 0;
+    CZorBaseSlide* page = m_marker->PageOfView(pageIndex);
+    if (!page) return 0;
+    const SharePtr<Form> share = ZorMarkerText::ShareOnPage(*page, form);
+    if (share.IsEmpty()) return 0;
+    CZorUndoManager* manager = ChooseManager();
+    if (!manager) return 0;
+    FormHandles connectors;
+    if (ZorUndoRecording::TextMovesConnectors(form)) {
+        const Qel::Shape::Forms& forms = page->GetContent().GetForms();
+        Qel::Shape::Api::CollectAttachedConnectors(connectors, FormHandles(forms.begin(), forms.end()),
+                                                   {share});
+    }
+    CZorUndoItemTextReplaceAll* item = CZorUndoItemTextReplaceAll::Create(code, Description(id));
+    item->Init(page, {share}, connectors, m_marker->SnapshotEditorSelection(), ZorCaretRecord(), 0, pageIndex,
+               ViewMode());
+    return AddItem(manager, item);
 }
 
 int CZorUndoRecorder::RecordGlyphora(IZorShapeScan* scan, int code)

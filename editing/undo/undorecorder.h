@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+class CQelParameterSet;
 class CZorActiveSlide;
 class CZorBaseSlide;
 class CZorMarker;
@@ -108,6 +109,9 @@ public:
     // Only while exactly one chart is selected.
     virtual int RecordChartProperty(int code, UINT id) = 0;
     // Ink shapes appended to the current page (only non-empty ones count).
+    // The tab stops of the one selected form's text (of a table, its
+    // selected cell); nothing for more than one form.
+    virtual int RecordTabStop(int code, UINT id) = 0;
     virtual int RecordAddInks(const std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>>& inks, int code,
                               UINT id) = 0;
 
@@ -157,6 +161,7 @@ public:
     int RecordCommentsVisible(int visible, int code, UINT id) override;
     int RecordEditComment(const Qel::Memory::SharePtr<Comment>& comment, int code, UINT id) override;
     int RecordChartProperty(int code, UINT id) override;
+    int RecordTabStop(int code, UINT id) override;
     int RecordAddInks(const std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>>& inks, int code,
                       UINT id) override;
 
@@ -174,6 +179,15 @@ public:
     int RecordSetupPage(int mask, int code, UINT id);
     int RecordRuzuOnTitleSlide();
 
+    // Replacing the request's face 0x7000 by its face 0x7001 throughout the
+    // presentation (code 150).
+    int RecordReplaceFontTypeface(const CQelParameterSet& request);
+    // Every match replaced in the text of a form of the edited page (null:
+    // the first selected form), or of a form of the page at an index of the
+    // view's collection; the connectors attached to it are kept when its
+    // text may resize it. Nothing without a selection scan.
+    int RecordReplaceAll(Qel::Shape::Form* form, int code, UINT id);
+    int RecordReplaceAllInRange(Qel::Shape::Form* form, int pageIndex, int code, UINT id);
     // Word-art edits of the selected forms; the code is the kind.
     int RecordGlyphora(IZorShapeScan* scan, int code);
     // A text change of the scan's forms on the page: the forms' text and

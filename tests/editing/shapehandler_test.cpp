@@ -8,19 +8,25 @@
 #include "document/document.h"
 #include "document/presentation.h"
 #include "document/shapes/comment.h"
+#include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
 #include "document/slidepage.h"
 #include "editing/markersite.h"
+#include "editing/markertext.h"
 #include "editing/shapes/shapehandler.h"
+#include "editing/shapes/shapestateeditor.h"
 #include "editing/undo/undomanager.h"
 #include "foundation/property/propertybag.h"
 #include "shape/form/connection.h"
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
 #include "shape/form/holders.h"
+#include "shape/form/picture.h"
 #include "shape/form/worldtransform.h"
+#include "shape/table/cellcreation.h"
 #include "tests/editing/editingview.h"
 #include "tests/formats/testengine.h"
+#include "text/model/textobject.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -57,10 +63,15 @@ public:
         return nullptr;
     }
     void TakeOrderChange(const Qel::Shape::Api::OrderResult&) override { ++orderChanges; }
+    IZorSiteTextEditor* GetTextEditor() override { return textEditor; }
 
+    IZorSiteTextEditor* textEditor = nullptr;
     bool editorOpen = true;
     int orderChanges = 0;
 };
+
+// A preset of the shape catalog.
+constexpr int kRectanglePreset = 12;
 
 OptRectF Rect(float x, float y, float w, float h)
 {
@@ -100,7 +111,7 @@ protected:
     {
         marker->GetUndoManager()->Clear(-1);
         marker->SetSite(nullptr);
-        std::filesystem::remove_all(folder);
+        if (!getenv("KEEP_SAVES")) std::filesystem::remove_all(folder);
     }
 
     void ShowSlide(int index)
@@ -132,16 +143,27 @@ protected:
     void Undo() { ASSERT_EQ(marker->GetUndoManager()->Undo(marker.get(), 1), 1); }
     void Redo() { ASSERT_EQ(marker->GetUndoManager()->Redo(marker.get(), 1), 1); }
 
+    // The names of the parts that differ.
+    static std::vector<std::string> Differences(const HandlerParts& a, const HandlerParts& b)
+    {
+        std::vector<std::string> out;
+        for (const auto& [name, text] : a)
+            if (auto it = b.find(name); it == b.end() || it->second != text) out.push_back(name);
+        for (const auto& [name, text] : b)
+            if (!a.count(name)) out.push_back(name);
+        return out;
+    }
     // The edit (already made) undoes to the deck saved before it and redoes
     // to the deck saved after it.
     void ExpectExactUndoRedo(const HandlerParts& before)
     {
         const HandlerParts after = Save();
         ASSERT_NE(after.at(SlidePart()), before.at(SlidePart()));
+        const std::vector<std::string> none;
         Undo();
-        EXPECT_EQ(Save(), before);
+        EXPECT_EQ(Differences(Save(), before), none);
         Redo();
-        EXPECT_EQ(Save(), after);
+        EXPECT_EQ(Differences(Save(), after), none);
     }
     // The deck as saved last, opened again: the forms of the slide.
     int ReopenedFormCount()
@@ -194,7 +216,7 @@ TEST_F(ShapeHandlerTest, GroupingAndUngroupingSelectWhatTheyMakeAndUndoExactly)
     EXPECT_EQ(selected[1], mono);
     Undo();
     Undo();
-    EXPECT_EQ(Save(), original);
+    EXPECT_EQ(Differences(Save(), original), std::vector<std::string>());
 }
 
 TEST_F(ShapeHandlerTest, DeletingAndReorderingUndoExactlyAndSaveAsChanged)
@@ -207,7 +229,7 @@ TEST_F(ShapeHandlerTest, DeletingAndReorderingUndoExactlyAndSaveAsChanged)
     EXPECT_NE(original.at(SlidePart()).find("Liberation Mono</a:t>"), std::string::npos);
     EXPECT_EQ(ReopenedFormCount(), 4);
     Undo();
-    EXPECT_EQ(Save(), original);
+    EXPECT_EQ(Differences(Save(), original), std::vector<std::string>());
 
     // To the front: the selected form becomes the last one drawn.
     Select({1});
@@ -316,6 +338,19 @@ TEST_F(ShapeHandlerTest, CommandsTheViewOrSelectionDoNotAllowChangeNothing)
          {},
          [](auto& h, auto*) { return h.InsertPictureFile(CQelStringW(u"/nonexistent.txt"), 1, 0, 0); },
          5},
+        {"an OLE object from a file",
+         true,
+         {},
+         [](auto& h, auto*) { return h.InsertOleObjectFromFile(CQelStringW(u"/tmp/any.bin")); },
+         8},
+        {"a form that is no picture",
+         true,
+         {},
+         [](auto& h, auto*) {
+             return h.InsertPictureFormAs(std::unique_ptr<Form>(NewZorShapeFromPreset(kRectanglePreset)), 5,
+                                          145);
+         },
+         1},
         {"an empty list to delete", true, {}, [](auto& h, auto* s) { return h.DeleteForms(s, {}); }, 7},
     };
     const HandlerParts original = Save();
@@ -333,7 +368,7 @@ TEST_F(ShapeHandlerTest, CommandsTheViewOrSelectionDoNotAllowChangeNothing)
     Select({1});
     EXPECT_EQ(handler().AlignSelection(0, &notValid), 0);
     EXPECT_EQ(marker->GetUndoManager()->CountUndoGroups(), 0);
-    EXPECT_EQ(Save(), original);
+    EXPECT_EQ(Differences(Save(), original), std::vector<std::string>());
 }
 
 TEST_F(ShapeHandlerTest, InsertedItemsAreSelectedUndoExactlyAndReopen)
@@ -356,9 +391,9 @@ TEST_F(ShapeHandlerTest, InsertedItemsAreSelectedUndoExactlyAndReopen)
         {"a shape",
          [](auto& h) {
              return h.InsertShapeOnCurrentPage(
-                 SharePtr<Form>::Adopt(std::unique_ptr<Form>(NewZorShapeFromPreset(1))), 0, 1);
+                 SharePtr<Form>::Adopt(std::unique_ptr<Form>(NewZorShapeFromPreset(kRectanglePreset))), 0, 1);
          },
-         kShapeKindShape},
+         kShapeKindNone},
     };
     for (const Insertion& insertion : insertions) {
         SCOPED_TRACE(insertion.what);
@@ -368,7 +403,7 @@ TEST_F(ShapeHandlerTest, InsertedItemsAreSelectedUndoExactlyAndReopen)
         ASSERT_EQ(forms().GetCount(), count + 1);
         Form* added = forms().GetAt(count).Get();
         const int kind = ClassifyShape(added);
-        if (insertion.kind != kShapeKindShape) {
+        if (insertion.kind != kShapeKindNone) {
             EXPECT_EQ(kind, insertion.kind);
         }
         EXPECT_EQ(view.SelectedForms(), std::vector<Form*>{added});
@@ -376,7 +411,7 @@ TEST_F(ShapeHandlerTest, InsertedItemsAreSelectedUndoExactlyAndReopen)
         const OptRectF frame = Qel::Shape::GetWorldTransform(*added).frame;
         Qel::Shape::SizeF page;
         marker->GetPages(kZorPagesSlides)->GetPageSize(page);
-        if (insertion.kind != kShapeKindShape) {
+        if (insertion.kind != kShapeKindNone) {
             EXPECT_NEAR(frame.x + frame.width / 2, page.width / 2, 2.0f);
             // A table's rows may grow to their text; a picture keeps its frame.
             if (insertion.kind == kShapeKindPicture) {
@@ -386,7 +421,7 @@ TEST_F(ShapeHandlerTest, InsertedItemsAreSelectedUndoExactlyAndReopen)
         ExpectExactUndoRedo(original);
         EXPECT_EQ(ReopenedFormCount(), count + 1);
         Undo();
-        EXPECT_EQ(Save(), original);
+        EXPECT_EQ(Differences(Save(), original), std::vector<std::string>());
     }
 }
 
@@ -507,7 +542,7 @@ TEST_F(ShapeHandlerTest, ConnectorsFollowAlignedFormsAndComeLooseWhenDeletedOrSe
     ASSERT_EQ(handler().RerouteConnectors(), 0);
     EXPECT_EQ(marker->GetUndoManager()->CountUndoGroups(), 1);
     Undo();
-    EXPECT_EQ(Save(), joined);
+    EXPECT_EQ(Differences(Save(), joined), std::vector<std::string>());
 
     // Selected with the boxes, the arrow comes loose at both ends.
     Select({emptyIndex, raisedIndex, arrowIndex});
@@ -515,7 +550,7 @@ TEST_F(ShapeHandlerTest, ConnectorsFollowAlignedFormsAndComeLooseWhenDeletedOrSe
     EXPECT_FALSE(connection->GetStart().IsAttached());
     EXPECT_FALSE(connection->GetEnd().IsAttached());
     Undo();
-    EXPECT_EQ(Save(), joined);
+    EXPECT_EQ(Differences(Save(), joined), std::vector<std::string>());
 
     // Deleting one box detaches that end only.
     Select({emptyIndex});
@@ -550,6 +585,130 @@ TEST_F(ShapeHandlerTest, CommentsAreAddedBesideOneAnotherAndUndone)
     Undo();
     Undo();
     EXPECT_TRUE(slide->GetComments().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ShapeHandlerTest, PlaceholdersOfTheLayoutAreMadeAgainOnTheSlide)
+{
+    ShowSlide(4); // a title and a body placeholder (index 1)
+    ASSERT_NE(AsPlaceholder(forms().GetAt(0).Get()), nullptr);
+    ASSERT_EQ(handler().DeleteForms(slide, {forms().GetAt(0), forms().GetAt(1)}), 0);
+    ASSERT_EQ(forms().GetCount(), 0);
+
+    const int title = 0, body = 1;
+    CZorPlaceholder* made = handler().RestorePlaceholder(slideIndex, &title);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->GetType() == 0 || made->GetType() == 2);
+    made = handler().RestorePlaceholder(slideIndex, &body);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->GetType() == 1 || made->GetType() == 8); // body or object
+    EXPECT_EQ(made->GetIndex(), 1u);
+    // Each goes first in the slide's forms.
+    ASSERT_EQ(forms().GetCount(), 2);
+    EXPECT_EQ(forms().GetAt(0).Get(), static_cast<Form*>(made));
+    EXPECT_EQ(handler().RestorePlaceholder(99, &title), nullptr);
+    // Both are written as placeholders of the slide.
+    const std::string part = Save().at(SlidePart());
+    EXPECT_NE(part.find("<p:ph type=\"title\""), std::string::npos);
+    EXPECT_NE(part.find("idx=\"1\""), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ShapeHandlerTest, ContentPutIntoAPlaceholderUndoesExactly)
+{
+    ShowSlide(4); // a title and a content placeholder
+    document->GetPresentation()->LoadPendingSlides();
+    SharePtr<Form> body = forms().GetAt(1);
+    ASSERT_NE(AsPlaceholder(body.Get()), nullptr);
+    const HandlerParts original = Save();
+    const OptRectF frame = body->GetTransform().frame;
+
+    // A plain shape is not put in.
+    EXPECT_EQ(handler().PasteIntoPlaceholder(forms().GetAt(0).Get(), body.Get(), slide, slide), 0);
+    EXPECT_EQ(marker->GetUndoManager()->CountUndoGroups(), 0);
+
+    // A picture is fitted inside the placeholder's frame and centred.
+    const std::string path = std::string(QEL_TEST_DATA_DIR) + "/../../fuzz/corpus/image_png/card.png";
+    std::unique_ptr<Form> picture = Qel::Shape::Picture::CreatePictureFromPath(
+        CQelStringW(std::u16string(path.begin(), path.end()).c_str()), true, true);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(handler().PutPictureIntoPlaceholder(std::move(picture), body.Get(), 1, 1), 0);
+    const OptRectF placed = body->GetTransform().frame;
+    EXPECT_LE(placed.width, frame.width + 1);
+    EXPECT_LE(placed.height, frame.height + 1);
+    EXPECT_NEAR(placed.x + placed.width / 2, frame.x + frame.width / 2, 2.0f);
+    EXPECT_NEAR(placed.y + placed.height / 2, frame.y + frame.height / 2, 2.0f);
+    EXPECT_TRUE(body->IsLocked(Qel::Shape::LockNoChangeAspect));
+    EXPECT_EQ(view.SelectedForms(), std::vector<Form*>{body.Get()});
+    ExpectExactUndoRedo(original);
+    Undo();
+    EXPECT_FALSE(body->IsLocked(Qel::Shape::LockNoChangeAspect));
+
+    // A table takes the placeholder's frame.
+    ASSERT_EQ(handler().PutTableIntoPlaceholder(std::unique_ptr<Form>(), body.Get(), 0), 10);
+    SharePtr<Form> table = Qel::Shape::Table::CreateTableShape(2, 2, body->GetTransform(), false);
+    ASSERT_FALSE(table.IsEmpty());
+    ASSERT_EQ(handler().PutTableIntoPlaceholder(table->Clone(), body.Get(), 0), 0);
+    EXPECT_NE(ZorMarkerText::TableOf(AsPlaceholder(body.Get())->GetLibraryForm()), nullptr);
+    ExpectExactUndoRedo(original);
+}
+
+} // namespace
+
+namespace {
+
+// The view's text editor notes the forms it is asked to edit.
+class NotingTextEditor final : public IZorSiteTextEditor
+{
+public:
+    bool HasActiveEdit() override { return false; }
+    bool HasSelection() override { return false; }
+    std::unique_ptr<CZorTextObject> CopySelectedText() override { return nullptr; }
+    bool InsertText(const CZorTextObject&) override { return false; }
+    bool InsertString(const CQelStringW&) override { return false; }
+    bool BeginEdit(Form& form) override
+    {
+        edited.push_back(&form);
+        return true;
+    }
+    std::vector<Form*> edited;
+};
+
+TEST_F(ShapeHandlerTest, ATextBoxDrawnInTheTextBoxToolIsTypedIntoAtOnce)
+{
+    NotingTextEditor editor;
+    view.textEditor = &editor;
+    const int tool[2] = {13, 0};
+    ASSERT_EQ(marker->GetShapeStateEditor()->EnterFormState(0, tool), 0);
+    struct Case
+    {
+        float width;
+        size_t begun; // a click-made box (one inch) is begun twice
+    };
+    for (const Case c : {Case{914400.0f, 2}, Case{2 * 914400.0f, 1}}) {
+        editor.edited.clear();
+        SharePtr<Form> box =
+            SharePtr<Form>::Adopt(std::unique_ptr<Form>(NewZorShapeFromPreset(kRectanglePreset)));
+        Place(*box, Rect(100000, 200000, c.width, 400000));
+        ASSERT_EQ(handler().InsertShapeOnCurrentPage(box, 0, 1), 0);
+        EXPECT_EQ(editor.edited.size(), c.begun);
+        EXPECT_FLOAT_EQ(Qel::Shape::GetWorldTransform(*box).frame.x, 100000);
+    }
+    view.textEditor = nullptr;
+    // A picture file makes a shape that is not placed.
+    const std::string picture = std::string(QEL_TEST_DATA_DIR) + "/../../fuzz/corpus/image_png/card.png";
+    const int count = forms().GetCount();
+    EXPECT_NE(handler().CreatePictureShapeFromFile(
+                  CQelStringW(std::u16string(picture.begin(), picture.end()).c_str()), 1),
+              nullptr);
+    EXPECT_EQ(handler().CreatePictureShapeFromFile(CQelStringW(u"/nonexistent.png"), 1), nullptr);
+    EXPECT_EQ(forms().GetCount(), count);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "document/shapes/chart.h"
 #include "document/shapes/comment.h"
 #include "document/slidepage.h"
+#include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/markertext.h"
 #include "editing/shapes/shapehandler.h"
@@ -16,6 +17,7 @@
 #include "editing/undo/textundoitems.h"
 #include "editing/undo/undomanager.h"
 #include "editing/undo/undorecorder.h"
+#include "foundation/params/qelparameterset.h"
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
 #include "shape/form/graphicframe.h"
@@ -23,6 +25,7 @@
 #include "tests/editing/editingview.h"
 #include "tests/formats/testengine.h"
 #include "text/edit/texteditor.h"
+#include "text/model/textdocument.h"
 #include "text/model/textobject.h"
 
 #include <filesystem>
@@ -178,7 +181,7 @@ protected:
     {
         history().Clear(-1);
         marker->SetSite(nullptr);
-        std::filesystem::remove_all(folder);
+        if (!getenv("KEEP_SAVES")) std::filesystem::remove_all(folder);
     }
 
     CZorUndoManager& history() { return *marker->GetUndoManager(); }
@@ -201,15 +204,26 @@ protected:
         ASSERT_EQ(marker->InsertText(text), 1);
         marker->EndTextEdit(0);
     }
+    // The names of the parts that differ.
+    static std::vector<std::string> Differences(const RecorderParts& a, const RecorderParts& b)
+    {
+        std::vector<std::string> out;
+        for (const auto& [name, text] : a)
+            if (auto it = b.find(name); it == b.end() || it->second != text) out.push_back(name);
+        for (const auto& [name, text] : b)
+            if (!a.count(name)) out.push_back(name);
+        return out;
+    }
     // The last recorded step undoes to before and redoes to after.
     void ExpectExactUndoRedo(const RecorderParts& before)
     {
         const RecorderParts after = Save();
-        ASSERT_NE(after, before);
+        ASSERT_FALSE(Differences(after, before).empty());
+        const std::vector<std::string> none;
         ASSERT_EQ(history().Undo(marker.get(), 1), 1);
-        EXPECT_EQ(Save(), before);
+        EXPECT_EQ(Differences(Save(), before), none);
         ASSERT_EQ(history().Redo(marker.get(), 1), 1);
-        EXPECT_EQ(Save(), after);
+        EXPECT_EQ(Differences(Save(), after), none);
     }
 
     FormatsTest::TestEngine engine;
@@ -417,6 +431,81 @@ TEST_F(UndoRecorderTest, AChartsDataIsExchangedInMemoryOnlyWhenItCanBeSaved)
     EXPECT_EQ(history().Undo(marker.get(), 1), 0);
     EXPECT_EQ(plugin.data, (std::vector<BYTE>{4, 5}));
     chart->GetRecord().plugin = nullptr;
+}
+
+TEST_F(UndoRecorderTest, ReplacingATypefaceUndoesAndRedoesThroughoutTheDeck)
+{
+    // Every page is read (the replacement reads them all), so that each save
+    // writes them from the model.
+    document->GetPresentation()->LoadPendingSlides();
+    document->GetPresentation()->LoadPendingLayouts();
+    const RecorderParts original = Save();
+    CQelParameterSet request;
+    request.Attach(CreateParameterSet(12400));
+    ParamSetString(request, 0x7000, u"Liberation Serif");
+    ParamSetString(request, 0x7001, u"DejaVu Serif");
+    marker->ReplaceFontTypeface(request);
+    ASSERT_EQ(history().CountUndoGroups(), 1);
+    const RecorderParts replaced = Save();
+    bool named = false;
+    for (const auto& [name, text] : replaced)
+        named |= text.find("DejaVu Serif") != std::string::npos;
+    ASSERT_TRUE(named);
+    ExpectExactUndoRedo(original);
+    ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+    EXPECT_EQ(Differences(Save(), original), std::vector<std::string>());
+}
+
+TEST_F(UndoRecorderTest, ReplacingInTextIsOneStepThatUndoesExactly)
+{
+    const RecorderParts original = Save();
+    const std::u16string before = RecordedTextOf(box.Get());
+    ASSERT_GE(before.size(), 3u);
+    SelectBox();
+    // One replacement at a found place.
+    ZorTextPlace place;
+    place.pageIndex = 3;
+    place.shape = box;
+    place.rangeStart = 0;
+    place.rangeEnd = 2;
+    marker->ReplaceAtPosition(CQelStringW(u"Zz"), place);
+    EXPECT_EQ(RecordedTextOf(box.Get()).substr(0, 2), u"Zz");
+    ExpectExactUndoRedo(original);
+    ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+
+    // Every match in the edited text, one step; nothing found, no step.
+    ASSERT_EQ(marker->BeginTextEdit(), 0);
+    const CQelStringW first(before.substr(0, 1).c_str());
+    EXPECT_EQ(marker->ReplaceAllInEditedText(CQelStringW(u"\u2603\u2603"), CQelStringW(u"x"), 0), 0);
+    EXPECT_EQ(history().CountRedoGroups(), 1);
+    ASSERT_GT(marker->ReplaceAllInEditedText(first, CQelStringW(u"#"), 0), 0);
+    marker->EndTextEdit(0);
+    EXPECT_EQ(history().CountRedoGroups(), 0);
+    ExpectExactUndoRedo(original);
+}
+
+TEST_F(UndoRecorderTest, TabStopsAreExchangedAsAWhole)
+{
+    marker->GetPages(kZorPagesSlides)->Select(5, TRUE);
+    slide = document->GetPresentation()->GetSlides().GetAt(5).Get();
+    slide->EnsureLoaded();
+    box = slide->GetContent().GetForms().GetAt(0); // "Tabbed"
+    const RecorderParts original = Save();
+    SelectBox();
+    view.Select(slide->GetContent().GetForms().GetAt(1), 1);
+    EXPECT_EQ(recorder().RecordTabStop(9, 0), 0); // two forms
+    SelectBox();
+    ASSERT_EQ(recorder().RecordTabStop(9, 0), 1);
+    CZorTextDocument* text = ZorMarkerText::TextAt(box.Get(), 0)->GetDocument(0);
+    const WORD count = text->GetTabCount();
+    text->TabStops()[count].position = 914400 * 3;
+    text->TabStops()[count].kind = 1;
+    text->SetTabCount(WORD(count + 1));
+    ZorMarkerText::TextAt(box.Get(), 0)->ClearCaches(1);
+    ExpectExactUndoRedo(original);
+    EXPECT_EQ(text->GetTabCount(), count + 1);
+    ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+    EXPECT_EQ(text->GetTabCount(), count);
 }
 
 } // namespace
