@@ -7,6 +7,7 @@
 #include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/markertext.h"
+#include "editing/undo/undorecorder.h"
 #include "shape/core/optrect.h"
 #include "shape/form/contents.h"
 #include "shape/form/form.h"
@@ -470,6 +471,7 @@ void CZorMarker::ReplaceAtPosition(const CQelStringW& replacement, const ZorText
     TextRange range;
     range.start = TextPosition(0, WORD(place.rangeStart));
     range.end = TextPosition(0, WORD(place.rangeEnd));
+    if (m_recorder) m_recorder->RecordReplaceAllInRange(place.shape.Get(), place.pageIndex, 167, 353);
     int end = 0;
     if (!::ReplaceRange(*text, range, replacement, end)) return;
     SetModified(1);
@@ -501,6 +503,13 @@ int CZorMarker::ReplaceAllInEditedText(const CQelStringW& search, const CQelStri
     // never more replacements than the text had characters, so a
     // replacement that holds the searched text cannot loop.
     const int limit = text.GetPlainText().GetLength();
+    // One undo step, taken when there is something to replace.
+    {
+        CZorTextSelection found;
+        int end = 0;
+        if (!::FindNext(text, 0, finder, found, search, end)) return 0;
+        if (m_recorder) m_recorder->RecordReplaceAll(nullptr, 167, 353);
+    }
     int from = 0, count = 0;
     while (count < limit) {
         CZorTextSelection found;

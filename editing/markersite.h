@@ -12,6 +12,7 @@
 #include <memory>
 
 class CZorTextObject;
+class Comment;
 struct ZorEditorBounds;
 struct ZorSiteOrigin;
 
@@ -25,6 +26,7 @@ class EditorSelection;
 }
 class ColorMap;
 class Form;
+class StateEditor;
 class Surface;
 class ContentsSite;
 class Theme;
@@ -131,6 +133,10 @@ public:
     virtual void EndEditing() = 0;
     // Shows (non-zero) or hides the comments in the view.
     virtual void SetCommentsVisible(int visible) = 0;
+    // The comment whose text is being edited; null when none is.
+    virtual Comment* GetEditedComment() { return nullptr; }
+    // Starts editing the text of a comment of the current slide.
+    virtual void BeginEditing(Comment*) {}
 
 protected:
     ~IZorCommentEditor() = default;
@@ -218,6 +224,13 @@ public:
     virtual IZorCommentEditor* GetCommentEditor() { return nullptr; }
     // The active view's text editor; null when the view has none.
     virtual IZorSiteTextEditor* GetTextEditor() { return nullptr; }
+    // The editing tool of the view: the state editor that decides what input
+    // does now (null: none), switching the tool for a state code of the
+    // shape state editor with its two parameters, and going back to
+    // selecting from point editing.
+    virtual Qel::Shape::StateEditor* GetCurrentStateEditor() { return nullptr; }
+    virtual void EnterShapeState(int, int, int) {}
+    virtual void RestoreSelectEditor() {}
 
 protected:
     ~IZorMarkerSite() = default;

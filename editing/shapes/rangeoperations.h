@@ -13,7 +13,9 @@
 #include "shape/editor/orderresult.h"
 #include "shape/form/editresults.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Qel::Property {
 class PropertyBag;
@@ -55,6 +57,15 @@ Memory::SharePtr<FormResult> ApplyPropertiesToRange(const FormHandles& range, Pr
 Memory::SharePtr<FormResult> RemoveEffects(int kind, const FormHandles& range, const Theme* theme);
 // The property import alone, without a result.
 void ApplyPropertiesToForms(const FormHandles& range, Property::PropertyBag& bag, const Theme* theme);
+
+// A result of the range's forms (forms mask) and of the connectors
+// (connectors mask), with the snapshots of the groups above the range when
+// asked; it holds the state before the edit the caller makes next.
+std::unique_ptr<FormResult> MakeFormResult(const FormHandles& range, uint32_t formsMask,
+                                           uint32_t connectorsMask, bool ownerGroups,
+                                           const FormHandles& connectors);
+// Refits the top-most group above the range's first form to its children.
+void FitRootGroupOfRange(const FormHandles& range);
 
 // The distinct groups above the range's forms, nearest first, each once.
 std::vector<Form*> CollectOwnerGroups(const FormHandles& range);

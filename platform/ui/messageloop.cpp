@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -21,6 +22,20 @@ struct Loop
 
 // The running loops of the UI thread, innermost last.
 std::vector<Loop*> g_loops;
+// Open modal readers, and the loops whose idle calls they stopped.
+int g_modalReaders = 0;
+size_t g_modalDepth = 0; // the loops running when the first reader opened
+std::vector<Loop*> g_idleStopped;
+
+// Loops that started inside the modal reading (a dialog during a drag) take
+// their messages as usual; the loops under it wait.
+bool Held(const Loop* loop)
+{
+    if (g_modalReaders == 0) return false;
+    for (size_t i = 0; i < g_modalDepth && i < g_loops.size(); ++i)
+        if (g_loops[i] == loop) return true;
+    return false;
+}
 
 bool TakeMessage(MSG& out)
 {
@@ -37,23 +52,32 @@ bool QueueEmpty()
     return g_queue.empty();
 }
 
-gboolean QueuePrepare(GSource*, gint* timeout)
-{
-    *timeout = -1;
-    return !QueueEmpty();
-}
-
-gboolean QueueCheck(GSource*)
-{
-    return !QueueEmpty();
-}
-
 // The queue's source knows the loop it serves.
 struct QueueSource
 {
     GSource base;
     Loop* loop;
 };
+
+gboolean QueuePrepare(GSource* source, gint* timeout)
+{
+    *timeout = -1;
+    return !Held(reinterpret_cast<QueueSource*>(source)->loop) && !QueueEmpty();
+}
+
+gboolean QueueCheck(GSource* source)
+{
+    return !Held(reinterpret_cast<QueueSource*>(source)->loop) && !QueueEmpty();
+}
+
+void Append(const MSG& msg)
+{
+    {
+        std::lock_guard<std::mutex> g(g_queueLock);
+        g_queue.push_back(msg);
+    }
+    g_main_context_wakeup(g_main_context_default());
+}
 
 gboolean QueueDispatch(GSource* source, GSourceFunc, gpointer)
 {
@@ -126,7 +150,14 @@ int QelRunMessageLoop(IQelMessageLoopHandler& handler)
 void QelStartIdle()
 {
     using namespace QelMessageLoopImpl;
-    if (!g_loops.empty()) StartIdle(*g_loops.back());
+    if (g_loops.empty()) return;
+    if (Held(g_loops.back())) {
+        // Turned on when the modal reading ends.
+        if (std::find(g_idleStopped.begin(), g_idleStopped.end(), g_loops.back()) == g_idleStopped.end())
+            g_idleStopped.push_back(g_loops.back());
+        return;
+    }
+    StartIdle(*g_loops.back());
 }
 
 bool QelIsIdleOn()
@@ -137,18 +168,13 @@ bool QelIsIdleOn()
 
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    using namespace QelMessageLoopImpl;
-    {
-        std::lock_guard<std::mutex> g(g_queueLock);
-        MSG msg;
-        msg.hwnd = window;
-        msg.message = message;
-        msg.wParam = wParam;
-        msg.lParam = lParam;
-        msg.time = DWORD(g_get_monotonic_time() / 1000);
-        g_queue.push_back(msg);
-    }
-    g_main_context_wakeup(g_main_context_default());
+    MSG msg;
+    msg.hwnd = window;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.time = DWORD(g_get_monotonic_time() / 1000);
+    QelMessageLoopImpl::Append(msg);
     return TRUE;
 }
 
@@ -161,6 +187,7 @@ BOOL PeekMessageW(MSG* msg, HWND window, UINT first, UINT last, UINT remove)
 {
     using namespace QelMessageLoopImpl;
     if (window || first || last) return FALSE;
+    if (g_modalReaders > 0) g_main_context_iteration(g_main_context_default(), FALSE);
     std::lock_guard<std::mutex> g(g_queueLock);
     if (g_queue.empty()) return FALSE;
     if (msg) *msg = g_queue.front();
@@ -171,8 +198,45 @@ BOOL PeekMessageW(MSG* msg, HWND window, UINT first, UINT last, UINT remove)
 void QelRouteMessage(const MSG& msg)
 {
     using namespace QelMessageLoopImpl;
-    if (g_loops.empty())
+    if (g_modalReaders > 0 && g_loops.size() <= g_modalDepth)
+        Append(msg);
+    else if (g_loops.empty())
         DispatchMessageW(&msg);
     else
         g_loops.back()->handler->RunMessage(msg);
+}
+
+void QelOpenModalQueue()
+{
+    using namespace QelMessageLoopImpl;
+    if (g_modalReaders++ > 0) return;
+    g_modalDepth = g_loops.size();
+    for (Loop* loop : g_loops)
+        if (loop->idle) {
+            StopIdle(*loop);
+            g_idleStopped.push_back(loop);
+        }
+}
+
+void QelCloseModalQueue()
+{
+    using namespace QelMessageLoopImpl;
+    if (g_modalReaders == 0 || --g_modalReaders > 0) return;
+    std::vector<Loop*> stopped;
+    stopped.swap(g_idleStopped);
+    for (Loop* loop : stopped)
+        if (std::find(g_loops.begin(), g_loops.end(), loop) != g_loops.end()) StartIdle(*loop);
+    // Messages that came in meanwhile go to the running loop.
+    if (!QueueEmpty()) g_main_context_wakeup(g_main_context_default());
+}
+
+BOOL GetMessageW(MSG* msg, HWND window, UINT first, UINT last)
+{
+    using namespace QelMessageLoopImpl;
+    if (window || first || last || g_modalReaders == 0) return -1;
+    MSG taken;
+    while (!TakeMessage(taken))
+        g_main_context_iteration(g_main_context_default(), TRUE);
+    if (msg) *msg = taken;
+    return taken.message == WM_QUIT ? FALSE : TRUE;
 }

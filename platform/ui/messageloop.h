@@ -38,3 +38,16 @@ void PostQuitMessage(int exitCode);
 // when the queue is empty. Window and message filters are not supported:
 // they must be null and 0.
 BOOL PeekMessageW(MSG* msg, HWND window, UINT first, UINT last, UINT remove);
+
+// Modal reading of the queue, for a loop of the program's own that runs
+// inside a window procedure (a mouse drag). While a reader is open the
+// window system's events go into the queue, the running loops take no
+// messages and make no idle calls (they resume when the last reader
+// closes), and PeekMessageW first lets the main context dispatch what is
+// ready (window events, timers, paints) without waiting.
+void QelOpenModalQueue();
+void QelCloseModalQueue();
+// The first queued message, taken out of the queue; waits (dispatching the
+// main context) until there is one. FALSE for WM_QUIT, else TRUE. Only while
+// a modal reader is open; filters must be null and 0 (-1 otherwise).
+BOOL GetMessageW(MSG* msg, HWND window, UINT first, UINT last);

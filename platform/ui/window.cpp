@@ -861,3 +861,43 @@ void QelProcessPendingWindowEvents()
         g_main_context_iteration(nullptr, FALSE);
     if (GdkDisplay* display = gdk_display_get_default()) gdk_display_flush(display);
 }
+
+namespace QelWindowLayer {
+
+HWND g_capture = nullptr;
+
+} // namespace QelWindowLayer
+
+HWND SetCapture(HWND window)
+{
+    using namespace QelWindowLayer;
+    const HWND previous = g_capture;
+    Window* w = Find(window);
+    if (!w) return previous;
+    if (previous && previous != window) ReleaseCapture();
+    g_capture = window;
+    if (QelUiIsHeadless() || !w->area) return previous;
+    GdkWindow* surface = gtk_widget_get_window(w->area);
+    GdkDisplay* display = gdk_display_get_default();
+    GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+    if (surface && seat)
+        gdk_seat_grab(seat, surface, GDK_SEAT_CAPABILITY_ALL_POINTING, TRUE, nullptr, nullptr, nullptr,
+                      nullptr);
+    return previous;
+}
+
+BOOL ReleaseCapture()
+{
+    using namespace QelWindowLayer;
+    g_capture = nullptr;
+    if (QelUiIsHeadless()) return TRUE;
+    GdkDisplay* display = gdk_display_get_default();
+    if (GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr) gdk_seat_ungrab(seat);
+    return TRUE;
+}
+
+HWND GetCapture()
+{
+    using namespace QelWindowLayer;
+    return Find(QelWindowLayer::g_capture) ? QelWindowLayer::g_capture : nullptr;
+}

@@ -146,3 +146,11 @@ BOOL QelIsDialogShown();
 // message loop runs yet): the pending events of the main context, at most a
 // bounded number of them. Nothing without a display.
 void QelProcessPendingWindowEvents();
+
+// Mouse capture for a drag: the pointer's events go to the window (also when
+// the pointer leaves it) until the capture is released, through a grab of
+// the display's seat. SetCapture answers the window that held the capture
+// before (null when none); without a display the capture is only noted.
+HWND SetCapture(HWND window);
+BOOL ReleaseCapture();
+HWND GetCapture();

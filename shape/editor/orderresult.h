@@ -7,8 +7,11 @@
 #include "foundation/memory/shareptr.h"
 #include "foundation/property/propertybag.h"
 #include "shape/form/editresults.h"
+#include "shape/style/transformation.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace Qel::Shape {
@@ -34,6 +37,56 @@ void CollectFormIds(std::vector<uint32_t>& ids, Form& form);
 // are those of a default-made value; false for other keys or a bag without
 // the key.
 bool Is3DDefault(LONG key, const Property::PropertyBagPtr& bag);
+
+class PathList;
+class Shape;
+
+// Makes a shape's outline editable point by point: a path list that names
+// guides is laid out for the shape's frame and becomes literal, and the
+// shape stops being a preset (no adjust handles, a default text rectangle,
+// no 3-D of its own). Other forms are left alone.
+void PrepareEditableGeometry(Form& form);
+// A copy of the shape's effective path list (sharing its paths); null for a
+// form without one.
+std::unique_ptr<PathList> CopyEffectivePathList(Form& form);
+// The shape's connection sites made anew from the path list (one per
+// command) with the guides they need.
+void RebuildConnectionSites(Shape& shape, const PathList& paths);
+
+namespace Editor {
+class PointKnobs;
+}
+
+// One edit of a shape's outline through its point knobs, as an undoable
+// result: the shape (mask 0x2c, 0x22c for a picture when pictureMask) and
+// the connectors (0xc) are snapshotted, the outline made editable, the knob
+// operation run, the frame refitted when asked (a picture keeps its image
+// where it was), the top-most group refitted when asked, the connection
+// sites rebuilt and the connectors kept on existing sites and re-routed.
+struct OutlineEdit
+{
+    int path = 0;
+    int point = 0;
+    FormHandles connectors;
+    bool pictureMask = true;
+    bool refitFrame = true;
+    bool refitGroup = false;
+    // The connectors are re-glued before the new paths are set.
+    bool glueFirst = false;
+    // The knob operation, with the shape's world transformation.
+    std::function<void(Editor::PointKnobs&, const Transformation&)> operation;
+};
+Memory::SharePtr<Api::SegmentResult> EditOutline(Form& shape, const OutlineEdit& edit);
+
+// The undoable edits of a point's type and of a segment's kind, at the
+// (path, point) pair of the shape's outline. The straighten and curve edits
+// refit the shape's frame to the outline (a picture keeps its image in
+// place); the point-type edits keep it.
+Memory::SharePtr<Api::SegmentResult> StraightenSegmentEdit(Form& shape, int path, int point);
+Memory::SharePtr<Api::SegmentResult> CurveSegmentEdit(Form& shape, int path, int point);
+Memory::SharePtr<Api::SegmentResult> SymmetricPointEdit(Form& shape, int path, int point);
+Memory::SharePtr<Api::SegmentResult> SmoothPointEdit(Form& shape, int path, int point);
+Memory::SharePtr<Api::SegmentResult> CornerPointEdit(Form& shape, int path, int point);
 
 // The picture effect bag of a colour mode: 0 automatic, 1 greyscale, 2
 // washout, 3 black and white; an empty bag for any other mode.

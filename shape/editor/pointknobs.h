@@ -9,6 +9,7 @@
 #include "foundation/memory/shareptr.h"
 #include "shape/core/optrect.h"
 #include "shape/core/points.h"
+#include "shape/style/transformation.h"
 
 #include <memory>
 #include <optional>
@@ -18,7 +19,6 @@ namespace Qel::Shape {
 
 class PathCommand;
 class PathList;
-class Transformation;
 struct KnobViewContext;
 
 namespace Editor {
@@ -42,6 +42,17 @@ public:
     // The 5-pixel square around the anchor (and around the handles when
     // asked), in document units.
     OptRectF GetBounds(const KnobViewContext& context, bool withHandles) const;
+    // Moves a control handle; a line segment it belongs to becomes a curve
+    // (its other control point derived at a third of the segment). A first
+    // point of a closed figure takes its incoming handle from its closing
+    // partner, a closing point its outgoing handle from its first point.
+    void SetIncomingHandle(PointF handle);
+    void SetOutgoingHandle(PointF handle);
+    // The handles asked through the partner where the knob lacks them.
+    std::optional<PointF> GetIncomingHandleOrPartner() const;
+    std::optional<PointF> GetOutgoingHandleOrPartner() const;
+    // Point type of the command: 0 corner, 1 symmetric, 2 smooth.
+    int GetPointType() const;
 
     int pathIndex;
     int pointIndex;
@@ -80,7 +91,36 @@ public:
     // The union of every knob's square.
     OptRectF GetBounds(const KnobViewContext& context) const;
 
+    // Path surgery. Points are (path, point) pairs; targets are in path
+    // units. Operations that change the number of commands rebuild the
+    // knobs, except OpenPath, ClosePath and DeleteSegment, after which the
+    // collection is to be rebuilt or dropped.
+    // A line to the target splits the segment that ends at the point (the
+    // first segment of a figure at its start); the new point's knob.
+    PointKnob* AddPoint(int path, int point, PointF target);
+    // False when the path would keep too few points.
+    bool DeletePoint(int path, int point, bool picture);
+    // Closes the open figure of the point with a line back to its start;
+    // std::invalid_argument when the figure has no start.
+    void ClosePath(int path, int point);
+    // Opens the closed figure of the point: its ends come apart by a tenth of
+    // an inch on the page.
+    void OpenPath(int path, int point);
+    // Removes the closing segment of the closed figure of the point.
+    void DeleteSegment(int path, int point);
+    void MakeSegmentStraight(int path, int point);
+    void MakeSegmentCurved(int path, int point);
+    void SetPointType(int path, int point, int type);
+    // The shape's transformation with a frame that fits the edited outline,
+    // the paths moved and resized to it so that the outline stays in place.
+    Transformation ComputeFrame();
+    // A curve point whose handles mirror each other keeps them on the chord
+    // of its neighbours, at a sixth of the chord's length.
+    void RealignSymmetricHandles(PointKnob* knob) const;
+
     PathList& GetPaths() const { return *m_paths; }
+    // Hands the edited path list back; the knobs are dropped with it.
+    std::unique_ptr<PathList> TakePaths();
     // A point of a path on the page (path units scaled onto the shape's
     // frame and placed by its transform; as it is without a transform).
     PointF ToPage(int path, PointF p) const;
@@ -89,6 +129,7 @@ public:
 
 private:
     void Build();
+    PointKnob* KnobAt(int path, int point) const;
 
     std::unique_ptr<PathList> m_paths;
     std::vector<PointKnobList> m_knobs;

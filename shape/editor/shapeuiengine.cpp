@@ -60,10 +60,11 @@ SharePtr<Effect> UiShare(std::unique_ptr<T> effect)
     return SharePtr<Effect>::Adopt(std::unique_ptr<Effect>(std::move(effect)));
 }
 
+// The entry at the index; an empty handle outside the list.
 template <class T>
-const T& UiEntry(const std::vector<T>& list, int index)
+T UiEntry(const std::vector<T>& list, int index)
 {
-    if (index < 0 || size_t(index) >= list.size()) throw std::out_of_range("invalid vector subscript");
+    if (index < 0 || size_t(index) >= list.size()) return T();
     return list[size_t(index)];
 }
 
@@ -126,113 +127,157 @@ void ShapeUIEngine::Release()
 
 Memory::UniquePtr<Brush> ShapeUIEngine::GetHatchFill(int index)
 {
-    if (m_hatchFills.empty()) {
-        for (int32_t style = 0; style < 48; ++style) {
-            std::unique_ptr<HatchBrush> brush =
-                HatchBrush::Create(Render::HatchStyle(style), Color::FromScheme(Color::kAccent1),
-                                   Color::FromScheme(Color::kBg1));
-            if (!brush) throw std::bad_alloc();
-            m_hatchFills.push_back(Memory::UniquePtr<Brush>::Adopt(std::unique_ptr<Brush>(std::move(brush))));
+    // The pickers ask while they draw: a list that cannot be made answers
+    // nothing (and is made again next time).
+    try {
+        if (m_hatchFills.empty()) {
+            for (int32_t style = 0; style < 48; ++style) {
+                std::unique_ptr<HatchBrush> brush =
+                    HatchBrush::Create(Render::HatchStyle(style), Color::FromScheme(Color::kAccent1),
+                                       Color::FromScheme(Color::kBg1));
+                if (!brush) throw std::bad_alloc();
+                m_hatchFills.push_back(
+                    Memory::UniquePtr<Brush>::Adopt(std::unique_ptr<Brush>(std::move(brush))));
+            }
         }
+        return UiEntry(m_hatchFills, index);
+    } catch (const std::exception&) {
+        m_hatchFills.clear();
+        return {};
     }
-    return UiEntry(m_hatchFills, index);
 }
 
 SharePtr<Effect> ShapeUIEngine::GetShadow(int index, int group)
 {
-    if (m_shadows.empty()) {
-        const Color black = UiColor(Color::FromRgb(0, 0, 0), {{ColorMod::Alpha, 0.5f}});
-        for (const UiShadowRow& row : kUiShadows) {
-            const float distance = UiPoints(row.distancePt);
-            if (row.inner) {
-                const float blur = UiPoints(&row == &kUiShadows[13] ? 12.0f : 6.0f);
-                m_shadows.push_back(
-                    UiShare(InnerShadow::Create(black, blur, Degree(row.direction), distance)));
-                continue;
+    // The pickers ask while they draw: a list that cannot be made answers
+    // nothing (and is made again next time).
+    try {
+        if (m_shadows.empty()) {
+            const Color black = UiColor(Color::FromRgb(0, 0, 0), {{ColorMod::Alpha, 0.5f}});
+            for (const UiShadowRow& row : kUiShadows) {
+                const float distance = UiPoints(row.distancePt);
+                if (row.inner) {
+                    const float blur = UiPoints(&row == &kUiShadows[13] ? 12.0f : 6.0f);
+                    m_shadows.push_back(
+                        UiShare(InnerShadow::Create(black, blur, Degree(row.direction), distance)));
+                    continue;
+                }
+                std::unique_ptr<OuterShadow> shadow =
+                    OuterShadow::Create(black, UiPoints(6.0f), Degree(row.direction), distance, false);
+                if (!shadow) throw std::bad_alloc();
+                if (row.scaleX != 1.0f) shadow->SetScaleX(row.scaleX);
+                if (row.scaleY != 1.0f) shadow->SetScaleY(row.scaleY);
+                if (row.skewX != 0.0f) shadow->SetSkewX(Degree(row.skewX));
+                if (row.alignment != Render::kRectAlignBottom)
+                    shadow->SetAlignment(Render::RectAlignStyle(row.alignment));
+                m_shadows.push_back(UiShare(std::move(shadow)));
             }
-            std::unique_ptr<OuterShadow> shadow =
-                OuterShadow::Create(black, UiPoints(6.0f), Degree(row.direction), distance, false);
-            if (!shadow) throw std::bad_alloc();
-            if (row.scaleX != 1.0f) shadow->SetScaleX(row.scaleX);
-            if (row.scaleY != 1.0f) shadow->SetScaleY(row.scaleY);
-            if (row.skewX != 0.0f) shadow->SetSkewX(Degree(row.skewX));
-            if (row.alignment != Render::kRectAlignBottom)
-                shadow->SetAlignment(Render::RectAlignStyle(row.alignment));
-            m_shadows.push_back(UiShare(std::move(shadow)));
         }
-    }
-    switch (group) {
-    case 0:
-        return UiEntry(m_shadows, index);
-    case 1:
-        return UiEntry(m_shadows, index + 9);
-    case 2:
-        return UiEntry(m_shadows, index + 18);
-    default:
-        return UiEntry(m_shadows, 0);
+        switch (group) {
+        case 0:
+            return UiEntry(m_shadows, index);
+        case 1:
+            return UiEntry(m_shadows, index + 9);
+        case 2:
+            return UiEntry(m_shadows, index + 18);
+        default:
+            return UiEntry(m_shadows, 0);
+        }
+    } catch (const std::exception&) {
+        m_shadows.clear();
+        return {};
     }
 }
 
 SharePtr<Effect> ShapeUIEngine::GetReflection(int index)
 {
-    if (m_reflections.empty()) {
-        for (int n = 0; n < 15; ++n) {
-            const int group = n / 5;
-            const int size = n % 5;
-            std::unique_ptr<Reflection> reflection =
-                Reflection::Create(UiPoints(0.5f), Degree(90.0f), UiPoints(4.0f * float(group)), 0.5f,
-                                   kUiReflectionEnd[size], -1.0f);
-            if (!reflection) throw std::bad_alloc();
-            reflection->GetBag()->SetValue<float>(EffectKey::EndAlpha, size == 4 ? 0.5f : 0.003f,
-                                                  PropertyStateExplicit);
-            reflection->GetBag()->SetValue<Render::RectAlignStyle>(
-                EffectKey::Alignment, Render::kRectAlignBottomLeft, PropertyStateExplicit);
-            m_reflections.push_back(UiShare(std::move(reflection)));
+    // The pickers ask while they draw: a list that cannot be made answers
+    // nothing (and is made again next time).
+    try {
+        if (m_reflections.empty()) {
+            for (int n = 0; n < 15; ++n) {
+                const int group = n / 5;
+                const int size = n % 5;
+                std::unique_ptr<Reflection> reflection =
+                    Reflection::Create(UiPoints(0.5f), Degree(90.0f), UiPoints(4.0f * float(group)), 0.5f,
+                                       kUiReflectionEnd[size], -1.0f);
+                if (!reflection) throw std::bad_alloc();
+                reflection->GetBag()->SetValue<float>(EffectKey::EndAlpha, size == 4 ? 0.5f : 0.003f,
+                                                      PropertyStateExplicit);
+                reflection->GetBag()->SetValue<Render::RectAlignStyle>(
+                    EffectKey::Alignment, Render::kRectAlignBottomLeft, PropertyStateExplicit);
+                m_reflections.push_back(UiShare(std::move(reflection)));
+            }
         }
+        return UiEntry(m_reflections, index);
+    } catch (const std::exception&) {
+        m_reflections.clear();
+        return {};
     }
-    return UiEntry(m_reflections, index);
 }
 
 SharePtr<Effect> ShapeUIEngine::GetGlow(int index)
 {
-    // The radii depend on the resolution the process runs with.
-    static const std::array<float, 3> radii = {UiPoints(5), UiPoints(10), UiPoints(15)};
-    if (m_glows.empty()) {
-        for (int n = 0; n < 18; ++n) {
-            const Color color = UiColor(Color::FromScheme(Color::kAccent1 + n % 6),
-                                        {{ColorMod::SatMod, 1.75f}, {ColorMod::Alpha, 0.5f}});
-            m_glows.push_back(UiShare(Glow::Create(color, radii[size_t(n / 6)])));
+    // The pickers ask while they draw: a list that cannot be made answers
+    // nothing (and is made again next time).
+    try {
+        // The radii depend on the resolution the process runs with.
+        static const std::array<float, 3> radii = {UiPoints(5), UiPoints(10), UiPoints(15)};
+        if (m_glows.empty()) {
+            for (int n = 0; n < 18; ++n) {
+                const Color color = UiColor(Color::FromScheme(Color::kAccent1 + n % 6),
+                                            {{ColorMod::SatMod, 1.75f}, {ColorMod::Alpha, 0.5f}});
+                m_glows.push_back(UiShare(Glow::Create(color, radii[size_t(n / 6)])));
+            }
         }
+        return UiEntry(m_glows, index);
+    } catch (const std::exception&) {
+        m_glows.clear();
+        return {};
     }
-    return UiEntry(m_glows, index);
 }
 
 SharePtr<Effect> ShapeUIEngine::GetSoftEdge(int index)
 {
-    static const std::array<float, 6> radii = [] {
-        std::array<float, 6> values{};
-        for (size_t i = 0; i < values.size(); ++i)
-            values[i] = UiPoints(kUiSoftEdgePoints[i]);
-        return values;
-    }();
-    if (m_softEdges.empty()) {
-        for (float radius : radii) {
-            std::unique_ptr<SoftEdge> edge = SoftEdge::Create();
-            if (!edge) throw std::bad_alloc();
-            edge->SetRadius(radius);
-            m_softEdges.push_back(UiShare(std::move(edge)));
+    // The pickers ask while they draw: a list that cannot be made answers
+    // nothing (and is made again next time).
+    try {
+        static const std::array<float, 6> radii = [] {
+            std::array<float, 6> values{};
+            for (size_t i = 0; i < values.size(); ++i)
+                values[i] = UiPoints(kUiSoftEdgePoints[i]);
+            return values;
+        }();
+        if (m_softEdges.empty()) {
+            for (float radius : radii) {
+                std::unique_ptr<SoftEdge> edge = SoftEdge::Create();
+                if (!edge) throw std::bad_alloc();
+                edge->SetRadius(radius);
+                m_softEdges.push_back(UiShare(std::move(edge)));
+            }
         }
+        return UiEntry(m_softEdges, index);
+    } catch (const std::exception&) {
+        m_softEdges.clear();
+        return {};
     }
-    return UiEntry(m_softEdges, index);
 }
 
 SharePtr<Effect> ShapeUIEngine::GetArtisticEffect(int index)
 {
-    if (m_artisticEffects.empty()) {
-        for (int32_t style = 0; style < 15; ++style)
-            m_artisticEffects.push_back(UiShare(Art::CreateForStyle(style)));
+    // The pickers ask while they draw: a list that cannot be made answers
+    // nothing (and is made again next time).
+    try {
+        if (m_artisticEffects.empty()) {
+            for (int32_t style = 0; style < 15; ++style)
+                m_artisticEffects.push_back(UiShare(Art::CreateForStyle(style)));
+        }
+        const SharePtr<Effect> entry = UiEntry(m_artisticEffects, index);
+        return entry.IsEmpty() ? SharePtr<Effect>() : UiShare(entry->Clone());
+    } catch (const std::exception&) {
+        m_artisticEffects.clear();
+        return {};
     }
-    return UiShare(UiEntry(m_artisticEffects, index)->Clone());
 }
 
 std::unique_ptr<GradientStops> MakeVariationStops(bool light, const Property::PropertyBagPtr& bag)

@@ -37,9 +37,9 @@ public:
     // Drops every list; the next request builds it again.
     void Release();
 
-    // Each getter throws std::out_of_range for an index outside its list
-    // (48 hatch fills, 23 shadows, 15 reflections, 18 glows, 6 soft edges,
-    // 15 artistic effects).
+    // Each getter answers an empty handle for an index outside its list (48
+    // hatch fills, 23 shadows, 15 reflections, 18 glows, 6 soft edges, 15
+    // artistic effects) and when the list cannot be made.
     Memory::UniquePtr<Brush> GetHatchFill(int index);
     // Group 0 gives the outer shadows 0 to 8, group 1 the inner ones from 9,
     // group 2 the perspective ones from 18; any other group gives entry 0.

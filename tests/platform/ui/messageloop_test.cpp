@@ -1,7 +1,9 @@
 #include "platform/ui/messageloop.h"
+#include "platform/ui/window.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <thread>
@@ -87,6 +89,47 @@ TEST(MessageLoop, AQuitMessageEndsTheInnermostLoop)
     PostMessageW(nullptr, WM_USER, 0, 0);
     codes.push_back(QelRunMessageLoop(outer));
     EXPECT_EQ(codes, (std::vector<int>{1, 2}));
+}
+
+} // namespace MessageLoopTest
+
+namespace MessageLoopTest {
+
+// A drag's loop inside a running loop reads the queue itself: the running
+// loop takes nothing meanwhile, window messages join the queue, and idle
+// calls stopped for the drag come back after it.
+TEST(MessageLoop, ModalReadingTakesTheQueueFromTheRunningLoop)
+{
+    Handler handler;
+    std::vector<UINT> modal;
+    handler.onIdle = [&](int) { return true; };
+    handler.onMessage = [&](const MSG& msg) {
+        if (msg.message != WM_USER) return;
+        QelOpenModalQueue();
+        EXPECT_FALSE(QelIsIdleOn());
+        PostMessageW(nullptr, WM_USER + 1, 0, 0);
+        MSG routed;
+        routed.message = WM_USER + 2;
+        QelRouteMessage(routed);
+        PostQuitMessage(4);
+        MSG taken;
+        EXPECT_EQ(GetMessageW(&taken, nullptr, 0, 0), TRUE);
+        modal.push_back(taken.message);
+        EXPECT_EQ(GetMessageW(&taken, nullptr, 0, 0), TRUE);
+        modal.push_back(taken.message);
+        // The quit message ends the modal reading; the loop sees it again.
+        EXPECT_EQ(GetMessageW(&taken, nullptr, 0, 0), FALSE);
+        QelCloseModalQueue();
+        EXPECT_TRUE(QelIsIdleOn());
+        PostQuitMessage(int(taken.wParam));
+    };
+    PostMessageW(nullptr, WM_USER, 0, 0);
+    EXPECT_EQ(QelRunMessageLoop(handler), 4);
+    EXPECT_EQ(modal, (std::vector<UINT>{WM_USER + 1, WM_USER + 2}));
+    EXPECT_EQ(std::count(handler.log.begin(), handler.log.end(), "message 1025"), 0);
+    // Outside a modal reading there is nothing to wait for.
+    MSG none;
+    EXPECT_EQ(GetMessageW(&none, nullptr, 0, 0), -1);
 }
 
 } // namespace MessageLoopTest

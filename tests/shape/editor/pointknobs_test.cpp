@@ -4,9 +4,11 @@
 #include "shape/editor/pointknobs.h"
 
 #include "shape/editor/knobs.h"
+#include "shape/form/shapeengine.h"
 #include "shape/render/pathmodel.h"
 #include "tests/shape/style/themetesthelpers.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -132,4 +134,180 @@ TEST_F(PointKnobsTest, AKnobCoversFiveDevicePixelsAroundItsAnchor)
     EXPECT_NEAR(box.height, 5 * pixel, 1.0f);
     EXPECT_NEAR(anchor.x - box.x, 2 * pixel, 1.0f);
     EXPECT_NEAR(anchor.y - box.y, 2 * pixel, 1.0f);
+}
+
+namespace {
+
+PointF anchorOf(const PointKnobs& knobs, int point)
+{
+    return knobs.GetPaths().GetAt(0).GetCommand(size_t(point)).EndPoint(nullptr);
+}
+
+PathCommandType typeOf(const PointKnobs& knobs, int point)
+{
+    return knobs.GetPaths().GetAt(0).GetCommand(size_t(point)).type;
+}
+
+void expectNear(PointF actual, PointF expected)
+{
+    EXPECT_NEAR(actual.x, expected.x, 0.01f);
+    EXPECT_NEAR(actual.y, expected.y, 0.01f);
+}
+
+} // namespace
+
+TEST_F(PointKnobsTest, AddingAPointSplitsTheSegmentBeforeIt)
+{
+    // On a line: a line command to the target.
+    PointKnobs square(polygon({{0, 0}, {100, 0}, {100, 100}, {0, 100}}, true), nullptr);
+    PointKnob* added = square.AddPoint(0, 1, PointF{50, -10});
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->pointIndex, 1);
+    EXPECT_EQ(typeOf(square, 1), PathCommandType::LineTo);
+    expectNear(anchorOf(square, 1), {50, -10});
+    expectNear(anchorOf(square, 2), {100, 0});
+
+    // On a curve: the new point's handles lie on the chord of its
+    // neighbours, a sixth of their distance from it, and the halves keep the
+    // outer handles.
+    auto list = std::make_unique<PathCommandList>();
+    list->MoveTo(at(0, 0));
+    list->CubicBezTo(at(10, 30), at(50, 30), at(60, 0));
+    list->width = list->height = 100;
+    PointKnobs curve(PathList::CreateWith(PathCommandListPtr::Adopt(std::move(list))), nullptr);
+    PointKnob* middle = curve.AddPoint(0, 1, PointF{30, 20});
+    ASSERT_NE(middle, nullptr);
+    ASSERT_EQ(typeOf(curve, 1), PathCommandType::CubicBezTo);
+    expectNear(*middle->GetOutgoingHandle(), {40, 20});
+    expectNear(*middle->GetIncomingHandle(), {20, 20});
+    expectNear(curve.GetPaths().GetAt(0).GetCommand(1).p2.Evaluate(nullptr), {10, 30});
+    expectNear(curve.GetPaths().GetAt(0).GetCommand(2).p3.Evaluate(nullptr), {50, 30});
+}
+
+TEST_F(PointKnobsTest, DeletingPointsKeepsFiguresWhole)
+{
+    // Either point of a two-point open figure takes the figure along.
+    for (int point : {0, 1}) {
+        PointKnobs line(polygon({{0, 0}, {100, 0}, {0, 50}, {50, 50}, {100, 50}}, false), nullptr);
+        PathCommandList& path = line.GetPaths().GetAt(0);
+        path.GetCommand(2).type = PathCommandType::MoveTo; // figures {0, 1} and {2, 3, 4}
+        line.Rebuild(nullptr);
+        EXPECT_TRUE(line.DeletePoint(0, point, false));
+        ASSERT_EQ(path.GetCount(), 3u) << point;
+        EXPECT_EQ(typeOf(line, 0), PathCommandType::MoveTo);
+        expectNear(anchorOf(line, 0), {0, 50});
+    }
+
+    // A triangle loses a point and stays closed; what is left cannot.
+    PointKnobs triangle(polygon({{0, 0}, {100, 0}, {50, 80}}, true), nullptr);
+    EXPECT_TRUE(triangle.DeletePoint(0, 1, false));
+    EXPECT_EQ(triangle.GetPaths().GetAt(0).GetCount(), 3u);
+    EXPECT_TRUE(triangle.GetPaths().GetAt(0).IsClosed());
+    EXPECT_FALSE(triangle.DeletePoint(0, 1, false));
+
+    // A curve point of a closed figure of five segments: the handles facing
+    // the gap point along the chords of the neighbours.
+    PointKnobs pentagon(polygon({{0, 0}, {60, 0}, {120, 0}, {120, 60}, {0, 60}}, true), nullptr);
+    pentagon.GetKnobLists()[0][2]->SetIncomingHandle(PointF{100, -20});
+    ASSERT_EQ(typeOf(pentagon, 2), PathCommandType::CubicBezTo);
+    EXPECT_TRUE(pentagon.DeletePoint(0, 2, false));
+    ASSERT_EQ(pentagon.GetPaths().GetAt(0).GetCount(), 5u);
+    PointKnob* before = pentagon.GetKnobLists()[0][1].Get();
+    PointKnob* after = pentagon.GetKnobLists()[0][2].Get();
+    // B (60, 0): from BB (0, 0) towards F (120, 60), a sixth of their distance.
+    const float sixth = std::hypot(120.0f, 60.0f) / 6;
+    expectNear(*before->GetOutgoingHandle(),
+               {60 + 120 / std::hypot(120.0f, 60.0f) * sixth, 60 / std::hypot(120.0f, 60.0f) * sixth});
+    ASSERT_TRUE(after->GetIncomingHandle().has_value());
+}
+
+TEST_F(PointKnobsTest, OpeningAndClosingFigures)
+{
+    // Opening a closed triangle moves the end a tenth of an inch right of and
+    // below the start (the path's size is the frame's).
+    const Transformation frame(OptRectF{1, 0, 0, 100, 100}, Qel::Util::Degree(0.0f));
+    PointKnobs triangle(polygon({{0, 0}, {100, 0}, {50, 80}}, true), &frame);
+    ASSERT_TRUE(triangle.IsInClosedSubpath(0, 1));
+    triangle.OpenPath(0, 1);
+    const PathCommandList& path = triangle.GetPaths().GetAt(0);
+    const float tenth = 0.1f * ShapeEngine::Instance()->unitsPerInch;
+    EXPECT_FALSE(path.IsClosed());
+    expectNear(path.GetCommand(3).EndPoint(nullptr), {tenth, tenth});
+    EXPECT_EQ(typeOf(triangle, 1), PathCommandType::LineTo);
+
+    // Closing it again appends a closing line to the start.
+    triangle.Rebuild(nullptr);
+    triangle.ClosePath(0, 2);
+    ASSERT_EQ(path.GetCount(), 5u);
+    EXPECT_TRUE(path.GetCommand(4).closesFigure);
+    expectNear(anchorOf(triangle, 4), {0, 0});
+
+    // An open path without a start cannot be closed.
+    PointKnobs headless(polygon({{0, 0}, {50, 0}, {100, 0}}, false), nullptr);
+    headless.GetPaths().GetAt(0).GetCommand(0).type = PathCommandType::LineTo;
+    EXPECT_THROW(headless.ClosePath(0, 2), std::invalid_argument);
+}
+
+TEST_F(PointKnobsTest, PointTypesAndSegmentKinds)
+{
+    // A corner between two lines made symmetric: both segments become
+    // curves, its handles parallel to the chord of its neighbours at a sixth
+    // of the chord's length.
+    PointKnobs zigzag(polygon({{0, 0}, {60, 60}, {120, 0}, {180, 60}}, false), nullptr);
+    zigzag.SetPointType(0, 1, 1);
+    EXPECT_EQ(typeOf(zigzag, 1), PathCommandType::CubicBezTo);
+    EXPECT_EQ(typeOf(zigzag, 2), PathCommandType::CubicBezTo);
+    PointKnob* corner = zigzag.GetKnobLists()[0][1].Get();
+    expectNear(*corner->GetOutgoingHandle(), {80, 60});
+    expectNear(*corner->GetIncomingHandle(), {40, 60});
+    EXPECT_EQ(corner->GetPointType(), 1);
+
+    // The ends of an open figure keep everything, the type too.
+    zigzag.SetPointType(0, 3, 2);
+    EXPECT_EQ(zigzag.GetKnobLists()[0][3]->GetPointType(), 0);
+    EXPECT_EQ(typeOf(zigzag, 3), PathCommandType::LineTo);
+
+    // Straight again, and curved back.
+    zigzag.MakeSegmentStraight(0, 1);
+    EXPECT_EQ(typeOf(zigzag, 1), PathCommandType::LineTo);
+    zigzag.MakeSegmentCurved(0, 1);
+    EXPECT_EQ(typeOf(zigzag, 1), PathCommandType::CubicBezTo);
+}
+
+TEST_F(PointKnobsTest, TheFrameFollowsTheOutline)
+{
+    struct Case
+    {
+        const char* name;
+        PointF moved;   // the new place of the square's point 1 (100, 0)
+        OptRectF frame; // expected
+        float firstX;   // where the path's first point ends up
+    };
+    const Case cases[] = {
+        {"beyond the right edge", {130, 0}, {1, 0, 0, 130, 100}, 0},
+        {"beyond the left edge", {-20, 0}, {1, -20, 0, 120, 100}, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Transformation frame(OptRectF{1, 0, 0, 100, 100}, Qel::Util::Degree(0.0f));
+        PointKnobs square(polygon({{0, 0}, {100, 0}, {100, 100}, {0, 100}}, true), &frame);
+        square.GetKnobLists()[0][1]->MoveTo(c.moved);
+        const Transformation fitted = square.ComputeFrame();
+        EXPECT_NEAR(fitted.frame.x, c.frame.x, 0.01f);
+        EXPECT_NEAR(fitted.frame.y, c.frame.y, 0.01f);
+        EXPECT_NEAR(fitted.frame.width, c.frame.width, 0.01f);
+        EXPECT_NEAR(fitted.frame.height, c.frame.height, 0.01f);
+        EXPECT_NEAR(anchorOf(square, 0).x, c.firstX, 0.01f);
+        EXPECT_NEAR(square.GetPaths().GetAt(0).width, c.frame.width, 0.01f);
+    }
+
+    // A horizontal line stays flat.
+    const Transformation flat(OptRectF{1, 10, 40, 100, 0}, Qel::Util::Degree(0.0f));
+    PointKnobs line(polygon({{0, 0}, {100, 0}}, false), &flat);
+    line.GetPaths().GetAt(0).height = 0;
+    line.GetKnobLists()[0][1]->MoveTo(PointF{150, 0});
+    const Transformation fitted = line.ComputeFrame();
+    EXPECT_EQ(fitted.frame.height, 0.0f);
+    EXPECT_EQ(fitted.frame.y, 40.0f);
+    EXPECT_NEAR(fitted.frame.width, 150.0f, 0.01f);
 }

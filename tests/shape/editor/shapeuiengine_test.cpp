@@ -97,8 +97,8 @@ TEST_F(ShapeUIGalleries, ShadowTable)
     }
     // The default resolution's 6 pt blur.
     EXPECT_FLOAT_EQ(F(ui.GetShadow(0, 0), Key::BlurRadius), 76200.0f);
-    EXPECT_THROW(ui.GetShadow(5, 2), std::out_of_range);
-    EXPECT_THROW(ui.GetShadow(-1, 0), std::out_of_range);
+    EXPECT_TRUE(ui.GetShadow(5, 2).IsEmpty());
+    EXPECT_TRUE(ui.GetShadow(-1, 0).IsEmpty());
 }
 
 TEST_F(ShapeUIGalleries, ReflectionGlowAndSoftEdgeTables)
@@ -117,7 +117,7 @@ TEST_F(ShapeUIGalleries, ReflectionGlowAndSoftEdgeTables)
         EXPECT_EQ(Align(r), 6);
         EXPECT_FALSE(r->GetBag()->GetValue<bool>(Key::RotateWithShape));
     }
-    EXPECT_THROW(ui.GetReflection(15), std::out_of_range);
+    EXPECT_TRUE(ui.GetReflection(15).IsEmpty());
 
     const struct
     {
@@ -132,12 +132,12 @@ TEST_F(ShapeUIGalleries, ReflectionGlowAndSoftEdgeTables)
             WithMods(Color::FromScheme(g.scheme), {{ColorMod::SatMod, 1.75f}, {ColorMod::Alpha, 0.5f}}));
         EXPECT_FLOAT_EQ(F(glow, Key::GlowRadius), g.radius);
     }
-    EXPECT_THROW(ui.GetGlow(18), std::out_of_range);
+    EXPECT_TRUE(ui.GetGlow(18).IsEmpty());
 
     const float edges[6] = {1, 3, 5, 10, 20, 30};
     for (int n = 0; n < 6; ++n)
         EXPECT_FLOAT_EQ(F(ui.GetSoftEdge(n), Key::SoftEdgeRadius), Pt(edges[n]));
-    EXPECT_THROW(ui.GetSoftEdge(6), std::out_of_range);
+    EXPECT_TRUE(ui.GetSoftEdge(6).IsEmpty());
 }
 
 TEST_F(ShapeUIGalleries, HatchFillsAndArtisticEffects)
@@ -150,7 +150,7 @@ TEST_F(ShapeUIGalleries, HatchFillsAndArtisticEffects)
         EXPECT_EQ(hatch.GetBackground(), Color::FromScheme(Color::kBg1));
     }
     EXPECT_EQ(ui.GetHatchFill(5).Get(), ui.GetHatchFill(5).Get());
-    EXPECT_THROW(ui.GetHatchFill(48), std::out_of_range);
+    EXPECT_TRUE(ui.GetHatchFill(48).IsEmpty());
 
     // Style, then its parameters; 947 (transparency) is 0 for every style but 3.
     const struct
@@ -180,7 +180,7 @@ TEST_F(ShapeUIGalleries, HatchFillsAndArtisticEffects)
     }
     // Each request is a copy of its own.
     EXPECT_NE(ui.GetArtisticEffect(2).Get(), ui.GetArtisticEffect(2).Get());
-    EXPECT_THROW(ui.GetArtisticEffect(15), std::out_of_range);
+    EXPECT_TRUE(ui.GetArtisticEffect(15).IsEmpty());
 }
 
 Property::PropertyBagPtr ShapeBagWithFill(const Brush& brush)

@@ -1,0 +1,97 @@
+// Click hyperlinks the shape handler gives shapes: playing a media file
+// (linked, or embedded in the document's binary cache) and the default
+// actions of action buttons.
+#include "document/docengine.h"
+#include "document/shapes/hyperlinkactions.h"
+#include "document/shapes/hyperlinkinfo.h"
+#include "document/shapes/izorshape.h"
+#include "editing/shapes/shapehandler.h"
+#include "foundation/ui/messagebox.h"
+#include "platform/base/convert.h"
+#include "platform/ui/ui.h"
+#include "platform/win/resource.h"
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace ZorMediaShapes {
+
+// The message when an embedded media file cannot be kept with the document.
+constexpr UINT kMediaNotEmbedded = 26061;
+
+// The file's bytes kept in the binary cache: its id, or -1 (after the
+// message) when there is no cache or the file cannot be read.
+int StoreInCache(const CQelStringW& path)
+{
+    CZorBinCacheManager* cache = GetBinaryCache();
+    int id = -1;
+    if (cache) {
+        std::ifstream in(QelUtf16ToUtf8(std::u16string_view(path.GetString())), std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.good() || in.eof()) id = cache->Add(bytes.data(), bytes.size());
+        if (id < 0) id = -1;
+    }
+    if (id < 0) RuzuResourceMessageBox(MB_OK | MB_ICONHAND, QelGetProgramInstance(), kMediaNotEmbedded);
+    return id;
+}
+
+} // namespace ZorMediaShapes
+
+std::unique_ptr<HyperlinkInfo> MakeVideoHyperlink(const CQelStringW& path, int linked, int option)
+{
+    auto link = std::make_unique<HyperlinkInfo>();
+    if (linked) {
+        link->SetAction(std::make_unique<CZorHyperlinkVideoFileAction>(path, option));
+        return link;
+    }
+    const int id = ZorMediaShapes::StoreInCache(path);
+    if (id < 0) return nullptr;
+    link->SetAction(std::make_unique<CZorHyperlinkVideoFileAction>(int32_t(id), option));
+    return link;
+}
+
+std::unique_ptr<HyperlinkInfo> MakeAudioHyperlink(const CQelStringW& path, int linked)
+{
+    auto link = std::make_unique<HyperlinkInfo>();
+    if (linked) {
+        link->SetAction(std::make_unique<CZorHyperlinkAudioFileAction>(path));
+        return link;
+    }
+    const int id = ZorMediaShapes::StoreInCache(path);
+    if (id < 0) return nullptr;
+    auto action = std::make_unique<CZorHyperlinkAudioFileAction>(CQelStringW());
+    action->stored = 1;
+    action->cacheId = id;
+    link->SetAction(std::move(action));
+    return link;
+}
+
+int CZorShapeHandler::SetActionButtonHyperlink(IZorShape* shape, int presetId)
+{
+    if (!shape) return 1;
+    auto link = std::make_unique<HyperlinkInfo>();
+    link->highlightClick = 1;
+    switch (presetId) {
+    case 900:
+        link->SetAction(std::make_unique<CZorHyperlinkRuzuJumpAction>(3));
+        break;
+    case 901:
+        link->SetAction(std::make_unique<CZorHyperlinkRuzuJumpAction>(2));
+        break;
+    case 902:
+    case 904:
+        link->SetAction(std::make_unique<CZorHyperlinkRuzuJumpAction>(0));
+        break;
+    case 903:
+        link->SetAction(std::make_unique<CZorHyperlinkRuzuJumpAction>(1));
+        break;
+    case 908:
+        link->SetAction(std::make_unique<CZorHyperlinkProgramAction>(CQelStringW()));
+        break;
+    default:
+        break;
+    }
+    shape->SetHyperlink(std::move(link));
+    return 0;
+}

@@ -1,0 +1,419 @@
+#include "editing/undo/textundoitems.h"
+
+#include "document/baseslide.h"
+#include "document/docpages.h"
+#include "document/presentation.h"
+#include "document/shapes/placeholder.h"
+#include "document/shapes/shapefactory.h"
+#include "document/slidelayout.h"
+#include "document/slidemaster.h"
+#include "document/slidepage.h"
+#include "editing/marker.h"
+#include "editing/markersite.h"
+#include "editing/markertext.h"
+#include "editing/pageviews.h"
+#include "editing/shapes/rangeoperations.h"
+#include "editing/textformatops.h"
+#include "editing/undo/formundoitem.h"
+#include "foundation/params/qelparameterset.h"
+#include "shape/editor/editorselection.h"
+#include "shape/form/form.h"
+#include "shape/form/formdata.h"
+#include "shape/form/holders.h"
+#include "shape/table/table.h"
+#include "text/edit/texteditor.h"
+#include "text/fonts/fontmanager.h"
+#include "text/model/textobject.h"
+
+#include <algorithm>
+#include <functional>
+
+using Qel::Memory::SharePtr;
+using Qel::Shape::DataList;
+using Qel::Shape::DataPtr;
+using Qel::Shape::Form;
+using Qel::Shape::FormHandles;
+
+namespace ZorTextUndo {
+
+constexpr uint32_t kTextParts = 0x44;      // the text and the placement
+constexpr uint32_t kTouchedParts = 0xc;    // the geometry and the placement
+constexpr uint32_t kOwnerGroupParts = 0x4; // the placement
+
+void Snapshot(DataList& list, Form& form, uint32_t parts)
+{
+    DataPtr data;
+    form.CreateData(data, Qel::Type::Flag(parts, 0));
+    if (!data.IsEmpty()) list.push_back(data);
+}
+
+void SwapAll(DataList& list)
+{
+    for (const DataPtr& data : list)
+        if (!data.IsEmpty()) data->Swap();
+}
+
+// The view's collection with the page at the index made current.
+IZorDocPages* SelectPageAt(CZorMarker& marker, int index)
+{
+    IZorDocPages* pages = ZorViewPages(marker);
+    if (!pages) return nullptr;
+    pages->ClearSelection();
+    if (index >= 0 && index < pages->GetCount()) pages->Select(index, TRUE);
+    return pages;
+}
+
+TextPosition Anchor(const ZorCaretRecord& record)
+{
+    return TextPosition(record.words[0], record.words[1]);
+}
+
+TextPosition Caret(const ZorCaretRecord& record)
+{
+    return TextPosition(record.words[2], record.words[3]);
+}
+
+} // namespace ZorTextUndo
+
+void ZorFaceTableCopy::Capture()
+{
+    m_lists.clear();
+    CZorTextFontManager* manager = TextFontManagerObject();
+    if (!manager) return;
+    manager->GetFaceNameTable().ForEachFaceSet([&](const FaceTableKey& key, FaceSet& set) {
+        if (m_lists.empty() || m_lists.back().first != key) m_lists.emplace_back(key, std::vector<FaceMap>());
+        m_lists.back().second.push_back(set.faces);
+    });
+}
+
+void ZorFaceTableCopy::Exchange()
+{
+    CZorTextFontManager* manager = TextFontManagerObject();
+    if (!manager) return;
+    FaceNameTable& table = manager->GetFaceNameTable();
+    for (auto& [key, faces] : m_lists)
+        for (size_t i = 0; i < faces.size(); ++i)
+            if (FaceSet* set = table.EntryAt(int(i), key)) {
+                std::swap(set->faces, faces[i]);
+                set->mergedFaces.clear();
+            }
+}
+
+ZorCaretRecord ZorCaretOfEditor(CZorTextEditor& editor)
+{
+    ZorCaretRecord record;
+    const TextPosition caret = editor.CaretHolder() ? editor.CaretHolder()->position : TextPosition();
+    TextPosition anchor = caret;
+    TextRange range;
+    if (editor.Selection().Get(ZorSelectionKind::Text, range) && range.start != range.end)
+        anchor = range.start == caret ? range.end : range.start;
+    record.words[0] = anchor.body;
+    record.words[1] = anchor.offset;
+    record.words[2] = caret.body;
+    record.words[3] = caret.offset;
+    return record;
+}
+
+CZorTextSnapshotItem::CZorTextSnapshotItem() = default;
+CZorTextSnapshotItem::~CZorTextSnapshotItem() = default;
+
+void CZorTextSnapshotItem::Init(CZorBaseSlide* page, const FormHandles& forms, const FormHandles& touched,
+                                std::unique_ptr<ShapeEditForms> selection, const ZorCaretRecord& caret,
+                                int reopen, int pageIndex, int viewMode)
+{
+    m_page = page;
+    m_caret = caret;
+    m_reopen = reopen;
+    m_pageIndex = pageIndex;
+    m_viewMode = viewMode;
+    m_forms = forms;
+    m_forms.insert(m_forms.end(), touched.begin(), touched.end());
+
+    if (reopen && !forms.empty() && forms.front().Get()) {
+        m_textForm = forms.front();
+        if (Qel::Shape::Table::Table* table = ZorMarkerText::TableOf(forms.front().Get())) {
+            m_table = table;
+            if (const auto& cells = table->GetCellSelection(); cells.valid) {
+                const Qel::Shape::Table::CellArea span =
+                    table->GetCellSpan(cells.currentRow, cells.currentColumn);
+                m_row = int(span.firstRow);
+                m_column = int(span.firstColumn);
+            }
+        }
+    }
+    for (const SharePtr<Form>& form : forms) {
+        if (form.IsEmpty()) continue;
+        if (!m_plainForms && Qel::Shape::GroupHolder(form.Get()).Get()) {
+            for (int i = 0; i < form->GetChildCount(); ++i) {
+                SharePtr<Form> child;
+                form->GetChild(child, i);
+                if (child.Get()) ZorTextUndo::Snapshot(m_text, *child, ZorTextUndo::kTextParts);
+            }
+        } else {
+            ZorTextUndo::Snapshot(m_text, *form, ZorTextUndo::kTextParts);
+        }
+    }
+    for (const SharePtr<Form>& form : touched)
+        if (form.Get()) ZorTextUndo::Snapshot(m_touched, *form, ZorTextUndo::kTouchedParts);
+    for (Form* group : Qel::Shape::Api::CollectOwnerGroups(forms))
+        ZorTextUndo::Snapshot(m_ownerGroups, *group, ZorTextUndo::kOwnerGroupParts);
+    m_selection = std::move(selection);
+    m_faces.Capture();
+}
+
+void CZorTextSnapshotItem::OnRecorded(IZorMarker* marker)
+{
+    if (!marker) return;
+    IZorDocPages* pages = ZorViewPages(*marker);
+    if (pages && m_pageIndex >= 0 && m_pageIndex < pages->GetCount())
+        ZorEnsurePageLoaded(pages->GetPageAt(m_pageIndex));
+}
+
+int CZorTextSnapshotItem::Apply(CZorMarker* marker, int undo)
+{
+    if (!marker || !m_page) return 0;
+    Qel::Shape::OptRectF area;
+    marker->GetSelectionBounds(area);
+    EnsureViewMode(marker, m_viewMode);
+    IZorMarkerSite* site = marker->GetSite();
+    Qel::Shape::Editor::EditorSelection* selection = site ? site->GetEditorSelection() : nullptr;
+    if (selection) selection->Clear(true, true);
+    ZorTextUndo::SelectPageAt(*marker, m_pageIndex);
+
+    m_faces.Exchange();
+    if (m_selection) m_selection->Restore();
+    ZorTextUndo::SwapAll(m_text);
+    ZorTextUndo::SwapAll(m_touched);
+    ZorTextUndo::SwapAll(m_ownerGroups);
+
+    if (m_page->GetPageType() == 2 || m_page->GetPageType() == 3) {
+        m_page->InvalidateTextLayout(0);
+    } else if (m_selection) {
+        for (const Qel::Shape::FormWithStatus& entry : m_selection->forms)
+            if (CZorPlaceholder* placeholder = AsPlaceholder(entry.form.Get()))
+                placeholder->ResetInherited(2);
+    }
+    Reopen(*marker, undo);
+
+    Qel::Shape::OptRectF after;
+    marker->GetSelectionBounds(after);
+    Qel::Shape::OptRectF::Unite(area, after);
+    RefreshSelectedPages(*marker);
+    UpdateAllViews(*marker, 0);
+    if (area.valid) InvalidateViewsArea(*marker, area);
+    return 1;
+}
+
+void CZorTextSnapshotItem::Reopen(CZorMarker& marker, int undo)
+{
+    IZorMarkerSite* site = marker.GetSite();
+    IZorTextEditController* controller = site ? site->GetTextEditController() : nullptr;
+    if (!controller) return;
+    if (m_reopen && m_text.size() == 1 && m_textForm.Get()) {
+        if (m_table)
+            m_table->SetCellSelection(Qel::Shape::Table::CellSelection::Between(
+                uint32_t(m_row), uint32_t(m_column), uint32_t(m_row), uint32_t(m_column)));
+        if (Qel::Shape::ContentsSite* target = ZorMarkerText::TextTargetOfShape(m_textForm.Get()))
+            controller->BeginEdit(target, 1);
+        if (CZorTextEditor* editor = controller->GetEditor(); editor && editor->GetTextObject()) {
+            const TextPosition anchor = ZorTextUndo::Anchor(m_caret);
+            const TextPosition caret = ZorTextUndo::Caret(m_caret);
+            editor->Selection().Remove(ZorSelectionKind::Text);
+            editor->PlaceCaret(editor->CaretHolder(), caret);
+            const bool range = m_rangeOnUndoOnly ? undo && anchor.offset != caret.offset : anchor != caret;
+            if (range) {
+                editor->Selection().SetStart(ZorSelectionKind::Text, anchor);
+                editor->Selection().SetEnd(ZorSelectionKind::Text, caret);
+            }
+            controller->Refresh(3);
+        }
+    }
+    if (!controller->IsEditing()) NotifyKind9Views(marker);
+}
+
+CZorTextUndoItem* CZorTextUndoItem::Create()
+{
+    return new CZorTextUndoItem;
+}
+
+CZorTextUndoItem::CZorTextUndoItem()
+{
+    SetLabel(0, 134, ZorUndoDescription(13025));
+}
+
+CZorUndoItemInputText* CZorUndoItemInputText::Create(int code, const CQelStringW& description)
+{
+    auto* item = new CZorUndoItemInputText;
+    item->SetLabel(0, code, description);
+    item->m_plainForms = true;
+    item->m_rangeOnUndoOnly = true;
+    return item;
+}
+
+CZorUndoItemTextReplaceAll* CZorUndoItemTextReplaceAll::Create(int code, const CQelStringW& description)
+{
+    auto* item = new CZorUndoItemTextReplaceAll;
+    item->SetLabel(0, code, description);
+    item->m_plainForms = true;
+    return item;
+}
+
+CZorUndoItemTextProperty* CZorUndoItemTextProperty::Create(Form* form, int pageIndex, int viewMode, int code,
+                                                           const CQelStringW& description)
+{
+    if (!form) return nullptr;
+    auto* item = new CZorUndoItemTextProperty;
+    item->SetLabel(viewMode, code, description);
+    item->m_pageIndex = pageIndex;
+    ZorTextUndo::Snapshot(item->m_data, *form, ZorTextUndo::kTextParts);
+    return item;
+}
+
+int CZorUndoItemTextProperty::Apply(CZorMarker* marker, int)
+{
+    if (!marker) return 0;
+    EnsureViewMode(marker, m_viewMode);
+    ZorTextUndo::SwapAll(m_data);
+    RefreshSelectedPages(*marker);
+    UpdateAllViews(*marker, 0);
+    return 1;
+}
+
+CZorUndoItemReplaceFontTypeface::CZorUndoItemReplaceFontTypeface() = default;
+CZorUndoItemReplaceFontTypeface::~CZorUndoItemReplaceFontTypeface() = default;
+
+CZorUndoItemReplaceFontTypeface*
+CZorUndoItemReplaceFontTypeface::Create(PresentationModel* presentation, const CQelParameterSet& request,
+                                        std::unique_ptr<ShapeEditForms> selection, int pageIndex,
+                                        int viewMode)
+{
+    auto* item = new CZorUndoItemReplaceFontTypeface;
+    item->SetLabel(viewMode, 150, ZorUndoDescription(13030));
+    const WCHAR* oldFace = ParamGetString(request, 0x7000);
+    const WCHAR* newFace = ParamGetString(request, 0x7001);
+    item->m_oldFace = CQelStringW(oldFace ? oldFace : u"");
+    item->m_newFace = CQelStringW(newFace ? newFace : u"");
+    item->m_faces.Capture();
+    if (presentation) {
+        std::function<void(const SharePtr<Form>&)> keep = [&](const SharePtr<Form>& form) {
+            if (form.IsEmpty()) return;
+            item->m_forms.push_back(form);
+            ZorTextUndo::Snapshot(item->m_texts, *form, 0x40);
+            for (int i = 0; i < form->GetChildCount(); ++i) {
+                SharePtr<Form> child;
+                form->GetChild(child, i);
+                keep(child);
+            }
+        };
+        auto keepPage = [&](CZorBaseSlide& page) {
+            for (const SharePtr<Form>& form : page.GetContent().GetForms())
+                keep(form);
+        };
+        for (const auto& master : presentation->GetMasters().GetItems()) {
+            if (master.IsEmpty()) continue;
+            keepPage(*master);
+            for (const auto& layout : master->GetLayouts().GetItems())
+                if (layout.Get()) keepPage(*layout);
+        }
+        for (const auto& slide : presentation->GetSlides().GetItems())
+            if (slide.Get()) keepPage(*slide);
+    }
+    item->m_selection = std::move(selection);
+    item->m_pageIndex = pageIndex;
+    return item;
+}
+
+int CZorUndoItemReplaceFontTypeface::Apply(CZorMarker* marker, int undo)
+{
+    if (!marker) return 0;
+    EnsureViewMode(marker, m_viewMode);
+    IZorMarkerSite* site = marker->GetSite();
+    if (Qel::Shape::Editor::EditorSelection* selection = site ? site->GetEditorSelection() : nullptr)
+        selection->Clear(true, true);
+    ZorTextUndo::SelectPageAt(*marker, m_pageIndex);
+    m_faces.Exchange();
+    ZorTextUndo::SwapAll(m_texts);
+    if (m_selection) m_selection->Restore();
+    const CQelStringW& from = undo ? m_newFace : m_oldFace;
+    const CQelStringW& to = undo ? m_oldFace : m_newFace;
+    if (PresentationModel* presentation = marker->GetPresentation()) {
+        for (const auto& master : presentation->GetMasters().GetItems()) {
+            if (master.IsEmpty()) continue;
+            ReplaceFaceInMaster(master.Get(), to, from);
+            master->InvalidateTextLayout(0);
+        }
+        for (const auto& slide : presentation->GetSlides().GetItems())
+            if (slide.Get()) slide->InvalidateTextLayout(0);
+    }
+    RefreshAllPages(*marker, false);
+    UpdateAllViews(*marker, 1);
+    return 1;
+}
+
+CZorUndoItemTabStop::CZorUndoItemTabStop() = default;
+CZorUndoItemTabStop::~CZorUndoItemTabStop() = default;
+
+CZorTextDocument* CZorUndoItemTabStop::FindDocument()
+{
+    CZorTextObject* text = ZorMarkerText::TextAt(m_form.Get(), m_cellIndex);
+    return text ? text->GetDocument(0) : nullptr;
+}
+
+CZorUndoItemTabStop* CZorUndoItemTabStop::Create(const SharePtr<Form>& form,
+                                                 std::unique_ptr<ShapeEditForms> selection, int pageIndex,
+                                                 int viewMode, int code, const CQelStringW& description)
+{
+    if (form.IsEmpty()) return nullptr;
+    auto* item = new CZorUndoItemTabStop;
+    item->SetLabel(viewMode, code, description);
+    item->m_form = form;
+    item->m_pageIndex = pageIndex;
+    if (Qel::Shape::Table::Table* table = ZorMarkerText::TableOf(form.Get())) {
+        item->m_table = true;
+        const auto& cells = table->GetCellSelection();
+        if (cells.valid) {
+            const Qel::Shape::Table::CellArea span =
+                table->GetCellSpan(cells.currentRow, cells.currentColumn);
+            item->m_row = int(span.firstRow);
+            item->m_column = int(span.firstColumn);
+        }
+        item->m_cellIndex = item->m_row * int(table->GetColumnCount()) + item->m_column;
+    }
+    CZorTextDocument* document = item->FindDocument();
+    if (!document || !document->TabStops()) {
+        item->Release();
+        return nullptr;
+    }
+    item->m_stops.assign(document->TabStops(), document->TabStops() + ZorTabStopCount);
+    item->m_count = document->GetTabCount();
+    item->m_selection = std::move(selection);
+    return item;
+}
+
+int CZorUndoItemTabStop::Apply(CZorMarker* marker, int)
+{
+    if (!marker) return 0;
+    EnsureViewMode(marker, m_viewMode);
+    IZorMarkerSite* site = marker->GetSite();
+    if (Qel::Shape::Editor::EditorSelection* selection = site ? site->GetEditorSelection() : nullptr)
+        selection->Clear(true, false);
+    ZorTextUndo::SelectPageAt(*marker, m_pageIndex);
+    UpdateAllViews(*marker, 0);
+    if (m_selection) m_selection->Restore();
+    if (m_table)
+        if (Qel::Shape::Table::Table* table = ZorMarkerText::TableOf(m_form.Get()))
+            table->SetCellSelection(Qel::Shape::Table::CellSelection::Between(
+                uint32_t(m_row), uint32_t(m_column), uint32_t(m_row), uint32_t(m_column)));
+    CZorTextDocument* document = FindDocument();
+    if (!document || !document->TabStops()) return 0;
+    const WORD count = document->GetTabCount();
+    if (m_count <= ZorTabStopCount) document->SetTabCount(m_count);
+    m_count = count;
+    std::swap_ranges(m_stops.begin(), m_stops.end(), document->TabStops());
+    if (CZorTextObject* text = ZorMarkerText::TextAt(m_form.Get(), m_cellIndex)) text->ClearCaches(1);
+    IZorTextEditController* controller = site ? site->GetTextEditController() : nullptr;
+    if (controller)
+        if (Qel::Shape::ContentsSite* target = ZorMarkerText::TextTargetOfShape(m_form.Get()))
+            controller->BeginEdit(target, 1);
+    return 1;
+}

@@ -1,0 +1,203 @@
+// Undo items of text edits. They undo by snapshot: at record time the item
+// keeps a copy of everything the edit may change (the edited forms' text
+// and placement, the placement and geometry of the forms the edit moved
+// along, the placement of the groups above the edited forms) and each Apply
+// exchanges the copies with the live state, so undo and redo run the same
+// exchange. The faces of the text font manager's face-name table are kept
+// too, as replacing a typeface renames them in place.
+//
+// CZorTextUndoItem is a text operation of the marker (formatting a
+// selection, for one); CZorUndoItemInputText is typing that replaces a
+// selection; CZorUndoItemTextProperty is one form's text;
+// CZorUndoItemReplaceFontTypeface replaces one face by another throughout
+// the presentation.
+#pragma once
+
+#include "editing/undo/pageundoitems.h"
+#include "foundation/memory/shareptr.h"
+#include "shape/form/editresults.h"
+
+#include "text/fonts/facenametable.h"
+#include "text/model/textdocument.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+class CQelParameterSet;
+class CZorBaseSlide;
+class CZorTextEditor;
+struct ShapeEditForms;
+
+namespace Qel::Shape::Table {
+class Table;
+}
+
+// The caret record of an editor: the anchor of its selection in words 0 and
+// 1 and the caret in words 2 and 3 (body, offset); value is 0.
+ZorCaretRecord ZorCaretOfEditor(CZorTextEditor& editor);
+
+// The faces of every face set of the process's face-name table. Sets are
+// only ever appended, so exchanging the faces of the sets both sides hold
+// brings the table back; sets added since are left as they are.
+class ZorFaceTableCopy
+{
+public:
+    void Capture();
+    void Exchange();
+    bool IsEmpty() const { return m_lists.empty(); }
+
+private:
+    std::vector<std::pair<FaceTableKey, std::vector<FaceMap>>> m_lists;
+};
+
+// What the text items share: the snapshots and the editor state to bring
+// back.
+class CZorTextSnapshotItem : public CZorPageUndoItem
+{
+public:
+    // The scan's forms (a group's members in its place) take a snapshot of
+    // their text and placement; the touched forms of their geometry and
+    // placement; the groups above the forms of their placement. With the
+    // reopen flag and a table as first form, the table's selected cell is
+    // noted so that Apply edits it again.
+    void Init(CZorBaseSlide* page, const Qel::Shape::FormHandles& forms,
+              const Qel::Shape::FormHandles& touched, std::unique_ptr<ShapeEditForms> selection,
+              const ZorCaretRecord& caret, int reopen, int pageIndex, int viewMode);
+    void OnRecorded(IZorMarker* marker) override;
+    // 0 only without a page (nothing changed). The exchange done, the item
+    // answers 1 whatever editor the view has to reopen.
+    int Apply(CZorMarker* marker, int undo) override;
+
+    CZorBaseSlide* GetPage() const { return m_page; }
+    int GetSnapshotCount() const { return int(m_text.size()); }
+
+protected:
+    CZorTextSnapshotItem();
+    ~CZorTextSnapshotItem() override;
+
+    // Plain snapshots of the forms themselves (typing) rather than of each
+    // group member.
+    bool m_plainForms = false;
+    // Typing selects the anchor's range on undo only.
+    bool m_rangeOnUndoOnly = false;
+
+private:
+    void Reopen(CZorMarker& marker, int undo);
+
+    CZorBaseSlide* m_page = nullptr;
+    Qel::Shape::DataList m_text;
+    Qel::Shape::DataList m_touched;
+    Qel::Shape::DataList m_ownerGroups;
+    Qel::Shape::FormHandles m_forms; // keeps the snapshotted forms alive
+    Qel::Memory::SharePtr<Qel::Shape::Form> m_textForm;
+    Qel::Shape::Table::Table* m_table = nullptr;
+    int m_row = 0;
+    int m_column = 0;
+    std::unique_ptr<ShapeEditForms> m_selection;
+    ZorFaceTableCopy m_faces;
+    ZorCaretRecord m_caret;
+    int m_reopen = 0;
+    int m_pageIndex = 0;
+};
+
+// A text operation of the marker: code 134.
+class CZorTextUndoItem final : public CZorTextSnapshotItem
+{
+public:
+    static CZorTextUndoItem* Create();
+
+private:
+    CZorTextUndoItem();
+};
+
+// Typing that replaced a selection, with the caller's code.
+class CZorUndoItemInputText final : public CZorTextSnapshotItem
+{
+public:
+    static CZorUndoItemInputText* Create(int code, const CQelStringW& description);
+
+private:
+    CZorUndoItemInputText() = default;
+};
+
+// Every match of a search replaced in one form's text, with the caller's
+// code; the view's editor is not reopened.
+class CZorUndoItemTextReplaceAll final : public CZorTextSnapshotItem
+{
+public:
+    static CZorUndoItemTextReplaceAll* Create(int code, const CQelStringW& description);
+
+private:
+    CZorUndoItemTextReplaceAll() = default;
+};
+
+// The tab stops of one form's text (a table's selected cell): the 20-entry
+// array and the count, exchanged as a whole.
+class CZorUndoItemTabStop final : public CZorPageUndoItem
+{
+public:
+    // Null unless the form has a text document.
+    static CZorUndoItemTabStop* Create(const Qel::Memory::SharePtr<Qel::Shape::Form>& form,
+                                       std::unique_ptr<ShapeEditForms> selection, int pageIndex, int viewMode,
+                                       int code, const CQelStringW& description);
+    // 0 when the text can no longer be found (nothing changed). A kept
+    // count above 20 is not written back.
+    int Apply(CZorMarker* marker, int undo) override;
+
+private:
+    CZorUndoItemTabStop();
+    ~CZorUndoItemTabStop() override;
+    CZorTextDocument* FindDocument();
+
+    Qel::Memory::SharePtr<Qel::Shape::Form> m_form;
+    std::unique_ptr<ShapeEditForms> m_selection;
+    int m_cellIndex = 0;
+    bool m_table = false;
+    int m_row = 0;
+    int m_column = 0;
+    std::vector<ZorTabStop> m_stops;
+    WORD m_count = 0;
+    int m_pageIndex = 0;
+};
+
+// One form's text and placement.
+class CZorUndoItemTextProperty final : public CZorPageUndoItem
+{
+public:
+    static CZorUndoItemTextProperty* Create(Qel::Shape::Form* form, int pageIndex, int viewMode, int code,
+                                            const CQelStringW& description);
+    int Apply(CZorMarker* marker, int undo) override;
+
+private:
+    CZorUndoItemTextProperty() = default;
+    Qel::Shape::DataList m_data;
+    int m_pageIndex = 0;
+};
+
+// One face replaced by another in every master's and layout's text and in
+// the face-name table (code 150). Undo puts the old face back, redo the new
+// one.
+class CZorUndoItemReplaceFontTypeface final : public CZorPageUndoItem
+{
+public:
+    // The request names the old face (0x7000) and the new one (0x7001).
+    static CZorUndoItemReplaceFontTypeface* Create(PresentationModel* presentation,
+                                                   const CQelParameterSet& request,
+                                                   std::unique_ptr<ShapeEditForms> selection, int pageIndex,
+                                                   int viewMode);
+    int Apply(CZorMarker* marker, int undo) override;
+
+private:
+    CZorUndoItemReplaceFontTypeface();
+    ~CZorUndoItemReplaceFontTypeface() override;
+    CQelStringW m_oldFace;
+    CQelStringW m_newFace;
+    ZorFaceTableCopy m_faces;
+    // The texts of every page's forms: the replacement lays them out again
+    // with new face sets and writes them afresh.
+    Qel::Shape::DataList m_texts;
+    Qel::Shape::FormHandles m_forms;
+    std::unique_ptr<ShapeEditForms> m_selection;
+    int m_pageIndex = 0;
+};
