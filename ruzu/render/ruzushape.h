@@ -43,6 +43,9 @@ public:
     int IsMasterShape() const { return m_master; }
     void SetMasterShape(int master) { m_master = master; }
     bool IsOpacitySet() const { return m_opacitySet != 0; }
+    // Marked while the button is held on its highlight-on-click hyperlink.
+    int IsHighlighted() const { return m_highlighted; }
+    void SetHighlighted(int highlighted) { m_highlighted = highlighted ? 1 : 0; }
     CZorRuzuPathImpl& GetClip() { return m_clip; }
     CZorRuzuTransform& GetRuzuTransform() { return m_transform; }
     // The base and animated fill and line colours of the form, resolved
@@ -121,6 +124,7 @@ private:
     int m_animated = 0;
     int m_sequence = 0;
     int m_master = 0;
+    int m_highlighted = 0;
     int m_playing = 0;
     int m_buildIndex = -1;
     int m_textUnit = 0;

@@ -311,8 +311,10 @@ TEST(RuzuView, ShowsItsPageFittedAndTurnsInputIntoShowActions)
     EXPECT_EQ(PixelAt(view->GetFrameBuffers().GetFrameBitmap(), 150, 300), kGreen);
 
     const HWND window = view->GetWindow();
+    view->Activate();
     SendMessageW(window, WM_KEYDOWN, '2', 0);
     SendMessageW(window, WM_KEYDOWN, VK_RETURN, 0);
+    SendMessageW(window, WM_LBUTTONDOWN, 0, 0);
     SendMessageW(window, WM_LBUTTONUP, 0, 0);
     SendMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(SHORT(120))), 0);
     SendMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
@@ -369,11 +371,16 @@ TEST(RuzuView, ClicksPlayGroupsStartTriggersAndEndTransitions)
     // A click on the rectangle (1 inch from the left, 2 from the top)
     // starts its sequence and takes no step.
     const RECT page = view->GetPageRect();
-    SendMessageW(view->GetWindow(), WM_LBUTTONUP, 0, MAKELPARAM(page.left + 150, page.top + 250));
+    view->Activate();
+    const auto click = [&](LONG x, LONG y) {
+        SendMessageW(view->GetWindow(), WM_LBUTTONDOWN, 0, MAKELPARAM(x, y));
+        SendMessageW(view->GetWindow(), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    };
+    click(page.left + 150, page.top + 250);
     EXPECT_TRUE(engine.IsScheduled(triggered));
     EXPECT_TRUE(site.actions.empty());
     // Elsewhere it is the next step, which plays the click group.
-    SendMessageW(view->GetWindow(), WM_LBUTTONUP, 0, MAKELPARAM(page.left + 800, page.top + 600));
+    click(page.left + 800, page.top + 600);
     EXPECT_EQ(site.actions, std::vector<UINT>{34501});
     view->Notify(9, nullptr);
     EXPECT_TRUE(engine.IsScheduled(clickGroup));
