@@ -227,6 +227,21 @@ int CZorEngine::GetPagePreviewViewState()
     return GetGlobal()->GetPagePreviewViewState();
 }
 
+const ZorStampSetting* CZorEngine::GetRuzuStampSetting(int set)
+{
+    return &GetGlobal()->GetStampSetting(set);
+}
+
+int CZorEngine::StoreRuzuEmphasis(int enabled)
+{
+    return GetGlobal()->SetEmphasisEnabled(enabled).GetEmphasisEnabled();
+}
+
+int CZorEngine::GetRuzuEmphasis()
+{
+    return GetGlobal()->GetEmphasisEnabled();
+}
+
 void CZorEngine::ReadAdminSettings()
 {
     ::ReadAdminSettings(m_adminSettings, &m_actionManager);

@@ -110,6 +110,9 @@ public:
 
     // The commands' view.
     int GetPagePreviewViewState() override;
+    const ZorStampSetting* GetRuzuStampSetting(int set) override;
+    int StoreRuzuEmphasis(int enabled) override;
+    int GetRuzuEmphasis() override;
 
     // Writes the chosen slides of the document as picture files
     // (app/slideimages.h), with progress on the site's progress bar; 1 when
