@@ -192,8 +192,8 @@ int CZorRuzuInkStateEditor::OnLButtonUp(HDC, POINT point)
     POINT last{};
     const bool hadLast = m_local->LastPoint(&last);
     FinishClick(*m_local, page, hadLast, last, POINT{1, 1});
-    POINT final{};
-    m_local->LastPoint(&final);
+    // The other views make their own dot from the release point.
+    const POINT final = page;
 
     // The page keeps the stroke for the rest of the show; without a page
     // (or on the end page) the mode shows it while it lasts.

@@ -5,6 +5,7 @@
 #include "platform/win/dc.h"
 #include "platform/win/message.h"
 #include "ruzu/render/framebuffers.h"
+#include "ruzu/render/ruzubitmap.h"
 
 #include <algorithm>
 #include <cairo.h>
@@ -24,36 +25,6 @@ RECT Union(const RECT& a, const RECT& b)
 {
     return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
                 std::max(a.bottom, b.bottom)};
-}
-
-// The frame picture as a cairo image (premultiplied); null without one.
-cairo_surface_t* FramePicture(Qel::Gdiplus::Bitmap& frame)
-{
-    using namespace Qel::Gdiplus;
-    BitmapData data;
-    const Rect all{0, 0, INT(frame.GetWidth()), INT(frame.GetHeight())};
-    if (frame.LockBits(&all, ImageLockModeRead, PixelFormat32bppARGB, &data) != Status::Ok) return nullptr;
-    cairo_surface_t* image =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, INT(data.Width), INT(data.Height));
-    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
-        cairo_surface_flush(image);
-        unsigned char* out = cairo_image_surface_get_data(image);
-        const int stride = cairo_image_surface_get_stride(image);
-        for (UINT y = 0; y < data.Height; ++y) {
-            const auto* in = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(data.Scan0) +
-                                                               size_t(y) * size_t(data.Stride));
-            auto* row = reinterpret_cast<uint32_t*>(out + size_t(y) * size_t(stride));
-            for (UINT x = 0; x < data.Width; ++x) {
-                const uint32_t p = in[x];
-                const uint32_t a = p >> 24;
-                const auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
-                row[x] = a << 24 | mul((p >> 16) & 0xFF) << 16 | mul((p >> 8) & 0xFF) << 8 | mul(p & 0xFF);
-            }
-        }
-        cairo_surface_mark_dirty(image);
-    }
-    frame.UnlockBits(&data);
-    return image;
 }
 
 void SetColor(cairo_t* cr, COLORREF color)
@@ -129,7 +100,7 @@ bool CZorRuzuSpotlightStateEditor::MakeSnapshots()
     cairo_t* cr = cairo_create(snapshot);
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_paint(cr);
-    if (cairo_surface_t* picture = FramePicture(*frame)) {
+    if (cairo_surface_t* picture = CreateCairoPicture(*frame)) {
         const RECT page = m_view->GetEditorPageRect();
         cairo_set_source_surface(cr, picture, double(page.left), double(page.top));
         cairo_paint(cr);

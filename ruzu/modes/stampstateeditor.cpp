@@ -3,12 +3,15 @@
 #include "platform/base/convert.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/image.h"
+#include "platform/win/dc.h"
 #include "platform/win/message.h"
 #include "ruzu/render/framebuffers.h"
+#include "ruzu/render/ruzubitmap.h"
 #include "ruzu/render/ruzushapecontainer.h"
 #include "shape/render/shapesurface.h"
 
 #include <algorithm>
+#include <cairo.h>
 #include <cmath>
 
 namespace Stsa {
@@ -58,14 +61,20 @@ void CZorRuzuStamp::Draw(Qel::Shape::Surface& surface, int)
     const int width = ScaleAndRound(INT(m_image->GetWidth()), zoom);
     const int height = ScaleAndRound(INT(m_image->GetHeight()), zoom);
     HDC dc = surface.GetDC();
-    if (!dc) return;
-    if (std::unique_ptr<Graphics> g{Graphics::FromHDC(dc)}) {
-        g->SetInterpolationMode(InterpolationMode::HighQualityBicubic);
-        g->DrawImage(m_image.get(),
-                     RectF{float(cx - width / 2), float(cy - height / 2), float(width), float(height)},
-                     RectF{0, 0, float(m_image->GetWidth()), float(m_image->GetHeight())}, Unit::Pixel);
+    cairo_t* cr = dc ? QelGetDeviceContextCairo(dc) : nullptr;
+    cairo_surface_t* picture = cr ? CreateCairoPicture(*m_image) : nullptr;
+    if (picture && width > 0 && height > 0) {
+        cairo_save(cr);
+        cairo_translate(cr, double(cx - width / 2), double(cy - height / 2));
+        cairo_scale(cr, double(width) / double(m_image->GetWidth()),
+                    double(height) / double(m_image->GetHeight()));
+        cairo_set_source_surface(cr, picture, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_paint(cr);
+        cairo_restore(cr);
     }
-    surface.ReleaseDC(dc);
+    if (picture) cairo_surface_destroy(picture);
+    if (dc) surface.ReleaseDC(dc);
 }
 
 RECT CZorRuzuStamp::GetBounds() const
