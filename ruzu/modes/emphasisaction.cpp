@@ -21,6 +21,11 @@ CZorRuzuEmphasisAction::CZorRuzuEmphasisAction(IZorRuzuStateEditorView* view, Ru
 
 bool CZorRuzuEmphasisAction::Enabled() const
 {
+    // The show's switch (the emphasis commands turn it on and off) when
+    // there is a show, else the settings record's own flag.
+    CZorRuzuMarker* marker = m_view ? m_view->GetEditorMarker() : nullptr;
+    if (const ZorRuzuRunSettings* run = marker ? marker->GetRuzuSettings() : nullptr)
+        return run->emphasis != 0;
     return m_settings && m_settings->values[2] != 0;
 }
 

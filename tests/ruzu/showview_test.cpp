@@ -20,6 +20,9 @@
 #include "tests/print/codedeck.h"
 #include "tests/ruzu/ruzutestsupport.h"
 
+#include <cairo.h>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 namespace RuzuShowViewTest {
@@ -395,6 +398,71 @@ TEST(RuzuView, ClicksPlayGroupsStartTriggersAndEndTransitions)
     view->Notify(9, nullptr);
     EXPECT_EQ(view->GetRuzuState(), 1);
     EXPECT_EQ(Stsa::QelGetExtRuzuLibrary()->IsExtTransitionRendering(), 0);
+    container.RemoveViewsOfRuzu(marker.get(), nullptr);
+}
+
+// The window's pixel (client point) as the view paints it.
+DWORD PaintedPixel(HWND window, POINT at)
+{
+    cairo_surface_t* picture = QelPaintWindowTo(window);
+    if (!picture) return 0xFFFFFFFF;
+    const unsigned char* row =
+        cairo_image_surface_get_data(picture) + at.y * cairo_image_surface_get_stride(picture);
+    DWORD value;
+    std::memcpy(&value, row + 4 * at.x, 4);
+    QelFreeWindowPicture(picture);
+    return value & 0xFFFFFF;
+}
+
+TEST(RuzuView, ModesPaintOverThePageAndAStepLeavesTheBreakScreen)
+{
+    DocDeck deck(2);
+    auto marker = std::make_shared<CZorRuzuMarker>(nullptr);
+    marker->StartRuzuList(Stsa::BuildRuzuDocuments({deck.document.get()}), 1);
+    RecordingSite site;
+    Stsa::CZorRuzuViewContainer container;
+    auto* view = new Stsa::CZorRuzuRunRuzuView;
+    container.AddView(view);
+    ASSERT_TRUE(view->Create(RECT{0, 0, 960, 720}, marker, &site, 0, 0));
+    view->Notify(3, nullptr);
+    view->Activate();
+    const HWND window = view->GetWindow();
+    const RECT page = view->GetPageRect();
+    ASSERT_EQ(page.left, 0);
+    Stsa::CZorRuzuStateEditorHolder* holder = view->GetHolder();
+    ASSERT_EQ(holder->SetArrowTool(34476, nullptr, 1, 1), 1);
+
+    // The hover emphasis outlines the rectangle under the pointer (1 inch
+    // from the left): the outline lies just outside its edge.
+    const POINT outside{96 - 4, 250};
+    EXPECT_EQ(PaintedPixel(window, outside), kWhite);
+    marker->GetRuzuSettings()->emphasis = 1;
+    SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(150, 250));
+    EXPECT_EQ(PaintedPixel(window, outside), 0xFF0000u);
+    marker->GetRuzuSettings()->emphasis = 0;
+    EXPECT_EQ(PaintedPixel(window, outside), kWhite);
+
+    // The black screen covers everything; a step leaves it (in every view)
+    // and then takes place.
+    ASSERT_EQ(holder->SetBreakTool(34465, 1, 0), 1);
+    EXPECT_EQ(PaintedPixel(window, POINT{150, 250}), 0u);
+    EXPECT_EQ(PaintedPixel(window, POINT{900, 700}), 0u);
+    view->Notify(9, nullptr);
+    EXPECT_EQ(holder->GetMode(), Stsa::kRuzuModeArrow);
+    EXPECT_EQ(site.actions, std::vector<UINT>{34505});
+
+    // A pen stroke drawn across the page shows in the window and stays with
+    // the page after the pen is put away.
+    ASSERT_EQ(holder->SetInkTool(34471, 1), 1);
+    SendMessageW(window, WM_LBUTTONDOWN, 0, MAKELPARAM(500, 600));
+    SendMessageW(window, WM_MOUSEMOVE, 1, MAKELPARAM(600, 600));
+    SendMessageW(window, WM_MOUSEMOVE, 1, MAKELPARAM(700, 600));
+    EXPECT_EQ(PaintedPixel(window, POINT{550, 600}), 0xFF0000u);
+    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(700, 600));
+    SendMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(holder->GetMode(), Stsa::kRuzuModeArrow);
+    EXPECT_EQ(PaintedPixel(window, POINT{650, 600}), 0xFF0000u);
+    EXPECT_EQ(marker->GetRuzuPage()->CountDrawings(1), 1);
     container.RemoveViewsOfRuzu(marker.get(), nullptr);
 }
 
