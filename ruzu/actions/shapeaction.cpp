@@ -4,6 +4,7 @@
 #include "document/shapes/hyperlinkactions.h"
 #include "document/shapes/hyperlinkinfo.h"
 #include "document/slidepage.h"
+#include "ruzu/navigation/ruzumarker.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/framebuffers.h"
 #include "ruzu/render/ruzuhittest.h"
@@ -56,6 +57,19 @@ bool StartsWithMailto(const CQelStringW& target)
         if (c != want[i]) return false;
     }
     return true;
+}
+
+// The index of the slide in its document among the show's documents; 0
+// when the show does not hold it.
+int SlideIndexInShow(const CZorRuzuMarker* marker, const CZorSlidePage* slide)
+{
+    if (!marker || !slide) return 0;
+    for (const auto& document : marker->GetDocuments()) {
+        const auto& pages = document->GetPages();
+        for (size_t i = 0; i < pages.size(); ++i)
+            if (pages[i]->GetSlidePage() == slide) return int(i);
+    }
+    return 0;
 }
 
 } // namespace RuzuShapeActionImpl
@@ -133,8 +147,8 @@ bool CZorRuzuShapeHyperlinkAction::ActAt(int, RuzuActionContext& context, POINT 
     using namespace RuzuShapeActionImpl;
     CZorRuzuShape* shape = FindShapeAt(context, point);
     if (!shape || !m_target) return false;
-    CQelParameterSet link =
-        BuildHyperlinkParameterSet(GetRuzuHyperlinkAt(*context.surface, context.zoom, *shape, point));
+    CQelParameterSet link = BuildHyperlinkParameterSet(
+        GetRuzuHyperlinkAt(*context.surface, context.zoom, *shape, point), m_target->GetEditorMarker());
     if (!link) return false;
     CQelParameterSet set;
     set.Attach(CreateParameterSet(kHyperlinkCommandSet));
@@ -168,39 +182,59 @@ bool CZorRuzuShapeHyperlinkAction::RuzuTipAt(IZorRuzuStateEditorView& view, POIN
     return true;
 }
 
-CQelParameterSet BuildHyperlinkParameterSet(const HyperlinkInfo* link)
+CQelParameterSet BuildHyperlinkParameterSet(const HyperlinkInfo* link, const CZorRuzuMarker* marker)
 {
     using namespace RuzuShapeActionImpl;
     CQelParameterSet set;
-    if (!link) return set;
     set.Attach(CreateParameterSet(kHyperlinkSet));
     if (!set) return set;
-    ParamSetInt(set, 0x7004, link->highlightClick ? 1 : 0, PARAM_UINT8);
-    ParamSetInt(set, 0x7003, link->endSound ? 1 : 0, PARAM_UINT8);
-    const IZorHyperlinkAction* action = link->GetAction();
+    ParamSetInt(set, 0x7004, link && link->highlightClick ? 1 : 0, PARAM_UINT8);
+    ParamSetInt(set, 0x7003, link && link->endSound ? 1 : 0, PARAM_UINT8);
+    const IZorHyperlinkAction* action = link ? link->GetAction() : nullptr;
     const int kind = action ? action->GetKind() : kHyperlinkActionNone;
     ParamSetInt(set, 0x7000, kind, PARAM_UINT32);
-    const auto* target = dynamic_cast<const CZorHyperlinkTargetAction*>(action);
-    if (!target) return set;
     CQelParameterSet sub;
-    switch (kind) {
-    case kHyperlinkActionPresentation:
-    case kHyperlinkActionFile:
+    if (const auto* jump = dynamic_cast<const CZorHyperlinkRuzuJumpAction*>(action)) {
+        if (ParamCreateSubSet(set, 0x7007, 12420, sub))
+            ParamSetInt(sub, 0x7000, jump->jumpType, PARAM_UINT32);
+    } else if (const auto* slide = dynamic_cast<const CZorHyperlinkSlideJumpAction*>(action)) {
+        if (ParamCreateSubSet(set, 0x7006, 12419, sub))
+            ParamSetInt(sub, 0x7000, SlideIndexInShow(marker, slide->slide), PARAM_UINT32);
+    } else if (const auto* custom = dynamic_cast<const CZorHyperlinkCustomRuzuAction*>(action)) {
+        if (ParamCreateSubSet(set, 0x7008, 12421, sub)) {
+            ParamSetInt(sub, 0x7000, custom->customRuzuId, PARAM_UINT32);
+            ParamSetInt(sub, 0x7001, custom->returnFlag ? 1 : 0, PARAM_UINT8);
+        }
+    } else if (const auto* presentation = dynamic_cast<const CZorHyperlinkPresAction*>(action)) {
         if (ParamCreateSubSet(set, 0x7005, 12418, sub))
-            ParamSetString(sub, 0x7000, target->target.GetString());
-        break;
-    case kHyperlinkActionProgram:
-        if (ParamCreateSubSet(set, 0x700A, 12423, sub))
-            ParamSetString(sub, 0x7000, target->target.GetString());
-        break;
-    case kHyperlinkActionTarget:
-        if (ParamCreateSubSet(set, 0x7009, 12422, sub)) {
+            ParamSetString(sub, 0x7000, presentation->path.GetString());
+    } else if (const auto* target = dynamic_cast<const CZorHyperlinkTargetAction*>(action)) {
+        if (kind == kHyperlinkActionFile) {
+            if (ParamCreateSubSet(set, 0x7005, 12418, sub))
+                ParamSetString(sub, 0x7000, target->target.GetString());
+        } else if (kind == kHyperlinkActionProgram) {
+            if (ParamCreateSubSet(set, 0x700A, 12423, sub))
+                ParamSetString(sub, 0x7000, target->target.GetString());
+        } else if (ParamCreateSubSet(set, 0x7009, 12422, sub)) {
             ParamSetInt(sub, 0x7000, StartsWithMailto(target->target) ? 1 : 0, PARAM_UINT8);
             ParamSetString(sub, 0x7001, target->target.GetString());
         }
-        break;
-    default:
-        break;
+    } else if (const auto* media = dynamic_cast<const CZorHyperlinkMediaFileAction*>(action);
+               media && media->GetMediaKind() >= 3 && media->GetMediaKind() <= 6) {
+        if (ParamCreateSubSet(set, 0x700B, 12424, sub)) {
+            ParamSetInt(sub, 0x7000, media->GetMediaKind(), PARAM_UINT8);
+            CQelParameterSet file;
+            if (ParamCreateSubSet(sub, 0x7001, 12425, file)) {
+                ParamSetInt(file, 0x7002, media->stored ? 1 : 0, PARAM_UINT8);
+                if (media->stored)
+                    ParamSetInt(file, 0x7001, media->cacheId, PARAM_UINT32);
+                else
+                    ParamSetString(file, 0x7000, media->path.GetString());
+            }
+        }
+    } else if (action) {
+        // Nothing this set can carry: no set, nothing is sent.
+        return CQelParameterSet();
     }
     return set;
 }

@@ -20,6 +20,7 @@ class Surface;
 
 namespace Stsa {
 
+class CZorRuzuMarker;
 class CZorRuzuShape;
 class CZorRuzuPage;
 class IZorRuzuStateEditorView;
@@ -96,9 +97,14 @@ public:
 };
 
 // The hyperlink parameter set (12417) of a hyperlink: its highlight and
-// end-sound flags, its action kind and, for targets (a presentation, a
-// file, a program, an address), the target set. Empty for no hyperlink.
-CQelParameterSet BuildHyperlinkParameterSet(const HyperlinkInfo* link);
+// end-sound flags, its action kind and the set of its action (show jumps,
+// slide jumps by the slide's index in its document among the show's
+// documents, custom shows, presentations, files, programs, addresses and
+// linked media files). Without a hyperlink: kind 0 and both flags 0. Empty
+// (nothing to send) for an action it cannot carry: plain media, a WAV
+// sound, or an action kind it does not know.
+CQelParameterSet BuildHyperlinkParameterSet(const HyperlinkInfo* link,
+                                            const CZorRuzuMarker* marker = nullptr);
 
 // A surface the hit tests of the page's shapes measure against (the page's
 // colour map and theme); null without a slide.

@@ -109,6 +109,39 @@ TEST(RuzuClickActions, HyperlinkCommandCarriesTheLinkAndItsTooltip)
     EXPECT_EQ(view.tip, u"MailTo:someone@example.org");
     tracker.RuzuTipAt(POINT{700, 600});
     EXPECT_EQ(view.tip, u"");
+    // Each action travels in its own set; what the set cannot carry is not
+    // sent at all.
+    struct Kind
+    {
+        std::unique_ptr<IZorHyperlinkAction> action;
+        int kind;
+        DWORD item, setId;
+        LONG first;
+    };
+    Kind kinds[] = {
+        {nullptr, 0, 0, 0, 0},
+        {std::make_unique<CZorHyperlinkRuzuJumpAction>(3), 1, 0x7007, 12420, 3},
+        {std::make_unique<CZorHyperlinkCustomRuzuAction>(7, 1), 3, 0x7008, 12421, 7},
+        {std::make_unique<CZorHyperlinkProgramAction>(CQelStringW(u"/bin/x")), 6, 0x700A, 12423, 0},
+        {std::make_unique<CZorHyperlinkAudioFileAction>(CQelStringW(u"/tmp/a.wav")), 10, 0x700B, 12424, 3},
+    };
+    for (Kind& k : kinds) {
+        HyperlinkInfo info;
+        if (k.action) info.SetAction(std::move(k.action));
+        const CQelParameterSet made = BuildHyperlinkParameterSet(&info);
+        ASSERT_TRUE(made) << k.kind;
+        EXPECT_EQ(ParamGetInt(made, 0x7000), k.kind);
+        CQelParameterSet sub;
+        EXPECT_EQ(k.item != 0, bool(ParamGetSubSet(made, k.item ? k.item : 0x7005, sub))) << k.kind;
+        if (k.item) {
+            EXPECT_EQ(sub->GetSetId(), k.setId);
+            EXPECT_EQ(ParamGetInt(sub, 0x7000), k.first) << k.kind;
+        }
+    }
+    HyperlinkInfo wav;
+    wav.SetAction(std::make_unique<CZorHyperlinkMediaFileAction>(CQelStringW(u"/tmp/m.avi")));
+    EXPECT_FALSE(BuildHyperlinkParameterSet(&wav));
+
     // A link that does nothing on a click is no click action.
     s.Form(0)->SetHyperlink(std::make_unique<HyperlinkInfo>());
     EXPECT_EQ(tracker.CanActAt(Centre(1.0f)), 0);
