@@ -4,6 +4,7 @@
 #include "document/shapes/hyperlinkactions.h"
 #include "document/shapes/hyperlinkinfo.h"
 #include "document/slidepage.h"
+#include "foundation/record/hyperlinksound.h"
 #include "ruzu/navigation/ruzumarker.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/framebuffers.h"
@@ -190,10 +191,20 @@ CQelParameterSet BuildHyperlinkParameterSet(const HyperlinkInfo* link, const CZo
     if (!set) return set;
     ParamSetInt(set, 0x7004, link && link->highlightClick ? 1 : 0, PARAM_UINT8);
     ParamSetInt(set, 0x7003, link && link->endSound ? 1 : 0, PARAM_UINT8);
+    CQelParameterSet sub;
+    if (const HyperlinkSound* sound = link ? link->GetSound() : nullptr) {
+        if (ParamCreateSubSet(set, 0x700C, 12427, sub)) {
+            ParamSetString(sub, 0x7000, sound->path.GetString());
+            ParamSetString(sub, 0x7001, sound->name.GetString());
+            ParamSetInt(sub, 0x7002, sound->builtIn ? 1 : 0, PARAM_UINT8);
+            if (sound->kind == 1) ParamSetInt(sub, 0x7003, sound->cacheId, PARAM_UINT32);
+            ParamSetInt(sub, 0x7004, sound->kind == 1 ? 1 : 0, PARAM_UINT8);
+        }
+        sub = CQelParameterSet();
+    }
     const IZorHyperlinkAction* action = link ? link->GetAction() : nullptr;
     const int kind = action ? action->GetKind() : kHyperlinkActionNone;
     ParamSetInt(set, 0x7000, kind, PARAM_UINT32);
-    CQelParameterSet sub;
     if (const auto* jump = dynamic_cast<const CZorHyperlinkRuzuJumpAction*>(action)) {
         if (ParamCreateSubSet(set, 0x7007, 12420, sub))
             ParamSetInt(sub, 0x7000, jump->jumpType, PARAM_UINT32);
