@@ -6,6 +6,9 @@
 #include "commands/action.h"
 #include "commands/viewercommands.h"
 #include "document/animationrecords.h"
+#include "document/shapes/hyperlinkactions.h"
+#include "document/shapes/hyperlinkinfo.h"
+#include "document/shapes/izorshape.h"
 #include "document/slidetransition.h"
 #include "foundation/params/qelparameterset.h"
 #include "platform/gdiplus/image.h"
@@ -417,6 +420,12 @@ DWORD PaintedPixel(HWND window, POINT at)
 TEST(RuzuView, ModesPaintOverThePageAndAStepLeavesTheBreakScreen)
 {
     DocDeck deck(2);
+    // Slide 1's rectangle links somewhere and highlights while pressed.
+    auto link = std::make_unique<HyperlinkInfo>();
+    link->SetAction(std::make_unique<CZorHyperlinkTargetAction>(CQelStringW(u"https://example.org/")));
+    link->highlightClick = 1;
+    dynamic_cast<IZorShape*>(deck.Slide(0)->GetContent().GetForms().GetAt(0).Get())
+        ->SetHyperlink(std::move(link));
     auto marker = std::make_shared<CZorRuzuMarker>(nullptr);
     marker->StartRuzuList(Stsa::BuildRuzuDocuments({deck.document.get()}), 1);
     RecordingSite site;
@@ -441,6 +450,17 @@ TEST(RuzuView, ModesPaintOverThePageAndAStepLeavesTheBreakScreen)
     EXPECT_EQ(PaintedPixel(window, outside), 0xFF0000u);
     marker->GetRuzuSettings()->emphasis = 0;
     EXPECT_EQ(PaintedPixel(window, outside), kWhite);
+
+    // Pressed on the link, the rectangle shrinks to 90 % about its centre
+    // (its left edge moves from 96 to about 110) until the button is up.
+    EXPECT_EQ(PaintedPixel(window, POINT{100, 288}), kGreen);
+    SendMessageW(window, WM_LBUTTONDOWN, 0, MAKELPARAM(240, 288));
+    EXPECT_EQ(PaintedPixel(window, POINT{100, 288}), kWhite);
+    EXPECT_EQ(PaintedPixel(window, POINT{240, 288}), kGreen);
+    SendMessageW(window, WM_MOUSEMOVE, 1, MAKELPARAM(700, 600));
+    EXPECT_EQ(PaintedPixel(window, POINT{100, 288}), kGreen);
+    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(700, 600));
+    EXPECT_TRUE(site.actions.empty());
 
     // The black screen covers everything; a step leaves it (in every view)
     // and then takes place.
