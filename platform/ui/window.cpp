@@ -765,6 +765,15 @@ int QelVirtualKeyFromKeyval(unsigned int keyval)
         return VK_RETURN;
     case GDK_KEY_Escape:
         return VK_ESCAPE;
+    case GDK_KEY_Back:
+        return VK_BROWSER_BACK;
+    case GDK_KEY_AudioNext:
+        return VK_MEDIA_NEXT_TRACK;
+    case GDK_KEY_AudioPrev:
+        return VK_MEDIA_PREV_TRACK;
+    case GDK_KEY_AudioPlay:
+    case GDK_KEY_AudioPause:
+        return VK_MEDIA_PLAY_PAUSE;
     case GDK_KEY_Pause:
         return VK_PAUSE;
     case GDK_KEY_Insert:

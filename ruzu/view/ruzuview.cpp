@@ -100,6 +100,22 @@ UINT RuzuCommandAction(int command)
     }
 }
 
+UINT RuzuMediaKeyAction(int virtualKey)
+{
+    switch (virtualKey) {
+    case VK_BROWSER_BACK:
+        return 34471;
+    case VK_MEDIA_NEXT_TRACK:
+        return 34501;
+    case VK_MEDIA_PREV_TRACK:
+        return 34502;
+    case VK_MEDIA_PLAY_PAUSE:
+        return 34465;
+    default:
+        return 0;
+    }
+}
+
 int CZorRuzuKeyEntry::OnKey(int key, int pageCount, int* target)
 {
     int digit = -1;
@@ -691,6 +707,11 @@ LRESULT CZorRuzuRunRuzuView::WindowProc(HWND window, UINT message, WPARAM wParam
     case WM_ERASEBKGND:
         return 1;
     case WM_KEYDOWN:
+        // The media keys run their show actions instead of reaching the mode.
+        if (const UINT action = RuzuMediaKeyAction(int(wParam))) {
+            if (m_site) m_site->ExecuteFrameCommand(action, nullptr);
+            return 0;
+        }
         if (m_marker && m_holder)
             m_holder->OnKeyDown(int(wParam), int(LOWORD(DWORD_PTR(lParam))), int(HIWORD(DWORD_PTR(lParam))));
         return 0;

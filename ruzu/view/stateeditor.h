@@ -51,6 +51,11 @@ enum RuzuCommand : int
 
 // The frame action a show command runs; 0 for a number that is none.
 UINT RuzuCommandAction(int command);
+// The frame action of the keyboard's browser-back and media keys (the
+// application commands back, next track, previous track, play/pause: the
+// second pen, the next and previous steps and the black screen); 0 for any
+// other key.
+UINT RuzuMediaKeyAction(int virtualKey);
 
 // The typed slide number of the presenter's keys.
 class CZorRuzuKeyEntry

@@ -327,6 +327,12 @@ TEST(RuzuView, ShowsItsPageFittedAndTurnsInputIntoShowActions)
     SendMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_EQ(site.actions, (std::vector<UINT>{35073, 34501, 34502, 34500}));
     EXPECT_EQ(site.pages, (std::vector<int>{1, -1, -1, -1}));
+    // The browser-back and media keys: second pen, next and previous step,
+    // black screen.
+    site.actions.clear();
+    for (int key : {VK_BROWSER_BACK, VK_MEDIA_NEXT_TRACK, VK_MEDIA_PREV_TRACK, VK_MEDIA_PLAY_PAUSE})
+        SendMessageW(window, WM_KEYDOWN, WPARAM(key), 0);
+    EXPECT_EQ(site.actions, (std::vector<UINT>{34471, 34501, 34502, 34465}));
 
     // The views of a show go together; another show's view stays.
     auto* other = new Stsa::CZorRuzuRunRuzuView;
