@@ -1061,3 +1061,12 @@ BOOL QelSetWindowTooltip(HWND window, const WCHAR* text)
     gtk_widget_set_tooltip_text(w->area, utf8.empty() ? nullptr : utf8.c_str());
     return TRUE;
 }
+
+BOOL QelSetPointerMotionCompression(HWND window, BOOL compress)
+{
+    QelWindowLayer::Window* w = QelWindowLayer::Find(window);
+    if (!w) return FALSE;
+    if (GdkWindow* area = w->area ? gtk_widget_get_window(w->area) : nullptr)
+        gdk_window_set_event_compression(area, compress ? TRUE : FALSE);
+    return TRUE;
+}

@@ -172,3 +172,6 @@ BOOL QelSetCursorClientPos(HWND window, POINT point);
 // The tooltip the window system shows while the pointer rests over the
 // window's client area (null or empty: none).
 BOOL QelSetWindowTooltip(HWND window, const WCHAR* text);
+// Whether the window system may merge the pointer moves that arrive within
+// one frame (it does by default); a pen drawing wants every move.
+BOOL QelSetPointerMotionCompression(HWND window, BOOL compress);

@@ -29,6 +29,7 @@ public:
     void Draw(HDC dc, const RECT& paint) override;
     void Reset() override;
     void Exit() override;
+    void OnViewGone() override { m_view = nullptr; }
 
     // IZorRuzuArrowAutoHideSite.
     void RuzuPointer(bool shown) override;

@@ -71,6 +71,7 @@ public:
     void Draw(HDC dc, const RECT& paint) override;
     void Reset() override;
     void Exit() override;
+    void OnViewGone() override { m_view = nullptr; }
 
     const CZorRuzuInk& GetLocalStroke() const { return *m_local; }
     const CZorRuzuInk& GetMirroredStroke() const { return *m_mirrored; }

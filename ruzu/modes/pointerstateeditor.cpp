@@ -168,6 +168,11 @@ void CZorRuzuDefaultStateEditor::Draw(HDC dc, const RECT&)
     if (EmphasisFollows()) m_emphasis->DrawEmphasis(dc);
 }
 
+void CZorRuzuDefaultStateEditor::OnViewGone()
+{
+    m_view = nullptr;
+}
+
 void CZorRuzuDefaultStateEditor::Reset()
 {
     if (m_view) m_view->ShowRuzuToolbar(true);

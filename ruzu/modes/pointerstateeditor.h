@@ -41,6 +41,7 @@ public:
     void Draw(HDC dc, const RECT& paint) override;
     void Reset() override;
     void Exit() override {}
+    void OnViewGone() override;
 
     CZorRuzuShapeActionTracker* GetTracker() const { return m_tracker.get(); }
     CZorRuzuEmphasisAction* GetEmphasis() const { return m_emphasis.get(); }

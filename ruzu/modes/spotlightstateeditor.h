@@ -51,6 +51,7 @@ public:
     void Draw(HDC dc, const RECT& paint) override;
     void Reset() override;
     void Exit() override;
+    void OnViewGone() override { m_view = nullptr; }
 
     int GetSpotWidth() const { return m_spotWidth; }
     int GetSpotHeight() const { return m_spotHeight; }

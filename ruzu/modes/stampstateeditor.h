@@ -63,6 +63,7 @@ public:
     void Draw(HDC dc, const RECT& paint) override;
     void Reset() override;
     void Exit() override;
+    void OnViewGone() override { m_view = nullptr; }
 
     Qel::Gdiplus::Bitmap* GetImage() const { return m_image.get(); }
     CZorRuzuCursor* GetCursorObject() const { return m_cursor.get(); }

@@ -536,6 +536,13 @@ void CZorRuzuRunRuzuView::ApplyEditorCursor()
     if (m_holder) SetEditorCursor(m_holder->GetCursor());
 }
 
+void CZorRuzuRunRuzuView::SetEditorCapture(bool captured)
+{
+    m_captured = captured;
+    // Every move of a pen stroke counts while it is drawn.
+    if (m_window && !m_destroying) QelSetPointerMotionCompression(m_window, captured ? FALSE : TRUE);
+}
+
 bool CZorRuzuRunRuzuView::GetPointerClientPos(POINT* point)
 {
     return m_window && QelGetCursorClientPos(m_window, point);

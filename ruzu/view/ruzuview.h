@@ -108,7 +108,7 @@ public:
     void SetEditorCursor(HCURSOR cursor) override;
     bool GetPointerClientPos(POINT* point) override;
     void SetPointerClientPos(POINT point) override;
-    void SetEditorCapture(bool captured) override { m_captured = captured; }
+    void SetEditorCapture(bool captured) override;
     bool HasEditorCapture() override { return m_captured; }
     bool HasEditorFocus() override;
     void TakeEditorFocus() override;

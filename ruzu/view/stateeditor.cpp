@@ -124,6 +124,12 @@ int CZorRuzuStateEditorHolder::SetStampTool(UINT command, const char16_t* path, 
     return editor ? 1 : 0;
 }
 
+CZorRuzuStateEditorHolder::~CZorRuzuStateEditorHolder()
+{
+    if (m_current) m_current->OnViewGone();
+    if (m_default) m_default->OnViewGone();
+}
+
 void CZorRuzuStateEditorHolder::SetEditor(const std::shared_ptr<IZorRuzuModeEditor>& editor, bool makeDefault)
 {
     // The replaced editor may be destroyed here: it is released after the

@@ -132,6 +132,9 @@ public:
     virtual void Reset() = 0;
     // Leaves a temporary mode from code.
     virtual void Exit() = 0;
+    // The view is going: the editor (which may outlive it for the rest of
+    // the call that ended the show) must not touch it any more.
+    virtual void OnViewGone() {}
 };
 
 // What the holder and the editors need of their view.
@@ -207,6 +210,9 @@ class CZorRuzuStateEditorHolder final : public IZorRuzuModeEditor, public IZorRu
 {
 public:
     explicit CZorRuzuStateEditorHolder(IZorRuzuStateEditorView* view) : m_view(view) {}
+    ~CZorRuzuStateEditorHolder();
+    CZorRuzuStateEditorHolder(const CZorRuzuStateEditorHolder&) = delete;
+    CZorRuzuStateEditorHolder& operator=(const CZorRuzuStateEditorHolder&) = delete;
 
     // Replaces the current editor (and the default one when asked), then
     // asks the view to refresh the cursor. The replaced editor goes when no

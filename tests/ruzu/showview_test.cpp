@@ -492,4 +492,58 @@ TEST(RuzuView, ModesPaintOverThePageAndAStepLeavesTheBreakScreen)
     container.RemoveViewsOfRuzu(marker.get(), nullptr);
 }
 
+// A site whose every action ends the show (as the last step does).
+struct EndingSite final : Stsa::IZorRuzuViewSite
+{
+    int ExecuteFrameCommand(UINT, IQelParameterSet*) override
+    {
+        if (container && marker) container->RemoveViewsOfRuzu(marker, nullptr);
+        return 1;
+    }
+    void OnViewClosing(Stsa::CZorRuzuRunRuzuView*) override {}
+    Stsa::CZorRuzuViewContainer* container = nullptr;
+    IZorRuzuMarker* marker = nullptr;
+};
+
+TEST(RuzuView, AModeOutlivesTheViewThatItsStepClosed)
+{
+    // A step taken in a temporary mode may end the show: its view goes
+    // while the mode's call still runs, and the mode then leaves the view
+    // alone (the sanitizer checks).
+    const struct
+    {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        int (*install)(Stsa::CZorRuzuStateEditorHolder&);
+    } cases[] = {
+        {"ink wheel", WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(SHORT(-120))),
+         [](Stsa::CZorRuzuStateEditorHolder& h) { return h.SetInkTool(34470, 0); }},
+        {"stamp wheel", WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(SHORT(-120))),
+         [](Stsa::CZorRuzuStateEditorHolder& h) {
+             return h.SetStampTool(34492, u"/nonexistent.png", SIZE{40, 40});
+         }},
+        {"pointer Escape", WM_KEYDOWN, WPARAM(VK_ESCAPE),
+         [](Stsa::CZorRuzuStateEditorHolder& h) { return h.SetArrowTool(34476, nullptr, 0, 1); }},
+    };
+    for (const auto& c : cases) {
+        DocDeck deck(2);
+        auto marker = std::make_shared<CZorRuzuMarker>(nullptr);
+        marker->StartRuzuList(Stsa::BuildRuzuDocuments({deck.document.get()}), 1);
+        Stsa::CZorRuzuViewContainer container;
+        EndingSite site;
+        site.container = &container;
+        site.marker = marker.get();
+        auto* view = new Stsa::CZorRuzuRunRuzuView;
+        container.AddView(view);
+        ASSERT_TRUE(view->Create(RECT{0, 0, 480, 360}, marker, &site, 0, 0)) << c.name;
+        view->Notify(3, nullptr);
+        ASSERT_EQ(c.install(*view->GetHolder()), 1) << c.name;
+        const HWND window = view->GetWindow();
+        SendMessageW(window, c.message, c.wParam, MAKELPARAM(100, 100));
+        EXPECT_FALSE(IsWindow(window)) << c.name;
+        EXPECT_EQ(container.GetCount(), 0) << c.name;
+    }
+}
+
 } // namespace RuzuShowViewTest
