@@ -5,6 +5,7 @@
 #include "commands/actionmanager.h"
 #include "commands/actionmodule.h"
 #include "commands/ruzuhost.h"
+#include "commands/ruzutools.h"
 #include "document/slidetransition.h"
 #include "frame/ruzu/frameruzumanager.h"
 #include "platform/ui/ui.h"
@@ -155,6 +156,21 @@ TEST(ShowCommands, PageAndJumpCommandsMoveTheRunningShowAndTheSelectionFollows)
         EXPECT_EQ(show.Run(id), 0) << id;
 }
 
+TEST(ShowCommands, TheSelectionStaysWhenTheShownSlideLeftTheDocument)
+{
+    RunningShow show(3);
+    ASSERT_TRUE(show.Start());
+    ASSERT_EQ(show.Run(34505), 1);
+    ASSERT_EQ(show.Selection(), "2");
+    // The show keeps its slide; the document no longer holds it.
+    const auto removed = show.deck.presentation->RemoveSlideAt(1);
+    ASSERT_NE(removed.Get(), nullptr);
+    show.deck.Refill();
+    show.deck.marker->GetPages(1)->Select(0, TRUE);
+    EXPECT_EQ(show.Run(34515), 0);
+    EXPECT_EQ(show.Selection(), "1");
+}
+
 TEST(ShowCommands, CommandsOfADocumentWithoutTheShowDoNothing)
 {
     RunningShow show(3);
@@ -216,6 +232,45 @@ TEST(ShowCommands, EndingTheShowLeavesTheDocumentOnTheLastSlideShown)
     EXPECT_EQ(show.host.GetActiveView(), nullptr);
     EXPECT_EQ(show.frame.ended, 1);
     EXPECT_EQ(show.Selection(), "3");
+}
+
+TEST(ShowCommands, PointerAndPenToolsChangeTheRunningShowsTool)
+{
+    RunningShow show(3);
+    ASSERT_TRUE(show.Start());
+    IZorRuzuStateEditorHolder* holder = show.host.GetActiveView()->GetStateEditorHolder();
+    if (!dynamic_cast<IZorRuzuToolHolder*>(holder)) GTEST_SKIP() << "the show's views have no tool holder";
+    auto tool = [&] {
+        IZorRuzuStateEditor* editor = holder->GetCurrentEditor();
+        return editor ? std::to_string(editor->GetMode()) + " " + std::to_string(editor->GetCommandId())
+                      : "-";
+    };
+    Stsa::CZorRuzuMarker* marker = show.Marker();
+    EXPECT_EQ(show.Run(34472), 1);
+    EXPECT_EQ(tool(), "3 34472");
+    EXPECT_EQ(GetCurrentInkPenIndex(), 2);
+    // A page step ends the pen.
+    EXPECT_EQ(show.Run(34505), 1);
+    EXPECT_NE(tool().substr(0, 1), "3");
+    EXPECT_EQ(show.Run(34486), 1);
+    EXPECT_EQ(tool(), "5 34486");
+    // The break screen pauses the show; the same command resumes it.
+    EXPECT_EQ(show.Run(34465), 1);
+    EXPECT_EQ(tool(), "4 34465");
+    EXPECT_EQ(marker->IsPaused(), 1);
+    EXPECT_EQ(show.Run(34465), 1);
+    EXPECT_EQ(marker->IsPaused(), 0);
+    EXPECT_NE(tool().substr(0, 1), "4");
+    // Pointers stay as the default tool; the pointer mode keeps the arrow.
+    EXPECT_EQ(show.Run(34479), 1);
+    EXPECT_EQ(tool(), "2 34479");
+    EXPECT_EQ(show.Run(34491), 1);
+    EXPECT_EQ(marker->GetArrowMode(), 2);
+    EXPECT_EQ(tool(), "2 34479");
+    EXPECT_EQ(show.Run(34505), 1);
+    EXPECT_EQ(tool(), "2 34479");
+    EXPECT_EQ(show.Run(34474), 1);
+    SetCurrentInkPenIndex(0);
 }
 
 } // namespace RuzuShowCommandsTest
