@@ -4,7 +4,8 @@
 The program starts with `/l -AutoPlay DECK`: the full-screen show window must
 show the first slide as `deck-render --png` draws it at the show's scale,
 centred on black, with the show's toolbar in the page's lower-left corner.
-The toolbar's buttons light up under the pointer; a click on its forward
+The toolbar's buttons light up under the pointer (which the test keeps
+moving: at rest it hides with the toolbar after five seconds); a click on its forward
 button shows slide 2, its expand button widens it, its collapse button
 narrows it again and its back button shows slide 1. Page Down shows slide 2,
 typing 3 and Enter slide 3; there "B" blacks the whole window and Escape
@@ -93,9 +94,18 @@ def button_state(shot, expected, index):
     return None
 
 
+def keep_pointer_awake(env):
+    """A pointer at rest hides itself (and the toolbar) after five seconds: a
+    move there and back keeps it shown where it stands."""
+    for step in ("1", "-1"):
+        subprocess.run(["xdotool", "mousemove_relative", "--sync", "--", step, "0"], env=env, capture_output=True,
+                       timeout=30)
+
+
 def wait_for_button(args, window, slide_expected, index, lit, what):
     deadline = time.time() + xd.WAIT
     while time.time() < deadline:
+        keep_pointer_awake(args.env)
         shot = xd.screenshot(window, args.env)
         if shot and button_state(shot, slide_expected, index) == lit:
             return
