@@ -124,6 +124,8 @@ public:
     virtual void EraseInk() {}
     // The stamps of the current page go.
     virtual void EraseStamps() {}
+    // The number of documents in the list of shows.
+    virtual int GetDocumentCount() { return 1; }
 
 protected:
     ~IZorRuzuMarker() = default;
@@ -221,6 +223,15 @@ public:
     // What the host does when the show's quit command runs (nothing in the
     // viewer's frame).
     virtual void QuitRuzu() {}
+    // Shows a context menu of the show (menu 0: the show's own) with its
+    // option flags (2; 38 when the list of shows holds two or more
+    // documents) at the screen point ({-1, -1}: where the pointer is), with
+    // the items of the extra menu when there is one; returns when the menu
+    // closes (a command chosen runs afterwards).
+    virtual void RuzuContextMenu(int menu, int flags, POINT screenPoint, HMENU extra)
+    {
+        (void)menu, (void)flags, (void)screenPoint, (void)extra;
+    }
     // The mode of the active view's current tool (1 default, 2 arrow, 3 ink,
     // 4 break, 5 spotlight, 6 stamp); 0 without a view or a tool.
     int GetEditorMode()

@@ -6,6 +6,7 @@
 
 #include <string>
 
+class Comment;
 class CQelStringW;
 struct IQelAction;
 struct ZorStampSetting;
@@ -42,6 +43,19 @@ IQelAction* CreateRuzuEraseStamp();
 IQelAction* CreateRuzuArrowMode();
 IQelAction* CreateRuzuArrowRuzuHide();
 IQelAction* CreateRuzuEmpasisEffect();
+IQelAction* CreateRuzuShapeAnimationLink();
+IQelAction* CreateRuzuShapeHyperlink();
+IQelAction* CreateRuzuVisibleMemo();
+// The text a memo goes to the clipboard as: author, date (year-month-day),
+// a line break and the memo's text, every line break as CR LF.
+CQelStringW ZorMemoClipboardText(const Comment& memo);
+IQelAction* CreateRuzuAddMemo();
+IQelAction* CreateRuzuEditMemo();
+IQelAction* CreateRuzuCopyMemo();
+IQelAction* CreateRuzuRemoveMeno();
+IQelAction* CreateRuzuHelp();
+IQelAction* CreateRuzuSlideRuzuPopupMenu();
+IQelAction* CreateRuzuTrayWindow();
 
 // The stamp commands' picture and size for a stamp setting: the picture of
 // the setting's kind in the shared data folder (kinds 8 and 9 by the user

@@ -183,6 +183,7 @@ public:
     int GetSectionIndex() const { return m_playlist.GetSectionIndex(); }
     int GetSectionTitles(std::vector<CQelStringW>& titles) const;
     const std::vector<std::unique_ptr<CZorRuzuDocument>>& GetDocuments() const { return m_documents; }
+    int GetDocumentCount() override { return int(m_documents.size()); }
 
     int UsesTimings() const { return m_useTimings; }
     int CanAutoAdvance() const;

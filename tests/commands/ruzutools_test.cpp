@@ -371,9 +371,9 @@ TEST(RuzuTools, InkStampAndEmphasisSwitchesChangeTheShow)
     EXPECT_EQ(show.Run(34495), 1);
     EXPECT_EQ(marker.settings.emphasis, 1);
     // Without an engine the stamp has its defaults: the first picture at its
-    // own size (a missing picture keeps -1 for the show to decide).
+    // own size.
     EXPECT_EQ(show.Run(34493), 1);
-    EXPECT_EQ(show.Tools(), (Log{"stamp 34493 -1x-1"}));
+    EXPECT_EQ(show.Tools(), (Log{"stamp 34493 96x96"}));
 }
 
 TEST(RuzuTools, StampPicturesFollowKindAndLanguage)
@@ -403,6 +403,23 @@ TEST(RuzuTools, StampPicturesFollowKindAndLanguage)
         setting.kind = c.kind;
         setting.path = u"/home/me/own.png";
         EXPECT_EQ(RuzuStampPicturePath(setting, CQelStringW(c.language)), c.path) << c.kind;
+    }
+}
+
+// Every picture a stamp kind names ships with the program and reads at its
+// own size: large stamps 96 pixels square, the small ones 48.
+TEST(RuzuTools, EveryNamedStampPictureShipsAndReads)
+{
+    for (const char16_t* language : {u"", u"Kor", u"Jpn", u"Enu"}) {
+        for (int kind = 0; kind <= 9; ++kind) {
+            ZorStampSetting setting;
+            setting.kind = kind;
+            const std::u16string path = RuzuStampPicturePath(setting, CQelStringW(language));
+            const SIZE size = RuzuStampSize(setting, path);
+            const LONG side = kind % 2 == 0 ? 96 : 48;
+            EXPECT_EQ(size.cx, side) << QelUtf16ToUtf8(path);
+            EXPECT_EQ(size.cy, side) << QelUtf16ToUtf8(path);
+        }
     }
 }
 
