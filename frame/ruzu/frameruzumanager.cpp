@@ -141,6 +141,9 @@ int CZorFrameRuzuManager::RunShows(int mode, const std::vector<CZorDocument*>& d
         if (!view->GetWindow()) delete view;
         return 0;
     }
+    // The presenter starts with the pointer that hides itself after a rest.
+    if (Stsa::CZorRuzuStateEditorHolder* holder = view->GetHolder())
+        holder->SetArrowTool(34476, nullptr, marker->GetPointerMode(), 1);
     view->Activate();
     m_container->Broadcast(marker.get(), 3, nullptr);
     ReleaseRecord record;

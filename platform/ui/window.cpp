@@ -11,6 +11,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <map>
 #include <memory>
@@ -764,6 +765,15 @@ int QelVirtualKeyFromKeyval(unsigned int keyval)
         return VK_RETURN;
     case GDK_KEY_Escape:
         return VK_ESCAPE;
+    case GDK_KEY_Back:
+        return VK_BROWSER_BACK;
+    case GDK_KEY_AudioNext:
+        return VK_MEDIA_NEXT_TRACK;
+    case GDK_KEY_AudioPrev:
+        return VK_MEDIA_PREV_TRACK;
+    case GDK_KEY_AudioPlay:
+    case GDK_KEY_AudioPause:
+        return VK_MEDIA_PLAY_PAUSE;
     case GDK_KEY_Pause:
         return VK_PAUSE;
     case GDK_KEY_Insert:
@@ -900,4 +910,203 @@ HWND GetCapture()
 {
     using namespace QelWindowLayer;
     return Find(QelWindowLayer::g_capture) ? QelWindowLayer::g_capture : nullptr;
+}
+
+namespace QelWindowCursors {
+
+// A picture cursor: its pixels (premultiplied, for GDK) and hot spot, and
+// the GDK cursor made from them on first use on a display.
+struct Cursor
+{
+    cairo_surface_t* picture = nullptr;
+    int hotX = 0;
+    int hotY = 0;
+    GdkCursor* made = nullptr;
+};
+
+std::set<Cursor*> g_cursors;
+std::map<QelWindowLayer::Window*, HCURSOR> g_windowCursors;
+
+Cursor* FindCursor(HCURSOR handle)
+{
+    auto* c = reinterpret_cast<Cursor*>(handle);
+    return c && g_cursors.count(c) ? c : nullptr;
+}
+
+const char* StandardName(uintptr_t id)
+{
+    switch (id) {
+    case 32649:
+        return "pointer";
+    case 32513:
+        return "text";
+    case 32514:
+        return "wait";
+    case 32515:
+        return "crosshair";
+    case 32648:
+        return "not-allowed";
+    default:
+        return "default";
+    }
+}
+
+GdkCursor* MakeGdkCursor(GdkDisplay* display, HCURSOR handle)
+{
+    if (!handle) return gdk_cursor_new_for_display(display, GDK_BLANK_CURSOR);
+    const auto id = reinterpret_cast<uintptr_t>(handle);
+    if (id <= 0xFFFF) return gdk_cursor_new_from_name(display, StandardName(id));
+    Cursor* c = FindCursor(handle);
+    if (!c) return nullptr;
+    if (!c->made) c->made = gdk_cursor_new_from_surface(display, c->picture, c->hotX, c->hotY);
+    if (c->made) g_object_ref(c->made);
+    return c->made;
+}
+
+GdkWindow* AreaWindow(QelWindowLayer::Window* w)
+{
+    return w && w->area ? gtk_widget_get_window(w->area) : nullptr;
+}
+
+} // namespace QelWindowCursors
+
+HCURSOR QelStandardCursor(UINT id)
+{
+    return reinterpret_cast<HCURSOR>(uintptr_t(id & 0xFFFF));
+}
+
+HCURSOR QelCreateCursorFromPixels(int width, int height, const DWORD* argb, int hotX, int hotY)
+{
+    using namespace QelWindowCursors;
+    if (!argb || width <= 0 || height <= 0 || width > 1024 || height > 1024) return nullptr;
+    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(picture);
+        return nullptr;
+    }
+    cairo_surface_flush(picture);
+    unsigned char* data = cairo_image_surface_get_data(picture);
+    const int stride = cairo_image_surface_get_stride(picture);
+    for (int row = 0; row < height; ++row) {
+        auto* out = reinterpret_cast<uint32_t*>(data + size_t(row) * size_t(stride));
+        const DWORD* in = argb + size_t(row) * size_t(width);
+        for (int col = 0; col < width; ++col) {
+            const uint32_t p = in[col];
+            const uint32_t a = p >> 24;
+            const auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
+            out[col] = a << 24 | mul((p >> 16) & 0xFF) << 16 | mul((p >> 8) & 0xFF) << 8 | mul(p & 0xFF);
+        }
+    }
+    cairo_surface_mark_dirty(picture);
+    auto* cursor = new Cursor;
+    cursor->picture = picture;
+    cursor->hotX = std::clamp(hotX, 0, width - 1);
+    cursor->hotY = std::clamp(hotY, 0, height - 1);
+    g_cursors.insert(cursor);
+    return reinterpret_cast<HCURSOR>(cursor);
+}
+
+BOOL QelDestroyCursor(HCURSOR handle)
+{
+    using namespace QelWindowCursors;
+    Cursor* c = FindCursor(handle);
+    if (!c) return FALSE;
+    // A window that still shows it falls back to the arrow.
+    for (auto& [w, shown] : g_windowCursors)
+        if (shown == handle) {
+            shown = QelStandardCursor(QEL_IDC_ARROW);
+            if (QelWindowLayer::Find(QelWindowLayer::Handle(w)))
+                if (GdkWindow* area = AreaWindow(w)) gdk_window_set_cursor(area, nullptr);
+        }
+    g_cursors.erase(c);
+    if (c->made) g_object_unref(c->made);
+    cairo_surface_destroy(c->picture);
+    delete c;
+    return TRUE;
+}
+
+BOOL QelGetCursorInfo(HCURSOR handle, SIZE* size, POINT* hotSpot)
+{
+    using namespace QelWindowCursors;
+    Cursor* c = FindCursor(handle);
+    if (!c) return FALSE;
+    if (size)
+        *size = SIZE{cairo_image_surface_get_width(c->picture), cairo_image_surface_get_height(c->picture)};
+    if (hotSpot) *hotSpot = POINT{c->hotX, c->hotY};
+    return TRUE;
+}
+
+BOOL QelSetWindowCursor(HWND window, HCURSOR cursor)
+{
+    using namespace QelWindowCursors;
+    QelWindowLayer::Window* w = QelWindowLayer::Find(window);
+    if (!w) return FALSE;
+    const auto it = g_windowCursors.find(w);
+    const bool same = it != g_windowCursors.end() && it->second == cursor;
+    g_windowCursors[w] = cursor;
+    if (same) return TRUE;
+    if (GdkWindow* area = AreaWindow(w)) {
+        GdkCursor* shape = MakeGdkCursor(gdk_window_get_display(area), cursor);
+        gdk_window_set_cursor(area, shape);
+        if (shape) g_object_unref(shape);
+    }
+    return TRUE;
+}
+
+HCURSOR QelGetWindowCursor(HWND window)
+{
+    using namespace QelWindowCursors;
+    QelWindowLayer::Window* w = QelWindowLayer::Find(window);
+    if (!w) return nullptr;
+    const auto it = g_windowCursors.find(w);
+    return it == g_windowCursors.end() ? nullptr : it->second;
+}
+
+BOOL QelGetCursorClientPos(HWND window, POINT* point)
+{
+    using namespace QelWindowCursors;
+    QelWindowLayer::Window* w = QelWindowLayer::Find(window);
+    GdkWindow* area = AreaWindow(w);
+    if (!area || !point) return FALSE;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(area));
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer) return FALSE;
+    double x = 0, y = 0;
+    gdk_window_get_device_position_double(area, pointer, &x, &y, nullptr);
+    *point = POINT{LONG(std::floor(x)), LONG(std::floor(y))};
+    return TRUE;
+}
+
+BOOL QelSetCursorClientPos(HWND window, POINT point)
+{
+    using namespace QelWindowCursors;
+    QelWindowLayer::Window* w = QelWindowLayer::Find(window);
+    GdkWindow* area = AreaWindow(w);
+    if (!area) return FALSE;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(area));
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer) return FALSE;
+    int rootX = 0, rootY = 0;
+    gdk_window_get_root_coords(area, int(point.x), int(point.y), &rootX, &rootY);
+    gdk_device_warp(pointer, gdk_window_get_screen(area), rootX, rootY);
+    return TRUE;
+}
+
+BOOL QelSetWindowTooltip(HWND window, const WCHAR* text)
+{
+    QelWindowLayer::Window* w = QelWindowLayer::Find(window);
+    if (!w) return FALSE;
+    if (!w->area) return TRUE;
+    const std::string utf8 = text ? QelUtf16ToUtf8(text) : std::string();
+    gtk_widget_set_tooltip_text(w->area, utf8.empty() ? nullptr : utf8.c_str());
+    return TRUE;
+}
+
+BOOL QelSetPointerMotionCompression(HWND window, BOOL compress)
+{
+    QelWindowLayer::Window* w = QelWindowLayer::Find(window);
+    if (!w) return FALSE;
+    if (GdkWindow* area = w->area ? gtk_widget_get_window(w->area) : nullptr)
+        gdk_window_set_event_compression(area, compress ? TRUE : FALSE);
+    return TRUE;
 }

@@ -154,3 +154,32 @@ void QelProcessPendingWindowEvents();
 HWND SetCapture(HWND window);
 BOOL ReleaseCapture();
 HWND GetCapture();
+
+// Pointer shapes. A cursor is a handle: the standard shapes are their
+// numbers (IDC_ARROW 32512, IDC_HAND 32649 ...) cast to a handle and are
+// never destroyed; a picture cursor is made from straight-alpha ARGB pixels
+// (rows of width words) with its hot spot, and destroyed by its owner.
+// Without a display the handles exist as records only.
+constexpr UINT QEL_IDC_ARROW = 32512;
+constexpr UINT QEL_IDC_HAND = 32649;
+HCURSOR QelStandardCursor(UINT id);
+HCURSOR QelCreateCursorFromPixels(int width, int height, const DWORD* argb, int hotX, int hotY);
+// FALSE for a handle that is no picture cursor of this layer.
+BOOL QelDestroyCursor(HCURSOR cursor);
+// The picture cursor's size and hot spot; FALSE for any other handle.
+BOOL QelGetCursorInfo(HCURSOR cursor, SIZE* size, POINT* hotSpot);
+// The pointer shape over the window's client area (null: no pointer shows).
+BOOL QelSetWindowCursor(HWND window, HCURSOR cursor);
+// The shape last set for the window (null when none or hidden).
+HCURSOR QelGetWindowCursor(HWND window);
+// Where the pointer stands, in the window's client pixels; FALSE without a
+// display or a shown window.
+BOOL QelGetCursorClientPos(HWND window, POINT* point);
+// Moves the pointer to the client point of the window.
+BOOL QelSetCursorClientPos(HWND window, POINT point);
+// The tooltip the window system shows while the pointer rests over the
+// window's client area (null or empty: none).
+BOOL QelSetWindowTooltip(HWND window, const WCHAR* text);
+// Whether the window system may merge the pointer moves that arrive within
+// one frame (it does by default); a pen drawing wants every move.
+BOOL QelSetPointerMotionCompression(HWND window, BOOL compress);

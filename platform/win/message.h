@@ -95,6 +95,11 @@ constexpr int VK_F5 = 0x74;
 constexpr int VK_F10 = 0x79;
 constexpr int VK_F11 = 0x7A;
 constexpr int VK_F24 = 0x87;
+// The keyboard's browser and media keys.
+constexpr int VK_BROWSER_BACK = 0xA6;
+constexpr int VK_MEDIA_NEXT_TRACK = 0xB0;
+constexpr int VK_MEDIA_PREV_TRACK = 0xB1;
+constexpr int VK_MEDIA_PLAY_PAUSE = 0xB3;
 constexpr int VK_OEM_COMMA = 0xBC;
 constexpr int VK_OEM_MINUS = 0xBD;
 constexpr int VK_OEM_PERIOD = 0xBE;

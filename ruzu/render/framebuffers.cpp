@@ -202,6 +202,14 @@ void RuzuFrameBuffers::DrawDynamicShapes(const RECT* dirtyDevice)
             matrix.Translate((float(now.left) - float(now.left) * sx) * zoom,
                              (float(now.top) - float(now.top) * sy) * zoom, MatrixOrder::Append);
         }
+        if (shape->IsHighlighted()) {
+            // Pressed on its link: 90 % of its size about its centre.
+            const float cx = float(now.left + now.right) * zoom / 2.0f;
+            const float cy = float(now.top + now.bottom) * zoom / 2.0f;
+            matrix.Translate(-cx, -cy, MatrixOrder::Append);
+            matrix.Scale(0.9f, 0.9f, MatrixOrder::Append);
+            matrix.Translate(cx, cy, MatrixOrder::Append);
+        }
         const RuzuGraphicsStateGuard restore(*g);
         if (!shape->GetClip().IsEmpty()) {
             std::unique_ptr<GraphicsPath> clip = shape->GetClip().ToDevicePath(zoom, 0.0f, 0.0f);

@@ -7,6 +7,8 @@
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/image.h"
 
+struct _cairo_surface;
+
 namespace Stsa {
 
 // The graphics state saved around a shape's clip and transform, put back
@@ -35,6 +37,10 @@ struct RuzuGraphicsDcGuard
     Qel::Gdiplus::Graphics& g;
     HDC dc;
 };
+
+// The picture as a cairo image (premultiplied ARGB) for drawing with cairo;
+// null when its pixels cannot be read. The caller destroys it.
+_cairo_surface* CreateCairoPicture(Qel::Gdiplus::Bitmap& bitmap);
 
 // Copies the whole source over the target; false (nothing copied) when
 // their sizes differ.

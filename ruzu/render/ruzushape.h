@@ -43,6 +43,12 @@ public:
     int IsMasterShape() const { return m_master; }
     void SetMasterShape(int master) { m_master = master; }
     bool IsOpacitySet() const { return m_opacitySet != 0; }
+    // Its click hyperlink highlights while pressed: the shape is composed
+    // per frame, and drawn at 90 % of its size while marked highlighted.
+    int HasHighlightClick() const { return m_highlightClick; }
+    void SetHighlightClick(int highlight) { m_highlightClick = highlight ? 1 : 0; }
+    int IsHighlighted() const { return m_highlighted; }
+    void SetHighlighted(int highlighted) { m_highlighted = highlighted ? 1 : 0; }
     CZorRuzuPathImpl& GetClip() { return m_clip; }
     CZorRuzuTransform& GetRuzuTransform() { return m_transform; }
     // The base and animated fill and line colours of the form, resolved
@@ -56,7 +62,7 @@ public:
     bool IsFillColorSet() const { return m_fillSet != 0; }
     bool IsLineColorSet() const { return m_lineSet != 0; }
     // Whether the shape is redrawn per frame.
-    bool IsDynamicShape() const { return m_animated != 0; }
+    bool IsDynamicShape() const { return m_animated != 0 || m_highlightClick != 0; }
     // The build index and text unit kind of the event being drawn, and
     // whether a colour effect recolours the text.
     int GetBuildKey() const { return m_buildIndex; }
@@ -129,6 +135,8 @@ private:
     int m_animated = 0;
     int m_sequence = 0;
     int m_master = 0;
+    int m_highlighted = 0;
+    int m_highlightClick = 0;
     int m_playing = 0;
     int m_buildIndex = -1;
     int m_textUnit = 0;

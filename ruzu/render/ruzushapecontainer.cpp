@@ -1,8 +1,10 @@
 #include "ruzu/render/ruzushapecontainer.h"
 
 #include "document/animationrecords.h"
+#include "document/shapes/hyperlinkinfo.h"
 #include "document/slidepage.h"
 #include "ruzu/navigation/ruzupage.h"
+#include "ruzu/render/ruzuhittest.h"
 #include "shape/core/optrect.h"
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
@@ -85,6 +87,9 @@ std::unique_ptr<CZorRuzuShapeContainer> BuildRuzuShapeContainer(CZorRuzuPage* pa
             int effectClass = 0;
             if (first->property.GetEffectClass(&effectClass) && effectClass == 1) shape->SetVisible(0);
         }
+        if (!master)
+            if (const HyperlinkInfo* link = GetRuzuShapeHyperlink(*shape); link && link->highlightClick)
+                shape->SetHighlightClick(1);
         shape->SetSequenceNumber(number);
         if (!firstDynamic && shape->IsDynamicShape()) firstDynamic = number;
         container->AddShape(std::move(shape));

@@ -8,7 +8,9 @@
 #include "foundation/string/qelstring.h"
 #include "platform/base/log.h"
 #include "platform/win/resource.h"
+#include "ruzu/actions/shapeaction.h"
 #include "ruzu/host/ruzuviewcontainer.h"
+#include "ruzu/modes/pointerstateeditor.h"
 #include "ruzu/navigation/ruzumarker.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/extruzulibrary.h"
@@ -89,6 +91,26 @@ UINT RuzuCommandAction(int command)
         return 34503;
     case kRuzuCmdResume:
         return 34504;
+    case kRuzuCmdShapeTrigger:
+        return 34513;
+    case kRuzuCmdShapeHyperlink:
+        return 34514;
+    default:
+        return 0;
+    }
+}
+
+UINT RuzuMediaKeyAction(int virtualKey)
+{
+    switch (virtualKey) {
+    case VK_BROWSER_BACK:
+        return 34471;
+    case VK_MEDIA_NEXT_TRACK:
+        return 34501;
+    case VK_MEDIA_PREV_TRACK:
+        return 34502;
+    case VK_MEDIA_PLAY_PAUSE:
+        return 34465;
     default:
         return 0;
     }
@@ -124,13 +146,18 @@ CZorRuzuRunRuzuView::CZorRuzuRunRuzuView()
       m_transitions(std::make_unique<CZorHWTransitionManager>(m_buffers, this)),
       m_holder(std::make_unique<CZorRuzuStateEditorHolder>(this))
 {
-    m_holder->SetEditor(CreateDefaultStateEditor(this, std::make_unique<CZorRuzuCursor>(RuzuArrowCursor())),
+    // The view's own first mode: the default pointer with the arrow.
+    m_holder->SetEditor(std::make_shared<CZorRuzuDefaultStateEditor>(
+                            this, std::make_unique<CZorRuzuCursor>(RuzuArrowCursor()),
+                            std::make_shared<RuzuToolSettings>(), 0),
                         true);
 }
 
 CZorRuzuRunRuzuView::~CZorRuzuRunRuzuView()
 {
     m_stoppingPage = true;
+    m_destroying = true;
+    m_editorTimer.Stop();
     m_holder.reset();
     m_transitions.reset();
     m_animations.reset();
@@ -190,15 +217,26 @@ Qel::Shape::PointF CZorRuzuRunRuzuView::GetPageOrigin() const
 void CZorRuzuRunRuzuView::Execute(int command, IQelParameterSet* set)
 {
     if (m_container && m_container->GetActiveView() != this) m_container->SetActiveView(this);
+    // A trigger shape's sequence plays here, in the view that shows it.
+    if (command == kRuzuCmdShapeTrigger) {
+        const CQelParameterSet held(set);
+        if (set) TriggerShape(int(ParamGetInt(held, 0x7000)));
+        return;
+    }
     const UINT action = RuzuCommandAction(command);
     if (!action || !m_site) return;
     // The action may end the show and with it this view: nothing of the
     // view is touched after it.
-    m_site->ExecuteFrameCommand(action, command == kRuzuCmdGoToPage ? set : nullptr);
+    const bool withSet = command == kRuzuCmdGoToPage || command == kRuzuCmdShapeHyperlink;
+    m_site->ExecuteFrameCommand(action, withSet ? set : nullptr);
 }
 
 void CZorRuzuRunRuzuView::Notify(int code, IQelParameterSet* set)
 {
+    // A page move or step leaves the break screen first (in every view).
+    if ((code == 3 || code == 9 || code == 10 || code == 11) && m_holder &&
+        m_holder->GetMode() == kRuzuModeBreak)
+        m_holder->Exit();
     switch (code) {
     case 1:
         LayoutForWindow();
@@ -231,6 +269,10 @@ void CZorRuzuRunRuzuView::Notify(int code, IQelParameterSet* set)
         }
         break;
     }
+    case 6:
+        // The new mode's pointer shows at once.
+        if (m_window && GetFocus() == m_window) ApplyEditorCursor();
+        break;
     case 7:
         m_autoPaused = 1;
         if (m_state == 3 && m_animations->GetStartAnimation()) m_animations->GetStartAnimation()->PauseAll();
@@ -411,24 +453,13 @@ void CZorRuzuRunRuzuView::EngineTimerCallback(void* context, UINT_PTR id)
     if (view->m_animations) view->m_animations->OnEngineTimer(UINT(id));
 }
 
-bool CZorRuzuRunRuzuView::TriggerShapeAt(POINT client)
+bool CZorRuzuRunRuzuView::TriggerShape(int shapeId)
 {
     CZorRuzuPage* page = m_buffers.GetPage();
     CZorSlidePage* slide = page ? page->GetSlide() : nullptr;
-    CZorRuzuShapeContainer* shapes = page ? page->GetRuzuShapes() : nullptr;
     auto* timeline = slide ? dynamic_cast<AnimationTimeline*>(slide->GetTimeline()) : nullptr;
-    if (!shapes || !timeline || m_zoom <= 0.0f) return false;
-    const RECT area = GetPageRect();
-    const POINT point =
-        DevicePointToPagePoint(POINT{client.x - area.left, client.y - area.top}, 0.0f, 0.0f, m_zoom);
-    // The topmost shown shape under the point answers.
-    const Qel::Memory::SharePtr<Qel::Shape::Theme> theme = slide->GetTheme();
-    Qel::Shape::Surface surface(Qel::Shape::Render::SizeI{1, 1}, Qel::Shape::PointF{0.0f, 0.0f},
-                                slide->GetColorMap(), theme.Get());
-    CZorRuzuShape* shape = FindRuzuShapeAt(surface, m_zoom, *shapes, point);
-    int id = 0;
-    if (!shape || !shape->GetId(&id) || timeline->ShapeGroups().TriggerGroupCount(id) == 0) return false;
-    return m_animations->TriggerShapeAnimation(id) != 0;
+    if (!timeline || m_state == 2 || timeline->ShapeGroups().TriggerGroupCount(shapeId) == 0) return false;
+    return m_animations->TriggerShapeAnimation(shapeId) != 0;
 }
 
 void CZorRuzuRunRuzuView::StartAutoAdvance()
@@ -482,43 +513,90 @@ void CZorRuzuRunRuzuView::PreviousStep()
     if (m_marker && m_marker->GetRuzuPage()) Execute(kRuzuCmdPreviousPage, nullptr);
 }
 
-void CZorRuzuRunRuzuView::OnPresenterClick(POINT client)
+void CZorRuzuRunRuzuView::RequestNotification(int code)
 {
-    if (!m_marker) return;
-    if (m_marker->IsPaused())
-        Execute(kRuzuCmdResume, nullptr);
-    else if (m_state != 2 && TriggerShapeAt(client))
-        return;
-    else
-        Execute(kRuzuCmdNextStep, nullptr);
+    // Editors that go with the view ask nothing of it any more.
+    if (!m_destroying) Notify(code, nullptr);
 }
 
-void CZorRuzuRunRuzuView::OnPresenterWheel(int delta)
+void CZorRuzuRunRuzuView::ShowRuzuToolbar(bool shown)
 {
-    if (!m_marker) return;
-    if (delta > 0)
-        Execute(kRuzuCmdPreviousStep, nullptr);
-    else if (m_marker->GetPosition() < m_marker->GetPageCount() - 1)
-        Execute(kRuzuCmdNextStepPastTransition, nullptr);
+    if (!m_toolbar || m_destroying) return;
+    CZorSlideRuzuToolbar& strip = m_toolbar->GetToolbar();
+    if ((strip.IsShown() != 0) != shown) strip.Ruzu(shown ? 1 : 0);
 }
 
-void CZorRuzuRunRuzuView::OnPresenterKey(int key)
+void CZorRuzuRunRuzuView::SetEditorCursor(HCURSOR cursor)
 {
-    if (!m_marker) return;
-    if (m_marker->IsPaused() && key == VK_ESCAPE) {
-        Execute(kRuzuCmdResume, nullptr);
-        return;
-    }
-    int target = 0;
-    const int command = m_keys.OnKey(key, m_marker->GetPageCount(), &target);
-    if (command == kRuzuCmdGoToPage) {
-        CQelParameterSet set;
-        set.Attach(CreateParameterSet(RuzuViewImpl::kGoToPageSet));
-        ParamSetInt(set, RuzuViewImpl::kPageItem, target, PARAM_INT32);
-        Execute(command, set.Get());
-    } else if (command) {
-        Execute(command, nullptr);
-    }
+    if (m_window && !m_destroying) QelSetWindowCursor(m_window, cursor);
+}
+
+void CZorRuzuRunRuzuView::ApplyEditorCursor()
+{
+    if (m_holder) SetEditorCursor(m_holder->GetCursor());
+}
+
+void CZorRuzuRunRuzuView::SetEditorCapture(bool captured)
+{
+    m_captured = captured;
+    // Every move of a pen stroke counts while it is drawn.
+    if (m_window && !m_destroying) QelSetPointerMotionCompression(m_window, captured ? FALSE : TRUE);
+}
+
+bool CZorRuzuRunRuzuView::GetPointerClientPos(POINT* point)
+{
+    return m_window && QelGetCursorClientPos(m_window, point);
+}
+
+void CZorRuzuRunRuzuView::SetPointerClientPos(POINT point)
+{
+    if (m_window) QelSetCursorClientPos(m_window, point);
+}
+
+bool CZorRuzuRunRuzuView::HasEditorFocus()
+{
+    return m_window && GetFocus() == m_window;
+}
+
+void CZorRuzuRunRuzuView::TakeEditorFocus()
+{
+    if (m_window) SetFocus(m_window);
+}
+
+void CZorRuzuRunRuzuView::RedrawPage(const RECT* pageRect)
+{
+    if (m_destroying) return;
+    RedrawPageRect(pageRect ? *pageRect : RECT{});
+}
+
+void CZorRuzuRunRuzuView::InvalidateClient(const RECT* rect)
+{
+    if (m_window && !m_destroying) InvalidateRect(m_window, rect, FALSE);
+}
+
+void CZorRuzuRunRuzuView::ShowPointerTip(const RECT&, const CQelStringW& text)
+{
+    if (m_window && !m_destroying) QelSetWindowTooltip(m_window, text.IsEmpty() ? nullptr : text.GetString());
+}
+
+void CZorRuzuRunRuzuView::StartEditorTimer(UINT id, UINT milliseconds)
+{
+    if (m_window && !m_destroying)
+        m_editorTimer.Start(id, milliseconds, &CZorRuzuRunRuzuView::EditorTimerCallback, this);
+}
+
+void CZorRuzuRunRuzuView::StopEditorTimer(UINT id)
+{
+    if (m_editorTimer.GetId() == id) m_editorTimer.Stop();
+}
+
+void CZorRuzuRunRuzuView::EditorTimerCallback(void* context, UINT_PTR id)
+{
+    auto* view = static_cast<CZorRuzuRunRuzuView*>(context);
+    if (view->m_inTick || !view->m_holder) return;
+    view->m_inTick = true;
+    view->m_holder->OnTimer(id);
+    view->m_inTick = false;
 }
 
 void CZorRuzuRunRuzuView::MirrorPointer(int kind, POINT pagePoint, int extra)
@@ -593,14 +671,16 @@ void CZorRuzuRunRuzuView::Paint()
                            transitions->PaintTransition(m_window, dc, page);
         if (!drawn) m_buffers.BlitFrame(dc, page);
     }
-    if (m_holder) m_holder->Draw(dc, paint.rcPaint);
-    // The comment marks and the toolbar lie over the page.
+    // The comment marks and the toolbar lie over the page (the spotlight
+    // hides the toolbar); the mode draws last.
     if (hasPage && m_comments && m_comments->IsVisible()) {
         Qel::Shape::Surface marks(dc, GetPageOrigin(), m_zoom, nullptr, nullptr);
         m_comments->Draw(marks);
         m_comments->DrawTracking(marks);
     }
-    if (m_toolbar) m_toolbar->Paint(dc, paint.rcPaint);
+    if (m_toolbar && (!m_holder || m_holder->GetMode() != kRuzuModeSpotlight))
+        m_toolbar->Paint(dc, paint.rcPaint);
+    if (m_holder) m_holder->Draw(dc, paint.rcPaint);
     EndPaint(m_window, &paint);
 }
 
@@ -634,6 +714,11 @@ LRESULT CZorRuzuRunRuzuView::WindowProc(HWND window, UINT message, WPARAM wParam
     case WM_ERASEBKGND:
         return 1;
     case WM_KEYDOWN:
+        // The media keys run their show actions instead of reaching the mode.
+        if (const UINT action = RuzuMediaKeyAction(int(wParam))) {
+            if (m_site) m_site->ExecuteFrameCommand(action, nullptr);
+            return 0;
+        }
         if (m_marker && m_holder)
             m_holder->OnKeyDown(int(wParam), int(LOWORD(DWORD_PTR(lParam))), int(HIWORD(DWORD_PTR(lParam))));
         return 0;
@@ -648,30 +733,41 @@ LRESULT CZorRuzuRunRuzuView::WindowProc(HWND window, UINT message, WPARAM wParam
         const POINT point = RuzuViewImpl::PointOf(lParam);
         if (m_toolbar && m_toolbar->OnPress(point)) return 1;
         if (m_comments && m_comments->OnLButtonDown(point.x, point.y)) return 1;
-        if (m_marker && m_holder) m_holder->OnLButtonDown(nullptr, point);
+        if (!m_marker || !m_holder) return 0;
+        m_holder->OnLButtonDown(nullptr, point);
+        if (IsWindow(window)) ApplyEditorCursor();
         return 0;
     }
     case WM_MOUSEMOVE: {
         const POINT point = RuzuViewImpl::PointOf(lParam);
         if (m_toolbar && m_toolbar->OnMove(point)) return 1;
-        return m_comments && m_comments->OnMouseMove(point.x, point.y) ? 1 : 0;
+        if (m_comments && m_comments->OnMouseMove(point.x, point.y)) return 1;
+        if (!m_marker || !m_holder) return 0;
+        m_holder->OnMouseMove(nullptr, point);
+        if (IsWindow(window)) ApplyEditorCursor();
+        return 0;
     }
     case WM_KILLFOCUS:
         if (m_comments && m_comments->IsEditing()) m_ignoreNextRelease = true;
         return 0;
-    case WM_LBUTTONUP:
+    case WM_LBUTTONUP: {
         if (m_toolbar && m_toolbar->OnRelease()) return 0;
         if ((m_comments && m_comments->OnLButtonUp()) || m_ignoreNextRelease) {
             m_ignoreNextRelease = false;
             return 1;
         }
-        if (m_marker && m_holder) m_holder->OnLButtonUp(nullptr, RuzuViewImpl::PointOf(lParam));
+        if (!m_marker || !m_holder) return 0;
+        // The release may end the show and this view with it.
+        m_holder->OnLButtonUp(nullptr, RuzuViewImpl::PointOf(lParam));
+        if (IsWindow(window)) ApplyEditorCursor();
         return 0;
+    }
     case WM_MOUSEWHEEL:
-        if (m_marker && m_holder)
-            m_holder->OnMouseWheel(nullptr,
-                                   POINT{SHORT(LOWORD(DWORD_PTR(lParam))), SHORT(HIWORD(DWORD_PTR(lParam)))},
-                                   int(LOWORD(wParam)), int(SHORT(HIWORD(wParam))));
+        if (!m_marker || !m_holder) return 0;
+        m_holder->OnMouseWheel(nullptr,
+                               POINT{SHORT(LOWORD(DWORD_PTR(lParam))), SHORT(HIWORD(DWORD_PTR(lParam)))},
+                               int(LOWORD(wParam)), int(SHORT(HIWORD(wParam))));
+        if (IsWindow(window)) ApplyEditorCursor();
         return 0;
     case WM_CLOSE:
         if (m_site) m_site->OnViewClosing(this);

@@ -30,45 +30,11 @@ class CZorRuzuViewCommentSite;
 class CZorRuzuViewContainer;
 class IZorRuzuViewSite;
 
-// Show command numbers (Execute).
-enum RuzuCommand : int
-{
-    kRuzuCmdQuit = 1,
-    kRuzuCmdEnd = 2,
-    kRuzuCmdPreviousStep = 102,
-    kRuzuCmdNextStep = 103,
-    kRuzuCmdNextStepPastTransition = 104,
-    kRuzuCmdFirstPage = 105,
-    kRuzuCmdNextPage = 106,
-    kRuzuCmdPreviousPage = 107,
-    kRuzuCmdLastPage = 108,
-    kRuzuCmdGoToPage = 109, // the page index in item 0x7000 of the set
-    kRuzuCmdPause = 110,
-    kRuzuCmdResume = 111,
-};
-
-// The frame action a show command runs; 0 for a number that is none.
-UINT RuzuCommandAction(int command);
-
-// The typed slide number of the presenter's keys.
-class CZorRuzuKeyEntry
-{
-public:
-    // What the key asks for: 0 nothing, else a show command (for 109 the
-    // page index is in target).
-    int OnKey(int virtualKey, int pageCount, int* target);
-    int GetTypedNumber() const { return m_typed; }
-
-private:
-    int m_typed = -1;
-};
-
 class CZorRuzuRunRuzuView final : public IQelWindowProc,
                                   public IZorRuzuView,
                                   public IZorRuzuAnimationManagerSite,
                                   public IZorRuzuTransitionManagerSite,
-                                  public IZorRuzuStateEditorView,
-                                  public IZorRuzuDefaultInput
+                                  public IZorRuzuStateEditorView
 {
 public:
     CZorRuzuRunRuzuView();
@@ -111,9 +77,9 @@ public:
     RECT GetPageRect() const;
     CZorShapeAnimationManager* GetAnimationManager() const { return m_animations.get(); }
     CZorHWTransitionManager* GetTransitionManager() const { return m_transitions.get(); }
-    // Starts the sequence of the trigger shape under the client point; false
-    // when no shape there triggers one.
-    bool TriggerShapeAt(POINT client);
+    // Starts the sequence of the trigger shape with the id; false when it
+    // triggers none.
+    bool TriggerShape(int shapeId);
 
     // IZorRuzuAnimationManagerSite.
     void OnAllGroupsDone() override;
@@ -126,14 +92,31 @@ public:
     int StopViewTimer(UINT id) override;
 
     // IZorRuzuStateEditorView.
-    void RequestNotification(int code) override { Notify(code, nullptr); }
+    void RequestNotification(int code) override;
     void MirrorPointer(int kind, POINT pagePoint, int extra) override;
     void MirrorKey(int kind, int key, int repeat, int flags) override;
-
-    // IZorRuzuDefaultInput: the presenter's steps in the default mode.
-    void OnPresenterClick(POINT client) override;
-    void OnPresenterWheel(int delta) override;
-    void OnPresenterKey(int key) override;
+    HWND GetEditorWindow() override { return m_window; }
+    CZorRuzuMarker* GetEditorMarker() override { return m_marker.get(); }
+    RuzuFrameBuffers* GetEditorFrameBuffers() override { return &m_buffers; }
+    CZorRuzuStateEditorHolder* GetEditorHolder() override { return m_holder.get(); }
+    float GetEditorZoom() override { return m_zoom > 0.0f ? m_zoom : 1.0f; }
+    Qel::Shape::PointF GetEditorPageOrigin() override { return GetPageOrigin(); }
+    RECT GetEditorPageRect() override { return GetPageRect(); }
+    COLORREF GetEditorBackground() override { return m_background; }
+    void ExecuteRuzuCommand(int command, IQelParameterSet* set) override { Execute(command, set); }
+    void ShowRuzuToolbar(bool shown) override;
+    void SetEditorCursor(HCURSOR cursor) override;
+    bool GetPointerClientPos(POINT* point) override;
+    void SetPointerClientPos(POINT point) override;
+    void SetEditorCapture(bool captured) override;
+    bool HasEditorCapture() override { return m_captured; }
+    bool HasEditorFocus() override;
+    void TakeEditorFocus() override;
+    void RedrawPage(const RECT* pageRect) override;
+    void InvalidateClient(const RECT* rect) override;
+    void ShowPointerTip(const RECT& area, const CQelStringW& text) override;
+    void StartEditorTimer(UINT id, UINT milliseconds) override;
+    void StopEditorTimer(UINT id) override;
 
     // IZorRuzuTransitionManagerSite.
     void OnTransitionFinished() override;
@@ -162,6 +145,9 @@ private:
     // The page's click groups, or its automatic advance when it has none.
     void StartPageAnimations();
     static void EngineTimerCallback(void* context, UINT_PTR id);
+    static void EditorTimerCallback(void* context, UINT_PTR id);
+    // After an editor saw a pointer event: its cursor becomes the window's.
+    void ApplyEditorCursor();
 
     HWND m_window = nullptr;
     IZorRuzuViewSite* m_site = nullptr;
@@ -195,6 +181,11 @@ private:
     // Declared after the pictures and the timer they use.
     std::unique_ptr<CZorShapeAnimationManager> m_animations;
     std::unique_ptr<CZorHWTransitionManager> m_transitions;
+    // The interaction modes' window timer (the pointer's rest), their
+    // pointer capture and the pointer shape they chose.
+    CQelTimer m_editorTimer;
+    bool m_captured = false;
+    bool m_destroying = false;
     // The interaction modes; the first editor is the default pointer.
     std::unique_ptr<CZorRuzuStateEditorHolder> m_holder;
 };

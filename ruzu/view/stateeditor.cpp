@@ -1,5 +1,20 @@
 #include "ruzu/view/stateeditor.h"
 
+#include "document/slidepage.h"
+#include "platform/ui/window.h"
+#include "ruzu/modes/breakstateeditor.h"
+#include "ruzu/modes/inkstateeditor.h"
+#include "ruzu/modes/pointerstateeditor.h"
+#include "ruzu/modes/spotlightstateeditor.h"
+#include "ruzu/modes/stampstateeditor.h"
+#include "ruzu/navigation/ruzupage.h"
+#include "ruzu/render/framebuffers.h"
+#include "ruzu/render/ruzushapecontainer.h"
+#include "shape/render/shapesurface.h"
+#include "shape/style/theme.h"
+
+#include <cmath>
+
 namespace Stsa {
 
 namespace RuzuStateEditorImpl {
@@ -11,8 +26,108 @@ constexpr int kRefreshCursor = 6;
 
 HCURSOR RuzuArrowCursor()
 {
-    // The system's arrow, as the window system numbers it.
-    return reinterpret_cast<HCURSOR>(uintptr_t(32512));
+    return QelStandardCursor(QEL_IDC_ARROW);
+}
+
+HCURSOR RuzuHandCursor()
+{
+    return QelStandardCursor(QEL_IDC_HAND);
+}
+
+POINT RuzuClientToPage(IZorRuzuStateEditorView& view, POINT client)
+{
+    const float zoom = view.GetEditorZoom() == 0.0f ? 1.0f : view.GetEditorZoom();
+    const Qel::Shape::PointF origin = view.GetEditorPageOrigin();
+    return DevicePointToPagePoint(client, origin.x, origin.y, zoom);
+}
+
+POINT RuzuPageToClient(IZorRuzuStateEditorView& view, POINT page)
+{
+    const float zoom = view.GetEditorZoom() == 0.0f ? 1.0f : view.GetEditorZoom();
+    const Qel::Shape::PointF origin = view.GetEditorPageOrigin();
+    return POINT{LONG(std::lround(zoom * (float(page.x) + origin.x))),
+                 LONG(std::lround(zoom * (float(page.y) + origin.y)))};
+}
+
+std::unique_ptr<Qel::Shape::Surface> MakeRuzuPageSurface(IZorRuzuStateEditorView& view, HDC dc)
+{
+    RuzuFrameBuffers* buffers = view.GetEditorFrameBuffers();
+    CZorRuzuPage* page = buffers ? buffers->GetPage() : nullptr;
+    if (!dc || !page) return nullptr;
+    CZorSlidePage* slide = page->GetSlide();
+    const Qel::Memory::SharePtr<Qel::Shape::Theme> theme =
+        slide ? slide->GetTheme() : Qel::Memory::SharePtr<Qel::Shape::Theme>();
+    const float zoom = view.GetEditorZoom() == 0.0f ? 1.0f : view.GetEditorZoom();
+    auto surface = std::make_unique<Qel::Shape::Surface>(dc, view.GetEditorPageOrigin(), zoom,
+                                                         slide ? slide->GetColorMap() : nullptr, theme.Get());
+    return surface->GetImpl() ? std::move(surface) : nullptr;
+}
+
+int CZorRuzuStateEditorHolder::SetArrowTool(UINT command, const ZorRuzuCursorImage* image, int pointerMode,
+                                            int visible)
+{
+    std::unique_ptr<CZorRuzuCursor> cursor;
+    if (image && image->path && image->animated)
+        cursor = LoadRuzuAniCursor(CQelStringW(image->path));
+    else if (image && image->path)
+        cursor = MakeZoomImageCursor(CQelStringW(image->path), UINT(std::max(image->hotX, 0)),
+                                     UINT(std::max(image->hotY, 0)), m_view ? m_view->GetEditorZoom() : 1.0f);
+    else
+        cursor = std::make_unique<CZorRuzuCursor>(RuzuArrowCursor());
+    std::shared_ptr<IZorRuzuModeEditor> editor =
+        CreateArrowStateEditor(m_view, std::move(cursor), pointerMode, command, visible != 0);
+    SetEditor(editor, true);
+    return editor ? 1 : 0;
+}
+
+int CZorRuzuStateEditorHolder::SetPointerTool(UINT command, const ZorRuzuCursorImage* image)
+{
+    std::unique_ptr<CZorRuzuCursor> cursor;
+    if (image && image->path && image->animated)
+        cursor = LoadRuzuAniCursor(CQelStringW(image->path));
+    else if (image && image->path)
+        cursor = MakeZoomImageCursor(CQelStringW(image->path), UINT(std::max(image->hotX, 0)),
+                                     UINT(std::max(image->hotY, 0)), m_view ? m_view->GetEditorZoom() : 1.0f);
+    else
+        cursor = std::make_unique<CZorRuzuCursor>(RuzuArrowCursor());
+    std::shared_ptr<IZorRuzuModeEditor> editor = CreateDefaultStateEditor(m_view, std::move(cursor), command);
+    SetEditor(editor, true);
+    return editor ? 1 : 0;
+}
+
+int CZorRuzuStateEditorHolder::SetInkTool(UINT command, int preset)
+{
+    std::shared_ptr<IZorRuzuModeEditor> editor = CreateInkStateEditor(m_view, command, preset);
+    SetEditor(editor, false);
+    return editor ? 1 : 0;
+}
+
+int CZorRuzuStateEditorHolder::SetBreakTool(UINT command, int pointerMode, COLORREF fill)
+{
+    std::shared_ptr<IZorRuzuModeEditor> editor = CreateBreakStateEditor(m_view, command, pointerMode, fill);
+    SetEditor(editor, false);
+    return editor ? 1 : 0;
+}
+
+int CZorRuzuStateEditorHolder::SetSpotlightTool(UINT command)
+{
+    std::shared_ptr<IZorRuzuModeEditor> editor = CreateSpotlightStateEditor(m_view, command);
+    SetEditor(editor, false);
+    return editor ? 1 : 0;
+}
+
+int CZorRuzuStateEditorHolder::SetStampTool(UINT command, const char16_t* path, SIZE size)
+{
+    std::shared_ptr<IZorRuzuModeEditor> editor =
+        CreateStampStateEditor(m_view, CQelStringW(path ? path : u""), size, command);
+    SetEditor(editor, false);
+    return editor ? 1 : 0;
+}
+
+CZorRuzuStateEditorHolder::~CZorRuzuStateEditorHolder()
+{
+    if (m_current) m_current->OnViewGone();
+    if (m_default) m_default->OnViewGone();
 }
 
 void CZorRuzuStateEditorHolder::SetEditor(const std::shared_ptr<IZorRuzuModeEditor>& editor, bool makeDefault)
@@ -112,34 +227,6 @@ void CZorRuzuStateEditorHolder::Reset()
 void CZorRuzuStateEditorHolder::Exit()
 {
     if (const std::shared_ptr<IZorRuzuModeEditor> editor = m_current) editor->Exit();
-}
-
-int CZorRuzuDefaultStateEditor::OnLButtonUp(HDC, POINT point)
-{
-    if (!m_input) return 0;
-    m_input->OnPresenterClick(point);
-    return 1;
-}
-
-int CZorRuzuDefaultStateEditor::OnMouseWheel(HDC, POINT, int, int delta)
-{
-    if (!m_input || delta == 0) return 0;
-    m_input->OnPresenterWheel(delta);
-    return 1;
-}
-
-int CZorRuzuDefaultStateEditor::OnKeyDown(int key, int, int)
-{
-    if (!m_input) return 0;
-    m_input->OnPresenterKey(key);
-    return 1;
-}
-
-std::shared_ptr<IZorRuzuModeEditor> CreateDefaultStateEditor(IZorRuzuDefaultInput* input,
-                                                             std::unique_ptr<CZorRuzuCursor> cursor)
-{
-    if (!input) return nullptr;
-    return std::make_shared<CZorRuzuDefaultStateEditor>(input, std::move(cursor), 0);
 }
 
 } // namespace Stsa

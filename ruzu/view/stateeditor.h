@@ -8,14 +8,67 @@
 // holder fall back to its default editor. What an editor does in one view
 // (pointer presses, releases and moves in page pixels, keys) it mirrors to
 // the editors of the other views of the same show.
+//
+// The window system here paints only inside a paint: what an editor draws
+// "at once" it asks the view to repaint, and its Draw puts it on the window
+// at the end of that paint.
 #pragma once
 
-#include "commands/ruzuhost.h"
+#include "commands/ruzutools.h"
+#include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
+#include "shape/core/matrix3.h"
 
 #include <memory>
 
+struct IQelParameterSet;
+namespace Qel::Shape {
+class Surface;
+}
+
 namespace Stsa {
+
+class CZorRuzuMarker;
+class CZorRuzuStateEditorHolder;
+class RuzuFrameBuffers;
+
+// Show command numbers (Execute).
+enum RuzuCommand : int
+{
+    kRuzuCmdQuit = 1,
+    kRuzuCmdEnd = 2,
+    kRuzuCmdPreviousStep = 102,
+    kRuzuCmdNextStep = 103,
+    kRuzuCmdNextStepPastTransition = 104,
+    kRuzuCmdFirstPage = 105,
+    kRuzuCmdNextPage = 106,
+    kRuzuCmdPreviousPage = 107,
+    kRuzuCmdLastPage = 108,
+    kRuzuCmdGoToPage = 109, // the page index in item 0x7000 of the set
+    kRuzuCmdPause = 110,
+    kRuzuCmdResume = 111,
+};
+
+// The frame action a show command runs; 0 for a number that is none.
+UINT RuzuCommandAction(int command);
+// The frame action of the keyboard's browser-back and media keys (the
+// application commands back, next track, previous track, play/pause: the
+// second pen, the next and previous steps and the black screen); 0 for any
+// other key.
+UINT RuzuMediaKeyAction(int virtualKey);
+
+// The typed slide number of the presenter's keys.
+class CZorRuzuKeyEntry
+{
+public:
+    // What the key asks for: 0 nothing, else a show command (for 109 the
+    // page index is in target).
+    int OnKey(int virtualKey, int pageCount, int* target);
+    int GetTypedNumber() const { return m_typed; }
+
+private:
+    int m_typed = -1;
+};
 
 // Mode values (GetMode).
 enum RuzuEditorMode : int
@@ -51,6 +104,8 @@ private:
 
 // The system's arrow cursor.
 HCURSOR RuzuArrowCursor();
+// The hand shown over shapes that act on a click.
+HCURSOR RuzuHandCursor();
 
 // One interaction mode (the full form of the commands' IZorRuzuStateEditor). Points are client positions of
 // the view window unless said otherwise; a handled flag is 0 or 1.
@@ -77,6 +132,9 @@ public:
     virtual void Reset() = 0;
     // Leaves a temporary mode from code.
     virtual void Exit() = 0;
+    // The view is going: the editor (which may outlive it for the rest of
+    // the call that ended the show) must not touch it any more.
+    virtual void OnViewGone() {}
 };
 
 // What the holder and the editors need of their view.
@@ -89,16 +147,72 @@ public:
     virtual void MirrorPointer(int kind, POINT pagePoint, int extra) = 0;
     virtual void MirrorKey(int kind, int key, int repeat, int flags) = 0;
 
+    // The view's window; null before it has one.
+    virtual HWND GetEditorWindow() { return nullptr; }
+    // The show's navigator; null without a show.
+    virtual CZorRuzuMarker* GetEditorMarker() { return nullptr; }
+    // The pictures the view paints from; null without them.
+    virtual RuzuFrameBuffers* GetEditorFrameBuffers() { return nullptr; }
+    virtual CZorRuzuStateEditorHolder* GetEditorHolder() { return nullptr; }
+    // Device pixels per page pixel (1 when unknown) and the page's top-left
+    // corner divided by the zoom: page point p lies at zoom x (p + origin).
+    virtual float GetEditorZoom() { return 1.0f; }
+    virtual Qel::Shape::PointF GetEditorPageOrigin() { return Qel::Shape::PointF{}; }
+    // The page's rectangle in the window; empty without a page.
+    virtual RECT GetEditorPageRect() { return RECT{}; }
+    virtual COLORREF GetEditorBackground() { return 0; }
+    // Runs a show command number (the view's Execute).
+    virtual void ExecuteRuzuCommand(int command, IQelParameterSet* set) { (void)command, (void)set; }
+    virtual void ShowRuzuToolbar(bool shown) { (void)shown; }
+    // The window's pointer shape from now on (null: no pointer shows).
+    virtual void SetEditorCursor(HCURSOR cursor) { (void)cursor; }
+    // Where the pointer stands in the client area; false when unknown.
+    virtual bool GetPointerClientPos(POINT* point)
+    {
+        (void)point;
+        return false;
+    }
+    // Moves the pointer to the client point.
+    virtual void SetPointerClientPos(POINT point) { (void)point; }
+    // The view keeps the pointer while a pen stroke is drawn.
+    virtual void SetEditorCapture(bool captured) { (void)captured; }
+    virtual bool HasEditorCapture() { return false; }
+    virtual bool HasEditorFocus() { return true; }
+    virtual void TakeEditorFocus() {}
+    // Composes the page rectangle (page pixels; null: all) of the frame
+    // again from the page and its drawings, and repaints it.
+    virtual void RedrawPage(const RECT* pageRect) { (void)pageRect; }
+    // Repaints the client rectangle (null: all) without composing.
+    virtual void InvalidateClient(const RECT* rect) { (void)rect; }
+    // The tooltip of what lies under the pointer, shown while the pointer
+    // stays in the client rectangle; an empty text hides it.
+    virtual void ShowPointerTip(const RECT& area, const CQelStringW& text) { (void)area, (void)text; }
+    // Window timers that come back through OnTimer.
+    virtual void StartEditorTimer(UINT id, UINT milliseconds) { (void)id, (void)milliseconds; }
+    virtual void StopEditorTimer(UINT id) { (void)id; }
+
 protected:
     ~IZorRuzuStateEditorView() = default;
 };
 
+// Unit conversion of the editors: a client point to page pixels, each
+// coordinate rounded half away from zero, and back.
+POINT RuzuClientToPage(IZorRuzuStateEditorView& view, POINT client);
+POINT RuzuPageToClient(IZorRuzuStateEditorView& view, POINT page);
+// A page surface over the device context (device = zoom x (page +
+// origin)); null without a current page in the frame buffers.
+std::unique_ptr<Qel::Shape::Surface> MakeRuzuPageSurface(IZorRuzuStateEditorView& view, HDC dc);
+
 // Passes every event to the current editor; without one it answers 0,
-// shows the arrow and deletes cursor objects handed to it.
-class CZorRuzuStateEditorHolder final : public IZorRuzuModeEditor, public ::IZorRuzuStateEditorHolder
+// shows the arrow and deletes cursor objects handed to it. It also
+// installs the modes the show commands choose (IZorRuzuToolHolder).
+class CZorRuzuStateEditorHolder final : public IZorRuzuModeEditor, public IZorRuzuToolHolder
 {
 public:
     explicit CZorRuzuStateEditorHolder(IZorRuzuStateEditorView* view) : m_view(view) {}
+    ~CZorRuzuStateEditorHolder();
+    CZorRuzuStateEditorHolder(const CZorRuzuStateEditorHolder&) = delete;
+    CZorRuzuStateEditorHolder& operator=(const CZorRuzuStateEditorHolder&) = delete;
 
     // Replaces the current editor (and the default one when asked), then
     // asks the view to refresh the cursor. The replaced editor goes when no
@@ -109,9 +223,18 @@ public:
     void RestoreDefaultEditor();
     IZorRuzuModeEditor* GetEditor() const { return m_current.get(); }
     IZorRuzuModeEditor* GetDefaultEditor() const { return m_default.get(); }
+    IZorRuzuStateEditorView* GetView() const { return m_view; }
 
-    // ::IZorRuzuStateEditorHolder.
+    // IZorRuzuToolHolder.
     ::IZorRuzuStateEditor* GetCurrentEditor() override { return m_current.get(); }
+    void RestoreDefaultTool() override { RestoreDefaultEditor(); }
+    void ExitCurrentTool() override { Exit(); }
+    int SetArrowTool(UINT command, const ZorRuzuCursorImage* image, int pointerMode, int visible) override;
+    int SetPointerTool(UINT command, const ZorRuzuCursorImage* image) override;
+    int SetInkTool(UINT command, int preset) override;
+    int SetBreakTool(UINT command, int pointerMode, COLORREF fill) override;
+    int SetSpotlightTool(UINT command) override;
+    int SetStampTool(UINT command, const char16_t* path, SIZE size) override;
 
     // IZorRuzuModeEditor.
     int GetMode() override { return m_current ? m_current->GetMode() : 0; }
@@ -136,56 +259,5 @@ private:
     std::shared_ptr<IZorRuzuModeEditor> m_current;
     std::shared_ptr<IZorRuzuModeEditor> m_default;
 };
-
-// What the default editor does with the presenter's input: the view's own
-// steps (a click is the next step unless it starts a trigger shape's
-// sequence, the wheel steps, the keys go to the typed slide number).
-class IZorRuzuDefaultInput
-{
-public:
-    virtual void OnPresenterClick(POINT client) = 0;
-    virtual void OnPresenterWheel(int delta) = 0;
-    virtual void OnPresenterKey(int key) = 0;
-
-protected:
-    ~IZorRuzuDefaultInput() = default;
-};
-
-// The default pointer: the view's steps, a cursor it is given.
-class CZorRuzuDefaultStateEditor final : public IZorRuzuModeEditor
-{
-public:
-    CZorRuzuDefaultStateEditor(IZorRuzuDefaultInput* input, std::unique_ptr<CZorRuzuCursor> cursor,
-                               UINT command)
-        : m_input(input), m_cursor(std::move(cursor)), m_command(command)
-    {}
-
-    int GetMode() override { return kRuzuModeDefault; }
-    UINT GetCommandId() override { return m_command; }
-    int OnLButtonDown(HDC, POINT) override { return 0; }
-    int OnLButtonUp(HDC dc, POINT point) override;
-    int OnMouseMove(HDC, POINT) override { return 0; }
-    int OnMouseWheel(HDC dc, POINT point, int keyState, int delta) override;
-    int OnKeyDown(int key, int repeat, int flags) override;
-    void OnTimer(UINT_PTR) override {}
-    void SetCursorObject(std::unique_ptr<CZorRuzuCursor> cursor) override { m_cursor = std::move(cursor); }
-    HCURSOR GetCursor() override { return m_cursor ? m_cursor->GetCursor() : RuzuArrowCursor(); }
-    void OnZoomChanged() override {}
-    void OnMirroredPointer(int, POINT, int) override {}
-    void OnMirroredKey(int, int, int, int) override {}
-    void Draw(HDC, const RECT&) override {}
-    void Reset() override {}
-    void Exit() override {}
-
-private:
-    IZorRuzuDefaultInput* m_input;
-    std::unique_ptr<CZorRuzuCursor> m_cursor;
-    UINT m_command;
-};
-
-// The installer of the default editor (command number 0); empty without
-// an input.
-std::shared_ptr<IZorRuzuModeEditor> CreateDefaultStateEditor(IZorRuzuDefaultInput* input,
-                                                             std::unique_ptr<CZorRuzuCursor> cursor);
 
 } // namespace Stsa

@@ -351,6 +351,7 @@ TEST_F(RuzuToolbar, TheShowViewGivesItsToolbarThePointerFirstAndPaintsIt)
     const POINT origin{rect.left, rect.top};
     toolbar.Setup(shown, strip.c_str(), Stsa::kRuzuToolbarCollapsed, 6, origin, kButton, view->GetToolbar());
     toolbar.Ruzu(1);
+    SetFocus(shown);
     const auto click = [&](POINT p) {
         SendMessageW(shown, WM_LBUTTONDOWN, 0, MAKELPARAM(WORD(p.x), WORD(p.y)));
         SendMessageW(shown, WM_LBUTTONUP, 0, MAKELPARAM(WORD(p.x), WORD(p.y)));

@@ -4,10 +4,14 @@
 The program starts with `/l -AutoPlay DECK`: the full-screen show window must
 show the first slide as `deck-render --png` draws it at the show's scale,
 centred on black, with the show's toolbar in the page's lower-left corner.
-The toolbar's buttons light up under the pointer; a click on its forward
+The toolbar's buttons light up under the pointer (which the test keeps
+moving: at rest it hides with the toolbar after five seconds); a click on its forward
 button shows slide 2, its expand button widens it, its collapse button
 narrows it again and its back button shows slide 1. Page Down shows slide 2,
-typing 3 and Enter slide 3, End the last slide, Page Down the black end page
+typing 3 and Enter slide 3; there "B" blacks the whole window and Escape
+brings slide 3 back (without ending the show); Ctrl+P takes the red pen,
+whose stroke dragged across the slide the next screenshot shows, and
+Escape leaves the pen. Page Up shows slide 2, End the last slide, Page Down the black end page
 with its white line, Escape closes the show and leaves the main window
 showing the deck; F5 there starts the show again and the end key "-" ends
 it; "-" then closes the program, which must end with status 0 and no
@@ -90,9 +94,18 @@ def button_state(shot, expected, index):
     return None
 
 
+def keep_pointer_awake(env):
+    """A pointer at rest hides itself (and the toolbar) after five seconds: a
+    move there and back keeps it shown where it stands."""
+    for step in ("1", "-1"):
+        subprocess.run(["xdotool", "mousemove_relative", "--sync", "--", step, "0"], env=env, capture_output=True,
+                       timeout=30)
+
+
 def wait_for_button(args, window, slide_expected, index, lit, what):
     deadline = time.time() + xd.WAIT
     while time.time() < deadline:
+        keep_pointer_awake(args.env)
         shot = xd.screenshot(window, args.env)
         if shot and button_state(shot, slide_expected, index) == lit:
             return
@@ -170,6 +183,50 @@ def use_toolbar(args, tmp, show, first):
     pointer_to(show, first[0] + first[2] // 2, first[1] + 20, env)
 
 
+def wait_for_black(window, env, what):
+    """The whole window black (the break screen)."""
+    deadline = time.time() + xd.WAIT
+    while time.time() < deadline:
+        shot = xd.screenshot(window, env)
+        if shot:
+            width, height, rows = shot
+            if all(max(rows[y][x * 3:x * 3 + 3]) < 16 for y in range(0, height, 24) for x in range(0, width, 24)):
+                return
+        time.sleep(0.3)
+    xd.fail(what + ": the window never turned black")
+
+
+def is_red(pixel):
+    return pixel[0] > 180 and pixel[1] < 90 and pixel[2] < 90
+
+
+def draw_with_pen(args, window, expected):
+    """Drags a stroke across the middle of the page with the red pen and
+    waits for a screenshot that shows it."""
+    env = args.env
+    x0, y0, w, h, _ = expected
+    y = y0 + h // 2
+    left, right = x0 + w // 4, x0 + 3 * w // 4
+    probes = [(left + (right - left) * i // 8, y) for i in range(2, 7)]
+    before = xd.screenshot(window, env)
+    if before and any(is_red(before[2][py][px * 3:px * 3 + 3]) for px, py in probes):
+        xd.fail("the stroke's path is red before the pen drew it")
+    xd.press(window, "ctrl+p", env)
+    time.sleep(0.5)
+    command = ["xdotool", "mousemove", "--window", window, "--sync", str(left), str(y), "mousedown", "1"]
+    for step in range(1, 21):
+        command += ["mousemove", "--window", window, "--sync", str(left + (right - left) * step // 20), str(y)]
+    command += ["mouseup", "1"]
+    subprocess.run(command, env=env, check=True, capture_output=True, timeout=60)
+    deadline = time.time() + xd.WAIT
+    while time.time() < deadline:
+        shot = xd.screenshot(window, env)
+        if shot and all(is_red(shot[2][py][px * 3:px * 3 + 3]) for px, py in probes):
+            return
+        time.sleep(0.3)
+    xd.fail("the pen's stroke never showed on the slide")
+
+
 def wait_for_end_page(args, window):
     """Black everywhere but for a white line across the middle."""
     deadline = time.time() + xd.WAIT
@@ -218,7 +275,13 @@ def run(args, tmp):
     wait_for_show_slide(args, tmp, show, 2, "after Page Down")
     xd.press(show, "3", env)
     xd.press(show, "Return", env)
-    wait_for_show_slide(args, tmp, show, 3, "after typing 3 and Enter")
+    third = wait_for_show_slide(args, tmp, show, 3, "after typing 3 and Enter")
+    xd.press(show, "b", env)
+    wait_for_black(show, env, "B")
+    xd.press(show, "Escape", env)
+    wait_for_show_slide(args, tmp, show, 3, "Escape on the black screen")
+    draw_with_pen(args, show, third)
+    xd.press(show, "Escape", env)
     xd.press(show, "Prior", env)
     wait_for_show_slide(args, tmp, show, 2, "after Page Up")
     xd.press(show, "End", env)

@@ -6,6 +6,9 @@
 #include "commands/action.h"
 #include "commands/viewercommands.h"
 #include "document/animationrecords.h"
+#include "document/shapes/hyperlinkactions.h"
+#include "document/shapes/hyperlinkinfo.h"
+#include "document/shapes/izorshape.h"
 #include "document/slidetransition.h"
 #include "foundation/params/qelparameterset.h"
 #include "platform/gdiplus/image.h"
@@ -19,6 +22,9 @@
 #include "ruzu/view/ruzuviewsite.h"
 #include "tests/print/codedeck.h"
 #include "tests/ruzu/ruzutestsupport.h"
+
+#include <cairo.h>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -312,13 +318,21 @@ TEST(RuzuView, ShowsItsPageFittedAndTurnsInputIntoShowActions)
     EXPECT_EQ(PixelAt(view->GetFrameBuffers().GetFrameBitmap(), 150, 300), kGreen);
 
     const HWND window = view->GetWindow();
+    view->Activate();
     SendMessageW(window, WM_KEYDOWN, '2', 0);
     SendMessageW(window, WM_KEYDOWN, VK_RETURN, 0);
+    SendMessageW(window, WM_LBUTTONDOWN, 0, 0);
     SendMessageW(window, WM_LBUTTONUP, 0, 0);
     SendMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(SHORT(120))), 0);
     SendMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_EQ(site.actions, (std::vector<UINT>{35073, 34501, 34502, 34500}));
     EXPECT_EQ(site.pages, (std::vector<int>{1, -1, -1, -1}));
+    // The browser-back and media keys: second pen, next and previous step,
+    // black screen.
+    site.actions.clear();
+    for (int key : {VK_BROWSER_BACK, VK_MEDIA_NEXT_TRACK, VK_MEDIA_PREV_TRACK, VK_MEDIA_PLAY_PAUSE})
+        SendMessageW(window, WM_KEYDOWN, WPARAM(key), 0);
+    EXPECT_EQ(site.actions, (std::vector<UINT>{34471, 34501, 34502, 34465}));
 
     // The views of a show go together; another show's view stays.
     auto* other = new Stsa::CZorRuzuRunRuzuView;
@@ -370,11 +384,16 @@ TEST(RuzuView, ClicksPlayGroupsStartTriggersAndEndTransitions)
     // A click on the rectangle (1 inch from the left, 2 from the top)
     // starts its sequence and takes no step.
     const RECT page = view->GetPageRect();
-    SendMessageW(view->GetWindow(), WM_LBUTTONUP, 0, MAKELPARAM(page.left + 150, page.top + 250));
+    view->Activate();
+    const auto click = [&](LONG x, LONG y) {
+        SendMessageW(view->GetWindow(), WM_LBUTTONDOWN, 0, MAKELPARAM(x, y));
+        SendMessageW(view->GetWindow(), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    };
+    click(page.left + 150, page.top + 250);
     EXPECT_TRUE(engine.IsScheduled(triggered));
     EXPECT_TRUE(site.actions.empty());
     // Elsewhere it is the next step, which plays the click group.
-    SendMessageW(view->GetWindow(), WM_LBUTTONUP, 0, MAKELPARAM(page.left + 800, page.top + 600));
+    click(page.left + 800, page.top + 600);
     EXPECT_EQ(site.actions, std::vector<UINT>{34501});
     view->Notify(9, nullptr);
     EXPECT_TRUE(engine.IsScheduled(clickGroup));
@@ -389,6 +408,142 @@ TEST(RuzuView, ClicksPlayGroupsStartTriggersAndEndTransitions)
     EXPECT_EQ(view->GetRuzuState(), 1);
     EXPECT_EQ(Stsa::QelGetExtRuzuLibrary()->IsExtTransitionRendering(), 0);
     container.RemoveViewsOfRuzu(marker.get(), nullptr);
+}
+
+// The window's pixel (client point) as the view paints it.
+DWORD PaintedPixel(HWND window, POINT at)
+{
+    cairo_surface_t* picture = QelPaintWindowTo(window);
+    if (!picture) return 0xFFFFFFFF;
+    const unsigned char* row =
+        cairo_image_surface_get_data(picture) + at.y * cairo_image_surface_get_stride(picture);
+    DWORD value;
+    std::memcpy(&value, row + 4 * at.x, 4);
+    QelFreeWindowPicture(picture);
+    return value & 0xFFFFFF;
+}
+
+TEST(RuzuView, ModesPaintOverThePageAndAStepLeavesTheBreakScreen)
+{
+    DocDeck deck(2);
+    // Slide 1's rectangle links somewhere and highlights while pressed.
+    auto link = std::make_unique<HyperlinkInfo>();
+    link->SetAction(std::make_unique<CZorHyperlinkTargetAction>(CQelStringW(u"https://example.org/")));
+    link->highlightClick = 1;
+    dynamic_cast<IZorShape*>(deck.Slide(0)->GetContent().GetForms().GetAt(0).Get())
+        ->SetHyperlink(std::move(link));
+    auto marker = std::make_shared<CZorRuzuMarker>(nullptr);
+    marker->StartRuzuList(Stsa::BuildRuzuDocuments({deck.document.get()}), 1);
+    RecordingSite site;
+    Stsa::CZorRuzuViewContainer container;
+    auto* view = new Stsa::CZorRuzuRunRuzuView;
+    container.AddView(view);
+    ASSERT_TRUE(view->Create(RECT{0, 0, 960, 720}, marker, &site, 0, 0));
+    view->Notify(3, nullptr);
+    view->Activate();
+    const HWND window = view->GetWindow();
+    const RECT page = view->GetPageRect();
+    ASSERT_EQ(page.left, 0);
+    Stsa::CZorRuzuStateEditorHolder* holder = view->GetHolder();
+    ASSERT_EQ(holder->SetArrowTool(34476, nullptr, 1, 1), 1);
+
+    // The hover emphasis outlines the rectangle under the pointer (1 inch
+    // from the left): the outline lies just outside its edge.
+    const POINT outside{96 - 4, 250};
+    EXPECT_EQ(PaintedPixel(window, outside), kWhite);
+    marker->GetRuzuSettings()->emphasis = 1;
+    SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(150, 250));
+    EXPECT_EQ(PaintedPixel(window, outside), 0xFF0000u);
+    marker->GetRuzuSettings()->emphasis = 0;
+    EXPECT_EQ(PaintedPixel(window, outside), kWhite);
+
+    // Pressed on the link, the rectangle shrinks to 90 % about its centre
+    // (its left edge moves from 96 to about 110) until the button is up.
+    EXPECT_EQ(PaintedPixel(window, POINT{100, 288}), kGreen);
+    SendMessageW(window, WM_LBUTTONDOWN, 0, MAKELPARAM(240, 288));
+    EXPECT_EQ(PaintedPixel(window, POINT{100, 288}), kWhite);
+    EXPECT_EQ(PaintedPixel(window, POINT{240, 288}), kGreen);
+    SendMessageW(window, WM_MOUSEMOVE, 1, MAKELPARAM(700, 600));
+    EXPECT_EQ(PaintedPixel(window, POINT{100, 288}), kGreen);
+    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(700, 600));
+    EXPECT_TRUE(site.actions.empty());
+
+    // The black screen covers everything; a step leaves it (in every view)
+    // and then takes place.
+    ASSERT_EQ(holder->SetBreakTool(34465, 1, 0), 1);
+    EXPECT_EQ(PaintedPixel(window, POINT{150, 250}), 0u);
+    EXPECT_EQ(PaintedPixel(window, POINT{900, 700}), 0u);
+    view->Notify(9, nullptr);
+    EXPECT_EQ(holder->GetMode(), Stsa::kRuzuModeArrow);
+    EXPECT_EQ(site.actions, std::vector<UINT>{34505});
+
+    // A pen stroke drawn across the page shows in the window and stays with
+    // the page after the pen is put away.
+    ASSERT_EQ(holder->SetInkTool(34471, 1), 1);
+    SendMessageW(window, WM_LBUTTONDOWN, 0, MAKELPARAM(500, 600));
+    SendMessageW(window, WM_MOUSEMOVE, 1, MAKELPARAM(600, 600));
+    SendMessageW(window, WM_MOUSEMOVE, 1, MAKELPARAM(700, 600));
+    EXPECT_EQ(PaintedPixel(window, POINT{550, 600}), 0xFF0000u);
+    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(700, 600));
+    SendMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(holder->GetMode(), Stsa::kRuzuModeArrow);
+    EXPECT_EQ(PaintedPixel(window, POINT{650, 600}), 0xFF0000u);
+    EXPECT_EQ(marker->GetRuzuPage()->CountDrawings(1), 1);
+    container.RemoveViewsOfRuzu(marker.get(), nullptr);
+}
+
+// A site whose every action ends the show (as the last step does).
+struct EndingSite final : Stsa::IZorRuzuViewSite
+{
+    int ExecuteFrameCommand(UINT, IQelParameterSet*) override
+    {
+        if (container && marker) container->RemoveViewsOfRuzu(marker, nullptr);
+        return 1;
+    }
+    void OnViewClosing(Stsa::CZorRuzuRunRuzuView*) override {}
+    Stsa::CZorRuzuViewContainer* container = nullptr;
+    IZorRuzuMarker* marker = nullptr;
+};
+
+TEST(RuzuView, AModeOutlivesTheViewThatItsStepClosed)
+{
+    // A step taken in a temporary mode may end the show: its view goes
+    // while the mode's call still runs, and the mode then leaves the view
+    // alone (the sanitizer checks).
+    const struct
+    {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        int (*install)(Stsa::CZorRuzuStateEditorHolder&);
+    } cases[] = {
+        {"ink wheel", WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(SHORT(-120))),
+         [](Stsa::CZorRuzuStateEditorHolder& h) { return h.SetInkTool(34470, 0); }},
+        {"stamp wheel", WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(SHORT(-120))),
+         [](Stsa::CZorRuzuStateEditorHolder& h) {
+             return h.SetStampTool(34492, u"/nonexistent.png", SIZE{40, 40});
+         }},
+        {"pointer Escape", WM_KEYDOWN, WPARAM(VK_ESCAPE),
+         [](Stsa::CZorRuzuStateEditorHolder& h) { return h.SetArrowTool(34476, nullptr, 0, 1); }},
+    };
+    for (const auto& c : cases) {
+        DocDeck deck(2);
+        auto marker = std::make_shared<CZorRuzuMarker>(nullptr);
+        marker->StartRuzuList(Stsa::BuildRuzuDocuments({deck.document.get()}), 1);
+        Stsa::CZorRuzuViewContainer container;
+        EndingSite site;
+        site.container = &container;
+        site.marker = marker.get();
+        auto* view = new Stsa::CZorRuzuRunRuzuView;
+        container.AddView(view);
+        ASSERT_TRUE(view->Create(RECT{0, 0, 480, 360}, marker, &site, 0, 0)) << c.name;
+        view->Notify(3, nullptr);
+        ASSERT_EQ(c.install(*view->GetHolder()), 1) << c.name;
+        const HWND window = view->GetWindow();
+        SendMessageW(window, c.message, c.wParam, MAKELPARAM(100, 100));
+        EXPECT_FALSE(IsWindow(window)) << c.name;
+        EXPECT_EQ(container.GetCount(), 0) << c.name;
+    }
 }
 
 } // namespace RuzuShowViewTest

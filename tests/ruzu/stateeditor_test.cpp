@@ -1,99 +1,21 @@
-// The interaction modes of a show view: the holder passes everything to the
-// current editor, falls back to the default one, answers without an editor,
-// and a mode's Escape mirrored to the other views of the show ends the mode
-// there too.
+// The interaction modes' holder and the two pointer modes: the holder
+// passes everything to the current editor and falls back to the default
+// one; the default pointer takes the presenter's clicks, wheel and keys;
+// the arrow pointer hides after a rest, by the show's pointer mode.
 #include "platform/win/message.h"
-#include "ruzu/view/stateeditor.h"
+#include "ruzu/modes/pointerstateeditor.h"
+#include "tests/ruzu/modetestsupport.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 namespace RuzuStateEditorTest {
 
-using namespace Stsa;
-
-class FakeView final : public IZorRuzuStateEditorView
-{
-public:
-    void RequestNotification(int code) override { notifications.push_back(code); }
-    void MirrorPointer(int kind, POINT point, int extra) override
-    {
-        for (CZorRuzuStateEditorHolder* other : others)
-            other->OnMirroredPointer(kind, point, extra);
-    }
-    void MirrorKey(int kind, int key, int repeat, int flags) override
-    {
-        for (CZorRuzuStateEditorHolder* other : others)
-            other->OnMirroredKey(kind, key, repeat, flags);
-    }
-    std::vector<int> notifications;
-    std::vector<CZorRuzuStateEditorHolder*> others;
-};
-
-// A temporary mode (as ink or the break screen are): Escape leaves it in
-// this view and, mirrored, in the others.
-class TempEditor final : public IZorRuzuModeEditor
-{
-public:
-    TempEditor(CZorRuzuStateEditorHolder& holder, IZorRuzuStateEditorView& view, std::string& log)
-        : m_holder(holder), m_view(view), m_log(log)
-    {}
-    ~TempEditor() override { m_log += "gone;"; }
-    int GetMode() override { return kRuzuModeInk; }
-    UINT GetCommandId() override { return 34470; }
-    int OnLButtonDown(HDC, POINT p) override
-    {
-        m_log += "down" + std::to_string(p.x) + ";";
-        m_view.MirrorPointer(kRuzuMirrorPress, p, 0);
-        return 1;
-    }
-    int OnLButtonUp(HDC, POINT) override { return 1; }
-    int OnMouseMove(HDC, POINT) override { return 1; }
-    int OnMouseWheel(HDC, POINT, int, int) override { return 1; }
-    int OnKeyDown(int key, int repeat, int flags) override
-    {
-        if (key != VK_ESCAPE) return 0;
-        m_view.MirrorKey(kRuzuMirrorPress, key, repeat, flags);
-        m_holder.RestoreDefaultEditor();
-        return 1;
-    }
-    void OnTimer(UINT_PTR) override {}
-    void SetCursorObject(std::unique_ptr<CZorRuzuCursor>) override {}
-    HCURSOR GetCursor() override { return reinterpret_cast<HCURSOR>(uintptr_t(7)); }
-    void OnZoomChanged() override {}
-    void OnMirroredPointer(int kind, POINT p, int) override
-    {
-        m_log += "mirrored" + std::to_string(kind) + "@" + std::to_string(p.x) + ";";
-    }
-    void OnMirroredKey(int, int key, int, int) override
-    {
-        if (key == VK_ESCAPE) m_holder.RestoreDefaultEditor();
-    }
-    void Draw(HDC, const RECT&) override {}
-    void Reset() override { m_log += "reset;"; }
-    void Exit() override {}
-
-private:
-    CZorRuzuStateEditorHolder& m_holder;
-    IZorRuzuStateEditorView& m_view;
-    std::string& m_log;
-};
-
-class Input final : public IZorRuzuDefaultInput
-{
-public:
-    void OnPresenterClick(POINT p) override { log += "click" + std::to_string(p.x) + ";"; }
-    void OnPresenterWheel(int delta) override { log += "wheel" + std::to_string(delta) + ";"; }
-    void OnPresenterKey(int key) override { log += "key" + std::to_string(key) + ";"; }
-    std::string log;
-};
+using namespace RuzuModeTest;
 
 TEST(RuzuStateEditor, HolderWithoutEditorAnswersAsTheArrow)
 {
     FakeView view;
-    CZorRuzuStateEditorHolder holder(&view);
+    CZorRuzuStateEditorHolder& holder = view.holder;
     EXPECT_EQ(holder.GetMode(), 0);
     EXPECT_EQ(holder.GetCommandId(), 0u);
     EXPECT_EQ(holder.OnLButtonUp(nullptr, POINT{1, 1}), 0);
@@ -104,68 +26,132 @@ TEST(RuzuStateEditor, HolderWithoutEditorAnswersAsTheArrow)
     holder.SetCursorObject(std::make_unique<CZorRuzuCursor>());
     holder.RestoreDefaultEditor();
     EXPECT_EQ(view.notifications, std::vector<int>{6});
+    // The pointer installers need a show.
+    EXPECT_EQ(CreateDefaultStateEditor(&view, nullptr), nullptr);
+    EXPECT_EQ(holder.SetArrowTool(34476, nullptr, 0, 1), 0);
 }
 
-TEST(RuzuStateEditor, DefaultEditorTakesThePresentersSteps)
+TEST(RuzuStateEditor, TemporaryModesFallBackToTheLastChosenPointer)
 {
-    FakeView view;
-    Input input;
-    CZorRuzuStateEditorHolder holder(&view);
-    holder.SetEditor(CreateDefaultStateEditor(&input, nullptr), true);
-    EXPECT_EQ(holder.GetMode(), kRuzuModeDefault);
-    EXPECT_EQ(holder.GetCursor(), RuzuArrowCursor());
-    holder.OnLButtonUp(nullptr, POINT{12, 3});
-    holder.OnMouseWheel(nullptr, POINT{0, 0}, 0, -120);
-    holder.OnKeyDown('3', 1, 0);
-    EXPECT_EQ(input.log, "click12;wheel-120;key51;");
-    holder.SetCursorObject(std::make_unique<CZorRuzuCursor>(reinterpret_cast<HCURSOR>(uintptr_t(9))));
-    EXPECT_EQ(holder.GetCursor(), reinterpret_cast<HCURSOR>(uintptr_t(9)));
-    EXPECT_EQ(CreateDefaultStateEditor(nullptr, nullptr), nullptr);
-}
-
-TEST(RuzuStateEditor, TemporaryModeFallsBackToTheLastChosenDefault)
-{
-    FakeView view;
-    Input input;
-    std::string log;
-    CZorRuzuStateEditorHolder holder(&view);
-    auto pointer = CreateDefaultStateEditor(&input, nullptr);
-    holder.SetEditor(pointer, true);
-    holder.SetEditor(std::make_shared<TempEditor>(holder, view, log), false);
+    RuzuTest::SlideSet slides(3);
+    ModeSlide page;
+    FakeView view(&page.buffers, MakeShow(slides));
+    CZorRuzuStateEditorHolder& holder = view.holder;
+    ASSERT_EQ(holder.SetArrowTool(34476, nullptr, 1, 1), 1);
+    IZorRuzuModeEditor* arrow = holder.GetEditor();
+    EXPECT_EQ(holder.GetMode(), kRuzuModeArrow);
+    ASSERT_EQ(holder.SetInkTool(34470, 0), 1);
     EXPECT_EQ(holder.GetMode(), kRuzuModeInk);
     EXPECT_EQ(holder.GetCommandId(), 34470u);
-    EXPECT_EQ(holder.GetDefaultEditor(), pointer.get());
-    // Escape: the ink editor goes, the default pointer is back.
+    EXPECT_EQ(holder.GetDefaultEditor(), arrow);
+    // Escape: the ink mode goes (asking for a repaint), the arrow is back.
+    view.notifications.clear();
     holder.OnKeyDown(VK_ESCAPE, 1, 0);
-    EXPECT_EQ(holder.GetEditor(), pointer.get());
-    EXPECT_EQ(log, "gone;");
+    EXPECT_EQ(holder.GetEditor(), arrow);
+    EXPECT_EQ(view.notifications, (std::vector<int>{6, 4}));
     // Falling back while the default is current only resets it and
     // refreshes the cursor.
     view.notifications.clear();
     holder.RestoreDefaultEditor();
-    EXPECT_EQ(holder.GetEditor(), pointer.get());
+    EXPECT_EQ(holder.GetEditor(), arrow);
     EXPECT_EQ(view.notifications, std::vector<int>{6});
 }
 
-TEST(RuzuStateEditor, EscapeAndPressesAreMirroredToTheOtherViews)
+TEST(RuzuStateEditor, DefaultPointerStepsTheShow)
 {
-    FakeView first, second;
-    Input input;
-    std::string log1, log2;
-    CZorRuzuStateEditorHolder one(&first), two(&second);
-    first.others = {&two};
-    second.others = {&one};
-    one.SetEditor(CreateDefaultStateEditor(&input, nullptr), true);
-    two.SetEditor(CreateDefaultStateEditor(&input, nullptr), true);
-    one.SetEditor(std::make_shared<TempEditor>(one, first, log1), false);
-    two.SetEditor(std::make_shared<TempEditor>(two, second, log2), false);
+    RuzuTest::SlideSet slides(20);
+    ModeSlide page;
+    FakeView view(&page.buffers, MakeShow(slides));
+    view.holder.SetPointerTool(0, nullptr);
+    CZorRuzuStateEditorHolder& holder = view.holder;
+    // Away from the rectangles: a click is the next step.
+    const POINT empty{800, 600};
+    holder.OnLButtonDown(nullptr, empty);
+    holder.OnLButtonUp(nullptr, empty);
+    // A release without its press (the press went to another mode) does
+    // nothing.
+    holder.OnLButtonUp(nullptr, empty);
+    // The first click into a window without the focus only focuses it.
+    view.focused = false;
+    holder.OnLButtonDown(nullptr, empty);
+    holder.OnLButtonUp(nullptr, empty);
+    EXPECT_TRUE(view.focused);
+    // Typed numbers: 1, 2, Enter goes to slide 12; 0, Enter is a step.
+    for (int key : std::vector<int>{'1', '2', VK_RETURN, '0', VK_RETURN, VK_NUMPAD0 + 2, 'X', VK_RETURN})
+        holder.OnKeyDown(key, 1, 0);
+    // The wheel: towards the user a step, away a step back.
+    holder.OnMouseWheel(nullptr, empty, 0, -120);
+    holder.OnMouseWheel(nullptr, empty, 0, 120);
+    EXPECT_EQ(view.commands, (std::vector<int>{kRuzuCmdNextStep, kRuzuCmdGoToPage,
+                                               kRuzuCmdNextStepPastTransition, kRuzuCmdNextStepPastTransition,
+                                               kRuzuCmdNextStepPastTransition, kRuzuCmdPreviousStep}));
+    EXPECT_EQ(view.sets[1], 11);
+    // Typing one more than the slides (the end page) and Enter does nothing.
+    view.commands.clear();
+    for (int key : std::vector<int>{'2', '1', VK_RETURN})
+        holder.OnKeyDown(key, 1, 0);
+    EXPECT_TRUE(view.commands.empty());
 
-    one.OnLButtonDown(nullptr, POINT{40, 2});
-    EXPECT_EQ(log1, "down40;");
-    EXPECT_EQ(log2, "mirrored0@40;");
-    one.OnKeyDown(VK_ESCAPE, 1, 0);
-    EXPECT_EQ(one.GetMode(), kRuzuModeDefault);
-    EXPECT_EQ(two.GetMode(), kRuzuModeDefault);
+    // On the end page the wheel towards the user does nothing.
+    view.GetEditorMarker()->GoLast();
+    view.GetEditorMarker()->GoNext();
+    holder.OnMouseWheel(nullptr, empty, 0, -120);
+    EXPECT_TRUE(view.commands.empty());
+    // Paused: a click or Escape resumes; Escape does not end the show.
+    view.GetEditorMarker()->Pause();
+    holder.OnKeyDown(VK_ESCAPE, 1, 0);
+    holder.OnLButtonDown(nullptr, empty);
+    holder.OnLButtonUp(nullptr, empty);
+    EXPECT_EQ(view.commands, (std::vector<int>{kRuzuCmdResume, kRuzuCmdResume}));
+    view.GetEditorMarker()->Resume();
+    holder.OnKeyDown(VK_ESCAPE, 1, 0);
+    EXPECT_EQ(view.commands.back(), kRuzuCmdEnd);
+}
+
+TEST(RuzuStateEditor, ArrowPointerHidesAfterARestWithTheToolbar)
+{
+    RuzuTest::SlideSet slides(3);
+    ModeSlide page;
+    FakeView view(&page.buffers, MakeShow(slides));
+    view.pointerKnown = true;
+    view.pointer = POINT{10, 10};
+    CZorRuzuStateEditorHolder& holder = view.holder;
+    ASSERT_EQ(holder.SetArrowTool(34476, nullptr, 0, 1), 1);
+    auto* arrow = dynamic_cast<CZorRuzuArrowStateEditor*>(holder.GetEditor());
+    ASSERT_NE(arrow, nullptr);
+    // The rest starts with the pointer where it stands.
+    EXPECT_EQ(view.timer, int(kRuzuAutoHideTimer));
+    EXPECT_EQ(view.timerMs, 5000);
+    EXPECT_EQ(view.toolbar, 1);
+    // A tick after the pointer moved leaves it shown and the timer running.
+    view.pointer = POINT{20, 10};
+    holder.OnTimer(kRuzuAutoHideTimer);
+    EXPECT_NE(holder.GetCursor(), nullptr);
+    EXPECT_EQ(view.timer, int(kRuzuAutoHideTimer));
+    // Still since the last move: pointer and toolbar hide, the timer stops.
+    holder.OnMouseMove(nullptr, POINT{20, 10});
+    holder.OnTimer(kRuzuAutoHideTimer);
+    EXPECT_EQ(holder.GetCursor(), nullptr);
+    EXPECT_EQ(view.cursor, nullptr);
+    EXPECT_EQ(view.toolbar, 0);
+    EXPECT_EQ(view.timer, 0);
+    // The next move shows both at once.
+    holder.OnMouseMove(nullptr, POINT{30, 12});
+    EXPECT_EQ(holder.GetCursor(), RuzuArrowCursor());
+    EXPECT_EQ(view.toolbar, 1);
+    EXPECT_EQ(view.timer, int(kRuzuAutoHideTimer));
+
+    // Always hidden: no pointer, no toolbar, no timer; the hover emphasis
+    // does not follow either.
+    ASSERT_EQ(holder.SetArrowTool(34476, nullptr, 2, 1), 1);
+    EXPECT_EQ(holder.GetCursor(), nullptr);
+    EXPECT_EQ(view.toolbar, 0);
+    EXPECT_EQ(view.timer, 0);
+    // Always shown.
+    ASSERT_EQ(holder.SetArrowTool(34476, nullptr, 1, 1), 1);
+    holder.OnTimer(kRuzuAutoHideTimer);
+    EXPECT_EQ(holder.GetCursor(), RuzuArrowCursor());
+    EXPECT_EQ(view.toolbar, 1);
 }
 
 } // namespace RuzuStateEditorTest

@@ -1,0 +1,253 @@
+#include "ruzu/actions/shapeaction.h"
+
+#include "document/animationrecords.h"
+#include "document/shapes/hyperlinkactions.h"
+#include "document/shapes/hyperlinkinfo.h"
+#include "document/slidepage.h"
+#include "foundation/record/hyperlinksound.h"
+#include "ruzu/navigation/ruzumarker.h"
+#include "ruzu/navigation/ruzupage.h"
+#include "ruzu/render/framebuffers.h"
+#include "ruzu/render/ruzuhittest.h"
+#include "ruzu/render/ruzushapecontainer.h"
+#include "ruzu/view/stateeditor.h"
+#include "shape/render/shapesurface.h"
+#include "shape/style/theme.h"
+
+#include <vector>
+
+namespace Stsa {
+
+namespace RuzuShapeActionImpl {
+
+constexpr DWORD kTriggerSet = 12457;
+constexpr DWORD kHyperlinkCommandSet = 12460;
+constexpr DWORD kHyperlinkSet = 12417;
+constexpr DWORD kShapeItem = 0x7000;
+constexpr DWORD kHyperlinkItem = 0x7001;
+
+// The ids of the shapes that trigger a sequence of the page's slide, in
+// group order (a shape with two sequences comes twice).
+std::vector<int> TriggerShapeIds(CZorRuzuPage* page)
+{
+    std::vector<int> ids;
+    CZorSlidePage* slide = page ? page->GetSlide() : nullptr;
+    auto* timeline = slide ? dynamic_cast<AnimationTimeline*>(slide->GetTimeline()) : nullptr;
+    if (!timeline) return ids;
+    for (int i = 0; i < timeline->GroupCount(); ++i)
+        if (const AnimationGroup* group = timeline->GroupAt(i);
+            group && group->triggerKind == AnimationGroup::kShapeTrigger)
+            ids.push_back(group->triggerShape);
+    return ids;
+}
+
+bool HitsShape(RuzuActionContext& context, CZorRuzuShape& shape, POINT point)
+{
+    int paragraph = -1;
+    return context.surface && HitTestRuzuShape(*context.surface, context.zoom, shape, point, &paragraph);
+}
+
+bool StartsWithMailto(const CQelStringW& target)
+{
+    const std::u16string text = target.GetString();
+    if (text.size() < 7) return false;
+    const char16_t* want = u"mailto:";
+    for (size_t i = 0; i < 7; ++i) {
+        char16_t c = text[i];
+        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+        if (c != want[i]) return false;
+    }
+    return true;
+}
+
+// The index of the slide in its document among the show's documents; 0
+// when the show does not hold it.
+int SlideIndexInShow(const CZorRuzuMarker* marker, const CZorSlidePage* slide)
+{
+    if (!marker || !slide) return 0;
+    for (const auto& document : marker->GetDocuments()) {
+        const auto& pages = document->GetPages();
+        for (size_t i = 0; i < pages.size(); ++i)
+            if (pages[i]->GetSlidePage() == slide) return int(i);
+    }
+    return 0;
+}
+
+} // namespace RuzuShapeActionImpl
+
+int RuzuShapeId(const CZorRuzuShape& shape)
+{
+    int id = 0;
+    return shape.GetId(&id) ? id : 0;
+}
+
+std::unique_ptr<Qel::Shape::Surface> MakeRuzuHitSurface(CZorRuzuPage* page)
+{
+    CZorSlidePage* slide = page ? page->GetSlide() : nullptr;
+    if (!slide) return nullptr;
+    const Qel::Memory::SharePtr<Qel::Shape::Theme> theme = slide->GetTheme();
+    auto surface = std::make_unique<Qel::Shape::Surface>(
+        Qel::Shape::Render::SizeI{1, 1}, Qel::Shape::PointF{0.0f, 0.0f}, slide->GetColorMap(), theme.Get());
+    return surface->GetImpl() ? std::move(surface) : nullptr;
+}
+
+CZorRuzuPage* CZorRuzuShapeAction::CurrentPage() const
+{
+    CZorRuzuPage* page = m_pages ? m_pages->GetPage() : nullptr;
+    return page && page->GetRuzuShapes() ? page : nullptr;
+}
+
+CZorRuzuShape* CZorRuzuShapeAnimationLinkAction::FindShapeAt(RuzuActionContext& context, POINT point)
+{
+    using namespace RuzuShapeActionImpl;
+    CZorRuzuPage* page = CurrentPage();
+    if (!page) return nullptr;
+    CZorRuzuShapeContainer* shapes = page->GetRuzuShapes();
+    // Triggers answer in the timeline's order, not in drawing order: a
+    // trigger under another shape is still found.
+    for (int id : TriggerShapeIds(page)) {
+        auto* shape = dynamic_cast<CZorRuzuShape*>(shapes->FindShape(id, 0));
+        if (!shape || !shape->IsVisible()) continue;
+        if (HitsShape(context, *shape, point)) return shape;
+    }
+    return nullptr;
+}
+
+bool CZorRuzuShapeAnimationLinkAction::ActAt(int, RuzuActionContext& context, POINT point)
+{
+    using namespace RuzuShapeActionImpl;
+    CZorRuzuShape* shape = FindShapeAt(context, point);
+    if (!shape || !m_target) return false;
+    CQelParameterSet set;
+    set.Attach(CreateParameterSet(kTriggerSet));
+    if (!set) return false;
+    ParamSetInt(set, kShapeItem, RuzuShapeId(*shape), PARAM_INT32);
+    m_target->ExecuteRuzuCommand(kRuzuCmdShapeTrigger, set.Get());
+    return true;
+}
+
+CZorRuzuShape* CZorRuzuShapeHyperlinkAction::FindShapeAt(RuzuActionContext& context, POINT point)
+{
+    using namespace RuzuShapeActionImpl;
+    CZorRuzuPage* page = CurrentPage();
+    if (!page || !context.surface) return nullptr;
+    const auto& shapes = page->GetRuzuShapes()->GetShapes();
+    // The topmost visible shape under the point is the only candidate: a
+    // shape without a link over one with a link answers nothing.
+    for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) {
+        CZorRuzuShape& shape = **it;
+        if (!shape.IsVisible() || !HitsShape(context, shape, point)) continue;
+        const HyperlinkInfo* link = GetRuzuHyperlinkAt(*context.surface, context.zoom, shape, point);
+        return HasClickEffect(link) ? &shape : nullptr;
+    }
+    return nullptr;
+}
+
+bool CZorRuzuShapeHyperlinkAction::ActAt(int, RuzuActionContext& context, POINT point)
+{
+    using namespace RuzuShapeActionImpl;
+    CZorRuzuShape* shape = FindShapeAt(context, point);
+    if (!shape || !m_target) return false;
+    CQelParameterSet link = BuildHyperlinkParameterSet(
+        GetRuzuHyperlinkAt(*context.surface, context.zoom, *shape, point), m_target->GetEditorMarker());
+    if (!link) return false;
+    CQelParameterSet set;
+    set.Attach(CreateParameterSet(kHyperlinkCommandSet));
+    if (!set) return false;
+    ParamSetInt(set, kShapeItem, RuzuShapeId(*shape), PARAM_INT32);
+    ParamSetSubSet(set, kHyperlinkItem, link.Get());
+    m_target->ExecuteRuzuCommand(kRuzuCmdShapeHyperlink, set.Get());
+    return true;
+}
+
+int CZorRuzuShapeHyperlinkAction::GetHighlightAt(RuzuActionContext& context, POINT point)
+{
+    CZorRuzuShape* shape = FindShapeAt(context, point);
+    if (!shape) return 0;
+    const HyperlinkInfo* link = GetRuzuHyperlinkAt(*context.surface, context.zoom, *shape, point);
+    return link && link->highlightClick ? 1 : 0;
+}
+
+bool CZorRuzuShapeHyperlinkAction::RuzuTipAt(IZorRuzuStateEditorView& view, POINT point)
+{
+    std::unique_ptr<Qel::Shape::Surface> surface = MakeRuzuHitSurface(CurrentPage());
+    if (!surface) return false;
+    RuzuActionContext context{surface.get(), view.GetEditorZoom()};
+    CZorRuzuShape* shape = FindShapeAt(context, point);
+    if (!shape) return false;
+    const CQelStringW text = GetHyperlinkTooltip(GetRuzuHyperlinkAt(*surface, context.zoom, *shape, point));
+    if (text.IsEmpty()) return false;
+    const Qel::Shape::PointF origin = view.GetEditorPageOrigin();
+    const RECT area = PageRectToDeviceRect(shape->GetStartBounds(), origin.x, origin.y, context.zoom);
+    view.ShowPointerTip(area, text);
+    return true;
+}
+
+CQelParameterSet BuildHyperlinkParameterSet(const HyperlinkInfo* link, const CZorRuzuMarker* marker)
+{
+    using namespace RuzuShapeActionImpl;
+    CQelParameterSet set;
+    set.Attach(CreateParameterSet(kHyperlinkSet));
+    if (!set) return set;
+    ParamSetInt(set, 0x7004, link && link->highlightClick ? 1 : 0, PARAM_UINT8);
+    ParamSetInt(set, 0x7003, link && link->endSound ? 1 : 0, PARAM_UINT8);
+    CQelParameterSet sub;
+    if (const HyperlinkSound* sound = link ? link->GetSound() : nullptr) {
+        if (ParamCreateSubSet(set, 0x700C, 12427, sub)) {
+            ParamSetString(sub, 0x7000, sound->path.GetString());
+            ParamSetString(sub, 0x7001, sound->name.GetString());
+            ParamSetInt(sub, 0x7002, sound->builtIn ? 1 : 0, PARAM_UINT8);
+            if (sound->kind == 1) ParamSetInt(sub, 0x7003, sound->cacheId, PARAM_UINT32);
+            ParamSetInt(sub, 0x7004, sound->kind == 1 ? 1 : 0, PARAM_UINT8);
+        }
+        sub = CQelParameterSet();
+    }
+    const IZorHyperlinkAction* action = link ? link->GetAction() : nullptr;
+    const int kind = action ? action->GetKind() : kHyperlinkActionNone;
+    ParamSetInt(set, 0x7000, kind, PARAM_UINT32);
+    if (const auto* jump = dynamic_cast<const CZorHyperlinkRuzuJumpAction*>(action)) {
+        if (ParamCreateSubSet(set, 0x7007, 12420, sub))
+            ParamSetInt(sub, 0x7000, jump->jumpType, PARAM_UINT32);
+    } else if (const auto* slide = dynamic_cast<const CZorHyperlinkSlideJumpAction*>(action)) {
+        if (ParamCreateSubSet(set, 0x7006, 12419, sub))
+            ParamSetInt(sub, 0x7000, SlideIndexInShow(marker, slide->slide), PARAM_UINT32);
+    } else if (const auto* custom = dynamic_cast<const CZorHyperlinkCustomRuzuAction*>(action)) {
+        if (ParamCreateSubSet(set, 0x7008, 12421, sub)) {
+            ParamSetInt(sub, 0x7000, custom->customRuzuId, PARAM_UINT32);
+            ParamSetInt(sub, 0x7001, custom->returnFlag ? 1 : 0, PARAM_UINT8);
+        }
+    } else if (const auto* presentation = dynamic_cast<const CZorHyperlinkPresAction*>(action)) {
+        if (ParamCreateSubSet(set, 0x7005, 12418, sub))
+            ParamSetString(sub, 0x7000, presentation->path.GetString());
+    } else if (const auto* target = dynamic_cast<const CZorHyperlinkTargetAction*>(action)) {
+        if (kind == kHyperlinkActionFile) {
+            if (ParamCreateSubSet(set, 0x7005, 12418, sub))
+                ParamSetString(sub, 0x7000, target->target.GetString());
+        } else if (kind == kHyperlinkActionProgram) {
+            if (ParamCreateSubSet(set, 0x700A, 12423, sub))
+                ParamSetString(sub, 0x7000, target->target.GetString());
+        } else if (ParamCreateSubSet(set, 0x7009, 12422, sub)) {
+            ParamSetInt(sub, 0x7000, StartsWithMailto(target->target) ? 1 : 0, PARAM_UINT8);
+            ParamSetString(sub, 0x7001, target->target.GetString());
+        }
+    } else if (const auto* media = dynamic_cast<const CZorHyperlinkMediaFileAction*>(action);
+               media && media->GetMediaKind() >= 3 && media->GetMediaKind() <= 6) {
+        if (ParamCreateSubSet(set, 0x700B, 12424, sub)) {
+            ParamSetInt(sub, 0x7000, media->GetMediaKind(), PARAM_UINT8);
+            CQelParameterSet file;
+            if (ParamCreateSubSet(sub, 0x7001, 12425, file)) {
+                ParamSetInt(file, 0x7002, media->stored ? 1 : 0, PARAM_UINT8);
+                if (media->stored)
+                    ParamSetInt(file, 0x7001, media->cacheId, PARAM_UINT32);
+                else
+                    ParamSetString(file, 0x7000, media->path.GetString());
+            }
+        }
+    } else if (action) {
+        // Nothing this set can carry: no set, nothing is sent.
+        return CQelParameterSet();
+    }
+    return set;
+}
+
+} // namespace Stsa

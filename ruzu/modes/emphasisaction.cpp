@@ -1,0 +1,129 @@
+#include "ruzu/modes/emphasisaction.h"
+
+#include "platform/win/dc.h"
+#include "ruzu/actions/shapeaction.h"
+#include "ruzu/navigation/ruzumarker.h"
+#include "ruzu/navigation/ruzupage.h"
+#include "ruzu/render/framebuffers.h"
+#include "ruzu/render/ruzuhittest.h"
+#include "ruzu/render/ruzushapecontainer.h"
+#include "ruzu/view/stateeditor.h"
+#include "shape/render/shapesurface.h"
+
+#include <cairo.h>
+
+namespace Stsa {
+
+CZorRuzuEmphasisAction::CZorRuzuEmphasisAction(IZorRuzuStateEditorView* view, RuzuFrameBuffers* pages,
+                                               const std::shared_ptr<RuzuToolSettings>& settings)
+    : m_view(view), m_pages(pages), m_settings(settings)
+{}
+
+bool CZorRuzuEmphasisAction::Enabled() const
+{
+    // The show's switch (the emphasis commands turn it on and off) when
+    // there is a show, else the settings record's own flag.
+    CZorRuzuMarker* marker = m_view ? m_view->GetEditorMarker() : nullptr;
+    if (const ZorRuzuRunSettings* run = marker ? marker->GetRuzuSettings() : nullptr)
+        return run->emphasis != 0;
+    return m_settings && m_settings->values[2] != 0;
+}
+
+int CZorRuzuEmphasisAction::OutlineWidth() const
+{
+    return m_settings ? std::max(0, std::min(m_settings->values[1], 100)) : 0;
+}
+
+bool CZorRuzuEmphasisAction::StillShown() const
+{
+    CZorRuzuPage* page = m_pages ? m_pages->GetPage() : nullptr;
+    return m_shape && page && page->GetRuzuShapes() && page->GetRuzuShapes()->ContainsShape(m_shape);
+}
+
+CZorRuzuShape* CZorRuzuEmphasisAction::EmphasisHitTest(POINT client, int* paragraph)
+{
+    if (paragraph) *paragraph = -1;
+    CZorRuzuPage* page = m_pages ? m_pages->GetPage() : nullptr;
+    if (!m_view || !page || !page->GetRuzuShapes()) return nullptr;
+    std::unique_ptr<Qel::Shape::Surface> surface = MakeRuzuHitSurface(page);
+    if (!surface) return nullptr;
+    const POINT point = RuzuClientToPage(*m_view, client);
+    const auto& shapes = page->GetRuzuShapes()->GetShapes();
+    for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) {
+        CZorRuzuShape& shape = **it;
+        if (shape.IsMasterShape()) continue;
+        int hit = -1;
+        if (HitTestRuzuShape(*surface, m_view->GetEditorZoom(), shape, point, &hit)) {
+            if (paragraph) *paragraph = hit;
+            return &shape;
+        }
+    }
+    return nullptr;
+}
+
+RECT CZorRuzuEmphasisAction::EmphasisRect(const CZorRuzuShape& shape) const
+{
+    RECT drawn{};
+    shape.GetDrawnBounds(&drawn);
+    if (!m_view) return RECT{};
+    const Qel::Shape::PointF origin = m_view->GetEditorPageOrigin();
+    const RECT device = PageRectToDeviceRect(drawn, origin.x, origin.y, m_view->GetEditorZoom());
+    const LONG grow = OutlineWidth() + 5;
+    return RECT{device.left - grow, device.top - grow, device.right + grow, device.bottom + grow};
+}
+
+void CZorRuzuEmphasisAction::UpdateEmphasis(POINT client)
+{
+    if (!Enabled() || !m_view) return;
+    if (!StillShown()) {
+        m_shape = nullptr;
+        m_paragraph = -1;
+    }
+    int paragraph = -1;
+    CZorRuzuShape* shape = EmphasisHitTest(client, &paragraph);
+    const bool had = m_shape != nullptr;
+    const RECT old = had ? EmphasisRect(*m_shape) : RECT{};
+    if (!shape) {
+        if (had) m_view->InvalidateClient(&old);
+        m_shape = nullptr;
+        m_paragraph = -1;
+        return;
+    }
+    // A shape not shown yet keeps whatever is emphasised now.
+    if (!shape->IsVisible()) return;
+    if (shape == m_shape && paragraph == m_paragraph) return;
+    if (had) m_view->InvalidateClient(&old);
+    const RECT now = EmphasisRect(*shape);
+    m_view->InvalidateClient(&now);
+    m_shape = shape;
+    m_paragraph = paragraph;
+}
+
+void CZorRuzuEmphasisAction::DrawEmphasis(HDC dc)
+{
+    if (!Enabled() || !StillShown() || !m_shape->IsVisible() || !dc) return;
+    cairo_t* cr = QelGetDeviceContextCairo(dc);
+    if (!cr) return;
+    const RECT area = EmphasisRect(*m_shape);
+    const double width = double(std::max(1, OutlineWidth()));
+    const double inset = 5.0 + width / 2.0;
+    const COLORREF color = COLORREF(m_settings->values[0]);
+    cairo_save(cr);
+    cairo_set_source_rgb(cr, double(color & 0xFF) / 255.0, double((color >> 8) & 0xFF) / 255.0,
+                         double((color >> 16) & 0xFF) / 255.0);
+    cairo_set_line_width(cr, width);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_rectangle(cr, double(area.left) + inset, double(area.top) + inset,
+                    double(area.right - area.left) - 2 * inset, double(area.bottom - area.top) - 2 * inset);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+std::unique_ptr<CZorRuzuEmphasisAction> MakeEmphasisAction(IZorRuzuStateEditorView* view,
+                                                           RuzuFrameBuffers* pages,
+                                                           const std::shared_ptr<RuzuToolSettings>& settings)
+{
+    return std::make_unique<CZorRuzuEmphasisAction>(view, pages, settings);
+}
+
+} // namespace Stsa

@@ -1,0 +1,64 @@
+// The hover emphasis of the default pointer: with the emphasis switched on,
+// the shape under the pointer is outlined in the emphasis colour and width
+// while the pointer moves over the running show. The area of the previous
+// emphasis is repainted (wiping it), and the new outline is drawn at the
+// end of the paint that follows.
+#pragma once
+
+#include "platform/base/wintypes.h"
+
+#include <memory>
+
+namespace Stsa {
+
+class CZorRuzuShape;
+class IZorRuzuStateEditorView;
+class RuzuFrameBuffers;
+struct RuzuToolSettings;
+
+class CZorRuzuHitTester
+{
+public:
+    CZorRuzuHitTester() = default;
+    virtual ~CZorRuzuHitTester() = default;
+    CZorRuzuHitTester(const CZorRuzuHitTester&) = delete;
+    CZorRuzuHitTester& operator=(const CZorRuzuHitTester&) = delete;
+};
+
+class CZorRuzuEmphasisAction final : public CZorRuzuHitTester
+{
+public:
+    // The settings: outline colour, outline width (device pixels), enabled.
+    CZorRuzuEmphasisAction(IZorRuzuStateEditorView* view, RuzuFrameBuffers* pages,
+                           const std::shared_ptr<RuzuToolSettings>& settings);
+
+    // Follows the pointer (client pixels).
+    void UpdateEmphasis(POINT client);
+    // Draws the outline of the shape emphasised now.
+    void DrawEmphasis(HDC dc);
+    // The topmost shape under the point (shown or not: a hidden shape on top
+    // blocks the ones below), skipping master shapes; null when none.
+    CZorRuzuShape* EmphasisHitTest(POINT client, int* paragraph);
+    CZorRuzuShape* GetShape() const { return m_shape; }
+    int GetParagraph() const { return m_paragraph; }
+    // The window area of the shape's emphasis: its drawn bounds enlarged by
+    // the outline width and 5 pixels on every side.
+    RECT EmphasisRect(const CZorRuzuShape& shape) const;
+
+private:
+    bool Enabled() const;
+    int OutlineWidth() const;
+    bool StillShown() const;
+
+    IZorRuzuStateEditorView* m_view;
+    RuzuFrameBuffers* m_pages;
+    std::shared_ptr<RuzuToolSettings> m_settings;
+    CZorRuzuShape* m_shape = nullptr;
+    int m_paragraph = -1;
+};
+
+std::unique_ptr<CZorRuzuEmphasisAction> MakeEmphasisAction(IZorRuzuStateEditorView* view,
+                                                           RuzuFrameBuffers* pages,
+                                                           const std::shared_ptr<RuzuToolSettings>& settings);
+
+} // namespace Stsa

@@ -1,0 +1,369 @@
+#include "ruzu/modes/ruzucursor.h"
+
+#include "platform/base/convert.h"
+#include "platform/gdiplus/graphics.h"
+#include "platform/gdiplus/image.h"
+#include "platform/ui/window.h"
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace Stsa {
+
+namespace RuzuCursorImpl {
+
+using namespace Qel::Gdiplus;
+
+// Cursor files are small: anything larger is no cursor file.
+constexpr size_t kMaxCursorFile = 16u << 20;
+
+std::unique_ptr<Bitmap> LoadPicture(const CQelStringW& path)
+{
+    if (path.IsEmpty()) return nullptr;
+    std::unique_ptr<Image> image(Image::FromFile(QelUtf16ToUtf8(path.GetString()).c_str()));
+    if (!image || image->GetWidth() == 0 || image->GetHeight() == 0) return nullptr;
+    auto bitmap = std::make_unique<Bitmap>(INT(image->GetWidth()), INT(image->GetHeight()));
+    if (bitmap->GetLastStatus() != Status::Ok) return nullptr;
+    std::unique_ptr<Graphics> g(Graphics::FromImage(bitmap.get()));
+    if (!g) return nullptr;
+    g->SetCompositingMode(CompositingMode::SourceCopy);
+    g->DrawImage(image.get(), RectF{0, 0, float(image->GetWidth()), float(image->GetHeight())});
+    return bitmap;
+}
+
+// The picture drawn stretched into a new bitmap of the size.
+std::unique_ptr<Bitmap> Resized(Bitmap& picture, int width, int height)
+{
+    if (width <= 0 || height <= 0) return nullptr;
+    auto bitmap = std::make_unique<Bitmap>(INT(width), INT(height));
+    if (bitmap->GetLastStatus() != Status::Ok) return nullptr;
+    std::unique_ptr<Graphics> g(Graphics::FromImage(bitmap.get()));
+    if (!g) return nullptr;
+    g->SetSmoothingMode(SmoothingMode::AntiAlias);
+    g->SetInterpolationMode(InterpolationMode::HighQualityBicubic);
+    g->DrawImage(&picture, RectF{0, 0, float(width), float(height)},
+                 RectF{0, 0, float(picture.GetWidth()), float(picture.GetHeight())}, Unit::Pixel);
+    return bitmap;
+}
+
+std::vector<DWORD> StraightPixels(Bitmap& bitmap)
+{
+    std::vector<DWORD> pixels;
+    BitmapData data;
+    const Rect all{0, 0, INT(bitmap.GetWidth()), INT(bitmap.GetHeight())};
+    if (bitmap.LockBits(&all, ImageLockModeRead, PixelFormat32bppARGB, &data) != Status::Ok) return pixels;
+    pixels.resize(size_t(data.Width) * data.Height);
+    for (UINT y = 0; y < data.Height; ++y)
+        std::memcpy(&pixels[size_t(y) * data.Width],
+                    static_cast<const BYTE*>(data.Scan0) + size_t(y) * size_t(data.Stride),
+                    size_t(data.Width) * 4);
+    bitmap.UnlockBits(&data);
+    return pixels;
+}
+
+LONG RoundHalfAway(float value)
+{
+    return LONG(std::lround(value));
+}
+
+// Makes the pointer from the picture at its size: scaled by the zoom
+// (sides cut to whole pixels), the hot spot scaled and rounded.
+std::unique_ptr<CZorRuzuZoomImageCursor> Build(std::unique_ptr<Bitmap> picture, const CQelStringW& path,
+                                               UINT hotX, UINT hotY, float zoom)
+{
+    HCURSOR handle = nullptr;
+    if (picture && zoom > 0.0f && std::isfinite(zoom)) {
+        std::unique_ptr<Bitmap> scaled;
+        Bitmap* shown = picture.get();
+        if (zoom != 1.0f) {
+            scaled = Resized(*picture, int(float(picture->GetWidth()) * zoom),
+                             int(float(picture->GetHeight()) * zoom));
+            shown = scaled.get();
+        }
+        if (shown) {
+            const std::vector<DWORD> pixels = StraightPixels(*shown);
+            if (!pixels.empty())
+                handle = QelCreateCursorFromPixels(INT(shown->GetWidth()), INT(shown->GetHeight()),
+                                                   pixels.data(), int(RoundHalfAway(float(hotX) * zoom)),
+                                                   int(RoundHalfAway(float(hotY) * zoom)));
+        }
+    }
+    return std::make_unique<CZorRuzuZoomImageCursor>(handle, std::move(picture), path, hotX, hotY);
+}
+
+uint16_t U16(const BYTE* p)
+{
+    return uint16_t(p[0] | p[1] << 8);
+}
+
+uint32_t U32(const BYTE* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// A device-independent bitmap of an icon or cursor entry: the colour rows
+// then the 1-bit mask, both bottom-up, the header giving twice the height.
+bool ReadDibEntry(const BYTE* data, size_t size, RuzuCursorPicture* out)
+{
+    if (size < 40) return false;
+    const uint32_t headerSize = U32(data);
+    const auto width = int32_t(U32(data + 4));
+    const auto doubled = int32_t(U32(data + 8));
+    const int bits = U16(data + 14);
+    const uint32_t compression = U32(data + 16);
+    uint32_t used = U32(data + 32);
+    if (headerSize < 40 || headerSize > size || width <= 0 || width > 1024 || doubled <= 1 ||
+        doubled > 2048 || compression != 0)
+        return false;
+    const int height = doubled / 2;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return false;
+    if (bits <= 8 && (used == 0 || used > (1u << bits))) used = 1u << bits;
+    if (bits > 8) used = 0;
+    const size_t palette = headerSize;
+    const size_t pixels = palette + size_t(used) * 4;
+    const size_t colourStride = (size_t(width) * size_t(bits) + 31) / 32 * 4;
+    const size_t maskStride = (size_t(width) + 31) / 32 * 4;
+    const size_t mask = pixels + colourStride * size_t(height);
+    if (mask > size) return false;
+    const bool hasMask = mask + maskStride * size_t(height) <= size;
+    out->width = width;
+    out->height = height;
+    out->argb.assign(size_t(width) * size_t(height), 0);
+    bool anyAlpha = false;
+    for (int y = 0; y < height; ++y) {
+        const BYTE* row = data + pixels + colourStride * size_t(height - 1 - y);
+        for (int x = 0; x < width; ++x) {
+            DWORD argb = 0;
+            if (bits == 32) {
+                const BYTE* p = row + size_t(x) * 4;
+                argb = DWORD(p[3]) << 24 | DWORD(p[2]) << 16 | DWORD(p[1]) << 8 | p[0];
+                anyAlpha = anyAlpha || p[3] != 0;
+            } else if (bits == 24) {
+                const BYTE* p = row + size_t(x) * 3;
+                argb = 0xFF000000u | DWORD(p[2]) << 16 | DWORD(p[1]) << 8 | p[0];
+            } else {
+                const size_t bit = size_t(x) * size_t(bits);
+                const unsigned index = (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+                const BYTE* p = data + palette + size_t(index < used ? index : 0) * 4;
+                argb = 0xFF000000u | DWORD(p[2]) << 16 | DWORD(p[1]) << 8 | p[0];
+            }
+            out->argb[size_t(y) * size_t(width) + size_t(x)] = argb;
+        }
+    }
+    // Without alpha of its own, the mask says which pixels are transparent.
+    if (bits == 32 && anyAlpha) return true;
+    for (int y = 0; y < height; ++y) {
+        const BYTE* row = hasMask ? data + mask + maskStride * size_t(height - 1 - y) : nullptr;
+        for (int x = 0; x < width; ++x) {
+            DWORD& p = out->argb[size_t(y) * size_t(width) + size_t(x)];
+            const bool transparent = row && (row[x / 8] >> (7 - x % 8) & 1);
+            p = transparent ? 0 : (p | 0xFF000000u);
+        }
+    }
+    return true;
+}
+
+// The first entry of an icon or cursor file's bytes.
+bool ReadIconFile(const BYTE* data, size_t size, RuzuCursorPicture* out)
+{
+    if (size < 6 + 16 || U16(data) != 0 || (U16(data + 2) != 1 && U16(data + 2) != 2) || U16(data + 4) == 0)
+        return false;
+    const BYTE* entry = data + 6;
+    const bool cursor = U16(data + 2) == 2;
+    const uint32_t length = U32(entry + 8);
+    const uint32_t offset = U32(entry + 12);
+    if (offset > size || length > size - offset || length == 0) return false;
+    const BYTE* image = data + offset;
+    bool read = false;
+    if (length >= 8 && std::memcmp(image, "\x89PNG\r\n\x1a\n", 8) == 0) {
+        std::unique_ptr<Image> png(Image::FromMemory(image, length));
+        auto* bitmap = dynamic_cast<Bitmap*>(png.get());
+        if (bitmap && bitmap->GetWidth() > 0 && bitmap->GetWidth() <= 1024 && bitmap->GetHeight() <= 1024) {
+            out->width = int(bitmap->GetWidth());
+            out->height = int(bitmap->GetHeight());
+            out->argb = StraightPixels(*bitmap);
+            read = !out->argb.empty();
+        }
+    } else {
+        read = ReadDibEntry(image, length, out);
+    }
+    if (!read) return false;
+    out->hotSpot = cursor ? POINT{U16(entry + 4), U16(entry + 6)} : POINT{0, 0};
+    if (out->hotSpot.x >= out->width) out->hotSpot.x = out->width - 1;
+    if (out->hotSpot.y >= out->height) out->hotSpot.y = out->height - 1;
+    return true;
+}
+
+// The first "icon" chunk of a RIFF "ACON" file (inside its "fram" list).
+bool ReadAniFile(const BYTE* data, size_t size, RuzuCursorPicture* out)
+{
+    if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "ACON", 4) != 0) return false;
+    const size_t end = std::min<size_t>(size, size_t(U32(data + 4)) + 8);
+    size_t pos = 12;
+    int depth = 0;
+    while (pos + 8 <= end && depth < 64) {
+        const BYTE* chunk = data + pos;
+        const size_t length = U32(chunk + 4);
+        if (std::memcmp(chunk, "LIST", 4) == 0 && length >= 4) {
+            // Into the list: its chunks follow its type.
+            pos += 12;
+            ++depth;
+            continue;
+        }
+        if (length > end - pos - 8) return false;
+        if (std::memcmp(chunk, "icon", 4) == 0) return ReadIconFile(chunk + 8, length, out);
+        pos += 8 + length + (length & 1);
+    }
+    return false;
+}
+
+} // namespace RuzuCursorImpl
+
+CZorRuzuZoomImageCursor::CZorRuzuZoomImageCursor(HCURSOR cursor,
+                                                 std::unique_ptr<Qel::Gdiplus::Bitmap> picture,
+                                                 const CQelStringW& path, UINT hotX, UINT hotY)
+    : CZorRuzuCursor(cursor), m_picture(std::move(picture)), m_path(path), m_hotX(hotX), m_hotY(hotY)
+{}
+
+CZorRuzuZoomImageCursor::~CZorRuzuZoomImageCursor()
+{
+    if (GetCursor()) QelDestroyCursor(GetCursor());
+}
+
+std::unique_ptr<CZorRuzuZoomImageCursor> MakeZoomImageCursor(const CQelStringW& path, UINT hotX, UINT hotY,
+                                                             float zoom)
+{
+    return RuzuCursorImpl::Build(RuzuCursorImpl::LoadPicture(path), path, hotX, hotY, zoom);
+}
+
+std::unique_ptr<CZorRuzuZoomImageCursor>
+MakeSizedZoomImageCursor(const CQelStringW& path, UINT hotX, UINT hotY, int width, int height, float zoom)
+{
+    using namespace RuzuCursorImpl;
+    std::unique_ptr<Bitmap> picture = LoadPicture(path);
+    if (picture && (int(picture->GetWidth()) != width || int(picture->GetHeight()) != height))
+        picture = Resized(*picture, width, height);
+    return Build(std::move(picture), path, hotX, hotY, zoom);
+}
+
+std::unique_ptr<CZorRuzuZoomImageCursor> RemakeZoomImageCursor(const CZorRuzuZoomImageCursor& cursor,
+                                                               float zoom)
+{
+    const Qel::Gdiplus::Bitmap* old = cursor.GetPicture();
+    if (!old) return MakeZoomImageCursor(cursor.GetPath(), cursor.GetHotX(), cursor.GetHotY(), zoom);
+    return MakeSizedZoomImageCursor(cursor.GetPath(), cursor.GetHotX(), cursor.GetHotY(),
+                                    int(old->GetWidth()), int(old->GetHeight()), zoom);
+}
+
+CZorRuzuAniCursor::~CZorRuzuAniCursor()
+{
+    if (GetCursor()) QelDestroyCursor(GetCursor());
+}
+
+bool ReadFirstCursorPicture(const BYTE* data, size_t size, RuzuCursorPicture* picture)
+{
+    if (!data || !picture) return false;
+    RuzuCursorPicture read;
+    const bool ok =
+        RuzuCursorImpl::ReadAniFile(data, size, &read) || RuzuCursorImpl::ReadIconFile(data, size, &read);
+    if (ok) *picture = std::move(read);
+    return ok;
+}
+
+std::unique_ptr<CZorRuzuAniCursor> LoadRuzuAniCursor(const CQelStringW& path)
+{
+    std::ifstream file(QelUtf16ToUtf8(path.GetString()), std::ios::binary);
+    std::vector<BYTE> bytes;
+    if (file) {
+        file.seekg(0, std::ios::end);
+        const std::streamoff length = file.tellg();
+        if (length > 0 && size_t(length) <= RuzuCursorImpl::kMaxCursorFile) {
+            bytes.resize(size_t(length));
+            file.seekg(0);
+            file.read(reinterpret_cast<char*>(bytes.data()), length);
+            if (!file) bytes.clear();
+        }
+    }
+    RuzuCursorPicture picture;
+    HCURSOR handle = nullptr;
+    if (ReadFirstCursorPicture(bytes.data(), bytes.size(), &picture))
+        handle = QelCreateCursorFromPixels(picture.width, picture.height, picture.argb.data(),
+                                           int(picture.hotSpot.x), int(picture.hotSpot.y));
+    return std::make_unique<CZorRuzuAniCursor>(handle);
+}
+
+CZorRuzuArrowAutoHide::CZorRuzuArrowAutoHide(IZorRuzuStateEditorView* view, int mode,
+                                             IZorRuzuArrowAutoHideSite* site)
+    : m_view(view), m_mode(mode), m_site(site)
+{}
+
+void CZorRuzuArrowAutoHide::SetShown(bool shown)
+{
+    if (m_shown == shown) return;
+    m_shown = shown;
+    if (m_site) m_site->RuzuPointer(shown);
+}
+
+void CZorRuzuArrowAutoHide::StartAutoHide()
+{
+    if (!m_view || !m_view->GetEditorWindow()) return;
+    m_mode = 0;
+    SetShown(true);
+    POINT where{};
+    if (m_view->GetPointerClientPos(&where)) OnPointerMove(where);
+}
+
+void CZorRuzuArrowAutoHide::OnPointerMove(POINT client)
+{
+    if (m_mode != 0) return;
+    if (client.x == m_last.x && client.y == m_last.y) return;
+    m_last = client;
+    SetShown(true);
+    if (m_view) {
+        m_view->StopEditorTimer(kRuzuAutoHideTimer);
+        m_view->StartEditorTimer(kRuzuAutoHideTimer, kRuzuAutoHideDelay);
+    }
+}
+
+void CZorRuzuArrowAutoHide::OnAutoHideTimer()
+{
+    if (m_mode != 0 && m_view) m_view->StopEditorTimer(kRuzuAutoHideTimer);
+    POINT where{};
+    if (!m_view || !m_view->GetEditorWindow() || !m_view->GetPointerClientPos(&where)) where = POINT{};
+    if (where.x != m_last.x || where.y != m_last.y) return;
+    SetShown(false);
+    if (m_view) m_view->StopEditorTimer(kRuzuAutoHideTimer);
+}
+
+void CZorRuzuArrowAutoHide::SetAlwaysShown()
+{
+    m_mode = 1;
+    if (m_view) m_view->StopEditorTimer(kRuzuAutoHideTimer);
+    SetShown(true);
+}
+
+void CZorRuzuArrowAutoHide::SetAlwaysHidden()
+{
+    m_mode = 2;
+    if (m_view) m_view->StopEditorTimer(kRuzuAutoHideTimer);
+    SetShown(false);
+}
+
+std::unique_ptr<CZorRuzuArrowAutoHide> CreateArrowAutoHide(IZorRuzuStateEditorView* view, int mode,
+                                                           bool shown, IZorRuzuArrowAutoHideSite* site)
+{
+    auto hide = std::make_unique<CZorRuzuArrowAutoHide>(view, mode, site);
+    if (mode == 1) {
+        hide->SetAlwaysShown();
+    } else if (mode == 2) {
+        hide->SetAlwaysHidden();
+    } else {
+        hide->StartAutoHide();
+        hide->SetShown(shown);
+    }
+    return hide;
+}
+
+} // namespace Stsa

@@ -1,0 +1,684 @@
+// The presenter's modes on a page of code-built rectangles: the click
+// actions and their tracker, pointer pictures and animated cursor files,
+// pens and ink, the break screen, stamps, the spotlight and the hover
+// emphasis, each alone and mirrored between two views of one show.
+#include "document/animationrecords.h"
+#include "document/shapes/hyperlinkactions.h"
+#include "document/shapes/hyperlinkinfo.h"
+#include "platform/gdiplus/graphics.h"
+#include "platform/gdiplus/image.h"
+#include "platform/ui/window.h"
+#include "platform/win/message.h"
+#include "ruzu/actions/shapeaction.h"
+#include "ruzu/modes/breakstateeditor.h"
+#include "ruzu/modes/emphasisaction.h"
+#include "ruzu/modes/inkstateeditor.h"
+#include "ruzu/modes/ruzucursor.h"
+#include "ruzu/modes/shapeactiontracker.h"
+#include "ruzu/modes/spotlightstateeditor.h"
+#include "ruzu/modes/stampstateeditor.h"
+#include "ruzu/render/ruzubitmap.h"
+#include "shape/render/shapesurface.h"
+#include "tests/ruzu/modetestsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace RuzuShowModesTest {
+
+using namespace RuzuModeTest;
+using namespace Qel::Gdiplus;
+
+bool Same(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The centre of rectangle i of a ModeSlide at x inches: page pixels.
+POINT Centre(float xInches)
+{
+    return POINT{LONG(xInches * 96.0f + 48.0f), 96 + 48};
+}
+
+void AddTrigger(ModeSlide& s, int index)
+{
+    auto timeline = std::make_unique<AnimationTimeline>();
+    timeline->AddGroup()->SetShapeTrigger(s.ids[size_t(index)]);
+    s.slide->SetTimeline(std::move(timeline));
+}
+
+void AddLink(ModeSlide& s, int index, const char16_t* url, bool highlight, const char16_t* tip = nullptr)
+{
+    auto link = std::make_unique<HyperlinkInfo>();
+    link->SetAction(std::make_unique<CZorHyperlinkTargetAction>(CQelStringW(url)));
+    link->highlightClick = highlight ? 1 : 0;
+    if (tip) link->SetTooltip(CQelStringW(tip));
+    s.Form(index)->SetHyperlink(std::move(link));
+}
+
+TEST(RuzuClickActions, TriggerWinsOverHyperlinkAndIsFoundUnderOtherShapes)
+{
+    // Rectangle 1 at 1.5 inches covers the right half of rectangle 0.
+    ModeSlide s({1.0f, 1.5f});
+    AddTrigger(s, 0);
+    AddLink(s, 0, u"https://example.org/", false);
+    FakeView view(&s.buffers);
+    CZorRuzuShapeActionTracker tracker(&view, &s.buffers);
+    // On the part that only rectangle 0 covers: the trigger runs, not the
+    // link.
+    tracker.ActAt(POINT{110, 144});
+    ASSERT_EQ(view.commands, std::vector<int>{kRuzuCmdShapeTrigger});
+    EXPECT_EQ(view.sets[0], s.ids[0]);
+    // Where rectangle 1 lies over it the trigger is still found (triggers
+    // go by the timeline, not by drawing order) ...
+    EXPECT_EQ(tracker.FindShapeAt(POINT{180, 144}), s.Shape(0));
+    // ... but a link under a shape without a link is not.
+    CZorRuzuShapeHyperlinkAction links(&s.buffers, &view);
+    std::unique_ptr<Qel::Shape::Surface> surface = MakeRuzuHitSurface(s.page.get());
+    RuzuActionContext context{surface.get(), 1.0f};
+    EXPECT_EQ(links.FindShapeAt(context, POINT{180, 144}), nullptr);
+    EXPECT_EQ(links.FindShapeAt(context, POINT{110, 144}), s.Shape(0));
+    // Hidden shapes (before their entrance) never answer.
+    s.Shape(0)->SetVisible(0);
+    EXPECT_EQ(tracker.FindShapeAt(POINT{110, 144}), nullptr);
+    EXPECT_EQ(tracker.CanActAt(POINT{110, 144}), 0);
+}
+
+TEST(RuzuClickActions, HyperlinkCommandCarriesTheLinkAndItsTooltip)
+{
+    ModeSlide s({1.0f});
+    AddLink(s, 0, u"MailTo:someone@example.org", false);
+    FakeView view(&s.buffers);
+    CZorRuzuShapeActionTracker tracker(&view, &s.buffers);
+    tracker.ActAt(Centre(1.0f));
+    ASSERT_EQ(view.commands, std::vector<int>{kRuzuCmdShapeHyperlink});
+    EXPECT_EQ(view.sets[0], s.ids[0]);
+    // The link set: URL target kind 7 with the mail flag and the target.
+    const CQelParameterSet link = BuildHyperlinkParameterSet(s.Form(0)->GetHyperlink());
+    EXPECT_EQ(ParamGetInt(link, 0x7000), 7);
+    CQelParameterSet target;
+    ASSERT_TRUE(ParamGetSubSet(link, 0x7009, target));
+    EXPECT_EQ(ParamGetInt(target, 0x7000), 1);
+    EXPECT_EQ(std::u16string(ParamGetString(target, 0x7001)), u"MailTo:someone@example.org");
+    // Without a tooltip text the target is the tooltip; leaving the shape
+    // hides it.
+    tracker.RuzuTipAt(Centre(1.0f));
+    EXPECT_EQ(view.tip, u"MailTo:someone@example.org");
+    tracker.RuzuTipAt(POINT{700, 600});
+    EXPECT_EQ(view.tip, u"");
+    // Each action travels in its own set; what the set cannot carry is not
+    // sent at all.
+    struct Kind
+    {
+        std::unique_ptr<IZorHyperlinkAction> action;
+        int kind;
+        DWORD item, setId;
+        LONG first;
+    };
+    Kind kinds[] = {
+        {nullptr, 0, 0, 0, 0},
+        {std::make_unique<CZorHyperlinkRuzuJumpAction>(3), 1, 0x7007, 12420, 3},
+        {std::make_unique<CZorHyperlinkCustomRuzuAction>(7, 1), 3, 0x7008, 12421, 7},
+        {std::make_unique<CZorHyperlinkProgramAction>(CQelStringW(u"/bin/x")), 6, 0x700A, 12423, 0},
+        {std::make_unique<CZorHyperlinkAudioFileAction>(CQelStringW(u"/tmp/a.wav")), 10, 0x700B, 12424, 3},
+    };
+    for (Kind& k : kinds) {
+        HyperlinkInfo info;
+        if (k.action) info.SetAction(std::move(k.action));
+        const CQelParameterSet made = BuildHyperlinkParameterSet(&info);
+        ASSERT_TRUE(made) << k.kind;
+        EXPECT_EQ(ParamGetInt(made, 0x7000), k.kind);
+        CQelParameterSet sub;
+        EXPECT_EQ(k.item != 0, bool(ParamGetSubSet(made, k.item ? k.item : 0x7005, sub))) << k.kind;
+        if (k.item) {
+            EXPECT_EQ(sub->GetSetId(), k.setId);
+            EXPECT_EQ(ParamGetInt(sub, 0x7000), k.first) << k.kind;
+        }
+    }
+    HyperlinkInfo wav;
+    wav.SetAction(std::make_unique<CZorHyperlinkMediaFileAction>(CQelStringW(u"/tmp/m.avi")));
+    EXPECT_FALSE(BuildHyperlinkParameterSet(&wav));
+
+    // A link that does nothing on a click is no click action.
+    s.Form(0)->SetHyperlink(std::make_unique<HyperlinkInfo>());
+    EXPECT_EQ(tracker.CanActAt(Centre(1.0f)), 0);
+}
+
+TEST(RuzuClickActions, PressedHighlightFollowsTheHeldButton)
+{
+    ModeSlide s({1.0f});
+    AddLink(s, 0, u"https://example.org/", true);
+    FakeView view(&s.buffers);
+    CZorRuzuShapeActionTracker tracker(&view, &s.buffers);
+    // With the button up nothing is marked.
+    tracker.UpdatePressedHighlight(Centre(1.0f));
+    EXPECT_EQ(s.Shape(0)->IsHighlighted(), 0);
+    // Pressed on it: marked and its box repainted.
+    tracker.SetArmed(1);
+    tracker.UpdatePressedHighlight(Centre(1.0f));
+    EXPECT_EQ(s.Shape(0)->IsHighlighted(), 1);
+    // Moved off while pressed: the mark goes, its box grown by a pixel is
+    // repainted.
+    view.redrawn.clear();
+    tracker.UpdatePressedHighlight(POINT{700, 600});
+    EXPECT_EQ(s.Shape(0)->IsHighlighted(), 0);
+    const RECT& start = s.Shape(0)->GetStartBounds();
+    ASSERT_EQ(view.redrawn.size(), 1u);
+    EXPECT_EQ(view.redrawn[0].left, start.left - 1);
+    EXPECT_EQ(view.redrawn[0].bottom, start.bottom + 1);
+    // Released outside any shape: acts on nothing, but it was armed.
+    EXPECT_EQ(tracker.ClickAt(POINT{700, 600}), 1);
+    EXPECT_TRUE(view.commands.empty());
+    EXPECT_EQ(tracker.ClickAt(POINT{700, 600}), 0);
+}
+
+// A 40 x 40 picture with an opaque red square in its top-left quarter.
+struct PictureFile
+{
+    PictureFile()
+    {
+        char pattern[] = "/tmp/ruzu-modes-XXXXXX";
+        folder = mkdtemp(pattern) ? pattern : "/tmp";
+        path = folder + "/picture.png";
+        Bitmap picture(40, 40);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                picture.SetPixel(x, y, 0xFFFF0000u);
+        CLSID png{};
+        FindEncoderByMimeType(u"image/png", &png);
+        picture.Save(path.c_str(), &png);
+    }
+    ~PictureFile()
+    {
+        std::remove(path.c_str());
+        std::remove(folder.c_str());
+    }
+    CQelStringW Path() const
+    {
+        std::u16string wide(path.begin(), path.end());
+        return CQelStringW(wide.c_str());
+    }
+    std::string folder, path;
+};
+
+TEST(RuzuCursors, PicturePointersScaleWithTheZoomAndTheirHotSpotRounds)
+{
+    PictureFile file;
+    struct Case
+    {
+        float zoom;
+        UINT hotX, hotY;
+        LONG side, wantX, wantY;
+    } cases[] = {
+        {1.0f, 20, 10, 40, 20, 10},
+        {0.5f, 20, 10, 20, 10, 5},
+        // 2.5 rounds away from zero.
+        {0.5f, 5, 5, 20, 3, 3},
+        {1.5f, 3, 1, 60, 5, 2},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<CZorRuzuZoomImageCursor> cursor =
+            MakeZoomImageCursor(file.Path(), c.hotX, c.hotY, c.zoom);
+        SIZE size{};
+        POINT hot{};
+        ASSERT_TRUE(QelGetCursorInfo(cursor->GetCursor(), &size, &hot)) << c.zoom;
+        EXPECT_EQ(size.cx, c.side) << c.zoom;
+        EXPECT_EQ(hot.x, c.wantX) << c.zoom << " " << c.hotX;
+        EXPECT_EQ(hot.y, c.wantY) << c.zoom << " " << c.hotY;
+    }
+    // Sized to the stamp's size, then remade for a new zoom at that size.
+    std::unique_ptr<CZorRuzuZoomImageCursor> sized =
+        MakeSizedZoomImageCursor(file.Path(), 40, 10, 80, 20, 1.0f);
+    std::unique_ptr<CZorRuzuZoomImageCursor> twice = RemakeZoomImageCursor(*sized, 2.0f);
+    SIZE size{};
+    POINT hot{};
+    ASSERT_TRUE(QelGetCursorInfo(twice->GetCursor(), &size, &hot));
+    EXPECT_EQ(size.cx, 160);
+    EXPECT_EQ(size.cy, 40);
+    EXPECT_EQ(hot.x, 80);
+    // A missing picture makes a pointer without a handle.
+    EXPECT_EQ(MakeZoomImageCursor(CQelStringW(u"/nonexistent/x.png"), 1, 1, 1.0f)->GetCursor(), nullptr);
+}
+
+// An animated cursor file: RIFF "ACON", a "fram" list whose first "icon"
+// is a cursor file of one 2 x 2 picture (hot spot 1, 0).
+std::vector<BYTE> AniFile(int bits)
+{
+    auto u16 = [](std::vector<BYTE>& v, unsigned x) {
+        v.push_back(BYTE(x));
+        v.push_back(BYTE(x >> 8));
+    };
+    auto u32 = [&](std::vector<BYTE>& v, unsigned x) {
+        u16(v, x & 0xFFFF);
+        u16(v, x >> 16);
+    };
+    std::vector<BYTE> dib;
+    u32(dib, 40);
+    u32(dib, 2);
+    u32(dib, 4); // twice the height: colours and mask
+    u16(dib, 1);
+    u16(dib, unsigned(bits));
+    for (int i = 0; i < 6; ++i)
+        u32(dib, 0);
+    if (bits == 32) {
+        // Bottom row first: blue opaque, half-transparent green; top row
+        // red opaque, transparent.
+        for (DWORD p : {0xFF0000FFu, 0x8000FF00u, 0xFFFF0000u, 0x00000000u})
+            u32(dib, p);
+    } else {
+        // One bit: palette black and white; rows of 4 bytes.
+        u32(dib, 0x000000);
+        u32(dib, 0xFFFFFF);
+        for (BYTE row : {BYTE(0x40), BYTE(0x80)}) {
+            dib.push_back(row);
+            dib.insert(dib.end(), 3, 0);
+        }
+    }
+    // The mask: bottom row's right pixel transparent.
+    for (BYTE row : {BYTE(0x40), BYTE(0x00)}) {
+        dib.push_back(row);
+        dib.insert(dib.end(), 3, 0);
+    }
+    std::vector<BYTE> cur;
+    u16(cur, 0);
+    u16(cur, 2);
+    u16(cur, 1);
+    cur.push_back(2);
+    cur.push_back(2);
+    cur.push_back(0);
+    cur.push_back(0);
+    u16(cur, 1);
+    u16(cur, 0);
+    u32(cur, unsigned(dib.size()));
+    u32(cur, 22);
+    cur.insert(cur.end(), dib.begin(), dib.end());
+    std::vector<BYTE> list{'f', 'r', 'a', 'm', 'i', 'c', 'o', 'n'};
+    u32(list, unsigned(cur.size()));
+    list.insert(list.end(), cur.begin(), cur.end());
+    std::vector<BYTE> body{'A', 'C', 'O', 'N', 'a', 'n', 'i', 'h'};
+    u32(body, 4);
+    u32(body, 0);
+    body.insert(body.end(), {'L', 'I', 'S', 'T'});
+    u32(body, unsigned(list.size()));
+    body.insert(body.end(), list.begin(), list.end());
+    std::vector<BYTE> file{'R', 'I', 'F', 'F'};
+    u32(file, unsigned(body.size()));
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
+}
+
+TEST(RuzuCursors, AnimatedCursorFilesShowTheirFirstPicture)
+{
+    RuzuCursorPicture picture;
+    const std::vector<BYTE> colour = AniFile(32);
+    ASSERT_TRUE(ReadFirstCursorPicture(colour.data(), colour.size(), &picture));
+    EXPECT_EQ(picture.width, 2);
+    EXPECT_EQ(picture.height, 2);
+    EXPECT_EQ(picture.hotSpot.x, 1);
+    EXPECT_EQ(picture.hotSpot.y, 0);
+    // Rows top-down, the picture's own alpha kept.
+    EXPECT_EQ(picture.argb, (std::vector<DWORD>{0xFFFF0000u, 0x00000000u, 0xFF0000FFu, 0x8000FF00u}));
+    // Without alpha of its own the mask cuts the transparent pixel out.
+    const std::vector<BYTE> mono = AniFile(1);
+    ASSERT_TRUE(ReadFirstCursorPicture(mono.data(), mono.size(), &picture));
+    EXPECT_EQ(picture.argb, (std::vector<DWORD>{0xFFFFFFFFu, 0xFF000000u, 0xFF000000u, 0x00000000u}));
+
+    // Cut short anywhere, or with a size that reaches past the bytes, a
+    // file gives nothing (and reads nothing outside its bytes).
+    for (size_t cut : {size_t(4), size_t(12), size_t(30), size_t(60), colour.size() - 1}) {
+        std::vector<BYTE> shorter(colour.begin(), colour.begin() + long(cut));
+        EXPECT_FALSE(ReadFirstCursorPicture(shorter.data(), shorter.size(), &picture)) << cut;
+    }
+    std::vector<BYTE> lying = colour;
+    // The cursor file starts 44 bytes in; its entry's length 14 bytes later.
+    lying[58] = 0xFF;
+    lying[59] = 0xFF;
+    EXPECT_FALSE(ReadFirstCursorPicture(lying.data(), lying.size(), &picture));
+}
+
+// Draws on a bitmap of the colour through a page surface at zoom 1.
+template <class Body>
+DWORD DrawOver(ARGB background, POINT probe, Body&& body)
+{
+    Bitmap bitmap(400, 300);
+    {
+        std::unique_ptr<Graphics> g(Graphics::FromImage(&bitmap));
+        g->Clear(background);
+        RuzuGraphicsDcGuard dc(*g);
+        Qel::Shape::Surface surface(dc.dc, Qel::Shape::PointF{0, 0}, 1.0f, nullptr, nullptr);
+        body(surface);
+    }
+    ARGB pixel = 0;
+    bitmap.GetPixel(probe.x, probe.y, &pixel);
+    return pixel & 0xFFFFFF;
+}
+
+TEST(RuzuInk, HighlighterMultipliesAndPenCovers)
+{
+    struct Case
+    {
+        int preset;
+        ARGB background;
+        DWORD want;
+    } cases[] = {
+        {3, 0xFFFFFFFFu, 0xFFFF00}, // yellow over white stays yellow
+        {3, 0xFF000000u, 0x000000}, // and leaves black black
+        {3, 0xFF8080FFu, 0x808000}, // and tints what lies below
+        {1, 0xFF000000u, 0xFF0000}, // the red pen covers
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<CZorRuzuInk> stroke = MakeRuzuPenStroke(c.preset);
+        stroke->AddPoint(POINT{20, 100});
+        stroke->AddPoint(POINT{180, 100});
+        EXPECT_EQ(DrawOver(c.background, POINT{100, 100}, [&](auto& surface) { stroke->Draw(surface, 1); }),
+                  c.want)
+            << c.preset << " over " << std::hex << c.background;
+    }
+    // Hidden ink draws nothing.
+    std::unique_ptr<CZorRuzuInk> stroke = MakeRuzuPenStroke(1);
+    stroke->AddPoint(POINT{20, 100});
+    stroke->AddPoint(POINT{180, 100});
+    EXPECT_EQ(DrawOver(0xFF000000u, POINT{100, 100}, [&](auto& surface) { stroke->Draw(surface, 0); }), 0u);
+}
+
+TEST(RuzuInk, StrokesGoToThePageAndAreMirrored)
+{
+    RuzuTest::SlideSet slides(3);
+    ModeSlide s;
+    auto marker = MakeShow(slides);
+    FakeView one(&s.buffers, marker), two(&s.buffers, marker);
+    one.others = {&two};
+    two.others = {&one};
+    ASSERT_EQ(one.holder.SetInkTool(34471, 1), 1);
+    ASSERT_EQ(two.holder.SetInkTool(34471, 1), 1);
+    auto* ink = dynamic_cast<CZorRuzuInkStateEditor*>(one.holder.GetEditor());
+    auto* mirror = dynamic_cast<CZorRuzuInkStateEditor*>(two.holder.GetEditor());
+    ASSERT_TRUE(ink && mirror);
+    EXPECT_EQ(one.holder.GetCursor(), QelStandardCursor(32515));
+
+    // Moves without a pressed button draw nothing.
+    EXPECT_EQ(one.holder.OnMouseMove(nullptr, POINT{50, 50}), 0);
+    // A click without moving leaves a dot: here one unit down and right,
+    // in the other view one unit right.
+    one.holder.OnLButtonDown(nullptr, POINT{100, 100});
+    EXPECT_TRUE(one.capture);
+    one.holder.OnLButtonUp(nullptr, POINT{100, 100});
+    EXPECT_FALSE(one.capture);
+    EXPECT_EQ(ink->GetLocalStroke().GetPoints().size(), 2u);
+    EXPECT_EQ(ink->GetLocalStroke().GetPoints()[1].x, 101);
+    EXPECT_EQ(ink->GetLocalStroke().GetPoints()[1].y, 101);
+    ASSERT_EQ(mirror->GetMirroredStroke().GetPoints().size(), 2u);
+    EXPECT_EQ(mirror->GetMirroredStroke().GetPoints()[1].x, 101);
+    EXPECT_EQ(mirror->GetMirroredStroke().GetPoints()[1].y, 100);
+    EXPECT_EQ(s.page->CountDrawings(1), 1);
+
+    // A drawn stroke: a move back onto the last point adds nothing.
+    one.holder.OnLButtonDown(nullptr, POINT{10, 10});
+    one.holder.OnMouseMove(nullptr, POINT{20, 10});
+    one.holder.OnMouseMove(nullptr, POINT{20, 10});
+    one.holder.OnMouseMove(nullptr, POINT{30, 15});
+    one.holder.OnLButtonUp(nullptr, POINT{30, 15});
+    EXPECT_EQ(ink->GetLocalStroke().GetPoints().size(), 3u);
+    EXPECT_EQ(mirror->GetMirroredStroke().GetPoints().size(), 3u);
+    EXPECT_EQ(s.page->CountDrawings(1), 2);
+    // Both views compose the stroke's area into their frames.
+    EXPECT_FALSE(one.redrawn.empty());
+    EXPECT_FALSE(two.redrawn.empty());
+
+    // Drawing on a page whose ink is hidden shows the ink again.
+    s.page->SetInkVisible(0);
+    one.notifications.clear();
+    one.holder.OnLButtonDown(nullptr, POINT{300, 300});
+    one.holder.OnLButtonUp(nullptr, POINT{310, 300});
+    EXPECT_EQ(one.notifications, std::vector<int>{4});
+}
+
+TEST(RuzuModes, EscapeLeavesATemporaryModeInEveryView)
+{
+    PictureFile file;
+    RuzuTest::SlideSet slides(3);
+    ModeSlide s;
+    auto marker = MakeShow(slides);
+    const std::u16string path(file.path.begin(), file.path.end());
+    using Install = int (*)(CZorRuzuStateEditorHolder&, const std::u16string&);
+    const struct
+    {
+        const char* name;
+        Install install;
+        int key;
+    } cases[] = {
+        {"ink", [](CZorRuzuStateEditorHolder& h, const std::u16string&) { return h.SetInkTool(34470, 0); },
+         VK_ESCAPE},
+        {"stamp",
+         [](CZorRuzuStateEditorHolder& h, const std::u16string& p) {
+             return h.SetStampTool(34492, p.c_str(), SIZE{48, 48});
+         },
+         VK_ESCAPE},
+        {"spotlight",
+         [](CZorRuzuStateEditorHolder& h, const std::u16string&) { return h.SetSpotlightTool(34486); },
+         VK_ESCAPE},
+        {"black",
+         [](CZorRuzuStateEditorHolder& h, const std::u16string&) { return h.SetBreakTool(34465, 1, 0); },
+         VK_ESCAPE},
+        {"white space",
+         [](CZorRuzuStateEditorHolder& h, const std::u16string&) {
+             return h.SetBreakTool(34466, 1, 0xFFFFFF);
+         },
+         VK_SPACE},
+    };
+    for (const auto& c : cases) {
+        FakeView one(&s.buffers, marker), two(&s.buffers, marker);
+        one.others = {&two};
+        two.others = {&one};
+        one.holder.SetArrowTool(34476, nullptr, 1, 1);
+        two.holder.SetPointerTool(0, nullptr);
+        ASSERT_EQ(c.install(one.holder, path), 1) << c.name;
+        ASSERT_EQ(c.install(two.holder, path), 1) << c.name;
+        // Another key leaves the mode alone.
+        one.holder.OnKeyDown('Q', 1, 0);
+        EXPECT_GT(one.holder.GetMode(), kRuzuModeArrow) << c.name;
+        one.holder.OnKeyDown(c.key, 1, 0);
+        EXPECT_EQ(one.holder.GetMode(), kRuzuModeArrow) << c.name;
+        EXPECT_EQ(two.holder.GetMode(), kRuzuModeDefault) << c.name;
+        EXPECT_TRUE(one.commands.empty()) << c.name << ": the key does not reach the pointer";
+    }
+}
+
+TEST(RuzuBreakScreen, FillsTheWindowAndAClickEndsItEverywhere)
+{
+    RuzuTest::SlideSet slides(3);
+    ModeSlide s;
+    auto marker = MakeShow(slides);
+    FakeView one(&s.buffers, marker), two(&s.buffers, marker);
+    one.others = {&two};
+    two.others = {&one};
+    one.holder.SetPointerTool(0, nullptr);
+    two.holder.SetPointerTool(0, nullptr);
+    marker->Pause();
+    one.holder.SetBreakTool(34466, 2, 0xFFFFFF);
+    two.holder.SetBreakTool(34466, 2, 0xFFFFFF);
+    // Pointer mode 2: no toolbar and no pointer.
+    EXPECT_EQ(one.toolbar, 0);
+    EXPECT_EQ(one.holder.GetCursor(), nullptr);
+    EXPECT_EQ(DrawOver(0xFF102030u, POINT{100, 100},
+                       [&](Qel::Shape::Surface& surface) {
+                           HDC dc = surface.GetDC();
+                           one.holder.Draw(dc, RECT{0, 0, 200, 200});
+                           surface.ReleaseDC(dc);
+                       }),
+              0xFFFFFFu);
+    // The click resumes the paused show and ends the break in both views.
+    one.holder.OnLButtonDown(nullptr, POINT{5, 5});
+    one.holder.OnLButtonUp(nullptr, POINT{5, 5});
+    EXPECT_EQ(one.commands, std::vector<int>{kRuzuCmdResume});
+    EXPECT_EQ(one.holder.GetMode(), kRuzuModeDefault);
+    EXPECT_EQ(two.holder.GetMode(), kRuzuModeDefault);
+    EXPECT_TRUE(two.commands.empty());
+}
+
+TEST(RuzuStamps, SizesPlacingAndDrawing)
+{
+    PictureFile file;
+    // A side of -1 takes the picture's size within 32 to 320.
+    char pattern[] = "/tmp/ruzu-stamps-XXXXXX";
+    const std::string folder = mkdtemp(pattern) ? pattern : "/tmp";
+    struct Case
+    {
+        int width, height;
+        SIZE configured, want;
+    } cases[] = {
+        {16, 16, {-1, 60}, {32, 32}},
+        {500, 100, {-1, -1}, {320, 100}},
+        {500, 100, {50, 60}, {50, 60}},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder + "/stamp.png";
+        Bitmap picture(c.width, c.height);
+        CLSID png{};
+        FindEncoderByMimeType(u"image/png", &png);
+        picture.Save(path.c_str(), &png);
+        const std::u16string wide(path.begin(), path.end());
+        const SIZE size = RuzuStampSize(CQelStringW(wide.c_str()), c.configured);
+        EXPECT_EQ(size.cx, c.want.cx) << c.width;
+        EXPECT_EQ(size.cy, c.want.cy) << c.width;
+        std::remove(path.c_str());
+    }
+    std::remove(folder.c_str());
+    EXPECT_EQ(RuzuStampSize(CQelStringW(u"/nonexistent.png"), SIZE{-1, 40}).cx, -1);
+
+    RuzuTest::SlideSet slides(3);
+    ModeSlide s;
+    auto marker = MakeShow(slides);
+    FakeView one(&s.buffers, marker), two(&s.buffers, marker);
+    one.others = {&two};
+    one.toolbar = 1;
+    const std::u16string path(file.path.begin(), file.path.end());
+    ASSERT_EQ(one.holder.SetStampTool(34492, path.c_str(), SIZE{40, 40}), 1);
+    EXPECT_EQ(one.toolbar, 0);
+    auto* stamps = dynamic_cast<CZorRuzuStampStateEditor*>(one.holder.GetEditor());
+    ASSERT_NE(stamps, nullptr);
+    SIZE size{};
+    POINT hot{};
+    ASSERT_TRUE(QelGetCursorInfo(one.holder.GetCursor(), &size, &hot));
+    EXPECT_EQ(hot.x, 20);
+    // A click places a stamp centred on the pointer; the page keeps it.
+    one.holder.OnLButtonDown(nullptr, POINT{300, 200});
+    ASSERT_EQ(s.page->CountDrawings(2), 1);
+    const RECT bounds = s.page->GetDrawings().back()->GetBounds();
+    EXPECT_EQ(bounds.left, 280);
+    EXPECT_EQ(bounds.top, 180);
+    EXPECT_EQ(bounds.right, 320);
+    EXPECT_EQ(one.mirrored, std::vector<int>{kRuzuMirrorPress});
+    // Stamps draw also while the page's ink is hidden: the red quarter of
+    // the picture lands up and left of the centre.
+    const auto stampAt = [&](POINT probe) {
+        return DrawOver(0xFFFFFFFFu, probe, [&](Qel::Shape::Surface& surface) {
+            s.page->GetDrawings().back()->Draw(surface, 0);
+        });
+    };
+    EXPECT_EQ(stampAt(POINT{285, 185}), 0xFF0000u);
+    EXPECT_EQ(stampAt(POINT{310, 210}), 0xFFFFFFu);
+}
+
+struct HeadlessProc final : IQelWindowProc
+{
+    LRESULT WindowProc(HWND, UINT, WPARAM, LPARAM) override { return 0; }
+};
+
+TEST(RuzuSpotlight, SpotSizeZoomStepsAndRecordedPositions)
+{
+    RuzuTest::SlideSet slides(3);
+    ModeSlide s;
+    auto marker = MakeShow(slides);
+    HeadlessProc proc;
+    QelWindowCreate create;
+    create.rect = RECT{0, 0, 960, 720};
+    create.proc = &proc;
+    const HWND window = QelCreateWindow(create);
+    ASSERT_NE(window, nullptr);
+    FakeView view(&s.buffers, marker);
+    view.window = window;
+    view.toolbar = 1;
+    ASSERT_EQ(view.holder.SetSpotlightTool(34486), 1);
+    auto* spot = dynamic_cast<CZorRuzuSpotlightStateEditor*>(view.holder.GetEditor());
+    ASSERT_NE(spot, nullptr);
+    EXPECT_EQ(view.toolbar, 0);
+    EXPECT_EQ(view.holder.GetCursor(), nullptr);
+
+    // The wheel: 25 at a time, never below 25 nor above 250.
+    for (int i = 0; i < 6; ++i)
+        view.holder.OnMouseWheel(nullptr, POINT{100, 100}, 0, -120);
+    EXPECT_EQ(spot->GetSpotWidth(), 25);
+    for (int i = 0; i < 12; ++i)
+        view.holder.OnMouseWheel(nullptr, POINT{100, 100}, 0, 120);
+    EXPECT_EQ(spot->GetSpotWidth(), 250);
+    EXPECT_EQ(spot->GetSpotHeight(), 250);
+
+    // A position outside the client area is neither recorded nor mirrored.
+    view.mirrored.clear();
+    view.holder.OnMouseMove(nullptr, POINT{400, 300});
+    view.holder.OnMouseMove(nullptr, POINT{2000, 300});
+    view.holder.OnMouseMove(nullptr, POINT{-5, 300});
+    EXPECT_EQ(view.mirrored, std::vector<int>{kRuzuMirrorMove});
+    EXPECT_EQ(spot->GetLastSpotPosition().x, 400);
+
+    // A click zooms in (the animation starts), the next zooms out.
+    view.holder.OnLButtonDown(nullptr, POINT{400, 300});
+    EXPECT_TRUE(spot->IsZoomedIn());
+    EXPECT_EQ(spot->GetZoomStep(), 1);
+    view.holder.OnLButtonDown(nullptr, POINT{10, 10});
+    EXPECT_FALSE(spot->IsZoomedIn());
+    view.holder.Exit();
+    DestroyWindow(window);
+
+    // The zoom steps: the last step in is the spot, the last step out the
+    // whole snapshot, halfway halfway; a spot past the left edge reaches
+    // outside the snapshot.
+    const RECT area = RuzuSpotRect(POINT{400, 300}, 100, 100, 1.0f);
+    EXPECT_EQ(area.left, 350);
+    EXPECT_EQ(area.bottom, 350);
+    const RECT in = RuzuSpotZoomSource(960, 720, area, 30, true);
+    EXPECT_TRUE(Same(in, area));
+    const RECT out = RuzuSpotZoomSource(960, 720, area, 30, false);
+    EXPECT_TRUE(Same(out, RECT{0, 0, 960, 720}));
+    const RECT half = RuzuSpotZoomSource(960, 720, area, 15, true);
+    EXPECT_EQ(half.left, 175);
+    EXPECT_EQ(half.right, 705);
+    const RECT edge = RuzuSpotZoomSource(960, 720, RuzuSpotRect(POINT{10, 300}, 100, 100, 1.0f), 30, true);
+    EXPECT_LT(edge.left, 0);
+}
+
+TEST(RuzuEmphasis, FollowsThePointerOverShownShapes)
+{
+    ModeSlide s({1.0f, 3.0f});
+    FakeView view(&s.buffers);
+    auto settings = std::make_shared<RuzuToolSettings>();
+    CZorRuzuEmphasisAction emphasis(&view, &s.buffers, settings);
+    // Switched off: nothing happens.
+    emphasis.UpdateEmphasis(Centre(1.0f));
+    EXPECT_EQ(emphasis.GetShape(), nullptr);
+    EXPECT_TRUE(view.invalidated.empty());
+    settings->values[2] = 1;
+    emphasis.UpdateEmphasis(Centre(1.0f));
+    EXPECT_EQ(emphasis.GetShape(), s.Shape(0));
+    // The area: the drawn bounds grown by the width (10) and 5.
+    ASSERT_EQ(view.invalidated.size(), 1u);
+    EXPECT_EQ(view.invalidated[0].left, 96 - 15);
+    // Within the same shape nothing more is repainted.
+    emphasis.UpdateEmphasis(POINT{Centre(1.0f).x + 10, Centre(1.0f).y});
+    EXPECT_EQ(view.invalidated.size(), 1u);
+    // A shape not shown yet blocks what lies below and keeps the emphasis.
+    s.Shape(1)->SetVisible(0);
+    emphasis.UpdateEmphasis(Centre(3.0f));
+    EXPECT_EQ(emphasis.GetShape(), s.Shape(0));
+    // Leaving every shape wipes the last emphasis.
+    emphasis.UpdateEmphasis(POINT{900, 700});
+    EXPECT_EQ(emphasis.GetShape(), nullptr);
+    EXPECT_EQ(view.invalidated.size(), 2u);
+    EXPECT_EQ(view.invalidated[1].left, 96 - 15);
+}
+
+} // namespace RuzuShowModesTest
