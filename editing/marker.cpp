@@ -11,6 +11,7 @@
 #include "editing/actors/shapeanimationactor.h"
 #include "editing/markersite.h"
 #include "editing/printservice.h"
+#include "editing/undo/undorecorder.h"
 #include "formats/engine/zorengine.h"
 #include "formats/strings.h"
 #include "foundation/property/propertybag.h"
@@ -65,6 +66,7 @@ CZorMarker::CZorMarker(CZorDocument* document)
 {
     m_themeList->owner = this;
     m_themeOverride->owner = this;
+    m_recorder = std::make_unique<CZorUndoRecorder>(this);
     if (IZorPrintService* print = GetZorPrintService()) {
         m_print = print->CreatePrintProperty(m_document, m_pages.get());
         m_pdf = print->CreatePdfProperty(m_document, m_pages.get());

@@ -11,9 +11,9 @@
 //
 // The print and PDF settings are made by the printing layer when it is
 // registered (editing/printservice.h), which also runs the marker's print
-// operations. Companions that other layers make (the autosave manager, the
-// actors, the shape state editor and handler, the undo recorder) are
-// answered as null until those layers exist. The presentation actor, the
+// operations. The undo recorder, the shape state editor and the shape
+// handler are made with the marker; the autosave manager is answered as
+// null until its layer exists. The presentation actor, the
 // shape animation actor and the take-off document manager are made on first
 // request (editing/actors).
 #pragma once
@@ -117,7 +117,7 @@ public:
     IZorPresentation* GetPresentationActor() override;
     IZorAutoSaveManager* GetAutoSaveManager() override { return nullptr; }
     IZorShapeAnimationActor* GetShapeAnimationActor() override;
-    CZorUndoRecorder* GetUndoRecorder() override { return nullptr; }
+    CZorUndoRecorder* GetUndoRecorder() override { return m_recorder.get(); }
     int SetModified(int value) override;
     int LockDocumentFile() override;
     void UnlockDocumentFile(int deleteCopy) override;
@@ -264,8 +264,16 @@ public:
     int ApplyShapeProperties(Qel::Property::PropertyBag& properties);
     // Appends a show's pen drawings to the slide's ink; their number.
     int SaveInks(CZorSlidePage* slide, const std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>>& inks);
+    // What the shape editor's selection holds now, as undo steps restore it;
+    // null without an editor selection.
+    std::unique_ptr<ShapeEditForms> SnapshotEditorSelection();
 
 private:
+    // The companions work on the marker's view-side helpers below.
+    friend class CZorUndoRecorder;
+    friend class CZorShapeHandler;
+    friend class CZorShapeStateEditor;
+
     class XQelOfficeMarker final : public IQelOfficeMarker
     {
     public:
@@ -309,7 +317,6 @@ private:
     // not, 10 without the page; the page and the selection's range out.
     int ArrangeState(CZorBaseSlide*& page, std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>>& range,
                      int gate);
-    std::unique_ptr<ShapeEditForms> SnapshotEditorSelection();
     void RecordShapeAction(int kind, UINT descriptionId, CZorBaseSlide* page,
                            const Qel::Memory::SharePtr<Qel::Shape::Api::ActionResult>& result,
                            std::unique_ptr<ShapeEditForms> before);
@@ -337,6 +344,7 @@ private:
     std::unique_ptr<CZorPresentationActor> m_presentationActor;
     std::unique_ptr<CZorShapeAnimationActor> m_shapeAnimationActor;
     std::unique_ptr<CZorTakeOffDocumentManager> m_takeOffManager;
+    std::unique_ptr<CZorUndoRecorder> m_recorder;
 };
 
 // The office engine's scan object: a stub bound to its marker.

@@ -3,11 +3,13 @@
 // one undo step, and keeping a show's pen drawings on a slide.
 #include "document/baseslide.h"
 #include "document/docpages.h"
+#include "document/presentation.h"
 #include "document/slidepage.h"
 #include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/shapes/rangeoperations.h"
 #include "editing/undo/formundoitem.h"
+#include "editing/undo/objectundoitems.h"
 #include "formats/engine/zorengine.h"
 #include "formats/marker/izoractors.h"
 #include "platform/win/resource.h"
@@ -301,8 +303,19 @@ int CZorMarker::ApplyShapeProperties(Qel::Property::PropertyBag& properties)
 
 int CZorMarker::SaveInks(CZorSlidePage* slide, const std::vector<SharePtr<Form>>& inks)
 {
-    if (!CurrentUndoManager() || !slide) return 0;
+    CZorUndoManager* manager = CurrentUndoManager();
+    if (!manager || !slide) return 0;
+    // The step keeps the slide alive through its share in the slide list.
+    SharePtr<CZorSlidePage> share;
+    if (PresentationModel* presentation = GetPresentation()) {
+        for (const SharePtr<CZorSlidePage>& candidate : presentation->GetSlides().GetItems())
+            if (candidate.Get() == slide) share = candidate;
+    }
+    FormHandles kept;
     for (const SharePtr<Form>& ink : inks)
-        if (ink.Get()) slide->GetInk().Append(Qel::Shape::IdPolicy::Keep, ink);
-    return int(inks.size());
+        if (ink.Get()) kept.push_back(ink);
+    if (!share.IsEmpty()) manager->Add(CZorUndoItemSaveInks::Create(GetPresentation(), share, kept), this);
+    for (const SharePtr<Form>& ink : kept)
+        slide->GetInk().Append(Qel::Shape::IdPolicy::AssignTree, ink);
+    return int(kept.size());
 }

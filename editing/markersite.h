@@ -12,6 +12,7 @@
 #include <memory>
 
 class CZorTextObject;
+class Comment;
 struct ZorEditorBounds;
 struct ZorSiteOrigin;
 
@@ -131,6 +132,10 @@ public:
     virtual void EndEditing() = 0;
     // Shows (non-zero) or hides the comments in the view.
     virtual void SetCommentsVisible(int visible) = 0;
+    // The comment whose text is being edited; null when none is.
+    virtual Comment* GetEditedComment() { return nullptr; }
+    // Starts editing the text of a comment of the current slide.
+    virtual void BeginEditing(Comment*) {}
 
 protected:
     ~IZorCommentEditor() = default;

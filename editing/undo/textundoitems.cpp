@@ -1,0 +1,235 @@
+#include "editing/undo/textundoitems.h"
+
+#include "document/baseslide.h"
+#include "document/docpages.h"
+#include "document/shapes/placeholder.h"
+#include "document/shapes/shapefactory.h"
+#include "editing/marker.h"
+#include "editing/markersite.h"
+#include "editing/markertext.h"
+#include "editing/pageviews.h"
+#include "editing/shapes/rangeoperations.h"
+#include "editing/undo/formundoitem.h"
+#include "shape/editor/editorselection.h"
+#include "shape/form/form.h"
+#include "shape/form/formdata.h"
+#include "shape/form/holders.h"
+#include "shape/table/table.h"
+#include "text/edit/texteditor.h"
+
+using Qel::Memory::SharePtr;
+using Qel::Shape::DataList;
+using Qel::Shape::DataPtr;
+using Qel::Shape::Form;
+using Qel::Shape::FormHandles;
+
+namespace ZorTextUndo {
+
+constexpr uint32_t kTextParts = 0x44;      // the text and the placement
+constexpr uint32_t kTouchedParts = 0xc;    // the geometry and the placement
+constexpr uint32_t kOwnerGroupParts = 0x4; // the placement
+
+void Snapshot(DataList& list, Form& form, uint32_t parts)
+{
+    DataPtr data;
+    form.CreateData(data, Qel::Type::Flag(parts, 0));
+    if (!data.IsEmpty()) list.push_back(data);
+}
+
+void SwapAll(DataList& list)
+{
+    for (const DataPtr& data : list)
+        if (!data.IsEmpty()) data->Swap();
+}
+
+// The view's collection with the page at the index made current.
+IZorDocPages* SelectPageAt(CZorMarker& marker, int index)
+{
+    IZorDocPages* pages = ZorViewPages(marker);
+    if (!pages) return nullptr;
+    pages->ClearSelection();
+    if (index >= 0 && index < pages->GetCount()) pages->Select(index, TRUE);
+    return pages;
+}
+
+TextPosition Anchor(const ZorCaretRecord& record)
+{
+    return TextPosition(record.words[0], record.words[1]);
+}
+
+TextPosition Caret(const ZorCaretRecord& record)
+{
+    return TextPosition(record.words[2], record.words[3]);
+}
+
+} // namespace ZorTextUndo
+
+ZorCaretRecord ZorCaretOfEditor(CZorTextEditor& editor)
+{
+    ZorCaretRecord record;
+    const TextPosition caret = editor.CaretHolder() ? editor.CaretHolder()->position : TextPosition();
+    TextPosition anchor = caret;
+    TextRange range;
+    if (editor.Selection().Get(ZorSelectionKind::Text, range) && range.start != range.end)
+        anchor = range.start == caret ? range.end : range.start;
+    record.words[0] = anchor.body;
+    record.words[1] = anchor.offset;
+    record.words[2] = caret.body;
+    record.words[3] = caret.offset;
+    return record;
+}
+
+CZorTextSnapshotItem::CZorTextSnapshotItem() = default;
+CZorTextSnapshotItem::~CZorTextSnapshotItem() = default;
+
+void CZorTextSnapshotItem::Init(CZorBaseSlide* page, const FormHandles& forms, const FormHandles& touched,
+                                std::unique_ptr<ShapeEditForms> selection, const ZorCaretRecord& caret,
+                                int reopen, int pageIndex, int viewMode)
+{
+    m_page = page;
+    m_caret = caret;
+    m_reopen = reopen;
+    m_pageIndex = pageIndex;
+    m_viewMode = viewMode;
+    m_forms = forms;
+    m_forms.insert(m_forms.end(), touched.begin(), touched.end());
+
+    if (reopen && !forms.empty() && forms.front().Get()) {
+        m_textForm = forms.front();
+        if (Qel::Shape::Table::Table* table = ZorMarkerText::TableOf(forms.front().Get())) {
+            m_table = table;
+            if (const auto& cells = table->GetCellSelection(); cells.valid) {
+                const Qel::Shape::Table::CellArea span =
+                    table->GetCellSpan(cells.currentRow, cells.currentColumn);
+                m_row = int(span.firstRow);
+                m_column = int(span.firstColumn);
+            }
+        }
+    }
+    for (const SharePtr<Form>& form : forms) {
+        if (form.IsEmpty()) continue;
+        if (!m_plainForms && Qel::Shape::GroupHolder(form.Get()).Get()) {
+            for (int i = 0; i < form->GetChildCount(); ++i) {
+                SharePtr<Form> child;
+                form->GetChild(child, i);
+                if (child.Get()) ZorTextUndo::Snapshot(m_text, *child, ZorTextUndo::kTextParts);
+            }
+        } else {
+            ZorTextUndo::Snapshot(m_text, *form, ZorTextUndo::kTextParts);
+        }
+    }
+    for (const SharePtr<Form>& form : touched)
+        if (form.Get()) ZorTextUndo::Snapshot(m_touched, *form, ZorTextUndo::kTouchedParts);
+    for (Form* group : Qel::Shape::Api::CollectOwnerGroups(forms))
+        ZorTextUndo::Snapshot(m_ownerGroups, *group, ZorTextUndo::kOwnerGroupParts);
+    m_selection = std::move(selection);
+}
+
+void CZorTextSnapshotItem::OnRecorded(IZorMarker* marker)
+{
+    if (!marker) return;
+    IZorDocPages* pages = ZorViewPages(*marker);
+    if (pages && m_pageIndex >= 0 && m_pageIndex < pages->GetCount())
+        ZorEnsurePageLoaded(pages->GetPageAt(m_pageIndex));
+}
+
+int CZorTextSnapshotItem::Apply(CZorMarker* marker, int undo)
+{
+    if (!marker || !m_page) return 0;
+    Qel::Shape::OptRectF area;
+    marker->GetSelectionBounds(area);
+    EnsureViewMode(marker, m_viewMode);
+    IZorMarkerSite* site = marker->GetSite();
+    Qel::Shape::Editor::EditorSelection* selection = site ? site->GetEditorSelection() : nullptr;
+    if (selection) selection->Clear(true, true);
+    ZorTextUndo::SelectPageAt(*marker, m_pageIndex);
+
+    if (m_selection) m_selection->Restore();
+    ZorTextUndo::SwapAll(m_text);
+    ZorTextUndo::SwapAll(m_touched);
+    ZorTextUndo::SwapAll(m_ownerGroups);
+
+    if (m_page->GetPageType() == 2 || m_page->GetPageType() == 3) {
+        m_page->InvalidateTextLayout(0);
+    } else if (m_selection) {
+        for (const Qel::Shape::FormWithStatus& entry : m_selection->forms)
+            if (CZorPlaceholder* placeholder = AsPlaceholder(entry.form.Get()))
+                placeholder->ResetInherited(2);
+    }
+    Reopen(*marker, undo);
+
+    Qel::Shape::OptRectF after;
+    marker->GetSelectionBounds(after);
+    Qel::Shape::OptRectF::Unite(area, after);
+    RefreshSelectedPages(*marker);
+    UpdateAllViews(*marker, 0);
+    if (area.valid) InvalidateViewsArea(*marker, area);
+    return 1;
+}
+
+void CZorTextSnapshotItem::Reopen(CZorMarker& marker, int undo)
+{
+    IZorMarkerSite* site = marker.GetSite();
+    IZorTextEditController* controller = site ? site->GetTextEditController() : nullptr;
+    if (!controller) return;
+    if (m_reopen && m_text.size() == 1 && m_textForm.Get()) {
+        if (m_table)
+            m_table->SetCellSelection(Qel::Shape::Table::CellSelection::Between(
+                uint32_t(m_row), uint32_t(m_column), uint32_t(m_row), uint32_t(m_column)));
+        if (Qel::Shape::ContentsSite* target = ZorMarkerText::TextTargetOfShape(m_textForm.Get()))
+            controller->BeginEdit(target, 1);
+        if (CZorTextEditor* editor = controller->GetEditor(); editor && editor->GetTextObject()) {
+            const TextPosition anchor = ZorTextUndo::Anchor(m_caret);
+            const TextPosition caret = ZorTextUndo::Caret(m_caret);
+            editor->Selection().Remove(ZorSelectionKind::Text);
+            editor->PlaceCaret(editor->CaretHolder(), caret);
+            const bool range = m_rangeOnUndoOnly ? undo && anchor.offset != caret.offset : anchor != caret;
+            if (range) {
+                editor->Selection().SetStart(ZorSelectionKind::Text, anchor);
+                editor->Selection().SetEnd(ZorSelectionKind::Text, caret);
+            }
+            controller->Refresh(3);
+        }
+    }
+    if (!controller->IsEditing()) NotifyKind9Views(marker);
+}
+
+CZorTextUndoItem* CZorTextUndoItem::Create()
+{
+    return new CZorTextUndoItem;
+}
+
+CZorTextUndoItem::CZorTextUndoItem()
+{
+    SetLabel(0, 134, ZorUndoDescription(13025));
+}
+
+CZorUndoItemInputText* CZorUndoItemInputText::Create(int code, const CQelStringW& description)
+{
+    auto* item = new CZorUndoItemInputText;
+    item->SetLabel(0, code, description);
+    item->m_plainForms = true;
+    item->m_rangeOnUndoOnly = true;
+    return item;
+}
+
+CZorUndoItemTextProperty* CZorUndoItemTextProperty::Create(Form* form, int pageIndex, int viewMode, int code,
+                                                           const CQelStringW& description)
+{
+    if (!form) return nullptr;
+    auto* item = new CZorUndoItemTextProperty;
+    item->SetLabel(viewMode, code, description);
+    item->m_pageIndex = pageIndex;
+    ZorTextUndo::Snapshot(item->m_data, *form, ZorTextUndo::kTextParts);
+    return item;
+}
+
+int CZorUndoItemTextProperty::Apply(CZorMarker* marker, int)
+{
+    if (!marker) return 0;
+    EnsureViewMode(marker, m_viewMode);
+    ZorTextUndo::SwapAll(m_data);
+    RefreshSelectedPages(*marker);
+    UpdateAllViews(*marker, 0);
+    return 1;
+}

@@ -1,0 +1,113 @@
+// Undo items of text edits. They undo by snapshot: at record time the item
+// keeps a copy of everything the edit may change (the edited forms' text
+// and placement, the placement and geometry of the forms the edit moved
+// along, the placement of the groups above the edited forms) and each Apply
+// exchanges the copies with the live state, so undo and redo run the same
+// exchange. The face-name table is not kept: it only ever grows, so the
+// face-set indexes a kept text refers to stay valid.
+//
+// CZorTextUndoItem is a text operation of the marker (formatting a
+// selection, for one); CZorUndoItemInputText is typing that replaces a
+// selection; CZorUndoItemTextProperty is one form's text.
+#pragma once
+
+#include "editing/undo/pageundoitems.h"
+#include "foundation/memory/shareptr.h"
+#include "shape/form/editresults.h"
+
+#include <memory>
+
+class CZorBaseSlide;
+class CZorTextEditor;
+struct ShapeEditForms;
+
+namespace Qel::Shape::Table {
+class Table;
+}
+
+// The caret record of an editor: the anchor of its selection in words 0 and
+// 1 and the caret in words 2 and 3 (body, offset); value is 0.
+ZorCaretRecord ZorCaretOfEditor(CZorTextEditor& editor);
+
+// What the text items share: the snapshots and the editor state to bring
+// back.
+class CZorTextSnapshotItem : public CZorPageUndoItem
+{
+public:
+    // The scan's forms (a group's members in its place) take a snapshot of
+    // their text and placement; the touched forms of their geometry and
+    // placement; the groups above the forms of their placement. With the
+    // reopen flag and a table as first form, the table's selected cell is
+    // noted so that Apply edits it again.
+    void Init(CZorBaseSlide* page, const Qel::Shape::FormHandles& forms,
+              const Qel::Shape::FormHandles& touched, std::unique_ptr<ShapeEditForms> selection,
+              const ZorCaretRecord& caret, int reopen, int pageIndex, int viewMode);
+    void OnRecorded(IZorMarker* marker) override;
+    // 0 only without a page (nothing changed). The exchange done, the item
+    // answers 1 whatever editor the view has to reopen.
+    int Apply(CZorMarker* marker, int undo) override;
+
+    CZorBaseSlide* GetPage() const { return m_page; }
+    int GetSnapshotCount() const { return int(m_text.size()); }
+
+protected:
+    CZorTextSnapshotItem();
+    ~CZorTextSnapshotItem() override;
+
+    // Plain snapshots of the forms themselves (typing) rather than of each
+    // group member.
+    bool m_plainForms = false;
+    // Typing selects the anchor's range on undo only.
+    bool m_rangeOnUndoOnly = false;
+
+private:
+    void Reopen(CZorMarker& marker, int undo);
+
+    CZorBaseSlide* m_page = nullptr;
+    Qel::Shape::DataList m_text;
+    Qel::Shape::DataList m_touched;
+    Qel::Shape::DataList m_ownerGroups;
+    Qel::Shape::FormHandles m_forms; // keeps the snapshotted forms alive
+    Qel::Memory::SharePtr<Qel::Shape::Form> m_textForm;
+    Qel::Shape::Table::Table* m_table = nullptr;
+    int m_row = 0;
+    int m_column = 0;
+    std::unique_ptr<ShapeEditForms> m_selection;
+    ZorCaretRecord m_caret;
+    int m_reopen = 0;
+    int m_pageIndex = 0;
+};
+
+// A text operation of the marker: code 134.
+class CZorTextUndoItem final : public CZorTextSnapshotItem
+{
+public:
+    static CZorTextUndoItem* Create();
+
+private:
+    CZorTextUndoItem();
+};
+
+// Typing that replaced a selection, with the caller's code.
+class CZorUndoItemInputText final : public CZorTextSnapshotItem
+{
+public:
+    static CZorUndoItemInputText* Create(int code, const CQelStringW& description);
+
+private:
+    CZorUndoItemInputText() = default;
+};
+
+// One form's text and placement.
+class CZorUndoItemTextProperty final : public CZorPageUndoItem
+{
+public:
+    static CZorUndoItemTextProperty* Create(Qel::Shape::Form* form, int pageIndex, int viewMode, int code,
+                                            const CQelStringW& description);
+    int Apply(CZorMarker* marker, int undo) override;
+
+private:
+    CZorUndoItemTextProperty() = default;
+    Qel::Shape::DataList m_data;
+    int m_pageIndex = 0;
+};
