@@ -349,20 +349,18 @@ void CZorTextOutlineEditor::MoveParagraphsToEntry(int target, int sourceBody, in
                           TextPosition(0, WORD(moved.GetStart() + moved.GetLength())), 0};
     std::unique_ptr<CZorTextObject> copy = CopyTextRange(*sourceSlide, range);
     if (copy && copy->GetDocument(0) && !copy->GetDocument(0)->IsStale()) {
-        const int paragraphsBefore = targetSlide->GetDocument(0)->ParagraphCount();
         int first = 0;
         targetSlide->GetDocument(0)->ParagraphOfChar(position, first);
         MoveTextIntoBody(*copy, *targetSlide, 0, position);
-        if (levelChange) {
-            CZorTextDocument& document = *targetSlide->GetDocument(0);
-            const int last = first + (document.ParagraphCount() - paragraphsBefore);
-            for (int i = first; i <= last && i < document.ParagraphCount(); ++i) {
-                CZorTextParagraph& p = *document.ParagraphAt(i);
-                CZorTextParaData data(p.GetParaData());
-                data.SetLevel(SHORT(std::clamp(data.GetLevel() + (levelChange == 1 ? 1 : -1), 0, 8)));
-                p.SetParaData(data);
-                p.ResetResolved();
-            }
+        // The moved paragraph keeps its own data (its text joined the
+        // paragraph the break made), at its level moved by the change.
+        CZorTextDocument& document = *targetSlide->GetDocument(0);
+        if (CZorTextParagraph* p = document.ParagraphAt(first)) {
+            CZorTextParaData data(moved.GetParaData());
+            const int change = levelChange == 0 ? 0 : levelChange == 1 ? 1 : -1;
+            data.SetLevel(SHORT(std::clamp(data.GetLevel() + change, 0, 8)));
+            p->SetParaData(data);
+            p->ResetResolved();
         }
         targetSlide->ClearCaches(0);
         targetSlide->SetLayoutDirty(1);
@@ -424,12 +422,17 @@ int CZorTextOutlineEditor::RunLevelCommand(bool promote)
             CZorTextObject* source = m_entries->SlideText(body);
             CZorTextDocument* document = source ? source->GetDocument(0) : nullptr;
             if (document && paragraph < document->ParagraphCount()) {
+                // The paragraph and its mark go; the paragraph behind it keeps
+                // its own data (the last one takes the mark before it).
                 const CZorTextParagraph& p = *document->ParagraphAt(paragraph);
-                const int last = source->GetString(0)->Length() - 1;
-                // The paragraph and its mark go (the body's final mark stays).
-                int start = int(p.GetStart()), end = int(p.GetStart() + p.GetLength()) + 1;
-                if (end > last && start > 0) --start;
-                DeleteInBody(*source, 0, start, std::min(end, last), true, nullptr);
+                const int start = int(p.GetStart()), end = int(p.GetStart() + p.GetLength());
+                if (paragraph + 1 < document->ParagraphCount()) {
+                    const CZorTextParaData next(document->ParagraphAt(paragraph + 1)->GetParaData());
+                    DeleteInBody(*source, 0, start, end + 1, true, nullptr);
+                    document->ParagraphAt(paragraph)->SetParaData(next);
+                } else {
+                    DeleteInBody(*source, 0, start > 0 ? start - 1 : start, end, true, nullptr);
+                }
                 source->ClearCaches(0);
                 source->SetLayoutDirty(1);
                 if (CZorTextDocument* shown = text->GetDocument(body)) shown->SetStale(1);
