@@ -9,6 +9,7 @@
 #include "document/slidepage.h"
 #include "editing/markersite.h"
 #include "editing/markertext.h"
+#include "editing/outlineentries.h"
 #include "editing/textformatops.h"
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
@@ -292,6 +293,82 @@ TEST_F(MarkerTextCommandsTest, TextCommandsUndoExactlyAndSurviveASaveAndReopen)
     CZorSlidePage* steps = reread->GetPresentation()->GetSlides().GetAt(2).Get();
     steps->EnsureLoaded();
     EXPECT_EQ(ZorMarkerText::TextAt(steps->GetContent().GetForms().GetAt(1).Get(), 0)
+                  ->GetDocument()
+                  ->ParagraphAt(1)
+                  ->GetLevel(),
+              1);
+}
+
+// The outline of the deck: demoting a list paragraph and typing into a title
+// through the outline editor change the slides' texts, each one undo step,
+// and the changes are saved and read back.
+TEST_F(MarkerTextCommandsTest, OutlineEditsReachTheSlidesUndoAndAreSaved)
+{
+    marker->SetCurrentPagesKind(kZorPagesSlides);
+    marker->GetPages(kZorPagesSlides)->Select(0, TRUE);
+    CZorOutlineEntries entries(*marker);
+    std::unique_ptr<CZorTextObject> outline = entries.BuildOutline();
+    ASSERT_TRUE(outline);
+    const SharePtr<Form> title = SlideForms(2).GetAt(0); // "Numbered steps"
+    const SharePtr<Form> list = SlideForms(2).GetAt(1);
+    int titleBody = -1, listBody = -1;
+    for (int body = 0; entries.FormOfBody(body); ++body) {
+        if (entries.FormOfBody(body) == title.Get()) titleBody = body;
+        if (entries.FormOfBody(body) == list.Get()) listBody = body;
+    }
+    ASSERT_GE(titleBody, 0);
+    ASSERT_EQ(listBody, titleBody + 1);
+    EXPECT_TRUE(entries.SlideTest(titleBody));
+    EXPECT_FALSE(entries.SlideTest(listBody));
+    const std::unique_ptr<CZorTextObject> titleBefore = ZorMarkerText::TextAt(title.Get(), 0)->CloneText();
+    const std::unique_ptr<CZorTextObject> listBefore = ZorMarkerText::TextAt(list.Get(), 0)->CloneText();
+
+    CZorTextOutlineEditor editor;
+    editor.SetTextObject(outline.get());
+    editor.SetEntryList(&entries);
+    editor.SetOutlineListener(&entries);
+    editor.SetCaretPosition(TextPosition(WORD(listBody), 16), editor.CaretHolder(), true);
+    CQelParameterSet demote;
+    demote.Attach(CreateParameterSet(ZorFormatSet::Paragraph));
+    ParamSetInt(demote, 0x7007, 33824, PARAM_LONG);
+    ASSERT_EQ(entries.ApplyFormat(editor, demote), 1);
+    const auto level = [&](int paragraph) {
+        return ZorMarkerText::TextAt(list.Get(), 0)->GetDocument()->ParagraphAt(paragraph)->GetLevel();
+    };
+    EXPECT_EQ(level(0), 0);
+    EXPECT_EQ(level(1), 1);
+    EXPECT_EQ(outline->GetDocument(listBody)->ParagraphAt(1)->GetLevel(), 1);
+    editor.SetCaretPosition(TextPosition(WORD(titleBody), 0), editor.CaretHolder(), true);
+    ASSERT_EQ(entries.TypeText(editor, u"Ten "), 1);
+    EXPECT_EQ(PlainTextOf(ZorMarkerText::TextAt(title.Get(), 0)), u"Ten Numbered steps");
+    EXPECT_TRUE(document->IsModified());
+
+    const auto edited = Save("outline.pptx");
+    const std::string& slide = edited.at("/ppt/slides/slide3.xml");
+    EXPECT_NE(slide.find("Ten Numbered steps"), std::string::npos);
+    EXPECT_NE(slide.find("lvl=\"1\""), std::string::npos);
+
+    // Two steps; taken back, the slides' texts are as they were read.
+    CZorUndoManager* undo = marker->GetUndoManager();
+    ASSERT_EQ(undo->CountUndoGroups(), 2);
+    ASSERT_EQ(undo->Undo(marker.get(), 2), 1);
+    EXPECT_TRUE(ZorMarkerText::TextAt(title.Get(), 0)->Equals(*titleBefore));
+    EXPECT_TRUE(ZorMarkerText::TextAt(list.Get(), 0)->Equals(*listBefore));
+    ASSERT_EQ(undo->Redo(marker.get(), 2), 1);
+    EXPECT_EQ(level(1), 1);
+    EXPECT_EQ(Save("outline-redone.pptx").at("/ppt/slides/slide3.xml"), slide);
+
+    // Read back.
+    marker->SetSite(nullptr);
+    CZorDocumentPtr reread = CreateDocument();
+    MarkerPtr second{CZorMarker::Create(reread.get())};
+    std::u16string readFormat;
+    ASSERT_TRUE(EditingTest::OpenDeck(*second, (folder / "outline-redone.pptx").string(), readFormat));
+    CZorSlidePage* page = reread->GetPresentation()->GetSlides().GetAt(2).Get();
+    page->EnsureLoaded();
+    EXPECT_EQ(PlainTextOf(ZorMarkerText::TextAt(page->GetContent().GetForms().GetAt(0).Get(), 0)),
+              u"Ten Numbered steps");
+    EXPECT_EQ(ZorMarkerText::TextAt(page->GetContent().GetForms().GetAt(1).Get(), 0)
                   ->GetDocument()
                   ->ParagraphAt(1)
                   ->GetLevel(),

@@ -62,19 +62,42 @@ void CZorTextOutlineEditor::CheckEntry(int body)
     if (document && document->IsStale()) RebuildEntry(nullptr, body);
 }
 
+bool CopyTextIntoBody(const CZorTextObject& source, CZorTextObject& outline, int body)
+{
+    CZorTextDocument* document = outline.GetDocument(body);
+    CZorTextString* string = outline.GetString(body);
+    if (!document || !string || !source.GetString(0) || !source.GetDocument(0)) return false;
+    if (CZorTextDocumentSite* site = outline.GetDocumentSite(body)) site->EraseAllParagraphSites();
+    *string = *source.GetString(0);
+    CZorTextDocument copy(*source.GetDocument(0), string);
+    document->Swap(copy);
+    document->SetStale(0);
+    return true;
+}
+
+bool CopyBodyIntoText(const CZorTextObject& outline, int body, CZorTextObject& target)
+{
+    const CZorTextDocument* document = outline.GetDocument(body);
+    const CZorTextString* string = outline.GetString(body);
+    if (!document || !string || !target.GetString(0) || !target.GetDocument(0)) return false;
+    *target.GetString(0) = *string;
+    CZorTextDocument copy(*document, target.GetString(0));
+    copy.SetStale(0);
+    target.GetDocument(0)->Swap(copy);
+    target.ClearParagraphSites();
+    target.ClearCaches(0);
+    target.SetLayoutDirty(1);
+    return true;
+}
+
 void CZorTextOutlineEditor::RebuildEntry(CZorTextObject* slideText, int body)
 {
     CZorTextObject* text = GetTextObject();
     CZorTextDocument* document = text ? text->GetDocument(body) : nullptr;
-    CZorTextString* string = text ? text->GetString(body) : nullptr;
-    if (!document || !string || !document->IsStale()) return;
+    if (!document || !document->IsStale()) return;
     if (CZorTextDocumentSite* site = text->GetDocumentSite(body)) site->EraseAllParagraphSites();
     if (!slideText && m_entries) slideText = m_entries->SlideText(body);
-    if (!slideText || !slideText->GetString(0) || !slideText->GetDocument(0)) return;
-    *string = *slideText->GetString(0);
-    CZorTextDocument copy(*slideText->GetDocument(0), string);
-    document->Swap(copy);
-    document->SetStale(0);
+    if (slideText) CopyTextIntoBody(*slideText, *text, body);
 }
 
 void CZorTextOutlineEditor::UpdateMetrics()

@@ -83,3 +83,10 @@ public:
     // Sends a message to the outline editor's parent window.
     virtual void NotifyParent(UINT message, WPARAM wParam, LPARAM lParam) = 0;
 };
+
+// Body 0 of the source becomes the outline body (its characters, paragraphs
+// and range data); the body's layout goes. False when either is missing.
+bool CopyTextIntoBody(const CZorTextObject& source, CZorTextObject& outline, int body);
+// The outline body becomes body 0 of the target; the target's layout and
+// resolved formats go.
+bool CopyBodyIntoText(const CZorTextObject& outline, int body, CZorTextObject& target);
