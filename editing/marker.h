@@ -265,6 +265,12 @@ public:
     int SetTextHyperlink(const CQelParameterSet& record);
     int RemoveTextHyperlinks();
     int GetTextHyperlink(CQelParameterSet& out);
+    // The brush set (class 0x30C8) given to the whole text of every form
+    // (every cell of a table); the number of texts changed.
+    int ApplyTextBrushToShapes(const std::vector<Qel::Shape::Form*>& forms, const CQelParameterSet& brush);
+    // The brush of a form's first character (of a table's first cell) into
+    // the set; 0 when the form has no text.
+    int GetShapeTextBrush(Qel::Shape::Form* form, CQelParameterSet& out);
 
     // Replaces the face of the request's item 0x7000 by the face of its item
     // 0x7001 wherever runs and styles name it (editing/markerfaces.cpp).

@@ -327,6 +327,37 @@ int CZorMarker::GetTextHyperlink(CQelParameterSet& out)
     return editor ? GetHyperlinkAtCaret(*editor, out) : 0;
 }
 
+int CZorMarker::ApplyTextBrushToShapes(const std::vector<Form*>& forms, const CQelParameterSet& brush)
+{
+    if (!brush.Get()) return 0;
+    int changed = 0;
+    auto apply = [&](CZorTextObject* text) {
+        if (text && SetWholeFormat(*text, brush)) ++changed;
+    };
+    for (Form* form : forms) {
+        if (Qel::Shape::Table::Table* table = ZorMarkerText::TableOf(form)) {
+            for (uint32_t row = 0; row < table->GetRowCount(); ++row)
+                for (uint32_t column = 0; column < table->GetColumnCount(); ++column)
+                    apply(ZorMarkerText::TextOfSite(table->GetCell(row, column).Get()));
+        } else {
+            apply(ZorMarkerText::TextAt(form, 0));
+        }
+    }
+    if (changed) SetModified(1);
+    return changed;
+}
+
+int CZorMarker::GetShapeTextBrush(Form* form, CQelParameterSet& out)
+{
+    CZorTextObject* text = ZorMarkerText::TextAt(form, 0);
+    if (!text) return 0;
+    if (out.Get())
+        out->Reset(ZorFormatSet::TextFill);
+    else
+        out.Attach(CreateParameterSet(ZorFormatSet::TextFill));
+    return GetWholeFormat(*text, out, true);
+}
+
 void CZorMarker::RecordTyping(CZorTextEditor& editor, int code, UINT id)
 {
     IZorShapeScan* selection = GetSelection();

@@ -13,9 +13,11 @@
 #include "editing/textformatops.h"
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
+#include "shape/style/color.h"
 #include "tests/editing/editingview.h"
 #include "tests/formats/testengine.h"
 #include "text/edit/texteditor.h"
+#include "text/model/textbrush.h"
 #include "text/model/textobject.h"
 #include "text/model/textparagraph.h"
 #include "text/model/textstring.h"
@@ -373,6 +375,26 @@ TEST_F(MarkerTextCommandsTest, OutlineEditsReachTheSlidesUndoAndAreSaved)
                   ->ParagraphAt(1)
                   ->GetLevel(),
               1);
+}
+
+// The pen colour's brush goes to the whole text of shapes and is read back
+// from a shape's first character.
+TEST_F(MarkerTextCommandsTest, ABrushForTheTextOfShapes)
+{
+    CQelParameterSet red;
+    red.Attach(CreateParameterSet(ZorFormatSet::TextFill));
+    CZorTextBrush(Qel::Shape::Color::FromRgb(200, 0, 0)).Save(red);
+    Qel::Shape::Forms& forms = SlideForms(3);
+    ASSERT_EQ(marker->ApplyTextBrushToShapes({forms.GetAt(2).Get(), forms.GetAt(3).Get()}, red), 2);
+    EXPECT_TRUE(document->IsModified());
+    CQelParameterSet read;
+    ASSERT_EQ(marker->GetShapeTextBrush(forms.GetAt(3).Get(), read), 1);
+    EXPECT_TRUE(CZorTextBrush(read) == CZorTextBrush(red));
+    const CZorTextObject* text = ZorMarkerText::TextAt(forms.GetAt(2).Get(), 0);
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->GetString()->At(text->GetString()->Length() - 2).GetRunFormat().GetBrush() ==
+                CZorTextBrush(red));
+    EXPECT_EQ(marker->GetShapeTextBrush(nullptr, read), 0);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "text/edit/texteditcommands.h"
 #include "text/edit/texteditor.h"
 #include "text/model/textobject.h"
+#include "text/model/textservices.h"
 #include "text/model/textsite.h"
 #include "text/paint/textpainter.h"
 
@@ -168,6 +169,13 @@ LONG CZorTextOutlineEditor::EntryIndent()
     CZorTextObject* text = GetTextObject();
     if (!text) return 0;
     if (!m_entries || !text->IsOutlineText()) UpdateScrollBar(true);
+    if (!m_entries) return outlineIndent;
+    std::unique_ptr<IZorTextPainter> painter = GetWindow() ? GetWindow()->CreatePainter() : nullptr;
+    if (!painter) {
+        IZorTextEngineServices* services = GetTextEngineServices();
+        if (services) painter = services->CreateScreenPainter(text->GetFaceNameTable());
+    }
+    if (painter) outlineIndent = m_entries->MeasureEntryIndent(*text, *painter);
     return outlineIndent;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 class CZorTextObject;
+class IZorTextPainter;
 
 // The scroll information handed to the scroll bar (as the dialog framework
 // takes it: size 28, a mask of 1 range, 2 page, 4 position, 8 disable an
@@ -80,6 +81,14 @@ public:
     virtual int JoinTarget(int body) = 0;
     // Removes a body whose paragraphs all moved to another entry.
     virtual void RemoveEntry(int body) = 0;
+    // The horizontal indentation of the entries (the column of slide
+    // numbers and symbols), measured with the painter.
+    virtual LONG MeasureEntryIndent(const CZorTextObject& outline, IZorTextPainter& painter)
+    {
+        (void)outline;
+        (void)painter;
+        return 0;
+    }
     // Sends a message to the outline editor's parent window.
     virtual void NotifyParent(UINT message, WPARAM wParam, LPARAM lParam) = 0;
 };

@@ -585,6 +585,61 @@ int GetSelectionFormat(CZorTextEditor& editor, CQelParameterSet& holder)
     return result && holder ? 1 : 0;
 }
 
+namespace {
+
+// Fills the combined set from a getter of the three classes.
+template <typename Get>
+int TfcCombined(int type, CQelParameterSet& out, Get get)
+{
+    if (type < 0 || type > 2 || !TfcPrepare(out, kTfcCombined)) return 0;
+    struct Part
+    {
+        DWORD key;
+        DWORD classId;
+        bool wanted;
+    };
+    const Part parts[] = {{0x7000, ZorTextClass::ParaData, type != 0},
+                          {0x7001, ZorTextClass::Font, type != 1},
+                          {0x7002, ZorTextClass::Brush, type != 1}};
+    for (const Part& part : parts) {
+        if (!part.wanted) continue;
+        CQelParameterSet sub;
+        sub.Attach(CreateParameterSet(part.classId));
+        if (!sub || !get(sub)) continue;
+        out->SetSubSet(part.key, sub.Detach());
+    }
+    return 1;
+}
+
+} // namespace
+
+int GetCombinedSelectionFormat(CZorTextEditor& editor, int type, bool caretBody, CQelParameterSet& out)
+{
+    CZorTextObject* text = editor.GetTextObject();
+    CZorTextCaret* caret = editor.CaretHolder().get();
+    if (!text || !caret) return 0;
+    TextRange range;
+    if (!editor.Selection().Get(ZorSelectionKind::Text, range)) {
+        range.start = range.end = caret->position;
+        if (caret->trailing) range.start.offset = range.end.offset = WORD(caret->position.offset + 1);
+    }
+    if (caretBody) {
+        const WORD body = caret->position.body;
+        if (range.start.body != body) range.start = TextPosition(body, 0);
+        if (range.end.body != body) {
+            const CZorTextString* string = text->GetString(body);
+            range.end = TextPosition(body, WORD(string ? std::max(string->Length() - 1, 0) : 0));
+        }
+    }
+    return TfcCombined(type, out, [&](CQelParameterSet& sub) { return GetRangeFormat(*text, range, sub); });
+}
+
+int GetCombinedWholeFormat(CZorTextObject& text, int type, bool firstOnly, CQelParameterSet& out)
+{
+    return TfcCombined(type, out,
+                       [&](CQelParameterSet& sub) { return GetWholeFormat(text, sub, firstOnly); });
+}
+
 void RegisterTextFormatServices()
 {
     SetTextEditServices(&g_textFormatServices);

@@ -43,6 +43,13 @@ int SetSelectionFormat(CZorTextEditor& editor, const CQelParameterSet& set, bool
 // else the format at the caret (then cached). 0 without a set or text.
 int GetSelectionFormat(CZorTextEditor& editor, CQelParameterSet& holder);
 
+// The combined format (class 0x30DC) of the editor's selection or caret:
+// type 0 brush and font, 1 paragraph, 2 all three; with caretBody only the
+// part of the range in the caret's body counts.
+int GetCombinedSelectionFormat(CZorTextEditor& editor, int type, bool caretBody, CQelParameterSet& out);
+// The same over the whole text (or its first character).
+int GetCombinedWholeFormat(CZorTextObject& text, int type, bool firstOnly, CQelParameterSet& out);
+
 // The formatting services of text objects (their Save, Load and range
 // collection by class id) run through these commands once registered.
 void RegisterTextFormatServices();

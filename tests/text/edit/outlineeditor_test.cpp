@@ -140,12 +140,14 @@ struct OeView final : IZorOutlineEntryList
     {
         messages.emplace_back(message, wParam);
     }
+    LONG MeasureEntryIndent(const CZorTextObject&, IZorTextPainter&) override { return indent; }
 
     CZorTextObject& outline;
     FakeHost host;
     std::vector<std::unique_ptr<CZorTextObject>> slides;
     std::vector<bool> titles;
     int current = 0;
+    LONG indent = 0;
     int begun = 0, ended = 0;
     std::vector<int> refreshed, removed, touched;
     std::vector<std::pair<UINT, WPARAM>> messages;
@@ -207,6 +209,13 @@ TEST(OutlineEditor, MetricsAndScrollBar)
     EXPECT_EQ(o.view.messages.back().second, WPARAM((600u << 16) | 600u));
     EXPECT_EQ(metrics.lineStep, 10);
     EXPECT_EQ(metrics.firstLineHeight, 20); // 12 points: 16 pixels a line of 1.25
+    // A wide entry indentation widens the content past the window.
+    o.view.indent = 700;
+    o.editor.UpdateMetrics();
+    EXPECT_EQ(o.editor.EntryIndent(), 700);
+    EXPECT_GT(metrics.contentWidth, 700);
+    EXPECT_EQ(o.view.messages.back().second & 0xFFFF, WPARAM(metrics.contentWidth & 0xFFFF));
+    o.view.indent = 0;
 
     // A window lower than the content shows and enables the bar, and an
     // entry below the window scrolls into view.

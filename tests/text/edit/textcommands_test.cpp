@@ -227,6 +227,21 @@ TEST(TextFormatCommands, GettersLeaveOutWhatTheRangeDisagreesOn)
     ASSERT_EQ(GetWholeFormat(*e.t.text, paragraph, false), 1);
     EXPECT_FALSE(paragraph->HasItem(ZorParaKey::Alignment));
 
+    // Combined: brush and font of the selection, paragraph of the whole.
+    CQelParameterSet combined;
+    e.Select(0, 2);
+    ASSERT_EQ(GetCombinedSelectionFormat(e.editor, 0, false, combined), 1);
+    EXPECT_EQ(combined->GetSetId(), 0x30DCu);
+    EXPECT_FALSE(combined->HasItem(0x7000));
+    ASSERT_NE(combined->GetSubSet(0x7001), nullptr);
+    EXPECT_TRUE(combined->GetSubSet(0x7001)->HasItem(ZorFontKey::Size));
+    ASSERT_NE(combined->GetSubSet(0x7002), nullptr);
+    EXPECT_TRUE(combined->GetSubSet(0x7002)->HasItem(0x7000));
+    ASSERT_EQ(GetCombinedWholeFormat(*e.t.text, 1, false, combined), 1);
+    EXPECT_FALSE(combined->HasItem(0x7001));
+    ASSERT_NE(combined->GetSubSet(0x7000), nullptr);
+    EXPECT_FALSE(combined->GetSubSet(0x7000)->HasItem(ZorParaKey::Alignment));
+
     // Through the text object's own face.
     CQelParameterSet body = NewSet(ZorTextClass::Document);
     ASSERT_EQ(e.t.text->Save(body), 1);
