@@ -1,5 +1,6 @@
 #include "text/edit/textformatcommands.h"
 
+#include "shape/table/table.h"
 #include "text/edit/textchanger.h"
 #include "text/edit/texteditor.h"
 #include "text/edit/textformatchanger.h"
@@ -348,6 +349,33 @@ bool TfcSelectCaretWord(CZorTextEditor& editor)
     return true;
 }
 
+// A table cell keeps the body settings of its text itself (the text takes
+// them from the cell when it is laid out): the cell takes the set's anchor,
+// vertical flag and the insets the set gives.
+void TfcUpdateCellHost(CZorTextObject& text, const CQelParameterSet& set)
+{
+    auto* cell = dynamic_cast<Qel::Shape::Table::Cell*>(text.GetHost());
+    if (!cell || !set || set->GetSetId() != ZorTextClass::Document) return;
+    auto has = [&](DWORD key) {
+        ParameterItem item;
+        return set->GetItem(key, &item) && item.type != PARAM_EMPTY;
+    };
+    if (has(ZorBodyKey::Anchor)) {
+        const LONG anchor = ParamGetInt(set, ZorBodyKey::Anchor);
+        cell->anchor = anchor == ZorAnchorBottom   ? Qel::Shape::Table::kCellAnchorBottom
+                       : anchor == ZorAnchorMiddle ? Qel::Shape::Table::kCellAnchorCenter
+                                                   : Qel::Shape::Table::kCellAnchorTop;
+    }
+    if (has(ZorBodyKey::Vertical))
+        cell->verticalText = ParamGetInt(set, ZorBodyKey::Vertical) == 1
+                                 ? Qel::Shape::Table::kCellTextVerticalEastAsian
+                                 : Qel::Shape::Table::kCellTextHorizontal;
+    static constexpr DWORD kInsets[] = {ZorBodyKey::LeftInset, ZorBodyKey::TopInset, ZorBodyKey::RightInset,
+                                        ZorBodyKey::BottomInset};
+    for (int side = 0; side < 4; ++side)
+        if (has(kInsets[side])) cell->margins[size_t(side)] = float(int(TfcReal(set, kInsets[side])));
+}
+
 int TfcApply(CZorTextEditor& editor, std::unique_ptr<CZorTextChanger> changer)
 {
     if (!changer) return 0;
@@ -432,7 +460,9 @@ int SetWholeFormat(CZorTextObject& text, const CQelParameterSet& set)
         return applied;
     }
     std::unique_ptr<CZorTextChanger> changer = TfcChangerOf(&text, set);
-    return changer ? changer->ApplyToAll(&text) : 0;
+    if (!changer) return 0;
+    TfcUpdateCellHost(text, set);
+    return changer->ApplyToAll(&text);
 }
 
 std::unique_ptr<CZorTextChanger> CreateBodyChangerFromSet(CZorTextObject* text, const CQelParameterSet& set)
@@ -528,7 +558,9 @@ int SetSelectionFormat(CZorTextEditor& editor, const CQelParameterSet& set, bool
                           (classId == ZorTextClass::ParaData && TfcAction(set, 0x7007) != 0);
         const bool widened = wholeWord && !selected && !step && classId != ZorTextClass::Document &&
                              TfcSelectCaretWord(editor);
-        result = TfcApply(editor, TfcChangerOf(text, set));
+        std::unique_ptr<CZorTextChanger> changer = TfcChangerOf(text, set);
+        if (changer && classId == ZorTextClass::Document) TfcUpdateCellHost(*text, set);
+        result = TfcApply(editor, std::move(changer));
         if (widened) restore();
     }
     for (DWORD id : {ZorTextClass::Document, ZorTextClass::ParaData, ZorTextClass::Font, ZorTextClass::Brush})

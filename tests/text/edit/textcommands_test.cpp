@@ -5,6 +5,7 @@
 #include "text/edit/textformatcommands.h"
 
 #include "shape/style/color.h"
+#include "shape/table/table.h"
 #include "tests/text/layout/layoutfixture.h"
 #include "text/edit/texteditor.h"
 #include "text/edit/textengineservices.h"
@@ -13,6 +14,8 @@
 #include "text/model/textparadata.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace {
 
@@ -279,6 +282,22 @@ TEST(TextFormatCommands, SettersOnTheSelectionAndTheWholeText)
     ParamSetInt(anchor, ZorBodyKey::Anchor, ZorAnchorBottom, PARAM_LONG);
     ASSERT_EQ(e.t.text->Load(anchor), 1);
     EXPECT_EQ(e.t.text->GetDocument()->GetAnchor(), ZorAnchorBottom);
+
+    // A table cell keeps the body settings: it takes them too, insets the
+    // set does not give stay.
+    Qel::Shape::Table::Cell cell(false, 1, 1, false, {}, {}, true);
+    cell.margins = {1, 2, 3, 4};
+    std::unique_ptr<CZorTextObject> cellText =
+        CZorTextObject::Create(nullptr, &cell, nullptr, 0, FaceTableKey());
+    CQelParameterSet cellSet = NewSet(ZorTextClass::Document);
+    ParamSetInt(cellSet, ZorBodyKey::Anchor, ZorAnchorMiddle, PARAM_LONG);
+    ParamSetInt(cellSet, ZorBodyKey::Vertical, 1, PARAM_LONG);
+    ParamSetFloat(cellSet, ZorBodyKey::TopInset, 9.5f);
+    ASSERT_EQ(SetWholeFormat(*cellText, cellSet), 1);
+    EXPECT_EQ(cell.anchor, Qel::Shape::Table::kCellAnchorCenter);
+    EXPECT_EQ(cell.verticalText, Qel::Shape::Table::kCellTextVerticalEastAsian);
+    EXPECT_EQ(cell.margins, (std::array<float, 4>{1, 9, 3, 4}));
+    EXPECT_EQ(cellText->GetDocument()->GetAnchor(), ZorAnchorMiddle);
 
     // A combined set without a selection formats the caret's paragraph.
     e.editor.Selection().Clear();
