@@ -11,6 +11,8 @@
 #include "editing/actors/shapeanimationactor.h"
 #include "editing/markersite.h"
 #include "editing/printservice.h"
+#include "editing/shapes/shapehandler.h"
+#include "editing/shapes/shapestateeditor.h"
 #include "editing/undo/undorecorder.h"
 #include "formats/engine/zorengine.h"
 #include "formats/strings.h"
@@ -66,6 +68,8 @@ CZorMarker::CZorMarker(CZorDocument* document)
 {
     m_themeList->owner = this;
     m_themeOverride->owner = this;
+    m_stateEditor = std::make_unique<CZorShapeStateEditor>(this);
+    m_shapeHandler = std::make_unique<CZorShapeHandler>(this);
     m_recorder = std::make_unique<CZorUndoRecorder>(this);
     if (IZorPrintService* print = GetZorPrintService()) {
         m_print = print->CreatePrintProperty(m_document, m_pages.get());

@@ -126,9 +126,9 @@ public:
     void GetDocumentPath(CQelStringW& out) override;
     CQelStringW GetDocumentName() override;
     int GetDocumentValue() override;
-    CZorShapeStateEditor* GetShapeStateEditor() override { return nullptr; }
-    CZorShapeStateEditor* GetShapeStateEditorAlias() override { return nullptr; }
-    CZorShapeHandler* GetShapeHandler() override { return nullptr; }
+    CZorShapeStateEditor* GetShapeStateEditor() override { return m_stateEditor.get(); }
+    CZorShapeStateEditor* GetShapeStateEditorAlias() override { return m_stateEditor.get(); }
+    CZorShapeHandler* GetShapeHandler() override { return m_shapeHandler.get(); }
     IZorTakeOffDocumentManager* GetTakeOffDocumentManager() override;
     CZorDocPagesContainer* GetPagesContainer() override { return m_pages.get(); }
     IZorDocPages* GetPages(int kind) override;
@@ -276,15 +276,10 @@ public:
     // 0x7001 wherever runs and styles name it (editing/markerfaces.cpp).
     void ReplaceFontTypeface(const CQelParameterSet& request);
 
-    // Arrangement of the shapes selected in the slide view
-    // (editing/markerarrange.cpp), each one undo step. 1 (DeleteSelection:
-    // 7) when the view or the selection does not allow the edit, 10 when the
-    // page or what the edit needs is missing, else 0.
-    int DeleteSelection(CZorBaseSlide* pageData);
-    int GroupSelection();
-    int UngroupSelection();
-    // Mode 0 to the front, 1 to the back, 2 by step positions.
-    int ReorderSelection(int mode, int step);
+    // Restyling the shapes selected in the slide view with a property bag
+    // (editing/markerarrange.cpp), one undo step: 1 when the view or the
+    // selection does not allow it, 10 when the page or the theme is
+    // missing, else 0. The shape handler deletes, groups and orders.
     int ApplyShapeProperties(Qel::Property::PropertyBag& properties);
     // Appends a show's pen drawings to the slide's ink; their number.
     int SaveInks(CZorSlidePage* slide, const std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>>& inks);
@@ -348,10 +343,6 @@ private:
     // not, 10 without the page; the page and the selection's range out.
     int ArrangeState(CZorBaseSlide*& page, std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>>& range,
                      int gate);
-    void RecordShapeAction(int kind, UINT descriptionId, CZorBaseSlide* page,
-                           const Qel::Memory::SharePtr<Qel::Shape::Api::ActionResult>& result,
-                           std::unique_ptr<ShapeEditForms> before);
-    void SelectEditorShare(int index, Qel::Memory::SharePtr<Qel::Shape::Form> form, int flag);
     int FinishArrangement(const Qel::Shape::OptRectF& before);
     void RefreshCurrentPages();
 
@@ -375,6 +366,8 @@ private:
     std::unique_ptr<CZorPresentationActor> m_presentationActor;
     std::unique_ptr<CZorShapeAnimationActor> m_shapeAnimationActor;
     std::unique_ptr<CZorTakeOffDocumentManager> m_takeOffManager;
+    std::unique_ptr<CZorShapeStateEditor> m_stateEditor;
+    std::unique_ptr<CZorShapeHandler> m_shapeHandler;
     std::unique_ptr<CZorUndoRecorder> m_recorder;
 };
 

@@ -1,6 +1,5 @@
-// The marker's arrangement commands on the shapes selected in the slide
-// view: deleting, grouping, ungrouping, reordering and restyling them, each
-// one undo step, and keeping a show's pen drawings on a slide.
+// The marker's restyling of the shapes selected in the slide view (one undo
+// step) and keeping a show's pen drawings on a slide.
 #include "document/baseslide.h"
 #include "document/docpages.h"
 #include "document/presentation.h"
@@ -10,6 +9,7 @@
 #include "editing/shapes/rangeoperations.h"
 #include "editing/undo/formundoitem.h"
 #include "editing/undo/objectundoitems.h"
+#include "editing/undo/undorecorder.h"
 #include "formats/engine/zorengine.h"
 #include "formats/marker/izoractors.h"
 #include "platform/win/resource.h"
@@ -29,9 +29,6 @@ using Qel::Shape::FormHandles;
 
 namespace ZorMarkerArrange {
 
-// Command of the main frame that refreshes what shows a slide's animations.
-constexpr int kAnimationsChanged = 53258;
-
 void NumberForms(const SharePtr<Form>& form, std::map<const Form*, int>& order)
 {
     if (!form.Get()) return;
@@ -41,28 +38,6 @@ void NumberForms(const SharePtr<Form>& form, std::map<const Form*, int>& order)
         form->GetChild(child, i);
         NumberForms(child, order);
     }
-}
-
-Form* RootForm(Form* form)
-{
-    while (form && form->GetOwner())
-        form = form->GetOwner();
-    return form;
-}
-
-int IndexOfForm(const Qel::Shape::Forms& forms, const Form* form)
-{
-    for (int i = 0; i < forms.GetCount(); ++i)
-        if (forms.GetAt(i).Get() == form) return i;
-    return -1;
-}
-
-void SendAnimationsChanged()
-{
-    IZorEngine* engine = GetZorEngine();
-    IZorEngineSite* site = engine ? engine->GetSite() : nullptr;
-    int command = kAnimationsChanged;
-    if (site) site->RunFrameCommand(&command);
 }
 
 } // namespace ZorMarkerArrange
@@ -126,26 +101,6 @@ std::unique_ptr<ShapeEditForms> CZorMarker::SnapshotEditorSelection()
     return snapshot;
 }
 
-void CZorMarker::RecordShapeAction(int kind, UINT descriptionId, CZorBaseSlide* page,
-                                   const SharePtr<Qel::Shape::Api::ActionResult>& result,
-                                   std::unique_ptr<ShapeEditForms> before)
-{
-    CZorUndoManager* manager = CurrentUndoManager();
-    if (!manager || !result.Get()) return;
-    CQelStringW description;
-    description.LoadString(QelGetProgramInstance(), descriptionId);
-    CZorFormUndoItem* item = CZorFormUndoItem::Create();
-    if (!item) return;
-    item->Init(CurrentPageIndexOfView(), m_site ? m_site->GetViewMode() : 0, page, kind, description, result,
-               std::move(before), SnapshotEditorSelection(), nullptr);
-    manager->Add(item, this);
-}
-
-void CZorMarker::SelectEditorShare(int index, SharePtr<Form> form, int flag)
-{
-    SelectEditorForm(index, &form, flag);
-}
-
 int CZorMarker::FinishArrangement(const Qel::Shape::OptRectF& before)
 {
     GetEditorObject();
@@ -155,126 +110,6 @@ int CZorMarker::FinishArrangement(const Qel::Shape::OptRectF& before)
     Qel::Shape::OptRectF::Unite(area, after);
     UpdateEditingViews(&area);
     return 0;
-}
-
-int CZorMarker::DeleteSelection(CZorBaseSlide* pageData)
-{
-    if (!pageData) return 10;
-    CZorBaseSlide* page = nullptr;
-    FormHandles range;
-    if (const int state = ArrangeState(page, range, 0); state != 0) return state == 1 ? 7 : 10;
-    CZorUndoManager* manager = CurrentUndoManager();
-    if (!manager) return 10;
-    Qel::Shape::Forms& forms = page->GetContent().GetForms();
-    FormHandles pageForms(forms.begin(), forms.end());
-    FormHandles connectors;
-    Qel::Shape::Api::CollectAttachedConnectors(connectors, pageForms, range);
-    manager->EnterNested();
-    Qel::Shape::OptRectF bounds;
-    GetSelectionBounds(bounds);
-    auto before = SnapshotEditorSelection();
-
-    // Forms inside a group: the top-level form above them names the
-    // animations that go, and is what stays selected.
-    Form* first = range.empty() ? nullptr : range.front().Get();
-    const bool inGroup = first && first->GetOwner();
-    SharePtr<Form> root;
-    if (inGroup) root = ZorMarkerText::ShareOnPage(*page, ZorMarkerArrange::RootForm(first));
-    std::vector<Form*> animated;
-    if (!inGroup)
-        for (const SharePtr<Form>& form : range)
-            animated.push_back(form.Get());
-    std::unique_ptr<Qel::Shape::Api::RemoveResult> removed =
-        Qel::Shape::Api::RemoveForms(forms, range, connectors);
-
-    Qel::Shape::FormWithStatus next;
-    if (removed) {
-        if (inGroup && root.Get() && forms.Contains(root)) {
-            next = Qel::Shape::FormWithStatus(ZorMarkerArrange::IndexOfForm(forms, root.Get()), root);
-        } else if (removed->added.status >= 0) {
-            next = removed->added;
-        }
-    }
-    bool animationsRemoved = false;
-    auto* slide = dynamic_cast<CZorSlidePage*>(pageData);
-    if (removed && slide && slide->GetTimeline()) {
-        IZorShapeAnimationActor* actor = GetShapeAnimationActor();
-        if (inGroup && root.Get()) animationsRemoved = actor->RemoveAnimationsOfShape(slide, root.Get()) != 0;
-        for (Form* form : animated)
-            animationsRemoved |= actor->RemoveAnimationsOfShape(slide, form) != 0;
-    }
-    SiteCommand(1, 1);
-    if (next.status >= 0) SelectEditorShare(next.status, next.form, 1);
-    if (removed)
-        RecordShapeAction(106, 131, page, SharePtr<Qel::Shape::Api::ActionResult>::Adopt(std::move(removed)),
-                          std::move(before));
-    GetEditorObject();
-    manager->LeaveNested();
-    if (animationsRemoved) ZorMarkerArrange::SendAnimationsChanged();
-    return FinishArrangement(bounds);
-}
-
-int CZorMarker::GroupSelection()
-{
-    CZorBaseSlide* page = nullptr;
-    FormHandles range;
-    if (const int state = ArrangeState(page, range, 1); state != 0) return state;
-    Qel::Shape::OptRectF bounds;
-    GetSelectionBounds(bounds);
-    auto before = SnapshotEditorSelection();
-    if (auto* slide = dynamic_cast<CZorSlidePage*>(page); slide && page->GetPageType() == 1) {
-        if (slide->GetTimeline())
-            for (const SharePtr<Form>& form : range)
-                GetShapeAnimationActor()->RemoveAnimationsOfShape(slide, form.Get());
-        ZorMarkerArrange::SendAnimationsChanged();
-    }
-    Qel::Shape::Forms& forms = page->GetContent().GetForms();
-    std::unique_ptr<Qel::Shape::Api::GroupingResult> grouped = Qel::Shape::Api::GroupForms(forms, range);
-    if (grouped && grouped->group.form.Get()) {
-        SelectEditorShare(grouped->group.status, grouped->group.form, 1);
-        RecordShapeAction(44, 13046, page, SharePtr<Qel::Shape::Api::ActionResult>::Adopt(std::move(grouped)),
-                          std::move(before));
-    }
-    return FinishArrangement(bounds);
-}
-
-int CZorMarker::UngroupSelection()
-{
-    CZorBaseSlide* page = nullptr;
-    FormHandles range;
-    if (const int state = ArrangeState(page, range, 2); state != 0) return state;
-    Qel::Shape::OptRectF bounds;
-    GetSelectionBounds(bounds);
-    auto before = SnapshotEditorSelection();
-    std::unique_ptr<Qel::Shape::Api::UngroupingResult> ungrouped =
-        Qel::Shape::Api::UngroupForms(page->GetContent().GetForms(), range);
-    SiteCommand(1, 1);
-    if (ungrouped) {
-        for (const Qel::Shape::FormWithStatus& member : ungrouped->after)
-            SelectEditorShare(member.status, member.form, 0);
-        RecordShapeAction(45, 13047, page,
-                          SharePtr<Qel::Shape::Api::ActionResult>::Adopt(std::move(ungrouped)),
-                          std::move(before));
-    }
-    return FinishArrangement(bounds);
-}
-
-int CZorMarker::ReorderSelection(int mode, int step)
-{
-    CZorBaseSlide* page = nullptr;
-    FormHandles range;
-    if (const int state = ArrangeState(page, range, 0); state != 0) return state;
-    Qel::Shape::OptRectF bounds;
-    GetSelectionBounds(bounds);
-    auto before = SnapshotEditorSelection();
-    std::unique_ptr<Qel::Shape::Api::OrderResult> order =
-        Qel::Shape::Api::ReorderForms(range, mode, step, page->GetContent().GetForms());
-    if (order && !order->entries.empty()) {
-        if (IZorShapeEditorInterface* editor = m_site->GetEditorInterface()) editor->TakeOrderChange(*order);
-        RecordShapeAction(60, 13065, page, SharePtr<Qel::Shape::Api::ActionResult>::Adopt(std::move(order)),
-                          std::move(before));
-    }
-    return FinishArrangement(bounds);
 }
 
 int CZorMarker::ApplyShapeProperties(Qel::Property::PropertyBag& properties)
@@ -294,10 +129,10 @@ int CZorMarker::ApplyShapeProperties(Qel::Property::PropertyBag& properties)
         Qel::Shape::Api::ApplyPropertiesToRange(range, properties, theme, connectors);
     // The form result is an action result at the same address: the undo
     // step shares the handle's block.
-    if (applied.Get())
-        RecordShapeAction(52, 13054, page,
-                          SharePtr<Qel::Shape::Api::ActionResult>::FromBlock(applied.GetBlock()),
-                          std::move(before));
+    if (applied.Get() && m_recorder)
+        m_recorder->RecordShapeAction(52, 13054,
+                                      SharePtr<Qel::Shape::Api::ActionResult>::FromBlock(applied.GetBlock()),
+                                      std::move(before), SnapshotEditorSelection(), nullptr, page);
     return FinishArrangement(bounds);
 }
 

@@ -13,6 +13,7 @@
 #include "editing/marker.h"
 #include "editing/markertext.h"
 #include "editing/textformatops.h"
+#include "editing/undo/undorecorder.h"
 #include "foundation/params/qelparameterset.h"
 #include "platform/base/locale.h"
 #include "shape/form/form.h"
@@ -192,6 +193,7 @@ void CZorMarker::ReplaceFontTypeface(const CQelParameterSet& request)
     // old face: every page is read first, which also puts the faces of its
     // runs into the table.
     ForEachPage(*presentation, [](CZorBaseSlide& page) { page.EnsureLoaded(); });
+    if (m_recorder) m_recorder->RecordReplaceFontTypeface(request);
     // The styles and texts the masters and layouts keep, then the face sets
     // every run and style shares.
     for (const auto& master : presentation->GetMasters().GetItems())

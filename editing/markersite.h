@@ -26,6 +26,7 @@ class EditorSelection;
 }
 class ColorMap;
 class Form;
+class StateEditor;
 class Surface;
 class ContentsSite;
 class Theme;
@@ -223,6 +224,13 @@ public:
     virtual IZorCommentEditor* GetCommentEditor() { return nullptr; }
     // The active view's text editor; null when the view has none.
     virtual IZorSiteTextEditor* GetTextEditor() { return nullptr; }
+    // The editing tool of the view: the state editor that decides what input
+    // does now (null: none), switching the tool for a state code of the
+    // shape state editor with its two parameters, and going back to
+    // selecting from point editing.
+    virtual Qel::Shape::StateEditor* GetCurrentStateEditor() { return nullptr; }
+    virtual void EnterShapeState(int, int, int) {}
+    virtual void RestoreSelectEditor() {}
 
 protected:
     ~IZorMarkerSite() = default;

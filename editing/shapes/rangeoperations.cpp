@@ -241,14 +241,21 @@ void CollectAttachedConnectors(FormHandles& out, const FormHandles& scan, const 
         const bool attached = (ends.start.IsAttached() && RangeCoversId(attach, ends.start.GetFormId())) ||
                               (ends.end.IsAttached() && RangeCoversId(attach, ends.end.GetFormId()));
         if (!attached) continue;
-        // The connector's handle is the one its owner (or the scan) holds.
+        // The connector's handle is the one its owner (or the scan) holds;
+        // a slide's connector is held through the shape that wraps it.
+        auto holds = [connection](const SharePtr<Form>& form) {
+            return form.Get() == connection || ConnectionHolder(form.Get()).Get() == connection;
+        };
         SharePtr<Form> handle;
         if (Form* owner = connection->GetOwner()) {
-            const int index = IndexOfChild(*owner, *connection);
-            if (index >= 0) owner->GetChild(handle, index);
+            for (int i = 0; i < owner->GetChildCount() && handle.IsEmpty(); ++i) {
+                SharePtr<Form> child;
+                owner->GetChild(child, i);
+                if (holds(child)) handle = child;
+            }
         } else {
             for (const SharePtr<Form>& form : scan)
-                if (form.Get() == connection) handle = form;
+                if (holds(form)) handle = form;
         }
         if (!handle.IsEmpty()) out.push_back(handle);
     }

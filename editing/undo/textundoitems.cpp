@@ -2,20 +2,29 @@
 
 #include "document/baseslide.h"
 #include "document/docpages.h"
+#include "document/presentation.h"
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
+#include "document/slidelayout.h"
+#include "document/slidemaster.h"
+#include "document/slidepage.h"
 #include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/markertext.h"
 #include "editing/pageviews.h"
 #include "editing/shapes/rangeoperations.h"
+#include "editing/textformatops.h"
 #include "editing/undo/formundoitem.h"
+#include "foundation/params/qelparameterset.h"
 #include "shape/editor/editorselection.h"
 #include "shape/form/form.h"
 #include "shape/form/formdata.h"
 #include "shape/form/holders.h"
 #include "shape/table/table.h"
 #include "text/edit/texteditor.h"
+#include "text/fonts/fontmanager.h"
+
+#include <functional>
 
 using Qel::Memory::SharePtr;
 using Qel::Shape::DataList;
@@ -63,6 +72,30 @@ TextPosition Caret(const ZorCaretRecord& record)
 }
 
 } // namespace ZorTextUndo
+
+void ZorFaceTableCopy::Capture()
+{
+    m_lists.clear();
+    CZorTextFontManager* manager = TextFontManagerObject();
+    if (!manager) return;
+    manager->GetFaceNameTable().ForEachFaceSet([&](const FaceTableKey& key, FaceSet& set) {
+        if (m_lists.empty() || m_lists.back().first != key) m_lists.emplace_back(key, std::vector<FaceMap>());
+        m_lists.back().second.push_back(set.faces);
+    });
+}
+
+void ZorFaceTableCopy::Exchange()
+{
+    CZorTextFontManager* manager = TextFontManagerObject();
+    if (!manager) return;
+    FaceNameTable& table = manager->GetFaceNameTable();
+    for (auto& [key, faces] : m_lists)
+        for (size_t i = 0; i < faces.size(); ++i)
+            if (FaceSet* set = table.EntryAt(int(i), key)) {
+                std::swap(set->faces, faces[i]);
+                set->mergedFaces.clear();
+            }
+}
 
 ZorCaretRecord ZorCaretOfEditor(CZorTextEditor& editor)
 {
@@ -123,6 +156,7 @@ void CZorTextSnapshotItem::Init(CZorBaseSlide* page, const FormHandles& forms, c
     for (Form* group : Qel::Shape::Api::CollectOwnerGroups(forms))
         ZorTextUndo::Snapshot(m_ownerGroups, *group, ZorTextUndo::kOwnerGroupParts);
     m_selection = std::move(selection);
+    m_faces.Capture();
 }
 
 void CZorTextSnapshotItem::OnRecorded(IZorMarker* marker)
@@ -144,6 +178,7 @@ int CZorTextSnapshotItem::Apply(CZorMarker* marker, int undo)
     if (selection) selection->Clear(true, true);
     ZorTextUndo::SelectPageAt(*marker, m_pageIndex);
 
+    m_faces.Exchange();
     if (m_selection) m_selection->Restore();
     ZorTextUndo::SwapAll(m_text);
     ZorTextUndo::SwapAll(m_touched);
@@ -231,5 +266,76 @@ int CZorUndoItemTextProperty::Apply(CZorMarker* marker, int)
     ZorTextUndo::SwapAll(m_data);
     RefreshSelectedPages(*marker);
     UpdateAllViews(*marker, 0);
+    return 1;
+}
+
+CZorUndoItemReplaceFontTypeface::CZorUndoItemReplaceFontTypeface() = default;
+CZorUndoItemReplaceFontTypeface::~CZorUndoItemReplaceFontTypeface() = default;
+
+CZorUndoItemReplaceFontTypeface*
+CZorUndoItemReplaceFontTypeface::Create(PresentationModel* presentation, const CQelParameterSet& request,
+                                        std::unique_ptr<ShapeEditForms> selection, int pageIndex,
+                                        int viewMode)
+{
+    auto* item = new CZorUndoItemReplaceFontTypeface;
+    item->SetLabel(viewMode, 150, ZorUndoDescription(13030));
+    const WCHAR* oldFace = ParamGetString(request, 0x7000);
+    const WCHAR* newFace = ParamGetString(request, 0x7001);
+    item->m_oldFace = CQelStringW(oldFace ? oldFace : u"");
+    item->m_newFace = CQelStringW(newFace ? newFace : u"");
+    item->m_faces.Capture();
+    if (presentation) {
+        std::function<void(const SharePtr<Form>&)> keep = [&](const SharePtr<Form>& form) {
+            if (form.IsEmpty()) return;
+            item->m_forms.push_back(form);
+            ZorTextUndo::Snapshot(item->m_texts, *form, 0x40);
+            for (int i = 0; i < form->GetChildCount(); ++i) {
+                SharePtr<Form> child;
+                form->GetChild(child, i);
+                keep(child);
+            }
+        };
+        auto keepPage = [&](CZorBaseSlide& page) {
+            for (const SharePtr<Form>& form : page.GetContent().GetForms())
+                keep(form);
+        };
+        for (const auto& master : presentation->GetMasters().GetItems()) {
+            if (master.IsEmpty()) continue;
+            keepPage(*master);
+            for (const auto& layout : master->GetLayouts().GetItems())
+                if (layout.Get()) keepPage(*layout);
+        }
+        for (const auto& slide : presentation->GetSlides().GetItems())
+            if (slide.Get()) keepPage(*slide);
+    }
+    item->m_selection = std::move(selection);
+    item->m_pageIndex = pageIndex;
+    return item;
+}
+
+int CZorUndoItemReplaceFontTypeface::Apply(CZorMarker* marker, int undo)
+{
+    if (!marker) return 0;
+    EnsureViewMode(marker, m_viewMode);
+    IZorMarkerSite* site = marker->GetSite();
+    if (Qel::Shape::Editor::EditorSelection* selection = site ? site->GetEditorSelection() : nullptr)
+        selection->Clear(true, true);
+    ZorTextUndo::SelectPageAt(*marker, m_pageIndex);
+    m_faces.Exchange();
+    ZorTextUndo::SwapAll(m_texts);
+    if (m_selection) m_selection->Restore();
+    const CQelStringW& from = undo ? m_newFace : m_oldFace;
+    const CQelStringW& to = undo ? m_oldFace : m_newFace;
+    if (PresentationModel* presentation = marker->GetPresentation()) {
+        for (const auto& master : presentation->GetMasters().GetItems()) {
+            if (master.IsEmpty()) continue;
+            ReplaceFaceInMaster(master.Get(), to, from);
+            master->InvalidateTextLayout(0);
+        }
+        for (const auto& slide : presentation->GetSlides().GetItems())
+            if (slide.Get()) slide->InvalidateTextLayout(0);
+    }
+    RefreshAllPages(*marker, false);
+    UpdateAllViews(*marker, 1);
     return 1;
 }

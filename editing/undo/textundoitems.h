@@ -3,20 +3,27 @@
 // and placement, the placement and geometry of the forms the edit moved
 // along, the placement of the groups above the edited forms) and each Apply
 // exchanges the copies with the live state, so undo and redo run the same
-// exchange. The face-name table is not kept: it only ever grows, so the
-// face-set indexes a kept text refers to stay valid.
+// exchange. The faces of the text font manager's face-name table are kept
+// too, as replacing a typeface renames them in place.
 //
 // CZorTextUndoItem is a text operation of the marker (formatting a
 // selection, for one); CZorUndoItemInputText is typing that replaces a
-// selection; CZorUndoItemTextProperty is one form's text.
+// selection; CZorUndoItemTextProperty is one form's text;
+// CZorUndoItemReplaceFontTypeface replaces one face by another throughout
+// the presentation.
 #pragma once
 
 #include "editing/undo/pageundoitems.h"
 #include "foundation/memory/shareptr.h"
 #include "shape/form/editresults.h"
 
-#include <memory>
+#include "text/fonts/facenametable.h"
 
+#include <memory>
+#include <utility>
+#include <vector>
+
+class CQelParameterSet;
 class CZorBaseSlide;
 class CZorTextEditor;
 struct ShapeEditForms;
@@ -28,6 +35,20 @@ class Table;
 // The caret record of an editor: the anchor of its selection in words 0 and
 // 1 and the caret in words 2 and 3 (body, offset); value is 0.
 ZorCaretRecord ZorCaretOfEditor(CZorTextEditor& editor);
+
+// The faces of every face set of the process's face-name table. Sets are
+// only ever appended, so exchanging the faces of the sets both sides hold
+// brings the table back; sets added since are left as they are.
+class ZorFaceTableCopy
+{
+public:
+    void Capture();
+    void Exchange();
+    bool IsEmpty() const { return m_lists.empty(); }
+
+private:
+    std::vector<std::pair<FaceTableKey, std::vector<FaceMap>>> m_lists;
+};
 
 // What the text items share: the snapshots and the editor state to bring
 // back.
@@ -73,6 +94,7 @@ private:
     int m_row = 0;
     int m_column = 0;
     std::unique_ptr<ShapeEditForms> m_selection;
+    ZorFaceTableCopy m_faces;
     ZorCaretRecord m_caret;
     int m_reopen = 0;
     int m_pageIndex = 0;
@@ -109,5 +131,32 @@ public:
 private:
     CZorUndoItemTextProperty() = default;
     Qel::Shape::DataList m_data;
+    int m_pageIndex = 0;
+};
+
+// One face replaced by another in every master's and layout's text and in
+// the face-name table (code 150). Undo puts the old face back, redo the new
+// one.
+class CZorUndoItemReplaceFontTypeface final : public CZorPageUndoItem
+{
+public:
+    // The request names the old face (0x7000) and the new one (0x7001).
+    static CZorUndoItemReplaceFontTypeface* Create(PresentationModel* presentation,
+                                                   const CQelParameterSet& request,
+                                                   std::unique_ptr<ShapeEditForms> selection, int pageIndex,
+                                                   int viewMode);
+    int Apply(CZorMarker* marker, int undo) override;
+
+private:
+    CZorUndoItemReplaceFontTypeface();
+    ~CZorUndoItemReplaceFontTypeface() override;
+    CQelStringW m_oldFace;
+    CQelStringW m_newFace;
+    ZorFaceTableCopy m_faces;
+    // The texts of every page's forms: the replacement lays them out again
+    // with new face sets and writes them afresh.
+    Qel::Shape::DataList m_texts;
+    Qel::Shape::FormHandles m_forms;
+    std::unique_ptr<ShapeEditForms> m_selection;
     int m_pageIndex = 0;
 };

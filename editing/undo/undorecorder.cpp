@@ -83,13 +83,19 @@ int CZorUndoRecorder::ViewMode()
     return site ? site->GetViewMode() : 0;
 }
 
+IZorDocPages* CZorUndoRecorder::CurrentPages()
+{
+    if (!m_marker) return nullptr;
+    // The collection the view edits, else the marker's current one.
+    if (IZorDocPages* pages = m_marker->PagesOfView()) return pages;
+    return m_marker->GetCurrentPages();
+}
+
 int CZorUndoRecorder::CurrentPageIndex()
 {
     if (!m_marker) return 0;
-    // The collection the view edits, which the items select again.
-    if (const int index = m_marker->CurrentPageIndexOfView(); index >= 0) return index;
-    IZorDocPages* pages = m_marker->GetCurrentPages();
-    return pages ? pages->GetCurrentIndex() : 0;
+    IZorDocPages* pages = CurrentPages();
+    return pages ? std::max(pages->GetCurrentIndex(), 0) : 0;
 }
 
 CQelStringW CZorUndoRecorder::Description(UINT id)
@@ -138,13 +144,13 @@ int CZorUndoRecorder::RecordHeaderFooter(CZorBaseSlide* owner, int code, UINT id
 
 int CZorUndoRecorder::RecordRuzuMasterShapes(CZorBaseSlide* page, int code, UINT id)
 {
-    if (!m_marker || !m_marker->GetCurrentPages()) return 0;
+    if (!m_marker || !CurrentPages()) return 0;
     ZOR_RECORD(CZorUndoItemRuzuMasterShapes::Create(*m_marker, page, ViewMode(), code, Description(id)));
 }
 
 int CZorUndoRecorder::RecordOriginalBackground(CZorBaseSlide* page, int code, UINT id)
 {
-    if (!m_marker || !m_marker->GetCurrentPages()) return 0;
+    if (!m_marker || !CurrentPages()) return 0;
     ZOR_RECORD(CZorUndoItemOriginalBackground::Create(*m_marker, page, ViewMode(), code, Description(id)));
 }
 
@@ -166,7 +172,7 @@ int CZorUndoRecorder::RecordRemoveSlideLayout(const SharePtr<CZorSlideLayout>& l
 
 int CZorUndoRecorder::RecordSetLayoutSlidePage(const SharePtr<CZorSlidePage>& page, int code, UINT id)
 {
-    if (!m_marker || !m_marker->GetCurrentPages()) return 0;
+    if (!m_marker || !CurrentPages()) return 0;
     ZOR_RECORD(CZorUndoItemSetLayoutSlidePage::Create(*m_marker, page, ViewMode(), code, Description(id)));
 }
 
@@ -177,7 +183,7 @@ int CZorUndoRecorder::RecordSlideMasterPreserve(const SharePtr<CZorSlideMaster>&
 
 int CZorUndoRecorder::RecordBackgroundStyle(CZorBaseSlide* page, int code, UINT id)
 {
-    if (!m_marker || !m_marker->GetCurrentPages()) return 0;
+    if (!m_marker || !CurrentPages()) return 0;
     ZOR_RECORD(CZorUndoItemSetBackgroundStyle::Create(*m_marker, page, ViewMode(), code, Description(id)));
 }
 
@@ -276,7 +282,7 @@ int CZorUndoRecorder::RecordCommentsVisible(int visible, int code, UINT id)
 
 int CZorUndoRecorder::RecordEditComment(const SharePtr<Comment>& comment, int code, UINT id)
 {
-    IZorDocPages* pages = m_marker ? m_marker->GetCurrentPages() : nullptr;
+    IZorDocPages* pages = m_marker ? CurrentPages() : nullptr;
     auto* slide = dynamic_cast<CZorSlidePage*>(pages ? pages->GetCurrentPage() : nullptr);
     if (!slide || comment.IsEmpty()) return 0;
     const auto& comments = slide->GetComments();
@@ -334,7 +340,7 @@ int CZorUndoRecorder::RecordRemoveSlidePage(const SharePtr<CZorSlidePage>& page)
 
 int CZorUndoRecorder::RecordSwapSlidePage(int index)
 {
-    if (!m_marker || !m_marker->GetCurrentPages()) return 0;
+    if (!m_marker || !CurrentPages()) return 0;
     ZOR_RECORD(CZorUndoItemSwapSlidePage::Create(*m_marker, index, ViewMode()));
 }
 
@@ -355,6 +361,14 @@ int CZorUndoRecorder::RecordRuzuOnTitleSlide()
     PresentationModel* presentation = m_marker ? m_marker->GetPresentation() : nullptr;
     if (!presentation) return 0;
     ZOR_RECORD(CZorUndoItemRuzuOnTitleSlide::Create(*presentation, ViewMode()));
+}
+
+int CZorUndoRecorder::RecordReplaceFontTypeface(const CQelParameterSet& request)
+{
+    if (!m_marker) return 0;
+    ZOR_RECORD(CZorUndoItemReplaceFontTypeface::Create(m_marker->GetPresentation(), request,
+                                                       m_marker->SnapshotEditorSelection(),
+                                                       CurrentPageIndex(), ViewMode()));
 }
 
 int CZorUndoRecorder::RecordGlyphora(IZorShapeScan* scan, int code)
@@ -381,7 +395,7 @@ int CZorUndoRecorder::RecordTextChange(IZorShapeScan* scan, CZorBaseSlide* page,
 int CZorUndoRecorder::RecordSelectionText(IZorShapeScan* scan, Form* textForm, const ZorCaretRecord& caret,
                                           int editing, int code, UINT id)
 {
-    if (!m_marker || !scan || !m_marker->GetCurrentPages()) return 0;
+    if (!m_marker || !scan || !CurrentPages()) return 0;
     CZorBaseSlide* page = m_marker->EditedPage();
     if (!page) return 0;
     CZorUndoManager* manager = ChooseManager();

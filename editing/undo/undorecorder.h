@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+class CQelParameterSet;
 class CZorActiveSlide;
 class CZorBaseSlide;
 class CZorMarker;
@@ -32,6 +33,7 @@ class CZorSlideMaster;
 class CZorSlidePage;
 class CZorTextObject;
 class CZorUndoManager;
+class IZorDocPages;
 class Comment;
 class IZorShapeScan;
 struct PointEditRef;
@@ -173,6 +175,9 @@ public:
     int RecordSetupPage(int mask, int code, UINT id);
     int RecordRuzuOnTitleSlide();
 
+    // Replacing the request's face 0x7000 by its face 0x7001 throughout the
+    // presentation (code 150).
+    int RecordReplaceFontTypeface(const CQelParameterSet& request);
     // Word-art edits of the selected forms; the code is the kind.
     int RecordGlyphora(IZorShapeScan* scan, int code);
     // A text change of the scan's forms on the page: the forms' text and
@@ -204,6 +209,8 @@ public:
     // The values every item keeps.
     int ViewMode();
     int CurrentPageIndex();
+    // The page collection the view edits, else the marker's current one.
+    IZorDocPages* CurrentPages();
 
 private:
     // Adds a made item to the manager (null item: history cleared, 0).

@@ -1,0 +1,202 @@
+#include "editing/shapes/shapestateeditor.h"
+
+#include "document/shapes/shapefactory.h"
+#include "editing/marker.h"
+#include "editing/markersite.h"
+#include "editing/shapes/rangeoperations.h"
+#include "shape/form/form.h"
+#include "shape/form/holders.h"
+
+CZorShapeStateEditor::CZorShapeStateEditor(CZorMarker* marker) : m_marker(marker)
+{
+    m_copy.text.Attach(CreateParameterSet(kFormatCopyTextSetId));
+}
+
+CZorShapeStateEditor::~CZorShapeStateEditor() = default;
+
+HRESULT CZorShapeStateEditor::QueryInterface(REFIID, void** out)
+{
+    if (out) *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+bool CZorShapeStateEditor::HasEditingView()
+{
+    IZorMarkerSite* site = m_marker ? m_marker->GetSite() : nullptr;
+    return site && site->GetEditorInterface();
+}
+
+bool CZorShapeStateEditor::OneShapeSelected()
+{
+    IZorShapeScan* scan = m_marker ? m_marker->GetEditorSelection() : nullptr;
+    return scan && scan->GetCount() == 1 && Qel::Shape::ShapeHolder(scan->GetFormAt(0)).Get();
+}
+
+bool CZorShapeStateEditor::OnePictureSelected()
+{
+    IZorShapeScan* scan = m_marker ? m_marker->GetEditorSelection() : nullptr;
+    return scan && scan->GetCount() == 1 && Qel::Shape::PictureHolder(scan->GetFormAt(0)).Get();
+}
+
+bool CZorShapeStateEditor::OneTableSelected()
+{
+    IZorShapeScan* scan = m_marker ? m_marker->GetEditorSelection() : nullptr;
+    return scan && scan->GetCount() == 1 && FramesTable(scan->GetFormAt(0));
+}
+
+void CZorShapeStateEditor::ResetCopy()
+{
+    if (m_copy.kind == 0) return;
+    m_copy.kind = 0;
+    m_copy.shape = {};
+    if (m_copy.text.Get())
+        m_copy.text->Reset(kFormatCopyTextSetId);
+    else
+        m_copy.text.Attach(CreateParameterSet(kFormatCopyTextSetId));
+}
+
+void CZorShapeStateEditor::TakeFormatting()
+{
+    IZorMarkerSite* site = m_marker->GetSite();
+    Qel::Shape::StateEditor* current = site ? site->GetCurrentStateEditor() : nullptr;
+    if (!current) return;
+    TakeFormatCopyState(m_copy, kStateShapeFormatCopy, current);
+    TakeFormatCopyState(m_copy, kStateTextFormatCopy, current);
+}
+
+int CZorShapeStateEditor::Enter(int state, int first, int second, bool keepsCopy)
+{
+    m_marker->GetSite()->EnterShapeState(state, first, second);
+    m_state.state = state;
+    m_state.first = first;
+    m_state.second = second;
+    if (keepsCopy)
+        TakeFormatting();
+    else
+        ResetCopy();
+    return 0;
+}
+
+int CZorShapeStateEditor::ResetState()
+{
+    if (!HasEditingView()) return 6;
+    return Enter(kStateSelect, m_state.first, m_state.second);
+}
+
+int CZorShapeStateEditor::EnterFormState(int value, const int* codeAndValue)
+{
+    if (!HasEditingView() || !codeAndValue) return 6;
+    return Enter(codeAndValue[0], codeAndValue[1], value);
+}
+
+int CZorShapeStateEditor::EnterState15(int a, int b)
+{
+    if (!HasEditingView()) return 6;
+    return Enter(15, a, b);
+}
+
+int CZorShapeStateEditor::EnterKindState(int kind, bool flag1, bool flag2, int d)
+{
+    if (!HasEditingView()) return 6;
+    const int state = kind >= 0 && kind <= 2 ? 1 + 3 * kind + int(flag1) + int(flag2) : 0;
+    return Enter(state, m_state.first, d & 0xff);
+}
+
+int CZorShapeStateEditor::EnterState10(int a)
+{
+    if (!HasEditingView()) return 6;
+    return Enter(10, m_state.first, a);
+}
+
+int CZorShapeStateEditor::EnterState11(int a)
+{
+    if (!HasEditingView()) return 6;
+    return Enter(11, m_state.first, a);
+}
+
+int CZorShapeStateEditor::EnterState12(int a)
+{
+    if (!HasEditingView()) return 6;
+    return Enter(12, m_state.first, a);
+}
+
+int CZorShapeStateEditor::EnterState32768(int a, int b)
+{
+    if (!HasEditingView()) return 6;
+    return Enter(32768, a, b);
+}
+
+int CZorShapeStateEditor::EnterState32770()
+{
+    if (!m_marker || !m_marker->GetSite()) return 6;
+    return Enter(32770, m_state.first, m_state.second);
+}
+
+int CZorShapeStateEditor::EnterState32771()
+{
+    if (!m_marker || !m_marker->GetSite()) return 6;
+    return Enter(32771, m_state.first, m_state.second);
+}
+
+int CZorShapeStateEditor::Toggle(int state)
+{
+    if (!OnePictureSelected() || !m_marker->GetSite()) return 1;
+    if (m_state.state == state) return ResetState();
+    return Enter(state, m_state.first, m_state.second);
+}
+
+int CZorShapeStateEditor::ToggleState18()
+{
+    return Toggle(18);
+}
+
+int CZorShapeStateEditor::ToggleState19()
+{
+    return Toggle(19);
+}
+
+int CZorShapeStateEditor::ToggleState20()
+{
+    return Toggle(20);
+}
+
+int CZorShapeStateEditor::StartCopyShapeFormat(int a)
+{
+    if (!OneShapeSelected() || !m_marker->GetSite()) return 1;
+    if (m_marker->IsTextEditing()) return 4;
+    return Enter(kStateShapeFormatCopy, m_state.first, a, true);
+}
+
+int CZorShapeStateEditor::StartCopyTextFormat(int a)
+{
+    if (OneShapeSelected()) {
+        if (!m_marker->IsTextEditing()) return 11;
+    } else if (!OneTableSelected()) {
+        return 1;
+    }
+    if (!m_marker->GetSite()) return 1;
+    return Enter(kStateTextFormatCopy, m_state.first, a, true);
+}
+
+int CZorShapeStateEditor::EnterEditPointsState()
+{
+    if (!OneShapeSelected() || !m_marker->GetSite()) return 16;
+    return Enter(kStateEditPoints, m_state.first, m_state.second, true);
+}
+
+int CZorShapeStateEditor::LeaveEditPointsState()
+{
+    if (m_state.state != kStateEditPoints) return 1;
+    IZorMarkerSite* site = m_marker ? m_marker->GetSite() : nullptr;
+    if (!site || !site->GetCurrentStateEditor()) return 1;
+    site->RestoreSelectEditor();
+    return 0;
+}
+
+void CZorShapeStateEditor::RefreshEditor()
+{
+    if (m_state.state != 18 && m_state.state != 19 && m_state.state != kStateEditPoints) return;
+    IZorMarkerSite* site = m_marker ? m_marker->GetSite() : nullptr;
+    if (site && site->GetCurrentStateEditor())
+        site->EnterShapeState(m_state.state, m_state.first, m_state.second);
+}

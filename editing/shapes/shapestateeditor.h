@@ -1,0 +1,93 @@
+// CZorShapeStateEditor: which tool the marker's view is in (selecting,
+// drawing a form of some kind, cropping, editing points, copying
+// formatting) with up to two parameters, and the formatting a format-copy
+// tool took up. Commands switch the state through it; it asks the view to
+// change its tool and keeps the state code so that insertion and undo can
+// ask what the view is doing.
+//
+// Results: 0 done, 1 the selection does not fit, 4 text is being edited, 6
+// no shape-editing view, 11 text formatting can only be taken from text
+// being edited, 16 no single shape to edit points of. A refusal changes
+// nothing and asks nothing of the view.
+#pragma once
+
+#include "document/formatcopy.h"
+#include "platform/win/unknown.h"
+#include "shape/style/objectdefaults.h"
+
+class CZorMarker;
+
+// The state codes with a meaning outside the view.
+constexpr int kStateSelect = 17;
+constexpr int kStateEditPoints = 21;
+
+// {A7C3E019-55D4-4E2B-9C61-0F8B2D4A6E31}
+constexpr IID IID_IZorShapeStateEditor = {
+    0xA7C3E019, 0x55D4, 0x4E2B, {0x9C, 0x61, 0x0F, 0x8B, 0x2D, 0x4A, 0x6E, 0x31}};
+
+// The state and its parameters, in this order.
+struct ZorShapeState
+{
+    int state = 0;
+    int first = 0;
+    int second = 0;
+};
+
+class CZorShapeStateEditor final : public IUnknown
+{
+public:
+    explicit CZorShapeStateEditor(CZorMarker* marker);
+    CZorShapeStateEditor(const CZorShapeStateEditor&) = delete;
+    CZorShapeStateEditor& operator=(const CZorShapeStateEditor&) = delete;
+    ~CZorShapeStateEditor();
+
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+
+    int ResetState();
+    // A form tool: the code and value of the pair become the state and the
+    // first parameter, the value the second.
+    int EnterFormState(int value, const int* codeAndValue);
+    int EnterState15(int a, int b);
+    // State 1 + 3 x kind + the number of flags set for kinds 0 to 2, else 0;
+    // the second parameter is the low byte of d.
+    int EnterKindState(int kind, bool flag1, bool flag2, int d);
+    int EnterState10(int a);
+    int EnterState11(int a);
+    int EnterState12(int a);
+    int EnterState32768(int a, int b);
+    // Need only a site.
+    int EnterState32770();
+    int EnterState32771();
+    // One selected picture; entering the state that holds already selects
+    // again.
+    int ToggleState18();
+    int ToggleState19();
+    int ToggleState20();
+    int StartCopyShapeFormat(int a);
+    int StartCopyTextFormat(int a);
+    int EnterEditPointsState();
+    int LeaveEditPointsState();
+
+    const ZorShapeState& GetState() const { return m_state; }
+    const ZorFormatCopyRecord& GetFormatCopy() const { return m_copy; }
+    // After a form was added, the crop and point tools take the page again.
+    void RefreshEditor();
+
+private:
+    bool HasEditingView();
+    bool OneShapeSelected();
+    bool OnePictureSelected();
+    bool OneTableSelected();
+    // Stores the state, tells the view and, unless the state takes
+    // formatting up, forgets the format copy.
+    int Enter(int state, int first, int second, bool keepsCopy = false);
+    int Toggle(int state);
+    void ResetCopy();
+    void TakeFormatting();
+
+    CZorMarker* m_marker; // not owned
+    ZorFormatCopyRecord m_copy;
+    ZorShapeState m_state;
+};

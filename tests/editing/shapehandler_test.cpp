@@ -1,0 +1,714 @@
+// The shape handler on slides of a real deck: inserting, deleting,
+// grouping, aligning, distributing, reordering and re-routing change the
+// page, select what the edit leaves, undo and redo to exactly the deck as
+// saved before and after, and save and reopen as expected; commands the
+// view or the selection does not allow change nothing.
+#include "document/animationrecords.h"
+#include "document/docpages.h"
+#include "document/document.h"
+#include "document/presentation.h"
+#include "document/shapes/comment.h"
+#include "document/shapes/placeholder.h"
+#include "document/shapes/shapefactory.h"
+#include "document/slidepage.h"
+#include "editing/markersite.h"
+#include "editing/markertext.h"
+#include "editing/shapes/shapehandler.h"
+#include "editing/shapes/shapestateeditor.h"
+#include "editing/undo/undomanager.h"
+#include "foundation/property/propertybag.h"
+#include "shape/form/connection.h"
+#include "shape/form/form.h"
+#include "shape/form/forms.h"
+#include "shape/form/holders.h"
+#include "shape/form/picture.h"
+#include "shape/form/worldtransform.h"
+#include "shape/table/cellcreation.h"
+#include "tests/editing/editingview.h"
+#include "tests/formats/testengine.h"
+#include "text/model/textobject.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+using EditingTest::EditingView;
+using EditingTest::MarkerPtr;
+using Qel::Memory::SharePtr;
+using Qel::Shape::Form;
+using Qel::Shape::OptRectF;
+using HandlerParts = std::map<std::string, std::string>;
+
+// The slide view with its shape editor: the editor's selection is the
+// view's, selecting a form by index puts it into that selection, and the
+// selection's properties are those its first form exports.
+class ArrangeView final : public EditingView, public IZorShapeEditorInterface
+{
+public:
+    IZorShapeEditorInterface* GetEditorInterface() override { return editorOpen ? this : nullptr; }
+    IZorShapeScan* GetSelection() override { return this; }
+    void GetBounds(ZorEditorBounds&) override {}
+    void GetProperties(SharePtr<Qel::Property::PropertyBag>& out) override
+    {
+        out = Qel::Property::PropertyBag::CreateShared(false);
+        if (GetCount() > 0) GetFormAt(0)->ExportProperties(*out, nullptr);
+    }
+    void* GetObject() override { return nullptr; }
+    void* SelectForm(int index, void* form, int flag) override
+    {
+        if (flag) selection.Clear(false, false);
+        selection.Add(*static_cast<SharePtr<Form>*>(form), index, false, true);
+        return nullptr;
+    }
+    void TakeOrderChange(const Qel::Shape::Api::OrderResult&) override { ++orderChanges; }
+    IZorSiteTextEditor* GetTextEditor() override { return textEditor; }
+
+    IZorSiteTextEditor* textEditor = nullptr;
+    bool editorOpen = true;
+    int orderChanges = 0;
+};
+
+// A preset of the shape catalog.
+constexpr int kRectanglePreset = 12;
+
+OptRectF Rect(float x, float y, float w, float h)
+{
+    OptRectF r;
+    r.valid = 1;
+    r.x = x;
+    r.y = y;
+    r.width = w;
+    r.height = h;
+    return r;
+}
+
+void Place(Form& form, const OptRectF& frame)
+{
+    Qel::Shape::Transformation t = form.GetTransform();
+    t.frame = frame;
+    Qel::Shape::LockGuard unlocked(form);
+    form.SetTransform(t);
+}
+
+class ShapeHandlerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        marker->GetUndoManager()->ApplyLimitFromOptions();
+        marker->SetSite(&view);
+        folder = std::filesystem::temp_directory_path() /
+                 ("shapehandler-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+        ASSERT_TRUE(EditingTest::OpenDeck(
+            *marker, std::string(QEL_TEST_DATA_DIR) + "/../../samples/text.pptx", format));
+        ShowSlide(3); // a title and four text boxes
+    }
+    void TearDown() override
+    {
+        marker->GetUndoManager()->Clear(-1);
+        marker->SetSite(nullptr);
+        if (!getenv("KEEP_SAVES")) std::filesystem::remove_all(folder);
+    }
+
+    void ShowSlide(int index)
+    {
+        slideIndex = index;
+        marker->GetPages(kZorPagesSlides)->Select(index, TRUE);
+        slide = document->GetPresentation()->GetSlides().GetAt(UINT(index)).Get();
+        slide->EnsureLoaded();
+        view.selection.Clear(true, false);
+    }
+    CZorShapeHandler& handler() { return *marker->GetShapeHandler(); }
+    Qel::Shape::Forms& forms() { return slide->GetContent().GetForms(); }
+    void Select(std::initializer_list<int> indexes)
+    {
+        view.selection.Clear(true, false);
+        for (int index : indexes)
+            view.Select(forms().GetAt(index), index);
+    }
+    // The deck saved now, by part name.
+    HandlerParts Save()
+    {
+        auto parts = EditingTest::SaveDeckParts(
+            *marker, (folder / ("s" + std::to_string(++saves) + ".pptx")).string(), format);
+        slide = document->GetPresentation()->GetSlides().GetAt(UINT(slideIndex)).Get();
+        slide->EnsureLoaded();
+        return parts;
+    }
+    std::string SlidePart() { return "/ppt/slides/slide" + std::to_string(slideIndex + 1) + ".xml"; }
+    void Undo() { ASSERT_EQ(marker->GetUndoManager()->Undo(marker.get(), 1), 1); }
+    void Redo() { ASSERT_EQ(marker->GetUndoManager()->Redo(marker.get(), 1), 1); }
+
+    // The names of the parts that differ.
+    static std::vector<std::string> Differences(const HandlerParts& a, const HandlerParts& b)
+    {
+        std::vector<std::string> out;
+        for (const auto& [name, text] : a)
+            if (auto it = b.find(name); it == b.end() || it->second != text) out.push_back(name);
+        for (const auto& [name, text] : b)
+            if (!a.count(name)) out.push_back(name);
+        return out;
+    }
+    // The edit (already made) undoes to the deck saved before it and redoes
+    // to the deck saved after it.
+    void ExpectExactUndoRedo(const HandlerParts& before)
+    {
+        const HandlerParts after = Save();
+        ASSERT_NE(after.at(SlidePart()), before.at(SlidePart()));
+        const std::vector<std::string> none;
+        Undo();
+        EXPECT_EQ(Differences(Save(), before), none);
+        Redo();
+        EXPECT_EQ(Differences(Save(), after), none);
+    }
+    // The deck as saved last, opened again: the forms of the slide.
+    int ReopenedFormCount()
+    {
+        CZorDocumentPtr reopened = CreateDocument();
+        MarkerPtr other{CZorMarker::Create(reopened.get())};
+        std::u16string kind;
+        if (!EditingTest::OpenDeck(*other, (folder / ("s" + std::to_string(saves) + ".pptx")).string(), kind))
+            return -1;
+        CZorSlidePage* page = reopened->GetPresentation()->GetSlides().GetAt(UINT(slideIndex)).Get();
+        page->EnsureLoaded();
+        return page->GetContent().GetForms().GetCount();
+    }
+
+    FormatsTest::TestEngine engine;
+    EditingTest::DeckFilters filters;
+    CZorDocumentPtr document = CreateDocument();
+    MarkerPtr marker{CZorMarker::Create(document.get())};
+    ArrangeView view;
+    std::filesystem::path folder;
+    std::u16string format;
+    CZorSlidePage* slide = nullptr;
+    int slideIndex = 0;
+    int saves = 0;
+};
+
+TEST_F(ShapeHandlerTest, GroupingAndUngroupingSelectWhatTheyMakeAndUndoExactly)
+{
+    const HandlerParts original = Save();
+    ASSERT_EQ(forms().GetCount(), 5);
+    const Form* serif = forms().GetAt(1).Get();
+    const Form* mono = forms().GetAt(2).Get();
+    Select({1, 2});
+    ASSERT_EQ(handler().GroupSelection(), 0);
+    ASSERT_EQ(forms().GetCount(), 4);
+    const SharePtr<Form> group = forms().GetAt(1);
+    ASSERT_EQ(group->GetChildCount(), 2);
+    ASSERT_EQ(view.SelectedForms(), std::vector<Form*>{group.Get()});
+    EXPECT_TRUE(document->IsModified());
+    ExpectExactUndoRedo(original);
+    EXPECT_EQ(ReopenedFormCount(), 4);
+
+    // Ungrouping selects every former member.
+    Select({1});
+    ASSERT_EQ(handler().UngroupSelection(), 0);
+    ASSERT_EQ(forms().GetCount(), 5);
+    const std::vector<Form*> selected = view.SelectedForms();
+    ASSERT_EQ(selected.size(), 2u);
+    EXPECT_EQ(selected[0], serif);
+    EXPECT_EQ(selected[1], mono);
+    Undo();
+    Undo();
+    EXPECT_EQ(Differences(Save(), original), std::vector<std::string>());
+}
+
+TEST_F(ShapeHandlerTest, DeletingAndReorderingUndoExactlyAndSaveAsChanged)
+{
+    const HandlerParts original = Save();
+    Select({2});
+    ASSERT_EQ(handler().DeleteSelection(slide), 0);
+    EXPECT_EQ(forms().GetCount(), 4);
+    EXPECT_EQ(Save().at(SlidePart()).find("Liberation Mono</a:t>"), std::string::npos);
+    EXPECT_NE(original.at(SlidePart()).find("Liberation Mono</a:t>"), std::string::npos);
+    EXPECT_EQ(ReopenedFormCount(), 4);
+    Undo();
+    EXPECT_EQ(Differences(Save(), original), std::vector<std::string>());
+
+    // To the front: the selected form becomes the last one drawn.
+    Select({1});
+    const Form* serif = forms().GetAt(1).Get();
+    ASSERT_EQ(handler().OrderSelection(0, 0), 0);
+    EXPECT_EQ(forms().GetAt(forms().GetCount() - 1).Get(), serif);
+    EXPECT_EQ(view.orderChanges, 1);
+    ExpectExactUndoRedo(original);
+}
+
+TEST_F(ShapeHandlerTest, DeletingInsideAGroupLeavesTheOtherChildInItsPlace)
+{
+    Select({1, 2});
+    ASSERT_EQ(handler().GroupSelection(), 0);
+    const SharePtr<Form> group = forms().GetAt(1);
+    SharePtr<Form> first, second;
+    group->GetChild(first, 0);
+    group->GetChild(second, 1);
+    const OptRectF placed = Qel::Shape::GetWorldTransform(*second).frame;
+    const HandlerParts grouped = Save();
+
+    view.selection.Clear(true, false);
+    view.Select(first, 0);
+    ASSERT_EQ(handler().DeleteSelection(slide), 0);
+    ASSERT_EQ(forms().GetCount(), 4);
+    EXPECT_EQ(forms().GetAt(1).Get(), second.Get());
+    EXPECT_EQ(second->GetOwner(), nullptr);
+    EXPECT_EQ(view.SelectedForms(), std::vector<Form*>{second.Get()});
+    const OptRectF now = Qel::Shape::GetWorldTransform(*second).frame;
+    EXPECT_NEAR(now.x, placed.x, 1.0f);
+    EXPECT_NEAR(now.y, placed.y, 1.0f);
+    ExpectExactUndoRedo(grouped);
+}
+
+TEST_F(ShapeHandlerTest, DeletingOrGroupingAnimatedShapesTakesTheirAnimationsAlong)
+{
+    CZorDocumentPtr animated = CreateDocument();
+    MarkerPtr deck{CZorMarker::Create(animated.get())};
+    deck->SetSite(&view);
+    ASSERT_TRUE(EditingTest::OpenDeck(
+        *deck, std::string(QEL_TEST_DATA_DIR) + "/../../samples/animations.pptx", format));
+    // Slide 3: a star (id 3), an arrow (id 4) and a button (id 5), each
+    // animated.
+    deck->GetPages(kZorPagesSlides)->Select(2, TRUE);
+    CZorSlidePage* page = animated->GetPresentation()->GetSlides().GetAt(2).Get();
+    page->EnsureLoaded();
+    auto* timeline = dynamic_cast<Stsa::AnimationTimeline*>(page->GetTimeline());
+    ASSERT_NE(timeline, nullptr);
+    Qel::Shape::Forms& shapes = page->GetContent().GetForms();
+    ASSERT_EQ(shapes.GetCount(), 4);
+    ASSERT_NE(timeline->FindEventOfShape(4), nullptr);
+
+    view.selection.Clear(false, false);
+    view.Select(shapes.GetAt(2), 2); // the arrow
+    engine.commands.clear();
+    ASSERT_EQ(deck->GetShapeHandler()->DeleteSelection(page), 0);
+    EXPECT_EQ(timeline->FindEventOfShape(4), nullptr);
+    EXPECT_NE(timeline->FindEventOfShape(3), nullptr);
+    EXPECT_EQ(engine.commands, std::vector<int>{53258});
+
+    // Grouping the star and the button: their animations go too.
+    view.selection.Clear(false, false);
+    view.Select(shapes.GetAt(1), 1);
+    view.Select(shapes.GetAt(2), 2);
+    engine.commands.clear();
+    ASSERT_EQ(deck->GetShapeHandler()->GroupSelection(), 0);
+    EXPECT_EQ(timeline->FindEventOfShape(3), nullptr);
+    EXPECT_EQ(timeline->FindEventOfShape(5), nullptr);
+    EXPECT_EQ(engine.commands, std::vector<int>{53258});
+    deck->GetUndoManager()->Clear(-1);
+    deck->SetSite(nullptr);
+}
+
+TEST_F(ShapeHandlerTest, CommandsTheViewOrSelectionDoNotAllowChangeNothing)
+{
+    const OptRectF notValid;
+    struct Refusal
+    {
+        const char* what;
+        bool editorOpen;
+        std::vector<int> selected;
+        std::function<int(CZorShapeHandler&, CZorSlidePage*)> command;
+        int expected;
+    };
+    const Refusal refusals[] = {
+        {"one form cannot be grouped", true, {1}, [](auto& h, auto*) { return h.GroupSelection(); }, 1},
+        {"no group to ungroup", true, {1, 2}, [](auto& h, auto*) { return h.UngroupSelection(); }, 1},
+        {"nothing to order", true, {}, [](auto& h, auto*) { return h.OrderSelection(0, 0); }, 1},
+        {"nothing to delete", true, {}, [](auto& h, auto* s) { return h.DeleteSelection(s); }, 7},
+        {"delete without a page", true, {1}, [](auto& h, auto*) { return h.DeleteSelection(nullptr); }, 10},
+        {"no shape editor", false, {1}, [](auto& h, auto* s) { return h.DeleteSelection(s); }, 10},
+        {"one form aligned alone", true, {1}, [](auto& h, auto*) { return h.AlignSelection(0, nullptr); }, 1},
+        {"two forms distributed alone",
+         true,
+         {1, 2},
+         [](auto& h, auto*) { return h.AlignSelection(6, nullptr); },
+         1},
+        {"no shape editor to insert into",
+         false,
+         {},
+         [](auto& h, auto*) { return h.InsertTable(2, 2, 0); },
+         6},
+        {"no OLE objects", true, {}, [](auto& h, auto*) { return h.InsertOleObject(); }, 8},
+        {"a file that is no picture",
+         true,
+         {},
+         [](auto& h, auto*) { return h.InsertPictureFile(CQelStringW(u"/nonexistent.txt"), 1, 0, 0); },
+         5},
+        {"an OLE object from a file",
+         true,
+         {},
+         [](auto& h, auto*) { return h.InsertOleObjectFromFile(CQelStringW(u"/tmp/any.bin")); },
+         8},
+        {"a form that is no picture",
+         true,
+         {},
+         [](auto& h, auto*) {
+             return h.InsertPictureFormAs(std::unique_ptr<Form>(NewZorShapeFromPreset(kRectanglePreset)), 5,
+                                          145);
+         },
+         1},
+        {"an empty list to delete", true, {}, [](auto& h, auto* s) { return h.DeleteForms(s, {}); }, 7},
+    };
+    const HandlerParts original = Save();
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.what);
+        view.editorOpen = r.editorOpen;
+        Select({});
+        for (int index : r.selected)
+            view.Select(forms().GetAt(index), index);
+        EXPECT_EQ(r.command(handler(), slide), r.expected);
+        EXPECT_EQ(marker->GetUndoManager()->CountUndoGroups(), 0);
+    }
+    view.editorOpen = true;
+    // An alignment to a rectangle that is not valid moves nothing.
+    Select({1});
+    EXPECT_EQ(handler().AlignSelection(0, &notValid), 0);
+    EXPECT_EQ(marker->GetUndoManager()->CountUndoGroups(), 0);
+    EXPECT_EQ(Differences(Save(), original), std::vector<std::string>());
+}
+
+TEST_F(ShapeHandlerTest, InsertedItemsAreSelectedUndoExactlyAndReopen)
+{
+    struct Insertion
+    {
+        const char* what;
+        std::function<int(CZorShapeHandler&)> insert;
+        int kind;
+    };
+    const std::string picture = std::string(QEL_TEST_DATA_DIR) + "/../../fuzz/corpus/image_png/card.png";
+    const Insertion insertions[] = {
+        {"a table", [](auto& h) { return h.InsertTable(2, 3, 0); }, kShapeKindTable},
+        {"a picture file",
+         [&](auto& h) {
+             return h.InsertPictureFile(CQelStringW(std::u16string(picture.begin(), picture.end()).c_str()),
+                                        1, 0, 0);
+         },
+         kShapeKindPicture},
+        {"a shape",
+         [](auto& h) {
+             return h.InsertShapeOnCurrentPage(
+                 SharePtr<Form>::Adopt(std::unique_ptr<Form>(NewZorShapeFromPreset(kRectanglePreset))), 0, 1);
+         },
+         kShapeKindNone},
+    };
+    for (const Insertion& insertion : insertions) {
+        SCOPED_TRACE(insertion.what);
+        const HandlerParts original = Save();
+        const int count = forms().GetCount();
+        ASSERT_EQ(insertion.insert(handler()), 0);
+        ASSERT_EQ(forms().GetCount(), count + 1);
+        Form* added = forms().GetAt(count).Get();
+        const int kind = ClassifyShape(added);
+        if (insertion.kind != kShapeKindNone) {
+            EXPECT_EQ(kind, insertion.kind);
+        }
+        EXPECT_EQ(view.SelectedForms(), std::vector<Form*>{added});
+        // Centred on the page.
+        const OptRectF frame = Qel::Shape::GetWorldTransform(*added).frame;
+        Qel::Shape::SizeF page;
+        marker->GetPages(kZorPagesSlides)->GetPageSize(page);
+        if (insertion.kind != kShapeKindNone) {
+            EXPECT_NEAR(frame.x + frame.width / 2, page.width / 2, 2.0f);
+            // A table's rows may grow to their text; a picture keeps its frame.
+            if (insertion.kind == kShapeKindPicture) {
+                EXPECT_NEAR(frame.y + frame.height / 2, page.height / 2, 2.0f);
+            }
+        }
+        ExpectExactUndoRedo(original);
+        EXPECT_EQ(ReopenedFormCount(), count + 1);
+        Undo();
+        EXPECT_EQ(Differences(Save(), original), std::vector<std::string>());
+    }
+}
+
+TEST_F(ShapeHandlerTest, FramesOfNewItemsShrinkToThePageAndAreCentred)
+{
+    struct Case
+    {
+        Qel::Shape::SizeF natural, page;
+        OptRectF expected;
+    };
+    const Case cases[] = {
+        {{20000, 5000}, {10000, 7500}, Rect(0, 2500, 10000, 2500)},
+        {{4000, 9000}, {10000, 7500}, Rect(3333.33f, 0, 3333.33f, 7500)},
+        {{4762500, 3333750}, {9144000, 6858000}, Rect(2190750, 1762125, 4762500, 3333750)},
+    };
+    for (const Case& c : cases) {
+        const OptRectF frame = CZorShapeHandler::FitCenteredFrame(c.natural, c.page).frame;
+        EXPECT_TRUE(frame.valid);
+        EXPECT_NEAR(frame.x, c.expected.x, 0.01f);
+        EXPECT_NEAR(frame.y, c.expected.y, 0.01f);
+        EXPECT_NEAR(frame.width, c.expected.width, 0.01f);
+        EXPECT_NEAR(frame.height, c.expected.height, 0.01f);
+    }
+}
+
+TEST_F(ShapeHandlerTest, AligningAndDistributingMoveByRotatedBoundsAndUndoExactly)
+{
+    // Three boxes along a line: 0 (width 100), 200 (width 100), 1000 (width
+    // 200), in thousands.
+    const float k = 1000.0f;
+    auto placeBoxes = [&] {
+        Place(*forms().GetAt(1), Rect(0, 0, 100 * k, 50 * k));
+        Place(*forms().GetAt(2), Rect(200 * k, 100 * k, 100 * k, 50 * k));
+        Place(*forms().GetAt(3), Rect(1000 * k, 200 * k, 200 * k, 50 * k));
+    };
+    auto x = [&](int index) { return Qel::Shape::GetWorldTransform(*forms().GetAt(index)).frame.x / k; };
+    placeBoxes();
+    const HandlerParts placed = Save();
+
+    Select({1, 2, 3});
+    ASSERT_EQ(handler().AlignSelection(6, nullptr), 0);
+    EXPECT_FLOAT_EQ(x(1), 0);
+    EXPECT_FLOAT_EQ(x(2), 500);
+    EXPECT_FLOAT_EQ(x(3), 1000);
+    ExpectExactUndoRedo(placed);
+    Undo();
+
+    const OptRectF band = Rect(0, 0, 2000 * k, 1000 * k);
+    Select({1, 2, 3});
+    ASSERT_EQ(handler().AlignSelection(6, &band), 0);
+    EXPECT_FLOAT_EQ(x(1), 400);
+    EXPECT_FLOAT_EQ(x(2), 900);
+    EXPECT_FLOAT_EQ(x(3), 1400);
+    Undo();
+
+    // Right edges line up with the rightmost one.
+    Select({1, 2, 3});
+    ASSERT_EQ(handler().AlignSelection(2, nullptr), 0);
+    EXPECT_FLOAT_EQ(x(1), 1100);
+    EXPECT_FLOAT_EQ(x(2), 1100);
+    EXPECT_FLOAT_EQ(x(3), 1000);
+    Undo();
+
+    // One box to the slide's left edge; a box turned a quarter aligns by
+    // its turned bounds.
+    Qel::Shape::Transformation turned = forms().GetAt(3)->GetTransform();
+    turned.rotation = Qel::Util::Degree(90.0f);
+    {
+        Qel::Shape::LockGuard unlocked(*forms().GetAt(3));
+        forms().GetAt(3)->SetTransform(turned);
+    }
+    const OptRectF slideRect = Rect(0, 0, 9144000, 6858000);
+    Select({3});
+    ASSERT_EQ(handler().AlignSelection(0, &slideRect), 0);
+    // 200 wide, 50 high turned: the bounds are 50 wide around the centre,
+    // so the frame starts 75 left of them.
+    EXPECT_FLOAT_EQ(x(3), -75);
+    EXPECT_EQ(Qel::Shape::GetRotatedBounds(forms().GetAt(3)->GetTransform()).x, 0.0f);
+}
+
+TEST_F(ShapeHandlerTest, ConnectorsFollowAlignedFormsAndComeLooseWhenDeletedOrSelected)
+{
+    ShowSlide(5); // two boxes (ids 4 and 5) and an arrow (id 6)
+    SharePtr<Form> empty, raised, arrow;
+    for (const SharePtr<Form>& form : forms()) {
+        if (form->GetId() == 4) empty = form;
+        if (form->GetId() == 5) raised = form;
+        if (form->GetId() == 6) arrow = form;
+    }
+    ASSERT_TRUE(empty.Get() && raised.Get() && arrow.Get());
+    Qel::Shape::Connection* connection = Qel::Shape::ConnectionHolder(arrow.Get()).Get();
+    ASSERT_NE(connection, nullptr);
+    connection->GetStart().Set(4, 3, empty);
+    connection->GetEnd().Set(5, 1, raised);
+    auto indexOf = [&](const SharePtr<Form>& form) {
+        for (int i = 0; i < forms().GetCount(); ++i)
+            if (forms().GetAt(i).Get() == form.Get()) return i;
+        return -1;
+    };
+    const int emptyIndex = indexOf(empty);
+    const int raisedIndex = indexOf(raised);
+    const int arrowIndex = indexOf(arrow);
+    const HandlerParts joined = Save();
+
+    // Aligning the boxes' tops moves the arrow with them.
+    const OptRectF arrowBefore = arrow->GetTransform().frame;
+    Select({emptyIndex, raisedIndex});
+    ASSERT_EQ(handler().AlignSelection(3, nullptr), 0);
+    EXPECT_NE(arrow->GetTransform().frame.y + arrow->GetTransform().frame.height,
+              arrowBefore.y + arrowBefore.height);
+    EXPECT_TRUE(connection->GetStart().IsAttached());
+    EXPECT_TRUE(connection->GetEnd().IsAttached());
+    ExpectExactUndoRedo(joined);
+    Undo();
+
+    // Re-routing the arrow is a step of its own.
+    Select({emptyIndex});
+    ASSERT_EQ(handler().RerouteConnectors(), 0);
+    EXPECT_EQ(marker->GetUndoManager()->CountUndoGroups(), 1);
+    Undo();
+    EXPECT_EQ(Differences(Save(), joined), std::vector<std::string>());
+
+    // Selected with the boxes, the arrow comes loose at both ends.
+    Select({emptyIndex, raisedIndex, arrowIndex});
+    ASSERT_EQ(handler().AlignSelection(0, nullptr), 0);
+    EXPECT_FALSE(connection->GetStart().IsAttached());
+    EXPECT_FALSE(connection->GetEnd().IsAttached());
+    Undo();
+    EXPECT_EQ(Differences(Save(), joined), std::vector<std::string>());
+
+    // Deleting one box detaches that end only.
+    Select({emptyIndex});
+    ASSERT_EQ(handler().DeleteSelection(slide), 0);
+    EXPECT_EQ(connection->GetStart().GetSiteIndex(), -1);
+    EXPECT_TRUE(connection->GetEnd().IsAttached());
+    ExpectExactUndoRedo(joined);
+}
+
+TEST_F(ShapeHandlerTest, DeletingGivenFormsNeedsNoViewAndUndoesExactly)
+{
+    const HandlerParts original = Save();
+    view.editorOpen = false;
+    ASSERT_EQ(handler().DeleteForms(slide, {forms().GetAt(1), forms().GetAt(3)}), 0);
+    EXPECT_EQ(forms().GetCount(), 3);
+    ExpectExactUndoRedo(original);
+}
+
+TEST_F(ShapeHandlerTest, CommentsAreAddedBesideOneAnotherAndUndone)
+{
+    const size_t before = slide->GetComments().size();
+    ASSERT_EQ(before, 0u);
+    const float expected[] = {15873.6f, 231881.6f, 447889.6f};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(handler().AddComment(CQelStringW(u"Ann Author"), CQelStringW(u"AA"), slideIndex), i);
+        EXPECT_FLOAT_EQ(slide->GetComments().back()->x, expected[i]);
+        EXPECT_FLOAT_EQ(slide->GetComments().back()->y, expected[i]);
+    }
+    EXPECT_EQ(handler().AddComment(CQelStringW(u"Ann Author"), CQelStringW(u"AA"), 99), -1);
+    Undo();
+    EXPECT_EQ(slide->GetComments().size(), 2u);
+    Undo();
+    Undo();
+    EXPECT_TRUE(slide->GetComments().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ShapeHandlerTest, PlaceholdersOfTheLayoutAreMadeAgainOnTheSlide)
+{
+    ShowSlide(4); // a title and a body placeholder (index 1)
+    ASSERT_NE(AsPlaceholder(forms().GetAt(0).Get()), nullptr);
+    ASSERT_EQ(handler().DeleteForms(slide, {forms().GetAt(0), forms().GetAt(1)}), 0);
+    ASSERT_EQ(forms().GetCount(), 0);
+
+    const int title = 0, body = 1;
+    CZorPlaceholder* made = handler().RestorePlaceholder(slideIndex, &title);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->GetType() == 0 || made->GetType() == 2);
+    made = handler().RestorePlaceholder(slideIndex, &body);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->GetType() == 1 || made->GetType() == 8); // body or object
+    EXPECT_EQ(made->GetIndex(), 1u);
+    // Each goes first in the slide's forms.
+    ASSERT_EQ(forms().GetCount(), 2);
+    EXPECT_EQ(forms().GetAt(0).Get(), static_cast<Form*>(made));
+    EXPECT_EQ(handler().RestorePlaceholder(99, &title), nullptr);
+    // Both are written as placeholders of the slide.
+    const std::string part = Save().at(SlidePart());
+    EXPECT_NE(part.find("<p:ph type=\"title\""), std::string::npos);
+    EXPECT_NE(part.find("idx=\"1\""), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ShapeHandlerTest, ContentPutIntoAPlaceholderUndoesExactly)
+{
+    ShowSlide(4); // a title and a content placeholder
+    document->GetPresentation()->LoadPendingSlides();
+    SharePtr<Form> body = forms().GetAt(1);
+    ASSERT_NE(AsPlaceholder(body.Get()), nullptr);
+    const HandlerParts original = Save();
+    const OptRectF frame = body->GetTransform().frame;
+
+    // A plain shape is not put in.
+    EXPECT_EQ(handler().PasteIntoPlaceholder(forms().GetAt(0).Get(), body.Get(), slide, slide), 0);
+    EXPECT_EQ(marker->GetUndoManager()->CountUndoGroups(), 0);
+
+    // A picture is fitted inside the placeholder's frame and centred.
+    const std::string path = std::string(QEL_TEST_DATA_DIR) + "/../../fuzz/corpus/image_png/card.png";
+    std::unique_ptr<Form> picture = Qel::Shape::Picture::CreatePictureFromPath(
+        CQelStringW(std::u16string(path.begin(), path.end()).c_str()), true, true);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(handler().PutPictureIntoPlaceholder(std::move(picture), body.Get(), 1, 1), 0);
+    const OptRectF placed = body->GetTransform().frame;
+    EXPECT_LE(placed.width, frame.width + 1);
+    EXPECT_LE(placed.height, frame.height + 1);
+    EXPECT_NEAR(placed.x + placed.width / 2, frame.x + frame.width / 2, 2.0f);
+    EXPECT_NEAR(placed.y + placed.height / 2, frame.y + frame.height / 2, 2.0f);
+    EXPECT_TRUE(body->IsLocked(Qel::Shape::LockNoChangeAspect));
+    EXPECT_EQ(view.SelectedForms(), std::vector<Form*>{body.Get()});
+    ExpectExactUndoRedo(original);
+    Undo();
+    EXPECT_FALSE(body->IsLocked(Qel::Shape::LockNoChangeAspect));
+
+    // A table takes the placeholder's frame.
+    ASSERT_EQ(handler().PutTableIntoPlaceholder(std::unique_ptr<Form>(), body.Get(), 0), 10);
+    SharePtr<Form> table = Qel::Shape::Table::CreateTableShape(2, 2, body->GetTransform(), false);
+    ASSERT_FALSE(table.IsEmpty());
+    ASSERT_EQ(handler().PutTableIntoPlaceholder(table->Clone(), body.Get(), 0), 0);
+    EXPECT_NE(ZorMarkerText::TableOf(AsPlaceholder(body.Get())->GetLibraryForm()), nullptr);
+    ExpectExactUndoRedo(original);
+}
+
+} // namespace
+
+namespace {
+
+// The view's text editor notes the forms it is asked to edit.
+class NotingTextEditor final : public IZorSiteTextEditor
+{
+public:
+    bool HasActiveEdit() override { return false; }
+    bool HasSelection() override { return false; }
+    std::unique_ptr<CZorTextObject> CopySelectedText() override { return nullptr; }
+    bool InsertText(const CZorTextObject&) override { return false; }
+    bool InsertString(const CQelStringW&) override { return false; }
+    bool BeginEdit(Form& form) override
+    {
+        edited.push_back(&form);
+        return true;
+    }
+    std::vector<Form*> edited;
+};
+
+TEST_F(ShapeHandlerTest, ATextBoxDrawnInTheTextBoxToolIsTypedIntoAtOnce)
+{
+    NotingTextEditor editor;
+    view.textEditor = &editor;
+    const int tool[2] = {13, 0};
+    ASSERT_EQ(marker->GetShapeStateEditor()->EnterFormState(0, tool), 0);
+    struct Case
+    {
+        float width;
+        size_t begun; // a click-made box (one inch) is begun twice
+    };
+    for (const Case c : {Case{914400.0f, 2}, Case{2 * 914400.0f, 1}}) {
+        editor.edited.clear();
+        SharePtr<Form> box =
+            SharePtr<Form>::Adopt(std::unique_ptr<Form>(NewZorShapeFromPreset(kRectanglePreset)));
+        Place(*box, Rect(100000, 200000, c.width, 400000));
+        ASSERT_EQ(handler().InsertShapeOnCurrentPage(box, 0, 1), 0);
+        EXPECT_EQ(editor.edited.size(), c.begun);
+        EXPECT_FLOAT_EQ(Qel::Shape::GetWorldTransform(*box).frame.x, 100000);
+    }
+    view.textEditor = nullptr;
+    // A picture file makes a shape that is not placed.
+    const std::string picture = std::string(QEL_TEST_DATA_DIR) + "/../../fuzz/corpus/image_png/card.png";
+    const int count = forms().GetCount();
+    EXPECT_NE(handler().CreatePictureShapeFromFile(
+                  CQelStringW(std::u16string(picture.begin(), picture.end()).c_str()), 1),
+              nullptr);
+    EXPECT_EQ(handler().CreatePictureShapeFromFile(CQelStringW(u"/nonexistent.png"), 1), nullptr);
+    EXPECT_EQ(forms().GetCount(), count);
+}
+
+} // namespace

@@ -1,0 +1,193 @@
+// The shape state editor: the state codes and parameters each operation
+// leaves, the refusals that leave everything as it was and ask nothing of
+// the view, and the formatting the format-copy states take up and give up.
+#include "document/formatcopy.h"
+#include "document/shapes/zorshape.h"
+#include "editing/markersite.h"
+#include "editing/shapes/shapestateeditor.h"
+#include "shape/form/form.h"
+#include "shape/form/holders.h"
+#include "shape/form/picture.h"
+#include "tests/editing/editingview.h"
+#include "tests/formats/testengine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using EditingTest::MarkerPtr;
+
+// The catalog's rectangle.
+constexpr int kStateRectanglePreset = 12;
+using Qel::Memory::SharePtr;
+using Qel::Shape::Form;
+
+// Text editing is on or off as the test says.
+class EditingSwitch final : public IZorTextEditController
+{
+public:
+    int IsEditing() override { return editing; }
+    int BeginEdit(Qel::Shape::ContentsSite*, int) override { return 1; }
+    void EndEdit(int, int) override {}
+    void Commit() override {}
+    CZorTextEditor* GetEditor() override { return nullptr; }
+    int IsOutlineEditing() override { return 0; }
+    void Refresh(int) override {}
+    void RefreshAll(int) override {}
+
+    int editing = 0;
+};
+
+// The view notes the tools it is asked for and shows the state editor the
+// test gives it.
+class ToolView final : public EditingTest::EditingView, public IZorShapeEditorInterface
+{
+public:
+    IZorShapeEditorInterface* GetEditorInterface() override { return editorOpen ? this : nullptr; }
+    IZorShapeScan* GetSelection() override { return this; }
+    void GetBounds(ZorEditorBounds&) override {}
+    void GetProperties(SharePtr<Qel::Property::PropertyBag>&) override {}
+    void* GetObject() override { return nullptr; }
+    void* SelectForm(int, void*, int) override { return nullptr; }
+    IZorTextEditController* GetTextEditController() override { return &text; }
+    Qel::Shape::StateEditor* GetCurrentStateEditor() override { return current; }
+    void EnterShapeState(int state, int, int) override { tools.push_back(state); }
+
+    bool editorOpen = true;
+    EditingSwitch text;
+    Qel::Shape::StateEditor* current = nullptr;
+    std::vector<int> tools;
+};
+
+class ShapeStateEditorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { marker->SetSite(&view); }
+    void TearDown() override { marker->SetSite(nullptr); }
+    CZorShapeStateEditor& states() { return *marker->GetShapeStateEditor(); }
+    void SelectOnly(const SharePtr<Form>& form)
+    {
+        view.selection.Clear(true, false);
+        if (form.Get()) view.Select(form, 0);
+    }
+
+    FormatsTest::TestEngine engine;
+    MarkerPtr marker{CZorMarker::Create(nullptr)};
+    ToolView view;
+    const std::string picturePath = std::string(QEL_TEST_DATA_DIR) + "/../../fuzz/corpus/image_png/card.png";
+    SharePtr<Form> picture =
+        SharePtr<Form>::Adopt(std::unique_ptr<Form>(Qel::Shape::Picture::CreatePictureFromPath(
+            CQelStringW(std::u16string(picturePath.begin(), picturePath.end()).c_str()), true, true)));
+};
+
+TEST_F(ShapeStateEditorTest, StatesAndParametersFollowTheOperations)
+{
+    ASSERT_NE(picture.Get(), nullptr);
+    EXPECT_EQ(states().GetState().state, 0);
+    struct Step
+    {
+        const char* what;
+        std::function<int(CZorShapeStateEditor&)> run;
+        int state, first, second;
+    };
+    const int pair[2] = {77, 5};
+    const Step steps[] = {
+        {"kind 1 with one flag", [](auto& s) { return s.EnterKindState(1, true, false, 0x1FF); }, 5, 0, 0xFF},
+        {"a kind above 2", [](auto& s) { return s.EnterKindState(3, true, true, 0x12); }, 0, 0, 0x12},
+        {"a form tool", [&](auto& s) { return s.EnterFormState(9, pair); }, 77, 5, 9},
+        {"two values", [](auto& s) { return s.EnterState15(3, 4); }, 15, 3, 4},
+        {"selecting", [](auto& s) { return s.ResetState(); }, kStateSelect, 3, 4},
+        {"cropping", [](auto& s) { return s.ToggleState18(); }, 18, 3, 4},
+        {"cropping again selects", [](auto& s) { return s.ToggleState18(); }, kStateSelect, 3, 4},
+    };
+    SelectOnly(picture);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(step.run(states()), 0);
+        EXPECT_EQ(states().GetState().state, step.state);
+        EXPECT_EQ(states().GetState().first, step.first);
+        EXPECT_EQ(states().GetState().second, step.second);
+    }
+    EXPECT_EQ(view.tools, (std::vector<int>{5, 0, 77, 15, kStateSelect, 18, kStateSelect}));
+}
+
+TEST_F(ShapeStateEditorTest, RefusalsChangeNothingAndAskNothingOfTheView)
+{
+    SelectOnly(picture);
+    ASSERT_EQ(states().EnterState15(1, 2), 0);
+    view.tools.clear();
+    struct Refusal
+    {
+        const char* what;
+        std::function<void()> arrange;
+        std::function<int(CZorShapeStateEditor&)> run;
+        int expected;
+    };
+    const Refusal refusals[] = {
+        {"no shape editor", [&] { view.editorOpen = false; }, [](auto& s) { return s.ResetState(); }, 6},
+        {"cropping without a picture", [&] { SelectOnly({}); }, [](auto& s) { return s.ToggleState19(); }, 1},
+        {"copying a shape's format while typing",
+         [&] {
+             SelectOnly(picture);
+             view.text.editing = 1;
+         },
+         [](auto& s) { return s.StartCopyShapeFormat(0); }, 4},
+        {"copying text format of a shape not being typed in", [&] { SelectOnly(picture); },
+         [](auto& s) { return s.StartCopyTextFormat(0); }, 11},
+        {"copying text format of nothing", [&] { SelectOnly({}); },
+         [](auto& s) { return s.StartCopyTextFormat(0); }, 1},
+        {"leaving point editing that never began", [] {}, [](auto& s) { return s.LeaveEditPointsState(); },
+         1},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.what);
+        view.editorOpen = true;
+        view.text.editing = 0;
+        r.arrange();
+        EXPECT_EQ(r.run(states()), r.expected);
+        EXPECT_EQ(states().GetState().state, 15);
+        EXPECT_EQ(states().GetState().first, 1);
+        EXPECT_EQ(states().GetState().second, 2);
+        EXPECT_TRUE(view.tools.empty());
+    }
+    // The two tools that need only a site.
+    view.editorOpen = false;
+    EXPECT_EQ(states().EnterState32770(), 0);
+    EXPECT_EQ(states().GetState().state, 32770);
+    marker->SetSite(nullptr);
+    EXPECT_EQ(states().EnterState32771(), 6);
+}
+
+TEST_F(ShapeStateEditorTest, CopyingTextFormatTakesACloneThatSelectingGivesUp)
+{
+    const SharePtr<Form> rectangle =
+        SharePtr<Form>::Adopt(std::unique_ptr<Form>(NewZorShapeFromPreset(kStateRectanglePreset)));
+    SelectOnly(rectangle);
+    CQelParameterSet attributes;
+    attributes.Attach(CreateParameterSet(12493));
+    attributes->CreateSubSet(0x7000, 1);
+    CZorCopyTextProperty copier(attributes.Get());
+    view.current = &copier;
+    view.text.editing = 1;
+    ASSERT_EQ(states().StartCopyTextFormat(3), 0);
+    EXPECT_EQ(states().GetState().state, kStateTextFormatCopy);
+    EXPECT_EQ(states().GetState().second, 3);
+    EXPECT_EQ(states().GetFormatCopy().kind, kStateTextFormatCopy);
+    ASSERT_NE(states().GetFormatCopy().text.Get(), nullptr);
+    EXPECT_NE(states().GetFormatCopy().text.Get(), attributes.Get());
+    EXPECT_EQ(states().GetFormatCopy().text->GetCount(), 1);
+    ASSERT_EQ(states().ResetState(), 0);
+    EXPECT_EQ(states().GetFormatCopy().kind, 0);
+    EXPECT_EQ(states().GetFormatCopy().text->GetSetId(), kFormatCopyTextSetId);
+    EXPECT_EQ(states().GetFormatCopy().text->GetCount(), 0);
+
+    // Copying a shape's format while typing in it is refused.
+    EXPECT_EQ(states().StartCopyShapeFormat(0), 4);
+    view.text.editing = 0;
+    // Point editing takes the one shape.
+    EXPECT_EQ(states().EnterEditPointsState(), 0);
+    EXPECT_EQ(states().GetState().state, kStateEditPoints);
+    EXPECT_EQ(states().LeaveEditPointsState(), 0);
+}
+
+} // namespace

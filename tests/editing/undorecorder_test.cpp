@@ -1,0 +1,457 @@
+// The undo recorder and the items it makes for text, comments, ink, charts
+// and word art, on a real deck: each recorded edit undoes and redoes to the
+// deck saved before and after it, the in-place editor gets its caret back,
+// and a recording that lacks what it needs records nothing.
+#include "document/docpages.h"
+#include "document/document.h"
+#include "document/presentation.h"
+#include "document/shapes/chart.h"
+#include "document/shapes/comment.h"
+#include "document/slidepage.h"
+#include "editing/markersite.h"
+#include "editing/markertext.h"
+#include "editing/shapes/shapehandler.h"
+#include "editing/undo/formundoitem.h"
+#include "editing/undo/objectundoitems.h"
+#include "editing/undo/textundoitems.h"
+#include "editing/undo/undomanager.h"
+#include "editing/undo/undorecorder.h"
+#include "foundation/params/qelparameterset.h"
+#include "shape/form/form.h"
+#include "shape/form/forms.h"
+#include "shape/form/graphicframe.h"
+#include "shape/form/holders.h"
+#include "tests/editing/editingview.h"
+#include "tests/formats/testengine.h"
+#include "text/edit/texteditor.h"
+#include "text/model/textobject.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+using EditingTest::MarkerPtr;
+using Qel::Memory::SharePtr;
+using Qel::Shape::Form;
+using RecorderParts = std::map<std::string, std::string>;
+
+// In-place editing of one text at a time.
+class Controller final : public IZorTextEditController
+{
+public:
+    int IsEditing() override { return editor.GetTextObject() ? 1 : 0; }
+    int BeginEdit(Qel::Shape::ContentsSite* target, int) override
+    {
+        editor.SetTextObject(ZorMarkerText::TextOfSite(target));
+        editor.CaretHolder() = std::make_unique<CZorTextCaret>();
+        editor.SetCaretPosition(TextPosition(0, 0), editor.CaretHolder(), false);
+        editor.Selection().Clear();
+        return 1;
+    }
+    void EndEdit(int, int) override { editor.SetTextObject(nullptr); }
+    void Commit() override {}
+    CZorTextEditor* GetEditor() override { return &editor; }
+    int IsOutlineEditing() override { return 0; }
+    void Refresh(int) override {}
+    void RefreshAll(int) override {}
+
+    CZorTextEditor editor;
+};
+
+// A comment editor that may be editing one comment.
+class CommentEditor final : public IZorCommentEditor
+{
+public:
+    void EndEditing() override
+    {
+        events.push_back("end");
+        edited = nullptr;
+    }
+    void SetCommentsVisible(int) override {}
+    Comment* GetEditedComment() override { return edited; }
+    void BeginEditing(Comment* comment) override
+    {
+        events.push_back("begin");
+        edited = comment;
+    }
+
+    Comment* edited = nullptr;
+    std::vector<std::string> events;
+};
+
+// The slide view with its shape editor, in-place text editing and comment
+// editor.
+class View final : public EditingTest::EditingView, public IZorShapeEditorInterface
+{
+public:
+    IZorShapeEditorInterface* GetEditorInterface() override { return this; }
+    IZorShapeScan* GetSelection() override { return this; }
+    void GetBounds(ZorEditorBounds&) override {}
+    void GetProperties(SharePtr<Qel::Property::PropertyBag>&) override {}
+    void* GetObject() override { return nullptr; }
+    void* SelectForm(int index, void* form, int flag) override
+    {
+        if (flag) selection.Clear(false, false);
+        selection.Add(*static_cast<SharePtr<Form>*>(form), index, false, true);
+        return nullptr;
+    }
+    IZorTextEditController* GetTextEditController() override { return &controller; }
+    IZorCommentEditor* GetCommentEditor() override { return &comments; }
+
+    Controller controller;
+    CommentEditor comments;
+};
+
+// A chart plug-in whose data is a byte string; saving can be made to fail.
+class FakeChartPlugin final : public IQelChartPlugin
+{
+public:
+    void SetOwner(IQelPluginOwner*) override {}
+    HWND GetWindow() override { return nullptr; }
+    int IsReady() override { return 1; }
+    void SetParentWindow(HWND) override {}
+    int Load(const std::vector<BYTE>& storage) override
+    {
+        data = storage;
+        return 0;
+    }
+    int Save(std::vector<BYTE>& storage) override
+    {
+        if (failSave) return 1;
+        storage = data;
+        return 0;
+    }
+    void SetDefaultWindowProc() override {}
+    int Draw(const ChartDrawRequest&) override { return 0; }
+    void AfterCreate(int) override {}
+    CQelStringW QueryText(int, int) override { return {}; }
+    CQelStringW QueryShortText(int, int, int) override { return {}; }
+    void Configure(int, int, int, int) override {}
+    void SetColorMode(int) override {}
+    void SetZoom(float) override {}
+    void SetClip(const RECT&) override {}
+    void SetTransform(const float[3][3]) override {}
+    int Import(const std::vector<BYTE>&) override { return 0; }
+    void AfterAttach() override {}
+    LRESULT OnWindowMessage(HWND, UINT, WPARAM, LPARAM) override { return 0; }
+    IQelChartPlugin* Clone() override { return nullptr; }
+    void AttachWindow(HWND) override {}
+
+    std::vector<BYTE> data;
+    bool failSave = false;
+};
+
+std::u16string RecordedTextOf(Form* form)
+{
+    const CZorTextObject* text = ZorMarkerText::TextAt(form, 0);
+    return text ? std::u16string(text->GetPlainText().GetString()) : std::u16string(u"(none)");
+}
+
+ZorCaretRecord Caret(WORD anchor, WORD caret)
+{
+    ZorCaretRecord record;
+    record.words[1] = anchor;
+    record.words[3] = caret;
+    return record;
+}
+
+class UndoRecorderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        history().ApplyLimitFromOptions();
+        marker->SetSite(&view);
+        folder = std::filesystem::temp_directory_path() /
+                 ("undorecorder-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+        ASSERT_TRUE(EditingTest::OpenDeck(
+            *marker, std::string(QEL_TEST_DATA_DIR) + "/../../samples/text.pptx", format));
+        marker->GetPages(kZorPagesSlides)->Select(3, TRUE);
+        slide = document->GetPresentation()->GetSlides().GetAt(3).Get();
+        slide->EnsureLoaded();
+        box = slide->GetContent().GetForms().GetAt(1);
+    }
+    void TearDown() override
+    {
+        history().Clear(-1);
+        marker->SetSite(nullptr);
+        if (!getenv("KEEP_SAVES")) std::filesystem::remove_all(folder);
+    }
+
+    CZorUndoManager& history() { return *marker->GetUndoManager(); }
+    CZorUndoRecorder& recorder() { return *marker->GetUndoRecorder(); }
+    RecorderParts Save()
+    {
+        auto parts = EditingTest::SaveDeckParts(
+            *marker, (folder / ("s" + std::to_string(++saves) + ".pptx")).string(), format);
+        slide->EnsureLoaded();
+        return parts;
+    }
+    void SelectBox()
+    {
+        view.selection.Clear(true, false);
+        view.Select(box, 1);
+    }
+    void TypeIntoBox(const char16_t* text)
+    {
+        ASSERT_EQ(marker->BeginTextEdit(), 0);
+        ASSERT_EQ(marker->InsertText(text), 1);
+        marker->EndTextEdit(0);
+    }
+    // The names of the parts that differ.
+    static std::vector<std::string> Differences(const RecorderParts& a, const RecorderParts& b)
+    {
+        std::vector<std::string> out;
+        for (const auto& [name, text] : a)
+            if (auto it = b.find(name); it == b.end() || it->second != text) out.push_back(name);
+        for (const auto& [name, text] : b)
+            if (!a.count(name)) out.push_back(name);
+        return out;
+    }
+    // The last recorded step undoes to before and redoes to after.
+    void ExpectExactUndoRedo(const RecorderParts& before)
+    {
+        const RecorderParts after = Save();
+        ASSERT_FALSE(Differences(after, before).empty());
+        const std::vector<std::string> none;
+        ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+        EXPECT_EQ(Differences(Save(), before), none);
+        ASSERT_EQ(history().Redo(marker.get(), 1), 1);
+        EXPECT_EQ(Differences(Save(), after), none);
+    }
+
+    FormatsTest::TestEngine engine;
+    EditingTest::DeckFilters filters;
+    CZorDocumentPtr document = CreateDocument();
+    MarkerPtr marker{CZorMarker::Create(document.get())};
+    View view;
+    std::filesystem::path folder;
+    std::u16string format;
+    CZorSlidePage* slide = nullptr;
+    SharePtr<Form> box;
+    int saves = 0;
+};
+
+TEST_F(UndoRecorderTest, ATextChangeUndoesExactlyAndReopensTheEditorWithItsSelection)
+{
+    const RecorderParts original = Save();
+    const std::u16string before = RecordedTextOf(box.Get());
+    SelectBox();
+    ASSERT_EQ(recorder().RecordTextChange(&view, slide, nullptr, Caret(2, 5), 1), 1);
+    EXPECT_EQ(history().GetCurrentItem(), nullptr);
+    TypeIntoBox(u"New ");
+    EXPECT_EQ(RecordedTextOf(box.Get()), u"New " + before);
+    ExpectExactUndoRedo(original);
+    EXPECT_EQ(RecordedTextOf(box.Get()), u"New " + before);
+
+    // Both directions reopen the text with the recorded range.
+    CZorTextEditor& editor = view.controller.editor;
+    ASSERT_EQ(editor.GetTextObject(), ZorMarkerText::TextAt(box.Get(), 0));
+    EXPECT_EQ(editor.CaretHolder()->position, TextPosition(0, 5));
+    TextRange range;
+    ASSERT_TRUE(editor.Selection().Get(ZorSelectionKind::Text, range));
+    EXPECT_EQ(range.start, TextPosition(0, 2));
+    EXPECT_EQ(range.end, TextPosition(0, 5));
+}
+
+TEST_F(UndoRecorderTest, TypingSelectsTheRecordedRangeOnUndoOnly)
+{
+    const RecorderParts original = Save();
+    SelectBox();
+    ASSERT_EQ(recorder().RecordSelectionText(&view, box.Get(), Caret(1, 4), 1, 148, 276), 1);
+    TypeIntoBox(u"x");
+    ExpectExactUndoRedo(original);
+    // After the redo the caret stands alone.
+    CZorTextEditor& editor = view.controller.editor;
+    EXPECT_EQ(editor.CaretHolder()->position, TextPosition(0, 4));
+    EXPECT_FALSE(editor.Selection().Has(ZorSelectionKind::Text));
+    ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+    TextRange range;
+    ASSERT_TRUE(editor.Selection().Get(ZorSelectionKind::Text, range));
+    EXPECT_EQ(range.start, TextPosition(0, 1));
+}
+
+TEST_F(UndoRecorderTest, OneFormsTextUndoesExactly)
+{
+    const RecorderParts original = Save();
+    ASSERT_EQ(recorder().RecordTextProperty(box.Get(), 5, 145), 1);
+    SelectBox();
+    TypeIntoBox(u"Changed ");
+    ExpectExactUndoRedo(original);
+}
+
+TEST_F(UndoRecorderTest, RecordingsThatLackWhatTheyNeedRecordNothing)
+{
+    SelectBox();
+    const ZorTextEditRecord idle{box.Get(), {}, 0, 0, 148, 276};
+    struct Case
+    {
+        const char* what;
+        std::function<int()> record;
+    };
+    const Case cases[] = {
+        {"a table step without a table", [&] { return recorder().RecordTable(6, 146); }},
+        {"a chart step without a chart", [&] { return recorder().RecordChartProperty(118, 13023); }},
+        {"typing while not editing, not forced", [&] { return recorder().RecordTextEdit(idle); }},
+        {"a text step without a form", [&] { return recorder().RecordTextProperty(nullptr, 5, 145); }},
+        {"a timeline step without a slide", [&] { return recorder().RecordTimeline(nullptr, 146, 251); }},
+        {"removing a slide the deck does not hold",
+         [&] { return recorder().RecordRemoveSlidePage(SharePtr<CZorSlidePage>()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.record(), 0);
+        EXPECT_EQ(history().CountUndoGroups(), 0);
+    }
+}
+
+TEST_F(UndoRecorderTest, APreviewRecordsIntoThePreviewHistoryOnly)
+{
+    engine.previewRunning = 1;
+    ASSERT_EQ(recorder().RecordStepLabel(0, 0), 1);
+    EXPECT_EQ(marker->GetUndoManager()->CountUndoGroups(), 1);
+    engine.previewRunning = 0;
+    EXPECT_EQ(marker->GetUndoManager()->CountUndoGroups(), 0);
+    engine.previewRunning = 1;
+    marker->GetUndoManager()->Clear(-1);
+    engine.previewRunning = 0;
+}
+
+TEST_F(UndoRecorderTest, AShapeStepWithoutResultStandsAndChangesNothing)
+{
+    const RecorderParts original = Save();
+    ASSERT_EQ(
+        recorder().RecordShapeAction(60, 13065, {}, marker->SnapshotEditorSelection(), nullptr, nullptr), 1);
+    EXPECT_EQ(history().CountUndoGroups(), 1);
+    EXPECT_EQ(history().Undo(marker.get(), 1), 1);
+    EXPECT_EQ(Save(), original);
+
+    // Without a site the handed-over records are freed and nothing stands.
+    marker->SetSite(nullptr);
+    EXPECT_EQ(recorder().RecordShapeAction(60, 13065, {}, std::make_unique<ShapeEditForms>(),
+                                           std::make_unique<ShapeEditForms>(),
+                                           std::make_unique<PointEditRef>()),
+              0);
+    marker->SetSite(&view);
+    EXPECT_EQ(history().CountRedoGroups(), 1);
+}
+
+TEST_F(UndoRecorderTest, EditingACommentEndsAndResumesTheCommentBeingEdited)
+{
+    ASSERT_EQ(marker->GetShapeHandler()->AddComment(CQelStringW(u"Ann"), CQelStringW(u"A"), 3), 0);
+    const SharePtr<Comment> comment = slide->GetComments().front();
+    comment->text = CQelStringW(u"first");
+    ASSERT_EQ(recorder().RecordEditComment(comment, 9, 13026), 1);
+    comment->text = CQelStringW(u"second");
+    view.comments.edited = comment.Get();
+    view.comments.events.clear();
+    ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+    EXPECT_EQ(std::u16string(comment->text.GetString()), u"first");
+    EXPECT_EQ(view.comments.events, (std::vector<std::string>{"end", "begin"}));
+    EXPECT_EQ(view.comments.edited, comment.Get());
+    ASSERT_EQ(history().Redo(marker.get(), 1), 1);
+    EXPECT_EQ(std::u16string(comment->text.GetString()), u"second");
+    // A comment of no slide of the view is not recorded.
+    EXPECT_EQ(recorder().RecordEditComment(SharePtr<Comment>::Adopt(std::make_unique<Comment>()), 9, 13026),
+              0);
+}
+
+TEST_F(UndoRecorderTest, SavedInksComeOffTheEndAndBackWithNewIds)
+{
+    Qel::Shape::Forms& ink = slide->GetInk();
+    const int before = ink.GetCount();
+    std::vector<SharePtr<Form>> strokes = {box->Clone() ? SharePtr<Form>::Adopt(box->Clone())
+                                                        : SharePtr<Form>(),
+                                           SharePtr<Form>::Adopt(box->Clone())};
+    ASSERT_EQ(marker->SaveInks(slide, strokes), 2);
+    ASSERT_EQ(ink.GetCount(), before + 2);
+    const uint32_t firstId = ink.GetAt(before)->GetId();
+    ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+    EXPECT_EQ(ink.GetCount(), before);
+    ASSERT_EQ(history().Redo(marker.get(), 1), 1);
+    ASSERT_EQ(ink.GetCount(), before + 2);
+    EXPECT_EQ(ink.GetAt(before).Get(), strokes[0].Get());
+    EXPECT_NE(ink.GetAt(before)->GetId(), firstId);
+    EXPECT_NE(ink.GetAt(before)->GetId(), ink.GetAt(before + 1)->GetId());
+}
+
+TEST_F(UndoRecorderTest, WordArtStepsSnapshotWhatTheirKindChanges)
+{
+    struct Case
+    {
+        int kind;
+        uint32_t low;
+    };
+    for (const Case c : {Case{108, 0xc}, Case{109, 0xc}, Case{110, 0x10}, Case{111, 0}}) {
+        const Qel::Type::Flag mask = CZorUndoItemGlyphora::MaskOfKind(c.kind);
+        EXPECT_EQ(mask, Qel::Type::Flag(c.low, 1)) << c.kind;
+    }
+    const RecorderParts original = Save();
+    SelectBox();
+    ASSERT_EQ(recorder().RecordGlyphora(&view, 108), 1);
+    Qel::Shape::Transformation moved = box->GetTransform();
+    moved.frame.x += 100000;
+    box->SetTransform(moved);
+    ExpectExactUndoRedo(original);
+}
+
+TEST_F(UndoRecorderTest, AChartsDataIsExchangedInMemoryOnlyWhenItCanBeSaved)
+{
+    ASSERT_EQ(marker->GetShapeHandler()->InsertChart(1, 0), 0);
+    Qel::Shape::Forms& forms = slide->GetContent().GetForms();
+    const SharePtr<Form> frame = forms.GetAt(forms.GetCount() - 1);
+    auto* graphicFrame = Qel::Shape::GraphicFrameHolder(frame.Get()).Get();
+    ASSERT_NE(graphicFrame, nullptr);
+    auto* chart = dynamic_cast<CZorChart*>(graphicFrame->GetGraphic().Get());
+    ASSERT_NE(chart, nullptr);
+    view.selection.Clear(true, false);
+    view.Select(frame, forms.GetCount() - 1);
+
+    // Without a plug-in there is no data to go back to.
+    EXPECT_EQ(recorder().RecordChartProperty(118, 13023), 0);
+
+    FakeChartPlugin plugin;
+    plugin.data = {1, 2, 3};
+    chart->GetRecord().plugin = &plugin;
+    ASSERT_EQ(recorder().RecordChartProperty(118, 13023), 1);
+    plugin.data = {4, 5};
+    ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+    EXPECT_EQ(plugin.data, (std::vector<BYTE>{1, 2, 3}));
+    ASSERT_EQ(history().Redo(marker.get(), 1), 1);
+    EXPECT_EQ(plugin.data, (std::vector<BYTE>{4, 5}));
+
+    // A chart that cannot save keeps its data, and the step says it failed.
+    plugin.failSave = true;
+    EXPECT_EQ(history().Undo(marker.get(), 1), 0);
+    EXPECT_EQ(plugin.data, (std::vector<BYTE>{4, 5}));
+    chart->GetRecord().plugin = nullptr;
+}
+
+TEST_F(UndoRecorderTest, ReplacingATypefaceUndoesAndRedoesThroughoutTheDeck)
+{
+    // Every page is read (the replacement reads them all), so that each save
+    // writes them from the model.
+    document->GetPresentation()->LoadPendingSlides();
+    document->GetPresentation()->LoadPendingLayouts();
+    const RecorderParts original = Save();
+    CQelParameterSet request;
+    request.Attach(CreateParameterSet(12400));
+    ParamSetString(request, 0x7000, u"Liberation Serif");
+    ParamSetString(request, 0x7001, u"DejaVu Serif");
+    marker->ReplaceFontTypeface(request);
+    ASSERT_EQ(history().CountUndoGroups(), 1);
+    const RecorderParts replaced = Save();
+    bool named = false;
+    for (const auto& [name, text] : replaced)
+        named |= text.find("DejaVu Serif") != std::string::npos;
+    ASSERT_TRUE(named);
+    ExpectExactUndoRedo(original);
+    ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+    EXPECT_EQ(Differences(Save(), original), std::vector<std::string>());
+}
+
+} // namespace
