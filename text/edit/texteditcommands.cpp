@@ -317,10 +317,7 @@ int GetHyperlinkAtCaret(CZorTextEditor& editor, CQelParameterSet& out)
         shown = TecLinkRange(editor, range, dummy) && document && document->ParagraphCount() == 1;
     }
     if (shown) display = TecRangeText(*text, range.start, range.end);
-    if (!link) {
-        if (out) ParamSetInt(out, 0x7000, 0, PARAM_LONG);
-        return 0;
-    }
+    if (!link) return 0;
     TecSaveLink(*link, out, shown ? &display : nullptr);
     return 1;
 }

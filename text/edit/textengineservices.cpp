@@ -83,4 +83,5 @@ void RegisterTextEngineServices()
 void UnregisterTextEngineServices()
 {
     if (GetTextEngineServices() == &g_services) SetTextEngineServices(nullptr);
+    UnregisterTextFormatServices();
 }

@@ -676,3 +676,8 @@ void RegisterTextFormatServices()
 {
     SetTextEditServices(&g_textFormatServices);
 }
+
+void UnregisterTextFormatServices()
+{
+    if (GetTextEditServices() == &g_textFormatServices) SetTextEditServices(nullptr);
+}

@@ -53,3 +53,4 @@ int GetCombinedWholeFormat(CZorTextObject& text, int type, bool firstOnly, CQelP
 // The formatting services of text objects (their Save, Load and range
 // collection by class id) run through these commands once registered.
 void RegisterTextFormatServices();
+void UnregisterTextFormatServices();

@@ -29,6 +29,7 @@ struct EditedText
         editor.SetTextObject(t.text.get());
         Caret(0);
     }
+    ~EditedText() { UnregisterTextEngineServices(); }
     void Caret(int offset)
     {
         editor.SetCaretPosition(TextPosition(0, WORD(offset)), editor.CaretHolder(), true);
