@@ -239,14 +239,38 @@ public:
     int AttachTextObject(Qel::Shape::Form* shape);
     // Empties the text of the selected table's selected cells.
     void ClearCellText();
-    // Format commands on a master-like page: the master's title and body
+    // Format commands. On a master-like page the master's title and body
     // styles or the placeholders' own styles take the set (kind 0 none, 2
     // paragraph, 4 font, 5 fill), and the pages that inherit them follow.
-    // 0 on other pages.
+    // On other pages the set formats the edited text's selection (a whole
+    // word at the caret when the format-whole-word option is on); a
+    // paragraph set's level actions promote and demote. 0 without an edited
+    // text.
     int ApplyTextFill(const CQelParameterSet& fill, int recordUndo);
     int ApplyFontFormat(const CQelParameterSet& font, int recordUndo);
     int ApplyParagraphFormat(const CQelParameterSet& paragraph, int recordUndo);
     void ApplyFormatOnMasterPage(const CQelParameterSet& set, int kind);
+    // Body settings (class 0x30D5) or a combined format (0x30DC) on the
+    // edited text's selection.
+    int ApplyTextBodySettings(const CQelParameterSet& set, int recordUndo);
+    // The format at the edited text's selection, by the set's class id (for
+    // the user interface); 0 without an edited text.
+    int GetTextFormat(CQelParameterSet& holder);
+    // Deletes a word after (forward) or before the caret of the edited text.
+    int DeleteWordAtCaret(int forward);
+    // Hyperlinks of the edited text: the selection (or the hyperlink or
+    // paragraph at the caret) takes the record set (class 0x3081); remove
+    // takes them from the selection or the caret's hyperlink; get reads the
+    // one at the caret.
+    int SetTextHyperlink(const CQelParameterSet& record);
+    int RemoveTextHyperlinks();
+    int GetTextHyperlink(CQelParameterSet& out);
+    // The brush set (class 0x30C8) given to the whole text of every form
+    // (every cell of a table); the number of texts changed.
+    int ApplyTextBrushToShapes(const std::vector<Qel::Shape::Form*>& forms, const CQelParameterSet& brush);
+    // The brush of a form's first character (of a table's first cell) into
+    // the set; 0 when the form has no text.
+    int GetShapeTextBrush(Qel::Shape::Form* form, CQelParameterSet& out);
 
     // Replaces the face of the request's item 0x7000 by the face of its item
     // 0x7001 wherever runs and styles name it (editing/markerfaces.cpp).
@@ -306,6 +330,13 @@ private:
     int FindNext(CQelStringW& out, ZorSearchCursor& cursor, bool wholeDocument, int fromFirstPage);
     CZorBaseSlide* EditedPage();
     int ApplyTextFormatSet(const CQelParameterSet& set, int kind);
+    // Records the edited text as an undo step before a text command: typing
+    // (code and description id given) or a text change.
+    void RecordTyping(CZorTextEditor& editor, int code, UINT id);
+    void RecordTextCommand(CZorTextEditor& editor);
+    // Repaints the edited text after a command and marks the document
+    // modified.
+    void FinishTextCommand();
     bool EditorRange(CZorBaseSlide& page, std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>>& out);
     // 0 when the slide view's selection allows the edit (gate 1: the forms
     // can be grouped, 2: ungrouped, 0: the selection is not empty), 1 when

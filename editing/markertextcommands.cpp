@@ -11,6 +11,8 @@
 #include "editing/markersite.h"
 #include "editing/markertext.h"
 #include "editing/textformatops.h"
+#include "editing/undo/textundoitems.h"
+#include "editing/undo/undorecorder.h"
 #include "formats/engine/contentsfactory.h"
 #include "formats/engine/zorengine.h"
 #include "shape/form/contents.h"
@@ -18,7 +20,9 @@
 #include "shape/table/table.h"
 #include "shape/table/tablelayout.h"
 #include "text/edit/textchanger.h"
+#include "text/edit/texteditcommands.h"
 #include "text/edit/texteditor.h"
+#include "text/edit/textformatcommands.h"
 #include "text/model/textobject.h"
 #include "text/model/textstring.h"
 
@@ -39,6 +43,17 @@ int CaretOffset(const CZorTextEditor& editor)
 {
     const CZorTextCaret* caret = const_cast<CZorTextEditor&>(editor).CaretHolder().get();
     return caret ? caret->position.offset + (caret->trailing ? 1 : 0) : 0;
+}
+
+// The format-whole-word option: a format given at a caret inside a word
+// formats the word.
+int FormatsWholeWord()
+{
+    IZorEngine* engine = GetZorEngine();
+    IZorGlobal* global = engine ? engine->GetGlobal() : nullptr;
+    LONG value = 0;
+    if (!global || !global->GetOption(0x7004, 0x7002, &value)) return 0;
+    return value ? 1 : 0;
 }
 
 } // namespace ZorMarkerTextCommands
@@ -101,27 +116,9 @@ int CZorMarker::InsertText(const CQelStringW& text)
     IZorShapeScan* selection = GetSelection();
     CZorTextEditor* editor = selection ? EditingEditor() : nullptr;
     if (!editor || TextEditController()->IsOutlineEditing() || selection->GetCount() != 1) return 0;
-    CZorTextObject& edited = *editor->GetTextObject();
-    int caret = ZorMarkerTextCommands::CaretOffset(*editor);
-    TextRange range;
-    if (editor->Selection().Get(ZorSelectionKind::Text, range)) {
-        DeleteInBody(edited, range.start.body, range.start.offset, range.end.offset, true, nullptr);
-        caret = range.start.offset;
-        editor->Selection().Remove(ZorSelectionKind::Text);
-    }
-    editor->SetCaretPosition(TextPosition(0, WORD(caret)), editor->CaretHolder(), true);
-    if (!text.IsEmpty()) {
-        CZorTextInsertChanger insert(text);
-        const TextPosition at(0, WORD(caret));
-        if (!insert.ApplyToRange(&edited, TextRange{at, at, 0})) return 0;
-        caret = insert.GetEndOffset() > caret ? insert.GetEndOffset() : caret + text.GetLength();
-    }
-    RelayoutWholeText(edited, true);
-    editor->SetCaretPosition(TextPosition(0, WORD(caret)), editor->CaretHolder(), true);
-    SetModified(1);
-    Qel::Shape::OptRectF bounds;
-    GetSelectionBounds(bounds);
-    UpdateEditingViews(&bounds);
+    RecordTyping(*editor, 148, 276);
+    if (!InsertTextAtCaret(*editor, text)) return 0;
+    FinishTextCommand();
     return 1;
 }
 
@@ -148,6 +145,7 @@ int CZorMarker::DeleteAtCaret(int forward)
         end = start + 1;
     }
     if (start < 0 || end > last || start >= end) return 1;
+    RecordTyping(*editor, 148, 276);
     DeleteInBody(edited, 0, start, end, true, nullptr);
     RelayoutWholeText(edited, true);
     editor->SetCaretPosition(TextPosition(0, WORD(start)), editor->CaretHolder(), true);
@@ -266,13 +264,120 @@ void CZorMarker::ApplyFormatOnMasterPage(const CQelParameterSet& set, int kind)
 
 int CZorMarker::ApplyTextFormatSet(const CQelParameterSet& set, int kind)
 {
-    if (!GetSelection() || !m_site) return 0;
+    if (!GetSelection() || !m_site || !set.Get()) return 0;
     IZorDocPages* pages = PagesOfView();
     CZorBaseSlide* page = pages ? pages->GetCurrentPage() : nullptr;
-    if (!page || !ZorMarkerTextCommands::IsMasterLikePage(page->GetPageType())) return 0;
-    if (CZorTextEditor* editor = EditingEditor()) editor->DropCachedSet(set.Get() ? set->GetSetId() : 0);
-    ApplyFormatOnMasterPage(set, kind);
-    return 1;
+    CZorTextEditor* editor = EditingEditor();
+    if (page && ZorMarkerTextCommands::IsMasterLikePage(page->GetPageType())) {
+        if (editor) editor->DropCachedSet(set->GetSetId());
+        ApplyFormatOnMasterPage(set, kind);
+        return 1;
+    }
+    if (!editor || TextEditController()->IsOutlineEditing()) return 0;
+    if (kind) RecordTextCommand(*editor);
+    const int result = SetSelectionFormat(*editor, set, ZorMarkerTextCommands::FormatsWholeWord() != 0);
+    FinishTextCommand();
+    return result;
+}
+
+int CZorMarker::ApplyTextBodySettings(const CQelParameterSet& set, int recordUndo)
+{
+    return ApplyTextFormatSet(set, recordUndo ? 1 : 0);
+}
+
+int CZorMarker::GetTextFormat(CQelParameterSet& holder)
+{
+    CZorTextEditor* editor = EditingEditor();
+    return editor ? GetSelectionFormat(*editor, holder) : 0;
+}
+
+int CZorMarker::DeleteWordAtCaret(int forward)
+{
+    CZorTextEditor* editor = EditingEditor();
+    if (!editor || TextEditController()->IsOutlineEditing()) return 0;
+    RecordTyping(*editor, 148, 276);
+    const int result = DeleteWord(*editor, forward != 0);
+    FinishTextCommand();
+    return result;
+}
+
+int CZorMarker::SetTextHyperlink(const CQelParameterSet& record)
+{
+    CZorTextEditor* editor = EditingEditor();
+    if (!editor || TextEditController()->IsOutlineEditing()) return 0;
+    RecordTextCommand(*editor);
+    const int result = SetHyperlink(*editor, record);
+    FinishTextCommand();
+    return result;
+}
+
+int CZorMarker::RemoveTextHyperlinks()
+{
+    CZorTextEditor* editor = EditingEditor();
+    if (!editor || TextEditController()->IsOutlineEditing()) return 0;
+    RecordTextCommand(*editor);
+    const int result = RemoveHyperlinks(*editor);
+    FinishTextCommand();
+    return result;
+}
+
+int CZorMarker::GetTextHyperlink(CQelParameterSet& out)
+{
+    CZorTextEditor* editor = EditingEditor();
+    return editor ? GetHyperlinkAtCaret(*editor, out) : 0;
+}
+
+int CZorMarker::ApplyTextBrushToShapes(const std::vector<Form*>& forms, const CQelParameterSet& brush)
+{
+    if (!brush.Get()) return 0;
+    int changed = 0;
+    auto apply = [&](CZorTextObject* text) {
+        if (text && SetWholeFormat(*text, brush)) ++changed;
+    };
+    for (Form* form : forms) {
+        if (Qel::Shape::Table::Table* table = ZorMarkerText::TableOf(form)) {
+            for (uint32_t row = 0; row < table->GetRowCount(); ++row)
+                for (uint32_t column = 0; column < table->GetColumnCount(); ++column)
+                    apply(ZorMarkerText::TextOfSite(table->GetCell(row, column).Get()));
+        } else {
+            apply(ZorMarkerText::TextAt(form, 0));
+        }
+    }
+    if (changed) SetModified(1);
+    return changed;
+}
+
+int CZorMarker::GetShapeTextBrush(Form* form, CQelParameterSet& out)
+{
+    CZorTextObject* text = ZorMarkerText::TextAt(form, 0);
+    if (!text) return 0;
+    if (out.Get())
+        out->Reset(ZorFormatSet::TextFill);
+    else
+        out.Attach(CreateParameterSet(ZorFormatSet::TextFill));
+    return GetWholeFormat(*text, out, true);
+}
+
+void CZorMarker::RecordTyping(CZorTextEditor& editor, int code, UINT id)
+{
+    IZorShapeScan* selection = GetSelection();
+    if (!m_recorder || !selection || selection->GetCount() < 1) return;
+    m_recorder->RecordSelectionText(selection, selection->GetFormAt(0), ZorCaretOfEditor(editor), 1, code,
+                                    id);
+}
+
+void CZorMarker::RecordTextCommand(CZorTextEditor& editor)
+{
+    if (m_recorder)
+        m_recorder->RecordTextChange(GetSelection(), EditedPage(), nullptr, ZorCaretOfEditor(editor), 1);
+}
+
+void CZorMarker::FinishTextCommand()
+{
+    SetModified(1);
+    Qel::Shape::OptRectF bounds;
+    GetSelectionBounds(bounds);
+    UpdateEditingViews(&bounds);
 }
 
 int CZorMarker::ApplyTextFill(const CQelParameterSet& fill, int recordUndo)

@@ -9,13 +9,18 @@
 #include "document/slidepage.h"
 #include "editing/markersite.h"
 #include "editing/markertext.h"
+#include "editing/outlineentries.h"
 #include "editing/textformatops.h"
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
+#include "shape/style/color.h"
 #include "tests/editing/editingview.h"
 #include "tests/formats/testengine.h"
 #include "text/edit/texteditor.h"
+#include "text/model/textbrush.h"
 #include "text/model/textobject.h"
+#include "text/model/textparagraph.h"
+#include "text/model/textstring.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -194,6 +199,202 @@ TEST_F(MarkerTextCommandsTest, AParagraphFormatOnTheMastersBodyPlaceholderChange
     // On a slide the master commands do nothing.
     view.viewMode = 1;
     EXPECT_EQ(marker->ApplyParagraphFormat(right, 1), 0);
+}
+
+// Typing, a character format and a paragraph level change in a text box and
+// a list, each one undo step that takes the edit back exactly; the edits
+// are saved and read back.
+TEST_F(MarkerTextCommandsTest, TextCommandsUndoExactlyAndSurviveASaveAndReopen)
+{
+    const SharePtr<Form> box = SlideForms(3).GetAt(1); // "A serif line in Liberation Serif"
+    const SharePtr<Form> list = SlideForms(2).GetAt(1);
+    const std::unique_ptr<CZorTextObject> boxBefore = ZorMarkerText::TextAt(box.Get(), 0)->CloneText();
+    const std::unique_ptr<CZorTextObject> listBefore = ZorMarkerText::TextAt(list.Get(), 0)->CloneText();
+    marker->SetCurrentPagesKind(kZorPagesSlides);
+    marker->GetPages(kZorPagesSlides)->Select(3, TRUE);
+    view.Select(box, 1);
+    ASSERT_EQ(marker->BeginTextEdit(), 0);
+    CZorTextEditor& editor = view.controller.editor;
+    const auto undoCount = [&]() { return marker->GetUndoManager()->CountUndoGroups(); };
+    ASSERT_EQ(marker->InsertText(u"New: "), 1);
+    EXPECT_EQ(PlainTextOf(editor.GetTextObject()), u"New: A serif line in Liberation Serif");
+    EXPECT_EQ(undoCount(), 1);
+    editor.Selection().SetStart(ZorSelectionKind::Text, TextPosition(0, 0));
+    editor.Selection().SetEnd(ZorSelectionKind::Text, TextPosition(0, 3));
+    CQelParameterSet bold;
+    bold.Attach(CreateParameterSet(ZorFormatSet::Font));
+    ParamSetInt(bold, 0x7001, 1, PARAM_LONG);
+    ASSERT_EQ(marker->ApplyFontFormat(bold, 1), 1);
+    EXPECT_EQ(undoCount(), 2);
+    CQelParameterSet query;
+    query.Attach(CreateParameterSet(ZorFormatSet::Font));
+    ASSERT_EQ(marker->GetTextFormat(query), 1);
+    EXPECT_EQ(ParamGetInt(query, 0x7001), 1);
+
+    // The second step of the list is demoted.
+    marker->EndTextEdit(1);
+    view.selection.Clear(false, false);
+    marker->GetPages(kZorPagesSlides)->Select(2, TRUE);
+    view.Select(list, 1);
+    ASSERT_EQ(marker->BeginTextEdit(), 0);
+    editor.Selection().Clear();
+    editor.SetCaretPosition(TextPosition(0, 16), editor.CaretHolder(), true); // in "Print the slides"
+    CQelParameterSet demote;
+    demote.Attach(CreateParameterSet(ZorFormatSet::Paragraph));
+    ParamSetInt(demote, 0x7007, 33824, PARAM_LONG);
+    ASSERT_EQ(marker->ApplyParagraphFormat(demote, 1), 1);
+    const auto level = [&](int paragraph) {
+        return ZorMarkerText::TextAt(list.Get(), 0)->GetDocument()->ParagraphAt(paragraph)->GetLevel();
+    };
+    EXPECT_EQ(level(0), 0);
+    EXPECT_EQ(level(1), 1);
+    EXPECT_EQ(level(2), 0);
+
+    const auto edited = Save("edited.pptx");
+    const std::string& fonts = edited.at("/ppt/slides/slide4.xml");
+    EXPECT_NE(
+        fonts.find(
+            "b=\"1\"><a:solidFill><a:srgbClr val=\"1F3A5F\"/></a:solidFill><a:latin typeface=\"Liberation "
+            "Serif\"/><a:ea typeface=\"Liberation Serif\"/></a:rPr><a:t>New</a:t></a:r>"),
+        std::string::npos);
+    EXPECT_NE(fonts.find("<a:t>: A serif line in Liberation Serif</a:t>"), std::string::npos);
+    EXPECT_NE(edited.at("/ppt/slides/slide3.xml").find("lvl=\"1\""), std::string::npos);
+
+    EXPECT_FALSE(ZorMarkerText::TextAt(box.Get(), 0)->Equals(*boxBefore));
+    EXPECT_FALSE(ZorMarkerText::TextAt(list.Get(), 0)->Equals(*listBefore));
+
+    // Three steps, each taken back; then the texts are as they were read.
+    CZorUndoManager* undo = marker->GetUndoManager();
+    ASSERT_EQ(undo->CountUndoGroups(), 3);
+    ASSERT_EQ(undo->Undo(marker.get(), 1), 1);
+    EXPECT_EQ(level(1), 0);
+    ASSERT_EQ(undo->Undo(marker.get(), 1), 1);
+    EXPECT_FALSE(ZorMarkerText::TextAt(box.Get(), 0)->GetString()->At(0).GetRunFormat().GetFont().IsBold());
+    ASSERT_EQ(undo->Undo(marker.get(), 1), 1);
+    EXPECT_EQ(PlainTextOf(ZorMarkerText::TextAt(box.Get(), 0)), u"A serif line in Liberation Serif");
+    EXPECT_TRUE(ZorMarkerText::TextAt(box.Get(), 0)->Equals(*boxBefore));
+    EXPECT_TRUE(ZorMarkerText::TextAt(list.Get(), 0)->Equals(*listBefore));
+
+    // Made again, saved and read back into a new document.
+    ASSERT_EQ(undo->Redo(marker.get(), 3), 1);
+    const auto redone = Save("redone.pptx");
+    EXPECT_EQ(redone.at("/ppt/slides/slide3.xml"), edited.at("/ppt/slides/slide3.xml"));
+    EXPECT_EQ(redone.at("/ppt/slides/slide4.xml"), edited.at("/ppt/slides/slide4.xml"));
+    marker->SetSite(nullptr);
+    CZorDocumentPtr reread = CreateDocument();
+    MarkerPtr second{CZorMarker::Create(reread.get())};
+    std::u16string readFormat;
+    ASSERT_TRUE(EditingTest::OpenDeck(*second, (folder / "redone.pptx").string(), readFormat));
+    CZorSlidePage* slide = reread->GetPresentation()->GetSlides().GetAt(3).Get();
+    slide->EnsureLoaded();
+    const CZorTextObject* text = ZorMarkerText::TextAt(slide->GetContent().GetForms().GetAt(1).Get(), 0);
+    EXPECT_EQ(PlainTextOf(text), u"New: A serif line in Liberation Serif");
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->GetString()->At(1).GetRunFormat().GetFont().IsBold());
+    EXPECT_FALSE(text->GetString()->At(4).GetRunFormat().GetFont().IsBold());
+    CZorSlidePage* steps = reread->GetPresentation()->GetSlides().GetAt(2).Get();
+    steps->EnsureLoaded();
+    EXPECT_EQ(ZorMarkerText::TextAt(steps->GetContent().GetForms().GetAt(1).Get(), 0)
+                  ->GetDocument()
+                  ->ParagraphAt(1)
+                  ->GetLevel(),
+              1);
+}
+
+// The outline of the deck: demoting a list paragraph and typing into a title
+// through the outline editor change the slides' texts, each one undo step,
+// and the changes are saved and read back.
+TEST_F(MarkerTextCommandsTest, OutlineEditsReachTheSlidesUndoAndAreSaved)
+{
+    marker->SetCurrentPagesKind(kZorPagesSlides);
+    marker->GetPages(kZorPagesSlides)->Select(0, TRUE);
+    CZorOutlineEntries entries(*marker);
+    std::unique_ptr<CZorTextObject> outline = entries.BuildOutline();
+    ASSERT_TRUE(outline);
+    const SharePtr<Form> title = SlideForms(2).GetAt(0); // "Numbered steps"
+    const SharePtr<Form> list = SlideForms(2).GetAt(1);
+    int titleBody = -1, listBody = -1;
+    for (int body = 0; entries.FormOfBody(body); ++body) {
+        if (entries.FormOfBody(body) == title.Get()) titleBody = body;
+        if (entries.FormOfBody(body) == list.Get()) listBody = body;
+    }
+    ASSERT_GE(titleBody, 0);
+    ASSERT_EQ(listBody, titleBody + 1);
+    EXPECT_TRUE(entries.SlideTest(titleBody));
+    EXPECT_FALSE(entries.SlideTest(listBody));
+    const std::unique_ptr<CZorTextObject> titleBefore = ZorMarkerText::TextAt(title.Get(), 0)->CloneText();
+    const std::unique_ptr<CZorTextObject> listBefore = ZorMarkerText::TextAt(list.Get(), 0)->CloneText();
+
+    CZorTextOutlineEditor editor;
+    editor.SetTextObject(outline.get());
+    editor.SetEntryList(&entries);
+    editor.SetOutlineListener(&entries);
+    editor.SetCaretPosition(TextPosition(WORD(listBody), 16), editor.CaretHolder(), true);
+    CQelParameterSet demote;
+    demote.Attach(CreateParameterSet(ZorFormatSet::Paragraph));
+    ParamSetInt(demote, 0x7007, 33824, PARAM_LONG);
+    ASSERT_EQ(entries.ApplyFormat(editor, demote), 1);
+    const auto level = [&](int paragraph) {
+        return ZorMarkerText::TextAt(list.Get(), 0)->GetDocument()->ParagraphAt(paragraph)->GetLevel();
+    };
+    EXPECT_EQ(level(0), 0);
+    EXPECT_EQ(level(1), 1);
+    EXPECT_EQ(outline->GetDocument(listBody)->ParagraphAt(1)->GetLevel(), 1);
+    editor.SetCaretPosition(TextPosition(WORD(titleBody), 0), editor.CaretHolder(), true);
+    ASSERT_EQ(entries.TypeText(editor, u"Ten "), 1);
+    EXPECT_EQ(PlainTextOf(ZorMarkerText::TextAt(title.Get(), 0)), u"Ten Numbered steps");
+    EXPECT_TRUE(document->IsModified());
+
+    const auto edited = Save("outline.pptx");
+    const std::string& slide = edited.at("/ppt/slides/slide3.xml");
+    EXPECT_NE(slide.find("Ten Numbered steps"), std::string::npos);
+    EXPECT_NE(slide.find("lvl=\"1\""), std::string::npos);
+
+    // Two steps; taken back, the slides' texts are as they were read.
+    CZorUndoManager* undo = marker->GetUndoManager();
+    ASSERT_EQ(undo->CountUndoGroups(), 2);
+    ASSERT_EQ(undo->Undo(marker.get(), 2), 1);
+    EXPECT_TRUE(ZorMarkerText::TextAt(title.Get(), 0)->Equals(*titleBefore));
+    EXPECT_TRUE(ZorMarkerText::TextAt(list.Get(), 0)->Equals(*listBefore));
+    ASSERT_EQ(undo->Redo(marker.get(), 2), 1);
+    EXPECT_EQ(level(1), 1);
+    EXPECT_EQ(Save("outline-redone.pptx").at("/ppt/slides/slide3.xml"), slide);
+
+    // Read back.
+    marker->SetSite(nullptr);
+    CZorDocumentPtr reread = CreateDocument();
+    MarkerPtr second{CZorMarker::Create(reread.get())};
+    std::u16string readFormat;
+    ASSERT_TRUE(EditingTest::OpenDeck(*second, (folder / "outline-redone.pptx").string(), readFormat));
+    CZorSlidePage* page = reread->GetPresentation()->GetSlides().GetAt(2).Get();
+    page->EnsureLoaded();
+    EXPECT_EQ(PlainTextOf(ZorMarkerText::TextAt(page->GetContent().GetForms().GetAt(0).Get(), 0)),
+              u"Ten Numbered steps");
+    EXPECT_EQ(ZorMarkerText::TextAt(page->GetContent().GetForms().GetAt(1).Get(), 0)
+                  ->GetDocument()
+                  ->ParagraphAt(1)
+                  ->GetLevel(),
+              1);
+}
+
+// The pen colour's brush goes to the whole text of shapes and is read back
+// from a shape's first character.
+TEST_F(MarkerTextCommandsTest, ABrushForTheTextOfShapes)
+{
+    CQelParameterSet red;
+    red.Attach(CreateParameterSet(ZorFormatSet::TextFill));
+    CZorTextBrush(Qel::Shape::Color::FromRgb(200, 0, 0)).Save(red);
+    Qel::Shape::Forms& forms = SlideForms(3);
+    ASSERT_EQ(marker->ApplyTextBrushToShapes({forms.GetAt(2).Get(), forms.GetAt(3).Get()}, red), 2);
+    EXPECT_TRUE(document->IsModified());
+    CQelParameterSet read;
+    ASSERT_EQ(marker->GetShapeTextBrush(forms.GetAt(3).Get(), read), 1);
+    EXPECT_TRUE(CZorTextBrush(read) == CZorTextBrush(red));
+    const CZorTextObject* text = ZorMarkerText::TextAt(forms.GetAt(2).Get(), 0);
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->GetString()->At(text->GetString()->Length() - 2).GetRunFormat().GetBrush() ==
+                CZorTextBrush(red));
+    EXPECT_EQ(marker->GetShapeTextBrush(nullptr, read), 0);
 }
 
 } // namespace

@@ -198,10 +198,15 @@ protected:
         view.selection.Clear(true, false);
         view.Select(box, 1);
     }
+    // Typing records a step of its own; here only the step the test records
+    // counts.
     void TypeIntoBox(const char16_t* text)
     {
         ASSERT_EQ(marker->BeginTextEdit(), 0);
-        ASSERT_EQ(marker->InsertText(text), 1);
+        history().SuspendRecording(1);
+        const int typed = marker->InsertText(text);
+        history().SuspendRecording(0);
+        ASSERT_EQ(typed, 1);
         marker->EndTextEdit(0);
     }
     // The names of the parts that differ.

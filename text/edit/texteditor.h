@@ -193,6 +193,17 @@ public:
     virtual std::unique_ptr<IZorTextPainter> CreatePainter();
     // The surface the caret is drawn on (in client pixels); null: no caret.
     virtual _cairo* CaretSurface() { return nullptr; }
+    // Whether the window has the keyboard focus.
+    virtual bool HasFocus() const { return false; }
+    // A timer of the window that fires every period; its id, 0 when none
+    // was made.
+    virtual UINT_PTR StartTimer(UINT_PTR id, UINT period)
+    {
+        (void)id;
+        (void)period;
+        return 0;
+    }
+    virtual void StopTimer(UINT_PTR) {}
 };
 
 // The (start, length) of each laid-out line of a paragraph.
@@ -287,6 +298,26 @@ public:
     // After an import: laid out again, the caret placed, everything repainted.
     void ResetAfterImport(int layoutValue, TextPosition position, bool refresh);
 
+    // Paragraph levels of ordinary text: the paragraphs of the selection (or
+    // of the caret) go one outline level up (promote) or down (demote),
+    // within 0 to 8; a bullet with a colour of its own keeps it. 1 when the
+    // change ran.
+    int PromoteParagraphs();
+    int DemoteParagraphs();
+    // Whether the paragraphs of the selection (or the caret) may be
+    // promoted (some is above level 0) or demoted (none is at level 8).
+    virtual bool AllowsLevelChange(bool promote);
+    // The range level commands work on: the text selection, else the caret
+    // twice (one further when trailing, with trailing).
+    TextRange LevelRange(bool trailing);
+
+    // The caret's blink timer (0 when none runs) and whether blinking is
+    // switched off.
+    static constexpr UINT_PTR kBlinkTimerId = 1234;
+    static constexpr UINT kBlinkPeriod = 500;
+    UINT_PTR blinkTimer = 0;
+    bool blinkOff = false;
+
     RECT hostBoundsBefore{};
     RECT hostBoundsAfter{};
     int hostResized = 0;
@@ -322,16 +353,79 @@ public:
     virtual void EntryChanged(IZorOutlineEntry* entry, int wholeBody) = 0;
 };
 
-// The editor of an outline text: the text changers tell its listener which
-// entries an edit changed.
+class IZorOutlineEntryList;
+class IZorOutlineScrollBar;
+struct OutlineMetrics;
+
+// The editor of an outline text, one body per entry of the outline view:
+// the text changers tell its listener which entries an edit changed; it
+// keeps the scroll metrics and the scroll bar of its window, keeps entries
+// in step with their slide texts and changes paragraph levels across
+// entries (outlineeditor.cpp).
 class CZorTextOutlineEditor : public CZorTextEditor
 {
 public:
+    CZorTextOutlineEditor();
+    ~CZorTextOutlineEditor() override;
+
     void SetOutlineListener(IZorOutlineEditorListener* listener) { m_outlineListener = listener; }
     IZorOutlineEditorListener* GetOutlineListener() const { return m_outlineListener; }
+    void SetEntryList(IZorOutlineEntryList* list) { m_entries = list; }
+    IZorOutlineEntryList* GetEntryList() const { return m_entries; }
+    void SetScrollBar(IZorOutlineScrollBar* bar) { m_scrollBar = bar; }
+    OutlineMetrics& Metrics() { return *m_metrics; }
+
+    // An entry is never shorter than this when it is scrolled into view.
+    static constexpr LONG kMinimumEntryHeight = 55;
+    static constexpr int kLineStep = 10;
+    // Sent to the parent window with (client width << 16 | content width).
+    static constexpr UINT kMetricsMessage = 4221;
+
+    void UpdateScrollBar(bool relayout);
+    void UpdateMetrics();
+    LONG EntryIndent();
+    // The laid-out extent of an entry's body, at least kMinimumEntryHeight
+    // high; false when there is no such body.
+    bool EntryRect(int body, RECT& out);
+    void InvalidateEntryRect(const RECT& rect);
+    void ScrollEntryIntoView(int body);
+    // The vertical scroll handler: code 4 moves to the position.
+    void OnVerticalScroll(int code, int position);
+
+    // Which entry changed: its id (0: scroll the current entry into view),
+    // the offsets changed (first -1: the whole body) and whether the entry
+    // was rebuilt before.
+    struct EntryRefresh
+    {
+        int entryId = 0;
+        int first = -1;
+        int last = -1;
+        int rebuild = 0;
+    };
+    void RefreshEntry(const EntryRefresh& record);
+    // A stale body takes its slide's text again.
+    void CheckEntry(int body);
+    void RebuildEntry(CZorTextObject* slideText, int body);
+    void RefreshSelectedEntries();
+    // The body of an entry id; -1 when none shows it.
+    int BodyOfEntry(int entryId) const;
+
+    // Paragraph levels across entries.
+    bool CanPromote();
+    bool CanDemote();
+    int Promote();
+    int Demote();
+    void ChangeLevels(TextPosition first, TextPosition last, bool up);
+    void MoveParagraphsToEntry(int target, int sourceBody, int paragraph, int levelChange);
 
 private:
+    int RunLevelCommand(bool promote);
+    void ShowCaretAfterCommand();
+
     IZorOutlineEditorListener* m_outlineListener = nullptr;
+    IZorOutlineEntryList* m_entries = nullptr;
+    IZorOutlineScrollBar* m_scrollBar = nullptr;
+    std::unique_ptr<OutlineMetrics> m_metrics;
 };
 
 // Geometry of a text in view pixels.

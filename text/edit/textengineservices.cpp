@@ -3,6 +3,7 @@
 #include "platform/base/missingservice.h"
 #include "shape/render/shapesurface.h"
 #include "text/edit/textdrawer.h"
+#include "text/edit/textformatcommands.h"
 #include "text/fonts/fontmanager.h"
 #include "text/layout/textformater.h"
 #include "text/model/textobject.h"
@@ -76,9 +77,11 @@ TextEngineServices g_services;
 void RegisterTextEngineServices()
 {
     SetTextEngineServices(&g_services);
+    RegisterTextFormatServices();
 }
 
 void UnregisterTextEngineServices()
 {
     if (GetTextEngineServices() == &g_services) SetTextEngineServices(nullptr);
+    UnregisterTextFormatServices();
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/base/wintypes.h"
+#include "text/model/layoutkind.h"
 #include "text/model/textfont.h"
 
 #include <memory>

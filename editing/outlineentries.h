@@ -1,0 +1,72 @@
+// The entries of a document's outline: one entry per title or body
+// placeholder text of every slide, in slide order. The entry list builds
+// the outline text its editor edits, keeps the slide texts in step with the
+// entries the editor changes, and records the slides a command touches as
+// one undo step. Regrouping paragraphs into new slides is not offered: an
+// outline command that would need it changes nothing of the grouping.
+#pragma once
+
+#include "foundation/memory/shareptr.h"
+#include "foundation/params/qelparameterset.h"
+#include "foundation/string/qelstring.h"
+#include "text/edit/outlineview.h"
+#include "text/edit/texteditor.h"
+
+#include <memory>
+#include <vector>
+
+class CZorMarker;
+class CZorTextObject;
+
+namespace Qel::Shape {
+class Form;
+}
+
+class CZorOutlineEntries final : public IZorOutlineEntryList, public IZorOutlineEditorListener
+{
+public:
+    explicit CZorOutlineEntries(CZorMarker& marker);
+    ~CZorOutlineEntries() override;
+
+    // A new outline text of the document's slides (null without slides);
+    // the list keeps a pointer to it.
+    std::unique_ptr<CZorTextObject> BuildOutline();
+    // The form whose text a body shows; null past the last.
+    Qel::Shape::Form* FormOfBody(int body) const;
+
+    // Commands of the outline editor, each one undo step over the slides
+    // of the entries the selection touches: typing at the caret and a
+    // format set (a paragraph set's level actions promote and demote).
+    int TypeText(CZorTextOutlineEditor& editor, const CQelStringW& text);
+    int ApplyFormat(CZorTextOutlineEditor& editor, const CQelParameterSet& set);
+
+    // IZorOutlineEntryList.
+    bool HasEntries(const CZorTextObject& outline) override;
+    int CurrentEntry() override { return m_current; }
+    void SetCurrentEntry(int body) { m_current = body; }
+    CZorTextObject* SlideText(int body) override;
+    void RefreshSlide(int body) override;
+    // Title entries start a slide.
+    bool SlideTest(int body) override;
+    void BeginChange() override;
+    void TouchSlides(const std::vector<int>& slides) override;
+    void EndChange() override;
+    int SplitEntry(int, int) override { return -1; }
+    int JoinTarget(int) override { return -1; }
+    void RemoveEntry(int) override {}
+    void NotifyParent(UINT, WPARAM, LPARAM) override {}
+
+    // IZorOutlineEditorListener: the entry's slide text takes the body.
+    void EntryChanged(IZorOutlineEntry* entry, int wholeBody) override;
+
+private:
+    struct Entry;
+    // Records the slides of the selection's entries as one step.
+    void RecordSlidesOf(CZorTextOutlineEditor& editor);
+
+    CZorMarker& m_marker;
+    CZorTextObject* m_outline = nullptr;
+    std::vector<std::shared_ptr<Entry>> m_entries;
+    int m_current = 0;
+    int m_changes = 0;
+};

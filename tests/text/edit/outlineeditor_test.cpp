@@ -1,0 +1,332 @@
+// The outline editor: its scroll metrics and scroll bar, entries kept in
+// step with their slide texts, and paragraph levels changed across entries
+// (a level-0 paragraph promoted out of its entry starts an entry of its own).
+#include "text/edit/outlineview.h"
+#include "text/edit/texteditcommands.h"
+#include "text/edit/texteditor.h"
+#include "text/edit/textformatcommands.h"
+
+#include "tests/text/layout/layoutfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct OeEntry final : IZorOutlineEntry
+{
+    OeEntry(int entryId, int entryGroup) : id(entryId), group(entryGroup) {}
+    int GetEntryId() const override { return id; }
+    int GetEntryGroup() const override { return group; }
+    Qel::Shape::Contents* GetHolderContents() override { return nullptr; }
+    int id;
+    int group;
+};
+
+// Fills body 0 of a text: paragraphs separated by '|', levels given by
+// leading '>' characters.
+void OeFill(CZorTextObject& text, int body, const std::u16string& units)
+{
+    const CZorTextFont font = RunFont(12);
+    CZorTextString& string = *text.GetString(body);
+    CZorTextDocument& document = *text.GetDocument(body);
+    int paragraph = 0, level = 0;
+    bool start = true;
+    for (const char16_t c : units) {
+        if (start && c == u'>') {
+            ++level;
+            continue;
+        }
+        start = false;
+        const int at = string.Length() - 1;
+        if (c == u'|') {
+            document.ParagraphAt(paragraph)->ParaData().SetLevel(SHORT(level));
+            document.SplitParagraph(paragraph++, at, nullptr, false);
+            level = 0;
+            start = true;
+            continue;
+        }
+        string.InsertText(at, &c, 1, font, CZorTextBrush(), 0);
+        document.AdjustLength(paragraph, 1);
+    }
+    document.ParagraphAt(paragraph)->ParaData().SetLevel(SHORT(level));
+    for (int i = 0; i < string.Length(); ++i)
+        string.At(i).SetRunFormat(font, CZorTextBrush());
+}
+
+// A body's paragraphs with their levels as '>' characters.
+std::u16string OeShow(const CZorTextObject& text, int body)
+{
+    std::u16string out;
+    const CZorTextDocument& document = *text.GetDocument(body);
+    const CZorTextString& string = *text.GetString(body);
+    for (int p = 0; p < document.ParagraphCount(); ++p) {
+        if (p) out += u'|';
+        const CZorTextParagraph& paragraph = *document.ParagraphAt(p);
+        out += std::u16string(size_t(paragraph.GetLevel()), u'>');
+        for (DWORD i = paragraph.GetStart(); i < paragraph.GetStart() + paragraph.GetLength(); ++i)
+            out += char16_t(string.At(int(i)).GetCode());
+    }
+    return out;
+}
+
+struct OeWindow final : IZorTextEditorWindow
+{
+    RECT GetClientRect() const override { return client; }
+    bool IsVisible() const override { return true; }
+    void Invalidate(const RECT& rect) override { invalidated.push_back(rect); }
+    std::unique_ptr<IZorTextPainter> CreatePainter() override
+    {
+        return std::make_unique<FixedMetricsPainter>();
+    }
+    bool HasFocus() const override { return focus; }
+    UINT_PTR StartTimer(UINT_PTR id, UINT period) override
+    {
+        timers.emplace_back(id, period);
+        return id;
+    }
+    void StopTimer(UINT_PTR id) override { stopped.push_back(id); }
+
+    RECT client{0, 0, 600, 400};
+    bool focus = false;
+    std::vector<RECT> invalidated;
+    std::vector<std::pair<UINT_PTR, UINT>> timers;
+    std::vector<UINT_PTR> stopped;
+};
+
+struct OeScrollBar final : IZorOutlineScrollBar
+{
+    void Show(bool show) override { shown = show; }
+    void Move(const RECT& rect, bool) override { moved = rect; }
+    void Enable(bool enable) override { enabled = enable; }
+    void SetScrollInfo(const OutlineScrollInfo& given, bool) override { info = given; }
+    bool shown = false, enabled = false;
+    RECT moved{};
+    OutlineScrollInfo info;
+};
+
+// The outline view: one slide text per body; the slides with a title test
+// true. Splitting adds a body (and a slide text) behind the entry.
+struct OeView final : IZorOutlineEntryList
+{
+    OeView(CZorTextObject& text) : outline(text) {}
+    bool HasEntries(const CZorTextObject& text) override { return text.IsOutlineText(); }
+    int CurrentEntry() override { return current; }
+    CZorTextObject* SlideText(int body) override
+    {
+        return body >= 0 && size_t(body) < slides.size() ? slides[size_t(body)].get() : nullptr;
+    }
+    void RefreshSlide(int body) override { refreshed.push_back(body); }
+    bool SlideTest(int body) override
+    {
+        return body >= 0 && size_t(body) < titles.size() && titles[size_t(body)];
+    }
+    void BeginChange() override { ++begun; }
+    void TouchSlides(const std::vector<int>& given) override { touched = given; }
+    void EndChange() override { ++ended; }
+    int SplitEntry(int body, int) override
+    {
+        const int added = outline.AddOutlineBody(std::make_shared<OeEntry>(100 + body, body + 1));
+        slides.push_back(CZorTextObject::Create(nullptr, &host, nullptr, 1, FaceTableKey()));
+        titles.push_back(true);
+        return added;
+    }
+    int JoinTarget(int body) override { return body - 1; }
+    void RemoveEntry(int body) override { removed.push_back(body); }
+    void NotifyParent(UINT message, WPARAM wParam, LPARAM) override
+    {
+        messages.emplace_back(message, wParam);
+    }
+    LONG MeasureEntryIndent(const CZorTextObject&, IZorTextPainter&) override { return indent; }
+
+    CZorTextObject& outline;
+    FakeHost host;
+    std::vector<std::unique_ptr<CZorTextObject>> slides;
+    std::vector<bool> titles;
+    int current = 0;
+    LONG indent = 0;
+    int begun = 0, ended = 0;
+    std::vector<int> refreshed, removed, touched;
+    std::vector<std::pair<UINT, WPARAM>> messages;
+};
+
+// Two slides: a title entry and a body entry each. The slide texts hold
+// the same paragraphs as the entries.
+struct OeOutline
+{
+    OeOutline()
+    {
+        const char16_t* texts[] = {u"Plan", u"one|>two", u"Build", u"three|>four"};
+        for (int i = 0; i < 4; ++i) {
+            text->AddOutlineBody(std::make_shared<OeEntry>(10 + i, i / 2));
+            OeFill(*text, i, texts[i]);
+            view.slides.push_back(CZorTextObject::Create(nullptr, &view.host, nullptr, 1, FaceTableKey()));
+            OeFill(*view.slides.back(), 0, texts[i]);
+            view.titles.push_back(i % 2 == 0);
+        }
+        text->GetDrawAttribute()->pixelFrame = RECT{0, 0, 500, 1000};
+        editor.SetTextObject(text.get());
+        editor.SetWindow(&window);
+        editor.SetEntryList(&view);
+        editor.SetScrollBar(&bar);
+        editor.Metrics().hasWindow = true;
+        editor.SetCaretPosition(TextPosition(1, 0), editor.CaretHolder(), true);
+    }
+    void Select(int startBody, int start, int endBody, int end)
+    {
+        editor.Selection().SetStart(ZorSelectionKind::Text, TextPosition(WORD(startBody), WORD(start)));
+        editor.Selection().SetEnd(ZorSelectionKind::Text, TextPosition(WORD(endBody), WORD(end)));
+    }
+
+    FakeHost host;
+    std::unique_ptr<CZorTextObject> text = CZorTextObject::Create(nullptr, &host, nullptr, 0, FaceTableKey());
+    OeView view{*text};
+    OeWindow window;
+    OeScrollBar bar;
+    CZorTextOutlineEditor editor;
+};
+
+TEST(OutlineEditor, MetricsAndScrollBar)
+{
+    OeOutline o;
+    o.editor.Metrics().verticalPosition = 30;
+    o.editor.UpdateScrollBar(true);
+    // The content is shorter than the window: the bar goes and the view
+    // scrolls back to the top.
+    const OutlineMetrics& metrics = o.editor.Metrics();
+    ASSERT_GT(metrics.contentHeight, 0);
+    EXPECT_LT(metrics.contentHeight, 400);
+    EXPECT_FALSE(o.bar.shown);
+    EXPECT_EQ(metrics.verticalPosition, 0);
+    EXPECT_EQ(o.bar.info.mask, 15u);
+    EXPECT_EQ(o.bar.info.maximum, metrics.contentHeight + 2);
+    // The metrics message: client width high, content width low.
+    ASSERT_FALSE(o.view.messages.empty());
+    EXPECT_EQ(o.view.messages.back().first, CZorTextOutlineEditor::kMetricsMessage);
+    EXPECT_EQ(o.view.messages.back().second, WPARAM((600u << 16) | 600u));
+    EXPECT_EQ(metrics.lineStep, 10);
+    EXPECT_EQ(metrics.firstLineHeight, 20); // 12 points: 16 pixels a line of 1.25
+    // A wide entry indentation widens the content past the window.
+    o.view.indent = 700;
+    o.editor.UpdateMetrics();
+    EXPECT_EQ(o.editor.EntryIndent(), 700);
+    EXPECT_GT(metrics.contentWidth, 700);
+    EXPECT_EQ(o.view.messages.back().second & 0xFFFF, WPARAM(metrics.contentWidth & 0xFFFF));
+    o.view.indent = 0;
+
+    // A window lower than the content shows and enables the bar, and an
+    // entry below the window scrolls into view.
+    o.window.client = RECT{0, 0, 600, 40};
+    o.editor.UpdateScrollBar(true);
+    EXPECT_TRUE(o.bar.shown);
+    EXPECT_TRUE(o.bar.enabled);
+    EXPECT_EQ(o.bar.info.mask, 7u);
+    EXPECT_EQ(o.bar.moved.left, 600);
+    EXPECT_EQ(o.bar.moved.bottom, 40);
+    RECT entry;
+    ASSERT_TRUE(o.editor.EntryRect(2, entry));
+    EXPECT_EQ(entry.bottom - entry.top, CZorTextOutlineEditor::kMinimumEntryHeight); // one short line
+    EXPECT_FALSE(o.editor.EntryRect(4, entry));
+    o.view.current = 3;
+    o.editor.ScrollEntryIntoView(3);
+    ASSERT_TRUE(o.editor.EntryRect(3, entry));
+    // As far down as the content goes.
+    EXPECT_EQ(o.editor.Metrics().verticalPosition,
+              std::min<int>(entry.bottom, o.editor.Metrics().contentHeight) - 40);
+    EXPECT_GT(o.editor.Metrics().verticalPosition, 0);
+}
+
+TEST(OutlineEditor, LevelsChangeAcrossEntriesAndReachTheSlides)
+{
+    OeOutline o;
+    // Demote over both paragraphs of an entry: the slide text and the entry
+    // shown both change.
+    o.Select(1, 0, 1, 6);
+    ASSERT_TRUE(o.editor.CanDemote());
+    ASSERT_EQ(o.editor.Demote(), 1);
+    EXPECT_EQ(OeShow(*o.view.slides[1], 0), u">one|>>two");
+    EXPECT_EQ(OeShow(*o.text, 1), u">one|>>two");
+    EXPECT_EQ(o.view.touched, (std::vector<int>{0}));
+    EXPECT_EQ(o.view.begun, 1);
+    EXPECT_EQ(o.view.ended, 1);
+    EXPECT_FALSE(o.view.refreshed.empty());
+
+    // A promote over two entries is refused; inside one it goes back up.
+    o.Select(1, 0, 3, 2);
+    EXPECT_FALSE(o.editor.CanPromote());
+    EXPECT_EQ(o.editor.Promote(), 0);
+    EXPECT_EQ(OeShow(*o.view.slides[1], 0), u">one|>>two");
+    o.Select(1, 0, 1, 6);
+    ASSERT_EQ(o.editor.Promote(), 1);
+    EXPECT_EQ(OeShow(*o.view.slides[1], 0), u"one|>two");
+
+    // No paragraph goes deeper than level 8.
+    o.editor.Selection().Clear();
+    o.editor.SetCaretPosition(TextPosition(3, 8), o.editor.CaretHolder(), true);
+    for (int i = 0; i < 7; ++i)
+        o.editor.Demote();
+    EXPECT_EQ(OeShow(*o.view.slides[3], 0), u"three|>>>>>>>>four");
+    EXPECT_FALSE(o.editor.CanDemote());
+    EXPECT_EQ(o.editor.Demote(), 0);
+
+    // A title alone is not demoted; demoted with the entry before it, it
+    // joins that entry at its new level.
+    o.editor.SetCaretPosition(TextPosition(2, 1), o.editor.CaretHolder(), true);
+    EXPECT_FALSE(o.editor.CanDemote());
+    o.Select(1, 0, 2, 2);
+    ASSERT_EQ(o.editor.Demote(), 1);
+    EXPECT_EQ(OeShow(*o.view.slides[1], 0), u">one|>>two|>Build");
+    EXPECT_EQ(OeShow(*o.text, 1), u">one|>>two|>Build");
+    EXPECT_EQ(o.view.removed, (std::vector<int>{2}));
+}
+
+TEST(OutlineEditor, APromotedTopParagraphStartsAnEntryAndTheCaretBlinksWithTheFocus)
+{
+    OeOutline o;
+    o.window.focus = true;
+    // "one" is at level 0 of a body entry: it leaves for an entry of its own.
+    o.editor.SetCaretPosition(TextPosition(1, 1), o.editor.CaretHolder(), true);
+    ASSERT_EQ(o.editor.Promote(), 1);
+    ASSERT_EQ(o.text->GetDocumentCount(), 5);
+    EXPECT_EQ(OeShow(*o.view.slides[4], 0), u"one");
+    EXPECT_EQ(OeShow(*o.view.slides[1], 0), u">two");
+    EXPECT_EQ(OeShow(*o.text, 4), u"one");
+    EXPECT_EQ(OeShow(*o.text, 1), u">two");
+    EXPECT_EQ(o.editor.CaretHolder()->position, TextPosition(4, 0));
+    ASSERT_EQ(o.window.timers.size(), 1u);
+    EXPECT_EQ(o.window.timers[0], std::make_pair(UINT_PTR(1234), 500u));
+    EXPECT_EQ(o.editor.blinkTimer, UINT_PTR(1234));
+
+    // Without the focus the timer stops and is not started again.
+    o.window.focus = false;
+    o.editor.SetCaretPosition(TextPosition(1, 1), o.editor.CaretHolder(), true);
+    ASSERT_EQ(o.editor.Demote(), 1);
+    EXPECT_EQ(o.window.stopped, (std::vector<UINT_PTR>{1234}));
+    EXPECT_EQ(o.window.timers.size(), 1u);
+    EXPECT_EQ(o.editor.blinkTimer, UINT_PTR(0));
+}
+
+TEST(OutlineEditor, StaleEntriesAreRebuiltFromTheirSlides)
+{
+    OeOutline o;
+    OeFill(*o.view.slides[2], 0, u"Built");
+    o.text->GetDocument(2)->SetStale(1);
+    CZorTextOutlineEditor::EntryRefresh refresh;
+    refresh.entryId = 12;
+    o.editor.RefreshEntry(refresh);
+    EXPECT_EQ(OeShow(*o.text, 2), u"BuildBuilt");
+    EXPECT_FALSE(o.text->GetDocument(2)->IsStale());
+    EXPECT_FALSE(o.window.invalidated.empty());
+    EXPECT_EQ(o.editor.BodyOfEntry(13), 3);
+    EXPECT_EQ(o.editor.BodyOfEntry(99), -1);
+
+    // Typing into an entry through the outline editor changes its body.
+    o.editor.SetCaretPosition(TextPosition(0, 4), o.editor.CaretHolder(), true);
+    ASSERT_EQ(InsertTextAtCaret(o.editor, u"s"), 1);
+    EXPECT_EQ(OeShow(*o.text, 0), u"Plans");
+}
+
+} // namespace
