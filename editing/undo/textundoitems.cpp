@@ -417,3 +417,53 @@ int CZorUndoItemTabStop::Apply(CZorMarker* marker, int)
             controller->BeginEdit(target, 1);
     return 1;
 }
+
+CZorUndoItemTextPreview::CZorUndoItemTextPreview() = default;
+CZorUndoItemTextPreview::~CZorUndoItemTextPreview() = default;
+
+CZorUndoItemTextPreview* CZorUndoItemTextPreview::Create(CZorBaseSlide* page, const SharePtr<Form>& form)
+{
+    if (form.IsEmpty()) return nullptr;
+    int cellIndex = 0;
+    if (Qel::Shape::Table::Table* table = ZorMarkerText::TableOf(form.Get())) {
+        const auto& cells = table->GetCellSelection();
+        if (cells.valid) {
+            const Qel::Shape::Table::CellArea span =
+                table->GetCellSpan(cells.currentRow, cells.currentColumn);
+            cellIndex = int(span.firstRow * table->GetColumnCount() + span.firstColumn);
+        }
+    }
+    CZorTextObject* text = ZorMarkerText::TextAt(form.Get(), cellIndex);
+    if (!text) return nullptr;
+    auto* item = new CZorUndoItemTextPreview;
+    item->SetLabel(0, 134, ZorUndoDescription(13025));
+    item->m_page = page;
+    item->m_form = form;
+    item->m_cellIndex = cellIndex;
+    item->m_copy = text->CloneText();
+    return item;
+}
+
+int CZorUndoItemTextPreview::Apply(CZorMarker* marker, int)
+{
+    IZorMarkerSite* site = marker ? marker->GetSite() : nullptr;
+    if (!site || !site->GetTextEditController() || !m_copy) return 0;
+    CZorTextObject* text = ZorMarkerText::TextAt(m_form.Get(), m_cellIndex);
+    if (!text) return 0;
+    Qel::Shape::OptRectF area;
+    marker->GetSelectionBounds(area);
+    // The exchange moves the whole text, host included: the live text keeps
+    // its host.
+    Qel::Shape::ContentsSite* host = text->GetHost();
+    CZorTextObject::SwapContents(*text, *m_copy);
+    text->SetHost(host);
+    text->ClearCaches(1);
+    if (CZorTextEditor* editor = site->GetTextEditController()->GetEditor();
+        editor && editor->GetTextObject() == text)
+        editor->Relayout(0, 0, 0, 0);
+    Qel::Shape::OptRectF after;
+    marker->GetSelectionBounds(after);
+    Qel::Shape::OptRectF::Unite(area, after);
+    if (area.valid) InvalidateViewsArea(*marker, area);
+    return 1;
+}

@@ -27,6 +27,7 @@
 class CQelParameterSet;
 class CZorBaseSlide;
 class CZorTextEditor;
+class CZorTextObject;
 struct ShapeEditForms;
 
 namespace Qel::Shape::Table {
@@ -159,6 +160,28 @@ private:
     std::vector<ZorTabStop> m_stops;
     WORD m_count = 0;
     int m_pageIndex = 0;
+};
+
+// A text change made while an action preview runs (into the preview
+// history): the text (the form's, or a table's selected cell's) is kept as
+// a copy and exchanged with the live one. It keeps no page index.
+class CZorUndoItemTextPreview final : public CZorPageUndoItem
+{
+public:
+    // Null unless the form has a text.
+    static CZorUndoItemTextPreview* Create(CZorBaseSlide* page,
+                                           const Qel::Memory::SharePtr<Qel::Shape::Form>& form);
+    // 0 when the text cannot be found or the view has no text editing.
+    int Apply(CZorMarker* marker, int undo) override;
+
+private:
+    CZorUndoItemTextPreview();
+    ~CZorUndoItemTextPreview() override;
+
+    CZorBaseSlide* m_page = nullptr;
+    Qel::Memory::SharePtr<Qel::Shape::Form> m_form;
+    int m_cellIndex = 0;
+    std::unique_ptr<CZorTextObject> m_copy;
 };
 
 // One form's text and placement.

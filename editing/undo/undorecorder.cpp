@@ -425,6 +425,14 @@ int CZorUndoRecorder::RecordTextChange(IZorShapeScan* scan, CZorBaseSlide* page,
     if (!m_marker || !page) return 0;
     CZorUndoManager* manager = ChooseManager();
     if (!manager) return 0;
+    // While a preview runs, a change that reopens the editor keeps a copy of
+    // the one text it changes.
+    if (reopen && m_marker->IsPreviewRunning()) {
+        if (!scan || scan->GetCount() > 1) return 0;
+        const SharePtr<Form> form =
+            scan->GetCount() == 1 ? ZorMarkerText::ShareOnPage(*page, scan->GetFormAt(0)) : SharePtr<Form>();
+        return AddItem(manager, CZorUndoItemTextPreview::Create(page, form));
+    }
     CZorTextUndoItem* item = CZorTextUndoItem::Create();
     item->Init(page, ZorUndoRecording::ScanRange(scan, page), touched ? *touched : FormHandles(),
                m_marker->SnapshotEditorSelection(), caret, reopen, CurrentPageIndex(), ViewMode());

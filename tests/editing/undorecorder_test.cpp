@@ -508,4 +508,24 @@ TEST_F(UndoRecorderTest, TabStopsAreExchangedAsAWhole)
     EXPECT_EQ(text->GetTabCount(), count);
 }
 
+TEST_F(UndoRecorderTest, APreviewsTextChangeKeepsACopyOfTheText)
+{
+    const std::u16string before = RecordedTextOf(box.Get());
+    SelectBox();
+    engine.previewRunning = 1;
+    CZorUndoManager& preview = *marker->GetUndoManager();
+    ASSERT_EQ(recorder().RecordTextChange(&view, slide, nullptr, Caret(0, 0), 1), 1);
+    TypeIntoBox(u"Preview ");
+    EXPECT_EQ(RecordedTextOf(box.Get()), u"Preview " + before);
+    ASSERT_EQ(preview.Undo(marker.get(), 1), 1);
+    EXPECT_EQ(RecordedTextOf(box.Get()), before);
+    ASSERT_EQ(preview.Redo(marker.get(), 1), 1);
+    EXPECT_EQ(RecordedTextOf(box.Get()), u"Preview " + before);
+    ASSERT_EQ(preview.Undo(marker.get(), 1), 1);
+    preview.Clear(-1);
+    engine.previewRunning = 0;
+    EXPECT_EQ(history().CountUndoGroups(), 0);
+    EXPECT_EQ(RecordedTextOf(box.Get()), before);
+}
+
 } // namespace
