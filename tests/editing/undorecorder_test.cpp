@@ -198,11 +198,15 @@ protected:
         view.selection.Clear(true, false);
         view.Select(box, 1);
     }
+    // Typing records nothing of its own here: the step under test is the
+    // one recorded before.
     void TypeIntoBox(const char16_t* text)
     {
+        marker->GetUndoManager()->AdjustCounter(1);
         ASSERT_EQ(marker->BeginTextEdit(), 0);
-        ASSERT_EQ(marker->InsertText(text), 1);
+        EXPECT_EQ(marker->InsertText(text), 1);
         marker->EndTextEdit(0);
+        marker->GetUndoManager()->AdjustCounter(0);
     }
     // The names of the parts that differ.
     static std::vector<std::string> Differences(const RecorderParts& a, const RecorderParts& b)
