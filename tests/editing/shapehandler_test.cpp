@@ -547,6 +547,13 @@ TEST_F(ShapeHandlerTest, ConnectorsFollowAlignedFormsAndComeLooseWhenDeletedOrSe
     Select({emptyIndex});
     ASSERT_EQ(handler().RerouteConnectors(), 0);
     EXPECT_EQ(marker->GetUndoManager()->CountUndoGroups(), 1);
+    int position = marker->GetUndoManager()->LastGroupStart();
+    IZorUndoItem* step = marker->GetUndoManager()->GetUndoItem(&position);
+    ASSERT_NE(step, nullptr);
+    WCHAR description[64] = {};
+    step->GetDescription(description, 64);
+    EXPECT_EQ(step->GetCode(), 191);
+    EXPECT_EQ(std::u16string(description), u"Reroute Connectors");
     Undo();
     EXPECT_EQ(Differences(Save(), joined), std::vector<std::string>());
 
