@@ -467,3 +467,63 @@ int CZorUndoItemTextPreview::Apply(CZorMarker* marker, int)
     if (area.valid) InvalidateViewsArea(*marker, area);
     return 1;
 }
+
+CZorUndoItemOutlineData::CZorUndoItemOutlineData() = default;
+CZorUndoItemOutlineData::~CZorUndoItemOutlineData() = default;
+
+CZorUndoItemOutlineData* CZorUndoItemOutlineData::Create(PresentationModel& presentation, int firstSlide,
+                                                         int lastSlide, std::vector<int32_t> selectedPages,
+                                                         int pageIndex, int viewMode, int code,
+                                                         const CQelStringW& description)
+{
+    const auto& slides = presentation.GetSlides().GetItems();
+    if (firstSlide < 0 || lastSlide < firstSlide || size_t(lastSlide) >= slides.size()) return nullptr;
+    auto* item = new CZorUndoItemOutlineData;
+    item->SetLabel(viewMode, code, description);
+    item->m_pageIndex = pageIndex;
+    item->m_selectedPages = std::move(selectedPages);
+    std::function<void(const SharePtr<Form>&)> keep = [&](const SharePtr<Form>& form) {
+        if (form.IsEmpty()) return;
+        item->m_forms.push_back(form);
+        ZorTextUndo::Snapshot(item->m_texts, *form, 0x40);
+        for (int i = 0; i < form->GetChildCount(); ++i) {
+            SharePtr<Form> child;
+            form->GetChild(child, i);
+            keep(child);
+        }
+    };
+    for (int index = firstSlide; index <= lastSlide; ++index) {
+        CZorSlidePage* slide = slides[size_t(index)].Get();
+        if (!slide) continue;
+        slide->EnsureLoaded();
+        item->m_slides.push_back(slide);
+        for (const SharePtr<Form>& form : slide->GetContent().GetForms())
+            keep(form);
+    }
+    item->m_faces.Capture();
+    return item;
+}
+
+int CZorUndoItemOutlineData::Apply(CZorMarker* marker, int)
+{
+    if (!marker) return 0;
+    EnsureViewMode(marker, m_viewMode);
+    IZorMarkerSite* site = marker->GetSite();
+    if (Qel::Shape::Editor::EditorSelection* selection = site ? site->GetEditorSelection() : nullptr)
+        selection->Clear(true, true);
+    m_faces.Exchange();
+    ZorTextUndo::SwapAll(m_texts);
+    for (CZorBaseSlide* slide : m_slides)
+        slide->InvalidateTextLayout(0);
+    RefreshSelectedPages(*marker);
+    UpdateAllViews(*marker, 0);
+    // The view's page selection as it was, the current page last.
+    if (IZorDocPages* pages = ZorViewPages(*marker)) {
+        pages->ClearSelection();
+        for (int32_t page : m_selectedPages)
+            if (page >= 0 && page < pages->GetCount() && page != m_pageIndex) pages->Select(page, FALSE);
+        if (m_pageIndex >= 0 && m_pageIndex < pages->GetCount()) pages->Select(m_pageIndex, TRUE);
+    }
+    NotifyKind9Views(*marker);
+    return 1;
+}

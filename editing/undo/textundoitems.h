@@ -28,6 +28,7 @@ class CQelParameterSet;
 class CZorBaseSlide;
 class CZorTextEditor;
 class CZorTextObject;
+class PresentationModel;
 struct ShapeEditForms;
 
 namespace Qel::Shape::Table {
@@ -182,6 +183,30 @@ private:
     Qel::Memory::SharePtr<Qel::Shape::Form> m_form;
     int m_cellIndex = 0;
     std::unique_ptr<CZorTextObject> m_copy;
+};
+
+// An edit in the outline view: the texts of the slides its selection
+// touches and the face sets, with the page selection of the view.
+class CZorUndoItemOutlineData final : public CZorPageUndoItem
+{
+public:
+    // The texts of the forms on the slides first to last of the
+    // presentation.
+    static CZorUndoItemOutlineData* Create(PresentationModel& presentation, int firstSlide, int lastSlide,
+                                           std::vector<int32_t> selectedPages, int pageIndex, int viewMode,
+                                           int code, const CQelStringW& description);
+    int Apply(CZorMarker* marker, int undo) override;
+
+private:
+    CZorUndoItemOutlineData();
+    ~CZorUndoItemOutlineData() override;
+
+    std::vector<CZorBaseSlide*> m_slides;
+    Qel::Shape::FormHandles m_forms;
+    Qel::Shape::DataList m_texts;
+    ZorFaceTableCopy m_faces;
+    std::vector<int32_t> m_selectedPages;
+    int m_pageIndex = 0;
 };
 
 // One form's text and placement.

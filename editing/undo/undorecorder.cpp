@@ -290,6 +290,23 @@ int CZorUndoRecorder::RecordEditComment(const SharePtr<Comment>& comment, int co
     ZOR_RECORD(CZorUndoItemEditComment::Create(comment, slide, code, Description(id)));
 }
 
+int CZorUndoRecorder::RecordOutline(int code, UINT id)
+{
+    IZorMarkerSite* site = m_marker ? m_marker->GetSite() : nullptr;
+    IZorTextEditController* controller = site ? site->GetTextEditController() : nullptr;
+    PresentationModel* presentation = m_marker ? m_marker->GetPresentation() : nullptr;
+    if (!controller || !controller->IsOutlineEditing() || !presentation) return 0;
+    IZorDocPages* pages = CurrentPages();
+    const int current = CurrentPageIndex();
+    int first = current, last = current;
+    if (IZorSiteTextEditor* editor = site->GetTextEditor();
+        editor && !editor->GetSelectedEntries(first, last))
+        first = last = current;
+    ZOR_RECORD(CZorUndoItemOutlineData::Create(*presentation, first, last,
+                                               pages ? pages->GetSelection() : std::vector<int32_t>(),
+                                               current, ViewMode(), code, Description(id)));
+}
+
 int CZorUndoRecorder::RecordChartProperty(int code, UINT id)
 {
     IZorShapeScan* scan = m_marker ? m_marker->GetEditorSelection() : nullptr;

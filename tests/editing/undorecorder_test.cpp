@@ -55,11 +55,30 @@ public:
     void EndEdit(int, int) override { editor.SetTextObject(nullptr); }
     void Commit() override {}
     CZorTextEditor* GetEditor() override { return &editor; }
-    int IsOutlineEditing() override { return 0; }
+    int IsOutlineEditing() override { return outline; }
     void Refresh(int) override {}
     void RefreshAll(int) override {}
 
     CZorTextEditor editor;
+    int outline = 0;
+};
+
+// The outline's editor, whose selection covers the entries of two slides.
+class OutlineEntries final : public IZorSiteTextEditor
+{
+public:
+    bool HasActiveEdit() override { return true; }
+    bool HasSelection() override { return true; }
+    std::unique_ptr<CZorTextObject> CopySelectedText() override { return nullptr; }
+    bool InsertText(const CZorTextObject&) override { return false; }
+    bool InsertString(const CQelStringW&) override { return false; }
+    bool BeginEdit(Form&) override { return false; }
+    bool GetSelectedEntries(int& first, int& last) override
+    {
+        first = 2;
+        last = 3;
+        return true;
+    }
 };
 
 // A comment editor that may be editing one comment.
@@ -101,8 +120,10 @@ public:
     }
     IZorTextEditController* GetTextEditController() override { return &controller; }
     IZorCommentEditor* GetCommentEditor() override { return &comments; }
+    IZorSiteTextEditor* GetTextEditor() override { return &outlineEntries; }
 
     Controller controller;
+    OutlineEntries outlineEntries;
     CommentEditor comments;
 };
 
@@ -530,6 +551,20 @@ TEST_F(UndoRecorderTest, APreviewsTextChangeKeepsACopyOfTheText)
     engine.previewRunning = 0;
     EXPECT_EQ(history().CountUndoGroups(), 0);
     EXPECT_EQ(RecordedTextOf(box.Get()), before);
+}
+
+TEST_F(UndoRecorderTest, AnOutlineEditUndoesTheTextsOfTheSlidesItTouches)
+{
+    // The slides the step keeps are read (and then written from the model).
+    document->GetPresentation()->LoadPendingSlides();
+    const RecorderParts original = Save();
+    EXPECT_EQ(recorder().RecordOutline(9, 0), 0); // not editing the outline
+    view.controller.outline = 1;
+    ASSERT_EQ(recorder().RecordOutline(9, 0), 1);
+    view.controller.outline = 0;
+    SelectBox();
+    TypeIntoBox(u"Outline ");
+    ExpectExactUndoRedo(original);
 }
 
 } // namespace
