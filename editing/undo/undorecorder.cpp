@@ -243,6 +243,11 @@ int CZorUndoRecorder::RecordTextEdit(const ZorTextEditRecord& record)
     IZorShapeScan* scan = m_marker ? m_marker->GetEditorSelection() : nullptr;
     if (!scan) return 0;
     if (!record.editing && !record.force) return 0;
+    // Typing in the outline view keeps the texts of the slides it touches.
+    IZorMarkerSite* site = m_marker->GetSite();
+    if (IZorTextEditController* controller = site ? site->GetTextEditController() : nullptr;
+        controller && controller->IsOutlineEditing())
+        return RecordOutline(record.code, record.descriptionId);
     return RecordSelectionText(scan, record.form, record.caret, record.editing, record.code,
                                record.descriptionId);
 }

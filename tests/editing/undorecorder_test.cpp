@@ -560,7 +560,9 @@ TEST_F(UndoRecorderTest, AnOutlineEditUndoesTheTextsOfTheSlidesItTouches)
     const RecorderParts original = Save();
     EXPECT_EQ(recorder().RecordOutline(9, 0), 0); // not editing the outline
     view.controller.outline = 1;
-    ASSERT_EQ(recorder().RecordOutline(9, 0), 1);
+    // Typing recorded while the outline is edited is such a step too.
+    const ZorTextEditRecord typing{box.Get(), {}, 1, 0, 148, 276};
+    ASSERT_EQ(recorder().RecordTextEdit(typing), 1);
     view.controller.outline = 0;
     SelectBox();
     TypeIntoBox(u"Outline ");
