@@ -258,11 +258,13 @@ CZorUndoItemTextReplaceAll* CZorUndoItemTextReplaceAll::Create(int code, const C
     return item;
 }
 
-CZorUndoItemTextProperty* CZorUndoItemTextProperty::Create(Form* form, int pageIndex, int viewMode, int code,
+CZorUndoItemTextProperty* CZorUndoItemTextProperty::Create(Form* form, const SharePtr<Form>& handle,
+                                                           int pageIndex, int viewMode, int code,
                                                            const CQelStringW& description)
 {
     if (!form) return nullptr;
     auto* item = new CZorUndoItemTextProperty;
+    item->m_form = handle;
     item->SetLabel(viewMode, code, description);
     item->m_pageIndex = pageIndex;
     ZorTextUndo::Snapshot(item->m_data, *form, ZorTextUndo::kTextParts);

@@ -213,12 +213,16 @@ private:
 class CZorUndoItemTextProperty final : public CZorPageUndoItem
 {
 public:
-    static CZorUndoItemTextProperty* Create(Qel::Shape::Form* form, int pageIndex, int viewMode, int code,
+    // The item keeps the form alive through the handle when it has one.
+    static CZorUndoItemTextProperty* Create(Qel::Shape::Form* form,
+                                            const Qel::Memory::SharePtr<Qel::Shape::Form>& handle,
+                                            int pageIndex, int viewMode, int code,
                                             const CQelStringW& description);
     int Apply(CZorMarker* marker, int undo) override;
 
 private:
     CZorUndoItemTextProperty() = default;
+    Qel::Memory::SharePtr<Qel::Shape::Form> m_form;
     Qel::Shape::DataList m_data;
     int m_pageIndex = 0;
 };

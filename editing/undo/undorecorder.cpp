@@ -83,6 +83,12 @@ int CZorUndoRecorder::ViewMode()
     return site ? site->GetViewMode() : 0;
 }
 
+SharePtr<Form> CZorUndoRecorder::EditedShare(Form* form)
+{
+    CZorBaseSlide* page = m_marker ? m_marker->EditedPage() : nullptr;
+    return page && form ? ZorMarkerText::ShareOnPage(*page, form) : SharePtr<Form>();
+}
+
 IZorDocPages* CZorUndoRecorder::CurrentPages()
 {
     if (!m_marker) return nullptr;
@@ -205,8 +211,8 @@ int CZorUndoRecorder::RecordHideSlide(const SharePtr<CZorSlidePage>& slide, int 
 int CZorUndoRecorder::RecordTextProperty(Form* target, int code, UINT id)
 {
     if (!target) return 0;
-    ZOR_RECORD(
-        CZorUndoItemTextProperty::Create(target, CurrentPageIndex(), ViewMode(), code, Description(id)));
+    ZOR_RECORD(CZorUndoItemTextProperty::Create(target, EditedShare(target), CurrentPageIndex(), ViewMode(),
+                                                code, Description(id)));
 }
 
 int CZorUndoRecorder::RecordTransition(CZorActiveSlide* target, int code, UINT id)

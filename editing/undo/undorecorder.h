@@ -228,6 +228,8 @@ public:
     IZorDocPages* CurrentPages();
 
 private:
+    // The handle of a form of the edited page (empty when it is not there).
+    Qel::Memory::SharePtr<Qel::Shape::Form> EditedShare(Qel::Shape::Form* form);
     // Adds a made item to the manager (null item: history cleared, 0).
     int AddItem(CZorUndoManager* manager, CZorUndoItem* item);
     static CQelStringW Description(UINT id);
