@@ -43,6 +43,7 @@
 #include "shape/form/worldtransform.h"
 #include "shape/render/rendercolor.h"
 #include "shape/table/cellcreation.h"
+#include "shape/table/table.h"
 
 #include <algorithm>
 #include <map>
@@ -725,7 +726,14 @@ int CZorShapeHandler::InsertTable(int rows, int columns, int)
     if (table.IsEmpty()) return 10;
     table->SetLocked(Qel::Shape::LockNoGrp, true);
     if (m_marker->IsTextEditing()) m_marker->EndTextEdit(0);
-    return PlaceNewForm(table, 6, 146);
+    const int placed = PlaceNewForm(table, 6, 146);
+    // Outside a preview the first cell is typed into at once.
+    if (placed == 0 && !m_marker->IsPreviewRunning()) {
+        if (Qel::Shape::Table::Table* cells = ZorMarkerText::TableOf(table.Get()))
+            cells->SetCellSelection(Qel::Shape::Table::CellSelection::Between(0, 0, 0, 0));
+        m_marker->BeginTextEdit();
+    }
+    return placed;
 }
 
 int CZorShapeHandler::InsertOleObject()

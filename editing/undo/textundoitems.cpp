@@ -258,11 +258,13 @@ CZorUndoItemTextReplaceAll* CZorUndoItemTextReplaceAll::Create(int code, const C
     return item;
 }
 
-CZorUndoItemTextProperty* CZorUndoItemTextProperty::Create(Form* form, int pageIndex, int viewMode, int code,
+CZorUndoItemTextProperty* CZorUndoItemTextProperty::Create(Form* form, const SharePtr<Form>& handle,
+                                                           int pageIndex, int viewMode, int code,
                                                            const CQelStringW& description)
 {
     if (!form) return nullptr;
     auto* item = new CZorUndoItemTextProperty;
+    item->m_form = handle;
     item->SetLabel(viewMode, code, description);
     item->m_pageIndex = pageIndex;
     ZorTextUndo::Snapshot(item->m_data, *form, ZorTextUndo::kTextParts);
@@ -415,5 +417,115 @@ int CZorUndoItemTabStop::Apply(CZorMarker* marker, int)
     if (controller)
         if (Qel::Shape::ContentsSite* target = ZorMarkerText::TextTargetOfShape(m_form.Get()))
             controller->BeginEdit(target, 1);
+    return 1;
+}
+
+CZorUndoItemTextPreview::CZorUndoItemTextPreview() = default;
+CZorUndoItemTextPreview::~CZorUndoItemTextPreview() = default;
+
+CZorUndoItemTextPreview* CZorUndoItemTextPreview::Create(CZorBaseSlide* page, const SharePtr<Form>& form)
+{
+    if (form.IsEmpty()) return nullptr;
+    int cellIndex = 0;
+    if (Qel::Shape::Table::Table* table = ZorMarkerText::TableOf(form.Get())) {
+        const auto& cells = table->GetCellSelection();
+        if (cells.valid) {
+            const Qel::Shape::Table::CellArea span =
+                table->GetCellSpan(cells.currentRow, cells.currentColumn);
+            cellIndex = int(span.firstRow * table->GetColumnCount() + span.firstColumn);
+        }
+    }
+    CZorTextObject* text = ZorMarkerText::TextAt(form.Get(), cellIndex);
+    if (!text) return nullptr;
+    auto* item = new CZorUndoItemTextPreview;
+    item->SetLabel(0, 134, ZorUndoDescription(13025));
+    item->m_page = page;
+    item->m_form = form;
+    item->m_cellIndex = cellIndex;
+    item->m_copy = text->CloneText();
+    return item;
+}
+
+int CZorUndoItemTextPreview::Apply(CZorMarker* marker, int)
+{
+    IZorMarkerSite* site = marker ? marker->GetSite() : nullptr;
+    if (!site || !site->GetTextEditController() || !m_copy) return 0;
+    CZorTextObject* text = ZorMarkerText::TextAt(m_form.Get(), m_cellIndex);
+    if (!text) return 0;
+    Qel::Shape::OptRectF area;
+    marker->GetSelectionBounds(area);
+    // The exchange moves the whole text, host included: the live text keeps
+    // its host.
+    Qel::Shape::ContentsSite* host = text->GetHost();
+    CZorTextObject::SwapContents(*text, *m_copy);
+    text->SetHost(host);
+    text->ClearCaches(1);
+    if (CZorTextEditor* editor = site->GetTextEditController()->GetEditor();
+        editor && editor->GetTextObject() == text)
+        editor->Relayout(0, 0, 0, 0);
+    Qel::Shape::OptRectF after;
+    marker->GetSelectionBounds(after);
+    Qel::Shape::OptRectF::Unite(area, after);
+    if (area.valid) InvalidateViewsArea(*marker, area);
+    return 1;
+}
+
+CZorUndoItemOutlineData::CZorUndoItemOutlineData() = default;
+CZorUndoItemOutlineData::~CZorUndoItemOutlineData() = default;
+
+CZorUndoItemOutlineData* CZorUndoItemOutlineData::Create(PresentationModel& presentation, int firstSlide,
+                                                         int lastSlide, std::vector<int32_t> selectedPages,
+                                                         int pageIndex, int viewMode, int code,
+                                                         const CQelStringW& description)
+{
+    const auto& slides = presentation.GetSlides().GetItems();
+    if (firstSlide < 0 || lastSlide < firstSlide || size_t(lastSlide) >= slides.size()) return nullptr;
+    auto* item = new CZorUndoItemOutlineData;
+    item->SetLabel(viewMode, code, description);
+    item->m_pageIndex = pageIndex;
+    item->m_selectedPages = std::move(selectedPages);
+    std::function<void(const SharePtr<Form>&)> keep = [&](const SharePtr<Form>& form) {
+        if (form.IsEmpty()) return;
+        item->m_forms.push_back(form);
+        ZorTextUndo::Snapshot(item->m_texts, *form, 0x40);
+        for (int i = 0; i < form->GetChildCount(); ++i) {
+            SharePtr<Form> child;
+            form->GetChild(child, i);
+            keep(child);
+        }
+    };
+    for (int index = firstSlide; index <= lastSlide; ++index) {
+        CZorSlidePage* slide = slides[size_t(index)].Get();
+        if (!slide) continue;
+        slide->EnsureLoaded();
+        item->m_slides.push_back(slide);
+        for (const SharePtr<Form>& form : slide->GetContent().GetForms())
+            keep(form);
+    }
+    item->m_faces.Capture();
+    return item;
+}
+
+int CZorUndoItemOutlineData::Apply(CZorMarker* marker, int)
+{
+    if (!marker) return 0;
+    EnsureViewMode(marker, m_viewMode);
+    IZorMarkerSite* site = marker->GetSite();
+    if (Qel::Shape::Editor::EditorSelection* selection = site ? site->GetEditorSelection() : nullptr)
+        selection->Clear(true, true);
+    m_faces.Exchange();
+    ZorTextUndo::SwapAll(m_texts);
+    for (CZorBaseSlide* slide : m_slides)
+        slide->InvalidateTextLayout(0);
+    RefreshSelectedPages(*marker);
+    UpdateAllViews(*marker, 0);
+    // The view's page selection as it was, the current page last.
+    if (IZorDocPages* pages = ZorViewPages(*marker)) {
+        pages->ClearSelection();
+        for (int32_t page : m_selectedPages)
+            if (page >= 0 && page < pages->GetCount() && page != m_pageIndex) pages->Select(page, FALSE);
+        if (m_pageIndex >= 0 && m_pageIndex < pages->GetCount()) pages->Select(m_pageIndex, TRUE);
+    }
+    NotifyKind9Views(*marker);
     return 1;
 }

@@ -27,6 +27,8 @@
 class CQelParameterSet;
 class CZorBaseSlide;
 class CZorTextEditor;
+class CZorTextObject;
+class PresentationModel;
 struct ShapeEditForms;
 
 namespace Qel::Shape::Table {
@@ -161,16 +163,66 @@ private:
     int m_pageIndex = 0;
 };
 
+// A text change made while an action preview runs (into the preview
+// history): the text (the form's, or a table's selected cell's) is kept as
+// a copy and exchanged with the live one. It keeps no page index.
+class CZorUndoItemTextPreview final : public CZorPageUndoItem
+{
+public:
+    // Null unless the form has a text.
+    static CZorUndoItemTextPreview* Create(CZorBaseSlide* page,
+                                           const Qel::Memory::SharePtr<Qel::Shape::Form>& form);
+    // 0 when the text cannot be found or the view has no text editing.
+    int Apply(CZorMarker* marker, int undo) override;
+
+private:
+    CZorUndoItemTextPreview();
+    ~CZorUndoItemTextPreview() override;
+
+    CZorBaseSlide* m_page = nullptr;
+    Qel::Memory::SharePtr<Qel::Shape::Form> m_form;
+    int m_cellIndex = 0;
+    std::unique_ptr<CZorTextObject> m_copy;
+};
+
+// An edit in the outline view: the texts of the slides its selection
+// touches and the face sets, with the page selection of the view.
+class CZorUndoItemOutlineData final : public CZorPageUndoItem
+{
+public:
+    // The texts of the forms on the slides first to last of the
+    // presentation.
+    static CZorUndoItemOutlineData* Create(PresentationModel& presentation, int firstSlide, int lastSlide,
+                                           std::vector<int32_t> selectedPages, int pageIndex, int viewMode,
+                                           int code, const CQelStringW& description);
+    int Apply(CZorMarker* marker, int undo) override;
+
+private:
+    CZorUndoItemOutlineData();
+    ~CZorUndoItemOutlineData() override;
+
+    std::vector<CZorBaseSlide*> m_slides;
+    Qel::Shape::FormHandles m_forms;
+    Qel::Shape::DataList m_texts;
+    ZorFaceTableCopy m_faces;
+    std::vector<int32_t> m_selectedPages;
+    int m_pageIndex = 0;
+};
+
 // One form's text and placement.
 class CZorUndoItemTextProperty final : public CZorPageUndoItem
 {
 public:
-    static CZorUndoItemTextProperty* Create(Qel::Shape::Form* form, int pageIndex, int viewMode, int code,
+    // The item keeps the form alive through the handle when it has one.
+    static CZorUndoItemTextProperty* Create(Qel::Shape::Form* form,
+                                            const Qel::Memory::SharePtr<Qel::Shape::Form>& handle,
+                                            int pageIndex, int viewMode, int code,
                                             const CQelStringW& description);
     int Apply(CZorMarker* marker, int undo) override;
 
 private:
     CZorUndoItemTextProperty() = default;
+    Qel::Memory::SharePtr<Qel::Shape::Form> m_form;
     Qel::Shape::DataList m_data;
     int m_pageIndex = 0;
 };

@@ -83,6 +83,12 @@ int CZorUndoRecorder::ViewMode()
     return site ? site->GetViewMode() : 0;
 }
 
+SharePtr<Form> CZorUndoRecorder::EditedShare(Form* form)
+{
+    CZorBaseSlide* page = m_marker ? m_marker->EditedPage() : nullptr;
+    return page && form ? ZorMarkerText::ShareOnPage(*page, form) : SharePtr<Form>();
+}
+
 IZorDocPages* CZorUndoRecorder::CurrentPages()
 {
     if (!m_marker) return nullptr;
@@ -205,8 +211,8 @@ int CZorUndoRecorder::RecordHideSlide(const SharePtr<CZorSlidePage>& slide, int 
 int CZorUndoRecorder::RecordTextProperty(Form* target, int code, UINT id)
 {
     if (!target) return 0;
-    ZOR_RECORD(
-        CZorUndoItemTextProperty::Create(target, CurrentPageIndex(), ViewMode(), code, Description(id)));
+    ZOR_RECORD(CZorUndoItemTextProperty::Create(target, EditedShare(target), CurrentPageIndex(), ViewMode(),
+                                                code, Description(id)));
 }
 
 int CZorUndoRecorder::RecordTransition(CZorActiveSlide* target, int code, UINT id)
@@ -243,6 +249,11 @@ int CZorUndoRecorder::RecordTextEdit(const ZorTextEditRecord& record)
     IZorShapeScan* scan = m_marker ? m_marker->GetEditorSelection() : nullptr;
     if (!scan) return 0;
     if (!record.editing && !record.force) return 0;
+    // Typing in the outline view keeps the texts of the slides it touches.
+    IZorMarkerSite* site = m_marker->GetSite();
+    if (IZorTextEditController* controller = site ? site->GetTextEditController() : nullptr;
+        controller && controller->IsOutlineEditing())
+        return RecordOutline(record.code, record.descriptionId);
     return RecordSelectionText(scan, record.form, record.caret, record.editing, record.code,
                                record.descriptionId);
 }
@@ -288,6 +299,23 @@ int CZorUndoRecorder::RecordEditComment(const SharePtr<Comment>& comment, int co
     const auto& comments = slide->GetComments();
     if (!ZorUndoRecording::HoldsShare(comments, comment)) return 0;
     ZOR_RECORD(CZorUndoItemEditComment::Create(comment, slide, code, Description(id)));
+}
+
+int CZorUndoRecorder::RecordOutline(int code, UINT id)
+{
+    IZorMarkerSite* site = m_marker ? m_marker->GetSite() : nullptr;
+    IZorTextEditController* controller = site ? site->GetTextEditController() : nullptr;
+    PresentationModel* presentation = m_marker ? m_marker->GetPresentation() : nullptr;
+    if (!controller || !controller->IsOutlineEditing() || !presentation) return 0;
+    IZorDocPages* pages = CurrentPages();
+    const int current = CurrentPageIndex();
+    int first = current, last = current;
+    if (IZorSiteTextEditor* editor = site->GetTextEditor();
+        editor && !editor->GetSelectedEntries(first, last))
+        first = last = current;
+    ZOR_RECORD(CZorUndoItemOutlineData::Create(*presentation, first, last,
+                                               pages ? pages->GetSelection() : std::vector<int32_t>(),
+                                               current, ViewMode(), code, Description(id)));
 }
 
 int CZorUndoRecorder::RecordChartProperty(int code, UINT id)
@@ -425,6 +453,14 @@ int CZorUndoRecorder::RecordTextChange(IZorShapeScan* scan, CZorBaseSlide* page,
     if (!m_marker || !page) return 0;
     CZorUndoManager* manager = ChooseManager();
     if (!manager) return 0;
+    // While a preview runs, a change that reopens the editor keeps a copy of
+    // the one text it changes.
+    if (reopen && m_marker->IsPreviewRunning()) {
+        if (!scan || scan->GetCount() > 1) return 0;
+        const SharePtr<Form> form =
+            scan->GetCount() == 1 ? ZorMarkerText::ShareOnPage(*page, scan->GetFormAt(0)) : SharePtr<Form>();
+        return AddItem(manager, CZorUndoItemTextPreview::Create(page, form));
+    }
     CZorTextUndoItem* item = CZorTextUndoItem::Create();
     item->Init(page, ZorUndoRecording::ScanRange(scan, page), touched ? *touched : FormHandles(),
                m_marker->SnapshotEditorSelection(), caret, reopen, CurrentPageIndex(), ViewMode());

@@ -106,6 +106,10 @@ public:
     virtual int RecordCommentsVisible(int visible, int code, UINT id) = 0;
     // Only when the comment belongs to the current page, a slide.
     virtual int RecordEditComment(const Qel::Memory::SharePtr<Comment>& comment, int code, UINT id) = 0;
+    // An edit in the outline view: only while the view's text editing is the
+    // outline's; the slides its selection touches (the current one without
+    // a selection).
+    virtual int RecordOutline(int code, UINT id) = 0;
     // Only while exactly one chart is selected.
     virtual int RecordChartProperty(int code, UINT id) = 0;
     // Ink shapes appended to the current page (only non-empty ones count).
@@ -160,6 +164,7 @@ public:
                        UINT id) override;
     int RecordCommentsVisible(int visible, int code, UINT id) override;
     int RecordEditComment(const Qel::Memory::SharePtr<Comment>& comment, int code, UINT id) override;
+    int RecordOutline(int code, UINT id) override;
     int RecordChartProperty(int code, UINT id) override;
     int RecordTabStop(int code, UINT id) override;
     int RecordAddInks(const std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>>& inks, int code,
@@ -223,6 +228,8 @@ public:
     IZorDocPages* CurrentPages();
 
 private:
+    // The handle of a form of the edited page (empty when it is not there).
+    Qel::Memory::SharePtr<Qel::Shape::Form> EditedShare(Qel::Shape::Form* form);
     // Adds a made item to the manager (null item: history cleared, 0).
     int AddItem(CZorUndoManager* manager, CZorUndoItem* item);
     static CQelStringW Description(UINT id);

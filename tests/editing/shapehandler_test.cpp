@@ -24,6 +24,7 @@
 #include "shape/form/picture.h"
 #include "shape/form/worldtransform.h"
 #include "shape/table/cellcreation.h"
+#include "shape/table/table.h"
 #include "tests/editing/editingview.h"
 #include "tests/formats/testengine.h"
 #include "text/model/textobject.h"
@@ -407,6 +408,11 @@ TEST_F(ShapeHandlerTest, InsertedItemsAreSelectedUndoExactlyAndReopen)
             EXPECT_EQ(kind, insertion.kind);
         }
         EXPECT_EQ(view.SelectedForms(), std::vector<Form*>{added});
+        if (insertion.kind == kShapeKindTable) {
+            // The first cell is the one typed into.
+            const auto& cells = ZorMarkerText::TableOf(added)->GetCellSelection();
+            EXPECT_TRUE(cells.valid && cells.currentRow == 0 && cells.currentColumn == 0);
+        }
         // Centred on the page.
         const OptRectF frame = Qel::Shape::GetWorldTransform(*added).frame;
         Qel::Shape::SizeF page;
@@ -541,6 +547,13 @@ TEST_F(ShapeHandlerTest, ConnectorsFollowAlignedFormsAndComeLooseWhenDeletedOrSe
     Select({emptyIndex});
     ASSERT_EQ(handler().RerouteConnectors(), 0);
     EXPECT_EQ(marker->GetUndoManager()->CountUndoGroups(), 1);
+    int position = marker->GetUndoManager()->LastGroupStart();
+    IZorUndoItem* step = marker->GetUndoManager()->GetUndoItem(&position);
+    ASSERT_NE(step, nullptr);
+    WCHAR description[64] = {};
+    step->GetDescription(description, 64);
+    EXPECT_EQ(step->GetCode(), 191);
+    EXPECT_EQ(std::u16string(description), u"Reroute Connectors");
     Undo();
     EXPECT_EQ(Differences(Save(), joined), std::vector<std::string>());
 
