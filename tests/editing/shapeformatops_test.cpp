@@ -1000,7 +1000,9 @@ TEST_F(ShapeFormatOpsTest, TableEditsRecordTheTableAndRefuseWhatDoesNotFit)
         EXPECT_NE(table->GetStyleSettings().GetFlag(unsigned(bit)), was);
     }
 
-    // Splitting without a cell selection splits every cell; 0 rows count as 1.
+    // Splitting without a cell selection splits every cell; 0 rows count as 1
+    // (a new table starts with its first cell selected for typing).
+    table->SetCellSelection(Qel::Shape::Table::CellSelection{});
     CQelParameterSet split = NewSet();
     CQelParameterSet counts;
     ParamCreateSubSet(split, 0x4004, 1, counts);
