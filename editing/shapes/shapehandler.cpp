@@ -43,7 +43,11 @@
 #include "shape/form/worldtransform.h"
 #include "shape/render/rendercolor.h"
 #include "shape/table/cellcreation.h"
+#include "shape/table/edit/tablelines.h"
+#include "shape/table/style/tablestylelist.h"
+#include "shape/table/style/tablestylesettings.h"
 #include "shape/table/table.h"
+#include "shape/table/tableengine.h"
 
 #include <algorithm>
 #include <map>
@@ -237,6 +241,21 @@ private:
     bool m_locks[kLocks] = {};
 };
 
+// A new table takes the engine's default style (its option flags stay) and
+// the document learns that style; nothing without an engine style.
+void ApplyDefaultTableStyle(Qel::Shape::Table::Table& table, CZorShapeHandler& handler)
+{
+    Qel::Shape::Table::TableEngine* engine = Qel::Shape::Table::TableEngine::Instance();
+    if (!engine || engine->GetStyleList().IsEmpty()) return;
+    const GUID id = engine->GetStyleList()->defaultId;
+    if (engine->GetStyleList()->FindStyle(id).IsEmpty()) return;
+    Qel::Shape::Table::TableStyleSettings settings = table.GetStyleSettings();
+    settings.SetStyleId(id);
+    table.GetStyleSettings() = settings;
+    Qel::Shape::Table::FinishTableEdit(table, true);
+    handler.RegisterTableStyle(id);
+}
+
 } // namespace ZorShapeHandling
 
 using ZorShapeHandling::ActionPtr;
@@ -419,6 +438,13 @@ int CZorShapeHandler::InsertShapeWithDefaults(CZorBaseSlide* page, const SharePt
             Qel::Shape::SetWorldTransform(now, *form);
             editor->BeginEdit(*form);
         }
+    }
+    // An action button starts with the click action its picture shows, in
+    // the same step as the insertion.
+    if (Qel::Shape::Shape* library = Qel::Shape::ShapeHolder(form.Get()).Get()) {
+        const int preset = library->GetEffectiveGeometry().presetType;
+        if (preset >= 900 && preset <= 912)
+            SetActionButtonHyperlink(dynamic_cast<IZorShape*>(form.Get()), preset);
     }
     if (manager) manager->LeaveNested();
     if (manager && suppress) manager->AdjustCounter(0);
@@ -725,6 +751,8 @@ int CZorShapeHandler::InsertTable(int rows, int columns, int)
         Qel::Shape::Table::CreateTableShape(uint32_t(rows), uint32_t(columns), frame, false);
     if (table.IsEmpty()) return 10;
     table->SetLocked(Qel::Shape::LockNoGrp, true);
+    if (Qel::Shape::Table::Table* cells = ZorMarkerText::TableOf(table.Get()))
+        ZorShapeHandling::ApplyDefaultTableStyle(*cells, *this);
     if (m_marker->IsTextEditing()) m_marker->EndTextEdit(0);
     const int placed = PlaceNewForm(table, 6, 146);
     // Outside a preview the first cell is typed into at once.
@@ -895,7 +923,7 @@ void CZorShapeHandler::FinishPlaceholderPut(CZorPlaceholder& placeholder, int po
     if (animationsRemoved) NotifyTimelineChanged();
 }
 
-int CZorShapeHandler::PutTableIntoPlaceholder(std::unique_ptr<Form> form, Form* placeholderForm, int)
+int CZorShapeHandler::PutTableIntoPlaceholder(std::unique_ptr<Form> form, Form* placeholderForm, int style)
 {
     if (!form || !placeholderForm) return 10;
     CZorPlaceholder* placeholder = AsPlaceholder(placeholderForm);
@@ -903,6 +931,9 @@ int CZorShapeHandler::PutTableIntoPlaceholder(std::unique_ptr<Form> form, Form* 
     if (!FramesTable(form.get())) return 10;
     CZorBaseSlide* page = EditedPage();
     if (!m_marker || !m_marker->GetSite() || !page) return 10;
+    if (style)
+        if (Qel::Shape::Table::Table* cells = ZorMarkerText::TableOf(form.get()))
+            ZorShapeHandling::ApplyDefaultTableStyle(*cells, *this);
     bool animationsRemoved = false;
     if (auto* slide = dynamic_cast<CZorSlidePage*>(page); slide && slide->GetTimeline())
         animationsRemoved =

@@ -8,6 +8,8 @@
 #include "document/document.h"
 #include "document/presentation.h"
 #include "document/shapes/comment.h"
+#include "document/shapes/hyperlinkactions.h"
+#include "document/shapes/hyperlinkinfo.h"
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
 #include "document/slidepage.h"
@@ -24,7 +26,10 @@
 #include "shape/form/picture.h"
 #include "shape/form/worldtransform.h"
 #include "shape/table/cellcreation.h"
+#include "shape/table/style/tablestylelist.h"
+#include "shape/table/style/tablestylesettings.h"
 #include "shape/table/table.h"
+#include "shape/table/tableengine.h"
 #include "tests/editing/editingview.h"
 #include "tests/formats/testengine.h"
 #include "text/model/textobject.h"
@@ -398,7 +403,7 @@ TEST_F(ShapeHandlerTest, InsertedItemsAreSelectedUndoExactlyAndReopen)
     };
     for (const Insertion& insertion : insertions) {
         SCOPED_TRACE(insertion.what);
-        const HandlerParts original = Save();
+        HandlerParts original = Save();
         const int count = forms().GetCount();
         ASSERT_EQ(insertion.insert(handler()), 0);
         ASSERT_EQ(forms().GetCount(), count + 1);
@@ -424,10 +429,87 @@ TEST_F(ShapeHandlerTest, InsertedItemsAreSelectedUndoExactlyAndReopen)
                 EXPECT_NEAR(frame.y + frame.height / 2, page.height / 2, 2.0f);
             }
         }
+        // The document keeps the table style a new table taught it.
+        if (insertion.kind == kShapeKindTable) {
+            const char* styles = "/ppt/tableStyles.xml";
+            original[styles] = Save().at(styles);
+        }
         ExpectExactUndoRedo(original);
         EXPECT_EQ(ReopenedFormCount(), count + 1);
         Undo();
         EXPECT_EQ(Differences(Save(), original), std::vector<std::string>());
+    }
+}
+
+TEST_F(ShapeHandlerTest, ActionButtonsGetTheirClickActionInTheInsertionStep)
+{
+    struct Case
+    {
+        int preset;
+        bool linked;
+        int jump; // -1: no jump action
+    };
+    // 300 is a basic shape; 900 to 911 the action buttons.
+    const Case cases[] = {{300, false, -1}, {900, true, 3}, {903, true, 1}, {905, true, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.preset);
+        std::unique_ptr<CZorShape> made = NewZorShapeFromPreset(c.preset);
+        ASSERT_NE(made, nullptr);
+        ASSERT_EQ(Qel::Shape::ShapeHolder(made.get()).Get()->GetEffectiveGeometry().presetType, c.preset);
+        const SharePtr<Form> form = SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(made)));
+        const int count = forms().GetCount();
+        const int steps = marker->GetUndoManager()->CountUndoGroups();
+        ASSERT_EQ(handler().InsertShapeOnPage(slide, form, 0, 1), 0);
+        ASSERT_EQ(forms().GetCount(), count + 1);
+        auto* shape = dynamic_cast<IZorShape*>(form.Get());
+        ASSERT_NE(shape, nullptr);
+        EXPECT_EQ(shape->GetHyperlink() != nullptr, c.linked);
+        if (c.linked) {
+            EXPECT_EQ(shape->GetHyperlink()->highlightClick, 1);
+            auto* jump = dynamic_cast<CZorHyperlinkRuzuJumpAction*>(shape->GetHyperlink()->GetAction());
+            EXPECT_EQ(jump ? jump->jumpType : -1, c.jump);
+        }
+        // One step takes the button and its action back together.
+        EXPECT_EQ(marker->GetUndoManager()->CountUndoGroups(), steps + 1);
+        Undo();
+        EXPECT_EQ(forms().GetCount(), count);
+    }
+}
+
+TEST_F(ShapeHandlerTest, NewTablesTakeTheDefaultStyleAndTheDocumentKeepsIt)
+{
+    Qel::Shape::Table::TableStyleListPtr engineStyles =
+        Qel::Shape::Table::TableEngine::Instance()->GetStyleList();
+    ASSERT_FALSE(engineStyles.IsEmpty());
+    const GUID id = engineStyles->defaultId;
+    if (engineStyles->FindStyle(id).IsEmpty()) GTEST_SKIP() << "no table styles in this build";
+    const auto& own = document->GetTableStyles();
+    ASSERT_FALSE(own.IsEmpty());
+    own->styles.erase(id);
+
+    auto styleOf = [](Form* form) -> const GUID* {
+        Qel::Shape::Table::Table* table = ZorMarkerText::TableOf(form);
+        return table ? table->GetStyleSettings().GetStyleId() : nullptr;
+    };
+    const int count = forms().GetCount();
+    ASSERT_EQ(handler().InsertTable(2, 2, 0), 0);
+    const GUID* given = styleOf(forms().GetAt(count).Get());
+    ASSERT_NE(given, nullptr);
+    EXPECT_TRUE(IsEqualGUID(*given, id));
+    EXPECT_FALSE(own->FindOwnStyle(id).IsEmpty());
+
+    // Put into a placeholder, a table is styled only when asked to.
+    ShowSlide(4);
+    document->GetPresentation()->LoadPendingSlides();
+    SharePtr<Form> body = forms().GetAt(1);
+    ASSERT_NE(AsPlaceholder(body.Get()), nullptr);
+    for (int style : {0, 1}) {
+        SCOPED_TRACE(style);
+        SharePtr<Form> table = Qel::Shape::Table::CreateTableShape(2, 2, body->GetTransform(), false);
+        ASSERT_EQ(handler().PutTableIntoPlaceholder(table->Clone(), body.Get(), style), 0);
+        const GUID* put = styleOf(AsPlaceholder(body.Get())->GetLibraryForm());
+        EXPECT_EQ(put != nullptr && IsEqualGUID(*put, id), style == 1);
+        Undo();
     }
 }
 
