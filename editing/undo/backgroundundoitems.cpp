@@ -5,14 +5,19 @@
 #include "document/notesmaster.h"
 #include "document/notesslide.h"
 #include "document/presentation.h"
+#include "document/shapes/shapefactory.h"
 #include "document/sizeupdater.h"
 #include "document/slidebackground.h"
 #include "document/slidelayout.h"
 #include "document/slidemaster.h"
 #include "document/slidepage.h"
 #include "editing/marker.h"
+#include "editing/markersite.h"
 #include "editing/pageviews.h"
+#include "editing/undo/formundoitem.h"
 #include "shape/core/colormap.h"
+#include "shape/editor/editorselection.h"
+#include "shape/form/worldtransform.h"
 #include "shape/style/colorscheme.h"
 #include "shape/style/fontscheme.h"
 #include "shape/style/formatscheme.h"
@@ -333,5 +338,106 @@ int CZorUndoItemSetupPage::Apply(CZorMarker* marker, int)
     }
     RefreshAllPages(*marker, false);
     UpdateAllViews(*marker, 1);
+    return 1;
+}
+
+namespace ZorPlaceholderUndo {
+
+void PutRecord(CZorPlaceholder& placeholder, const PlaceholderRecord& record)
+{
+    if (placeholder.GetType() != record.type) placeholder.SetType(record.type);
+    placeholder.SetIndex(record.idx);
+    placeholder.SetOrientation(record.orient);
+    placeholder.SetSize(record.sz);
+    placeholder.SetHasCustomPrompt(record.hasCustomPrompt);
+}
+
+// A placement of the placeholder's own (an inherited one is flagged).
+bool HasOwnPlacement(const CZorPlaceholder& placeholder)
+{
+    return placeholder.GetTransform().flags == 0;
+}
+
+} // namespace ZorPlaceholderUndo
+
+CZorUndoItemPlaceholderProperty::CZorUndoItemPlaceholderProperty() = default;
+CZorUndoItemPlaceholderProperty::~CZorUndoItemPlaceholderProperty() = default;
+
+CZorUndoItemPlaceholderProperty*
+CZorUndoItemPlaceholderProperty::Create(const SharePtr<Qel::Shape::Form>& holder, int stateMask,
+                                        int captureMask, std::unique_ptr<ShapeEditForms> selection,
+                                        int pageIndex, int viewMode, int code, const CQelStringW& description)
+{
+    CZorPlaceholder* placeholder = AsPlaceholder(holder.Get());
+    if (!placeholder) return nullptr;
+    auto* item = new CZorUndoItemPlaceholderProperty;
+    item->SetLabel(viewMode, code, description);
+    item->m_holder = holder;
+    item->m_stateMask = stateMask;
+    item->m_captureMask = captureMask;
+    item->m_pageIndex = pageIndex;
+    if (captureMask & kWholeCopy) {
+        std::unique_ptr<Qel::Shape::Form> copy = placeholder->Clone();
+        item->m_copy.reset(AsPlaceholder(copy.get()));
+        if (item->m_copy) copy.release();
+    }
+    if (item->KeepsPlacement()) {
+        item->m_ownPlacement = ZorPlaceholderUndo::HasOwnPlacement(*placeholder) ? 1 : 0;
+        if (item->m_ownPlacement) item->m_placement = placeholder->GetTransform();
+    }
+    if (captureMask & kRecord) item->m_record = placeholder->GetRecord();
+    if (item->KeepsWrappedForm()) item->m_wrapped = placeholder->GetWrappedForm();
+    if (!(captureMask & kKeepSelection)) item->m_selection = std::move(selection);
+    return item;
+}
+
+int CZorUndoItemPlaceholderProperty::Apply(CZorMarker* marker, int)
+{
+    CZorPlaceholder* placeholder = AsPlaceholder(m_holder.Get());
+    if (!marker || !placeholder) return 0;
+    EnsureViewMode(marker, m_viewMode);
+    const bool selection = !(m_captureMask & kKeepSelection);
+    IZorMarkerSite* site = marker->GetSite();
+    if (selection)
+        if (Qel::Shape::Editor::EditorSelection* editor = site ? site->GetEditorSelection() : nullptr)
+            editor->Clear(true, false);
+    const uint32_t id = placeholder->GetId();
+    if ((m_captureMask & kWholeCopy) && m_copy) {
+        std::unique_ptr<Qel::Shape::Form> present = placeholder->Clone();
+        CZorPlaceholder* now = AsPlaceholder(present.get());
+        if (now) {
+            present.release();
+            ZorPlaceholderUndo::PutRecord(*placeholder, m_copy->GetRecord());
+            placeholder->SetWrappedForm(m_copy->GetWrappedForm());
+            m_copy.reset(now);
+        }
+    }
+    if (KeepsPlacement()) {
+        const int ownNow = ZorPlaceholderUndo::HasOwnPlacement(*placeholder) ? 1 : 0;
+        const Qel::Shape::Transformation now = placeholder->GetTransform();
+        {
+            Qel::Shape::LockGuard unlocked(*placeholder);
+            placeholder->SetTransform(m_ownPlacement ? m_placement
+                                                     : Qel::Shape::Transformation::NewShapeDefault(1));
+        }
+        m_placement = now;
+        m_ownPlacement = ownNow;
+    }
+    if (m_captureMask & kRecord) {
+        const PlaceholderRecord now = placeholder->GetRecord();
+        ZorPlaceholderUndo::PutRecord(*placeholder, m_record);
+        m_record = now;
+    }
+    if (KeepsWrappedForm()) {
+        const SharePtr<Qel::Shape::Form> now = placeholder->GetWrappedForm();
+        placeholder->SetWrappedForm(m_wrapped);
+        m_wrapped = now;
+    }
+    placeholder->SetId(id);
+    placeholder->ResetInherited(3);
+    if (selection && m_selection) m_selection->Restore();
+    UpdateCurrentPageState(*marker, true);
+    UpdateAllViews(*marker, 0);
+    marker->SiteRefresh();
     return 1;
 }

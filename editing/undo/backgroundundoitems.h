@@ -1,16 +1,21 @@
 // Undo items of how pages look: a page's own background and colour map (set
 // to a style, or reset to the inherited ones), a theme's colour, font or
 // format scheme, a page's theme override, and the page setup of the
-// presentation (slide size, notes size, first slide number).
+// presentation (slide size, notes size, first slide number), and the
+// properties of a placeholder.
 #pragma once
 
 #include "document/presentation.h"
+#include "document/shapes/placeholder.h"
 #include "editing/undo/pageundoitems.h"
+#include "foundation/memory/shareptr.h"
+#include "shape/style/transformation.h"
 
 #include <memory>
 #include <vector>
 
 class SlideBackground;
+struct ShapeEditForms;
 namespace Qel::Shape {
 class ColorMap;
 class ColorScheme;
@@ -113,4 +118,51 @@ private:
     SlideSizeRecord m_slideSize;
     SlideSizeRecord m_notesSize;
     int m_firstNumber = 1;
+};
+
+// What a placeholder had before an edit of its properties, by the capture
+// mask: 0x02 its placeholder record (type, index, orientation, size, prompt
+// flag), 0x04 the form it wraps (when the state mask lacks 0x04), 0x08 a
+// whole copy of it; state bit 0x04 with capture bit 0x04 clear keeps its
+// placement instead (its own, or the mark that it inherits one). Without
+// capture bit 0x80 the selection is noted, cleared on Apply and restored
+// after it. Every Apply exchanges what is kept with what the placeholder has.
+class CZorUndoItemPlaceholderProperty final : public CZorPageUndoItem
+{
+public:
+    static constexpr int kRecord = 0x02;
+    static constexpr int kWrappedForm = 0x04;
+    static constexpr int kWholeCopy = 0x08;
+    static constexpr int kKeepSelection = 0x80;
+    static constexpr int kStatePlacement = 0x04;
+
+    // Null unless the handle holds a placeholder.
+    static CZorUndoItemPlaceholderProperty* Create(const Qel::Memory::SharePtr<Qel::Shape::Form>& holder,
+                                                   int stateMask, int captureMask,
+                                                   std::unique_ptr<ShapeEditForms> selection, int pageIndex,
+                                                   int viewMode, int code, const CQelStringW& description);
+    int Apply(CZorMarker* marker, int undo) override;
+
+    int GetStateMask() const { return m_stateMask; }
+    int GetCaptureMask() const { return m_captureMask; }
+
+private:
+    CZorUndoItemPlaceholderProperty();
+    ~CZorUndoItemPlaceholderProperty() override;
+    bool KeepsPlacement() const { return (m_stateMask & kStatePlacement) && !(m_captureMask & kWrappedForm); }
+    bool KeepsWrappedForm() const
+    {
+        return (m_captureMask & kWrappedForm) && !(m_stateMask & kStatePlacement);
+    }
+
+    Qel::Memory::SharePtr<Qel::Shape::Form> m_holder;
+    std::unique_ptr<ShapeEditForms> m_selection;
+    std::unique_ptr<CZorPlaceholder> m_copy;
+    Qel::Memory::SharePtr<Qel::Shape::Form> m_wrapped;
+    int m_ownPlacement = 0;
+    Qel::Shape::Transformation m_placement;
+    PlaceholderRecord m_record;
+    int m_stateMask = 0;
+    int m_captureMask = 0;
+    int m_pageIndex = 0;
 };

@@ -4,6 +4,7 @@
 #include "document/docpages.h"
 #include "document/document.h"
 #include "document/presentation.h"
+#include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
 #include "document/slidelayout.h"
 #include "document/slidemaster.h"
@@ -185,6 +186,21 @@ int CZorUndoRecorder::RecordSetLayoutSlidePage(const SharePtr<CZorSlidePage>& pa
 int CZorUndoRecorder::RecordSlideMasterPreserve(const SharePtr<CZorSlideMaster>& master, int code, UINT id)
 {
     ZOR_RECORD(CZorUndoItemSlideMasterPreserve::Create(master, ViewMode(), code, Description(id)));
+}
+
+int CZorUndoRecorder::RecordPlaceholderProperty(CZorPlaceholder* placeholder, int stateMask, int captureMask,
+                                                int code, UINT id)
+{
+    if (!m_marker || !placeholder) return 0;
+    CZorBaseSlide* page = placeholder->GetPage() ? placeholder->GetPage() : m_marker->EditedPage();
+    const SharePtr<Form> holder = page ? ZorMarkerText::ShareOnPage(*page, placeholder) : SharePtr<Form>();
+    if (holder.IsEmpty()) return 0;
+    std::unique_ptr<ShapeEditForms> selection;
+    if (!(captureMask & CZorUndoItemPlaceholderProperty::kKeepSelection))
+        selection = m_marker->SnapshotEditorSelection();
+    ZOR_RECORD(CZorUndoItemPlaceholderProperty::Create(holder, stateMask, captureMask, std::move(selection),
+                                                       CurrentPageIndex(), ViewMode(), code,
+                                                       Description(id)));
 }
 
 int CZorUndoRecorder::RecordBackgroundStyle(CZorBaseSlide* page, int code, UINT id)
@@ -486,6 +502,40 @@ int CZorUndoRecorder::RecordSelectionText(IZorShapeScan* scan, Form* textForm, c
     CZorUndoItemInputText* item = CZorUndoItemInputText::Create(code, Description(id));
     item->Init(page, range, connectors, m_marker->SnapshotEditorSelection(), caret, editing,
                CurrentPageIndex(), ViewMode());
+    return AddItem(manager, item);
+}
+
+int CZorUndoRecorder::RecordTextInput(const ZorCaretRecord& caret, CZorTextObject* text, int pageIndex,
+                                      int viewMode, int code, UINT id)
+{
+    IZorDocPages* pages = m_marker ? CurrentPages() : nullptr;
+    if (!text || !pages) return 0;
+    CZorUndoManager* manager = ChooseManager();
+    if (!manager) return 0;
+    if (text->IsOutlineText()) {
+        PresentationModel* presentation = m_marker->GetPresentation();
+        if (!presentation) return 0;
+        int first = pageIndex, last = pageIndex;
+        IZorMarkerSite* site = m_marker->GetSite();
+        if (IZorSiteTextEditor* editor = site ? site->GetTextEditor() : nullptr;
+            editor && !editor->GetSelectedEntries(first, last))
+            first = last = pageIndex;
+        return AddItem(manager,
+                       CZorUndoItemOutlineData::Create(*presentation, first, last, pages->GetSelection(),
+                                                       pageIndex, viewMode, code, Description(id)));
+    }
+    CZorBaseSlide* page = m_marker->EditedPage();
+    if (!page) return 0;
+    // The form whose text it is; a cell's text belongs to the selected table.
+    FormHandles range;
+    if (auto* form = dynamic_cast<Form*>(text->GetHost()))
+        if (SharePtr<Form> share = ZorMarkerText::ShareOnPage(*page, form); share.Get())
+            range.push_back(share);
+    if (range.empty()) range = ZorUndoRecording::ScanRange(m_marker->GetEditorSelection(), page);
+    if (range.empty()) return 0;
+    CZorUndoItemInputText* item = CZorUndoItemInputText::Create(code, Description(id));
+    item->Init(page, range, FormHandles(), m_marker->SnapshotEditorSelection(), caret, 1, pageIndex,
+               viewMode);
     return AddItem(manager, item);
 }
 

@@ -28,6 +28,7 @@ class CQelParameterSet;
 class CZorActiveSlide;
 class CZorBaseSlide;
 class CZorMarker;
+class CZorPlaceholder;
 class CZorSlideLayout;
 class CZorSlideMaster;
 class CZorSlidePage;
@@ -82,6 +83,10 @@ public:
                                          UINT id) = 0;
     virtual int RecordSlideMasterPreserve(const Qel::Memory::SharePtr<CZorSlideMaster>& master, int code,
                                           UINT id) = 0;
+    // A placeholder's properties by the two masks (see
+    // CZorUndoItemPlaceholderProperty); nothing when it is on no page.
+    virtual int RecordPlaceholderProperty(CZorPlaceholder* placeholder, int stateMask, int captureMask,
+                                          int code, UINT id) = 0;
     virtual int RecordBackgroundStyle(CZorBaseSlide* page, int code, UINT id) = 0;
     // The colour, font and format schemes of the page's theme.
     virtual int RecordThemeScheme(CZorBaseSlide* page, int code, UINT id) = 0;
@@ -148,6 +153,8 @@ public:
                                  UINT id) override;
     int RecordSlideMasterPreserve(const Qel::Memory::SharePtr<CZorSlideMaster>& master, int code,
                                   UINT id) override;
+    int RecordPlaceholderProperty(CZorPlaceholder* placeholder, int stateMask, int captureMask, int code,
+                                  UINT id) override;
     int RecordBackgroundStyle(CZorBaseSlide* page, int code, UINT id) override;
     int RecordThemeScheme(CZorBaseSlide* page, int code, UINT id) override;
     int RecordThemeOverride(CZorBaseSlide* page, int code, UINT id) override;
@@ -202,6 +209,12 @@ public:
     int RecordTextChange(IZorShapeScan* scan, CZorBaseSlide* page,
                          const std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>>* touched,
                          const ZorCaretRecord& caret, int reopen);
+    // Typing in a text object: the outline's text (the slides the outline
+    // selection touches) when it is outline text, else the form that holds
+    // it (a table cell's text: the selected forms). Nothing without a page
+    // collection.
+    int RecordTextInput(const ZorCaretRecord& caret, CZorTextObject* text, int pageIndex, int viewMode,
+                        int code, UINT id);
     // Typing that replaces the selection of the scan's forms; connectors of
     // the page attached to the forms are kept too when the text may resize
     // its shape (a table, or a text that grows its shape or does not wrap).

@@ -7,11 +7,14 @@
 #include "document/presentation.h"
 #include "document/shapes/chart.h"
 #include "document/shapes/comment.h"
+#include "document/shapes/placeholder.h"
+#include "document/shapes/shapefactory.h"
 #include "document/slidepage.h"
 #include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/markertext.h"
 #include "editing/shapes/shapehandler.h"
+#include "editing/undo/backgroundundoitems.h"
 #include "editing/undo/formundoitem.h"
 #include "editing/undo/objectundoitems.h"
 #include "editing/undo/textundoitems.h"
@@ -22,6 +25,7 @@
 #include "shape/form/forms.h"
 #include "shape/form/graphicframe.h"
 #include "shape/form/holders.h"
+#include "shape/form/worldtransform.h"
 #include "tests/editing/editingview.h"
 #include "tests/formats/testengine.h"
 #include "text/edit/texteditor.h"
@@ -29,6 +33,7 @@
 #include "text/model/textobject.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -289,6 +294,81 @@ TEST_F(UndoRecorderTest, OneFormsTextUndoesExactly)
     SelectBox();
     TypeIntoBox(u"Changed ");
     ExpectExactUndoRedo(original);
+}
+
+TEST_F(UndoRecorderTest, TypingInATextObjectUndoesExactly)
+{
+    const RecorderParts original = Save();
+    SelectBox();
+    CZorTextObject* text = ZorMarkerText::TextAt(box.Get(), 0);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(recorder().RecordTextInput(Caret(0, 0), nullptr, 3, 1, 134, 13025), 0);
+    ASSERT_EQ(recorder().RecordTextInput(Caret(0, 3), text, 3, 1, 134, 13025), 1);
+    EXPECT_EQ(history().GetCurrentItem(), nullptr);
+    TypeIntoBox(u"Typed ");
+    ExpectExactUndoRedo(original);
+}
+
+TEST_F(UndoRecorderTest, APlaceholdersPropertiesAreExchangedByTheirMasks)
+{
+    SharePtr<Form> title = slide->GetContent().GetForms().GetAt(0);
+    CZorPlaceholder* placeholder = AsPlaceholder(title.Get());
+    ASSERT_NE(placeholder, nullptr);
+    using Item = CZorUndoItemPlaceholderProperty;
+    struct Case
+    {
+        const char* what;
+        int state, capture;
+        std::function<void(CZorPlaceholder&)> change;
+    };
+    const Case cases[] = {
+        {"its record", 0, Item::kRecord, [](CZorPlaceholder& p) { p.SetSize(1); }},
+        {"its placement", Item::kStatePlacement, 0,
+         [](CZorPlaceholder& p) {
+             Qel::Shape::Transformation moved = p.GetTransform();
+             moved.flags = 0;
+             moved.frame.x += 100000;
+             Qel::Shape::LockGuard unlocked(p);
+             p.SetTransform(moved);
+         }},
+        {"the form it wraps", 0, Item::kWrappedForm,
+         [](CZorPlaceholder& p) {
+             std::unique_ptr<Form> other = p.GetWrappedForm()->Clone();
+             Qel::Shape::Transformation moved = other->GetTransform();
+             moved.flags = 0;
+             moved.frame.y += 50000;
+             other->SetTransform(moved);
+             p.SetWrappedForm(SharePtr<Form>::Adopt(std::move(other)));
+         }},
+        {"a whole copy", 0, Item::kWholeCopy, [](CZorPlaceholder& p) { p.SetIndex(7); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RecorderParts original = Save();
+        placeholder = AsPlaceholder(title.Get());
+        const uint32_t id = placeholder->GetId();
+        ASSERT_EQ(recorder().RecordPlaceholderProperty(placeholder, c.state, c.capture, 5, 145), 1);
+        c.change(*placeholder);
+        ExpectExactUndoRedo(original);
+        EXPECT_EQ(placeholder->GetId(), id);
+        ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+        EXPECT_TRUE(Differences(Save(), original).empty());
+    }
+    EXPECT_EQ(recorder().RecordPlaceholderProperty(nullptr, 0, Item::kRecord, 5, 145), 0);
+
+    // The selection at record time comes back on Apply, unless the step
+    // leaves the selection alone.
+    for (int capture : {Item::kRecord, Item::kRecord | Item::kKeepSelection}) {
+        SCOPED_TRACE(capture);
+        view.selection.Clear(true, false);
+        view.Select(title, 0);
+        ASSERT_EQ(recorder().RecordPlaceholderProperty(placeholder, 0, capture, 5, 145), 1);
+        placeholder->SetSize(2);
+        SelectBox();
+        ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+        const Form* expected = (capture & Item::kKeepSelection) ? box.Get() : title.Get();
+        EXPECT_EQ(view.SelectedForms(), std::vector<Form*>{const_cast<Form*>(expected)});
+    }
 }
 
 TEST_F(UndoRecorderTest, RecordingsThatLackWhatTheyNeedRecordNothing)
