@@ -946,6 +946,14 @@ const char* StandardName(uintptr_t id)
         return "crosshair";
     case 32648:
         return "not-allowed";
+    case 32642:
+        return "nwse-resize";
+    case 32643:
+        return "nesw-resize";
+    case 32644:
+        return "ew-resize";
+    case 32645:
+        return "ns-resize";
     default:
         return "default";
     }

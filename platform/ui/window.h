@@ -162,6 +162,10 @@ HWND GetCapture();
 // Without a display the handles exist as records only.
 constexpr UINT QEL_IDC_ARROW = 32512;
 constexpr UINT QEL_IDC_HAND = 32649;
+constexpr UINT QEL_IDC_SIZENWSE = 32642;
+constexpr UINT QEL_IDC_SIZENESW = 32643;
+constexpr UINT QEL_IDC_SIZEWE = 32644;
+constexpr UINT QEL_IDC_SIZENS = 32645;
 HCURSOR QelStandardCursor(UINT id);
 HCURSOR QelCreateCursorFromPixels(int width, int height, const DWORD* argb, int hotX, int hotY);
 // FALSE for a handle that is no picture cursor of this layer.

@@ -1,6 +1,7 @@
 #include "shape/editor/editorengine.h"
 
 #include "foundation/process/qelprocessobjectgetter.h"
+#include "shape/editor/editorresources.h"
 #include "shape/form/formdata.h"
 
 #include <new>
@@ -24,6 +25,24 @@ EditorEngine* EditorEngine::Instance()
 
 EditorEngine::EditorEngine() = default;
 EditorEngine::~EditorEngine() = default;
+
+void EditorEngine::Initialize(const CQelStringW& resourceFolder)
+{
+    m_resources = std::make_unique<EditorResources>(resourceFolder);
+    m_initialised = true;
+}
+
+void EditorEngine::Terminate()
+{
+    m_resources.reset();
+    m_initialised = false;
+}
+
+Memory::SharedCursor EditorEngine::GetCursor(int index) const
+{
+    if (!m_resources) return Memory::SharedCursor();
+    return m_resources->GetCursorAt(index == 31 ? 0 : index);
+}
 
 FormFactory& EditorEngine::GetFormFactory()
 {

@@ -4,7 +4,9 @@
 // and gives it the loaders of the galleries' files.
 #pragma once
 
+#include "foundation/memory/sharedcursor.h"
 #include "foundation/memory/shareptr.h"
+#include "foundation/string/qelstring.h"
 #include "shape/editor/schemeloaders.h"
 #include "shape/form/formsloader.h"
 
@@ -12,6 +14,7 @@
 
 namespace Qel::Shape {
 
+class EditorResources;
 class FormFactory;
 
 // What the galleries of the shape editor ("Colors", "Fonts", "Effects" and
@@ -34,9 +37,16 @@ public:
     EditorEngine(const EditorEngine&) = delete;
     EditorEngine& operator=(const EditorEngine&) = delete;
 
-    void Initialize() { m_initialised = true; }
-    void Terminate() { m_initialised = false; }
+    // Loads the editor's resources from the folder and marks the engine
+    // initialised; Terminate drops the resources again.
+    void Initialize(const CQelStringW& resourceFolder = CQelStringW());
+    void Terminate();
     bool IsInitialized() const { return m_initialised; }
+
+    // The editor's cursor of the index (31 stands for 0, the arrow); empty
+    // while the engine has no resources or past the last cursor.
+    Memory::SharedCursor GetCursor(int index) const;
+    const EditorResources* GetResources() const { return m_resources.get(); }
 
     // The factory that wraps new forms (a new table's frame) in the shapes of
     // the application; the library's own factory until one is set.
@@ -57,6 +67,7 @@ private:
     ~EditorEngine();
 
     bool m_initialised = false;
+    std::unique_ptr<EditorResources> m_resources;
     std::unique_ptr<FormFactory> m_formFactory;
     GalleryLoaders m_galleryLoaders;
 };

@@ -1,9 +1,11 @@
+#include "foundation/memory/sharedcursor.h"
 #include "foundation/memory/shareptr.h"
 #include "foundation/memory/shareptrlist.h"
 #include "foundation/memory/uniqueptr.h"
 
 #include "foundation/string/qelstring.h"
 #include "platform/base/processobject.h"
+#include "platform/ui/window.h"
 
 #include <gtest/gtest.h>
 
@@ -201,4 +203,31 @@ TEST(SharePtrList, GetAtChecksTheIndex)
     SharePtr<Record> first = list.GetAt(0);
     EXPECT_EQ(first.GetRefCount(), 2);
     EXPECT_THROW(list.GetAt(1), std::out_of_range);
+}
+
+TEST(SharedCursor, TheLastHandleDestroysOnlyAnOwnedCursor)
+{
+    const DWORD pixels[4] = {0xFF000000u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFF000000u};
+    for (bool owned : {true, false}) {
+        SCOPED_TRACE(owned);
+        HCURSOR cursor = QelCreateCursorFromPixels(2, 2, pixels, 0, 0);
+        ASSERT_NE(cursor, nullptr);
+        {
+            Qel::Memory::SharedCursor first(cursor, owned);
+            Qel::Memory::SharedCursor second = first;
+            EXPECT_EQ(second.GetCount(), 2);
+            // Assigning the cursor a handle already holds changes nothing.
+            second = first;
+            EXPECT_EQ(first.GetCount(), 2);
+            first.Release();
+            EXPECT_TRUE(first.IsEmpty());
+            EXPECT_EQ(second.Get(), cursor);
+            EXPECT_TRUE(QelGetCursorInfo(cursor, nullptr, nullptr));
+        }
+        EXPECT_EQ(QelGetCursorInfo(cursor, nullptr, nullptr) != FALSE, !owned);
+        if (!owned) QelDestroyCursor(cursor);
+    }
+    const Qel::Memory::SharedCursor none(nullptr, true);
+    EXPECT_TRUE(none.IsEmpty());
+    EXPECT_EQ(none.GetCount(), 0);
 }
