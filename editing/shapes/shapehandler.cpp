@@ -423,6 +423,15 @@ int CZorShapeHandler::InsertShapeWithDefaults(CZorBaseSlide* page, const SharePt
         placeholder->ResetInherited(0);
     }
     AddFormWithUndo(page, form, select, 1, 132);
+    Qel::Shape::Shape* library = Qel::Shape::ShapeHolder(form.Get()).Get();
+    const int preset = library ? library->GetEffectiveGeometry().presetType : 0;
+    // The take-off shape comes with its animations, in the same step.
+    if (auto* slide = dynamic_cast<CZorSlidePage*>(page); slide && preset == 348)
+        if (IZorTakeOffDocumentManager* takeOff = m_marker->GetTakeOffDocumentManager()) {
+            if (CZorUndoRecorder* recorder = m_marker->GetUndoRecorder())
+                recorder->RecordTimeline(slide, 146, 251);
+            if (takeOff->AddTakeOffAnimation(slide, form.Get())) NotifyTimelineChanged();
+        }
     // A text box drawn in the text-box tools is typed into at once; one
     // made by a click (one inch wide) keeps its place when editing starts.
     CZorShapeStateEditor* states = m_marker->GetShapeStateEditor();
@@ -441,11 +450,8 @@ int CZorShapeHandler::InsertShapeWithDefaults(CZorBaseSlide* page, const SharePt
     }
     // An action button starts with the click action its picture shows, in
     // the same step as the insertion.
-    if (Qel::Shape::Shape* library = Qel::Shape::ShapeHolder(form.Get()).Get()) {
-        const int preset = library->GetEffectiveGeometry().presetType;
-        if (preset >= 900 && preset <= 912)
-            SetActionButtonHyperlink(dynamic_cast<IZorShape*>(form.Get()), preset);
-    }
+    if (preset >= 900 && preset <= 912)
+        SetActionButtonHyperlink(dynamic_cast<IZorShape*>(form.Get()), preset);
     if (manager) manager->LeaveNested();
     if (manager && suppress) manager->AdjustCounter(0);
     FinishEdit(before);

@@ -476,6 +476,30 @@ TEST_F(ShapeHandlerTest, ActionButtonsGetTheirClickActionInTheInsertionStep)
     }
 }
 
+TEST_F(ShapeHandlerTest, ATakeOffShapeComesWithItsAnimationsInTheInsertionStep)
+{
+    auto eventOf = [this](int shapeId) -> Stsa::AnimationEvent* {
+        auto* timeline = dynamic_cast<Stsa::AnimationTimeline*>(slide->GetTimeline());
+        return timeline ? timeline->FindEventOfShape(shapeId) : nullptr;
+    };
+    const HandlerParts original = Save();
+    const int steps = marker->GetUndoManager()->CountUndoGroups();
+    const SharePtr<Form> form = SharePtr<Form>::Adopt(std::unique_ptr<Form>(NewZorShapeFromPreset(348)));
+    ASSERT_EQ(handler().InsertShapeOnPage(slide, form, 0, 1), 0);
+    const int id = int(form->GetId());
+    ASSERT_NE(eventOf(id), nullptr);
+    EXPECT_EQ(marker->GetUndoManager()->CountUndoGroups(), steps + 1);
+    ExpectExactUndoRedo(original);
+    EXPECT_NE(eventOf(id), nullptr);
+    Undo();
+    EXPECT_EQ(eventOf(id), nullptr);
+
+    // Any other shape gets no animation.
+    const SharePtr<Form> plain = SharePtr<Form>::Adopt(std::unique_ptr<Form>(NewZorShapeFromPreset(300)));
+    ASSERT_EQ(handler().InsertShapeOnPage(slide, plain, 0, 1), 0);
+    EXPECT_EQ(eventOf(int(plain->GetId())), nullptr);
+}
+
 TEST_F(ShapeHandlerTest, NewTablesTakeTheDefaultStyleAndTheDocumentKeepsIt)
 {
     Qel::Shape::Table::TableStyleListPtr engineStyles =
