@@ -28,6 +28,7 @@ class CZorRuzuPage;
 class CZorRuzuToolbarHost;
 class CZorRuzuViewCommentSite;
 class CZorRuzuViewContainer;
+class CZorRuzuViewMedia;
 class IZorRuzuViewSite;
 
 // Show command numbers (Execute).
@@ -117,6 +118,11 @@ public:
 
     // IZorRuzuAnimationManagerSite.
     void OnAllGroupsDone() override;
+    void PlayEffectSound(const AnimationEvent& event) override;
+    void StartShapeMedia(int shapeId, int loop) override;
+    void PauseShapeMedia(int shapeId, int loop) override;
+    void StopShapeMedia(int shapeId) override;
+    void MoveShapeMedia(int shapeId) override;
     void RedrawPageRect(const RECT& rect) override;
     float GetViewZoom() const override { return m_zoom; }
     RECT GetViewPageRect() const override { return GetPageRect(); }
@@ -197,6 +203,8 @@ private:
     std::unique_ptr<CZorHWTransitionManager> m_transitions;
     // The interaction modes; the first editor is the default pointer.
     std::unique_ptr<CZorRuzuStateEditorHolder> m_holder;
+    // Sounds and shape media of the page; gone first.
+    std::unique_ptr<CZorRuzuViewMedia> m_media;
 };
 
 } // namespace Stsa
