@@ -4,13 +4,15 @@
 #include "formats/marker/izormarker.h"
 #include "foundation/params/qelparameterset.h"
 #include "ruzu/navigation/ruzumarker.h"
+#include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/ruzushapecontainer.h"
 #include "ruzu/view/ruzuview.h"
 
 namespace Stsa {
 
 CZorRuzuViewMedia::CZorRuzuViewMedia(CZorRuzuRunRuzuView& view)
-    : m_view(view), m_media(std::make_unique<RuzuPageMedia>(*this, *this))
+    : m_view(view), m_media(std::make_unique<RuzuPageMedia>(*this, *this)),
+      m_pictures(std::make_unique<RuzuPictureAnimator>(*this))
 {}
 
 CZorRuzuViewMedia::~CZorRuzuViewMedia()
@@ -47,14 +49,38 @@ bool CZorRuzuViewMedia::Notify(int code, IQelParameterSet* set)
     }
 }
 
-void CZorRuzuViewMedia::OnPageShown(const CNextTransitionInfo* transition)
+void CZorRuzuViewMedia::OnPageShown(CZorRuzuPage* page, const CNextTransitionInfo* transition)
 {
+    m_pictures->PreparePictures(page);
+    m_pictures->StartPictures();
     if (transition) m_media->PlayTransitionSound(*transition);
 }
 
 void CZorRuzuViewMedia::OnPageStopped()
 {
+    m_pictures->StopPictures();
     m_media->StopAllMedia();
+}
+
+void CZorRuzuViewMedia::RedrawPictureRect(const RECT& pageRect, bool pagePicture)
+{
+    RuzuFrameBuffers& buffers = m_view.GetFrameBuffers();
+    // A transition draws its own frames; the picture shows its new frame
+    // with the next full drawing.
+    if (!buffers.GetPage() || m_view.GetRuzuState() == 2) return;
+    if (pagePicture)
+        buffers.RenderPage(buffers.GetPage(), m_view.GetBackgroundColor());
+    else
+        buffers.RenderFrame(&pageRect);
+    const RECT area = PageRectToWindowRect(pageRect);
+    if (HWND window = m_view.GetWindow()) InvalidateRect(window, &area, FALSE);
+}
+
+bool CZorRuzuViewMedia::IsShapeInPagePicture(const CZorRuzuShape& shape) const
+{
+    CZorRuzuPage* page = GetMediaPage();
+    CZorRuzuShapeContainer* shapes = page ? page->GetRuzuShapes() : nullptr;
+    return !shapes || !shapes->IsInDynamicLayer(shape);
 }
 
 void CZorRuzuViewMedia::Paint(HDC dc)

@@ -7,6 +7,7 @@
 
 #include "ruzu/media/mediaplaymanager.h"
 #include "ruzu/media/pagemedia.h"
+#include "ruzu/media/pictureanimator.h"
 
 #include <memory>
 
@@ -17,7 +18,9 @@ namespace Stsa {
 class CNextTransitionInfo;
 class CZorRuzuRunRuzuView;
 
-class CZorRuzuViewMedia final : public IZorRuzuMediaView, public IZorRuzuPageMediaView
+class CZorRuzuViewMedia final : public IZorRuzuMediaView,
+                                public IZorRuzuPageMediaView,
+                                public IZorRuzuPictureView
 {
 public:
     explicit CZorRuzuViewMedia(CZorRuzuRunRuzuView& view);
@@ -26,13 +29,15 @@ public:
     CZorRuzuViewMedia& operator=(const CZorRuzuViewMedia&) = delete;
 
     RuzuPageMedia& GetPageMedia() { return *m_media; }
+    RuzuPictureAnimator& GetPictures() { return *m_pictures; }
     // Notifications 7 (pause), 8 (resume), 17 (a shape's medium: shape id
     // 0x7000, media type 0x7001, path 0x7002) and 18 (sound: stop flag
     // 0x7000, path 0x7001); false for other codes.
     bool Notify(int code, IQelParameterSet* set);
-    // The page came up with its transition settings (may be null).
-    void OnPageShown(const CNextTransitionInfo* transition);
-    // The page stops: its shape media stop.
+    // The page came up with its transition settings (may be null): its
+    // transition sound plays and its pictures start to move.
+    void OnPageShown(CZorRuzuPage* page, const CNextTransitionInfo* transition);
+    // The page stops: its shape media and pictures stop.
     void OnPageStopped();
     void Paint(HDC dc);
 
@@ -43,10 +48,14 @@ public:
     CZorRuzuPage* GetMediaPage() const override;
     // IZorRuzuPageMediaView.
     CZorDocument* GetMediaDocument() const override;
+    // IZorRuzuPictureView.
+    void RedrawPictureRect(const RECT& pageRect, bool pagePicture) override;
+    bool IsShapeInPagePicture(const CZorRuzuShape& shape) const override;
 
 private:
     CZorRuzuRunRuzuView& m_view;
     std::unique_ptr<RuzuPageMedia> m_media;
+    std::unique_ptr<RuzuPictureAnimator> m_pictures;
 };
 
 } // namespace Stsa

@@ -332,7 +332,7 @@ void CZorRuzuRunRuzuView::RuzuCurrentPage()
         if (!m_buffers.HasBitmaps()) SetZoom(FitZoom());
         // Fresh shapes and timelines the engine can play.
         BuildRuzuTimeline(*m_marker);
-        m_media->OnPageShown(TransitionOf(page));
+        m_media->OnPageShown(page, TransitionOf(page));
         const CZorRuzuPage* from = m_backwardTransition ? m_marker->GetPreviousPage() : page;
         const CNextTransitionInfo* transition = TransitionOf(from);
         if (transition && transition->transitionId != 0) {

@@ -107,6 +107,7 @@ public:
     int GetRuzuState() const override { return m_state; }
     void SetRuzuState(int state) override;
     float GetZoom() const { return m_zoom; }
+    COLORREF GetBackgroundColor() const { return m_background; }
     RuzuFrameBuffers& GetFrameBuffers() { return m_buffers; }
     // The current page's rectangle in the window; empty without a page.
     RECT GetPageRect() const;
