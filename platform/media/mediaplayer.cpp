@@ -21,18 +21,28 @@ bool StartGStreamer()
         GstElementFactory* factory = gst_element_factory_find("playbin");
         if (!factory) return false;
         gst_object_unref(factory);
+        // GStreamer's own state goes at exit, after the players (made
+        // later, so gone earlier).
+        std::atexit(&gst_deinit);
         return true;
     }();
     return started;
 }
 
-// The audio output a player uses: the element GST_AUDIO_SINK names, else
-// playbin's own choice (null). An element that plays by the clock is made
-// to, so that a sound lasts as long as on a real output.
+// The audio output a player uses: the element GST_AUDIO_SINK names (or the
+// chain of elements it describes, "wavenc ! filesink location=..."), else
+// playbin's own choice (null). A single element that can play by the clock
+// is made to, so that a sound lasts as long as on a real output.
 GstElement* MakeAudioSink()
 {
     const char* name = std::getenv("GST_AUDIO_SINK");
     if (!name || !*name) return nullptr;
+    if (std::strchr(name, '!')) {
+        GError* error = nullptr;
+        GstElement* bin = gst_parse_bin_from_description(name, TRUE, &error);
+        if (error) g_error_free(error);
+        return bin;
+    }
     GstElement* sink = gst_element_factory_make(name, nullptr);
     if (sink && g_object_class_find_property(G_OBJECT_GET_CLASS(sink), "sync"))
         g_object_set(sink, "sync", TRUE, nullptr);

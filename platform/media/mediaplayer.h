@@ -1,7 +1,8 @@
 // Sounds and movies on GStreamer: one CQelMediaPlayer plays one file through
 // playbin. A sound plays to the audio output (the element named by the
-// GST_AUDIO_SINK environment variable when it is set, "fakesink" for a
-// machine without sound, else the desktop's default output); a movie's
+// GST_AUDIO_SINK environment variable when it is set: "fakesink" for a
+// machine without sound, or a chain such as "wavenc ! filesink
+// location=..."; else the desktop's default output); a movie's
 // pictures are not shown by GStreamer but kept, the newest one at a time,
 // for the owner to paint where it wants. The owner hears of a new picture
 // through a callback that runs on the GLib main loop of the process (the

@@ -37,6 +37,8 @@ void RuzuPageMedia::PlaySoundFile(const CQelStringW& path, int loop)
 
 void RuzuPageMedia::StopSound()
 {
+    // Without a sound the manager (and the media system) is not started.
+    if (!m_sound) return;
     CZorMediaPlayMgrImpl* manager = GetMediaPlayManager();
     if (m_sound && manager->IsPlaying(m_sound)) manager->StopMedia(m_sound);
     m_sound = nullptr;
@@ -76,7 +78,7 @@ int RuzuPageMedia::PlayShapeActionMediaById(int shapeId, int loop)
 {
     CZorRuzuShape* shape = FindShape(shapeId);
     if (!shape) return 0;
-    AddTemporaryFile(GetRuzuShapeMediaPath(*shape));
+    AddTemporaryFile(ShapeMediaFile(*shape));
     return PlayShapeMediaOfAction(*shape, m_view, loop) ? 1 : 0;
 }
 
