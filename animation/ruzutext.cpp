@@ -96,89 +96,312 @@ int NextTextSegment(const WCHAR* text, int count, int* length, int* flag)
 
 int BreakRuzuWord(const WCHAR* text)
 {
-    if (!text || !*text) return 0;
-    int count = 0;
-    while (text[count])
-        ++count;
-    int length = 0;
-    return NextTextSegment(text, count, &length, nullptr) ? length : 0;
+    int length = 0, lineBreak = 0;
+    return ScanFirstWord(text, &length, &lineBreak) ? length : 0;
 }
 
-// ---- pieces and words
+// ---- word cutting
 
-RuzuTextGlyphPiece::RuzuTextGlyphPiece(const CQelStringW& cluster, int pieceKind, int isVertical)
-    : text(cluster)
+bool IsInWordCharGroups(WCHAR unit, DWORD mask)
 {
-    kind = pieceKind;
-    vertical = isVertical;
+    struct Group
+    {
+        DWORD bit;
+        WCHAR first, last;
+    };
+    static constexpr Group kGroups[] = {
+        {0x1, 0x0000, 0x001F},     {0x2, 0x0020, 0x002F},     {0x4, 0x0030, 0x0039},
+        {0x8, 0x003A, 0x0040},     {0x10, 0x0041, 0x005A},    {0x20, 0x005B, 0x0060},
+        {0x40, 0x0061, 0x007A},    {0x80, 0x007B, 0x007E},    {0x200, 0xFF01, 0xFF0F},
+        {0x400, 0xFF10, 0xFF19},   {0x800, 0xFF1A, 0xFF20},   {0x1000, 0xFF21, 0xFF3A},
+        {0x2000, 0xFF3B, 0xFF40},  {0x4000, 0xFF41, 0xFF5A},  {0x8000, 0xFF5B, 0xFF5E},
+        {0x10000, 0xFF61, 0xFF65}, {0x20000, 0xFF66, 0xFF9D}, {0x40000, 0xFF9E, 0xFF9F},
+    };
+    for (const Group& group : kGroups)
+        if ((mask & group.bit) && unit >= group.first && unit <= group.last) return true;
+    return false;
 }
 
-bool RuzuTextGlyphPiece::IsBlank() const
+namespace RuzuTextImpl {
+
+// Punctuation below U+0100 and among the half-width forms, as the C
+// library's wide punctuation test has it in the "C" locale.
+bool IsWordPunctuation(WCHAR c)
 {
-    return text.GetLength() == 1 && (text[0] == u' ' || text[0] == u'\t');
+    if (c >= 0xFF61 && c <= 0xFF65) return true;
+    if (c < 0x80)
+        return c > 0x20 && c < 0x7F &&
+               !((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'));
+    return false;
 }
 
-RuzuTextBulletPiece::RuzuTextBulletPiece(const CZorTextBulletRecord& record, int bulletCode)
-    : bullet(record), code(bulletCode)
+bool IsWordSymbol(WCHAR c)
 {
-    kind = 3;
+    static constexpr WCHAR kRanges[][2] = {
+        {0x00A1, 0x00FF}, {0x2000, 0x214F}, {0x2190, 0x245F}, {0x25A0, 0x275F}, {0x3001, 0x303F},
+        {0x309B, 0x309F}, {0x30FB, 0x30FF}, {0x4EDD, 0x4EDD}, {0xFF01, 0xFF0F}, {0xFF1A, 0xFF20},
+        {0xFF3B, 0xFF40}, {0xFF5B, 0xFF5F}, {0xFFE0, 0xFFE5},
+    };
+    for (const auto& range : kRanges)
+        if (c >= range[0] && c <= range[1]) return true;
+    return false;
 }
 
-void RuzuTextWord::Normalize()
+} // namespace RuzuTextImpl
+
+int ClassifyWordChar(WCHAR c)
 {
-    const auto blank = [](const std::unique_ptr<RuzuTextPiece>& piece) { return !piece || piece->IsBlank(); };
-    const auto first = std::find_if_not(pieces.begin(), pieces.end(), blank);
-    if (first == pieces.end()) {
-        pieces.clear();
+    using namespace RuzuTextImpl;
+    if (c == 0x000D) return 19;
+    if (c == 0x0020 || c == 0x3000 || c == 0x0009) return 2;
+    if (c == 0xFF70) return 14;
+    if (c == 0x30FC) return 13;
+    if (c == 0x0027) return 16;
+    if (c == 0x2019) return 15;
+    if (IsInWordCharGroups(c, 0x4)) return 5;
+    if (IsInWordCharGroups(c, 0x400)) return 6;
+    if (IsInWordCharGroups(c, 0x50)) return 7;
+    if (IsInWordCharGroups(c, 0x5000)) return 8;
+    if (IsInWordCharGroups(c, 0x60000)) return 9;
+    if (c >= 0x30A1 && c <= 0x30F6) return 10;
+    if (IsWordPunctuation(c)) return 12;
+    if (IsWordSymbol(c)) return 11;
+    if (c >= 0x3041 && c <= 0x3093) return 4;
+    return 3;
+}
+
+bool ScanFirstWord(const WCHAR* text, int* length, int* lineBreak)
+{
+    if (!text || !length || !lineBreak || !text[0]) return false;
+    *lineBreak = 0;
+    if (ClassifyWordChar(text[0]) == 19) {
+        *lineBreak = 1;
+        *length = text[1] == 0x000A ? 2 : 1;
+        return true;
+    }
+    int cur = ClassifyWordChar(text[0]);
+    int i = 0;
+    for (; text[i]; ++i) {
+        int c = ClassifyWordChar(text[i]);
+        if (c == 19) break;
+        // A mark that may join the letters around it.
+        if (c == 14) {
+            if (cur == 9) continue;
+            c = 12;
+        } else if (c == 13) {
+            if (cur == 10 || cur == 4) continue;
+            c = 11;
+        } else if (c == 16) {
+            if (cur == 7) continue;
+            c = 12;
+        } else if (c == 15) {
+            if (cur == 8) continue;
+            c = 11;
+        }
+        if (c == cur) continue;
+        // Blanks stay with the word that they follow.
+        if (c == 2) {
+            cur = 2;
+            continue;
+        }
+        // A leading mark joins the letters after it.
+        if ((c == 9 && cur == 14) || ((c == 10 || c == 4) && cur == 13) || (c == 7 && cur == 16) ||
+            (c == 8 && cur == 15)) {
+            cur = c;
+            continue;
+        }
+        if (i > 0) break;
+    }
+    *length = i;
+    return true;
+}
+
+bool IsBlankPiece(const CZorTextAnimationPiece& piece)
+{
+    return piece.kind == 1 && piece.text.GetLength() == 1 &&
+           (piece.text[0] == u' ' || piece.text[0] == u'\t');
+}
+
+void TrimBlankPieces(CZorTextAnimationWord& group)
+{
+    auto& pieces = group.pieces;
+    const auto blank = [](const std::unique_ptr<CZorTextAnimationPiece>& piece) {
+        return piece && IsBlankPiece(*piece);
+    };
+    if (std::all_of(pieces.begin(), pieces.end(), blank)) {
+        group.ClearPieces();
         return;
     }
-    const auto last = std::find_if_not(pieces.rbegin(), pieces.rend(), blank).base();
-    pieces.erase(last, pieces.end());
     pieces.erase(pieces.begin(), std::find_if_not(pieces.begin(), pieces.end(), blank));
+    while (pieces.size() > 1 && blank(pieces.back()))
+        pieces.pop_back();
 }
 
-CQelStringW RuzuTextWord::Text() const
+bool SplitAtFirstWord(CZorTextAnimationWord& group, CZorTextAnimationWord& target)
+{
+    const CQelStringW text = group.Text();
+    int length = 0, lineBreak = 0;
+    if (!ScanFirstWord(text.GetString(), &length, &lineBreak)) return false;
+    if (length < 0 || size_t(length) >= group.pieces.size()) return false;
+    for (size_t i = size_t(length); i < group.pieces.size(); ++i)
+        if (group.pieces[i]) target.AppendPiece(std::make_unique<CZorTextAnimationPiece>(*group.pieces[i]));
+    group.pieces.resize(size_t(length));
+    return true;
+}
+
+// ---- the records
+
+double TextUnitTransform::Get(int index)
+{
+    Ensure();
+    return index >= 0 && index < 6 ? m_elements[size_t(index)] : 0.0;
+}
+
+void TextUnitTransform::Set(double m11, double m12, double m21, double m22, double dx, double dy)
+{
+    m_elements.assign({m11, m12, m21, m22, dx, dy});
+}
+
+CZorTextAnimationPiece::CZorTextAnimationPiece(int pieceKind, const CQelStringW& letter, int isVertical)
+    : kind(pieceKind), text(letter), vertical(isVertical)
+{}
+
+CZorTextAnimationPiece::CZorTextAnimationPiece(WCHAR bulletCharacter, const CZorTextBulletRecord& record)
+    : kind(3), text(&bulletCharacter, 1), bullet(record)
+{}
+
+CZorTextAnimationPiece::CZorTextAnimationPiece(const CZorTextAnimationPiece& o)
+    : kind(o.kind), text(o.text), keepColours(o.keepColours), vertical(o.vertical), width(o.width),
+      height(o.height), x(o.x), y(o.y), effect(o.effect), transform(o.transform), visible(o.visible),
+      runColour(o.runColour), colour(o.colour), font(o.font), overrideFace(o.overrideFace),
+      boldValue(o.boldValue), italicValue(o.italicValue), underlineValue(o.underlineValue),
+      strikeValue(o.strikeValue), faceFlag(o.faceFlag), underlineColourFlag(o.underlineColourFlag),
+      strikeColourFlag(o.strikeColourFlag), boldFlag(o.boldFlag), italicFlag(o.italicFlag),
+      underlineFlag(o.underlineFlag), strikeFlag(o.strikeFlag), runUnderline(o.runUnderline),
+      runStrike(o.runStrike), originX(o.originX), originY(o.originY)
+{
+    lines[0] = o.lines[0];
+    lines[1] = o.lines[1];
+}
+
+CZorTextAnimationPiece::~CZorTextAnimationPiece()
+{
+    // Glyph outlines are cached per slide's text: they go with its pieces.
+    if (TextPieceReleaseHook hook = GetTextPieceReleaseHook()) hook();
+}
+
+bool CZorTextAnimationPiece::IsBlank() const
+{
+    return IsBlankPiece(*this);
+}
+
+void CZorTextAnimationPiece::SetFaceOverride(const CQelStringW& name)
+{
+    overrideFace = name;
+    faceFlag = 1;
+}
+
+void CZorTextAnimationPiece::SetAlpha(double alpha)
+{
+    const double scaled = alpha * 255.0;
+    // Out-of-range or broken values stay within the byte.
+    const DWORD byte = !(scaled > 0.0) ? 0u : scaled >= 255.0 ? 255u : DWORD(scaled);
+    colour = (colour & 0x00FFFFFFu) | (byte << 24);
+}
+
+CZorTextAnimationWord::CZorTextAnimationWord() = default;
+
+CZorTextAnimationWord::~CZorTextAnimationWord() = default;
+
+CZorTextAnimationPiece* CZorTextAnimationWord::AppendPiece(std::unique_ptr<CZorTextAnimationPiece> piece)
+{
+    pieces.push_back(std::move(piece));
+    return pieces.back().get();
+}
+
+void CZorTextAnimationWord::ClearPieces()
+{
+    pieces.clear();
+    transform.Clear();
+}
+
+CQelStringW CZorTextAnimationWord::Text() const
 {
     std::u16string text;
     text.reserve(pieces.size());
     for (const auto& piece : pieces) {
         const WCHAR c = piece ? piece->FirstChar() : WCHAR(0);
+        // A picture bullet without a character still takes its place.
         text += c ? c : WCHAR(kRuzuBulletMark);
     }
     return CQelStringW(text.c_str(), static_cast<int>(text.size()));
 }
 
-bool RuzuTextWord::MoveTail(RuzuTextWord& tail)
-{
-    const CQelStringW text = Text();
-    const int at = BreakRuzuWord(text.GetString());
-    if (at <= 0 || at >= static_cast<int>(pieces.size())) return false;
-    for (size_t i = size_t(at); i < pieces.size(); ++i)
-        tail.pieces.push_back(std::move(pieces[i]));
-    pieces.resize(size_t(at));
-    return true;
-}
+CZorTextAnimationParagraph::CZorTextAnimationParagraph(int paragraphLevel, int paragraphKey)
+    : level(paragraphLevel), index(paragraphKey)
+{}
 
-RuzuTextWord* RuzuTextParagraph::AddWord()
+CZorTextAnimationParagraph::~CZorTextAnimationParagraph() = default;
+
+CZorTextAnimationWord* CZorTextAnimationParagraph::AppendWord(std::unique_ptr<CZorTextAnimationWord> word)
 {
-    words.push_back(std::make_unique<RuzuTextWord>());
+    words.push_back(std::move(word));
     return words.back().get();
 }
 
-RuzuTextBlock::RuzuTextBlock(DWORD a, DWORD b, DWORD c, RECT textFrame, float angle, int isMoved)
-    : reference(a), value1(BYTE(b)), value2(c), frame(textFrame), rotation(angle), moved(isMoved)
+void CZorTextAnimationParagraph::ClearWords()
+{
+    words.clear();
+    transform.Clear();
+}
+
+CZorTextAnimationContainer::CZorTextAnimationContainer(int shape, BYTE flagByte, int scale, RECT textFrame,
+                                                       float angle, int rotateFlag)
+    : shapeId(shape), flag(flagByte), fontScale(scale), rotation(angle), frame(textFrame), rotate(rotateFlag)
 {}
 
-RuzuTextParagraph* RuzuTextBlock::AddParagraph(int index, int level)
+CZorTextAnimationContainer::~CZorTextAnimationContainer() = default;
+
+CZorTextAnimationParagraph*
+CZorTextAnimationContainer::AppendParagraph(std::unique_ptr<CZorTextAnimationParagraph> paragraph)
 {
-    paragraphs.push_back(std::make_unique<RuzuTextParagraph>(index, level));
+    paragraphs.push_back(std::move(paragraph));
     return paragraphs.back().get();
 }
 
-RuzuTextBlock* CRuzuTextContainer::AddBlock(DWORD a, DWORD b, DWORD c, RECT frame, float angle, int moved)
+CZorTextAnimationContainer*
+CZorTextAnimationContainerList::AppendContainer(std::unique_ptr<CZorTextAnimationContainer> container)
 {
-    blocks.push_back(std::make_unique<RuzuTextBlock>(a, b, c, frame, angle, moved));
-    return blocks.back().get();
+    containers.push_back(std::move(container));
+    return containers.back().get();
+}
+
+CZorTextAnimationContainer* CZorTextAnimationContainerList::FindContainer(int shapeId) const
+{
+    for (const auto& container : containers)
+        if (container && container->shapeId == shapeId) return container.get();
+    return nullptr;
+}
+
+CZorTextAnimationContainer* CZorTextAnimationContainerList::ContainerAt(int index) const
+{
+    return index >= 0 && size_t(index) < containers.size() ? containers[size_t(index)].get() : nullptr;
+}
+
+// ---- the glyph-outline cache's release
+
+namespace RuzuTextImpl {
+TextPieceReleaseHook g_pieceReleaseHook = nullptr;
+}
+
+void SetTextPieceReleaseHook(TextPieceReleaseHook hook)
+{
+    RuzuTextImpl::g_pieceReleaseHook = hook;
+}
+
+TextPieceReleaseHook GetTextPieceReleaseHook()
+{
+    return RuzuTextImpl::g_pieceReleaseHook;
 }
 
 } // namespace Stsa

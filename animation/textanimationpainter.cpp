@@ -32,6 +32,12 @@ int RoundAway(float v)
     return static_cast<int>(v >= 0 ? v + 0.5f : v - 0.5f);
 }
 
+// A COLORREF (red in the low byte) as an opaque ARGB colour.
+DWORD ArgbOf(COLORREF c)
+{
+    return 0xFF000000u | (DWORD(c & 0xFF) << 16) | (DWORD(c) & 0xFF00) | ((DWORD(c) >> 16) & 0xFF);
+}
+
 int Trunc(float v)
 {
     return std::isfinite(v) ? static_cast<int>(std::trunc(v)) : 0;
@@ -52,8 +58,8 @@ const CQelStringW& OldHangulFaceName()
 
 } // namespace TextAnimationPainterImpl
 
-CZorTextAnimationContainerPainter::CZorTextAnimationContainerPainter(Graphics* graphics, FaceNameTable* table,
-                                                                     CRuzuTextContainer& container)
+CZorTextAnimationContainerPainter::CZorTextAnimationContainerPainter(
+    Graphics* graphics, FaceNameTable* table, CZorTextAnimationContainerList& container)
     : CZorTextGdiplusPainter(graphics, table, 0, 0), m_container(container)
 {}
 
@@ -78,7 +84,10 @@ Matrix CZorTextAnimationContainerPainter::DeviceMatrix()
 void CZorTextAnimationContainerPainter::BeginTextBlock(DWORD a, DWORD b, DWORD c, LONG left, LONG top,
                                                        LONG right, LONG bottom, float angle, int moved)
 {
-    m_block = m_container.AddBlock(a, b, c, RECT{left, top, right, bottom}, angle, moved);
+    // A text that gives no font scale takes the painter's zoom at its first
+    // run (the text's own scale).
+    m_text = m_container.AddContainer(int(a), BYTE(b), int(c) > 0 ? int(c) : 0,
+                                      RECT{left, top, right, bottom}, angle, moved);
     m_paragraph = nullptr;
     m_word = nullptr;
     m_runStart = -1;
@@ -86,7 +95,7 @@ void CZorTextAnimationContainerPainter::BeginTextBlock(DWORD a, DWORD b, DWORD c
 
 void CZorTextAnimationContainerPainter::ResetTextBlock()
 {
-    m_block = nullptr;
+    m_text = nullptr;
     m_paragraph = nullptr;
     m_word = nullptr;
     m_runStart = -1;
@@ -94,8 +103,8 @@ void CZorTextAnimationContainerPainter::ResetTextBlock()
 
 void CZorTextAnimationContainerPainter::BeginParagraph(int level, int index, int visible)
 {
-    if (!visible || !m_block) return;
-    m_paragraph = m_block->AddParagraph(index, level);
+    if (!visible || !m_text) return;
+    m_paragraph = m_text->AddParagraph(level, index);
     m_word = m_paragraph->AddWord();
     m_runStart = 0;
 }
@@ -104,17 +113,14 @@ void CZorTextAnimationContainerPainter::EndParagraph(int visible)
 {
     if (!visible) return;
     if (m_paragraph && m_word) {
-        // The paragraph's pieces came as one word: split it at the word
-        // breaks; words of one or two pieces stay whole.
-        m_word->Normalize();
-        while (m_word->pieces.size() > 2) {
-            auto tail = std::make_unique<RuzuTextWord>();
-            if (!m_word->MoveTail(*tail)) break;
-            m_word->Normalize();
-            tail->Normalize();
-            if (tail->pieces.empty()) break;
-            m_paragraph->words.push_back(std::move(tail));
-            m_word = m_paragraph->words.back().get();
+        // The paragraph's pieces came as one group: cut it into words; a
+        // group of one or two pieces stays whole.
+        TrimBlankPieces(*m_word);
+        while (m_word->pieces.size() >= 3) {
+            auto next = std::make_unique<CZorTextAnimationWord>();
+            if (!SplitAtFirstWord(*m_word, *next)) break;
+            TrimBlankPieces(*m_word);
+            m_word = m_paragraph->AppendWord(std::move(next));
         }
     }
     m_paragraph = nullptr;
@@ -134,6 +140,7 @@ void CZorTextAnimationContainerPainter::RecordGlyphs(const WCHAR* text, int coun
     const int vertical = IsVertical() ? 1 : 0;
     const int flags = vertical ? kVerticalMeasure : kHorizontalMeasure;
     m_runStart = static_cast<int>(m_word->pieces.size());
+    if (m_text && m_text->fontScale <= 0) m_text->fontScale = GetZoom();
     const int flag1 = font && font->GetInt(0x7004) > 0 ? 1 : 0;
     const int flag2 = font && font->GetInt(0x7005) > 0 ? 1 : 0;
     CZorTextFont pieceFont = font ? *font : CZorTextFont();
@@ -151,11 +158,11 @@ void CZorTextAnimationContainerPainter::RecordGlyphs(const WCHAR* text, int coun
         Qel::Gdiplus::Font* measureFont = oldHangul && IsHangulJamo(first)
                                               ? GetFontForFace(OldHangulFaceName(), first)
                                               : GetFontForChar(first);
-        auto piece = std::make_unique<RuzuTextGlyphPiece>(cluster, asLetters ? 2 : 1, vertical);
-        piece->colour = 0xFF000000 | (colour & 0xFFFFFF);
-        piece->colour2 = piece->colour;
-        piece->fontFlag1 = flag1;
-        piece->fontFlag2 = flag2;
+        auto piece = std::make_unique<CZorTextAnimationPiece>(asLetters ? 2 : 1, cluster, vertical);
+        piece->runColour = ArgbOf(colour);
+        piece->colour = piece->runColour;
+        piece->runUnderline = flag1;
+        piece->runStrike = flag2;
         piece->font = pieceFont;
 
         const PointF textAt = positions ? PointF{positions[at].x, positions[at].y} : PointF{0, 0};
@@ -199,8 +206,9 @@ void CZorTextAnimationContainerPainter::ApplyRunEffect(int kind, float amount, D
     using namespace TextAnimationPainterImpl;
     if (!m_word || m_runStart < 0) return;
     for (size_t i = size_t(m_runStart); i < m_word->pieces.size(); ++i) {
-        RuzuTextPiece& piece = *m_word->pieces[i];
-        piece.effect = RuzuRunEffect{kind, amount, value};
+        CZorTextAnimationPiece& piece = *m_word->pieces[i];
+        // The shadow's colour comes as a COLORREF; the pieces keep ARGB.
+        piece.effect = RuzuRunEffect{kind, amount, kind == 1 ? ArgbOf(value) : value};
         if (amount == 0) continue;
         if (kind == 1) {
             const int grow = Trunc(std::fabs(amount));
@@ -227,7 +235,8 @@ void CZorTextAnimationContainerPainter::DrawPicture(const CZorTextBulletRecord& 
     if (!m_word || !rect) return;
     const CQelParameterSet& set = bullet.Set();
     const int code = set.Get() && set->HasItem(0x7001) ? ParamGetInt(set, 0x7001) : 0;
-    auto piece = std::make_unique<RuzuTextBulletPiece>(bullet, code);
+    if (m_text && m_text->fontScale <= 0) m_text->fontScale = GetZoom();
+    auto piece = std::make_unique<CZorTextAnimationPiece>(WCHAR(code), bullet);
     const float zoom = float(GetZoom());
     const Matrix device = DeviceMatrix();
     const PointF topLeft = Map(device, float(RoundAway(zoom * float(rect->left) / 100.0f)),
@@ -242,7 +251,7 @@ void CZorTextAnimationContainerPainter::DrawPicture(const CZorTextBulletRecord& 
     piece->y = Trunc(topLeft.Y);
     piece->width = RoundAway(std::fabs(size.X));
     piece->height = RoundAway(std::fabs(size.Y));
-    piece->drawn = grey ? 0 : 1;
+    piece->keepColours = grey ? 0 : 1;
     m_word->pieces.push_back(std::move(piece));
 }
 
@@ -257,8 +266,8 @@ void CZorTextAnimationContainerPainter::RecordTextLine(int which, const POINT* f
     const int x1 = Trunc(a.X), y1 = Trunc(a.Y), x2 = Trunc(b.X), y2 = Trunc(b.Y);
     const size_t end = m_word->pieces.size();
     for (size_t i = size_t(m_runStart); i < end; ++i) {
-        RuzuTextPiece& piece = *m_word->pieces[i];
-        const RuzuTextPiece* next = i + 1 < end ? m_word->pieces[i + 1].get() : nullptr;
+        CZorTextAnimationPiece& piece = *m_word->pieces[i];
+        const CZorTextAnimationPiece* next = i + 1 < end ? m_word->pieces[i + 1].get() : nullptr;
         RuzuTextLine& line = piece.lines[which];
         if (piece.vertical)
             line = RuzuTextLine{x1, Trunc(piece.originY), x2, next ? Trunc(next->originY) : y2, 0};
@@ -281,7 +290,7 @@ void CZorTextAnimationContainerPainter::DrawStrikethrough(const POINT* from, con
 }
 
 CZorTextGdiplusPainter* CreateTextAnimationPainter(HDC deviceContext, FaceNameTable* table,
-                                                   CRuzuTextContainer* container)
+                                                   CZorTextAnimationContainerList* container)
 {
     if (!deviceContext || !container) return nullptr;
     Graphics* graphics = Graphics::FromHDC(deviceContext);
@@ -304,7 +313,7 @@ std::unique_ptr<IZorTextPainter> CreateTextAnimationPainterOnSurface(Qel::Shape:
     auto* impl = dynamic_cast<Qel::Shape::Render::GdiplusImpl::SurfaceImpl*>(surface.GetImpl());
     if (!impl || !impl->GetGraphics() || !container) return nullptr;
     auto painter = std::make_unique<CZorTextAnimationContainerPainter>(
-        impl->GetGraphics(), table, *static_cast<CRuzuTextContainer*>(container));
+        impl->GetGraphics(), table, *static_cast<CZorTextAnimationContainerList*>(container));
     const RECT empty{0, 0, 0, 0};
     painter->SetBounds(&empty);
     return painter;

@@ -1,14 +1,15 @@
 // The text animation container painter: a text painter that the text engine
 // draws a shape's text with when the show prepares the text for animations.
 // Instead of drawing glyphs it records what would be drawn into the show's
-// text container (ruzutext.h): a block per text, its visible paragraphs,
-// their words and one piece per glyph cluster or bullet, each with its text,
-// font, colour, origin and box in device pixels (the text's rotation turned
-// back), the shadow or relief of its run and the text lines under or through
-// it. At the end of a paragraph the paragraph's run of pieces is split into
-// words by the show's word breaking.
+// animated text records (ruzutext.h): a container per text body, its visible
+// paragraphs, their word groups and one piece per letter or bullet, each with
+// its text, font, colour, origin and box in device pixels (the text's
+// rotation turned back), the shadow or outline of its run and the text lines
+// under or through it. At the end of a paragraph its letters are cut into
+// word groups by the show's word cutting.
 //
-// Records belong to the container; the painter keeps only where it records.
+// Records belong to the container list; the painter keeps only where it
+// records.
 #pragma once
 
 #include "text/paint/textgdipluspainter.h"
@@ -19,17 +20,17 @@ class Surface;
 
 namespace Stsa {
 
-class CRuzuTextContainer;
-class RuzuTextParagraph;
-class RuzuTextWord;
-class RuzuTextPiece;
-class RuzuTextBlock;
+class CZorTextAnimationContainerList;
+class CZorTextAnimationParagraph;
+class CZorTextAnimationWord;
+class CZorTextAnimationPiece;
+class CZorTextAnimationContainer;
 
 class CZorTextAnimationContainerPainter final : public CZorTextGdiplusPainter
 {
 public:
     CZorTextAnimationContainerPainter(Qel::Gdiplus::Graphics* graphics, FaceNameTable* table,
-                                      CRuzuTextContainer& container);
+                                      CZorTextAnimationContainerList& container);
 
     // Nothing is drawn.
     void DrawRun(const CQelStringW&, int, int, const TextPointF*) override {}
@@ -52,10 +53,10 @@ public:
     void DrawStrikethrough(const POINT* from, const POINT* to, Qel::Gdiplus::Brush* brush,
                            int width) override;
 
-    // Where recording stands (null between blocks or paragraphs).
-    RuzuTextBlock* CurrentBlock() const { return m_block; }
-    RuzuTextParagraph* CurrentParagraph() const { return m_paragraph; }
-    RuzuTextWord* CurrentWord() const { return m_word; }
+    // Where recording stands (null between texts or paragraphs).
+    CZorTextAnimationContainer* CurrentContainer() const { return m_text; }
+    CZorTextAnimationParagraph* CurrentParagraph() const { return m_paragraph; }
+    CZorTextAnimationWord* CurrentWord() const { return m_word; }
 
 private:
     // Painter coordinates to device pixels with the text's rotation turned back.
@@ -63,10 +64,10 @@ private:
     void ApplyRunEffect(int kind, float amount, DWORD value);
     void RecordTextLine(int which, const POINT* from, const POINT* to, int width);
 
-    CRuzuTextContainer& m_container;
-    RuzuTextBlock* m_block = nullptr;
-    RuzuTextParagraph* m_paragraph = nullptr;
-    RuzuTextWord* m_word = nullptr;
+    CZorTextAnimationContainerList& m_container;
+    CZorTextAnimationContainer* m_text = nullptr;
+    CZorTextAnimationParagraph* m_paragraph = nullptr;
+    CZorTextAnimationWord* m_word = nullptr;
     int m_runStart = -1; // the first piece of the run in the current word
 };
 
@@ -74,7 +75,7 @@ private:
 // for a null device context or container. Released with
 // ReleaseWindowTextPainter (the device context stays the caller's).
 CZorTextGdiplusPainter* CreateTextAnimationPainter(HDC deviceContext, FaceNameTable* table,
-                                                   CRuzuTextContainer* container);
+                                                   CZorTextAnimationContainerList* container);
 // The same on a render surface's graphics (the text engine's maker).
 std::unique_ptr<IZorTextPainter> CreateTextAnimationPainterOnSurface(Qel::Shape::Surface& surface,
                                                                      FaceNameTable* table, void* container);

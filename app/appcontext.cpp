@@ -3,6 +3,7 @@
 #include "app/docload.h"
 #include "app/doctemplate.h"
 #include "app/engine.h"
+#include "app/opendialogs.h"
 #include "app/registrypaths.h"
 #include "app/usagedataprocessor.h"
 #include "app/viewerapp.h"
@@ -21,11 +22,13 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/printdialog.h"
 #include "platform/ui/skin.h"
+#include "platform/ui/systemclipboard.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 #include "platform/win/resource.h"
 #include "print/dialog/printsheet.h"
 #include "print/printercache.h"
+#include "print/printjob.h"
 #include "shape/core/emu.h"
 
 #include <new>
@@ -39,6 +42,11 @@ constexpr UINT kNoPasswordPromptText = 424;
 IZorDocument* DocumentFace(CZorViewerFrame* frame)
 {
     return frame ? frame->GetCurrentDocument() : nullptr;
+}
+
+bool ChoosePrintFile(IQelParameterSet* set)
+{
+    return ChooseFileDialog(set) != 0;
 }
 
 } // namespace ZorAppContextImpl
@@ -112,21 +120,7 @@ IZorDocument* CZorFrameAppDemon::OpenNativeDocument(const WCHAR* path, const WCH
 
 int CZorFrameAppDemon::RunOpenDocumentWorkflow(IQelParameterSet* set)
 {
-    if (!set) return 0;
-    std::vector<std::u16string> chosen;
-    const std::vector<QelFileFilter> filters = {
-        {u"Presentations",
-         {u"*.pptx", u"*.ppsx", u"*.potx", u"*.thmx", u"*.tolv", u"*.kxp", u"*.odp", u"*.PPTX", u"*.PPSX",
-          u"*.POTX", u"*.THMX", u"*.TOLV", u"*.KXP", u"*.ODP"}},
-        {u"All files", {u"*"}},
-    };
-    if (!QelRunOpenFileDialog(GetMainFrameWindow(), u"Open", filters, chosen)) return 0;
-    CQelParameterSet holder(set);
-    CQelParameterArrayPtr paths;
-    if (!ParamCreateArray(holder, 0x7000, int(chosen.size()), paths) || !paths) return 0;
-    for (size_t i = 0; i < chosen.size(); ++i)
-        ParamArraySetString(paths, int(i), chosen[i].c_str());
-    return 1;
+    return OpenDocumentsDialog(kCmdOpenDocumentViewer, set);
 }
 
 void CZorFrameAppDemon::SetOpenPassword(const WCHAR* password)
@@ -210,6 +204,10 @@ bool CZorViewerAppCtx::InitEngineAndActions(CZorViewerApp& app)
     engine->ReadAdminSettings();
     // Usage data only when the user turned it on.
     if (GetQelExecuteOption(0)) GetUsageDataProcessor();
+    // What the program copies reaches other programs through the desktop.
+    QelInstallDesktopClipboard();
+    // A print to a file asks for the file in the program's file dialog.
+    SetPrintToFileDialog(&ZorAppContextImpl::ChoosePrintFile);
     return CreateMainFrame(app);
 }
 
@@ -233,6 +231,7 @@ void CZorViewerAppCtx::Close(CZorViewerApp& app)
 {
     if (m_closed) return;
     QelCleanDrawCache();
+    SetPrintToFileDialog(nullptr);
     CZorBaseApp& base = app.GetBaseApp();
     CZorEngine* engine = base.GetEngine();
     if (engine) engine->GetGlobal()->SaveOptions();

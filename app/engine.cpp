@@ -1,6 +1,7 @@
 #include "app/engine.h"
 
 #include "app/adminsettings.h"
+#include "app/clipboard.h"
 #include "app/docload.h"
 #include "app/doctemplate.h"
 #include "app/slideimages.h"
@@ -48,7 +49,9 @@ CQelStringW GalleryNameOfTheme(const CQelStringW& name)
 
 } // namespace ZorEngineImpl
 
-CZorEngine::CZorEngine() : m_smartTag(std::make_unique<CZorSmartTagManager>())
+CZorEngine::CZorEngine()
+    : m_smartTag(std::make_unique<CZorSmartTagManager>()), m_clipboard(std::make_unique<CZorClipboard>()),
+      m_clipboardMarker(std::make_unique<CZorClipboardMarker>(m_clipboard.get()))
 {
     m_actionManager.Initialize();
     m_actionManager.SetEngine(this);
@@ -62,6 +65,8 @@ CZorEngine::CZorEngine() : m_smartTag(std::make_unique<CZorSmartTagManager>())
 
 CZorEngine::~CZorEngine()
 {
+    m_clipboardMarker.reset();
+    m_clipboard.reset();
     m_templates.reset();
     if (GetZorPasteOptions() == m_smartTag.get()) SetZorPasteOptions(nullptr);
     m_smartTag.reset();
@@ -142,6 +147,9 @@ void CZorEngine::Shutdown()
     // The documents go before the engines they were read with, and the
     // settings let go of what they hold of the shape library.
     m_actionManager.ReleaseCachedActions();
+    // What the program copied stays on the clipboard, rendered, after the
+    // program's data goes.
+    if (m_clipboard) m_clipboard->ReleaseData();
     if (m_smartTag) m_smartTag->ReleaseImages();
     if (m_templates) m_templates->Clear();
     ReleaseDocSerializeToken();
@@ -225,6 +233,21 @@ int CZorEngine::ConfirmCommand(int command, IZorMarker* marker, IQelParameterSet
 int CZorEngine::GetPagePreviewViewState()
 {
     return GetGlobal()->GetPagePreviewViewState();
+}
+
+const ZorStampSetting* CZorEngine::GetRuzuStampSetting(int set)
+{
+    return &GetGlobal()->GetStampSetting(set);
+}
+
+int CZorEngine::StoreRuzuEmphasis(int enabled)
+{
+    return GetGlobal()->SetEmphasisEnabled(enabled).GetEmphasisEnabled();
+}
+
+int CZorEngine::GetRuzuEmphasis()
+{
+    return GetGlobal()->GetEmphasisEnabled();
 }
 
 void CZorEngine::ReadAdminSettings()

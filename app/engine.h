@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+class CZorClipboard;
+class CZorClipboardMarker;
 class CZorDocTemplate;
 class CZorFilterManager;
 class CZorSmartTagManager;
@@ -76,6 +78,9 @@ public:
     CZorActionManager* GetActionManager() override { return &m_actionManager; }
     // The paste options button (app/smarttag.h).
     CZorSmartTagManager* GetSmartTag() { return m_smartTag.get(); }
+    // The program's clipboard and the paste code's view of it.
+    CZorClipboard* GetClipboard() { return m_clipboard.get(); }
+    CZorClipboardMarker* GetClipboardMarker() { return m_clipboardMarker.get(); }
     // The marker engine's shared services (null before the engines start).
     CZorFilterManager* GetFilterManager();
     DesignCatalogue* GetDesignCatalogue();
@@ -110,6 +115,9 @@ public:
 
     // The commands' view.
     int GetPagePreviewViewState() override;
+    const ZorStampSetting* GetRuzuStampSetting(int set) override;
+    int StoreRuzuEmphasis(int enabled) override;
+    int GetRuzuEmphasis() override;
 
     // Writes the chosen slides of the document as picture files
     // (app/slideimages.h), with progress on the site's progress bar; 1 when
@@ -136,6 +144,8 @@ private:
     ZorAdminSettings m_adminSettings;
     std::unique_ptr<CZorDocTemplateList> m_templates;
     std::unique_ptr<CZorSmartTagManager> m_smartTag;
+    std::unique_ptr<CZorClipboard> m_clipboard;
+    std::unique_ptr<CZorClipboardMarker> m_clipboardMarker;
 };
 
 // A new engine with one reference (null when memory runs out).

@@ -5,6 +5,7 @@
 // pickers and of the slide show, which last only for the process.
 #pragma once
 
+#include "commands/ruzuhost.h"
 #include "formats/engine/zorengine.h"
 #include "foundation/params/qelparameterset.h"
 #include "foundation/property/propertybag.h"
@@ -51,16 +52,6 @@ enum class ZorGlobalNumber
     RuzuSettingB,
     RuzuSettingC,
     Count,
-};
-
-// One of the two stamp settings of the show.
-struct ZorStampSetting
-{
-    std::u16string path; // the own picture (kind 10)
-    int kind = 0;        // stamp picture 0 to 9, or 10 for the own picture
-    int width = -1;      // pixels; -1: the picture's own size
-    int height = -1;
-    int extra = 0;
 };
 
 class CZorGlobal final : public IZorGlobal

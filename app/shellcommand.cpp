@@ -69,6 +69,24 @@ std::u16string FolderPart(const std::u16string& path)
     return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash + 1);
 }
 
+// The path made absolute against the folder (which ends with '/'); an
+// absolute path, or one without a folder to go by, stays as it is.
+std::u16string AbsoluteIn(const std::u16string& path, const std::u16string& folder)
+{
+    if (path.empty() || path[0] == u'/' || folder.empty()) return path;
+    return folder + path;
+}
+
+// The current folder with a trailing '/'; empty when it cannot be read.
+std::u16string CurrentFolder()
+{
+    char buffer[PATH_MAX];
+    if (!getcwd(buffer, sizeof(buffer))) return {};
+    std::u16string folder = Wide(buffer);
+    if (folder.empty() || folder.back() != u'/') folder += u'/';
+    return folder;
+}
+
 bool IsFolder(const std::string& path)
 {
     struct stat st
@@ -163,7 +181,7 @@ bool CZorViewerShellCommand::ExpandPath(const std::u16string& path)
 bool CZorViewerShellCommand::ExpandFolder(const std::u16string& folder)
 {
     const std::string narrow = ZorShellCommandImpl::Narrow(folder);
-    if (!ZorShellCommandImpl::IsFolder(narrow) || chdir(narrow.c_str()) != 0) return false;
+    if (!ZorShellCommandImpl::IsFolder(narrow)) return false;
     std::u16string pattern = folder;
     if (pattern.empty() || pattern.back() != u'/') pattern += u'/';
     AddMatchingFiles(pattern + u"*");
@@ -194,6 +212,8 @@ bool CZorViewerShellCommand::ReadListFile(const std::u16string& path)
     using namespace ZorShellCommandImpl;
     FILE* f = std::fopen(Narrow(path).c_str(), "rb");
     if (!f) return false;
+    // A relative entry names a file beside the list.
+    const std::u16string listFolder = FolderPart(path);
     const int b0 = std::fgetc(f);
     const int b1 = std::fgetc(f);
     if (b0 == 0xFF && b1 == 0xFE) {
@@ -211,7 +231,7 @@ bool CZorViewerShellCommand::ReadListFile(const std::u16string& path)
             }
             if (!line.empty() && line.back() == u'\r') line.pop_back();
             if (line.empty()) break;
-            m_paths.push_back(line);
+            m_paths.push_back(AbsoluteIn(line, listFolder));
             line.clear();
             if (end) break;
         }
@@ -235,7 +255,7 @@ bool CZorViewerShellCommand::ReadListFile(const std::u16string& path)
         if (n > 0) {
             std::u16string wide(size_t(n), u'\0');
             QelAnsiToUnicode(0, 0, line.data(), int(line.size()), wide.data(), n);
-            m_paths.push_back(wide);
+            m_paths.push_back(AbsoluteIn(wide, listFolder));
         }
         line.clear();
     };
@@ -254,11 +274,11 @@ int CZorViewerShellCommand::OpenPaths(const std::u16string& path, int autoPlay)
 {
     using namespace ZorShellCommandImpl;
     if (path.empty() || !ExpandArgument(path)) return 0;
-    const std::u16string folder = FolderPart(path);
-    if (!folder.empty()) {
-        const int changed = chdir(Narrow(folder).c_str());
-        (void)changed;
-    }
+    // The documents are opened by absolute path; the current folder is never
+    // changed (libraries and data are found from the program's own folder).
+    const std::u16string current = CurrentFolder();
+    for (std::u16string& entry : m_paths)
+        entry = AbsoluteIn(entry, current);
     CQelParameterSet set;
     set.Attach(CreateParameterSet(12393));
     if (!set) return 0;

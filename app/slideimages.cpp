@@ -10,6 +10,8 @@
 #include "platform/base/baselibrary.h"
 #include "platform/base/convert.h"
 #include "platform/gdiplus/image.h"
+#include "platform/ui/ui.h"
+#include "platform/win/resource.h"
 #include "shape/render/renderimpl.h"
 #include "shape/render/surface.h"
 

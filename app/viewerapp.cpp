@@ -4,6 +4,7 @@
 #include "app/appcontext.h"
 #include "app/crashrecord.h"
 #include "app/engine.h"
+#include "app/programstatics.h"
 #include "app/shellcommand.h"
 #include "app/splash.h"
 #include "app/tooltipcontentholder.h"
@@ -180,6 +181,7 @@ void CZorViewerApp::SetCommandLine(int argc, const char* const* argv)
 
 int CZorViewerApp::Main(int argc, const char* const* argv)
 {
+    BuildProgramStatics();
     SetCommandLine(argc, argv);
     if (m_commandLine.result == ZorCommandLine::Result::Help) {
         std::fputs(ZorCommandLineUsage(m_program.c_str()).c_str(), stdout);

@@ -2,6 +2,8 @@
 
 #include "commands/actionmanager.h"
 #include "commands/ruzuhost.h"
+#include "commands/ruzutools.h"
+#include "platform/base/error.h"
 
 #include <algorithm>
 #include <cstring>
@@ -99,16 +101,87 @@ DWORD CQelAction::GetParameterSetId()
     return OnGetParameterSetId();
 }
 
+IZorFrameRuzuManager* CZorRuzuAction::GetRuzuManager() const
+{
+    return GetMarker() ? FindRuzuHostOfMarker(GetMarker()) : nullptr;
+}
+
+int CZorRuzuAction::EndMemoEditing() const
+{
+    IZorFrameRuzuManager* host = GetRuzuManager();
+    IZorRuzuMarker* marker = host ? host->GetRuzuMarker() : nullptr;
+    IZorRuzuView* active = host ? host->GetActiveView() : nullptr;
+    IZorRuzuViewContainer* container = host ? host->GetViewContainer() : nullptr;
+    if (!marker || !active || !container) return 0;
+    IZorViewComment* memos = active->GetCommentManager();
+    if (!memos) {
+        std::vector<IZorRuzuView*> views;
+        container->GetViewsOf(views, marker);
+        for (IZorRuzuView* view : views)
+            if (view && (memos = view->GetCommentManager()) != nullptr) break;
+    }
+    if (!memos) return 0;
+    // Closing the balloon keeps what was typed into it.
+    memos->CloseBalloons();
+    return 1;
+}
+
+void CZorRuzuAction::RestoreDefaultEditors() const
+{
+    IZorFrameRuzuManager* host = GetRuzuManager();
+    IZorRuzuMarker* marker = host ? host->GetRuzuMarker() : nullptr;
+    IZorRuzuViewContainer* container = host ? host->GetViewContainer() : nullptr;
+    if (!marker || !container) return;
+    std::vector<IZorRuzuView*> views;
+    container->GetViewsOf(views, marker);
+    for (IZorRuzuView* view : views)
+        if (auto* tools = dynamic_cast<IZorRuzuToolHolder*>(view ? view->GetStateEditorHolder() : nullptr))
+            tools->RestoreDefaultTool();
+}
+
+void CZorRuzuAction::RunRuzuSync(int value) const
+{
+    IQelActionManager* manager = GetSite();
+    if (!manager)
+        if (IZorCommandEngine* engine = GetCommandEngine()) manager = engine->GetActionManager();
+    if (!manager) return;
+    const QelCommandRecord record{kZorRuzuSyncCommand, GetMarker()};
+    IQelAction* sync = manager->GetAction(&record);
+    if (!sync) return;
+    CQelParameterSet set;
+    set.Attach(CreateParameterSet(kZorRuzuSyncSet));
+    if (!set) {
+        QelSetError(2);
+    } else {
+        ParamSetInt(set, kZorRuzuSyncItem, value, PARAM_INT32);
+        // Straight to the command: no enabled check, no parameter dialog.
+        sync->Execute(set.Get());
+    }
+    manager->ReleaseAction(sync);
+}
+
+void CZorRuzuAction::NotifyViews(int code, IQelParameterSet* set) const
+{
+    IZorFrameRuzuManager* host = GetRuzuManager();
+    IZorRuzuMarker* marker = host ? host->GetRuzuMarker() : nullptr;
+    IZorRuzuViewContainer* container = host ? host->GetViewContainer() : nullptr;
+    if (marker && container) container->Broadcast(marker, code, set);
+}
+
+void CZorRuzuAction::RunCommand(UINT id) const
+{
+    if (!GetSite()) return;
+    const QelCommandRecord record{id, GetMarker()};
+    GetSite()->ExecuteCommand(&record);
+}
+
 int CZorRuzuAction::Execute(IQelParameterSet* set)
 {
     if (GetCommandId() != kZorResumeRuzuCommand) {
-        IZorFrameRuzuManager* host = FindRuzuHostOfMarker(GetMarker());
+        IZorFrameRuzuManager* host = GetRuzuManager();
         IZorRuzuView* view = host ? host->GetActiveView() : nullptr;
         IZorRuzuMarker* ruzu = view ? view->GetRuzuMarker() : nullptr;
-        if (ruzu && ruzu->IsPaused() && GetSite()) {
-            const QelCommandRecord resume{kZorResumeRuzuCommand, GetMarker()};
-            GetSite()->ExecuteCommand(&resume);
-        }
+        if (ruzu && ruzu->IsPaused()) RunCommand(kZorResumeRuzuCommand);
     }
     return ExecuteCore(set);
 }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <vector>
 
+class IZorFrameRuzuManager;
 class IZorMarker;
 struct IQelAction;
 struct IQelActionManager;
@@ -135,19 +136,48 @@ public:
     static const QelRuntimeClass s_runtimeClass;
 };
 
-// The slide-show family: before it executes, a paused show of the command's
-// document is resumed (command 34504), unless the command is that one.
+// The slide-show family. A command never keeps the show: each run finds it
+// again through the frame that shows the command's document, and does
+// nothing (result 0) when there is none. Before it executes, a paused show
+// of the command's document is resumed (command 34504), unless the command
+// is that one.
 class CZorRuzuAction : public CZorAction
 {
 public:
     int Execute(IQelParameterSet* set) override;
     const QelRuntimeClass* GetRuntimeClass() const override;
     static const QelRuntimeClass s_runtimeClass;
+
+protected:
+    // The show host of the frame whose current document is the command's;
+    // null without a document, such a frame or a host.
+    IZorFrameRuzuManager* GetRuzuManager() const;
+    // Finishes the memo being edited in the active view (or, when it has no
+    // memo manager, in the first view of the show that has one); 1 when a
+    // memo manager was found.
+    int EndMemoEditing() const;
+    // Every view of the show falls back to its default tool: pens,
+    // spotlight, stamps and the break screen end, a chosen pointer stays.
+    void RestoreDefaultEditors() const;
+    // Runs "RuzuSync" (34515) on the command's document with the value, so
+    // that the document's slide selection follows the show.
+    void RunRuzuSync(int value) const;
+    // Sends the notification to the views of the running show; nothing
+    // without one.
+    void NotifyViews(int code, IQelParameterSet* set = nullptr) const;
+    // Runs another command by id on the command's document through the
+    // action manager (its result is not looked at).
+    void RunCommand(UINT id) const;
 };
 
 // The command that resumes a paused show (the second id of
 // "RuzuPauseResume").
 constexpr UINT kZorResumeRuzuCommand = 34504;
+// The show's synchronisation command, its parameter set and the item of its
+// value.
+constexpr UINT kZorRuzuSyncCommand = 34515;
+constexpr DWORD kZorRuzuSyncSet = 12473;
+constexpr DWORD kZorRuzuSyncItem = 0x7000;
 
 // The registry of action classes. The process-wide one holds the program's
 // command classes from its first use; an action module sorts it when it is

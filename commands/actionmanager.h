@@ -17,6 +17,7 @@
 #include <vector>
 
 struct IQelCommandUI;
+struct ZorStampSetting;
 struct MSG;
 
 // A party that wants to hear of the manager's changes; told apart by its key
@@ -256,6 +257,18 @@ public:
     virtual IQelActionManager* GetActionManager() = 0;
     // The global page-preview view state (0 or 2).
     virtual int GetPagePreviewViewState() = 0;
+    // The stamp setting of the show's stamp command (set 1 or 2); null
+    // when the engine keeps none.
+    virtual const ZorStampSetting* GetRuzuStampSetting(int set)
+    {
+        (void)set;
+        return nullptr;
+    }
+    // Stores the show's emphasis switch in the global settings and answers
+    // the value stored.
+    virtual int StoreRuzuEmphasis(int enabled) { return enabled; }
+    // The emphasis switch a new show starts with.
+    virtual int GetRuzuEmphasis() { return 1; }
 
 protected:
     ~IZorCommandEngine() = default;

@@ -8,6 +8,7 @@
 #include "editing/commentmanager.h"
 #include "platform/base/wintypes.h"
 
+#include <string>
 #include <vector>
 
 class CZorDocument;
@@ -21,6 +22,16 @@ struct ZorRuzuRunSettings
     COLORREF color = 255;
     int reserved = 0;
     int emphasis = 1; // clicked shapes are emphasised
+};
+
+// One of the two stamp settings of the show (kept by the global settings).
+struct ZorStampSetting
+{
+    std::u16string path; // the own picture (kind 10)
+    int kind = 0;        // stamp picture 0 to 9, or 10 for the own picture
+    int width = -1;      // pixels; -1: the picture's own size
+    int height = -1;
+    int extra = 0;
 };
 
 // A page of the show; the end page after the last slide has no slide.
@@ -62,7 +73,7 @@ public:
     // 0 automatic, 1 always shown, 2 always hidden.
     virtual int GetArrowMode() = 0;
     // Null when the show has no run settings.
-    virtual const ZorRuzuRunSettings* GetRuzuSettings() = 0;
+    virtual ZorRuzuRunSettings* GetRuzuSettings() = 0;
     virtual int CanAdvanceAutomatically() = 0;
     virtual int IsAutoAdvanceEnabled() = 0;
     virtual int IsPaused() = 0;
@@ -83,6 +94,38 @@ public:
     // Entries of the current sequence (the end page included).
     virtual int GetPageTotal() { return 0; }
     virtual void SetPaused(int paused) { (void)paused; }
+    // The page at the index of the current document's show sequence; 0 past
+    // its end.
+    virtual int GoToPage(int index) { return GoToPageAt(index); }
+    // The first page to show of the document at the index of the list of
+    // shows; 0 past the end or for the current document.
+    virtual int GoToDocument(int index)
+    {
+        (void)index;
+        return 0;
+    }
+    // The index-th page of the current page's document, when the sequence
+    // holds it; 0 otherwise.
+    virtual int GoToDocumentPage(int index)
+    {
+        (void)index;
+        return 0;
+    }
+    // Swaps the current and the previously shown page; 0 without one.
+    virtual int GoToLastViewedPage() { return 0; }
+    void Pause() { SetPaused(1); }
+    void Resume() { SetPaused(0); }
+    virtual void EnableAutoAdvance() {}
+    virtual void DisableAutoAdvance() {}
+    virtual void SetArrowMode(int mode) { (void)mode; }
+    // Pen drawings shown or hidden on every page of the show.
+    virtual void SetInkVisible(int visible) { (void)visible; }
+    // The pen drawings (only those) of the current page go.
+    virtual void EraseInk() {}
+    // The stamps of the current page go.
+    virtual void EraseStamps() {}
+    // The number of documents in the list of shows.
+    virtual int GetDocumentCount() { return 1; }
 
 protected:
     ~IZorRuzuMarker() = default;
@@ -114,6 +157,10 @@ protected:
 class IZorRuzuView
 {
 public:
+    // The kind of view: the full-screen show view answers 4.
+    virtual int GetKind() { return 4; }
+    // Slide units to view pixels.
+    virtual float GetZoom() const { return 1.0f; }
     virtual IZorRuzuMarker* GetRuzuMarker() = 0;
     // Null before the view is set up.
     virtual IZorRuzuStateEditorHolder* GetStateEditorHolder() = 0;
@@ -173,6 +220,27 @@ public:
     }
     // Ends a running show.
     virtual void EndRuzu(int flag) { (void)flag; }
+    // What the host does when the show's quit command runs (nothing in the
+    // viewer's frame).
+    virtual void QuitRuzu() {}
+    // Shows a context menu of the show (menu 0: the show's own) with its
+    // option flags (2; 38 when the list of shows holds two or more
+    // documents) at the screen point ({-1, -1}: where the pointer is), with
+    // the items of the extra menu when there is one; returns when the menu
+    // closes (a command chosen runs afterwards).
+    virtual void RuzuContextMenu(int menu, int flags, POINT screenPoint, HMENU extra)
+    {
+        (void)menu, (void)flags, (void)screenPoint, (void)extra;
+    }
+    // The mode of the active view's current tool (1 default, 2 arrow, 3 ink,
+    // 4 break, 5 spotlight, 6 stamp); 0 without a view or a tool.
+    int GetEditorMode()
+    {
+        IZorRuzuView* view = GetActiveView();
+        IZorRuzuStateEditorHolder* holder = view ? view->GetStateEditorHolder() : nullptr;
+        IZorRuzuStateEditor* editor = holder ? holder->GetCurrentEditor() : nullptr;
+        return editor ? editor->GetMode() : 0;
+    }
 
 protected:
     ~IZorFrameRuzuManager() = default;

@@ -1,109 +1,116 @@
-// The show's page commands: "RuzuPage" moves the show's navigator (first,
-// next, previous, last, onto the following hidden slide) and shows the page;
-// "RuzuGoto" hands a step to the show's views; "RuzuGoToNavigatorPage" goes
-// to a page of the show by its index; "RuzuPauseResume" pauses and resumes;
-// "RuzuQuitRunRuzu" ends the show and returns to the frame.
+// The show's navigation commands and its synchronisation command. The page
+// and jump commands move the show's navigator, put the views' default
+// tools back, show the new page and let the document's slide selection
+// follow ("RuzuSync"); "RuzuGoto" hands a step to the show's views;
+// "RuzuPauseResume", "RuzuAutoTransition", "RuzuQuit" and "RuzuQuitRunRuzu"
+// pause, switch automatic advance, and end the show.
 #include "commands/action.h"
 #include "commands/ruzuhost.h"
+#include "commands/ruzutools.h"
 #include "commands/viewercommands.h"
+#include "document/baseslide.h"
+#include "document/docpages.h"
+#include "document/slidepage.h"
+#include "editing/pageviews.h"
+#include "formats/marker/izormarker.h"
 #include "foundation/params/qelparameterset.h"
+
+#include <vector>
 
 namespace ZorViewerRuzuCommands {
 
 // Notification codes of the show's views.
-constexpr int kShowPage = 3;
+constexpr int kPageChanged = 3;
 constexpr int kPause = 7;
 constexpr int kResume = 8;
 constexpr int kNextStep = 9;
 constexpr int kPreviousStep = 10;
 constexpr int kNextStepPastTransition = 11;
+constexpr int kMovedForward = 12;
+constexpr int kMovedBackward = 13;
+constexpr int kAutoAdvanceOff = 14;
+constexpr int kAutoAdvanceOn = 15;
 
 constexpr UINT kFirstNavigatorPage = 35073;
-constexpr UINT kLastNavigatorPage = 35327;
+constexpr UINT kFirstNavigatorDocument = 35329;
+constexpr UINT kFirstDocumentPage = 35585;
+constexpr UINT kFirstPageCommand = 34507;
+constexpr UINT kArrowCommand = 34476;
 constexpr DWORD kPageItem = 0x7000;
+constexpr int kBreakMode = 4;
+constexpr int kArrowMode = 2;
 
+// What most commands need of the running show, each found afresh.
 struct RuzuTarget
 {
     IZorFrameRuzuManager* host = nullptr;
     IZorRuzuMarker* marker = nullptr;
     IZorRuzuViewContainer* views = nullptr;
+
+    bool Complete() const { return host && marker && views; }
 };
 
-RuzuTarget TargetOf(IZorMarker* marker)
+RuzuTarget TargetOf(IZorFrameRuzuManager* host)
 {
     RuzuTarget target;
-    target.host = FindRuzuHostOfMarker(marker);
-    if (!target.host) return target;
-    target.marker = target.host->GetRuzuMarker();
-    target.views = target.host->GetViewContainer();
+    target.host = host;
+    if (!host) return target;
+    target.marker = host->GetRuzuMarker();
+    target.views = host->GetViewContainer();
     return target;
 }
 
-void Broadcast(const RuzuTarget& target, int code)
+// The end page carries no slide: the views' tools end there and the plain
+// arrow shows, unless a view already is in arrow mode.
+void InstallArrowOnEndPage(const RuzuTarget& target)
 {
-    if (target.views && target.marker) target.views->Broadcast(target.marker, code, nullptr);
+    std::vector<IZorRuzuView*> views;
+    target.views->GetViewsOf(views, target.marker);
+    for (IZorRuzuView* view : views) {
+        auto* tools = dynamic_cast<IZorRuzuToolHolder*>(view ? view->GetStateEditorHolder() : nullptr);
+        if (!tools) continue;
+        IZorRuzuStateEditor* current = tools->GetCurrentEditor();
+        if (current && current->GetMode() == kArrowMode) continue;
+        tools->SetArrowTool(kArrowCommand, nullptr, target.marker->GetArrowMode(), 1);
+    }
 }
 
-class ARuzuPage final : public CZorRuzuAction
+bool OnEndPage(IZorRuzuPage* page)
 {
-public:
-    const QelRuntimeClass* GetRuntimeClass() const override { return FindViewerActionClass("ARuzuPage"); }
+    return page && !page->GetSlide();
+}
 
-protected:
-    int OnExecute(CQelParameterSet&) override
-    {
-        const RuzuTarget target = TargetOf(GetMarker());
-        if (!target.marker) return 0;
-        int moved = 0;
-        switch (GetCommandId()) {
-        case 34505:
-            moved = target.marker->GoToNextPage();
-            // Past the end page (of a show that does not loop) the show ends.
-            if (!moved) {
-                target.host->EndRuzu(1);
-                return 1;
-            }
-            break;
-        case 34506:
-            moved = target.marker->GoToPreviousPage();
-            break;
-        case 34507:
-            moved = target.marker->GoToFirstPage();
-            break;
-        case 34508:
-            moved = target.marker->GoToLastPage();
-            break;
-        case 34509:
-            moved = target.marker->GoToFollowingPage();
-            break;
-        default:
-            return 0;
-        }
-        if (moved) Broadcast(target, kShowPage);
-        return moved;
-    }
-};
-
-class ARuzuGoto final : public CZorRuzuAction
+// "RuzuGoToNavigatorPage", "RuzuGoToNavigatorDocument",
+// "RuzuGoToDocumentPage" and "RuzuLastWorkingPage": a jump chosen in a
+// menu, by a hyperlink or from the history. An index the show does not
+// hold leaves the page where it is; the page is shown again all the same.
+class ARuzuJump : public CZorRuzuAction
 {
-public:
-    const QelRuntimeClass* GetRuntimeClass() const override { return FindViewerActionClass("ARuzuGoto"); }
-
 protected:
-    int OnExecute(CQelParameterSet&) override
+    virtual void Move(IZorRuzuMarker& marker, CQelParameterSet& set) = 0;
+
+    int OnExecute(CQelParameterSet& set) override
     {
-        const RuzuTarget target = TargetOf(GetMarker());
-        if (!target.marker) return 0;
-        const UINT id = GetCommandId();
-        Broadcast(target, id == 34501 ? kNextStep : id == 34502 ? kPreviousStep : kNextStepPastTransition);
+        const RuzuTarget target = TargetOf(GetRuzuManager());
+        if (!target.Complete() || !target.marker->GetCurrentPage()) return 0;
+        EndMemoEditing();
+        RestoreDefaultEditors();
+        Move(*target.marker, set);
+        NotifyViews(kPageChanged);
+        RunRuzuSync(0);
         return 1;
     }
+
+    // The index of the command's range; the set's item 0x7000 names one
+    // when present (the show's typed slide numbers reach past the range).
+    long IndexOf(UINT first, CQelParameterSet& set) const
+    {
+        if (set && set->HasItem(kPageItem)) return ParamGetInt(set, kPageItem);
+        return long(GetCommandId()) - long(first);
+    }
 };
 
-// The page index comes in item 0x7000 of the parameter set; a command id of
-// the page list (35073 + index, for the first 255 pages) names it without
-// a set. An index outside the show does nothing.
-class ARuzuGoToNavigatorPage final : public CZorRuzuAction
+class ARuzuGoToNavigatorPage final : public ARuzuJump
 {
 public:
     const QelRuntimeClass* GetRuntimeClass() const override
@@ -112,19 +119,181 @@ public:
     }
 
 protected:
-    int OnExecute(CQelParameterSet& set) override
+    void Move(IZorRuzuMarker& marker, CQelParameterSet& set) override
     {
-        const RuzuTarget target = TargetOf(GetMarker());
-        if (!target.marker) return 0;
-        const UINT id = GetCommandId();
-        long index = -1;
-        if (set && set->HasItem(kPageItem))
-            index = ParamGetInt(set, kPageItem);
-        else if (id >= kFirstNavigatorPage && id <= kLastNavigatorPage)
-            index = long(id - kFirstNavigatorPage);
-        if (index < 0 || index >= target.marker->GetPageTotal()) return 0;
-        if (!target.marker->GoToPageAt(int(index))) return 0;
-        Broadcast(target, kShowPage);
+        const long index = IndexOf(kFirstNavigatorPage, set);
+        if (index >= 0 && index <= 0x7FFFFFFF) marker.GoToPage(int(index));
+    }
+};
+
+class ARuzuGoToNavigatorDocument final : public ARuzuJump
+{
+public:
+    const QelRuntimeClass* GetRuntimeClass() const override
+    {
+        return FindViewerActionClass("ARuzuGoToNavigatorDocument");
+    }
+
+protected:
+    void Move(IZorRuzuMarker& marker, CQelParameterSet&) override
+    {
+        marker.GoToDocument(int(GetCommandId() - kFirstNavigatorDocument));
+    }
+};
+
+class ARuzuGoToDocumentPage final : public ARuzuJump
+{
+public:
+    const QelRuntimeClass* GetRuntimeClass() const override
+    {
+        return FindViewerActionClass("ARuzuGoToDocumentPage");
+    }
+
+protected:
+    void Move(IZorRuzuMarker& marker, CQelParameterSet&) override
+    {
+        marker.GoToDocumentPage(int(GetCommandId() - kFirstDocumentPage));
+    }
+};
+
+class ARuzuLastWorkingPage final : public ARuzuJump
+{
+public:
+    const QelRuntimeClass* GetRuntimeClass() const override
+    {
+        return FindViewerActionClass("ARuzuLastWorkingPage");
+    }
+
+protected:
+    void Move(IZorRuzuMarker& marker, CQelParameterSet&) override { marker.GoToLastViewedPage(); }
+};
+
+// "RuzuPage": next, previous, first, last, and onto the following slide
+// when it is not hidden. Past the end page the show ends.
+class ARuzuPage final : public CZorRuzuAction
+{
+public:
+    const QelRuntimeClass* GetRuntimeClass() const override { return FindViewerActionClass("ARuzuPage"); }
+
+protected:
+    int OnExecute(CQelParameterSet&) override
+    {
+        const RuzuTarget target = TargetOf(GetRuzuManager());
+        if (!target.Complete() || !target.marker->GetCurrentPage()) return 0;
+        EndMemoEditing();
+        RestoreDefaultEditors();
+        bool outOfPages = false;
+        switch (GetCommandId()) {
+        case 34505:
+            outOfPages = !target.marker->GoToNextPage();
+            NotifyViews(kMovedForward);
+            break;
+        case 34506:
+            if (!target.marker->GoToPreviousPage()) return 0;
+            NotifyViews(kMovedBackward);
+            break;
+        case 34507:
+            target.marker->GoToFirstPage();
+            break;
+        case 34508:
+            target.marker->GoToLastPage();
+            break;
+        case 34509:
+            target.marker->GoToFollowingPage();
+            break;
+        default:
+            return 0;
+        }
+        IZorRuzuPage* page = target.marker->GetCurrentPage();
+        if (!page) return 0;
+        if (OnEndPage(page)) InstallArrowOnEndPage(target);
+        NotifyViews(kPageChanged);
+        RunRuzuSync(0);
+        if (outOfPages) target.host->EndRuzu(1);
+        return 1;
+    }
+};
+
+// "RuzuPreviewHandlerPage": the page steps of a show in a preview window,
+// which starts over at the first page instead of ending.
+class ARuzuPreviewHandlerPage final : public CZorRuzuAction
+{
+public:
+    const QelRuntimeClass* GetRuntimeClass() const override
+    {
+        return FindViewerActionClass("ARuzuPreviewHandlerPage");
+    }
+
+protected:
+    int OnExecute(CQelParameterSet&) override
+    {
+        const RuzuTarget target = TargetOf(GetRuzuManager());
+        if (!target.Complete()) return 0;
+        EndMemoEditing();
+        bool outOfPages = false;
+        switch (GetCommandId()) {
+        case 34592:
+            outOfPages = !target.marker->GoToNextPage();
+            NotifyViews(kMovedForward);
+            break;
+        case 34593:
+            if (!target.marker->GoToPreviousPage()) return 0;
+            NotifyViews(kMovedBackward);
+            break;
+        default:
+            return 0;
+        }
+        IZorRuzuPage* page = target.marker->GetCurrentPage();
+        if (!page) return 0;
+        if (OnEndPage(page)) InstallArrowOnEndPage(target);
+        NotifyViews(kPageChanged);
+        RunRuzuSync(0);
+        if (outOfPages) RunCommand(kFirstPageCommand);
+        return 1;
+    }
+};
+
+class ARuzuPreviewHandlerCopy final : public CZorRuzuAction
+{
+public:
+    const QelRuntimeClass* GetRuntimeClass() const override
+    {
+        return FindViewerActionClass("ARuzuPreviewHandlerCopy");
+    }
+};
+
+// "RuzuGoto": the views' own forward and backward steps (which may play the
+// page's next build rather than turn the page). A break screen ends first.
+class ARuzuGoto final : public CZorRuzuAction
+{
+public:
+    const QelRuntimeClass* GetRuntimeClass() const override { return FindViewerActionClass("ARuzuGoto"); }
+
+protected:
+    int OnExecute(CQelParameterSet&) override
+    {
+        const RuzuTarget target = TargetOf(GetRuzuManager());
+        IZorRuzuView* view = target.host ? target.host->GetActiveView() : nullptr;
+        IZorRuzuStateEditorHolder* holder = view ? view->GetStateEditorHolder() : nullptr;
+        if (!target.Complete() || !holder) return 0;
+        int code = 0;
+        switch (GetCommandId()) {
+        case 34501:
+            code = kNextStep;
+            break;
+        case 34502:
+            code = kPreviousStep;
+            break;
+        case 34520:
+            code = kNextStepPastTransition;
+            break;
+        default:
+            return 0;
+        }
+        IZorRuzuStateEditor* current = holder->GetCurrentEditor();
+        if (current && current->GetMode() == kBreakMode)
+            if (auto* tools = dynamic_cast<IZorRuzuToolHolder*>(holder)) tools->ExitCurrentTool();
+        NotifyViews(code);
         return 1;
     }
 };
@@ -140,15 +309,66 @@ public:
 protected:
     int OnExecute(CQelParameterSet&) override
     {
-        const RuzuTarget target = TargetOf(GetMarker());
-        if (!target.marker) return 0;
-        const bool pause = GetCommandId() == 34503;
-        target.marker->SetPaused(pause ? 1 : 0);
-        Broadcast(target, pause ? kPause : kResume);
+        const RuzuTarget target = TargetOf(GetRuzuManager());
+        if (!target.Complete()) return 0;
+        switch (GetCommandId()) {
+        case 34503:
+            target.marker->Pause();
+            NotifyViews(kPause);
+            return 1;
+        case kZorResumeRuzuCommand:
+            target.marker->Resume();
+            NotifyViews(kResume);
+            return 1;
+        default:
+            return 0;
+        }
+    }
+};
+
+// "RuzuAutoTransition": switches automatic advance, on a slide that has an
+// advance time.
+class ARuzuAutoTransition final : public CZorRuzuAction
+{
+public:
+    const QelRuntimeClass* GetRuntimeClass() const override
+    {
+        return FindViewerActionClass("ARuzuAutoTransition");
+    }
+
+protected:
+    int OnExecute(CQelParameterSet&) override
+    {
+        const RuzuTarget target = TargetOf(GetRuzuManager());
+        if (!target.Complete() || !target.marker->CanAdvanceAutomatically()) return 0;
+        if (target.marker->IsAutoAdvanceEnabled()) {
+            target.marker->DisableAutoAdvance();
+            NotifyViews(kAutoAdvanceOff);
+        } else {
+            target.marker->EnableAutoAdvance();
+            NotifyViews(kAutoAdvanceOn);
+        }
         return 1;
     }
 };
 
+class ARuzuQuit final : public CZorRuzuAction
+{
+public:
+    const QelRuntimeClass* GetRuntimeClass() const override { return FindViewerActionClass("ARuzuQuit"); }
+
+protected:
+    int OnExecute(CQelParameterSet&) override
+    {
+        IZorFrameRuzuManager* host = GetRuzuManager();
+        if (!host) return 0;
+        host->QuitRuzu();
+        return 1;
+    }
+};
+
+// "RuzuQuitRunRuzu": ends the show; the document's slide selection first
+// goes to the last slide shown.
 class ARuzuQuitRunRuzu final : public CZorRuzuAction
 {
 public:
@@ -160,9 +380,44 @@ public:
 protected:
     int OnExecute(CQelParameterSet&) override
     {
-        IZorFrameRuzuManager* host = FindRuzuHostOfMarker(GetMarker());
-        if (!host || !host->GetRuzuMarker()) return 0;
-        host->EndRuzu(1);
+        const RuzuTarget target = TargetOf(GetRuzuManager());
+        if (!target.Complete()) return 0;
+        IZorRuzuView* view = target.host->GetActiveView();
+        const int kind = view ? view->GetKind() : 0;
+        if (view && (kind < 0 || kind > 3)) RunRuzuSync(1);
+        target.host->EndRuzu(1);
+        return 1;
+    }
+};
+
+// "RuzuSync": the document's slide selection becomes the slide the show is
+// on, and the document's views follow.
+class ARuzuSync final : public CZorRuzuAction
+{
+public:
+    const QelRuntimeClass* GetRuntimeClass() const override { return FindViewerActionClass("ARuzuSync"); }
+
+protected:
+    DWORD OnGetParameterSetId() override { return kZorRuzuSyncSet; }
+
+    int OnExecute(CQelParameterSet& set) override
+    {
+        IZorMarker* document = GetMarker();
+        IZorDocPages* slides = document ? document->GetPages(1) : nullptr;
+        if (!slides) return 0;
+        // Both values of the set (ordinary and closing sync) do the same.
+        if (set && set->HasItem(kZorRuzuSyncItem)) (void)ParamGetInt(set, kZorRuzuSyncItem);
+        IZorFrameRuzuManager* host = GetRuzuManager();
+        IZorRuzuMarker* marker = host ? host->GetRuzuMarker() : nullptr;
+        IZorRuzuPage* page = marker ? marker->GetCurrentPage() : nullptr;
+        CZorSlidePage* slide = page ? page->GetSlide() : nullptr;
+        if (!slide) return 0;
+        // The slide may have left the document since the show started.
+        const int index = slides->IndexOf(slide);
+        if (index < 0) return 0;
+        slides->ClearSelection();
+        slides->Select(index, TRUE);
+        UpdateAllViews(*document, 0);
         return 1;
     }
 };
@@ -184,12 +439,52 @@ IQelAction* CreateRuzuGoToNavigatorPage()
     return new ZorViewerRuzuCommands::ARuzuGoToNavigatorPage;
 }
 
+IQelAction* CreateRuzuGoToNavigatorDocument()
+{
+    return new ZorViewerRuzuCommands::ARuzuGoToNavigatorDocument;
+}
+
+IQelAction* CreateRuzuGoToDocumentPage()
+{
+    return new ZorViewerRuzuCommands::ARuzuGoToDocumentPage;
+}
+
+IQelAction* CreateRuzuLastWorkingPage()
+{
+    return new ZorViewerRuzuCommands::ARuzuLastWorkingPage;
+}
+
+IQelAction* CreateRuzuPreviewHandlerPage()
+{
+    return new ZorViewerRuzuCommands::ARuzuPreviewHandlerPage;
+}
+
+IQelAction* CreateRuzuPreviewHandlerCopy()
+{
+    return new ZorViewerRuzuCommands::ARuzuPreviewHandlerCopy;
+}
+
 IQelAction* CreateRuzuPauseResume()
 {
     return new ZorViewerRuzuCommands::ARuzuPauseResume;
 }
 
+IQelAction* CreateRuzuAutoTransition()
+{
+    return new ZorViewerRuzuCommands::ARuzuAutoTransition;
+}
+
+IQelAction* CreateRuzuQuit()
+{
+    return new ZorViewerRuzuCommands::ARuzuQuit;
+}
+
 IQelAction* CreateRuzuQuitRunRuzu()
 {
     return new ZorViewerRuzuCommands::ARuzuQuitRunRuzu;
+}
+
+IQelAction* CreateRuzuSync()
+{
+    return new ZorViewerRuzuCommands::ARuzuSync;
 }

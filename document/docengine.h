@@ -27,9 +27,14 @@ class ObjectDefaults;
 class Theme;
 } // namespace Qel::Shape
 
-// The binary cache: embedded data kept under cache ids, written to a private
-// temporary file when a caller needs it as a file. The files go with the
-// cache.
+// The binary cache: embedded content kept under cache ids 1, 2, 3 ... in
+// the order it came (-2 names no entry, and so do 0 and negative ids). An
+// entry holds its bytes in memory, or, for a file added to be kept as a file,
+// a copy of that file. Callers that need a real file (a player, an export)
+// ask for one. Every file the cache makes lies in a private folder of its own
+// (mode 0700) inside the process's temporary folder, is created new (mode
+// 0600, never through an existing name or link) and goes with the cache; the
+// working folder is never changed.
 class CZorBinCacheManager
 {
 public:
@@ -38,29 +43,52 @@ public:
     CZorBinCacheManager& operator=(const CZorBinCacheManager&) = delete;
     ~CZorBinCacheManager();
 
-    // Keeps a copy of the bytes under a new cache id (from 0 up); -2 (no
-    // entry) for null bytes or a size of 0.
+    // Keeps a copy of the bytes under a new id; -2 for null bytes or a size
+    // of 0.
     int Add(const void* bytes, size_t size);
-    bool Contains(int id) const { return id >= 0 && static_cast<size_t>(id) < m_entries.size(); }
-    // The entry's bytes; null for an unknown id (-1 and -2 name no entry).
+    // The id of the file's entry: the same path (compared exactly) gives the
+    // same entry. A new entry holds the file's bytes, or, when keepAsFile is
+    // set or the file cannot be read (or is empty), a copy of the file. -2
+    // for an empty path.
+    int AddFile(const CQelStringW& path, int keepAsFile);
+    bool Contains(int id) const { return id > 0 && static_cast<size_t>(id) <= m_entries.size(); }
+    // The entry's bytes; null for an unknown id or an entry kept as a file.
     const BYTE* GetData(int id) const;
-    // The entry's size; 0 for an unknown id.
+    // The entry's size; 0 for an unknown id or an entry kept as a file.
     size_t GetSize(int id) const;
+    // The path AddFile was given for the id; empty for other ids.
+    CQelStringW GetSourcePath(int id) const;
     // Replaces the entry's bytes with a copy (nothing for an unknown id, null
-    // bytes or a size of 0). Files already written for the entry are removed,
-    // so that a later request writes the new bytes.
+    // bytes or a size of 0); an entry kept as a file then holds the bytes.
     void SetData(int id, const void* bytes, size_t size);
-    // GetFilePath, with an empty path for an empty extension.
-    CQelStringW WriteToFile(int id, const WCHAR* extension);
-    // The full path of a file holding the bytes of the cache id, with the
-    // extension (letters and digits only; anything else is dropped). The same
-    // id and extension give the same file. Empty for an unknown id or when
-    // the file cannot be written.
+    // A file holding the entry's content: an entry kept as a file gives its
+    // copy; otherwise a new file with the extension (letters and digits only;
+    // anything else is dropped) is written on every call, "cifNNNNN.ext" in
+    // the folder "cifNNNNN" first and a fresh name beside it when that one
+    // exists. Empty for an unknown id, an empty extension or when the file
+    // cannot be written.
     CQelStringW GetFilePath(int id, const WCHAR* extension);
 
+    // The cache's private folder; empty until it made a file.
+    const std::string& GetFolder() const { return m_folder; }
+
 private:
-    std::vector<std::vector<BYTE>> m_entries;
-    std::map<std::pair<int, std::u16string>, CQelStringW> m_files;
+    struct Entry
+    {
+        std::vector<BYTE> bytes;
+        std::string cacheFile; // the copy of an entry kept as a file
+    };
+    const Entry* Find(int id) const;
+    int NextId() const;
+    // Creates a new file for the id with the extension; its open descriptor
+    // (the path in path), or -1.
+    int CreateCacheFile(int id, const std::u16string& extension, std::string& path);
+
+    std::vector<Entry> m_entries;
+    std::map<int, CQelStringW> m_sources;
+    std::string m_folder;
+    std::vector<std::string> m_madeFolders;
+    std::vector<std::string> m_madeFiles;
 };
 
 // The process's binary cache (the document engine's); null before the engine

@@ -8,6 +8,8 @@ set -euo pipefail
 PACKAGES=(
     # toolchain
     build-essential cmake ninja-build pkg-config python3 clang-format git
+    # a fast linker for the many test programs and tools (CMakeLists.txt)
+    mold
     # drawing layer: cairo and the picture decoders
     libcairo2-dev libpixman-1-dev libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev librsvg2-dev
     libfontconfig-dev fonts-dejavu-core zlib1g-dev

@@ -24,7 +24,8 @@ The decks are written as OOXML PresentationML packages from the XML below:
                 chart with neither plug-in nor fallback over a shape
   animations.pptx  animated slides: an entrance chained after another, a text
                 built paragraph by paragraph, emphasis, exit and motion-path
-                effects, and an effect a click on a shape triggers
+                effects, an effect a click on a shape triggers, and texts
+                that come in word by word and letter by letter
 
 expected.txt has one fact per line, tab-separated:
   DECK  slides  COUNT
@@ -1094,12 +1095,19 @@ def anim_prop(ids, spid, dur, attr, start, end):
             % (c_bhvr(ids, spid, dur, attr=attr, extra=' additive="base"'), start, end))
 
 
-def effect(ids, cls, preset, subtype, node, behaviours, spid, group=0, delay=0):
-    """An effect's time node; behaviours is a function of the ids."""
+def effect(ids, cls, preset, subtype, node, behaviours, spid, group=0, delay=0, iterate=""):
+    """An effect's time node; behaviours is a function of the ids; iterate
+    plays it unit by unit over a text."""
     own = ids()
     return ('<p:par><p:cTn id="%d" presetID="%d" presetClass="%s" presetSubtype="%d" fill="hold" grpId="%d" '
-            'nodeType="%s"><p:stCondLst><p:cond delay="%d"/></p:stCondLst><p:childTnLst>%s</p:childTnLst>'
-            "</p:cTn></p:par>" % (own, preset, cls, subtype, group, node, delay, behaviours(ids)))
+            'nodeType="%s"><p:stCondLst><p:cond delay="%d"/></p:stCondLst>%s<p:childTnLst>%s</p:childTnLst>'
+            "</p:cTn></p:par>" % (own, preset, cls, subtype, group, node, delay, iterate, behaviours(ids)))
+
+
+def by_units(kind, percent):
+    """Units of a text ("wd" words, "lt" letters), each starting a percentage
+    of the effect's duration after the one before it."""
+    return '<p:iterate type="%s"><p:tmPct val="%d"/></p:iterate>' % (kind, percent * 1000)
 
 
 def step(ids, delay, effects):
@@ -1114,9 +1122,10 @@ def click_group(ids, steps):
             "<p:childTnLst>%s</p:childTnLst></p:cTn></p:par>" % (own, "".join(s(ids) for s in steps)))
 
 
-def timing(groups, triggers=(), builds=()):
+def timing(groups, triggers=(), builds=(), build="p"):
     """groups: click groups of the main sequence; triggers: (shape, groups) of
-    interactive sequences; builds: shapes built paragraph by paragraph."""
+    interactive sequences; builds: shapes whose text is built, paragraph by
+    paragraph ("p") or as a whole."""
     ids = Ids()
     root = ids()
     main = ids()
@@ -1133,7 +1142,7 @@ def timing(groups, triggers=(), builds=()):
             '</p:cond></p:stCondLst><p:endSync evt="end" delay="0"><p:rtn val="all"/></p:endSync>'
             '<p:childTnLst>%s</p:childTnLst></p:cTn><p:nextCondLst><p:cond evt="onClick" delay="0">%s</p:cond>'
             "</p:nextCondLst></p:seq>" % (own, tgt(shape_id), "".join(g(ids) for g in trigger_groups), tgt(shape_id)))
-    build = "".join('<p:bldP spid="%d" grpId="0" build="p"/>' % b for b in builds)
+    build = "".join('<p:bldP spid="%d" grpId="0" build="%s"/>' % (b, build) for b in builds)
     return ('<p:timing><p:tnLst><p:par><p:cTn id="%d" dur="indefinite" restart="never" nodeType="tmRoot">'
             "<p:childTnLst>%s</p:childTnLst></p:cTn></p:par></p:tnLst>%s</p:timing>"
             % (root, sequences, "<p:bldLst>%s</p:bldLst>" % build if build else ""))
@@ -1147,6 +1156,17 @@ def fade_in(spid, node, paragraph=None):
 def fly_in_from_bottom(spid, node):
     return lambda ids: effect(ids, "entr", 2, 4, node, lambda i: set_visibility(i, spid, "visible")
                               + anim_prop(i, spid, 500, "ppt_y", "1+#ppt_h/2", "#ppt_y"), spid)
+
+
+def fade_in_by_word(spid, node):
+    return lambda ids: effect(ids, "entr", 10, 0, node, lambda i: set_visibility(i, spid, "visible")
+                              + anim_effect(i, spid, 500, "in", "fade"), spid, iterate=by_units("wd", 50))
+
+
+def fly_in_by_letter(spid, node):
+    return lambda ids: effect(ids, "entr", 2, 4, node, lambda i: set_visibility(i, spid, "visible")
+                              + anim_prop(i, spid, 500, "ppt_y", "1+#ppt_h/2", "#ppt_y"), spid,
+                              iterate=by_units("lt", 10))
 
 
 def wipe_from_left(spid, paragraph):
@@ -1214,7 +1234,22 @@ def animation_slides(size):
                       lambda ids: click_group(ids, [lambda i: step(i, 0, [fade_out(3, "clickEffect")]),
                                                     lambda i: step(i, 500, [move_right(4, "afterEffect")])]),
                   ], triggers=[(5, [lambda ids: click_group(ids, [lambda i: step(i, 0, [blink(4, "clickEffect")])])])]))
-    return [title, built, moves]
+
+    def letters(r):
+        frame = (inch(1), inch(1.8), inch(8), inch(1.2))
+        return [
+            placeholder(2, "Title 1", 'type="title"', text=body(para(run("Letters and words")))),
+            shape(3, "Words", "rect", frame, text=body(para(run("Every word fades in", size=40, color="1F4E79")))),
+            shape(4, "Letters", "rect", (inch(1), inch(3.8), inch(8), inch(1.2)),
+                  text=body(para(run("Letters fly in", size=40, bold=True, color="C00000")))),
+        ]
+
+    units = Slide(2, letters, ["Letters and words", "Every word fades in", "Letters fly in"],
+                  timing=timing([
+                      lambda ids: click_group(ids, [lambda i: step(i, 0, [fade_in_by_word(3, "clickEffect")])]),
+                      lambda ids: click_group(ids, [lambda i: step(i, 0, [fly_in_by_letter(4, "clickEffect")])]),
+                  ], builds=[3, 4], build="whole"))
+    return [title, built, moves, units]
 
 
 # ---------------------------------------------------------------- packages

@@ -20,10 +20,11 @@ Picture indexes (the toolbar's own numbering):
 Run from the repository root: scripts/make-toolbar-icons.py
 (--check compares the files with what the script draws).
 """
-import math
 import os
 import struct
 import sys
+
+from picturekit import coverage, disc, line, over, polygon, polyline, ring, rounded, star, write_or_check
 
 CELL = 34
 SAMPLES = 4  # samples per pixel and axis
@@ -39,92 +40,7 @@ PEN_RED = (1.0, 0.12, 0.12, 1.0)
 MARKER_YELLOW = (1.0, 0.92, 0.0, 0.75)
 
 
-# ---- shapes: a test of a point and a bounding box ----
-
-class Shape:
-    def __init__(self, inside, box):
-        self.inside = inside
-        self.box = box  # x0, y0, x1, y1
-
-    def __or__(self, other):
-        a, b = self.inside, other.inside
-        return Shape(lambda x, y: a(x, y) or b(x, y),
-                     (min(self.box[0], other.box[0]), min(self.box[1], other.box[1]),
-                      max(self.box[2], other.box[2]), max(self.box[3], other.box[3])))
-
-    def __sub__(self, other):
-        a, b = self.inside, other.inside
-        return Shape(lambda x, y: a(x, y) and not b(x, y), self.box)
-
-
-def polygon(points):
-    xs = [p[0] for p in points]
-    ys = [p[1] for p in points]
-    edges = list(zip(points, points[1:] + points[:1]))
-
-    def inside(x, y):
-        winding = 0
-        for (x0, y0), (x1, y1) in edges:
-            if y0 <= y < y1 or y1 <= y < y0:
-                cross = (x1 - x0) * (y - y0) - (x - x0) * (y1 - y0)
-                if y1 > y0 and cross > 0:
-                    winding += 1
-                elif y1 < y0 and cross < 0:
-                    winding -= 1
-        return winding != 0
-
-    return Shape(inside, (min(xs), min(ys), max(xs), max(ys)))
-
-
-def disc(cx, cy, r):
-    return Shape(lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r, (cx - r, cy - r, cx + r, cy + r))
-
-
-def ring(cx, cy, r, width):
-    return disc(cx, cy, r + width / 2) - disc(cx, cy, r - width / 2)
-
-
-def line(x0, y0, x1, y1, width):
-    """A stroke with round ends."""
-    dx, dy = x1 - x0, y1 - y0
-    length2 = dx * dx + dy * dy or 1e-9
-    half2 = (width / 2) ** 2
-
-    def inside(x, y):
-        t = max(0.0, min(1.0, ((x - x0) * dx + (y - y0) * dy) / length2))
-        px, py = x0 + t * dx - x, y0 + t * dy - y
-        return px * px + py * py <= half2
-
-    h = width / 2
-    return Shape(inside, (min(x0, x1) - h, min(y0, y1) - h, max(x0, x1) + h, max(y0, y1) + h))
-
-
-def polyline(points, width):
-    shape = line(*points[0], *points[1], width)
-    for a, b in zip(points[1:], points[2:]):
-        shape = shape | line(*a, *b, width)
-    return shape
-
-
-def rounded(x0, y0, x1, y1, r):
-    def inside(x, y):
-        if not (x0 <= x <= x1 and y0 <= y <= y1):
-            return False
-        cx = min(max(x, x0 + r), x1 - r)
-        cy = min(max(y, y0 + r), y1 - r)
-        return (x - cx) ** 2 + (y - cy) ** 2 <= r * r
-
-    return Shape(inside, (x0, y0, x1, y1))
-
-
-def star(cx, cy, outer, inner):
-    points = []
-    for i in range(10):
-        r = outer if i % 2 == 0 else inner
-        a = -math.pi / 2 + i * math.pi / 5
-        points.append((cx + r * math.cos(a), cy + r * math.sin(a)))
-    return polygon(points)
-
+# ---- symbols ----
 
 def caret(cx, cy):
     """The small down-pointing mark of a button that opens a menu."""
@@ -211,30 +127,6 @@ def symbols(index, expanded):
 
 # ---- drawing ----
 
-def coverage(shape, px, py):
-    x0, y0, x1, y1 = shape.box
-    if px + 1 < x0 or px > x1 or py + 1 < y0 or py > y1:
-        return 0.0
-    hits = 0
-    for sy in range(SAMPLES):
-        y = py + (sy + 0.5) / SAMPLES
-        for sx in range(SAMPLES):
-            if shape.inside(px + (sx + 0.5) / SAMPLES, y):
-                hits += 1
-    return hits / (SAMPLES * SAMPLES)
-
-
-def over(dst, colour, cover):
-    """Source-over compositing of a colour with coverage onto a straight
-    (not premultiplied) pixel."""
-    a = colour[3] * cover
-    if a <= 0:
-        return dst
-    out_a = a + dst[3] * (1 - a)
-    rgb = tuple((colour[i] * a + dst[i] * dst[3] * (1 - a)) / out_a for i in range(3))
-    return rgb + (out_a,)
-
-
 def draw_cell(index, lit, expanded):
     """The rows of one cell: lists of (r, g, b, a) floats."""
     pixels = [[(0.0, 0.0, 0.0, 0.0)] * CELL for _ in range(CELL)]
@@ -256,7 +148,7 @@ def draw_cell(index, lit, expanded):
         row = pixels[y]
         for x in range(CELL):
             for shape, colour in layers:
-                c = coverage(shape, x, y)
+                c = coverage(shape, x, y, SAMPLES)
                 if c > 0:
                     row[x] = over(row[x], colour, c)
     return pixels
@@ -296,20 +188,7 @@ def main():
     check = "--check" in sys.argv[1:]
     stale = []
     for name, (count, expanded) in FILES.items():
-        path = os.path.join(OUT, name)
-        data = bmp(strip(count, expanded))
-        if check:
-            try:
-                with open(path, "rb") as f:
-                    same = f.read() == data
-            except OSError:
-                same = False
-            if not same:
-                stale.append(path)
-        else:
-            os.makedirs(OUT, exist_ok=True)
-            with open(path, "wb") as f:
-                f.write(data)
+        write_or_check(os.path.join(OUT, name), bmp(strip(count, expanded)), check, stale)
     if stale:
         print("out of date (run scripts/make-toolbar-icons.py): " + ", ".join(stale), file=sys.stderr)
         return 1

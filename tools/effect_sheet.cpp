@@ -7,6 +7,8 @@
 // little later, as a text built by letters plays).
 //
 //   effect_sheet OUTPUT.png
+//   effect_sheet --deck DECK.pptx SLIDE OUTPUT.png   (one slide as the show plays
+//                                                     it: effect_sheet_deck.cpp)
 //
 // With QEL_DATA_DIR set the rows carry the effects' names.
 #include "animation/animationsite.h"
@@ -484,8 +486,11 @@ void DrawSheetCell(Graphics& g, SheetShow& show, float x, float y, const FontFam
 
 } // namespace
 
+int RunDeckSheet(int argc, char** argv);
+
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "--deck") return RunDeckSheet(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
         return 2;

@@ -487,7 +487,7 @@ IZorOleClientItem* CZorOleObject::GetClientItem()
         // The package is handed to the server as a private temporary file of
         // the binary cache, removed with the cache.
         if (CZorBinCacheManager* cache = GetBinaryCache())
-            d.pathOrName = cache->WriteToFile(d.cacheId, m_pendingPackageExtension.GetString());
+            d.pathOrName = cache->GetFilePath(d.cacheId, m_pendingPackageExtension.GetString());
         m_pendingPackageExtension = CQelStringW();
     }
     if (d.created == 0) {

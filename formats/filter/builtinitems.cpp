@@ -1,12 +1,17 @@
 #include "formats/filter/builtinitems.h"
 
+#include "formats/filter/clipboardcontent.h"
 #include "formats/filter/packageitems.h"
 #include "formats/strings.h"
 #include "foundation/string/qelstring.h"
 #include "platform/win/clipboard.h"
+#include "platform/win/oleclipboard.h"
 
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -40,7 +45,57 @@ const BuiltInFilterRow kRows[kBuiltInFilterCount] = {
     {17504, nullptr, 17504, 0x21, 0, u"Art::Table ClipFormat", 0, 0x10500, 0, nullptr, nullptr},
 };
 
+IZorClipboardContent* g_clipboardContent = nullptr;
+
+bool SameName(const WCHAR* a, const char16_t* b)
+{
+    return a && std::u16string_view(a) == std::u16string_view(b);
+}
+
+// A block of global memory with the bytes in the medium.
+int HandOver(const void* bytes, size_t size, STGMEDIUM* medium)
+{
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+    if (!block) return 0;
+    if (size) std::memcpy(GlobalLock(block), bytes, size);
+    medium->tymed = TYMED_HGLOBAL;
+    medium->hGlobal = block;
+    medium->pUnkForRelease = nullptr;
+    return 1;
+}
+
 } // namespace
+
+IZorClipboardContent* GetZorClipboardContent()
+{
+    return g_clipboardContent;
+}
+
+void SetZorClipboardContent(IZorClipboardContent* content)
+{
+    g_clipboardContent = content;
+}
+
+int CZorBuiltInFilterItem::CanRenderClipboard()
+{
+    return SameName(info.name, u"PNG") || SameName(info.name, u"UNICODETXT") ? 1 : 0;
+}
+
+int CZorBuiltInFilterItem::RenderClipboard(STGMEDIUM* medium)
+{
+    IZorClipboardContent* content = g_clipboardContent;
+    if (!content || !medium) return 0;
+    if (SameName(info.name, u"PNG")) {
+        std::vector<BYTE> png;
+        return content->GetPicturePng(png) && !png.empty() ? HandOver(png.data(), png.size(), medium) : 0;
+    }
+    if (SameName(info.name, u"UNICODETXT")) {
+        std::u16string text;
+        if (!content->GetPlainText(text)) return 0;
+        return HandOver(text.c_str(), (text.size() + 1) * sizeof(char16_t), medium);
+    }
+    return 0;
+}
 
 void SetFilterText(WCHAR* field, size_t count, const WCHAR* text)
 {

@@ -63,6 +63,10 @@ public:
     // intermediate format, pattern and extension, in that order.
     void Init() override;
     int GetRow() const { return m_row; }
+    // The picture item renders the clipboard content as PNG, the text item
+    // its characters (formats/filter/clipboardcontent.h).
+    int RenderClipboard(STGMEDIUM* medium) override;
+    int CanRenderClipboard() override;
 
 private:
     int m_row;

@@ -134,6 +134,8 @@ public:
     // Renders the engine's current clipboard content in the item's
     // clipboard format into the medium.
     virtual int RenderClipboard(STGMEDIUM* /*medium*/) { return 0; }
+    // Whether the item renders clipboard content at all.
+    virtual int CanRenderClipboard() { return 0; }
 };
 
 // The base of items served by an external filter library.

@@ -487,6 +487,18 @@ int CQelFilterManager<Marker>::RenderClipboard(const WCHAR* format, STGMEDIUM* m
     return 0;
 }
 
+template <class Marker>
+int CQelFilterManager<Marker>::CanRenderClipboard(const WCHAR* format)
+{
+    EnsureLoaded(false);
+    for (Item* item : m_lists[1]) {
+        if (!(item->info.flags & FILTER_EXPORT) || !SameText(item->info.name, format)) continue;
+        auto* builtIn = dynamic_cast<CZorFilterItem*>(item);
+        return builtIn ? builtIn->CanRenderClipboard() : 0;
+    }
+    return 0;
+}
+
 template class CQelFilterManager<IZorMarker>;
 
 CZorFilterManager::CZorFilterManager()

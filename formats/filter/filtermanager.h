@@ -102,6 +102,8 @@ public:
     // The first clipboard import item with the export flag and the name
     // renders into the medium; 0 when there is none.
     virtual int RenderClipboard(const WCHAR* format, STGMEDIUM* medium);
+    // Whether that item exists and renders clipboard content.
+    int CanRenderClipboard(const WCHAR* format);
 
     // The document password the next import hands to the item (the open
     // commands set it before an import and clear it afterwards).

@@ -1,5 +1,6 @@
 #include "frame/ruzu/frameruzumanager.h"
 
+#include "commands/actionmanager.h"
 #include "document/document.h"
 #include "document/presentation.h"
 #include "platform/ui/ui.h"
@@ -129,6 +130,9 @@ int CZorFrameRuzuManager::RunShows(int mode, const std::vector<CZorDocument*>& d
     auto marker = std::make_shared<Stsa::CZorRuzuMarker>(m_frame ? m_frame->GetActiveMarker() : nullptr);
     marker->StartRuzuList(std::move(shows), mode & 1);
     if (!marker->GetRuzuPage()) return 0;
+    // The show starts with the emphasis switch chosen last.
+    if (IZorCommandEngine* engine = GetCommandEngine())
+        marker->GetRuzuSettings()->emphasis = engine->GetRuzuEmphasis();
 
     auto* view = new Stsa::CZorRuzuRunRuzuView;
     m_container->AddView(view);

@@ -183,6 +183,7 @@ public:
     int GetSectionIndex() const { return m_playlist.GetSectionIndex(); }
     int GetSectionTitles(std::vector<CQelStringW>& titles) const;
     const std::vector<std::unique_ptr<CZorRuzuDocument>>& GetDocuments() const { return m_documents; }
+    int GetDocumentCount() override { return int(m_documents.size()); }
 
     int UsesTimings() const { return m_useTimings; }
     int CanAutoAdvance() const;
@@ -194,7 +195,6 @@ public:
     void SetPointerMode(int mode) { m_pointerMode = mode; }
     int GetPointerMode() const { return m_pointerMode; }
     std::shared_ptr<RuzuToolSettings> GetToolSettings() const { return m_tools; }
-    void SetInkVisible(int visible);
     int HasAnnotations(int currentOnly) const;
     int HasInk(int currentOnly) const;
     void ClearInk();
@@ -217,7 +217,7 @@ public:
     int HasStampsOnPage() override { return HasStamps(); }
     int IsInkVisible() override;
     int GetArrowMode() override { return m_pointerMode; }
-    const ZorRuzuRunSettings* GetRuzuSettings() override { return nullptr; }
+    ZorRuzuRunSettings* GetRuzuSettings() override { return &m_runSettings; }
     int CanAdvanceAutomatically() override { return CanAutoAdvance(); }
     int IsAutoAdvanceEnabled() override { return m_held ? 0 : 1; }
     int IsPaused() override { return m_paused; }
@@ -229,6 +229,16 @@ public:
     int GoToPageAt(int position) override { return GoToPosition(position); }
     int GetPageTotal() override { return GetPageCount(); }
     void SetPaused(int paused) override { m_paused = paused ? 1 : 0; }
+    int GoToPage(int index) override { return GoToPosition(index); }
+    int GoToDocument(int index) override { return SelectSection(index); }
+    int GoToDocumentPage(int index) override { return GoToSlide(index); }
+    int GoToLastViewedPage() override { return GoBack(); }
+    void EnableAutoAdvance() override { ReleaseAutoAdvance(); }
+    void DisableAutoAdvance() override { HoldAutoAdvance(); }
+    void SetArrowMode(int mode) override { SetPointerMode(mode); }
+    void SetInkVisible(int visible) override;
+    void EraseInk() override { ClearInk(); }
+    void EraseStamps() override { ClearStamps(); }
 
 private:
     bool InStep() const;
@@ -244,6 +254,7 @@ private:
     int m_held = 0;
     int m_paused = 0;
     int m_pointerMode = 0;
+    ZorRuzuRunSettings m_runSettings;
     std::unique_ptr<ThemeRuzuSettings> m_settings;
     int m_startKind = 0;
 };

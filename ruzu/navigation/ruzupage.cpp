@@ -1,10 +1,12 @@
 #include "ruzu/navigation/ruzupage.h"
 
+#include "animation/ruzutext.h"
 #include "document/pagequeries.h"
 #include "document/slidebackground.h"
 #include "document/slidepage.h"
 #include "ruzu/render/pageinklayer.h"
 #include "ruzu/render/ruzushapecontainer.h"
+#include "ruzu/text/textunitops.h"
 #include "shape/form/shapeengine.h"
 #include "shape/render/renderbrush.h"
 #include "shape/render/shapesurface.h"
@@ -14,7 +16,9 @@
 namespace Stsa {
 
 CZorRuzuPage::CZorRuzuPage(const Qel::Memory::SharePtr<CZorSlidePage>& slide, float width, float height)
-    : m_slide(slide), m_width(width), m_height(height)
+    : m_slide(slide), m_width(width), m_height(height),
+      m_texts(std::make_unique<CZorTextAnimationContainerList>()),
+      m_textUnits(std::make_unique<CZorRuzuTextUnits>(m_texts.get()))
 {}
 
 CZorRuzuPage::~CZorRuzuPage() = default;

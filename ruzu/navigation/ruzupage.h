@@ -21,6 +21,8 @@ namespace Stsa {
 
 class CZorRuzuShapeContainer;
 class CZorRuzuPageInkLayer;
+class CZorTextAnimationContainerList;
+class CZorRuzuTextUnits;
 
 // A drawing laid over a show page (pen strokes, stamps): it draws itself on
 // the page's surface (page pixels) and tells its bounds.
@@ -59,6 +61,11 @@ public:
     CZorRuzuShapeContainer* GetRuzuShapes() const { return m_shapes.get(); }
     void SetRuzuShapes(std::unique_ptr<CZorRuzuShapeContainer> shapes);
 
+    // The animated texts laid out for the page's shapes, and the animation
+    // engine's view of them.
+    CZorTextAnimationContainerList& GetTextContainers() { return *m_texts; }
+    CZorRuzuTextUnits& GetTextUnits() { return *m_textUnits; }
+
     // Made on first use from the slide's stored ink; none for the end page.
     CZorRuzuPageInkLayer* GetInkLayer();
     // Pen strokes and stamps in the order they were added (the page owns
@@ -87,6 +94,8 @@ private:
     float m_width;
     float m_height;
     std::unique_ptr<CZorRuzuShapeContainer> m_shapes;
+    std::unique_ptr<CZorTextAnimationContainerList> m_texts;
+    std::unique_ptr<CZorRuzuTextUnits> m_textUnits;
     std::unique_ptr<CZorRuzuPageInkLayer> m_ink;
     std::vector<std::unique_ptr<IZorDynamicDraw>> m_drawings;
     int m_inkVisible = 1;

@@ -13,6 +13,8 @@
 #include "ruzu/render/pageinklayer.h"
 #include "ruzu/render/ruzubitmap.h"
 #include "ruzu/render/ruzushapecontainer.h"
+#include "ruzu/text/animatedtextdrawer.h"
+#include "ruzu/text/animatedtextlayout.h"
 #include "shape/form/form.h"
 #include "shape/render/shapesurface.h"
 #include "shape/style/theme.h"
@@ -141,7 +143,7 @@ void RuzuFrameBuffers::RenderFrame(const RECT* dirty)
 {
     using namespace RuzuFrameDrawing;
     if (!m_page || !m_page->GetSlide() || !m_frame || !m_pageBitmap) return;
-    if (!dirty) {
+    if (!dirty || PageHasTurnedText(*m_page)) {
         CopyBitmapPixels(*m_frame, *m_pageBitmap);
         DrawDynamicShapes(nullptr);
         return;
@@ -170,7 +172,15 @@ void RuzuFrameBuffers::DrawDynamicShapes(const RECT* dirtyDevice)
     const float zoom = m_zoom;
     const std::vector<std::unique_ptr<CZorRuzuShape>> noShapes;
     for (const std::unique_ptr<CZorRuzuShape>& shape : shapes ? shapes->GetShapes() : noShapes) {
-        if (!shape->GetForm() || !shapes->IsInDynamicLayer(*shape) || !shape->IsVisible()) continue;
+        if (!shape->GetForm() || !shapes->IsInDynamicLayer(*shape)) continue;
+        int bodyMoves = 0;
+        CZorTextAnimationContainer* text = AnimatedTextOfShape(*m_page, *shape, &bodyMoves);
+        shape->SetContentsHidden(text != nullptr);
+        if (text) {
+            DrawTextShape(*g, *shape, *text, bodyMoves, dirtyDevice);
+            continue;
+        }
+        if (!shape->IsVisible()) continue;
         RECT drawn{};
         shape->GetDrawnBounds(&drawn);
         if (dirtyDevice && !Meets(PageRectToDeviceRect(drawn, 0.0f, 0.0f, zoom), *dirtyDevice)) continue;
@@ -223,6 +233,41 @@ void RuzuFrameBuffers::DrawDynamicShapes(const RECT* dirtyDevice)
             for (const std::unique_ptr<IZorDynamicDraw>& drawing : m_page->GetDrawings())
                 drawing->Draw(surface, m_page->IsInkVisible());
         });
+}
+
+void RuzuFrameBuffers::DrawTextShape(Qel::Gdiplus::Graphics& g, CZorRuzuShape& shape,
+                                     CZorTextAnimationContainer& text, int bodyMoves, const RECT* dirtyDevice)
+{
+    using namespace RuzuFrameDrawing;
+    CZorSlidePage* slide = m_page ? m_page->GetSlide() : nullptr;
+    if (!slide) return;
+    const Qel::Memory::SharePtr<Qel::Shape::Theme> theme = slide->GetTheme();
+    // The body without its text: where the slide has it, or moved with
+    // the shape when the build animates the background too.
+    if (!bodyMoves || shape.IsVisible())
+        if (Bitmap* picture = shape.GetCachedPicture(m_zoom, slide->GetColorMap(), theme.Get())) {
+            const RuzuGraphicsStateGuard restore(g);
+            if (dirtyDevice)
+                g.SetClip(RectF{float(dirtyDevice->left), float(dirtyDevice->top),
+                                float(dirtyDevice->right - dirtyDevice->left),
+                                float(dirtyDevice->bottom - dirtyDevice->top)});
+            if (bodyMoves) {
+                Matrix matrix = shape.GetRuzuTransform().ToDevice(m_zoom);
+                const RECT& start = shape.GetStartBounds();
+                const RECT& now = shape.GetBounds();
+                matrix.Translate(float(int(float(now.left - start.left) * m_zoom)),
+                                 float(int(float(now.top - start.top) * m_zoom)), MatrixOrder::Append);
+                g.SetTransform(&matrix);
+            }
+            const POINT origin = shape.GetCacheOrigin();
+            g.DrawImage(picture,
+                        RectF{float(origin.x), float(origin.y), float(picture->GetWidth()),
+                              float(picture->GetHeight())},
+                        RectF{0, 0, float(picture->GetWidth()), float(picture->GetHeight())}, Unit::Pixel);
+        }
+    AnimatedTextDrawing drawing;
+    drawing.deviceClip = dirtyDevice;
+    DrawAnimatedText(&g, m_zoom, &m_page->GetTextContainers(), &text, drawing);
 }
 
 void RuzuFrameBuffers::BlitFrame(HDC dc, const RECT& dest) const

@@ -19,6 +19,8 @@ class Graphics;
 namespace Stsa {
 
 class CZorRuzuPage;
+class CZorRuzuShape;
+class CZorTextAnimationContainer;
 
 class RuzuFrameBuffers
 {
@@ -68,6 +70,9 @@ public:
 
 private:
     void DrawDynamicShapes(const RECT* dirtyDevice);
+    // A shape whose text is drawn piece by piece: its body, then its text.
+    void DrawTextShape(Qel::Gdiplus::Graphics& g, CZorRuzuShape& shape, CZorTextAnimationContainer& text,
+                       int bodyMoves, const RECT* dirtyDevice);
 
     CZorRuzuPage* m_page = nullptr;
     float m_zoom = 1.0f;

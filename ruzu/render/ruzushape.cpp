@@ -1,9 +1,11 @@
 #include "ruzu/render/ruzushape.h"
 
+#include "document/shapes/zorshape.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/image.h"
 #include "ruzu/render/ruzubitmap.h"
 #include "ruzu/render/ruzushapecontainer.h"
+#include "shape/core/drawflags.h"
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
 #include "shape/form/formtree.h"
@@ -15,6 +17,8 @@
 #include "shape/style/pen.h"
 #include "shape/style/solidbrush.h"
 #include "shape/style/theme.h"
+#include "text/model/textobject.h"
+#include "text/model/textstring.h"
 
 #include <algorithm>
 #include <cmath>
@@ -156,7 +160,16 @@ void CZorRuzuShape::SetOpacity(float opacity)
 
 int CZorRuzuShape::HasText() const
 {
-    return 0;
+    const CZorTextObject* text = m_form.Get() ? GetTextObjectOfForm(m_form.Get()) : nullptr;
+    const CZorTextString* string = text ? text->GetString() : nullptr;
+    return string && string->Length() > 0 ? 1 : 0;
+}
+
+void CZorRuzuShape::SetContentsHidden(bool hidden)
+{
+    if (hidden == m_contentsHidden) return;
+    m_contentsHidden = hidden;
+    DropCachedPicture();
 }
 
 void CZorRuzuShape::DropCachedPicture()
@@ -199,7 +212,11 @@ Qel::Gdiplus::Bitmap* CZorRuzuShape::GetCachedPicture(float zoom, const Qel::Sha
     // The drawn bounds (shadows and glows included) at the zoom, with a
     // pixel of room for antialiased edges.
     Qel::Shape::OptRectF bounds;
-    drawn->GetDrawnBounds(bounds, theme, RuzuShapeDrawFlags());
+    const Qel::Type::Flag base = RuzuShapeDrawFlags();
+    const Qel::Type::Flag flags =
+        m_contentsHidden ? Qel::Type::Flag(base.Word(0) | Qel::Shape::kDrawFlagNoContents, base.Word(1))
+                         : base;
+    drawn->GetDrawnBounds(bounds, theme, flags);
     const RECT page = UnitsRectToPageRect(bounds);
     const LONG left = LONG(std::floor(float(page.left) * zoom)) - 1;
     const LONG top = LONG(std::floor(float(page.top) * zoom)) - 1;
@@ -228,7 +245,7 @@ Qel::Gdiplus::Bitmap* CZorRuzuShape::GetCachedPicture(float zoom, const Qel::Sha
             Qel::Shape::Surface surface(device.dc,
                                         Qel::Shape::PointF{-float(left) / zoom, -float(top) / zoom}, zoom,
                                         colorMap, theme);
-            if (surface.GetImpl()) drawn->Draw(surface, RuzuShapeDrawFlags());
+            if (surface.GetImpl()) drawn->Draw(surface, flags);
         }
     }
     m_cache = std::move(bitmap);

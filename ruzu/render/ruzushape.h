@@ -59,6 +59,14 @@ public:
     bool IsLineColorSet() const { return m_lineSet != 0; }
     // Whether the shape is redrawn per frame.
     bool IsDynamicShape() const { return m_animated != 0; }
+    // The build index and text unit kind of the event being drawn, and
+    // whether a colour effect recolours the text.
+    int GetBuildKey() const { return m_buildIndex; }
+    int GetTextUnit() const { return m_textUnit; }
+    int IsTextColorAnimating() const { return m_textColorMark; }
+    // While its text is drawn piece by piece the shape's picture leaves the
+    // text out (a change drops the picture).
+    void SetContentsHidden(bool hidden);
 
     // The picture of the form at the zoom (device pixels), made on first use
     // and again when the zoom or an animated colour changes (a copy of the
@@ -145,6 +153,7 @@ private:
     int m_cacheLineSet = 0;
     bool m_cacheEmpty = false;
     POINT m_cacheOrigin{};
+    bool m_contentsHidden = false;
 };
 
 } // namespace Stsa

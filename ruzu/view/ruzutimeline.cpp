@@ -10,6 +10,7 @@
 #include "ruzu/navigation/ruzumarker.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/ruzushapecontainer.h"
+#include "ruzu/text/animatedtextlayout.h"
 #include "shape/style/theme.h"
 #include "text/model/textdocument.h"
 #include "text/model/textobject.h"
@@ -176,6 +177,7 @@ void BuildRuzuTimeline(CZorRuzuMarker& marker)
     // The shapes are built after the check, so that what plays is what the
     // shapes were made for.
     page->SetRuzuShapes(BuildRuzuPageShapes(page));
+    LayOutPageAnimatedText(*page);
 }
 
 std::unique_ptr<CZorRuzuShapeContainer> BuildRuzuPageShapes(CZorRuzuPage* page)

@@ -263,10 +263,11 @@ void CZorRuzuRunRuzuView::Notify(int code, IQelParameterSet* set)
         m_backwardTransition = 1;
         break;
     case 14:
-        m_autoRunning = 1;
+        // Automatic advance switched off, then on again.
+        m_autoRunning = 0;
         break;
     case 15:
-        m_autoRunning = 0;
+        m_autoRunning = 1;
         break;
     case 17:
     case 18:

@@ -106,7 +106,7 @@ public:
     // 0 new, 1 page shown, 2 transition playing, 3 click groups playing.
     int GetRuzuState() const override { return m_state; }
     void SetRuzuState(int state) override;
-    float GetZoom() const { return m_zoom; }
+    float GetZoom() const override { return m_zoom; }
     COLORREF GetBackgroundColor() const { return m_background; }
     RuzuFrameBuffers& GetFrameBuffers() { return m_buffers; }
     // The current page's rectangle in the window; empty without a page.

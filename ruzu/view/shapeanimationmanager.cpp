@@ -6,6 +6,7 @@
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/framebuffers.h"
 #include "ruzu/render/ruzushapecontainer.h"
+#include "ruzu/text/textunitops.h"
 
 #include <algorithm>
 
@@ -271,6 +272,12 @@ int CZorShapeAnimationManager::FlushDirtyRect()
     if (client.cx < 400 && client.cy < 400) device = RECT{0, 0, client.cx, client.cy};
     m_site->InvalidateDeviceRect(device);
     return 1;
+}
+
+IRuzuTextContainer* CZorShapeAnimationManager::GetRuzuTextContainer()
+{
+    CZorRuzuPage* page = CurrentPage();
+    return page ? &page->GetTextUnits() : nullptr;
 }
 
 const ShapeBuildList* CZorShapeAnimationManager::GetBuildList()

@@ -105,7 +105,7 @@ public:
     int MoveMediaWindow(int shapeId) override;
     int AddDirtyRect(const RECT& rect) override;
     int FlushDirtyRect() override;
-    IRuzuTextContainer* GetRuzuTextContainer() override { return nullptr; }
+    IRuzuTextContainer* GetRuzuTextContainer() override;
     const ShapeBuildList* GetBuildList() override;
 
 private:

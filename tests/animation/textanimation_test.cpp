@@ -214,7 +214,7 @@ TEST(RuzuText, WordBreaksByCharacterClass)
 TEST(TextAnimationPainter, RunEffectsWordsAndDroppedRuns)
 {
     // Null device contexts and containers give no painter.
-    Stsa::CRuzuTextContainer container;
+    Stsa::CZorTextAnimationContainerList container;
     EXPECT_EQ(Stsa::CreateTextAnimationPainter(nullptr, nullptr, &container), nullptr);
 
     const Qel::Shape::Render::SizeI size{200, 100};
@@ -231,12 +231,12 @@ TEST(TextAnimationPainter, RunEffectsWordsAndDroppedRuns)
     painter->RecordGlyphs(u"ab", 2, at, &font, RGB(1, 2, 3), 0, 0);
     painter->BeginTextBlock(0, 0, 0, 0, 0, 200, 100, 0, 1);
     painter->RecordGlyphs(u"ab", 2, at, &font, RGB(1, 2, 3), 0, 0);
-    ASSERT_EQ(container.BlockCount(), 1);
-    EXPECT_TRUE(container.blocks[0]->paragraphs.empty());
+    ASSERT_EQ(container.Count(), 1);
+    EXPECT_TRUE(container.containers[0]->paragraphs.empty());
 
     painter->BeginParagraph(0, 0, 1);
     painter->RecordGlyphs(u"ab", 2, at, &font, RGB(1, 2, 3), 0, 0);
-    Stsa::RuzuTextWord& word = *painter->CurrentWord();
+    Stsa::CZorTextAnimationWord& word = *painter->CurrentWord();
     ASSERT_EQ(word.pieces.size(), 2u);
     const RECT before{word.pieces[0]->x, word.pieces[0]->y, word.pieces[0]->width, word.pieces[0]->height};
     painter->ApplyRunOffsetEffect(-3, RGB(9, 9, 9));
@@ -253,14 +253,14 @@ TEST(TextAnimationPainter, RunEffectsWordsAndDroppedRuns)
     EXPECT_EQ(word.pieces[2]->width, thirdWidth + 6);
     EXPECT_EQ(word.pieces[2]->kind, 2);
     EXPECT_EQ(word.pieces[1]->effect.kind, 1); // the earlier run keeps its own
-    const auto* glyph = dynamic_cast<const Stsa::RuzuTextGlyphPiece*>(word.pieces[0].get());
-    ASSERT_TRUE(glyph);
-    EXPECT_EQ(glyph->colour, 0xFF000000u | RGB(1, 2, 3));
+    const Stsa::CZorTextAnimationPiece* glyph = word.pieces[0].get();
+    EXPECT_EQ(glyph->runColour, 0xFF010203u); // ARGB of the run's RGB(1, 2, 3)
+    EXPECT_EQ(glyph->colour, glyph->runColour);
     EXPECT_EQ(glyph->font.GetInt(0x7004), 1);
     // "abcd" is one word; at the end of the paragraph it stays whole.
     painter->EndParagraph(1);
-    ASSERT_EQ(container.blocks[0]->paragraphs.size(), 1u);
-    EXPECT_EQ(container.blocks[0]->paragraphs[0]->words.size(), 1u);
+    ASSERT_EQ(container.containers[0]->paragraphs.size(), 1u);
+    EXPECT_EQ(container.containers[0]->paragraphs[0]->words.size(), 1u);
     EXPECT_EQ(painter->CurrentWord(), nullptr);
 
     // Two pieces are never split; "a b" is.
@@ -270,8 +270,8 @@ TEST(TextAnimationPainter, RunEffectsWordsAndDroppedRuns)
     painter->BeginParagraph(0, 2, 1);
     painter->RecordGlyphs(u"a b", 3, at, &font, 0, 0, 0);
     painter->EndParagraph(1);
-    EXPECT_EQ(container.blocks[0]->paragraphs[1]->words.size(), 1u);
-    EXPECT_EQ(container.blocks[0]->paragraphs[2]->words.size(), 2u);
+    EXPECT_EQ(container.containers[0]->paragraphs[1]->words.size(), 1u);
+    EXPECT_EQ(container.containers[0]->paragraphs[2]->words.size(), 2u);
 }
 
 TEST_F(SampleText, NumberedParagraphsCountAsTheyAreDrawn)
@@ -304,14 +304,14 @@ TEST_F(SampleText, ThePainterRecordsTheDrawnWordsOfEachParagraph)
     ASSERT_TRUE(steps);
     Qel::Shape::Surface surface(Qel::Shape::Render::SizeI{1280, 720}, Qel::Shape::PointF{0, 0}, nullptr,
                                 nullptr);
-    Stsa::CRuzuTextContainer container;
+    Stsa::CZorTextAnimationContainerList container;
     ASSERT_EQ(steps->DrawToAnimationContainer(surface, Qel::Type::Flag(), &container), 1);
-    ASSERT_EQ(container.BlockCount(), 1);
-    const Stsa::RuzuTextBlock& block = *container.blocks[0];
+    ASSERT_EQ(container.Count(), 1);
+    const Stsa::CZorTextAnimationContainer& block = *container.containers[0];
     ASSERT_EQ(block.paragraphs.size(), 3u);
     int previousTop = -1;
     for (int p = 0; p < 3; ++p) {
-        const Stsa::RuzuTextParagraph& paragraph = *block.paragraphs[size_t(p)];
+        const Stsa::CZorTextAnimationParagraph& paragraph = *block.paragraphs[size_t(p)];
         EXPECT_EQ(paragraph.index, p);
         // The number, its period and the words of the paragraph, as counted.
         Counts counted;
@@ -329,10 +329,10 @@ TEST_F(SampleText, ThePainterRecordsTheDrawnWordsOfEachParagraph)
         }
         EXPECT_EQ(pieces, counted.letters) << p;
         // Paragraphs go down the frame, letters of a word to the right.
-        const Stsa::RuzuTextWord& first = *paragraph.words.front();
+        const Stsa::CZorTextAnimationWord& first = *paragraph.words.front();
         EXPECT_GT(first.pieces.front()->y, previousTop);
         previousTop = first.pieces.front()->y;
-        const Stsa::RuzuTextWord& last = *paragraph.words.back();
+        const Stsa::CZorTextAnimationWord& last = *paragraph.words.back();
         EXPECT_GT(last.pieces.back()->x, first.pieces.front()->x);
     }
 }

@@ -6,6 +6,7 @@
 #include "foundation/memory/shareptrlist.h"
 
 #include "editing/clipboard/clipboarddata.h"
+#include "platform/win/resource.h"
 #include "shape/render/surface.h"
 
 namespace SmartTagTest {

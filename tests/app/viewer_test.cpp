@@ -150,6 +150,23 @@ TEST_F(Viewer, ListsSkipFilesThatCannotBeOpenedUnlessTheyPlayAutomatically)
     EXPECT_EQ(shell.OpenPaths(W(list), 0), 0);
 }
 
+TEST_F(Viewer, ListEntriesAreFoundBesideTheListAndTheCurrentFolderStays)
+{
+    std::filesystem::create_directories(folder + "/sub");
+    std::filesystem::copy_file(kSamples + "/welcome.pptx", folder + "/sub/welcome.pptx");
+    WriteText(folder + "/decks.txt", "sub/welcome.pptx\n");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path("/");
+    CZorViewerShellCommand shell;
+    const int opened = shell.OpenPaths(W(folder + "/decks.txt"), 0);
+    const std::filesystem::path after = std::filesystem::current_path();
+    std::filesystem::current_path(before);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(after, std::filesystem::path("/"));
+    ASSERT_EQ(shell.GetPaths().size(), 1u);
+    EXPECT_EQ(shell.GetPaths()[0], W(folder + "/sub/welcome.pptx"));
+}
+
 TEST_F(Viewer, PrintsFromTheCommandLineIntoAPdfFile)
 {
     const std::string pdf = folder + "/out.pdf";
@@ -422,12 +439,14 @@ TEST_F(Expansion, FoldersListsAndPatterns)
         std::ofstream out(folder + "/list16.TXT", std::ios::binary);
         out.write(reinterpret_cast<const char*>(wide.data()), std::streamsize(wide.size() * 2));
     }
+    // Entries name files beside the list.
+    const std::vector<std::u16string> beside{W(folder + "/one.pptx"), W(folder + "/two.pptx")};
     ASSERT_TRUE(shell.ExpandArgument(W(folder + "/list16.TXT")));
-    EXPECT_EQ(shell.GetPaths(), (std::vector<std::u16string>{u"one.pptx", u"two.pptx"}));
+    EXPECT_EQ(shell.GetPaths(), beside);
     // Text lists: empty lines skipped, a line too long ends the list.
     WriteText(folder + "/list8.txt", "one.pptx\n\ntwo.pptx\r\n" + std::string(300, 'x') + "\nthree.pptx\n");
     ASSERT_TRUE(shell.ExpandArgument(W(folder + "/list8.txt")));
-    EXPECT_EQ(shell.GetPaths(), (std::vector<std::u16string>{u"one.pptx", u"two.pptx"}));
+    EXPECT_EQ(shell.GetPaths(), beside);
 }
 
 TEST_F(Viewer, MenuPlaceholdersBecomeThePageAndDocumentLists)

@@ -598,7 +598,7 @@ struct FakeMarker final : IZorRuzuMarker
     int HasStampsOnPage() override { return 0; }
     int IsInkVisible() override { return 1; }
     int GetArrowMode() override { return arrowMode; }
-    const ZorRuzuRunSettings* GetRuzuSettings() override { return &settings; }
+    ZorRuzuRunSettings* GetRuzuSettings() override { return &settings; }
     int CanAdvanceAutomatically() override { return 1; }
     int IsAutoAdvanceEnabled() override { return 0; }
     int IsPaused() override { return paused; }
@@ -730,7 +730,7 @@ TEST(ViewerModule, AShowCommandResumesAPausedShowFirst)
     // the last command run). The resume command itself never resumes first,
     // or it would run itself without end.
     host.marker.paused = 1;
-    const QelCommandRecord next{34505, kDocument};
+    const QelCommandRecord next{34501, kDocument};
     IQelAction* action = manager.GetAction(&next);
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(manager.GetLastCommandId(), UINT(-1));
@@ -743,7 +743,7 @@ TEST(ViewerModule, AShowCommandResumesAPausedShowFirst)
     module = CreateActionRuzuModule();
     other.AddModule(module);
     module->Release();
-    const QelCommandRecord elsewhere{34505, nullptr};
+    const QelCommandRecord elsewhere{34501, nullptr};
     action = other.GetAction(&elsewhere);
     action->Execute(nullptr);
     other.ReleaseAction(action);

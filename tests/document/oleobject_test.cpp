@@ -175,13 +175,13 @@ TEST_F(OleObjectTest, CloneOwnsItsCacheEntryAndBytesStayUnchanged)
 
     // A package part handed to a server goes through a private file of the
     // cache, never a fixed name.
-    const CQelStringW path = cache->WriteToFile(clone.GetData().cacheId, u"xlsx");
+    const CQelStringW path = cache->GetFilePath(clone.GetData().cacheId, u"xlsx");
     const std::string file = QelUtf16ToUtf8(path.GetString());
     EXPECT_EQ(file.substr(file.size() - 5), ".xlsx");
-    EXPECT_NE(cache->WriteToFile(cache->Add(changed, 2), u"xlsx"), path);
+    EXPECT_NE(cache->GetFilePath(cache->Add(changed, 2), u"xlsx"), path);
     std::ifstream in(file, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string("\x09\x09"));
-    EXPECT_TRUE(cache->WriteToFile(clone.GetData().cacheId, u"").IsEmpty());
+    EXPECT_TRUE(cache->GetFilePath(clone.GetData().cacheId, u"").IsEmpty());
 }
 
 TEST_F(OleObjectTest, PreviewIsRenderedOnlyWhenMissingAndDrawn)

@@ -188,7 +188,11 @@ TEST(DocumentRecords, SoundListNamesAndFiles)
     EXPECT_EQ(path.substr(path.size() - 4), ".wav");
     std::ifstream in(path, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "RIFF");
-    EXPECT_EQ(files.GetSoundFilePath(u"plain.wav", &cache), wav); // the same file again
+    // Every request writes a file of its own, beside the first.
+    const CQelStringW again = files.GetSoundFilePath(u"plain.wav", &cache);
+    EXPECT_NE(again, wav);
+    std::ifstream second(QelUtf16ToUtf8(again.GetString()), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(second), {}), "RIFF");
     const std::string odd = QelUtf16ToUtf8(files.GetSoundFilePath(u"clip.w/../../a v", &cache).GetString());
     EXPECT_EQ(odd.find(".."), std::string::npos);
     EXPECT_EQ(odd.find(' '), std::string::npos);

@@ -23,6 +23,10 @@ TEST(LanguageTable, RowsAndFirstMatches)
     EXPECT_EQ(QelFindLanguageByTag(u"")->langId, 0x0455);
     EXPECT_EQ(QelFindLanguageByTag(u"hi-IN")->codePage, 0);
     EXPECT_EQ(QelFindLanguageByTag(u"nope"), nullptr);
+    ASSERT_NE(QelFindLanguageByTag(u"JA-jp"), nullptr);
+    EXPECT_EQ(QelFindLanguageByTag(u"JA-jp")->langId, 0x0411);
+    EXPECT_EQ(std::u16string(QelFindLanguageByTag(u"ja-JP")->scripts), u"Hani;Hira;Kana");
+    EXPECT_EQ(std::u16string(QelLanguageRows()[62].tag), u"en-US");
 }
 
 TEST(UserLocale, PosixLocaleNamesGiveWindowsIds)

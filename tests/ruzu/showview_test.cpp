@@ -233,9 +233,10 @@ TEST(RuzuCommands, GoToPageTakesItsIndexFromTheSetWithinTheShow)
     // Slide 600 of 700 is slide 600, not a command of another range.
     EXPECT_EQ(goTo(599), 1);
     EXPECT_EQ(slides.Label(marker.GetRuzuPage()), "600");
-    EXPECT_EQ(goTo(701), 0);
-    EXPECT_EQ(goTo(-1), 0);
-    EXPECT_EQ(goTo(100000), 0);
+    // An index outside the show leaves the page; the page is shown again.
+    EXPECT_EQ(goTo(701), 1);
+    EXPECT_EQ(goTo(-1), 1);
+    EXPECT_EQ(goTo(100000), 1);
     EXPECT_EQ(slides.Label(marker.GetRuzuPage()), "600");
     // A page-list item names its page by its id.
     EXPECT_EQ(RunAction(&CreateRuzuGoToNavigatorPage, 35073 + 4, nullptr), 1);

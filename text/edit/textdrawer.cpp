@@ -76,6 +76,9 @@ struct Pass
     const CZorTextSelection* selection;
     TextSingleColour single;
     Qel::Shape::ColorMap defaultMap;
+    // Set while a character bullet or an automatic number is drawn: a
+    // recording painter marks its letters as bullet text.
+    bool bulletText = false;
 
     const Qel::Shape::ColorMap* Map() const { return ctx.colours.map ? ctx.colours.map : &defaultMap; }
 
@@ -260,7 +263,7 @@ void DrawTextObject(CZorTextObject& text, CZorTextDrawer& holder, IZorTextPainte
     }
     ctx.vertical = vertical;
 
-    Pass pass{holder, ctx, painter, selection, single, Qel::Shape::ColorMap()};
+    Pass pass{holder, ctx, painter, selection, single, Qel::Shape::ColorMap(), false};
     pass.DrawBodies();
 
     if (text.GetDocument()) text.GetDocument()->SetUseOverride(false);
@@ -590,7 +593,8 @@ void Pass::DrawGlyphs(CZorTextFont font, const CZorTextBrush& brush, const CQelS
     if (painter.IsRecordingPainter()) {
         painter.SetOriginF(0, 0);
         const COLORREF colour = RGB((textColour >> 16) & 0xFF, (textColour >> 8) & 0xFF, textColour & 0xFF);
-        painter.RecordGlyphs(text.GetString() + start, count, positions.data(), &font, colour, 0, 1);
+        painter.RecordGlyphs(text.GetString() + start, count, positions.data(), &font, colour, 0,
+                             bulletText ? 1 : 0);
         if (font.HasShadow()) {
             const DWORD shadow = ContrastColour(textColour, Background());
             painter.ApplyRunOffsetEffect(ShadowOffset(painter, font),
@@ -701,6 +705,7 @@ int Pass::DrawBullet(const CZorTextParagraph& paragraph, const CZorTextParagraph
     painter.SetZoom(zoom);
     const TextFillRect box{originX + site.box.left, originY + site.box.top, originX + site.box.right,
                            originY + site.box.bottom};
+    bulletText = true;
     if (placeholder) {
         const TextSingleColour kept = single;
         single = TextSingleColour{1, -1, kPlaceholderGrey};
@@ -709,5 +714,6 @@ int Pass::DrawBullet(const CZorTextParagraph& paragraph, const CZorTextParagraph
     } else {
         DrawGlyphs(font, brush, text, 0, text.GetLength(), positions, box, singleColour);
     }
+    bulletText = false;
     return kind;
 }

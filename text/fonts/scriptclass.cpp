@@ -12,7 +12,6 @@
 namespace {
 
 constexpr LANGID kLangSystemDefault = 0x0800;
-constexpr LANGID kLangKorean = 0x0412;
 
 // The tags of the language table as strings of their own, built once.
 const std::vector<CQelStringW>& TagStrings()
@@ -38,30 +37,57 @@ bool SameTag(const WCHAR* a, const WCHAR* b)
     return std::u16string_view(a ? a : u"") == std::u16string_view(b ? b : u"");
 }
 
-// The code-page script table; lookups take the first row with the code page
-// or the script code.
-constexpr CodePageScript kCodePageScripts[] = {
-    {1250, u"Latn", FontSlotLatin},    {1252, u"Latn", FontSlotLatin},    {1254, u"Latn", FontSlotLatin},
-    {1257, u"Latn", FontSlotLatin},    {1258, u"Viet", FontSlotLatin},    {932, u"Jpan", FontSlotEastAsian},
-    {949, u"Hang", FontSlotEastAsian}, {936, u"Hans", FontSlotEastAsian}, {950, u"Hant", FontSlotEastAsian},
-    {1253, u"Grek", FontSlotComplex},  {1251, u"Cyrl", FontSlotComplex},  {1256, u"Arab", FontSlotComplex},
-    {1255, u"Hebr", FontSlotComplex},  {874, u"Thai", FontSlotComplex},   {0, u"Ethi", FontSlotComplex},
+// The script table: the script tag of a theme's per-script font list for a
+// language, by the language's scripts and code page. Greek and Cyrillic are
+// written with the Latin fonts of a theme, so their rows are in the Latin
+// slot; a row without a language script is found only by its code page.
+constexpr CodePageScript kScriptFonts[] = {
+    {1250, u"Latn", FontSlotLatin, u"Latn"},
+    {1252, u"Latn", FontSlotLatin, u"Latn"},
+    {1254, u"Latn", FontSlotLatin, u"Latn"},
+    {1257, u"Latn", FontSlotLatin, u"Latn"},
+    {1258, u"Viet", FontSlotLatin, u"Latn"},
+    {932, u"Jpan", FontSlotEastAsian, u"Hani;Hira;Kana"},
+    {949, u"Hang", FontSlotEastAsian, u"Hang;Hani"},
+    {936, u"Hans", FontSlotEastAsian, u"Hans"},
+    {950, u"Hant", FontSlotEastAsian, u"Hant"},
+    {1253, u"Grek", FontSlotLatin, u"Grek"},
+    {1251, u"Cyrl", FontSlotLatin, u"Cyrl"},
+    {1256, u"Arab", FontSlotComplex, u"Arab"},
+    {1255, u"Hebr", FontSlotComplex, u"Hebr"},
+    {874, u"Thai", FontSlotComplex, u"Thai"},
+    {0, u"Ethi", FontSlotComplex, u""},
+    {0, u"Beng", FontSlotComplex, u"Beng"},
+    {0, u"Gujr", FontSlotComplex, u"Gujr"},
+    {0, u"Khmr", FontSlotComplex, u"Khmr"},
+    {0, u"Knda", FontSlotComplex, u"Knda"},
+    {0, u"Guru", FontSlotComplex, u"Guru"},
+    {0, u"Cans", FontSlotComplex, u"Cans"},
+    {0, u"Yiii", FontSlotComplex, u"Yiii"},
+    {0, u"Tibt", FontSlotComplex, u"Tibt"},
+    {0, u"Thaa", FontSlotComplex, u"Thaa"},
+    {0, u"Deva", FontSlotComplex, u"Deva"},
+    {0, u"Telu", FontSlotComplex, u"Telu"},
+    {0, u"Taml", FontSlotComplex, u"Taml"},
+    {0, u"Syrc", FontSlotComplex, u"Syrc"},
+    {0, u"Orya", FontSlotComplex, u"Orya"},
+    {0, u"Mlym", FontSlotComplex, u"Mlym"},
+    {0, u"Laoo", FontSlotComplex, u"Laoo"},
+    {0, u"Sinh", FontSlotComplex, u"Sinh"},
+    {1251, u"Mong", FontSlotComplex, u"Mong"},
+    {1256, u"Uigh", FontSlotComplex, u"Arab"},
+};
+static_assert(std::size(kScriptFonts) == 34);
+
+// Scripts of the language table that the script table has no row for: a
+// theme's font list names them by their own code.
+constexpr CodePageScript kOtherScripts[] = {
+    {0, u"Armn", FontSlotComplex, u"Armn"},
+    {0, u"Geor", FontSlotComplex, u"Geor"},
+    {0, u"Ethi", FontSlotComplex, u"Ethi"},
 };
 
-// Languages without an ANSI code page have the script of their writing
-// system (ISO 15924); those in Latin script use the Latin slot, the others the
-// complex-script slot. Tags not listed fall to the code page 0 row.
-constexpr CodePageScript kOwnScripts[] = {
-    {0, u"Latn", FontSlotLatin},   {0, u"Ethi", FontSlotComplex}, {0, u"Armn", FontSlotComplex},
-    {0, u"Beng", FontSlotComplex}, {0, u"Cyrl", FontSlotComplex}, {0, u"Thaa", FontSlotComplex},
-    {0, u"Geor", FontSlotComplex}, {0, u"Gujr", FontSlotComplex}, {0, u"Deva", FontSlotComplex},
-    {0, u"Cans", FontSlotComplex}, {0, u"Knda", FontSlotComplex}, {0, u"Khmr", FontSlotComplex},
-    {0, u"Laoo", FontSlotComplex}, {0, u"Mlym", FontSlotComplex}, {0, u"Mong", FontSlotComplex},
-    {0, u"Orya", FontSlotComplex}, {0, u"Arab", FontSlotComplex}, {0, u"Guru", FontSlotComplex},
-    {0, u"Sinh", FontSlotComplex}, {0, u"Syrc", FontSlotComplex}, {0, u"Taml", FontSlotComplex},
-    {0, u"Telu", FontSlotComplex}, {0, u"Tibt", FontSlotComplex}, {0, u"Yiii", FontSlotComplex},
-};
-
+// The scripts of the languages the language table leaves without one.
 struct LanguageScript
 {
     const WCHAR* tag;
@@ -69,24 +95,23 @@ struct LanguageScript
 };
 
 constexpr LanguageScript kLanguageScripts[] = {
-    {u"gsw-FR", u"Latn"}, {u"am-ET", u"Ethi"}, {u"hy-AM", u"Armn"},      {u"as-IN", u"Beng"},
-    {u"ba-RU", u"Cyrl"},  {u"bn-IN", u"Beng"}, {u"dv-MV", u"Thaa"},      {u"ka-GE", u"Geor"},
-    {u"gu-IN", u"Gujr"},  {u"hi-IN", u"Deva"}, {u"ig-NG", u"Latn"},      {u"iu-Cans-CA", u"Cans"},
-    {u"kn-IN", u"Knda"},  {u"kh-KH", u"Khmr"}, {u"kok-IN", u"Deva"},     {u"lo-LA", u"Laoo"},
-    {u"ml-IN", u"Mlym"},  {u"mr-IN", u"Deva"}, {u"mn-Mong-CN", u"Mong"}, {u"ne-IN", u"Deva"},
-    {u"ne-NP", u"Deva"},  {u"or-IN", u"Orya"}, {u"ps-AF", u"Arab"},      {u"pa-IN", u"Guru"},
-    {u"sa-IN", u"Deva"},  {u"si-LK", u"Sinh"}, {u"es-US", u"Latn"},      {u"syr-SY", u"Syrc"},
-    {u"ta-IN", u"Taml"},  {u"te-IN", u"Telu"}, {u"bo-BT", u"Tibt"},      {u"bo-CN", u"Tibt"},
-    {u"tr-IN", u"Arab"},  {u"ii-CN", u"Yiii"}, {u"yo-NG", u"Latn"},
+    {u"gsw-FR", u"Latn"}, {u"am-ET", u"Ethi"}, {u"as-IN", u"Beng"}, {u"ba-RU", u"Cyrl"}, {u"ig-NG", u"Latn"},
+    {u"ne-IN", u"Deva"},  {u"ps-AF", u"Arab"}, {u"es-US", u"Latn"}, {u"tr-IN", u"Arab"}, {u"yo-NG", u"Latn"},
 };
 
-const CodePageScript* ScriptRow(const WCHAR* script)
+// The row of a tag; "en-US" for a tag in no row.
+const QelLanguageRow& LanguageRowOf(const WCHAR* tag)
 {
-    for (const CodePageScript& row : kCodePageScripts)
-        if (SameTag(row.scriptCode, script)) return &row;
-    for (const CodePageScript& row : kOwnScripts)
-        if (SameTag(row.scriptCode, script)) return &row;
-    return nullptr;
+    if (const QelLanguageRow* row = QelFindLanguageByTag(tag ? tag : u"")) return *row;
+    return *QelFindLanguageByTag(u"en-US");
+}
+
+const WCHAR* ScriptsOf(const QelLanguageRow& row)
+{
+    if (row.scripts[0]) return row.scripts;
+    for (const LanguageScript& own : kLanguageScripts)
+        if (SameTag(own.tag, row.tag)) return own.script;
+    return u"";
 }
 
 bool In(WCHAR u, WCHAR low, WCHAR high)
@@ -183,8 +208,7 @@ const CQelStringW& LanguageTagFromLangId(LANGID langId)
 
 LANGID LangIdFromLanguageTag(const WCHAR* tag)
 {
-    const QelLanguageRow* row = QelFindLanguageByTag(tag ? tag : u"");
-    return row ? row->langId : kLangKorean;
+    return LanguageRowOf(tag).langId;
 }
 
 bool LanguageCodePageText(const WCHAR* tag, WCHAR* buffer)
@@ -200,21 +224,27 @@ bool LanguageCodePageText(const WCHAR* tag, WCHAR* buffer)
 
 const CodePageScript& LanguageScriptCode(const WCHAR* tag)
 {
-    const QelLanguageRow* row = QelFindLanguageByTag(tag ? tag : u"");
-    if (!row) return kCodePageScripts[0];
-    if (row->codePage == 0)
-        for (const LanguageScript& own : kLanguageScripts)
-            if (SameTag(own.tag, row->tag))
-                if (const CodePageScript* script = ScriptRow(own.script)) return *script;
-    for (const CodePageScript& script : kCodePageScripts)
-        if (script.codePage == row->codePage) return script;
-    return kCodePageScripts[0];
+    const QelLanguageRow& row = LanguageRowOf(tag);
+    const WCHAR* scripts = ScriptsOf(row);
+    if (scripts[0]) {
+        // The script and the code page (Latin of code page 1258 is "Viet"),
+        // then the script alone.
+        for (const CodePageScript& entry : kScriptFonts)
+            if (entry.codePage == row.codePage && SameTag(entry.languageScript, scripts)) return entry;
+        for (const CodePageScript& entry : kScriptFonts)
+            if (SameTag(entry.languageScript, scripts)) return entry;
+        for (const CodePageScript& entry : kOtherScripts)
+            if (SameTag(entry.languageScript, scripts)) return entry;
+    }
+    if (row.codePage != 0)
+        for (const CodePageScript& entry : kScriptFonts)
+            if (entry.codePage == row.codePage) return entry;
+    return kScriptFonts[0];
 }
 
 int LanguageFontSlot(const WCHAR* tag)
 {
-    const CodePageScript* row = ScriptRow(LanguageScriptCode(tag).scriptCode);
-    return row ? row->fontSlot : FontSlotEastAsian;
+    return LanguageScriptCode(tag).fontSlot;
 }
 
 const CQelStringW& CurrentInputLanguage()

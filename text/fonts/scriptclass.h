@@ -68,21 +68,25 @@ const CQelStringW& DefaultAltLanguage();
 const CQelStringW& AlternateLanguageOf(const WCHAR* tag);
 
 // Language id -> tag (0x0800 stands for the user's default language; an id in
-// no row gives "en-US"); tag -> id (a tag in no row gives 0x0412).
+// no row gives "en-US"); tag -> id (tags compare without regard to ASCII
+// case; a tag in no row gives en-US, 0x0409).
 const CQelStringW& LanguageTagFromLangId(LANGID langId);
 LANGID LangIdFromLanguageTag(const WCHAR* tag);
 // The tag's code page written in decimal into a zero-filled buffer of 260
 // units (no terminator is copied); false for a tag in no row.
 bool LanguageCodePageText(const WCHAR* tag, WCHAR* buffer);
 
-// A row of the code-page script table.
+// A row of the script table.
 struct CodePageScript
 {
     int codePage;
     const WCHAR* scriptCode; // a script of a theme's supplemental font list
     int fontSlot;
+    const WCHAR* languageScript; // the scripts of the languages it serves
 };
-// The script row of a language; "Latn" for a tag in no row.
+// The script row of a language, by its scripts (the language table's, or
+// for the few without, their own) and its code page; a tag in no row is
+// taken as "en-US" ("Latn").
 const CodePageScript& LanguageScriptCode(const WCHAR* tag);
 // The font slot of a language.
 int LanguageFontSlot(const WCHAR* tag);

@@ -33,10 +33,9 @@ int DocumentMediaServices::AddToBinaryCache(OOXML::COOXMLPart* part, bool keepAs
     if (id < 0) return id;
     const CQelStringW name = part->GetName();
     m_sources[id] = name;
-    // A movie is played from a file: it is written out now, under the
-    // extension of its part.
-    const std::string extension = OOXML::PartName::Extension(part->GetNameUtf8());
-    if (keepAsFile && !extension.empty()) cache->GetFilePath(id, QelUtf8ToUtf16(extension).c_str());
+    // A movie is played from a file, which the player asks the cache for
+    // when it starts (every request writes a file of its own).
+    (void)keepAsFile;
     return id;
 }
 

@@ -52,8 +52,10 @@ TEST(ScriptClass, LanguageTagsAndIdsBothWays)
     EXPECT_TRUE(LanguageTagFromLangId(0x0800).IsEqual(u"ko-KR")); // the user's default language
     EXPECT_EQ(LangIdFromLanguageTag(u"ja-JP"), 0x0411);
     EXPECT_EQ(LangIdFromLanguageTag(u"zh-TW"), 0x0404);
-    EXPECT_EQ(LangIdFromLanguageTag(u"xx-YY"), 0x0412);
-    EXPECT_EQ(LangIdFromLanguageTag(u"EN-us"), 0x0412); // exact comparison
+    // A tag in no row is taken as en-US; letter case does not matter.
+    EXPECT_EQ(LangIdFromLanguageTag(u"xx-YY"), 0x0409);
+    EXPECT_EQ(LangIdFromLanguageTag(u"KO-kr"), 0x0412);
+    EXPECT_EQ(LangIdFromLanguageTag(u"tr-IN"), 0x0820);
     EXPECT_EQ(LangIdFromLanguageTag(u""), 0x0455);
     WCHAR buffer[260] = {};
     EXPECT_TRUE(LanguageCodePageText(u"th-TH", buffer));
@@ -74,8 +76,12 @@ TEST(ScriptClass, LanguageScriptsAndSlots)
         {u"ko-KR", u"Hang", 0},
         {u"zh-CN", u"Hans", 0},
         {u"zh-HK", u"Hant", 0},
-        {u"ru-RU", u"Cyrl", 2},
-        {u"el-GR", u"Grek", 2},
+        // Greek and Cyrillic take a theme's Latin fonts.
+        {u"ru-RU", u"Cyrl", 1},
+        {u"el-GR", u"Grek", 1},
+        {u"JA-jp", u"Jpan", 0},
+        {u"ar-SA", u"Arab", 2},
+        {u"ug-CN", u"Arab", 2},
         {u"vi-VN", u"Viet", 1},
         {u"pl-PL", u"Latn", 1},
         {u"xx-YY", u"Latn", 1},
@@ -86,7 +92,10 @@ TEST(ScriptClass, LanguageScriptsAndSlots)
         {u"am-ET", u"Ethi", 2},
         {u"bn-IN", u"Beng", 2},
         {u"es-US", u"Latn", 1},
-        {u"ba-RU", u"Cyrl", 2},
+        {u"ba-RU", u"Cyrl", 1},
+        {u"mn-Mong-CN", u"Mong", 2},
+        {u"ta-IN", u"Taml", 2},
+        {u"lo-LA", u"Laoo", 2},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(std::u16string(LanguageScriptCode(c.tag).scriptCode), c.script) << int(c.tag[0]);

@@ -28,6 +28,7 @@ const std::map<std::pair<std::string, int>, std::string> kAnimatedSlides = {
     {{"animations.pptx", 3},
      "click: s3 a40 t0 b0 d2000; s4 a48 t2 b0 d2000\nclick: s3 a11 t0 b0 d500; s4 a100 t1 b500 d2000\n"
      "shape 5: s4 a52 t0 b0 d500"},
+    {{"animations.pptx", 4}, "click: s3 a11 t0 b0 d500\nclick: s4 a1 t0 b0 d500"},
     {{"fixture", 3}, "click: s4 a3 t0 b0 d500"},
 };
 
@@ -50,6 +51,18 @@ void CheckDeck(const std::string& name, const std::string& path, int& animated)
                 EXPECT_EQ(timeline->GroupAt(g)->FirstEvent()->property.GetParagraphIndex(), g);
             ASSERT_EQ(timeline->BuildEntryCount(), 1);
             EXPECT_EQ(timeline->BuildEntryAt(0)->shapeId, 3);
+        }
+        // Texts that come in by word and by letter, built as a whole.
+        if (name == "animations.pptx" && i == 3 && timeline) {
+            int unit = -1;
+            ASSERT_EQ(timeline->GroupCount(), 2);
+            EXPECT_TRUE(timeline->GroupAt(0)->FirstEvent()->property.GetTextUnit(&unit));
+            EXPECT_EQ(unit, 1);
+            EXPECT_TRUE(timeline->GroupAt(1)->FirstEvent()->property.GetTextUnit(&unit));
+            EXPECT_EQ(unit, 2);
+            ASSERT_EQ(timeline->BuildEntryCount(), 2);
+            EXPECT_EQ(timeline->BuildEntryAt(1)->build, 3);
+            EXPECT_EQ(timeline->BuildEntryAt(1)->animBg, 0);
         }
     }
 }

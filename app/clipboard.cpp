@@ -1,0 +1,453 @@
+#include "app/clipboard.h"
+
+#include "document/baseslide.h"
+#include "editing/clipboard/clipboarddata.h"
+#include "editing/clipboard/pagedata.h"
+#include "editing/clipboard/textdata.h"
+#include "formats/filter/filtermanager.h"
+#include "platform/gdiplus/image.h"
+#include "platform/win/stream.h"
+#include "shape/form/contents.h"
+#include "shape/form/forms.h"
+#include "shape/render/surface.h"
+#include "text/model/textobject.h"
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+constexpr UINT kNoFormat = 0;
+
+bool IsListed(const std::vector<UINT>& formats, UINT format)
+{
+    return format != kNoFormat && std::find(formats.begin(), formats.end(), format) != formats.end();
+}
+
+FORMATETC ClipboardEntry(UINT format, DWORD medium)
+{
+    FORMATETC entry;
+    entry.cfFormat = format;
+    entry.ptd = nullptr;
+    entry.dwAspect = DVASPECT_CONTENT;
+    entry.lindex = -1;
+    entry.tymed = medium;
+    return entry;
+}
+
+} // namespace
+
+const ZorClipboardFormats& GetZorClipboardFormats()
+{
+    static const ZorClipboardFormats formats{
+        RegisterClipboardFormatW(u"Trelk 2010 Native"),
+        RegisterClipboardFormatW(u"Tolvira 2010 Native"),
+        RegisterClipboardFormatW(u"HTML Format"),
+        RegisterClipboardFormatW(u"PNG"),
+        RegisterClipboardFormatW(u"GIF"),
+        RegisterClipboardFormatW(u"JFIF"),
+        RegisterClipboardFormatW(u"Office Drawing Shape Format"),
+    };
+    return formats;
+}
+
+DWORD ZorClipboardMedium(UINT format)
+{
+    const ZorClipboardFormats& f = GetZorClipboardFormats();
+    if (format == CF_BITMAP) return TYMED_GDI;
+    if (format == CF_METAFILEPICT) return TYMED_MFPICT;
+    if (format == f.nativeFormat) return TYMED_ISTORAGE;
+    if (format == f.drawingShape || format == f.privateFormat) return TYMED_ISTREAM;
+    return TYMED_HGLOBAL | TYMED_FILE;
+}
+
+const WCHAR* ZorClipboardFilterName(UINT format)
+{
+    const ZorClipboardFormats& f = GetZorClipboardFormats();
+    if (format == CF_DIB) return u"DIB";
+    if (format == CF_TIFF) return u"TIFF";
+    if (format == CF_UNICODETEXT) return u"UNICODETXT";
+    if (format == f.png) return u"PNG";
+    if (format == f.gif) return u"GIF";
+    if (format == f.jfif) return u"JPEG";
+    if (format == f.html) return u"XHTML";
+    if (format == f.nativeFormat) return u"Tolvira 2010 Native";
+    return u"";
+}
+
+std::vector<UINT> ZorClipboardFormatsForKind(int kind)
+{
+    const ZorClipboardFormats& f = GetZorClipboardFormats();
+    const std::vector<UINT> pictures{CF_DIB, CF_TIFF, f.png, f.gif, f.jfif};
+    std::vector<UINT> formats;
+    switch (kind) {
+    case kZorClipText:
+    case kZorClipOutline:
+        formats = {f.html, CF_UNICODETEXT};
+        break;
+    case kZorClipSlidePages:
+        formats = pictures;
+        break;
+    case kZorClipSlideMasters:
+    case kZorClipSlideLayouts:
+        formats = {f.html};
+        break;
+    case kZorClipSlideShapes:
+    case kZorClipSlideMasterShapes:
+    case kZorClipSlideLayoutShapes:
+    case kZorClipNoteMasterShapes:
+    case kZorClipNoteSlideShapes:
+    case kZorClipHandoutMasterShapes:
+    case kZorClipTableShapes:
+    case kZorClipSlideInks:
+        formats = pictures;
+        formats.push_back(f.html);
+        break;
+    default:
+        break;
+    }
+    formats.push_back(f.nativeFormat);
+    return formats;
+}
+
+// ---- CZorEnumFormatEtc ----
+
+CZorEnumFormatEtc::CZorEnumFormatEtc(std::vector<UINT> formats) : m_formats(std::move(formats)) {}
+CZorEnumFormatEtc::~CZorEnumFormatEtc() = default;
+
+HRESULT CZorEnumFormatEtc::QueryInterface(REFIID riid, void** out)
+{
+    if (!out) return E_INVALIDARG;
+    *out = nullptr;
+    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IEnumFORMATETC)) return E_NOINTERFACE;
+    *out = static_cast<IEnumFORMATETC*>(this);
+    AddRef();
+    return S_OK;
+}
+
+ULONG CZorEnumFormatEtc::AddRef()
+{
+    return m_refs.AddRefImpl();
+}
+
+ULONG CZorEnumFormatEtc::Release()
+{
+    const ULONG left = m_refs.ReleaseImpl();
+    if (left == 0) delete this;
+    return left;
+}
+
+HRESULT CZorEnumFormatEtc::Next(ULONG count, FORMATETC* out, ULONG* fetched)
+{
+    ULONG done = 0;
+    if (out && count > 0 && (m_flags & 1)) {
+        out[done++] = ClipboardEntry(GetZorClipboardFormats().privateFormat, TYMED_ISTREAM);
+        m_flags &= ~DWORD(1);
+    }
+    while (out && done < count && m_position < m_formats.size()) {
+        const UINT format = m_formats[m_position++];
+        out[done++] = ClipboardEntry(format, ZorClipboardMedium(format));
+    }
+    if (fetched) *fetched = done;
+    return done == count ? S_OK : S_FALSE;
+}
+
+HRESULT CZorEnumFormatEtc::Skip(ULONG count)
+{
+    if (count > 0 && (m_flags & 1)) {
+        m_flags &= ~DWORD(1);
+        --count;
+    }
+    const size_t left = m_formats.size() - m_position;
+    m_position += std::min<size_t>(count, left);
+    return count <= left ? S_OK : S_FALSE;
+}
+
+HRESULT CZorEnumFormatEtc::Reset()
+{
+    m_flags |= 1;
+    m_position = 0;
+    return S_OK;
+}
+
+HRESULT CZorEnumFormatEtc::Clone(IEnumFORMATETC** out)
+{
+    if (!out) return E_INVALIDARG;
+    *out = new (std::nothrow) CZorEnumFormatEtc(m_formats);
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+// ---- CZorClipboardDataSource ----
+
+CZorClipboardDataSource::CZorClipboardDataSource() = default;
+CZorClipboardDataSource::~CZorClipboardDataSource() = default;
+
+HRESULT CZorClipboardDataSource::QueryInterface(REFIID riid, void** out)
+{
+    if (!out) return E_INVALIDARG;
+    *out = nullptr;
+    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IDataObject)) return E_NOINTERFACE;
+    *out = static_cast<IDataObject*>(this);
+    AddRef();
+    return S_OK;
+}
+
+ULONG CZorClipboardDataSource::AddRef()
+{
+    return m_refs.AddRefImpl();
+}
+
+ULONG CZorClipboardDataSource::Release()
+{
+    const ULONG left = m_refs.ReleaseImpl();
+    if (left == 0) delete this;
+    return left;
+}
+
+HRESULT CZorClipboardDataSource::GetData(FORMATETC* format, STGMEDIUM* medium)
+{
+    if (!format || !medium) return E_INVALIDARG;
+    const ZorClipboardFormats& f = GetZorClipboardFormats();
+    if (format->cfFormat == f.privateFormat) return RenderPrivateFormat(medium);
+    if (!IsListed(m_formats, format->cfFormat) || !(format->tymed & ZorClipboardMedium(format->cfFormat)) ||
+        !m_renderer || !m_data)
+        return DV_E_FORMATETC;
+    // The items render the content installed for the call.
+    IZorClipboardContent* previous = GetZorClipboardContent();
+    SetZorClipboardContent(this);
+    const int rendered = m_renderer->RenderClipboard(ZorClipboardFilterName(format->cfFormat), medium);
+    SetZorClipboardContent(previous);
+    return rendered ? S_OK : DV_E_FORMATETC;
+}
+
+HRESULT CZorClipboardDataSource::GetDataHere(FORMATETC* format, STGMEDIUM*)
+{
+    return format && format->cfFormat == GetZorClipboardFormats().privateFormat ? S_OK : DV_E_FORMATETC;
+}
+
+HRESULT CZorClipboardDataSource::QueryGetData(FORMATETC* format)
+{
+    if (!format) return E_INVALIDARG;
+    const UINT wanted = format->cfFormat;
+    if (wanted == GetZorClipboardFormats().privateFormat)
+        return (format->tymed & TYMED_ISTREAM) ? S_OK : DV_E_FORMATETC;
+    if (!IsListed(m_formats, wanted) || !(format->tymed & ZorClipboardMedium(wanted))) return DV_E_FORMATETC;
+    return S_OK;
+}
+
+HRESULT CZorClipboardDataSource::GetCanonicalFormatEtc(FORMATETC* in, FORMATETC* out)
+{
+    if (!in || !out) return E_INVALIDARG;
+    *out = *in;
+    out->ptd = nullptr;
+    out->dwAspect = DVASPECT_CONTENT;
+    out->lindex = -1;
+    return DATA_S_SAMEFORMATETC;
+}
+
+HRESULT CZorClipboardDataSource::SetData(FORMATETC*, STGMEDIUM*, BOOL)
+{
+    return E_UNEXPECTED;
+}
+
+HRESULT CZorClipboardDataSource::EnumFormatEtc(DWORD direction, IEnumFORMATETC** out)
+{
+    if (!out) return E_INVALIDARG;
+    *out = nullptr;
+    if (direction != DATADIR_GET) return E_NOTIMPL;
+    *out = new (std::nothrow) CZorEnumFormatEtc(m_formats);
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CZorClipboardDataSource::DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD* connection)
+{
+    if (connection) *connection = 0;
+    return OLE_E_ADVISENOTSUPPORTED;
+}
+
+HRESULT CZorClipboardDataSource::DUnadvise(DWORD)
+{
+    return OLE_E_ADVISENOTSUPPORTED;
+}
+
+HRESULT CZorClipboardDataSource::EnumDAdvise(IEnumSTATDATA** out)
+{
+    if (out) *out = nullptr;
+    return OLE_E_ADVISENOTSUPPORTED;
+}
+
+int CZorClipboardDataSource::SetSource(IZorMarker* marker, CZorFilterManager* renderer)
+{
+    m_data = MakeClipboardData(marker);
+    m_formats.clear();
+    if (!m_data) return 0;
+    m_renderer = renderer;
+    std::u16string text;
+    for (UINT format : ZorClipboardFormatsForKind(m_data->GetKind())) {
+        if (!renderer || !renderer->CanRenderClipboard(ZorClipboardFilterName(format))) continue;
+        if (format == CF_UNICODETEXT && (!GetPlainText(text) || text.empty())) continue;
+        m_formats.push_back(format);
+    }
+    return 1;
+}
+
+bool CZorClipboardDataSource::GetPicturePng(std::vector<BYTE>& out)
+{
+    out.clear();
+    if (!m_data) return false;
+    const Qel::Memory::SharePtr<Qel::Shape::Render::Image> image = m_data->RenderPicture(nullptr);
+    if (!image.Get()) return false;
+    Qel::Shape::Render::Pixels pixels(image);
+    const UINT width = pixels.GetWidth(), height = pixels.GetHeight();
+    if (!width || !height) return false;
+    std::vector<DWORD> words(size_t(width) * height);
+    if (!pixels.ReadBits(words.data())) return false;
+    Qel::Gdiplus::Bitmap bitmap(INT(width), INT(height), INT(width * 4), Qel::Gdiplus::PixelFormat32bppARGB,
+                                reinterpret_cast<const BYTE*>(words.data()));
+    CLSID png;
+    if (!Qel::Gdiplus::FindEncoderByMimeType(u"image/png", &png)) return false;
+    return bitmap.Save(out, &png) == Qel::Gdiplus::Status::Ok && !out.empty();
+}
+
+bool CZorClipboardDataSource::GetPlainText(std::u16string& out)
+{
+    out.clear();
+    if (!m_data) return false;
+    CZorBaseSlide* page = m_data->GetContentPage();
+    if (!page) return false;
+    page->EnsureLoaded();
+    const Qel::Shape::Forms& forms = page->GetContent().GetForms();
+    bool found = false;
+    for (int i = 0; i < int(forms.GetCount()); ++i) {
+        auto* site = dynamic_cast<Qel::Shape::ContentsSite*>(forms.GetAt(i).Get());
+        if (!site) continue;
+        Qel::Memory::SharePtr<Qel::Shape::Contents> contents;
+        site->GetContents(contents);
+        const auto* text = dynamic_cast<const CZorTextObject*>(contents.Get());
+        if (!text) continue;
+        const CQelStringW plain = text->GetPlainText();
+        if (found) out += u"\r\n";
+        // Paragraph and line breaks become CR LF.
+        for (int c = 0; c < plain.GetLength(); ++c) {
+            const char16_t unit = plain.GetString()[c];
+            if (unit == u'\n' && c > 0 && plain.GetString()[c - 1] == u'\r') continue;
+            if (unit == u'\r' || unit == u'\n' || unit == 0x000B || unit == 0x2028 || unit == 0x2029)
+                out += u"\r\n";
+            else
+                out += unit;
+        }
+        found = true;
+    }
+    return found;
+}
+
+int CZorClipboardDataSource::GetDataKind() const
+{
+    return m_data ? m_data->GetKind() : 0;
+}
+
+void CZorClipboardDataSource::DropData()
+{
+    m_data.reset();
+    m_formats.clear();
+}
+
+HRESULT CZorClipboardDataSource::RenderPrivateFormat(STGMEDIUM* medium)
+{
+    if (!medium) return E_INVALIDARG;
+    medium->tymed = TYMED_ISTREAM;
+    medium->pstm = nullptr;
+    medium->pUnkForRelease = nullptr;
+    IStream* stream = nullptr;
+    if (SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)) && stream) medium->pstm = stream;
+    return S_OK;
+}
+
+int CZorClipboardDataSource::HasPlainContent() const
+{
+    const int kind = GetDataKind();
+    if (kind >= kZorClipSlidePages && kind <= kZorClipSlideLayouts) return 1;
+    if (kind == kZorClipOutline) {
+        auto* outline = static_cast<CZorClipboardOutlineData*>(m_data.get());
+        return outline->GetText() ? 1 : 0;
+    }
+    return 0;
+}
+
+// ---- CZorClipboard ----
+
+CZorClipboard::~CZorClipboard()
+{
+    if (!m_source) return;
+    if (OleIsCurrentClipboard(m_source) == S_OK) OleSetClipboard(nullptr);
+    m_source->Release();
+}
+
+int CZorClipboard::Copy(IZorMarker* marker, CZorFilterManager* renderer)
+{
+    auto* source = new (std::nothrow) CZorClipboardDataSource;
+    if (!source) return 0;
+    // The clipboard keeps its own reference to the content it holds.
+    if (m_source) m_source->Release();
+    m_source = source;
+    if (!source->SetSource(marker, renderer)) return 0;
+    return SUCCEEDED(OleSetClipboard(source)) ? 1 : 0;
+}
+
+int CZorClipboard::IsOwnDataOnClipboard() const
+{
+    IDataObject* current = nullptr;
+    if (FAILED(OleGetClipboard(&current)) || !current) return 0;
+    FORMATETC wanted = ClipboardEntry(GetZorClipboardFormats().privateFormat, TYMED_ISTREAM);
+    const int own = current->QueryGetData(&wanted) == S_OK ? 1 : 0;
+    current->Release();
+    return own;
+}
+
+void CZorClipboard::ReleaseData()
+{
+    Flush();
+    if (!m_source) return;
+    if (OleIsCurrentClipboard(m_source) == S_OK) OleSetClipboard(nullptr);
+    m_source->DropData();
+    m_source->Release();
+    m_source = nullptr;
+}
+
+void CZorClipboard::Flush()
+{
+    if (IsOwnDataOnClipboard()) OleFlushClipboard();
+}
+
+int CZorClipboard::Paste(IZorMarker* marker, int pasteMode)
+{
+    CZorClipboardData* data = m_source ? m_source->GetData() : nullptr;
+    if (!data || !marker) return 0;
+    data->pasteMode = pasteMode;
+    return data->Paste(marker);
+}
+
+// ---- CZorClipboardMarker ----
+
+CZorClipboardData* CZorClipboardMarker::Data() const
+{
+    CZorClipboardDataSource* source = m_clipboard ? m_clipboard->GetDataSource() : nullptr;
+    return source ? source->GetData() : nullptr;
+}
+
+int CZorClipboardMarker::HasData() const
+{
+    return Data() ? 1 : 0;
+}
+
+int CZorClipboardMarker::GetDataKind(int resolveOutline) const
+{
+    CZorClipboardData* data = Data();
+    if (!data) return 0;
+    const int kind = data->GetKind();
+    if (!resolveOutline || kind != kZorClipOutline) return kind;
+    auto* outline = static_cast<CZorClipboardOutlineData*>(data);
+    if (outline->GetText()) return outline->GetText()->GetKind();
+    if (outline->GetSlides()) return outline->GetSlides()->GetKind();
+    return kind;
+}

@@ -1,0 +1,155 @@
+// The program's clipboard: a copy of a marker's selection is put on the
+// clipboard as a data object that renders its formats only when they are
+// asked for (delayed rendering), and paste code of the program reads the
+// copied content itself back through the clipboard marker.
+//
+// Formats: "Trelk 2010 Native" marks the content as the program's own (an
+// empty stream), "Tolvira 2010 Native" is the presentation format, and the
+// picture, HTML and text formats are rendered by the filter items of those
+// names through the filter manager. The formats are chosen when the copy is
+// made, from what was copied, and the data object answers exactly for them.
+#pragma once
+
+#include "formats/filter/clipboardcontent.h"
+#include "platform/win/oleclipboard.h"
+
+#include <memory>
+#include <vector>
+
+class CZorClipboardData;
+class CZorFilterManager;
+class IZorMarker;
+
+// The registered clipboard formats the program uses.
+struct ZorClipboardFormats
+{
+    UINT privateFormat; // "Trelk 2010 Native"
+    UINT nativeFormat;  // "Tolvira 2010 Native"
+    UINT html;          // "HTML Format"
+    UINT png;           // "PNG"
+    UINT gif;           // "GIF"
+    UINT jfif;          // "JFIF"
+    UINT drawingShape;  // "Office Drawing Shape Format"
+};
+const ZorClipboardFormats& GetZorClipboardFormats();
+
+// The medium in which a format is handed over.
+DWORD ZorClipboardMedium(UINT format);
+// The filter that renders a format ("" for a format no filter renders).
+const WCHAR* ZorClipboardFilterName(UINT format);
+// The formats offered for content of a clipboard kind, "Tolvira 2010 Native"
+// last.
+std::vector<UINT> ZorClipboardFormatsForKind(int kind);
+
+// Enumerates the private format first, then the listed formats.
+class CZorEnumFormatEtc final : public IEnumFORMATETC
+{
+public:
+    explicit CZorEnumFormatEtc(std::vector<UINT> formats);
+    virtual ~CZorEnumFormatEtc();
+
+    HRESULT QueryInterface(REFIID riid, void** out) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT Next(ULONG count, FORMATETC* out, ULONG* fetched) override;
+    HRESULT Skip(ULONG count) override;
+    HRESULT Reset() override;
+    HRESULT Clone(IEnumFORMATETC** out) override;
+
+private:
+    CQelComRefCount m_refs;
+    DWORD m_flags = 1; // bit 0: the private format is still to come
+    std::vector<UINT> m_formats;
+    size_t m_position = 0;
+};
+
+// The data object on the clipboard: the copied content and the filter
+// manager that renders it. The formats offered are those of the content's
+// kind that the filter manager can render (the text only when the content
+// has text), so that every format offered can be given.
+class CZorClipboardDataSource final : public IDataObject, public IZorClipboardContent
+{
+public:
+    CZorClipboardDataSource();
+    virtual ~CZorClipboardDataSource();
+
+    HRESULT QueryInterface(REFIID riid, void** out) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) override;
+    HRESULT GetDataHere(FORMATETC* format, STGMEDIUM* medium) override;
+    // S_OK for the private format as a stream and for every offered format
+    // in its medium; DV_E_FORMATETC for anything else.
+    HRESULT QueryGetData(FORMATETC* format) override;
+    HRESULT GetCanonicalFormatEtc(FORMATETC* in, FORMATETC* out) override;
+    HRESULT SetData(FORMATETC* format, STGMEDIUM* medium, BOOL release) override;
+    HRESULT EnumFormatEtc(DWORD direction, IEnumFORMATETC** out) override;
+    HRESULT DAdvise(FORMATETC* format, DWORD flags, IAdviseSink* sink, DWORD* connection) override;
+    HRESULT DUnadvise(DWORD connection) override;
+    HRESULT EnumDAdvise(IEnumSTATDATA** out) override;
+
+    // Captures the marker's selection (the previous content goes) and
+    // chooses the formats; non-zero when content was made.
+    int SetSource(IZorMarker* marker, CZorFilterManager* renderer);
+    // The held content's kind; 0 without content.
+    int GetDataKind() const;
+    void DropData();
+    // The private format's medium: an empty stream.
+    HRESULT RenderPrivateFormat(STGMEDIUM* medium);
+    // 1 for slides, masters and layouts, and for an outline that holds text.
+    int HasPlainContent() const;
+    CZorClipboardData* GetData() const { return m_data.get(); }
+    const std::vector<UINT>& GetFormats() const { return m_formats; }
+
+    // What the picture and text items render.
+    bool GetPicturePng(std::vector<BYTE>& out) override;
+    bool GetPlainText(std::u16string& out) override;
+
+private:
+    CQelComRefCount m_refs;
+    std::unique_ptr<CZorClipboardData> m_data;
+    CZorFilterManager* m_renderer = nullptr; // not owned
+    std::vector<UINT> m_formats;
+};
+
+class CZorClipboard
+{
+public:
+    CZorClipboard() = default;
+    ~CZorClipboard();
+    CZorClipboard(const CZorClipboard&) = delete;
+    CZorClipboard& operator=(const CZorClipboard&) = delete;
+
+    // Puts a copy of the marker's selection on the clipboard; non-zero on
+    // success (0 when nothing could be copied or the clipboard refused).
+    int Copy(IZorMarker* marker, CZorFilterManager* renderer);
+    // 1 while the clipboard holds the program's own content.
+    int IsOwnDataOnClipboard() const;
+    CZorClipboardDataSource* GetDataSource() const { return m_source; }
+    // Leaves the rendered content on the clipboard (when it is still ours)
+    // and lets go of the data.
+    void ReleaseData();
+    void Flush();
+    // Pastes the held content into the marker with the paste mode; non-zero
+    // on success.
+    int Paste(IZorMarker* marker, int pasteMode);
+
+private:
+    CZorClipboardDataSource* m_source = nullptr; // one reference
+};
+
+// What paste code reads of the program's own copied content.
+class CZorClipboardMarker
+{
+public:
+    explicit CZorClipboardMarker(CZorClipboard* clipboard) : m_clipboard(clipboard) {}
+
+    int HasData() const;
+    // The content's kind; with resolveOutline, the kind of the text or
+    // shapes an outline copy holds.
+    int GetDataKind(int resolveOutline) const;
+
+private:
+    CZorClipboardData* Data() const;
+    CZorClipboard* m_clipboard; // not owned
+};

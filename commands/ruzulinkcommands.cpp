@@ -1,0 +1,188 @@
+// The show's click commands: "RuzuShapeAnimationLink" starts the animation a
+// clicked shape triggers; "RuzuShapeHyperlink" plays or stops the link's
+// sound and then follows the link: a jump in the show, a slide, a file, a
+// program or an address (through the safe launcher), or media played in
+// the clicked shape.
+#include "commands/action.h"
+#include "commands/ruzuhost.h"
+#include "commands/ruzulinks.h"
+#include "commands/viewercommands.h"
+#include "document/docengine.h"
+#include "document/document.h"
+#include "document/presentation.h"
+#include "document/shapes/hyperlinkactions.h"
+#include "formats/marker/izormarker.h"
+#include "foundation/params/qelparameterset.h"
+
+namespace ZorRuzuLinkCommands {
+
+constexpr DWORD kShapeItem = 0x7000;
+constexpr DWORD kLinkItem = 0x7001;
+constexpr DWORD kSoundSet = 12459;
+constexpr DWORD kMediaSet = 12458;
+constexpr int kStartAnimation = 16;
+constexpr int kPlayMedia = 17;
+constexpr int kPlaySound = 18;
+constexpr UINT kFirstDocumentPage = 35585;
+constexpr UINT kLastDocumentPage = 35839;
+
+// The show's commands for the jumps a link names, by the link's jump type
+// (next, previous, first, last, last viewed, end of the show).
+constexpr UINT kJumpCommands[] = {34505, 34506, 34507, 34508, 34519, 34500};
+
+CQelStringW FolderOf(IZorMarker* marker)
+{
+    if (!marker) return CQelStringW();
+    CQelStringW path;
+    marker->GetDocumentPath(path);
+    const std::u16string_view view(path.GetString(), size_t(path.GetLength()));
+    const size_t slash = view.find_last_of(u"/\\\\");
+    if (slash == std::u16string_view::npos) return CQelStringW();
+    return CQelStringW(std::u16string(view.substr(0, slash)).c_str());
+}
+
+CZorDocument* DocumentOf(IZorMarker* marker)
+{
+    IZorDocument* face = marker ? marker->GetDocumentInterface() : nullptr;
+    return face ? face->GetDocument() : nullptr;
+}
+
+class ARuzuShapeAnimationLink final : public CZorRuzuAction
+{
+public:
+    const QelRuntimeClass* GetRuntimeClass() const override
+    {
+        return FindViewerActionClass("ARuzuShapeAnimationLink");
+    }
+
+protected:
+    int OnExecute(CQelParameterSet& set) override
+    {
+        NotifyViews(kStartAnimation, set.Get());
+        return 0;
+    }
+};
+
+class ARuzuShapeHyperlink final : public CZorRuzuAction
+{
+public:
+    const QelRuntimeClass* GetRuntimeClass() const override
+    {
+        return FindViewerActionClass("ARuzuShapeHyperlink");
+    }
+
+protected:
+    int OnExecute(CQelParameterSet& set) override
+    {
+        if (!set.Get() || !set->HasItem(kLinkItem)) return 0;
+        const LONG shapeId = set->HasItem(kShapeItem) ? ParamGetInt(set, kShapeItem) : 0;
+        CQelParameterSet sub;
+        if (!ParamGetSubSet(set, kLinkItem, sub)) return 0;
+        const std::unique_ptr<HyperlinkInfo> link = HyperlinkInfoFromParameterSet(sub);
+        if (!link) return 0;
+
+        if (link->endSound || link->GetSound()) PlaySound(*link);
+        if (const IZorHyperlinkAction* action = link->GetAction()) RunAction(*action, shapeId);
+        return 1;
+    }
+
+private:
+    bool HasRuzu() const
+    {
+        IZorFrameRuzuManager* host = GetRuzuManager();
+        return host && host->GetRuzuMarker();
+    }
+
+    void PlaySound(const HyperlinkInfo& link) const
+    {
+        if (!HasRuzu()) return;
+        CQelParameterSet request;
+        request.Attach(CreateParameterSet(kSoundSet));
+        if (!request.Get()) return;
+        ParamSetInt(request, 0x7000, link.endSound, PARAM_INT32);
+        const HyperlinkSound* sound = link.GetSound();
+        const CQelStringW path =
+            sound ? GetHyperlinkSoundPath(*sound, DocumentOf(GetMarker())) : CQelStringW();
+        ParamSetString(request, 0x7001, path.GetString());
+        NotifyViews(kPlaySound, request.Get());
+    }
+
+    void PlayShapeMedia(LONG shapeId, int mode, const CQelStringW& path) const
+    {
+        CQelParameterSet request;
+        request.Attach(CreateParameterSet(kMediaSet));
+        if (!request.Get()) return;
+        ParamSetInt(request, 0x7000, shapeId, PARAM_INT32);
+        ParamSetInt(request, 0x7001, mode, PARAM_INT32);
+        ParamSetString(request, 0x7002, path.GetString());
+        NotifyViews(kPlayMedia, request.Get());
+    }
+
+    void RunAction(const IZorHyperlinkAction& action, LONG shapeId) const
+    {
+        switch (action.GetKind()) {
+        case kHyperlinkActionRuzuJump: {
+            const int jump = static_cast<const CZorHyperlinkRuzuJumpAction&>(action).jumpType;
+            if (HasRuzu() && jump >= 0 && jump < int(std::size(kJumpCommands)))
+                RunCommand(kJumpCommands[jump]);
+            break;
+        }
+        case kHyperlinkActionSlideJump: {
+            const CZorSlidePage* slide = static_cast<const CZorHyperlinkSlideJumpAction&>(action).slide;
+            PresentationModel* presentation = GetMarker() ? GetMarker()->GetPresentation() : nullptr;
+            if (!HasRuzu() || !slide || !presentation) break;
+            const auto& slides = presentation->GetSlides();
+            for (size_t i = 0; i < slides.GetCount(); ++i) {
+                if (slides.GetAt(i).Get() != slide) continue;
+                if (kFirstDocumentPage + i <= kLastDocumentPage) RunCommand(UINT(kFirstDocumentPage + i));
+                break;
+            }
+            break;
+        }
+        case kHyperlinkActionFile:
+        case kHyperlinkActionProgram:
+        case kHyperlinkActionTarget:
+            if (HasRuzu()) ZorOpenHyperlinkTarget(action, FolderOf(GetMarker()));
+            break;
+        case kHyperlinkActionMedia:
+            if (HasRuzu()) PlayMedia(static_cast<const IZorHyperlinkMediaAction&>(action), shapeId);
+            break;
+        default:
+            // Custom shows and other presentations are not followed.
+            break;
+        }
+    }
+
+    void PlayMedia(const IZorHyperlinkMediaAction& media, LONG shapeId) const
+    {
+        const int kind = media.GetMediaKind();
+        if (kind == kHyperlinkMediaWavAudio) {
+            const auto& wav = static_cast<const CZorHyperlinkWavAudioFileAction&>(media);
+            const CQelStringW path =
+                wav.sound.Get() ? GetHyperlinkSoundPath(*wav.sound, DocumentOf(GetMarker())) : CQelStringW();
+            PlayShapeMedia(shapeId, 2, path);
+            return;
+        }
+        if (kind < kHyperlinkMediaAudioFile || kind > kHyperlinkMediaFlash) return;
+        const auto& file = static_cast<const CZorHyperlinkMediaFileAction&>(media);
+        CQelStringW path = file.path;
+        if (file.stored) {
+            CZorBinCacheManager* cache = GetBinaryCache();
+            path = cache ? cache->GetFilePath(file.cacheId, u"bin") : CQelStringW();
+        }
+        const int mode = kind == kHyperlinkMediaAudioFile ? 2 : kind == kHyperlinkMediaFlash ? 3 : 1;
+        PlayShapeMedia(shapeId, mode, path);
+    }
+};
+
+} // namespace ZorRuzuLinkCommands
+
+IQelAction* CreateRuzuShapeAnimationLink()
+{
+    return new ZorRuzuLinkCommands::ARuzuShapeAnimationLink;
+}
+
+IQelAction* CreateRuzuShapeHyperlink()
+{
+    return new ZorRuzuLinkCommands::ARuzuShapeHyperlink;
+}

@@ -1,0 +1,324 @@
+// The show's memo commands: the slides' comments shown or hidden in every
+// view of the show, a new comment by the user added to the current slide
+// and opened for typing, the selected comment opened, copied to the
+// clipboard as text, or removed.
+#include "commands/action.h"
+#include "commands/ruzuhost.h"
+#include "commands/viewercommands.h"
+#include "document/presentation.h"
+#include "document/shapes/comment.h"
+#include "document/slidepage.h"
+#include "editing/commentmanager.h"
+#include "formats/engine/zorengine.h"
+#include "formats/marker/izoractors.h"
+#include "formats/marker/izormarker.h"
+#include "foundation/params/qelparameterset.h"
+#include "platform/win/oleclipboard.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace ZorRuzuMemoCommands {
+
+constexpr int kRedrawMemos = 4;
+constexpr DWORD kUserSet = 12435;
+constexpr DWORD kCopySet = 12391;
+constexpr DWORD kUserGroup = 0x7003;
+constexpr DWORD kAuthorName = 0x7000;
+constexpr DWORD kAuthorInitials = 0x7004;
+constexpr DWORD kMemoText = 0x7000;
+// How far a new memo moves from one that sits where it would go.
+constexpr float kMemoStep = 10.0f;
+
+struct RuzuParts
+{
+    IZorFrameRuzuManager* host = nullptr;
+    IZorRuzuMarker* marker = nullptr;
+    IZorRuzuViewContainer* views = nullptr;
+    std::vector<IZorRuzuView*> list;
+};
+
+RuzuParts PartsOf(IZorFrameRuzuManager* host)
+{
+    RuzuParts parts;
+    parts.host = host;
+    parts.marker = host ? host->GetRuzuMarker() : nullptr;
+    parts.views = host ? host->GetViewContainer() : nullptr;
+    if (parts.marker && parts.views) parts.views->GetViewsOf(parts.list, parts.marker);
+    return parts;
+}
+
+CZorSlidePage* CurrentSlide(const RuzuParts& parts)
+{
+    IZorRuzuPage* page = parts.marker ? parts.marker->GetCurrentPage() : nullptr;
+    return page ? page->GetSlide() : nullptr;
+}
+
+IZorViewComment* FirstMemoManager(const RuzuParts& parts)
+{
+    for (IZorRuzuView* view : parts.list)
+        if (IZorViewComment* memos = view ? view->GetCommentManager() : nullptr) return memos;
+    return nullptr;
+}
+
+// The active view's memo manager, else the first view's that has one.
+IZorViewComment* MemoManager(const RuzuParts& parts)
+{
+    IZorRuzuView* active = parts.host ? parts.host->GetActiveView() : nullptr;
+    if (!active || !parts.views) return nullptr;
+    if (IZorViewComment* memos = active->GetCommentManager()) return memos;
+    return FirstMemoManager(parts);
+}
+
+int SlideIndex(PresentationModel* presentation, const CZorSlidePage* slide)
+{
+    if (!presentation || !slide) return -1;
+    const auto& slides = presentation->GetSlides();
+    for (size_t i = 0; i < slides.GetCount(); ++i)
+        if (slides.GetAt(i).Get() == slide) return int(i);
+    return -1;
+}
+
+// Enabled like the show's memo commands: a page with a slide.
+class MemoCommand : public CZorRuzuAction
+{
+protected:
+    RuzuParts Parts() const { return PartsOf(GetRuzuManager()); }
+};
+
+class ARuzuVisibleMemo final : public MemoCommand
+{
+public:
+    const QelRuntimeClass* GetRuntimeClass() const override
+    {
+        return FindViewerActionClass("ARuzuVisibleMemo");
+    }
+
+protected:
+    int OnExecute(CQelParameterSet&) override
+    {
+        const RuzuParts parts = Parts();
+        if (!CurrentSlide(parts)) return 0;
+        for (IZorRuzuView* view : parts.list) {
+            IZorViewComment* memos = view ? view->GetCommentManager() : nullptr;
+            if (!memos) continue;
+            memos->CloseBalloons();
+            memos->SetVisible(!memos->IsVisible());
+            view->Notify(kRedrawMemos, nullptr);
+        }
+        return 1;
+    }
+};
+
+class ARuzuAddMemo final : public MemoCommand
+{
+public:
+    const QelRuntimeClass* GetRuntimeClass() const override { return FindViewerActionClass("ARuzuAddMemo"); }
+
+protected:
+    DWORD OnGetParameterSetId() override { return kUserSet; }
+    int OnGetParameters(CQelParameterSet& set) override
+    {
+        IZorEngine* engine = GetZorEngine();
+        IZorGlobal* global = engine ? engine->GetGlobal() : nullptr;
+        CQelParameterSet all;
+        all.Attach(CreateParameterSet(0));
+        CQelParameterSet user;
+        if (global && all.Get() && set.Get() && global->GetParameters(all.Get()) &&
+            ParamGetSubSet(all, kUserGroup, user)) {
+            set->Reset(kUserSet);
+            set->Merge(user.Get());
+        }
+        return 1;
+    }
+    int OnExecute(CQelParameterSet& set) override
+    {
+        const RuzuParts parts = Parts();
+        CZorSlidePage* slide = CurrentSlide(parts);
+        if (!slide) return 0;
+        for (IZorRuzuView* view : parts.list)
+            if (IZorViewComment* memos = view ? view->GetCommentManager() : nullptr)
+                if (!memos->IsVisible()) memos->SetVisible(true);
+
+        IZorMarker* target = GetMarker();
+        IZorPresentation* actor = target ? target->GetPresentationActor() : nullptr;
+        if (!actor) return 0;
+        const WCHAR* name = set.Get() ? ParamGetString(set, kAuthorName) : nullptr;
+        const WCHAR* initials = set.Get() ? ParamGetString(set, kAuthorInitials) : nullptr;
+        const int index =
+            AddMemo(*slide, *actor, CQelStringW(name ? name : u""), CQelStringW(initials ? initials : u""));
+        if (index != -1) {
+            target->SetModified(1);
+            if (IZorViewComment* memos = FirstMemoManager(parts)) memos->OpenComment(index, true);
+        }
+        NotifyViews(kRedrawMemos);
+        return 1;
+    }
+
+private:
+    // An empty memo of the author (found by name and initials, or added) at
+    // the default place, moved on past memos that sit there; its index, -1
+    // when none could be made.
+    static int AddMemo(CZorSlidePage& slide, IZorPresentation& actor, const CQelStringW& name,
+                       const CQelStringW& initials)
+    {
+        CommentAuthor* author = actor.FindCommentAuthor(actor.GetCommentAuthorId(name, initials));
+        if (!author) return -1;
+        std::unique_ptr<Comment> memo = author->NewComment();
+        auto& memos = slide.GetComments();
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const auto& other : memos) {
+                if (other.Get() && other->x == memo->x && other->y == memo->y) {
+                    memo->x += kMemoStep;
+                    memo->y += kMemoStep;
+                    moved = true;
+                }
+            }
+        }
+        memos.push_back(Qel::Memory::SharePtr<Comment>::Adopt(std::move(memo)));
+        return int(memos.size()) - 1;
+    }
+};
+
+class ARuzuEditMemo final : public MemoCommand
+{
+public:
+    const QelRuntimeClass* GetRuntimeClass() const override { return FindViewerActionClass("ARuzuEditMemo"); }
+
+protected:
+    int OnExecute(CQelParameterSet&) override
+    {
+        const RuzuParts parts = Parts();
+        IZorViewComment* memos = MemoManager(parts);
+        if (!memos) return 0;
+        const int selected = memos->GetSelectedIndex();
+        if (selected >= 0) memos->OpenComment(selected, true);
+        NotifyViews(kRedrawMemos);
+        return 1;
+    }
+};
+
+class ARuzuCopyMemo final : public MemoCommand
+{
+public:
+    const QelRuntimeClass* GetRuntimeClass() const override { return FindViewerActionClass("ARuzuCopyMemo"); }
+
+protected:
+    DWORD OnGetParameterSetId() override { return kCopySet; }
+    int OnGetParameters(CQelParameterSet& set) override
+    {
+        const RuzuParts parts = Parts();
+        IZorViewComment* memos = MemoManager(parts);
+        const int selected = memos ? memos->GetSelectedIndex() : -1;
+        if (selected < 0 || !set.Get()) return 0;
+        IZorMarker* target = GetMarker();
+        PresentationModel* presentation = target ? target->GetPresentation() : nullptr;
+        const int index = SlideIndex(presentation, CurrentSlide(parts));
+        if (index < 0) return 0;
+        CZorSlidePage* slide = presentation->GetSlides().GetAt(size_t(index)).Get();
+        if (!slide) return 0;
+        const auto& list = slide->GetComments();
+        if (size_t(selected) >= list.size() || !list[size_t(selected)].Get()) return 0;
+        const std::unique_ptr<Comment> memo = list[size_t(selected)]->Clone();
+        ParamSetString(set, kMemoText, ZorMemoClipboardText(*memo).GetString());
+        return 1;
+    }
+    int OnExecute(CQelParameterSet& set) override
+    {
+        const RuzuParts parts = Parts();
+        if (!parts.marker || !parts.views || !parts.host->GetActiveView()) return 0;
+        const WCHAR* text = set.Get() && set->HasItem(kMemoText) ? ParamGetString(set, kMemoText) : nullptr;
+        if (!text || !OpenClipboard(nullptr)) return 0;
+        EmptyClipboard();
+        const size_t length = std::char_traits<char16_t>::length(text);
+        HGLOBAL block = GlobalAlloc(GMEM_DDESHARE, 2 * length + 2);
+        if (!block) {
+            CloseClipboard();
+            return 0;
+        }
+        std::memcpy(GlobalLock(block), text, 2 * length + 2);
+        GlobalUnlock(block);
+        SetClipboardData(CF_UNICODETEXT, block);
+        CloseClipboard();
+        return 1;
+    }
+};
+
+class ARuzuRemoveMeno final : public MemoCommand
+{
+public:
+    const QelRuntimeClass* GetRuntimeClass() const override
+    {
+        return FindViewerActionClass("ARuzuRemoveMeno");
+    }
+
+protected:
+    int OnExecute(CQelParameterSet&) override
+    {
+        const RuzuParts parts = Parts();
+        IZorViewComment* memos = MemoManager(parts);
+        if (!memos) return 0;
+        memos->CloseBalloons();
+        IZorMarker* target = GetMarker();
+        PresentationModel* presentation = target ? target->GetPresentation() : nullptr;
+        CZorSlidePage* slide = CurrentSlide(parts);
+        if (!presentation || !slide || SlideIndex(presentation, slide) < 0) return 0;
+        auto& list = slide->GetComments();
+        const int selected = memos->GetSelectedIndex();
+        if (!list.empty() && selected >= 0 && size_t(selected) < list.size()) {
+            slide->RemoveCommentAt(selected);
+            memos->SetSelectedIndex(-1);
+            target->SetModified(1);
+        }
+        NotifyViews(kRedrawMemos);
+        return 1;
+    }
+};
+
+} // namespace ZorRuzuMemoCommands
+
+CQelStringW ZorMemoClipboardText(const Comment& memo)
+{
+    std::u16string text;
+    if (memo.author) text.append(memo.author->name.GetString(), size_t(memo.author->name.GetLength()));
+    text += u' ';
+    const CQelStringW date = memo.GetDateText();
+    text.append(date.GetString(), size_t(date.GetLength()));
+    text += u'\n';
+    text.append(memo.text.GetString(), size_t(memo.text.GetLength()));
+    // Every line break becomes a carriage return and line feed, once.
+    std::u16string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
+        if (text[i] == u'\n') out += u'\r';
+        out += text[i];
+    }
+    return CQelStringW(out.c_str(), int(out.size()));
+}
+
+IQelAction* CreateRuzuVisibleMemo()
+{
+    return new ZorRuzuMemoCommands::ARuzuVisibleMemo;
+}
+
+IQelAction* CreateRuzuAddMemo()
+{
+    return new ZorRuzuMemoCommands::ARuzuAddMemo;
+}
+
+IQelAction* CreateRuzuEditMemo()
+{
+    return new ZorRuzuMemoCommands::ARuzuEditMemo;
+}
+
+IQelAction* CreateRuzuCopyMemo()
+{
+    return new ZorRuzuMemoCommands::ARuzuCopyMemo;
+}
+
+IQelAction* CreateRuzuRemoveMeno()
+{
+    return new ZorRuzuMemoCommands::ARuzuRemoveMeno;
+}

@@ -1,0 +1,48 @@
+// The file chooser of the dialog framework on GTK: an open or save dialog
+// with filters (the chosen one is reported back), a start folder and file
+// name, extra folders beside the desktop's places, and the desktop's list of
+// recently used files. Without a display nothing shows and the dialog
+// answers Cancel, unless a test put its own responder in.
+#pragma once
+
+#include "platform/base/wintypes.h"
+#include "platform/ui/dialogs.h"
+
+#include <string>
+#include <vector>
+
+struct QelFileDialogRequest
+{
+    bool open = true;     // false: a save dialog, which asks before replacing a file
+    bool multiple = true; // open dialogs: several files may be chosen
+    std::u16string title;
+    std::vector<QelFileFilter> filters;
+    int filterIndex = 1;                         // 1-based; the filter shown first
+    std::u16string folder;                       // the folder shown first (empty: the desktop's choice)
+    std::u16string fileName;                     // the name in the name box, selected
+    std::vector<std::u16string> shortcutFolders; // offered beside the places
+};
+
+struct QelFileDialogAnswer
+{
+    std::vector<std::u16string> paths; // in the order the dialog gives them
+    int filterIndex = 1;               // 1-based, the filter chosen last
+};
+
+// Shows the dialog modally; true when the user confirmed with at least one
+// path.
+bool QelRunFileDialog(HWND owner, const QelFileDialogRequest& request, QelFileDialogAnswer& answer);
+
+// Filters from a filter list text: pairs of a description and patterns
+// ("Presentations|*.pptx;*.ppsx|All files|*.*|"), separated by '|' (or
+// NUL); an incomplete last pair is dropped.
+std::vector<QelFileFilter> QelParseFilterList(const std::u16string& text);
+
+// Adds the file to the desktop's recently used files (nothing headless).
+void QelAddRecentDocument(const std::u16string& path);
+
+// Tests answer the dialog in place of the user: the responder gets the
+// request and fills the answer; its result is the dialog's. Null: the real
+// dialog (or Cancel without a display).
+using QelFileDialogResponder = bool (*)(const QelFileDialogRequest& request, QelFileDialogAnswer& answer);
+void QelSetFileDialogResponder(QelFileDialogResponder responder);

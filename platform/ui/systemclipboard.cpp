@@ -1,0 +1,150 @@
+#include "platform/ui/systemclipboard.h"
+
+#include "platform/base/convert.h"
+#include "platform/ui/ui.h"
+#include "platform/win/oleclipboard.h"
+
+#include <gtk/gtk.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One offer of the process: the data object and the format behind each
+// target handed to GTK.
+struct DesktopOffer
+{
+    IDataObject* data = nullptr; // one reference
+    std::vector<unsigned> formats;
+};
+
+std::string RegisteredName(unsigned format)
+{
+    WCHAR name[256];
+    const int length = GetClipboardFormatNameW(format, name, 256);
+    return length > 0 ? QelUtf16ToUtf8(std::u16string_view(name, size_t(length))) : std::string();
+}
+
+void RenderTarget(GtkClipboard*, GtkSelectionData* selection, guint info, gpointer user)
+{
+    auto* offer = static_cast<DesktopOffer*>(user);
+    if (!offer || !offer->data || info >= offer->formats.size()) return;
+    FORMATETC wanted;
+    wanted.cfFormat = offer->formats[info];
+    wanted.tymed = TYMED_HGLOBAL;
+    STGMEDIUM medium;
+    if (offer->data->GetData(&wanted, &medium) != S_OK) return;
+    if (medium.tymed == TYMED_HGLOBAL && medium.hGlobal) {
+        const auto* bytes = static_cast<const guchar*>(GlobalLock(medium.hGlobal));
+        const size_t size = GlobalSize(medium.hGlobal);
+        if (wanted.cfFormat == CF_UNICODETEXT) {
+            std::u16string text(reinterpret_cast<const char16_t*>(bytes), size / 2);
+            if (const size_t end = text.find(u'\0'); end != std::u16string::npos) text.resize(end);
+            const std::string utf8 = QelUtf16ToUtf8(text);
+            gtk_selection_data_set(selection, gtk_selection_data_get_target(selection), 8,
+                                   reinterpret_cast<const guchar*>(utf8.data()), gint(utf8.size()));
+        } else {
+            gtk_selection_data_set(selection, gtk_selection_data_get_target(selection), 8, bytes, gint(size));
+        }
+    }
+    ReleaseStgMedium(&medium);
+}
+
+void OfferCleared(GtkClipboard*, gpointer user)
+{
+    auto* offer = static_cast<DesktopOffer*>(user);
+    if (!offer) return;
+    // Another owner (or a newer offer of ours) holds the clipboard now; the
+    // process lets go of this content unless it already moved on.
+    QelSystemClipboardLost(offer->data);
+    if (offer->data) offer->data->Release();
+    delete offer;
+}
+
+class DesktopClipboard final : public IQelSystemClipboard
+{
+public:
+    void Offer(IDataObject* data) override
+    {
+        GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+        if (!clipboard) return;
+        if (!data) {
+            gtk_clipboard_clear(clipboard);
+            return;
+        }
+        auto* offer = new DesktopOffer;
+        offer->data = data;
+        data->AddRef();
+        std::vector<std::string> names;
+        IEnumFORMATETC* formats = nullptr;
+        if (SUCCEEDED(data->EnumFormatEtc(DATADIR_GET, &formats)) && formats) {
+            FORMATETC format;
+            ULONG fetched = 0;
+            while (formats->Next(1, &format, &fetched) == S_OK && fetched == 1) {
+                if (!(format.tymed & TYMED_HGLOBAL)) continue;
+                for (const std::string& name : QelDesktopClipboardTargets(format.cfFormat)) {
+                    names.push_back(name);
+                    offer->formats.push_back(format.cfFormat);
+                }
+            }
+            formats->Release();
+        }
+        std::vector<GtkTargetEntry> targets(names.size());
+        for (size_t i = 0; i < names.size(); ++i)
+            targets[i] = {const_cast<gchar*>(names[i].c_str()), 0, guint(i)};
+        if (!gtk_clipboard_set_with_data(clipboard, targets.data(), guint(targets.size()), &RenderTarget,
+                                         &OfferCleared, offer)) {
+            data->Release();
+            delete offer;
+            return;
+        }
+        gtk_clipboard_set_can_store(clipboard, targets.data(), gint(targets.size()));
+    }
+
+    void Store() override
+    {
+        if (GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD))
+            gtk_clipboard_store(clipboard);
+    }
+
+    bool ForeignHasFormat(UINT format) override
+    {
+        GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+        if (!clipboard) return false;
+        for (const std::string& name : QelDesktopClipboardTargets(format))
+            if (gtk_clipboard_wait_is_target_available(clipboard, gdk_atom_intern(name.c_str(), FALSE)))
+                return true;
+        return false;
+    }
+};
+
+} // namespace
+
+std::vector<std::string> QelDesktopClipboardTargets(unsigned format)
+{
+    if (format == CF_UNICODETEXT) return {"UTF8_STRING", "text/plain;charset=utf-8"};
+    if (format == CF_TIFF) return {"image/tiff"};
+    if (format < QEL_FIRST_REGISTERED_FORMAT) return {};
+    const std::string name = RegisteredName(format);
+    if (name.empty()) return {};
+    if (name == "PNG") return {"image/png"};
+    if (name == "GIF") return {"image/gif"};
+    if (name == "JFIF") return {"image/jpeg"};
+    // A name with a control character could not be an atom.
+    for (unsigned char c : name)
+        if (c < 0x20) return {};
+    return {name};
+}
+
+bool QelInstallDesktopClipboard()
+{
+    static bool installed = false;
+    if (installed) return true;
+    if (QelUiIsHeadless()) return false;
+    static DesktopClipboard bridge;
+    QelSetSystemClipboard(&bridge);
+    installed = true;
+    return true;
+}

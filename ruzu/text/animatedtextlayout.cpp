@@ -1,0 +1,102 @@
+#include "ruzu/text/animatedtextlayout.h"
+
+#include "animation/ruzutext.h"
+#include "document/animationrecords.h"
+#include "document/shapes/zorshape.h"
+#include "document/slidepage.h"
+#include "ruzu/navigation/ruzupage.h"
+#include "ruzu/render/ruzushape.h"
+#include "ruzu/render/ruzushapecontainer.h"
+#include "ruzu/text/textpiecepainter.h"
+#include "ruzu/text/textunitops.h"
+#include "shape/form/form.h"
+#include "shape/render/shapesurface.h"
+#include "text/model/textobject.h"
+
+namespace Stsa {
+
+bool PrepareRuzuShapeText(CZorRuzuShape& shape, Qel::Shape::Surface& surface,
+                          CZorTextAnimationContainerList& list)
+{
+    int id = 0;
+    CZorTextObject* text = shape.GetForm() ? GetTextObjectOfForm(shape.GetForm()) : nullptr;
+    if (!text || !shape.HasText() || !shape.GetId(&id)) return false;
+    const int before = list.Count();
+    text->DrawToAnimationContainer(surface, Qel::Type::Flag(), &list);
+    if (list.Count() <= before) return false;
+    list.faceKey = text->GetFontReference();
+    // The text engine names neither the shape nor a font scale; a rotated
+    // text is recorded upright and turned about its frame's centre when
+    // drawn.
+    for (int i = before; i < list.Count(); ++i) {
+        CZorTextAnimationContainer* container = list.ContainerAt(i);
+        if (!container) continue;
+        container->shapeId = id;
+        if (container->fontScale <= 0) container->fontScale = 100;
+        container->rotate = container->rotation != 0.0f ? 1 : 0;
+    }
+    return true;
+}
+
+void LayOutPageAnimatedText(CZorRuzuPage& page)
+{
+    RegisterTextPieceRelease();
+    CZorTextAnimationContainerList& list = page.GetTextContainers();
+    page.GetTextUnits().SetList(&list);
+    list.Clear();
+    CZorSlidePage* slide = page.GetSlidePage();
+    CZorRuzuShapeContainer* shapes = page.GetRuzuShapes();
+    if (!slide || !shapes) return;
+    const auto* timeline = dynamic_cast<const AnimationTimeline*>(slide->GetTimeline());
+    // Text is measured at 96 pixels per inch: the surface only gives the
+    // measuring a device.
+    Qel::Shape::Surface surface(Qel::Shape::Render::SizeI{32, 32}, Qel::Shape::PointF{0, 0},
+                                slide->GetColorMap(), nullptr);
+    if (!surface.GetImpl()) return;
+    for (const std::unique_ptr<CZorRuzuShape>& shape : shapes->GetShapes()) {
+        if (!shape || shape->IsMasterShape() || !shape->IsAnimated()) continue;
+        const int before = list.Count();
+        if (!PrepareRuzuShapeText(*shape, surface, list)) continue;
+        int id = 0;
+        shape->GetId(&id);
+        // A text that first enters waits hidden for its effect.
+        const AnimationEvent* first = timeline ? timeline->FindEventOfShape(id) : nullptr;
+        int effectClass = 0;
+        const bool hidden = first && first->property.GetEffectClass(&effectClass) && effectClass == 1;
+        for (int i = before; i < list.Count(); ++i)
+            if (CZorTextAnimationContainer* container = list.ContainerAt(i))
+                SetAllUnitsVisible(*container, hidden ? 0 : 1);
+    }
+}
+
+CZorTextAnimationContainer* AnimatedTextOfShape(CZorRuzuPage& page, const CZorRuzuShape& shape,
+                                                int* bodyMoves)
+{
+    if (bodyMoves) *bodyMoves = 0;
+    int id = 0;
+    if (!shape.IsAnimated() || !shape.GetId(&id)) return nullptr;
+    CZorTextAnimationContainer* container = page.GetTextContainers().FindContainer(id);
+    CZorSlidePage* slide = page.GetSlidePage();
+    const auto* timeline = slide ? dynamic_cast<const AnimationTimeline*>(slide->GetTimeline()) : nullptr;
+    if (!container || !timeline) return nullptr;
+    const ShapeBuildEntry* entry = shape.GetBuildKey() < 0
+                                       ? timeline->FindFirstShapeEntry(id)
+                                       : timeline->FindShapeEntry(id, shape.GetBuildKey());
+    if (!entry) return nullptr;
+    // A whole build with its background plays as one picture, text included.
+    constexpr int kWholeBuild = 3;
+    if (shape.GetTextUnit() == 0 && entry->build == kWholeBuild && entry->animBg && entry->flag1 &&
+        !shape.IsTextColorAnimating())
+        return nullptr;
+    if (bodyMoves) *bodyMoves = entry->animBg;
+    return container;
+}
+
+bool PageHasTurnedText(CZorRuzuPage& page)
+{
+    for (const auto& container : page.GetTextContainers().containers)
+        if (container && container->rotate && container->rotation != 0.0f) return true;
+    return false;
+}
+
+} // namespace Stsa

@@ -1,0 +1,272 @@
+// The program's clipboard: copies of slides between open presentations, the
+// formats the copy offers, and the clipboard changing hands.
+#include "apptestsupport.h"
+
+#include "app/clipboard.h"
+#include "app/docload.h"
+#include "app/engine.h"
+#include "app/viewerapp.h"
+#include "document/docpages.h"
+#include "document/document.h"
+#include "document/presentation.h"
+#include "document/slidepage.h"
+#include "editing/clipboard/clipboarddata.h"
+#include "editing/marker.h"
+#include "platform/base/convert.h"
+#include "shape/form/forms.h"
+#include "tests/editing/editingtesthelpers.h"
+#include "text/edit/textchanger.h"
+#include "text/fonts/fontmanager.h"
+#include "text/layout/viewmode.h"
+#include "text/model/textobject.h"
+#include "text/model/textstring.h"
+
+#include <cstring>
+
+namespace ClipboardAppTest {
+
+class SorterView final : public IZorView
+{
+public:
+    int GetViewKind() override { return 2; }
+    void Update(int, const Qel::Shape::OptRectF*) override {}
+};
+
+// A text editor with a selection of the given characters.
+class TextEditor final : public IZorSiteTextEditor
+{
+public:
+    bool HasActiveEdit() override { return selection != nullptr; }
+    bool HasSelection() override { return selection != nullptr; }
+    std::unique_ptr<CZorTextObject> CopySelectedText() override
+    {
+        return selection ? selection->CloneText() : nullptr;
+    }
+    bool InsertText(const CZorTextObject&) override { return false; }
+    bool InsertString(const CQelStringW&) override { return false; }
+    bool BeginEdit(Qel::Shape::Form&) override { return false; }
+    std::unique_ptr<CZorTextObject> selection;
+};
+
+// A slide sorter showing the document (or, with a text selection, the
+// slide view editing a text).
+class SorterSite final : public EditingTest::SiteBase<SorterView>
+{
+public:
+    SorterSite() { viewMode = ZorViewSlideList; }
+    IZorShapeScan* GetSelection() override { return nullptr; }
+    void GetSelectionBounds(Qel::Shape::OptRectF&) override {}
+    void SiteCommand(int, int) override {}
+    void StepForward() override {}
+    IZorSiteTextEditor* GetTextEditor() override { return &editor; }
+    TextEditor editor;
+};
+
+struct OpenDeck
+{
+    explicit OpenDeck(const char* path)
+    {
+        document = OpenNativeDocument(QelUtf8ToUtf16(path).c_str(), u"");
+        if (!document) return;
+        marker.reset(CZorMarker::Create(document->GetDocument()));
+        marker->SetSite(&site);
+    }
+    ~OpenDeck()
+    {
+        marker.reset();
+        if (document) document->Release();
+    }
+    void Select(int index)
+    {
+        marker->SetCurrentPagesKind(kZorPagesSlides);
+        marker->GetPages(kZorPagesSlides)->ClearSelection();
+        marker->GetPages(kZorPagesSlides)->Select(index, TRUE);
+    }
+    PresentationModel* Presentation() { return document->GetDocument()->GetPresentation(); }
+
+    IZorDocument* document = nullptr;
+    SorterSite site;
+    EditingTest::MarkerPtr marker;
+};
+
+int ShapesOf(PresentationModel* presentation, size_t index)
+{
+    CZorSlidePage* slide = presentation->GetSlides().GetAt(index).Get();
+    slide->EnsureLoaded();
+    return int(slide->GetContent().GetForms().GetCount());
+}
+
+FORMATETC Wanted(UINT format, DWORD medium)
+{
+    FORMATETC f;
+    f.cfFormat = format;
+    f.tymed = medium;
+    return f;
+}
+
+class ProgramClipboard : public SettingsFiles
+{
+protected:
+    void SetUp() override
+    {
+        SettingsFiles::SetUp();
+        app = std::make_unique<CZorViewerApp>();
+        app->SetCommandLine(1, std::vector<const char*>{"pellimore-viewer"}.data());
+        EXPECT_EQ(app->InitInstance(), 0);
+        engine = GetEngine();
+        ASSERT_NE(engine, nullptr);
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(app->ExitInstance(), 0);
+        app.reset();
+        SettingsFiles::TearDown();
+    }
+    std::unique_ptr<CZorViewerApp> app;
+    CZorEngine* engine = nullptr;
+};
+
+// A slide copied in one open presentation is pasted into another: the
+// target gains the slide with its shapes, and the source keeps its own.
+TEST_F(ProgramClipboard, ASlideCopiedInOneDeckIsPastedIntoAnother)
+{
+    OpenDeck source(QEL_SAMPLES_DIR "/welcome.pptx");
+    OpenDeck target(QEL_SAMPLES_DIR "/text.pptx");
+    ASSERT_NE(source.document, nullptr);
+    ASSERT_NE(target.document, nullptr);
+    CZorClipboard* clipboard = engine->GetClipboard();
+    CZorClipboardMarker* own = engine->GetClipboardMarker();
+    ASSERT_NE(clipboard, nullptr);
+    EXPECT_EQ(own->HasData(), 0);
+
+    source.Select(2);
+    const size_t sourceSlides = source.Presentation()->GetSlides().GetCount();
+    const int shapes = ShapesOf(source.Presentation(), 2);
+    ASSERT_GT(shapes, 0);
+    ASSERT_EQ(clipboard->Copy(source.marker.get(), engine->GetFilterManager()), 1);
+    EXPECT_EQ(clipboard->IsOwnDataOnClipboard(), 1);
+    EXPECT_EQ(own->HasData(), 1);
+    EXPECT_EQ(own->GetDataKind(1), kZorClipSlidePages);
+
+    const size_t before = target.Presentation()->GetSlides().GetCount();
+    target.Select(0);
+    ASSERT_EQ(clipboard->Paste(target.marker.get(), PASTE_KEEP_SOURCE), 1);
+    ASSERT_EQ(target.Presentation()->GetSlides().GetCount(), before + 1);
+    EXPECT_EQ(ShapesOf(target.Presentation(), 1), shapes);
+    EXPECT_EQ(source.Presentation()->GetSlides().GetCount(), sourceSlides);
+
+    // Another program takes the clipboard: it is no longer the program's,
+    // while the copied slide can still be pasted inside the program.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    ASSERT_TRUE(EmptyClipboard());
+    HGLOBAL text = GlobalAlloc(GMEM_DDESHARE, 6);
+    std::memcpy(GlobalLock(text), u"hi", 6);
+    EXPECT_NE(SetClipboardData(CF_UNICODETEXT, text), nullptr);
+    ASSERT_TRUE(CloseClipboard());
+    EXPECT_EQ(clipboard->IsOwnDataOnClipboard(), 0);
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+    EXPECT_EQ(clipboard->Paste(target.marker.get(), PASTE_USE_DESTINATION), 1);
+    EXPECT_EQ(target.Presentation()->GetSlides().GetCount(), before + 2);
+
+    clipboard->ReleaseData();
+    EXPECT_EQ(own->HasData(), 0);
+    EXPECT_EQ(clipboard->Paste(target.marker.get(), PASTE_KEEP_SOURCE), 0);
+}
+
+// The copy offers what it can give and answers exactly for it: a slide as
+// a PNG picture (no picture or presentation format without a renderer),
+// after the program's own marker, which comes first as a stream; a text
+// selection as its characters.
+TEST_F(ProgramClipboard, TheCopyOffersExactlyWhatItCanGive)
+{
+    OpenDeck source(QEL_SAMPLES_DIR "/welcome.pptx");
+    ASSERT_NE(source.document, nullptr);
+    source.Select(0);
+    CZorClipboard* clipboard = engine->GetClipboard();
+    ASSERT_EQ(clipboard->Copy(source.marker.get(), engine->GetFilterManager()), 1);
+    const ZorClipboardFormats& f = GetZorClipboardFormats();
+
+    IDataObject* data = nullptr;
+    ASSERT_EQ(OleGetClipboard(&data), S_OK);
+    ASSERT_EQ(data, static_cast<IDataObject*>(clipboard->GetDataSource()));
+    const struct
+    {
+        UINT format;
+        DWORD medium;
+        HRESULT answer;
+    } cases[] = {
+        {f.privateFormat, TYMED_ISTREAM, S_OK},
+        {f.privateFormat, TYMED_HGLOBAL, DV_E_FORMATETC},
+        {f.png, TYMED_HGLOBAL, S_OK},
+        {f.png, TYMED_ISTORAGE, DV_E_FORMATETC},
+        {CF_DIB, TYMED_HGLOBAL, DV_E_FORMATETC},
+        {f.nativeFormat, TYMED_ISTORAGE, DV_E_FORMATETC},
+        {CF_UNICODETEXT, TYMED_HGLOBAL, DV_E_FORMATETC},
+        {f.html, TYMED_HGLOBAL, DV_E_FORMATETC},
+    };
+    for (const auto& c : cases) {
+        FORMATETC wanted = Wanted(c.format, c.medium);
+        EXPECT_EQ(data->QueryGetData(&wanted), c.answer) << c.format << " " << c.medium;
+        STGMEDIUM medium;
+        const HRESULT got = data->GetData(&wanted, &medium);
+        EXPECT_EQ(got == S_OK, c.answer == S_OK || c.format == f.privateFormat) << c.format;
+        if (got == S_OK) ReleaseStgMedium(&medium);
+    }
+    FORMATETC png = Wanted(f.png, TYMED_HGLOBAL);
+    STGMEDIUM medium;
+    ASSERT_EQ(data->GetData(&png, &medium), S_OK);
+    ASSERT_EQ(medium.tymed, TYMED_HGLOBAL);
+    ASSERT_GT(GlobalSize(medium.hGlobal), 8u);
+    EXPECT_EQ(std::memcmp(GlobalLock(medium.hGlobal), "\x89PNG\r\n\x1a\n", 8), 0);
+    ReleaseStgMedium(&medium);
+
+    IEnumFORMATETC* list = nullptr;
+    EXPECT_EQ(data->EnumFormatEtc(DATADIR_SET, &list), E_NOTIMPL);
+    ASSERT_EQ(data->EnumFormatEtc(DATADIR_GET, &list), S_OK);
+    FORMATETC got[4];
+    ULONG fetched = 0;
+    ASSERT_EQ(list->Next(1, got, &fetched), S_OK);
+    EXPECT_EQ(got[0].cfFormat, f.privateFormat);
+    EXPECT_EQ(got[0].tymed, TYMED_ISTREAM);
+    IEnumFORMATETC* clone = nullptr;
+    ASSERT_EQ(list->Clone(&clone), S_OK);
+    EXPECT_EQ(list->Next(4, got, &fetched), S_FALSE);
+    ASSERT_EQ(fetched, 1u);
+    EXPECT_EQ(got[0].cfFormat, f.png);
+    EXPECT_EQ(got[0].tymed, TYMED_HGLOBAL | TYMED_FILE);
+    ASSERT_EQ(clone->Next(1, got, &fetched), S_OK); // a clone starts again
+    EXPECT_EQ(got[0].cfFormat, f.privateFormat);
+    list->Reset();
+    EXPECT_EQ(list->Skip(2), S_OK);
+    EXPECT_EQ(list->Skip(1), S_FALSE);
+    clone->Release();
+    list->Release();
+    data->Release();
+
+    // A text selection: its characters for other programs, paragraphs
+    // separated by CR LF.
+    source.site.viewMode = ZorViewSlide;
+    CZorTextFontManager* fonts = TextFontManagerObject();
+    source.site.editor.selection = CZorTextObject::Create(fonts ? &fonts->GetFaceNameTable() : nullptr,
+                                                          nullptr, nullptr, 1, FaceTableKey());
+    const char16_t characters[] = {u'H', u'e', u'l', u'l', u'o', ZorParagraphMark,
+                                   u'w', u'o', u'r', u'l', u'd', 0};
+    CZorTextInsertChanger insert{CQelStringW(characters)};
+    insert.ApplyAtOffset(source.site.editor.selection.get(), 0);
+    ASSERT_EQ(clipboard->Copy(source.marker.get(), engine->GetFilterManager()), 1);
+    ASSERT_EQ(OleGetClipboard(&data), S_OK);
+    FORMATETC text = Wanted(CF_UNICODETEXT, TYMED_HGLOBAL);
+    EXPECT_EQ(data->QueryGetData(&text), S_OK);
+    ASSERT_EQ(data->GetData(&text, &medium), S_OK);
+    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(GlobalLock(medium.hGlobal))), u"Hello\r\nworld");
+    ReleaseStgMedium(&medium);
+    data->Release();
+
+    // Flushed at shut-down: the rendered formats stay on the clipboard, the
+    // program's marker goes.
+    clipboard->ReleaseData();
+    EXPECT_EQ(clipboard->IsOwnDataOnClipboard(), 0);
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+}
+
+} // namespace ClipboardAppTest

@@ -1,0 +1,187 @@
+// The open-document dialogs and the program's file dialog, answered by a
+// responder in place of the user.
+#include "apptestsupport.h"
+
+#include "app/filedialog.h"
+#include "app/opendialogs.h"
+#include "app/registrypaths.h"
+#include "foundation/params/qelparameterset.h"
+#include "platform/base/convert.h"
+#include "platform/base/paths.h"
+#include "platform/ui/filedialog.h"
+#include "platform/win/resource.h"
+
+#include <deque>
+
+namespace OpenDialogsTest {
+
+// What the user does, one answer per showing of a dialog; every request is
+// kept.
+std::deque<QelFileDialogAnswer> g_answers;
+std::vector<QelFileDialogRequest> g_requests;
+
+bool Respond(const QelFileDialogRequest& request, QelFileDialogAnswer& answer)
+{
+    g_requests.push_back(request);
+    if (g_answers.empty()) return false; // cancelled
+    answer = g_answers.front();
+    g_answers.pop_front();
+    return !answer.paths.empty();
+}
+
+QelFileDialogAnswer Chosen(std::vector<std::u16string> paths, int filter)
+{
+    QelFileDialogAnswer answer;
+    answer.paths = std::move(paths);
+    answer.filterIndex = filter;
+    return answer;
+}
+
+class OpenDialogs : public SettingsFiles
+{
+protected:
+    void SetUp() override
+    {
+        SettingsFiles::SetUp();
+        QelLoadProgramStringTable();
+        ResetRememberedFilterIndexes();
+        g_answers.clear();
+        g_requests.clear();
+        QelSetFileDialogResponder(&Respond);
+    }
+    void TearDown() override
+    {
+        QelSetFileDialogResponder(nullptr);
+        ResetRememberedFilterIndexes();
+        SettingsFiles::TearDown();
+    }
+    static CQelParameterSet PathsSet(const std::vector<const char16_t*>& paths)
+    {
+        CQelParameterSet set;
+        set.Attach(CreateParameterSet(0));
+        CQelParameterArrayPtr array;
+        EXPECT_TRUE(ParamCreateArray(set, 0x7000, int(paths.size()), array));
+        for (size_t i = 0; i < paths.size(); ++i)
+            ParamArraySetString(array, int(i), paths[i]);
+        return set;
+    }
+    static std::vector<std::u16string> StoredPaths(const CQelParameterSet& set)
+    {
+        std::vector<std::u16string> out;
+        CQelParameterArrayPtr array;
+        if (!ParamGetArray(set, 0x7000, array) || !array) return out;
+        for (int i = 0; i < array->GetCount(); ++i) {
+            CQelStringW text;
+            ParamArrayGetString(array, i, text);
+            out.emplace_back(text.GetString(), size_t(text.GetLength()));
+        }
+        return out;
+    }
+};
+
+// Confirmed: every chosen path in the dialog's order, and the filter
+// remembered for the next time; cancelled: nothing changes.
+TEST_F(OpenDialogs, ChosenPresentationsAndTheFilterAreKept)
+{
+    CQelParameterSet set = PathsSet({u"/decks/talks/intro.pptx"});
+    g_answers.push_back(Chosen({u"/decks/b.pptx", u"/decks/a.pptx"}, 3));
+    ASSERT_EQ(OpenDocumentsDialog(34560, set.Get()), 1);
+    EXPECT_EQ(StoredPaths(set), (std::vector<std::u16string>{u"/decks/b.pptx", u"/decks/a.pptx"}));
+    ASSERT_EQ(g_requests.size(), 1u);
+    const QelFileDialogRequest& first = g_requests[0];
+    EXPECT_TRUE(first.open);
+    EXPECT_EQ(first.title, u"Open");
+    EXPECT_EQ(first.filterIndex, 1);
+    EXPECT_EQ(first.folder, u"/decks/talks");
+    EXPECT_EQ(first.fileName, u"intro.pptx");
+    // The program's list has its own all-files filter: none is added.
+    ASSERT_EQ(first.filters.size(), 2u);
+    EXPECT_EQ(first.filters[1].patterns, (std::vector<std::u16string>{u"*.*"}));
+    EXPECT_EQ(GetRememberedFilterIndex(448), 3);
+
+    // Opened again: filter 3, no path (two paths in the item); cancelled.
+    EXPECT_EQ(OpenDocumentsDialog(34560, set.Get()), 0);
+    EXPECT_EQ(g_requests.back().filterIndex, 3);
+    EXPECT_TRUE(g_requests.back().folder.empty());
+    EXPECT_TRUE(g_requests.back().fileName.empty());
+    EXPECT_EQ(StoredPaths(set).size(), 2u);
+    EXPECT_EQ(GetRememberedFilterIndex(448), 3);
+
+    // The recent lists of the dialog: folders and files, newest first.
+    const std::u16string settings =
+        u"Software\\Brimvale\\PellimoreViewer\\8.0\\PellimoreViewerFrame\\FileDialog\\Settings\\00000448";
+    CQelRegistry files((settings + u"\\File MRU").c_str(), HKEY_CURRENT_USER);
+    CQelRegistry folders((settings + u"\\Path MRU").c_str(), HKEY_CURRENT_USER);
+    std::u16string value;
+    ASSERT_TRUE(files.GetStringValue(nullptr, u"file1", value));
+    EXPECT_EQ(value, u"/decks/a.pptx");
+    ASSERT_TRUE(files.GetStringValue(nullptr, u"file2", value));
+    EXPECT_EQ(value, u"/decks/b.pptx");
+    ASSERT_TRUE(folders.GetStringValue(nullptr, u"path1", value));
+    EXPECT_EQ(value, u"/decks/");
+    EXPECT_FALSE(folders.GetStringValue(nullptr, u"path2", value));
+    // ... offered beside the places the next time.
+    EXPECT_EQ(g_requests.back().shortcutFolders, (std::vector<std::u16string>{u"/decks/"}));
+}
+
+TEST_F(OpenDialogs, APrintFileStartsOutsideTheTemporaryFolders)
+{
+    const std::u16string temp = QelUtf8ToUtf16(QelTempFolder() + "/job.pdf");
+    CQelParameterSet set;
+    set.Attach(CreateParameterSet(12394));
+    ParamSetString(set, 0x7000, temp.c_str());
+    g_answers.push_back(Chosen({u"/home/u/out.pdf"}, 2));
+    ASSERT_EQ(ChooseFileDialog(set.Get()), 1);
+    EXPECT_FALSE(g_requests.back().open);
+    EXPECT_EQ(g_requests.back().folder, QelUtf8ToUtf16(QelDocumentsFolder()));
+    EXPECT_EQ(g_requests.back().fileName, u"job.pdf");
+    EXPECT_EQ(std::u16string(ParamGetString(set, 0x7000)), u"/home/u/out.pdf");
+    EXPECT_EQ(GetRememberedFilterIndex(362), 2);
+
+    ParamSetString(set, 0x7000, u"/srv/prints/a.pdf");
+    EXPECT_EQ(ChooseFileDialog(set.Get()), 0);
+    EXPECT_EQ(g_requests.back().folder, u"/srv/prints");
+    EXPECT_EQ(std::u16string(ParamGetString(set, 0x7000)), u"/srv/prints/a.pdf");
+}
+
+TEST_F(OpenDialogs, FilterSlotsAndTitles)
+{
+    CQelStringW title;
+    LoadDialogTitle(448, title); // the constructor text; the window shows string 448
+    EXPECT_EQ(title, CQelStringW(u"Open"));
+    LoadDialogTitle(12345, title);
+    EXPECT_TRUE(title.IsEmpty());
+    const std::pair<UINT, int> initial[] = {{448, 1}, {362, 1}, {110, 2}, {26056, 4}, {12345, 2}, {313, 2}};
+    for (const auto& [id, index] : initial)
+        EXPECT_EQ(GetRememberedFilterIndex(id), index) << id;
+    SetRememberedFilterIndex(402, 7); // one slot for 401 to 403
+    EXPECT_EQ(GetRememberedFilterIndex(401), 7);
+    EXPECT_EQ(GetRememberedFilterIndex(403), 7);
+    SetRememberedFilterIndex(12345, 9); // no row: nothing
+    SetRememberedFilterIndex(313, 9);   // the default slot never changes
+    EXPECT_EQ(GetRememberedFilterIndex(12345), 2);
+}
+
+// An open dialog without an all-files pattern gets one first; the backup
+// dialog takes only ".rbk" (exactly) and asks again until it has one.
+TEST_F(OpenDialogs, AllFilesFilterAndTheBackupRule)
+{
+    CZorFileDialog plain(1, u"Open", u"Decks|*.pptx|", nullptr, 1);
+    ASSERT_EQ(plain.GetFilters().size(), 2u);
+    EXPECT_EQ(plain.GetFilters()[0].name, u"All Files (*.*)");
+    EXPECT_EQ(plain.GetFilters()[0].patterns, (std::vector<std::u16string>{u"*.*"}));
+    EXPECT_EQ(CZorFileDialog(0, u"Save", u"Decks|*.pptx|", nullptr, 1).GetFilters().size(), 1u);
+    EXPECT_EQ(CZorFileDialog(1, u"Open", u"Decks|*.pptx|", nullptr, 0).GetFilters().size(), 1u);
+
+    CZorFileDialog backup(1, u"Open Backup", u"Backups|*.rbk|", nullptr, 1);
+    EXPECT_EQ(backup.GetFilters().size(), 1u);
+    g_answers.push_back(Chosen({u"/b/x.pptx"}, 1));
+    g_answers.push_back(Chosen({u"/b/x.RBK"}, 1));
+    g_answers.push_back(Chosen({u"/b/x.rbk"}, 1));
+    ASSERT_EQ(backup.DoModal(), 1);
+    EXPECT_EQ(g_requests.size(), 3u);
+    ASSERT_EQ(backup.GetPathCount(), 1);
+    EXPECT_EQ(backup.GetPathName(0), CQelStringW(u"/b/x.rbk"));
+}
+
+} // namespace OpenDialogsTest
