@@ -2,13 +2,20 @@
 // purpose, and sounds, shape media and the page's sound through GStreamer
 // on media the tests make (sounds go to a null output).
 #include "document/animationrecords.h"
+#include "document/docengine.h"
+#include "document/document.h"
 #include "document/slidetransition.h"
+#include "document/soundlist.h"
 #include "platform/base/convert.h"
 #include "platform/base/tempfile.h"
 #include "platform/media/mediaplayer.h"
+#include "ruzu/actions/ruzusounds.h"
 #include "ruzu/media/mediaplaymanager.h"
 #include "ruzu/media/pagemedia.h"
+#include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/ruzushape.h"
+#include "ruzu/render/ruzushapecontainer.h"
+#include "tests/document/documenttesthelpers.h"
 #include "tests/platform/media/testmedia.h"
 
 #include <gtest/gtest.h>
@@ -110,9 +117,10 @@ public:
     HWND GetMediaWindow() const override { return nullptr; }
     RECT PageRectToWindowRect(const RECT& page) const override { return page; }
     CQelStringW GetRuzuDocumentPath() const override { return documentPath; }
-    CZorRuzuPage* GetMediaPage() const override { return nullptr; }
+    CZorRuzuPage* GetMediaPage() const override { return page; }
     CZorDocument* GetMediaDocument() const override { return nullptr; }
     CQelStringW documentPath;
+    CZorRuzuPage* page = nullptr;
 };
 
 class ShowMedia : public ::testing::Test
@@ -237,6 +245,93 @@ TEST_F(ShowMedia, ShapeMediumRestartsResumesAndIsFoundNextToTheDocument)
     EXPECT_FALSE(PlayShapeMedia(shape, 2, u"/elsewhere/none.avi", view, 0));
     EXPECT_EQ(nullptr, shape.GetMediaEntry());
     EXPECT_EQ(0, manager->GetEntryCount());
+}
+
+TEST_F(ShowMedia, PageShapesPauseResumeAndStopTogetherAndShapesWithoutMediaAreLeftAlone)
+{
+    const std::string wav = folder + "/long.wav";
+    ASSERT_TRUE(QelTestMedia::WriteWav(wav, 5000));
+    DocTest::Deck deck;
+    Qel::Memory::SharePtr<CZorSlidePage> slide = deck.NewSlide();
+    int ids[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        Qel::Memory::SharePtr<Qel::Shape::Form> shape =
+            DocTest::ZorRect({1, float(i) * 1000000.0f, 0, 900000, 900000}, DocTest::Solid(0x20, 0x40, 0x80));
+        DocTest::Add(*slide, shape);
+        ids[i] = int(shape->GetId());
+    }
+    CZorRuzuPage page(slide, 9144000.0f, 6858000.0f);
+    page.SetRuzuShapes(BuildRuzuShapeContainer(&page));
+    view.page = &page;
+    auto shapeOf = [&](int id) {
+        return static_cast<CZorRuzuShape*>(page.GetRuzuShapes()->FindShape(id, 0));
+    };
+    CZorMediaPlayMgrImpl* manager = GetMediaPlayManager();
+
+    RuzuPageMedia media(view, view);
+    // Nothing for a shape that is not on the page, no media kind or no path.
+    EXPECT_EQ(0, media.PlayShapeMediaById(4711, 2, Wide(wav)));
+    EXPECT_EQ(0, media.PlayShapeMediaById(ids[0], 0, Wide(wav)));
+    EXPECT_EQ(0, media.PlayShapeMediaById(ids[0], 2, CQelStringW()));
+    // Two shapes of three play.
+    ASSERT_EQ(1, media.PlayShapeMediaById(ids[0], 2, Wide(wav)));
+    ASSERT_EQ(1, media.PlayShapeMediaById(ids[2], 2, Wide(wav)));
+    EXPECT_EQ(2, manager->GetEntryCount());
+
+    media.PauseAllMedia();
+    EXPECT_EQ(1, shapeOf(ids[0])->GetMediaEntry()->paused);
+    EXPECT_EQ(1, shapeOf(ids[2])->GetMediaEntry()->paused);
+    // The shape without a medium was not started by the pause.
+    EXPECT_EQ(nullptr, shapeOf(ids[1])->GetMediaEntry());
+    media.ResumeAllMedia();
+    EXPECT_EQ(0, shapeOf(ids[0])->GetMediaEntry()->paused);
+    EXPECT_EQ(nullptr, shapeOf(ids[1])->GetMediaEntry());
+
+    media.StopAllMedia();
+    for (int id : ids)
+        EXPECT_EQ(nullptr, shapeOf(id)->GetMediaEntry());
+    EXPECT_EQ(0, manager->GetEntryCount());
+    view.page = nullptr;
+}
+
+TEST(ShowSounds, EffectAndTransitionSoundFilesStayInTheCacheWhateverTheirName)
+{
+    if (!DocEngineObject()->IsInitialized()) DocEngine::Initialize(*DocEngineObject());
+    CZorBinCacheManager* cache = GetBinaryCache();
+    ASSERT_NE(nullptr, cache);
+    const BYTE bytes[] = {'R', 'I', 'F', 'F'};
+    const int id = cache->Add(bytes, sizeof bytes);
+    auto document = CZorDocument::Create();
+    // A name whose "extension" holds a space, a separator and a sign.
+    const CQelStringW hostile(u"chime.w a;v$");
+    document->GetSoundList()->AddEmbeddedSound(id, hostile, false);
+    document->GetSoundList()->AddLinkedSound(u"/sounds/bell.wav", false);
+
+    const CQelStringW path = EventSoundPath(3, hostile, -1, document.get());
+    ASSERT_FALSE(path.IsEmpty());
+    const std::filesystem::path file(
+        QelUtf16ToUtf8(std::u16string_view(path.GetString(), size_t(path.GetLength()))));
+    EXPECT_EQ(std::filesystem::path(cache->GetFolder()), file.parent_path().parent_path());
+    EXPECT_EQ(".wav", file.extension().string());
+    for (const char c : file.extension().string().substr(1))
+        EXPECT_TRUE(std::isalnum((unsigned char)c)) << file;
+
+    EXPECT_EQ(CQelStringW(u"/sounds/bell.wav"), EventSoundPath(4, u"bell.wav", -1, document.get()));
+    // No gallery here; kinds 0 and 1 name no file; unknown names neither.
+    for (const int kind : {0, 1, 2, 7})
+        EXPECT_TRUE(EventSoundPath(kind, u"bell.wav", 0, document.get()).IsEmpty());
+    EXPECT_TRUE(EventSoundPath(3, u"missing.wav", -1, document.get()).IsEmpty());
+
+    CNextTransitionInfo transition;
+    transition.SetSoundName(u"bell.wav");
+    EXPECT_TRUE(TransitionSoundPath(transition, document.get()).IsEmpty());
+    transition.SetSoundOn(1);
+    EXPECT_EQ(CQelStringW(u"/sounds/bell.wav"), TransitionSoundPath(transition, document.get()));
+    transition.SetSoundValue1(1);
+    transition.SetSoundValue2(1);
+    EXPECT_TRUE(TransitionSoundPath(transition, document.get()).IsEmpty());
+    transition.SetSoundValue2(5);
+    EXPECT_TRUE(TransitionSoundPath(transition, document.get()).IsEmpty());
 }
 
 TEST(ShowMediaFile, FoundByNameBesideTheDocumentOnlyWhenMissing)
