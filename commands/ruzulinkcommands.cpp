@@ -5,6 +5,7 @@
 // the clicked shape.
 #include "commands/action.h"
 #include "commands/ruzuhost.h"
+#include "commands/ruzuhyperlinkset.h"
 #include "commands/ruzulinks.h"
 #include "commands/viewercommands.h"
 #include "document/docengine.h"
@@ -78,7 +79,12 @@ protected:
         const LONG shapeId = set->HasItem(kShapeItem) ? ParamGetInt(set, kShapeItem) : 0;
         CQelParameterSet sub;
         if (!ParamGetSubSet(set, kLinkItem, sub)) return 0;
-        const std::unique_ptr<HyperlinkInfo> link = HyperlinkInfoFromParameterSet(sub);
+        // The link as a copy of its record, or as the fields of the show's
+        // hyperlink set.
+        const std::unique_ptr<HyperlinkInfo> link =
+            ParamGetCustom(sub, 0x7000)
+                ? HyperlinkInfoFromParameterSet(sub)
+                : ReadHyperlinkFromParameterSet(sub, GetMarker() ? GetMarker()->GetPresentation() : nullptr);
         if (!link) return 0;
 
         if (link->endSound || link->GetSound()) PlaySound(*link);
