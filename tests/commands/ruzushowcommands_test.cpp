@@ -108,6 +108,8 @@ struct Marker final : IZorRuzuMarker
     int GoToLastPage() override { return Moved("last"); }
     int GoToDocumentPage(int index) override { return Moved("slide " + std::to_string(index)); }
     int GetDocumentCount() override { return documents; }
+    // The presentation has one custom show (id 0).
+    int StartCustomRuzu(int id) override { return id == 0 ? Moved("custom " + std::to_string(id)) : 0; }
     int Moved(const std::string& where)
     {
         moves.push_back(where);
@@ -415,6 +417,19 @@ TEST_F(ShowCommands, HyperlinksJumpPlayAndOpenSafely)
     });
     EXPECT_EQ(Run(34514, site.Get()), 1);
     EXPECT_EQ(g_opened.back(), "https://example.org/show");
+
+    // A custom show: the views stop their page, the show goes on as the
+    // custom show and shows its page; an unknown one shows the page again.
+    for (const LONG id : {0, 3}) {
+        host.first.codes.clear();
+        host.marker.moves.clear();
+        CQelParameterSet custom = fieldRequest(
+            3, 0x7008, 12421, [id](CQelParameterSet& a) { ParamSetInt(a, 0x7000, id, PARAM_UINT32); });
+        EXPECT_EQ(Run(34514, custom.Get()), 1);
+        EXPECT_EQ(host.first.codes, (std::vector<int>{2, 3})) << id;
+        EXPECT_EQ(host.marker.moves,
+                  id == 0 ? std::vector<std::string>{"custom 0"} : std::vector<std::string>{});
+    }
 
     // No hyperlink item: nothing. The animation link answers 0 after asking
     // the views to start the trigger's animation.
