@@ -1,12 +1,14 @@
 // What an editor of one graphic needs from the view it edits in: repainting,
 // the modal state of a drag, the zoom, the drop context of drags between
-// views, the screen position of a document point and the modifier keys.
+// views, the screen position of a document point, the modifier keys and
+// what dragged points snap to.
 #pragma once
 
 #include "platform/base/wintypes.h"
 #include "platform/win/message.h"
 #include "shape/core/optrect.h"
 #include "shape/core/points.h"
+#include "shape/render/snap.h"
 
 namespace Qel::Shape {
 
@@ -24,6 +26,8 @@ public:
     virtual POINT ToScreen(PointF point) const = 0;
     virtual bool IsKeyDown(int virtualKey) const { return GetKeyState(virtualKey) < 0; }
     virtual void SetCursor(HCURSOR) {}
+    // What dragged points snap to; null when the view offers no snapping.
+    virtual const Render::SnapContext* GetSnapContext() const { return nullptr; }
 };
 
 } // namespace Qel::Shape

@@ -1,7 +1,11 @@
 #include "shape/table/tabletrackers.h"
 
 #include "shape/form/shapeengine.h"
+#include "shape/form/units.h"
 #include "shape/form/worldtransform.h"
+#include "shape/render/renderbrush.h"
+#include "shape/render/rendercolor.h"
+#include "shape/render/renderimpl.h"
 #include "shape/render/surface.h"
 #include "shape/table/cellrange.h"
 #include "shape/table/tableengine.h"
@@ -159,6 +163,33 @@ bool BorderMoveTracker::Track(Render::Surface& surface, PointF point)
     return TableTracker::Track(surface, point);
 }
 
+void BorderMoveTracker::DrawFeedback(Render::Surface& surface)
+{
+    if (!m_visible || !surface.GetImpl()) return;
+    const float zoom = TableTrackersLocal::SurfaceZoom(surface);
+    const Point a = UnitsToDevicePoint(m_lineStart, surface.GetOffset(), zoom);
+    const Point b = UnitsToDevicePoint(m_lineEnd, surface.GetOffset(), zoom);
+    Render::LineParameters line(m_feedbackWidth * zoom * 96.0f / ShapeEngine::Instance()->unitsPerInch);
+    line.dashStyle = 5;
+    line.miterLimit = 10;
+    const std::unique_ptr<Render::PenImplBase> pen =
+        Render::CreateSolidPen(Render::ResolvedColor::FromRgb(89, 134, 207, 200), line);
+    if (!pen) return;
+    const Render::Path path(
+        std::vector<PointF>{PointF{float(a.x), float(a.y)}, PointF{float(b.x), float(b.y)}});
+    if (path.GetImpl()) surface.GetImpl()->DrawPath(path.GetImpl(), pen.get());
+}
+
+float BorderMoveTracker::Snap(float coordinate) const
+{
+    const Render::SnapContext* context = m_site.GetSnapContext();
+    if (!context || m_site.IsKeyDown(VK_MENU)) return coordinate;
+    PointF point = m_vertical ? PointF{coordinate, m_current.y} : PointF{m_current.x, coordinate};
+    Render::SnapResult result;
+    Render::SnapPoint(0, *context, result, point, TableHitTolerance(m_site.GetZoom()));
+    return m_vertical ? point.x : point.y;
+}
+
 OptRectF BorderMoveTracker::GetInvalidRect()
 {
     if (!m_visible) return OptRectF{};
@@ -205,13 +236,13 @@ bool BorderMoveTracker::MoveLine()
 
     float x = 0;
     if (m_outer) {
-        x = start + dir * d;
+        x = Snap(start + dir * d);
     } else {
         const uint32_t b = m_vertical ? m_column : m_row;
         const uint32_t lines = m_vertical ? m_table.GetColumnCount() : m_table.GetRowCount();
         const uint32_t positions = m_vertical ? m_table.GetRowCount() : m_table.GetColumnCount();
         if (b >= m_edges.size() || b >= lines) return false;
-        x = m_edges[b] + dir * d;
+        x = Snap(m_edges[b] + dir * d);
         // The segment through the position, and the lines bounding it.
         const auto [first, last] =
             GetLineSegmentExtent(TableLine{&m_table, b, m_vertical ? m_row : m_column, !m_vertical});

@@ -134,6 +134,8 @@ public:
 
     int GetCursorIndex() override { return m_vertical ? kTableCursorColumnLine : kTableCursorRowLine; }
     bool Track(Render::Surface& surface, PointF point) override;
+    // A dashed blue line two pixels wide.
+    void DrawFeedback(Render::Surface& surface) override;
     OptRectF GetInvalidRect() override;
     void Apply() override;
     bool OnMouseMove(Render::Surface& surface, PointF point) override;
@@ -148,6 +150,9 @@ public:
 
 private:
     void Recompute();
+    // Snaps the coordinate across the line to the view's snap targets
+    // unless Alt is held.
+    float Snap(float coordinate) const;
 
     TableActorPtr m_actor;
     uint32_t m_row;

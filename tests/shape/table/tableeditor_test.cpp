@@ -7,8 +7,11 @@
 #include "shape/table/tableeditor.h"
 #include "shape/table/tableengine.h"
 #include "tests/shape/table/tabletesthelpers.h"
+#include "tests/shape/testsupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace TableTest;
 
@@ -25,13 +28,29 @@ public:
     POINT ToScreen(PointF p) const override { return POINT{LONG(p.x / kPx), LONG(p.y / kPx)}; }
     bool IsKeyDown(int key) const override
     {
-        return (key == VK_SHIFT && shift) || (key == VK_CONTROL && control);
+        return (key == VK_SHIFT && shift) || (key == VK_CONTROL && control) || (key == VK_MENU && alt);
     }
+    const Render::SnapContext* GetSnapContext() const override { return snap; }
 
     std::vector<int> invalidations;
     void* dropContext = this;
     bool shift = false;
     bool control = false;
+    bool alt = false;
+    const Render::SnapContext* snap = nullptr;
+};
+
+// Snaps x to multiples of 50 pixels.
+class FiftyPixelGrid final : public Render::SnapGrid
+{
+public:
+    bool IsEnabled() const override { return true; }
+    bool SnapX(float& x, float) override
+    {
+        x = std::round(x / (50 * kPx)) * 50 * kPx;
+        return true;
+    }
+    bool SnapY(float&, float) override { return false; }
 };
 
 // Takes drops inside a screen rectangle onto one table form.
@@ -239,4 +258,36 @@ TEST(TableTrackers, CellMovesDropOnlyOntoRegisteredSites)
     }
     // Unregistered with its scope.
     EXPECT_EQ(FindDropSite(POINT{1500, 20}), nullptr);
+}
+
+TEST(TableTrackers, LinesSnapUnlessAltIsHeldAndDrawTheirFeedback)
+{
+    const EngineScope scope(false);
+    auto table = EditorGrid();
+    FakeEditorSite site;
+    FiftyPixelGrid grid;
+    Render::SnapContext snap;
+    snap.grid = &grid;
+    site.snap = &snap;
+    ShapeTest::RenderCanvas canvas(320, 140, 0xFFFFFF);
+    auto actor = TableActorPtr(TableEngine::Instance()->GetActorFactory().CreateActor(nullptr));
+
+    BorderMoveTracker line(EditorPx(200, 60), *table, site, actor, 1, 1, true, false);
+    line.OnMouseMove(*canvas.surface, EditorPx(262, 60));
+    EXPECT_NEAR(line.GetLinePosition(), 250 * kPx, 1);
+    // Alt switches snapping off at once, without a pointer move.
+    site.alt = true;
+    line.OnKeyDown();
+    EXPECT_NEAR(line.GetLinePosition(), 262 * kPx, 1);
+    site.alt = false;
+    line.OnKeyUp();
+    EXPECT_NEAR(line.GetLinePosition(), 250 * kPx, 1);
+
+    // The feedback: a blue line down the table at the line's place.
+    line.DrawFeedback(*canvas.surface);
+    canvas.Finish();
+    const uint32_t on = canvas.Pixel(250, 30), off = canvas.Pixel(230, 30);
+    EXPECT_LT((on >> 16) & 0xFF, 200u) << std::hex << on;
+    EXPECT_GT(on & 0xFF, (on >> 16) & 0xFF) << std::hex << on;
+    EXPECT_EQ(off & 0xFFFFFF, 0xFFFFFFu) << std::hex << off;
 }
