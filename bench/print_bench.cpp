@@ -17,6 +17,7 @@
 //
 // `print_bench --write-decks DIR` writes the generated decks to look at them.
 #include "app/startup/engines.h"
+#include "app/startup/headlessengine.h"
 #include "bench/benchdecks.h"
 #include "bench/benchratio.h"
 #include "document/document.h"
@@ -80,30 +81,6 @@ std::string Folder()
 }
 
 std::string g_self; // this program, for the processes measuring peaks
-
-// The host of the application engine: no windows, no questions.
-class BenchEngine final : public IZorEngine, public IZorEngineSite, public IZorGlobal
-{
-public:
-    IZorGlobal* GetGlobal() override { return this; }
-    IZorEngineSite* GetSite() override { return this; }
-    int IsActionPreviewRunning() override { return 0; }
-    int ConfirmCommand(int, IZorMarker*, IQelParameterSet*) override { return 0; }
-    ProgressSink* GetProgress() override { return nullptr; }
-    void RunFrameCommand(int* command) override
-    {
-        if (command) *command = 0;
-    }
-    HWND GetMainFrameWindow() override { return nullptr; }
-    int IsErrorReported() override { return m_errorReported; }
-    void SetErrorReported(int reported) override { m_errorReported = reported; }
-    int GetParameters(IQelParameterSet*) override { return 0; }
-    int SetParameters(IQelParameterSet*) override { return 0; }
-    BOOL GetOption(DWORD, DWORD, LONG*) override { return FALSE; }
-
-private:
-    int m_errorReported = 0;
-};
 
 struct QuietPanel final : IZorPrintingPanel
 {
@@ -485,7 +462,7 @@ BENCHMARK(CodeDeckPeak)
     ->UseRealTime()
     ->Iterations(1);
 
-BenchEngine g_engine;
+CZorHeadlessEngine g_engine;
 
 // The engines as the viewer starts them, headless with settings in a private
 // file, behind an application engine of the benchmark's own and a quiet

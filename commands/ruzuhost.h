@@ -126,6 +126,14 @@ public:
     virtual void EraseStamps() {}
     // The number of documents in the list of shows.
     virtual int GetDocumentCount() { return 1; }
+    // The show goes on as the custom show of the id (its place in the
+    // presentation's list) from its first slide to show; 0 (nothing
+    // changed) when there is no such custom show.
+    virtual int StartCustomRuzu(int customRuzuId)
+    {
+        (void)customRuzuId;
+        return 0;
+    }
 
 protected:
     ~IZorRuzuMarker() = default;

@@ -5,6 +5,7 @@
 // the clicked shape.
 #include "commands/action.h"
 #include "commands/ruzuhost.h"
+#include "commands/ruzuhyperlinkset.h"
 #include "commands/ruzulinks.h"
 #include "commands/viewercommands.h"
 #include "document/docengine.h"
@@ -20,6 +21,8 @@ constexpr DWORD kShapeItem = 0x7000;
 constexpr DWORD kLinkItem = 0x7001;
 constexpr DWORD kSoundSet = 12459;
 constexpr DWORD kMediaSet = 12458;
+constexpr int kStopPage = 2;
+constexpr int kShowPage = 3;
 constexpr int kStartAnimation = 16;
 constexpr int kPlayMedia = 17;
 constexpr int kPlaySound = 18;
@@ -78,7 +81,12 @@ protected:
         const LONG shapeId = set->HasItem(kShapeItem) ? ParamGetInt(set, kShapeItem) : 0;
         CQelParameterSet sub;
         if (!ParamGetSubSet(set, kLinkItem, sub)) return 0;
-        const std::unique_ptr<HyperlinkInfo> link = HyperlinkInfoFromParameterSet(sub);
+        // The link as a copy of its record, or as the fields of the show's
+        // hyperlink set.
+        const std::unique_ptr<HyperlinkInfo> link =
+            ParamGetCustom(sub, 0x7000)
+                ? HyperlinkInfoFromParameterSet(sub)
+                : ReadHyperlinkFromParameterSet(sub, GetMarker() ? GetMarker()->GetPresentation() : nullptr);
         if (!link) return 0;
 
         if (link->endSound || link->GetSound()) PlaySound(*link);
@@ -147,10 +155,31 @@ private:
         case kHyperlinkActionMedia:
             if (HasRuzu()) PlayMedia(static_cast<const IZorHyperlinkMediaAction&>(action), shapeId);
             break;
+        case kHyperlinkActionCustomRuzu:
+            if (HasRuzu())
+                StartCustomRuzu(static_cast<const CZorHyperlinkCustomRuzuAction&>(action).customRuzuId);
+            break;
         default:
-            // Custom shows and other presentations are not followed.
+            // Other presentations are not followed.
             break;
         }
+    }
+
+    // The views stop their page, the show goes on as the custom show with
+    // the views' default pointers, and the views show its first page.
+    void StartCustomRuzu(int customRuzuId) const
+    {
+        IZorFrameRuzuManager* host = GetRuzuManager();
+        IZorRuzuMarker* marker = host ? host->GetRuzuMarker() : nullptr;
+        if (!marker) return;
+        NotifyViews(kStopPage);
+        if (!marker->StartCustomRuzu(customRuzuId)) {
+            // No such custom show: the page the show was on comes back.
+            NotifyViews(kShowPage);
+            return;
+        }
+        RestoreDefaultEditors();
+        NotifyViews(kShowPage);
     }
 
     void PlayMedia(const IZorHyperlinkMediaAction& media, LONG shapeId) const

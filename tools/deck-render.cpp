@@ -26,6 +26,7 @@
 // not start (a service they need is missing; the message names it). Program
 // data comes from $QEL_DATA_DIR, else the program's data folder.
 #include "app/startup/engines.h"
+#include "app/startup/headlessengine.h"
 #include "document/document.h"
 #include "document/presentation.h"
 #include "document/slidepage.h"
@@ -177,31 +178,6 @@ std::u16string Wide(const std::string& text)
 {
     return QelUtf8ToUtf16(text);
 }
-
-// The command-line host of the application engine: no windows, no progress
-// bar, no preset answers; password prompts have nobody to ask.
-class ToolEngine final : public IZorEngine, public IZorEngineSite, public IZorGlobal
-{
-public:
-    IZorGlobal* GetGlobal() override { return this; }
-    IZorEngineSite* GetSite() override { return this; }
-    int IsActionPreviewRunning() override { return 0; }
-    int ConfirmCommand(int, IZorMarker*, IQelParameterSet*) override { return 0; }
-    ProgressSink* GetProgress() override { return nullptr; }
-    void RunFrameCommand(int* command) override
-    {
-        if (command) *command = 0;
-    }
-    HWND GetMainFrameWindow() override { return nullptr; }
-    int IsErrorReported() override { return m_errorReported; }
-    void SetErrorReported(int reported) override { m_errorReported = reported; }
-    int GetParameters(IQelParameterSet*) override { return 0; }
-    int SetParameters(IQelParameterSet*) override { return 0; }
-    BOOL GetOption(DWORD, DWORD, LONG*) override { return FALSE; }
-
-private:
-    int m_errorReported = 0;
-};
 
 // Progress lines of a print job on standard error.
 class ConsolePanel final : public IZorPrintingPanel
@@ -394,7 +370,7 @@ int main(int argc, char** argv)
         StopEngines();
         return Fail(kNoEngines, "cannot start: " + QelMissingServiceText(QelLastMissingService()));
     }
-    ToolEngine engine;
+    CZorHeadlessEngine engine;
     SetZorEngine(&engine);
     const int status = Run(options, filters, format, encrypted);
     SetZorEngine(nullptr);

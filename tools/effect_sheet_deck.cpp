@@ -8,6 +8,7 @@
 //   effect_sheet --deck DECK.pptx SLIDE OUTPUT.png   (SLIDE counted from 1)
 #include "animation/shapeanimationengine.h"
 #include "app/startup/engines.h"
+#include "app/startup/headlessengine.h"
 #include "document/animationrecords.h"
 #include "document/document.h"
 #include "document/slidepage.h"
@@ -78,31 +79,6 @@ public:
 
 private:
     Stsa::RuzuFrameBuffers& m_buffers;
-};
-
-// The command-line host of the application engine: no windows, nobody to
-// ask.
-class Engine final : public IZorEngine, public IZorEngineSite, public IZorGlobal
-{
-public:
-    IZorGlobal* GetGlobal() override { return this; }
-    IZorEngineSite* GetSite() override { return this; }
-    int IsActionPreviewRunning() override { return 0; }
-    int ConfirmCommand(int, IZorMarker*, IQelParameterSet*) override { return 0; }
-    ProgressSink* GetProgress() override { return nullptr; }
-    void RunFrameCommand(int* command) override
-    {
-        if (command) *command = 0;
-    }
-    HWND GetMainFrameWindow() override { return nullptr; }
-    int IsErrorReported() override { return m_errorReported; }
-    void SetErrorReported(int reported) override { m_errorReported = reported; }
-    int GetParameters(IQelParameterSet*) override { return 0; }
-    int SetParameters(IQelParameterSet*) override { return 0; }
-    BOOL GetOption(DWORD, DWORD, LONG*) override { return FALSE; }
-
-private:
-    int m_errorReported = 0;
 };
 
 DWORD Now(void* context)
@@ -218,7 +194,7 @@ int RunDeckSheet(int argc, char** argv)
     QelUiSetHeadless(true);
     QelLoadProgramStringTable();
     StartEngines();
-    DeckSheet::Engine engine;
+    CZorHeadlessEngine engine;
     SetZorEngine(&engine);
     const int result = DeckSheet::Run(argv[2], std::atoi(argv[3]), argv[4]);
     SetZorEngine(nullptr);

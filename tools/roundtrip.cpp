@@ -41,6 +41,7 @@
 // the engines need is not registered (named on standard error). Program data
 // comes from $QEL_DATA_DIR, else the program's data folder.
 #include "app/startup/engines.h"
+#include "app/startup/headlessengine.h"
 #include "document/document.h"
 #include "document/notesmaster.h"
 #include "document/notesslide.h"
@@ -622,31 +623,6 @@ size_t CompareSaves(const std::string& first, const std::string& second, bool al
 
 // ---- opening and saving through the program -------------------------------------------
 
-// The command-line host of the application engine: no windows, no progress
-// bar, no preset answers.
-class ToolEngine final : public IZorEngine, public IZorEngineSite, public IZorGlobal
-{
-public:
-    IZorGlobal* GetGlobal() override { return this; }
-    IZorEngineSite* GetSite() override { return this; }
-    int IsActionPreviewRunning() override { return 0; }
-    int ConfirmCommand(int, IZorMarker*, IQelParameterSet*) override { return 0; }
-    ProgressSink* GetProgress() override { return nullptr; }
-    void RunFrameCommand(int* command) override
-    {
-        if (command) *command = 0;
-    }
-    HWND GetMainFrameWindow() override { return nullptr; }
-    int IsErrorReported() override { return m_errorReported; }
-    void SetErrorReported(int reported) override { m_errorReported = reported; }
-    int GetParameters(IQelParameterSet*) override { return 0; }
-    int SetParameters(IQelParameterSet*) override { return 0; }
-    BOOL GetOption(DWORD, DWORD, LONG*) override { return FALSE; }
-
-private:
-    int m_errorReported = 0;
-};
-
 bool IsPresentationFormat(const WCHAR* name)
 {
     for (int row : {kFilterPPTX, kFilterPOTX, kFilterPPSX}) {
@@ -787,7 +763,7 @@ int main(int argc, char** argv)
         StopEngines();
         return Fail(kNoEngines, "cannot start: " + QelMissingServiceText(QelLastMissingService()));
     }
-    ToolEngine engine;
+    CZorHeadlessEngine engine;
     SetZorEngine(&engine);
     int status = kDone;
     {

@@ -1,9 +1,12 @@
 #include "ruzu/navigation/ruzumarker.h"
 
 #include "document/animationrecords.h"
+#include "document/document.h"
 #include "document/presentation.h"
 #include "document/slidepage.h"
 #include "document/slidetransition.h"
+#include "formats/marker/izormarker.h"
+#include "ruzu/host/ruzudocumentbuilder.h"
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/pageinklayer.h"
 
@@ -494,6 +497,34 @@ int CZorRuzuMarker::HasStamps() const
 void CZorRuzuMarker::ClearStamps()
 {
     if (m_current) m_current->RemoveDrawings(2);
+}
+
+int CZorRuzuMarker::StartCustomRuzu(int customRuzuId)
+{
+    PresentationModel* presentation = m_owner ? m_owner->GetPresentation() : nullptr;
+    if (!presentation || customRuzuId < 0 || size_t(customRuzuId) >= presentation->GetCustomShows().size())
+        return 0;
+    const CustomRuzu* custom = presentation->GetCustomShows()[size_t(customRuzuId)].Get();
+    const RuzuSlideList& slides = presentation->GetSlides();
+    std::unique_ptr<RuzuSlideRange> range = BuildCustomRuzuRange(slides, custom);
+    if (!range) return 0;
+    IZorDocument* face = m_owner->GetDocumentInterface();
+    CZorDocument* source = face ? face->GetDocument() : nullptr;
+    const CQelStringW path = source ? source->GetPath() : CQelStringW();
+    const float width = float(presentation->SlideSize().cx), height = float(presentation->SlideSize().cy);
+    std::vector<std::unique_ptr<CZorRuzuPage>> pages;
+    for (UINT i = 0; i < slides.GetCount(); ++i)
+        if (const Qel::Memory::SharePtr<CZorSlidePage> slide = slides.GetAt(i); slide.Get())
+            pages.push_back(std::make_unique<CZorRuzuPage>(slide, width, height));
+    auto endPage = std::make_unique<CZorRuzuPage>(Qel::Memory::SharePtr<CZorSlidePage>(), width, height);
+    auto document = std::make_unique<CZorRuzuDocument>(custom->name, path, std::move(pages),
+                                                       std::move(endPage), std::move(range));
+    RuzuRunOptions options;
+    options.loop = m_playlist.GetLoop();
+    options.useTimings = m_useTimings;
+    StartDocument(std::move(document), options);
+    if (!m_current) MakeCurrent(m_playlist.GetPageAt(0));
+    return m_current ? 1 : 0;
 }
 
 } // namespace Stsa

@@ -184,6 +184,9 @@ public:
     int GetSectionTitles(std::vector<CQelStringW>& titles) const;
     const std::vector<std::unique_ptr<CZorRuzuDocument>>& GetDocuments() const { return m_documents; }
     int GetDocumentCount() override { return int(m_documents.size()); }
+    // The owner's presentation's custom show, with the show's loop and
+    // timings.
+    int StartCustomRuzu(int customRuzuId) override;
 
     int UsesTimings() const { return m_useTimings; }
     int CanAutoAdvance() const;

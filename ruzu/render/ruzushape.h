@@ -23,6 +23,8 @@ class Bitmap;
 
 namespace Stsa {
 
+struct ZorPlayEntry;
+
 class CZorRuzuShape final : public IAnimationShape
 {
 public:
@@ -114,6 +116,11 @@ public:
     void SetTextColorMark(int mark) override { m_textColorMark = mark; }
     void SetFontSizeMark(int mark) override { m_fontSizeMark = mark; }
 
+    // The entry of the media play manager that plays the shape's medium
+    // (not owned; the manager may have dropped it).
+    ZorPlayEntry* GetMediaEntry() const { return m_mediaEntry; }
+    void SetMediaEntry(ZorPlayEntry* entry) { m_mediaEntry = entry; }
+
 private:
     Qel::Memory::SharePtr<Qel::Shape::Form> m_form;
     RECT m_start{};
@@ -143,6 +150,7 @@ private:
     int m_colorfillMark = 0;
     int m_textColorMark = 0;
     int m_fontSizeMark = 0;
+    ZorPlayEntry* m_mediaEntry = nullptr;
 
     std::unique_ptr<Qel::Gdiplus::Bitmap> m_cache;
     float m_cacheZoom = 0.0f;

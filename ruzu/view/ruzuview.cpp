@@ -10,6 +10,7 @@
 #include "platform/win/resource.h"
 #include "ruzu/actions/shapeaction.h"
 #include "ruzu/host/ruzuviewcontainer.h"
+#include "ruzu/media/viewmedia.h"
 #include "ruzu/modes/pointerstateeditor.h"
 #include "ruzu/navigation/ruzumarker.h"
 #include "ruzu/navigation/ruzupage.h"
@@ -144,7 +145,8 @@ int CZorRuzuKeyEntry::OnKey(int key, int pageCount, int* target)
 CZorRuzuRunRuzuView::CZorRuzuRunRuzuView()
     : m_animations(std::make_unique<CZorShapeAnimationManager>(m_buffers, this)),
       m_transitions(std::make_unique<CZorHWTransitionManager>(m_buffers, this)),
-      m_holder(std::make_unique<CZorRuzuStateEditorHolder>(this))
+      m_holder(std::make_unique<CZorRuzuStateEditorHolder>(this)),
+      m_media(std::make_unique<CZorRuzuViewMedia>(*this))
 {
     // The view's own first mode: the default pointer with the arrow.
     m_holder->SetEditor(std::make_shared<CZorRuzuDefaultStateEditor>(
@@ -158,6 +160,7 @@ CZorRuzuRunRuzuView::~CZorRuzuRunRuzuView()
     m_stoppingPage = true;
     m_destroying = true;
     m_editorTimer.Stop();
+    m_media.reset();
     m_holder.reset();
     m_transitions.reset();
     m_animations.reset();
@@ -277,12 +280,14 @@ void CZorRuzuRunRuzuView::Notify(int code, IQelParameterSet* set)
         m_autoPaused = 1;
         if (m_state == 3 && m_animations->GetStartAnimation()) m_animations->GetStartAnimation()->PauseAll();
         m_transitions->Pause();
+        m_media->Notify(code, set);
         break;
     case 8:
         m_autoPaused = 0;
         // Whatever the page now, the engine must not stay paused.
         if (m_animations->GetStartAnimation()) m_animations->GetStartAnimation()->ResumeAll();
         m_transitions->Resume();
+        m_media->Notify(code, set);
         break;
     case 9:
         NextStep(0);
@@ -305,6 +310,10 @@ void CZorRuzuRunRuzuView::Notify(int code, IQelParameterSet* set)
         break;
     case 15:
         m_autoRunning = 1;
+        break;
+    case 17:
+    case 18:
+        m_media->Notify(code, set);
         break;
     default:
         break;
@@ -366,6 +375,7 @@ void CZorRuzuRunRuzuView::RuzuCurrentPage()
         if (!m_buffers.HasBitmaps()) SetZoom(FitZoom());
         // Fresh shapes and timelines the engine can play.
         BuildRuzuTimeline(*m_marker);
+        m_media->OnPageShown(page, TransitionOf(page));
         const CZorRuzuPage* from = m_backwardTransition ? m_marker->GetPreviousPage() : page;
         const CNextTransitionInfo* transition = TransitionOf(from);
         if (transition && transition->transitionId != 0) {
@@ -462,6 +472,31 @@ bool CZorRuzuRunRuzuView::TriggerShape(int shapeId)
     return m_animations->TriggerShapeAnimation(shapeId) != 0;
 }
 
+void CZorRuzuRunRuzuView::PlayEffectSound(const AnimationEvent& event)
+{
+    m_media->GetPageMedia().PlayEffectSound(event);
+}
+
+void CZorRuzuRunRuzuView::StartShapeMedia(int shapeId, int loop)
+{
+    m_media->GetPageMedia().PlayShapeActionMediaById(shapeId, loop);
+}
+
+void CZorRuzuRunRuzuView::PauseShapeMedia(int shapeId, int loop)
+{
+    m_media->GetPageMedia().ToggleShapeMediaById(shapeId, loop);
+}
+
+void CZorRuzuRunRuzuView::StopShapeMedia(int shapeId)
+{
+    m_media->GetPageMedia().StopShapeMediaById(shapeId);
+}
+
+void CZorRuzuRunRuzuView::MoveShapeMedia(int shapeId)
+{
+    m_media->GetPageMedia().MoveShapeMediaById(shapeId);
+}
+
 void CZorRuzuRunRuzuView::StartAutoAdvance()
 {
     using namespace RuzuViewImpl;
@@ -478,6 +513,7 @@ void CZorRuzuRunRuzuView::StopPage()
     m_stoppingPage = true;
     m_transitions->Stop();
     m_animations->StopPage();
+    m_media->OnPageStopped();
     m_engineTimer.Stop();
     m_stoppingPage = false;
     m_autoTimer.Stop();
@@ -670,6 +706,7 @@ void CZorRuzuRunRuzuView::Paint()
         const bool drawn = m_state == 2 && transitions && transitions->PaintTransition &&
                            transitions->PaintTransition(m_window, dc, page);
         if (!drawn) m_buffers.BlitFrame(dc, page);
+        if (!drawn) m_media->Paint(dc);
     }
     // The comment marks and the toolbar lie over the page (the spotlight
     // hides the toolbar); the mode draws last.

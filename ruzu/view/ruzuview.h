@@ -28,6 +28,7 @@ class CZorRuzuPage;
 class CZorRuzuToolbarHost;
 class CZorRuzuViewCommentSite;
 class CZorRuzuViewContainer;
+class CZorRuzuViewMedia;
 class IZorRuzuViewSite;
 
 class CZorRuzuRunRuzuView final : public IQelWindowProc,
@@ -72,6 +73,7 @@ public:
     int GetRuzuState() const override { return m_state; }
     void SetRuzuState(int state) override;
     float GetZoom() const override { return m_zoom; }
+    COLORREF GetBackgroundColor() const { return m_background; }
     RuzuFrameBuffers& GetFrameBuffers() { return m_buffers; }
     // The current page's rectangle in the window; empty without a page.
     RECT GetPageRect() const;
@@ -83,6 +85,11 @@ public:
 
     // IZorRuzuAnimationManagerSite.
     void OnAllGroupsDone() override;
+    void PlayEffectSound(const AnimationEvent& event) override;
+    void StartShapeMedia(int shapeId, int loop) override;
+    void PauseShapeMedia(int shapeId, int loop) override;
+    void StopShapeMedia(int shapeId) override;
+    void MoveShapeMedia(int shapeId) override;
     void RedrawPageRect(const RECT& rect) override;
     float GetViewZoom() const override { return m_zoom; }
     RECT GetViewPageRect() const override { return GetPageRect(); }
@@ -188,6 +195,8 @@ private:
     bool m_destroying = false;
     // The interaction modes; the first editor is the default pointer.
     std::unique_ptr<CZorRuzuStateEditorHolder> m_holder;
+    // Sounds and shape media of the page; gone first.
+    std::unique_ptr<CZorRuzuViewMedia> m_media;
 };
 
 } // namespace Stsa

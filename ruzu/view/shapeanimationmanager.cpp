@@ -241,10 +241,11 @@ int CZorShapeAnimationManager::StopMedia(int shapeId)
     return 1;
 }
 
-int CZorShapeAnimationManager::MoveMediaWindow(int)
+int CZorShapeAnimationManager::MoveMediaWindow(int shapeId)
 {
-    // No media window plays inside the show yet.
-    return 0;
+    if (!m_site) return 0;
+    m_site->MoveShapeMedia(shapeId);
+    return 1;
 }
 
 int CZorShapeAnimationManager::AddDirtyRect(const RECT& rect)

@@ -31,6 +31,8 @@ public:
     virtual void StartShapeMedia(int shapeId, int loop) { (void)shapeId, (void)loop; }
     virtual void PauseShapeMedia(int shapeId, int loop) { (void)shapeId, (void)loop; }
     virtual void StopShapeMedia(int shapeId) { (void)shapeId; }
+    // The shape moved: its movie's picture area follows.
+    virtual void MoveShapeMedia(int shapeId) { (void)shapeId; }
     // Every group of the page has played: the view shows the page as shown
     // and starts its automatic advance.
     virtual void OnAllGroupsDone() = 0;

@@ -108,6 +108,8 @@ struct Marker final : IZorRuzuMarker
     int GoToLastPage() override { return Moved("last"); }
     int GoToDocumentPage(int index) override { return Moved("slide " + std::to_string(index)); }
     int GetDocumentCount() override { return documents; }
+    // The presentation has one custom show (id 0).
+    int StartCustomRuzu(int id) override { return id == 0 ? Moved("custom " + std::to_string(id)) : 0; }
     int Moved(const std::string& where)
     {
         moves.push_back(where);
@@ -385,6 +387,49 @@ TEST_F(ShowCommands, HyperlinksJumpPlayAndOpenSafely)
     CQelParameterSet web = LinkRequest(std::make_unique<CZorHyperlinkTargetAction>(u"www.example.org"));
     EXPECT_EQ(Run(34514, web.Get()), 1);
     EXPECT_EQ(g_opened, (std::vector<std::string>{"http://www.example.org"}));
+
+    // The same links as the fields of the show's hyperlink set: the next
+    // page, a slide by its index, an address.
+    const auto fieldRequest = [](LONG kind, DWORD item, DWORD id, auto fill) {
+        CQelParameterSet set;
+        set.Attach(CreateParameterSet(12460));
+        ParamSetInt(set, 0x7000, 7, PARAM_INT32);
+        CQelParameterSet link, action;
+        EXPECT_TRUE(ParamCreateSubSet(set, 0x7001, 12417, link));
+        ParamSetInt(link, 0x7000, kind, PARAM_UINT32);
+        ParamSetInt(link, 0x7004, 0, PARAM_UINT8);
+        ParamSetInt(link, 0x7003, 0, PARAM_UINT8);
+        EXPECT_TRUE(ParamCreateSubSet(link, item, id, action));
+        fill(action);
+        return set;
+    };
+    host.marker.moves.clear();
+    CQelParameterSet next =
+        fieldRequest(1, 0x7007, 12420, [](CQelParameterSet& a) { ParamSetInt(a, 0x7000, 0, PARAM_UINT32); });
+    EXPECT_EQ(Run(34514, next.Get()), 1);
+    CQelParameterSet second =
+        fieldRequest(2, 0x7006, 12419, [](CQelParameterSet& a) { ParamSetInt(a, 0x7000, 1, PARAM_UINT32); });
+    EXPECT_EQ(Run(34514, second.Get()), 1);
+    EXPECT_EQ(host.marker.moves, (std::vector<std::string>{"next", "slide 1"}));
+    CQelParameterSet site = fieldRequest(7, 0x7009, 12422, [](CQelParameterSet& a) {
+        ParamSetInt(a, 0x7000, 0, PARAM_UINT8);
+        ParamSetString(a, 0x7001, u"https://example.org/show");
+    });
+    EXPECT_EQ(Run(34514, site.Get()), 1);
+    EXPECT_EQ(g_opened.back(), "https://example.org/show");
+
+    // A custom show: the views stop their page, the show goes on as the
+    // custom show and shows its page; an unknown one shows the page again.
+    for (const LONG id : {0, 3}) {
+        host.first.codes.clear();
+        host.marker.moves.clear();
+        CQelParameterSet custom = fieldRequest(
+            3, 0x7008, 12421, [id](CQelParameterSet& a) { ParamSetInt(a, 0x7000, id, PARAM_UINT32); });
+        EXPECT_EQ(Run(34514, custom.Get()), 1);
+        EXPECT_EQ(host.first.codes, (std::vector<int>{2, 3})) << id;
+        EXPECT_EQ(host.marker.moves,
+                  id == 0 ? std::vector<std::string>{"custom 0"} : std::vector<std::string>{});
+    }
 
     // No hyperlink item: nothing. The animation link answers 0 after asking
     // the views to start the trigger's animation.

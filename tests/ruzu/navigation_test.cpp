@@ -3,7 +3,11 @@
 // failures, and what it answers once reset.
 #include "tests/ruzu/ruzutestsupport.h"
 
+#include "document/document.h"
+#include "document/presentation.h"
 #include "document/slidetransition.h"
+#include "ruzu/navigation/ruzupage.h"
+#include "tests/formats/testmarker.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -243,6 +247,40 @@ TEST(Navigator, SinglePageShowHasNoEndPage)
     EXPECT_EQ(set.Label(marker.GetRuzuPage()), "2");
     EXPECT_EQ(marker.GetPageCount(), 1);
     EXPECT_FALSE(marker.GoNext());
+}
+
+TEST(Navigator, GoesOnAsACustomShowOfThePresentation)
+{
+    CZorDocumentPtr document = CreateDocument();
+    document->SetPresentation(std::make_unique<PresentationModel>());
+    PresentationModel* presentation = document->GetPresentation();
+    ASSERT_NE(nullptr, presentation);
+    SlideSet set(4);
+    for (const SharePtr<CZorSlidePage>& slide : set.slides)
+        presentation->GetSlides().GetItems().push_back(slide);
+    auto custom = SharePtr<CustomRuzu>::Adopt(std::make_unique<CustomRuzu>());
+    custom->name = u"Short";
+    custom->slides = {set.slides[3].Get(), set.slides[1].Get()};
+    presentation->GetCustomShows().push_back(custom);
+
+    FormatsTest::TestMarker owner(document.get());
+    CZorRuzuMarker marker(&owner);
+    marker.StartDocument(set.Document(), RuzuRunOptions{});
+    ASSERT_TRUE(marker.GoNext());
+    // No such custom show: the show stays where it was.
+    EXPECT_EQ(0, marker.StartCustomRuzu(1));
+    EXPECT_EQ(0, marker.StartCustomRuzu(-1));
+    EXPECT_EQ(set.slides[1].Get(), marker.GetRuzuPage()->GetSlidePage());
+    // The custom show's slides in its order, then its end page.
+    ASSERT_EQ(1, marker.StartCustomRuzu(0));
+    EXPECT_EQ(set.slides[3].Get(), marker.GetRuzuPage()->GetSlidePage());
+    ASSERT_TRUE(marker.GoNext());
+    EXPECT_EQ(set.slides[1].Get(), marker.GetRuzuPage()->GetSlidePage());
+    EXPECT_EQ(3, marker.GetPageCount());
+    EXPECT_EQ(CQelStringW(u"Short"), marker.GetDocuments().front()->GetTitle());
+    // Without an owner there is no presentation to take it from.
+    CZorRuzuMarker alone(nullptr);
+    EXPECT_EQ(0, alone.StartCustomRuzu(0));
 }
 
 } // namespace RuzuNavigationTest

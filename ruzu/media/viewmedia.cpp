@@ -1,0 +1,127 @@
+#include "ruzu/media/viewmedia.h"
+
+#include "document/document.h"
+#include "formats/marker/izormarker.h"
+#include "foundation/params/qelparameterset.h"
+#include "ruzu/navigation/ruzumarker.h"
+#include "ruzu/navigation/ruzupage.h"
+#include "ruzu/render/ruzushapecontainer.h"
+#include "ruzu/view/ruzuview.h"
+
+namespace Stsa {
+
+CZorRuzuViewMedia::CZorRuzuViewMedia(CZorRuzuRunRuzuView& view)
+    : m_view(view), m_media(std::make_unique<RuzuPageMedia>(*this, *this)),
+      m_pictures(std::make_unique<RuzuPictureAnimator>(*this))
+{}
+
+CZorRuzuViewMedia::~CZorRuzuViewMedia()
+{
+    if (m_media) m_media->StopAllMedia();
+}
+
+bool CZorRuzuViewMedia::Notify(int code, IQelParameterSet* set)
+{
+    const CQelParameterSet held(set);
+    switch (code) {
+    case 7:
+        m_media->PauseAllMedia();
+        return true;
+    case 8:
+        m_media->ResumeAllMedia();
+        return true;
+    case 17: {
+        if (!held.Get()) return true;
+        const WCHAR* path = ParamGetString(held, 0x7002);
+        m_media->PlayShapeMediaById(ParamGetInt(held, 0x7000), ParamGetInt(held, 0x7001),
+                                    path ? CQelStringW(path) : CQelStringW());
+        return true;
+    }
+    case 18: {
+        if (!held.Get()) return true;
+        const WCHAR* text = ParamGetString(held, 0x7001);
+        const CQelStringW path = text ? CQelStringW(text) : CQelStringW();
+        m_media->PlaySoundCommand(text ? &path : nullptr, ParamGetInt(held, 0x7000));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void CZorRuzuViewMedia::OnPageShown(CZorRuzuPage* page, const CNextTransitionInfo* transition)
+{
+    m_pictures->PreparePictures(page);
+    m_pictures->StartPictures();
+    if (transition) m_media->PlayTransitionSound(*transition);
+}
+
+void CZorRuzuViewMedia::OnPageStopped()
+{
+    m_pictures->StopPictures();
+    m_media->StopAllMedia();
+}
+
+void CZorRuzuViewMedia::RedrawPictureRect(const RECT& pageRect, bool pagePicture)
+{
+    RuzuFrameBuffers& buffers = m_view.GetFrameBuffers();
+    // A transition draws its own frames; the picture shows its new frame
+    // with the next full drawing.
+    if (!buffers.GetPage() || m_view.GetRuzuState() == 2) return;
+    if (pagePicture)
+        buffers.RenderPage(buffers.GetPage(), m_view.GetBackgroundColor());
+    else
+        buffers.RenderFrame(&pageRect);
+    const RECT area = PageRectToWindowRect(pageRect);
+    if (HWND window = m_view.GetWindow()) InvalidateRect(window, &area, FALSE);
+}
+
+bool CZorRuzuViewMedia::IsShapeInPagePicture(const CZorRuzuShape& shape) const
+{
+    CZorRuzuPage* page = GetMediaPage();
+    CZorRuzuShapeContainer* shapes = page ? page->GetRuzuShapes() : nullptr;
+    return !shapes || !shapes->IsInDynamicLayer(shape);
+}
+
+void CZorRuzuViewMedia::Paint(HDC dc)
+{
+    m_media->PaintPictures(dc);
+}
+
+HWND CZorRuzuViewMedia::GetMediaWindow() const
+{
+    return m_view.GetWindow();
+}
+
+RECT CZorRuzuViewMedia::PageRectToWindowRect(const RECT& page) const
+{
+    const RECT area = m_view.GetPageRect();
+    const RECT device = PageRectToDeviceRect(page, 0.0f, 0.0f, m_view.GetZoom());
+    return RECT{device.left + area.left, device.top + area.top, device.right + area.left,
+                device.bottom + area.top};
+}
+
+CQelStringW CZorRuzuViewMedia::GetRuzuDocumentPath() const
+{
+    CZorRuzuMarker* marker = m_view.GetMarker();
+    CZorRuzuPage* page = GetMediaPage();
+    if (!marker || !page) return CQelStringW();
+    for (const std::unique_ptr<CZorRuzuDocument>& document : marker->GetDocuments())
+        if (document && document->IndexOfPage(page) >= 0) return document->GetPath();
+    return CQelStringW();
+}
+
+CZorRuzuPage* CZorRuzuViewMedia::GetMediaPage() const
+{
+    return m_view.GetFrameBuffers().GetPage();
+}
+
+CZorDocument* CZorRuzuViewMedia::GetMediaDocument() const
+{
+    CZorRuzuMarker* marker = m_view.GetMarker();
+    IZorMarker* owner = marker ? marker->GetOwnerMarker() : nullptr;
+    IZorDocument* document = owner ? owner->GetDocumentInterface() : nullptr;
+    return document ? document->GetDocument() : nullptr;
+}
+
+} // namespace Stsa
