@@ -291,3 +291,27 @@ TEST(TableTrackers, LinesSnapUnlessAltIsHeldAndDrawTheirFeedback)
     EXPECT_GT(on & 0xFF, (on >> 16) & 0xFF) << std::hex << on;
     EXPECT_EQ(off & 0xFFFFFF, 0xFFFFFFu) << std::hex << off;
 }
+
+TEST(TableTrackers, TheLeftEdgeOfARightToLeftTableIsItsRightEdge)
+{
+    const EngineScope scope(false);
+    auto table = EditorGrid();
+    table->GetStyleSettings().SetFlag(kOptionRtl, true);
+    UpdateTableLayout(*table);
+    FakeEditorSite site;
+    Render::Surface surface{Render::SizeI{8, 8}};
+    auto actor = TableActorPtr(TableEngine::Instance()->GetActorFactory().CreateActor(nullptr));
+
+    TableEditor editor(*table, site);
+    editor.HitTest(EditorPx(296, 60));
+    ASSERT_EQ(editor.GetHit().kind, HitLeftEdge);
+    // Dragged 30 pixels to the right: the table grows there, its left side stays.
+    BorderMoveTracker edge(EditorPx(300, 60), *table, site, actor, 0, 0, true, true);
+    edge.OnMouseMove(surface, EditorPx(330, 60));
+    EXPECT_NEAR(edge.GetLinePosition(), 330 * kPx, 1);
+    edge.Apply();
+    UpdateTableLayout(*table);
+    const OptRectF frame = table->GetTransform().frame;
+    EXPECT_NEAR(frame.x, 0, 2);
+    EXPECT_NEAR(frame.x + frame.width, 330 * kPx, 2);
+}
