@@ -20,6 +20,7 @@
 #include "shape/style/imagebrush.h"
 #include "shape/style/solidbrush.h"
 #include "shape/table/cellborders.h"
+#include "shape/table/edit/tablecommands.h"
 #include "shape/table/edit/tablelines.h"
 #include "shape/table/edit/tablemerge.h"
 #include "shape/table/edit/tableresize.h"
@@ -33,33 +34,6 @@ namespace ZorTableEdit {
 
 using Qel::Memory::UniquePtr;
 using Qel::Shape::Table::Table;
-
-// Every cell of the selection (the whole table without one) takes the fill.
-void FillCells(Table& table, const UniquePtr<Qel::Shape::Brush>& fill)
-{
-    const Qel::Shape::Table::CellSelection range = Qel::Shape::Table::BorderTargetRange(table);
-    const uint32_t top = std::min(range.anchorRow, range.currentRow);
-    const uint32_t bottom = std::max(range.anchorRow, range.currentRow);
-    const uint32_t left = std::min(range.anchorColumn, range.currentColumn);
-    const uint32_t right = std::max(range.anchorColumn, range.currentColumn);
-    for (uint32_t row = top; row <= bottom && row < table.GetRowCount(); ++row)
-        for (uint32_t column = left; column <= right && column < table.GetColumnCount(); ++column)
-            if (const Qel::Shape::Table::CellPtr cell = table.GetCell(row, column); cell.Get())
-                cell->SetFill(fill);
-    Qel::Shape::Table::FinishTableEdit(table, false);
-}
-
-// Every cell loses its own fill and borders.
-void ClearCellFormatting(Table& table)
-{
-    for (uint32_t row = 0; row < table.GetRowCount(); ++row)
-        for (uint32_t column = 0; column < table.GetColumnCount(); ++column)
-            if (const Qel::Shape::Table::CellPtr cell = table.GetCell(row, column); cell.Get()) {
-                cell->SetFill(UniquePtr<Qel::Shape::Brush>());
-                for (int pen = 0; pen < 6; ++pen)
-                    cell->SetBorderPen(pen, UniquePtr<Qel::Shape::Pen>());
-            }
-}
 
 // The undo kind and description of a style option bit.
 std::pair<int, UINT> OptionStep(int bit)
@@ -107,7 +81,8 @@ int CZorShapeHandler::EditTable(CQelParameterSet* parameters, int kind)
     switch (kind) {
     case 0:
         record(64, 13069);
-        FillCells(*table, UniquePtr<Qel::Shape::Brush>::Adopt(Qel::Shape::EmptyBrush::Create()));
+        Qel::Shape::Table::ClearCellFill(*table, theme);
+        Qel::Shape::Table::FinishTableEdit(*table, false);
         break;
     case 1:
         if (has(0x4000)) {
@@ -116,7 +91,8 @@ int CZorShapeHandler::EditTable(CQelParameterSet* parameters, int kind)
             if (ParamGetSubSet(*parameters, 0x4000, set) && set)
                 Qel::Shape::ColorFromParameterSet(set, color);
             record(64, 13069);
-            FillCells(*table, UniquePtr<Qel::Shape::Brush>::Adopt(Qel::Shape::SolidBrush::Create(color)));
+            Qel::Shape::Table::SetCellSolidFill(*table, color, theme);
+            Qel::Shape::Table::FinishTableEdit(*table, false);
         }
         break;
     case 2: {
@@ -142,15 +118,22 @@ int CZorShapeHandler::EditTable(CQelParameterSet* parameters, int kind)
             break;
         }
         record(64, 13069);
-        FillCells(*table, UniquePtr<Qel::Shape::Brush>::Adopt(Qel::Shape::ImageBrush::Create(
-                              loaded.source, Qel::Shape::Render::TileStyle(1), 0, 0, 1, 1, nullptr, {})));
+        Qel::Shape::Table::SetCellPictureFill(loaded.source, *table, theme);
+        Qel::Shape::Table::FinishTableEdit(*table, false);
         break;
     }
     case 3:
         if (has(0x4003)) {
+            // A preset the range already shows with the pen is taken off.
+            const int mode = integer(0x4003);
+            UniquePtr<Qel::Shape::Pen> pen = Qel::Shape::Table::TableEngine::Instance()->GetDrawPen();
+            if (Qel::Shape::Table::IsBorderPresetApplied(mode, pen, *table, theme)) {
+                const bool diagonal = mode == Qel::Shape::Table::kBorderPresetDiagonalDown ||
+                                      mode == Qel::Shape::Table::kBorderPresetDiagonalUp;
+                pen = diagonal ? UniquePtr<Qel::Shape::Pen>() : Qel::Shape::Table::CreateNoLinePen();
+            }
             record(65, 13070);
-            Qel::Shape::Table::ApplyBorderPreset(Qel::Shape::Table::TableEngine::Instance()->GetDrawPen(),
-                                                 integer(0x4003), *table);
+            Qel::Shape::Table::ApplyBorderPreset(pen, mode, *table);
         }
         break;
     case 4: {
@@ -222,23 +205,18 @@ int CZorShapeHandler::EditTable(CQelParameterSet* parameters, int kind)
             break;
         }
         record(90, 13081);
-        const uint64_t flags = table->GetStyleSettings().GetFlags();
-        if (integer(0x400B) == 1) ClearCellFormatting(*table);
-        Qel::Shape::Table::TableStyleSettings& settings = table->GetStyleSettings();
+        // The option flags survive the change of style.
+        Qel::Shape::Table::TableStyleSettings settings(table->GetStyleSettings());
+        Qel::Shape::Table::ResetTableFormatting(*table, integer(0x400B) == 1);
         settings.SetStyleId(id);
-        for (unsigned bit = 0; bit < 63; ++bit)
-            settings.SetFlag(bit, ((flags >> bit) & 1u) != 0);
+        Qel::Shape::Table::SetTableStyleSettings(settings, *table);
         Qel::Shape::Table::FinishTableEdit(*table, true);
         RegisterTableStyle(id);
         break;
     }
     case 12: {
         record(73, 13078);
-        const Qel::Shape::Table::TableStyleListPtr documentStyles =
-            table->GetStyleSettings().GetDocumentStyles();
-        table->GetStyleSettings() = Qel::Shape::Table::TableStyleSettings();
-        table->GetStyleSettings().SetDocumentStyles(documentStyles);
-        ClearCellFormatting(*table);
+        Qel::Shape::Table::ResetTableFormatting(*table, true);
         Qel::Shape::Table::FinishTableEdit(*table, true);
         break;
     }
@@ -247,10 +225,7 @@ int CZorShapeHandler::EditTable(CQelParameterSet* parameters, int kind)
             const int bit = integer(0x400C);
             const auto [code, id] = OptionStep(bit);
             record(code, id);
-            if (bit >= 0 && bit < 63) {
-                Qel::Shape::Table::TableStyleSettings& settings = table->GetStyleSettings();
-                settings.SetFlag(unsigned(bit), !settings.GetFlag(unsigned(bit)));
-            }
+            if (bit >= 0 && bit < 63) Qel::Shape::Table::ToggleTableStyleOption(unsigned(bit), *table);
             Qel::Shape::Table::FinishTableEdit(*table, true);
         }
         break;

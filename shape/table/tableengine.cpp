@@ -61,7 +61,8 @@ TableEngine::~TableEngine()
 }
 
 void TableEngine::Init(const SharePtr<TableStylesLoader>& loader, const CQelStringW& folder,
-                       HMODULE resources, const SharePtr<ContentsFactory>& contents)
+                       HMODULE resources, const SharePtr<ContentsFactory>& contents,
+                       std::unique_ptr<TableActorFactory> actors)
 {
     if (!EditorEngine::Instance()->IsInitialized()) return;
     m_styleList = TableStyleList::Create(loader, Util::CombinePath(folder, CQelStringW(u"TableStyles.xml")));
@@ -72,6 +73,7 @@ void TableEngine::Init(const SharePtr<TableStylesLoader>& loader, const CQelStri
         Render::CapFlat, Render::JoinRound, Render::ArrowNone, Render::ArrowSizeMediumMedium,
         Render::ArrowNone, Render::ArrowSizeMediumMedium, Render::PenAlignCenter));
     if (contents.Get() != m_contentsFactory.Get()) m_contentsFactory = contents;
+    m_actorFactory = actors ? std::move(actors) : std::make_unique<TableActorFactory>();
 }
 
 void TableEngine::Term()

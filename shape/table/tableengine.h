@@ -10,6 +10,9 @@
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
 #include "shape/table/style/tablestylelist.h"
+#include "shape/table/tableactor.h"
+
+#include <memory>
 
 namespace Qel::Shape {
 class Contents;
@@ -33,9 +36,11 @@ public:
     // At start-up, after the editor engine (without it nothing happens): a
     // new style list over "TableStyles.xml" of the folder read by the loader,
     // the resource module, the draw pen (1 pt, text colour tx1) and the
-    // contents factory (a different one replaces the engine's).
+    // contents factory (a different one replaces the engine's), and the
+    // actor factory (the library's own when none is given).
     void Init(const Memory::SharePtr<TableStylesLoader>& loader, const CQelStringW& folder, HMODULE resources,
-              const Memory::SharePtr<ContentsFactory>& contents);
+              const Memory::SharePtr<ContentsFactory>& contents,
+              std::unique_ptr<TableActorFactory> actors = nullptr);
     // At shut-down: the draw pen and the style list go; the eraser pen, the
     // factory and the cell-guides flag stay.
     void Term();
@@ -62,6 +67,10 @@ public:
     // The snap distance of the table operations: units per inch x 7/90,
     // halved (35560 at 914400 units per inch).
     float GetMinimumExtent() const;
+    // The factory of the actors through which editors change tables; never
+    // null.
+    TableActorFactory& GetActorFactory() const { return *m_actorFactory; }
+
     // Whether an edited table shows its cell guides.
     bool ShowsCellGuides() const { return m_cellGuides; }
 
@@ -77,6 +86,7 @@ private:
     Memory::UniquePtr<Pen> m_eraserPen;
     bool m_eraserMode = false;
     Memory::SharePtr<ContentsFactory> m_contentsFactory;
+    std::unique_ptr<TableActorFactory> m_actorFactory = std::make_unique<TableActorFactory>();
 };
 
 } // namespace Qel::Shape::Table

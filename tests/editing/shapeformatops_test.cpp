@@ -49,6 +49,8 @@
 #include "shape/style/imagebrush.h"
 #include "shape/style/pen.h"
 #include "shape/style/scene3d.h"
+#include "shape/table/cellborders.h"
+#include "shape/table/edit/tablecommands.h"
 #include "shape/table/style/tablestylelist.h"
 #include "shape/table/table.h"
 #include "shape/table/tableengine.h"
@@ -1019,6 +1021,75 @@ TEST_F(ShapeFormatOpsTest, TableEditsRecordTheTableAndRefuseWhatDoesNotFit)
     EXPECT_EQ(edit(14, NewSet()), 1);
     Select({index, 1});
     EXPECT_EQ(edit(0, NewSet()), 1);
+}
+TEST_F(ShapeFormatOpsTest, TableBorderPresetsToggleAndTableCommandsUndoExactly)
+{
+    ASSERT_EQ(handler().InsertTable(2, 2, 0), 0);
+    const int index = forms().GetCount() - 1;
+    auto table = [&] { return Qel::Shape::Table::TableFromForm(forms().GetAt(index).Get()); };
+    ASSERT_NE(table(), nullptr);
+    Select({index});
+    table()->SetCellSelection(Qel::Shape::Table::CellSelection{});
+    marker->GetUndoManager()->Clear(-1);
+    auto edit = [&](int kind, const CQelParameterSet& set) {
+        return handler().EditTable(std::addressof(const_cast<CQelParameterSet&>(set)), kind);
+    };
+    const Qel::Memory::UniquePtr<Qel::Shape::Pen> drawPen =
+        Qel::Shape::Table::TableEngine::Instance()->GetDrawPen();
+    ASSERT_NE(drawPen.Get(), nullptr);
+    // What the commands change: style options, each cell's fill kind and
+    // which of its pens are the draw pen (D), a no-line pen (N) or none (.).
+    auto look = [&] {
+        const Qel::Shape::Table::Table& t = *table();
+        std::string out = std::to_string(t.GetStyleSettings().GetFlags());
+        for (uint32_t r = 0; r < t.GetRowCount(); ++r)
+            for (uint32_t c = 0; c < t.GetColumnCount(); ++c) {
+                const Qel::Shape::Table::Cell& cell = t.CellAt(r, c);
+                out += " " + std::to_string(cell.GetFill().Get() ? int(cell.GetFill()->GetType()) : -1) + ":";
+                for (int i = 0; i < 6; ++i) {
+                    const Qel::Shape::Pen* pen = cell.GetBorderPen(i).Get();
+                    out += !pen                                                            ? '.'
+                           : Qel::Memory::UniquePtr<Qel::Shape::Pen>::Equals(drawPen, pen) ? 'D'
+                                                                                           : 'N';
+                }
+            }
+        return out;
+    };
+    const std::string original = look();
+
+    // The outside preset goes on, then the same command takes it off again.
+    CQelParameterSet outside = NewSet();
+    ParamSetInt(outside, 0x4003, Qel::Shape::Table::kBorderPresetOutside, 4);
+    ASSERT_EQ(edit(3, outside), 0);
+    EXPECT_TRUE(Qel::Memory::UniquePtr<Qel::Shape::Pen>::Equals(table()->CellAt(0, 0).GetBorderPen(0),
+                                                                drawPen.Get()));
+    EXPECT_TRUE(Qel::Shape::Table::IsBorderPresetApplied(Qel::Shape::Table::kBorderPresetOutside, drawPen,
+                                                         *table(), nullptr));
+    const std::string applied = look();
+    EXPECT_NE(applied, original);
+    ASSERT_EQ(edit(3, outside), 0);
+    const Qel::Shape::Pen* off = table()->CellAt(1, 1).GetBorderPen(3).Get();
+    ASSERT_NE(off, nullptr);
+    ASSERT_NE(off->GetBrush().Get(), nullptr);
+    EXPECT_EQ(off->GetBrush()->GetType(), Qel::Shape::Brush::kEmpty);
+    EXPECT_FALSE(Qel::Shape::Table::IsBorderPresetApplied(Qel::Shape::Table::kBorderPresetOutside, drawPen,
+                                                          *table(), nullptr));
+    EXPECT_EQ(UndoCodes(), (std::vector<int>{65, 65}));
+
+    // The style options and a cleared fill, then every step undone in turn.
+    CQelParameterSet option = NewSet();
+    ParamSetInt(option, 0x400C, 5, 4);
+    ASSERT_EQ(edit(13, option), 0);
+    ASSERT_EQ(edit(0, NewSet()), 0);
+    EXPECT_EQ(table()->CellAt(1, 0).GetFill()->GetType(), Qel::Shape::Brush::kEmpty);
+    const std::string filled = look();
+    ASSERT_EQ(marker->GetUndoManager()->Undo(marker.get(), 1), 1);
+    EXPECT_NE(look(), filled);
+    ASSERT_EQ(marker->GetUndoManager()->Undo(marker.get(), 1), 1);
+    ASSERT_EQ(marker->GetUndoManager()->Undo(marker.get(), 1), 1);
+    EXPECT_EQ(look(), applied);
+    ASSERT_EQ(marker->GetUndoManager()->Undo(marker.get(), 1), 1);
+    EXPECT_EQ(look(), original);
 }
 TEST_F(ShapeFormatOpsTest, ActionButtonsAndMediaGetTheirClickActions)
 {

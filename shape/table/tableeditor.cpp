@@ -1,0 +1,202 @@
+#include "shape/table/tableeditor.h"
+
+#include "shape/form/shapeengine.h"
+#include "shape/form/worldtransform.h"
+#include "shape/render/surface.h"
+#include "shape/table/tableengine.h"
+#include "shape/table/tablelayout.h"
+
+namespace Qel::Shape::Table {
+
+namespace TableEditorLocal {
+
+OptRectF Union(const OptRectF& a, const OptRectF& b)
+{
+    OptRectF out = a;
+    OptRectF::Unite(out, b);
+    return out;
+}
+
+} // namespace TableEditorLocal
+
+TableActorPtr TableEditor::NewActor() const
+{
+    return TableActorPtr(TableEngine::Instance()->GetActorFactory().CreateActor(nullptr));
+}
+
+void TableEditor::HitTest(PointF point)
+{
+    EnsureTableLaidOut(m_table);
+    m_hit = TableHitTest(m_table, m_table.GetLayout().GetColumnEdges(), m_table.GetLayout().GetRowEdges(),
+                         point, TableHitTolerance(m_site.GetZoom()), false);
+}
+
+int TableEditor::GetCursorIndex() const
+{
+    if (m_tracker && !dynamic_cast<CellSelectionTracker*>(m_tracker.get()) &&
+        !dynamic_cast<CellMoveTracker*>(m_tracker.get()))
+        return m_tracker->GetCursorIndex();
+    switch (m_hit.kind) {
+    case HitCellText:
+        return kTableCursorText;
+    case HitRowBorder:
+    case HitTopEdge:
+        return kTableCursorRowLine;
+    case HitColumnBorder:
+    case HitLeftEdge:
+        return kTableCursorColumnLine;
+    default:
+        return kTableCursorCell;
+    }
+}
+
+void TableEditor::ResetHitState()
+{
+    m_hit = TableHit{};
+    m_tracker.reset();
+    m_tracking = false;
+    m_dragged = false;
+}
+
+void TableEditor::SelectByClick()
+{
+    const CellSelection before = m_table.GetCellSelection();
+    CellSelection after = before;
+    if (!m_site.IsKeyDown(VK_SHIFT)) {
+        after.anchorRow = m_hit.row;
+        after.anchorColumn = m_hit.column;
+        after.valid = true;
+    }
+    after.currentRow = m_hit.row;
+    after.currentColumn = m_hit.column;
+    if (!after.valid) {
+        after.anchorRow = m_hit.row;
+        after.anchorColumn = m_hit.column;
+        after.valid = true;
+    }
+    m_table.SetCellSelection(after);
+    m_site.Invalidate(TableEditorLocal::Union(before.GetBounds(m_table), after.GetBounds(m_table)), 1);
+}
+
+bool TableEditor::OnLButtonDown(Render::Surface&, PointF point)
+{
+    // A press outside the table's frame is not the editor's.
+    EnsureTableLaidOut(m_table);
+    const OptRectF frame = GetWorldTransform(m_table).frame.Normalized();
+    if (!frame.valid || point.x < frame.x || point.x > frame.x + frame.width || point.y < frame.y ||
+        point.y > frame.y + frame.height)
+        return false;
+    const CellSelection& selection = m_table.GetCellSelection();
+    const bool onCell = m_hit.kind == HitCell || m_hit.kind == HitCellText;
+    if (onCell && selection.valid && selection.Covers(m_table, m_hit.row, m_hit.column)) {
+        m_tracker = std::make_shared<CellMoveTracker>(point, m_table, m_site, NewActor());
+        return true;
+    }
+    if (m_hit.kind == HitCell) SelectByClick();
+    switch (m_hit.kind) {
+    case HitCell:
+    case HitCellText: {
+        const CellSelection& now = m_table.GetCellSelection();
+        const bool extend = m_site.IsKeyDown(VK_SHIFT) && now.valid;
+        m_tracker = std::make_shared<CellSelectionTracker>(
+            point, m_table, m_site, NewActor(), extend ? now.anchorRow : m_hit.row,
+            extend ? now.anchorColumn : m_hit.column, m_hit.row, m_hit.column);
+        break;
+    }
+    case HitRowBorder:
+    case HitColumnBorder:
+    case HitTopEdge:
+    case HitLeftEdge: {
+        const bool vertical = m_hit.kind == HitColumnBorder || m_hit.kind == HitLeftEdge;
+        const bool outer = m_hit.kind == HitTopEdge || m_hit.kind == HitLeftEdge;
+        m_tracker = std::make_shared<BorderMoveTracker>(point, m_table, m_site, NewActor(), m_hit.row,
+                                                        m_hit.column, vertical, outer);
+        break;
+    }
+    default:
+        m_tracker.reset();
+        break;
+    }
+    return true;
+}
+
+OptRectF TableEditor::GetFeedbackRect()
+{
+    OptRectF bounds;
+    m_table.GetDrawnBounds(bounds, nullptr, Qel::Type::Flag());
+    float zoom = m_site.GetZoom();
+    if (zoom == 0) zoom = 1;
+    const float px = ShapeEngine::Instance()->unitsPerInch / 96.0f / zoom;
+    if (bounds.valid && m_table.GetOwner()) {
+        // Room for the frame's handles and the rotation handle above.
+        bounds.x -= 8 * px;
+        bounds.y -= 31 * px;
+        bounds.width += 16 * px;
+        bounds.height += 39 * px;
+    }
+    if (m_tracker) bounds = TableEditorLocal::Union(bounds, m_tracker->GetInvalidRect());
+    return bounds;
+}
+
+bool TableEditor::OnMouseMove(Render::Surface& surface, PointF point, bool buttonDown)
+{
+    if (!m_tracker || !buttonDown) return false;
+    m_tracking = true;
+    float zoom = m_site.GetZoom();
+    if (zoom == 0) zoom = 1;
+    if (IsBeyondDragThreshold(m_tracker->GetStartPoint(), point, zoom)) {
+        m_dragged = true;
+        // The editor may be asked to reset while the loop runs: keep the tracker.
+        const std::shared_ptr<TableTracker> tracker = m_tracker;
+        const bool committed = tracker->Track(surface, point);
+        OptRectF rect = tracker->GetInvalidRect();
+        if (committed) {
+            rect = TableEditorLocal::Union(rect, GetFeedbackRect());
+            tracker->Apply();
+            rect = TableEditorLocal::Union(rect, GetFeedbackRect());
+        }
+        ResetHitState();
+        m_site.Invalidate(rect, 0);
+    }
+    return true;
+}
+
+bool TableEditor::OnLButtonUp()
+{
+    const bool onCell = m_hit.kind == HitCell || m_hit.kind == HitCellText;
+    if (onCell && !m_tracking && !m_dragged &&
+        m_table.GetCellSelection().Covers(m_table, m_hit.row, m_hit.column))
+        SelectByClick();
+    ResetHitState();
+    return true;
+}
+
+bool TableEditor::OnKeyDown(int key)
+{
+    if (key != VK_ESCAPE) return false;
+    const CellSelection before = m_table.GetCellSelection();
+    if (!(before != CellSelection{})) return false;
+    CellSelection clear;
+    clear.marker = true;
+    NewActor()->SetCellSelection(m_table, clear);
+    m_site.Invalidate(before.GetBounds(m_table), 1);
+    return true;
+}
+
+bool TableEditor::DrawFeedback(Render::Surface& surface, uint32_t flags)
+{
+    if ((flags >> 16) & 1u) return true;
+    if (!m_tracker) return false;
+    m_tracker->DrawFeedback(surface);
+    return true;
+}
+
+void TableEditor::BeginTracking(std::shared_ptr<TableTracker> tracker)
+{
+    const CellSelection& selection = m_table.GetCellSelection();
+    m_hit = TableHit{HitCellText, selection.anchorRow, selection.anchorColumn};
+    m_tracker = std::move(tracker);
+    m_tracking = true;
+}
+
+} // namespace Qel::Shape::Table
