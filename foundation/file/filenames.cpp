@@ -379,11 +379,12 @@ void GetLanguageSuffix(CQelStringW& out)
 void GetLocalizedIconPath(const CQelStringW& relative, CQelStringW& out)
 {
     // The icons stand beside the engine's module when it has them there, else
-    // in the program's data folder, where the installation puts them.
-    static const std::u16string icons = [] {
-        const std::u16string beside = resolve(u"${Trelk}") + u"/Icons";
-        return isFolder(narrow(str(beside))) ? beside : resolve(u"${SharedData}") + u"/Icons";
-    }();
+    // in the program's data folder, where the installation puts them. Looked
+    // up on every call: the folders follow the path variables, which a
+    // program (or a test) may point elsewhere after the first icon.
+    const std::u16string beside = resolve(u"${Trelk}") + u"/Icons";
+    const std::u16string icons =
+        isFolder(narrow(str(beside))) ? beside : resolve(u"${SharedData}") + u"/Icons";
     // Image names may use either separator; the files are found with '/'.
     std::u16string rel(view(relative));
     std::replace(rel.begin(), rel.end(), u'\\', u'/');
