@@ -8,6 +8,7 @@
 #include "app/smarttag.h"
 #include "app/startup/engines.h"
 #include "document/docengine.h"
+#include "editing/clipboard/clipboardpaste.h"
 #include "editing/markerengine.h"
 #include "formats/catalog/themecatalog.h"
 #include "formats/engine/contentsfactory.h"
@@ -60,6 +61,8 @@ CZorEngine::CZorEngine()
     SetCommandEngine(this);
     // Pastes hand their data to the paste options button.
     SetZorPasteOptions(m_smartTag.get());
+    // Other programs' pictures and texts paste through the editing layer.
+    InstallZorClipboardPasteSite();
     SetPresetAnswerWordSource(&ZorEngineImpl::PresetAnswers);
 }
 

@@ -5,6 +5,9 @@
 
 #include "platform/base/wintypes.h"
 
+class CQelStringW;
+class IZorMarker;
+
 #include <string>
 #include <vector>
 
@@ -24,3 +27,24 @@ protected:
 // Null when no content is being rendered.
 IZorClipboardContent* GetZorClipboardContent();
 void SetZorClipboardContent(IZorClipboardContent* content);
+
+// What pasting another program's picture or text does to a marker's
+// document: the editing layer provides it (the filter items below it only
+// read the clipboard data). Each answers 1 when something was pasted.
+class IZorClipboardPasteSite
+{
+public:
+    // A picture of the file: into the one selected empty picture-like
+    // placeholder, else onto the current page.
+    virtual int PastePictureFile(IZorMarker* marker, const CQelStringW& path) = 0;
+    // Text at the caret while text is edited, else in a new text box put
+    // into editing.
+    virtual int PastePlainText(IZorMarker* marker, const CQelStringW& text) = 0;
+
+protected:
+    ~IZorClipboardPasteSite() = default;
+};
+
+// Null until the editing layer installs its site.
+IZorClipboardPasteSite* GetZorClipboardPasteSite();
+void SetZorClipboardPasteSite(IZorClipboardPasteSite* site);

@@ -1,0 +1,15 @@
+// Pasting another program's picture or text into a marker's document: the
+// clipboard paste site the picture and text filter items call.
+#pragma once
+
+#include "formats/filter/clipboardcontent.h"
+
+class CZorClipboardPasteSite final : public IZorClipboardPasteSite
+{
+public:
+    int PastePictureFile(IZorMarker* marker, const CQelStringW& path) override;
+    int PastePlainText(IZorMarker* marker, const CQelStringW& text) override;
+};
+
+// Installs the process's paste site (later calls do nothing).
+void InstallZorClipboardPasteSite();
