@@ -169,11 +169,8 @@ std::vector<std::string> QelDesktopClipboardTargets(unsigned format)
 
 bool QelInstallDesktopClipboard()
 {
-    static bool installed = false;
-    if (installed) return true;
     if (QelUiIsHeadless()) return false;
     static DesktopClipboard bridge;
     QelSetSystemClipboard(&bridge);
-    installed = true;
     return true;
 }

@@ -15,6 +15,7 @@
 #include "platform/base/convert.h"
 #include "shape/form/forms.h"
 #include "tests/editing/editingtesthelpers.h"
+#include "tests/editing/editingview.h"
 #include "text/edit/textchanger.h"
 #include "text/fonts/fontmanager.h"
 #include "text/layout/viewmode.h"
@@ -22,6 +23,8 @@
 #include "text/model/textstring.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace ClipboardAppTest {
 
@@ -267,6 +270,80 @@ TEST_F(ProgramClipboard, TheCopyOffersExactlyWhatItCanGive)
     clipboard->ReleaseData();
     EXPECT_EQ(clipboard->IsOwnDataOnClipboard(), 0);
     EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+}
+
+// The slide view with its shape editor, showing a deck.
+class SlideSite final : public EditingTest::EditingView, public IZorShapeEditorInterface
+{
+public:
+    IZorShapeEditorInterface* GetEditorInterface() override { return this; }
+    IZorShapeScan* GetSelection() override { return this; }
+    void GetBounds(ZorEditorBounds&) override {}
+    void GetProperties(Qel::Memory::SharePtr<Qel::Property::PropertyBag>& out) override
+    {
+        out = Qel::Property::PropertyBag::CreateShared(false);
+    }
+    void* GetObject() override { return nullptr; }
+    void* SelectForm(int index, void* form, int flag) override
+    {
+        if (flag) selection.Clear(false, false);
+        selection.Add(*static_cast<Qel::Memory::SharePtr<Qel::Shape::Form>*>(form), index, false, true);
+        return nullptr;
+    }
+    void TakeOrderChange(const Qel::Shape::Api::OrderResult&) override {}
+};
+
+void PutOnClipboard(UINT format, const std::vector<BYTE>& bytes)
+{
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    ASSERT_TRUE(EmptyClipboard());
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    if (!bytes.empty()) std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+    EXPECT_NE(SetClipboardData(format, block), nullptr);
+    ASSERT_TRUE(CloseClipboard());
+}
+
+// Another program's picture is pasted onto the shown slide; damaged data is
+// refused and changes nothing; the program's own copy is pasted as itself.
+TEST_F(ProgramClipboard, AnotherProgramsPictureIsPastedAndDamagedDataRefused)
+{
+    IZorDocument* deck = OpenNativeDocument(QelUtf8ToUtf16(QEL_SAMPLES_DIR "/text.pptx").c_str(), u"");
+    ASSERT_NE(deck, nullptr);
+    SlideSite site;
+    {
+        EditingTest::MarkerPtr marker{CZorMarker::Create(deck->GetDocument())};
+        marker->SetSite(&site);
+        marker->SetCurrentPagesKind(kZorPagesSlides);
+        marker->GetPages(kZorPagesSlides)->Select(1, TRUE);
+        PresentationModel* presentation = deck->GetDocument()->GetPresentation();
+        const int shapes = ShapesOf(presentation, 1);
+        CZorClipboard* clipboard = engine->GetClipboard();
+        const UINT png = GetZorClipboardFormats().png;
+
+        std::ifstream in(QEL_SAMPLES_DIR "/../fuzz/corpus/image_png/card.png", std::ios::binary);
+        std::vector<BYTE> picture{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ASSERT_FALSE(picture.empty());
+        PutOnClipboard(png, picture);
+        EXPECT_EQ(clipboard->PasteClipboard(marker.get(), engine->GetFilterManager(), PASTE_USE_DESTINATION),
+                  1);
+        EXPECT_EQ(ShapesOf(presentation, 1), shapes + 1);
+
+        picture.resize(picture.size() / 2);
+        PutOnClipboard(png, picture);
+        EXPECT_EQ(clipboard->PasteClipboard(marker.get(), engine->GetFilterManager(), PASTE_USE_DESTINATION),
+                  -1);
+        PutOnClipboard(CF_TIFF, {'I', 'I', 42, 0, 200, 200, 200, 200});
+        EXPECT_EQ(clipboard->PasteClipboard(marker.get(), engine->GetFilterManager(), PASTE_USE_DESTINATION),
+                  -1);
+        EXPECT_EQ(ShapesOf(presentation, 1), shapes + 1);
+
+        // Nothing the program reads: nothing pasted, no message.
+        PutOnClipboard(RegisterClipboardFormatW(u"text/x-unknown"), {1, 2, 3});
+        EXPECT_EQ(clipboard->PasteClipboard(marker.get(), engine->GetFilterManager(), PASTE_USE_DESTINATION),
+                  0);
+        marker->SetSite(nullptr);
+    }
+    deck->Release();
 }
 
 } // namespace ClipboardAppTest
