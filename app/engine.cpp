@@ -12,6 +12,7 @@
 #include "editing/markerengine.h"
 #include "formats/catalog/themecatalog.h"
 #include "formats/engine/contentsfactory.h"
+#include "formats/filter/clipboardmanager.h"
 #include "foundation/string/qelstring.h"
 #include "foundation/ui/messagebox.h"
 #include "platform/base/baselibrary.h"
@@ -68,6 +69,8 @@ CZorEngine::CZorEngine()
 
 CZorEngine::~CZorEngine()
 {
+    if (m_defaultResourcesLoaded)
+        if (CZorClipboardManager* history = GetClipboardManager()) history->SetOwnDataKind({});
     m_clipboardMarker.reset();
     m_clipboard.reset();
     m_templates.reset();
@@ -121,6 +124,11 @@ int CZorEngine::LoadDefaultResources(float unitsPerInch, HINSTANCE)
     // The program's own process-wide records: the filter manager, the
     // printers and the design catalogue.
     InitMarkerEngine(GetMarkerEngine());
+    // The history keeps the kind of the program's own copies.
+    if (CZorClipboardManager* history = GetClipboardManager())
+        history->SetOwnDataKind([this] {
+            return m_clipboard && m_clipboard->IsOwnDataOnClipboard() ? m_clipboardMarker->GetDataKind(0) : 0;
+        });
     SetThemeNameTranslator(&ZorEngineImpl::GalleryNameOfTheme);
     // New contents of shapes are text made for the active document's page.
     std::unique_ptr<CZorContentsFactory> factory = CreateContentsFactory(m_site);
@@ -165,6 +173,12 @@ CZorGlobal* CZorEngine::GetGlobal()
 {
     DocEngineObject();
     return GlobalObject();
+}
+
+CZorClipboardManager* CZorEngine::GetClipboardManager()
+{
+    MarkerEngine* engine = GetMarkerEngine();
+    return engine ? engine->clipboardManager : nullptr;
 }
 
 CZorFilterManager* CZorEngine::GetFilterManager()
