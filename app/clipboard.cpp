@@ -46,7 +46,7 @@ bool IsFileClipboardFormat(UINT format)
 {
     const ZorClipboardFormats& f = GetZorClipboardFormats();
     return format == CF_UNICODETEXT || format == CF_TEXT || format == CF_DIB || format == CF_TIFF ||
-           format == f.png || format == f.gif || format == f.jfif;
+           format == f.png || format == f.gif || format == f.jfif || format == f.nativeFormat;
 }
 
 // The clipboard's data of the format written to a new temporary file.
@@ -88,7 +88,8 @@ DWORD ZorClipboardMedium(UINT format)
     const ZorClipboardFormats& f = GetZorClipboardFormats();
     if (format == CF_BITMAP) return TYMED_GDI;
     if (format == CF_METAFILEPICT) return TYMED_MFPICT;
-    if (format == f.nativeFormat) return TYMED_ISTORAGE;
+    // The compound file travels as its bytes.
+    if (format == f.nativeFormat) return TYMED_HGLOBAL;
     if (format == f.drawingShape || format == f.privateFormat) return TYMED_ISTREAM;
     return TYMED_HGLOBAL | TYMED_FILE;
 }
@@ -371,6 +372,23 @@ bool CZorClipboardDataSource::GetPlainText(std::u16string& out)
         found = true;
     }
     return found;
+}
+
+bool CZorClipboardDataSource::GetPayload(CZorDocument*& document, int& kind)
+{
+    document = nullptr;
+    kind = 0;
+    CZorClipboardData* data = m_data.get();
+    if (data && data->GetKind() == kZorClipOutline) {
+        // An outline copy travels as the text or slides it holds.
+        auto* outline = static_cast<CZorClipboardOutlineData*>(data);
+        data = outline->GetText() ? static_cast<CZorClipboardData*>(outline->GetText())
+                                  : static_cast<CZorClipboardData*>(outline->GetSlides());
+    }
+    if (!data || !data->GetDocument()) return false;
+    document = data->GetDocument();
+    kind = data->GetKind();
+    return true;
 }
 
 int CZorClipboardDataSource::GetDataKind() const

@@ -104,6 +104,7 @@ public:
     // What the picture and text items render.
     bool GetPicturePng(std::vector<BYTE>& out) override;
     bool GetPlainText(std::u16string& out) override;
+    bool GetPayload(CZorDocument*& document, int& kind) override;
 
 private:
     CQelComRefCount m_refs;

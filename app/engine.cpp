@@ -161,7 +161,11 @@ void CZorEngine::Shutdown()
     // What the program copied stays on the clipboard, rendered, after the
     // program's data goes.
     if (m_clipboard) m_clipboard->ReleaseData();
-    if (m_smartTag) m_smartTag->ReleaseImages();
+    if (m_smartTag) {
+        m_smartTag->ReleaseImages();
+        // A pasted copy the paste options button owns goes with the documents.
+        m_smartTag->Reset();
+    }
     if (m_templates) m_templates->Clear();
     ReleaseDocSerializeToken();
     GlobalObject()->ReleaseShapeValues();

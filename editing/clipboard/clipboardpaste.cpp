@@ -5,6 +5,7 @@
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/zorshape.h"
+#include "editing/clipboard/clipboarddata.h"
 #include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/shapes/shapehandler.h"
@@ -103,6 +104,19 @@ int CZorClipboardPasteSite::PastePlainText(IZorMarker* marker, const CQelStringW
     auto form = Qel::Memory::SharePtr<Qel::Shape::Form>::Adopt(std::move(box));
     if (handler->InsertShapeOnCurrentPage(form, 0, 1) != 0) return 0;
     editing->BeginTextEdit();
+    return 1;
+}
+
+int CZorClipboardPasteSite::PasteDocument(IZorMarker* marker, int kind, CZorDocumentPtr document)
+{
+    std::unique_ptr<CZorClipboardData> payload = CreateClipboardDataOfKind(kind);
+    if (!marker || !document || !payload) return 0;
+    payload->SetDocument(std::move(document));
+    payload->ownedByPasteOptions = 1;
+    payload->pasteMode = PASTE_USE_DESTINATION;
+    if (!payload->Paste(marker)) return 0;
+    // The paste options button owns a pasted payload it was handed.
+    if (GetZorPasteOptions()) payload.release();
     return 1;
 }
 

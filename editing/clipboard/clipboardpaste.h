@@ -9,6 +9,7 @@ class CZorClipboardPasteSite final : public IZorClipboardPasteSite
 public:
     int PastePictureFile(IZorMarker* marker, const CQelStringW& path) override;
     int PastePlainText(IZorMarker* marker, const CQelStringW& text) override;
+    int PasteDocument(IZorMarker* marker, int kind, CZorDocumentPtr document) override;
 };
 
 // Installs the process's paste site (later calls do nothing).

@@ -1,6 +1,7 @@
 #include "formats/filter/builtinitems.h"
 
 #include "formats/filter/clipboardcontent.h"
+#include "formats/filter/nativeclipboard.h"
 #include "formats/filter/packageitems.h"
 #include "formats/strings.h"
 #include "foundation/file/filenames.h"
@@ -229,6 +230,14 @@ void SetZorClipboardPasteSite(IZorClipboardPasteSite* site)
 
 int CZorBuiltInFilterItem::ImportEx(IZorMarker* marker, const WCHAR* path, WCHAR*, int)
 {
+    if (m_row == kFilterSlideNative) {
+        // The path holds the clipboard's compound file.
+        int kind = 0;
+        IZorClipboardPasteSite* site = g_clipboardPasteSite;
+        if (!site || !marker) return 0;
+        CZorDocumentPtr document = ZorReadNativeClipboard(path, kind);
+        return document && site->PasteDocument(marker, kind, std::move(document)) ? 1 : 0;
+    }
     const bool text = m_row == kFilterTEXT || m_row == kFilterUNICODE;
     const char16_t* extension = PictureExtension(m_row);
     if (!text && !extension) return 0;
@@ -258,13 +267,22 @@ void SetZorClipboardContent(IZorClipboardContent* content)
 
 int CZorBuiltInFilterItem::CanRenderClipboard()
 {
-    return SameName(info.name, u"PNG") || SameName(info.name, u"UNICODETXT") ? 1 : 0;
+    return m_row == kFilterSlideNative || SameName(info.name, u"PNG") || SameName(info.name, u"UNICODETXT")
+               ? 1
+               : 0;
 }
 
 int CZorBuiltInFilterItem::RenderClipboard(STGMEDIUM* medium)
 {
     IZorClipboardContent* content = g_clipboardContent;
     if (!content || !medium) return 0;
+    if (m_row == kFilterSlideNative) {
+        CZorDocument* payload = nullptr;
+        int kind = 0;
+        std::vector<BYTE> bytes;
+        if (!content->GetPayload(payload, kind) || !ZorWriteNativeClipboard(payload, kind, bytes)) return 0;
+        return HandOver(bytes.data(), bytes.size(), medium);
+    }
     if (SameName(info.name, u"PNG")) {
         std::vector<BYTE> png;
         return content->GetPicturePng(png) && !png.empty() ? HandOver(png.data(), png.size(), medium) : 0;

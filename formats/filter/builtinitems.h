@@ -69,7 +69,9 @@ public:
     // its characters (formats/filter/clipboardcontent.h).
     int RenderClipboard(STGMEDIUM* medium) override;
     int CanRenderClipboard() override;
-    // The picture items paste the image file at the path (DIB: a packed
+    // The native item pastes the clipboard package in the compound file at
+    // the path as a copy of its kind. The picture items paste the image file
+    // at the path (DIB: a packed
     // DIB, made a BMP file first), the text items the text in it (TXT in the
     // ANSI code page, UNICODETXT as UTF-16), through the clipboard paste
     // site (formats/filter/clipboardcontent.h). 1 when pasted; an empty text

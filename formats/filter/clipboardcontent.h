@@ -3,6 +3,7 @@
 // the length of the render call; the picture and text items read it.
 #pragma once
 
+#include "document/document.h"
 #include "platform/base/wintypes.h"
 
 class CQelStringW;
@@ -19,6 +20,9 @@ public:
     // The content's characters, paragraphs separated by CR LF; false when
     // it has no text.
     virtual bool GetPlainText(std::u16string& out) = 0;
+    // The copy's private document and its kind (an outline copy's inner
+    // kind); false without content.
+    virtual bool GetPayload(CZorDocument*& document, int& kind) = 0;
 
 protected:
     ~IZorClipboardContent() = default;
@@ -40,6 +44,9 @@ public:
     // Text at the caret while text is edited, else in a new text box put
     // into editing.
     virtual int PastePlainText(IZorMarker* marker, const CQelStringW& text) = 0;
+    // The document read from a clipboard package pasted as a copy of the
+    // kind (the site takes the document whatever the outcome).
+    virtual int PasteDocument(IZorMarker* marker, int kind, CZorDocumentPtr document) = 0;
 
 protected:
     ~IZorClipboardPasteSite() = default;

@@ -177,9 +177,9 @@ TEST_F(ProgramClipboard, ASlideCopiedInOneDeckIsPastedIntoAnother)
 }
 
 // The copy offers what it can give and answers exactly for it: a slide as
-// a PNG picture (no picture or presentation format without a renderer),
-// after the program's own marker, which comes first as a stream; a text
-// selection as its characters.
+// a PNG picture and the program's clipboard package (no other picture
+// format without a renderer), after the program's own marker, which comes
+// first as a stream; a text selection as its characters.
 TEST_F(ProgramClipboard, TheCopyOffersExactlyWhatItCanGive)
 {
     OpenDeck source(QEL_SAMPLES_DIR "/welcome.pptx");
@@ -204,6 +204,7 @@ TEST_F(ProgramClipboard, TheCopyOffersExactlyWhatItCanGive)
         {f.png, TYMED_ISTORAGE, DV_E_FORMATETC},
         {CF_DIB, TYMED_HGLOBAL, DV_E_FORMATETC},
         {f.nativeFormat, TYMED_ISTORAGE, DV_E_FORMATETC},
+        {f.nativeFormat, TYMED_HGLOBAL, S_OK},
         {CF_UNICODETEXT, TYMED_HGLOBAL, DV_E_FORMATETC},
         {f.html, TYMED_HGLOBAL, DV_E_FORMATETC},
     };
@@ -234,13 +235,15 @@ TEST_F(ProgramClipboard, TheCopyOffersExactlyWhatItCanGive)
     IEnumFORMATETC* clone = nullptr;
     ASSERT_EQ(list->Clone(&clone), S_OK);
     EXPECT_EQ(list->Next(4, got, &fetched), S_FALSE);
-    ASSERT_EQ(fetched, 1u);
+    ASSERT_EQ(fetched, 2u);
     EXPECT_EQ(got[0].cfFormat, f.png);
     EXPECT_EQ(got[0].tymed, TYMED_HGLOBAL | TYMED_FILE);
+    EXPECT_EQ(got[1].cfFormat, f.nativeFormat);
+    EXPECT_EQ(got[1].tymed, TYMED_HGLOBAL);
     ASSERT_EQ(clone->Next(1, got, &fetched), S_OK); // a clone starts again
     EXPECT_EQ(got[0].cfFormat, f.privateFormat);
     list->Reset();
-    EXPECT_EQ(list->Skip(2), S_OK);
+    EXPECT_EQ(list->Skip(3), S_OK);
     EXPECT_EQ(list->Skip(1), S_FALSE);
     clone->Release();
     list->Release();
@@ -344,6 +347,52 @@ TEST_F(ProgramClipboard, AnotherProgramsPictureIsPastedAndDamagedDataRefused)
         marker->SetSite(nullptr);
     }
     deck->Release();
+}
+
+// Another running copy of the program receives the clipboard package: the
+// copied slide is pasted with its shapes; a damaged package is refused.
+TEST_F(ProgramClipboard, TheClipboardPackageCarriesSlidesToAnotherCopy)
+{
+    OpenDeck source(QEL_SAMPLES_DIR "/welcome.pptx");
+    OpenDeck target(QEL_SAMPLES_DIR "/text.pptx");
+    ASSERT_NE(source.document, nullptr);
+    ASSERT_NE(target.document, nullptr);
+    CZorClipboard* clipboard = engine->GetClipboard();
+    const UINT native = GetZorClipboardFormats().nativeFormat;
+    source.Select(2);
+    const int shapes = ShapesOf(source.Presentation(), 2);
+    ASSERT_EQ(clipboard->Copy(source.marker.get(), engine->GetFilterManager()), 1);
+    IDataObject* data = nullptr;
+    ASSERT_EQ(OleGetClipboard(&data), S_OK);
+    FORMATETC wanted = Wanted(native, TYMED_HGLOBAL);
+    STGMEDIUM medium;
+    ASSERT_EQ(data->GetData(&wanted, &medium), S_OK);
+    const auto* start = static_cast<const BYTE*>(GlobalLock(medium.hGlobal));
+    const std::vector<BYTE> package(start, start + GlobalSize(medium.hGlobal));
+    ReleaseStgMedium(&medium);
+    data->Release();
+    clipboard->ReleaseData();
+
+    // What another copy of the program put on the clipboard.
+    PutOnClipboard(native, package);
+    ASSERT_EQ(clipboard->IsOwnDataOnClipboard(), 0);
+    const size_t before = target.Presentation()->GetSlides().GetCount();
+    target.Select(0);
+    EXPECT_EQ(clipboard->PasteClipboard(target.marker.get(), engine->GetFilterManager(), PASTE_KEEP_SOURCE),
+              1);
+    ASSERT_EQ(target.Presentation()->GetSlides().GetCount(), before + 1);
+    EXPECT_EQ(ShapesOf(target.Presentation(), 1), shapes);
+
+    // Cut short, or not a compound file at all: refused, nothing pasted.
+    for (const std::vector<BYTE>& damaged :
+         {std::vector<BYTE>(package.begin(), package.begin() + long(package.size() / 2)),
+          std::vector<BYTE>{'P', 'K', 3, 4}}) {
+        PutOnClipboard(native, damaged);
+        EXPECT_EQ(
+            clipboard->PasteClipboard(target.marker.get(), engine->GetFilterManager(), PASTE_KEEP_SOURCE),
+            -1);
+        EXPECT_EQ(target.Presentation()->GetSlides().GetCount(), before + 1);
+    }
 }
 
 } // namespace ClipboardAppTest
