@@ -5,6 +5,10 @@
 #include "editing/clipboard/pagedata.h"
 #include "editing/clipboard/textdata.h"
 #include "formats/filter/filtermanager.h"
+#include "formats/strings.h"
+#include "foundation/file/filenames.h"
+#include "foundation/ui/messagebox.h"
+#include "platform/base/convert.h"
 #include "platform/gdiplus/image.h"
 #include "platform/win/stream.h"
 #include "shape/form/contents.h"
@@ -13,6 +17,8 @@
 #include "text/model/textobject.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -33,6 +39,32 @@ FORMATETC ClipboardEntry(UINT format, DWORD medium)
     entry.lindex = -1;
     entry.tymed = medium;
     return entry;
+}
+
+// The formats whose data a clipboard import item reads from a file.
+bool IsFileClipboardFormat(UINT format)
+{
+    const ZorClipboardFormats& f = GetZorClipboardFormats();
+    return format == CF_UNICODETEXT || format == CF_TEXT || format == CF_DIB || format == CF_TIFF ||
+           format == f.png || format == f.gif || format == f.jfif || format == f.nativeFormat;
+}
+
+// The clipboard's data of the format written to a new temporary file.
+bool WriteClipboardFormatToFile(UINT format, CQelStringW& path)
+{
+    if (!OpenClipboard(nullptr)) return false;
+    HANDLE data = GetClipboardData(format);
+    std::vector<BYTE> bytes;
+    if (data) {
+        const auto* start = static_cast<const BYTE*>(GlobalLock(data));
+        if (start) bytes.assign(start, start + GlobalSize(data));
+    }
+    CloseClipboard();
+    if (!data || !MakeTempFilePath(CQelStringW(u"~X"), path)) return false;
+    FILE* file = std::fopen(QelUtf16ToUtf8(path.GetString()).c_str(), "wb");
+    if (!file) return false;
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
 }
 
 } // namespace
@@ -56,7 +88,8 @@ DWORD ZorClipboardMedium(UINT format)
     const ZorClipboardFormats& f = GetZorClipboardFormats();
     if (format == CF_BITMAP) return TYMED_GDI;
     if (format == CF_METAFILEPICT) return TYMED_MFPICT;
-    if (format == f.nativeFormat) return TYMED_ISTORAGE;
+    // The compound file travels as its bytes.
+    if (format == f.nativeFormat) return TYMED_HGLOBAL;
     if (format == f.drawingShape || format == f.privateFormat) return TYMED_ISTREAM;
     return TYMED_HGLOBAL | TYMED_FILE;
 }
@@ -341,6 +374,23 @@ bool CZorClipboardDataSource::GetPlainText(std::u16string& out)
     return found;
 }
 
+bool CZorClipboardDataSource::GetPayload(CZorDocument*& document, int& kind)
+{
+    document = nullptr;
+    kind = 0;
+    CZorClipboardData* data = m_data.get();
+    if (data && data->GetKind() == kZorClipOutline) {
+        // An outline copy travels as the text or slides it holds.
+        auto* outline = static_cast<CZorClipboardOutlineData*>(data);
+        data = outline->GetText() ? static_cast<CZorClipboardData*>(outline->GetText())
+                                  : static_cast<CZorClipboardData*>(outline->GetSlides());
+    }
+    if (!data || !data->GetDocument()) return false;
+    document = data->GetDocument();
+    kind = data->GetKind();
+    return true;
+}
+
 int CZorClipboardDataSource::GetDataKind() const
 {
     return m_data ? m_data->GetKind() : 0;
@@ -425,6 +475,30 @@ int CZorClipboard::Paste(IZorMarker* marker, int pasteMode)
     if (!data || !marker) return 0;
     data->pasteMode = pasteMode;
     return data->Paste(marker);
+}
+
+int CZorClipboard::PasteClipboard(IZorMarker* marker, CZorFilterManager* manager, int pasteMode)
+{
+    if (!marker) return 0;
+    if (IsOwnDataOnClipboard() && m_source && m_source->GetData()) return Paste(marker, pasteMode) ? 1 : -1;
+    if (!manager) return 0;
+    DWORD position = manager->GetFirst(FILTER_ENUM_CLIPBOARD | 1);
+    while (position) {
+        const FilterInfo* info = manager->GetNext(&position);
+        if (!info || !IsFileClipboardFormat(info->clipboardFormat) ||
+            !IsClipboardFormatAvailable(info->clipboardFormat))
+            continue;
+        CQelStringW path;
+        const bool written = WriteClipboardFormatToFile(info->clipboardFormat, path);
+        const int pasted = written ? manager->Import(marker, path.GetString(), info->name, u"clipboard") : 0;
+        if (!path.IsEmpty()) std::remove(QelUtf16ToUtf8(path.GetString()).c_str());
+        if (pasted) return 1;
+        // The first format offered decides: content that cannot be read is
+        // refused rather than replaced by a lesser format.
+        RuzuResourceMessageBox(MB_ICONEXCLAMATION, FormatsResourceModule(), 13290);
+        return -1;
+    }
+    return 0;
 }
 
 // ---- CZorClipboardMarker ----

@@ -104,6 +104,7 @@ public:
     // What the picture and text items render.
     bool GetPicturePng(std::vector<BYTE>& out) override;
     bool GetPlainText(std::u16string& out) override;
+    bool GetPayload(CZorDocument*& document, int& kind) override;
 
 private:
     CQelComRefCount m_refs;
@@ -133,6 +134,13 @@ public:
     // Pastes the held content into the marker with the paste mode; non-zero
     // on success.
     int Paste(IZorMarker* marker, int pasteMode);
+    // Pastes what the clipboard holds: the program's own content with the
+    // paste mode, else the first format another program offers that a
+    // clipboard import item reads from a file (text and pictures, in the
+    // manager's clipboard order), written to a temporary file for it. 1
+    // pasted; 0 nothing pastable; -1 the offered content could not be read
+    // (a message was shown and the document is unchanged).
+    int PasteClipboard(IZorMarker* marker, CZorFilterManager* manager, int pasteMode);
 
 private:
     CZorClipboardDataSource* m_source = nullptr; // one reference

@@ -8,9 +8,11 @@
 #include "app/smarttag.h"
 #include "app/startup/engines.h"
 #include "document/docengine.h"
+#include "editing/clipboard/clipboardpaste.h"
 #include "editing/markerengine.h"
 #include "formats/catalog/themecatalog.h"
 #include "formats/engine/contentsfactory.h"
+#include "formats/filter/clipboardmanager.h"
 #include "foundation/string/qelstring.h"
 #include "foundation/ui/messagebox.h"
 #include "platform/base/baselibrary.h"
@@ -60,11 +62,15 @@ CZorEngine::CZorEngine()
     SetCommandEngine(this);
     // Pastes hand their data to the paste options button.
     SetZorPasteOptions(m_smartTag.get());
+    // Other programs' pictures and texts paste through the editing layer.
+    InstallZorClipboardPasteSite();
     SetPresetAnswerWordSource(&ZorEngineImpl::PresetAnswers);
 }
 
 CZorEngine::~CZorEngine()
 {
+    if (m_defaultResourcesLoaded)
+        if (CZorClipboardManager* history = GetClipboardManager()) history->SetOwnDataKind({});
     m_clipboardMarker.reset();
     m_clipboard.reset();
     m_templates.reset();
@@ -118,6 +124,11 @@ int CZorEngine::LoadDefaultResources(float unitsPerInch, HINSTANCE)
     // The program's own process-wide records: the filter manager, the
     // printers and the design catalogue.
     InitMarkerEngine(GetMarkerEngine());
+    // The history keeps the kind of the program's own copies.
+    if (CZorClipboardManager* history = GetClipboardManager())
+        history->SetOwnDataKind([this] {
+            return m_clipboard && m_clipboard->IsOwnDataOnClipboard() ? m_clipboardMarker->GetDataKind(0) : 0;
+        });
     SetThemeNameTranslator(&ZorEngineImpl::GalleryNameOfTheme);
     // New contents of shapes are text made for the active document's page.
     std::unique_ptr<CZorContentsFactory> factory = CreateContentsFactory(m_site);
@@ -150,7 +161,11 @@ void CZorEngine::Shutdown()
     // What the program copied stays on the clipboard, rendered, after the
     // program's data goes.
     if (m_clipboard) m_clipboard->ReleaseData();
-    if (m_smartTag) m_smartTag->ReleaseImages();
+    if (m_smartTag) {
+        m_smartTag->ReleaseImages();
+        // A pasted copy the paste options button owns goes with the documents.
+        m_smartTag->Reset();
+    }
     if (m_templates) m_templates->Clear();
     ReleaseDocSerializeToken();
     GlobalObject()->ReleaseShapeValues();
@@ -162,6 +177,12 @@ CZorGlobal* CZorEngine::GetGlobal()
 {
     DocEngineObject();
     return GlobalObject();
+}
+
+CZorClipboardManager* CZorEngine::GetClipboardManager()
+{
+    MarkerEngine* engine = GetMarkerEngine();
+    return engine ? engine->clipboardManager : nullptr;
 }
 
 CZorFilterManager* CZorEngine::GetFilterManager()

@@ -21,6 +21,7 @@
 
 class CZorClipboard;
 class CZorClipboardMarker;
+class CZorClipboardManager;
 class CZorDocTemplate;
 class CZorFilterManager;
 class CZorSmartTagManager;
@@ -81,6 +82,9 @@ public:
     // The program's clipboard and the paste code's view of it.
     CZorClipboard* GetClipboard() { return m_clipboard.get(); }
     CZorClipboardMarker* GetClipboardMarker() { return m_clipboardMarker.get(); }
+    // The marker engine's history of clipboard contents (null before the
+    // default resources are loaded).
+    CZorClipboardManager* GetClipboardManager();
     // The marker engine's shared services (null before the engines start).
     CZorFilterManager* GetFilterManager();
     DesignCatalogue* GetDesignCatalogue();

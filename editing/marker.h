@@ -288,6 +288,7 @@ public:
     std::unique_ptr<ShapeEditForms> SnapshotEditorSelection();
 
 private:
+    friend class CZorClipboardPasteSite;
     // The companions work on the marker's view-side helpers below.
     friend class CZorUndoRecorder;
     friend class CZorShapeHandler;

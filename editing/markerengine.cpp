@@ -1,6 +1,7 @@
 #include "editing/markerengine.h"
 
 #include "formats/catalog/designcatalog.h"
+#include "formats/filter/clipboardmanager.h"
 #include "formats/filter/filtermanager.h"
 #include "foundation/print/printerinfo.h"
 #include "platform/base/convert.h"
@@ -46,6 +47,10 @@ void InitMarkerEngine(MarkerEngine* engine)
     if (!engine) return;
     if (!engine->printerCache) engine->printerCache = new std::unique_ptr<PrinterList>(CreatePrinterList());
     if (!engine->filterManager) engine->filterManager = new CZorFilterManager();
+    if (!engine->clipboardManager) {
+        ZorRegisterClipboardFormats(engine->filterManager);
+        engine->clipboardManager = new CZorClipboardManager();
+    }
     if (!engine->designCatalogue) {
         const std::u16string folder = QelPathToAbsolute(std::u16string(u"${SharedData}"));
         const std::u16string path = folder + u"/RuzuTemplate/Design/category.ini";
@@ -58,6 +63,7 @@ void ShutdownMarkerEngine(MarkerEngine* engine)
 {
     if (!engine) return;
     delete engine->designCatalogue;
+    delete engine->clipboardManager;
     delete engine->filterManager;
     if (engine->printerCache) {
         DeletePrinterList(std::move(*engine->printerCache));

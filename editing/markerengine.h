@@ -10,6 +10,7 @@
 class CZorFilterManager;
 class DesignCatalogue;
 struct PrinterList;
+class CZorClipboardManager;
 
 struct MarkerEngine
 {
@@ -17,8 +18,8 @@ struct MarkerEngine
     // A cell holding the process's printer records.
     std::unique_ptr<PrinterList>* printerCache = nullptr;
     CZorFilterManager* filterManager = nullptr;
-    // No clipboard manager exists yet: the field stays empty.
-    void* clipboardManager = nullptr;
+    // The history of captured clipboard contents.
+    CZorClipboardManager* clipboardManager = nullptr;
     DesignCatalogue* designCatalogue = nullptr;
 };
 

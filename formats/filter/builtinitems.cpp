@@ -1,12 +1,18 @@
 #include "formats/filter/builtinitems.h"
 
 #include "formats/filter/clipboardcontent.h"
+#include "formats/filter/nativeclipboard.h"
 #include "formats/filter/packageitems.h"
 #include "formats/strings.h"
+#include "foundation/file/filenames.h"
 #include "foundation/string/qelstring.h"
+#include "foundation/ui/messagebox.h"
+#include "platform/base/convert.h"
+#include "platform/ui/ui.h"
 #include "platform/win/clipboard.h"
 #include "platform/win/oleclipboard.h"
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -39,8 +45,8 @@ const BuiltInFilterRow kRows[kBuiltInFilterCount] = {
     {0, u"XHTML", 17531, 0x27, 0, u"HTML Format", 0x10500, 0x10600, 0x10800, nullptr, nullptr},
     {17520, nullptr, 17521, 0x25, 0, u"Office Drawing Shape Format", 0x10600, 0x10A00, 0x10900, nullptr,
      nullptr},
-    {17502, nullptr, 17503, 0x21, 0, u"PowerPoint 12.0 Internal Slides", 0, 0x10200, 0, nullptr, nullptr},
-    {17500, nullptr, 17501, 0x21, 0, u"PowerPoint 12.0 Internal Shapes", 0, 0x10300, 0, nullptr, nullptr},
+    {17502, nullptr, 17503, 0x21, 0, u"Tolvira 12.0 Internal Slides", 0, 0x10200, 0, nullptr, nullptr},
+    {17500, nullptr, 17501, 0x21, 0, u"Tolvira 12.0 Internal Shapes", 0, 0x10300, 0, nullptr, nullptr},
     {17506, nullptr, 17505, 0x21, 0, u"Art::Text ClipFormat", 0, 0x10400, 0, nullptr, nullptr},
     {17504, nullptr, 17504, 0x21, 0, u"Art::Table ClipFormat", 0, 0x10500, 0, nullptr, nullptr},
 };
@@ -64,7 +70,190 @@ int HandOver(const void* bytes, size_t size, STGMEDIUM* medium)
     return 1;
 }
 
+IZorClipboardPasteSite* g_clipboardPasteSite = nullptr;
+
+// Larger clipboard files are refused rather than read whole.
+constexpr long kMaxClipboardFile = 512L << 20;
+// Texts longer than this warn before they are pasted.
+constexpr size_t kLongPasteText = 3500;
+
+bool ReadClipboardFile(const WCHAR* path, std::vector<BYTE>& out)
+{
+    out.clear();
+    if (!path || !*path) return false;
+    FILE* file = std::fopen(QelUtf16ToUtf8(path).c_str(), "rb");
+    if (!file) return false;
+    bool read = std::fseek(file, 0, SEEK_END) == 0;
+    const long size = read ? std::ftell(file) : -1;
+    read = read && size >= 0 && size <= kMaxClipboardFile && std::fseek(file, 0, SEEK_SET) == 0;
+    if (read) {
+        out.resize(size_t(size));
+        read = size == 0 || std::fread(out.data(), 1, out.size(), file) == out.size();
+    }
+    std::fclose(file);
+    if (!read) out.clear();
+    return read;
+}
+
+uint32_t LittleEndian32(const BYTE* bytes)
+{
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
+uint16_t LittleEndian16(const BYTE* bytes)
+{
+    return uint16_t(bytes[0] | bytes[1] << 8);
+}
+
+void PutLittleEndian(std::vector<BYTE>& out, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(BYTE(value >> (8 * i)));
+}
+
+uint32_t PaletteColours(uint32_t bitCount)
+{
+    return bitCount == 1 ? 2 : bitCount == 4 ? 16 : bitCount == 8 ? 256 : 0;
+}
+
+// The picture's file name under which a picture item pastes.
+const char16_t* PictureExtension(int row)
+{
+    switch (row) {
+    case kFilterBMP:
+    case kFilterDIB:
+        return u"bmp";
+    case kFilterPNG:
+        return u"png";
+    case kFilterGIF:
+        return u"gif";
+    case kFilterJPEG:
+        return u"jpg";
+    case kFilterTIFF:
+        return u"tif";
+    default:
+        return nullptr;
+    }
+}
+
+// The bytes written to a temporary picture file of the extension and pasted
+// from there; the file goes afterwards (the picture keeps its own copy).
+int PastePictureBytes(IZorMarker* marker, const std::vector<BYTE>& bytes, const char16_t* extension)
+{
+    IZorClipboardPasteSite* site = g_clipboardPasteSite;
+    if (!site || !marker || bytes.empty()) return 0;
+    CQelStringW made;
+    if (!MakeTempFilePath(CQelStringW(u"~X"), made)) return 0;
+    std::remove(QelUtf16ToUtf8(made.GetString()).c_str());
+    CQelStringW path = made;
+    ReplaceFileExtension(path, CQelStringW(extension));
+    const std::string file = QelUtf16ToUtf8(path.GetString());
+    FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out) return 0;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    const bool closed = std::fclose(out) == 0;
+    const int pasted = written && closed ? site->PastePictureFile(marker, path) : 0;
+    std::remove(file.c_str());
+    return pasted ? 1 : 0;
+}
+
+// The text of the file up to its first zero: UTF-16 (an odd last byte is
+// dropped) or bytes in the ANSI code page.
+CQelStringW ClipboardFileText(const std::vector<BYTE>& bytes, bool unicode)
+{
+    std::u16string text;
+    if (unicode) {
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+            const char16_t unit = char16_t(bytes[i] | bytes[i + 1] << 8);
+            if (!unit) break;
+            text += unit;
+        }
+    } else {
+        size_t length = 0;
+        while (length < bytes.size() && bytes[length])
+            ++length;
+        if (length > 0 && length <= size_t(INT32_MAX / 2)) {
+            const auto* ansi = reinterpret_cast<const char*>(bytes.data());
+            const int needed = QelAnsiToUnicode(CP_ACP, 0, ansi, int(length), nullptr, 0);
+            if (needed > 0) {
+                text.resize(size_t(needed));
+                const int made = QelAnsiToUnicode(CP_ACP, 0, ansi, int(length), text.data(), needed);
+                text.resize(size_t(made > 0 ? made : 0));
+            }
+        }
+    }
+    return CQelStringW(text.c_str(), int(text.size()));
+}
+
 } // namespace
+
+std::vector<BYTE> ZorDibToBitmapFile(const BYTE* dib, size_t size)
+{
+    std::vector<BYTE> file;
+    if (!dib || size < 12 || size > size_t(UINT32_MAX) - 14) return file;
+    const uint32_t headerSize = LittleEndian32(dib);
+    if (headerSize < 12 || headerSize > size) return file;
+    uint64_t table = 0;
+    if (headerSize == 12) {
+        table = 3ull * PaletteColours(LittleEndian16(dib + 10));
+    } else {
+        if (headerSize < 36) return file;
+        const uint32_t bitCount = LittleEndian16(dib + 14);
+        const uint32_t compression = LittleEndian32(dib + 16);
+        const uint32_t used = LittleEndian32(dib + 32) & 0xFFFF;
+        table = 4ull * (used ? used : PaletteColours(bitCount));
+        // A plain info header is followed by the three colour masks of
+        // bit-field pixels; later headers hold them inside.
+        if (headerSize == 40 && (compression == 3 || compression == 6)) table += compression == 3 ? 12 : 16;
+    }
+    const uint64_t bitsOffset = 14ull + headerSize + table;
+    if (bitsOffset > 14ull + size) return file;
+    file.reserve(14 + size);
+    file.push_back('B');
+    file.push_back('M');
+    PutLittleEndian(file, uint32_t(size + 14), 4);
+    PutLittleEndian(file, 0, 4);
+    PutLittleEndian(file, uint32_t(bitsOffset), 4);
+    file.insert(file.end(), dib, dib + size);
+    return file;
+}
+
+IZorClipboardPasteSite* GetZorClipboardPasteSite()
+{
+    return g_clipboardPasteSite;
+}
+
+void SetZorClipboardPasteSite(IZorClipboardPasteSite* site)
+{
+    g_clipboardPasteSite = site;
+}
+
+int CZorBuiltInFilterItem::ImportEx(IZorMarker* marker, const WCHAR* path, WCHAR*, int)
+{
+    if (m_row == kFilterSlideNative) {
+        // The path holds the clipboard's compound file.
+        int kind = 0;
+        IZorClipboardPasteSite* site = g_clipboardPasteSite;
+        if (!site || !marker) return 0;
+        CZorDocumentPtr document = ZorReadNativeClipboard(path, kind);
+        return document && site->PasteDocument(marker, kind, std::move(document)) ? 1 : 0;
+    }
+    const bool text = m_row == kFilterTEXT || m_row == kFilterUNICODE;
+    const char16_t* extension = PictureExtension(m_row);
+    if (!text && !extension) return 0;
+    std::vector<BYTE> bytes;
+    if (!ReadClipboardFile(path, bytes)) return 0;
+    if (!text) {
+        if (m_row == kFilterDIB) bytes = ZorDibToBitmapFile(bytes.data(), bytes.size());
+        return PastePictureBytes(marker, bytes, extension);
+    }
+    const CQelStringW characters = ClipboardFileText(bytes, m_row == kFilterUNICODE);
+    if (characters.IsEmpty()) return 1;
+    if (size_t(characters.GetLength()) > kLongPasteText)
+        RuzuResourceMessageBox(MB_ICONEXCLAMATION, FormatsResourceModule(), 286);
+    IZorClipboardPasteSite* site = g_clipboardPasteSite;
+    return site && marker && site->PastePlainText(marker, characters) ? 1 : 0;
+}
 
 IZorClipboardContent* GetZorClipboardContent()
 {
@@ -78,13 +267,22 @@ void SetZorClipboardContent(IZorClipboardContent* content)
 
 int CZorBuiltInFilterItem::CanRenderClipboard()
 {
-    return SameName(info.name, u"PNG") || SameName(info.name, u"UNICODETXT") ? 1 : 0;
+    return m_row == kFilterSlideNative || SameName(info.name, u"PNG") || SameName(info.name, u"UNICODETXT")
+               ? 1
+               : 0;
 }
 
 int CZorBuiltInFilterItem::RenderClipboard(STGMEDIUM* medium)
 {
     IZorClipboardContent* content = g_clipboardContent;
     if (!content || !medium) return 0;
+    if (m_row == kFilterSlideNative) {
+        CZorDocument* payload = nullptr;
+        int kind = 0;
+        std::vector<BYTE> bytes;
+        if (!content->GetPayload(payload, kind) || !ZorWriteNativeClipboard(payload, kind, bytes)) return 0;
+        return HandOver(bytes.data(), bytes.size(), medium);
+    }
     if (SameName(info.name, u"PNG")) {
         std::vector<BYTE> png;
         return content->GetPicturePng(png) && !png.empty() ? HandOver(png.data(), png.size(), medium) : 0;

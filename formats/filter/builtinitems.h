@@ -7,6 +7,8 @@
 
 #include "formats/filter/filteritem.h"
 
+#include <vector>
+
 // One row of the built-in table: what Init writes into the FilterInfo.
 struct BuiltInFilterRow
 {
@@ -67,10 +69,23 @@ public:
     // its characters (formats/filter/clipboardcontent.h).
     int RenderClipboard(STGMEDIUM* medium) override;
     int CanRenderClipboard() override;
+    // The native item pastes the clipboard package in the compound file at
+    // the path as a copy of its kind. The picture items paste the image file
+    // at the path (DIB: a packed
+    // DIB, made a BMP file first), the text items the text in it (TXT in the
+    // ANSI code page, UNICODETXT as UTF-16), through the clipboard paste
+    // site (formats/filter/clipboardcontent.h). 1 when pasted; an empty text
+    // pastes nothing and answers 1.
+    int ImportEx(IZorMarker* marker, const WCHAR* path, WCHAR* options, int capacity) override;
 
 private:
     int m_row;
 };
+
+// A packed DIB made a BMP file: the 14-byte file header (with the offset of
+// the bits past the header, colour table and masks) and the DIB. Empty for a
+// DIB whose header does not fit its size.
+std::vector<BYTE> ZorDibToBitmapFile(const BYTE* dib, size_t size);
 
 // Links every built-in item into the filter list; later calls do nothing.
 void LinkBuiltInFilterItems();

@@ -3,7 +3,11 @@
 // the length of the render call; the picture and text items read it.
 #pragma once
 
+#include "document/document.h"
 #include "platform/base/wintypes.h"
+
+class CQelStringW;
+class IZorMarker;
 
 #include <string>
 #include <vector>
@@ -16,6 +20,9 @@ public:
     // The content's characters, paragraphs separated by CR LF; false when
     // it has no text.
     virtual bool GetPlainText(std::u16string& out) = 0;
+    // The copy's private document and its kind (an outline copy's inner
+    // kind); false without content.
+    virtual bool GetPayload(CZorDocument*& document, int& kind) = 0;
 
 protected:
     ~IZorClipboardContent() = default;
@@ -24,3 +31,27 @@ protected:
 // Null when no content is being rendered.
 IZorClipboardContent* GetZorClipboardContent();
 void SetZorClipboardContent(IZorClipboardContent* content);
+
+// What pasting another program's picture or text does to a marker's
+// document: the editing layer provides it (the filter items below it only
+// read the clipboard data). Each answers 1 when something was pasted.
+class IZorClipboardPasteSite
+{
+public:
+    // A picture of the file: into the one selected empty picture-like
+    // placeholder, else onto the current page.
+    virtual int PastePictureFile(IZorMarker* marker, const CQelStringW& path) = 0;
+    // Text at the caret while text is edited, else in a new text box put
+    // into editing.
+    virtual int PastePlainText(IZorMarker* marker, const CQelStringW& text) = 0;
+    // The document read from a clipboard package pasted as a copy of the
+    // kind (the site takes the document whatever the outcome).
+    virtual int PasteDocument(IZorMarker* marker, int kind, CZorDocumentPtr document) = 0;
+
+protected:
+    ~IZorClipboardPasteSite() = default;
+};
+
+// Null until the editing layer installs its site.
+IZorClipboardPasteSite* GetZorClipboardPasteSite();
+void SetZorClipboardPasteSite(IZorClipboardPasteSite* site);

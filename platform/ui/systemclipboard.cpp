@@ -118,6 +118,35 @@ public:
                 return true;
         return false;
     }
+
+    bool ForeignGetData(UINT format, std::vector<BYTE>& out) override
+    {
+        out.clear();
+        GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+        if (!clipboard) return false;
+        if (format == CF_UNICODETEXT) {
+            // GTK converts whatever text target the owner offers to UTF-8.
+            gchar* text = gtk_clipboard_wait_for_text(clipboard);
+            if (!text) return false;
+            const std::u16string wide = QelUtf8ToUtf16(text);
+            g_free(text);
+            const auto* bytes = reinterpret_cast<const BYTE*>(wide.c_str());
+            out.assign(bytes, bytes + (wide.size() + 1) * sizeof(char16_t));
+            return true;
+        }
+        for (const std::string& name : QelDesktopClipboardTargets(format)) {
+            GtkSelectionData* data =
+                gtk_clipboard_wait_for_contents(clipboard, gdk_atom_intern(name.c_str(), FALSE));
+            if (!data) continue;
+            const gint length = gtk_selection_data_get_length(data);
+            const guchar* bytes = gtk_selection_data_get_data(data);
+            const bool got = length >= 0 && (bytes || length == 0);
+            if (got && length > 0) out.assign(bytes, bytes + length);
+            gtk_selection_data_free(data);
+            if (got) return true;
+        }
+        return false;
+    }
 };
 
 } // namespace
@@ -140,11 +169,8 @@ std::vector<std::string> QelDesktopClipboardTargets(unsigned format)
 
 bool QelInstallDesktopClipboard()
 {
-    static bool installed = false;
-    if (installed) return true;
     if (QelUiIsHeadless()) return false;
     static DesktopClipboard bridge;
     QelSetSystemClipboard(&bridge);
-    installed = true;
     return true;
 }

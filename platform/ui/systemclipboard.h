@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-// Installs the bridge when there is a display; nothing when headless. True
-// when installed (now or before).
+// Installs the bridge when there is a display (again after it was taken
+// away); nothing when headless. True when installed.
 bool QelInstallDesktopClipboard();
 
 // The names under which a clipboard format is offered on the desktop; none

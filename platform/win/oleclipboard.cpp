@@ -104,6 +104,7 @@ public:
     HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) override
     {
         if (!format || !medium) return E_INVALIDARG;
+        if (m_foreign) return GetForeignData(format, medium);
         const auto found = m_bytes.find(format->cfFormat);
         if (found == m_bytes.end() || !(format->tymed & TYMED_HGLOBAL)) return DV_E_FORMATETC;
         HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, found->second.size());
@@ -153,6 +154,8 @@ public:
     std::map<UINT, std::vector<BYTE>> m_bytes;
 
 private:
+    HRESULT GetForeignData(FORMATETC* format, STGMEDIUM* medium);
+
     CQelComRefCount m_refs;
     bool m_foreign;
 };
@@ -179,6 +182,21 @@ void Replace(IDataObject* data)
     s.current = data;
     if (s.bridge) s.bridge->Offer(data);
     if (old) old->Release();
+}
+
+HRESULT CQelHeldData::GetForeignData(FORMATETC* format, STGMEDIUM* medium)
+{
+    IQelSystemClipboard* bridge = State().bridge;
+    std::vector<BYTE> bytes;
+    if (!(format->tymed & TYMED_HGLOBAL) || !bridge || !bridge->ForeignGetData(format->cfFormat, bytes))
+        return DV_E_FORMATETC;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    if (!block) return E_OUTOFMEMORY;
+    if (!bytes.empty()) std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+    medium->tymed = TYMED_HGLOBAL;
+    medium->hGlobal = block;
+    medium->pUnkForRelease = nullptr;
+    return S_OK;
 }
 
 HRESULT CQelHeldData::QueryGetData(FORMATETC* format)
@@ -325,15 +343,20 @@ HANDLE SetClipboardData(UINT format, HANDLE memory)
 HANDLE GetClipboardData(UINT format)
 {
     ClipboardState& s = State();
-    if (!s.open || !s.current) return nullptr;
+    if (!s.open) return nullptr;
     static HGLOBAL last = nullptr;
     GlobalFree(last);
     last = nullptr;
+    // Without content of the process, another program's content is read.
+    IDataObject* source = nullptr;
+    if (FAILED(OleGetClipboard(&source)) || !source) return nullptr;
     FORMATETC wanted;
     wanted.cfFormat = format;
     wanted.tymed = TYMED_HGLOBAL;
     STGMEDIUM medium;
-    if (s.current->GetData(&wanted, &medium) != S_OK) return nullptr;
+    const HRESULT got = source->GetData(&wanted, &medium);
+    source->Release();
+    if (got != S_OK) return nullptr;
     if (medium.tymed == TYMED_HGLOBAL && !medium.pUnkForRelease) {
         last = medium.hGlobal;
         return last;

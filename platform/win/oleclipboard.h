@@ -11,6 +11,8 @@
 // the clipboard over.
 #pragma once
 
+#include <vector>
+
 #include "platform/win/clipboard.h"
 
 constexpr DWORD TYMED_FILE = 2;
@@ -121,6 +123,14 @@ public:
     virtual void Offer(IDataObject* data) = 0;
     // Whether another program offers the format.
     virtual bool ForeignHasFormat(UINT format) = 0;
+    // The bytes another program offers in the format (text as UTF-16 with a
+    // terminating zero); false when it offers none.
+    virtual bool ForeignGetData(UINT format, std::vector<BYTE>& out)
+    {
+        (void)format;
+        out.clear();
+        return false;
+    }
     // Hands what is offered to the desktop's clipboard keeper, so that it
     // stays when the program ends (nothing without a keeper).
     virtual void Store() {}

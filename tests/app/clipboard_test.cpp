@@ -15,6 +15,7 @@
 #include "platform/base/convert.h"
 #include "shape/form/forms.h"
 #include "tests/editing/editingtesthelpers.h"
+#include "tests/editing/editingview.h"
 #include "text/edit/textchanger.h"
 #include "text/fonts/fontmanager.h"
 #include "text/layout/viewmode.h"
@@ -22,6 +23,8 @@
 #include "text/model/textstring.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace ClipboardAppTest {
 
@@ -174,9 +177,9 @@ TEST_F(ProgramClipboard, ASlideCopiedInOneDeckIsPastedIntoAnother)
 }
 
 // The copy offers what it can give and answers exactly for it: a slide as
-// a PNG picture (no picture or presentation format without a renderer),
-// after the program's own marker, which comes first as a stream; a text
-// selection as its characters.
+// a PNG picture and the program's clipboard package (no other picture
+// format without a renderer), after the program's own marker, which comes
+// first as a stream; a text selection as its characters.
 TEST_F(ProgramClipboard, TheCopyOffersExactlyWhatItCanGive)
 {
     OpenDeck source(QEL_SAMPLES_DIR "/welcome.pptx");
@@ -201,6 +204,7 @@ TEST_F(ProgramClipboard, TheCopyOffersExactlyWhatItCanGive)
         {f.png, TYMED_ISTORAGE, DV_E_FORMATETC},
         {CF_DIB, TYMED_HGLOBAL, DV_E_FORMATETC},
         {f.nativeFormat, TYMED_ISTORAGE, DV_E_FORMATETC},
+        {f.nativeFormat, TYMED_HGLOBAL, S_OK},
         {CF_UNICODETEXT, TYMED_HGLOBAL, DV_E_FORMATETC},
         {f.html, TYMED_HGLOBAL, DV_E_FORMATETC},
     };
@@ -231,13 +235,15 @@ TEST_F(ProgramClipboard, TheCopyOffersExactlyWhatItCanGive)
     IEnumFORMATETC* clone = nullptr;
     ASSERT_EQ(list->Clone(&clone), S_OK);
     EXPECT_EQ(list->Next(4, got, &fetched), S_FALSE);
-    ASSERT_EQ(fetched, 1u);
+    ASSERT_EQ(fetched, 2u);
     EXPECT_EQ(got[0].cfFormat, f.png);
     EXPECT_EQ(got[0].tymed, TYMED_HGLOBAL | TYMED_FILE);
+    EXPECT_EQ(got[1].cfFormat, f.nativeFormat);
+    EXPECT_EQ(got[1].tymed, TYMED_HGLOBAL);
     ASSERT_EQ(clone->Next(1, got, &fetched), S_OK); // a clone starts again
     EXPECT_EQ(got[0].cfFormat, f.privateFormat);
     list->Reset();
-    EXPECT_EQ(list->Skip(2), S_OK);
+    EXPECT_EQ(list->Skip(3), S_OK);
     EXPECT_EQ(list->Skip(1), S_FALSE);
     clone->Release();
     list->Release();
@@ -267,6 +273,126 @@ TEST_F(ProgramClipboard, TheCopyOffersExactlyWhatItCanGive)
     clipboard->ReleaseData();
     EXPECT_EQ(clipboard->IsOwnDataOnClipboard(), 0);
     EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+}
+
+// The slide view with its shape editor, showing a deck.
+class SlideSite final : public EditingTest::EditingView, public IZorShapeEditorInterface
+{
+public:
+    IZorShapeEditorInterface* GetEditorInterface() override { return this; }
+    IZorShapeScan* GetSelection() override { return this; }
+    void GetBounds(ZorEditorBounds&) override {}
+    void GetProperties(Qel::Memory::SharePtr<Qel::Property::PropertyBag>& out) override
+    {
+        out = Qel::Property::PropertyBag::CreateShared(false);
+    }
+    void* GetObject() override { return nullptr; }
+    void* SelectForm(int index, void* form, int flag) override
+    {
+        if (flag) selection.Clear(false, false);
+        selection.Add(*static_cast<Qel::Memory::SharePtr<Qel::Shape::Form>*>(form), index, false, true);
+        return nullptr;
+    }
+    void TakeOrderChange(const Qel::Shape::Api::OrderResult&) override {}
+};
+
+void PutOnClipboard(UINT format, const std::vector<BYTE>& bytes)
+{
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    ASSERT_TRUE(EmptyClipboard());
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    if (!bytes.empty()) std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+    EXPECT_NE(SetClipboardData(format, block), nullptr);
+    ASSERT_TRUE(CloseClipboard());
+}
+
+// Another program's picture is pasted onto the shown slide; damaged data is
+// refused and changes nothing; the program's own copy is pasted as itself.
+TEST_F(ProgramClipboard, AnotherProgramsPictureIsPastedAndDamagedDataRefused)
+{
+    IZorDocument* deck = OpenNativeDocument(QelUtf8ToUtf16(QEL_SAMPLES_DIR "/text.pptx").c_str(), u"");
+    ASSERT_NE(deck, nullptr);
+    SlideSite site;
+    {
+        EditingTest::MarkerPtr marker{CZorMarker::Create(deck->GetDocument())};
+        marker->SetSite(&site);
+        marker->SetCurrentPagesKind(kZorPagesSlides);
+        marker->GetPages(kZorPagesSlides)->Select(1, TRUE);
+        PresentationModel* presentation = deck->GetDocument()->GetPresentation();
+        const int shapes = ShapesOf(presentation, 1);
+        CZorClipboard* clipboard = engine->GetClipboard();
+        const UINT png = GetZorClipboardFormats().png;
+
+        std::ifstream in(QEL_SAMPLES_DIR "/../fuzz/corpus/image_png/card.png", std::ios::binary);
+        std::vector<BYTE> picture{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ASSERT_FALSE(picture.empty());
+        PutOnClipboard(png, picture);
+        EXPECT_EQ(clipboard->PasteClipboard(marker.get(), engine->GetFilterManager(), PASTE_USE_DESTINATION),
+                  1);
+        EXPECT_EQ(ShapesOf(presentation, 1), shapes + 1);
+
+        picture.resize(picture.size() / 2);
+        PutOnClipboard(png, picture);
+        EXPECT_EQ(clipboard->PasteClipboard(marker.get(), engine->GetFilterManager(), PASTE_USE_DESTINATION),
+                  -1);
+        PutOnClipboard(CF_TIFF, {'I', 'I', 42, 0, 200, 200, 200, 200});
+        EXPECT_EQ(clipboard->PasteClipboard(marker.get(), engine->GetFilterManager(), PASTE_USE_DESTINATION),
+                  -1);
+        EXPECT_EQ(ShapesOf(presentation, 1), shapes + 1);
+
+        // Nothing the program reads: nothing pasted, no message.
+        PutOnClipboard(RegisterClipboardFormatW(u"text/x-unknown"), {1, 2, 3});
+        EXPECT_EQ(clipboard->PasteClipboard(marker.get(), engine->GetFilterManager(), PASTE_USE_DESTINATION),
+                  0);
+        marker->SetSite(nullptr);
+    }
+    deck->Release();
+}
+
+// Another running copy of the program receives the clipboard package: the
+// copied slide is pasted with its shapes; a damaged package is refused.
+TEST_F(ProgramClipboard, TheClipboardPackageCarriesSlidesToAnotherCopy)
+{
+    OpenDeck source(QEL_SAMPLES_DIR "/welcome.pptx");
+    OpenDeck target(QEL_SAMPLES_DIR "/text.pptx");
+    ASSERT_NE(source.document, nullptr);
+    ASSERT_NE(target.document, nullptr);
+    CZorClipboard* clipboard = engine->GetClipboard();
+    const UINT native = GetZorClipboardFormats().nativeFormat;
+    source.Select(2);
+    const int shapes = ShapesOf(source.Presentation(), 2);
+    ASSERT_EQ(clipboard->Copy(source.marker.get(), engine->GetFilterManager()), 1);
+    IDataObject* data = nullptr;
+    ASSERT_EQ(OleGetClipboard(&data), S_OK);
+    FORMATETC wanted = Wanted(native, TYMED_HGLOBAL);
+    STGMEDIUM medium;
+    ASSERT_EQ(data->GetData(&wanted, &medium), S_OK);
+    const auto* start = static_cast<const BYTE*>(GlobalLock(medium.hGlobal));
+    const std::vector<BYTE> package(start, start + GlobalSize(medium.hGlobal));
+    ReleaseStgMedium(&medium);
+    data->Release();
+    clipboard->ReleaseData();
+
+    // What another copy of the program put on the clipboard.
+    PutOnClipboard(native, package);
+    ASSERT_EQ(clipboard->IsOwnDataOnClipboard(), 0);
+    const size_t before = target.Presentation()->GetSlides().GetCount();
+    target.Select(0);
+    EXPECT_EQ(clipboard->PasteClipboard(target.marker.get(), engine->GetFilterManager(), PASTE_KEEP_SOURCE),
+              1);
+    ASSERT_EQ(target.Presentation()->GetSlides().GetCount(), before + 1);
+    EXPECT_EQ(ShapesOf(target.Presentation(), 1), shapes);
+
+    // Cut short, or not a compound file at all: refused, nothing pasted.
+    for (const std::vector<BYTE>& damaged :
+         {std::vector<BYTE>(package.begin(), package.begin() + long(package.size() / 2)),
+          std::vector<BYTE>{'P', 'K', 3, 4}}) {
+        PutOnClipboard(native, damaged);
+        EXPECT_EQ(
+            clipboard->PasteClipboard(target.marker.get(), engine->GetFilterManager(), PASTE_KEEP_SOURCE),
+            -1);
+        EXPECT_EQ(target.Presentation()->GetSlides().GetCount(), before + 1);
+    }
 }
 
 } // namespace ClipboardAppTest

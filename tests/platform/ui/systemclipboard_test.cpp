@@ -51,4 +51,35 @@ TEST(SystemClipboard, TheDesktopReadsAndTakesOver)
     QelSetSystemClipboard(nullptr);
 }
 
+// With a display: another owner's text and pictures are read as the
+// program's clipboard formats (text as UTF-16, pictures as their files).
+TEST(SystemClipboard, AnotherOwnersContentIsRead)
+{
+    if (QelUiIsHeadless()) GTEST_SKIP() << "no display";
+    ASSERT_TRUE(QelInstallDesktopClipboard());
+    GtkClipboard* desktop = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    gtk_clipboard_set_text(desktop, "caf\xc3\xa9 au lait", -1);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE text = GetClipboardData(CF_UNICODETEXT);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(GlobalLock(text))), u"caf\u00e9 au lait");
+    EXPECT_EQ(GlobalSize(text), sizeof(u"caf\u00e9 au lait"));
+    EXPECT_EQ(GetClipboardData(RegisterClipboardFormatW(u"PNG")), nullptr);
+    ASSERT_TRUE(CloseClipboard());
+
+    GdkPixbuf* image = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 3, 2);
+    gdk_pixbuf_fill(image, 0x336699ff);
+    gtk_clipboard_set_image(desktop, image);
+    g_object_unref(image);
+    const UINT png = RegisterClipboardFormatW(u"PNG");
+    EXPECT_TRUE(IsClipboardFormatAvailable(png));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE picture = GetClipboardData(png);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_GT(GlobalSize(picture), 8u);
+    EXPECT_EQ(std::memcmp(GlobalLock(picture), "\x89PNG\r\n\x1a\n", 8), 0);
+    ASSERT_TRUE(CloseClipboard());
+    QelSetSystemClipboard(nullptr);
+}
+
 } // namespace SystemClipboardTest

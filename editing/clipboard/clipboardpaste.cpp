@@ -1,0 +1,127 @@
+#include "editing/clipboard/clipboardpaste.h"
+
+#include "document/baseslide.h"
+#include "document/presentation.h"
+#include "document/shapes/placeholder.h"
+#include "document/shapes/shapefactory.h"
+#include "document/shapes/zorshape.h"
+#include "editing/clipboard/clipboarddata.h"
+#include "editing/marker.h"
+#include "editing/markersite.h"
+#include "editing/shapes/shapehandler.h"
+#include "foundation/string/qelstring.h"
+#include "shape/form/form.h"
+#include "shape/form/units.h"
+#include "shape/style/theme.h"
+#include "shape/style/transformation.h"
+#include "text/edit/textchanger.h"
+#include "text/fonts/fontmanager.h"
+#include "text/model/textobject.h"
+
+#include <memory>
+
+namespace {
+
+// The one selected form when it is an empty placeholder that takes a
+// picture (content kinds 8 to 13 and the picture placeholder).
+Qel::Shape::Form* EmptyPicturePlaceholder(IZorMarker* marker)
+{
+    IZorShapeScan* selection = marker->GetSelection();
+    if (!selection || selection->GetCount() != 1) return nullptr;
+    Qel::Shape::Form* form = selection->GetFormAt(0);
+    CZorPlaceholder* placeholder = form ? AsPlaceholder(form) : nullptr;
+    if (!placeholder) return nullptr;
+    const int type = placeholder->GetType();
+    if (!((type >= 8 && type <= 13) || type == kPhPicture) || placeholder->HasContent()) return nullptr;
+    return form;
+}
+
+} // namespace
+
+int CZorClipboardPasteSite::PastePictureFile(IZorMarker* marker, const CQelStringW& path)
+{
+    CZorShapeHandler* handler = marker ? marker->GetShapeHandler() : nullptr;
+    if (!handler) return 0;
+    std::unique_ptr<Qel::Shape::Form> picture = handler->CreatePictureShapeFromFile(path, 1);
+    if (!picture) return 0;
+    if (Qel::Shape::Form* placeholder = EmptyPicturePlaceholder(marker)) {
+        if (handler->PutPictureIntoPlaceholder(std::move(picture), placeholder, 1, 1) == 0) return 1;
+        // The placeholder refused it: the picture goes onto the page.
+        picture = handler->CreatePictureShapeFromFile(path, 1);
+        if (!picture) return 0;
+    }
+    return handler->InsertPictureForm(std::move(picture)) == 0 ? 1 : 0;
+}
+
+int CZorClipboardPasteSite::PastePlainText(IZorMarker* marker, const CQelStringW& text)
+{
+    auto* editing = dynamic_cast<CZorMarker*>(marker);
+    CZorShapeHandler* handler = marker ? marker->GetShapeHandler() : nullptr;
+    if (!editing || !handler || !editing->TextEditController()) return 0;
+    if (editing->IsTextEditing()) return editing->InsertText(text) ? 1 : 0;
+    editing->EndTextEdit(1);
+
+    CZorBaseSlide* page = editing->EditedPage();
+    if (!page) return 0;
+    std::unique_ptr<CZorShape> box = CreateTextBox(marker->GetCurrentTheme());
+    CZorTextFontManager* fonts = TextFontManagerObject();
+    std::unique_ptr<CZorTextObject> body = CZorTextObject::Create(
+        fonts ? &fonts->GetFaceNameTable() : nullptr, nullptr, nullptr, page->GetPageType(), FaceTableKey());
+    if (!box || !body) return 0;
+    CZorTextInsertChanger insert(text);
+    insert.ApplyAtOffset(body.get(), 0);
+
+    Qel::Shape::Transformation placement = box->GetTransform();
+    placement.frame.x = 0;
+    placement.frame.y = 0;
+    placement.frame.width = Qel::Shape::InchesToUnits(1.0f);
+    placement.frame.height = Qel::Shape::InchesToUnits(1.0f);
+    box->SetTransform(placement);
+    CZorTextObject* boxText = body.get();
+    box->SetContents(std::move(body));
+    box->SetTextStyleContext(page->GetMasterId(), page->GetPageType());
+    // Laid out once with the box as its host, the text sizes the box.
+    boxText->SetHost(box.get());
+    boxText->GetTextBounds();
+    boxText->Relayout(0);
+    boxText->SetHost(nullptr);
+    placement = box->GetTransform();
+    const float tallest = Qel::Shape::CentimetresToUnits(10.0f);
+    if (placement.frame.height > tallest) placement.frame.height = tallest;
+
+    // Centred on the page (the site's origin record when it gives one).
+    ZorSiteOrigin origin;
+    marker->GetSiteOrigin(origin);
+    float width = float(origin.x), height = float(origin.y);
+    if (PresentationModel* presentation = marker->GetPresentation(); presentation && !origin.x && !origin.y) {
+        width = float(presentation->SlideSize().cx);
+        height = float(presentation->SlideSize().cy);
+    }
+    placement.frame.x = width / 2 - placement.frame.width / 2;
+    placement.frame.y = height / 2 - placement.frame.height / 2;
+    box->SetTransform(placement);
+
+    auto form = Qel::Memory::SharePtr<Qel::Shape::Form>::Adopt(std::move(box));
+    if (handler->InsertShapeOnCurrentPage(form, 0, 1) != 0) return 0;
+    editing->BeginTextEdit();
+    return 1;
+}
+
+int CZorClipboardPasteSite::PasteDocument(IZorMarker* marker, int kind, CZorDocumentPtr document)
+{
+    std::unique_ptr<CZorClipboardData> payload = CreateClipboardDataOfKind(kind);
+    if (!marker || !document || !payload) return 0;
+    payload->SetDocument(std::move(document));
+    payload->ownedByPasteOptions = 1;
+    payload->pasteMode = PASTE_USE_DESTINATION;
+    if (!payload->Paste(marker)) return 0;
+    // The paste options button owns a pasted payload it was handed.
+    if (GetZorPasteOptions()) payload.release();
+    return 1;
+}
+
+void InstallZorClipboardPasteSite()
+{
+    static CZorClipboardPasteSite site;
+    SetZorClipboardPasteSite(&site);
+}

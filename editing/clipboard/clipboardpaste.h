@@ -1,0 +1,16 @@
+// Pasting another program's picture or text into a marker's document: the
+// clipboard paste site the picture and text filter items call.
+#pragma once
+
+#include "formats/filter/clipboardcontent.h"
+
+class CZorClipboardPasteSite final : public IZorClipboardPasteSite
+{
+public:
+    int PastePictureFile(IZorMarker* marker, const CQelStringW& path) override;
+    int PastePlainText(IZorMarker* marker, const CQelStringW& text) override;
+    int PasteDocument(IZorMarker* marker, int kind, CZorDocumentPtr document) override;
+};
+
+// Installs the process's paste site (later calls do nothing).
+void InstallZorClipboardPasteSite();

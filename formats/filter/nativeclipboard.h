@@ -1,0 +1,21 @@
+// The program's own clipboard package: a compound file with two streams,
+// "Target" (the copied content's kind, a little-endian 32-bit integer) and
+// "Package" (the copy's private document as a presentation package). It
+// carries copies between documents and between running copies of the
+// program; on the desktop it travels as the compound file's bytes.
+#pragma once
+
+#include "document/document.h"
+#include "platform/base/wintypes.h"
+
+#include <vector>
+
+// The payload document of the kind written as a clipboard package; false
+// when it could not be written whole.
+bool ZorWriteNativeClipboard(CZorDocument* payload, int kind, std::vector<BYTE>& out);
+
+// The clipboard package in the compound file at the path read back: its
+// kind, and its document in a new document (parts the import could not read
+// are left out). Null when the file is no clipboard package or its kind is
+// none the program copies.
+CZorDocumentPtr ZorReadNativeClipboard(const WCHAR* path, int& kind);

@@ -1,0 +1,168 @@
+// The clipboard manager's history: captures, duplicates, the sixteen-entry
+// limit, listing, putting entries back and removing them, with listeners
+// told of every change.
+#include "formats/filter/clipboardmanager.h"
+
+#include "platform/win/clipboard.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ClipboardManagerTest {
+
+struct Heard final : IZorClipboardListener
+{
+    void OnClipboardEntriesChanged(int index, int event) override { events.emplace_back(index, event); }
+    std::vector<std::pair<int, int>> events;
+};
+
+// The clipboard then holds exactly the given blocks.
+void Put(const std::vector<std::pair<UINT, std::string>>& blocks)
+{
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    ASSERT_TRUE(EmptyClipboard());
+    for (const auto& [format, bytes] : blocks) {
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+        if (!bytes.empty()) std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+        SetClipboardData(format, block);
+    }
+    ASSERT_TRUE(CloseClipboard());
+}
+
+std::string Wide(const std::u16string& text)
+{
+    return std::string(reinterpret_cast<const char*>(text.c_str()), (text.size() + 1) * 2);
+}
+
+std::u16string EntryText(CZorClipboardManager& manager, int index, int capacity = 64)
+{
+    WCHAR text[64] = {};
+    HANDLE value = nullptr;
+    DWORD flags = 0;
+    if (!manager.GetEntryInfo(index, text, capacity, &value, &flags)) return u"<none>";
+    return text;
+}
+
+class ClipboardHistory : public ::testing::Test
+{
+protected:
+    void SetUp() override { manager.AddListener(&heard); }
+    void TearDown() override { OleSetClipboard(nullptr); }
+    CZorClipboardManager manager;
+    Heard heard;
+    const UINT html = RegisterClipboardFormatW(u"HTML Format");
+    const UINT native = RegisterClipboardFormatW(u"Tolvira 2010 Native");
+};
+
+TEST_F(ClipboardHistory, CapturesKeepOneEntryPerDistinctContent)
+{
+    // Unicode text wins over the byte text; the same text again is no new
+    // entry.
+    Put({{CF_UNICODETEXT, Wide(u"first")}, {CF_TEXT, std::string("first", 6)}});
+    ASSERT_EQ(manager.CaptureClipboard(), 1);
+    Put({{CF_UNICODETEXT, Wide(u"first")}});
+    ASSERT_EQ(manager.CaptureClipboard(), 1);
+    EXPECT_EQ(manager.GetEntryCount(), 1);
+    std::vector<UINT> formats;
+    manager.GetEntryFormats(formats, 0);
+    EXPECT_EQ(formats, std::vector<UINT>{CF_UNICODETEXT});
+
+    // An equal HTML part alone does not make a duplicate; a native content
+    // keeps no HTML.
+    Put({{html, "<b>x</b>"}});
+    ASSERT_EQ(manager.CaptureClipboard(), 1);
+    Put({{html, "<b>x</b>"}});
+    ASSERT_EQ(manager.CaptureClipboard(), 1);
+    EXPECT_EQ(manager.GetEntryCount(), 3);
+    Put({{native, "package"}, {html, "<b>y</b>"}});
+    ASSERT_EQ(manager.CaptureClipboard(), 1);
+    manager.GetEntryFormats(formats, 0);
+    EXPECT_EQ(formats, std::vector<UINT>{native});
+
+    // Nothing the history keeps: listeners hear (0, 4).
+    Put({{CF_TIFF, "II*"}});
+    heard.events.clear();
+    EXPECT_EQ(manager.CaptureClipboard(), 0);
+    EXPECT_EQ(heard.events, (std::vector<std::pair<int, int>>{{0, kZorClipNothingKept}}));
+    EXPECT_EQ(manager.GetEntryCount(), 4);
+}
+
+TEST_F(ClipboardHistory, TheSeventeenthCaptureDropsTheOldestFirst)
+{
+    for (int i = 0; i < 16; ++i) {
+        Put({{CF_UNICODETEXT, Wide(u"text " + std::u16string(1, char16_t(u'a' + i)))}});
+        ASSERT_EQ(manager.CaptureClipboard(), 1);
+    }
+    heard.events.clear();
+    Put({{CF_UNICODETEXT, Wide(u"newest")}});
+    ASSERT_EQ(manager.CaptureClipboard(), 1);
+    EXPECT_EQ(heard.events,
+              (std::vector<std::pair<int, int>>{{15, kZorClipEntryRemoved}, {0, kZorClipEntryAdded}}));
+    EXPECT_EQ(manager.GetEntryCount(), 16);
+    EXPECT_EQ(EntryText(manager, 0), u"newest");
+    EXPECT_EQ(EntryText(manager, 15), u"text b");
+}
+
+TEST_F(ClipboardHistory, EntriesAreListedRestoredAndRemoved)
+{
+    Put({{CF_TEXT, std::string("bytes only", 11)}});
+    ASSERT_EQ(manager.CaptureClipboard(), 1);
+    Put({{html, "<i>markup</i>"}});
+    ASSERT_EQ(manager.CaptureClipboard(), 1);
+    Put({{CF_UNICODETEXT, Wide(u"a long text")}});
+    ASSERT_EQ(manager.CaptureClipboard(), 1);
+
+    // Texts cut to the capacity; the byte text converted; an entry without
+    // text shows the placeholder text with its flags.
+    EXPECT_EQ(EntryText(manager, 0, 7), u"a long");
+    EXPECT_EQ(EntryText(manager, 2), u"bytes only");
+    WCHAR text[64];
+    HANDLE value = nullptr;
+    DWORD flags = 0;
+    ASSERT_EQ(manager.GetEntryInfo(1, text, 64, &value, &flags), 1);
+    EXPECT_EQ(flags, DWORD(kZorSlotHtml));
+    EXPECT_NE(std::u16string(text), u"");
+    EXPECT_EQ(manager.GetEntryInfo(3, text, 64, &value, &flags), 0);
+    EXPECT_EQ(manager.GetEntryInfo(0, text, 0, &value, &flags), 0);
+    EXPECT_EQ(manager.GetEntryInfo(0, nullptr, 64, &value, &flags), 0);
+
+    // Putting an entry back is not captured again; the clipboard holds it.
+    ASSERT_EQ(manager.RestoreEntry(2), 1);
+    EXPECT_EQ(manager.GetEntryCount(), 3);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE back = GetClipboardData(CF_TEXT);
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(static_cast<const char*>(GlobalLock(back)), "bytes only");
+    ASSERT_TRUE(CloseClipboard());
+    EXPECT_EQ(manager.RestoreEntry(3), 0);
+    EXPECT_EQ(manager.RestoreEntry(-1), 0);
+
+    // Removing the entry put back empties the clipboard.
+    heard.events.clear();
+    ASSERT_EQ(manager.RemoveEntry(2), 1);
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
+    EXPECT_EQ(manager.RemoveEntry(2), 0);
+    EXPECT_EQ(manager.GetEntryKind(5), 0);
+    ASSERT_EQ(manager.RemoveAllEntries(), 1);
+    EXPECT_EQ(manager.GetEntryCount(), 0);
+    EXPECT_EQ(heard.events,
+              (std::vector<std::pair<int, int>>{{2, kZorClipEntryRemoved}, {-1, kZorClipEntriesCleared}}));
+}
+
+TEST_F(ClipboardHistory, OleObjectFormatsAreRecognised)
+{
+    const UINT embedded = RegisterClipboardFormatW(u"Embedded Object");
+    const UINT descriptor = RegisterClipboardFormatW(u"Object Descriptor");
+    EXPECT_EQ(manager.HasOleObjectFormat({CF_TEXT, descriptor}), 1);
+    EXPECT_EQ(manager.HasOleObjectFormat({CF_TEXT, html}), 0);
+    Put({{descriptor, "d"}, {embedded, "e"}});
+    EXPECT_EQ(manager.GetOleObjectFormat(), embedded);
+    Put({{CF_TEXT, "t"}});
+    EXPECT_EQ(manager.GetOleObjectFormat(), 0u);
+}
+
+} // namespace ClipboardManagerTest
