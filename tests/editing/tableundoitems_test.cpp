@@ -1,6 +1,7 @@
 // Table edits, a slide's comments and the comments' visibility as undo
 // steps: undo and redo restore the saved deck exactly.
 #include "document/baseslide.h"
+#include "document/docpages.h"
 #include "document/document.h"
 #include "document/presentation.h"
 #include "document/shapes/comment.h"
