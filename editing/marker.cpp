@@ -184,6 +184,8 @@ int CZorMarker::SetModified(int value)
 {
     if (IsPreviewRunning()) return 1;
     if (!m_document) return 0;
+    // An edit starts the idle countdown of the autosave again.
+    if (value && m_autoSave) m_autoSave->RestartIdleTimer();
     return m_document->SetModified(value);
 }
 
