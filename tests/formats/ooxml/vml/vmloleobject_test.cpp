@@ -1,6 +1,7 @@
 // A slide's OLE object takes its picture from its legacy twin and writes the
 // twin back; the slide readers and writers reach the legacy drawing through
 // the registered reader and writer.
+#include "document/presentation.h"
 #include "document/shapes/oleobject.h"
 #include "document/slidepage.h"
 #include "formats/ooxml/base/elementreaders.h"
