@@ -172,6 +172,183 @@ void SetAt(ZorCommentList& list, int index, const SharePtr<Comment>& comment)
 
 } // namespace ZorComments
 
+// ---- The balloon window
+
+CZorCommentWnd::CZorCommentWnd(CZorCommentManager* owner, Comment* comment, int mode, bool extendsRight,
+                               bool extendsDown)
+    : m_owner(owner), m_comment(comment), m_mode(mode), m_extendsRight(extendsRight),
+      m_extendsDown(extendsDown)
+{}
+
+int CZorCommentWnd::FitHeight(const std::u16string& text, int width, int lineHeight, int mode,
+                              const std::function<int(const std::u16string&)>& measure, bool& textFits)
+{
+    textFits = false;
+    if (text.empty()) {
+        if (mode == CZorCommentStateEditor::kBalloonView) textFits = true;
+        return 24 + (mode == CZorCommentStateEditor::kBalloonView ? lineHeight : 0);
+    }
+    const int w = width > 0 ? width : 1;
+    int lines = 0;
+    size_t start = 0;
+    while (lines < kMaxFittedLines) {
+        const size_t end = text.find(u'\n', start);
+        const std::u16string line =
+            text.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+        lines += 1 + measure(line) / w;
+        if (end == std::u16string::npos) break;
+        start = end + 1;
+    }
+    if (lines >= kMaxFittedLines) return CZorCommentStateEditor::kBalloonHeight;
+    textFits = true;
+    return (lines + 1) * lineHeight + 5;
+}
+
+void CZorCommentWnd::FitToText()
+{
+    if (m_mode == CZorCommentStateEditor::kBalloonEdit || !m_comment) return;
+    HDC dc = QelGetScreenDC();
+    if (!dc) return;
+    HGDIOBJ old = SelectObject(dc, ZorComments::Fonts().regular);
+    const CQelStringW date = m_comment->GetDateText();
+    SIZE dateSize{0, 0};
+    GetTextExtentPoint32W(dc, date.GetString(), date.GetLength(), &dateSize);
+    const int height = FitHeight(
+        m_comment->text.GetString(), m_rect.right - m_rect.left, dateSize.cy, m_mode,
+        [dc](const std::u16string& line) {
+            SIZE size{0, 0};
+            GetTextExtentPoint32W(dc, line.c_str(), int(line.size()), &size);
+            return int(size.cx);
+        },
+        m_textFits);
+    if (old) SelectObject(dc, old);
+    QelReleaseScreenDC(dc);
+    if (m_extendsDown)
+        m_rect.bottom = m_rect.top + height;
+    else
+        m_rect.top = m_rect.bottom - height;
+}
+
+bool CZorCommentWnd::Create(const RECT& rect)
+{
+    m_rect = rect;
+    FitToText();
+    QelWindowCreate create;
+    create.className = kClassName;
+    create.rect = {0, 0, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top};
+    create.proc = this;
+    m_hwnd = QelCreateWindow(create);
+    if (!m_hwnd) {
+        delete this;
+        return false;
+    }
+    // The hover balloon shows once it has sized itself; the others at once.
+    ShowWindow(m_hwnd, SW_SHOW);
+    if (m_mode != CZorCommentStateEditor::kBalloonView) SetFocus(m_hwnd);
+    return true;
+}
+
+void CZorCommentWnd::Close()
+{
+    if (m_hwnd && IsWindow(m_hwnd))
+        DestroyWindow(m_hwnd);
+    else
+        delete this;
+}
+
+void CZorCommentWnd::OnFinalMessage(HWND)
+{
+    m_hwnd = nullptr;
+    delete this;
+}
+
+LRESULT CZorCommentWnd::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_KEYDOWN:
+        if (wParam == VK_ESCAPE) {
+            // The manager destroys this balloon: nothing of it is touched after.
+            if (m_owner) m_owner->CloseBalloons();
+            return 0;
+        }
+        if (wParam == VK_BACK && m_mode == CZorCommentStateEditor::kBalloonEdit && m_comment &&
+            !m_comment->text.IsEmpty()) {
+            std::u16string text = m_comment->text.GetString();
+            text.pop_back();
+            m_comment->text = text.c_str();
+            InvalidateRect(window, nullptr, FALSE);
+        }
+        return 0;
+    case WM_CHAR:
+        if (m_mode == CZorCommentStateEditor::kBalloonEdit && m_comment &&
+            (wParam >= 0x20 || wParam == '\r')) {
+            std::u16string text = m_comment->text.GetString();
+            text += wParam == '\r' ? u'\n' : char16_t(wParam);
+            m_comment->text = text.c_str();
+            InvalidateRect(window, nullptr, FALSE);
+        }
+        return 0;
+    case WM_KILLFOCUS:
+        if (wParam == 0 && m_owner) m_owner->CloseBalloons();
+        return 0;
+    case WM_PAINT:
+        OnPaint(window);
+        return 0;
+    default:
+        (void)lParam;
+        return 0;
+    }
+}
+
+void CZorCommentWnd::OnPaint(HWND window)
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    if (!dc || !m_comment) {
+        EndPaint(window, &paint);
+        return;
+    }
+    RECT client{};
+    GetClientRect(window, &client);
+    const ZorComments::AuthorColors colors = ZorComments::ColorsOfAuthor(ZorComments::AuthorIdOf(*m_comment));
+    QelPaintFillRect(dc, client, 0xFFFFFF);
+    ZorComments::Outline(dc, colors.frame, client, false);
+    ZorComments::Outline(dc, colors.fill, ZorComments::Inset(client), true);
+    std::unique_ptr<Qel::Gdiplus::Graphics> graphics(Qel::Gdiplus::Graphics::FromHDC(dc));
+    if (graphics) {
+        const Qel::Gdiplus::FontFamily family(ZorComments::kFontFace);
+        const Qel::Gdiplus::Font bold(&family, float(-ZorComments::kFontHeight), Qel::Gdiplus::FontStyleBold,
+                                      Qel::Gdiplus::Unit::Pixel);
+        const Qel::Gdiplus::Font regular(&family, float(-ZorComments::kFontHeight),
+                                         Qel::Gdiplus::FontStyleRegular, Qel::Gdiplus::Unit::Pixel);
+        const Qel::Gdiplus::SolidBrush black(0xFF000000);
+        const CQelStringW date = m_comment->GetDateText();
+        SIZE dateSize{0, 0};
+        HGDIOBJ old = SelectObject(dc, ZorComments::Fonts().bold);
+        GetTextExtentPoint32W(dc, date.GetString(), date.GetLength(), &dateSize);
+        if (old) SelectObject(dc, old);
+        Qel::Gdiplus::RectF at;
+        at.X = float(client.right - dateSize.cx - 3);
+        at.Y = float(client.top + 3);
+        at.Width = float(dateSize.cx + 2);
+        at.Height = float(dateSize.cy + 2);
+        graphics->DrawString(date.GetString(), date.GetLength(), &bold, at, nullptr, &black);
+        if (m_comment->author && !m_comment->author->name.IsEmpty()) {
+            at.X = float(client.left + 3);
+            at.Width = float(client.right - dateSize.cx - 8 - (client.left + 3));
+            graphics->DrawString(m_comment->author->name.GetString(), m_comment->author->name.GetLength(),
+                                 &bold, at, nullptr, &black);
+        }
+        at.X = float(client.left + 3);
+        at.Y = float(client.top + 20);
+        at.Width = float(client.right - client.left - 6);
+        at.Height = float(client.bottom - client.top - 24);
+        graphics->DrawString(m_comment->text.GetString(), m_comment->text.GetLength(), &regular, at, nullptr,
+                             &black);
+    }
+    EndPaint(window, &paint);
+}
+
 // ---- The drag tracker
 
 namespace ZorComments {
@@ -295,7 +472,11 @@ void CZorCommentTracker::Apply()
 
 CZorCommentStateEditor::CZorCommentStateEditor(CZorCommentManager* owner) : m_owner(owner) {}
 
-CZorCommentStateEditor::~CZorCommentStateEditor() = default;
+CZorCommentStateEditor::~CZorCommentStateEditor()
+{
+    if (m_balloonWnd) m_balloonWnd->Close();
+    if (m_hoverWnd) m_hoverWnd->Close();
+}
 
 void CZorCommentStateEditor::InvalidateMarker(int index)
 {
@@ -494,13 +675,23 @@ void CZorCommentStateEditor::OpenBalloon(std::unique_ptr<Comment> comment, int m
     if (m_balloon) CloseBalloons();
     m_balloon = std::move(comment);
     m_mode = mode;
+    if (m_owner && m_owner->GetSite() && m_owner->GetSite()->GetWindow()) {
+        auto* balloon = new CZorCommentWnd(m_owner, m_balloon.get(), mode, m_extendsRight, m_extendsDown);
+        if (balloon->Create(m_balloonRect)) m_balloonWnd = balloon;
+    }
 }
 
 void CZorCommentStateEditor::OpenHoverBalloon(std::unique_ptr<Comment> comment)
 {
     if (!comment) return;
     ComputeBalloonRect(*comment);
+    CloseHoverBalloon();
     m_hoverBalloon = std::move(comment);
+    if (m_owner && m_owner->GetSite() && m_owner->GetSite()->GetWindow()) {
+        auto* balloon =
+            new CZorCommentWnd(m_owner, m_hoverBalloon.get(), kBalloonHover, m_extendsRight, m_extendsDown);
+        if (balloon->Create(m_balloonRect)) m_hoverWnd = balloon;
+    }
 }
 
 void CZorCommentStateEditor::SetBalloonText(const CQelStringW& text)
@@ -511,6 +702,11 @@ void CZorCommentStateEditor::SetBalloonText(const CQelStringW& text)
 void CZorCommentStateEditor::CloseBalloons()
 {
     if (!m_balloon) return;
+    // The window goes first: it shows the copy.
+    if (CZorCommentWnd* window = m_balloonWnd) {
+        m_balloonWnd = nullptr;
+        window->Close();
+    }
     std::unique_ptr<Comment> balloon = std::move(m_balloon);
     const int mode = m_mode;
     m_mode = 0;
@@ -522,6 +718,10 @@ void CZorCommentStateEditor::CloseBalloons()
 void CZorCommentStateEditor::CloseHoverBalloon()
 {
     StopHoverTimer();
+    if (CZorCommentWnd* window = m_hoverWnd) {
+        m_hoverWnd = nullptr;
+        window->Close();
+    }
     m_hoverBalloon.reset();
 }
 

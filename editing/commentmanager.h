@@ -10,13 +10,16 @@
 #include "foundation/memory/shareptr.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
+#include "platform/ui/window.h"
 #include "platform/win/timer.h"
 #include "platform/win/unknown.h"
 #include "shape/core/matrix3.h"
 #include "shape/core/optrect.h"
 #include "shape/editor/tracker.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class Comment;
@@ -92,6 +95,59 @@ public:
     virtual void Paste() = 0;
     virtual LRESULT SendEditCommand() = 0;
     virtual ~IZorViewComment() = default;
+};
+
+// The balloon beside a comment marker: the comment's date and author over
+// its text, in the author's colours. Mode 0 is the hover balloon, 1 the view
+// balloon (read-only), 2 the edit balloon, whose typed text goes into the
+// comment copy it shows. Esc and losing the focus to no window ask the
+// manager to close the balloons; the state editor destroys the window, and
+// the balloon deletes itself with its window.
+class CZorCommentWnd final : public IQelWindowProc
+{
+public:
+    static constexpr const char16_t* kClassName = u"CZorCommentWnd";
+    static constexpr int kMaxFittedLines = 8;
+
+    // comment: the copy shown (not owned; it outlives the balloon).
+    CZorCommentWnd(CZorCommentManager* owner, Comment* comment, int mode, bool extendsRight,
+                   bool extendsDown);
+    // Creates the window in the rectangle (screen pixels), its height fitted
+    // to the text in modes 0 and 1; false (and the balloon deleted) when
+    // the window cannot be made.
+    bool Create(const RECT& rect);
+    // Destroys the window; the balloon goes with it.
+    void Close();
+
+    HWND GetHwnd() const { return m_hwnd; }
+    const RECT& GetRect() const { return m_rect; }
+    bool TextFits() const { return m_textFits; }
+    int GetMode() const { return m_mode; }
+
+    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnFinalMessage(HWND window) override;
+
+    // The height of a balloon for the text in modes 0 and 1: lines counted
+    // as their width over the balloon's width (plus one each), up to 8; with
+    // fewer, (lines + 1) x lineHeight + 5 and the text fits; an empty text
+    // gives 24 (plus one line in mode 1). textFits stays false for a long
+    // text (and an empty hover balloon).
+    static int FitHeight(const std::u16string& text, int width, int lineHeight, int mode,
+                         const std::function<int(const std::u16string&)>& measure, bool& textFits);
+
+private:
+    ~CZorCommentWnd() = default;
+    void FitToText();
+    void OnPaint(HWND window);
+
+    CZorCommentManager* m_owner;
+    Comment* m_comment;
+    int m_mode;
+    bool m_textFits = false;
+    bool m_extendsRight;
+    bool m_extendsDown;
+    RECT m_rect{};
+    HWND m_hwnd = nullptr;
 };
 
 class CZorCommentStateEditor;
@@ -194,6 +250,9 @@ public:
     int GetBalloonMode() const { return m_balloon ? m_mode : 0; }
     const Comment* GetBalloonComment() const { return m_balloon.get(); }
     const Comment* GetHoverComment() const { return m_hoverBalloon.get(); }
+    // The balloons' windows (null when the view has no window).
+    CZorCommentWnd* GetBalloonWindow() const { return m_balloonWnd; }
+    CZorCommentWnd* GetHoverWindow() const { return m_hoverWnd; }
     // The last balloon's place on screen and its side of the marker.
     const RECT& GetBalloonRect() const { return m_balloonRect; }
     bool ExtendsRight() const { return m_extendsRight; }
@@ -221,6 +280,8 @@ private:
     std::unique_ptr<Comment> m_balloon;
     int m_mode = 0;
     std::unique_ptr<Comment> m_hoverBalloon;
+    CZorCommentWnd* m_balloonWnd = nullptr;
+    CZorCommentWnd* m_hoverWnd = nullptr;
     bool m_hit = false;
     std::unique_ptr<CZorCommentTracker> m_tracker;
     int m_hot = -1;

@@ -357,4 +357,77 @@ TEST(CommentBalloonPlace, BalloonsStayInsideTheViewWindow)
     }
 }
 
+// Balloon heights in the view and hover modes: short texts fit in their
+// lines, eight lines or more keep the full height with a scroll bar.
+TEST(CommentBalloonHeight, FitsShortTextsAndKeepsLongOnes)
+{
+    const auto measure = [](const std::u16string& line) { return int(line.size()) * 10; };
+    struct Case
+    {
+        const char16_t* text;
+        int mode;
+        int height;
+        bool fits;
+    };
+    const Case cases[] = {
+        {u"one\ntwo\nthree", 1, 4 * 14 + 5, true},
+        {u"1\n2\n3\n4\n5\n6\n7\n8\n9", 1, 150, false},
+        // 45 characters over 200 pixels: 1 + 450 / 200 = 3 lines.
+        {u"a long line that wraps over three balloon rows", 1, 4 * 14 + 5, true},
+        {u"", 1, 24 + 14, true},
+        {u"", 0, 24, false},
+    };
+    for (const Case& c : cases) {
+        bool fits = !c.fits;
+        EXPECT_EQ(CZorCommentWnd::FitHeight(c.text, 200, 14, c.mode, measure, fits), c.height)
+            << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+        EXPECT_EQ(fits, c.fits);
+    }
+}
+
+// Over a view with a window, the balloons are windows: typed characters go
+// into the edit balloon, and Esc closes it and commits the text.
+TEST_F(CommentManagerTest, EscInTheEditBalloonClosesItAndCommitsItsText)
+{
+    QelUiSetHeadless(true);
+    QelWindowCreate create;
+    create.rect = {0, 0, 800, 600};
+    HWND window = QelCreateWindow(create);
+    ASSERT_NE(window, nullptr);
+    site.window = window;
+    Add(u"Bob Smith", u"BS", 100, 100, u"Note");
+    manager.SetVisible(true);
+    CZorCommentStateEditor& editor = manager.GetStateEditor();
+
+    manager.OpenComment(0, false);
+    ASSERT_NE(editor.GetBalloonWindow(), nullptr);
+    EXPECT_TRUE(editor.GetBalloonWindow()->TextFits());
+    const RECT view = editor.GetBalloonWindow()->GetRect();
+    EXPECT_LT(view.bottom - view.top, CZorCommentStateEditor::kBalloonHeight);
+    EXPECT_EQ(view.top, editor.GetBalloonRect().top); // below the marker: the top stays
+
+    manager.OpenComment(0, true);
+    CZorCommentWnd* balloon = editor.GetBalloonWindow();
+    ASSERT_NE(balloon, nullptr);
+    HWND hwnd = balloon->GetHwnd();
+    for (WPARAM key : {WPARAM('s'), WPARAM('!')}) {
+        MSG typed;
+        typed.hwnd = hwnd;
+        typed.message = WM_CHAR;
+        typed.wParam = key;
+        DispatchMessageW(&typed);
+    }
+    MSG escape;
+    escape.hwnd = hwnd;
+    escape.message = WM_KEYDOWN;
+    escape.wParam = VK_ESCAPE;
+    DispatchMessageW(&escape);
+    EXPECT_FALSE(manager.HasBalloon());
+    EXPECT_EQ(editor.GetBalloonWindow(), nullptr);
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(std::u16string((*site.list)[0]->text.GetString()), u"Notes!");
+    site.window = nullptr;
+    DestroyWindow(window);
+}
+
 } // namespace
