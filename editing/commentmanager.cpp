@@ -342,7 +342,7 @@ void CZorCommentWnd::OnPaint(HWND window)
         at.X = float(client.left + 3);
         at.Y = float(client.top + 20);
         at.Width = float(client.right - client.left - 6);
-        at.Height = float(client.bottom - client.top - 24);
+        at.Height = float(client.bottom - at.Y);
         graphics->DrawString(m_comment->text.GetString(), m_comment->text.GetLength(), &regular, at, nullptr,
                              &black);
     }
