@@ -10,6 +10,7 @@
 #include "formats/filter/builtinitems.h"
 #include "formats/filter/filtermanager.h"
 #include "formats/filter/slideitem.h"
+#include "formats/marker/izorautosavemanager.h"
 #include "formats/marker/izormarker.h"
 #include "foundation/string/qelstring.h"
 #include "foundation/ui/messagebox.h"
@@ -342,7 +343,11 @@ int SaveThroughMarker(IZorMarker* marker, const WCHAR* path, int keepPath, int r
     // new file is in place.
     marker->UnlockDocumentFile(0);
     const bool native = IsNativeExtension(ext) || ext == u".vma";
+    // No autosave tick while the document is being written.
+    IZorAutoSaveManager* autoSave = marker->GetAutoSaveManager();
+    if (autoSave) autoSave->Suspend();
     const int written = native ? SaveNativePackage(marker, path, 0) : ExportThroughFilters(marker, path, u"");
+    if (autoSave) autoSave->Resume();
     if (written) DropTemporaryCopy(marker, path);
     marker->LockDocumentFile();
     if (!written) return 0;

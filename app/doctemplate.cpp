@@ -1,5 +1,6 @@
 #include "app/doctemplate.h"
 
+#include "app/autosavestore.h"
 #include "app/docload.h"
 #include "commands/actionmanager.h"
 #include "document/docsummary.h"
@@ -172,6 +173,7 @@ CZorDocTemplate::CZorDocTemplate(IZorDocument* document)
       m_site(std::make_unique<CZorMarkerSite>())
 {
     AttachDocument(document);
+    ArmAutoSave(m_marker);
 }
 
 CZorDocTemplate::~CZorDocTemplate()

@@ -2,6 +2,7 @@
 
 #include "app/adminsettings.h"
 #include "app/appcontext.h"
+#include "app/autosavestore.h"
 #include "app/crashrecord.h"
 #include "app/engine.h"
 #include "app/programstatics.h"
@@ -254,6 +255,33 @@ int CZorViewerApp::InitInstance()
         m_exitStatus = 1;
         return 0;
     }
+    // Modified presentations are copied into the state folder while they are
+    // edited; copies a crashed run left are offered back.
+    const std::string autoSaveFolder = DefaultAutoSaveFolder();
+    InstallAutoSave(autoSaveFolder);
+    if (!QelUiIsHeadless() && parser.GetPath().empty()) {
+        const std::vector<ZorRecoverableDeck> left = FindRecoverableAutoSaves(autoSaveFolder);
+        if (!left.empty()) {
+            std::u16string text = u"The program ended unexpectedly while presentations were being edited. "
+                                  u"Open the copies saved automatically?";
+            for (const ZorRecoverableDeck& deck : left)
+                text += u"\n" + (deck.source.empty() ? std::u16string(u"(a new presentation)") : deck.source);
+            const bool recover =
+                QelMessageBox(nullptr, text.c_str(), nullptr, MB_YESNO | MB_ICONQUESTION) == IDYES;
+            std::string opened;
+            for (const ZorRecoverableDeck& deck : left) {
+                if (!recover) {
+                    DiscardAutoSave(deck);
+                    continue;
+                }
+                const std::string copy = AdoptAutoSave(autoSaveFolder, deck);
+                if (opened.empty()) opened = copy;
+            }
+            // The viewer shows one presentation: the first copy.
+            if (!opened.empty())
+                parser.Parse(std::vector<QelArgument>{QelArgument{QelUtf8ToUtf16(opened), false}});
+        }
+    }
     // Without a display nothing can be shown: only printing works.
     if (QelUiIsHeadless() && parser.GetMode() != CZorViewerCommandParser::kPrint &&
         parser.GetMode() != CZorViewerCommandParser::kExportImages && !parser.GetPath().empty() &&
@@ -304,6 +332,8 @@ void CZorViewerApp::DestroyFrames()
 
 int CZorViewerApp::ExitInstance()
 {
+    // A clean end leaves no copies to recover.
+    RemoveOwnAutoSaves(GetAutoSaveFolder());
     if (m_splash) m_splash->Delete();
     // The run's usage record ends here when usage data is recorded.
     if (GetQelExecuteOption(0)) QelUfbAppEnd(0);

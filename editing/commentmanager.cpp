@@ -11,6 +11,7 @@
 #include "platform/gdiplus/gdi.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/text.h"
+#include "platform/ui/window.h"
 #include "shape/form/units.h"
 #include "shape/render/shapesurface.h"
 
@@ -171,33 +172,526 @@ void SetAt(ZorCommentList& list, int index, const SharePtr<Comment>& comment)
 
 } // namespace ZorComments
 
+// ---- The balloon window
+
+CZorCommentWnd::CZorCommentWnd(CZorCommentManager* owner, Comment* comment, int mode, bool extendsRight,
+                               bool extendsDown)
+    : m_owner(owner), m_comment(comment), m_mode(mode), m_extendsRight(extendsRight),
+      m_extendsDown(extendsDown)
+{}
+
+int CZorCommentWnd::FitHeight(const std::u16string& text, int width, int lineHeight, int mode,
+                              const std::function<int(const std::u16string&)>& measure, bool& textFits)
+{
+    textFits = false;
+    if (text.empty()) {
+        if (mode == CZorCommentStateEditor::kBalloonView) textFits = true;
+        return 24 + (mode == CZorCommentStateEditor::kBalloonView ? lineHeight : 0);
+    }
+    const int w = width > 0 ? width : 1;
+    int lines = 0;
+    size_t start = 0;
+    while (lines < kMaxFittedLines) {
+        const size_t end = text.find(u'\n', start);
+        const std::u16string line =
+            text.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+        lines += 1 + measure(line) / w;
+        if (end == std::u16string::npos) break;
+        start = end + 1;
+    }
+    if (lines >= kMaxFittedLines) return CZorCommentStateEditor::kBalloonHeight;
+    textFits = true;
+    return (lines + 1) * lineHeight + 5;
+}
+
+void CZorCommentWnd::FitToText()
+{
+    if (m_mode == CZorCommentStateEditor::kBalloonEdit || !m_comment) return;
+    HDC dc = QelGetScreenDC();
+    if (!dc) return;
+    HGDIOBJ old = SelectObject(dc, ZorComments::Fonts().regular);
+    const CQelStringW date = m_comment->GetDateText();
+    SIZE dateSize{0, 0};
+    GetTextExtentPoint32W(dc, date.GetString(), date.GetLength(), &dateSize);
+    const int height = FitHeight(
+        m_comment->text.GetString(), m_rect.right - m_rect.left, dateSize.cy, m_mode,
+        [dc](const std::u16string& line) {
+            SIZE size{0, 0};
+            GetTextExtentPoint32W(dc, line.c_str(), int(line.size()), &size);
+            return int(size.cx);
+        },
+        m_textFits);
+    if (old) SelectObject(dc, old);
+    QelReleaseScreenDC(dc);
+    if (m_extendsDown)
+        m_rect.bottom = m_rect.top + height;
+    else
+        m_rect.top = m_rect.bottom - height;
+}
+
+bool CZorCommentWnd::Create(const RECT& rect)
+{
+    m_rect = rect;
+    FitToText();
+    QelWindowCreate create;
+    create.className = kClassName;
+    create.rect = {0, 0, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top};
+    create.proc = this;
+    m_hwnd = QelCreateWindow(create);
+    if (!m_hwnd) {
+        delete this;
+        return false;
+    }
+    // The hover balloon shows once it has sized itself; the others at once.
+    ShowWindow(m_hwnd, SW_SHOW);
+    if (m_mode != CZorCommentStateEditor::kBalloonView) SetFocus(m_hwnd);
+    return true;
+}
+
+void CZorCommentWnd::Close()
+{
+    if (m_hwnd && IsWindow(m_hwnd))
+        DestroyWindow(m_hwnd);
+    else
+        delete this;
+}
+
+void CZorCommentWnd::OnFinalMessage(HWND)
+{
+    m_hwnd = nullptr;
+    delete this;
+}
+
+LRESULT CZorCommentWnd::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_KEYDOWN:
+        if (wParam == VK_ESCAPE) {
+            // The manager destroys this balloon: nothing of it is touched after.
+            if (m_owner) m_owner->CloseBalloons();
+            return 0;
+        }
+        if (wParam == VK_BACK && m_mode == CZorCommentStateEditor::kBalloonEdit && m_comment &&
+            !m_comment->text.IsEmpty()) {
+            std::u16string text = m_comment->text.GetString();
+            text.pop_back();
+            m_comment->text = text.c_str();
+            InvalidateRect(window, nullptr, FALSE);
+        }
+        return 0;
+    case WM_CHAR:
+        if (m_mode == CZorCommentStateEditor::kBalloonEdit && m_comment &&
+            (wParam >= 0x20 || wParam == '\r')) {
+            std::u16string text = m_comment->text.GetString();
+            text += wParam == '\r' ? u'\n' : char16_t(wParam);
+            m_comment->text = text.c_str();
+            InvalidateRect(window, nullptr, FALSE);
+        }
+        return 0;
+    case WM_KILLFOCUS:
+        if (wParam == 0 && m_owner) m_owner->CloseBalloons();
+        return 0;
+    case WM_PAINT:
+        OnPaint(window);
+        return 0;
+    default:
+        (void)lParam;
+        return 0;
+    }
+}
+
+void CZorCommentWnd::OnPaint(HWND window)
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    if (!dc || !m_comment) {
+        EndPaint(window, &paint);
+        return;
+    }
+    RECT client{};
+    GetClientRect(window, &client);
+    const ZorComments::AuthorColors colors = ZorComments::ColorsOfAuthor(ZorComments::AuthorIdOf(*m_comment));
+    QelPaintFillRect(dc, client, 0xFFFFFF);
+    ZorComments::Outline(dc, colors.frame, client, false);
+    ZorComments::Outline(dc, colors.fill, ZorComments::Inset(client), true);
+    std::unique_ptr<Qel::Gdiplus::Graphics> graphics(Qel::Gdiplus::Graphics::FromHDC(dc));
+    if (graphics) {
+        const Qel::Gdiplus::FontFamily family(ZorComments::kFontFace);
+        const Qel::Gdiplus::Font bold(&family, float(-ZorComments::kFontHeight), Qel::Gdiplus::FontStyleBold,
+                                      Qel::Gdiplus::Unit::Pixel);
+        const Qel::Gdiplus::Font regular(&family, float(-ZorComments::kFontHeight),
+                                         Qel::Gdiplus::FontStyleRegular, Qel::Gdiplus::Unit::Pixel);
+        const Qel::Gdiplus::SolidBrush black(0xFF000000);
+        const CQelStringW date = m_comment->GetDateText();
+        SIZE dateSize{0, 0};
+        HGDIOBJ old = SelectObject(dc, ZorComments::Fonts().bold);
+        GetTextExtentPoint32W(dc, date.GetString(), date.GetLength(), &dateSize);
+        if (old) SelectObject(dc, old);
+        Qel::Gdiplus::RectF at;
+        at.X = float(client.right - dateSize.cx - 3);
+        at.Y = float(client.top + 3);
+        at.Width = float(dateSize.cx + 2);
+        at.Height = float(dateSize.cy + 2);
+        graphics->DrawString(date.GetString(), date.GetLength(), &bold, at, nullptr, &black);
+        if (m_comment->author && !m_comment->author->name.IsEmpty()) {
+            at.X = float(client.left + 3);
+            at.Width = float(client.right - dateSize.cx - 8 - (client.left + 3));
+            graphics->DrawString(m_comment->author->name.GetString(), m_comment->author->name.GetLength(),
+                                 &bold, at, nullptr, &black);
+        }
+        at.X = float(client.left + 3);
+        at.Y = float(client.top + 20);
+        at.Width = float(client.right - client.left - 6);
+        at.Height = float(client.bottom - at.Y);
+        graphics->DrawString(m_comment->text.GetString(), m_comment->text.GetLength(), &regular, at, nullptr,
+                             &black);
+    }
+    EndPaint(window, &paint);
+}
+
+// ---- The drag tracker
+
+namespace ZorComments {
+// The "no entry" pointer shape of the window layer.
+constexpr UINT kNoEntryCursor = 32648;
+} // namespace ZorComments
+
+CZorCommentTracker::CZorCommentTracker(Qel::Shape::PointF start, Comment* comment, CZorCommentManager* owner)
+    : m_start(start), m_current(start), m_comment(comment), m_owner(owner)
+{}
+
+CZorCommentTracker::~CZorCommentTracker() = default;
+
+HCURSOR CZorCommentTracker::GetCursor()
+{
+    return QelStandardCursor(QEL_IDC_ARROW);
+}
+
+void CZorCommentTracker::Begin()
+{
+    if (!m_comment) return;
+    m_copy = m_comment->Clone();
+    m_copyStart = {m_copy->x, m_copy->y};
+    m_inside = false;
+}
+
+bool CZorCommentTracker::Track(Qel::Shape::Render::Surface& surface, Qel::Shape::PointF start)
+{
+    Begin();
+    IZorViewCommentSite* site = m_owner ? m_owner->GetSite() : nullptr;
+    if (!site || !m_copy) return false;
+    site->InvalidateRect(nullptr, FALSE);
+    site->InvalidateUnitsRect(GetInvalidRect(), 2);
+    HWND window = site->GetWindow();
+    if (window) SetCapture(window);
+    OnMouseMove(surface, start);
+    const bool committed = Qel::Shape::TrackingLoop(*this, surface);
+    if (window) ReleaseCapture();
+    return committed;
+}
+
+void CZorCommentTracker::DrawFeedback(Qel::Shape::Render::Surface& surface)
+{
+    IZorViewCommentSite* site = m_owner ? m_owner->GetSite() : nullptr;
+    auto* shapeSurface = dynamic_cast<Qel::Shape::Surface*>(&surface);
+    if (!m_copy || !site || !shapeSurface) return;
+    Qel::Shape::PointF origin;
+    site->GetOrigin(origin);
+    ZorComments::PaintMarker(*shapeSurface, *m_copy, origin, site->GetZoom(), true, true);
+}
+
+Qel::Shape::OptRectF CZorCommentTracker::GetInvalidRect()
+{
+    if (!m_copy) return {};
+    IZorViewCommentSite* site = m_owner ? m_owner->GetSite() : nullptr;
+    return ZorComments::MarkerRect(*m_copy, site ? site->GetZoom() : 1.0f);
+}
+
+bool CZorCommentTracker::OnMouseMove(Qel::Shape::Render::Surface&, Qel::Shape::PointF point)
+{
+    MoveTo(point);
+    return false;
+}
+
+void CZorCommentTracker::MoveTo(Qel::Shape::PointF point)
+{
+    m_current = point;
+    IZorViewCommentSite* site = m_owner ? m_owner->GetSite() : nullptr;
+    HWND window = site ? site->GetWindow() : nullptr;
+    RECT client{};
+    bool inside = false;
+    if (window && GetClientRect(window, &client)) {
+        Qel::Shape::PointF origin;
+        site->GetOrigin(origin);
+        const Qel::Shape::Point pixel = Qel::Shape::UnitsToDevicePoint(point, origin, site->GetZoom());
+        inside = pixel.x >= client.left && pixel.x < client.right && pixel.y >= client.top &&
+                 pixel.y < client.bottom;
+    }
+    m_inside = inside;
+    if (window)
+        QelSetWindowCursor(window, QelStandardCursor(inside ? QEL_IDC_ARROW : ZorComments::kNoEntryCursor));
+    UpdatePosition();
+}
+
+bool CZorCommentTracker::OnKeyDown()
+{
+    UpdatePosition();
+    return false;
+}
+
+bool CZorCommentTracker::OnKeyUp()
+{
+    UpdatePosition();
+    return false;
+}
+
+void CZorCommentTracker::UpdatePosition()
+{
+    if (!m_copy) return;
+    const Qel::Shape::PointF offset{m_current.x - m_start.x, m_current.y - m_start.y};
+    if (offset.x == m_lastOffset.x && offset.y == m_lastOffset.y) return;
+    m_lastOffset = offset;
+    const Qel::Shape::OptRectF before = GetInvalidRect();
+    m_copy->x = m_copyStart.x + offset.x;
+    m_copy->y = m_copyStart.y + offset.y;
+    Qel::Shape::OptRectF area = before;
+    Qel::Shape::OptRectF::Unite(area, GetInvalidRect());
+    if (IZorViewCommentSite* site = m_owner ? m_owner->GetSite() : nullptr)
+        site->InvalidateUnitsRect(area, 2);
+}
+
+void CZorCommentTracker::Apply()
+{
+    // A drag that ends outside the view window leaves the comment in place.
+    if (!m_inside || !m_copy || !m_comment) return;
+    m_comment->x = m_copy->x;
+    m_comment->y = m_copy->y;
+}
+
 // ---- The state editor
 
 CZorCommentStateEditor::CZorCommentStateEditor(CZorCommentManager* owner) : m_owner(owner) {}
 
-CZorCommentStateEditor::~CZorCommentStateEditor() = default;
+CZorCommentStateEditor::~CZorCommentStateEditor()
+{
+    if (m_balloonWnd) m_balloonWnd->Close();
+    if (m_hoverWnd) m_hoverWnd->Close();
+}
+
+void CZorCommentStateEditor::InvalidateMarker(int index)
+{
+    if (m_owner && m_owner->GetSite() && m_owner->IsValidIndex(index))
+        m_owner->GetSite()->InvalidateUnitsRect(m_owner->GetMarkerRect(index), 1);
+}
 
 bool CZorCommentStateEditor::HitTest(const ZorCommentList* list, const Qel::Shape::PointF& point)
 {
-    m_hot = -1;
-    if (!list) return false;
+    const int count = list ? int(list->size()) : 0;
+    if (count == 0 || m_hot >= count) m_hot = -1;
+    Qel::Shape::OptRectF area;
+    if (m_hot >= 0 && m_owner)
+        area = m_owner->GetMarkerRect(m_hot);
+    else
+        m_hot = -1;
     const float zoom = m_owner && m_owner->GetSite() ? m_owner->GetSite()->GetZoom() : 1.0f;
-    for (int i = int(list->size()) - 1; i >= 0; --i) {
+    int found = -1;
+    for (int i = count - 1; i >= 0 && found < 0; --i) {
         const Comment* comment = (*list)[size_t(i)].Get();
         if (!comment) continue;
         const Qel::Shape::OptRectF r = ZorComments::MarkerRect(*comment, zoom);
-        if (point.x >= r.x && point.x < r.x + r.width && point.y >= r.y && point.y < r.y + r.height) {
-            m_hot = i;
-            return true;
-        }
+        if (point.x >= r.x && point.x < r.x + r.width && point.y >= r.y && point.y < r.y + r.height)
+            found = i;
     }
-    return false;
+    if (found >= 0) {
+        m_previousHot = m_hot;
+        m_hot = found;
+    } else {
+        m_hot = -1;
+    }
+    if (m_hot >= 0 && m_owner) Qel::Shape::OptRectF::Unite(area, m_owner->GetMarkerRect(m_hot));
+    if (area.valid && m_owner && m_owner->GetSite()) m_owner->GetSite()->InvalidateUnitsRect(area, 1);
+    m_hit = found >= 0;
+    return m_hit;
+}
+
+bool CZorCommentStateEditor::BeginPress(Comment* comment, const Qel::Shape::PointF& point)
+{
+    m_dragged = false;
+    CloseHoverBalloon();
+    if (!m_hit || !comment || !m_owner) return false;
+    Qel::Shape::OptRectF area = m_owner->GetMarkerRect(m_selected);
+    m_selected = m_hot;
+    m_tracker = std::make_unique<CZorCommentTracker>(point, comment, m_owner);
+    IZorViewCommentSite* site = m_owner->GetSite();
+    m_selectedRect = ZorComments::MarkerRect(*comment, site ? site->GetZoom() : 1.0f);
+    Qel::Shape::OptRectF::Unite(area, m_selectedRect);
+    if (site) site->InvalidateUnitsRect(area, 1);
+    return true;
+}
+
+bool CZorCommentStateEditor::PointerMoved(const Qel::Shape::PointF& point)
+{
+    IZorViewCommentSite* site = m_owner ? m_owner->GetSite() : nullptr;
+    const bool buttonDown = (GetKeyState(VK_LBUTTON) & 0x8000) || (GetKeyState(VK_RBUTTON) & 0x8000);
+    if (m_tracker && buttonDown && site &&
+        Qel::Shape::IsBeyondDragThreshold(m_tracker->GetStartPoint(), point, site->GetZoom())) {
+        std::unique_ptr<Qel::Shape::Surface> surface = site->GetSurface();
+        bool committed = false;
+        if (surface) committed = m_tracker->Track(*surface, point);
+        Qel::Shape::OptRectF area = m_tracker->GetInvalidRect();
+        if (committed) m_tracker->Apply();
+        m_tracker.reset();
+        m_dragged = true;
+        Qel::Shape::OptRectF::Unite(area, m_selectedRect);
+        site->InvalidateUnitsRect(area, 1);
+        return true;
+    }
+    if (!m_hit) {
+        CloseHoverBalloon();
+        return false;
+    }
+    if (m_hot != m_previousHot) {
+        CloseHoverBalloon();
+        const ZorCommentList* list = site ? site->GetCommentList() : nullptr;
+        const Comment* hot = m_owner->IsValidIndex(m_hot) ? (*list)[size_t(m_hot)].Get() : nullptr;
+        const Comment* selected =
+            m_owner->IsValidIndex(m_selected) ? (*list)[size_t(m_selected)].Get() : nullptr;
+        if (hot && (!selected || !Comment::Equals(*hot, *selected) || !m_balloon)) StartHoverTimer();
+    }
+    Qel::Shape::OptRectF area = m_owner->GetMarkerRect(m_previousHot);
+    Qel::Shape::OptRectF::Unite(area, m_owner->GetMarkerRect(m_hot));
+    if (site && area.valid) site->InvalidateUnitsRect(area, 1);
+    return true;
+}
+
+bool CZorCommentStateEditor::ButtonUp()
+{
+    CloseHoverBalloon();
+    if (!m_hit) return false;
+    if (!m_dragged) {
+        m_tracker.reset();
+        if (!m_doubleClicked && m_owner) {
+            if (std::unique_ptr<Comment> copy = m_owner->CloneComment(m_selected))
+                OpenBalloon(std::move(copy), kBalloonView);
+        }
+        m_doubleClicked = false;
+    }
+    return true;
+}
+
+bool CZorCommentStateEditor::PrepareDoubleClick()
+{
+    CloseBalloons();
+    CloseHoverBalloon();
+    if (!m_hit) return false;
+    m_doubleClicked = true;
+    return true;
+}
+
+bool CZorCommentStateEditor::ContextMenu(const Comment* comment, int menuKind, POINT screenPoint)
+{
+    CloseHoverBalloon();
+    if (!m_hit || !m_owner) return false;
+    IZorViewCommentSite* site = m_owner->GetSite();
+    Qel::Shape::OptRectF area = m_owner->GetMarkerRect(m_selected);
+    m_selected = m_hot;
+    if (comment) m_selectedRect = ZorComments::MarkerRect(*comment, site ? site->GetZoom() : 1.0f);
+    Qel::Shape::OptRectF::Unite(area, m_selectedRect);
+    if (!site) return true;
+    site->InvalidateUnitsRect(area, 1);
+    // The host fills and shows the menu itself.
+    site->RuzuContextMenu(0, menuKind, screenPoint, nullptr);
+    return true;
+}
+
+bool CZorCommentStateEditor::RuzuHoverBalloon()
+{
+    StopHoverTimer();
+    if (m_owner && m_owner->IsValidIndex(m_hot)) OpenHoverBalloon(m_owner->CloneComment(m_hot));
+    return true;
+}
+
+void CZorCommentStateEditor::HoverTick(void* context, UINT_PTR id)
+{
+    auto* self = static_cast<CZorCommentStateEditor*>(context);
+    if (self->m_owner) self->m_owner->OnTimer(id);
+}
+
+void CZorCommentStateEditor::StartHoverTimer()
+{
+    if (!m_hoverTimer.IsRunning()) m_hoverTimer.Start(kHoverTimer, kHoverDelay, &HoverTick, this);
+}
+
+void CZorCommentStateEditor::StopHoverTimer()
+{
+    m_hoverTimer.Stop();
+}
+
+RECT CZorCommentStateEditor::PlaceBalloon(const RECT& marker, const RECT& window, bool& extendsRight,
+                                          bool& extendsDown)
+{
+    RECT r{};
+    const int markerRight = window.left + marker.right;
+    extendsRight = window.right - markerRight >= kBalloonWidth;
+    if (extendsRight) {
+        r.left = markerRight;
+        r.right = r.left + kBalloonWidth;
+    } else {
+        r.right = window.left + marker.left;
+        r.left = r.right - kBalloonWidth;
+    }
+    extendsDown = window.bottom - (window.top + marker.top) >= kBalloonHeight;
+    if (extendsDown) {
+        r.top = window.top + marker.top;
+        r.bottom = r.top + kBalloonHeight;
+    } else {
+        r.bottom = window.top + marker.bottom;
+        r.top = r.bottom - kBalloonHeight;
+    }
+    return r;
+}
+
+void CZorCommentStateEditor::ComputeBalloonRect(const Comment& comment)
+{
+    IZorViewCommentSite* site = m_owner ? m_owner->GetSite() : nullptr;
+    if (!site) return;
+    Qel::Shape::PointF origin;
+    site->GetOrigin(origin);
+    const float zoom = site->GetZoom();
+    const Qel::Shape::OptRect pixels =
+        Qel::Shape::UnitsToDeviceRect(ZorComments::MarkerRect(comment, zoom), origin, zoom);
+    const RECT marker{pixels.x, pixels.y, pixels.x + pixels.width, pixels.y + pixels.height};
+    // The view window's place on screen; a window without one counts from
+    // the screen's corner.
+    RECT window{};
+    if (HWND hwnd = site->GetWindow()) GetClientRect(hwnd, &window);
+    m_balloonRect = PlaceBalloon(marker, window, m_extendsRight, m_extendsDown);
 }
 
 void CZorCommentStateEditor::OpenBalloon(std::unique_ptr<Comment> comment, int mode)
 {
+    if (!comment) return;
+    ComputeBalloonRect(*comment);
+    if (m_balloon) CloseBalloons();
     m_balloon = std::move(comment);
-    m_mode = m_balloon ? mode : 0;
+    m_mode = mode;
+    if (m_owner && m_owner->GetSite() && m_owner->GetSite()->GetWindow()) {
+        auto* balloon = new CZorCommentWnd(m_owner, m_balloon.get(), mode, m_extendsRight, m_extendsDown);
+        if (balloon->Create(m_balloonRect)) m_balloonWnd = balloon;
+    }
+}
+
+void CZorCommentStateEditor::OpenHoverBalloon(std::unique_ptr<Comment> comment)
+{
+    if (!comment) return;
+    ComputeBalloonRect(*comment);
+    CloseHoverBalloon();
+    m_hoverBalloon = std::move(comment);
+    if (m_owner && m_owner->GetSite() && m_owner->GetSite()->GetWindow()) {
+        auto* balloon =
+            new CZorCommentWnd(m_owner, m_hoverBalloon.get(), kBalloonHover, m_extendsRight, m_extendsDown);
+        if (balloon->Create(m_balloonRect)) m_hoverWnd = balloon;
+    }
 }
 
 void CZorCommentStateEditor::SetBalloonText(const CQelStringW& text)
@@ -208,17 +702,43 @@ void CZorCommentStateEditor::SetBalloonText(const CQelStringW& text)
 void CZorCommentStateEditor::CloseBalloons()
 {
     if (!m_balloon) return;
+    // The window goes first: it shows the copy.
+    if (CZorCommentWnd* window = m_balloonWnd) {
+        m_balloonWnd = nullptr;
+        window->Close();
+    }
     std::unique_ptr<Comment> balloon = std::move(m_balloon);
     const int mode = m_mode;
     m_mode = 0;
+    const Qel::Shape::OptRectF kept = m_owner ? m_owner->GetMarkerRect(m_selected) : Qel::Shape::OptRectF();
     if (mode == kBalloonEdit && m_owner) m_owner->SetSelectedText(balloon->text);
+    if (kept.valid && m_owner && m_owner->GetSite()) m_owner->GetSite()->InvalidateUnitsRect(kept, 1);
+}
+
+void CZorCommentStateEditor::CloseHoverBalloon()
+{
+    StopHoverTimer();
+    if (CZorCommentWnd* window = m_hoverWnd) {
+        m_hoverWnd = nullptr;
+        window->Close();
+    }
+    m_hoverBalloon.reset();
 }
 
 void CZorCommentStateEditor::Reset()
 {
     CloseBalloons();
+    CloseHoverBalloon();
+    m_hit = false;
+    m_tracker.reset();
     m_hot = -1;
     m_selected = -1;
+    m_previousHot = -1;
+    m_selectedRect = {};
+    m_dragged = false;
+    m_doubleClicked = false;
+    m_extendsRight = false;
+    m_extendsDown = false;
 }
 
 // ---- The manager
@@ -320,9 +840,9 @@ void CZorCommentManager::Draw(Qel::Shape::Surface& surface)
                                      int(i) == m_editor->GetSelectedIndex());
 }
 
-void CZorCommentManager::DrawTracking(Qel::Shape::Surface&)
+void CZorCommentManager::DrawTracking(Qel::Shape::Surface& surface)
 {
-    // Nothing is dragged: there is no feedback to draw.
+    if (CZorCommentTracker* tracker = m_editor->GetTracker()) tracker->DrawFeedback(surface);
 }
 
 bool CZorCommentManager::OnSetCursor()
@@ -330,28 +850,27 @@ bool CZorCommentManager::OnSetCursor()
     return m_visible && m_editor->GetHotIndex() != -1;
 }
 
-bool CZorCommentManager::OnLButtonDown(int, int)
+bool CZorCommentManager::OnLButtonDown(int x, int y)
 {
     CloseBalloons();
-    return false;
+    if (!m_visible || !m_site) return false;
+    const int hot = m_editor->GetHotIndex();
+    Comment* comment = IsValidIndex(hot) ? (*m_site->GetCommentList())[size_t(hot)].Get() : nullptr;
+    return m_editor->BeginPress(comment, ToUnits(x, y));
 }
 
 bool CZorCommentManager::OnLButtonUp()
 {
-    return false;
+    if (!m_visible) return false;
+    return m_editor->ButtonUp();
 }
 
 bool CZorCommentManager::OnMouseMove(int x, int y)
 {
     if (!m_visible || !m_site) return false;
-    const int before = m_editor->GetHotIndex();
-    m_editor->HitTest(m_site->GetCommentList(), ToUnits(x, y));
-    const int after = m_editor->GetHotIndex();
-    if (before == after) return false;
-    // The hover ring moves from one marker to the other.
-    if (before != -1) m_site->InvalidateUnitsRect(GetMarkerRect(before), 1);
-    if (after != -1) m_site->InvalidateUnitsRect(GetMarkerRect(after), 1);
-    return true;
+    const Qel::Shape::PointF point = ToUnits(x, y);
+    m_editor->HitTest(m_site->GetCommentList(), point);
+    return m_editor->PointerMoved(point);
 }
 
 bool CZorCommentManager::OnLButtonDblClk()
@@ -393,14 +912,17 @@ bool CZorCommentManager::OnLButtonDblClk()
     return true;
 }
 
-bool CZorCommentManager::OnContextMenu(int, int, int)
+bool CZorCommentManager::OnContextMenu(int screenX, int screenY, int menuKind)
 {
     CloseBalloons();
-    return false;
+    if (!m_visible || !m_site) return false;
+    const int hot = m_editor->GetHotIndex();
+    const Comment* comment = IsValidIndex(hot) ? (*m_site->GetCommentList())[size_t(hot)].Get() : nullptr;
+    return m_editor->ContextMenu(comment, menuKind, POINT{screenX, screenY});
 }
 
-bool CZorCommentManager::OnTimer(UINT_PTR)
+bool CZorCommentManager::OnTimer(UINT_PTR id)
 {
-    // The hover balloon is not shown: no timer of the manager's runs.
-    return false;
+    if (id != CZorCommentStateEditor::kHoverTimer) return false;
+    return m_editor->RuzuHoverBalloon();
 }

@@ -10,11 +10,16 @@
 #include "foundation/memory/shareptr.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
+#include "platform/ui/window.h"
+#include "platform/win/timer.h"
 #include "platform/win/unknown.h"
 #include "shape/core/matrix3.h"
 #include "shape/core/optrect.h"
+#include "shape/editor/tracker.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class Comment;
@@ -92,14 +97,118 @@ public:
     virtual ~IZorViewComment() = default;
 };
 
+// The balloon beside a comment marker: the comment's date and author over
+// its text, in the author's colours. Mode 0 is the hover balloon, 1 the view
+// balloon (read-only), 2 the edit balloon, whose typed text goes into the
+// comment copy it shows. Esc and losing the focus to no window ask the
+// manager to close the balloons; the state editor destroys the window, and
+// the balloon deletes itself with its window.
+class CZorCommentWnd final : public IQelWindowProc
+{
+public:
+    static constexpr const char16_t* kClassName = u"CZorCommentWnd";
+    static constexpr int kMaxFittedLines = 8;
+
+    // comment: the copy shown (not owned; it outlives the balloon).
+    CZorCommentWnd(CZorCommentManager* owner, Comment* comment, int mode, bool extendsRight,
+                   bool extendsDown);
+    // Creates the window in the rectangle (screen pixels), its height fitted
+    // to the text in modes 0 and 1; false (and the balloon deleted) when
+    // the window cannot be made.
+    bool Create(const RECT& rect);
+    // Destroys the window; the balloon goes with it.
+    void Close();
+
+    HWND GetHwnd() const { return m_hwnd; }
+    const RECT& GetRect() const { return m_rect; }
+    bool TextFits() const { return m_textFits; }
+    int GetMode() const { return m_mode; }
+
+    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnFinalMessage(HWND window) override;
+
+    // The height of a balloon for the text in modes 0 and 1: lines counted
+    // as their width over the balloon's width (plus one each), up to 8; with
+    // fewer, (lines + 1) x lineHeight + 5 and the text fits; an empty text
+    // gives 24 (plus one line in mode 1). textFits stays false for a long
+    // text (and an empty hover balloon).
+    static int FitHeight(const std::u16string& text, int width, int lineHeight, int mode,
+                         const std::function<int(const std::u16string&)>& measure, bool& textFits);
+
+private:
+    ~CZorCommentWnd() = default;
+    void FitToText();
+    void OnPaint(HWND window);
+
+    CZorCommentManager* m_owner;
+    Comment* m_comment;
+    int m_mode;
+    bool m_textFits = false;
+    bool m_extendsRight;
+    bool m_extendsDown;
+    RECT m_rect{};
+    HWND m_hwnd = nullptr;
+};
+
+class CZorCommentStateEditor;
+
+// Moves one comment marker: a working copy follows the pointer and the
+// comment takes its place when the drag ends inside the view window. A move
+// records no undo.
+class CZorCommentTracker final : public Qel::Shape::Tracker, public Qel::Shape::Editor::TrackerMessageListener
+{
+public:
+    CZorCommentTracker(Qel::Shape::PointF start, Comment* comment, CZorCommentManager* owner);
+    ~CZorCommentTracker() override;
+
+    HCURSOR GetCursor() override;
+    int* GetState() override { return &m_state; }
+    bool Track(Qel::Shape::Render::Surface& surface, Qel::Shape::PointF start) override;
+    void DrawFeedback(Qel::Shape::Render::Surface& surface) override;
+    Qel::Shape::OptRectF GetInvalidRect() override;
+    void Apply() override;
+
+    bool OnIdle() override { return true; }
+    bool OnMouseMove(Qel::Shape::Render::Surface& surface, Qel::Shape::PointF point) override;
+    bool OnKeyDown() override;
+    bool OnKeyUp() override;
+
+    // The working copy is made from the comment.
+    void Begin();
+    // The pointer stands at the point (slide units): the copy follows it,
+    // and whether it lies in the view window's client area is noted.
+    void MoveTo(Qel::Shape::PointF point);
+    // The copy follows the pointer's offset from the start point.
+    void UpdatePosition();
+    const Comment* GetCopy() const { return m_copy.get(); }
+    Qel::Shape::PointF GetStartPoint() const { return m_start; }
+    bool IsInside() const { return m_inside; }
+
+private:
+    Qel::Shape::PointF m_start;
+    Qel::Shape::PointF m_current;
+    Comment* m_comment;
+    CZorCommentManager* m_owner;
+    std::unique_ptr<Comment> m_copy;
+    Qel::Shape::PointF m_copyStart{};
+    Qel::Shape::PointF m_lastOffset{};
+    bool m_inside = false;
+    int m_state = 0;
+};
+
 // The pointer state of the comments of a view: the hot and selected
-// comments and the open balloon (a copy of its comment, viewed or edited).
+// comments, the press and drag of a marker, the open balloon (a copy of its
+// comment, viewed or edited) and the hover balloon with its timer.
 class CZorCommentStateEditor
 {
 public:
+    static constexpr int kBalloonHover = 0;
     static constexpr int kBalloonView = 1;
     static constexpr int kBalloonEdit = 2;
-    static constexpr UINT_PTR kHoverTimer = 0x2F11;
+    static constexpr UINT_PTR kHoverTimer = 2040;
+    static constexpr UINT kHoverDelay = 1000;
+    static constexpr int kBalloonWidth = 200;
+    static constexpr int kBalloonHeight = 150;
 
     explicit CZorCommentStateEditor(CZorCommentManager* owner);
     ~CZorCommentStateEditor();
@@ -109,29 +218,82 @@ public:
     int GetSelectedIndex() const { return m_selected; }
     void SetSelectedIndex(int index) { m_selected = index; }
     int GetHotIndex() const { return m_hot; }
+    int GetPreviousHotIndex() const { return m_previousHot; }
     // The hot comment becomes the last one of the list whose marker holds
-    // the point (later markers lie on top); whether there is one.
+    // the point (later markers lie on top); whether there is one. The
+    // markers that change state are repainted.
     bool HitTest(const ZorCommentList* list, const Qel::Shape::PointF& point);
-    // A double-click needs a comment under the pointer.
-    bool PrepareDoubleClick() const { return m_hot != -1; }
+    // The left button went down over the comment: it is selected and a
+    // drag may start.
+    bool BeginPress(Comment* comment, const Qel::Shape::PointF& point);
+    // After the hit test of a move: a drag past the threshold runs the
+    // tracker; otherwise the hover timer follows the hot comment.
+    bool PointerMoved(const Qel::Shape::PointF& point);
+    // Without a drag, a click opens the view balloon (not after a
+    // double-click).
+    bool ButtonUp();
+    // Closes the balloons; true when a comment is under the pointer.
+    bool PrepareDoubleClick();
+    bool ContextMenu(const Comment* comment, int menuKind, POINT screenPoint);
+    // The hover timer fired: the hover balloon opens on the hot comment.
+    bool RuzuHoverBalloon();
+
     // Opens the balloon of the comment copy in a mode (1 view, 2 edit).
     void OpenBalloon(std::unique_ptr<Comment> comment, int mode);
+    void OpenHoverBalloon(std::unique_ptr<Comment> comment);
     // The text the edit balloon holds (what the user typed).
     void SetBalloonText(const CQelStringW& text);
     // Closes the open balloon; an edit balloon commits its text to the
     // selected comment first.
     void CloseBalloons();
+    void CloseHoverBalloon();
     int GetBalloonMode() const { return m_balloon ? m_mode : 0; }
     const Comment* GetBalloonComment() const { return m_balloon.get(); }
+    const Comment* GetHoverComment() const { return m_hoverBalloon.get(); }
+    // The balloons' windows (null when the view has no window).
+    CZorCommentWnd* GetBalloonWindow() const { return m_balloonWnd; }
+    CZorCommentWnd* GetHoverWindow() const { return m_hoverWnd; }
+    // The last balloon's place on screen and its side of the marker.
+    const RECT& GetBalloonRect() const { return m_balloonRect; }
+    bool ExtendsRight() const { return m_extendsRight; }
+    bool ExtendsDown() const { return m_extendsDown; }
+    // The balloon beside a marker (pixels in the view window) within the
+    // view window's screen rectangle: right of the marker when 200 pixels
+    // fit there, else left; from its top down when 150 fit, else up.
+    static RECT PlaceBalloon(const RECT& marker, const RECT& window, bool& extendsRight, bool& extendsDown);
+
+    void StartHoverTimer();
+    void StopHoverTimer();
+    bool IsHoverTimerRunning() const { return m_hoverTimer.IsRunning(); }
+    CZorCommentTracker* GetTracker() const { return m_tracker.get(); }
+    void ReleaseTracker() { m_tracker.reset(); }
+    bool WasDragged() const { return m_dragged; }
     // The hot comment is let go and the balloons closed (a new slide).
     void Reset();
 
 private:
+    static void HoverTick(void* context, UINT_PTR id);
+    void ComputeBalloonRect(const Comment& comment);
+    void InvalidateMarker(int index);
+
     CZorCommentManager* m_owner;
-    int m_selected = -1;
-    int m_hot = -1;
     std::unique_ptr<Comment> m_balloon;
     int m_mode = 0;
+    std::unique_ptr<Comment> m_hoverBalloon;
+    CZorCommentWnd* m_balloonWnd = nullptr;
+    CZorCommentWnd* m_hoverWnd = nullptr;
+    bool m_hit = false;
+    std::unique_ptr<CZorCommentTracker> m_tracker;
+    int m_hot = -1;
+    int m_selected = -1;
+    int m_previousHot = -1;
+    bool m_dragged = false;
+    Qel::Shape::OptRectF m_selectedRect;
+    CQelTimer m_hoverTimer;
+    bool m_doubleClicked = false;
+    bool m_extendsRight = false;
+    bool m_extendsDown = false;
+    RECT m_balloonRect{};
 };
 
 class CZorCommentManager final : public IZorViewComment

@@ -9,6 +9,7 @@
 #include "document/sliderender.h"
 #include "editing/actors/presentationactor.h"
 #include "editing/actors/shapeanimationactor.h"
+#include "editing/autosavemanager.h"
 #include "editing/markersite.h"
 #include "editing/printservice.h"
 #include "editing/shapes/shapehandler.h"
@@ -71,6 +72,7 @@ CZorMarker::CZorMarker(CZorDocument* document)
     m_stateEditor = std::make_unique<CZorShapeStateEditor>(this);
     m_shapeHandler = std::make_unique<CZorShapeHandler>(this);
     m_recorder = std::make_unique<CZorUndoRecorder>(this);
+    m_autoSave = std::make_unique<CZorAutoSaveManager>(this, document);
     if (IZorPrintService* print = GetZorPrintService()) {
         m_print = print->CreatePrintProperty(m_document, m_pages.get());
         m_pdf = print->CreatePdfProperty(m_document, m_pages.get());
@@ -81,6 +83,12 @@ IZorPresentation* CZorMarker::GetPresentationActor()
 {
     if (!m_presentationActor) m_presentationActor = std::make_unique<CZorPresentationActor>(this);
     return m_presentationActor.get();
+}
+
+IZorAutoSaveManager* CZorMarker::GetAutoSaveManager()
+{
+    if (!m_autoSave) m_autoSave = std::make_unique<CZorAutoSaveManager>(this, m_document);
+    return m_autoSave.get();
 }
 
 IZorShapeAnimationActor* CZorMarker::GetShapeAnimationActor()
@@ -134,6 +142,7 @@ void CZorMarker::AttachDocument(CZorDocument* document)
     m_pages->Fill(document);
     m_undo->SetDocument(document);
     m_previewUndo->SetDocument(document);
+    if (m_autoSave) m_autoSave->SetDocument(document);
     m_themeList->owner = this;
     m_themeList->refresh = 1;
     m_themeOverride->owner = this;
@@ -175,6 +184,8 @@ int CZorMarker::SetModified(int value)
 {
     if (IsPreviewRunning()) return 1;
     if (!m_document) return 0;
+    // An edit starts the idle countdown of the autosave again.
+    if (value && m_autoSave) m_autoSave->RestartIdleTimer();
     return m_document->SetModified(value);
 }
 

@@ -12,8 +12,8 @@
 // The print and PDF settings are made by the printing layer when it is
 // registered (editing/printservice.h), which also runs the marker's print
 // operations. The undo recorder, the shape state editor and the shape
-// handler are made with the marker; the autosave manager is answered as
-// null until its layer exists. The presentation actor, the
+// handler are made with the marker, and so is the autosave manager
+// (editing/autosavemanager.h). The presentation actor, the
 // shape animation actor and the take-off document manager are made on first
 // request (editing/actors).
 #pragma once
@@ -43,6 +43,7 @@ class IZorTextEditController;
 struct TextPosition;
 class CZorShapeAnimationActor;
 class CZorTakeOffDocumentManager;
+class CZorAutoSaveManager;
 
 // The office engine's marker and scan interfaces.
 struct IQelMarker : IUnknown
@@ -115,7 +116,7 @@ public:
     void* GetAuxObjectA() override { return nullptr; }
     void* GetAuxObjectB() override { return nullptr; }
     IZorPresentation* GetPresentationActor() override;
-    IZorAutoSaveManager* GetAutoSaveManager() override { return nullptr; }
+    IZorAutoSaveManager* GetAutoSaveManager() override;
     IZorShapeAnimationActor* GetShapeAnimationActor() override;
     CZorUndoRecorder* GetUndoRecorder() override { return m_recorder.get(); }
     int SetModified(int value) override;
@@ -370,6 +371,7 @@ private:
     std::unique_ptr<CZorShapeStateEditor> m_stateEditor;
     std::unique_ptr<CZorShapeHandler> m_shapeHandler;
     std::unique_ptr<CZorUndoRecorder> m_recorder;
+    std::unique_ptr<CZorAutoSaveManager> m_autoSave;
 };
 
 // The office engine's scan object: a stub bound to its marker.

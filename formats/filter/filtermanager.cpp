@@ -2,6 +2,7 @@
 
 #include "formats/engine/zorengine.h"
 #include "formats/filter/builtinitems.h"
+#include "formats/filter/dllfilteritem.h"
 #include "formats/marker/izormarker.h"
 #include "formats/strings.h"
 #include "foundation/file/filteroption.h"
@@ -160,6 +161,7 @@ void CQelFilterManager<Marker>::EnsureLoaded(bool partial)
 template <class Marker>
 void CQelFilterManager<Marker>::LoadFilterLibraries()
 {
+    EnsureFilterDllCache();
     WCHAR folder[260];
     if (!GetFilterFolderEx(folder, 260) || !folder[0]) return;
     const std::string dir = QelUtf16ToUtf8(folder);
@@ -173,7 +175,17 @@ void CQelFilterManager<Marker>::LoadFilterLibraries()
             c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
         if (ext != ".DFT") continue;
         const std::u16string path = QelUtf8ToUtf16(dir + "/" + name);
-        if (Item* item = CreateLibraryItem(path.c_str())) AddToLists(item);
+        ZorLoadFilterLibrary(path, [this, &path](const FilterInfo& record) {
+            Item* item = CreateLibraryItem(path.c_str());
+            if (!item) return false;
+            item->info = record;
+            // Library formats follow the built-in ones in the file and
+            // clipboard lists.
+            if (item->info.fileOrder < 0x10000000) item->info.fileOrder |= 0x10000000;
+            if (item->info.clipboardOrder < 0x10000000) item->info.clipboardOrder |= 0x10000000;
+            AddToLists(item);
+            return true;
+        });
     }
     closedir(d);
 }
@@ -181,7 +193,6 @@ void CQelFilterManager<Marker>::LoadFilterLibraries()
 template <class Marker>
 typename CQelFilterManager<Marker>::Item* CQelFilterManager<Marker>::CreateLibraryItem(const WCHAR*)
 {
-    // No external library loader is built into this program: libraries serve nothing.
     return nullptr;
 }
 
@@ -504,4 +515,18 @@ template class CQelFilterManager<IZorMarker>;
 CZorFilterManager::CZorFilterManager()
 {
     LinkBuiltInFilterItems();
+}
+
+CZorFilterManager::~CZorFilterManager()
+{
+    ReleaseItems();
+    EmptyFilterDllCache();
+}
+
+CZorFilterManager::Item* CZorFilterManager::CreateLibraryItem(const WCHAR* libraryPath)
+{
+    if (!libraryPath) return nullptr;
+    auto* item = new CZorDllFilterItem(libraryPath, this);
+    item->Link();
+    return item;
 }

@@ -156,4 +156,9 @@ public:
     // Links the built-in items into the filter list (their records stay
     // empty until the first load).
     CZorFilterManager();
+    // Frees the items and the cached filter libraries.
+    ~CZorFilterManager() override;
+    // An item for one format of an external filter library, linked into
+    // the filter list.
+    Item* CreateLibraryItem(const WCHAR* libraryPath) override;
 };

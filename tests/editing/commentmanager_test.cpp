@@ -7,6 +7,8 @@
 #include "document/slidepage.h"
 #include "editing/commentmanager.h"
 #include "formats/marker/izoractors.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/window.h"
 #include "shape/form/units.h"
 #include "shape/render/shapesurface.h"
 #include "tests/editing/editingview.h"
@@ -54,12 +56,13 @@ public:
     std::unique_ptr<Qel::Shape::Surface> GetSurface() override { return nullptr; }
     void InvalidateUnitsRect(const Qel::Shape::OptRectF&, int) override { ++invalidated; }
     void InvalidateRect(const RECT*, BOOL) override {}
-    HWND GetWindow() override { return nullptr; }
+    HWND GetWindow() override { return window; }
     void RuzuContextMenu(int, int, POINT, HMENU) override {}
 
     ZorCommentList* list = nullptr;
     float zoom = 1.0f;
     int invalidated = 0;
+    HWND window = nullptr;
 };
 
 // Slide units of a pixel position at zoom 1.
@@ -243,6 +246,191 @@ TEST_F(CommentManagerTest, NothingChangesWithoutADifferentTextOrAnOpenBalloon)
     EXPECT_EQ(site.list->size(), 1u);
     // An index past the list cannot be set.
     EXPECT_THROW(ZorComments::SetAt(*site.list, 1, (*site.list)[0]), std::out_of_range);
+}
+
+// A click on a marker opens its view balloon; a double-click opens the
+// edit balloon and the button-up after it opens nothing more. Hovering over
+// another marker starts the hover timer, whose tick opens the hover
+// balloon; hovering over the comment whose balloon is open starts none.
+TEST_F(CommentManagerTest, ClicksDoubleClicksAndHoverOpenTheirBalloons)
+{
+    Add(u"Bob Smith", u"BS", 100, 100, u"first");
+    Add(u"Bob Smith", u"BS", 300, 100, u"second");
+    manager.SetVisible(true);
+    CZorCommentStateEditor& editor = manager.GetStateEditor();
+
+    ASSERT_TRUE(manager.OnMouseMove(105, 105));
+    EXPECT_TRUE(editor.IsHoverTimerRunning());
+    ASSERT_TRUE(manager.OnLButtonDown(105, 105));
+    EXPECT_FALSE(editor.IsHoverTimerRunning());
+    EXPECT_NE(editor.GetTracker(), nullptr);
+    ASSERT_TRUE(manager.OnLButtonUp());
+    EXPECT_EQ(editor.GetTracker(), nullptr);
+    EXPECT_TRUE(manager.IsViewing());
+    EXPECT_EQ(std::u16string(editor.GetBalloonComment()->text.GetString()), u"first");
+
+    // The same comment, its balloon open: no hover timer.
+    EXPECT_TRUE(manager.OnMouseMove(106, 106));
+    EXPECT_FALSE(editor.IsHoverTimerRunning());
+    // Another comment: the timer runs, and its tick opens the hover balloon.
+    EXPECT_TRUE(manager.OnMouseMove(305, 105));
+    EXPECT_TRUE(editor.IsHoverTimerRunning());
+    EXPECT_TRUE(manager.OnTimer(CZorCommentStateEditor::kHoverTimer));
+    EXPECT_FALSE(editor.IsHoverTimerRunning());
+    ASSERT_NE(editor.GetHoverComment(), nullptr);
+    EXPECT_EQ(std::u16string(editor.GetHoverComment()->text.GetString()), u"second");
+    // Off every marker the hover balloon goes.
+    EXPECT_FALSE(manager.OnMouseMove(5, 5));
+    EXPECT_EQ(editor.GetHoverComment(), nullptr);
+
+    // Down, up, double-click, up: the edit balloon stays.
+    ASSERT_TRUE(manager.OnMouseMove(305, 105));
+    ASSERT_TRUE(manager.OnLButtonDown(305, 105));
+    ASSERT_TRUE(manager.OnLButtonUp());
+    ASSERT_TRUE(manager.OnLButtonDblClk());
+    EXPECT_TRUE(manager.IsEditing());
+    EXPECT_TRUE(manager.OnLButtonUp());
+    EXPECT_TRUE(manager.IsEditing());
+    // The next click opens the view balloon again.
+    ASSERT_TRUE(manager.OnLButtonDown(305, 105));
+    ASSERT_TRUE(manager.OnLButtonUp());
+    EXPECT_TRUE(manager.IsViewing());
+}
+
+// A dragged marker takes the copy's place only when the drag ends inside
+// the view window.
+TEST_F(CommentManagerTest, ADragEndedOutsideTheViewLeavesTheCommentInPlace)
+{
+    QelUiSetHeadless(true);
+    QelWindowCreate create;
+    create.rect = {0, 0, 400, 300};
+    HWND window = QelCreateWindow(create);
+    ASSERT_NE(window, nullptr);
+    site.window = window;
+    const SharePtr<Comment> comment = Add(u"Bob Smith", u"BS", 100, 100, u"moved");
+    const float startX = comment->x;
+    struct Case
+    {
+        int toX, toY;
+        bool moved;
+    };
+    for (const Case c : {Case{150, 120, true}, Case{900, 120, false}}) {
+        comment->x = startX;
+        CZorCommentTracker tracker({PixelUnits(105), PixelUnits(105)}, comment.Get(), &manager);
+        tracker.Begin();
+        tracker.MoveTo({PixelUnits(c.toX), PixelUnits(c.toY)});
+        ASSERT_NE(tracker.GetCopy(), nullptr);
+        EXPECT_FLOAT_EQ(tracker.GetCopy()->x, startX + PixelUnits(c.toX - 105));
+        EXPECT_EQ(tracker.IsInside(), c.moved);
+        tracker.Apply();
+        EXPECT_FLOAT_EQ(comment->x, c.moved ? startX + PixelUnits(c.toX - 105) : startX) << c.toX;
+    }
+    site.window = nullptr;
+    DestroyWindow(window);
+}
+
+// Balloons lie right of and below their marker when 200 by 150 pixels fit
+// in the view window, else left of it or above it.
+TEST(CommentBalloonPlace, BalloonsStayInsideTheViewWindow)
+{
+    const RECT window{1000, 500, 1800, 1100}; // 800 by 600 on screen
+    struct Case
+    {
+        RECT marker;
+        bool right, down;
+        RECT balloon;
+    };
+    const Case cases[] = {
+        {{100, 100, 130, 120}, true, true, {1130, 600, 1330, 750}},
+        {{700, 100, 730, 120}, false, true, {1500, 600, 1700, 750}},
+        {{100, 500, 130, 520}, true, false, {1130, 870, 1330, 1020}},
+    };
+    for (const Case& c : cases) {
+        bool right = false, down = false;
+        const RECT r = CZorCommentStateEditor::PlaceBalloon(c.marker, window, right, down);
+        EXPECT_EQ(right, c.right);
+        EXPECT_EQ(down, c.down);
+        EXPECT_EQ(r.left, c.balloon.left);
+        EXPECT_EQ(r.top, c.balloon.top);
+        EXPECT_EQ(r.right, c.balloon.right);
+        EXPECT_EQ(r.bottom, c.balloon.bottom);
+    }
+}
+
+// Balloon heights in the view and hover modes: short texts fit in their
+// lines, eight lines or more keep the full height with a scroll bar.
+TEST(CommentBalloonHeight, FitsShortTextsAndKeepsLongOnes)
+{
+    const auto measure = [](const std::u16string& line) { return int(line.size()) * 10; };
+    struct Case
+    {
+        const char16_t* text;
+        int mode;
+        int height;
+        bool fits;
+    };
+    const Case cases[] = {
+        {u"one\ntwo\nthree", 1, 4 * 14 + 5, true},
+        {u"1\n2\n3\n4\n5\n6\n7\n8\n9", 1, 150, false},
+        // 45 characters over 200 pixels: 1 + 450 / 200 = 3 lines.
+        {u"a long line that wraps over three balloon rows", 1, 4 * 14 + 5, true},
+        {u"", 1, 24 + 14, true},
+        {u"", 0, 24, false},
+    };
+    for (const Case& c : cases) {
+        bool fits = !c.fits;
+        EXPECT_EQ(CZorCommentWnd::FitHeight(c.text, 200, 14, c.mode, measure, fits), c.height)
+            << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+        EXPECT_EQ(fits, c.fits);
+    }
+}
+
+// Over a view with a window, the balloons are windows: typed characters go
+// into the edit balloon, and Esc closes it and commits the text.
+TEST_F(CommentManagerTest, EscInTheEditBalloonClosesItAndCommitsItsText)
+{
+    QelUiSetHeadless(true);
+    QelWindowCreate create;
+    create.rect = {0, 0, 800, 600};
+    HWND window = QelCreateWindow(create);
+    ASSERT_NE(window, nullptr);
+    site.window = window;
+    Add(u"Bob Smith", u"BS", 100, 100, u"Note");
+    manager.SetVisible(true);
+    CZorCommentStateEditor& editor = manager.GetStateEditor();
+
+    manager.OpenComment(0, false);
+    ASSERT_NE(editor.GetBalloonWindow(), nullptr);
+    EXPECT_TRUE(editor.GetBalloonWindow()->TextFits());
+    const RECT view = editor.GetBalloonWindow()->GetRect();
+    EXPECT_LT(view.bottom - view.top, CZorCommentStateEditor::kBalloonHeight);
+    EXPECT_EQ(view.top, editor.GetBalloonRect().top); // below the marker: the top stays
+    if (const char* keep = std::getenv("QEL_EDITING_PNG_DIR"))
+        QelSnapshotWindow(editor.GetBalloonWindow()->GetHwnd(),
+                          (std::string(keep) + "/comment-balloon.png").c_str());
+
+    manager.OpenComment(0, true);
+    CZorCommentWnd* balloon = editor.GetBalloonWindow();
+    ASSERT_NE(balloon, nullptr);
+    HWND hwnd = balloon->GetHwnd();
+    for (WPARAM key : {WPARAM('s'), WPARAM('!')}) {
+        MSG typed;
+        typed.hwnd = hwnd;
+        typed.message = WM_CHAR;
+        typed.wParam = key;
+        DispatchMessageW(&typed);
+    }
+    MSG escape;
+    escape.hwnd = hwnd;
+    escape.message = WM_KEYDOWN;
+    escape.wParam = VK_ESCAPE;
+    DispatchMessageW(&escape);
+    EXPECT_FALSE(manager.HasBalloon());
+    EXPECT_EQ(editor.GetBalloonWindow(), nullptr);
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(std::u16string((*site.list)[0]->text.GetString()), u"Notes!");
+    site.window = nullptr;
+    DestroyWindow(window);
 }
 
 } // namespace

@@ -1,0 +1,203 @@
+// Autosave: the timers' switches, the conditions of a save, and the copy a
+// killed run leaves behind, found and opened by the next run.
+#include "apptestsupport.h"
+
+#include "app/autosavestore.h"
+#include "app/docload.h"
+#include "app/engine.h"
+#include "app/viewerapp.h"
+#include "document/document.h"
+#include "document/presentation.h"
+#include "editing/autosavemanager.h"
+#include "editing/marker.h"
+#include "platform/base/convert.h"
+#include "tests/editing/editingtesthelpers.h"
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace AutoSaveTest {
+
+int g_saves = 0;
+int g_answer = 1;
+int CountingHandler(IZorMarker*)
+{
+    ++g_saves;
+    return g_answer;
+}
+
+class AutoSave : public SettingsFiles
+{
+protected:
+    void SetUp() override
+    {
+        SettingsFiles::SetUp();
+        app = std::make_unique<CZorViewerApp>();
+        app->SetCommandLine(1, std::vector<const char*>{"pellimore-viewer"}.data());
+        EXPECT_EQ(app->InitInstance(), 0);
+        deck = folder + "/deck.pptx";
+        std::filesystem::copy_file(QEL_SAMPLES_DIR "/welcome.pptx", deck);
+        store = folder + "/state/autosave";
+    }
+    void TearDown() override
+    {
+        InstallAutoSave({});
+        EXPECT_EQ(app->ExitInstance(), 0);
+        app.reset();
+        SettingsFiles::TearDown();
+    }
+    struct Open
+    {
+        explicit Open(const std::string& path)
+        {
+            face = OpenNativeDocument(QelUtf8ToUtf16(path).c_str(), u"");
+            if (face) marker.reset(CZorMarker::Create(face->GetDocument()));
+        }
+        ~Open()
+        {
+            marker.reset();
+            if (face) face->Release();
+        }
+        CZorDocument* Document() { return face->GetDocument(); }
+        CZorAutoSaveManager* Manager()
+        {
+            return static_cast<CZorAutoSaveManager*>(marker->GetAutoSaveManager());
+        }
+        IZorDocument* face = nullptr;
+        EditingTest::MarkerPtr marker;
+    };
+    std::unique_ptr<CZorViewerApp> app;
+    std::string deck, store;
+};
+
+// Which tick saves: each timer answers only its own switch, a suspended
+// manager saves nothing, and only a modified, writable document is saved.
+// A save the handler could not do leaves the document modified.
+TEST_F(AutoSave, TicksSaveOnlyAModifiedWritableDocumentAndOnlySuccessClearsModified)
+{
+    Open open(deck);
+    ASSERT_NE(open.face, nullptr);
+    CZorAutoSaveManager* manager = open.Manager();
+    ASSERT_NE(manager, nullptr);
+    SetZorAutoSaveHandler(&CountingHandler);
+    struct Case
+    {
+        const char* what;
+        int idle, periodic, suspended, modified, readOnly, noPath, answer;
+        UINT_PTR tick;
+        int saves, stillModified;
+    };
+    const Case cases[] = {
+        {"idle tick, idle off, periodic on", 0, 1, 0, 1, 0, 0, 1, 1000, 0, 1},
+        {"periodic tick, periodic on", 0, 1, 0, 1, 0, 0, 1, 1001, 1, 0},
+        {"idle tick, idle on", 1, 0, 0, 1, 0, 0, 1, 1000, 1, 0},
+        {"suspended", 1, 1, 1, 1, 0, 0, 1, 1000, 0, 1},
+        {"not modified", 1, 1, 0, 0, 0, 0, 1, 1000, 0, 0},
+        {"read-only file", 1, 1, 0, 1, 1, 0, 1, 1000, 0, 1},
+        {"never saved", 1, 1, 0, 1, 0, 1, 1, 1000, 1, 0},
+        {"the save failed", 1, 1, 0, 1, 0, 0, 0, 1000, 1, 1},
+    };
+    for (const Case& c : cases) {
+        g_saves = 0;
+        g_answer = c.answer;
+        manager->SetIdleAutoSave(c.idle);
+        manager->SetPeriodicAutoSave(c.periodic);
+        if (c.suspended)
+            manager->Suspend();
+        else
+            manager->Resume();
+        open.Document()->SetModified(c.modified);
+        open.Document()->SetPath(c.noPath ? u"" : QelUtf8ToUtf16(deck).c_str());
+        ::chmod(deck.c_str(), c.readOnly ? 0444 : 0644);
+        EXPECT_EQ(manager->OnTimer(c.tick), 1) << c.what;
+        EXPECT_EQ(g_saves, c.saves) << c.what;
+        EXPECT_EQ(open.Document()->IsModified() ? 1 : 0, c.stillModified) << c.what;
+    }
+    SetZorAutoSaveHandler(nullptr);
+}
+
+// The timers start only once armed; a setter before that stores its value,
+// which arming then uses.
+TEST_F(AutoSave, TimersStartWhenArmed)
+{
+    Open open(deck);
+    ASSERT_NE(open.face, nullptr);
+    CZorAutoSaveManager* manager = open.Manager();
+    manager->SetIdleSeconds(5);
+    EXPECT_FALSE(manager->IsTimerRunning(1000));
+    manager->CreateTimerWindow();
+    EXPECT_TRUE(manager->IsTimerRunning(1000));
+    EXPECT_TRUE(manager->IsTimerRunning(1001));
+    EXPECT_EQ(manager->GetIdleSeconds(), 5);
+}
+
+// An edited deck is autosaved, the program is killed, and the next run
+// finds the copy (naming the deck's own file) and opens the edit from it.
+// A clean end leaves nothing to recover.
+TEST_F(AutoSave, ACopyAutosavedBeforeAKillIsRecoveredByTheNextRun)
+{
+    size_t slides = 0;
+    {
+        Open open(deck);
+        ASSERT_NE(open.face, nullptr);
+        slides = open.Document()->GetPresentation()->GetSlides().GetCount();
+        ASSERT_GT(slides, 1u);
+    }
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        InstallAutoSave(store);
+        Open open(deck);
+        if (!open.face) _exit(2);
+        open.Document()->GetPresentation()->RemoveSlideAt(0);
+        open.Document()->SetModified(1);
+        CZorAutoSaveManager* manager = open.Manager();
+        manager->SetIdleAutoSave(1);
+        manager->OnTimer(1000);
+        const char byte = open.Document()->IsModified() ? 'm' : 's';
+        if (::write(ready[1], &byte, 1) != 1) _exit(3);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    EXPECT_EQ(byte, 's');
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    const std::vector<ZorRecoverableDeck> left = FindRecoverableAutoSaves(store);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].source, QelUtf8ToUtf16(deck));
+    // Only whole files: no temporary file stayed beside the copy.
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(store)) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 2u);
+
+    InstallAutoSave(store);
+    const std::string copy = AdoptAutoSave(store, left[0]);
+    ASSERT_FALSE(copy.empty());
+    {
+        Open recovered(copy);
+        ASSERT_NE(recovered.face, nullptr);
+        EXPECT_EQ(recovered.Document()->GetPresentation()->GetSlides().GetCount(), slides - 1);
+    }
+    // This run's own copies are not offered while it runs, and a clean end
+    // removes them.
+    EXPECT_TRUE(FindRecoverableAutoSaves(store).empty());
+    RemoveOwnAutoSaves(store);
+    EXPECT_TRUE(std::filesystem::is_empty(store));
+}
+
+} // namespace AutoSaveTest

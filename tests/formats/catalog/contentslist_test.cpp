@@ -1,0 +1,109 @@
+// Galleries: the sound list's language sections and lines, finding sounds
+// by name and by file, and the picture of an item added from a file.
+#include "formats/catalog/contentslist.h"
+
+#include "platform/base/convert.h"
+#include "platform/base/tempfile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace ContentsListTest {
+
+class SoundGallery : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = QelCreateTempFolder("sounds");
+        ASSERT_FALSE(folder.empty());
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+    void WriteList(const std::string& text)
+    {
+        std::ofstream(folder + "/soundlist80", std::ios::binary) << text;
+    }
+    CQelStringW Folder() const { return CQelStringW(QelUtf8ToUtf16(folder).c_str()); }
+    std::string folder;
+};
+
+// Only the lines of the interface language's section are read, up to the
+// next section header; blanks around "=" go, a line starting with "=" or
+// without one is skipped, CR LF and LF both end lines, and a last line
+// without a line end is not read.
+TEST_F(SoundGallery, ReadsTheLanguageSectionOnly)
+{
+    WriteList(
+        "[Kor]\r\nKorean = kor.wav\r\n[Enu]\r\n Applause = applause.wav \r\n=nameless.wav\r\nno equals\n"
+        "\nDrum Roll=drumroll.wav\n[Kor]\nAfter = after.wav\n");
+    CZorSound sounds(Folder(), u"soundlist80", u"Enu");
+    ASSERT_EQ(sounds.GetCount(), 2u);
+    EXPECT_EQ(std::u16string(sounds.GetEntry(0)->name.GetString()), u"Applause");
+    EXPECT_EQ(std::u16string(sounds.GetEntry(0)->file.GetString()), u"applause.wav");
+    EXPECT_EQ(std::u16string(sounds.GetEntry(1)->name.GetString()), u"Drum Roll");
+
+    WriteList("[Enu]\nFirst = first.wav\nLast = last.wav");
+    CZorSound unterminated(Folder(), u"soundlist80", u"Enu");
+    EXPECT_EQ(unterminated.GetCount(), 1u);
+    // The section header is compared exactly.
+    CZorSound other(Folder(), u"soundlist80", u"enu");
+    EXPECT_EQ(other.GetCount(), 0u);
+}
+
+TEST_F(SoundGallery, FindsSoundsByFileAndName)
+{
+    WriteList("[Enu]\nApplause = applause.wav\nChime = C:\\Media\\chime.wav\n");
+    CZorSound sounds(Folder(), u"soundlist80", u"Enu");
+    struct Case
+    {
+        const char16_t* path;
+        int index;
+    };
+    for (const Case& c :
+         {Case{u"C:\\Other\\applause.wav", 0}, Case{u"C:\\Other\\applause.mp3", 0},
+          Case{u"/home/someone/applause", 0}, Case{u"C:\\Other\\Applause.wav", -1}, Case{u"chime.wav", 1}})
+        EXPECT_EQ(sounds.FindSoundIndex(c.path), c.index) << QelUtf16ToUtf8(c.path);
+
+    CQelStringW path;
+    EXPECT_EQ(sounds.GetSoundPathByName(u"Applause", path), 1);
+    EXPECT_EQ(std::u16string(path.GetString()), QelUtf8ToUtf16(folder + "/applause.wav"));
+    EXPECT_EQ(sounds.GetSoundPathByName(u"Chime", path), 1);
+    EXPECT_EQ(std::u16string(path.GetString()), u"C:\\Media\\chime.wav");
+    EXPECT_EQ(sounds.GetSoundPathByName(u"applause", path), -1);
+    EXPECT_TRUE(path.IsEmpty());
+    EXPECT_EQ(sounds.GetSoundPathByName(u"", path), -1);
+    EXPECT_EQ(sounds.GetSoundPath(1, path), 1);
+    EXPECT_EQ(sounds.GetSoundPath(2, path), 0);
+    EXPECT_TRUE(path.IsEmpty());
+    EXPECT_EQ(std::u16string(sounds.GetFirstSoundName().GetString()), u"Applause");
+}
+
+// A missing list leaves the gallery empty: the first name is the "no sound"
+// text and no path is given.
+TEST_F(SoundGallery, AMissingListGivesAnEmptyGallery)
+{
+    CZorSound sounds(Folder(), u"soundlist80", u"Enu");
+    EXPECT_EQ(sounds.GetCount(), 0u);
+    EXPECT_FALSE(sounds.GetFirstSoundName().IsEmpty());
+    CQelStringW path(u"old");
+    EXPECT_EQ(sounds.GetSoundPath(0, path), 0);
+    EXPECT_TRUE(path.IsEmpty());
+}
+
+TEST(ContentsList, AcceptsAndAddsFilesByExtension)
+{
+    CZorContentsList list(u"/data", u"rbk");
+    EXPECT_TRUE(list.AcceptFile(u"C:\\Back\\Paper.RBK"));
+    EXPECT_FALSE(list.AcceptFile(u"C:\\Back.rbk\\paper"));
+    EXPECT_FALSE(list.AcceptFile(u"paper.rbkx"));
+    EXPECT_TRUE(CZorContentsList(u"/data", u"").AcceptFile(u"anything"));
+    list.AddFile(u"C:\\Back\\Paper.rbk");
+    list.AddFile(u"plain");
+    EXPECT_EQ(std::u16string(list.GetEntry(0)->name.GetString()), u"C:\\Back\\Paper");
+    EXPECT_EQ(std::u16string(list.GetEntry(0)->picture.GetString()), u"C:\\Back\\Paper.png");
+    EXPECT_EQ(std::u16string(list.GetEntry(1)->picture.GetString()), u"plain.png");
+    EXPECT_EQ(list.GetEntry(2), nullptr);
+}
+
+} // namespace ContentsListTest
