@@ -178,6 +178,12 @@ void CQelFilterManager<Marker>::LoadFilterLibraries()
         ZorLoadFilterLibrary(path, [this, &path](const FilterInfo& record) {
             Item* item = CreateLibraryItem(path.c_str());
             if (!item) return false;
+            try {
+                m_libraryItems.push_back(item);
+            } catch (const std::bad_alloc&) {
+                item->Release();
+                return false;
+            }
             item->info = record;
             // Library formats follow the built-in ones in the file and
             // clipboard lists.
@@ -212,13 +218,26 @@ template <class Marker>
 void CQelFilterManager<Marker>::ReleaseItems()
 {
     if (m_state & kReleased) return;
+    // The last detection (remembered for every manager) may name an item
+    // that goes now.
+    for (Item* item : m_libraryItems) {
+        if (LastDetectedFilter() == item) LastDetectedFilter() = nullptr;
+        item->Release();
+    }
+    m_libraryItems.clear();
+    for (std::vector<Item*>& list : m_lists)
+        list.clear();
+    m_state &= ~(kBuiltInListed | kLoaded);
     Item** link = &Item::Head();
     while (Item* item = *link) {
         Item* next = item->next;
-        if (item->Release())
+        const bool lastDetected = LastDetectedFilter() == item;
+        if (item->Release()) {
+            if (lastDetected) LastDetectedFilter() = nullptr;
             *link = next; // a heap item freed itself
-        else
+        } else {
             link = &item->next;
+        }
     }
     m_state |= kReleased;
 }
@@ -526,7 +545,5 @@ CZorFilterManager::~CZorFilterManager()
 CZorFilterManager::Item* CZorFilterManager::CreateLibraryItem(const WCHAR* libraryPath)
 {
     if (!libraryPath) return nullptr;
-    auto* item = new CZorDllFilterItem(libraryPath, this);
-    item->Link();
-    return item;
+    return new CZorDllFilterItem(libraryPath, this);
 }

@@ -146,6 +146,9 @@ protected:
     };
     DWORD m_state = 0;
     std::vector<Item*> m_lists[4];
+    // The items of the filter libraries this manager loaded: its own, not in
+    // the process-wide list of built-in items that every manager walks.
+    std::vector<Item*> m_libraryItems;
     DWORD m_hiddenNames = 4;
     SecretText m_password;
 };

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace DllFilterItemTest {
 
@@ -96,6 +97,28 @@ TEST_F(DllFilterItems, LibraryFormatsAreListedDetectedAndShareOneLibrary)
     const CQelStringW libraryPath(QelUtf8ToUtf16(folder + "/testfilter.dft").c_str());
     EXPECT_EQ(FilterDllCacheCount(), 1u);
     EXPECT_EQ(FilterLibraryUseCount(libraryPath), 0);
+}
+
+// A manager's library items are its own: another manager does not list
+// them, and it keeps detecting after the first one is gone.
+TEST_F(DllFilterItems, LibraryItemsBelongToTheManagerThatLoadedThem)
+{
+    auto loading = std::make_unique<FolderFilterManager>(folder);
+    ASSERT_EQ(Names(loading->GetList(0)).back(), "TESTVIAPPTX");
+    const std::string other = QelCreateTempFolder("nofilters");
+    FolderFilterManager plain(other);
+    auto hasLibraryItem = [](const std::vector<Item*>& list) {
+        for (Item* item : list)
+            if (dynamic_cast<CZorDllFilterItem*>(item)) return true;
+        return false;
+    };
+    EXPECT_FALSE(hasLibraryItem(plain.GetList(0)));
+    loading.reset();
+    const std::string path = Write("deck.pptx", "not a package");
+    WCHAR name[32] = {};
+    plain.DetectFormatEx(QelUtf8ToUtf16(path).c_str(), name, 32);
+    EXPECT_FALSE(hasLibraryItem(plain.GetList(2)));
+    std::filesystem::remove_all(other);
 }
 
 // A format converted through a temporary PPTX file is read by the built-in
