@@ -41,7 +41,9 @@
 #include "shape/form/picture.h"
 #include "shape/form/units.h"
 #include "shape/form/worldtransform.h"
+#include "shape/render/imagesource.h"
 #include "shape/render/rendercolor.h"
+#include "shape/style/imagebrush.h"
 #include "shape/table/cellcreation.h"
 #include "shape/table/edit/tablelines.h"
 #include "shape/table/style/tablestylelist.h"
@@ -421,6 +423,15 @@ int CZorShapeHandler::InsertShapeWithDefaults(CZorBaseSlide* page, const SharePt
     if (CZorPlaceholder* placeholder = AsPlaceholder(form.Get())) {
         AttachPlaceholderToSlide(placeholder, *page);
         placeholder->ResetInherited(0);
+        // A layout given a placeholder of its own (not a date, number,
+        // footer or header) becomes a custom layout, as a step of its own.
+        const int32_t type = placeholder->GetType();
+        auto* layout = dynamic_cast<CZorSlideLayout*>(page);
+        if (layout && (type < 4 || type > 7) && layout->layoutType != 31) {
+            if (CZorUndoRecorder* recorder = m_marker->GetUndoRecorder())
+                recorder->RecordSetSlideLayoutType(layout);
+            layout->layoutType = 31;
+        }
     }
     AddFormWithUndo(page, form, select, 1, 132);
     Qel::Shape::Shape* library = Qel::Shape::ShapeHolder(form.Get()).Get();
@@ -788,6 +799,25 @@ std::unique_ptr<Form> CZorShapeHandler::CreatePictureShapeFromFile(const CQelStr
     const PictureLoadResult loaded = LoadPictureFile(path, embed != 0);
     if (loaded.status != kPictureLoaded) return nullptr;
     return NewZorShape(loaded.picture);
+}
+
+std::unique_ptr<Form> CZorShapeHandler::CreatePictureShapeFromStream(const CQelStringW& name,
+                                                                     const Qel::Shape::StreamDataPtr& stream)
+{
+    if (!IsShapeEditing() || !stream.Get() || stream->IsEmpty()) return nullptr;
+    const Qel::Shape::Render::ImageSourcePtr source =
+        Qel::Shape::Render::ImageSourceRegistry::Acquire(name, stream, true);
+    // Bytes that decode to no picture make no shape.
+    if (!source.Get() || source->GetSize().width <= 0 || source->GetSize().height <= 0) return nullptr;
+    std::unique_ptr<Qel::Shape::ImageBrush> brush =
+        Qel::Shape::ImageBrush::Create(source, Qel::Shape::Render::TileNone, 0.0f, 0.0f, 1.0f, 1.0f, nullptr,
+                                       Qel::Shape::Render::OffsetRect{});
+    if (!brush) return nullptr;
+    std::unique_ptr<Qel::Shape::Picture> picture =
+        Qel::Shape::Picture::CreatePicture(std::move(brush), false);
+    if (!picture) return nullptr;
+    picture->SetName(name);
+    return NewZorShape(SharePtr<Form>::Adopt(std::unique_ptr<Form>(std::move(picture))));
 }
 
 int CZorShapeHandler::InsertPictureFormAs(std::unique_ptr<Form> form, int kind, UINT descriptionId)

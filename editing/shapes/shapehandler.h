@@ -21,6 +21,7 @@
 #include "platform/base/wintypes.h"
 #include "platform/win/unknown.h"
 #include "shape/core/optrect.h"
+#include "shape/core/streamdata.h"
 #include "shape/form/editresults.h"
 #include "shape/style/transformation.h"
 
@@ -94,6 +95,11 @@ public:
     // view or when the file is no usable picture (or too large).
     virtual std::unique_ptr<Qel::Shape::Form> CreatePictureShapeFromFile(const CQelStringW& path,
                                                                          int embed) = 0;
+    // A picture shape of picture bytes registered under the name, not
+    // placed; null without a shape-editing view or when the bytes are no
+    // picture.
+    virtual std::unique_ptr<Qel::Shape::Form>
+    CreatePictureShapeFromStream(const CQelStringW& name, const Qel::Shape::StreamDataPtr& stream) = 0;
     virtual int InsertPictureFormAs(std::unique_ptr<Qel::Shape::Form> form, int kind, UINT descriptionId) = 0;
     // The index of the new comment in the slide's list; -1 without a
     // presentation or a slide at the index.
@@ -262,6 +268,8 @@ public:
     int InsertOleObject() override;
     int InsertOleObjectFromFile(const CQelStringW& path) override;
     std::unique_ptr<Qel::Shape::Form> CreatePictureShapeFromFile(const CQelStringW& path, int embed) override;
+    std::unique_ptr<Qel::Shape::Form>
+    CreatePictureShapeFromStream(const CQelStringW& name, const Qel::Shape::StreamDataPtr& stream) override;
     int InsertPictureFormAs(std::unique_ptr<Qel::Shape::Form> form, int kind, UINT descriptionId) override;
     int AddComment(const CQelStringW& author, const CQelStringW& initials, int slideIndex) override;
     int InsertChart(int type, int subtype) override;

@@ -12,6 +12,7 @@
 #include "document/shapes/hyperlinkinfo.h"
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
+#include "document/slidelayout.h"
 #include "document/slidepage.h"
 #include "editing/markersite.h"
 #include "editing/markertext.h"
@@ -19,6 +20,7 @@
 #include "editing/shapes/shapestateeditor.h"
 #include "editing/undo/undomanager.h"
 #include "foundation/property/propertybag.h"
+#include "shape/core/streamdata.h"
 #include "shape/form/connection.h"
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
@@ -35,7 +37,9 @@
 #include "text/model/textobject.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -827,7 +831,65 @@ TEST_F(ShapeHandlerTest, ATextBoxDrawnInTheTextBoxToolIsTypedIntoAtOnce)
                   CQelStringW(std::u16string(picture.begin(), picture.end()).c_str()), 1),
               nullptr);
     EXPECT_EQ(handler().CreatePictureShapeFromFile(CQelStringW(u"/nonexistent.png"), 1), nullptr);
+    // Picture bytes make a shape of that picture under the name; bytes that
+    // are no picture make none.
+    std::ifstream file(picture, std::ios::binary);
+    std::vector<BYTE> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    const auto stream =
+        Qel::Shape::StreamDataPtr::Adopt(std::make_unique<Qel::Shape::StreamData>(std::move(bytes)));
+    std::unique_ptr<Form> fromBytes =
+        handler().CreatePictureShapeFromStream(CQelStringW(u"card.png"), stream);
+    ASSERT_NE(fromBytes, nullptr);
+    EXPECT_EQ(fromBytes->GetName(), CQelStringW(u"card.png"));
+    Qel::Shape::Picture* made = Qel::Shape::PictureHolder(fromBytes.get()).Get();
+    ASSERT_NE(made, nullptr);
+    EXPECT_GT(made->GetImageSize().width, 0.0f);
+    const auto junk = Qel::Shape::StreamDataPtr::Adopt(
+        std::make_unique<Qel::Shape::StreamData>(std::vector<BYTE>{'n', 'o', 'p', 'e'}));
+    EXPECT_EQ(handler().CreatePictureShapeFromStream(CQelStringW(u"junk.png"), junk), nullptr);
+    EXPECT_EQ(handler().CreatePictureShapeFromStream(CQelStringW(u"none.png"), Qel::Shape::StreamDataPtr()),
+              nullptr);
     EXPECT_EQ(forms().GetCount(), count);
+}
+
+// A layout given a placeholder of its own becomes a custom layout (undone
+// with the insertion); a date, number, footer or header placeholder leaves
+// its type alone. The sample's layout has placeholders of both kinds.
+TEST_F(ShapeHandlerTest, APlaceholderAddedToALayoutMakesItCustom)
+{
+    ShowSlide(4);
+    CZorSlideLayout* layout = static_cast<CZorSlidePage*>(slide)->GetLayout();
+    ASSERT_NE(layout, nullptr);
+    layout->EnsureLoaded();
+    auto placeholderOf = [&](bool footerKind) -> SharePtr<Form> {
+        for (const auto& form : layout->GetContent().GetForms()) {
+            CZorPlaceholder* placeholder = AsPlaceholder(form.Get());
+            if (!placeholder) continue;
+            const bool footer = placeholder->GetType() >= 4 && placeholder->GetType() <= 7;
+            if (footer == footerKind) return SharePtr<Form>::Adopt(form->Clone());
+        }
+        return SharePtr<Form>();
+    };
+    // The layout is the page the master view edits.
+    view.viewMode = ZorViewMaster;
+    IZorDocPages* pages = marker->GetPages(kZorPagesSlideMasters);
+    ASSERT_NE(pages, nullptr);
+    int at = -1;
+    for (int i = 0; i < pages->GetCount(); ++i)
+        if (pages->GetPageAt(i) == layout) at = i;
+    ASSERT_GE(at, 0);
+    pages->Select(at, TRUE);
+    for (const bool footerKind : {true, false}) {
+        SharePtr<Form> copy = placeholderOf(footerKind);
+        ASSERT_NE(copy.Get(), nullptr) << footerKind;
+        layout->layoutType = 7;
+        ASSERT_EQ(handler().InsertShapeOnCurrentPage(copy, 0, 0), 0) << footerKind;
+        EXPECT_EQ(layout->layoutType, footerKind ? 7 : 31) << footerKind;
+        ASSERT_EQ(marker->GetUndoManager()->Undo(marker.get(), 1), 1);
+        EXPECT_EQ(layout->layoutType, 7) << footerKind;
+    }
+    view.viewMode = ZorViewSlide;
 }
 
 } // namespace
