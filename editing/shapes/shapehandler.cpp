@@ -350,6 +350,16 @@ Qel::Shape::SizeF CZorShapeHandler::PageSize()
     return size;
 }
 
+bool CZorShapeHandler::RemoveAnimationsOfForms(CZorBaseSlide* page, const FormHandles& forms)
+{
+    auto* slide = dynamic_cast<CZorSlidePage*>(page);
+    if (!slide || !slide->GetTimeline()) return false;
+    bool removed = false;
+    for (const SharePtr<Form>& form : forms)
+        removed |= m_marker->GetShapeAnimationActor()->RemoveAnimationsOfShape(slide, form.Get()) != 0;
+    return removed;
+}
+
 void CZorShapeHandler::NotifyTimelineChanged()
 {
     IZorEngine* engine = GetZorEngine();
@@ -677,12 +687,7 @@ int CZorShapeHandler::DeleteForms(CZorBaseSlide* page, const FormHandles& forms)
     FormHandles connectors;
     Qel::Shape::Api::CollectAttachedConnectors(connectors, FormHandles(pageForms.begin(), pageForms.end()),
                                                forms);
-    bool animationsRemoved = false;
-    auto* slide = dynamic_cast<CZorSlidePage*>(page);
-    if (slide && slide->GetTimeline())
-        for (const SharePtr<Form>& form : forms)
-            animationsRemoved |=
-                m_marker->GetShapeAnimationActor()->RemoveAnimationsOfShape(slide, form.Get()) != 0;
+    const bool animationsRemoved = RemoveAnimationsOfForms(page, forms);
     std::unique_ptr<Qel::Shape::Api::RemoveResult> removed =
         Qel::Shape::Api::RemoveForms(pageForms, forms, connectors);
     ClearSelection();
@@ -1070,11 +1075,7 @@ int CZorShapeHandler::GroupSelection()
     const OptRectF bounds = SelectionBounds();
     CZorUndoManager* manager = m_marker->GetUndoManager();
     if (manager) manager->EnterNested();
-    bool animationsRemoved = false;
-    if (auto* slide = dynamic_cast<CZorSlidePage*>(page); slide && slide->GetTimeline())
-        for (const SharePtr<Form>& form : range)
-            animationsRemoved |=
-                m_marker->GetShapeAnimationActor()->RemoveAnimationsOfShape(slide, form.Get()) != 0;
+    const bool animationsRemoved = RemoveAnimationsOfForms(page, range);
     auto before = Snapshot();
     std::unique_ptr<Qel::Shape::Api::GroupingResult> grouped =
         Qel::Shape::Api::GroupForms(page->GetContent().GetForms(), range);
@@ -1098,11 +1099,7 @@ int CZorShapeHandler::UngroupSelection()
     const OptRectF bounds = SelectionBounds();
     CZorUndoManager* manager = m_marker->GetUndoManager();
     if (manager) manager->EnterNested();
-    bool animationsRemoved = false;
-    if (auto* slide = dynamic_cast<CZorSlidePage*>(page); slide && slide->GetTimeline())
-        for (const SharePtr<Form>& form : range)
-            animationsRemoved |=
-                m_marker->GetShapeAnimationActor()->RemoveAnimationsOfShape(slide, form.Get()) != 0;
+    const bool animationsRemoved = RemoveAnimationsOfForms(page, range);
     auto before = Snapshot();
     std::unique_ptr<Qel::Shape::Api::UngroupingResult> ungrouped =
         Qel::Shape::Api::UngroupForms(page->GetContent().GetForms(), range);

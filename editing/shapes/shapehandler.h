@@ -343,6 +343,9 @@ private:
     int CopyAnimations(CZorBaseSlide* target, CZorBaseSlide* source, const Qel::Shape::FormHandles& forms,
                        const std::vector<int>& oldIds);
     void NotifyTimelineChanged();
+    // Takes the forms' animations off the page when it is a slide with a
+    // timeline; whether any went.
+    bool RemoveAnimationsOfForms(CZorBaseSlide* page, const Qel::Shape::FormHandles& forms);
     // The selection as the target of an operation on it (shapeopframe.cpp):
     // 1 without a selection or with an empty one, 10 without the edited
     // page, else 0.
