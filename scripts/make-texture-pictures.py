@@ -111,11 +111,13 @@ def wood(light, dark, rings, seed):
     return shade
 
 
-def granular(light, dark, seed):
+def granular(light, dark, seed, grain):
     big, small = fractal(seed, 2), fractal(seed + 7, 5)
+    grit = lattice(SIZE, seed + 13)
 
     def shade(x, y):
-        return mix(light, dark, 0.5 * big(x, y) + 0.8 * (small(x, y) - 0.5) + 0.25)
+        g = grit[int(y * SIZE) % SIZE][int(x * SIZE) % SIZE] - 0.5
+        return mix(light, dark, 0.5 * big(x, y) + 0.8 * (small(x, y) - 0.5) + 0.25 + grain * g)
 
     return shade
 
@@ -131,10 +133,10 @@ TEXTURES = [
     woven(rgb("c9b48a"), rgb("6e5632"), 8, 3),  # burlap
     speckled(rgb("f7f3ea"), rgb("b8ad98"), 4, 160),  # recycled paper
     speckled(rgb("f0dfb4"), rgb("a98b4f"), 5, 40),  # parchment
-    granular(rgb("d9d2c5"), rgb("6f665c"), 6),  # granite
+    granular(rgb("d9d2c5"), rgb("6f665c"), 6, 0.9),  # granite
     marbled(rgb("f4f2ee"), rgb("6d6a73"), 7),  # white marble
     marbled(rgb("2e5a44"), rgb("c9e2cf"), 8),  # green marble
-    granular(rgb("ead2a0"), rgb("b8925a"), 9),  # sand
+    granular(rgb("ead2a0"), rgb("b8925a"), 9, 0.5),  # sand
     wood(rgb("e0b77c"), rgb("9a6a34"), 6, 10),  # oak
     wood(rgb("7a4b2b"), rgb("3b2111"), 8, 11),  # walnut
     speckled(rgb("c89a63"), rgb("6b4422"), 12, 400),  # cork
