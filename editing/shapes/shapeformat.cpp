@@ -15,6 +15,7 @@
 #include "platform/win/resource.h"
 #include "shape/editor/brushconverter.h"
 #include "shape/editor/effectconverter.h"
+#include "shape/editor/shapeuiengine.h"
 #include "shape/form/connection.h"
 #include "shape/form/connectorrouter.h"
 #include "shape/form/form.h"
@@ -162,24 +163,30 @@ PropertyBagPtr LineBag()
 // picture cannot be used.
 int PictureFill(const Context& c)
 {
-    if (c.Has(kTextureIndex)) return 0; // no texture library to take the image from
-    if (!c.Has(kPicturePath) || !c.Has(kPictureEmbed)) return 0;
-    const WCHAR* path = ParamGetString(*c.parameters, kPicturePath);
-    if (!path) return 0;
-    const Qel::Shape::PictureSourceResult loaded =
-        Qel::Shape::LoadPictureSource(CQelStringW(path), ParamGetInt(*c.parameters, kPictureEmbed) == 1);
-    if (loaded.status == Qel::Shape::PictureSourceResult::NoPicture) {
-        RuzuResourceMessageBox(MB_OK | MB_ICONHAND, QelGetProgramInstance(), kPictureNotLoaded);
-        return 5;
+    Qel::Shape::Render::ImageSourcePtr source;
+    if (c.Has(kTextureIndex)) {
+        source =
+            Qel::Shape::ShapeUIEngine::Instance()->GetTextureImage(ParamGetInt(*c.parameters, kTextureIndex));
+    } else {
+        if (!c.Has(kPicturePath) || !c.Has(kPictureEmbed)) return 0;
+        const WCHAR* path = ParamGetString(*c.parameters, kPicturePath);
+        if (!path) return 0;
+        Qel::Shape::PictureSourceResult loaded =
+            Qel::Shape::LoadPictureSource(CQelStringW(path), ParamGetInt(*c.parameters, kPictureEmbed) == 1);
+        if (loaded.status == Qel::Shape::PictureSourceResult::NoPicture) {
+            RuzuResourceMessageBox(MB_OK | MB_ICONHAND, QelGetProgramInstance(), kPictureNotLoaded);
+            return 5;
+        }
+        if (loaded.status == Qel::Shape::PictureSourceResult::TooLarge) {
+            RuzuResourceMessageBox(MB_OK | MB_ICONHAND, QelGetProgramInstance(), kPictureTooLarge);
+            return 14;
+        }
+        source = std::move(loaded.source);
     }
-    if (loaded.status == Qel::Shape::PictureSourceResult::TooLarge) {
-        RuzuResourceMessageBox(MB_OK | MB_ICONHAND, QelGetProgramInstance(), kPictureTooLarge);
-        return 14;
-    }
-    if (loaded.source.IsEmpty()) return 0;
+    if (source.IsEmpty()) return 0;
     const UniquePtr<Qel::Shape::Brush> brush =
         UniquePtr<Qel::Shape::Brush>::Adopt(Qel::Shape::ImageBrush::Create(
-            loaded.source, Qel::Shape::Render::TileStyle(0), 0.0f, 0.0f, 1.0f, 1.0f, nullptr, {}));
+            source, Qel::Shape::Render::TileStyle(0), 0.0f, 0.0f, 1.0f, 1.0f, nullptr, {}));
     ApplyFill(c, brush.Get());
     return 0;
 }

@@ -1,6 +1,9 @@
 #include "shape/editor/shapeuiengine.h"
 
 #include "foundation/process/qelprocessobjectgetter.h"
+#include "platform/base/convert.h"
+#include "platform/base/paths.h"
+#include "platform/win/resource.h"
 #include "shape/core/degree.h"
 #include "shape/core/hatchstyle.h"
 #include "shape/core/rectalignstyle.h"
@@ -16,8 +19,12 @@
 #include "shape/style/hatchbrush.h"
 #include "shape/style/shadow.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 
 namespace Qel::Shape {
 
@@ -92,6 +99,29 @@ constexpr UiShadowRow kUiShadows[] = {
     {false, 45, 0, 1, -0.25f, 335, 6}, {false, 90, 25, 1, -0.25f, 0, 7},
 };
 
+constexpr UINT kFirstTextureNameId = 24955;
+
+// The texture's number from its file name "<number>.png": a resource
+// number, 1 to 65535; 0 for any other name.
+int UiTextureId(const std::filesystem::path& file)
+{
+    if (file.extension() != ".png") return 0;
+    const std::string stem = file.stem().string();
+    if (stem.empty() || stem.size() > 5 || stem[0] == '0') return 0;
+    int id = 0;
+    for (char c : stem) {
+        if (c < '0' || c > '9') return 0;
+        id = id * 10 + (c - '0');
+    }
+    return id <= 65535 ? id : 0;
+}
+
+std::filesystem::path UiTextureFile(const CQelStringW& folder, int id)
+{
+    return std::filesystem::path(QelUtf16ToUtf8(std::u16string(folder.GetString()))) /
+           (std::to_string(id) + ".png");
+}
+
 constexpr float kUiReflectionEnd[5] = {0.35f, 0.5f, 0.75f, 1.0f, 1.0f};
 constexpr float kUiSoftEdgePoints[6] = {1, 3, 5, 10, 20, 30};
 
@@ -112,11 +142,85 @@ ShapeUIEngine* ShapeUIEngine::Instance()
     return engine;
 }
 
+TextureLibrary::TextureLibrary(const CQelStringW& resourceFolder, HMODULE names)
+    : m_folder(resourceFolder + u"/ShapeUIRes/Texture")
+{
+    std::vector<int> ids;
+    std::error_code error;
+    const std::filesystem::path folder(QelUtf16ToUtf8(std::u16string(m_folder.GetString())));
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const int id = UiTextureId(it->path().filename());
+        if (id != 0 && it->is_regular_file(error)) ids.push_back(id);
+    }
+    std::sort(ids.begin(), ids.end());
+    for (int id : ids) {
+        auto entry = std::make_shared<TextureEntry>();
+        entry->id = id;
+        WCHAR text[256] = {};
+        if (LoadResourceString(names, kFirstTextureNameId + UINT(m_entries.size()), text, 256) > 0)
+            entry->name = CQelStringW(text);
+        m_entries.push_back(std::move(entry));
+    }
+}
+
+TextureEntry* TextureLibrary::GetEntry(int index)
+{
+    if (index < 0 || size_t(index) >= m_entries.size()) return nullptr;
+    return m_entries[size_t(index)].get();
+}
+
+Render::ImageSourcePtr TextureLibrary::GetImage(TextureEntry& entry)
+{
+    if (!entry.image.IsEmpty()) return entry.image;
+    const std::filesystem::path file = UiTextureFile(m_folder, entry.id);
+    const StreamDataPtr bytes = Render::ReadLinkedPicture(CQelStringW(QelUtf8ToUtf16(file.string()).c_str()));
+    if (IsEmpty(bytes)) return {};
+    const CQelStringW name(QelUtf8ToUtf16(std::to_string(entry.id) + ".jpeg").c_str());
+    Render::ImageSourcePtr image = Render::ImageSourceRegistry::Acquire(name, bytes, true);
+    if (image.IsEmpty() || image->GetImage(SizeF{}).IsEmpty()) return {};
+    entry.image = image;
+    return image;
+}
+
 ShapeUIEngine::ShapeUIEngine() = default;
 ShapeUIEngine::~ShapeUIEngine() = default;
 
+void ShapeUIEngine::SetResourceFolder(const CQelStringW& folder, HMODULE names)
+{
+    m_resourceFolder = folder;
+    m_resourceModule = names;
+}
+
+TextureLibrary& ShapeUIEngine::GetTextureLibrary()
+{
+    if (!m_textures) {
+        const CQelStringW folder = m_resourceFolder.IsEmpty()
+                                       ? CQelStringW(QelUtf8ToUtf16(QelProgramDataFolder()).c_str())
+                                       : m_resourceFolder;
+        m_textures = std::make_unique<TextureLibrary>(
+            folder, m_resourceModule ? m_resourceModule : HMODULE(QelGetProgramInstance()));
+    }
+    return *m_textures;
+}
+
+CQelStringW ShapeUIEngine::GetTextureName(int index)
+{
+    const TextureEntry* entry = GetTextureLibrary().GetEntry(index);
+    if (!entry) return CQelStringW();
+    return CQelStringW(QelUtf8ToUtf16(std::to_string(entry->id) + ".jpeg").c_str());
+}
+
+Render::ImageSourcePtr ShapeUIEngine::GetTextureImage(int index)
+{
+    TextureLibrary& library = GetTextureLibrary();
+    TextureEntry* entry = library.GetEntry(index);
+    return entry ? library.GetImage(*entry) : Render::ImageSourcePtr();
+}
+
 void ShapeUIEngine::Release()
 {
+    m_textures.reset();
     m_hatchFills.clear();
     m_shadows.clear();
     m_reflections.clear();

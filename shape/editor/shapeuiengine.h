@@ -1,6 +1,6 @@
 // The shape UI engine's preset material for the pickers: hatch fills,
-// shadows, reflections, glows, soft edges and artistic effects, each list
-// built on the first request and handed out by index. The makers of the
+// shadows, reflections, glows, soft edges, artistic effects and textures,
+// each list built on the first request and handed out by index. The makers of the
 // frame's one-at-a-time pickers (gradient variations, line widths, arrow
 // ends, recolouring pairs) are free functions beside it.
 #pragma once
@@ -8,6 +8,8 @@
 #include "foundation/memory/shareptr.h"
 #include "foundation/memory/uniqueptr.h"
 #include "foundation/property/propertybag.h"
+#include "foundation/string/qelstring.h"
+#include "shape/render/imagesource.h"
 #include "shape/style/color.h"
 
 #include <array>
@@ -23,6 +25,35 @@ class Effect;
 class GradientBrush;
 class GradientStops;
 
+// One texture of the texture library: its number, its display name and its
+// picture, read on the first request.
+struct TextureEntry
+{
+    int id = 0;
+    CQelStringW name;
+    Render::ImageSourcePtr image;
+};
+
+// The textures of the UI resources: the pictures "<number>.png" of the
+// folder "ShapeUIRes/Texture" in the resource folder, in increasing number;
+// texture n is named by the resource string 24955 + n.
+class TextureLibrary
+{
+public:
+    TextureLibrary(const CQelStringW& resourceFolder, HMODULE names);
+
+    size_t GetCount() const { return m_entries.size(); }
+    // The entry at the index; null outside the list.
+    TextureEntry* GetEntry(int index);
+    // The entry's picture, read and kept on the first request; empty when
+    // its file cannot be read (the next request tries again).
+    Render::ImageSourcePtr GetImage(TextureEntry& entry);
+
+private:
+    CQelStringW m_folder;
+    std::vector<std::shared_ptr<TextureEntry>> m_entries;
+};
+
 class ShapeUIEngine
 {
 public:
@@ -37,6 +68,11 @@ public:
     // Drops every list; the next request builds it again.
     void Release();
 
+    // The folder that holds the UI resources (the program's data folder
+    // when empty) and the module of the texture names (the program's when
+    // null). Takes effect when the texture library is next made.
+    void SetResourceFolder(const CQelStringW& folder, HMODULE names);
+
     // Each getter answers an empty handle for an index outside its list (48
     // hatch fills, 23 shadows, 15 reflections, 18 glows, 6 soft edges, 15
     // artistic effects) and when the list cannot be made.
@@ -50,7 +86,19 @@ public:
     // A copy of the entry, which the caller may change.
     Memory::SharePtr<Effect> GetArtisticEffect(int index);
 
+    // The texture library, made on the first call.
+    TextureLibrary& GetTextureLibrary();
+    // The texture's picture name, its number followed by ".jpeg"; "" outside
+    // the list.
+    CQelStringW GetTextureName(int index);
+    // The texture's picture; empty outside the list and for a texture that
+    // cannot be read.
+    Render::ImageSourcePtr GetTextureImage(int index);
+
 private:
+    CQelStringW m_resourceFolder;
+    HMODULE m_resourceModule = nullptr;
+    std::unique_ptr<TextureLibrary> m_textures;
     std::vector<Memory::UniquePtr<Brush>> m_hatchFills;
     std::vector<Memory::SharePtr<Effect>> m_shadows;
     std::vector<Memory::SharePtr<Effect>> m_reflections;

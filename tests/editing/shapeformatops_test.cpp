@@ -29,6 +29,7 @@
 #include "shape/editor/editorselection.h"
 #include "shape/editor/orderresult.h"
 #include "shape/editor/pointknobs.h"
+#include "shape/editor/shapeuiengine.h"
 #include "shape/form/contents.h"
 #include "shape/form/form.h"
 #include "shape/form/formbag.h"
@@ -462,6 +463,40 @@ TEST_F(ShapeFormatOpsTest, AspectLocksConnectorTypesAndPictureFills)
     Qel::Shape::ShapeHolder(form(1)).Get()->GetEffectiveFill(fill, nullptr);
     ASSERT_NE(fill.Get(), nullptr);
     EXPECT_EQ(fill->GetType(), Qel::Shape::Brush::kImage);
+}
+
+TEST_F(ShapeFormatOpsTest, TextureFillsAreOneStepThatUndoesExactly)
+{
+    Select({1, 2});
+    const Parts before = Save();
+    // The texture comes before a picture path in the same set.
+    CQelParameterSet set = NewSet();
+    ParamSetInt(set, 0x4004, 3, 4);
+    ParamSetString(set, 0x4002, u"/nonexistent/picture.png");
+    ParamSetInt(set, 0x4003, 1, 4);
+    ASSERT_EQ(handler().FormatShapes(std::addressof(set), 3), 0);
+    EXPECT_EQ(UndoCodes(), (std::vector<int>{16}));
+    const Qel::Shape::Render::ImageSourcePtr texture =
+        Qel::Shape::ShapeUIEngine::Instance()->GetTextureImage(3);
+    ASSERT_FALSE(texture.IsEmpty());
+    for (int index : {1, 2}) {
+        Qel::Memory::UniquePtr<Qel::Shape::Brush> fill;
+        Qel::Shape::ShapeHolder(form(index)).Get()->GetEffectiveFill(fill, nullptr);
+        ASSERT_NE(fill.Get(), nullptr);
+        ASSERT_EQ(fill->GetType(), Qel::Shape::Brush::kImage);
+        EXPECT_EQ(static_cast<const Qel::Shape::ImageBrush*>(fill.Get())->GetImageSource().Get(),
+                  texture.Get());
+    }
+    ExpectExactUndoRedo(before, 1);
+
+    // An index outside the library ends the kind without a step.
+    marker->GetUndoManager()->Clear(-1);
+    for (int outside : {-1, 12, 1000}) {
+        CQelParameterSet none = NewSet();
+        ParamSetInt(none, 0x4004, outside, 4);
+        EXPECT_EQ(handler().FormatShapes(std::addressof(none), 3), 0) << outside;
+    }
+    EXPECT_TRUE(UndoCodes().empty());
 }
 
 // Point edits of the first text box, its outline a rectangle of the frame's

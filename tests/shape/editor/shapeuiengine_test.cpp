@@ -1,5 +1,9 @@
 #include "shape/editor/shapeuiengine.h"
 
+#include "platform/base/convert.h"
+#include "platform/base/paths.h"
+#include "platform/win/module.h"
+#include "platform/win/resource.h"
 #include "shape/core/degree.h"
 #include "shape/core/rectalignstyle.h"
 #include "shape/form/formbag.h"
@@ -14,7 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
+#include <string>
+#include <unistd.h>
 
 namespace Qel::Shape {
 namespace {
@@ -271,6 +279,99 @@ TEST(ShapeUIMakers, LineWidthsArrowEndsAndRecolouringPairs)
     EXPECT_EQ(pair.second,
               WithMods(Color::FromRgb(9, 9, 9),
                        {{ColorMod::LumMod, 0.5f}, {ColorMod::Tint, 0.45f}, {ColorMod::SatMod, 4.0f}}));
+}
+
+// The textures: the shipped library in number order with its names, and a
+// folder of its own for the pictures that are not what they claim to be.
+class ShapeUITextures : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        ui.SetResourceFolder(CQelStringW(), nullptr);
+        ui.Release();
+        if (!folder.empty()) std::filesystem::remove_all(folder);
+    }
+    static CQelStringW W(const std::string& text) { return CQelStringW(QelUtf8ToUtf16(text).c_str()); }
+    static std::string Utf8(const CQelStringW& text) { return QelUtf16ToUtf8(text.GetString()); }
+    static std::string Shipped(int id)
+    {
+        return QelProgramDataFolder() + "/ShapeUIRes/Texture/" + std::to_string(id) + ".png";
+    }
+    void Put(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(folder / "ShapeUIRes" / "Texture" / name, std::ios::binary) << bytes;
+    }
+    ShapeUIEngine& ui = *ShapeUIEngine::Instance();
+    std::filesystem::path folder;
+};
+
+TEST_F(ShapeUITextures, TheShippedTexturesInNumberOrderWithTheirNames)
+{
+    HMODULE names = QelRegisterModule(u"texture-names-test.dll");
+    ASSERT_GE(QelRegisterStringTableFile(names, (QelProgramDataFolder() + "/strings.txt").c_str()), 0);
+    ui.SetResourceFolder(CQelStringW(), names);
+
+    TextureLibrary& library = ui.GetTextureLibrary();
+    ASSERT_EQ(library.GetCount(), 12u);
+    const char* const expected[12] = {"Canvas",    "Denim",   "Burlap",       "Recycled Paper",
+                                      "Parchment", "Granite", "White Marble", "Green Marble",
+                                      "Sand",      "Oak",     "Walnut",       "Cork"};
+    for (int n = 0; n < 12; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(library.GetEntry(n)->id, 101 + n);
+        EXPECT_EQ(Utf8(library.GetEntry(n)->name), expected[n]);
+        EXPECT_EQ(Utf8(ui.GetTextureName(n)), std::to_string(101 + n) + ".jpeg");
+    }
+    for (int outside : {-1, 12}) {
+        EXPECT_TRUE(ui.GetTextureName(outside).IsEmpty()) << outside;
+        EXPECT_TRUE(ui.GetTextureImage(outside).IsEmpty()) << outside;
+    }
+
+    // A picture is read once and kept; the tiles are 128 pixels square.
+    const Render::ImageSourcePtr image = ui.GetTextureImage(11);
+    ASSERT_FALSE(image.IsEmpty());
+    EXPECT_EQ(Utf8(image->GetPath()), "112.jpeg");
+    EXPECT_TRUE(image->IsEmbedded());
+    EXPECT_FLOAT_EQ(image->GetSize().width, 128.0f);
+    EXPECT_FLOAT_EQ(image->GetSize().height, 128.0f);
+    EXPECT_EQ(ui.GetTextureImage(11).Get(), image.Get());
+}
+
+TEST_F(ShapeUITextures, OddFilesAreSkippedAndAnUnreadablePictureIsTriedAgain)
+{
+    char pattern[] = "/tmp/qel-textures-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+    std::filesystem::create_directories(folder / "ShapeUIRes" / "Texture");
+    std::ifstream in(Shipped(101), std::ios::binary);
+    const std::string picture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(picture.empty());
+    for (const char* name : {"7.png", "3.png", "012.png", "x.png", "70000.png", "5.jpeg", "notes.txt"})
+        Put(name, picture);
+    Put("12.png", "not a picture");
+    std::filesystem::create_directory(folder / "ShapeUIRes" / "Texture" / "9.png");
+
+    // Names missing from the module are empty.
+    ui.SetResourceFolder(W(folder.string()), QelRegisterModule(u"texture-no-names-test.dll"));
+    TextureLibrary& library = ui.GetTextureLibrary();
+    ASSERT_EQ(library.GetCount(), 3u);
+    EXPECT_EQ(Utf8(ui.GetTextureName(0)), "3.jpeg");
+    EXPECT_EQ(Utf8(ui.GetTextureName(1)), "7.jpeg");
+    EXPECT_EQ(Utf8(ui.GetTextureName(2)), "12.jpeg");
+    EXPECT_TRUE(library.GetEntry(0)->name.IsEmpty());
+
+    EXPECT_TRUE(ui.GetTextureImage(2).IsEmpty());
+    EXPECT_TRUE(library.GetEntry(2)->image.IsEmpty());
+    Put("12.png", picture);
+    EXPECT_FALSE(ui.GetTextureImage(2).IsEmpty());
+
+    // A folder without textures gives an empty library.
+    ui.SetResourceFolder(W(folder.string() + "/none"), nullptr);
+    ui.Release();
+    EXPECT_EQ(ui.GetTextureLibrary().GetCount(), 0u);
+    EXPECT_TRUE(ui.GetTextureName(0).IsEmpty());
+    EXPECT_TRUE(ui.GetTextureImage(0).IsEmpty());
 }
 
 } // namespace
