@@ -66,8 +66,10 @@ std::unique_ptr<Qel::Shape::ImageBrush> MoviePosterBrush(const CQelStringW& path
     if (bitmap.empty()) return nullptr;
     const Qel::Shape::StreamDataPtr bytes =
         Qel::Shape::CreateStreamDataFromBytes(bitmap.data(), ULONG(bitmap.size()));
+    // Registered under a picture file name: a picture without one is not
+    // written when the document is saved.
     return MediaPosterImpl::BrushOf(
-        Qel::Shape::Render::ImageSourceRegistry::Acquire(CQelStringW(), bytes, true));
+        Qel::Shape::Render::ImageSourceRegistry::Acquire(CQelStringW(u"poster.bmp"), bytes, true));
 }
 
 std::unique_ptr<Qel::Shape::ImageBrush> AudioPosterBrush()

@@ -5,11 +5,18 @@
 #include "document/shapes/hyperlinkactions.h"
 #include "document/shapes/hyperlinkinfo.h"
 #include "document/shapes/izorshape.h"
+#include "document/shapes/zorshape.h"
+#include "editing/shapes/mediaposter.h"
 #include "editing/shapes/shapehandler.h"
+#include "formats/engine/zorengine.h"
+#include "foundation/file/filenames.h"
 #include "foundation/ui/messagebox.h"
 #include "platform/base/convert.h"
 #include "platform/ui/ui.h"
 #include "platform/win/resource.h"
+#include "shape/form/form.h"
+#include "shape/form/picture.h"
+#include "shape/style/imagebrush.h"
 
 #include <fstream>
 #include <iterator>
@@ -94,4 +101,47 @@ int CZorShapeHandler::SetActionButtonHyperlink(IZorShape* shape, int presetId)
     }
     shape->SetHyperlink(std::move(link));
     return 0;
+}
+
+std::unique_ptr<CZorShape>& CZorShapeHandler::CreateMediaShape(std::unique_ptr<CZorShape>& out,
+                                                               const CQelStringW& path, int linked, int kind)
+{
+    out.reset();
+    // The poster first: a file that shows nothing is not copied into the
+    // document's cache either.
+    std::unique_ptr<Qel::Shape::ImageBrush> poster;
+    switch (kind) {
+    case 10:
+        poster = MoviePosterBrush(path);
+        break;
+    case 11:
+        poster = AudioPosterBrush();
+        break;
+    case 12: {
+        IZorEngine* engine = GetZorEngine();
+        IZorEngineSite* site = engine ? engine->GetSite() : nullptr;
+        HWND frame = site ? site->GetMainFrameWindow() : nullptr;
+        if (!frame) return out;
+        poster = FlashPosterBrush(frame, path);
+        break;
+    }
+    default:
+        return out;
+    }
+    if (!poster) return out;
+    std::unique_ptr<HyperlinkInfo> link =
+        kind == 11 ? MakeAudioHyperlink(path, linked) : MakeVideoHyperlink(path, linked, kind == 10 ? 4 : 6);
+    if (!link) return out;
+    std::unique_ptr<Qel::Shape::Picture> picture =
+        Qel::Shape::Picture::CreatePicture(std::move(poster), false);
+    if (!picture) return out;
+    std::unique_ptr<CZorShape> shape = NewZorShape(Qel::Memory::SharePtr<Qel::Shape::Form>::Adopt(
+        std::unique_ptr<Qel::Shape::Form>(std::move(picture))));
+    if (!shape) return out;
+    shape->SetHyperlink(std::move(link));
+    CQelStringW name = path;
+    StripToFileName(name);
+    shape->SetName(name);
+    out = std::move(shape);
+    return out;
 }

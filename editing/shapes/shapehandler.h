@@ -33,6 +33,7 @@ class CZorBaseSlide;
 class CZorGlyphora;
 class HyperlinkInfo;
 class IZorShape;
+class CZorShape;
 class CZorMarker;
 class CZorPlaceholder;
 class CZorUndoManager;
@@ -195,6 +196,13 @@ public:
     // The default click action of a new action button by its preset (900 to
     // 912; editing/shapes/mediashapes.cpp); 1 when no hyperlink is made.
     virtual int SetActionButtonHyperlink(IZorShape* shape, int presetId) = 0;
+    // A picture shape that shows a media file's poster and plays the file
+    // when clicked: kind 10 a movie (its first frame), 11 a sound (the sound
+    // icon), 12 a Flash movie. Named by the file's name; not placed and not
+    // an undo step. Null for another kind, without a poster, and when an
+    // embedded file cannot be kept with the document (after a message).
+    virtual std::unique_ptr<CZorShape>& CreateMediaShape(std::unique_ptr<CZorShape>& out,
+                                                         const CQelStringW& path, int linked, int kind) = 0;
 
 protected:
     ~IZorShapeHandler() = default;
@@ -304,6 +312,8 @@ public:
     int ChangeGlyphoras(CQelParameterSet* parameters, int kind) override;
     int EditTable(CQelParameterSet* parameters, int kind) override;
     int SetActionButtonHyperlink(IZorShape* shape, int presetId) override;
+    std::unique_ptr<CZorShape>& CreateMediaShape(std::unique_ptr<CZorShape>& out, const CQelStringW& path,
+                                                 int linked, int kind) override;
 
     // The frame of a new item of the natural size: shrunk to the page
     // (width first, then height, keeping the aspect ratio) and centred.

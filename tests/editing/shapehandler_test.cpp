@@ -12,6 +12,7 @@
 #include "document/shapes/hyperlinkinfo.h"
 #include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
+#include "document/shapes/zorshape.h"
 #include "document/slidelayout.h"
 #include "document/slidepage.h"
 #include "editing/markersite.h"
@@ -19,6 +20,7 @@
 #include "editing/shapes/shapehandler.h"
 #include "editing/shapes/shapestateeditor.h"
 #include "editing/undo/undomanager.h"
+#include "formats/engine/zorengine.h"
 #include "foundation/property/propertybag.h"
 #include "shape/core/streamdata.h"
 #include "shape/form/connection.h"
@@ -34,6 +36,7 @@
 #include "shape/table/tableengine.h"
 #include "tests/editing/editingview.h"
 #include "tests/formats/testengine.h"
+#include "tests/platform/media/testmedia.h"
 #include "text/model/textobject.h"
 
 #include <filesystem>
@@ -893,3 +896,96 @@ TEST_F(ShapeHandlerTest, APlaceholderAddedToALayoutMakesItCustom)
 }
 
 } // namespace
+
+namespace {
+
+CQelStringW PathText(const std::filesystem::path& path)
+{
+    const std::string text = path.string();
+    return CQelStringW(std::u16string(text.begin(), text.end()).c_str());
+}
+
+} // namespace
+
+TEST_F(ShapeHandlerTest, MediaShapesShowTheirPosterPlayWhenClickedUndoExactlyAndReopen)
+{
+    setenv("GST_AUDIO_SINK", "fakesink", 0);
+    const std::filesystem::path movie = folder / "clips" / "blue.avi", sound = folder / "clips" / "bell.wav";
+    std::filesystem::create_directories(movie.parent_path());
+    if (!QelTestMedia::WriteMovie(movie.string(), 2, "blue")) GTEST_SKIP() << "no media encoding here";
+    ASSERT_TRUE(QelTestMedia::WriteWav(sound.string(), 100));
+
+    // Unknown kinds, a file that is no movie and Flash (never hosted here)
+    // make no shape and leave nothing in the cache.
+    // (The cache numbers its entries in turn: a probe entry before and
+    // after shows whether anything was kept in between.)
+    CZorBinCacheManager* cache = GetBinaryCache();
+    const int probe = cache ? cache->Add("x", 1) : 0;
+    std::unique_ptr<CZorShape> none = NewZorShapeFromPreset(kRectanglePreset);
+    EXPECT_EQ(handler().CreateMediaShape(none, PathText(movie), 1, 13), nullptr);
+    EXPECT_EQ(handler().CreateMediaShape(none, PathText(sound), 0, 10), nullptr);
+    EXPECT_EQ(handler().CreateMediaShape(none, PathText(folder / "missing.avi"), 0, 10), nullptr);
+    EXPECT_EQ(handler().CreateMediaShape(none, PathText(movie), 1, 12), nullptr);
+    if (cache) {
+        EXPECT_EQ(cache->Add("x", 1), probe + 1);
+    }
+
+    // A linked movie names its file; an embedded sound keeps a copy in the
+    // document's cache, or without a cache makes no shape at all.
+    std::unique_ptr<CZorShape> film;
+    ASSERT_NE(handler().CreateMediaShape(film, PathText(movie), 1, 10), nullptr);
+    EXPECT_TRUE(film->GetName() == CQelStringW(u"blue.avi"));
+    auto* video = dynamic_cast<CZorHyperlinkVideoFileAction*>(film->GetHyperlink()->GetAction());
+    ASSERT_NE(video, nullptr);
+    EXPECT_TRUE(video->path == PathText(movie));
+    EXPECT_EQ(video->GetMediaKind(), 4);
+    std::unique_ptr<CZorShape> bell;
+    handler().CreateMediaShape(bell, PathText(sound), 0, 11);
+    if (!cache) {
+        EXPECT_EQ(bell, nullptr);
+        GTEST_SKIP() << "no binary cache: embedded media are refused";
+    }
+    ASSERT_NE(bell, nullptr);
+    EXPECT_TRUE(bell->GetName() == CQelStringW(u"bell.wav"));
+    auto* audio = dynamic_cast<CZorHyperlinkAudioFileAction*>(bell->GetHyperlink()->GetAction());
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(audio->stored, 1);
+    EXPECT_TRUE(audio->path.IsEmpty());
+    EXPECT_EQ(cache->GetSize(audio->cacheId), std::filesystem::file_size(sound));
+
+    // Placed by the caller, each is one step that undoes exactly.
+    const int count = forms().GetCount();
+    for (std::unique_ptr<CZorShape>* made : {&film, &bell}) {
+        const HandlerParts before = Save();
+        ASSERT_EQ(handler().InsertPictureForm(std::unique_ptr<Form>(std::move(*made))), 0);
+        ExpectExactUndoRedo(before);
+    }
+    ASSERT_EQ(forms().GetCount(), count + 2);
+
+    // Reopened, the shapes keep their pictures, names and click actions.
+    CZorDocumentPtr reopened = CreateDocument();
+    MarkerPtr other{CZorMarker::Create(reopened.get())};
+    std::u16string kind;
+    ASSERT_TRUE(
+        EditingTest::OpenDeck(*other, (folder / ("s" + std::to_string(saves) + ".pptx")).string(), kind));
+    CZorSlidePage* page = reopened->GetPresentation()->GetSlides().GetAt(UINT(slideIndex)).Get();
+    page->EnsureLoaded();
+    Qel::Shape::Forms& again = page->GetContent().GetForms();
+    ASSERT_EQ(again.GetCount(), count + 2);
+    auto* reopenedFilm = dynamic_cast<IZorShape*>(again.GetAt(count).Get());
+    auto* reopenedBell = dynamic_cast<IZorShape*>(again.GetAt(count + 1).Get());
+    ASSERT_TRUE(reopenedFilm && reopenedBell);
+    for (int index : {count, count + 1}) {
+        Qel::Shape::Picture* poster = Qel::Shape::PictureHolder(again.GetAt(index).Get()).Get();
+        ASSERT_NE(poster, nullptr);
+        EXPECT_GT(poster->GetImageSize().width, 0.0f) << "the poster of form " << index << " was not kept";
+    }
+    EXPECT_TRUE(reopenedFilm->GetName() == CQelStringW(u"blue.avi"));
+    ASSERT_NE(reopenedFilm->GetHyperlink(), nullptr);
+    video = dynamic_cast<CZorHyperlinkVideoFileAction*>(reopenedFilm->GetHyperlink()->GetAction());
+    ASSERT_NE(video, nullptr);
+    EXPECT_TRUE(video->path == PathText(movie));
+    ASSERT_NE(reopenedBell->GetHyperlink(), nullptr);
+    EXPECT_NE(dynamic_cast<CZorHyperlinkAudioFileAction*>(reopenedBell->GetHyperlink()->GetAction()),
+              nullptr);
+}
