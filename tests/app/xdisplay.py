@@ -218,6 +218,7 @@ def run_on_display(prefix, body):
     try:
         env = dict(os.environ)
         env.update({"DISPLAY": display, "QEL_DATA_DIR": args.data, "XDG_CONFIG_HOME": os.path.join(tmp, "config"),
+                    "XDG_STATE_HOME": os.path.join(tmp, "state"),
                     "GDK_BACKEND": "x11", "NO_AT_BRIDGE": "1"})
         env.pop("QEL_HEADLESS", None)
         env["ASAN_OPTIONS"] = "detect_leaks=1:abort_on_error=1" + (":" + env["ASAN_OPTIONS"]
