@@ -5,7 +5,7 @@
 #include "platform/gdiplus/matrix.h"
 #include "platform/gdiplus/path.h"
 #include "ruzu/render/ruzupath.h"
-#include "ruzu/text/textpiecepainter.h"
+#include "ruzu/text/animatedtextpainter.h"
 #include "ruzu/text/textunitops.h"
 
 #include <memory>

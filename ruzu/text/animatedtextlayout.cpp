@@ -7,7 +7,7 @@
 #include "ruzu/navigation/ruzupage.h"
 #include "ruzu/render/ruzushape.h"
 #include "ruzu/render/ruzushapecontainer.h"
-#include "ruzu/text/textpiecepainter.h"
+#include "ruzu/text/animatedtextpainter.h"
 #include "ruzu/text/textunitops.h"
 #include "shape/form/form.h"
 #include "shape/render/shapesurface.h"

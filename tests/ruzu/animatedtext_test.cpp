@@ -23,7 +23,7 @@
 #include "ruzu/render/ruzushapecontainer.h"
 #include "ruzu/text/animatedtextdrawer.h"
 #include "ruzu/text/animatedtextlayout.h"
-#include "ruzu/text/textpiecepainter.h"
+#include "ruzu/text/animatedtextpainter.h"
 #include "ruzu/text/textunitops.h"
 #include "ruzu/view/ruzustartanimation.h"
 #include "ruzu/view/ruzutimeline.h"
