@@ -375,6 +375,34 @@ System& TheSystem()
 std::mutex g_messageLock;
 std::map<std::u16string, UINT> g_messages;
 
+// A cairo picture of straight-alpha ARGB pixels (rows of width words),
+// premultiplied as cairo keeps them; null when cairo cannot make it.
+cairo_surface_t* PremultipliedSurface(int width, int height, const DWORD* argb)
+{
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(image);
+        return nullptr;
+    }
+    cairo_surface_flush(image);
+    unsigned char* data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    for (int row = 0; row < height; ++row) {
+        auto* out = reinterpret_cast<uint32_t*>(data + size_t(row) * size_t(stride));
+        const DWORD* in = argb + size_t(row) * size_t(width);
+        for (int col = 0; col < width; ++col) {
+            const uint32_t p = in[col];
+            const uint32_t a = p >> 24;
+            const auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
+            out[col] =
+                a == 255 ? p
+                         : a << 24 | mul((p >> 16) & 0xFF) << 16 | mul((p >> 8) & 0xFF) << 8 | mul(p & 0xFF);
+        }
+    }
+    cairo_surface_mark_dirty(image);
+    return image;
+}
+
 } // namespace QelWindowLayer
 
 HWND QelCreateWindow(const QelWindowCreate& create)
@@ -644,29 +672,8 @@ BOOL QelPaintPixels(HDC dc, int x, int y, int width, int height, const DWORD* ar
 {
     cairo_t* cr = QelGetDeviceContextCairo(dc);
     if (!cr || !argb || width <= 0 || height <= 0) return FALSE;
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(image);
-        return FALSE;
-    }
-    cairo_surface_flush(image);
-    unsigned char* data = cairo_image_surface_get_data(image);
-    const int stride = cairo_image_surface_get_stride(image);
-    for (int row = 0; row < height; ++row) {
-        auto* out = reinterpret_cast<uint32_t*>(data + size_t(row) * size_t(stride));
-        const DWORD* in = argb + size_t(row) * size_t(width);
-        for (int col = 0; col < width; ++col) {
-            const uint32_t p = in[col];
-            const uint32_t a = p >> 24;
-            if (a == 255) {
-                out[col] = p;
-                continue;
-            }
-            const auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
-            out[col] = a << 24 | mul((p >> 16) & 0xFF) << 16 | mul((p >> 8) & 0xFF) << 8 | mul(p & 0xFF);
-        }
-    }
-    cairo_surface_mark_dirty(image);
+    cairo_surface_t* image = QelWindowLayer::PremultipliedSurface(width, height, argb);
+    if (!image) return FALSE;
     cairo_save(cr);
     cairo_set_source_surface(cr, image, x, y);
     cairo_paint(cr);
@@ -987,25 +994,8 @@ HCURSOR QelCreateCursorFromPixels(int width, int height, const DWORD* argb, int 
 {
     using namespace QelWindowCursors;
     if (!argb || width <= 0 || height <= 0 || width > 1024 || height > 1024) return nullptr;
-    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(picture);
-        return nullptr;
-    }
-    cairo_surface_flush(picture);
-    unsigned char* data = cairo_image_surface_get_data(picture);
-    const int stride = cairo_image_surface_get_stride(picture);
-    for (int row = 0; row < height; ++row) {
-        auto* out = reinterpret_cast<uint32_t*>(data + size_t(row) * size_t(stride));
-        const DWORD* in = argb + size_t(row) * size_t(width);
-        for (int col = 0; col < width; ++col) {
-            const uint32_t p = in[col];
-            const uint32_t a = p >> 24;
-            const auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
-            out[col] = a << 24 | mul((p >> 16) & 0xFF) << 16 | mul((p >> 8) & 0xFF) << 8 | mul(p & 0xFF);
-        }
-    }
-    cairo_surface_mark_dirty(picture);
+    cairo_surface_t* picture = QelWindowLayer::PremultipliedSurface(width, height, argb);
+    if (!picture) return nullptr;
     auto* cursor = new Cursor;
     cursor->picture = picture;
     cursor->hotX = std::clamp(hotX, 0, width - 1);
