@@ -12,6 +12,7 @@
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/text.h"
 #include "platform/ui/window.h"
+#include "shape/editor/editorengine.h"
 #include "shape/form/units.h"
 #include "shape/render/shapesurface.h"
 
@@ -362,9 +363,9 @@ CZorCommentTracker::CZorCommentTracker(Qel::Shape::PointF start, Comment* commen
 
 CZorCommentTracker::~CZorCommentTracker() = default;
 
-HCURSOR CZorCommentTracker::GetCursor()
+Qel::Memory::SharedCursor CZorCommentTracker::GetCursor()
 {
-    return QelStandardCursor(QEL_IDC_ARROW);
+    return Qel::Shape::EditorEngine::Instance()->GetCursor(0);
 }
 
 void CZorCommentTracker::Begin()
@@ -428,8 +429,13 @@ void CZorCommentTracker::MoveTo(Qel::Shape::PointF point)
                  pixel.y < client.bottom;
     }
     m_inside = inside;
-    if (window)
-        QelSetWindowCursor(window, QelStandardCursor(inside ? QEL_IDC_ARROW : ZorComments::kNoEntryCursor));
+    if (window) {
+        // Inside the window the engine's pointer (the arrow when the engine
+        // has none), outside it "no entry".
+        const Qel::Memory::SharedCursor own = GetCursor();
+        QelSetWindowCursor(window, inside ? (own.IsEmpty() ? QelStandardCursor(QEL_IDC_ARROW) : own.Get())
+                                          : QelStandardCursor(ZorComments::kNoEntryCursor));
+    }
     UpdatePosition();
 }
 

@@ -961,6 +961,8 @@ const char* StandardName(uintptr_t id)
         return "ew-resize";
     case 32645:
         return "ns-resize";
+    case 32646:
+        return "move";
     default:
         return "default";
     }

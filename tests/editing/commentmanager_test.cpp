@@ -9,6 +9,7 @@
 #include "formats/marker/izoractors.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
+#include "shape/editor/editorengine.h"
 #include "shape/form/units.h"
 #include "shape/render/shapesurface.h"
 #include "tests/editing/editingview.h"
@@ -322,11 +323,29 @@ TEST_F(CommentManagerTest, ADragEndedOutsideTheViewLeavesTheCommentInPlace)
         ASSERT_NE(tracker.GetCopy(), nullptr);
         EXPECT_FLOAT_EQ(tracker.GetCopy()->x, startX + PixelUnits(c.toX - 105));
         EXPECT_EQ(tracker.IsInside(), c.moved);
+        // Inside the view the editor's arrow, outside "no entry".
+        EXPECT_EQ(QelGetWindowCursor(window), QelStandardCursor(c.moved ? QEL_IDC_ARROW : QEL_IDC_NO));
         tracker.Apply();
         EXPECT_FLOAT_EQ(comment->x, c.moved ? startX + PixelUnits(c.toX - 105) : startX) << c.toX;
     }
     site.window = nullptr;
     DestroyWindow(window);
+}
+
+// The drag's pointer is the editor engine's first cursor.
+TEST_F(CommentManagerTest, TheDragShowsTheEditorEnginesPointer)
+{
+    Qel::Shape::EditorEngine* editor = Qel::Shape::EditorEngine::Instance();
+    const bool was = editor->IsInitialized();
+    editor->Initialize(914400.0f, CQelStringW(u"${Common}"));
+    const SharePtr<Comment> comment = Add(u"Bob Smith", u"BS", 100, 100, u"dragged");
+    CZorCommentTracker tracker({PixelUnits(105), PixelUnits(105)}, comment.Get(), &manager);
+    const Qel::Memory::SharedCursor shown = tracker.GetCursor();
+    EXPECT_FALSE(shown.IsEmpty());
+    EXPECT_EQ(shown.Get(), editor->GetCursor(0).Get());
+    editor->Terminate();
+    EXPECT_TRUE(tracker.GetCursor().IsEmpty());
+    if (was) editor->Initialize();
 }
 
 // Balloons lie right of and below their marker when 200 by 150 pixels fit
