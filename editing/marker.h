@@ -24,6 +24,7 @@
 #include "formats/marker/izorprintproperty.h"
 #include "formats/marker/markerrecords.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -290,6 +291,12 @@ public:
     // selection does not allow it, 10 when the page or the theme is
     // missing, else 0. The shape handler deletes, groups and orders.
     int ApplyShapeProperties(Qel::Property::PropertyBag& properties);
+    // An edit of the shapes selected in the slide view (their outline, frame
+    // or look), one undo step (editing/markerarrange.cpp): the attached
+    // connectors follow, a point edit under way follows the new outline and
+    // an edited text is shown again. 1 when the view or the selection does
+    // not allow it, 10 without the page, else 0.
+    int EditSelectedShapes(const std::function<void(Qel::Shape::Form& form)>& edit);
     // Appends a show's pen drawings to the slide's ink; their number.
     int SaveInks(CZorSlidePage* slide, const std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>>& inks);
     // What the shape editor's selection holds now, as undo steps restore it;
