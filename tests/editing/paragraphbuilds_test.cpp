@@ -266,6 +266,12 @@ TEST_F(ParagraphBuildsTest, TheUpkeepOnTheCurrentSlideAndItsLimits)
     EXPECT_EQ(StepsOf(*slide), (std::vector<Step>{{0, kStartOnClick, 0}}));
     ASSERT_EQ(marker->InsertText(u"One\nTwo"), 1);
     EXPECT_EQ(StepsOf(*slide), (std::vector<Step>{{0, kStartOnClick, 0}, {1, kStartOnClick, 1}}));
+    // A paragraph typed before the first takes the build's start; the one
+    // that was first keeps a click of its own.
+    PutCaret(0);
+    ASSERT_EQ(marker->InsertText(u"Zero\n"), 1);
+    EXPECT_EQ(StepsOf(*slide),
+              (std::vector<Step>{{0, kStartOnClick, 0}, {1, kStartOnClick, 1}, {2, kStartOnClick, 2}}));
 }
 
 TEST(ParagraphBuildsDiff, TheChangeBetweenTwoTexts)
