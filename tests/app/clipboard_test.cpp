@@ -395,4 +395,42 @@ TEST_F(ProgramClipboard, TheClipboardPackageCarriesSlidesToAnotherCopy)
     }
 }
 
+// The copy outlives the deck it was taken from: closing the source deck
+// before the clipboard renders (another program asks, or the program flushes
+// the clipboard at exit) still renders the picture, the text and the package
+// of what was copied.
+TEST_F(ProgramClipboard, TheCopyRendersAfterItsSourceDeckIsClosed)
+{
+    CZorClipboard* clipboard = engine->GetClipboard();
+    const ZorClipboardFormats& f = GetZorClipboardFormats();
+    for (const int slide : {0, 2}) {
+        {
+            OpenDeck source(QEL_SAMPLES_DIR "/welcome.pptx");
+            ASSERT_NE(source.document, nullptr);
+            source.Select(slide);
+            ASSERT_EQ(clipboard->Copy(source.marker.get(), engine->GetFilterManager()), 1);
+        }
+        IDataObject* data = nullptr;
+        ASSERT_EQ(OleGetClipboard(&data), S_OK);
+        for (const UINT format : {f.png, UINT(CF_UNICODETEXT), f.nativeFormat}) {
+            FORMATETC wanted = Wanted(format, TYMED_HGLOBAL);
+            if (data->QueryGetData(&wanted) != S_OK) {
+                EXPECT_EQ(format, UINT(CF_UNICODETEXT)) << slide;
+                continue;
+            }
+            STGMEDIUM medium;
+            ASSERT_EQ(data->GetData(&wanted, &medium), S_OK) << slide << " " << format;
+            EXPECT_GT(GlobalSize(medium.hGlobal), 8u);
+            if (format == f.png) {
+                EXPECT_EQ(std::memcmp(GlobalLock(medium.hGlobal), "\x89PNG", 4), 0);
+            }
+            ReleaseStgMedium(&medium);
+        }
+        data->Release();
+        // The flush at exit renders every format once more.
+        clipboard->ReleaseData();
+        EXPECT_TRUE(IsClipboardFormatAvailable(f.png)) << slide;
+    }
+}
+
 } // namespace ClipboardAppTest
