@@ -117,6 +117,8 @@ CZorPlaceholder::CZorPlaceholder(const CZorPlaceholder& other)
 {
     if (other.m_inner.Get()) m_inner = SharePtr<Form>::Adopt(other.m_inner->Clone());
     if (!m_inner.Get()) throw std::invalid_argument(NullFormArgumentText());
+    // The inner shape's text is the placeholder's: the copy hosts its own.
+    if (auto* inner = dynamic_cast<CZorShape*>(m_inner.Get())) inner->RebindTextHost(&other, this);
     if (other.m_menu.Get())
         m_menu = SharePtr<CZorPlaceholderMenu>::Adopt(std::make_unique<CZorPlaceholderMenu>(*other.m_menu));
     // The extensions belong to the element the copy is saved as, too.
