@@ -167,7 +167,12 @@ std::vector<Entry> ClipboardDrawingPackage(const std::string& graphicData, const
     };
     AddRelationship(entries, "", "rId1", "officeDocument", "clipboard/drawings/drawing1.xml");
     const std::vector<Entry> deck = OOXMLTest::MinimalPresentation();
-    entries.push_back({"clipboard/media/image1.png", EntryData(deck, "ppt/media/image1.png")});
+    // One red pixel.
+    const char png[] = "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00"
+                       "\x00\x00\x01\x08\x02\x00\x00\x00\x90\x77\x53\xde\x00\x00\x00\x0c\x49\x44\x41\x54\x78"
+                       "\x9c\x63\xf8\xcf\xc0\x00\x00\x03\x01\x01\x00\xc9\xfe\x92\xef\x00\x00\x00\x00\x49\x45"
+                       "\x4e\x44\xae\x42\x60\x82";
+    entries.push_back({"clipboard/media/image1.png", std::string(png, sizeof png - 1)});
     AddRelationship(entries, "clipboard/drawings/drawing1.xml", "rId2", "image", "../media/image1.png");
     if (accent1) {
         std::string theme = EntryData(deck, "ppt/theme/theme1.xml");

@@ -40,7 +40,7 @@ extern const char* const kPmlNamespaces;
 // A clipboard drawing package: an a:graphic whose graphic data holds the
 // XML (the shapes of a locked canvas by default), and the fixture
 // presentation's theme with accent 1 set to accent1 related to it (none when
-// accent1 is null). Its picture is media/image1.png, related as rId2.
+// accent1 is null). Its picture (one red pixel) is media/image1.png, related as rId2.
 std::vector<Entry> ClipboardDrawingPackage(const std::string& graphicData, const char* accent1 = "12AB34");
 // Locked canvas graphic data around the shapes.
 std::string LockedCanvas(const std::string& shapes);

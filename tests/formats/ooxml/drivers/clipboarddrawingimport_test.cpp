@@ -12,13 +12,16 @@
 #include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
 #include "formats/ooxml/presentationml/elementreaderssetup.h"
 #include "platform/base/convert.h"
+#include "shape/core/imagefilekind.h"
 #include "shape/form/forms.h"
 #include "shape/form/shapeengine.h"
 #include "shape/style/theme.h"
 #include "tests/formats/packagefixtures.h"
 #include "tests/formats/testengine.h"
 #include "tests/shape/testsupport.h"
+#include "text/model/textobject.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace ClipboardDrawingTest {
@@ -59,9 +62,9 @@ CZorSlidePage* OnlySlide(CZorDocument& document)
     return slide;
 }
 
-// A shape, a picture and a group come onto the one slide, the group with
-// its two children; the shape's accent colour is the package theme's, and
-// the picture comes with its bytes.
+// A shape with its text, a picture and a group come onto the one slide, the
+// group with its two children; the shape's accent colour is the package
+// theme's, and the picture draws once the package file is gone.
 TEST_F(ClipboardDrawing, ShapesPicturesAndGroupsComeOntoOneSlideInThePackagesTheme)
 {
     using namespace FormatsTest;
@@ -73,6 +76,12 @@ TEST_F(ClipboardDrawing, ShapesPicturesAndGroupsComeOntoOneSlideInThePackagesThe
     const Qel::Shape::Forms& forms = slide->GetContent().GetForms();
     ASSERT_EQ(forms.GetCount(), 3u);
     EXPECT_EQ(forms.GetAt(0)->GetChildCount(), 0);
+    Qel::Memory::SharePtr<Qel::Shape::Contents> contents;
+    if (auto* site = dynamic_cast<Qel::Shape::ContentsSite*>(forms.GetAt(0).Get()))
+        site->GetContents(contents);
+    const auto* text = dynamic_cast<const CZorTextObject*>(contents.Get());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(QelUtf16ToUtf8(text->GetPlainText().GetString()), "Copied");
     EXPECT_EQ(forms.GetAt(2)->GetChildCount(), 2);
 
     // The rectangle (0.1 inch in, 1.1 by 0.55 inches) in accent 1 of the
@@ -80,7 +89,13 @@ TEST_F(ClipboardDrawing, ShapesPicturesAndGroupsComeOntoOneSlideInThePackagesThe
     // text).
     const SlidePicture picture = RenderSlideToImage({9144000.0f, 6858000.0f}, *slide, 0.25f, {});
     ASSERT_NE(picture.Get(), nullptr);
+    if (const char* folder = std::getenv("QEL_FORMATS_PNG_DIR"))
+        picture->GetImpl()->SaveToFile(
+            CQelStringW(QelUtf8ToUtf16(std::string(folder) + "/clipboarddrawing.png").c_str()),
+            Qel::Shape::kImagePng, 96.0f);
     EXPECT_EQ(ShapeTest::PixelOf(picture->GetImpl(), 5, 5) & 0xFFFFFFu, 0x12AB34u);
+    // The picture: 1.31 inches in, 0.55 inches high.
+    EXPECT_EQ(ShapeTest::PixelOf(picture->GetImpl(), 38, 9) & 0xFFFFFFu, 0xFF0000u);
 }
 
 // Without a theme the slide is made all the same; a drawing whose content
