@@ -237,7 +237,7 @@ int CZorBuiltInFilterItem::ImportEx(IZorMarker* marker, const WCHAR* path, WCHAR
         IZorClipboardPasteSite* site = g_clipboardPasteSite;
         if (!site || !marker) return 0;
         CZorDocumentPtr document = ZorReadNativeClipboard(path, kind);
-        return document && site->PasteDocument(marker, kind, std::move(document)) ? 1 : 0;
+        return document && site->PasteDocument(marker, kind, std::move(document), false) ? 1 : 0;
     }
     const bool text = m_row == kFilterTEXT || m_row == kFilterUNICODE;
     const char16_t* extension = PictureExtension(m_row);

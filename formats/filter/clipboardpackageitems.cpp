@@ -21,7 +21,7 @@ int CZorFilterItemPPTXInternalBase::ImportEx(IZorMarker* marker, const WCHAR* pa
     if (!site || !marker || !path || !*path) return 0;
     CZorDocumentPtr document = ReadDocument(path);
     if (!document) return 0;
-    return site->PasteDocument(marker, m_kind, std::move(document)) ? 1 : 0;
+    return site->PasteDocument(marker, m_kind, std::move(document), true) ? 1 : 0;
 }
 
 CZorFilterItemPPTXInternalSlides::CZorFilterItemPPTXInternalSlides()

@@ -428,6 +428,16 @@ TEST_F(ProgramClipboard, OtherProgramsDrawingsArePastedAndDamagedOnesRefused)
             EXPECT_EQ(paste(), 1) << c.offer.front().first;
             EXPECT_EQ(ShapesOf(presentation, 1), shapesOnSlide + c.added) << c.offer.front().first;
             shapesOnSlide = ShapesOf(presentation, 1);
+            // Another program's table lands in the middle of the view.
+            if (c.offer.front().first == table) {
+                const Qel::Shape::Forms& forms = presentation->GetSlides().GetAt(1)->GetContent().GetForms();
+                const Qel::Shape::OptRectF frame = forms.GetAt(forms.GetCount() - 1)->GetTransform().frame;
+                ZorSiteOrigin origin;
+                marker->GetSiteOrigin(origin);
+                EXPECT_FLOAT_EQ(frame.x + frame.width / 2, float(origin.x));
+                EXPECT_FLOAT_EQ(frame.y + frame.height / 2, float(origin.y));
+                EXPECT_GT(frame.width, 0.0f);
+            }
         }
         // The text came into a text box of its own.
         const Qel::Shape::Forms& forms = presentation->GetSlides().GetAt(1)->GetContent().GetForms();
