@@ -117,8 +117,6 @@ CZorPlaceholder::CZorPlaceholder(const CZorPlaceholder& other)
 {
     if (other.m_inner.Get()) m_inner = SharePtr<Form>::Adopt(other.m_inner->Clone());
     if (!m_inner.Get()) throw std::invalid_argument(NullFormArgumentText());
-    // The inner shape's text is the placeholder's: the copy hosts its own.
-    if (auto* inner = dynamic_cast<CZorShape*>(m_inner.Get())) inner->RebindTextHost(&other, this);
     if (other.m_menu.Get())
         m_menu = SharePtr<CZorPlaceholderMenu>::Adopt(std::make_unique<CZorPlaceholderMenu>(*other.m_menu));
     // The extensions belong to the element the copy is saved as, too.
@@ -212,6 +210,7 @@ void CZorPlaceholder::SetWrappedForm(const SharePtr<Form>& form)
         m_inner = AsZorShape(form.Get()) ? form : SharePtr<Form>::Adopt(NewZorShape(form));
     }
     AttachReferences();
+    BindTextHost();
     if (m_record.type == kPhSlideImage) MakeSlideImageContent();
     m_menu->SetVisible(!HasContent());
 }
@@ -281,7 +280,10 @@ void CZorPlaceholder::BindTextHost()
 {
     // The text asks the placeholder (not the inner shape) for its frame and
     // styles once the text model hosts it; the style context follows the page.
+    // A copy's text, or a wrapped form taken from another placeholder, is
+    // hosted here from now on (the other may go first).
     Contents* contents = PlaceholderContentsOf(*this);
+    if (contents) contents->SetHost(this);
     ZorTextServices* text = TextServicesFor(contents);
     if (text && m_page) text->SetStyleContext(*contents, m_page->GetMasterId(), m_page->GetPageType());
 }
