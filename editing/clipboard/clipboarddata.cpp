@@ -277,3 +277,13 @@ std::unique_ptr<CZorClipboardData> MakeClipboardData(IZorMarker* marker)
     if (!data || !data->Capture(marker)) return nullptr;
     return data;
 }
+
+CZorPasteUndoStep::CZorPasteUndoStep(IZorMarker* marker) : m_marker(marker)
+{
+    if (m_marker) m_marker->BeginUndoGroup();
+}
+
+CZorPasteUndoStep::~CZorPasteUndoStep()
+{
+    if (m_marker) m_marker->EndUndoGroup();
+}

@@ -134,6 +134,21 @@ protected:
     CZorDocumentPtr m_document;
 };
 
+// One paste is one undo step: every record made while it lives joins the
+// step that the first one opens (nothing is recorded for a paste that
+// changed nothing).
+class CZorPasteUndoStep
+{
+public:
+    explicit CZorPasteUndoStep(IZorMarker* marker);
+    ~CZorPasteUndoStep();
+    CZorPasteUndoStep(const CZorPasteUndoStep&) = delete;
+    CZorPasteUndoStep& operator=(const CZorPasteUndoStep&) = delete;
+
+private:
+    IZorMarker* m_marker;
+};
+
 // The format name of a kind ("" for a kind outside the table).
 CQelStringW ZorClipboardFormatName(int kind);
 

@@ -151,6 +151,7 @@ CZorClipboardSlidePageData::RenderPicture(const Qel::Shape::Render::ResolvedColo
 
 int CZorClipboardSlidePageData::Paste(IZorMarker* marker)
 {
+    const CZorPasteUndoStep step(marker);
     if (!marker) return 0;
     switch (PageDataViewKind(marker)) {
     case 1:
@@ -281,6 +282,7 @@ CZorClipboardData* CZorClipboardSlideMasterData::Capture(IZorMarker* marker)
 
 int CZorClipboardSlideMasterData::Paste(IZorMarker* marker)
 {
+    const CZorPasteUndoStep step(marker);
     const int view = PageDataViewKind(marker);
     if (view != 4 && view != 11) return 0;
     const int result = PasteMasters(marker);
@@ -309,6 +311,7 @@ CZorClipboardData* CZorClipboardSlideLayoutData::Capture(IZorMarker* marker)
 
 int CZorClipboardSlideLayoutData::Paste(IZorMarker* marker)
 {
+    const CZorPasteUndoStep step(marker);
     const int view = PageDataViewKind(marker);
     PresentationModel* source = PrivatePresentation();
     IZorPresentation* actor = marker ? marker->GetPresentationActor() : nullptr;

@@ -17,7 +17,10 @@
 #include "document/slidemaster.h"
 #include "document/slidepage.h"
 #include "editing/markersite.h"
+#include "editing/shapes/rangeoperations.h"
 #include "editing/textformatops.h"
+#include "editing/undo/formundoitem.h"
+#include "editing/undo/undorecorder.h"
 #include "formats/marker/izormarker.h"
 #include "formats/strings.h"
 #include "foundation/ui/messagebox.h"
@@ -293,6 +296,7 @@ int CZorClipboardShapeData::PasteTableCells(IZorMarker* marker)
     if (!source) return 0;
     ShapeEditArea edit;
     BeginShapeEdit(edit, marker, 0);
+    if (CZorUndoRecorder* recorder = marker->GetUndoRecorder()) recorder->RecordTable(267, 267);
     Qel::Shape::Table::PasteTableIntoRange(*source, *target, range);
     // The pasted cells' texts take the styles of the target's page kind.
     if (CZorBaseSlide* page = ShapeDataCurrentPage(marker)) {
@@ -340,6 +344,7 @@ CZorClipboardData* CZorClipboardShapeData::Capture(IZorMarker* marker)
 
 int CZorClipboardShapeData::Paste(IZorMarker* marker)
 {
+    const CZorPasteUndoStep step(marker);
     if (m_kind == kZorClipTableShapes)
         if (const int cells = PasteTableCells(marker); cells >= 0) return cells;
     CZorBaseSlide* page = ShapeDataCurrentPage(marker);
@@ -367,10 +372,16 @@ int CZorClipboardShapeData::Paste(IZorMarker* marker)
         pasted.GetAt(0)->SetTransform(placement);
     }
     Qel::Shape::Forms& target = page->GetContent().GetForms();
-    const Qel::Shape::Forms before = target;
-    for (const auto& form : pasted)
-        if (form.Get()) target.Append(Qel::Shape::IdPolicy::AssignTree, form);
-    OffsetPastedForms(before, pasted);
+    // Moved off shapes at the same place before they land, so that the one
+    // recorded addition also redoes their place.
+    OffsetPastedForms(target, pasted);
+    const Qel::Shape::FormHandles range(pasted.begin(), pasted.end());
+    const SharePtr<Qel::Shape::Api::AddResult> added = Qel::Shape::Api::AddForms(target, range);
+    if (!added.Get()) return 0;
+    if (CZorUndoRecorder* recorder = marker->GetUndoRecorder())
+        recorder->RecordShapeAction(2, 246,
+                                    SharePtr<Qel::Shape::Api::ActionResult>::FromBlock(added.GetBlock()),
+                                    nullptr, nullptr, nullptr, page);
     if (auto* active = dynamic_cast<CZorActiveSlide*>(page)) active->UpdateForms();
     if (page->GetPlaceholderSync()) UpdatePlaceholders(*page, 35);
     marker->SetModified(1);
@@ -461,15 +472,19 @@ CZorClipboardData* CZorClipboardSlideInkData::Capture(IZorMarker* marker)
 
 int CZorClipboardSlideInkData::Paste(IZorMarker* marker)
 {
+    const CZorPasteUndoStep step(marker);
     CZorBaseSlide* page = ShapeDataCurrentPage(marker);
     CZorBaseSlide* content = GetContentPage();
     if (!page || !content || page->GetPageType() != kPageSlide) return 0;
     const Qel::Shape::Forms& source = static_cast<CZorSlidePage*>(content)->GetInk();
     if (source.GetCount() == 0) return 0;
-    Qel::Shape::Forms& inks = static_cast<CZorSlidePage*>(page)->GetInk();
+    Qel::Shape::FormHandles copies;
     for (const auto& ink : source)
-        if (ink.Get())
-            inks.Append(Qel::Shape::IdPolicy::AssignTree, Qel::Shape::Forms::FormPtr::Adopt(ink->Clone()));
+        if (ink.Get()) copies.push_back(Qel::Shape::Forms::FormPtr::Adopt(ink->Clone()));
+    if (CZorUndoRecorder* recorder = marker->GetUndoRecorder())
+        recorder->RecordSlideInks(static_cast<CZorSlidePage*>(page), copies, 165, 287);
+    for (const auto& ink : copies)
+        static_cast<CZorSlidePage*>(page)->GetInk().Append(Qel::Shape::IdPolicy::AssignTree, ink);
     marker->SetModified(1);
     RegisterPasteOptions(marker);
     return 1;
