@@ -10,6 +10,7 @@
 #include "editing/clipboard/shapedata.h"
 #include "editing/clipboard/textdata.h"
 #include "editing/marker.h"
+#include "editing/undo/undomanager.h"
 #include "platform/ui/ui.h"
 #include "shape/form/forms.h"
 #include "shape/form/graphicframe.h"
@@ -761,3 +762,46 @@ TEST_F(ClipboardTest, ANewTextBoxIsAsLargeAsItsTextAndCentredOnTheViewPoint)
 }
 
 } // namespace
+
+TEST_F(ClipboardTest, ANewTextBoxAndPastedInksAreOneUndoStepEach)
+{
+    using DocTest::kInch;
+    ClipDeck source(1);
+    ClipDeck target(1);
+    source.Show(ZorViewSlide, kZorPagesSlides, 0);
+    target.Show(ZorViewSlide, kZorPagesSlides, 0);
+    CZorUndoManager& history = *target.marker->GetUndoManager();
+    target.site.editor.active = false;
+
+    source.site.editor.active = true;
+    source.site.editor.selection = ClipText(u"Quay");
+    std::unique_ptr<CZorClipboardData> text = MakeClipboardData(source.marker.get());
+    ASSERT_NE(text, nullptr);
+    source.site.editor.active = false;
+    source.site.editor.selection.reset();
+    SharePtr<Qel::Shape::Form> stroke = DocTest::LibraryRect({1, 0, 0, kInch, kInch}, DocTest::Solid(0, 0, 0));
+    source.Slide(0)->GetInk().Append(Qel::Shape::IdPolicy::AssignTree, stroke);
+    source.site.inkEditor.inks = {stroke.Get()};
+    std::unique_ptr<CZorClipboardData> inks = MakeClipboardData(source.marker.get());
+    ASSERT_NE(inks, nullptr);
+    ASSERT_EQ(inks->GetKind(), kZorClipSlideInks);
+
+    const Qel::Shape::Forms& forms = target.Slide(0)->GetContent().GetForms();
+    const Qel::Shape::Forms& strokes = target.Slide(0)->GetInk();
+    ASSERT_EQ(text->Paste(target.marker.get()), 1);
+    ASSERT_EQ(inks->Paste(target.marker.get()), 1);
+    ASSERT_EQ(forms.GetCount(), 1);
+    ASSERT_EQ(strokes.GetCount(), 1);
+    const Qel::Shape::Form* box = forms.GetAt(0).Get();
+    EXPECT_EQ(history.CountUndoGroups(), 2);
+
+    ASSERT_EQ(history.Undo(target.marker.get(), 1), 1);
+    EXPECT_EQ(strokes.GetCount(), 0);
+    EXPECT_EQ(forms.GetCount(), 1);
+    ASSERT_EQ(history.Undo(target.marker.get(), 1), 1);
+    EXPECT_EQ(forms.GetCount(), 0);
+    ASSERT_EQ(history.Redo(target.marker.get(), 2), 1);
+    ASSERT_EQ(forms.GetCount(), 1);
+    EXPECT_EQ(forms.GetAt(0).Get(), box);
+    EXPECT_EQ(strokes.GetCount(), 1);
+}
