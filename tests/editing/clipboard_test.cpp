@@ -779,7 +779,8 @@ TEST_F(ClipboardTest, ANewTextBoxAndPastedInksAreOneUndoStepEach)
     ASSERT_NE(text, nullptr);
     source.site.editor.active = false;
     source.site.editor.selection.reset();
-    SharePtr<Qel::Shape::Form> stroke = DocTest::LibraryRect({1, 0, 0, kInch, kInch}, DocTest::Solid(0, 0, 0));
+    SharePtr<Qel::Shape::Form> stroke =
+        DocTest::LibraryRect({1, 0, 0, kInch, kInch}, DocTest::Solid(0, 0, 0));
     source.Slide(0)->GetInk().Append(Qel::Shape::IdPolicy::AssignTree, stroke);
     source.site.inkEditor.inks = {stroke.Get()};
     std::unique_ptr<CZorClipboardData> inks = MakeClipboardData(source.marker.get());
