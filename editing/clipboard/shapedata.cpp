@@ -9,6 +9,7 @@
 #include "document/notesslide.h"
 #include "document/pageplaceholders.h"
 #include "document/presentation.h"
+#include "document/shapes/izorshape.h"
 #include "document/shapes/pastetext.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/shapetrees.h"
@@ -238,6 +239,16 @@ int ShapeDataThemesDiffer(const Qel::Shape::Theme* a, const Qel::Shape::Theme* b
     return *a == *b ? 0 : 1;
 }
 
+// The forms' theme-dependent formatting fixed to what it is on the page.
+void ShapeDataFreezeFormatting(CZorBaseSlide& page, const Qel::Shape::Forms& forms)
+{
+    const SharePtr<Qel::Shape::Theme> theme = page.GetTheme();
+    const Qel::Shape::ColorMap* colorMap = page.GetColorMap();
+    for (const Qel::Shape::Forms::FormPtr& form : forms)
+        if (IZorShape* shape = form.Get() ? AsZorShape(form.Get()) : nullptr)
+            shape->ApplyThemeFormatting(theme.Get(), colorMap);
+}
+
 } // namespace
 
 void CZorClipboardShapeData::RegisterShapePasteOptions(IZorMarker*, const SharePtr<Qel::Shape::Form>& first,
@@ -358,9 +369,16 @@ int CZorClipboardShapeData::Paste(IZorMarker* marker)
     if (!rules) return 0;
     rules->InsertShapes(pasted, source);
     if (pasted.GetCount() == 0) return 0;
-    // Keeping the source formatting, the copies' text carries the look it had
-    // on the content page.
-    if (pasteMode == PASTE_KEEP_SOURCE) CopyFlattenedText(content, pasted);
+    // Keeping the source formatting, the copies carry the look they had on
+    // the content page: their text, and their fill, line and effects taken
+    // from the theme's style matrix and colour scheme made explicit, so that
+    // the destination's theme no longer changes them. Using the destination's
+    // formatting the copies keep their references and follow the target
+    // page's theme, colour map and text styles.
+    if (pasteMode == PASTE_KEEP_SOURCE) {
+        CopyFlattenedText(content, pasted);
+        ShapeDataFreezeFormatting(*content, pasted);
+    }
     // A table from another program's clipboard lands in the middle of the
     // view.
     if (m_kind == kZorClipTableShapes && foreign && pasted.GetAt(0).Get()) {

@@ -8,9 +8,17 @@
 #include "document/slidelayout.h"
 #include "document/slidemaster.h"
 #include "document/slidepage.h"
+#include "document/sliderender.h"
 #include "editing/clipboard/clipboarddata.h"
 #include "editing/undo/undomanager.h"
 #include "shape/form/forms.h"
+#include "shape/form/shapeengine.h"
+#include "shape/render/shapesurface.h"
+#include "shape/render/surface.h"
+#include "shape/style/color.h"
+#include "shape/style/solidbrush.h"
+#include "shape/style/theme.h"
+#include "tests/document/documenttesthelpers.h"
 #include "tests/editing/undodeckfixture.h"
 #include "text/layout/viewmode.h"
 
@@ -126,6 +134,64 @@ TEST_F(ClipboardUndoTest, ShapePastesUndoAndRedoExactlyOnTheirOwnAndAnotherSlide
         const int count = target.GetContent().GetForms().GetCount();
         ExpectPasteIsOneExactStep(*payload);
         EXPECT_EQ(target.GetContent().GetForms().GetCount(), count);
+    }
+}
+
+// The colour a scheme colour is on a page.
+DWORD SchemeColorOnPage(CZorBaseSlide& page, int index)
+{
+    const Qel::Memory::SharePtr<Qel::Shape::Theme> theme = page.GetTheme();
+    const Qel::Shape::SchemeColorContext context(theme.Get() ? theme->GetColorScheme(true) : nullptr,
+                                                 page.GetColorMap());
+    return Qel::Shape::Color::FromScheme(index).Resolve(&context, Qel::Shape::ColorOutputMode(0)).ToArgb();
+}
+
+TEST_F(ClipboardUndoTest, KeptShapesLookAsOnTheirSourceSlideAdaptedOnesTakeTheDestinationsTheme)
+{
+    // An accent-coloured rectangle on slide 1, pasted onto slide 4, which
+    // stands on a master of another theme.
+    using DocTest::kInch;
+    CZorSlidePage& source = *presentation().GetSlides().GetAt(0);
+    CZorSlidePage& target = *presentation().GetSlides().GetAt(3);
+    const DWORD sourceAccent = SchemeColorOnPage(source, Qel::Shape::Color::kAccent1);
+    const DWORD targetAccent = SchemeColorOnPage(target, Qel::Shape::Color::kAccent1);
+    ASSERT_NE(sourceAccent, targetAccent);
+    const auto accent = Qel::Memory::UniquePtr<Qel::Shape::Brush>::Adopt(
+        Qel::Shape::SolidBrush::Create(Qel::Shape::Color::FromScheme(Qel::Shape::Color::kAccent1)));
+    const SharePtr<Qel::Shape::Form> rect = DocTest::ZorRect({1, kInch, kInch, 2 * kInch, kInch}, accent);
+    source.GetContent().GetForms().Append(Qel::Shape::IdPolicy::AssignTree, rect);
+
+    const Qel::Shape::SizeF page{float(presentation().SlideSize().cx), float(presentation().SlideSize().cy)};
+    // The middle of the rectangle on a picture at half the 96-dpi size.
+    const float toPixels = 96.0f / Qel::Shape::ShapeEngine::Instance()->unitsPerInch * 0.5f;
+    const int x = int(2 * kInch * toPixels), y = int(1.5f * kInch * toPixels);
+    struct Case
+    {
+        const char* name;
+        int mode;
+        DWORD colour;
+    } cases[] = {{"keep source", PASTE_KEEP_SOURCE, sourceAccent},
+                 {"use destination", PASTE_USE_DESTINATION, targetAccent}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Show(ZorViewSlide, kZorPagesSlides, 0);
+        view.selection.Clear(true, false);
+        view.Select(rect, 1);
+        std::unique_ptr<CZorClipboardData> payload = MakeClipboardData(marker.get());
+        ASSERT_NE(payload, nullptr);
+        payload->pasteMode = c.mode;
+        view.selection.Clear(true, false);
+        Show(ZorViewSlide, kZorPagesSlides, 3);
+        ASSERT_EQ(payload->Paste(marker.get()), 1);
+
+        const SlidePicture picture = RenderSlideToImage(page, target, 0.5f, Qel::Type::Flag(0, 0));
+        ASSERT_NE(picture.Get(), nullptr);
+        Qel::Shape::Render::Pixels pixels(picture);
+        ASSERT_LT(UINT(x), pixels.GetWidth());
+        ASSERT_LT(UINT(y), pixels.GetHeight());
+        EXPECT_EQ(pixels.GetBits()[UINT(y) * pixels.GetWidth() + UINT(x)], c.colour);
+        // Undone, the slide is as it was for the next case.
+        ASSERT_EQ(history().Undo(marker.get(), 1), 1);
     }
 }
 
