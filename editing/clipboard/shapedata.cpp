@@ -11,6 +11,7 @@
 #include "document/presentation.h"
 #include "document/shapes/izorshape.h"
 #include "document/shapes/pastetext.h"
+#include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/shapetrees.h"
 #include "document/shapes/zorshape.h"
@@ -19,6 +20,7 @@
 #include "document/slidepage.h"
 #include "editing/markersite.h"
 #include "editing/shapes/rangeoperations.h"
+#include "editing/shapes/shapehandler.h"
 #include "editing/textformatops.h"
 #include "editing/undo/formundoitem.h"
 #include "editing/undo/undorecorder.h"
@@ -239,6 +241,24 @@ int ShapeDataThemesDiffer(const Qel::Shape::Theme* a, const Qel::Shape::Theme* b
     return *a == *b ? 0 : 1;
 }
 
+// The one selected form when it is an empty content placeholder and the
+// forms are one picture or one table.
+Qel::Shape::Form* ShapeDataPasteTarget(IZorMarker* marker, const Qel::Shape::Forms& forms)
+{
+    if (forms.GetCount() != 1) return nullptr;
+    const int kind = ClassifyShape(forms.GetAt(0).Get());
+    if (kind != kShapeKindPicture && kind != kShapeKindTable) return nullptr;
+    IZorShapeScan* selection = marker->GetSelection();
+    if (!selection || selection->GetCount() != 1) return nullptr;
+    Qel::Shape::Form* form = selection->GetFormAt(0);
+    CZorPlaceholder* placeholder = form ? AsPlaceholder(form) : nullptr;
+    if (!placeholder) return nullptr;
+    const int type = placeholder->GetType();
+    if (!((type >= kPhObject && type <= kPhMedia) || type == kPhPicture) || placeholder->HasContent())
+        return nullptr;
+    return form;
+}
+
 // The forms' theme-dependent formatting fixed to what it is on the page.
 void ShapeDataFreezeFormatting(CZorBaseSlide& page, const Qel::Shape::Forms& forms)
 {
@@ -365,9 +385,17 @@ int CZorClipboardShapeData::Paste(IZorMarker* marker)
     page->EnsureLoaded();
     const Qel::Shape::Forms& source = content->GetContent().GetForms();
     Qel::Shape::Forms pasted;
-    std::unique_ptr<CZorInsertShapes> rules = CreateInsertShapes(content->GetPageType(), page, 1);
-    if (!rules) return 0;
-    rules->InsertShapes(pasted, source);
+    // One picture or table goes into a selected empty content placeholder.
+    Qel::Shape::Form* placeholder = ShapeDataPasteTarget(marker, source);
+    if (placeholder) {
+        for (const auto& form : source)
+            if (std::unique_ptr<Qel::Shape::Form> copy = form.Get() ? form->Clone() : nullptr)
+                pasted.Append(Qel::Shape::IdPolicy::Keep, Qel::Shape::Forms::FormPtr::Adopt(std::move(copy)));
+    } else {
+        std::unique_ptr<CZorInsertShapes> rules = CreateInsertShapes(content->GetPageType(), page, 1);
+        if (!rules) return 0;
+        rules->InsertShapes(pasted, source);
+    }
     if (pasted.GetCount() == 0) return 0;
     // Keeping the source formatting, the copies carry the look they had on
     // the content page: their text, and their fill, line and effects taken
@@ -378,6 +406,22 @@ int CZorClipboardShapeData::Paste(IZorMarker* marker)
     if (pasteMode == PASTE_KEEP_SOURCE) {
         CopyFlattenedText(content, pasted);
         ShapeDataFreezeFormatting(*content, pasted);
+    }
+    const int themesDiffer = ShapeDataThemesDiffer(content->GetTheme().Get(), page->GetTheme().Get());
+    if (placeholder) {
+        // The shape handler fills it (one undo step) or refuses: then
+        // nothing was pasted.
+        CZorShapeHandler* handler = marker->GetShapeHandler();
+        if (!handler ||
+            handler->PasteIntoPlaceholder(pasted.GetAt(0).Get(), placeholder, content, page) != 0 ||
+            !AsPlaceholder(placeholder)->HasContent())
+            return 0;
+        marker->SetModified(1);
+        SharePtr<Qel::Shape::Form> filled;
+        for (const auto& form : page->GetContent().GetForms())
+            if (form.Get() == placeholder) filled = form;
+        RegisterShapePasteOptions(marker, filled, themesDiffer);
+        return 1;
     }
     // A table from another program's clipboard lands in the middle of the
     // view.
@@ -403,8 +447,7 @@ int CZorClipboardShapeData::Paste(IZorMarker* marker)
     if (auto* active = dynamic_cast<CZorActiveSlide*>(page)) active->UpdateForms();
     if (page->GetPlaceholderSync()) UpdatePlaceholders(*page, 35);
     marker->SetModified(1);
-    RegisterShapePasteOptions(marker, pasted.GetAt(0),
-                              ShapeDataThemesDiffer(content->GetTheme().Get(), page->GetTheme().Get()));
+    RegisterShapePasteOptions(marker, pasted.GetAt(0), themesDiffer);
     return 1;
 }
 
