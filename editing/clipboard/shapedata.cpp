@@ -363,6 +363,8 @@ bool CZorClipboardShapeData::CaptureShapes(IZorMarker* marker)
         if (copy)
             forms.Append(Qel::Shape::IdPolicy::Keep, Qel::Shape::Forms::FormPtr::Adopt(std::move(copy)));
     }
+    // The copies' objects belong to the payload's document from now on.
+    RelinkOleObjects(GetDocument(), forms);
     return forms.GetCount() > 0;
 }
 
@@ -407,6 +409,7 @@ int CZorClipboardShapeData::Paste(IZorMarker* marker)
         CopyFlattenedText(content, pasted);
         ShapeDataFreezeFormatting(*content, pasted);
     }
+    RelinkOleObjects(marker, pasted);
     const int themesDiffer = ShapeDataThemesDiffer(content->GetTheme().Get(), page->GetTheme().Get());
     if (placeholder) {
         // The shape handler fills it (one undo step) or refuses: then

@@ -3,6 +3,7 @@
 #include "document/notesmaster.h"
 #include "document/notesslide.h"
 #include "document/presentation.h"
+#include "document/shapes/oleobject.h"
 #include "document/slidelayout.h"
 #include "document/slidemaster.h"
 #include "document/slidepage.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/ui.h"
 #include "shape/form/forms.h"
 #include "shape/form/graphicframe.h"
+#include "shape/form/holders.h"
 #include "shape/render/rendercolor.h"
 #include "shape/render/surface.h"
 #include "shape/style/theme.h"
@@ -805,4 +807,77 @@ TEST_F(ClipboardTest, ANewTextBoxAndPastedInksAreOneUndoStepEach)
     ASSERT_EQ(forms.GetCount(), 1);
     EXPECT_EQ(forms.GetAt(0).Get(), box);
     EXPECT_EQ(strokes.GetCount(), 1);
+}
+
+// A host that hands its documents' objects itself as their site.
+class ClipHost final : public IUnknown
+{
+public:
+    HRESULT QueryInterface(REFIID iid, void** out) override
+    {
+        *out = nullptr;
+        if (!IsEqualIID(iid, IID_IZorContainerSite)) return E_NOINTERFACE;
+        *out = this;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    ULONG refs = 1;
+};
+
+CZorOleObject* ClipObjectOf(Qel::Shape::Form* form)
+{
+    const Qel::Shape::GraphicFrame* frame = Qel::Shape::GraphicFrameHolder(form).Get();
+    return frame ? dynamic_cast<CZorOleObject*>(frame->GetGraphic().Get()) : nullptr;
+}
+
+TEST_F(ClipboardTest, CopiedObjectsLeaveTheirDocumentAndBelongToTheOneTheyArePastedInto)
+{
+    ClipHost sourceHost;
+    ClipHost targetHost;
+    {
+        ClipDeck source(1);
+        ClipDeck target(1);
+        source.document->SetContainer(&sourceHost);
+        target.document->SetContainer(&targetHost);
+        SharePtr<Qel::Shape::Form> frame = SharePtr<Qel::Shape::Form>::Adopt(
+            NewZorShape(SharePtr<Qel::Shape::Form>::Adopt(std::make_unique<Qel::Shape::GraphicFrame>(
+                SharePtr<Qel::Shape::Form>::Adopt(std::make_unique<CZorOleObject>(&sourceHost))))));
+        DocTest::Add(*source.Slide(0), frame);
+        ASSERT_EQ(ClipObjectOf(frame.Get())->GetSite(), &sourceHost);
+
+        // As a shape: the payload's copy has no site (its document has no
+        // host), the pasted one the target's.
+        source.Show(ZorViewSlide, kZorPagesSlides, 0);
+        target.Show(ZorViewSlide, kZorPagesSlides, 0);
+        source.site.selected = {frame.Get()};
+        std::unique_ptr<CZorClipboardData> shapes = MakeClipboardData(source.marker.get());
+        ASSERT_NE(shapes, nullptr);
+        const Qel::Shape::Forms& held = shapes->GetContentPage()->GetContent().GetForms();
+        ASSERT_EQ(held.GetCount(), 1);
+        ASSERT_NE(ClipObjectOf(held.GetAt(0).Get()), nullptr);
+        EXPECT_EQ(ClipObjectOf(held.GetAt(0).Get())->GetSite(), nullptr);
+        ASSERT_EQ(shapes->Paste(target.marker.get()), 1);
+        const Qel::Shape::Forms& forms = target.Slide(0)->GetContent().GetForms();
+        ASSERT_EQ(forms.GetCount(), 1);
+        ASSERT_NE(ClipObjectOf(forms.GetAt(0).Get()), nullptr);
+        EXPECT_EQ(ClipObjectOf(forms.GetAt(0).Get())->GetSite(), &targetHost);
+
+        // With its slide, either formatting.
+        for (int mode : {PASTE_USE_DESTINATION, PASTE_KEEP_SOURCE}) {
+            source.Show(ZorViewSlideList, kZorPagesSlides, 0);
+            std::unique_ptr<CZorClipboardData> slides = MakeClipboardData(source.marker.get());
+            ASSERT_NE(slides, nullptr);
+            slides->pasteMode = mode;
+            target.Show(ZorViewSlideList, kZorPagesSlides, 0);
+            ASSERT_EQ(slides->Paste(target.marker.get()), 1);
+            CZorSlidePage* pasted = target.Slide(1);
+            ASSERT_EQ(pasted->GetContent().GetForms().GetCount(), 1);
+            EXPECT_EQ(ClipObjectOf(pasted->GetContent().GetForms().GetAt(0).Get())->GetSite(), &targetHost)
+                << mode;
+        }
+        source.document->SetContainer(nullptr);
+        target.document->SetContainer(nullptr);
+    }
 }
