@@ -291,12 +291,13 @@ int CZorPresentationActor::GetSlideSize(SlideSizeRecord& out)
     return 1;
 }
 
+// The sizes are stored without an undo record: the page-size undo item
+// scales every page's shapes between the sizes it exchanges, as the page
+// setup does, and would move shapes this plain change never moved.
 int CZorPresentationActor::SetSlideSize(const SlideSizeRecord& size)
 {
     PresentationModel* presentation = Presentation();
     if (!presentation) return 0;
-    if (CZorUndoRecorder* recorder = Recorder())
-        recorder->RecordSetupPage(CZorUndoItemSetupPage::kSlideSize, 142, 13098);
     presentation->SetSlideSize(size);
     return 1;
 }
@@ -313,8 +314,6 @@ int CZorPresentationActor::SetNotesSize(const SlideSizeRecord& size)
 {
     PresentationModel* presentation = Presentation();
     if (!presentation) return 0;
-    if (CZorUndoRecorder* recorder = Recorder())
-        recorder->RecordSetupPage(CZorUndoItemSetupPage::kNotesSize, 143, 13099);
     presentation->SetNotesSize(size);
     return 1;
 }
