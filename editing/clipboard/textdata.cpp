@@ -153,6 +153,17 @@ std::vector<CQelStringW> CollectThemeFontFaces(const Qel::Shape::Theme* theme, c
     return faces;
 }
 
+namespace {
+
+// The form's text before a paste changes it: with the editor's caret when
+// the shape editor has a selection, else the text and placement alone.
+void TextDataRecordText(CZorUndoRecorder& recorder, Qel::Shape::Form* form)
+{
+    if (!recorder.RecordShapeText(form, 148, 267)) recorder.RecordTextProperty(form, 148, 267);
+}
+
+} // namespace
+
 // ---- Text ----
 
 CZorBaseSlide* CZorClipboardTextData::GetContentPage()
@@ -274,7 +285,7 @@ int CZorClipboardTextData::Paste(IZorMarker* marker)
     Qel::Shape::Form* registered = nullptr;
     CZorUndoRecorder* recorder = marker->GetUndoRecorder();
     if (editor->HasActiveEdit()) {
-        if (recorder && selected) recorder->RecordShapeText(selected, 148, 267);
+        if (recorder && selected) TextDataRecordText(*recorder, selected);
         const bool inserted = pasteMode == PASTE_TEXT_ONLY ? editor->InsertString(source->GetPlainText())
                                                            : editor->InsertText(*text);
         if (!inserted) return 0;
@@ -295,7 +306,7 @@ int CZorClipboardTextData::Paste(IZorMarker* marker)
     } else if (selected && editor->BeginEdit(*selected)) {
         // One record of the form's text covers the text object it may get
         // first and the inserted text.
-        if (recorder) recorder->RecordShapeText(selected, 148, 267);
+        if (recorder) TextDataRecordText(*recorder, selected);
         if (auto* site = dynamic_cast<Qel::Shape::ContentsSite*>(selected); site && !TextOfForm(selected)) {
             // New contents as the program makes them for its shapes, else a
             // plain empty text.

@@ -466,6 +466,13 @@ TEST_F(ClipboardTest, TextGoesIntoTheSelectedShapeOrEveryCellOfARange)
     ASSERT_EQ(editor.inserted.size(), 1u);
     EXPECT_EQ(editor.inserted[0], CQelStringW(u"Cells"));
     EXPECT_EQ(deck.Slide(0)->GetContent().GetForms().GetCount(), 1);
+    // One undo step takes the given text object back with what went in.
+    CZorUndoManager& history = *deck.marker->GetUndoManager();
+    EXPECT_EQ(history.CountUndoGroups(), 1);
+    ASSERT_EQ(history.Undo(deck.marker.get(), 1), 1);
+    EXPECT_EQ(TextOfContents(*dynamic_cast<Qel::Shape::ContentsSite*>(rect.Get())), CQelStringW(u"(none)"));
+    ASSERT_EQ(history.Redo(deck.marker.get(), 1), 1);
+    EXPECT_NE(TextOfContents(*dynamic_cast<Qel::Shape::ContentsSite*>(rect.Get())), CQelStringW(u"(none)"));
 
     // A range of three cells: each gets the text, whatever the mode; the
     // cell outside keeps its own.
@@ -713,6 +720,13 @@ TEST_F(ClipboardTest, ARangeOfCellsIsCopiedAsATableAndPastedIntoTheSelectedCells
     EXPECT_EQ(TextOfContents(*into->GetCell(0, 1)), CQelStringW(u"B"));
     EXPECT_EQ(TextOfContents(*into->GetCell(1, 1)), CQelStringW(u"A"));
     EXPECT_EQ(TextOfContents(*into->GetCell(2, 2)), CQelStringW(u"(none)"));
+    // One undo step gives the cells back as they were.
+    CZorUndoManager& history = *target.marker->GetUndoManager();
+    EXPECT_EQ(history.CountUndoGroups(), 1);
+    ASSERT_EQ(history.Undo(target.marker.get(), 1), 1);
+    EXPECT_EQ(TextOfContents(*into->GetCell(0, 1)), CQelStringW(u"(none)"));
+    ASSERT_EQ(history.Redo(target.marker.get(), 1), 1);
+    EXPECT_EQ(TextOfContents(*into->GetCell(0, 1)), CQelStringW(u"B"));
 
     // A selection outside the table's cells changes nothing.
     into->SetCellSelection(Qel::Shape::Table::CellSelection::Between(5, 5, 5, 5));
