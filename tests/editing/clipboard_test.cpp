@@ -13,11 +13,16 @@
 #include "editing/marker.h"
 #include "editing/undo/undomanager.h"
 #include "platform/ui/ui.h"
+#include "shape/core/colormap.h"
 #include "shape/form/forms.h"
 #include "shape/form/graphicframe.h"
 #include "shape/form/holders.h"
+#include "shape/form/shape.h"
 #include "shape/render/rendercolor.h"
+#include "shape/render/shapesurface.h"
 #include "shape/render/surface.h"
+#include "shape/style/colorscheme.h"
+#include "shape/style/solidbrush.h"
 #include "shape/style/theme.h"
 #include "shape/table/table.h"
 #include "tests/document/documenttesthelpers.h"
@@ -893,5 +898,62 @@ TEST_F(ClipboardTest, CopiedObjectsLeaveTheirDocumentAndBelongToTheOneTheyArePas
         }
         source.document->SetContainer(nullptr);
         target.document->SetContainer(nullptr);
+    }
+}
+
+TEST_F(ClipboardTest, KeptShapesResolveTextAndBackgroundColoursThroughTheSourcesColourMap)
+{
+    // The source master maps the text colour onto the light colour; a shape
+    // filled with the text colour is light there and stays light when kept,
+    // from a slide and from a layout.
+    using DocTest::kInch;
+    struct Case
+    {
+        const char* name;
+        int view;
+        int pagesKind;
+        int index;
+    } cases[] = {{"slide", ZorViewSlide, kZorPagesSlides, 0},
+                 {"layout", ZorViewMaster, kZorPagesSlideMasters, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipDeck source(1);
+        ClipDeck target(1);
+        Qel::Shape::ColorMap inverted;
+        inverted.Set(Qel::Shape::Color::kTx1, Qel::Shape::Color::kLt1);
+        inverted.Set(Qel::Shape::Color::kBg1, Qel::Shape::Color::kDk1);
+        source.presentation->GetMasters().GetAt(0)->SetColorMap(inverted);
+        const auto text = Qel::Memory::UniquePtr<Qel::Shape::Brush>::Adopt(
+            Qel::Shape::SolidBrush::Create(Qel::Shape::Color::FromScheme(Qel::Shape::Color::kTx1)));
+        SharePtr<Qel::Shape::Form> rect = DocTest::ZorRect({1, kInch, kInch, kInch, kInch}, text);
+        source.Show(c.view, c.pagesKind, c.index);
+        target.Show(c.view, c.pagesKind, c.index);
+        DocTest::Add(*source.marker->GetCurrentPages()->GetCurrentPage(), rect);
+        source.site.selected = {rect.Get()};
+        std::unique_ptr<CZorClipboardData> payload = MakeClipboardData(source.marker.get());
+        ASSERT_NE(payload, nullptr);
+        payload->pasteMode = PASTE_KEEP_SOURCE;
+        ASSERT_EQ(payload->Paste(target.marker.get()), 1);
+
+        CZorBaseSlide* page = target.marker->GetCurrentPages()->GetCurrentPage();
+        const Qel::Shape::Forms& forms = page->GetContent().GetForms();
+        ASSERT_EQ(forms.GetCount(), 1);
+        Qel::Shape::Shape* pasted = Qel::Shape::ShapeHolder(forms.GetAt(0).Get()).Get();
+        ASSERT_NE(pasted, nullptr);
+        const Qel::Memory::SharePtr<Qel::Shape::Theme> theme = page->GetTheme();
+        Qel::Memory::UniquePtr<Qel::Shape::Brush> fill;
+        pasted->GetEffectiveFill(fill, theme.Get());
+        ASSERT_FALSE(fill.IsEmpty());
+        const Qel::Shape::OptionalColor colour = fill->GetRepresentativeColor();
+        ASSERT_TRUE(colour.set);
+        EXPECT_EQ(colour.color.GetKind(), Qel::Shape::Color::kSrgb);
+        const Qel::Shape::SchemeColorContext scheme(theme->GetColorScheme(true), nullptr);
+        const auto resolve = [&](int index) {
+            return Qel::Shape::Color::FromScheme(index)
+                .Resolve(&scheme, Qel::Shape::ColorOutputMode(0))
+                .GetRgb();
+        };
+        ASSERT_NE(resolve(Qel::Shape::Color::kLt1), resolve(Qel::Shape::Color::kDk1));
+        EXPECT_EQ(colour.color.GetRgb(), resolve(Qel::Shape::Color::kLt1));
     }
 }
