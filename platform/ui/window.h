@@ -161,6 +161,11 @@ HWND GetCapture();
 // (rows of width words) with its hot spot, and destroyed by its owner.
 // Without a display the handles exist as records only.
 constexpr UINT QEL_IDC_ARROW = 32512;
+constexpr UINT QEL_IDC_IBEAM = 32513;
+constexpr UINT QEL_IDC_WAIT = 32514;
+constexpr UINT QEL_IDC_CROSS = 32515;
+constexpr UINT QEL_IDC_SIZEALL = 32646;
+constexpr UINT QEL_IDC_NO = 32648;
 constexpr UINT QEL_IDC_HAND = 32649;
 constexpr UINT QEL_IDC_SIZENWSE = 32642;
 constexpr UINT QEL_IDC_SIZENESW = 32643;
