@@ -5,6 +5,7 @@
 #include "app/viewerframe.h"
 #include "commands/action.h"
 #include "editing/clipboard/clipboarddata.h"
+#include "editing/clipboard/textdata.h"
 #include "foundation/file/filenames.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/baselibrary.h"
@@ -79,8 +80,11 @@ void CZorSmartTagManager::SetTarget(CZorClipboardData* data, int owns, int enabl
     m_target = data;
     m_owns = owns;
     m_enabled = enabled;
-    // Text offers a paste as text only.
-    m_threeButtons = data && data->GetKind() == kZorClipText ? 1 : 0;
+    // Formatted text also offers a paste as text only (for plain text it
+    // would paste the same).
+    auto* text =
+        data && data->GetKind() == kZorClipText ? dynamic_cast<CZorClipboardTextData*>(data) : nullptr;
+    m_threeButtons = text && text->ClassifyTextForPasteOptions() == 2 ? 1 : 0;
 }
 
 void CZorSmartTagManager::DropTarget()

@@ -15,6 +15,8 @@
 #include "document/textservices.h"
 #include "editing/marker.h"
 #include "editing/markersite.h"
+#include "editing/undo/backgroundundoitems.h"
+#include "editing/undo/undorecorder.h"
 #include "shape/form/form.h"
 
 using Qel::Memory::SharePtr;
@@ -23,6 +25,15 @@ namespace {
 // Placeholder refresh after a master or slide was placed, and after a layout.
 constexpr uint32_t kPresentationActorRefreshPage = 0x22;
 constexpr uint32_t kPresentationActorRefreshLayout = 0x23;
+
+// The list's own handle on a page (empty when it is not listed).
+template <class T>
+SharePtr<T> PresentationActorShareOf(const Qel::Memory::SharePtrList<T>& list, const T* page)
+{
+    for (const SharePtr<T>& entry : list.GetItems())
+        if (entry.Get() == page) return entry;
+    return {};
+}
 } // namespace
 
 CZorPresentationActor::CZorPresentationActor(CZorMarker* marker) : m_marker(marker) {}
@@ -45,6 +56,11 @@ void CZorPresentationActor::NotifySite() const
     if (m_marker) m_marker->NotifySite();
 }
 
+CZorUndoRecorder* CZorPresentationActor::Recorder() const
+{
+    return m_marker ? m_marker->GetUndoRecorder() : nullptr;
+}
+
 const Qel::Memory::SharePtrList<CZorSlideMaster>& CZorPresentationActor::GetMasterList()
 {
     PresentationModel* presentation = Presentation();
@@ -55,6 +71,8 @@ int CZorPresentationActor::AddMaster(const SharePtr<CZorSlideMaster>& master)
 {
     PresentationModel* presentation = Presentation();
     if (!presentation || !master.Get()) return 0;
+    if (CZorUndoRecorder* recorder = Recorder())
+        recorder->RecordInsertSlideMaster(master, static_cast<int>(presentation->GetMasters().GetCount()));
     presentation->AddMaster(master);
     if (master->GetPlaceholderSync()) UpdatePlaceholders(*master, kPresentationActorRefreshPage);
     return 1;
@@ -64,6 +82,7 @@ int CZorPresentationActor::InsertMaster(const SharePtr<CZorSlideMaster>& master,
 {
     PresentationModel* presentation = Presentation();
     if (!presentation || !master.Get() || index < 0) return 0;
+    if (CZorUndoRecorder* recorder = Recorder()) recorder->RecordInsertSlideMaster(master, index);
     presentation->InsertMaster(master, static_cast<UINT>(index));
     if (master->GetPlaceholderSync()) UpdatePlaceholders(*master, kPresentationActorRefreshPage);
     return 1;
@@ -76,7 +95,9 @@ SharePtr<CZorSlideMaster> CZorPresentationActor::RemoveMasterAt(int index)
     NotifySite();
     // An index outside the list holds no master: nothing is removed.
     if (index < 0 || static_cast<UINT>(index) >= presentation->GetMasters().GetCount()) return {};
-    if (!presentation->GetMasters().GetAt(static_cast<UINT>(index)).Get()) return {};
+    const SharePtr<CZorSlideMaster> master = presentation->GetMasters().GetAt(static_cast<UINT>(index));
+    if (!master.Get()) return {};
+    if (CZorUndoRecorder* recorder = Recorder()) recorder->RecordRemoveSlideMaster(master);
     return presentation->RemoveMasterAt(static_cast<UINT>(index));
 }
 
@@ -86,16 +107,22 @@ SharePtr<CZorSlideMaster> CZorPresentationActor::RemoveMaster(const SharePtr<CZo
     if (!presentation || !master.Get()) return {};
     NotifySite();
     if (SharePtrListOps::IndexOf(presentation->GetMasters(), master.Get()) < 0) return {};
+    if (CZorUndoRecorder* recorder = Recorder()) recorder->RecordRemoveSlideMaster(master);
     return presentation->RemoveMaster(master);
 }
 
 int CZorPresentationActor::InsertLayout(const SharePtr<CZorSlideLayout>& layout, int index,
                                         CZorSlideMaster* master)
 {
-    if (!Presentation() || !layout.Get() || !master || index < 0) return 0;
+    PresentationModel* presentation = Presentation();
+    if (!presentation || !layout.Get() || !master || index < 0) return 0;
     // The layout's placeholders follow the new master's; the master places
     // and renumbers the layout (a layout of another master is refused).
     if (layout->GetMaster() != master) CZorSlideLayout::SetMaster(*layout, master);
+    const bool listed = SharePtrListOps::IndexOf(master->GetLayouts(), layout.Get()) >= 0;
+    if (CZorUndoRecorder* recorder = Recorder(); recorder && !listed)
+        recorder->RecordInsertSlideLayout(
+            layout, PresentationActorShareOf(presentation->GetMasters(), master), index);
     if (!master->InsertLayout(layout, static_cast<UINT>(index))) return 0;
     layout->RelinkPlaceholders();
     if (layout->GetPlaceholderSync()) UpdatePlaceholders(*layout, kPresentationActorRefreshLayout);
@@ -104,7 +131,12 @@ int CZorPresentationActor::InsertLayout(const SharePtr<CZorSlideLayout>& layout,
 
 int CZorPresentationActor::SetSlideVisible(CZorSlidePage* slide, int flag)
 {
-    if (!Presentation() || !slide) return 0;
+    PresentationModel* presentation = Presentation();
+    if (!presentation || !slide) return 0;
+    if (CZorUndoRecorder* recorder = Recorder())
+        if (const SharePtr<CZorSlidePage> share = PresentationActorShareOf(presentation->GetSlides(), slide);
+            share.Get())
+            recorder->RecordHideSlide(share, 0, 0);
     slide->EnsureLoaded();
     slide->ruzu = flag ? 1 : 0;
     return 1;
@@ -138,6 +170,7 @@ int CZorPresentationActor::InsertSlide(const SharePtr<CZorSlidePage>& slide, int
     PresentationModel* presentation = Presentation();
     if (!presentation || !slide.Get() || index < 0 || presentation->ContainsSlide(slide)) return 0;
     PrepareTitleSlide(*slide);
+    if (CZorUndoRecorder* recorder = Recorder()) recorder->RecordInsertSlidePage(slide, index);
     presentation->InsertSlide(slide, static_cast<UINT>(index));
     FinishInsertedSlide(*slide);
     presentation->RenumberSlidesFrom(0);
@@ -152,6 +185,7 @@ int CZorPresentationActor::InsertSlides(const std::vector<SharePtr<CZorSlidePage
     for (const SharePtr<CZorSlidePage>& slide : slides) {
         if (!slide.Get() || presentation->ContainsSlide(slide)) continue;
         PrepareTitleSlide(*slide);
+        if (CZorUndoRecorder* recorder = Recorder()) recorder->RecordInsertSlidePage(slide, index + position);
         presentation->InsertSlide(slide, static_cast<UINT>(index + position));
         FinishInsertedSlide(*slide);
         ++position;
@@ -166,6 +200,7 @@ SharePtr<CZorSlidePage> CZorPresentationActor::RemoveSlide(const SharePtr<CZorSl
     if (!presentation || !slide.Get()) return {};
     NotifySite();
     if (!presentation->ContainsSlide(slide)) return {};
+    if (CZorUndoRecorder* recorder = Recorder()) recorder->RecordRemoveSlidePage(slide);
     SharePtr<CZorSlidePage> removed = presentation->RemoveSlide(slide);
     presentation->RenumberSlidesFrom(0);
     return removed;
@@ -176,7 +211,10 @@ int CZorPresentationActor::InsertSlidePlain(const SharePtr<CZorSlidePage>& slide
     PresentationModel* presentation = Presentation();
     if (!presentation || !slide.Get() || index < 0) return 0;
     PrepareTitleSlide(*slide);
-    if (!presentation->ContainsSlide(slide)) presentation->InsertSlide(slide, static_cast<UINT>(index));
+    if (!presentation->ContainsSlide(slide)) {
+        if (CZorUndoRecorder* recorder = Recorder()) recorder->RecordInsertSlidePage(slide, index);
+        presentation->InsertSlide(slide, static_cast<UINT>(index));
+    }
     slide->InvalidateTextLayout(0);
     presentation->RenumberSlidesFrom(0);
     return 1;
@@ -253,6 +291,9 @@ int CZorPresentationActor::GetSlideSize(SlideSizeRecord& out)
     return 1;
 }
 
+// The sizes are stored without an undo record: the page-size undo item
+// scales every page's shapes between the sizes it exchanges, as the page
+// setup does, and would move shapes this plain change never moved.
 int CZorPresentationActor::SetSlideSize(const SlideSizeRecord& size)
 {
     PresentationModel* presentation = Presentation();
@@ -287,6 +328,8 @@ int CZorPresentationActor::SetFirstSlideNumber(int number)
 {
     PresentationModel* presentation = Presentation();
     if (!presentation) return 0;
+    if (CZorUndoRecorder* recorder = Recorder())
+        recorder->RecordSetupPage(CZorUndoItemSetupPage::kFirstNumber, 144, 13100);
     presentation->firstSlideNum = number;
     presentation->RenumberSlidesFrom(0);
     return 1;
@@ -302,6 +345,7 @@ int CZorPresentationActor::SetRuzuSpecialPlaceholders(int flag)
 {
     PresentationModel* presentation = Presentation();
     if (!presentation) return 0;
+    if (CZorUndoRecorder* recorder = Recorder()) recorder->RecordRuzuOnTitleSlide();
     presentation->ruzuSpecialPlsOnTitleSld = flag;
     return 1;
 }

@@ -10,6 +10,7 @@
 #include "formats/marker/izoractors.h"
 
 class CZorMarker;
+class CZorUndoRecorder;
 
 class CZorPresentationActor final : public IZorPresentation
 {
@@ -56,6 +57,8 @@ public:
 private:
     PresentationModel* Presentation() const;
     void NotifySite() const;
+    // Where each change is recorded before it is made (null: nowhere).
+    CZorUndoRecorder* Recorder() const;
     // Removes the header and footer placeholders of a slide on its master's
     // first layout when the presentation hides them on title slides.
     void PrepareTitleSlide(CZorSlidePage& slide);

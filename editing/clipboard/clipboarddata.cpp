@@ -3,6 +3,7 @@
 #include "document/docpages.h"
 #include "document/pagequeries.h"
 #include "document/presentation.h"
+#include "document/shapes/oleobject.h"
 #include "document/shapes/shapefactory.h"
 #include "document/slidebackground.h"
 #include "document/slidelayout.h"
@@ -16,6 +17,9 @@
 #include "formats/marker/izoractors.h"
 #include "formats/marker/izormarker.h"
 #include "formats/marker/markerrecords.h"
+#include "shape/form/forms.h"
+#include "shape/form/graphicframe.h"
+#include "shape/form/holders.h"
 #include "shape/render/surface.h"
 #include "shape/style/theme.h"
 
@@ -158,7 +162,9 @@ int CZorClipboardData::PasteMasters(IZorMarker* marker)
     for (const auto& master : source->GetMasters().GetItems()) {
         if (!master.Get()) continue;
         SharePtr<CZorSlideMaster> copy = CopyMasterForPaste(*master, targets);
-        if (!copy.Get() || !actor->InsertMaster(copy, index)) continue;
+        if (!copy.Get()) continue;
+        RelinkMasterOleObjects(marker, *copy);
+        if (!actor->InsertMaster(copy, index)) continue;
         if (first) pages->ClearSelection();
         pages->SelectPage(copy.Get(), first ? TRUE : FALSE);
         first = false;
@@ -276,4 +282,57 @@ std::unique_ptr<CZorClipboardData> MakeClipboardData(IZorMarker* marker)
     std::unique_ptr<CZorClipboardData> data = CreateClipboardData(marker);
     if (!data || !data->Capture(marker)) return nullptr;
     return data;
+}
+
+CZorPasteUndoStep::CZorPasteUndoStep(IZorMarker* marker) : m_marker(marker)
+{
+    if (m_marker) m_marker->BeginUndoGroup();
+}
+
+CZorPasteUndoStep::~CZorPasteUndoStep()
+{
+    if (m_marker) m_marker->EndUndoGroup();
+}
+
+namespace {
+
+void ClipboardRelinkForm(Qel::Shape::Form& form, IUnknown* site)
+{
+    if (const Qel::Shape::GraphicFrame* frame = Qel::Shape::GraphicFrameHolder(form).Get()) {
+        const SharePtr<Qel::Shape::Form> graphic = frame->GetGraphic();
+        if (auto* object = dynamic_cast<CZorOleObject*>(graphic.Get())) object->SetSite(site);
+    }
+    for (int i = 0; i < form.GetChildCount(); ++i) {
+        SharePtr<Qel::Shape::Form> child;
+        form.GetChild(child, i);
+        if (child.Get()) ClipboardRelinkForm(*child, site);
+    }
+}
+
+} // namespace
+
+void RelinkOleObjects(CZorDocument* document, const Qel::Shape::Forms& forms)
+{
+    IUnknown* site = document ? document->GetContainerSite() : nullptr;
+    for (const Qel::Shape::Forms::FormPtr& form : forms)
+        if (form.Get()) ClipboardRelinkForm(*form, site);
+}
+
+void RelinkOleObjects(IZorMarker* marker, const Qel::Shape::Forms& forms)
+{
+    IZorDocument* document = marker ? marker->GetDocumentInterface() : nullptr;
+    if (marker) RelinkOleObjects(document ? document->GetDocument() : nullptr, forms);
+}
+
+void RelinkOleObjects(IZorMarker* marker, CZorBaseSlide& page)
+{
+    page.EnsureLoaded();
+    RelinkOleObjects(marker, page.GetContent().GetForms());
+}
+
+void RelinkMasterOleObjects(IZorMarker* marker, CZorSlideMaster& master)
+{
+    RelinkOleObjects(marker, master);
+    for (const SharePtr<CZorSlideLayout>& layout : master.GetLayouts().GetItems())
+        if (layout.Get()) RelinkOleObjects(marker, *layout);
 }

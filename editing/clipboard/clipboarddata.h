@@ -20,6 +20,7 @@ class SlideBackground;
 
 namespace Qel::Shape {
 class Form;
+class Forms;
 class Theme;
 namespace Render {
 class Image;
@@ -133,6 +134,33 @@ protected:
 
     CZorDocumentPtr m_document;
 };
+
+// One paste is one undo step: every record made while it lives joins the
+// step that the first one opens (nothing is recorded for a paste that
+// changed nothing).
+class CZorPasteUndoStep
+{
+public:
+    explicit CZorPasteUndoStep(IZorMarker* marker);
+    ~CZorPasteUndoStep();
+    CZorPasteUndoStep(const CZorPasteUndoStep&) = delete;
+    CZorPasteUndoStep& operator=(const CZorPasteUndoStep&) = delete;
+
+private:
+    IZorMarker* m_marker;
+};
+
+// Every embedded or linked object framed by the forms (group members
+// included), or by the forms of the page, takes the marker's document as its
+// site in place of the document it was copied from; its server connection is
+// dropped and its preview picture, the only look this system has of it, is
+// kept.
+void RelinkOleObjects(IZorMarker* marker, const Qel::Shape::Forms& forms);
+// The same with a document (a payload's own, at capture).
+void RelinkOleObjects(CZorDocument* document, const Qel::Shape::Forms& forms);
+void RelinkOleObjects(IZorMarker* marker, CZorBaseSlide& page);
+// The master's and its layouts'.
+void RelinkMasterOleObjects(IZorMarker* marker, CZorSlideMaster& master);
 
 // The format name of a kind ("" for a kind outside the table).
 CQelStringW ZorClipboardFormatName(int kind);

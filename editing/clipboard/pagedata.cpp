@@ -60,16 +60,29 @@ SharePtr<CZorSlidePage> PageDataCopySlideOnto(CZorSlidePage& slide, CZorSlideLay
 
 // The layout of the target master that a pasted slide's layout becomes: a
 // compatible one of the same type, else a copy added at the end.
-CZorSlideLayout* PageDataLayoutInMaster(IZorPresentation& actor, CZorSlideLayout& layout,
+CZorSlideLayout* PageDataLayoutInMaster(IZorMarker* marker, IZorPresentation& actor, CZorSlideLayout& layout,
                                         CZorSlideMaster& master)
 {
     if (CZorSlideLayout* found = FindCompatibleLayout(layout, master)) return found;
     std::unique_ptr<CZorSlideLayout> copy = CZorSlideLayout::CopyFrom(&master, layout);
     if (!copy) return nullptr;
+    RelinkOleObjects(marker, *copy);
     SharePtr<CZorSlideLayout> shared = SharePtr<CZorSlideLayout>::Adopt(std::move(copy));
     if (!actor.InsertLayout(shared, static_cast<int>(master.GetLayouts().GetCount()), &master))
         return nullptr;
     return shared.Get();
+}
+
+// The objects of a master copy and of its layouts belong to the document.
+void PageDataRelinkMaster(CZorDocument* document, CZorSlideMaster& master)
+{
+    master.EnsureLoaded();
+    RelinkOleObjects(document, master.GetContent().GetForms());
+    for (const SharePtr<CZorSlideLayout>& layout : master.GetLayouts().GetItems())
+        if (layout.Get()) {
+            layout->EnsureLoaded();
+            RelinkOleObjects(document, layout->GetContent().GetForms());
+        }
 }
 
 } // namespace
@@ -118,6 +131,7 @@ CZorClipboardData* CZorClipboardSlidePageData::Capture(IZorMarker* marker)
             std::unique_ptr<CZorSlideMaster> copy = CZorSlideMaster::Clone(*master);
             if (!copy) continue;
             copyMaster = copy.get();
+            PageDataRelinkMaster(GetDocument(), *copyMaster);
             target->AddMaster(SharePtr<CZorSlideMaster>::Adopt(std::move(copy)));
             masters.emplace(master, copyMaster);
         }
@@ -125,6 +139,7 @@ CZorClipboardData* CZorClipboardSlidePageData::Capture(IZorMarker* marker)
         if (!copyLayout) continue;
         SharePtr<CZorSlidePage> copy = PageDataCopySlideOnto(*slide, copyLayout);
         if (!copy.Get()) continue;
+        RelinkOleObjects(GetDocument(), copy->GetContent().GetForms());
         if (CZorNotesSlide* notes = slide->GetNotesSlide()) CopyNotesToSlide(*target, *copy, notes);
         // The comments' authors travel with the slides.
         if (!copy->GetComments().empty()) {
@@ -151,6 +166,7 @@ CZorClipboardSlidePageData::RenderPicture(const Qel::Shape::Render::ResolvedColo
 
 int CZorClipboardSlidePageData::Paste(IZorMarker* marker)
 {
+    const CZorPasteUndoStep step(marker);
     if (!marker) return 0;
     switch (PageDataViewKind(marker)) {
     case 1:
@@ -200,10 +216,11 @@ int CZorClipboardSlidePageData::PasteSlidesUsingDestination(IZorMarker* marker)
             const Qel::Shape::Theme* theme = sourceMaster ? sourceMaster->GetTheme().Get() : nullptr;
             if (theme && anchorTheme ? !(*theme == *anchorTheme) : theme != anchorTheme) themesDiffer = 1;
         }
-        CZorSlideLayout* layout = PageDataLayoutInMaster(*actor, *slide->GetLayout(), *master);
+        CZorSlideLayout* layout = PageDataLayoutInMaster(marker, *actor, *slide->GetLayout(), *master);
         if (!layout) continue;
         SharePtr<CZorSlidePage> copy = PageDataCopySlideOnto(*slide, layout);
         if (!copy.Get()) continue;
+        RelinkOleObjects(marker, *copy);
         CopyNotesToSlide(*targetPresentation, *copy, slide->GetNotesSlide());
         if (!actor->InsertSlide(copy, insertAt)) continue;
         pages.Select(insertAt, first ? TRUE : FALSE);
@@ -247,14 +264,17 @@ int CZorClipboardSlidePageData::PasteSlidesKeepingSource(IZorMarker* marker)
         } else {
             auto& targets = const_cast<Qel::Memory::SharePtrList<CZorSlideMaster>&>(actor->GetMasterList());
             SharePtr<CZorSlideMaster> copy = CopyMasterForPaste(*sourceMaster, targets);
-            if (!copy.Get() || !actor->AddMaster(copy)) continue;
+            if (!copy.Get()) continue;
+            RelinkMasterOleObjects(marker, *copy);
+            if (!actor->AddMaster(copy)) continue;
             master = copy.Get();
             pasted.emplace(sourceMaster, master);
         }
-        CZorSlideLayout* layout = PageDataLayoutInMaster(*actor, *slide->GetLayout(), *master);
+        CZorSlideLayout* layout = PageDataLayoutInMaster(marker, *actor, *slide->GetLayout(), *master);
         if (!layout) continue;
         SharePtr<CZorSlidePage> copy = PageDataCopySlideOnto(*slide, layout);
         if (!copy.Get()) continue;
+        RelinkOleObjects(marker, *copy);
         CopyNotesToSlide(*targetPresentation, *copy, slide->GetNotesSlide());
         if (!actor->InsertSlide(copy, insertAt)) continue;
         pages.Select(insertAt, first ? TRUE : FALSE);
@@ -274,13 +294,16 @@ CZorClipboardData* CZorClipboardSlideMasterData::Capture(IZorMarker* marker)
         CZorBaseSlide* page = pages->GetPageAt(index);
         if (!page || page->GetPageType() != kPageSlideMaster) continue;
         std::unique_ptr<CZorSlideMaster> copy = CZorSlideMaster::Clone(*static_cast<CZorSlideMaster*>(page));
-        if (copy) PrivatePresentation()->AddMaster(SharePtr<CZorSlideMaster>::Adopt(std::move(copy)));
+        if (!copy) continue;
+        PageDataRelinkMaster(GetDocument(), *copy);
+        PrivatePresentation()->AddMaster(SharePtr<CZorSlideMaster>::Adopt(std::move(copy)));
     }
     return this;
 }
 
 int CZorClipboardSlideMasterData::Paste(IZorMarker* marker)
 {
+    const CZorPasteUndoStep step(marker);
     const int view = PageDataViewKind(marker);
     if (view != 4 && view != 11) return 0;
     const int result = PasteMasters(marker);
@@ -309,6 +332,7 @@ CZorClipboardData* CZorClipboardSlideLayoutData::Capture(IZorMarker* marker)
 
 int CZorClipboardSlideLayoutData::Paste(IZorMarker* marker)
 {
+    const CZorPasteUndoStep step(marker);
     const int view = PageDataViewKind(marker);
     PresentationModel* source = PrivatePresentation();
     IZorPresentation* actor = marker ? marker->GetPresentationActor() : nullptr;
@@ -343,6 +367,7 @@ int CZorClipboardSlideLayoutData::Paste(IZorMarker* marker)
             if (!layout.Get()) continue;
             std::unique_ptr<CZorSlideLayout> copy = CZorSlideLayout::CopyFrom(master, *layout);
             if (!copy) continue;
+            RelinkOleObjects(marker, *copy);
             if (FindLayoutByTypeAndName(*copy, *master)) {
                 std::vector<CZorBaseSlide*> names;
                 for (const auto& existing : master->GetLayouts().GetItems())

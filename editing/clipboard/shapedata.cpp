@@ -9,7 +9,9 @@
 #include "document/notesslide.h"
 #include "document/pageplaceholders.h"
 #include "document/presentation.h"
+#include "document/shapes/izorshape.h"
 #include "document/shapes/pastetext.h"
+#include "document/shapes/placeholder.h"
 #include "document/shapes/shapefactory.h"
 #include "document/shapes/shapetrees.h"
 #include "document/shapes/zorshape.h"
@@ -17,7 +19,11 @@
 #include "document/slidemaster.h"
 #include "document/slidepage.h"
 #include "editing/markersite.h"
+#include "editing/shapes/rangeoperations.h"
+#include "editing/shapes/shapehandler.h"
 #include "editing/textformatops.h"
+#include "editing/undo/formundoitem.h"
+#include "editing/undo/undorecorder.h"
 #include "formats/marker/izormarker.h"
 #include "formats/strings.h"
 #include "foundation/ui/messagebox.h"
@@ -235,6 +241,34 @@ int ShapeDataThemesDiffer(const Qel::Shape::Theme* a, const Qel::Shape::Theme* b
     return *a == *b ? 0 : 1;
 }
 
+// The one selected form when it is an empty content placeholder and the
+// forms are one picture or one table.
+Qel::Shape::Form* ShapeDataPasteTarget(IZorMarker* marker, const Qel::Shape::Forms& forms)
+{
+    if (forms.GetCount() != 1) return nullptr;
+    const int kind = ClassifyShape(forms.GetAt(0).Get());
+    if (kind != kShapeKindPicture && kind != kShapeKindTable) return nullptr;
+    IZorShapeScan* selection = marker->GetSelection();
+    if (!selection || selection->GetCount() != 1) return nullptr;
+    Qel::Shape::Form* form = selection->GetFormAt(0);
+    CZorPlaceholder* placeholder = form ? AsPlaceholder(form) : nullptr;
+    if (!placeholder) return nullptr;
+    const int type = placeholder->GetType();
+    if (!((type >= kPhObject && type <= kPhMedia) || type == kPhPicture) || placeholder->HasContent())
+        return nullptr;
+    return form;
+}
+
+// The forms' theme-dependent formatting fixed to what it is on the page.
+void ShapeDataFreezeFormatting(CZorBaseSlide& page, const Qel::Shape::Forms& forms)
+{
+    const SharePtr<Qel::Shape::Theme> theme = page.GetTheme();
+    const Qel::Shape::ColorMap* colorMap = page.GetColorMap();
+    for (const Qel::Shape::Forms::FormPtr& form : forms)
+        if (IZorShape* shape = form.Get() ? AsZorShape(form.Get()) : nullptr)
+            shape->ApplyThemeFormatting(theme.Get(), colorMap);
+}
+
 } // namespace
 
 void CZorClipboardShapeData::RegisterShapePasteOptions(IZorMarker*, const SharePtr<Qel::Shape::Form>& first,
@@ -293,6 +327,7 @@ int CZorClipboardShapeData::PasteTableCells(IZorMarker* marker)
     if (!source) return 0;
     ShapeEditArea edit;
     BeginShapeEdit(edit, marker, 0);
+    if (CZorUndoRecorder* recorder = marker->GetUndoRecorder()) recorder->RecordTable(267, 267);
     Qel::Shape::Table::PasteTableIntoRange(*source, *target, range);
     // The pasted cells' texts take the styles of the target's page kind.
     if (CZorBaseSlide* page = ShapeDataCurrentPage(marker)) {
@@ -328,6 +363,8 @@ bool CZorClipboardShapeData::CaptureShapes(IZorMarker* marker)
         if (copy)
             forms.Append(Qel::Shape::IdPolicy::Keep, Qel::Shape::Forms::FormPtr::Adopt(std::move(copy)));
     }
+    // The copies' objects belong to the payload's document from now on.
+    RelinkOleObjects(GetDocument(), forms);
     return forms.GetCount() > 0;
 }
 
@@ -340,6 +377,7 @@ CZorClipboardData* CZorClipboardShapeData::Capture(IZorMarker* marker)
 
 int CZorClipboardShapeData::Paste(IZorMarker* marker)
 {
+    const CZorPasteUndoStep step(marker);
     if (m_kind == kZorClipTableShapes)
         if (const int cells = PasteTableCells(marker); cells >= 0) return cells;
     CZorBaseSlide* page = ShapeDataCurrentPage(marker);
@@ -349,13 +387,45 @@ int CZorClipboardShapeData::Paste(IZorMarker* marker)
     page->EnsureLoaded();
     const Qel::Shape::Forms& source = content->GetContent().GetForms();
     Qel::Shape::Forms pasted;
-    std::unique_ptr<CZorInsertShapes> rules = CreateInsertShapes(content->GetPageType(), page, 1);
-    if (!rules) return 0;
-    rules->InsertShapes(pasted, source);
+    // One picture or table goes into a selected empty content placeholder.
+    Qel::Shape::Form* placeholder = ShapeDataPasteTarget(marker, source);
+    if (placeholder) {
+        for (const auto& form : source)
+            if (std::unique_ptr<Qel::Shape::Form> copy = form.Get() ? form->Clone() : nullptr)
+                pasted.Append(Qel::Shape::IdPolicy::Keep, Qel::Shape::Forms::FormPtr::Adopt(std::move(copy)));
+    } else {
+        std::unique_ptr<CZorInsertShapes> rules = CreateInsertShapes(content->GetPageType(), page, 1);
+        if (!rules) return 0;
+        rules->InsertShapes(pasted, source);
+    }
     if (pasted.GetCount() == 0) return 0;
-    // Keeping the source formatting, the copies' text carries the look it had
-    // on the content page.
-    if (pasteMode == PASTE_KEEP_SOURCE) CopyFlattenedText(content, pasted);
+    // Keeping the source formatting, the copies carry the look they had on
+    // the content page: their text, and their fill, line and effects taken
+    // from the theme's style matrix and colour scheme made explicit, so that
+    // the destination's theme no longer changes them. Using the destination's
+    // formatting the copies keep their references and follow the target
+    // page's theme, colour map and text styles.
+    if (pasteMode == PASTE_KEEP_SOURCE) {
+        CopyFlattenedText(content, pasted);
+        ShapeDataFreezeFormatting(*content, pasted);
+    }
+    RelinkOleObjects(marker, pasted);
+    const int themesDiffer = ShapeDataThemesDiffer(content->GetTheme().Get(), page->GetTheme().Get());
+    if (placeholder) {
+        // The shape handler fills it (one undo step) or refuses: then
+        // nothing was pasted.
+        CZorShapeHandler* handler = marker->GetShapeHandler();
+        if (!handler ||
+            handler->PasteIntoPlaceholder(pasted.GetAt(0).Get(), placeholder, content, page) != 0 ||
+            !AsPlaceholder(placeholder)->HasContent())
+            return 0;
+        marker->SetModified(1);
+        SharePtr<Qel::Shape::Form> filled;
+        for (const auto& form : page->GetContent().GetForms())
+            if (form.Get() == placeholder) filled = form;
+        RegisterShapePasteOptions(marker, filled, themesDiffer);
+        return 1;
+    }
     // A table from another program's clipboard lands in the middle of the
     // view.
     if (m_kind == kZorClipTableShapes && foreign && pasted.GetAt(0).Get()) {
@@ -367,15 +437,20 @@ int CZorClipboardShapeData::Paste(IZorMarker* marker)
         pasted.GetAt(0)->SetTransform(placement);
     }
     Qel::Shape::Forms& target = page->GetContent().GetForms();
-    const Qel::Shape::Forms before = target;
-    for (const auto& form : pasted)
-        if (form.Get()) target.Append(Qel::Shape::IdPolicy::AssignTree, form);
-    OffsetPastedForms(before, pasted);
+    // Moved off shapes at the same place before they land, so that the one
+    // recorded addition also redoes their place.
+    OffsetPastedForms(target, pasted);
+    const Qel::Shape::FormHandles range(pasted.begin(), pasted.end());
+    const SharePtr<Qel::Shape::Api::AddResult> added = Qel::Shape::Api::AddForms(target, range);
+    if (!added.Get()) return 0;
+    if (CZorUndoRecorder* recorder = marker->GetUndoRecorder())
+        recorder->RecordShapeAction(2, 246,
+                                    SharePtr<Qel::Shape::Api::ActionResult>::FromBlock(added.GetBlock()),
+                                    nullptr, nullptr, nullptr, page);
     if (auto* active = dynamic_cast<CZorActiveSlide*>(page)) active->UpdateForms();
     if (page->GetPlaceholderSync()) UpdatePlaceholders(*page, 35);
     marker->SetModified(1);
-    RegisterShapePasteOptions(marker, pasted.GetAt(0),
-                              ShapeDataThemesDiffer(content->GetTheme().Get(), page->GetTheme().Get()));
+    RegisterShapePasteOptions(marker, pasted.GetAt(0), themesDiffer);
     return 1;
 }
 
@@ -461,15 +536,19 @@ CZorClipboardData* CZorClipboardSlideInkData::Capture(IZorMarker* marker)
 
 int CZorClipboardSlideInkData::Paste(IZorMarker* marker)
 {
+    const CZorPasteUndoStep step(marker);
     CZorBaseSlide* page = ShapeDataCurrentPage(marker);
     CZorBaseSlide* content = GetContentPage();
     if (!page || !content || page->GetPageType() != kPageSlide) return 0;
     const Qel::Shape::Forms& source = static_cast<CZorSlidePage*>(content)->GetInk();
     if (source.GetCount() == 0) return 0;
-    Qel::Shape::Forms& inks = static_cast<CZorSlidePage*>(page)->GetInk();
+    Qel::Shape::FormHandles copies;
     for (const auto& ink : source)
-        if (ink.Get())
-            inks.Append(Qel::Shape::IdPolicy::AssignTree, Qel::Shape::Forms::FormPtr::Adopt(ink->Clone()));
+        if (ink.Get()) copies.push_back(Qel::Shape::Forms::FormPtr::Adopt(ink->Clone()));
+    if (CZorUndoRecorder* recorder = marker->GetUndoRecorder())
+        recorder->RecordSlideInks(static_cast<CZorSlidePage*>(page), copies, 165, 287);
+    for (const auto& ink : copies)
+        static_cast<CZorSlidePage*>(page)->GetInk().Append(Qel::Shape::IdPolicy::AssignTree, ink);
     marker->SetModified(1);
     RegisterPasteOptions(marker);
     return 1;

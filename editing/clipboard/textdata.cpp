@@ -14,6 +14,9 @@
 #include "document/slidepage.h"
 #include "editing/clipboard/pagedata.h"
 #include "editing/markersite.h"
+#include "editing/shapes/rangeoperations.h"
+#include "editing/undo/formundoitem.h"
+#include "editing/undo/undorecorder.h"
 #include "formats/marker/izormarker.h"
 #include "foundation/file/filenames.h"
 #include "shape/form/form.h"
@@ -150,6 +153,17 @@ std::vector<CQelStringW> CollectThemeFontFaces(const Qel::Shape::Theme* theme, c
     return faces;
 }
 
+namespace {
+
+// The form's text before a paste changes it: with the editor's caret when
+// the shape editor has a selection, else the text and placement alone.
+void TextDataRecordText(CZorUndoRecorder& recorder, Qel::Shape::Form* form)
+{
+    if (!recorder.RecordShapeText(form, 148, 267)) recorder.RecordTextProperty(form, 148, 267);
+}
+
+} // namespace
+
 // ---- Text ----
 
 CZorBaseSlide* CZorClipboardTextData::GetContentPage()
@@ -236,6 +250,7 @@ CZorClipboardData* CZorClipboardTextData::Capture(IZorMarker* marker)
 
 int CZorClipboardTextData::Paste(IZorMarker* marker)
 {
+    const CZorPasteUndoStep step(marker);
     m_offered = 0;
     IZorSiteTextEditor* editor = TextDataEditor(marker);
     CZorBaseSlide* content = GetContentPage();
@@ -268,12 +283,15 @@ int CZorClipboardTextData::Paste(IZorMarker* marker)
     IZorShapeScan* selection = marker->GetSelection();
     Qel::Shape::Form* selected = selection && selection->GetCount() == 1 ? selection->GetFormAt(0) : nullptr;
     Qel::Shape::Form* registered = nullptr;
+    CZorUndoRecorder* recorder = marker->GetUndoRecorder();
     if (editor->HasActiveEdit()) {
+        if (recorder && selected) TextDataRecordText(*recorder, selected);
         const bool inserted = pasteMode == PASTE_TEXT_ONLY ? editor->InsertString(source->GetPlainText())
                                                            : editor->InsertText(*text);
         if (!inserted) return 0;
         registered = selected;
     } else if (cells) {
+        if (recorder) recorder->RecordTable(267, 267);
         // Each cell of the range gets its own copy of the text.
         for (Qel::Shape::Table::Cell* cell : TextDataRangeCells(*cells)) {
             std::unique_ptr<CZorTextObject> copy = text->CloneText();
@@ -286,6 +304,9 @@ int CZorClipboardTextData::Paste(IZorMarker* marker)
             cell->SetContents(std::move(copy));
         }
     } else if (selected && editor->BeginEdit(*selected)) {
+        // One record of the form's text covers the text object it may get
+        // first and the inserted text.
+        if (recorder) TextDataRecordText(*recorder, selected);
         if (auto* site = dynamic_cast<Qel::Shape::ContentsSite*>(selected); site && !TextOfForm(selected)) {
             // New contents as the program makes them for its shapes, else a
             // plain empty text.
@@ -326,7 +347,13 @@ int CZorClipboardTextData::Paste(IZorMarker* marker)
         boxText->SetHost(nullptr);
         centre(box->GetTransform());
         auto form = Qel::Shape::Forms::FormPtr::Adopt(std::move(box));
-        page->GetContent().GetForms().Append(Qel::Shape::IdPolicy::AssignTree, form);
+        const SharePtr<Qel::Shape::Api::AddResult> added =
+            Qel::Shape::Api::AddForms(page->GetContent().GetForms(), Qel::Shape::FormHandles{form});
+        if (!added.Get()) return 0;
+        if (recorder)
+            recorder->RecordShapeAction(148, 267,
+                                        SharePtr<Qel::Shape::Api::ActionResult>::FromBlock(added.GetBlock()),
+                                        nullptr, nullptr, nullptr, page);
         if (auto* active = dynamic_cast<CZorActiveSlide*>(page)) active->UpdateForms();
         editor->BeginEdit(*form);
         registered = form.Get();
@@ -440,6 +467,7 @@ CZorClipboardData* CZorClipboardOutlineData::Capture(IZorMarker* marker)
 
 int CZorClipboardOutlineData::Paste(IZorMarker* marker)
 {
+    const CZorPasteUndoStep step(marker);
     IZorMarkerSite* site = marker ? marker->GetSite() : nullptr;
     if (!site) return 0;
     const int view = site->GetViewMode();

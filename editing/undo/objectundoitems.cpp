@@ -102,10 +102,11 @@ int CZorUndoItemEditComment::Apply(CZorMarker* marker, int)
 
 CZorUndoItemSaveInks* CZorUndoItemSaveInks::Create(PresentationModel* presentation,
                                                    const SharePtr<CZorSlidePage>& slide,
-                                                   const FormHandles& inks)
+                                                   const FormHandles& inks, int code,
+                                                   const CQelStringW& description)
 {
     auto* item = new CZorUndoItemSaveInks;
-    item->SetLabel(0, 166, ZorUndoDescription(430));
+    item->SetLabel(0, code, description);
     item->m_presentation = presentation;
     item->m_slide = slide;
     item->m_inks = inks;

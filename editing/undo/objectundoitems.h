@@ -43,7 +43,8 @@ class CZorUndoItemSaveInks final : public CZorPageUndoItem
 public:
     static CZorUndoItemSaveInks* Create(PresentationModel* presentation,
                                         const Qel::Memory::SharePtr<CZorSlidePage>& slide,
-                                        const Qel::Shape::FormHandles& inks);
+                                        const Qel::Shape::FormHandles& inks, int code = 166,
+                                        const CQelStringW& description = ZorUndoDescription(430));
     void OnRecorded(IZorMarker* marker) override;
     int Apply(CZorMarker* marker, int undo) override;
 

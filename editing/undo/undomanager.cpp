@@ -93,8 +93,11 @@ void CZorUndoManager::RemoveRange(int from, int to)
     for (int i = from; i < to; ++i)
         released.push_back(m_elements[size_t(i)].item);
     m_elements.erase(m_elements.begin() + from, m_elements.begin() + to);
-    for (IZorUndoItem* item : released)
-        if (item) item->Release();
+    // Newest first: a later item may hold a page that lives on a page an
+    // earlier one holds (a slide on the layout of a master inserted before
+    // it), and must let it go while that page still exists.
+    for (auto it = released.rbegin(); it != released.rend(); ++it)
+        if (*it) (*it)->Release();
 }
 
 bool CZorUndoManager::StoreAt(const Element& element)

@@ -357,6 +357,18 @@ int CZorUndoRecorder::RecordAddInks(const std::vector<SharePtr<Form>>& inks, int
     ZOR_RECORD(CZorUndoItemAddInks::Create(inks, CurrentPageIndex(), ViewMode(), code, Description(id)));
 }
 
+int CZorUndoRecorder::RecordSlideInks(CZorSlidePage* slide, const std::vector<SharePtr<Form>>& inks, int code,
+                                      UINT id)
+{
+    PresentationModel* presentation = m_marker ? m_marker->GetPresentation() : nullptr;
+    if (!presentation || !slide || inks.empty()) return 0;
+    SharePtr<CZorSlidePage> share;
+    for (const SharePtr<CZorSlidePage>& candidate : presentation->GetSlides().GetItems())
+        if (candidate.Get() == slide) share = candidate;
+    if (share.IsEmpty()) return 0;
+    ZOR_RECORD(CZorUndoItemSaveInks::Create(presentation, share, inks, code, Description(id)));
+}
+
 int CZorUndoRecorder::RecordInsertSlideMaster(const SharePtr<CZorSlideMaster>& master, int index)
 {
     ZOR_RECORD(CZorUndoItemInsertSlideMaster::Create(master, index, ViewMode()));

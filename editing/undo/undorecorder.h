@@ -177,6 +177,11 @@ public:
     int RecordAddInks(const std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>>& inks, int code,
                       UINT id) override;
 
+    // Inks about to be appended to a slide's ink list (nothing when the
+    // presentation does not list the slide).
+    int RecordSlideInks(CZorSlidePage* slide,
+                        const std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>>& inks, int code, UINT id);
+
     // Page structure steps with their fixed codes.
     int RecordInsertSlideMaster(const Qel::Memory::SharePtr<CZorSlideMaster>& master, int index);
     int RecordInsertSlideLayout(const Qel::Memory::SharePtr<CZorSlideLayout>& layout,

@@ -5,9 +5,25 @@
 #include "app/smarttag.h"
 #include "foundation/memory/shareptrlist.h"
 
+#include "document/document.h"
+#include "document/presentation.h"
+#include "document/shapes/shapefactory.h"
+#include "document/shapes/zorshape.h"
+#include "document/slidelayout.h"
+#include "document/slidemaster.h"
+#include "document/slidepage.h"
 #include "editing/clipboard/clipboarddata.h"
+#include "editing/clipboard/textdata.h"
 #include "platform/win/resource.h"
+#include "shape/form/forms.h"
 #include "shape/render/surface.h"
+#include "shape/style/theme.h"
+#include "text/edit/textchanger.h"
+#include "text/fonts/fontmanager.h"
+#include "text/model/textfont.h"
+#include "text/model/textformats.h"
+#include "text/model/textobject.h"
+#include "text/model/textstring.h"
 
 namespace SmartTagTest {
 
@@ -32,6 +48,45 @@ private:
     int m_kind;
     bool* m_deleted;
 };
+
+// A text payload as a copy makes it: a text box holding the characters on
+// the first slide of its private document; bold from a character on, the
+// text is formatted.
+std::unique_ptr<CZorClipboardTextData> MakeTextPayload(int boldFrom)
+{
+    using Qel::Memory::SharePtr;
+    CZorDocumentPtr document = CreateDocument();
+    auto model = std::make_unique<PresentationModel>();
+    PresentationModel* presentation = model.get();
+    document->SetPresentation(std::move(model));
+    auto theme = SharePtr<Qel::Shape::Theme>::Adopt(Qel::Shape::Theme::CreateDefault(true));
+    auto master = SharePtr<CZorSlideMaster>::Adopt(std::make_unique<CZorSlideMaster>(theme));
+    presentation->AddMaster(master);
+    auto layout = SharePtr<CZorSlideLayout>::Adopt(std::make_unique<CZorSlideLayout>(master.Get()));
+    master->AddLayout(layout);
+    auto slide = SharePtr<CZorSlidePage>::Adopt(std::make_unique<CZorSlidePage>(layout.Get()));
+    presentation->AddSlide(slide);
+
+    CZorTextFontManager* fonts = TextFontManagerObject();
+    std::unique_ptr<CZorTextObject> text = CZorTextObject::Create(
+        fonts ? &fonts->GetFaceNameTable() : nullptr, nullptr, nullptr, 1, FaceTableKey());
+    CZorTextInsertChanger insert{CQelStringW(u"Plain words")};
+    insert.ApplyAtOffset(text.get(), 0);
+    CZorTextString* string = text->GetString();
+    if (boldFrom >= 0) {
+        CZorTextFont bold = string->At(0).GetRunFormat().GetFont();
+        bold.SetBold(true);
+        for (int i = boldFrom; i < string->Length(true); ++i)
+            string->At(i).SetRunFormat(bold, string->At(i).GetRunFormat().GetBrush());
+    }
+    std::unique_ptr<CZorShape> box = CreateTextBox(theme.Get());
+    box->SetContents(std::move(text));
+    slide->GetContent().GetForms().Append(Qel::Shape::IdPolicy::Keep,
+                                          Qel::Shape::Forms::FormPtr::Adopt(std::move(box)));
+    auto payload = std::make_unique<CZorClipboardTextData>();
+    payload->SetDocument(std::move(document));
+    return payload;
+}
 
 class FakeTooltip final : public IZorSmartTagTooltip
 {
@@ -116,9 +171,17 @@ TEST_F(SmartTag, LayoutAndHitTests)
     EXPECT_FLOAT_EQ(area.x, 10.0f * 9525.0f);
     EXPECT_FLOAT_EQ(area.width, float(width) * 9525.0f);
 
-    // Text gets the third button right after the target button.
-    FakeData text(kZorClipText);
-    tag.SetTarget(&text, 0, 1);
+    // Formatted text gets the third button right after the target button;
+    // plain text, which would paste the same, does not.
+    std::unique_ptr<CZorClipboardTextData> plain = MakeTextPayload(-1);
+    ASSERT_EQ(plain->ClassifyTextForPasteOptions(), 1);
+    tag.SetTarget(plain.get(), 0, 1);
+    Draw();
+    EXPECT_EQ(tag.IsThreeButtonMode(), 0);
+    EXPECT_FALSE(tag.GetTextOnlyButton().valid);
+    std::unique_ptr<CZorClipboardTextData> text = MakeTextPayload(6);
+    ASSERT_EQ(text->ClassifyTextForPasteOptions(), 2);
+    tag.SetTarget(text.get(), 0, 1);
     Draw();
     EXPECT_EQ(tag.IsThreeButtonMode(), 1);
     const ZorSmartTagRect& textOnly = tag.GetTextOnlyButton();
@@ -128,9 +191,9 @@ TEST_F(SmartTag, LayoutAndHitTests)
 
 TEST_F(SmartTag, ClicksRunTheCommandOfAnotherMode)
 {
-    FakeData text(kZorClipText);
-    text.pasteMode = PASTE_KEEP_SOURCE;
-    tag.SetTarget(&text, 0, 1);
+    std::unique_ptr<CZorClipboardTextData> formatted = MakeTextPayload(0);
+    formatted->pasteMode = PASTE_KEEP_SOURCE;
+    tag.SetTarget(formatted.get(), 0, 1);
     Draw();
     const ZorSmartTagRect source = tag.GetSourceButton();
     const ZorSmartTagRect target = tag.GetTargetButton();
@@ -145,6 +208,8 @@ TEST_F(SmartTag, ClicksRunTheCommandOfAnotherMode)
     EXPECT_EQ(commands, (std::vector<UINT>{CZorSmartTagManager::kCommandTarget,
                                            CZorSmartTagManager::kCommandTextOnly}));
     // The re-paste itself: the data takes the mode and pastes.
+    FakeData text(kZorClipText);
+    tag.SetTarget(&text, 0, 1);
     EXPECT_EQ(tag.RepasteAs(nullptr, PASTE_TEXT_ONLY), 1);
     EXPECT_EQ(text.pasteMode, PASTE_TEXT_ONLY);
     EXPECT_EQ(text.pastes, 1);

@@ -3,6 +3,7 @@
 #include "document/notesmaster.h"
 #include "document/notesslide.h"
 #include "document/presentation.h"
+#include "document/shapes/oleobject.h"
 #include "document/slidelayout.h"
 #include "document/slidemaster.h"
 #include "document/slidepage.h"
@@ -10,11 +11,18 @@
 #include "editing/clipboard/shapedata.h"
 #include "editing/clipboard/textdata.h"
 #include "editing/marker.h"
+#include "editing/undo/undomanager.h"
 #include "platform/ui/ui.h"
+#include "shape/core/colormap.h"
 #include "shape/form/forms.h"
 #include "shape/form/graphicframe.h"
+#include "shape/form/holders.h"
+#include "shape/form/shape.h"
 #include "shape/render/rendercolor.h"
+#include "shape/render/shapesurface.h"
 #include "shape/render/surface.h"
+#include "shape/style/colorscheme.h"
+#include "shape/style/solidbrush.h"
 #include "shape/style/theme.h"
 #include "shape/table/table.h"
 #include "tests/document/documenttesthelpers.h"
@@ -463,6 +471,13 @@ TEST_F(ClipboardTest, TextGoesIntoTheSelectedShapeOrEveryCellOfARange)
     ASSERT_EQ(editor.inserted.size(), 1u);
     EXPECT_EQ(editor.inserted[0], CQelStringW(u"Cells"));
     EXPECT_EQ(deck.Slide(0)->GetContent().GetForms().GetCount(), 1);
+    // One undo step takes the given text object back with what went in.
+    CZorUndoManager& history = *deck.marker->GetUndoManager();
+    EXPECT_EQ(history.CountUndoGroups(), 1);
+    ASSERT_EQ(history.Undo(deck.marker.get(), 1), 1);
+    EXPECT_EQ(TextOfContents(*dynamic_cast<Qel::Shape::ContentsSite*>(rect.Get())), CQelStringW(u"(none)"));
+    ASSERT_EQ(history.Redo(deck.marker.get(), 1), 1);
+    EXPECT_NE(TextOfContents(*dynamic_cast<Qel::Shape::ContentsSite*>(rect.Get())), CQelStringW(u"(none)"));
 
     // A range of three cells: each gets the text, whatever the mode; the
     // cell outside keeps its own.
@@ -710,6 +725,13 @@ TEST_F(ClipboardTest, ARangeOfCellsIsCopiedAsATableAndPastedIntoTheSelectedCells
     EXPECT_EQ(TextOfContents(*into->GetCell(0, 1)), CQelStringW(u"B"));
     EXPECT_EQ(TextOfContents(*into->GetCell(1, 1)), CQelStringW(u"A"));
     EXPECT_EQ(TextOfContents(*into->GetCell(2, 2)), CQelStringW(u"(none)"));
+    // One undo step gives the cells back as they were.
+    CZorUndoManager& history = *target.marker->GetUndoManager();
+    EXPECT_EQ(history.CountUndoGroups(), 1);
+    ASSERT_EQ(history.Undo(target.marker.get(), 1), 1);
+    EXPECT_EQ(TextOfContents(*into->GetCell(0, 1)), CQelStringW(u"(none)"));
+    ASSERT_EQ(history.Redo(target.marker.get(), 1), 1);
+    EXPECT_EQ(TextOfContents(*into->GetCell(0, 1)), CQelStringW(u"B"));
 
     // A selection outside the table's cells changes nothing.
     into->SetCellSelection(Qel::Shape::Table::CellSelection::Between(5, 5, 5, 5));
@@ -761,3 +783,177 @@ TEST_F(ClipboardTest, ANewTextBoxIsAsLargeAsItsTextAndCentredOnTheViewPoint)
 }
 
 } // namespace
+
+TEST_F(ClipboardTest, ANewTextBoxAndPastedInksAreOneUndoStepEach)
+{
+    using DocTest::kInch;
+    ClipDeck source(1);
+    ClipDeck target(1);
+    source.Show(ZorViewSlide, kZorPagesSlides, 0);
+    target.Show(ZorViewSlide, kZorPagesSlides, 0);
+    CZorUndoManager& history = *target.marker->GetUndoManager();
+    target.site.editor.active = false;
+
+    source.site.editor.active = true;
+    source.site.editor.selection = ClipText(u"Quay");
+    std::unique_ptr<CZorClipboardData> text = MakeClipboardData(source.marker.get());
+    ASSERT_NE(text, nullptr);
+    source.site.editor.active = false;
+    source.site.editor.selection.reset();
+    SharePtr<Qel::Shape::Form> stroke =
+        DocTest::LibraryRect({1, 0, 0, kInch, kInch}, DocTest::Solid(0, 0, 0));
+    source.Slide(0)->GetInk().Append(Qel::Shape::IdPolicy::AssignTree, stroke);
+    source.site.inkEditor.inks = {stroke.Get()};
+    std::unique_ptr<CZorClipboardData> inks = MakeClipboardData(source.marker.get());
+    ASSERT_NE(inks, nullptr);
+    ASSERT_EQ(inks->GetKind(), kZorClipSlideInks);
+
+    const Qel::Shape::Forms& forms = target.Slide(0)->GetContent().GetForms();
+    const Qel::Shape::Forms& strokes = target.Slide(0)->GetInk();
+    ASSERT_EQ(text->Paste(target.marker.get()), 1);
+    ASSERT_EQ(inks->Paste(target.marker.get()), 1);
+    ASSERT_EQ(forms.GetCount(), 1);
+    ASSERT_EQ(strokes.GetCount(), 1);
+    const Qel::Shape::Form* box = forms.GetAt(0).Get();
+    EXPECT_EQ(history.CountUndoGroups(), 2);
+
+    ASSERT_EQ(history.Undo(target.marker.get(), 1), 1);
+    EXPECT_EQ(strokes.GetCount(), 0);
+    EXPECT_EQ(forms.GetCount(), 1);
+    ASSERT_EQ(history.Undo(target.marker.get(), 1), 1);
+    EXPECT_EQ(forms.GetCount(), 0);
+    ASSERT_EQ(history.Redo(target.marker.get(), 2), 1);
+    ASSERT_EQ(forms.GetCount(), 1);
+    EXPECT_EQ(forms.GetAt(0).Get(), box);
+    EXPECT_EQ(strokes.GetCount(), 1);
+}
+
+// A host that hands its documents' objects itself as their site.
+class ClipHost final : public IUnknown
+{
+public:
+    HRESULT QueryInterface(REFIID iid, void** out) override
+    {
+        *out = nullptr;
+        if (!IsEqualIID(iid, IID_IZorContainerSite)) return E_NOINTERFACE;
+        *out = this;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    ULONG refs = 1;
+};
+
+CZorOleObject* ClipObjectOf(Qel::Shape::Form* form)
+{
+    const Qel::Shape::GraphicFrame* frame = Qel::Shape::GraphicFrameHolder(form).Get();
+    return frame ? dynamic_cast<CZorOleObject*>(frame->GetGraphic().Get()) : nullptr;
+}
+
+TEST_F(ClipboardTest, CopiedObjectsLeaveTheirDocumentAndBelongToTheOneTheyArePastedInto)
+{
+    ClipHost sourceHost;
+    ClipHost targetHost;
+    {
+        ClipDeck source(1);
+        ClipDeck target(1);
+        source.document->SetContainer(&sourceHost);
+        target.document->SetContainer(&targetHost);
+        SharePtr<Qel::Shape::Form> frame = SharePtr<Qel::Shape::Form>::Adopt(
+            NewZorShape(SharePtr<Qel::Shape::Form>::Adopt(std::make_unique<Qel::Shape::GraphicFrame>(
+                SharePtr<Qel::Shape::Form>::Adopt(std::make_unique<CZorOleObject>(&sourceHost))))));
+        DocTest::Add(*source.Slide(0), frame);
+        ASSERT_EQ(ClipObjectOf(frame.Get())->GetSite(), &sourceHost);
+
+        // As a shape: the payload's copy has no site (its document has no
+        // host), the pasted one the target's.
+        source.Show(ZorViewSlide, kZorPagesSlides, 0);
+        target.Show(ZorViewSlide, kZorPagesSlides, 0);
+        source.site.selected = {frame.Get()};
+        std::unique_ptr<CZorClipboardData> shapes = MakeClipboardData(source.marker.get());
+        ASSERT_NE(shapes, nullptr);
+        const Qel::Shape::Forms& held = shapes->GetContentPage()->GetContent().GetForms();
+        ASSERT_EQ(held.GetCount(), 1);
+        ASSERT_NE(ClipObjectOf(held.GetAt(0).Get()), nullptr);
+        EXPECT_EQ(ClipObjectOf(held.GetAt(0).Get())->GetSite(), nullptr);
+        ASSERT_EQ(shapes->Paste(target.marker.get()), 1);
+        const Qel::Shape::Forms& forms = target.Slide(0)->GetContent().GetForms();
+        ASSERT_EQ(forms.GetCount(), 1);
+        ASSERT_NE(ClipObjectOf(forms.GetAt(0).Get()), nullptr);
+        EXPECT_EQ(ClipObjectOf(forms.GetAt(0).Get())->GetSite(), &targetHost);
+
+        // With its slide, either formatting.
+        for (int mode : {PASTE_USE_DESTINATION, PASTE_KEEP_SOURCE}) {
+            source.Show(ZorViewSlideList, kZorPagesSlides, 0);
+            std::unique_ptr<CZorClipboardData> slides = MakeClipboardData(source.marker.get());
+            ASSERT_NE(slides, nullptr);
+            slides->pasteMode = mode;
+            target.Show(ZorViewSlideList, kZorPagesSlides, 0);
+            ASSERT_EQ(slides->Paste(target.marker.get()), 1);
+            CZorSlidePage* pasted = target.Slide(1);
+            ASSERT_EQ(pasted->GetContent().GetForms().GetCount(), 1);
+            EXPECT_EQ(ClipObjectOf(pasted->GetContent().GetForms().GetAt(0).Get())->GetSite(), &targetHost)
+                << mode;
+        }
+        source.document->SetContainer(nullptr);
+        target.document->SetContainer(nullptr);
+    }
+}
+
+TEST_F(ClipboardTest, KeptShapesResolveTextAndBackgroundColoursThroughTheSourcesColourMap)
+{
+    // The source master maps the text colour onto the light colour; a shape
+    // filled with the text colour is light there and stays light when kept,
+    // from a slide and from a layout.
+    using DocTest::kInch;
+    struct Case
+    {
+        const char* name;
+        int view;
+        int pagesKind;
+        int index;
+    } cases[] = {{"slide", ZorViewSlide, kZorPagesSlides, 0},
+                 {"layout", ZorViewMaster, kZorPagesSlideMasters, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipDeck source(1);
+        ClipDeck target(1);
+        Qel::Shape::ColorMap inverted;
+        inverted.Set(Qel::Shape::Color::kTx1, Qel::Shape::Color::kLt1);
+        inverted.Set(Qel::Shape::Color::kBg1, Qel::Shape::Color::kDk1);
+        source.presentation->GetMasters().GetAt(0)->SetColorMap(inverted);
+        const auto text = Qel::Memory::UniquePtr<Qel::Shape::Brush>::Adopt(
+            Qel::Shape::SolidBrush::Create(Qel::Shape::Color::FromScheme(Qel::Shape::Color::kTx1)));
+        SharePtr<Qel::Shape::Form> rect = DocTest::ZorRect({1, kInch, kInch, kInch, kInch}, text);
+        source.Show(c.view, c.pagesKind, c.index);
+        target.Show(c.view, c.pagesKind, c.index);
+        DocTest::Add(*source.marker->GetCurrentPages()->GetCurrentPage(), rect);
+        source.site.selected = {rect.Get()};
+        std::unique_ptr<CZorClipboardData> payload = MakeClipboardData(source.marker.get());
+        ASSERT_NE(payload, nullptr);
+        payload->pasteMode = PASTE_KEEP_SOURCE;
+        ASSERT_EQ(payload->Paste(target.marker.get()), 1);
+
+        CZorBaseSlide* page = target.marker->GetCurrentPages()->GetCurrentPage();
+        const Qel::Shape::Forms& forms = page->GetContent().GetForms();
+        ASSERT_EQ(forms.GetCount(), 1);
+        Qel::Shape::Shape* pasted = Qel::Shape::ShapeHolder(forms.GetAt(0).Get()).Get();
+        ASSERT_NE(pasted, nullptr);
+        const Qel::Memory::SharePtr<Qel::Shape::Theme> theme = page->GetTheme();
+        Qel::Memory::UniquePtr<Qel::Shape::Brush> fill;
+        pasted->GetEffectiveFill(fill, theme.Get());
+        ASSERT_FALSE(fill.IsEmpty());
+        const Qel::Shape::OptionalColor colour = fill->GetRepresentativeColor();
+        ASSERT_TRUE(colour.set);
+        EXPECT_EQ(colour.color.GetKind(), Qel::Shape::Color::kSrgb);
+        const Qel::Shape::SchemeColorContext scheme(theme->GetColorScheme(true), nullptr);
+        const auto resolve = [&](int index) {
+            return Qel::Shape::Color::FromScheme(index)
+                .Resolve(&scheme, Qel::Shape::ColorOutputMode(0))
+                .GetRgb();
+        };
+        ASSERT_NE(resolve(Qel::Shape::Color::kLt1), resolve(Qel::Shape::Color::kDk1));
+        EXPECT_EQ(colour.color.GetRgb(), resolve(Qel::Shape::Color::kLt1));
+    }
+}

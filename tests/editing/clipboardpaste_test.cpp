@@ -7,9 +7,11 @@
 #include "document/presentation.h"
 #include "document/shapes/placeholder.h"
 #include "document/slidepage.h"
+#include "editing/clipboard/clipboarddata.h"
 #include "editing/clipboard/clipboardpaste.h"
 #include "editing/markersite.h"
 #include "editing/shapes/shapehandler.h"
+#include "editing/undo/undomanager.h"
 #include "formats/filter/builtinitems.h"
 #include "foundation/property/propertybag.h"
 #include "foundation/string/qelstring.h"
@@ -176,6 +178,51 @@ TEST_F(ClipboardPaste, PicturesGoIntoAnEmptyPlaceholderElseOntoThePage)
     view.Select(body, 0);
     EXPECT_EQ(Paste(kFilterPNG, png), 1);
     EXPECT_EQ(forms().GetCount(), count + 3);
+}
+
+TEST_F(ClipboardPaste, ACopiedPictureFillsASelectedEmptyPlaceholderInOneUndoStep)
+{
+    const std::vector<BYTE> png =
+        FileBytes(std::string(QEL_TEST_DATA_DIR) + "/../../fuzz/corpus/image_png/card.png");
+    ASSERT_FALSE(png.empty());
+    marker->SetCurrentPagesKind(kZorPagesSlides);
+    ShowSlide(4);
+    ASSERT_EQ(marker->GetShapeHandler()->DeleteForms(slide, Qel::Shape::FormHandles{forms().GetAt(1)}), 0);
+    const int bodyFlag = 1;
+    CZorPlaceholder* placeholder = marker->GetShapeHandler()->RestorePlaceholder(4, &bodyFlag);
+    ASSERT_NE(placeholder, nullptr);
+    SharePtr<Form> body = forms().GetAt(0);
+    ASSERT_EQ(AsPlaceholder(body.Get()), placeholder);
+
+    // A picture on the page, copied as a shape.
+    view.selection.Clear(true, false);
+    ASSERT_EQ(Paste(kFilterPNG, png), 1);
+    const SharePtr<Form> picture = forms().GetAt(forms().GetCount() - 1);
+    view.selection.Clear(true, false);
+    view.Select(picture, 0);
+    std::unique_ptr<CZorClipboardData> payload = CreateClipboardDataOfKind(kZorClipSlideShapes);
+    ASSERT_NE(payload->Capture(marker.get()), nullptr);
+    const int count = forms().GetCount();
+    CZorUndoManager& history = *marker->GetUndoManager();
+    const int steps = history.CountUndoGroups();
+
+    // Pasted with the empty placeholder selected: it fills the placeholder.
+    view.selection.Clear(true, false);
+    view.Select(body, 0);
+    ASSERT_EQ(payload->Paste(marker.get()), 1);
+    EXPECT_EQ(forms().GetCount(), count);
+    EXPECT_TRUE(placeholder->HasContent());
+    EXPECT_EQ(history.CountUndoGroups(), steps + 1);
+    ASSERT_EQ(history.Undo(marker.get(), 1), 1);
+    EXPECT_FALSE(placeholder->HasContent());
+    ASSERT_EQ(history.Redo(marker.get(), 1), 1);
+    EXPECT_TRUE(placeholder->HasContent());
+
+    // Filled, it is passed by: the picture goes onto the page.
+    view.selection.Clear(true, false);
+    view.Select(body, 0);
+    ASSERT_EQ(payload->Paste(marker.get()), 1);
+    EXPECT_EQ(forms().GetCount(), count + 1);
 }
 
 TEST_F(ClipboardPaste, DamagedPicturesAndDibsChangeNothing)

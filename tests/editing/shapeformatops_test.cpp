@@ -5,6 +5,7 @@
 // its frame; what the selection or the parameters do not allow changes
 // nothing.
 #include "document/docengine.h"
+#include "document/docpages.h"
 #include "document/document.h"
 #include "document/presentation.h"
 #include "document/shapes/chart.h"

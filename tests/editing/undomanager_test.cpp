@@ -249,8 +249,10 @@ TEST_F(UndoManagerTest, TrimmingJoiningAndTheMenuIterators)
     ASSERT_EQ(undo.Redo(marker.get(), 2), 1);
     TakeLog();
 
+    // Dropped items go newest first (a later item may hold a page that
+    // lives on a page an earlier one holds).
     undo.DropLast(1);
-    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"~g", "~h"}));
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"~h", "~g"}));
     EXPECT_EQ(undo.CountUndoGroups(), 1);
     EXPECT_EQ(undo.NextRedoPosition(), 0);
 }

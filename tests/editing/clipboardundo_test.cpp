@@ -1,0 +1,198 @@
+// Pastes as undo steps: each paste of the program's own clipboard content
+// into an opened deck is one step, and undoing it gives back the deck as it
+// was saved before the paste, redoing it the deck as saved after it.
+#include "document/baseslide.h"
+#include "document/docpages.h"
+#include "document/document.h"
+#include "document/presentation.h"
+#include "document/slidelayout.h"
+#include "document/slidemaster.h"
+#include "document/slidepage.h"
+#include "document/sliderender.h"
+#include "editing/clipboard/clipboarddata.h"
+#include "editing/undo/undomanager.h"
+#include "shape/form/forms.h"
+#include "shape/form/shapeengine.h"
+#include "shape/render/shapesurface.h"
+#include "shape/render/surface.h"
+#include "shape/style/color.h"
+#include "shape/style/solidbrush.h"
+#include "shape/style/theme.h"
+#include "tests/document/documenttesthelpers.h"
+#include "tests/editing/undodeckfixture.h"
+#include "text/layout/viewmode.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Qel::Memory::SharePtr;
+
+class ClipboardUndoTest : public EditingTest::UndoDeckFixture
+{
+protected:
+    void SetUp() override
+    {
+        UndoDeckFixture::SetUp();
+        Open("themes.pptx");
+    }
+
+    // Makes the page at the index of the collection current and alone
+    // selected, in a view of the mode.
+    void Show(int mode, int pagesKind, int index)
+    {
+        view.viewMode = mode;
+        marker->SetCurrentPagesKind(pagesKind);
+        IZorDocPages* pages = marker->GetPages(pagesKind);
+        pages->ClearSelection();
+        pages->Select(index, TRUE);
+    }
+
+    // Pastes once, then checks that the paste made one step that undoes and
+    // redoes exactly.
+    void ExpectPasteIsOneExactStep(CZorClipboardData& payload)
+    {
+        const auto original = Save();
+        ASSERT_FALSE(original.empty());
+        const int steps = history().CountUndoGroups();
+        ASSERT_EQ(payload.Paste(marker.get()), 1);
+        const auto pasted = Save();
+        ASSERT_FALSE(Differences(pasted, original).empty());
+        EXPECT_EQ(history().CountUndoGroups(), steps + 1);
+        const std::vector<std::string> none;
+        EXPECT_EQ(history().Undo(marker.get(), 1), 1);
+        EXPECT_EQ(Differences(Save(), original), none);
+        EXPECT_EQ(history().Redo(marker.get(), 1), 1);
+        EXPECT_EQ(Differences(Save(), pasted), none);
+        EXPECT_EQ(history().Undo(marker.get(), 1), 1);
+        EXPECT_EQ(Differences(Save(), original), none);
+    }
+};
+
+TEST_F(ClipboardUndoTest, SlidePastesUndoAndRedoExactlyWithEitherFormatting)
+{
+    // Slide 3 stands on another master than slide 1: kept as it is, its
+    // master comes along; on the destination's master, a layout may.
+    struct Case
+    {
+        const char* name;
+        int mode;
+    } cases[] = {{"keep source", PASTE_KEEP_SOURCE}, {"use destination", PASTE_USE_DESTINATION}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Show(ZorViewSlideList, kZorPagesSlides, 3);
+        std::unique_ptr<CZorClipboardData> payload = MakeClipboardData(marker.get());
+        ASSERT_NE(payload, nullptr);
+        ASSERT_EQ(payload->GetKind(), kZorClipSlidePages);
+        payload->pasteMode = c.mode;
+        Show(ZorViewSlideList, kZorPagesSlides, 0);
+        const UINT slides = presentation().GetSlides().GetCount();
+        const UINT masters = presentation().GetMasters().GetCount();
+        ExpectPasteIsOneExactStep(*payload);
+        EXPECT_EQ(presentation().GetSlides().GetCount(), slides);
+        EXPECT_EQ(presentation().GetMasters().GetCount(), masters);
+    }
+}
+
+TEST_F(ClipboardUndoTest, MasterAndLayoutPastesUndoAndRedoExactly)
+{
+    for (int index : {0, 1}) {
+        SCOPED_TRACE(index ? "layout" : "master");
+        Show(ZorViewMasterList, kZorPagesSlideMasters, index);
+        std::unique_ptr<CZorClipboardData> payload = MakeClipboardData(marker.get());
+        ASSERT_NE(payload, nullptr);
+        ASSERT_EQ(payload->GetKind(), index ? kZorClipSlideLayouts : kZorClipSlideMasters);
+        ExpectPasteIsOneExactStep(*payload);
+    }
+}
+
+TEST_F(ClipboardUndoTest, ShapePastesUndoAndRedoExactlyOnTheirOwnAndAnotherSlide)
+{
+    CZorSlidePage& first = *presentation().GetSlides().GetAt(0);
+    ASSERT_GE(first.GetContent().GetForms().GetCount(), 2);
+    struct Case
+    {
+        const char* name;
+        int target;
+        int mode;
+    } cases[] = {{"same slide", 0, PASTE_USE_DESTINATION},
+                 {"another theme, kept", 3, PASTE_KEEP_SOURCE},
+                 {"another theme, adapted", 3, PASTE_USE_DESTINATION}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Show(ZorViewSlide, kZorPagesSlides, 0);
+        view.selection.Clear(true, false);
+        view.Select(first.GetContent().GetForms().GetAt(0), 1);
+        view.Select(first.GetContent().GetForms().GetAt(1), 2);
+        std::unique_ptr<CZorClipboardData> payload = MakeClipboardData(marker.get());
+        ASSERT_NE(payload, nullptr);
+        ASSERT_EQ(payload->GetKind(), kZorClipSlideShapes);
+        payload->pasteMode = c.mode;
+        view.selection.Clear(true, false);
+        Show(ZorViewSlide, kZorPagesSlides, c.target);
+        CZorSlidePage& target = *presentation().GetSlides().GetAt(UINT(c.target));
+        const int count = target.GetContent().GetForms().GetCount();
+        ExpectPasteIsOneExactStep(*payload);
+        EXPECT_EQ(target.GetContent().GetForms().GetCount(), count);
+    }
+}
+
+// The colour a scheme colour is on a page.
+DWORD SchemeColorOnPage(CZorBaseSlide& page, int index)
+{
+    const Qel::Memory::SharePtr<Qel::Shape::Theme> theme = page.GetTheme();
+    const Qel::Shape::SchemeColorContext context(theme.Get() ? theme->GetColorScheme(true) : nullptr,
+                                                 page.GetColorMap());
+    return Qel::Shape::Color::FromScheme(index).Resolve(&context, Qel::Shape::ColorOutputMode(0)).ToArgb();
+}
+
+TEST_F(ClipboardUndoTest, KeptShapesLookAsOnTheirSourceSlideAdaptedOnesTakeTheDestinationsTheme)
+{
+    // An accent-coloured rectangle on slide 1, pasted onto slide 4, which
+    // stands on a master of another theme.
+    using DocTest::kInch;
+    CZorSlidePage& source = *presentation().GetSlides().GetAt(0);
+    CZorSlidePage& target = *presentation().GetSlides().GetAt(3);
+    const DWORD sourceAccent = SchemeColorOnPage(source, Qel::Shape::Color::kAccent1);
+    const DWORD targetAccent = SchemeColorOnPage(target, Qel::Shape::Color::kAccent1);
+    ASSERT_NE(sourceAccent, targetAccent);
+    const auto accent = Qel::Memory::UniquePtr<Qel::Shape::Brush>::Adopt(
+        Qel::Shape::SolidBrush::Create(Qel::Shape::Color::FromScheme(Qel::Shape::Color::kAccent1)));
+    const SharePtr<Qel::Shape::Form> rect = DocTest::ZorRect({1, kInch, kInch, 2 * kInch, kInch}, accent);
+    source.GetContent().GetForms().Append(Qel::Shape::IdPolicy::AssignTree, rect);
+
+    const Qel::Shape::SizeF page{float(presentation().SlideSize().cx), float(presentation().SlideSize().cy)};
+    // The middle of the rectangle on a picture at half the 96-dpi size.
+    const float toPixels = 96.0f / Qel::Shape::ShapeEngine::Instance()->unitsPerInch * 0.5f;
+    const int x = int(2 * kInch * toPixels), y = int(1.5f * kInch * toPixels);
+    struct Case
+    {
+        const char* name;
+        int mode;
+        DWORD colour;
+    } cases[] = {{"keep source", PASTE_KEEP_SOURCE, sourceAccent},
+                 {"use destination", PASTE_USE_DESTINATION, targetAccent}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Show(ZorViewSlide, kZorPagesSlides, 0);
+        view.selection.Clear(true, false);
+        view.Select(rect, 1);
+        std::unique_ptr<CZorClipboardData> payload = MakeClipboardData(marker.get());
+        ASSERT_NE(payload, nullptr);
+        payload->pasteMode = c.mode;
+        view.selection.Clear(true, false);
+        Show(ZorViewSlide, kZorPagesSlides, 3);
+        ASSERT_EQ(payload->Paste(marker.get()), 1);
+
+        const SlidePicture picture = RenderSlideToImage(page, target, 0.5f, Qel::Type::Flag(0, 0));
+        ASSERT_NE(picture.Get(), nullptr);
+        Qel::Shape::Render::Pixels pixels(picture);
+        ASSERT_LT(UINT(x), pixels.GetWidth());
+        ASSERT_LT(UINT(y), pixels.GetHeight());
+        EXPECT_EQ(pixels.GetBits()[UINT(y) * pixels.GetWidth() + UINT(x)], c.colour);
+        // Undone, the slide is as it was for the next case.
+        ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+    }
+}
+
+} // namespace
