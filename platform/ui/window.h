@@ -161,6 +161,9 @@ HWND GetCapture();
 // (rows of width words) with its hot spot, and destroyed by its owner.
 // Without a display the handles exist as records only.
 constexpr UINT QEL_IDC_ARROW = 32512;
+constexpr UINT QEL_IDC_IBEAM = 32513;
+// The text cursor turned on its side, over vertical text.
+constexpr UINT QEL_IDC_VERTICAL_IBEAM = 32760;
 constexpr UINT QEL_IDC_HAND = 32649;
 constexpr UINT QEL_IDC_SIZENWSE = 32642;
 constexpr UINT QEL_IDC_SIZENESW = 32643;

@@ -1,6 +1,7 @@
 #include "shape/editor/editorengine.h"
 
 #include "foundation/process/qelprocessobjectgetter.h"
+#include "shape/editor/contentscursormanager.h"
 #include "shape/editor/editorresources.h"
 #include "shape/form/formdata.h"
 
@@ -53,6 +54,16 @@ FormFactory& EditorEngine::GetFormFactory()
 void EditorEngine::SetFormFactory(std::unique_ptr<FormFactory> factory)
 {
     m_formFactory = std::move(factory);
+}
+
+Memory::SharedCursor EditorEngine::GetContentsCursor(const Contents& contents) const
+{
+    return m_contentsCursors ? m_contentsCursors->GetCursor(contents) : Memory::SharedCursor();
+}
+
+void EditorEngine::SetContentsCursorManager(std::shared_ptr<Editor::ContentsCursorManager> manager)
+{
+    m_contentsCursors = std::move(manager);
 }
 
 } // namespace Qel::Shape

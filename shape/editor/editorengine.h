@@ -14,8 +14,13 @@
 
 namespace Qel::Shape {
 
+class Contents;
 class EditorResources;
 class FormFactory;
+
+namespace Editor {
+class ContentsCursorManager;
+}
 
 // What the galleries of the shape editor ("Colors", "Fonts", "Effects" and
 // the shapes) read their files through; the file formats make them at
@@ -58,6 +63,11 @@ public:
     // ships no editor resource library.
     int GetHandleImageWidth(int) const { return 0; }
 
+    // The cursor over a form's contents from the application's contents
+    // cursor manager; empty without one (the editor then shows its default).
+    Memory::SharedCursor GetContentsCursor(const Contents& contents) const;
+    void SetContentsCursorManager(std::shared_ptr<Editor::ContentsCursorManager> manager);
+
     const GalleryLoaders& GetGalleryLoaders() const { return m_galleryLoaders; }
     void SetGalleryLoaders(GalleryLoaders loaders) { m_galleryLoaders = std::move(loaders); }
 
@@ -69,6 +79,7 @@ private:
     bool m_initialised = false;
     std::unique_ptr<EditorResources> m_resources;
     std::unique_ptr<FormFactory> m_formFactory;
+    std::shared_ptr<Editor::ContentsCursorManager> m_contentsCursors;
     GalleryLoaders m_galleryLoaders;
 };
 
