@@ -770,6 +770,54 @@ TEST_F(PictureFormatTest, ResettingDropsAdjustmentsAndTheOwnLook)
     ExpectExactUndoRedo(before, 1);
 }
 
+TEST_F(PictureFormatTest, AStyleGivesItsOutlineFrameAndEffectsAndRemovingTakesThemAway)
+{
+    Qel::Shape::PictureStyleGallery& gallery = Qel::Shape::ShapeUIEngine::Instance()->GetPictureStyles();
+    ASSERT_EQ(gallery.GetCount(), 12u);
+    Qel::Shape::Shape* oval = gallery.GetStyle(6);
+    ASSERT_NE(oval, nullptr);
+    EXPECT_EQ(gallery.GetStyle(12), nullptr);
+    auto apply = [&](int index) {
+        CQelParameterSet set = NewSet();
+        ParamSetInt(set, 0x4004, index, 4);
+        return Run(ApplyPictureStyle, set);
+    };
+    // Outline, frame and effects come from the style; 3-D and the image stay.
+    const Parts before = Save();
+    ASSERT_EQ(apply(6), 0);
+    EXPECT_EQ(UndoCodes(), std::vector<int>{49});
+    EXPECT_TRUE(picture->GetEffectiveGeometry() == oval->GetEffectiveGeometry());
+    ASSERT_NE(picture->GetShapeProperties().line.Get(), nullptr);
+    EXPECT_EQ(picture->GetShapeProperties().line.Get(), oval->GetShapeProperties().line.Get());
+    ASSERT_NE(picture->GetShapeProperties().effects.Get(), nullptr);
+    EXPECT_EQ(picture->GetShapeProperties().effects.Get(), oval->GetShapeProperties().effects.Get());
+    ExpectExactUndoRedo(before, 1);
+
+    // Removing the style leaves a plain picture without frame or effects.
+    ASSERT_EQ(Run(RemovePictureStyle, NewSet()), 0);
+    const Qel::Shape::ShapeGeometry plain = picture->GetEffectiveGeometry();
+    EXPECT_FALSE(plain == oval->GetEffectiveGeometry());
+    EXPECT_EQ(picture->GetShapeProperties().line.Get(), nullptr);
+    EXPECT_EQ(picture->GetShapeProperties().effects.Get(), nullptr);
+
+    // A picture whose outline is locked keeps it but takes the frame.
+    picture->SetLocked(Qel::Shape::LockNoChangeShapeType, true);
+    ASSERT_EQ(apply(6), 0);
+    EXPECT_TRUE(picture->GetEffectiveGeometry() == plain);
+    EXPECT_EQ(picture->GetShapeProperties().line.Get(), oval->GetShapeProperties().line.Get());
+
+    // An index outside the gallery is a step that changes nothing; without
+    // the index there is no step.
+    marker->GetUndoManager()->Clear(-1);
+    const Parts styled = Save();
+    ASSERT_EQ(apply(12), 0);
+    ASSERT_EQ(apply(-1), 0);
+    EXPECT_EQ(UndoCodes(), (std::vector<int>{49, 49}));
+    ASSERT_EQ(Run(ApplyPictureStyle, NewSet()), 0);
+    EXPECT_EQ(UndoCodes().size(), 2u);
+    EXPECT_EQ(Save(), styled);
+}
+
 TEST_F(ShapeFormatOpsTest, ThreeDEditsImportIntoTheSelectionAsOneStepEach)
 {
     Select({1, 2});
