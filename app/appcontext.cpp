@@ -203,7 +203,8 @@ bool CZorViewerAppCtx::InitEngineAndActions(CZorViewerApp& app)
     Qel::Shape::Table::TableEngine::Instance()->SetActorFactory(
         std::make_unique<CZorTableActorFactory>(m_site));
     Qel::Shape::EditorEngine::Instance()->SetContentsCursorManager(
-        std::make_shared<CZorContentsCursorManager>());
+        Qel::Memory::SharePtr<Qel::Shape::Editor::ContentsCursorManager>::Adopt(
+            std::make_unique<CZorContentsCursorManager>()));
     IQelActionModule* module = CreateActionRuzuModule();
     if (!module) return false;
     const int added = manager->AddModule(module);
@@ -247,7 +248,7 @@ void CZorViewerAppCtx::Close(CZorViewerApp& app)
     if (engine) engine->GetGlobal()->SaveOptions();
     // The actor factory knows the site that goes now.
     Qel::Shape::Table::TableEngine::Instance()->SetActorFactory(nullptr);
-    Qel::Shape::EditorEngine::Instance()->SetContentsCursorManager(nullptr);
+    Qel::Shape::EditorEngine::Instance()->SetContentsCursorManager({});
     delete m_site;
     m_site = nullptr;
     if (engine) {

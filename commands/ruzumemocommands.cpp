@@ -9,6 +9,8 @@
 #include "document/shapes/comment.h"
 #include "document/slidepage.h"
 #include "editing/commentmanager.h"
+#include "editing/shapes/shapehandler.h"
+#include "editing/undo/undorecorder.h"
 #include "formats/engine/zorengine.h"
 #include "formats/marker/izoractors.h"
 #include "formats/marker/izormarker.h"
@@ -28,8 +30,9 @@ constexpr DWORD kUserGroup = 0x7003;
 constexpr DWORD kAuthorName = 0x7000;
 constexpr DWORD kAuthorInitials = 0x7004;
 constexpr DWORD kMemoText = 0x7000;
-// How far a new memo moves from one that sits where it would go.
-constexpr float kMemoStep = 10.0f;
+// The undo step of a removal.
+constexpr int kRemoveUndoCode = 37;
+constexpr UINT kRemoveUndoText = 231;
 
 struct RuzuParts
 {
@@ -141,44 +144,21 @@ protected:
             if (IZorViewComment* memos = view ? view->GetCommentManager() : nullptr)
                 if (!memos->IsVisible()) memos->SetVisible(true);
 
+        // The shape handler adds it as one undo step.
         IZorMarker* target = GetMarker();
-        IZorPresentation* actor = target ? target->GetPresentationActor() : nullptr;
-        if (!actor) return 0;
+        CZorShapeHandler* handler = target ? target->GetShapeHandler() : nullptr;
+        const int slideIndex = SlideIndex(target ? target->GetPresentation() : nullptr, slide);
+        if (!handler || slideIndex < 0) return 0;
         const WCHAR* name = set.Get() ? ParamGetString(set, kAuthorName) : nullptr;
         const WCHAR* initials = set.Get() ? ParamGetString(set, kAuthorInitials) : nullptr;
-        const int index =
-            AddMemo(*slide, *actor, CQelStringW(name ? name : u""), CQelStringW(initials ? initials : u""));
+        const int index = handler->AddComment(CQelStringW(name ? name : u""),
+                                              CQelStringW(initials ? initials : u""), slideIndex);
         if (index != -1) {
             target->SetModified(1);
             if (IZorViewComment* memos = FirstMemoManager(parts)) memos->OpenComment(index, true);
         }
         NotifyViews(kRedrawMemos);
         return 1;
-    }
-
-private:
-    // An empty memo of the author (found by name and initials, or added) at
-    // the default place, moved on past memos that sit there; its index, -1
-    // when none could be made.
-    static int AddMemo(CZorSlidePage& slide, IZorPresentation& actor, const CQelStringW& name,
-                       const CQelStringW& initials)
-    {
-        CommentAuthor* author = actor.FindCommentAuthor(actor.GetCommentAuthorId(name, initials));
-        if (!author) return -1;
-        std::unique_ptr<Comment> memo = author->NewComment();
-        auto& memos = slide.GetComments();
-        for (bool moved = true; moved;) {
-            moved = false;
-            for (const auto& other : memos) {
-                if (other.Get() && other->x == memo->x && other->y == memo->y) {
-                    memo->x += kMemoStep;
-                    memo->y += kMemoStep;
-                    moved = true;
-                }
-            }
-        }
-        memos.push_back(Qel::Memory::SharePtr<Comment>::Adopt(std::move(memo)));
-        return int(memos.size()) - 1;
     }
 };
 
@@ -266,6 +246,9 @@ protected:
         CZorSlidePage* slide = CurrentSlide(parts);
         if (!presentation || !slide || SlideIndex(presentation, slide) < 0) return 0;
         auto& list = slide->GetComments();
+        // The list as it was is one undo step, whether a memo goes or not.
+        if (CZorUndoRecorder* recorder = target->GetUndoRecorder())
+            recorder->RecordComments(SlideIndex(presentation, slide), list, kRemoveUndoCode, kRemoveUndoText);
         const int selected = memos->GetSelectedIndex();
         if (!list.empty() && selected >= 0 && size_t(selected) < list.size()) {
             slide->RemoveCommentAt(selected);

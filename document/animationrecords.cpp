@@ -195,6 +195,26 @@ AnimationEvent* AnimationGroup::InsertNewEventAt(int index)
     return event;
 }
 
+AnimationEvent* AnimationGroup::InsertEventAt(int index, AnimationEvent* event)
+{
+    if (!event) return nullptr;
+    if (index < 0 || index >= EventCount())
+        m_events.push_back(event);
+    else
+        m_events.insert(m_events.begin() + index, event);
+    return event;
+}
+
+AnimationEvent* AnimationGroup::DetachEvent(AnimationEvent* event)
+{
+    const int index = IndexOf(event);
+    if (index < 0) return nullptr;
+    const bool afterPrevious = event->startType == 1;
+    m_events.erase(m_events.begin() + index);
+    RepairAfterRemoval(index, afterPrevious);
+    return event;
+}
+
 void AnimationGroup::CopyFrom(const AnimationGroup& other)
 {
     if (this == &other) return;

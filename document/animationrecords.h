@@ -256,6 +256,12 @@ public:
     AnimationEvent* AppendEvent(AnimationEvent* event);
     // Appends when the index is not below the count.
     AnimationEvent* InsertNewEventAt(int index);
+    // Takes the event over at the index (appended when the index is not
+    // below the count); null for null.
+    AnimationEvent* InsertEventAt(int index, AnimationEvent* event);
+    // Takes the event out without deleting it and repairs the begin times
+    // after it; the event, null when absent.
+    AnimationEvent* DetachEvent(AnimationEvent* event);
 
     // Replaces the events by copies of the other's and takes its trigger.
     void CopyFrom(const AnimationGroup& other);

@@ -2,6 +2,7 @@
 
 #include "document/presentation.h"
 #include "document/shapes/comment.h"
+#include "editing/undo/undorecorder.h"
 #include "formats/engine/zorengine.h"
 #include "formats/marker/izoractors.h"
 #include "formats/marker/izormarker.h"
@@ -12,6 +13,8 @@
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/text.h"
 #include "platform/ui/window.h"
+#include "platform/win/window.h"
+#include "shape/editor/editorengine.h"
 #include "shape/form/units.h"
 #include "shape/render/shapesurface.h"
 
@@ -362,9 +365,9 @@ CZorCommentTracker::CZorCommentTracker(Qel::Shape::PointF start, Comment* commen
 
 CZorCommentTracker::~CZorCommentTracker() = default;
 
-HCURSOR CZorCommentTracker::GetCursor()
+Qel::Memory::SharedCursor CZorCommentTracker::GetCursor()
 {
-    return QelStandardCursor(QEL_IDC_ARROW);
+    return Qel::Shape::EditorEngine::Instance()->GetCursor(0);
 }
 
 void CZorCommentTracker::Begin()
@@ -428,8 +431,13 @@ void CZorCommentTracker::MoveTo(Qel::Shape::PointF point)
                  pixel.y < client.bottom;
     }
     m_inside = inside;
-    if (window)
-        QelSetWindowCursor(window, QelStandardCursor(inside ? QEL_IDC_ARROW : ZorComments::kNoEntryCursor));
+    if (window) {
+        // Inside the window the engine's pointer (the arrow when the engine
+        // has none), outside it "no entry".
+        const Qel::Memory::SharedCursor own = GetCursor();
+        QelSetWindowCursor(window, inside ? (own.IsEmpty() ? QelStandardCursor(QEL_IDC_ARROW) : own.Get())
+                                          : QelStandardCursor(ZorComments::kNoEntryCursor));
+    }
     UpdatePosition();
 }
 
@@ -752,6 +760,26 @@ IZorMarker* ActiveMarker()
     return site ? site->GetActiveMarker() : nullptr;
 }
 
+// Comment changes are undo steps of the active document: a comment's text
+// (only where the slide editor view hosts the comments), a replaced
+// comment.
+constexpr int kCommentUndoCode = 151;
+constexpr UINT kCommentUndoText = 13271;
+
+CZorUndoRecorder* ActiveRecorder()
+{
+    IZorMarker* marker = ActiveMarker();
+    return marker ? marker->GetUndoRecorder() : nullptr;
+}
+
+// Whether the view's window is the slide editor's.
+bool InSlideEditor(IZorViewCommentSite& site)
+{
+    WCHAR name[1024];
+    GetClassNameW(site.GetWindow(), name, 1024);
+    return std::u16string(name) == u"CZorSlidePageEditorView";
+}
+
 } // namespace ZorCommentManagerDetail
 
 CZorCommentManager::CZorCommentManager(IZorViewCommentSite* site)
@@ -815,8 +843,13 @@ void CZorCommentManager::SetSelectedText(const CQelStringW& text)
 {
     const int index = m_editor->GetSelectedIndex();
     if (!IsValidIndex(index)) return;
-    Comment& comment = *(*m_site->GetCommentList())[size_t(index)];
+    const SharePtr<Comment>& share = (*m_site->GetCommentList())[size_t(index)];
+    Comment& comment = *share;
     if (comment.text == text) return;
+    if (ZorCommentManagerDetail::InSlideEditor(*m_site))
+        if (CZorUndoRecorder* recorder = ZorCommentManagerDetail::ActiveRecorder())
+            recorder->RecordEditComment(share, ZorCommentManagerDetail::kCommentUndoCode,
+                                        ZorCommentManagerDetail::kCommentUndoText);
     comment.text = text;
     if (IZorMarker* marker = ZorCommentManagerDetail::ActiveMarker()) marker->SetModified(1);
     m_site->InvalidateUnitsRect(GetMarkerRect(index), 1);
@@ -904,6 +937,10 @@ bool CZorCommentManager::OnLButtonDblClk()
         stamped->x = old.x;
         stamped->y = old.y;
         stamped->text = old.text;
+        if (CZorUndoRecorder* recorder = marker->GetUndoRecorder())
+            recorder->RecordComments(m_site->GetCurrentPageIndex(), *list,
+                                     ZorCommentManagerDetail::kCommentUndoCode,
+                                     ZorCommentManagerDetail::kCommentUndoText);
     }
     ZorComments::SetAt(*list, hot, SharePtr<Comment>::Adopt(std::move(stamped)));
     marker->SetModified(1);

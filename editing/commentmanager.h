@@ -161,7 +161,7 @@ public:
     CZorCommentTracker(Qel::Shape::PointF start, Comment* comment, CZorCommentManager* owner);
     ~CZorCommentTracker() override;
 
-    HCURSOR GetCursor() override;
+    Qel::Memory::SharedCursor GetCursor() override;
     int* GetState() override { return &m_state; }
     bool Track(Qel::Shape::Render::Surface& surface, Qel::Shape::PointF start) override;
     void DrawFeedback(Qel::Shape::Render::Surface& surface) override;

@@ -4,9 +4,9 @@
 #include "text/model/textdocument.h"
 #include "text/model/textobject.h"
 
-Qel::Memory::SharedCursor CZorContentsCursorManager::GetCursor(const Qel::Shape::Contents& contents)
+Qel::Memory::SharedCursor CZorContentsCursorManager::GetCursor(const Qel::Shape::Contents* contents)
 {
-    const auto* text = dynamic_cast<const CZorTextObject*>(&contents);
+    const auto* text = dynamic_cast<const CZorTextObject*>(contents);
     if (!text) return Qel::Memory::SharedCursor();
     if (text->GetPlainText().GetLength() < 1 && !text->IsInTableCell()) return Qel::Memory::SharedCursor();
     const CZorTextDocument* document = text->GetDocument();

@@ -9,5 +9,5 @@
 class CZorContentsCursorManager final : public Qel::Shape::Editor::ContentsCursorManager
 {
 public:
-    Qel::Memory::SharedCursor GetCursor(const Qel::Shape::Contents& contents) override;
+    Qel::Memory::SharedCursor GetCursor(const Qel::Shape::Contents* contents) override;
 };

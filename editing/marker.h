@@ -24,7 +24,9 @@
 #include "formats/marker/izorprintproperty.h"
 #include "formats/marker/markerrecords.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CQelParameterSet;
@@ -39,6 +41,7 @@ class ActionResult;
 class CZorBaseSlide;
 class CZorPresentationActor;
 class CZorTextEditor;
+class CZorTextObject;
 class IZorTextEditController;
 struct TextPosition;
 class CZorShapeAnimationActor;
@@ -274,11 +277,23 @@ public:
     // 0x7001 wherever runs and styles name it (editing/markerfaces.cpp).
     void ReplaceFontTypeface(const CQelParameterSet& request);
 
+    // Brings the paragraph events of the shape on the current slide in step
+    // with its text: with a non-zero flag each event follows its paragraph,
+    // with 0 the events after the build's first are made again from it. 1
+    // when the timeline changed (the frame hears of it), else 0.
+    int UpdateTextBuildAnimation(int shapeId, int flag);
+
     // Restyling the shapes selected in the slide view with a property bag
     // (editing/markerarrange.cpp), one undo step: 1 when the view or the
     // selection does not allow it, 10 when the page or the theme is
     // missing, else 0. The shape handler deletes, groups and orders.
     int ApplyShapeProperties(Qel::Property::PropertyBag& properties);
+    // An edit of the shapes selected in the slide view (their outline, frame
+    // or look), one undo step (editing/markerarrange.cpp): the attached
+    // connectors follow, a point edit under way follows the new outline and
+    // an edited text is shown again. 1 when the view or the selection does
+    // not allow it, 10 without the page, else 0.
+    int EditSelectedShapes(const std::function<void(Qel::Shape::Form& form)>& edit);
     // Appends a show's pen drawings to the slide's ink; their number.
     int SaveInks(CZorSlidePage* slide, const std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>>& inks);
     // What the shape editor's selection holds now, as undo steps restore it;
@@ -337,6 +352,21 @@ private:
     // Repaints the edited text after a command and marks the document
     // modified.
     void FinishTextCommand();
+    // A text command in a shape built paragraph by paragraph on a slide is
+    // one undo step with the slide's timeline, and the build's events follow
+    // the text once the command is made (editing/markerbuilds.cpp). The
+    // step is empty (slide null) for every other text.
+    struct TextBuildStep
+    {
+        CZorSlidePage* slide = nullptr;
+        CZorTextObject* text = nullptr;
+        int shapeId = -1;
+        std::u16string before;
+        bool grouped = false;
+    };
+    TextBuildStep BeginTextBuildStep(CZorTextEditor& editor);
+    void EndTextBuildStep(TextBuildStep& step);
+    void NotifyTimelineChanged();
     bool EditorRange(CZorBaseSlide& page, std::vector<Qel::Memory::SharePtr<Qel::Shape::Form>>& out);
     // 0 when the slide view's selection allows the edit (gate 1: the forms
     // can be grouped, 2: ungrouped, 0: the selection is not empty), 1 when

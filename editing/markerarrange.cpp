@@ -7,6 +7,7 @@
 #include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/shapes/rangeoperations.h"
+#include "editing/shapes/shapeopframe.h"
 #include "editing/undo/formundoitem.h"
 #include "editing/undo/objectundoitems.h"
 #include "editing/undo/undorecorder.h"
@@ -133,6 +134,28 @@ int CZorMarker::ApplyShapeProperties(Qel::Property::PropertyBag& properties)
         m_recorder->RecordShapeAction(52, 13054,
                                       SharePtr<Qel::Shape::Api::ActionResult>::FromBlock(applied.GetBlock()),
                                       std::move(before), SnapshotEditorSelection(), nullptr, page);
+    return FinishArrangement(bounds);
+}
+
+int CZorMarker::EditSelectedShapes(const std::function<void(Form& form)>& edit)
+{
+    CZorBaseSlide* page = nullptr;
+    FormHandles range;
+    if (const int state = ArrangeState(page, range, 0); state != 0) return state;
+    const Qel::Shape::Forms& forms = page->GetContent().GetForms();
+    FormHandles connectors;
+    Qel::Shape::Api::CollectAttachedConnectors(connectors, FormHandles(forms.begin(), forms.end()), range);
+    Qel::Shape::OptRectF bounds;
+    GetSelectionBounds(bounds);
+    auto before = SnapshotEditorSelection();
+    SharePtr<Qel::Shape::Api::FormResult> edited = Qel::Shape::Api::EditForms(range, edit, connectors);
+    ZorShapeFrame::ReselectPointKnobs(this);
+    if (edited.Get() && m_recorder)
+        m_recorder->RecordShapeAction(41, 13043,
+                                      SharePtr<Qel::Shape::Api::ActionResult>::FromBlock(edited.GetBlock()),
+                                      std::move(before), SnapshotEditorSelection(), nullptr, page);
+    if (IZorTextEditController* controller = TextEditController(); controller && controller->IsEditing())
+        controller->RefreshAll(1);
     return FinishArrangement(bounds);
 }
 

@@ -119,8 +119,11 @@ int CZorMarker::InsertText(const CQelStringW& text)
     IZorShapeScan* selection = GetSelection();
     CZorTextEditor* editor = selection ? EditingEditor() : nullptr;
     if (!editor || TextEditController()->IsOutlineEditing() || selection->GetCount() != 1) return 0;
+    TextBuildStep builds = BeginTextBuildStep(*editor);
     RecordTyping(*editor, 148, 276);
-    if (!InsertTextAtCaret(*editor, text)) return 0;
+    const int inserted = InsertTextAtCaret(*editor, text);
+    EndTextBuildStep(builds);
+    if (!inserted) return 0;
     FinishTextCommand();
     return 1;
 }
@@ -148,9 +151,11 @@ int CZorMarker::DeleteAtCaret(int forward)
         end = start + 1;
     }
     if (start < 0 || end > last || start >= end) return 1;
+    TextBuildStep builds = BeginTextBuildStep(*editor);
     RecordTyping(*editor, 148, 276);
     DeleteInBody(edited, 0, start, end, true, nullptr);
     RelayoutWholeText(edited, true);
+    EndTextBuildStep(builds);
     editor->SetCaretPosition(TextPosition(0, WORD(start)), editor->CaretHolder(), true);
     SetModified(1);
     Qel::Shape::OptRectF bounds;
@@ -277,8 +282,11 @@ int CZorMarker::ApplyTextFormatSet(const CQelParameterSet& set, int kind)
         return 1;
     }
     if (!editor || TextEditController()->IsOutlineEditing()) return 0;
+    // A paragraph's level may change: a paragraph build follows it.
+    TextBuildStep builds = kind ? BeginTextBuildStep(*editor) : TextBuildStep();
     if (kind) RecordTextCommand(*editor);
     const int result = SetSelectionFormat(*editor, set, ZorMarkerTextCommands::FormatsWholeWord() != 0);
+    EndTextBuildStep(builds);
     FinishTextCommand();
     return result;
 }
@@ -298,8 +306,10 @@ int CZorMarker::DeleteWordAtCaret(int forward)
 {
     CZorTextEditor* editor = EditingEditor();
     if (!editor || TextEditController()->IsOutlineEditing()) return 0;
+    TextBuildStep builds = BeginTextBuildStep(*editor);
     RecordTyping(*editor, 148, 276);
     const int result = DeleteWord(*editor, forward != 0);
+    EndTextBuildStep(builds);
     FinishTextCommand();
     return result;
 }

@@ -3,8 +3,8 @@
 # tables match their schema files, the preset shape catalogue matches its
 # generator (where the standard's definitions are at hand), the sample
 # presentations, the built-in table styles, the effect templates, the show
-# toolbar's, the stamps' and the textures' pictures, the picture styles and
-# the gallery sounds match their generators, the folders of formats/ooxml
+# toolbar's, the stamps', the shape editor's and the textures' pictures, the
+# picture styles and the gallery sounds match their generators, the folders of formats/ooxml
 # include no higher layer, and every C++ file follows .clang-format.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -18,6 +18,7 @@ python3 scripts/make-default-catalog.py --check
 python3 scripts/make-effect-templates.py --check
 python3 scripts/make-toolbar-icons.py --check
 python3 scripts/make-stamp-pictures.py --check
+python3 scripts/make-editor-pictures.py --check
 python3 scripts/make-texture-pictures.py --check
 python3 scripts/make-picture-styles.py --check
 python3 scripts/make-gallery-sounds.py --check

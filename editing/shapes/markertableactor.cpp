@@ -4,6 +4,7 @@
 #include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/selectionqueries.h"
+#include "editing/shapes/shapehandler.h"
 #include "editing/textformatops.h"
 #include "editing/undo/undorecorder.h"
 #include "formats/engine/zorengine.h"

@@ -538,6 +538,18 @@ SharePtr<FormResult> ApplyPropertiesToRange(const FormHandles& range, PropertyBa
     return SharePtr<FormResult>::Adopt(std::move(result));
 }
 
+SharePtr<FormResult> EditForms(const FormHandles& range, const FormEdit& edit, const FormHandles& connectors)
+{
+    // Everything the edit may touch but the text.
+    std::unique_ptr<FormResult> result = RangeMakeFormResult(range, 0x3bd, 0xc, true, connectors);
+    if (edit)
+        for (const SharePtr<Form>& form : range)
+            if (!form.IsEmpty()) edit(*form);
+    RangeFitTopForm(range);
+    UpdateConnectorsInRange(false, connectors.begin(), connectors.end());
+    return SharePtr<FormResult>::Adopt(std::move(result));
+}
+
 SharePtr<FormResult> RemoveEffects(int kind, const FormHandles& range, const Theme* theme)
 {
     std::unique_ptr<FormResult> result = RangeMakeFormResult(range, 0x110, 0, false, FormHandles());

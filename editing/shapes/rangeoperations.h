@@ -14,6 +14,7 @@
 #include "shape/form/editresults.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -52,6 +53,12 @@ Memory::SharePtr<FormResult> OffsetForms(const FormHandles& range, float dx, flo
                                          const FormHandles& connectors);
 Memory::SharePtr<FormResult> ApplyPropertiesToRange(const FormHandles& range, Property::PropertyBag& bag,
                                                     const Theme* theme, const FormHandles& connectors);
+// An edit of one form (its outline, frame or look), made by the caller.
+using FormEdit = std::function<void(Form& form)>;
+// The edit made to every form of the range; the connectors attached to
+// them follow and the groups above refit.
+Memory::SharePtr<FormResult> EditForms(const FormHandles& range, const FormEdit& edit,
+                                       const FormHandles& connectors);
 // Kind 0 both shadows, 1 the reflection, 2 the glow, 3 the soft edge, 4 the
 // fill overlay.
 Memory::SharePtr<FormResult> RemoveEffects(int kind, const FormHandles& range, const Theme* theme);

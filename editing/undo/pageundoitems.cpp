@@ -10,7 +10,12 @@
 #include "editing/marker.h"
 #include "editing/markersite.h"
 #include "editing/pageviews.h"
+#include "editing/undo/textundoitems.h"
 #include "platform/win/resource.h"
+#include "text/edit/texteditcommands.h"
+#include "text/edit/texteditor.h"
+#include "text/layout/viewmode.h"
+#include "text/model/textobject.h"
 
 using Qel::Memory::SharePtr;
 
@@ -47,6 +52,50 @@ void PageItemNoteSelection(IZorDocPages* pages, std::vector<int32_t>& selection,
     if (!pages) return;
     selection = pages->GetSelection();
     current = pages->GetCurrentIndex();
+}
+
+// The in-place editing of the outline view, when the site shows the outline
+// and edits its text; null otherwise.
+IZorTextEditController* PageItemOutlineEditing(IZorMarker& marker)
+{
+    IZorMarkerSite* site = marker.GetSite();
+    if (!site || site->GetViewMode() != ZorViewOutline) return nullptr;
+    IZorTextEditController* controller = site->GetTextEditController();
+    if (!controller || !controller->IsOutlineEditing()) return nullptr;
+    CZorTextEditor* editor = controller->GetEditor();
+    return editor && editor->GetTextObject() ? controller : nullptr;
+}
+
+// Puts the outline editor's caret at the start of the page's first entry;
+// nothing when no entry shows the page.
+void PageItemCaretToPage(IZorTextEditController& controller, int page)
+{
+    CZorTextEditor& editor = *controller.GetEditor();
+    const CZorTextObject& outline = *editor.GetTextObject();
+    for (int body = 0; body < outline.GetDocumentCount(); ++body) {
+        const IZorOutlineEntry* entry = outline.GetOutlineEntry(body);
+        if (!entry || entry->GetEntryGroup() != page) continue;
+        if (!editor.CaretHolder()) editor.CaretHolder() = std::make_unique<CZorTextCaret>();
+        RestoreCaret(editor, TextPosition(WORD(body), 0));
+        controller.Refresh(3);
+        return;
+    }
+}
+
+// Gives the outline editor back the selection of a caret record.
+void PageItemRestoreSelection(IZorTextEditController& controller, const ZorCaretRecord& record)
+{
+    CZorTextEditor& editor = *controller.GetEditor();
+    const TextPosition anchor(record.words[0], record.words[1]);
+    const TextPosition caret(record.words[2], record.words[3]);
+    const int bodies = editor.GetTextObject()->GetDocumentCount();
+    if (anchor.body >= bodies || caret.body >= bodies) return;
+    if (!editor.CaretHolder()) editor.CaretHolder() = std::make_unique<CZorTextCaret>();
+    editor.Selection().Remove(ZorSelectionKind::Text);
+    editor.PlaceCaret(editor.CaretHolder(), caret);
+    editor.Selection().SetStart(ZorSelectionKind::Text, anchor);
+    editor.Selection().SetEnd(ZorSelectionKind::Text, caret);
+    controller.Refresh(3);
 }
 
 int32_t* RuzuMasterShapesOf(CZorBaseSlide* page)
@@ -236,6 +285,8 @@ int CZorUndoItemInsertSlidePage::Apply(CZorMarker* marker, int undo)
     PageItemReselect(pages, m_selection, m_current);
     if (!undo) RefreshSelectedPages(*marker);
     UpdateAllViews(*marker, 0);
+    if (IZorTextEditController* outline = PageItemOutlineEditing(*marker))
+        PageItemCaretToPage(*outline, m_current);
     m_selection = std::move(noted);
     m_current = current;
     return 1;
@@ -366,6 +417,9 @@ CZorUndoItemRemoveSlidePage::Create(IZorMarker& marker, const SharePtr<CZorSlide
     item->SetLabel(viewMode, 100, ZorUndoDescription(237));
     item->m_slide = slide;
     item->m_index = index;
+    // In the outline view the editor's caret and selection go with it.
+    if (IZorTextEditController* outline = PageItemOutlineEditing(marker))
+        item->SetEditState(outline->IsEditing(), ZorCaretOfEditor(*outline->GetEditor()));
     return item;
 }
 
@@ -398,6 +452,14 @@ int CZorUndoItemRemoveSlidePage::Apply(CZorMarker* marker, int undo)
         PageItemSelectIndexOrLast(*pages, m_index);
     }
     UpdateAllViews(*marker, 0);
+    if (IZorTextEditController* outline = PageItemOutlineEditing(*marker)) {
+        const ZorCaretRecord& record = GetCaretRecord();
+        const bool selection = record.words[0] != record.words[2] || record.words[1] != record.words[3];
+        if (undo && selection)
+            PageItemRestoreSelection(*outline, record);
+        else
+            PageItemCaretToPage(*outline, pages->GetCurrentIndex());
+    }
     return 1;
 }
 

@@ -255,6 +255,7 @@ CZorUndoItemTimeline* CZorUndoItemTimeline::Create(CZorActiveSlide* slide, int v
     item->SetLabel(viewMode, code, description);
     item->m_slide = slide;
     if (slide && slide->GetTimeline()) item->m_timeline = slide->GetTimeline()->Clone();
+    if (slide && slide->GetKeptTiming()) item->m_keptTiming = slide->GetKeptTiming()->Clone();
     item->m_selection = std::move(selection);
     return item;
 }
@@ -269,8 +270,12 @@ int CZorUndoItemTimeline::Apply(CZorMarker* marker, int)
     if (!marker || !m_slide) return 0;
     std::unique_ptr<IZorSlideTimeline> present =
         m_slide->GetTimeline() ? m_slide->GetTimeline()->Clone() : nullptr;
+    std::unique_ptr<IZorKeptMarkup> presentKept =
+        m_slide->GetKeptTiming() ? m_slide->GetKeptTiming()->Clone() : nullptr;
     m_slide->SetTimeline(m_timeline ? m_timeline->Clone() : nullptr);
+    m_slide->SetKeptTiming(m_keptTiming ? m_keptTiming->Clone() : nullptr);
     m_timeline = std::move(present);
+    m_keptTiming = std::move(presentKept);
     if (m_selection) m_selection->Restore();
     return SettingItemNotifyFrame(*marker, 53258) ? 1 : 0;
 }

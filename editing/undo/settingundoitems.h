@@ -143,6 +143,9 @@ private:
 
     CZorActiveSlide* m_slide = nullptr;
     std::unique_ptr<IZorSlideTimeline> m_timeline;
+    // The timing markup the file gave, which a save writes back while the
+    // timeline is as read; exchanged with the timeline.
+    std::unique_ptr<IZorKeptMarkup> m_keptTiming;
     std::unique_ptr<ShapeEditForms> m_selection;
 };
 

@@ -337,6 +337,11 @@ public:
     }
     HWND Owner(HWND) override { return nullptr; }
     HWND LastActivePopup(HWND) override { return nullptr; }
+    std::u16string ClassName(HWND window) override
+    {
+        Window* w = Find(window);
+        return w ? w->className : std::u16string();
+    }
     LONG Style(HWND window) override
     {
         Window* w = Find(window);
@@ -963,6 +968,8 @@ const char* StandardName(uintptr_t id)
         return "ew-resize";
     case 32645:
         return "ns-resize";
+    case 32646:
+        return "move";
     default:
         return "default";
     }

@@ -162,6 +162,10 @@ HWND GetCapture();
 // Without a display the handles exist as records only.
 constexpr UINT QEL_IDC_ARROW = 32512;
 constexpr UINT QEL_IDC_IBEAM = 32513;
+constexpr UINT QEL_IDC_WAIT = 32514;
+constexpr UINT QEL_IDC_CROSS = 32515;
+constexpr UINT QEL_IDC_SIZEALL = 32646;
+constexpr UINT QEL_IDC_NO = 32648;
 // The text cursor turned on its side, over vertical text.
 constexpr UINT QEL_IDC_VERTICAL_IBEAM = 32760;
 constexpr UINT QEL_IDC_HAND = 32649;

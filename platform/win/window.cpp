@@ -1,5 +1,6 @@
 #include "platform/win/window.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -29,6 +30,19 @@ HWND GetLastActivePopup(HWND window)
     if (!s || !window) return window;
     HWND popup = s->LastActivePopup(window);
     return popup ? popup : window;
+}
+
+int GetClassNameW(HWND window, WCHAR* buffer, int size)
+{
+    if (!buffer || size <= 0) return 0;
+    buffer[0] = 0;
+    IQelWindowSystem* s = g_system.load();
+    if (!s || !window) return 0;
+    const std::u16string name = s->ClassName(window);
+    const int count = std::min(int(name.size()), size - 1);
+    std::copy(name.begin(), name.begin() + count, buffer);
+    buffer[count] = 0;
+    return count;
 }
 
 LONG GetWindowLongW(HWND window, int index)

@@ -6,6 +6,8 @@
 
 #include "platform/base/wintypes.h"
 
+#include <string>
+
 constexpr UINT GW_OWNER = 4;
 constexpr int GWL_STYLE = -16;
 constexpr int GWL_EXSTYLE = -20;
@@ -33,6 +35,12 @@ public:
         (void)window;
         return FALSE;
     }
+    // The class the window was made with; empty for no window.
+    virtual std::u16string ClassName(HWND window)
+    {
+        (void)window;
+        return {};
+    }
     // Delivers a message to the window's procedure and returns its result.
     virtual LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
@@ -54,5 +62,8 @@ LONG GetWindowLongW(HWND window, int index);
 // Whether the window was disabled before; FALSE for no window.
 BOOL EnableWindow(HWND window, BOOL enable);
 BOOL UpdateWindow(HWND window);
+// Copies the window's class name with its terminating zero into the buffer
+// (cut to its size); the characters copied, 0 without a window.
+int GetClassNameW(HWND window, WCHAR* buffer, int size);
 // The window's procedure's result; 0 without a window system or window.
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,7 +1,7 @@
-// The object the editor asks which pointer shape to show over a form's
-// contents (its text, say). The application installs its own in the editor
-// engine; without one, or when it gives an empty cursor, the editor shows
-// its default cursor.
+// What tells the shape editor which pointer to show over a form's contents
+// (the text cursor over text that can be edited). The application installs
+// its manager in the editor engine at start-up; the table editor asks it
+// for the pointer over a cell's text.
 #pragma once
 
 #include "foundation/memory/sharedcursor.h"
@@ -17,7 +17,8 @@ class ContentsCursorManager : Qel::Type::Uncopyable
 {
 public:
     virtual ~ContentsCursorManager() = default;
-    virtual Memory::SharedCursor GetCursor(const Contents& contents) = 0;
+    // The pointer over the contents; empty for none.
+    virtual Memory::SharedCursor GetCursor(const Contents* contents) = 0;
 };
 
 } // namespace Qel::Shape::Editor

@@ -1,9 +1,10 @@
 #include "shape/editor/editorengine.h"
 
 #include "foundation/process/qelprocessobjectgetter.h"
-#include "shape/editor/contentscursormanager.h"
+#include "platform/win/resource.h"
 #include "shape/editor/editorresources.h"
 #include "shape/form/formdata.h"
+#include "shape/form/shapeengine.h"
 
 #include <new>
 
@@ -27,16 +28,40 @@ EditorEngine* EditorEngine::Instance()
 EditorEngine::EditorEngine() = default;
 EditorEngine::~EditorEngine() = default;
 
-void EditorEngine::Initialize(const CQelStringW& resourceFolder)
+void EditorEngine::Initialize(float resolution, const CQelStringW& resourceFolder,
+                              const Memory::SharePtr<FormsLoader>& loader,
+                              const Memory::SharePtr<FormFactory>& factory,
+                              const Memory::SharePtr<Editor::ContentsCursorManager>& cursorManager)
 {
+    // The shape engine is started once: a second start would replace the
+    // preset catalog and theme that the program's start-up made.
+    ShapeEngine* shapes = ShapeEngine::Instance();
+    if (!shapes->initialised) {
+        shapes->Initialize(loader, resolution > 0 ? resolution : kEmuPerInchF, resourceFolder,
+                           QelGetProgramInstance());
+        m_startedShapeEngine = true;
+    }
     m_resources = std::make_unique<EditorResources>(resourceFolder);
+    if (!factory.IsEmpty()) m_formFactory = factory;
+    m_cursorManager = cursorManager;
     m_initialised = true;
 }
 
 void EditorEngine::Terminate()
 {
     m_resources.reset();
+    m_formFactory.Release();
+    m_cursorManager.Release();
+    if (m_startedShapeEngine) {
+        ShapeEngine::Instance()->Uninitialize();
+        m_startedShapeEngine = false;
+    }
     m_initialised = false;
+}
+
+int EditorEngine::GetHandleImageWidth(int kind) const
+{
+    return m_resources ? m_resources->GetHandleImageWidth(kind) : 0;
 }
 
 Memory::SharedCursor EditorEngine::GetCursor(int index) const
@@ -47,23 +72,13 @@ Memory::SharedCursor EditorEngine::GetCursor(int index) const
 
 FormFactory& EditorEngine::GetFormFactory()
 {
-    if (!m_formFactory) m_formFactory = FormFactory::Create();
-    return *m_formFactory;
+    if (m_formFactory.IsEmpty()) m_formFactory = Memory::SharePtr<FormFactory>::Adopt(FormFactory::Create());
+    return *m_formFactory.Get();
 }
 
 void EditorEngine::SetFormFactory(std::unique_ptr<FormFactory> factory)
 {
-    m_formFactory = std::move(factory);
-}
-
-Memory::SharedCursor EditorEngine::GetContentsCursor(const Contents& contents) const
-{
-    return m_contentsCursors ? m_contentsCursors->GetCursor(contents) : Memory::SharedCursor();
-}
-
-void EditorEngine::SetContentsCursorManager(std::shared_ptr<Editor::ContentsCursorManager> manager)
-{
-    m_contentsCursors = std::move(manager);
+    m_formFactory = Memory::SharePtr<FormFactory>::Adopt(std::move(factory));
 }
 
 } // namespace Qel::Shape

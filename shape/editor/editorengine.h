@@ -1,26 +1,24 @@
 // The process-wide editor engine ("Qel_Editor_Engine") of the shape editor
 // services. The application initialises it at start-up before the engines
 // that depend on it (the table engine does nothing before it is initialised),
-// and gives it the loaders of the galleries' files.
+// with its resolution, resource folder, forms loader, form factory and
+// contents cursor manager, and gives it the loaders of the galleries' files.
 #pragma once
 
 #include "foundation/memory/sharedcursor.h"
 #include "foundation/memory/shareptr.h"
 #include "foundation/string/qelstring.h"
+#include "shape/core/emu.h"
+#include "shape/editor/contentscursormanager.h"
 #include "shape/editor/schemeloaders.h"
+#include "shape/form/formdata.h"
 #include "shape/form/formsloader.h"
 
 #include <memory>
 
 namespace Qel::Shape {
 
-class Contents;
 class EditorResources;
-class FormFactory;
-
-namespace Editor {
-class ContentsCursorManager;
-}
 
 // What the galleries of the shape editor ("Colors", "Fonts", "Effects" and
 // the shapes) read their files through; the file formats make them at
@@ -42,9 +40,17 @@ public:
     EditorEngine(const EditorEngine&) = delete;
     EditorEngine& operator=(const EditorEngine&) = delete;
 
-    // Loads the editor's resources from the folder and marks the engine
-    // initialised; Terminate drops the resources again.
-    void Initialize(const CQelStringW& resourceFolder = CQelStringW());
+    // Starts the shape engine with the resolution, the forms loader and the
+    // folder when nothing started it yet, loads the editor's resources from
+    // the folder (an empty folder: only the standard cursors), keeps the
+    // form factory (empty: the library's own) and the contents cursor
+    // manager, and marks the engine initialised. Terminate drops the
+    // resources and the two shared objects and stops the shape engine when
+    // this engine started it.
+    void Initialize(float resolution = kEmuPerInchF, const CQelStringW& resourceFolder = CQelStringW(),
+                    const Memory::SharePtr<FormsLoader>& loader = {},
+                    const Memory::SharePtr<FormFactory>& factory = {},
+                    const Memory::SharePtr<Editor::ContentsCursorManager>& cursorManager = {});
     void Terminate();
     bool IsInitialized() const { return m_initialised; }
 
@@ -57,16 +63,22 @@ public:
     // the application; the library's own factory until one is set.
     FormFactory& GetFormFactory();
     void SetFormFactory(std::unique_ptr<FormFactory> factory);
+    // What gives the pointer over a form's contents; empty when none was
+    // given.
+    const Memory::SharePtr<Editor::ContentsCursorManager>& GetContentsCursorManager() const
+    {
+        return m_cursorManager;
+    }
+    // The application's manager in place of the one held (none: null), kept
+    // until Terminate.
+    void SetContentsCursorManager(const Memory::SharePtr<Editor::ContentsCursorManager>& manager)
+    {
+        m_cursorManager = manager;
+    }
 
     // The width in pixels of a handle image kind (0 active corner, 11 crop
-    // corner); 0 while no handle images are loaded, as now: the program
-    // ships no editor resource library.
-    int GetHandleImageWidth(int) const { return 0; }
-
-    // The cursor over a form's contents from the application's contents
-    // cursor manager; empty without one (the editor then shows its default).
-    Memory::SharedCursor GetContentsCursor(const Contents& contents) const;
-    void SetContentsCursorManager(std::shared_ptr<Editor::ContentsCursorManager> manager);
+    // corner); 0 without resources or without that picture.
+    int GetHandleImageWidth(int kind) const;
 
     const GalleryLoaders& GetGalleryLoaders() const { return m_galleryLoaders; }
     void SetGalleryLoaders(GalleryLoaders loaders) { m_galleryLoaders = std::move(loaders); }
@@ -78,8 +90,9 @@ private:
 
     bool m_initialised = false;
     std::unique_ptr<EditorResources> m_resources;
-    std::unique_ptr<FormFactory> m_formFactory;
-    std::shared_ptr<Editor::ContentsCursorManager> m_contentsCursors;
+    bool m_startedShapeEngine = false;
+    Memory::SharePtr<FormFactory> m_formFactory;
+    Memory::SharePtr<Editor::ContentsCursorManager> m_cursorManager;
     GalleryLoaders m_galleryLoaders;
 };
 

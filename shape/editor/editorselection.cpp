@@ -1,6 +1,7 @@
 #include "shape/editor/editorselection.h"
 
 #include "shape/form/formtree.h"
+#include "shape/form/holders.h"
 #include "shape/form/picture.h"
 #include "shape/form/shape.h"
 #include "shape/render/pathmodel.h"
@@ -14,7 +15,8 @@ void PointEditState::Reselect(int pathIndex, int pointIndex)
 {
     if (!m_selection || m_selection->GetMode() != 1 || m_knobs.IsEmpty()) return;
     KnobEntryPtr first = m_selection->FirstEntry();
-    if (auto* shape = first.IsEmpty() ? nullptr : dynamic_cast<Shape*>(first->GetForm())) {
+    // The shape itself or the one a slide shape wraps.
+    if (Shape* shape = first.IsEmpty() ? nullptr : ShapeHolder(first->GetForm()).Get()) {
         Memory::SharePtr<PathList> paths;
         shape->GetGeometryPath(paths);
         if (!paths.IsEmpty() && paths->IsLiteral()) m_knobs->Rebuild(paths->Clone());

@@ -5,6 +5,7 @@
 // that hands mouse and keyboard messages to the tracker's listener.
 #pragma once
 
+#include "foundation/memory/sharedcursor.h"
 #include "foundation/type/uncopyable.h"
 #include "platform/base/wintypes.h"
 #include "shape/core/optrect.h"
@@ -20,8 +21,9 @@ class Tracker : Qel::Type::Uncopyable
 {
 public:
     virtual ~Tracker() = default;
-    // The cursor the view shows while the drag runs.
-    virtual HCURSOR GetCursor() = 0;
+    // The cursor the view shows while the drag runs (the editor engine's or
+    // the table engine's); empty for the view's own.
+    virtual Memory::SharedCursor GetCursor() = 0;
     // The tracker's state value.
     virtual int* GetState() = 0;
     // Runs the drag: takes the capture, feeds the start point to the

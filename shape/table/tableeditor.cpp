@@ -60,7 +60,8 @@ Memory::SharedCursor TableEditor::GetContentsCursor() const
     const auto cell = m_table.GetCell(m_hit.row, m_hit.column);
     Memory::SharePtr<Contents> contents;
     if (cell.Get()) cell->GetContents(contents);
-    return contents.Get() ? EditorEngine::Instance()->GetContentsCursor(*contents) : Memory::SharedCursor();
+    const auto& manager = EditorEngine::Instance()->GetContentsCursorManager();
+    return contents.Get() && manager.Get() ? manager->GetCursor(contents.Get()) : Memory::SharedCursor();
 }
 
 void TableEditor::ResetHitState()

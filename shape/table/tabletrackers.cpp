@@ -121,7 +121,7 @@ void CellMoveTracker::FindDropTarget(PointF point)
 bool CellMoveTracker::OnMouseMove(Render::Surface&, PointF point)
 {
     FindDropTarget(point);
-    if (m_dropSite) m_site.SetCursor(GetCursor());
+    if (m_dropSite) m_site.SetCursor(GetCursor().Get());
     return false;
 }
 

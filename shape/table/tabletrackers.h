@@ -41,7 +41,7 @@ public:
         : m_start(press), m_current(press), m_table(table), m_site(site)
     {}
 
-    HCURSOR GetCursor() override { return nullptr; }
+    Memory::SharedCursor GetCursor() override { return Memory::SharedCursor(); }
     int* GetState() override { return nullptr; }
     PointF GetStartPoint() const { return m_start; }
     virtual int GetCursorIndex() = 0;

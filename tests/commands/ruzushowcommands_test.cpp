@@ -328,6 +328,36 @@ TEST_F(ShowCommands, MemosAreShownAddedCopiedAndRemoved)
     EXPECT_EQ(Run(34510), 0);
 }
 
+// Adding and removing a memo are one undo step each of the document.
+TEST_F(ShowCommands, AddingAndRemovingAMemoAreUndoSteps)
+{
+    CZorUndoManager& history = *marker->GetUndoManager();
+    CQelParameterSet author;
+    author.Attach(CreateParameterSet(12435));
+    ParamSetString(author, 0x7000, u"Ann Lee");
+    ParamSetString(author, 0x7004, u"AL");
+    ASSERT_EQ(Run(34469, author.Get()), 1);
+    ASSERT_EQ(Slide(1)->GetComments().size(), 1u);
+    Slide(1)->GetComments()[0]->text = u"Ask about the budget";
+    EXPECT_EQ(history.CountUndoGroups(), 1);
+    host.memos.selected = 0;
+    ASSERT_EQ(Run(34512), 1);
+    EXPECT_TRUE(Slide(1)->GetComments().empty());
+    EXPECT_EQ(history.CountUndoGroups(), 2);
+
+    ASSERT_EQ(history.Undo(marker.get(), 1), 1);
+    ASSERT_EQ(Slide(1)->GetComments().size(), 1u);
+    EXPECT_EQ(std::u16string(Slide(1)->GetComments()[0]->text.GetString()), u"Ask about the budget");
+    ASSERT_EQ(history.Undo(marker.get(), 1), 1);
+    EXPECT_TRUE(Slide(1)->GetComments().empty());
+    ASSERT_EQ(history.Redo(marker.get(), 1), 1);
+    ASSERT_EQ(Slide(1)->GetComments().size(), 1u);
+    EXPECT_EQ(std::u16string(Slide(1)->GetComments()[0]->text.GetString()), u"Ask about the budget");
+    ASSERT_EQ(history.Redo(marker.get(), 1), 1);
+    EXPECT_TRUE(Slide(1)->GetComments().empty());
+    EXPECT_TRUE(Slide(0)->GetComments().empty());
+}
+
 TEST_F(ShowCommands, HyperlinksJumpPlayAndOpenSafely)
 {
     // Jumps within the show run the show's commands by the link's jump.

@@ -9,6 +9,7 @@
 #include "formats/marker/izoractors.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/window.h"
+#include "shape/editor/editorengine.h"
 #include "shape/form/units.h"
 #include "shape/render/shapesurface.h"
 #include "tests/editing/editingview.h"
@@ -297,6 +298,65 @@ TEST_F(CommentManagerTest, ClicksDoubleClicksAndHoverOpenTheirBalloons)
     EXPECT_TRUE(manager.IsViewing());
 }
 
+// In the slide editor's view a new text is one undo step; in another view
+// (the show's) it is not. Replacing another author's comment by a
+// double-click is one step anywhere. Each undoes and redoes exactly.
+TEST_F(CommentManagerTest, TextEditsInTheSlideEditorAndReplacedCommentsAreUndoSteps)
+{
+    QelUiSetHeadless(true);
+    QelWindowCreate create;
+    create.rect = {0, 0, 800, 600};
+    create.className = u"CZorSlidePageEditorView";
+    HWND editorWindow = QelCreateWindow(create);
+    ASSERT_NE(editorWindow, nullptr);
+    create.className = u"CZorRuzuView";
+    HWND showWindow = QelCreateWindow(create);
+    CZorUndoManager& history = *marker->GetUndoManager();
+    history.ApplyLimitFromOptions();
+    Add(u"Bob Smith", u"BS", 100, 100, u"Check the title");
+    Add(u"Bob Smith", u"BS", 300, 100, u"Remove this slide?");
+    manager.SetVisible(true);
+    const auto text = [&](int index) {
+        return std::u16string((*site.list)[size_t(index)]->text.GetString());
+    };
+
+    site.window = showWindow;
+    manager.SetSelectedIndex(0);
+    manager.SetSelectedText(u"Seen in the show");
+    EXPECT_EQ(text(0), u"Seen in the show");
+    EXPECT_EQ(history.CountUndoGroups(), 0);
+
+    site.window = editorWindow;
+    manager.SetSelectedText(u"Title checked");
+    ASSERT_EQ(history.CountUndoGroups(), 1);
+    ASSERT_EQ(history.Undo(marker.get(), 1), 1);
+    EXPECT_EQ(text(0), u"Seen in the show");
+    ASSERT_EQ(history.Redo(marker.get(), 1), 1);
+    EXPECT_EQ(text(0), u"Title checked");
+
+    ASSERT_TRUE(manager.OnMouseMove(305, 105));
+    ASSERT_TRUE(manager.OnLButtonDblClk());
+    manager.CloseBalloons();
+    ASSERT_EQ(history.CountUndoGroups(), 2);
+    const auto author = [&](int index) {
+        return std::u16string((*site.list)[size_t(index)]->author->name.GetString());
+    };
+    EXPECT_EQ(author(1), u"Ada Lovelace");
+    ASSERT_EQ(history.Undo(marker.get(), 1), 1);
+    ASSERT_EQ(site.list->size(), 2u);
+    EXPECT_EQ(author(1), u"Bob Smith");
+    EXPECT_EQ(text(1), u"Remove this slide?");
+    EXPECT_EQ(text(0), u"Title checked");
+    ASSERT_EQ(history.Redo(marker.get(), 1), 1);
+    EXPECT_EQ(author(1), u"Ada Lovelace");
+    EXPECT_EQ(text(1), u"Remove this slide?");
+
+    site.window = nullptr;
+    history.Clear(-1);
+    DestroyWindow(editorWindow);
+    DestroyWindow(showWindow);
+}
+
 // A dragged marker takes the copy's place only when the drag ends inside
 // the view window.
 TEST_F(CommentManagerTest, ADragEndedOutsideTheViewLeavesTheCommentInPlace)
@@ -322,11 +382,29 @@ TEST_F(CommentManagerTest, ADragEndedOutsideTheViewLeavesTheCommentInPlace)
         ASSERT_NE(tracker.GetCopy(), nullptr);
         EXPECT_FLOAT_EQ(tracker.GetCopy()->x, startX + PixelUnits(c.toX - 105));
         EXPECT_EQ(tracker.IsInside(), c.moved);
+        // Inside the view the editor's arrow, outside "no entry".
+        EXPECT_EQ(QelGetWindowCursor(window), QelStandardCursor(c.moved ? QEL_IDC_ARROW : QEL_IDC_NO));
         tracker.Apply();
         EXPECT_FLOAT_EQ(comment->x, c.moved ? startX + PixelUnits(c.toX - 105) : startX) << c.toX;
     }
     site.window = nullptr;
     DestroyWindow(window);
+}
+
+// The drag's pointer is the editor engine's first cursor.
+TEST_F(CommentManagerTest, TheDragShowsTheEditorEnginesPointer)
+{
+    Qel::Shape::EditorEngine* editor = Qel::Shape::EditorEngine::Instance();
+    const bool was = editor->IsInitialized();
+    editor->Initialize(914400.0f, CQelStringW(u"${Common}"));
+    const SharePtr<Comment> comment = Add(u"Bob Smith", u"BS", 100, 100, u"dragged");
+    CZorCommentTracker tracker({PixelUnits(105), PixelUnits(105)}, comment.Get(), &manager);
+    const Qel::Memory::SharedCursor shown = tracker.GetCursor();
+    EXPECT_FALSE(shown.IsEmpty());
+    EXPECT_EQ(shown.Get(), editor->GetCursor(0).Get());
+    editor->Terminate();
+    EXPECT_TRUE(tracker.GetCursor().IsEmpty());
+    if (was) editor->Initialize();
 }
 
 // Balloons lie right of and below their marker when 200 by 150 pixels fit

@@ -64,6 +64,7 @@ public:
     Qel::Shape::Editor::EditorSelection* GetEditorSelection() override { return &selection; }
     void GetKnobViewContext(Qel::Shape::KnobViewContext& out) override { out = context; }
     void RestoreCropState() override { ++cropRestores; }
+    IZorTextEditController* GetTextEditController() override { return textEdit; }
 
     // The scan: the selected forms in key order.
     int GetCount() override { return int(selection.GetEntries().size()); }
@@ -101,6 +102,8 @@ public:
     Qel::Shape::Editor::EditorSelection selection;
     Qel::Shape::KnobViewContext context;
     int cropRestores = 0;
+    // The view's in-place text editing; null for none.
+    IZorTextEditController* textEdit = nullptr;
 };
 
 // The program's element readers and writers and the preset catalogue for a

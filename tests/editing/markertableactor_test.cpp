@@ -364,30 +364,33 @@ TEST_F(MarkerTableActorTest, TheTextCursorShowsOverTextAndEmptyCellsOnly)
     CZorTextObject* boxText = ZorMarkerText::TextOfSite(box);
     ASSERT_NE(boxText, nullptr);
     ASSERT_FALSE(boxText->GetPlainText().IsEmpty());
-    EXPECT_EQ(cursors.GetCursor(*boxText).Get(), text);
+    EXPECT_EQ(cursors.GetCursor(boxText).Get(), text);
     const std::unique_ptr<CZorTextObject> empty = CZorTextObject::Create(nullptr, box, nullptr, 1, {});
     ASSERT_NE(empty, nullptr);
-    EXPECT_EQ(cursors.GetCursor(*empty).Get(), nullptr);
+    EXPECT_EQ(cursors.GetCursor(empty.get()).Get(), nullptr);
 
     // An empty cell shows the text cursor, on its side for vertical text.
     CZorTextObject* cellText = ZorMarkerText::TextOfSite(table()->GetCell(0, 0).Get());
     ASSERT_NE(cellText, nullptr);
-    EXPECT_EQ(cursors.GetCursor(*cellText).Get(), text);
+    EXPECT_EQ(cursors.GetCursor(cellText).Get(), text);
     ASSERT_NE(cellText->GetDocument(), nullptr);
     ParamSetInt(cellText->GetDocument()->BaseSet(), ZorBodyKey::Vertical, 1, PARAM_LONG);
     ASSERT_NE(cellText->GetDocument()->GetVertical(), 0);
-    EXPECT_EQ(cursors.GetCursor(*cellText).Get(), QelStandardCursor(QEL_IDC_VERTICAL_IBEAM));
+    EXPECT_EQ(cursors.GetCursor(cellText).Get(), QelStandardCursor(QEL_IDC_VERTICAL_IBEAM));
 
-    // The table editor asks the installed manager over a cell's text.
+    // The table editor asks the installed manager over a cell's text; no
+    // contents give no cursor.
+    EXPECT_EQ(cursors.GetCursor(nullptr).Get(), nullptr);
     Qel::Shape::EditorEngine::Instance()->SetContentsCursorManager(
-        std::make_shared<CZorContentsCursorManager>());
+        Qel::Memory::SharePtr<Qel::Shape::Editor::ContentsCursorManager>::Adopt(
+            std::make_unique<CZorContentsCursorManager>()));
     EditorSite site;
     Qel::Shape::Table::TableEditor editor(*table(), site);
     Qel::Shape::Table::EnsureTableLaidOut(*table());
     const Qel::Shape::OptRectF cell = table()->GetLayout().GetCellRect(1, 1);
     editor.HitTest({cell.x + cell.width / 2, cell.y + cell.height / 2});
     EXPECT_EQ(editor.GetContentsCursor().Get(), text);
-    Qel::Shape::EditorEngine::Instance()->SetContentsCursorManager(nullptr);
+    Qel::Shape::EditorEngine::Instance()->SetContentsCursorManager({});
     EXPECT_EQ(editor.GetContentsCursor().Get(), nullptr);
 }
 

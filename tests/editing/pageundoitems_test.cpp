@@ -8,9 +8,13 @@
 #include "document/slidelayout.h"
 #include "document/slidemaster.h"
 #include "document/slidepage.h"
+#include "editing/outlineentries.h"
 #include "editing/undo/pageundoitems.h"
 #include "editing/undo/undomanager.h"
 #include "tests/editing/undodeckfixture.h"
+#include "text/edit/texteditor.h"
+#include "text/layout/viewmode.h"
+#include "text/model/textobject.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +67,102 @@ TEST_F(PageUndoItemsTest, InsertedSlideGoesAndComesBackWithTheSelectionOfItsTime
     EXPECT_EQ(slides().GetSelection(), (std::vector<int32_t>{0, 2}));
     EXPECT_EQ(slides().GetCurrentIndex(), 2);
     EXPECT_EQ(presentation().IndexOfSlide(copy.Get()), -1);
+}
+
+// The outline view's editing of the deck's outline text.
+class OutlineEditing final : public IZorTextEditController
+{
+public:
+    int IsEditing() override { return 1; }
+    int BeginEdit(Qel::Shape::ContentsSite*, int) override { return 0; }
+    void EndEdit(int, int) override {}
+    void Commit() override {}
+    CZorTextEditor* GetEditor() override { return &editor; }
+    int IsOutlineEditing() override { return 1; }
+    void Refresh(int) override { ++refreshes; }
+    void RefreshAll(int) override {}
+
+    CZorTextOutlineEditor editor;
+    int refreshes = 0;
+};
+
+// In the outline view the caret follows the slides a step puts back or takes
+// away: undoing a removal gives back the selection of its time, otherwise the
+// caret goes to the start of the current slide's first entry.
+TEST_F(PageUndoItemsTest, TheOutlineCaretFollowsRemovedAndInsertedSlides)
+{
+    view.viewMode = ZorViewOutline;
+    CZorOutlineEntries entries(*marker);
+    const std::unique_ptr<CZorTextObject> outline = entries.BuildOutline();
+    ASSERT_TRUE(outline);
+    OutlineEditing editing;
+    editing.editor.SetTextObject(outline.get());
+    editing.editor.SetEntryList(&entries);
+    view.textEdit = &editing;
+    const auto firstBody = [&](int slide) {
+        for (int body = 0; body < outline->GetDocumentCount(); ++body)
+            if (outline->GetOutlineEntry(body) && outline->GetOutlineEntry(body)->GetEntryGroup() == slide)
+                return body;
+        return -1;
+    };
+    const auto caret = [&] { return editing.editor.CaretHolder()->position; };
+    const auto selection = [&] {
+        TextRange range;
+        return editing.editor.Selection().Get(ZorSelectionKind::Text, range) ? range : TextRange();
+    };
+    ASSERT_GE(firstBody(1), 0);
+    ASSERT_GE(firstBody(2), 0);
+
+    // A selection inside slide 1's entries when the slide goes.
+    const WORD body = WORD(firstBody(1));
+    editing.editor.SetCaretPosition(TextPosition(body, 3), editing.editor.CaretHolder(), true);
+    editing.editor.Selection().SetStart(ZorSelectionKind::Text, TextPosition(body, 1));
+    editing.editor.Selection().SetEnd(ZorSelectionKind::Text, TextPosition(body, 3));
+    const SharePtr<CZorSlidePage> slide = presentation().GetSlides().GetAt(1);
+    ASSERT_EQ(
+        history().Add(CZorUndoItemRemoveSlidePage::Create(*marker, slide, ZorViewOutline), marker.get()), 1);
+    presentation().RemoveSlideAt(1);
+    presentation().RenumberSlidesFrom(1);
+    slide->GetLayout()->RemovePage(slide.Get());
+    editing.editor.Selection().Clear();
+    editing.editor.SetCaretPosition(TextPosition(0, 0), editing.editor.CaretHolder(), true);
+
+    ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+    EXPECT_EQ(caret(), TextPosition(body, 3));
+    EXPECT_EQ(selection().start, TextPosition(body, 1));
+    EXPECT_EQ(selection().end, TextPosition(body, 3));
+    // Redone, the caret stands at the start of the current slide.
+    ASSERT_EQ(history().Redo(marker.get(), 1), 1);
+    EXPECT_EQ(caret(), TextPosition(WORD(firstBody(slides().GetCurrentIndex())), 0));
+    EXPECT_TRUE(editing.editor.Selection().IsEmpty());
+    ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+    EXPECT_GE(editing.refreshes, 3);
+
+    // An inserted slide: the caret goes to the current slide of the
+    // selection each step brings back.
+    history().Clear(-1);
+    slides().ClearSelection();
+    slides().Select(2, TRUE);
+    SharePtr<CZorSlidePage> copy = SharePtr<CZorSlidePage>::Adopt(CZorSlidePage::Clone(*slide));
+    CZorSlidePage::SetLayout(*copy, slide->GetLayout());
+    ASSERT_EQ(
+        history().Add(CZorUndoItemInsertSlidePage::Create(*marker, copy, 1, ZorViewOutline), marker.get()),
+        1);
+    presentation().InsertSlide(copy, 1);
+    slides().ClearSelection();
+    slides().Select(1, TRUE);
+    ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+    EXPECT_EQ(slides().GetCurrentIndex(), 2);
+    EXPECT_EQ(caret(), TextPosition(WORD(firstBody(2)), 0));
+    ASSERT_EQ(history().Redo(marker.get(), 1), 1);
+    EXPECT_EQ(slides().GetCurrentIndex(), 1);
+    EXPECT_EQ(caret(), TextPosition(WORD(firstBody(1)), 0));
+
+    // Outside the outline view the editor is left alone.
+    view.viewMode = 1;
+    ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+    EXPECT_EQ(caret(), TextPosition(WORD(firstBody(1)), 0));
+    view.textEdit = nullptr;
 }
 
 TEST_F(PageUndoItemsTest, MastersAndLayoutsGoAndComeBack)

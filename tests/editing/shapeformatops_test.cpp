@@ -576,6 +576,50 @@ TEST_F(PointEditTest, MovingAPointReshapesTheOutlineAndItsFrameAndUndoesExactly)
     EXPECT_EQ(World(1).frame, frame);
 }
 
+// An edit of the selected shape through the marker is one step that
+// undoes exactly; a point edit under way follows the new outline, keeping
+// its point only where the outline still has it.
+TEST_F(PointEditTest, EditingTheSelectedShapesIsOneStepThePointEditFollows)
+{
+    const auto dropLastCorner = [](Form& form) {
+        Qel::Shape::PrepareEditableGeometry(form);
+        Qel::Shape::Shape* shape = Qel::Shape::ShapeHolder(form).Get();
+        auto paths = shape->GetEffectiveGeometry().pathList->Clone();
+        paths->GetAt(0).RemoveAt(3);
+        shape->SetGeometry(Qel::Shape::ShapeGeometry(std::move(paths)));
+    };
+    // Not in the slide view, or with nothing selected: nothing is edited.
+    view.viewMode = 3;
+    EXPECT_EQ(marker->EditSelectedShapes(dropLastCorner), 1);
+    view.viewMode = 1;
+    Select({});
+    EXPECT_EQ(marker->EditSelectedShapes(dropLastCorner), 1);
+    EXPECT_TRUE(UndoCodes().empty());
+
+    Select({1});
+    view.selection.SetPointEdit(&points);
+    ShowKnobs();
+    points.SetPoint(0, 4); // the knob that closes the outline
+    const Parts before = Save();
+    const size_t corners = Path().GetCount();
+    ASSERT_EQ(marker->EditSelectedShapes(dropLastCorner), 0);
+    EXPECT_EQ(Path().GetCount(), corners - 1);
+    EXPECT_EQ(UndoCodes(), std::vector<int>{41});
+    EXPECT_EQ(points.GetPathIndex(), -1); // one knob fewer
+    EXPECT_EQ(points.GetPointIndex(), -1);
+    ExpectExactUndoRedo(before, 1);
+
+    points.SetPoint(0, 1);
+    ASSERT_EQ(marker->EditSelectedShapes([](Form& shape) {
+        Qel::Shape::Transformation t = Qel::Shape::GetWorldTransform(shape);
+        t.frame.width *= 2;
+        Qel::Shape::SetWorldTransform(t, shape);
+    }),
+              0);
+    EXPECT_NEAR(World(1).frame.width, 4000000, 1);
+    EXPECT_EQ(points.GetPointIndex(), 1);
+}
+
 TEST_F(PointEditTest, ChecksOnThePointEditingStateComeFirst)
 {
     // Without the state's knobs a delete is no step.

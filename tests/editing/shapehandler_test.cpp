@@ -4,6 +4,7 @@
 // saved before and after, and save and reopen as expected; commands the
 // view or the selection does not allow change nothing.
 #include "document/animationrecords.h"
+#include "document/docengine.h"
 #include "document/docpages.h"
 #include "document/document.h"
 #include "document/presentation.h"

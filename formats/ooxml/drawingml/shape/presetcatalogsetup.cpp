@@ -71,7 +71,11 @@ void InitializeTableEngine()
 {
     // Cell texts are read and written through the document-side text records.
     RegisterDocTextConversions();
-    EditorEngine::Instance()->Initialize();
+    // The editor's resources (handle pictures, pointers) come from the
+    // program's data folder; the shape engine is already started by then.
+    EditorEngine::Instance()->Initialize(
+        ShapeEngine::Instance()->unitsPerInch, CQelStringW(u"${Common}"),
+        Memory::SharePtr<FormsLoader>::Adopt(std::make_unique<OOXmlFormsLoader>()));
     EditorEngine::Instance()->SetGalleryLoaders(
         {Memory::SharePtr<UI::FormatSchemeLoader>::Adopt(std::make_unique<OOXmlFormatSchemeLoader>()),
          Memory::SharePtr<UI::FontSchemesLoader>::Adopt(std::make_unique<OOXmlFontSchemesLoader>()),

@@ -1,0 +1,300 @@
+// A list built paragraph by paragraph (the sample deck's second slide: three
+// paragraphs, each wiping in on a click of its own) keeps one event per
+// paragraph while its text is typed: a new paragraph gets its event, a
+// deleted one loses it, a demoted paragraph follows its parent's click, and
+// each text command is one undo step that gives the events back exactly.
+#include "document/animationrecords.h"
+#include "document/docpages.h"
+#include "document/document.h"
+#include "document/presentation.h"
+#include "document/slidepage.h"
+#include "editing/animation/paragraphbuilds.h"
+#include "editing/markersite.h"
+#include "editing/markertext.h"
+#include "editing/textformatops.h"
+#include "shape/form/form.h"
+#include "shape/form/forms.h"
+#include "tests/editing/editingview.h"
+#include "tests/formats/testengine.h"
+#include "text/edit/texteditor.h"
+#include "text/model/textdocument.h"
+#include "text/model/textobject.h"
+#include "text/model/textparagraph.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <tuple>
+#include <unistd.h>
+
+namespace ParagraphBuildsTest {
+
+using EditingTest::MarkerPtr;
+using Qel::Memory::SharePtr;
+using Qel::Shape::Form;
+using ZorParagraphBuilds::kStartAfterPrevious;
+using ZorParagraphBuilds::kStartOnClick;
+
+constexpr int kListId = 3;
+
+class Controller final : public IZorTextEditController
+{
+public:
+    int IsEditing() override { return editor.GetTextObject() ? 1 : 0; }
+    int BeginEdit(Qel::Shape::ContentsSite* target, int) override
+    {
+        editor.SetTextObject(ZorMarkerText::TextOfSite(target));
+        editor.CaretHolder() = std::make_unique<CZorTextCaret>();
+        editor.SetCaretPosition(TextPosition(0, 0), editor.CaretHolder(), false);
+        return 1;
+    }
+    void EndEdit(int, int) override { editor.SetTextObject(nullptr); }
+    void Commit() override {}
+    CZorTextEditor* GetEditor() override { return &editor; }
+    int IsOutlineEditing() override { return 0; }
+    void Refresh(int) override {}
+    void RefreshAll(int) override {}
+
+    CZorTextEditor editor;
+};
+
+class View final : public EditingTest::EditingView
+{
+public:
+    IZorTextEditController* GetTextEditController() override { return &controller; }
+    Controller controller;
+};
+
+// One event of the list's build: its paragraph, start and click group.
+using Step = std::tuple<int, int, int>;
+
+std::vector<Step> StepsOf(const CZorSlidePage& slide)
+{
+    std::vector<Step> out;
+    const auto* timeline = dynamic_cast<const Stsa::AnimationTimeline*>(slide.GetTimeline());
+    for (int g = 0; timeline && g < timeline->GroupCount(); ++g)
+        for (int i = 0; i < timeline->GroupAt(g)->EventCount(); ++i)
+            if (const Stsa::AnimationEvent* event = timeline->GroupAt(g)->EventAt(i);
+                event->shapeId == kListId)
+                out.emplace_back(event->property.paragraphIndex, event->startType, g);
+    return out;
+}
+
+class ParagraphBuildsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        marker->GetUndoManager()->ApplyLimitFromOptions();
+        marker->SetSite(&view);
+        folder = std::filesystem::temp_directory_path() /
+                 ("paragraphbuilds-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+        ASSERT_TRUE(EditingTest::OpenDeck(
+            *marker, std::string(QEL_TEST_DATA_DIR) + "/../../samples/animations.pptx", format));
+        slide = document->GetPresentation()->GetSlides().GetAt(1).Get();
+        slide->EnsureLoaded();
+        marker->SetCurrentPagesKind(kZorPagesSlides);
+        marker->GetPages(kZorPagesSlides)->Select(1, TRUE);
+        list = slide->GetContent().GetForms().GetAt(1);
+        ASSERT_EQ(int(list->GetId()), kListId);
+        view.Select(list, 1);
+        ASSERT_EQ(marker->BeginTextEdit(), 0);
+    }
+    void TearDown() override
+    {
+        marker->GetUndoManager()->Clear(-1);
+        marker->SetSite(nullptr);
+        std::filesystem::remove_all(folder);
+    }
+
+    CZorTextEditor& Editor() { return view.controller.editor; }
+    CZorTextDocument& Text() { return *ZorMarkerText::TextAt(list.Get(), 0)->GetDocument(); }
+    int ParagraphStart(int paragraph) { return int(Text().ParagraphAt(paragraph)->GetStart()); }
+    void PutCaret(int offset)
+    {
+        Editor().Selection().Clear();
+        Editor().SetCaretPosition(TextPosition(0, WORD(offset)), Editor().CaretHolder(), false);
+    }
+    void SelectText(int from, int to)
+    {
+        Editor().Selection().SetStart(ZorSelectionKind::Text, TextPosition(0, WORD(from)));
+        Editor().Selection().SetEnd(ZorSelectionKind::Text, TextPosition(0, WORD(to)));
+    }
+    std::string Save(const std::string& name)
+    {
+        return EditingTest::SaveDeckParts(*marker, (folder / name).string(), format)
+            .at("/ppt/slides/slide2.xml");
+    }
+    // The build as the saved file gives it back.
+    std::vector<Step> Reopened(const std::string& name)
+    {
+        CZorDocumentPtr reread = CreateDocument();
+        MarkerPtr second{CZorMarker::Create(reread.get())};
+        std::u16string readFormat;
+        if (!EditingTest::OpenDeck(*second, (folder / name).string(), readFormat)) return {};
+        CZorSlidePage* page = reread->GetPresentation()->GetSlides().GetAt(1).Get();
+        page->EnsureLoaded();
+        return StepsOf(*page);
+    }
+
+    FormatsTest::TestEngine engine;
+    EditingTest::DeckFilters filters;
+    CZorDocumentPtr document = CreateDocument();
+    MarkerPtr marker{CZorMarker::Create(document.get())};
+    View view;
+    std::filesystem::path folder;
+    std::u16string format;
+    CZorSlidePage* slide = nullptr;
+    SharePtr<Form> list;
+};
+
+TEST_F(ParagraphBuildsTest, EnterAndDeletingAParagraphKeepOneEventPerParagraphSavedAndUndoneExactly)
+{
+    const std::vector<Step> read{{0, kStartOnClick, 0}, {1, kStartOnClick, 1}, {2, kStartOnClick, 2}};
+    ASSERT_EQ(StepsOf(*slide), read);
+    const std::string original = Save("original.pptx");
+    CZorUndoManager& undo = *marker->GetUndoManager();
+
+    // Enter in "Each| paragraph wipes in": its tail is a paragraph of its
+    // own with a click of its own; the events after it move on.
+    PutCaret(ParagraphStart(1) + 4);
+    ASSERT_EQ(marker->InsertText(u"\n"), 1);
+    ASSERT_EQ(Text().ParagraphCount(), 4);
+    const std::vector<Step> split{
+        {0, kStartOnClick, 0}, {1, kStartOnClick, 1}, {2, kStartOnClick, 2}, {3, kStartOnClick, 3}};
+    EXPECT_EQ(StepsOf(*slide), split);
+    EXPECT_EQ(undo.CountUndoGroups(), 1);
+    const std::string splitXml = Save("split.pptx");
+    EXPECT_NE(splitXml.find("<p:pRg st=\"3\" end=\"3\"/>"), std::string::npos);
+    EXPECT_EQ(Reopened("split.pptx"), split);
+
+    // Enter at the end of the last paragraph makes an empty paragraph,
+    // which has nothing to build; its first letter gives it its event.
+    PutCaret(ParagraphStart(3) + int(Text().ParagraphAt(3)->GetLength()));
+    ASSERT_EQ(marker->InsertText(u"\n"), 1);
+    EXPECT_EQ(StepsOf(*slide), split);
+    ASSERT_EQ(marker->InsertText(u"And one more"), 1);
+    EXPECT_EQ(StepsOf(*slide).size(), 5u);
+    EXPECT_EQ(StepsOf(*slide).back(), Step(4, kStartOnClick, 4));
+
+    // Deleting the paragraph "On a click of its own" with its mark takes its
+    // event away; a backspace that joins two paragraphs takes the second's.
+    SelectText(ParagraphStart(3), ParagraphStart(4));
+    ASSERT_EQ(marker->DeleteAtCaret(0), 1);
+    ASSERT_EQ(Text().ParagraphCount(), 4);
+    PutCaret(ParagraphStart(2));
+    ASSERT_EQ(marker->DeleteAtCaret(0), 1);
+    ASSERT_EQ(Text().ParagraphCount(), 3);
+    const std::vector<Step> joined{{0, kStartOnClick, 0}, {1, kStartOnClick, 1}, {2, kStartOnClick, 2}};
+    EXPECT_EQ(StepsOf(*slide), joined);
+    EXPECT_EQ(std::u16string(ZorMarkerText::TextAt(list.Get(), 0)->GetPlainText().GetString()),
+              u"Built paragraph by paragraph\nEach paragraph wipes in\nAnd one more");
+    const std::string joinedXml = Save("joined.pptx");
+    EXPECT_EQ(joinedXml.find("<p:pRg st=\"3\""), std::string::npos);
+    EXPECT_EQ(Reopened("joined.pptx"), joined);
+
+    // Every command was one step: undone, the slide is saved as it was read
+    // and after the split; redone, as it was after the deletions.
+    ASSERT_EQ(undo.CountUndoGroups(), 5);
+    ASSERT_EQ(undo.Undo(marker.get(), 4), 1);
+    EXPECT_EQ(StepsOf(*slide), split);
+    EXPECT_EQ(Save("undone.pptx"), splitXml);
+    ASSERT_EQ(undo.Undo(marker.get(), 1), 1);
+    EXPECT_EQ(StepsOf(*slide), read);
+    EXPECT_EQ(Save("original2.pptx"), original);
+    ASSERT_EQ(undo.Redo(marker.get(), 5), 1);
+    EXPECT_EQ(Save("redone.pptx"), joinedXml);
+}
+
+TEST_F(ParagraphBuildsTest, ALevelChangeMovesTheEventIntoItsParentsClickAndBack)
+{
+    // By first-level paragraphs: a demoted paragraph builds after its parent
+    // in the parent's click; promoted again, it has a click of its own.
+    CQelParameterSet demote;
+    demote.Attach(CreateParameterSet(ZorFormatSet::Paragraph));
+    ParamSetInt(demote, 0x7007, 33824, PARAM_LONG);
+    PutCaret(ParagraphStart(1) + 2);
+    ASSERT_EQ(marker->ApplyParagraphFormat(demote, 1), 1);
+    ASSERT_EQ(Text().ParagraphAt(1)->GetLevel(), 1);
+    const std::vector<Step> demoted{
+        {0, kStartOnClick, 0}, {1, kStartAfterPrevious, 0}, {2, kStartOnClick, 1}};
+    EXPECT_EQ(StepsOf(*slide), demoted);
+    Save("demoted.pptx");
+    EXPECT_EQ(Reopened("demoted.pptx"), demoted);
+
+    CQelParameterSet promote;
+    promote.Attach(CreateParameterSet(ZorFormatSet::Paragraph));
+    ParamSetInt(promote, 0x7007, 33823, PARAM_LONG);
+    ASSERT_EQ(marker->ApplyParagraphFormat(promote, 1), 1);
+    ASSERT_EQ(Text().ParagraphAt(1)->GetLevel(), 0);
+    const std::vector<Step> promoted{{0, kStartOnClick, 0}, {1, kStartOnClick, 1}, {2, kStartOnClick, 2}};
+    EXPECT_EQ(StepsOf(*slide), promoted);
+    ASSERT_EQ(marker->GetUndoManager()->Undo(marker.get(), 1), 1);
+    EXPECT_EQ(StepsOf(*slide), demoted);
+}
+
+TEST_F(ParagraphBuildsTest, TheUpkeepOnTheCurrentSlideAndItsLimits)
+{
+    // Without a change nothing is touched; regenerating makes the events
+    // after the first again from it.
+    EXPECT_EQ(marker->UpdateTextBuildAnimation(kListId, 1), 0);
+    auto* timeline = dynamic_cast<Stsa::AnimationTimeline*>(slide->GetTimeline());
+    timeline->GroupAt(2)->FirstEvent()->duration = 4000;
+    EXPECT_EQ(marker->UpdateTextBuildAnimation(kListId, 0), 1);
+    EXPECT_EQ(timeline->GroupAt(2)->FirstEvent()->duration, timeline->GroupAt(0)->FirstEvent()->duration);
+    EXPECT_EQ(StepsOf(*slide),
+              (std::vector<Step>{{0, kStartOnClick, 0}, {1, kStartOnClick, 1}, {2, kStartOnClick, 2}}));
+    // A shape without a text, an unknown shape: nothing.
+    EXPECT_EQ(marker->UpdateTextBuildAnimation(99, 1), 0);
+
+    // Typing in the title (no build) is one text step and leaves the
+    // timeline alone; emptying the list keeps its first event.
+    marker->EndTextEdit(1);
+    view.selection.Clear(false, false);
+    view.Select(slide->GetContent().GetForms().GetAt(0), 1);
+    ASSERT_EQ(marker->BeginTextEdit(), 0);
+    ASSERT_EQ(marker->InsertText(u"x"), 1);
+    CZorUndoManager& undo = *marker->GetUndoManager();
+    EXPECT_EQ(undo.GetElementCount(), 1);
+    marker->EndTextEdit(1);
+    view.selection.Clear(false, false);
+    view.Select(list, 1);
+    ASSERT_EQ(marker->BeginTextEdit(), 0);
+    SelectText(0, ParagraphStart(2) + int(Text().ParagraphAt(2)->GetLength()));
+    ASSERT_EQ(marker->DeleteAtCaret(0), 1);
+    EXPECT_EQ(StepsOf(*slide), (std::vector<Step>{{0, kStartOnClick, 0}}));
+    ASSERT_EQ(marker->InsertText(u"One\nTwo"), 1);
+    EXPECT_EQ(StepsOf(*slide), (std::vector<Step>{{0, kStartOnClick, 0}, {1, kStartOnClick, 1}}));
+    // A paragraph typed before the first takes the build's start; the one
+    // that was first keeps a click of its own.
+    PutCaret(0);
+    ASSERT_EQ(marker->InsertText(u"Zero\n"), 1);
+    EXPECT_EQ(StepsOf(*slide),
+              (std::vector<Step>{{0, kStartOnClick, 0}, {1, kStartOnClick, 1}, {2, kStartOnClick, 2}}));
+}
+
+TEST(ParagraphBuildsDiff, TheChangeBetweenTwoTexts)
+{
+    struct Case
+    {
+        std::u16string before, after;
+        int offset, removed, inserted;
+    };
+    const Case cases[] = {
+        {u"ab", u"ab", 2, 0, 0},     // nothing
+        {u"abc", u"aXbc", 1, 0, 1},  // typed
+        {u"abcd", u"ad", 1, 2, 0},   // deleted
+        {u"abcd", u"aXYd", 1, 2, 2}, // replaced
+        {u"aab", u"aaab", 2, 0, 1},  // in a run: as late as possible
+        {u"", u"xy", 0, 0, 2},       // from nothing
+        {u"abc", u"", 0, 3, 0},      // to nothing
+    };
+    for (const Case& c : cases) {
+        const ZorParagraphBuilds::TextChange change = ZorParagraphBuilds::DiffTexts(c.before, c.after);
+        EXPECT_EQ(std::make_tuple(change.offset, change.removed, change.inserted),
+                  std::make_tuple(c.offset, c.removed, c.inserted));
+    }
+}
+
+} // namespace ParagraphBuildsTest
