@@ -4,6 +4,7 @@
 #include "editing/clipboard/clipboarddata.h"
 #include "editing/clipboard/pagedata.h"
 #include "editing/clipboard/textdata.h"
+#include "formats/filter/clipboardpackageitems.h"
 #include "formats/filter/filtermanager.h"
 #include "formats/strings.h"
 #include "foundation/file/filenames.h"
@@ -41,12 +42,16 @@ FORMATETC ClipboardEntry(UINT format, DWORD medium)
     return entry;
 }
 
-// The formats whose data a clipboard import item reads from a file.
-bool IsFileClipboardFormat(UINT format)
+// The format whose data the clipboard import item offered under the format
+// reads from a file (0 for an item that reads none): most read their own,
+// the package items that of their package.
+UINT FileClipboardFormat(UINT format)
 {
     const ZorClipboardFormats& f = GetZorClipboardFormats();
-    return format == CF_UNICODETEXT || format == CF_TEXT || format == CF_DIB || format == CF_TIFF ||
-           format == f.png || format == f.gif || format == f.jfif || format == f.nativeFormat;
+    if (format == CF_UNICODETEXT || format == CF_TEXT || format == CF_DIB || format == CF_TIFF ||
+        format == f.png || format == f.gif || format == f.jfif || format == f.nativeFormat)
+        return format;
+    return ZorClipboardPackageDataFormat(format);
 }
 
 // The clipboard's data of the format written to a new temporary file.
@@ -485,11 +490,10 @@ int CZorClipboard::PasteClipboard(IZorMarker* marker, CZorFilterManager* manager
     DWORD position = manager->GetFirst(FILTER_ENUM_CLIPBOARD | 1);
     while (position) {
         const FilterInfo* info = manager->GetNext(&position);
-        if (!info || !IsFileClipboardFormat(info->clipboardFormat) ||
-            !IsClipboardFormatAvailable(info->clipboardFormat))
-            continue;
+        const UINT dataFormat = info ? FileClipboardFormat(info->clipboardFormat) : kNoFormat;
+        if (!dataFormat || !IsClipboardFormatAvailable(info->clipboardFormat)) continue;
         CQelStringW path;
-        const bool written = WriteClipboardFormatToFile(info->clipboardFormat, path);
+        const bool written = WriteClipboardFormatToFile(dataFormat, path);
         const int pasted = written ? manager->Import(marker, path.GetString(), info->name, u"clipboard") : 0;
         if (!path.IsEmpty()) std::remove(QelUtf16ToUtf8(path.GetString()).c_str());
         if (pasted) return 1;

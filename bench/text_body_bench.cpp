@@ -17,6 +17,8 @@
 #include "shape/form/shapeengine.h"
 #include "shape/render/renderimpl.h"
 #include "shape/render/shapesurface.h"
+#include "shape/style/brush.h"
+#include "shape/style/pen.h"
 #include "text/edit/linebreakrule.h"
 #include "text/edit/textengineservices.h"
 #include "text/fonts/facechoice.h"
@@ -99,6 +101,9 @@ struct OurBody
                                               kBoxWidth * kUnitsPerPixel,
                                               float(kSurfaceHeight - 16) * kUnitsPerPixel},
                                      0);
+        // A text box: no fill and no line, as the floor draws none.
+        shape->SetFill(Qel::Memory::UniquePtr<Brush>::Adopt(EmptyBrush::Create()));
+        shape->SetLine(Qel::Memory::UniquePtr<Pen>());
         FaceNameTable& table = TextFontManagerObject()->GetFaceNameTable();
         auto made = CZorTextObject::Create(&table, shape.get(), &rules, 0, FaceTableKey());
         CZorTextString& string = *made->GetString();

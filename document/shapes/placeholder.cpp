@@ -210,6 +210,7 @@ void CZorPlaceholder::SetWrappedForm(const SharePtr<Form>& form)
         m_inner = AsZorShape(form.Get()) ? form : SharePtr<Form>::Adopt(NewZorShape(form));
     }
     AttachReferences();
+    BindTextHost();
     if (m_record.type == kPhSlideImage) MakeSlideImageContent();
     m_menu->SetVisible(!HasContent());
 }
@@ -279,7 +280,10 @@ void CZorPlaceholder::BindTextHost()
 {
     // The text asks the placeholder (not the inner shape) for its frame and
     // styles once the text model hosts it; the style context follows the page.
+    // A copy's text, or a wrapped form taken from another placeholder, is
+    // hosted here from now on (the other may go first).
     Contents* contents = PlaceholderContentsOf(*this);
+    if (contents) contents->SetHost(this);
     ZorTextServices* text = TextServicesFor(contents);
     if (text && m_page) text->SetStyleContext(*contents, m_page->GetMasterId(), m_page->GetPageType());
 }

@@ -235,11 +235,13 @@ CZorShape::CZorShape(const CZorShape& other)
     if (other.m_extensions) m_extensions = other.m_extensions->Clone();
     m_kept = other.m_kept;
     // The library's shape copy shares the hosted text: the copy gets a text
-    // of its own.
+    // of its own, hosted by the copy (the source may be deleted first).
     if (Shape* shape = AsLibraryShape(m_form.Get())) {
         SharePtr<Contents> contents;
         shape->GetContents(contents);
         if (contents.Get()) shape->SetContents(contents->Clone());
+        RebindTextHost(&other, this);
+        RebindTextHost(AsLibraryShape(other.m_form.Get()), shape);
     }
     for (int i = 0; i < m_form->GetChildCount(); ++i) {
         SharePtr<Form> child;
@@ -252,6 +254,14 @@ CZorShape::CZorShape(const CZorShape& other)
 CZorShape::~CZorShape()
 {
     if (m_extensions) m_extensions->Clear();
+}
+
+void CZorShape::RebindTextHost(const ContentsSite* from, ContentsSite* to)
+{
+    SharePtr<Contents> contents;
+    GetContents(contents);
+    auto* text = dynamic_cast<CZorTextObject*>(contents.Get());
+    if (text && from && text->GetHost() == from) text->SetHost(to);
 }
 
 std::unique_ptr<CZorShape> NewZorShape(const SharePtr<Form>& form)

@@ -30,10 +30,14 @@ class CZorShape : public IZorShape
 public:
     // Takes a share of the form; an empty share throws std::invalid_argument.
     explicit CZorShape(const Qel::Memory::SharePtr<Qel::Shape::Form>& form);
-    // The form cloned, the text body, hyperlink and extension list copied.
+    // The form cloned, the text body, hyperlink and extension list copied;
+    // the copy's text is its own, hosted by the copy.
     CZorShape(const CZorShape& other);
     CZorShape& operator=(const CZorShape&) = delete;
     ~CZorShape() override;
+    // A text whose host is the form "from" (a copy's text still names its
+    // source's owner) is hosted by "to" instead; other texts stay.
+    void RebindTextHost(const Qel::Shape::ContentsSite* from, Qel::Shape::ContentsSite* to);
 
     // Drawable
     Qel::Shape::BlackWhiteMode GetBlackWhiteMode(int context) const override;

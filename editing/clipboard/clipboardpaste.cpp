@@ -107,12 +107,14 @@ int CZorClipboardPasteSite::PastePlainText(IZorMarker* marker, const CQelStringW
     return 1;
 }
 
-int CZorClipboardPasteSite::PasteDocument(IZorMarker* marker, int kind, CZorDocumentPtr document)
+int CZorClipboardPasteSite::PasteDocument(IZorMarker* marker, int kind, CZorDocumentPtr document,
+                                          bool foreign)
 {
     std::unique_ptr<CZorClipboardData> payload = CreateClipboardDataOfKind(kind);
     if (!marker || !document || !payload) return 0;
     payload->SetDocument(std::move(document));
     payload->ownedByPasteOptions = 1;
+    payload->foreign = foreign ? 1 : 0;
     payload->pasteMode = PASTE_USE_DESTINATION;
     if (!payload->Paste(marker)) return 0;
     // The paste options button owns a pasted payload it was handed.

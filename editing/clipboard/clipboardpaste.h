@@ -9,7 +9,7 @@ class CZorClipboardPasteSite final : public IZorClipboardPasteSite
 public:
     int PastePictureFile(IZorMarker* marker, const CQelStringW& path) override;
     int PastePlainText(IZorMarker* marker, const CQelStringW& text) override;
-    int PasteDocument(IZorMarker* marker, int kind, CZorDocumentPtr document) override;
+    int PasteDocument(IZorMarker* marker, int kind, CZorDocumentPtr document, bool foreign) override;
 };
 
 // Installs the process's paste site (later calls do nothing).

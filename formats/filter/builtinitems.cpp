@@ -1,6 +1,7 @@
 #include "formats/filter/builtinitems.h"
 
 #include "formats/filter/clipboardcontent.h"
+#include "formats/filter/clipboardpackageitems.h"
 #include "formats/filter/nativeclipboard.h"
 #include "formats/filter/packageitems.h"
 #include "formats/strings.h"
@@ -236,7 +237,7 @@ int CZorBuiltInFilterItem::ImportEx(IZorMarker* marker, const WCHAR* path, WCHAR
         IZorClipboardPasteSite* site = g_clipboardPasteSite;
         if (!site || !marker) return 0;
         CZorDocumentPtr document = ZorReadNativeClipboard(path, kind);
-        return document && site->PasteDocument(marker, kind, std::move(document)) ? 1 : 0;
+        return document && site->PasteDocument(marker, kind, std::move(document), false) ? 1 : 0;
     }
     const bool text = m_row == kFilterTEXT || m_row == kFilterUNICODE;
     const char16_t* extension = PictureExtension(m_row);
@@ -341,8 +342,9 @@ void LinkBuiltInFilterItems()
     std::call_once(once, [] {
         // The items live as long as the process, held by the filter list.
         for (int row = 0; row < kBuiltInFilterCount; ++row) {
-            CZorFilterItem* item =
-                IsPackageFilterRow(row) ? CreatePackageFilterItem(row) : new CZorBuiltInFilterItem(row);
+            CZorFilterItem* item = IsPackageFilterRow(row)      ? CreatePackageFilterItem(row)
+                                   : IsClipboardPackageRow(row) ? CreateClipboardPackageItem(row)
+                                                                : new CZorBuiltInFilterItem(row);
             item->Link();
         }
     });

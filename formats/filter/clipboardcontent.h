@@ -45,8 +45,10 @@ public:
     // into editing.
     virtual int PastePlainText(IZorMarker* marker, const CQelStringW& text) = 0;
     // The document read from a clipboard package pasted as a copy of the
-    // kind (the site takes the document whatever the outcome).
-    virtual int PasteDocument(IZorMarker* marker, int kind, CZorDocumentPtr document) = 0;
+    // kind (the site takes the document whatever the outcome); foreign: it
+    // came from another program's package (a table lands in the middle of
+    // the view).
+    virtual int PasteDocument(IZorMarker* marker, int kind, CZorDocumentPtr document, bool foreign) = 0;
 
 protected:
     ~IZorClipboardPasteSite() = default;

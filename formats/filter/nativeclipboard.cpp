@@ -115,28 +115,17 @@ bool ZorWriteNativeClipboard(CZorDocument* payload, int kind, std::vector<BYTE>&
     return written && ReadFile(compound.path, out) && !out.empty();
 }
 
-CZorDocumentPtr ZorReadNativeClipboard(const WCHAR* path, int& kind)
+namespace ZorNativeClipboardImpl {
+
+// The presentation package in the storage's "Package" stream read into a new
+// document; null when there is no such stream or it holds no presentation.
+CZorDocumentPtr ImportPackageStream(IStorage* storage)
 {
-    using namespace ZorNativeClipboardImpl;
-    if (!path || !*path) return CZorDocumentPtr(nullptr, nullptr);
     TempPath package;
-    if (!MakePath(u"tolv", package)) return CZorDocumentPtr(nullptr, nullptr);
-    int read = 0;
+    if (!storage || !MakePath(u"tolv", package)) return CZorDocumentPtr(nullptr, nullptr);
     {
-        Released<IStorage> storage;
-        if (FAILED(StgOpenStorage(path, nullptr, kOpenMode, nullptr, 0, &storage.object)) || !storage.object)
-            return CZorDocumentPtr(nullptr, nullptr);
-        Released<IStream> target;
-        BYTE kindBytes[4] = {};
-        ULONG done = 0;
-        if (SUCCEEDED(storage.object->OpenStream(u"Target", nullptr, kOpenMode, 0, &target.object)) &&
-            target.object && SUCCEEDED(target.object->Read(kindBytes, 4, &done)) && done == 4)
-            read = int(uint32_t(kindBytes[0]) | uint32_t(kindBytes[1]) << 8 | uint32_t(kindBytes[2]) << 16 |
-                       uint32_t(kindBytes[3]) << 24);
-        if (!IsCopyKind(read)) return CZorDocumentPtr(nullptr, nullptr);
         Released<IStream> stream;
-        if (FAILED(storage.object->OpenStream(u"Package", nullptr, kOpenMode, 0, &stream.object)) ||
-            !stream.object)
+        if (FAILED(storage->OpenStream(u"Package", nullptr, kOpenMode, 0, &stream.object)) || !stream.object)
             return CZorDocumentPtr(nullptr, nullptr);
         FILE* file = std::fopen(QelUtf16ToUtf8(package.path.GetString()).c_str(), "wb");
         if (!file) return CZorDocumentPtr(nullptr, nullptr);
@@ -144,7 +133,7 @@ CZorDocumentPtr ZorReadNativeClipboard(const WCHAR* path, int& kind)
         ULONGLONG total = 0;
         bool ok = true;
         while (ok) {
-            done = 0;
+            ULONG done = 0;
             if (FAILED(stream.object->Read(block, kBlock, &done)) || done == 0) break;
             total += done;
             ok = total <= kMaxPackage && std::fwrite(block, 1, done, file) == done;
@@ -161,6 +150,40 @@ CZorDocumentPtr ZorReadNativeClipboard(const WCHAR* path, int& kind)
     if (!ImportPresentationPackage(packagePath.GetString(), made.get(), nullptr, true) ||
         !made->GetPresentation())
         return CZorDocumentPtr(nullptr, nullptr);
-    kind = read;
     return made;
+}
+
+} // namespace ZorNativeClipboardImpl
+
+CZorDocumentPtr ZorReadNativeClipboard(const WCHAR* path, int& kind)
+{
+    using namespace ZorNativeClipboardImpl;
+    if (!path || !*path) return CZorDocumentPtr(nullptr, nullptr);
+    Released<IStorage> storage;
+    if (FAILED(StgOpenStorage(path, nullptr, kOpenMode, nullptr, 0, &storage.object)) || !storage.object)
+        return CZorDocumentPtr(nullptr, nullptr);
+    int read = 0;
+    {
+        Released<IStream> target;
+        BYTE kindBytes[4] = {};
+        ULONG done = 0;
+        if (SUCCEEDED(storage.object->OpenStream(u"Target", nullptr, kOpenMode, 0, &target.object)) &&
+            target.object && SUCCEEDED(target.object->Read(kindBytes, 4, &done)) && done == 4)
+            read = int(uint32_t(kindBytes[0]) | uint32_t(kindBytes[1]) << 8 | uint32_t(kindBytes[2]) << 16 |
+                       uint32_t(kindBytes[3]) << 24);
+    }
+    if (!IsCopyKind(read)) return CZorDocumentPtr(nullptr, nullptr);
+    CZorDocumentPtr made = ImportPackageStream(storage.object);
+    if (made) kind = read;
+    return made;
+}
+
+CZorDocumentPtr ZorReadEmbeddedPresentation(const WCHAR* path)
+{
+    using namespace ZorNativeClipboardImpl;
+    if (!path || !*path) return CZorDocumentPtr(nullptr, nullptr);
+    Released<IStorage> storage;
+    if (FAILED(StgOpenStorage(path, nullptr, kOpenMode, nullptr, 0, &storage.object)) || !storage.object)
+        return CZorDocumentPtr(nullptr, nullptr);
+    return ImportPackageStream(storage.object);
 }

@@ -19,3 +19,9 @@ bool ZorWriteNativeClipboard(CZorDocument* payload, int kind, std::vector<BYTE>&
 // are left out). Null when the file is no clipboard package or its kind is
 // none the program copies.
 CZorDocumentPtr ZorReadNativeClipboard(const WCHAR* path, int& kind);
+
+// The presentation package in the "Package" stream of the compound file at
+// the path (an embedded presentation another program put on the clipboard)
+// read into a new document. Null when the file is no compound file, has no
+// such stream or the stream holds no presentation.
+CZorDocumentPtr ZorReadEmbeddedPresentation(const WCHAR* path);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -51,7 +52,19 @@ LCID QelLcidFromLocaleName(const char* name)
 
 LCID QelGetUserLCID()
 {
-    return QelLcidFromLocaleName(ProcessLocaleName());
+    // Every text font made asks: the answer for the locale name asked last
+    // is kept (the name is read each time, so a changed environment counts).
+    thread_local std::string lastName;
+    thread_local LCID lastLcid = 0;
+    thread_local bool known = false;
+    const char* name = ProcessLocaleName();
+    const std::string_view now = name ? std::string_view(name) : std::string_view();
+    if (!known || now != lastName) {
+        lastLcid = QelLcidFromLocaleName(name);
+        lastName.assign(now);
+        known = true;
+    }
+    return lastLcid;
 }
 
 LCID GetUserDefaultLCID()

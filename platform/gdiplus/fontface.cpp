@@ -109,8 +109,29 @@ FacePtr OpenFace(const std::string& file, int index, bool bold, bool italic, con
     if (auto it = files.find(key); it != files.end()) return it->second;
     FT_Library lib = Library();
     if (!lib) return nullptr;
+    // FreeType and HarfBuzz read one mapping of the file: the face keeps
+    // the mapping until FreeType lets go of it.
+    hb_blob_t* blob = hb_blob_create_from_file_or_fail(file.c_str());
     FT_Face ft = nullptr;
-    if (FT_New_Face(lib, file.c_str(), index, &ft) != 0 || !ft) return nullptr;
+    if (blob) {
+        unsigned length = 0;
+        const char* data = hb_blob_get_data(blob, &length);
+        if (data && length > 0 &&
+            FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(data), FT_Long(length), index, &ft) ==
+                0 &&
+            ft) {
+            ft->generic.data = hb_blob_reference(blob);
+            ft->generic.finalizer = [](void* object) {
+                hb_blob_destroy(static_cast<hb_blob_t*>(static_cast<FT_Face>(object)->generic.data));
+            };
+        } else {
+            ft = nullptr;
+        }
+    }
+    if (!ft && (FT_New_Face(lib, file.c_str(), index, &ft) != 0 || !ft)) {
+        hb_blob_destroy(blob);
+        return nullptr;
+    }
     auto face = std::make_shared<FontFace>();
     face->ft = ft;
     face->file = file;
@@ -125,7 +146,7 @@ FacePtr OpenFace(const std::string& file, int index, bool bold, bool italic, con
     }
     face->boldSynthetic = bold;
     face->italicSynthetic = italic;
-    if (hb_blob_t* blob = hb_blob_create_from_file_or_fail(file.c_str())) {
+    if (blob) {
         hb_face_t* hbFace = hb_face_create(blob, unsigned(index));
         face->hb = hb_font_create(hbFace);
         hb_font_set_scale(face->hb, face->metrics.unitsPerEm, face->metrics.unitsPerEm);

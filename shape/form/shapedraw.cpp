@@ -404,7 +404,12 @@ void Shape::Draw(Surface& surface, const Qel::Type::Flag& flags)
                                        !Render::HasPictureEffects(effects.Get()) &&
                                        !Render::HasSoftEdgeEffects(effects.Get());
             const bool layersHeld = formFromPaths && cache.HoldsEffectLayers(effects.Get());
-            if (layersHeld && !reduced) {
+            // A plain fill and line without effects have nothing a base image
+            // would add: the form is drawn from its paths straight onto the
+            // surface, where the image would lie, and nothing is kept.
+            const bool plainForm = !effectsCount && !in3D && !(f & kDrawFlagTranslucent) &&
+                                   !DrawsInFillSteps() && PlainFillAndLine(fill.Get(), line.Get());
+            if ((layersHeld || plainForm) && !reduced) {
                 // The form lies where its base image would be drawn: at the
                 // whole device pixel the image's origin rounds to.
                 const PointF origin = BaseImageOrigin(UnitsToPixelsRect(bounds), scale, kFlatImageMargin);
@@ -413,7 +418,7 @@ void Shape::Draw(Surface& surface, const Qel::Type::Flag& flags)
                 formShift = PointF{float(at.x - (double(origin.x) + offset.x) * scale.width),
                                    float(at.y - (double(origin.y) + offset.y) * scale.height)};
             }
-            {
+            if (!plainForm) {
                 std::unique_ptr<Render::SurfaceRestorerImplBase> restore = surface.SaveState();
                 if (factor < 1.0) surface.SetScale(float(scale.width * factor), float(scale.height * factor));
                 const CachedRenderImagePtr base =

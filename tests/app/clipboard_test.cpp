@@ -16,6 +16,7 @@
 #include "shape/form/forms.h"
 #include "tests/editing/editingtesthelpers.h"
 #include "tests/editing/editingview.h"
+#include "tests/formats/packagefixtures.h"
 #include "text/edit/textchanger.h"
 #include "text/fonts/fontmanager.h"
 #include "text/layout/viewmode.h"
@@ -294,16 +295,26 @@ public:
         return nullptr;
     }
     void TakeOrderChange(const Qel::Shape::Api::OrderResult&) override {}
+    IZorSiteTextEditor* GetTextEditor() override { return &editor; }
+    TextEditor editor;
 };
 
-void PutOnClipboard(UINT format, const std::vector<BYTE>& bytes)
+// Puts the data of each format on the clipboard, as one program's offer.
+void PutOnClipboard(const std::vector<std::pair<UINT, std::vector<BYTE>>>& offer)
 {
     ASSERT_TRUE(OpenClipboard(nullptr));
     ASSERT_TRUE(EmptyClipboard());
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-    if (!bytes.empty()) std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
-    EXPECT_NE(SetClipboardData(format, block), nullptr);
+    for (const auto& [format, bytes] : offer) {
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+        if (!bytes.empty()) std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+        EXPECT_NE(SetClipboardData(format, block), nullptr);
+    }
     ASSERT_TRUE(CloseClipboard());
+}
+
+void PutOnClipboard(UINT format, const std::vector<BYTE>& bytes)
+{
+    PutOnClipboard({{format, bytes}});
 }
 
 // Another program's picture is pasted onto the shown slide; damaged data is
@@ -349,6 +360,105 @@ TEST_F(ProgramClipboard, AnotherProgramsPictureIsPastedAndDamagedDataRefused)
     deck->Release();
 }
 
+// The bytes of a zip file of the entries.
+std::vector<BYTE> ZipBytes(const std::vector<FormatsTest::Entry>& entries)
+{
+    FormatsTest::TempDir folder;
+    const std::string path = folder.File("package.zip");
+    if (!OOXMLTest::WriteZip(path, entries)) return {};
+    const std::string bytes = OOXMLTest::ReadFile(path);
+    return std::vector<BYTE>(bytes.begin(), bytes.end());
+}
+
+CQelStringW TextOfShape(Qel::Shape::Form* form)
+{
+    auto* site = dynamic_cast<Qel::Shape::ContentsSite*>(form);
+    Qel::Memory::SharePtr<Qel::Shape::Contents> contents;
+    if (site) site->GetContents(contents);
+    const auto* text = dynamic_cast<const CZorTextObject*>(contents.Get());
+    return text ? text->GetPlainText() : CQelStringW();
+}
+
+// Another program's shapes, text and tables come as clipboard drawing
+// packages, each offered under its item's format with its data under the
+// format the item reads. They are pasted onto the shown slide; a damaged
+// package, or an offer without the data, is refused with a message and
+// changes nothing.
+TEST_F(ProgramClipboard, OtherProgramsDrawingsArePastedAndDamagedOnesRefused)
+{
+    using namespace FormatsTest;
+    IZorDocument* deck = OpenNativeDocument(QelUtf8ToUtf16(QEL_SAMPLES_DIR "/text.pptx").c_str(), u"");
+    ASSERT_NE(deck, nullptr);
+    SlideSite site;
+    {
+        EditingTest::MarkerPtr marker{CZorMarker::Create(deck->GetDocument())};
+        marker->SetSite(&site);
+        marker->SetCurrentPagesKind(kZorPagesSlides);
+        marker->GetPages(kZorPagesSlides)->Select(1, TRUE);
+        PresentationModel* presentation = deck->GetDocument()->GetPresentation();
+        CZorClipboard* clipboard = engine->GetClipboard();
+        const auto paste = [&] {
+            return clipboard->PasteClipboard(marker.get(), engine->GetFilterManager(), PASTE_USE_DESTINATION);
+        };
+        const UINT shapesItem = RegisterClipboardFormatW(u"Tolvira 12.0 Internal Shapes");
+        const UINT drawing = RegisterClipboardFormatW(u"Art::GVML ClipFormat");
+        const UINT text = RegisterClipboardFormatW(u"Art::Text ClipFormat");
+        const UINT table = RegisterClipboardFormatW(u"Art::Table ClipFormat");
+        const std::string tableData =
+            "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblPr/>"
+            "<a:tblGrid><a:gridCol w=\"914400\"/><a:gridCol w=\"914400\"/></a:tblGrid><a:tr h=\"370840\">"
+            "<a:tc><a:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr "
+            "lang=\"en-GB\"/><a:t>A</a:t></a:r></a:p>"
+            "</a:txBody><a:tcPr/></a:tc><a:tc><a:txBody><a:bodyPr/><a:lstStyle/><a:p><a:endParaRPr/></a:p>"
+            "</a:txBody><a:tcPr/></a:tc></a:tr></a:tbl></a:graphicData>";
+        const std::vector<BYTE> shapes = ZipBytes(ClipboardDrawingPackage(
+            LockedCanvas(std::string(kCanvasShapeRectangle) + kCanvasShapePicture + kCanvasShapeGroup)));
+        const struct
+        {
+            std::vector<std::pair<UINT, std::vector<BYTE>>> offer;
+            int added;
+        } cases[] = {
+            {{{shapesItem, {}}, {drawing, shapes}}, 3},
+            {{{table, ZipBytes(ClipboardDrawingPackage(tableData))}}, 1},
+            {{{text, ZipBytes(ClipboardDrawingPackage(LockedCanvas(kCanvasShapeRectangle)))}}, 1},
+        };
+        int shapesOnSlide = ShapesOf(presentation, 1);
+        for (const auto& c : cases) {
+            PutOnClipboard(c.offer);
+            EXPECT_EQ(paste(), 1) << c.offer.front().first;
+            EXPECT_EQ(ShapesOf(presentation, 1), shapesOnSlide + c.added) << c.offer.front().first;
+            shapesOnSlide = ShapesOf(presentation, 1);
+            // Another program's table lands in the middle of the view.
+            if (c.offer.front().first == table) {
+                const Qel::Shape::Forms& forms = presentation->GetSlides().GetAt(1)->GetContent().GetForms();
+                const Qel::Shape::OptRectF frame = forms.GetAt(forms.GetCount() - 1)->GetTransform().frame;
+                ZorSiteOrigin origin;
+                marker->GetSiteOrigin(origin);
+                EXPECT_FLOAT_EQ(frame.x + frame.width / 2, float(origin.x));
+                EXPECT_FLOAT_EQ(frame.y + frame.height / 2, float(origin.y));
+                EXPECT_GT(frame.width, 0.0f);
+            }
+        }
+        // The text came into a text box of its own.
+        const Qel::Shape::Forms& forms = presentation->GetSlides().GetAt(1)->GetContent().GetForms();
+        EXPECT_EQ(QelUtf16ToUtf8(TextOfShape(forms.GetAt(forms.GetCount() - 1).Get()).GetString()), "Copied");
+
+        for (const std::vector<std::pair<UINT, std::vector<BYTE>>>& refused :
+             std::vector<std::vector<std::pair<UINT, std::vector<BYTE>>>>{
+                 {{shapesItem, {}}, {drawing, std::vector<BYTE>(shapes.begin(), shapes.begin() + 100)}},
+                 {{shapesItem, {}}, {drawing, {'P', 'K', 3, 4}}},
+                 {{shapesItem, {}}},
+                 {{table, std::vector<BYTE>(shapes.begin(), shapes.end() - 40)}},
+             }) {
+            PutOnClipboard(refused);
+            EXPECT_EQ(paste(), -1) << refused.size();
+            EXPECT_EQ(ShapesOf(presentation, 1), shapesOnSlide);
+        }
+        marker->SetSite(nullptr);
+    }
+    deck->Release();
+}
+
 // Another running copy of the program receives the clipboard package: the
 // copied slide is pasted with its shapes; a damaged package is refused.
 TEST_F(ProgramClipboard, TheClipboardPackageCarriesSlidesToAnotherCopy)
@@ -383,6 +493,15 @@ TEST_F(ProgramClipboard, TheClipboardPackageCarriesSlidesToAnotherCopy)
     ASSERT_EQ(target.Presentation()->GetSlides().GetCount(), before + 1);
     EXPECT_EQ(ShapesOf(target.Presentation(), 1), shapes);
 
+    // The same package as another program's embedded presentation: the
+    // slide comes in again.
+    PutOnClipboard({{RegisterClipboardFormatW(u"Tolvira 12.0 Internal Slides"), {}},
+                    {RegisterClipboardFormatW(u"Embedded Object"), package}});
+    EXPECT_EQ(clipboard->PasteClipboard(target.marker.get(), engine->GetFilterManager(), PASTE_KEEP_SOURCE),
+              1);
+    ASSERT_EQ(target.Presentation()->GetSlides().GetCount(), before + 2);
+    EXPECT_EQ(ShapesOf(target.Presentation(), 1), shapes);
+
     // Cut short, or not a compound file at all: refused, nothing pasted.
     for (const std::vector<BYTE>& damaged :
          {std::vector<BYTE>(package.begin(), package.begin() + long(package.size() / 2)),
@@ -391,7 +510,45 @@ TEST_F(ProgramClipboard, TheClipboardPackageCarriesSlidesToAnotherCopy)
         EXPECT_EQ(
             clipboard->PasteClipboard(target.marker.get(), engine->GetFilterManager(), PASTE_KEEP_SOURCE),
             -1);
-        EXPECT_EQ(target.Presentation()->GetSlides().GetCount(), before + 1);
+        EXPECT_EQ(target.Presentation()->GetSlides().GetCount(), before + 2);
+    }
+}
+
+// The copy outlives the deck it was taken from: closing the source deck
+// before the clipboard renders (another program asks, or the program flushes
+// the clipboard at exit) still renders the picture, the text and the package
+// of what was copied.
+TEST_F(ProgramClipboard, TheCopyRendersAfterItsSourceDeckIsClosed)
+{
+    CZorClipboard* clipboard = engine->GetClipboard();
+    const ZorClipboardFormats& f = GetZorClipboardFormats();
+    for (const int slide : {0, 2}) {
+        {
+            OpenDeck source(QEL_SAMPLES_DIR "/welcome.pptx");
+            ASSERT_NE(source.document, nullptr);
+            source.Select(slide);
+            ASSERT_EQ(clipboard->Copy(source.marker.get(), engine->GetFilterManager()), 1);
+        }
+        IDataObject* data = nullptr;
+        ASSERT_EQ(OleGetClipboard(&data), S_OK);
+        for (const UINT format : {f.png, UINT(CF_UNICODETEXT), f.nativeFormat}) {
+            FORMATETC wanted = Wanted(format, TYMED_HGLOBAL);
+            if (data->QueryGetData(&wanted) != S_OK) {
+                EXPECT_EQ(format, UINT(CF_UNICODETEXT)) << slide;
+                continue;
+            }
+            STGMEDIUM medium;
+            ASSERT_EQ(data->GetData(&wanted, &medium), S_OK) << slide << " " << format;
+            EXPECT_GT(GlobalSize(medium.hGlobal), 8u);
+            if (format == f.png) {
+                EXPECT_EQ(std::memcmp(GlobalLock(medium.hGlobal), "\x89PNG", 4), 0);
+            }
+            ReleaseStgMedium(&medium);
+        }
+        data->Release();
+        // The flush at exit renders every format once more.
+        clipboard->ReleaseData();
+        EXPECT_TRUE(IsClipboardFormatAvailable(f.png)) << slide;
     }
 }
 

@@ -17,6 +17,7 @@
 #include "shape/style/theme.h"
 #include "tests/document/documenttesthelpers.h"
 #include "tests/shape/testsupport.h"
+#include "text/model/textobject.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,44 @@ TEST(SlideShapes, PlaceholderSnapshotsSwapTheInnerShape)
     EXPECT_TRUE(LibraryShapeOf(body)->GetShapeProperties().fill->Equals(*Solid(10, 10, 10)));
     snapshot->Swap(); // redo
     EXPECT_TRUE(LibraryShapeOf(body)->GetShapeProperties().fill->Equals(*Solid(200, 0, 0)));
+}
+
+// A copy's text is hosted by the copy, so the copy outlives its source (a
+// clipboard copy renders after its deck was closed); a placeholder hosts
+// the text of a form it takes from another placeholder.
+TEST(SlideShapes, ACopysTextIsHostedByTheCopy)
+{
+    const OptRectF frame{1, 0, 0, kInch, kInch};
+    const auto hostOf = [](Form& form) {
+        SharePtr<Qel::Shape::Contents> contents;
+        dynamic_cast<Qel::Shape::ContentsSite&>(form).GetContents(contents);
+        const auto* text = dynamic_cast<const CZorTextObject*>(contents.Get());
+        // The text asks its host whether it is a placeholder's.
+        return std::make_pair(text ? text->GetHost() : nullptr, text ? text->GetPlaceholderType() : -2);
+    };
+    for (const bool placeholder : {false, true}) {
+        SCOPED_TRACE(placeholder);
+        SharePtr<Form> source =
+            placeholder ? Placeholder(kPhTitle, 0, &frame) : ZorRect(frame, Solid(1, 2, 3));
+        auto& site = dynamic_cast<Qel::Shape::ContentsSite&>(*source);
+        site.SetContents(CZorTextObject::Create(nullptr, &site, nullptr, 1, FaceTableKey()));
+        const std::pair<Qel::Shape::ContentsSite*, int> original = hostOf(*source);
+        ASSERT_EQ(original.first, &site);
+        std::unique_ptr<Form> copy = source->Clone();
+        source = SharePtr<Form>();
+        const std::pair<Qel::Shape::ContentsSite*, int> copied = hostOf(*copy);
+        EXPECT_EQ(copied.first, dynamic_cast<Qel::Shape::ContentsSite*>(copy.get()));
+        EXPECT_EQ(copied.second, original.second);
+    }
+
+    SharePtr<Form> first = Placeholder(kPhBody, 1, &frame);
+    auto& firstSite = dynamic_cast<Qel::Shape::ContentsSite&>(*first);
+    firstSite.SetContents(CZorTextObject::Create(nullptr, &firstSite, nullptr, 1, FaceTableKey()));
+    SharePtr<Form> second = Placeholder(kPhBody, 1, &frame);
+    AsPlaceholder(second.Get())->SetWrappedForm(AsPlaceholder(first.Get())->GetWrappedForm());
+    first = SharePtr<Form>();
+    EXPECT_EQ(hostOf(*second).first, dynamic_cast<Qel::Shape::ContentsSite*>(second.Get()));
+    EXPECT_EQ(hostOf(*second).second, kPhBody);
 }
 
 TEST(SlideShapes, HyperlinkRecords)

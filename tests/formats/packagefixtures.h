@@ -37,6 +37,19 @@ std::string EntryData(const std::vector<Entry>& entries, const std::string& name
 extern const char* const kXmlDecl;
 extern const char* const kPmlNamespaces;
 
+// A clipboard drawing package: an a:graphic whose graphic data holds the
+// XML (the shapes of a locked canvas by default), and the fixture
+// presentation's theme with accent 1 set to accent1 related to it (none when
+// accent1 is null). Its picture (one red pixel) is media/image1.png, related as rId2.
+std::vector<Entry> ClipboardDrawingPackage(const std::string& graphicData, const char* accent1 = "12AB34");
+// Locked canvas graphic data around the shapes.
+std::string LockedCanvas(const std::string& shapes);
+// Shapes of a locked canvas: a rectangle filled with accent 1, a picture of
+// rId2 and a group of two rectangles.
+extern const char* const kCanvasShapeRectangle;
+extern const char* const kCanvasShapePicture;
+extern const char* const kCanvasShapeGroup;
+
 // Writes a compound file with the streams (name, bytes); false on failure.
 bool WriteCompoundFile(const std::string& path, const std::vector<Entry>& streams);
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -53,6 +54,57 @@ TEST(UserLocale, PosixLocaleNamesGiveWindowsIds)
     for (const Case& c : cases)
         EXPECT_EQ(QelLcidFromLocaleName(c.name), c.lcid) << c.name;
     EXPECT_EQ(QelLcidFromLocaleName(nullptr), 0x0409u);
+}
+
+TEST(UserLocale, TheUsersLocaleFollowsTheEnvironmentAsItChanges)
+{
+    // Asked again and again, with the environment changed in between (and
+    // back to a name asked before): each answer is that of the name now set.
+    const char* saved[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::string old[3];
+    bool had[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const char* value = std::getenv(saved[i]);
+        had[i] = value != nullptr;
+        if (value) old[i] = value;
+    }
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    struct Step
+    {
+        const char* all;  // LC_ALL, null to unset it
+        const char* lang; // LANG, null to unset it
+        LCID lcid;
+    };
+    const Step steps[] = {
+        {"ko_KR.UTF-8", nullptr, 0x0412},
+        {"ko_KR.UTF-8", nullptr, 0x0412},
+        {"de_AT", nullptr, 0x0C07},
+        {nullptr, "ja_JP.UTF-8", 0x0411},
+        {nullptr, nullptr, 0x0409},
+        {"ko_KR.UTF-8", "de_AT", 0x0412},
+        {"", "de_AT", 0x0C07},
+    };
+    for (const Step& s : steps) {
+        if (s.all)
+            setenv("LC_ALL", s.all, 1);
+        else
+            unsetenv("LC_ALL");
+        if (s.lang)
+            setenv("LANG", s.lang, 1);
+        else
+            unsetenv("LANG");
+        for (int again = 0; again < 2; ++again) {
+            EXPECT_EQ(QelGetUserLCID(), s.lcid) << (s.all ? s.all : "-") << " " << (s.lang ? s.lang : "-");
+            EXPECT_EQ(GetUserDefaultLangID(), LANGID(s.lcid));
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (had[i])
+            setenv(saved[i], old[i].c_str(), 1);
+        else
+            unsetenv(saved[i]);
+    }
 }
 
 TEST(UserLocale, InputLanguageIsASettingThatDefaultsToTheLocale)

@@ -63,13 +63,21 @@ Tap TapOf(int32_t i, float r, int32_t from)
     return Tap{i0, i1, 1.0f - w1, w1};
 }
 
+// A value of 0 to 256 rounded half up, as std::lround rounds it, without a
+// call into the maths library for each channel of each pixel: the fraction
+// left after the whole part is exact at these magnitudes.
+inline uint32_t RoundChannel(float v)
+{
+    const uint32_t whole = uint32_t(v);
+    return whole + (float(v - float(whole)) >= 0.5f ? 1u : 0u);
+}
+
 template <class P>
 P Mix(P a, P b, float w0, float w1)
 {
     uint32_t out = 0;
     for (int c = 0; c < kChannels<P>; ++c)
-        out |= uint32_t(std::lround(float(float(Channel(a, c)) * w0 + float(Channel(b, c)) * w1)) & 0xFF)
-               << (8 * c);
+        out |= (RoundChannel(float(float(Channel(a, c)) * w0 + float(Channel(b, c)) * w1)) & 0xFF) << (8 * c);
     return P(out);
 }
 

@@ -18,6 +18,8 @@ TEST(SystemClipboard, FormatsTravelUnderTheirDesktopNames)
               (std::vector<std::string>{"UTF8_STRING", "text/plain;charset=utf-8"}));
     EXPECT_EQ(QelDesktopClipboardTargets(png), (std::vector<std::string>{"image/png"}));
     EXPECT_EQ(QelDesktopClipboardTargets(own), (std::vector<std::string>{"Trelk 2010 Native"}));
+    EXPECT_EQ(QelDesktopClipboardTargets(RegisterClipboardFormatW(u"Art::GVML ClipFormat")),
+              (std::vector<std::string>{"Art::GVML ClipFormat"}));
     EXPECT_TRUE(QelDesktopClipboardTargets(CF_DIB).empty());
     EXPECT_TRUE(QelDesktopClipboardTargets(0xBFFF).empty());
 }
@@ -78,6 +80,25 @@ TEST(SystemClipboard, AnotherOwnersContentIsRead)
     ASSERT_NE(picture, nullptr);
     ASSERT_GT(GlobalSize(picture), 8u);
     EXPECT_EQ(std::memcmp(GlobalLock(picture), "\x89PNG\r\n\x1a\n", 8), 0);
+    ASSERT_TRUE(CloseClipboard());
+
+    // Another program's clipboard drawing package, under its own name.
+    static const char kPackage[] = "PK\3\4 a drawing";
+    GtkTargetEntry target = {const_cast<gchar*>("Art::GVML ClipFormat"), 0, 0};
+    gtk_clipboard_set_with_data(
+        desktop, &target, 1,
+        [](GtkClipboard*, GtkSelectionData* selection, guint, gpointer) {
+            gtk_selection_data_set(selection, gtk_selection_data_get_target(selection), 8,
+                                   reinterpret_cast<const guchar*>(kPackage), gint(sizeof kPackage - 1));
+        },
+        nullptr, nullptr);
+    const UINT drawing = RegisterClipboardFormatW(u"Art::GVML ClipFormat");
+    EXPECT_TRUE(IsClipboardFormatAvailable(drawing));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE package = GetClipboardData(drawing);
+    ASSERT_NE(package, nullptr);
+    ASSERT_EQ(GlobalSize(package), sizeof kPackage - 1);
+    EXPECT_EQ(std::memcmp(GlobalLock(package), kPackage, sizeof kPackage - 1), 0);
     ASSERT_TRUE(CloseClipboard());
     QelSetSystemClipboard(nullptr);
 }

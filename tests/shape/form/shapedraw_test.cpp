@@ -349,6 +349,59 @@ TEST_F(ShapeDrawTest, PlainShapesWithShadowsKeepOnlyTheirLayers)
     EXPECT_FALSE(cache.GetBaseImage().IsEmpty());
 }
 
+TEST_F(ShapeDrawTest, PlainShapesWithoutEffectsDrawStraightWhereTheirImageWouldLie)
+{
+    // A solid fill under a half-transparent line keeps no base image; it
+    // draws, at scales and offsets that put such an image between device
+    // pixels, the pixels of a twin whose fill (a gradient of the same one
+    // colour) still goes through its base image.
+    GradientStops red;
+    red.Insert(0, Color::FromRgb(255, 0, 0), 0.0f);
+    red.Insert(1, Color::FromRgb(255, 0, 0), 1.0f);
+    const UniquePtr<Pen> line = UniquePtr<Pen>::Adopt(
+        Pen::Create(Color(0, 0, 1, 0.5f), 3 * kPx, Render::CompoundSingle, Render::DashSolid, Render::CapFlat,
+                    Render::JoinMiter, Render::ArrowNone, Render::ArrowSizeMediumMedium, Render::ArrowNone,
+                    Render::ArrowSizeMediumMedium, Render::PenAlignCenter));
+    struct Case
+    {
+        float scale, offsetX, offsetY;
+    } cases[] = {{1.0f, 0.0f, 0.0f}, {1.3f, 0.0f, 0.0f}, {0.73f, 2.4f, 1.7f}, {1.37f, -3.6f, 0.45f}};
+    for (const Case& k : cases) {
+        auto plain = MakeShape(Frame(10.3f, 10.6f, 30.5f, 20.2f), Solid(255, 0, 0), line);
+        auto twin = MakeShape(
+            Frame(10.3f, 10.6f, 30.5f, 20.2f),
+            UniquePtr<Brush>::Adopt(GradientBrush::Create(red, Qel::Util::Degree(0), {}, {})), line);
+        Canvas a(80, 65), b(80, 65);
+        for (Canvas* c : {&a, &b}) {
+            c->surface->SetScale(k.scale);
+            c->surface->SetOffset(k.offsetX, k.offsetY);
+        }
+        plain->Draw(*a.surface, Flags(0));
+        twin->Draw(*b.surface, Flags(0));
+        EXPECT_FALSE(plain->GetRenderCache().HoldsImages()) << k.scale;
+        EXPECT_FALSE(twin->GetRenderCache().GetBaseImage().IsEmpty()) << k.scale;
+        EXPECT_EQ(a.Pixel(int(25 * k.scale), int(20 * k.scale)), 0xFFFF0000u) << k.scale;
+        for (int y = 0; y < 65; ++y)
+            for (int x = 0; x < 80; ++x)
+                ASSERT_TRUE(ShapeTest::Near(a.Pixel(x, y), b.Pixel(x, y), 2))
+                    << k.scale << " at " << x << "," << y << ": " << std::hex << a.Pixel(x, y) << " "
+                    << b.Pixel(x, y);
+    }
+
+    // Drawn again, it still keeps nothing; a translucent drawing takes the
+    // form from a base image, which it keeps.
+    auto shape = MakeShape(Frame(10, 10, 30, 20), Solid(0, 128, 0), Line(0, 0, 255, 2));
+    Canvas c(60, 50), d(60, 50);
+    shape->Draw(*c.surface, Flags(0));
+    shape->Draw(*c.surface, Flags(0));
+    EXPECT_FALSE(shape->GetRenderCache().HoldsImages());
+    EXPECT_EQ(c.Pixel(25, 20), 0xFF008000u);
+    EXPECT_EQ(c.Pixel(10, 20), 0xFF0000FFu);
+    shape->Draw(*d.surface, Flags(kDrawFlagTranslucent));
+    EXPECT_FALSE(shape->GetRenderCache().GetBaseImage().IsEmpty());
+    EXPECT_LT(d.Pixel(25, 20) >> 24, 0xB0u);
+}
+
 TEST_F(ShapeDrawTest, LargeShapesGetAReducedBaseImage)
 {
     // A shape with effects wider than 3780 device pixels is rendered into a

@@ -35,7 +35,9 @@ constexpr ShapeElementKind kKinds[] = {
     {El::zp_glyphora, El::p_spPr, El::p_style, El::p_nvSpPr, El::p_cNvPr, El::p_cNvSpPr, 0, 0},
     {El::xdr_sp, El::xdr_spPr, El::xdr_style, El::xdr_nvSpPr, El::xdr_cNvPr, El::xdr_cNvSpPr, 0,
      El::xdr_txBody},
-    {El::a_sp, El::a_spPr, El::a_style, El::a_nvSpPr, El::a_cNvPr, El::a_cNvSpPr, 0, El::a_txBody},
+    // The shapes of clipboard drawings and locked canvases hold their text
+    // body in a:txSp.
+    {El::a_sp, El::a_spPr, El::a_style, El::a_nvSpPr, El::a_cNvPr, El::a_cNvSpPr, 0, El::a_txSp},
     {El::dsp_sp, El::dsp_spPr, El::dsp_style, El::dsp_nvSpPr, El::dsp_cNvPr, El::dsp_cNvSpPr, 0,
      El::dsp_txBody},
     // connectors

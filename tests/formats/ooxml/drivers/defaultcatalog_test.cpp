@@ -8,6 +8,7 @@
 #include "document/notesmaster.h"
 #include "document/presentation.h"
 #include "document/shapes/placeholder.h"
+#include "document/shapes/shapefactory.h"
 #include "document/sizeupdater.h"
 #include "document/slidefromlayout.h"
 #include "document/slidelayout.h"

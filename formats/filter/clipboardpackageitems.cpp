@@ -1,0 +1,86 @@
+#include "formats/filter/clipboardpackageitems.h"
+
+#include "formats/filter/clipboardcontent.h"
+#include "formats/filter/nativeclipboard.h"
+#include "formats/ooxml/drivers/clipboarddrawingimport.h"
+#include "platform/win/clipboard.h"
+
+namespace {
+
+// The payload kinds the items paste as (the clipboard copy kinds).
+constexpr int kPackageSlideKind = 1;
+constexpr int kPackageShapeKind = 4;
+constexpr int kPackageTextKind = 10;
+constexpr int kPackageTableKind = 11;
+
+} // namespace
+
+int CZorFilterItemPPTXInternalBase::ImportEx(IZorMarker* marker, const WCHAR* path, WCHAR*, int)
+{
+    IZorClipboardPasteSite* site = GetZorClipboardPasteSite();
+    if (!site || !marker || !path || !*path) return 0;
+    CZorDocumentPtr document = ReadDocument(path);
+    if (!document) return 0;
+    return site->PasteDocument(marker, m_kind, std::move(document), true) ? 1 : 0;
+}
+
+CZorFilterItemPPTXInternalSlides::CZorFilterItemPPTXInternalSlides()
+    : CZorFilterItemPPTXInternalBase(kFilterPPTXInternalSlides, kPackageSlideKind)
+{}
+
+CZorDocumentPtr CZorFilterItemPPTXInternalSlides::ReadDocument(const WCHAR* path)
+{
+    return ZorReadEmbeddedPresentation(path);
+}
+
+CZorDocumentPtr CZorFilterItemPPTXInternalDrawing::ReadDocument(const WCHAR* path)
+{
+    return ImportClipboardDrawingPackage(path);
+}
+
+CZorFilterItemPPTXInternalShapes::CZorFilterItemPPTXInternalShapes()
+    : CZorFilterItemPPTXInternalDrawing(kFilterPPTXInternalShapes, kPackageShapeKind)
+{}
+
+CZorFilterItemPPTXInternalText::CZorFilterItemPPTXInternalText()
+    : CZorFilterItemPPTXInternalDrawing(kFilterPPTXInternalText, kPackageTextKind)
+{}
+
+CZorFilterItemPPTXInternalTable::CZorFilterItemPPTXInternalTable()
+    : CZorFilterItemPPTXInternalDrawing(kFilterPPTXInternalTable, kPackageTableKind)
+{}
+
+bool IsClipboardPackageRow(int row)
+{
+    return row == kFilterPPTXInternalSlides || row == kFilterPPTXInternalShapes ||
+           row == kFilterPPTXInternalText || row == kFilterPPTXInternalTable;
+}
+
+CZorFilterItem* CreateClipboardPackageItem(int row)
+{
+    switch (row) {
+    case kFilterPPTXInternalSlides:
+        return new CZorFilterItemPPTXInternalSlides;
+    case kFilterPPTXInternalShapes:
+        return new CZorFilterItemPPTXInternalShapes;
+    case kFilterPPTXInternalText:
+        return new CZorFilterItemPPTXInternalText;
+    case kFilterPPTXInternalTable:
+        return new CZorFilterItemPPTXInternalTable;
+    default:
+        return nullptr;
+    }
+}
+
+UINT ZorClipboardPackageDataFormat(UINT itemFormat)
+{
+    if (!itemFormat) return 0;
+    const UINT shapes = RegisterClipboardFormatW(u"Tolvira 12.0 Internal Shapes");
+    if (itemFormat == RegisterClipboardFormatW(u"Tolvira 12.0 Internal Slides"))
+        return RegisterClipboardFormatW(u"Embedded Object");
+    if (itemFormat == shapes) return RegisterClipboardFormatW(u"Art::GVML ClipFormat");
+    if (itemFormat == RegisterClipboardFormatW(u"Art::Text ClipFormat") ||
+        itemFormat == RegisterClipboardFormatW(u"Art::Table ClipFormat"))
+        return itemFormat;
+    return 0;
+}
