@@ -12,6 +12,8 @@
 #include "commands/actionmodule.h"
 #include "commands/ruzuhost.h"
 #include "document/document.h"
+#include "editing/contentscursormanager.h"
+#include "editing/shapes/markertableactor.h"
 #include "formats/filter/filtermanager.h"
 #include "formats/marker/izormarker.h"
 #include "foundation/params/qelparameterset.h"
@@ -30,6 +32,8 @@
 #include "print/printercache.h"
 #include "print/printjob.h"
 #include "shape/core/emu.h"
+#include "shape/editor/editorengine.h"
+#include "shape/table/tableengine.h"
 
 #include <new>
 
@@ -194,6 +198,13 @@ bool CZorViewerAppCtx::InitEngineAndActions(CZorViewerApp& app)
     // go on to show blank pages.
     if (!engine->InitializeEx(Qel::Shape::kEmuPerInchF, QelGetProgramInstance(), app.GetResourceInstance()))
         return false;
+    // The table editor's edits go through the active document's marker, and
+    // the editor shows the text cursor over text.
+    Qel::Shape::Table::TableEngine::Instance()->SetActorFactory(
+        std::make_unique<CZorTableActorFactory>(m_site));
+    Qel::Shape::EditorEngine::Instance()->SetContentsCursorManager(
+        Qel::Memory::SharePtr<Qel::Shape::Editor::ContentsCursorManager>::Adopt(
+            std::make_unique<CZorContentsCursorManager>()));
     IQelActionModule* module = CreateActionRuzuModule();
     if (!module) return false;
     const int added = manager->AddModule(module);
@@ -235,6 +246,9 @@ void CZorViewerAppCtx::Close(CZorViewerApp& app)
     CZorBaseApp& base = app.GetBaseApp();
     CZorEngine* engine = base.GetEngine();
     if (engine) engine->GetGlobal()->SaveOptions();
+    // The actor factory knows the site that goes now.
+    Qel::Shape::Table::TableEngine::Instance()->SetActorFactory(nullptr);
+    Qel::Shape::EditorEngine::Instance()->SetContentsCursorManager({});
     delete m_site;
     m_site = nullptr;
     if (engine) {

@@ -4,6 +4,7 @@
 #include "document/document.h"
 #include "document/shapes/hyperlinkactions.h"
 #include "document/soundlist.h"
+#include "formats/catalog/contentslist.h"
 #include "foundation/params/qelparameterset.h"
 #include "foundation/text/linkdetect.h"
 #include "foundation/ui/messagebox.h"
@@ -66,8 +67,8 @@ std::unique_ptr<HyperlinkInfo> HyperlinkInfoFromParameterSet(const CQelParameter
 
 CQelStringW GetHyperlinkSoundPath(const HyperlinkSound& sound, CZorDocument* document)
 {
-    // No sound gallery ships with the program: a gallery sound has no file.
-    if (sound.builtIn) return CQelStringW();
+    // A gallery sound is found by its name; one the gallery lacks has no file.
+    if (sound.builtIn) return GetGallerySoundPath(FindGallerySound(sound.name));
     if (sound.kind == 1) {
         CZorBinCacheManager* cache = GetBinaryCache();
         return cache ? cache->GetFilePath(sound.cacheId, u"bin") : CQelStringW();

@@ -12,6 +12,7 @@
 #include "editing/autosavemanager.h"
 #include "editing/markersite.h"
 #include "editing/printservice.h"
+#include "editing/shapes/markertableactor.h"
 #include "editing/shapes/shapehandler.h"
 #include "editing/shapes/shapestateeditor.h"
 #include "editing/undo/undorecorder.h"
@@ -560,13 +561,10 @@ HMODULE CZorMarker::GetResourceModule()
     return FormatsResourceModule();
 }
 
-ZorTableActorLink* CZorMarker::GetTableActorLink()
+MarkerTableOperations* CZorMarker::GetTableOperations()
 {
-    if (!m_tableActorLink) {
-        m_tableActorLink = std::make_unique<ZorTableActorLink>();
-        m_tableActorLink->marker = this;
-    }
-    return m_tableActorLink.get();
+    if (!m_tableOperations) m_tableOperations = std::make_unique<MarkerTableOperations>(this);
+    return m_tableOperations.get();
 }
 
 CZorOfficeScan* CZorOfficeScan::Create(CZorMarker* marker)

@@ -47,6 +47,7 @@ struct TextPosition;
 class CZorShapeAnimationActor;
 class CZorTakeOffDocumentManager;
 class CZorAutoSaveManager;
+class MarkerTableOperations;
 
 // The office engine's marker and scan interfaces.
 struct IQelMarker : IUnknown
@@ -84,12 +85,6 @@ struct IQelOfficeMarker : IQelMarker
 
 protected:
     ~IQelOfficeMarker() = default;
-};
-
-// The link the table actor is built over.
-struct ZorTableActorLink
-{
-    IZorMarker* marker = nullptr;
 };
 
 class CZorMarker final : public IZorMarker
@@ -183,7 +178,9 @@ public:
     // Whether an action preview is running (the application engine must exist).
     bool IsPreviewRunning();
     // The table actor link, made on first call.
-    ZorTableActorLink* GetTableActorLink();
+    // The table edits that the application's table actor runs through this
+    // marker; made on the first request and kept while the marker lives.
+    MarkerTableOperations* GetTableOperations();
     // Whether the document's file is held open.
     bool IsDocumentFileLocked() const { return m_file >= 0; }
     // The temporary copy UnlockDocumentFile(1) deletes (empty: none).
@@ -309,6 +306,7 @@ private:
     friend class CZorUndoRecorder;
     friend class CZorShapeHandler;
     friend class CZorShapeStateEditor;
+    friend class MarkerTableOperations;
 
     class XQelOfficeMarker final : public IQelOfficeMarker
     {
@@ -388,7 +386,7 @@ private:
     IZorMarkerSite* m_site = nullptr;
     std::unique_ptr<ZorMarkerThemeList> m_themeList;
     std::unique_ptr<ZorMarkerThemeOverrideState> m_themeOverride;
-    std::unique_ptr<ZorTableActorLink> m_tableActorLink;
+    std::unique_ptr<MarkerTableOperations> m_tableOperations;
     Qel::Memory::SharePtr<PresentationModel> m_snapshot;
     int m_file = -1;
     CQelStringW m_tempCopyPath;

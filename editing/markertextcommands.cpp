@@ -84,7 +84,10 @@ int CZorMarker::BeginTextEdit()
     Form* shape = selection->GetFormAt(0);
     Qel::Shape::ContentsSite* target = ZorMarkerText::TextTargetOfShape(shape);
     if (!shape || !target) return 10;
-    if (!IsPlaceholder(shape) && shape->IsLocked(Qel::Shape::LockNoTextEdit)) return 1;
+    // A table frame's lock is about the frame: its cells keep their text.
+    if (!IsPlaceholder(shape) && !ZorMarkerText::TableOf(shape) &&
+        shape->IsLocked(Qel::Shape::LockNoTextEdit))
+        return 1;
     if (!ZorMarkerText::TextOfSite(target) &&
         (target != dynamic_cast<Qel::Shape::ContentsSite*>(shape) || !AttachTextObject(shape)))
         return 10;

@@ -2,8 +2,9 @@
 # Cheap checks that CI runs before building: the generated OOXML element
 # tables match their schema files, the preset shape catalogue matches its
 # generator (where the standard's definitions are at hand), the sample
-# presentations, the built-in table styles, the effect templates and the show
-# toolbar's, the stamps', the shape editor's and the textures' pictures match their generators, the folders of formats/ooxml
+# presentations, the built-in table styles, the effect templates, the show
+# toolbar's, the stamps', the shape editor's and the textures' pictures, the
+# picture styles and the gallery sounds match their generators, the folders of formats/ooxml
 # include no higher layer, and every C++ file follows .clang-format.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -19,6 +20,8 @@ python3 scripts/make-toolbar-icons.py --check
 python3 scripts/make-stamp-pictures.py --check
 python3 scripts/make-editor-pictures.py --check
 python3 scripts/make-texture-pictures.py --check
+python3 scripts/make-picture-styles.py --check
+python3 scripts/make-gallery-sounds.py --check
 
 # The folders of formats/ooxml form layers, lowest first (README "Layout"):
 # a file includes only its own folder and lower ones, and every folder has

@@ -8,6 +8,7 @@
 #include "document/shapes/zorshape.h"
 #include "editing/shapes/mediaposter.h"
 #include "editing/shapes/shapehandler.h"
+#include "formats/catalog/contentslist.h"
 #include "formats/engine/zorengine.h"
 #include "foundation/file/filenames.h"
 #include "foundation/ui/messagebox.h"
@@ -96,6 +97,15 @@ int CZorShapeHandler::SetActionButtonHyperlink(IZorShape* shape, int presetId)
     case 908:
         link->SetAction(std::make_unique<CZorHyperlinkProgramAction>(CQelStringW()));
         break;
+    case 909: {
+        // No action: a click plays the sound gallery's first sound, kept by
+        // its name and file name and found in the gallery when it plays.
+        CQelStringW name;
+        CQelStringW file;
+        GetFirstGallerySound(name, file);
+        link->SetSound(std::make_unique<HyperlinkSound>(file, name, 1u));
+        break;
+    }
     default:
         break;
     }

@@ -139,11 +139,11 @@ void ClearLook(Qel::Shape::Picture& picture)
     picture.SetStyle(UniquePtr<Qel::Shape::Style>());
 }
 
-// The style shape of the picture-style gallery at the index; none while the
-// program has no picture-style library.
-Qel::Shape::Shape* PictureStyle(int)
+// The style shape of the picture-style gallery at the index; none outside it.
+Qel::Shape::Shape* PictureStyle(int index)
 {
-    return nullptr;
+    if (index < 0) return nullptr;
+    return Qel::Shape::ShapeUIEngine::Instance()->GetPictureStyles().GetStyle(unsigned(index));
 }
 
 } // namespace ZorPictureFormat

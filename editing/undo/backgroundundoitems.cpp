@@ -364,7 +364,7 @@ CZorUndoItemPlaceholderProperty::CZorUndoItemPlaceholderProperty() = default;
 CZorUndoItemPlaceholderProperty::~CZorUndoItemPlaceholderProperty() = default;
 
 CZorUndoItemPlaceholderProperty*
-CZorUndoItemPlaceholderProperty::Create(const SharePtr<Qel::Shape::Form>& holder, int stateMask,
+CZorUndoItemPlaceholderProperty::Create(const Qel::Memory::SharePtr<Qel::Shape::Form>& holder, int stateMask,
                                         int captureMask, std::unique_ptr<ShapeEditForms> selection,
                                         int pageIndex, int viewMode, int code, const CQelStringW& description)
 {
@@ -429,7 +429,7 @@ int CZorUndoItemPlaceholderProperty::Apply(CZorMarker* marker, int)
         m_record = now;
     }
     if (KeepsWrappedForm()) {
-        const SharePtr<Qel::Shape::Form> now = placeholder->GetWrappedForm();
+        const Qel::Memory::SharePtr<Qel::Shape::Form> now = placeholder->GetWrappedForm();
         placeholder->SetWrappedForm(m_wrapped);
         m_wrapped = now;
     }

@@ -281,3 +281,49 @@ void ReleaseSoundListManager()
     auto* holder = static_cast<ZorSoundListHolder*>(QelGetProcessObject(ZorContentsListImpl::kSoundListKey));
     if (holder && QelReleaseProcessObject(ZorContentsListImpl::kSoundListKey) == 0) delete holder;
 }
+
+namespace ZorContentsListImpl {
+
+// The gallery for one look-up: the hold taken is given back after it.
+struct GalleryHold
+{
+    GalleryHold() : holder(GetSoundListManager()) {}
+    ~GalleryHold()
+    {
+        if (holder) ReleaseSoundListManager();
+    }
+    GalleryHold(const GalleryHold&) = delete;
+    GalleryHold& operator=(const GalleryHold&) = delete;
+    CZorSound* Sounds() const { return holder ? holder->sounds.get() : nullptr; }
+
+    ZorSoundListHolder* holder;
+};
+
+} // namespace ZorContentsListImpl
+
+int FindGallerySound(const CQelStringW& name)
+{
+    const ZorContentsListImpl::GalleryHold gallery;
+    CZorSound* sounds = gallery.Sounds();
+    return sounds && !name.IsEmpty() ? sounds->FindSoundIndex(name) : -1;
+}
+
+CQelStringW GetGallerySoundPath(int index)
+{
+    const ZorContentsListImpl::GalleryHold gallery;
+    CQelStringW path;
+    if (CZorSound* sounds = gallery.Sounds()) sounds->GetSoundPath(index, path);
+    return path;
+}
+
+void GetFirstGallerySound(CQelStringW& name, CQelStringW& fileName)
+{
+    const ZorContentsListImpl::GalleryHold gallery;
+    CZorSound* sounds = gallery.Sounds();
+    name = sounds ? sounds->GetFirstSoundName() : CQelStringW();
+    fileName = CQelStringW();
+    if (!sounds || sounds->GetSoundPathByName(name, fileName) != 1) return;
+    const std::u16string path = fileName.GetString();
+    const size_t slash = ZorContentsListImpl::LastSeparator(path);
+    if (slash != std::u16string::npos) fileName = CQelStringW(path.substr(slash + 1).c_str());
+}

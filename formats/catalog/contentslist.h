@@ -112,3 +112,13 @@ struct ZorSoundListHolder
 ZorSoundListHolder* GetSoundListManager();
 // Drops this caller's hold; the last one deletes the gallery.
 void ReleaseSoundListManager();
+
+// Look-ups in the process-wide sound gallery (held for the look-up only).
+// The sound whose file name without folder and extension is the name; -1
+// when none.
+int FindGallerySound(const CQelStringW& name);
+// The full path of the gallery's sound at the index; empty outside it.
+CQelStringW GetGallerySoundPath(int index);
+// The first sound's name ("no sound" text for an empty gallery) and the file
+// name, without folder, of the sound of that name (empty when none).
+void GetFirstGallerySound(CQelStringW& name, CQelStringW& fileName);

@@ -952,6 +952,8 @@ const char* StandardName(uintptr_t id)
         return "pointer";
     case 32513:
         return "text";
+    case 32760:
+        return "vertical-text";
     case 32514:
         return "wait";
     case 32515:

@@ -166,6 +166,8 @@ constexpr UINT QEL_IDC_WAIT = 32514;
 constexpr UINT QEL_IDC_CROSS = 32515;
 constexpr UINT QEL_IDC_SIZEALL = 32646;
 constexpr UINT QEL_IDC_NO = 32648;
+// The text cursor turned on its side, over vertical text.
+constexpr UINT QEL_IDC_VERTICAL_IBEAM = 32760;
 constexpr UINT QEL_IDC_HAND = 32649;
 constexpr UINT QEL_IDC_SIZENWSE = 32642;
 constexpr UINT QEL_IDC_SIZENESW = 32643;

@@ -3,6 +3,7 @@
 #include "document/document.h"
 #include "document/slidetransition.h"
 #include "document/soundlist.h"
+#include "formats/catalog/contentslist.h"
 
 namespace Stsa {
 
@@ -16,14 +17,16 @@ CQelStringW DocumentSoundPath(CZorDocument* document, const CQelStringW& name)
 
 } // namespace RuzuSoundsImpl
 
-CQelStringW GallerySoundPath(int)
+CQelStringW GallerySoundPath(int index)
 {
-    return CQelStringW();
+    return ::GetGallerySoundPath(index);
 }
 
-int GallerySoundChoice(const CQelStringW&)
+int GallerySoundChoice(const CQelStringW& path)
 {
-    return -1;
+    // Choices 0 and 1 are no sound and stopping the sound that plays.
+    const int index = FindGallerySound(path);
+    return index < 0 ? -1 : index + 2;
 }
 
 CQelStringW TransitionSoundPath(const CNextTransitionInfo& settings, CZorDocument* document)

@@ -69,6 +69,12 @@ public:
     {
         return m_cursorManager;
     }
+    // The application's manager in place of the one held (none: null), kept
+    // until Terminate.
+    void SetContentsCursorManager(const Memory::SharePtr<Editor::ContentsCursorManager>& manager)
+    {
+        m_cursorManager = manager;
+    }
 
     // The width in pixels of a handle image kind (0 active corner, 11 crop
     // corner); 0 without resources or without that picture.

@@ -8,8 +8,14 @@
 #include "shape/core/hatchstyle.h"
 #include "shape/core/rectalignstyle.h"
 #include "shape/core/tilestyle.h"
+#include "shape/editor/editorengine.h"
+#include "shape/form/form.h"
 #include "shape/form/formbag.h"
+#include "shape/form/formsloader.h"
+#include "shape/form/holders.h"
+#include "shape/form/shape.h"
 #include "shape/form/shapeengine.h"
+#include "shape/form/worldtransform.h"
 #include "shape/render/rendercolor.h"
 #include "shape/style/art.h"
 #include "shape/style/brush.h"
@@ -18,6 +24,7 @@
 #include "shape/style/gradientstops.h"
 #include "shape/style/hatchbrush.h"
 #include "shape/style/shadow.h"
+#include "shape/style/transformation.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -183,8 +190,69 @@ Render::ImageSourcePtr TextureLibrary::GetImage(TextureEntry& entry)
     return image;
 }
 
+PictureStyleGallery::PictureStyleGallery(const CQelStringW& path, const SharePtr<FormsLoader>& loader)
+    : m_path(path), m_loader(loader)
+{}
+
+PictureStyleGallery::~PictureStyleGallery() = default;
+
+void PictureStyleGallery::Load()
+{
+    if (!m_loader.Get()) return;
+    std::u16string path(m_path.GetString());
+    const size_t dot = path.rfind(u'.');
+    std::u16string extension = dot == std::u16string::npos ? std::u16string() : path.substr(dot);
+    for (char16_t& c : extension)
+        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+    if (extension != u".xml") return;
+    // The loader may hold forms read before: the gallery takes what this
+    // read adds.
+    // The pickers ask while they draw: a file that cannot be read gives an
+    // empty gallery (read again on the next request).
+    try {
+        const unsigned first = m_loader->GetCount();
+        m_loader->LoadFile(m_path);
+        for (unsigned i = first; i < m_loader->GetCount(); ++i) {
+            SharePtr<Form> form = m_loader->GetAt(i);
+            if (form.IsEmpty()) continue;
+            if (Shape* shape = ShapeHolder(*form).Get()) {
+                LockGuard unlocked(*shape);
+                shape->SetTransform(Transformation(0, OptRectF{1, 0, 0, 0, 0}, Degree()));
+            }
+            m_forms.push_back(form);
+        }
+    } catch (const std::exception&) {
+        m_forms.clear();
+    }
+}
+
+Shape* PictureStyleGallery::GetStyle(unsigned index)
+{
+    if (m_forms.empty()) Load();
+    if (index >= m_forms.size() || m_forms[index].IsEmpty()) return nullptr;
+    return ShapeHolder(*m_forms[index]).Get();
+}
+
+size_t PictureStyleGallery::GetCount()
+{
+    if (m_forms.empty()) Load();
+    return m_forms.size();
+}
+
 ShapeUIEngine::ShapeUIEngine() = default;
 ShapeUIEngine::~ShapeUIEngine() = default;
+
+PictureStyleGallery& ShapeUIEngine::GetPictureStyles()
+{
+    if (!m_pictureStyles) {
+        const CQelStringW folder = m_resourceFolder.IsEmpty()
+                                       ? CQelStringW(QelUtf8ToUtf16(QelProgramDataFolder()).c_str())
+                                       : m_resourceFolder;
+        m_pictureStyles = std::make_unique<PictureStyleGallery>(
+            folder + u"/ShapeUIRes/PictureStyles.xml", EditorEngine::Instance()->GetGalleryLoaders().forms);
+    }
+    return *m_pictureStyles;
+}
 
 void ShapeUIEngine::SetResourceFolder(const CQelStringW& folder, HMODULE names)
 {
@@ -221,6 +289,7 @@ Render::ImageSourcePtr ShapeUIEngine::GetTextureImage(int index)
 void ShapeUIEngine::Release()
 {
     m_textures.reset();
+    m_pictureStyles.reset();
     m_hatchFills.clear();
     m_shadows.clear();
     m_reflections.clear();

@@ -22,6 +22,9 @@ namespace Qel::Shape {
 
 class Brush;
 class Effect;
+class Form;
+class FormsLoader;
+class Shape;
 class GradientBrush;
 class GradientStops;
 
@@ -52,6 +55,32 @@ public:
 private:
     CQelStringW m_folder;
     std::vector<std::shared_ptr<TextureEntry>> m_entries;
+};
+
+// The shapes whose looks the picture-style operation gives pictures: the
+// shapes of a drawing file read by a forms loader on the first request (and
+// again on a later one while nothing was read). A path that does not end in
+// ".xml" (in any case) reads nothing.
+class PictureStyleGallery
+{
+public:
+    PictureStyleGallery(const CQelStringW& path, const Memory::SharePtr<FormsLoader>& loader);
+    ~PictureStyleGallery();
+    PictureStyleGallery(const PictureStyleGallery&) = delete;
+    PictureStyleGallery& operator=(const PictureStyleGallery&) = delete;
+
+    // The style shape at the index (owned by the gallery, placed at the
+    // origin with no size and no rotation); null past the end and for a form
+    // that is no shape.
+    Shape* GetStyle(unsigned index);
+    size_t GetCount();
+
+private:
+    void Load();
+
+    CQelStringW m_path;
+    Memory::SharePtr<FormsLoader> m_loader;
+    std::vector<Memory::SharePtr<Form>> m_forms;
 };
 
 class ShapeUIEngine
@@ -86,6 +115,11 @@ public:
     // A copy of the entry, which the caller may change.
     Memory::SharePtr<Effect> GetArtisticEffect(int index);
 
+    // The picture styles of "ShapeUIRes/PictureStyles.xml" in the resource
+    // folder, read through the editor engine's forms loader; made on the
+    // first call.
+    PictureStyleGallery& GetPictureStyles();
+
     // The texture library, made on the first call.
     TextureLibrary& GetTextureLibrary();
     // The texture's picture name, its number followed by ".jpeg"; "" outside
@@ -99,6 +133,7 @@ private:
     CQelStringW m_resourceFolder;
     HMODULE m_resourceModule = nullptr;
     std::unique_ptr<TextureLibrary> m_textures;
+    std::unique_ptr<PictureStyleGallery> m_pictureStyles;
     std::vector<Memory::UniquePtr<Brush>> m_hatchFills;
     std::vector<Memory::SharePtr<Effect>> m_shadows;
     std::vector<Memory::SharePtr<Effect>> m_reflections;

@@ -1,5 +1,7 @@
 #include "shape/table/tableeditor.h"
 
+#include "shape/editor/editorengine.h"
+#include "shape/form/contents.h"
 #include "shape/form/shapeengine.h"
 #include "shape/form/worldtransform.h"
 #include "shape/render/surface.h"
@@ -48,6 +50,18 @@ int TableEditor::GetCursorIndex() const
     default:
         return kTableCursorCell;
     }
+}
+
+Memory::SharedCursor TableEditor::GetContentsCursor() const
+{
+    if (m_hit.kind != HitCellText || m_hit.row >= m_table.GetRowCount() ||
+        m_hit.column >= m_table.GetColumnCount())
+        return Memory::SharedCursor();
+    const auto cell = m_table.GetCell(m_hit.row, m_hit.column);
+    Memory::SharePtr<Contents> contents;
+    if (cell.Get()) cell->GetContents(contents);
+    const auto& manager = EditorEngine::Instance()->GetContentsCursorManager();
+    return contents.Get() && manager.Get() ? manager->GetCursor(contents.Get()) : Memory::SharedCursor();
 }
 
 void TableEditor::ResetHitState()
@@ -178,7 +192,11 @@ bool TableEditor::OnKeyDown(int key)
     if (!(before != CellSelection{})) return false;
     CellSelection clear;
     clear.marker = true;
-    NewActor()->SetCellSelection(m_table, clear);
+    // An application's factory may have no actor to give (no active
+    // document): the selection then stays.
+    const TableActorPtr actor = NewActor();
+    if (!actor) return false;
+    actor->SetCellSelection(m_table, clear);
     m_site.Invalidate(before.GetBounds(m_table), 1);
     return true;
 }

@@ -5,6 +5,7 @@
 // and clears it on Esc. Every change goes through a table actor.
 #pragma once
 
+#include "foundation/memory/sharedcursor.h"
 #include "shape/editor/editorviewsite.h"
 #include "shape/editor/stateeditor.h"
 #include "shape/table/tablehittest.h"
@@ -25,6 +26,9 @@ public:
     void HitTest(PointF point);
     // The table cursor index for the current tracker or the last hit.
     int GetCursorIndex() const;
+    // Over a cell's text, the cursor the application shows over the cell's
+    // contents; empty elsewhere (the index above applies).
+    Memory::SharedCursor GetContentsCursor() const;
     // Runs the tracker once dragged beyond the threshold; not handled without
     // a tracker or a button held.
     bool OnMouseMove(Render::Surface& surface, PointF point, bool buttonDown);

@@ -76,6 +76,11 @@ void TableEngine::Init(const SharePtr<TableStylesLoader>& loader, const CQelStri
     m_actorFactory = actors ? std::move(actors) : std::make_unique<TableActorFactory>();
 }
 
+void TableEngine::SetActorFactory(std::unique_ptr<TableActorFactory> actors)
+{
+    m_actorFactory = actors ? std::move(actors) : std::make_unique<TableActorFactory>();
+}
+
 void TableEngine::Term()
 {
     m_drawPen.Release();

@@ -70,6 +70,9 @@ public:
     // The factory of the actors through which editors change tables; never
     // null.
     TableActorFactory& GetActorFactory() const { return *m_actorFactory; }
+    // The application's factory in place of the one held (the library's
+    // own when null); Init puts the given one or the library's back.
+    void SetActorFactory(std::unique_ptr<TableActorFactory> actors);
 
     // Whether an edited table shows its cell guides.
     bool ShowsCellGuides() const { return m_cellGuides; }

@@ -140,3 +140,19 @@ TEST(RuzuLinkMessages, FailureCodesNameTheirTexts)
 }
 
 } // namespace RuzuLinksTest
+
+TEST(RuzuLinkSounds, AGallerySoundIsFoundByItsNameOnly)
+{
+    // The name finds the gallery's file whatever the path the record keeps;
+    // a name the gallery lacks plays nothing.
+    const HyperlinkSound chime(CQelStringW(u"elsewhere/other.wav"), CQelStringW(u"Chime"), 1);
+    const CQelStringW path = GetHyperlinkSoundPath(chime, nullptr);
+    const std::u16string text(path.GetString());
+    ASSERT_GE(text.size(), 10u);
+    EXPECT_EQ(text.substr(text.size() - 10), u"/Chime.wav");
+    const HyperlinkSound missing(CQelStringW(u"Chime.wav"), CQelStringW(u"Applause"), 1);
+    EXPECT_TRUE(GetHyperlinkSoundPath(missing, nullptr).IsEmpty());
+    // Without the gallery flag the record's own path is the file.
+    const HyperlinkSound linked(CQelStringW(u"/sounds/own.wav"), CQelStringW(u"Chime"), 0);
+    EXPECT_EQ(std::u16string(GetHyperlinkSoundPath(linked, nullptr).GetString()), u"/sounds/own.wav");
+}

@@ -20,6 +20,7 @@
 #include "editing/shapes/shapehandler.h"
 #include "editing/undo/undoitem.h"
 #include "editing/undo/undomanager.h"
+#include "formats/catalog/contentslist.h"
 #include "foundation/params/qelparameterset.h"
 #include "foundation/property/propertybag.h"
 #include "platform/base/convert.h"
@@ -815,6 +816,54 @@ TEST_F(PictureFormatTest, ResettingDropsAdjustmentsAndTheOwnLook)
     ExpectExactUndoRedo(before, 1);
 }
 
+TEST_F(PictureFormatTest, AStyleGivesItsOutlineFrameAndEffectsAndRemovingTakesThemAway)
+{
+    Qel::Shape::PictureStyleGallery& gallery = Qel::Shape::ShapeUIEngine::Instance()->GetPictureStyles();
+    ASSERT_EQ(gallery.GetCount(), 12u);
+    Qel::Shape::Shape* oval = gallery.GetStyle(6);
+    ASSERT_NE(oval, nullptr);
+    EXPECT_EQ(gallery.GetStyle(12), nullptr);
+    auto apply = [&](int index) {
+        CQelParameterSet set = NewSet();
+        ParamSetInt(set, 0x4004, index, 4);
+        return Run(ApplyPictureStyle, set);
+    };
+    // Outline, frame and effects come from the style; 3-D and the image stay.
+    const Parts before = Save();
+    ASSERT_EQ(apply(6), 0);
+    EXPECT_EQ(UndoCodes(), std::vector<int>{49});
+    EXPECT_TRUE(picture->GetEffectiveGeometry() == oval->GetEffectiveGeometry());
+    ASSERT_NE(picture->GetShapeProperties().line.Get(), nullptr);
+    EXPECT_EQ(picture->GetShapeProperties().line.Get(), oval->GetShapeProperties().line.Get());
+    ASSERT_NE(picture->GetShapeProperties().effects.Get(), nullptr);
+    EXPECT_EQ(picture->GetShapeProperties().effects.Get(), oval->GetShapeProperties().effects.Get());
+    ExpectExactUndoRedo(before, 1);
+
+    // Removing the style leaves a plain picture without frame or effects.
+    ASSERT_EQ(Run(RemovePictureStyle, NewSet()), 0);
+    const Qel::Shape::ShapeGeometry plain = picture->GetEffectiveGeometry();
+    EXPECT_FALSE(plain == oval->GetEffectiveGeometry());
+    EXPECT_EQ(picture->GetShapeProperties().line.Get(), nullptr);
+    EXPECT_EQ(picture->GetShapeProperties().effects.Get(), nullptr);
+
+    // A picture whose outline is locked keeps it but takes the frame.
+    picture->SetLocked(Qel::Shape::LockNoChangeShapeType, true);
+    ASSERT_EQ(apply(6), 0);
+    EXPECT_TRUE(picture->GetEffectiveGeometry() == plain);
+    EXPECT_EQ(picture->GetShapeProperties().line.Get(), oval->GetShapeProperties().line.Get());
+
+    // An index outside the gallery is a step that changes nothing; without
+    // the index there is no step.
+    marker->GetUndoManager()->Clear(-1);
+    const Parts styled = Save();
+    ASSERT_EQ(apply(12), 0);
+    ASSERT_EQ(apply(-1), 0);
+    EXPECT_EQ(UndoCodes(), (std::vector<int>{49, 49}));
+    ASSERT_EQ(Run(ApplyPictureStyle, NewSet()), 0);
+    EXPECT_EQ(UndoCodes().size(), 2u);
+    EXPECT_EQ(Save(), styled);
+}
+
 TEST_F(ShapeFormatOpsTest, ThreeDEditsImportIntoTheSelectionAsOneStepEach)
 {
     Select({1, 2});
@@ -1183,6 +1232,24 @@ TEST_F(ShapeFormatOpsTest, ActionButtonsAndMediaGetTheirClickActions)
     auto* jump = dynamic_cast<CZorHyperlinkRuzuJumpAction*>(shape->GetHyperlink()->GetAction());
     ASSERT_NE(jump, nullptr);
     EXPECT_EQ(jump->jumpType, 3);
+    // The sound button has no action: its sound is the gallery's first, by
+    // name and file name, and a show finds that sound's file again.
+    ASSERT_EQ(handler().SetActionButtonHyperlink(shape, 909), 0);
+    ASSERT_NE(shape->GetHyperlink(), nullptr);
+    EXPECT_EQ(shape->GetHyperlink()->GetAction(), nullptr);
+    const HyperlinkSound* sound = shape->GetHyperlink()->GetSound();
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->kind, 0);
+    EXPECT_EQ(sound->builtIn, 1u);
+    EXPECT_EQ(std::u16string(sound->name.GetString()), u"Chime");
+    EXPECT_EQ(std::u16string(sound->path.GetString()), u"Chime.wav");
+    const CQelStringW played = GetGallerySoundPath(FindGallerySound(sound->name));
+    EXPECT_TRUE(std::filesystem::is_regular_file(QelUtf16ToUtf8(std::u16string_view(played.GetString()))));
+    EXPECT_EQ(std::filesystem::path(QelUtf16ToUtf8(std::u16string_view(played.GetString()))).filename(),
+              "Chime.wav");
+    // Saved, the button carries the sound's bytes and names it a gallery sound.
+    const std::string slideXml = Save()["/ppt/slides/slide4.xml"];
+    EXPECT_NE(slideXml.find("name=\"Chime\" builtIn=\"1\""), std::string::npos);
 
     // Linked media name their file; embedded media live in the binary cache,
     // and a file that cannot be kept there gives no hyperlink at all.

@@ -317,8 +317,13 @@ TEST(ShowSounds, EffectAndTransitionSoundFilesStayInTheCacheWhateverTheirName)
         EXPECT_TRUE(std::isalnum((unsigned char)c)) << file;
 
     EXPECT_EQ(CQelStringW(u"/sounds/bell.wav"), EventSoundPath(4, u"bell.wav", -1, document.get()));
-    // No gallery here; kinds 0 and 1 name no file; unknown names neither.
-    for (const int kind : {0, 1, 2, 7})
+    // Kind 2 is the gallery's sound at the index (none past its end); kinds 0
+    // and 1 name no file; unknown names neither.
+    const CQelStringW chime = EventSoundPath(2, u"bell.wav", 0, document.get());
+    EXPECT_EQ(std::filesystem::path(QelUtf16ToUtf8(std::u16string_view(chime.GetString()))).filename(),
+              "Chime.wav");
+    EXPECT_TRUE(EventSoundPath(2, u"bell.wav", 99, document.get()).IsEmpty());
+    for (const int kind : {0, 1, 7})
         EXPECT_TRUE(EventSoundPath(kind, u"bell.wav", 0, document.get()).IsEmpty());
     EXPECT_TRUE(EventSoundPath(3, u"missing.wav", -1, document.get()).IsEmpty());
 
@@ -330,7 +335,15 @@ TEST(ShowSounds, EffectAndTransitionSoundFilesStayInTheCacheWhateverTheirName)
     transition.SetSoundValue1(1);
     transition.SetSoundValue2(1);
     EXPECT_TRUE(TransitionSoundPath(transition, document.get()).IsEmpty());
+    // Choice n is the gallery's sound n - 2.
     transition.SetSoundValue2(5);
+    const CQelStringW bell = TransitionSoundPath(transition, document.get());
+    EXPECT_EQ(std::filesystem::path(QelUtf16ToUtf8(std::u16string_view(bell.GetString()))).filename(),
+              "Bell.wav");
+    EXPECT_EQ(GallerySoundChoice(bell), 5);
+    EXPECT_EQ(GallerySoundChoice(u"/elsewhere/Bell.mp3"), 5);
+    EXPECT_EQ(GallerySoundChoice(u"bell.wav"), -1);
+    transition.SetSoundValue2(99);
     EXPECT_TRUE(TransitionSoundPath(transition, document.get()).IsEmpty());
 }
 

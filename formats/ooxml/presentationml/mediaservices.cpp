@@ -3,20 +3,21 @@
 #include "document/docengine.h"
 #include "document/document.h"
 #include "document/soundlist.h"
+#include "formats/catalog/contentslist.h"
 #include "ooxml/ooxmlpackage.h"
 #include "ooxml/partname.h"
 #include "platform/base/convert.h"
 
 #include <string>
 
-int DocumentMediaServices::FindGallerySound(const CQelStringW&)
+int DocumentMediaServices::FindGallerySound(const CQelStringW& name)
 {
-    return -1;
+    return ::FindGallerySound(name);
 }
 
-CQelStringW DocumentMediaServices::GetGallerySoundPath(int)
+CQelStringW DocumentMediaServices::GetGallerySoundPath(int index)
 {
-    return CQelStringW();
+    return ::GetGallerySoundPath(index);
 }
 
 bool DocumentMediaServices::HasBinaryCache()

@@ -1,9 +1,9 @@
 // The program's media services for hyperlink sounds, transition sounds and
 // shape media: stored sounds and movies go into the document engine's binary
 // cache and are written out through its private unique files; named sounds
-// are kept in the document's sound list. The program ships no sound gallery,
-// so gallery look-ups find nothing and built-in sounds are read from the
-// bytes the file stores with them.
+// are kept in the document's sound list. Built-in sounds are looked up in the
+// program's sound gallery by name; one the gallery lacks is read from the
+// bytes the file stores with it.
 #pragma once
 
 #include "formats/ooxml/drawingml/hyperlink.h"
