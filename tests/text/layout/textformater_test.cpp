@@ -443,21 +443,22 @@ TEST(TextLayout, PassFacesFollowTheirFormatAndCharacter)
     const auto locale = UsEnglish();
     FaceNameTable table;
     const FaceTableKey key;
-    CZorTextFormatRef formats[3];
+    // Formats enough that some share a slot of the recent lookups: three
+    // faces, in turn, at forty sizes.
     const char16_t* names[3] = {u"DejaVu Sans", u"Liberation Serif", u"NanumGothic"};
-    for (int k = 0; k < 3; ++k) {
+    std::vector<CZorTextFormatRef> formats;
+    for (int k = 0; k < 40; ++k) {
         CZorTextFont font;
-        font.SetSize(12);
-        font.SetFaceIndex(WORD(InternFaceName(CQelStringW(names[k]), table, key)));
-        formats[k] = CZorTextFormats::Instance()->FindOrAdd(font, CZorTextBrush());
+        font.SetSize(float(10 + k));
+        font.SetFaceIndex(WORD(InternFaceName(CQelStringW(names[k % 3]), table, key)));
+        formats.push_back(CZorTextFormats::Instance()->FindOrAdd(font, CZorTextBrush()));
     }
     TextFaceCache faces;
     bool differ = false;
     for (int pass = 0; pass < 2; ++pass) {
         for (int round = 0; round < 2; ++round)
-            for (WCHAR c :
-                 {WCHAR(0x20), WCHAR(0x41), WCHAR(0x141), WCHAR(0x3042), WCHAR(0xAC00), WCHAR(0xAD00)})
-                for (int step = 0; step < 600; step += 37)
+            for (WCHAR c : {WCHAR(0x20), WCHAR(0x41), WCHAR(0x3042), WCHAR(0xAC00)})
+                for (int step = 0; step < 300; step += 23)
                     for (const CZorTextFormatRef& format : formats) {
                         const WCHAR code = WCHAR(c + step);
                         const int expected = RunFaceIndexForChar(format.GetFont(), table, code, key);
