@@ -156,7 +156,7 @@ int KeepBuildInStep(AnimationTimeline& timeline, const Stsa::ShapeBuildEntry& en
         for (size_t i = 1; i < events.size(); ++i)
             RemoveEvent(timeline, events[i]);
         changed = events.size() > 1;
-        events.resize(1);
+        events.erase(events.begin() + 1, events.end());
     }
 
     // Each event follows the text it animated to its paragraph now.

@@ -44,6 +44,11 @@ struct Item
 std::vector<Item> Itemize(const char16_t* text, int length, bool vertical)
 {
     std::vector<Item> items;
+    if (!vertical && std::none_of(text, text + length, IsRightToLeft)) {
+        // Left to right throughout: one run.
+        if (length > 0) items.push_back(Item{0, length, HB_DIRECTION_LTR});
+        return items;
+    }
     std::vector<hb_direction_t> dirs(size_t(length), HB_DIRECTION_LTR);
     if (vertical) {
         for (int i = 0; i < length; ++i)
@@ -83,6 +88,23 @@ double Scale(const FontFace& face, double em)
     return em / double(face.metrics.unitsPerEm);
 }
 
+// A shaping buffer kept per thread: creating one for every placed string
+// costs more than shaping a short one.
+struct ShapingBuffer
+{
+    hb_buffer_t* buffer = hb_buffer_create();
+    ShapingBuffer() = default;
+    ShapingBuffer(const ShapingBuffer&) = delete;
+    ShapingBuffer& operator=(const ShapingBuffer&) = delete;
+    ~ShapingBuffer() { hb_buffer_destroy(buffer); }
+};
+
+hb_buffer_t* ThreadShapingBuffer()
+{
+    thread_local ShapingBuffer kept;
+    return hb_buffer_allocation_successful(kept.buffer) ? kept.buffer : nullptr;
+}
+
 } // namespace
 
 GlyphCell CellOf(const FontFace& face, double em)
@@ -95,6 +117,7 @@ bool PlaceGlyphs(const FontFace& face, double em, const WORD* text, int length, 
                  int flags, std::vector<PlacedGlyph>& out, PointF* end)
 try {
     out.clear();
+    out.reserve(size_t(std::max(length, 0)));
     const double k = Scale(face, em);
     const bool realized = (flags & kDriverRealizedAdvance) != 0;
     const bool vertical = (flags & kDriverVertical) != 0;
@@ -134,21 +157,18 @@ try {
 
     // Characters: the symbol mapping first (to characters of any plane, one
     // for each unit, so clusters stay the units), then shaping.
-    const std::u16string units(reinterpret_cast<const char16_t*>(text), size_t(length));
+    const char16_t* units = reinterpret_cast<const char16_t*>(text);
     if (!face.hb) return true;
-    hb_buffer_t* buffer = hb_buffer_create();
-    if (!hb_buffer_allocation_successful(buffer)) {
-        hb_buffer_destroy(buffer);
-        return false;
-    }
-    for (const Item& item : Itemize(units.data(), length, vertical)) {
-        hb_buffer_clear_contents(buffer);
+    hb_buffer_t* buffer = ThreadShapingBuffer();
+    if (!buffer) return false;
+    for (const Item& item : Itemize(units, length, vertical)) {
+        hb_buffer_reset(buffer);
         if (face.IsSymbolMapped()) {
             hb_buffer_set_content_type(buffer, HB_BUFFER_CONTENT_TYPE_UNICODE);
             for (int i = item.start; i < item.start + item.length; ++i)
                 hb_buffer_add(buffer, face.MapCode(units[size_t(i)]), unsigned(i));
         } else {
-            hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(units.data()), length,
+            hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(units), length,
                                 unsigned(item.start), item.length);
         }
         hb_buffer_set_direction(buffer, item.direction);
@@ -232,7 +252,6 @@ try {
                 penY += along;
         }
     }
-    hb_buffer_destroy(buffer);
     if (end) *end = PointF{float(penX), float(penY)};
     return true;
 } catch (const std::bad_alloc&) {

@@ -60,9 +60,15 @@ void ShowGlyphs(cairo_t* cr, const Detail::FontFace& face, double em, const std:
 {
     if (!face.cairo || glyphs.empty()) return;
     cairo_set_font_face(cr, face.cairo);
-    for (int pass = 0; pass < 2; ++pass) {
+    const bool anyTurned = std::any_of(glyphs.begin(), glyphs.end(),
+                                       [](const PlacedGlyph& g) { return g.turn == GlyphTurn::Rotated; });
+    std::vector<cairo_glyph_t> batch;
+    batch.reserve(glyphs.size());
+    // Upright glyphs first, then turned ones (a pass of its own only when
+    // there are some).
+    for (int pass = 0; pass < (anyTurned ? 2 : 1); ++pass) {
         const bool turned = pass == 1;
-        std::vector<cairo_glyph_t> batch;
+        batch.clear();
         for (const PlacedGlyph& g : glyphs)
             if ((g.turn == GlyphTurn::Rotated) == turned) batch.push_back(cairo_glyph_t{g.index, g.x, g.y});
         if (batch.empty()) continue;

@@ -55,16 +55,27 @@ int TextFaceCache::FaceFor(const CZorTextFormatRef& format, WCHAR code, FaceName
                            const FaceTableKey& key)
 {
     const Key k{format.GetFormat(), code};
+    // Characters of a script differ in their low bits.
+    const size_t slot =
+        (size_t(code) ^ (size_t(code) >> 8) ^ (reinterpret_cast<uintptr_t>(k.format) >> 4)) % kRecent;
+    Recent& recent = m_recent[slot];
+    if (k.format && recent.key == k) return recent.face;
     const auto it = m_faces.find(k);
-    if (it != m_faces.end()) return it->second;
-    const int face = RunFaceIndexForChar(format.GetFont(), table, code, key);
-    m_faces.emplace(k, face);
-    if (m_formats.empty() || m_formats.back() != format) m_formats.push_back(format);
+    int face;
+    if (it != m_faces.end()) {
+        face = it->second;
+    } else {
+        face = RunFaceIndexForChar(format.GetFont(), table, code, key);
+        m_faces.emplace(k, face);
+        if (m_formats.empty() || m_formats.back() != format) m_formats.push_back(format);
+    }
+    recent = Recent{k, face};
     return face;
 }
 
 void TextFaceCache::Clear()
 {
+    m_recent.fill(Recent{});
     m_faces.clear();
     m_formats.clear();
 }

@@ -21,6 +21,7 @@
 #include "text/model/textnumbering.h"
 #include "text/model/textparadata.h"
 
+#include <array>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -93,6 +94,15 @@ private:
     {
         size_t operator()(const Key& k) const;
     };
+    // The last faces found, by the key's hash: most characters are looked
+    // up again and again, and this answers them without the map.
+    struct Recent
+    {
+        Key key{nullptr, 0};
+        int face = 0;
+    };
+    static constexpr size_t kRecent = 256;
+    std::array<Recent, kRecent> m_recent{};
     std::unordered_map<Key, int, KeyHash> m_faces;
     std::vector<CZorTextFormatRef> m_formats; // keeps the formats alive
 };

@@ -212,6 +212,51 @@ TEST(DriverStrings, ComplexTextIsShapedInsideTheGivenPositions)
     }
 }
 
+// Each placement is shaped on its own: what was placed before (right to
+// left, symbol codes, vertical text) leaves nothing behind.
+TEST(DriverStrings, EachPlacementIsShapedAfreshWhateverCameBefore)
+{
+    const int cmap = Detail::kDriverCmapLookup;
+    struct Case
+    {
+        const char16_t* face;
+        std::u16string text;
+        int flags;
+    } cases[] = {
+        {u"DejaVu Sans", u"fix q\x0301", cmap},
+        {u"DejaVu Sans", u"ab \x0628\x0628 \x0628", cmap},
+        {u"Wingdings 3", u"\xF07D\xF084", cmap},
+        {u"Noto Sans CJK JP", u"\x4E00l\x3042", cmap | Detail::kDriverVertical},
+        {u"Noto Sans CJK KR", u"\x1100\x119E\x11A8\xAC00", cmap | Detail::kDriverRealizedAdvance},
+    };
+    auto placeCase = [](const Case& c) {
+        std::vector<PointF> at;
+        for (size_t i = 0; i < c.text.size(); ++i)
+            at.push_back(PointF{float(10 + 17 * i), 40});
+        return Place(c.face, c.text, c.flags, at);
+    };
+    std::vector<std::vector<Detail::PlacedGlyph>> first;
+    for (const Case& c : cases)
+        first.push_back(placeCase(c));
+    // Again, in the other order.
+    for (size_t n = std::size(cases); n-- > 0;) {
+        const auto again = placeCase(cases[n]);
+        ASSERT_EQ(again.size(), first[n].size()) << n;
+        ASSERT_FALSE(again.empty()) << n;
+        for (size_t i = 0; i < again.size(); ++i) {
+            EXPECT_EQ(again[i].index, first[n][i].index) << n << " " << i;
+            EXPECT_EQ(again[i].unit, first[n][i].unit) << n << " " << i;
+            EXPECT_EQ(again[i].turn, first[n][i].turn) << n << " " << i;
+            EXPECT_DOUBLE_EQ(again[i].x, first[n][i].x) << n << " " << i;
+            EXPECT_DOUBLE_EQ(again[i].y, first[n][i].y) << n << " " << i;
+        }
+    }
+    // The right-to-left words came out leftwards, the vertical ideograph upright.
+    ASSERT_EQ(first[1].size(), 7u);
+    EXPECT_EQ(first[1][3].unit, 6);
+    EXPECT_EQ(first[3][0].turn, Detail::GlyphTurn::Vertical);
+}
+
 TEST(DriverStrings, VerticalLinesStandEastAsianUprightAndTurnTheRest)
 {
     const auto glyphs = Place(u"Noto Sans CJK JP", u"\x4E00l",

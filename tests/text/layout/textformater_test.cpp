@@ -2,7 +2,10 @@
 // East-Asian characters 16, lines 20): alignment, indents and bullets,
 // vertical text, anchoring, spacing and shrinking on overflow.
 #include "tests/text/layout/layoutfixture.h"
+#include "text/fonts/facechoice.h"
+#include "text/fonts/facenametable.h"
 #include "text/layout/axisformater.h"
+#include "text/model/textformats.h"
 
 #include <gtest/gtest.h>
 
@@ -430,6 +433,42 @@ TEST(TextLayout, AxisFormatersFitFrames)
     horizontal.GetAnchorOffsets(RECT{0, 0, 100, 20}, text, *t.text->GetDocument(), offsets,
                                 CZorTextParaData(), false);
     EXPECT_EQ(offsets[1], -10.0f);
+}
+
+// The faces of a pass answer what the font rules answer for each format and
+// character, however the lookups of several formats interleave, and again
+// after the pass is cleared.
+TEST(TextLayout, PassFacesFollowTheirFormatAndCharacter)
+{
+    const auto locale = UsEnglish();
+    FaceNameTable table;
+    const FaceTableKey key;
+    // Formats enough that some share a slot of the recent lookups: three
+    // faces, in turn, at forty sizes.
+    const char16_t* names[3] = {u"DejaVu Sans", u"Liberation Serif", u"NanumGothic"};
+    std::vector<CZorTextFormatRef> formats;
+    for (int k = 0; k < 40; ++k) {
+        CZorTextFont font;
+        font.SetSize(float(10 + k));
+        font.SetFaceIndex(WORD(InternFaceName(CQelStringW(names[k % 3]), table, key)));
+        formats.push_back(CZorTextFormats::Instance()->FindOrAdd(font, CZorTextBrush()));
+    }
+    TextFaceCache faces;
+    bool differ = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int round = 0; round < 2; ++round)
+            for (WCHAR c : {WCHAR(0x20), WCHAR(0x41), WCHAR(0x3042), WCHAR(0xAC00)})
+                for (int step = 0; step < 300; step += 23)
+                    for (const CZorTextFormatRef& format : formats) {
+                        const WCHAR code = WCHAR(c + step);
+                        const int expected = RunFaceIndexForChar(format.GetFont(), table, code, key);
+                        EXPECT_EQ(faces.FaceFor(format, code, table, key), expected) << int(code);
+                        differ =
+                            differ || expected != RunFaceIndexForChar(formats[0].GetFont(), table, code, key);
+                    }
+        faces.Clear();
+    }
+    EXPECT_TRUE(differ); // the formats do choose different faces
 }
 
 } // namespace
