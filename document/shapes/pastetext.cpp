@@ -71,11 +71,20 @@ void CopyFlattenedTextOfForm(Form& source, Form& target, const Qel::Shape::Theme
     IZorShape* to = AsZorShape(&target);
     if (!from || !to) return;
     const SharePtr<Contents> contents = PasteTextContentsOf(*from);
-    if (!contents.Get()) return;
+    const auto* text = dynamic_cast<const CZorTextObject*>(contents.Get());
+    if (!text) return;
     // A text that cannot be flattened (no theme or colour map) leaves the
     // copy's text as it is rather than removing it.
-    if (std::unique_ptr<DocTextBody> body = ExportTextBodyForTheme(theme, colorMap, contents))
-        to->SetTextBody(std::move(body), nullptr, true);
+    std::unique_ptr<CZorTextObject> flattened = ApplyTextStylesForTheme(text, theme, colorMap);
+    std::unique_ptr<DocTextBody> body = ExportTextBodyForTheme(theme, colorMap, contents);
+    if (!flattened || !body) return;
+    // The flattened text replaces the copy's live text (which draws and is
+    // saved), hosted where the copy's own text was; the body follows it.
+    const SharePtr<Contents> own = PasteTextContentsOf(*to);
+    const auto* ownText = dynamic_cast<const CZorTextObject*>(own.Get());
+    flattened->SetHost(ownText ? ownText->GetHost() : to);
+    to->SetContents(std::move(flattened));
+    to->SetTextBody(std::move(body), nullptr, true);
 }
 
 bool AnswersFor(int32_t wanted, int32_t type)

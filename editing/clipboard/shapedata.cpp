@@ -547,9 +547,21 @@ int CZorClipboardSlideInkData::Paste(IZorMarker* marker)
         if (ink.Get()) copies.push_back(Qel::Shape::Forms::FormPtr::Adopt(ink->Clone()));
     if (CZorUndoRecorder* recorder = marker->GetUndoRecorder())
         recorder->RecordSlideInks(static_cast<CZorSlidePage*>(page), copies, 165, 287);
+    Qel::Shape::Forms& inks = static_cast<CZorSlidePage*>(page)->GetInk();
+    const int before = inks.GetCount();
     for (const auto& ink : copies)
-        static_cast<CZorSlidePage*>(page)->GetInk().Append(Qel::Shape::IdPolicy::AssignTree, ink);
+        inks.Append(Qel::Shape::IdPolicy::AssignTree, ink);
     marker->SetModified(1);
+    // The pasted inks become the selection, each at its place after the
+    // page's earlier inks.
+    ShapeEditArea edit;
+    BeginShapeEdit(edit, marker, 0);
+    marker->SiteCommand(1, 1);
+    for (size_t i = 0; i < copies.size(); ++i) {
+        SharePtr<Qel::Shape::Form> ink = copies[i];
+        marker->SelectEditorForm(before + static_cast<int>(i), &ink, 0);
+    }
     RegisterPasteOptions(marker);
+    EndShapeEdit(edit);
     return 1;
 }

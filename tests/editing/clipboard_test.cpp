@@ -11,6 +11,7 @@
 #include "editing/clipboard/shapedata.h"
 #include "editing/clipboard/textdata.h"
 #include "editing/marker.h"
+#include "editing/undo/undoitem.h"
 #include "editing/undo/undomanager.h"
 #include "platform/ui/ui.h"
 #include "shape/core/colormap.h"
@@ -37,6 +38,8 @@
 #include "text/model/textstring.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -114,7 +117,13 @@ public:
     void GetBounds(ZorEditorBounds&) override {}
     void GetProperties(SharePtr<Qel::Property::PropertyBag>&) override {}
     void* GetObject() override { return nullptr; }
-    void* SelectForm(int, void*, int) override { return nullptr; }
+    // Records the forms the marker selects (flag 1: the only one).
+    void* SelectForm(int, void* form, int flag) override
+    {
+        if (flag == 1) inks.clear();
+        if (form) inks.push_back(static_cast<SharePtr<Qel::Shape::Form>*>(form)->Get());
+        return nullptr;
+    }
     int GetCount() override { return static_cast<int>(inks.size()); }
     Qel::Shape::Form* GetFormAt(int index) override { return inks[static_cast<size_t>(index)]; }
     std::vector<Qel::Shape::Form*> inks;
@@ -126,7 +135,7 @@ public:
     IZorShapeScan* GetSelection() override { return this; }
     IZorShapeEditorInterface* GetEditorInterface() override
     {
-        return inkEditor.inks.empty() ? nullptr : &inkEditor;
+        return inkEditor.inks.empty() && !inkEditing ? nullptr : &inkEditor;
     }
     int GetCount() override { return static_cast<int>(selected.size()); }
     Qel::Shape::Form* GetFormAt(int index) override { return selected[static_cast<size_t>(index)]; }
@@ -137,6 +146,7 @@ public:
 
     std::vector<Qel::Shape::Form*> selected;
     ClipInkEditor inkEditor;
+    bool inkEditing = false; // the ink editor answers while nothing is selected
     ClipEditor editor;
     bool withEditor = true;
 };
@@ -784,7 +794,7 @@ TEST_F(ClipboardTest, ANewTextBoxIsAsLargeAsItsTextAndCentredOnTheViewPoint)
 
 } // namespace
 
-TEST_F(ClipboardTest, ANewTextBoxAndPastedInksAreOneUndoStepEach)
+TEST_F(ClipboardTest, ANewTextBoxAndPastedInksAreOneNamedUndoStepEachThePastedInksSelected)
 {
     using DocTest::kInch;
     ClipDeck source(1);
@@ -810,22 +820,39 @@ TEST_F(ClipboardTest, ANewTextBoxAndPastedInksAreOneUndoStepEach)
 
     const Qel::Shape::Forms& forms = target.Slide(0)->GetContent().GetForms();
     const Qel::Shape::Forms& strokes = target.Slide(0)->GetInk();
+    // The step's description as the edit menu shows it.
+    const auto lastStep = [&history] {
+        int position = history.LastGroupStart();
+        IZorUndoItem* step = history.GetUndoItem(&position);
+        WCHAR description[64] = {};
+        if (step) step->GetDescription(description, 64);
+        return std::u16string(description);
+    };
+    // An ink already on the target: the pasted one goes after it and
+    // becomes the only selected ink.
+    SharePtr<Qel::Shape::Form> earlier =
+        DocTest::LibraryRect({1, kInch, kInch, kInch, kInch}, DocTest::Solid(0, 0, 0));
+    target.Slide(0)->GetInk().Append(Qel::Shape::IdPolicy::AssignTree, earlier);
+    target.site.inkEditing = true;
     ASSERT_EQ(text->Paste(target.marker.get()), 1);
+    EXPECT_EQ(lastStep(), u"Paste");
     ASSERT_EQ(inks->Paste(target.marker.get()), 1);
+    EXPECT_EQ(lastStep(), u"Paste Ink");
     ASSERT_EQ(forms.GetCount(), 1);
-    ASSERT_EQ(strokes.GetCount(), 1);
+    ASSERT_EQ(strokes.GetCount(), 2);
+    EXPECT_EQ(target.site.inkEditor.inks, std::vector<Qel::Shape::Form*>{strokes.GetAt(1).Get()});
     const Qel::Shape::Form* box = forms.GetAt(0).Get();
     EXPECT_EQ(history.CountUndoGroups(), 2);
 
     ASSERT_EQ(history.Undo(target.marker.get(), 1), 1);
-    EXPECT_EQ(strokes.GetCount(), 0);
+    EXPECT_EQ(strokes.GetCount(), 1);
     EXPECT_EQ(forms.GetCount(), 1);
     ASSERT_EQ(history.Undo(target.marker.get(), 1), 1);
     EXPECT_EQ(forms.GetCount(), 0);
     ASSERT_EQ(history.Redo(target.marker.get(), 2), 1);
     ASSERT_EQ(forms.GetCount(), 1);
     EXPECT_EQ(forms.GetAt(0).Get(), box);
-    EXPECT_EQ(strokes.GetCount(), 1);
+    EXPECT_EQ(strokes.GetCount(), 2);
 }
 
 // A host that hands its documents' objects itself as their site.

@@ -23,6 +23,7 @@
 #include "text/layout/viewmode.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -191,6 +192,61 @@ TEST_F(ClipboardUndoTest, KeptShapesLookAsOnTheirSourceSlideAdaptedOnesTakeTheDe
         ASSERT_LT(UINT(y), pixels.GetHeight());
         EXPECT_EQ(pixels.GetBits()[UINT(y) * pixels.GetWidth() + UINT(x)], c.colour);
         // Undone, the slide is as it was for the next case.
+        ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+    }
+}
+
+TEST_F(ClipboardUndoTest, KeptPlaceholderTextKeepsTheColourItsSourceStylesGaveIt)
+{
+    // Slide 1's title takes its colour (text 2) from its master's title
+    // style; slide 4 stands on a master of another theme whose text 2 is
+    // another colour. Slide 4 is emptied first so that only the pasted title
+    // draws text on it.
+    CZorSlidePage& source = *presentation().GetSlides().GetAt(0);
+    CZorSlidePage& target = *presentation().GetSlides().GetAt(3);
+    const DWORD sourceText = SchemeColorOnPage(source, Qel::Shape::Color::kDk2);
+    const DWORD targetText = SchemeColorOnPage(target, Qel::Shape::Color::kDk2);
+    ASSERT_NE(sourceText, targetText);
+    target.GetContent().GetForms().Clear();
+    const Qel::Shape::SizeF page{float(presentation().SlideSize().cx), float(presentation().SlideSize().cy)};
+    const SlidePicture before = RenderSlideToImage(page, target, 0.5f, Qel::Type::Flag(0, 0));
+    ASSERT_NE(before.Get(), nullptr);
+    Qel::Shape::Render::Pixels empty(before);
+    const std::vector<DWORD> emptyBits(empty.GetBits(),
+                                       empty.GetBits() + empty.GetWidth() * empty.GetHeight());
+    struct Case
+    {
+        const char* name;
+        int mode;
+        DWORD drawn, absent;
+    } cases[] = {{"keep source", PASTE_KEEP_SOURCE, sourceText, targetText},
+                 {"use destination", PASTE_USE_DESTINATION, targetText, sourceText}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Show(ZorViewSlide, kZorPagesSlides, 0);
+        view.selection.Clear(true, false);
+        view.Select(source.GetContent().GetForms().GetAt(0), 1);
+        std::unique_ptr<CZorClipboardData> payload = MakeClipboardData(marker.get());
+        ASSERT_NE(payload, nullptr);
+        payload->pasteMode = c.mode;
+        view.selection.Clear(true, false);
+        Show(ZorViewSlide, kZorPagesSlides, 3);
+        ASSERT_EQ(payload->Paste(marker.get()), 1);
+
+        const SlidePicture picture = RenderSlideToImage(page, target, 0.5f, Qel::Type::Flag(0, 0));
+        ASSERT_NE(picture.Get(), nullptr);
+        Qel::Shape::Render::Pixels pixels(picture);
+        ASSERT_EQ(pixels.GetWidth() * pixels.GetHeight(), emptyBits.size());
+        // The pixels the pasted title changed, by colour.
+        int drawn = 0, absent = 0;
+        for (size_t i = 0; i < emptyBits.size(); ++i) {
+            const DWORD bit = pixels.GetBits()[i];
+            if (bit == emptyBits[i]) continue;
+            drawn += bit == c.drawn;
+            absent += bit == c.absent;
+        }
+        EXPECT_GT(drawn, 20);
+        EXPECT_EQ(absent, 0);
         ASSERT_EQ(history().Undo(marker.get(), 1), 1);
     }
 }

@@ -69,7 +69,8 @@ void ReplaceThemeFaceNames(CZorTextFont& font, const CZorTextFont& current, Face
 // The paragraph's characters from its first through its mark (detached: up
 // to the last before the mark) take their effective format as their own.
 void ApplyCharacters(TextStyleContext& context, CZorTextObject& target, const CZorTextParagraph& paragraph,
-                     int level, const Qel::Shape::Theme* theme, bool detached, FaceNameTable* table)
+                     int level, const Qel::Shape::Theme* theme, bool detached, FaceNameTable* table,
+                     const Qel::Shape::ColorMap* colorMap)
 {
     CZorTextString* string = target.GetString();
     if (!string) return;
@@ -84,7 +85,7 @@ void ApplyCharacters(TextStyleContext& context, CZorTextObject& target, const CZ
         if (theme && table) ReplaceThemeFaceNames(font, it->GetRunFormat().GetFont(), *table, key);
         CZorTextBrush brush;
         ResolveRunBrush(it, level, context, brush, 0);
-        if (theme) brush.SetBrush(ResolveTextBrushForTheme(theme, brush));
+        if (theme) brush.SetBrush(ResolveTextBrushForTheme(theme, brush, colorMap));
         it->SetRunFormat(font, brush);
         it->SetFontValid(false);
         it->SetBrushValid(false);
@@ -217,7 +218,8 @@ std::unique_ptr<CZorDocTextListStyle> BuildLevelListStyle(CZorTextObject& text)
 }
 
 void ApplyTextStylesToParagraphs(TextStyleContext& context, CZorTextObject& target,
-                                 const Qel::Shape::Theme* theme, bool detached)
+                                 const Qel::Shape::Theme* theme, bool detached,
+                                 const Qel::Shape::ColorMap* colorMap)
 {
     CZorTextDocument* document = target.GetDocument(0);
     if (!document || (!detached && !target.GetHost(0))) return;
@@ -233,7 +235,7 @@ void ApplyTextStylesToParagraphs(TextStyleContext& context, CZorTextObject& targ
         const CZorTextParaData resolved(paragraph->GetResolvedData());
         paragraph->SetParaData(resolved);
         paragraph->SetResolved(false);
-        ApplyCharacters(context, target, *paragraph, level, theme, detached, table);
+        ApplyCharacters(context, target, *paragraph, level, theme, detached, table, colorMap);
     }
 }
 
@@ -246,12 +248,13 @@ std::unique_ptr<CZorTextObject> ApplyTextStylesForTheme(const CZorTextObject* te
     if (!clone) return nullptr;
     TextStyleScope scope(TextStyleFamily::Theme, clone.get());
     CopyHostBodyProperties(*clone);
-    ApplyTextStylesToParagraphs(scope.Context(), *clone, theme, false);
+    ApplyTextStylesToParagraphs(scope.Context(), *clone, theme, false, colorMap);
     return clone;
 }
 
 UniquePtr<StyleApplyBrush> ResolveTextBrushForTheme(const Qel::Shape::Theme* theme,
-                                                    const CZorTextBrush& brush)
+                                                    const CZorTextBrush& brush,
+                                                    const Qel::Shape::ColorMap* colorMap)
 {
     const auto plain = [](const Qel::Shape::Color& colour) {
         return UniquePtr<StyleApplyBrush>::Adopt(Qel::Shape::SolidBrush::Create(colour));
@@ -262,7 +265,7 @@ UniquePtr<StyleApplyBrush> ResolveTextBrushForTheme(const Qel::Shape::Theme* the
     case StyleApplyBrush::kSolid: {
         Qel::Shape::Color colour;
         if (!brush.GetSolidColor(colour)) return plain(Qel::Shape::Color::FromRgb(0, 0, 0));
-        const Qel::Shape::SchemeColorContext context(theme ? theme->GetColorScheme(true) : nullptr, nullptr);
+        const Qel::Shape::SchemeColorContext context(theme ? theme->GetColorScheme(true) : nullptr, colorMap);
         const Qel::Shape::Render::ResolvedColor resolved =
             colour.Resolve(&context, Qel::Shape::ColorOutputMode(0));
         const Qel::Shape::Rgb rgb = resolved.GetRgb(); // CMYK turned into RGB

@@ -79,13 +79,15 @@ std::unique_ptr<CZorDocTextListStyle> BuildLevelListStyle(CZorTextObject& text);
 // Writes the effective paragraph data and character formats into the text's
 // paragraphs and characters, resolved through the context. With a theme,
 // theme face references become the theme's faces and fills plain colours of
-// the theme (ResolveTextBrushForTheme). Detached: the styles come from the
+// the theme (ResolveTextBrushForTheme), mapped colours such as text 2 taken
+// through the colour map. Detached: the styles come from the
 // context's text, the target needs only a document, every paragraph is
 // resolved anew and paragraph marks keep their own format; otherwise the
 // target needs a host and a document, and marks take their paragraph's
 // format.
 void ApplyTextStylesToParagraphs(TextStyleContext& context, CZorTextObject& target,
-                                 const Qel::Shape::Theme* theme, bool detached);
+                                 const Qel::Shape::Theme* theme, bool detached,
+                                 const Qel::Shape::ColorMap* colorMap = nullptr);
 
 // A clone of the text with the styles applied for the theme (face names and
 // fills resolved); null without text, theme or colour map.
@@ -93,8 +95,10 @@ std::unique_ptr<CZorTextObject> ApplyTextStylesForTheme(const CZorTextObject* te
                                                         const Qel::Shape::Theme* theme,
                                                         const Qel::Shape::ColorMap* colorMap);
 
-// The fill a text brush stands for under the theme's colour scheme: no fill
+// The fill a text brush stands for under the theme's colour scheme, mapped
+// colours (text, background) taken through the colour map when given: no fill
 // and picture fills give plain black, a solid fill its colour as plain RGB,
 // a gradient stays; empty, hatch and group fills give none (an empty handle).
-Qel::Memory::UniquePtr<Qel::Shape::Brush> ResolveTextBrushForTheme(const Qel::Shape::Theme* theme,
-                                                                   const CZorTextBrush& brush);
+Qel::Memory::UniquePtr<Qel::Shape::Brush>
+ResolveTextBrushForTheme(const Qel::Shape::Theme* theme, const CZorTextBrush& brush,
+                         const Qel::Shape::ColorMap* colorMap = nullptr);
