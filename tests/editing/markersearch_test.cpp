@@ -10,6 +10,7 @@
 #include "editing/markertext.h"
 #include "shape/form/form.h"
 #include "tests/editing/editingview.h"
+#include "tests/editing/textediting.h"
 #include "tests/formats/testengine.h"
 #include "text/edit/texteditor.h"
 #include "text/edit/textfind.h"
@@ -31,32 +32,11 @@ std::string SamplePath(const char* name)
     return std::string(QEL_TEST_DATA_DIR) + "/../../samples/" + name;
 }
 
-// The in-place editing of a view: an editor on one text, editing while it
-// has one.
-class EditingController final : public IZorTextEditController
-{
-public:
-    int IsEditing() override { return editor.GetTextObject() ? 1 : 0; }
-    int BeginEdit(Qel::Shape::ContentsSite* target, int) override
-    {
-        editor.SetTextObject(ZorMarkerText::TextOfSite(target));
-        return 1;
-    }
-    void EndEdit(int, int) override { editor.SetTextObject(nullptr); }
-    void Commit() override {}
-    CZorTextEditor* GetEditor() override { return &editor; }
-    int IsOutlineEditing() override { return 0; }
-    void Refresh(int) override {}
-    void RefreshAll(int) override {}
-
-    CZorTextEditor editor;
-};
-
 class SearchView final : public EditingView
 {
 public:
     IZorTextEditController* GetTextEditController() override { return &controller; }
-    EditingController controller;
+    EditingTest::InPlaceTextEditing controller{EditingTest::InPlaceTextEditing::Start{false, false}};
 };
 
 class MarkerSearchTest : public ::testing::Test

@@ -29,6 +29,7 @@
 #include "shape/table/tableengine.h"
 #include "shape/table/tablelayout.h"
 #include "tests/editing/editingview.h"
+#include "tests/editing/textediting.h"
 #include "tests/formats/testengine.h"
 #include "text/edit/texteditor.h"
 #include "text/model/textdocument.h"
@@ -61,28 +62,6 @@ public:
     IZorMarker* active = nullptr;
 };
 
-// In-place editing of one text at a time, the caret at the text's start.
-class CellTyping final : public IZorTextEditController
-{
-public:
-    int IsEditing() override { return editor.GetTextObject() ? 1 : 0; }
-    int BeginEdit(Qel::Shape::ContentsSite* target, int) override
-    {
-        editor.SetTextObject(ZorMarkerText::TextOfSite(target));
-        editor.CaretHolder() = std::make_unique<CZorTextCaret>();
-        editor.SetCaretPosition(TextPosition(0, 0), editor.CaretHolder(), false);
-        return 1;
-    }
-    void EndEdit(int, int) override { editor.SetTextObject(nullptr); }
-    void Commit() override {}
-    CZorTextEditor* GetEditor() override { return &editor; }
-    int IsOutlineEditing() override { return 0; }
-    void Refresh(int) override {}
-    void RefreshAll(int) override {}
-
-    CZorTextEditor editor;
-};
-
 // The slide view with its shape editor and in-place text editing.
 class TableView final : public EditingView, public IZorShapeEditorInterface
 {
@@ -100,7 +79,7 @@ public:
     }
     IZorTextEditController* GetTextEditController() override { return &typing; }
 
-    CellTyping typing;
+    EditingTest::InPlaceTextEditing typing;
 };
 
 // The view the table editor draws in: document units, no zoom.

@@ -15,6 +15,7 @@
 #include "shape/form/forms.h"
 #include "shape/style/color.h"
 #include "tests/editing/editingview.h"
+#include "tests/editing/textediting.h"
 #include "tests/formats/testengine.h"
 #include "text/edit/texteditor.h"
 #include "text/model/textbrush.h"
@@ -33,35 +34,11 @@ using EditingTest::MarkerPtr;
 using Qel::Memory::SharePtr;
 using Qel::Shape::Form;
 
-// In-place editing of one text at a time, the caret at the text's start.
-class TypingController final : public IZorTextEditController
-{
-public:
-    int IsEditing() override { return editor.GetTextObject() ? 1 : 0; }
-    int BeginEdit(Qel::Shape::ContentsSite* target, int) override
-    {
-        editor.SetTextObject(ZorMarkerText::TextOfSite(target));
-        editor.CaretHolder() = std::make_unique<CZorTextCaret>();
-        editor.SetCaretPosition(TextPosition(0, 0), editor.CaretHolder(), false);
-        ++begun;
-        return 1;
-    }
-    void EndEdit(int, int) override { editor.SetTextObject(nullptr); }
-    void Commit() override {}
-    CZorTextEditor* GetEditor() override { return &editor; }
-    int IsOutlineEditing() override { return 0; }
-    void Refresh(int) override {}
-    void RefreshAll(int) override {}
-
-    CZorTextEditor editor;
-    int begun = 0;
-};
-
 class TypingView final : public EditingView
 {
 public:
     IZorTextEditController* GetTextEditController() override { return &controller; }
-    TypingController controller;
+    EditingTest::InPlaceTextEditing controller;
 };
 
 std::u16string PlainTextOf(const CZorTextObject* text)

@@ -15,6 +15,7 @@
 #include "shape/form/form.h"
 #include "shape/form/forms.h"
 #include "tests/editing/editingview.h"
+#include "tests/editing/textediting.h"
 #include "tests/formats/testengine.h"
 #include "text/edit/texteditor.h"
 #include "text/model/textdocument.h"
@@ -36,32 +37,11 @@ using ZorParagraphBuilds::kStartOnClick;
 
 constexpr int kListId = 3;
 
-class Controller final : public IZorTextEditController
-{
-public:
-    int IsEditing() override { return editor.GetTextObject() ? 1 : 0; }
-    int BeginEdit(Qel::Shape::ContentsSite* target, int) override
-    {
-        editor.SetTextObject(ZorMarkerText::TextOfSite(target));
-        editor.CaretHolder() = std::make_unique<CZorTextCaret>();
-        editor.SetCaretPosition(TextPosition(0, 0), editor.CaretHolder(), false);
-        return 1;
-    }
-    void EndEdit(int, int) override { editor.SetTextObject(nullptr); }
-    void Commit() override {}
-    CZorTextEditor* GetEditor() override { return &editor; }
-    int IsOutlineEditing() override { return 0; }
-    void Refresh(int) override {}
-    void RefreshAll(int) override {}
-
-    CZorTextEditor editor;
-};
-
 class View final : public EditingTest::EditingView
 {
 public:
     IZorTextEditController* GetTextEditController() override { return &controller; }
-    Controller controller;
+    EditingTest::InPlaceTextEditing controller;
 };
 
 // One event of the list's build: its paragraph, start and click group.

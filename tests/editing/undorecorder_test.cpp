@@ -27,6 +27,7 @@
 #include "shape/form/holders.h"
 #include "shape/form/worldtransform.h"
 #include "tests/editing/editingview.h"
+#include "tests/editing/textediting.h"
 #include "tests/formats/testengine.h"
 #include "text/edit/texteditor.h"
 #include "text/model/textdocument.h"
@@ -43,29 +44,6 @@ using EditingTest::MarkerPtr;
 using Qel::Memory::SharePtr;
 using Qel::Shape::Form;
 using RecorderParts = std::map<std::string, std::string>;
-
-// In-place editing of one text at a time.
-class Controller final : public IZorTextEditController
-{
-public:
-    int IsEditing() override { return editor.GetTextObject() ? 1 : 0; }
-    int BeginEdit(Qel::Shape::ContentsSite* target, int) override
-    {
-        editor.SetTextObject(ZorMarkerText::TextOfSite(target));
-        editor.CaretHolder() = std::make_unique<CZorTextCaret>();
-        editor.SetCaretPosition(TextPosition(0, 0), editor.CaretHolder(), false);
-        editor.Selection().Clear();
-        return 1;
-    }
-    void EndEdit(int, int) override { editor.SetTextObject(nullptr); }
-    void Commit() override {}
-    CZorTextEditor* GetEditor() override { return &editor; }
-    int IsOutlineEditing() override { return 0; }
-    void Refresh(int) override {}
-    void RefreshAll(int) override {}
-
-    CZorTextEditor editor;
-};
 
 // A comment editor that may be editing one comment.
 class CommentEditor final : public IZorCommentEditor
@@ -107,7 +85,7 @@ public:
     IZorTextEditController* GetTextEditController() override { return &controller; }
     IZorCommentEditor* GetCommentEditor() override { return &comments; }
 
-    Controller controller;
+    EditingTest::InPlaceTextEditing controller{EditingTest::InPlaceTextEditing::Start{true, true}};
     CommentEditor comments;
 };
 

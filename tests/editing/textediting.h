@@ -1,0 +1,52 @@
+// The in-place text editing of a test's view: an editor on one text at a
+// time, editing while it has one.
+#pragma once
+
+#include "editing/markersite.h"
+#include "editing/markertext.h"
+#include "text/edit/texteditor.h"
+
+#include <memory>
+
+namespace EditingTest {
+
+class InPlaceTextEditing final : public IZorTextEditController
+{
+public:
+    // What a new edit starts with: the caret at the text's start (else the
+    // editor keeps none), and an emptied selection.
+    struct Start
+    {
+        bool caretAtStart = true;
+        bool clearSelection = false;
+    };
+
+    InPlaceTextEditing() = default;
+    explicit InPlaceTextEditing(Start start) : start(start) {}
+
+    int IsEditing() override { return editor.GetTextObject() ? 1 : 0; }
+    int BeginEdit(Qel::Shape::ContentsSite* target, int) override
+    {
+        editor.SetTextObject(ZorMarkerText::TextOfSite(target));
+        if (start.caretAtStart) {
+            editor.CaretHolder() = std::make_unique<CZorTextCaret>();
+            editor.SetCaretPosition(TextPosition(0, 0), editor.CaretHolder(), false);
+        }
+        if (start.clearSelection) editor.Selection().Clear();
+        ++begun;
+        return 1;
+    }
+    void EndEdit(int, int) override { editor.SetTextObject(nullptr); }
+    void Commit() override {}
+    CZorTextEditor* GetEditor() override { return &editor; }
+    int IsOutlineEditing() override { return 0; }
+    void Refresh(int) override {}
+    void RefreshAll(int) override {}
+
+    Start start;
+    CZorTextEditor editor;
+    // How many edits began.
+    int begun = 0;
+};
+
+} // namespace EditingTest
