@@ -20,11 +20,7 @@
 
 #include <memory>
 
-namespace {
-
-// The one selected form when it is an empty placeholder that takes a
-// picture (content kinds 8 to 13 and the picture placeholder).
-Qel::Shape::Form* EmptyPicturePlaceholder(IZorMarker* marker)
+Qel::Shape::Form* ZorEmptyPicturePlaceholder(IZorMarker* marker)
 {
     IZorShapeScan* selection = marker->GetSelection();
     if (!selection || selection->GetCount() != 1) return nullptr;
@@ -32,11 +28,10 @@ Qel::Shape::Form* EmptyPicturePlaceholder(IZorMarker* marker)
     CZorPlaceholder* placeholder = form ? AsPlaceholder(form) : nullptr;
     if (!placeholder) return nullptr;
     const int type = placeholder->GetType();
-    if (!((type >= 8 && type <= 13) || type == kPhPicture) || placeholder->HasContent()) return nullptr;
+    if (!((type >= kPhObject && type <= kPhMedia) || type == kPhPicture) || placeholder->HasContent())
+        return nullptr;
     return form;
 }
-
-} // namespace
 
 int CZorClipboardPasteSite::PastePictureFile(IZorMarker* marker, const CQelStringW& path)
 {
@@ -44,7 +39,7 @@ int CZorClipboardPasteSite::PastePictureFile(IZorMarker* marker, const CQelStrin
     if (!handler) return 0;
     std::unique_ptr<Qel::Shape::Form> picture = handler->CreatePictureShapeFromFile(path, 1);
     if (!picture) return 0;
-    if (Qel::Shape::Form* placeholder = EmptyPicturePlaceholder(marker)) {
+    if (Qel::Shape::Form* placeholder = ZorEmptyPicturePlaceholder(marker)) {
         if (handler->PutPictureIntoPlaceholder(std::move(picture), placeholder, 1, 1) == 0) return 1;
         // The placeholder refused it: the picture goes onto the page.
         picture = handler->CreatePictureShapeFromFile(path, 1);

@@ -12,5 +12,15 @@ public:
     int PasteDocument(IZorMarker* marker, int kind, CZorDocumentPtr document, bool foreign) override;
 };
 
+class IZorMarker;
+namespace Qel::Shape {
+class Form;
+}
+
+// The one selected form when it is an empty placeholder that takes a
+// picture or a table (the content placeholders and the picture
+// placeholder); null otherwise.
+Qel::Shape::Form* ZorEmptyPicturePlaceholder(IZorMarker* marker);
+
 // Installs the process's paste site (later calls do nothing).
 void InstallZorClipboardPasteSite();

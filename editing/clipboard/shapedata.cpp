@@ -18,6 +18,7 @@
 #include "document/slidelayout.h"
 #include "document/slidemaster.h"
 #include "document/slidepage.h"
+#include "editing/clipboard/clipboardpaste.h"
 #include "editing/markersite.h"
 #include "editing/shapes/rangeoperations.h"
 #include "editing/shapes/shapehandler.h"
@@ -248,15 +249,7 @@ Qel::Shape::Form* ShapeDataPasteTarget(IZorMarker* marker, const Qel::Shape::For
     if (forms.GetCount() != 1) return nullptr;
     const int kind = ClassifyShape(forms.GetAt(0).Get());
     if (kind != kShapeKindPicture && kind != kShapeKindTable) return nullptr;
-    IZorShapeScan* selection = marker->GetSelection();
-    if (!selection || selection->GetCount() != 1) return nullptr;
-    Qel::Shape::Form* form = selection->GetFormAt(0);
-    CZorPlaceholder* placeholder = form ? AsPlaceholder(form) : nullptr;
-    if (!placeholder) return nullptr;
-    const int type = placeholder->GetType();
-    if (!((type >= kPhObject && type <= kPhMedia) || type == kPhPicture) || placeholder->HasContent())
-        return nullptr;
-    return form;
+    return ZorEmptyPicturePlaceholder(marker);
 }
 
 // The forms' theme-dependent formatting fixed to what it is on the page.
