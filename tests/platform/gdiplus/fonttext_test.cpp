@@ -269,7 +269,7 @@ TEST(DriverStrings, KeptShapingFollowsTheTextExactly)
             out.push_back(PointF{x + float(15 * i), y});
         return out;
     };
-    const std::u16string mixed = u"N00l042";
+    const std::u16string mixed = u"\x4E00l\x3042";
     for (int round = 0; round < 2; ++round) {
         const auto across = Place(u"Noto Sans CJK JP", mixed, cmap, at(3, 10, 40));
         const auto down = Place(u"Noto Sans CJK JP", mixed, cmap | Detail::kDriverVertical, at(3, 10, 40));
@@ -291,8 +291,8 @@ TEST(DriverStrings, KeptShapingFollowsTheTextExactly)
     const Detail::FacePtr dejavu = Detail::MatchFace(u"DejaVu Sans", false, false);
     ASSERT_TRUE(dejavu);
     const unsigned isolated = dejavu->Glyph(0x0628);
-    for (const std::u16string& text : {std::u16string(u"2828"), std::u16string(u"28"),
-                                       std::u16string(u"282828"), std::u16string(u"28")}) {
+    for (const std::u16string& text : {std::u16string(u"\x0628\x0628"), std::u16string(u"\x0628"),
+                                       std::u16string(u"\x0628\x0628\x0628"), std::u16string(u"\x0628")}) {
         const auto glyphs = Place(u"DejaVu Sans", text, cmap, at(text.size(), 100, 50));
         ASSERT_EQ(glyphs.size(), text.size());
         for (const auto& g : glyphs)
