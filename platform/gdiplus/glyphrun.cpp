@@ -294,8 +294,8 @@ std::shared_ptr<const ShapedText> ShapedTextCache::Find(std::u16string_view text
 
 void ShapedTextCache::Keep(std::u16string_view text, bool vertical, std::shared_ptr<const ShapedText> shaped)
 {
-    // About 3 MiB of glyphs at most for a face.
-    constexpr size_t kMostUnits = size_t(1) << 17;
+    // Under a MiB of texts and glyphs for a face.
+    constexpr size_t kMostUnits = size_t(1) << 15;
     std::lock_guard<std::mutex> g(m_lock);
     if (m_units + text.size() > kMostUnits) {
         m_texts[0].clear();
