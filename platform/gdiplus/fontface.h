@@ -9,7 +9,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct FT_FaceRec_;
@@ -54,6 +57,43 @@ struct GlyphOutline
     };
     std::vector<std::vector<Point>> contours;
     double advance = 0;
+};
+
+// One glyph of shaped text, its values in font units as HarfBuzz gives them.
+struct ShapedGlyph
+{
+    unsigned index = 0;
+    unsigned cluster = 0;
+    int32_t xAdvance = 0;
+    int32_t yAdvance = 0;
+    int32_t xOffset = 0;
+    int32_t yOffset = 0;
+};
+
+// The glyphs of a text shaped in a face: one list for each of its runs of
+// one direction, in order.
+using ShapedText = std::vector<std::vector<ShapedGlyph>>;
+
+// Texts shaped in one face, kept so that drawing the same text again does
+// not shape it again. Shaping depends on the face, the text units and
+// whether the text is vertical only. Bounded: it forgets everything once it
+// holds too many units. Safe to use from several threads.
+class ShapedTextCache
+{
+public:
+    std::shared_ptr<const ShapedText> Find(std::u16string_view text, bool vertical) const;
+    void Keep(std::u16string_view text, bool vertical, std::shared_ptr<const ShapedText> shaped);
+
+private:
+    struct Hash
+    {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>{}(s); }
+    };
+    using Map = std::unordered_map<std::u16string, std::shared_ptr<const ShapedText>, Hash, std::equal_to<>>;
+    mutable std::mutex m_lock;
+    Map m_texts[2]; // horizontal, vertical
+    size_t m_units = 0;
 };
 
 class FontFace
@@ -101,6 +141,8 @@ public:
     const char32_t* symbolMap = nullptr;
     // The face a symbol-mapped face shares its font with.
     std::shared_ptr<const FontFace> owner;
+    // Texts already shaped in the face.
+    mutable ShapedTextCache shaped;
 };
 
 using FacePtr = std::shared_ptr<const FontFace>;

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <string>
 
 namespace Qel::Gdiplus::Detail {
 
@@ -159,31 +162,54 @@ try {
     // for each unit, so clusters stay the units), then shaping.
     const char16_t* units = reinterpret_cast<const char16_t*>(text);
     if (!face.hb) return true;
-    hb_buffer_t* buffer = ThreadShapingBuffer();
-    if (!buffer) return false;
-    for (const Item& item : Itemize(units, length, vertical)) {
-        hb_buffer_reset(buffer);
-        if (face.IsSymbolMapped()) {
-            hb_buffer_set_content_type(buffer, HB_BUFFER_CONTENT_TYPE_UNICODE);
-            for (int i = item.start; i < item.start + item.length; ++i)
-                hb_buffer_add(buffer, face.MapCode(units[size_t(i)]), unsigned(i));
-        } else {
-            hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(units), length,
-                                unsigned(item.start), item.length);
+    const std::vector<Item> items = Itemize(units, length, vertical);
+    const std::u16string_view key(units, size_t(length));
+    std::shared_ptr<const ShapedText> shaped = face.shaped.Find(key, vertical);
+    if (!shaped) {
+        hb_buffer_t* buffer = ThreadShapingBuffer();
+        if (!buffer) return false;
+        auto made = std::make_shared<ShapedText>();
+        made->reserve(items.size());
+        bool complete = true;
+        for (const Item& item : items) {
+            hb_buffer_reset(buffer);
+            if (face.IsSymbolMapped()) {
+                hb_buffer_set_content_type(buffer, HB_BUFFER_CONTENT_TYPE_UNICODE);
+                for (int i = item.start; i < item.start + item.length; ++i)
+                    hb_buffer_add(buffer, face.MapCode(units[size_t(i)]), unsigned(i));
+            } else {
+                hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(units), length,
+                                    unsigned(item.start), item.length);
+            }
+            hb_buffer_set_direction(buffer, item.direction);
+            hb_buffer_guess_segment_properties(buffer);
+            // Kerning and optional ligatures stay off: the positions the
+            // caller gives are where each character goes.
+            static const hb_feature_t features[] = {
+                {HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+                {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+                {HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+            };
+            hb_shape(face.hb, buffer, features, 3);
+            // What shaping made of a buffer that ran out of memory is drawn
+            // but not kept.
+            if (!hb_buffer_allocation_successful(buffer)) complete = false;
+            unsigned count = 0;
+            const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+            const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, nullptr);
+            std::vector<ShapedGlyph>& glyphs = made->emplace_back();
+            glyphs.reserve(count);
+            for (unsigned i = 0; i < count; ++i)
+                glyphs.push_back(ShapedGlyph{info[i].codepoint, info[i].cluster, pos[i].x_advance,
+                                             pos[i].y_advance, pos[i].x_offset, pos[i].y_offset});
         }
-        hb_buffer_set_direction(buffer, item.direction);
-        hb_buffer_guess_segment_properties(buffer);
-        // Kerning and optional ligatures stay off: the positions the caller
-        // gives are where each character goes.
-        static const hb_feature_t features[] = {
-            {HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
-            {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
-            {HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
-        };
-        hb_shape(face.hb, buffer, features, 3);
-        unsigned count = 0;
-        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
-        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, nullptr);
+        if (complete) face.shaped.Keep(key, vertical, made);
+        shaped = std::move(made);
+    }
+    for (size_t n = 0; n < items.size(); ++n) {
+        const Item& item = items[n];
+        const std::vector<ShapedGlyph>& glyphs = (*shaped)[n];
+        const unsigned count = unsigned(glyphs.size());
         if (item.direction == HB_DIRECTION_RTL) {
             // Laid out leftwards from the run's leftmost position.
             double x = penX, y = penY;
@@ -195,11 +221,11 @@ try {
             }
             for (unsigned i = 0; i < count; ++i) {
                 PlacedGlyph g;
-                g.index = info[i].codepoint;
-                g.unit = int(info[i].cluster);
-                g.x = x + pos[i].x_offset * k;
-                g.y = y - pos[i].y_offset * k;
-                g.advance = pos[i].x_advance * k;
+                g.index = glyphs[i].index;
+                g.unit = int(glyphs[i].cluster);
+                g.x = x + glyphs[i].xOffset * k;
+                g.y = y - glyphs[i].yOffset * k;
+                g.advance = glyphs[i].xAdvance * k;
                 x += g.advance;
                 out.push_back(g);
             }
@@ -209,8 +235,8 @@ try {
         int cluster = -1;
         double baseX = 0, baseY = 0, along = 0;
         for (unsigned i = 0; i < count; ++i) {
-            if (int(info[i].cluster) != cluster) {
-                cluster = int(info[i].cluster);
+            if (int(glyphs[i].cluster) != cluster) {
+                cluster = int(glyphs[i].cluster);
                 if (realized) {
                     if (item.direction == HB_DIRECTION_LTR && !vertical)
                         penX += along;
@@ -225,22 +251,22 @@ try {
                 along = 0;
             }
             PlacedGlyph g;
-            g.index = info[i].codepoint;
+            g.index = glyphs[i].index;
             g.unit = cluster;
             if (item.direction == HB_DIRECTION_TTB) {
                 g.turn = GlyphTurn::Vertical;
-                g.x = baseX + pos[i].x_offset * k;
-                g.y = baseY + along - pos[i].y_offset * k;
-                g.advance = -pos[i].y_advance * k;
+                g.x = baseX + glyphs[i].xOffset * k;
+                g.y = baseY + along - glyphs[i].yOffset * k;
+                g.advance = -glyphs[i].yAdvance * k;
             } else if (vertical) {
                 g.turn = GlyphTurn::Rotated;
-                g.x = baseX - turnShift + pos[i].y_offset * k;
-                g.y = baseY + along + pos[i].x_offset * k;
-                g.advance = pos[i].x_advance * k;
+                g.x = baseX - turnShift + glyphs[i].yOffset * k;
+                g.y = baseY + along + glyphs[i].xOffset * k;
+                g.advance = glyphs[i].xAdvance * k;
             } else {
-                g.x = baseX + along + pos[i].x_offset * k;
-                g.y = baseY - pos[i].y_offset * k;
-                g.advance = pos[i].x_advance * k;
+                g.x = baseX + along + glyphs[i].xOffset * k;
+                g.y = baseY - glyphs[i].yOffset * k;
+                g.advance = glyphs[i].xAdvance * k;
             }
             along += g.advance;
             out.push_back(g);
@@ -256,6 +282,28 @@ try {
     return true;
 } catch (const std::bad_alloc&) {
     return false;
+}
+
+std::shared_ptr<const ShapedText> ShapedTextCache::Find(std::u16string_view text, bool vertical) const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    const Map& texts = m_texts[vertical ? 1 : 0];
+    const auto it = texts.find(text);
+    return it == texts.end() ? nullptr : it->second;
+}
+
+void ShapedTextCache::Keep(std::u16string_view text, bool vertical, std::shared_ptr<const ShapedText> shaped)
+{
+    // Under a MiB of texts and glyphs for a face.
+    constexpr size_t kMostUnits = size_t(1) << 15;
+    std::lock_guard<std::mutex> g(m_lock);
+    if (m_units + text.size() > kMostUnits) {
+        m_texts[0].clear();
+        m_texts[1].clear();
+        m_units = 0;
+    }
+    if (m_texts[vertical ? 1 : 0].emplace(std::u16string(text), std::move(shaped)).second)
+        m_units += text.size();
 }
 
 RectF CellBounds(const FontFace& face, double em, const std::vector<PlacedGlyph>& glyphs)

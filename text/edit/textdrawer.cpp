@@ -476,8 +476,9 @@ void Pass::DrawRun(CZorTextParagraph& paragraph, const CZorTextParagraphSite& si
     painter.SetZoom(100);
     painter.SetFont(font);
     const WCHAR firstCode = ctx.working[start + first];
+    // Only a vertical line places its baseline by the face's ascent.
     float ascent = 0, descent = 0, height = 0;
-    painter.GetFontMetrics(firstCode, &ascent, &descent, &height);
+    if (ctx.vertical) painter.GetFontMetrics(firstCode, &ascent, &descent, &height);
 
     const float position = LinePosition(line, originX, originY);
     float baseline = ctx.vertical ? position - 0.5f * line.height + float(LONG(ascent) / 2)

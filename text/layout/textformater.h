@@ -101,7 +101,7 @@ private:
         Key key{nullptr, 0};
         int face = 0;
     };
-    static constexpr size_t kRecent = 256;
+    static constexpr size_t kRecent = 1024;
     std::array<Recent, kRecent> m_recent{};
     std::unordered_map<Key, int, KeyHash> m_faces;
     std::vector<CZorTextFormatRef> m_formats; // keeps the formats alive

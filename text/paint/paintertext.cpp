@@ -233,12 +233,14 @@ void CZorTextGdiplusPainter::DrawPositionedString(int x, int y, const std::vecto
 void CZorTextGdiplusPainter::DrawSegment(const WCHAR* text, int count, const TextPointF* positions)
 {
     Impl& d = *m_impl;
-    std::vector<CQelStringW> faces(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        if (d.table) faces[size_t(i)] = RunFaceName(text[i]);
+    const CQelStringW none;
     for (int start = 0; start < count;) {
+        // The face of the piece's first unit, compared without copying the
+        // faces of the others.
+        const CQelStringW face = d.table ? RunFaceName(text[start]) : none;
         int end = start + 1;
-        while (end < count && (faces[size_t(end)] == faces[size_t(start)] || ContinuesPiece(text[end])))
+        while (end < count &&
+               ((d.table ? RunFaceName(text[end]) : none) == face || ContinuesPiece(text[end])))
             ++end;
         Font* font = GetFontForChar(text[start]);
         if (font) {

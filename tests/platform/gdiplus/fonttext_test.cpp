@@ -257,6 +257,74 @@ TEST(DriverStrings, EachPlacementIsShapedAfreshWhateverCameBefore)
     EXPECT_EQ(first[3][0].turn, Detail::GlyphTurn::Vertical);
 }
 
+// Shaped text is kept per face: the same text placed again elsewhere comes
+// out moved and nothing else, and neither its direction nor a longer or
+// shorter text shares what was kept.
+TEST(DriverStrings, KeptShapingFollowsTheTextExactly)
+{
+    const int cmap = Detail::kDriverCmapLookup;
+    auto at = [](size_t n, float x, float y) {
+        std::vector<PointF> out;
+        for (size_t i = 0; i < n; ++i)
+            out.push_back(PointF{x + float(15 * i), y});
+        return out;
+    };
+    const std::u16string mixed = u"\x4E00l\x3042";
+    for (int round = 0; round < 2; ++round) {
+        const auto across = Place(u"Noto Sans CJK JP", mixed, cmap, at(3, 10, 40));
+        const auto down = Place(u"Noto Sans CJK JP", mixed, cmap | Detail::kDriverVertical, at(3, 10, 40));
+        const auto moved = Place(u"Noto Sans CJK JP", mixed, cmap, at(3, 110, 47));
+        ASSERT_EQ(across.size(), 3u);
+        ASSERT_EQ(down.size(), 3u);
+        ASSERT_EQ(moved.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(across[i].turn, Detail::GlyphTurn::Upright) << i;
+            EXPECT_EQ(moved[i].index, across[i].index) << i;
+            EXPECT_DOUBLE_EQ(moved[i].x, across[i].x + 100) << i;
+            EXPECT_DOUBLE_EQ(moved[i].y, across[i].y + 7) << i;
+        }
+        EXPECT_EQ(down[0].turn, Detail::GlyphTurn::Vertical);
+        EXPECT_EQ(down[1].turn, Detail::GlyphTurn::Rotated);
+    }
+    // Arabic beh joins its neighbour: alone it is the isolated form, in a
+    // pair and a triple the joined ones, whichever was shaped first.
+    const Detail::FacePtr dejavu = Detail::MatchFace(u"DejaVu Sans", false, false);
+    ASSERT_TRUE(dejavu);
+    const unsigned isolated = dejavu->Glyph(0x0628);
+    for (const std::u16string& text : {std::u16string(u"\x0628\x0628"), std::u16string(u"\x0628"),
+                                       std::u16string(u"\x0628\x0628\x0628"), std::u16string(u"\x0628")}) {
+        const auto glyphs = Place(u"DejaVu Sans", text, cmap, at(text.size(), 100, 50));
+        ASSERT_EQ(glyphs.size(), text.size());
+        for (const auto& g : glyphs)
+            EXPECT_EQ(g.index == isolated, text.size() == 1) << text.size();
+    }
+}
+
+TEST(DriverStrings, KeptShapingIsBounded)
+{
+    Detail::ShapedTextCache kept;
+    auto shaped = [](unsigned glyph) {
+        return std::make_shared<const Detail::ShapedText>(
+            Detail::ShapedText{{Detail::ShapedGlyph{glyph, 0, 10, 0, 0, 0}}});
+    };
+    kept.Keep(u"ab", false, shaped(7));
+    ASSERT_TRUE(kept.Find(u"ab", false));
+    EXPECT_EQ((*kept.Find(u"ab", false))[0][0].index, 7u);
+    EXPECT_FALSE(kept.Find(u"ab", true));
+    EXPECT_FALSE(kept.Find(u"a", false));
+    EXPECT_FALSE(kept.Find(u"abc", false));
+    // Texts of a thousand units each, far more than a face keeps: the
+    // first is forgotten, the last is there.
+    const std::u16string block(1000, u'x');
+    for (int n = 0; n < 400; ++n)
+        kept.Keep(block + char16_t(0x4E00 + n), n % 2 == 1, shaped(unsigned(n)));
+    EXPECT_FALSE(kept.Find(u"ab", false));
+    EXPECT_FALSE(kept.Find(block + char16_t(0x4E00), false));
+    const auto last = kept.Find(block + char16_t(0x4E00 + 399), true);
+    ASSERT_TRUE(last);
+    EXPECT_EQ((*last)[0][0].index, 399u);
+}
+
 TEST(DriverStrings, VerticalLinesStandEastAsianUprightAndTurnTheRest)
 {
     const auto glyphs = Place(u"Noto Sans CJK JP", u"\x4E00l",
