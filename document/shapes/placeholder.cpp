@@ -1134,6 +1134,26 @@ PathList* CZorRenderRef::GetPathList()
     return geometry ? geometry->pathList.Get() : nullptr;
 }
 
+namespace {
+
+// The preset rectangle (that of a new text box).
+constexpr int kPlaceholderCopyRectanglePreset = 200;
+
+void GivePlaceholderCopyRectangle(FormShapeProperties& properties)
+{
+    PresetCatalog* catalog = ShapeEngine::Instance()->catalog.get();
+    if (!catalog) return;
+    const std::unique_ptr<Form> preset = catalog->CreateForm(kPlaceholderCopyRectanglePreset, nullptr);
+    Shape* rectangle = preset ? AsLibraryShape(preset.get()) : nullptr;
+    if (!rectangle) return;
+    ShapeGeometry geometry = rectangle->GetEffectiveGeometry();
+    if (!geometry.pathList.Get()) return;
+    geometry.presetType = kPlaceholderCopyRectanglePreset;
+    properties.geometry = geometry;
+}
+
+} // namespace
+
 std::unique_ptr<CZorShape> PlaceholderToForm(CZorPlaceholder& placeholder)
 {
     Form* form = placeholder.GetLibraryForm();
@@ -1166,6 +1186,11 @@ std::unique_ptr<CZorShape> PlaceholderToForm(CZorPlaceholder& placeholder)
         record.style = style;
         const Transformation placement = placeholder.GetTransform();
         own.transformation = Transformation(0, placement.frame, placement.rotation);
+        // A placeholder without an outline anywhere in its chain lays its
+        // text out in its whole frame; a plain shape only does so with a
+        // geometry, so the copy becomes the rectangle the placeholder drew
+        // as (saved as such, so that a reopened copy keeps its text area).
+        if (!own.geometry.pathList.Get()) GivePlaceholderCopyRectangle(own);
         record.transformationSource = nullptr;
         record.renderSource = nullptr;
         record.contents = SharePtr<Contents>();

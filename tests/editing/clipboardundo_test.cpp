@@ -11,6 +11,9 @@
 #include "document/sliderender.h"
 #include "editing/clipboard/clipboarddata.h"
 #include "editing/undo/undomanager.h"
+#include "formats/filter/nativeclipboard.h"
+#include "platform/base/convert.h"
+#include "shape/form/contents.h"
 #include "shape/form/forms.h"
 #include "shape/form/shapeengine.h"
 #include "shape/render/shapesurface.h"
@@ -22,7 +25,10 @@
 #include "tests/editing/undodeckfixture.h"
 #include "text/layout/viewmode.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <vector>
 
 namespace {
@@ -247,6 +253,110 @@ TEST_F(ClipboardUndoTest, KeptPlaceholderTextKeepsTheColourItsSourceStylesGaveIt
         }
         EXPECT_GT(drawn, 20);
         EXPECT_EQ(absent, 0);
+        ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+    }
+}
+
+TEST_F(ClipboardUndoTest, PastedTitleWithoutALayoutSlotKeepsItsFrameThroughSaveAndReopen)
+{
+    // Slide 1's centred title takes its frame from its own layout and has no
+    // outline anywhere in its chain; slide 4's layout has no centred title,
+    // so the title lands as a plain shape. It must carry its frame and a text
+    // area of that frame's size itself, in memory and in the reopened deck,
+    // or its text runs down a narrow column.
+    CZorSlidePage& source = *presentation().GetSlides().GetAt(0);
+    CZorSlidePage& target = *presentation().GetSlides().GetAt(3);
+    target.GetContent().GetForms().Clear();
+    const Qel::Shape::OptRectF sourceFrame = source.GetContent().GetForms().GetAt(0)->GetTransform().frame;
+    ASSERT_GT(sourceFrame.width, 0.f);
+    ASSERT_GT(sourceFrame.height, 0.f);
+    const struct
+    {
+        const char* name;
+        int mode;
+        bool throughPackage;
+    } cases[] = {{"keep source", PASTE_KEEP_SOURCE, false},
+                 {"use destination", PASTE_USE_DESTINATION, false},
+                 {"keep source, clipboard package", PASTE_KEEP_SOURCE, true},
+                 {"use destination, clipboard package", PASTE_USE_DESTINATION, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Show(ZorViewSlide, kZorPagesSlides, 0);
+        view.selection.Clear(true, false);
+        view.Select(source.GetContent().GetForms().GetAt(0), 1);
+        std::unique_ptr<CZorClipboardData> payload = MakeClipboardData(marker.get());
+        ASSERT_NE(payload, nullptr);
+        if (c.throughPackage) {
+            // The copy travels as the clipboard package between programs.
+            std::vector<BYTE> bytes;
+            const int kind = payload->GetKind();
+            ASSERT_TRUE(ZorWriteNativeClipboard(payload->GetDocument(), kind, bytes));
+            const std::filesystem::path packagePath = folder / "clipboard.bin";
+            {
+                std::ofstream file(packagePath, std::ios::binary);
+                file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            }
+            int readKind = 0;
+            CZorDocumentPtr read =
+                ZorReadNativeClipboard(QelUtf8ToUtf16(packagePath.string()).c_str(), readKind);
+            ASSERT_NE(read, nullptr);
+            ASSERT_EQ(readKind, kind);
+            payload = CreateClipboardDataOfKind(kind);
+            ASSERT_NE(payload, nullptr);
+            payload->SetDocument(std::move(read));
+        }
+        payload->pasteMode = c.mode;
+        view.selection.Clear(true, false);
+        Show(ZorViewSlide, kZorPagesSlides, 3);
+        ASSERT_EQ(payload->Paste(marker.get()), 1);
+        ASSERT_EQ(target.GetContent().GetForms().GetCount(), 1);
+        const Qel::Shape::Transformation pasted = target.GetContent().GetForms().GetAt(0)->GetTransform();
+        EXPECT_EQ(pasted.frame.width, sourceFrame.width);
+        EXPECT_EQ(pasted.frame.height, sourceFrame.height);
+        auto* pastedSite =
+            dynamic_cast<Qel::Shape::ContentsSite*>(target.GetContent().GetForms().GetAt(0).Get());
+        ASSERT_NE(pastedSite, nullptr);
+        Qel::Shape::OptRectF pastedText;
+        pastedSite->GetTextRect(pastedText);
+        EXPECT_TRUE(pastedText.valid);
+        EXPECT_EQ(pastedText.width, sourceFrame.width);
+
+        const std::string path = (folder / (std::string("pasted-") + std::to_string(c.mode) +
+                                            std::to_string(c.throughPackage) + ".pptx"))
+                                     .string();
+        const std::map<std::string, std::string> parts = EditingTest::SaveDeckParts(*marker, path, format);
+        ASSERT_FALSE(parts.empty());
+        // The source slide's placeholders still take their frames from
+        // their layout.
+        ASSERT_EQ(parts.count("/ppt/slides/slide1.xml"), 1u);
+        const std::string& sourceXml = parts.at("/ppt/slides/slide1.xml");
+        const size_t firstShape = sourceXml.find("<p:sp>");
+        ASSERT_NE(firstShape, std::string::npos);
+        EXPECT_EQ(sourceXml.find("xfrm", firstShape), std::string::npos);
+        CZorDocumentPtr reopened = CreateDocument();
+        MarkerPtr reader{CZorMarker::Create(reopened.get())};
+        std::u16string readFormat;
+        ASSERT_TRUE(EditingTest::OpenDeck(*reader, path, readFormat));
+        PresentationModel& deck = *reopened->GetPresentation();
+        deck.LoadPendingSlides();
+        deck.LoadPendingLayouts();
+        CZorSlidePage& slide = *deck.GetSlides().GetAt(3);
+        slide.EnsureLoaded();
+        ASSERT_EQ(slide.GetContent().GetForms().GetCount(), 1);
+        const Qel::Shape::Transformation read = slide.GetContent().GetForms().GetAt(0)->GetTransform();
+        EXPECT_EQ(read.frame.x, pasted.frame.x);
+        EXPECT_EQ(read.frame.y, pasted.frame.y);
+        EXPECT_EQ(read.frame.width, pasted.frame.width);
+        EXPECT_EQ(read.frame.height, pasted.frame.height);
+        EXPECT_EQ(read.rotation.Value(), pasted.rotation.Value());
+        // Its text is laid out in the same area as before the save.
+        auto* readSite =
+            dynamic_cast<Qel::Shape::ContentsSite*>(slide.GetContent().GetForms().GetAt(0).Get());
+        ASSERT_NE(readSite, nullptr);
+        Qel::Shape::OptRectF readText;
+        readSite->GetTextRect(readText);
+        EXPECT_TRUE(readText.valid);
+        EXPECT_EQ(readText, pastedText);
         ASSERT_EQ(history().Undo(marker.get(), 1), 1);
     }
 }
