@@ -15,6 +15,8 @@ shape of the drawing, so new styles are only ever appended.
 import os
 import sys
 
+from picturekit import write_or_check
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUTPUT = os.path.join(ROOT, "data", "ShapeUIRes", "PictureStyles.xml")
 
@@ -109,18 +111,11 @@ def build():
 
 
 def main():
-    text = build()
-    if "--check" in sys.argv[1:]:
-        try:
-            with open(OUTPUT, encoding="utf-8") as f:
-                if f.read() == text:
-                    return
-        except FileNotFoundError:
-            pass
+    stale = []
+    write_or_check(OUTPUT, build().encode("utf-8"), "--check" in sys.argv[1:], stale)
+    if stale:
         sys.exit("make-picture-styles: data/ShapeUIRes/PictureStyles.xml is out of date; "
                  "run scripts/make-picture-styles.py")
-    with open(OUTPUT, "w", encoding="utf-8") as f:
-        f.write(text)
 
 
 if __name__ == "__main__":

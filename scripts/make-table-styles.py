@@ -22,6 +22,8 @@ import os
 import re
 import sys
 
+from picturekit import write_or_check
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SOURCE = os.path.join(ROOT, "shape", "table", "style", "tablestylelist.cpp")
 OUTPUT = os.path.join(ROOT, "data", "TableStyles.xml")
@@ -210,17 +212,10 @@ def build():
 
 
 def main():
-    text = build()
-    if "--check" in sys.argv[1:]:
-        try:
-            with open(OUTPUT, encoding="utf-8") as f:
-                if f.read() == text:
-                    return
-        except FileNotFoundError:
-            pass
+    stale = []
+    write_or_check(OUTPUT, build().encode("utf-8"), "--check" in sys.argv[1:], stale)
+    if stale:
         sys.exit("make-table-styles: data/TableStyles.xml is out of date; run scripts/make-table-styles.py")
-    with open(OUTPUT, "w", encoding="utf-8") as f:
-        f.write(text)
 
 
 if __name__ == "__main__":
