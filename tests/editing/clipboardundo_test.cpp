@@ -5,6 +5,7 @@
 #include "document/docpages.h"
 #include "document/document.h"
 #include "document/presentation.h"
+#include "document/shapes/placeholder.h"
 #include "document/slidelayout.h"
 #include "document/slidemaster.h"
 #include "document/slidepage.h"
@@ -24,6 +25,7 @@
 #include "tests/document/documenttesthelpers.h"
 #include "tests/editing/undodeckfixture.h"
 #include "text/layout/viewmode.h"
+#include "text/model/textobject.h"
 
 #include <filesystem>
 #include <fstream>
@@ -357,6 +359,178 @@ TEST_F(ClipboardUndoTest, PastedTitleWithoutALayoutSlotKeepsItsFrameThroughSaveA
         readSite->GetTextRect(readText);
         EXPECT_TRUE(readText.valid);
         EXPECT_EQ(readText, pastedText);
+        ASSERT_EQ(history().Undo(marker.get(), 1), 1);
+    }
+}
+
+// The plain text of a shape's text, or "(none)".
+std::u16string SlotTextOf(Qel::Shape::Form& form)
+{
+    auto* site = dynamic_cast<Qel::Shape::ContentsSite*>(&form);
+    SharePtr<Qel::Shape::Contents> contents;
+    if (site) site->GetContents(contents);
+    auto* text = dynamic_cast<CZorTextObject*>(contents.Get());
+    return text ? std::u16string(text->GetPlainText().GetString()) : u"(none)";
+}
+
+TEST_F(ClipboardUndoTest, PlaceholdersPastedIntoAFreeLayoutSlotKeepFrameTextAndKindThroughSaveAndReopen)
+{
+    // Slide 2's title and body take their frames from their layout; slide
+    // 4's layout has a title and a body slot, free once slide 4 is emptied,
+    // so each lands as a placeholder of its kind there. The body is given
+    // three paragraphs first.
+    CZorSlidePage& source = *presentation().GetSlides().GetAt(1);
+    CZorSlidePage& target = *presentation().GetSlides().GetAt(3);
+    target.GetContent().GetForms().Clear();
+    ASSERT_EQ(source.GetContent().GetForms().GetCount(), 2);
+    {
+        auto* body = dynamic_cast<Qel::Shape::ContentsSite*>(source.GetContent().GetForms().GetAt(1).Get());
+        ASSERT_NE(body, nullptr);
+        SharePtr<Qel::Shape::Contents> bodyText;
+        body->GetContents(bodyText);
+        ASSERT_NE(bodyText.Get(), nullptr);
+        for (int slide : {1, 0}) {
+            auto* title = dynamic_cast<Qel::Shape::ContentsSite*>(
+                presentation().GetSlides().GetAt(UINT(slide))->GetContent().GetForms().GetAt(0).Get());
+            ASSERT_NE(title, nullptr);
+            SharePtr<Qel::Shape::Contents> titleText;
+            title->GetContents(titleText);
+            ASSERT_NE(titleText.Get(), nullptr);
+            std::unique_ptr<Qel::Shape::Contents> copy = titleText->Clone();
+            bodyText->AppendText(*copy);
+        }
+    }
+    const struct
+    {
+        const char* name;
+        int form;
+        int32_t type;
+        std::u16string text;
+        int mode;
+        bool throughPackage;
+    } cases[] = {
+        {"title, keep source", 0, kPhTitle, u"On the Harbour master", PASTE_KEEP_SOURCE, false},
+        {"title, use destination", 0, kPhTitle, u"On the Harbour master", PASTE_USE_DESTINATION, false},
+        {"title, keep source, clipboard package", 0, kPhTitle, u"On the Harbour master", PASTE_KEEP_SOURCE,
+         true},
+        {"title, use destination, clipboard package", 0, kPhTitle, u"On the Harbour master",
+         PASTE_USE_DESTINATION, true},
+        {"body, keep source", 1, kPhObject, u"Blue accents and Calibri\nOn the Harbour master\nTwo themes",
+         PASTE_KEEP_SOURCE, false},
+        {"body, use destination", 1, kPhObject,
+         u"Blue accents and Calibri\nOn the Harbour master\nTwo themes", PASTE_USE_DESTINATION, false},
+        {"body, keep source, clipboard package", 1, kPhObject,
+         u"Blue accents and Calibri\nOn the Harbour master\nTwo themes", PASTE_KEEP_SOURCE, true},
+        {"body, use destination, clipboard package", 1, kPhObject,
+         u"Blue accents and Calibri\nOn the Harbour master\nTwo themes", PASTE_USE_DESTINATION, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Qel::Shape::Form& original = *source.GetContent().GetForms().GetAt(UINT(c.form));
+        auto* originalPlaceholder = dynamic_cast<CZorPlaceholder*>(&original);
+        ASSERT_NE(originalPlaceholder, nullptr);
+        // A placeholder with no type of its own, as the body here, is a
+        // content placeholder.
+        ASSERT_EQ(originalPlaceholder->GetType(), c.type);
+        ASSERT_EQ(SlotTextOf(original), c.text);
+        Show(ZorViewSlide, kZorPagesSlides, 1);
+        view.selection.Clear(true, false);
+        view.Select(source.GetContent().GetForms().GetAt(UINT(c.form)), 1);
+        std::unique_ptr<CZorClipboardData> payload = MakeClipboardData(marker.get());
+        ASSERT_NE(payload, nullptr);
+        if (c.throughPackage) {
+            std::vector<BYTE> bytes;
+            const int kind = payload->GetKind();
+            ASSERT_TRUE(ZorWriteNativeClipboard(payload->GetDocument(), kind, bytes));
+            const std::filesystem::path packagePath = folder / "clipboard.bin";
+            {
+                std::ofstream file(packagePath, std::ios::binary);
+                file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            }
+            int readKind = 0;
+            CZorDocumentPtr read =
+                ZorReadNativeClipboard(QelUtf8ToUtf16(packagePath.string()).c_str(), readKind);
+            ASSERT_NE(read, nullptr);
+            ASSERT_EQ(readKind, kind);
+            payload = CreateClipboardDataOfKind(kind);
+            ASSERT_NE(payload, nullptr);
+            payload->SetDocument(std::move(read));
+        }
+        payload->pasteMode = c.mode;
+        view.selection.Clear(true, false);
+        Show(ZorViewSlide, kZorPagesSlides, 3);
+        ASSERT_EQ(payload->Paste(marker.get()), 1);
+        ASSERT_EQ(target.GetContent().GetForms().GetCount(), 1);
+        Qel::Shape::Form& pastedForm = *target.GetContent().GetForms().GetAt(0);
+        auto* pastedPlaceholder = dynamic_cast<CZorPlaceholder*>(&pastedForm);
+        ASSERT_NE(pastedPlaceholder, nullptr);
+        EXPECT_EQ(pastedPlaceholder->GetType(), c.type);
+        EXPECT_EQ(SlotTextOf(pastedForm), c.text);
+        const Qel::Shape::Transformation pasted = pastedForm.GetTransform();
+        EXPECT_EQ(pasted.frame, original.GetTransform().frame);
+        Qel::Shape::OptRectF pastedText;
+        dynamic_cast<Qel::Shape::ContentsSite&>(pastedForm).GetTextRect(pastedText);
+        EXPECT_TRUE(pastedText.valid);
+        EXPECT_GT(pastedText.width, 0.f);
+        const Qel::Shape::SizeF page{float(presentation().SlideSize().cx),
+                                     float(presentation().SlideSize().cy)};
+        const SlidePicture before = RenderSlideToImage(page, target, 0.5f, Qel::Type::Flag(0, 0));
+        ASSERT_NE(before.Get(), nullptr);
+        Qel::Shape::Render::Pixels beforePixels(before);
+        const std::vector<DWORD> beforeBits(beforePixels.GetBits(),
+                                            beforePixels.GetBits() +
+                                                beforePixels.GetWidth() * beforePixels.GetHeight());
+
+        const std::string path =
+            (folder / (std::string("slot-") + std::to_string(c.form) + std::to_string(c.mode) +
+                       std::to_string(c.throughPackage) + ".pptx"))
+                .string();
+        const std::map<std::string, std::string> parts = EditingTest::SaveDeckParts(*marker, path, format);
+        ASSERT_FALSE(parts.empty());
+        // The source slide's placeholders still take their frames from
+        // their layout; the pasted one is saved as a placeholder.
+        ASSERT_EQ(parts.count("/ppt/slides/slide2.xml"), 1u);
+        const std::string& sourceXml = parts.at("/ppt/slides/slide2.xml");
+        const size_t firstShape = sourceXml.find("<p:sp>");
+        ASSERT_NE(firstShape, std::string::npos);
+        EXPECT_EQ(sourceXml.find("xfrm", firstShape), std::string::npos);
+        ASSERT_EQ(parts.count("/ppt/slides/slide4.xml"), 1u);
+        EXPECT_NE(parts.at("/ppt/slides/slide4.xml").find("<p:ph"), std::string::npos);
+
+        CZorDocumentPtr reopened = CreateDocument();
+        MarkerPtr reader{CZorMarker::Create(reopened.get())};
+        std::u16string readFormat;
+        ASSERT_TRUE(EditingTest::OpenDeck(*reader, path, readFormat));
+        PresentationModel& deck = *reopened->GetPresentation();
+        deck.LoadPendingSlides();
+        deck.LoadPendingLayouts();
+        CZorSlidePage& slide = *deck.GetSlides().GetAt(3);
+        slide.EnsureLoaded();
+        ASSERT_EQ(slide.GetContent().GetForms().GetCount(), 1);
+        Qel::Shape::Form& readForm = *slide.GetContent().GetForms().GetAt(0);
+        auto* readPlaceholder = dynamic_cast<CZorPlaceholder*>(&readForm);
+        ASSERT_NE(readPlaceholder, nullptr);
+        EXPECT_EQ(readPlaceholder->GetType(), c.type);
+        EXPECT_EQ(readPlaceholder->GetIndex(), pastedPlaceholder->GetIndex());
+        EXPECT_EQ(SlotTextOf(readForm), c.text);
+        const Qel::Shape::Transformation read = readForm.GetTransform();
+        EXPECT_EQ(read.frame, pasted.frame);
+        EXPECT_EQ(read.rotation.Value(), pasted.rotation.Value());
+        Qel::Shape::OptRectF readText;
+        dynamic_cast<Qel::Shape::ContentsSite&>(readForm).GetTextRect(readText);
+        EXPECT_EQ(readText, pastedText);
+        // The reopened slide looks as the pasted one did: same text, colours
+        // and faces in the same places, bullets included (a kept body's
+        // bullet face moves to the destination master's face sets with its
+        // runs' faces).
+        const SlidePicture after = RenderSlideToImage(page, slide, 0.5f, Qel::Type::Flag(0, 0));
+        ASSERT_NE(after.Get(), nullptr);
+        Qel::Shape::Render::Pixels afterPixels(after);
+        ASSERT_EQ(afterPixels.GetWidth() * afterPixels.GetHeight(), beforeBits.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < beforeBits.size(); ++i)
+            differing += afterPixels.GetBits()[i] != beforeBits[i];
+        EXPECT_EQ(differing, 0u);
         ASSERT_EQ(history().Undo(marker.get(), 1), 1);
     }
 }

@@ -13,10 +13,12 @@
 #include "text/model/docliststyle.h"
 #include "text/model/doctextconvert.h"
 #include "text/model/doctextprops.h"
+#include "text/model/textdocument.h"
 #include "text/model/texteffective.h"
 #include "text/model/texthost.h"
 #include "text/model/textlevelstyle.h"
 #include "text/model/textobject.h"
+#include "text/model/textparadata.h"
 #include "text/model/textparagraph.h"
 
 #include <array>
@@ -167,20 +169,34 @@ void MoveTextFacesToKey(CZorTextObject& text, const FaceTableKey& key)
     FaceNameTable* table = StyleApplyFaceTableOf(text);
     if (string && table) {
         std::map<int, WORD> moved;
+        // The face set under the new key that holds the faces the index
+        // names under the old one; false when the old key has no such set.
+        const auto move = [&](int index, WORD& out) {
+            auto it = moved.find(index);
+            if (it == moved.end()) {
+                FaceMap faces;
+                if (!table->GetEntry(index, faces, from)) return false;
+                it = moved.emplace(index, table->AddEntry(faces, key)).first;
+            }
+            out = it->second;
+            return true;
+        };
+        // Bullet faces are face sets of the same table.
+        if (CZorTextDocument* document = text.GetDocument())
+            for (int i = 0; i < document->ParagraphCount(); ++i) {
+                CZorTextParaData& data = document->ParagraphAt(i)->ParaData();
+                WORD face = 0, to = 0;
+                if (data.GetBulletFont(face) && move(face, to) && to != face) data.Bullet().SetFont(to);
+            }
         for (int position = 0; position < string->Length(); ++position) {
             CZorTextChar& ch = string->At(position);
             const CZorTextFont& font = ch.GetRunFormat().GetFont();
             if (!font.Has(ZorFontKey::FaceIndex)) continue;
             const int index = font.GetFaceIndex();
-            auto it = moved.find(index);
-            if (it == moved.end()) {
-                FaceMap faces;
-                if (!table->GetEntry(index, faces, from)) continue;
-                it = moved.emplace(index, table->AddEntry(faces, key)).first;
-            }
-            if (it->second == index) continue;
+            WORD to = 0;
+            if (!move(index, to) || to == index) continue;
             CZorTextFont copy(font);
-            copy.SetFaceIndex(it->second);
+            copy.SetFaceIndex(to);
             ch.SetFontWithMask(copy, 0xFFFF);
         }
     }

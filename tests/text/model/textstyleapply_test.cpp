@@ -14,8 +14,10 @@
 #include "text/fonts/facechoice.h"
 #include "text/fonts/fontmanager.h"
 #include "text/fonts/scriptclass.h"
+#include "text/model/textdocument.h"
 #include "text/model/texteffective.h"
 #include "text/model/textobject.h"
+#include "text/model/textparadata.h"
 #include "text/model/textparagraph.h"
 
 #include <gtest/gtest.h>
@@ -276,6 +278,42 @@ TEST(TextStyleApply, AnEmptyDefaultFaceSetIsDropped)
     DropEmptyDefaultFaceIndex(*text);
     EXPECT_FALSE(RunFont(*text, 0).Has(ZorFontKey::FaceIndex));
     EXPECT_EQ(RunFont(*text, 1).GetFaceIndex(), named);
+}
+
+TEST(TextStyleApply, FacesMovedToAnotherKeyIncludeBulletFaces)
+{
+    // A text moved under another master's key: its runs' and its bullets'
+    // face sets name the same faces under the new key, or its bullets are
+    // drawn and saved in no face at all.
+    FaceNameTable table;
+    FaceTableKey from, to;
+    from.values[0] = 0x1111;
+    to.values[0] = 0x2222;
+    table.AddEntry({{1, CQelStringW(u"X")}}, to); // the new key's sets are numbered apart
+    const WORD runFace = table.AddEntry({{1, CQelStringW(u"DejaVu Sans")}}, from);
+    const WORD bulletFace = table.AddEntry({{1, CQelStringW(u"DejaVu Serif")}}, from);
+    auto text = TextOf(nullptr, {{u"ab", 0}, {u"c", 0}}, &table, from);
+    CZorTextFont font;
+    font.SetFaceIndex(runFace);
+    text->GetString()->At(0).SetRunFormat(font, CZorTextBrush());
+    for (int i = 0; i < 2; ++i) {
+        CZorTextParaData data = text->GetDocument()->ParagraphAt(i)->GetParaData();
+        data.SetBulletFont(bulletFace);
+        text->GetDocument()->ParagraphAt(i)->SetParaData(data);
+    }
+    MoveTextFacesToKey(*text, to);
+    EXPECT_EQ(text->GetFontReference(), to);
+    FaceMap faces;
+    ASSERT_TRUE(table.GetEntry(RunFont(*text, 0).GetFaceIndex(), faces, to));
+    EXPECT_TRUE(faces[1].IsEqual(u"DejaVu Sans"));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        WORD bullet = 0;
+        ASSERT_EQ(text->GetDocument()->ParagraphAt(i)->GetParaData().GetBulletFont(bullet), 1);
+        faces.clear();
+        ASSERT_TRUE(table.GetEntry(bullet, faces, to));
+        EXPECT_TRUE(faces[1].IsEqual(u"DejaVu Serif"));
+    }
 }
 
 } // namespace
