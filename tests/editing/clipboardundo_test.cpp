@@ -76,6 +76,26 @@ protected:
         EXPECT_EQ(history().Undo(marker.get(), 1), 1);
         EXPECT_EQ(Differences(Save(), original), none);
     }
+
+    // The copy as it comes back from the clipboard package that carries it
+    // between programs; null when it does not come back.
+    std::unique_ptr<CZorClipboardData> ThroughClipboardPackage(CZorClipboardData& payload)
+    {
+        std::vector<BYTE> bytes;
+        const int kind = payload.GetKind();
+        if (!ZorWriteNativeClipboard(payload.GetDocument(), kind, bytes)) return nullptr;
+        const std::filesystem::path packagePath = folder / "clipboard.bin";
+        {
+            std::ofstream file(packagePath, std::ios::binary);
+            file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        }
+        int readKind = 0;
+        CZorDocumentPtr read = ZorReadNativeClipboard(QelUtf8ToUtf16(packagePath.string()).c_str(), readKind);
+        if (!read || readKind != kind) return nullptr;
+        std::unique_ptr<CZorClipboardData> copy = CreateClipboardDataOfKind(kind);
+        if (copy) copy->SetDocument(std::move(read));
+        return copy;
+    }
 };
 
 TEST_F(ClipboardUndoTest, SlidePastesUndoAndRedoExactlyWithEitherFormatting)
@@ -290,22 +310,8 @@ TEST_F(ClipboardUndoTest, PastedTitleWithoutALayoutSlotKeepsItsFrameThroughSaveA
         ASSERT_NE(payload, nullptr);
         if (c.throughPackage) {
             // The copy travels as the clipboard package between programs.
-            std::vector<BYTE> bytes;
-            const int kind = payload->GetKind();
-            ASSERT_TRUE(ZorWriteNativeClipboard(payload->GetDocument(), kind, bytes));
-            const std::filesystem::path packagePath = folder / "clipboard.bin";
-            {
-                std::ofstream file(packagePath, std::ios::binary);
-                file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-            }
-            int readKind = 0;
-            CZorDocumentPtr read =
-                ZorReadNativeClipboard(QelUtf8ToUtf16(packagePath.string()).c_str(), readKind);
-            ASSERT_NE(read, nullptr);
-            ASSERT_EQ(readKind, kind);
-            payload = CreateClipboardDataOfKind(kind);
+            payload = ThroughClipboardPackage(*payload);
             ASSERT_NE(payload, nullptr);
-            payload->SetDocument(std::move(read));
         }
         payload->pasteMode = c.mode;
         view.selection.Clear(true, false);
@@ -439,22 +445,9 @@ TEST_F(ClipboardUndoTest, PlaceholdersPastedIntoAFreeLayoutSlotKeepFrameTextAndK
         std::unique_ptr<CZorClipboardData> payload = MakeClipboardData(marker.get());
         ASSERT_NE(payload, nullptr);
         if (c.throughPackage) {
-            std::vector<BYTE> bytes;
-            const int kind = payload->GetKind();
-            ASSERT_TRUE(ZorWriteNativeClipboard(payload->GetDocument(), kind, bytes));
-            const std::filesystem::path packagePath = folder / "clipboard.bin";
-            {
-                std::ofstream file(packagePath, std::ios::binary);
-                file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-            }
-            int readKind = 0;
-            CZorDocumentPtr read =
-                ZorReadNativeClipboard(QelUtf8ToUtf16(packagePath.string()).c_str(), readKind);
-            ASSERT_NE(read, nullptr);
-            ASSERT_EQ(readKind, kind);
-            payload = CreateClipboardDataOfKind(kind);
+            // The copy travels as the clipboard package between programs.
+            payload = ThroughClipboardPackage(*payload);
             ASSERT_NE(payload, nullptr);
-            payload->SetDocument(std::move(read));
         }
         payload->pasteMode = c.mode;
         view.selection.Clear(true, false);
