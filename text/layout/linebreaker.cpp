@@ -6,6 +6,7 @@
 #include "text/edit/linebreakrule.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/fontmanager.h"
+#include "text/fonts/oldhangul.h"
 #include "text/fonts/scriptclass.h"
 #include "text/layout/axisformater.h"
 #include "text/layout/textformater.h"
@@ -13,6 +14,7 @@
 #include "text/paint/textpainter.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -75,7 +77,6 @@ struct CZorTextFormater::BreakState
     float leftmost = 1000000.0f;
     float rightmost = 0;
     bool forced = false;
-    bool remeasure = true; // at the start, after a TAB or a forced break
     std::vector<float> heights;
     float runningHeight = 0;
     float lastCellHeight = 0;
@@ -86,9 +87,9 @@ struct CZorTextFormater::BreakState
     // largest one on the current line.
     const void* fontKey = nullptr;
     bool raised = false;
-    CZorTextFont heightFont;
+    std::optional<CZorTextFont> heightFont; // made for the first raised run
     bool hasLargest = false;
-    CZorTextFont largest;
+    std::optional<CZorTextFont> largest;
     WCHAR largestCode = 0;
 
     // Tabs of the current line.
@@ -122,10 +123,13 @@ int CZorTextFormater::LanguageKindOf(const CZorTextFont* font) const
 
 bool CZorTextFormater::IsBreakAfter(const CZorTextChar& ch, bool latinLineBreak) const
 {
-    const WCHAR c = ch.GetCode();
+    return IsBreakAfter(ch.GetCode(), ch.GetEffectiveFormat(), latinLineBreak);
+}
+
+bool CZorTextFormater::IsBreakAfter(WCHAR c, const CZorTextFormatRef& format, bool latinLineBreak) const
+{
     if (WesternRule()) return IsBreakAfterWestern(c) != 0;
     if (c == kTab || c == kLineFeed || c == u'-' || QelIsWideSpace(c)) return true;
-    const CZorTextFormatRef& format = ch.GetEffectiveFormat();
     if (m_kindFormat.GetFormat() != format.GetFormat() || !format.GetFormat()) {
         m_kind = LanguageKindOf(&format.GetFont());
         m_kindFormat = format;
@@ -314,10 +318,14 @@ int CZorTextFormater::BreakParagraph(CZorTextParaData& data, int documentIndex, 
 
     int i = 0;
     while (i < st.length) {
-        const int k =
-            std::min(TextClusterLength(*m_string, st.start + i, st.start + st.length), st.length - i);
-        const bool firstOnLine = i == st.lineStart;
         CZorTextString::Iterator it = base + i;
+        const WCHAR c = it->GetCode();
+        // Only old-Hangul jamo join into clusters.
+        const int k =
+            IsHangulJamo(c)
+                ? std::min(TextClusterLength(*m_string, st.start + i, st.start + st.length), st.length - i)
+                : 1;
+        const bool firstOnLine = i == st.lineStart;
 
         // The effective format, shared with the previous character when both
         // carry the same run format.
@@ -329,23 +337,21 @@ int CZorTextFormater::BreakParagraph(CZorTextParaData& data, int documentIndex, 
                 if (same)
                     (it + j)->SetEffectiveFormatRef(previous->GetEffectiveFormat());
                 else
-                    ResolveCharFormat(documentIndex, it + j, m_context, level);
+                    ResolveEffectiveFormat(documentIndex, it + j, level);
             }
         }
         const CZorTextFormatRef& format =
             m_layoutKind == ZorLayoutOutline ? outlineFormat : it->GetEffectiveFormat();
         const CZorTextFont& font = format.GetFont();
-        const WCHAR c = it->GetCode();
-        const int face = m_faces.FaceFor(format, c, table, m_key);
-        const int slot = c == ZorParagraphMark ? 0 : TextFontSlotOf(c);
-        const TextMeasureEntry* cached = k == 1 ? FindMeasure(c, face, slot, format) : nullptr;
+        RecentChar& recent = RecentFor(format, c, table);
+        const int face = recent.face;
+        const int slot = recent.slot;
+        const TextMeasureEntry* cached = k == 1 ? recent.measure : nullptr;
 
-        bool measure = !cached;
-        if (!cached || i == 0 || st.remeasure) {
-            m_painter->SetFont(font);
-            measure = true;
-            st.remeasure = false;
-        }
+        // A character measured before in this format keeps its measure (the
+        // painter measures a character the same way wherever it stands).
+        const bool measure = !cached;
+        if (measure) m_painter->SetFont(font);
 
         // The advance.
         float w = 0;
@@ -386,7 +392,6 @@ int CZorTextFormater::BreakParagraph(CZorTextParaData& data, int documentIndex, 
             if (st.tabKind == 5 && c == u'.') st.decimal = st.x + w * 0.5f;
         } else {
             PlaceTab(st, i, w);
-            st.remeasure = true;
         }
 
         // Where the character would end; trailing spaces never overflow, and
@@ -408,7 +413,6 @@ int CZorTextFormater::BreakParagraph(CZorTextParaData& data, int documentIndex, 
                 st.lineStart = b;
                 st.x = float(st.otherStart);
                 st.forced = false;
-                st.remeasure = true;
                 if (b < i) {
                     i = b;
                     continue;
@@ -432,7 +436,6 @@ int CZorTextFormater::BreakParagraph(CZorTextParaData& data, int documentIndex, 
                 st.lineStart = b + 1;
                 st.x = float(st.otherStart);
                 st.lastBreak = -1;
-                st.remeasure = true;
                 i = b + 1;
                 continue;
             }
@@ -448,11 +451,11 @@ int CZorTextFormater::BreakParagraph(CZorTextParaData& data, int documentIndex, 
             st.raised = IsRaised(font);
             if (st.raised) {
                 st.heightFont = font;
-                st.heightFont.Remove(ZorFontKey::Superscript);
-                st.heightFont.Remove(ZorFontKey::Subscript);
-                st.heightFont.SetInt(ZorFontKey::BaselineOffset, 0, PARAM_INT16);
-                st.heightFont.UpdateRegularFlag();
-                if (!st.hasLargest || font.GetSize() > st.largest.GetSize()) {
+                st.heightFont->Remove(ZorFontKey::Superscript);
+                st.heightFont->Remove(ZorFontKey::Subscript);
+                st.heightFont->SetInt(ZorFontKey::BaselineOffset, 0, PARAM_INT16);
+                st.heightFont->UpdateRegularFlag();
+                if (!st.hasLargest || font.GetSize() > st.largest->GetSize()) {
                     st.largest = font;
                     st.largestCode = c;
                     st.hasLargest = true;
@@ -466,7 +469,7 @@ int CZorTextFormater::BreakParagraph(CZorTextParaData& data, int documentIndex, 
             cell = m_painter->GetLineHeight();
             measured.height = cell;
         } else {
-            if (st.raised) m_painter->SetFont(st.heightFont);
+            if (st.raised) m_painter->SetFont(*st.heightFont);
             m_painter->GetFontMetrics(c, &measured.ascent, &measured.descent, &measured.height);
             if (st.raised) m_painter->SetFont(font);
             cell = measured.height;
@@ -476,7 +479,7 @@ int CZorTextFormater::BreakParagraph(CZorTextParaData& data, int documentIndex, 
         for (int j = 0; j < k; ++j)
             st.heights.push_back(st.runningHeight);
 
-        if (!onNewLine && IsBreakAfter(*it, st.latin)) {
+        if (!onNewLine && IsBreakAfter(c, it->GetEffectiveFormat(), st.latin)) {
             if (IsSpaceLfTab(c) && c != kTab) AlignTabSegment(st, i);
             st.lastBreak = i + k - 1;
         }
@@ -486,8 +489,10 @@ int CZorTextFormater::BreakParagraph(CZorTextParaData& data, int documentIndex, 
         st.rightmost = std::max(st.rightmost, st.x + w);
         st.x += w;
         if (measure && k == 1 && c != kTab) {
-            m_measures[MeasureKey{c, face, slot, format.GetFormat()}] = measured;
+            TextMeasureEntry& entry = m_measures[MeasureKey{c, face, slot, format.GetFormat()}];
+            entry = measured;
             m_measuredFonts.push_back(format);
+            recent.measure = &entry;
         }
         if (c == ZorLineBreak) st.forced = true;
         i += k;
@@ -503,14 +508,14 @@ int CZorTextFormater::BreakParagraph(CZorTextParaData& data, int documentIndex, 
     AlignTabSegment(st, st.length);
     st.rightmost = std::max(st.rightmost, st.x);
     float overhang = 0;
-    if (!m_vertical && isLast && st.hasLargest && st.largest.GetInt(ZorFontKey::Subscript) >= 1) {
-        m_painter->SetFont(st.largest);
+    if (!m_vertical && isLast && st.hasLargest && st.largest->GetInt(ZorFontKey::Subscript) >= 1) {
+        m_painter->SetFont(*st.largest);
         float ascent = 0, descent = 0, height = 0;
         m_painter->GetFontMetrics(st.largestCode, &ascent, &descent, &height);
         float lineHeight = 0;
         for (float h : st.heights)
             lineHeight = std::max(lineHeight, h);
-        overhang = lineHeight * float(st.largest.GetBaselineOffset()) / 100.0f + height;
+        overhang = lineHeight * float(st.largest->GetBaselineOffset()) / 100.0f + height;
     }
     CommitLine(st, st.length - st.lineStart);
     if (overhang != 0) {

@@ -4,6 +4,7 @@
 #include "text/edit/linebreakrule.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/oldhangul.h"
+#include "text/fonts/scriptclass.h"
 #include "text/fonts/textengine.h"
 #include "text/layout/axisformater.h"
 #include "text/model/textobject.h"
@@ -59,7 +60,7 @@ int TextFaceCache::FaceFor(const CZorTextFormatRef& format, WCHAR code, FaceName
     const size_t slot =
         (size_t(code) ^ (size_t(code) >> 8) ^ (reinterpret_cast<uintptr_t>(k.format) >> 4)) % kRecent;
     Recent& recent = m_recent[slot];
-    if (k.format && recent.key == k) return recent.face;
+    if (k.format && recent.generation == m_generation && recent.key == k) return recent.face;
     const auto it = m_faces.find(k);
     int face;
     if (it != m_faces.end()) {
@@ -69,13 +70,16 @@ int TextFaceCache::FaceFor(const CZorTextFormatRef& format, WCHAR code, FaceName
         m_faces.emplace(k, face);
         if (m_formats.empty() || m_formats.back() != format) m_formats.push_back(format);
     }
-    recent = Recent{k, face};
+    recent = Recent{k, face, m_generation};
     return face;
 }
 
 void TextFaceCache::Clear()
 {
-    m_recent.fill(Recent{});
+    if (++m_generation == 0) {
+        m_recent.fill(Recent{});
+        m_generation = 1;
+    }
     m_faces.clear();
     m_formats.clear();
 }
@@ -111,6 +115,52 @@ size_t CZorTextFormater::MeasureKeyHash::operator()(const MeasureKey& k) const
 {
     return std::hash<const void*>()(k.font) ^ (size_t(k.code) << 1) ^ (size_t(k.face) << 17) ^
            (size_t(k.slot) << 29);
+}
+
+CZorTextFormater::RecentChar& CZorTextFormater::RecentFor(const CZorTextFormatRef& format, WCHAR code,
+                                                          FaceNameTable& table)
+{
+    const void* key = format.GetFormat();
+    const size_t index =
+        (size_t(code) ^ (size_t(code) >> 8) ^ (reinterpret_cast<uintptr_t>(key) >> 4)) % kRecentChars;
+    RecentChar& recent = m_recentChars[index];
+    if (key && recent.generation == m_recentGeneration && recent.format == key && recent.code == code)
+        return recent;
+    const int face = m_faces.FaceFor(format, code, table, m_key);
+    const int slot = code == ZorParagraphMark ? 0 : TextFontSlotOf(code);
+    recent = RecentChar{key, code, face, slot, FindMeasure(code, face, slot, format), m_recentGeneration};
+    return recent;
+}
+
+void CZorTextFormater::ResolveEffectiveFormat(int documentIndex, CZorTextString::Iterator it, int level)
+{
+    const CZorTextDocument* document = m_text ? m_text->GetDocument(documentIndex) : nullptr;
+    const int scale =
+        document && document->GetAutofitKind() == ZorAutofitShrink ? document->GetFontScale() : 10000;
+    const void* run = it->GetRunFormat().GetFormat();
+    for (const ResolvedRun& resolved : m_resolvedRuns) {
+        if (resolved.run.GetFormat() == run && resolved.document == documentIndex &&
+            resolved.level == level && resolved.scale == scale) {
+            it->SetEffectiveFormatRef(resolved.effective);
+            return;
+        }
+    }
+    ResolveCharFormat(documentIndex, it, m_context, level);
+    if (m_resolvedRuns.size() >= kResolvedRuns) m_resolvedRuns.clear();
+    m_resolvedRuns.push_back(
+        ResolvedRun{it->GetRunFormat(), it->GetEffectiveFormat(), documentIndex, level, scale});
+}
+
+void CZorTextFormater::ClearCallCaches()
+{
+    if (++m_recentGeneration == 0) {
+        m_recentChars.fill(RecentChar{});
+        m_recentGeneration = 1;
+    }
+    m_resolvedRuns.clear();
+    m_measures.clear();
+    m_measuredFonts.clear();
+    m_faces.Clear();
 }
 
 // The layout call
@@ -180,9 +230,7 @@ int CZorTextFormater::Format(CZorTextObject* text, IZorTextPainter* painter, int
     if (m_document) m_document->SetUseOverride(false);
     ResetPass();
     painter->SetVertical(0);
-    m_measures.clear();
-    m_measuredFonts.clear();
-    m_faces.Clear();
+    ClearCallCaches();
     m_kindFormat = CZorTextFormatRef();
     m_context.Clear();
     m_inProgress = 0;

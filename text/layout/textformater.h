@@ -96,13 +96,17 @@ private:
     };
     // The last faces found, by the key's hash: most characters are looked
     // up again and again, and this answers them without the map.
+    // An entry counts only in the pass of its generation, so clearing the
+    // table is one step.
     struct Recent
     {
         Key key{nullptr, 0};
         int face = 0;
+        unsigned generation = 0;
     };
-    static constexpr size_t kRecent = 1024;
+    static constexpr size_t kRecent = 4096;
     std::array<Recent, kRecent> m_recent{};
+    unsigned m_generation = 1;
     std::unordered_map<Key, int, KeyHash> m_faces;
     std::vector<CZorTextFormatRef> m_formats; // keeps the formats alive
 };
@@ -148,6 +152,7 @@ public:
     // Whether a line may end after the character (its effective font gives
     // the run's line-break language).
     bool IsBreakAfter(const CZorTextChar& ch, bool latinLineBreak) const;
+    bool IsBreakAfter(WCHAR code, const CZorTextFormatRef& format, bool latinLineBreak) const;
     int AdjustBreakForProhibited(int c, int s, int n, bool latinLineBreak) const;
     const TextMeasureEntry* FindMeasure(WCHAR code, int face, int slot, const CZorTextFormatRef& font) const;
     // The line-break language kind of a run font: 1 Latin, 2 Korean, 3
@@ -202,6 +207,32 @@ private:
         size_t operator()(const MeasureKey& k) const;
     };
     struct BreakState;
+    // A character of a format met before in this layout call: its face, its
+    // font slot and, once measured, its measure (an entry of m_measures).
+    struct RecentChar
+    {
+        const void* format = nullptr;
+        WCHAR code = 0;
+        int face = 0;
+        int slot = 0;
+        const TextMeasureEntry* measure = nullptr;
+        unsigned generation = 0; // the layout call's, see TextFaceCache
+    };
+    static constexpr size_t kRecentChars = 4096;
+    RecentChar& RecentFor(const CZorTextFormatRef& format, WCHAR code, FaceNameTable& table);
+    // A run format's effective format, resolved once per layout call for a
+    // document, level and font scale.
+    struct ResolvedRun
+    {
+        CZorTextFormatRef run;
+        CZorTextFormatRef effective;
+        int document = -1;
+        int level = 0;
+        int scale = 0;
+    };
+    static constexpr size_t kResolvedRuns = 64;
+    void ResolveEffectiveFormat(int documentIndex, CZorTextString::Iterator it, int level);
+    void ClearCallCaches();
 
     CZorTextFormaterBase& Axis() { return *m_axis; }
     void BringToLevel(CZorTextParagraph& paragraph, int level, bool force, int& currentLevel);
@@ -238,6 +269,9 @@ private:
     std::unordered_map<MeasureKey, TextMeasureEntry, MeasureKeyHash> m_measures;
     std::vector<CZorTextFormatRef> m_measuredFonts; // keeps the cache's fonts alive
     TextFaceCache m_faces;
+    std::array<RecentChar, kRecentChars> m_recentChars{};
+    unsigned m_recentGeneration = 1;
+    std::vector<ResolvedRun> m_resolvedRuns; // emptied when a layout call ends
     // The line-break language kind of the format last asked about (held, so
     // that its address stays its own).
     mutable CZorTextFormatRef m_kindFormat;
