@@ -140,6 +140,22 @@ bool CZorTextFormater::IsBreakAfter(WCHAR c, const CZorTextFormatRef& format, bo
     return kind == 3 && script >= 2 && script <= 4;
 }
 
+bool CZorTextFormater::BreaksAfter(RecentChar& recent, WCHAR c, const CZorTextChar& ch, bool latinLineBreak,
+                                   bool western) const
+{
+    // An outline text's characters share one format but keep their own
+    // languages.
+    if (m_layoutKind == ZorLayoutOutline) return IsBreakAfter(c, ch.GetEffectiveFormat(), latinLineBreak);
+    // Otherwise the answer depends on the character and its format only.
+    signed char& answer = recent.breakAfter[latinLineBreak ? 1 : 0];
+    if (answer < 0 || recent.breakWestern != western) {
+        recent.breakAfter[0] = recent.breakAfter[1] = -1;
+        recent.breakWestern = western;
+        answer = IsBreakAfter(c, ch.GetEffectiveFormat(), latinLineBreak) ? 1 : 0;
+    }
+    return answer != 0;
+}
+
 int CZorTextFormater::AdjustBreakForProhibited(int c, int s, int n, bool latinLineBreak) const
 {
     const LineBreakRuleRecord* rule = RuleObject();
@@ -313,6 +329,7 @@ int CZorTextFormater::BreakParagraph(CZorTextParaData& data, int documentIndex, 
     const bool wrap = m_document->GetWordWrap() != 0;
     const float limit = float(m_lineLimit);
     const LineBreakRuleRecord* rule = RuleObject();
+    const bool western = WesternRule();
     float previousAdvance = 0;
     CZorTextString::Iterator base = m_string->Begin() + st.start;
 
@@ -387,7 +404,7 @@ int CZorTextFormater::BreakParagraph(CZorTextParaData& data, int documentIndex, 
             }
             measured.advance = w;
             previousAdvance = w;
-            const LONG spacing = font.GetCharSpacing();
+            const LONG spacing = recent.spacing;
             if (spacing != 0) w += w * float(spacing) / 100.0f;
             if (st.tabKind == 5 && c == u'.') st.decimal = st.x + w * 0.5f;
         } else {
@@ -397,7 +414,7 @@ int CZorTextFormater::BreakParagraph(CZorTextParaData& data, int documentIndex, 
         // Where the character would end; trailing spaces never overflow, and
         // hanging punctuation may hang into the margin.
         float end = st.x + w;
-        if (!m_vertical && c != kTab && QelIsWideSpace(c)) end = st.x;
+        if (!m_vertical && c != kTab && recent.wideSpace) end = st.x;
         if (end > limit && st.hanging && (IsHangingPunctuation(c) || c == 0x3002 || c == 0x3001) &&
             (i + k >= st.length || IsSpaceLfTab((it + k)->GetCode())))
             end = limit;
@@ -479,7 +496,7 @@ int CZorTextFormater::BreakParagraph(CZorTextParaData& data, int documentIndex, 
         for (int j = 0; j < k; ++j)
             st.heights.push_back(st.runningHeight);
 
-        if (!onNewLine && IsBreakAfter(c, it->GetEffectiveFormat(), st.latin)) {
+        if (!onNewLine && BreaksAfter(recent, c, *it, st.latin, western)) {
             if (IsSpaceLfTab(c) && c != kTab) AlignTabSegment(st, i);
             st.lastBreak = i + k - 1;
         }

@@ -128,7 +128,14 @@ CZorTextFormater::RecentChar& CZorTextFormater::RecentFor(const CZorTextFormatRe
         return recent;
     const int face = m_faces.FaceFor(format, code, table, m_key);
     const int slot = code == ZorParagraphMark ? 0 : TextFontSlotOf(code);
-    recent = RecentChar{key, code, face, slot, FindMeasure(code, face, slot, format), m_recentGeneration};
+    recent = RecentChar{key,
+                        code,
+                        face,
+                        slot,
+                        FindMeasure(code, face, slot, format),
+                        m_recentGeneration,
+                        format.GetFont().GetCharSpacing(),
+                        QelIsWideSpace(code) != 0};
     return recent;
 }
 

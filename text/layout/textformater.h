@@ -217,9 +217,17 @@ private:
         int slot = 0;
         const TextMeasureEntry* measure = nullptr;
         unsigned generation = 0; // the layout call's, see TextFaceCache
+        LONG spacing = 0;        // the format's character spacing
+        bool wideSpace = false;
+        // Whether a line may end after the character, with the Latin line
+        // break off and on (-1 not asked yet), under the rule set of breaks.
+        signed char breakAfter[2] = {-1, -1};
+        bool breakWestern = false;
     };
     static constexpr size_t kRecentChars = 4096;
     RecentChar& RecentFor(const CZorTextFormatRef& format, WCHAR code, FaceNameTable& table);
+    bool BreaksAfter(RecentChar& recent, WCHAR code, const CZorTextChar& ch, bool latinLineBreak,
+                     bool western) const;
     // A run format's effective format, resolved once per layout call for a
     // document, level and font scale.
     struct ResolvedRun
