@@ -11,21 +11,6 @@ constexpr DWORD kStringCharsKey = 0x7000;
 
 } // namespace
 
-// The own set of a character is kept in fields: its code and mask, and only
-// when a loaded set brought other items, a set holding those.
-struct CZorTextChar::Body
-{
-    CZorTextFormatRef run;
-    CZorTextFormatRef effective;
-    CQelParameterSet extra;
-    WCHAR code = 0;
-    WORD mask = 0;
-    bool hasCode = false;
-    bool hasMask = false;
-    bool fontValid = false;
-    bool brushValid = false;
-};
-
 CZorTextChar::CZorTextChar() : m_body(std::make_unique<Body>()) {}
 
 CZorTextChar::CZorTextChar(const CZorTextChar& other) : m_body(std::make_unique<Body>(*other.m_body))
@@ -57,21 +42,6 @@ void CZorTextChar::Swap(CZorTextChar& other) noexcept
     m_body.swap(other.m_body);
 }
 
-WCHAR CZorTextChar::GetCode() const
-{
-    return m_body->hasCode ? m_body->code : 0;
-}
-
-WORD CZorTextChar::GetMask() const
-{
-    return m_body->hasMask ? m_body->mask : 0;
-}
-
-bool CZorTextChar::HasCode() const
-{
-    return m_body->hasCode;
-}
-
 void CZorTextChar::SetCode(WCHAR code)
 {
     m_body->code = code;
@@ -87,26 +57,6 @@ void CZorTextChar::SetMask(WORD mask)
 void CZorTextChar::AppendCodeTo(CQelStringW& text) const
 {
     if (m_body->hasCode) text += m_body->code;
-}
-
-const CZorTextFormatRef& CZorTextChar::GetRunFormat() const
-{
-    return m_body->run;
-}
-
-const CZorTextFormatRef& CZorTextChar::GetEffectiveFormat() const
-{
-    return m_body->effective;
-}
-
-bool CZorTextChar::IsFontValid() const
-{
-    return m_body->fontValid;
-}
-
-bool CZorTextChar::IsBrushValid() const
-{
-    return m_body->brushValid;
 }
 
 void CZorTextChar::SetFontValid(bool valid)

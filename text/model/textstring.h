@@ -42,18 +42,18 @@ public:
     void Swap(CZorTextChar& other) noexcept;
 
     // The code (0 when it has none) and the mask (0 when none).
-    WCHAR GetCode() const;
-    WORD GetMask() const;
-    bool HasCode() const;
+    WCHAR GetCode() const { return m_body->hasCode ? m_body->code : 0; }
+    WORD GetMask() const { return m_body->hasMask ? m_body->mask : 0; }
+    bool HasCode() const { return m_body->hasCode; }
     void SetCode(WCHAR code);
     void SetMask(WORD mask);
     // Appends the code when the character has one.
     void AppendCodeTo(CQelStringW& text) const;
 
-    const CZorTextFormatRef& GetRunFormat() const;
-    const CZorTextFormatRef& GetEffectiveFormat() const;
-    bool IsFontValid() const;
-    bool IsBrushValid() const;
+    const CZorTextFormatRef& GetRunFormat() const { return m_body->run; }
+    const CZorTextFormatRef& GetEffectiveFormat() const { return m_body->effective; }
+    bool IsFontValid() const { return m_body->fontValid; }
+    bool IsBrushValid() const { return m_body->brushValid; }
     void SetFontValid(bool valid);
     void SetBrushValid(bool valid);
 
@@ -85,7 +85,20 @@ public:
     int Load(const CQelParameterSet& holder) override;
 
 private:
-    struct Body;
+    // The own set of a character is kept in fields: its code and mask, and
+    // only when a loaded set brought other items, a set holding those.
+    struct Body
+    {
+        CZorTextFormatRef run;
+        CZorTextFormatRef effective;
+        CQelParameterSet extra;
+        WCHAR code = 0;
+        WORD mask = 0;
+        bool hasCode = false;
+        bool hasMask = false;
+        bool fontValid = false;
+        bool brushValid = false;
+    };
     std::unique_ptr<Body> m_body;
 };
 
