@@ -307,6 +307,8 @@ int CZorTextFormater::BreakParagraph(CZorTextParaData& data, int documentIndex, 
     if (st.length == 0 || st.start + st.length > m_string->Length()) return 0;
     st.data = &data;
     st.level = level;
+    m_paraSite->ReserveCharBoxes(st.length + 1);
+    st.heights.reserve(size_t(st.length));
     st.firstParagraph = isFirst;
     PlaceBullet(data, st.otherStart, documentIndex, level, st.firstStart, counter, true);
     st.spacing = float(m_layoutKind == ZorLayoutOutline ? 4 : data.GetLineSpacing());

@@ -146,15 +146,6 @@ const CZorTextCharBox& CZorTextParagraphSite::CharBoxAt(int index) const
     return m_boxes[size_t(index)];
 }
 
-void CZorTextParagraphSite::SetCharBox(int index, const CZorTextCharBox& charBox)
-{
-    if (index < 0) return;
-    if (m_boxes.empty() || size_t(index) == m_boxes.size())
-        m_boxes.push_back(charBox);
-    else if (size_t(index) < m_boxes.size())
-        m_boxes[size_t(index)] = charBox;
-}
-
 int CZorTextParagraphSite::CharBoxCount() const
 {
     return int(m_boxes.size());

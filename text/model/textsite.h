@@ -8,6 +8,7 @@
 
 #include "text/model/textparameterset.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -56,7 +57,16 @@ public:
     const CZorTextCharBox& CharBoxAt(int index) const;
     // Replaces the box at the index, or appends at the count; a larger index
     // changes nothing.
-    void SetCharBox(int index, const CZorTextCharBox& box);
+    void SetCharBox(int index, const CZorTextCharBox& box)
+    {
+        if (index < 0) return;
+        if (m_boxes.empty() || size_t(index) == m_boxes.size())
+            m_boxes.push_back(box);
+        else if (size_t(index) < m_boxes.size())
+            m_boxes[size_t(index)] = box;
+    }
+    // Room for the boxes of a paragraph of the length.
+    void ReserveCharBoxes(int count) { m_boxes.reserve(size_t(std::max(count, 0))); }
     int CharBoxCount() const;
     CZorTextParagraphLine* LineAt(int index);
     const CZorTextParagraphLine* LineAt(int index) const;
