@@ -59,16 +59,6 @@ void CZorTextChar::AppendCodeTo(CQelStringW& text) const
     if (m_body->hasCode) text += m_body->code;
 }
 
-void CZorTextChar::SetFontValid(bool valid)
-{
-    m_body->fontValid = valid;
-}
-
-void CZorTextChar::SetBrushValid(bool valid)
-{
-    m_body->brushValid = valid;
-}
-
 void CZorTextChar::SetRunFormat(const CZorTextFont& font, const CZorTextBrush& brush)
 {
     m_body->run = CZorTextFormats::Instance()->FindOrAdd(font, brush);

@@ -54,8 +54,8 @@ public:
     const CZorTextFormatRef& GetEffectiveFormat() const { return m_body->effective; }
     bool IsFontValid() const { return m_body->fontValid; }
     bool IsBrushValid() const { return m_body->brushValid; }
-    void SetFontValid(bool valid);
-    void SetBrushValid(bool valid);
+    void SetFontValid(bool valid) { m_body->fontValid = valid; }
+    void SetBrushValid(bool valid) { m_body->brushValid = valid; }
 
     // The run format becomes the interned (font, brush).
     void SetRunFormat(const CZorTextFont& font, const CZorTextBrush& brush);
