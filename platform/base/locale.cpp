@@ -3,17 +3,31 @@
 #include "platform/base/langtable.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 
 namespace {
 
+// The first of LC_ALL, LC_MESSAGES and LANG that is set and not empty, found
+// in one pass over the environment (it is asked for every text font made).
 const char* ProcessLocaleName()
 {
-    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(var);
-        if (value && *value) return value;
+    static constexpr std::string_view kNames[] = {"LC_ALL=", "LC_MESSAGES=", "LANG="};
+    const char* found[3] = {nullptr, nullptr, nullptr};
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const char* text = *entry;
+        if (text[0] != 'L') continue;
+        for (size_t k = 0; k < 3; ++k) {
+            if (!found[k] && std::strncmp(text, kNames[k].data(), kNames[k].size()) == 0) {
+                found[k] = text + kNames[k].size();
+                break;
+            }
+        }
     }
+    for (const char* value : found)
+        if (value && *value) return value;
     return nullptr;
 }
 
