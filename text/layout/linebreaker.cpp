@@ -508,7 +508,7 @@ int CZorTextFormater::BreakParagraph(CZorTextParaData& data, int documentIndex, 
         st.rightmost = std::max(st.rightmost, st.x + w);
         st.x += w;
         if (measure && k == 1 && c != kTab) {
-            TextMeasureEntry& entry = m_measures[MeasureKey{c, face, slot, format.GetFormat()}];
+            TextMeasureEntry& entry = m_measures[MeasureKey{c, face, slot, recent.measureFormat}];
             entry = measured;
             m_measuredFonts.push_back(format);
             recent.measure = &entry;

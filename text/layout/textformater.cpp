@@ -126,17 +126,47 @@ CZorTextFormater::RecentChar& CZorTextFormater::RecentFor(const CZorTextFormatRe
     RecentChar& recent = m_recentChars[index];
     if (key && recent.generation == m_recentGeneration && recent.format == key && recent.code == code)
         return recent;
-    const int face = m_faces.FaceFor(format, code, table, m_key);
+    // Faces and measures follow the font alone: formats of equal fonts
+    // share them.
+    const CZorTextFormatRef& shared = FontFormatOf(format);
+    const int face = m_faces.FaceFor(shared, code, table, m_key);
     const int slot = code == ZorParagraphMark ? 0 : TextFontSlotOf(code);
     recent = RecentChar{key,
                         code,
                         face,
                         slot,
-                        FindMeasure(code, face, slot, format),
+                        FindMeasure(code, face, slot, shared),
                         m_recentGeneration,
                         format.GetFont().GetCharSpacing(),
                         QelIsWideSpace(code) != 0};
+    recent.measureFormat = shared.GetFormat();
     return recent;
+}
+
+const CZorTextFormatRef& CZorTextFormater::FontFormatOf(const CZorTextFormatRef& format)
+{
+    if (m_lastFontFormat.first == format.GetFormat() && m_lastFontFormat.second)
+        return *m_lastFontFormat.second;
+    const CZorTextFormatRef* shared = nullptr;
+    for (const auto& [known, first] : m_fontFormats)
+        if (known.GetFormat() == format.GetFormat()) shared = &m_fontFormats[first].first;
+    if (!shared && m_fontFormats.size() < kFontFormats) {
+        // The vector never grows past its reserve, so the references handed
+        // out stay valid until the layout call ends.
+        if (m_fontFormats.capacity() < kFontFormats) m_fontFormats.reserve(kFontFormats);
+        size_t first = m_fontFormats.size();
+        for (size_t k = 0; k < m_fontFormats.size(); ++k)
+            if (m_fontFormats[k].second == k && m_fontFormats[k].first.GetFont() == format.GetFont()) {
+                first = k;
+                break;
+            }
+        m_fontFormats.emplace_back(format, first);
+        shared = &m_fontFormats[first].first;
+    }
+    // Past the bound, a format stands for itself.
+    if (!shared) return format;
+    m_lastFontFormat = {format.GetFormat(), shared};
+    return *shared;
 }
 
 void CZorTextFormater::ResolveEffectiveFormat(int documentIndex, CZorTextString::Iterator it, int level)
@@ -165,6 +195,8 @@ void CZorTextFormater::ClearCallCaches()
         m_recentGeneration = 1;
     }
     m_resolvedRuns.clear();
+    m_lastFontFormat = {nullptr, nullptr};
+    m_fontFormats.clear();
     m_measures.clear();
     m_measuredFonts.clear();
     m_faces.Clear();

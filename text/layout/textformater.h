@@ -223,9 +223,14 @@ private:
         // break off and on (-1 not asked yet), under the rule set of breaks.
         signed char breakAfter[2] = {-1, -1};
         bool breakWestern = false;
+        const void* measureFormat = nullptr; // the format its measure is kept under
     };
     static constexpr size_t kRecentChars = 4096;
     RecentChar& RecentFor(const CZorTextFormatRef& format, WCHAR code, FaceNameTable& table);
+    // The first format of this layout call with the same font as the format
+    // (the format itself once many were met).
+    const CZorTextFormatRef& FontFormatOf(const CZorTextFormatRef& format);
+    static constexpr size_t kFontFormats = 64;
     bool BreaksAfter(RecentChar& recent, WCHAR code, const CZorTextChar& ch, bool latinLineBreak,
                      bool western) const;
     // A run format's effective format, resolved once per layout call for a
@@ -280,6 +285,10 @@ private:
     std::array<RecentChar, kRecentChars> m_recentChars{};
     unsigned m_recentGeneration = 1;
     std::vector<ResolvedRun> m_resolvedRuns; // emptied when a layout call ends
+    // The formats met in a layout call, each with the index of the first one
+    // of an equal font; the last format asked about and its answer.
+    std::vector<std::pair<CZorTextFormatRef, size_t>> m_fontFormats;
+    std::pair<const void*, const CZorTextFormatRef*> m_lastFontFormat{nullptr, nullptr};
     // The line-break language kind of the format last asked about (held, so
     // that its address stays its own).
     mutable CZorTextFormatRef m_kindFormat;
