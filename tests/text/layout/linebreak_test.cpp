@@ -77,6 +77,48 @@ TEST(LineBreak, BoxesLinesAndHeights)
     EXPECT_EQ(t.Site(1).box.top, first.box.bottom);
 }
 
+// A character's measure and face are found once per layout and kept; what
+// they are kept under must still tell every font and level apart.
+TEST(LineBreak, MeasuresFollowEachCharactersFontAndLevel)
+{
+    const auto locale = UsEnglish();
+    LaidOutText t;
+    t.Set(u"abababab|abab|abab");
+    CZorTextString& string = *t.text->GetString();
+    // Blue runs share the black runs' font; the third pair is 24 points.
+    for (int i : {2, 3})
+        string.At(i).SetRunFormat(RunFont(12), CZorTextBrush(Qel::Shape::Color::FromRgb(0, 0, 255)));
+    for (int i : {4, 5})
+        string.At(i).SetRunFormat(RunFont(24), CZorTextBrush());
+    // The other paragraphs' runs have no size: their levels give it.
+    CZorTextFont unsized;
+    unsized.SetLanguage(u"en-US");
+    for (int i = 9; i < string.Length(); ++i)
+        string.At(i).SetRunFormat(unsized, CZorTextBrush());
+    for (const auto& [key, size] : {std::pair{1, 24.0f}, std::pair{2, 18.0f}}) {
+        CZorTextFont level;
+        level.SetSize(size);
+        level.Save(t.host.levelFonts[key]);
+    }
+    t.Data(2).SetLevel(1);
+    t.Dirty();
+    t.Format(400);
+    const float first[] = {0, 8, 16, 24, 32, 48, 64, 72, 80};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(t.X(0, i), first[i]) << i;
+    EXPECT_EQ(t.X(1, 1), 16.0f); // 24 points at level 1
+    EXPECT_EQ(t.X(1, 3), 48.0f);
+    EXPECT_EQ(t.X(2, 1), 12.0f); // 18 points at level 2
+    EXPECT_EQ(t.X(2, 3), 36.0f);
+
+    // Laid out again after the fonts changed, nothing of the last layout
+    // is taken for the new one.
+    t.SetFont(0, 8, RunFont(24));
+    t.Format(400);
+    EXPECT_EQ(t.X(0, 1), 16.0f);
+    EXPECT_EQ(t.X(0, 8), 128.0f);
+}
+
 TEST(LineBreak, ForcedLineBreaks)
 {
     const auto locale = UsEnglish();
