@@ -6,6 +6,7 @@
 #include "shape/style/color.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/fontmanager.h"
+#include "text/fonts/oldhangul.h"
 #include "text/fonts/textengine.h"
 #include "text/layout/textformater.h"
 #include "text/model/textbullets.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using Qel::Shape::Color;
@@ -79,6 +81,22 @@ struct Pass
     // Set while a character bullet or an automatic number is drawn: a
     // recording painter marks its letters as bullet text.
     bool bulletText = false;
+    // The glyph positions of the run being drawn, kept for the next run.
+    std::vector<TextPointF> runPositions;
+    // The formats met in the pass, each with the first format of an equal
+    // font: faces are looked up under that one, as the font alone decides
+    // them.
+    struct FaceFormat
+    {
+        CZorTextFormatRef format;
+        size_t sameFont;
+    };
+    std::vector<FaceFormat> faceFormats;
+    CZorTextFormatRef unsharedFormat; // one beyond those kept
+
+    // The format under which the faces of the format's characters are
+    // looked up (valid until the next call).
+    const CZorTextFormatRef& FaceFormatOf(const CZorTextFormatRef& format);
 
     const Qel::Shape::ColorMap* Map() const { return ctx.colours.map ? ctx.colours.map : &defaultMap; }
 
@@ -121,8 +139,8 @@ struct Pass
                  const CZorTextParagraphLine& line, int first, int last, float originX, float originY,
                  const CZorTextFont& runFont, const CZorTextBrush& runBrush, bool hyperlink,
                  bool singleColour);
-    void DrawGlyphs(CZorTextFont font, const CZorTextBrush& brush, const CQelStringW& text, int start,
-                    int count, const std::vector<TextPointF>& positions, const TextFillRect& box,
+    void DrawGlyphs(const CZorTextFont& runFont, const CZorTextBrush& brush, const CQelStringW& text,
+                    int start, int count, const std::vector<TextPointF>& positions, const TextFillRect& box,
                     bool singleColour);
     // The characters [start, start + count) of a run with capitals, as the
     // layout measured them: capitals, small ones at their reduced size.
@@ -263,7 +281,7 @@ void DrawTextObject(CZorTextObject& text, CZorTextDrawer& holder, IZorTextPainte
     }
     ctx.vertical = vertical;
 
-    Pass pass{holder, ctx, painter, selection, single, Qel::Shape::ColorMap(), false};
+    Pass pass{holder, ctx, painter, selection, single, Qel::Shape::ColorMap(), false, {}, {}, {}};
     pass.DrawBodies();
 
     if (text.GetDocument()) text.GetDocument()->SetUseOverride(false);
@@ -372,6 +390,10 @@ void Pass::DrawLine(int lineIndex, CZorTextParagraph& paragraph, CZorTextParagra
             int runFace = -1;
             bool runLink = false, previousTab = false;
             CZorTextFormatRef format;
+            // The format of the previous character and the one its faces are
+            // looked up under.
+            const void* lastFormat = nullptr;
+            const CZorTextFormatRef* faceFormat = nullptr;
             auto flush = [&](int last) {
                 if (last < runStart) return;
                 DrawRun(paragraph, site, line, runStart, last, originX, originY, format.GetFont(),
@@ -383,7 +405,11 @@ void Pass::DrawLine(int lineIndex, CZorTextParagraph& paragraph, CZorTextParagra
                     ResolveCharFormat(ctx.target.index, it, ctx.target, level);
                 const WCHAR code = it->GetCode();
                 const CZorTextFormatRef& here = it->GetEffectiveFormat();
-                const int face = ctx.faces.FaceFor(here, code, faces, key);
+                if (here.GetFormat() != lastFormat || !faceFormat) {
+                    faceFormat = &FaceFormatOf(here);
+                    lastFormat = here.GetFormat();
+                }
+                const int face = ctx.faces.FaceFor(*faceFormat, code, faces, key);
                 const bool link = ctx.ranges && ctx.ranges->FindOfTypeAt(start + i, ZorRangeHyperlink);
                 const bool tab = code == 9;
                 if (i == first && lineIndex == 0 && paragraph.GetResolvedData().HasBullet())
@@ -402,7 +428,7 @@ void Pass::DrawLine(int lineIndex, CZorTextParagraph& paragraph, CZorTextParagra
                 }
                 previousTab = tab;
                 // An old-Hangul syllable block stays in one run.
-                i += std::max(1, TextClusterLength(string, start + i, start + end));
+                i += IsHangulJamo(code) ? std::max(1, TextClusterLength(string, start + i, start + end)) : 1;
             }
             flush(end - 1);
         }
@@ -455,6 +481,26 @@ void Pass::InvertSelection(const CZorTextParagraph& paragraph, const CZorTextPar
     ctx.selectionBottom = rect.bottom;
 }
 
+const CZorTextFormatRef& Pass::FaceFormatOf(const CZorTextFormatRef& format)
+{
+    for (const FaceFormat& known : faceFormats)
+        if (known.format == format) return faceFormats[known.sameFont].format;
+    // Texts of many formats look their faces up format by format.
+    constexpr size_t kMostFaceFormats = 32;
+    if (faceFormats.size() >= kMostFaceFormats) {
+        unsharedFormat = format;
+        return unsharedFormat;
+    }
+    size_t sameFont = faceFormats.size();
+    for (size_t k = 0; k < faceFormats.size(); ++k)
+        if (faceFormats[k].sameFont == k && faceFormats[k].format.GetFont() == format.GetFont()) {
+            sameFont = k;
+            break;
+        }
+    faceFormats.push_back(FaceFormat{format, sameFont});
+    return faceFormats[sameFont].format;
+}
+
 // Runs
 
 void Pass::DrawRun(CZorTextParagraph& paragraph, const CZorTextParagraphSite& site,
@@ -464,14 +510,20 @@ void Pass::DrawRun(CZorTextParagraph& paragraph, const CZorTextParagraphSite& si
 {
     if (last < first || paragraph.GetLength() == 0) return;
     const int start = int(paragraph.GetStart());
-    CZorTextFont font(runFont);
-    CZorTextBrush brush(runBrush);
+    // The run's own font and brush unless the drawing changes them.
+    std::optional<CZorTextBrush> linkBrush;
     if (hyperlink) {
         std::unique_ptr<Color> colour;
         MakeHyperlinkColor(false, colour);
-        if (colour) brush = CZorTextBrush(*colour);
+        if (colour) linkBrush.emplace(*colour);
     }
-    CZorTextFormater::ApplyDrawAttributeFont(font, ctx.attribute);
+    const CZorTextBrush& brush = linkBrush ? *linkBrush : runBrush;
+    std::optional<CZorTextFont> overridden;
+    if (ctx.attribute && ctx.attribute->useOverrideFont) {
+        overridden.emplace(runFont);
+        CZorTextFormater::ApplyDrawAttributeFont(*overridden, ctx.attribute);
+    }
+    const CZorTextFont& font = overridden ? *overridden : runFont;
     const int zoom = 100;
     painter.SetZoom(100);
     painter.SetFont(font);
@@ -500,7 +552,8 @@ void Pass::DrawRun(CZorTextParagraph& paragraph, const CZorTextParagraphSite& si
     painter.SetZoom(zoom);
     const float along = ctx.vertical ? originY : originX;
     int count = last - first + 1;
-    std::vector<TextPointF> positions(static_cast<size_t>(count));
+    std::vector<TextPointF>& positions = runPositions;
+    positions.resize(static_cast<size_t>(count));
     for (int k = 0; k < count; ++k) {
         const CZorTextCharBox& box = site.CharBoxAt(first + k);
         const float at = (along + box.left + box.alignmentOffset) * float(zoom) / 100.0f;
@@ -578,14 +631,18 @@ void Pass::DrawCapitals(const CZorTextFont& font, const CZorTextBrush& brush, in
     painter.SetFont(font);
 }
 
-void Pass::DrawGlyphs(CZorTextFont font, const CZorTextBrush& brush, const CQelStringW& text, int start,
-                      int count, const std::vector<TextPointF>& positions, const TextFillRect& box,
+void Pass::DrawGlyphs(const CZorTextFont& runFont, const CZorTextBrush& brush, const CQelStringW& text,
+                      int start, int count, const std::vector<TextPointF>& positions, const TextFillRect& box,
                       bool singleColour)
 {
+    // A title's runs are bold.
+    std::optional<CZorTextFont> bold;
     if (ctx.title) {
-        font.SetBold(true);
-        painter.SetFont(font);
+        bold.emplace(runFont);
+        bold->SetBold(true);
+        painter.SetFont(*bold);
     }
+    const CZorTextFont& font = bold ? *bold : runFont;
     DWORD textColour = 0xFF000000;
     if (singleColour)
         textColour = single.argb;
