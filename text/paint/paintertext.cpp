@@ -8,6 +8,7 @@
 #include "text/fonts/textstrings.h"
 #include "text/paint/painterimpl.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -233,14 +234,12 @@ void CZorTextGdiplusPainter::DrawPositionedString(int x, int y, const std::vecto
 void CZorTextGdiplusPainter::DrawSegment(const WCHAR* text, int count, const TextPointF* positions)
 {
     Impl& d = *m_impl;
-    const CQelStringW none;
+    // Faces are compared by their places among the face names.
+    auto faceOf = [&](WCHAR u) { return d.table ? NamedCharFace(u).nameId : -1; };
     for (int start = 0; start < count;) {
-        // The face of the piece's first unit, compared without copying the
-        // faces of the others.
-        const CQelStringW face = d.table ? RunFaceName(text[start]) : none;
+        const int face = faceOf(text[start]);
         int end = start + 1;
-        while (end < count &&
-               ((d.table ? RunFaceName(text[end]) : none) == face || ContinuesPiece(text[end])))
+        while (end < count && (faceOf(text[end]) == face || ContinuesPiece(text[end])))
             ++end;
         Font* font = GetFontForChar(text[start]);
         if (font) {
@@ -272,19 +271,25 @@ void CZorTextGdiplusPainter::DrawRun(const CQelStringW& run, int start, int coun
         hinted = true;
     }
     std::unique_ptr<Matrix> saved = ApplyTextTransform();
-    CZorTextOldHangulChecker& checker = *CZorTextOldHangulChecker::Instance();
-    checker.SetText(run.GetString() + start, count);
+    const WCHAR* text = run.GetString() + start;
     const bool oldHangul = !IsOldHangulOff();
-    CQelStringW segment;
-    int p = 0;
-    while (checker.NextRun(segment) > 0) {
-        if (oldHangul && IsHangulJamo(segment[0]))
-            DrawOldHangulRun(checker, segment, positions + p);
-        else
-            DrawSegment(segment.GetString(), segment.GetLength(), positions + p);
-        p = checker.GetScanPosition();
+    if (!oldHangul || std::none_of(text, text + count, IsHangulJamo)) {
+        // No syllables to compose: one segment.
+        DrawSegment(text, count, positions);
+    } else {
+        CZorTextOldHangulChecker& checker = *CZorTextOldHangulChecker::Instance();
+        checker.SetText(text, count);
+        CQelStringW segment;
+        int p = 0;
+        while (checker.NextRun(segment) > 0) {
+            if (IsHangulJamo(segment[0]))
+                DrawOldHangulRun(checker, segment, positions + p);
+            else
+                DrawSegment(segment.GetString(), segment.GetLength(), positions + p);
+            p = checker.GetScanPosition();
+        }
+        checker.ResetScan();
     }
-    checker.ResetScan();
     RestoreTransform(std::move(saved));
     if (hinted) g->SetTextRenderingHint(TextRenderingHint::AntiAliasGridFit);
 }

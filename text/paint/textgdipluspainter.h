@@ -178,7 +178,10 @@ private:
     // name given out); remembered per character while the run font's faces
     // and languages stay the same.
     const CQelStringW& RunFaceName(WCHAR ch);
-    bool RunFaceFallback(WCHAR ch, CQelStringW& drawn);
+    // The character's faces with the name known, and with the fallback
+    // known (null without a face table).
+    TextPainterCharFace& NamedCharFace(WCHAR ch);
+    const TextPainterCharFace* TestedCharFace(WCHAR ch);
     // Whether the face named for the character is drawn by a stand-in made bold.
     bool RunFaceBoldStandIn(WCHAR ch);
     TextPainterCharFace& CharFace(WCHAR ch);
