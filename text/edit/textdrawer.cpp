@@ -93,6 +93,23 @@ struct Pass
     };
     std::vector<FaceFormat> faceFormats;
     CZorTextFormatRef unsharedFormat; // one beyond those kept
+    // The format whose own font the painter holds, when it holds one.
+    CZorTextFormatRef painterFormat;
+    bool painterHoldsFormat = false;
+
+    void SetFont(const CZorTextFont& font)
+    {
+        painterHoldsFormat = false;
+        painter.SetFont(font);
+    }
+    // The font of the format, set only when the painter holds another.
+    void SetFormatFont(const CZorTextFormatRef& format)
+    {
+        if (painterHoldsFormat && painterFormat == format) return;
+        painter.SetFont(format.GetFont());
+        painterFormat = format;
+        painterHoldsFormat = true;
+    }
 
     // The format under which the faces of the format's characters are
     // looked up (valid until the next call).
@@ -137,8 +154,7 @@ struct Pass
                   WORD counter, float originX, float originY, bool singleColour);
     void DrawRun(CZorTextParagraph& paragraph, const CZorTextParagraphSite& site,
                  const CZorTextParagraphLine& line, int first, int last, float originX, float originY,
-                 const CZorTextFont& runFont, const CZorTextBrush& runBrush, bool hyperlink,
-                 bool singleColour);
+                 const CZorTextFormatRef& format, bool hyperlink, bool singleColour);
     void DrawGlyphs(const CZorTextFont& runFont, const CZorTextBrush& brush, const CQelStringW& text,
                     int start, int count, const std::vector<TextPointF>& positions, const TextFillRect& box,
                     bool singleColour);
@@ -281,7 +297,7 @@ void DrawTextObject(CZorTextObject& text, CZorTextDrawer& holder, IZorTextPainte
     }
     ctx.vertical = vertical;
 
-    Pass pass{holder, ctx, painter, selection, single, Qel::Shape::ColorMap(), false, {}, {}, {}};
+    Pass pass{holder, ctx, painter, selection, single, Qel::Shape::ColorMap(), false, {}, {}, {}, {}, false};
     pass.DrawBodies();
 
     if (text.GetDocument()) text.GetDocument()->SetUseOverride(false);
@@ -396,8 +412,8 @@ void Pass::DrawLine(int lineIndex, CZorTextParagraph& paragraph, CZorTextParagra
             const CZorTextFormatRef* faceFormat = nullptr;
             auto flush = [&](int last) {
                 if (last < runStart) return;
-                DrawRun(paragraph, site, line, runStart, last, originX, originY, format.GetFont(),
-                        format.GetBrush(), runLink, singleColour);
+                DrawRun(paragraph, site, line, runStart, last, originX, originY, format, runLink,
+                        singleColour);
             };
             for (int i = first; i < end;) {
                 CZorTextString::Iterator it = string.Begin() + start + i;
@@ -505,9 +521,10 @@ const CZorTextFormatRef& Pass::FaceFormatOf(const CZorTextFormatRef& format)
 
 void Pass::DrawRun(CZorTextParagraph& paragraph, const CZorTextParagraphSite& site,
                    const CZorTextParagraphLine& line, int first, int last, float originX, float originY,
-                   const CZorTextFont& runFont, const CZorTextBrush& runBrush, bool hyperlink,
-                   bool singleColour)
+                   const CZorTextFormatRef& format, bool hyperlink, bool singleColour)
 {
+    const CZorTextFont& runFont = format.GetFont();
+    const CZorTextBrush& runBrush = format.GetBrush();
     if (last < first || paragraph.GetLength() == 0) return;
     const int start = int(paragraph.GetStart());
     // The run's own font and brush unless the drawing changes them.
@@ -526,7 +543,13 @@ void Pass::DrawRun(CZorTextParagraph& paragraph, const CZorTextParagraphSite& si
     const CZorTextFont& font = overridden ? *overridden : runFont;
     const int zoom = 100;
     painter.SetZoom(100);
-    painter.SetFont(font);
+    auto setRunFont = [&] {
+        if (overridden)
+            SetFont(font);
+        else
+            SetFormatFont(format);
+    };
+    setRunFont();
     const WCHAR firstCode = ctx.working[start + first];
     // Only a vertical line places its baseline by the face's ascent.
     float ascent = 0, descent = 0, height = 0;
@@ -541,12 +564,12 @@ void Pass::DrawRun(CZorTextParagraph& paragraph, const CZorTextParagraphSite& si
         plain.Remove(ZorFontKey::Subscript);
         plain.SetInt(ZorFontKey::BaselineOffset, 0, PARAM_INT16);
         plain.UpdateRegularFlag();
-        painter.SetFont(plain);
+        SetFont(plain);
         const float fontHeight = float(painter.GetFontPixelHeight());
         float shift = float(font.GetBaselineOffset());
         if (ctx.vertical) shift = -shift;
         baseline -= shift * fontHeight / 100.0f;
-        painter.SetFont(font);
+        setRunFont();
     }
 
     painter.SetZoom(zoom);
@@ -623,12 +646,12 @@ void Pass::DrawCapitals(const CZorTextFont& font, const CZorTextBrush& brush, in
         while (to < count && reduced[size_t(to)] == reduced[size_t(from)])
             ++to;
         const CZorTextFont& pieceFont = reduced[size_t(from)] ? smaller : font;
-        painter.SetFont(pieceFont);
+        SetFont(pieceFont);
         const std::vector<TextPointF> at(positions.begin() + from, positions.begin() + to);
         DrawGlyphs(pieceFont, brush, text, from, to - from, at, box, singleColour);
         from = to;
     }
-    painter.SetFont(font);
+    SetFont(font);
 }
 
 void Pass::DrawGlyphs(const CZorTextFont& runFont, const CZorTextBrush& brush, const CQelStringW& text,
@@ -640,7 +663,7 @@ void Pass::DrawGlyphs(const CZorTextFont& runFont, const CZorTextBrush& brush, c
     if (ctx.title) {
         bold.emplace(runFont);
         bold->SetBold(true);
-        painter.SetFont(*bold);
+        SetFont(*bold);
     }
     const CZorTextFont& font = bold ? *bold : runFont;
     DWORD textColour = 0xFF000000;
@@ -723,7 +746,7 @@ int Pass::DrawBullet(const CZorTextParagraph& paragraph, const CZorTextParagraph
     CZorTextFormater::ApplyDrawAttributeFont(font, ctx.attribute);
     if (ctx.title) font.SetBold(true);
     if (kind == ZorBulletPicture || kind == ZorBulletCharacter) font.ClearStyleFlags();
-    painter.SetFont(font);
+    SetFont(font);
 
     const float position = LinePosition(line, originX, originY);
     const std::vector<float>& offsets = site.bulletBoundaries;

@@ -175,11 +175,6 @@ constexpr size_t kPainterFaceSets = 8;
 void CZorTextGdiplusPainter::SetFont(const CZorTextFont& font)
 {
     Impl& d = *m_impl;
-    // The same font again changes nothing (face index and size tell most
-    // fonts apart before the whole sets are compared).
-    if (d.charFaces && font.GetInt(ZorFontKey::FaceIndex) == d.runFont.GetInt(ZorFontKey::FaceIndex) &&
-        font.GetSize() == d.runFont.GetSize() && font == d.runFont)
-        return;
     d.runFont = font;
     ++d.runFontSerial;
     // The faces of characters stay known for the fonts of the same faces and
