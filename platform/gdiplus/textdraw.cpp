@@ -62,7 +62,8 @@ void ShowGlyphs(cairo_t* cr, const Detail::FontFace& face, double em, const std:
     cairo_set_font_face(cr, face.cairo);
     const bool anyTurned = std::any_of(glyphs.begin(), glyphs.end(),
                                        [](const PlacedGlyph& g) { return g.turn == GlyphTurn::Rotated; });
-    std::vector<cairo_glyph_t> batch;
+    // Kept from string to string: most strings need no new memory.
+    thread_local std::vector<cairo_glyph_t> batch;
     batch.reserve(glyphs.size());
     // Upright glyphs first, then turned ones (a pass of its own only when
     // there are some).
@@ -103,7 +104,7 @@ Status DriverArgs(const WORD* text, INT length, const Font* font, const PointF* 
         return Status::InvalidArgument;
     const INT count = (flags & DriverStringOptionsRealizedAdvance) ? std::min(length, 1) : length;
     for (INT i = 0; i < count; ++i)
-        if (!IsFinite(positions[i])) return Status::InvalidArgument;
+        if (!std::isfinite(positions[i].X) || !std::isfinite(positions[i].Y)) return Status::InvalidArgument;
     return font->IsAvailable() ? Status::Ok : Status::FontFamilyNotFound;
 }
 
@@ -335,7 +336,8 @@ Status Graphics::DrawDriverString(const WORD* text, INT length, const Font* font
         cairo_transform(cr, &m);
     }
     if (EmDrawable(cr, em)) {
-        std::vector<PlacedGlyph> glyphs;
+        // Kept from string to string: most strings need no new memory.
+        thread_local std::vector<PlacedGlyph> glyphs;
         if (!Detail::PlaceGlyphs(*face, em, text, length, positions, flags, glyphs)) st = Status::OutOfMemory;
         if (st == Status::Ok && !glyphs.empty()) st = brush->SetSource(cr);
         if (st == Status::Ok && !glyphs.empty()) {
