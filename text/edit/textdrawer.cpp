@@ -443,8 +443,13 @@ void Pass::DrawLine(int lineIndex, CZorTextParagraph& paragraph, CZorTextParagra
                     runLink = link;
                 }
                 previousTab = tab;
-                // An old-Hangul syllable block stays in one run.
-                i += IsHangulJamo(code) ? std::max(1, TextClusterLength(string, start + i, start + end)) : 1;
+                // An old-Hangul syllable block stays in one run (jamo come
+                // from the three jamo blocks only).
+                const bool jamoBlock = (code >= 0x1100 && code < 0x1200) ||
+                                       (code >= 0xA960 && code < 0xA980) || (code >= 0xD7B0 && code < 0xD800);
+                i += jamoBlock && IsHangulJamo(code)
+                         ? std::max(1, TextClusterLength(string, start + i, start + end))
+                         : 1;
             }
             flush(end - 1);
         }

@@ -175,6 +175,19 @@ bool CZorTextGdiplusPainter::RunFaceBoldStandIn(WCHAR ch)
     return face.boldStandIn;
 }
 
+const TextPainterFamily& CZorTextGdiplusPainter::FamilyNamed(const CQelStringW& name)
+{
+    auto& families = m_impl->families;
+    for (const TextPainterFamily& known : families)
+        if (known.name == name) return known;
+    constexpr size_t kMostFamilies = 16;
+    if (families.size() >= kMostFamilies) families.erase(families.begin());
+    auto family = std::make_unique<FontFamily>(name.IsEmpty() ? u"" : name.GetString());
+    const Status status = family->GetLastStatus();
+    families.push_back(TextPainterFamily{name, std::move(family), status});
+    return families.back();
+}
+
 void CZorTextGdiplusPainter::DropFonts()
 {
     m_impl->font.reset();
@@ -205,8 +218,9 @@ Font* CZorTextGdiplusPainter::GetFontForChar(WCHAR ch)
     if (d.table && RunFaceBoldStandIn(ch)) style |= FontStyleBold;
     // Private faces come from the private-font provider, which this build
     // has none of; every face is an installed one.
-    const FontFamily family(name.IsEmpty() ? u"" : name.GetString());
-    if (family.GetLastStatus() == Status::FontFamilyNotFound) {
+    const TextPainterFamily& named = FamilyNamed(name);
+    const FontFamily& family = *named.family;
+    if (named.status == Status::FontFamilyNotFound) {
         // No family of that name: the GDI path draws the character.
         DropFonts();
         d.fontSlot = slot;
@@ -216,9 +230,13 @@ Font* CZorTextGdiplusPainter::GetFontForChar(WCHAR ch)
         d.fontVertical = 0;
         return nullptr;
     }
-    const FontFamily sans = FontFamily::GenericSansSerif();
-    auto font = std::make_unique<Font>(family.IsAvailable() ? &family : &sans, GetPixelFontSize(), style,
-                                       Unit::Pixel);
+    std::unique_ptr<Font> font;
+    if (family.IsAvailable()) {
+        font = std::make_unique<Font>(&family, GetPixelFontSize(), style, Unit::Pixel);
+    } else {
+        const FontFamily sans = FontFamily::GenericSansSerif();
+        font = std::make_unique<Font>(&sans, GetPixelFontSize(), style, Unit::Pixel);
+    }
     d.fontSlot = slot;
     d.fontRunFontSerial = d.runFontSerial;
     d.fontZoom = d.zoom;

@@ -44,6 +44,14 @@ struct TextPainterCharFace
     bool boldStandIn = false;
 };
 
+// The drawing layer's family of a face name and the status it was made with.
+struct TextPainterFamily
+{
+    CQelStringW name;
+    std::unique_ptr<Qel::Gdiplus::FontFamily> family;
+    Qel::Gdiplus::Status status = Qel::Gdiplus::Status::Ok;
+};
+
 struct CZorTextGdiplusPainter::Impl
 {
     Qel::Gdiplus::Graphics* graphics = nullptr; // owned unless the device kind is 0
@@ -87,6 +95,9 @@ struct CZorTextGdiplusPainter::Impl
     CharFaces* charFaces = nullptr;
     // The distinct face names of the sets' characters (nameId).
     std::vector<CQelStringW> faceNames;
+    // The families of the face names device fonts were made of, kept while
+    // the face table key stays.
+    std::vector<TextPainterFamily> families;
     HFONT widthFont = nullptr;
     // The GDI font and what it was built for.
     HFONT gdiFont = nullptr;

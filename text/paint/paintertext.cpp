@@ -40,6 +40,14 @@ bool ContinuesPiece(WCHAR u)
            u == u'.' || u == u',' || u == u'!' || u == u'?' || u == u':' || u == u';';
 }
 
+// Whether a unit is a conjoining jamo, asked of IsHangulJamo only inside
+// the three jamo blocks.
+bool MayBeJamo(WCHAR u)
+{
+    return ((u >= 0x1100 && u < 0x1200) || (u >= 0xA960 && u < 0xA980) || (u >= 0xD7B0 && u < 0xD800)) &&
+           IsHangulJamo(u);
+}
+
 const CQelStringW& OldHangulFace()
 {
     static const CQelStringW face = TextEngineString(IDS_TEXT_FACE_OLD_HANGUL);
@@ -234,8 +242,16 @@ void CZorTextGdiplusPainter::DrawPositionedString(int x, int y, const std::vecto
 void CZorTextGdiplusPainter::DrawSegment(const WCHAR* text, int count, const TextPointF* positions)
 {
     Impl& d = *m_impl;
-    // Faces are compared by their places among the face names.
-    auto faceOf = [&](WCHAR u) { return d.table ? NamedCharFace(u).nameId : -1; };
+    // Faces are compared by their places among the face names; characters
+    // named already are found without a call.
+    auto faceOf = [&](WCHAR u) {
+        if (!d.table) return -1;
+        if (d.charFaces) {
+            const std::pair<WCHAR, TextPainterCharFace*>& recent = d.charFaces->recent[u & 0xFF];
+            if (recent.second && recent.first == u && recent.second->named) return recent.second->nameId;
+        }
+        return NamedCharFace(u).nameId;
+    };
     for (int start = 0; start < count;) {
         const int face = faceOf(text[start]);
         int end = start + 1;
@@ -273,7 +289,7 @@ void CZorTextGdiplusPainter::DrawRun(const CQelStringW& run, int start, int coun
     std::unique_ptr<Matrix> saved = ApplyTextTransform();
     const WCHAR* text = run.GetString() + start;
     const bool oldHangul = !IsOldHangulOff();
-    if (!oldHangul || std::none_of(text, text + count, IsHangulJamo)) {
+    if (!oldHangul || std::none_of(text, text + count, MayBeJamo)) {
         // No syllables to compose: one segment.
         DrawSegment(text, count, positions);
     } else {

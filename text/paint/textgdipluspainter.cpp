@@ -311,6 +311,7 @@ void CZorTextGdiplusPainter::SetFaceTableKey(const FaceTableKey& key)
     m_impl->charFaceSets.clear();
     m_impl->charFaces = nullptr;
     m_impl->faceNames.clear();
+    m_impl->families.clear();
 }
 
 int CZorTextGdiplusPainter::GetTransparency()
