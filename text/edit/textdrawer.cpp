@@ -18,6 +18,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 using Qel::Shape::Color;
@@ -145,6 +146,15 @@ struct Pass
         ApplyDrawAttributeBrush(brush, ctx.target, own);
         return MakeRunGdiplusBrush(own, ctx.target, Map(), ctx.colours.theme, ctx.outputMode, box);
     }
+
+    // The body's characters reach ctx.working paragraph by paragraph, just
+    // before they are drawn, while they are at hand.
+    CZorTextString* workingString = nullptr;
+    int workingFilled = 0;     // the characters whose units ctx.working holds
+    bool workingWhole = false; // ctx.working holds the whole text
+    void StartWorking(CZorTextString& string);
+    void FillWorking(int upto);
+    void TakeWholeWorking();
 
     void DrawBodies();
     void DrawBody(int index);
@@ -297,7 +307,8 @@ void DrawTextObject(CZorTextObject& text, CZorTextDrawer& holder, IZorTextPainte
     }
     ctx.vertical = vertical;
 
-    Pass pass{holder, ctx, painter, selection, single, Qel::Shape::ColorMap(), false, {}, {}, {}, {}, false};
+    Pass pass{holder, ctx,   painter, selection, single, Qel::Shape::ColorMap(), false, {}, {}, {},
+              {},     false, nullptr, 0,         false};
     pass.DrawBodies();
 
     if (text.GetDocument()) text.GetDocument()->SetUseOverride(false);
@@ -324,13 +335,60 @@ void Pass::DrawBodies()
         ctx.ranges = &document->RangeDatas();
         RECT extent;
         site->GetExtentRect(extent);
-        string->GetText(0, ctx.working, 0, true);
-        ReplaceAllChars(9, ctx.working, u' ');
+        StartWorking(*string);
         const RECT body = {extent.left + LONG(ctx.originX), extent.top + LONG(ctx.originY),
                            extent.right + LONG(ctx.originX), extent.bottom + LONG(ctx.originY)};
         if (IsAreaVisible(body, holder, painter)) DrawBody(i);
+        FillWorking(string->Length());
         ctx.title = 0;
     }
+}
+
+void Pass::StartWorking(CZorTextString& string)
+{
+    workingString = &string;
+    workingFilled = 0;
+    workingWhole = false;
+    // A unit for every character but the body's last, tabs as spaces.
+    const int count = string.Length();
+    if (count == 0 || !string.At(count - 1).HasCode()) {
+        TakeWholeWorking();
+        return;
+    }
+    const std::u16string blank(size_t(count - 1), u' ');
+    if (!ctx.working.AssignCopy(count - 1, blank.data())) TakeWholeWorking();
+}
+
+void Pass::FillWorking(int upto)
+{
+    if (workingWhole || !workingString) return;
+    const int length = ctx.working.GetLength();
+    upto = std::min(upto, length);
+    if (upto <= workingFilled) return;
+    WCHAR* units = ctx.working.GetBuffer(length);
+    if (!units) {
+        TakeWholeWorking();
+        return;
+    }
+    for (int i = workingFilled; i < upto; ++i) {
+        const CZorTextChar& c = workingString->At(i);
+        // Characters without codes have no unit: the units no longer stand
+        // at the characters' places.
+        if (!c.HasCode()) {
+            TakeWholeWorking();
+            return;
+        }
+        const WCHAR code = c.GetCode();
+        units[i] = code == 9 ? u' ' : code;
+    }
+    workingFilled = upto;
+}
+
+void Pass::TakeWholeWorking()
+{
+    workingWhole = true;
+    workingString->GetText(0, ctx.working, 0, true);
+    ReplaceAllChars(9, ctx.working, u' ');
 }
 
 void Pass::DrawBody(int index)
@@ -354,6 +412,7 @@ void Pass::DrawBody(int index)
         if (!paragraph.IsResolved()) ResolveParaData(ctx.target, paragraph);
         const CZorTextParaData& data = paragraph.GetResolvedData();
         const WORD counter = ctx.numbering.Before(data, level);
+        FillWorking(int(paragraph.GetStart() + paragraph.GetLength()) + 1);
         RECT box;
         paraSite->GetBoxRect(box);
         box = {box.left + LONG(ctx.originX), box.top + LONG(ctx.originY + offset),
