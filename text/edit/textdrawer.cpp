@@ -15,6 +15,7 @@
 #include "text/paint/textpainter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -73,6 +74,11 @@ DWORD ChangeLightness(DWORD argb, float delta)
 // One pass over a text.
 struct Pass
 {
+    Pass(CZorTextDrawer& holder, TextDrawContext& ctx, IZorTextPainter& painter,
+         const CZorTextSelection* selection, const TextSingleColour& single)
+        : holder(holder), ctx(ctx), painter(painter), selection(selection), single(single)
+    {}
+
     CZorTextDrawer& holder;
     TextDrawContext& ctx;
     IZorTextPainter& painter;
@@ -112,9 +118,17 @@ struct Pass
         painterHoldsFormat = true;
     }
 
-    // The format under which the faces of the format's characters are
-    // looked up (valid until the next call).
-    const CZorTextFormatRef& FaceFormatOf(const CZorTextFormatRef& format);
+    // The place in faceFormats of the format under which the faces of the
+    // format's characters are looked up; -1 for unsharedFormat.
+    int FaceFormatOf(const CZorTextFormatRef& format);
+    // The faces found last, by face format and character.
+    struct FaceMemo
+    {
+        int format = -1;
+        WCHAR code = 0;
+        int face = 0;
+    };
+    std::array<FaceMemo, 1024> faceMemo{};
 
     const Qel::Shape::ColorMap* Map() const { return ctx.colours.map ? ctx.colours.map : &defaultMap; }
 
@@ -307,8 +321,7 @@ void DrawTextObject(CZorTextObject& text, CZorTextDrawer& holder, IZorTextPainte
     }
     ctx.vertical = vertical;
 
-    Pass pass{holder, ctx,   painter, selection, single, Qel::Shape::ColorMap(), false, {}, {}, {},
-              {},     false, nullptr, 0,         false};
+    Pass pass(holder, ctx, painter, selection, single);
     pass.DrawBodies();
 
     if (text.GetDocument()) text.GetDocument()->SetUseOverride(false);
@@ -469,6 +482,7 @@ void Pass::DrawLine(int lineIndex, CZorTextParagraph& paragraph, CZorTextParagra
             // looked up under.
             const void* lastFormat = nullptr;
             const CZorTextFormatRef* faceFormat = nullptr;
+            int faceIndex = -1;
             auto flush = [&](int last) {
                 if (last < runStart) return;
                 DrawRun(paragraph, site, line, runStart, last, originX, originY, format, runLink,
@@ -481,10 +495,20 @@ void Pass::DrawLine(int lineIndex, CZorTextParagraph& paragraph, CZorTextParagra
                 const WCHAR code = it->GetCode();
                 const CZorTextFormatRef& here = it->GetEffectiveFormat();
                 if (here.GetFormat() != lastFormat || !faceFormat) {
-                    faceFormat = &FaceFormatOf(here);
+                    faceIndex = FaceFormatOf(here);
+                    faceFormat = faceIndex >= 0 ? &faceFormats[size_t(faceIndex)].format : &unsharedFormat;
                     lastFormat = here.GetFormat();
                 }
-                const int face = ctx.faces.FaceFor(*faceFormat, code, faces, key);
+                int face;
+                FaceMemo* memo = faceIndex >= 0
+                                     ? &faceMemo[(size_t(code) ^ (size_t(faceIndex) << 6)) % faceMemo.size()]
+                                     : nullptr;
+                if (memo && memo->format == faceIndex && memo->code == code) {
+                    face = memo->face;
+                } else {
+                    face = ctx.faces.FaceFor(*faceFormat, code, faces, key);
+                    if (memo) *memo = FaceMemo{faceIndex, code, face};
+                }
                 const bool link = ctx.ranges && ctx.ranges->FindOfTypeAt(start + i, ZorRangeHyperlink);
                 const bool tab = code == 9;
                 if (i == first && lineIndex == 0 && paragraph.GetResolvedData().HasBullet())
@@ -561,15 +585,15 @@ void Pass::InvertSelection(const CZorTextParagraph& paragraph, const CZorTextPar
     ctx.selectionBottom = rect.bottom;
 }
 
-const CZorTextFormatRef& Pass::FaceFormatOf(const CZorTextFormatRef& format)
+int Pass::FaceFormatOf(const CZorTextFormatRef& format)
 {
     for (const FaceFormat& known : faceFormats)
-        if (known.format == format) return faceFormats[known.sameFont].format;
+        if (known.format == format) return int(known.sameFont);
     // Texts of many formats look their faces up format by format.
     constexpr size_t kMostFaceFormats = 32;
     if (faceFormats.size() >= kMostFaceFormats) {
         unsharedFormat = format;
-        return unsharedFormat;
+        return -1;
     }
     size_t sameFont = faceFormats.size();
     for (size_t k = 0; k < faceFormats.size(); ++k)
@@ -578,7 +602,7 @@ const CZorTextFormatRef& Pass::FaceFormatOf(const CZorTextFormatRef& format)
             break;
         }
     faceFormats.push_back(FaceFormat{format, sameFont});
-    return faceFormats[sameFont].format;
+    return int(sameFont);
 }
 
 // Runs

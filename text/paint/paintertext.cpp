@@ -288,8 +288,11 @@ void CZorTextGdiplusPainter::DrawRun(const CQelStringW& run, int start, int coun
     }
     std::unique_ptr<Matrix> saved = ApplyTextTransform();
     const WCHAR* text = run.GetString() + start;
-    const bool oldHangul = !IsOldHangulOff();
-    if (!oldHangul || std::none_of(text, text + count, MayBeJamo)) {
+    bool jamo = false;
+    if (!IsOldHangulOff())
+        for (int i = 0; i < count && !jamo; ++i)
+            jamo = MayBeJamo(text[i]);
+    if (!jamo) {
         // No syllables to compose: one segment.
         DrawSegment(text, count, positions);
     } else {
