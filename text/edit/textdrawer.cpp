@@ -15,7 +15,6 @@
 #include "text/paint/textpainter.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -128,7 +127,7 @@ struct Pass
         WCHAR code = 0;
         int face = 0;
     };
-    std::array<FaceMemo, 1024> faceMemo{};
+    std::vector<FaceMemo> faceMemo = std::vector<FaceMemo>(1024);
 
     const Qel::Shape::ColorMap* Map() const { return ctx.colours.map ? ctx.colours.map : &defaultMap; }
 
