@@ -163,7 +163,8 @@ struct Pass
     // The body's characters reach ctx.working paragraph by paragraph, just
     // before they are drawn, while they are at hand.
     CZorTextString* workingString = nullptr;
-    int workingFilled = 0;     // the characters whose units ctx.working holds
+    int workingFilled = 0; // the characters whose units ctx.working holds
+    int formatsRead = 0;
     bool workingWhole = false; // ctx.working holds the whole text
     void StartWorking(CZorTextString& string);
     void FillWorking(int upto);
@@ -392,6 +393,9 @@ void Pass::FillWorking(int upto)
         }
         const WCHAR code = c.GetCode();
         units[i] = code == 9 ? u' ' : code;
+        // The character's format is read here too: its lines read it next,
+        // and characters read in order come quicker.
+        formatsRead += c.GetEffectiveFormat().GetFormat() != nullptr;
     }
     workingFilled = upto;
 }

@@ -107,6 +107,7 @@ struct CZorTextGdiplusPainter::Impl
     int gdiVertical = 0;
     CQelStringW gdiFace; // as run face choice names it
     std::map<CQelStringW, std::unique_ptr<Qel::Gdiplus::GraphicsPath>> glyphPaths;
+    std::vector<Qel::Gdiplus::PointF> points; // of the piece being drawn
     int transparency = 0;
     DWORD options[2] = {0, 0};
 

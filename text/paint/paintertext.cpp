@@ -260,7 +260,10 @@ void CZorTextGdiplusPainter::DrawSegment(const WCHAR* text, int count, const Tex
         Font* font = GetFontForChar(text[start]);
         if (font) {
             if (d.graphics) {
-                const std::vector<PointF> at = ToPoints(positions + start, end - start);
+                std::vector<PointF>& at = d.points;
+                at.resize(size_t(end - start));
+                for (int i = start; i < end; ++i)
+                    at[size_t(i - start)] = PointF{positions[i].x, positions[i].y};
                 d.graphics->DrawDriverString(reinterpret_cast<const WORD*>(text + start), end - start, font,
                                              d.brush.get(), at.data(),
                                              d.vertical ? kVerticalOptions : kNormalOptions);
