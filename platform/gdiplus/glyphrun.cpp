@@ -42,15 +42,27 @@ struct Item
     hb_direction_t direction = HB_DIRECTION_LTR;
 };
 
+// Whether a unit below the first right-to-left block, or one of the common
+// East Asian ones, is left to right: most text asks nothing more.
+bool IsPlainLeftToRight(char16_t u)
+{
+    return u < 0x0590 || (u >= 0x0900 && u < 0xFB1D);
+}
+
 // Splits the text into runs of one direction (horizontal text) or of one
 // orientation (vertical text).
-std::vector<Item> Itemize(const char16_t* text, int length, bool vertical)
+void Itemize(const char16_t* text, int length, bool vertical, std::vector<Item>& items)
 {
-    std::vector<Item> items;
-    if (!vertical && std::none_of(text, text + length, IsRightToLeft)) {
-        // Left to right throughout: one run.
-        if (length > 0) items.push_back(Item{0, length, HB_DIRECTION_LTR});
-        return items;
+    items.clear();
+    if (!vertical) {
+        int i = 0;
+        while (i < length && (IsPlainLeftToRight(text[i]) || !IsRightToLeft(text[i])))
+            ++i;
+        if (i == length) {
+            // Left to right throughout: one run.
+            if (length > 0) items.push_back(Item{0, length, HB_DIRECTION_LTR});
+            return;
+        }
     }
     std::vector<hb_direction_t> dirs(size_t(length), HB_DIRECTION_LTR);
     if (vertical) {
@@ -83,7 +95,6 @@ std::vector<Item> Itemize(const char16_t* text, int length, bool vertical)
             items.push_back(Item{i, 0, dirs[size_t(i)]});
         ++items.back().length;
     }
-    return items;
 }
 
 double Scale(const FontFace& face, double em)
@@ -120,7 +131,6 @@ bool PlaceGlyphs(const FontFace& face, double em, const WORD* text, int length, 
                  int flags, std::vector<PlacedGlyph>& out, PointF* end)
 try {
     out.clear();
-    out.reserve(size_t(std::max(length, 0)));
     const double k = Scale(face, em);
     const bool realized = (flags & kDriverRealizedAdvance) != 0;
     const bool vertical = (flags & kDriverVertical) != 0;
@@ -131,8 +141,9 @@ try {
 
     if (!(flags & kDriverCmapLookup)) {
         // Glyph indices: no shaping.
+        out.resize(size_t(std::max(length, 0)));
         for (int i = 0; i < length; ++i) {
-            PlacedGlyph g;
+            PlacedGlyph& g = out[size_t(i)];
             g.index = text[i];
             g.unit = i;
             const double bx = realized ? penX : positions[i].X, by = realized ? penY : positions[i].Y;
@@ -152,7 +163,6 @@ try {
                 penX = bx + g.advance;
                 penY = by;
             }
-            out.push_back(g);
         }
         if (end) *end = PointF{float(penX), float(penY)};
         return true;
@@ -162,7 +172,8 @@ try {
     // for each unit, so clusters stay the units), then shaping.
     const char16_t* units = reinterpret_cast<const char16_t*>(text);
     if (!face.hb) return true;
-    const std::vector<Item> items = Itemize(units, length, vertical);
+    thread_local std::vector<Item> items;
+    Itemize(units, length, vertical, items);
     const std::u16string_view key(units, size_t(length));
     std::shared_ptr<const ShapedText> shaped = face.shaped.Find(key, vertical);
     if (!shaped) {
@@ -206,6 +217,12 @@ try {
         if (complete) face.shaped.Keep(key, vertical, made);
         shaped = std::move(made);
     }
+    // Every glyph gets its place in the output, written in turn.
+    size_t total = 0;
+    for (size_t n = 0; n < items.size(); ++n)
+        total += (*shaped)[n].size();
+    out.resize(total);
+    PlacedGlyph* placed = out.data();
     for (size_t n = 0; n < items.size(); ++n) {
         const Item& item = items[n];
         const std::vector<ShapedGlyph>& glyphs = (*shaped)[n];
@@ -220,14 +237,13 @@ try {
                 y = positions[item.start].Y;
             }
             for (unsigned i = 0; i < count; ++i) {
-                PlacedGlyph g;
+                PlacedGlyph& g = *placed++;
                 g.index = glyphs[i].index;
                 g.unit = int(glyphs[i].cluster);
                 g.x = x + glyphs[i].xOffset * k;
                 g.y = y - glyphs[i].yOffset * k;
                 g.advance = glyphs[i].xAdvance * k;
                 x += g.advance;
-                out.push_back(g);
             }
             if (realized) penX = x;
             continue;
@@ -250,7 +266,7 @@ try {
                 }
                 along = 0;
             }
-            PlacedGlyph g;
+            PlacedGlyph& g = *placed++;
             g.index = glyphs[i].index;
             g.unit = cluster;
             if (item.direction == HB_DIRECTION_TTB) {
@@ -269,7 +285,6 @@ try {
                 g.advance = glyphs[i].xAdvance * k;
             }
             along += g.advance;
-            out.push_back(g);
         }
         if (realized) {
             if (item.direction == HB_DIRECTION_LTR && !vertical)

@@ -2,6 +2,7 @@
 // glyphs placed one by one. Glyphs come from the faces of fontface.h, shaped
 // and placed by glyphrun.h, and are drawn by cairo.
 #include "platform/gdiplus/brush.h"
+#include "platform/gdiplus/fontcache.h"
 #include "platform/gdiplus/fontface.h"
 #include "platform/gdiplus/glyphrun.h"
 #include "platform/gdiplus/graphics.h"
@@ -9,8 +10,12 @@
 #include "platform/gdiplus/text.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <new>
+#include <string>
 
 namespace Qel::Gdiplus {
 
@@ -34,8 +39,30 @@ bool EmDrawable(cairo_t* cr, double em)
 
 FacePtr TextDrawFaceOf(const Font& font)
 {
-    return Detail::MatchFace(font.FamilyName(), (font.GetStyle() & FontStyleBold) != 0,
-                             (font.GetStyle() & FontStyleItalic) != 0);
+    const bool bold = (font.GetStyle() & FontStyleBold) != 0,
+               italic = (font.GetStyle() & FontStyleItalic) != 0;
+    // The faces matched last, answered again while the font set stays and
+    // the faces live on (text switches among a few faces string by string).
+    struct Matched
+    {
+        std::u16string family;
+        bool bold = false, italic = false;
+        uint64_t generation = 0;
+        std::weak_ptr<const Detail::FontFace> face;
+    };
+    thread_local std::array<Matched, 4> matched;
+    thread_local size_t next = 0;
+    const uint64_t generation = Detail::FontSetGeneration();
+    for (const Matched& m : matched)
+        if (m.generation == generation && m.bold == bold && m.italic == italic &&
+            m.family == font.FamilyName())
+            if (FacePtr face = m.face.lock()) return face;
+    FacePtr face = Detail::MatchFace(font.FamilyName(), bold, italic);
+    if (face) {
+        matched[next] = Matched{font.FamilyName(), bold, italic, generation, face};
+        next = (next + 1) % matched.size();
+    }
+    return face;
 }
 
 void SetTextOptions(cairo_t* cr, TextRenderingHint hint)
@@ -62,7 +89,8 @@ void ShowGlyphs(cairo_t* cr, const Detail::FontFace& face, double em, const std:
     cairo_set_font_face(cr, face.cairo);
     const bool anyTurned = std::any_of(glyphs.begin(), glyphs.end(),
                                        [](const PlacedGlyph& g) { return g.turn == GlyphTurn::Rotated; });
-    std::vector<cairo_glyph_t> batch;
+    // Kept from string to string: most strings need no new memory.
+    thread_local std::vector<cairo_glyph_t> batch;
     batch.reserve(glyphs.size());
     // Upright glyphs first, then turned ones (a pass of its own only when
     // there are some).
@@ -103,7 +131,7 @@ Status DriverArgs(const WORD* text, INT length, const Font* font, const PointF* 
         return Status::InvalidArgument;
     const INT count = (flags & DriverStringOptionsRealizedAdvance) ? std::min(length, 1) : length;
     for (INT i = 0; i < count; ++i)
-        if (!IsFinite(positions[i])) return Status::InvalidArgument;
+        if (!std::isfinite(positions[i].X) || !std::isfinite(positions[i].Y)) return Status::InvalidArgument;
     return font->IsAvailable() ? Status::Ok : Status::FontFamilyNotFound;
 }
 
@@ -335,7 +363,8 @@ Status Graphics::DrawDriverString(const WORD* text, INT length, const Font* font
         cairo_transform(cr, &m);
     }
     if (EmDrawable(cr, em)) {
-        std::vector<PlacedGlyph> glyphs;
+        // Kept from string to string: most strings need no new memory.
+        thread_local std::vector<PlacedGlyph> glyphs;
         if (!Detail::PlaceGlyphs(*face, em, text, length, positions, flags, glyphs)) st = Status::OutOfMemory;
         if (st == Status::Ok && !glyphs.empty()) st = brush->SetSource(cr);
         if (st == Status::Ok && !glyphs.empty()) {

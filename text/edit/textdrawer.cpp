@@ -6,6 +6,7 @@
 #include "shape/style/color.h"
 #include "text/fonts/facechoice.h"
 #include "text/fonts/fontmanager.h"
+#include "text/fonts/oldhangul.h"
 #include "text/fonts/textengine.h"
 #include "text/layout/textformater.h"
 #include "text/model/textbullets.h"
@@ -16,6 +17,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 using Qel::Shape::Color;
@@ -70,6 +73,11 @@ DWORD ChangeLightness(DWORD argb, float delta)
 // One pass over a text.
 struct Pass
 {
+    Pass(CZorTextDrawer& holder, TextDrawContext& ctx, IZorTextPainter& painter,
+         const CZorTextSelection* selection, const TextSingleColour& single)
+        : holder(holder), ctx(ctx), painter(painter), selection(selection), single(single)
+    {}
+
     CZorTextDrawer& holder;
     TextDrawContext& ctx;
     IZorTextPainter& painter;
@@ -79,6 +87,47 @@ struct Pass
     // Set while a character bullet or an automatic number is drawn: a
     // recording painter marks its letters as bullet text.
     bool bulletText = false;
+    // The glyph positions of the run being drawn, kept for the next run.
+    std::vector<TextPointF> runPositions;
+    // The formats met in the pass, each with the first format of an equal
+    // font: faces are looked up under that one, as the font alone decides
+    // them.
+    struct FaceFormat
+    {
+        CZorTextFormatRef format;
+        size_t sameFont;
+    };
+    std::vector<FaceFormat> faceFormats;
+    CZorTextFormatRef unsharedFormat; // one beyond those kept
+    // The format whose own font the painter holds, when it holds one.
+    CZorTextFormatRef painterFormat;
+    bool painterHoldsFormat = false;
+
+    void SetFont(const CZorTextFont& font)
+    {
+        painterHoldsFormat = false;
+        painter.SetFont(font);
+    }
+    // The font of the format, set only when the painter holds another.
+    void SetFormatFont(const CZorTextFormatRef& format)
+    {
+        if (painterHoldsFormat && painterFormat == format) return;
+        painter.SetFont(format.GetFont());
+        painterFormat = format;
+        painterHoldsFormat = true;
+    }
+
+    // The place in faceFormats of the format under which the faces of the
+    // format's characters are looked up; -1 for unsharedFormat.
+    int FaceFormatOf(const CZorTextFormatRef& format);
+    // The faces found last, by face format and character.
+    struct FaceMemo
+    {
+        int format = -1;
+        WCHAR code = 0;
+        int face = 0;
+    };
+    std::vector<FaceMemo> faceMemo = std::vector<FaceMemo>(1024);
 
     const Qel::Shape::ColorMap* Map() const { return ctx.colours.map ? ctx.colours.map : &defaultMap; }
 
@@ -111,6 +160,16 @@ struct Pass
         return MakeRunGdiplusBrush(own, ctx.target, Map(), ctx.colours.theme, ctx.outputMode, box);
     }
 
+    // The body's characters reach ctx.working paragraph by paragraph, just
+    // before they are drawn, while they are at hand.
+    CZorTextString* workingString = nullptr;
+    int workingFilled = 0; // the characters whose units ctx.working holds
+    int formatsRead = 0;
+    bool workingWhole = false; // ctx.working holds the whole text
+    void StartWorking(CZorTextString& string);
+    void FillWorking(int upto);
+    void TakeWholeWorking();
+
     void DrawBodies();
     void DrawBody(int index);
     void DrawParagraphLines(int index, CZorTextParagraph& paragraph, CZorTextParagraphSite& site, int level,
@@ -119,10 +178,9 @@ struct Pass
                   WORD counter, float originX, float originY, bool singleColour);
     void DrawRun(CZorTextParagraph& paragraph, const CZorTextParagraphSite& site,
                  const CZorTextParagraphLine& line, int first, int last, float originX, float originY,
-                 const CZorTextFont& runFont, const CZorTextBrush& runBrush, bool hyperlink,
-                 bool singleColour);
-    void DrawGlyphs(CZorTextFont font, const CZorTextBrush& brush, const CQelStringW& text, int start,
-                    int count, const std::vector<TextPointF>& positions, const TextFillRect& box,
+                 const CZorTextFormatRef& format, bool hyperlink, bool singleColour);
+    void DrawGlyphs(const CZorTextFont& runFont, const CZorTextBrush& brush, const CQelStringW& text,
+                    int start, int count, const std::vector<TextPointF>& positions, const TextFillRect& box,
                     bool singleColour);
     // The characters [start, start + count) of a run with capitals, as the
     // layout measured them: capitals, small ones at their reduced size.
@@ -263,7 +321,7 @@ void DrawTextObject(CZorTextObject& text, CZorTextDrawer& holder, IZorTextPainte
     }
     ctx.vertical = vertical;
 
-    Pass pass{holder, ctx, painter, selection, single, Qel::Shape::ColorMap(), false};
+    Pass pass(holder, ctx, painter, selection, single);
     pass.DrawBodies();
 
     if (text.GetDocument()) text.GetDocument()->SetUseOverride(false);
@@ -290,13 +348,63 @@ void Pass::DrawBodies()
         ctx.ranges = &document->RangeDatas();
         RECT extent;
         site->GetExtentRect(extent);
-        string->GetText(0, ctx.working, 0, true);
-        ReplaceAllChars(9, ctx.working, u' ');
+        StartWorking(*string);
         const RECT body = {extent.left + LONG(ctx.originX), extent.top + LONG(ctx.originY),
                            extent.right + LONG(ctx.originX), extent.bottom + LONG(ctx.originY)};
         if (IsAreaVisible(body, holder, painter)) DrawBody(i);
+        FillWorking(string->Length());
         ctx.title = 0;
     }
+}
+
+void Pass::StartWorking(CZorTextString& string)
+{
+    workingString = &string;
+    workingFilled = 0;
+    workingWhole = false;
+    // A unit for every character but the body's last, tabs as spaces.
+    const int count = string.Length();
+    if (count == 0 || !string.At(count - 1).HasCode()) {
+        TakeWholeWorking();
+        return;
+    }
+    const std::u16string blank(size_t(count - 1), u' ');
+    if (!ctx.working.AssignCopy(count - 1, blank.data())) TakeWholeWorking();
+}
+
+void Pass::FillWorking(int upto)
+{
+    if (workingWhole || !workingString) return;
+    const int length = ctx.working.GetLength();
+    upto = std::min(upto, length);
+    if (upto <= workingFilled) return;
+    WCHAR* units = ctx.working.GetBuffer(length);
+    if (!units) {
+        TakeWholeWorking();
+        return;
+    }
+    for (int i = workingFilled; i < upto; ++i) {
+        const CZorTextChar& c = workingString->At(i);
+        // Characters without codes have no unit: the units no longer stand
+        // at the characters' places.
+        if (!c.HasCode()) {
+            TakeWholeWorking();
+            return;
+        }
+        const WCHAR code = c.GetCode();
+        units[i] = code == 9 ? u' ' : code;
+        // The character's format is read here too: its lines read it next,
+        // and characters read in order come quicker.
+        formatsRead += c.GetEffectiveFormat().GetFormat() != nullptr;
+    }
+    workingFilled = upto;
+}
+
+void Pass::TakeWholeWorking()
+{
+    workingWhole = true;
+    workingString->GetText(0, ctx.working, 0, true);
+    ReplaceAllChars(9, ctx.working, u' ');
 }
 
 void Pass::DrawBody(int index)
@@ -320,6 +428,7 @@ void Pass::DrawBody(int index)
         if (!paragraph.IsResolved()) ResolveParaData(ctx.target, paragraph);
         const CZorTextParaData& data = paragraph.GetResolvedData();
         const WORD counter = ctx.numbering.Before(data, level);
+        FillWorking(int(paragraph.GetStart() + paragraph.GetLength()) + 1);
         RECT box;
         paraSite->GetBoxRect(box);
         box = {box.left + LONG(ctx.originX), box.top + LONG(ctx.originY + offset),
@@ -372,10 +481,15 @@ void Pass::DrawLine(int lineIndex, CZorTextParagraph& paragraph, CZorTextParagra
             int runFace = -1;
             bool runLink = false, previousTab = false;
             CZorTextFormatRef format;
+            // The format of the previous character and the one its faces are
+            // looked up under.
+            const void* lastFormat = nullptr;
+            const CZorTextFormatRef* faceFormat = nullptr;
+            int faceIndex = -1;
             auto flush = [&](int last) {
                 if (last < runStart) return;
-                DrawRun(paragraph, site, line, runStart, last, originX, originY, format.GetFont(),
-                        format.GetBrush(), runLink, singleColour);
+                DrawRun(paragraph, site, line, runStart, last, originX, originY, format, runLink,
+                        singleColour);
             };
             for (int i = first; i < end;) {
                 CZorTextString::Iterator it = string.Begin() + start + i;
@@ -383,7 +497,21 @@ void Pass::DrawLine(int lineIndex, CZorTextParagraph& paragraph, CZorTextParagra
                     ResolveCharFormat(ctx.target.index, it, ctx.target, level);
                 const WCHAR code = it->GetCode();
                 const CZorTextFormatRef& here = it->GetEffectiveFormat();
-                const int face = ctx.faces.FaceFor(here, code, faces, key);
+                if (here.GetFormat() != lastFormat || !faceFormat) {
+                    faceIndex = FaceFormatOf(here);
+                    faceFormat = faceIndex >= 0 ? &faceFormats[size_t(faceIndex)].format : &unsharedFormat;
+                    lastFormat = here.GetFormat();
+                }
+                int face;
+                FaceMemo* memo = faceIndex >= 0
+                                     ? &faceMemo[(size_t(code) ^ (size_t(faceIndex) << 6)) % faceMemo.size()]
+                                     : nullptr;
+                if (memo && memo->format == faceIndex && memo->code == code) {
+                    face = memo->face;
+                } else {
+                    face = ctx.faces.FaceFor(*faceFormat, code, faces, key);
+                    if (memo) *memo = FaceMemo{faceIndex, code, face};
+                }
                 const bool link = ctx.ranges && ctx.ranges->FindOfTypeAt(start + i, ZorRangeHyperlink);
                 const bool tab = code == 9;
                 if (i == first && lineIndex == 0 && paragraph.GetResolvedData().HasBullet())
@@ -401,8 +529,13 @@ void Pass::DrawLine(int lineIndex, CZorTextParagraph& paragraph, CZorTextParagra
                     runLink = link;
                 }
                 previousTab = tab;
-                // An old-Hangul syllable block stays in one run.
-                i += std::max(1, TextClusterLength(string, start + i, start + end));
+                // An old-Hangul syllable block stays in one run (jamo come
+                // from the three jamo blocks only).
+                const bool jamoBlock = (code >= 0x1100 && code < 0x1200) ||
+                                       (code >= 0xA960 && code < 0xA980) || (code >= 0xD7B0 && code < 0xD800);
+                i += jamoBlock && IsHangulJamo(code)
+                         ? std::max(1, TextClusterLength(string, start + i, start + end))
+                         : 1;
             }
             flush(end - 1);
         }
@@ -455,26 +588,59 @@ void Pass::InvertSelection(const CZorTextParagraph& paragraph, const CZorTextPar
     ctx.selectionBottom = rect.bottom;
 }
 
+int Pass::FaceFormatOf(const CZorTextFormatRef& format)
+{
+    for (const FaceFormat& known : faceFormats)
+        if (known.format == format) return int(known.sameFont);
+    // Texts of many formats look their faces up format by format.
+    constexpr size_t kMostFaceFormats = 32;
+    if (faceFormats.size() >= kMostFaceFormats) {
+        unsharedFormat = format;
+        return -1;
+    }
+    size_t sameFont = faceFormats.size();
+    for (size_t k = 0; k < faceFormats.size(); ++k)
+        if (faceFormats[k].sameFont == k && faceFormats[k].format.GetFont() == format.GetFont()) {
+            sameFont = k;
+            break;
+        }
+    faceFormats.push_back(FaceFormat{format, sameFont});
+    return int(sameFont);
+}
+
 // Runs
 
 void Pass::DrawRun(CZorTextParagraph& paragraph, const CZorTextParagraphSite& site,
                    const CZorTextParagraphLine& line, int first, int last, float originX, float originY,
-                   const CZorTextFont& runFont, const CZorTextBrush& runBrush, bool hyperlink,
-                   bool singleColour)
+                   const CZorTextFormatRef& format, bool hyperlink, bool singleColour)
 {
+    const CZorTextFont& runFont = format.GetFont();
+    const CZorTextBrush& runBrush = format.GetBrush();
     if (last < first || paragraph.GetLength() == 0) return;
     const int start = int(paragraph.GetStart());
-    CZorTextFont font(runFont);
-    CZorTextBrush brush(runBrush);
+    // The run's own font and brush unless the drawing changes them.
+    std::optional<CZorTextBrush> linkBrush;
     if (hyperlink) {
         std::unique_ptr<Color> colour;
         MakeHyperlinkColor(false, colour);
-        if (colour) brush = CZorTextBrush(*colour);
+        if (colour) linkBrush.emplace(*colour);
     }
-    CZorTextFormater::ApplyDrawAttributeFont(font, ctx.attribute);
+    const CZorTextBrush& brush = linkBrush ? *linkBrush : runBrush;
+    std::optional<CZorTextFont> overridden;
+    if (ctx.attribute && ctx.attribute->useOverrideFont) {
+        overridden.emplace(runFont);
+        CZorTextFormater::ApplyDrawAttributeFont(*overridden, ctx.attribute);
+    }
+    const CZorTextFont& font = overridden ? *overridden : runFont;
     const int zoom = 100;
     painter.SetZoom(100);
-    painter.SetFont(font);
+    auto setRunFont = [&] {
+        if (overridden)
+            SetFont(font);
+        else
+            SetFormatFont(format);
+    };
+    setRunFont();
     const WCHAR firstCode = ctx.working[start + first];
     // Only a vertical line places its baseline by the face's ascent.
     float ascent = 0, descent = 0, height = 0;
@@ -489,18 +655,19 @@ void Pass::DrawRun(CZorTextParagraph& paragraph, const CZorTextParagraphSite& si
         plain.Remove(ZorFontKey::Subscript);
         plain.SetInt(ZorFontKey::BaselineOffset, 0, PARAM_INT16);
         plain.UpdateRegularFlag();
-        painter.SetFont(plain);
+        SetFont(plain);
         const float fontHeight = float(painter.GetFontPixelHeight());
         float shift = float(font.GetBaselineOffset());
         if (ctx.vertical) shift = -shift;
         baseline -= shift * fontHeight / 100.0f;
-        painter.SetFont(font);
+        setRunFont();
     }
 
     painter.SetZoom(zoom);
     const float along = ctx.vertical ? originY : originX;
     int count = last - first + 1;
-    std::vector<TextPointF> positions(static_cast<size_t>(count));
+    std::vector<TextPointF>& positions = runPositions;
+    positions.resize(static_cast<size_t>(count));
     for (int k = 0; k < count; ++k) {
         const CZorTextCharBox& box = site.CharBoxAt(first + k);
         const float at = (along + box.left + box.alignmentOffset) * float(zoom) / 100.0f;
@@ -570,22 +737,26 @@ void Pass::DrawCapitals(const CZorTextFont& font, const CZorTextBrush& brush, in
         while (to < count && reduced[size_t(to)] == reduced[size_t(from)])
             ++to;
         const CZorTextFont& pieceFont = reduced[size_t(from)] ? smaller : font;
-        painter.SetFont(pieceFont);
+        SetFont(pieceFont);
         const std::vector<TextPointF> at(positions.begin() + from, positions.begin() + to);
         DrawGlyphs(pieceFont, brush, text, from, to - from, at, box, singleColour);
         from = to;
     }
-    painter.SetFont(font);
+    SetFont(font);
 }
 
-void Pass::DrawGlyphs(CZorTextFont font, const CZorTextBrush& brush, const CQelStringW& text, int start,
-                      int count, const std::vector<TextPointF>& positions, const TextFillRect& box,
+void Pass::DrawGlyphs(const CZorTextFont& runFont, const CZorTextBrush& brush, const CQelStringW& text,
+                      int start, int count, const std::vector<TextPointF>& positions, const TextFillRect& box,
                       bool singleColour)
 {
+    // A title's runs are bold.
+    std::optional<CZorTextFont> bold;
     if (ctx.title) {
-        font.SetBold(true);
-        painter.SetFont(font);
+        bold.emplace(runFont);
+        bold->SetBold(true);
+        SetFont(*bold);
     }
+    const CZorTextFont& font = bold ? *bold : runFont;
     DWORD textColour = 0xFF000000;
     if (singleColour)
         textColour = single.argb;
@@ -666,7 +837,7 @@ int Pass::DrawBullet(const CZorTextParagraph& paragraph, const CZorTextParagraph
     CZorTextFormater::ApplyDrawAttributeFont(font, ctx.attribute);
     if (ctx.title) font.SetBold(true);
     if (kind == ZorBulletPicture || kind == ZorBulletCharacter) font.ClearStyleFlags();
-    painter.SetFont(font);
+    SetFont(font);
 
     const float position = LinePosition(line, originX, originY);
     const std::vector<float>& offsets = site.bulletBoundaries;

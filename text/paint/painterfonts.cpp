@@ -124,31 +124,42 @@ TextPainterCharFace& CZorTextGdiplusPainter::CharFace(WCHAR ch)
 {
     Impl& d = *m_impl;
     if (!d.charFaces) SetFont(CZorTextFont(d.runFont));
-    return (*d.charFaces)[ch];
+    std::pair<WCHAR, TextPainterCharFace*>& recent = d.charFaces->recent[ch & 0xFF];
+    if (recent.second && recent.first == ch) return *recent.second;
+    TextPainterCharFace& face = d.charFaces->faces[ch];
+    recent = {ch, &face};
+    return face;
 }
 
-const CQelStringW& CZorTextGdiplusPainter::RunFaceName(WCHAR ch)
+TextPainterCharFace& CZorTextGdiplusPainter::NamedCharFace(WCHAR ch)
 {
     Impl& d = *m_impl;
     TextPainterCharFace& face = CharFace(ch);
     if (!face.named) {
         if (d.table) RunFaceNameForChar(face.name, d.runFont, *d.table, ch, d.key);
         face.named = true;
+        const auto known = std::find(d.faceNames.begin(), d.faceNames.end(), face.name);
+        face.nameId = int(known - d.faceNames.begin());
+        if (known == d.faceNames.end()) d.faceNames.push_back(face.name);
     }
-    return face.name;
+    return face;
 }
 
-bool CZorTextGdiplusPainter::RunFaceFallback(WCHAR ch, CQelStringW& drawn)
+const CQelStringW& CZorTextGdiplusPainter::RunFaceName(WCHAR ch)
+{
+    return NamedCharFace(ch).name;
+}
+
+const TextPainterCharFace* CZorTextGdiplusPainter::TestedCharFace(WCHAR ch)
 {
     Impl& d = *m_impl;
-    if (!d.table) return true;
+    if (!d.table) return nullptr;
     TextPainterCharFace& face = CharFace(ch);
     if (!face.tested) {
         face.fallback = RunNeedsFallback(d.runFont, *d.table, ch, d.key, face.drawn);
         face.tested = true;
     }
-    drawn = face.drawn;
-    return face.fallback;
+    return &face;
 }
 
 bool CZorTextGdiplusPainter::RunFaceBoldStandIn(WCHAR ch)
@@ -164,6 +175,19 @@ bool CZorTextGdiplusPainter::RunFaceBoldStandIn(WCHAR ch)
     return face.boldStandIn;
 }
 
+const TextPainterFamily& CZorTextGdiplusPainter::FamilyNamed(const CQelStringW& name)
+{
+    auto& families = m_impl->families;
+    for (const TextPainterFamily& known : families)
+        if (known.name == name) return known;
+    constexpr size_t kMostFamilies = 16;
+    if (families.size() >= kMostFamilies) families.erase(families.begin());
+    auto family = std::make_unique<FontFamily>(name.IsEmpty() ? u"" : name.GetString());
+    const Status status = family->GetLastStatus();
+    families.push_back(TextPainterFamily{name, std::move(family), status});
+    return families.back();
+}
+
 void CZorTextGdiplusPainter::DropFonts()
 {
     m_impl->font.reset();
@@ -176,10 +200,11 @@ Font* CZorTextGdiplusPainter::GetFontForChar(WCHAR ch)
     Impl& d = *m_impl;
     const int slot = ch == 0xFFFF ? 0 : TextFontSlotOf(ch);
     if (d.font) {
-        CQelStringW drawn;
-        const bool fallback = RunFaceFallback(ch, drawn);
-        if (!fallback && drawn == d.fontFace && slot == d.fontSlot && d.runFont == d.fontRunFont &&
-            d.zoom == d.fontZoom && d.vertical == d.fontVertical)
+        // The font built last draws the character when the run's own face
+        // does and nothing else changed.
+        const TextPainterCharFace* face = TestedCharFace(ch);
+        if (face && !face->fallback && face->drawn == d.fontFace && slot == d.fontSlot &&
+            d.runFontSerial == d.fontRunFontSerial && d.zoom == d.fontZoom && d.vertical == d.fontVertical)
             return d.font.get();
         DropFonts();
     }
@@ -193,22 +218,27 @@ Font* CZorTextGdiplusPainter::GetFontForChar(WCHAR ch)
     if (d.table && RunFaceBoldStandIn(ch)) style |= FontStyleBold;
     // Private faces come from the private-font provider, which this build
     // has none of; every face is an installed one.
-    const FontFamily family(name.IsEmpty() ? u"" : name.GetString());
-    if (family.GetLastStatus() == Status::FontFamilyNotFound) {
+    const TextPainterFamily& named = FamilyNamed(name);
+    const FontFamily& family = *named.family;
+    if (named.status == Status::FontFamilyNotFound) {
         // No family of that name: the GDI path draws the character.
         DropFonts();
         d.fontSlot = slot;
         d.fontFace = name;
-        d.fontRunFont = CZorTextFont();
+        d.fontRunFontSerial = 0;
         d.fontZoom = 100;
         d.fontVertical = 0;
         return nullptr;
     }
-    const FontFamily sans = FontFamily::GenericSansSerif();
-    auto font = std::make_unique<Font>(family.IsAvailable() ? &family : &sans, GetPixelFontSize(), style,
-                                       Unit::Pixel);
+    std::unique_ptr<Font> font;
+    if (family.IsAvailable()) {
+        font = std::make_unique<Font>(&family, GetPixelFontSize(), style, Unit::Pixel);
+    } else {
+        const FontFamily sans = FontFamily::GenericSansSerif();
+        font = std::make_unique<Font>(&sans, GetPixelFontSize(), style, Unit::Pixel);
+    }
     d.fontSlot = slot;
-    d.fontRunFont = d.runFont;
+    d.fontRunFontSerial = d.runFontSerial;
     d.fontZoom = d.zoom;
     d.fontVertical = d.vertical;
     d.fontFace = name;
@@ -221,8 +251,8 @@ Font* CZorTextGdiplusPainter::GetFontForFace(const CQelStringW& name, WCHAR ch)
     Impl& d = *m_impl;
     const int slot = ch == 0xFFFF ? 0 : TextFontSlotOf(ch);
     if (d.font) {
-        if (name == d.fontFace && slot == d.fontSlot && d.runFont == d.fontRunFont && d.zoom == d.fontZoom &&
-            d.vertical == d.fontVertical)
+        if (name == d.fontFace && slot == d.fontSlot && d.runFontSerial == d.fontRunFontSerial &&
+            d.zoom == d.fontZoom && d.vertical == d.fontVertical)
             return d.font.get();
         DropFonts();
     }
@@ -235,7 +265,7 @@ Font* CZorTextGdiplusPainter::GetFontForFace(const CQelStringW& name, WCHAR ch)
     d.font = std::make_unique<Font>(family.IsAvailable() ? &family : &sans, GetPixelFontSize(), style,
                                     Unit::Pixel);
     d.fontSlot = slot;
-    d.fontRunFont = d.runFont;
+    d.fontRunFontSerial = d.runFontSerial;
     d.fontZoom = d.zoom;
     d.fontVertical = d.vertical;
     d.fontFace = name;
@@ -247,10 +277,9 @@ HFONT CZorTextGdiplusPainter::GetGdiFontForChar(WCHAR ch)
     Impl& d = *m_impl;
     const int slot = ch == 0xFFFF ? 0 : TextFontSlotOf(ch);
     if (d.gdiFont) {
-        CQelStringW drawn;
-        const bool fallback = RunFaceFallback(ch, drawn);
-        if (!fallback && drawn == d.gdiFace && slot == d.gdiSlot && d.runFont == d.gdiRunFont &&
-            d.zoom == d.gdiZoom && d.vertical == d.gdiVertical)
+        const TextPainterCharFace* face = TestedCharFace(ch);
+        if (face && !face->fallback && face->drawn == d.gdiFace && slot == d.gdiSlot &&
+            d.runFontSerial == d.gdiRunFontSerial && d.zoom == d.gdiZoom && d.vertical == d.gdiVertical)
             return d.gdiFont;
         DeleteObject(d.gdiFont);
         d.gdiFont = nullptr;
@@ -280,7 +309,7 @@ HFONT CZorTextGdiplusPainter::GetGdiFontForChar(WCHAR ch)
     // character must not make it look current.
     d.gdiFont = font;
     d.gdiSlot = slot;
-    d.gdiRunFont = d.runFont;
+    d.gdiRunFontSerial = d.runFontSerial;
     d.gdiZoom = d.zoom;
     d.gdiVertical = d.vertical;
     d.gdiFace = chosen;

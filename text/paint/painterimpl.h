@@ -10,6 +10,8 @@
 #include "text/model/textfont.h"
 #include "text/paint/textgdipluspainter.h"
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -33,12 +35,21 @@ struct TextPainterFaceKey
 struct TextPainterCharFace
 {
     CQelStringW name;    // the face it is drawn with
+    int nameId = -1;     // name's place among the painter's face names
     CQelStringW drawn;   // the run's own face, when that covers it
     bool named = false;  // name is known
     bool tested = false; // fallback and drawn are known
     bool fallback = true;
     bool boldTested = false; // boldStandIn is known
     bool boldStandIn = false;
+};
+
+// The drawing layer's family of a face name and the status it was made with.
+struct TextPainterFamily
+{
+    CQelStringW name;
+    std::unique_ptr<Qel::Gdiplus::FontFamily> family;
+    Qel::Gdiplus::Status status = Qel::Gdiplus::Status::Ok;
 };
 
 struct CZorTextGdiplusPainter::Impl
@@ -49,6 +60,8 @@ struct CZorTextGdiplusPainter::Impl
     HDC dc = nullptr;      // of device kinds 1 and 4, released once
     bool screenDc = false; // dc is the screen's, from QelGetScreenDC
     CZorTextFont runFont;
+    // Changes whenever the run font does.
+    uint64_t runFontSerial = 0;
     std::unique_ptr<Qel::Gdiplus::Brush> brush;
     int zoom = 100;
     float origin[2] = {0, 0};
@@ -65,25 +78,36 @@ struct CZorTextGdiplusPainter::Impl
     // built for.
     std::unique_ptr<Qel::Gdiplus::Font> font;
     int fontSlot = 0;
-    CZorTextFont fontRunFont;
+    uint64_t fontRunFontSerial = 0;
     int fontZoom = 100;
     int fontVertical = 0;
     CQelStringW fontFace;
     FaceTableKey key{};
     // The faces of characters under the run fonts drawn last (see
-    // RunFaceName), the current one first.
-    using CharFaces = std::unordered_map<WCHAR, TextPainterCharFace>;
-    std::vector<std::pair<TextPainterFaceKey, CharFaces>> charFaceSets;
+    // RunFaceName), the current one first; the characters asked for last
+    // are found by their low bits without the map.
+    struct CharFaces
+    {
+        std::unordered_map<WCHAR, TextPainterCharFace> faces;
+        std::array<std::pair<WCHAR, TextPainterCharFace*>, 256> recent{};
+    };
+    std::vector<std::pair<TextPainterFaceKey, std::unique_ptr<CharFaces>>> charFaceSets;
     CharFaces* charFaces = nullptr;
+    // The distinct face names of the sets' characters (nameId).
+    std::vector<CQelStringW> faceNames;
+    // The families of the face names device fonts were made of, kept while
+    // the face table key stays.
+    std::vector<TextPainterFamily> families;
     HFONT widthFont = nullptr;
     // The GDI font and what it was built for.
     HFONT gdiFont = nullptr;
     int gdiSlot = 0;
-    CZorTextFont gdiRunFont;
+    uint64_t gdiRunFontSerial = 0;
     int gdiZoom = 100;
     int gdiVertical = 0;
     CQelStringW gdiFace; // as run face choice names it
     std::map<CQelStringW, std::unique_ptr<Qel::Gdiplus::GraphicsPath>> glyphPaths;
+    std::vector<Qel::Gdiplus::PointF> points; // of the piece being drawn
     int transparency = 0;
     DWORD options[2] = {0, 0};
 

@@ -8,6 +8,7 @@
 #include "text/fonts/textstrings.h"
 #include "text/paint/painterimpl.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -37,6 +38,14 @@ bool ContinuesPiece(WCHAR u)
            (u >= 0x1DC0 && u <= 0x1DFF) || (u >= 0x20D0 && u <= 0x20FF) || (u >= 0xFE00 && u <= 0xFE0F) ||
            (u >= 0xFE20 && u <= 0xFE2F) || (u >= 0x2000 && u <= 0x200F) || u == 0x20 || u == 0xA0 ||
            u == u'.' || u == u',' || u == u'!' || u == u'?' || u == u':' || u == u';';
+}
+
+// Whether a unit is a conjoining jamo, asked of IsHangulJamo only inside
+// the three jamo blocks.
+bool MayBeJamo(WCHAR u)
+{
+    return ((u >= 0x1100 && u < 0x1200) || (u >= 0xA960 && u < 0xA980) || (u >= 0xD7B0 && u < 0xD800)) &&
+           IsHangulJamo(u);
 }
 
 const CQelStringW& OldHangulFace()
@@ -233,19 +242,28 @@ void CZorTextGdiplusPainter::DrawPositionedString(int x, int y, const std::vecto
 void CZorTextGdiplusPainter::DrawSegment(const WCHAR* text, int count, const TextPointF* positions)
 {
     Impl& d = *m_impl;
-    const CQelStringW none;
+    // Faces are compared by their places among the face names; characters
+    // named already are found without a call.
+    auto faceOf = [&](WCHAR u) {
+        if (!d.table) return -1;
+        if (d.charFaces) {
+            const std::pair<WCHAR, TextPainterCharFace*>& recent = d.charFaces->recent[u & 0xFF];
+            if (recent.second && recent.first == u && recent.second->named) return recent.second->nameId;
+        }
+        return NamedCharFace(u).nameId;
+    };
     for (int start = 0; start < count;) {
-        // The face of the piece's first unit, compared without copying the
-        // faces of the others.
-        const CQelStringW face = d.table ? RunFaceName(text[start]) : none;
+        const int face = faceOf(text[start]);
         int end = start + 1;
-        while (end < count &&
-               ((d.table ? RunFaceName(text[end]) : none) == face || ContinuesPiece(text[end])))
+        while (end < count && (faceOf(text[end]) == face || ContinuesPiece(text[end])))
             ++end;
         Font* font = GetFontForChar(text[start]);
         if (font) {
             if (d.graphics) {
-                const std::vector<PointF> at = ToPoints(positions + start, end - start);
+                std::vector<PointF>& at = d.points;
+                at.resize(size_t(end - start));
+                for (int i = start; i < end; ++i)
+                    at[size_t(i - start)] = PointF{positions[i].x, positions[i].y};
                 d.graphics->DrawDriverString(reinterpret_cast<const WORD*>(text + start), end - start, font,
                                              d.brush.get(), at.data(),
                                              d.vertical ? kVerticalOptions : kNormalOptions);
@@ -272,19 +290,28 @@ void CZorTextGdiplusPainter::DrawRun(const CQelStringW& run, int start, int coun
         hinted = true;
     }
     std::unique_ptr<Matrix> saved = ApplyTextTransform();
-    CZorTextOldHangulChecker& checker = *CZorTextOldHangulChecker::Instance();
-    checker.SetText(run.GetString() + start, count);
-    const bool oldHangul = !IsOldHangulOff();
-    CQelStringW segment;
-    int p = 0;
-    while (checker.NextRun(segment) > 0) {
-        if (oldHangul && IsHangulJamo(segment[0]))
-            DrawOldHangulRun(checker, segment, positions + p);
-        else
-            DrawSegment(segment.GetString(), segment.GetLength(), positions + p);
-        p = checker.GetScanPosition();
+    const WCHAR* text = run.GetString() + start;
+    bool jamo = false;
+    if (!IsOldHangulOff())
+        for (int i = 0; i < count && !jamo; ++i)
+            jamo = MayBeJamo(text[i]);
+    if (!jamo) {
+        // No syllables to compose: one segment.
+        DrawSegment(text, count, positions);
+    } else {
+        CZorTextOldHangulChecker& checker = *CZorTextOldHangulChecker::Instance();
+        checker.SetText(text, count);
+        CQelStringW segment;
+        int p = 0;
+        while (checker.NextRun(segment) > 0) {
+            if (IsHangulJamo(segment[0]))
+                DrawOldHangulRun(checker, segment, positions + p);
+            else
+                DrawSegment(segment.GetString(), segment.GetLength(), positions + p);
+            p = checker.GetScanPosition();
+        }
+        checker.ResetScan();
     }
-    checker.ResetScan();
     RestoreTransform(std::move(saved));
     if (hinted) g->SetTextRenderingHint(TextRenderingHint::AntiAliasGridFit);
 }

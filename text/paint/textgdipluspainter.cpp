@@ -176,6 +176,7 @@ void CZorTextGdiplusPainter::SetFont(const CZorTextFont& font)
 {
     Impl& d = *m_impl;
     d.runFont = font;
+    ++d.runFontSerial;
     // The faces of characters stay known for the fonts of the same faces and
     // languages.
     TextPainterFaceKey key;
@@ -188,11 +189,11 @@ void CZorTextGdiplusPainter::SetFont(const CZorTextFont& font)
     auto it = std::find_if(sets.begin(), sets.end(), [&](const auto& set) { return set.first == key; });
     if (it == sets.end()) {
         if (sets.size() >= kPainterFaceSets) sets.pop_back();
-        sets.emplace(sets.begin(), std::move(key), Impl::CharFaces());
+        sets.emplace(sets.begin(), std::move(key), std::make_unique<Impl::CharFaces>());
     } else if (it != sets.begin()) {
         std::rotate(sets.begin(), it, it + 1);
     }
-    d.charFaces = &sets.front().second;
+    d.charFaces = sets.front().second.get();
 }
 
 void CZorTextGdiplusPainter::SetBrush(Brush* brush)
@@ -309,6 +310,8 @@ void CZorTextGdiplusPainter::SetFaceTableKey(const FaceTableKey& key)
     m_impl->key = key;
     m_impl->charFaceSets.clear();
     m_impl->charFaces = nullptr;
+    m_impl->faceNames.clear();
+    m_impl->families.clear();
 }
 
 int CZorTextGdiplusPainter::GetTransparency()

@@ -37,6 +37,7 @@ constexpr int ZorPainterOnPaint = 4;
 constexpr DWORD ZorPainterKeepTextHint = 0x400000;
 
 struct TextPainterCharFace;
+struct TextPainterFamily;
 
 class CZorTextGdiplusPainter : public IZorTextPainter
 {
@@ -178,7 +179,13 @@ private:
     // name given out); remembered per character while the run font's faces
     // and languages stay the same.
     const CQelStringW& RunFaceName(WCHAR ch);
-    bool RunFaceFallback(WCHAR ch, CQelStringW& drawn);
+    // The character's faces with the name known, and with the fallback
+    // known (null without a face table).
+    TextPainterCharFace& NamedCharFace(WCHAR ch);
+    // The drawing layer's family of a face name, with the status it was
+    // made with (FontFamilyNotFound: no installed family has the name).
+    const TextPainterFamily& FamilyNamed(const CQelStringW& name);
+    const TextPainterCharFace* TestedCharFace(WCHAR ch);
     // Whether the face named for the character is drawn by a stand-in made bold.
     bool RunFaceBoldStandIn(WCHAR ch);
     TextPainterCharFace& CharFace(WCHAR ch);

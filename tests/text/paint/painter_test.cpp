@@ -222,6 +222,43 @@ TEST_F(Painter, TheDeviceFontIsReusedWhileFaceRunFontAndZoomStay)
     EXPECT_FLOAT_EQ(zoomed->GetSize(), 32);
 }
 
+TEST_F(Painter, TheDeviceFontFollowsEveryChangeOfTheRunFont)
+{
+    // Back and forth between two sizes and two faces: each device font is of
+    // the run font set last, also when an earlier run font comes back.
+    struct Case
+    {
+        float points;
+        const char16_t* face;
+        float pixels;
+    } cases[] = {
+        {12, u"Arial", 16}, {18, u"Arial", 24},           {12, u"Arial", 16},
+        {12, u"Arial", 16}, {12, u"Times New Roman", 16}, {18, u"Arial", 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points);
+        painter->SetFont(RunFont(c.points, Faces{c.face}));
+        Font* font = painter->GetFontForChar(u'A');
+        ASSERT_NE(font, nullptr);
+        EXPECT_FLOAT_EQ(font->GetSize(), c.pixels);
+        EXPECT_EQ(font->FamilyName(), c.face);
+    }
+}
+
+TEST_F(Painter, AShortRunAfterALongOneDrawsOnlyItsOwnGlyphs)
+{
+    painter->SetFont(RunFont(12));
+    std::vector<TextPointF> at;
+    for (float x = 10; x < 190; x += 20)
+        at.push_back(TextPointF{x, 40});
+    Draw(std::u16string(at.size(), u'I'), at);
+    EXPECT_GT(Ink(150, 200), 0);
+    graphics->Clear(0xFFFFFFFF);
+    Draw(u"II", {{10, 40}, {30, 40}});
+    EXPECT_GT(Ink(10, 40), 0);
+    EXPECT_EQ(Ink(45, 200), 0);
+}
+
 TEST_F(Painter, GdiFallbackFontsAndGlyphOutlines)
 {
     painter->SetFont(RunFont(12));
