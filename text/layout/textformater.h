@@ -209,6 +209,8 @@ private:
     struct BreakState;
     // A character of a format met before in this layout call: its face, its
     // font slot and, once measured, its measure (an entry of m_measures).
+    // The format stays alive for the call (m_fontFormats, or past their bound
+    // the face cache, holds it), so its address cannot come back as another's.
     struct RecentChar
     {
         const void* format = nullptr;
