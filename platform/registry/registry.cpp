@@ -2,6 +2,7 @@
 
 #include "platform/base/atomicfile.h"
 #include "platform/base/error.h"
+#include "platform/base/log.h"
 #include "platform/base/paths.h"
 #include "platform/base/readfile.h"
 #include "platform/registry/registrytree.h"
@@ -101,9 +102,14 @@ struct File
             tree = std::make_unique<Key>();
             return true;
         }
-        size_t skipped = 0;
-        tree = Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &skipped);
+        size_t skipped = 0, tooDeep = 0;
+        tree = Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &skipped,
+                     &tooDeep);
         damaged = skipped > 0;
+        if (tooDeep > 0)
+            QelLogWarning("settings file " + path + ": " + std::to_string(tooDeep) +
+                          " section(s) nested deeper than " + std::to_string(kMaxDepth) +
+                          " keys left out; the rest was read");
         return true;
     }
 };
@@ -280,7 +286,8 @@ CQelRegistry::~CQelRegistry() = default;
 BOOL CQelRegistry::SetRegistryKey(const WCHAR* keyName, HKEY root)
 {
     std::vector<std::u16string> parts;
-    if (!keyName || (root != HKEY_CURRENT_USER && root != HKEY_LOCAL_MACHINE) || !SplitPath(keyName, parts))
+    if (!keyName || (root != HKEY_CURRENT_USER && root != HKEY_LOCAL_MACHINE) || !SplitPath(keyName, parts) ||
+        parts.size() > kMaxDepth)
         return fail(ERROR_INVALID_PARAMETER);
     m_root = root;
     m_key = keyName;
@@ -295,7 +302,7 @@ bool resolve(const std::u16string& key, const WCHAR* subKey, std::vector<std::u1
     std::vector<std::u16string> sub;
     if (!SplitPath(key, path) || (subKey && !SplitPath(subKey, sub))) return false;
     path.insert(path.end(), sub.begin(), sub.end());
-    return true;
+    return path.size() <= kMaxDepth;
 }
 
 // The value in the root's tree, or null with the error set.

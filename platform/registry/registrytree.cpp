@@ -58,42 +58,36 @@ bool unescapeName(std::string_view text, std::u16string& out)
     return true;
 }
 
-void serializeKey(const Key& key, std::string& path, std::string& out)
+// The section of a key: written for a key with values, and for one without
+// subkeys (so that an empty key is kept).
+void writeSection(const Key& key, const std::string& path, std::string& out)
 {
-    if (!path.empty() && (!key.values.empty() || key.subkeys.empty())) {
-        out += '[';
-        out += path;
-        out += "]\n";
-        for (const auto& [folded, value] : key.values) {
-            out += '"';
-            out += escapeName(value.name);
-            out += "\"=";
-            if (value.type == 4 && value.data.size() == 4) {
-                char buf[16];
-                const DWORD v = DWORD(value.data[0]) | DWORD(value.data[1]) << 8 |
-                                DWORD(value.data[2]) << 16 | DWORD(value.data[3]) << 24;
-                std::snprintf(buf, sizeof buf, "dword:%08X", unsigned(v));
+    if (path.empty() || (key.values.empty() && !key.subkeys.empty())) return;
+    out += '[';
+    out += path;
+    out += "]\n";
+    for (const auto& [folded, value] : key.values) {
+        out += '"';
+        out += escapeName(value.name);
+        out += "\"=";
+        if (value.type == 4 && value.data.size() == 4) {
+            char buf[16];
+            const DWORD v = DWORD(value.data[0]) | DWORD(value.data[1]) << 8 | DWORD(value.data[2]) << 16 |
+                            DWORD(value.data[3]) << 24;
+            std::snprintf(buf, sizeof buf, "dword:%08X", unsigned(v));
+            out += buf;
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "hex(%X):", unsigned(value.type));
+            out += value.type == 3 ? std::string("hex:") : std::string(buf);
+            for (size_t i = 0; i < value.data.size(); ++i) {
+                std::snprintf(buf, sizeof buf, i ? ",%02X" : "%02X", unsigned(value.data[i]));
                 out += buf;
-            } else {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "hex(%X):", unsigned(value.type));
-                out += value.type == 3 ? std::string("hex:") : std::string(buf);
-                for (size_t i = 0; i < value.data.size(); ++i) {
-                    std::snprintf(buf, sizeof buf, i ? ",%02X" : "%02X", unsigned(value.data[i]));
-                    out += buf;
-                }
             }
-            out += '\n';
         }
         out += '\n';
     }
-    for (const auto& [folded, sub] : key.subkeys) {
-        const size_t mark = path.size();
-        if (!path.empty()) path += '\\';
-        path += escapeName(sub->name);
-        serializeKey(*sub, path, out);
-        path.resize(mark);
-    }
+    out += '\n';
 }
 
 // "hex:..." / "hex(T):..." / "dword:XXXXXXXX" into a value; false when malformed.
@@ -146,6 +140,22 @@ bool parseData(std::string_view text, Value& value)
 }
 
 } // namespace
+
+Key::~Key()
+{
+    std::vector<std::unique_ptr<Key>> pending;
+    auto take = [&pending](Key& key) {
+        for (auto& [folded, sub] : key.subkeys)
+            pending.push_back(std::move(sub));
+        key.subkeys.clear();
+    };
+    take(*this);
+    while (!pending.empty()) {
+        std::unique_ptr<Key> key = std::move(pending.back());
+        pending.pop_back();
+        take(*key); // freed here without subkeys of its own
+    }
+}
 
 std::u16string Fold(std::u16string_view name)
 {
@@ -204,9 +214,9 @@ bool Remove(Key& root, const std::vector<std::u16string>& path)
     return parent && parent->subkeys.erase(Fold(path.back())) > 0;
 }
 
-std::unique_ptr<Key> Parse(std::string_view text, size_t* skipped)
+std::unique_ptr<Key> Parse(std::string_view text, size_t* skipped, size_t* tooDeep)
 {
-    size_t bad = 0;
+    size_t bad = 0, deep = 0;
     auto root = std::make_unique<Key>();
     Key* current = nullptr;
     while (!text.empty()) {
@@ -224,12 +234,16 @@ std::unique_ptr<Key> Parse(std::string_view text, size_t* skipped)
             std::vector<std::u16string> path;
             bool ok = true;
             std::string_view rest = line.substr(1, line.size() - 2);
-            while (ok && !rest.empty()) {
+            while (ok && !rest.empty() && path.size() <= kMaxDepth) {
                 const size_t sep = rest.find('\\');
                 std::u16string part;
                 ok = unescapeName(rest.substr(0, sep), part) && part.size() <= kMaxNameUnits;
                 if (ok && !part.empty()) path.push_back(std::move(part));
                 rest.remove_prefix(sep == std::string_view::npos ? rest.size() : sep + 1);
+            }
+            if (ok && path.size() > kMaxDepth) {
+                ++deep;
+                ok = false;
             }
             if (ok && !path.empty())
                 current = &Make(*root, path);
@@ -256,14 +270,39 @@ std::unique_ptr<Key> Parse(std::string_view text, size_t* skipped)
         current->values[std::move(folded)] = std::move(value);
     }
     if (skipped) *skipped = bad;
+    if (tooDeep) *tooDeep = deep;
     return root;
 }
 
 std::string Serialize(const Key& root)
 {
     std::string out = "; Pellimore Viewer settings, written by the program.\n\n";
+    // Depth first, each key's subkeys in the order of their folded names: a
+    // stack of the keys on the current path, each with the subkey it goes to
+    // next and the length of the path text before its own name.
+    struct Level
+    {
+        const Key* key;
+        std::map<std::u16string, std::unique_ptr<Key>>::const_iterator next;
+        size_t mark;
+    };
     std::string path;
-    serializeKey(root, path, out);
+    std::vector<Level> levels{{&root, root.subkeys.begin(), 0}};
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.key->subkeys.end()) {
+            path.resize(level.mark);
+            levels.pop_back();
+            continue;
+        }
+        const Key& sub = *level.next->second;
+        ++level.next;
+        const size_t mark = path.size();
+        if (!path.empty()) path += '\\';
+        path += escapeName(sub.name);
+        writeSection(sub, path, out);
+        levels.push_back({&sub, sub.subkeys.begin(), mark});
+    }
     return out;
 }
 

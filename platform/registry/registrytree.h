@@ -33,8 +33,20 @@ struct Value
     std::vector<BYTE> data;
 };
 
+// The deepest key a path may name (the root's subkeys are at depth 1): a
+// section deeper than this is left out when a file is read, and the store
+// refuses such paths.
+constexpr size_t kMaxDepth = 512;
+
 struct Key
 {
+    Key() = default;
+    // Frees the subkeys one level at a time (never by recursion), so that a
+    // tree of any depth is freed in constant stack.
+    ~Key();
+    Key(const Key&) = delete;
+    Key& operator=(const Key&) = delete;
+
     std::u16string name;
     std::map<std::u16string, Value> values;
     std::map<std::u16string, std::unique_ptr<Key>> subkeys;
@@ -51,8 +63,12 @@ Key& Make(Key& root, const std::vector<std::u16string>& path);
 bool Remove(Key& root, const std::vector<std::u16string>& path);
 
 // skipped, when given, receives the number of lines that could not be read
-// (comments and empty lines are not counted).
-std::unique_ptr<Key> Parse(std::string_view text, size_t* skipped = nullptr);
+// (comments and empty lines are not counted); tooDeep, when given, the number
+// of sections among them whose path is deeper than kMaxDepth (they are left
+// out with their values; the rest of the file is read).
+std::unique_ptr<Key> Parse(std::string_view text, size_t* skipped = nullptr, size_t* tooDeep = nullptr);
+// The file's text: the sections in the order of the folded names, each key
+// after its parent. Written without recursion, for a tree of any depth.
 std::string Serialize(const Key& root);
 
 } // namespace QelRegistryTree

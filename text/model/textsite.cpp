@@ -131,6 +131,7 @@ void CZorTextParagraphSite::Swap(CZorTextParagraphSite& other) noexcept
     std::swap(spaceAfter, other.spaceAfter);
     std::swap(dirty, other.dirty);
     m_lines.swap(other.m_lines);
+    std::swap(m_linesAscending, other.m_linesAscending);
 }
 
 void CZorTextParagraphSite::Clear()
@@ -179,6 +180,26 @@ const CZorTextParagraphLine* CZorTextParagraphSite::LineOfChar(DWORD offset, int
 
 int CZorTextParagraphSite::AddLine(const CZorTextParagraphLine& line)
 {
+    // Layout adds a paragraph's lines in the order of their first characters:
+    // while they stay in that order a new last line is appended at once and
+    // a line to replace is found by halving, so a paragraph of any number of
+    // lines is laid out in time linear in its lines.
+    if (m_linesAscending) {
+        if (m_lines.empty() || m_lines.back().firstChar < line.firstChar) {
+            m_lines.push_back(line);
+            return 1;
+        }
+        const auto it = std::lower_bound(
+            m_lines.begin(), m_lines.end(), line.firstChar,
+            [](const CZorTextParagraphLine& present, DWORD first) { return present.firstChar < first; });
+        if (it != m_lines.end() && it->firstChar == line.firstChar) {
+            *it = line;
+            return 1;
+        }
+        m_linesAscending = false;
+        m_lines.push_back(line);
+        return 1;
+    }
     bool found = false;
     for (CZorTextParagraphLine& present : m_lines) {
         if (present.firstChar == line.firstChar) {
@@ -278,6 +299,10 @@ int CZorTextParagraphSite::Load(const CQelParameterSet& holder)
             line.Load(set);
             m_lines.push_back(line);
         });
+    m_linesAscending = std::adjacent_find(m_lines.begin(), m_lines.end(),
+                                          [](const CZorTextParagraphLine& a, const CZorTextParagraphLine& b) {
+                                              return a.firstChar >= b.firstChar;
+                                          }) == m_lines.end();
     return 1;
 }
 

@@ -68,6 +68,8 @@ public:
     // Room for the boxes of a paragraph of the length.
     void ReserveCharBoxes(int count) { m_boxes.reserve(size_t(std::max(count, 0))); }
     int CharBoxCount() const;
+    // The line at the index, or null. A caller may change the line's fields
+    // but not its first character (AddLine keeps the lines in its order).
     CZorTextParagraphLine* LineAt(int index);
     const CZorTextParagraphLine* LineAt(int index) const;
     int LineCount() const;
@@ -96,6 +98,8 @@ public:
 private:
     std::vector<CZorTextCharBox> m_boxes;
     std::vector<CZorTextParagraphLine> m_lines;
+    // The lines' first characters rise strictly (as layout adds them).
+    bool m_linesAscending = true;
 };
 
 class CZorTextDocumentSite : public IZorTextParameterSet

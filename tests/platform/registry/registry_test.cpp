@@ -2,9 +2,11 @@
 #include "platform/base/error.h"
 #include "platform/base/tempfile.h"
 #include "platform/registry/registry.h"
+#include "platform/registry/registrytree.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -259,4 +261,93 @@ TEST_F(Registry, TheStateOfTheFileAsRead)
     EXPECT_EQ(QelGetRegPath(1, table, 3), nullptr);
     EXPECT_EQ(QelGetRegPath(3, table, 3), nullptr);
     EXPECT_EQ(QelGetRegPath(-1, table, 3), nullptr);
+}
+
+// One key N levels deep ("k\\k\\...") holding a value: the section a
+// hostile file would hold.
+std::string deepSection(size_t levels)
+{
+    std::string path;
+    for (size_t i = 0; i < levels; ++i)
+        path += i ? "\\k" : "k";
+    return "[" + path + "]\n\"Deep\"=dword:00000001\n";
+}
+
+TEST_F(Registry, ADeepSectionIsLeftOutAndTheRestOfTheFileIsKept)
+{
+    // 100,000 levels (200 KB): far under the size limit. Before, writing
+    // such a tree back or freeing it overflowed the stack; now the section
+    // is left out, and the machine-wide file, which is never written, is
+    // read too.
+    const std::string text = "[Software\\Test]\n\"Before\"=dword:00000001\n" + deepSection(100000) +
+                             "[Software\\Test]\n\"After\"=dword:00000002\n";
+    std::filesystem::create_directories(std::filesystem::path(user).parent_path());
+    writeText(user, text);
+    writeText(machine, text);
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+        EXPECT_EQ(dwordAt(u"Software\\Test", u"Before", root), 1u);
+        EXPECT_EQ(dwordAt(u"Software\\Test", u"After", root), 2u);
+        EXPECT_EQ(QelRegistryGetFileState(root), QelSettingsFileState::Damaged);
+        CQelRegistry top(u"k", root);
+        EXPECT_FALSE(top.InitEnumeration()); // no key of the deep path was made
+    }
+    CQelRegistry reg(u"Software\\Test", HKEY_CURRENT_USER);
+    ASSERT_TRUE(reg.WriteDwordValue(nullptr, u"Written", 3));
+    const std::string written = readText(user);
+    EXPECT_NE(written.find("\"Before\"=dword:00000001"), std::string::npos) << written;
+    EXPECT_NE(written.find("\"After\"=dword:00000002"), std::string::npos) << written;
+    EXPECT_EQ(written.find("Deep"), std::string::npos) << written;
+
+    // The bound itself: a section of kMaxDepth levels is read, one deeper is
+    // not; the program's own paths are held to the same depth.
+    using QelRegistryTree::kMaxDepth;
+    size_t skipped = 0, tooDeep = 0;
+    auto tree =
+        QelRegistryTree::Parse(deepSection(kMaxDepth) + deepSection(kMaxDepth + 1), &skipped, &tooDeep);
+    EXPECT_EQ(skipped, 2u); // the section and its value line
+    EXPECT_EQ(tooDeep, 1u);
+    std::vector<std::u16string> path(kMaxDepth, u"k");
+    ASSERT_NE(QelRegistryTree::Find(*tree, path), nullptr);
+    EXPECT_EQ(QelRegistryTree::Find(*tree, path)->values.size(), 1u);
+    EXPECT_TRUE(QelRegistryTree::Find(*tree, path)->subkeys.empty());
+
+    std::u16string deepKey = u"Software";
+    for (size_t i = 1; i < kMaxDepth; ++i)
+        deepKey += u"\\k";
+    CQelRegistry deepest(deepKey.c_str(), HKEY_CURRENT_USER);
+    EXPECT_TRUE(deepest.WriteDwordValue(nullptr, u"Edge", 4));
+    EXPECT_FALSE(deepest.WriteDwordValue(u"k", u"Past", 5));
+    EXPECT_EQ(lastWin32(), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(reg.SetRegistryKey((deepKey + u"\\k").c_str(), HKEY_CURRENT_USER));
+}
+
+TEST(RegistryTree, ATreeOfAnyDepthIsWrittenAndFreedWithoutRecursion)
+{
+    // Deep enough that writing or freeing it by recursion overflowed the
+    // stack.
+    constexpr size_t kLevels = 100000;
+    auto root = std::make_unique<QelRegistryTree::Key>();
+    QelRegistryTree::Key* key = root.get();
+    for (size_t i = 0; i < kLevels; ++i) {
+        auto sub = std::make_unique<QelRegistryTree::Key>();
+        sub->name = u"k";
+        key = (key->subkeys[u"k"] = std::move(sub)).get();
+    }
+    key->values[u"v"] = {u"V", 4, {7, 0, 0, 0}};
+    // Siblings on the way keep their order: before the deep branch, after it.
+    root->subkeys[u"a"] = std::make_unique<QelRegistryTree::Key>();
+    root->subkeys[u"a"]->name = u"A";
+    root->subkeys[u"z"] = std::make_unique<QelRegistryTree::Key>();
+    root->subkeys[u"z"]->name = u"Z";
+
+    const std::string text = QelRegistryTree::Serialize(*root);
+    const size_t a = text.find("[A]\n"), deep = text.find("[k\\k\\"), z = text.find("[Z]\n");
+    ASSERT_NE(a, std::string::npos);
+    ASSERT_NE(deep, std::string::npos);
+    ASSERT_NE(z, std::string::npos);
+    EXPECT_LT(a, deep);
+    EXPECT_LT(deep, z);
+    EXPECT_NE(text.find("]\n\"V\"=dword:00000007\n"), std::string::npos);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\\'), std::ptrdiff_t(kLevels - 1));
+    root.reset(); // freed without recursion
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 CZorTextParagraphLine Line(DWORD first, DWORD count, float top = 0)
@@ -52,6 +54,53 @@ TEST(TextSite, CharacterBoxesAndLines)
     site.Clear();
     EXPECT_EQ(site.dirty, 1);
     EXPECT_EQ(site.LineCount(), 0);
+}
+
+// Lines added in any order, with first characters met again: the site holds
+// what a plain list does (a line with the same first character takes the new
+// fields, any other is appended), whether the lines rise, fall or repeat,
+// and after the lines went through a parameter set.
+TEST(TextSite, LinesAddedInAnyOrderMatchAPlainList)
+{
+    const std::vector<std::vector<DWORD>> orders = {
+        {0, 10, 20, 30, 10, 30, 0, 40}, // rising, then replacing
+        {30, 20, 10, 20, 30, 5, 5, 50}, // falling from the start
+        {0, 10, 5, 10, 5, 0, 60, 5},    // out of order in the middle
+        {7, 7, 7},                      // one line over and over
+    };
+    for (const std::vector<DWORD>& order : orders) {
+        for (bool throughSet : {false, true}) {
+            CZorTextParagraphSite site;
+            std::vector<CZorTextParagraphLine> plain;
+            auto add = [&](DWORD first, DWORD count) {
+                site.AddLine(Line(first, count));
+                bool found = false;
+                for (CZorTextParagraphLine& present : plain)
+                    if (present.firstChar == first) {
+                        present = Line(first, count);
+                        found = true;
+                    }
+                if (!found) plain.push_back(Line(first, count));
+            };
+            DWORD count = 1;
+            for (size_t i = 0; i < order.size(); ++i) {
+                add(order[i], count++);
+                if (throughSet && i == order.size() / 2) {
+                    CQelParameterSet holder;
+                    ASSERT_EQ(site.Save(holder), 1);
+                    CZorTextParagraphSite loaded;
+                    ASSERT_EQ(loaded.Load(holder), 1);
+                    site = loaded;
+                }
+            }
+            ASSERT_EQ(site.LineCount(), int(plain.size()))
+                << "order starting " << order[0] << (throughSet ? ", through a set" : "");
+            for (size_t i = 0; i < plain.size(); ++i) {
+                EXPECT_EQ(site.LineAt(int(i))->firstChar, plain[i].firstChar) << i;
+                EXPECT_EQ(site.LineAt(int(i))->charCount, plain[i].charCount) << i;
+            }
+        }
+    }
 }
 
 TEST(TextSite, SitesRoundTripThroughParameterSets)
