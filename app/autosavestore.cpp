@@ -9,16 +9,16 @@
 #include "platform/base/atomicfile.h"
 #include "platform/base/convert.h"
 #include "platform/base/log.h"
+#include "platform/base/readfile.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +29,8 @@ std::string g_folder;
 
 constexpr const char* kCopyExtension = ".pptx";
 constexpr const char* kRecordExtension = ".source";
+// A record holds one path.
+constexpr size_t kMaxRecordBytes = PATH_MAX;
 
 bool MakeFolders(const std::string& folder)
 {
@@ -173,10 +175,12 @@ std::vector<ZorRecoverableDeck> FindRecoverableAutoSaves(const std::string& fold
         struct stat info
         {};
         if (::stat(deck.copy.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-        std::ifstream in(deck.record, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        deck.source = QelUtf8ToUtf16(text.str());
+        // The record holds the presentation's path; one that cannot be a
+        // path (or is no regular file) names no source.
+        std::vector<BYTE> text;
+        if (SUCCEEDED(QelReadRegularFile(deck.record, kMaxRecordBytes, text)))
+            deck.source =
+                QelUtf8ToUtf16(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
         decks.push_back(std::move(deck));
     }
     return decks;

@@ -4,6 +4,7 @@
 #include "platform/base/baselibrary.h"
 #include "platform/base/convert.h"
 #include "platform/base/paths.h"
+#include "platform/base/readfile.h"
 #include "platform/base/recovery.h"
 #include "platform/registry/registry.h"
 
@@ -18,12 +19,13 @@
 #include <dirent.h>
 #include <execinfo.h>
 #include <fcntl.h>
-#include <fstream>
 #include <link.h>
 #include <mutex>
+#include <string_view>
 #include <sys/stat.h>
 #include <ucontext.h>
 #include <unistd.h>
+#include <unordered_set>
 
 #ifndef QEL_PROGRAM_VERSION
 #define QEL_PROGRAM_VERSION "0.0.0.0"
@@ -594,22 +596,45 @@ std::vector<std::string> TakeUnreportedCrashRecords(const std::string& folder)
 
 std::u16string CrashRecordNotice(const std::string& folder, const std::vector<std::string>& records)
 {
+    using namespace ZorCrashRecordImpl;
     if (records.empty()) return {};
+    // A record the handler writes is a few kilobytes and names at most
+    // kMaxDocuments presentations; the folder is the user's, so any file
+    // there may be larger or longer, and need not be a regular file. Only so
+    // much is read: the last records of the list, regular files up to a
+    // size limit, as many presentations of each as the handler writes, and
+    // a short list of them without repeats.
+    constexpr size_t kMaxRecordBytes = 1u << 20;
+    constexpr size_t kMaxRecordsRead = 64;
+    constexpr size_t kMaxListed = 2 * kMaxDocuments;
     std::vector<std::string> documents;
-    for (const std::string& record : records) {
-        std::ifstream in(record);
-        std::string line;
+    std::unordered_set<std::string> listed;
+    bool more = false;
+    const size_t first = records.size() > kMaxRecordsRead ? records.size() - kMaxRecordsRead : 0;
+    for (size_t r = first; r < records.size(); ++r) {
+        std::vector<BYTE> bytes;
+        if (FAILED(QelReadRegularFile(records[r], kMaxRecordBytes, bytes))) continue;
+        std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         bool inList = false;
-        while (std::getline(in, line)) {
+        size_t entries = 0;
+        while (!text.empty()) {
+            const size_t eol = text.find('\n');
+            const std::string_view line = text.substr(0, eol);
+            text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
             if (line == "documents opened in this run:") {
                 inList = true;
                 continue;
             }
             if (!inList) continue;
-            if (line.rfind("  ", 0) != 0) break;
-            const std::string path = line.substr(2);
-            if (std::find(documents.begin(), documents.end(), path) == documents.end())
-                documents.push_back(path);
+            if (line.rfind("  ", 0) != 0 || ++entries > kMaxDocuments) break;
+            std::string path(line.substr(2));
+            if (listed.count(path)) continue;
+            if (documents.size() == kMaxListed) {
+                more = true;
+                break;
+            }
+            listed.insert(path);
+            documents.push_back(std::move(path));
         }
     }
     std::string text = records.size() == 1 ? "Pellimore Viewer ended unexpectedly the last time it ran."
@@ -620,6 +645,7 @@ std::u16string CrashRecordNotice(const std::string& folder, const std::vector<st
         text += "\n\nThe viewer keeps no copies of presentations; these were open and can be opened again:";
         for (const std::string& path : documents)
             text += "\n" + path;
+        if (more) text += "\n(more are named in the records)";
     }
     return QelUtf8ToUtf16(text);
 }

@@ -13,6 +13,7 @@
 #include "platform/base/convert.h"
 #include "tests/editing/editingtesthelpers.h"
 
+#include <algorithm>
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -198,6 +199,37 @@ TEST_F(AutoSave, ACopyAutosavedBeforeAKillIsRecoveredByTheNextRun)
     EXPECT_TRUE(FindRecoverableAutoSaves(store).empty());
     RemoveOwnAutoSaves(store);
     EXPECT_TRUE(std::filesystem::is_empty(store));
+}
+
+// Another run's record names its presentation; the store is the user's
+// folder, so a record may be anything. It is read only as far as a path
+// goes: a huge file, a pipe or a folder names no source and does not stop
+// the copy from being offered.
+TEST(AutoSaveRecords, ARecordIsReadOnlyAsFarAsAPathGoes)
+{
+    const std::string store = QelCreateTempFolder("records");
+    ASSERT_FALSE(store.empty());
+    // Process ids above the kernel's largest: runs that ended.
+    auto copy = [&](const std::string& stem) {
+        const std::string path = store + "/" + stem;
+        std::ofstream(path + ".pptx") << "copy";
+        return path + ".source";
+    };
+    std::ofstream(copy("2147483601-named")) << "/home/someone/deck.pptx";
+    const std::string huge = copy("2147483602-huge");
+    std::ofstream(huge).close();
+    ASSERT_EQ(::truncate(huge.c_str(), off_t(4) << 30), 0); // 4 GB, sparse
+    ASSERT_EQ(::mkfifo(copy("2147483603-pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(copy("2147483604-folder").c_str(), 0700), 0);
+
+    std::vector<ZorRecoverableDeck> decks = FindRecoverableAutoSaves(store);
+    std::sort(decks.begin(), decks.end(),
+              [](const ZorRecoverableDeck& a, const ZorRecoverableDeck& b) { return a.copy < b.copy; });
+    ASSERT_EQ(decks.size(), 4u);
+    EXPECT_EQ(decks[0].source, u"/home/someone/deck.pptx");
+    for (size_t i = 1; i < decks.size(); ++i)
+        EXPECT_TRUE(decks[i].source.empty()) << decks[i].record;
+    std::filesystem::remove_all(store);
 }
 
 } // namespace AutoSaveTest

@@ -2,12 +2,14 @@
 #include "apptestsupport.h"
 
 #include "app/crashrecord.h"
+#include "platform/base/convert.h"
 #include "platform/base/recovery.h"
 
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -169,6 +171,52 @@ TEST_F(CrashRecord, OptionsAndFolders)
         EXPECT_EQ(CrashProductCode(c.program), c.code) << c.program;
     EXPECT_EQ(MakeCrashRecordName("", "pellimore-viewer", "0.1.0.0", "libc", 2026, 1, 2, 3, 4, 5),
               "-pellimore-viewer_0.1.0.0_libc_20260102_030405.crash");
+}
+
+// Records in the user's folder may be anything: each is read only so far,
+// its presentations as many as the handler writes, a presentation named
+// again is listed once, and the list stays short. A record of 40,000 lines
+// once took half a minute at start.
+TEST_F(CrashRecord, TheNoticeReadsHostileRecordsOnlySoFar)
+{
+    std::filesystem::create_directories(records);
+    auto record = [&](const std::string& name, const std::string& documents) {
+        const std::string path = records + "/" + name + ".crash";
+        WriteText(path, "Pellimore Viewer crash record\nsignal: 11 (SIGSEGV)\n"
+                        "documents opened in this run:\n" +
+                            documents + "backtrace:\n  frame\n");
+        return path;
+    };
+    std::string many;
+    for (int i = 0; i < 40000; ++i)
+        many += "  /p/" + std::to_string(i % 20) + "-" + std::to_string(i) + ".pptx\n";
+    const std::string huge = record("a-huge", many);
+    const std::string repeats = record("b-repeats", "  /p/0-0.pptx\n  /p/new.pptx\n  /p/new.pptx\n");
+    const std::string fifo = records + "/c-pipe.crash";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0); // never opened for a blocking read
+    const std::string tooLarge =
+        record("d-too-large", "  /p/large.pptx\n" + std::string(2u << 20, '#') + "\n");
+
+    std::u16string notice = CrashRecordNotice(records, {huge, repeats, fifo, tooLarge});
+    EXPECT_NE(notice.find(u"4 times"), std::u16string::npos);
+    std::u16string expected = u"again:";
+    for (int i = 0; i < 32; ++i) // the first 32 of the huge record, then the one new name
+        expected += u"\n/p/" + QelUtf8ToUtf16(std::to_string(i % 20) + "-" + std::to_string(i)) + u".pptx";
+    expected += u"\n/p/new.pptx";
+    EXPECT_EQ(notice.substr(notice.find(u"again:")), expected);
+
+    // Many records of new names each: the list stops and says so.
+    std::vector<std::string> paths;
+    for (int r = 0; r < 10; ++r) {
+        std::string names;
+        for (int i = 0; i < 10; ++i)
+            names += "  /q/" + std::to_string(r) + "-" + std::to_string(i) + ".pptx\n";
+        paths.push_back(record("e-" + std::to_string(r), names));
+    }
+    notice = CrashRecordNotice(records, paths);
+    EXPECT_NE(notice.find(u"/q/6-3.pptx\n(more are named in the records)"), std::u16string::npos)
+        << QelUtf16ToUtf8(notice);
+    EXPECT_EQ(notice.find(u"/q/6-4.pptx"), std::u16string::npos);
 }
 
 } // namespace CrashRecordTest
