@@ -1,14 +1,16 @@
 #include "ruzu/modes/ruzucursor.h"
 
 #include "platform/base/convert.h"
+#include "platform/base/readfile.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/image.h"
 #include "platform/ui/window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace Stsa {
 
@@ -18,12 +20,166 @@ using namespace Qel::Gdiplus;
 
 // Cursor files are small: anything larger is no cursor file.
 constexpr size_t kMaxCursorFile = 16u << 20;
+// The largest pointer the window layer makes, on either side.
+constexpr uint32_t kMaxPointerSide = 1024;
 
-std::unique_ptr<Bitmap> LoadPicture(const CQelStringW& path)
+uint32_t BigEndian16(const BYTE* p)
+{
+    return uint32_t(p[0]) << 8 | p[1];
+}
+
+uint32_t BigEndian32(const BYTE* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+uint32_t Little16(const BYTE* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
+}
+
+uint32_t Little32(const BYTE* p)
+{
+    return Little16(p) | Little16(p + 2) << 16;
+}
+
+// The size a GIF file's header declares: its logical screen, grown to the
+// first frame's rectangle (as the decoder grows it).
+bool DeclaredGifSize(const BYTE* data, size_t size, uint32_t& width, uint32_t& height)
+{
+    if (size < 13) return false;
+    width = Little16(data + 6);
+    height = Little16(data + 8);
+    size_t pos = 13;
+    if (data[10] & 0x80) pos += size_t(3) << ((data[10] & 7) + 1);
+    while (pos < size) {
+        if (data[pos] == 0x21) { // an extension: its label, then sub-blocks up to an empty one
+            pos += 2;
+            while (pos < size && data[pos] != 0)
+                pos += size_t(data[pos]) + 1;
+            ++pos;
+        } else if (data[pos] == 0x2C) {
+            if (size - pos < 9) break;
+            width = std::max(width, Little16(data + pos + 1) + Little16(data + pos + 5));
+            height = std::max(height, Little16(data + pos + 3) + Little16(data + pos + 7));
+            break;
+        } else {
+            break;
+        }
+    }
+    return true;
+}
+
+// The size in the first frame header (SOFn) of a JPEG file.
+bool DeclaredJpegSize(const BYTE* data, size_t size, uint32_t& width, uint32_t& height)
+{
+    size_t pos = 2;
+    while (pos + 4 <= size) {
+        if (data[pos] != 0xFF) return false;
+        const BYTE marker = data[pos + 1];
+        if (marker == 0xFF) { // fill byte
+            ++pos;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) { // no length
+            pos += 2;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA) return false; // end, or scan data before any frame
+        const size_t length = BigEndian16(data + pos + 2);
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            if (length < 7 || pos + 9 > size) return false;
+            height = BigEndian16(data + pos + 5);
+            width = BigEndian16(data + pos + 7);
+            return true;
+        }
+        pos += 2 + length;
+    }
+    return false;
+}
+
+// ImageWidth and ImageLength of the first directory of a TIFF file.
+bool DeclaredTiffSize(const BYTE* data, size_t size, uint32_t& width, uint32_t& height)
+{
+    const bool big = data[0] == 'M';
+    auto u16 = [&](size_t at) { return big ? BigEndian16(data + at) : Little16(data + at); };
+    auto u32 = [&](size_t at) { return big ? BigEndian32(data + at) : Little32(data + at); };
+    if (size < 8) return false;
+    const size_t directory = u32(4);
+    if (directory > size || size - directory < 2) return false;
+    const size_t count = u16(directory);
+    bool haveWidth = false, haveHeight = false;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t entry = directory + 2 + 12 * i;
+        if (entry > size || size - entry < 12) break;
+        const uint32_t tag = u16(entry), type = u16(entry + 2);
+        if ((tag != 256 && tag != 257) || (type != 3 && type != 4)) continue;
+        const uint32_t value = type == 3 ? u16(entry + 8) : u32(entry + 8);
+        (tag == 256 ? width : height) = value;
+        (tag == 256 ? haveWidth : haveHeight) = true;
+    }
+    return haveWidth && haveHeight;
+}
+
+// The pixel size a picture file's header declares, before anything is
+// decoded (PNG, GIF, BMP, JPEG, TIFF); false for other formats and for a
+// header that is cut short (the decoder then has the last word).
+bool DeclaredPictureSize(const BYTE* data, size_t size, uint32_t& width, uint32_t& height)
+{
+    auto startsWith = [&](const char* magic, size_t length) {
+        return size >= length && std::memcmp(data, magic, length) == 0;
+    };
+    if (startsWith("\x89PNG\r\n\x1a\n", 8)) {
+        if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
+        width = BigEndian32(data + 16);
+        height = BigEndian32(data + 20);
+        return true;
+    }
+    if (startsWith("GIF87a", 6) || startsWith("GIF89a", 6)) return DeclaredGifSize(data, size, width, height);
+    if (startsWith("BM", 2)) {
+        if (size < 26) return false;
+        if (Little32(data + 14) == 12) {
+            width = Little16(data + 18);
+            height = Little16(data + 20);
+        } else {
+            const auto w = int32_t(Little32(data + 18)), h = int32_t(Little32(data + 22));
+            width = w < 0 ? 0u - uint32_t(w) : uint32_t(w);
+            height = h < 0 ? 0u - uint32_t(h) : uint32_t(h);
+        }
+        return true;
+    }
+    if (startsWith("\xFF\xD8\xFF", 3)) return DeclaredJpegSize(data, size, width, height);
+    if (startsWith("II*\0", 4) || startsWith("MM\0*", 4)) return DeclaredTiffSize(data, size, width, height);
+    return false;
+}
+
+// Whether a picture of the size makes a pointer at the zoom: neither side
+// over the largest pointer, at its own size nor zoomed (sides cut to whole
+// pixels, as Build cuts them).
+bool FitsPointer(uint32_t width, uint32_t height, float zoom)
+{
+    return width <= kMaxPointerSide && height <= kMaxPointerSide &&
+           float(width) * zoom < float(kMaxPointerSide + 1) &&
+           float(height) * zoom < float(kMaxPointerSide + 1);
+}
+
+// The picture of the file at its own size. With a zoom, a picture that
+// would not fit a pointer at its own size or at that zoom is refused by the
+// size its header declares, before it is decoded (a small file may declare
+// a frame of millions of pixels), and again by its decoded size.
+std::unique_ptr<Bitmap> LoadPicture(const CQelStringW& path, std::optional<float> zoom = std::nullopt)
 {
     if (path.IsEmpty()) return nullptr;
-    std::unique_ptr<Image> image(Image::FromFile(QelUtf16ToUtf8(path.GetString()).c_str()));
+    std::vector<BYTE> bytes;
+    if (FAILED(QelReadRegularFile(QelUtf16ToUtf8(path.GetString()), kMaxCursorFile, bytes)) || bytes.empty())
+        return nullptr;
+    uint32_t declaredWidth = 0, declaredHeight = 0;
+    if (zoom && DeclaredPictureSize(bytes.data(), bytes.size(), declaredWidth, declaredHeight) &&
+        !FitsPointer(declaredWidth, declaredHeight, *zoom))
+        return nullptr;
+    std::unique_ptr<Image> image(Image::FromMemory(bytes.data(), bytes.size()));
     if (!image || image->GetWidth() == 0 || image->GetHeight() == 0) return nullptr;
+    if (zoom && !FitsPointer(image->GetWidth(), image->GetHeight(), *zoom)) return nullptr;
     auto bitmap = std::make_unique<Bitmap>(INT(image->GetWidth()), INT(image->GetHeight()));
     if (bitmap->GetLastStatus() != Status::Ok) return nullptr;
     std::unique_ptr<Graphics> g(Graphics::FromImage(bitmap.get()));
@@ -77,7 +233,9 @@ std::unique_ptr<CZorRuzuZoomImageCursor> Build(std::unique_ptr<Bitmap> picture, 
     if (picture && zoom > 0.0f && std::isfinite(zoom)) {
         std::unique_ptr<Bitmap> scaled;
         Bitmap* shown = picture.get();
-        if (zoom != 1.0f) {
+        if (!FitsPointer(picture->GetWidth(), picture->GetHeight(), zoom)) {
+            shown = nullptr; // no pointer this large: nothing is resampled
+        } else if (zoom != 1.0f) {
             scaled = Resized(*picture, int(float(picture->GetWidth()) * zoom),
                              int(float(picture->GetHeight()) * zoom));
             shown = scaled.get();
@@ -235,13 +393,17 @@ CZorRuzuZoomImageCursor::~CZorRuzuZoomImageCursor()
 std::unique_ptr<CZorRuzuZoomImageCursor> MakeZoomImageCursor(const CQelStringW& path, UINT hotX, UINT hotY,
                                                              float zoom)
 {
-    return RuzuCursorImpl::Build(RuzuCursorImpl::LoadPicture(path), path, hotX, hotY, zoom);
+    return RuzuCursorImpl::Build(RuzuCursorImpl::LoadPicture(path, zoom), path, hotX, hotY, zoom);
 }
 
 std::unique_ptr<CZorRuzuZoomImageCursor>
 MakeSizedZoomImageCursor(const CQelStringW& path, UINT hotX, UINT hotY, int width, int height, float zoom)
 {
     using namespace RuzuCursorImpl;
+    // The pointer is made at the given size: a size it cannot have leaves
+    // the picture unread.
+    if (width <= 0 || height <= 0 || !FitsPointer(uint32_t(width), uint32_t(height), zoom))
+        return Build(nullptr, path, hotX, hotY, zoom);
     std::unique_ptr<Bitmap> picture = LoadPicture(path);
     if (picture && (int(picture->GetWidth()) != width || int(picture->GetHeight()) != height))
         picture = Resized(*picture, width, height);
@@ -274,18 +436,9 @@ bool ReadFirstCursorPicture(const BYTE* data, size_t size, RuzuCursorPicture* pi
 
 std::unique_ptr<CZorRuzuAniCursor> LoadRuzuAniCursor(const CQelStringW& path)
 {
-    std::ifstream file(QelUtf16ToUtf8(path.GetString()), std::ios::binary);
     std::vector<BYTE> bytes;
-    if (file) {
-        file.seekg(0, std::ios::end);
-        const std::streamoff length = file.tellg();
-        if (length > 0 && size_t(length) <= RuzuCursorImpl::kMaxCursorFile) {
-            bytes.resize(size_t(length));
-            file.seekg(0);
-            file.read(reinterpret_cast<char*>(bytes.data()), length);
-            if (!file) bytes.clear();
-        }
-    }
+    if (FAILED(QelReadRegularFile(QelUtf16ToUtf8(path.GetString()), RuzuCursorImpl::kMaxCursorFile, bytes)))
+        bytes.clear();
     RuzuCursorPicture picture;
     HCURSOR handle = nullptr;
     if (ReadFirstCursorPicture(bytes.data(), bytes.size(), &picture))

@@ -5,6 +5,7 @@
 #include "document/animationrecords.h"
 #include "document/shapes/hyperlinkactions.h"
 #include "document/shapes/hyperlinkinfo.h"
+#include "platform/base/convert.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/image.h"
 #include "platform/ui/window.h"
@@ -23,9 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
+#include <vector>
 
 namespace RuzuShowModesTest {
 
@@ -175,21 +178,34 @@ TEST(RuzuClickActions, PressedHighlightFollowsTheHeldButton)
     EXPECT_EQ(tracker.ClickAt(POINT{700, 600}), 0);
 }
 
-// A 40 x 40 picture with an opaque red square in its top-left quarter.
+// A picture (40 x 40 unless told) with an opaque red square of 20 x 20 in
+// its top-left corner, in a format of its own.
 struct PictureFile
 {
-    PictureFile()
+    explicit PictureFile(int width = 40, int height = 40, const WCHAR* mime = u"image/png")
     {
         char pattern[] = "/tmp/ruzu-modes-XXXXXX";
         folder = mkdtemp(pattern) ? pattern : "/tmp";
-        path = folder + "/picture.png";
-        Bitmap picture(40, 40);
-        for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 20; ++x)
+        path = folder + "/picture";
+        Bitmap picture(width, height);
+        for (int y = 0; y < std::min(20, height); ++y)
+            for (int x = 0; x < std::min(20, width); ++x)
                 picture.SetPixel(x, y, 0xFFFF0000u);
-        CLSID png{};
-        FindEncoderByMimeType(u"image/png", &png);
-        picture.Save(path.c_str(), &png);
+        CLSID encoder{};
+        FindEncoderByMimeType(mime, &encoder);
+        picture.Save(path.c_str(), &encoder);
+    }
+    // A file of the bytes.
+    explicit PictureFile(const std::vector<BYTE>& bytes)
+    {
+        char pattern[] = "/tmp/ruzu-modes-XXXXXX";
+        folder = mkdtemp(pattern) ? pattern : "/tmp";
+        path = folder + "/picture";
+        FILE* file = std::fopen(path.c_str(), "wb");
+        if (file) {
+            std::fwrite(bytes.data(), 1, bytes.size(), file);
+            std::fclose(file);
+        }
     }
     ~PictureFile()
     {
@@ -241,6 +257,56 @@ TEST(RuzuCursors, PicturePointersScaleWithTheZoomAndTheirHotSpotRounds)
     EXPECT_EQ(hot.x, 80);
     // A missing picture makes a pointer without a handle.
     EXPECT_EQ(MakeZoomImageCursor(CQelStringW(u"/nonexistent/x.png"), 1, 1, 1.0f)->GetCursor(), nullptr);
+}
+
+// A pointer is at most 1024 pixels a side, at the picture's own size and at
+// the show's zoom: a picture that cannot make one is refused by the size its
+// header declares, before it is decoded, in every format. A GIF file of 100
+// bytes declaring a frame of 2816 x 4352 once took most of a minute and a
+// gigabyte at zoom 2.
+TEST(RuzuCursors, APictureTooLargeForAPointerIsRefusedByItsSize)
+{
+    auto pointerWidth = [](const CZorRuzuZoomImageCursor& cursor) {
+        SIZE size{};
+        POINT hot{};
+        return QelGetCursorInfo(cursor.GetCursor(), &size, &hot) ? size.cx : LONG(0);
+    };
+    const struct
+    {
+        int width;
+        const WCHAR* mime;
+        float zoom;
+        LONG made; // the pointer's width; 0: none
+    } cases[] = {
+        {1024, u"image/png", 1.0f, 1024}, {1025, u"image/png", 1.0f, 0},  {512, u"image/gif", 2.0f, 1024},
+        {513, u"image/gif", 2.0f, 0},     {600, u"image/bmp", 2.0f, 0},   {2000, u"image/jpeg", 0.25f, 0},
+        {1000, u"image/jpeg", 0.5f, 500}, {1100, u"image/tiff", 0.5f, 0}, {700, u"image/tiff", 1.0f, 700},
+    };
+    for (const auto& c : cases) {
+        PictureFile file(c.width, 8, c.mime);
+        const auto cursor = MakeZoomImageCursor(file.Path(), 0, 0, c.zoom);
+        EXPECT_EQ(pointerWidth(*cursor), c.made)
+            << QelUtf16ToUtf8(c.mime) << " " << c.width << " at " << c.zoom;
+        EXPECT_EQ(cursor->GetPicture() != nullptr, c.made != 0) << c.width;
+    }
+
+    // The small file with the huge frame, at both ends of the zooms.
+    std::vector<BYTE> gif = {
+        'G',  'I', 'F', '8',  '9',  'a',  16,   0,    16,   0,    0, 0,   0, // a 16 x 16 screen
+        0x2C, 0,   0,   0,    0,    0x00, 0x0B, 0x00, 0x11, 0x80,            // a frame of 2816 x 4352
+        0,    0,   0,   0xFF, 0xFF, 0xFF, 2,    2,    0x84, 0x51, 0, 0x3B};
+    gif.resize(100, 0);
+    PictureFile huge(gif);
+    for (float zoom : {0.25f, 1.0f, 2.0f}) {
+        const auto cursor = MakeZoomImageCursor(huge.Path(), 0, 0, zoom);
+        EXPECT_EQ(cursor->GetCursor(), nullptr) << zoom;
+        EXPECT_EQ(cursor->GetPicture(), nullptr) << zoom;
+    }
+
+    // A pointer of a stamp's size: the size it is made at counts.
+    PictureFile small;
+    EXPECT_EQ(pointerWidth(*MakeSizedZoomImageCursor(small.Path(), 0, 0, 512, 100, 2.0f)), 1024);
+    EXPECT_EQ(MakeSizedZoomImageCursor(small.Path(), 0, 0, 600, 100, 2.0f)->GetCursor(), nullptr);
 }
 
 // An animated cursor file: RIFF "ACON", a "fram" list whose first "icon"
