@@ -167,12 +167,24 @@ CellPropertyPtr ReadTableStylePart(const CSDObject* e)
                                                                  text ? ReadTableTextStyle(text) : nullptr));
 }
 
+// A solid fill read without a colour the reader knows is written without
+// one, and an empty a:solidFill reads back as no fill at all: it is left
+// out, so that what is written reads back as it was written.
+void DropEmptySolidFill(CSDObject* e)
+{
+    CSDObject* solid = e->GetFirstChild(El::a_solidFill);
+    if (solid && solid->GetChildCount() == 0) e->RemoveChild(solid);
+}
+
 void WriteThemeableLine(const PenInfo& line, CSDObject* e)
 {
     if (const StyleRef* ref = line.GetReference()) {
         StyleXmlWriteStyleReference(*ref, e->SetChild(El::a_lnRef));
     } else if (const Pen* pen = line.GetValue().Get()) {
-        if (CSDObject* ln = e->SetChild(El::a_ln)) DrawingLineExport(ln, *pen);
+        if (CSDObject* ln = e->SetChild(El::a_ln)) {
+            DrawingLineExport(ln, *pen);
+            DropEmptySolidFill(ln);
+        }
     }
 }
 
@@ -181,7 +193,11 @@ void WriteThemeableFill(const BrushInfo& fill, CSDObject* e, PictureExportContex
     if (const StyleRef* ref = fill.GetReference()) {
         StyleXmlWriteStyleReference(*ref, e->SetChild(El::a_fillRef));
     } else if (const Brush* brush = fill.GetValue().Get()) {
-        if (CSDObject* element = e->SetChild(El::a_fill)) DrawingFillExport(*brush, element, context);
+        if (CSDObject* element = e->SetChild(El::a_fill)) {
+            DrawingFillExport(*brush, element, context);
+            DropEmptySolidFill(element);
+            if (element->GetChildCount() == 0) e->RemoveChild(element);
+        }
     }
 }
 
@@ -227,10 +243,14 @@ void WriteTableTextStyle(const TableTextStyle& text, CSDObject* e)
     if (const Color* color = text.GetColor().Get()) DrawingColorExport(*color, e);
 }
 
+// The part's text style only when it has one: an empty a:tcTxStyle would
+// read back as a text style of its own. The cell style element is always
+// written (an empty one reads back as a cell style without borders or fill).
 bool WriteTableStylePart(const CellProperty& part, CSDObject* e, PictureExportContext* context)
 {
-    CSDObject* text = e->SetChild(El::a_tcTxStyle);
-    if (text && part.GetTextStyle()) WriteTableTextStyle(*part.GetTextStyle(), text);
+    if (const TableTextStyle* textStyle = part.GetTextStyle()) {
+        if (CSDObject* text = e->SetChild(El::a_tcTxStyle)) WriteTableTextStyle(*textStyle, text);
+    }
     CSDObject* cellElement = e->SetChild(El::a_tcStyle);
     if (!cellElement) return true;
     CSDObject* borders = cellElement->SetChild(El::a_tcBdr);

@@ -53,7 +53,7 @@ FormatsTest::ElementPtr Rewritten(const CSDObject* element)
 }
 
 // Writing what was read gives the same element (once every part has the
-// text and cell style elements the writer always makes).
+// cell style element the writer always makes).
 void ExpectStableWriting(const CSDObject* written)
 {
     const auto once = Rewritten(written);
@@ -130,6 +130,54 @@ TEST(TableStyleXml, PartsBordersReferencesAndTextStyles)
     EXPECT_EQ(ChildNames(bandOut->GetFirstChild(El::a_tcBdr)), "left");
 
     ExpectStableWriting(out.get());
+}
+
+// What is written reads back as written: a part without a text style gets
+// no a:tcTxStyle (an empty one would read back as a text style), and a fill
+// without a colour the reader knows (here a colour change without its
+// colour) gets no empty a:solidFill (which would read back as no fill).
+TEST(TableStyleXml, WritingWhatWasReadIsAFixedPoint)
+{
+    const struct
+    {
+        const char* part;
+        const char* partChildren;   // of the written part
+        const char* borderChildren; // of the written top border's a:ln, when there is one
+        const char* cellChildren;   // of the written a:tcStyle
+    } cases[] = {
+        {"<a:wholeTbl><a:tcStyle><a:fill><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:fill>"
+         "</a:tcStyle></a:wholeTbl>",
+         "tcStyle", nullptr, "tcBdr fill"},
+        {"<a:wholeTbl><a:tcTxStyle b=\"on\"/><a:tcStyle><a:tcBdr><a:top><a:ln w=\"12700\"><a:solidFill>"
+         "<a:tint val=\"50000\"/></a:solidFill><a:prstDash val=\"dash\"/></a:ln></a:top></a:tcBdr>"
+         "</a:tcStyle></a:wholeTbl>",
+         "tcTxStyle tcStyle", "prstDash", "tcBdr"},
+        {"<a:wholeTbl><a:tcStyle><a:fill><a:solidFill><a:tint val=\"50000\"/></a:solidFill></a:fill>"
+         "</a:tcStyle></a:wholeTbl>",
+         "tcStyle", nullptr, "tcBdr"},
+    };
+    for (const auto& c : cases) {
+        auto element =
+            Parse(El::a_tblStyle,
+                  "<a:tblStyle styleId=\"{11111111-2222-3333-4444-555555555555}\" styleName=\"S\">" +
+                      std::string(c.part) + "</a:tblStyle>");
+        ASSERT_TRUE(element) << c.part;
+        const auto once = Rewritten(element.get());
+        const CSDObject* part = once->GetFirstChild(El::a_wholeTbl);
+        ASSERT_TRUE(part) << c.part;
+        EXPECT_EQ(ChildNames(part), c.partChildren) << c.part;
+        const CSDObject* cell = part->GetFirstChild(El::a_tcStyle);
+        ASSERT_TRUE(cell) << c.part;
+        EXPECT_EQ(ChildNames(cell), c.cellChildren) << c.part;
+        if (c.borderChildren) {
+            const CSDObject* top = cell->GetFirstChild(El::a_tcBdr)->GetFirstChild(El::a_top);
+            ASSERT_TRUE(top && top->GetFirstChild(El::a_ln)) << c.part;
+            EXPECT_EQ(ChildNames(top->GetFirstChild(El::a_ln)), c.borderChildren) << c.part;
+            EXPECT_EQ(Attr(top->GetFirstChild(El::a_ln), At::w), "12700") << c.part;
+        }
+        EXPECT_EQ(SerializeElementTree(Rewritten(once.get()).get()), SerializeElementTree(once.get()))
+            << c.part;
+    }
 }
 
 TEST(TableStyleXml, BackgroundFontsAndFontReferences)
