@@ -78,18 +78,24 @@ bool BinCacheWriteAll(int fd, const BYTE* bytes, size_t size)
     return true;
 }
 
-// The whole content of a regular file; false when it cannot be read or is
-// empty (the error state says why).
+// The largest file whose bytes an entry holds in memory; a larger one is
+// kept as a copy of the file.
+constexpr off_t kBinCacheMaxInMemory = off_t(256) << 20;
+
+// The whole content of a regular file; false when it cannot be read, is
+// empty or larger than an entry holds in memory (the error state says why).
+// A pipe is never waited for (O_NONBLOCK; only regular files are read).
 bool BinCacheReadFile(const std::string& path, std::vector<BYTE>& out)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         QelSetFileError(errno);
         return false;
     }
     struct stat info
     {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+              info.st_size <= kBinCacheMaxInMemory;
     if (ok) {
         try {
             out.resize(static_cast<size_t>(info.st_size));
@@ -172,7 +178,7 @@ int CZorBinCacheManager::AddFile(const CQelStringW& path, int keepAsFile)
                                           : "";
         const int out = CreateCacheFile(id, QelUtf8ToUtf16(extension), entry.cacheFile);
         if (out >= 0) {
-            const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+            const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
             struct stat info
             {};
             if (in >= 0 && ::fstat(in, &info) == 0 && S_ISREG(info.st_mode)) QelCopyFileData(in, out);

@@ -12,15 +12,15 @@
 #include "formats/engine/zorengine.h"
 #include "foundation/file/filenames.h"
 #include "foundation/ui/messagebox.h"
+#include "ooxml/ooxmlpackage.h"
 #include "platform/base/convert.h"
+#include "platform/base/readfile.h"
 #include "platform/ui/ui.h"
 #include "platform/win/resource.h"
 #include "shape/form/form.h"
 #include "shape/form/picture.h"
 #include "shape/style/imagebrush.h"
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace ZorMediaShapes {
@@ -28,18 +28,22 @@ namespace ZorMediaShapes {
 // The message when an embedded media file cannot be kept with the document.
 constexpr UINT kMediaNotEmbedded = 26061;
 
+// The largest media file kept in a document: the largest part a package
+// is opened with, so that what is saved opens again.
+const size_t kMaxEmbeddedMedia = size_t(OOXML::COOXMLPackageLimits{}.maxPartSize);
+
 // The file's bytes kept in the binary cache: its id, or -1 (after the
-// message) when there is no cache or the file cannot be read.
+// message) when there is no cache or the file cannot be read (no regular
+// file, or larger than a document keeps).
 int StoreInCache(const CQelStringW& path)
 {
     CZorBinCacheManager* cache = GetBinaryCache();
     int id = -1;
-    if (cache) {
-        std::ifstream in(QelUtf16ToUtf8(std::u16string_view(path.GetString())), std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.good() || in.eof()) id = cache->Add(bytes.data(), bytes.size());
-        if (id < 0) id = -1;
-    }
+    std::vector<BYTE> bytes;
+    if (cache && SUCCEEDED(QelReadRegularFile(QelUtf16ToUtf8(std::u16string_view(path.GetString())),
+                                              kMaxEmbeddedMedia, bytes)))
+        id = cache->Add(bytes.data(), bytes.size());
+    if (id < 0) id = -1;
     if (id < 0) RuzuResourceMessageBox(MB_OK | MB_ICONHAND, QelGetProgramInstance(), kMediaNotEmbedded);
     return id;
 }

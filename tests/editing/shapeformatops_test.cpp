@@ -66,6 +66,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ShapeFormatOpsTest {
@@ -1270,6 +1271,14 @@ TEST_F(ShapeFormatOpsTest, ActionButtonsAndMediaGetTheirClickActions)
         EXPECT_EQ(audio->stored, 1);
         EXPECT_TRUE(audio->path.IsEmpty());
         EXPECT_EQ(GetBinaryCache()->GetSize(audio->cacheId), 70u);
+        // A file larger than a document keeps is not read at all (this one
+        // is sparse), and a pipe is never opened for a read that waits.
+        const std::filesystem::path huge = folder / "huge.mp4", pipe = folder / "pipe.mp4";
+        std::ofstream(huge).close();
+        std::filesystem::resize_file(huge, std::uintmax_t(3) << 30);
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        EXPECT_EQ(MakeVideoHyperlink(PathText(huge), 0, 4), nullptr);
+        EXPECT_EQ(MakeVideoHyperlink(PathText(pipe), 0, 4), nullptr);
     } else {
         EXPECT_EQ(embedded, nullptr);
     }
