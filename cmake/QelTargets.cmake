@@ -45,7 +45,7 @@ function(qel_test target)
     if(NOT ARG_COST)
         set(ARG_COST 1)
     endif()
-    set(environment "QEL_DATA_DIR=${QEL_DATA_DIR}")
+    set(environment "QEL_DATA_DIR=${QEL_DATA_DIR}" ${QEL_TEST_ENVIRONMENT})
     set(rest "")
     if(ARG_ALONE)
         foreach(filter IN LISTS ARG_ALONE)
@@ -168,4 +168,40 @@ function(qel_unity_batches target files)
         set_source_files_properties("${file}" TARGET_DIRECTORY ${target} PROPERTIES
                                     UNITY_GROUP "${signature}_${batch}")
     endforeach()
+endfunction()
+
+# qel_test_gstreamer_environment(<out-var>): the environment that gives every
+# test one known set of GStreamer plug-ins, whatever else the machine has: a
+# folder of links to the plug-ins the tests use (found in the system's
+# plug-in folder, QEL_TEST_GST_PLUGIN_DIR, by default gstreamer-1.0's
+# pluginsdir) is the only folder GStreamer scans, and the registry of what it
+# found is a file of the build folder. Plug-ins the tests do not use are
+# never loaded: some load libraries that keep memory at start (LeakSanitizer
+# reports it), others would be picked instead of the ones the tests expect.
+# The user's own registry and plug-in folders are left alone.
+set(QEL_TEST_GST_PLUGINS
+    # GStreamer's own elements, the player (with the subtitle reader it
+    # looks for), type finding, the tests' sinks and sources
+    coreelements playback subparse typefindfunctions app videotestsrc audiotestsrc autodetect
+    # what a player puts between decoder and sink (videoconvertscale is
+    # videoconvert and videoscale of older versions)
+    videoconvertscale videoconvert videoscale videofilter deinterlace audioconvert audioresample volume
+    # the test media's formats: JPEG pictures in AVI, WAV sound
+    jpeg avi wavparse wavenc)
+function(qel_test_gstreamer_environment out)
+    find_package(PkgConfig REQUIRED)
+    pkg_get_variable(system_plugins gstreamer-1.0 pluginsdir)
+    set(QEL_TEST_GST_PLUGIN_DIR "${system_plugins}" CACHE PATH
+        "The folder whose GStreamer plug-ins the tests use (those of QEL_TEST_GST_PLUGINS)")
+    set(folder "${PROJECT_BINARY_DIR}/test-gstreamer/plugins")
+    file(REMOVE_RECURSE "${folder}")
+    file(MAKE_DIRECTORY "${folder}")
+    foreach(name IN LISTS QEL_TEST_GST_PLUGINS)
+        set(plugin "${QEL_TEST_GST_PLUGIN_DIR}/libgst${name}.so")
+        if(EXISTS "${plugin}")
+            file(CREATE_LINK "${plugin}" "${folder}/libgst${name}.so" SYMBOLIC)
+        endif()
+    endforeach()
+    set(${out} "GST_PLUGIN_SYSTEM_PATH_1_0=${folder}" "GST_PLUGIN_SYSTEM_PATH=${folder}" "GST_PLUGIN_PATH_1_0="
+        "GST_PLUGIN_PATH=" "GST_REGISTRY_1_0=${PROJECT_BINARY_DIR}/test-gstreamer/registry.bin" PARENT_SCOPE)
 endfunction()
