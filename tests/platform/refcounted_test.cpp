@@ -1,4 +1,6 @@
-// The shared reference count of the COM-style objects.
+// The shared reference count of the COM-style objects, and the invariant
+// check.
+#include "platform/base/qelassert.h"
 #include "platform/win/refcounted.h"
 #include "platform/win/unknown.h"
 
@@ -131,6 +133,19 @@ TEST(RefCounted, AnObjectItsOwnerKeepsCountsNothing)
     EXPECT_EQ(face->Release(), 1u);
     EXPECT_EQ(face->Release(), 1u);
     EXPECT_EQ(face->Value(), 7);
+}
+
+TEST(QelAssert, ABrokenInvariantStopsTheProgramWhereInvariantsAreChecked)
+{
+    int evaluated = 0;
+    QEL_ASSERT(++evaluated == 1);
+#if defined(QEL_CHECK_INVARIANTS)
+    EXPECT_EQ(evaluated, 1);
+    EXPECT_DEATH(QEL_ASSERT(evaluated == 2), "invariant broken: evaluated == 2");
+#else
+    EXPECT_EQ(evaluated, 0); // not evaluated at all
+    QEL_ASSERT(evaluated == 2);
+#endif
 }
 
 } // namespace
