@@ -5,6 +5,7 @@
 #include "commands/action.h"
 #include "commands/actionmanager.h"
 #include "platform/base/baselibrary.h"
+#include "platform/base/log.h"
 #include "platform/registry/registry.h"
 
 namespace ZorAdminSettingsImpl {
@@ -39,7 +40,8 @@ void CopyDword(int row, const WCHAR* name)
     DWORD value = 0;
     if (!ReadDword(ZorRegPath(row), HKEY_LOCAL_MACHINE, name, value)) return;
     CQelRegistry user(ZorRegPath(row), HKEY_CURRENT_USER);
-    user.WriteDwordValue(nullptr, name, value);
+    if (!user.WriteDwordValue(nullptr, name, value))
+        QelLogWarning("an administrator's setting could not be copied to the user's settings");
 }
 
 // The value from the user's policy key, the user's key or the machine's key,
@@ -77,9 +79,10 @@ void CopyMachineOptions()
     std::u16string toolbarSet;
     if (ReadString(frame, HKEY_LOCAL_MACHINE, u"DefaultToolbarSet", toolbarSet)) {
         CQelRegistry user(frame.c_str(), HKEY_CURRENT_USER);
-        user.WriteStringValue(nullptr, u"DefaultToolbarSet", toolbarSet.c_str());
+        if (!user.WriteStringValue(nullptr, u"DefaultToolbarSet", toolbarSet.c_str()))
+            QelLogWarning("the administrator's toolbar set could not be copied to the user's settings");
     }
-    transaction.Commit();
+    if (!transaction.Commit()) QelLogWarning("the user's settings file could not be written");
 }
 
 int ReadOnlineServicePolicy()

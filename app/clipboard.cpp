@@ -163,18 +163,6 @@ HRESULT CZorEnumFormatEtc::QueryInterface(REFIID riid, void** out)
     return S_OK;
 }
 
-ULONG CZorEnumFormatEtc::AddRef()
-{
-    return m_refs.AddRefImpl();
-}
-
-ULONG CZorEnumFormatEtc::Release()
-{
-    const ULONG left = m_refs.ReleaseImpl();
-    if (left == 0) delete this;
-    return left;
-}
-
 HRESULT CZorEnumFormatEtc::Next(ULONG count, FORMATETC* out, ULONG* fetched)
 {
     ULONG done = 0;
@@ -228,18 +216,6 @@ HRESULT CZorClipboardDataSource::QueryInterface(REFIID riid, void** out)
     *out = static_cast<IDataObject*>(this);
     AddRef();
     return S_OK;
-}
-
-ULONG CZorClipboardDataSource::AddRef()
-{
-    return m_refs.AddRefImpl();
-}
-
-ULONG CZorClipboardDataSource::Release()
-{
-    const ULONG left = m_refs.ReleaseImpl();
-    if (left == 0) delete this;
-    return left;
 }
 
 HRESULT CZorClipboardDataSource::GetData(FORMATETC* format, STGMEDIUM* medium)

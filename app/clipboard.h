@@ -12,6 +12,7 @@
 
 #include "formats/filter/clipboardcontent.h"
 #include "platform/win/oleclipboard.h"
+#include "platform/win/refcounted.h"
 
 #include <memory>
 #include <vector>
@@ -42,22 +43,19 @@ const WCHAR* ZorClipboardFilterName(UINT format);
 std::vector<UINT> ZorClipboardFormatsForKind(int kind);
 
 // Enumerates the private format first, then the listed formats.
-class CZorEnumFormatEtc final : public IEnumFORMATETC
+class CZorEnumFormatEtc final : public CQelRefCounted<IEnumFORMATETC>
 {
 public:
     explicit CZorEnumFormatEtc(std::vector<UINT> formats);
     virtual ~CZorEnumFormatEtc();
 
     HRESULT QueryInterface(REFIID riid, void** out) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
     HRESULT Next(ULONG count, FORMATETC* out, ULONG* fetched) override;
     HRESULT Skip(ULONG count) override;
     HRESULT Reset() override;
     HRESULT Clone(IEnumFORMATETC** out) override;
 
 private:
-    CQelComRefCount m_refs;
     DWORD m_flags = 1; // bit 0: the private format is still to come
     std::vector<UINT> m_formats;
     size_t m_position = 0;
@@ -67,15 +65,13 @@ private:
 // manager that renders it. The formats offered are those of the content's
 // kind that the filter manager can render (the text only when the content
 // has text), so that every format offered can be given.
-class CZorClipboardDataSource final : public IDataObject, public IZorClipboardContent
+class CZorClipboardDataSource final : public CQelRefCounted<IDataObject>, public IZorClipboardContent
 {
 public:
     CZorClipboardDataSource();
     virtual ~CZorClipboardDataSource();
 
     HRESULT QueryInterface(REFIID riid, void** out) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
     HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) override;
     HRESULT GetDataHere(FORMATETC* format, STGMEDIUM* medium) override;
     // S_OK for the private format as a stream and for every offered format
@@ -107,7 +103,6 @@ public:
     bool GetPayload(CZorDocument*& document, int& kind) override;
 
 private:
-    CQelComRefCount m_refs;
     std::unique_ptr<CZorClipboardData> m_data;
     CZorFilterManager* m_renderer = nullptr; // not owned
     std::vector<UINT> m_formats;

@@ -1,6 +1,7 @@
 #include "app/crashrecord.h"
 
 #include "app/registrypaths.h"
+#include "platform/base/atomicfile.h"
 #include "platform/base/baselibrary.h"
 #include "platform/base/convert.h"
 #include "platform/base/paths.h"
@@ -246,18 +247,11 @@ bool WriteRecord(State& state, int sig, const siginfo_t* info, const void* conte
     p.Number(unsigned(minute), 10, 2);
     p.Number(unsigned(second), 10, 2);
     const size_t stem = p.length;
-    int fd = -1;
-    // Two crashes in one second get their own records.
-    for (int attempt = 0; attempt < 10 && fd < 0; ++attempt) {
-        p.length = stem;
-        if (attempt) {
-            p.Add("-");
-            p.Number(unsigned(attempt));
-        }
-        p.Add(".crash");
-        fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST) break;
-    }
+    p.Add(".crash");
+    // The record is written to a fresh hidden file and takes its name only
+    // when whole: a reader never sees half a record.
+    char fresh[PATH_MAX + 32];
+    const int fd = QelCreateFreshFile(path, fresh, sizeof fresh);
     if (fd < 0) return false;
 
     char line[1024];
@@ -299,7 +293,19 @@ bool WriteRecord(State& state, int sig, const siginfo_t* info, const void* conte
     void* frames[kMaxFrames];
     const int count = backtrace(frames, kMaxFrames);
     if (count > 0) backtrace_symbols_fd(frames, count, fd);
-    close(fd);
+    // Two crashes in one second get their own records.
+    int published = EEXIST;
+    for (int attempt = 0; attempt < 10 && published == EEXIST; ++attempt) {
+        p.length = stem;
+        if (attempt) {
+            p.Add("-");
+            p.Number(unsigned(attempt));
+        }
+        p.Add(".crash");
+        published = QelPublishFreshFile(attempt ? -1 : fd, fresh, path);
+    }
+    if (published == EEXIST) unlink(fresh);
+    if (published != 0) return false;
     Text last{state.lastRecord, sizeof state.lastRecord, 0};
     last.Add(path);
     return true;

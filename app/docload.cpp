@@ -15,6 +15,7 @@
 #include "foundation/string/qelstring.h"
 #include "foundation/ui/messagebox.h"
 #include "ooxml/sdinfo.h"
+#include "platform/base/atomicfile.h"
 #include "platform/base/convert.h"
 #include "platform/base/error.h"
 #include "platform/base/processobject.h"
@@ -166,46 +167,21 @@ int ImportNative(IZorMarker* marker, const WCHAR* path, const WCHAR* password)
     return item.Import(marker, path);
 }
 
-// A fresh file beside the target for a save: ".STEM.XXXXXX.EXT" in the
-// target's folder (the writers know a format by its extension); empty when
-// it cannot be made.
-std::string MakeSiblingTemp(const std::string& target)
-{
-    const size_t slash = target.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    const size_t dot = name.find_last_of('.');
-    const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-    const std::string extension = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
-    std::string pattern = folder + "." + stem + ".XXXXXX" + extension;
-    const int fd = mkstemps(pattern.data(), int(extension.size()));
-    if (fd < 0) return {};
-    close(fd);
-    // The name is taken; the writers make the file themselves (a package
-    // writer does not take an empty file for a package).
-    unlink(pattern.c_str());
-    return pattern;
-}
-
-// Writes the document through write(tempPath) and moves the result over the
-// target; the target is untouched unless the write succeeded.
+// Writes the document through write(tempPath) into a fresh file beside the
+// target (same extension, so the writers know the format) and moves the
+// result over the target once it is on disk; the target is untouched unless
+// the write succeeded.
 template <class Write>
 int WriteBeside(const WCHAR* path, Write&& write)
 {
     const std::string target = QelUtf16ToUtf8(path);
-    const std::string temp = MakeSiblingTemp(target);
-    if (temp.empty()) return 0;
-    const std::u16string tempWide = QelUtf8ToUtf16(temp);
-    // The new file takes the permissions of the one it replaces.
-    struct stat st
-    {};
-    const bool replaces = stat(target.c_str(), &st) == 0;
-    if (!write(tempWide.c_str()) || std::rename(temp.c_str(), target.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return 0;
-    }
-    if (replaces) chmod(target.c_str(), st.st_mode & 07777);
-    return 1;
+    return QelWriteFileAtomicAt(target,
+                                [&](const std::string& temp) {
+                                    const std::u16string tempWide = QelUtf8ToUtf16(temp);
+                                    return bool(write(tempWide.c_str()));
+                                }) == 0
+               ? 1
+               : 0;
 }
 
 int ExportThroughFilters(IZorMarker* marker, const WCHAR* path, const WCHAR* options)

@@ -84,18 +84,6 @@ CZorEngine::~CZorEngine()
     m_actionManager.SetEngine(nullptr);
 }
 
-ULONG CZorEngine::AddRef()
-{
-    return m_refs.fetch_add(1) + 1;
-}
-
-ULONG CZorEngine::Release()
-{
-    const ULONG count = m_refs.fetch_sub(1) - 1;
-    if (count == 0) delete this;
-    return count;
-}
-
 int CZorEngine::Initialize(HINSTANCE module)
 {
     CopyMachineOptions();

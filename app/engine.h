@@ -13,6 +13,7 @@
 #include "app/global.h"
 #include "commands/actionmanager.h"
 #include "formats/engine/zorengine.h"
+#include "platform/win/refcounted.h"
 
 #include <atomic>
 #include <memory>
@@ -41,17 +42,16 @@ struct ZorAdminSettings
     int toolbarSetKind = 0;
 };
 
-class CZorEngine final : public IZorEngine, public IZorCommandEngine
+class CZorEngine final : public CQelRefCounted<IZorEngine>, public IZorCommandEngine
 {
 public:
     CZorEngine();
-    ~CZorEngine();
+    ~CZorEngine() override;
     CZorEngine(const CZorEngine&) = delete;
     CZorEngine& operator=(const CZorEngine&) = delete;
 
-    // Reference counting: the last release deletes the engine.
-    ULONG AddRef();
-    ULONG Release();
+    // Reference counting (AddRef, Release) is the shared one: the last
+    // release deletes the engine.
 
     // Both copy the machine's options when the administrator asks for it and
     // read the online-service policy (app/adminsettings.h).
@@ -137,7 +137,6 @@ public:
     CZorDocTemplateList& GetTemplateList();
 
 private:
-    std::atomic<ULONG> m_refs{1};
     int m_initialized = 0;
     IZorEngineSite* m_site = nullptr; // not owned
     CZorActionManager m_actionManager;

@@ -2,6 +2,7 @@
 
 #include "app/registrypaths.h"
 #include "foundation/ui/messagebox.h"
+#include "platform/base/log.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/ui.h"
 #include "platform/win/resource.h"
@@ -80,12 +81,16 @@ void CZorRecentList::Save() const
 {
     if (m_key.empty()) return;
     CQelRegistry registry(m_key.c_str(), HKEY_CURRENT_USER);
+    bool written = true;
     for (size_t i = 0; i < m_capacity; ++i) {
         if (i < m_entries.size())
-            registry.WriteStringValue(nullptr, ValueName(i).c_str(), m_entries[i].c_str());
+            written =
+                registry.WriteStringValue(nullptr, ValueName(i).c_str(), m_entries[i].c_str()) && written;
         else
             registry.DeleteValue(nullptr, ValueName(i).c_str());
     }
+    // The list is a convenience: the program goes on without it.
+    if (!written) QelLogWarning("the list of recent folders could not be saved");
 }
 
 void CZorRecentList::Add(const std::u16string& entry)

@@ -40,21 +40,6 @@ HRESULT CQelAction::QueryInterface(REFIID, void** out)
     return E_NOINTERFACE;
 }
 
-ULONG CQelAction::AddRef()
-{
-    return m_refs.fetch_add(1) + 1;
-}
-
-ULONG CQelAction::Release()
-{
-    ULONG count = m_refs.load();
-    do {
-        if (count == 0) return 0;
-    } while (!m_refs.compare_exchange_weak(count, count - 1));
-    if (count == 1) DeleteThis();
-    return count - 1;
-}
-
 int CQelAction::Init(IQelActionManager* site, const QelCommandRecord* record)
 {
     m_site = site;

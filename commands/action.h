@@ -5,6 +5,7 @@
 #pragma once
 
 #include "foundation/params/qelparameterset.h"
+#include "platform/win/refcounted.h"
 
 #include <atomic>
 #include <vector>
@@ -70,13 +71,12 @@ public:
 // On... operations, which a command overrides. An action takes everything
 // that depends on the command from the record of its latest Init and from
 // the parameter set of the call: the manager reuses action objects.
-class CQelAction : public CQelCmdTarget, public IQelAction
+class CQelAction : public CQelCmdTarget, public CQelRefCounted<IQelAction>
 {
 public:
     HRESULT QueryInterface(REFIID iid, void** out) final;
-    ULONG AddRef() final;
-    // At 0 the object deletes itself; a count already at 0 stays there.
-    ULONG Release() final;
+    // AddRef and Release are the shared count's: at 0 the object deletes
+    // itself; a count already at 0 stays there.
 
     int Init(IQelActionManager* site, const QelCommandRecord* record) final;
     void Deactivate() final;
@@ -92,11 +92,12 @@ public:
     UINT GetCommandId() const { return m_commandId; }
     IZorMarker* GetMarker() const { return m_marker; }
     IQelActionManager* GetSite() const { return m_site; }
-    ULONG GetRefCount() const { return m_refs.load(); }
 
 protected:
     CQelAction() = default;
     ~CQelAction() override = default;
+    // The last release ends a command through DeleteThis.
+    void OnFinalRelease() final { DeleteThis(); }
 
     virtual int OnInit() { return 1; }
     virtual void OnDeactivate() {}
@@ -122,7 +123,6 @@ protected:
     int ExecuteCore(IQelParameterSet* set);
 
 private:
-    std::atomic<ULONG> m_refs{1};
     IQelActionManager* m_site = nullptr; // not counted
     UINT m_commandId = 0;
     IZorMarker* m_marker = nullptr; // not counted

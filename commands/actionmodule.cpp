@@ -60,18 +60,6 @@ HRESULT CQelActionModule::QueryInterface(REFIID iid, void** out)
     return E_NOINTERFACE;
 }
 
-ULONG CQelActionModule::AddRef()
-{
-    return m_refs.fetch_add(1) + 1;
-}
-
-ULONG CQelActionModule::Release()
-{
-    const ULONG count = m_refs.fetch_sub(1) - 1;
-    if (count == 0) delete this;
-    return count;
-}
-
 int CQelActionModule::Init(IQelActionManager* site, DWORD* baseId)
 {
     using namespace ZorActionModuleImpl;

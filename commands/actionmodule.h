@@ -110,12 +110,10 @@ protected:
     ~IQelActionModule() = default;
 };
 
-class CQelActionModule : public IQelActionModule
+class CQelActionModule : public CQelRefCounted<IQelActionModule>
 {
 public:
     HRESULT QueryInterface(REFIID iid, void** out) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
 
     int Init(IQelActionManager* site, DWORD* baseId) override;
     const QelActionModuleInfo* GetModuleInfoRef() override { return GetModuleInfo(); }
@@ -155,7 +153,6 @@ protected:
     ActionTableEntry* FindEntryByName(const char* name, UINT* offset);
 
 private:
-    std::atomic<ULONG> m_refs{1};
     IQelActionManager* m_site = nullptr; // not counted
     DWORD m_baseId = 0;
 };

@@ -3,6 +3,7 @@
 // module's update step puts around it.
 #pragma once
 
+#include "platform/win/refcounted.h"
 #include "platform/win/unknown.h"
 
 struct IQelCommandUI : IUnknown
@@ -47,7 +48,7 @@ protected:
 // Stands between an update callback (or an action) and the caller's command
 // UI: Enable keeps the state it is given and passes it on, the rest passes
 // straight through. It lives on the stack for one update and is not counted.
-class CQelCommandUIWrapper final : public IQelCommandUI
+class CQelCommandUIWrapper final : public CQelNotCounted<IQelCommandUI>
 {
 public:
     CQelCommandUIWrapper(IQelCommandUI* wrapped, int state) : m_wrapped(wrapped), m_state(state) {}
@@ -58,8 +59,6 @@ public:
         if (out) *out = nullptr;
         return E_NOINTERFACE;
     }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
     void Enable(int state) override
     {
         m_state = state;

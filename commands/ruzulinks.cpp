@@ -10,6 +10,7 @@
 #include "foundation/ui/messagebox.h"
 #include "platform/ui/launcher.h"
 #include "platform/ui/ui.h"
+#include "platform/win/refcounted.h"
 #include "platform/win/resource.h"
 
 namespace ZorRuzuLinks {
@@ -24,15 +25,13 @@ bool StartsWith(const CQelStringW& text, const char16_t* prefix)
 }
 
 // Keeps copies of hyperlink records in parameter sets.
-struct HyperlinkValueHandler final : IQelParameterValueHandler
+struct HyperlinkValueHandler final : CQelNotCounted<IQelParameterValueHandler>
 {
     HRESULT QueryInterface(REFIID, void** out) override
     {
         if (out) *out = nullptr;
         return E_NOINTERFACE;
     }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
     void* CloneValue(void* value) override
     {
         return value ? new HyperlinkInfo(*static_cast<HyperlinkInfo*>(value)) : nullptr;

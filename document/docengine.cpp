@@ -181,9 +181,15 @@ int CZorBinCacheManager::AddFile(const CQelStringW& path, int keepAsFile)
             const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
             struct stat info
             {};
-            if (in >= 0 && ::fstat(in, &info) == 0 && S_ISREG(info.st_mode)) QelCopyFileData(in, out);
+            const bool readable = in >= 0 && ::fstat(in, &info) == 0 && S_ISREG(info.st_mode);
+            const bool failed = readable && QelCopyFileData(in, out) != 0;
             if (in >= 0) ::close(in);
-            ::close(out);
+            // A copy that stopped part-way (a full disk) is not kept as the
+            // entry's file.
+            if (::close(out) != 0 || failed) {
+                ::unlink(entry.cacheFile.c_str());
+                entry.cacheFile.clear();
+            }
         }
     }
     m_entries.push_back(std::move(entry));

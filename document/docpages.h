@@ -12,6 +12,7 @@
 
 #include "foundation/memory/shareptr.h"
 #include "platform/base/wintypes.h"
+#include "platform/win/refcounted.h"
 #include "shape/core/matrix3.h"
 
 #include <vector>
@@ -200,7 +201,7 @@ public:
 
 // The five collections of a document and the kind of the current one. The
 // container is owned by the document's marker and not counted.
-class CZorDocPagesContainer
+class CZorDocPagesContainer : public CQelNotCounted<QelNoInterface>
 {
 public:
     // Filled with the document (which may be null).
@@ -211,8 +212,6 @@ public:
 
     // Not a COM object: no interfaces, and the counts always answer 1.
     virtual HRESULT QueryInterface(REFIID iid, void** out);
-    virtual ULONG AddRef() { return 1; }
-    virtual ULONG Release() { return 1; }
     virtual int GetCount() const { return static_cast<int>(m_pages.size()); }
     // 1 when the list holds a collection, else 0.
     virtual int GetStartPosition() const { return m_pages.empty() ? 0 : 1; }

@@ -73,13 +73,6 @@ CZorDocumentPtr CreateDocument()
     return CZorDocument::Create();
 }
 
-ULONG CZorDocument::Release()
-{
-    const ULONG count = m_refs.ReleaseImpl();
-    if (count == 0) delete this;
-    return count;
-}
-
 HRESULT CZorDocument::QueryInterface(REFIID iid, void** out)
 {
     if (!out) return E_POINTER;

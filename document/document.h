@@ -10,6 +10,7 @@
 
 #include "foundation/memory/shareptr.h"
 #include "foundation/string/qelstring.h"
+#include "platform/win/refcounted.h"
 #include "platform/win/unknown.h"
 #include "shape/table/style/tablestylelist.h"
 
@@ -96,7 +97,7 @@ private:
     std::u16string m_text;
 };
 
-class CZorDocument : public IUnknown
+class CZorDocument : public CQelRefCounted<IUnknown>
 {
 public:
     static std::unique_ptr<CZorDocument, void (*)(CZorDocument*)> Create();
@@ -104,8 +105,6 @@ public:
     // IUnknown: the IZorDocument tear-off, the base document, the host's
     // answer when a container is set, IUnknown itself.
     HRESULT QueryInterface(REFIID iid, void** out) override;
-    ULONG AddRef() override { return m_refs.AddRefImpl(); }
-    ULONG Release() override;
 
     // The host that contains the document (not counted here).
     void SetContainer(IUnknown* container);
@@ -218,37 +217,24 @@ public:
 
 private:
     // The IZorDocument face; it shares the document's count.
-    class XZorDocument final : public IZorDocument
+    class XZorDocument final : public CQelTearOff<IZorDocument, CZorDocument>
     {
     public:
-        explicit XZorDocument(CZorDocument* outer) : m_outer(outer) {}
-        HRESULT QueryInterface(REFIID iid, void** out) override { return m_outer->QueryInterface(iid, out); }
-        ULONG AddRef() override { return m_outer->AddRef(); }
-        ULONG Release() override { return m_outer->Release(); }
+        using CQelTearOff::CQelTearOff;
         CZorDocument* GetDocument() override { return m_outer; }
-
-    private:
-        CZorDocument* m_outer;
     };
 
     // The base document's face.
-    class XBaseDocument final : public IUnknown
+    class XBaseDocument final : public CQelTearOff<IUnknown, CZorDocument>
     {
     public:
-        explicit XBaseDocument(CZorDocument* outer) : m_outer(outer) {}
-        HRESULT QueryInterface(REFIID iid, void** out) override { return m_outer->QueryInterface(iid, out); }
-        ULONG AddRef() override { return m_outer->AddRef(); }
-        ULONG Release() override { return m_outer->Release(); }
-
-    private:
-        CZorDocument* m_outer;
+        using CQelTearOff::CQelTearOff;
     };
 
     CZorDocument();
     virtual ~CZorDocument();
     static void Destroy(CZorDocument* document);
 
-    CQelComRefCount m_refs;
     XZorDocument m_zorFace{this};
     XBaseDocument m_baseFace{this};
     IUnknown* m_container = nullptr;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "formats/marker/izorautosavemanager.h"
+#include "platform/win/refcounted.h"
 #include "platform/win/timer.h"
 
 struct IZorMarker;
@@ -21,7 +22,7 @@ using ZorAutoSaveHandler = int (*)(IZorMarker* marker);
 void SetZorAutoSaveHandler(ZorAutoSaveHandler handler);
 ZorAutoSaveHandler GetZorAutoSaveHandler();
 
-class CZorAutoSaveManager final : public IZorAutoSaveManager
+class CZorAutoSaveManager final : public CQelNotCounted<IZorAutoSaveManager>
 {
 public:
     static constexpr UINT_PTR kIdleTimer = 1000;
@@ -34,8 +35,6 @@ public:
 
     // Owned by its marker: the counts are fixed.
     HRESULT QueryInterface(REFIID iid, void** out) override;
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
 
     void Resume() override { m_enabled = 1; }
     void Suspend() override { m_enabled = 0; }

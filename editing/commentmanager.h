@@ -11,6 +11,7 @@
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
 #include "platform/ui/window.h"
+#include "platform/win/refcounted.h"
 #include "platform/win/timer.h"
 #include "platform/win/unknown.h"
 #include "shape/core/matrix3.h"
@@ -296,15 +297,13 @@ private:
     RECT m_balloonRect{};
 };
 
-class CZorCommentManager final : public IZorViewComment
+class CZorCommentManager final : public CQelNotCounted<IZorViewComment>
 {
 public:
     explicit CZorCommentManager(IZorViewCommentSite* site);
     ~CZorCommentManager() override;
 
     HRESULT QueryInterface(REFIID, void** out) override;
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
 
     void OpenComment(int index, bool edit) override;
     void ReopenSelected(bool edit) override;

@@ -110,13 +110,6 @@ CZorMarker::~CZorMarker()
     m_document = nullptr;
 }
 
-ULONG CZorMarker::Release()
-{
-    const ULONG count = m_refs.ReleaseImpl();
-    if (count == 0) delete this;
-    return count;
-}
-
 HRESULT CZorMarker::QueryInterface(REFIID iid, void** out)
 {
     if (!out) return E_POINTER;
@@ -576,13 +569,6 @@ CZorOfficeScan::~CZorOfficeScan()
 {
     m_marker = nullptr;
     m_number = 0;
-}
-
-ULONG CZorOfficeScan::Release()
-{
-    const ULONG count = m_refs.ReleaseImpl();
-    if (count == 0) delete this;
-    return count;
 }
 
 HRESULT CZorOfficeScan::QueryInterface(REFIID iid, void** out)

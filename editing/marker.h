@@ -23,6 +23,7 @@
 #include "formats/marker/izormarker.h"
 #include "formats/marker/izorprintproperty.h"
 #include "formats/marker/markerrecords.h"
+#include "platform/win/refcounted.h"
 
 #include <functional>
 #include <memory>
@@ -87,15 +88,13 @@ protected:
     ~IQelOfficeMarker() = default;
 };
 
-class CZorMarker final : public IZorMarker
+class CZorMarker final : public CQelRefCounted<IZorMarker>
 {
 public:
     // A marker for the document (may be null) with one reference.
     static CZorMarker* Create(CZorDocument* document);
 
     HRESULT QueryInterface(REFIID iid, void** out) override;
-    ULONG AddRef() override { return m_refs.AddRefImpl(); }
-    ULONG Release() override;
 
     void* GetHostObject() override { return nullptr; }
     Qel::Shape::Theme* GetCurrentTheme() override;
@@ -308,13 +307,10 @@ private:
     friend class CZorShapeStateEditor;
     friend class MarkerTableOperations;
 
-    class XQelOfficeMarker final : public IQelOfficeMarker
+    class XQelOfficeMarker final : public CQelTearOff<IQelOfficeMarker, CZorMarker>
     {
     public:
-        explicit XQelOfficeMarker(CZorMarker* outer) : m_outer(outer) {}
-        HRESULT QueryInterface(REFIID iid, void** out) override { return m_outer->QueryInterface(iid, out); }
-        ULONG AddRef() override { return m_outer->AddRef(); }
-        ULONG Release() override { return m_outer->Release(); }
+        using CQelTearOff::CQelTearOff;
         int MarkerCheck(void*) override { return 1; }
         int MarkerMatch(void*, void*) override { return 1; }
         void* MarkerObject() override { return nullptr; }
@@ -322,9 +318,6 @@ private:
         void* GetSiteObjectA() override { return m_outer->GetSiteObjectA(); }
         void* GetSiteObjectC() override { return m_outer->GetSiteObjectC(); }
         void* GetSiteObjectB() override { return m_outer->GetSiteObjectB(); }
-
-    private:
-        CZorMarker* m_outer;
     };
 
     explicit CZorMarker(CZorDocument* document);
@@ -377,7 +370,6 @@ private:
     void RefreshCurrentPages();
 
     // Declared so that they go in the reverse of this order.
-    CQelComRefCount m_refs;
     XQelOfficeMarker m_office{this};
     CZorDocument* m_document;
     std::unique_ptr<CZorDocPagesContainer> m_pages;
@@ -403,37 +395,28 @@ private:
 };
 
 // The office engine's scan object: a stub bound to its marker.
-class CZorOfficeScan final : public IUnknown
+class CZorOfficeScan final : public CQelRefCounted<IUnknown>
 {
 public:
     static CZorOfficeScan* Create(CZorMarker* marker);
 
     HRESULT QueryInterface(REFIID iid, void** out) override;
-    ULONG AddRef() override { return m_refs.AddRefImpl(); }
-    ULONG Release() override;
     IQelOfficeScan* GetScanFace() { return &m_scan; }
     CZorMarker* GetMarker() const { return m_marker; }
 
 private:
-    class XQelOfficeScan final : public IQelOfficeScan
+    class XQelOfficeScan final : public CQelTearOff<IQelOfficeScan, CZorOfficeScan>
     {
     public:
-        explicit XQelOfficeScan(CZorOfficeScan* outer) : m_outer(outer) {}
-        HRESULT QueryInterface(REFIID iid, void** out) override { return m_outer->QueryInterface(iid, out); }
-        ULONG AddRef() override { return m_outer->AddRef(); }
-        ULONG Release() override { return m_outer->Release(); }
+        using CQelTearOff::CQelTearOff;
         int ScanCheck(void*) override { return 1; }
         void* ScanObject() override { return nullptr; }
         int ScanMatch(void*, void*) override { return 0; }
-
-    private:
-        CZorOfficeScan* m_outer;
     };
 
     explicit CZorOfficeScan(CZorMarker* marker) : m_marker(marker) {}
     ~CZorOfficeScan();
 
-    CQelComRefCount m_refs;
     XQelOfficeScan m_scan{this};
     CZorMarker* m_marker;
     int m_number = 0;

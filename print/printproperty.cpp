@@ -3,6 +3,7 @@
 #include "document/docpages.h"
 #include "document/document.h"
 #include "document/presentation.h"
+#include "platform/base/log.h"
 #include "platform/registry/registry.h"
 
 #include <atomic>
@@ -207,8 +208,9 @@ int CZorPdfProperty::GetQuality()
 void CZorPdfProperty::SetQuality(int quality)
 {
     CQelRegistry registry;
-    if (registry.SetRegistryKey(kPdfOptionKey, HKEY_CURRENT_USER))
-        registry.WriteDwordValue(nullptr, kQualityValue, DWORD(quality));
+    if (!registry.SetRegistryKey(kPdfOptionKey, HKEY_CURRENT_USER) ||
+        !registry.WriteDwordValue(nullptr, kQualityValue, DWORD(quality)))
+        QelLogWarning("the PDF quality could not be saved in the settings");
 }
 
 void FillPrintParameters(CZorPrintProperty& settings, IQelParameterSet* set)

@@ -15,6 +15,7 @@
 
 #include "formats/marker/izorprintproperty.h"
 #include "foundation/params/qelparameterset.h"
+#include "platform/win/refcounted.h"
 
 #include <memory>
 
@@ -22,12 +23,10 @@ class CZorDocPagesContainer;
 class CZorDocument;
 struct PrintSettings;
 
-class CZorPrintRange final : public IZorPrintRange
+class CZorPrintRange final : public CQelNotCounted<IZorPrintRange>
 {
 public:
     HRESULT QueryInterface(REFIID iid, void** out) override;
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
     void Set(int kind, const WCHAR* text) override;
     int GetKind() override { return m_kind; }
     CQelStringW GetText() override { return m_text; }
@@ -66,14 +65,12 @@ protected:
     int m_printPreset348 = 1;
 };
 
-class CZorPrintProperty final : public IZorPrintProperty, public CZorPrintPropertyBase
+class CZorPrintProperty final : public CQelNotCounted<IZorPrintProperty>, public CZorPrintPropertyBase
 {
 public:
     CZorPrintProperty(CZorDocument* document, CZorDocPagesContainer* pages);
 
     HRESULT QueryInterface(REFIID iid, void** out) override;
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
     int GetPrintWhat() override;
     void SetPrintWhat(int value) override;
     int GetHandoutOrder() override { return m_handoutOrder; }
@@ -118,14 +115,12 @@ private:
     void SetRecordValue(int32_t PrintSettings::*field, int value);
 };
 
-class CZorPdfProperty final : public IZorPdfProperty, public CZorPrintPropertyBase
+class CZorPdfProperty final : public CQelNotCounted<IZorPdfProperty>, public CZorPrintPropertyBase
 {
 public:
     CZorPdfProperty(CZorDocument* document, CZorDocPagesContainer* pages);
 
     HRESULT QueryInterface(REFIID iid, void** out) override;
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
     int GetPrintWhat() override { return m_printWhat; }
     void SetPrintWhat(int value) override { m_printWhat = value; }
     int GetHandoutOrder() override { return m_handoutOrder; }

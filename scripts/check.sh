@@ -4,7 +4,8 @@
 # generator (where the standard's definitions are at hand), the sample
 # presentations, the built-in table styles, the effect templates, the show
 # toolbar's, the stamps', the shape editor's and the textures' pictures, the
-# picture styles and the gallery sounds match their generators, the folders of formats/ooxml
+# picture styles and the gallery sounds match their generators, no new
+# hand-managed lifetime or broad catch came in, the folders of formats/ooxml
 # include no higher layer, and every C++ file follows .clang-format.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -22,6 +23,11 @@ python3 scripts/make-editor-pictures.py --check
 python3 scripts/make-texture-pictures.py --check
 python3 scripts/make-picture-styles.py --check
 python3 scripts/make-gallery-sounds.py --check
+
+# No new raw owning new, delete this, hand-written AddRef or broad catch of
+# std::exception: the ones there are listed in scripts/ownership-allowlist.txt
+# (scripts/ownership-ratchet.py explains the kinds and what to use instead).
+python3 scripts/ownership-ratchet.py
 
 # The folders of formats/ooxml form layers, lowest first (README "Layout"):
 # a file includes only its own folder and lower ones, and every folder has

@@ -8,19 +8,18 @@
 
 #include "document/presentation.h"
 #include "formats/marker/izoractors.h"
+#include "platform/win/refcounted.h"
 
 class CZorMarker;
 class CZorUndoRecorder;
 
-class CZorPresentationActor final : public IZorPresentation
+class CZorPresentationActor final : public CQelNotCounted<IZorPresentation>
 {
 public:
     explicit CZorPresentationActor(CZorMarker* marker);
     ~CZorPresentationActor();
 
     HRESULT QueryInterface(REFIID iid, void** out) override;
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
 
     const Qel::Memory::SharePtrList<CZorSlideMaster>& GetMasterList() override;
     int AddMaster(const Qel::Memory::SharePtr<CZorSlideMaster>& master) override;

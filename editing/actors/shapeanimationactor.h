@@ -9,6 +9,7 @@
 #pragma once
 
 #include "formats/marker/izoractors.h"
+#include "platform/win/refcounted.h"
 
 class CZorMarker;
 
@@ -19,14 +20,12 @@ class AnimationTimeline;
 // The animation ids the actor and the take-off manager use.
 constexpr int kZorMediaPlayAnimationId = 900;
 
-class CZorShapeAnimationActor final : public IZorShapeAnimationActor
+class CZorShapeAnimationActor final : public CQelNotCounted<IZorShapeAnimationActor>
 {
 public:
     explicit CZorShapeAnimationActor(CZorMarker* marker) : m_marker(marker) {}
 
     HRESULT QueryInterface(REFIID iid, void** out) override;
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
 
     // The media play effect for the shape: with newGroup in a new click group
     // of its own (triggered by a click on the shape when the id is not 0),
@@ -62,12 +61,10 @@ private:
     CZorMarker* m_marker;
 };
 
-class CZorTakeOffDocumentManager final : public IZorTakeOffDocumentManager
+class CZorTakeOffDocumentManager final : public CQelNotCounted<IZorTakeOffDocumentManager>
 {
 public:
     HRESULT QueryInterface(REFIID iid, void** out) override;
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
 
     void SetMode(int mode) override { m_mode = mode; }
     int GetMode() override { return m_mode; }

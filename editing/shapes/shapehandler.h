@@ -19,6 +19,7 @@
 #include "foundation/memory/uniqueptr.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
+#include "platform/win/refcounted.h"
 #include "platform/win/unknown.h"
 #include "shape/core/optrect.h"
 #include "shape/core/streamdata.h"
@@ -248,7 +249,7 @@ enum PointEditKind
     MovePoint = 12,
 };
 
-class CZorShapeHandler final : public IZorShapeHandler
+class CZorShapeHandler final : public CQelNotCounted<IZorShapeHandler>
 {
 public:
     explicit CZorShapeHandler(CZorMarker* marker) : m_marker(marker) {}
@@ -257,8 +258,6 @@ public:
     ~CZorShapeHandler() = default;
 
     HRESULT QueryInterface(REFIID iid, void** out) override;
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
 
     int InsertShapeOnCurrentPage(const Qel::Memory::SharePtr<Qel::Shape::Form>& form, int suppress,
                                  int select) override;

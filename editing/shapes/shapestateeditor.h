@@ -12,6 +12,7 @@
 #pragma once
 
 #include "document/formatcopy.h"
+#include "platform/win/refcounted.h"
 #include "platform/win/unknown.h"
 #include "shape/style/objectdefaults.h"
 
@@ -33,7 +34,7 @@ struct ZorShapeState
     int second = 0;
 };
 
-class CZorShapeStateEditor final : public IUnknown
+class CZorShapeStateEditor final : public CQelNotCounted<IUnknown>
 {
 public:
     explicit CZorShapeStateEditor(CZorMarker* marker);
@@ -42,8 +43,6 @@ public:
     ~CZorShapeStateEditor();
 
     HRESULT QueryInterface(REFIID iid, void** out) override;
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
 
     int ResetState();
     // A form tool: the code and value of the pair become the state and the

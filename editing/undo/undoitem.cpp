@@ -28,13 +28,6 @@ HRESULT CZorUndoItem::QueryInterface(REFIID iid, void** out)
     return S_OK;
 }
 
-ULONG CZorUndoItem::Release()
-{
-    const ULONG count = --m_refs;
-    if (count == 0) delete this;
-    return count;
-}
-
 int CZorUndoItem::Merge(IZorDocument* owner, IZorUndoItem* item)
 {
     if (!owner || !item) return 0;

@@ -10,6 +10,7 @@
 
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
+#include "platform/win/refcounted.h"
 #include "platform/win/unknown.h"
 
 class CZorDocument;
@@ -49,12 +50,12 @@ struct ZorCaretRecord
     int32_t value = 0;
 };
 
-class CZorUndoItem : public IZorUndoItem
+// Counted with the shared atomic count: a recorded step can be released on
+// another thread than the one that made it.
+class CZorUndoItem : public CQelRefCounted<IZorUndoItem>
 {
 public:
     HRESULT QueryInterface(REFIID iid, void** out) override;
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override;
     int Merge(IZorDocument* owner, IZorUndoItem* item) override;
     int Undo(IZorMarker* marker) override { return Run(marker, 1); }
     int Redo(IZorMarker* marker) override { return Run(marker, 0); }
@@ -94,7 +95,6 @@ protected:
 private:
     int Run(IZorMarker* marker, int undo);
 
-    ULONG m_refs = 1;
     int m_editFlag = 0;
     ZorCaretRecord m_caret;
 };

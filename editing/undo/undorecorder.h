@@ -19,6 +19,7 @@
 #include "editing/undo/undoitem.h"
 #include "foundation/memory/shareptr.h"
 #include "platform/base/wintypes.h"
+#include "platform/win/refcounted.h"
 #include "platform/win/unknown.h"
 
 #include <memory>
@@ -128,7 +129,7 @@ protected:
     ~IZorUndoRecorder() = default;
 };
 
-class CZorUndoRecorder final : public IZorUndoRecorder
+class CZorUndoRecorder final : public CQelNotCounted<IZorUndoRecorder>
 {
 public:
     explicit CZorUndoRecorder(CZorMarker* marker) : m_marker(marker) {}
@@ -137,8 +138,6 @@ public:
     ~CZorUndoRecorder() = default;
 
     HRESULT QueryInterface(REFIID iid, void** out) override;
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
 
     int RecordStepLabel(int code, UINT id) override;
     int RecordHyperlink(int code, UINT id) override;

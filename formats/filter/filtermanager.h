@@ -19,6 +19,7 @@
 
 #include "document/document.h"
 #include "formats/filter/filteritem.h"
+#include "platform/win/refcounted.h"
 #include "platform/win/unknown.h"
 
 #include <vector>
@@ -52,7 +53,7 @@ protected:
 };
 
 template <class Marker>
-class CQelFilterManager : public IQelFilterManager
+class CQelFilterManager : public CQelNotCounted<IQelFilterManager>
 {
 public:
     using Item = CQelFilterItem<Marker>;
@@ -65,8 +66,6 @@ public:
 
     // The manager is owned, not counted: no interfaces, counts of 1.
     HRESULT QueryInterface(REFIID iid, void** out) override;
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
     int GetCount(DWORD mask) override;
     DWORD GetFirst(DWORD mask) override;
     const FilterInfo* GetNext(DWORD* position) override;

@@ -2,6 +2,7 @@
 #include "foundation/memory/shareptrlist.h"
 
 #include "platform/base/error.h"
+#include "platform/base/qelassert.h"
 
 #include <new>
 #include <stdexcept>
@@ -17,6 +18,8 @@ ShareBlock* ShareNewBlock(void* value)
 
 bool ShareReleaseBlock(ShareBlock* block)
 {
+    // Every handle holds one count: a block at 0 was freed already.
+    QEL_ASSERT(block && block->count > 0);
     if (block->count > 1) {
         --block->count;
         return false;

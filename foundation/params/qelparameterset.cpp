@@ -4,6 +4,7 @@
 
 #include "platform/base/convert.h"
 #include "platform/base/error.h"
+#include "platform/win/refcounted.h"
 
 #include <algorithm>
 #include <climits>
@@ -111,7 +112,7 @@ BOOL compareArrays(IQelParameterArray* mine, IQelParameterArray* theirs, Paramet
     return TRUE;
 }
 
-class ParameterSetObject final : public IQelParameterSet
+class ParameterSetObject final : public CQelRefCounted<IQelParameterSet>
 {
 public:
     explicit ParameterSetObject(DWORD setId) : m_setId(setId) { QelModuleLock(); }
@@ -126,13 +127,6 @@ public:
         }
         *ppv = nullptr;
         return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_refs;
-        if (left == 0) delete this;
-        return left;
     }
 
     DWORD GetSetId() override { return m_setId; }
@@ -523,7 +517,6 @@ private:
         return TRUE;
     }
 
-    ULONG m_refs = 1;
     DWORD m_setId;
     Node** m_buckets = nullptr;
     int m_count = 0;
@@ -531,7 +524,7 @@ private:
     NodeBlock* m_blocks = nullptr;
 };
 
-class ParameterArrayObject final : public IQelParameterArray
+class ParameterArrayObject final : public CQelRefCounted<IQelParameterArray>
 {
 public:
     ParameterArrayObject() { QelModuleLock(); }
@@ -546,13 +539,6 @@ public:
         }
         *ppv = nullptr;
         return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_refs;
-        if (left == 0) delete this;
-        return left;
     }
 
     int GetCount() override { return m_count; }
@@ -688,7 +674,6 @@ private:
         QelModuleUnlock();
     }
 
-    ULONG m_refs = 1;
     ParameterItem* m_items = nullptr;
     int m_count = 0;
     int m_capacity = 0;

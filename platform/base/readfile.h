@@ -14,4 +14,4 @@ constexpr DWORD ERROR_FILE_TOO_LARGE = 223;
 // missing file or folder; E_ACCESSDENIED for what is not a regular file or
 // cannot be opened; HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE) over maxBytes;
 // E_OUTOFMEMORY; HRESULT_FROM_WIN32(ERROR_IO_DEVICE) when reading fails.
-HRESULT QelReadRegularFile(const std::string& path, size_t maxBytes, std::vector<BYTE>& out);
+[[nodiscard]] HRESULT QelReadRegularFile(const std::string& path, size_t maxBytes, std::vector<BYTE>& out);

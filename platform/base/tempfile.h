@@ -12,7 +12,8 @@
 // of them, so no name can reach another folder); an empty extension gives a
 // name without a dot, and a leading dot of the extension is optional. With fd the file is left open
 // (close-on-exec) for the caller, otherwise it is closed. Returns the path, or empty with the error recorded.
-std::string QelCreateTempFile(std::string_view prefix, std::string_view extension, int* fd = nullptr);
+[[nodiscard]] std::string QelCreateTempFile(std::string_view prefix, std::string_view extension,
+                                            int* fd = nullptr);
 
 // Makes a folder "<prefix>XXXXXX" (prefix reduced as above).
-std::string QelCreateTempFolder(std::string_view prefix);
+[[nodiscard]] std::string QelCreateTempFolder(std::string_view prefix);

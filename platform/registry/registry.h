@@ -47,19 +47,20 @@ public:
 
     // subKey (null for none) is a path below the selected key. Writing creates
     // the keys on the way.
-    BOOL WriteBinaryValue(const WCHAR* subKey, const WCHAR* name, const void* data, DWORD size);
-    BOOL WriteDwordValue(const WCHAR* subKey, const WCHAR* name, DWORD value);
+    [[nodiscard]] BOOL WriteBinaryValue(const WCHAR* subKey, const WCHAR* name, const void* data, DWORD size);
+    [[nodiscard]] BOOL WriteDwordValue(const WCHAR* subKey, const WCHAR* name, DWORD value);
     // A text value (REG_SZ, UTF-16 with its terminator).
-    BOOL WriteStringValue(const WCHAR* subKey, const WCHAR* name, const WCHAR* text);
+    [[nodiscard]] BOOL WriteStringValue(const WCHAR* subKey, const WCHAR* name, const WCHAR* text);
     // size: the buffer's size in bytes, then the value's. A buffer too small
     // fails with ERROR_MORE_DATA and the size needed.
-    BOOL GetBinaryValue(const WCHAR* subKey, const WCHAR* name, void* buffer, DWORD* size);
-    BOOL GetDwordValue(const WCHAR* subKey, const WCHAR* name, DWORD* value);
+    [[nodiscard]] BOOL GetBinaryValue(const WCHAR* subKey, const WCHAR* name, void* buffer, DWORD* size);
+    [[nodiscard]] BOOL GetDwordValue(const WCHAR* subKey, const WCHAR* name, DWORD* value);
     // A text value up to its first terminator. With a buffer of characters
     // units, a text that does not fit fails with ERROR_MORE_DATA. A value of
     // another type fails with ERROR_INVALID_PARAMETER.
-    BOOL GetStringValue(const WCHAR* subKey, const WCHAR* name, WCHAR* buffer, DWORD characters);
-    BOOL GetStringValue(const WCHAR* subKey, const WCHAR* name, std::u16string& text);
+    [[nodiscard]] BOOL GetStringValue(const WCHAR* subKey, const WCHAR* name, WCHAR* buffer,
+                                      DWORD characters);
+    [[nodiscard]] BOOL GetStringValue(const WCHAR* subKey, const WCHAR* name, std::u16string& text);
     // Deletes the value of that name; FALSE when there is none.
     BOOL DeleteValue(const WCHAR* subKey, const WCHAR* name);
 
@@ -95,7 +96,7 @@ public:
     ~CQelRegistryTransaction();
     CQelRegistryTransaction(const CQelRegistryTransaction&) = delete;
     CQelRegistryTransaction& operator=(const CQelRegistryTransaction&) = delete;
-    BOOL Commit();
+    [[nodiscard]] BOOL Commit();
 
 private:
     bool m_done = false;

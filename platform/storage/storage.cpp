@@ -5,6 +5,7 @@
 #include "platform/base/disk.h"
 #include "platform/base/tempfile.h"
 #include "platform/storage/msoleopen.h"
+#include "platform/win/refcounted.h"
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
@@ -400,7 +401,7 @@ struct StorageElementEntry
     CLSID clsid{};
 };
 
-class StorageElementList final : public IEnumSTATSTG
+class StorageElementList final : public CQelRefCounted<IEnumSTATSTG>
 {
 public:
     StorageElementList(std::shared_ptr<const std::vector<StorageElementEntry>> entries, size_t position)
@@ -419,13 +420,6 @@ public:
         }
         *ppv = nullptr;
         return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return m_refs.AddRefImpl(); }
-    ULONG Release() override
-    {
-        const ULONG n = m_refs.ReleaseImpl();
-        if (n == 0) delete this;
-        return n;
     }
 
     HRESULT Next(ULONG count, STATSTG* elements, ULONG* fetched) override
@@ -477,12 +471,11 @@ public:
 private:
     ~StorageElementList() { QelModuleUnlock(); }
 
-    CQelComRefCount m_refs;
     std::shared_ptr<const std::vector<StorageElementEntry>> m_entries;
     size_t m_position;
 };
 
-class Storage final : public IStorage
+class Storage final : public CQelRefCounted<IStorage>
 {
 public:
     Storage(std::shared_ptr<Root> root, Node* node, int depth)
@@ -502,13 +495,6 @@ public:
         }
         *ppv = nullptr;
         return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return m_refs.AddRefImpl(); }
-    ULONG Release() override
-    {
-        const ULONG n = m_refs.ReleaseImpl();
-        if (n == 0) delete this;
-        return n;
     }
 
     HRESULT CreateStream(const WCHAR* name, DWORD, DWORD, DWORD, IStream** stream) override
@@ -716,7 +702,6 @@ public:
     }
 
 private:
-    CQelComRefCount m_refs;
     std::shared_ptr<Root> m_root;
     Node* m_node;
     int m_depth; // 0 for the root

@@ -1,5 +1,6 @@
 #include "platform/ui/window.h"
 
+#include "platform/base/atomicfile.h"
 #include "platform/base/convert.h"
 #include "platform/base/log.h"
 #include "platform/ui/ui.h"
@@ -716,7 +717,15 @@ BOOL QelSnapshotWindow(HWND window, const char* path)
     if (!path) return FALSE;
     cairo_surface_t* surface = QelPaintWindowTo(window);
     if (!surface) return FALSE;
-    const bool written = cairo_surface_write_to_png(surface, path) == CAIRO_STATUS_SUCCESS;
+    // The picture goes to a fresh file that replaces the target only when whole.
+    const bool written =
+        QelWriteFileAtomic(path, [surface](int fd) {
+            const auto writeChunk = [](void* closure, const unsigned char* data, unsigned int length) {
+                return QelWriteAll(*static_cast<int*>(closure), data, length) ? CAIRO_STATUS_SUCCESS
+                                                                              : CAIRO_STATUS_WRITE_ERROR;
+            };
+            return cairo_surface_write_to_png_stream(surface, writeChunk, &fd) == CAIRO_STATUS_SUCCESS;
+        }) == 0;
     cairo_surface_destroy(surface);
     return written ? TRUE : FALSE;
 }

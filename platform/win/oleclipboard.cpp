@@ -1,5 +1,7 @@
 #include "platform/win/oleclipboard.h"
 
+#include "platform/win/refcounted.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -20,7 +22,7 @@ GlobalBlock* BlockOf(HGLOBAL memory)
 }
 
 // Enumerates a fixed list of formats.
-class CQelFormatList final : public IEnumFORMATETC
+class CQelFormatList final : public CQelRefCounted<IEnumFORMATETC>
 {
 public:
     explicit CQelFormatList(std::vector<FORMATETC> formats) : m_formats(std::move(formats)) {}
@@ -34,13 +36,6 @@ public:
         *out = static_cast<IEnumFORMATETC*>(this);
         AddRef();
         return S_OK;
-    }
-    ULONG AddRef() override { return m_refs.AddRefImpl(); }
-    ULONG Release() override
-    {
-        const ULONG left = m_refs.ReleaseImpl();
-        if (left == 0) delete this;
-        return left;
     }
     HRESULT Next(ULONG count, FORMATETC* out, ULONG* fetched) override
     {
@@ -72,14 +67,13 @@ public:
     }
 
 private:
-    CQelComRefCount m_refs;
     std::vector<FORMATETC> m_formats;
     size_t m_position = 0;
 };
 
 // Content held as bytes by format: what the simple clipboard set, what a
 // flush rendered, or (with a bridge) what another program offers.
-class CQelHeldData final : public IDataObject
+class CQelHeldData final : public CQelRefCounted<IDataObject>
 {
 public:
     explicit CQelHeldData(bool foreign) : m_foreign(foreign) {}
@@ -93,13 +87,6 @@ public:
         *out = static_cast<IDataObject*>(this);
         AddRef();
         return S_OK;
-    }
-    ULONG AddRef() override { return m_refs.AddRefImpl(); }
-    ULONG Release() override
-    {
-        const ULONG left = m_refs.ReleaseImpl();
-        if (left == 0) delete this;
-        return left;
     }
     HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) override
     {
@@ -156,7 +143,6 @@ public:
 private:
     HRESULT GetForeignData(FORMATETC* format, STGMEDIUM* medium);
 
-    CQelComRefCount m_refs;
     bool m_foreign;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/win/stream.h"
 
+#include "platform/win/refcounted.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +12,7 @@
 
 namespace {
 
-class MemoryStream final : public IStream
+class MemoryStream final : public CQelRefCounted<IStream>
 {
 public:
     explicit MemoryStream(std::shared_ptr<std::vector<BYTE>> bytes) : m_bytes(std::move(bytes)) {}
@@ -27,13 +29,6 @@ public:
         }
         *ppv = nullptr;
         return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return m_refs.AddRefImpl(); }
-    ULONG Release() override
-    {
-        const ULONG n = m_refs.ReleaseImpl();
-        if (n == 0) delete this;
-        return n;
     }
 
     HRESULT Read(void* buffer, ULONG count, ULONG* read) override
@@ -138,7 +133,6 @@ public:
 
 private:
     static constexpr size_t kMaxSize = size_t(1) << 31;
-    CQelComRefCount m_refs;
     std::shared_ptr<std::vector<BYTE>> m_bytes;
     size_t m_pos = 0;
 };

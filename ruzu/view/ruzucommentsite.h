@@ -6,20 +6,19 @@
 #pragma once
 
 #include "editing/commentmanager.h"
+#include "platform/win/refcounted.h"
 
 namespace Stsa {
 
 class CZorRuzuRunRuzuView;
 
-class CZorRuzuViewCommentSite final : public IZorViewCommentSite
+class CZorRuzuViewCommentSite final : public CQelNotCounted<IZorViewCommentSite>
 {
 public:
     explicit CZorRuzuViewCommentSite(CZorRuzuRunRuzuView* view) : m_view(view) {}
 
     // Not counted: the view owns the site.
     HRESULT QueryInterface(REFIID iid, void** object) override;
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
 
     // The navigator's index of the current page; -1 without a navigator,
     // a current page or a slide (the end page).

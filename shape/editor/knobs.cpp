@@ -9,9 +9,11 @@
 #include "shape/form/units.h"
 #include "shape/form/worldtransform.h"
 #include "shape/render/adjust.h"
+#include "shape/render/guideerror.h"
 #include "shape/render/shapegeometry.h"
 
 #include <cmath>
+#include <new>
 #include <stdexcept>
 
 namespace Qel::Shape {
@@ -112,7 +114,11 @@ PointF AdjustKnob::GetPosition() const
         ShapeGeometry& geometry = shape->GetEffectiveGeometry();
         if (geometry.guideValues.IsEmpty()) return centre;
         return LocalToWorldPoint(world, handle->GetPosition(*geometry.guideValues));
-    } catch (const std::exception&) {
+    } catch (const GuideError&) {
+        // A geometry whose formulas cannot be evaluated has its handle in the
+        // middle.
+        return centre;
+    } catch (const std::bad_alloc&) {
         return centre;
     }
 }

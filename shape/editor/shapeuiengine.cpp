@@ -221,7 +221,13 @@ void PictureStyleGallery::Load()
             }
             m_forms.push_back(form);
         }
-    } catch (const std::exception&) {
+    } catch (const std::bad_alloc&) {
+        m_forms.clear();
+    } catch (const std::invalid_argument&) {
+        // A form the file describes wrongly (a guide formula that cannot be
+        // evaluated, a picture without its fill).
+        m_forms.clear();
+    } catch (const std::out_of_range&) {
         m_forms.clear();
     }
 }
@@ -314,7 +320,7 @@ Memory::UniquePtr<Brush> ShapeUIEngine::GetHatchFill(int index)
             }
         }
         return UiEntry(m_hatchFills, index);
-    } catch (const std::exception&) {
+    } catch (const std::bad_alloc&) {
         m_hatchFills.clear();
         return {};
     }
@@ -356,7 +362,7 @@ SharePtr<Effect> ShapeUIEngine::GetShadow(int index, int group)
         default:
             return UiEntry(m_shadows, 0);
         }
-    } catch (const std::exception&) {
+    } catch (const std::bad_alloc&) {
         m_shadows.clear();
         return {};
     }
@@ -383,7 +389,7 @@ SharePtr<Effect> ShapeUIEngine::GetReflection(int index)
             }
         }
         return UiEntry(m_reflections, index);
-    } catch (const std::exception&) {
+    } catch (const std::bad_alloc&) {
         m_reflections.clear();
         return {};
     }
@@ -404,7 +410,7 @@ SharePtr<Effect> ShapeUIEngine::GetGlow(int index)
             }
         }
         return UiEntry(m_glows, index);
-    } catch (const std::exception&) {
+    } catch (const std::bad_alloc&) {
         m_glows.clear();
         return {};
     }
@@ -430,7 +436,7 @@ SharePtr<Effect> ShapeUIEngine::GetSoftEdge(int index)
             }
         }
         return UiEntry(m_softEdges, index);
-    } catch (const std::exception&) {
+    } catch (const std::bad_alloc&) {
         m_softEdges.clear();
         return {};
     }
@@ -447,7 +453,7 @@ SharePtr<Effect> ShapeUIEngine::GetArtisticEffect(int index)
         }
         const SharePtr<Effect> entry = UiEntry(m_artisticEffects, index);
         return entry.IsEmpty() ? SharePtr<Effect>() : UiShare(entry->Clone());
-    } catch (const std::exception&) {
+    } catch (const std::bad_alloc&) {
         m_artisticEffects.clear();
         return {};
     }

@@ -1,5 +1,6 @@
 // Autosave: the timers' switches, the conditions of a save, and the copy a
-// killed run leaves behind, found and opened by the next run.
+// killed run leaves behind, found and opened by the next run; how a save
+// replaces the deck.
 #include "apptestsupport.h"
 
 #include "app/autosavestore.h"
@@ -10,6 +11,7 @@
 #include "document/presentation.h"
 #include "editing/autosavemanager.h"
 #include "editing/marker.h"
+#include "platform/base/atomicfile.h"
 #include "platform/base/convert.h"
 #include "tests/editing/editingtesthelpers.h"
 
@@ -230,6 +232,51 @@ TEST(AutoSaveRecords, ARecordIsReadOnlyAsFarAsAPathGoes)
     for (size_t i = 1; i < decks.size(); ++i)
         EXPECT_TRUE(decks[i].source.empty()) << decks[i].record;
     std::filesystem::remove_all(store);
+// A save goes to a fresh file beside the deck that replaces it only when
+// whole: a save cut off before the rename leaves the deck as it was, one that
+// cannot be written fails without a trace, and one that succeeds keeps the
+// deck's permissions and leaves nothing else beside it.
+TEST_F(AutoSave, ASaveReplacesTheDeckOnlyWhenWhole)
+{
+    const std::string original = ReadText(deck);
+    const auto hiddenFiles = [&] {
+        size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string()[0] == '.') ++count;
+        return count;
+    };
+    ASSERT_EQ(::chmod(deck.c_str(), 0640), 0);
+    Open open(deck);
+    ASSERT_NE(open.face, nullptr);
+    const size_t slides = open.Document()->GetPresentation()->GetSlides().GetCount();
+    ASSERT_GT(slides, 1u);
+    open.Document()->GetPresentation()->RemoveSlideAt(0);
+    const std::u16string path = QelUtf8ToUtf16(deck);
+
+    EXPECT_EXIT(
+        {
+            QelSetAtomicWriteProbe([](const char*) { ::_exit(3); });
+            (void)SaveThroughMarker(open.marker.get(), path.c_str(), 0, 1);
+        },
+        ::testing::ExitedWithCode(3), "");
+    EXPECT_EQ(ReadText(deck), original);
+    // The cut-off save's fresh file is what a crash leaves; it goes here.
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string()[0] == '.') std::filesystem::remove(entry.path());
+
+    EXPECT_EQ(
+        SaveThroughMarker(open.marker.get(), QelUtf8ToUtf16(folder + "/missing/deck.pptx").c_str(), 0, 1), 0);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/missing"));
+
+    ASSERT_EQ(SaveThroughMarker(open.marker.get(), path.c_str(), 0, 1), 1);
+    EXPECT_EQ(hiddenFiles(), 0u);
+    struct stat st
+    {};
+    ASSERT_EQ(::stat(deck.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    Open saved(deck);
+    ASSERT_NE(saved.face, nullptr);
+    EXPECT_EQ(saved.Document()->GetPresentation()->GetSlides().GetCount(), slides - 1);
 }
 
 } // namespace AutoSaveTest

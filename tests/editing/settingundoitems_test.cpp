@@ -90,20 +90,27 @@ TEST_F(SettingUndoItemsTest, CustomShowsComeBackAsIndependentCopies)
     CZorUndoItemCustomRuzu* item =
         CZorUndoItemCustomRuzu::Create(presentation(), 1, 44, CQelStringW(u"Shows"));
     ASSERT_EQ(history().Add(item, marker.get()), 1);
-    CustomRuzu* before = shows[0].Get();
+    // The show that was live when the item was made stays alive here: a change
+    // to it must not reach the item's copy, nor the other way round.
+    const SharePtr<CustomRuzu> before = shows[0];
     shows.clear();
+    before->name = CQelStringW(u"Edited after the step");
+    before->slides.pop_back();
 
     ASSERT_EQ(history().Undo(marker.get(), 1), 1);
     ASSERT_EQ(shows.size(), 1u);
-    EXPECT_NE(shows[0].Get(), before);
     EXPECT_EQ(shows[0]->name, CQelStringW(u"Short"));
     EXPECT_EQ(shows[0]->slides, (std::vector<CZorSlidePage*>{&Slide(0), &Slide(2)}));
+    shows[0]->slides.clear();
+    EXPECT_EQ(before->name, CQelStringW(u"Edited after the step"));
+    EXPECT_EQ(before->slides, (std::vector<CZorSlidePage*>{&Slide(0)}));
     // Changing the restored show leaves the item's copy alone.
     shows[0]->name = CQelStringW(u"Changed");
     ASSERT_EQ(history().Redo(marker.get(), 1), 1);
     EXPECT_TRUE(shows.empty());
     ASSERT_EQ(history().Undo(marker.get(), 1), 1);
     EXPECT_EQ(shows[0]->name, CQelStringW(u"Changed"));
+    EXPECT_TRUE(shows[0]->slides.empty());
 }
 
 } // namespace

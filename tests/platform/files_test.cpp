@@ -5,13 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <sched.h>
 #include <sstream>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -49,6 +55,39 @@ void crashBeforeRename(const char*)
     ::_exit(3);
 }
 
+constexpr int kNoPrivateMount = 77;
+
+// Runs body in a child process with a small tmpfs of its own mounted on
+// folder (in a private mount namespace, so nothing outside sees it) and
+// returns the child's exit status: body's result, or kNoPrivateMount when the
+// system lets this process make no such mount. The child reports through its
+// exit status only.
+int inPrivateTmpfs(const std::string& folder, const std::function<int()>& body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=16k,mode=0755") != 0)
+            ::_exit(kNoPrivateMount);
+        ::_exit(body());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// Writes size bytes through a plain file opened by path, as a writer that
+// makes its own file does.
+bool writeThroughPath(const std::string& path, size_t size)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const std::string bytes(size, 'x');
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && written;
+}
+
 } // namespace
 
 TEST(AtomicWrite, ReplacesKeepingTheModeAndLeavesNothingBeside)
@@ -80,7 +119,7 @@ TEST(AtomicWrite, AFailedOrInterruptedSaveKeepsTheOriginal)
     // The writer fails half-way (a full disk, say): its error is returned, the
     // half-written file is removed.
     const int err = QelWriteFileAtomic(target, [](int fd) {
-        QelWriteAll(fd, "half", 4);
+        EXPECT_TRUE(QelWriteAll(fd, "half", 4));
         errno = ENOSPC;
         return false;
     });
@@ -92,10 +131,157 @@ TEST(AtomicWrite, AFailedOrInterruptedSaveKeepsTheOriginal)
     EXPECT_EXIT(
         {
             QelSetAtomicWriteProbe(crashBeforeRename);
-            QelWriteFileAtomic(target, "replacement", 11);
+            (void)QelWriteFileAtomic(target, "replacement", 11);
         },
         ::testing::ExitedWithCode(3), "");
     EXPECT_EQ(readText(target), "original");
+}
+
+TEST(AtomicWrite, AWriterThatMakesItsOwnFileGetsAFreshOneWithTheTargetsExtension)
+{
+    const std::string folder = QelCreateTempFolder("atomic");
+    const std::string target = folder + "/deck.v2.pptx";
+    ASSERT_EQ(QelWriteFileAtomic(target, "original", 8), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0604), 0);
+
+    std::string seen;
+    ASSERT_EQ(QelWriteFileAtomicAt(target,
+                                   [&](const std::string& temp) {
+                                       seen = temp;
+                                       struct stat st
+                                       {};
+                                       // Made already, empty and private until it replaces the target.
+                                       return ::stat(temp.c_str(), &st) == 0 && st.st_size == 0 &&
+                                              (st.st_mode & 077) == 0 && writeThroughPath(temp, 3);
+                                   }),
+              0);
+    EXPECT_EQ(seen.rfind(folder + "/.deck.v2.", 0), 0u) << seen;
+    EXPECT_EQ(seen.substr(seen.size() - 5), ".pptx");
+    EXPECT_EQ(readText(target), "xxx");
+    EXPECT_EQ(modeOf(target), 0604u);
+
+    // A writer may replace the fresh file by a rename within the folder (a
+    // package library writes its own temporary file and renames it).
+    ASSERT_EQ(QelWriteFileAtomicAt(target,
+                                   [&](const std::string& temp) {
+                                       const std::string own = folder + "/own.tmp";
+                                       return writeThroughPath(own, 5) &&
+                                              ::rename(own.c_str(), temp.c_str()) == 0;
+                                   }),
+              0);
+    EXPECT_EQ(readText(target), "xxxxx");
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"deck.v2.pptx"});
+
+    // A writer that fails, or that leaves no file (or something other than a
+    // file) under the name, changes nothing.
+    struct Case
+    {
+        const char* what;
+        std::function<bool(const std::string&)> write;
+        int err;
+    };
+    const Case cases[] = {
+        {"fails half-way",
+         [](const std::string& temp) {
+             writeThroughPath(temp, 2);
+             errno = ENOSPC;
+             return false;
+         },
+         ENOSPC},
+        {"fails without an errno",
+         [](const std::string&) {
+             errno = 0;
+             return false;
+         },
+         EIO},
+        {"removes the file", [](const std::string& temp) { return ::unlink(temp.c_str()) == 0; }, ENOENT},
+        {"leaves a folder",
+         [](const std::string& temp) {
+             return ::unlink(temp.c_str()) == 0 && ::mkdir(temp.c_str(), 0700) == 0;
+         },
+         EIO},
+        {"leaves a link",
+         [&](const std::string& temp) {
+             return ::unlink(temp.c_str()) == 0 && ::symlink(target.c_str(), temp.c_str()) == 0;
+         },
+         ELOOP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(QelWriteFileAtomicAt(target, c.write), c.err);
+        EXPECT_EQ(readText(target), "xxxxx");
+        // The folder case leaves its folder; nothing else stays.
+        for (const std::string& name : namesIn(folder))
+            if (name != "deck.v2.pptx") ::rmdir((folder + "/" + name).c_str());
+        EXPECT_EQ(namesIn(folder), std::vector<std::string>{"deck.v2.pptx"});
+    }
+
+    EXPECT_EXIT(
+        {
+            QelSetAtomicWriteProbe(crashBeforeRename);
+            (void)QelWriteFileAtomicAt(target,
+                                       [](const std::string& temp) { return writeThroughPath(temp, 9); });
+        },
+        ::testing::ExitedWithCode(3), "");
+    EXPECT_EQ(readText(target), "xxxxx");
+}
+
+// A full disk and a read-only folder, for real: a small tmpfs of the test's
+// own, first filled, then made read-only. Both writers give the file
+// system's error and leave the original whole with nothing beside it.
+TEST(AtomicWrite, AFullDiskOrAReadOnlyFolderKeepsTheOriginal)
+{
+    const std::string folder = QelCreateTempFolder("atomic");
+    const int status = inPrivateTmpfs(folder, [&] {
+        const std::string target = folder + "/doc.pptx";
+        const std::string big(64 * 1024, 'b');
+        if (QelWriteFileAtomic(target, "original", 8) != 0) return 10;
+        if (QelWriteFileAtomic(target, big.data(), big.size()) != ENOSPC) return 11;
+        if (QelWriteFileAtomicAt(
+                target, [](const std::string& temp) { return writeThroughPath(temp, 64 * 1024); }) != ENOSPC)
+            return 12;
+        if (readText(target) != "original" || namesIn(folder) != std::vector<std::string>{"doc.pptx"})
+            return 13;
+
+        if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            return kNoPrivateMount;
+        if (QelWriteFileAtomic(target, "new", 3) != EROFS) return 20;
+        if (QelWriteFileAtomicAt(target, [](const std::string& temp) { return writeThroughPath(temp, 3); }) !=
+            EROFS)
+            return 21;
+        if (readText(target) != "original" || namesIn(folder) != std::vector<std::string>{"doc.pptx"})
+            return 22;
+        return 0;
+    });
+    if (status == kNoPrivateMount) GTEST_SKIP() << "this system allows no private mount for the test";
+    EXPECT_EQ(status, 0) << "the check that failed is numbered in the test";
+}
+
+TEST(AtomicWrite, AFreshFileTakesAFreeNameOnlyWhenWhole)
+{
+    const std::string folder = QelCreateTempFolder("atomic");
+    const std::string taken = folder + "/record.crash";
+    ASSERT_EQ(QelWriteFileAtomic(taken, "first", 5), 0);
+    char fresh[512];
+    const int fd = QelCreateFreshFile(taken.c_str(), fresh, sizeof fresh);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(std::string(fresh).rfind(folder + "/.record.crash.", 0), 0u) << fresh;
+    EXPECT_EQ(modeOf(fresh), 0600u);
+    ASSERT_TRUE(QelWriteAll(fd, "second", 6));
+    // A name that is taken is never replaced: the fresh file waits for another.
+    EXPECT_EQ(QelPublishFreshFile(fd, fresh, taken.c_str()), EEXIST);
+    EXPECT_EQ(readText(taken), "first");
+    EXPECT_EQ(QelPublishFreshFile(-1, fresh, (folder + "/record-1.crash").c_str()), 0);
+    EXPECT_EQ(readText(folder + "/record-1.crash"), "second");
+    std::vector<std::string> names = namesIn(folder);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"record-1.crash", "record.crash"}));
+
+    // A name too long for the buffer is refused, not cut.
+    char small[8];
+    errno = 0;
+    EXPECT_EQ(QelCreateFreshFile(taken.c_str(), small, sizeof small), -1);
+    EXPECT_EQ(errno, ENAMETOOLONG);
 }
 
 TEST(TempFiles, AreNewPrivateAndPlainlyNamed)

@@ -18,13 +18,6 @@ COOXMLFilterBase::~COOXMLFilterBase()
     if (!m_temporaryFile.IsEmpty()) ::unlink(QelUtf16ToUtf8(m_temporaryFile.GetString()).c_str());
 }
 
-int COOXMLFilterBase::Release()
-{
-    if (--m_refs > 0) return m_refs;
-    delete this;
-    return 0;
-}
-
 void COOXMLFilterBase::AdoptPackageDocument(std::unique_ptr<OOXML::CRURIRUvizeviv> document)
 {
     m_package = std::move(document);

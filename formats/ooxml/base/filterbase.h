@@ -8,6 +8,7 @@
 
 #include "foundation/string/qelstring.h"
 #include "platform/base/wintypes.h"
+#include "platform/win/refcounted.h"
 
 #include <map>
 #include <memory>
@@ -22,18 +23,16 @@ class CPartBase;
 class CZorDocument;
 class ProgressSink;
 
-class COOXMLFilterBase
+class COOXMLFilterBase : public CQelRefCounted<>
 {
 public:
     explicit COOXMLFilterBase(ProgressSink* progress = nullptr);
     COOXMLFilterBase(const COOXMLFilterBase&) = delete;
     COOXMLFilterBase& operator=(const COOXMLFilterBase&) = delete;
 
-    void AddRef() { ++m_refs; }
-    // Drops one reference; at zero the filter destroys itself (and the
-    // package document it owns) and 0 is returned, else the new count.
-    int Release();
-    int GetRefCount() const { return m_refs; }
+    // AddRef and Release: the last release destroys the filter (and the
+    // package document it owns). The count is atomic: part loaders may run
+    // on other threads.
 
     CZorDocument* GetDocument() const { return m_document; }
     void SetDocument(CZorDocument* document) { m_document = document; }
@@ -67,7 +66,7 @@ public:
     int screenRequest = 0;
 
 protected:
-    virtual ~COOXMLFilterBase();
+    ~COOXMLFilterBase() override;
 
 private:
     CZorDocument* m_document = nullptr;
@@ -78,7 +77,6 @@ private:
     int m_reported = 0;
     int m_finished = 0;
     int m_stop = 0;
-    int m_refs = 1;
 };
 
 // A map from a part's name (compared as a plain character sequence) to a
