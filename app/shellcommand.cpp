@@ -37,6 +37,8 @@
 namespace ZorShellCommandImpl {
 
 constexpr UINT kExpandFailedText = 4004;
+constexpr UINT kPictureBaseNameText = 223;
+constexpr UINT kNothingFoundText = 360;
 constexpr size_t kMaxLine = 259;
 
 std::string Narrow(const std::u16string& text)
@@ -60,6 +62,29 @@ std::u16string LowerExtension(const std::u16string& path)
     for (char16_t& c : ext)
         if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
     return ext;
+}
+
+// The extension of a picture target's last path element (without its dot,
+// as typed); empty when it has none (a name that starts with its only dot
+// has none).
+std::u16string PictureExtension(const std::u16string& path)
+{
+    const size_t slash = path.find_last_of(u'/');
+    const size_t nameStart = slash == std::u16string::npos ? 0 : slash + 1;
+    const size_t dot = path.find_last_of(u'.');
+    if (dot == std::u16string::npos || dot <= nameStart || dot + 1 >= path.size()) return {};
+    return path.substr(dot + 1);
+}
+
+// Whether the export writes pictures of this extension.
+bool IsPictureExtension(const std::u16string& extension)
+{
+    std::u16string lower = extension;
+    for (char16_t& c : lower)
+        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+    for (const char16_t* known : {u"bmp", u"jpg", u"jpeg", u"png", u"gif", u"tif", u"tiff"})
+        if (lower == known) return true;
+    return false;
 }
 
 // The folder part of a path: up to and including its last separator.
@@ -274,6 +299,15 @@ int CZorViewerShellCommand::OpenPaths(const std::u16string& path, int autoPlay)
 {
     using namespace ZorShellCommandImpl;
     if (path.empty() || !ExpandArgument(path)) return 0;
+    // An argument that names no presentation (a missing file, a pattern
+    // that matches none) is named in a message: nothing is opened silently.
+    if (m_paths.empty()) {
+        CQelStringW format, text;
+        format.LoadShortString(QelGetProgramInstance(), kNothingFoundText);
+        text.Format(format.GetString(), FullPath(path).c_str());
+        QelMessageBox(nullptr, text.GetString(), nullptr, MB_OK | MB_ICONERROR);
+        return 0;
+    }
     // The documents are opened by absolute path; the current folder is never
     // changed (libraries and data are found from the program's own folder).
     const std::u16string current = CurrentFolder();
@@ -412,6 +446,26 @@ int CZorViewerShellCommand::ExportImages(const std::u16string& path, const std::
         char cwd[PATH_MAX];
         if (narrowTarget[0] != '/' && getcwd(cwd, sizeof cwd))
             where = Wide(std::string(cwd) + "/" + narrowTarget);
+        // The pictures go into the folder the target names without its
+        // extension (out/deck.png: out/deck/Slide1.png ...), a deck of one
+        // slide too, which the export would write as the target file itself.
+        const std::u16string extension = PictureExtension(where);
+        const std::string folder = extension.empty()
+                                       ? narrowTarget
+                                       : narrowTarget.substr(0, narrowTarget.size() - extension.size() - 1);
+        if (slides == 1 && IsPictureExtension(extension)) {
+            const std::u16string whereFolder = where.substr(0, where.size() - extension.size() - 1);
+            const std::string narrowFolder = Narrow(whereFolder);
+            if (!IsFolder(narrowFolder) && mkdir(narrowFolder.c_str(), 0777) != 0) {
+                std::fprintf(stderr, "the folder %s cannot be made\n", folder.c_str());
+                document->Release();
+                return 0;
+            }
+            CQelStringW base;
+            base.LoadShortString(QelGetProgramInstance(), kPictureBaseNameText);
+            where = whereFolder + u"/" + std::u16string(base.GetString(), size_t(base.GetLength())) + u"1." +
+                    extension;
+        }
         ParamSetString(set, 0x7000, where.c_str());
         ParamSetInt(set, 0x7003, sizeCode, PARAM_INT32);
         ParamSetInt(set, 0x7005, 0, PARAM_INT32);
@@ -428,10 +482,11 @@ int CZorViewerShellCommand::ExportImages(const std::u16string& path, const std::
                          "or .tif is needed, and a folder that can be made)\n",
                          narrowTarget.c_str());
         else if (!done)
-            std::fprintf(stderr, "%d of %u slides could not be written to %s\n", report.skipped, slides,
-                         narrowTarget.c_str());
+            std::fprintf(stderr, "%d of %u slide%s could not be written to %s\n", report.skipped, slides,
+                         slides == 1 ? "" : "s", folder.c_str());
         else
-            std::fprintf(stderr, "%zu slides written to %s\n", report.written.size(), narrowTarget.c_str());
+            std::fprintf(stderr, "%zu slide%s written to %s\n", report.written.size(),
+                         report.written.size() == 1 ? "" : "s", folder.c_str());
     }
     document->Release();
     return done;
@@ -476,8 +531,14 @@ int DispatchCommandLine(const CZorViewerCommandParser& parser, const CQelFrameCo
         if (CZorViewerApp* app = GetViewerApp()) app->SetExitStatus(printed ? 0 : 1);
         return 0;
     }
-    case CZorViewerCommandParser::kAutoPlay:
-        return shell.OpenPaths(path, parser.autoPlay);
+    case CZorViewerCommandParser::kAutoPlay: {
+        // Nothing shown ends the program: its status says it failed.
+        if (path.empty()) std::fprintf(stderr, "/l needs the presentation to show: /l FILE\n");
+        const int shown = shell.OpenPaths(path, parser.autoPlay);
+        if (!shown)
+            if (CZorViewerApp* app = GetViewerApp()) app->SetExitStatus(1);
+        return shown;
+    }
     case CZorViewerCommandParser::kExportImages: {
         // Like printing, the export ends the program; its status tells
         // whether every slide was written.

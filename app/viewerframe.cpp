@@ -7,6 +7,7 @@
 #include "app/ruzuaccelerators.h"
 #include "app/viewerapp.h"
 #include "commands/actionmanager.h"
+#include "document/docpages.h"
 #include "document/document.h"
 #include "document/pagequeries.h"
 #include "document/presentation.h"
@@ -14,6 +15,7 @@
 #include "document/slidepage.h"
 #include "document/sliderender.h"
 #include "editing/marker.h"
+#include "formats/marker/izormarker.h"
 #include "foundation/string/qelstring.h"
 #include "platform/base/convert.h"
 #include "platform/base/log.h"
@@ -150,6 +152,12 @@ int CZorViewerFrame::GetRuzuMonitorIndex()
 
 void CZorViewerFrame::OnRuzuEnded()
 {
+    // The window shows the slide the show ended on: the show moved the
+    // document's current slide along.
+    if (IZorDocPages* slides = ShownSlides()) {
+        const int current = slides->GetCurrentIndex();
+        if (current >= 0) GoToSlide(current);
+    }
     if (HWND window = GetHwnd()) {
         InvalidateRect(window, nullptr, FALSE);
         SetForegroundWindow(window);
@@ -294,6 +302,7 @@ void CZorViewerFrame::ShowDocument(CZorDocument* document)
     ReleaseShown();
     m_shown = document;
     UpdateCaption();
+    LoadSlide(m_slide);
     if (HWND window = GetHwnd()) {
         InvalidateRect(window, nullptr, FALSE);
         if (m_shown && !IsWindowVisible(window)) {
@@ -313,10 +322,34 @@ bool CZorViewerFrame::GoToSlide(int index)
     const int count = GetSlideCount();
     if (count <= 0) return false;
     index = std::clamp(index, 0, count - 1);
+    if (IZorDocPages* slides = ShownSlides())
+        if (slides->GetCurrentIndex() != index) {
+            slides->ClearSelection();
+            slides->Select(index, TRUE);
+        }
     if (index == m_slide) return false;
     m_slide = index;
+    LoadSlide(index);
     if (HWND window = GetHwnd()) InvalidateRect(window, nullptr, FALSE);
     return true;
+}
+
+void CZorViewerFrame::LoadSlide(int index)
+{
+    // A slide is read before the window paints it: a message about a part
+    // that cannot be read then shows over a window that is drawn, not from
+    // inside its painting, which would leave the window black meanwhile.
+    if (!m_shown || index < 0 || index >= GetSlideCount()) return;
+    const Qel::Memory::SharePtr<CZorSlidePage> slide = m_shown->GetSlideAt(UINT(index));
+    if (CZorSlidePage* page = slide.Get()) page->EnsureLoaded();
+}
+
+IZorDocPages* CZorViewerFrame::ShownSlides()
+{
+    IZorMarker* marker = GetActiveMarker();
+    IZorDocument* face = marker ? marker->GetDocumentInterface() : nullptr;
+    if (!m_shown || !face || face->GetDocument() != m_shown) return nullptr;
+    return marker->GetPages(1);
 }
 
 void CZorViewerFrame::UpdateCaption()
@@ -391,10 +424,12 @@ void CZorViewerFrame::RenderPicture(int width, int height)
     const DWORD* bits = pixels.GetBits();
     if (!bits || w <= 0 || h <= 0) return;
     m_pixels.assign(bits, bits + size_t(w) * size_t(h));
-    m_pictureWidth = std::min(w, width);
-    m_pictureHeight = std::min(h, height);
+    // The page fills the picture but for its last column and row, which the
+    // picture adds for rounding: they are left out, or they would stand as a
+    // line of another colour along the slide's right and bottom edges.
+    m_pictureWidth = std::min(std::max(w - 1, 1), width);
+    m_pictureHeight = std::min(std::max(h - 1, 1), height);
     if (m_pictureWidth != w || m_pictureHeight != h) {
-        // Cut to the area (rounding may add a pixel).
         std::vector<DWORD> cut(size_t(m_pictureWidth) * size_t(m_pictureHeight));
         for (int row = 0; row < m_pictureHeight; ++row)
             std::copy_n(m_pixels.begin() + long(row) * w, m_pictureWidth,

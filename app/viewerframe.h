@@ -22,6 +22,7 @@
 #include <vector>
 
 class CZorDocTemplate;
+class IZorDocPages;
 class CZorViewerFrame;
 
 // A page of the show's page list, as the page title list reads it.
@@ -78,7 +79,8 @@ public:
     CZorDocument* GetShownDocument() const { return m_shown; }
     int GetCurrentSlide() const { return m_slide; }
     int GetSlideCount() const;
-    // Moves to a slide (clamped); true when the slide on screen changed.
+    // Moves to a slide (clamped), which becomes the document's current
+    // slide; true when the slide on screen changed.
     bool GoToSlide(int index);
     // The rectangle the slide fills in the client area (empty when nothing
     // is shown).
@@ -119,6 +121,12 @@ private:
     };
 
     bool TakePageStep(UINT command);
+    // The slide list of the shown document's selection (which a show moves
+    // and the print's current page reads); null when the frame's document
+    // is not the one shown.
+    IZorDocPages* ShownSlides();
+    // Reads the slide's part when it has not been read yet.
+    void LoadSlide(int index);
     void DropPicture();
     void RenderPicture(int width, int height);
     void ReleaseShown();

@@ -65,10 +65,16 @@ protected:
         if (IZorPdfProperty* pdfSettings = GetMarker()->GetPdfProperty()) StoreSettings(pdfSettings, pdf);
         return 1;
     }
-    int OnConfirm(CQelParameterSet&) override
+    int OnConfirm(CQelParameterSet& set) override
     {
         IZorViewerHost* host = GetZorViewerHost();
-        return host && host->RunPrintDialog(GetMarker()) == 1 ? 1 : 2;
+        if (!host || host->RunPrintDialog(GetMarker()) != 1) return 2;
+        // What the dialog chose replaces what the set held before it, which
+        // the print would otherwise put back.
+        IZorPrintProperty* settings = SettingsOf(GetMarker());
+        CQelParameterSet print;
+        if (settings && ParamGetSubSet(set, 0x200, print) && print) StoreSettings(settings, print);
+        return 1;
     }
     int OnExecute(CQelParameterSet& set) override
     {

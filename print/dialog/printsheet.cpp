@@ -229,6 +229,8 @@ int RunPrintDialog(IZorMarker* marker, const PrintSheetView& view)
 
     CZorPrintSheet sheet;
     sheet.Begin(set);
+    const int current = settings->GetCurrentSlideIndex();
+    sheet.GetGeneralPage().currentSlide = current >= 0 && current < settings->GetSlideCount() ? current : -1;
     if (view(sheet) != kSheetOk) {
         ReleasePrinterDevModes(ZorPrinterCache());
         return 2;
@@ -252,6 +254,7 @@ PropertySheetResult RunPrintSheetWindow(CZorPrintSheet& sheet)
     fields.rangeText = std::u16string(c.rangeText.GetString());
     fields.firstSlide = page.firstSlide;
     fields.slideCount = page.slideCount;
+    fields.currentSlide = page.currentSlide;
     fields.printWhat = c.printWhat;
     fields.perPageEntry = c.perPageEntry;
     fields.orderAcross = c.orderAcross;

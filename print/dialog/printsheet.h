@@ -81,6 +81,9 @@ public:
     int firstSlide = 1;
     int slideCount = 0;
     bool notesLandscape = false;
+    // The slide the document's window shows (from 0), which the "current
+    // page" range prints; -1 when there is none.
+    int currentSlide = -1;
 };
 
 class CZorPrintSheet final : public CZorPropertySheet

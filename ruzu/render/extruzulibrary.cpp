@@ -146,15 +146,23 @@ int StartTransition(HWND window, Qel::Gdiplus::Bitmap* first, Qel::Gdiplus::Bitm
     return 0;
 }
 
+// Every transition a slide can name plays: the catalogue's own kinds as
+// they are, and an id the catalogue does not have (a file's newsflash) as
+// the player's fade, never as a cut. Only "no transition" is not one.
+int IsPlayableTransition(int transitionId)
+{
+    return transitionId != 0 ? 1 : 0;
+}
+
 int IsExtTransitionEnable(int transitionId, char16_t* buffer, int size)
 {
     if (buffer && size > 0) buffer[0] = 0;
-    return CTransitionCatalog::Instance()->Find(transitionId) ? 1 : 0;
+    return IsPlayableTransition(transitionId);
 }
 
 int IsExtTransitionTypeSupported(int transitionId)
 {
-    return CTransitionCatalog::Instance()->Find(transitionId) ? 1 : 0;
+    return IsPlayableTransition(transitionId);
 }
 
 int IsExtTransitionRendering()

@@ -1,6 +1,7 @@
 // The program itself, run as a user runs it (without a display).
 #include "apptestsupport.h"
 #include "platform/gdiplus/image.h"
+#include "tests/ooxml/fixtures.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -197,6 +198,36 @@ TEST_F(Program, WritesTheSlidesAsPicturesWithoutADisplay)
         EXPECT_NE(failed.output.find(c.said), std::string::npos) << failed.output;
     }
     EXPECT_FALSE(std::filesystem::exists(folder + "/pictures/other"));
+
+    // What it says names the folder the pictures went to, in the singular
+    // for one slide: a deck of one slide gets its folder like any other.
+    EXPECT_NE(exported.output.find("6 slides written to " + folder + "/pictures/deck\n"), std::string::npos)
+        << exported.output;
+    const std::string single = folder + "/single.pptx";
+    ASSERT_TRUE(OOXMLTest::WriteZip(single, OOXMLTest::MinimalPresentation(1)));
+    const auto one = RunProgram(folder, "/images '" + single + "' '" + folder + "/pictures/single.jpg'");
+    EXPECT_EQ(one.status, 0) << one.output;
+    EXPECT_NE(one.output.find("1 slide written to " + folder + "/pictures/single\n"), std::string::npos)
+        << one.output;
+    EXPECT_FALSE(PicturePixels(folder + "/pictures/single/Slide1.jpg").empty());
+    EXPECT_FALSE(std::filesystem::exists(folder + "/pictures/single.jpg"));
+}
+
+// A part of a deck that cannot be read: the message names the file and the
+// slide that was left out, and the rest prints.
+TEST_F(Program, TheDamageMessageNamesTheFileAndTheSlide)
+{
+    std::vector<OOXMLTest::Entry> entries = OOXMLTest::MinimalPresentation(3);
+    for (OOXMLTest::Entry& entry : entries)
+        if (entry.name == "ppt/slides/slide2.xml") entry.data = "<p:sld xmlns:p=\"broken";
+    const std::string deck = folder + "/damaged.pptx";
+    ASSERT_TRUE(OOXMLTest::WriteZip(deck, entries));
+    const auto printed = RunProgram(folder, "/pdf '" + deck + "' '" + folder + "/damaged.pdf'");
+    EXPECT_NE(printed.output.find("Some parts of " + deck +
+                                  " could not be read and were left out, among them "
+                                  "slide 2."),
+              std::string::npos)
+        << printed.output;
 }
 
 } // namespace ProgramTest

@@ -1,5 +1,7 @@
 #include "formats/ooxml/base/filterbase.h"
 
+#include "document/document.h"
+#include "document/slidepage.h"
 #include "formats/engine/zorengine.h"
 #include "formats/ooxml/base/partbase.h"
 #include "formats/strings.h"
@@ -9,6 +11,29 @@
 #include "platform/ui/ui.h"
 
 #include <unistd.h>
+
+namespace {
+
+// How the damage message names a part: a slide by its number in the deck,
+// any other part by its name in the package.
+CQelStringW DamagedPartName(CPartBase& part)
+{
+    CZorDocument* document = part.GetDocument();
+    auto* slidePart = part.GetKind() == PartKindSlide ? dynamic_cast<CCommonSlidePartBase*>(&part) : nullptr;
+    CZorBaseSlide* page = slidePart ? slidePart->GetPage() : nullptr;
+    if (document && page) {
+        for (UINT i = 0; i < document->GetSlideCount(); ++i) {
+            if (static_cast<CZorBaseSlide*>(document->GetSlideAt(i).Get()) != page) continue;
+            CQelStringW format, text;
+            format.LoadShortString(FormatsResourceModule(), 284);
+            text.Format(format.GetString(), int(i + 1));
+            return text;
+        }
+    }
+    return part.GetName();
+}
+
+} // namespace
 
 COOXMLFilterBase::COOXMLFilterBase(ProgressSink* progress) : m_progress(progress) {}
 
@@ -46,10 +71,16 @@ bool COOXMLFilterBase::ReportPartStatus()
         m_stop = 1;
         return false;
     }
-    case PartLoadPartFailed:
+    case PartLoadPartFailed: {
         m_reported = 1;
-        RuzuResourceMessageBox(MB_OK | MB_ICONEXCLAMATION, module, 282);
+        // The message names the file and the first part left out.
+        CQelStringW format, text;
+        const CQelStringW path = m_package ? m_package->GetFilePath() : CQelStringW();
+        format.LoadShortString(module, m_damagedPart.IsEmpty() ? 282 : 283);
+        text.Format(format.GetString(), path.GetString(), m_damagedPart.GetString());
+        RuzuMessageBox(MB_OK | MB_ICONEXCLAMATION, text.GetString(), nullptr);
         return true;
+    }
     case PartLoadStop:
         m_stop = 1;
         return false;
@@ -64,6 +95,7 @@ void COOXMLFilterBase::MergePartStatus(CPartBase& part)
     // that is an element lost, not a reason to stop.
     const int status =
         part.GetLoadStatus() == PartLoadTimingFailed ? PartLoadChildFailed : part.GetLoadStatus();
+    if (status != PartLoadClean && m_damagedPart.IsEmpty()) m_damagedPart = DamagedPartName(part);
     RaiseHighestStatus(status);
     ReportPartStatus();
     if (part.GetLoadStatus() == PartLoadPartFailed &&

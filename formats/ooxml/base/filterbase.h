@@ -72,6 +72,9 @@ private:
     CZorDocument* m_document = nullptr;
     std::unique_ptr<OOXML::CRURIRUvizeviv> m_package;
     CQelStringW m_temporaryFile;
+    // The first part that could not be read whole, as the message names it
+    // ("slide 3", or the part's name); empty while none.
+    CQelStringW m_damagedPart;
     ProgressSink* m_progress;
     int m_highestStatus = 0;
     int m_reported = 0;

@@ -1,0 +1,271 @@
+#!/usr/bin/env python3
+"""The viewer as a user meets it, in the real program on a virtual X display.
+
+- A file named on the command line that does not exist is named in a message
+  box: then the open dialog follows; with /l the program ends with status 1.
+- A deck whose first slide cannot be read shows its message over a screen
+  without the start-up picture, and over a main window that is either not
+  shown yet or drawn (not black).
+- The main window draws the fitted slide without a line of another colour
+  along its right and bottom edges.
+- A show started with F5 and ended with Escape leaves the main window on the
+  slide the show ended on.
+- The print dialog prints what its "Print what" choice says, and its
+  "Current page" range prints the slide the window shows: the outline of
+  slide 3 alone, then handouts of every slide.
+- A newsflash transition plays over several frames instead of cutting.
+
+Every wait polls with a time limit. Skipped (status 77) only when Xvfb,
+xdotool or import is missing or the X server cannot start.
+"""
+import os
+import re
+import subprocess
+import sys
+import time
+import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ruzu"))
+import show_animation_test as sa  # noqa: E402
+import show_window_test as sw  # noqa: E402
+import viewer_window_test as vw  # noqa: E402
+import xdisplay as xd  # noqa: E402
+
+
+def copy_deck(samples, tmp, name, change):
+    """welcome.pptx with change(part name, bytes) applied to each part."""
+    target = os.path.join(tmp, name)
+    with zipfile.ZipFile(os.path.join(samples, "welcome.pptx")) as zin, \
+            zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED) as zout:
+        for item in zin.infolist():
+            zout.writestr(item, change(item.filename, zin.read(item.filename)))
+    return target
+
+
+def ended_with(viewer, status, what):
+    """The program ends by itself with the status and no sanitizer report."""
+    try:
+        _, err = viewer.communicate(timeout=xd.WAIT)
+    except subprocess.TimeoutExpired:
+        viewer.kill()
+        xd.fail(what + ": the program did not end")
+    err = err.decode(errors="replace")
+    if viewer.returncode != status or "Sanitizer" in err:
+        xd.fail("%s: status %d, not %d\n%s" % (what, viewer.returncode, status, err))
+
+
+def start(args, tmp, arguments):
+    return subprocess.Popen([args.viewer] + arguments, env=args.env, cwd=tmp, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE)
+
+
+def missing_file(args, tmp):
+    missing = os.path.join(tmp, "missing.pptx")
+    viewer = start(args, tmp, [missing])
+    box = xd.expect_window("^Pellimore Viewer$", args.env, viewer, "no message for the missing file")
+    xd.answer(box, "Return", args.env, "the message of the missing file")
+    dialog = xd.expect_window("^Open$", args.env, viewer, "the open dialog did not follow the message")
+    xd.answer(dialog, "Escape", args.env, "the open dialog")
+    ended_with(viewer, 0, "cancelling the open dialog")
+
+    viewer = start(args, tmp, ["/l", missing])
+    box = xd.expect_window("^Pellimore Viewer$", args.env, viewer, "/l: no message for the missing file")
+    xd.answer(box, "Return", args.env, "/l: the message of the missing file")
+    ended_with(viewer, 1, "/l with a missing file")
+
+
+def splash_shown(env, splash):
+    """Whether the start-up picture stands in the middle of the screen."""
+    shot = xd.screenshot("root", env)
+    if not shot:
+        return False
+    width, height, _ = shot
+    w, h, rows = splash
+    return xd.matches(shot, ((width - w) // 2, (height - h) // 2, w, h, rows))
+
+
+def message_at_start(args, tmp):
+    def damage_first_slide(name, data):
+        return b'<p:sld xmlns:p="broken' if name == "ppt/slides/slide1.xml" else data
+
+    deck = copy_deck(args.samples, tmp, "damaged.pptx", damage_first_slide)
+    splash = xd.read_png(os.path.join(args.data, "splash.png"))
+    viewer = start(args, tmp, [deck])
+    box = xd.expect_window("^Pellimore Viewer$", args.env, viewer, "no message for the damaged slide")
+    # The picture goes within a moment of the message; the main window is
+    # either not shown yet or drawn.
+    deadline = time.time() + 10
+    while splash_shown(args.env, splash):
+        if time.time() > deadline:
+            viewer.kill()
+            xd.fail("the start-up picture stays on the screen under the message")
+        time.sleep(0.3)
+    found = xd.find_window("^damaged.pptx - ", args.env, time.time() + 1)
+    if found:
+        shot = xd.screenshot(found, args.env)
+        if shot and all(max(row) < 16 for row in shot[2][::8]):
+            viewer.kill()
+            xd.fail("the main window stays black under the message")
+    xd.answer(box, "Return", args.env, "the message of the damaged slide")
+    window = xd.expect_window("^damaged.pptx - ", args.env, viewer, "the deck was not shown after the message")
+    xd.press(window, "minus", args.env)
+    xd.finish(viewer, "closing the damaged deck")
+
+
+def no_edge_line(window, env):
+    """Near the window's right and bottom edges no pixel stands apart from
+    both its neighbours (a line of one pixel between the slide and the
+    window's background)."""
+    deadline = time.time() + xd.WAIT
+    while time.time() < deadline:
+        shot = xd.screenshot(window, env)
+        if shot:
+            break
+        time.sleep(0.3)
+    width, height, rows = shot
+
+    def apart(a, b, c):
+        return all(max(abs(a[k] - b[k]) for k in range(3)) > 40 for b in (b, c))
+
+    for y in (height // 3, height // 2):
+        row = rows[y]
+        for x in range(width - 40, width - 1):
+            if apart(row[x * 3:x * 3 + 3], row[(x - 1) * 3:x * 3], row[(x + 1) * 3:(x + 2) * 3]):
+                xd.fail("a line of another colour at x=%d on the slide's right edge" % x)
+    for x in (width // 3, width // 2):
+        for y in range(height - 40, height - 1):
+            if apart(rows[y][x * 3:x * 3 + 3], rows[y - 1][x * 3:x * 3 + 3], rows[y + 1][x * 3:x * 3 + 3]):
+                xd.fail("a line of another colour at y=%d on the slide's bottom edge" % y)
+
+
+def pdf_of(path, what):
+    """Page count, whether the pages stand upright, and the text of a PDF
+    file the program writes, once it is whole."""
+    deadline = time.time() + xd.WAIT
+    while time.time() < deadline:
+        if os.path.exists(path):
+            info = subprocess.run(["pdfinfo", path], capture_output=True, text=True)
+            if info.returncode == 0:
+                fields = dict(line.split(":", 1) for line in info.stdout.splitlines() if ":" in line)
+                size = fields["Page size"].split()
+                text = subprocess.run(["pdftotext", path, "-"], capture_output=True, text=True).stdout
+                return int(fields["Pages"]), float(size[0]) < float(size[2]), text
+        time.sleep(0.5)
+    xd.fail(what + ": the dialog's print wrote no PDF file")
+
+
+def print_with_dialog(window, env, keys, output, what):
+    """Alt+P, then in the print dialog: the file printer, the keys, Print."""
+    if os.path.exists(output):
+        os.remove(output)
+    xd.press(window, "alt+p", env)
+    dialog = xd.find_window("^Print$", env, time.time() + xd.WAIT)
+    if not dialog:
+        xd.fail(what + ": Alt+P showed no print dialog")
+    time.sleep(1)
+    # The first printer of the list: the desktop's file printer.
+    xd.press(dialog, "Down", env)
+    for key in keys:
+        xd.press(dialog, key, env)
+        time.sleep(0.3)
+    xd.answer(dialog, "Return", env, what + ": the print dialog")
+    return pdf_of(output, what)
+
+
+def show_and_print(args, tmp):
+    args.deck = os.path.abspath(os.path.join(args.samples, "welcome.pptx"))
+    viewer = start(args, tmp, [args.deck])
+    window = xd.expect_window("^welcome.pptx - ", args.env, viewer, "the viewer's window did not appear")
+    vw.wait_for_slide(args, tmp, window, 1, "the first slide")
+    no_edge_line(window, args.env)
+
+    # A show from the window, two slides on, ended with Escape.
+    xd.press(window, "F5", args.env)
+    show = sw.show_window(args.env)
+    sw.wait_for_show_slide(args, tmp, show, 1, "the show's start")
+    xd.press(show, "Next", args.env)
+    sw.wait_for_show_slide(args, tmp, show, 2, "Page Down in the show")
+    xd.press(show, "Next", args.env)
+    sw.wait_for_show_slide(args, tmp, show, 3, "Page Down again in the show")
+    xd.press(show, "Escape", args.env)
+    sw.wait_gone(show, args.env, "Escape")
+    vw.wait_for_slide(args, tmp, window, 3, "after Escape ended the show on slide 3")
+
+    # The outline of the current page, slide 3: one upright page with its
+    # title and none of its shapes' words nor other slides'.
+    output = os.path.join(tmp, "output.pdf")
+    pages, upright, text = print_with_dialog(window, args.env, ["alt+u", "ctrl+Page_Down", "ctrl+Page_Down",
+                                                                "alt+o"], output, "the outline of the current page")
+    if pages != 1 or not upright or "Shapes and effects" not in text or "Shadow" in text or "Welcome" in text:
+        xd.fail("the dialog's outline of the current page printed %d page(s), %s, with the text %r"
+                % (pages, "upright" if upright else "across", text))
+    # Handouts of every slide (as many to a page as the outline left
+    # chosen: one): upright pages, where slides print across.
+    pages, upright, text = print_with_dialog(window, args.env, ["alt+a", "ctrl+Page_Down", "ctrl+Page_Down",
+                                                                "alt+h"], output, "handouts")
+    if pages != 6 or not upright or "Welcome to Pellimore Viewer" not in text or "Thank you" not in text:
+        xd.fail("the dialog's handouts printed %d page(s), %s, with the text %r"
+                % (pages, "upright" if upright else "across", text))
+    xd.press(window, "minus", args.env)
+    xd.finish(viewer, "closing the window after printing")
+
+
+NEWSFLASH = ('<p:transition xmlns:zp="urn:pellimore-viewer:ooxml:2010:main" zp:dur="60000">'
+             '<p:newsflash/></p:transition>')
+
+
+def newsflash(args, tmp):
+    def slow_newsflash_into_slide2(name, data):
+        if name != "ppt/slides/slide2.xml":
+            return data
+        text = data.decode("utf-8")
+        if "</p:clrMapOvr>" not in text:
+            xd.fail("the sample's slide 2 has no colour map to put the transition after")
+        text = text.replace("</p:clrMapOvr>", "</p:clrMapOvr>" + NEWSFLASH, 1)
+        # A dark background, so that the transition's frames are far from both pages.
+        return re.sub(r"(<p:cSld[^>]*>)", r"\1" + sa.BACKGROUND, text, count=1).encode("utf-8")
+
+    args.deck = copy_deck(args.samples, tmp, "newsflash.pptx", slow_newsflash_into_slide2)
+    viewer = start(args, tmp, ["/l", "-AutoPlay", args.deck])
+    show = sw.show_window(args.env)
+    before = sa.stable_shot(show, args.env, "the show's start")
+    region = sw.expected_show_slide(args, tmp, 1, before[0], before[1])[0:4]
+    xd.press(show, "Next", args.env)
+    deadline = time.time() + xd.WAIT
+    while time.time() < deadline:
+        shot = xd.screenshot(show, args.env)
+        if shot and shot[:2] == before[:2] and sa.difference(shot, before, region) > 0.05:
+            break
+        time.sleep(0.3)
+    else:
+        xd.fail("Page Down on slide 1 never left it")
+    time.sleep(1.0)
+    middle = xd.screenshot(show, args.env)
+    xd.press(show, "Next", args.env)
+    after = sa.stable_shot(show, args.env, "after the key that ends the transition")
+    if sa.difference(after, before, region) < 0.05:
+        xd.fail("the show did not end on slide 2")
+    if sa.difference(middle, after, region) < 0.05:
+        xd.fail("the newsflash transition cut to slide 2 at once")
+    xd.press(show, "Escape", args.env)
+    sw.wait_gone(show, args.env, "Escape")
+    window = xd.expect_window("^newsflash.pptx - ", args.env, viewer, "after Escape the main window was not shown")
+    xd.press(window, "minus", args.env)
+    xd.finish(viewer, "closing the program after the newsflash show")
+
+
+def run(args, tmp):
+    missing_file(args, tmp)
+    message_at_start(args, tmp)
+    show_and_print(args, tmp)
+    newsflash(args, tmp)
+    print("viewer use test passed")
+    return 0
+
+
+def main():
+    return xd.run_on_display("viewer-use-", run)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
