@@ -1,0 +1,258 @@
+// The HTML document model: an ordered tree of element nodes whose attributes
+// live in reference-counted parameter sets, and the document context that
+// owns the tree and seven tables of de-duplicated property records (styles,
+// paragraph and character formats, borders, shadings, tab lists, lists).
+//
+// A node is a small value: copying it shares its attribute set, so a node in
+// the tree, the copy interned in a table and the caller's value all see the
+// same attributes. Attribute keys start at 0x5000; a missing key reads as the
+// caller's default.
+#pragma once
+
+#include "foundation/params/qelparameterset.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Element ids of the model's nodes.
+enum HtmlElementId : int
+{
+    kHtmlRoot = 512,
+    kHtmlTextBody = 522,
+    kHtmlPresentationBody = 523,
+    kHtmlSpreadsheetBody = 524,
+    kHtmlFontFace = 611,
+    kHtmlParagraph = 612,
+    kHtmlRun = 613,
+    kHtmlCharFormat = 614,
+    kHtmlParaFormat = 615,
+    kHtmlStyle = 617,
+    kHtmlTextContainer = 618,
+    kHtmlBorder = 619,
+    kHtmlShading = 620,
+    kHtmlList = 621,
+    kHtmlTable = 642,
+    kHtmlTableRow = 643,
+    kHtmlTableCell = 644,
+    kHtmlPicture = 662,
+    kHtmlGroup = 663,
+    kHtmlLine = 664,
+    kHtmlRect = 665,
+    kHtmlOval = 666,
+    kHtmlArc = 667,
+    kHtmlPolyline = 668,
+    kHtmlFreeform = 669,
+    kHtmlPresetShape = 670,
+    kHtmlImportedDrawing = 671,
+    kHtmlConnector = 672,
+    kHtmlLayout = 712,
+    kHtmlStroke = 714,
+    kHtmlAnchorStart = 723,
+    kHtmlTab = 727,
+    kHtmlAnchorEnd = 728,
+};
+
+constexpr int kHtmlFirstDrawing = 662;
+constexpr int kHtmlLastDrawing = 672;
+
+struct HtmlTreeNode;
+
+class CZorHtmlNode
+{
+public:
+    // An empty node of the kind: entry number -1, no place, empty text and a
+    // new empty attribute set whose set id is the element id. When the set
+    // cannot be made (error 2) the node has no attributes.
+    explicit CZorHtmlNode(int elementId = 0);
+
+    // True when the node has an attribute set.
+    bool HasAttributes() const { return attributes.Get() != nullptr; }
+    // Number of attribute items; 0 without a set.
+    int AttributeCount() const;
+
+    // Stores into target every item of source whose id target lacks; items
+    // target already has are never changed. 0 when source has no set or an
+    // item cannot be read or stored (items stored before stay).
+    static int MergeMissingAttributes(CZorHtmlNode& target, const CZorHtmlNode& source);
+
+    int entryNumber = -1;
+    HtmlTreeNode* place = nullptr;
+    bool placeFlag = false;
+    int elementId = 0;
+    std::u16string text;
+    CQelParameterSet attributes;
+};
+
+// Keeps one node behind a polymorphic interface (the VML and drawing code
+// pass nodes around in this form).
+class HtmlNodeHolder
+{
+public:
+    HtmlNodeHolder() = default;
+    explicit HtmlNodeHolder(int elementId) : node(elementId) {}
+    explicit HtmlNodeHolder(CZorHtmlNode n) : node(std::move(n)) {}
+    virtual ~HtmlNodeHolder() = default;
+    HtmlNodeHolder(const HtmlNodeHolder&) = default;
+    HtmlNodeHolder& operator=(const HtmlNodeHolder&) = default;
+
+    CZorHtmlNode node;
+};
+
+struct HtmlTreeNode
+{
+    HtmlTreeNode* parent = nullptr;
+    HtmlTreeNode* firstChild = nullptr;
+    HtmlTreeNode* lastChild = nullptr;
+    HtmlTreeNode* prev = nullptr;
+    HtmlTreeNode* next = nullptr;
+    CZorHtmlNode value;
+};
+
+// A place in the tree; a null node is the end. Next walks in pre-order; with
+// skipChildren set it steps over the node's children.
+struct HtmlNodePosition
+{
+    HtmlTreeNode* node = nullptr;
+    bool skipChildren = false;
+
+    bool AtEnd() const { return node == nullptr; }
+    HtmlNodePosition Next() const;
+    // The stored value with its place filled in (the end gives null).
+    CZorHtmlNode* Value() const;
+    bool operator==(const HtmlNodePosition&) const = default;
+};
+
+class HtmlNodeTree
+{
+public:
+    HtmlNodeTree();
+    ~HtmlNodeTree();
+    HtmlNodeTree(const HtmlNodeTree&) = delete;
+    HtmlNodeTree& operator=(const HtmlNodeTree&) = delete;
+
+    // A copy of node as the parent's last child.
+    HtmlNodePosition AppendChild(HtmlTreeNode* parent, const CZorHtmlNode& node);
+    HtmlNodePosition AppendChild(const CZorHtmlNode& parent, const CZorHtmlNode& node)
+    {
+        return AppendChild(parent.place, node);
+    }
+    // A copy of node before the position's node (before the foot at the end).
+    HtmlNodePosition InsertBefore(HtmlNodePosition position, const CZorHtmlNode& node);
+    // Inserts the root when the tree is empty; the end position otherwise.
+    HtmlNodePosition SetRoot(const CZorHtmlNode& node);
+    // The number of nodes.
+    size_t Size() const;
+    // Removes the node with its subtree; the position that followed it.
+    HtmlNodePosition Erase(HtmlNodePosition position);
+    void Clear();
+    bool Empty() const { return m_head.next == &m_foot; }
+    // The first top-level node (or the end).
+    HtmlNodePosition Begin() const;
+
+private:
+    HtmlTreeNode* NewNode(const CZorHtmlNode& node);
+    void Link(HtmlTreeNode* node, HtmlTreeNode* parent, HtmlTreeNode* before);
+    HtmlTreeNode m_head;
+    HtmlTreeNode m_foot;
+};
+
+// Tree navigation from a node value (through its place).
+namespace HtmlNav {
+HtmlNodePosition FirstChild(const CZorHtmlNode& node);
+HtmlNodePosition FindChild(const CZorHtmlNode& node, int elementId);
+HtmlNodePosition NextSiblingWithId(HtmlNodePosition position, int elementId);
+HtmlNodePosition FirstDrawingChild(const CZorHtmlNode& node);
+HtmlNodePosition NextDrawingSibling(HtmlNodePosition position);
+} // namespace HtmlNav
+
+// The tables of a context, in their order.
+enum class HtmlTable
+{
+    Style,
+    ParagraphFormat,
+    CharacterFormat,
+    Border,
+    Shading,
+    Tab,
+    List,
+};
+constexpr int kHtmlTableCount = 7;
+
+class HtmlContext
+{
+public:
+    HtmlContext();
+    ~HtmlContext();
+    HtmlContext(const HtmlContext&) = delete;
+    HtmlContext& operator=(const HtmlContext&) = delete;
+
+    // The most recently made context that still lives (null when none).
+    static HtmlContext* Current();
+
+    HtmlNodeTree& Tree() { return m_tree; }
+    // The first top-level node, remembered as the root position; null when
+    // the tree is empty.
+    CZorHtmlNode* Root();
+    HtmlNodePosition RootPosition() const { return m_root; }
+    // A copy of node as the last child of the root's first text body (522);
+    // null without attributes, root or body.
+    CZorHtmlNode* AppendToTextBody(const CZorHtmlNode& node);
+
+    const std::vector<CZorHtmlNode>& Entries(HtmlTable table) const;
+    // The entry of the table with that number; null for -1 or none. The
+    // pointer stays valid until the table grows.
+    CZorHtmlNode* FindEntry(HtmlTable table, int number);
+    // The character format of style `number` (through its item 0x5005).
+    CZorHtmlNode* FindStyleCharacterFormat(int number);
+    // The number of the style named exactly as node.text, else node appended.
+    int InternStyleByName(CZorHtmlNode& node);
+    // The number of an entry with an equal attribute set, else node
+    // appended; -1 when node has no attribute items.
+    int InternEntry(HtmlTable table, CZorHtmlNode& node);
+    int InternEntry(HtmlTable table, HtmlNodeHolder& holder) { return InternEntry(table, holder.node); }
+    // Merges the holder's attributes, where missing, into list entry n; the
+    // list table's size, or -1 without attributes.
+    int MergeIntoListEntry(const HtmlNodeHolder& holder, int n);
+    // Style index by name or by display name (0x5002), ASCII case ignored;
+    // -1 for an empty text or none.
+    int FindStyleIndexByName(std::u16string_view text) const;
+    int FindStyleIndexByDisplayName(std::u16string_view text) const;
+
+private:
+    std::vector<CZorHtmlNode>& Table(HtmlTable table) { return m_tables[static_cast<int>(table)]; }
+
+    HtmlNodeTree m_tree;
+    HtmlNodePosition m_root;
+    std::vector<CZorHtmlNode> m_tables[kHtmlTableCount];
+};
+
+// Integer attribute of a node: the item's value when it is an integer item
+// (codes 2 to 9), else def.
+LONG HtmlGetInt(const CZorHtmlNode& node, DWORD key, LONG def);
+BOOL HtmlSetInt(const CZorHtmlNode& node, DWORD key, LONG value, WORD type = PARAM_INT32);
+// Text attribute; null when absent.
+const WCHAR* HtmlGetString(const CZorHtmlNode& node, DWORD key);
+BOOL HtmlSetString(const CZorHtmlNode& node, DWORD key, std::u16string_view text);
+
+// The parameter array held by item key, or null.
+IQelParameterArray* ParamGetArrayItem(IQelParameterSet* set, DWORD key);
+
+// Array attributes of drawing nodes: integer lists (keys 0x5001, 0x5006),
+// point lists (0x5002, as 2n integers) and the list of key 0x5003. Reading
+// returns the element count (0 when missing, empty or unreadable); writing
+// returns false for an empty list or a failure.
+size_t ReadHtmlIntArray(const CZorHtmlNode& node, DWORD key, std::vector<int32_t>& out);
+bool WriteHtmlIntArray(const CZorHtmlNode& node, DWORD key, const std::vector<int32_t>& values);
+size_t ReadHtmlPointArray(const CZorHtmlNode& node, std::vector<std::pair<int32_t, int32_t>>& out);
+bool WriteHtmlPointArray(const CZorHtmlNode& node, const std::vector<std::pair<int32_t, int32_t>>& points);
+
+// Node-to-entry accessors on the current context; null when the item is
+// missing or names no entry.
+CZorHtmlNode* ParagraphStyleEntry(const CZorHtmlNode& paragraph);
+CZorHtmlNode* ParagraphFormatEntry(const CZorHtmlNode& paragraph);
+CZorHtmlNode* RunCharacterFormatEntry(const CZorHtmlNode& run);
+CZorHtmlNode* CellBorderEntry(const CZorHtmlNode& cell);
+// The first child of that kind, or null.
+CZorHtmlNode* FirstChildWithId(const CZorHtmlNode& node, int elementId);

@@ -1,0 +1,247 @@
+#include "formats/xhtml/vmlshapetypes.h"
+
+#include "foundation/string/qelstring.h"
+#include "shape/form/connection.h"
+#include "shape/form/holders.h"
+#include "shape/form/picture.h"
+#include "shape/form/shape.h"
+#include "shape/form/worldtransform.h"
+#include "shape/render/adjust.h"
+#include "shape/render/guide.h"
+#include "shape/render/pathmodel.h"
+#include "shape/render/shapegeometry.h"
+#include "shape/style/imagebrush.h"
+#include "text/model/textdocument.h"
+#include "text/model/textobject.h"
+#include "text/model/textparadata.h"
+#include "text/model/textparagraph.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <iterator>
+
+namespace VmlShapeTypesImpl {
+
+struct TypePreset
+{
+    int type;
+    int preset;
+};
+
+// Ascending by type.
+constexpr TypePreset kTypePresets[] = {
+    {2, 201},   {3, 300},   {4, 305},   {5, 301},   {6, 302},   {7, 303},   {8, 304},   {9, 307},
+    {10, 309},  {11, 320},  {12, 703},  {13, 400},  {15, 418},  {16, 323},  {19, 341},  {21, 321},
+    {22, 322},  {23, 325},  {41, 810},  {42, 811},  {43, 812},  {44, 807},  {45, 808},  {46, 809},
+    {47, 804},  {48, 805},  {49, 806},  {50, 813},  {51, 814},  {52, 815},  {53, 713},  {54, 712},
+    {55, 419},  {56, 306},  {57, 326},  {58, 706},  {59, 709},  {60, 711},  {61, 800},  {62, 801},
+    {63, 802},  {64, 718},  {65, 328},  {66, 401},  {67, 403},  {68, 402},  {69, 404},  {70, 405},
+    {71, 700},  {72, 701},  {73, 334},  {74, 330},  {76, 406},  {77, 422},  {78, 420},  {79, 423},
+    {80, 421},  {81, 424},  {82, 425},  {83, 426},  {84, 324},  {85, 344},  {86, 345},  {87, 346},
+    {88, 347},  {89, 410},  {90, 411},  {91, 408},  {92, 710},  {93, 416},  {94, 417},  {95, 327},
+    {96, 329},  {97, 716},  {98, 717},  {99, 427},  {101, 409}, {102, 412}, {103, 413}, {104, 414},
+    {105, 415}, {106, 803}, {107, 715}, {108, 714}, {109, 600}, {110, 602}, {111, 603}, {112, 604},
+    {113, 605}, {114, 606}, {115, 607}, {116, 608}, {117, 609}, {118, 610}, {119, 611}, {120, 612},
+    {121, 614}, {122, 615}, {123, 616}, {124, 617}, {125, 618}, {126, 619}, {127, 620}, {128, 621},
+    {130, 622}, {131, 624}, {132, 625}, {133, 626}, {134, 627}, {135, 623}, {176, 601}, {177, 613},
+    {178, 810}, {179, 810}, {180, 804}, {181, 804}, {182, 407}, {183, 335}, {184, 336}, {185, 342},
+    {186, 343}, {187, 702}, {188, 719}, {350, 910}, {351, 905}, {352, 901}, {353, 900}, {354, 902},
+    {355, 903}, {356, 906}, {357, 908}, {358, 909}, {359, 907}, {360, 911}, {361, 904},
+};
+
+} // namespace VmlShapeTypesImpl
+
+bool IsSupportedVmlShapeType(int type)
+{
+    if (type == 2 || (type >= 4 && type <= 13) || type == 15 || type == 16 || type == 19) return true;
+    if ((type >= 21 && type <= 23) || type == 25 || type == 32 || (type >= 41 && type <= 74)) return true;
+    if ((type >= 76 && type <= 99) || (type >= 101 && type <= 128) || (type >= 130 && type <= 135))
+        return true;
+    return (type >= 176 && type <= 188) || type == 363;
+}
+
+int VmlShapeTypeToPreset(int type)
+{
+    const auto key = static_cast<int16_t>(type);
+    const auto* begin = std::begin(VmlShapeTypesImpl::kTypePresets);
+    const auto* end = std::end(VmlShapeTypesImpl::kTypePresets);
+    const auto* it = std::lower_bound(
+        begin, end, key, [](const VmlShapeTypesImpl::TypePreset& r, int k) { return r.type < k; });
+    return it != end && it->type == key ? it->preset : 200;
+}
+
+void RenameFileKeepExtension(std::u16string& path, const std::u16string& name)
+{
+    if (path.empty()) return;
+    const size_t dot = path.rfind(u'.');
+    const size_t slash = path.rfind(u'\\');
+    if (dot == std::u16string::npos || dot == 0) return;
+    if (slash != std::u16string::npos && dot < slash) return;
+    const std::u16string folder =
+        slash == std::u16string::npos ? std::u16string() : path.substr(0, slash + 1);
+    path = folder + name + path.substr(dot);
+}
+
+int32_t UnitsToLineCoordinate(double units)
+{
+    // 16384 line units to the inch of 25.4 mm.
+    const double v = std::round(units / 914400.0 * 16384.0);
+    return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+}
+
+VmlLineBounds DrawableBoundsToLineCoordinates(double x, double y, double width, double height)
+{
+    return {UnitsToLineCoordinate(x), UnitsToLineCoordinate(y), UnitsToLineCoordinate(x + width),
+            UnitsToLineCoordinate(y + height)};
+}
+
+namespace VmlShapeTypesImpl {
+
+struct HandleMove
+{
+    int handle;
+    float x;
+    float y;
+};
+
+// The handle moves of a shape type for a box of w x h and the VML values
+// (v[i] raw, f(i) as a fraction of 21600; missing values count as 0).
+std::vector<HandleMove> MovesFor(int type, float w, float h, const std::vector<int32_t>& values)
+{
+    auto v = [&](size_t i) { return i < values.size() ? static_cast<double>(values[i]) : 0.0; };
+    auto f = [&](size_t i) { return static_cast<float>(v(i) / 21600.0); };
+    auto is = [type](std::initializer_list<int> types) {
+        return std::find(types.begin(), types.end(), type) != types.end();
+    };
+    if (is({2, 5, 7, 9, 10, 11, 15, 21, 23, 55, 57, 65, 84, 98, 183, 184})) return {{0, w * f(0), 0}};
+    if (is({13, 66, 69, 93, 94})) return {{1, w * f(0), 0}, {0, 0, h * f(1)}};
+    if (type == 70) return {{0, w * f(0), 0}, {1, 0, h * f(1)}};
+    if (is({67, 68})) return {{0, w * f(1), 0}, {1, 0, h * f(0)}};
+    if (is({16, 22, 58, 59, 60, 85, 86, 92, 97, 185, 186, 187})) return {{0, 0, h * f(0)}};
+    if (type == 96) return {{0, 0, static_cast<float>(h * (16555 + (v(0) - 16555) * 0.6) / 21600)}};
+    if (is({53, 54})) return {{1, w * f(0), 0}, {0, 0, h * f(1)}};
+    if (is({64, 188})) return {{1, w * f(1), 0}, {0, 0, h * f(0)}};
+    if (is({87, 88})) return {{0, 0, w * f(0)}, {1, 0, h * f(1)}};
+    if (is({76, 182, 104, 105})) return {{1, w * f(0), 0}, {0, w * f(1), 0}, {2, 0, h * f(2)}};
+    if (is({77, 78, 81})) return {{3, w * f(0), 0}, {2, w * f(2), 0}, {1, 0, h * f(1)}, {0, 0, h * f(3)}};
+    if (is({79, 80, 82, 83})) return {{1, w * f(1), 0}, {0, w * f(3), 0}, {3, 0, h * f(0)}, {2, 0, h * f(2)}};
+    if (type == 89)
+        return {
+            {2, 0, h * f(2)}, {1, w * f(0), 0}, {0, 0, static_cast<float>(h - w * (v(1) - v(0)) / 21600)}};
+    if (type == 90)
+        return {{2, 0, h * f(2)},
+                {1, w * f(0), 0},
+                {0, 0, static_cast<float>(h - w * (2 * v(1) - v(0) - 21600) / 21600)}};
+    if (type == 91)
+        return {{1, 0, h * 0.5628704f},
+                {0, static_cast<float>(h * (12158 - 2 * v(1)) / 21600), 0},
+                {2, w * f(0), 0}};
+    if (type == 101) return {{4, 0, h * 0.6666667f}, {2, 0, h * 0.41666666f}, {0, w * 0.28125f, 0}};
+    if (is({102, 103})) {
+        const double half = std::trunc((v(0) + 21600) / 2) * 2;
+        return {{1, 0, h * f(0)}, {0, 0, static_cast<float>(h * (half - v(1)) / 21600)}, {2, w * f(2), 0}};
+    }
+    if (is({107, 108})) return {{2, 0, h * f(2)}, {0, 0, h * f(1)}, {1, w * f(0), 0}};
+    return {};
+}
+
+} // namespace VmlShapeTypesImpl
+
+void SetVmlAdjustValues(const std::vector<int32_t>& values, int type, Qel::Shape::Shape* shape)
+{
+    using namespace Qel::Shape;
+    if (!shape || values.empty()) return;
+    const ShapeGeometry& geometry = shape->GetEffectiveGeometry();
+    if (!geometry.adjustHandles.Get()) return;
+    auto handles = AdjustList::Create();
+    for (const AdjustPtr& h : geometry.adjustHandles->handles)
+        if (h.Get()) handles->handles.push_back(AdjustPtr::Adopt(h->Clone()));
+    auto guides = geometry.guideValues.Get() ? std::make_unique<GuideValueTable>(*geometry.guideValues)
+                                             : std::make_unique<GuideValueTable>();
+    const Transformation world = GetWorldTransform(*shape);
+    const float w = std::fabs(world.frame.width);
+    const float h = std::fabs(world.frame.height);
+    guides->SetSize(SizeF{w, h});
+    for (const VmlShapeTypesImpl::HandleMove& move : VmlShapeTypesImpl::MovesFor(type, w, h, values)) {
+        if (move.handle < 0 || static_cast<size_t>(move.handle) >= handles->GetCount()) continue;
+        if (!std::isfinite(move.x) || !std::isfinite(move.y)) continue;
+        try {
+            handles->GetAt(static_cast<size_t>(move.handle)).MoveHandle(*guides, PointF{move.x, move.y});
+        } catch (const std::exception&) {
+            // A handle its guides cannot place keeps its value.
+        }
+    }
+    shape->SetAdjustHandles(std::move(handles));
+    shape->SetGuideValues(std::move(guides));
+}
+
+std::unique_ptr<Qel::Shape::ConnectionSiteList> MakeRectangleConnectionSites()
+{
+    using namespace Qel::Shape;
+    auto sites = ConnectionSiteList::Create();
+    auto add = [&](const WCHAR* x, const WCHAR* y, const Variable& angle) {
+        sites->sites.push_back(ConnectionSitePtr::Adopt(
+            ConnectionSite::Create(GuidePoint::FromNames(CQelStringW(x), CQelStringW(y)), angle)));
+    };
+    add(u"hc", u"t", Variable::FromName(CQelStringW(u"3cd4")));
+    add(u"l", u"vc", Variable::FromName(CQelStringW(u"cd2")));
+    add(u"hc", u"b", Variable::FromName(CQelStringW(u"cd4")));
+    add(u"r", u"vc", Variable(0.0f));
+    return sites;
+}
+
+bool TextObjectHasText(const CZorTextObject* text)
+{
+    return text && !text->GetPlainText().IsEmpty();
+}
+
+bool FormHasText(Qel::Shape::Form* form)
+{
+    Qel::Shape::Shape* shape = Qel::Shape::ShapeHolder(form).Get();
+    if (!shape) return false;
+    Qel::Memory::SharePtr<Qel::Shape::Contents> contents;
+    shape->GetContents(contents);
+    return TextObjectHasText(dynamic_cast<const CZorTextObject*>(contents.Get()));
+}
+
+int IsPlainPicture(Qel::Shape::Form* form)
+{
+    using namespace Qel::Shape;
+    Picture* picture = PictureHolder(form).Get();
+    if (!picture) return 1;
+    const ImageBrush* brush = picture->GetImageBrush();
+    if (brush) {
+        const Render::OffsetRect& crop = brush->GetSourceRect();
+        if (crop.left != 0.0f || crop.top != 0.0f || crop.right != 0.0f || crop.bottom != 0.0f) return 0;
+    }
+    return picture->GetEffectiveGeometry().presetType == 200 ? 1 : 0;
+}
+
+int IsStraightConnector(Qel::Shape::Form* form)
+{
+    using namespace Qel::Shape;
+    Connection* connection = ConnectionHolder(form).Get();
+    if (!connection) return 0;
+    const PathList* paths = connection->GetEffectiveGeometry().pathList.Get();
+    if (!paths || paths->GetCount() != 1) return 0;
+    const PathCommandList& path = paths->GetAt(0);
+    if (path.GetCount() != 2) return 0;
+    return path.commands[0]->type == PathCommandType::MoveTo &&
+                   path.commands[1]->type == PathCommandType::LineTo
+               ? 1
+               : 0;
+}
+
+void SetTextAnchor(int anchorType, CZorTextDocument* document)
+{
+    if (!document) return;
+    document->SetAnchor(anchorType == 0 ? ZorAnchorTop
+                                        : (anchorType == 2 ? ZorAnchorBottom : ZorAnchorMiddle));
+    if (anchorType != 3 || document->ParagraphCount() < 1) return;
+    CZorTextParagraph* first = document->ParagraphAt(0);
+    if (!first) return;
+    CZorTextParaData data = first->GetParaData();
+    data.SetAlignment(4);
+    first->SetParaData(data);
+}

@@ -1,0 +1,228 @@
+#include "formats/xhtml/xhtmlattributes.h"
+
+#include "shape/core/emu.h"
+#include "shape/core/penstyles.h"
+#include "shape/form/holders.h"
+#include "shape/form/shape.h"
+#include "shape/form/shapeengine.h"
+#include "shape/render/shapegeometry.h"
+#include "shape/style/brush.h"
+#include "shape/style/color.h"
+#include "shape/style/gradientbrush.h"
+#include "shape/style/gradientstops.h"
+#include "shape/style/pen.h"
+#include "shape/style/solidbrush.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qel::Shape;
+
+namespace XhtmlAttributesImpl {
+
+double UnitsPerInch()
+{
+    const ShapeEngine* engine = ShapeEngine::Instance();
+    return engine && engine->unitsPerInch > 0.0f ? engine->unitsPerInch : kEmuPerInch;
+}
+
+// An arrow size item (0 small, 1 medium, 2 large) into a pen's arrow size of
+// equal width and length; other values give the smallest.
+Render::ArrowSizeStyle ArrowSizeOf(LONG item)
+{
+    return item >= 0 && item <= 2 ? static_cast<Render::ArrowSizeStyle>(4 * item) : Render::ArrowSizeStyle{};
+}
+
+LONG ArrowSizeItem(int size)
+{
+    return size >= 0 && size <= 8 ? size / 3 : 0;
+}
+
+Render::ArrowStyle ArrowStyleOf(LONG item)
+{
+    return item >= 1 && item <= 5 ? static_cast<Render::ArrowStyle>(item) : Render::ArrowNone;
+}
+
+} // namespace XhtmlAttributesImpl
+
+LONG XhtmlNodeItem(const CZorHtmlNode& node, DWORD key)
+{
+    const bool minusOne = (key >= 0x5009 && key <= 0x500C) || key == 0x5010;
+    return HtmlGetInt(node, key, minusOne ? -1 : 0);
+}
+
+LONG XhtmlReaderItem(const CZorHtmlNode& node, DWORD key)
+{
+    return HtmlGetInt(node, key, -1);
+}
+
+LONG XhtmlHolderItem(const HtmlNodeHolder& holder, DWORD key)
+{
+    return HtmlGetInt(holder.node, key, 0);
+}
+
+LONG XhtmlFillItem(const HtmlNodeHolder& holder, DWORD key)
+{
+    if (key == 0x5002 || key == 0x5003) return HtmlGetInt(holder.node, key, 0xFFFFFF);
+    if (key == 0x5014) return HtmlGetInt(holder.node, key, -1);
+    return HtmlGetInt(holder.node, key, 0);
+}
+
+void XhtmlSetHolderItem(const HtmlNodeHolder& holder, DWORD key, LONG value)
+{
+    HtmlSetInt(holder.node, key, value, PARAM_INT32);
+}
+
+void XhtmlSetHolderColor(const HtmlNodeHolder& holder, DWORD key, COLORREF color)
+{
+    HtmlSetInt(holder.node, key, static_cast<LONG>(color & 0xFFFFFF), PARAM_ULONG);
+}
+
+void XhtmlSetHasTextBox(const HtmlNodeHolder& holder)
+{
+    HtmlSetInt(holder.node, 0x5019, 1, PARAM_UINT8);
+}
+
+int LineKindToCompound(LONG kind)
+{
+    switch (kind) {
+    case 2:
+        return Render::CompoundDouble;
+    case 3:
+        return Render::CompoundThinThick;
+    case 4:
+        return Render::CompoundThickThin;
+    case 5:
+        return Render::CompoundTriple;
+    default:
+        return Render::CompoundSingle;
+    }
+}
+
+LONG CompoundToLineKind(int compound)
+{
+    switch (compound) {
+    case Render::CompoundDouble:
+        return 2;
+    case Render::CompoundThinThick:
+        return 3;
+    case Render::CompoundThickThin:
+        return 4;
+    case Render::CompoundTriple:
+        return 5;
+    default:
+        return 1;
+    }
+}
+
+int DashKindToDashStyle(LONG kind)
+{
+    static constexpr int kStyles[] = {Render::DashSolid,     Render::DashDash,         Render::DashSysDash,
+                                      Render::DashDashDot,   Render::DashLgDashDotDot, Render::DashLgDash,
+                                      Render::DashLgDashDot, Render::DashLgDashDotDot, Render::DashDash};
+    return kind >= 0 && kind <= 8 ? kStyles[kind] : Render::DashSolid;
+}
+
+LONG DashStyleToDashKind(int dash)
+{
+    switch (dash) {
+    case Render::DashDash:
+        return 1;
+    case Render::DashSysDash:
+        return 2;
+    case Render::DashDashDot:
+        return 3;
+    case Render::DashLgDashDotDot:
+        return 4;
+    case Render::DashLgDash:
+        return 5;
+    case Render::DashLgDashDot:
+        return 6;
+    default:
+        return 0;
+    }
+}
+
+std::unique_ptr<Pen> CXHTMLFilter_LineAttr::MakePen(bool roundJoin) const
+{
+    const CZorHtmlNode& line = m_line.node;
+    const LONG kind = HtmlGetInt(line, 0x5002, 0);
+    if (kind == 0) {
+        std::unique_ptr<Pen> pen = Pen::CreateDefault();
+        if (pen) pen->SetBrush(Pen::BrushPtr::Adopt(EmptyBrush::Create()));
+        return pen;
+    }
+    const auto rgb = static_cast<DWORD>(HtmlGetInt(line, 0x5001, 0));
+    const Color color(static_cast<BYTE>(rgb & 0xFF), static_cast<BYTE>(rgb >> 8 & 0xFF),
+                      static_cast<BYTE>(rgb >> 16 & 0xFF), 1.0f);
+    const double points = HtmlGetInt(line, 0x5004, 0) / 100.0;
+    const auto width =
+        static_cast<float>(std::clamp(points / 72.0 * XhtmlAttributesImpl::UnitsPerInch(), 0.0, 1e9));
+    return Pen::Create(color, width, static_cast<Render::PenCompoundStyle>(LineKindToCompound(kind)),
+                       static_cast<Render::DashStyle>(DashKindToDashStyle(HtmlGetInt(line, 0x5003, 0))),
+                       Render::CapRound, roundJoin ? Render::JoinRound : Render::JoinMiter,
+                       XhtmlAttributesImpl::ArrowStyleOf(HtmlGetInt(line, 0x5006, 0)),
+                       XhtmlAttributesImpl::ArrowSizeOf(HtmlGetInt(line, 0x5008, 0)),
+                       XhtmlAttributesImpl::ArrowStyleOf(HtmlGetInt(line, 0x5007, 0)),
+                       XhtmlAttributesImpl::ArrowSizeOf(HtmlGetInt(line, 0x5009, 0)), Render::PenAlignCenter);
+}
+
+int CXHTMLFilter_LineAttr::Apply(Form* form, const Theme* theme) const
+{
+    if (!form || !theme) return 0;
+    Shape* shape = ShapeHolder(form).Get();
+    if (!shape) return 0;
+    // Shapes with adjust handles (rounded corners and the like) get round
+    // joins, the others sharp corners.
+    const ShapeGeometry& geometry = shape->GetEffectiveGeometry();
+    const bool roundJoin = geometry.adjustHandles.Get() != nullptr;
+    std::unique_ptr<Pen> pen = MakePen(roundJoin);
+    if (!pen) return 0;
+    shape->SetLine(Qel::Memory::UniquePtr<Pen>::Adopt(std::move(pen)));
+    return 1;
+}
+
+void CXHTMLFilter_LineAttr::Write(const Pen* pen, const ColorContext* colors, const Theme* theme) const
+{
+    const CZorHtmlNode& line = m_line.node;
+    if (!line.HasAttributes()) return;
+    if (!pen) {
+        HtmlSetInt(line, 0x5002, 0);
+        return;
+    }
+    HtmlSetInt(line, 0x5003, DashStyleToDashKind(pen->GetDashStyle()));
+    const Brush* fill = pen->GetBrush().Get();
+    const bool visible = fill && fill->GetType() != Brush::kEmpty;
+    HtmlSetInt(line, 0x5002, visible ? CompoundToLineKind(pen->GetCompoundStyle()) : 0);
+    // Hundredths of a point, rounded: a 1.5 pt line stays 1.5 pt.
+    const double hundredths = std::round(pen->GetWidth() * 7200.0 / XhtmlAttributesImpl::UnitsPerInch());
+    HtmlSetInt(line, 0x5004, static_cast<LONG>(std::clamp(hundredths, 0.0, 2147483647.0)));
+    COLORREF rgb = 0;
+    if (fill && fill->GetType() == Brush::kSolid) {
+        rgb = ResolveColourRef(colors, theme, static_cast<const SolidBrush*>(fill)->GetColor());
+    } else if (fill && fill->GetType() == Brush::kGradient) {
+        const GradientStop* first = static_cast<const GradientBrush*>(fill)->GetStops().GetStop(0);
+        if (first) rgb = ResolveColourRef(colors, theme, first->color);
+    }
+    HtmlSetInt(line, 0x5001, static_cast<LONG>(rgb), PARAM_ULONG);
+    HtmlSetInt(line, 0x5006, XhtmlAttributesImpl::ArrowStyleOf(pen->GetHeadArrowStyle()));
+    HtmlSetInt(line, 0x5007, XhtmlAttributesImpl::ArrowStyleOf(pen->GetTailArrowStyle()));
+    HtmlSetInt(line, 0x5008, XhtmlAttributesImpl::ArrowSizeItem(pen->GetHeadArrowSize()), PARAM_UINT8);
+    HtmlSetInt(line, 0x5009, XhtmlAttributesImpl::ArrowSizeItem(pen->GetTailArrowSize()), PARAM_UINT8);
+}
+
+COLORREF ResolveColourRef(const ColorContext* colors, const Theme* theme, const Color& color)
+{
+    if (!colors || !theme) return 0;
+    const Render::ResolvedColor resolved = color.Resolve(colors, kColorOutputAsIs);
+    BYTE r = resolved.value[0];
+    BYTE g = resolved.value[1];
+    BYTE b = resolved.value[2];
+    if (resolved.model == Render::ResolvedColor::kCmyk) {
+        const int k = resolved.value[3];
+        r = static_cast<BYTE>(255 - std::min(255, resolved.value[0] + k));
+        g = static_cast<BYTE>(255 - std::min(255, resolved.value[1] + k));
+        b = static_cast<BYTE>(255 - std::min(255, resolved.value[2] + k));
+    }
+    return static_cast<COLORREF>(r | g << 8 | b << 16);
+}

@@ -1,0 +1,170 @@
+#include "formats/html/cssdeclarations.h"
+#include "formats/html/htmlnode.h"
+
+#include <gtest/gtest.h>
+
+namespace HtmlNodeTest {
+
+CZorHtmlNode WithItem(int id, DWORD key, LONG value)
+{
+    CZorHtmlNode node(id);
+    HtmlSetInt(node, key, value);
+    return node;
+}
+
+TEST(HtmlDocumentModel, NewContextIsEmptyAndTakesOneRoot)
+{
+    HtmlContext context;
+    EXPECT_EQ(HtmlContext::Current(), &context);
+    EXPECT_EQ(context.Root(), nullptr);
+    EXPECT_EQ(context.Tree().Size(), 0u);
+    EXPECT_FALSE(context.Tree().SetRoot(CZorHtmlNode(kHtmlRoot)).AtEnd());
+    EXPECT_TRUE(context.Tree().SetRoot(CZorHtmlNode(kHtmlRoot)).AtEnd());
+    ASSERT_NE(context.Root(), nullptr);
+    EXPECT_EQ(context.Root()->elementId, kHtmlRoot);
+    EXPECT_EQ(context.Tree().Size(), 1u);
+}
+
+TEST(HtmlDocumentModel, TreeWalksInPreOrderAndErasesSubtrees)
+{
+    HtmlContext context;
+    HtmlNodeTree& tree = context.Tree();
+    CZorHtmlNode* root = tree.SetRoot(CZorHtmlNode(kHtmlRoot)).Value();
+    CZorHtmlNode* body = tree.AppendChild(*root, CZorHtmlNode(kHtmlTextBody)).Value();
+    CZorHtmlNode* para = tree.AppendChild(*body, CZorHtmlNode(kHtmlParagraph)).Value();
+    tree.AppendChild(*para, CZorHtmlNode(kHtmlRun));
+    tree.AppendChild(*para, CZorHtmlNode(kHtmlRect));
+    tree.AppendChild(*para, CZorHtmlNode(kHtmlOval));
+    const HtmlNodePosition second = tree.AppendChild(*body, CZorHtmlNode(kHtmlParagraph));
+    tree.InsertBefore(second, CZorHtmlNode(kHtmlTable));
+
+    std::vector<int> order;
+    for (HtmlNodePosition p = tree.Begin(); !p.AtEnd(); p = p.Next())
+        order.push_back(p.Value()->elementId);
+    EXPECT_EQ(order, (std::vector<int>{512, 522, 612, 613, 665, 666, 642, 612}));
+
+    const HtmlNodePosition drawing = HtmlNav::FirstDrawingChild(*para);
+    ASSERT_FALSE(drawing.AtEnd());
+    EXPECT_EQ(drawing.Value()->elementId, kHtmlRect);
+    EXPECT_EQ(HtmlNav::NextDrawingSibling(drawing).Value()->elementId, kHtmlOval);
+    EXPECT_TRUE(HtmlNav::NextDrawingSibling(HtmlNav::NextDrawingSibling(drawing)).AtEnd());
+    EXPECT_EQ(HtmlNav::NextSiblingWithId(HtmlNav::FindChild(*body, kHtmlParagraph), kHtmlParagraph).node,
+              second.node);
+
+    // Erasing the first paragraph takes its three children and leads on to
+    // the table.
+    const HtmlNodePosition after = tree.Erase(HtmlNav::FindChild(*body, kHtmlParagraph));
+    EXPECT_EQ(after.Value()->elementId, kHtmlTable);
+    EXPECT_EQ(tree.Size(), 4u);
+    EXPECT_EQ(context.AppendToTextBody(CZorHtmlNode(kHtmlParagraph))->elementId, kHtmlParagraph);
+    EXPECT_EQ(tree.Size(), 5u);
+}
+
+TEST(HtmlDocumentModel, DeepTreesAreFreedWithoutRecursion)
+{
+    HtmlContext context;
+    HtmlNodeTree& tree = context.Tree();
+    HtmlNodePosition p = tree.SetRoot(CZorHtmlNode(kHtmlRoot));
+    for (int i = 0; i < 200000; ++i)
+        p = tree.AppendChild(p.node, CZorHtmlNode(kHtmlTextContainer));
+    EXPECT_EQ(tree.Size(), 200001u);
+    tree.Clear();
+    EXPECT_EQ(tree.Size(), 0u);
+}
+
+TEST(HtmlDocumentModel, InterningKeepsEachPropertySetOnce)
+{
+    HtmlContext context;
+    CZorHtmlNode empty(kHtmlCharFormat);
+    EXPECT_EQ(context.InternEntry(HtmlTable::CharacterFormat, empty), -1);
+    EXPECT_TRUE(context.Entries(HtmlTable::CharacterFormat).empty());
+
+    CZorHtmlNode bold = WithItem(kHtmlCharFormat, 0x5001, 1);
+    CZorHtmlNode alsoBold = WithItem(kHtmlCharFormat, 0x5001, 1);
+    CZorHtmlNode italic = WithItem(kHtmlCharFormat, 0x5002, 1);
+    EXPECT_EQ(context.InternEntry(HtmlTable::CharacterFormat, bold), 0);
+    EXPECT_EQ(context.InternEntry(HtmlTable::CharacterFormat, alsoBold), 0);
+    EXPECT_EQ(context.InternEntry(HtmlTable::CharacterFormat, italic), 1);
+    EXPECT_EQ(context.FindEntry(HtmlTable::CharacterFormat, 1)->entryNumber, 1);
+    EXPECT_EQ(context.FindEntry(HtmlTable::CharacterFormat, -1), nullptr);
+    EXPECT_EQ(context.FindEntry(HtmlTable::CharacterFormat, 7), nullptr);
+
+    // The entry shares the node's attributes.
+    HtmlSetInt(italic, 0x5003, 42);
+    EXPECT_EQ(HtmlGetInt(*context.FindEntry(HtmlTable::CharacterFormat, 1), 0x5003, 0), 42);
+
+    // Entry accessors on the current context.
+    CZorHtmlNode run = WithItem(kHtmlRun, 0x5000, 1);
+    EXPECT_EQ(RunCharacterFormatEntry(run), context.FindEntry(HtmlTable::CharacterFormat, 1));
+    EXPECT_EQ(RunCharacterFormatEntry(CZorHtmlNode(kHtmlRun)), nullptr);
+}
+
+TEST(HtmlDocumentModel, StyleNamesMatchExactlyOnInternAndWithoutCaseOnLookup)
+{
+    HtmlContext context;
+    CZorHtmlNode h1(kHtmlStyle);
+    h1.text = u"h1";
+    HtmlSetString(h1, 0x5002, u"Heading 1");
+    HtmlSetInt(h1, 0x5005, 0);
+    EXPECT_EQ(context.InternStyleByName(h1), 0);
+    EXPECT_EQ(context.FindStyleIndexByName(u"H1"), 0);
+    EXPECT_EQ(context.FindStyleIndexByName(u""), -1);
+    EXPECT_EQ(context.FindStyleIndexByDisplayName(u"HEADING 1"), 0);
+    CZorHtmlNode upper(kHtmlStyle);
+    upper.text = u"H1";
+    EXPECT_EQ(context.InternStyleByName(upper), 1);
+
+    CZorHtmlNode format = WithItem(kHtmlCharFormat, 0x5001, 1);
+    context.InternEntry(HtmlTable::CharacterFormat, format);
+    EXPECT_EQ(context.FindStyleCharacterFormat(0), context.FindEntry(HtmlTable::CharacterFormat, 0));
+    EXPECT_EQ(context.FindStyleCharacterFormat(1), nullptr);
+}
+
+TEST(HtmlDocumentModel, MergeNeverOverwritesAndListsMergeInPlace)
+{
+    CZorHtmlNode target = WithItem(kHtmlList, 0x5001, 1);
+    CZorHtmlNode source = WithItem(kHtmlList, 0x5001, 9);
+    HtmlSetInt(source, 0x5002, 2);
+    HtmlSetString(source, 0x5003, u"text");
+    EXPECT_EQ(CZorHtmlNode::MergeMissingAttributes(target, source), 1);
+    EXPECT_EQ(HtmlGetInt(target, 0x5001, 0), 1);
+    EXPECT_EQ(HtmlGetInt(target, 0x5002, 0), 2);
+    EXPECT_EQ(std::u16string(HtmlGetString(target, 0x5003)), u"text");
+
+    HtmlContext context;
+    HtmlNodeHolder list(WithItem(kHtmlList, 0x5001, 5));
+    EXPECT_EQ(context.InternEntry(HtmlTable::List, list), 0);
+    HtmlNodeHolder more(WithItem(kHtmlList, 0x5004, 4));
+    EXPECT_EQ(context.MergeIntoListEntry(more, 0), 1);
+    EXPECT_EQ(HtmlGetInt(*context.FindEntry(HtmlTable::List, 0), 0x5004, 0), 4);
+    EXPECT_EQ(context.MergeIntoListEntry(HtmlNodeHolder(kHtmlList), 0), -1);
+}
+
+TEST(HtmlDocumentModel, ArrayAttributesAndTabStopsRoundTrip)
+{
+    CZorHtmlNode node(kHtmlFreeform);
+    EXPECT_FALSE(WriteHtmlIntArray(node, 0x5001, {}));
+    ASSERT_TRUE(WriteHtmlIntArray(node, 0x5001, {1, -2, 3}));
+    std::vector<int32_t> values;
+    EXPECT_EQ(ReadHtmlIntArray(node, 0x5001, values), 3u);
+    EXPECT_EQ(values, (std::vector<int32_t>{1, -2, 3}));
+    EXPECT_EQ(ReadHtmlIntArray(node, 0x5006, values), 0u);
+    EXPECT_EQ(ParamGetArrayItem(node.attributes.Get(), 0x5001)->GetCount(), 3);
+    EXPECT_EQ(ParamGetArrayItem(node.attributes.Get(), 0x5009), nullptr);
+
+    ASSERT_TRUE(WriteHtmlPointArray(node, {{10, 20}, {30, 40}}));
+    std::vector<std::pair<int32_t, int32_t>> points;
+    EXPECT_EQ(ReadHtmlPointArray(node, points), 2u);
+    EXPECT_EQ(points[1], (std::pair<int32_t, int32_t>{30, 40}));
+
+    CZorHtmlNode tabs(kHtmlTab);
+    EXPECT_FALSE(WriteTabStops({}, tabs));
+    ASSERT_TRUE(WriteTabStops({{7200, 1, 2}, {14400, 0, 3}}, tabs));
+    std::vector<HtmlTabStop> stops;
+    EXPECT_EQ(ReadTabStops(stops, tabs), 6u);
+    ASSERT_EQ(stops.size(), 2u);
+    EXPECT_EQ(stops[1].position, 14400);
+    EXPECT_EQ(stops[1].alignment, 3);
+}
+
+} // namespace HtmlNodeTest

@@ -1,0 +1,111 @@
+// VML adjust values, connection sites and form predicates on forms of the
+// preset catalogue.
+#include "formats/ooxml/drawingml/shape/presetcatalogsetup.h"
+#include "formats/xhtml/vmlshapetypes.h"
+
+#include "shape/form/holders.h"
+#include "shape/form/shape.h"
+#include "shape/form/shapeengine.h"
+#include "shape/render/adjust.h"
+#include "shape/render/guide.h"
+#include "shape/render/shapegeometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace Qel::Shape;
+
+namespace VmlAdjustTests {
+
+constexpr float kInch = 914400.0f;
+
+class VmlAdjustTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { Qel::Shape::OOXml::InitializeShapeEngine(kInch); }
+    static void TearDownTestSuite() { ShapeEngine::Instance()->Uninitialize(); }
+
+    static std::unique_ptr<Form> Make(int preset, float width, float height)
+    {
+        std::unique_ptr<Form> form = ShapeEngine::Instance()->catalog->CreateForm(preset, nullptr);
+        if (Shape* shape = ShapeHolder(form.get()).Get())
+            shape->SetTransform(Transformation(0, OptRectF{1, 0, 0, width, height}, 0.0f));
+        return form;
+    }
+
+    static float Adjust(Shape& shape, const char16_t* name)
+    {
+        GuideValueTable* guides = shape.GetEffectiveGeometry().guideValues.Get();
+        if (!guides) return NAN;
+        const int32_t index = guides->FindIndex(0, CQelStringW(name));
+        return index < 0 ? NAN : guides->EvaluateAt(static_cast<size_t>(index));
+    }
+};
+
+TEST_F(VmlAdjustTest, RoundedRectangleCornersFollowTheVmlArc)
+{
+    // VML type 2 (round rectangle): the corner is adj / 21600 of the width.
+    for (const auto& [width, vml, expected] :
+         {std::tuple{kInch, 5400, 25000.0f}, {kInch, 10800, 50000.0f}, {2 * kInch, 2700, 25000.0f}}) {
+        std::unique_ptr<Form> form = Make(VmlShapeTypeToPreset(2), width, kInch);
+        Shape* shape = ShapeHolder(form.get()).Get();
+        ASSERT_TRUE(shape);
+        SetVmlAdjustValues({vml}, 2, shape);
+        EXPECT_NEAR(Adjust(*shape, u"adj"), expected, 200.0f) << vml;
+    }
+}
+
+TEST_F(VmlAdjustTest, MissingPiecesChangeNothing)
+{
+    std::unique_ptr<Form> rect = Make(200, kInch, kInch);
+    Shape* shape = ShapeHolder(rect.get()).Get();
+    ASSERT_TRUE(shape);
+    SetVmlAdjustValues({5400}, 2, shape); // a rectangle has no handles
+    SetVmlAdjustValues({}, 2, shape);
+    SetVmlAdjustValues({5400}, 2, nullptr);
+    EXPECT_EQ(shape->GetEffectiveGeometry().adjustHandles.Get(), nullptr);
+
+    // A type that moves no handle leaves the values as they were.
+    std::unique_ptr<Form> round = Make(VmlShapeTypeToPreset(2), kInch, kInch);
+    Shape* rounded = ShapeHolder(round.get()).Get();
+    const float before = Adjust(*rounded, u"adj");
+    SetVmlAdjustValues({100, 200, 300, 400}, 1, rounded);
+    EXPECT_FLOAT_EQ(Adjust(*rounded, u"adj"), before);
+}
+
+TEST_F(VmlAdjustTest, ConnectionSitesAndPredicates)
+{
+    std::unique_ptr<ConnectionSiteList> sites = MakeRectangleConnectionSites();
+    ASSERT_EQ(sites->GetCount(), 4u);
+    GuideValueTable table;
+    table.SetSize(SizeF{400, 200});
+    const PointF expected[] = {{200, 0}, {0, 100}, {200, 200}, {400, 100}};
+    const float angles[] = {270, 180, 90, 0};
+    for (size_t i = 0; i < 4; ++i) {
+        const PointF p = sites->GetAt(i).GetPosition(&table);
+        EXPECT_FLOAT_EQ(p.x, expected[i].x);
+        EXPECT_FLOAT_EQ(p.y, expected[i].y);
+        EXPECT_FLOAT_EQ(sites->GetAt(i).GetAngle(&table), angles[i]);
+    }
+
+    std::unique_ptr<Form> rect = Make(200, kInch, kInch);
+    EXPECT_EQ(IsPlainPicture(rect.get()), 1);
+    EXPECT_EQ(IsStraightConnector(rect.get()), 0);
+    EXPECT_FALSE(FormHasText(rect.get()));
+    EXPECT_FALSE(TextObjectHasText(nullptr));
+    std::unique_ptr<Form> connector = Make(101, kInch, kInch);
+    EXPECT_EQ(IsStraightConnector(connector.get()), 1);
+    EXPECT_EQ(IsStraightConnector(nullptr), 0);
+}
+
+TEST(VmlShapeTypesLines, BoundsInLineCoordinates)
+{
+    const VmlLineBounds b = DrawableBoundsToLineCoordinates(914400, 457200, 914400, 228600);
+    EXPECT_EQ(b.left, 16384);
+    EXPECT_EQ(b.top, 8192);
+    EXPECT_EQ(b.right, 32768);
+    EXPECT_EQ(b.bottom, 12288);
+}
+
+} // namespace VmlAdjustTests
